@@ -7,6 +7,8 @@ function(mivo_test_folder)
   if(NOT _srcs)
     return()
   endif()
+  # Classes created only by name must stay linked: tests take Mivo's code whole.
+  list(TRANSFORM T_LIBS REPLACE "^usinages_core$" "usinages_core_whole")
   set(_exe ${T_NAME}_tests)
   add_executable(${_exe} ${_srcs})
   set_target_properties(${_exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${MIVO_TEST_OUTPUT_DIRECTORY})

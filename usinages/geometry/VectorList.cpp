@@ -1,0 +1,3 @@
+#include "geometry/VectorList.h"
+
+IMPLEMENT_DYNAMIC(CVectorList, CPtrList)
