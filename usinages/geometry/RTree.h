@@ -1,0 +1,601 @@
+// Generic R-tree over axis-aligned boxes: nodes of at most TMAXNODES branches, at least
+// TMINNODES in every node but the root, quadratic split measuring boxes by the volume of
+// their bounding sphere. Entries are (box, data) pairs; removal finds an entry by its data.
+#pragma once
+
+#include <cmath>
+#include <vector>
+
+template <class DATATYPE, class ELEMTYPE, int NUMDIMS, class ELEMTYPEREAL = ELEMTYPE,
+          int TMAXNODES = 8, int TMINNODES = TMAXNODES / 2>
+class RTree {
+    static_assert(NUMDIMS > 0, "at least one dimension");
+    static_assert(TMAXNODES > 1 && TMINNODES > 0 && TMINNODES <= TMAXNODES / 2,
+                  "node fill limits");
+
+public:
+    enum { MAXNODES = TMAXNODES, MINNODES = TMINNODES, ITER_STACK = 32 };
+
+    struct Rect {
+        ELEMTYPE min[NUMDIMS];
+        ELEMTYPE max[NUMDIMS];
+    };
+
+    struct Node;
+
+    struct Branch {
+        Rect rect;
+        Node* child = nullptr;  // internal nodes
+        DATATYPE data{};        // leaves
+    };
+
+    struct Node {
+        int count = 0;
+        int level = 0;  // 0 leaf, >0 height above the leaves, -1 just emptied
+        Branch branch[MAXNODES];
+        bool IsLeaf() const { return level == 0; }
+        bool IsInternal() const { return level > 0; }
+    };
+
+    // Leaf walk: a stack of (node, branch index).
+    struct Iterator {
+        struct Entry {
+            Node* node;
+            int index;
+        };
+        Entry stack[ITER_STACK];
+        int tos = 0;
+
+        bool IsNull() const { return tos <= 0; }
+        DATATYPE GetData() const { return stack[tos - 1].node->branch[stack[tos - 1].index].data; }
+        void GetBounds(ELEMTYPE min[NUMDIMS], ELEMTYPE max[NUMDIMS]) const
+        {
+            const Rect& r = stack[tos - 1].node->branch[stack[tos - 1].index].rect;
+            for (int i = 0; i < NUMDIMS; ++i) {
+                min[i] = r.min[i];
+                max[i] = r.max[i];
+            }
+        }
+    };
+
+    RTree() : m_root(NewNode()) { m_root->level = 0; }
+    RTree(const RTree&) = delete;
+    RTree& operator=(const RTree&) = delete;
+    virtual ~RTree() { FreeNodes(m_root); }
+
+    // Inserts an entry at the given level (0 for data entries).
+    void Insert(const ELEMTYPE min[NUMDIMS], const ELEMTYPE max[NUMDIMS], const DATATYPE& data)
+    {
+        Rect r;
+        for (int i = 0; i < NUMDIMS; ++i) {
+            r.min[i] = min[i];
+            r.max[i] = max[i];
+        }
+        Branch b;
+        b.rect = r;
+        b.data = data;
+        InsertBranch(b, 0);
+    }
+
+    // Removes the entry holding data among the leaves whose boxes overlap the box.
+    // Answers false when removed, true when not found (nothing changes then).
+    bool Remove(const ELEMTYPE min[NUMDIMS], const ELEMTYPE max[NUMDIMS], const DATATYPE& data)
+    {
+        Rect r;
+        for (int i = 0; i < NUMDIMS; ++i) {
+            r.min[i] = min[i];
+            r.max[i] = max[i];
+        }
+        return RemoveRect(r, data);
+    }
+
+    // Finds the entry of data by walking every leaf entry and removes it under the box found.
+    // Answers true when an entry was removed.
+    bool RemoveElem(const DATATYPE& data)
+    {
+        Iterator it;
+        for (bool ok = IterFirst(it); ok; ok = IterNext(it)) {
+            if (it.GetData() == data) {
+                Rect r = it.stack[it.tos - 1].node->branch[it.stack[it.tos - 1].index].rect;
+                return !RemoveRect(r, data);
+            }
+        }
+        return false;
+    }
+
+    // Empties the array (when given) and appends every entry whose box overlaps the query box
+    // (touching boxes overlap). Returns the number of entries found, also without an array.
+    int Search(const ELEMTYPE min[NUMDIMS], const ELEMTYPE max[NUMDIMS],
+               std::vector<DATATYPE>* array) const
+    {
+        Rect r;
+        for (int i = 0; i < NUMDIMS; ++i) {
+            r.min[i] = min[i];
+            r.max[i] = max[i];
+        }
+        if (array)
+            array->clear();
+        int count = 0;
+        SearchRec(m_root, r, array, count);
+        return count;
+    }
+
+    // Search with the query widened by 5e-7 in the first two axes (point picking).
+    int SearchBox(std::vector<DATATYPE>* array, const ELEMTYPE min[NUMDIMS],
+                  const ELEMTYPE max[NUMDIMS]) const
+    {
+        ELEMTYPE lo[NUMDIMS], hi[NUMDIMS];
+        for (int i = 0; i < NUMDIMS; ++i) {
+            lo[i] = min[i];
+            hi[i] = max[i];
+        }
+        for (int i = 0; i < NUMDIMS && i < 2; ++i) {
+            lo[i] -= static_cast<ELEMTYPE>(5e-7);
+            hi[i] += static_cast<ELEMTYPE>(5e-7);
+        }
+        return Search(lo, hi, array);
+    }
+
+    // Depth-first walk over every leaf entry, in branch order.
+    bool IterFirst(Iterator& it) const
+    {
+        it.tos = 0;
+        Node* n = m_root;
+        for (;;) {
+            if (n->IsInternal()) {
+                if (n->count > 1)
+                    Push(it, n, 1);
+                if (n->count < 1)
+                    return false;
+                n = n->branch[0].child;
+            } else {
+                if (n->count > 0)
+                    Push(it, n, 0);
+                break;
+            }
+        }
+        return !it.IsNull();
+    }
+
+    bool IterNext(Iterator& it) const
+    {
+        while (it.tos > 0) {
+            typename Iterator::Entry e = it.stack[--it.tos];
+            if (e.node->IsLeaf()) {
+                if (e.index + 1 < e.node->count) {
+                    Push(it, e.node, e.index + 1);
+                    return true;
+                }
+                continue;
+            }
+            // Internal: remember the next sibling, then descend into branch e.index.
+            for (;;) {
+                if (e.index + 1 < e.node->count)
+                    Push(it, e.node, e.index + 1);
+                Node* child = e.node->branch[e.index].child;
+                if (child->IsLeaf()) {
+                    if (child->count > 0) {
+                        Push(it, child, 0);
+                        return true;
+                    }
+                    break;
+                }
+                e.node = child;
+                e.index = 0;
+                if (child->count < 1)
+                    break;
+            }
+        }
+        return false;
+    }
+
+    // Frees every node and starts again with an empty leaf root.
+    void RemoveAllEntries()
+    {
+        FreeNodes(m_root);
+        m_root = NewNode();
+        m_root->level = 0;
+    }
+
+    // Inspection (tests, valid-state checks).
+    const Node* GetRoot() const { return m_root; }
+    int CountEntries() const
+    {
+        int n = 0;
+        CountRec(m_root, n);
+        return n;
+    }
+    // Checks fill limits, levels and that every branch box covers its child's entries.
+    bool IsValid() const { return ValidRec(m_root, m_root->level, true); }
+
+    // Volume of the bounding sphere of a box.
+    ELEMTYPEREAL BoxVolume(const Rect& r) const
+    {
+        ELEMTYPEREAL sum = 0;
+        for (int i = 0; i < NUMDIMS; ++i) {
+            ELEMTYPEREAL half = (static_cast<ELEMTYPEREAL>(r.max[i]) - static_cast<ELEMTYPEREAL>(r.min[i])) / 2;
+            sum += half * half;
+        }
+        ELEMTYPEREAL radius = static_cast<ELEMTYPEREAL>(std::sqrt(sum));
+        return static_cast<ELEMTYPEREAL>(std::pow(radius, NUMDIMS)) * m_sphereVolumeFactor;
+    }
+
+    static Rect UnionBox(const Rect& a, const Rect& b)
+    {
+        Rect r;
+        for (int i = 0; i < NUMDIMS; ++i) {
+            r.min[i] = a.min[i] < b.min[i] ? a.min[i] : b.min[i];
+            r.max[i] = a.max[i] > b.max[i] ? a.max[i] : b.max[i];
+        }
+        return r;
+    }
+
+    static bool BoxesIntersect(const Rect& a, const Rect& b)
+    {
+        for (int i = 0; i < NUMDIMS; ++i)
+            if (a.min[i] > b.max[i] || b.min[i] > a.max[i])
+                return false;
+        return true;
+    }
+
+    static Rect NodeBox(const Node* n)
+    {
+        Rect r;
+        if (n->count < 1) {
+            for (int i = 0; i < NUMDIMS; ++i)
+                r.min[i] = r.max[i] = 0;
+            return r;
+        }
+        r = n->branch[0].rect;
+        for (int b = 1; b < n->count; ++b)
+            r = UnionBox(r, n->branch[b].rect);
+        return r;
+    }
+
+    // Volume of the unit sphere, as the single-precision table value.
+    static ELEMTYPEREAL UnitSphereVolume()
+    {
+        static const float table[] = {
+            0.000000f, 2.000000f, 3.141593f, 4.188790f, 4.934802f, 5.263789f, 5.167713f,
+            4.724766f, 4.058712f, 3.298509f, 2.550164f, 1.884104f, 1.335263f, 0.910629f,
+            0.599265f, 0.381443f, 0.235331f, 0.140981f, 0.082146f, 0.046622f, 0.025807f,
+        };
+        if (NUMDIMS < static_cast<int>(sizeof(table) / sizeof(table[0])))
+            return static_cast<ELEMTYPEREAL>(table[NUMDIMS]);
+        const double pi = 3.141592653589793;
+        return static_cast<ELEMTYPEREAL>(static_cast<float>(
+            std::pow(pi, NUMDIMS / 2.0) / std::tgamma(NUMDIMS / 2.0 + 1.0)));
+    }
+
+protected:
+    struct PartitionVars {
+        enum { NOT_TAKEN = -1 };
+        int partition[MAXNODES + 1];
+        bool taken[MAXNODES + 1];
+        int total;
+        int minFill;
+        int count[2];
+        Rect cover[2];
+        ELEMTYPEREAL area[2];
+        Branch branchBuf[MAXNODES + 1];
+        Rect coverSplit;
+        ELEMTYPEREAL coverSplitArea;
+    };
+
+    static Node* NewNode() { return new Node(); }
+
+    void FreeNodes(Node* n)
+    {
+        if (!n)
+            return;
+        if (n->IsInternal())
+            for (int i = 0; i < n->count; ++i)
+                FreeNodes(n->branch[i].child);
+        delete n;
+    }
+
+    static void Push(Iterator& it, Node* n, int index)
+    {
+        // The stack cannot overflow: 32 levels of 8-branch nodes hold more than any memory.
+        if (it.tos < ITER_STACK) {
+            it.stack[it.tos].node = n;
+            it.stack[it.tos].index = index;
+            ++it.tos;
+        }
+    }
+
+    void InsertBranch(const Branch& b, int level)
+    {
+        Node* newNode = nullptr;
+        if (InsertRec(b, m_root, &newNode, level)) {
+            Node* newRoot = NewNode();
+            newRoot->level = m_root->level + 1;
+            Branch b0;
+            b0.rect = NodeBox(m_root);
+            b0.child = m_root;
+            AddEntry(b0, newRoot, nullptr);
+            Branch b1;
+            b1.rect = NodeBox(newNode);
+            b1.child = newNode;
+            AddEntry(b1, newRoot, nullptr);
+            m_root = newRoot;
+        }
+    }
+
+    // Returns true when node split; *newNode then receives the new sibling.
+    bool InsertRec(const Branch& b, Node* node, Node** newNode, int level)
+    {
+        if (node->level > level) {
+            int i = ChooseSubtree(b.rect, node);
+            Node* other = nullptr;
+            if (!InsertRec(b, node->branch[i].child, &other, level)) {
+                node->branch[i].rect = UnionBox(b.rect, node->branch[i].rect);
+                return false;
+            }
+            node->branch[i].rect = NodeBox(node->branch[i].child);
+            Branch nb;
+            nb.rect = NodeBox(other);
+            nb.child = other;
+            return AddEntry(nb, node, newNode);
+        }
+        if (node->level == level)
+            return AddEntry(b, node, newNode);
+        return false;
+    }
+
+    int ChooseSubtree(const Rect& r, const Node* node) const
+    {
+        bool first = true;
+        int best = 0;
+        ELEMTYPEREAL bestIncr = 0, bestArea = 0;
+        for (int i = 0; i < node->count; ++i) {
+            const Rect& cur = node->branch[i].rect;
+            ELEMTYPEREAL area = BoxVolume(cur);
+            ELEMTYPEREAL incr = BoxVolume(UnionBox(r, cur)) - area;
+            if (first || incr < bestIncr) {
+                best = i;
+                bestArea = area;
+                bestIncr = incr;
+                first = false;
+            } else if (incr == bestIncr && area < bestArea) {
+                best = i;
+                bestArea = area;
+            }
+        }
+        return best;
+    }
+
+    // Appends the branch, or splits a full node (then returns true with the new node).
+    bool AddEntry(const Branch& b, Node* node, Node** newNode)
+    {
+        if (node->count < MAXNODES) {
+            node->branch[node->count] = b;
+            ++node->count;
+            return false;
+        }
+        SplitNode(node, b, newNode);
+        return true;
+    }
+
+    void SplitNode(Node* node, const Branch& b, Node** newNode)
+    {
+        PartitionVars pv;
+        const int level = node->level;
+        GatherEntries(node, b, pv);
+        PartitionEntries(pv, MINNODES);
+        Node* created = NewNode();
+        node->level = level;
+        created->level = level;
+        for (int i = 0; i < pv.total; ++i) {
+            Node* target = pv.partition[i] == 0 ? node : created;
+            target->branch[target->count] = pv.branchBuf[i];
+            ++target->count;
+        }
+        if (newNode)
+            *newNode = created;
+        else
+            FreeNodes(created);  // unreachable: callers of a full node always take the sibling
+    }
+
+    void GatherEntries(Node* node, const Branch& b, PartitionVars& pv)
+    {
+        for (int i = 0; i < MAXNODES; ++i)
+            pv.branchBuf[i] = node->branch[i];
+        pv.branchBuf[MAXNODES] = b;
+        pv.total = MAXNODES + 1;
+        pv.coverSplit = pv.branchBuf[0].rect;
+        for (int i = 1; i < pv.total; ++i)
+            pv.coverSplit = UnionBox(pv.coverSplit, pv.branchBuf[i].rect);
+        pv.coverSplitArea = BoxVolume(pv.coverSplit);
+        node->count = 0;
+        node->level = -1;
+    }
+
+    void PartitionEntries(PartitionVars& pv, int minFill)
+    {
+        // Reset
+        pv.count[0] = pv.count[1] = 0;
+        pv.area[0] = pv.area[1] = 0;
+        pv.minFill = minFill;
+        for (int i = 0; i < pv.total; ++i) {
+            pv.taken[i] = false;
+            pv.partition[i] = PartitionVars::NOT_TAKEN;
+        }
+        PickSeeds(pv);
+
+        while (pv.count[0] + pv.count[1] < pv.total && pv.count[0] < pv.total - pv.minFill &&
+               pv.count[1] < pv.total - pv.minFill) {
+            ELEMTYPEREAL biggestDiff = -1;
+            int chosen = -1, betterGroup = 0;
+            for (int i = 0; i < pv.total; ++i) {
+                if (pv.taken[i])
+                    continue;
+                const Rect& cur = pv.branchBuf[i].rect;
+                ELEMTYPEREAL growth0 = BoxVolume(UnionBox(cur, pv.cover[0])) - pv.area[0];
+                ELEMTYPEREAL growth1 = BoxVolume(UnionBox(cur, pv.cover[1])) - pv.area[1];
+                ELEMTYPEREAL diff = growth1 - growth0;
+                int group;
+                if (diff >= 0) {
+                    group = 0;
+                } else {
+                    group = 1;
+                    diff = -diff;
+                }
+                if (diff > biggestDiff) {
+                    biggestDiff = diff;
+                    chosen = i;
+                    betterGroup = group;
+                } else if (diff == biggestDiff && chosen >= 0 && pv.count[group] < pv.count[betterGroup]) {
+                    chosen = i;
+                    betterGroup = group;
+                }
+            }
+            if (chosen < 0)
+                break;
+            AssignToGroup(chosen, betterGroup, pv);
+        }
+
+        if (pv.count[0] + pv.count[1] < pv.total) {
+            int group = pv.count[0] >= pv.total - pv.minFill ? 1 : 0;
+            for (int i = 0; i < pv.total; ++i)
+                if (!pv.taken[i])
+                    AssignToGroup(i, group, pv);
+        }
+    }
+
+    void PickSeeds(PartitionVars& pv)
+    {
+        ELEMTYPEREAL area[MAXNODES + 1];
+        for (int i = 0; i < pv.total; ++i)
+            area[i] = BoxVolume(pv.branchBuf[i].rect);
+        ELEMTYPEREAL worst = -pv.coverSplitArea - 1;
+        int seed0 = 0, seed1 = 1;
+        for (int i = 0; i < pv.total - 1; ++i) {
+            for (int j = i + 1; j < pv.total; ++j) {
+                Rect u = UnionBox(pv.branchBuf[i].rect, pv.branchBuf[j].rect);
+                ELEMTYPEREAL waste = BoxVolume(u) - area[i] - area[j];
+                if (waste > worst) {
+                    worst = waste;
+                    seed0 = i;
+                    seed1 = j;
+                }
+            }
+        }
+        AssignToGroup(seed0, 0, pv);
+        AssignToGroup(seed1, 1, pv);
+    }
+
+    void AssignToGroup(int index, int group, PartitionVars& pv)
+    {
+        pv.partition[index] = group;
+        pv.taken[index] = true;
+        if (pv.count[group] == 0)
+            pv.cover[group] = pv.branchBuf[index].rect;
+        else
+            pv.cover[group] = UnionBox(pv.branchBuf[index].rect, pv.cover[group]);
+        pv.area[group] = BoxVolume(pv.cover[group]);
+        ++pv.count[group];
+    }
+
+    bool RemoveRect(const Rect& r, const DATATYPE& data)
+    {
+        std::vector<Node*> reinsert;  // front = last pushed
+        if (!RemoveRec(r, data, m_root, reinsert))
+            return true;
+        for (Node* n : reinsert) {
+            for (int i = 0; i < n->count; ++i)
+                InsertBranch(n->branch[i], n->level);
+            delete n;  // its children now hang elsewhere
+        }
+        if (m_root->count == 1 && m_root->IsInternal()) {
+            Node* child = m_root->branch[0].child;
+            delete m_root;
+            m_root = child;
+        }
+        return false;
+    }
+
+    // Returns true when found and removed.
+    bool RemoveRec(const Rect& r, const DATATYPE& data, Node* node, std::vector<Node*>& reinsert)
+    {
+        if (node->IsInternal()) {
+            for (int i = 0; i < node->count; ++i) {
+                if (!BoxesIntersect(r, node->branch[i].rect))
+                    continue;
+                Node* child = node->branch[i].child;
+                if (!RemoveRec(r, data, child, reinsert))
+                    continue;
+                if (child->count >= MINNODES) {
+                    node->branch[i].rect = NodeBox(child);
+                } else {
+                    reinsert.insert(reinsert.begin(), child);
+                    DisconnectBranch(node, i);
+                }
+                return true;
+            }
+            return false;
+        }
+        for (int i = 0; i < node->count; ++i) {
+            if (node->branch[i].data == data) {
+                DisconnectBranch(node, i);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    static void DisconnectBranch(Node* node, int index)
+    {
+        node->branch[index] = node->branch[node->count - 1];
+        --node->count;
+    }
+
+    void SearchRec(const Node* node, const Rect& r, std::vector<DATATYPE>* array, int& count) const
+    {
+        for (int i = 0; i < node->count; ++i) {
+            if (!BoxesIntersect(r, node->branch[i].rect))
+                continue;
+            if (node->IsInternal()) {
+                SearchRec(node->branch[i].child, r, array, count);
+            } else {
+                ++count;
+                if (array)
+                    array->push_back(node->branch[i].data);
+            }
+        }
+    }
+
+    void CountRec(const Node* n, int& total) const
+    {
+        if (n->IsInternal())
+            for (int i = 0; i < n->count; ++i)
+                CountRec(n->branch[i].child, total);
+        else
+            total += n->count;
+    }
+
+    bool ValidRec(const Node* n, int expectLevel, bool isRoot) const
+    {
+        if (n->level != expectLevel || n->count > MAXNODES || n->count < 0)
+            return false;
+        if (!isRoot && n->count < MINNODES)
+            return false;
+        if (isRoot && n->IsInternal() && n->count < 2)
+            return false;
+        if (!n->IsInternal())
+            return true;
+        for (int i = 0; i < n->count; ++i) {
+            const Node* c = n->branch[i].child;
+            if (!c || !ValidRec(c, expectLevel - 1, false))
+                return false;
+            Rect cover = NodeBox(c);
+            for (int d = 0; d < NUMDIMS; ++d)
+                if (cover.min[d] < n->branch[i].rect.min[d] || cover.max[d] > n->branch[i].rect.max[d])
+                    return false;
+        }
+        return true;
+    }
+
+    Node* m_root;
+    ELEMTYPEREAL m_sphereVolumeFactor = UnitSphereVolume();
+};

@@ -1,0 +1,294 @@
+#include "geometry/RTree.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+
+namespace {
+
+struct Item {
+    double min[3];
+    double max[3];
+};
+
+using Tree = RTree<Item*, double, 3, double, 8, 4>;
+
+void CollectLeafCounts(const Tree::Node* n, std::vector<int>& out)
+{
+    if (n->IsInternal()) {
+        for (int i = 0; i < n->count; ++i)
+            CollectLeafCounts(n->branch[i].child, out);
+    } else {
+        out.push_back(n->count);
+    }
+}
+
+std::vector<int> LeafCounts(const Tree& t)
+{
+    std::vector<int> v;
+    CollectLeafCounts(t.GetRoot(), v);
+    return v;
+}
+
+Item MakeBox(double x, double y, double z, double dx = 1, double dy = 1, double dz = 1)
+{
+    return Item{{x, y, z}, {x + dx, y + dy, z + dz}};
+}
+
+std::set<Item*> Found(const Tree& t, const double min[3], const double max[3])
+{
+    std::vector<Item*> v;
+    int n = t.Search(min, max, &v);
+    EXPECT_EQ(n, static_cast<int>(v.size()));
+    return std::set<Item*>(v.begin(), v.end());
+}
+
+}  // namespace
+
+TEST(RTree, SphereVolumeFactorIsTheSinglePrecisionTableValue)
+{
+    EXPECT_EQ(Tree::UnitSphereVolume(), 4.1887898445129395);
+    Tree t;
+    Tree::Rect r{{0, 0, 0}, {2, 0, 0}};  // bounding sphere of radius 1
+    EXPECT_DOUBLE_EQ(t.BoxVolume(r), 4.1887898445129395);
+}
+
+TEST(RTree, NineDisjointBoxesSplitTheRootIntoTwoLeavesOfAtLeastFour)
+{
+    std::vector<Item> items;
+    for (int i = 0; i < 9; ++i)
+        items.push_back(MakeBox(i * 10.0, 0, 0));
+    Tree t;
+    for (int i = 0; i < 8; ++i)
+        t.Insert(items[i].min, items[i].max, &items[i]);
+    EXPECT_EQ(t.GetRoot()->level, 0);
+    EXPECT_EQ(t.GetRoot()->count, 8);
+    t.Insert(items[8].min, items[8].max, &items[8]);
+
+    EXPECT_EQ(t.GetRoot()->level, 1);
+    EXPECT_EQ(t.GetRoot()->count, 2);
+    std::vector<int> leaves = LeafCounts(t);
+    ASSERT_EQ(leaves.size(), 2u);
+    EXPECT_EQ(leaves[0] + leaves[1], 9);
+    EXPECT_GE(leaves[0], 4);
+    EXPECT_GE(leaves[1], 4);
+    EXPECT_TRUE(t.IsValid());
+    // A row of boxes splits into its two ends: the two leaf covers do not overlap.
+    EXPECT_FALSE(Tree::BoxesIntersect(t.GetRoot()->branch[0].rect, t.GetRoot()->branch[1].rect));
+}
+
+TEST(RTree, UnderFullLeafIsReinsertedAndOneBranchRootCollapses)
+{
+    std::vector<Item> items;
+    for (int i = 0; i < 9; ++i)
+        items.push_back(MakeBox(i * 10.0, 0, 0));
+    Tree t;
+    for (auto& it : items)
+        t.Insert(it.min, it.max, &it);
+    std::vector<int> leaves = LeafCounts(t);
+    ASSERT_EQ(leaves.size(), 2u);
+    // Remove from the smaller leaf (4 entries) until it is under-full.
+    const Tree::Node* root = t.GetRoot();
+    int small = root->branch[0].child->count <= root->branch[1].child->count ? 0 : 1;
+    Item* victim = root->branch[small].child->branch[0].data;
+    EXPECT_FALSE(t.Remove(victim->min, victim->max, victim));
+
+    // 4 + 5 - 1: the three left-overs moved into the other leaf and the root collapsed.
+    EXPECT_EQ(t.GetRoot()->level, 0);
+    EXPECT_EQ(t.GetRoot()->count, 8);
+    EXPECT_EQ(t.CountEntries(), 8);
+    for (auto& it : items) {
+        std::set<Item*> f = Found(t, it.min, it.max);
+        EXPECT_EQ(f.count(&it), &it == victim ? 0u : 1u);
+    }
+}
+
+TEST(RTree, ReinsertionKeepsEveryEntryWhenTheRootStaysInternal)
+{
+    // Three clusters of boxes give a root with three or more leaves.
+    std::vector<Item> items;
+    for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < 6; ++i)
+            items.push_back(MakeBox(c * 1000.0 + i, 0, 0, 0.5, 0.5, 0.5));
+    Tree t;
+    for (auto& it : items)
+        t.Insert(it.min, it.max, &it);
+    ASSERT_GE(t.GetRoot()->count, 3);
+    // Find a leaf with exactly four entries, or empty one down to three.
+    const Tree::Node* root = t.GetRoot();
+    const Tree::Node* leaf = root->branch[0].child;
+    std::vector<Item*> inLeaf;
+    for (int i = 0; i < leaf->count; ++i)
+        inLeaf.push_back(leaf->branch[i].data);
+    std::set<Item*> removed;
+    size_t toRemove = inLeaf.size() - 3;
+    for (size_t k = 0; k < toRemove; ++k) {
+        EXPECT_FALSE(t.Remove(inLeaf[k]->min, inLeaf[k]->max, inLeaf[k]));
+        removed.insert(inLeaf[k]);
+        EXPECT_TRUE(t.IsValid());
+    }
+    EXPECT_GT(t.GetRoot()->level, 0);
+    for (int n : LeafCounts(t))
+        EXPECT_GE(n, 4);
+    EXPECT_EQ(t.CountEntries(), static_cast<int>(items.size() - removed.size()));
+    for (auto& it : items)
+        EXPECT_EQ(Found(t, it.min, it.max).count(&it), removed.count(&it) ? 0u : 1u);
+}
+
+TEST(RTree, RemoveAnswersTrueWhenNotFoundAndChangesNothing)
+{
+    Item a = MakeBox(0, 0, 0), b = MakeBox(5, 5, 5), stranger = MakeBox(0, 0, 0);
+    Tree t;
+    t.Insert(a.min, a.max, &a);
+    t.Insert(b.min, b.max, &b);
+    EXPECT_TRUE(t.Remove(stranger.min, stranger.max, &stranger));
+    EXPECT_EQ(t.CountEntries(), 2);
+    EXPECT_FALSE(t.RemoveElem(&stranger));
+    Tree empty;
+    EXPECT_FALSE(empty.RemoveElem(&a));
+    EXPECT_EQ(empty.CountEntries(), 0);
+}
+
+TEST(RTree, RemoveElemUsesTheIndexedBoxNotTheCurrentOne)
+{
+    Item a = MakeBox(0, 0, 0);
+    Tree t;
+    t.Insert(a.min, a.max, &a);
+    a = MakeBox(500, 500, 500);  // geometry moved after indexing
+    EXPECT_TRUE(t.RemoveElem(&a));
+    EXPECT_EQ(t.CountEntries(), 0);
+}
+
+TEST(RTree, SearchCountsTouchingBoxesAndSearchBoxWidensXYOnly)
+{
+    Item a = MakeBox(0, 0, 0);  // (0,0,0)-(1,1,1)
+    Tree t;
+    t.Insert(a.min, a.max, &a);
+
+    struct Case {
+        double min[3], max[3];
+        int plain, widened;
+    } cases[] = {
+        {{1, 0, 0}, {2, 1, 1}, 1, 1},                   // touches at the face x = 1
+        {{1 + 4e-7, 0, 0}, {2, 1, 1}, 0, 1},            // 4e-7 away in X
+        {{0, 1 + 4e-7, 0}, {1, 2, 1}, 0, 1},            // 4e-7 away in Y
+        {{0, 0, 1 + 4e-7}, {1, 1, 2}, 0, 0},            // Z is not widened
+        {{1 + 6e-7, 0, 0}, {2, 1, 1}, 0, 0},            // beyond the widening
+    };
+    for (const Case& c : cases) {
+        std::vector<Item*> out{&a, &a, &a};  // emptied first
+        EXPECT_EQ(t.Search(c.min, c.max, &out), c.plain);
+        EXPECT_EQ(static_cast<int>(out.size()), c.plain);
+        EXPECT_EQ(t.SearchBox(&out, c.min, c.max), c.widened);
+        EXPECT_EQ(static_cast<int>(out.size()), c.widened);
+        EXPECT_EQ(t.Search(c.min, c.max, nullptr), c.plain);
+    }
+}
+
+TEST(RTree, EqualGrowthGoesToTheSmallerBranch)
+{
+    // Two leaves: a big one and a small one; a new box lies inside both covers' reach
+    // equally (zero growth for both, as it sits inside both), and must land in the small one.
+    std::vector<Item> items;
+    // Small cluster around the origin, big cluster whose cover contains the origin cluster.
+    for (int i = 0; i < 4; ++i)
+        items.push_back(MakeBox(i * 0.1, 0, 0, 0.05, 0.05, 0.05));
+    for (int i = 0; i < 5; ++i)
+        items.push_back(MakeBox(-100 + i * 50.0, -100, -100, 1, 200, 200));
+    Tree t;
+    for (auto& it : items)
+        t.Insert(it.min, it.max, &it);
+    ASSERT_EQ(t.GetRoot()->level, 1);
+    ASSERT_EQ(t.GetRoot()->count, 2);
+    const Tree::Node* root = t.GetRoot();
+    Tree::Rect c0 = root->branch[0].rect, c1 = root->branch[1].rect;
+    int smaller = t.BoxVolume(c0) < t.BoxVolume(c1) ? 0 : 1;
+    const Tree::Node* smallLeaf = root->branch[smaller].child;
+    int before = smallLeaf->count;
+    Item inside = MakeBox(0.1, 0.01, 0.01, 0.01, 0.01, 0.01);
+    // Zero growth in both branches.
+    Tree::Rect r{{0.1, 0.01, 0.01}, {0.11, 0.02, 0.02}};
+    ASSERT_EQ(t.BoxVolume(Tree::UnionBox(r, c0)), t.BoxVolume(c0));
+    ASSERT_EQ(t.BoxVolume(Tree::UnionBox(r, c1)), t.BoxVolume(c1));
+    t.Insert(inside.min, inside.max, &inside);
+    EXPECT_EQ(smallLeaf->count, before + 1);
+}
+
+TEST(RTree, IteratorWalksEveryEntryOnce)
+{
+    std::vector<Item> items;
+    for (int i = 0; i < 300; ++i)
+        items.push_back(MakeBox((i * 37) % 101, (i * 53) % 97, i % 7));
+    Tree t;
+    Tree::Iterator it;
+    EXPECT_FALSE(t.IterFirst(it));
+    for (auto& item : items)
+        t.Insert(item.min, item.max, &item);
+    ASSERT_GE(t.GetRoot()->level, 2);
+    std::multiset<Item*> seen;
+    for (bool ok = t.IterFirst(it); ok; ok = t.IterNext(it)) {
+        double mn[3], mx[3];
+        it.GetBounds(mn, mx);
+        Item* d = it.GetData();
+        EXPECT_EQ(mn[0], d->min[0]);
+        EXPECT_EQ(mx[2], d->max[2]);
+        seen.insert(d);
+    }
+    EXPECT_EQ(seen.size(), items.size());
+    for (auto& item : items)
+        EXPECT_EQ(seen.count(&item), 1u);
+}
+
+TEST(RTree, RandomisedAgainstBruteForce)
+{
+    std::mt19937 rng(12345);
+    std::uniform_real_distribution<double> pos(-500, 500), size(0, 30);
+    std::uniform_int_distribution<int> op(0, 9);
+    const int N = 3000;
+    std::vector<Item> pool(N);
+    std::vector<bool> in(N, false);
+    Tree t;
+    int live = 0;
+    for (int step = 0; step < 12000; ++step) {
+        int i = static_cast<int>(rng() % N);
+        int o = op(rng);
+        if (!in[i] && o < 7) {
+            double x = pos(rng), y = pos(rng), z = pos(rng) / 10;
+            pool[i] = MakeBox(x, y, z, size(rng), size(rng), size(rng) / 3);
+            t.Insert(pool[i].min, pool[i].max, &pool[i]);
+            in[i] = true;
+            ++live;
+        } else if (in[i]) {
+            bool notFound = (o % 2) ? t.Remove(pool[i].min, pool[i].max, &pool[i])
+                                    : !t.RemoveElem(&pool[i]);
+            ASSERT_FALSE(notFound);
+            in[i] = false;
+            --live;
+        }
+        if (step % 500 == 0) {
+            ASSERT_TRUE(t.IsValid()) << "step " << step;
+            ASSERT_EQ(t.CountEntries(), live);
+            for (int q = 0; q < 40; ++q) {
+                double x = pos(rng), y = pos(rng), z = pos(rng) / 10;
+                double mn[3] = {x, y, z}, mx[3] = {x + size(rng) * 3, y + size(rng) * 3, z + size(rng)};
+                std::set<Item*> expect;
+                for (int k = 0; k < N; ++k) {
+                    if (!in[k])
+                        continue;
+                    bool hit = true;
+                    for (int d = 0; d < 3; ++d)
+                        if (pool[k].min[d] > mx[d] || mn[d] > pool[k].max[d])
+                            hit = false;
+                    if (hit)
+                        expect.insert(&pool[k]);
+                }
+                ASSERT_EQ(Found(t, mn, mx), expect) << "step " << step;
+            }
+        }
+    }
+    t.RemoveAllEntries();
+    EXPECT_EQ(t.CountEntries(), 0);
+    EXPECT_EQ(t.GetRoot()->level, 0);
+}
