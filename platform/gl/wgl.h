@@ -1,0 +1,104 @@
+// OpenGL rendering contexts of windows and bitmaps, with the Windows calls that set them up.
+//
+// A context made on a window's DC draws into an image of the window's size; SwapBuffers
+// shows it in the window (painted before the window's XOR overlay). Drawing into the front
+// buffer with a mixing logic operation (GL_XOR, GL_INVERT, GL_EQUIV) is not drawn into that
+// image: its primitives toggle shapes of the window's XOR overlay, so that rubber bands drawn
+// twice vanish and survive repaints. A context made on a memory DC draws into the bitmap
+// selected into it. Contexts run on OSMesa (software OpenGL 1.x to 4.5 compatibility
+// profile), on any display and without one.
+#pragma once
+
+#include "base/wintypes.h"
+#include "ui/GdiObjects.h"
+
+#include <GL/gl.h>
+
+class CWnd;
+class CDC;
+
+typedef struct HGLRC__* HGLRC;
+
+struct PIXELFORMATDESCRIPTOR {
+    WORD nSize;
+    WORD nVersion;
+    DWORD dwFlags;
+    BYTE iPixelType;
+    BYTE cColorBits;
+    BYTE cRedBits;
+    BYTE cRedShift;
+    BYTE cGreenBits;
+    BYTE cGreenShift;
+    BYTE cBlueBits;
+    BYTE cBlueShift;
+    BYTE cAlphaBits;
+    BYTE cAlphaShift;
+    BYTE cAccumBits;
+    BYTE cAccumRedBits;
+    BYTE cAccumGreenBits;
+    BYTE cAccumBlueBits;
+    BYTE cAccumAlphaBits;
+    BYTE cDepthBits;
+    BYTE cStencilBits;
+    BYTE cAuxBuffers;
+    BYTE iLayerType;
+    BYTE bReserved;
+    DWORD dwLayerMask;
+    DWORD dwVisibleMask;
+    DWORD dwDamageMask;
+};
+typedef PIXELFORMATDESCRIPTOR* LPPIXELFORMATDESCRIPTOR;
+
+enum : DWORD {
+    PFD_DOUBLEBUFFER = 0x00000001, PFD_STEREO = 0x00000002, PFD_DRAW_TO_WINDOW = 0x00000004,
+    PFD_DRAW_TO_BITMAP = 0x00000008, PFD_SUPPORT_GDI = 0x00000010, PFD_SUPPORT_OPENGL = 0x00000020,
+    PFD_GENERIC_FORMAT = 0x00000040, PFD_DEPTH_DONTCARE = 0x20000000,
+    PFD_DOUBLEBUFFER_DONTCARE = 0x40000000, PFD_STEREO_DONTCARE = 0x80000000
+};
+enum : BYTE { PFD_TYPE_RGBA = 0, PFD_TYPE_COLORINDEX = 1, PFD_MAIN_PLANE = 0 };
+
+// Pixel formats: format 1 draws to windows (double-buffered), format 2 to bitmaps; both RGBA
+// with 8 bits per colour, 32-bit depth (24 real bits), 8-bit stencil and accumulation.
+int ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* pfd);
+int DescribePixelFormat(HDC dc, int format, UINT size, LPPIXELFORMATDESCRIPTOR pfd);
+BOOL SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR* pfd);
+int GetPixelFormat(HDC dc);
+
+HGLRC wglCreateContext(HDC dc);
+BOOL wglDeleteContext(HGLRC rc);
+// Makes the context current on the DC (none, none: no context current).
+BOOL wglMakeCurrent(HDC dc, HGLRC rc);
+HGLRC wglGetCurrentContext();
+HDC wglGetCurrentDC();
+// Display lists: contexts share lists only when the second has made none yet.
+BOOL wglShareLists(HGLRC first, HGLRC second);
+// Shows the window context's image in its window; for bitmaps, finishes the drawing.
+BOOL SwapBuffers(HDC dc);
+
+// Outline fonts.
+struct POINTFLOAT {
+    float x;
+    float y;
+};
+struct GLYPHMETRICSFLOAT {
+    float gmfBlackBoxX;
+    float gmfBlackBoxY;
+    POINTFLOAT gmfptGlyphOrigin;
+    float gmfCellIncX;
+    float gmfCellIncY;
+};
+typedef GLYPHMETRICSFLOAT* LPGLYPHMETRICSFLOAT;
+enum : int { WGL_FONT_LINES = 0, WGL_FONT_POLYGONS = 1 };
+
+// One display list per character code first .. first + count - 1 (Windows-1252 codes) of the
+// font selected into the DC, from the outlines of its TrueType font: filled polygons or
+// outlines in the XY plane, em square 1.0, each list ending with a move to the next
+// character's origin. The metrics (same units) go to 'metrics' when given. Extrusion 0 only.
+// The deviation is the largest chord error in em units (0: 1/500 em).
+BOOL wglUseFontOutlines(HDC dc, DWORD first, DWORD count, DWORD listBase, float deviation,
+                        float extrusion, int format, LPGLYPHMETRICSFLOAT metrics);
+
+// Screenshot helper: what an OpenGL window shows (its last image and its XOR overlay) as a PNG
+// file. False when the window shows no OpenGL image or the file cannot be written.
+BOOL SaveGLViewPng(HDC windowDC, const char* path);
+BOOL SaveGLViewPng(CWnd* view, const char* path);

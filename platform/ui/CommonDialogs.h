@@ -1,0 +1,98 @@
+// The common file, colour and font dialogs.
+#pragma once
+
+#include "ui/Dialog.h"
+#include "ui/GdiObjects.h"
+
+#include <vector>
+
+enum : DWORD {
+    OFN_READONLY = 0x1, OFN_OVERWRITEPROMPT = 0x2, OFN_HIDEREADONLY = 0x4, OFN_NOCHANGEDIR = 0x8,
+    OFN_ALLOWMULTISELECT = 0x200, OFN_PATHMUSTEXIST = 0x800, OFN_FILEMUSTEXIST = 0x1000,
+    OFN_CREATEPROMPT = 0x2000, OFN_NOREADONLYRETURN = 0x8000, OFN_EXPLORER = 0x80000,
+    OFN_ENABLESIZING = 0x800000
+};
+enum : DWORD { CC_RGBINIT = 0x1, CC_FULLOPEN = 0x2, CC_ANYCOLOR = 0x100 };
+enum : DWORD { CF_SCREENFONTS = 0x1, CF_EFFECTS = 0x100, CF_INITTOLOGFONTSTRUCT = 0x40, CF_TTONLY = 0x40000 };
+
+struct OPENFILENAME
+{
+    DWORD Flags = 0;
+    DWORD nFilterIndex = 1;        // 1-based
+    CString strInitialDir;         // Windows-1252, either separator
+    CString strTitle;
+};
+
+struct CHOOSECOLOR
+{
+    DWORD Flags = 0;
+    COLORREF rgbResult = 0;
+    COLORREF* lpCustColors = nullptr;   // 16 colours, kept between calls by the caller
+};
+
+struct CHOOSEFONT
+{
+    DWORD Flags = 0;
+    LOGFONT* lpLogFont = nullptr;
+    int iPointSize = 0;            // tenths of a point
+    COLORREF rgbColors = 0;
+};
+
+class CFileDialog : public CDialog
+{
+public:
+    // filter: "Description|*.ext;*.ex2|...||"
+    CFileDialog(BOOL openFileDialog, LPCTSTR defExt = nullptr, LPCTSTR fileName = nullptr,
+                DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LPCTSTR filter = nullptr,
+                CWnd* parent = nullptr);
+
+    OPENFILENAME m_ofn;
+
+    INT_PTR DoModal() override;
+    CString GetPathName() const;
+    CString GetFileName() const;
+    CString GetFileExt() const;
+    CString GetFileTitle() const;
+    CString GetFolderPath() const;
+    // The chosen files (several with OFN_ALLOWMULTISELECT).
+    const std::vector<CString>& GetPathNames() const { return m_paths; }
+
+    BOOL m_bOpenFileDialog;
+    CString m_strDefExt;
+    CString m_strFileName;
+    CString m_strFilter;
+
+private:
+    std::vector<CString> m_paths;
+};
+
+class CColorDialog : public CDialog
+{
+public:
+    explicit CColorDialog(COLORREF initial = 0, DWORD flags = 0, CWnd* parent = nullptr);
+    CHOOSECOLOR m_cc;
+    INT_PTR DoModal() override;
+    COLORREF GetColor() const { return m_cc.rgbResult; }
+    void SetCurrentColor(COLORREF c) { m_cc.rgbResult = c; }
+};
+
+class CFontDialog : public CDialog
+{
+public:
+    explicit CFontDialog(const LOGFONT* initial = nullptr, DWORD flags = CF_EFFECTS | CF_SCREENFONTS,
+                         void* printerDC = nullptr, CWnd* parent = nullptr);
+    CHOOSEFONT m_cf;
+    LOGFONT m_lf{};
+    INT_PTR DoModal() override;
+    CString GetFaceName() const { return CString(m_lf.lfFaceName); }
+    int GetSize() const { return m_cf.iPointSize; }
+    int GetWeight() const { return m_lf.lfWeight; }
+    BOOL IsBold() const { return m_lf.lfWeight >= FW_SEMIBOLD; }
+    BOOL IsItalic() const { return m_lf.lfItalic ? TRUE : FALSE; }
+    COLORREF GetColor() const { return m_cf.rgbColors; }
+    void GetCurrentFont(LOGFONT* lf) const
+    {
+        if (lf)
+            *lf = m_lf;
+    }
+};

@@ -1,0 +1,154 @@
+// The standard controls. Their members send the control messages, so a subclassing
+// object sees them as the system's controls do; the behaviour is the window class's.
+#pragma once
+
+#include "ui/Wnd.h"
+
+class CStatic : public CWnd
+{
+public:
+    BOOL Create(LPCTSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id = 0xFFFF);
+    using CWnd::Create;
+};
+
+class CEdit : public CWnd
+{
+public:
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    using CWnd::Create;
+    void SetSel(int start, int end, BOOL noScroll = FALSE);
+    void SetSel(DWORD selection, BOOL noScroll = FALSE);
+    void GetSel(int& start, int& end) const;
+    DWORD GetSel() const;
+    void ReplaceSel(LPCTSTR text, BOOL canUndo = FALSE);
+    void SetLimitText(UINT max);
+    void LimitText(int max = 0) { SetLimitText(static_cast<UINT>(max)); }
+    BOOL SetReadOnly(BOOL readOnly = TRUE);
+    BOOL GetModify() const;
+    void SetModify(BOOL modified = TRUE);
+    int GetLineCount() const;
+};
+
+class CButton : public CWnd
+{
+public:
+    BOOL Create(LPCTSTR caption, DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    using CWnd::Create;
+    int GetCheck() const;
+    void SetCheck(int check);
+    UINT GetState() const;
+    void SetState(BOOL highlight);
+    void SetButtonStyle(UINT style, BOOL redraw = TRUE);
+    UINT GetButtonStyle() const;
+    // Presses the button as a click does (BN_CLICKED to the parent).
+    void Click();
+};
+
+class CComboBox : public CWnd
+{
+public:
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    using CWnd::Create;
+    int AddString(LPCTSTR text);
+    int InsertString(int index, LPCTSTR text);
+    int DeleteString(UINT index);
+    void ResetContent();
+    int GetCount() const;
+    int GetCurSel() const;
+    int SetCurSel(int index);
+    int GetLBText(int index, LPTSTR buffer) const;
+    void GetLBText(int index, CString& text) const;
+    int GetLBTextLen(int index) const;
+    int FindString(int startAfter, LPCTSTR text) const;
+    int FindStringExact(int startAfter, LPCTSTR text) const;
+    int SelectString(int startAfter, LPCTSTR text);
+    DWORD_PTR GetItemData(int index) const;
+    int SetItemData(int index, DWORD_PTR data);
+    void* GetItemDataPtr(int index) const { return reinterpret_cast<void*>(GetItemData(index)); }
+    int SetItemDataPtr(int index, void* p) { return SetItemData(index, reinterpret_cast<DWORD_PTR>(p)); }
+    void ShowDropDown(BOOL show = TRUE);
+    BOOL GetDroppedState() const;
+    DWORD GetEditSel() const;
+    BOOL SetEditSel(int start, int end);
+    BOOL LimitText(int max);
+};
+
+class CListBox : public CWnd
+{
+public:
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    using CWnd::Create;
+    int AddString(LPCTSTR text);
+    int InsertString(int index, LPCTSTR text);
+    int DeleteString(UINT index);
+    void ResetContent();
+    int GetCount() const;
+    int GetCurSel() const;
+    int SetCurSel(int index);
+    int GetSel(int index) const;
+    int SetSel(int index, BOOL select = TRUE);
+    int GetSelCount() const;
+    int GetSelItems(int max, int* items) const;
+    int GetText(int index, LPTSTR buffer) const;
+    void GetText(int index, CString& text) const;
+    int GetTextLen(int index) const;
+    int FindString(int startAfter, LPCTSTR text) const;
+    int FindStringExact(int startAfter, LPCTSTR text) const;
+    int SelectString(int startAfter, LPCTSTR text);
+    DWORD_PTR GetItemData(int index) const;
+    int SetItemData(int index, DWORD_PTR data);
+    void* GetItemDataPtr(int index) const { return reinterpret_cast<void*>(GetItemData(index)); }
+    int SetItemDataPtr(int index, void* p) { return SetItemData(index, reinterpret_cast<DWORD_PTR>(p)); }
+    int GetTopIndex() const;
+};
+
+class CSpinButtonCtrl : public CWnd
+{
+public:
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    using CWnd::Create;
+    void SetRange(short lower, short upper);
+    void SetRange32(int lower, int upper);
+    void GetRange(int& lower, int& upper) const;
+    void GetRange32(int& lower, int& upper) const { GetRange(lower, upper); }
+    int SetPos(int pos);
+    int GetPos() const;
+    int SetPos32(int pos);
+    int GetPos32(BOOL* error = nullptr) const;
+    CWnd* SetBuddy(CWnd* buddy);
+    CWnd* GetBuddy() const;
+};
+
+class CSliderCtrl : public CWnd
+{
+public:
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    using CWnd::Create;
+    void SetRange(int minPos, int maxPos, BOOL redraw = FALSE);
+    void SetRangeMin(int minPos, BOOL redraw = FALSE);
+    void SetRangeMax(int maxPos, BOOL redraw = FALSE);
+    void GetRange(int& minPos, int& maxPos) const;
+    int GetRangeMin() const;
+    int GetRangeMax() const;
+    void SetPos(int pos);
+    int GetPos() const;
+    void SetTicFreq(int freq);
+    BOOL SetTic(int pos);
+    int SetPageSize(int size);
+    int SetLineSize(int size);
+};
+
+class CProgressCtrl : public CWnd
+{
+public:
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    using CWnd::Create;
+    void SetRange(short lower, short upper);
+    void SetRange32(int lower, int upper);
+    void GetRange(int& lower, int& upper) const;
+    int SetPos(int pos);
+    int GetPos() const;
+    int OffsetPos(int delta);
+    int SetStep(int step);
+    int StepIt();
+};

@@ -1,0 +1,152 @@
+// Toolkit side of the device contexts, for the window code of platform/ui and platform/gl.
+#pragma once
+
+#include "ui/DC.h"
+#include "ui/XorOverlay.h"
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QPen>
+#include <QBrush>
+#include <QPainterPath>
+
+#include <memory>
+#include <vector>
+
+class QWidget;
+
+namespace gdi {
+
+// What a handle points at.
+struct ObjectData : std::enable_shared_from_this<ObjectData> {
+    ObjectData();
+    virtual ~ObjectData();
+    int type = 0;                          // OBJ_PEN, OBJ_BRUSH...
+    CGdiObject* owner = nullptr;           // the C++ object, none once it is gone
+    std::unique_ptr<CGdiObject> wrapper;   // lasting wrapper for FromHandle without owner
+    bool stock = false;
+};
+
+struct PenData : ObjectData {
+    int style = 0;                         // PS_* (style bits only)
+    int width = 1;
+    COLORREF color = 0;
+    int endCap = 0;
+    int join = 0;
+    std::vector<DWORD> dashes;
+};
+
+struct BrushData : ObjectData {
+    UINT style = 0;                        // BS_*
+    COLORREF color = 0;
+    int hatch = 0;
+    QImage pattern;
+};
+
+struct FontData : ObjectData {
+    LOGFONT lf{};
+    // The toolkit font, made at first use (fonts can be made before the toolkit starts).
+    const QFont& Font();
+
+private:
+    bool made = false;
+    QFont font;
+};
+
+struct BitmapData : ObjectData {
+    QImage image;                          // Format_RGB32
+    int selections = 0;                    // memory DCs it is selected in
+};
+
+struct RgnData : ObjectData {
+    QPainterPath path;                     // closed, in device pixels
+};
+
+// Qt forms of the GDI objects.
+QPen MakeQPen(const PenData& pen);
+QBrush MakeQBrush(const BrushData& brush);
+QColor ToQColor(COLORREF c);
+COLORREF FromQColor(const QColor& c);
+QFont MakeQFont(const LOGFONT& lf);
+
+// The surface a DC paints on.
+enum class Surface { None, Painter, Window, Memory };
+
+struct DCState {
+    std::shared_ptr<PenData> pen;
+    std::shared_ptr<BrushData> brush;
+    std::shared_ptr<FontData> font;
+    std::shared_ptr<BitmapData> bitmap;
+    std::shared_ptr<QPainterPath> clip;    // none: no clipping
+    int rop2 = R2_COPYPEN;
+    COLORREF textColor = RGB(0, 0, 0);
+    COLORREF bkColor = RGB(255, 255, 255);
+    int bkMode = OPAQUE;
+    UINT textAlign = 0;
+    int polyFillMode = ALTERNATE;
+    int arcDirection = AD_COUNTERCLOCKWISE;
+    int stretchMode = BLACKONWHITE;
+    int mapMode = MM_TEXT;
+    QPoint windowOrg{0, 0};
+    QPoint viewportOrg{0, 0};
+    QSize windowExt{1, 1};
+    QSize viewportExt{1, 1};
+    QPoint position{0, 0};
+};
+
+struct DCData {
+    DCData() = default;
+    ~DCData();
+    CDC* owner = nullptr;
+    std::unique_ptr<CDC> wrapper;          // FromHandle of a DC without owner
+    Surface surface = Surface::None;
+    QPainter* painter = nullptr;           // Painter surface: not owned
+    QWidget* widget = nullptr;             // Painter (optional) and Window surfaces
+    CWnd* wnd = nullptr;
+    std::unique_ptr<QPainter> ownPainter;  // Memory surface: painter on the bitmap
+    DCState state;
+    std::vector<DCState> saved;
+    // Objects deselected after their C++ object was deleted: SelectObject answers them, so
+    // they live on for a while (the most recent ones).
+    std::vector<std::shared_ptr<ObjectData>> orphans;
+    CGdiObject* Previous(std::shared_ptr<ObjectData> old);
+
+    // Painter of the surface for the current state, or none when nothing can be drawn.
+    QPainter* Begin();
+    void EndMemoryPainter();
+    QSize DeviceSize() const;
+    QImage* Image();                       // the bitmap of a memory DC
+};
+
+// A DC on the painter of a window's paint event (the window may be none for other painters).
+std::unique_ptr<CDC> CreatePainterDC(QPainter* painter, QWidget* widget, CWnd* wnd);
+// A DC on a window outside its paint (GetDC): drawings go to the window's direct layer, the
+// mixing modes to its XOR overlay. Both are painted by PaintWindowLayers.
+std::unique_ptr<CDC> CreateWindowDC(QWidget* widget, CWnd* wnd);
+// Called by a window's paint event before its WM_PAINT handler: the direct layer is cleared,
+// as the paint draws the window afresh.
+void BeginWindowPaint(QWidget* widget);
+// Called after the WM_PAINT handler: the OpenGL image if any, the direct layer, then the XOR
+// overlay over the scene.
+void PaintWindowLayers(QWidget* widget, QPainter& painter);
+// The XOR overlay of a widget (created on first use, deleted with the widget).
+CXorOverlay* WidgetXorOverlay(QWidget* widget);
+// The last image an OpenGL context showed in a widget: painted first by PaintWindowLayers.
+void SetWindowGLFrame(QWidget* widget, const QImage& frame);
+const QImage* WindowGLFrame(QWidget* widget);
+// The direct layer of a widget, sized to it.
+QImage* WidgetDirectLayer(QWidget* widget);
+void RegisterWidgetWindow(QWidget* widget, CWnd* wnd);
+
+// Paints one shape with its mixing mode.
+void PaintXorShape(QPainter& painter, const CXorShape& shape);
+QPainter::CompositionMode CompositionForRop2(int rop2);
+bool IsMixingRop2(int rop2);
+
+// Pixels of a bitmap or of the bitmap selected into a memory DC.
+QImage* BitmapImage(CBitmap* bitmap);
+QImage* DCImage(CDC* dc);
+
+} // namespace gdi

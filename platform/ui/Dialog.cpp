@@ -1,0 +1,935 @@
+#include "ui/Dialog.h"
+
+#include "ui/Controls.h"
+#include "ui/FontTable.h"
+#include "ui/WinApp.h"
+#include "ui/Wnd_p.h"
+#include "base/misuse.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QEventLoop>
+#include <QGroupBox>
+#include <QTimer>
+#include <QWidget>
+
+#include <cerrno>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+
+// Test support (UiTest.cpp).
+bool UiTestTakeModalStep(std::function<void(CDialog&)>& step);
+bool UiTestModeActive();
+void UiTestRecordUnanswered(const CString& caption);
+bool UiQuitRequested(int* code);
+
+// ---------------------------------------------------------------------------------------------
+// Template.
+
+CDialogTemplate& CDialogTemplate::Caption(LPCTSTR caption) { m_caption = caption; return *this; }
+CDialogTemplate& CDialogTemplate::Font(LPCTSTR face, int pointSize) { m_fontFace = face; m_fontSize = pointSize; return *this; }
+CDialogTemplate& CDialogTemplate::Style(DWORD style) { m_style = style; return *this; }
+CDialogTemplate& CDialogTemplate::MinSize(int width, int height) { m_minWidth = width; m_minHeight = height; return *this; }
+
+CDialogTemplate& CDialogTemplate::Row()
+{
+    m_entries.push_back({Kind::Row, {}, 0});
+    return *this;
+}
+
+CDialogTemplate& CDialogTemplate::Add(const CDlgItem& item)
+{
+    m_entries.push_back({Kind::Item, item, 0});
+    return *this;
+}
+
+static CDlgItem MakeItem(const char* cls, UINT id, LPCTSTR text, DWORD style, int width = 0, int height = 0)
+{
+    CDlgItem it;
+    it.className = cls;
+    it.id = id;
+    it.text = text ? text : "";
+    it.style = style;
+    it.width = width;
+    it.height = height;
+    return it;
+}
+
+CDialogTemplate& CDialogTemplate::Static(UINT id, LPCTSTR text, int width, DWORD style)
+{
+    return Add(MakeItem("STATIC", id, text, style, width));
+}
+CDialogTemplate& CDialogTemplate::Edit(UINT id, int width, DWORD style)
+{
+    CDlgItem it = MakeItem("EDIT", id, "", style, width);
+    it.exStyle = WS_EX_CLIENTEDGE;
+    return Add(it);
+}
+CDialogTemplate& CDialogTemplate::Button(UINT id, LPCTSTR text, DWORD style, int width)
+{
+    return Add(MakeItem("BUTTON", id, text, style, width));
+}
+CDialogTemplate& CDialogTemplate::DefButton(UINT id, LPCTSTR text, int width)
+{
+    return Add(MakeItem("BUTTON", id, text, BS_DEFPUSHBUTTON | WS_TABSTOP, width));
+}
+CDialogTemplate& CDialogTemplate::Check(UINT id, LPCTSTR text, DWORD style)
+{
+    return Add(MakeItem("BUTTON", id, text, style));
+}
+CDialogTemplate& CDialogTemplate::Radio(UINT id, LPCTSTR text, bool firstOfGroup)
+{
+    return Add(MakeItem("BUTTON", id, text, BS_AUTORADIOBUTTON | (firstOfGroup ? (WS_GROUP | WS_TABSTOP) : 0)));
+}
+CDialogTemplate& CDialogTemplate::Combo(UINT id, DWORD style, int width)
+{
+    return Add(MakeItem("COMBOBOX", id, "", style, width));
+}
+CDialogTemplate& CDialogTemplate::List(UINT id, DWORD style, int width, int height)
+{
+    return Add(MakeItem("LISTBOX", id, "", style, width, height));
+}
+CDialogTemplate& CDialogTemplate::Slider(UINT id, DWORD style, int width)
+{
+    return Add(MakeItem("msctls_trackbar32", id, "", style, width));
+}
+CDialogTemplate& CDialogTemplate::Spin(UINT id, DWORD style)
+{
+    return Add(MakeItem("msctls_updown32", id, "", style));
+}
+CDialogTemplate& CDialogTemplate::Progress(UINT id, int width)
+{
+    return Add(MakeItem("msctls_progress32", id, "", 0, width));
+}
+CDialogTemplate& CDialogTemplate::Stretch()
+{
+    m_entries.push_back({Kind::Stretch, {}, 0});
+    return *this;
+}
+CDialogTemplate& CDialogTemplate::Space(int pixels)
+{
+    m_entries.push_back({Kind::Space, {}, pixels});
+    return *this;
+}
+CDialogTemplate& CDialogTemplate::BeginGroup(UINT id, LPCTSTR caption)
+{
+    m_entries.push_back({Kind::BeginGroup, MakeItem("BUTTON", id, caption, BS_GROUPBOX), 0});
+    return *this;
+}
+CDialogTemplate& CDialogTemplate::EndGroup()
+{
+    m_entries.push_back({Kind::EndGroup, {}, 0});
+    return *this;
+}
+CDialogTemplate& CDialogTemplate::Grow(int stretch)
+{
+    for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it) {
+        if (it->kind == Kind::Item) {
+            it->item.stretch = stretch;
+            break;
+        }
+    }
+    return *this;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dialog window.
+
+struct CDialogImpl : CWndImpl
+{
+    CDialog* dialog = nullptr;
+    UINT defId = IDOK;
+
+    LRESULT ClassProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        switch (message) {
+        case WM_CLOSE: {
+            CWnd* cancel = wnd ? wnd->GetDlgItem(IDCANCEL) : nullptr;
+            if (cancel && !cancel->IsWindowEnabled())
+                return 0;
+            Send(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(cancel ? cancel->m_hWnd : nullptr));
+            return 0;
+        }
+        case WM_KEYDOWN:
+            if (wParam == VK_ESCAPE) {
+                return ClassProc(WM_CLOSE, 0, 0);
+            }
+            if (wParam == VK_RETURN) {
+                CWnd* def = wnd ? wnd->GetDlgItem(static_cast<int>(defId)) : nullptr;
+                if (def && !def->IsWindowEnabled())
+                    return 0;
+                Send(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(defId), BN_CLICKED),
+                     reinterpret_cast<LPARAM>(def ? def->m_hWnd : nullptr));
+                return 0;
+            }
+            if (wParam == VK_F1) {
+                HELPINFO hi{};
+                hi.cbSize = sizeof hi;
+                CWnd* f = CWnd::GetFocus();
+                hi.iCtrlId = f ? f->GetDlgCtrlID() : 0;
+                hi.hItemHandle = f ? f->m_hWnd : hwnd;
+                Send(WM_HELP, 0, reinterpret_cast<LPARAM>(&hi));
+                return 0;
+            }
+            return 0;
+        case WM_NEXTDLGCTL:
+            if (lParam) {
+                if (CWnd* c = CWnd::FromHandle(reinterpret_cast<HWND>(wParam)))
+                    c->SetFocus();
+            } else if (dialog) {
+                if (wParam)
+                    dialog->PrevDlgCtrl();
+                else
+                    dialog->NextDlgCtrl();
+            }
+            return 0;
+        case DM_GETDEFID:
+            return static_cast<LRESULT>(MAKELONG(static_cast<WORD>(defId), DC_HASDEFID));
+        case DM_SETDEFID:
+            defId = static_cast<UINT>(wParam);
+            return TRUE;
+        case WM_KICKIDLE:
+            return 0;
+        case WM_HELP:
+            return 0;
+        default:
+            return CWndImpl::ClassProc(message, wParam, lParam);
+        }
+    }
+};
+
+void RegisterDialogClass() {}
+
+namespace {
+
+// Creates the controls of a template into the dialog, in order.
+void BuildControls(CDialog* dlg, CWndImpl* dlgImpl, const CDialogTemplate& t)
+{
+    QWidget* top = dlgImpl->widget;
+    auto* rootLayout = new QVBoxLayout(top);
+    rootLayout->setContentsMargins(10, 10, 10, 10);
+    rootLayout->setSpacing(6);
+    std::vector<std::pair<QWidget*, QVBoxLayout*>> stack{{top, rootLayout}};
+    QHBoxLayout* row = nullptr;
+    auto currentRow = [&]() {
+        if (!row) {
+            row = new QHBoxLayout;
+            row->setSpacing(6);
+            stack.back().second->addLayout(row);
+        }
+        return row;
+    };
+    for (const CDialogTemplate::Entry& e : t.m_entries) {
+        switch (e.kind) {
+        case CDialogTemplate::Kind::Row:
+            row = nullptr;
+            break;
+        case CDialogTemplate::Kind::Stretch:
+            currentRow()->addStretch(1);
+            break;
+        case CDialogTemplate::Kind::Space:
+            currentRow()->addSpacing(e.size);
+            break;
+        case CDialogTemplate::Kind::EndGroup:
+            if (stack.size() > 1)
+                stack.pop_back();
+            row = nullptr;
+            break;
+        case CDialogTemplate::Kind::Item:
+        case CDialogTemplate::Kind::BeginGroup: {
+            const CDlgItem& it = e.item;
+            const bool group = e.kind == CDialogTemplate::Kind::BeginGroup;
+            const DWORD style = it.style | WS_CHILD | WS_VISIBLE;
+            QWidget* container = stack.back().first;
+            CWndImpl* impl = MakeWndImpl(it.className.c_str(), style, container);
+            if (!impl) {
+                ReportMisuse("dialog template: unknown control class");
+                continue;
+            }
+            CWnd* obj = MakeWndObject(it.className.c_str());
+            impl->tempWnd.reset(obj);
+            impl->style = style;
+            impl->ClassProc(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(it.text.GetString()));
+            QWidget* w = impl->widget;
+            if (it.width > 0)
+                w->setFixedWidth(it.width);
+            if (it.height > 0)
+                w->setFixedHeight(it.height);
+            if (!AttachWidgetImpl(obj, impl, dlg, it.id, style, it.exStyle))
+                continue;
+            currentRow()->addWidget(w, it.stretch);
+            if (group) {
+                auto* inner = new QVBoxLayout(w);
+                inner->setSpacing(6);
+                stack.push_back({w, inner});
+                row = nullptr;
+            }
+            break;
+        }
+        }
+    }
+    if (t.m_minWidth > 0 || t.m_minHeight > 0)
+        top->setMinimumSize(t.m_minWidth, t.m_minHeight);
+}
+
+} // namespace
+
+CDialog::CDialog() = default;
+
+CDialog::CDialog(UINT templateId, CWnd* parent) : m_nIDTemplate(templateId), m_nIDHelp(templateId), m_pParentWnd(parent) {}
+
+CDialog::CDialog(const CDialog& other)
+    : CWnd(other), m_nIDTemplate(other.m_nIDTemplate), m_nIDHelp(other.m_nIDHelp), m_pParentWnd(other.m_pParentWnd)
+{
+}
+
+CDialog& CDialog::operator=(const CDialog& other)
+{
+    if (this != &other) {
+        CWnd::operator=(other);
+        m_nIDTemplate = other.m_nIDTemplate;
+        m_nIDHelp = other.m_nIDHelp;
+        m_pParentWnd = other.m_pParentWnd;
+    }
+    return *this;
+}
+
+CDialog::~CDialog()
+{
+    // The derived parts are gone: the window must not call into them any more.
+    if (m_pImpl) {
+        if (m_pImpl->wnd == this)
+            m_pImpl->handlers.Clear();
+        DestroyWindow();
+    }
+}
+
+void CDialog::BuildTemplate(CDialogTemplate&) {}
+
+void CDialog::RegisterHandlers(CHandlerTable& table)
+{
+    CWnd::RegisterHandlers(table);
+    table.OnMessage(WM_INITDIALOG, [this](WPARAM, LPARAM) { return LRESULT(OnInitDialog()); });
+    table.OnCommand(IDOK, [this]() { OnOK(); });
+    table.OnCommand(IDCANCEL, [this]() { OnCancel(); });
+}
+
+BOOL CDialog::CreateDialogWindow(CWnd* parent, bool modal, bool child)
+{
+    EnsureUiApplication();
+    CDialogTemplate t;
+    BuildTemplate(t);
+    QWidget* parentWidget = nullptr;
+    if (CWnd* top = parent ? parent->GetTopLevelParent() : nullptr)
+        parentWidget = WidgetOf(top);
+    auto* impl = new CDialogImpl;
+    impl->dialog = this;
+    QWidget* w = nullptr;
+    if (child) {
+        QWidget* container = (parent && parent->Impl()) ? parent->Impl()->ClientWidget() : nullptr;
+        if (!container) {
+            delete impl;
+            return FALSE;
+        }
+        w = new QWidget(container);
+    } else {
+        w = new QWidget(parentWidget, Qt::Dialog);
+    }
+    impl->widget = w;
+    w->setWindowTitle(ToQString(t.m_caption));
+    impl->text = t.m_caption;
+    if (!t.m_fontFace.IsEmpty() || t.m_fontSize > 0) {
+        QFont f = w->font();
+        if (!t.m_fontFace.IsEmpty())
+            f.setFamily(QString::fromStdString(FontFamilyForFace(t.m_fontFace)));
+        if (t.m_fontSize > 0)
+            f.setPointSize(t.m_fontSize);
+        w->setFont(f);
+    }
+    DWORD style = (t.m_style ? t.m_style : (WS_POPUP | WS_CAPTION | WS_SYSMENU)) & ~WS_VISIBLE;
+    if (child)
+        style = (style & ~(WS_POPUP | WS_CAPTION | WS_SYSMENU)) | WS_CHILD;
+    m_bModal = modal;
+    m_bEnded = false;
+    m_nResult = 0;
+    if (!AttachWidgetImpl(this, impl, parent, 0, style, 0))
+        return FALSE;
+    // Child windows of a dialog are reached by their identifiers only.
+    BuildControls(this, impl, t);
+    for (CWndImpl* c : impl->children)
+        if (c->style & BS_DEFPUSHBUTTON && c->className == "BUTTON" && (c->style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+            impl->defId = c->id;
+    CreateContents();
+    if (!m_pImpl)
+        return FALSE;
+    w->adjustSize();
+    if (t.m_style & WS_VISIBLE)
+        m_pImpl->style |= WS_VISIBLE;
+    return TRUE;
+}
+
+namespace {
+
+void FocusFirstTabStop(CWndImpl* impl)
+{
+    for (CWndImpl* c : impl->children) {
+        if ((c->style & WS_TABSTOP) && c->widget && c->widget->isEnabled() && c->widget->isVisible()) {
+            c->wnd->SetFocus();
+            if (c->className == "EDIT")
+                c->Send(EM_SETSEL, 0, static_cast<LPARAM>(-1));
+            return;
+        }
+    }
+}
+
+void ScheduleModalStep(HWND h);
+
+void RunModalStep(HWND h)
+{
+    auto* dlg = dynamic_cast<CDialog*>(CWnd::FromHandle(h));
+    if (!dlg || !dlg->IsModal())
+        return;
+    std::function<void(CDialog&)> step;
+    if (UiTestTakeModalStep(step)) {
+        step(*dlg);
+        if (IsWindow(h))
+            ScheduleModalStep(h);
+        return;
+    }
+    if (UiTestModeActive()) {
+        // A test left this dialog without an answer: end it instead of waiting forever.
+        CString caption;
+        dlg->GetWindowText(caption);
+        UiTestRecordUnanswered(caption);
+        dlg->EndDialog(-1);
+    }
+}
+
+void ScheduleModalStep(HWND h)
+{
+    QTimer::singleShot(0, qApp, [h]() { RunModalStep(h); });
+}
+
+} // namespace
+
+INT_PTR CDialog::DoModal()
+{
+    if (m_hWnd)
+        return -1;
+    EnsureUiApplication();
+    CWnd* parent = m_pParentWnd ? m_pParentWnd : AfxGetMainWnd();
+    if (!CreateDialogWindow(parent, true)) {
+        m_bModal = false;
+        return -1;
+    }
+    const HWND h = m_hWnd;
+    QWidget* w = m_pImpl->widget;
+    w->setWindowModality(Qt::ApplicationModal);
+    const LRESULT focusDefault = SendMessage(WM_INITDIALOG, 0, 0);
+    if (IsWindow(h) && !m_bEnded) {
+        CenterWindow();
+        ShowWindow(SW_SHOW);
+        if (focusDefault && IsWindow(h))
+            FocusFirstTabStop(m_pImpl);
+    }
+    if (IsWindow(h) && !m_bEnded && (UiTestModeActive()))
+        ScheduleModalStep(h);
+
+    // Our own loop: it ends by EndDialog only, whether the dialog is shown or hidden.
+    QEventLoop loop;
+    LONG idleCount = 0;
+    while (IsWindow(h) && !m_bEnded && !UiQuitRequested(nullptr)) {
+        if (loop.processEvents(QEventLoop::AllEvents)) {
+            idleCount = 0;
+            continue;
+        }
+        if (!IsWindow(h) || m_bEnded)
+            break;
+        if (idleCount == 0 && parent && parent->m_hWnd)
+            parent->SendMessage(WM_ENTERIDLE, 0, reinterpret_cast<LPARAM>(h));
+        if (!IsWindow(h) || m_bEnded)
+            break;
+        if (SendMessage(WM_KICKIDLE, 0, idleCount++) == 0) {
+            if (IsWindow(h) && !m_bEnded)
+                loop.processEvents(QEventLoop::WaitForMoreEvents);
+            idleCount = 0;
+        }
+    }
+    const int result = m_bEnded ? m_nResult : (UiQuitRequested(nullptr) ? IDCANCEL : -1);
+    if (IsWindow(h))
+        DestroyWindow();
+    m_bModal = false;
+    m_bEnded = false;
+    return result;
+}
+
+BOOL CDialog::Create(UINT templateId, CWnd* parent)
+{
+    if (m_hWnd)
+        return FALSE;
+    if (templateId)
+        m_nIDTemplate = templateId;
+    if (parent)
+        m_pParentWnd = parent;
+    if (!CreateDialogWindow(m_pParentWnd ? m_pParentWnd : AfxGetMainWnd(), false))
+        return FALSE;
+    const HWND h = m_hWnd;
+    const bool visible = (m_pImpl->style & WS_VISIBLE) != 0;
+    const LRESULT focusDefault = SendMessage(WM_INITDIALOG, 0, 0);
+    if (!IsWindow(h))
+        return FALSE;
+    if (visible) {
+        ShowWindow(SW_SHOW);
+        if (focusDefault)
+            FocusFirstTabStop(m_pImpl);
+    }
+    return TRUE;
+}
+
+BOOL CDialog::OnInitDialog()
+{
+    UpdateData(FALSE);
+    return TRUE;
+}
+
+void CDialog::OnOK()
+{
+    if (!UpdateData(TRUE))
+        return;
+    EndDialog(IDOK);
+}
+
+void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+
+void CDialog::EndDialog(int result)
+{
+    if (!m_hWnd)
+        return;
+    if (m_bModal) {
+        m_bEnded = true;
+        m_nResult = result;
+        if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance())
+            d->wakeUp();
+    }
+    ShowWindow(SW_HIDE);
+}
+
+void CDialog::GotoDlgCtrl(CWnd* control)
+{
+    if (control && control->m_hWnd)
+        SendMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control->m_hWnd), TRUE);
+}
+
+namespace {
+void MoveFocus(const CWnd* dlg, bool backwards)
+{
+    CWndImpl* impl = dlg->Impl();
+    if (!impl || impl->children.empty())
+        return;
+    const auto& kids = impl->children;
+    CWnd* focus = CWnd::GetFocus();
+    int start = -1;
+    for (size_t i = 0; i < kids.size(); ++i)
+        if (focus && kids[i]->wnd == focus)
+            start = static_cast<int>(i);
+    const int n = static_cast<int>(kids.size());
+    for (int k = 1; k <= n; ++k) {
+        int i = backwards ? (start - k + 2 * n) % n : (start + k + n) % n;
+        CWndImpl* c = kids[static_cast<size_t>(i)];
+        if ((c->style & WS_TABSTOP) && c->widget && c->widget->isEnabled() && c->widget->isVisible()) {
+            c->wnd->SetFocus();
+            return;
+        }
+    }
+}
+} // namespace
+
+void CDialog::NextDlgCtrl() const { MoveFocus(this, false); }
+void CDialog::PrevDlgCtrl() const { MoveFocus(this, true); }
+
+void CDialog::SetDefID(UINT id) { SendMessage(DM_SETDEFID, id); }
+
+DWORD CDialog::GetDefID() const { return static_cast<DWORD>(const_cast<CDialog*>(this)->SendMessage(DM_GETDEFID)); }
+
+// ---------------------------------------------------------------------------------------------
+// Data exchange.
+
+CDataExchange::CDataExchange(CWnd* dialog, BOOL saveAndValidate) : m_bSaveAndValidate(saveAndValidate), m_pDlgWnd(dialog) {}
+
+HWND CDataExchange::PrepareCtrl(int id)
+{
+    CWnd* c = m_pDlgWnd ? m_pDlgWnd->GetDlgItem(id) : nullptr;
+    if (!c) {
+        ReportMisuse("data exchange with a control that the dialog does not have");
+        m_bFailed = TRUE;
+        return nullptr;
+    }
+    m_hWndLastControl = c->m_hWnd;
+    m_bEditLastControl = FALSE;
+    return c->m_hWnd;
+}
+
+HWND CDataExchange::PrepareEditCtrl(int id)
+{
+    HWND h = PrepareCtrl(id);
+    m_bEditLastControl = h != nullptr;
+    return h;
+}
+
+void CDataExchange::Fail()
+{
+    m_bFailed = TRUE;
+    if (!m_bSaveAndValidate)
+        return;
+    if (CWnd* c = CWnd::FromHandle(m_hWndLastControl)) {
+        c->SetFocus();
+        if (m_bEditLastControl)
+            c->SendMessage(EM_SETSEL, 0, static_cast<LPARAM>(-1));
+    }
+}
+
+namespace {
+
+CWnd* Ctrl(CDataExchange*, HWND h) { return h ? CWnd::FromHandle(h) : nullptr; }
+
+bool ParseLong(const CString& text, long long& out)
+{
+    CString s = text;
+    s.Trim();
+    if (s.IsEmpty())
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtoll(s.GetString(), &end, 10);
+    return end && *end == '\0' && errno != ERANGE;
+}
+
+bool ParseDouble(const CString& text, double& out)
+{
+    CString s = text;
+    s.Trim();
+    if (s.IsEmpty())
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtod(s.GetString(), &end);
+    return end && *end == '\0' && errno != ERANGE && std::isfinite(out);
+}
+
+template <typename T>
+void TextInteger(CDataExchange* pDX, int id, T& value, long long lo, long long hi, bool isSigned)
+{
+    if (pDX->m_bFailed)
+        return;
+    CWnd* c = Ctrl(pDX, pDX->PrepareEditCtrl(id));
+    if (!c)
+        return;
+    if (pDX->m_bSaveAndValidate) {
+        CString s;
+        c->GetWindowText(s);
+        long long v = 0;
+        if (!ParseLong(s, v) || v < lo || v > hi) {
+            AfxMessageBox("Entrez un nombre entier.", MB_ICONEXCLAMATION);
+            pDX->Fail();
+            return;
+        }
+        value = static_cast<T>(v);
+    } else {
+        CString s;
+        if (isSigned)
+            s.Format("%lld", static_cast<long long>(value));
+        else
+            s.Format("%llu", static_cast<unsigned long long>(value));
+        AfxSetWindowText(c->m_hWnd, s);
+    }
+}
+
+template <typename T>
+void TextReal(CDataExchange* pDX, int id, T& value, int digits)
+{
+    if (pDX->m_bFailed)
+        return;
+    CWnd* c = Ctrl(pDX, pDX->PrepareEditCtrl(id));
+    if (!c)
+        return;
+    if (pDX->m_bSaveAndValidate) {
+        CString s;
+        c->GetWindowText(s);
+        double v = 0;
+        if (!ParseDouble(s, v)) {
+            AfxMessageBox("Entrez un nombre.", MB_ICONEXCLAMATION);
+            pDX->Fail();
+            return;
+        }
+        value = static_cast<T>(v);
+    } else {
+        CString s;
+        s.Format("%.*g", digits, static_cast<double>(value));
+        AfxSetWindowText(c->m_hWnd, s);
+    }
+}
+
+} // namespace
+
+void AfxSetWindowText(HWND hwnd, LPCTSTR text)
+{
+    CWnd* w = CWnd::FromHandle(hwnd);
+    if (!w)
+        return;
+    CString old;
+    w->GetWindowText(old);
+    if (!(old == CString(text ? text : "")))
+        w->SetWindowText(text);
+}
+
+void DDX_Text(CDataExchange* pDX, int id, CString& value)
+{
+    if (pDX->m_bFailed)
+        return;
+    CWnd* c = Ctrl(pDX, pDX->PrepareEditCtrl(id));
+    if (!c)
+        return;
+    if (pDX->m_bSaveAndValidate)
+        c->GetWindowText(value);
+    else
+        AfxSetWindowText(c->m_hWnd, value);
+}
+
+void DDX_Text(CDataExchange* pDX, int id, int& v) { TextInteger(pDX, id, v, INT_MIN, INT_MAX, true); }
+void DDX_Text(CDataExchange* pDX, int id, UINT& v) { TextInteger(pDX, id, v, 0, UINT_MAX, false); }
+void DDX_Text(CDataExchange* pDX, int id, long& v) { TextInteger(pDX, id, v, LONG_MIN, LONG_MAX, true); }
+void DDX_Text(CDataExchange* pDX, int id, short& v) { TextInteger(pDX, id, v, SHRT_MIN, SHRT_MAX, true); }
+void DDX_Text(CDataExchange* pDX, int id, BYTE& v) { TextInteger(pDX, id, v, 0, 255, false); }
+void DDX_Text(CDataExchange* pDX, int id, double& v) { TextReal(pDX, id, v, DBL_DIG); }
+void DDX_Text(CDataExchange* pDX, int id, float& v) { TextReal(pDX, id, v, FLT_DIG); }
+
+void DDX_Check(CDataExchange* pDX, int id, int& value)
+{
+    if (pDX->m_bFailed)
+        return;
+    CWnd* c = Ctrl(pDX, pDX->PrepareCtrl(id));
+    if (!c)
+        return;
+    if (pDX->m_bSaveAndValidate)
+        value = static_cast<int>(c->SendMessage(BM_GETCHECK));
+    else
+        c->SendMessage(BM_SETCHECK, static_cast<WPARAM>(value < 0 || value > 2 ? 0 : value));
+}
+
+void DDX_Check(CDataExchange* pDX, int id, BOOL& value, bool)
+{
+    int v = value ? 1 : 0;
+    DDX_Check(pDX, id, v);
+    if (pDX->m_bSaveAndValidate && !pDX->m_bFailed)
+        value = v == 1 ? TRUE : FALSE;
+}
+
+void DDX_Radio(CDataExchange* pDX, int id, int& value)
+{
+    if (pDX->m_bFailed)
+        return;
+    CWnd* first = Ctrl(pDX, pDX->PrepareCtrl(id));
+    if (!first || !pDX->m_pDlgWnd->Impl())
+        return;
+    const auto& kids = pDX->m_pDlgWnd->Impl()->children;
+    auto it = std::find(kids.begin(), kids.end(), first->Impl());
+    if (it == kids.end())
+        return;
+    if (pDX->m_bSaveAndValidate)
+        value = -1;
+    int index = 0;
+    for (auto k = it; k != kids.end(); ++k) {
+        if (k != it && ((*k)->style & WS_GROUP))
+            break;
+        const DWORD type = (*k)->style & BS_TYPEMASK;
+        if ((*k)->className != "BUTTON" || (type != BS_RADIOBUTTON && type != BS_AUTORADIOBUTTON))
+            continue;
+        if (pDX->m_bSaveAndValidate) {
+            if ((*k)->Send(BM_GETCHECK) == BST_CHECKED)
+                value = index;
+        } else {
+            (*k)->Send(BM_SETCHECK, index == value ? BST_CHECKED : BST_UNCHECKED);
+        }
+        ++index;
+    }
+}
+
+void DDX_CBIndex(CDataExchange* pDX, int id, int& index)
+{
+    if (pDX->m_bFailed)
+        return;
+    CWnd* c = Ctrl(pDX, pDX->PrepareCtrl(id));
+    if (!c)
+        return;
+    if (pDX->m_bSaveAndValidate)
+        index = static_cast<int>(c->SendMessage(CB_GETCURSEL));
+    else
+        c->SendMessage(CB_SETCURSEL, static_cast<WPARAM>(index));
+}
+
+void DDX_CBString(CDataExchange* pDX, int id, CString& value)
+{
+    if (pDX->m_bFailed)
+        return;
+    CWnd* c = Ctrl(pDX, pDX->PrepareCtrl(id));
+    if (!c)
+        return;
+    if (pDX->m_bSaveAndValidate) {
+        c->GetWindowText(value);
+    } else if (c->SendMessage(CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(value.GetString())) ==
+               CB_ERR) {
+        c->SetWindowText(value);
+    }
+}
+
+void DDX_CBStringExact(CDataExchange* pDX, int id, CString& value)
+{
+    if (pDX->m_bFailed)
+        return;
+    CWnd* c = Ctrl(pDX, pDX->PrepareCtrl(id));
+    if (!c)
+        return;
+    if (pDX->m_bSaveAndValidate) {
+        c->GetWindowText(value);
+    } else {
+        const LRESULT i = c->SendMessage(CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                         reinterpret_cast<LPARAM>(value.GetString()));
+        if (i == CB_ERR)
+            c->SetWindowText(value);
+        else
+            c->SendMessage(CB_SETCURSEL, static_cast<WPARAM>(i));
+    }
+}
+
+void DDX_LBIndex(CDataExchange* pDX, int id, int& index)
+{
+    if (pDX->m_bFailed)
+        return;
+    CWnd* c = Ctrl(pDX, pDX->PrepareCtrl(id));
+    if (!c)
+        return;
+    if (pDX->m_bSaveAndValidate)
+        index = static_cast<int>(c->SendMessage(LB_GETCURSEL));
+    else
+        c->SendMessage(LB_SETCURSEL, static_cast<WPARAM>(index));
+}
+
+void DDX_LBString(CDataExchange* pDX, int id, CString& value)
+{
+    if (pDX->m_bFailed)
+        return;
+    CWnd* c = Ctrl(pDX, pDX->PrepareCtrl(id));
+    if (!c)
+        return;
+    if (pDX->m_bSaveAndValidate) {
+        const LRESULT i = c->SendMessage(LB_GETCURSEL);
+        value.Empty();
+        if (i != LB_ERR) {
+            const LRESULT n = c->SendMessage(LB_GETTEXTLEN, static_cast<WPARAM>(i));
+            std::string buf(static_cast<size_t>(std::max<LRESULT>(n, 0)) + 1, '\0');
+            c->SendMessage(LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buf.data()));
+            value = buf.c_str();
+        }
+    } else {
+        c->SendMessage(LB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(value.GetString()));
+    }
+}
+
+void DDX_Slider(CDataExchange* pDX, int id, int& value)
+{
+    if (pDX->m_bFailed)
+        return;
+    CWnd* c = Ctrl(pDX, pDX->PrepareCtrl(id));
+    if (!c)
+        return;
+    if (pDX->m_bSaveAndValidate)
+        value = static_cast<int>(c->SendMessage(TBM_GETPOS));
+    else
+        c->SendMessage(TBM_SETPOS, TRUE, value);
+}
+
+void DDX_Control(CDataExchange* pDX, int id, CWnd& control)
+{
+    if (pDX->m_bFailed || control.m_hWnd)
+        return;
+    if (!pDX->PrepareCtrl(id))
+        return;
+    control.SubclassDlgItem(static_cast<UINT>(id), pDX->m_pDlgWnd);
+}
+
+namespace {
+void RangeFailure(CDataExchange* pDX, const CString& text)
+{
+    AfxMessageBox(text, MB_ICONEXCLAMATION);
+    pDX->Fail();
+}
+} // namespace
+
+void DDV_MinMaxInt(CDataExchange* pDX, int value, int minVal, int maxVal)
+{
+    if (!pDX->m_bSaveAndValidate || pDX->m_bFailed)
+        return;
+    if (value < minVal || value > maxVal) {
+        CString s;
+        s.Format("Entrez un nombre entier compris entre %d et %d.", minVal, maxVal);
+        RangeFailure(pDX, s);
+    }
+}
+
+void DDV_MinMaxUInt(CDataExchange* pDX, UINT value, UINT minVal, UINT maxVal)
+{
+    if (!pDX->m_bSaveAndValidate || pDX->m_bFailed)
+        return;
+    if (value < minVal || value > maxVal) {
+        CString s;
+        s.Format("Entrez un nombre entier compris entre %u et %u.", minVal, maxVal);
+        RangeFailure(pDX, s);
+    }
+}
+
+void DDV_MinMaxLong(CDataExchange* pDX, long value, long minVal, long maxVal)
+{
+    if (!pDX->m_bSaveAndValidate || pDX->m_bFailed)
+        return;
+    if (value < minVal || value > maxVal) {
+        CString s;
+        s.Format("Entrez un nombre entier compris entre %ld et %ld.", minVal, maxVal);
+        RangeFailure(pDX, s);
+    }
+}
+
+void DDV_MinMaxDouble(CDataExchange* pDX, double const& value, double minVal, double maxVal)
+{
+    if (!pDX->m_bSaveAndValidate || pDX->m_bFailed)
+        return;
+    if (!(value >= minVal && value <= maxVal)) {
+        CString s;
+        s.Format("Entrez un nombre compris entre %.*g et %.*g.", DBL_DIG, minVal, DBL_DIG, maxVal);
+        RangeFailure(pDX, s);
+    }
+}
+
+void DDV_MinMaxFloat(CDataExchange* pDX, float const& value, float minVal, float maxVal)
+{
+    const double v = value;
+    DDV_MinMaxDouble(pDX, v, minVal, maxVal);
+}
+
+void DDV_MaxChars(CDataExchange* pDX, CString const& value, int maxChars)
+{
+    if (pDX->m_bFailed)
+        return;
+    if (pDX->m_bSaveAndValidate) {
+        if (value.GetLength() > maxChars) {
+            CString s;
+            s.Format("Entrez au plus %d caract\xE8res.", maxChars);
+            RangeFailure(pDX, s);
+        }
+    } else if (CWnd* c = CWnd::FromHandle(pDX->m_hWndLastControl)) {
+        c->SendMessage(EM_LIMITTEXT, static_cast<WPARAM>(maxChars));
+    }
+}

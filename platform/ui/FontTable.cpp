@@ -1,0 +1,115 @@
+#include "ui/FontTable.h"
+
+#include <fontconfig/fontconfig.h>
+#include <strings.h>
+
+#include <mutex>
+#include <vector>
+
+namespace {
+
+struct FaceRow
+{
+    const char* windowsFace;
+    const char* family;     // first choice
+    const char* fallback;   // second choice when the first is not installed
+};
+
+// Metric-compatible replacements where they exist (Liberation), else close sans fonts.
+const FaceRow kFaces[] = {
+    {"Arial", "Liberation Sans", "DejaVu Sans"},
+    {"Arial Narrow", "Liberation Sans Narrow", "Liberation Sans"},
+    {"Helvetica", "Liberation Sans", "DejaVu Sans"},
+    {"MS Sans Serif", "Liberation Sans", "DejaVu Sans"},
+    {"Microsoft Sans Serif", "Liberation Sans", "DejaVu Sans"},
+    {"MS Shell Dlg", "Liberation Sans", "DejaVu Sans"},
+    {"MS Shell Dlg 2", "Liberation Sans", "DejaVu Sans"},
+    {"Tahoma", "Liberation Sans", "DejaVu Sans"},
+    {"Segoe UI", "Liberation Sans", "DejaVu Sans"},
+    {"System", "Liberation Sans", "DejaVu Sans"},
+    {"Verdana", "DejaVu Sans", "Liberation Sans"},
+    {"Times New Roman", "Liberation Serif", "DejaVu Serif"},
+    {"Times", "Liberation Serif", "DejaVu Serif"},
+    {"MS Serif", "Liberation Serif", "DejaVu Serif"},
+    {"Courier New", "Liberation Mono", "DejaVu Sans Mono"},
+    {"Courier", "Liberation Mono", "DejaVu Sans Mono"},
+    {"Lucida Console", "Liberation Mono", "DejaVu Sans Mono"},
+};
+
+const char* const kDialogFamily = "Liberation Sans";
+
+const FaceRow* findRow(const char* face)
+{
+    if (!face)
+        return nullptr;
+    for (const FaceRow& r : kFaces)
+        if (strcasecmp(r.windowsFace, face) == 0)
+            return &r;
+    return nullptr;
+}
+
+std::mutex g_fcMutex;
+
+// Asks fontconfig for 'family'; with 'exact', only a font of that very family is accepted.
+bool matchFamily(const char* family, bool bold, bool italic, bool exact, InstalledFont& out)
+{
+    std::lock_guard<std::mutex> lock(g_fcMutex);
+    if (!FcInit())
+        return false;
+    FcPattern* pat = FcPatternCreate();
+    if (!pat)
+        return false;
+    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+    FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult res = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pat, &res);
+    FcPatternDestroy(pat);
+    if (!match)
+        return false;
+    bool ok = false;
+    FcChar8* file = nullptr;
+    FcChar8* fam = nullptr;
+    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
+        FcPatternGetString(match, FC_FAMILY, 0, &fam) == FcResultMatch) {
+        const char* f = reinterpret_cast<const char*>(fam);
+        if (!exact || strcasecmp(f, family) == 0) {
+            out.family = f;
+            out.path = reinterpret_cast<const char*>(file);
+            ok = true;
+        }
+    }
+    FcPatternDestroy(match);
+    return ok;
+}
+
+} // namespace
+
+std::string FontFamilyForFace(const char* windowsFace)
+{
+    if (!windowsFace || !*windowsFace)
+        return kDialogFamily;
+    if (const FaceRow* r = findRow(windowsFace))
+        return r->family;
+    return windowsFace;
+}
+
+bool FindInstalledFont(const char* windowsFace, bool bold, bool italic, InstalledFont& out)
+{
+    std::vector<const char*> tries;
+    const FaceRow* r = findRow(windowsFace);
+    if (r) {
+        tries.push_back(r->family);
+        tries.push_back(r->fallback);
+    } else if (windowsFace && *windowsFace) {
+        tries.push_back(windowsFace);
+    }
+    tries.push_back(kDialogFamily);
+    for (const char* fam : tries)
+        if (matchFamily(fam, bold, italic, true, out))
+            return true;
+    return matchFamily("sans-serif", bold, italic, false, out);
+}

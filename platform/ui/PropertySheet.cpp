@@ -1,0 +1,293 @@
+#include "ui/PropertySheet.h"
+
+#include "ui/WinApp.h"
+#include "ui/Wnd_p.h"
+
+#include <QBoxLayout>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+enum : UINT { ID_APPLY_NOW = 0x3021 };
+
+namespace {
+QTabWidget* Tabs(void* p) { return static_cast<QTabWidget*>(p); }
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+CPropertyPage::CPropertyPage() = default;
+CPropertyPage::CPropertyPage(UINT templateId, UINT) : CDialog(templateId) {}
+CPropertyPage::CPropertyPage(const CPropertyPage& other) : CDialog(other), m_strCaption(other.m_strCaption) {}
+CPropertyPage& CPropertyPage::operator=(const CPropertyPage& other)
+{
+    if (this != &other) {
+        CDialog::operator=(other);
+        m_strCaption = other.m_strCaption;
+    }
+    return *this;
+}
+
+BOOL CPropertyPage::OnSetActive() { return TRUE; }
+BOOL CPropertyPage::OnKillActive() { return UpdateData(TRUE); }
+void CPropertyPage::OnOK() {}
+void CPropertyPage::OnCancel() {}
+BOOL CPropertyPage::OnApply()
+{
+    OnOK();
+    m_bModified = FALSE;
+    return TRUE;
+}
+
+void CPropertyPage::SetModified(BOOL changed)
+{
+    m_bModified = changed;
+    if (m_pSheet)
+        m_pSheet->PageChanged();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+CPropertySheet::CPropertySheet(LPCTSTR caption, CWnd* parent, UINT selectPage)
+    : CDialog(0, parent), m_caption(caption ? caption : ""), m_startPage(selectPage)
+{
+}
+
+CPropertySheet::~CPropertySheet()
+{
+    if (m_hWnd)
+        DestroyWindow();
+    for (CPropertyPage* p : m_pages)
+        p->m_pSheet = nullptr;
+}
+
+void CPropertySheet::AddPage(CPropertyPage* page)
+{
+    if (!page || std::find(m_pages.begin(), m_pages.end(), page) != m_pages.end())
+        return;
+    page->m_pSheet = this;
+    m_pages.push_back(page);
+    if (m_tabs) {
+        auto* holder = new QWidget;
+        new QVBoxLayout(holder);
+        holder->layout()->setContentsMargins(0, 0, 0, 0);
+        QSignalBlocker block(Tabs(m_tabs));
+        Tabs(m_tabs)->addTab(holder, ToQString(page->m_strCaption));
+    }
+}
+
+void CPropertySheet::RemovePage(CPropertyPage* page) { RemovePage(GetPageIndex(page)); }
+
+void CPropertySheet::RemovePage(int index)
+{
+    if (index < 0 || index >= GetPageCount())
+        return;
+    CPropertyPage* page = m_pages[static_cast<size_t>(index)];
+    if (page->m_hWnd)
+        page->DestroyWindow();
+    page->m_pSheet = nullptr;
+    m_pages.erase(m_pages.begin() + index);
+    if (m_tabs) {
+        QSignalBlocker block(Tabs(m_tabs));
+        QWidget* holder = Tabs(m_tabs)->widget(index);
+        Tabs(m_tabs)->removeTab(index);
+        delete holder;
+    }
+    if (m_active == index) {
+        m_active = -1;
+        if (!m_pages.empty())
+            ShowPage(std::min(index, GetPageCount() - 1));
+    } else if (m_active > index) {
+        --m_active;
+    }
+}
+
+CPropertyPage* CPropertySheet::GetPage(int index) const
+{
+    return (index >= 0 && index < GetPageCount()) ? m_pages[static_cast<size_t>(index)] : nullptr;
+}
+
+int CPropertySheet::GetPageIndex(CPropertyPage* page) const
+{
+    auto it = std::find(m_pages.begin(), m_pages.end(), page);
+    return it == m_pages.end() ? -1 : static_cast<int>(it - m_pages.begin());
+}
+
+CPropertyPage* CPropertySheet::GetActivePage() const { return GetPage(m_active); }
+
+void CPropertySheet::SetTitle(LPCTSTR title)
+{
+    m_caption = title ? title : "";
+    if (m_hWnd)
+        SetWindowText(m_caption);
+}
+
+void CPropertySheet::BuildTemplate(CDialogTemplate& t)
+{
+    t.Caption(m_caption);
+    if (!m_withButtons)
+        t.Style(WS_CHILD);
+}
+
+void CPropertySheet::CreateContents()
+{
+    QWidget* w = WidgetOf(this);
+    auto* tabs = new QTabWidget(w);
+    m_tabs = tabs;
+    auto* lay = static_cast<QBoxLayout*>(w->layout());
+    if (!m_withButtons)
+        lay->setContentsMargins(0, 0, 0, 0);
+    lay->insertWidget(0, tabs, 1);
+    for (CPropertyPage* p : m_pages) {
+        auto* holder = new QWidget;
+        auto* hl = new QVBoxLayout(holder);
+        hl->setContentsMargins(0, 0, 0, 0);
+        CDialogTemplate pt;
+        p->BuildTemplate(pt);
+        const CString caption = p->m_strCaption.IsEmpty() ? pt.m_caption : p->m_strCaption;
+        tabs->addTab(holder, ToQString(caption));
+    }
+    if (m_withButtons) {
+        auto* row = new QHBoxLayout;
+        row->addStretch(1);
+        lay->addLayout(row);
+        const struct { UINT id; const char* text; } buttons[] = {{IDOK, "OK"}, {IDCANCEL, "Annuler"}, {ID_APPLY_NOW, "&Appliquer"}};
+        for (const auto& b : buttons) {
+            auto* impl = MakeWndImpl("BUTTON", WS_CHILD | WS_VISIBLE | WS_TABSTOP | (b.id == IDOK ? BS_DEFPUSHBUTTON : 0), w);
+            CWnd* obj = MakeWndObject("BUTTON");
+            impl->tempWnd.reset(obj);
+            impl->ClassProc(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(b.text));
+            QWidget* bw = impl->widget;
+            bw->setFixedWidth(80);
+            if (AttachWidgetImpl(obj, impl, this, b.id, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0))
+                row->addWidget(bw);
+        }
+        if (CWnd* apply = GetDlgItem(ID_APPLY_NOW))
+            apply->EnableWindow(FALSE);
+    }
+    const HWND h = m_hWnd;
+    QObject::connect(tabs, &QTabWidget::currentChanged, tabs, [this, h, tabs](int index) {
+        if (!IsWindow(h))
+            return;
+        const int old = m_active;
+        if (!ShowPage(index)) {
+            QSignalBlocker block(tabs);
+            tabs->setCurrentIndex(old);
+        }
+    });
+}
+
+bool CPropertySheet::ShowPage(int index)
+{
+    if (!m_tabs || index < 0 || index >= GetPageCount())
+        return false;
+    if (index == m_active)
+        return true;
+    if (CPropertyPage* old = GetActivePage())
+        if (old->m_hWnd && !old->OnKillActive())
+            return false;
+    CPropertyPage* page = m_pages[static_cast<size_t>(index)];
+    QTabWidget* tabs = Tabs(m_tabs);
+    if (!page->m_hWnd) {
+        QWidget* holder = tabs->widget(index);
+        if (!page->CreateDialogWindow(this, false, true))
+            return false;
+        // The page's window goes in its tab.
+        holder->layout()->addWidget(WidgetOf(page));
+        page->SendMessage(WM_INITDIALOG);
+    }
+    if (!page->OnSetActive())
+        return false;
+    m_active = index;
+    {
+        QSignalBlocker block(tabs);
+        tabs->setCurrentIndex(index);
+    }
+    page->ShowWindow(SW_SHOW);
+    return true;
+}
+
+BOOL CPropertySheet::SetActivePage(int index)
+{
+    if (!m_hWnd) {
+        if (index < 0 || index >= GetPageCount())
+            return FALSE;
+        m_startPage = static_cast<UINT>(index);
+        return TRUE;
+    }
+    return ShowPage(index) ? TRUE : FALSE;
+}
+
+BOOL CPropertySheet::OnInitDialog()
+{
+    ShowPage(std::min<int>(static_cast<int>(m_startPage), GetPageCount() - 1));
+    return TRUE;
+}
+
+void CPropertySheet::RegisterHandlers(CHandlerTable& table)
+{
+    CDialog::RegisterHandlers(table);
+    table.OnCommand(ID_APPLY_NOW, [this]() { Apply(); });
+}
+
+BOOL CPropertySheet::Apply()
+{
+    if (CPropertyPage* a = GetActivePage())
+        if (!a->OnKillActive())
+            return FALSE;
+    for (CPropertyPage* p : m_pages)
+        if (p->m_hWnd && !p->OnApply())
+            return FALSE;
+    if (CWnd* apply = GetDlgItem(ID_APPLY_NOW))
+        apply->EnableWindow(FALSE);
+    return TRUE;
+}
+
+void CPropertySheet::PageChanged()
+{
+    bool any = false;
+    for (CPropertyPage* p : m_pages)
+        any = any || p->m_bModified;
+    if (CWnd* apply = GetDlgItem(ID_APPLY_NOW))
+        apply->EnableWindow(any ? TRUE : FALSE);
+}
+
+void CPropertySheet::OnOK()
+{
+    if (CPropertyPage* a = GetActivePage())
+        if (!a->OnKillActive())
+            return;
+    for (CPropertyPage* p : m_pages)
+        if (p->m_hWnd)
+            p->OnOK();
+    EndDialog(IDOK);
+}
+
+void CPropertySheet::OnCancel()
+{
+    for (CPropertyPage* p : m_pages)
+        if (p->m_hWnd)
+            p->OnCancel();
+    EndDialog(IDCANCEL);
+}
+
+INT_PTR CPropertySheet::DoModal()
+{
+    m_withButtons = true;
+    return CDialog::DoModal();
+}
+
+BOOL CPropertySheet::Create(CWnd* parent, DWORD style, DWORD)
+{
+    m_withButtons = false;
+    if (!CreateDialogWindow(parent, false, (style & WS_CHILD) != 0))
+        return FALSE;
+    const HWND h = m_hWnd;
+    SendMessage(WM_INITDIALOG);
+    if (IsWindow(h) && (style & WS_VISIBLE))
+        ShowWindow(SW_SHOW);
+    return IsWindow(h);
+}

@@ -1,0 +1,82 @@
+// Property sheets: tabbed pages, each a dialog of its own, made when first shown.
+#pragma once
+
+#include "ui/Dialog.h"
+
+#include <vector>
+
+class CPropertySheet;
+
+class CPropertyPage : public CDialog
+{
+public:
+    CPropertyPage();
+    explicit CPropertyPage(UINT templateId, UINT captionId = 0);
+    CPropertyPage(const CPropertyPage& other);
+    CPropertyPage& operator=(const CPropertyPage& other);
+
+    CString m_strCaption;          // the tab's text; the template caption when empty
+
+    // The page becomes the shown one; FALSE refuses.
+    virtual BOOL OnSetActive();
+    // The page is left (another page, OK, Apply): reads the controls; FALSE keeps it shown.
+    virtual BOOL OnKillActive();
+    // The sheet's OK for every page that was shown; its Cancel.
+    void OnOK() override;
+    void OnCancel() override;
+    virtual BOOL OnApply();
+    void SetModified(BOOL changed = TRUE);
+    CPropertySheet* GetSheet() const { return m_pSheet; }
+
+protected:
+    friend class CPropertySheet;
+    CPropertySheet* m_pSheet = nullptr;
+    BOOL m_bModified = FALSE;
+};
+
+class CPropertySheet : public CDialog
+{
+public:
+    explicit CPropertySheet(LPCTSTR caption = nullptr, CWnd* parent = nullptr, UINT selectPage = 0);
+    ~CPropertySheet() override;
+    CPropertySheet(const CPropertySheet&) = delete;
+    CPropertySheet& operator=(const CPropertySheet&) = delete;
+
+    void AddPage(CPropertyPage* page);
+    void RemovePage(CPropertyPage* page);
+    void RemovePage(int index);
+    int GetPageCount() const { return static_cast<int>(m_pages.size()); }
+    CPropertyPage* GetPage(int index) const;
+    int GetPageIndex(CPropertyPage* page) const;
+    CPropertyPage* GetActivePage() const;
+    int GetActiveIndex() const { return m_active; }
+    // FALSE when the shown page refuses to be left or the new one refuses.
+    BOOL SetActivePage(int index);
+    BOOL SetActivePage(CPropertyPage* page) { return SetActivePage(GetPageIndex(page)); }
+    void SetTitle(LPCTSTR title);
+
+    // Modal with OK, Annuler and Appliquer; or a child window without buttons (Create).
+    INT_PTR DoModal() override;
+    BOOL Create(CWnd* parent, DWORD style = WS_CHILD | WS_VISIBLE, DWORD exStyle = 0);
+    using CDialog::Create;
+
+    void BuildTemplate(CDialogTemplate& t) override;
+    void RegisterHandlers(CHandlerTable& table) override;
+    void OnOK() override;
+    void OnCancel() override;
+    BOOL Apply();
+    void PageChanged();
+
+protected:
+    void CreateContents() override;
+    BOOL OnInitDialog() override;
+
+private:
+    bool ShowPage(int index);
+    CString m_caption;
+    std::vector<CPropertyPage*> m_pages;
+    int m_active = -1;
+    UINT m_startPage = 0;
+    bool m_withButtons = true;
+    void* m_tabs = nullptr;   // the tab widget, toolkit side
+};

@@ -1,0 +1,358 @@
+#include "ui/UiTest.h"
+
+#include "ui/Wnd_p.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QSlider>
+#include <QToolButton>
+
+#include <deque>
+
+namespace {
+
+struct FileAnswer { CString path; BOOL ok; };
+struct ColorAnswer { COLORREF color; BOOL ok; };
+struct FontAnswer { CString face; int size; BOOL bold; BOOL italic; BOOL ok; };
+
+bool g_testMode = false;
+std::deque<std::function<void(CDialog&)>> g_steps;
+std::deque<int> g_boxAnswers;
+std::deque<UINT> g_menuAnswers;
+std::deque<FileAnswer> g_fileAnswers;
+std::deque<ColorAnswer> g_colorAnswers;
+std::deque<FontAnswer> g_fontAnswers;
+std::vector<CString> g_boxTexts;
+std::vector<CString> g_unanswered;
+int g_beeps = 0;
+
+QWidget* ControlWidget(CWnd* parent, int id)
+{
+    CWnd* c = parent ? parent->GetDlgItem(id) : nullptr;
+    return WidgetOf(c);
+}
+
+} // namespace
+
+// Hooks read by the layer.
+bool UiTestModeActive() { return g_testMode; }
+
+bool UiTestTakeModalStep(std::function<void(CDialog&)>& step)
+{
+    if (g_steps.empty())
+        return false;
+    step = std::move(g_steps.front());
+    g_steps.pop_front();
+    return true;
+}
+
+void UiTestRecordUnanswered(const CString& caption) { g_unanswered.push_back(caption); }
+
+bool UiTestTakeMessageBoxAnswer(int& answer)
+{
+    if (g_boxAnswers.empty())
+        return false;
+    answer = g_boxAnswers.front();
+    g_boxAnswers.pop_front();
+    return true;
+}
+
+void UiTestRecordMessageBox(const MessageBoxRequest& r) { g_boxTexts.push_back(r.text); }
+
+void UiTestCountBeep(UINT) { ++g_beeps; }
+
+bool UiTestTakeMenuAnswer(UINT& id)
+{
+    if (!g_testMode)
+        return false;
+    id = 0;
+    if (!g_menuAnswers.empty()) {
+        id = g_menuAnswers.front();
+        g_menuAnswers.pop_front();
+    }
+    return true;
+}
+
+bool UiTestTakeFileAnswer(CString& path, BOOL& ok)
+{
+    if (!g_testMode)
+        return false;
+    ok = FALSE;
+    if (!g_fileAnswers.empty()) {
+        path = g_fileAnswers.front().path;
+        ok = g_fileAnswers.front().ok;
+        g_fileAnswers.pop_front();
+    }
+    return true;
+}
+
+bool UiTestTakeColorAnswer(COLORREF& color, BOOL& ok)
+{
+    if (!g_testMode)
+        return false;
+    ok = FALSE;
+    if (!g_colorAnswers.empty()) {
+        color = g_colorAnswers.front().color;
+        ok = g_colorAnswers.front().ok;
+        g_colorAnswers.pop_front();
+    }
+    return true;
+}
+
+bool UiTestTakeFontAnswer(CString& face, int& size, BOOL& bold, BOOL& italic, BOOL& ok)
+{
+    if (!g_testMode)
+        return false;
+    ok = FALSE;
+    if (!g_fontAnswers.empty()) {
+        const FontAnswer& a = g_fontAnswers.front();
+        face = a.face;
+        size = a.size;
+        bold = a.bold;
+        italic = a.italic;
+        ok = a.ok;
+        g_fontAnswers.pop_front();
+    }
+    return true;
+}
+
+// Public test API.
+
+void UiTestReset()
+{
+    EnsureUiApplication();
+    g_testMode = true;
+    g_steps.clear();
+    g_boxAnswers.clear();
+    g_menuAnswers.clear();
+    g_fileAnswers.clear();
+    g_colorAnswers.clear();
+    g_fontAnswers.clear();
+    g_boxTexts.clear();
+    g_unanswered.clear();
+    g_beeps = 0;
+}
+
+void UiTestPushDialogStep(std::function<void(CDialog&)> step)
+{
+    g_testMode = true;
+    g_steps.push_back(std::move(step));
+}
+
+void UiTestPushMessageBoxAnswer(int answer)
+{
+    g_testMode = true;
+    g_boxAnswers.push_back(answer);
+}
+
+const std::vector<CString>& UiTestMessageBoxTexts() { return g_boxTexts; }
+const std::vector<CString>& UiTestUnansweredDialogs() { return g_unanswered; }
+int UiTestBeepCount() { return g_beeps; }
+
+void UiTestPushMenuAnswer(UINT id)
+{
+    g_testMode = true;
+    g_menuAnswers.push_back(id);
+}
+
+void UiTestPushFileDialogAnswer(const CString& path, BOOL ok)
+{
+    g_testMode = true;
+    g_fileAnswers.push_back({path, ok});
+}
+
+void UiTestPushColorDialogAnswer(COLORREF color, BOOL ok)
+{
+    g_testMode = true;
+    g_colorAnswers.push_back({color, ok});
+}
+
+void UiTestPushFontDialogAnswer(const CString& face, int size, BOOL bold, BOOL italic, BOOL ok)
+{
+    g_testMode = true;
+    g_fontAnswers.push_back({face, size, bold, italic, ok});
+}
+
+BOOL UiTestClickButton(CWnd* parent, int id)
+{
+    auto* b = qobject_cast<QAbstractButton*>(ControlWidget(parent, id));
+    if (!b || !b->isEnabled())
+        return FALSE;
+    b->click();
+    return TRUE;
+}
+
+BOOL UiTestFocus(CWnd* parent, int id)
+{
+    CWnd* c = parent ? parent->GetDlgItem(id) : nullptr;
+    if (!c || !WidgetOf(c))
+        return FALSE;
+    c->SetFocus();
+    UiTestProcessEvents();
+    return WidgetOf(c)->hasFocus() ? TRUE : FALSE;
+}
+
+BOOL UiTestTypeText(CWnd* parent, int id, LPCTSTR text)
+{
+    QWidget* w = ControlWidget(parent, id);
+    if (!w)
+        return FALSE;
+    UiTestFocus(parent, id);
+    QWidget* target = w;
+    if (auto* le = qobject_cast<QLineEdit*>(w))
+        le->selectAll();
+    else if (auto* pe = qobject_cast<QPlainTextEdit*>(w))
+        pe->selectAll();
+    else if (QWidget* proxy = w->focusProxy())
+        target = proxy;
+    if (QLineEdit* inner = w->findChild<QLineEdit*>()) {
+        inner->selectAll();
+        target = inner;
+    }
+    const QString t = ToQString(text);
+    for (QChar ch : t) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QCoreApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+        QCoreApplication::sendEvent(target, &release);
+    }
+    return TRUE;
+}
+
+BOOL UiTestDragSlider(CWnd* parent, int id, int pos)
+{
+    auto* s = qobject_cast<QSlider*>(ControlWidget(parent, id));
+    if (!s)
+        return FALSE;
+    s->setSliderDown(true);
+    s->setSliderPosition(pos);
+    s->setSliderDown(false);
+    return TRUE;
+}
+
+BOOL UiTestClickSpin(CWnd* parent, int id, BOOL up)
+{
+    QWidget* w = ControlWidget(parent, id);
+    if (!w)
+        return FALSE;
+    for (QToolButton* b : w->findChildren<QToolButton*>()) {
+        const Qt::ArrowType a = b->arrowType();
+        if ((up && (a == Qt::UpArrow || a == Qt::RightArrow)) || (!up && (a == Qt::DownArrow || a == Qt::LeftArrow))) {
+            b->click();
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+BOOL UiTestMouseClick(CWnd* wnd, UINT downMessage, CPoint client)
+{
+    QWidget* w = WidgetOf(wnd);
+    if (!w)
+        return FALSE;
+    Qt::MouseButton button = Qt::LeftButton;
+    if (downMessage == WM_MBUTTONDOWN)
+        button = Qt::MiddleButton;
+    else if (downMessage == WM_RBUTTONDOWN)
+        button = Qt::RightButton;
+    const QPoint p(client.x, client.y);
+    QWidget* target = w->childAt(p);
+    if (!target)
+        target = w;
+    const QPointF local = target->mapFrom(w, QPointF(p));
+    const QPointF global = w->mapToGlobal(QPointF(p));
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, button, button, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    if (!IsWindow(wnd->m_hWnd) || !WidgetOf(wnd))
+        return TRUE;
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, button, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
+    return TRUE;
+}
+
+BOOL UiTestPressKey(CWnd* wnd, UINT vk)
+{
+    QWidget* w = WidgetOf(wnd);
+    if (!w)
+        return FALSE;
+    QWidget* target = QApplication::focusWidget();
+    if (!target || target->window() != w->window())
+        target = w;
+    int key = 0;
+    switch (vk) {
+    case VK_RETURN: key = Qt::Key_Return; break;
+    case VK_ESCAPE: key = Qt::Key_Escape; break;
+    case VK_TAB: key = Qt::Key_Tab; break;
+    case VK_F1: key = Qt::Key_F1; break;
+    case VK_DELETE: key = Qt::Key_Delete; break;
+    case VK_LEFT: key = Qt::Key_Left; break;
+    case VK_RIGHT: key = Qt::Key_Right; break;
+    case VK_UP: key = Qt::Key_Up; break;
+    case VK_DOWN: key = Qt::Key_Down; break;
+    default:
+        if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9'))
+            key = static_cast<int>(vk);
+        break;
+    }
+    if (!key)
+        return FALSE;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    if (QApplication::focusWidget() == target)
+        QApplication::sendEvent(target, &release);
+    return TRUE;
+}
+
+void UiTestProcessEvents()
+{
+    EnsureUiApplication();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+BOOL UiTestSaveWindowImage(CWnd* wnd, const char* pngPath)
+{
+    QWidget* w = WidgetOf(wnd);
+    if (!w || !pngPath)
+        return FALSE;
+    const QPixmap pm = w->grab();
+    if (pm.isNull())
+        return FALSE;
+    return pm.save(QString::fromLocal8Bit(pngPath), "PNG") ? TRUE : FALSE;
+}
+
+BOOL UiTestEditCaret(CWnd* parent, int id, int& caret)
+{
+    QWidget* w = ControlWidget(parent, id);
+    if (auto* le = qobject_cast<QLineEdit*>(w)) {
+        caret = static_cast<int>(le->cursorPosition());
+        return TRUE;
+    }
+    if (QLineEdit* inner = w ? w->findChild<QLineEdit*>() : nullptr) {
+        caret = static_cast<int>(inner->cursorPosition());
+        return TRUE;
+    }
+    if (auto* pe = qobject_cast<QPlainTextEdit*>(w)) {
+        caret = pe->textCursor().position();
+        return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL UiTestHasFocus(CWnd* parent, int id)
+{
+    QWidget* w = ControlWidget(parent, id);
+    if (!w)
+        return FALSE;
+    UiTestProcessEvents();
+    // The focus inside the control's window (the window itself may not be the active one
+    // on a display without a window manager).
+    QWidget* f = w->window()->focusWidget();
+    return (f && (f == w || w->isAncestorOf(f))) ? TRUE : FALSE;
+}

@@ -1,0 +1,55 @@
+// Test support: answers for the next modal dialogs and message boxes, user actions on
+// controls, screenshots. Once a test has called UiTestReset, a modal dialog that is left
+// without a queued step ends with -1 and a message box without a queued answer takes its
+// default button, so a test never waits for a person.
+#pragma once
+
+#include "ui/Dialog.h"
+
+#include <functional>
+#include <vector>
+
+// Test mode on, queues and records emptied.
+void UiTestReset();
+
+// The next modal dialog runs these steps in turn, inside its modal loop, each after the
+// messages waiting before it. A step that opens another modal dialog answers it with the
+// next steps of the same queue.
+void UiTestPushDialogStep(std::function<void(CDialog&)> step);
+// The next message box is answered with this button (IDOK, IDYES...).
+void UiTestPushMessageBoxAnswer(int answer);
+// Texts (Windows-1252) of the message boxes shown since the last reset.
+const std::vector<CString>& UiTestMessageBoxTexts();
+// Captions of the modal dialogs that had no step left.
+const std::vector<CString>& UiTestUnansweredDialogs();
+int UiTestBeepCount();
+// Choices for the next pop-up menus (command id, 0 for none) and common dialogs.
+void UiTestPushMenuAnswer(UINT commandId);
+void UiTestPushFileDialogAnswer(const CString& path, BOOL ok = TRUE);
+void UiTestPushColorDialogAnswer(COLORREF color, BOOL ok = TRUE);
+void UiTestPushFontDialogAnswer(const CString& face, int pointSizeTenths, BOOL bold, BOOL italic, BOOL ok = TRUE);
+
+// User actions, through the toolkit's own events.
+// Clicks a button of the window as the mouse would.
+BOOL UiTestClickButton(CWnd* parent, int id);
+// Gives the control the focus, selects its text and types 'text' key by key.
+BOOL UiTestTypeText(CWnd* parent, int id, LPCTSTR text);
+// Gives the focus to the control (the one that had it gets WM_KILLFOCUS).
+BOOL UiTestFocus(CWnd* parent, int id);
+// Drags a trackbar's thumb to 'pos' and releases it.
+BOOL UiTestDragSlider(CWnd* parent, int id, int pos);
+// Clicks an arrow of an up-down control.
+BOOL UiTestClickSpin(CWnd* parent, int id, BOOL up);
+// Presses and releases a mouse button (WM_LBUTTONDOWN, WM_MBUTTONDOWN or WM_RBUTTONDOWN)
+// at a client point of the window, delivered to the widget under the point.
+BOOL UiTestMouseClick(CWnd* wnd, UINT downMessage, CPoint client);
+// Presses a key (virtual key code) in the focused widget of the window.
+BOOL UiTestPressKey(CWnd* wnd, UINT virtualKey);
+
+// Processes the waiting messages.
+void UiTestProcessEvents();
+// Writes the window as shown into a PNG file; FALSE when it cannot.
+BOOL UiTestSaveWindowImage(CWnd* wnd, const char* pngPath);
+// The caret position and selection of an edit control (in the control's own characters).
+BOOL UiTestEditCaret(CWnd* parent, int id, int& caret);
+BOOL UiTestHasFocus(CWnd* parent, int id);

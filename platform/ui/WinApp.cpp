@@ -1,0 +1,271 @@
+#include "ui/WinApp.h"
+
+#include "ui/FontTable.h"
+#include "ui/Wnd_p.h"
+#include "base/msgbox.h"
+#include "base/profile.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QEventLoop>
+#include <QFont>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+
+void InstallWindowDispatch();              // Wnd.cpp
+bool UiQuitRequested(int* code);           // Wnd.cpp
+void UiClearQuit();                        // Wnd.cpp
+bool UiTestModeActive();                   // UiTest.cpp
+bool UiTestTakeMessageBoxAnswer(int& answer);
+void UiTestRecordMessageBox(const MessageBoxRequest& request);
+void UiTestCountBeep(UINT type);
+
+namespace {
+
+CWinApp* g_app = nullptr;
+bool g_uiStarted = false;
+
+// Buttons of a box type, in the order the system shows them, with their French captions.
+struct BoxButton {
+    int answer;
+    QMessageBox::ButtonRole role;
+    const char* caption;   // Windows-1252
+};
+
+std::vector<BoxButton> ButtonsOf(UINT type)
+{
+    switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL: return {{IDOK, QMessageBox::AcceptRole, "OK"}, {IDCANCEL, QMessageBox::RejectRole, "Annuler"}};
+    case MB_ABORTRETRYIGNORE:
+        return {{IDABORT, QMessageBox::RejectRole, "&Abandonner"}, {IDRETRY, QMessageBox::AcceptRole, "&Recommencer"},
+                {IDIGNORE, QMessageBox::AcceptRole, "&Ignorer"}};
+    case MB_YESNOCANCEL:
+        return {{IDYES, QMessageBox::YesRole, "&Oui"}, {IDNO, QMessageBox::NoRole, "&Non"}, {IDCANCEL, QMessageBox::RejectRole, "Annuler"}};
+    case MB_YESNO: return {{IDYES, QMessageBox::YesRole, "&Oui"}, {IDNO, QMessageBox::NoRole, "&Non"}};
+    case MB_RETRYCANCEL: return {{IDRETRY, QMessageBox::AcceptRole, "&Recommencer"}, {IDCANCEL, QMessageBox::RejectRole, "Annuler"}};
+    case MB_CANCELTRYCONTINUE:
+        return {{IDCANCEL, QMessageBox::RejectRole, "Annuler"}, {IDTRYAGAIN, QMessageBox::AcceptRole, "&R\xE9" "essayer"},
+                {IDCONTINUE, QMessageBox::AcceptRole, "&Continuer"}};
+    default: return {{IDOK, QMessageBox::AcceptRole, "OK"}};
+    }
+}
+
+int ShowMessageBox(const MessageBoxRequest& r)
+{
+    EnsureUiApplication();
+    QWidget* parent = WidgetOf(r.owner);
+    if (parent)
+        parent = parent->window();
+    else if (CWnd* main = AfxGetMainWnd())
+        parent = WidgetOf(main);
+    QMessageBox box(parent);
+    box.setWindowTitle(ToQString(r.caption));
+    box.setText(ToQString(r.text));
+    switch (r.type & MB_ICONMASK) {
+    case MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
+    case MB_ICONASTERISK: box.setIcon(QMessageBox::Information); break;
+    default: break;
+    }
+    const std::vector<BoxButton> buttons = ButtonsOf(r.type);
+    std::vector<std::pair<QAbstractButton*, int>> made;
+    for (const BoxButton& b : buttons)
+        made.push_back({box.addButton(ToQString(b.caption), b.role), b.answer});
+    const int defAnswer = MessageBoxDefaultAnswer(r.type);
+    for (auto& m : made) {
+        if (m.second == defAnswer)
+            if (auto* pb = qobject_cast<QPushButton*>(m.first))
+                box.setDefaultButton(pb);
+        if (m.second == IDCANCEL || (made.size() == 1))
+            box.setEscapeButton(m.first);
+    }
+    if (UiTestModeActive()) {
+        UiTestRecordMessageBox(r);
+        int answer = defAnswer;
+        UiTestTakeMessageBoxAnswer(answer);
+        QAbstractButton* target = nullptr;
+        for (auto& m : made)
+            if (m.second == answer)
+                target = m.first;
+        if (!target)
+            target = made.front().first;
+        // The box is shown, then answered as a click on its button would.
+        QTimer::singleShot(0, &box, [target]() { target->click(); });
+    }
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    for (auto& m : made)
+        if (m.first == clicked)
+            return m.second;
+    // Closed without a button: the system answers IDCANCEL when the box has it, else IDOK.
+    for (auto& m : made)
+        if (m.second == IDCANCEL)
+            return IDCANCEL;
+    return made.size() == 1 ? made.front().second : defAnswer;
+}
+
+void Beep(UINT type)
+{
+    UiTestCountBeep(type);
+    if (!UiTestModeActive() && qApp)
+        QApplication::beep();
+}
+
+} // namespace
+
+void EnsureUiApplication()
+{
+    if (!QCoreApplication::instance()) {
+        static int argc = 1;
+        static char arg0[] = "mivo";
+        static char* argv[] = {arg0, nullptr};
+        AfxInitUi(argc, argv);
+        return;
+    }
+    if (!g_uiStarted)
+        AfxInitUi(0, nullptr);
+}
+
+namespace {
+QtMessageHandler g_previousQtHandler = nullptr;
+
+// The off-screen platform reports every window-manager request it cannot serve; nothing to
+// act on, so those lines are dropped.
+void QtMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("This plugin does not support")))
+        return;
+    if (g_previousQtHandler)
+        g_previousQtHandler(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+} // namespace
+
+void AfxInitUi(int argc, char** argv)
+{
+    if (g_uiStarted)
+        return;
+    static bool handlerInstalled = false;
+    if (!handlerInstalled) {
+        handlerInstalled = true;
+        g_previousQtHandler = qInstallMessageHandler(&QtMessages);
+    }
+    if (!QCoreApplication::instance()) {
+        // Without any display the toolkit would stop the program: draw off screen instead.
+        if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int s_argc = 1;
+        static char s_arg0[] = "mivo";
+        static char* s_argv[] = {s_arg0, nullptr};
+        static std::vector<char*> keep;
+        if (argc > 0 && argv) {
+            s_argc = argc;
+            keep.assign(argv, argv + argc);
+            keep.push_back(nullptr);
+            new QApplication(s_argc, keep.data());
+        } else {
+            new QApplication(s_argc, s_argv);
+        }
+    }
+    g_uiStarted = true;
+    // The toolkit took the locale from the environment: numbers stay in the C form.
+    std::setlocale(LC_NUMERIC, "C");
+    QFont f(QString::fromStdString(FontFamilyForFace("MS Shell Dlg")));
+    f.setPointSize(8);
+    QApplication::setFont(f);
+    QApplication::setQuitOnLastWindowClosed(false);
+    InstallWindowDispatch();
+    SetMessageBoxHandler(&ShowMessageBox);
+    SetBeepHandler(&Beep);
+}
+
+void AfxPumpWaitingMessages()
+{
+    EnsureUiApplication();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+BOOL AppPreTranslateMessage(MSG* msg)
+{
+    return g_app ? g_app->PreTranslateMessage(msg) : FALSE;
+}
+
+CWinApp::CWinApp(LPCTSTR appName)
+{
+    if (appName) {
+        m_strAppName = appName;
+        AfxSetAppName(appName);
+    }
+    if (!g_app)
+        g_app = this;
+}
+
+CWinApp::~CWinApp()
+{
+    if (g_app == this)
+        g_app = nullptr;
+}
+
+BOOL CWinApp::InitInstance() { return TRUE; }
+
+BOOL CWinApp::OnIdle(LONG) { return FALSE; }
+
+int CWinApp::ExitInstance() { return m_nExitCode; }
+
+BOOL CWinApp::PreTranslateMessage(MSG*) { return FALSE; }
+
+int CWinApp::Run()
+{
+    EnsureUiApplication();
+    QEventLoop loop;
+    LONG idle = 0;
+    bool idleDone = false;
+    int code = 0;
+    while (!UiQuitRequested(&code)) {
+        if (loop.processEvents(QEventLoop::AllEvents)) {
+            idle = 0;
+            idleDone = false;
+            continue;
+        }
+        if (UiQuitRequested(&code))
+            break;
+        if (!idleDone && OnIdle(idle++))
+            continue;
+        idleDone = true;
+        loop.processEvents(QEventLoop::WaitForMoreEvents);
+        idle = 0;
+        idleDone = false;
+    }
+    UiClearQuit();
+    m_nExitCode = code;
+    return ExitInstance();
+}
+
+CWinApp* AfxGetApp() { return g_app; }
+
+CWnd* AfxGetMainWnd()
+{
+    if (!g_app || !g_app->m_pMainWnd || !g_app->m_pMainWnd->m_hWnd)
+        return nullptr;
+    return g_app->m_pMainWnd;
+}
+
+int AfxWinMain(int argc, char** argv)
+{
+    AfxInitUi(argc, argv);
+    CWinApp* app = AfxGetApp();
+    if (!app)
+        return -1;
+    if (!app->InitInstance()) {
+        app->ExitInstance();
+        return -1;
+    }
+    return app->Run();
+}

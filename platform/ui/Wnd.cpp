@@ -1,0 +1,1684 @@
+#include "ui/Wnd_p.h"
+
+#include "ui/DC_p.h"
+#include "ui/Dialog.h"
+#include "base/msgbox.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPalette>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <QAbstractEventDispatcher>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <unordered_map>
+
+BOOL AppPreTranslateMessage(MSG* msg);   // WinApp.cpp
+
+// ---------------------------------------------------------------------------------------------
+// Text at the boundary.
+
+QString ToQString(const char* cp1252)
+{
+    if (!cp1252)
+        return QString();
+    const std::u16string u = Cp1252ToUtf16(cp1252);
+    return QString::fromStdU16String(u);
+}
+
+CString FromQString(const QString& s)
+{
+    return CString(Utf16ToCp1252(s.toStdU16String()).c_str());
+}
+
+QString StripMnemonic(const QString& s)
+{
+    QString out;
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] == u'&') {
+            if (i + 1 < s.size() && s[i + 1] == u'&') {
+                out += u'&';
+                ++i;
+            }
+            continue;
+        }
+        out += s[i];
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Handler tables.
+
+void CHandlerTable::OnMessage(UINT message, MessageFn fn) { m_messages.push_back({message, std::move(fn)}); }
+void CHandlerTable::OnCommand(UINT id, CommandFn fn) { m_controls.push_back({0, id, std::move(fn)}); }
+void CHandlerTable::OnCommandRange(UINT first, UINT last, RangeFn fn) { m_ranges.push_back({first, last, std::move(fn)}); }
+void CHandlerTable::OnControl(UINT code, UINT id, CommandFn fn) { m_controls.push_back({code, id, std::move(fn)}); }
+void CHandlerTable::OnNotify(UINT code, UINT id, NotifyFn fn) { m_notifies.push_back({code, id, std::move(fn)}); }
+
+void CHandlerTable::OnTimer(std::function<void(UINT_PTR)> fn)
+{
+    OnMessage(WM_TIMER, [fn](WPARAM w, LPARAM) { fn(static_cast<UINT_PTR>(w)); return LRESULT(0); });
+}
+void CHandlerTable::OnSize(std::function<void(UINT, int, int)> fn)
+{
+    OnMessage(WM_SIZE, [fn](WPARAM w, LPARAM l) {
+        fn(static_cast<UINT>(w), LOWORD(static_cast<DWORD_PTR>(l)), HIWORD(static_cast<DWORD_PTR>(l)));
+        return LRESULT(0);
+    });
+}
+void CHandlerTable::OnPaint(std::function<void()> fn)
+{
+    OnMessage(WM_PAINT, [fn](WPARAM, LPARAM) { fn(); return LRESULT(0); });
+}
+void CHandlerTable::OnMouse(UINT message, std::function<void(UINT, CPoint)> fn)
+{
+    OnMessage(message, [fn](WPARAM w, LPARAM l) {
+        fn(static_cast<UINT>(w), CPoint(GET_X_LPARAM(l), GET_Y_LPARAM(l)));
+        return LRESULT(0);
+    });
+}
+void CHandlerTable::OnMouseWheel(std::function<BOOL(UINT, short, CPoint)> fn)
+{
+    OnMessage(WM_MOUSEWHEEL, [fn](WPARAM w, LPARAM l) {
+        return LRESULT(fn(LOWORD(w), GET_WHEEL_DELTA_WPARAM(w), CPoint(GET_X_LPARAM(l), GET_Y_LPARAM(l))));
+    });
+}
+void CHandlerTable::OnKey(UINT message, std::function<void(UINT, UINT, UINT)> fn)
+{
+    OnMessage(message, [fn](WPARAM w, LPARAM l) {
+        const DWORD_PTR lp = static_cast<DWORD_PTR>(l);
+        fn(static_cast<UINT>(w), LOWORD(lp), HIWORD(lp));
+        return LRESULT(0);
+    });
+}
+void CHandlerTable::OnHScroll(std::function<void(UINT, UINT, CWnd*)> fn)
+{
+    OnMessage(WM_HSCROLL, [fn](WPARAM w, LPARAM l) {
+        fn(LOWORD(w), static_cast<short>(HIWORD(w)), CWnd::FromHandle(reinterpret_cast<HWND>(l)));
+        return LRESULT(0);
+    });
+}
+void CHandlerTable::OnVScroll(std::function<void(UINT, UINT, CWnd*)> fn)
+{
+    OnMessage(WM_VSCROLL, [fn](WPARAM w, LPARAM l) {
+        fn(LOWORD(w), static_cast<short>(HIWORD(w)), CWnd::FromHandle(reinterpret_cast<HWND>(l)));
+        return LRESULT(0);
+    });
+}
+void CHandlerTable::OnSetFocus(std::function<void(CWnd*)> fn)
+{
+    OnMessage(WM_SETFOCUS, [fn](WPARAM w, LPARAM) { fn(CWnd::FromHandle(reinterpret_cast<HWND>(w))); return LRESULT(0); });
+}
+void CHandlerTable::OnKillFocus(std::function<void(CWnd*)> fn)
+{
+    OnMessage(WM_KILLFOCUS, [fn](WPARAM w, LPARAM) { fn(CWnd::FromHandle(reinterpret_cast<HWND>(w))); return LRESULT(0); });
+}
+
+const CHandlerTable::MessageFn* CHandlerTable::FindMessage(UINT message) const
+{
+    for (auto it = m_messages.rbegin(); it != m_messages.rend(); ++it)
+        if (it->message == message)
+            return &it->fn;
+    return nullptr;
+}
+const CHandlerTable::CommandFn* CHandlerTable::FindControl(UINT code, UINT id) const
+{
+    for (auto it = m_controls.rbegin(); it != m_controls.rend(); ++it)
+        if (it->code == code && it->id == id)
+            return &it->fn;
+    return nullptr;
+}
+const CHandlerTable::RangeFn* CHandlerTable::FindRange(UINT id) const
+{
+    for (auto it = m_ranges.rbegin(); it != m_ranges.rend(); ++it)
+        if (id >= it->first && id <= it->last)
+            return &it->fn;
+    return nullptr;
+}
+const CHandlerTable::NotifyFn* CHandlerTable::FindNotify(UINT code, UINT id) const
+{
+    for (auto it = m_notifies.rbegin(); it != m_notifies.rend(); ++it)
+        if (it->code == code && it->id == id)
+            return &it->fn;
+    return nullptr;
+}
+void CHandlerTable::Clear()
+{
+    m_messages.clear();
+    m_controls.clear();
+    m_ranges.clear();
+    m_notifies.clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Handles and dispatch.
+
+namespace {
+
+std::unordered_map<HWND, CWndImpl*> g_handles;
+std::unordered_map<const QObject*, CWndImpl*> g_widgets;
+std::uintptr_t g_nextHandle = 0x10000;
+int g_dispatchDepth = 0;
+
+struct ImplLife {
+    int depth = 0;
+    bool dead = false;
+};
+std::unordered_map<CWndImpl*, ImplLife> g_life;
+
+HWND NewHandle()
+{
+    g_nextHandle += 4;   // never reused: a stale handle finds nothing
+    return reinterpret_cast<HWND>(g_nextHandle);
+}
+
+// Delivers a message to the window's object; the implementation stays alive until the
+// outermost delivery to it returns, even when the window is destroyed meanwhile.
+LRESULT Deliver(CWndImpl* impl, UINT message, WPARAM wParam, LPARAM lParam, bool fromToolkit, bool* defaulted)
+{
+    if (defaulted)
+        *defaulted = false;
+    if (!impl || !impl->wnd || impl->destroying)
+        return 0;
+    ImplLife& life = g_life[impl];
+    ++life.depth;
+    ++g_dispatchDepth;
+    impl->current.push_back({message, wParam, lParam, fromToolkit, false});
+    CWnd* w = impl->wnd;
+    LRESULT r = w->WindowProc(message, wParam, lParam);
+    --g_dispatchDepth;
+    ImplLife& after = g_life[impl];
+    if (!after.dead) {
+        if (defaulted)
+            *defaulted = impl->current.back().defaulted;
+        impl->current.pop_back();
+    }
+    if (--after.depth == 0 && after.dead) {
+        g_life.erase(impl);
+        delete impl;
+    }
+    return r;
+}
+
+UINT MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods)
+{
+    UINT f = 0;
+    if (buttons & Qt::LeftButton) f |= MK_LBUTTON;
+    if (buttons & Qt::RightButton) f |= MK_RBUTTON;
+    if (buttons & Qt::MiddleButton) f |= MK_MBUTTON;
+    if (mods & Qt::ShiftModifier) f |= MK_SHIFT;
+    if (mods & Qt::ControlModifier) f |= MK_CONTROL;
+    return f;
+}
+
+LPARAM PointParam(int x, int y)
+{
+    return MAKELPARAM(static_cast<WORD>(static_cast<short>(x)), static_cast<WORD>(static_cast<short>(y)));
+}
+
+UINT VirtualKey(int key)
+{
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return static_cast<UINT>('A' + (key - Qt::Key_A));
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return static_cast<UINT>('0' + (key - Qt::Key_0));
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
+        return VK_F1 + static_cast<UINT>(key - Qt::Key_F1);
+    switch (key) {
+    case Qt::Key_Backspace: return VK_BACK;
+    case Qt::Key_Tab: case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Return: case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Shift: return VK_SHIFT;
+    case Qt::Key_Control: return VK_CONTROL;
+    case Qt::Key_Alt: return VK_MENU;
+    case Qt::Key_Pause: return VK_PAUSE;
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_Space: return VK_SPACE;
+    case Qt::Key_PageUp: return VK_PRIOR;
+    case Qt::Key_PageDown: return VK_NEXT;
+    case Qt::Key_End: return VK_END;
+    case Qt::Key_Home: return VK_HOME;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_Insert: return VK_INSERT;
+    case Qt::Key_Delete: return VK_DELETE;
+    case Qt::Key_Asterisk: return VK_MULTIPLY;
+    case Qt::Key_Plus: return VK_ADD;
+    case Qt::Key_Minus: return VK_SUBTRACT;
+    case Qt::Key_Slash: return VK_DIVIDE;
+    default: return 0;
+    }
+}
+
+CWndImpl* ImplOfWidget(const QObject* o)
+{
+    auto it = g_widgets.find(o);
+    return it == g_widgets.end() ? nullptr : it->second;
+}
+
+// Runs PreTranslateMessage from the target window up through its parents, then the
+// application's; TRUE when one of them took the message.
+const QEvent* g_lastPretranslated = nullptr;
+bool PreTranslate(CWndImpl* impl, const QEvent* ev, MSG& msg)
+{
+    if (ev == g_lastPretranslated)
+        return false;
+    g_lastPretranslated = ev;
+    // Up to the top-level window only: a modal dialog's keys never reach the frame behind it.
+    for (CWndImpl* p = impl; p; p = p->parent)
+        if (p->wnd && p->wnd->PreTranslateMessage(&msg))
+            return true;
+    return AppPreTranslateMessage(&msg);
+}
+
+class WndEventFilter : public QObject
+{
+public:
+    bool eventFilter(QObject* obj, QEvent* ev) override
+    {
+        CWndImpl* impl = ImplOfWidget(obj);
+        if (!impl || !impl->wnd || impl->destroying)
+            return false;
+        QWidget* w = impl->widget;
+        switch (ev->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove: {
+            auto* me = static_cast<QMouseEvent*>(ev);
+            UINT msg = WM_MOUSEMOVE;
+            const bool press = ev->type() == QEvent::MouseButtonPress;
+            const bool dbl = ev->type() == QEvent::MouseButtonDblClick;
+            if (ev->type() != QEvent::MouseMove) {
+                switch (me->button()) {
+                case Qt::LeftButton: msg = press ? WM_LBUTTONDOWN : dbl ? WM_LBUTTONDBLCLK : WM_LBUTTONUP; break;
+                case Qt::RightButton: msg = press ? WM_RBUTTONDOWN : dbl ? WM_RBUTTONDBLCLK : WM_RBUTTONUP; break;
+                case Qt::MiddleButton: msg = press ? WM_MBUTTONDOWN : dbl ? WM_MBUTTONDBLCLK : WM_MBUTTONUP; break;
+                default: return false;
+                }
+            }
+            const QPoint p = w->mapFromGlobal(me->globalPosition().toPoint());
+            MSG m{impl->hwnd, msg, MouseFlags(me->buttons(), me->modifiers()), PointParam(p.x(), p.y()),
+                  {static_cast<LONG>(me->globalPosition().x()), static_cast<LONG>(me->globalPosition().y())}};
+            if (PreTranslate(impl, ev, m))
+                return true;
+            bool defaulted = false;
+            Deliver(impl, m.message, m.wParam, m.lParam, true, &defaulted);
+            return !defaulted;
+        }
+        case QEvent::Wheel: {
+            auto* we = static_cast<QWheelEvent*>(ev);
+            const QPoint g = we->globalPosition().toPoint();
+            const int delta = we->angleDelta().y();
+            MSG m{impl->hwnd, WM_MOUSEWHEEL,
+                  MAKEWPARAM(static_cast<WORD>(MouseFlags(we->buttons(), we->modifiers())),
+                             static_cast<WORD>(static_cast<short>(delta))),
+                  PointParam(g.x(), g.y()), {g.x(), g.y()}};
+            if (PreTranslate(impl, ev, m))
+                return true;
+            bool defaulted = false;
+            Deliver(impl, m.message, m.wParam, m.lParam, true, &defaulted);
+            return !defaulted;
+        }
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            auto* ke = static_cast<QKeyEvent*>(ev);
+            const UINT vk = VirtualKey(ke->key());
+            const bool down = ev->type() == QEvent::KeyPress;
+            LPARAM lp = 1 | (ke->isAutoRepeat() ? (1 << 30) : 0) | (down ? 0 : (3 << 30));
+            MSG m{impl->hwnd, down ? WM_KEYDOWN : WM_KEYUP, vk, lp, {0, 0}};
+            if (vk != 0 && PreTranslate(impl, ev, m))
+                return true;
+            bool defaulted = true;
+            if (vk != 0)
+                Deliver(impl, m.message, m.wParam, m.lParam, true, &defaulted);
+            if (!defaulted || impl->destroying)
+                return true;
+            if (down && !ke->text().isEmpty()) {
+                const CString ch = FromQString(ke->text());
+                if (ch.GetLength() == 1 && static_cast<unsigned char>(ch[0]) >= 0x20) {
+                    bool charDefaulted = false;
+                    Deliver(impl, WM_CHAR, static_cast<unsigned char>(ch[0]), lp, true, &charDefaulted);
+                    return !charDefaulted;
+                }
+            }
+            return false;
+        }
+        case QEvent::FocusIn:
+        case QEvent::FocusOut: {
+            const bool in = ev->type() == QEvent::FocusIn;
+            QWidget* other = QApplication::focusWidget();
+            CWnd* o = (other && other != w) ? WndOfWidget(other) : nullptr;
+            Deliver(impl, in ? WM_SETFOCUS : WM_KILLFOCUS, reinterpret_cast<WPARAM>(o ? o->m_hWnd : nullptr), 0,
+                    false, nullptr);
+            return false;
+        }
+        case QEvent::Resize: {
+            auto* re = static_cast<QResizeEvent*>(ev);
+            Deliver(impl, WM_SIZE, SIZE_RESTORED,
+                    MAKELPARAM(static_cast<WORD>(re->size().width()), static_cast<WORD>(re->size().height())), false,
+                    nullptr);
+            return false;
+        }
+        case QEvent::Close: {
+            ev->ignore();
+            Deliver(impl, WM_CLOSE, 0, 0, false, nullptr);
+            return true;
+        }
+        case QEvent::ContextMenu: {
+            auto* ce = static_cast<QContextMenuEvent*>(ev);
+            bool defaulted = false;
+            Deliver(impl, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(impl->hwnd),
+                    PointParam(ce->globalPos().x(), ce->globalPos().y()), true, &defaulted);
+            return !defaulted;
+        }
+        case QEvent::Leave:
+            Deliver(impl, WM_MOUSELEAVE, 0, 0, false, nullptr);
+            return false;
+        case QEvent::EnabledChange:
+            Deliver(impl, WM_ENABLE, w->isEnabled() ? TRUE : FALSE, 0, false, nullptr);
+            return false;
+        default:
+            return false;
+        }
+    }
+};
+
+WndEventFilter* g_filter = nullptr;
+
+// Posted messages travel as events to this object and are delivered if the window still exists.
+class PostedMessageEvent : public QEvent
+{
+public:
+    static QEvent::Type Kind()
+    {
+        static const int t = QEvent::registerEventType();
+        return static_cast<QEvent::Type>(t);
+    }
+    PostedMessageEvent(HWND h, UINT m, WPARAM w, LPARAM l) : QEvent(Kind()), hwnd(h), message(m), wParam(w), lParam(l) {}
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+class PostDispatcher : public QObject
+{
+public:
+    bool event(QEvent* ev) override
+    {
+        if (ev->type() != PostedMessageEvent::Kind())
+            return QObject::event(ev);
+        auto* pe = static_cast<PostedMessageEvent*>(ev);
+        if (CWndImpl* impl = ImplOf(pe->hwnd)) {
+            MSG m{pe->hwnd, pe->message, pe->wParam, pe->lParam, {0, 0}};
+            bool taken = false;
+            for (CWndImpl* p = impl; p && !taken; p = p->parent)
+                taken = p->wnd && p->wnd->PreTranslateMessage(&m);
+            if (!taken && !AppPreTranslateMessage(&m))
+                Deliver(impl, pe->message, pe->wParam, pe->lParam, false, nullptr);
+        }
+        return true;
+    }
+};
+PostDispatcher* g_postDispatcher = nullptr;
+
+std::map<std::string, WndClassFactory>& Factories()
+{
+    static std::map<std::string, WndClassFactory> f;
+    return f;
+}
+
+std::string UpperName(const char* s)
+{
+    std::string n = s ? s : "";
+    for (char& c : n)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return n;
+}
+
+// The plain window: paints through WM_PAINT.
+class PlainWidget : public QWidget
+{
+public:
+    explicit PlainWidget(QWidget* parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent, false);
+        setAutoFillBackground(true);
+        setMouseTracking(true);
+        setFocusPolicy(Qt::ClickFocus);
+    }
+protected:
+    void paintEvent(QPaintEvent* pe) override;
+};
+
+} // namespace
+
+void PlainWidget::paintEvent(QPaintEvent* pe)
+{
+    CWndImpl* impl = ImplOfWidget(this);
+    if (!impl || !impl->wnd) {
+        QWidget::paintEvent(pe);
+        return;
+    }
+    gdi::BeginWindowPaint(this);
+    QPainter painter(this);
+    impl->paintPainter = &painter;
+    impl->paintRect = pe->rect();
+    Deliver(impl, WM_PAINT, 0, 0, false, nullptr);
+    if (CWndImpl* still = ImplOfWidget(this)) {
+        still->paintPainter = nullptr;
+        gdi::PaintWindowLayers(this, painter);
+    }
+}
+
+void RegisterWndClass(const char* className, WndClassFactory factory)
+{
+    Factories()[UpperName(className)] = factory;
+}
+
+void RegisterStandardControls();   // Controls.cpp
+void RegisterDialogClass();        // Dialog.cpp
+
+CWndImpl* MakeWndImpl(const char* className, DWORD style, QWidget* parentWidget)
+{
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        RegisterStandardControls();
+        RegisterDialogClass();
+    }
+    const std::string name = UpperName(className);
+    if (!name.empty()) {
+        auto it = Factories().find(name);
+        if (it == Factories().end())
+            return nullptr;
+        CWndImpl* impl = it->second(style, parentWidget);
+        if (impl)
+            impl->className = name;
+        return impl;
+    }
+    auto* impl = new CWndImpl;
+    impl->widget = new PlainWidget(parentWidget);
+    return impl;
+}
+
+CWndImpl* ImplOf(HWND hwnd)
+{
+    auto it = g_handles.find(hwnd);
+    return it == g_handles.end() ? nullptr : it->second;
+}
+
+QWidget* WidgetOf(const CWnd* wnd)
+{
+    return (wnd && wnd->Impl()) ? wnd->Impl()->widget.data() : nullptr;
+}
+
+QWidget* WidgetOf(HWND hwnd)
+{
+    CWndImpl* impl = ImplOf(hwnd);
+    return impl ? impl->widget.data() : nullptr;
+}
+
+CWnd* WndOfWidget(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (CWndImpl* impl = ImplOfWidget(w))
+            return impl->wnd;
+    return nullptr;
+}
+
+QPainter* PaintPainterOf(const CWnd* wnd)
+{
+    return (wnd && wnd->Impl()) ? wnd->Impl()->paintPainter : nullptr;
+}
+
+QRect PaintRectOf(const CWnd* wnd)
+{
+    return (wnd && wnd->Impl()) ? wnd->Impl()->paintRect : QRect();
+}
+
+// ---------------------------------------------------------------------------------------------
+// CWndImpl.
+
+CWndImpl::CWndImpl() = default;
+
+CWndImpl::~CWndImpl()
+{
+    for (auto& t : timers)
+        delete t.second;
+}
+
+LRESULT CWndImpl::Send(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return Deliver(this, message, wParam, lParam, false, nullptr);
+}
+
+void CWndImpl::NotifyCommand(UINT code)
+{
+    CWnd* target = wnd ? wnd->GetNotifyTarget() : nullptr;
+    if (target && target->m_hWnd)
+        ::SendMessage(target->m_hWnd, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), static_cast<WORD>(code)),
+                      reinterpret_cast<LPARAM>(hwnd));
+}
+
+LRESULT CWndImpl::NotifyParent(NMHDR* header, UINT code)
+{
+    header->hwndFrom = hwnd;
+    header->idFrom = id;
+    header->code = code;
+    CWnd* target = wnd ? wnd->GetNotifyTarget() : nullptr;
+    if (!target || !target->m_hWnd)
+        return 0;
+    return ::SendMessage(target->m_hWnd, WM_NOTIFY, id, reinterpret_cast<LPARAM>(header));
+}
+
+LRESULT CWndImpl::ClassProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_SETTEXT: {
+        const char* s = reinterpret_cast<const char*>(lParam);
+        text = s ? s : "";
+        if (widget)
+            widget->setWindowTitle(ToQString(s));
+        return TRUE;
+    }
+    case WM_GETTEXT: {
+        char* buf = reinterpret_cast<char*>(lParam);
+        const CString& t = text;
+        if (!buf || wParam == 0)
+            return 0;
+        const size_t n = std::min<size_t>(static_cast<size_t>(t.GetLength()), wParam - 1);
+        std::memcpy(buf, t.GetString(), n);
+        buf[n] = '\0';
+        return static_cast<LRESULT>(n);
+    }
+    case WM_GETTEXTLENGTH:
+        return text.GetLength();
+    case WM_CLOSE:
+        if (wnd)
+            wnd->DestroyWindow();
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_CONTEXTMENU:
+    case WM_HELP:
+        // Unhandled, they go up to the parent.
+        if (parent && parent->hwnd)
+            return ::SendMessage(parent->hwnd, message, wParam, lParam);
+        return 0;
+    case WM_GETDLGCODE:
+        return 0;
+    case WM_SHOWWINDOW:
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Attaching and destroying.
+
+BOOL AttachWidgetImpl(CWnd* wnd, CWndImpl* impl, CWnd* parent, UINT id, DWORD style, DWORD exStyle)
+{
+    if (!wnd || !impl || !impl->widget || wnd->m_hWnd) {
+        if (impl) {
+            delete impl->widget.data();
+            delete impl;
+        }
+        return FALSE;
+    }
+    EnsureUiApplication();
+    impl->hwnd = NewHandle();
+    impl->wnd = wnd;
+    impl->creator = wnd;
+    impl->id = id;
+    impl->style = style;
+    impl->exStyle = exStyle;
+    CWndImpl* parentImpl = parent ? parent->Impl() : nullptr;
+    if (parentImpl && (style & WS_CHILD)) {
+        impl->parent = parentImpl;
+        parentImpl->children.push_back(impl);
+    } else {
+        impl->owner = parent;
+    }
+    wnd->m_hWnd = impl->hwnd;
+    wnd->m_pImpl = impl;
+    g_handles[impl->hwnd] = impl;
+    g_widgets[impl->widget.data()] = impl;
+    gdi::RegisterWidgetWindow(impl->widget, wnd);
+    wnd->RegisterHandlers(impl->handlers);
+    impl->widget->installEventFilter(g_filter);
+    impl->Created();
+    if (style & WS_DISABLED)
+        impl->widget->setEnabled(false);
+    const HWND h = impl->hwnd;
+    if (impl->Send(WM_CREATE, 0, 0) == -1) {
+        if (ImplOf(h))
+            wnd->DestroyWindow();
+        return FALSE;
+    }
+    if (!ImplOf(h))
+        return FALSE;
+    if (style & WS_VISIBLE)
+        impl->widget->show();
+    return TRUE;
+}
+
+BOOL AttachWidget(CWnd* wnd, QWidget* widget, CWnd* parent, UINT id, DWORD style, DWORD exStyle)
+{
+    if (!widget)
+        return FALSE;
+    auto* impl = new CWndImpl;
+    impl->widget = widget;
+    return AttachWidgetImpl(wnd, impl, parent, id, style, exStyle);
+}
+
+void DestroyWndImpl(CWndImpl* impl)
+{
+    if (!impl || impl->destroying)
+        return;
+    const HWND h = impl->hwnd;
+    impl->Send(WM_DESTROY, 0, 0);
+    impl->destroying = true;
+    // Children after their parent, as the system does.
+    std::vector<CWndImpl*> kids = impl->children;
+    for (CWndImpl* c : kids)
+        DestroyWndImpl(c);
+    for (auto& t : impl->timers) {
+        t.second->stop();
+        t.second->deleteLater();
+    }
+    impl->timers.clear();
+    if (impl->parent) {
+        auto& v = impl->parent->children;
+        v.erase(std::remove(v.begin(), v.end(), impl), v.end());
+    }
+    for (CWndImpl* c : impl->children)
+        c->parent = nullptr;
+    impl->children.clear();
+    g_handles.erase(h);
+    QWidget* widget = impl->widget.data();
+    if (widget) {
+        g_widgets.erase(widget);
+        widget->removeEventFilter(g_filter);
+        widget->hide();
+        if (g_dispatchDepth > 0)
+            widget->deleteLater();
+        else
+            delete widget;
+    }
+    CWnd* objects[2] = {impl->wnd, impl->tempWnd.get()};
+    CWnd* creator = impl->creator;
+    for (CWnd* o : objects) {
+        if (o && o->Impl() == impl) {
+            o->m_hWnd = nullptr;
+            o->m_pImpl = nullptr;
+        }
+    }
+    if (creator && creator != impl->tempWnd.get())
+        creator->PostNcDestroy();
+    ImplLife& life = g_life[impl];
+    if (life.depth > 0) {
+        life.dead = true;
+    } else {
+        g_life.erase(impl);
+        delete impl;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// CWnd.
+
+CWnd::CWnd() = default;
+
+CWnd::CWnd(const CWnd&) {}
+
+CWnd& CWnd::operator=(const CWnd&)
+{
+    // A window belongs to its object: copying the values of a window object copies none.
+    return *this;
+}
+
+CWnd::~CWnd()
+{
+    if (!m_pImpl)
+        return;
+    CWndImpl* impl = m_pImpl;
+    if (impl->creator == this) {
+        // The derived parts are gone: their handlers must not run any more.
+        if (impl->wnd == this)
+            impl->handlers.Clear();
+        DestroyWndImpl(impl);
+    } else if (impl->wnd == this) {
+        // A subclassing object goes: the window's messages go back to its own object.
+        UnsubclassWindow();
+    }
+    m_hWnd = nullptr;
+    m_pImpl = nullptr;
+}
+
+CWnd* CWnd::FromHandle(HWND hwnd)
+{
+    CWndImpl* impl = ImplOf(hwnd);
+    return impl ? impl->wnd : nullptr;
+}
+
+BOOL CWnd::Create(LPCTSTR className, LPCTSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id)
+{
+    return CreateEx(0, className, windowName, style, rect, parent, id);
+}
+
+BOOL CWnd::CreateEx(DWORD exStyle, LPCTSTR className, LPCTSTR windowName, DWORD style, const RECT& rect,
+                    CWnd* parent, UINT id)
+{
+    if (m_hWnd)
+        return FALSE;
+    EnsureUiApplication();
+    QWidget* parentWidget = nullptr;
+    if (parent && parent->Impl())
+        parentWidget = (style & WS_CHILD) ? parent->Impl()->ClientWidget() : parent->Impl()->widget.data();
+    if ((style & WS_CHILD) && !parentWidget)
+        return FALSE;
+    CWndImpl* impl = MakeWndImpl(className, style, parentWidget);
+    if (!impl)
+        return FALSE;
+    QWidget* w = impl->widget;
+    if (!(style & WS_CHILD) && !w->isWindow())
+        w->setWindowFlag(Qt::Window, true);
+    const CRect r(rect);
+    if (r.Width() > 0 || r.Height() > 0) {
+        w->move(r.left, r.top);
+        w->resize(std::max(0, static_cast<int>(r.Width())), std::max(0, static_cast<int>(r.Height())));
+    }
+    impl->style = style;
+    impl->ClassProc(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(windowName ? windowName : ""));
+    return AttachWidgetImpl(this, impl, parent, id, style, exStyle);
+}
+
+BOOL CWnd::DestroyWindow()
+{
+    if (!m_pImpl)
+        return FALSE;
+    DestroyWndImpl(m_pImpl);
+    return TRUE;
+}
+
+BOOL CWnd::SubclassDlgItem(UINT id, CWnd* parent)
+{
+    if (!parent)
+        return FALSE;
+    CWnd* item = parent->GetDlgItem(static_cast<int>(id));
+    return item ? SubclassWindow(item->m_hWnd) : FALSE;
+}
+
+BOOL CWnd::SubclassWindow(HWND hwnd)
+{
+    CWndImpl* impl = ImplOf(hwnd);
+    if (!impl || m_hWnd)
+        return FALSE;
+    if (impl->wnd != impl->tempWnd.get() && impl->wnd != impl->creator)
+        return FALSE;   // already subclassed by another object
+    impl->wnd = this;
+    m_hWnd = hwnd;
+    m_pImpl = impl;
+    // The subclass's own handlers come after (and so before in the look-up) the class's.
+    RegisterHandlers(impl->handlers);
+    gdi::RegisterWidgetWindow(impl->widget, this);
+    return TRUE;
+}
+
+HWND CWnd::UnsubclassWindow()
+{
+    CWndImpl* impl = m_pImpl;
+    if (!impl || impl->wnd != this || impl->creator == this)
+        return nullptr;
+    const HWND h = m_hWnd;
+    impl->wnd = impl->tempWnd ? impl->tempWnd.get() : impl->creator;
+    impl->handlers.Clear();
+    if (impl->wnd)
+        impl->wnd->RegisterHandlers(impl->handlers);
+    if (impl->widget)
+        gdi::RegisterWidgetWindow(impl->widget, impl->wnd);
+    m_hWnd = nullptr;
+    m_pImpl = nullptr;
+    return h;
+}
+
+LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return m_pImpl ? m_pImpl->Send(message, wParam, lParam) : 0;
+}
+
+BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return ::PostMessage(m_hWnd, message, wParam, lParam);
+}
+
+LRESULT CWnd::SendDlgItemMessage(int id, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    CWnd* item = GetDlgItem(id);
+    return item ? item->SendMessage(message, wParam, lParam) : 0;
+}
+
+LRESULT CWnd::Default()
+{
+    if (!m_pImpl || m_pImpl->current.empty())
+        return 0;
+    const CWndImpl::Current c = m_pImpl->current.back();
+    return DefWindowProc(c.message, c.wParam, c.lParam);
+}
+
+LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!m_pImpl)
+        return 0;
+    if (const CHandlerTable::MessageFn* fn = m_pImpl->handlers.FindMessage(message))
+        return (*fn)(wParam, lParam);
+    if (message == WM_COMMAND) {
+        if (OnCommand(wParam, lParam))
+            return 0;
+    } else if (message == WM_NOTIFY) {
+        LRESULT result = 0;
+        if (OnNotify(wParam, lParam, &result))
+            return result;
+    }
+    return DefWindowProc(message, wParam, lParam);
+}
+
+LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    CWndImpl* impl = m_pImpl;
+    if (!impl)
+        return 0;
+    if (!impl->current.empty() && impl->current.back().message == message)
+        impl->current.back().defaulted = true;
+    return impl->ClassProc(message, wParam, lParam);
+}
+
+BOOL CWnd::OnCommand(WPARAM wParam, LPARAM)
+{
+    if (!m_pImpl)
+        return FALSE;
+    const UINT id = LOWORD(wParam);
+    const UINT code = HIWORD(wParam);
+    const CHandlerTable& t = m_pImpl->handlers;
+    if (const CHandlerTable::CommandFn* fn = t.FindControl(code == 1 ? 0 : code, id)) {
+        (*fn)();
+        return TRUE;
+    }
+    if (code <= 1) {
+        if (const CHandlerTable::RangeFn* fn = t.FindRange(id)) {
+            (*fn)(id);
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+BOOL CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT* result)
+{
+    auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+    if (!m_pImpl || !hdr)
+        return FALSE;
+    if (const CHandlerTable::NotifyFn* fn = m_pImpl->handlers.FindNotify(hdr->code, static_cast<UINT>(hdr->idFrom))) {
+        LRESULT r = 0;
+        (*fn)(hdr, &r);
+        if (result)
+            *result = r;
+        return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
+void CWnd::RegisterHandlers(CHandlerTable&) {}
+void CWnd::DoDataExchange(CDataExchange*) {}
+
+BOOL CWnd::UpdateData(BOOL saveAndValidate)
+{
+    if (!m_pImpl)
+        return FALSE;
+    // A control that loses the focus to the message box of a failed exchange may ask for
+    // another exchange: it is refused instead of stacking boxes.
+    if (m_bInUpdateData)
+        return FALSE;
+    m_bInUpdateData = TRUE;
+    CDataExchange dx(this, saveAndValidate);
+    DoDataExchange(&dx);
+    m_bInUpdateData = FALSE;
+    if (dx.m_bFailed) {
+        if (CWnd* c = CWnd::FromHandle(dx.m_hWndLastControl)) {
+            if (!c->Impl() || !c->Impl()->widget || !c->Impl()->widget->hasFocus())
+                c->SetFocus();
+        }
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CWnd::SetWindowText(LPCTSTR text)
+{
+    SendMessage(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text ? text : ""));
+}
+
+void CWnd::GetWindowText(CString& text) const
+{
+    CWnd* self = const_cast<CWnd*>(this);
+    const int n = static_cast<int>(self->SendMessage(WM_GETTEXTLENGTH));
+    std::string buf(static_cast<size_t>(n) + 1, '\0');
+    const int got = static_cast<int>(self->SendMessage(WM_GETTEXT, static_cast<WPARAM>(n + 1),
+                                                       reinterpret_cast<LPARAM>(buf.data())));
+    buf.resize(static_cast<size_t>(std::max(0, std::min(got, n))));
+    text = buf.c_str();
+}
+
+int CWnd::GetWindowText(LPTSTR buffer, int maxCount) const
+{
+    if (!buffer || maxCount <= 0)
+        return 0;
+    return static_cast<int>(const_cast<CWnd*>(this)->SendMessage(WM_GETTEXT, static_cast<WPARAM>(maxCount),
+                                                                 reinterpret_cast<LPARAM>(buffer)));
+}
+
+int CWnd::GetWindowTextLength() const
+{
+    return static_cast<int>(const_cast<CWnd*>(this)->SendMessage(WM_GETTEXTLENGTH));
+}
+
+CWnd* CWnd::GetDlgItem(int id) const
+{
+    if (!m_pImpl)
+        return nullptr;
+    for (CWndImpl* c : m_pImpl->children)
+        if (static_cast<int>(c->id) == id && !c->destroying)
+            return c->wnd;
+    return nullptr;
+}
+
+int CWnd::GetDlgCtrlID() const { return m_pImpl ? static_cast<int>(m_pImpl->id) : 0; }
+
+void CWnd::SetDlgItemText(int id, LPCTSTR text)
+{
+    if (CWnd* c = GetDlgItem(id))
+        c->SetWindowText(text);
+}
+
+int CWnd::GetDlgItemText(int id, CString& text) const
+{
+    text.Empty();
+    if (CWnd* c = GetDlgItem(id))
+        c->GetWindowText(text);
+    return text.GetLength();
+}
+
+void CWnd::SetDlgItemInt(int id, UINT value, BOOL isSigned)
+{
+    CString s;
+    if (isSigned)
+        s.Format("%d", static_cast<int>(value));
+    else
+        s.Format("%u", value);
+    SetDlgItemText(id, s);
+}
+
+UINT CWnd::GetDlgItemInt(int id, BOOL* translated, BOOL isSigned) const
+{
+    CString s;
+    if (translated)
+        *translated = FALSE;
+    if (!GetDlgItem(id))
+        return 0;
+    GetDlgItemText(id, s);
+    s.Trim();
+    if (s.IsEmpty())
+        return 0;
+    char* end = nullptr;
+    errno = 0;
+    const long long v = isSigned ? std::strtoll(s.GetString(), &end, 10)
+                                 : static_cast<long long>(std::strtoull(s.GetString(), &end, 10));
+    if (!end || *end != '\0' || errno == ERANGE)
+        return 0;
+    if (isSigned ? (v < INT32_MIN || v > INT32_MAX) : (v < 0 || v > static_cast<long long>(UINT32_MAX)))
+        return 0;
+    if (translated)
+        *translated = TRUE;
+    return static_cast<UINT>(v);
+}
+
+void CWnd::CheckDlgButton(int id, UINT check) { SendDlgItemMessage(id, BM_SETCHECK, check); }
+
+UINT CWnd::IsDlgButtonChecked(int id) const
+{
+    return static_cast<UINT>(const_cast<CWnd*>(this)->SendDlgItemMessage(id, BM_GETCHECK));
+}
+
+void CWnd::CheckRadioButton(int firstId, int lastId, int checkId)
+{
+    for (int id = firstId; id <= lastId; ++id)
+        if (GetDlgItem(id))
+            CheckDlgButton(id, id == checkId ? BST_CHECKED : BST_UNCHECKED);
+}
+
+int CWnd::GetCheckedRadioButton(int firstId, int lastId) const
+{
+    for (int id = firstId; id <= lastId; ++id)
+        if (GetDlgItem(id) && IsDlgButtonChecked(id) == BST_CHECKED)
+            return id;
+    return 0;
+}
+
+CWnd* CWnd::GetNextDlgGroupItem(CWnd* control, BOOL previous) const
+{
+    if (!m_pImpl || !control || !control->Impl())
+        return nullptr;
+    const auto& kids = m_pImpl->children;
+    auto it = std::find(kids.begin(), kids.end(), control->Impl());
+    if (it == kids.end())
+        return nullptr;
+    // The group: from the nearest WS_GROUP item at or before the control to the next one.
+    size_t i = static_cast<size_t>(it - kids.begin());
+    size_t first = i;
+    while (first > 0 && !(kids[first]->style & WS_GROUP))
+        --first;
+    size_t last = i;
+    while (last + 1 < kids.size() && !(kids[last + 1]->style & WS_GROUP))
+        ++last;
+    size_t next = previous ? (i == first ? last : i - 1) : (i == last ? first : i + 1);
+    return kids[next]->wnd;
+}
+
+CWnd* CWnd::GetParent() const
+{
+    if (!m_pImpl)
+        return nullptr;
+    if (m_pImpl->parent)
+        return m_pImpl->parent->wnd;
+    return m_pImpl->owner;
+}
+
+CWnd* CWnd::GetOwner() const
+{
+    if (!m_pImpl)
+        return nullptr;
+    return m_pImpl->owner ? m_pImpl->owner : GetParent();
+}
+
+void CWnd::SetOwner(CWnd* owner)
+{
+    if (m_pImpl)
+        m_pImpl->owner = owner;
+}
+
+CWnd* CWnd::GetTopLevelParent() const
+{
+    if (!m_pImpl)
+        return nullptr;
+    CWndImpl* p = m_pImpl;
+    while (p->parent)
+        p = p->parent;
+    return p->wnd;
+}
+
+CWnd* CWnd::GetNotifyTarget() const
+{
+    if (!m_pImpl)
+        return nullptr;
+    if (m_pImpl->owner && m_pImpl->parent)
+        return m_pImpl->owner;
+    return m_pImpl->parent ? m_pImpl->parent->wnd : nullptr;
+}
+
+BOOL CWnd::ShowWindow(int cmd)
+{
+    if (!m_pImpl || !m_pImpl->widget)
+        return FALSE;
+    QWidget* w = m_pImpl->widget;
+    const BOOL wasVisible = w->isVisible() ? TRUE : FALSE;
+    switch (cmd) {
+    case SW_HIDE:
+        w->hide();
+        m_pImpl->style &= ~WS_VISIBLE;
+        break;
+    case SW_MINIMIZE:
+        w->showMinimized();
+        m_pImpl->style |= WS_VISIBLE;
+        break;
+    case SW_SHOWMAXIMIZED:
+        w->showMaximized();
+        m_pImpl->style |= WS_VISIBLE;
+        break;
+    case SW_RESTORE:
+        w->showNormal();
+        m_pImpl->style |= WS_VISIBLE;
+        break;
+    default:
+        w->show();
+        m_pImpl->style |= WS_VISIBLE;
+        if (cmd != SW_SHOWNA && cmd != SW_SHOWNOACTIVATE && w->isWindow()) {
+            if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+                w->raise();
+            w->activateWindow();
+        }
+        break;
+    }
+    return wasVisible;
+}
+
+BOOL CWnd::IsWindowVisible() const
+{
+    return (m_pImpl && m_pImpl->widget && m_pImpl->widget->isVisible()) ? TRUE : FALSE;
+}
+
+BOOL CWnd::EnableWindow(BOOL enable)
+{
+    if (!m_pImpl || !m_pImpl->widget)
+        return FALSE;
+    const BOOL wasDisabled = m_pImpl->widget->isEnabled() ? FALSE : TRUE;
+    m_pImpl->widget->setEnabled(enable != FALSE);
+    if (enable)
+        m_pImpl->style &= ~WS_DISABLED;
+    else
+        m_pImpl->style |= WS_DISABLED;
+    return wasDisabled;
+}
+
+BOOL CWnd::IsWindowEnabled() const
+{
+    return (m_pImpl && m_pImpl->widget && m_pImpl->widget->isEnabled()) ? TRUE : FALSE;
+}
+
+CWnd* CWnd::SetFocus()
+{
+    CWnd* old = GetFocus();
+    if (m_pImpl && m_pImpl->widget) {
+        QWidget* w = m_pImpl->widget;
+        if (w->window() && w->window()->isVisible() && !w->window()->isActiveWindow())
+            w->window()->activateWindow();
+        w->setFocus(Qt::OtherFocusReason);
+    }
+    return old;
+}
+
+CWnd* CWnd::GetFocus()
+{
+    return qApp ? WndOfWidget(QApplication::focusWidget()) : nullptr;
+}
+
+namespace {
+CWndImpl* g_capture = nullptr;
+}
+
+CWnd* CWnd::SetCapture()
+{
+    CWnd* old = GetCapture();
+    if (m_pImpl && m_pImpl->widget && m_pImpl->widget->isVisible()) {
+        m_pImpl->widget->grabMouse();
+        g_capture = m_pImpl;
+    }
+    return old;
+}
+
+CWnd* CWnd::GetCapture()
+{
+    for (auto& h : g_handles)
+        if (h.second == g_capture)
+            return g_capture->wnd;
+    return nullptr;
+}
+
+BOOL ReleaseCapture()
+{
+    for (auto& h : g_handles) {
+        if (h.second == g_capture) {
+            CWndImpl* c = g_capture;
+            g_capture = nullptr;
+            if (c->widget)
+                c->widget->releaseMouse();
+            c->Send(WM_CAPTURECHANGED, 0, 0);
+            return TRUE;
+        }
+    }
+    g_capture = nullptr;
+    return FALSE;
+}
+
+DWORD CWnd::GetStyle() const
+{
+    if (!m_pImpl)
+        return 0;
+    DWORD s = m_pImpl->style & ~(WS_VISIBLE | WS_DISABLED);
+    if (m_pImpl->widget && m_pImpl->widget->isVisible())
+        s |= WS_VISIBLE;
+    if (m_pImpl->widget && !m_pImpl->widget->isEnabled())
+        s |= WS_DISABLED;
+    return s;
+}
+
+DWORD CWnd::GetExStyle() const { return m_pImpl ? m_pImpl->exStyle : 0; }
+
+BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT)
+{
+    if (!m_pImpl)
+        return FALSE;
+    const DWORD before = m_pImpl->style;
+    m_pImpl->style = (before & ~remove) | add;
+    if (m_pImpl->style != before)
+        m_pImpl->StyleChanged();
+    return m_pImpl->style != before;
+}
+
+void CWnd::SetRedraw(BOOL redraw)
+{
+    if (m_pImpl && m_pImpl->widget) {
+        m_pImpl->widget->setUpdatesEnabled(redraw != FALSE);
+        if (redraw)
+            m_pImpl->widget->update();
+    }
+}
+
+void CWnd::BringWindowToTop()
+{
+    if (m_pImpl && m_pImpl->widget) {
+        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+            m_pImpl->widget->raise();
+        if (m_pImpl->widget->isWindow())
+            m_pImpl->widget->activateWindow();
+    }
+}
+
+void CWnd::GetClientRect(LPRECT rect) const
+{
+    if (!rect)
+        return;
+    *rect = RECT{0, 0, 0, 0};
+    if (m_pImpl && m_pImpl->widget) {
+        rect->right = m_pImpl->widget->width();
+        rect->bottom = m_pImpl->widget->height();
+    }
+}
+
+void CWnd::GetWindowRect(LPRECT rect) const
+{
+    if (!rect)
+        return;
+    *rect = RECT{0, 0, 0, 0};
+    if (m_pImpl && m_pImpl->widget) {
+        QWidget* w = m_pImpl->widget;
+        const QPoint tl = w->mapToGlobal(QPoint(0, 0));
+        const QRect frame = w->isWindow() ? w->frameGeometry() : QRect(tl, w->size());
+        *rect = RECT{frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()};
+    }
+}
+
+void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint)
+{
+    if (!m_pImpl || !m_pImpl->widget)
+        return;
+    m_pImpl->widget->setGeometry(x, y, std::max(0, width), std::max(0, height));
+    if (repaint)
+        m_pImpl->widget->update();
+}
+
+void CWnd::MoveWindow(LPCRECT rect, BOOL repaint)
+{
+    if (rect)
+        MoveWindow(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, repaint);
+}
+
+BOOL CWnd::SetWindowPos(const CWnd*, int x, int y, int cx, int cy, UINT flags)
+{
+    if (!m_pImpl || !m_pImpl->widget)
+        return FALSE;
+    constexpr UINT NOSIZE = 0x0001, NOMOVE = 0x0002, SHOW = 0x0040, HIDE = 0x0080;
+    QWidget* w = m_pImpl->widget;
+    if (!(flags & NOMOVE))
+        w->move(x, y);
+    if (!(flags & NOSIZE))
+        w->resize(std::max(0, cx), std::max(0, cy));
+    if (flags & SHOW)
+        w->show();
+    if (flags & HIDE)
+        w->hide();
+    return TRUE;
+}
+
+void CWnd::ClientToScreen(LPPOINT point) const
+{
+    if (point && m_pImpl && m_pImpl->widget) {
+        const QPoint g = m_pImpl->widget->mapToGlobal(QPoint(point->x, point->y));
+        point->x = g.x();
+        point->y = g.y();
+    }
+}
+
+void CWnd::ClientToScreen(LPRECT rect) const
+{
+    if (!rect)
+        return;
+    POINT a{rect->left, rect->top}, b{rect->right, rect->bottom};
+    ClientToScreen(&a);
+    ClientToScreen(&b);
+    *rect = RECT{a.x, a.y, b.x, b.y};
+}
+
+void CWnd::ScreenToClient(LPPOINT point) const
+{
+    if (point && m_pImpl && m_pImpl->widget) {
+        const QPoint c = m_pImpl->widget->mapFromGlobal(QPoint(point->x, point->y));
+        point->x = c.x();
+        point->y = c.y();
+    }
+}
+
+void CWnd::ScreenToClient(LPRECT rect) const
+{
+    if (!rect)
+        return;
+    POINT a{rect->left, rect->top}, b{rect->right, rect->bottom};
+    ScreenToClient(&a);
+    ScreenToClient(&b);
+    *rect = RECT{a.x, a.y, b.x, b.y};
+}
+
+void CWnd::CenterWindow(CWnd* alternateOwner)
+{
+    if (!m_pImpl || !m_pImpl->widget)
+        return;
+    QWidget* w = m_pImpl->widget;
+    CWnd* ref = alternateOwner ? alternateOwner : GetParent();
+    QRect area;
+    if (ref && ref->Impl() && ref->Impl()->widget && ref->Impl()->widget->isVisible())
+        area = ref->Impl()->widget->window()->frameGeometry();
+    else if (QScreen* s = QGuiApplication::primaryScreen())
+        area = s->availableGeometry();
+    if (area.isValid()) {
+        const QSize sz = w->isWindow() ? w->frameGeometry().size() : w->size();
+        w->move(area.center().x() - sz.width() / 2, area.center().y() - sz.height() / 2);
+    }
+}
+
+void CWnd::Invalidate(BOOL)
+{
+    if (m_pImpl && m_pImpl->widget)
+        m_pImpl->widget->update();
+}
+
+void CWnd::InvalidateRect(LPCRECT rect, BOOL)
+{
+    if (!m_pImpl || !m_pImpl->widget)
+        return;
+    if (rect)
+        m_pImpl->widget->update(QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top));
+    else
+        m_pImpl->widget->update();
+}
+
+void CWnd::UpdateWindow()
+{
+    if (m_pImpl && m_pImpl->widget && m_pImpl->widget->isVisible())
+        m_pImpl->widget->repaint();
+}
+
+namespace {
+std::unordered_map<CDC*, std::unique_ptr<CDC>> g_windowDCs;
+}
+
+CDC* CWnd::GetDC()
+{
+    if (!m_pImpl || !m_pImpl->widget)
+        return nullptr;
+    std::unique_ptr<CDC> dc = gdi::CreateWindowDC(m_pImpl->widget, this);
+    CDC* raw = dc.get();
+    if (raw)
+        g_windowDCs[raw] = std::move(dc);
+    return raw;
+}
+
+int CWnd::ReleaseDC(CDC* dc)
+{
+    auto it = g_windowDCs.find(dc);
+    if (it == g_windowDCs.end())
+        return 0;
+    g_windowDCs.erase(it);
+    if (m_pImpl && m_pImpl->widget)
+        m_pImpl->widget->update();
+    return 1;
+}
+
+UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapse, void*)
+{
+    if (!m_pImpl || !m_pImpl->widget)
+        return 0;
+    QTimer*& t = m_pImpl->timers[id];
+    if (!t) {
+        t = new QTimer(m_pImpl->widget);
+        const HWND h = m_hWnd;
+        QObject::connect(t, &QTimer::timeout, t, [h, id]() {
+            if (CWndImpl* impl = ImplOf(h))
+                impl->Send(WM_TIMER, id, 0);
+        });
+    }
+    t->start(static_cast<int>(std::max<UINT>(elapse, 1)));
+    return id;
+}
+
+BOOL CWnd::KillTimer(UINT_PTR id)
+{
+    if (!m_pImpl)
+        return FALSE;
+    auto it = m_pImpl->timers.find(id);
+    if (it == m_pImpl->timers.end())
+        return FALSE;
+    it->second->stop();
+    it->second->deleteLater();
+    m_pImpl->timers.erase(it);
+    return TRUE;
+}
+
+int CWnd::MessageBox(LPCTSTR text, LPCTSTR caption, UINT type)
+{
+    return ::MessageBox(m_hWnd, text, caption, type);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Free functions.
+
+LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    CWndImpl* impl = ImplOf(hwnd);
+    return impl ? impl->Send(message, wParam, lParam) : 0;
+}
+
+namespace {
+bool g_quit = false;
+int g_quitCode = 0;
+}
+
+bool UiQuitRequested(int* code)
+{
+    if (code)
+        *code = g_quitCode;
+    return g_quit;
+}
+
+void UiClearQuit() { g_quit = false; }
+
+BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_QUIT && !hwnd) {
+        PostQuitMessage(static_cast<int>(wParam));
+        return TRUE;
+    }
+    if (!ImplOf(hwnd) || !g_postDispatcher)
+        return FALSE;
+    QCoreApplication::postEvent(g_postDispatcher, new PostedMessageEvent(hwnd, message, wParam, lParam));
+    return TRUE;
+}
+
+void PostQuitMessage(int exitCode)
+{
+    g_quit = true;
+    g_quitCode = exitCode;
+    if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance())
+        d->wakeUp();
+}
+
+BOOL IsWindow(HWND hwnd) { return ImplOf(hwnd) ? TRUE : FALSE; }
+
+BOOL IsWindowVisible(HWND hwnd)
+{
+    CWnd* w = CWnd::FromHandle(hwnd);
+    return w ? w->IsWindowVisible() : FALSE;
+}
+
+HWND GetDlgItem(HWND dialog, int id)
+{
+    CWnd* d = CWnd::FromHandle(dialog);
+    CWnd* c = d ? d->GetDlgItem(id) : nullptr;
+    return c ? c->m_hWnd : nullptr;
+}
+
+int GetDlgCtrlID(HWND hwnd)
+{
+    CWndImpl* impl = ImplOf(hwnd);
+    return impl ? static_cast<int>(impl->id) : 0;
+}
+
+HWND GetParent(HWND hwnd)
+{
+    CWnd* w = CWnd::FromHandle(hwnd);
+    CWnd* p = w ? w->GetParent() : nullptr;
+    return p ? p->m_hWnd : nullptr;
+}
+
+HWND GetFocus()
+{
+    CWnd* f = CWnd::GetFocus();
+    return f ? f->m_hWnd : nullptr;
+}
+
+HWND SetFocus(HWND hwnd)
+{
+    CWnd* w = CWnd::FromHandle(hwnd);
+    CWnd* old = w ? w->SetFocus() : nullptr;
+    return old ? old->m_hWnd : nullptr;
+}
+
+BOOL EnableWindow(HWND hwnd, BOOL enable)
+{
+    CWnd* w = CWnd::FromHandle(hwnd);
+    return w ? w->EnableWindow(enable) : FALSE;
+}
+
+BOOL ShowWindow(HWND hwnd, int cmd)
+{
+    CWnd* w = CWnd::FromHandle(hwnd);
+    return w ? w->ShowWindow(cmd) : FALSE;
+}
+
+BOOL DestroyWindow(HWND hwnd)
+{
+    CWnd* w = CWnd::FromHandle(hwnd);
+    return w ? w->DestroyWindow() : FALSE;
+}
+
+BOOL InvalidateRect(HWND hwnd, LPCRECT rect, BOOL erase)
+{
+    CWnd* w = CWnd::FromHandle(hwnd);
+    if (!w)
+        return FALSE;
+    w->InvalidateRect(rect, erase);
+    return TRUE;
+}
+
+BOOL UpdateWindow(HWND hwnd)
+{
+    CWnd* w = CWnd::FromHandle(hwnd);
+    if (!w)
+        return FALSE;
+    w->UpdateWindow();
+    return TRUE;
+}
+
+BOOL GetCursorPos(LPPOINT point)
+{
+    if (!point)
+        return FALSE;
+    const QPoint p = QCursor::pos();
+    point->x = p.x();
+    point->y = p.y();
+    return TRUE;
+}
+
+short GetKeyState(int vk)
+{
+    if (!qApp)
+        return 0;
+    const Qt::KeyboardModifiers m = QGuiApplication::queryKeyboardModifiers();
+    const Qt::MouseButtons b = QGuiApplication::mouseButtons();
+    bool down = false;
+    switch (vk) {
+    case VK_SHIFT: down = m & Qt::ShiftModifier; break;
+    case VK_CONTROL: down = m & Qt::ControlModifier; break;
+    case VK_MENU: down = m & Qt::AltModifier; break;
+    case VK_LBUTTON: down = b & Qt::LeftButton; break;
+    case VK_RBUTTON: down = b & Qt::RightButton; break;
+    case VK_MBUTTON: down = b & Qt::MiddleButton; break;
+    default: break;
+    }
+    return down ? static_cast<short>(0x8000) : 0;
+}
+
+short GetAsyncKeyState(int vk) { return GetKeyState(vk); }
+
+COLORREF GetSysColor(int index)
+{
+    EnsureUiApplication();
+    const QPalette p = QApplication::palette();
+    QColor c;
+    switch (index) {
+    case COLOR_WINDOW: c = p.color(QPalette::Base); break;
+    case COLOR_WINDOWTEXT: case COLOR_BTNTEXT: c = p.color(QPalette::WindowText); break;
+    case COLOR_HIGHLIGHT: c = p.color(QPalette::Highlight); break;
+    case COLOR_HIGHLIGHTTEXT: c = p.color(QPalette::HighlightedText); break;
+    case COLOR_BTNFACE: c = p.color(QPalette::Button); break;
+    case COLOR_BTNSHADOW: c = p.color(QPalette::Mid); break;
+    case COLOR_GRAYTEXT: c = p.color(QPalette::Disabled, QPalette::Text); break;
+    case COLOR_BTNHIGHLIGHT: c = p.color(QPalette::Light); break;
+    case COLOR_3DDKSHADOW: c = p.color(QPalette::Shadow); break;
+    case COLOR_3DLIGHT: c = p.color(QPalette::Midlight); break;
+    case COLOR_INFOTEXT: c = p.color(QPalette::ToolTipText); break;
+    case COLOR_INFOBK: c = p.color(QPalette::ToolTipBase); break;
+    case COLOR_WINDOWFRAME: c = p.color(QPalette::Shadow); break;
+    default: c = p.color(QPalette::Window); break;
+    }
+    return RGB(static_cast<BYTE>(c.red()), static_cast<BYTE>(c.green()), static_cast<BYTE>(c.blue()));
+}
+
+// Made with the application (WinApp.cpp).
+void InstallWindowDispatch()
+{
+    if (!g_filter)
+        g_filter = new WndEventFilter;
+    if (!g_postDispatcher)
+        g_postDispatcher = new PostDispatcher;
+}

@@ -1,0 +1,117 @@
+// Toolkit side of the windows, for the code of platform/ui and platform/gl only.
+//
+// Every window is a CWndImpl: its handle, its widget, its place among its parent's
+// children, its handler table and timers. The window class's own behaviour (what an
+// edit or a button does with EM_/BM_ messages) is CWndImpl::ClassProc, so a CWnd object
+// of any class that subclasses a control still gets the control's behaviour from
+// DefWindowProc.
+//
+// Painting: a plain window's widget calls gdi::BeginWindowPaint, opens a QPainter, sends
+// WM_PAINT (PaintPainterOf gives that painter to CPaintDC / BeginPaint), then calls
+// gdi::PaintWindowLayers. GetDC gives gdi::CreateWindowDC of the widget.
+//
+// A window whose widget is made elsewhere (the OpenGL view): AttachWidget makes the
+// CWnd a window over that widget; its mouse, keyboard, focus and size events become the
+// window's messages like those of any window.
+#pragma once
+
+#include "ui/Wnd.h"
+
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QPainter;
+class QTimer;
+class QEvent;
+
+// Text at the boundary: Windows-1252 bytes in the system, UTF-16 in the toolkit.
+QString ToQString(const char* cp1252);
+inline QString ToQString(const CString& s) { return ToQString(s.GetString()); }
+CString FromQString(const QString& s);
+// Windows captions mark mnemonics with '&' ("&&" a plain ampersand): the label text.
+QString StripMnemonic(const QString& s);
+
+struct CWndImpl
+{
+    CWndImpl();
+    virtual ~CWndImpl();
+
+    HWND hwnd = nullptr;
+    CWnd* wnd = nullptr;                 // the object the handle's messages go to
+    CWnd* creator = nullptr;             // the object that created the window, if any
+    std::unique_ptr<CWnd> tempWnd;       // object made for a control of a dialog template
+    QPointer<QWidget> widget;
+    CWndImpl* parent = nullptr;
+    std::vector<CWndImpl*> children;     // creation order (the dialog's tab and group order)
+    CWnd* owner = nullptr;
+    UINT id = 0;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    std::string className;
+    CString text;                        // the window text of a plain window
+    CHandlerTable handlers;
+    std::map<UINT_PTR, QTimer*> timers;
+
+    QPainter* paintPainter = nullptr;    // during WM_PAINT
+    QRect paintRect;
+
+    struct Current {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+        bool fromToolkit;                // made from a toolkit event: Default lets the widget have it
+        bool defaulted;
+    };
+    std::vector<Current> current;        // messages being handled, innermost last
+    bool destroying = false;
+
+    // The window class's behaviour.
+    virtual LRESULT ClassProc(UINT message, WPARAM wParam, LPARAM lParam);
+    // Where child widgets go (the client area).
+    virtual QWidget* ClientWidget() const { return widget; }
+    // Called once the handle and the widget exist, before WM_CREATE.
+    virtual void Created() {}
+    // Style bits changed by ModifyStyle.
+    virtual void StyleChanged() {}
+
+    // Sends WM_COMMAND (id, code) to the window's notify target.
+    void NotifyCommand(UINT code);
+    // Sends WM_NOTIFY with the header filled in; returns the target's answer.
+    LRESULT NotifyParent(NMHDR* header, UINT code);
+    LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+    CWnd* Wnd() const { return wnd; }
+};
+
+// The widget of a window, none before Create and after DestroyWindow.
+QWidget* WidgetOf(const CWnd* wnd);
+QWidget* WidgetOf(HWND hwnd);
+// The window of a widget (or of its nearest ancestor that is a window).
+CWnd* WndOfWidget(const QWidget* widget);
+CWndImpl* ImplOf(HWND hwnd);
+// The painter of the WM_PAINT being handled, none outside it.
+QPainter* PaintPainterOf(const CWnd* wnd);
+QRect PaintRectOf(const CWnd* wnd);
+
+// Makes 'wnd' a window over 'widget' (which it then owns), child of 'parent' (top-level when
+// none). Its events become messages; WM_CREATE is sent. Returns FALSE when wnd already has a
+// window or widget is none.
+BOOL AttachWidget(CWnd* wnd, QWidget* widget, CWnd* parent, UINT id, DWORD style, DWORD exStyle = 0);
+// The same with a prepared implementation (the control classes use it).
+BOOL AttachWidgetImpl(CWnd* wnd, CWndImpl* impl, CWnd* parent, UINT id, DWORD style, DWORD exStyle);
+
+// Window classes: a factory per class name, making the implementation and its widget.
+using WndClassFactory = CWndImpl* (*)(DWORD style, QWidget* parentWidget);
+void RegisterWndClass(const char* className, WndClassFactory factory);
+CWndImpl* MakeWndImpl(const char* className, DWORD style, QWidget* parentWidget);
+// A C++ object of the class matching a window class ("EDIT" gives a CEdit).
+CWnd* MakeWndObject(const char* className);
+
+// The toolkit application, made on first use (also by CWinApp).
+void EnsureUiApplication();

@@ -1,0 +1,136 @@
+// Menus, property sheets and the common dialogs.
+#include "ui/CommonDialogs.h"
+#include "ui/Controls.h"
+#include "ui/Menu.h"
+#include "ui/PropertySheet.h"
+#include "ui/UiTest.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+class CCommandSink : public CWnd
+{
+public:
+    std::vector<UINT> commands;
+    int initPopups = 0;
+    void RegisterHandlers(CHandlerTable& t) override
+    {
+        t.OnCommandRange(30000, 30099, [this](UINT id) { commands.push_back(id); });
+        t.OnMessage(WM_INITMENUPOPUP, [this](WPARAM, LPARAM) { ++initPopups; return LRESULT(0); });
+    }
+};
+
+TEST(UiMenu, PopupMenuPostsChosenCommandUnlessDisabled)
+{
+    UiTestReset();
+    CCommandSink sink;
+    ASSERT_TRUE(sink.Create(nullptr, "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 100, 100), nullptr, 0));
+    CMenu sub;
+    ASSERT_TRUE(sub.CreatePopupMenu());
+    sub.AppendMenu(MF_STRING, 30012, "&Copier");
+    CMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    menu.AppendMenu(MF_STRING, 30010, "&Editer");
+    menu.AppendMenu(MF_SEPARATOR);
+    menu.AppendMenu(MF_STRING | MF_GRAYED, 30011, "&Supprimer");
+    menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(sub.m_hMenu), "&Plus");
+    EXPECT_EQ(menu.GetMenuItemCount(), 4);
+    EXPECT_EQ(menu.GetMenuItemID(1), 0u);
+    EXPECT_EQ(menu.GetMenuItemID(3), static_cast<UINT>(-1));
+    EXPECT_EQ(menu.GetSubMenu(3), &sub);
+    EXPECT_EQ(menu.CheckMenuItem(30012, MF_CHECKED), 0u);
+    EXPECT_EQ(menu.GetMenuState(30012, MF_BYCOMMAND) & MF_CHECKED, MF_CHECKED);
+
+    UiTestPushMenuAnswer(30012);
+    EXPECT_TRUE(menu.TrackPopupMenu(TPM_LEFTALIGN, 10, 10, &sink));
+    UiTestPushMenuAnswer(30011);   // shown disabled: nothing happens
+    EXPECT_FALSE(menu.TrackPopupMenu(TPM_LEFTALIGN, 10, 10, &sink));
+    UiTestPushMenuAnswer(30010);
+    EXPECT_EQ(menu.TrackPopupMenu(TPM_RETURNCMD, 10, 10, &sink), 30010);
+    UiTestProcessEvents();
+    EXPECT_EQ(sink.commands, std::vector<UINT>{30012});
+    EXPECT_EQ(sink.initPopups, 3);
+    EXPECT_TRUE(menu.DeleteMenu(30010, MF_BYCOMMAND));
+    EXPECT_EQ(menu.GetMenuItemCount(), 3);
+}
+
+enum { IDC_P1 = 2001, IDC_P2 = 2002 };
+
+class CPage : public CPropertyPage
+{
+public:
+    CPage(UINT id, const char* caption) : CPropertyPage(id), m_id(id) { m_strCaption = caption; }
+    UINT m_id;
+    int m_value = 1;
+    int m_oks = 0;
+    void BuildTemplate(CDialogTemplate& t) override { t.Row().Edit(m_id); }
+    void DoDataExchange(CDataExchange* pDX) override
+    {
+        DDX_Text(pDX, static_cast<int>(m_id), m_value);
+        DDV_MinMaxInt(pDX, m_value, 0, 9);
+    }
+    void OnOK() override { ++m_oks; }
+};
+
+TEST(UiPropertySheet, PagesAreMadeWhenShownAndRefuseToBeLeftOnBadInput)
+{
+    UiTestReset();
+    CPage a(IDC_P1, "Outil"), b(IDC_P2, "Vitesses");
+    CPropertySheet sheet("Param\xE8tres");
+    sheet.AddPage(&a);
+    sheet.AddPage(&b);
+    UiTestPushDialogStep([&](CDialog& d) {
+        EXPECT_NE(a.m_hWnd, nullptr);
+        EXPECT_EQ(b.m_hWnd, nullptr);   // not shown yet
+        UiTestTypeText(&a, IDC_P1, "42");
+        EXPECT_FALSE(sheet.SetActivePage(1));
+        EXPECT_EQ(sheet.GetActiveIndex(), 0);
+        UiTestTypeText(&a, IDC_P1, "4");
+        EXPECT_TRUE(sheet.SetActivePage(&b));
+        EXPECT_NE(b.m_hWnd, nullptr);
+        UiTestTypeText(&b, IDC_P2, "5");
+        UiTestClickButton(&d, IDOK);
+    });
+    EXPECT_EQ(sheet.DoModal(), IDOK);
+    EXPECT_EQ(a.m_value, 4);
+    EXPECT_EQ(b.m_value, 5);
+    EXPECT_EQ(a.m_oks, 1);
+    EXPECT_EQ(b.m_oks, 1);
+    EXPECT_EQ(UiTestMessageBoxTexts().size(), 1u);
+    EXPECT_EQ(a.m_hWnd, nullptr);
+}
+
+TEST(UiCommonDialogs, AnswersComeBackAsTheDialogsGiveThem)
+{
+    UiTestReset();
+    UiTestPushFileDialogAnswer("/tmp/pieces/bride");
+    CFileDialog save(FALSE, "usi", "new.usi", OFN_OVERWRITEPROMPT, "Usinage (*.usi)|*.usi|Tous|*.*||");
+    ASSERT_EQ(save.DoModal(), IDOK);
+    EXPECT_EQ(save.GetPathName(), "/tmp/pieces/bride.usi");
+    EXPECT_EQ(save.GetFileName(), "bride.usi");
+    EXPECT_EQ(save.GetFileTitle(), "bride");
+    EXPECT_EQ(save.GetFileExt(), "usi");
+    EXPECT_EQ(save.GetFolderPath(), "/tmp/pieces");
+    UiTestPushFileDialogAnswer("", FALSE);
+    CFileDialog open(TRUE);
+    EXPECT_EQ(open.DoModal(), IDCANCEL);
+
+    UiTestPushColorDialogAnswer(RGB(150, 255, 150));
+    CColorDialog color(RGB(1, 2, 3));
+    ASSERT_EQ(color.DoModal(), IDOK);
+    EXPECT_EQ(color.GetColor(), RGB(150, 255, 150));
+
+    UiTestPushFontDialogAnswer("Arial", 120, TRUE, FALSE);
+    LOGFONT lf{};
+    CFontDialog font(&lf);
+    ASSERT_EQ(font.DoModal(), IDOK);
+    EXPECT_EQ(font.GetFaceName(), "Arial");
+    EXPECT_EQ(font.GetSize(), 120);
+    EXPECT_TRUE(font.IsBold());
+    EXPECT_EQ(font.m_lf.lfHeight, -16);
+}
+
+} // namespace
