@@ -1,0 +1,267 @@
+#include "document/AppPaths.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "base/dynlib.h"
+#include "base/filesys.h"
+
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+CString EnvText(const char* name)
+{
+    const char* v = std::getenv(name);
+    CString t(v ? v : "");
+    t.Trim();
+    return t;
+}
+
+// Joins a folder and a name with the separator the folder is written with.
+CString JoinPath(const CString& folder, const char* name)
+{
+    CString out = folder;
+    if (!out.IsEmpty() && !IsSeparator(out[out.GetLength() - 1]))
+        out += (out[0] == '/') ? '/' : '\\';
+    out += name;
+    return out;
+}
+
+} // namespace
+
+void SplitPath(const char* pathIn, CString* drive, CString* folder, CString* name, CString* extension)
+{
+    const std::string path = pathIn ? pathIn : "";
+    size_t start = 0;
+    std::string d;
+    if (PathHasDrive(path.c_str())) {
+        d = path.substr(0, 2);
+        start = 2;
+    }
+    size_t lastSep = std::string::npos;
+    for (size_t i = start; i < path.size(); ++i)
+        if (IsSeparator(path[i]))
+            lastSep = i;
+    const size_t nameStart = lastSep == std::string::npos ? start : lastSep + 1;
+    const std::string f = path.substr(start, nameStart - start);
+    const std::string file = path.substr(nameStart);
+    const size_t dot = file.rfind('.');
+    if (drive)
+        *drive = d;
+    if (folder)
+        *folder = f;
+    if (name)
+        *name = dot == std::string::npos ? file : file.substr(0, dot);
+    if (extension)
+        *extension = dot == std::string::npos ? std::string() : file.substr(dot + 1);
+}
+
+bool PathHasDrive(const char* path)
+{
+    if (!path)
+        return false;
+    const unsigned char c = static_cast<unsigned char>(path[0]);
+    return ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) && path[1] == ':';
+}
+
+CString GetExecutableDrive()
+{
+    CString drive;
+    SplitPath(GetModuleFilePath(nullptr), &drive, nullptr, nullptr, nullptr);
+    return drive.IsEmpty() ? CString("C:") : drive;
+}
+
+void RemoveTrailingSeparator(CString& path)
+{
+    const int n = path.GetLength();
+    if (n > 0 && IsSeparator(path[n - 1]))
+        path = path.Left(n - 1);
+}
+
+bool AppFileExists(const char* path)
+{
+    if (!path || !*path)
+        return false;
+    const DWORD a = GetFileAttributes(path);
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool AppFolderExists(const char* path)
+{
+    if (!path || !*path)
+        return false;
+    const DWORD a = GetFileAttributes(path);
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+void ResolveRelativePath(const char* baseIn, CString& path)
+{
+    const CString base(baseIn ? baseIn : "");
+    if (base.IsEmpty())
+        return;
+    const std::string& p = path.str();
+    const bool hasDrive = PathHasDrive(p.c_str());
+    CString result;
+    if (!p.empty() && p[0] == '/') {
+        result = path;  // a complete POSIX path
+    } else if (!hasDrive && !p.empty() && p[0] == '\\') {
+        CString baseDrive;
+        SplitPath(base, &baseDrive, nullptr, nullptr, nullptr);
+        result = (baseDrive.IsEmpty() ? GetExecutableDrive() : baseDrive) + path;
+    } else if (hasDrive && p.size() > 2 && IsSeparator(p[2])) {
+        result = path;  // a drive and a folder from its root
+    } else {
+        std::string rest = hasDrive ? p.substr(2) : p;
+        if (rest.size() >= 2 && rest[0] == '.' && IsSeparator(rest[1]))
+            rest = rest.substr(2);
+        // A path on a drive of its own ("D:data") keeps its drive in front of
+        // the base's folder.
+        CString front = base;
+        if (hasDrive && PathHasDrive(base))
+            front = CString(p.substr(0, 2)) + base.Mid(2);
+        result = front;
+        if (!IsSeparator(result[result.GetLength() - 1]))
+            result += '\\';
+        result += rest.c_str();
+    }
+    const bool root = result == "/";
+    result.TrimRight("\\/");
+    if (root)
+        result = "/";
+    path = result;
+}
+
+void NormalizePath(CString& path)
+{
+    std::string s = path.str();
+    for (const char* step : {"\\.\\", "/./"}) {
+        size_t at;
+        while ((at = s.find(step)) != std::string::npos)
+            s.replace(at, 3, 1, step[0]);
+    }
+    for (;;) {
+        const size_t a = s.find("\\..\\");
+        const size_t b = s.find("/../");
+        const size_t at = a < b ? a : b;
+        if (at == std::string::npos)
+            break;
+        size_t folderStart = 0;
+        for (size_t i = at; i-- > 0;) {
+            if (IsSeparator(s[i])) {
+                folderStart = i;
+                break;
+            }
+        }
+        s = s.substr(0, folderStart) + s[at] + s.substr(at + 4);
+    }
+    path = CString(std::move(s));
+}
+
+LONG WriteRegistryString(HKEY root, const char* subKey, const char* valueName, const char* text)
+{
+    HKEY key = nullptr;
+    const LONG opened = RegOpenKeyEx(root, subKey, 0, KEY_SET_VALUE, &key);
+    if (opened != ERROR_SUCCESS)
+        return opened;
+    const char* t = text ? text : "";
+    RegSetValueEx(key, valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(t),
+                  static_cast<DWORD>(std::strlen(t) + 1));
+    RegCloseKey(key);
+    return opened;
+}
+
+CString ReadDataFolderRegistry()
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyEx(HKEY_CURRENT_USER, "SOFTWARE\\KALDO", 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return CString();
+    CString value;
+    DWORD type = 0;
+    DWORD size = 0;
+    if (RegQueryValueEx(key, "DirData", nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
+        (type == REG_SZ || type == REG_EXPAND_SZ) && size > 0) {
+        std::string buffer(size, '\0');
+        if (RegQueryValueEx(key, "DirData", nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &size) ==
+            ERROR_SUCCESS)
+            value = CString(buffer.c_str());
+    }
+    RegCloseKey(key);
+    value.Trim();
+    return value;
+}
+
+CString FallbackDataFolder(const char* productIn)
+{
+    const char* product = productIn ? productIn : "";
+    CString folder;
+    folder.Format("%s\\%s_DATAS", GetExecutableDrive().GetString(), product);
+    folder.Trim();
+    if (!AppFolderExists(folder)) {
+        folder.Empty();
+        const CString allUsers = EnvText("ALLUSERSPROFILE");
+        if (!allUsers.IsEmpty()) {
+            folder.Format("%s\\%s", allUsers.GetString(), product);
+        } else {
+            // The shared data folders of this platform.
+            CString dirs = EnvText("XDG_DATA_DIRS");
+            if (dirs.IsEmpty())
+                dirs = "/usr/local/share/:/usr/share/";
+            int pos = 0;
+            while (pos >= 0 && folder.IsEmpty()) {
+                CString dir = dirs.Tokenize(":", pos);
+                dir.Trim();
+                if (dir.IsEmpty())
+                    continue;
+                const CString candidate = JoinPath(dir, product);
+                if (AppFolderExists(candidate))
+                    folder = candidate;
+            }
+        }
+        if (folder.IsEmpty()) {
+            const CString user = EnvText("USERPROFILE");
+            if (!user.IsEmpty())
+                folder.Format("%s\\%s", user.GetString(), product);
+        }
+        if (folder.IsEmpty())
+            folder = GetProgramFolder();
+        folder.Trim();
+    }
+    RemoveTrailingSeparator(folder);
+    return folder;
+}
+
+void DefaultDataFolder(const char* product, const char*, CString& dataFolder)
+{
+    dataFolder = ReadDataFolderRegistry();
+    if (!AppFolderExists(dataFolder))
+        dataFolder = FallbackDataFolder(product);
+    RemoveTrailingSeparator(dataFolder);
+}
+
+void LocateConfiguration(const char* product, const char* configNameIn, CString& configPath, CString& dataFolder)
+{
+    const char* configName = configNameIn ? configNameIn : "";
+    const CString program = GetProgramFolder();
+    const CString fileName = CString(configName) + ".cfg";
+    configPath.Empty();
+    dataFolder.Empty();
+    const CString beside = JoinPath(program, fileName);
+    const CString inConf = JoinPath(JoinPath(program, "conf"), fileName);
+    if (AppFileExists(beside)) {
+        configPath = beside;
+    } else if (AppFileExists(inConf)) {
+        configPath = inConf;
+        dataFolder = program;
+    } else {
+        const CString registry = ReadDataFolderRegistry();
+        if (AppFolderExists(registry))
+            dataFolder = registry;
+    }
+    if (dataFolder.IsEmpty())
+        dataFolder = FallbackDataFolder(product);
+    RemoveTrailingSeparator(dataFolder);
+    if (configPath.IsEmpty())
+        configPath.Format("%s\\conf\\%s.cfg", dataFolder.GetString(), configName);
+}

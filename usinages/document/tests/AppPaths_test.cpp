@@ -1,0 +1,237 @@
+// Folders and paths of the applications.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/filesys.h"
+#include "base/profile.h"
+#include "document/AppPaths.h"
+
+namespace {
+
+class ScratchHome {
+public:
+    ScratchHome()
+    {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "apppaths-XXXXXX").string();
+        std::vector<char> buf(tmpl.begin(), tmpl.end());
+        buf.push_back('\0');
+        m_path = mkdtemp(buf.data());
+        Set("HOME", m_path);
+        Set("XDG_CONFIG_HOME", m_path + "/config");
+        Set("XDG_DATA_DIRS", m_path + "/shared");
+        Unset("ALLUSERSPROFILE");
+        Unset("USERPROFILE");
+    }
+    ~ScratchHome()
+    {
+        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
+            if (it->second.first)
+                setenv(it->first.c_str(), it->second.second.c_str(), 1);
+            else
+                unsetenv(it->first.c_str());
+        }
+        std::error_code ec;
+        std::filesystem::remove_all(m_path, ec);
+    }
+    void Set(const char* name, const std::string& value)
+    {
+        Save(name);
+        setenv(name, value.c_str(), 1);
+    }
+    void Unset(const char* name)
+    {
+        Save(name);
+        unsetenv(name);
+    }
+    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
+    const std::string& path() const { return m_path; }
+
+private:
+    void Save(const char* name)
+    {
+        const char* v = std::getenv(name);
+        m_saved.emplace_back(name, std::make_pair(v != nullptr, std::string(v ? v : "")));
+    }
+    std::string m_path;
+    std::vector<std::pair<std::string, std::pair<bool, std::string>>> m_saved;
+};
+
+void CreateKaldoKey()
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "SOFTWARE\\KALDO", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                             nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+TEST(AppPaths, SplitPath)
+{
+    struct Case {
+        const char* path;
+        const char* drive;
+        const char* folder;
+        const char* name;
+        const char* ext;
+    } cases[] = {
+        {"C:\\Mivo\\conf\\Mivo.cfg", "C:", "\\Mivo\\conf\\", "Mivo", "cfg"},
+        {"/usr/bin/mivo", "", "/usr/bin/", "mivo", ""},
+        {"d:x.tar.gz", "d:", "", "x.tar", "gz"},
+        {"machines.mch", "", "", "machines", "mch"},
+        {"C:\\dir.d\\file", "C:", "\\dir.d\\", "file", ""},
+        {"rel/sub\\", "", "rel/sub\\", "", ""},
+        {"", "", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        CString d, f, n, e;
+        SplitPath(c.path, &d, &f, &n, &e);
+        EXPECT_EQ(d, c.drive);
+        EXPECT_EQ(f, c.folder);
+        EXPECT_EQ(n, c.name);
+        EXPECT_EQ(e, c.ext);
+    }
+}
+
+TEST(AppPaths, ResolveRelativePath)
+{
+    struct Case {
+        const char* base;
+        const char* path;
+        const char* resolved;
+    } cases[] = {
+        {"C:\\Mivo_DATAS", "./data", "C:\\Mivo_DATAS\\data"},
+        {"C:\\Mivo_DATAS", ".\\mydocs\\", "C:\\Mivo_DATAS\\mydocs"},
+        {"C:\\Mivo_DATAS", "conf/machines.mch", "C:\\Mivo_DATAS\\conf/machines.mch"},
+        {"C:\\Mivo_DATAS", "machines.mch", "C:\\Mivo_DATAS\\machines.mch"},
+        {"C:\\Mivo_DATAS\\", "data", "C:\\Mivo_DATAS\\data"},
+        {"D:\\Mivo_DATAS", "\\shared\\cycles", "D:\\shared\\cycles"},
+        {"C:\\Mivo_DATAS", "E:\\docs\\", "E:\\docs"},
+        {"C:\\Mivo_DATAS", "E:docs", "E:\\Mivo_DATAS\\docs"},
+        {"C:\\Mivo_DATAS", "C:\\Mivo_DATAS\\data", "C:\\Mivo_DATAS\\data"},
+        {"/home/u/Mivo_DATAS", "./data", "/home/u/Mivo_DATAS\\data"},
+        {"/home/u/Mivo_DATAS", "/srv/nc/", "/srv/nc"},
+        {"/home/u/Mivo_DATAS", "\\nc", "C:\\nc"},
+        {"", "./data", "./data"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.base) + " | " + c.path);
+        CString p(c.path);
+        ResolveRelativePath(c.base, p);
+        EXPECT_EQ(p, c.resolved);
+    }
+}
+
+TEST(AppPaths, NormalizePath)
+{
+    struct Case {
+        const char* path;
+        const char* normal;
+    } cases[] = {
+        {"C:\\a\\.\\b", "C:\\a\\b"},
+        {"/a/./b/./c", "/a/b/c"},
+        {"C:\\a\\b\\..\\temp", "C:\\a\\temp"},
+        {"C:\\a\\b\\c\\..\\..\\temp", "C:\\a\\temp"},
+        {"/x/y/../z", "/x/z"},
+        {"C:\\data\\temp", "C:\\data\\temp"},
+    };
+    for (const Case& c : cases) {
+        CString p(c.path);
+        NormalizePath(p);
+        EXPECT_EQ(p, c.normal) << c.path;
+    }
+}
+
+TEST(AppPaths, WriteRegistryStringOnlyIntoAnExistingKey)
+{
+    ScratchHome home;
+    EXPECT_EQ(WriteRegistryString(HKEY_CURRENT_USER, "SOFTWARE\\KALDO", "DirData", "C:\\x"), ERROR_FILE_NOT_FOUND);
+    HKEY key = nullptr;
+    EXPECT_NE(RegOpenKeyEx(HKEY_CURRENT_USER, "SOFTWARE\\KALDO", 0, KEY_READ, &key), ERROR_SUCCESS);
+    EXPECT_EQ(ReadDataFolderRegistry(), "");
+
+    CreateKaldoKey();
+    EXPECT_EQ(WriteRegistryString(HKEY_CURRENT_USER, "SOFTWARE\\KALDO", "DirData", " C:\\x "), ERROR_SUCCESS);
+    EXPECT_EQ(ReadDataFolderRegistry(), "C:\\x");
+}
+
+TEST(AppPaths, LocateConfiguration)
+{
+    ScratchHome home;
+    const std::string program = GetProgramFolder().GetString();
+    CString cfg, data;
+
+    // Nothing anywhere: the program folder.
+    LocateConfiguration("FbLocApp", "FbLocApp", cfg, data);
+    EXPECT_EQ(data, GetProgramFolder());
+    EXPECT_EQ(cfg.str(), program + "\\conf\\FbLocApp.cfg");
+
+    // The product's folder at the drive root.
+    std::filesystem::create_directories(home / "FbLocApp_DATAS");
+    LocateConfiguration("FbLocApp", "FbLocApp", cfg, data);
+    EXPECT_EQ(data, "C:\\FbLocApp_DATAS");
+    EXPECT_EQ(cfg, "C:\\FbLocApp_DATAS\\conf\\FbLocApp.cfg");
+
+    // The registry value, when its folder exists, before the drive root.
+    CreateKaldoKey();
+    std::filesystem::create_directories(home / "reg");
+    ASSERT_EQ(WriteRegistryString(HKEY_CURRENT_USER, "SOFTWARE\\KALDO", "DirData", (home / "reg/").c_str()), 0);
+    LocateConfiguration("FbLocApp", "FbLocApp", cfg, data);
+    EXPECT_EQ(data.str(), home / "reg");
+    EXPECT_EQ(cfg.str(), home / "reg" + "\\conf\\FbLocApp.cfg");
+    CString dflt;
+    DefaultDataFolder("FbLocApp", "FbLocApp", dflt);
+    EXPECT_EQ(dflt.str(), home / "reg");
+
+    ASSERT_EQ(WriteRegistryString(HKEY_CURRENT_USER, "SOFTWARE\\KALDO", "DirData", (home / "gone").c_str()), 0);
+    LocateConfiguration("FbLocApp", "FbLocApp", cfg, data);
+    EXPECT_EQ(data, "C:\\FbLocApp_DATAS");
+    DefaultDataFolder("FbLocApp", "FbLocApp", dflt);
+    EXPECT_EQ(dflt, "C:\\FbLocApp_DATAS");
+
+    // A configuration in the program's conf folder: the program folder holds the data.
+    const std::filesystem::path conf = program + "/conf";
+    const bool madeConf = std::filesystem::create_directories(conf);
+    const std::string inConf = program + "/conf/FbLocApp.cfg";
+    std::ofstream(inConf) << "x\n";
+    LocateConfiguration("FbLocApp", "FbLocApp", cfg, data);
+    EXPECT_EQ(cfg.str(), inConf);
+    EXPECT_EQ(data, GetProgramFolder());
+
+    // A configuration beside the program wins; the data folder is then searched.
+    const std::string beside = program + "/FbLocApp.cfg";
+    std::ofstream(beside) << "x\n";
+    LocateConfiguration("FbLocApp", "FbLocApp", cfg, data);
+    EXPECT_EQ(cfg.str(), beside);
+    EXPECT_EQ(data, "C:\\FbLocApp_DATAS");
+
+    std::filesystem::remove(beside);
+    std::filesystem::remove(inConf);
+    if (madeConf)
+        std::filesystem::remove(conf);
+}
+
+TEST(AppPaths, SharedAndUserProfiles)
+{
+    ScratchHome home;
+    std::filesystem::create_directories(home / "shared/FbLocApp");
+    CString data;
+    DefaultDataFolder("FbLocApp", "FbLocApp", data);
+    EXPECT_EQ(data.str(), home / "shared/FbLocApp");
+    home.Set("ALLUSERSPROFILE", " C:\\ProgramData ");
+    DefaultDataFolder("FbLocApp", "FbLocApp", data);
+    EXPECT_EQ(data, "C:\\ProgramData\\FbLocApp");
+    home.Unset("ALLUSERSPROFILE");
+    home.Set("XDG_DATA_DIRS", home / "none");
+    home.Set("USERPROFILE", "C:\\Users\\u");
+    DefaultDataFolder("FbLocApp", "FbLocApp", data);
+    EXPECT_EQ(data, "C:\\Users\\u\\FbLocApp");
+}
+
+} // namespace
