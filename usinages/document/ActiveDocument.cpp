@@ -11,6 +11,21 @@ CActiveDocument::~CActiveDocument()
         g_activeDocument = nullptr;
 }
 
+int CActiveDocument::AddElemNum(CGraphicElem*)
+{
+    return 0;
+}
+
+CReferentiel* CActiveDocument::GetCurrentRef()
+{
+    return nullptr;
+}
+
+bool CActiveDocument::GetViewTransform(CMatrix44*, double*, double*, double*)
+{
+    return false;
+}
+
 CActiveDocument* GetActiveDocument()
 {
     return g_activeDocument;

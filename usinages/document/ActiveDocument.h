@@ -6,6 +6,8 @@
 
 #include "base/wintypes.h"
 
+class CGraphicElem;
+class CMatrix44;
 class CReferentiel;
 
 class CActiveDocument {
@@ -16,6 +18,13 @@ public:
     // The frame of that number in the document's numbered frame array; none (with the
     // document's internal-error report) for a number the array does not hold.
     virtual CReferentiel* GetElemByNum(int num) = 0;
+    // Appends the element to the numbered element array and returns the array's new size;
+    // 0 for a document without such an array.
+    virtual int AddElemNum(CGraphicElem* elem);
+    // The document's current frame; none means the default frame.
+    virtual CReferentiel* GetCurrentRef();
+    // The graphic view's rotation matrix, zoom factor and pan offsets; false without a view.
+    virtual bool GetViewTransform(CMatrix44* rotation, double* zoom, double* panX, double* panY);
 };
 
 CActiveDocument* GetActiveDocument();

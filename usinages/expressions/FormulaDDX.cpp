@@ -1,5 +1,7 @@
 #include "expressions/FormulaDDX.h"
 
+#include "expressions/FormulaCalc.h"
+
 #include "ui/Controls.h"
 #include "ui/Dialog.h"
 
@@ -44,6 +46,12 @@ void LoadCombo(CWnd* c, const CFormulaValue& v)
         AfxSetWindowText(c->m_hWnd, v.text);
 }
 
+bool IsArithmeticFailure(const CString& error)
+{
+    return error.Find(CFormulaCalc::DetailDivision) >= 0 || error.Find(CFormulaCalc::DetailNegRoot) >= 0 ||
+           error.Find(CFormulaCalc::DetailDomain) >= 0;
+}
+
 // Save direction of the variable forms.
 void SaveVars(CDataExchange* pDX, int id, CWnd* c, CFormulaValue& value, const char* const names[4],
               const double* numbers)
@@ -59,6 +67,17 @@ void SaveVars(CDataExchange* pDX, int id, CWnd* c, CFormulaValue& value, const c
     const bool occurred = ReplaceFormulaNames(work.text, names, numbers ? replacement : nullptr);
     WORD position = 0;
     CString error;
+    if (occurred && !numbers) {
+        // The names stand for values only known later: with the placeholder the check can
+        // only judge the syntax, so an arithmetic error of the placeholder is no failure.
+        CFormulaValue probe(work);
+        Evaluate_Formula(probe, &position, &error);
+        if (position != 0 && IsArithmeticFailure(error)) {
+            value = typed.GetString();
+            return;
+        }
+        position = 0;
+    }
     Evaluate_Formula(work, &position, &error, pDX->m_pDlgWnd, id);
     if (position != 0) {
         pDX->Fail();

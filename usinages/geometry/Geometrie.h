@@ -81,6 +81,15 @@ public:
     // Computes and caches the length.
     virtual double ComputeLength() = 0;
 
+    // Whether other continues this element: same type, and points 0.0005 apart, parallel
+    // segments, or concentric arcs whose radii differ by distance (out: the difference).
+    BYTE IsMergeableWith(CGeometrie& other, double distance, double* out);
+    // Joins this element's end and B's start at their intersection nearest to (x, y, z) under
+    // the rule: 0 nothing usable, 1 joined, 2 no point met the rule.
+    BYTE NearestIntersection(CGeometrie* b, double x, double y, double z, BYTE rule);
+    // The same on the XY projections; the point is lifted back onto each element.
+    BYTE NearestIntersectionXY(CGeometrie& b, double x, double y, double z, BYTE rule);
+
     // The cached length, computed when invalid.
     double GetLength();
     bool IsLengthValid() const { return m_LengthValid != 0; }

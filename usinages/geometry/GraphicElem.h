@@ -14,6 +14,7 @@ class CGrElemTree;
 class CMatrix44;
 class CPenAndLStyles;
 class CReferentiel;
+class CSpline_type;
 class CUsinagesDoc;
 
 // Marker word value meaning "no value".
@@ -69,6 +70,9 @@ public:
     virtual BYTE TestBox(const CVector& min, const CVector& max) = 0;
     // Computes the cached box; the base box is the origin alone.
     virtual void ComputeBox();
+    // The straight cubic spline from the element's start to its end, with its attributes;
+    // none for elements without ends or when the spline library fails.
+    CSpline_type* ToSpline();
 
     CAttributes& GetAttributes() { return m_Attributes; }
     const CAttributes& GetAttributes() const { return m_Attributes; }

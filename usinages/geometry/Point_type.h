@@ -3,6 +3,9 @@
 
 #include "geometry/Geometrie.h"
 
+class CSegment_type;
+class CPolyline_type;
+
 class CPoint_type : public CGeometrie {
     DECLARE_SERIAL(CPoint_type)
 public:
@@ -16,6 +19,10 @@ public:
     void Set(double x, double y, double z, BYTE kind);
     const CVector& GetPosition() const { return m_Pos; }
     BYTE GetKind() const { return m_Kind; }
+    // Shortest distances (first pair point on this point, the segment, the polyline).
+    double DistanceToPoint(const CPoint_type& other, CVector* pair);
+    double DistanceToSegment(const CSegment_type& seg, CVector* pair);
+    double DistanceToPolyline(const CPolyline_type& poly, CVector* pair);
     void SetKind(BYTE kind) { m_Kind = kind; }
 
     // "POINT DEFINITION" record; loading reads the line after the definition line.

@@ -2,17 +2,26 @@
 // Elements whose attributes point to a frame store local coordinates of that frame.
 #pragma once
 
+#include "frame/DialogReferentiel.h"
 #include "geometry/Geometrie.h"
 #include "geometry/Matrix44.h"
+#include "geometry/Segment_type.h"
 
 class CReferentiel : public CGeometrie {
     DECLARE_SERIAL(CReferentiel)
 public:
-    // Three identity matrices, number 0.
+    // An empty definition record, three identity matrices, number 0, the axis symbol.
     CReferentiel();
     ~CReferentiel() override;
-    // Base fields, the three matrices and the number.
+    // Base fields, the definition record, the three matrices, the number and the symbol.
     CReferentiel& operator=(const CReferentiel& other);
+
+    // The work-plane definition record.
+    CDialogReferentiel& GetDefinition() { return m_Def; }
+    const CDialogReferentiel& GetDefinition() const { return m_Def; }
+    // The drawn axis symbol (15 of the 16 segments are used).
+    static constexpr int kSymbolSegments = 16;
+    const CSegment_type& GetSymbolSegment(int i) const { return m_Symbol[i]; }
 
     // Local-to-world = definition matrix; world-to-local = its inverse.
     void UpdateMatrices();
@@ -32,6 +41,9 @@ public:
     // The point (0, 0, 0) through the definition matrix.
     CVector GetOrigin() const;
 
+    // The "<REFERENTIEL DEFINITION>" block; loading starts after its opening line, rebuilds
+    // the matrices from the record and appends the frame to the document's element array
+    // (storing appends it as well and takes its number from there).
     void Serialize(CArchive& ar) override;
     void Transform(const CMatrix44& m) override;
     double PickDistance(const int pick[2], const CMatrix44* view, CVector* nearest,
@@ -87,8 +99,26 @@ public:
     double ComputeLength() override;
 
 private:
+    void BuildSymbol();
+    // Appends the frame to the active document's element array and takes its number.
+    void RegisterInDocument();
+
+    CDialogReferentiel m_Def;
     CMatrix44 m_DefMatrix;
     CMatrix44 m_LocalToWorld;
     CMatrix44 m_WorldToLocal;
     int m_Number;
+    CSegment_type m_Symbol[kSymbolSegments];
 };
+
+// A point (with translation), a direction (rotation part only) or a matrix from the source
+// frame's local coordinates into the target frame's (none: world coordinates). The same frame
+// (or none and none) gives the input unchanged.
+void Ref2Ref_Point(CVector p, const CReferentiel* source, const CReferentiel* target, CVector* out);
+void Ref2Ref_Vector(CVector v, const CReferentiel* source, const CReferentiel* target, CVector* out);
+void Ref2Ref_Matrix(const CReferentiel* source, const CReferentiel* target, CMatrix44* out);
+// Maps the point by the frame's work-plane type towards the machine (types 1 to 5).
+void ApplyAxisMode(const CReferentiel* frame, CVector* p);
+// The inverse of the active view's model-to-window matrix, current frame included; false
+// (out untouched) without an active document or view.
+bool GetScreenToModelMatrix(CMatrix44* out);

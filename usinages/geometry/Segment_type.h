@@ -4,6 +4,8 @@
 
 #include "geometry/Geometrie.h"
 
+class CArc_type;
+
 class CSegment_type : public CGeometrie {
     DECLARE_SERIAL(CSegment_type)
 public:
@@ -21,6 +23,19 @@ public:
     bool IntersectSupport(const CSegment_type& other, CVector** array) const;
     // Direction ratios of the two segments agree (either sense).
     bool IsParallelTo(const CSegment_type& other) const;
+    // XY intersections of this segment's line with the arc's circle (count 0, 1 or 2 into
+    // out[0..1], at the centre's Z); defined with the arc queries.
+    int IntersectCircle(CArc_type& arc, CVector* out);
+    // Crossings of this segment's XY line with the polyline's edges (within each edge, Z from
+    // the edge), written from index 0 of the shared intersection array.
+    int IntersectPolyline(const CPolyline_type& poly);
+    // XY offset test: parallel, and (unless distance is 999999999999) at that XY distance;
+    // out receives the distance of the other's start from this line.
+    bool IsOffsetOf(const CSegment_type& other, double distance, double* out);
+    // Shortest distance to the other segment (first pair point on the other) and to the
+    // polyline (first pair point on the polyline).
+    double DistanceToSegment(const CSegment_type& other, CVector* pair);
+    double DistanceToPolyline(const CPolyline_type& poly, CVector* pair);
 
     // "SEG DEFINITION" record; loading reads the line after the definition line.
     void Serialize(CArchive& ar) override;

@@ -98,6 +98,9 @@ TEST(FormulaDDX, ExchangeTable)
         {IDC_F, "3)+1", 0, false, "3)+1", 3},
         {IDC_VARS, "3)+$diam", 0, false, "3)+$diam", NAN},
         {IDC_VARS, "auto", 0, true, "auto", NAN},
+        // Only the syntax is judged where names stand: the placeholder's division by zero is no error.
+        {IDC_VARS, "10/($diam-$tooldiam)", 0, true, "10/($diam-$tooldiam)", NAN},
+        {IDC_VARS, "10/(2-2)", 0, false, "10/(2-2)", NAN},
     };
     for (const auto& c : cases) {
         WithDialog([&](CFormulaDlg& d) {
