@@ -8,6 +8,7 @@
 #include "base/CString.h"
 #include "geometry/Matrix44.h"
 #include "geometry/Point_type.h"
+#include "geometry/Polyline_type.h"
 #include "geometry/Predicates.h"
 #include "geometry/Referentiel.h"
 
@@ -470,8 +471,12 @@ void CSegment_type::Extend(BYTE atStart, double d)
 
 CPolyline_type* CSegment_type::ToPolyline(double)
 {
-    // The two-point polyline is built by the polyline class (not part of this build yet).
-    return nullptr;
+    if (GetLength() < GEOM_TOL)
+        return nullptr;
+    const CVector pts[2] = {m_Start, m_End};
+    CPolyline_type* poly = new CPolyline_type(2, pts);
+    poly->GetAttributes().CopyFrom(m_Attributes);
+    return poly;
 }
 
 void CSegment_type::Translate(double dx, double dy, double dz)

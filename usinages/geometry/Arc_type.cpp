@@ -1,0 +1,839 @@
+// Arc definition, derived data, sampling, box, transforms, directions and the text record.
+#include "geometry/Arc_type.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "base/CArchive.h"
+#include "base/CString.h"
+#include "frame/FrameUtils.h"
+#include "geometry/Matrix44.h"
+#include "geometry/Predicates.h"
+#include "geometry/Segment_type.h"
+
+IMPLEMENT_SERIAL(CArc_type, CGeometrie, 1)
+
+namespace {
+
+CVector Unit(CVector v)
+{
+    v.Normalize();
+    return v;
+}
+
+// v rotated about the axis by the angle (right-handed).
+CVector RotateAbout(const CVector& v, const CVector& axis, double angle)
+{
+    if (axis.Length() <= 0.0)
+        return v;
+    CMatrix44 r;
+    r.SetRotationAxis(axis.x, axis.y, axis.z, angle);
+    CVector out = v;
+    out.TransformDir(r);
+    return out;
+}
+
+// Radius sign from the three points: negative when the decisive component of
+// unit(unit(end - middle) x unit(middle - start)) is positive.
+double SignFromPoints(const CVector& s, const CVector& m, const CVector& e, const CVector* axis)
+{
+    const CVector n = Unit(Unit(e - m).Cross(Unit(m - s)));
+    double decisive;
+    if (axis) {
+        decisive = n.Dot(*axis);
+        if (IsEqual(decisive, 0.0))
+            decisive = n.y;
+    } else {
+        decisive = IsEqual(n.z, 0.0) ? n.y : n.z;
+    }
+    return decisive > 0.0 ? -1.0 : 1.0;
+}
+
+CVector g_ArcBuffer[ARC_BUFFER_POINTS];
+
+}
+
+CVector* ArcPointBuffer()
+{
+    return g_ArcBuffer;
+}
+
+// ---------------------------------------------------------------------------------------
+// Construction and copies
+
+CArc_type::CArc_type()
+    : m_Start(0, 0, 0), m_End(0, 0, 0), m_Middle(0, 0, 0), m_Centre(0, 0, 0), m_StartAngle(0.0),
+      m_EndAngle(0.0), m_CentreDirty(0), m_Radius(0.0), m_FilletMark(0), m_FullCircle(0)
+{
+}
+
+CArc_type::CArc_type(CVector start, CVector end, signed char direction, CVector centre) : CArc_type()
+{
+    SetByCentre(start, end, direction, centre);
+}
+
+CArc_type::CArc_type(CVector start, CVector middle, CVector end, const double* tol, const double* tol2)
+    : CArc_type()
+{
+    SetBy3Points(start, middle, end, tol, tol2);
+}
+
+CArc_type::~CArc_type() = default;
+
+void CArc_type::Copy(const CArc_type& other)
+{
+    if (&other == this)
+        return;
+    CGeometrie::CopyFrom(other);
+    m_Start = other.m_Start;
+    m_End = other.m_End;
+    m_Middle = other.m_Middle;
+    m_Centre = other.m_Centre;
+    m_StartAngle = other.m_StartAngle;
+    m_EndAngle = other.m_EndAngle;
+    m_CentreDirty = other.m_CentreDirty;
+    m_Radius = other.m_Radius;
+    m_FilletMark = other.m_FilletMark;
+    m_FullCircle = other.m_FullCircle;
+}
+
+void CArc_type::CopyFrom(const CGeometrie& other)
+{
+    if (const CArc_type* a = dynamic_cast<const CArc_type*>(&other))
+        Copy(*a);
+    else
+        CGeometrie::CopyFrom(other);
+}
+
+CGeometrie* CArc_type::Duplicate()
+{
+    CArc_type* a = new CArc_type;
+    a->Copy(*this);
+    return a;
+}
+
+// ---------------------------------------------------------------------------------------
+// Defining operations
+
+void CArc_type::SetDegenerate()
+{
+    m_Start.Set(0, 0, 0);
+    m_End.Set(0, 0, 0);
+    m_Middle.Set(0, 0, 0);
+    m_Centre.Set(0, 0, 0);
+    m_Radius = 0.0;
+    m_StartAngle = m_EndAngle = 0.0;
+    m_CentreDirty = 0;
+    m_FullCircle = 0;
+    InvalidateCaches();
+}
+
+bool CArc_type::SetBy3Points(CVector p1, CVector p2, CVector p3, const double* tol, const double* tol2)
+{
+    const double t = tol ? *tol : GEOM_TOL;
+    const double q = tol2 ? *tol2 : GEOM_TOL2;
+    if (p1.Dist2(p2) < q || p3.Dist2(p2) < q) {
+        SetDegenerate();
+        return true;
+    }
+    if (SinAngle3P(p1, p2, p3) < t * 0.01) {
+        // Collinear: the middle goes 0.001 to the right of the chord, a very flat arc.
+        CVector half = (p3 - p1) * 0.5;
+        CVector side(half.y, -half.x, 0.0);
+        side.SetLength(0.001);
+        p2 = (p1 + p3) * 0.5 + side;
+    }
+    m_FullCircle = 0;
+    m_CentreDirty = 1;
+    m_Start = p1;
+    m_End = p3;
+    m_Middle = p2;
+    Update();
+    InvalidateCaches();
+    return true;
+}
+
+void CArc_type::SetByCentre(CVector s, CVector e, signed char direction, CVector c)
+{
+    m_LengthValid = 0;
+    if (s.Dist(e) < 5e-6 && s.Dist(c) < 5e-6) {
+        SetDegenerate();
+        return;
+    }
+    if (s.Dist(e) < 5e-6) {
+        m_Start = s;
+        m_Centre = c;
+        CVector q = s - c;
+        q.RotateXY(0.0, 1.0);
+        m_End = c + q;
+        m_CentreDirty = 0;
+        m_Radius = e.Dist(c);
+        m_FullCircle = 0;
+        const CVector z(0, 0, 1);
+        ComputeMiddle(&z);
+        SetFullCircle();
+        InvalidateCaches();
+        return;
+    }
+    m_Start = s;
+    m_End = e;
+    m_FullCircle = 0;
+    m_Centre = c;
+    m_Radius = s.DistXY(c);
+    if (direction < 0)
+        m_Radius = -m_Radius;
+    m_StartAngle = AngleXY2P(c.x, c.y, s.x, s.y);
+    m_EndAngle = AngleXY2P(c.x, c.y, e.x, e.y);
+    const CVector z(0, 0, 1);
+    ComputeMiddle(&z);
+    m_CentreDirty = 0;
+    InvalidateCaches();
+}
+
+void CArc_type::SetCircle(CVector p, CVector c, CVector v)
+{
+    m_Start = p;
+    m_Centre = c;
+    m_End = v;
+    m_CentreDirty = 0;
+    m_Radius = p.Dist(c);
+    m_FullCircle = 1;
+    ComputeMiddle(&v);
+    SetFullCircle();
+    InvalidateCaches();
+}
+
+void CArc_type::SetFullCircle()
+{
+    double x, y, z;
+    GetCenter(x, y, z);
+    CVector n;
+    GetNormal(n);
+    m_End = n;
+    m_StartAngle = AngleXY2P(m_Centre.x, m_Centre.y, m_Start.x, m_Start.y);
+    m_EndAngle = AngleInRange(-GEOM_2PI, m_StartAngle + GEOM_2PI, GEOM_2PI, GEOM_2PI);
+    m_FullCircle = 1;
+    InvalidateCaches();
+}
+
+void CArc_type::SetNotFullCircle()
+{
+    m_End = m_Start;
+    m_FullCircle = 0;
+    InvalidateCaches();
+}
+
+void CArc_type::SetCentreAndNormal(CVector c, CVector v)
+{
+    m_Centre = c;
+    ComputeMiddle(&v);
+    m_Radius = c.Dist(m_Start) * SignFromPoints(m_Start, m_Middle, m_End, &v);
+    InvalidateCaches();
+}
+
+bool CArc_type::Update(bool force, bool check, const double* tol)
+{
+    const double tau = tol ? *tol : GEOM_TOL;
+    bool result = true;
+    if (check && !m_FullCircle && !IsEqualTol(m_Start.Dist(m_End), 0.0, tau)
+        && SinAngle3P(m_Start, m_Middle, m_End) < 0.01 * tau)
+        result = false;
+    if (force && !m_FullCircle)
+        m_CentreDirty = 1;
+    if (m_CentreDirty && !m_FullCircle) {
+        double x, y, z;
+        GetCenter(x, y, z);
+        m_Radius = m_Start.Dist(m_Centre) * SignFromPoints(m_Start, m_Middle, m_End, nullptr);
+    }
+    if (!check)
+        return true;
+    const double r = std::fabs(m_Radius);
+    if (!IsEqualTol(m_Start.Dist(m_Centre), r, tau))
+        return false;
+    if (!m_FullCircle && !IsEqualTol(m_End.Dist(m_Centre), r, tau))
+        return false;
+    if (!IsEqualTol(m_Middle.Dist(m_Centre), r, tau))
+        return false;
+    return result;
+}
+
+bool CArc_type::GetCenter(double& x, double& y, double& z)
+{
+    if (m_CentreDirty) {
+        if (m_FullCircle) {
+            m_Centre = (m_Start + m_Middle) * 0.5;
+        } else {
+            CVector c;
+            // Points on one line have no centre (the plane case of the three-point circle
+            // would answer the origin).
+            if (SinAngle3P(m_Start, m_Middle, m_End) < 1e-12
+                || !CircleCentre3P(m_Start, m_Middle, m_End, &c) || !std::isfinite(c.x)
+                || !std::isfinite(c.y) || !std::isfinite(c.z)) {
+                m_StartAngle = m_EndAngle = 0.0;
+                x = m_Centre.x;
+                y = m_Centre.y;
+                z = m_Centre.z;
+                return false;
+            }
+            m_Centre = c;
+        }
+        m_CentreDirty = 0;
+        ComputeAngles();
+    }
+    x = m_Centre.x;
+    y = m_Centre.y;
+    z = m_Centre.z;
+    return true;
+}
+
+void CArc_type::ComputeAngles()
+{
+    if (m_FullCircle) {
+        m_StartAngle = AngleXY2P(m_Centre.x, m_Centre.y, m_Start.x, m_Start.y);
+        m_EndAngle = AngleInRange(-GEOM_2PI, m_StartAngle + GEOM_2PI, GEOM_2PI, GEOM_2PI);
+        return;
+    }
+    auto angle = [this](const CVector& p) {
+        const double dx = p.x - m_Centre.x, dy = p.y - m_Centre.y;
+        double a;
+        if (std::fabs(dx) < GEOM_TOL)
+            a = dy > 0.0 ? GEOM_PI_2 : -GEOM_PI_2;
+        else
+            a = std::atan2(dy, dx);
+        return a < 0.0 ? a + GEOM_2PI : a;
+    };
+    m_StartAngle = angle(m_Start);
+    m_EndAngle = angle(m_End);
+}
+
+void CArc_type::ComputeMiddle(const CVector* normal)
+{
+    if (m_FullCircle) {
+        m_Middle = m_Centre * 2.0 - m_Start;
+        return;
+    }
+    if (m_Start.Dist(m_End) < GEOM_TOL) {
+        m_Middle = m_Start;
+        return;
+    }
+    const CVector a = m_Start - m_Centre, b = m_End - m_Centre;
+    const double alpha = a.AngleTo(b);
+    const CVector c = Unit(m_Radius >= 0.0 ? a.Cross(b) : b.Cross(a));
+    const double sg = Sign(m_Radius);
+    const double h = normal->Dot(c) > 0.0 ? sg * alpha : sg * (GEOM_2PI - alpha);
+    m_Middle = m_Centre + RotateAbout(a, *normal, h / 2.0);
+}
+
+void CArc_type::GetNormal(CVector& out)
+{
+    if (m_FullCircle) {
+        m_End.Normalize();
+        out = m_End;
+        return;
+    }
+    Update();
+    const CVector a = Unit(m_Start - m_Centre), m = Unit(m_Middle - m_Centre);
+    const CVector cr = m_Radius >= 0.0 ? a.Cross(m) : m.Cross(a);
+    if (cr.Length() < GEOM_TOL)
+        out.Set(0, 0, 1);
+    else
+        out = Unit(cr);
+}
+
+double CArc_type::GetStartAngle()
+{
+    Update();
+    return m_StartAngle;
+}
+
+double CArc_type::GetEndAngle()
+{
+    Update();
+    return m_EndAngle;
+}
+
+void CArc_type::GetMiddlePoint(double& x, double& y, double& z) const
+{
+    x = m_Middle.x;
+    y = m_Middle.y;
+    z = m_Middle.z;
+}
+
+double CArc_type::GetSweepAngle()
+{
+    if (m_FullCircle)
+        return GEOM_2PI;
+    if (m_Start.Dist(m_End) < GEOM_TOL && m_Start.Dist(m_Middle) < GEOM_TOL)
+        return 0.0;
+    Update();
+    // A closed arc that is not flagged full turns once round.
+    if (m_Start.Dist(m_End) < 5e-7)
+        return GEOM_2PI;
+    const CVector a = m_Start - m_Centre, b = m_End - m_Centre, m = m_Middle - m_Centre;
+    CVector f = m_Middle;
+    ProjectPointOnLine(m_Start, m_End, m_Middle, &f);
+    if (PointOnSegment3D(m_Start, m_End, f, 1, GEOM_TOL) != 0)
+        return b.AngleTo(m) + a.AngleTo(m);
+    return GEOM_2PI - a.AngleTo(b);
+}
+
+bool CArc_type::IsInSweep(const CVector& p)
+{
+    if (m_FullCircle)
+        return true;
+    Update();
+    // A closed arc (ends together, not flagged full) sweeps the whole circle.
+    if (m_Start.Dist(m_End) < 5e-7 && m_Start.Dist(m_Middle) >= GEOM_TOL)
+        return true;
+    const double t = AngleXY2P(m_Centre.x, m_Centre.y, p.x, p.y);
+    const double eps = std::fabs(m_Radius) > 1000000.0 ? 1e-30 : 1e-8;
+    const double from = m_Radius >= 0.0 ? m_StartAngle : m_EndAngle;
+    const double to = m_Radius >= 0.0 ? m_EndAngle : m_StartAngle;
+    const double M = GEOM_2PI + eps;
+    const double span = ModPositive(to - from + 2.0 * eps, M);
+    const double offset = ModPositive(t - (from - eps), M);
+    if (span > offset)
+        return true;
+    if (IsEqual(t, 0.0))
+        return span > ModPositive(GEOM_2PI - (from - eps), M);
+    if (IsEqual(t, GEOM_2PI))
+        return span > ModPositive(-(from - eps), M);
+    return false;
+}
+
+double ArcStepAngle(double tol, double radius, double sweep)
+{
+    const double R = std::fabs(radius);
+    const double W = std::fabs(sweep);
+    double theta;
+    if (!(2.0 * R - tol > 0.0)) {
+        // A tolerance of the circle's diameter or more: any half turn stays within it.
+        theta = GEOM_PI;
+    } else {
+        const double chord2 = 4.0 * tol * (2.0 * R - tol);
+        double c = (2.0 * R * R - chord2) / (2.0 * R * R);
+        c = c < -1.0 ? -1.0 : (c > 1.0 ? 1.0 : c);
+        theta = std::acos(c);
+    }
+    // No tolerance (or no usable one) gives no step.
+    if (!(theta > 0.0))
+        return 0.0;
+    if (W < theta)
+        return W;
+    const double q = W / theta;
+    const double n = std::trunc(q);
+    if (IsEqual(q, n) && q != 0.0)
+        return W / n;
+    return W / (n + 1.0);
+}
+
+unsigned CArc_type::StepCount(double chordTol)
+{
+    const double sweep = GetSweepAngle();
+    const double step = ArcStepAngle(chordTol, m_Radius, sweep);
+    if (std::fabs(step) < 5e-7)
+        return 0;
+    const double k = RoundTo(std::fabs(sweep / step), 0);
+    if (!(k < static_cast<double>(UINT_MAX - 1)))
+        return UINT_MAX - 1;
+    const unsigned count = static_cast<unsigned>(k) + 1;
+    return count < 2 ? 2 : count;
+}
+
+CVector CArc_type::TurningAxis()
+{
+    if (m_FullCircle)
+        return m_Radius < 0.0 ? m_End * -1.0 : m_End;
+    if (m_Start.Dist(m_End) < 5e-7) {
+        // A closed arc: its points give no axis; its normal and radius sign do.
+        CVector n;
+        GetNormal(n);
+        return m_Radius < 0.0 ? n * -1.0 : n;
+    }
+    return Unit(m_Middle - m_Start).Cross(Unit(m_End - m_Middle));
+}
+
+void CArc_type::FillPoints(CVector* points, unsigned n)
+{
+    if (n == 0)
+        return;
+    const double w = GetSweepAngle();
+    double x, y, z;
+    GetCenter(x, y, z);
+    const CVector c = m_Centre;
+    const CVector axis = TurningAxis();
+    const CVector u = m_Start - c;
+    CVector v = axis.Cross(u);
+    v.SetLength(std::fabs(m_Radius));
+    points[0] = m_Start;
+    const double step = n > 1 ? w / (n - 1) : 0.0;
+    double angle = 0.0;
+    for (unsigned i = 1; i < n; ++i) {
+        angle += step;
+        points[i] = c + u * std::cos(angle) + v * std::sin(angle);
+    }
+    if (!m_FullCircle)
+        points[n - 1] = m_End;
+}
+
+void CArc_type::GetPointsTransformed(POINT* out, const CMatrix44& m, unsigned n)
+{
+    if (n == 0)
+        return;
+    if (n > ARC_BUFFER_POINTS)
+        n = ARC_BUFFER_POINTS;
+    FillPoints(g_ArcBuffer, n);
+    for (unsigned i = 0; i < n; ++i) {
+        CVector p;
+        TransformPoint(g_ArcBuffer[i], m, p);
+        out[i].x = static_cast<LONG>(std::trunc(p.x));
+        out[i].y = static_cast<LONG>(std::trunc(p.y));
+    }
+}
+
+double CArc_type::GetSagitta()
+{
+    const double r = std::fabs(m_Radius);
+    const double chord = m_Start.Dist(m_End);
+    const double under = m_Radius * m_Radius - chord * chord / 4.0;
+    const double s = r - std::sqrt(under > 0.0 ? under : 0.0);
+    if (GetSweepAngle() > GEOM_PI)
+        return 2.0 * r - s;
+    return s;
+}
+
+double CArc_type::ComputeLength()
+{
+    Update();
+    m_Length = GetSweepAngle() * std::fabs(m_Radius);
+    m_LengthValid = 1;
+    return m_Length;
+}
+
+// ---------------------------------------------------------------------------------------
+// Protocol: type, box, ends and coordinates
+
+BYTE CArc_type::GetType()
+{
+    return 3;
+}
+
+int CArc_type::IsContourElement()
+{
+    return 1;
+}
+
+void CArc_type::AddTransformedCopy(CGrElemTree* tree, const CMatrix44* m)
+{
+    AppendTransformedClone(tree, m);
+}
+
+bool CArc_type::IsHorizontal() const
+{
+    if (m_FullCircle)
+        return m_End.LengthXY() < GEOM_TOL;
+    return IsEqual(m_Start.z, m_End.z) && IsEqual(m_Start.z, m_Middle.z);
+}
+
+void CArc_type::ComputeBox()
+{
+    Update();
+    ResetBox();
+    ExtendBox(m_Start.x, m_Start.y, m_Start.z);
+    if (!m_FullCircle)
+        ExtendBox(m_End.x, m_End.y, m_End.z);
+    if (IsHorizontal()) {
+        const double r = std::fabs(m_Radius);
+        const CVector c = m_Centre;
+        const CVector quadrants[4] = {CVector(c.x + r, c.y, c.z), CVector(c.x - r, c.y, c.z),
+                                      CVector(c.x, c.y + r, c.z), CVector(c.x, c.y - r, c.z)};
+        for (const CVector& q : quadrants)
+            if (IsInSweep(q))
+                ExtendBox(q.x, q.y, q.z);
+    } else {
+        ExtendBox(m_Middle.x, m_Middle.y, m_Middle.z);
+    }
+    m_BoxValid = 1;
+}
+
+void CArc_type::GetStartPoint(double& x, double& y, double& z)
+{
+    x = m_Start.x;
+    y = m_Start.y;
+    z = m_Start.z;
+}
+
+void CArc_type::GetEndPoint(double& x, double& y, double& z)
+{
+    const CVector& e = m_FullCircle ? m_Start : m_End;
+    x = e.x;
+    y = e.y;
+    z = e.z;
+}
+
+void CArc_type::GetPoints(int n, CVector** out)
+{
+    if (n < 1) {
+        *out = nullptr;
+        return;
+    }
+    CVector* pts = static_cast<CVector*>(std::calloc(static_cast<size_t>(n), sizeof(CVector)));
+    if (pts)
+        FillPoints(pts, static_cast<unsigned>(n));
+    *out = pts;
+}
+
+void CArc_type::SetZ(double z)
+{
+    m_Start.z = z;
+    m_Middle.z = z;
+    m_Centre.z = z;
+    if (!m_FullCircle)
+        m_End.z = z;
+    InvalidateCaches();
+}
+
+int CArc_type::CountPoints(double chordTol)
+{
+    const unsigned n = StepCount(chordTol < GEOM_TOL ? GEOM_TOL : chordTol);
+    return n > static_cast<unsigned>(INT_MAX) ? INT_MAX : static_cast<int>(n);
+}
+
+bool CArc_type::GetStartFrame(CVector* origin, CVector* normal)
+{
+    if (origin)
+        *origin = m_Start;
+    if (normal)
+        GetNormal(*normal);
+    return true;
+}
+
+bool CArc_type::IsClosed()
+{
+    return m_FullCircle != 0;
+}
+
+void CArc_type::Transform(const CMatrix44& m)
+{
+    m_Start.Transform(m);
+    if (m_FullCircle) {
+        m_Centre.Transform(m);
+        m_Radius = m_Centre.Dist(m_Start);
+        m_End.TransformDir(m);
+        m_Middle.Transform(m);
+        InvalidateCaches();
+        return;
+    }
+    m_End.Transform(m);
+    m_Middle.Transform(m);
+    SetBy3Points(m_Start, m_Middle, m_End);
+    m_CentreDirty = 1;
+    InvalidateCaches();
+}
+
+void CArc_type::Translate(double dx, double dy, double dz)
+{
+    const CVector v(dx, dy, dz);
+    m_Start = m_Start + v;
+    m_Middle = m_Middle + v;
+    m_Centre = m_Centre + v;
+    if (!m_FullCircle)
+        m_End = m_End + v;
+    InvalidateCaches();
+}
+
+void CArc_type::ScaleXYZ(const CVector* s)
+{
+    m_Start.MulComponents(*s);
+    m_End.MulComponents(*s);
+    m_Middle.MulComponents(*s);
+    if (m_FullCircle) {
+        m_Centre.MulComponents(*s);
+        m_Radius = (m_Radius < 0.0 ? -1.0 : 1.0) * m_Centre.Dist(m_Start);
+    } else {
+        m_CentreDirty = 1;
+    }
+    InvalidateCaches();
+    Update(true);
+}
+
+void CArc_type::RotateAxes()
+{
+    m_Start.RotateAxesInv();
+    m_Middle.RotateAxesInv();
+    m_Centre.RotateAxesInv();
+    m_End.RotateAxesInv();
+    InvalidateCaches();
+}
+
+void CArc_type::RotateAxesInv()
+{
+    m_Start.RotateAxes();
+    m_Middle.RotateAxes();
+    m_Centre.RotateAxes();
+    m_End.RotateAxes();
+    InvalidateCaches();
+    Update(true);
+}
+
+void CArc_type::MirrorX()
+{
+    m_Start.x = -m_Start.x;
+    m_Middle.x = -m_Middle.x;
+    m_Centre.x = -m_Centre.x;
+    if (!m_FullCircle)
+        m_End.x = -m_End.x;
+    InvalidateCaches();
+    Update(true);
+}
+
+void CArc_type::ChangeUnits(int fromUnit, int toUnit)
+{
+    if (fromUnit == toUnit)
+        return;
+    const double f = fromUnit != 0 ? GEOM_MM_PER_INCH : 1.0 / GEOM_MM_PER_INCH;
+    if (m_FullCircle) {
+        m_Start = m_Start * f;
+        m_Centre = m_Centre * f;
+        m_Radius *= f;
+        m_Middle = m_Middle * f;
+        Update(true);
+    } else {
+        SetBy3Points(m_Start * f, m_Middle * f, m_End * f);
+        m_CentreDirty = 1;
+    }
+    InvalidateCaches();
+}
+
+void CArc_type::Reverse()
+{
+    if (!m_FullCircle)
+        SwapPoint3d(m_Start, m_End);
+    m_Radius = -m_Radius;
+    const double a = m_StartAngle;
+    m_StartAngle = m_EndAngle;
+    m_EndAngle = a;
+}
+
+// ---------------------------------------------------------------------------------------
+// Directions
+
+void CArc_type::GetTangentAt(const CVector* p, CVector* out)
+{
+    Update();
+    CVector n;
+    GetNormal(n);
+    *out = RotateAbout(Unit(m_Centre - *p), n, Sign(-m_Radius) * GEOM_PI_2);
+}
+
+void CArc_type::GetNormalAt(const CVector* p, CVector* out)
+{
+    Update();
+    CVector d = m_Centre - *p;
+    d.z = 0.0;
+    d.Normalize();
+    *out = d * Sign(m_Radius);
+}
+
+void CArc_type::GetStartDirection(double& x, double& y, double& z)
+{
+    Update();
+    CVector d = m_Centre - m_Start;
+    d.z = 0.0;
+    d.Normalize();
+    if (m_Radius >= 0.0)
+        d.RotateXY(0.0, 1.0);
+    else
+        d.RotateXY(0.0, -1.0);
+    x = d.x;
+    y = d.y;
+    z = d.z;
+}
+
+void CArc_type::GetEndDirection(double& x, double& y, double& z)
+{
+    Update();
+    CVector d = m_Centre - (m_FullCircle ? m_Start : m_End);
+    d.z = 0.0;
+    d.Normalize();
+    if (m_Radius >= 0.0)
+        d.RotateXY(0.0, -1.0);
+    else
+        d.RotateXY(0.0, 1.0);
+    if (m_FullCircle)
+        d = d * -1.0;
+    x = d.x;
+    y = d.y;
+    z = d.z;
+}
+
+// ---------------------------------------------------------------------------------------
+// Text record
+
+void CArc_type::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        // An arc that fails its check is written all the same, from its defining points:
+        // geometry is never left out of a saved file.
+        Update(false, true);
+        CString line;
+        if (m_FullCircle) {
+            line.Format("CIRCLE DEFINITION ID=\"%d\"\n", m_Id);
+            ar.WriteString(line);
+            line.Format("CIRCLE_SCN XS=%.18g YS=%.18g ZS=%.18g XC=%.18g YC=%.18g ZC=%.18g "
+                        "XN=%.18g YN=%.18g ZN=%.18g FILLET=%d\n",
+                        m_Start.x, m_Start.y, m_Start.z, m_Centre.x, m_Centre.y, m_Centre.z,
+                        m_End.x, m_End.y, m_End.z,
+                        static_cast<int>(static_cast<signed char>(m_FilletMark)));
+        } else {
+            line.Format("ARC DEFINITION ID=\"%d\"\n", m_Id);
+            ar.WriteString(line);
+            line.Format("ARC XS=%.18g YS=%.18g ZS=%.18g XM=%.18g YM=%.18g ZM=%.18g "
+                        "XE=%.18g YE=%.18g ZE=%.18g FILLET=%d\n",
+                        m_Start.x, m_Start.y, m_Start.z, m_Middle.x, m_Middle.y, m_Middle.z,
+                        m_End.x, m_End.y, m_End.z,
+                        static_cast<int>(static_cast<signed char>(m_FilletMark)));
+        }
+        ar.WriteString(line);
+        return;
+    }
+
+    CString line;
+    if (!ar.ReadString(line))
+        return;
+    const char* text = line;
+    CVector s = m_Start, m = m_Middle, e = m_End, c = m_Centre, n(0, 0, 1);
+    int fillet = m_FilletMark;
+    if (std::strncmp(text, "ARC", 3) == 0) {
+        std::sscanf(text, "ARC XS=%lf YS=%lf ZS=%lf XM=%lf YM=%lf ZM=%lf XE=%lf YE=%lf ZE=%lf FILLET=%d",
+                    &s.x, &s.y, &s.z, &m.x, &m.y, &m.z, &e.x, &e.y, &e.z, &fillet);
+        m_FilletMark = static_cast<BYTE>(fillet);
+        m_FullCircle = 0;
+        SetBy3Points(s, m, e);
+    } else if (const char* at = std::strstr(text, "CIRCLE XC")) {
+        // The sketcher's older form, with or without its leading "<" and closing "/>".
+        std::sscanf(at, "CIRCLE XC=%lf YC=%lf ZC=%lf XS=%lf YS=%lf ZS=%lf FILLET=%d/>", &c.x, &c.y,
+                    &c.z, &s.x, &s.y, &s.z, &fillet);
+        m_FilletMark = static_cast<BYTE>(fillet);
+        SetByCentre(s, s, 1, c);
+        m_End.Set(0, 0, 1);
+        m_FullCircle = 1;
+    } else if (std::strstr(text, "CIRCLE_SCN")) {
+        std::sscanf(std::strstr(text, "CIRCLE_SCN"),
+                    "CIRCLE_SCN XS=%lf YS=%lf ZS=%lf XC=%lf YC=%lf ZC=%lf XN=%lf YN=%lf ZN=%lf FILLET=%d/>",
+                    &s.x, &s.y, &s.z, &c.x, &c.y, &c.z, &n.x, &n.y, &n.z, &fillet);
+        m_FilletMark = static_cast<BYTE>(fillet);
+        SetCircle(s, c, n);
+    } else {
+        const char* body = std::strstr(text, "CIRCLE") ? std::strstr(text, "CIRCLE") : text;
+        std::sscanf(body, "CIRCLE XS=%lf YS=%lf ZS=%lf XM=%lf YM=%lf ZM=%lf XE=%lf YE=%lf ZE=%lf FILLET=%d",
+                    &s.x, &s.y, &s.z, &m.x, &m.y, &m.z, &e.x, &e.y, &e.z, &fillet);
+        m_FilletMark = static_cast<BYTE>(fillet);
+        SetBy3Points(s, m, e);
+        SetFullCircle();
+    }
+    InvalidateCaches();
+}
