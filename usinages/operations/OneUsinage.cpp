@@ -1,0 +1,39 @@
+#include "operations/OneUsinage.h"
+
+#include "tools/CyclesUsi.h"
+#include "tools/DefUsi.h"
+#include "tools/Tool.h"
+
+IMPLEMENT_DYNAMIC(COneUsinage, CObject)
+
+COneUsinage::COneUsinage(int groupNumber) : group(groupNumber) {}
+
+COneUsinage::~COneUsinage()
+{
+    if (dependence == 0)
+        delete defUsi;
+    defUsi = nullptr;
+}
+
+CCyclesUsi* COneUsinage::GetCycle() const
+{
+    return defUsi ? defUsi->cycle : nullptr;
+}
+
+CString COneUsinage::GetCycleText(int markFlag)
+{
+    CCyclesUsi* cycle = GetCycle();
+    if (!cycle)
+        return CString();
+    const CTool* tool = defUsi->GetTool();
+    const int toolNumber = tool ? static_cast<int>(tool->poc_num.value) : 0;
+    return cycle->GetDescription(markFlag, toolNumber);
+}
+
+void COneUsinage::UpdateAfterEdit()
+{
+    if (CCyclesUsi* cycle = GetCycle())
+        strategy = static_cast<signed char>(cycle->strategy);
+    ComputeToolpath();
+    time = -1.0;
+}

@@ -1,0 +1,52 @@
+// The base of the machining document's operations: the geometry items the user places and
+// the machinings made on them. Only the part of the class that the machining definitions
+// and the cycle records use exists so far: the group and order numbers, the strategy byte,
+// the machining definition, the tool-path update after an edit, the cycle text and the
+// optional boundary list.
+#pragma once
+
+#include "base/CObject.h"
+#include "base/CString.h"
+#include "base/wintypes.h"
+
+class CDefUsi;
+class CCyclesUsi;
+class CGrElemTree;
+
+class COneUsinage : public CObject {
+    DECLARE_DYNAMIC(COneUsinage)
+public:
+    explicit COneUsinage(int group);
+    // An independent operation deletes its machining definition; a dependent one shares
+    // the definition of the machining it repeats and deletes nothing of it.
+    ~COneUsinage() override;
+    COneUsinage(const COneUsinage&) = delete;
+    COneUsinage& operator=(const COneUsinage&) = delete;
+
+    // The kind code (1 rectangular shape, 3 holes, 4 engraved text, 5 user profile, ...).
+    virtual int GetKind() const = 0;
+
+    virtual CCyclesUsi* GetCycle() const;
+    virtual CDefUsi* GetDefUsi() const { return defUsi; }
+    // Stores the reference; the previous definition is left to the caller.
+    virtual void SetDefUsi(CDefUsi* definition) { defUsi = definition; }
+    // The description of the definition's cycle page with the pocket number of the
+    // definition's own tool; empty without a definition or a cycle page.
+    virtual CString GetCycleText(int markFlag);
+
+    // The optional boundary list that some kinds carry; none by default.
+    virtual CGrElemTree* GetBoundaryList() const { return nullptr; }
+
+    // After an edit of the parameters: the strategy byte follows the definition's cycle
+    // page, the tool path is computed again and the machining time becomes unknown.
+    virtual void UpdateAfterEdit();
+    // Computes the tool path from the definition.
+    virtual void ComputeToolpath() = 0;
+
+    int group;
+    int orderNumber = 0;
+    int dependence = 0;            // order number of the machining repeated, 0 none
+    signed char strategy = -1;     // -1 geometry item, else the cycle page's strategy
+    double time = -1.0;            // machining time, -1 not computed
+    CDefUsi* defUsi = nullptr;
+};
