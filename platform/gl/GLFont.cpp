@@ -8,6 +8,7 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 #include FT_BBOX_H
+#include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
 #include <array>
@@ -220,4 +221,68 @@ BOOL wglUseFontOutlines(HDC dc, DWORD first, DWORD count, DWORD listBase, float 
     if (tess)
         gluDeleteTess(tess);
     return ok;
+}
+
+BOOL GetFontDesignMetrics(const char* face, BOOL bold, BOOL italic, FONTDESIGNMETRICS* out,
+                          std::vector<GLYPHCONTOURS>* outlines)
+{
+    if (!out)
+        return FALSE;
+    InstalledFont installed;
+    if (!FindInstalledFont(face ? face : "", bold != 0, italic != 0, installed))
+        return FALSE;
+    FreeTypeFace ft;
+    if (FT_Init_FreeType(&ft.lib) || FT_New_Face(ft.lib, installed.path.c_str(), 0, &ft.face)
+        || !FT_IS_SCALABLE(ft.face) || ft.face->units_per_EM == 0)
+        return FALSE;
+    FT_Select_Charmap(ft.face, FT_ENCODING_UNICODE);
+    const double em = ft.face->units_per_EM;
+    out->emHeight = em;
+    // The Windows cell metrics where the font has them, else the horizontal header's.
+    const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(ft.face, FT_SFNT_OS2));
+    if (os2 && os2->version != 0xFFFF && (os2->usWinAscent || os2->usWinDescent)) {
+        out->ascent = os2->usWinAscent;
+        out->descent = os2->usWinDescent;
+    } else {
+        out->ascent = ft.face->ascender;
+        out->descent = -ft.face->descender;
+    }
+    out->lineSpacing = ft.face->height;
+    if (outlines)
+        outlines->assign(256, GLYPHCONTOURS());
+    FT_Outline_Funcs funcs{};
+    funcs.move_to = MoveTo;
+    funcs.line_to = LineTo;
+    funcs.conic_to = ConicTo;
+    funcs.cubic_to = CubicTo;
+    for (int code = 0; code < 256; ++code) {
+        out->advance[code] = 0;
+        out->inkLeft[code] = 1;
+        out->inkRight[code] = 0;
+        const char32_t cp = Cp1252ToCodePoint(static_cast<unsigned char>(code));
+        const FT_UInt glyph = FT_Get_Char_Index(ft.face, cp);
+        if (FT_Load_Glyph(ft.face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) != 0
+            || ft.face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
+            continue;
+        out->advance[code] = static_cast<float>(ft.face->glyph->metrics.horiAdvance / em);
+        FT_Outline* outline = &ft.face->glyph->outline;
+        if (outline->n_points > 0) {
+            FT_BBox box;
+            FT_Outline_Get_BBox(outline, &box);
+            out->inkLeft[code] = static_cast<float>(box.xMin / em);
+            out->inkRight[code] = static_cast<float>(box.xMax / em);
+            if (outlines) {
+                Flattener flat;
+                flat.em = em;
+                FT_Outline_Decompose(outline, &funcs, &flat);
+                GLYPHCONTOURS& g = (*outlines)[static_cast<size_t>(code)];
+                for (const Contour& c : flat.contours) {
+                    g.emplace_back();
+                    for (const auto& p : c)
+                        g.back().push_back({static_cast<float>(p[0]), static_cast<float>(p[1])});
+                }
+            }
+        }
+    }
+    return TRUE;
 }

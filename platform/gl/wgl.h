@@ -14,6 +14,8 @@
 
 #include <GL/gl.h>
 
+#include <vector>
+
 class CWnd;
 class CDC;
 
@@ -97,6 +99,24 @@ enum : int { WGL_FONT_LINES = 0, WGL_FONT_POLYGONS = 1 };
 // The deviation is the largest chord error in em units (0: 1/500 em).
 BOOL wglUseFontOutlines(HDC dc, DWORD first, DWORD count, DWORD listBase, float deviation,
                         float extrusion, int format, LPGLYPHMETRICSFLOAT metrics);
+
+// Design metrics of the TrueType font standing for a face (the font table's mapping), for text
+// layout: em height, Windows ascent and descent, line spacing (font units), and per
+// Windows-1252 code its advance and the left and right ends of its ink (em = 1; a code
+// without ink has inkLeft > inkRight). With outlines, also the flattened contours of each
+// code (em = 1, Y up from the baseline). FALSE when no font can be found.
+struct FONTDESIGNMETRICS {
+    double emHeight;
+    double ascent;
+    double descent;
+    double lineSpacing;
+    float advance[256];
+    float inkLeft[256];
+    float inkRight[256];
+};
+typedef std::vector<std::vector<POINTFLOAT>> GLYPHCONTOURS;
+BOOL GetFontDesignMetrics(const char* face, BOOL bold, BOOL italic, FONTDESIGNMETRICS* out,
+                          std::vector<GLYPHCONTOURS>* outlines = nullptr);
 
 // Screenshot helper: what an OpenGL window shows (its last image and its XOR overlay) as a PNG
 // file. False when the window shows no OpenGL image or the file cannot be written.

@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "ElemTestUtil.h"
+#include "base/collections.h"
+#include "geometry/Arc_type.h"
+#include "geometry/Dimension_type.h"
+#include "geometry/ElPick.h"
+#include "geometry/Matrix44.h"
+#include "geometry/Segment_type.h"
+#include "geometry/Text_type.h"
+
+namespace {
+
+CVector Placed(ElPick& p, const CMatrix44& m)
+{
+    return static_cast<CPoint_type*>(p.GetPlacedGeometry(m))->GetPosition();
+}
+
+} // namespace
+
+TEST(ElPick, CopyStartsWithFreshParametersAndNoCache)
+{
+    CSegment_type seg(CVector(0, 0, 0), CVector(10, 0, 0));
+    ElPick pick(&seg, 7, 3, 0, 0, 2);
+    EXPECT_EQ(pick.m_StartParam, 0.0);
+    EXPECT_EQ(pick.m_EndParam, 1.0);
+    pick.m_StartParam = 0.25;
+    pick.m_EndParam = 0.75;
+    pick.m_Word2 = 4;
+    CMatrix44 a, b;
+    a.SetTranslation(100, 0, 0);
+    b.SetTranslation(0, 50, 0);
+    CGraphicElem* cached = pick.GetPlacedElem(a);
+    ASSERT_NE(cached, nullptr);
+    EXPECT_EQ(pick.GetPlacedElem(b), cached);  // cloned once
+    EXPECT_DOUBLE_EQ(Placed(pick, a).x, 103);
+
+    ElPick copy(pick);
+    EXPECT_EQ(copy.m_StartParam, 0.0);
+    EXPECT_EQ(copy.m_EndParam, 1.0);
+    EXPECT_EQ(copy.m_Word1, 7);
+    EXPECT_EQ(copy.m_Word2, 4);
+    EXPECT_EQ(copy.GetElement(), &seg);
+    EXPECT_EQ(copy.GetPickPoint().GetKind(), 2);
+    // The copy places anew.
+    CGraphicElem* own = copy.GetPlacedElem(b);
+    EXPECT_NE(own, cached);
+    EXPECT_DOUBLE_EQ(static_cast<CSegment_type*>(own)->GetStart().y, 50);
+    EXPECT_DOUBLE_EQ(Placed(copy, b).y, 50);
+    EXPECT_DOUBLE_EQ(Placed(copy, b).x, 3);
+
+    pick.FreeCache();
+    EXPECT_DOUBLE_EQ(Placed(pick, b).y, 50);
+
+    ElPick none;
+    EXPECT_EQ(none.GetElement(), nullptr);
+    EXPECT_EQ(none.m_EndParam, 1.0);
+    EXPECT_EQ(none.GetPickPoint().GetPosition().x, GEOM_UNSET);
+}
+
+TEST(ElPick, DimensionsFromPicks)
+{
+    FakeDocument doc;
+    CSegment_type seg(CVector(0, 0, 0), CVector(10, 0, 0));
+    CText_type text;
+    CArc_type circle;
+    circle.SetCircle(CVector(5, 0, 0), CVector(0, 0, 0), CVector(0, 0, 1));
+
+    CTypedPtrList<CPtrList, ElPick*> picks;
+    picks.AddTail(new ElPick(&text, 0, 1, 1, 0, 0));
+    picks.AddTail(new ElPick(&seg, 0, 4, 0, 0, 0));
+    bool made = false;
+    std::unique_ptr<CDimension_type> d(CreateDimensionFromPicks(&picks, CVector(5, 10, 0), &made));
+    ASSERT_TRUE(made);
+    EXPECT_EQ(picks.GetCount(), 1);  // the text's pick is gone
+    d->Compute(CVector(5, 10, 0), true);
+    EXPECT_DOUBLE_EQ(d->GetValue(), 10);
+    EXPECT_EQ(d->GetAttributes().GetLayer(), -1);
+
+    // A pick snapped to an end makes nothing; an arc and a point make a distance.
+    ElPick* end = new ElPick(&seg, 0, 10, 0, 0, 3);
+    CTypedPtrList<CPtrList, ElPick*> one;
+    one.AddTail(end);
+    EXPECT_EQ(CreateDimensionFromPicks(&one, CVector(0, 0, 0), &made), nullptr);
+    EXPECT_FALSE(made);
+
+    CTypedPtrList<CPtrList, ElPick*> two;
+    two.AddTail(new ElPick(nullptr, 0, 20, 0, 0, 0));
+    two.AddTail(new ElPick(&circle, 0, 5, 0, 0, 0));
+    std::unique_ptr<CDimension_type> p(CreateDimensionFromPicks(&two, CVector(12, 10, 0), &made));
+    ASSERT_TRUE(made);
+    p->Compute(CVector(12, 10, 0), true);
+    EXPECT_NEAR(p->GetValue(), 15, 1e-9);  // from (20, 0) to the nearer side of the circle
+
+    for (auto* l : {&picks, &one, &two})
+        while (!l->IsEmpty())
+            delete l->RemoveHead();
+}

@@ -1,0 +1,82 @@
+// Picture element (type code 13): a bitmap placed on a rectangle of the drawing, with an
+// optional relief facet group, drawn in the OpenGL view from a texture compiled into a
+// display list at its first draw.
+#pragma once
+
+#include <vector>
+
+#include "geometry/GraphicElem.h"
+
+// Triangles over shared vertices.
+class CFacetGroup {
+public:
+    std::vector<CVector> vertices;
+    std::vector<int> triangles;  // three vertex indexes per triangle
+
+    int GetTriangleCount() const { return static_cast<int>(triangles.size() / 3); }
+    // The normalised sum of the normals of the triangles around the vertex ((0, 0, 1) when
+    // they have none).
+    void GetVertexNormal(int vertex, CVector* out) const;
+};
+
+// 32-bit picture: pixels blue, green, red, alpha, bottom row first.
+class CBitmapExMivo {
+public:
+    CBitmapExMivo() = default;
+    ~CBitmapExMivo();
+    CBitmapExMivo(const CBitmapExMivo&) = delete;
+    CBitmapExMivo& operator=(const CBitmapExMivo&) = delete;
+
+    // Takes width x height pixels (4 bytes each, rows bottom first, no padding).
+    void SetPixels(int width, int height, const std::vector<unsigned char>& bgra);
+    bool HasPixels() const { return m_Width > 0 && m_Height > 0 && !m_Pixels.empty(); }
+
+    // Draws the picture, making its texture and display list at the first call.
+    void DrawGL(int* listHolder, const CFacetGroup* relief, double width, double height, CVector topLeft,
+                CVector topRight, CVector bottomRight, CVector bottomLeft, const CMatrix44* placement,
+                double depth, BYTE transparency, BYTE display3D, BYTE shaded);
+    // Deletes the texture (the current context's).
+    void FreeTexture();
+
+    // Smallest power of two from 2 on that is not below n.
+    static int TextureSize(int n);
+
+    int m_Width = 0;
+    int m_Height = 0;
+    int m_Stride = 0;
+    std::vector<unsigned char> m_Pixels;
+    unsigned int m_Texture = 0;
+};
+
+class CImageElem : public CGraphicElem {
+    DECLARE_SERIAL(CImageElem)
+public:
+    CImageElem();
+    ~CImageElem() override;
+
+    // Deletes the picture's texture and display list.
+    void FreeGlResources();
+
+    // The size line "<Size X=... Y=... Z=...>".
+    void Serialize(CArchive& ar) override;
+    void CopyGeometry(const CGraphicElem& other) override;
+    CGraphicElem* Clone() override;
+    void Transform(const CMatrix44& m) override;
+    void DrawGL(const CMatrix44* view, int drawType) override;
+    double PickDistance(const int pick[2], const CMatrix44* view, CVector* nearest,
+                        int pickSize) override;
+    BYTE GetType() override;
+    BYTE TestBox(const CVector& min, const CVector& max) override;
+    void ComputeBox() override;
+
+    CVector m_Origin;
+    double m_SizeX = 0.0;
+    double m_SizeY = 0.0;
+    double m_SizeZ = 0.0;
+    BYTE m_Transparency = 255;
+    int m_Display3D = 1;
+    int m_Proportional = 0;
+    CBitmapExMivo m_Picture;
+    int m_List = 0;
+    CFacetGroup* m_Relief = nullptr;  // owned
+};
