@@ -1,0 +1,79 @@
+// The drilling cycle page: the cycle type, the approach settings and the ordered, owned
+// list of phases (drilling phases for types 0 to 8, hole-milling phases for 9 and 10) of a
+// hole machining, and its " <cycle_params>" record with the older forms still read.
+#pragma once
+
+#include <vector>
+
+#include "base/CString.h"
+#include "base/wintypes.h"
+#include "expressions/FormulaValue.h"
+#include "geometry/Vector.h"
+#include "tools/CyclesUsi.h"
+
+class CArchive;
+class CCycles_percage_phases;
+
+// A hole position as the drilling formulas read it.
+class CPosition {
+public:
+    CPosition() = default;
+    CPosition(const CPosition&) = default;
+    CPosition& operator=(const CPosition& other) = default;
+    CVector point;
+    double diameter = 0;
+    double depth = 0;
+};
+
+// The name of a drilling cycle type (string 29372 + type).
+CString Drill_Cycle_Name(int type);
+
+// The value of a drilling formula: "$tooldiam" is the tool's cutting diameter (with a
+// tool), "$diam" and "$depth" the hole's (with a position); the formula is not changed.
+double Drill_Eval_Formula(const CTool* tool, const CPosition* hole, const CFormulaValue& formula);
+double Drill_Eval_Formula_For_Hole(const CTool* tool, const CFormulaValue& formula, double holeDiameter,
+                                   double holeDepth);
+
+class CCycles_percages : public CCyclesUsi {
+public:
+    enum { IDD = 175 };
+
+    explicit CCycles_percages(CWnd* parent = nullptr);
+    ~CCycles_percages() override;
+
+    void Serialize(CArchive& ar) override { SerializeParams(ar, nullptr); }
+    // Loading starts after the opening line; state receives an older form's STATE value.
+    void SerializeParams(CArchive& ar, BYTE* state = nullptr);
+    void ComputeTotalDepth(const CTool* tool);
+
+    int GetDialogId() const override { return IDD; }
+    void GetTypes(int& first, int& second) const override;
+    CCyclesUsi* Clone() const override;
+    void CopyFrom(const CCyclesUsi& other) override;
+    bool Validate(CTool* tool) override;
+    CString GetDescription(int markFlag, int toolNumber) override;
+    void FillListRow(CDefinitionListCells& list, const CTool* tool, int row) override;
+    void RemapGroups() override {}
+
+    // A new empty phase of the kind of the cycle type, owned by the page, appended.
+    CCycles_percage_phases* AddPhase();
+    // Takes a phase (owned from now on).
+    void AppendPhase(CCycles_percage_phases* phase);
+    void DeletePhase(size_t index);
+    void DeletePhases();
+    size_t GetPhaseCount() const { return phases.size(); }
+    CCycles_percage_phases* GetPhase(size_t index) const { return index < phases.size() ? phases[index] : nullptr; }
+    // True when the type holds hole-milling phases.
+    static bool IsMillType(int type) { return type > 8; }
+
+    int& cycle_type = strategy;
+    int stop_before = 0;
+    CFormulaValue approach_distance;
+    double total_depth = 0;
+    int approach_order = 0;
+    int retract_order = 1;
+    int approach_distance_type = 1;
+
+private:
+    std::vector<CCycles_percage_phases*> phases;
+};
