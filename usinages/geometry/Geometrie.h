@@ -5,6 +5,7 @@
 
 #include "geometry/GraphicElem.h"
 
+class CPen;
 class CPolyline_type;
 
 class CGeometrie : public CGraphicElem {
@@ -22,6 +23,8 @@ public:
     // Takes the coordinates from the current frame into ref (none: world coordinates).
     void ChangeReferential(CReferentiel* ref) override;
     BYTE TestBox(const CVector& min, const CVector& max) override;
+    // Selects the pen of the draw type; the pen current before the last selection, or none.
+    CPen* SelectPen(CUsinagesDoc* doc, CDC* dc, int drawType);
 
     // A new element of the same class and geometry.
     virtual CGeometrie* Duplicate() = 0;

@@ -35,6 +35,10 @@ public:
     void AddTransformedCopy(CGrElemTree* tree, const CMatrix44* m) override;
     BYTE TestBox(const CVector& min, const CVector& max) override;
     void ComputeBox() override;
+    void DrawGDI(CUsinagesDoc* doc, CDC* dc, const CMatrix44* view, int drawType) override;
+    void DrawGL(const CMatrix44* view, int drawType) override;
+    void DrawAlt(const CMatrix44* view, int drawType) override;
+    int HitTest(int selMode, const CVector* corners, const CMatrix44* view, CVector* point) override;
 
     CGeometrie* Duplicate() override;
     void GetStartPoint(double& x, double& y, double& z) override;

@@ -53,6 +53,8 @@ public:
     int IsContourElement() override;
     BYTE TestBox(const CVector& min, const CVector& max) override;
     void ComputeBox() override;
+    void DrawGDI(CUsinagesDoc* doc, CDC* dc, const CMatrix44* view, int drawType) override;
+    void DrawGL(const CMatrix44* view, int drawType) override;
 
     CGeometrie* Duplicate() override;
     void GetStartPoint(double& x, double& y, double& z) override;

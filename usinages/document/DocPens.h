@@ -1,0 +1,83 @@
+// The machining document's drawing state: its display pens, the layer pens made in the
+// line-style table's pen, the line-style table, the current feed, the OpenGL draw modes and
+// its graphic view.
+#pragma once
+
+#include <memory>
+
+#include "base/wintypes.h"
+
+class CGraphic;
+class CPen;
+class CBrush;
+class CPenAndLStyles;
+
+class CUsinagesDoc {
+public:
+    CUsinagesDoc();
+    virtual ~CUsinagesDoc();
+    CUsinagesDoc(const CUsinagesDoc&) = delete;
+    CUsinagesDoc& operator=(const CUsinagesDoc&) = delete;
+
+    // Deletes and makes again the display pens (done for every new document).
+    void MakeDisplayPens();
+
+    CPen& GetWhitePen() { return *m_Pens[0]; }
+    CPen& GetPinkPen() { return *m_Pens[1]; }
+    CPen& GetCyanDottedPen() { return *m_Pens[2]; }
+    CPen& GetYellowPen() { return *m_Pens[3]; }      // pen 1
+    CPen& GetToolOutlinePen() { return *m_Pens[4]; } // RGB(0, 0, 75)
+    CPen& GetWideRedPen() { return *m_Pens[5]; }
+    CPen& GetHighlightPen() { return *m_Pens[6]; }   // red
+    CPen& GetLightGreenPen() { return *m_Pens[7]; }
+    CPen& GetDashedPen() { return *m_Pens[8]; }      // pen 2
+    CPen& GetTealPen() { return *m_Pens[9]; }
+    CPen& GetYellowPen2() { return *m_Pens[10]; }
+    CPen& GetWideGreyPen() { return *m_WideGreyPen; }
+    CBrush& GetGreyBrush() { return *m_GreyBrush; }
+    // While this pen is selected in a device context, technology records change no pen
+    // and moves keep draw type 0.
+    CPen& GetDedicatedPen() { return *m_DedicatedPen; }
+
+    // Layer pens, made in the line-style table's pen; valid until the next such call.
+    CPen* GetProfilesPen();
+    CPen* GetGeometryPen();
+    CPen* GetMachiningsPen();
+    CPen* GetLinkMovesPen();
+
+    CPenAndLStyles& GetLineStyles() { return *m_LineStyles; }
+
+    double GetCurrentFeed() const { return m_CurrentFeed; }
+    void SetCurrentFeed(double feed) { m_CurrentFeed = feed; }
+
+    // The graphic view (not owned), none without a view.
+    CGraphic* GetGraphicView() const { return m_View; }
+    void SetGraphicView(CGraphic* view) { m_View = view; }
+
+    // OpenGL state for feedback and highlight drawing; modes outside 2..13 change nothing.
+    void SetDrawMode(int mode);
+
+    // Background colour settings read by draw mode 3 (-1 = none).
+    void SetBackgroundColors(int top, int bottom)
+    {
+        m_Bkg1 = top;
+        m_Bkg2 = bottom;
+    }
+
+private:
+    CPen* MakeLayerPen(int style, COLORREF colour);
+
+    std::unique_ptr<CPen> m_Pens[11];
+    std::unique_ptr<CPen> m_WideGreyPen;
+    std::unique_ptr<CPen> m_DedicatedPen;
+    std::unique_ptr<CBrush> m_GreyBrush;
+    std::unique_ptr<CPenAndLStyles> m_LineStyles;
+    double m_CurrentFeed = 0;
+    CGraphic* m_View = nullptr;
+    int m_Bkg1 = -1;
+    int m_Bkg2 = -1;
+};
+
+// The application's current document (none at start), as the OpenGL drawing reaches it.
+CUsinagesDoc* GetCurrentUsinagesDoc();
+void SetCurrentUsinagesDoc(CUsinagesDoc* doc);

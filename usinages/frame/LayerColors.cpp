@@ -1,0 +1,35 @@
+#include "frame/LayerColors.h"
+
+#include <utility>
+
+namespace {
+
+constexpr COLORREF kDefaults[5] = {0xC8C060, 0xFFFFFF, 0x9A7BE2, 0xFFFF00, 0x00FFFF};
+COLORREF g_Colors[5] = {0xC8C060, 0xFFFFFF, 0x9A7BE2, 0xFFFF00, 0x00FFFF};
+LayerColorLookup g_Lookup;
+
+} // namespace
+
+COLORREF GetGeometryLayerColor() { return g_Colors[0]; }
+COLORREF GetProfilesLayerColor() { return g_Colors[1]; }
+COLORREF GetMachiningsLayerColor() { return g_Colors[2]; }
+COLORREF GetLinkMovesLayerColor() { return g_Colors[3]; }
+COLORREF GetDimensionsLayerColor() { return g_Colors[4]; }
+void SetGeometryLayerColor(COLORREF colour) { g_Colors[0] = colour; }
+void SetProfilesLayerColor(COLORREF colour) { g_Colors[1] = colour; }
+
+void ResetPredefinedLayerColors()
+{
+    for (int i = 0; i < 5; ++i)
+        g_Colors[i] = kDefaults[i];
+}
+
+void SetLayerColorLookup(LayerColorLookup lookup) { g_Lookup = std::move(lookup); }
+
+COLORREF GetLayerColor(int layer)
+{
+    COLORREF c = 0;
+    if (layer != -1 && g_Lookup && g_Lookup(layer, c))
+        return c;
+    return g_Colors[0];
+}

@@ -1,0 +1,25 @@
+// Colours of the five predefined layers and the colour of any layer by number. The layers
+// list owns the layer table; it installs its lookup for the user layers when it is built.
+// Without one, only the predefined colours (at their defaults until set) are known.
+#pragma once
+
+#include <functional>
+
+#include "base/wintypes.h"
+
+COLORREF GetGeometryLayerColor();
+COLORREF GetProfilesLayerColor();
+COLORREF GetMachiningsLayerColor();
+COLORREF GetLinkMovesLayerColor();
+COLORREF GetDimensionsLayerColor();
+void SetGeometryLayerColor(COLORREF colour);
+void SetProfilesLayerColor(COLORREF colour);
+// All five back to their default colours.
+void ResetPredefinedLayerColors();
+
+// Answers the colour of the user layer of that number; false when the list has no such row.
+typedef std::function<bool(int layer, COLORREF& colour)> LayerColorLookup;
+void SetLayerColorLookup(LayerColorLookup lookup);
+
+// The colour of the layer's row; the "Geometrie" colour for -1 or a layer without a row.
+COLORREF GetLayerColor(int layer);

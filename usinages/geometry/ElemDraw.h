@@ -1,0 +1,39 @@
+// Shared state and helpers of the element drawing through GDI and OpenGL.
+#pragma once
+
+#include "geometry/Vector.h"
+
+class CArc_type;
+class CAttributes;
+class CGraphicElem;
+class CMatrix44;
+struct PIXELFORMATDESCRIPTOR;
+
+// The current side direction (zero at start), shown by point kinds 6 and 12.
+CVector& GetSideDirection();
+
+// The element's placement matrix: its frame's local-to-world matrix times view when its
+// attributes name a frame, else view.
+CMatrix44 ElemPlacement(const CAttributes& attributes, const CMatrix44& view);
+
+// Relation code (0 inside, 1 outside, 2 crossing) and selection mode to the answer 0 or 1.
+int SelectionAnswer(int code, int selMode);
+
+// GDI arc: the chord tolerance (the model length of one pixel under m, at least 0.0005 when
+// floored) and the point count it gives, at most 200.
+double GdiArcChordTolerance(CArc_type& arc, const CMatrix44& m, bool floor);
+unsigned GdiArcPointCount(CArc_type& arc, const CMatrix44& m, bool floor);
+
+// Extends the window line p1-p2 (p1 left of p2) across the box: p1 to x0 and p2 to x1 on
+// the line, or, within one pixel of vertical, p1 to y0 and p2 to y1 keeping their x.
+void ExtendConstrLine(CVector& p1, CVector& p2, double x0, double y0, double x1, double y1);
+
+// OpenGL side.
+void InitPixelFormat(PIXELFORMATDESCRIPTOR* pfd);
+void InitGLState();
+void SetGLColorByType(CGraphicElem* elem, int drawType);
+unsigned GetGLArcPointCount(CArc_type* arc);
+// Standard projection between model and window coordinates (y upward, depth 0..1) with
+// the matrices and viewport of the current context; false when degenerate.
+bool GLProject(const CVector& model, CVector* window);
+bool GLUnProject(const CVector& window, CVector* model);
