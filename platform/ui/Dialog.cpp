@@ -596,6 +596,12 @@ namespace {
 
 CWnd* Ctrl(CDataExchange*, HWND h) { return h ? CWnd::FromHandle(h) : nullptr; }
 
+// The control of an exchange still going on; null once the exchange has failed.
+CWnd* ExchangeCtrl(CDataExchange* pDX, int id)
+{
+    return pDX->m_bFailed ? nullptr : Ctrl(pDX, pDX->PrepareCtrl(id));
+}
+
 bool ParseLong(const CString& text, long long& out)
 {
     CString s = text;
@@ -709,9 +715,7 @@ void DDX_Text(CDataExchange* pDX, int id, float& v) { TextReal(pDX, id, v, FLT_D
 
 void DDX_Check(CDataExchange* pDX, int id, int& value)
 {
-    if (pDX->m_bFailed)
-        return;
-    CWnd* c = Ctrl(pDX, pDX->PrepareCtrl(id));
+    CWnd* c = ExchangeCtrl(pDX, id);
     if (!c)
         return;
     if (pDX->m_bSaveAndValidate)
@@ -760,9 +764,7 @@ void DDX_Radio(CDataExchange* pDX, int id, int& value)
 
 void DDX_CBIndex(CDataExchange* pDX, int id, int& index)
 {
-    if (pDX->m_bFailed)
-        return;
-    CWnd* c = Ctrl(pDX, pDX->PrepareCtrl(id));
+    CWnd* c = ExchangeCtrl(pDX, id);
     if (!c)
         return;
     if (pDX->m_bSaveAndValidate)
@@ -773,9 +775,7 @@ void DDX_CBIndex(CDataExchange* pDX, int id, int& index)
 
 void DDX_CBString(CDataExchange* pDX, int id, CString& value)
 {
-    if (pDX->m_bFailed)
-        return;
-    CWnd* c = Ctrl(pDX, pDX->PrepareCtrl(id));
+    CWnd* c = ExchangeCtrl(pDX, id);
     if (!c)
         return;
     if (pDX->m_bSaveAndValidate) {
@@ -788,9 +788,7 @@ void DDX_CBString(CDataExchange* pDX, int id, CString& value)
 
 void DDX_CBStringExact(CDataExchange* pDX, int id, CString& value)
 {
-    if (pDX->m_bFailed)
-        return;
-    CWnd* c = Ctrl(pDX, pDX->PrepareCtrl(id));
+    CWnd* c = ExchangeCtrl(pDX, id);
     if (!c)
         return;
     if (pDX->m_bSaveAndValidate) {
@@ -807,9 +805,7 @@ void DDX_CBStringExact(CDataExchange* pDX, int id, CString& value)
 
 void DDX_LBIndex(CDataExchange* pDX, int id, int& index)
 {
-    if (pDX->m_bFailed)
-        return;
-    CWnd* c = Ctrl(pDX, pDX->PrepareCtrl(id));
+    CWnd* c = ExchangeCtrl(pDX, id);
     if (!c)
         return;
     if (pDX->m_bSaveAndValidate)
@@ -820,9 +816,7 @@ void DDX_LBIndex(CDataExchange* pDX, int id, int& index)
 
 void DDX_LBString(CDataExchange* pDX, int id, CString& value)
 {
-    if (pDX->m_bFailed)
-        return;
-    CWnd* c = Ctrl(pDX, pDX->PrepareCtrl(id));
+    CWnd* c = ExchangeCtrl(pDX, id);
     if (!c)
         return;
     if (pDX->m_bSaveAndValidate) {
@@ -841,9 +835,7 @@ void DDX_LBString(CDataExchange* pDX, int id, CString& value)
 
 void DDX_Slider(CDataExchange* pDX, int id, int& value)
 {
-    if (pDX->m_bFailed)
-        return;
-    CWnd* c = Ctrl(pDX, pDX->PrepareCtrl(id));
+    CWnd* c = ExchangeCtrl(pDX, id);
     if (!c)
         return;
     if (pDX->m_bSaveAndValidate)

@@ -187,12 +187,21 @@ bool ReplaceFormulaNames(CString& text, const char* const names[4], const CStrin
     return occurred;
 }
 
-void DDX_Formula(CDataExchange* pDX, int id, CFormulaValue& value)
+namespace {
+
+// The control of an exchange still going on (null once it failed), with the dialog feedback
+// of failed evaluations in place.
+CWnd* BeginExchange(CDataExchange* pDX, int id)
 {
     InstallFormulaDialogFeedback();
-    if (pDX->m_bFailed)
-        return;
-    CWnd* c = Control(pDX, id);
+    return pDX->m_bFailed ? nullptr : Control(pDX, id);
+}
+
+} // namespace
+
+void DDX_Formula(CDataExchange* pDX, int id, CFormulaValue& value)
+{
+    CWnd* c = BeginExchange(pDX, id);
     if (!c)
         return;
     if (!pDX->m_bSaveAndValidate) {
@@ -209,10 +218,7 @@ void DDX_Formula(CDataExchange* pDX, int id, CFormulaValue& value)
 
 void DDX_FormulaMsg(CDataExchange* pDX, int id, CFormulaValue& value)
 {
-    InstallFormulaDialogFeedback();
-    if (pDX->m_bFailed)
-        return;
-    CWnd* c = Control(pDX, id);
+    CWnd* c = BeginExchange(pDX, id);
     if (!c)
         return;
     if (!pDX->m_bSaveAndValidate) {
@@ -224,10 +230,7 @@ void DDX_FormulaMsg(CDataExchange* pDX, int id, CFormulaValue& value)
 
 void DDX_FormulaCombo(CDataExchange* pDX, int id, CFormulaValue& value)
 {
-    InstallFormulaDialogFeedback();
-    if (pDX->m_bFailed)
-        return;
-    CWnd* c = Control(pDX, id);
+    CWnd* c = BeginExchange(pDX, id);
     if (!c)
         return;
     if (!pDX->m_bSaveAndValidate) {
@@ -241,10 +244,7 @@ void DDX_FormulaCombo(CDataExchange* pDX, int id, CFormulaValue& value)
 
 void DDX_FormulaVars(CDataExchange* pDX, int id, CFormulaValue& value, const char* const names[4])
 {
-    InstallFormulaDialogFeedback();
-    if (pDX->m_bFailed)
-        return;
-    CWnd* c = Control(pDX, id);
+    CWnd* c = BeginExchange(pDX, id);
     if (!c)
         return;
     if (!pDX->m_bSaveAndValidate) {
@@ -256,10 +256,7 @@ void DDX_FormulaVars(CDataExchange* pDX, int id, CFormulaValue& value, const cha
 
 void DDX_FormulaVarsCombo(CDataExchange* pDX, int id, CFormulaValue& value, const char* const names[4])
 {
-    InstallFormulaDialogFeedback();
-    if (pDX->m_bFailed)
-        return;
-    CWnd* c = Control(pDX, id);
+    CWnd* c = BeginExchange(pDX, id);
     if (!c)
         return;
     if (!pDX->m_bSaveAndValidate) {
@@ -274,10 +271,7 @@ void DDX_FormulaVarsCombo(CDataExchange* pDX, int id, CFormulaValue& value, cons
 void DDX_FormulaValues(CDataExchange* pDX, int id, CFormulaValue& value, const char* const names[4],
                        const double numbers[4])
 {
-    InstallFormulaDialogFeedback();
-    if (pDX->m_bFailed)
-        return;
-    CWnd* c = Control(pDX, id);
+    CWnd* c = BeginExchange(pDX, id);
     if (!c)
         return;
     if (!pDX->m_bSaveAndValidate) {

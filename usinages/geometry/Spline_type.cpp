@@ -1218,6 +1218,21 @@ void CSpline_type::GetPointAt(double t, CVector* out)
     PointAtParam(ParamAtLength(GetLength() * t, kLengthIterations, GEOM_TOL), out);
 }
 
+bool CSpline_type::DerivativesAtNearest(const CVector* p, int order, double* der)
+{
+    CVector q;
+    double t = GEOM_UNSET;
+    FindNearestParam(p, &q, &t, nullptr, nullptr);
+    SISLCurve* def = GetDefinition();
+    if (t == GEOM_UNSET || !def)
+        return false;
+    int left = FindKnotSpan(t);
+    double curv[3], radius = 0.0;
+    int st = 0;
+    s1226(def, order, t, &left, der, curv, &radius, &st);
+    return st >= 0;
+}
+
 void CSpline_type::GetTangentAt(const CVector* p, CVector* out)
 {
     if (IsPointDefined()) {
@@ -1225,17 +1240,8 @@ void CSpline_type::GetTangentAt(const CVector* p, CVector* out)
             m_Polyline->GetTangentAt(p, out);
         return;
     }
-    CVector q;
-    double t = GEOM_UNSET;
-    FindNearestParam(p, &q, &t, nullptr, nullptr);
-    SISLCurve* def = GetDefinition();
-    if (t == GEOM_UNSET || !def)
-        return;
-    int left = FindKnotSpan(t);
-    double der[6], curv[3], radius = 0.0;
-    int st = 0;
-    s1226(def, 1, t, &left, der, curv, &radius, &st);
-    if (st < 0)
+    double der[6];
+    if (!DerivativesAtNearest(p, 1, der))
         return;
     CVector d(der[3], der[4], der[5]);
     d.Normalize();
@@ -1249,17 +1255,8 @@ void CSpline_type::GetNormalAt(const CVector* p, CVector* out)
             m_Polyline->GetNormalAt(p, out);
         return;
     }
-    CVector q;
-    double t = GEOM_UNSET;
-    FindNearestParam(p, &q, &t, nullptr, nullptr);
-    SISLCurve* def = GetDefinition();
-    if (t == GEOM_UNSET || !def)
-        return;
-    int left = FindKnotSpan(t);
-    double der[9], curv[3], radius = 0.0;
-    int st = 0;
-    s1226(def, 2, t, &left, der, curv, &radius, &st);
-    if (st < 0)
+    double der[9];
+    if (!DerivativesAtNearest(p, 2, der))
         return;
     out->Set(der[6], der[7], der[8]);
 }

@@ -94,6 +94,8 @@ public:
     // Point at parameter t; out untouched when the spline has no curve.
     void PointAtParam(double t, CVector* out);
     int FindKnotSpan(double t) const;
+    // Position and derivatives up to order (3 doubles each) at the curve point nearest p.
+    bool DerivativesAtNearest(const CVector* p, int order, double* der);
     double BasisFunction(int i, int k, double t) const;
     double RationalBasis(int i, int k, double t) const;
     // Cubic interpolation through the points (closed when the last equals the first).
@@ -107,7 +109,7 @@ public:
     // Intersections written from index 0 of the (shared) array of *capacity points, grown as
     // needed; their count. With an arc: the points on the sphere of its centre and radius.
     int IntersectArc(CArc_type& arc, CVector** array, int* capacity);
-    // With another spline: at most 126 reported.
+    // With another spline: every crossing, the array grown as needed.
     int IntersectSpline(CSpline_type& other, CVector** array, int* capacity);
     // With a segment's line cut to the box's X range; none for a segment below 0.0005.
     int IntersectSegment(CSegment_type& seg, CVector** array, int* capacity);
