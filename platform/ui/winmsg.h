@@ -1,5 +1,5 @@
 // Window message numbers, notification codes and styles, with their Windows values:
-// the Parts pass them between windows and some are stored numbers of their own.
+// the programs pass them between windows and some are stored numbers of their own.
 #pragma once
 
 #include "base/wintypes.h"

@@ -1,7 +1,7 @@
 // The active machining document and the application's display mode, as the geometry
 // core reaches them. The document installs itself with SetActiveDocument when it becomes
 // the active one and removes itself (SetActiveDocument(nullptr)) when it goes away; with
-// none installed there is no active document and the callers fall back as their Parts say.
+// none installed there is no active document and the callers fall back as each of them documents.
 #pragma once
 
 #include "base/wintypes.h"

@@ -7,10 +7,13 @@
 
 #include "base/CArchive.h"
 #include "document/ActiveDocument.h"
+#include "document/DocPens.h"
 #include "expressions/RecordReaders.h"
 #include "frame/AnnotationSettings.h"
 #include "frame/FrameUtils.h"
 #include "frame/LayerColors.h"
+#include "frame/PenAndLStyles.h"
+#include "geometry/ElemDraw.h"
 #include "geometry/Arc_type.h"
 #include "geometry/ElPick.h"
 #include "geometry/ElemRecords.h"
@@ -20,7 +23,10 @@
 #include "geometry/Referentiel.h"
 #include "geometry/Segment_type.h"
 #include "geometry/Text_type.h"
+#include "gl/wgl.h"
 #include "pp_host/PpInterface.h"
+#include "ui/DC.h"
+#include "ui/GdiObjects.h"
 
 IMPLEMENT_SERIAL(CDimension_type, CGraphicElem, 1)
 
@@ -945,4 +951,98 @@ CDimension_type* CreateDimensionFromPicks(CTypedPtrList<CPtrList, ElPick*>* pick
     if (made)
         *made = true;
     return dim;
+}
+
+void CDimension_type::DrawGDI(CUsinagesDoc* doc, CDC* dc, const CMatrix44* view, int drawType)
+{
+    if (!dc || !view)
+        return;
+    COLORREF outline = RGB(0, 0, 75), fill = RGB(255, 255, 0);
+    int handedOn = drawType;
+    CPen* previous = nullptr;
+    switch (drawType) {
+    case 0:
+    case 11:
+        if (m_Marker == ELEM_MARKER_NONE) {
+            const COLORREF layer = GetDimensionsLayerColor();
+            if (doc)
+                previous = doc->GetLineStyles().SelectPen(m_Attributes, dc, static_cast<int>(layer));
+            outline = fill = layer;
+            handedOn = 0;
+        }
+        break;
+    case 1:
+        if (doc)
+            previous = dc->SelectObject(&doc->GetYellowPen());
+        break;
+    case 2:
+        if (doc)
+            previous = dc->SelectObject(&doc->GetHighlightPen());
+        break;
+    case 3:
+        if (doc)
+            previous = dc->SelectObject(&doc->GetToolOutlinePen());
+        break;
+    default:
+        break;
+    }
+    const CMatrix44 m = ElemPlacement(m_Attributes, *view);
+    const double s = view->GetAxisLength(0);
+
+    // The text laid out on one line at the configured height, its top at y = 0 (y down).
+    const double height = GetAnnotationSettings().textHeight;
+    CTextPath path;
+    path.emSize = height;
+    CTextLayoutRect bounds;
+    bool inked = false;
+    if (const FONTDESIGNMETRICS* fm = GetTextFontMetrics("Arial")) {
+        const std::string& text = m_DisplayText.str();
+        const size_t n = std::min<size_t>(text.size(), 99);
+        const double baseline = fm->emHeight > 0 ? fm->ascent / fm->emHeight * height : 0.0;
+        double pen = 0.0;
+        for (size_t i = 0; i < n; ++i) {
+            const unsigned char c = static_cast<unsigned char>(text[i]);
+            path.glyphs.push_back({c, pen * height, baseline});
+            pen += fm->advance[c];
+        }
+        inked = GetTextPathBounds(path, "Arial", &bounds);
+    }
+    const double bw = bounds.width, bh = bounds.height;
+    double l = bw, r = 0.0;
+    if (m_TextJust == 1) {
+        l = bw / 2;
+        r = bw / 2;
+    } else if (m_TextJust == 2) {
+        l = 0.0;
+        r = bw;
+    }
+    const double a = m_TextAngle;
+    const CVector u(std::cos(a), std::sin(a), 0.0);
+    const CVector v(std::cos(a + GEOM_PI_2), std::sin(a + GEOM_PI_2), 0.0);
+    const CVector shift(bounds.x, bounds.y, 0.0);
+    const CVector& T = m_TextAnchor;
+    CVector bottomLeft = T - u * l + shift, bottomRight = T + u * r + shift;
+    CVector topRight = T + u * r + v * bh + shift, topLeft = T - u * l + v * bh + shift;
+    bottomLeft.Transform(m);
+    bottomRight.Transform(m);
+    topRight.Transform(m);
+    topLeft.Transform(m);
+
+    if (dc->GetROP2() == R2_XORPEN || bh * s < 6.0) {
+        const int h = a < 0 ? -1 : 1;
+        const CVector* loop[5] = {&bottomLeft, &bottomRight, &topRight, &topLeft, &bottomLeft};
+        for (int i = 0; i < 5; ++i) {
+            const int x = static_cast<int>(loop[i]->x) - h, y = static_cast<int>(loop[i]->y) - 1;
+            if (i == 0)
+                dc->MoveTo(x, y);
+            else
+                dc->LineTo(x, y);
+        }
+    } else if (inked) {
+        DrawTextPathGDI(dc, path, "Arial", bounds, topLeft, topRight, bottomRight, bottomLeft, outline, 1, fill);
+    }
+    for (POSITION pos = m_Drawn.GetHeadPosition(); pos;)
+        m_Drawn.GetNext(pos)->Draw(doc, dc, &m, handedOn);
+    if (previous)
+        dc->SelectObject(previous);
 }

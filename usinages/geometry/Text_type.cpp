@@ -556,6 +556,63 @@ struct RectWarp {
 
 } // namespace
 
+bool GetTextPathBounds(const CTextPath& path, const char* face, CTextLayoutRect* bounds)
+{
+    const CachedFont* font = GetCachedFont(face);
+    if (!font)
+        return false;
+    double x0 = DBL_MAX, y0 = DBL_MAX, x1 = -DBL_MAX, y1 = -DBL_MAX;
+    for (const CTextPath::Glyph& gl : path.glyphs)
+        for (const std::vector<POINTFLOAT>& contour : font->outlines[gl.code])
+            for (const POINTFLOAT& p : contour) {
+                const double x = gl.x + p.x * path.emSize, y = gl.baseline - p.y * path.emSize;
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+    if (!(x0 <= x1))
+        return false;
+    if (bounds) {
+        bounds->x = x0;
+        bounds->y = y0;
+        bounds->width = x1 - x0;
+        bounds->height = y1 - y0;
+    }
+    return true;
+}
+
+void DrawTextPathGDI(CDC* dc, const CTextPath& path, const char* face, const CTextLayoutRect& rect,
+                     const CVector& ul, const CVector& ur, const CVector& lr, const CVector& ll,
+                     COLORREF outline, int outlineWidth, COLORREF fill)
+{
+    const CachedFont* font = GetCachedFont(face);
+    if (!dc || !font)
+        return;
+    const RectWarp warp(rect, ul, ur, lr, ll);
+    std::vector<POINT> points;
+    std::vector<int> counts;
+    for (const CTextPath::Glyph& gl : path.glyphs) {
+        for (const std::vector<POINTFLOAT>& contour : font->outlines[gl.code]) {
+            if (contour.size() < 3)
+                continue;
+            for (const POINTFLOAT& p : contour)
+                points.push_back(warp.Map(gl.x + p.x * path.emSize, gl.baseline - p.y * path.emSize));
+            counts.push_back(static_cast<int>(contour.size()));
+        }
+    }
+    CPen outlinePen(PS_SOLID, outlineWidth, outline);
+    CBrush brush(fill);
+    CPen* before = dc->SelectObject(&outlinePen);
+    CBrush* oldBrush = dc->SelectObject(&brush);
+    const int oldMode = dc->SetPolyFillMode(WINDING);
+    if (!counts.empty())
+        dc->PolyPolygon(points.data(), counts.data(), static_cast<int>(counts.size()));
+    dc->SetPolyFillMode(oldMode);
+    dc->SelectObject(oldBrush);
+    dc->SelectObject(before);
+}
+
 void CText_type::DrawGDI(CUsinagesDoc*, CDC* dc, const CMatrix44* view, int drawType)
 {
     if (!dc || m_Text.IsEmpty() || std::fabs(m_Height) < GEOM_TOL)
@@ -644,28 +701,7 @@ void CText_type::DrawGDI(CUsinagesDoc*, CDC* dc, const CMatrix44* view, int draw
                 g->GetStartPoint(corner[i].x, corner[i].y, corner[i].z);
             corner[i].Transform(m);
         }
-        const RectWarp warp(rect, corner[0], corner[1], corner[2], corner[3]);
-        std::vector<POINT> points;
-        std::vector<int> counts;
-        for (const CTextPath::Glyph& gl : path.glyphs) {
-            for (const std::vector<POINTFLOAT>& contour : font->outlines[gl.code]) {
-                if (contour.size() < 3)
-                    continue;
-                for (const POINTFLOAT& p : contour)
-                    points.push_back(warp.Map(gl.x + p.x * path.emSize, gl.baseline - p.y * path.emSize));
-                counts.push_back(static_cast<int>(contour.size()));
-            }
-        }
-        CPen outlinePen(PS_SOLID, 2, outline);
-        CBrush brush(fill);
-        CPen* before = dc->SelectObject(&outlinePen);
-        CBrush* oldBrush = dc->SelectObject(&brush);
-        const int oldMode = dc->SetPolyFillMode(WINDING);
-        if (!counts.empty())
-            dc->PolyPolygon(points.data(), counts.data(), static_cast<int>(counts.size()));
-        dc->SetPolyFillMode(oldMode);
-        dc->SelectObject(oldBrush);
-        dc->SelectObject(before);
+        DrawTextPathGDI(dc, path, "Arial", rect, corner[0], corner[1], corner[2], corner[3], outline, 2, fill);
     }
     if (m_Style & TEXT_ARROW) {
         for (POSITION pos = m_ArrowElems.GetHeadPosition(); pos;)

@@ -40,6 +40,17 @@ struct CTextPath {
 // Design metrics of the face (cached per face); none when no font can be found.
 const FONTDESIGNMETRICS* GetTextFontMetrics(const char* face);
 
+// Bounds of the ink of a laid-out path (the outlines of the face, text units, Y down);
+// false when the face is missing or no glyph has ink.
+bool GetTextPathBounds(const CTextPath& path, const char* face, CTextLayoutRect* bounds);
+
+// Draws the glyph outlines of a laid-out path, warped from rect onto the window
+// quadrilateral ul, ur, lr, ll: outlined with a solid pen of the width and colour and filled
+// with a solid brush (winding rule). The device context's pen, brush and fill mode are kept.
+void DrawTextPathGDI(CDC* dc, const CTextPath& path, const char* face, const CTextLayoutRect& rect,
+                     const CVector& ul, const CVector& ur, const CVector& lr, const CVector& ll,
+                     COLORREF outline, int outlineWidth, COLORREF fill);
+
 // The head of two strokes at a tip: nothing when the length or the configured stroke angle
 // ("Dimensions_D4") equals 0 within 0.0005, or the direction has no length; else two
 // segments from the tip of that length, at plus and minus the angle from the direction.

@@ -9,8 +9,10 @@
 #include "base/CArchive.h"
 #include "expressions/RecordReaders.h"
 #include "frame/DisplayState.h"
+#include "geometry/ElemDraw.h"
 #include "geometry/GLText.h"
 #include "geometry/Matrix44.h"
+#include "shapes/ImageDrawGDI.h"
 #include "geometry/Predicates.h"
 #include "geometry/Referentiel.h"
 
@@ -314,6 +316,14 @@ void CImageElem::Transform(const CMatrix44& m)
 {
     m_Origin.Transform(m);
     InvalidateBox();
+}
+
+void CImageElem::DrawGDI(CUsinagesDoc*, CDC* dc, const CMatrix44* view, int drawType)
+{
+    if (!dc || !view)
+        return;
+    DrawPictureGDI(m_Picture, dc, drawType, ElemPlacement(m_Attributes, *view), m_Origin, m_SizeX, m_SizeY,
+                   m_Transparency, m_Display3D != 0 ? 1 : 0);
 }
 
 void CImageElem::DrawGL(const CMatrix44*, int)

@@ -87,3 +87,35 @@ TEST_F(PictureGdi, TransparencyBlendsAndOutlinesFollowTheRules)
     DrawPictureGDI(empty, &dc, 2, view, CVector(10, 10, 0), 40, 40, 255, 1);
     EXPECT_EQ(dc.GetPixel(30, 50), kWhite);
 }
+
+// The element hands its own origin, size, transparency and 3D flag to the picture drawing.
+TEST_F(PictureGdi, ElementDrawsItsPictureThroughTheElementProtocol)
+{
+    CImageElem img;
+    img.m_Origin.Set(20, 30, 0);
+    img.m_SizeX = 60;
+    img.m_SizeY = 20;
+    TwoByTwo(img.m_Picture);
+    img.m_Display3D = 256;  // any non-zero value shows the image
+    CGraphicElem* elem = &img;
+    // Window x 20..80, y 50..70.
+    elem->DrawGDI(nullptr, &dc, &view, 0);
+    EXPECT_EQ(dc.GetPixel(30, 67), RGB(255, 0, 0));
+    EXPECT_EQ(dc.GetPixel(70, 67), RGB(0, 255, 0));
+    EXPECT_EQ(dc.GetPixel(30, 53), RGB(0, 0, 255));
+    EXPECT_EQ(dc.GetPixel(70, 53), RGB(0, 0, 0));
+    EXPECT_EQ(dc.GetPixel(15, 60), kWhite);
+    EXPECT_EQ(dc.GetPixel(50, 45), kWhite);
+
+    // Half transparent over white, then the 3D flag cleared: only the cyan outline.
+    dc.FillSolidRect(0, 0, 100, 100, kWhite);
+    img.m_Transparency = 128;
+    elem->DrawGDI(nullptr, &dc, &view, 0);
+    EXPECT_EQ(GetRValue(dc.GetPixel(30, 67)), 255);
+    EXPECT_NEAR(GetGValue(dc.GetPixel(30, 67)), 127, 2);
+    dc.FillSolidRect(0, 0, 100, 100, kWhite);
+    img.m_Display3D = 0;
+    elem->DrawGDI(nullptr, &dc, &view, 0);
+    EXPECT_EQ(dc.GetPixel(50, 50), RGB(0, 255, 255));
+    EXPECT_EQ(dc.GetPixel(30, 60), kWhite);
+}

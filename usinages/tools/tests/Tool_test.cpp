@@ -361,7 +361,7 @@ TEST(ToolValidate, ChecksOfTheToolPage)
     ASSERT_EQ(boxes.texts.size(), 1u);
     EXPECT_EQ(boxes.texts[0], Utf8(LoadString(IDS_TOOL_TORUS_RADIUS)));
     EXPECT_EQ(boxes.texts[0], "Erreur outil: Rayon torique trop grand...");
-    torus.end_length.SetValue(5); // the Part's example, D 4 r 5
+    torus.end_length.SetValue(5); // D 4 r 5: the corner radius exceeds the diameter
     EXPECT_FALSE(Tool_Validate(torus));
     torus.end_length.SetValue(2); // r = D/2: a ball-nosed torus is fine
     EXPECT_TRUE(Tool_Validate(torus));
