@@ -3,6 +3,7 @@
 #include "document/ActiveDocument.h"
 #include "geometry/GraphicElem.h"
 #include "geometry/Matrix44.h"
+#include "operations/OneUsinage.h"
 
 namespace {
 
@@ -14,6 +15,9 @@ CReferentiel* PickFrame(CGraphicElem* elem)
     CActiveDocument* doc = GetActiveDocument();
     return doc ? doc->GetCurrentRef() : nullptr;
 }
+
+// Kind of the geometry pool, whose picks keep the frames of their elements.
+constexpr int kGeometryPool = 7;
 
 } // namespace
 
@@ -41,9 +45,12 @@ ElPick::ElPick(CGraphicElem* elem, COneUsinage* owner, double x, double y, doubl
       m_PlacedElem(nullptr),
       m_PlacedGeometry(nullptr)
 {
-    // Operations carry no attribute record yet: the point takes the element's frame, or
-    // the document's current frame for a free point.
-    m_PickPoint.GetAttributes().SetReferential(PickFrame(elem));
+    // A free point takes the document's current frame; a pick in an operation with its own
+    // frame takes the operation's; any other the element's.
+    if (elem && owner && owner->ownFrame)
+        m_PickPoint.GetAttributes().SetReferential(owner->attributes.GetReferential());
+    else
+        m_PickPoint.GetAttributes().SetReferential(PickFrame(elem));
 }
 
 ElPick::ElPick(CGraphicElem* elem, int word1, double x, double y, double z, BYTE kind)
@@ -88,6 +95,8 @@ CGraphicElem* ElPick::GetPlacedElem(const CMatrix44& m)
         return m_Elem;
     if (!m_PlacedElem) {
         m_PlacedElem = m_Elem->Clone();
+        if (m_PlacedElem && m_Owner && m_Owner->GetKind() != kGeometryPool)
+            m_PlacedElem->GetAttributes().SetReferential(m_Owner->attributes.GetReferential());
         if (m_PlacedElem)
             m_PlacedElem->Transform(m);
     }

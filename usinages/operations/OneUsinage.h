@@ -8,6 +8,7 @@
 #include "base/CObject.h"
 #include "base/CString.h"
 #include "base/wintypes.h"
+#include "geometry/Attributes.h"
 
 class CDefUsi;
 class CCyclesUsi;
@@ -49,4 +50,6 @@ public:
     signed char strategy = -1;     // -1 geometry item, else the cycle page's strategy
     double time = -1.0;            // machining time, -1 not computed
     CDefUsi* defUsi = nullptr;
+    CAttributes attributes;        // display attributes and frame of the operation
+    BYTE ownFrame = 0;             // set: picks made in the operation take the frame of its attributes
 };

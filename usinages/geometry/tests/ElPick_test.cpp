@@ -10,6 +10,8 @@
 #include "geometry/Matrix44.h"
 #include "geometry/Segment_type.h"
 #include "geometry/Text_type.h"
+#include "geometry/Referentiel.h"
+#include "operations/OneUsinage.h"
 
 namespace {
 
@@ -18,7 +20,38 @@ CVector Placed(ElPick& p, const CMatrix44& m)
     return static_cast<CPoint_type*>(p.GetPlacedGeometry(m))->GetPosition();
 }
 
+class TestOperation : public COneUsinage {
+public:
+    explicit TestOperation(int kind) : COneUsinage(0), m_Kind(kind) {}
+    int GetKind() const override { return m_Kind; }
+    void ComputeToolpath() override {}
+    int m_Kind;
+};
+
 } // namespace
+
+TEST(ElPick, FramesComeFromTheOwnerWhereItHasItsOwn)
+{
+    CReferentiel elemFrame, opFrame;
+    CSegment_type seg(CVector(0, 0, 0), CVector(10, 0, 0));
+    seg.GetAttributes().SetReferential(&elemFrame);
+    TestOperation profile(5), pool(7);
+    profile.attributes.SetReferential(&opFrame);
+    pool.attributes.SetReferential(&opFrame);
+
+    ElPick plain(&seg, &profile, 1, 0, 0);
+    EXPECT_EQ(plain.GetPickPoint().GetAttributes().GetReferential(), &elemFrame);
+    profile.ownFrame = 1;
+    ElPick own(&seg, &profile, 1, 0, 0);
+    EXPECT_EQ(own.GetPickPoint().GetAttributes().GetReferential(), &opFrame);
+
+    // The placed clone takes the owner's frame, except in the geometry pool.
+    CMatrix44 id;
+    EXPECT_EQ(plain.GetPlacedElem(id)->GetAttributes().GetReferential(), &opFrame);
+    ElPick inPool(&seg, &pool, 1, 0, 0);
+    EXPECT_EQ(inPool.GetPlacedElem(id)->GetAttributes().GetReferential(), &elemFrame);
+    EXPECT_EQ(seg.GetAttributes().GetReferential(), &elemFrame);  // the picked element is untouched
+}
 
 TEST(ElPick, CopyStartsWithFreshParametersAndNoCache)
 {
