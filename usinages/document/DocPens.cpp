@@ -1,5 +1,7 @@
 #include "document/DocPens.h"
 
+#include "operations/OneUsinage.h"
+
 #include "frame/Graphic.h"
 #include "frame/LayerColors.h"
 #include "frame/PenAndLStyles.h"
@@ -13,7 +15,11 @@ CUsinagesDoc::CUsinagesDoc()
         p.reset(new CPen);
 }
 
-CUsinagesDoc::~CUsinagesDoc() = default;
+CUsinagesDoc::~CUsinagesDoc()
+{
+    while (!m_Usinages.IsEmpty())
+        delete m_Usinages.RemoveHead();
+}
 
 void CUsinagesDoc::MakeDisplayPens()
 {

@@ -5,12 +5,15 @@
 
 #include <memory>
 
+#include "base/collections.h"
 #include "base/wintypes.h"
 
 class CGraphic;
 class CPen;
 class CBrush;
 class CPenAndLStyles;
+
+class COneUsinage;
 
 class CUsinagesDoc {
 public:
@@ -63,6 +66,9 @@ public:
         m_Bkg1 = top;
         m_Bkg2 = bottom;
     }
+
+    // Every operation and geometry item, owned by the document; the geometry pool is first.
+    CTypedPtrList<CObList, COneUsinage*> m_Usinages;
 
 private:
     CPen* MakeLayerPen(int style, COLORREF colour);

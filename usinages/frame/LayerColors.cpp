@@ -33,3 +33,13 @@ COLORREF GetLayerColor(int layer)
         return c;
     return g_Colors[0];
 }
+
+namespace {
+int g_GeometryShown = 1;
+int g_ProfilesShown = 1;
+} // namespace
+
+int IsGeometryLayerShown() { return g_GeometryShown; }
+int IsProfilesLayerShown() { return g_ProfilesShown; }
+void SetGeometryLayerShown(int shown) { g_GeometryShown = shown ? 1 : 0; }
+void SetProfilesLayerShown(int shown) { g_ProfilesShown = shown ? 1 : 0; }

@@ -23,3 +23,10 @@ void SetLayerColorLookup(LayerColorLookup lookup);
 
 // The colour of the layer's row; the "Geometrie" colour for -1 or a layer without a row.
 COLORREF GetLayerColor(int layer);
+
+// The check state of the layer rows 0 ("Geometrie") and 1 ("Profils"): 1 shown, 0 hidden. The
+// layers list sets them when its rows are checked; both are shown until then.
+int IsGeometryLayerShown();
+int IsProfilesLayerShown();
+void SetGeometryLayerShown(int shown);
+void SetProfilesLayerShown(int shown);

@@ -3,11 +3,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "document/ActiveDocument.h"
 #include "document/DocPens.h"
 #include "frame/LayerColors.h"
 #include "frame/PenAndLStyles.h"
 #include "geometry/Arc_type.h"
 #include "geometry/ElemDraw.h"
+#include "geometry/GLText.h"
 #include "geometry/Matrix44.h"
 #include "geometry/Point_type.h"
 #include "geometry/Polyline_type.h"
@@ -16,6 +18,7 @@
 #include "geometry/Segment_type.h"
 #include "geometry/Spline_type.h"
 #include "gl/wgl.h"
+#include "operations/OneUsinage.h"
 
 namespace {
 
@@ -609,4 +612,26 @@ void CReferentiel::DrawGL(const CMatrix44*, int drawType)
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
     glPopAttrib();
+}
+
+void ReleaseViewGLLists()
+{
+    const BYTE mode = GetDisplayMode();
+    if (mode == DISPLAY_GDI || mode == DISPLAY_NONE)
+        return;
+    if (CUsinagesDoc* doc = GetCurrentUsinagesDoc()) {
+        bool first = true;
+        for (POSITION pos = doc->m_Usinages.GetHeadPosition(); pos;) {
+            COneUsinage* op = doc->m_Usinages.GetNext(pos);
+            const bool skip = first && !IsGeometryLayerShown();
+            first = false;
+            if (skip || !op || !op->glListFlag || !op->glList)
+                continue;
+            glDeleteLists(op->glList, 1);
+            op->glList = 0;
+            if (!IsProfilesLayerShown())
+                break;
+        }
+    }
+    ReleaseGLFont();
 }

@@ -31,6 +31,11 @@ void ExtendConstrLine(CVector& p1, CVector& p2, double x0, double y0, double x1,
 // OpenGL side.
 void InitPixelFormat(PIXELFORMATDESCRIPTOR* pfd);
 void InitGLState();
+// Before the view renders into another context: deletes the display lists of the
+// operations drawn (the geometry pool only while "Geometrie" is shown, none after the
+// first with a list while "Profils" is hidden) and the outline-font lists. Nothing in
+// the GDI and no-display modes.
+void ReleaseViewGLLists();
 void SetGLColorByType(CGraphicElem* elem, int drawType);
 unsigned GetGLArcPointCount(CArc_type* arc);
 // Standard projection between model and window coordinates (y upward, depth 0..1) with

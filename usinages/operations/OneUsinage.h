@@ -52,4 +52,6 @@ public:
     CDefUsi* defUsi = nullptr;
     CAttributes attributes;        // display attributes and frame of the operation
     BYTE ownFrame = 0;             // set: picks made in the operation take the frame of its attributes
+    BYTE glListFlag = 0;           // set: the operation keeps an OpenGL display list
+    UINT glList = 0;               // its number, 0 none
 };

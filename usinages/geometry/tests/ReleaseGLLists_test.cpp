@@ -1,0 +1,93 @@
+// Release of the view's display lists before rendering into another context.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "document/ActiveDocument.h"
+#include "document/DocPens.h"
+#include "frame/LayerColors.h"
+#include "geometry/ElemDraw.h"
+#include "geometry/GLText.h"
+#include "gl/OffscreenGL.h"
+#include "gl/wgl.h"
+#include "operations/OneUsinage.h"
+
+namespace {
+
+class ListedOperation : public COneUsinage {
+public:
+    explicit ListedOperation(int kind) : COneUsinage(0), m_Kind(kind) {}
+    int GetKind() const override { return m_Kind; }
+    void ComputeToolpath() override {}
+    int m_Kind;
+};
+
+class ReleaseLists : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!gl.Create(16, 16) || !gl.MakeCurrent())
+            GTEST_SKIP() << "no OSMesa context";
+        for (int kind : {7, 5, 5}) {
+            auto* op = new ListedOperation(kind);
+            op->glListFlag = 1;
+            op->glList = glGenLists(1);
+            glNewList(op->glList, GL_COMPILE);
+            glEndList();
+            doc.m_Usinages.AddTail(op);
+        }
+        SetCurrentUsinagesDoc(&doc);
+        SetDisplayMode(DISPLAY_OPENGL);
+    }
+    void TearDown() override
+    {
+        SetCurrentUsinagesDoc(nullptr);
+        SetDisplayMode(DISPLAY_GDI);
+        SetGeometryLayerShown(1);
+        SetProfilesLayerShown(1);
+    }
+    // The list numbers still held, in list order.
+    std::vector<unsigned> Held()
+    {
+        std::vector<unsigned> held;
+        for (POSITION pos = doc.m_Usinages.GetHeadPosition(); pos;)
+            held.push_back(doc.m_Usinages.GetNext(pos)->glList);
+        return held;
+    }
+
+    COffscreenGL gl;
+    CUsinagesDoc doc;
+};
+
+} // namespace
+
+TEST_F(ReleaseLists, EveryListAndTheFontGo)
+{
+    InitGLFont("Arial");
+    ASSERT_TRUE(IsGLFontBuilt());
+    const std::vector<unsigned> before = Held();
+    ReleaseViewGLLists();
+    EXPECT_EQ(Held(), std::vector<unsigned>({0, 0, 0}));
+    for (unsigned list : before)
+        EXPECT_FALSE(glIsList(list));
+    EXPECT_FALSE(IsGLFontBuilt());
+}
+
+TEST_F(ReleaseLists, LayersDecideWhichOperationsAreWalked)
+{
+    const std::vector<unsigned> before = Held();
+    SetGeometryLayerShown(0);
+    SetProfilesLayerShown(0);
+    ReleaseViewGLLists();
+    // The pool is passed over; the walk stops after the first operation with a list.
+    EXPECT_EQ(Held(), std::vector<unsigned>({before[0], 0, before[2]}));
+    EXPECT_TRUE(glIsList(before[0]));
+}
+
+TEST_F(ReleaseLists, NothingOutsideTheOpenGLMode)
+{
+    const std::vector<unsigned> before = Held();
+    SetDisplayMode(DISPLAY_GDI);
+    ReleaseViewGLLists();
+    EXPECT_EQ(Held(), before);
+}
