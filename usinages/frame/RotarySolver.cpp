@@ -24,11 +24,6 @@ CVector Turn(const CVector& v, const CVector& axis, double angle)
     return out;
 }
 
-CVector Unit(CVector v)
-{
-    const double l = v.Length();
-    return l > 0.0 ? v / l : v;
-}
 
 // Into [-5e-7, 2pi + 5e-7].
 double NormTurn(double a)
@@ -106,8 +101,8 @@ bool SolveRotaryAngles(const CWorkPlaneMachine& mc, const CMatrix44& placement, 
         A2.Set(1, 0, 0);
     else
         A2.Set(0, 1, 0);
-    A1 = Unit(A1);
-    A2 = Unit(A2);
+    A1 = UnitVector(A1);
+    A2 = UnitVector(A2);
     const bool head1 = ex1 && mc.axe_broche[0] != 0;
     const bool head2 = ex2 && mc.axe_broche[1] != 0;
     const bool sameKind = ex1 && ex2 && head1 == head2;
@@ -131,7 +126,7 @@ bool SolveRotaryAngles(const CWorkPlaneMachine& mc, const CMatrix44& placement, 
                 phi = -phi;
             rad[2 * s + ti] = table[s];
             rad[2 * s + hi] = phi;
-            fin[s] = Unit(Turn(w, H, phi));
+            fin[s] = UnitVector(Turn(w, H, phi));
         }
     } else {
         int fi = 0, si = 1;
@@ -174,7 +169,7 @@ bool SolveRotaryAngles(const CWorkPlaneMachine& mc, const CMatrix44& placement, 
             }
             rad[2 * s + fi] = first;
             rad[2 * s + si] = sec[s];
-            fin[s] = Unit(Turn(w, F, first));
+            fin[s] = UnitVector(Turn(w, F, first));
         }
     }
 

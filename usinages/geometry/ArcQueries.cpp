@@ -14,23 +14,6 @@
 
 namespace {
 
-CVector Unit(CVector v)
-{
-    v.Normalize();
-    return v;
-}
-
-CVector RotateAbout(const CVector& v, const CVector& axis, double angle)
-{
-    if (axis.Length() <= 0.0)
-        return v;
-    CMatrix44 r;
-    r.SetRotationAxis(axis.x, axis.y, axis.z, angle);
-    CVector out = v;
-    out.TransformDir(r);
-    return out;
-}
-
 bool Near(const CVector& a, const CVector& b)
 {
     return a.IsNear(b, GEOM_TOL2);
@@ -123,8 +106,8 @@ BYTE CArc_type::IsPointOn(const CVector* p, BYTE checkEnds, double t)
         return 1;
     const CVector c = m_Centre;
     if (IsEqual(sweep, GEOM_PI)) {
-        const CVector U = Unit(Unit(m_Middle - m_Start).Cross(Unit(m_End - m_Middle)));
-        const CVector W = Unit(Unit(*p - m_Start).Cross(Unit(m_End - *p)));
+        const CVector U = UnitVector(UnitVector(m_Middle - m_Start).Cross(UnitVector(m_End - m_Middle)));
+        const CVector W = UnitVector(UnitVector(*p - m_Start).Cross(UnitVector(m_End - *p)));
         return U.Dot(W) > 0.0 ? 1 : 0;
     }
     CVector f = *p;
@@ -196,7 +179,7 @@ void CArc_type::GetPointAt(double t, CVector* out)
     Update();
     CVector n;
     GetNormal(n);
-    *out = m_Centre + RotateAbout(m_Start - m_Centre, n, t * GetSweepAngle() * Sign(m_Radius));
+    *out = m_Centre + RotateAboutAxis(m_Start - m_Centre, n, t * GetSweepAngle() * Sign(m_Radius));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -496,8 +479,8 @@ bool CArc_type::CoversArc(CGeometrie* other)
         return false;
     if (IsPointOn(&e->m_Start, 1, GEOM_TOL) == 0)
         return false;
-    const CVector U = Unit(m_Middle - m_Start).Cross(Unit(m_End - m_Middle));
-    const CVector W = Unit(e->m_Middle - e->m_Start).Cross(Unit(e->m_End - e->m_Middle));
+    const CVector U = UnitVector(m_Middle - m_Start).Cross(UnitVector(m_End - m_Middle));
+    const CVector W = UnitVector(e->m_Middle - e->m_Start).Cross(UnitVector(e->m_End - e->m_Middle));
     const double alpha = (m_Start - m_Centre).AngleTo(e->m_Start - e->m_Centre);
     const double wu = W.Dot(U);
     if (wu > 0.0 && alpha + s1 > s2 - 5e-7)

@@ -18,29 +18,11 @@ IMPLEMENT_SERIAL(CArc_type, CGeometrie, 1)
 
 namespace {
 
-CVector Unit(CVector v)
-{
-    v.Normalize();
-    return v;
-}
-
-// v rotated about the axis by the angle (right-handed).
-CVector RotateAbout(const CVector& v, const CVector& axis, double angle)
-{
-    if (axis.Length() <= 0.0)
-        return v;
-    CMatrix44 r;
-    r.SetRotationAxis(axis.x, axis.y, axis.z, angle);
-    CVector out = v;
-    out.TransformDir(r);
-    return out;
-}
-
 // Radius sign from the three points: negative when the decisive component of
 // unit(unit(end - middle) x unit(middle - start)) is positive.
 double SignFromPoints(const CVector& s, const CVector& m, const CVector& e, const CVector* axis)
 {
-    const CVector n = Unit(Unit(e - m).Cross(Unit(m - s)));
+    const CVector n = UnitVector(UnitVector(e - m).Cross(UnitVector(m - s)));
     double decisive;
     if (axis) {
         decisive = n.Dot(*axis);
@@ -321,10 +303,10 @@ void CArc_type::ComputeMiddle(const CVector* normal)
     }
     const CVector a = m_Start - m_Centre, b = m_End - m_Centre;
     const double alpha = a.AngleTo(b);
-    const CVector c = Unit(m_Radius >= 0.0 ? a.Cross(b) : b.Cross(a));
+    const CVector c = UnitVector(m_Radius >= 0.0 ? a.Cross(b) : b.Cross(a));
     const double sg = Sign(m_Radius);
     const double h = normal->Dot(c) > 0.0 ? sg * alpha : sg * (GEOM_2PI - alpha);
-    m_Middle = m_Centre + RotateAbout(a, *normal, h / 2.0);
+    m_Middle = m_Centre + RotateAboutAxis(a, *normal, h / 2.0);
 }
 
 void CArc_type::GetNormal(CVector& out)
@@ -335,12 +317,12 @@ void CArc_type::GetNormal(CVector& out)
         return;
     }
     Update();
-    const CVector a = Unit(m_Start - m_Centre), m = Unit(m_Middle - m_Centre);
+    const CVector a = UnitVector(m_Start - m_Centre), m = UnitVector(m_Middle - m_Centre);
     const CVector cr = m_Radius >= 0.0 ? a.Cross(m) : m.Cross(a);
     if (cr.Length() < GEOM_TOL)
         out.Set(0, 0, 1);
     else
-        out = Unit(cr);
+        out = UnitVector(cr);
 }
 
 double CArc_type::GetStartAngle()
@@ -453,7 +435,7 @@ CVector CArc_type::TurningAxis()
         GetNormal(n);
         return m_Radius < 0.0 ? n * -1.0 : n;
     }
-    return Unit(m_Middle - m_Start).Cross(Unit(m_End - m_Middle));
+    return UnitVector(m_Middle - m_Start).Cross(UnitVector(m_End - m_Middle));
 }
 
 void CArc_type::FillPoints(CVector* points, unsigned n)
@@ -726,7 +708,7 @@ void CArc_type::GetTangentAt(const CVector* p, CVector* out)
     Update();
     CVector n;
     GetNormal(n);
-    *out = RotateAbout(Unit(m_Centre - *p), n, Sign(-m_Radius) * GEOM_PI_2);
+    *out = RotateAboutAxis(UnitVector(m_Centre - *p), n, Sign(-m_Radius) * GEOM_PI_2);
 }
 
 void CArc_type::GetNormalAt(const CVector* p, CVector* out)

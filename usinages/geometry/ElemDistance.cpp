@@ -13,20 +13,6 @@
 
 namespace {
 
-CVector Start(CGeometrie& e)
-{
-    CVector p(0, 0, 0);
-    e.GetStartPoint(p.x, p.y, p.z);
-    return p;
-}
-
-CVector End(CGeometrie& e)
-{
-    CVector p(0, 0, 0);
-    e.GetEndPoint(p.x, p.y, p.z);
-    return p;
-}
-
 bool OnSegment(const CVector& a, const CVector& b, const CVector& p)
 {
     return IsPointOnSegment(a, b, p, 0, GEOM_TOL) != 0;
@@ -112,7 +98,7 @@ double PointArc(double best, const CVector& p, CArc_type& arc, CVector* pair)
     if (CirclePointToward(arc, p, &q))
         best = KeepCloser(best, q, p, pair);
     best = KeepCloser(best, arc.GetStart(), p, pair);
-    CVector e = End(arc);
+    CVector e = Elem_EndPoint(arc);
     best = KeepCloser(best, e, p, pair);
     return best;
 }
@@ -123,7 +109,7 @@ double SegmentArc(double best, const CVector& a, const CVector& b, CArc_type& ar
     for (const CVector* e : {&a, &b})
         if (ArcProjection(arc, *e, &q))
             best = KeepCloser(best, q, *e, pair);
-    const CVector as = arc.GetStart(), ae = End(arc);
+    const CVector as = arc.GetStart(), ae = Elem_EndPoint(arc);
     for (const CVector* e : {&as, &ae}) {
         CVector f = a;
         ProjectPointOnLine(a, b, *e, &f);
@@ -212,7 +198,7 @@ double Dist_ArcArc(CArc_type& a, CArc_type& b, CVector* pair)
 {
     double best = GEOM_UNSET;
     CVector q;
-    const CVector as = a.GetStart(), ae = End(a), bs = b.GetStart(), be = End(b);
+    const CVector as = a.GetStart(), ae = Elem_EndPoint(a), bs = b.GetStart(), be = Elem_EndPoint(b);
     for (const CVector* e : {&as, &ae})
         if (ArcProjection(b, *e, &q))
             best = KeepCloser(best, q, *e, pair);
@@ -303,7 +289,7 @@ BYTE CGeometrie::IsMergeableWith(CGeometrie& other, double distance, double* out
         return 0;
     switch (t) {
     case 1:
-        return Start(*this).Dist(Start(other)) < GEOM_TOL ? 1 : 0;
+        return Elem_StartPoint(*this).Dist(Elem_StartPoint(other)) < GEOM_TOL ? 1 : 0;
     case 2:
         return static_cast<CSegment_type*>(this)->IsParallelTo(static_cast<CSegment_type&>(other)) ? 1 : 0;
     case 3:
@@ -317,7 +303,7 @@ bool Elem_Merge(CGeometrie& a, CGeometrie& b)
 {
     if (a.GetType() != b.GetType() || a.IsContourElement() == 0 || !a.IsMergeableWith(b, 0.0, nullptr))
         return false;
-    const CVector pa = Start(a), pb = End(a), pc = Start(b), pd = End(b);
+    const CVector pa = Elem_StartPoint(a), pb = Elem_EndPoint(a), pc = Elem_StartPoint(b), pd = Elem_EndPoint(b);
     auto meet = [](const CVector& p, const CVector& q) { return p.Dist2(q) < GEOM_TOL2; };
     if (a.GetType() == 3) {
         CArc_type& arc = static_cast<CArc_type&>(a);
@@ -384,7 +370,7 @@ BYTE Elem_IsOffsetOf(CGeometrie& a, CGeometrie& b, double distance, double* out)
         return 0;
     switch (t) {
     case 1:
-        return Start(a).DistXY(Start(b)) < GEOM_TOL ? 1 : 0;
+        return Elem_StartPoint(a).DistXY(Elem_StartPoint(b)) < GEOM_TOL ? 1 : 0;
     case 2:
         return static_cast<CSegment_type&>(a).IsOffsetOf(static_cast<CSegment_type&>(b), distance, out) ? 1 : 0;
     case 3:

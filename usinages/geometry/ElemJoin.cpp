@@ -18,27 +18,6 @@
 
 namespace {
 
-CVector Start(CGeometrie& e)
-{
-    CVector p(0, 0, 0);
-    e.GetStartPoint(p.x, p.y, p.z);
-    return p;
-}
-
-CVector End(CGeometrie& e)
-{
-    CVector p(0, 0, 0);
-    e.GetEndPoint(p.x, p.y, p.z);
-    return p;
-}
-
-CVector StartDirection(CGeometrie& e)
-{
-    CVector d(0, 0, 0);
-    e.GetStartDirection(d.x, d.y, d.z);
-    return d;
-}
-
 bool On(CGeometrie& e, const CVector& p, BYTE ends)
 {
     return e.IsPointOn(&p, ends, GEOM_TOL) != 0;
@@ -55,7 +34,7 @@ BYTE Elem_IsSameDirection(CGeometrie& a, CGeometrie& b)
     if (t != b.GetType())
         return 0;
     if (t == 2)
-        return std::fabs(StartDirection(a).AngleTo(StartDirection(b))) < GEOM_TOL ? 1 : 0;
+        return std::fabs(Elem_StartDirection(a).AngleTo(Elem_StartDirection(b))) < GEOM_TOL ? 1 : 0;
     if (t == 3) {
         const double ra = static_cast<CArc_type&>(a).GetRadius();
         const double rb = static_cast<CArc_type&>(b).GetRadius();
@@ -70,7 +49,7 @@ bool Elem_RunsOpposite(CGeometrie& a, CGeometrie& b)
     if (t != b.GetType())
         return false;
     if (t == 2)
-        return !(std::fabs(StartDirection(a).AngleTo(StartDirection(b))) < GEOM_TOL);
+        return !(std::fabs(Elem_StartDirection(a).AngleTo(Elem_StartDirection(b))) < GEOM_TOL);
     if (t == 3) {
         const double sa = static_cast<CArc_type&>(a).GetSweepAngle();
         const double sb = static_cast<CArc_type&>(b).GetSweepAngle();
@@ -262,11 +241,11 @@ bool Elem_GetPlane(CGeometrie* a, CGeometrie* b, CVector* origin, CVector* norma
             return;
         pts[n++] = p;
     };
-    const CVector as = Start(*a);
-    add(End(*a), nullptr);
+    const CVector as = Elem_StartPoint(*a);
+    add(Elem_EndPoint(*a), nullptr);
     add(as, nullptr);
-    add(Start(*b), &as);
-    add(End(*b), &pts[n - 1]);
+    add(Elem_StartPoint(*b), &as);
+    add(Elem_EndPoint(*b), &pts[n - 1]);
     if (tb == 4 || tb == 8) {
         CVector m(0, 0, 0);
         b->GetPointAt(0.5, &m);

@@ -102,3 +102,24 @@ void CGeometrie::AppendTransformedClone(CGrElemTree* tree, const CMatrix44* m)
         copy->Transform(*m);
     tree->AddTail(copy);
 }
+
+CVector Elem_StartPoint(CGeometrie& e)
+{
+    CVector p(0, 0, 0);
+    e.GetStartPoint(p.x, p.y, p.z);
+    return p;
+}
+
+CVector Elem_EndPoint(CGeometrie& e)
+{
+    CVector p(0, 0, 0);
+    e.GetEndPoint(p.x, p.y, p.z);
+    return p;
+}
+
+CVector Elem_StartDirection(CGeometrie& e)
+{
+    CVector d(0, 0, 0);
+    e.GetStartDirection(d.x, d.y, d.z);
+    return d;
+}

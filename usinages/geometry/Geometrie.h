@@ -112,3 +112,8 @@ protected:
     double m_Length;
     int m_LengthValid;
 };
+
+// The element's end points and start direction as vectors.
+CVector Elem_StartPoint(CGeometrie& e);
+CVector Elem_EndPoint(CGeometrie& e);
+CVector Elem_StartDirection(CGeometrie& e);

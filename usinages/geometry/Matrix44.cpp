@@ -238,3 +238,14 @@ void CMatrix44::ApplyMirror(const CVector& o, const CVector& p, const CVector& q
     mirror.SetMirror(o, p, q);
     *this = *this * mirror;
 }
+
+CVector RotateAboutAxis(const CVector& v, const CVector& axis, double angle)
+{
+    if (axis.Length() <= 0.0)
+        return v;
+    CMatrix44 r;
+    r.SetRotationAxis(axis.x, axis.y, axis.z, angle);
+    CVector out = v;
+    out.TransformDir(r);
+    return out;
+}

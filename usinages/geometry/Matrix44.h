@@ -52,3 +52,6 @@ public:
     void SetMirror(const CVector& o, const CVector& p, const CVector& q);
     void ApplyMirror(const CVector& o, const CVector& p, const CVector& q);
 };
+
+// v rotated about the axis by the angle (right-handed); unchanged for a zero axis.
+CVector RotateAboutAxis(const CVector& v, const CVector& axis, double angle);

@@ -4,17 +4,6 @@
 #include <cmath>
 #include <utility>
 
-namespace {
-
-CVector Unit(const CVector& v)
-{
-    CVector u = v;
-    u.Normalize();
-    return u;
-}
-
-}
-
 double Dist3D(double x1, double y1, double z1, double x2, double y2, double z2)
 {
     const double dx = x2 - x1, dy = y2 - y1, dz = z2 - z1;
@@ -23,7 +12,7 @@ double Dist3D(double x1, double y1, double z1, double x2, double y2, double z2)
 
 double DistPointLine3D(const CVector& p, const CVector& a, const CVector& b)
 {
-    const CVector d = Unit(a - b);
+    const CVector d = UnitVector(a - b);
     const CVector w = p - a;
     return (w - d * w.Dot(d)).Length();
 }
@@ -51,12 +40,12 @@ CVector ProjectOnPlane0(const CVector& p, const CVector& n)
 
 double SinAngle3P(const CVector& p0, const CVector& p1, const CVector& p2)
 {
-    return Unit(p1 - p0).Cross(Unit(p2 - p0)).Length();
+    return UnitVector(p1 - p0).Cross(UnitVector(p2 - p0)).Length();
 }
 
 bool PlaneNormal3P(const CVector& p0, const CVector& p1, const CVector& p2, CVector* n)
 {
-    *n = Unit(Unit(p1 - p0).Cross(Unit(p2 - p0)));
+    *n = UnitVector(UnitVector(p1 - p0).Cross(UnitVector(p2 - p0)));
     return SinAngle3P(p0, p1, p2) >= GEOM_TOL_SINE;
 }
 
@@ -118,9 +107,9 @@ bool CircleCentre3P(const CVector& p0, const CVector& p1, const CVector& p2, CVe
         centre->Set(cx, cy, p0.z);
         return true;
     }
-    const CVector u = Unit(p0 - p1);
-    const CVector v = Unit(p1 - p2);
-    const CVector m = Unit(u.Cross(v));
+    const CVector u = UnitVector(p0 - p1);
+    const CVector v = UnitVector(p1 - p2);
+    const CVector m = UnitVector(u.Cross(v));
     const CVector up = u.Cross(m);
     const CVector vp = v.Cross(m);
     const CVector m1 = (p0 + p1) * 0.5;
@@ -215,7 +204,7 @@ void DistLineSegment3D(double* dist, const CVector& p, const CVector& d, const C
 {
     const CVector c = (a + b) * 0.5;
     const double e = (a - b).Length() / 2.0;
-    const CVector ev = Unit(a - b);
+    const CVector ev = UnitVector(a - b);
     const CVector w = p - c;
     const double a01 = -d.Dot(ev);
     const double b0 = w.Dot(d);

@@ -98,6 +98,13 @@ public:
     double AngleXY() const;
 };
 
+// The direction of v with length 1; a zero vector stays zero.
+inline CVector UnitVector(CVector v)
+{
+    v.Normalize();
+    return v;
+}
+
 void CrossProduct(CVector& out, const CVector& a, const CVector& b);
 void TransformPoint(const CVector& p, const CMatrix44& m, CVector& out);
 void TransformDir(const CVector& v, const CMatrix44& m, CVector& out);
