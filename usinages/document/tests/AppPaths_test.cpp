@@ -11,56 +11,9 @@
 #include "base/filesys.h"
 #include "base/profile.h"
 #include "document/AppPaths.h"
+#include "ScratchHome.h"
 
 namespace {
-
-class ScratchHome {
-public:
-    ScratchHome()
-    {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "apppaths-XXXXXX").string();
-        std::vector<char> buf(tmpl.begin(), tmpl.end());
-        buf.push_back('\0');
-        m_path = mkdtemp(buf.data());
-        Set("HOME", m_path);
-        Set("XDG_CONFIG_HOME", m_path + "/config");
-        Set("XDG_DATA_DIRS", m_path + "/shared");
-        Unset("ALLUSERSPROFILE");
-        Unset("USERPROFILE");
-    }
-    ~ScratchHome()
-    {
-        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
-            if (it->second.first)
-                setenv(it->first.c_str(), it->second.second.c_str(), 1);
-            else
-                unsetenv(it->first.c_str());
-        }
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    void Set(const char* name, const std::string& value)
-    {
-        Save(name);
-        setenv(name, value.c_str(), 1);
-    }
-    void Unset(const char* name)
-    {
-        Save(name);
-        unsetenv(name);
-    }
-    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
-    const std::string& path() const { return m_path; }
-
-private:
-    void Save(const char* name)
-    {
-        const char* v = std::getenv(name);
-        m_saved.emplace_back(name, std::make_pair(v != nullptr, std::string(v ? v : "")));
-    }
-    std::string m_path;
-    std::vector<std::pair<std::string, std::pair<bool, std::string>>> m_saved;
-};
 
 void CreateKaldoKey()
 {
@@ -150,7 +103,7 @@ TEST(AppPaths, NormalizePath)
 
 TEST(AppPaths, WriteRegistryStringOnlyIntoAnExistingKey)
 {
-    ScratchHome home;
+    ScratchHome home("apppaths");
     EXPECT_EQ(WriteRegistryString(HKEY_CURRENT_USER, "SOFTWARE\\KALDO", "DirData", "C:\\x"), ERROR_FILE_NOT_FOUND);
     HKEY key = nullptr;
     EXPECT_NE(RegOpenKeyEx(HKEY_CURRENT_USER, "SOFTWARE\\KALDO", 0, KEY_READ, &key), ERROR_SUCCESS);
@@ -163,7 +116,7 @@ TEST(AppPaths, WriteRegistryStringOnlyIntoAnExistingKey)
 
 TEST(AppPaths, LocateConfiguration)
 {
-    ScratchHome home;
+    ScratchHome home("apppaths");
     const std::string program = GetProgramFolder().GetString();
     CString cfg, data;
 
@@ -219,7 +172,7 @@ TEST(AppPaths, LocateConfiguration)
 
 TEST(AppPaths, SharedAndUserProfiles)
 {
-    ScratchHome home;
+    ScratchHome home("apppaths");
     std::filesystem::create_directories(home / "shared/FbLocApp");
     CString data;
     DefaultDataFolder("FbLocApp", "FbLocApp", data);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "base/profile.h"
 #include "document/AppPaths.h"
 #include "document/ConfigFile.h"
+#include "ScratchHome.h"
 
 namespace {
 
@@ -25,15 +27,8 @@ class ConfigFile : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "configfile-XXXXXX").string();
-        std::vector<char> buf(tmpl.begin(), tmpl.end());
-        buf.push_back('\0');
-        home = mkdtemp(buf.data());
-        Set("HOME", home);
-        Set("XDG_CONFIG_HOME", home + "/config");
-        Set("XDG_DATA_DIRS", home + "/shared");
-        Unset("ALLUSERSPROFILE");
-        Unset("USERPROFILE");
+        scratch = std::make_unique<ScratchHome>("configfile");
+        home = scratch->path();
         std::filesystem::create_directories(DataDir() + "/conf");
         previous = SetMessageBoxHandler([this](const MessageBoxRequest& r) {
             boxes.push_back(r);
@@ -44,29 +39,7 @@ protected:
     void TearDown() override
     {
         SetMessageBoxHandler(previous);
-        for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
-            if (it->second.first)
-                setenv(it->first.c_str(), it->second.second.c_str(), 1);
-            else
-                unsetenv(it->first.c_str());
-        }
-        std::error_code ec;
-        std::filesystem::remove_all(home, ec);
-    }
-    void Set(const char* name, const std::string& value)
-    {
-        Save(name);
-        setenv(name, value.c_str(), 1);
-    }
-    void Unset(const char* name)
-    {
-        Save(name);
-        unsetenv(name);
-    }
-    void Save(const char* name)
-    {
-        const char* v = std::getenv(name);
-        saved.emplace_back(name, std::make_pair(v != nullptr, std::string(v ? v : "")));
+        scratch.reset();
     }
     std::string DataDir() const { return home + "/FbCfgTest_DATAS"; }
     std::string CfgPath() const { return DataDir() + "/conf/FbCfgTest.cfg"; }
@@ -90,8 +63,8 @@ protected:
         config.ReadConfigFile(library);
     }
 
+    std::unique_ptr<ScratchHome> scratch;
     std::string home;
-    std::vector<std::pair<std::string, std::pair<bool, std::string>>> saved;
     std::vector<MessageBoxRequest> boxes;
     MessageBoxHandler previous;
     CConfig config;
