@@ -85,7 +85,7 @@ TEST(Attache, GlDrawsGreenOrRedAndPutsTheLineWidthBack)
 {
     COffscreenGL gl;
     if (!gl.Create(100, 100) || !gl.MakeCurrent())
-        GTEST_SKIP() << "no OSMesa context";
+        GTEST_FAIL() << "no OSMesa context";
     glViewport(0, 0, 100, 100);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();

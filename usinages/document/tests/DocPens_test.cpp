@@ -49,7 +49,7 @@ TEST(DocPens, DrawModes)
 {
     COffscreenGL gl;
     if (!gl.Create(8, 8) || !gl.MakeCurrent())
-        GTEST_SKIP() << "no OSMesa context";
+        GTEST_FAIL() << "no OSMesa context";
     CUsinagesDoc doc;
     glColor3ub(1, 2, 3);
     for (int mode : {0, 1, 4, 6, 8, 11, 12, 14, 20}) {

@@ -101,7 +101,7 @@ TEST(PenAndLStyles, GlStyleSetsColourAndStipple)
 {
     COffscreenGL gl;
     if (!gl.Create(8, 8) || !gl.MakeCurrent())
-        GTEST_SKIP() << "no OSMesa context";
+        GTEST_FAIL() << "no OSMesa context";
     CPenAndLStyles t;
     const unsigned dash[2] = {4, 2};
     t.AddStyle("Forts", "____", nullptr, 0, -1);

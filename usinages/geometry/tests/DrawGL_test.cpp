@@ -34,7 +34,7 @@ protected:
     void SetUp() override
     {
         if (!gl.Create(kSize, kSize) || !gl.MakeCurrent())
-            GTEST_SKIP() << "no OSMesa context";
+            GTEST_FAIL() << "no OSMesa context";
         InitGLState();
         glDisable(GL_TEXTURE_2D);
         glViewport(0, 0, kSize, kSize);

@@ -139,7 +139,7 @@ TEST(DrawingImages, GdiAndOpenGLPictures)
 
     COffscreenGL gl;
     if (!gl.Create(W, H) || !gl.MakeCurrent())
-        GTEST_SKIP() << "no OSMesa context";
+        GTEST_FAIL() << "no OSMesa context";
     // The GDI picture, written through the context's PNG writer.
     glClear(GL_COLOR_BUFFER_BIT);
     std::vector<unsigned char> flipped(gdi.size());

@@ -27,7 +27,7 @@ protected:
     void SetUp() override
     {
         if (!gl.Create(16, 16) || !gl.MakeCurrent())
-            GTEST_SKIP() << "no OSMesa context";
+            GTEST_FAIL() << "no OSMesa context";
         for (int kind : {7, 5, 5}) {
             auto* op = new ListedOperation(kind);
             op->glListFlag = 1;
