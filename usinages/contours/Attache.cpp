@@ -1,13 +1,21 @@
 #include "contours/Attache.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
 
 #include "base/CArchive.h"
+#include "contours/Profile.h"
 #include "expressions/RecordReaders.h"
 #include "geometry/ElemDraw.h"
+#include "geometry/Geometrie.h"
 #include "geometry/Matrix44.h"
 #include "geometry/Predicates.h"
+#include "geometry/Segment_type.h"
 #include "gl/wgl.h"
+#include "operations/OneUsinage.h"
 #include "ui/DC.h"
 #include "ui/GdiObjects.h"
 
@@ -19,7 +27,7 @@ COneAttache::COneAttache()
 }
 
 COneAttache::COneAttache(double width, double height, double slope, int type)
-    : m_Width(width < 0 ? 0 : width), m_Height(height), m_Param(0), m_Slope(slope), m_Type(type), m_Elnum(0)
+    : m_Width(width), m_Height(height), m_Param(0), m_Slope(slope), m_Type(type), m_Elnum(0)
 {
 }
 
@@ -78,7 +86,7 @@ void COneAttache::Serialize(CArchive& ar)
             if (n > 1)
                 m_Height = v[1];
             if (n > 2)
-                m_Width = v[2] < 0 ? 0 : v[2];
+                m_Width = v[2];
             m_Slope = version > 1.0 && n > 3 ? v[3] : 0.0;
         } else if (text.Find("<tab2") >= 0) {
             double v[2] = {0, 0};
@@ -93,6 +101,198 @@ void COneAttache::Serialize(CArchive& ar)
     }
 }
 
+// ---------------------------------------------------------------------------------------
+// Placement on the operation's contour
+
+namespace {
+
+constexpr double kTabTol = 5e-7;
+
+CGeometrie* FirstGeom(const CGrElemTree* tree)
+{
+    if (!tree)
+        return nullptr;
+    for (POSITION pos = tree->GetHeadPosition(); pos;)
+        if (CGeometrie* g = dynamic_cast<CGeometrie*>(tree->GetNext(pos)))
+            return g;
+    return nullptr;
+}
+
+// Moves every element of the profile to the tail of the outline.
+void MoveInto(CGrElemTree& outline, CProfile& part)
+{
+    for (POSITION pos = part.GetHeadPosition(); pos;)
+        outline.AddTail(part.GetNext(pos));
+    part.Detach();
+}
+
+// Keeps the part of the profile between the fractions a and b of its length; empties it
+// when nothing is left between them.
+void KeepBetween(CProfile& part, double a, double b)
+{
+    const double l = part.GetLength();
+    a = std::fmin(std::fmax(a, 0.0), 1.0);
+    b = std::fmin(std::fmax(b, 0.0), 1.0);
+    if ((b - a) * l < GEOM_TOL) {
+        part.DeleteAll();
+        return;
+    }
+    if (a <= 0.0 && b >= 1.0)
+        return;
+    CVector pa, pb;
+    POSITION posA = nullptr, posB = nullptr;
+    if (!Chain_Point_At_Ratio(&pa, &posA, part, a) || !Chain_Point_At_Ratio(&pb, &posB, part, b)) {
+        part.DeleteAll();
+        return;
+    }
+    part.CutAtNearest(pa, pb, part.GetAt(posA), part.GetAt(posB));
+}
+
+}
+
+void COneAttache::AddFlank(const std::vector<CGeometrie*>& foot, bool fromEnd, double r, double z0)
+{
+    if (r < GEOM_TOL)
+        return;
+    double sum = 0.0;
+    const size_t n0 = foot.size();
+    for (size_t k = 0; k < n0 && sum < r; ++k) {
+        CGeometrie* g = foot[fromEnd ? n0 - 1 - k : k];
+        const double l = g->GetLength();
+        if (l < kTabTol)
+            continue;
+        std::unique_ptr<CGeometrie> d(g->Duplicate());
+        if (fromEnd)
+            d->Reverse();
+        const double run = std::fmin(l, r - sum);  // the part of the element the flank takes
+        if (run < l)
+            d->Extend(0, run - l);
+        int n = d->CountPoints(0.0);
+        if (n < 2)
+            n = 2;
+        CVector* pts = nullptr;
+        d->GetPoints(n, &pts);
+        double chord = 0.0;
+        for (int i = 1; pts && i < n; ++i)
+            chord += std::sqrt(pts[i].Dist2(pts[i - 1]));
+        if (chord > 0.0) {
+            // Distance from the tab's end: the element's run shared out along its chords.
+            auto zAt = [&](double along) { return z0 + (sum + run * along / chord) * m_Height / r; };
+            double along = 0.0;
+            CVector prev(pts[0].x, pts[0].y, zAt(0.0));
+            for (int i = 1; i < n; ++i) {
+                along += std::sqrt(pts[i].Dist2(pts[i - 1]));
+                const CVector p(pts[i].x, pts[i].y, zAt(along));
+                m_Outline.AddTail(new CSegment_type(prev, p));
+                prev = p;
+            }
+        }
+        std::free(pts);
+        sum += run;
+    }
+}
+
+void COneAttache::PlaceOnUsinage(COneUsinage& operation)
+{
+    // 1. and 2.
+    DeleteOutline();
+    InvalidateBox();
+    CGrElemTree* contour = operation.geometry;
+    CGeometrie* first = FirstGeom(contour);
+    if (!first)
+        return;
+    CVector start;
+    first->GetStartPoint(start.x, start.y, start.z);
+    if (CGeometrie* second = FirstGeom(operation.secondContour)) {
+        CVector s;
+        second->GetStartPoint(s.x, s.y, s.z);
+        if (s.z < start.z - kTabTol) {
+            contour = operation.secondContour;
+            start = s;
+        }
+    }
+    const double z0 = start.z;
+
+    // 3.
+    CProfile work;
+    work.SetCopyOf(*contour, false);
+    const double length = work.GetLength();
+    if (work.IsEmpty() || length < GEOM_TOL)
+        return;
+    const bool closed = work.IsOpen() == 0;
+
+    // 4.
+    m_Width = std::fabs(m_Width);
+    double rStart = 0.0, rEnd = 0.0, foot = m_Width;
+    if (!IsEqual(m_Slope, 0.0)) {
+        rStart = rEnd = m_Height * std::tan(DegToRad(m_Slope));
+        foot = std::fabs(m_Width + 2.0 * rStart);
+    }
+
+    // 5.
+    double u0 = 0.0, u1 = 1.0;
+    if (foot < length) {
+        const double h = foot / (2.0 * length);
+        u0 = m_Param - h;
+        u1 = m_Param + h;
+        if (closed) {
+            u0 -= std::floor(u0);
+            u1 -= std::floor(u1);
+        } else {
+            if (u0 < 0.0 || u0 > 1.0) {
+                u0 = u0 < 0.0 ? 0.0 : 1.0;
+                rStart = 0.0;
+            }
+            if (u1 < 0.0 || u1 > 1.0) {
+                u1 = u1 < 0.0 ? 0.0 : 1.0;
+                rEnd = 0.0;
+            }
+        }
+    }
+
+    // 6.
+    CVector q0, q1;
+    POSITION pos0 = nullptr, pos1 = nullptr;
+    if (!Chain_Point_At_Ratio(&q0, &pos0, work, u0) || !Chain_Point_At_Ratio(&q1, &pos1, work, u1))
+        return;
+    work.CutAtNearest(q0, q1, work.GetAt(pos0), work.GetAt(pos1));
+
+    // 7.
+    CProfile base;
+    base.CopyFrom(work);
+    base.SetZ(z0);
+    work.SetZ(z0 + m_Height);
+
+    // 8.
+    if (IsEqual(m_Height, 0.0)) {
+        MoveInto(m_Outline, base);
+        return;
+    }
+    // 9.
+    if (IsEqual(m_Slope, 0.0)) {
+        MoveInto(m_Outline, base);
+        MoveInto(m_Outline, work);
+        m_Outline.AddTail(new CSegment_type(CVector(q0.x, q0.y, z0), CVector(q0.x, q0.y, z0 + m_Height)));
+        m_Outline.AddTail(new CSegment_type(CVector(q1.x, q1.y, z0), CVector(q1.x, q1.y, z0 + m_Height)));
+        return;
+    }
+    // 10.
+    std::vector<CGeometrie*> footElems;
+    for (POSITION pos = base.GetHeadPosition(); pos;)
+        if (CGeometrie* g = dynamic_cast<CGeometrie*>(base.GetNext(pos)))
+            footElems.push_back(g);
+    MoveInto(m_Outline, base);
+    AddFlank(footElems, false, rStart, z0);
+    AddFlank(footElems, true, rEnd, z0);
+    const double top = work.GetLength();
+    if (top >= GEOM_TOL)
+        KeepBetween(work, rStart / top, 1.0 - rEnd / top);
+    else
+        work.DeleteAll();
+    MoveInto(m_Outline, work);
+    // 11. The working profiles delete what is left in them.
+}
+
 void COneAttache::CopyGeometry(const CGraphicElem&) {}
 
 CGraphicElem* COneAttache::Clone()
@@ -101,8 +301,11 @@ CGraphicElem* COneAttache::Clone()
     c->m_Elnum = m_Elnum;
     c->m_Param = m_Param;
     POSITION pos = m_Outline.GetHeadPosition();
-    while (pos)
-        c->m_Outline.AddTail(m_Outline.GetNext(pos)->Clone());
+    while (pos) {
+        CGraphicElem* e = m_Outline.GetNext(pos);
+        CGeometrie* g = dynamic_cast<CGeometrie*>(e);
+        c->m_Outline.AddTail(g ? g->Duplicate() : e->Clone());
+    }
     return c;
 }
 

@@ -1,14 +1,20 @@
 // A tab: a holding bridge left on a cut-out contour, drawn as its outline elements.
 #pragma once
 
+#include <vector>
+
 #include "geometry/GraphicElem.h"
 #include "geometry/GrElemTree.h"
+
+class CGeometrie;
+class COneUsinage;
 
 class COneAttache : public CGraphicElem {
     DECLARE_DYNAMIC(COneAttache)
 public:
     // Every field zero.
     COneAttache();
+    // Width and height in millimetres, slope in degrees from the vertical.
     COneAttache(double width, double height, double slope, int type);
     // Deletes the outline elements.
     ~COneAttache() override;
@@ -17,11 +23,14 @@ public:
     void CopyValues(const COneAttache& other);
     // Appends a transformed copy of every outline element to the target, in order.
     void AddOutlineCopies(CGrElemTree* target, const CMatrix44* m);
+    // Rebuilds the outline on the operation's contour: the foot on the contour, the top
+    // raised by the height and the flanks between them. No contour: no outline.
+    void PlaceOnUsinage(COneUsinage& operation);
 
     // The outline elements (owned by the tab).
     CGrElemTree& GetOutline() { return m_Outline; }
     double GetWidth() const { return m_Width; }
-    void SetWidth(double w) { m_Width = w < 0 ? 0 : w; }
+    void SetWidth(double w) { m_Width = w; }
     double GetHeight() const { return m_Height; }
     void SetHeight(double h) { m_Height = h; }
     double GetParam() const { return m_Param; }
@@ -50,6 +59,9 @@ public:
 
 private:
     void DeleteOutline();
+    // Segments of the flank that rises from the foot's start (or, fromEnd, its end) to the
+    // top over the run r.
+    void AddFlank(const std::vector<CGeometrie*>& foot, bool fromEnd, double r, double z0);
 
     CGrElemTree m_Outline;
     double m_Width;

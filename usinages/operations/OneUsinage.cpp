@@ -1,18 +1,40 @@
 #include "operations/OneUsinage.h"
 
+#include "contours/Attache.h"
+#include "geometry/GrElemTree.h"
 #include "tools/CyclesUsi.h"
 #include "tools/DefUsi.h"
 #include "tools/Tool.h"
 
 IMPLEMENT_DYNAMIC(COneUsinage, CObject)
 
-COneUsinage::COneUsinage(int groupNumber) : group(groupNumber) {}
+COneUsinage::COneUsinage(int groupNumber)
+    : group(groupNumber), secondContour(new CGrElemTree), geometry(new CGrElemTree)
+{
+}
 
 COneUsinage::~COneUsinage()
 {
     if (dependence == 0)
         delete defUsi;
     defUsi = nullptr;
+    DeleteElems(geometry);
+    delete geometry;
+    DeleteElems(secondContour);
+    delete secondContour;
+    if (tabs) {
+        for (POSITION pos = tabs->GetHeadPosition(); pos;)
+            delete tabs->GetNext(pos);
+        delete tabs;
+    }
+}
+
+void COneUsinage::ReattachTabs()
+{
+    if (!tabs)
+        return;
+    for (POSITION pos = tabs->GetHeadPosition(); pos;)
+        tabs->GetNext(pos)->PlaceOnUsinage(*this);
 }
 
 CCyclesUsi* COneUsinage::GetCycle() const

@@ -1,25 +1,32 @@
 // The base of the machining document's operations: the geometry items the user places and
-// the machinings made on them. Only the part of the class that the machining definitions
-// and the cycle records use exists so far: the group and order numbers, the strategy byte,
-// the machining definition, the tool-path update after an edit, the cycle text and the
-// optional boundary list.
+// the machinings made on them. Only the part of the class that the machining definitions,
+// the cycle records and the tabs use exists so far: the group and order numbers, the
+// strategy byte, the machining definition, the tool-path update after an edit, the cycle
+// text, the optional boundary list, the geometry list, the second contour and the tabs.
 #pragma once
 
 #include "base/CObject.h"
+#include "base/collections.h"
 #include "base/CString.h"
 #include "base/wintypes.h"
 #include "geometry/Attributes.h"
 
+class COneAttache;
 class CDefUsi;
 class CCyclesUsi;
 class CGrElemTree;
 
+// An operation's tab list.
+typedef CTypedPtrList<CPtrList, COneAttache*> CAttacheList;
+
 class COneUsinage : public CObject {
     DECLARE_DYNAMIC(COneUsinage)
 public:
+    // Owns new empty geometry and second-contour trees and no tab list.
     explicit COneUsinage(int group);
     // An independent operation deletes its machining definition; a dependent one shares
-    // the definition of the machining it repeats and deletes nothing of it.
+    // the definition of the machining it repeats and deletes nothing of it. The geometry,
+    // the second contour and the tabs are deleted with their elements.
     ~COneUsinage() override;
     COneUsinage(const COneUsinage&) = delete;
     COneUsinage& operator=(const COneUsinage&) = delete;
@@ -38,6 +45,11 @@ public:
     // The optional boundary list that some kinds carry; none by default.
     virtual CGrElemTree* GetBoundaryList() const { return nullptr; }
 
+    // The tab list, or none.
+    CAttacheList* GetTabs() const { return tabs; }
+    // Places every tab again on the geometry (after a rebuild or a read).
+    void ReattachTabs();
+
     // After an edit of the parameters: the strategy byte follows the definition's cycle
     // page, the tool path is computed again and the machining time becomes unknown.
     virtual void UpdateAfterEdit();
@@ -50,6 +62,9 @@ public:
     signed char strategy = -1;     // -1 geometry item, else the cycle page's strategy
     double time = -1.0;            // machining time, -1 not computed
     CDefUsi* defUsi = nullptr;
+    CGrElemTree* secondContour;    // the contour at the other end of the walls
+    CGrElemTree* geometry;         // the elements the operation works on, at the depth
+    CAttacheList* tabs = nullptr;  // holding bridges on the geometry, none without tabs
     CAttributes attributes;        // display attributes and frame of the operation
     BYTE ownFrame = 0;             // set: picks made in the operation take the frame of its attributes
     BYTE glListFlag = 0;           // set: the operation keeps an OpenGL display list

@@ -126,6 +126,17 @@ TEST(Attache, RecordRoundTripAndVersionOneHasNoSlope)
     EXPECT_EQ(back.GetSlope(), 15);
     EXPECT_EQ(back.GetElnum(), -1);
     EXPECT_EQ(back.GetParam(), 0.25);
+    // Values that need every digit come back exactly, and so do the bytes.
+    COneAttache fine(1.0 / 3.0, 0.1 + 0.2, 2.0 / 7.0, 0);
+    fine.SetParam(0.7000000000000001);
+    const std::string fineText = Store(fine);
+    COneAttache fineBack;
+    Load(fineBack, fineText);
+    EXPECT_EQ(fineBack.GetWidth(), 1.0 / 3.0);
+    EXPECT_EQ(fineBack.GetHeight(), 0.1 + 0.2);
+    EXPECT_EQ(fineBack.GetSlope(), 2.0 / 7.0);
+    EXPECT_EQ(fineBack.GetParam(), 0.7000000000000001);
+    EXPECT_EQ(Store(fineBack), fineText);
     COneAttache old;
     Load(old, "<one_tab>\n <tab1 type=\"0\",height=\"2\",width=\"4\",slope=\"30\"/>\n</one_tab>\n");
     EXPECT_EQ(old.GetSlope(), 0);
