@@ -177,7 +177,9 @@ void COneAttache::AddFlank(const std::vector<CGeometrie*>& foot, bool fromEnd, d
             chord += std::sqrt(pts[i].Dist2(pts[i - 1]));
         if (chord > 0.0) {
             // Distance from the tab's end: the element's run shared out along its chords.
-            auto zAt = [&](double along) { return z0 + (sum + run * along / chord) * m_Height / r; };
+            auto zAt = [&](double along) {
+                return z0 + (sum + run * along / chord) * m_Height / r;
+            };
             double along = 0.0;
             CVector prev(pts[0].x, pts[0].y, zAt(0.0));
             for (int i = 1; i < n; ++i) {
@@ -272,8 +274,9 @@ void COneAttache::PlaceOnUsinage(COneUsinage& operation)
     if (IsEqual(m_Slope, 0.0)) {
         MoveInto(m_Outline, base);
         MoveInto(m_Outline, work);
-        m_Outline.AddTail(new CSegment_type(CVector(q0.x, q0.y, z0), CVector(q0.x, q0.y, z0 + m_Height)));
-        m_Outline.AddTail(new CSegment_type(CVector(q1.x, q1.y, z0), CVector(q1.x, q1.y, z0 + m_Height)));
+        const double top = z0 + m_Height;
+        m_Outline.AddTail(new CSegment_type(CVector(q0.x, q0.y, z0), CVector(q0.x, q0.y, top)));
+        m_Outline.AddTail(new CSegment_type(CVector(q1.x, q1.y, z0), CVector(q1.x, q1.y, top)));
         return;
     }
     // 10.

@@ -33,7 +33,8 @@ void AddPath(CGrElemTree& tree, const std::vector<CVector>& pts, bool close)
 
 void AddSquare(CGrElemTree& tree, double side, double z)
 {
-    AddPath(tree, {CVector(0, 0, z), CVector(side, 0, z), CVector(side, side, z), CVector(0, side, z)},
+    AddPath(tree,
+            {CVector(0, 0, z), CVector(side, 0, z), CVector(side, side, z), CVector(0, side, z)},
             true);
 }
 
@@ -227,8 +228,8 @@ TEST(AttachePlace, SlopedFlanksRiseLinearlyOverTheRun)
     {
         TabOperation op;
         const double R = 10;
-        op.geometry->AddTail(new CArc_type(CVector(R, 0, 0), CVector(R * std::sqrt(0.5), R * std::sqrt(0.5), 0),
-                                           CVector(0, R, 0)));
+        const double h = R * std::sqrt(0.5);
+        op.geometry->AddTail(new CArc_type(CVector(R, 0, 0), CVector(h, h, 0), CVector(0, R, 0)));
         const double height = 2, slope = 60, width = 2;
         const double r = height * std::tan(slope * M_PI / 180);
         const double L = R * M_PI / 2;

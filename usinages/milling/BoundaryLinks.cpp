@@ -1,0 +1,204 @@
+#include "milling/BoundaryLinks.h"
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "contours/Profile.h"
+#include "geometry/Arc_type.h"
+#include "geometry/Chains.h"
+#include "geometry/Geometrie.h"
+#include "milling/BoundaryWalk.h"
+
+int Turn_Link_Along_Contour(POSITION* linePos, const CSweepLine& line,
+                            const CGraphicElemList& elements, CGrElemTree& link,
+                            const SweepCrossing& from, int count, int walkDirection, int side,
+                            double limit)
+{
+    const CBoundaryRun run(elements);
+    const bool noDip = side != 0;
+    const CLinkAcceptance accept = [&](const CGraphicElemList& l) {
+        if (l.IsEmpty())
+            return false;
+        double lo, hi;
+        Link_Y_Extent(l, &lo, &hi);
+        const double band = limit + GEOM_TOL;
+        if (!(std::fabs(from.y - lo) <= band && std::fabs(from.y - hi) <= band))
+            return false;
+        return noDip ? std::fabs(from.y - lo) <= GEOM_TOL : std::fabs(from.y - hi) <= GEOM_TOL;
+    };
+    return Link_Along_Run(run, linePos, line, link, from, count, walkDirection, side, true,
+                          accept);
+}
+
+namespace {
+
+struct LineRecord {
+    const SweepCrossing* record;
+    int line;  // its place among the considered lines
+};
+
+// A record is machined when no record of the scan list has its profile and element and
+// lies within 0.0005 of it.
+bool IsMachined(const CSweepLineList& scanList, const SweepCrossing& r)
+{
+    for (POSITION pos = scanList.GetHeadPosition(); pos;) {
+        const CSweepLine* line = scanList.GetNext(pos);
+        for (POSITION q = line->GetHeadPosition(); q;) {
+            const SweepCrossing* o = line->GetNext(q);
+            if (o->profile == r.profile && o->element == r.element
+                && Crossing_Dist(*o, r) <= GEOM_TOL)
+                return false;
+        }
+    }
+    return true;
+}
+
+// One way round from the candidate: the copies in walking order, ending at a machined record.
+bool AcrossOneWay(const CBoundaryRun& run, const std::vector<LineRecord>& records,
+                  const CSweepLineList& scanList, const SweepCrossing& c, bool backward,
+                  double band, CGrElemTree& path, int* flag)
+{
+    *flag = 0;
+    double lo = 999999999999.0, hi = -999999999999.0;
+    int i = c.element;
+    for (int n = 0; n < run.GetCount(); ++n, i = run.Step(i, !backward)) {
+        CGeometrie* source = run.GetAt(i);
+        std::unique_ptr<CGeometrie> copy(run.Copy(i, backward));
+        if (!copy)
+            continue;
+        // The first copy is searched whole, then starts at the candidate.
+        const bool first = path.IsEmpty();
+        std::unique_ptr<CGeometrie> whole(first ? copy->Duplicate() : nullptr);
+        if (first) {
+            copy->SetStartPoint(c.x, c.y, c.z);
+            lo = 999999999999.0;
+            hi = -999999999999.0;
+        }
+        const double prevLo = lo, prevHi = hi;
+        CGeometrie* searched = first ? whole.get() : copy.get();
+        int sameLine = -1;  // after a record dropped: only the rest of its line
+        for (const LineRecord& lr : records) {
+            if (sameLine >= 0 && lr.line != sameLine)
+                continue;
+            const SweepCrossing& r = *lr.record;
+            if (!Crossing_Is_On(*searched, r) || !IsMachined(scanList, r))
+                continue;
+            std::unique_ptr<CGeometrie> trial(copy->Duplicate());
+            trial->SetEndPoint(r.x, r.y, r.z);
+            if (trial->GetLength() > GEOM_TOL) {
+                double tlo, thi;
+                Elem_Y_Extent(*trial, &tlo, &thi);
+                if (thi - tlo > band)
+                    continue;
+            }
+            // An arc is cut only where the cut keeps to the boundary's own arc.
+            CArc_type* arc = copy->GetType() == 3 ? dynamic_cast<CArc_type*>(trial.get()) : nullptr;
+            if (arc) {
+                CVector mid;
+                arc->GetMiddlePoint(mid.x, mid.y, mid.z);
+                if (source->IsPointOn(&mid, 0, GEOM_TOL) == 0)
+                    continue;
+            }
+            copy->SetEndPoint(r.x, r.y, r.z);
+            double clo, chi;
+            Elem_Y_Extent(*copy, &clo, &chi);
+            lo = std::fmin(prevLo, clo);
+            hi = std::fmax(prevHi, chi);
+            if (hi - lo > band) {
+                // Too wide with what came before: look further along the line, on the cut copy.
+                sameLine = lr.line;
+                searched = copy.get();
+                continue;
+            }
+            *flag = lr.line >= 1 ? 1 : 0;
+            path.AddTail(copy.release());
+            return true;
+        }
+        double clo, chi;
+        Elem_Y_Extent(*copy, &clo, &chi);
+        lo = std::fmin(prevLo, clo);
+        hi = std::fmax(prevHi, chi);
+        path.AddTail(copy.release());
+        if (hi - lo > band)
+            break;
+    }
+    DeleteElems(&path);
+    return false;
+}
+
+}
+
+bool Turn_Link_Across(const CSweepLineList& allLines, const CSweepLineList& scanList,
+                      const SweepCrossing& candidate, CGrElemTree& link,
+                      const CGraphicElemList& elements, int* outFlag, BYTE firstDirection,
+                      double limit)
+{
+    link.RemoveAll();
+    if (outFlag)
+        *outFlag = 0;
+    const CBoundaryRun run(elements);
+    if (!run.IsIndex(candidate.element))
+        return false;
+
+    // The candidate's own line, and the lines around it.
+    POSITION own = nullptr;
+    for (POSITION pos = allLines.GetHeadPosition(); pos && !own;) {
+        const POSITION here = pos;
+        const CSweepLine* line = allLines.GetNext(pos);
+        for (POSITION q = line->GetHeadPosition(); q;) {
+            const SweepCrossing* r = line->GetNext(q);
+            if (r->profile == candidate.profile && r->element == candidate.element
+                && Crossing_Dist(*r, candidate) <= GEOM_TOL) {
+                own = here;
+                break;
+            }
+        }
+    }
+    if (!own)
+        return false;
+    std::vector<const CSweepLine*> lines;
+    POSITION before = own, after = own;
+    allLines.GetPrev(before);
+    allLines.GetNext(after);
+    if (before)
+        lines.push_back(allLines.GetAt(before));
+    lines.push_back(allLines.GetAt(own));
+    if (after)
+        lines.push_back(allLines.GetAt(after));
+    if (lines.size() == 3 && !lines[2]->IsEmpty()
+        && std::fabs(std::fabs(candidate.y) - std::fabs(lines[2]->GetHead()->y) - GEOM_TOL) > limit)
+        lines[2] = allLines.GetTail();
+    const double band = limit - GEOM_TOL;
+
+    CGrElemTree paths[2];
+    int flags[2] = {0, 0};
+    bool found[2] = {false, false};
+    for (int d = 0; d < 2; ++d) {
+        const bool backward = (firstDirection != 0) == (d == 0);
+        // Records in search order: the lines in turn, each from its head going forward.
+        std::vector<LineRecord> records;
+        for (size_t k = 0; k < lines.size(); ++k) {
+            const CSweepLine* line = lines[k];
+            for (POSITION q = backward ? line->GetTailPosition() : line->GetHeadPosition(); q;)
+                records.push_back(
+                    {backward ? line->GetPrev(q) : line->GetNext(q), static_cast<int>(k)});
+        }
+        found[d] =
+            AcrossOneWay(run, records, scanList, candidate, backward, band, paths[d], &flags[d]);
+    }
+    int kept = -1;
+    if (found[0] && found[1])
+        kept = Chain_Elems_Length(paths[0]) + 5e-7 < Chain_Elems_Length(paths[1]) ? 0 : 1;
+    else if (found[0] || found[1])
+        kept = found[0] ? 0 : 1;
+    if (kept < 0)
+        return false;
+    DeleteElems(&paths[1 - kept]);
+    link.AddTailList(&paths[kept]);
+    paths[kept].RemoveAll();
+    Elems_Reverse(link, 0, link.GetCount(), true);
+    if (outFlag)
+        *outFlag = flags[kept];
+    return true;
+}
