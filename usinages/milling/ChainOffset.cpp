@@ -273,9 +273,16 @@ BYTE ChainOffsetWalk::Join(CGeometrie* a, CGeometrie* b, const CVector& r, BYTE 
 {
     if (!a || !b || a == b)
         return 0;
-    if (m_Plan)
-        return a->NearestIntersectionXY(*b, r.x, r.y, r.z, mode);
-    return a->NearestIntersection(b, r.x, r.y, r.z, mode);
+    if (!m_Plan)
+        return a->NearestIntersection(b, r.x, r.y, r.z, mode);
+    const CVector aEnd = EndOf(a), bStart = StartOf(b);
+    const BYTE result = a->NearestIntersectionXY(*b, r.x, r.y, r.z, mode);
+    // The plan form answers 0 for a point beyond both elements, yet mode 0 has joined them
+    // there (extensions that meet): that is a join here.
+    if (result == 0 && mode == TRIM_ANY && (EndOf(a).Dist(aEnd) > 0.0 || StartOf(b).Dist(bStart) > 0.0)
+        && EndOf(a).DistXY(StartOf(b)) < GEOM_TOL)
+        return 1;
+    return result;
 }
 
 bool ChainOffsetWalk::Intersect(CGeometrie* a, CGeometrie* b) const
