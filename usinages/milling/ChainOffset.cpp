@@ -93,8 +93,6 @@ public:
             m_Source.push_back(dynamic_cast<CGeometrie*>(chain.GetNext(pos)));
     }
 
-    ~ChainOffsetWalk() = default;
-
     void Run();
     // Writes one distance per output element, then zeros up to twice the element count.
     void WriteDistances(CDoubleArray& distances) const;
@@ -136,6 +134,9 @@ private:
     void UseArc(CArc_type* arc, CGeometrie* e, CGeometrie* o, bool fromPrevious,
                 const CVector& anchor, double g, bool inOutput);
     void Trim(CGeometrie* o, CVector anchor, bool outer);
+    // At the closing joint: drops the swallowed first offsets and trims the last offset with
+    // the next one instead.
+    void DropSwallowedFirst();
 
     CGrElemTree* m_Out;
     const CDoubleArray& m_Distances;
@@ -152,20 +153,28 @@ private:
     // closing corner in the first step of a closed chain.
     CGeometrie* m_FirstOffset = nullptr;
     CArc_type* m_ClosingArc = nullptr;
+    // The first offset was swallowed by a corner: the next offset appended takes its place.
+    bool m_FirstLost = false;
     bool m_FirstStep = false;
+    // Set by a trim that found the current offset swallowed by its corner, with the corner
+    // kind of that trim.
+    bool m_Swallowed = false;
+    bool m_SwallowedOuter = false;
 };
 
 CGeometrie* ChainOffsetWalk::SourceOf(CGeometrie* e) const
 {
-    for (const Item& it : m_Items)
-        if (it.elem == e)
-            return it.source;
+    // Asked for the last elements: search from the end.
+    for (auto it = m_Items.rbegin(); it != m_Items.rend(); ++it)
+        if (it->elem == e)
+            return it->source;
     return e;
 }
 
 void ChainOffsetWalk::Append(CGeometrie* e, CGeometrie* source, double distance)
 {
-    m_Out->AddTail(e);
+    // Indexed once the walk has finished trimming.
+    m_Out->CGraphicElemList::AddTail(e);
     m_Items.push_back(Item{e, source, distance});
 }
 
@@ -175,12 +184,14 @@ void ChainOffsetWalk::DeleteItem(CGeometrie* e)
         if (it->elem != e)
             continue;
         if (e == m_Items.back().elem)
-            m_Out->RemoveTail();
+            m_Out->CGraphicElemList::RemoveTail();
         else
-            m_Out->RemoveAt(m_Out->Find(e));
+            m_Out->CGraphicElemList::RemoveAt(m_Out->Find(e));
         m_Items.erase(it);
-        if (e == m_FirstOffset)
+        if (e == m_FirstOffset) {
             m_FirstOffset = nullptr;
+            m_FirstLost = true;
+        }
         if (e == m_ClosingArc)
             m_ClosingArc = nullptr;
         delete e;
@@ -249,7 +260,8 @@ signed char ChainOffsetWalk::Turn(CGeometrie* p, CGeometrie* e, CGeometrie* o, d
             turn = 0;
             *angle = 0.0;
         }
-        const bool foldsOnto = EndOf(p).DistXY(StartOf(e)) <= GEOM_TOL && std::fabs(*angle) < TURN_TOL;
+        const bool foldsOnto =
+            EndOf(p).DistXY(StartOf(e)) <= GEOM_TOL && std::fabs(*angle) < TURN_TOL;
         if (o && turn == 0 && !foldsOnto)
             turn = ChordTurnXY(p, e);
         return turn;
@@ -279,8 +291,8 @@ BYTE ChainOffsetWalk::Join(CGeometrie* a, CGeometrie* b, const CVector& r, BYTE 
     const BYTE result = a->NearestIntersectionXY(*b, r.x, r.y, r.z, mode);
     // The plan form answers 0 for a point beyond both elements, yet mode 0 has joined them
     // there (extensions that meet): that is a join here.
-    if (result == 0 && mode == TRIM_ANY && (EndOf(a).Dist(aEnd) > 0.0 || StartOf(b).Dist(bStart) > 0.0)
-        && EndOf(a).DistXY(StartOf(b)) < GEOM_TOL)
+    const bool moved = EndOf(a).Dist(aEnd) > 0.0 || StartOf(b).Dist(bStart) > 0.0;
+    if (result == 0 && mode == TRIM_ANY && moved && EndOf(a).DistXY(StartOf(b)) < GEOM_TOL)
         return 1;
     return result;
 }
@@ -342,19 +354,32 @@ void ChainOffsetWalk::Run()
                 m_FirstOffset = o;
         }
 
+        m_Swallowed = false;
         if (p && e && p != e && Touch(p, e) && zeroRun <= 2)
             Joint(p, e, o, wrap);
+        if (m_Swallowed && wrap) {
+            DropSwallowedFirst();
+        } else if (m_Swallowed) {
+            // Its corner is closed by the next joint, from the previous offset.
+            delete o;
+            o = nullptr;
+            if (m_H == 0)
+                m_FirstOffset = nullptr;
+        }
 
         if (!wrap && o) {
             const double next = m_H + 1 < n ? D(m_H + 1) : D(0);
             Append(o, e, std::min(std::fabs(dh), std::fabs(next)));
+            if (m_FirstLost) {
+                m_FirstOffset = o;
+                m_FirstLost = false;
+            }
         }
         p = e;
         m_L = m_H;
     }
-    // The trims changed elements that are already indexed.
     for (const Item& it : m_Items)
-        m_Out->ReindexElem(it.elem);
+        m_Out->IndexElem(it.elem);
 }
 
 void ChainOffsetWalk::Joint(CGeometrie* p, CGeometrie* e, CGeometrie* o, bool wrap)
@@ -458,11 +483,10 @@ void ChainOffsetWalk::RoundingArc(CGeometrie* p, CGeometrie* e, CGeometrie* o, d
         return;
     }
     if (wrap) {
+        // The closing corner was rounded in the first step (at the head of the output).
         delete arc;
-        CArc_type* head = m_Items.empty() ? nullptr : dynamic_cast<CArc_type*>(m_Items.front().elem);
-        if (!head || head->GetFilletMark() != ROUNDING_ARC_FLAG)
-            return;
-        UseArc(head, e, o, fromPrevious, anchor, g, true);
+        if (m_ClosingArc)
+            UseArc(m_ClosingArc, e, o, fromPrevious, anchor, g, true);
         return;
     }
     const bool pending = s.Dist(t) > GEOM_TOL && (IsEqual(dl, dh) || angle > MIN_UNEQUAL_ARC_ANGLE);
@@ -510,7 +534,7 @@ void ChainOffsetWalk::Trim(CGeometrie* o, CVector anchor, bool outer)
         CGeometrie* l = Last();
         if (!l || !o || l == o)
             return;
-        bool swallowed = false;
+        bool swallowed = false, oSwallowed = false;
         {
             std::unique_ptr<CGeometrie> lc(l->Duplicate()), oc(o->Duplicate());
             if (Join(lc.get(), oc.get(), anchor, TRIM_ANY) == 1) {
@@ -520,15 +544,20 @@ void ChainOffsetWalk::Trim(CGeometrie* o, CVector anchor, bool outer)
                     InheritJoinMark(l, o);
                 } else {
                     swallowed = RunsAgainst(SourceOf(l), lc.get());
+                    oSwallowed = RunsAgainst(o, oc.get());
                 }
             }
         }
         // An element swallowed by the corner shows when the trim reverses it.
         if (Join(l, o, anchor, TRIM_ON_BOTH) != 1) {
-            // Lines that cross beyond the previous element only: it goes, and the one before
-            // it is trimmed instead (otherwise the chain would stay open there).
-            if (!swallowed)
+            // No crossing on both: a swallowed previous offset goes and the one before it is
+            // trimmed instead; a swallowed current one is dropped by the caller. Otherwise
+            // the chain would stay open here.
+            if (!swallowed) {
+                m_Swallowed = oSwallowed;
+                m_SwallowedOuter = outer;
                 return;
+            }
             DeleteLast();
             if (CGeometrie* nl = Last())
                 anchor = EndOf(nl);
@@ -553,6 +582,22 @@ void ChainOffsetWalk::Trim(CGeometrie* o, CVector anchor, bool outer)
         o->CopyGeometry(*before);
         if (CGeometrie* nl = Last())
             anchor = EndOf(nl);
+    }
+}
+
+void ChainOffsetWalk::DropSwallowedFirst()
+{
+    while (m_Swallowed && m_FirstOffset && m_FirstOffset != Last()) {
+        DeleteItem(m_FirstOffset);
+        // A rounding arc of the closing corner has no corner left either.
+        if (m_ClosingArc && m_ClosingArc != Last())
+            DeleteItem(m_ClosingArc);
+        if (m_Items.size() < 2)
+            return;
+        m_FirstOffset = m_Items.front().elem;
+        m_FirstLost = false;
+        m_Swallowed = false;
+        Trim(m_FirstOffset, StartOf(m_FirstOffset), m_SwallowedOuter);
     }
 }
 

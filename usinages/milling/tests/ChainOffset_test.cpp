@@ -106,6 +106,11 @@ TEST_F(OffsetTest, SquareSharpCornersAndInwardTrim)
         }
         const double area = (hi - lo) * (hi - lo);
         EXPECT_NEAR(ChainSignedArea(out), c.ccw ? area : -area, 1e-6);
+        // Indexed at their trimmed boxes: only the bottom side near its right end.
+        std::vector<CGraphicElem*> found;
+        EXPECT_EQ(out.Search(CVector(hi - 1.5, lo - 0.2, -1), CVector(hi - 0.5, lo + 0.2, 1),
+                             &found),
+                  1);
     }
 }
 

@@ -85,7 +85,8 @@ TEST_F(OffsetSetTest, ClosureIsDecidedAtTheTolerance)
         SCOPED_TRACE(gap);
         COffsetSet set;
         OwnedTree chain;
-        AddPolygon(chain, {CVector(0, 0, 0), CVector(10, 0, 0), CVector(10, 10, 0), CVector(gap, 0, 0)},
+        AddPolygon(chain,
+                   {CVector(0, 0, 0), CVector(10, 0, 0), CVector(10, 10, 0), CVector(gap, 0, 0)},
                    false);
         set.AddChain(chain, 0, 0, 0);
         ASSERT_EQ(set.profileCount, 1);
@@ -127,7 +128,8 @@ TEST_F(OffsetSetTest, RangesCountElementsAsTheSourceHasThem)
         int first, wanted, expected;
     };
     // Three units from the head: the segment, the polyline (3 segments), the spline (k).
-    const Case cases[] = {{0, 3, 1 + 3 + k}, {0, 2, 1 + 3}, {1, 1, 3}, {3, 1, k}, {0, 0, 1 + 3 + k + 1}};
+    const Case cases[] = {
+        {0, 3, 1 + 3 + k}, {0, 2, 1 + 3}, {1, 1, 3}, {3, 1, k}, {0, 0, 1 + 3 + k + 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.first << " " << c.wanted);
         COffsetSet set;
