@@ -1,0 +1,636 @@
+#include "milling/ChainOffset.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "geometry/Arc_type.h"
+#include "geometry/DoubleArray.h"
+#include "geometry/ElemJoin.h"
+#include "geometry/Intersect.h"
+#include "geometry/Segment_type.h"
+
+namespace {
+
+constexpr double TURN_TOL = 5e-05;
+// Rounding arcs shorter in chord or lower in sagitta are not made.
+constexpr double MIN_ARC_CHORD = 0.1;
+constexpr double MIN_ARC_SAGITTA = 0.02;
+// A rounding arc of different distances is kept only beyond this interior angle.
+constexpr double MIN_UNEQUAL_ARC_ANGLE = 1.5707463267948965;
+// Rounding arcs carry this corner flag.
+constexpr BYTE ROUNDING_ARC_FLAG = 2;
+// Role marks.
+constexpr int MARK_JOIN = 1;
+constexpr int MARK_FLIPPED = 2;
+// Trim modes of CGeometrie::NearestIntersection.
+constexpr BYTE TRIM_ANY = 0;
+constexpr BYTE TRIM_ON_BOTH = 1;
+constexpr BYTE TRIM_ON_THIS = 4;
+constexpr BYTE TRIM_ON_OTHER = 5;
+
+CVector StartOf(CGeometrie* e)
+{
+    return Elem_StartPoint(*e);
+}
+
+CVector EndOf(CGeometrie* e)
+{
+    return Elem_EndPoint(*e);
+}
+
+// Unit directions of travel at the end and at the start of an element.
+CVector EndDirection(CGeometrie* e)
+{
+    CVector d(0, 0, 0);
+    e->GetEndDirection(d.x, d.y, d.z);
+    return d;
+}
+
+CVector StartTravel(CGeometrie* e)
+{
+    return Elem_StartDirection(*e) * -1.0;
+}
+
+// The direction turned a quarter to the right in XY, with length g (signed).
+CVector RightOf(const CVector& d, double g)
+{
+    CVector r = d.Cross(CVector(0, 0, 1));
+    r.SetLength(g);
+    return r;
+}
+
+bool IsArc(CGeometrie* e)
+{
+    return e && e->GetType() == 3;
+}
+
+bool RunsAgainst(CGeometrie* first, CGeometrie* second)
+{
+    return Elem_RunsOpposite(*first, *second);
+}
+
+// A copy on the XY plane: flat elements keep their shape, others are projected.
+std::unique_ptr<CGeometrie> FlatCopy(CGeometrie* e)
+{
+    std::unique_ptr<CGeometrie> c(e->IsFlat() ? e->Duplicate() : e->DuplicateFlat());
+    if (c && e->IsFlat())
+        c->SetZ(0.0);
+    return c;
+}
+
+// The offset of one chain: the walk over its elements with the joint treatment at every
+// corner. The work state follows the output element by element.
+class ChainOffsetWalk {
+public:
+    ChainOffsetWalk(const CGraphicElemList& chain, CGrElemTree* out, int n,
+                    const CDoubleArray& distances, bool open, double cornerLimit, bool plan)
+        : m_Out(out), m_Distances(distances), m_Open(open), m_Limit(cornerLimit), m_Plan(plan)
+    {
+        POSITION pos = chain.GetHeadPosition();
+        for (int i = 0; i < n && pos; ++i)
+            m_Source.push_back(dynamic_cast<CGeometrie*>(chain.GetNext(pos)));
+    }
+
+    void Run();
+    // Writes one distance per output element, then zeros up to twice the element count.
+    void WriteDistances(CDoubleArray& distances) const;
+
+private:
+    struct Item {
+        CGeometrie* elem;    // in the output
+        CGeometrie* source;  // the source element, or the element itself for joining segments
+        double distance;
+    };
+
+    int Count() const { return static_cast<int>(m_Source.size()); }
+    double D(int i) const
+    {
+        return i >= 0 && i < m_Distances.GetCount() ? m_Distances.ElementAt(i) : 0.0;
+    }
+    CGeometrie* Last() const { return m_Items.empty() ? nullptr : m_Items.back().elem; }
+    CGeometrie* SourceOf(CGeometrie* e) const;
+
+    void Append(CGeometrie* e, CGeometrie* source, double distance);
+    // Takes the last output element off the output and deletes it.
+    void DeleteLast();
+    // Takes an output element off the output and deletes it.
+    void DeleteItem(CGeometrie* e);
+    void AppendJoin(const CVector& from, const CVector& to, int mark);
+    double JoinDistance() const;
+
+    bool Touch(CGeometrie* p, CGeometrie* e) const;
+    signed char Turn(CGeometrie* p, CGeometrie* e, CGeometrie* o, double* angle) const;
+    signed char ChordTurnXY(CGeometrie* p, CGeometrie* e) const;
+    // Joins a's end and b's start at their intersection nearest to r (plan view for 3D).
+    BYTE Join(CGeometrie* a, CGeometrie* b, const CVector& r, BYTE mode) const;
+    bool Intersect(CGeometrie* a, CGeometrie* b) const;
+    void InheritJoinMark(CGeometrie* l, CGeometrie* o) const;
+
+    void Joint(CGeometrie* p, CGeometrie* e, CGeometrie* o, bool wrap);
+    void TangentJoint(CGeometrie* e, CGeometrie* o);
+    void RoundingArc(CGeometrie* p, CGeometrie* e, CGeometrie* o, double angle, bool wrap);
+    void UseArc(CArc_type* arc, CGeometrie* e, CGeometrie* o, bool fromPrevious,
+                const CVector& anchor, double g, bool inOutput);
+    void Trim(CGeometrie* o, CVector anchor, bool outer);
+    // At the closing joint: drops the swallowed first offsets and trims the last offset with
+    // the next one instead.
+    void DropSwallowedFirst();
+
+    CGrElemTree* m_Out;
+    const CDoubleArray& m_Distances;
+    const bool m_Open;
+    const double m_Limit;
+    const bool m_Plan;
+    std::vector<CGeometrie*> m_Source;
+    std::vector<Item> m_Items;
+    // Index of the current element and of the previous one, side of the offset at the joint.
+    int m_H = 0;
+    int m_L = 0;
+    int m_Side = 1;
+    // The first offset element while it is in the output, and the rounding arc made at the
+    // closing corner in the first step of a closed chain.
+    CGeometrie* m_FirstOffset = nullptr;
+    CArc_type* m_ClosingArc = nullptr;
+    // The first offset was swallowed by a corner: the next offset appended takes its place.
+    bool m_FirstLost = false;
+    bool m_FirstStep = false;
+    // Set by a trim that found the current offset swallowed by its corner, with the corner
+    // kind of that trim.
+    bool m_Swallowed = false;
+    bool m_SwallowedOuter = false;
+};
+
+CGeometrie* ChainOffsetWalk::SourceOf(CGeometrie* e) const
+{
+    // Asked for the last elements: search from the end.
+    for (auto it = m_Items.rbegin(); it != m_Items.rend(); ++it)
+        if (it->elem == e)
+            return it->source;
+    return e;
+}
+
+void ChainOffsetWalk::Append(CGeometrie* e, CGeometrie* source, double distance)
+{
+    // Indexed once the walk has finished trimming.
+    m_Out->CGraphicElemList::AddTail(e);
+    m_Items.push_back(Item{e, source, distance});
+}
+
+void ChainOffsetWalk::DeleteItem(CGeometrie* e)
+{
+    for (auto it = m_Items.begin(); it != m_Items.end(); ++it) {
+        if (it->elem != e)
+            continue;
+        if (e == m_Items.back().elem)
+            m_Out->CGraphicElemList::RemoveTail();
+        else
+            m_Out->CGraphicElemList::RemoveAt(m_Out->Find(e));
+        m_Items.erase(it);
+        if (e == m_FirstOffset) {
+            m_FirstOffset = nullptr;
+            m_FirstLost = true;
+        }
+        if (e == m_ClosingArc)
+            m_ClosingArc = nullptr;
+        delete e;
+        return;
+    }
+}
+
+void ChainOffsetWalk::DeleteLast()
+{
+    if (CGeometrie* l = Last())
+        DeleteItem(l);
+}
+
+double ChainOffsetWalk::JoinDistance() const
+{
+    const int n = Count();
+    if (m_H == 0 || m_H >= n)
+        return std::min(std::fabs(D(n - 1)), std::fabs(D(0)));
+    return std::min(std::fabs(D(m_H - 1)), std::fabs(D(m_H)));
+}
+
+void ChainOffsetWalk::AppendJoin(const CVector& from, const CVector& to, int mark)
+{
+    CSegment_type* s = new CSegment_type(from, to);
+    if (!m_Plan)
+        s->SetRole(mark);
+    Append(s, s, JoinDistance());
+}
+
+bool ChainOffsetWalk::Touch(CGeometrie* p, CGeometrie* e) const
+{
+    const CVector a = EndOf(p), b = StartOf(e);
+    if (m_Plan)
+        return a.DistXY(b) <= GEOM_TOL;
+    return a.Dist2XY(b) < GEOM_TOL2;
+}
+
+signed char ChainOffsetWalk::ChordTurnXY(CGeometrie* p, CGeometrie* e) const
+{
+    // An arc stands for its chord at the joint: the last two of ten points for the previous
+    // element, the first two for the next one.
+    CVector pts[10];
+    std::unique_ptr<CGeometrie> a, b;
+    if (IsArc(p)) {
+        static_cast<CArc_type*>(p)->FillPoints(pts, 10);
+        a = std::make_unique<CSegment_type>(pts[8], pts[9]);
+    } else {
+        a.reset(p->Duplicate());
+    }
+    if (IsArc(e)) {
+        static_cast<CArc_type*>(e)->FillPoints(pts, 10);
+        b = std::make_unique<CSegment_type>(pts[0], pts[1]);
+    } else {
+        b.reset(e->Duplicate());
+    }
+    return a->GetTurnDirection(*b);
+}
+
+signed char ChainOffsetWalk::Turn(CGeometrie* p, CGeometrie* e, CGeometrie* o, double* angle) const
+{
+    signed char turn = p->GetCornerTurn(*e, angle);
+    if (m_Plan) {
+        CVector* pts = nullptr;
+        if ((IsArc(p) || IsArc(e)) && p->GetType() <= 3 && e->GetType() <= 3
+            && Elem_Intersect_Alt(*p, *e, &pts) == 1) {
+            turn = 0;
+            *angle = 0.0;
+        }
+        const bool foldsOnto =
+            EndOf(p).DistXY(StartOf(e)) <= GEOM_TOL && std::fabs(*angle) < TURN_TOL;
+        if (o && turn == 0 && !foldsOnto)
+            turn = ChordTurnXY(p, e);
+        return turn;
+    }
+    if (turn == 0 && *angle < GEOM_TOL) {
+        const signed char chord = Elem_TurnDirection(*p, *e);
+        if (chord != 0 && chord == m_Side)
+            turn = chord;
+    }
+    if (o && turn == 0 && std::fabs(*angle) >= TURN_TOL)
+        turn = Elem_TurnDirection(*p, *e);
+    CVector* pts = nullptr;
+    if ((IsArc(p) || IsArc(e)) && Elem_Intersect(*p, *e, &pts) == 1) {
+        const signed char t = p->GetTurnDirection(*e);
+        turn = t == m_Side ? t : 0;
+    }
+    return turn;
+}
+
+BYTE ChainOffsetWalk::Join(CGeometrie* a, CGeometrie* b, const CVector& r, BYTE mode) const
+{
+    if (!a || !b || a == b)
+        return 0;
+    if (!m_Plan)
+        return a->NearestIntersection(b, r.x, r.y, r.z, mode);
+    const CVector aEnd = EndOf(a), bStart = StartOf(b);
+    const BYTE result = a->NearestIntersectionXY(*b, r.x, r.y, r.z, mode);
+    // The plan form answers 0 for a point beyond both elements, yet mode 0 has joined them
+    // there (extensions that meet): that is a join here.
+    const bool moved = EndOf(a).Dist(aEnd) > 0.0 || StartOf(b).Dist(bStart) > 0.0;
+    if (result == 0 && mode == TRIM_ANY && moved && EndOf(a).DistXY(StartOf(b)) < GEOM_TOL)
+        return 1;
+    return result;
+}
+
+bool ChainOffsetWalk::Intersect(CGeometrie* a, CGeometrie* b) const
+{
+    CVector* pts = nullptr;
+    if (!m_Plan)
+        return Elem_Intersect(*a, *b, &pts) > 0;
+    std::unique_ptr<CGeometrie> fa = FlatCopy(a), fb = FlatCopy(b);
+    return fa && fb && Elem_Intersect(*fa, *fb, &pts) > 0;
+}
+
+void ChainOffsetWalk::InheritJoinMark(CGeometrie* l, CGeometrie* o) const
+{
+    if (!m_Plan && l->GetMark() == MARK_JOIN)
+        o->SetRole(MARK_JOIN);
+}
+
+void ChainOffsetWalk::Run()
+{
+    const int n = Count();
+    if (n == 0)
+        return;
+    CGeometrie* p = nullptr;
+    m_L = 0;
+    if (!m_Open) {
+        p = m_Source[n - 1];
+        m_L = n - 1;
+    }
+    int zeroRun = 2;
+    const int steps = m_Open ? n : n + 1;
+    for (int step = 0; step < steps; ++step) {
+        const bool wrap = step == n;
+        m_H = wrap ? 0 : step;
+        m_FirstStep = step == 0 && !m_Open;
+        CGeometrie* e = m_Source[m_H];
+        const double dh = D(m_H), dl = D(m_L);
+        m_Side = (dh > 0.0 || dl > 0.0) ? 1 : -1;
+        if (std::fabs(dl - dh) < GEOM_TOL && std::fabs(dh) < GEOM_TOL)
+            ++zeroRun;
+        else
+            zeroRun = 0;
+
+        CGeometrie* o = nullptr;
+        if (wrap) {
+            o = m_FirstOffset;
+        } else if (e) {
+            o = e->Duplicate();
+            if (!o->Offset(dh, m_Plan ? 0 : 1)) {
+                delete o;
+                o = nullptr;
+            } else if (!m_Plan && IsArc(e)
+                       && Sign(static_cast<CArc_type*>(o)->GetRadius())
+                              != Sign(static_cast<CArc_type*>(e)->GetRadius())) {
+                o->SetRole(MARK_FLIPPED);
+            }
+            if (m_H == 0)
+                m_FirstOffset = o;
+        }
+
+        m_Swallowed = false;
+        if (p && e && p != e && Touch(p, e) && zeroRun <= 2)
+            Joint(p, e, o, wrap);
+        if (m_Swallowed && wrap) {
+            DropSwallowedFirst();
+        } else if (m_Swallowed) {
+            // Its corner is closed by the next joint, from the previous offset.
+            delete o;
+            o = nullptr;
+            if (m_H == 0)
+                m_FirstOffset = nullptr;
+        }
+
+        if (!wrap && o) {
+            const double next = m_H + 1 < n ? D(m_H + 1) : D(0);
+            Append(o, e, std::min(std::fabs(dh), std::fabs(next)));
+            if (m_FirstLost) {
+                m_FirstOffset = o;
+                m_FirstLost = false;
+            }
+        }
+        p = e;
+        m_L = m_H;
+    }
+    for (const Item& it : m_Items)
+        m_Out->IndexElem(it.elem);
+}
+
+void ChainOffsetWalk::Joint(CGeometrie* p, CGeometrie* e, CGeometrie* o, bool wrap)
+{
+    double angle = 0.0;
+    const signed char turn = Turn(p, e, o, &angle);
+    if (o && turn == 0) {
+        TangentJoint(e, o);
+        return;
+    }
+    if (turn == 0) {
+        RoundingArc(p, e, o, angle, wrap);
+        return;
+    }
+    const bool outer = turn == m_Side;
+    if (!outer) {
+        if (o)
+            Trim(o, StartOf(o), false);
+        return;
+    }
+    if (angle <= m_Limit) {
+        RoundingArc(p, e, o, angle, wrap);
+        return;
+    }
+    CGeometrie* l = Last();
+    if (l && o && Intersect(l, o)) {
+        Trim(o, StartOf(o), true);
+        // The first step of a closed chain had no previous offset to extend and rounded the
+        // closing corner; now that the neighbours meet, that arc goes.
+        CGeometrie* last = Last();
+        if (wrap && m_ClosingArc && last && last != m_ClosingArc
+            && EndOf(last).DistXY(StartOf(o)) < GEOM_TOL)
+            DeleteItem(m_ClosingArc);
+        return;
+    }
+    RoundingArc(p, e, o, angle, wrap);
+}
+
+void ChainOffsetWalk::TangentJoint(CGeometrie* e, CGeometrie* o)
+{
+    CGeometrie* l = Last();
+    if (!IsEqual(D(m_L), D(m_H))) {
+        if (l && EndOf(l).DistXY(StartOf(o)) > GEOM_TOL)
+            AppendJoin(EndOf(l), StartOf(o), 0);
+        return;
+    }
+    if (l && EndOf(l).Dist2XY(StartOf(o)) >= GEOM_TOL2) {
+        std::unique_ptr<CGeometrie> lc(l->Duplicate()), oc(o->Duplicate());
+        if (Join(lc.get(), oc.get(), EndOf(l), TRIM_ANY) == 1) {
+            if (!RunsAgainst(o, oc.get()) && !RunsAgainst(l, lc.get())) {
+                l->CopyGeometry(*lc);
+                o->CopyGeometry(*oc);
+            } else {
+                AppendJoin(EndOf(l), StartOf(o), MARK_JOIN);
+            }
+        }
+    }
+    // Offsets that now run against their source are dropped, the one before is joined on.
+    const CVector back = StartOf(e);
+    while ((l = Last()) && l != o && RunsAgainst(SourceOf(l), l)) {
+        DeleteLast();
+        l = Last();
+        if (!l || l == o || Join(l, o, back, TRIM_ON_BOTH) != 1)
+            break;
+    }
+}
+
+void ChainOffsetWalk::RoundingArc(CGeometrie* p, CGeometrie* e, CGeometrie* o, double angle,
+                                  bool wrap)
+{
+    const double dh = D(m_H), dl = D(m_L);
+    CGeometrie* l = Last();
+    CVector c = StartOf(e);
+    const CVector pe = EndOf(p);
+    if (c.Dist(pe) > GEOM_TOL)
+        c = (c + pe) * 0.5;
+    // Anchor at the end of the previous offset when that is missing.
+    auto previousEnd = [&]() {
+        if (l)
+            return EndOf(l);
+        return m_FirstOffset ? EndOf(m_FirstOffset) : c;
+    };
+    double g = dh;
+    CVector anchor = o ? StartOf(o) : previousEnd();
+    bool fromPrevious = false;
+    if (std::fabs(dh) < std::fabs(dl)) {
+        g = dl;
+        anchor = previousEnd();
+        fromPrevious = true;
+    }
+    if (std::fabs(g) < GEOM_TOL) {
+        Trim(o, anchor, true);
+        return;
+    }
+    const CVector s = c + RightOf(EndDirection(p), g);
+    const CVector t = c + RightOf(StartTravel(e), g);
+    CArc_type* arc = new CArc_type(s, t, static_cast<signed char>(m_Side), c);
+    if (s.Dist(t) < MIN_ARC_CHORD || (!m_Plan && arc->GetSagitta() < MIN_ARC_SAGITTA)) {
+        delete arc;
+        Trim(o, anchor, true);
+        return;
+    }
+    if (wrap) {
+        // The closing corner was rounded in the first step (at the head of the output).
+        delete arc;
+        if (m_ClosingArc)
+            UseArc(m_ClosingArc, e, o, fromPrevious, anchor, g, true);
+        return;
+    }
+    const bool pending = s.Dist(t) > GEOM_TOL && (IsEqual(dl, dh) || angle > MIN_UNEQUAL_ARC_ANGLE);
+    if (!pending || arc->GetLength() < GEOM_TOL) {
+        delete arc;
+        if (l && o && Join(l, o, StartOf(e), TRIM_ANY) != 1 && EndOf(l).Dist(StartOf(o)) > GEOM_TOL)
+            AppendJoin(EndOf(l), StartOf(o), MARK_JOIN);
+        return;
+    }
+    UseArc(arc, e, o, fromPrevious, anchor, g, false);
+}
+
+void ChainOffsetWalk::UseArc(CArc_type* arc, CGeometrie* e, CGeometrie* o, bool fromPrevious,
+                             const CVector& anchor, double g, bool inOutput)
+{
+    arc->SetFilletMark(ROUNDING_ARC_FLAG);
+    CGeometrie* l = Last();
+    if (l == arc)
+        l = nullptr;
+    if (!IsEqual(D(m_L), D(m_H))) {
+        const BYTE r = fromPrevious ? Join(arc, o, anchor, TRIM_ON_THIS)
+                                    : Join(l, arc, anchor, TRIM_ON_OTHER);
+        if (r == 2 || arc->GetLength() < GEOM_TOL) {
+            Join(l, o, anchor, TRIM_ANY);
+            if (inOutput)
+                DeleteItem(arc);
+            else
+                delete arc;
+            return;
+        }
+        if (r == 0)
+            Join(l, arc, anchor, TRIM_ANY);
+    }
+    if (!inOutput) {
+        Append(arc, e, std::fabs(g));
+        if (m_FirstStep)
+            m_ClosingArc = arc;
+    }
+}
+
+void ChainOffsetWalk::Trim(CGeometrie* o, CVector anchor, bool outer)
+{
+    const bool equal = IsEqual(D(m_L), D(m_H));
+    for (;;) {
+        CGeometrie* l = Last();
+        if (!l || !o || l == o)
+            return;
+        bool swallowed = false, oSwallowed = false;
+        {
+            std::unique_ptr<CGeometrie> lc(l->Duplicate()), oc(o->Duplicate());
+            if (Join(lc.get(), oc.get(), anchor, TRIM_ANY) == 1) {
+                if (!RunsAgainst(l, lc.get()) && !RunsAgainst(o, oc.get())) {
+                    l->CopyGeometry(*lc);
+                    o->CopyGeometry(*oc);
+                    InheritJoinMark(l, o);
+                } else {
+                    swallowed = RunsAgainst(SourceOf(l), lc.get());
+                    oSwallowed = RunsAgainst(o, oc.get());
+                }
+            }
+        }
+        // An element swallowed by the corner shows when the trim reverses it.
+        if (Join(l, o, anchor, TRIM_ON_BOTH) != 1) {
+            // No crossing on both: a swallowed previous offset goes and the one before it is
+            // trimmed instead; a swallowed current one is dropped by the caller. Otherwise
+            // the chain would stay open here.
+            if (!swallowed) {
+                m_Swallowed = oSwallowed;
+                m_SwallowedOuter = outer;
+                return;
+            }
+            DeleteLast();
+            if (CGeometrie* nl = Last())
+                anchor = EndOf(nl);
+            continue;
+        }
+        std::unique_ptr<CGeometrie> before(o->Duplicate());
+        std::unique_ptr<CGeometrie> lc(l->Duplicate()), oc(o->Duplicate());
+        BYTE r = Join(lc.get(), oc.get(), anchor, outer ? TRIM_ANY : TRIM_ON_THIS);
+        if (r != 1 && !outer && !equal)
+            r = Join(lc.get(), oc.get(), anchor, TRIM_ANY);
+        if (r != 1)
+            return;
+        if (!RunsAgainst(l, lc.get()) && !RunsAgainst(o, oc.get())) {
+            l->CopyGeometry(*lc);
+            o->CopyGeometry(*oc);
+            InheritJoinMark(l, o);
+            return;
+        }
+        if (!RunsAgainst(SourceOf(l), lc.get()))
+            return;
+        DeleteLast();
+        o->CopyGeometry(*before);
+        if (CGeometrie* nl = Last())
+            anchor = EndOf(nl);
+    }
+}
+
+void ChainOffsetWalk::DropSwallowedFirst()
+{
+    while (m_Swallowed && m_FirstOffset && m_FirstOffset != Last()) {
+        DeleteItem(m_FirstOffset);
+        // A rounding arc of the closing corner has no corner left either.
+        if (m_ClosingArc && m_ClosingArc != Last())
+            DeleteItem(m_ClosingArc);
+        if (m_Items.size() < 2)
+            return;
+        m_FirstOffset = m_Items.front().elem;
+        m_FirstLost = false;
+        m_Swallowed = false;
+        Trim(m_FirstOffset, StartOf(m_FirstOffset), m_SwallowedOuter);
+    }
+}
+
+void ChainOffsetWalk::WriteDistances(CDoubleArray& distances) const
+{
+    const int size = std::max(2 * Count(), static_cast<int>(m_Items.size()));
+    CDoubleArray work;
+    work.SetSize(size);
+    for (size_t i = 0; i < m_Items.size(); ++i)
+        work.ElementAt(static_cast<int>(i)) = m_Items[i].distance;
+    distances.CopyFrom(work);
+}
+
+void RunOffset(const CGraphicElemList& chain, CGrElemTree* out, int n, CDoubleArray& distances,
+               int open, double cornerLimit, bool plan)
+{
+    if (n <= 0 || !out)
+        return;
+    ChainOffsetWalk walk(chain, out, n, distances, open != 0, cornerLimit, plan);
+    walk.Run();
+    walk.WriteDistances(distances);
+}
+
+}
+
+void Chain_Offset(const CGraphicElemList& chain, CGrElemTree* out, int n, CDoubleArray& distances,
+                  int open, double cornerLimit)
+{
+    RunOffset(chain, out, n, distances, open, cornerLimit, false);
+}
+
+void Chain_Offset_3D(const CGraphicElemList& chain, CGrElemTree* out, int n,
+                     CDoubleArray& distances, int open, double cornerLimit)
+{
+    RunOffset(chain, out, n, distances, open, cornerLimit, true);
+}

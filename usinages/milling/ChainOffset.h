@@ -1,0 +1,32 @@
+// Offset of element chains: every element moved sideways by its own signed distance
+// (positive to the right of its travel seen from +Z) and the pieces joined again at the
+// corners of the chain, by trimming them to their intersection, by a rounding arc centred
+// on the corner or by a joining segment. The result is raw: it may still gouge the source
+// chain and cross itself.
+//
+// Marks written on the output (Chain_Offset only): 1 on joining segments at corners and at
+// tangent joints of equal distances (passed on to the element trimmed against a marked one),
+// 2 on an offset arc whose radius changed sign. Rounding arcs carry corner flag 2 (the arc's
+// fillet mark) in both forms.
+#pragma once
+
+#include "geometry/GrElemTree.h"
+
+class CDoubleArray;
+
+// Appends to out the offset of the first n elements of chain (the chain is not changed).
+// distances holds one signed distance per source element; on return it holds one
+// non-negative distance per output element, then zeros up to at least 2n entries. open is
+// non-zero for an open chain (no joint between the last and the first element). Outer
+// corners whose interior angle (pi for a straight continuation) exceeds cornerLimit are
+// closed by extending their neighbours when these meet; the others get rounding arcs.
+// n = 0 does nothing.
+void Chain_Offset(const CGraphicElemList& chain, CGrElemTree* out, int n, CDoubleArray& distances,
+                  int open, double cornerLimit);
+
+// The same for chains that leave the XY plane: every element is offset in XY by its own
+// offset (arcs do not flip through their centre), corners are found and trimmed in plan
+// view so that trimmed ends keep the heights of their elements, and rounding arcs are only
+// limited by their chord. No role marks are written.
+void Chain_Offset_3D(const CGraphicElemList& chain, CGrElemTree* out, int n,
+                     CDoubleArray& distances, int open, double cornerLimit);

@@ -1,0 +1,84 @@
+// The offset profile set: the source contours of one path computation and every loop
+// generated from them, kept as runs of one shared element tree with a row of values per
+// profile and the lists of profiles linked to each profile.
+#pragma once
+
+#include <vector>
+
+#include "base/collections.h"
+#include "base/wintypes.h"
+#include "geometry/GrElemTree.h"
+#include "geometry/Vector.h"
+
+class CProfile;
+
+// A list of profiles (an object list: a profile is itself a pointer list).
+typedef CTypedPtrList<CObList, CProfile*> CProfileList;
+// The pass regions: one list of material-boundary profiles per pass.
+typedef CTypedPtrList<CObList, CProfileList*> CPassRegionList;
+
+class COffsetSet {
+public:
+    // Profile slots are allocated on the first AddChain and grown by this many.
+    static constexpr int SLOT_BLOCK = 70;
+
+    COffsetSet() = default;
+    // Deletes the elements and the pass-region profiles left in the set.
+    ~COffsetSet();
+    COffsetSet(const COffsetSet&) = delete;
+    COffsetSet& operator=(const COffsetSet&) = delete;
+
+    // Adds a source profile of copies of count elements of list from index first (count 0:
+    // to the end); reverse 1 reverses it. Elements shorter than 0.0005 are skipped, splines
+    // and polylines become segments and arcs (one unit of count each), a full circle two
+    // half circles. A range that yields nothing adds no profile.
+    void AddChain(const CGraphicElemList& list, BYTE reverse, int first, int count);
+    // Profile count + 1; every per-profile array grows by SLOT_BLOCK slots when the count
+    // reaches the capacity, so slot profileCount is always valid and zero.
+    void Grow();
+    // all: every element deleted, both counts 0. Otherwise the generated profiles only.
+    // The slots from the remaining count on are zeroed; link lists are kept.
+    void Clear(bool all);
+    // Reverses every generated profile in place (orientation values are kept).
+    void ReverseGenerated();
+    // Moves the elements of every profile of the list into the set as new profiles from
+    // index first (the profile count), deletes the profiles and empties the list.
+    // Returns the number of profiles added.
+    int AppendProfiles(int first, CProfileList& profiles);
+    // Deletes profile k and its elements; the following profiles and link entries move
+    // down by one.
+    void RemoveProfile(int k);
+    // Adds b to the link list of a unless it is there (one direction).
+    void Link(int a, int b);
+    // Removes the entry b from every link list.
+    void UnlinkEverywhere(int b);
+    bool IsLinkedAnywhere(int b) const;
+    bool HasAnyLink() const;
+
+    int sourceCount = 0;
+    int profileCount = 0;
+    // Per profile slot (capacity many).
+    std::vector<int> start;
+    std::vector<int> count;
+    std::vector<int> pass;
+    std::vector<int> parent;
+    std::vector<CVector> boxMin;
+    std::vector<CVector> boxMax;
+    std::vector<int> open;
+    int capacity = 0;
+    CGrElemTree elements;
+    CPassRegionList passRegions;
+    // One list per slot: the profiles linked to that profile.
+    std::vector<std::vector<int>> links;
+    std::vector<signed char> orientation;
+
+private:
+    // Allocates the first SLOT_BLOCK zeroed slots when there are none.
+    void EnsureSlots();
+    // Sets the capacity, zeroing the new slots.
+    void Resize(int newCapacity);
+    // Zeroes the per-profile values of slots from index first to the capacity.
+    void ZeroSlots(int first);
+    // Deletes the elements from list index first to the end.
+    void DeleteElementsFrom(int first);
+};

@@ -1,0 +1,6 @@
+#include "milling/PathContext.h"
+
+CPathContext::~CPathContext()
+{
+    profileSet.Clear(true);
+}
