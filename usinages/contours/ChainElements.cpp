@@ -82,7 +82,7 @@ CProfile* CChainer::MakeProfile(It first, It last, int open)
     p->m_IndexTag = m_Index;
     p->SetOpen(open);
     p->ComputeOrientation();
-    m_Out.AddTail(p);
+    m_Out.AddTail(static_cast<void*>(p));
     return p;
 }
 
@@ -246,7 +246,7 @@ bool MergeOnce(CPtrList& out)
                 delete q;
                 out.RemoveAt(qhere);
                 out.RemoveAt(phere);
-                out.AddHead(p);
+                out.AddHead(static_cast<void*>(p));
                 p->UpdateFlags();
                 p->CheckOpen();
                 p->ComputeOrientation();
@@ -344,7 +344,7 @@ CPtrList* Chain_Split_Loops(const CGraphicElemList& list)
         }
         if (ElemEnd(e).Dist(s) <= GEOM_TOL) {
             p->UpdateFlags();
-            loops->AddTail(p);
+            loops->AddTail(static_cast<void*>(p));
             p = new CProfile();
         }
     }
@@ -352,7 +352,7 @@ CPtrList* Chain_Split_Loops(const CGraphicElemList& list)
         delete p;
     } else {
         p->UpdateFlags();
-        loops->AddTail(p);
+        loops->AddTail(static_cast<void*>(p));
     }
     return loops;
 }
@@ -377,7 +377,7 @@ void Profiles_Split_At_Gaps(CPtrList& profiles)
         q->ComputeBox();
         q->CheckOpen();
         q->SetOrientation(orientation);
-        profiles.AddTail(q);
+        profiles.AddTail(static_cast<void*>(q));
         // Caches of the shortened profile go; its orientation stays.
         p->UpdateFlags();
         p->ComputeBox();

@@ -1,7 +1,8 @@
 // Ordering and joining loose elements into contours: the general chainer with its turning
 // rule, loop filters and merge of touching loops; the in-place orderer; the cutting of an
 // ordered list into loops and of profiles at their gaps; the removal of degenerate elements.
-// Profile lists are CPtrLists of CProfile*.
+// Profile lists are CPtrLists of CProfile*. A CProfile is itself a CPtrList: add one to such
+// a list as void* (static_cast<void*>(p)), or AddTail appends its elements instead.
 #pragma once
 
 #include "base/collections.h"

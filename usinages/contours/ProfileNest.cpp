@@ -291,7 +291,7 @@ void Profiles_Order(CPtrList& profiles)
     }, nullptr);
     profiles.RemoveAll();
     for (ProfileNestNode* n : nodes)
-        profiles.AddTail(n->profile);
+        profiles.AddTail(static_cast<void*>(n->profile));
 }
 
 void Chains_Sort(CPtrList& chains)
@@ -302,7 +302,7 @@ void Chains_Sort(CPtrList& chains)
         CProfile* p = new CProfile();
         if (list)
             p->Assign(*list);
-        order.AddTail(p);
+        order.AddTail(static_cast<void*>(p));
     }
     Profiles_Order(order);
     POSITION op = order.GetHeadPosition();
