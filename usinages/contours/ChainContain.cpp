@@ -143,7 +143,12 @@ bool Chain_Run_Contains_Point(const CGraphicElemList& list, int first, int count
         }
         if (g->IsPointOn(&p, 1, GEOM_TOL) != 0)
             return true;
-        const std::vector<CVector> hits = ElemHits(ray, *g, false);
+        std::vector<CVector> hits = ElemHits(ray, *g, false);
+        // The hit at the start settles the note pending from the vertex before another hit
+        // on the element can clear it.
+        std::stable_partition(hits.begin(), hits.end(), [g](const CVector& h) {
+            return g->IsPointOnXY(&h, 1, GEOM_TOL) == 2;
+        });
         const bool tangentArc = it.kind == ITEM_ARC && hits.size() == 1;
         // A full circle has no vertex at its start: a hit there crosses it.
         const bool circle = it.kind == ITEM_ARC && static_cast<CArc_type*>(g)->IsFullCircle();

@@ -83,6 +83,14 @@ TEST_F(ChainTest, ContainmentOfCirclesArcsPolylinesAndRuns)
     halves.AddTail(ArcAt(0, 0, 5, GEOM_PI, 2 * GEOM_PI));
     ExpectCases(halves, {{0, 0, true}, {-4, 0, true}, {4.9, 4.9, false}, {-4.9, -5, false}});
 
+    // An arc that leaves a vertex on the ray downwards and crosses the ray again at x = 2.2:
+    // the vertex counts whatever the order of the arc's two hits.
+    CGrElemTree dip;
+    dip.AddTail(new CArc_type(CVector(10, 0, 0), CVector(5, -1, 0), CVector(0, 2, 0)));
+    dip.AddTail(Seg(0, 2, 5, 8));
+    dip.AddTail(Seg(5, 8, 10, 0));
+    ExpectCases(dip, {{1, 0, false}, {5, 0, true}, {2.1, 0, false}, {2.3, 0, true}});
+
     // A closed polyline is tested edge by edge.
     CGrElemTree poly;
     const CVector pts[6] = {CVector(0, 0, 0), CVector(20, 0, 0), CVector(25, 5, 0),
@@ -102,6 +110,7 @@ TEST_F(ChainTest, ContainmentOfCirclesArcsPolylinesAndRuns)
     EXPECT_FALSE(Chain_Contains_Point(empty, CVector(0, 0, 0)));
     circle.DeleteAll();
     halves.DeleteAll();
+    dip.DeleteAll();
     poly.DeleteAll();
     two.DeleteAll();
 }
