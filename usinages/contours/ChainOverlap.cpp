@@ -73,13 +73,6 @@ int MergeSegments(CSegment_type& a, CSegment_type& b, bool spatial)
     return 2;
 }
 
-CVector ArcMiddle(const CArc_type& a)
-{
-    CVector m;
-    a.GetMiddlePoint(m.x, m.y, m.z);
-    return m;
-}
-
 CVector ArcCentreOf(CArc_type& a)
 {
     CVector c;
@@ -147,12 +140,9 @@ void COverlapPass::SetCirclesAside()
 
 COverlapPass::Next COverlapPass::ArcRule(POSITION apos, CArc_type& a, POSITION bpos, CArc_type& b)
 {
-    CVector as, ae, bs, be;
-    a.GetStartPoint(as.x, as.y, as.z);
-    a.GetEndPoint(ae.x, ae.y, ae.z);
-    b.GetStartPoint(bs.x, bs.y, bs.z);
-    b.GetEndPoint(be.x, be.y, be.z);
-    const CVector am = ArcMiddle(a), bm = ArcMiddle(b);
+    const CVector as = Elem_StartPoint(a), ae = Elem_EndPoint(a);
+    const CVector bs = Elem_StartPoint(b), be = Elem_EndPoint(b);
+    const CVector am = a.GetMiddle(), bm = b.GetMiddle();
     const BYTE sA = b.IsPointOn(&as, 1, GEOM_TOL), mA = b.IsPointOn(&am, 1, GEOM_TOL),
                eA = b.IsPointOn(&ae, 1, GEOM_TOL);
     const BYTE sB = a.IsPointOn(&bs, 1, GEOM_TOL), mB = a.IsPointOn(&bm, 1, GEOM_TOL),
@@ -259,9 +249,9 @@ void COverlapPass::PutCirclesBack()
         const double r = k->GetRadius();
         CVector from, through, to;
         if (m_Spatial) {
-            CVector n, s;
+            CVector n;
             k->GetNormal(n);
-            k->GetStartPoint(s.x, s.y, s.z);
+            const CVector s = Elem_StartPoint(*k);
             const CVector u = s - c;
             CVector v = u.Cross(n);
             v.SetLength(std::fabs(r));

@@ -241,14 +241,12 @@ void Profiles_Nest(CPtrList& profiles, CPtrList*& nodes_out, char mode)
         const Nodes all = nodes;
         size_t k = 0;
         for (ProfileNestNode* a : all) {
-            ++k;
-            if (std::find(nodes.begin(), nodes.end(), a) == nodes.end())
-                continue;  // dissolved
-            if (mode == 1)
+            const bool dissolved = std::find(nodes.begin(), nodes.end(), a) == nodes.end();
+            if (!dissolved && mode == 1)
                 OrientFrom(a);
-            else if (mode == 2 && IsClosedProfile(a->profile) && !a->inner.IsEmpty())
+            else if (!dissolved && mode == 2 && IsClosedProfile(a->profile) && !a->inner.IsEmpty())
                 DissolveSameWay(a, nodes, profiles);
-            Advance(progress, k, all.size());
+            Advance(progress, ++k, all.size());
         }
         // Levels once every dissolution is done, so that no level is stale.
         ComputeLevels(nodes);
