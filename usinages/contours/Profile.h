@@ -29,6 +29,9 @@ public:
     // Connected and closed: open flag 0, false; otherwise open flag 1, true.
     bool CheckOpen();
     int IsOpen() const { return m_Open; }
+    // Stored flags as a chaining operation states them (nothing is recomputed).
+    void SetOpen(int open) { m_Open = open; }
+    void SetOrientation(signed char orientation) { m_Orientation = orientation; }
     // 1 for an open profile; for a closed one 1 counter-clockwise, -1 clockwise.
     signed char ComputeOrientation();
     signed char GetOrientation() const { return m_Orientation; }

@@ -380,6 +380,15 @@ BYTE Elem_IsOffsetOf(CGeometrie& a, CGeometrie& b, double distance, double* out)
     }
 }
 
+bool Elem_IsEqual(CGeometrie& a, CGeometrie& b, double tol, double* out)
+{
+    if (a.GetType() != b.GetType())
+        return false;
+    if (a.GetType() == 3)
+        return static_cast<CArc_type&>(a).IsSameCircleXY(static_cast<CArc_type&>(b), 0.0, out);
+    return Elem_IsOffsetOf(a, b, tol, out) != 0;
+}
+
 // ---------------------------------------------------------------------------------------
 // Tangent-circle tests
 

@@ -26,6 +26,11 @@ double Dist_ArcPolyline(CArc_type& arc, const CPolyline_type& poly, CVector* pai
 bool Elem_Merge(CGeometrie& a, CGeometrie& b);
 // Whether a is an offset of b at the distance (999999999999: any); out the distance found.
 BYTE Elem_IsOffsetOf(CGeometrie& a, CGeometrie& b, double distance, double* out);
+// Plane same-support test of two elements of one type: points within 0.0005 in XY; segments
+// parallel in XY whose second start lies at the distance tol from the first's line (0: on it;
+// 999999999999: any; out receives that distance); arcs whose centres lie within 0.0005 in XY
+// and whose absolute radii differ by less than 0.0005 (out: the difference). False otherwise.
+bool Elem_IsEqual(CGeometrie& a, CGeometrie& b, double tol = 0.0, double* out = nullptr);
 
 // An arc of the list centred within 0.0005 of (cx, cy) (in X and in Y) with |radius| within
 // 0.0005 of r.

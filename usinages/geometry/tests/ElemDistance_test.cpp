@@ -175,6 +175,35 @@ TEST_F(DistanceTest, OffsetsAndMergeability)
     EXPECT_EQ(p.IsMergeableWith(p2, 0, nullptr), 0);
 }
 
+TEST_F(DistanceTest, PlaneSameSupportTest)
+{
+    CSegment_type a(0, 0, 0, 10, 0, 0);
+    CSegment_type onLine(20, 0.0004, 5, 30, 0.0004, 5);  // another Z, either sense
+    CSegment_type offLine(0, 0.001, 0, 10, 0.001, 0);
+    CSegment_type parallel(5, 3, 0, -5, 3, 0);
+    CSegment_type slanted(0, 0, 0, 10, 1, 0);
+    EXPECT_TRUE(Elem_IsEqual(a, onLine));
+    EXPECT_FALSE(Elem_IsEqual(a, offLine));
+    EXPECT_FALSE(Elem_IsEqual(a, slanted));
+    double d = 0;
+    EXPECT_TRUE(Elem_IsEqual(a, parallel, 3.0, &d));  // at the given distance
+    EXPECT_NEAR(d, 3.0, 1e-12);
+    EXPECT_FALSE(Elem_IsEqual(a, parallel));
+    EXPECT_TRUE(Elem_IsEqual(a, parallel, GEOM_UNSET));
+    EXPECT_FALSE(Elem_IsEqual(a, offLine, -0.00035));  // 0.001 from the line
+
+    CArc_type upper(CVector(5, 0, 0), CVector(0, 5, 0), CVector(-5, 0, 0));
+    CArc_type lower(CVector(-5.0003, 0, 7), CVector(0, -5.0003, 7), CVector(5.0003, 0, 7));
+    CArc_type bigger(CVector(6, 0, 0), CVector(0, 6, 0), CVector(-6, 0, 0));
+    EXPECT_TRUE(Elem_IsEqual(upper, lower));  // same circle in XY, radius within 0.0005
+    EXPECT_FALSE(Elem_IsEqual(upper, bigger, 1.0));  // the tolerance is a segment distance only
+
+    CPoint_type p(1, 1, 0), q(1.0004, 1, 3), r(1.001, 1, 0);
+    EXPECT_TRUE(Elem_IsEqual(p, q));
+    EXPECT_FALSE(Elem_IsEqual(p, r));
+    EXPECT_FALSE(Elem_IsEqual(p, a));
+}
+
 TEST_F(DistanceTest, TangentCircleTests)
 {
     CGrElemTree list;

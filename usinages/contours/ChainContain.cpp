@@ -1,0 +1,504 @@
+#include "contours/ChainContain.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "contours/ChainUtil.h"
+#include "contours/Profile.h"
+#include "geometry/Arc_type.h"
+#include "geometry/DoubleArray.h"
+#include "geometry/ElemDistance.h"
+#include "geometry/Intersect.h"
+#include "geometry/Polyline_type.h"
+#include "geometry/Predicates.h"
+#include "geometry/Segment_type.h"
+#include "geometry/Spline_type.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------------------
+// Containment
+
+enum ItemKind { ITEM_OTHER, ITEM_SEGMENT, ITEM_ARC, ITEM_PIECE };
+
+// One step of the ray walk: an element, or one edge of a polyline (of a spline's polyline).
+struct RayItem {
+    CGeometrie* g;
+    ItemKind kind;
+};
+
+CVector StartDir(CGeometrie* g)
+{
+    CVector d(0, 0, 0);
+    g->GetStartDirection(d.x, d.y, d.z);
+    return d;
+}
+
+CVector EndDir(CGeometrie* g)
+{
+    CVector d(0, 0, 0);
+    g->GetEndDirection(d.x, d.y, d.z);
+    return d;
+}
+
+bool Level(double y)
+{
+    return std::fabs(y) < GEOM_TOL;
+}
+
+// The run as walk items; polyline edges are held by edges.
+std::vector<RayItem> RunItems(const CGraphicElemList& list, int first, int count,
+                              std::vector<std::unique_ptr<CSegment_type>>& edges)
+{
+    std::vector<RayItem> items;
+    POSITION pos = first >= 0 ? list.FindIndex(first) : nullptr;
+    for (int k = 0; pos && k < count; ++k) {
+        CGeometrie* g = AsGeom(list.GetNext(pos));
+        if (!g)
+            continue;
+        const CPolyline_type* poly = nullptr;
+        if (g->GetType() == 4)
+            poly = dynamic_cast<CPolyline_type*>(g);
+        else if (g->GetType() == 8)
+            if (CSpline_type* s = dynamic_cast<CSpline_type*>(g))
+                poly = s->GetPolyline();
+        if (g->GetType() == 4 || g->GetType() == 8) {
+            if (!poly)
+                continue;
+            for (UINT i = 1; i < poly->GetCount(); ++i) {
+                edges.push_back(std::make_unique<CSegment_type>(poly->GetPoint(i - 1), poly->GetPoint(i)));
+                items.push_back({edges.back().get(), ITEM_PIECE});
+            }
+            continue;
+        }
+        const ItemKind kind = g->GetType() == 2 ? ITEM_SEGMENT : (g->GetType() == 3 ? ITEM_ARC : ITEM_OTHER);
+        items.push_back({g, kind});
+    }
+    return items;
+}
+
+}  // namespace
+
+bool Chain_Run_Contains_Point(const CGraphicElemList& list, int first, int count,
+                              const CVector& p)
+{
+    CVector min(GEOM_UNSET, GEOM_UNSET, GEOM_UNSET), max(-GEOM_UNSET, -GEOM_UNSET, -GEOM_UNSET);
+    {
+        POSITION pos = first >= 0 ? list.FindIndex(first) : nullptr;
+        for (int k = 0; pos && k < count; ++k) {
+            CVector lo, hi;
+            list.GetNext(pos)->GetLocalBox(&lo, &hi);
+            Box_Extend(min, max, lo);
+            Box_Extend(min, max, hi);
+        }
+    }
+    if (PointInBoxXY(min, max, p) == 1)
+        return false;
+
+    std::vector<std::unique_ptr<CSegment_type>> edges;
+    const std::vector<RayItem> items = RunItems(list, first, count, edges);
+    const size_t n = items.size();
+    if (n == 0)
+        return false;
+    CSegment_type ray(CVector(p.x, p.y, 0.0), CVector(max.x + 1.0, p.y, 0.0));
+
+    bool pending = false;
+    bool lastHorizontal = false;
+    {
+        const RayItem& last = items[n - 1];
+        if (last.kind == ITEM_SEGMENT && Level(EndDir(last.g).y))
+            lastHorizontal = true;
+        for (const CVector& h : ElemHits(ray, *last.g, false))
+            if (last.g->IsPointOnXY(&h, 1, GEOM_TOL) == 3 && !(h.x < p.x - GEOM_TOL))
+                pending = true;
+    }
+
+    int crossings = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const RayItem& it = items[i];
+        CGeometrie* g = it.g;
+        CVector lo, hi;
+        g->GetLocalBox(&lo, &hi);
+        if (hi.x < p.x - GEOM_TOL || p.y < lo.y - GEOM_TOL || p.y > hi.y + GEOM_TOL) {
+            if (it.kind == ITEM_PIECE)
+                pending = false;
+            continue;
+        }
+        if ((it.kind == ITEM_SEGMENT || it.kind == ITEM_PIECE) && hi.y - lo.y < GEOM_TOL) {
+            if (g->IsPointOn(&p, 0, GEOM_TOL) != 0)
+                return true;
+            lastHorizontal = true;
+            // The nearest directions that leave the ray's line on either side; a run that
+            // never leaves it has none.
+            double ahead = 0.0, behind = 0.0;
+            for (size_t k = 1; k < n && Level(ahead); ++k)
+                ahead = StartDir(items[(i + k) % n].g).y;
+            for (size_t k = 1; k < n && Level(behind); ++k)
+                behind = EndDir(items[(i + n - k) % n].g).y;
+            if (!Level(ahead) && !Level(behind) && ahead * behind < 0.0)
+                ++crossings;
+            continue;
+        }
+        if (g->IsPointOn(&p, 1, GEOM_TOL) != 0)
+            return true;
+        std::vector<CVector> hits = ElemHits(ray, *g, false);
+        // The hit at the start settles the note pending from the vertex before another hit
+        // on the element can clear it.
+        std::stable_partition(hits.begin(), hits.end(), [g](const CVector& h) {
+            return g->IsPointOnXY(&h, 1, GEOM_TOL) == 2;
+        });
+        const bool tangentArc = it.kind == ITEM_ARC && hits.size() == 1;
+        // A full circle has no vertex at its start: a hit there crosses it.
+        const bool circle = it.kind == ITEM_ARC && static_cast<CArc_type*>(g)->IsFullCircle();
+        int counted = 0;
+        bool carried = false;
+        for (const CVector& h : hits) {
+            BYTE code = g->IsPointOnXY(&h, 1, GEOM_TOL);
+            if (code == 0 || h.x < p.x - GEOM_TOL)
+                continue;
+            if (code == 3) {
+                const double out = EndDir(g).y;
+                const double next = StartDir(items[(i + 1) % n].g).y;
+                if (!Level(out) && !Level(next) && out * next < 0.0)
+                    carried = true;
+                continue;
+            }
+            if (tangentArc)
+                continue;
+            if (circle && code == 2)
+                code = 1;
+            if (code == 1) {
+                ++counted;
+                pending = false;
+            } else if (code == 2) {
+                if (pending) {
+                    const double in = EndDir(items[(i + n - 1) % n].g).y;
+                    const double out = StartDir(g).y;
+                    if (!lastHorizontal && (Level(in) || Level(out) || in * out < 0.0))
+                        ++counted;
+                }
+                pending = false;
+            }
+        }
+        if (pending)
+            ++crossings;
+        crossings += counted;
+        pending = carried;
+        lastHorizontal = false;
+    }
+    return crossings % 2 == 1;
+}
+
+bool Chain_Contains_Point(const CGraphicElemList& list, const CVector& point)
+{
+    return Chain_Run_Contains_Point(list, 0, list.GetCount(), point);
+}
+
+// ---------------------------------------------------------------------------------------
+// Intersections with an element
+
+namespace {
+
+BYTE PointOn(CGeometrie& g, const CVector& p, BYTE ends, bool spatial)
+{
+    return spatial ? g.IsPointOn(&p, ends, GEOM_TOL) : g.IsPointOnXY(&p, ends, GEOM_TOL);
+}
+
+double Distance(const CVector& a, const CVector& b, bool spatial)
+{
+    return spatial ? a.Dist(b) : a.DistXY(b);
+}
+
+bool IntersectElem(int flags, CGeometrie& e, const CGraphicElemList* chain, CVectorList* points,
+                   CPositionList* positions, bool spatial)
+{
+    if (!chain)
+        return false;
+    const int mode = flags & 3;
+    const bool collect = (flags & (CHAIN_HIT_HIGHEST | CHAIN_HIT_ALL)) != 0;
+    CVectorList local;
+    CVectorList* found = points ? points : &local;
+    CVector chainStart(0, 0, 0), chainEnd(0, 0, 0);
+    if (!chain->IsEmpty()) {
+        chainStart = ElemStart(chain->GetHead());
+        chainEnd = ElemEnd(chain->GetTail());
+    }
+    bool any = false;
+    for (POSITION pos = chain->GetHeadPosition(); pos;) {
+        POSITION here = pos;
+        CGraphicElem* ce = chain->GetNext(pos);
+        CGeometrie* g = AsGeom(ce);
+        if (!g || !ce->IsContourElement())
+            continue;
+        const bool isFirst = here == chain->GetHeadPosition();
+        const bool isLast = here == chain->GetTailPosition();
+        const int before = found->GetCount();
+        for (const CVector& h : ElemHits(e, *g, spatial)) {
+            if ((mode & 1) && PointOn(*g, h, 0, spatial) == 0)
+                continue;
+            if ((mode & 2) && PointOn(e, h, 0, spatial) == 0)
+                continue;
+            if (flags & CHAIN_HIT_NOT_ENDS) {
+                if (isFirst && Distance(h, chainStart, spatial) < GEOM_TOL)
+                    continue;
+                if (isLast && Distance(h, chainEnd, spatial) < GEOM_TOL)
+                    continue;
+            }
+            if (flags & CHAIN_HIT_NOT_ELEM_ENDS) {
+                const BYTE on = PointOn(e, h, 1, spatial);
+                if (on == 2 || on == 3)
+                    continue;
+            }
+            if (!collect) {
+                if (points)
+                    points->AddTail(new CVector(h));
+                if (positions)
+                    positions->AddTail(new POSITION(here));
+                DeletePtrList(local);
+                return true;
+            }
+            CVector q;
+            g->GetPointAt(g->GetParameter(&h), &q);
+            bool known = false;
+            for (POSITION f = found->GetHeadPosition(); f && !known;)
+                known = found->GetNext(f)->Dist(q) < GEOM_TOL;
+            if (known)
+                continue;
+            if (flags & CHAIN_HIT_ALL)
+                found->AddTail(new CVector(q));
+            else if (found->IsEmpty())
+                found->AddTail(new CVector(q));
+            else if (q.z > found->GetHead()->z)
+                *found->GetHead() = q;
+            if (positions)
+                positions->AddTail(new POSITION(here));
+            any = true;
+        }
+        const int added = found->GetCount() - before;
+        if (added > 1) {
+            // Read from the end backwards, the parameters on this element increase.
+            std::vector<CVector> last;
+            POSITION f = found->FindIndex(before);
+            for (POSITION q = f; q;)
+                last.push_back(*found->GetNext(q));
+            std::stable_sort(last.begin(), last.end(), [g](CVector a, CVector b) {
+                return g->GetParameter(&a) > g->GetParameter(&b);
+            });
+            size_t k = 0;
+            for (POSITION q = f; q; ++k)
+                *found->GetNext(q) = last[k];
+        }
+    }
+    DeletePtrList(local);
+    return any;
+}
+
+}  // namespace
+
+bool Chain_Intersect_Elem(int flags, CGeometrie& elem, const CGraphicElemList* chain,
+                          CVectorList* points, CPositionList* positions)
+{
+    return IntersectElem(flags, elem, chain, points, positions, false);
+}
+
+bool Chain_Intersect_Elem_Alt(int flags, CGeometrie& elem, const CGraphicElemList* chain,
+                              CVectorList* points, CPositionList* positions)
+{
+    return IntersectElem(flags, elem, chain, points, positions, true);
+}
+
+// ---------------------------------------------------------------------------------------
+// Splitting at crossings
+
+namespace {
+
+void SplitCrossings(CGrElemTree& elems, CDoubleArray* values, bool withValues)
+{
+    // Discarded and degenerate elements go first, their values with them.
+    RemoveElemsIf(elems, values, [](CGraphicElem* e) {
+        CGeometrie* g = AsGeom(e);
+        return e->GetMark() == 2 || (g && g->GetLength() < GEOM_TOL);
+    });
+    const double tol = withValues ? 5e-7 : GEOM_TOL;
+    // A second part gets a copy of its element's value at the index behind it.
+    auto copyValue = [values](int i) {
+        if (values && i >= 0 && i < values->GetCount())
+            values->InsertAt(i + 1, values->ElementAt(i));
+    };
+    int ia = 0;
+    for (POSITION pa = elems.GetHeadPosition(); pa; elems.GetNext(pa), ++ia) {
+        CGeometrie* a = AsGeom(elems.GetAt(pa));
+        if (!a)
+            continue;
+        POSITION pb = pa;
+        elems.GetNext(pb);
+        int ib = ia + 1;
+        while (pb) {
+            CGeometrie* b = AsGeom(elems.GetAt(pb));
+            POSITION next = pb;
+            elems.GetNext(next);
+            int nextIndex = ib + 1;
+            if (!b || a->TestBoxWith(*b) == BOX_DISJOINT) {
+                pb = next;
+                ib = nextIndex;
+                continue;
+            }
+            const std::vector<CVector> cuts = CrossingPoints(*a, *b);
+            // The mark goes over before the split, so both pieces carry it.
+            if (withValues && !cuts.empty() && (a->GetMark() == 1 || b->GetMark() == 1)) {
+                a->SetRole(1);
+                b->SetRole(1);
+            }
+            for (const CVector& h : cuts) {
+                if (CGeometrie* a2 = a->SplitAtPoint(&h, tol)) {
+                    elems.ReindexElem(a);
+                    elems.InsertAfter(pa, a2);
+                    copyValue(ia);
+                    ++ib;
+                    ++nextIndex;
+                }
+                if (CGeometrie* b2 = b->SplitAtPoint(&h, tol)) {
+                    elems.ReindexElem(b);
+                    const bool wasLast = !next;
+                    POSITION p2 = elems.InsertAfter(pb, b2);
+                    copyValue(ib);
+                    if (wasLast) {
+                        next = p2;  // a part appended behind the last element is visited next
+                    } else {
+                        ++nextIndex;
+                    }
+                }
+            }
+            pb = next;
+            ib = nextIndex;
+        }
+    }
+}
+
+}  // namespace
+
+void Chain_Split_Crossings(CGrElemTree& elems)
+{
+    SplitCrossings(elems, nullptr, false);
+}
+
+void Chain_Split_Crossings_With_Values(CGrElemTree& elems, CDoubleArray* values)
+{
+    SplitCrossings(elems, values, true);
+}
+
+// ---------------------------------------------------------------------------------------
+// Touching chains, distances, removal of near elements
+
+bool Chains_Touch(const CGraphicElemList& a, const CGraphicElemList& b)
+{
+    for (POSITION pa = a.GetHeadPosition(); pa;) {
+        CGeometrie* ga = AsGeom(a.GetNext(pa));
+        if (!ga)
+            continue;
+        for (POSITION pb = b.GetHeadPosition(); pb;) {
+            CGeometrie* gb = AsGeom(b.GetNext(pb));
+            if (!gb)
+                continue;
+            for (const CVector& h : ElemHits(*ga, *gb, false))
+                if (ga->IsPointOnXY(&h, 0, GEOM_TOL) != 0 && gb->IsPointOnXY(&h, 0, GEOM_TOL) != 0)
+                    return true;
+        }
+    }
+    return false;
+}
+
+bool Profiles_Touch(CProfile& a, CProfile& b)
+{
+    CVector amin, amax, bmin, bmax;
+    a.GetBox(&amin, &amax);
+    b.GetBox(&bmin, &bmax);
+    if (BoxesOverlap(amin, amax, bmin, bmax) == 1)
+        return false;
+    return Chains_Touch(a, b);
+}
+
+double Chain_Min_Distance(int count, CVector* pair, const CGraphicElemList& list,
+                          CGraphicElem& elem, int first, POSITION* pos)
+{
+    double best = GEOM_UNSET;
+    POSITION p = first >= 0 ? list.FindIndex(first) : nullptr;
+    for (int k = 0; p && k < count; ++k) {
+        POSITION here = p;
+        CGraphicElem* e = list.GetNext(p);
+        CVector two[2];
+        const double d = Elem_Distance(*e, elem, two);
+        if (d < best) {
+            best = d;
+            if (pair) {
+                pair[0] = two[0];
+                pair[1] = two[1];
+            }
+            if (pos)
+                *pos = here;
+        }
+    }
+    return best;
+}
+
+bool Chain_Nearest_Parallel(const CGraphicElemList& list, CGraphicElem** out,
+                            CSegment_type& segment, double tolerance)
+{
+    double best = GEOM_UNSET;
+    bool found = false;
+    for (POSITION pos = list.GetHeadPosition(); pos;) {
+        CGraphicElem* e = list.GetNext(pos);
+        CGeometrie* g = AsGeom(e);
+        if (!g || !Elem_IsEqual(*g, segment, tolerance))
+            continue;
+        const double d = Elem_Distance(*e, segment, nullptr);
+        if (!found || d < best) {
+            best = d;
+            found = true;
+            if (out)
+                *out = e;
+        }
+    }
+    return found;
+}
+
+void Chain_Remove_Near(CGraphicElemList& list, double x, const CGrElemTreeList& references)
+{
+    std::vector<std::unique_ptr<CProfile>> refs;
+    for (POSITION pos = references.GetHeadPosition(); pos;) {
+        CGrElemTree* r = references.GetNext(pos);
+        auto p = std::make_unique<CProfile>();
+        if (r)
+            p->Assign(*r);
+        refs.push_back(std::move(p));
+    }
+    for (POSITION pos = list.GetHeadPosition(); pos;) {
+        POSITION here = pos;
+        CGraphicElem* e = list.GetNext(pos);
+        CGeometrie* g = AsGeom(e);
+        if (!g)
+            continue;
+        bool drop = g->GetLength() < GEOM_TOL;
+        const double t = g->GetType() == 8 ? 0.0015 * x : GEOM_TOL;
+        for (size_t k = 0; k < refs.size() && !drop; ++k) {
+            CProfile& r = *refs[k];
+            if (r.IsEmpty())
+                continue;
+            CVector rmin, rmax;
+            r.GetBox(&rmin, &rmax);
+            double d = g->GetBoxGap(rmin, rmax);
+            if (d < x || IsEqual(d, x))
+                d = Chain_Min_Distance(r.GetCount(), nullptr, r, *e, 0, nullptr);
+            if (d < x && !IsEqualTol(d, x, t))
+                drop = true;
+        }
+        if (drop) {
+            ListRemoveAt(list, here);
+            delete e;
+        }
+    }
+    for (auto& r : refs)
+        r->Detach();
+}
