@@ -10,7 +10,7 @@
 
 namespace {
 
-CProfile* ProfileAt(const CPtrList& list, POSITION pos)
+CProfile* ProfileAt(const CProfileList& list, POSITION pos)
 {
     return static_cast<CProfile*>(list.GetAt(pos));
 }
@@ -29,7 +29,7 @@ bool BoxesMeet(CProfile& a, CProfile& b)
     return BoxesOverlap(amin, amax, bmin, bmax) != 1;
 }
 
-void RemoveProfile(CPtrList& list, CProfile* p)
+void RemoveProfile(CProfileList& list, CProfile* p)
 {
     if (POSITION pos = list.Find(p))
         list.RemoveAt(pos);
@@ -39,7 +39,7 @@ void RemoveProfile(CPtrList& list, CProfile* p)
 // The chainer's state: the growing chain and its end point.
 class CChainer {
 public:
-    CChainer(CGrElemTree& input, CPtrList& out, int group, int index, int keepOpen,
+    CChainer(CGrElemTree& input, CProfileList& out, int group, int index, int keepOpen,
              signed char filter)
         : m_Input(input), m_Out(out), m_Group(group), m_Index(index), m_KeepOpen(keepOpen),
           m_Filter(filter)
@@ -63,7 +63,7 @@ private:
     }
 
     CGrElemTree& m_Input;
-    CPtrList& m_Out;
+    CProfileList& m_Out;
     int m_Group;
     int m_Index;
     int m_KeepOpen;
@@ -82,7 +82,7 @@ CProfile* CChainer::MakeProfile(It first, It last, int open)
     p->m_IndexTag = m_Index;
     p->SetOpen(open);
     p->ComputeOrientation();
-    m_Out.AddTail(static_cast<void*>(p));
+    m_Out.AddTail(p);
     return p;
 }
 
@@ -224,7 +224,7 @@ POSITION TouchingPosition(CProfile& q, const CVector& point)
 }
 
 // Joins the first two profiles that touch at a point; false when none do.
-bool MergeOnce(CPtrList& out)
+bool MergeOnce(CProfileList& out)
 {
     for (POSITION pp = out.GetHeadPosition(); pp;) {
         POSITION phere = pp;
@@ -246,7 +246,7 @@ bool MergeOnce(CPtrList& out)
                 delete q;
                 out.RemoveAt(qhere);
                 out.RemoveAt(phere);
-                out.AddHead(static_cast<void*>(p));
+                out.AddHead(p);
                 p->UpdateFlags();
                 p->CheckOpen();
                 p->ComputeOrientation();
@@ -259,7 +259,7 @@ bool MergeOnce(CPtrList& out)
 
 }  // namespace
 
-void Chain_Elements(CGrElemTree& input, CPtrList& profiles, int groupTag, int indexTag,
+void Chain_Elements(CGrElemTree& input, CProfileList& profiles, int groupTag, int indexTag,
                     int keepOpen, signed char orientation, int merge)
 {
     CChainer chainer(input, profiles, groupTag, indexTag, keepOpen, orientation);
@@ -326,9 +326,9 @@ void Chain_Reorder(CGrElemTree& elems)
         elems.AddTail(e);
 }
 
-CPtrList* Chain_Split_Loops(const CGraphicElemList& list)
+CProfileList* Chain_Split_Loops(const CGraphicElemList& list)
 {
-    CPtrList* loops = new CPtrList();
+    CProfileList* loops = new CProfileList();
     if (list.IsEmpty())
         return loops;
     CProfile* p = new CProfile();
@@ -344,7 +344,7 @@ CPtrList* Chain_Split_Loops(const CGraphicElemList& list)
         }
         if (ElemEnd(e).Dist(s) <= GEOM_TOL) {
             p->UpdateFlags();
-            loops->AddTail(static_cast<void*>(p));
+            loops->AddTail(p);
             p = new CProfile();
         }
     }
@@ -352,12 +352,12 @@ CPtrList* Chain_Split_Loops(const CGraphicElemList& list)
         delete p;
     } else {
         p->UpdateFlags();
-        loops->AddTail(static_cast<void*>(p));
+        loops->AddTail(p);
     }
     return loops;
 }
 
-void Profiles_Split_At_Gaps(CPtrList& profiles)
+void Profiles_Split_At_Gaps(CProfileList& profiles)
 {
     for (POSITION pos = profiles.GetHeadPosition(); pos; profiles.GetNext(pos)) {
         CProfile* p = ProfileAt(profiles, pos);
@@ -377,7 +377,7 @@ void Profiles_Split_At_Gaps(CPtrList& profiles)
         q->ComputeBox();
         q->CheckOpen();
         q->SetOrientation(orientation);
-        profiles.AddTail(static_cast<void*>(q));
+        profiles.AddTail(q);
         // Caches of the shortened profile go; its orientation stays.
         p->UpdateFlags();
         p->ComputeBox();

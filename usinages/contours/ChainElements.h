@@ -1,11 +1,10 @@
 // Ordering and joining loose elements into contours: the general chainer with its turning
 // rule, loop filters and merge of touching loops; the in-place orderer; the cutting of an
 // ordered list into loops and of profiles at their gaps; the removal of degenerate elements.
-// Profile lists are CPtrLists of CProfile*. A CProfile is itself a CPtrList: add one to such
-// a list as void* (static_cast<void*>(p)), or AddTail appends its elements instead.
 #pragma once
 
 #include "base/collections.h"
+#include "contours/Profile.h"
 #include "geometry/GrElemTree.h"
 
 class CDoubleArray;
@@ -17,7 +16,7 @@ class CDoubleArray;
 // innermost clockwise loops; 1 drops counter-clockwise loops lying inside another loop (open
 // profiles count as 1). merge non-zero joins profiles that touch at a point. Each new profile
 // takes the group and index tags. The input is empty afterwards.
-void Chain_Elements(CGrElemTree& input, CPtrList& profiles, int groupTag, int indexTag,
+void Chain_Elements(CGrElemTree& input, CProfileList& profiles, int groupTag, int indexTag,
                     int keepOpen, signed char orientation, int merge);
 // Orders and turns the elements in place into runs that follow each other end to start
 // (ends joined within 0.0005 in XY); a run starts at a free end where there is one.
@@ -25,10 +24,10 @@ void Chain_Reorder(CGrElemTree& elems);
 // Cuts an ordered list into its closed loops (and an open remainder) as a new list of new
 // profiles, flags computed. The profiles share the list's elements: the caller detaches them
 // (CProfile::Detach) before deleting them, unless it hands the elements over to them.
-CPtrList* Chain_Split_Loops(const CGraphicElemList& list);
+CProfileList* Chain_Split_Loops(const CGraphicElemList& list);
 // Cuts every profile of the list at its gaps; the pieces behind a gap become new profiles
 // appended to the list (and cut in turn), with the tags and orientation of their profile.
-void Profiles_Split_At_Gaps(CPtrList& profiles);
+void Profiles_Split_At_Gaps(CProfileList& profiles);
 // Removes and deletes point elements and elements shorter than 0.0005, and the matching
 // values of the optional array (one per element).
 void Chain_Remove_Degenerate(CGraphicElemList& list, CDoubleArray* values = nullptr);

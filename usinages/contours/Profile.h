@@ -87,6 +87,10 @@ private:
     CGeometrie* m_Companion = nullptr;
 };
 
+// A list of contours. A CProfile is itself a pointer list, so the list has an object base
+// (on a CPtrList base, AddTail(profile) would append the profile's elements).
+typedef CTypedPtrList<CObList, CProfile*> CProfileList;
+
 // Free chain queries on element lists.
 // Every element starts within 0.0005 of the previous end (1); 0 otherwise (pos = the first
 // element that does not), 0 for an empty list.

@@ -172,7 +172,7 @@ void SelectionSort(Nodes& nodes, Precedes precedes, CProgressPass* progress)
 }
 
 // Dissolves the islands of a that run the same way as a; their islands become a's.
-void DissolveSameWay(ProfileNestNode* a, Nodes& nodes, CPtrList& profiles)
+void DissolveSameWay(ProfileNestNode* a, Nodes& nodes, CProfileList& profiles)
 {
     for (bool again = true; again;) {
         again = false;
@@ -216,7 +216,7 @@ void FlipBelow(ProfileNestNode& node, bool flip, std::set<ProfileNestNode*>& pat
 
 }  // namespace
 
-void Profiles_Nest(CPtrList& profiles, CPtrList*& nodes_out, char mode)
+void Profiles_Nest(CProfileList& profiles, CPtrList*& nodes_out, char mode)
 {
     CProgressPass progress;
     Nodes nodes;
@@ -268,7 +268,7 @@ void Profiles_Nest(CPtrList& profiles, CPtrList*& nodes_out, char mode)
         nodes_out->AddTail(n);
 }
 
-void Profiles_Order(CPtrList& profiles)
+void Profiles_Order(CProfileList& profiles)
 {
     std::vector<ProfileNestNode> store(static_cast<size_t>(profiles.GetCount()));
     Nodes nodes;
@@ -289,18 +289,18 @@ void Profiles_Order(CPtrList& profiles)
     }, nullptr);
     profiles.RemoveAll();
     for (ProfileNestNode* n : nodes)
-        profiles.AddTail(static_cast<void*>(n->profile));
+        profiles.AddTail(n->profile);
 }
 
 void Chains_Sort(CPtrList& chains)
 {
-    CPtrList order;
+    CProfileList order;
     for (POSITION pos = chains.GetHeadPosition(); pos;) {
         CGraphicElemList* list = static_cast<CGraphicElemList*>(chains.GetNext(pos));
         CProfile* p = new CProfile();
         if (list)
             p->Assign(*list);
-        order.AddTail(static_cast<void*>(p));
+        order.AddTail(p);
     }
     Profiles_Order(order);
     POSITION op = order.GetHeadPosition();

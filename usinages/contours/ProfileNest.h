@@ -1,12 +1,12 @@
 // Nesting and ordering of contours: which closed contour lies inside which, how deep, which
 // way each runs; machining order (open contours first, then closed ones by depth); the check
-// of a contour for crossings and branchings. Profile lists are CPtrLists of CProfile*.
+// of a contour for crossings and branchings. Profile lists are CProfileLists.
 #pragma once
 
 #include "base/collections.h"
+#include "contours/Profile.h"
 #include "geometry/GrElemTree.h"
 
-class CProfile;
 
 // One contour in its nesting. The contour is not owned.
 struct ProfileNestNode {
@@ -30,10 +30,10 @@ struct ProfileNestNode {
 // dissolves islands that run the same way as their outer contour: such an island's contour is
 // deleted and taken off profiles, and its own islands become islands of the outer contour.
 // The status bar shows the five phases.
-void Profiles_Nest(CPtrList& profiles, CPtrList*& nodes_out, char mode);
+void Profiles_Nest(CProfileList& profiles, CPtrList*& nodes_out, char mode);
 // Reorders the list in place (open contours first, then closed ones by depth) and orients
 // the closed contours as Profiles_Nest mode 1 does.
-void Profiles_Order(CPtrList& profiles);
+void Profiles_Order(CProfileList& profiles);
 // Puts a list of element lists (CGraphicElemList*) in machining order: each list is refilled
 // with the elements of one ordered contour.
 void Chains_Sort(CPtrList& chains);

@@ -7,13 +7,10 @@
 
 #include "base/collections.h"
 #include "base/wintypes.h"
+#include "contours/Profile.h"
 #include "geometry/GrElemTree.h"
 #include "geometry/Vector.h"
 
-class CProfile;
-
-// A list of profiles (an object list: a profile is itself a pointer list).
-typedef CTypedPtrList<CObList, CProfile*> CProfileList;
 // The pass regions: one list of material-boundary profiles per pass.
 typedef CTypedPtrList<CObList, CProfileList*> CPassRegionList;
 

@@ -29,7 +29,7 @@ struct ChainElementsTest : ChainTest {
     }
 
     CGrElemTree input;
-    CPtrList out;
+    CProfileList out;
 };
 
 // Sides of the square (0,0) (10,0) (10,10) (0,10), counter-clockwise.
@@ -279,7 +279,7 @@ TEST_F(ChainElementsTest, SplitLoopsAndGaps)
     ordered.AddTail(new CountedSeg(20, 0, 30, 0));
     ordered.AddTail(new CountedSeg(30, 0, 20, 0));
     ordered.AddTail(new CountedSeg(40, 0, 50, 0));
-    CPtrList* loops = Chain_Split_Loops(ordered);
+    CProfileList* loops = Chain_Split_Loops(ordered);
     ASSERT_EQ(loops->GetCount(), 3);
     EXPECT_EQ(ProfileAt(*loops, 0)->GetCount(), 4);
     EXPECT_EQ(ProfileAt(*loops, 0)->IsOpen(), 0);
@@ -329,7 +329,7 @@ TEST_F(ChainElementsTest, SplitLoopsAndGaps)
     p->SetOrientation(-1);
     const double before = p->GetLength();
     EXPECT_NEAR(before, 65.0, 1e-9);
-    out.AddTail(static_cast<void*>(p));
+    out.AddTail(p);
     Profiles_Split_At_Gaps(out);
     ASSERT_EQ(out.GetCount(), 3);
     const int counts[3] = {4, 2, 1};

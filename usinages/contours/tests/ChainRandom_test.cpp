@@ -179,7 +179,7 @@ TEST_F(ChainTest, RandomStarsChainBackAndContainmentAgrees)
         EXPECT_FALSE(Chain_Is_Open3D(&tree));
         EXPECT_NEAR(Length(tree), length, 1e-9 * length);
         EXPECT_NEAR(std::fabs(SignedArea(Sample(tree))), area, 1e-6 * area);
-        CPtrList profiles;
+        CProfileList profiles;
         Chain_Elements(tree, profiles, 0, 0, 0, 0, 0);
         ASSERT_EQ(profiles.GetCount(), 1);
         CProfile* p = ProfileAt(profiles, 0);
@@ -194,7 +194,7 @@ TEST_F(ChainTest, RandomStarsChainBackAndContainmentAgrees)
         const bool clockwise = rng.Below(2) == 0;
         CGrElemTree loose;
         Shuffled(rng, sides, loose, [&] { return clockwise; });
-        CPtrList direct;
+        CProfileList direct;
         Chain_Elements(loose, direct, 0, 0, 0, 0, 0);
         ASSERT_EQ(direct.GetCount(), 1);
         CProfile* q = ProfileAt(direct, 0);

@@ -88,12 +88,12 @@ inline void ExpectNear(const CVector& a, const CVector& b, double tol = 1e-9)
     EXPECT_NEAR(a.z, b.z, tol);
 }
 
-inline CProfile* ProfileAt(const CPtrList& l, int i)
+inline CProfile* ProfileAt(const CProfileList& l, int i)
 {
     return static_cast<CProfile*>(l.GetAt(l.FindIndex(i)));
 }
 
-inline void DeleteProfiles(CPtrList& l)
+inline void DeleteProfiles(CProfileList& l)
 {
     for (POSITION pos = l.GetHeadPosition(); pos;)
         delete static_cast<CProfile*>(l.GetNext(pos));

@@ -31,7 +31,7 @@ struct NestTest : ChainTest {
     {
         CProfile* p = new CProfile();
         p->Assign(l);
-        profiles.AddTail(static_cast<void*>(p));
+        profiles.AddTail(p);
         return p;
     }
     ProfileNestNode* Node(int i) { return static_cast<ProfileNestNode*>(nodes->GetAt(nodes->FindIndex(i))); }
@@ -45,7 +45,7 @@ struct NestTest : ChainTest {
         return nullptr;
     }
 
-    CPtrList profiles;
+    CProfileList profiles;
     CPtrList* nodes = nullptr;
 };
 
