@@ -67,6 +67,24 @@ public:
     void CutAtNearest(const CVector& first, const CVector& second, CGraphicElem* firstElem,
                       CGraphicElem* lastElem);
 
+    // Fillets (size > 0, radius size) or chamfers (size < 0, cutting |size| off each side) at
+    // the corners that the selector admits: 0 left turns, 1 right turns, 2 all. Corners whose
+    // sides are not longer than |size| stay sharp. The companion is deleted; length, box and
+    // flags are left to the caller.
+    void BlendCorners(int selector, double size);
+    // Merges consecutive segments of one line and arcs of one circle with equal signed radii
+    // (on a closed profile across the seam too); short elements stay.
+    void MergeElements();
+    // The closed profile minus (Subtract) or united with (Unite) a second closed contour; the
+    // result loops replace the profile's elements. Length and box caches are cleared; 1.
+    int Subtract(const CGraphicElemList& second);
+    int Unite(const CProfile& second);
+    // Offsets the profile in place by the signed distance (to the right of travel when
+    // positive), with arcs at the joints; nothing below 0.0005 or when the offset vanishes.
+    void OffsetSimple(double d);
+    // Clears the cached length.
+    void ResetLength() { m_Length = 0.0; }
+
     CGeometrie* GetCompanion() const { return m_Companion; }
     // The profile takes ownership of the element kept in step with it.
     void SetCompanion(CGeometrie* e);
