@@ -1,0 +1,277 @@
+// Axis offsets of lathe profiles, entry and exit moves, lengthening and shortening at the
+// ends, and the offset of a profile by one distance.
+#include "ShapeTestUtil.h"
+#include "contours/AxisOffset.h"
+
+namespace {
+
+void Fill(CProfile& p, CGraphicElemList& l)
+{
+    p.Assign(l);
+    l.RemoveAll();
+}
+
+CGraphicElem* At(CGraphicElemList& l, int i)
+{
+    return l.GetAt(l.FindIndex(i));
+}
+
+int CountMarked(const CGraphicElemList& l)
+{
+    int n = 0;
+    for (POSITION pos = l.GetHeadPosition(); pos;)
+        if (l.GetNext(pos)->GetMark() == 1)
+            ++n;
+    return n;
+}
+
+CVector ArcCentre(CGraphicElem* e)
+{
+    CVector c;
+    static_cast<CArc_type*>(e)->GetCenter(c.x, c.y, c.z);
+    return c;
+}
+
+}
+
+TEST_F(ChainTest, AxisOffsetMovesTheFacingShoulderOfAStep)
+{
+    struct Case {
+        bool keep;
+        double shoulderX;
+        CVector start, end;
+        int count;
+    } cases[] = {
+        // Right to left: the shoulder faces +X and moves by +1, the part behind it follows, and
+        // both open ends facing the offset are lengthened by 1 (the end pieces stay apart).
+        {true, 11.0, CVector(21, 5, 0), CVector(0, 0, 0), 5},
+        // Left to right, offset on the reversed profile (by -1): the shoulder moves to 9.
+        {false, 9.0, CVector(-1, 0, 0), CVector(20, 5, 0), 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keep);
+        CGraphicElemList l;
+        if (c.keep) {
+            l.AddTail(Seg(20, 5, 10, 5));
+            l.AddTail(Seg(10, 5, 10, 0));
+            l.AddTail(Seg(10, 0, 0, 0));
+        } else {
+            l.AddTail(Seg(0, 0, 10, 0));
+            l.AddTail(Seg(10, 0, 10, 5));
+            l.AddTail(Seg(10, 5, 20, 5));
+        }
+        CProfile p;
+        Fill(p, l);
+        Profile_Axis_Offset(p, c.keep, 0, 0, 1.0);
+        EXPECT_EQ(p.GetCount(), c.count);
+        EXPECT_TRUE(Chain_Is_Connected(nullptr, p));
+        ExpectNear(StartOf(p.GetHead()), c.start);
+        ExpectNear(EndOf(p.GetTail()), c.end);
+        // The connector along the axis is joined into the segment at y 5: nothing is left
+        // at the old shoulder.
+        int shoulders = 0;
+        for (POSITION pos = p.GetHeadPosition(); pos;) {
+            CGraphicElem* e = p.GetNext(pos);
+            const CVector s = StartOf(e), t = EndOf(e);
+            EXPECT_GT(s.DistXY(CVector(10, 5, 0)), 0.1);
+            EXPECT_GT(t.DistXY(CVector(10, 5, 0)), 0.1);
+            if (std::fabs(s.x - t.x) < 1e-9) {
+                ++shoulders;
+                EXPECT_NEAR(s.x, c.shoulderX, 1e-9);
+            }
+        }
+        EXPECT_EQ(shoulders, 1);
+        ExpectIndexed(p);
+    }
+}
+
+TEST_F(ChainTest, AxisOffsetMovesEverythingThatFacesTheOffset)
+{
+    CGraphicElemList l;
+    l.AddTail(Seg(0, 10, 0, 6));
+    l.AddTail(Seg(0, 6, 1, 3));
+    l.AddTail(Seg(1, 3, 1, 0));
+    CProfile p;
+    Fill(p, l);
+    Profile_Axis_Offset(p, true, 0, 0, 1.0);
+    ASSERT_EQ(p.GetCount(), 3);
+    EXPECT_EQ(CountMarked(p), 0);
+    ExpectNear(StartOf(At(p, 0)), CVector(1, 10, 0));
+    ExpectNear(EndOf(At(p, 1)), CVector(2, 3, 0));
+    ExpectNear(EndOf(At(p, 2)), CVector(2, 0, 0));
+
+    // The same along Y on a profile facing +Y.
+    CGraphicElemList m;
+    m.AddTail(Seg(0, 0, 5, 0));
+    m.AddTail(Seg(5, 0, 8, 1));
+    CProfile q;
+    Fill(q, m);
+    Profile_Axis_Offset(q, true, 1, 0, -2.0);  // facing -Y for a negative distance
+    ASSERT_EQ(q.GetCount(), 2);
+    ExpectNear(StartOf(At(q, 0)), CVector(0, -2, 0));
+    ExpectNear(EndOf(At(q, 1)), CVector(8, -1, 0));
+
+    // A zero distance changes nothing.
+    Profile_Axis_Offset(q, true, 1, 0, 0.0);
+    ExpectNear(StartOf(At(q, 0)), CVector(0, -2, 0));
+}
+
+TEST_F(ChainTest, AxisOffsetSplitsAnArcAtTheTopOfItsCircle)
+{
+    // From 45 to 135 degrees through the top: the first half faces away from +X and stays,
+    // the second half faces +X and moves; the loop that the two halves close is cut off.
+    CGraphicElemList l;
+    l.AddTail(ArcAt(0, 0, 5, GEOM_PI / 4, 3 * GEOM_PI / 4));
+    CProfile p;
+    Fill(p, l);
+    Profile_Axis_Offset(p, true, 0, 0, 1.0);
+    ASSERT_EQ(p.GetCount(), 2);
+    ASSERT_EQ(CountType(p, 3), 2);
+    ExpectNear(ArcCentre(p.GetHead()), CVector(0, 0, 0), 1e-9);
+    ExpectNear(ArcCentre(p.GetTail()), CVector(1, 0, 0), 1e-9);
+    ExpectNear(StartOf(p.GetHead()), CVector(5 * std::cos(GEOM_PI / 4), 5 * std::sin(GEOM_PI / 4), 0), 1e-9);
+    ExpectNear(EndOf(p.GetTail()), CVector(1 - 5 * std::cos(GEOM_PI / 4), 5 * std::sin(GEOM_PI / 4), 0), 1e-9);
+    // They meet where the two circles cross.
+    ExpectNear(EndOf(p.GetHead()), CVector(0.5, std::sqrt(25 - 0.25), 0), 1e-6);
+    ExpectNear(StartOf(p.GetTail()), EndOf(p.GetHead()), 1e-6);
+}
+
+TEST_F(ChainTest, ExtendEndLengthensAndShortens)
+{
+    {
+        // A quarter arc at the end: up to three quarters of pi, the rest along its tangent.
+        CGraphicElemList l;
+        l.AddTail(Seg(-5, 0, 0, 0));
+        l.AddTail(ArcAt(0, 2, 2, -GEOM_PI_2, 0));
+        CProfile p;
+        Fill(p, l);
+        Profile_Extend_End(p, false, 5.0);
+        ASSERT_EQ(p.GetCount(), 3);
+        CArc_type* arc = static_cast<CArc_type*>(At(p, 1));
+        EXPECT_NEAR(arc->GetSweepAngle(), 0.75 * GEOM_PI, 1e-9);
+        CGraphicElem* tail = p.GetTail();
+        ExpectNear(StartOf(tail), EndOf(arc), 1e-9);
+        EXPECT_NEAR(static_cast<CGeometrie*>(tail)->GetLength(), 5.0 - GEOM_PI_2, 1e-9);
+        ExpectNear(EndOf(tail) - StartOf(tail), CVector(-1, 1, 0) * ((5.0 - GEOM_PI_2) / std::sqrt(2.0)), 1e-9);
+        EXPECT_NEAR(p.GetLength(), 10.0 + GEOM_PI, 1e-9);
+        ExpectIndexed(p);
+    }
+    {
+        // A three-quarter circle end is left as it is.
+        CGraphicElemList l;
+        l.AddTail(Seg(-5, 0, 0, 0));
+        l.AddTail(ArcAt(0, 2, 2, -GEOM_PI_2, GEOM_PI));
+        CProfile p;
+        Fill(p, l);
+        Profile_Extend_End(p, false, 5.0);
+        ASSERT_EQ(p.GetCount(), 2);
+        ExpectNear(EndOf(p.GetTail()), CVector(-2, 2, 0), 1e-9);
+    }
+    struct Case {
+        bool atStart;
+        double d;
+        int count;
+        CVector start, end;
+    } cases[] = {
+        {true, 2.0, 2, CVector(-2, 0, 0), CVector(10, 10, 0)},   // segment along its line
+        {false, 1.0, 2, CVector(0, 0, 0), CVector(10, 11, 0)},
+        {true, -3.0, 2, CVector(3, 0, 0), CVector(10, 10, 0)},
+        {false, -12.0, 1, CVector(0, 0, 0), CVector(8, 0, 0)},
+        {true, -10.0, 1, CVector(10, 0, 0), CVector(10, 10, 0)},  // cut at the vertex
+        {false, 0.0004, 2, CVector(0, 0, 0), CVector(10, 10, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.d);
+        CGraphicElemList l;
+        l.AddTail(Seg(0, 0, 10, 0));
+        l.AddTail(Seg(10, 0, 10, 10));
+        CProfile p;
+        Fill(p, l);
+        Profile_Extend_End(p, c.atStart, c.d);
+        ASSERT_EQ(p.GetCount(), c.count);
+        ExpectNear(StartOf(p.GetHead()), c.start, 1e-9);
+        ExpectNear(EndOf(p.GetTail()), c.end, 1e-9);
+        EXPECT_NEAR(p.GetLength(), Chain_Elems_Length(p), 1e-12);
+    }
+    for (double d : {-20.0, -25.0}) {
+        CGraphicElemList l;
+        l.AddTail(Seg(0, 0, 10, 0));
+        l.AddTail(Seg(10, 0, 10, 10));
+        CProfile p;
+        Fill(p, l);
+        Profile_Extend_End(p, true, d);
+        EXPECT_TRUE(p.IsEmpty());
+    }
+}
+
+TEST_F(ChainTest, EntryAndExitMoves)
+{
+    auto path = [](CGrElemTree& t) { t.AddTail(Seg(0, 0, 10, 0)); };
+    {
+        // Mode 6, side 0: along +Y to the start, and before it along X on the automatic side.
+        CGrElemTree t;
+        path(t);
+        Profile_Add_Entry(t, 6, false, 0, 5.0, DegToRad(3.0));
+        ASSERT_EQ(t.GetCount(), 3);
+        ExpectNear(StartOf(At(t, 0)), CVector(3, 5, 0));
+        ExpectNear(EndOf(At(t, 0)), CVector(0, 5, 0));
+        ExpectNear(StartOf(At(t, 1)), CVector(0, 5, 0));
+        ExpectNear(EndOf(At(t, 1)), CVector(0, 0, 0));
+        ExpectIndexed(t);
+        t.DeleteAll();
+    }
+    struct Case {
+        bool entry;
+        char mode;
+        bool merge;
+        char side;
+        double length, angle;
+        int count;
+        CVector a, b;  // the new move, or the changed end element with merge / mode 5
+    } cases[] = {
+        {true, 1, false, 5, 4.0, 0.0, 2, CVector(-4, 0, 0), CVector(0, 0, 0)},  // automatic: behind
+        {true, 1, false, 2, 4.0, 0.0, 2, CVector(4, 0, 0), CVector(0, 0, 0)},
+        {false, 1, false, 5, 4.0, 0.0, 2, CVector(10, 0, 0), CVector(14, 0, 0)},
+        {false, 2, false, 1, 4.0, 0.0, 2, CVector(10, 0, 0), CVector(10, -4, 0)},
+        {false, 2, false, 3, 4.0, 0.0, 2, CVector(10, 0, 0), CVector(10, 4, 0)},  // X code: automatic
+        {true, 3, false, 5, 2.0, 0.0, 2, CVector(-2, 0, 0), CVector(0, 0, 0)},
+        {false, 4, false, 5, 2.0, GEOM_PI_2, 2, CVector(10, 0, 0), CVector(10, 2, 0)},
+        {true, 4, false, 5, 2.0, GEOM_PI_2, 2, CVector(0, 2, 0), CVector(0, 0, 0)},
+        {true, 5, false, 5, 3.0, 0.0, 1, CVector(-3, 0, 0), CVector(10, 0, 0)},
+        {false, 3, true, 5, 2.0, 0.0, 1, CVector(0, 0, 0), CVector(12, 0, 0)},  // merged
+        {true, 1, false, 5, 0.0004, 0.0, 1, CVector(0, 0, 0), CVector(10, 0, 0)},
+        {true, 8, false, 5, 4.0, 0.0, 1, CVector(0, 0, 0), CVector(10, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + (c.entry ? " entry" : " exit"));
+        CGrElemTree t;
+        path(t);
+        if (c.entry)
+            Profile_Add_Entry(t, c.mode, c.merge, c.side, c.length, c.angle);
+        else
+            Profile_Add_Exit(t, c.mode, c.merge, c.side, c.length, c.angle);
+        ASSERT_EQ(t.GetCount(), c.count);
+        CGraphicElem* e = c.count == 1 ? t.GetHead() : (c.entry ? t.GetHead() : t.GetTail());
+        ExpectNear(StartOf(e), c.a, 1e-9);
+        ExpectNear(EndOf(e), c.b, 1e-9);
+        ExpectIndexed(t);
+        t.DeleteAll();
+    }
+}
+
+TEST_F(ChainTest, OffsetSimpleRoundsTheCorners)
+{
+    CGraphicElemList l;
+    Rect(l, 0, 0, 10, 10);
+    CProfile p;
+    Fill(p, l);
+    p.OffsetSimple(0.0004);
+    EXPECT_EQ(p.GetCount(), 4);
+    // Counter-clockwise: to the right of travel is outwards.
+    p.OffsetSimple(1.0);
+    EXPECT_EQ(p.GetCount(), 8);
+    EXPECT_EQ(CountType(p, 3), 4);
+    EXPECT_NEAR(p.GetLength(), 40.0 + 2.0 * GEOM_PI, 1e-6);
+    EXPECT_TRUE(IsClosedLoop(p));
+    EXPECT_NEAR(ChainArea(p), 144.0 - 4.0 + GEOM_PI, 1e-3);
+}
