@@ -13,26 +13,14 @@
 #include "geometry/DoubleArray.h"
 #include "geometry/ElemDistance.h"
 #include "geometry/Segment_type.h"
+#include "geometry/ElemJoin.h"
 #include "milling/ChainOffset.h"
+#include "milling/OffsetTrim.h"
 
 namespace {
 
 // Corner limit larger than any angle: arcs at every joint.
 constexpr double ARCS_AT_EVERY_CORNER = 7.283185307179586;
-
-CVector StartDir(CGeometrie& g)
-{
-    CVector d(0, 0, 0);
-    g.GetStartDirection(d.x, d.y, d.z);
-    return d;
-}
-
-CVector EndDir(CGeometrie& g)
-{
-    CVector d(0, 0, 0);
-    g.GetEndDirection(d.x, d.y, d.z);
-    return d;
-}
 
 CSegment_type* Connector(const CVector& a, const CVector& b)
 {
@@ -123,7 +111,7 @@ int CAxisOffset::Facing(CGeometrie& g) const
         static_cast<CArc_type&>(g).FillPoints(pts, 8);
         t = UnitVector(pts[0] - pts[1]);
     } else {
-        t = StartDir(g);
+        t = Elem_StartDirection(g);
     }
     const double f = CVector(t.y, -t.x, 0.0).Dot(m_Unit) * m_Sgn;
     if (std::fabs(f) < GEOM_TOL_RANGE)
@@ -226,14 +214,14 @@ void CAxisOffset::AddOpenEnds()
     CGeometrie* head = AsGeom(m_Prof.GetHead());
     CGeometrie* tail = AsGeom(m_Prof.GetTail());
     if (head) {
-        const CVector t0 = StartDir(*head);
+        const CVector t0 = Elem_StartDirection(*head);
         if (std::fabs(t0.Dot(m_Unit) * m_Sgn - 1.0) < GEOM_TOL_RANGE) {
             const CVector s = ElemStart(head);
             m_Prof.AddHead(new CSegment_type(s + t0 * len, s));
         }
     }
     if (tail) {
-        const CVector t1 = EndDir(*tail);
+        const CVector t1 = Elem_EndDirection(*tail);
         if (std::fabs(t1.Dot(m_Unit * -1.0) * m_Sgn - 1.0) < GEOM_TOL_RANGE) {
             const CVector e = ElemEnd(tail);
             m_Prof.AddTail(new CSegment_type(e, e + t1 * len));
@@ -404,7 +392,7 @@ void AddEndMove(CGrElemTree& path, bool entry, char mode, bool merge, char side,
         return;
     CGeometrie* g = AsGeom(path.GetAt(gpos));
     const CVector p = entry ? ElemStart(g) : ElemEnd(g);
-    const CVector f = entry ? StartDir(*g) * -1.0 : EndDir(*g);
+    const CVector f = entry ? Elem_StartDirection(*g) * -1.0 : Elem_EndDirection(*g);
     if (mode == 5) {
         g->Extend(entry ? 1 : 0, length);
         path.ReindexElem(g);
@@ -514,15 +502,67 @@ void Profile_Extend_End(CProfile& prof, bool atStart, double d)
     if (rest > GEOM_TOL) {
         if (atStart) {
             const CVector s = ElemStart(g);
-            prof.AddHead(new CSegment_type(s + StartDir(*g) * rest, s));
+            prof.AddHead(new CSegment_type(s + Elem_StartDirection(*g) * rest, s));
         } else {
             const CVector e = ElemEnd(g);
-            prof.AddTail(new CSegment_type(e, e + EndDir(*g) * rest));
+            prof.AddTail(new CSegment_type(e, e + Elem_EndDirection(*g) * rest));
         }
     }
     if (CGeometrie* companion = prof.GetCompanion())
         companion->Extend(atStart ? 1 : 0, d);
     prof.ResetLength();
+}
+
+void Chains_Offset(CGrElemTreeList& input, bool deleteInput, double d, CGrElemTreeList& output,
+                   double cornerLimit)
+{
+    if (std::fabs(d) >= GEOM_TOL) {
+        CGrElemTree collected;
+        bool anyOpen = false;
+        for (POSITION pos = input.GetHeadPosition(); pos;) {
+            CGrElemTree* chain = input.GetNext(pos);
+            if (!chain || chain->IsEmpty())
+                continue;
+            const int n = chain->GetCount();
+            const bool open =
+                ElemStart(chain->GetHead()).DistXY(ElemEnd(chain->GetTail())) >= GEOM_TOL;
+            anyOpen = anyOpen || open;
+            CDoubleArray distances;
+            distances.SetSize(n);
+            for (int i = 0; i < n; ++i)
+                distances.ElementAt(i) = d;
+            CGrElemTree work;
+            Chain_Offset(*chain, &work, n, distances, open ? 1 : 0, cornerLimit);
+            if (work.IsEmpty())
+                continue;  // the offset vanished
+            Chain_Split_Crossings_With_Values(work, &distances);
+            Offset_Remove_Gouging(*chain, distances, work);
+            // As the uniform offset: closed loops of the chain's own orientation, open pieces
+            // of an open chain, touching pieces joined.
+            CVector lo, hi;
+            const signed char orientation =
+                open ? 1 : GetListRunBox(*chain, 0, chain->GetCount(), &lo, &hi);
+            CProfileList pieces;
+            Chain_Elements(work, pieces, 0, 0, open ? 1 : 0, orientation, 1);
+            for (POSITION q = pieces.GetHeadPosition(); q;) {
+                CProfile* piece = pieces.GetNext(q);
+                while (!piece->IsEmpty())
+                    collected.AddTail(piece->RemoveHead());
+                delete piece;
+            }
+        }
+        if (!collected.IsEmpty()) {
+            Chain_Split_Crossings(collected);
+            Chain_Remove_Near(collected, std::fabs(d), input);
+            CProfileList result;
+            Chain_Elements(collected, result, 0, 0, anyOpen ? 1 : 0, 0, 1);
+            for (POSITION q = result.GetHeadPosition(); q;)
+                output.AddTail(result.GetNext(q));
+            result.RemoveAll();
+        }
+    }
+    if (deleteInput)
+        DeleteListElems(input);
 }
 
 void CProfile::OffsetSimple(double d)

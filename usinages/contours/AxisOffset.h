@@ -37,3 +37,13 @@ void Profile_Add_Exit(CGrElemTree& path, char mode, bool merge, char side, doubl
 // more is left as it is; a segment is lengthened along its line; other elements get a
 // tangent segment. The companion is lengthened at the same end. Nothing below 0.0005.
 void Profile_Extend_End(CProfile& prof, bool atStart, double d);
+
+// Offsets every non-empty chain of the input by d (to the right of travel when positive; arcs
+// at the corners up to the corner limit, as Chain_Offset), removes the pieces that gouge
+// their chain, cuts the offsets of all chains at their mutual crossings, removes what comes
+// nearer than |d| to any input chain and appends the chained result to output as new
+// CProfile objects that the caller owns. With deleteInput the input chains and their
+// elements are deleted and the input emptied. Nothing is appended for |d| < 0.0005 or when
+// every offset vanishes.
+void Chains_Offset(CGrElemTreeList& input, bool deleteInput, double d, CGrElemTreeList& output,
+                   double cornerLimit = 7.283185307179586);

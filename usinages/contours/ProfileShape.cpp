@@ -28,20 +28,6 @@ void ListInsertBefore(CGraphicElemList& list, POSITION pos, CGraphicElem* e)
         list.InsertBefore(pos, e);
 }
 
-CVector StartDir(CGeometrie& g)
-{
-    CVector d(0, 0, 0);
-    g.GetStartDirection(d.x, d.y, d.z);
-    return d;
-}
-
-CVector EndDir(CGeometrie& g)
-{
-    CVector d(0, 0, 0);
-    g.GetEndDirection(d.x, d.y, d.z);
-    return d;
-}
-
 CVector ArcCentre(CArc_type& a)
 {
     CVector c(0, 0, 0);
@@ -58,7 +44,7 @@ bool Continues(CGeometrie& v, CGeometrie& w, bool exactRadius)
     if (!ElemStart(&w).IsNear(ElemEnd(&v), GEOM_TOL2))
         return false;
     if (v.GetType() == 2)
-        return (StartDir(v) - StartDir(w)).Length() < GEOM_TOL;
+        return (Elem_StartDirection(v) - Elem_StartDirection(w)).Length() < GEOM_TOL;
     if (v.GetType() != 3)
         return false;
     CArc_type& a = static_cast<CArc_type&>(v);
@@ -87,7 +73,7 @@ void MergeInto(CGraphicElemList& list, CGeometrie& v, POSITION wpos)
 // in the frame of Z axis that direction and Y axis world Z.
 CVector TurnedReference(CGeometrie& first)
 {
-    const CVector a = StartDir(first);
+    const CVector a = Elem_StartDirection(first);
     CMatrix44 m;
     CMatrix44::SetFromAxes(a, CVector(0, 0, 1), m);
     CVector r(a.y, -a.x, 0.0);
@@ -215,10 +201,10 @@ void Chain_Clean(CGraphicElemList& chain)
         CGeometrie* wg = AsGeom(w);
         CGeometrie* vg = AsGeom(chain.GetAt(vpos));
         const bool wasStop = w == stop;
-        if (!wg || wg->GetLength() < GEOM_TOL) {
+        if (wg && wg->GetLength() < GEOM_TOL) {
             ListRemoveAt(chain, wpos);
             delete w;
-        } else if (vg && Continues(*vg, *wg, false)) {
+        } else if (wg && vg && Continues(*vg, *wg, false)) {
             MergeInto(chain, *vg, wpos);
         } else {
             if (wasStop)
@@ -348,78 +334,59 @@ void MoveElems(CProfile& from, CGrElemTree& to)
     from.Detach();
 }
 
-}
-
-// The chaining follows the sharpest right turn at every crossing, which traces the difference
-// of a clockwise contour and a counter-clockwise one, and the union of two counter-clockwise
-// ones. The receiver is turned that way for the work and its result loops turned back.
-int CProfile::Subtract(const CGraphicElemList& second)
+// The boolean of the closed profile a with a second closed contour. The chaining follows the
+// sharpest right turn at every crossing, which traces the difference of a clockwise contour
+// and a counter-clockwise one, and the union of two counter-clockwise ones: a is turned that
+// way for the work and its result loops turned back.
+int ProfileBoolean(CProfile& a, const CGraphicElemList& second, bool unite)
 {
-    DeleteCompanion();
-    const bool flip = m_Orientation != -1;
+    const signed char working = unite ? 1 : -1;
+    const bool flip = a.GetOrientation() != working;
     if (flip)
-        Reverse();
-    CProfile q;
+        a.Reverse();
+    CProfile p, q;
+    if (unite)
+        p.SetClonesAsArcs(a, false);
     q.SetClonesAsArcs(second, false);
-    if (!q.IsEmpty() && q.GetOrientation() == m_Orientation)
+    // The second runs against a for the difference, with it for the union.
+    if (!q.IsEmpty() && (q.GetOrientation() == a.GetOrientation()) != unite)
         q.Reverse();
-    const signed char orientation = m_Orientation;
 
-    // The elements go into the work container before anything there can delete them.
+    // The elements go into the work container before anything there can delete them; a keeps
+    // no element, no companion and no cached length or box.
     CGrElemTree work;
-    MoveElems(*this, work);
+    MoveElems(a, work);
     {
         CProfile copy;
         copy.CopyFrom(q);
         MoveElems(copy, work);
     }
-    Chain_Check_Overlap(work);
+    if (!unite)
+        Chain_Check_Overlap(work);
     Chain_Split_Crossings_With_Values(work, nullptr);
 
-    KeepLoops(*this, work, orientation, flip, [&](CProfile& loop) {
+    KeepLoops(a, work, working, flip, [&](CProfile& loop) {
         return !AnyMidpoint(loop, [&](const CVector& m) {
+            if (unite)
+                return !Chain_Contains_Point(q, m) && !Chain_Contains_Point(p, m);
             return Chain_Contains_Point(q, m) && !OnAnyElemXY(q, m);
         });
     });
     if (flip)
-        m_Orientation = static_cast<signed char>(-m_Orientation);
-    m_Length = 0.0;
-    m_BoxValid = 0;
+        a.SetOrientation(static_cast<signed char>(-working));
     return 1;
+}
+
+}
+
+int CProfile::Subtract(const CGraphicElemList& second)
+{
+    return ProfileBoolean(*this, second, false);
 }
 
 int CProfile::Unite(const CProfile& second)
 {
-    DeleteCompanion();
-    const bool flip = m_Orientation != 1;
-    if (flip)
-        Reverse();
-    CProfile p, q;
-    p.SetClonesAsArcs(*this, false);
-    q.SetClonesAsArcs(second, false);
-    if (!q.IsEmpty() && q.GetOrientation() != m_Orientation)
-        q.Reverse();
-    const signed char orientation = m_Orientation;
-
-    CGrElemTree work;
-    MoveElems(*this, work);
-    {
-        CProfile copy;
-        copy.CopyFrom(q);
-        MoveElems(copy, work);
-    }
-    Chain_Split_Crossings_With_Values(work, nullptr);
-
-    KeepLoops(*this, work, orientation, flip, [&](CProfile& loop) {
-        return !AnyMidpoint(loop, [&](const CVector& m) {
-            return !Chain_Contains_Point(q, m) && !Chain_Contains_Point(p, m);
-        });
-    });
-    if (flip)
-        m_Orientation = static_cast<signed char>(-m_Orientation);
-    m_Length = 0.0;
-    m_BoxValid = 0;
-    return 1;
+    return ProfileBoolean(*this, second, true);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -434,7 +401,7 @@ bool Chains_Start_Opposed(const CGraphicElemList* a, const CGraphicElemList* b)
     if (!fa || !fb)
         return true;
     const CVector r = TurnedReference(*fa);
-    const CVector v = StartDir(*fb);
+    const CVector v = Elem_StartDirection(*fb);
     return r.Dot(CVector(v.y, -v.x, 0.0)) < 0.0;
 }
 
@@ -517,7 +484,7 @@ int Chain_Find_Sloped_Joint(POSITION position, CVector* direction, const CGraphi
         CGeometrie* g = AsGeom(backwards ? list.GetPrev(pos) : list.GetNext(pos));
         if (!g)
             continue;
-        CVector d = backwards ? EndDir(*g) : StartDir(*g);
+        CVector d = backwards ? Elem_EndDirection(*g) : Elem_StartDirection(*g);
         if (direction)
             *direction = d;
         bool stop = false;

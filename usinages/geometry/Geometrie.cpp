@@ -123,3 +123,10 @@ CVector Elem_StartDirection(CGeometrie& e)
     e.GetStartDirection(d.x, d.y, d.z);
     return d;
 }
+
+CVector Elem_EndDirection(CGeometrie& e)
+{
+    CVector d(0, 0, 0);
+    e.GetEndDirection(d.x, d.y, d.z);
+    return d;
+}

@@ -113,7 +113,8 @@ protected:
     int m_LengthValid;
 };
 
-// The element's end points and start direction as vectors.
+// The element's end points and end directions as vectors.
 CVector Elem_StartPoint(CGeometrie& e);
 CVector Elem_EndPoint(CGeometrie& e);
 CVector Elem_StartDirection(CGeometrie& e);
+CVector Elem_EndDirection(CGeometrie& e);

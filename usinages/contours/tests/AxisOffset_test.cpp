@@ -2,14 +2,9 @@
 // ends, and the offset of a profile by one distance.
 #include "ShapeTestUtil.h"
 #include "contours/AxisOffset.h"
+#include "contours/ChainContain.h"
 
 namespace {
-
-void Fill(CProfile& p, CGraphicElemList& l)
-{
-    p.Assign(l);
-    l.RemoveAll();
-}
 
 CGraphicElem* At(CGraphicElemList& l, int i)
 {
@@ -274,4 +269,97 @@ TEST_F(ChainTest, OffsetSimpleRoundsTheCorners)
     EXPECT_NEAR(p.GetLength(), 40.0 + 2.0 * GEOM_PI, 1e-6);
     EXPECT_TRUE(IsClosedLoop(p));
     EXPECT_NEAR(ChainArea(p), 144.0 - 4.0 + GEOM_PI, 1e-3);
+}
+
+namespace {
+
+struct ChainsOffsetTest : ChainTest {
+    void TearDown() override
+    {
+        DeleteListElems(input);
+        DeleteListElems(output);
+        ChainTest::TearDown();
+    }
+    CGrElemTree* AddRect(double x0, double y0, double x1, double y1)
+    {
+        CGrElemTree* t = new CGrElemTree();
+        Rect(*t, x0, y0, x1, y1);
+        input.AddTail(t);
+        return t;
+    }
+    // The smallest distance from the output's elements to the input's.
+    double Clearance()
+    {
+        double best = 1e300;
+        for (POSITION p = output.GetHeadPosition(); p;) {
+            CGrElemTree* o = output.GetNext(p);
+            for (POSITION q = o->GetHeadPosition(); q;) {
+                CGraphicElem* e = o->GetNext(q);
+                for (POSITION r = input.GetHeadPosition(); r;) {
+                    CGrElemTree* in = input.GetNext(r);
+                    best = std::fmin(best, Chain_Min_Distance(in->GetCount(), nullptr, *in, *e, 0,
+                                                              nullptr));
+                }
+            }
+        }
+        return best;
+    }
+
+    CGrElemTreeList input;
+    CGrElemTreeList output;
+};
+
+}
+
+TEST_F(ChainsOffsetTest, OneSquareOutwards)
+{
+    AddRect(0, 0, 10, 10);
+    Chains_Offset(input, false, 1.0, output);
+    ASSERT_EQ(output.GetCount(), 1);
+    CGrElemTree* loop = output.GetHead();
+    EXPECT_TRUE(IsClosedLoop(*loop));
+    EXPECT_NEAR(Chain_Elems_Length(*loop), 40.0 + 2.0 * GEOM_PI, 1e-6);
+    EXPECT_NEAR(std::fabs(ChainArea(*loop)), 140.0 + GEOM_PI, 1e-3);
+    EXPECT_EQ(input.GetCount(), 1);
+    EXPECT_EQ(input.GetHead()->GetCount(), 4);
+}
+
+TEST_F(ChainsOffsetTest, OffsetsOfNeighboursAreJoined)
+{
+    // Two squares 2 apart offset by 2: the offsets overlap in the gap and become one loop.
+    AddRect(0, 0, 10, 10);
+    AddRect(12, 0, 22, 10);
+    Chains_Offset(input, false, 2.0, output);
+    ASSERT_EQ(output.GetCount(), 1);
+    CGrElemTree* loop = output.GetHead();
+    EXPECT_TRUE(IsClosedLoop(*loop));
+    CVector lo, hi;
+    Chain_Box_New(*loop, &lo, &hi, nullptr);
+    ExpectNear(lo, CVector(-2, -2, 0), 1e-6);
+    ExpectNear(hi, CVector(24, 12, 0), 1e-6);
+    EXPECT_GT(Clearance(), 2.0 - 0.0005);
+}
+
+TEST_F(ChainsOffsetTest, OpenChainAndVanishedOffsets)
+{
+    CGrElemTree* line = new CGrElemTree();
+    line->AddTail(Seg(0, 0, 10, 0));
+    input.AddTail(line);
+    Chains_Offset(input, false, 1.0, output);
+    ASSERT_EQ(output.GetCount(), 1);
+    ASSERT_EQ(output.GetHead()->GetCount(), 1);
+    ExpectNear(StartOf(output.GetHead()->GetHead()), CVector(0, -1, 0));
+    ExpectNear(EndOf(output.GetHead()->GetHead()), CVector(10, -1, 0));
+    DeleteListElems(output);
+    DeleteListElems(input);
+
+    // Inwards by more than half the square: nothing; a zero distance: nothing, and the input
+    // is still deleted when asked.
+    AddRect(0, 0, 10, 10);
+    Chains_Offset(input, false, -6.0, output);
+    EXPECT_TRUE(output.IsEmpty());
+    input.AddTail(new CGrElemTree());  // an empty chain is passed over
+    Chains_Offset(input, true, 0.0, output);
+    EXPECT_TRUE(output.IsEmpty());
+    EXPECT_TRUE(input.IsEmpty());
 }

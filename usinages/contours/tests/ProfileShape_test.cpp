@@ -13,13 +13,6 @@ double Radius(CGraphicElem* e)
     return std::fabs(static_cast<CArc_type*>(e)->GetRadius());
 }
 
-// A profile of the list's elements with its flags.
-void Fill(CProfile& p, CGraphicElemList& l)
-{
-    p.Assign(l);
-    l.RemoveAll();
-}
-
 }
 
 TEST_F(ChainTest, BlendCornersFilletsOrChamfersTheAdmittedCorners)
@@ -52,8 +45,9 @@ TEST_F(ChainTest, BlendCornersFilletsOrChamfersTheAdmittedCorners)
         EXPECT_EQ(CountType(p, 3), c.arcs);
         for (POSITION pos = p.GetHeadPosition(); pos;) {
             CGraphicElem* e = p.GetNext(pos);
-            if (e->GetType() == 3)
+            if (e->GetType() == 3) {
                 EXPECT_NEAR(Radius(e), 2.0, 1e-9);
+            }
         }
         EXPECT_TRUE(IsClosedLoop(p));
         EXPECT_NEAR(Chain_Elems_Length(p), c.length, 1e-9);

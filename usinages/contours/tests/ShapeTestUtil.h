@@ -1,4 +1,4 @@
-// Measures of the shaping tests: enclosed area, closure and element counts.
+// Helpers of the shaping tests: filling a profile, enclosed area, closure, element counts.
 #pragma once
 
 #include <cstdlib>
@@ -26,6 +26,13 @@ inline bool IsClosedLoop(const CGraphicElemList& l)
 {
     return !l.IsEmpty() && Chain_Is_Connected(nullptr, l) == 1
         && StartOf(l.GetHead()).Dist(EndOf(l.GetTail())) < 1e-6;
+}
+
+// A profile of the list's elements with its flags; the list is emptied.
+inline void Fill(CProfile& p, CGraphicElemList& l)
+{
+    p.Assign(l);
+    l.RemoveAll();
 }
 
 inline int CountType(const CGraphicElemList& l, int type)
