@@ -354,11 +354,13 @@ void SplitCrossings(CGrElemTree& elems, CDoubleArray* values, bool withValues)
         elems.GetNext(pb);
         int ib = ia + 1;
         while (pb) {
-            CGeometrie* b = AsGeom(elems.GetAt(pb));
+            // The box test first: most pairs end there.
+            CGraphicElem* be = elems.GetAt(pb);
             POSITION next = pb;
             elems.GetNext(next);
             int nextIndex = ib + 1;
-            if (!b || a->TestBoxWith(*b) == BOX_DISJOINT) {
+            CGeometrie* b = a->TestBoxWith(*be) == BOX_DISJOINT ? nullptr : AsGeom(be);
+            if (!b) {
                 pb = next;
                 ib = nextIndex;
                 continue;

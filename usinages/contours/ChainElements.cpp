@@ -1,6 +1,8 @@
 #include "contours/ChainElements.h"
 
 #include <deque>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "contours/ChainContain.h"
@@ -44,6 +46,11 @@ public:
         : m_Rules(rules), m_Input(input), m_Out(out), m_Group(group), m_Index(index),
           m_KeepOpen(keepOpen), m_Filter(filter)
     {
+        // The ends of every element, looked up many times while the chains grow.
+        for (POSITION pos = input.GetHeadPosition(); pos;) {
+            CGraphicElem* e = input.GetNext(pos);
+            m_Ends.emplace(e, std::make_pair(ElemStart(e), ElemEnd(e)));
+        }
     }
 
     void Run();
@@ -72,7 +79,19 @@ private:
             ListAddHead(m_Input, *it);
     }
 
+    CVector Start(CGraphicElem* e) const
+    {
+        const auto it = m_Ends.find(e);
+        return it != m_Ends.end() ? it->second.first : ElemStart(e);
+    }
+    CVector End(CGraphicElem* e) const
+    {
+        const auto it = m_Ends.find(e);
+        return it != m_Ends.end() ? it->second.second : ElemEnd(e);
+    }
+
     const ChainRules m_Rules;
+    std::unordered_map<CGraphicElem*, std::pair<CVector, CVector>> m_Ends;
     CGraphicElemList& m_Input;
     CProfileList& m_Out;
     int m_Group;
@@ -104,7 +123,7 @@ bool CChainer::CloseLoop()
     for (size_t i = 0; i < n; ++i) {
         if (i + 1 == n && !m_Rules.closeAtLast && !IsClosedElem(m_Chain[i]))
             break;
-        if (!Closes(ElemStart(m_Chain[i])))
+        if (!Closes(Start(m_Chain[i])))
             continue;
         PutBack(m_Chain.begin(), m_Chain.begin() + static_cast<long>(i));
         CProfile* loop = MakeProfile(m_Chain.begin() + static_cast<long>(i), m_Chain.end(), 0);
@@ -171,13 +190,13 @@ void CChainer::Run()
         if (m_Chain.empty()) {
             CGraphicElem* e = ListRemoveHead(m_Input);
             m_Chain.push_back(e);
-            m_End = ElemEnd(e);
+            m_End = End(e);
         }
         std::vector<CGraphicElem*> cands;
         for (POSITION pos = m_Input.GetHeadPosition(); pos;) {
             POSITION here = pos;
             CGraphicElem* e = m_Input.GetNext(pos);
-            if (Continues(ElemStart(e))) {
+            if (Continues(Start(e))) {
                 ListRemoveAt(m_Input, here);
                 cands.push_back(e);
             }
@@ -200,7 +219,7 @@ void CChainer::Run()
         }
         if (cands.size() == 1) {
             m_Chain.push_back(cands[0]);
-            m_End = ElemEnd(cands[0]);
+            m_End = End(cands[0]);
             CloseLoop();
             continue;
         }

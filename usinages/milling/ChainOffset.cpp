@@ -158,6 +158,9 @@ private:
     bool Swallowable(CGeometrie* e, double distance, int startCorner, int endCorner);
     bool Swallowable(const Item& item);
     bool OuterCorner(int corner) const;
+    // Inner points of the element (or all of it, with whole) lie nearer the source than the
+    // distance.
+    bool Covered(CGeometrie* e, double distance, bool whole);
     CVector CornerPoint(int corner) const;
 
     CGrElemTree* m_Out;
@@ -669,14 +672,22 @@ bool ChainOffsetWalk::Swallowable(CGeometrie* e, double distance, int startCorne
 {
     if (m_Plan || !e)
         return true;
-    if (OuterCorner(startCorner) || OuterCorner(endCorner))
-        return false;
+    return !OuterCorner(startCorner) && !OuterCorner(endCorner) && Covered(e, distance, false);
+}
+
+bool ChainOffsetWalk::Covered(CGeometrie* e, double distance, bool whole)
+{
     if (!m_Reach)
         m_Reach = std::make_unique<CSourceReach>(m_Source);
-    for (int k = 1; k < 8; ++k) {
+    // Seven inner points; or, for the whole element, points so close together that, the
+    // distance to the source changing no faster than the point moves, every point between
+    // them lies nearer than the distance when each of them lies nearer by half the spacing.
+    const int samples = whole ? 32 : 8;
+    const double margin = whole ? 0.5 * e->GetLength() / samples : 0.0;
+    for (int k = whole ? 0 : 1; k <= (whole ? samples : samples - 1); ++k) {
         CVector p(0, 0, 0);
-        e->GetPointAt(k / 8.0, &p);
-        if (!m_Reach->Reaches(&p, 1, distance, GEOM_TOL, 0.0))
+        e->GetPointAt(static_cast<double>(k) / samples, &p);
+        if (!m_Reach->Reaches(&p, 1, distance, GEOM_TOL + margin, 0.0))
             return false;
     }
     return true;
@@ -758,13 +769,16 @@ void ChainOffsetWalk::BridgeGaps()
             CGeometrie* e = m_Source[c % n];
             const double dc = D(c % n);
             CGeometrie* o = e && std::fabs(dc) >= GEOM_TOL ? e->Duplicate() : nullptr;
+            // An offset that went whole within the distance of the source has nothing to
+            // give; nor has one that failed or went through its arc's centre.
             const bool usable = o && o->Offset(dc, 1)
                 && !(IsArc(e)
                      && Sign(static_cast<CArc_type*>(o)->GetRadius())
-                            != Sign(static_cast<CArc_type*>(e)->GetRadius()));
+                            != Sign(static_cast<CArc_type*>(e)->GetRadius()))
+                && !Covered(o, std::fabs(dc), true);
             link(CornerPoint(c), c);
             if (!usable) {
-                // Nothing to keep of it: along the source to its end corner.
+                // Along the source to its end corner.
                 delete o;
                 if (IsArc(e))
                     for (double t : {0.25, 0.5, 0.75}) {

@@ -51,14 +51,31 @@ void Offset_Remove_Gouging(const CGraphicElemList& source, const CDoubleArray& d
     }
 }
 
+namespace {
+
+// Moves the elements of a container into a work container without indexing them. The
+// cleaning takes elements out one by one, and taking an indexed element out searches the
+// whole index; nothing here searches boxes through it.
+void MoveUnindexed(CGrElemTree& from, CGrElemTree& to)
+{
+    for (POSITION pos = from.GetHeadPosition(); pos;)
+        to.CGraphicElemList::AddTail(from.GetNext(pos));
+    from.RemoveAll();
+}
+
+}  // namespace
+
 void Chain_Trim_Offset(CProfileList& result, const CGraphicElemList& source,
                        signed char orientation, int parent, int open, CGrElemTree& raw,
                        CDoubleArray& distances)
 {
-    Chain_Remove_Degenerate(raw, &distances);
-    Chain_Split_Crossings_With_Values(raw, &distances);
-    Offset_Remove_Gouging(source, distances, raw);
-    Chain_Elements(raw, result, 0, parent, open ? 1 : 0, orientation, 1);
+    CGrElemTree work, split;
+    MoveUnindexed(raw, work);
+    Chain_Remove_Degenerate(work, &distances);
+    Chain_Split_Crossings_With_Values(work, &distances);
+    MoveUnindexed(work, split);
+    Offset_Remove_Gouging(source, distances, split);
+    Chain_Elements(split, result, 0, parent, open ? 1 : 0, orientation, 1);
 }
 
 namespace {
@@ -116,8 +133,9 @@ void COffsetSet::OffsetProfile(int first, int n, int isOpen, double distance, do
     CGrElemTree raw;
     Chain_Offset(run, &raw, run.GetCount(), distances, isOpen, angleLimit);
     count[k] = raw.GetCount();
-    while (!raw.IsEmpty())
-        elements.AddTail(raw.RemoveHead());
+    for (POSITION pos = raw.GetHeadPosition(); pos;)
+        elements.AddTail(raw.GetNext(pos));
+    raw.RemoveAll();
     Grow();
 }
 
@@ -127,12 +145,23 @@ int COffsetSet::TrimLastOffset(int source, int isOpen, double distance)
         return 0;
     const int last = profileCount - 1;
     CGrElemTree raw;
+    // The raw run is the tail of the tree. Taking many elements out one by one searches the
+    // index for each; past a few the index of what stays is built anew instead.
+    const bool rebuild = count[last] > 16;
     POSITION pos = elements.FindIndex(start[last]);
     for (int i = 0; i < count[last] && pos; ++i) {
         POSITION here = pos;
         CGraphicElem* e = elements.GetNext(pos);
-        elements.RemoveAt(here);
-        raw.AddTail(e);
+        if (rebuild)
+            elements.CGraphicElemList::RemoveAt(here);
+        else
+            elements.RemoveAt(here);
+        raw.CGraphicElemList::AddTail(e);
+    }
+    if (rebuild) {
+        elements.RemoveAllEntries();
+        for (POSITION q = elements.GetHeadPosition(); q;)
+            elements.IndexElem(elements.GetNext(q));
     }
     --profileCount;
     ZeroSlots(profileCount);

@@ -1,6 +1,6 @@
 // Nearness of points to the elements of a source chain, for the gouge tests of offsets: each
-// source element with a box that holds all of it, so that far elements are passed over
-// without projecting onto them.
+// source element with a box that holds all of it, sorted into a plan-view grid, so that only
+// the elements near the points are projected onto.
 #pragma once
 
 #include <vector>
@@ -28,6 +28,21 @@ private:
         CVector min, max;
     };
     void Add(CGeometrie* g);
+    // Sorts the boxed elements into the grid cells their boxes cover.
+    void BuildGrid();
+    bool ElemReaches(const Elem& s, const CVector* points, int count, const CVector& pmin,
+                     const CVector& pmax, double d, double joinTolerance,
+                     double splineFactor) const;
 
     std::vector<Elem> m_Elems;
+    // Elements without a box, tried for every query.
+    std::vector<int> m_Unboxed;
+    // Grid over the boxed elements' extent in XY: cell (i, j) lists the elements whose box
+    // covers it.
+    CVector m_GridMin{0, 0, 0};
+    double m_Cell = 1.0;
+    int m_Nx = 0, m_Ny = 0;
+    std::vector<std::vector<int>> m_Cells;
+    mutable std::vector<unsigned> m_Seen;
+    mutable unsigned m_Stamp = 0;
 };

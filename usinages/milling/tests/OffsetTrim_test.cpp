@@ -348,6 +348,30 @@ TEST_F(OffsetTrimTest, OffsetOfASetProfileAppendsItsLoops)
     EXPECT_EQ(set.elements.GetCount(), sourceElems + 8);
     EXPECT_EQ(set.count[3], 0);
     EXPECT_EQ(set.start[3], 0);
+    EXPECT_EQ(set.elements.CountEntries(), set.elements.GetCount());
+}
+
+TEST_F(OffsetTrimTest, TrimOfALongOffsetKeepsTheSetIndexed)
+{
+    // A 40-gon: its raw offset is taken out of the set in one go and the index of what
+    // stays is built anew.
+    COffsetSet set;
+    OwnedTree polygon;
+    std::vector<CVector> pts;
+    for (int i = 0; i < 40; ++i)
+        pts.emplace_back(30.0 * std::cos(i * M_PI / 20), 30.0 * std::sin(i * M_PI / 20), 0.0);
+    AddPolygon(polygon, pts, true);
+    set.AddChain(polygon, 0, 0, 0);
+    set.OffsetProfile(set.start[0], set.count[0], set.open[0], -3.0, PATH_NO_CORNER_LIMIT);
+    ASSERT_GT(set.count[1], 16);
+    EXPECT_EQ(set.TrimLastOffset(0, 0, 3.0), 1);
+    EXPECT_EQ(set.count[1], 40);
+    EXPECT_EQ(set.elements.GetCount(), 80);
+    EXPECT_EQ(set.elements.CountEntries(), 80);
+    EXPECT_TRUE(set.elements.IsValid());
+    std::vector<CGraphicElem*> found;
+    // The source's side through (30, 0) and the loop's side 3 inside it.
+    EXPECT_EQ(set.elements.Search(CVector(26.5, -0.1, -1), CVector(30.1, 0.1, 1), &found), 4);
 }
 
 TEST_F(OffsetTrimTest, ChainAndAppendKeepsClosedLoops)
