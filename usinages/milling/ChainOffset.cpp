@@ -710,12 +710,13 @@ CVector ChainOffsetWalk::CornerPoint(int corner) const
 void ChainOffsetWalk::BridgeGaps()
 {
     // Where a corner treatment could not join two offsets (offsets between them were
-    // swallowed and their neighbours do not meet), the chain is closed again with the whole
-    // offsets of the source elements in between, each reached from its source corners: from
-    // the first end in to its corner, out to the next offset's start, along it, in to its
-    // end corner, and so on to the second element's start. The links to the corners lie
-    // nearer the source than the distance but at their outer ends, so the gouge test removes
-    // them; the offsets keep every piece of the clean offset that the swallowing lost.
+    // swallowed and their neighbours do not meet, or an arc's offset went through its
+    // centre), the chain is closed through the source: from the first end in to its source
+    // corner, along the corners to the second element's corner and out to its start. An
+    // offset of a source element on the way that is not wholly within the distance of the
+    // source goes in whole, reached from its corners. The links lie nearer the source than the
+    // distance but at their outer ends, so the gouge test removes them; the offsets keep the
+    // pieces of the clean offset that the swallowing lost.
     const int n = Count();
     const size_t count = m_Items.size();
     // Arcs whose offset went through their centre are removed before chaining: the bridges
