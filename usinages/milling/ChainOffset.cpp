@@ -710,8 +710,7 @@ CVector ChainOffsetWalk::CornerPoint(int corner) const
 void ChainOffsetWalk::BridgeGaps()
 {
     // Where a corner treatment could not join two offsets (offsets between them were
-    // swallowed and their neighbours do not meet, or an arc's offset went through its
-    // centre), the chain is closed through the source: from the first end in to its source
+    // swallowed and their neighbours do not meet), the chain is closed through the source: from the first end in to its source
     // corner, along the corners to the second element's corner and out to its start. An
     // offset of a source element on the way that is not wholly within the distance of the
     // source goes in whole, reached from its corners. The links lie nearer the source than the
@@ -719,29 +718,20 @@ void ChainOffsetWalk::BridgeGaps()
     // pieces of the clean offset that the swallowing lost.
     const int n = Count();
     const size_t count = m_Items.size();
-    // Arcs whose offset went through their centre are removed before chaining: the bridges
-    // go past them, from the elements on either side.
-    std::vector<size_t> kept;
-    for (size_t i = 0; i < count; ++i)
-        if (m_Items[i].elem->GetMark() != MARK_FLIPPED)
-            kept.push_back(i);
-    if (kept.size() < 2)
+    if (count < 2)
         return;
-    const size_t pairs = m_Open ? kept.size() - 1 : kept.size();
+    const size_t pairs = m_Open ? count - 1 : count;
     struct Bridge {
         size_t after;
         std::vector<Item> items;
     };
     std::vector<Bridge> bridges;
-    for (size_t k = 0; k < pairs; ++k) {
-        const size_t ia = kept[k], ib = kept[(k + 1) % kept.size()];
-        const Item& a = m_Items[ia];
-        const Item& b = m_Items[ib];
-        const bool flipped = ib != (ia + 1) % count;
+    for (size_t i = 0; i < pairs; ++i) {
+        const Item& a = m_Items[i];
+        const Item& b = m_Items[(i + 1) % count];
         CVector from = EndOf(a.elem);
         const CVector to = StartOf(b.elem);
-        if ((!flipped && from.Dist2XY(to) < GEOM_TOL2) || a.distance < GEOM_TOL
-            || b.distance < GEOM_TOL)
+        if (from.Dist2XY(to) < GEOM_TOL2 || a.distance < GEOM_TOL || b.distance < GEOM_TOL)
             continue;
         int first = a.endCorner, last = b.startCorner;
         if (!m_Open) {
@@ -757,7 +747,7 @@ void ChainOffsetWalk::BridgeGaps()
             touching = SourceTouchesAt(c);
         if (!touching)
             continue;
-        Bridge bridge{(ib + count - 1) % count, {}};
+        Bridge bridge{i, {}};
         const double joinDistance = std::min(a.distance, b.distance);
         auto link = [&](const CVector& p, int corner) {
             if (p.Dist(from) < GEOM_TOL)
@@ -798,8 +788,6 @@ void ChainOffsetWalk::BridgeGaps()
         bridges.push_back(std::move(bridge));
     }
     // From the last gap backwards, so that the indices before stay valid.
-    std::sort(bridges.begin(), bridges.end(),
-              [](const Bridge& x, const Bridge& y) { return x.after < y.after; });
     for (auto it = bridges.rbegin(); it != bridges.rend(); ++it) {
         POSITION pos = m_Out->Find(m_Items[it->after].elem);
         for (const Item& item : it->items)

@@ -305,6 +305,33 @@ TEST_F(OffsetTrimTest, InwardOffsetOfAStarKeepsSidesNextToRoundedCorners)
     EXPECT_NEAR(EnclosedArea(result.list), LibraryArea(source, -8.1215), 0.01);
 }
 
+TEST_F(OffsetTrimTest, OutwardOffsetPastAHollowArc)
+{
+    // A 20 x 20 square whose top side is a hollow arc of radius 10.25: offset outwards by 12
+    // the arc's offset goes through its centre and is dropped, and the rounding arcs of the
+    // corners next to it close the loop over the hollow.
+    for (double d : {4.0, 12.0}) {
+        SCOPED_TRACE(d);
+        OwnedTree source;
+        source.AddTail(new CSegment_type(CVector(0, 0, 0), CVector(20, 0, 0)));
+        source.AddTail(new CSegment_type(CVector(20, 0, 0), CVector(20, 20, 0)));
+        source.AddTail(new CArc_type(CVector(20, 20, 0), CVector(10, 12, 0), CVector(0, 20, 0)));
+        source.AddTail(new CSegment_type(CVector(0, 20, 0), CVector(0, 0, 0)));
+        ProfilesScope result;
+        Chain_Offset_Uniform(result.list, 0, d, PATH_NO_CORNER_LIMIT, source);
+        ASSERT_EQ(result.list.GetCount(), 1);
+        CProfile* p = result.list.GetHead();
+        EXPECT_TRUE(ChainIsConnected(*p, true, GEOM_TOL));
+        EXPECT_NEAR(EnclosedArea(result.list), LibraryArea(source, d), 0.01);
+        for (CGeometrie* e : GeomElems(*p))
+            for (double t : {0.0, 0.5, 1.0}) {
+                CVector q(0, 0, 0);
+                e->GetPointAt(t, &q);
+                EXPECT_NEAR(DistanceToChain(q, source), d, GEOM_TOL);
+            }
+    }
+}
+
 TEST_F(OffsetTrimTest, OffsetOfASetProfileAppendsItsLoops)
 {
     // A 40 x 40 pocket with a 10 x 10 island (clockwise); the island offset by 2 outwards,
