@@ -79,6 +79,24 @@ std::vector<RayItem> RunItems(const CGraphicElemList& list, int first, int count
     return items;
 }
 
+// The end code of a ray hit (IsPointOnXY with the end test). A hit within the tolerance of
+// an element's end that the ray passes by instead of through is taken for what it is on the
+// element itself (crossing inside it, or missing it), so that the two elements meeting there
+// agree whether the ray crosses them: otherwise the one of the two that meets the ray at a
+// steep angle calls its hit a vertex hit while the other misses the ray, and the crossing is
+// lost.
+BYTE RayHitCode(CGeometrie* g, const CVector& h, const CVector& p)
+{
+    const BYTE code = g->IsPointOnXY(&h, 1, GEOM_TOL);
+    if (code != 2 && code != 3)
+        return code;
+    const CVector v = code == 2 ? ElemStart(g) : ElemEnd(g);
+    if (std::fabs(v.y - p.y) <= 1e-9)
+        return code;
+    const BYTE exact = g->IsPointOnXY(&h, 1, 1e-7);
+    return exact == 1 || exact == 0 ? exact : code;
+}
+
 }  // namespace
 
 bool Chain_Run_Contains_Point(const CGraphicElemList& list, int first, int count,
@@ -111,7 +129,7 @@ bool Chain_Run_Contains_Point(const CGraphicElemList& list, int first, int count
         if (last.kind == ITEM_SEGMENT && Level(EndDir(last.g).y))
             lastHorizontal = true;
         for (const CVector& h : ElemHits(ray, *last.g, false))
-            if (last.g->IsPointOnXY(&h, 1, GEOM_TOL) == 3 && !(h.x < p.x - GEOM_TOL))
+            if (RayHitCode(last.g, h, p) == 3 && !(h.x < p.x - GEOM_TOL))
                 pending = true;
     }
 
@@ -146,8 +164,8 @@ bool Chain_Run_Contains_Point(const CGraphicElemList& list, int first, int count
         std::vector<CVector> hits = ElemHits(ray, *g, false);
         // The hit at the start settles the note pending from the vertex before another hit
         // on the element can clear it.
-        std::stable_partition(hits.begin(), hits.end(), [g](const CVector& h) {
-            return g->IsPointOnXY(&h, 1, GEOM_TOL) == 2;
+        std::stable_partition(hits.begin(), hits.end(), [g, &p](const CVector& h) {
+            return RayHitCode(g, h, p) == 2;
         });
         const bool tangentArc = it.kind == ITEM_ARC && hits.size() == 1;
         // A full circle has no vertex at its start: a hit there crosses it.
@@ -155,7 +173,7 @@ bool Chain_Run_Contains_Point(const CGraphicElemList& list, int first, int count
         int counted = 0;
         bool carried = false;
         for (const CVector& h : hits) {
-            BYTE code = g->IsPointOnXY(&h, 1, GEOM_TOL);
+            BYTE code = RayHitCode(g, h, p);
             if (code == 0 || h.x < p.x - GEOM_TOL)
                 continue;
             if (code == 3) {
@@ -336,11 +354,13 @@ void SplitCrossings(CGrElemTree& elems, CDoubleArray* values, bool withValues)
         elems.GetNext(pb);
         int ib = ia + 1;
         while (pb) {
-            CGeometrie* b = AsGeom(elems.GetAt(pb));
+            // The box test first: most pairs end there.
+            CGraphicElem* be = elems.GetAt(pb);
             POSITION next = pb;
             elems.GetNext(next);
             int nextIndex = ib + 1;
-            if (!b || a->TestBoxWith(*b) == BOX_DISJOINT) {
+            CGeometrie* b = a->TestBoxWith(*be) == BOX_DISJOINT ? nullptr : AsGeom(be);
+            if (!b) {
                 pb = next;
                 ib = nextIndex;
                 continue;

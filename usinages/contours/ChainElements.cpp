@@ -1,6 +1,8 @@
 #include "contours/ChainElements.h"
 
 #include <deque>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "contours/ChainContain.h"
@@ -39,11 +41,16 @@ void RemoveProfile(CProfileList& list, CProfile* p)
 // The chainer's state: the growing chain and its end point.
 class CChainer {
 public:
-    CChainer(CGrElemTree& input, CProfileList& out, int group, int index, int keepOpen,
-             signed char filter)
-        : m_Input(input), m_Out(out), m_Group(group), m_Index(index), m_KeepOpen(keepOpen),
-          m_Filter(filter)
+    CChainer(const ChainRules& rules, CGraphicElemList& input, CProfileList& out, int group,
+             int index, int keepOpen, signed char filter)
+        : m_Rules(rules), m_Input(input), m_Out(out), m_Group(group), m_Index(index),
+          m_KeepOpen(keepOpen), m_Filter(filter)
     {
+        // The ends of every element, looked up many times while the chains grow.
+        for (POSITION pos = input.GetHeadPosition(); pos;) {
+            CGraphicElem* e = input.GetNext(pos);
+            m_Ends.emplace(e, std::make_pair(ElemStart(e), ElemEnd(e)));
+        }
     }
 
     void Run();
@@ -54,15 +61,38 @@ private:
     bool CloseLoop();
     void DeadEnd();
     void FilterLoop(CProfile* loop);
+    // The next element's start meets the chain's end.
+    bool Continues(const CVector& start) const
+    {
+        return m_Rules.spatial ? start.Dist(m_End) <= GEOM_TOL : start.Dist2XY(m_End) < GEOM_TOL2;
+    }
+    // An element's start closes a loop at the chain's end.
+    bool Closes(const CVector& start) const
+    {
+        return m_Rules.spatial ? start.Dist(m_End) <= GEOM_TOL : start.DistXY(m_End) <= GEOM_TOL;
+    }
     // Puts the elements back at the head of the input one by one, in their order.
     template <class It>
     void PutBack(It first, It last)
     {
         for (It it = first; it != last; ++it)
-            m_Input.AddHead(*it);
+            ListAddHead(m_Input, *it);
     }
 
-    CGrElemTree& m_Input;
+    CVector Start(CGraphicElem* e) const
+    {
+        const auto it = m_Ends.find(e);
+        return it != m_Ends.end() ? it->second.first : ElemStart(e);
+    }
+    CVector End(CGraphicElem* e) const
+    {
+        const auto it = m_Ends.find(e);
+        return it != m_Ends.end() ? it->second.second : ElemEnd(e);
+    }
+
+    const ChainRules m_Rules;
+    std::unordered_map<CGraphicElem*, std::pair<CVector, CVector>> m_Ends;
+    CGraphicElemList& m_Input;
     CProfileList& m_Out;
     int m_Group;
     int m_Index;
@@ -89,12 +119,11 @@ CProfile* CChainer::MakeProfile(It first, It last, int open)
 // The closing test: a loop ends where an element of the chain starts at the chain's end.
 bool CChainer::CloseLoop()
 {
-    const CVector s = m_End;
     const size_t n = m_Chain.size();
     for (size_t i = 0; i < n; ++i) {
-        if (i + 1 == n && !IsClosedElem(m_Chain[i]))
+        if (i + 1 == n && !m_Rules.closeAtLast && !IsClosedElem(m_Chain[i]))
             break;
-        if (ElemStart(m_Chain[i]).DistXY(s) > GEOM_TOL)
+        if (!Closes(Start(m_Chain[i])))
             continue;
         PutBack(m_Chain.begin(), m_Chain.begin() + static_cast<long>(i));
         CProfile* loop = MakeProfile(m_Chain.begin() + static_cast<long>(i), m_Chain.end(), 0);
@@ -159,16 +188,16 @@ void CChainer::Run()
 {
     while (!m_Input.IsEmpty()) {
         if (m_Chain.empty()) {
-            CGraphicElem* e = m_Input.RemoveHead();
+            CGraphicElem* e = ListRemoveHead(m_Input);
             m_Chain.push_back(e);
-            m_End = ElemEnd(e);
+            m_End = End(e);
         }
         std::vector<CGraphicElem*> cands;
         for (POSITION pos = m_Input.GetHeadPosition(); pos;) {
             POSITION here = pos;
             CGraphicElem* e = m_Input.GetNext(pos);
-            if (ElemStart(e).Dist2XY(m_End) < GEOM_TOL2) {
-                m_Input.RemoveAt(here);
+            if (Continues(Start(e))) {
+                ListRemoveAt(m_Input, here);
                 cands.push_back(e);
             }
         }
@@ -190,7 +219,7 @@ void CChainer::Run()
         }
         if (cands.size() == 1) {
             m_Chain.push_back(cands[0]);
-            m_End = ElemEnd(cands[0]);
+            m_End = End(cands[0]);
             CloseLoop();
             continue;
         }
@@ -259,14 +288,22 @@ bool MergeOnce(CProfileList& out)
 
 }  // namespace
 
-void Chain_Elements(CGrElemTree& input, CProfileList& profiles, int groupTag, int indexTag,
-                    int keepOpen, signed char orientation, int merge)
+void Chain_Elements_By(const ChainRules& rules, CGraphicElemList& input, CProfileList& profiles,
+                       int groupTag, int indexTag, int keepOpen, signed char orientation,
+                       int merge)
 {
-    CChainer chainer(input, profiles, groupTag, indexTag, keepOpen, orientation);
+    CChainer chainer(rules, input, profiles, groupTag, indexTag, keepOpen, orientation);
     chainer.Run();
     if (merge)
         while (MergeOnce(profiles)) {
         }
+}
+
+void Chain_Elements(CGrElemTree& input, CProfileList& profiles, int groupTag, int indexTag,
+                    int keepOpen, signed char orientation, int merge)
+{
+    Chain_Elements_By(ChainRules(), input, profiles, groupTag, indexTag, keepOpen, orientation,
+                      merge);
 }
 
 void Chain_Reorder(CGrElemTree& elems)

@@ -18,6 +18,19 @@ class CDoubleArray;
 // takes the group and index tags. The input is empty afterwards.
 void Chain_Elements(CGrElemTree& input, CProfileList& profiles, int groupTag, int indexTag,
                     int keepOpen, signed char orientation, int merge);
+// Where another chainer of loose elements departs from Chain_Elements' rules.
+struct ChainRules {
+    // Ends meet within 0.0005 in space (otherwise in XY: squared distance below 2.5e-7 for
+    // the next element, 0.0005 for closing a loop).
+    bool spatial = false;
+    // A loop may close at the chain's last element whatever it is (otherwise only at a
+    // closed one: a full circle, a closed spline).
+    bool closeAtLast = false;
+};
+// Chain_Elements under the rules, on any element list (a container keeps its index in step).
+void Chain_Elements_By(const ChainRules& rules, CGraphicElemList& input, CProfileList& profiles,
+                       int groupTag, int indexTag, int keepOpen, signed char orientation,
+                       int merge);
 // Orders and turns the elements in place into runs that follow each other end to start
 // (ends joined within 0.0005 in XY); a run starts at a free end where there is one.
 void Chain_Reorder(CGrElemTree& elems);

@@ -40,6 +40,23 @@ inline void ListRemoveAt(CGraphicElemList& list, POSITION pos)
         list.RemoveAt(pos);
 }
 
+// Takes the first element out of the list, or puts one in front, through the container
+// when the list is one.
+inline CGraphicElem* ListRemoveHead(CGraphicElemList& list)
+{
+    if (CGrElemTree* tree = dynamic_cast<CGrElemTree*>(&list))
+        return tree->RemoveHead();
+    return list.RemoveHead();
+}
+
+inline void ListAddHead(CGraphicElemList& list, CGraphicElem* e)
+{
+    if (CGrElemTree* tree = dynamic_cast<CGrElemTree*>(&list))
+        tree->AddHead(e);
+    else
+        list.AddHead(e);
+}
+
 // Re-indexes an element whose geometry changed, when the list is a container.
 inline void ListReindex(CGraphicElemList& list, CGraphicElem* e)
 {

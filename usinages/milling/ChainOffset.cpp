@@ -10,6 +10,7 @@
 #include "geometry/ElemJoin.h"
 #include "geometry/Intersect.h"
 #include "geometry/Segment_type.h"
+#include "milling/SourceReach.h"
 
 namespace {
 
@@ -102,6 +103,10 @@ private:
         CGeometrie* elem;    // in the output
         CGeometrie* source;  // the source element, or the element itself for joining segments
         double distance;
+        // Source corners (index of the element starting there) that the element's start and
+        // end were offset from.
+        int startCorner;
+        int endCorner;
     };
 
     int Count() const { return static_cast<int>(m_Source.size()); }
@@ -112,7 +117,10 @@ private:
     CGeometrie* Last() const { return m_Items.empty() ? nullptr : m_Items.back().elem; }
     CGeometrie* SourceOf(CGeometrie* e) const;
 
+    // Appends an element made at the current corner, or (offsets) with its own corners.
     void Append(CGeometrie* e, CGeometrie* source, double distance);
+    void Append(CGeometrie* e, CGeometrie* source, double distance, int startCorner,
+                int endCorner);
     // Takes the last output element off the output and deletes it.
     void DeleteLast();
     // Takes an output element off the output and deletes it.
@@ -137,6 +145,23 @@ private:
     // At the closing joint: drops the swallowed first offsets and trims the last offset with
     // the next one instead.
     void DropSwallowedFirst();
+    // Joins the ends that the corner treatment left apart through the source corners
+    // between them.
+    void BridgeGaps();
+    bool SourceTouchesAt(int corner) const;
+    // The source elements before and after a corner; false at the ends of an open chain.
+    bool CornerElems(int corner, CGeometrie** p, CGeometrie** e) const;
+    // A swallowed offset may go: both its corners turn away from the offset side and every
+    // inner point of it lies nearer the source than the distance. Next to a rounded corner
+    // the offset of a swallowed element can still hold a piece of the clean offset that its
+    // neighbours do not give; such an element stays.
+    bool Swallowable(CGeometrie* e, double distance, int startCorner, int endCorner);
+    bool Swallowable(const Item& item);
+    bool OuterCorner(int corner) const;
+    // Inner points of the element (or all of it, with whole) lie nearer the source than the
+    // distance.
+    bool Covered(CGeometrie* e, double distance, bool whole);
+    CVector CornerPoint(int corner) const;
 
     CGrElemTree* m_Out;
     const CDoubleArray& m_Distances;
@@ -144,6 +169,7 @@ private:
     const double m_Limit;
     const bool m_Plan;
     std::vector<CGeometrie*> m_Source;
+    std::unique_ptr<CSourceReach> m_Reach;
     std::vector<Item> m_Items;
     // Index of the current element and of the previous one, side of the offset at the joint.
     int m_H = 0;
@@ -173,9 +199,15 @@ CGeometrie* ChainOffsetWalk::SourceOf(CGeometrie* e) const
 
 void ChainOffsetWalk::Append(CGeometrie* e, CGeometrie* source, double distance)
 {
+    Append(e, source, distance, m_H, m_H);
+}
+
+void ChainOffsetWalk::Append(CGeometrie* e, CGeometrie* source, double distance,
+                             int startCorner, int endCorner)
+{
     // Indexed once the walk has finished trimming.
     m_Out->CGraphicElemList::AddTail(e);
-    m_Items.push_back(Item{e, source, distance});
+    m_Items.push_back(Item{e, source, distance, startCorner, endCorner});
 }
 
 void ChainOffsetWalk::DeleteItem(CGeometrie* e)
@@ -369,7 +401,7 @@ void ChainOffsetWalk::Run()
 
         if (!wrap && o) {
             const double next = m_H + 1 < n ? D(m_H + 1) : D(0);
-            Append(o, e, std::min(std::fabs(dh), std::fabs(next)));
+            Append(o, e, std::min(std::fabs(dh), std::fabs(next)), m_H, m_H + 1);
             if (m_FirstLost) {
                 m_FirstOffset = o;
                 m_FirstLost = false;
@@ -378,6 +410,8 @@ void ChainOffsetWalk::Run()
         p = e;
         m_L = m_H;
     }
+    if (!m_Plan)
+        BridgeGaps();
     for (const Item& it : m_Items)
         m_Out->IndexElem(it.elem);
 }
@@ -553,8 +587,8 @@ void ChainOffsetWalk::Trim(CGeometrie* o, CVector anchor, bool outer)
             // No crossing on both: a swallowed previous offset goes and the one before it is
             // trimmed instead; a swallowed current one is dropped by the caller. Otherwise
             // the chain would stay open here.
-            if (!swallowed) {
-                m_Swallowed = oSwallowed;
+            if (!swallowed || !Swallowable(m_Items.back())) {
+                m_Swallowed = oSwallowed && Swallowable(o, std::fabs(D(m_H)), m_H, m_H + 1);
                 m_SwallowedOuter = outer;
                 return;
             }
@@ -576,7 +610,7 @@ void ChainOffsetWalk::Trim(CGeometrie* o, CVector anchor, bool outer)
             InheritJoinMark(l, o);
             return;
         }
-        if (!RunsAgainst(SourceOf(l), lc.get()))
+        if (!RunsAgainst(SourceOf(l), lc.get()) || !Swallowable(m_Items.back()))
             return;
         DeleteLast();
         o->CopyGeometry(*before);
@@ -588,6 +622,10 @@ void ChainOffsetWalk::Trim(CGeometrie* o, CVector anchor, bool outer)
 void ChainOffsetWalk::DropSwallowedFirst()
 {
     while (m_Swallowed && m_FirstOffset && m_FirstOffset != Last()) {
+        const auto first = std::find_if(m_Items.begin(), m_Items.end(),
+                                        [this](const Item& it) { return it.elem == m_FirstOffset; });
+        if (first == m_Items.end() || !Swallowable(*first))
+            return;
         DeleteItem(m_FirstOffset);
         // A rounding arc of the closing corner has no corner left either.
         if (m_ClosingArc && m_ClosingArc != Last())
@@ -598,6 +636,164 @@ void ChainOffsetWalk::DropSwallowedFirst()
         m_FirstLost = false;
         m_Swallowed = false;
         Trim(m_FirstOffset, StartOf(m_FirstOffset), m_SwallowedOuter);
+    }
+}
+
+bool ChainOffsetWalk::CornerElems(int corner, CGeometrie** p, CGeometrie** e) const
+{
+    const int n = Count();
+    if (m_Open && (corner <= 0 || corner >= n))
+        return false;
+    *p = m_Source[(corner + n - 1) % n];
+    *e = m_Source[corner % n];
+    return *p && *e && *p != *e;
+}
+
+bool ChainOffsetWalk::OuterCorner(int corner) const
+{
+    const int n = Count();
+    CGeometrie *p = nullptr, *e = nullptr;
+    if (!CornerElems(corner, &p, &e))
+        return false;
+    const double d = D(corner % n);
+    const int side = (d > 0.0 || D((corner + n - 1) % n) > 0.0) ? 1 : -1;
+    double angle = 0.0;
+    const signed char turn = p->GetCornerTurn(*e, &angle);
+    return turn != 0 && turn == side;
+}
+
+bool ChainOffsetWalk::Swallowable(const Item& item)
+{
+    return Swallowable(item.elem, item.distance, item.startCorner, item.endCorner);
+}
+
+bool ChainOffsetWalk::Swallowable(CGeometrie* e, double distance, int startCorner,
+                                  int endCorner)
+{
+    if (m_Plan || !e)
+        return true;
+    return !OuterCorner(startCorner) && !OuterCorner(endCorner) && Covered(e, distance, false);
+}
+
+bool ChainOffsetWalk::Covered(CGeometrie* e, double distance, bool whole)
+{
+    if (!m_Reach)
+        m_Reach = std::make_unique<CSourceReach>(m_Source);
+    // Seven inner points; or, for the whole element, points so close together that, the
+    // distance to the source changing no faster than the point moves, every point between
+    // them lies nearer than the distance when each of them lies nearer by half the spacing.
+    const int samples = whole ? 32 : 8;
+    const double margin = whole ? 0.5 * e->GetLength() / samples : 0.0;
+    for (int k = whole ? 0 : 1; k <= (whole ? samples : samples - 1); ++k) {
+        CVector p(0, 0, 0);
+        e->GetPointAt(static_cast<double>(k) / samples, &p);
+        if (!m_Reach->Reaches(&p, 1, distance, GEOM_TOL + margin, 0.0))
+            return false;
+    }
+    return true;
+}
+
+bool ChainOffsetWalk::SourceTouchesAt(int corner) const
+{
+    CGeometrie *p = nullptr, *e = nullptr;
+    return CornerElems(corner, &p, &e) && Touch(p, e);
+}
+
+CVector ChainOffsetWalk::CornerPoint(int corner) const
+{
+    const int n = Count();
+    if (m_Open && corner >= n)
+        return EndOf(m_Source[n - 1]);
+    return StartOf(m_Source[corner % n]);
+}
+
+void ChainOffsetWalk::BridgeGaps()
+{
+    // Where a corner treatment could not join two offsets (offsets between them were
+    // swallowed and their neighbours do not meet), the chain is closed through the source: from the first end in to its source
+    // corner, along the corners to the second element's corner and out to its start. An
+    // offset of a source element on the way that is not wholly within the distance of the
+    // source goes in whole, reached from its corners. The links lie nearer the source than the
+    // distance but at their outer ends, so the gouge test removes them; the offsets keep the
+    // pieces of the clean offset that the swallowing lost.
+    const int n = Count();
+    const size_t count = m_Items.size();
+    if (count < 2)
+        return;
+    const size_t pairs = m_Open ? count - 1 : count;
+    struct Bridge {
+        size_t after;
+        std::vector<Item> items;
+    };
+    std::vector<Bridge> bridges;
+    for (size_t i = 0; i < pairs; ++i) {
+        const Item& a = m_Items[i];
+        const Item& b = m_Items[(i + 1) % count];
+        CVector from = EndOf(a.elem);
+        const CVector to = StartOf(b.elem);
+        if (from.Dist2XY(to) < GEOM_TOL2 || a.distance < GEOM_TOL || b.distance < GEOM_TOL)
+            continue;
+        int first = a.endCorner, last = b.startCorner;
+        if (!m_Open) {
+            first %= n;
+            last %= n;
+            if (last < first)
+                last += n;
+        }
+        if (last < first || last - first >= n)
+            continue;
+        bool touching = true;
+        for (int c = first; c <= last && touching; ++c)
+            touching = SourceTouchesAt(c);
+        if (!touching)
+            continue;
+        Bridge bridge{i, {}};
+        const double joinDistance = std::min(a.distance, b.distance);
+        auto link = [&](const CVector& p, int corner) {
+            if (p.Dist(from) < GEOM_TOL)
+                return;
+            CSegment_type* seg = new CSegment_type(from, p);
+            bridge.items.push_back(Item{seg, seg, joinDistance, corner, corner});
+            from = p;
+        };
+        for (int c = first; c < last; ++c) {
+            CGeometrie* e = m_Source[c % n];
+            const double dc = D(c % n);
+            CGeometrie* o = e && std::fabs(dc) >= GEOM_TOL ? e->Duplicate() : nullptr;
+            // An offset that went whole within the distance of the source has nothing to
+            // give; nor has one that failed or went through its arc's centre.
+            const bool usable = o && o->Offset(dc, 1)
+                && !(IsArc(e)
+                     && Sign(static_cast<CArc_type*>(o)->GetRadius())
+                            != Sign(static_cast<CArc_type*>(e)->GetRadius()))
+                && !Covered(o, std::fabs(dc), true);
+            link(CornerPoint(c), c);
+            if (!usable) {
+                // Along the source to its end corner.
+                delete o;
+                if (IsArc(e))
+                    for (double t : {0.25, 0.5, 0.75}) {
+                        CVector q(0, 0, 0);
+                        e->GetPointAt(t, &q);
+                        link(q, c);
+                    }
+                continue;
+            }
+            link(StartOf(o), c);
+            bridge.items.push_back(Item{o, e, std::fabs(dc), c, c + 1});
+            from = EndOf(o);
+        }
+        link(CornerPoint(last), last);
+        link(to, last);
+        bridges.push_back(std::move(bridge));
+    }
+    // From the last gap backwards, so that the indices before stay valid.
+    for (auto it = bridges.rbegin(); it != bridges.rend(); ++it) {
+        POSITION pos = m_Out->Find(m_Items[it->after].elem);
+        for (const Item& item : it->items)
+            pos = m_Out->CGraphicElemList::InsertAfter(pos, item.elem);
+        m_Items.insert(m_Items.begin() + static_cast<long>(it->after) + 1, it->items.begin(),
+                       it->items.end());
     }
 }
 

@@ -52,6 +52,17 @@ public:
     bool IsLinkedAnywhere(int b) const;
     bool HasAnyLink() const;
 
+    // The raw offset of count elements from element index first by one distance
+    // (Chain_Offset) as a new last profile: only its run is set, for TrimLastOffset.
+    void OffsetProfile(int first, int count, int open, double distance, double angleLimit);
+    // Takes the raw last profile out again and appends its clean loops (gouging judged
+    // against the source profile, distance = the offset's absolute distance), with pass
+    // number 0 and the source as parent. Returns the number of loops appended.
+    int TrimLastOffset(int source, int open, double distance);
+    // Chains loose elements into closed profiles (pass number pass, parent 0, touching loops
+    // joined) appended from index first; appended receives their number. loose is emptied.
+    void ChainAndAppend(CGrElemTree& loose, int first, int pass, int& appended);
+
     int sourceCount = 0;
     int profileCount = 0;
     // Per profile slot (capacity many).

@@ -4,9 +4,15 @@
 #include <cmath>
 #include <vector>
 
+#include "contours/ChainContain.h"
+#include "contours/ChainElements.h"
 #include "geometry/Arc_type.h"
 #include "geometry/DoubleArray.h"
+#include "geometry/ElemJoin.h"
 #include "geometry/Geometrie.h"
+#include "milling/ChainOffset.h"
+#include "milling/OffsetSet.h"
+#include "milling/SourceReach.h"
 
 namespace {
 
@@ -15,81 +21,14 @@ constexpr double JOIN_TOLERANCE = 0.02;
 constexpr double SPLINE_TOLERANCE_FACTOR = 0.0015;
 constexpr int MARK_JOIN = 1;
 
-// A source element with a box that holds all of it (the whole sphere of an arc that is not
-// flat, no box for other curves), so that far pairs skip the projections.
-struct SourceElem {
-    CGeometrie* elem;
-    bool spline;
-    bool boxed;
-    CVector min, max;
-};
-
-std::vector<SourceElem> SourceElems(const CGraphicElemList& source)
-{
-    std::vector<SourceElem> v;
-    for (POSITION pos = source.GetHeadPosition(); pos;) {
-        CGeometrie* g = dynamic_cast<CGeometrie*>(source.GetNext(pos));
-        if (!g)
-            continue;
-        SourceElem s{g, g->GetType() == 8, false, CVector(0, 0, 0), CVector(0, 0, 0)};
-        const BYTE type = g->GetType();
-        if (type == 2 || (type == 3 && g->IsFlat())) {
-            // Flat within the tolerance: widened by it.
-            const CVector tol(GEOM_TOL, GEOM_TOL, GEOM_TOL);
-            g->GetLocalBox(&s.min, &s.max);
-            s.min = s.min - tol;
-            s.max = s.max + tol;
-            s.boxed = true;
-        } else if (type == 3) {
-            CArc_type* arc = static_cast<CArc_type*>(g);
-            const double r = std::fabs(arc->GetRadius());
-            const CVector c = arc->GetCentre(), reach(r, r, r);
-            s.min = c - reach;
-            s.max = c + reach;
-            s.boxed = true;
-        }
-        v.push_back(s);
-    }
-    return v;
-}
-
-double BoxDistance(const CVector& p, const CVector& min, const CVector& max)
-{
-    const double dx = std::max({min.x - p.x, 0.0, p.x - max.x});
-    const double dy = std::max({min.y - p.y, 0.0, p.y - max.y});
-    const double dz = std::max({min.z - p.z, 0.0, p.z - max.z});
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
-bool Gouges(CGeometrie& e, double distance, const std::vector<SourceElem>& source)
+bool Gouges(CGeometrie& e, double distance, const CSourceReach& source)
 {
     CVector pts[3];
     e.GetEndPoint(pts[0].x, pts[0].y, pts[0].z);
     e.GetStartPoint(pts[1].x, pts[1].y, pts[1].z);
     e.GetPointAt(0.5, &pts[2]);
-    const double d = std::fabs(distance);
-    const bool joining = e.GetMark() == MARK_JOIN;
-    for (const SourceElem& s : source) {
-        const double tol =
-            joining ? JOIN_TOLERANCE : s.spline ? SPLINE_TOLERANCE_FACTOR * d : GEOM_TOL;
-        // The distance to the box is a lower bound of the distance to the element.
-        if (s.boxed) {
-            bool reached = false;
-            for (const CVector& p : pts)
-                reached = reached || d > BoxDistance(p, s.min, s.max) + tol;
-            if (!reached)
-                continue;
-        }
-        double m = GEOM_UNSET;
-        for (const CVector& p : pts) {
-            CVector q(0, 0, 0);
-            s.elem->NearestPoint(&p, &q);
-            m = std::min(m, p.Dist(q));
-        }
-        if (d > m + tol)
-            return true;
-    }
-    return false;
+    const double join = e.GetMark() == MARK_JOIN ? JOIN_TOLERANCE : -1.0;
+    return source.Reaches(pts, 3, distance, join, SPLINE_TOLERANCE_FACTOR);
 }
 
 }  // namespace
@@ -97,8 +36,8 @@ bool Gouges(CGeometrie& e, double distance, const std::vector<SourceElem>& sourc
 void Offset_Remove_Gouging(const CGraphicElemList& source, const CDoubleArray& distances,
                            CGrElemTree& raw)
 {
-    const std::vector<SourceElem> src = SourceElems(source);
-    if (src.empty())
+    const CSourceReach src(source);
+    if (src.IsEmpty())
         return;
     int i = 0;
     for (POSITION pos = raw.GetHeadPosition(); pos; ++i) {
@@ -110,4 +49,137 @@ void Offset_Remove_Gouging(const CGraphicElemList& source, const CDoubleArray& d
         raw.RemoveAt(here);
         delete e;
     }
+}
+
+namespace {
+
+// Moves the elements of a container into a work container without indexing them. The
+// cleaning takes elements out one by one, and taking an indexed element out searches the
+// whole index; nothing here searches boxes through it.
+void MoveUnindexed(CGrElemTree& from, CGrElemTree& to)
+{
+    for (POSITION pos = from.GetHeadPosition(); pos;)
+        to.CGraphicElemList::AddTail(from.GetNext(pos));
+    from.RemoveAll();
+}
+
+}  // namespace
+
+void Chain_Trim_Offset(CProfileList& result, const CGraphicElemList& source,
+                       signed char orientation, int parent, int open, CGrElemTree& raw,
+                       CDoubleArray& distances)
+{
+    CGrElemTree work, split;
+    MoveUnindexed(raw, work);
+    Chain_Remove_Degenerate(work, &distances);
+    Chain_Split_Crossings_With_Values(work, &distances);
+    MoveUnindexed(work, split);
+    Offset_Remove_Gouging(source, distances, split);
+    Chain_Elements(split, result, 0, parent, open ? 1 : 0, orientation, 1);
+}
+
+namespace {
+
+// The orientation filter of a clean offset: 1 for an open chain, else the run's sense.
+signed char OffsetFilter(const CGraphicElemList& list, int first, int count, int open)
+{
+    if (open)
+        return 1;
+    CVector min, max;
+    return GetListRunBox(list, first, count, &min, &max);
+}
+
+}  // namespace
+
+void Chain_Offset_Uniform(CProfileList& result, int open, double distance, double angleLimit,
+                          const CGraphicElemList& source)
+{
+    const int n = source.GetCount();
+    CDoubleArray distances;
+    for (int i = 0; i < n; ++i)
+        distances.Add(distance);
+    CGrElemTree raw;
+    Chain_Offset(source, &raw, n, distances, open, angleLimit);
+    result.RemoveAll();
+    Chain_Trim_Offset(result, source, OffsetFilter(source, 0, n, open), 0, open, raw, distances);
+    raw.DeleteAll();
+}
+
+// ---------------------------------------------------------------------------------------
+// The same on the offset profile set
+
+namespace {
+
+// The elements of a run of the set's tree, as a plain list (the set keeps them).
+void CollectRun(const CGrElemTree& elements, int first, int count, CGraphicElemList& run)
+{
+    POSITION pos = first >= 0 ? elements.FindIndex(first) : nullptr;
+    for (int i = 0; i < count && pos; ++i)
+        run.AddTail(elements.GetNext(pos));
+}
+
+}  // namespace
+
+void COffsetSet::OffsetProfile(int first, int n, int isOpen, double distance, double angleLimit)
+{
+    EnsureSlots();
+    CGraphicElemList run;
+    CollectRun(elements, first, n, run);
+    CDoubleArray distances;
+    for (int i = 0; i < n; ++i)
+        distances.Add(distance);
+    const int k = profileCount;
+    start[k] = elements.GetCount();
+    CGrElemTree raw;
+    Chain_Offset(run, &raw, run.GetCount(), distances, isOpen, angleLimit);
+    count[k] = raw.GetCount();
+    for (POSITION pos = raw.GetHeadPosition(); pos;)
+        elements.AddTail(raw.GetNext(pos));
+    raw.RemoveAll();
+    Grow();
+}
+
+int COffsetSet::TrimLastOffset(int source, int isOpen, double distance)
+{
+    if (profileCount <= 0 || source < 0 || source >= profileCount - 1)
+        return 0;
+    const int last = profileCount - 1;
+    CGrElemTree raw;
+    // The raw run is the tail of the tree. Taking many elements out one by one searches the
+    // index for each; past a few the index of what stays is built anew instead.
+    const bool rebuild = count[last] > 16;
+    POSITION pos = elements.FindIndex(start[last]);
+    for (int i = 0; i < count[last] && pos; ++i) {
+        POSITION here = pos;
+        CGraphicElem* e = elements.GetNext(pos);
+        if (rebuild)
+            elements.CGraphicElemList::RemoveAt(here);
+        else
+            elements.RemoveAt(here);
+        raw.CGraphicElemList::AddTail(e);
+    }
+    if (rebuild) {
+        elements.RemoveAllEntries();
+        for (POSITION q = elements.GetHeadPosition(); q;)
+            elements.IndexElem(elements.GetNext(q));
+    }
+    --profileCount;
+    ZeroSlots(profileCount);
+    CGraphicElemList run;
+    CollectRun(elements, start[source], count[source], run);
+    CDoubleArray distances;
+    for (int i = 0; i < raw.GetCount(); ++i)
+        distances.Add(distance);
+    CProfileList loops;
+    Chain_Trim_Offset(loops, run, OffsetFilter(elements, start[source], count[source], isOpen),
+                      source, isOpen, raw, distances);
+    raw.DeleteAll();
+    return AppendProfiles(profileCount, loops);
+}
+
+void COffsetSet::ChainAndAppend(CGrElemTree& loose, int first, int passNumber, int& appended)
+{
+    CProfileList loops;
+    Chain_Elements(loose, loops, passNumber, 0, 0, 0, 1);
+    appended = AppendProfiles(first, loops);
 }

@@ -15,3 +15,18 @@ class CDoubleArray;
 // source leaves raw alone.
 void Offset_Remove_Gouging(const CGraphicElemList& source, const CDoubleArray& distances,
                            CGrElemTree& raw);
+
+// Clears a raw offset that the caller built (one distance per element of raw, as Chain_Offset
+// leaves them) and chains it into profiles appended to result: degenerate elements go
+// (their distances with them), then the gouging ones; the rest is chained with pass number 0,
+// the parent index, open runs kept when open is set, the orientation filter of
+// Chain_Elements, and touching loops joined. raw is empty afterwards.
+void Chain_Trim_Offset(CProfileList& result, const CGraphicElemList& source,
+                       signed char orientation, int parent, int open, CGrElemTree& raw,
+                       CDoubleArray& distances);
+// Offsets the whole source chain by one signed distance (Chain_Offset with the angle limit)
+// and puts the clean profiles into result, which is emptied first (its profiles are not
+// deleted). The orientation filter is 1 for an open chain, else the source's orientation.
+// An offset that leaves nothing gives an empty list.
+void Chain_Offset_Uniform(CProfileList& result, int open, double distance, double angleLimit,
+                          const CGraphicElemList& source);

@@ -1,5 +1,6 @@
 // Point containment, intersections with an element, splitting at crossings, touching
 // chains, distances and the removal of near elements.
+#include <algorithm>
 #include <memory>
 
 #include "ChainTestUtil.h"
@@ -68,6 +69,30 @@ TEST_F(ChainTest, ContainmentOfPolygonsOnEdgesVerticesAndLevelRays)
     notch.DeleteAll();
     reversed.DeleteAll();
     diamond.DeleteAll();
+}
+
+TEST_F(ChainTest, ContainmentWhenTheRayPassesNearAVertex)
+{
+    // The ray passes 0.0003 above or below the vertex (30, 20) between a steep and a shallow
+    // side: the steep side's hit lies within the tolerance of the vertex, the shallow side's
+    // beyond it; the crossing still counts once, in either sense and wherever the run starts.
+    const std::vector<CVector> kink = {CVector(0, 0, 0), CVector(31, 0, 0), CVector(30, 20, 0),
+                                       CVector(0, 30, 0)};
+    for (bool reverse : {false, true}) {
+        for (size_t first = 0; first < kink.size(); ++first) {
+            std::vector<CVector> pts;
+            for (size_t k = 0; k < kink.size(); ++k)
+                pts.push_back(kink[(first + k) % kink.size()]);
+            if (reverse)
+                std::reverse(pts.begin(), pts.end());
+            SCOPED_TRACE(::testing::Message() << "reversed " << reverse << " from " << first);
+            CGrElemTree poly;
+            Polygon(poly, pts);
+            ExpectCases(poly, {{10, 20.0003, true}, {10, 19.9997, true}, {29.99, 20.0003, true},
+                               {35, 20.0003, false}, {-1, 19.9997, false}});
+            poly.DeleteAll();
+        }
+    }
 }
 
 TEST_F(ChainTest, ContainmentOfCirclesArcsPolylinesAndRuns)

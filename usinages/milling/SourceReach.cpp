@@ -1,0 +1,164 @@
+#include "milling/SourceReach.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "geometry/Arc_type.h"
+
+namespace {
+
+// Squared gap between two boxes (0 when they meet).
+double BoxGap2(const CVector& amin, const CVector& amax, const CVector& bmin, const CVector& bmax)
+{
+    const double dx = std::max({bmin.x - amax.x, 0.0, amin.x - bmax.x});
+    const double dy = std::max({bmin.y - amax.y, 0.0, amin.y - bmax.y});
+    const double dz = std::max({bmin.z - amax.z, 0.0, amin.z - bmax.z});
+    return dx * dx + dy * dy + dz * dz;
+}
+
+}  // namespace
+
+CSourceReach::CSourceReach(const CGraphicElemList& source)
+{
+    for (POSITION pos = source.GetHeadPosition(); pos;)
+        Add(dynamic_cast<CGeometrie*>(source.GetNext(pos)));
+    BuildGrid();
+}
+
+CSourceReach::CSourceReach(const std::vector<CGeometrie*>& source)
+{
+    for (CGeometrie* g : source)
+        Add(g);
+    BuildGrid();
+}
+
+void CSourceReach::BuildGrid()
+{
+    CVector lo(GEOM_UNSET, GEOM_UNSET, 0), hi(-GEOM_UNSET, -GEOM_UNSET, 0);
+    int boxed = 0;
+    for (size_t i = 0; i < m_Elems.size(); ++i) {
+        const Elem& s = m_Elems[i];
+        if (!s.boxed) {
+            m_Unboxed.push_back(static_cast<int>(i));
+            continue;
+        }
+        ++boxed;
+        lo.Set(std::min(lo.x, s.min.x), std::min(lo.y, s.min.y), 0);
+        hi.Set(std::max(hi.x, s.max.x), std::max(hi.y, s.max.y), 0);
+    }
+    m_Seen.assign(m_Elems.size(), 0);
+    if (boxed == 0)
+        return;
+    // About two elements a cell along the outline, at most 256 cells a side.
+    const double w = std::max(hi.x - lo.x, GEOM_TOL), h = std::max(hi.y - lo.y, GEOM_TOL);
+    const int side = std::clamp(static_cast<int>(std::sqrt(static_cast<double>(boxed)) * 2.0), 1,
+                                256);
+    m_Cell = std::max(w, h) / side;
+    m_GridMin = lo;
+    m_Nx = std::max(1, static_cast<int>(std::ceil(w / m_Cell)));
+    m_Ny = std::max(1, static_cast<int>(std::ceil(h / m_Cell)));
+    m_Cells.assign(static_cast<size_t>(m_Nx) * m_Ny, {});
+    for (size_t i = 0; i < m_Elems.size(); ++i) {
+        const Elem& s = m_Elems[i];
+        if (!s.boxed)
+            continue;
+        const int x0 = std::clamp(static_cast<int>((s.min.x - lo.x) / m_Cell), 0, m_Nx - 1);
+        const int x1 = std::clamp(static_cast<int>((s.max.x - lo.x) / m_Cell), 0, m_Nx - 1);
+        const int y0 = std::clamp(static_cast<int>((s.min.y - lo.y) / m_Cell), 0, m_Ny - 1);
+        const int y1 = std::clamp(static_cast<int>((s.max.y - lo.y) / m_Cell), 0, m_Ny - 1);
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                m_Cells[static_cast<size_t>(y) * m_Nx + x].push_back(static_cast<int>(i));
+    }
+}
+
+void CSourceReach::Add(CGeometrie* g)
+{
+    if (!g)
+        return;
+    const BYTE type = g->GetType();
+    Elem s{g, type == 8, false, CVector(0, 0, 0), CVector(0, 0, 0)};
+    if (type == 2 || (type == 3 && g->IsFlat())) {
+        // Flat within the tolerance: widened by it.
+        const CVector tol(GEOM_TOL, GEOM_TOL, GEOM_TOL);
+        g->GetLocalBox(&s.min, &s.max);
+        s.min = s.min - tol;
+        s.max = s.max + tol;
+        s.boxed = true;
+    } else if (type == 3) {
+        // Any other arc lies in its whole sphere.
+        CArc_type* arc = static_cast<CArc_type*>(g);
+        const double r = std::fabs(arc->GetRadius());
+        const CVector c = arc->GetCentre(), reach(r, r, r);
+        s.min = c - reach;
+        s.max = c + reach;
+        s.boxed = true;
+    }
+    m_Elems.push_back(s);
+}
+
+bool CSourceReach::ElemReaches(const Elem& s, const CVector* points, int count,
+                               const CVector& pmin, const CVector& pmax, double d,
+                               double joinTolerance, double splineFactor) const
+{
+    const double tol =
+        joinTolerance >= 0.0 ? joinTolerance : s.spline ? splineFactor * d : GEOM_TOL;
+    const double reach = d - tol;
+    if (reach <= 0.0)
+        return false;
+    // The gap between the points' box and the element's is a lower bound of every point's
+    // distance to the element.
+    if (s.boxed && BoxGap2(pmin, pmax, s.min, s.max) >= reach * reach)
+        return false;
+    double m = GEOM_UNSET;
+    for (int k = 0; k < count; ++k) {
+        CVector q(0, 0, 0);
+        s.elem->NearestPoint(&points[k], &q);
+        m = std::min(m, points[k].Dist(q));
+    }
+    return d > m + tol;
+}
+
+bool CSourceReach::Reaches(const CVector* points, int count, double distance,
+                           double joinTolerance, double splineFactor) const
+{
+    const double d = std::fabs(distance);
+    CVector pmin = points[0], pmax = points[0];
+    for (int k = 1; k < count; ++k) {
+        pmin.Set(std::min(pmin.x, points[k].x), std::min(pmin.y, points[k].y),
+                 std::min(pmin.z, points[k].z));
+        pmax.Set(std::max(pmax.x, points[k].x), std::max(pmax.y, points[k].y),
+                 std::max(pmax.z, points[k].z));
+    }
+    for (int i : m_Unboxed)
+        if (ElemReaches(m_Elems[i], points, count, pmin, pmax, d, joinTolerance, splineFactor))
+            return true;
+    if (m_Cells.empty())
+        return false;
+    // The cells within the distance of the points' box; an element in several of them is
+    // tried once.
+    if (++m_Stamp == 0) {
+        std::fill(m_Seen.begin(), m_Seen.end(), 0);
+        m_Stamp = 1;
+    }
+    auto cell = [this](double v, double lo, int n) {
+        const double c = (v - lo) / m_Cell;
+        return c < 0.0 ? 0 : c >= n ? n - 1 : static_cast<int>(c);
+    };
+    if (pmax.x + d < m_GridMin.x || pmax.y + d < m_GridMin.y
+        || pmin.x - d > m_GridMin.x + m_Nx * m_Cell || pmin.y - d > m_GridMin.y + m_Ny * m_Cell)
+        return false;
+    const int x0 = cell(pmin.x - d, m_GridMin.x, m_Nx), x1 = cell(pmax.x + d, m_GridMin.x, m_Nx);
+    const int y0 = cell(pmin.y - d, m_GridMin.y, m_Ny), y1 = cell(pmax.y + d, m_GridMin.y, m_Ny);
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            for (int i : m_Cells[static_cast<size_t>(y) * m_Nx + x]) {
+                if (m_Seen[i] == m_Stamp)
+                    continue;
+                m_Seen[i] = m_Stamp;
+                if (ElemReaches(m_Elems[i], points, count, pmin, pmax, d, joinTolerance,
+                                splineFactor))
+                    return true;
+            }
+    return false;
+}

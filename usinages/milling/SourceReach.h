@@ -1,0 +1,48 @@
+// Nearness of points to the elements of a source chain, for the gouge tests of offsets: each
+// source element with a box that holds all of it, sorted into a plan-view grid, so that only
+// the elements near the points are projected onto.
+#pragma once
+
+#include <vector>
+
+#include "geometry/Geometrie.h"
+#include "geometry/GrElemTree.h"
+
+class CSourceReach {
+public:
+    explicit CSourceReach(const CGraphicElemList& source);
+    explicit CSourceReach(const std::vector<CGeometrie*>& source);
+
+    bool IsEmpty() const { return m_Elems.empty(); }
+    // True when some source element comes nearer than distance - tolerance to the nearest of
+    // the points (3D, clamped projections); the tolerance is joinTolerance when that is not
+    // negative, else splineFactor x distance next to a spline and 0.0005 next to others.
+    bool Reaches(const CVector* points, int count, double distance, double joinTolerance,
+                 double splineFactor) const;
+
+private:
+    struct Elem {
+        CGeometrie* elem;
+        bool spline;
+        bool boxed;
+        CVector min, max;
+    };
+    void Add(CGeometrie* g);
+    // Sorts the boxed elements into the grid cells their boxes cover.
+    void BuildGrid();
+    bool ElemReaches(const Elem& s, const CVector* points, int count, const CVector& pmin,
+                     const CVector& pmax, double d, double joinTolerance,
+                     double splineFactor) const;
+
+    std::vector<Elem> m_Elems;
+    // Elements without a box, tried for every query.
+    std::vector<int> m_Unboxed;
+    // Grid over the boxed elements' extent in XY: cell (i, j) lists the elements whose box
+    // covers it.
+    CVector m_GridMin{0, 0, 0};
+    double m_Cell = 1.0;
+    int m_Nx = 0, m_Ny = 0;
+    std::vector<std::vector<int>> m_Cells;
+    mutable std::vector<unsigned> m_Seen;
+    mutable unsigned m_Stamp = 0;
+};

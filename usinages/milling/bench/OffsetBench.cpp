@@ -1,0 +1,177 @@
+// Offset benchmark: a gear outline of 2000 segments and arcs offset inwards by a series of
+// distances with Chain_Offset_Uniform, and the same outline, discretised, with the polygon
+// offset library. Prints the machine, then one table row per distance: the median time of
+// each over the repetitions, the loops and the enclosed areas.
+//
+// Usage: offset_bench [repetitions]   (default 5)
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "contours/Profile.h"
+#include "geometry/Arc_type.h"
+#include "geometry/GrElemTree.h"
+#include "geometry/IntersectArray.h"
+#include "geometry/Segment_type.h"
+#include "milling/OffsetTrim.h"
+#include "milling/PathContext.h"
+#include "ClipperRef.h"
+
+namespace {
+
+// The gear: 100 teeth of module 1 and 20 degrees pressure angle. Each tooth is a root arc,
+// nine segments along the involute of one flank, the tip arc and nine segments down the
+// other flank: 20 elements, 2000 in all, counter-clockwise.
+constexpr int TEETH = 100;
+constexpr int FLANK_SEGMENTS = 9;
+
+CVector Polar(double r, double a)
+{
+    return CVector(r * std::cos(a), r * std::sin(a), 0.0);
+}
+
+// Polar angle of the involute of the base circle at radius r (0 at the base circle).
+double InvoluteAngle(double rb, double r)
+{
+    const double t = std::sqrt(std::max(0.0, r * r / (rb * rb) - 1.0));
+    return t - std::atan(t);
+}
+
+void BuildGear(CGrElemTree& gear)
+{
+    const double module = 1.0, pitch = module * TEETH / 2.0;
+    const double rb = pitch * std::cos(20.0 * M_PI / 180.0);
+    const double ra = pitch + module, rr = pitch - 1.25 * module;
+    const double step = 2.0 * M_PI / TEETH;
+    // Half the tooth's angular thickness at the pitch circle is a quarter step; the flank
+    // through the pitch point is the involute turned to it.
+    const double half = step / 4.0 + InvoluteAngle(rb, pitch);
+    for (int k = 0; k < TEETH; ++k) {
+        const double c = k * step;
+        auto flank = [&](double r, int side) { return Polar(r, c + side * (half - InvoluteAngle(rb, r))); };
+        std::vector<CVector> up, down;
+        for (int i = 0; i <= FLANK_SEGMENTS; ++i) {
+            const double r = rr + (ra - rr) * i / FLANK_SEGMENTS;
+            up.push_back(flank(r, -1));
+            down.push_back(flank(ra - (ra - rr) * i / FLANK_SEGMENTS, 1));
+        }
+        // Root arc from the previous tooth's last flank point to this tooth's first.
+        const CVector prevEnd = Polar(rr, c - step + half - InvoluteAngle(rb, rr));
+        gear.AddTail(new CArc_type(prevEnd, up.front(), 1, CVector(0, 0, 0)));
+        for (int i = 0; i < FLANK_SEGMENTS; ++i)
+            gear.AddTail(new CSegment_type(up[i], up[i + 1]));
+        gear.AddTail(new CArc_type(up.back(), down.front(), 1, CVector(0, 0, 0)));
+        for (int i = 0; i < FLANK_SEGMENTS; ++i)
+            gear.AddTail(new CSegment_type(down[i], down[i + 1]));
+    }
+}
+
+double ChainArea(const CGraphicElemList& chain)
+{
+    // Chord areas plus the circular segments of the arcs.
+    double area = 0.0;
+    for (POSITION pos = chain.GetHeadPosition(); pos;) {
+        CGeometrie* e = dynamic_cast<CGeometrie*>(chain.GetNext(pos));
+        if (!e)
+            continue;
+        const CVector s = Elem_StartPoint(*e), t = Elem_EndPoint(*e);
+        area += 0.5 * (s.x * t.y - t.x * s.y);
+        if (e->GetType() == 3) {
+            CArc_type* a = static_cast<CArc_type*>(e);
+            CVector m(0, 0, 0);
+            a->GetMiddlePoint(m.x, m.y, m.z);
+            const double turn = (m.x - s.x) * (t.y - m.y) - (m.y - s.y) * (t.x - m.x);
+            const double r = a->GetRadius(), phi = a->GetSweepAngle();
+            area += 0.5 * r * r * (phi - std::sin(phi)) * (turn > 0 ? 1.0 : -1.0);
+        }
+    }
+    return area;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+std::string CpuModel()
+{
+    std::ifstream in("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("model name", 0) == 0) {
+            const size_t colon = line.find(':');
+            return colon == std::string::npos ? line : line.substr(colon + 2);
+        }
+    return "unknown";
+}
+
+template <class F>
+double TimeMs(F&& f)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    const auto t1 = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::milli>(t1 - t0).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int reps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    AllocIntersections();
+    CGrElemTree gear;
+    BuildGear(gear);
+    // Chords within 0.0005 of the arcs, and the library's round joins within 0.0005.
+    constexpr double TOLERANCE = 0.0005;
+    const ClipperLib::Path path = clipper_ref::ChainPath(gear, TOLERANCE);
+
+    std::printf("machine: %u hardware threads (nproc), %s\n", std::thread::hardware_concurrency(),
+                CpuModel().c_str());
+    std::printf("outline: %d elements (gear of %d teeth), area %.3f mm2; library path %zu "
+                "points; %d repetitions, median\n\n",
+                gear.GetCount(), TEETH, ChainArea(gear), path.size(), reps);
+    std::printf("| distance | Chain_Offset_Uniform ms | loops | elements | area mm2 | library ms "
+                "| loops | area mm2 | area difference |\n");
+    std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+    const int steps = 20;
+    for (int i = 0; i < steps; ++i) {
+        const double d = 0.1 + (5.0 - 0.1) * i / (steps - 1);
+        std::vector<double> ours, lib;
+        int loops = 0, elems = 0, libLoops = 0;
+        double area = 0.0, libArea = 0.0;
+        for (int r = 0; r < reps; ++r) {
+            CProfileList result;
+            ours.push_back(TimeMs([&] {
+                Chain_Offset_Uniform(result, 0, -d, PATH_NO_CORNER_LIMIT, gear);
+            }));
+            loops = result.GetCount();
+            elems = 0;
+            area = 0.0;
+            for (POSITION pos = result.GetHeadPosition(); pos;) {
+                CProfile* p = result.GetNext(pos);
+                elems += p->GetCount();
+                area += ChainArea(*p);
+                delete p;
+            }
+            ClipperLib::Paths out;
+            lib.push_back(TimeMs([&] { out = clipper_ref::Offset(path, -d, TOLERANCE); }));
+            libLoops = static_cast<int>(out.size());
+            libArea = clipper_ref::Area(out);
+        }
+        std::printf("| %.4g | %.2f | %d | %d | %.4f | %.2f | %d | %.4f | %.2g |\n", d,
+                    Median(ours), loops, elems, area, Median(lib), libLoops, libArea,
+                    std::fabs(area - libArea));
+    }
+    gear.DeleteAll();
+    FreeIntersections();
+    return 0;
+}
