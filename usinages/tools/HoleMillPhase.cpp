@@ -2,10 +2,13 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "base/CArchive.h"
 #include "base/msgbox.h"
 #include "base/strtable.h"
+#include "contours/AxisOffset.h"
+#include "contours/Profile.h"
 #include "document/ParamLine.h"
 #include "expressions/NumberText.h"
 #include "expressions/RecordReaders.h"
@@ -13,10 +16,13 @@
 #include "geometry/ElemDistance.h"
 #include "geometry/ElemRecords.h"
 #include "geometry/Geometrie.h"
+#include "geometry/Intersect.h"
 #include "geometry/GrElemTree.h"
 #include "geometry/GraphicElem.h"
 #include "geometry/Predicates.h"
 #include "geometry/Segment_type.h"
+#include "milling/OffsetTrim.h"
+#include "milling/PathContext.h"
 #include "tools/Cycles_percages.h"
 #include "tools/RecordValues.h"
 #include "tools/Tool.h"
@@ -181,8 +187,8 @@ double CCycles_percage_phases_mill::GetDepth(const CTool* tool, double a, double
 {
     if (!tool)
         return 0;
-    // The depth of a swept profile (its offset profile met by the axis) is not computed
-    // yet: such a phase answers the depth of its formulas.
+    if (swept_profile)
+        return GetProfileDepth(tool);
     CString t = depth.text;
     CString n;
     n.Format("%lf", tool->GetDiameter());
@@ -226,6 +232,96 @@ void CCycles_percage_phases_mill::GetRadialRange(double& smallest, double& large
         if (far > largest)
             largest = far;
     }
+}
+
+namespace {
+
+// The points where an element of the profile meets the line of the segment, on the element.
+std::vector<CVector> CrossingsOn(CGeometrie& e, CSegment_type& line)
+{
+    CVector* pts = nullptr;
+    const int n = Elem_Intersect(e, line, &pts);
+    std::vector<CVector> found(pts, pts + n);
+    std::vector<CVector> on;
+    for (CVector& p : found)
+        if (e.IsPointOn(&p, 1, 0.0005))
+            on.push_back(p);
+    return on;
+}
+
+}  // namespace
+
+CProfile* CCycles_percage_phases_mill::ToolCentreProfile(const CTool* tool, double* cornerRadius) const
+{
+    const double R = tool ? tool->GetDiameter() / 2.0 : 0.0;
+    const double rc = tool ? tool->GetCornerRadius() : 0.0;
+    *cornerRadius = rc;
+    if (!swept_profile)
+        return nullptr;
+    CProfileList chains;
+    Chain_Offset_Uniform(chains, 1, rc, PATH_NO_CORNER_LIMIT, *swept_profile);
+    if (chains.IsEmpty())
+        return nullptr;
+    CProfile* p = chains.RemoveHead();
+    while (!chains.IsEmpty())
+        delete chains.RemoveHead();
+    if (std::fabs(R - rc) >= 0.0005) {
+        if (island)
+            p->Reverse();
+        Profile_Axis_Offset(*p, true, 0, 1, (island ? 1.0 : -1.0) * (R - rc));
+    }
+    if (p->IsEmpty()) {
+        delete p;
+        return nullptr;
+    }
+    p->ComputeBox();
+    return p;
+}
+
+double CCycles_percage_phases_mill::GetToolRadiusAt(const CTool* tool, double atDepth) const
+{
+    double rc = 0;
+    std::unique_ptr<CProfile> p(ToolCentreProfile(tool, &rc));
+    if (!p)
+        return 0;
+    CVector mn, mx;
+    p->GetBox(&mn, &mx);
+    const double h = atDepth + rc;
+    if (h < mn.y - 0.0005 || h > mx.y + 0.0005)
+        return 0;
+    CSegment_type scan(CVector(mn.x - 1, h, 0), CVector(mx.x + 1, h, 0));
+    double x = island ? mn.x : mx.x;
+    for (POSITION pos = p->GetHeadPosition(); pos;) {
+        CGeometrie* e = dynamic_cast<CGeometrie*>(p->GetNext(pos));
+        if (!e)
+            continue;
+        for (const CVector& q : CrossingsOn(*e, scan))
+            if (island ? q.x > x : q.x < x)
+                x = q.x;
+    }
+    return x < 0 ? 0 : x;
+}
+
+double CCycles_percage_phases_mill::GetProfileDepth(const CTool* tool) const
+{
+    double rc = 0;
+    std::unique_ptr<CProfile> p(ToolCentreProfile(tool, &rc));
+    if (!p)
+        return 0;
+    CVector mn, mx;
+    p->GetBox(&mn, &mx);
+    if (mn.x > 0.0005)
+        return mn.y;
+    CSegment_type axis(CVector(0, mx.y + 1, 0), CVector(0, mn.y - 1, 0));
+    double y = island ? mn.y : mx.y;
+    for (POSITION pos = p->GetHeadPosition(); pos;) {
+        CGeometrie* e = dynamic_cast<CGeometrie*>(p->GetNext(pos));
+        if (!e)
+            continue;
+        for (const CVector& q : CrossingsOn(*e, axis))
+            y = q.y;
+    }
+    return y - rc;
 }
 
 int CCycles_percage_phases_mill::CheckPhase(const CTool* tool)

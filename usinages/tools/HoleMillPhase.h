@@ -7,6 +7,8 @@
 
 #include "tools/DrillPhase.h"
 
+class CProfile;
+
 class CCycles_percage_phases_mill : public CCycles_percage_phases {
 public:
     enum { IDD = 30117 };
@@ -26,6 +28,10 @@ public:
 
     // Swept-profile queries (X the distance from the hole axis, Y the height).
     void GetRadialRange(double& smallest, double& largest) const;
+    // Radial position of the tool's reference at a height (0 off the profile or without one).
+    double GetToolRadiusAt(const CTool* tool, double atDepth) const;
+    // Depth reached on the hole axis by the tool following the profile (0 without one).
+    double GetProfileDepth(const CTool* tool) const;
 
     // The swept profile (owned; the former one is deleted) and the sketch bytes.
     void SetSweptProfile(CGrElemTree* profile);
@@ -67,6 +73,8 @@ public:
     CFormulaValue precision;
 
 private:
+    // The swept profile offset for the tool's shape (the caller deletes it), or none.
+    CProfile* ToolCentreProfile(const CTool* tool, double* cornerRadius) const;
     CGrElemTree* swept_profile = nullptr;
     std::vector<BYTE> sketch_data;
 };
