@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -243,10 +244,14 @@ void CheckOffset(const Shape& shape, double d, Worst& worst)
 TEST(OffsetUniformTest, RandomPolygonsAgainstTheLibrary)
 {
     IntersectionsScope intersections;
-    std::mt19937 rng(61110);
+    // MIVO_OFFSET_SEED and MIVO_OFFSET_SHAPES widen the sweep for a deeper run by hand.
+    const char* seed = std::getenv("MIVO_OFFSET_SEED");
+    const char* shapes = std::getenv("MIVO_OFFSET_SHAPES");
+    std::mt19937 rng(seed ? std::strtoul(seed, nullptr, 10) : 61110);
+    const int count = shapes ? std::atoi(shapes) : 300;
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     Worst worst;
-    for (int k = 0; k < 300; ++k) {
+    for (int k = 0; k < count; ++k) {
         // One outward and one inward distance; the inward one up to where spikes and narrow
         // parts vanish, or the whole shape.
         const double out = 0.5 + 12.0 * unit(rng);
