@@ -13,6 +13,7 @@
 #include "contours/Profile.h"
 #include "geometry/Arc_type.h"
 #include "geometry/ElemJoin.h"
+#include "geometry/Intersect.h"
 #include "milling/OffsetTrim.h"
 #include "milling/PathContext.h"
 #include "ChainTestUtil.h"
@@ -60,12 +61,35 @@ bool SegmentsCross(const CVector& a, const CVector& b, const CVector& c, const C
     return ((d1 > 0) != (d2 > 0)) && ((d3 > 0) != (d4 > 0));
 }
 
-// No two sides of the chain, followed by 16 chords each, cross; no two sides come nearer
-// each other than minGap away from their shared corner.
+// Two sides meet somewhere else than at the corner they share (neighbours) or at all
+// (others): their exact crossings, on both sides within the tolerance.
+bool SidesMeet(CGeometrie& a, CGeometrie& b, bool neighbours, bool closing)
+{
+    CVector* pts = nullptr;
+    const int count = Elem_Intersect(a, b, &pts);
+    // The crossings live in the shared intersection array: copied before other queries.
+    const std::vector<CVector> crossings(pts, pts + std::max(count, 0));
+    // Neighbours i, i + 1 share the end of a; the last and the first side the start of a.
+    const CVector shared = closing ? Elem_StartPoint(a) : Elem_EndPoint(a);
+    for (CVector q : crossings) {
+        if (neighbours && q.Dist(shared) < GEOM_TOL)
+            continue;
+        if (a.IsPointOn(&q, 1, GEOM_TOL) && b.IsPointOn(&q, 1, GEOM_TOL))
+            return true;
+    }
+    return false;
+}
+
+// No two sides of the chain, followed by 16 chords each, cross, and no two sides meet except
+// neighbours at their shared corner. The chords alone miss neighbours that cross right beside
+// their corner (two arcs leaving a sharp corner that close a small loop). Such a chain is no
+// simple shape, and the library's offset of it (its fill rule meets the loop's reversed
+// offset) encloses less even than its offset of the shape with the loop cut off.
 bool IsSimple(const CGrElemTree& chain)
 {
+    const std::vector<CGeometrie*> elems = GeomElems(chain);
     std::vector<std::vector<CVector>> sides;
-    for (CGeometrie* e : GeomElems(chain)) {
+    for (CGeometrie* e : elems) {
         std::vector<CVector> p;
         for (int i = 0; i <= 16; ++i) {
             CVector q(0, 0, 0);
@@ -76,7 +100,7 @@ bool IsSimple(const CGrElemTree& chain)
     }
     const size_t n = sides.size();
     for (size_t i = 0; i < n; ++i)
-        for (size_t j = i + 1; j < n; ++j)
+        for (size_t j = i + 1; j < n; ++j) {
             for (size_t a = 0; a + 1 < sides[i].size(); ++a)
                 for (size_t b = 0; b + 1 < sides[j].size(); ++b) {
                     const bool neighbours = (j == i + 1 && a + 2 == sides[i].size() && b == 0)
@@ -86,6 +110,10 @@ bool IsSimple(const CGrElemTree& chain)
                                          sides[j][b + 1]))
                         return false;
                 }
+            const bool closing = i == 0 && j == n - 1;
+            if (SidesMeet(*elems[i], *elems[j], j == i + 1 || closing, closing && j != i + 1))
+                return false;
+        }
     return true;
 }
 
