@@ -134,6 +134,12 @@ private:
     // Joins a's end and b's start at their intersection nearest to r (plan view for 3D).
     BYTE Join(CGeometrie* a, CGeometrie* b, const CVector& r, BYTE mode) const;
     bool Intersect(CGeometrie* a, CGeometrie* b) const;
+    // The source elements p and e, joined at p's end, cross each other again at x, away from
+    // that corner: between the corner and x they close a small loop whose tip is the corner.
+    bool LoopAtCorner(CGeometrie* p, CGeometrie* e, CVector* x) const;
+    // At such an inner corner: the offset round the outside of the loop, its sides taken
+    // backwards (the loop runs against the chain) and its tip rounded.
+    void LoopTip(CGeometrie* p, CGeometrie* e, const CVector& x);
     void InheritJoinMark(CGeometrie* l, CGeometrie* o) const;
 
     void Joint(CGeometrie* p, CGeometrie* e, CGeometrie* o, bool wrap);
@@ -338,6 +344,61 @@ bool ChainOffsetWalk::Intersect(CGeometrie* a, CGeometrie* b) const
     return fa && fb && Elem_Intersect(*fa, *fb, &pts) > 0;
 }
 
+bool ChainOffsetWalk::LoopAtCorner(CGeometrie* p, CGeometrie* e, CVector* x) const
+{
+    if (m_Plan || (!IsArc(p) && !IsArc(e)))
+        return false;
+    const CVector corner = EndOf(p), other = StartOf(p);
+    CVector* pts = nullptr;
+    const int count = Elem_Intersect(*p, *e, &pts);
+    // The points live in the shared intersection array: copied before other queries.
+    const std::vector<CVector> crossings(pts, pts + std::max(count, 0));
+    for (CVector q : crossings) {
+        // The corner itself, or the other corner of a chain of these two elements only.
+        if (q.Dist(corner) < GEOM_TOL || (q.Dist(other) < GEOM_TOL && q.Dist(EndOf(e)) < GEOM_TOL))
+            continue;
+        if (p->IsPointOn(&q, 1, GEOM_TOL) && e->IsPointOn(&q, 1, GEOM_TOL)) {
+            *x = q;
+            return true;
+        }
+    }
+    return false;
+}
+
+void ChainOffsetWalk::LoopTip(CGeometrie* p, CGeometrie* e, const CVector& x)
+{
+    const double g = D(m_H);
+    const CVector c = StartOf(e);
+    // The loop's sides from the crossing to the tip and back, against the chain's travel.
+    std::unique_ptr<CGeometrie> in(e->Duplicate()), out(p->Duplicate());
+    in->SetEndPoint(x.x, x.y, x.z);
+    in->Reverse();
+    out->SetStartPoint(x.x, x.y, x.z);
+    out->Reverse();
+    const CVector s = c + RightOf(EndDirection(in.get()), g);
+    const CVector t = c + RightOf(StartTravel(out.get()), g);
+    auto offset = [&](std::unique_ptr<CGeometrie>& side) {
+        CGeometrie* o = side->Duplicate();
+        if (!o->Offset(g, 1)) {
+            delete o;
+            return;
+        }
+        if (IsArc(side.get())
+            && Sign(static_cast<CArc_type*>(o)->GetRadius())
+                   != Sign(static_cast<CArc_type*>(side.get())->GetRadius()))
+            o->SetRole(MARK_FLIPPED);
+        // Its own source: it never runs against it, so no trim takes it for swallowed.
+        Append(o, o, std::fabs(g));
+    };
+    offset(in);
+    if (s.Dist(t) > GEOM_TOL) {
+        CArc_type* arc = new CArc_type(s, t, static_cast<signed char>(m_Side), c);
+        arc->SetFilletMark(ROUNDING_ARC_FLAG);
+        Append(arc, e, std::fabs(g));
+    }
+    offset(out);
+}
+
 void ChainOffsetWalk::InheritJoinMark(CGeometrie* l, CGeometrie* o) const
 {
     if (!m_Plan && l->GetMark() == MARK_JOIN)
@@ -429,6 +490,16 @@ void ChainOffsetWalk::Joint(CGeometrie* p, CGeometrie* e, CGeometrie* o, bool wr
         return;
     }
     const bool outer = turn == m_Side;
+    CVector x(0, 0, 0);
+    if (!outer && IsEqual(D(m_L), D(m_H)) && LoopAtCorner(p, e, &x)) {
+        // The offsets of p and e stay untrimmed: split at their crossings with the loop's
+        // offset, their pieces within the distance of the loop go with the gouge test, and
+        // the gaps on either side are bridged through the corner. The closing corner had its
+        // loop made in the first step.
+        if (!wrap)
+            LoopTip(p, e, x);
+        return;
+    }
     if (!outer) {
         if (o)
             Trim(o, StartOf(o), false);
@@ -659,6 +730,11 @@ bool ChainOffsetWalk::OuterCorner(int corner) const
     const int side = (d > 0.0 || D((corner + n - 1) % n) > 0.0) ? 1 : -1;
     double angle = 0.0;
     const signed char turn = p->GetCornerTurn(*e, &angle);
+    if (turn != 0 && turn != side && IsEqual(d, D((corner + n - 1) % n))) {
+        // The tip of a loop is rounded as well.
+        CVector x(0, 0, 0);
+        return LoopAtCorner(p, e, &x);
+    }
     return turn != 0 && turn == side;
 }
 
