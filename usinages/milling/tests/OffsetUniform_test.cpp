@@ -61,30 +61,38 @@ bool SegmentsCross(const CVector& a, const CVector& b, const CVector& c, const C
     return ((d1 > 0) != (d2 > 0)) && ((d3 > 0) != (d4 > 0));
 }
 
-// Two sides meet somewhere else than at the corner they share (neighbours) or at all
-// (others): their exact crossings, on both sides within the tolerance.
-bool SidesMeet(CGeometrie& a, CGeometrie& b, bool neighbours, bool closing)
+// The point other than their shared corner where neighbouring sides a (before) and b (after)
+// cross, or false.
+bool CrossBesideCorner(CGeometrie& a, CGeometrie& b, CVector* x)
 {
     CVector* pts = nullptr;
     const int count = Elem_Intersect(a, b, &pts);
     // The crossings live in the shared intersection array: copied before other queries.
     const std::vector<CVector> crossings(pts, pts + std::max(count, 0));
-    // Neighbours i, i + 1 share the end of a; the last and the first side the start of a.
-    const CVector shared = closing ? Elem_StartPoint(a) : Elem_EndPoint(a);
-    for (CVector q : crossings) {
-        if (neighbours && q.Dist(shared) < GEOM_TOL)
-            continue;
-        if (a.IsPointOn(&q, 1, GEOM_TOL) && b.IsPointOn(&q, 1, GEOM_TOL))
+    for (CVector q : crossings)
+        if (q.Dist(Elem_EndPoint(a)) >= GEOM_TOL && a.IsPointOn(&q, 1, GEOM_TOL)
+            && b.IsPointOn(&q, 1, GEOM_TOL)) {
+            *x = q;
             return true;
-    }
+        }
     return false;
 }
 
-// No two sides of the chain, followed by 16 chords each, cross, and no two sides meet except
-// neighbours at their shared corner. The chords alone miss neighbours that cross right beside
-// their corner (two arcs leaving a sharp corner that close a small loop). Such a chain is no
-// simple shape, and the library's offset of it (its fill rule meets the loop's reversed
-// offset) encloses less even than its offset of the shape with the loop cut off.
+// Two sides that are not neighbours meet: their exact crossings, on both within the tolerance.
+bool SidesMeet(CGeometrie& a, CGeometrie& b)
+{
+    CVector* pts = nullptr;
+    const int count = Elem_Intersect(a, b, &pts);
+    const std::vector<CVector> crossings(pts, pts + std::max(count, 0));
+    for (CVector q : crossings)
+        if (a.IsPointOn(&q, 1, GEOM_TOL) && b.IsPointOn(&q, 1, GEOM_TOL))
+            return true;
+    return false;
+}
+
+// No two sides of the chain, followed by 16 chords each, cross, and no two sides that are not
+// neighbours meet. Neighbours may still cross right beside their corner (two arcs leaving a
+// sharp corner close a small loop there): ChainRegion counts the loop in.
 bool IsSimple(const CGrElemTree& chain)
 {
     const std::vector<CGeometrie*> elems = GeomElems(chain);
@@ -110,11 +118,64 @@ bool IsSimple(const CGrElemTree& chain)
                                          sides[j][b + 1]))
                         return false;
                 }
-            const bool closing = i == 0 && j == n - 1;
-            if (SidesMeet(*elems[i], *elems[j], j == i + 1 || closing, closing && j != i + 1))
+            if (j != i + 1 && !(i == 0 && j == n - 1) && SidesMeet(*elems[i], *elems[j]))
                 return false;
         }
     return true;
+}
+
+// The region a closed chain encloses, as library paths. Where neighbouring sides cross beside
+// their corner, the chain is cut at the crossing and the small loop between crossing and corner
+// is a region of its own: outside the cut shape (a spike's tip) it adds to it, inside (a
+// notch's) it is taken out. The library's own fill rule would count the loop, which runs
+// against the chain, against the area instead.
+ClipperLib::Paths ChainRegion(const CGrElemTree& chain)
+{
+    const std::vector<CGeometrie*> v = GeomElems(chain);
+    const size_t n = v.size();
+    OwnedTree cut;
+    std::vector<CGeometrie*> copies;
+    for (CGeometrie* e : v) {
+        copies.push_back(e->Duplicate());
+        cut.AddTail(copies.back());
+    }
+    std::vector<ClipperLib::Path> loops;
+    for (size_t i = 0; i < n; ++i) {
+        CVector x(0, 0, 0);
+        if (!CrossBesideCorner(*v[i], *v[(i + 1) % n], &x))
+            continue;
+        OwnedTree loop;
+        CGeometrie* tail = v[i]->Duplicate();
+        CGeometrie* head = v[(i + 1) % n]->Duplicate();
+        tail->SetStartPoint(x.x, x.y, x.z);
+        head->SetEndPoint(x.x, x.y, x.z);
+        loop.AddTail(tail);
+        loop.AddTail(head);
+        loops.push_back(clipper_ref::ChainPath(loop, DISCRETE_TOLERANCE));
+        copies[i]->SetEndPoint(x.x, x.y, x.z);
+        copies[(i + 1) % n]->SetStartPoint(x.x, x.y, x.z);
+    }
+    const ClipperLib::Path outline = clipper_ref::ChainPath(cut, DISCRETE_TOLERANCE);
+    if (loops.empty())
+        return {outline};
+    ClipperLib::Clipper clipper;
+    clipper.AddPath(outline, ClipperLib::ptSubject, true);
+    clipper.AddPaths(loops, ClipperLib::ptClip, true);
+    ClipperLib::Paths region;
+    clipper.Execute(ClipperLib::ctXor, region, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    return region;
+}
+
+// The library's round-joined offset of a region, outwards for distance > 0.
+ClipperLib::Paths LibraryOffset(const ClipperLib::Paths& region, double distance)
+{
+    if (region.size() == 1)
+        return clipper_ref::Offset(region.front(), distance, LIBRARY_ARC_TOLERANCE);
+    ClipperLib::ClipperOffset offset(2.0, LIBRARY_ARC_TOLERANCE * clipper_ref::SCALE);
+    offset.AddPaths(region, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+    ClipperLib::Paths result;
+    offset.Execute(result, distance * clipper_ref::SCALE);
+    return result;
 }
 
 // Every joint turns by at least minTurn and at most pi - 0.05 (no needle spikes), and every
@@ -241,8 +302,7 @@ void CheckOffset(const Shape& shape, double d, Worst& worst)
             }
         }
     }
-    const ClipperLib::Paths lib = clipper_ref::Offset(
-        clipper_ref::ChainPath(source, DISCRETE_TOLERANCE), d, LIBRARY_ARC_TOLERANCE);
+    const ClipperLib::Paths lib = LibraryOffset(ChainRegion(source), d);
     const double libArea = clipper_ref::Area(lib);
     double libOutline = 0.0;
     for (const ClipperLib::Path& p : lib)
@@ -296,3 +356,78 @@ TEST(OffsetUniformTest, RandomPolygonsAgainstTheLibrary)
                 worst.absolute, worst.relative, worst.loopsDiffer);
 }
 
+
+// Shapes of the random sweep whose neighbouring arcs cross right beside a sharp corner, so
+// that the chain closes a small loop there with the corner as its tip: outwards at a spike
+// (the tip sticks out past the crossing) and inwards at a notch. The offset must keep the
+// distance from the whole loop and come back as one closed loop with the library's area.
+TEST(OffsetUniformTest, LoopBesideASharpCorner)
+{
+    IntersectionsScope intersections;
+    struct Case {
+        const char* name;
+        double distance;  // outwards for d > 0
+        std::vector<CVector> points;
+        std::vector<double> bulge;
+    };
+    const Case cases[] = {
+        {"spike of two arcs, five sides, outwards",
+         10.991233016807053,
+         {CVector(24.474210577152643, -6.5183173023964009, 0),
+          CVector(-4.2565483848238799, -6.0493421851249938, 0),
+          CVector(9.208565631785552, 13.5301875779907, 0),
+          CVector(23.173977112636834, 13.502096393703905, 0),
+          CVector(37.156536152208673, 2.5033211251881426, 0)},
+         {0, -6.7745605663531734, 0, -1.5776928341496843, 0}},
+        {"spike of a segment and an arc, five sides, outwards",
+         3.7166499463535718,
+         {CVector(44.265793295380576, -61.35490003875509, 0),
+          CVector(2.9438760333938738, -40.102279078782146, 0),
+          CVector(-10.75220111478626, -7.5100811935318781, 0),
+          CVector(24.397601888728854, -13.335631427993086, 0),
+          CVector(66.029994133106698, -35.433957598774747, 0)},
+         {0, 0, -10.539388491180745, 0, 6.6886808519148753}},
+        {"notch of two arcs, eighteen sides, inwards",
+         -3.8273053482657513,
+         {CVector(-21.933024005577614, 23.018532385902127, 0),
+          CVector(-16.587282113792234, 10.127320204805773, 0),
+          CVector(-30.571202972784072, 15.202677006675488, 0),
+          CVector(-34.417851101624791, 4.8599631791268223, 0),
+          CVector(-41.745879991285314, 20.525634330683381, 0),
+          CVector(-53.478662923948832, 3.8907532373418867, 0),
+          CVector(-51.249243592677828, 20.711788058591853, 0),
+          CVector(-64.037571147312889, 21.045275313376543, 0),
+          CVector(-47.975966042750848, 30.106157991862492, 0),
+          CVector(-61.736651077723721, 40.149851496946681, 0),
+          CVector(-50.817496615675978, 41.689542933358759, 0),
+          CVector(-53.823583871404651, 55.953374472278583, 0),
+          CVector(-43.921778052284608, 47.805124463771286, 0),
+          CVector(-33.953776103839942, 57.585893185942609, 0),
+          CVector(-34.920191567210594, 37.858007087123944, 0),
+          CVector(-15.766550044544275, 46.678257157099864, 0),
+          CVector(-28.740310359067148, 34.075635042763004, 0),
+          CVector(-15.417940288028785, 29.036877320267507, 0)},
+         {0, -2.1496023882540891, 2.6416647389875334, -4.7940174281031682, -1.0803974002634475,
+          2.8160960303294966, 0, 0, 0, 0, -1.0932449824196357, 0, 2.1607916386150445, 0,
+          -3.8054522933190831, 2.3369703040606877, 2.5794668345575049, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Shape shape;
+        shape.points = c.points;
+        shape.bulge = c.bulge;
+        OwnedTree chain;
+        BuildChain(shape, chain);
+        // The fixture holds the loop: one pair of neighbours crosses beside its corner.
+        const std::vector<CGeometrie*> sides = GeomElems(chain);
+        int loops = 0;
+        for (size_t i = 0; i < sides.size(); ++i) {
+            CVector x(0, 0, 0);
+            loops += CrossBesideCorner(*sides[i], *sides[(i + 1) % sides.size()], &x) ? 1 : 0;
+        }
+        ASSERT_EQ(loops, 1);
+        Worst worst;
+        CheckOffset(shape, c.distance, worst);
+        EXPECT_EQ(worst.loopsDiffer, 0);
+    }
+}
