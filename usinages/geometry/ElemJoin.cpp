@@ -334,6 +334,18 @@ signed char GetListRunBox(const CGraphicElemList& list, int first, int count, CV
     DeletePtrList(points);
     if (p.empty())
         return 0;
+    // The sense of the enclosed area. The turn at the lowest-left vertex, taken within the
+    // tolerance, can be the turn of a short hollow arc beside the true extreme and give the
+    // wrong sense; it decides only where the area vanishes.
+    double area2 = 0.0, reach = 0.0;
+    for (size_t i = 0; i < p.size(); ++i) {
+        const CVector& a = p[i];
+        const CVector& b = p[(i + 1) % p.size()];
+        area2 += a.x * b.y - a.y * b.x;
+        reach = std::max(reach, std::max(std::fabs(a.x - p[0].x), std::fabs(a.y - p[0].y)));
+    }
+    if (std::fabs(area2) > 1e-9 * reach * reach)
+        return area2 > 0.0 ? 1 : -1;
     size_t ext = 0;
     for (size_t i = 1; i < p.size(); ++i) {
         if (IsEqual(p[i].x, p[ext].x)) {

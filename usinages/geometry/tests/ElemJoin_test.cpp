@@ -158,6 +158,22 @@ TEST_F(JoinTest, RunOrientationAndBoxes)
     gap.AddTail(new CSegment_type(0, 0, 0, 1, 0, 0));
     gap.AddTail(new CSegment_type(2, 0, 0, 3, 0, 0));
     EXPECT_EQ(GetListRunBox(gap, 0, 2, &lo, &hi), 0);
+    // A dent 0.0004 right of the leftmost vertex and below it: the turn there is a right turn
+    // although the loop runs counter-clockwise.
+    const std::vector<CVector> dented = {CVector(0, 1, 0), CVector(0.0004, 0, 0),
+                                         CVector(0.001, -20, 0), CVector(10, -20, 0),
+                                         CVector(10, 1, 0)};
+    for (const bool forward : {true, false}) {
+        CGrElemTree loop;
+        const size_t n = dented.size();
+        for (size_t i = 0; i < n; ++i) {
+            const CVector& a = dented[forward ? i : n - 1 - i];
+            const CVector& b = dented[forward ? (i + 1) % n : (2 * n - 2 - i) % n];
+            loop.AddTail(new CSegment_type(a, b));
+        }
+        EXPECT_EQ(GetListRunBox(loop, 0, 5, &lo, &hi), forward ? 1 : -1);
+        loop.DeleteAll();
+    }
 
     GetListBox(ccw, &lo, &hi);
     ExpectPoint(lo, 0, 0, 0);
