@@ -29,20 +29,6 @@ struct RayItem {
     ItemKind kind;
 };
 
-CVector StartDir(CGeometrie* g)
-{
-    CVector d(0, 0, 0);
-    g->GetStartDirection(d.x, d.y, d.z);
-    return d;
-}
-
-CVector EndDir(CGeometrie* g)
-{
-    CVector d(0, 0, 0);
-    g->GetEndDirection(d.x, d.y, d.z);
-    return d;
-}
-
 bool Level(double y)
 {
     return std::fabs(y) < GEOM_TOL;
@@ -126,7 +112,7 @@ bool Chain_Run_Contains_Point(const CGraphicElemList& list, int first, int count
     bool lastHorizontal = false;
     {
         const RayItem& last = items[n - 1];
-        if (last.kind == ITEM_SEGMENT && Level(EndDir(last.g).y))
+        if (last.kind == ITEM_SEGMENT && Level(Elem_EndDirection(*last.g).y))
             lastHorizontal = true;
         for (const CVector& h : ElemHits(ray, *last.g, false))
             if (RayHitCode(last.g, h, p) == 3 && !(h.x < p.x - GEOM_TOL))
@@ -152,9 +138,9 @@ bool Chain_Run_Contains_Point(const CGraphicElemList& list, int first, int count
             // never leaves it has none.
             double ahead = 0.0, behind = 0.0;
             for (size_t k = 1; k < n && Level(ahead); ++k)
-                ahead = StartDir(items[(i + k) % n].g).y;
+                ahead = Elem_StartDirection(*items[(i + k) % n].g).y;
             for (size_t k = 1; k < n && Level(behind); ++k)
-                behind = EndDir(items[(i + n - k) % n].g).y;
+                behind = Elem_EndDirection(*items[(i + n - k) % n].g).y;
             if (!Level(ahead) && !Level(behind) && ahead * behind < 0.0)
                 ++crossings;
             continue;
@@ -177,8 +163,8 @@ bool Chain_Run_Contains_Point(const CGraphicElemList& list, int first, int count
             if (code == 0 || h.x < p.x - GEOM_TOL)
                 continue;
             if (code == 3) {
-                const double out = EndDir(g).y;
-                const double next = StartDir(items[(i + 1) % n].g).y;
+                const double out = Elem_EndDirection(*g).y;
+                const double next = Elem_StartDirection(*items[(i + 1) % n].g).y;
                 if (!Level(out) && !Level(next) && out * next < 0.0)
                     carried = true;
                 continue;
@@ -192,8 +178,8 @@ bool Chain_Run_Contains_Point(const CGraphicElemList& list, int first, int count
                 pending = false;
             } else if (code == 2) {
                 if (pending) {
-                    const double in = EndDir(items[(i + n - 1) % n].g).y;
-                    const double out = StartDir(g).y;
+                    const double in = Elem_EndDirection(*items[(i + n - 1) % n].g).y;
+                    const double out = Elem_StartDirection(*g).y;
                     if (!lastHorizontal && (Level(in) || Level(out) || in * out < 0.0))
                         ++counted;
                 }
@@ -432,12 +418,7 @@ bool Chains_Touch(const CGraphicElemList& a, const CGraphicElemList& b)
 
 bool Profiles_Touch(CProfile& a, CProfile& b)
 {
-    CVector amin, amax, bmin, bmax;
-    a.GetBox(&amin, &amax);
-    b.GetBox(&bmin, &bmax);
-    if (BoxesOverlap(amin, amax, bmin, bmax) == 1)
-        return false;
-    return Chains_Touch(a, b);
+    return ProfileBoxesMeet(a, b) && Chains_Touch(a, b);
 }
 
 double Chain_Min_Distance(int count, CVector* pair, const CGraphicElemList& list,
@@ -486,13 +467,19 @@ bool Chain_Nearest_Parallel(const CGraphicElemList& list, CGraphicElem** out,
 
 void Chain_Remove_Near(CGraphicElemList& list, double x, const CGrElemTreeList& references)
 {
-    std::vector<std::unique_ptr<CProfile>> refs;
+    // The non-empty reference chains with their boxes.
+    struct Reference {
+        const CGrElemTree* chain;
+        CVector min, max;
+    };
+    std::vector<Reference> refs;
     for (POSITION pos = references.GetHeadPosition(); pos;) {
-        CGrElemTree* r = references.GetNext(pos);
-        auto p = std::make_unique<CProfile>();
-        if (r)
-            p->Assign(*r);
-        refs.push_back(std::move(p));
+        const CGrElemTree* r = references.GetNext(pos);
+        if (!r || r->IsEmpty())
+            continue;
+        Reference ref{r, CVector(), CVector()};
+        Chain_Box_New(*r, &ref.min, &ref.max, nullptr);
+        refs.push_back(ref);
     }
     for (POSITION pos = list.GetHeadPosition(); pos;) {
         POSITION here = pos;
@@ -503,12 +490,8 @@ void Chain_Remove_Near(CGraphicElemList& list, double x, const CGrElemTreeList& 
         bool drop = g->GetLength() < GEOM_TOL;
         const double t = g->GetType() == 8 ? 0.0015 * x : GEOM_TOL;
         for (size_t k = 0; k < refs.size() && !drop; ++k) {
-            CProfile& r = *refs[k];
-            if (r.IsEmpty())
-                continue;
-            CVector rmin, rmax;
-            r.GetBox(&rmin, &rmax);
-            double d = g->GetBoxGap(rmin, rmax);
+            const CGrElemTree& r = *refs[k].chain;
+            double d = g->GetBoxGap(refs[k].min, refs[k].max);
             if (d < x || IsEqual(d, x))
                 d = Chain_Min_Distance(r.GetCount(), nullptr, r, *e, 0, nullptr);
             if (d < x && !IsEqualTol(d, x, t))
@@ -519,6 +502,4 @@ void Chain_Remove_Near(CGraphicElemList& list, double x, const CGrElemTreeList& 
             delete e;
         }
     }
-    for (auto& r : refs)
-        r->Detach();
 }

@@ -8,7 +8,6 @@
 #include "contours/ChainContain.h"
 #include "contours/ChainUtil.h"
 #include "contours/Profile.h"
-#include "geometry/Predicates.h"
 
 namespace {
 
@@ -21,14 +20,6 @@ bool IsClosedElem(CGraphicElem* e)
 {
     CGeometrie* g = AsGeom(e);
     return g && g->IsClosed();
-}
-
-bool BoxesMeet(CProfile& a, CProfile& b)
-{
-    CVector amin, amax, bmin, bmax;
-    a.GetBox(&amin, &amax);
-    b.GetBox(&bmin, &bmax);
-    return BoxesOverlap(amin, amax, bmin, bmax) != 1;
 }
 
 void RemoveProfile(CProfileList& list, CProfile* p)
@@ -146,7 +137,7 @@ void CChainer::FilterLoop(CProfile* loop)
     for (POSITION pos = m_Out.GetHeadPosition(); pos;) {
         CProfile* m = ProfileAt(m_Out, pos);
         m_Out.GetNext(pos);
-        if (m == loop || m->IsOpen() || m->IsEmpty() || !BoxesMeet(*loop, *m))
+        if (m == loop || m->IsOpen() || m->IsEmpty() || !ProfileBoxesMeet(*loop, *m))
             continue;
         const bool loopInside = Chain_Contains_Point(*m, mid);
         if (m_Filter == -1) {
@@ -261,7 +252,7 @@ bool MergeOnce(CProfileList& out)
         for (POSITION pq = pp; pq;) {
             POSITION qhere = pq;
             CProfile* q = static_cast<CProfile*>(out.GetNext(pq));
-            if (q->IsEmpty() || p->IsEmpty() || !BoxesMeet(*p, *q))
+            if (q->IsEmpty() || p->IsEmpty() || !ProfileBoxesMeet(*p, *q))
                 continue;
             for (POSITION g = p->GetHeadPosition(); g;) {
                 POSITION gpos = g;

@@ -3,10 +3,12 @@
 
 #include <vector>
 
+#include "contours/Profile.h"
 #include "geometry/DoubleArray.h"
 #include "geometry/Geometrie.h"
 #include "geometry/GrElemTree.h"
 #include "geometry/Intersect.h"
+#include "geometry/Predicates.h"
 
 inline CGeometrie* AsGeom(CGraphicElem* e)
 {
@@ -16,18 +18,23 @@ inline CGeometrie* AsGeom(CGraphicElem* e)
 // Start and end point of an element; the origin for elements without ends.
 inline CVector ElemStart(CGraphicElem* e)
 {
-    CVector p(0, 0, 0);
-    if (CGeometrie* g = AsGeom(e))
-        g->GetStartPoint(p.x, p.y, p.z);
-    return p;
+    CGeometrie* g = AsGeom(e);
+    return g ? Elem_StartPoint(*g) : CVector(0, 0, 0);
 }
 
 inline CVector ElemEnd(CGraphicElem* e)
 {
-    CVector p(0, 0, 0);
-    if (CGeometrie* g = AsGeom(e))
-        g->GetEndPoint(p.x, p.y, p.z);
-    return p;
+    CGeometrie* g = AsGeom(e);
+    return g ? Elem_EndPoint(*g) : CVector(0, 0, 0);
+}
+
+// The profiles' boxes are not disjoint.
+inline bool ProfileBoxesMeet(CProfile& a, CProfile& b)
+{
+    CVector amin, amax, bmin, bmax;
+    a.GetBox(&amin, &amax);
+    b.GetBox(&bmin, &bmax);
+    return BoxesOverlap(amin, amax, bmin, bmax) != 1;
 }
 
 // Takes the element at pos out of the list, through the container when the list is one, so

@@ -21,11 +21,6 @@ bool IsClosedProfile(const CProfile* p)
     return p->IsOpen() == 0 && !p->IsEmpty();
 }
 
-bool Contains(CProfile& container, const CVector& p)
-{
-    return Chain_Run_Contains_Point(container, 0, container.GetCount(), p);
-}
-
 void Link(ProfileNestNode* outer, ProfileNestNode* inner)
 {
     outer->inner.AddTail(inner);
@@ -73,14 +68,14 @@ void FindContainment(const Nodes& nodes, bool laterInside, CProgressPass* progre
                     continue;
                 const CVector pb = FirstElemMiddle(*b->profile);
                 if (laterInside) {
-                    if (Contains(*a->profile, pb))
+                    if (Chain_Contains_Point(*a->profile, pb))
                         Link(a, b);
-                    else if (Contains(*b->profile, pa))
+                    else if (Chain_Contains_Point(*b->profile, pa))
                         Link(b, a);
                 } else {
-                    if (Contains(*b->profile, pa))
+                    if (Chain_Contains_Point(*b->profile, pa))
                         Link(b, a);
-                    else if (Contains(*a->profile, pb))
+                    else if (Chain_Contains_Point(*a->profile, pb))
                         Link(a, b);
                 }
             }

@@ -13,11 +13,6 @@ CProgressSink* SetProgressSink(CProgressSink* sink)
     return old;
 }
 
-CProgressSink* GetProgressSink()
-{
-    return g_Sink;
-}
-
 CProgressPass::CProgressPass() : m_Sink(g_Sink)
 {
     if (m_Sink)

@@ -17,8 +17,6 @@ public:
 
 // Installs the sink (none removes it); the previous one is returned.
 CProgressSink* SetProgressSink(CProgressSink* sink);
-// The installed sink, or none without a main window.
-CProgressSink* GetProgressSink();
 
 // One long pass: shows the bar while the object lives and ends with an empty status text and
 // the bar hidden. Does nothing when no sink was installed at its creation.
@@ -32,7 +30,6 @@ public:
     // Puts the text in the status bar and the bar to 0.
     void Phase(const char* text);
     void Set(int percent);
-    bool IsShown() const { return m_Sink != nullptr; }
 
 private:
     CProgressSink* m_Sink;
