@@ -126,6 +126,17 @@ void MoveInto(CGrElemTree& outline, CProfile& part)
     part.Detach();
 }
 
+// Keeps the part of the profile between its points at the fractions a and b of its length
+// (written to pa and pb); false, the profile unchanged, when a point is not found.
+bool CutBetween(CProfile& part, double a, double b, CVector& pa, CVector& pb)
+{
+    POSITION posA = nullptr, posB = nullptr;
+    if (!Chain_Point_At_Ratio(&pa, &posA, part, a) || !Chain_Point_At_Ratio(&pb, &posB, part, b))
+        return false;
+    part.CutAtNearest(pa, pb, part.GetAt(posA), part.GetAt(posB));
+    return true;
+}
+
 // Keeps the part of the profile between the fractions a and b of its length; empties it
 // when nothing is left between them.
 void KeepBetween(CProfile& part, double a, double b)
@@ -140,12 +151,8 @@ void KeepBetween(CProfile& part, double a, double b)
     if (a <= 0.0 && b >= 1.0)
         return;
     CVector pa, pb;
-    POSITION posA = nullptr, posB = nullptr;
-    if (!Chain_Point_At_Ratio(&pa, &posA, part, a) || !Chain_Point_At_Ratio(&pb, &posB, part, b)) {
+    if (!CutBetween(part, a, b, pa, pb))
         part.DeleteAll();
-        return;
-    }
-    part.CutAtNearest(pa, pb, part.GetAt(posA), part.GetAt(posB));
 }
 
 }
@@ -196,7 +203,7 @@ void COneAttache::AddFlank(const std::vector<CGeometrie*>& foot, bool fromEnd, d
 
 void COneAttache::PlaceOnUsinage(COneUsinage& operation)
 {
-    // 1. and 2.
+    // The old outline goes; the tab stands on the second contour when that one starts lower.
     DeleteOutline();
     InvalidateBox();
     CGrElemTree* contour = operation.geometry;
@@ -215,7 +222,6 @@ void COneAttache::PlaceOnUsinage(COneUsinage& operation)
     }
     const double z0 = start.z;
 
-    // 3.
     CProfile work;
     work.SetCopyOf(*contour, false);
     const double length = work.GetLength();
@@ -223,7 +229,7 @@ void COneAttache::PlaceOnUsinage(COneUsinage& operation)
         return;
     const bool closed = work.IsOpen() == 0;
 
-    // 4.
+    // The foot: the width and, with a slope, a flank run r at each side.
     m_Width = std::fabs(m_Width);
     double rStart = 0.0, rEnd = 0.0, foot = m_Width;
     if (!IsEqual(m_Slope, 0.0)) {
@@ -231,7 +237,8 @@ void COneAttache::PlaceOnUsinage(COneUsinage& operation)
         foot = std::fabs(m_Width + 2.0 * rStart);
     }
 
-    // 5.
+    // The foot's ends as fractions of the contour's length, centred on the tab's place;
+    // around the start of a closed contour, clamped (and without flank there) on an open one.
     double u0 = 0.0, u1 = 1.0;
     if (foot < length) {
         const double h = foot / (2.0 * length);
@@ -252,25 +259,22 @@ void COneAttache::PlaceOnUsinage(COneUsinage& operation)
         }
     }
 
-    // 6.
+    // The foot's part of the contour.
     CVector q0, q1;
-    POSITION pos0 = nullptr, pos1 = nullptr;
-    if (!Chain_Point_At_Ratio(&q0, &pos0, work, u0) || !Chain_Point_At_Ratio(&q1, &pos1, work, u1))
+    if (!CutBetween(work, u0, u1, q0, q1))
         return;
-    work.CutAtNearest(q0, q1, work.GetAt(pos0), work.GetAt(pos1));
 
-    // 7.
+    // The foot at the contour's height, the top raised by the tab's height.
     CProfile base;
     base.CopyFrom(work);
     base.SetZ(z0);
     work.SetZ(z0 + m_Height);
 
-    // 8.
     if (IsEqual(m_Height, 0.0)) {
         MoveInto(m_Outline, base);
         return;
     }
-    // 9.
+    // Vertical flanks: an upright at each end of the foot.
     if (IsEqual(m_Slope, 0.0)) {
         MoveInto(m_Outline, base);
         MoveInto(m_Outline, work);
@@ -279,7 +283,7 @@ void COneAttache::PlaceOnUsinage(COneUsinage& operation)
         m_Outline.AddTail(new CSegment_type(CVector(q1.x, q1.y, z0), CVector(q1.x, q1.y, top)));
         return;
     }
-    // 10.
+    // Sloped flanks over the run at each end; the top keeps what lies between them.
     std::vector<CGeometrie*> footElems;
     for (POSITION pos = base.GetHeadPosition(); pos;)
         if (CGeometrie* g = dynamic_cast<CGeometrie*>(base.GetNext(pos)))
@@ -293,7 +297,6 @@ void COneAttache::PlaceOnUsinage(COneUsinage& operation)
     else
         work.DeleteAll();
     MoveInto(m_Outline, work);
-    // 11. The working profiles delete what is left in them.
 }
 
 void COneAttache::CopyGeometry(const CGraphicElem&) {}

@@ -16,11 +16,17 @@
 #include "geometry/ElemJoin.h"
 #include "milling/ChainOffset.h"
 #include "milling/OffsetTrim.h"
+#include "milling/PathContext.h"
 
 namespace {
 
-// Corner limit larger than any angle: arcs at every joint.
-constexpr double ARCS_AT_EVERY_CORNER = 7.283185307179586;
+// n values, each d.
+void UniformDistances(CDoubleArray& distances, int n, double d)
+{
+    distances.SetSize(n);
+    for (int i = 0; i < n; ++i)
+        distances.ElementAt(i) = d;
+}
 
 CSegment_type* Connector(const CVector& a, const CVector& b)
 {
@@ -208,7 +214,7 @@ void CAxisOffset::Walk()
 
 void CAxisOffset::AddOpenEnds()
 {
-    if (!m_Prof.IsOpen() || m_Prof.IsEmpty() || std::fabs(m_D) < GEOM_TOL)
+    if (!m_Prof.IsOpen() || m_Prof.IsEmpty())
         return;
     const double len = std::fabs(m_D);
     CGeometrie* head = AsGeom(m_Prof.GetHead());
@@ -528,9 +534,7 @@ void Chains_Offset(CGrElemTreeList& input, bool deleteInput, double d, CGrElemTr
                 ElemStart(chain->GetHead()).DistXY(ElemEnd(chain->GetTail())) >= GEOM_TOL;
             anyOpen = anyOpen || open;
             CDoubleArray distances;
-            distances.SetSize(n);
-            for (int i = 0; i < n; ++i)
-                distances.ElementAt(i) = d;
+            UniformDistances(distances, n, d);
             CGrElemTree work;
             Chain_Offset(*chain, &work, n, distances, open ? 1 : 0, cornerLimit);
             if (work.IsEmpty())
@@ -570,11 +574,9 @@ void CProfile::OffsetSimple(double d)
     if (std::fabs(d) < GEOM_TOL || IsEmpty())
         return;
     CDoubleArray distances;
-    distances.SetSize(GetCount());
-    for (int i = 0; i < GetCount(); ++i)
-        distances.ElementAt(i) = d;
+    UniformDistances(distances, GetCount(), d);
     CGrElemTree raw;
-    Chain_Offset(*this, &raw, GetCount(), distances, m_Open ? 1 : 0, ARCS_AT_EVERY_CORNER);
+    Chain_Offset(*this, &raw, GetCount(), distances, m_Open ? 1 : 0, PATH_NO_CORNER_LIMIT);
     CProfile result;
     result.TakeElems(raw);
     if (result.IsEmpty())

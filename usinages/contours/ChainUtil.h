@@ -64,6 +64,15 @@ inline void ListAddHead(CGraphicElemList& list, CGraphicElem* e)
         list.AddHead(e);
 }
 
+// Inserts e in front of the element at pos, through the container when the list is one.
+inline void ListInsertBefore(CGraphicElemList& list, POSITION pos, CGraphicElem* e)
+{
+    if (CGrElemTree* tree = dynamic_cast<CGrElemTree*>(&list))
+        tree->InsertBefore(pos, e);
+    else
+        list.InsertBefore(pos, e);
+}
+
 // Re-indexes an element whose geometry changed, when the list is a container.
 inline void ListReindex(CGraphicElemList& list, CGraphicElem* e)
 {

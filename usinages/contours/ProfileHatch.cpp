@@ -24,8 +24,6 @@ void CollectCrossings(const CGraphicElemList& contour, CSegment_type& scan,
         if (!g)
             continue;
         auto add = [&](const CVector& p) {
-            if (out.size() == out.capacity())
-                out.reserve(out.size() + 10);  // the buffer grows by ten records
             out.push_back(SweepCrossing{p.x, p.y, p.z, 0, index});
         };
         if (g->GetType() == 2 && Elem_IsEqual(*g, scan, -0.00035)) {

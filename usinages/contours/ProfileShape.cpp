@@ -19,15 +19,6 @@
 
 namespace {
 
-// Inserts e in front of the element at pos, through the container when the list is one.
-void ListInsertBefore(CGraphicElemList& list, POSITION pos, CGraphicElem* e)
-{
-    if (CGrElemTree* tree = dynamic_cast<CGrElemTree*>(&list))
-        tree->InsertBefore(pos, e);
-    else
-        list.InsertBefore(pos, e);
-}
-
 CVector ArcCentre(CArc_type& a)
 {
     CVector c(0, 0, 0);
@@ -428,14 +419,9 @@ bool Chain_Point_Side(const CGraphicElemList* chain, const CGraphicElemList* ref
             g->GetPointAt(t, &p);
             g->GetTangentAt(&p, &tan);
             const double dot = CVector(tan.y, -tan.x, 0.0).Dot(r);
-            if (std::fabs(dot) >= GEOM_TOL_RANGE) {
-                if (stepped)
-                    *stepped = 0;
+            if (std::fabs(dot) >= GEOM_TOL_RANGE)
                 return dot < 0.0;
-            }
         }
-        if (stepped)
-            *stepped = 1;
         const bool segment = !g || g->GetType() == 2;
         if (forwards) {
             if (!segment && t < 0.9) {
@@ -459,11 +445,8 @@ bool Chain_Point_Side(const CGraphicElemList* chain, const CGraphicElemList* ref
             }
             POSITION before = pos;
             chain->GetPrev(before);
-            if (!before) {
-                if (stepped)
-                    *stepped = 0;
+            if (!before)
                 return true;
-            }
             pos = before;
             t = 0.9;
         }

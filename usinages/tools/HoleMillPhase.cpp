@@ -8,6 +8,7 @@
 #include "base/msgbox.h"
 #include "base/strtable.h"
 #include "contours/AxisOffset.h"
+#include "contours/ChainUtil.h"
 #include "contours/Profile.h"
 #include "document/ParamLine.h"
 #include "expressions/NumberText.h"
@@ -16,7 +17,6 @@
 #include "geometry/ElemDistance.h"
 #include "geometry/ElemRecords.h"
 #include "geometry/Geometrie.h"
-#include "geometry/Intersect.h"
 #include "geometry/GrElemTree.h"
 #include "geometry/GraphicElem.h"
 #include "geometry/Predicates.h"
@@ -236,16 +236,19 @@ void CCycles_percage_phases_mill::GetRadialRange(double& smallest, double& large
 
 namespace {
 
-// The points where an element of the profile meets the line of the segment, on the element.
-std::vector<CVector> CrossingsOn(CGeometrie& e, CSegment_type& line)
+// The points where the elements of the profile meet the line of the segment, on the
+// elements, in element order.
+std::vector<CVector> ProfileCrossings(CProfile& p, CSegment_type& line)
 {
-    CVector* pts = nullptr;
-    const int n = Elem_Intersect(e, line, &pts);
-    std::vector<CVector> found(pts, pts + n);
     std::vector<CVector> on;
-    for (CVector& p : found)
-        if (e.IsPointOn(&p, 1, 0.0005))
-            on.push_back(p);
+    for (POSITION pos = p.GetHeadPosition(); pos;) {
+        CGeometrie* e = AsGeom(p.GetNext(pos));
+        if (!e)
+            continue;
+        for (const CVector& h : ElemHits(*e, line))
+            if (e->IsPointOn(&h, 1, GEOM_TOL))
+                on.push_back(h);
+    }
     return on;
 }
 
@@ -291,14 +294,9 @@ double CCycles_percage_phases_mill::GetToolRadiusAt(const CTool* tool, double at
         return 0;
     CSegment_type scan(CVector(mn.x - 1, h, 0), CVector(mx.x + 1, h, 0));
     double x = island ? mn.x : mx.x;
-    for (POSITION pos = p->GetHeadPosition(); pos;) {
-        CGeometrie* e = dynamic_cast<CGeometrie*>(p->GetNext(pos));
-        if (!e)
-            continue;
-        for (const CVector& q : CrossingsOn(*e, scan))
-            if (island ? q.x > x : q.x < x)
-                x = q.x;
-    }
+    for (const CVector& q : ProfileCrossings(*p, scan))
+        if (island ? q.x > x : q.x < x)
+            x = q.x;
     return x < 0 ? 0 : x;
 }
 
@@ -313,14 +311,9 @@ double CCycles_percage_phases_mill::GetProfileDepth(const CTool* tool) const
     if (mn.x > 0.0005)
         return mn.y;
     CSegment_type axis(CVector(0, mx.y + 1, 0), CVector(0, mn.y - 1, 0));
-    double y = island ? mn.y : mx.y;
-    for (POSITION pos = p->GetHeadPosition(); pos;) {
-        CGeometrie* e = dynamic_cast<CGeometrie*>(p->GetNext(pos));
-        if (!e)
-            continue;
-        for (const CVector& q : CrossingsOn(*e, axis))
-            y = q.y;
-    }
+    // The last crossing in the profile's order.
+    const std::vector<CVector> crossings = ProfileCrossings(*p, axis);
+    const double y = crossings.empty() ? (island ? mn.y : mx.y) : crossings.back().y;
     return y - rc;
 }
 

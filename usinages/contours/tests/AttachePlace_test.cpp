@@ -49,6 +49,12 @@ std::string Pt(double x, double y, double z)
     return s;
 }
 
+// A segment from (a, b, c) to (d, e, f) as "start>end".
+std::string S(double a, double b, double c, double d, double e, double f)
+{
+    return Pt(a, b, c) + ">" + Pt(d, e, f);
+}
+
 // Every outline element as "start>end".
 std::vector<std::string> Describe(COneAttache& tab)
 {
@@ -59,14 +65,9 @@ std::vector<std::string> Describe(COneAttache& tab)
         double a, b, c, d, e, f;
         g->GetStartPoint(a, b, c);
         g->GetEndPoint(d, e, f);
-        out.push_back(Pt(a, b, c) + ">" + Pt(d, e, f));
+        out.push_back(S(a, b, c, d, e, f));
     }
     return out;
-}
-
-std::string S(double a, double b, double c, double d, double e, double f)
-{
-    return Pt(a, b, c) + ">" + Pt(d, e, f);
 }
 
 double OutlineLengthAtZ(COneAttache& tab, double z)
