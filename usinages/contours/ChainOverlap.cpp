@@ -73,13 +73,6 @@ int MergeSegments(CSegment_type& a, CSegment_type& b, bool spatial)
     return 2;
 }
 
-CVector ArcCentreOf(CArc_type& a)
-{
-    CVector c;
-    a.GetCenter(c.x, c.y, c.z);
-    return c;
-}
-
 bool SameFrame(CGraphicElem* a, CGraphicElem* b)
 {
     return a->GetAttributes().GetReferential() == b->GetAttributes().GetReferential();
@@ -245,7 +238,7 @@ void COverlapPass::PutCirclesBack()
 {
     while (!m_Circles.IsEmpty()) {
         CArc_type* k = static_cast<CArc_type*>(m_Circles.RemoveHead());
-        const CVector c = ArcCentreOf(*k);
+        const CVector c = Arc_Centre(*k);
         const double r = k->GetRadius();
         CVector from, through, to;
         if (m_Spatial) {

@@ -19,13 +19,6 @@
 
 namespace {
 
-CVector ArcCentre(CArc_type& a)
-{
-    CVector c(0, 0, 0);
-    a.GetCenter(c.x, c.y, c.z);
-    return c;
-}
-
 // W continues V on one line or one circle (the merge rule of the clean-up); exactRadius
 // requires equal signed radii instead of radii within 0.0005.
 bool Continues(CGeometrie& v, CGeometrie& w, bool exactRadius)
@@ -42,7 +35,7 @@ bool Continues(CGeometrie& v, CGeometrie& w, bool exactRadius)
     CArc_type& b = static_cast<CArc_type&>(w);
     if (a.IsFullCircle() || b.IsFullCircle())
         return false;
-    if (!ArcCentre(a).IsNear(ArcCentre(b), GEOM_TOL2))
+    if (!Arc_Centre(a).IsNear(Arc_Centre(b), GEOM_TOL2))
         return false;
     const bool sameRadius = exactRadius ? a.GetRadius() == b.GetRadius()
                                         : std::fabs(a.GetRadius() - b.GetRadius()) < GEOM_TOL;

@@ -819,3 +819,10 @@ void CArc_type::Serialize(CArchive& ar)
     }
     InvalidateCaches();
 }
+
+CVector Arc_Centre(CArc_type& arc)
+{
+    CVector c(0, 0, 0);
+    arc.GetCenter(c.x, c.y, c.z);
+    return c;
+}

@@ -181,6 +181,8 @@ double ArcStepAngle(double tol, double radius, double sweep);
 constexpr unsigned ARC_BUFFER_POINTS = 200;
 CVector* ArcPointBuffer();
 
+// The arc's centre, brought up to date first.
+CVector Arc_Centre(CArc_type& arc);
 // Turn from element a into element b: 1 left, -1 right, 0 straight on.
 signed char Elem_TurnDirection(CGeometrie& a, CGeometrie& b);
 // Points of n contiguous elements from index first (each element's points after its start,

@@ -52,19 +52,12 @@ double SegmentSegment(double best, const CVector& a1, const CVector& a2, const C
     return best;
 }
 
-CVector ArcCentre(CArc_type& arc)
-{
-    CVector c(0, 0, 0);
-    arc.GetCenter(c.x, c.y, c.z);
-    return c;
-}
-
 // The point of the arc's circle toward q, when on the arc. The radius is taken unsigned: with
 // the signed radius a clockwise arc would offer the point on the far side of its centre and
 // miss its nearest point.
 bool CirclePointToward(CArc_type& arc, const CVector& q, CVector* out)
 {
-    const CVector c = ArcCentre(arc);
+    const CVector c = Arc_Centre(arc);
     const double r = std::fabs(arc.GetRadius());
     const CVector v = q - c;
     const double len = v.Length();
@@ -117,7 +110,7 @@ double SegmentArc(double best, const CVector& a, const CVector& b, CArc_type& ar
             best = KeepCloser(best, *e, f, pair);
     }
     CVector foot = a;
-    ProjectPointOnLine(a, b, ArcCentre(arc), &foot);
+    ProjectPointOnLine(a, b, Arc_Centre(arc), &foot);
     if (OnSegment(a, b, foot) && CirclePointToward(arc, foot, &q))
         best = KeepCloser(best, q, foot, pair);
     for (const CVector* e : {&as, &ae})
@@ -207,7 +200,7 @@ double Dist_ArcArc(CArc_type& a, CArc_type& b, CVector* pair)
             best = KeepCloser(best, *e, q, pair);
     // The foot of B's centre on A, and B's circle point toward it.
     CVector foot;
-    if (ArcProjection(a, ArcCentre(b), &foot) && CirclePointToward(b, foot, &q))
+    if (ArcProjection(a, Arc_Centre(b), &foot) && CirclePointToward(b, foot, &q))
         best = KeepCloser(best, q, foot, pair);
     for (const CVector* e : {&bs, &be})
         for (const CVector* g : {&as, &ae})
@@ -398,7 +391,7 @@ bool ArcList_HasCircle(double cx, double cy, double r, const CGraphicElemList& l
         CArc_type* arc = dynamic_cast<CArc_type*>(list.GetNext(pos));
         if (!arc)
             continue;
-        const CVector c = ArcCentre(*arc);
+        const CVector c = Arc_Centre(*arc);
         if (std::fabs(c.x - cx) <= GEOM_TOL && std::fabs(c.y - cy) <= GEOM_TOL
             && std::fabs(std::fabs(arc->GetRadius()) - r) <= GEOM_TOL)
             return true;

@@ -22,9 +22,7 @@ int CountMarked(const CGraphicElemList& l)
 
 CVector ArcCentre(CGraphicElem* e)
 {
-    CVector c;
-    static_cast<CArc_type*>(e)->GetCenter(c.x, c.y, c.z);
-    return c;
+    return Arc_Centre(*static_cast<CArc_type*>(e));
 }
 
 }
