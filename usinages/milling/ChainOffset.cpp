@@ -41,14 +41,7 @@ CVector EndOf(CGeometrie* e)
     return Elem_EndPoint(*e);
 }
 
-// Unit directions of travel at the end and at the start of an element.
-CVector EndDirection(CGeometrie* e)
-{
-    CVector d(0, 0, 0);
-    e->GetEndDirection(d.x, d.y, d.z);
-    return d;
-}
-
+// Unit direction of travel at the start of an element.
 CVector StartTravel(CGeometrie* e)
 {
     return Elem_StartDirection(*e) * -1.0;
@@ -70,6 +63,14 @@ bool IsArc(CGeometrie* e)
 bool RunsAgainst(CGeometrie* first, CGeometrie* second)
 {
     return Elem_RunsOpposite(*first, *second);
+}
+
+// The offset of an arc went through the arc's centre: its radius changed sign.
+bool Flipped(CGeometrie* source, CGeometrie* offset)
+{
+    return IsArc(source)
+        && Sign(static_cast<CArc_type*>(offset)->GetRadius())
+               != Sign(static_cast<CArc_type*>(source)->GetRadius());
 }
 
 // A copy on the XY plane: flat elements keep their shape, others are projected.
@@ -129,14 +130,20 @@ private:
     double JoinDistance() const;
 
     bool Touch(CGeometrie* p, CGeometrie* e) const;
-    signed char Turn(CGeometrie* p, CGeometrie* e, CGeometrie* o, double* angle) const;
+    // The crossings of the source elements p and e when one of them is an arc, copied out of
+    // the shared intersection array; none in plan view.
+    std::vector<CVector> ArcCrossings(CGeometrie* p, CGeometrie* e) const;
+    signed char Turn(CGeometrie* p, CGeometrie* e, CGeometrie* o,
+                     const std::vector<CVector>& crossings, double* angle) const;
     signed char ChordTurnXY(CGeometrie* p, CGeometrie* e) const;
     // Joins a's end and b's start at their intersection nearest to r (plan view for 3D).
     BYTE Join(CGeometrie* a, CGeometrie* b, const CVector& r, BYTE mode) const;
     bool Intersect(CGeometrie* a, CGeometrie* b) const;
     // The source elements p and e, joined at p's end, cross each other again at x, away from
     // that corner: between the corner and x they close a small loop whose tip is the corner.
-    bool LoopAtCorner(CGeometrie* p, CGeometrie* e, CVector* x) const;
+    // crossings: their ArcCrossings.
+    bool LoopAtCorner(CGeometrie* p, CGeometrie* e, const std::vector<CVector>& crossings,
+                      CVector* x) const;
     // At such an inner corner: the offset round the outside of the loop, its sides taken
     // backwards (the loop runs against the chain) and its tip rounded.
     void LoopTip(CGeometrie* p, CGeometrie* e, const CVector& x);
@@ -288,7 +295,17 @@ signed char ChainOffsetWalk::ChordTurnXY(CGeometrie* p, CGeometrie* e) const
     return a->GetTurnDirection(*b);
 }
 
-signed char ChainOffsetWalk::Turn(CGeometrie* p, CGeometrie* e, CGeometrie* o, double* angle) const
+std::vector<CVector> ChainOffsetWalk::ArcCrossings(CGeometrie* p, CGeometrie* e) const
+{
+    if (m_Plan || (!IsArc(p) && !IsArc(e)))
+        return {};
+    CVector* pts = nullptr;
+    const int count = Elem_Intersect(*p, *e, &pts);
+    return std::vector<CVector>(pts, pts + std::max(count, 0));
+}
+
+signed char ChainOffsetWalk::Turn(CGeometrie* p, CGeometrie* e, CGeometrie* o,
+                                  const std::vector<CVector>& crossings, double* angle) const
 {
     signed char turn = p->GetCornerTurn(*e, angle);
     if (m_Plan) {
@@ -311,8 +328,7 @@ signed char ChainOffsetWalk::Turn(CGeometrie* p, CGeometrie* e, CGeometrie* o, d
     }
     if (o && turn == 0 && std::fabs(*angle) >= TURN_TOL)
         turn = Elem_TurnDirection(*p, *e);
-    CVector* pts = nullptr;
-    if ((IsArc(p) || IsArc(e)) && Elem_Intersect(*p, *e, &pts) == 1) {
+    if (crossings.size() == 1) {
         const signed char t = p->GetTurnDirection(*e);
         turn = t == m_Side ? t : 0;
     }
@@ -344,15 +360,10 @@ bool ChainOffsetWalk::Intersect(CGeometrie* a, CGeometrie* b) const
     return fa && fb && Elem_Intersect(*fa, *fb, &pts) > 0;
 }
 
-bool ChainOffsetWalk::LoopAtCorner(CGeometrie* p, CGeometrie* e, CVector* x) const
+bool ChainOffsetWalk::LoopAtCorner(CGeometrie* p, CGeometrie* e,
+                                   const std::vector<CVector>& crossings, CVector* x) const
 {
-    if (m_Plan || (!IsArc(p) && !IsArc(e)))
-        return false;
     const CVector corner = EndOf(p), other = StartOf(p);
-    CVector* pts = nullptr;
-    const int count = Elem_Intersect(*p, *e, &pts);
-    // The points live in the shared intersection array: copied before other queries.
-    const std::vector<CVector> crossings(pts, pts + std::max(count, 0));
     for (CVector q : crossings) {
         // The corner itself, or the other corner of a chain of these two elements only.
         if (q.Dist(corner) < GEOM_TOL || (q.Dist(other) < GEOM_TOL && q.Dist(EndOf(e)) < GEOM_TOL))
@@ -375,7 +386,7 @@ void ChainOffsetWalk::LoopTip(CGeometrie* p, CGeometrie* e, const CVector& x)
     in->Reverse();
     out->SetStartPoint(x.x, x.y, x.z);
     out->Reverse();
-    const CVector s = c + RightOf(EndDirection(in.get()), g);
+    const CVector s = c + RightOf(Elem_EndDirection(*in), g);
     const CVector t = c + RightOf(StartTravel(out.get()), g);
     auto offset = [&](std::unique_ptr<CGeometrie>& side) {
         CGeometrie* o = side->Duplicate();
@@ -383,9 +394,7 @@ void ChainOffsetWalk::LoopTip(CGeometrie* p, CGeometrie* e, const CVector& x)
             delete o;
             return;
         }
-        if (IsArc(side.get())
-            && Sign(static_cast<CArc_type*>(o)->GetRadius())
-                   != Sign(static_cast<CArc_type*>(side.get())->GetRadius()))
+        if (Flipped(side.get(), o))
             o->SetRole(MARK_FLIPPED);
         // Its own source: it never runs against it, so no trim takes it for swallowed.
         Append(o, o, std::fabs(g));
@@ -438,9 +447,7 @@ void ChainOffsetWalk::Run()
             if (!o->Offset(dh, m_Plan ? 0 : 1)) {
                 delete o;
                 o = nullptr;
-            } else if (!m_Plan && IsArc(e)
-                       && Sign(static_cast<CArc_type*>(o)->GetRadius())
-                              != Sign(static_cast<CArc_type*>(e)->GetRadius())) {
+            } else if (!m_Plan && Flipped(e, o)) {
                 o->SetRole(MARK_FLIPPED);
             }
             if (m_H == 0)
@@ -480,7 +487,8 @@ void ChainOffsetWalk::Run()
 void ChainOffsetWalk::Joint(CGeometrie* p, CGeometrie* e, CGeometrie* o, bool wrap)
 {
     double angle = 0.0;
-    const signed char turn = Turn(p, e, o, &angle);
+    const std::vector<CVector> crossings = ArcCrossings(p, e);
+    const signed char turn = Turn(p, e, o, crossings, &angle);
     if (o && turn == 0) {
         TangentJoint(e, o);
         return;
@@ -491,7 +499,7 @@ void ChainOffsetWalk::Joint(CGeometrie* p, CGeometrie* e, CGeometrie* o, bool wr
     }
     const bool outer = turn == m_Side;
     CVector x(0, 0, 0);
-    if (!outer && IsEqual(D(m_L), D(m_H)) && LoopAtCorner(p, e, &x)) {
+    if (!outer && IsEqual(D(m_L), D(m_H)) && LoopAtCorner(p, e, crossings, &x)) {
         // The offsets of p and e stay untrimmed: split at their crossings with the loop's
         // offset, their pieces within the distance of the loop go with the gouge test, and
         // the gaps on either side are bridged through the corner. The closing corner had its
@@ -579,7 +587,7 @@ void ChainOffsetWalk::RoundingArc(CGeometrie* p, CGeometrie* e, CGeometrie* o, d
         Trim(o, anchor, true);
         return;
     }
-    const CVector s = c + RightOf(EndDirection(p), g);
+    const CVector s = c + RightOf(Elem_EndDirection(*p), g);
     const CVector t = c + RightOf(StartTravel(e), g);
     CArc_type* arc = new CArc_type(s, t, static_cast<signed char>(m_Side), c);
     if (s.Dist(t) < MIN_ARC_CHORD || (!m_Plan && arc->GetSagitta() < MIN_ARC_SAGITTA)) {
@@ -733,7 +741,7 @@ bool ChainOffsetWalk::OuterCorner(int corner) const
     if (turn != 0 && turn != side && IsEqual(d, D((corner + n - 1) % n))) {
         // The tip of a loop is rounded as well.
         CVector x(0, 0, 0);
-        return LoopAtCorner(p, e, &x);
+        return LoopAtCorner(p, e, ArcCrossings(p, e), &x);
     }
     return turn != 0 && turn == side;
 }
@@ -838,11 +846,8 @@ void ChainOffsetWalk::BridgeGaps()
             CGeometrie* o = e && std::fabs(dc) >= GEOM_TOL ? e->Duplicate() : nullptr;
             // An offset that went whole within the distance of the source has nothing to
             // give; nor has one that failed or went through its arc's centre.
-            const bool usable = o && o->Offset(dc, 1)
-                && !(IsArc(e)
-                     && Sign(static_cast<CArc_type*>(o)->GetRadius())
-                            != Sign(static_cast<CArc_type*>(e)->GetRadius()))
-                && !Covered(o, std::fabs(dc), true);
+            const bool usable =
+                o && o->Offset(dc, 1) && !Flipped(e, o) && !Covered(o, std::fabs(dc), true);
             link(CornerPoint(c), c);
             if (!usable) {
                 // Along the source to its end corner.

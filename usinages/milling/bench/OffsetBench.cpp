@@ -21,6 +21,7 @@
 #include "geometry/Segment_type.h"
 #include "milling/OffsetTrim.h"
 #include "milling/PathContext.h"
+#include "ChainTestUtil.h"
 #include "ClipperRef.h"
 
 namespace {
@@ -72,28 +73,6 @@ void BuildGear(CGrElemTree& gear)
     }
 }
 
-double ChainArea(const CGraphicElemList& chain)
-{
-    // Chord areas plus the circular segments of the arcs.
-    double area = 0.0;
-    for (POSITION pos = chain.GetHeadPosition(); pos;) {
-        CGeometrie* e = dynamic_cast<CGeometrie*>(chain.GetNext(pos));
-        if (!e)
-            continue;
-        const CVector s = Elem_StartPoint(*e), t = Elem_EndPoint(*e);
-        area += 0.5 * (s.x * t.y - t.x * s.y);
-        if (e->GetType() == 3) {
-            CArc_type* a = static_cast<CArc_type*>(e);
-            CVector m(0, 0, 0);
-            a->GetMiddlePoint(m.x, m.y, m.z);
-            const double turn = (m.x - s.x) * (t.y - m.y) - (m.y - s.y) * (t.x - m.x);
-            const double r = a->GetRadius(), phi = a->GetSweepAngle();
-            area += 0.5 * r * r * (phi - std::sin(phi)) * (turn > 0 ? 1.0 : -1.0);
-        }
-    }
-    return area;
-}
-
 double Median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -138,7 +117,7 @@ int main(int argc, char** argv)
                 CpuModel().c_str());
     std::printf("outline: %d elements (gear of %d teeth), area %.3f mm2; library path %zu "
                 "points; %d repetitions, median\n\n",
-                gear.GetCount(), TEETH, ChainArea(gear), path.size(), reps);
+                gear.GetCount(), TEETH, ChainSignedArea(gear), path.size(), reps);
     std::printf("| distance | Chain_Offset_Uniform ms | loops | elements | area mm2 | library ms "
                 "| loops | area mm2 | area difference |\n");
     std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
@@ -159,7 +138,7 @@ int main(int argc, char** argv)
             for (POSITION pos = result.GetHeadPosition(); pos;) {
                 CProfile* p = result.GetNext(pos);
                 elems += p->GetCount();
-                area += ChainArea(*p);
+                area += ChainSignedArea(*p);
                 delete p;
             }
             ClipperLib::Paths out;

@@ -46,15 +46,26 @@ inline ClipperLib::Path ChainPath(const CGraphicElemList& chain, double toleranc
     return path;
 }
 
-// The library's round-joined offset of a closed path, outwards for distance > 0.
-inline ClipperLib::Paths Offset(const ClipperLib::Path& path, double distance,
-                                double arcTolerance)
+// The library's offset of closed paths (round-joined unless told otherwise), outwards for
+// distance > 0.
+inline ClipperLib::Paths Offset(const ClipperLib::Paths& paths, double distance,
+                                double arcTolerance,
+                                ClipperLib::JoinType join = ClipperLib::jtRound,
+                                double miterLimit = 2.0)
 {
-    ClipperLib::ClipperOffset offset(2.0, arcTolerance * SCALE);
-    offset.AddPath(path, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+    ClipperLib::ClipperOffset offset(miterLimit, arcTolerance * SCALE);
+    offset.AddPaths(paths, join, ClipperLib::etClosedPolygon);
     ClipperLib::Paths result;
     offset.Execute(result, distance * SCALE);
     return result;
+}
+
+inline ClipperLib::Paths Offset(const ClipperLib::Path& path, double distance,
+                                double arcTolerance,
+                                ClipperLib::JoinType join = ClipperLib::jtRound,
+                                double miterLimit = 2.0)
+{
+    return Offset(ClipperLib::Paths{path}, distance, arcTolerance, join, miterLimit);
 }
 
 // Enclosed area of the paths in square millimetres (holes count negative).

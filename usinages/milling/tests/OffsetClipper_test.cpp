@@ -12,10 +12,10 @@
 #include "geometry/DoubleArray.h"
 #include "milling/ChainOffset.h"
 #include "ChainTestUtil.h"
+#include "ClipperRef.h"
 
 namespace {
 
-constexpr double SCALE = 1e6;             // millimetres to library units
 constexpr double ARC_TOLERANCE = 1e-4;    // mm
 
 // A counter-clockwise convex polygon: points in order on a rotated ellipse, with no side
@@ -76,18 +76,11 @@ double LibraryOffsetArea(const std::vector<CVector>& p, double d,
 {
     ClipperLib::Path path;
     for (const CVector& v : p)
-        path.emplace_back(static_cast<ClipperLib::cInt>(std::llround(v.x * SCALE)),
-                          static_cast<ClipperLib::cInt>(std::llround(v.y * SCALE)));
-    ClipperLib::ClipperOffset offset(1000.0, ARC_TOLERANCE * SCALE);
-    offset.AddPath(path, join, ClipperLib::etClosedPolygon);
-    ClipperLib::Paths result;
-    offset.Execute(result, d * SCALE);
+        path.push_back(clipper_ref::ToInt(v));
+    const ClipperLib::Paths result = clipper_ref::Offset(path, d, ARC_TOLERANCE, join, 1000.0);
     if (loops)
         *loops = static_cast<int>(result.size());
-    double area = 0.0;
-    for (const ClipperLib::Path& r : result)
-        area += ClipperLib::Area(r);
-    return area / (SCALE * SCALE);
+    return clipper_ref::Area(result);
 }
 
 }
@@ -139,7 +132,7 @@ TEST(OffsetClipperTest, RawOutwardOffsetOfConvexPolygons)
         // the arc: it may lose at most that tolerance times the arc length (2 pi d), plus the
         // rounding of its integer points along the outline.
         const double outline = Perimeter(poly) + 2.0 * M_PI * d;
-        EXPECT_NEAR(area, library, 1.2 * ARC_TOLERANCE * 2.0 * M_PI * d + outline / SCALE);
+        EXPECT_NEAR(area, library, 1.2 * ARC_TOLERANCE * 2.0 * M_PI * d + outline / clipper_ref::SCALE);
     }
     std::printf("largest area difference to the library: %.3g mm2 (relative %.3g); to the "
                 "exact area: relative %.3g\n",
@@ -167,7 +160,7 @@ bool ExpectInwardOffset(const std::vector<CVector>& poly, double d, double* wors
     EXPECT_EQ(CountType(out, 2), out.GetCount());
     EXPECT_TRUE(ChainIsConnected(out, true, 1e-6));
     const double area = ChainSignedArea(out);
-    EXPECT_NEAR(area, library, 1e-6 * library + 2.0 * Perimeter(poly) / SCALE);
+    EXPECT_NEAR(area, library, 1e-6 * library + 2.0 * Perimeter(poly) / clipper_ref::SCALE);
     if (worst)
         *worst = std::max(*worst, std::fabs(area - library));
     return true;

@@ -61,33 +61,36 @@ bool SegmentsCross(const CVector& a, const CVector& b, const CVector& c, const C
     return ((d1 > 0) != (d2 > 0)) && ((d3 > 0) != (d4 > 0));
 }
 
-// The point other than their shared corner where neighbouring sides a (before) and b (after)
-// cross, or false.
-bool CrossBesideCorner(CGeometrie& a, CGeometrie& b, CVector* x)
+// The exact crossings of two sides that lie on both within the tolerance.
+std::vector<CVector> CrossingsOnBoth(CGeometrie& a, CGeometrie& b)
 {
     CVector* pts = nullptr;
     const int count = Elem_Intersect(a, b, &pts);
     // The crossings live in the shared intersection array: copied before other queries.
     const std::vector<CVector> crossings(pts, pts + std::max(count, 0));
+    std::vector<CVector> on;
     for (CVector q : crossings)
-        if (q.Dist(Elem_EndPoint(a)) >= GEOM_TOL && a.IsPointOn(&q, 1, GEOM_TOL)
-            && b.IsPointOn(&q, 1, GEOM_TOL)) {
+        if (a.IsPointOn(&q, 1, GEOM_TOL) && b.IsPointOn(&q, 1, GEOM_TOL))
+            on.push_back(q);
+    return on;
+}
+
+// The point other than their shared corner where neighbouring sides a (before) and b (after)
+// cross, or false.
+bool CrossBesideCorner(CGeometrie& a, CGeometrie& b, CVector* x)
+{
+    for (const CVector& q : CrossingsOnBoth(a, b))
+        if (q.Dist(Elem_EndPoint(a)) >= GEOM_TOL) {
             *x = q;
             return true;
         }
     return false;
 }
 
-// Two sides that are not neighbours meet: their exact crossings, on both within the tolerance.
+// Two sides that are not neighbours meet.
 bool SidesMeet(CGeometrie& a, CGeometrie& b)
 {
-    CVector* pts = nullptr;
-    const int count = Elem_Intersect(a, b, &pts);
-    const std::vector<CVector> crossings(pts, pts + std::max(count, 0));
-    for (CVector q : crossings)
-        if (a.IsPointOn(&q, 1, GEOM_TOL) && b.IsPointOn(&q, 1, GEOM_TOL))
-            return true;
-    return false;
+    return !CrossingsOnBoth(a, b).empty();
 }
 
 // No two sides of the chain, followed by 16 chords each, cross, and no two sides that are not
@@ -164,18 +167,6 @@ ClipperLib::Paths ChainRegion(const CGrElemTree& chain)
     ClipperLib::Paths region;
     clipper.Execute(ClipperLib::ctXor, region, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
     return region;
-}
-
-// The library's round-joined offset of a region, outwards for distance > 0.
-ClipperLib::Paths LibraryOffset(const ClipperLib::Paths& region, double distance)
-{
-    if (region.size() == 1)
-        return clipper_ref::Offset(region.front(), distance, LIBRARY_ARC_TOLERANCE);
-    ClipperLib::ClipperOffset offset(2.0, LIBRARY_ARC_TOLERANCE * clipper_ref::SCALE);
-    offset.AddPaths(region, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
-    ClipperLib::Paths result;
-    offset.Execute(result, distance * clipper_ref::SCALE);
-    return result;
 }
 
 // Every joint turns by at least minTurn and at most pi - 0.05 (no needle spikes), and every
@@ -302,7 +293,7 @@ void CheckOffset(const Shape& shape, double d, Worst& worst)
             }
         }
     }
-    const ClipperLib::Paths lib = LibraryOffset(ChainRegion(source), d);
+    const ClipperLib::Paths lib = clipper_ref::Offset(ChainRegion(source), d, LIBRARY_ARC_TOLERANCE);
     const double libArea = clipper_ref::Area(lib);
     double libOutline = 0.0;
     for (const ClipperLib::Path& p : lib)
