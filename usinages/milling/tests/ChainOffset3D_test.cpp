@@ -46,8 +46,9 @@ TEST_F(Offset3DTest, FlatSquareMatchesThePlaneOffset)
                 EXPECT_LT(Elem_StartPoint(*a).Dist(Elem_StartPoint(*b)), 1e-6);
                 EXPECT_LT(Elem_EndPoint(*a).Dist(Elem_EndPoint(*b)), 1e-6);
                 EXPECT_EQ(b->GetMark(), 0);
-                if (b->GetType() == 3)
+                if (b->GetType() == 3) {
                     EXPECT_EQ(static_cast<CArc_type*>(b)->GetFilletMark(), 2);
+                }
                 EXPECT_DOUBLE_EQ(d3.ElementAt(i), d2.ElementAt(i));
             }
         }
