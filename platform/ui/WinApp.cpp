@@ -18,6 +18,7 @@
 #include <cstdlib>
 
 void InstallWindowDispatch();              // Wnd.cpp
+QApplication* NewUiApplication(int& argc, char** argv);   // Wnd.cpp
 bool UiQuitRequested(int* code);           // Wnd.cpp
 void UiClearQuit();                        // Wnd.cpp
 bool UiTestModeActive();                   // UiTest.cpp
@@ -169,9 +170,9 @@ void AfxInitUi(int argc, char** argv)
             s_argc = argc;
             keep.assign(argv, argv + argc);
             keep.push_back(nullptr);
-            new QApplication(s_argc, keep.data());
+            NewUiApplication(s_argc, keep.data());
         } else {
-            new QApplication(s_argc, s_argv);
+            NewUiApplication(s_argc, s_argv);
         }
     }
     g_uiStarted = true;
