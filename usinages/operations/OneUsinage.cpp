@@ -143,9 +143,32 @@ int Group_Next_Order(int groupNumber)
 
 // ---- base behaviours of the virtual protocol ----
 
-void COneUsinage::Draw(CDC*, const CMatrix44*, int)
+void COneUsinage::Draw(CDocDrawState* doc, CDC* dc, CMatrix44* view, int drawType)
 {
-    // The base draws through the drawing code of the views.
+    if (!geometry)
+        return;
+    for (POSITION pos = geometry->GetHeadPosition(); pos;) {
+        CGraphicElem* e = geometry->GetNext(pos);
+        if (e && e->GetAttributes().IsVisible())
+            e->Draw(doc, dc, view, drawType);
+    }
+}
+
+void COneUsinage::DrawOnDC(CDocDrawState* doc, CDC* dc, CMatrix44* view, int drawType)
+{
+    for (CGrElemTree* list : {&linkMoves, path}) {
+        if (!list)
+            continue;
+        for (POSITION pos = list->GetHeadPosition(); pos;)
+            if (CGraphicElem* e = list->GetNext(pos))
+                e->Draw(doc, dc, view, drawType);
+    }
+}
+
+bool COneUsinage::HasShapePlugin() const
+{
+    const CString source = GetSourceFileName();
+    return !source.IsEmpty() && source.Find("**") < 0;
 }
 
 void COneUsinage::DrawGeometry(CGrElemTree*, const CMatrix44*)
@@ -155,8 +178,7 @@ void COneUsinage::DrawGeometry(CGrElemTree*, const CMatrix44*)
 
 void COneUsinage::EditInSketcher()
 {
-    if (COperationDocument* doc = GetOperationDocument())
-        doc->EditInSketcher(this);
+    // The hand-over to the sketcher belongs to the document's sketch exchange.
 }
 
 COneUsinage* COneUsinage::Duplicate()

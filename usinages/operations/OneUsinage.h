@@ -25,6 +25,7 @@
 class CCyclesUsi;
 class CComboBox;
 class CDC;
+class CDocDrawState;
 class CDefUsi;
 class CDoubleArray;
 class CFacetGroup;
@@ -99,8 +100,9 @@ public:
     // ---- virtual protocol ----
     // (Serialize, AssertValid and Dump keep their CObject slots.)
     virtual int GetKind() const = 0;
-    // A geometry item's own geometry in a view (the path is drawn by the view).
-    virtual void Draw(CDC* dc, const CMatrix44* view, int drawType);
+    // A geometry item's own geometry in a view, with the document's drawing state (the path is
+    // drawn by DrawOnDC).
+    virtual void Draw(CDocDrawState* doc, CDC* dc, CMatrix44* view, int drawType);
     // The operation's box, stored and copied out (through the frame when given).
     virtual void ComputeBox(CVector* min, CVector* max, const CMatrix44* frame = nullptr);
     // Extents of a machinable geometry item measured along two directions.
@@ -186,9 +188,18 @@ public:
     // The profile family's machining type ("MACH_TYPE": 0 milling, 1 turning, 2 3D profile)
     // and whether its record names a shape-page plug-in; 0 and false in the base.
     virtual int GetProfileMachType() { return 0; }
-    virtual bool HasShapePlugin() { return false; }
+    // The profile family's shape-page path (empty without a plug-in, "**n**" for a built-in
+    // page); empty in the base.
+    virtual CString GetSourceFileName() const { return CString(); }
+    bool HasShapePlugin() const;
     // The profile family's turning display (the profile turned about Z); nothing in the base.
     virtual void BuildTurnDisplay() {}
+
+    // ---- drawing and selection ----
+    // The tool path: the link moves, then the passes.
+    void DrawOnDC(CDocDrawState* doc, CDC* dc, CMatrix44* view, int drawType);
+    // The geometry pool's list of selected elements; nothing in the other kinds.
+    void CollectSelected() {}
 
     // ---- lifecycle ----
     BYTE GetState() const { return static_cast<BYTE>(state); }

@@ -6,7 +6,11 @@
 #include "geometry/Matrix44.h"
 #include "geometry/Referentiel.h"
 #include "geometry/Segment_type.h"
+#include "milling/PathRamps.h"
 #include "operations/OneUsinage.h"
+#include "operations/OperationDocument.h"
+#include "tools/DefUsi.h"
+#include "tools/Tool.h"
 
 namespace {
 
@@ -245,4 +249,26 @@ void COneUsinage::GetExtentsInFrame(CVector* min, CVector* max, CVector windowMi
     if (sweptSection && machinedGeometry != geometry)
         merge(machinedGeometry);
     merge(secondContour);
+}
+
+double COneUsinage::GetMachiningTime()
+{
+    if (state == USI_STATE_DISABLED)
+        return 0.0;
+    int perRevolution = 0;
+    if (GetKind() != KIND_AUX_FUNCTION && defUsi)
+        if (const CTool* tool = defUsi->GetDbTool())
+            perRevolution = tool->cut_conditions.units == 1 ? 1 : 0;
+    COperationDocument* doc = GetOperationDocument();
+    static const MachMecaProperties noMachine;
+    const MachMecaProperties& meca = doc ? doc->GetMecaProperties() : noMachine;
+    double spindle = 0.0, feed = 0.0;
+    time = 0.0;
+    for (CGrElemTree* list : {&linkMoves, path}) {
+        if (!list)
+            continue;
+        for (POSITION pos = list->GetHeadPosition(); pos;)
+            time += Elem_Machining_Time(meca, list->GetNext(pos), feed, spindle, perRevolution);
+    }
+    return time;
 }

@@ -6,6 +6,7 @@
 #include "geometry/Goto_type.h"
 #include "geometry/PolylineIJK_type.h"
 #include "geometry/Referentiel.h"
+#include "geometry/RotarySolver.h"
 #include "geometry/Tech_infos_type.h"
 #include "operations/OperationDocument.h"
 #include "operations/WorkPlane.h"
@@ -341,10 +342,8 @@ int COneUsinage::BuildToolpath(ToolpathStartArgs args)
         if (WorkPlane_StartPosition(plane, &P)) {
             P.Transform(ToWorld(plane));
             CMatrix44 current, previous;
-            if (doc) {
-                doc->ApplyRotaryAxes(current, nullptr, ca, cb);
-                doc->ApplyRotaryAxes(previous, nullptr, pa, pb);
-            }
+            ApplyRotaryAxes(current, nullptr, ca, cb);
+            ApplyRotaryAxes(previous, nullptr, pa, pb);
             previous.Invert();
             P.Transform(current);
             P.Transform(previous);
@@ -356,8 +355,7 @@ int COneUsinage::BuildToolpath(ToolpathStartArgs args)
             *args.start = P;
         } else {
             CMatrix44 turn;
-            if (doc)
-                doc->ApplyRotaryAxes(turn, nullptr, ca - pa, cb - pb);
+            ApplyRotaryAxes(turn, nullptr, ca - pa, cb - pb);
             turn.Invert();
             S.Transform(turn);
         }

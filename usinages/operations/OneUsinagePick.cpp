@@ -2,7 +2,9 @@
 #include "contours/ChainContain.h"
 #include "contours/Profile.h"
 #include "geometry/DoubleArray.h"
+#include "geometry/ActiveDocument.h"
 #include "geometry/ElPick.h"
+#include "geometry/LayerColors.h"
 #include "geometry/Geometrie.h"
 #include "geometry/ProgramOriginElem.h"
 #include "geometry/Referentiel.h"
@@ -77,13 +79,11 @@ static bool PickGate(COneUsinage& op, const CMatrix44& view, CMatrix44* working)
 {
     if (op.state != USI_STATE_NORMAL || !op.attributes.IsVisible())
         return false;
-    COperationDocument* doc = GetOperationDocument();
-    auto shown = [&](int layer) { return !doc || doc->IsLayerShown(layer); };
-    if (!op.machinable && !shown(COperationDocument::LAYER_GEOMETRY))
+    if (!op.machinable && !IsGeometryLayerShown())
         return false;
-    if (op.machinable && op.IsGeometryItem() && !shown(COperationDocument::LAYER_PROFILES))
+    if (op.machinable && op.IsGeometryItem() && !IsProfilesLayerShown())
         return false;
-    if (!op.IsGeometryItem() && !shown(COperationDocument::LAYER_MACHININGS))
+    if (!op.IsGeometryItem() && !IsMachiningsLayerShown())
         return false;
     CReferentiel* plane = op.attributes.GetReferential();
     if (plane && !plane->GetAttributes().IsVisible())
@@ -224,7 +224,7 @@ CElPickList* COneUsinage::FindTouchingElems(CGraphicElem* elem, int atEnd)
     CGeometrie* g = dynamic_cast<CGeometrie*>(elem);
     if (!g)
         return nullptr;
-    COperationDocument* doc = GetOperationDocument();
+    CActiveDocument* doc = GetActiveDocument();
     CReferentiel* current = doc ? doc->GetCurrentRef() : nullptr;
     CReferentiel* elemPlane = elem->GetAttributes().GetReferential();
     CVector point;

@@ -13,6 +13,7 @@
 #include "tools/Cycles_fraisage.h"
 #include "tools/Cycles_tournage.h"
 #include "tools/DefUsi.h"
+#include "tools/MachiningDocument.h"
 #include "ui/Controls.h"
 
 namespace {
@@ -328,8 +329,8 @@ int COneUsinage::MakeWorkingCopy()
     state = USI_STATE_NORMAL;
     if (result == IDOK && defUsi && cloneDef) {
         defUsi->CopyFrom(*cloneDef);
-        if (doc)
-            doc->UpdateToolLinks(GetDefUsiList());
+        if (CMachiningDocument* tools = GetMachiningDocument())
+            tools->UpdateToolLinks(GetDefUsiList());
     }
     delete clone;
     DefUsi_SetWorkingOperation(nullptr);

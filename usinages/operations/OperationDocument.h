@@ -1,6 +1,8 @@
-// What the operations reach of the machining document: its two operation lists, its origins,
-// its copy of the active machine, the collision test of link moves, and the searches along
-// the machining order with which a tool path finds where the tool starts. The document
+// What the operations reach of the machining document: its two operation lists, its default
+// origin and program origin, its copy of the active machine, the collision test of link moves,
+// the box of its operations, and the searches along the machining order with which a tool path
+// finds where the tool starts. (The current frame, the layers' check states, the rotary axes and
+// the tool links are reached through the interfaces of the lower folders.) The document
 // implements it and installs itself with SetOperationDocument when it becomes the current
 // one (SetOperationDocument(nullptr) when it goes); without one the operations see an empty
 // document (no previous operation, no origin, a machine of zeros).
@@ -31,28 +33,16 @@ public:
     virtual CString GetDefaultOriginName() = 0;
     // The program-origin element (its position in world coordinates), none without one.
     virtual CProgramOriginElem* GetProgramOriginElem() = 0;
-    // The document's current frame (work plane); none for the default frame.
-    virtual CReferentiel* GetCurrentRef() = 0;
-    // The check states of the side panel's predefined layer rows.
-    enum { LAYER_GEOMETRY, LAYER_PROFILES, LAYER_MACHININGS };
-    virtual bool IsLayerShown(int layer) = 0;
     // The document's copy of the active machine's mechanics (rapid feed, limits, start and
     // tool-change positions, h_mini, type).
     virtual const MachMecaProperties& GetMecaProperties() const = 0;
-    // Turns the matrix by the active machine's two rotary axes (angles in radians, an angle
-    // of 0 skipped); head axes turn the second matrix when one is given.
-    virtual void ApplyRotaryAxes(CMatrix44& matrix, CMatrix44* second, double angle1, double angle2) = 0;
     // False for a move shorter than 0.0005; otherwise whether the straight move crosses the
     // geometry of a geometry item of the document, each tested in its own work plane.
     virtual bool LinkHitsParts(const CVector& a, const CVector& b) = 0;
-    // The corners over every operation's box.
+    // The extents of the document's machinable geometry items (the whole document's box).
     virtual void GetBoundingBox(CVector* min, CVector* max) = 0;
-    // Links the definitions (none: those of every operation) to their tools again.
-    virtual void UpdateToolLinks(CDefUsiList* definitions) = 0;
     // Repaints the views (after the working copy went away).
     virtual void RepaintViews() = 0;
-    // Edits the operation's profile in the sketcher program through the exchange files.
-    virtual void EditInSketcher(COneUsinage* operation) = 0;
 
     // Searches along the machining order from an operation's entry (an operation not in the
     // list counts as its last entry); an enabled machining has state 0 and is no geometry item.

@@ -1,20 +1,31 @@
 // A document for the operation tests: the two operation lists, a default origin name, a
-// program origin, a machine, rotary axes about Z (axis 1) and X (axis 2) through the origin,
-// and a link test that asks each machinable geometry item as the document does. It installs
-// itself for its lifetime.
+// program origin, a machine, a current frame, and a link test that asks each machinable
+// geometry item as the document does. It installs itself for its lifetime, as the operations'
+// document, the active document and the tool records' document.
 #pragma once
 
+#include <cmath>
+
+#include "geometry/ActiveDocument.h"
 #include "geometry/Matrix44.h"
 #include "geometry/ProgramOriginElem.h"
 #include "geometry/Referentiel.h"
 #include "operations/OperationDocument.h"
+#include "tools/MachiningDocument.h"
 
-class CTestDocument : public COperationDocument {
+class CTestDocument : public COperationDocument, public CActiveDocument, public CMachiningDocument {
 public:
-    CTestDocument() { SetOperationDocument(this); }
+    CTestDocument()
+    {
+        SetOperationDocument(this);
+        SetActiveDocument(this);
+        SetMachiningDocument(this);
+    }
     ~CTestDocument() override
     {
         SetOperationDocument(nullptr);
+        SetActiveDocument(nullptr);
+        SetMachiningDocument(nullptr);
         if (ownsOperations)
             for (POSITION pos = usinages.GetHeadPosition(); pos;)
                 delete usinages.GetNext(pos);
@@ -33,16 +44,12 @@ public:
     CString GetDefaultOriginName() override { return defaultName; }
     CProgramOriginElem* GetProgramOriginElem() override { return &origin; }
     CReferentiel* GetCurrentRef() override { return current; }
-    bool IsLayerShown(int layer) override { return layers[layer]; }
+    CReferentiel* GetDefaultRef() override { return nullptr; }
+    CReferentiel* GetElemByNum(int) override { return nullptr; }
     const MachMecaProperties& GetMecaProperties() const override { return meca; }
-    // Axis 1 turns about Z, axis 2 about X, both through the world origin, on the table.
-    void ApplyRotaryAxes(CMatrix44& m, CMatrix44*, double a1, double a2) override
-    {
-        if (!IsEqual(a2, 0.0))
-            m.Rotate(0, a2);
-        if (!IsEqual(a1, 0.0))
-            m.Rotate(2, a1);
-    }
+    int GetGroupRenumbering(const int**, const int**) const override { return 0; }
+    COneUsinage* GetEditedOperation() const override { return nullptr; }
+    void ReportFileError(const char*, bool) override {}
     bool LinkHitsParts(const CVector& a, const CVector& b) override
     {
         ++linkTests;
@@ -78,7 +85,6 @@ public:
     }
     void UpdateToolLinks(CDefUsiList*) override { ++toolLinks; }
     void RepaintViews() override { ++repaints; }
-    void EditInSketcher(COneUsinage*) override {}
 
     // Appends to the operation list and, for a machining, to the machining order.
     void Add(COneUsinage* op)
@@ -94,7 +100,6 @@ public:
     CProgramOriginElem origin;
     CReferentiel* current = nullptr;
     MachMecaProperties meca;
-    bool layers[3] = {true, true, true};
     bool ownsOperations = true;
     int removed = 0;
     int toolLinks = 0;
