@@ -139,6 +139,7 @@ public:
     void SetVertexCount(int n);
     // Room for n vertices in all, without changing the count.
     void ReserveVertices(int n);
+    int GetVertexRoom() const { return static_cast<int>(m_Vertices.capacity()); }
     // Appends a vertex, growing the room by at least 5000 vertices when it is full; answers
     // its index.
     int AddVertex(const CVector& p);
