@@ -188,7 +188,7 @@ int CMeshReader::Read(const char* path)
             const bool sized = std::fread(head, 1, 84, f) == 84 &&
                                84 + 50 * static_cast<long long>(head[80] | head[81] << 8 | head[82] << 16 |
                                                                 static_cast<uint32_t>(head[83]) << 24) == m_FileSize;
-            if (sized || verticesRead == 0) {
+            if (m_FileSize >= 84 && (sized || verticesRead == 0)) {
                 while (m_Groups.GetCount() > groupsBefore)
                     delete static_cast<CFacetGroup*>(m_Groups.RemoveTail());
                 const CString file = m_Report.m_FileName;
