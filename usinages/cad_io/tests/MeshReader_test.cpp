@@ -54,7 +54,7 @@ TEST(MeshReader, FrameNamesFormatsAndReportsFailures)
         int result;
         int failure;
     };
-    const std::string missing = testing::TempDir() + "mivo_mesh_missing_x.obj";
+    const std::string missing = ScratchFolder() + "mivo_mesh_missing_x.obj";
     const std::string xyz = WriteFixture("x.xyz", "1 2 3\n");
     for (const Case& c : {Case{"model", -1, IMPORT_UNKNOWN_FORMAT}, Case{missing.c_str(), -2, IMPORT_CANNOT_OPEN},
                           Case{xyz.c_str(), -3, IMPORT_UNKNOWN_FORMAT}}) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
@@ -13,10 +14,16 @@
 #include "cad_io/FacetGroup.h"
 #include "cad_io/MeshReader.h"
 
+// Memory-backed when the system has it: rewriting a file thousands of times on a disk is slow.
+inline std::string ScratchFolder()
+{
+    return access("/dev/shm", W_OK) == 0 ? std::string("/dev/shm/") : testing::TempDir();
+}
+
 // Writes the bytes to a file of that name in the test's scratch folder; answers its path.
 inline std::string WriteFixture(const std::string& name, const std::string& bytes)
 {
-    const std::string path = testing::TempDir() + "mivo_mesh_" + name;
+    const std::string path = ScratchFolder() + "mivo_mesh_" + name;
     std::ofstream out(path, std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return path;
