@@ -42,6 +42,12 @@ CDocumentHost* g_Host = nullptr;
 int g_InternalErrors = 0;
 CUsinagesDoc::RestoreDialogFn g_RestoreDialog = nullptr;
 
+// Texts of this file are written in UTF-8; the program's texts are Windows-1252.
+CString Cp(const char* utf8)
+{
+    return CString(Utf8ToCp1252(utf8).c_str());
+}
+
 CDocumentHost& Host()
 {
     static CDocumentHost none;
@@ -1004,8 +1010,8 @@ void CUsinagesDoc::ReportUnreadBlock(const CString& name, int line, const char* 
         m_ReadStopLine = line;
     }
     CString text;
-    text.Format("Le fichier %s n'a pas pu être lu en entier : %s à la ligne %d.\n"
-                "Le document devra être enregistré sous un autre nom.",
+    text.Format(Cp("Le fichier %s n'a pas pu être lu en entier : %s à la ligne %d.\n"
+                   "Le document devra être enregistré sous un autre nom.").GetString(),
                 name.GetString(), what, line);
     AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }
@@ -1014,7 +1020,8 @@ void CUsinagesDoc::ReadUsi(CArchive& ar, const CString& name)
 {
     if (const char* format = ImportedFormat(name)) {
         CString text;
-        text.Format("Le fichier %s est au format %s, qui ne peut pas encore être lu.", name.GetString(), format);
+        text.Format(Cp("Le fichier %s est au format %s, qui ne peut pas encore être lu.").GetString(), name.GetString(),
+                    format);
         AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
         m_LastReadWasDocument = false;
         return;
@@ -1099,7 +1106,8 @@ void CUsinagesDoc::ReadUsiLines(CArchive& ar, const CString& name, ULONGLONG len
             if (!op) {
                 delete obj;
                 CString what;
-                what.Format("bloc \"%s\" (%s) non pris en charge", line.GetString(), b.what);
+                what.Format(Cp("bloc \"%s\" (%s) non pris en charge").GetString(), line.GetString(),
+                            Cp(b.what).GetString());
                 ReportUnreadBlock(name, lineNo, what);
                 break;
             }
@@ -1107,7 +1115,7 @@ void CUsinagesDoc::ReadUsiLines(CArchive& ar, const CString& name, ULONGLONG len
             op->Serialize(ar);
             if (m_Usinages.GetCount() == before || m_Usinages.GetTail() != op) {
                 delete op;
-                ReportUnreadBlock(name, lineNo, "enregistrement refusé");
+                ReportUnreadBlock(name, lineNo, Cp("enregistrement refusé"));
                 break;
             }
             if (op->GetOriginName().IsEmpty())
@@ -1120,11 +1128,11 @@ void CUsinagesDoc::ReadUsiLines(CArchive& ar, const CString& name, ULONGLONG len
             const int lineNo = LineAtOffset(name, lineStart);
             auto* pool = dynamic_cast<CGeom_pool*>(GetGeomPool());
             if (!pool) {
-                ReportUnreadBlock(name, lineNo, "géométrie sans document");
+                ReportUnreadBlock(name, lineNo, Cp("géométrie sans document"));
                 continue;
             }
             if (!pool->ReadRecord(ar)) {
-                ReportUnreadBlock(name, LineAtOffset(name, offsetNow()), "bloc de géométrie interrompu");
+                ReportUnreadBlock(name, LineAtOffset(name, offsetNow()), Cp("bloc de géométrie interrompu"));
                 continue;
             }
             pool->CollectSelected();
@@ -1209,7 +1217,7 @@ void CUsinagesDoc::ReadUsiLines(CArchive& ar, const CString& name, ULONGLONG len
     }
     if (!headerSeen) {
         CString text;
-        text.Format("Le fichier %s n'est pas un document d'usinage : il n'a pas été lu.", name.GetString());
+        text.Format(Cp("Le fichier %s n'est pas un document d'usinage : il n'a pas été lu.").GetString(), name.GetString());
         AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
         m_LastReadWasDocument = false;
         return;

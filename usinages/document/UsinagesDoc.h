@@ -56,6 +56,8 @@ public:
 
     // ---- The document's own operations.
     void UpdateTitle();
+    void SetCopyUpToDate(int value) { m_CopyUpToDate = value; }
+    int GetCopyUpToDate() const { return m_CopyUpToDate; }
     void ResetContents();
     // Command 29092: when an autosave copy exists, runs the restore dialog.
     void OnOfferRestore();
