@@ -18,6 +18,7 @@
 #include "document/SaveView.h"
 #include "expressions/RecordReaders.h"
 #include "fleetbank/Fleetbank.h"
+#include "geometry/ElemRecords.h"
 #include "geometry/GlobalOrigin.h"
 #include "geometry/Goto_type.h"
 #include "geometry/GrElemTree.h"
@@ -174,7 +175,29 @@ const char* ClassOfBlock(const char* what)
     return nullptr;
 }
 
+struct RegisteredBlock {
+    CString text;
+    bool wholeLine;
+    CUsinagesDoc::OperationFactory create;
+};
+
+std::vector<RegisteredBlock>& RegisteredBlocks()
+{
+    static std::vector<RegisteredBlock> blocks;
+    return blocks;
+}
+
 }  // namespace
+
+void CUsinagesDoc::RegisterOperationBlock(const char* text, bool wholeLine, OperationFactory create)
+{
+    for (RegisteredBlock& b : RegisteredBlocks())
+        if (b.text == text && b.wholeLine == wholeLine) {
+            b.create = create;
+            return;
+        }
+    RegisteredBlocks().push_back({text, wholeLine, create});
+}
 
 CDocumentHost* GetDocumentHost() { return g_Host; }
 void SetDocumentHost(CDocumentHost* host) { g_Host = host; }
@@ -253,6 +276,8 @@ CUsinagesDoc::CUsinagesDoc()
     SetMinimumFeed(m_Meca.min_feed_rate);
     SetBackgroundColors(s.bkgColor1, s.bkgColor2);
 
+    // The default work plane is resolved like the planes read from a file.
+    m_DefaultRef->GetDefinition().ComputeFrame(nullptr, nullptr);
     m_SimulatedUsinage = nullptr;
     m_CurrentAttributes.Reset();
     m_CurrentPosition.Set(0, 0, 0);
@@ -1093,37 +1118,54 @@ void CUsinagesDoc::ReadUsiLines(CArchive& ar, const CString& name, ULONGLONG len
             ToolList_Serialize(ar, FALSE, m_DocTools.get(), &m_ToolIndexes);
             continue;
         }
+        // An operation record: its class reads it and adds the operation to the document.
+        COneUsinage* op = nullptr;
         bool operationBlock = false;
-        for (const BlockStart& b : kOperationBlocks) {
-            const bool match = b.test == 0 ? line == b.text : BeginsWith(line, b.text);
-            if (!match)
-                continue;
-            operationBlock = true;
-            const int lineNo = LineAtOffset(name, lineStart);
-            const char* cls = ClassOfBlock(b.what);
-            CObject* obj = cls ? CRuntimeClass::CreateObject(cls) : nullptr;
-            auto* op = dynamic_cast<COneUsinage*>(obj);
-            if (!op) {
-                delete obj;
-                CString what;
-                what.Format(Cp("bloc \"%s\" (%s) non pris en charge").GetString(), line.GetString(),
-                            Cp(b.what).GetString());
-                ReportUnreadBlock(name, lineNo, what);
+        CString what;
+        for (const RegisteredBlock& b : RegisteredBlocks()) {
+            if (b.wholeLine ? line == b.text : BeginsWith(line, b.text)) {
+                operationBlock = true;
+                op = b.create ? b.create() : nullptr;
                 break;
             }
+        }
+        for (const BlockStart& b : kOperationBlocks) {
+            if (operationBlock)
+                break;
+            if (!(b.test == 0 ? line == b.text : BeginsWith(line, b.text)))
+                continue;
+            operationBlock = true;
+            what = Cp(b.what);
+            const char* cls = ClassOfBlock(b.what);
+            CObject* obj = cls ? CRuntimeClass::CreateObject(cls) : nullptr;
+            op = dynamic_cast<COneUsinage*>(obj);
+            if (!op)
+                delete obj;
+        }
+        if (operationBlock) {
+            const int lineNo = LineAtOffset(name, lineStart);
+            if (!op) {
+                CString text;
+                text.Format(Cp("bloc \"%s\" (%s) non pris en charge").GetString(), line.GetString(),
+                            what.GetString());
+                ReportUnreadBlock(name, lineNo, text);
+                continue;
+            }
             const int before = m_Usinages.GetCount();
+            Record_TakeFailed();
             op->Serialize(ar);
+            const bool refused = Record_TakeFailed();
             if (m_Usinages.GetCount() == before || m_Usinages.GetTail() != op) {
                 delete op;
                 ReportUnreadBlock(name, lineNo, Cp("enregistrement refusé"));
-                break;
+                continue;
             }
+            if (refused)
+                ReportUnreadBlock(name, lineNo, Cp("enregistrement incomplet"));
             if (op->GetOriginName().IsEmpty())
                 op->SetOriginName(m_DefaultOriginName);
-            break;
-        }
-        if (operationBlock)
             continue;
+        }
         if (BeginsWith(line, "<builded_geom>")) {
             const int lineNo = LineAtOffset(name, lineStart);
             auto* pool = dynamic_cast<CGeom_pool*>(GetGeomPool());
