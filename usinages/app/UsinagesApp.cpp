@@ -84,7 +84,10 @@ BOOL CUsinagesApp::InitInstance()
             ++p;
         if (*p == 's' || *p == 'S')
             m_Silent = true;
-        if (a[0] != '-' && a[0] != '/' && document.IsEmpty())
+        // A switch begins with "-", or with "/" when no other "/" follows (an absolute path
+        // of this system begins with "/" too).
+        const bool isSwitch = a[0] == '-' || (a[0] == '/' && a.Find('/', 1) < 0);
+        if (!isSwitch && document.IsEmpty())
             document = a;
     }
     if (!m_Template->OpenDocumentFile(nullptr))

@@ -4,6 +4,7 @@
 
 #include "contours/Attache.h"
 #include "geometry/Goto_type.h"
+#include "ui/DC.h"
 #include "geometry/GrElemTree.h"
 #include "tools/CyclesUsi.h"
 #include "tools/DefUsi.h"
@@ -104,10 +105,16 @@ void COneUsinage::Draw(CDocDrawState* doc, CDC* dc, CMatrix44* screen, int mode)
 {
     if (!geometry)
         return;
+    // An element that selects a pen of its own leaves it selected: the next one starts again
+    // from the operation's pen.
+    CPen* pen = dc ? dc->GetCurrentPen() : nullptr;
     for (POSITION pos = geometry->GetHeadPosition(); pos;) {
         CGraphicElem* e = geometry->GetNext(pos);
-        if (e && e->GetAttributes().IsVisible())
-            e->Draw(doc, dc, screen, mode);
+        if (!e || !e->GetAttributes().IsVisible())
+            continue;
+        if (pen)
+            dc->SelectObject(pen);
+        e->Draw(doc, dc, screen, mode);
     }
 }
 
