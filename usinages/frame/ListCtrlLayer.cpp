@@ -494,7 +494,7 @@ void CListCtrlLayer::UpdateColoursAndStyles()
             COneUsinage* op = doc->m_Usinages.GetNext(pos);
             if (!op->geometry)
                 continue;
-            if (op->machiningFlag) {
+            if (op->machinable) {
                 add(op->attributes);
                 continue;
             }
@@ -571,7 +571,7 @@ void CListCtrlLayer::RecomputeVisibility()
         return;
     for (POSITION pos = doc->m_Usinages.GetHeadPosition(); pos;) {
         COneUsinage* op = doc->m_Usinages.GetNext(pos);
-        if (op->machiningFlag) {
+        if (op->machinable) {
             op->attributes.SetVisible(IsAttributesShown(op->attributes, true));
             continue;
         }

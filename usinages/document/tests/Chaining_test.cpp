@@ -4,6 +4,7 @@
 #include "geometry/GlobalOrigin.h"
 #include "geometry/ProgramOriginElem.h"
 #include "geometry/Referentiel.h"
+#include "geometry/Segment_type.h"
 #include "geometry/Tech_infos_type.h"
 #include "tools/DefUsi.h"
 #include "tools/Tool.h"
@@ -33,11 +34,15 @@ TEST_F(DocTest, EmptyOrderTouchesNothingAndShowsZero)
     SetDocumentHost(&host);
     CUsinagesDoc& d = NewDoc();
     TestOp* op = new TestOp;
-    op->m_Links.AddTail(Move(1, 2, 3));
+    CGoto_type* link = Move(1, 2, 3);
+    op->linkMoves.AddTail(link);
     d.m_Usinages.AddTail(op);   // in the document, not in the order
     host.times.clear();
     d.RecomputeToolpaths();
-    EXPECT_EQ(op->prepared, 0);
+    // Untouched: still its only link move, with the start it was made with.
+    ASSERT_EQ(op->linkMoves.GetCount(), 1);
+    EXPECT_EQ(op->linkMoves.GetHead(), link);
+    EXPECT_EQ(link->GetStart().x, 1);
     ASSERT_EQ(host.times.size(), 1u);
     EXPECT_EQ(host.times[0], 0);
     SetDocumentHost(nullptr);
@@ -50,7 +55,7 @@ TEST_F(DocTest, MachiningTimeCountsToolChanges)
     TestOp* a = Add(d, new TestOp(1, 1, 2.0));
     TestOp* b = Add(d, new TestOp(1, 2, 3.0));
     EXPECT_DOUBLE_EQ(d.GetTotalMachiningTime(), 5.5);
-    b->m_Tool = 1;
+    b->SetTool(1);
     EXPECT_DOUBLE_EQ(d.GetTotalMachiningTime(), 5.0);
     // A disabled operation between two of tool 1 is no tool change and adds nothing.
     d.m_SortedUsinages.RemoveAll();
@@ -72,38 +77,38 @@ TEST_F(DocTest, ChainingFromTheStartAndOverDisabledOperations)
     d.m_Meca.start_Y = 20;
     d.m_Meca.start_Z = 100;
     d.m_ProgramOrigin->SetStartPoint(1, 1, 0);
-    // S = (11, 21, 100). A's link keeps X and Y unset (continues from S), its path ends at
-    // (50, 60, 5); the disabled B starts from S again; C continues where A ended.
+    // S = (11, 21, 100). Each operation's opening is built again from its path and chained:
+    // A from S; the disabled B from S again; C from where A's path ended, (50, 60, 5).
     TestOp* a = Add(d, new TestOp);
-    CGoto_type* aLink = Move(U, U, 50);
-    a->m_Links.AddTail(aLink);
-    a->m_Path.AddTail(Move(50, 60, 5));
+    a->path->AddTail(Move(20, 30, 5, 1));
+    a->path->AddTail(Move(50, 60, 5, 1));
     TestOp* b = Add(d, new TestOp);
     b->state = 1;
-    CGoto_type* bLink = Move(U, U, 40);
-    b->m_Links.AddTail(bLink);
-    b->m_Path.AddTail(Move(-5, -5, -5));
+    b->path->AddTail(Move(-5, -5, -5, 1));
     TestOp* c = Add(d, new TestOp);
-    CGoto_type* cLink = Move(U, U, 30);
-    c->m_Links.AddTail(cLink);
-    // The path ends of a and b are resolved by their own code; here they are stored already.
+    c->path->AddTail(Move(70, 80, 5, 1));
     d.RecomputeToolpaths();
-    EXPECT_EQ(a->prepared, 1);
-    EXPECT_EQ(a->flagWhilePreparing, 0);
     EXPECT_EQ(ResolveMoves, 0);
-    const CVector& ae = aLink->GetStoredEnd();
-    EXPECT_DOUBLE_EQ(ae.x, 11);
-    EXPECT_DOUBLE_EQ(ae.y, 21);
-    EXPECT_DOUBLE_EQ(ae.z, 50);
-    const CVector& be = bLink->GetStoredEnd();
-    EXPECT_DOUBLE_EQ(be.x, 11);
-    EXPECT_DOUBLE_EQ(be.y, 21);
-    EXPECT_DOUBLE_EQ(be.z, 40);
-    const CVector& ce = cLink->GetStoredEnd();
-    EXPECT_DOUBLE_EQ(ce.x, 50);
-    EXPECT_DOUBLE_EQ(ce.y, 60);
-    EXPECT_DOUBLE_EQ(ce.z, 30);
-    EXPECT_DOUBLE_EQ(cLink->GetStart().x, 50);
+    auto firstMove = [](TestOp* op) -> CGoto_type* {
+        for (POSITION p = op->linkMoves.GetHeadPosition(); p;)
+            if (auto* m = dynamic_cast<CGoto_type*>(op->linkMoves.GetNext(p)))
+                return m;
+        return nullptr;
+    };
+    for (TestOp* op : {a, b, c})
+        ASSERT_NE(firstMove(op), nullptr);
+    const CVector& as = firstMove(a)->GetStart();
+    EXPECT_DOUBLE_EQ(as.x, 11);
+    EXPECT_DOUBLE_EQ(as.y, 21);
+    EXPECT_DOUBLE_EQ(as.z, 100);
+    const CVector& bs = firstMove(b)->GetStart();
+    EXPECT_DOUBLE_EQ(bs.x, 11);
+    EXPECT_DOUBLE_EQ(bs.y, 21);
+    EXPECT_DOUBLE_EQ(bs.z, 100);
+    const CVector& cs = firstMove(c)->GetStart();
+    EXPECT_DOUBLE_EQ(cs.x, 50);
+    EXPECT_DOUBLE_EQ(cs.y, 60);
+    EXPECT_DOUBLE_EQ(cs.z, 5);
 }
 
 TEST_F(DocTest, MovesInAWorkPlaneAndAfterATableRecord)
@@ -119,12 +124,12 @@ TEST_F(DocTest, MovesInAWorkPlaneAndAfterATableRecord)
     d.GetGeomPool()->geometry->AddTail(plane);
     TestOp* a = Add(d, new TestOp);
     auto* change = new CTech_infos_type(27, plane);
-    a->m_Links.AddTail(change);
-    a->m_Links.AddTail(Move(10, 0, 0));
+    a->linkMoves.AddTail(change);
+    a->linkMoves.AddTail(Move(10, 0, 0));
     CVector p(0, 0, 0);
     SetGlobalOrigin(0, 0, 0);
     ResolveMoves = 1;
-    d.RelinkPath(&a->m_Links, a, p);
+    d.RelinkPath(&a->linkMoves, a, p);
     ResolveMoves = 0;
     EXPECT_NEAR(p.x, 100, 1e-9);
     EXPECT_NEAR(p.y, 10, 1e-9);
@@ -134,12 +139,12 @@ TEST_F(DocTest, MovesInAWorkPlaneAndAfterATableRecord)
     // becomes the identity again; with no rotary axis on the machine the table record turns
     // nothing, so a move to (1, 2, 3) ends there.
     TestOp* b = Add(d, new TestOp);
-    b->m_Links.AddTail(new CTech_infos_type(26, 0.0, 0.0, 0.0, 0.0));
-    b->m_Links.AddTail(new CTech_infos_type(28, static_cast<CReferentiel*>(nullptr)));
-    b->m_Links.AddTail(Move(1, 2, 3));
+    b->linkMoves.AddTail(new CTech_infos_type(26, 0.0, 0.0, 0.0, 0.0));
+    b->linkMoves.AddTail(new CTech_infos_type(28, static_cast<CReferentiel*>(nullptr)));
+    b->linkMoves.AddTail(Move(1, 2, 3));
     CVector q(7, 7, 7);
     ResolveMoves = 1;
-    d.RelinkPath(&b->m_Links, b, q);
+    d.RelinkPath(&b->linkMoves, b, q);
     ResolveMoves = 0;
     EXPECT_NEAR(q.x, 1, 1e-9);
     EXPECT_NEAR(q.y, 2, 1e-9);
@@ -149,12 +154,18 @@ TEST_F(DocTest, MovesInAWorkPlaneAndAfterATableRecord)
 TEST_F(DocTest, LinkCollisionAndToolLinks)
 {
     CUsinagesDoc& d = NewDoc();
+    // A machinable geometry item with a segment across the X axis at x = 5.
     TestOp* part = Add(d, new TestOp(3));
-    part->strategy = -1;   // an independent item: its segment test answers a hit
-    EXPECT_FALSE(d.LinkHitsParts(CVector(0, 0, 0), CVector(0.0004, 0, 0)));
-    EXPECT_EQ(part->segmentTests, 0);
+    part->strategy = -1;
+    part->machinable = 1;
+    part->geometry->AddTail(new CSegment_type(5, -10, 0, 5, 10, 0));
+    // 0.0004 apart: no test at all, even with the part right between the ends.
+    EXPECT_FALSE(d.LinkHitsParts(CVector(4.9998, 0, 0), CVector(5.0002, 0, 0)));
     EXPECT_TRUE(d.LinkHitsParts(CVector(0, 0, 0), CVector(10, 0, 0)));
-    EXPECT_EQ(part->segmentTests, 1);
+    EXPECT_FALSE(d.LinkHitsParts(CVector(0, 0, 0), CVector(4, 0, 0)));
+    // A machining is never a part.
+    part->strategy = 0;
+    EXPECT_FALSE(d.LinkHitsParts(CVector(0, 0, 0), CVector(10, 0, 0)));
 
     // Three operations using the tools X, Y, X: the table ends [X, Y].
     doc.reset();
@@ -162,7 +173,6 @@ TEST_F(DocTest, LinkCollisionAndToolLinks)
     const double diameters[] = {6, 10, 6};
     for (double dia : diameters) {
         TestOp* op = Add(e, new TestOp);
-        op->defUsi = new CDefUsi;
         op->defUsi->GetTool()->diameter.SetValue(dia);
     }
     e.UpdateToolLinks(nullptr);

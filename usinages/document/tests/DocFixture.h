@@ -24,54 +24,33 @@
 #include "expressions/RecordReaders.h"
 #include "geometry/Goto_type.h"
 #include "geometry/GrElemTree.h"
+#include "geometry/Tech_infos_type.h"
 #include "operations/OneUsinage.h"
+#include "tools/DefUsi.h"
+#include "../../operations/tests/OperationTestKind.h"
 
 namespace docfix {
 
-// An operation of the tests: a kind, a tool index, a time, link and path moves, and a record
-// "<test_op>", " <data .../>", "</test_op>" that stores its name, kind, strategy, state, group and origin name.
-class TestOp : public COneUsinage {
+// An operation of the tests, on the operations' test kind: a kind, the tool index of its
+// definition, a time (a pause record in its path), and a record "<test_op>",
+// " <data .../>", "</test_op>" that stores its name, kind, strategy, state, group and origin.
+class TestOp : public CTestOperation {
 public:
     explicit TestOp(int kind = 1, int tool = -1, double minutes = 0, const char* name = "")
-        : COneUsinage(1), m_Kind(kind), m_Tool(tool), m_Minutes(minutes), m_Name(name)
+        : CTestOperation(1, kind), m_Name(name), m_Minutes(minutes)
     {
         strategy = 0;   // a machining
+        defUsi = new CDefUsi;
+        defUsi->tool_index = tool;
+        if (minutes > 0)
+            path->AddTail(new CTech_infos_type(TECH_PAUSE, minutes));
     }
-    ~TestOp() override
-    {
-        m_Links.DeleteAll();
-        m_Path.DeleteAll();
-    }
-    int GetKind() const override { return m_Kind; }
-    void ComputeToolpath() override {}
-    int GetToolIndex() const override { return m_Tool; }
-    double GetMachiningTime() override { return m_Minutes; }
-    CGrElemTree* GetLinkList() const override { return const_cast<CGrElemTree*>(&m_Links); }
-    CGrElemTree* GetPathList() const override { return const_cast<CGrElemTree*>(&m_Path); }
-    void PrepareChaining() override
-    {
-        ++prepared;
-        flagWhilePreparing = ResolveMoves;
-    }
-    void UpdateAfterEdit() override { ++rebuilt; }
-    bool SegmentHits(const CVector&, const CVector&) override
-    {
-        ++segmentTests;
-        return true;
-    }
+    void SetTool(int tool) { defUsi->tool_index = tool; }
     void Serialize(CArchive& ar) override;
 
-    int m_Kind;
-    int m_Tool;
-    double m_Minutes;
     CString m_Name;
-    CGrElemTree m_Links;
-    CGrElemTree m_Path;
-    int prepared = 0;
-    int rebuilt = 0;
-    int segmentTests = 0;
-    int flagWhilePreparing = -1;
-    BYTE writtenState = 255;
+    double m_Minutes;
+    signed char writtenState = -1;
 };
 
 inline COneUsinage* NewTestOp() { return new TestOp; }
@@ -82,8 +61,8 @@ inline void TestOp::Serialize(CArchive& ar)
         writtenState = state;
         CString line;
         ar.WriteString("<test_op>\n");
-        line.Format(" <data name=\"%s\" kind=\"%d\" strategy=\"%d\" state=\"%d\" group=\"%d\" origin=\"%s\"/>\n",
-                    m_Name.GetString(), m_Kind, strategy, state, group, originName.GetString());
+        line.Format(" <data name=\"%s\" kind=\"%d\" strategy=\"%d\" state=\"%d\" group=\"%d\" origin=\"%s\" time=\"%g\"/>\n",
+                    m_Name.GetString(), kind, strategy, state, group, originName.GetString(), m_Minutes);
         ar.WriteString(line);
         ar.WriteString("</test_op>\n");
         return;
@@ -92,14 +71,17 @@ inline void TestOp::Serialize(CArchive& ar)
     CString line;
     if (!ar.ReadString(line))
         return;
-    CString q[6];
+    CString q[7];
     Read_Quoted_List(line, q);
     m_Name = q[0];
-    m_Kind = std::atoi(q[1]);
+    kind = std::atoi(q[1]);
     strategy = static_cast<signed char>(std::atoi(q[2]));
-    state = static_cast<BYTE>(std::atoi(q[3]));
+    state = static_cast<signed char>(std::atoi(q[3]));
     group = std::atoi(q[4]);
     originName = q[5];
+    m_Minutes = std::atof(q[6]);
+    if (m_Minutes > 0)
+        path->AddTail(new CTech_infos_type(TECH_PAUSE, m_Minutes));
     if (!ar.ReadString(line) || line != "</test_op>")
         return;   // not added: the record is refused
     if (auto* doc = dynamic_cast<CUsinagesDoc*>(GetCurrentUsinagesDoc()))

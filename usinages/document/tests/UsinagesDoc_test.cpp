@@ -126,7 +126,7 @@ TEST_F(DocTest, FindersGroupsAndBox)
     EXPECT_EQ(d.FindGroupHead(9), nullptr);
     // Nothing machinable: the box keeps its start values.
     CVector min, max;
-    d.GetBoundingBox(min, max, "");
+    d.GetBoundingBox(&min, &max);
     EXPECT_EQ(min.x, 1e12);
     EXPECT_EQ(min.z, 1e12);
     EXPECT_EQ(max.y, -1e12);
@@ -134,8 +134,11 @@ TEST_F(DocTest, FindersGroupsAndBox)
     head->SetOriginName("P1");
     d.FindUsinageByGroup(4)->SetOriginName("p1");
     d.RenameOrigin("P1", "P2");
-    EXPECT_EQ(head->GetOriginName(), "P2");
-    EXPECT_EQ(d.FindUsinageByGroup(4)->GetOriginName(), "p1");
+    CString name;
+    head->GetOriginName(&name);
+    EXPECT_EQ(name, "P2");
+    d.FindUsinageByGroup(4)->GetOriginName(&name);
+    EXPECT_EQ(name, "p1");
 
     doc.reset();
     CUsinagesDoc& e = NewDoc();
@@ -266,8 +269,9 @@ TEST_F(DocTest, RoundTripTable)
         {"program origin", [](CUsinagesDoc& d) { d.m_ProgramOrigin->SetStartPoint(12.5, -3.25, 40); }},
         {"operations in order",
          [](CUsinagesDoc& d) {
-             auto* a = new TestOp(1, -1, 0, "A");
-             auto* b = new TestOp(3, -1, 0, "B");
+             // With a path: a machining read without one is rebuilt from its definition.
+             auto* a = new TestOp(1, -1, 0.5, "A");
+             auto* b = new TestOp(3, -1, 0.5, "B");
              b->SetOriginName("Plan 2");
              auto* g = new TestOp(5, -1, 0, "G");
              g->strategy = -1;
@@ -355,7 +359,9 @@ TEST_F(DocTest, ReadingRules)
     ASSERT_EQ(e.m_SavedViews.GetCount(), 1);
     EXPECT_EQ(e.m_SavedViews.GetHead()->scale, 9);
     ASSERT_EQ(e.m_Usinages.GetCount(), 2);
-    EXPECT_EQ(e.m_Usinages.GetTail()->GetOriginName(), "DEFAULT");
+    CString origin;
+    e.m_Usinages.GetTail()->GetOriginName(&origin);
+    EXPECT_EQ(origin, "DEFAULT");
     // Work-plane numbers are reset at both ends of a reading.
     EXPECT_EQ(e.GetElemByNum(0), e.GetDefaultRef());
     EXPECT_TRUE(boxes.texts.empty());
@@ -382,8 +388,8 @@ TEST_F(DocTest, LegacyHeaderAndOrdering)
     // "BRASK MACHINING FILE V1.0" is a header: the records after it are read.
     const std::string file =
         "BRASK MACHINING FILE V1.0\n"
-        "<test_op>\n <data name=\"G\" kind=\"5\" strategy=\"-1\" state=\"0\" group=\"3\" origin=\"\"/>\n</test_op>\n"
-        "<test_op>\n <data name=\"M\" kind=\"5\" strategy=\"0\" state=\"0\" group=\"3\" origin=\"\"/>\n</test_op>\n"
+        "<test_op>\n <data name=\"G\" kind=\"5\" strategy=\"-1\" state=\"0\" group=\"3\" origin=\"\" time=\"1\"/>\n</test_op>\n"
+        "<test_op>\n <data name=\"M\" kind=\"5\" strategy=\"0\" state=\"0\" group=\"3\" origin=\"\" time=\"1\"/>\n</test_op>\n"
         "<sort order v=1.0>\n<operation index= 2>\n</sort order v=1.0>\n";
     WriteBytes(Path("old.usi"), file);
     CUsinagesDoc& d = NewDoc();

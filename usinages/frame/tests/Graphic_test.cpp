@@ -120,7 +120,7 @@ TEST_F(GraphicTest, WhiteAndBlueImagesAndHiddenGeometry)
     d.GetGeomPool()->geometry->AddTail(new CSegment_type(-400, 0, 0, 400, 0, 0));
     TestOp* profile = Add(d, new TestOp(5));
     profile->strategy = -1;
-    profile->markedAsProfile = true;
+    profile->machinable = 1;
     profile->attributes.SetColor(static_cast<int>(RGB(0, 255, 0)));
     profile->geometry->AddTail(new CSegment_type(0, -400, 0, 0, 400, 0));
     view.ZoomAll();
