@@ -793,3 +793,9 @@ BOOL CMenu::LoadMenu(UINT resourceId)
     }
     return TRUE;
 }
+
+// The menu bar of a frame window fills its drop-down menus from the menu's items.
+void MenuFillQMenu(QMenu* menu, HMENU h)
+{
+    Fill(menu, h);
+}

@@ -24,20 +24,6 @@ void BindToWindow(CDC& dc, CWnd* wnd)
 
 } // namespace
 
-CPaintDC::CPaintDC(CWnd* wnd) : m_hWnd(wnd ? wnd->m_hWnd : nullptr)
-{
-    BindToWindow(*this, wnd);
-    m_ps.hdc = m_hDC;
-    m_ps.fErase = TRUE;
-    const QRect r = PaintRectOf(wnd);
-    if (r.isValid())
-        m_ps.rcPaint = RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
-    else if (wnd)
-        wnd->GetClientRect(&m_ps.rcPaint);
-}
-
-CPaintDC::~CPaintDC() = default;
-
 CClientDC::CClientDC(CWnd* wnd) : m_hWnd(wnd ? wnd->m_hWnd : nullptr)
 {
     BindToWindow(*this, wnd);

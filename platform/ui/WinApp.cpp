@@ -1,5 +1,8 @@
 #include "ui/WinApp.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include "ui/FontTable.h"
 #include "ui/Wnd_p.h"
 #include "base/msgbox.h"
@@ -270,3 +273,6 @@ int AfxWinMain(int argc, char** argv)
     }
     return app->Run();
 }
+
+CDocument* CWinApp::OpenDocumentFile(LPCTSTR) { return nullptr; }
+

@@ -1,7 +1,10 @@
 // The application: the toolkit's start, the message loop with idle processing.
 #pragma once
 
+#include "ui/SysUi.h"
 #include "ui/Wnd.h"
+
+class CDocument;
 
 class CWinApp
 {
@@ -21,6 +24,8 @@ public:
     virtual BOOL OnIdle(LONG count);
     virtual int ExitInstance();
     virtual BOOL PreTranslateMessage(MSG* msg);
+    // Opens a document through the application's document template; none by default.
+    virtual CDocument* OpenDocumentFile(LPCTSTR path);
 
     int m_nExitCode = 0;
 };
@@ -33,3 +38,5 @@ int AfxWinMain(int argc, char** argv);
 void AfxInitUi(int argc, char** argv);
 // Processes the waiting messages and returns (a long task keeps its windows alive).
 void AfxPumpWaitingMessages();
+
+// System metrics (SM_CXSCREEN, SM_CYSCREEN...) are in ui/SysUi.h.

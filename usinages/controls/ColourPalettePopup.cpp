@@ -2,7 +2,7 @@
 
 #include "controls/ColourPickerXP.h"
 #include "ui/CommonDialogs.h"
-#include "ui/PaintDC.h"
+#include "ui/DocView.h"
 #include "ui/SysUi.h"
 #include "base/winver.h"
 

@@ -31,41 +31,6 @@ CString JoinPath(const CString& folder, const char* name)
 
 } // namespace
 
-void SplitPath(const char* pathIn, CString* drive, CString* folder, CString* name, CString* extension)
-{
-    const std::string path = pathIn ? pathIn : "";
-    size_t start = 0;
-    std::string d;
-    if (PathHasDrive(path.c_str())) {
-        d = path.substr(0, 2);
-        start = 2;
-    }
-    size_t lastSep = std::string::npos;
-    for (size_t i = start; i < path.size(); ++i)
-        if (IsSeparator(path[i]))
-            lastSep = i;
-    const size_t nameStart = lastSep == std::string::npos ? start : lastSep + 1;
-    const std::string f = path.substr(start, nameStart - start);
-    const std::string file = path.substr(nameStart);
-    const size_t dot = file.rfind('.');
-    if (drive)
-        *drive = d;
-    if (folder)
-        *folder = f;
-    if (name)
-        *name = dot == std::string::npos ? file : file.substr(0, dot);
-    if (extension)
-        *extension = dot == std::string::npos ? std::string() : file.substr(dot + 1);
-}
-
-bool PathHasDrive(const char* path)
-{
-    if (!path)
-        return false;
-    const unsigned char c = static_cast<unsigned char>(path[0]);
-    return ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) && path[1] == ':';
-}
-
 CString GetExecutableDrive()
 {
     CString drive;
@@ -133,30 +98,39 @@ void ResolveRelativePath(const char* baseIn, CString& path)
     path = result;
 }
 
-void NormalizePath(CString& path)
+void CollapseDotSteps(CString& path)
 {
-    std::string s = path.str();
+    CString drive, folder, name, extension;
+    SplitPath(path, &drive, &folder, &name, &extension);
+    std::string w = (folder + name).str();
     for (const char* step : {"\\.\\", "/./"}) {
         size_t at;
-        while ((at = s.find(step)) != std::string::npos)
-            s.replace(at, 3, 1, step[0]);
+        while ((at = w.find(step)) != std::string::npos)
+            w.replace(at, 3, 1, step[0]);
     }
-    for (;;) {
-        const size_t a = s.find("\\..\\");
-        const size_t b = s.find("/../");
-        const size_t at = a < b ? a : b;
-        if (at == std::string::npos)
-            break;
-        size_t folderStart = 0;
-        for (size_t i = at; i-- > 0;) {
-            if (IsSeparator(s[i])) {
-                folderStart = i;
-                break;
+    int resolved = 0;
+    for (const char sep : {'\\', '/'}) {
+        const std::string up = std::string(1, sep) + ".." + sep;
+        size_t from = 0;
+        size_t at;
+        while ((at = w.find(up, from)) != std::string::npos) {
+            if (at == 0) {
+                from = 1;   // a step up at the very start stays
+                continue;
             }
+            const size_t before = w.rfind(sep, at - 1);
+            const size_t cut = before == std::string::npos ? 0 : before;
+            w.erase(cut, at + 3 - cut);
+            ++resolved;
+            from = 0;
         }
-        s = s.substr(0, folderStart) + s[at] + s.substr(at + 4);
     }
-    path = CString(std::move(s));
+    if (resolved == 0)
+        return;
+    CString out = drive + CString(w.c_str());
+    if (!extension.IsEmpty())
+        out += "." + extension;
+    path = out;
 }
 
 LONG WriteRegistryString(HKEY root, const char* subKey, const char* valueName, const char* text)
@@ -232,7 +206,7 @@ CString FallbackDataFolder(const char* productIn)
     return folder;
 }
 
-void DefaultDataFolder(const char* product, const char*, CString& dataFolder)
+void FindDataFolder(const char* product, const char*, CString& dataFolder)
 {
     dataFolder = ReadDataFolderRegistry();
     if (!AppFolderExists(dataFolder))
@@ -240,7 +214,7 @@ void DefaultDataFolder(const char* product, const char*, CString& dataFolder)
     RemoveTrailingSeparator(dataFolder);
 }
 
-void LocateConfiguration(const char* product, const char* configNameIn, CString& configPath, CString& dataFolder)
+void FindConfigPaths(const char* product, const char* configNameIn, CString& configPath, CString& dataFolder)
 {
     const char* configName = configNameIn ? configNameIn : "";
     const CString program = GetProgramFolder();
