@@ -45,6 +45,20 @@ void FillGeometry(CUsinagesDoc& d)
     g->AddTail(text);
 }
 
+// The operations [pool, A, B, C] machined in the order C, A; returns C.
+TestOp* OrderCA(CUsinagesDoc& d)
+{
+    auto* a = new TestOp(1, -1, 0, "A");
+    auto* c = new TestOp(1, -1, 0, "C");
+    d.AddUsinage(a);
+    d.AddUsinage(new TestOp(1, -1, 0, "B"));
+    d.AddUsinage(c);
+    d.m_SortedUsinages.RemoveAll();
+    d.m_SortedUsinages.AddTail(c);
+    d.m_SortedUsinages.AddTail(a);
+    return c;
+}
+
 }  // namespace
 
 TEST_F(DocTest, NewDocumentNamesAndTitles)
@@ -175,13 +189,7 @@ TEST_F(DocTest, LineStylesWithoutFileAndInternalErrors)
 TEST_F(DocTest, WrittenFileLayout)
 {
     CUsinagesDoc& d = NewDoc();
-    // The document's ops [pool, A, B, C] machined in the order C, A.
-    TestOp* a = Add(d, new TestOp(1, -1, 0, "A"));
-    Add(d, new TestOp(1, -1, 0, "B"));
-    TestOp* c = Add(d, new TestOp(1, -1, 0, "C"));
-    d.m_SortedUsinages.RemoveAll();
-    d.m_SortedUsinages.AddTail(c);
-    d.m_SortedUsinages.AddTail(a);
+    TestOp* c = OrderCA(d);
     // C is being simulated: written in state 0, keeps its state 2.
     c->state = 2;
     d.m_SimulatedUsinage = c;
@@ -303,12 +311,7 @@ TEST_F(DocTest, RoundTripTable)
 TEST_F(DocTest, ReadingTheMachiningOrder)
 {
     CUsinagesDoc& d = NewDoc();
-    TestOp* a = Add(d, new TestOp(1, -1, 0, "A"));
-    Add(d, new TestOp(1, -1, 0, "B"));
-    TestOp* c = Add(d, new TestOp(1, -1, 0, "C"));
-    d.m_SortedUsinages.RemoveAll();
-    d.m_SortedUsinages.AddTail(c);
-    d.m_SortedUsinages.AddTail(a);
+    OrderCA(d);
     const std::string bytes = Save(d, "order.usi");
     auto names = [](CUsinagesDoc& x) {
         std::string s;
@@ -484,10 +487,10 @@ TEST_F(DocTest, FuzzedFilesNeverCrash)
         }
         WriteBytes(Path("fuzz.usi"), bytes);
         e.OnOpenDocument(Path("fuzz.usi").c_str());
-        if (i % 200 == 199)
+        if (i % 200 == 199) {
             ASSERT_TRUE(e.OnNewDocument());   // keeps the document small
+        }
     }
-    SUCCEED();
 }
 
 TEST_F(DocTest, SavingAndAutosaveCopies)
