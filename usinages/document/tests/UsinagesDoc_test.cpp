@@ -2,6 +2,8 @@
 // the reading rules, bad input, saving and the autosave copy.
 #include "DocFixture.h"
 
+#include "../../geometry/tests/AllocTracker.h"
+
 #include "document/SaveView.h"
 #include "geometry/Arc_type.h"
 #include "geometry/PenAndLStyles.h"
@@ -454,7 +456,7 @@ TEST_F(DocTest, BadHeaderTruncationAndPreviewLength)
     EXPECT_EQ(f.m_ProgramOrigin->GetPosition().y, 5);
 }
 
-TEST_F(DocTest, FuzzedFilesNeverCrash)
+TEST_F(DocTest, FuzzedFilesNeverCrashNorOverAllocate)
 {
     Boxes boxes;
     CUsinagesDoc& d = NewDoc();
@@ -486,7 +488,14 @@ TEST_F(DocTest, FuzzedFilesNeverCrash)
                 bytes[next() % bytes.size()] = static_cast<char>(next() & 0xFF);
         }
         WriteBytes(Path("fuzz.usi"), bytes);
+        boxes.texts.clear();   // the test's own record of the messages stays small
+        boxes.texts.shrink_to_fit();
+        alloc_tracker::g_maxAlloc = 0;
+        alloc_tracker::g_trackAlloc = true;
         e.OnOpenDocument(Path("fuzz.usi").c_str());
+        alloc_tracker::g_trackAlloc = false;
+        // No block bigger than what the file holds (beside the reader's fixed buffers).
+        ASSERT_LE(alloc_tracker::g_maxAlloc, bytes.size() + 65536) << "case " << i;
         if (i % 200 == 199) {
             ASSERT_TRUE(e.OnNewDocument());   // keeps the document small
         }
