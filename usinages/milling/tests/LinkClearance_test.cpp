@@ -40,14 +40,9 @@ struct LinkClearanceTest : ::testing::Test {
     // with the references Z = z, D = depth.
     ClearanceOperation& Add(int kind, double z, double depth = 0.0)
     {
-        operations.push_back(std::make_unique<ClearanceOperation>(static_cast<int>(operations.size()), kind));
+        operations.emplace_back(milling_fixture::NewWall<ClearanceOperation>(
+            static_cast<int>(operations.size()), kind, z, depth));
         ClearanceOperation& op = *operations.back();
-        std::vector<CVector> square = SquarePoints(40, -10, 20, true);
-        for (CVector& p : square)
-            p.z = z;
-        AddPolygon(*op.geometry, square, true);
-        op.refs[3] = z;
-        op.refs[4] = depth;
         doc.usinages.AddTail(&op);
         return op;
     }
@@ -183,13 +178,7 @@ TEST(LinkClearanceOpening, TheRiseOfTheOpeningClearsTheOperationsOnTheWay)
     m.op->strategy = 5;
     m.doc.order.AddTail(m.op);
     // A geometry item with a contour at Z 10 across the way to (100, 0).
-    CTestOperation* wall = new CTestOperation(6, KIND_POCKET);
-    std::vector<CVector> square = SquarePoints(40, -10, 20, true);
-    for (CVector& p : square)
-        p.z = 10;
-    AddPolygon(*wall->geometry, square, true);
-    wall->refs[3] = 10;
-    m.doc.Add(wall);
+    m.doc.Add(milling_fixture::NewWall(6, KIND_POCKET, 10.0));
 
     CGrElemTree opening;
     CVector start;

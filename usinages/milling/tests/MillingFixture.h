@@ -29,6 +29,21 @@ public:
     MachFeedProperties feedModulation;
 };
 
+// A geometry item of the kind whose contour is the square 40..60 x -10..10 at height z, with
+// the references Z = z, D = depth; the caller owns it.
+template <class Operation = CTestOperation>
+Operation* NewWall(int group, int kind, double z, double depth = 0.0)
+{
+    Operation* op = new Operation(group, kind);
+    std::vector<CVector> square = SquarePoints(40, -10, 20, true);
+    for (CVector& p : square)
+        p.z = z;
+    AddPolygon(*op->geometry, square, true);
+    op->refs[3] = z;
+    op->refs[4] = depth;
+    return op;
+}
+
 // Feeds of the tool, by index.
 constexpr double FEEDS[PATH_FEED_COUNT] = {5000, 1000, 800, 900, 300, 2000, 700, 600, 500};
 

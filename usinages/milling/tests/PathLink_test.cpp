@@ -81,13 +81,7 @@ TEST_F(PathLinkTest, ShortAndLongTransitions)
 TEST_F(PathLinkTest, AboveTheOtherOperationsOfTheDocument)
 {
     // A contour at Z 10 across the way, in the document: 2 above it.
-    CTestOperation* other = new CTestOperation(2, KIND_POCKET);
-    std::vector<CVector> square = SquarePoints(40, -10, 20, true);
-    for (CVector& p : square)
-        p.z = 10;
-    AddPolygon(*other->geometry, square, true);
-    other->refs[3] = 10;
-    doc.Add(other);
+    doc.Add(NewWall(2, KIND_POCKET, 10.0));
     EXPECT_EQ(Link(CVector(0, 0, 0), CVector(4, 0, 0)), "F900 S(0,0,0)-(4,0,0)");
     CStrategies& s = *definition->strategies;
     s.long_transitions.altitude_type = ALTITUDE_CURRENT;
