@@ -18,6 +18,7 @@
 #include "document/SaveView.h"
 #include "expressions/RecordReaders.h"
 #include "fleetbank/Fleetbank.h"
+#include "geometry/ElemRecords.h"
 #include "geometry/GlobalOrigin.h"
 #include "geometry/Goto_type.h"
 #include "geometry/GrElemTree.h"
@@ -41,6 +42,12 @@ namespace {
 CDocumentHost* g_Host = nullptr;
 int g_InternalErrors = 0;
 CUsinagesDoc::RestoreDialogFn g_RestoreDialog = nullptr;
+
+// Texts of this file are written in UTF-8; the program's texts are Windows-1252.
+CString Cp(const char* utf8)
+{
+    return CString(Utf8ToCp1252(utf8).c_str());
+}
 
 CDocumentHost& Host()
 {
@@ -168,7 +175,29 @@ const char* ClassOfBlock(const char* what)
     return nullptr;
 }
 
+struct RegisteredBlock {
+    CString text;
+    bool wholeLine;
+    CUsinagesDoc::OperationFactory create;
+};
+
+std::vector<RegisteredBlock>& RegisteredBlocks()
+{
+    static std::vector<RegisteredBlock> blocks;
+    return blocks;
+}
+
 }  // namespace
+
+void CUsinagesDoc::RegisterOperationBlock(const char* text, bool wholeLine, OperationFactory create)
+{
+    for (RegisteredBlock& b : RegisteredBlocks())
+        if (b.text == text && b.wholeLine == wholeLine) {
+            b.create = create;
+            return;
+        }
+    RegisteredBlocks().push_back({text, wholeLine, create});
+}
 
 CDocumentHost* GetDocumentHost() { return g_Host; }
 void SetDocumentHost(CDocumentHost* host) { g_Host = host; }
@@ -247,12 +276,16 @@ CUsinagesDoc::CUsinagesDoc()
     SetMinimumFeed(m_Meca.min_feed_rate);
     SetBackgroundColors(s.bkgColor1, s.bkgColor2);
 
+    // The default work plane is resolved like the planes read from a file.
+    m_DefaultRef->GetDefinition().ComputeFrame(nullptr, nullptr);
     m_SimulatedUsinage = nullptr;
     m_CurrentAttributes.Reset();
     m_CurrentPosition.Set(0, 0, 0);
     SetCurrentUsinagesDoc(this);
     SetActiveDocument(this);
     SetMachiningDocument(this);
+    SetOperationDocument(this);
+    SetMillingDocument(this);
     Pp.Set_Handle(static_cast<CPpDocument*>(this));
 }
 
@@ -272,6 +305,10 @@ CUsinagesDoc::~CUsinagesDoc()
         SetActiveDocument(nullptr);
     if (GetMachiningDocument() == this)
         SetMachiningDocument(nullptr);
+    if (GetOperationDocument() == this)
+        SetOperationDocument(nullptr);
+    if (GetMillingDocument() == this)
+        SetMillingDocument(nullptr);
     Pp.Set_Handle(nullptr);
 }
 
@@ -312,6 +349,8 @@ BOOL CUsinagesDoc::OnNewDocument()
     m_Started = true;
     SetCurrentUsinagesDoc(this);
     SetActiveDocument(this);
+    SetOperationDocument(this);
+    SetMillingDocument(this);
     const CMivoSettings& s = MivoSettings();
     CString path;
     if (!m_WorkingFolder.IsEmpty()) {
@@ -335,7 +374,7 @@ BOOL CUsinagesDoc::OnNewDocument()
     ResetContents();
     // The geometry pool heads the operation list.
     auto* pool = new CGeom_pool;
-    pool->displayClass = 2;
+    pool->colour = 2;
     m_Usinages.AddHead(pool);
     Host().AddUsinageToSideView(pool);
     Host().RefreshSideTrees();
@@ -611,7 +650,7 @@ COneUsinage* CUsinagesDoc::FindGroupHead(int group) const
 {
     for (POSITION pos = m_Usinages.GetHeadPosition(); pos;) {
         COneUsinage* op = m_Usinages.GetNext(pos);
-        if (op->group == group && !op->IsDependent())
+        if (op->group == group && op->IsGeometryItem())
             return op;
     }
     return nullptr;
@@ -658,17 +697,42 @@ void CUsinagesDoc::RenameOrigin(const CString& oldName, const CString& newName)
 {
     for (POSITION pos = m_Usinages.GetHeadPosition(); pos;) {
         COneUsinage* op = m_Usinages.GetNext(pos);
-        if (op->GetOriginName() == oldName)
+        CString name;
+        op->GetOriginName(&name);
+        if (name == oldName)
             op->SetOriginName(newName);
     }
 }
 
-void CUsinagesDoc::GetBoundingBox(CVector& min, CVector& max, const char* frame)
+void CUsinagesDoc::GetBoundingBox(CVector& min, CVector& max, CVector windowMin, CVector windowMax)
 {
     min.Set(1e12, 1e12, 1e12);
     max.Set(-1e12, -1e12, -1e12);
-    for (POSITION pos = m_Usinages.GetHeadPosition(); pos;)
-        m_Usinages.GetNext(pos)->GetExtentsInFrame(min, max, frame);
+    for (POSITION pos = m_Usinages.GetHeadPosition(); pos;) {
+        CVector lo(1e12, 1e12, 1e12), hi(-1e12, -1e12, -1e12);
+        m_Usinages.GetNext(pos)->GetExtentsInFrame(&lo, &hi, windowMin, windowMax);
+        // An operation that contributes nothing leaves its corners crossed.
+        if (lo.x > hi.x || lo.y > hi.y || lo.z > hi.z)
+            continue;
+        min.Set(std::min(min.x, lo.x), std::min(min.y, lo.y), std::min(min.z, lo.z));
+        max.Set(std::max(max.x, hi.x), std::max(max.y, hi.y), std::max(max.z, hi.z));
+    }
+}
+
+// ---- What the operations reach of the document.
+
+void CUsinagesDoc::GetBoundingBox(CVector* min, CVector* max)
+{
+    GetBoundingBox(*min, *max, CVector(-1e12, -1e12, -1e12), CVector(1e12, 1e12, 1e12));
+}
+
+void CUsinagesDoc::RemoveUsinage(COneUsinage* op)
+{
+    if (POSITION pos = m_Usinages.Find(op))
+        m_Usinages.RemoveAt(pos);
+    if (POSITION pos = m_SortedUsinages.Find(op))
+        m_SortedUsinages.RemoveAt(pos);
+    Host().RefreshSideTrees();
 }
 
 void CUsinagesDoc::UpdateReferentials()
@@ -756,22 +820,22 @@ int CUsinagesDoc::RecomputeToolpaths()
             COneUsinage* op = m_SortedUsinages.GetNext(pos);
             SetCurrentFeed(0.12345);
             ResolveMoves = 0;
-            op->PrepareChaining();
+            op->RebuildOpening();
             ResolveMoves = 1;
             if (op->state == 1) {
                 CVector copy = R;
-                RelinkPath(op->GetLinkList(), op, copy);
+                RelinkPath(&op->linkMoves, op, copy);
                 if (op->GetKind() == 12)
-                    RelinkPath(op->GetPathList(), op, copy);
+                    RelinkPath(op->path, op, copy);
             } else {
-                RelinkPath(op->GetLinkList(), op, P);
+                RelinkPath(&op->linkMoves, op, P);
                 if (op->GetKind() == 12)
-                    RelinkPath(op->GetPathList(), op, P);
+                    RelinkPath(op->path, op, P);
                 ResolveMoves = 0;
                 double x, y, z;
-                if (op->GetPathEnd(x, y, z, nullptr, nullptr)) {
+                if (op->GetPathEnd(&x, &y, &z)) {
                     P.Set(x, y, z);
-                    if (op->refOrderNumber != 0)
+                    if (op->dependence != 0)
                         P.Transform(op->placement);
                 }
                 ResolveMoves = 1;
@@ -790,7 +854,7 @@ void CUsinagesDoc::RelinkPath(CGrElemTree* list, COneUsinage* op, CVector& posit
         return;
     CMatrix44 F;
     CMatrix44 M;
-    if (op && op->refOrderNumber != 0)
+    if (op && op->dependence != 0)
         M = op->placement;
     CMatrix44 Mi = M;
     Mi.Invert();
@@ -836,12 +900,12 @@ void CUsinagesDoc::RelinkPath(CGrElemTree* list, COneUsinage* op, CVector& posit
         ref.Transform(Fi);
         ref.Set(ref.x + mx, ref.y + my, ref.z + mz);
         SetGlobalOrigin(ref.x, ref.y, ref.z);
-        if (op && op->refOrderNumber != 0)
+        if (op && op->dependence != 0)
             p.Transform(Mi);
         move->SetStartPoint(p.x, p.y, p.z);
         move->GetEndPoint(p.x, p.y, p.z);
         p.Transform(F);
-        if (op && op->refOrderNumber != 0)
+        if (op && op->dependence != 0)
             p.Transform(M);
         position = p;
         SetGlobalOrigin(R.x, R.y, R.z);
@@ -874,7 +938,7 @@ bool CUsinagesDoc::LinkHitsParts(const CVector& a, const CVector& b)
     for (POSITION pos = m_Usinages.GetHeadPosition(); pos;) {
         COneUsinage* op = m_Usinages.GetNext(pos);
         const int kind = op->GetKind();
-        if (op->IsDependent() || kind == 7 || kind == 12)
+        if (!op->IsGeometryItem() || kind == 7 || kind == 12)
             continue;
         CVector A = a, B = b;
         if (CReferentiel* plane = op->attributes.GetReferential()) {
@@ -886,7 +950,7 @@ bool CUsinagesDoc::LinkHitsParts(const CVector& a, const CVector& b)
             if (!source.IsEmpty() && source.Find("formes") < 0)
                 continue;
         }
-        if (op->SegmentHits(A, B))
+        if (op->SegmentHitsGeometry(A, B))
             return true;
     }
     return false;
@@ -1004,8 +1068,8 @@ void CUsinagesDoc::ReportUnreadBlock(const CString& name, int line, const char* 
         m_ReadStopLine = line;
     }
     CString text;
-    text.Format("Le fichier %s n'a pas pu être lu en entier : %s à la ligne %d.\n"
-                "Le document devra être enregistré sous un autre nom.",
+    text.Format(Cp("Le fichier %s n'a pas pu être lu en entier : %s à la ligne %d.\n"
+                   "Le document devra être enregistré sous un autre nom.").GetString(),
                 name.GetString(), what, line);
     AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }
@@ -1014,7 +1078,8 @@ void CUsinagesDoc::ReadUsi(CArchive& ar, const CString& name)
 {
     if (const char* format = ImportedFormat(name)) {
         CString text;
-        text.Format("Le fichier %s est au format %s, qui ne peut pas encore être lu.", name.GetString(), format);
+        text.Format(Cp("Le fichier %s est au format %s, qui ne peut pas encore être lu.").GetString(), name.GetString(),
+                    format);
         AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
         m_LastReadWasDocument = false;
         return;
@@ -1086,45 +1151,65 @@ void CUsinagesDoc::ReadUsiLines(CArchive& ar, const CString& name, ULONGLONG len
             ToolList_Serialize(ar, FALSE, m_DocTools.get(), &m_ToolIndexes);
             continue;
         }
+        // An operation record: its class reads it and adds the operation to the document.
+        COneUsinage* op = nullptr;
         bool operationBlock = false;
+        CString what;
+        for (const RegisteredBlock& b : RegisteredBlocks()) {
+            if (b.wholeLine ? line == b.text : BeginsWith(line, b.text)) {
+                operationBlock = true;
+                op = b.create ? b.create() : nullptr;
+                break;
+            }
+        }
         for (const BlockStart& b : kOperationBlocks) {
-            const bool match = b.test == 0 ? line == b.text : BeginsWith(line, b.text);
-            if (!match)
+            if (operationBlock)
+                break;
+            if (!(b.test == 0 ? line == b.text : BeginsWith(line, b.text)))
                 continue;
             operationBlock = true;
-            const int lineNo = LineAtOffset(name, lineStart);
+            what = Cp(b.what);
             const char* cls = ClassOfBlock(b.what);
             CObject* obj = cls ? CRuntimeClass::CreateObject(cls) : nullptr;
-            auto* op = dynamic_cast<COneUsinage*>(obj);
-            if (!op) {
+            op = dynamic_cast<COneUsinage*>(obj);
+            if (!op)
                 delete obj;
-                CString what;
-                what.Format("bloc \"%s\" (%s) non pris en charge", line.GetString(), b.what);
-                ReportUnreadBlock(name, lineNo, what);
-                break;
+        }
+        if (operationBlock) {
+            const int lineNo = LineAtOffset(name, lineStart);
+            if (!op) {
+                CString text;
+                text.Format(Cp("bloc \"%s\" (%s) non pris en charge").GetString(), line.GetString(),
+                            what.GetString());
+                ReportUnreadBlock(name, lineNo, text);
+                continue;
             }
             const int before = m_Usinages.GetCount();
+            Record_TakeFailed();
             op->Serialize(ar);
+            const bool refused = Record_TakeFailed();
             if (m_Usinages.GetCount() == before || m_Usinages.GetTail() != op) {
                 delete op;
-                ReportUnreadBlock(name, lineNo, "enregistrement refusé");
-                break;
+                ReportUnreadBlock(name, lineNo, Cp("enregistrement refusé"));
+                continue;
             }
-            if (op->GetOriginName().IsEmpty())
+            if (refused)
+                ReportUnreadBlock(name, lineNo, Cp("enregistrement incomplet"));
+            CString originName;
+            op->GetOriginName(&originName);
+            if (originName.IsEmpty())
                 op->SetOriginName(m_DefaultOriginName);
-            break;
-        }
-        if (operationBlock)
             continue;
+        }
         if (BeginsWith(line, "<builded_geom>")) {
             const int lineNo = LineAtOffset(name, lineStart);
             auto* pool = dynamic_cast<CGeom_pool*>(GetGeomPool());
             if (!pool) {
-                ReportUnreadBlock(name, lineNo, "géométrie sans document");
+                ReportUnreadBlock(name, lineNo, Cp("géométrie sans document"));
                 continue;
             }
             if (!pool->ReadRecord(ar)) {
-                ReportUnreadBlock(name, LineAtOffset(name, offsetNow()), "bloc de géométrie interrompu");
+                ReportUnreadBlock(name, LineAtOffset(name, offsetNow()), Cp("bloc de géométrie interrompu"));
                 continue;
             }
             pool->CollectSelected();
@@ -1171,13 +1256,13 @@ void CUsinagesDoc::ReadUsiLines(CArchive& ar, const CString& name, ULONGLONG len
                 const unsigned v = static_cast<unsigned>(std::atol(CString(s + i, j - i).GetString())) & 0xFFFFu;
                 const int index = static_cast<int>(v) + P0;
                 if (COneUsinage* op = UsinageAt(m_Usinages, index))
-                    if (op->IsDependent())
+                    if (!op->IsGeometryItem())
                         m_SortedUsinages.AddTail(op);
                 i = j + 1;
             }
             for (POSITION pos = m_Usinages.GetHeadPosition(); pos;) {
                 COneUsinage* op = m_Usinages.GetNext(pos);
-                if (op->IsDependent() && !m_SortedUsinages.Find(op))
+                if (!op->IsGeometryItem() && !m_SortedUsinages.Find(op))
                     m_SortedUsinages.AddTail(op);
             }
             continue;
@@ -1200,7 +1285,7 @@ void CUsinagesDoc::ReadUsiLines(CArchive& ar, const CString& name, ULONGLONG len
                 }
                 op->NotifyCycle();
                 op->ReattachTabs();
-                CGrElemTree* path = op->GetPathList();
+                CGrElemTree* path = op->path;
                 if (!path || path->IsEmpty())
                     op->UpdateAfterEdit();
             }
@@ -1209,7 +1294,7 @@ void CUsinagesDoc::ReadUsiLines(CArchive& ar, const CString& name, ULONGLONG len
     }
     if (!headerSeen) {
         CString text;
-        text.Format("Le fichier %s n'est pas un document d'usinage : il n'a pas été lu.", name.GetString());
+        text.Format(Cp("Le fichier %s n'est pas un document d'usinage : il n'a pas été lu.").GetString(), name.GetString());
         AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
         m_LastReadWasDocument = false;
         return;
@@ -1242,7 +1327,7 @@ void CUsinagesDoc::LegacyOrdering(int p0)
         m_Usinages.GetNext(start);
     for (POSITION pos = start; pos;) {
         COneUsinage* op = m_Usinages.GetNext(pos);
-        if (op->IsDependent())
+        if (!op->IsGeometryItem())
             continue;
         std::vector<CDefUsi*> seen;
         if (CDefUsi* def = op->GetDefUsi()) {
@@ -1253,9 +1338,9 @@ void CUsinagesDoc::LegacyOrdering(int p0)
     }
     for (POSITION pos = start; pos;) {
         COneUsinage* op = m_Usinages.GetNext(pos);
-        if (!op->IsDependent() || op->refOrderNumber == 0)
+        if (op->IsGeometryItem() || op->dependence == 0)
             continue;
         if (COneUsinage* owner = FindUsinageByDef(op->GetDefUsi()))
-            op->refOrderNumber = owner->orderNumber;
+            op->dependence = owner->orderNumber;
     }
 }

@@ -13,6 +13,8 @@
 #include "geometry/Attributes.h"
 #include "geometry/DocDrawState.h"
 #include "geometry/Vector.h"
+#include "milling/MillingDocument.h"
+#include "operations/OperationDocument.h"
 #include "pp_host/PpDocument.h"
 #include "tools/MachiningDocument.h"
 #include "tools/ToolShape.h"
@@ -35,7 +37,9 @@ class CUsinagesDoc : public CDocument,
                      public CActiveDocument,
                      public CMachiningDocument,
                      public CPpDocument,
-                     public CToolPens {
+                     public CToolPens,
+                     public COperationDocument,
+                     public CMillingDocument {
     DECLARE_DYNCREATE(CUsinagesDoc)
 public:
     CUsinagesDoc();
@@ -56,9 +60,16 @@ public:
 
     // ---- The document's own operations.
     void UpdateTitle();
+    void SetCopyUpToDate(int value) { m_CopyUpToDate = value; }
+    int GetCopyUpToDate() const { return m_CopyUpToDate; }
     void ResetContents();
     // Command 29092: when an autosave copy exists, runs the restore dialog.
     void OnOfferRestore();
+    // Readers of operation records: a line that is (wholeLine) or starts with text opens a
+    // record of the operation that create makes; its Serialize reads the rest and adds it to
+    // the document. The kinds of the operation subsystems register theirs as they come.
+    typedef COneUsinage* (*OperationFactory)();
+    static void RegisterOperationBlock(const char* text, bool wholeLine, OperationFactory create);
     // The restore dialog (installed by the application); nothing without one.
     typedef void (*RestoreDialogFn)(CUsinagesDoc* doc, const CString& copyName);
     static void SetRestoreDialog(RestoreDialogFn fn);
@@ -85,7 +96,8 @@ public:
     int GetNewGroupNumber() const;
     void AddUsinage(COneUsinage* op);
     void RenameOrigin(const CString& oldName, const CString& newName);
-    void GetBoundingBox(CVector& min, CVector& max, const char* frame);
+    // The extents of the machinable geometry items measured in the window (frame description).
+    void GetBoundingBox(CVector& min, CVector& max, CVector windowMin, CVector windowMax);
     void UpdateReferentials();
     void RebuildAfterMachineChange();
     // The geometry pool (the first operation), none before the first new document.
@@ -95,7 +107,7 @@ public:
     int RecomputeToolpaths();
     void RelinkPath(CGrElemTree* list, COneUsinage* op, CVector& position);
     double GetTotalMachiningTime();
-    bool LinkHitsParts(const CVector& a, const CVector& b);
+    bool LinkHitsParts(const CVector& a, const CVector& b) override;
     void UpdateToolLinks(CTypedPtrList<CPtrList, CDefUsi*>* definitions) override;
 
     // ---- Position and feed while paths are built, drawn or simulated.
@@ -112,6 +124,20 @@ public:
     CString GetDataFolder() const override;
     CPen* GetFirstToolPen() override;
     CPen* GetSecondToolPen() override;
+
+    // ---- What the operations reach of the document (COperationDocument).
+    const CUsinageList& GetUsinages() const override { return m_Usinages; }
+    const CUsinageList& GetMachiningOrder() const override { return m_SortedUsinages; }
+    void RemoveUsinage(COneUsinage* op) override;
+    CString GetDefaultOriginName() override { return m_DefaultOriginName; }
+    CProgramOriginElem* GetProgramOriginElem() override { return m_ProgramOrigin.get(); }
+    const MachMecaProperties& GetMecaProperties() const override { return m_Meca; }
+    void GetBoundingBox(CVector* min, CVector* max) override;
+    void RepaintViews() override { UpdateAllViews(nullptr); }
+
+    // ---- What the milling strategies reach of the document (CMillingDocument; the
+    // operation list and the machine's mechanics above serve them too).
+    const MachFeedProperties& GetFeedProperties() const override { return m_Feeds; }
 
     // ---- State of the last reading.
     // Whether the last file read was read whole; else the first line that stopped a block.
