@@ -285,6 +285,7 @@ CUsinagesDoc::CUsinagesDoc()
     SetActiveDocument(this);
     SetMachiningDocument(this);
     SetOperationDocument(this);
+    SetMillingDocument(this);
     Pp.Set_Handle(static_cast<CPpDocument*>(this));
 }
 
@@ -306,6 +307,8 @@ CUsinagesDoc::~CUsinagesDoc()
         SetMachiningDocument(nullptr);
     if (GetOperationDocument() == this)
         SetOperationDocument(nullptr);
+    if (GetMillingDocument() == this)
+        SetMillingDocument(nullptr);
     Pp.Set_Handle(nullptr);
 }
 
@@ -347,6 +350,7 @@ BOOL CUsinagesDoc::OnNewDocument()
     SetCurrentUsinagesDoc(this);
     SetActiveDocument(this);
     SetOperationDocument(this);
+    SetMillingDocument(this);
     const CMivoSettings& s = MivoSettings();
     CString path;
     if (!m_WorkingFolder.IsEmpty()) {

@@ -25,6 +25,7 @@ enum {
     TECH_TURN_PROFILE = 19,
     TECH_TURN_THREAD = 20,
     TECH_PAUSE = 21,
+    TECH_FRAME_CLOSE = 22,  // value 0.0 after the kind-27 record that ends a path on a frame
     TECH_COMMENT = 23,
     TECH_STOP = 24,
     TECH_COOLANT = 25,
@@ -33,6 +34,8 @@ enum {
     TECH_FRAME_SILENT = 28,
     TECH_BLOCK_BEGIN = 29,
     TECH_BLOCK_END = 30,
+    TECH_EXIT_BEGIN = 31,   // opens the lead-out block of a pass: its exit part starts
+    TECH_EXIT_END = 32,
     TECH_BLOCK_END2 = 33,
     TECH_BLOCK_BEGIN2 = 34,
     TECH_BLOCK_END_ALWAYS = 35,

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "cad_io/FacetGroup.h"
 #include "contours/ChainContain.h"
 #include "contours/Profile.h"
 #include "contours/SectionQueries.h"
@@ -289,8 +290,25 @@ void COneUsinage::Chain_Offset_Contour(CProfileList* out, BYTE keepDegenerate, i
     if (!out)
         return;
     const int kind = GetKind();
-    if (kind == KIND_FACET_MODEL || kind == KIND_IMAGE_ENGRAVING)
+    if (kind == KIND_FACET_MODEL || kind == KIND_IMAGE_ENGRAVING) {
+        if (const CFacetGroup* facets = GetFacets()) {
+            CGrElemTreeList slices;
+            facets->SliceAtZ(&slices, level);
+            for (POSITION pos = slices.GetHeadPosition(); pos;) {
+                CGrElemTree* slice = slices.GetNext(pos);
+                if (CProfile* p = dynamic_cast<CProfile*>(slice)) {
+                    out->AddTail(p);
+                } else if (slice) {
+                    CProfile* copy = new CProfile;
+                    copy->TakeElems(*slice);
+                    DeleteElems(slice);
+                    delete slice;
+                    out->AddTail(copy);
+                }
+            }
+        }
         return;
+    }
 
     // Section points: where the section profile is as wide as the contour at the level.
     int passType = 0;

@@ -31,6 +31,7 @@ public:
     {
         CTestOperation* m = new CTestOperation(Record(), order, kind);
         m->SetDefUsi(definition);
+        m->strategy = 0;
         return m;
     }
     void GetFingerprint(int* a, int* b) override

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cmath>
+#include <functional>
 
 #include "geometry/ActiveDocument.h"
 #include "geometry/Matrix44.h"
@@ -55,6 +56,8 @@ public:
         ++linkTests;
         if (a.Dist(b) < GEOM_TOL)
             return false;
+        if (hits)
+            return hits(a, b);
         for (POSITION pos = usinages.GetHeadPosition(); pos;) {
             COneUsinage* op = usinages.GetNext(pos);
             if (!op->IsGeometryItem() || op->GetKind() == KIND_GEOMETRY_POOL || op->GetKind() == KIND_AUX_FUNCTION)
@@ -94,6 +97,8 @@ public:
             order.AddTail(op);
     }
 
+    // Replaces the geometry test of links when set.
+    std::function<bool(const CVector&, const CVector&)> hits;
     CUsinageList usinages;
     CUsinageList order;
     CString defaultName = "DEFAULT";
