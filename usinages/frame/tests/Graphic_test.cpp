@@ -271,3 +271,4 @@ TEST_F(GraphicTest, ModelPointOnAPlaneFacingTheViewer)
     EXPECT_NEAR(back.y, 50, 1e-6);
     EXPECT_EQ(back.z, 12.5);
 }
+
