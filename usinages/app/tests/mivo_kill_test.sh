@@ -42,7 +42,7 @@ open_into() {
   xdotool type --delay 10 "$2"
   xdotool key Return
   # Message 73: the workspace is not empty; "Oui" is the default button.
-  wait_window "^[Mm]ivo$" >/dev/null
+  wait_window "^Mivo$" >/dev/null
   sleep 0.5
   xdotool key Return
 }
