@@ -216,3 +216,29 @@ TEST(Opening, OrderThreeTakesTheFirstClearRouteOrDetour)
                                        "M13 50.000 0.000 0.000"}));
     DeleteElems(&list);
 }
+
+TEST(Opening, ADependentMachiningOpensThroughItsPlacement)
+{
+    for (bool placed : {false, true}) {
+        SCOPED_TRACE(placed ? "placed" : "not placed");
+        OpeningDoc d;
+        d.Previous(0, CVector(150, 20, 10));
+        CTestOperation* repeated = d.Current(0);
+        // The repeated machining is no entry of the order: the dependent follows the previous.
+        d.doc.order.RemoveTail();
+        auto* dependent = static_cast<CTestOperation*>(d.item->NewMachining(new CDefUsi, 2));
+        dependent->CopyAsDependent(repeated);
+        if (placed)
+            dependent->placement.SetTranslation(-100, 0, 0);
+        d.doc.Add(dependent);
+        EXPECT_TRUE(dependent->UpdateAfterEdit());
+        const Records r = Describe(dependent->linkMoves);
+        // Moved by its placement the start stands right above the first point: no rise.
+        const Records expected = placed
+            ? Records{"T12", "T27 -", "M17 50.000 20.000 -", "M3 - - -2.000", "T13"}
+            : Records{"T12", "T27 -", "M2 - - 0.000", "M17 50.000 20.000 -", "M3 - - -2.000", "T13"};
+        EXPECT_EQ(r, expected);
+        EXPECT_EQ(dependent->path, repeated->path);
+        EXPECT_EQ(repeated->path->GetCount(), 3);
+    }
+}
