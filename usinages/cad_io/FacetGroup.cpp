@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <unordered_map>
 
 #include "base/CArchive.h"
 #include "contours/Profile.h"
@@ -147,6 +148,12 @@ void CFacetGroup::ReserveVertices(int n)
         m_Vertices.reserve(static_cast<size_t>(n));
 }
 
+void CFacetGroup::ReserveFacets(int n)
+{
+    if (n > 0)
+        m_Facets.reserve(static_cast<size_t>(n));
+}
+
 int CFacetGroup::AddVertex(const CVector& p)
 {
     if (m_Vertices.size() == m_Vertices.capacity())
@@ -166,9 +173,13 @@ bool CFacetGroup::StoreFacet(int n, CFacet&& facet)
     if (n < 0)
         return false;
     const size_t at = static_cast<size_t>(n);
-    if (at >= m_Facets.size())
-        m_Facets.resize(at + 1);
-    m_Facets[at] = std::move(facet);
+    if (at == m_Facets.size()) {
+        m_Facets.push_back(std::move(facet));
+    } else {
+        if (at > m_Facets.size())
+            m_Facets.resize(at + 1);
+        m_Facets[at] = std::move(facet);
+    }
     for (uint32_t v : m_Facets[at].m_Ids)
         m_Vertices[v].m_Facets.Add(static_cast<uint32_t>(n));
     return true;
@@ -324,12 +335,72 @@ bool CFacetGroup::HighestHit(CGeometrie* e, CVector* p) const
     return hit;
 }
 
+namespace {
+
+// Puts the segments in the order in which they follow each other, so that the chaining,
+// which looks for the next segment from the head of the list, finds it there.
+std::vector<CSegment_type*> ChainOrder(const std::vector<CSegment_type*>& segs)
+{
+    auto key = [](double x, double y, double z) {
+        const auto q = [](double v) { return static_cast<long long>(std::llround(v * 1e5)); };
+        const unsigned long long h = static_cast<unsigned long long>(q(x)) * 0x9E3779B97F4A7C15ull ^
+                                     static_cast<unsigned long long>(q(y)) * 0xC2B2AE3D27D4EB4Full ^
+                                     static_cast<unsigned long long>(q(z)) * 0x165667B19E3779F9ull;
+        return h;
+    };
+    std::unordered_multimap<unsigned long long, size_t> ends;
+    ends.reserve(2 * segs.size());
+    std::vector<CVector> a(segs.size()), b(segs.size());
+    for (size_t i = 0; i < segs.size(); ++i) {
+        segs[i]->GetStartPoint(a[i].x, a[i].y, a[i].z);
+        segs[i]->GetEndPoint(b[i].x, b[i].y, b[i].z);
+        ends.emplace(key(a[i].x, a[i].y, a[i].z), i);
+        ends.emplace(key(b[i].x, b[i].y, b[i].z), i);
+    }
+    std::vector<char> used(segs.size(), 0);
+    auto next = [&](const CVector& p) -> long long {
+        auto range = ends.equal_range(key(p.x, p.y, p.z));
+        for (auto it = range.first; it != range.second; ++it)
+            if (!used[it->second])
+                return static_cast<long long>(it->second);
+        return -1;
+    };
+    std::vector<CSegment_type*> order;
+    order.reserve(segs.size());
+    std::vector<size_t> back;
+    for (size_t seed = 0; seed < segs.size(); ++seed) {
+        if (used[seed])
+            continue;
+        used[seed] = 1;
+        // Backwards from the seed's start, then forwards from its end.
+        back.clear();
+        CVector p = a[seed];
+        for (long long k; (k = next(p)) >= 0;) {
+            used[static_cast<size_t>(k)] = 1;
+            back.push_back(static_cast<size_t>(k));
+            p = a[static_cast<size_t>(k)].IsNear(p, GEOM_TOL2) ? b[static_cast<size_t>(k)] : a[static_cast<size_t>(k)];
+        }
+        for (auto it = back.rbegin(); it != back.rend(); ++it)
+            order.push_back(segs[*it]);
+        order.push_back(segs[seed]);
+        p = b[seed];
+        for (long long k; (k = next(p)) >= 0;) {
+            used[static_cast<size_t>(k)] = 1;
+            order.push_back(segs[static_cast<size_t>(k)]);
+            p = a[static_cast<size_t>(k)].IsNear(p, GEOM_TOL2) ? b[static_cast<size_t>(k)] : a[static_cast<size_t>(k)];
+        }
+    }
+    return order;
+}
+
+} // namespace
+
 void CFacetGroup::SliceAtZ(CGrElemTreeList* list, double z) const
 {
     if (!list)
         return;
     const CVector origin(0.0, 0.0, z), normal(0.0, 0.0, 1.0);
-    CGrElemTree work;
+    std::vector<CSegment_type*> segs;
     for (const CFacet& f : m_Facets) {
         if (f.GetCount() < 3)
             continue;
@@ -341,15 +412,21 @@ void CFacetGroup::SliceAtZ(CGrElemTreeList* list, double z) const
         if (lo - z > 0.0001 || z - hi > 0.0001)
             continue;
         if (CSegment_type* s = SliceFacetByPlane(&origin, &normal, &a, &b, &c))
-            work.AddTail(s);
+            segs.push_back(s);
     }
-    if (work.IsEmpty())
+    if (segs.empty())
         return;
+    // The working tree is not indexed: the chaining takes every segment out of it again.
+    CGrElemTree work;
+    for (CSegment_type* s : ChainOrder(segs))
+        work.CGraphicElemList::AddTail(s);
     POSITION last = list->GetTailPosition();
     Elems_To_Chains(&work, list);
-    POSITION pos = last ? last : list->GetHeadPosition();
-    if (last)
+    POSITION pos = last;
+    if (pos)
         list->GetNext(pos);
+    else
+        pos = list->GetHeadPosition();
     while (pos) {
         const POSITION at = pos;
         CGrElemTree* chain = list->GetNext(pos);

@@ -140,6 +140,8 @@ public:
     // Room for n vertices in all, without changing the count.
     void ReserveVertices(int n);
     int GetVertexRoom() const { return static_cast<int>(m_Vertices.capacity()); }
+    // Room for n facets in all, without changing the count.
+    void ReserveFacets(int n);
     // Appends a vertex, growing the room by at least 5000 vertices when it is full; answers
     // its index.
     int AddVertex(const CVector& p);

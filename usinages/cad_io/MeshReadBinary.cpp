@@ -94,6 +94,7 @@ int CMeshReader::ReadStlBinary(FILE* f)
     // Room for the facets that the count and the file both hold.
     const long long present = BytesLeft(f) / 50;
     g->ReserveVertices(static_cast<int>(3 * std::min<long long>(count, present)));
+    g->ReserveFacets(static_cast<int>(std::min<long long>(count, present)));
     unsigned char rec[50];
     for (uint32_t i = 0; i < count && ReadBytes(f, rec, 50); ++i) {
         m_Place = static_cast<int>(i);

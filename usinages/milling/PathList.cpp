@@ -61,20 +61,6 @@ double ContourLength(const CGraphicElemList& list)
     return total;
 }
 
-// The value of a length text: a percentage of total when it holds "%", else its value.
-double LengthOfText(const char* text, double total)
-{
-    CString s(text ? text : "");
-    const int percent = s.Find('%');
-    CFormulaValue f;
-    if (percent >= 0) {
-        f = s.Left(percent).GetString();
-        return f.GetValue() * total / 100.0;
-    }
-    f = s.GetString();
-    return f.Recompute();
-}
-
 // b starts where a ends and goes on the same way.
 bool Continues(CGeometrie& a, CGeometrie& b)
 {
@@ -87,6 +73,24 @@ bool Continues(CGeometrie& a, CGeometrie& b)
 }
 
 }  // namespace
+
+double Path_Text_Number(const char* text, bool* percent)
+{
+    CString s(text ? text : "");
+    const int at = s.Find('%');
+    if (percent)
+        *percent = at >= 0;
+    CFormulaValue f;
+    f = (at >= 0 ? s.Left(at) : s).GetString();
+    return f.GetValue();
+}
+
+double Path_Text_Length(const char* text, double whole)
+{
+    bool percent = false;
+    const double n = Path_Text_Number(text, &percent);
+    return percent ? n * whole / 100.0 : n;
+}
 
 bool Chain_First_Start(CVector* out, const CGraphicElemList* list)
 {
@@ -339,7 +343,7 @@ void Chain_Length_Part(double* length, double* part, const char* text,
     const double total = ContourLength(list);
     double value = 0.0;
     if (total >= GEOM_TOL)
-        value = std::min(LengthOfText(text, total), total);
+        value = std::min(Path_Text_Length(text, total), total);
     if (length)
         *length = total;
     if (part)

@@ -44,6 +44,10 @@ void Path_Append(CGraphicElemList& target, CGraphicElemList& source);
 // negative L). An element left shorter than 0.0005 is removed and deleted, together with the
 // contour elements shorter than 0.0005 before it, back to the first longer one.
 void Path_Extend_End(CGeometrie* elem, double L, CGraphicElemList& path, POSITION pos);
+// The number a text holds (the text before a "%" when it has one; percent tells).
+double Path_Text_Number(const char* text, bool* percent = nullptr);
+// A length given by a text: its number, or that percentage of whole with "%".
+double Path_Text_Length(const char* text, double whole);
 // Total length T of the list's contour elements (length) and the part that the text gives
 // (a length, or a percentage of T), not above T; part 0 when T is below 0.0005.
 void Chain_Length_Part(double* length, double* part, const char* text,

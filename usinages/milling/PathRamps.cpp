@@ -273,16 +273,7 @@ void Path_Ramp_Start(CGraphicElemList& pass, BYTE smooth, CVector* endPoint,
     Chain_Length_Part(&total, nullptr, "0", pass);
     if (total < GEOM_TOL)
         return;
-    CString text(lengthText ? lengthText : "");
-    CFormulaValue value;
-    const int percent = text.Find('%');
-    if (percent >= 0) {
-        value = text.Left(percent).GetString();
-        L = value.GetValue() * total / 100.0;
-    } else {
-        value = text.GetString();
-        L = value.GetValue();
-    }
+    L = Path_Text_Length(lengthText, total);
     // A stretch longer than the pass would leave the tool above the pass's level at its end.
     L = std::min(std::fabs(L), total);
     const double k = L < GEOM_TOL ? 0.0 : h / L;
