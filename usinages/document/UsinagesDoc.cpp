@@ -254,6 +254,7 @@ CUsinagesDoc::CUsinagesDoc()
     SetActiveDocument(this);
     SetMachiningDocument(this);
     SetOperationDocument(this);
+    SetMillingDocument(this);
     Pp.Set_Handle(static_cast<CPpDocument*>(this));
 }
 
@@ -275,6 +276,8 @@ CUsinagesDoc::~CUsinagesDoc()
         SetMachiningDocument(nullptr);
     if (GetOperationDocument() == this)
         SetOperationDocument(nullptr);
+    if (GetMillingDocument() == static_cast<CMillingDocument*>(this))
+        SetMillingDocument(nullptr);
     Pp.Set_Handle(nullptr);
 }
 
@@ -316,6 +319,7 @@ BOOL CUsinagesDoc::OnNewDocument()
     SetCurrentUsinagesDoc(this);
     SetActiveDocument(this);
     SetOperationDocument(this);
+    SetMillingDocument(this);
     const CMivoSettings& s = MivoSettings();
     CString path;
     if (!m_WorkingFolder.IsEmpty()) {

@@ -13,6 +13,7 @@
 #include "geometry/Attributes.h"
 #include "geometry/DocDrawState.h"
 #include "geometry/Vector.h"
+#include "milling/MillingDocument.h"
 #include "operations/OperationDocument.h"
 #include "pp_host/PpDocument.h"
 #include "tools/MachiningDocument.h"
@@ -37,7 +38,8 @@ class CUsinagesDoc : public CDocument,
                      public CMachiningDocument,
                      public CPpDocument,
                      public CToolPens,
-                     public COperationDocument {
+                     public COperationDocument,
+                     public CMillingDocument {
     DECLARE_DYNCREATE(CUsinagesDoc)
 public:
     CUsinagesDoc();
@@ -125,6 +127,8 @@ public:
     const MachMecaProperties& GetMecaProperties() const override { return m_Meca; }
     void GetBoundingBox(CVector* min, CVector* max) override;
     void RepaintViews() override { UpdateAllViews(nullptr); }
+    // (The milling strategies' interface shares GetUsinages and GetMecaProperties.)
+    const MachFeedProperties& GetFeedProperties() const override { return m_Feeds; }
 
     // ---- State of the last reading.
     // Whether the last file read was read whole; else the first line that stopped a block.
