@@ -122,8 +122,6 @@ void CMeshReader::CheckData()
 
 int CMeshReader::Read(const char* path)
 {
-    CString name;
-    SplitPath(path, nullptr, nullptr, &name, nullptr);
     m_Report.Reset(PathFindFileName(path ? path : ""));
     const CString ext = UpperExtension(path);
     if (ext.IsEmpty()) {

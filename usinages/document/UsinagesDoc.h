@@ -60,9 +60,16 @@ public:
 
     // ---- The document's own operations.
     void UpdateTitle();
+    void SetCopyUpToDate(int value) { m_CopyUpToDate = value; }
+    int GetCopyUpToDate() const { return m_CopyUpToDate; }
     void ResetContents();
     // Command 29092: when an autosave copy exists, runs the restore dialog.
     void OnOfferRestore();
+    // Readers of operation records: a line that is (wholeLine) or starts with text opens a
+    // record of the operation that create makes; its Serialize reads the rest and adds it to
+    // the document. The kinds of the operation subsystems register theirs as they come.
+    typedef COneUsinage* (*OperationFactory)();
+    static void RegisterOperationBlock(const char* text, bool wholeLine, OperationFactory create);
     // The restore dialog (installed by the application); nothing without one.
     typedef void (*RestoreDialogFn)(CUsinagesDoc* doc, const CString& copyName);
     static void SetRestoreDialog(RestoreDialogFn fn);

@@ -7,7 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,9 +21,13 @@
 
 namespace {
 
+// Processor time of the process: the machine the figures come from is shared, and wall-clock
+// times there vary with its load.
 double Now()
 {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
 long PeakKiB()
@@ -185,8 +189,8 @@ int main(int argc, char** argv)
     const std::string bin = dir + "/mesh_bench_1M.stl", text = dir + "/mesh_bench_100k.stl";
     WriteSurface(bin, 1000, 500, true);
     WriteSurface(text, 250, 200, false);
-    std::printf("| file | read s | memory before MiB | peak after read MiB | vertices | facets | box | "
-                "SliceAtZ ms | profiles / segments | record write s | record MiB | record read s | round trip |\n"
+    std::printf("| file | read s CPU | memory before MiB | peak after read MiB | vertices | facets | box | "
+                "SliceAtZ ms CPU | profiles / segments | record write s CPU | record MiB | record read s CPU | round trip |\n"
                 "|---|---:|---:|---:|---:|---:|---|---:|---:|---:|---:|---:|---|\n");
     InChild(bin, dir + "/mesh_bench_1M.rec");
     InChild(text, dir + "/mesh_bench_100k.rec");

@@ -599,3 +599,39 @@ TEST(MeshReader, InventorVrmlHrc)
     EXPECT_EQ(hrcBad.result, 1);
     EXPECT_EQ(hrcBad.out, "VERTICES: Bad data place\n");
 }
+
+TEST(MeshReader, FacesNamingNoVertexAreRefusedAndReported)
+{
+    // Each file: three vertices, a face naming a vertex that was not read, then a good face.
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"i.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 4\nf 1 2 3\n"},
+        {"z.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 0 1 2\nf 1 2 3\n"},
+        {"i.off", "3 2 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 3\n3 0 1 2\n"},
+        {"n.off", "3 2 0\n0 0 0\n1 0 0\n0 1 0\n3 0 -1 2\n3 0 1 2\n"},
+        {"i.smf", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 4\nf 1 2 3\n"},
+        {"i.byu", "1 3 2 0\n1 2\n0 0 0\n1 0 0\n0 1 0\n1 2 -9\n1 2 -3\n"},
+        {"i.iv", "#Inventor V2.1 ascii\nCoordinate3 { point [ 0 0 0, 1 0 0, 0 1 0 ] }\n"
+                 "IndexedFaceSet { coordIndex [ 0, 1, 7, -1, 0, 1, 2, -1 ] }\n"},
+        {"i.wrl", "#VRML V2.0 utf8\nCoordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] }\ncoordIndex [ 0, 5, 2, -1, 0, 1, 2, -1 ]\n"},
+        {"i.hrc", "HRCH: x\nmodel\n{\nmesh\n{\nvertices 3\n{\n[0] position 0 0 0\n[1] position 1 0 0\n"
+                  "[2] position 0 1 0\n}\npolygons 2\n{\nnodes 3\n{\nvertex 0\nvertex 1\nvertex 3\n}\n"
+                  "nodes 3\n{\nvertex 0\nvertex 1\nvertex 2\n}\n}\n}\n}\n"},
+        {"i.ase", "*GEOMOBJECT {\n*MESH {\n*MESH_NUMVERTEX 3\n*MESH_VERTEX_LIST {\n*MESH_VERTEX 0 0 0 0\n"
+                  "*MESH_VERTEX 1 1 0 0\n*MESH_VERTEX 2 0 1 0\n}\n*MESH_FACE_LIST {\n*MESH_FACE 0: A: 0 B: 1 C: 3\n"
+                  "*MESH_FACE 1: A: 0 B: 1 C: 2\n}\n}\n}\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MeshRead r;
+        ReadText(r, c.name, c.text);
+        EXPECT_EQ(r.result, 0);
+        ASSERT_EQ(r.Groups(), 1);
+        EXPECT_EQ(r.Group(0).GetFacetCount(), 1);
+        EXPECT_EQ(r.reader.GetReport().m_Damaged, 1);
+        EXPECT_TRUE(r.reader.GetReport().HasNews());
+    }
+}
