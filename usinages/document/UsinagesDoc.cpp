@@ -307,7 +307,7 @@ CUsinagesDoc::~CUsinagesDoc()
         SetMachiningDocument(nullptr);
     if (GetOperationDocument() == this)
         SetOperationDocument(nullptr);
-    if (GetMillingDocument() == static_cast<CMillingDocument*>(this))
+    if (GetMillingDocument() == this)
         SetMillingDocument(nullptr);
     Pp.Set_Handle(nullptr);
 }

@@ -134,7 +134,9 @@ public:
     const MachMecaProperties& GetMecaProperties() const override { return m_Meca; }
     void GetBoundingBox(CVector* min, CVector* max) override;
     void RepaintViews() override { UpdateAllViews(nullptr); }
-    // (The milling strategies' interface shares GetUsinages and GetMecaProperties.)
+
+    // ---- What the milling strategies reach of the document (CMillingDocument; the
+    // operation list and the machine's mechanics above serve them too).
     const MachFeedProperties& GetFeedProperties() const override { return m_Feeds; }
 
     // ---- State of the last reading.

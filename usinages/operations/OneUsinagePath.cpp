@@ -1,5 +1,6 @@
 // The first and last moves of an operation's passes, and the opening sequence that leads the
 // tool from where the previous operation left it to the first point of the passes.
+#include <algorithm>
 #include <cmath>
 
 #include "geometry/Goto_IJK_type.h"
