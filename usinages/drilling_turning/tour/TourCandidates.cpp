@@ -431,6 +431,7 @@ double Tour_Subgradient_Ascent(long start, double limit)
                 if (Tour_Time_Passed())
                     return w;
                 ++s.ascent_steps;
+                log.improved = w > bestW;
                 if (w > bestW) {
                     if (w > 2 * w0 && st.bound_candidates < n) {
                         w = Tour_One_Tree(0, start, limit);

@@ -56,12 +56,13 @@ inline long long RoundedMm(const Hole& a, const Hole& b)
     return static_cast<long long>(d + 0.5);
 }
 
-// Steps 1 to 4 of the caller's sequence.
-inline void PrepareProblem(const std::vector<Hole>& holes)
+// Steps 1 to 4 of the caller's sequence; trialLimit > 0 replaces the default.
+inline void PrepareProblem(const std::vector<Hole>& holes, int trialLimit = 0)
 {
     TourState& s = Tour();
     s.node_count = static_cast<int>(holes.size());
     Tour_Set_Defaults();
+    s.settings.trial_limit = trialLimit;
     Tour_Prepare();
     for (size_t i = 0; i < holes.size(); ++i) {
         TourNode& n = s.nodes[i + 1];
@@ -147,9 +148,9 @@ struct TestClock {
 
 // Steps 5 to 7 with start 0 and a limit of 10 s; returns Tour_Run_Trials's
 // length, or -1 when the time passed before it (the caller then skips it).
-inline double RunSequence(const std::vector<Hole>& holes)
+inline double RunSequence(const std::vector<Hole>& holes, int trialLimit = 0)
 {
-    PrepareProblem(holes);
+    PrepareProblem(holes, trialLimit);
     const long start = mivo_clock();
     const double limit = 10.0;
     auto passed = [&] { return (mivo_clock() - start) / 1000.0 > limit; };
