@@ -2,8 +2,10 @@
 // clock the tests drive, and checks that do not use the optimiser's code.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "base/timeutil.h"
@@ -165,4 +167,24 @@ inline double RunSequence(const std::vector<Hole>& holes, int trialLimit = 0)
     if (passed())
         return -1;
     return Tour_Run_Trials(start, limit);
+}
+
+// Puts the ring of the prepared problem into a random order and builds the
+// search's segments on it; returns the order.
+inline std::vector<int> ShuffleRing(std::mt19937& rng)
+{
+    TourState& s = Tour();
+    const int n = s.node_count;
+    std::vector<int> order(n);
+    for (int i = 0; i < n; ++i)
+        order[i] = i + 1;
+    std::shuffle(order.begin(), order.end(), rng);
+    for (int i = 0; i < n; ++i) {
+        s.nodes[order[i]].next = &s.nodes[order[(i + 1) % n]];
+        s.nodes[order[(i + 1) % n]].prev = &s.nodes[order[i]];
+    }
+    s.start_node = &s.nodes[order[0]];
+    Tour_Build_Segments();
+    s.swap_count = 0;
+    return order;
 }

@@ -56,16 +56,7 @@ bool IsTour(const Edges& edges, int n)
 void RandomTour(int n, std::mt19937& rng)
 {
     PrepareProblem(RandomHoles(n, 1000, n + 17));
-    std::vector<int> order(n);
-    for (int i = 0; i < n; ++i)
-        order[i] = i + 1;
-    std::shuffle(order.begin(), order.end(), rng);
-    for (int i = 0; i < n; ++i) {
-        N(order[i])->next = N(order[(i + 1) % n]);
-        N(order[(i + 1) % n])->prev = N(order[i]);
-    }
-    Tour().start_node = N(order[0]);
-    Tour_Build_Segments();
+    ShuffleRing(rng);
 }
 
 TEST(TourMoves, SequentialExchangesBecomeTheExpectedTour)
@@ -129,17 +120,7 @@ void PoorTourWithCandidates(int n, std::mt19937& rng, std::vector<Hole>* holes)
     PrepareProblem(*holes);
     Tour_Build_Candidates(0, 10);
     TestClock::Remove();
-    std::vector<int> order(n);
-    for (int i = 0; i < n; ++i)
-        order[i] = i + 1;
-    std::shuffle(order.begin(), order.end(), rng);
-    for (int i = 0; i < n; ++i) {
-        N(order[i])->next = N(order[(i + 1) % n]);
-        N(order[(i + 1) % n])->prev = N(order[i]);
-    }
-    Tour().start_node = N(order[0]);
-    Tour_Build_Segments();
-    Tour().swap_count = 0;
+    ShuffleRing(rng);
 }
 
 long long PenaltyFreeLength(int n)
