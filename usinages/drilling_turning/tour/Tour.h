@@ -175,6 +175,7 @@ struct TourState {
     long start = 0;
     double limit = 0;
     bool time_passed = false;
+    unsigned check_calls = 0;
     TourStage stage = TourStage::None;
     TourStage cut_stage = TourStage::None;
 

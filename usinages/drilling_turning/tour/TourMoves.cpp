@@ -498,12 +498,11 @@ TourCost Tour_Bridge_Close(TourNode* const* t, int k, int bridge_case, TourCost 
         size[sh.cycleOf[j]] += ((d % n) + n) % n + 1;
     }
     const int walked = 2 * size[0] > n ? 1 : 0;
-    TourThrottledCheck check;
     for (int j = 0; j < x.m; ++j) {
         if (sh.cycleOf[j] != walked)
             continue;
         for (TourNode* w = sh.head[j]; w != sh.tail[j];) {
-            if (check.Passed())
+            if (Tour_Time_Passed_Often())
                 return 0;
             TourNode* p = Tour_Next_Fast(w);
             const TourCost cwp = C(w, p);

@@ -108,8 +108,8 @@ inline long long OrderLength(const std::vector<Hole>& holes, const std::vector<i
     return len;
 }
 
-// A clock for the tests: 0 until its pass_at-th read (from 1), then far past
-// any limit. Counts its reads; records the stage and the cost evaluations at
+// The clock of the tests, from the start of the program: 0 until its
+// pass_at-th read (from 1), then far past any limit. Counts its reads; records the stage and the cost evaluations at
 // the read where it passed.
 struct TestClock {
     static inline long long reads = 0;
@@ -140,13 +140,15 @@ struct TestClock {
         evaluations_at_pass = 0;
         mivo_set_clock_hook(&TestClock::Read);
     }
+    // Back to a clock that never passes (the tests never read the real one).
     static void Remove()
     {
-        mivo_set_clock_hook(nullptr);
         stages = nullptr;
         pass_at = -1;
     }
 };
+
+inline const bool g_testClockInstalled = (mivo_set_clock_hook(&TestClock::Read), true);
 
 // Steps 5 to 7 with start 0 and a limit of 10 s; returns Tour_Run_Trials's
 // length, or -1 when the time passed before it (the caller then skips it).

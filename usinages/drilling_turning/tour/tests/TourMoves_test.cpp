@@ -116,10 +116,10 @@ TEST(TourMoves, SequentialExchangesBecomeTheExpectedTour)
 void PoorTourWithCandidates(int n, std::mt19937& rng, std::vector<Hole>* holes)
 {
     *holes = RandomHoles(n, 1000, n + 5);
+    // The caller removes the clock that never passes.
     TestClock::Install(-1);
     PrepareProblem(*holes);
     Tour_Build_Candidates(0, 10);
-    TestClock::Remove();
     ShuffleRing(rng);
 }
 
@@ -183,6 +183,7 @@ TEST(TourMoves, BridgeMovesJoinTwoCyclesAndGainWhatTheySay)
         Tour().swap_count = 0;
     }
     Tour_Free();
+    TestClock::Remove();
 }
 
 TEST(TourMoves, SearchesImproveAndKeepTheTour)
@@ -218,6 +219,7 @@ TEST(TourMoves, SearchesImproveAndKeepTheTour)
         }
         EXPECT_GT(gains, 20);
         Tour_Free();
+        TestClock::Remove();
     }
 }
 

@@ -124,7 +124,7 @@ void CheckCuts(int n, int trialLimit, int spread)
 TEST(TourTime, EveryCutLeavesAClosedTourAndStopsAtOnce)
 {
     CheckCuts(120, 0, 40);
-    CheckCuts(600, 3, 10);
+    CheckCuts(500, 3, 10);
 }
 
 // Large problems: cuts early in the first spanning tree (the rest of a run

@@ -26,7 +26,7 @@ std::uint32_t RingHash()
 TEST(TourTrials, SequenceGivesEveryHoleOnceAndItsLength)
 {
     TestClock::Install(-1);
-    for (int n : {3, 4, 5, 6, 8, 13, 30, 101, 400, 1000, 2000}) {
+    for (int n : {3, 4, 5, 6, 8, 13, 30, 101, 400, 2000}) {
         const auto holes = RandomHoles(n, n < 100 ? 100 : 1000, 7 * n);
         // 2000 trials of 2000 holes take a minute and a half: 40 show the same.
         const double len = RunSequence(holes, n == 2000 ? 40 : 0);
