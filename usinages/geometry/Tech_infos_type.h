@@ -33,6 +33,8 @@ enum {
     TECH_FRAME_SILENT = 28,
     TECH_BLOCK_BEGIN = 29,
     TECH_BLOCK_END = 30,
+    TECH_EXIT_BEGIN = 31,   // opens the lead-out block of a pass: its exit part starts
+    TECH_EXIT_END = 32,
     TECH_BLOCK_END2 = 33,
     TECH_BLOCK_BEGIN2 = 34,
     TECH_BLOCK_END_ALWAYS = 35,
@@ -79,7 +81,7 @@ public:
     double PickDistance(const int pick[2], const CMatrix44* view, CVector* nearest,
                         int pickSize) override;
     int HitTest(int selMode, const CVector* corners, const CMatrix44* view, CVector* point) override;
-    void DrawGDI(CUsinagesDoc* doc, CDC* dc, const CMatrix44* view, int drawType) override;
+    void DrawGDI(CDocDrawState* doc, CDC* dc, const CMatrix44* view, int drawType) override;
     void DrawGL(const CMatrix44* view, int drawType) override;
     BYTE GetType() override;
     int IsContourElement() override;

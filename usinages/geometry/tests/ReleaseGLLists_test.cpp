@@ -3,23 +3,21 @@
 
 #include <vector>
 
-#include "document/ActiveDocument.h"
-#include "document/DocPens.h"
-#include "frame/LayerColors.h"
+#include "geometry/ActiveDocument.h"
+#include "geometry/DocDrawState.h"
+#include "geometry/LayerColors.h"
 #include "geometry/ElemDraw.h"
 #include "geometry/GLText.h"
 #include "gl/OffscreenGL.h"
 #include "gl/wgl.h"
 #include "operations/OneUsinage.h"
+#include "operations/tests/OperationTestKind.h"
 
 namespace {
 
-class ListedOperation : public COneUsinage {
+class ListedOperation : public CTestOperation {
 public:
-    explicit ListedOperation(int kind) : COneUsinage(0), m_Kind(kind) {}
-    int GetKind() const override { return m_Kind; }
-    void ComputeToolpath() override {}
-    int m_Kind;
+    explicit ListedOperation(int kind) : CTestOperation(0, kind) {}
 };
 
 class ReleaseLists : public ::testing::Test {
@@ -30,7 +28,6 @@ protected:
             GTEST_FAIL() << "no OSMesa context";
         for (int kind : {7, 5, 5}) {
             auto* op = new ListedOperation(kind);
-            op->glListFlag = 1;
             op->glList = glGenLists(1);
             glNewList(op->glList, GL_COMPILE);
             glEndList();
@@ -56,7 +53,7 @@ protected:
     }
 
     COffscreenGL gl;
-    CUsinagesDoc doc;
+    CDocDrawState doc;
 };
 
 } // namespace
