@@ -10,14 +10,18 @@
 #include "base/CString.h"
 #include "base/wintypes.h"
 #include "geometry/Attributes.h"
+#include "geometry/Matrix44.h"
 
 class COneAttache;
+class CPercage_dialog;
+struct PP_Mivo_SHAPE_INFOS;
 class CDefUsi;
 class CCyclesUsi;
 class CGrElemTree;
 
 // An operation's tab list.
 typedef CTypedPtrList<CPtrList, COneAttache*> CAttacheList;
+typedef CTypedPtrList<CPtrList, CDefUsi*> CDefUsiList;
 
 class COneUsinage : public CObject {
     DECLARE_DYNAMIC(COneUsinage)
@@ -55,6 +59,33 @@ public:
     virtual void UpdateAfterEdit();
     // Computes the tool path from the definition.
     virtual void ComputeToolpath() = 0;
+
+    // ---- What the post-processing host reads (the rest of the protocol completes it) ----
+    signed char GetState() const { return state; }
+    // -1 for a geometry item and for a machining without definition, else the tool index
+    // of its definition in the document's tool list; also stored into *out when given.
+    int GetToolIndex(int* out = nullptr) const;
+    // The box of a geometry item's geometry and second contour, or of a dependent
+    // machining's path, in the operation's frame (times the given matrix); an independent
+    // or disabled machining leaves the outputs untouched.
+    virtual void ComputeBox(CVector* min, CVector* max, const CMatrix44* frame = nullptr);
+    // Widens the stored box.
+    void UpdateBox(const CVector& min, const CVector& max);
+    // The machining definitions applied to a geometry item; none by default.
+    virtual CDefUsiList* GetDefUsiList() { return nullptr; }
+    // Fills the kind's part of the post-processor's shape record; 0 (the host ignores it).
+    // The base fills nothing.
+    virtual BYTE GetTreeInfo(PP_Mivo_SHAPE_INFOS* record);
+    // The hole record of a hole operation; none for the other kinds.
+    virtual CPercage_dialog* GetHoleSet() const { return nullptr; }
+
+    CGrElemTree* path;                      // the tool path, owned unless dependent
+    CGrElemTree* secondPath = nullptr;      // none, the path itself, or an owned tree
+    CGrElemTree* partProfilePath = nullptr; // replaces the second path for post-processing, not owned
+    CMatrix44 placement;                    // of a dependent machining relative to the one it repeats
+    CVector boxMin;
+    CVector boxMax;
+    signed char state = 0;                  // 0 normal, 1 disabled, 2 partial display
 
     int group;
     int orderNumber = 0;

@@ -1,19 +1,18 @@
 #include <gtest/gtest.h>
 
+#include "PpDocTestUtil.h"
 #include "PpTestUtil.h"
-#include "pp_host/PpDocument.h"
 
 namespace {
 
-// The document as the host reads it.
-class FakeDocument : public CPpDocument {
+// The document as the host reads it, with the fields these tests set.
+class FakeDocument : public PpTestDocument {
 public:
+    FakeDocument() { dataFolder = "/data"; }
     CString options;
-    int machine = 1;
-    CString dataFolder = "/data";
+    int machineNumber = 1;
     CString GetPpOptions() const override { return options; }
-    int GetMachineNumber() const override { return machine; }
-    CString GetDataFolder() const override { return dataFolder; }
+    int GetMachineNumber() const override { return machineNumber; }
 };
 
 using PpTest = PpHostTest;
@@ -33,14 +32,15 @@ TEST_F(PpTest, ConfigNameBuildsTheOptions)
         {"D:my_pp.dpp", 3, "D:my_pp.dpp"},
         {"/cfg/my_pp.dpp -m -e", 12, "/cfg/my_pp.dpp -m:12  -e"},
         {"cfg\\my_pp.dpp -m", 2, "cfg\\my_pp.dpp -m:2 "},
-        // Every "-m" is replaced, one inside the file name too.
-        {"my-mill.dpp -m", 4, "/data/pp_config/my-m:4 ill.dpp -m:4 "},
+        // Only the "-m" word: the one inside the file name is part of the name.
+        {"my-mill.dpp -m", 4, "/data/pp_config/my-mill.dpp -m:4 "},
+        {"C:\\x\\my-m.dpp -mm -m -e", 5, "C:\\x\\my-m.dpp -mm -m:5  -e"},
     };
     FakeDocument doc;
     pp.Set_Handle(static_cast<CPpDocument*>(&doc));
     for (const Row& r : rows) {
         doc.options = r.options;
-        doc.machine = r.machine;
+        doc.machineNumber = r.machine;
         pp.Options = "previous";
         pp.Set_Config_Name("/opt/mivo/pps/Ostravel.so");
         EXPECT_EQ(pp.Options, CString(r.expected)) << r.options;

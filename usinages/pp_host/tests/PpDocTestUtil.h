@@ -1,0 +1,271 @@
+// A document for the post-processing host's tests, operations of test kinds, builders of
+// tool paths, and the log of the recording plug-in.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "RecPp.h"
+#include "base/filesys.h"
+#include "base/msgbox.h"
+#include "document/AppPaths.h"
+#include "drilling_turning/Percage_dialog.h"
+#include "fleetbank/MachineRecords.h"
+#include "frame/RotarySolver.h"
+#include "geometry/Arc_type.h"
+#include "geometry/Goto_IJK_type.h"
+#include "geometry/GrElemTree.h"
+#include "geometry/PolylineIJK_type.h"
+#include "geometry/Referentiel.h"
+#include "geometry/Segment_type.h"
+#include "geometry/Spline_type.h"
+#include "geometry/Tech_infos_type.h"
+#include "operations/OneUsinage.h"
+#include "pp_host/PpDocument.h"
+#include "pp_host/PpInterface.h"
+#include "pp_host/PpRun.h"
+#include "tools/DefUsi.h"
+#include "tools/Tool.h"
+#include "tools/ToolList.h"
+#include "ui/UiTest.h"
+
+// An operation of a kind the test chooses, with the path and the shape record it is given.
+class PpTestOperation : public COneUsinage {
+public:
+    explicit PpTestOperation(int kindCode, int toolIndex) : COneUsinage(0), kind(kindCode)
+    {
+        strategy = 0;
+        if (toolIndex != -1) {
+            defUsi = new CDefUsi;
+            defUsi->tool_index = toolIndex;
+        }
+    }
+    ~PpTestOperation() override
+    {
+        definitions.RemoveAll();
+        delete holes;
+    }
+    int GetKind() const override { return kind; }
+    void ComputeToolpath() override {}
+    CDefUsiList* GetDefUsiList() override { return &definitions; }
+    CPercage_dialog* GetHoleSet() const override { return holes; }
+    BYTE GetTreeInfo(PP_Mivo_SHAPE_INFOS* r) override
+    {
+        r->Kind = static_cast<char>(kind);
+        std::strncpy(r->Text, text.c_str(), sizeof r->Text - 1);
+        r->Text[sizeof r->Text - 1] = 0;
+        r->Strategy = strategy;
+        r->Ref_X = reference.x;
+        r->Ref_Y = reference.y;
+        r->Ref_Z = reference.z;
+        r->Origin_Name = originName.c_str();
+        return 0;
+    }
+
+    int kind;
+    std::string text = "Test Shape";
+    std::string originName;
+    CVector reference{0, 0, 0};
+    CDefUsiList definitions;
+    CPercage_dialog* holes = nullptr;
+};
+
+// The document as the host reads it.
+class PpTestDocument : public CPpDocument {
+public:
+    PpTestDocument() { Tool_DocumentList().DeleteTools(); }
+    ~PpTestDocument() override
+    {
+        for (POSITION pos = ops.GetHeadPosition(); pos;)
+            delete ops.GetNext(pos);
+        Tool_DocumentList().DeleteTools();
+    }
+    CString GetPpOptions() const override { return meca.pp_options; }
+    int GetMachineNumber() const override { return machine.number; }
+    CString GetDataFolder() const override { return dataFolder; }
+    CPpUsinageList& GetUsinageList() override { return ops; }
+    CPpUsinageList& GetMachiningOrder() override { return order; }
+    const MachineProperties& GetMachineProperties() const override { return machine; }
+    const MachMecaProperties& GetMecaProperties() const override { return meca; }
+    const MachFilesProperties& GetFilesProperties() const override { return files; }
+    const MachAxisProperties& GetAxisProperties() const override { return axes; }
+    CToolListPage& GetToolTable() override { return tools; }
+    CReferentiel* GetDefaultRef() override { return &defaultRef; }
+    CString GetDefaultOriginName() const override { return "DEFAULT"; }
+    CVector GetProgramOrigin() const override { return programOrigin; }
+    CString GetDocumentPath() const override { return path; }
+    CGrElemTree* GetCurrentPathList() const override { return current; }
+    void SetCurrentPathList(CGrElemTree* list) override { current = list; }
+    CString GetProgramFolder() const override { return ::GetProgramFolder(); }
+    int GetUnitSetting() const override { return units; }
+    void ResolveDataPath(CString& p) const override { ResolveRelativePath(dataFolder, p); }
+    CWorkPlaneMachine Kinematics() const
+    {
+        CWorkPlaneMachine m;
+        for (int i = 0; i < 2; ++i) {
+            m.axe[i] = axes.axe[i];
+            m.axe_broche[i] = axes.axe_broche[i];
+            m.dx[i] = axes.dx[i];
+            m.dy[i] = axes.dy[i];
+            m.dz[i] = axes.dz[i];
+            m.ox[i] = axes.ox[i];
+            m.oy[i] = axes.oy[i];
+            m.oz[i] = axes.oz[i];
+            m.limit_moins[i] = axes.limit_moins[i];
+            m.limit_plus[i] = axes.limit_plus[i];
+        }
+        m.programOrigin[0] = programOrigin.x;
+        m.programOrigin[1] = programOrigin.y;
+        m.programOrigin[2] = programOrigin.z;
+        return m;
+    }
+    bool RotaryAngles(const CVector& position, const CVector& axis, double* a1, double* a2) override
+    {
+        return XyzIjkToXyzA1A2(Kinematics(), position, axis, a1, a2);
+    }
+    void ApplyRotaryAxes(CMatrix44& m, double a1, double a2) override
+    {
+        ::ApplyRotaryAxes(Kinematics(), m, nullptr, a1, a2);
+    }
+
+    CPpUsinageList ops;
+    CPpUsinageList order;
+    MachineProperties machine;
+    MachMecaProperties meca;
+    MachFilesProperties files;
+    MachAxisProperties axes;
+    CToolListPage tools{CToolListPage::IDD_DOCUMENT};
+    CReferentiel defaultRef;
+    CVector programOrigin{0, 0, 0};
+    CString path;
+    CGrElemTree* current = nullptr;
+    CString dataFolder;
+    int units = 0;
+};
+
+// A frame placed by a matrix, with or without an origin-number text.
+inline std::unique_ptr<CReferentiel> MakeFrame(const CMatrix44& placement, const char* originNumber,
+                                               const char* name = "Face")
+{
+    auto f = std::make_unique<CReferentiel>();
+    f->SetDefinitionMatrix(placement);
+    f->UpdateMatrices();
+    f->GetDefinition().m_Name = name;
+    f->GetDefinition().m_OrigNumber = originNumber;
+    return f;
+}
+
+// A frame at (x, y, z) turned about Z by the angle (degrees).
+inline CMatrix44 Placement(double x, double y, double z, double degreesAboutZ = 0)
+{
+    CMatrix44 m;
+    m.SetRotation(2, DegToRad(degreesAboutZ));
+    m.SetTranslation(x, y, z);
+    return m;
+}
+
+// The host's document, the operations, the tools and the recording plug-in of one test.
+class PpDocTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RecPp_Log()->Clear();
+        previousHandle = Pp.Handle;
+        Pp.Set_Handle(static_cast<CPpDocument*>(&doc));
+        doc.meca.postprocessor = MIVO_PP_REC_PLUGIN;
+        doc.dataFolder = MIVO_BINARY_DIR "/tests";
+        SetMessageBoxHandler([this](const MessageBoxRequest& r) {
+            boxes.push_back(r.text.GetString());
+            return IDOK;
+        });
+        CPp::Word_Spacing_On = 0;
+    }
+    void TearDown() override
+    {
+        SetMessageBoxHandler(nullptr);
+        Pp.Set_Handle(previousHandle);
+        Pp.Init();
+        RecPp_Log()->Clear();
+        CPp::Word_Spacing_On = 0;
+    }
+
+    PpTestOperation* AddOp(int tool = -1, int kind = 5, signed char state = 0)
+    {
+        auto* op = new PpTestOperation(kind, tool);
+        op->state = state;
+        doc.ops.AddTail(op);
+        doc.order.AddTail(op);
+        return op;
+    }
+    // A tool of the document's tool list; the index it got.
+    int AddTool(int family, int type, double diameter, const char* description = "")
+    {
+        CTool* t = new CTool;
+        t->Family = family;
+        t->type = type;
+        t->diameter.SetValue(diameter);
+        t->description = description;
+        Tool_DocumentList().AddTail(t);
+        return Tool_DocumentList().GetCount() - 1;
+    }
+    // Tools 0 to 3 of the milling family, so that index 3 exists.
+    void AddFourTools()
+    {
+        for (int i = 0; i < 4; ++i)
+            AddTool(TOOL_FAMILY_MILL, 0, 6 + i);
+    }
+    static CTech_infos_type* Tech(COneUsinage* op, int kind, double value = 0)
+    {
+        auto* t = new CTech_infos_type(static_cast<signed char>(kind), value, 0, 0, 0);
+        op->path->AddTail(t);
+        return t;
+    }
+    static CSegment_type* Segment(COneUsinage* op, CVector a, CVector b)
+    {
+        auto* s = new CSegment_type(a, b);
+        op->path->AddTail(s);
+        return s;
+    }
+    static CGoto_type* Move(COneUsinage* op, double x, double y, double z, double feed = 0)
+    {
+        auto* g = new CGoto_type(0, x, y, z, feed);
+        op->path->AddTail(g);
+        return g;
+    }
+
+    void Run() { RunPostProcessor(); }
+    std::vector<std::string> Names() const { return RecPp_Log()->Names(); }
+    // The calls of one entry point, in order.
+    std::vector<RecPpCall> CallsOf(const char* name) const
+    {
+        std::vector<RecPpCall> out;
+        for (const RecPpCall& c : RecPp_Log()->calls)
+            if (c.name == name)
+                out.push_back(c);
+        return out;
+    }
+    // The names recorded from the first call of `first` to the first `last` after it.
+    std::vector<std::string> Between(const char* first, const char* last) const
+    {
+        std::vector<std::string> out;
+        bool in = false;
+        for (const RecPpCall& c : RecPp_Log()->calls) {
+            if (c.name == first)
+                in = true;
+            if (in)
+                out.push_back(c.name);
+            if (in && c.name == last)
+                break;
+        }
+        return out;
+    }
+    static void Answer(const char* entry, int result) { RecPp_Log()->results[entry] = result; }
+
+    PpTestDocument doc;
+    void* previousHandle = nullptr;
+    std::vector<std::string> boxes;
+};
