@@ -373,3 +373,9 @@ BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* wnd, LPCRECT)
         ::PostMessage(target, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(chosen), 0), 0);
     return chosen ? TRUE : FALSE;
 }
+
+// The menu bar of a frame window fills its drop-down menus from the menu's items.
+void MenuFillQMenu(QMenu* menu, HMENU h)
+{
+    Fill(menu, h);
+}

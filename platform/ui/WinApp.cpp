@@ -269,3 +269,5 @@ int AfxWinMain(int argc, char** argv)
     }
     return app->Run();
 }
+
+CDocument* CWinApp::OpenDocumentFile(LPCTSTR) { return nullptr; }

@@ -3,6 +3,8 @@
 
 #include "ui/Wnd.h"
 
+class CDocument;
+
 class CWinApp
 {
 public:
@@ -21,6 +23,8 @@ public:
     virtual BOOL OnIdle(LONG count);
     virtual int ExitInstance();
     virtual BOOL PreTranslateMessage(MSG* msg);
+    // Opens a document through the application's document template; none by default.
+    virtual CDocument* OpenDocumentFile(LPCTSTR path);
 
     int m_nExitCode = 0;
 };

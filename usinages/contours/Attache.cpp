@@ -326,7 +326,7 @@ void COneAttache::Transform(const CMatrix44& m)
     InvalidateBox();
 }
 
-void COneAttache::DrawGDI(CUsinagesDoc* doc, CDC* dc, const CMatrix44* view, int drawType)
+void COneAttache::DrawGDI(CDocDrawState* doc, CDC* dc, const CMatrix44* view, int drawType)
 {
     if (!dc)
         return;

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "contours/ChainUtil.h"
-#include "frame/ProgressSink.h"
+#include "geometry/ProgressSink.h"
 #include "geometry/Arc_type.h"
 #include "geometry/ElemDistance.h"
 #include "geometry/GrElemTree.h"

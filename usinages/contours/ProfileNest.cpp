@@ -8,7 +8,7 @@
 #include "contours/ChainContain.h"
 #include "contours/ChainUtil.h"
 #include "contours/Profile.h"
-#include "frame/ProgressSink.h"
+#include "geometry/ProgressSink.h"
 #include "geometry/Point_type.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "base/profile.h"
 #include "base/strtable.h"
 #include "document/AppPaths.h"
-#include "document/ParamLine.h"
+#include "expressions/ParamLine.h"
 #include "expressions/RecordReaders.h"
 #include "expressions/RecordText.h"
 

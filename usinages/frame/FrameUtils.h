@@ -1,9 +1,3 @@
-// Small helpers of the main frame used across the geometry code.
+// Moved to geometry/FrameUtils.h; this path stays until every user includes the new one.
 #pragma once
-
-class CVector;
-
-// Brings value into [low - 5e-7, high + 5e-7] by whole periods (period > 0).
-double AngleInRange(double low, double value, double high, double period);
-// Exchanges the coordinates of two points.
-void SwapPoint3d(CVector& a, CVector& b);
+#include "geometry/FrameUtils.h"

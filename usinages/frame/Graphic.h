@@ -1,23 +1,117 @@
-// The graphic view's fields that the element drawing reads: the pen that was selected when
-// the view prepared its device context, and the model length of one pixel.
+// The graphic view: draws the document in OpenGL or GDI (the display mode), owns the view
+// transformation (rotation, pan, zoom), fits the drawing, renders itself into PNG images and
+// prints.
 #pragma once
 
-class CPen;
+#include <memory>
 
-class CGraphic {
+#include "frame/DlgOrientation.h"
+#include "geometry/GraphicViewState.h"
+#include "geometry/Matrix44.h"
+#include "geometry/Vector.h"
+#include "ui/DocView.h"
+
+class CFile;
+class CGrElemTree;
+class CGraphicElem;
+class COneUsinage;
+class CReferentiel;
+class CUsinagesDoc;
+class CUviewPageEdit;
+typedef struct HGLRC__* HGLRC;
+
+class CGraphic : public CView, public CGraphicViewState, public COrientationView {
 public:
-    CGraphic() = default;
-    CGraphic(const CGraphic&) = delete;
-    CGraphic& operator=(const CGraphic&) = delete;
+    CGraphic();
+    ~CGraphic() override;
 
-    // The pen current in the device context when the view prepared it (not owned).
-    CPen* GetSavedPen() const { return m_SavedPen; }
-    void SetSavedPen(CPen* pen) { m_SavedPen = pen; }
-    // Model length of one pixel in the current view.
-    double GetPixelSize() const { return m_PixelSize; }
-    void SetPixelSize(double size) { m_PixelSize = size; }
+    CUsinagesDoc* GetDocument() const;
+
+    // Model to window pixels: the view matrix scaled, Y negated, the pan offset added.
+    void GetScreenMatrix(CMatrix44& out) const;
+    void ZoomAll();
+    void ZoomToElements(CGrElemTree* list);
+    // The model point under a window point on the current work plane.
+    void ScreenToModel(double x, double y, CVector& out);
+    void SetRenderArea(int left, int top, int right, int bottom);
+    const CRect& GetRenderArea() const { return m_RenderArea; }
+    // Renders a PNG of width x height into the stream, or, without one, into
+    // "<folder>/screen_copy_blue.png" ("blue") or "<folder>/screen_copy_white.png". A "white"
+    // background draws in the print colours. False when nothing was written.
+    bool RenderToBitmap(CFile* stream, const char* background, const char* folder, int width, int height);
+    // Makes a work plane the active one, turning the view by the rotary axes.
+    void ActivateRef(CReferentiel* oldPlane, CReferentiel* newPlane, bool animate);
+    void AnimateRotaryAxes(bool forward, bool animate, double fromA, double fromB, double toA, double toB);
+
+    double GetScale() const { return m_Scale; }
+    void SetScale(double s) { m_Scale = s; }
+    CMatrix44& GetViewMatrix() { return m_ViewMatrix; }
+    const CVector& GetPanOffset() const { return m_PanOffset; }
+    HGLRC GetGLContext() const { return m_RC; }
+    bool HasGLContext() const { return m_RC != nullptr; }
+    CDC* GetDrawingDC() const { return m_DrawingDC; }
+
+    // COrientationView.
+    CMatrix44& ViewMatrix() override { return m_ViewMatrix; }
+    double GetViewScale() const override { return m_Scale; }
+    void SetViewScale(double scale) override { m_Scale = scale; }
+    void InvalidateView() override { RedrawNow(); }
+    void ShowHelp(const CString& topic) override;
+
+    // The side panel's open edit page, whose feedback the drawing shows last but one.
+    static void SetOpenEditPage(CUviewPageEdit* page);
+
+    // CView.
+    void OnDraw(CDC* dc) override;
+    void OnInitialUpdate() override;
+    void OnPrepareDC(CDC* dc, CPrintInfo* info = nullptr) override;
+    BOOL OnPreparePrinting(CPrintInfo* info) override;
+    void OnBeginPrinting(CDC* dc, CPrintInfo* info) override;
+    void OnPrint(CDC* dc, CPrintInfo* info) override;
+    void OnEndPrinting(CDC* dc, CPrintInfo* info) override;
+    // The second context of OpenGL printing and bitmap rendering on a 32-bit DIB of at most
+    // 2e7 pixels with the view's aspect ratio; false when it could not be made.
+    virtual bool BeginGlPrint(CDC* dc, CPrintInfo* info);
+    virtual void EndGlPrint(CDC* dc);
+    void RegisterHandlers(CHandlerTable& table) override;
+    // The DIB of the last OpenGL printing (width, height), for tests.
+    CSize GetLastPrintDibSize() const { return m_LastDibSize; }
+
+    // Set-up of the OpenGL context on the window (WM_CREATE in OpenGL mode).
+    void SetupGL();
+    void OnSize(int width, int height);
+    void RedrawNow();
 
 private:
-    CPen* m_SavedPen = nullptr;
-    double m_PixelSize = 1.0;
+    void DrawScene(CDC* dc);
+    void PrepareGLFrame(bool printing);
+
+    double m_LastX = 0, m_LastY = 0;
+    CRect m_RenderArea;
+    CRect m_RubberBand;
+    CDC* m_DrawingDC = nullptr;
+    BYTE m_ZoomWindowState = 0;
+    BYTE m_RotationCentreFixed = 0;
+    CMatrix44 m_ViewMatrix;
+    CVector m_PanOffset;
+    double m_Scale = 1.0;
+    COneUsinage* m_Highlighted = nullptr;
+    HGLRC m_RC = nullptr;
+    std::unique_ptr<CDC> m_WindowDC;
+    // OpenGL printing and bitmap rendering.
+    struct PrintState;
+    std::unique_ptr<PrintState> m_Print;
+    CSize m_LastDibSize;
+    // Matrix scale factor while rendering into a DIB of another size.
+    double m_DibScaleX = 0, m_DibScaleY = 0;
 };
+
+// Drawing outside the repaint, in the active view, with a feedback code (0 to 7, 254, 255).
+void DrawElemInActiveView(CGraphicElem* e, int code, int unused, COneUsinage* owner);
+void DrawUsinageInActiveView(COneUsinage* op, int code, int unused);
+void UpdateActiveView();
+// The work plane of the document's current attributes, else its default work plane.
+CReferentiel* GetActiveRef(CUsinagesDoc* doc);
+// The active graphic view (the one the main frame shows), none without.
+CGraphic* GetActiveGraphic();
+void SetActiveGraphic(CGraphic* view);

@@ -1,32 +1,3 @@
-// Colours of the five predefined layers and the colour of any layer by number. The layers
-// list owns the layer table; it installs its lookup for the user layers when it is built.
-// Without one, only the predefined colours (at their defaults until set) are known.
+// Moved to geometry/LayerColors.h; this path stays until every user includes the new one.
 #pragma once
-
-#include <functional>
-
-#include "base/wintypes.h"
-
-COLORREF GetGeometryLayerColor();
-COLORREF GetProfilesLayerColor();
-COLORREF GetMachiningsLayerColor();
-COLORREF GetLinkMovesLayerColor();
-COLORREF GetDimensionsLayerColor();
-void SetGeometryLayerColor(COLORREF colour);
-void SetProfilesLayerColor(COLORREF colour);
-// All five back to their default colours.
-void ResetPredefinedLayerColors();
-
-// Answers the colour of the user layer of that number; false when the list has no such row.
-typedef std::function<bool(int layer, COLORREF& colour)> LayerColorLookup;
-void SetLayerColorLookup(LayerColorLookup lookup);
-
-// The colour of the layer's row; the "Geometrie" colour for -1 or a layer without a row.
-COLORREF GetLayerColor(int layer);
-
-// The check state of the layer rows 0 ("Geometrie") and 1 ("Profils"): 1 shown, 0 hidden. The
-// layers list sets them when its rows are checked; both are shown until then.
-int IsGeometryLayerShown();
-int IsProfilesLayerShown();
-void SetGeometryLayerShown(int shown);
-void SetProfilesLayerShown(int shown);
+#include "geometry/LayerColors.h"

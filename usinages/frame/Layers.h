@@ -1,14 +1,3 @@
-// Layer names of the layers list. The layers list is the program's layer table; it installs
-// its lookup when it is built and removes it when it goes away. Without one no layer has a name.
+// Moved to geometry/Layers.h; this path stays until every user includes the new one.
 #pragma once
-
-#include <functional>
-
-class CString;
-
-// Answers the name of the layer of that number into name; false when the list holds none.
-typedef std::function<bool(int layer, CString& name)> LayerNameLookup;
-void SetLayerNameLookup(LayerNameLookup lookup);
-
-// Empties out; for a layer other than -1 that the list holds, puts that layer's name.
-void GetLayerName(int layer, CString& out);
+#include "geometry/Layers.h"

@@ -9,7 +9,7 @@
 
 #include "base/CArchive.h"
 #include "base/CString.h"
-#include "frame/FrameUtils.h"
+#include "geometry/FrameUtils.h"
 #include "geometry/Matrix44.h"
 #include "geometry/Predicates.h"
 #include "geometry/Segment_type.h"

@@ -2,9 +2,9 @@
 
 #include "base/CArchive.h"
 #include "base/CString.h"
-#include "document/ActiveDocument.h"
+#include "geometry/ActiveDocument.h"
 #include "expressions/RecordReaders.h"
-#include "frame/Layers.h"
+#include "geometry/Layers.h"
 #include "geometry/Matrix44.h"
 #include "geometry/Referentiel.h"
 

@@ -6,13 +6,13 @@
 #include <string>
 
 #include "base/CArchive.h"
-#include "document/ActiveDocument.h"
-#include "document/DocPens.h"
+#include "geometry/ActiveDocument.h"
+#include "geometry/DocDrawState.h"
 #include "expressions/RecordReaders.h"
-#include "frame/AnnotationSettings.h"
-#include "frame/FrameUtils.h"
-#include "frame/LayerColors.h"
-#include "frame/PenAndLStyles.h"
+#include "geometry/AnnotationSettings.h"
+#include "geometry/FrameUtils.h"
+#include "geometry/LayerColors.h"
+#include "geometry/PenAndLStyles.h"
 #include "geometry/ElemDraw.h"
 #include "geometry/Arc_type.h"
 #include "geometry/ElPick.h"
@@ -953,7 +953,7 @@ CDimension_type* CreateDimensionFromPicks(CTypedPtrList<CPtrList, ElPick*>* pick
     return dim;
 }
 
-void CDimension_type::DrawGDI(CUsinagesDoc* doc, CDC* dc, const CMatrix44* view, int drawType)
+void CDimension_type::DrawGDI(CDocDrawState* doc, CDC* dc, const CMatrix44* view, int drawType)
 {
     if (!dc || !view)
         return;

@@ -44,7 +44,7 @@ public:
     CGraphicElem* Clone() override;
     void Transform(const CMatrix44& m) override;
     void DrawGL(const CMatrix44* view, int drawType) override;
-    void DrawGDI(CUsinagesDoc* doc, CDC* dc, const CMatrix44* view, int drawType) override;
+    void DrawGDI(CDocDrawState* doc, CDC* dc, const CMatrix44* view, int drawType) override;
     double PickDistance(const int pick[2], const CMatrix44* view, CVector* nearest,
                         int pickSize) override;
     int HitTest(int selMode, const CVector* corners, const CMatrix44* view, CVector* point) override;

@@ -2,10 +2,10 @@
 #include <cmath>
 #include <vector>
 
-#include "document/DocPens.h"
-#include "frame/Graphic.h"
-#include "frame/LayerColors.h"
-#include "frame/PenAndLStyles.h"
+#include "geometry/DocDrawState.h"
+#include "geometry/GraphicViewState.h"
+#include "geometry/LayerColors.h"
+#include "geometry/PenAndLStyles.h"
 #include "geometry/Arc_type.h"
 #include "geometry/ElemDraw.h"
 #include "geometry/Matrix44.h"
@@ -124,11 +124,11 @@ int SelectionAnswer(int code, int selMode)
     return 0;
 }
 
-CPen* CGeometrie::SelectPen(CUsinagesDoc* doc, CDC* dc, int drawType)
+CPen* CGeometrie::SelectPen(CDocDrawState* doc, CDC* dc, int drawType)
 {
     if (!doc || !dc)
         return nullptr;
-    CGraphic* view = doc->GetGraphicView();
+    CGraphicViewState* view = doc->GetGraphicView();
     switch (drawType & 0xFF) {
     case 0:
         return doc->GetLineStyles().SelectPen(m_Attributes, dc, -1);
@@ -161,7 +161,7 @@ CPen* CGeometrie::SelectPen(CUsinagesDoc* doc, CDC* dc, int drawType)
 
 // ---- Points
 
-void CPoint_type::DrawGDI(CUsinagesDoc* doc, CDC* dc, const CMatrix44* view, int drawType)
+void CPoint_type::DrawGDI(CDocDrawState* doc, CDC* dc, const CMatrix44* view, int drawType)
 {
     if (m_Kind == 15 || !dc || !view)
         return;
@@ -294,7 +294,7 @@ int CPoint_type::HitTest(int selMode, const CVector* corners, const CMatrix44* v
 
 // ---- Segments
 
-void CSegment_type::DrawGDI(CUsinagesDoc* doc, CDC* dc, const CMatrix44* view, int drawType)
+void CSegment_type::DrawGDI(CDocDrawState* doc, CDC* dc, const CMatrix44* view, int drawType)
 {
     if (!dc || !view)
         return;
@@ -340,7 +340,7 @@ unsigned ArcWindowPoints(CArc_type& arc, const CMatrix44& m, bool floor, CVector
 
 } // namespace
 
-void CArc_type::DrawGDI(CUsinagesDoc* doc, CDC* dc, const CMatrix44* view, int drawType)
+void CArc_type::DrawGDI(CDocDrawState* doc, CDC* dc, const CMatrix44* view, int drawType)
 {
     if (!dc || !view)
         return;
@@ -377,7 +377,7 @@ int CArc_type::HitTest(int selMode, const CVector* corners, const CMatrix44* vie
 
 // ---- Polylines
 
-void CPolyline_type::DrawGDI(CUsinagesDoc* doc, CDC* dc, const CMatrix44* view, int drawType)
+void CPolyline_type::DrawGDI(CDocDrawState* doc, CDC* dc, const CMatrix44* view, int drawType)
 {
     if (!dc || !view || m_Count == 0 || !m_Points)
         return;
@@ -411,7 +411,7 @@ int CPolyline_type::HitTest(int selMode, const CVector* corners, const CMatrix44
 
 // ---- Splines
 
-void CSpline_type::DrawGDI(CUsinagesDoc* doc, CDC* dc, const CMatrix44* view, int drawType)
+void CSpline_type::DrawGDI(CDocDrawState* doc, CDC* dc, const CMatrix44* view, int drawType)
 {
     if (!m_Polyline)
         return;
@@ -421,7 +421,7 @@ void CSpline_type::DrawGDI(CUsinagesDoc* doc, CDC* dc, const CMatrix44* view, in
 
 // ---- Program origin
 
-void CProgramOriginElem::DrawGDI(CUsinagesDoc* doc, CDC* dc, const CMatrix44* view, int drawType)
+void CProgramOriginElem::DrawGDI(CDocDrawState* doc, CDC* dc, const CMatrix44* view, int drawType)
 {
     if (!dc || !view)
         return;
@@ -442,7 +442,7 @@ void CProgramOriginElem::DrawGDI(CUsinagesDoc* doc, CDC* dc, const CMatrix44* vi
 
 // ---- Frame axis symbol
 
-void CReferentiel::DrawGDI(CUsinagesDoc* doc, CDC* dc, const CMatrix44* view, int drawType)
+void CReferentiel::DrawGDI(CDocDrawState* doc, CDC* dc, const CMatrix44* view, int drawType)
 {
     if (!dc || !view)
         return;

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "document/ActiveDocument.h"
-#include "document/DocPens.h"
-#include "frame/LayerColors.h"
-#include "frame/PenAndLStyles.h"
+#include "geometry/ActiveDocument.h"
+#include "geometry/DocDrawState.h"
+#include "geometry/LayerColors.h"
+#include "geometry/PenAndLStyles.h"
 #include "geometry/Arc_type.h"
 #include "geometry/ElemDraw.h"
 #include "geometry/GLText.h"
@@ -214,7 +214,7 @@ void InitGLState()
 
 void SetGLColorByType(CGraphicElem* elem, int drawType)
 {
-    CUsinagesDoc* doc = GetCurrentUsinagesDoc();
+    CDocDrawState* doc = GetCurrentUsinagesDoc();
     if (!doc || !elem)
         return;
     CPenAndLStyles& styles = doc->GetLineStyles();
@@ -619,7 +619,7 @@ void ReleaseViewGLLists()
     const BYTE mode = GetDisplayMode();
     if (mode == DISPLAY_GDI || mode == DISPLAY_NONE)
         return;
-    if (CUsinagesDoc* doc = GetCurrentUsinagesDoc()) {
+    if (CDocDrawState* doc = GetCurrentUsinagesDoc()) {
         bool first = true;
         for (POSITION pos = doc->m_Usinages.GetHeadPosition(); pos;) {
             COneUsinage* op = doc->m_Usinages.GetNext(pos);

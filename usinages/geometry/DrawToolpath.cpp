@@ -2,7 +2,7 @@
 // the feed and the pen for the moves that follow.
 #include <cmath>
 
-#include "document/DocPens.h"
+#include "geometry/DocDrawState.h"
 #include "geometry/ElemDraw.h"
 #include "geometry/Goto_type.h"
 #include "geometry/Matrix44.h"
@@ -15,14 +15,14 @@ namespace {
 
 constexpr GLbitfield kMaskLines = 0x4B25;
 
-bool HoldsDedicatedPen(CUsinagesDoc* doc, CDC* dc)
+bool HoldsDedicatedPen(CDocDrawState* doc, CDC* dc)
 {
     return doc && dc && dc->GetCurrentPen() == &doc->GetDedicatedPen();
 }
 
 } // namespace
 
-void CGoto_type::DrawGDI(CUsinagesDoc* doc, CDC* dc, const CMatrix44* view, int drawType)
+void CGoto_type::DrawGDI(CDocDrawState* doc, CDC* dc, const CMatrix44* view, int drawType)
 {
     if (!dc || !view)
         return;
@@ -60,7 +60,7 @@ void CGoto_type::DrawGL(const CMatrix44*, int drawType)
     if (type != 2 && type != 3 && type != 8)
         type = 1;
     glPushAttrib(kMaskLines);
-    CUsinagesDoc* doc = GetCurrentUsinagesDoc();
+    CDocDrawState* doc = GetCurrentUsinagesDoc();
     if (doc && doc->GetCurrentFeed() != m_Speed && type != 8) {
         const double saved = doc->GetCurrentFeed();
         doc->SetCurrentFeed(m_Speed);
@@ -86,7 +86,7 @@ void CGoto_type::DrawGL(const CMatrix44*, int drawType)
     glPopAttrib();
 }
 
-void CTech_infos_type::DrawGDI(CUsinagesDoc* doc, CDC* dc, const CMatrix44*, int drawType)
+void CTech_infos_type::DrawGDI(CDocDrawState* doc, CDC* dc, const CMatrix44*, int drawType)
 {
     int type = drawType & 0xFF;
     if (!doc || !dc || HoldsDedicatedPen(doc, dc) || type == 3)
@@ -103,7 +103,7 @@ void CTech_infos_type::DrawGDI(CUsinagesDoc* doc, CDC* dc, const CMatrix44*, int
 void CTech_infos_type::DrawGL(const CMatrix44*, int drawType)
 {
     int type = drawType & 0xFF;
-    CUsinagesDoc* doc = GetCurrentUsinagesDoc();
+    CDocDrawState* doc = GetCurrentUsinagesDoc();
     if (!doc || type == 3 || type == 8)
         return;
     if (m_Kind == 0) {

@@ -1,6 +1,6 @@
 #include "geometry/ElPick.h"
 
-#include "document/ActiveDocument.h"
+#include "geometry/ActiveDocument.h"
 #include "geometry/GraphicElem.h"
 #include "geometry/Matrix44.h"
 #include "operations/OneUsinage.h"

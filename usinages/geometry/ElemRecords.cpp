@@ -9,7 +9,7 @@
 
 #include "base/CArchive.h"
 #include "base/CString.h"
-#include "document/ParamLine.h"
+#include "expressions/ParamLine.h"
 #include "expressions/RecordReaders.h"
 #include "geometry/GrElemTree.h"
 #include "geometry/Point_type.h"
@@ -210,4 +210,9 @@ int ReadElemList(CArchive& ar, CGrElemTree* list, const char* closing)
             delete e;
     }
     return ELEMLIST_END_OF_FILE;
+}
+
+CGraphicElem* Record_CreateElement(const CString& line)
+{
+    return CreateFor(line);
 }

@@ -6,6 +6,8 @@
 #include "base/wintypes.h"
 
 class CArchive;
+class CGraphicElem;
+class CString;
 class CObject;
 class CGrElemTree;
 class CVector;
@@ -21,6 +23,10 @@ enum {
 // Reads records until a line containing closing (searched anywhere in the cleaned line) or
 // the end of the file, appending each element to list.
 int ReadElemList(CArchive& ar, CGrElemTree* list, const char* closing);
+
+// The element of the record that this (cleaned) definition line opens, none when no kind
+// matches; its Serialize reads the rest of the record.
+CGraphicElem* Record_CreateElement(const CString& line);
 
 // One record kind of the list reader: a definition line that begins with tag (or contains
 // it anywhere) creates the element with create; its Serialize reads the rest.

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "document/DocPens.h"
-#include "frame/AnnotationSettings.h"
-#include "frame/LayerColors.h"
-#include "frame/PenAndLStyles.h"
+#include "geometry/DocDrawState.h"
+#include "geometry/AnnotationSettings.h"
+#include "geometry/LayerColors.h"
+#include "geometry/PenAndLStyles.h"
 #include "geometry/Dimension_type.h"
 #include "geometry/ElemDraw.h"
 #include "geometry/Matrix44.h"
@@ -206,7 +206,7 @@ void CText_type::DrawGL(const CMatrix44* view, int drawType)
             SetColor(kRedPen);
         else if (role == 20)
             SetColor(kWidePen);
-        else if (CUsinagesDoc* doc = GetCurrentUsinagesDoc())
+        else if (CDocDrawState* doc = GetCurrentUsinagesDoc())
             doc->GetLineStyles().ApplyGlStyle(
                 m_Attributes, m_Marker == ELEM_MARKER_NONE ? static_cast<int>(GetDimensionsLayerColor()) : m_Marker);
         else

@@ -24,7 +24,7 @@ public:
     void ChangeReferential(CReferentiel* ref) override;
     BYTE TestBox(const CVector& min, const CVector& max) override;
     // Selects the pen of the draw type; the pen current before the last selection, or none.
-    CPen* SelectPen(CUsinagesDoc* doc, CDC* dc, int drawType);
+    CPen* SelectPen(CDocDrawState* doc, CDC* dc, int drawType);
 
     // A new element of the same class and geometry.
     virtual CGeometrie* Duplicate() = 0;

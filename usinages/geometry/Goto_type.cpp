@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "base/CArchive.h"
-#include "document/GlobalOrigin.h"
+#include "geometry/GlobalOrigin.h"
 #include "expressions/RecordReaders.h"
 #include "geometry/ElemRecords.h"
 #include "geometry/Matrix44.h"

@@ -50,7 +50,7 @@ public:
     double PickDistance(const int pick[2], const CMatrix44* view, CVector* nearest,
                         int pickSize) override;
     int HitTest(int selMode, const CVector* corners, const CMatrix44* view, CVector* point) override;
-    void DrawGDI(CUsinagesDoc* doc, CDC* dc, const CMatrix44* view, int drawType) override;
+    void DrawGDI(CDocDrawState* doc, CDC* dc, const CMatrix44* view, int drawType) override;
     void DrawGL(const CMatrix44* view, int drawType) override;
     BYTE GetType() override;
     int IsContourElement() override;

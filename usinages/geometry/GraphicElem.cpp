@@ -3,7 +3,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "document/ActiveDocument.h"
+#include "geometry/ActiveDocument.h"
 #include "geometry/Geometrie.h"
 #include "geometry/Matrix44.h"
 #include "geometry/Point_type.h"
@@ -29,7 +29,7 @@ CGraphicElem::CGraphicElem()
 
 CGraphicElem::~CGraphicElem() = default;
 
-BYTE CGraphicElem::Draw(CUsinagesDoc* doc, CDC* dc, const CMatrix44* view, int drawType)
+BYTE CGraphicElem::Draw(CDocDrawState* doc, CDC* dc, const CMatrix44* view, int drawType)
 {
     switch (GetDisplayMode()) {
     case DISPLAY_GDI:
@@ -47,7 +47,7 @@ BYTE CGraphicElem::Draw(CUsinagesDoc* doc, CDC* dc, const CMatrix44* view, int d
     return 1;
 }
 
-void CGraphicElem::DrawGDI(CUsinagesDoc*, CDC*, const CMatrix44*, int) {}
+void CGraphicElem::DrawGDI(CDocDrawState*, CDC*, const CMatrix44*, int) {}
 
 void CGraphicElem::DrawGL(const CMatrix44*, int) {}
 

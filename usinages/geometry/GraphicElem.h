@@ -15,7 +15,7 @@ class CMatrix44;
 class CPenAndLStyles;
 class CReferentiel;
 class CSpline_type;
-class CUsinagesDoc;
+class CDocDrawState;
 
 // Marker word value meaning "no value".
 constexpr int ELEM_MARKER_NONE = 16777216;
@@ -44,9 +44,9 @@ public:
 
     // Draws through GDI, OpenGL or not at all, by the application's display mode;
     // 0 for an unknown mode.
-    virtual BYTE Draw(CUsinagesDoc* doc, CDC* dc, const CMatrix44* view, int drawType);
+    virtual BYTE Draw(CDocDrawState* doc, CDC* dc, const CMatrix44* view, int drawType);
     // Drawing of each class; the base draws nothing.
-    virtual void DrawGDI(CUsinagesDoc* doc, CDC* dc, const CMatrix44* view, int drawType);
+    virtual void DrawGDI(CDocDrawState* doc, CDC* dc, const CMatrix44* view, int drawType);
     virtual void DrawGL(const CMatrix44* view, int drawType);
     virtual void DrawAlt(const CMatrix44* view, int drawType);
     // On-screen distance in pixels from a pick position; 999999999999 when not hit.

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/CArchive.h"
-#include "document/ParamLine.h"
+#include "expressions/ParamLine.h"
 #include "geometry/ElemRecords.h"
 #include "geometry/Matrix44.h"
 #include "geometry/Predicates.h"

@@ -10,7 +10,7 @@
 #include "base/CArchive.h"
 #include "base/CString.h"
 #include "base/misuse.h"
-#include "document/ParamLine.h"
+#include "expressions/ParamLine.h"
 #include "expressions/RecordReaders.h"
 #include "geometry/ElemRecords.h"
 #include "geometry/GrElemTree.h"

@@ -33,7 +33,7 @@ public:
     BYTE GetType() override;
     int IsContourElement() override;
     BYTE TestBox(const CVector& min, const CVector& max) override;
-    void DrawGDI(CUsinagesDoc* doc, CDC* dc, const CMatrix44* view, int drawType) override;
+    void DrawGDI(CDocDrawState* doc, CDC* dc, const CMatrix44* view, int drawType) override;
     void DrawGL(const CMatrix44* view, int drawType) override;
 
     // The element itself: there is one program origin per document.

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "base/CArchive.h"
-#include "document/ActiveDocument.h"
+#include "geometry/ActiveDocument.h"
 #include "geometry/Point_type.h"
 #include "geometry/Predicates.h"
 

@@ -2,7 +2,7 @@
 // Elements whose attributes point to a frame store local coordinates of that frame.
 #pragma once
 
-#include "frame/DialogReferentiel.h"
+#include "geometry/DialogReferentiel.h"
 #include "geometry/Geometrie.h"
 #include "geometry/Matrix44.h"
 #include "geometry/Segment_type.h"
@@ -53,7 +53,7 @@ public:
     int IsContourElement() override;
     BYTE TestBox(const CVector& min, const CVector& max) override;
     void ComputeBox() override;
-    void DrawGDI(CUsinagesDoc* doc, CDC* dc, const CMatrix44* view, int drawType) override;
+    void DrawGDI(CDocDrawState* doc, CDC* dc, const CMatrix44* view, int drawType) override;
     void DrawGL(const CMatrix44* view, int drawType) override;
 
     CGeometrie* Duplicate() override;

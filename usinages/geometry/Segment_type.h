@@ -46,7 +46,7 @@ public:
     int IsContourElement() override;
     void AddTransformedCopy(CGrElemTree* tree, const CMatrix44* m) override;
     void ComputeBox() override;
-    void DrawGDI(CUsinagesDoc* doc, CDC* dc, const CMatrix44* view, int drawType) override;
+    void DrawGDI(CDocDrawState* doc, CDC* dc, const CMatrix44* view, int drawType) override;
     void DrawGL(const CMatrix44* view, int drawType) override;
     int HitTest(int selMode, const CVector* corners, const CMatrix44* view, CVector* point) override;
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "document/DocPens.h"
-#include "frame/Graphic.h"
-#include "frame/PenAndLStyles.h"
+#include "geometry/DocDrawState.h"
+#include "geometry/GraphicViewState.h"
+#include "geometry/PenAndLStyles.h"
 #include "geometry/ElemDraw.h"
 #include "geometry/Geometrie.h"
 #include "geometry/Matrix44.h"
@@ -103,7 +103,7 @@ BYTE CSelRectElem::TestBox(const CVector&, const CVector&) { return 0; }
 
 // The rectangle outlined with a 2-pixel pen (dashed when asked) and then filled, both in
 // their colours blended with their alphas onto what the device context shows.
-void CSelRectElem::DrawGDI(CUsinagesDoc*, CDC* dc, const CMatrix44*, int)
+void CSelRectElem::DrawGDI(CDocDrawState*, CDC* dc, const CMatrix44*, int)
 {
     if (!dc)
         return;
@@ -138,7 +138,7 @@ void CSelRectElem::DrawGL(const CMatrix44*, int)
     GLint vp[4];
     glGetIntegerv(GL_VIEWPORT, vp);
     const int cx = (vp[2] - vp[0]) / 2, cy = (vp[3] - vp[1]) / 2;
-    CUsinagesDoc* doc = GetCurrentUsinagesDoc();
+    CDocDrawState* doc = GetCurrentUsinagesDoc();
     const double pix = doc && doc->GetGraphicView() ? doc->GetGraphicView()->GetPixelSize() : 1.0;
     auto corner = [&](int px, int py) { return CVector((px - cx) * pix, (-py + cy) * pix, 0); };
     const CVector tl = corner(m_Rect.left, m_Rect.top), bl = corner(m_Rect.left, m_Rect.bottom),
@@ -244,7 +244,7 @@ void ExtendConstrLine(CVector& p1, CVector& p2, double x0, double y0, double x1,
     }
 }
 
-void CConstrLineElem::DrawGDI(CUsinagesDoc* doc, CDC* dc, const CMatrix44* view, int drawType)
+void CConstrLineElem::DrawGDI(CDocDrawState* doc, CDC* dc, const CMatrix44* view, int drawType)
 {
     if (!dc || !view)
         return;
@@ -293,7 +293,7 @@ void CConstrLineElem::DrawGL(const CMatrix44*, int)
     }
     glPushAttrib(kMaskOverlay);
     glDisable(GL_DEPTH_TEST);
-    if (CUsinagesDoc* doc = GetCurrentUsinagesDoc())
+    if (CDocDrawState* doc = GetCurrentUsinagesDoc())
         doc->GetLineStyles().ApplyGlStyle(m_Attributes, -1);
     GLint vp[4];
     glGetIntegerv(GL_VIEWPORT, vp);

@@ -26,7 +26,7 @@ public:
     void CopyGeometry(const CGraphicElem& other) override;
     CGraphicElem* Clone() override;
     void Transform(const CMatrix44& m) override;
-    void DrawGDI(CUsinagesDoc* doc, CDC* dc, const CMatrix44* view, int drawType) override;
+    void DrawGDI(CDocDrawState* doc, CDC* dc, const CMatrix44* view, int drawType) override;
     void DrawGL(const CMatrix44* view, int drawType) override;
     void DrawAlt(const CMatrix44* view, int drawType) override;
     double PickDistance(const int pick[2], const CMatrix44* view, CVector* nearest, int pickSize) override;
@@ -59,7 +59,7 @@ public:
     void CopyGeometry(const CGraphicElem& other) override;
     CGraphicElem* Clone() override;
     void Transform(const CMatrix44& m) override;
-    void DrawGDI(CUsinagesDoc* doc, CDC* dc, const CMatrix44* view, int drawType) override;
+    void DrawGDI(CDocDrawState* doc, CDC* dc, const CMatrix44* view, int drawType) override;
     void DrawGL(const CMatrix44* view, int drawType) override;
     void DrawAlt(const CMatrix44* view, int drawType) override;
     double PickDistance(const int pick[2], const CMatrix44* view, CVector* nearest, int pickSize) override;

@@ -142,7 +142,7 @@ public:
     void AddTransformedCopy(CGrElemTree* tree, const CMatrix44* m) override;
     BYTE TestBox(const CVector& min, const CVector& max) override;
     void ComputeBox() override;
-    void DrawGDI(CUsinagesDoc* doc, CDC* dc, const CMatrix44* view, int drawType) override;
+    void DrawGDI(CDocDrawState* doc, CDC* dc, const CMatrix44* view, int drawType) override;
     void DrawGL(const CMatrix44* view, int drawType) override;
 
     CGeometrie* Duplicate() override;

@@ -8,13 +8,13 @@
 #include <string>
 
 #include "base/CArchive.h"
-#include "document/ParamLine.h"
+#include "expressions/ParamLine.h"
 #include "expressions/RecordReaders.h"
 #include "expressions/RecordText.h"
-#include "document/DocPens.h"
-#include "frame/AnnotationSettings.h"
-#include "frame/LayerColors.h"
-#include "frame/PenAndLStyles.h"
+#include "geometry/DocDrawState.h"
+#include "geometry/AnnotationSettings.h"
+#include "geometry/LayerColors.h"
+#include "geometry/PenAndLStyles.h"
 #include "gl/wgl.h"
 #include "ui/DC.h"
 #include "ui/GdiObjects.h"
@@ -613,7 +613,7 @@ void DrawTextPathGDI(CDC* dc, const CTextPath& path, const char* face, const CTe
     dc->SelectObject(before);
 }
 
-void CText_type::DrawGDI(CUsinagesDoc*, CDC* dc, const CMatrix44* view, int drawType)
+void CText_type::DrawGDI(CDocDrawState*, CDC* dc, const CMatrix44* view, int drawType)
 {
     if (!dc || m_Text.IsEmpty() || std::fabs(m_Height) < GEOM_TOL)
         return;
@@ -644,7 +644,7 @@ void CText_type::DrawGDI(CUsinagesDoc*, CDC* dc, const CMatrix44* view, int draw
             int colour = m_Attributes.GetColor();
             if (colour == -1)
                 colour = m_Attributes.GetLayer() != -1 ? static_cast<int>(GetLayerColor(m_Attributes.GetLayer())) : fallback;
-            if (CUsinagesDoc* doc = GetCurrentUsinagesDoc()) {
+            if (CDocDrawState* doc = GetCurrentUsinagesDoc()) {
                 if (CPen* previous = doc->GetLineStyles().SelectPen(m_Attributes, dc, fallback)) {
                     stylePrevious = previous;
                     if (colour != -1)

@@ -1,7 +1,7 @@
 #include "geometry/Vector.h"
 
 #include "geometry/Matrix44.h"
-#include "frame/FrameUtils.h"
+#include "geometry/FrameUtils.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "contours/Attache.h"
+#include "geometry/Goto_type.h"
 #include "geometry/GrElemTree.h"
 #include "geometry/Referentiel.h"
 #include "tools/CyclesUsi.h"
@@ -72,12 +73,104 @@ void COneUsinage::UpdateAfterEdit()
     time = -1.0;
 }
 
-int COneUsinage::GetToolIndex(int* out) const
+// ---- The operation protocol: base behaviour.
+
+int COneUsinage::GetToolIndex() const
 {
-    const int index = (strategy >= 0 && defUsi) ? defUsi->GetToolIndex() : -1;
-    if (out)
-        *out = index;
-    return index;
+    return defUsi ? defUsi->GetToolIndex() : -1;
+}
+
+int COneUsinage::GetPathEnd(double& x, double& y, double& z, CVector* toolAxis, CReferentiel** plane)
+{
+    CGrElemTree* path = GetPathList();
+    if (!path)
+        return 0;
+    for (POSITION pos = path->GetTailPosition(); pos;) {
+        CGraphicElem* e = path->GetPrev(pos);
+        auto* move = dynamic_cast<CGoto_type*>(e);
+        if (!move)
+            continue;
+        const CVector p = move->GetStoredEnd();
+        x = p.x;
+        y = p.y;
+        z = p.z;
+        if (toolAxis)
+            toolAxis->Set(0, 0, 1);
+        if (plane)
+            *plane = attributes.GetReferential();
+        return 1;
+    }
+    return 0;
+}
+
+double COneUsinage::GetMachiningTime()
+{
+    if (time < 0)
+        time = 0;
+    return time;
+}
+
+void COneUsinage::Draw(CDocDrawState* doc, CDC* dc, CMatrix44* screen, int mode)
+{
+    if (!geometry)
+        return;
+    for (POSITION pos = geometry->GetHeadPosition(); pos;) {
+        CGraphicElem* e = geometry->GetNext(pos);
+        if (e && e->GetAttributes().IsVisible())
+            e->Draw(doc, dc, screen, mode);
+    }
+}
+
+void COneUsinage::DrawOnDC(CDocDrawState* doc, CDC* dc, CMatrix44* screen, int mode)
+{
+    for (CGrElemTree* list : {GetLinkList(), GetPathList()}) {
+        if (!list)
+            continue;
+        for (POSITION pos = list->GetHeadPosition(); pos;)
+            if (CGraphicElem* e = list->GetNext(pos))
+                e->Draw(doc, dc, screen, mode);
+    }
+}
+
+bool COneUsinage::ComputeBox(CVector& min, CVector& max)
+{
+    bool any = false;
+    for (CGrElemTree* list : {geometry, GetPathList()}) {
+        if (!list)
+            continue;
+        for (POSITION pos = list->GetHeadPosition(); pos;) {
+            CGraphicElem* e = list->GetNext(pos);
+            if (!e || dynamic_cast<CGoto_type*>(e))
+                continue;
+            CVector a, b;
+            e->GetBoundingBox(&a, &b);
+            if (!any) {
+                min = a;
+                max = b;
+                any = true;
+                continue;
+            }
+            min.Set(std::min(min.x, a.x), std::min(min.y, a.y), std::min(min.z, a.z));
+            max.Set(std::max(max.x, b.x), std::max(max.y, b.y), std::max(max.z, b.z));
+        }
+    }
+    return any;
+}
+
+void COneUsinage::GetExtentsInFrame(CVector& min, CVector& max, const char*)
+{
+    if (IsDependent() || !machiningFlag)
+        return;
+    CVector a, b;
+    if (!ComputeBox(a, b))
+        return;
+    min.Set(std::min(min.x, a.x), std::min(min.y, a.y), std::min(min.z, a.z));
+    max.Set(std::max(max.x, b.x), std::max(max.y, b.y), std::max(max.z, b.z));
+}
+
+bool COneUsinage::SegmentHits(const CVector&, const CVector&)
+{
+    return false;
 }
 
 void COneUsinage::UpdateBox(const CVector& min, const CVector& max)
@@ -129,7 +222,7 @@ void COneUsinage::ComputeBox(CVector* min, CVector* max, const CMatrix44* frame)
         *max = boxMax;
 }
 
-BYTE COneUsinage::GetTreeInfo(PP_Mivo_SHAPE_INFOS*)
+int COneUsinage::GetTreeInfo(PP_Mivo_SHAPE_INFOS*)
 {
     return 0;
 }

@@ -18,6 +18,10 @@ struct PP_Mivo_SHAPE_INFOS;
 class CDefUsi;
 class CCyclesUsi;
 class CGrElemTree;
+class CDC;
+class CDocDrawState;
+class CVector;
+class CReferentiel;
 
 // An operation's tab list.
 typedef CTypedPtrList<CPtrList, COneAttache*> CAttacheList;
@@ -60,11 +64,51 @@ public:
     // Computes the tool path from the definition.
     virtual void ComputeToolpath() = 0;
 
+    // ---- The operation protocol that the document, its file, the chaining and the view use.
+    // (Declared with its base behaviour by the document's side; the operation kinds refine it.)
+
+    // 1 when the operation is a machining (its strategy is set), 0 for a geometry item.
+    bool IsDependent() const { return strategy != -1; }
+    // The index of its tool in the document tool table, -1 for none.
+    virtual int GetToolIndex() const;
+    // The work plane name of the operation; empty when none was read.
+    virtual CString GetOriginName() const { return originName; }
+    virtual void SetOriginName(const CString& name) { originName = name; }
+    // The moves that lead to the start of its path and the path itself (none without).
+    virtual CGrElemTree* GetLinkList() const { return nullptr; }
+    virtual CGrElemTree* GetPathList() const { return nullptr; }
+    // Deletes and builds again the link moves.
+    virtual void PrepareChaining() {}
+    // End of the path in world coordinates: 1 when the path has a move, 0 otherwise.
+    virtual int GetPathEnd(double& x, double& y, double& z, CVector* toolAxis, CReferentiel** plane);
+    // Computes and stores the machining time in minutes.
+    virtual double GetMachiningTime();
+    virtual void NotifyCycle() {}
+    // Rebuilds the list of the recently selected elements.
+    virtual void CollectSelected() {}
+    // Draws the geometry (the elements of its geometry tree) and the tool path.
+    virtual void Draw(CDocDrawState* doc, CDC* dc, CMatrix44* screen, int mode);
+    virtual void DrawOnDC(CDocDrawState* doc, CDC* dc, CMatrix44* screen, int mode);
+    // The box of the geometry and the paths; false when it has none.
+    virtual bool ComputeBox(CVector& min, CVector& max);
+    // Widens min and max by the extents in a frame (only machinable geometry items contribute).
+    virtual void GetExtentsInFrame(CVector& min, CVector& max, const char* frame);
+    // The segment test of link moves.
+    virtual bool SegmentHits(const CVector& a, const CVector& b);
+    // The source file name of a profile (empty without).
+    virtual CString GetSourceFileName() const { return CString(); }
+
+    BYTE state = 0;                // 0 normal, 1 disabled, 2 being simulated
+    bool machiningFlag = true;     // false for items whose elements carry their own attributes
+    BYTE displayClass = 0;         // 0 drawn with the profile pen, 2 with the geometry pen
+    bool markedAsProfile = false;
+    int refOrderNumber = 0;        // order number of the item it machines, 0 none
+    CMatrix44 placement;           // used only when refOrderNumber is not 0
+    CString originName;
+    // ---- end of the protocol block
+
     // ---- What the post-processing host reads (the rest of the protocol completes it) ----
-    signed char GetState() const { return state; }
-    // -1 for a geometry item and for a machining without definition, else the tool index
-    // of its definition in the document's tool list; also stored into *out when given.
-    int GetToolIndex(int* out = nullptr) const;
+    signed char GetState() const { return static_cast<signed char>(state); }
     // The box of a geometry item's geometry and second contour, or of a dependent
     // machining's path, in the operation's frame (times the given matrix); an independent
     // or disabled machining leaves the outputs untouched.
@@ -75,17 +119,15 @@ public:
     virtual CDefUsiList* GetDefUsiList() { return nullptr; }
     // Fills the kind's part of the post-processor's shape record; 0 (the host ignores it).
     // The base fills nothing.
-    virtual BYTE GetTreeInfo(PP_Mivo_SHAPE_INFOS* record);
+    virtual int GetTreeInfo(PP_Mivo_SHAPE_INFOS* record);
     // The hole record of a hole operation; none for the other kinds.
     virtual CPercage_dialog* GetHoleSet() const { return nullptr; }
 
     CGrElemTree* path;                      // the tool path, owned unless dependent
     CGrElemTree* secondPath = nullptr;      // none, the path itself, or an owned tree
     CGrElemTree* partProfilePath = nullptr; // replaces the second path for post-processing, not owned
-    CMatrix44 placement;                    // of a dependent machining relative to the one it repeats
     CVector boxMin;
     CVector boxMax;
-    signed char state = 0;                  // 0 normal, 1 disabled, 2 partial display
 
     int group;
     int orderNumber = 0;

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "base/CArchive.h"
-#include "document/ParamLine.h"
+#include "expressions/ParamLine.h"
 #include "expressions/NumberText.h"
 #include "expressions/RecordText.h"
 #include "tools/RecordValues.h"

@@ -40,9 +40,8 @@ public:
     virtual const MachAxisProperties& GetAxisProperties() const = 0;
     // The document's tool table (the tools the operations use).
     virtual CToolListPage& GetToolTable() = 0;
-    // The default frame (used when an operation has none) and its name.
+    // The default frame, used when an operation has none.
     virtual CReferentiel* GetDefaultRef() = 0;
-    virtual CString GetDefaultOriginName() const = 0;
     // The program origin point.
     virtual CVector GetProgramOrigin() const = 0;
     // The document's full path; empty when it has none.
@@ -64,5 +63,5 @@ public:
     // and the rotations of those axes by two angles applied to a matrix.
     virtual bool RotaryAngles(const CVector& position, const CVector& toolAxis, double* angle1,
                               double* angle2) = 0;
-    virtual void ApplyRotaryAxes(CMatrix44& matrix, double angle1, double angle2) = 0;
+    virtual void RotaryAxesMatrix(CMatrix44& matrix, double angle1, double angle2) = 0;
 };

@@ -457,7 +457,7 @@ CMatrix44 Build_Usi_GlobMat(signed char originResult, const COneUsinage* operati
         const int s = def.m_SelSolution == 1 ? 1 : 0;
         CMatrix44 rotary;
         if (CPpDocument* doc = static_cast<CPpDocument*>(Pp.Handle))
-            doc->ApplyRotaryAxes(rotary, def.m_RotAngles[s], def.m_RotAngles[2 + s]);
+            doc->RotaryAxesMatrix(rotary, def.m_RotAngles[s], def.m_RotAngles[2 + s]);
         return placement * framePlacement * rotary;
     }
     case 3: {

@@ -8,7 +8,7 @@
 
 #include "base/CArchive.h"
 #include "expressions/RecordReaders.h"
-#include "frame/DisplayState.h"
+#include "geometry/DisplayState.h"
 #include "geometry/ElemDraw.h"
 #include "geometry/GLText.h"
 #include "geometry/Matrix44.h"
@@ -318,7 +318,7 @@ void CImageElem::Transform(const CMatrix44& m)
     InvalidateBox();
 }
 
-void CImageElem::DrawGDI(CUsinagesDoc*, CDC* dc, const CMatrix44* view, int drawType)
+void CImageElem::DrawGDI(CDocDrawState*, CDC* dc, const CMatrix44* view, int drawType)
 {
     if (!dc || !view)
         return;

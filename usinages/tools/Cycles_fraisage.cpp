@@ -8,8 +8,8 @@
 
 #include "base/CArchive.h"
 #include "base/strtable.h"
-#include "document/MachiningDocument.h"
-#include "document/ParamLine.h"
+#include "tools/MachiningDocument.h"
+#include "expressions/ParamLine.h"
 #include "expressions/NumberText.h"
 #include "expressions/RecordReaders.h"
 #include "expressions/RecordText.h"

@@ -9,7 +9,7 @@
 #include "base/CArchive.h"
 #include "base/msgbox.h"
 #include "base/strtable.h"
-#include "document/ParamLine.h"
+#include "expressions/ParamLine.h"
 #include "expressions/NumberText.h"
 #include "expressions/RecordReaders.h"
 #include "expressions/RecordText.h"

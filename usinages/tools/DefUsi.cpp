@@ -1,8 +1,8 @@
 #include "tools/DefUsi.h"
 
 #include "base/CArchive.h"
-#include "document/MachiningDocument.h"
-#include "document/ParamLine.h"
+#include "tools/MachiningDocument.h"
+#include "expressions/ParamLine.h"
 #include "expressions/RecordReaders.h"
 #include "operations/OneUsinage.h"
 #include "operations/Strategies.h"

@@ -5,7 +5,7 @@
 
 #include "base/CArchive.h"
 #include "base/CFile.h"
-#include "document/ParamLine.h"
+#include "expressions/ParamLine.h"
 #include "expressions/NumberText.h"
 #include "expressions/RecordReaders.h"
 #include "expressions/RecordText.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "base/CArchive.h"
-#include "document/ParamLine.h"
+#include "expressions/ParamLine.h"
 #include "expressions/NumberText.h"
 #include "expressions/RecordReaders.h"
 #include "expressions/RecordText.h"

@@ -10,7 +10,7 @@
 #include "contours/AxisOffset.h"
 #include "contours/ChainUtil.h"
 #include "contours/Profile.h"
-#include "document/ParamLine.h"
+#include "expressions/ParamLine.h"
 #include "expressions/NumberText.h"
 #include "expressions/RecordReaders.h"
 #include "expressions/RecordText.h"

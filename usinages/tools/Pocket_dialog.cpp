@@ -3,7 +3,7 @@
 #include "base/CArchive.h"
 #include "base/CFile.h"
 #include "base/strtable.h"
-#include "document/MachiningDocument.h"
+#include "tools/MachiningDocument.h"
 #include "operations/Strategies.h"
 #include "tools/Cycles_fraisage.h"
 #include "tools/DefUsi.h"

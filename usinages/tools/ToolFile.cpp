@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "base/CArchive.h"
-#include "document/ParamLine.h"
+#include "expressions/ParamLine.h"
 #include "expressions/RecordReaders.h"
 #include "expressions/RecordText.h"
 #include "geometry/Vector.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "document/ActiveDocument.h"
+#include "geometry/ActiveDocument.h"
 #include "tools/Tool.h"
 #include "tools/ToolShapeBuild.h"
 #include "ui/DC.h"

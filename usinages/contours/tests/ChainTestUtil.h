@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "contours/Profile.h"
-#include "frame/ProgressSink.h"
+#include "geometry/ProgressSink.h"
 #include "geometry/Arc_type.h"
 #include "geometry/IntersectArray.h"
 #include "geometry/Segment_type.h"

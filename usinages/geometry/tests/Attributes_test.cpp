@@ -4,7 +4,7 @@
 
 #include "ElemTestUtil.h"
 #include "base/CString.h"
-#include "frame/Layers.h"
+#include "geometry/Layers.h"
 #include "geometry/Matrix44.h"
 
 namespace {

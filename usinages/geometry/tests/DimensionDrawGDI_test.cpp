@@ -5,9 +5,9 @@
 #include <cmath>
 #include <memory>
 
-#include "document/ActiveDocument.h"
-#include "document/DocPens.h"
-#include "frame/LayerColors.h"
+#include "geometry/ActiveDocument.h"
+#include "geometry/DocDrawState.h"
+#include "geometry/LayerColors.h"
 #include "geometry/Dimension_type.h"
 #include "geometry/Matrix44.h"
 #include "geometry/Point_type.h"
@@ -77,7 +77,7 @@ protected:
     CDC dc;
     CBitmap bmp;
     CBitmap* oldBmp = nullptr;
-    CUsinagesDoc doc;
+    CDocDrawState doc;
     CPen startPen;
     std::unique_ptr<CDimension_type> dim;
 };

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "ElemTestUtil.h"
-#include "frame/AnnotationSettings.h"
+#include "geometry/AnnotationSettings.h"
 #include "geometry/Arc_type.h"
 #include "geometry/Dimension_type.h"
 #include "geometry/ElemRecords.h"

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "document/DocPens.h"
-#include "frame/Graphic.h"
-#include "frame/LayerColors.h"
+#include "geometry/DocDrawState.h"
+#include "geometry/GraphicViewState.h"
+#include "geometry/LayerColors.h"
 #include "geometry/Arc_type.h"
 #include "geometry/ElemDraw.h"
 #include "geometry/Goto_type.h"
@@ -82,7 +82,7 @@ protected:
     CBitmap bmp;
     CBitmap* oldBmp = nullptr;
     CMatrix44 view;
-    CUsinagesDoc doc;
+    CDocDrawState doc;
     CPen startPen;
     CBrush startBrush;
 };
@@ -200,7 +200,7 @@ TEST_F(GdiImage, EveryDrawingLeavesThePreviousPenAndBrushSelected)
 TEST_F(GdiImage, ToolPathPensFollowTheView)
 {
     // Draw types 1, 11 and 12 select the view's saved pen first and hand it back.
-    CGraphic graphic;
+    CGraphicViewState graphic;
     CPen saved(PS_SOLID, 1, RGB(1, 2, 3));
     graphic.SetSavedPen(&saved);
     doc.SetGraphicView(&graphic);
@@ -431,7 +431,7 @@ TEST(SelRectAndConstrLine, ProtocolAnswers)
 
 TEST(ConstrLineGdi, CrossesTheWholeWindowAndNeedsOne)
 {
-    CUsinagesDoc doc;
+    CDocDrawState doc;
     doc.MakeDisplayPens();
     CMatrix44 view;
     view.m[5] = -1;

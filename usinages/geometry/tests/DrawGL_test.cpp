@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "document/DocPens.h"
-#include "frame/Graphic.h"
-#include "frame/LayerColors.h"
+#include "geometry/DocDrawState.h"
+#include "geometry/GraphicViewState.h"
+#include "geometry/LayerColors.h"
 #include "geometry/Arc_type.h"
 #include "geometry/ElemDraw.h"
 #include "geometry/Goto_type.h"
@@ -104,8 +104,8 @@ protected:
     }
 
     COffscreenGL gl;
-    CUsinagesDoc doc;
-    CGraphic graphic;
+    CDocDrawState doc;
+    CGraphicViewState graphic;
     CMatrix44 view;
 };
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "document/DocPens.h"
-#include "frame/Graphic.h"
-#include "frame/LayerColors.h"
+#include "geometry/DocDrawState.h"
+#include "geometry/GraphicViewState.h"
+#include "geometry/LayerColors.h"
 #include "geometry/Arc_type.h"
 #include "geometry/ElemDraw.h"
 #include "geometry/Goto_type.h"
@@ -103,9 +103,9 @@ int CountColour(const std::vector<unsigned char>& rgba, COLORREF c)
 TEST(DrawingImages, GdiAndOpenGLPictures)
 {
     Drawing d;
-    CUsinagesDoc doc;
+    CDocDrawState doc;
     doc.MakeDisplayPens();
-    CGraphic graphic;
+    CGraphicViewState graphic;
     doc.SetGraphicView(&graphic);
     // Dark blue background as the view shows it; 2 pixels per millimetre, y upward.
     const COLORREF background = RGB(20, 30, 60);

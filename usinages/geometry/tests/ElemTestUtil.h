@@ -7,7 +7,7 @@
 
 #include "base/CArchive.h"
 #include "base/CFile.h"
-#include "document/ActiveDocument.h"
+#include "geometry/ActiveDocument.h"
 #include "geometry/Referentiel.h"
 
 // Bytes written by fn into a storing archive.

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "frame/AnnotationSettings.h"
+#include "geometry/AnnotationSettings.h"
 #include "geometry/Dimension_type.h"
 #include "geometry/GLText.h"
 #include "geometry/Point_type.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "ElemTestUtil.h"
-#include "document/ActiveDocument.h"
+#include "geometry/ActiveDocument.h"
 #include "geometry/Matrix44.h"
 #include "geometry/Point_type.h"
 #include "geometry/Segment_type.h"
@@ -47,7 +47,7 @@ void ExpectCachesMatchGeometry(CGeometrie& g, const std::string& what)
 // Records which drawing the dispatch chose.
 class DrawProbe : public CPoint_type {
 public:
-    void DrawGDI(CUsinagesDoc*, CDC*, const CMatrix44*, int type) override { last = "gdi" + std::to_string(type); }
+    void DrawGDI(CDocDrawState*, CDC*, const CMatrix44*, int type) override { last = "gdi" + std::to_string(type); }
     void DrawGL(const CMatrix44*, int type) override { last = "gl" + std::to_string(type); }
     void DrawAlt(const CMatrix44*, int type) override { last = "alt" + std::to_string(type); }
     std::string last;

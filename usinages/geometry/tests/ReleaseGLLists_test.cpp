@@ -3,9 +3,9 @@
 
 #include <vector>
 
-#include "document/ActiveDocument.h"
-#include "document/DocPens.h"
-#include "frame/LayerColors.h"
+#include "geometry/ActiveDocument.h"
+#include "geometry/DocDrawState.h"
+#include "geometry/LayerColors.h"
 #include "geometry/ElemDraw.h"
 #include "geometry/GLText.h"
 #include "gl/OffscreenGL.h"
@@ -56,7 +56,7 @@ protected:
     }
 
     COffscreenGL gl;
-    CUsinagesDoc doc;
+    CDocDrawState doc;
 };
 
 } // namespace

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "ElemTestUtil.h"
-#include "document/GlobalOrigin.h"
+#include "geometry/GlobalOrigin.h"
 #include "expressions/RecordText.h"
 #include "geometry/ElemRecords.h"
 #include "geometry/Goto_IJK_type.h"

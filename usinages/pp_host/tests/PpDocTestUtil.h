@@ -15,7 +15,7 @@
 #include "document/AppPaths.h"
 #include "drilling_turning/Percage_dialog.h"
 #include "fleetbank/MachineRecords.h"
-#include "frame/RotarySolver.h"
+#include "geometry/RotarySolver.h"
 #include "geometry/Arc_type.h"
 #include "geometry/Goto_IJK_type.h"
 #include "geometry/GrElemTree.h"
@@ -53,7 +53,7 @@ public:
     void ComputeToolpath() override {}
     CDefUsiList* GetDefUsiList() override { return &definitions; }
     CPercage_dialog* GetHoleSet() const override { return holes; }
-    BYTE GetTreeInfo(PP_Mivo_SHAPE_INFOS* r) override
+    int GetTreeInfo(PP_Mivo_SHAPE_INFOS* r) override
     {
         r->Kind = static_cast<char>(kind);
         std::strncpy(r->Text, text.c_str(), sizeof r->Text - 1);
@@ -95,7 +95,6 @@ public:
     const MachAxisProperties& GetAxisProperties() const override { return axes; }
     CToolListPage& GetToolTable() override { return tools; }
     CReferentiel* GetDefaultRef() override { return &defaultRef; }
-    CString GetDefaultOriginName() const override { return "DEFAULT"; }
     CVector GetProgramOrigin() const override { return programOrigin; }
     CString GetDocumentPath() const override { return path; }
     CGrElemTree* GetCurrentPathList() const override { return current; }
@@ -127,7 +126,7 @@ public:
     {
         return XyzIjkToXyzA1A2(Kinematics(), position, axis, a1, a2);
     }
-    void ApplyRotaryAxes(CMatrix44& m, double a1, double a2) override
+    void RotaryAxesMatrix(CMatrix44& m, double a1, double a2) override
     {
         ::ApplyRotaryAxes(Kinematics(), m, nullptr, a1, a2);
     }

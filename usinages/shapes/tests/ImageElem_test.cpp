@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "frame/DisplayState.h"
+#include "geometry/DisplayState.h"
 #include "gl/OffscreenGL.h"
 #include "shapes/ImageElem.h"
 

@@ -7,7 +7,7 @@
 
 #include "base/CArchive.h"
 #include "base/CFile.h"
-#include "document/MachiningDocument.h"
+#include "tools/MachiningDocument.h"
 #include "operations/OneUsinage.h"
 #include "tools/DefUsi.h"
 #include "tools/ToolList.h"

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "ToolTestUtil.h"
-#include "document/ActiveDocument.h"
+#include "geometry/ActiveDocument.h"
 #include "geometry/Segment_type.h"
 #include "tools/ToolFile.h"
 #include "tools/ToolList.h"

@@ -9,7 +9,7 @@
 
 #include "ToolShapeTestUtil.h"
 #include "ToolTestUtil.h"
-#include "document/ActiveDocument.h"
+#include "geometry/ActiveDocument.h"
 #include "gl/OffscreenGL.h"
 
 namespace {

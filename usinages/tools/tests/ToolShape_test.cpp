@@ -5,7 +5,7 @@
 
 #include "ToolShapeTestUtil.h"
 #include "ToolTestUtil.h"
-#include "document/ActiveDocument.h"
+#include "geometry/ActiveDocument.h"
 #include "ui/DC.h"
 #include "ui/GdiObjects.h"
 

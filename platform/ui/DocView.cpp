@@ -1,0 +1,738 @@
+#include "ui/DocView.h"
+
+#include "base/CArchive.h"
+#include "base/CFile.h"
+#include "base/msgbox.h"
+#include "ui/CommonDialogs.h"
+#include "ui/DC.h"
+#include "ui/DC_p.h"
+#include "ui/Menu.h"
+#include "ui/WinApp.h"
+#include "ui/Wnd_p.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QShortcut>
+
+#include <algorithm>
+#include <cstdio>
+#include <unistd.h>
+
+void MenuFillQMenu(QMenu* menu, HMENU h);   // Menu.cpp
+
+IMPLEMENT_DYNAMIC(CDocument, CObject)
+
+// ---------------------------------------------------------------------------------------------
+// CDocument
+
+CDocument::CDocument() = default;
+CDocument::~CDocument()
+{
+    for (CView* v : m_views)
+        v->SetDocument(nullptr);
+}
+
+void CDocument::SetTitle(LPCTSTR title)
+{
+    m_strTitle = title ? title : "";
+    if (CFrameWnd* f = GetFrame())
+        f->OnUpdateFrameTitle();
+}
+
+void CDocument::SetPathName(LPCTSTR path, BOOL)
+{
+    m_strPathName = path ? path : "";
+    CString name = m_strPathName;
+    const int cut = std::max(name.ReverseFind('/'), name.ReverseFind('\\'));
+    if (cut >= 0)
+        name = name.Mid(cut + 1);
+    SetTitle(name);
+}
+
+BOOL CDocument::IsModified() { return m_bModified; }
+void CDocument::SetModifiedFlag(BOOL modified) { m_bModified = modified; }
+
+BOOL CDocument::OnNewDocument()
+{
+    DeleteContents();
+    m_strPathName.Empty();
+    SetModifiedFlag(FALSE);
+    return TRUE;
+}
+
+BOOL CDocument::OnOpenDocument(LPCTSTR path)
+{
+    CFile file;
+    if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary)) {
+        ReportSaveLoadException(path, FALSE);
+        return FALSE;
+    }
+    DeleteContents();
+    SetModifiedFlag(TRUE);   // readers that stop early leave it set
+    {
+        CArchive ar(&file, CArchive::load | CArchive::bNoFlushOnDelete);
+        Serialize(ar);
+        ar.Abort();
+    }
+    file.Close();
+    SetModifiedFlag(FALSE);
+    return TRUE;
+}
+
+BOOL CDocument::OnSaveDocument(LPCTSTR path)
+{
+    // The temporary file lies beside the target, so the rename stays on one file system.
+    CString tmp;
+    tmp.Format("%s.~%d.tmp", path, static_cast<int>(::getpid()));
+    CFile file;
+    if (!file.Open(tmp, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive | CFile::typeBinary)) {
+        ReportSaveLoadException(path, TRUE);
+        return FALSE;
+    }
+    BOOL ok;
+    {
+        CArchive ar(&file, CArchive::store | CArchive::bNoFlushOnDelete);
+        Serialize(ar);
+        ok = ar.Close();
+    }
+    ok = file.Flush() && ok;
+    ok = file.Close() && ok;
+    if (ok)
+        ok = CFile::Rename(tmp, path);
+    if (!ok) {
+        CFile::Remove(tmp);
+        ReportSaveLoadException(path, TRUE);
+        return FALSE;
+    }
+    SetModifiedFlag(FALSE);
+    return TRUE;
+}
+
+void CDocument::OnCloseDocument()
+{
+    DeleteContents();
+}
+
+BOOL CDocument::SaveModified()
+{
+    if (!IsModified())
+        return TRUE;
+    CString prompt;
+    prompt.Format("Enregistrer les modifications de %s ?", m_strTitle.GetString());
+    switch (AfxMessageBox(prompt, MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    case IDCANCEL:
+        return FALSE;
+    case IDYES:
+        return DoFileSave();
+    default:
+        return TRUE;
+    }
+}
+
+BOOL CDocument::DoSave(LPCTSTR path, BOOL replace)
+{
+    CString name = path ? path : "";
+    if (name.IsEmpty()) {
+        CString filter = "Tous les fichiers (*.*)|*.*||";
+        CString ext;
+        if (m_pDocTemplate) {
+            if (!m_pDocTemplate->GetFilter().IsEmpty())
+                filter = m_pDocTemplate->GetFilter();
+            ext = m_pDocTemplate->GetDefExt();
+        }
+        CFileDialog dlg(FALSE, ext.IsEmpty() ? nullptr : ext.GetString(), m_strPathName,
+                        OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter, AfxGetMainWnd());
+        if (dlg.DoModal() != IDOK)
+            return FALSE;
+        name = dlg.GetPathName();
+    }
+    if (!OnSaveDocument(name))
+        return FALSE;
+    if (replace)
+        SetPathName(name);
+    return TRUE;
+}
+
+BOOL CDocument::DoFileSave()
+{
+    return DoSave(m_strPathName.IsEmpty() ? nullptr : m_strPathName.GetString());
+}
+
+void CDocument::ReportSaveLoadException(LPCTSTR path, BOOL saving)
+{
+    CString text;
+    if (saving)
+        text.Format("Impossible d'enregistrer le fichier %s.", path ? path : "");
+    else
+        text.Format("Impossible d'ouvrir le fichier %s.", path ? path : "");
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+}
+
+BOOL CDocument::OnCmdMsg(UINT) { return FALSE; }
+
+void CDocument::AddView(CView* view)
+{
+    if (view && std::find(m_views.begin(), m_views.end(), view) == m_views.end()) {
+        m_views.push_back(view);
+        view->SetDocument(this);
+    }
+}
+
+void CDocument::RemoveView(CView* view)
+{
+    auto it = std::find(m_views.begin(), m_views.end(), view);
+    if (it != m_views.end()) {
+        m_views.erase(it);
+        view->SetDocument(nullptr);
+    }
+}
+
+void CDocument::UpdateAllViews(CView* sender, LPARAM hint, CObject* hintObject)
+{
+    for (CView* v : std::vector<CView*>(m_views))
+        if (v != sender)
+            v->OnUpdate(sender, hint, hintObject);
+}
+
+CFrameWnd* CDocument::GetFrame() const
+{
+    if (m_pDocTemplate && m_pDocTemplate->GetFrame())
+        return m_pDocTemplate->GetFrame();
+    for (CView* v : m_views)
+        if (CWnd* top = v->GetTopLevelParent())
+            if (auto* f = dynamic_cast<CFrameWnd*>(top))
+                return f;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// CView
+
+CView::CView() = default;
+CView::~CView()
+{
+    if (m_pDocument)
+        m_pDocument->RemoveView(this);
+}
+
+void CView::OnInitialUpdate() { OnUpdate(nullptr, 0, nullptr); }
+void CView::OnUpdate(CView*, LPARAM, CObject*) { Invalidate(FALSE); }
+void CView::OnPrepareDC(CDC*, CPrintInfo*) {}
+BOOL CView::OnPreparePrinting(CPrintInfo*) { return TRUE; }
+void CView::OnBeginPrinting(CDC*, CPrintInfo*) {}
+void CView::OnPrint(CDC* dc, CPrintInfo*) { OnDraw(dc); }
+void CView::OnEndPrinting(CDC*, CPrintInfo*) {}
+
+BOOL CView::CreateView(CWnd* parent, UINT id)
+{
+    const CRect r(0, 0, 100, 100);
+    return Create(nullptr, "", WS_CHILD | WS_VISIBLE, r, parent, id);
+}
+
+void CView::RegisterHandlers(CHandlerTable& table)
+{
+    table.OnPaint([this] {
+        QPainter* painter = PaintPainterOf(this);
+        if (!painter)
+            return;
+        std::unique_ptr<CDC> dc = gdi::CreatePainterDC(painter, WidgetOf(this), this);
+        OnPrepareDC(dc.get());
+        OnDraw(dc.get());
+    });
+}
+
+BOOL CView::PrintPages(CPrintInfo* info)
+{
+    CPrintInfo local;
+    if (!info)
+        info = &local;
+    if (!OnPreparePrinting(info))
+        return FALSE;
+    QPrinter printer(QPrinter::HighResolution);
+    if (!info->m_strPdfPath.IsEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromLocal8Bit(info->m_strPdfPath.GetString()));
+    } else {
+        QPrintDialog dialog(&printer, WidgetOf(this));
+        if (dialog.exec() != QDialog::Accepted)
+            return FALSE;
+    }
+    printer.setResolution(300);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return FALSE;
+    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+    info->m_rectDraw.SetRect(0, 0, page.width(), page.height());
+    std::unique_ptr<CDC> dc = gdi::CreatePainterDC(&painter, nullptr, nullptr);
+    dc->m_bPrinting = TRUE;
+    OnBeginPrinting(dc.get(), info);
+    OnPrepareDC(dc.get(), info);
+    OnPrint(dc.get(), info);
+    OnEndPrinting(dc.get(), info);
+    painter.end();
+    return TRUE;
+}
+
+// ---------------------------------------------------------------------------------------------
+// CSplitterWnd
+
+CSplitterWnd::CSplitterWnd() = default;
+CSplitterWnd::~CSplitterWnd() = default;
+
+BOOL CSplitterWnd::CreateStatic(CWnd* parent, int rows, int cols, DWORD style, UINT id)
+{
+    if (rows != 1 || cols < 1 || cols > 2)
+        return FALSE;
+    m_cols = cols;
+    const CRect r(0, 0, 200, 100);
+    return Create(nullptr, "", style | WS_CHILD, r, parent, id);
+}
+
+BOOL CSplitterWnd::CreateView(int row, int col, CView* view, SIZE size)
+{
+    if (row != 0 || col < 0 || col >= m_cols || !view)
+        return FALSE;
+    if (!view->CreateView(this, AFX_IDW_PANE_FIRST + static_cast<UINT>(col)))
+        return FALSE;
+    m_panes[col] = view;
+    m_ideal[col] = size.cx;
+    RecalcLayout();
+    return TRUE;
+}
+
+CWnd* CSplitterWnd::GetPane(int row, int col) const
+{
+    return (row == 0 && col >= 0 && col < m_cols) ? m_panes[col] : nullptr;
+}
+
+void CSplitterWnd::SetColumnInfo(int col, int ideal, int minimum)
+{
+    if (col < 0 || col > 1)
+        return;
+    m_ideal[col] = ideal;
+    m_min[col] = minimum;
+}
+
+void CSplitterWnd::GetColumnInfo(int col, int& ideal, int& minimum) const
+{
+    ideal = (col >= 0 && col <= 1) ? m_ideal[col] : 0;
+    minimum = (col >= 0 && col <= 1) ? m_min[col] : 0;
+}
+
+CRect CSplitterWnd::GetBarRect() const
+{
+    CRect client;
+    GetClientRect(&client);
+    if (m_cols < 2)
+        return CRect(0, 0, 0, 0);
+    return CRect(m_ideal[0], 0, m_ideal[0] + m_barWidth, client.bottom);
+}
+
+void CSplitterWnd::RecalcLayout()
+{
+    if (!m_hWnd)
+        return;
+    CRect client;
+    GetClientRect(&client);
+    if (m_cols == 1) {
+        if (m_panes[0] && m_panes[0]->m_hWnd)
+            m_panes[0]->MoveWindow(0, 0, client.Width(), client.Height());
+        return;
+    }
+    int left = std::clamp(m_ideal[0], 0, std::max(0, static_cast<int>(client.Width()) - m_barWidth));
+    m_ideal[0] = left;
+    if (m_panes[0] && m_panes[0]->m_hWnd)
+        m_panes[0]->MoveWindow(0, 0, left, client.Height());
+    if (m_panes[1] && m_panes[1]->m_hWnd)
+        m_panes[1]->MoveWindow(left + m_barWidth, 0, std::max(0, static_cast<int>(client.Width()) - left - m_barWidth),
+                               client.Height());
+}
+
+void CSplitterWnd::SetWndCursor(int shape)
+{
+    if (QWidget* w = WidgetOf(this))
+        w->setCursor(shape == 1 ? Qt::SplitHCursor : Qt::ArrowCursor);
+}
+
+void CSplitterWnd::OnLButtonDown(UINT, CPoint point)
+{
+    if (GetBarRect().PtInRect(point)) {
+        m_tracking = true;
+        SetCapture();
+    }
+}
+
+void CSplitterWnd::OnMouseMove(UINT, CPoint point)
+{
+    if (m_tracking) {
+        m_ideal[0] = std::max(m_min[0], static_cast<int>(point.x));
+        RecalcLayout();
+    }
+    OnSetCursor(point);
+}
+
+void CSplitterWnd::OnLButtonUp(UINT, CPoint)
+{
+    if (m_tracking) {
+        m_tracking = false;
+        ReleaseCapture();
+    }
+}
+
+BOOL CSplitterWnd::OnSetCursor(CPoint point)
+{
+    const bool overBar = m_tracking || GetBarRect().PtInRect(point);
+    SetWndCursor(overBar ? 1 : 0);
+    return overBar;
+}
+
+void CSplitterWnd::RegisterHandlers(CHandlerTable& table)
+{
+    table.OnSize([this](UINT, int, int) { RecalcLayout(); });
+    table.OnMouse(WM_LBUTTONDOWN, [this](UINT f, CPoint p) { OnLButtonDown(f, p); });
+    table.OnMouse(WM_MOUSEMOVE, [this](UINT f, CPoint p) { OnMouseMove(f, p); });
+    table.OnMouse(WM_LBUTTONUP, [this](UINT f, CPoint p) { OnLButtonUp(f, p); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// CStatusBar
+
+CStatusBar::CStatusBar() = default;
+CStatusBar::~CStatusBar() = default;
+
+BOOL CStatusBar::Create(CWnd* parent, DWORD style, UINT id)
+{
+    const CRect r(0, 0, 100, 22);
+    return CWnd::Create(nullptr, "", style | WS_CHILD, r, parent, id);
+}
+
+BOOL CStatusBar::SetIndicators(const UINT* ids, int count)
+{
+    m_panes.clear();
+    for (int i = 0; i < count; ++i)
+        m_panes.push_back({ids ? ids[i] : 0, i == 0 ? -1 : 120, CString()});
+    Invalidate();
+    return TRUE;
+}
+
+void CStatusBar::SetPaneInfo(int index, UINT id, UINT, int width)
+{
+    if (index < 0 || index >= GetPaneCount())
+        return;
+    m_panes[index].id = id;
+    m_panes[index].width = width;
+    Invalidate();
+}
+
+BOOL CStatusBar::SetPaneText(int index, LPCTSTR text, BOOL update)
+{
+    if (index < 0 || index >= GetPaneCount())
+        return FALSE;
+    m_panes[index].text = text ? text : "";
+    if (update)
+        Invalidate();
+    return TRUE;
+}
+
+CString CStatusBar::GetPaneText(int index) const
+{
+    return (index >= 0 && index < GetPaneCount()) ? m_panes[index].text : CString();
+}
+
+int CStatusBar::CommandToIndex(UINT id) const
+{
+    for (int i = 0; i < GetPaneCount(); ++i)
+        if (m_panes[i].id == id)
+            return i;
+    return -1;
+}
+
+int CStatusBar::GetHeightHint() const { return 22; }
+
+void CStatusBar::RegisterHandlers(CHandlerTable& table)
+{
+    table.OnPaint([this] {
+        QPainter* p = PaintPainterOf(this);
+        QWidget* w = WidgetOf(this);
+        if (!p || !w)
+            return;
+        const int h = w->height();
+        p->fillRect(w->rect(), w->palette().window());
+        int right = w->width();
+        std::vector<QRect> rects(m_panes.size());
+        for (int i = static_cast<int>(m_panes.size()) - 1; i >= 1; --i) {
+            const int width = std::max(0, m_panes[i].width);
+            rects[i] = QRect(right - width, 2, width - 2, h - 4);
+            right -= width;
+        }
+        if (!m_panes.empty())
+            rects[0] = QRect(2, 2, std::max(0, right - 4), h - 4);
+        p->setPen(w->palette().color(QPalette::Mid));
+        for (size_t i = 0; i < m_panes.size(); ++i) {
+            p->drawRect(rects[i].adjusted(0, 0, -1, -1));
+            p->setPen(w->palette().color(QPalette::WindowText));
+            p->drawText(rects[i].adjusted(4, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft, ToQString(m_panes[i].text));
+            p->setPen(w->palette().color(QPalette::Mid));
+        }
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// CFrameWnd
+
+struct CFrameWnd::Bar {
+    QMenuBar* menuBar = nullptr;
+};
+
+CFrameWnd::CFrameWnd() : m_bar(new Bar) {}
+CFrameWnd::~CFrameWnd()
+{
+    if (m_hWnd)
+        DestroyWindow();
+}
+
+BOOL CFrameWnd::LoadFrame(LPCTSTR title, CCreateContext* context, const RECT& rect)
+{
+    m_strAppTitle = title ? title : "";
+    if (!Create(nullptr, title, WS_OVERLAPPEDWINDOW, rect, nullptr, 0))
+        return FALSE;
+    if (context)
+        m_pDocument = context->m_pCurrentDoc;
+    if (!OnCreateClient(context))
+        return FALSE;
+    RecalcLayout();
+    return TRUE;
+}
+
+BOOL CFrameWnd::OnCreateClient(CCreateContext* context)
+{
+    if (!context || !context->m_pNewView)
+        return TRUE;
+    CView* view = context->m_pNewView();
+    if (!view)
+        return FALSE;
+    if (context->m_pCurrentDoc)
+        context->m_pCurrentDoc->AddView(view);
+    if (!view->CreateView(this, AFX_IDW_PANE_FIRST))
+        return FALSE;
+    m_pViewActive = view;
+    m_pClient = view;
+    return TRUE;
+}
+
+BOOL CFrameWnd::SetMenu(CMenu* menu)
+{
+    QWidget* w = WidgetOf(this);
+    if (!w)
+        return FALSE;
+    m_pMenu = menu;
+    if (!m_bar->menuBar)
+        m_bar->menuBar = new QMenuBar(w);
+    m_bar->menuBar->clear();
+    if (menu) {
+        for (int i = 0; i < menu->GetMenuItemCount(); ++i) {
+            CString text;
+            menu->GetMenuString(static_cast<UINT>(i), text, MF_BYPOSITION);
+            QMenu* sub = m_bar->menuBar->addMenu(ToQString(text).replace("&&", "\x01").remove('&').replace("\x01", "&"));
+            if (CMenu* popup = menu->GetSubMenu(i))
+                MenuFillQMenu(sub, popup->GetSafeHmenu());
+            const HWND me = m_hWnd;
+            QObject::connect(sub, &QMenu::triggered, sub, [me](QAction* a) {
+                ::PostMessage(me, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(a->data().toUInt()), 0), 0);
+            });
+        }
+    }
+    m_bar->menuBar->show();
+    RecalcLayout();
+    return TRUE;
+}
+
+void CFrameWnd::AddAccelerator(char ctrlKey, UINT id)
+{
+    QWidget* w = WidgetOf(this);
+    if (!w)
+        return;
+    auto* sc = new QShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(ctrlKey >= 'a' && ctrlKey <= 'z' ? ctrlKey - 32 : ctrlKey)), w);
+    sc->setContext(Qt::WindowShortcut);
+    const HWND me = m_hWnd;
+    QObject::connect(sc, &QShortcut::activated, sc, [me, id] {
+        ::PostMessage(me, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 1), 0);
+    });
+}
+
+void CFrameWnd::RecalcLayout()
+{
+    QWidget* w = WidgetOf(this);
+    if (!w)
+        return;
+    int top = 0;
+    if (m_bar->menuBar) {
+        const int h = m_bar->menuBar->sizeHint().height();
+        m_bar->menuBar->setGeometry(0, 0, w->width(), h);
+        top = h;
+    }
+    int bottom = w->height();
+    if (m_pStatusBar && m_pStatusBar->m_hWnd) {
+        const int h = m_pStatusBar->GetHeightHint();
+        bottom -= h;
+        m_pStatusBar->MoveWindow(0, bottom, w->width(), h);
+    }
+    if (m_pClient && m_pClient->m_hWnd)
+        m_pClient->MoveWindow(0, top, w->width(), std::max(0, bottom - top));
+}
+
+CDocument* CFrameWnd::GetActiveDocument()
+{
+    if (m_pViewActive && m_pViewActive->GetDocument())
+        return m_pViewActive->GetDocument();
+    return m_pDocument;
+}
+
+void CFrameWnd::OnUpdateFrameTitle()
+{
+    CString caption = m_strAppTitle;
+    if (CDocument* doc = GetActiveDocument())
+        if (!doc->GetTitle().IsEmpty())
+            caption = doc->GetTitle() + " - " + m_strAppTitle;
+    if (m_hWnd)
+        SetWindowText(caption);
+}
+
+BOOL CFrameWnd::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (CWnd::OnCommand(wParam, lParam))
+        return TRUE;
+    const UINT id = LOWORD(wParam);
+    if (m_pViewActive && m_pViewActive->m_hWnd && m_pViewActive->OnCommand(wParam, lParam))
+        return TRUE;
+    CDocument* doc = GetActiveDocument();
+    if (doc && doc->OnCmdMsg(id))
+        return TRUE;
+    CSingleDocTemplate* t = doc ? doc->GetDocTemplate() : nullptr;
+    switch (id) {
+    case ID_FILE_NEW:
+        if (doc && doc->SaveModified() && t)
+            t->OpenDocumentFile(nullptr);
+        return TRUE;
+    case ID_FILE_OPEN: {
+        if (!doc || !t)
+            return TRUE;
+        CString filter = t->GetFilter().IsEmpty() ? CString("Tous les fichiers (*.*)|*.*||") : t->GetFilter();
+        CFileDialog dlg(TRUE, t->GetDefExt().IsEmpty() ? nullptr : t->GetDefExt().GetString(), nullptr,
+                        OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, filter, this);
+        if (dlg.DoModal() == IDOK)
+            if (CWinApp* app = AfxGetApp())
+                app->OpenDocumentFile(dlg.GetPathName());
+        return TRUE;
+    }
+    case ID_FILE_SAVE:
+        if (doc)
+            doc->DoFileSave();
+        return TRUE;
+    case ID_FILE_SAVE_AS:
+        if (doc)
+            doc->DoSave(nullptr);
+        return TRUE;
+    case ID_APP_EXIT:
+        OnClose();
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+void CFrameWnd::OnClose()
+{
+    CDocument* doc = GetActiveDocument();
+    if (doc && !doc->SaveModified())
+        return;
+    if (doc)
+        doc->OnCloseDocument();
+    DestroyWindow();
+    PostQuitMessage(0);
+}
+
+void CFrameWnd::RegisterHandlers(CHandlerTable& table)
+{
+    table.OnSize([this](UINT, int, int) { RecalcLayout(); });
+    table.OnMessage(WM_CLOSE, [this](WPARAM, LPARAM) -> LRESULT {
+        OnClose();
+        return 0;
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// CSingleDocTemplate
+
+CSingleDocTemplate::CSingleDocTemplate(UINT resourceId, CRuntimeClass* docClass, FrameFactory frame, ViewFactory view)
+    : m_nIDResource(resourceId), m_pDocClass(docClass), m_pFrameFactory(frame), m_pViewFactory(view)
+{
+}
+
+CSingleDocTemplate::~CSingleDocTemplate()
+{
+    CloseFrame();
+    delete m_pDocument;
+}
+
+void CSingleDocTemplate::CloseFrame()
+{
+    if (m_pFrame) {
+        CFrameWnd* f = m_pFrame;
+        m_pFrame = nullptr;
+        if (m_pDocument)
+            for (CView* v : std::vector<CView*>(m_pDocument->GetViews()))
+                m_pDocument->RemoveView(v);
+        delete f;
+    }
+}
+
+CDocument* CSingleDocTemplate::OpenDocumentFile(LPCTSTR path, BOOL makeVisible)
+{
+    const bool first = m_pDocument == nullptr;
+    if (first) {
+        CObject* o = m_pDocClass ? m_pDocClass->CreateObject() : nullptr;
+        m_pDocument = dynamic_cast<CDocument*>(o);
+        if (!m_pDocument) {
+            delete o;
+            return nullptr;
+        }
+        m_pDocument->SetDocTemplate(this);
+        if (m_pFrameFactory) {
+            m_pFrame = m_pFrameFactory();
+            CCreateContext ctx;
+            ctx.m_pCurrentDoc = m_pDocument;
+            ctx.m_pNewView = m_pViewFactory;
+            if (!m_pFrame || !m_pFrame->LoadFrame("", &ctx, CRect(0, 0, 1000, 700))) {
+                delete m_pFrame;
+                m_pFrame = nullptr;
+                return nullptr;
+            }
+            if (CWinApp* app = AfxGetApp())
+                if (!app->m_pMainWnd)
+                    app->m_pMainWnd = m_pFrame;
+        }
+    }
+    BOOL ok;
+    if (path && *path) {
+        ok = m_pDocument->OnOpenDocument(path);
+        if (ok)
+            m_pDocument->SetPathName(path);
+    } else {
+        ok = m_pDocument->OnNewDocument();
+    }
+    if (first && m_pFrame) {
+        for (CView* v : m_pDocument->GetViews())
+            v->OnInitialUpdate();
+        if (makeVisible)
+            m_pFrame->ShowWindow(SW_SHOW);
+        m_pFrame->OnUpdateFrameTitle();
+    }
+    return ok ? m_pDocument : nullptr;
+}

@@ -1,0 +1,45 @@
+// What the machining document asks of the windows around it: the main frame, its side panel
+// with the layer table and the graphic view. The main frame installs it when it is created;
+// without one (tests, programs without windows) the document works on its own and layers,
+// combos and previews are left out.
+#pragma once
+
+#include "base/wintypes.h"
+
+class CArchive;
+class CFile;
+class COneUsinage;
+
+class CDocumentHost {
+public:
+    virtual ~CDocumentHost() = default;
+    // The layer table: empties the user layers, reads or writes the layer block, rebuilds the
+    // row map, refreshes the colour rows and the visibility (commands 30779 and 42768).
+    virtual void ClearUserLayers() {}
+    virtual void SerializeLayers(CArchive& ar) { (void)ar; }
+    virtual void RebuildLayerRowMap() {}
+    virtual void RefreshLayers() {}
+    // The main frame: the line-style and layer combos, the title, the machining time.
+    virtual void FillLineStyleCombo() {}
+    virtual void FillLayerCombo() {}
+    virtual void SetMainTitle(const char* text) { (void)text; }
+    virtual void ShowMachiningTime(double minutes) { (void)minutes; }
+    // The side view: an operation added, the trees emptied or refreshed.
+    virtual void AddUsinageToSideView(COneUsinage* op) { (void)op; }
+    virtual void EmptySideTrees() {}
+    virtual void RefreshSideTrees() {}
+    // The graphic view: a PNG of width x height written to the stream; false without a view.
+    virtual bool RenderPreview(CFile& stream, int width, int height)
+    {
+        (void)stream;
+        (void)width;
+        (void)height;
+        return false;
+    }
+    // Posts the fit command (30018) to the main frame.
+    virtual void PostZoomAll() {}
+    virtual void RedrawView() {}
+};
+
+CDocumentHost* GetDocumentHost();
+void SetDocumentHost(CDocumentHost* host);

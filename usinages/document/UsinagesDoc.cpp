@@ -1,0 +1,1261 @@
+#include "document/UsinagesDoc.h"
+
+#include <algorithm>
+#include <climits>
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "base/CArchive.h"
+#include "base/CFile.h"
+#include "base/filesys.h"
+#include "base/msgbox.h"
+#include "document/AppState.h"
+#include "document/Autosave.h"
+#include "document/DocumentHost.h"
+#include "document/SaveView.h"
+#include "expressions/RecordReaders.h"
+#include "fleetbank/Fleetbank.h"
+#include "geometry/GlobalOrigin.h"
+#include "geometry/Goto_type.h"
+#include "geometry/GrElemTree.h"
+#include "geometry/PenAndLStyles.h"
+#include "geometry/ProgramOriginElem.h"
+#include "geometry/Referentiel.h"
+#include "geometry/RotarySolver.h"
+#include "geometry/Tech_infos_type.h"
+#include "operations/GeomPool.h"
+#include "operations/OneUsinage.h"
+#include "pp_host/PpInterface.h"
+#include "tools/DefUsi.h"
+#include "tools/Tool.h"
+#include "tools/ToolList.h"
+#include "ui/GdiObjects.h"
+
+IMPLEMENT_DYNCREATE(CUsinagesDoc, CDocument)
+
+namespace {
+
+CDocumentHost* g_Host = nullptr;
+int g_InternalErrors = 0;
+CUsinagesDoc::RestoreDialogFn g_RestoreDialog = nullptr;
+
+CDocumentHost& Host()
+{
+    static CDocumentHost none;
+    return g_Host ? *g_Host : none;
+}
+
+bool BeginsWith(const CString& s, const char* prefix)
+{
+    return std::strncmp(s.GetString(), prefix, std::strlen(prefix)) == 0;
+}
+
+bool EndsWithNoCase(const CString& s, const char* suffix)
+{
+    const int n = static_cast<int>(std::strlen(suffix));
+    if (s.GetLength() < n)
+        return false;
+    CString tail = s.Right(n);
+    CString want = suffix;
+    tail.MakeLower();
+    want.MakeLower();
+    return tail == want;
+}
+
+// Files that the Open command hands to an importer instead of reading them as documents.
+const char* ImportedFormat(const CString& name)
+{
+    static const char* const images[] = {".gif", ".bmp", ".pbm", ".png", ".jpg", ".tiff", ".jpeg",
+                                         ".tif", ".jpe", ".pnm", ".ppm", ".pgm"};
+    if (EndsWithNoCase(name, ".iso"))
+        return "ISO";
+    for (const char* e : images)
+        if (EndsWithNoCase(name, e))
+            return "image";
+    if (EndsWithNoCase(name, ".3dm"))
+        return "3DM";
+    if (EndsWithNoCase(name, ".skp"))
+        return "SketchUp";
+    for (const char* e : {".STEP", ".STP", ".step", ".stp"})
+        if (name.GetLength() >= static_cast<int>(std::strlen(e)) && name.Right(static_cast<int>(std::strlen(e))) == e)
+            return "STEP";
+    if (EndsWithNoCase(name, ".igs") || EndsWithNoCase(name, ".iges"))
+        return "IGES";
+    if (EndsWithNoCase(name, ".dxf"))
+        return "DXF";
+    for (const char* e : {".stl", ".3ds", ".off", ".obj", ".ply"})
+        if (EndsWithNoCase(name, e))
+            return "maillage";
+    return nullptr;
+}
+
+// The line (from 1) of the file that holds the byte at offset.
+int LineAtOffset(const CString& path, ULONGLONG offset)
+{
+    CFile f;
+    if (!f.Open(path, CFile::modeRead | CFile::typeBinary))
+        return 0;
+    int line = 1;
+    char buf[4096];
+    ULONGLONG done = 0;
+    while (done < offset) {
+        const UINT want = static_cast<UINT>(std::min<ULONGLONG>(sizeof buf, offset - done));
+        const UINT n = f.Read(buf, want);
+        if (n == 0)
+            break;
+        for (UINT i = 0; i < n; ++i)
+            if (buf[i] == '\n')
+                ++line;
+        done += n;
+    }
+    return line;
+}
+
+COneUsinage* UsinageAt(const CTypedPtrList<CObList, COneUsinage*>& list, int index)
+{
+    if (index < 0)
+        return nullptr;
+    for (POSITION pos = list.GetHeadPosition(); pos; --index) {
+        COneUsinage* op = list.GetNext(pos);
+        if (index == 0)
+            return op;
+    }
+    return nullptr;
+}
+
+
+// Kinds of the operation records whose classes are read by their own subsystems.
+struct BlockStart {
+    const char* text;
+    int test;   // 0 is (whole line), 1 starts with
+    const char* what;
+};
+const BlockStart kOperationBlocks[] = {
+    {"RECTANGULAR SHAPE BEGIN V1.0", 0, "poche rectangulaire"},
+    {"<rectangular_shape>", 1, "poche rectangulaire"},
+    {"TEXT SHAPE BEGIN", 1, "gravure de texte"},
+    {"<text_shape>", 1, "gravure de texte"},
+    {"DRILL SHAPE BEGIN V1.0", 0, "perçage"},
+    {"<drill_shape>", 1, "perçage"},
+    {"PROFIL USER BEGIN", 0, "profil utilisateur"},
+    {"<profil_user>", 1, "profil utilisateur"},
+    {"<facettes>", 0, "modèle facettisé"},
+    {"<Turn_tronconnage>", 1, "tronçonnage"},
+    {"<image_engraving>", 1, "gravure d'image"},
+    {"<Fct_Aux>", 0, "fonction auxiliaire"},
+    {"<pignon>", 0, "pignon"},
+};
+
+// Class names of the operation kinds, created by name once their subsystem has landed.
+const char* ClassOfBlock(const char* what)
+{
+    struct Pair {
+        const char* what;
+        const char* cls;
+    };
+    static const Pair pairs[] = {
+        {"poche rectangulaire", "CPoches"}, {"gravure de texte", "CGravures"}, {"perçage", "CPercages"},
+        {"profil utilisateur", "CProfils_user"}, {"modèle facettisé", "CModelStl"},
+        {"tronçonnage", "CTurnTronconnage"}, {"gravure d'image", "CGravuresImages"},
+        {"fonction auxiliaire", "CFctAux"}, {"pignon", "CGearProfile"},
+    };
+    for (const Pair& p : pairs)
+        if (std::strcmp(p.what, what) == 0)
+            return p.cls;
+    return nullptr;
+}
+
+}  // namespace
+
+CDocumentHost* GetDocumentHost() { return g_Host; }
+void SetDocumentHost(CDocumentHost* host) { g_Host = host; }
+
+CMivoSettings& MivoSettings()
+{
+    static CMivoSettings settings;
+    return settings;
+}
+
+int UsinagesDoc_InternalErrorCount() { return g_InternalErrors; }
+void UsinagesDoc_ResetInternalErrorCount() { g_InternalErrors = 0; }
+
+void CUsinagesDoc::SetRestoreDialog(RestoreDialogFn fn) { g_RestoreDialog = fn; }
+
+// ---------------------------------------------------------------------------------------------
+// Construction and destruction
+
+CUsinagesDoc::CUsinagesDoc()
+    : m_Autosave(new CAutosave),
+      m_ToolsDatabase(new CToolListPage(CToolListPage::IDD_DATABASE)),
+      m_DocTools(new CToolListPage(CToolListPage::IDD_DOCUMENT)),
+      m_ProgramOrigin(new CProgramOriginElem),
+      m_Elems(new CGrElemTree),
+      m_DefaultRef(new CReferentiel)
+{
+    const CMivoSettings& s = MivoSettings();
+    // The machine database library must be there.
+    if (!Fleetbank_GetModule()) {
+        AfxMessageBox("Impossible d'ouvrir:fleetbank", MB_OK | MB_ICONSTOP);
+        std::exit(1);
+    }
+    {
+        CFleetbank bank;
+        bank.SetDataBaseName(s.machineDatabase);
+        bank.ActiveMachine(s.activeMachine);
+        bank.GetCurMachineProperties(&m_Machine);
+        bank.GetCurMecaProperties(&m_Meca);
+        bank.GetCurFilesProperties(&m_Files);
+        bank.GetCurFeedProperties(&m_Feeds);
+        bank.GetCurAxisProperties(&m_Axes);
+    }
+    std::setlocale(LC_NUMERIC, "C");
+    // The tool file of the machine.
+    m_ToolFile = m_Meca.tool_file;
+    if (m_ToolFile.IsEmpty() || m_ToolFile == "DEFAULT")
+        m_ToolFile = "tools.tls";
+    if (m_ToolFile.Find(':') < 0 && m_ToolFile.Find('/') < 0 && m_ToolFile.Find('\\') < 0)
+        m_ToolFile = s.systemFilesFolder + "/conf/" + m_ToolFile;
+    CToolListPage::SetToolFilePath("");
+    m_DocTools->DeleteAll();
+    m_DocTools->Load(TRUE);
+    m_ToolsDatabase->DeleteAll();
+    CToolListPage::SetToolFilePath(m_ToolFile);
+    m_ToolsDatabase->Load(FALSE);
+    // What the tool, drawing and post-processing code reach of the document.
+    Tool_SetUnits(s.units, s.units);
+    Tool_SetMachineMechanics(m_Meca.type, m_Meca.h_mini);
+    CWorkPlaneMachine machine;
+    machine.tl_chge[0] = m_Meca.tl_chge_X;
+    machine.tl_chge[1] = m_Meca.tl_chge_Y;
+    machine.tl_chge[2] = m_Meca.tl_chge_Z;
+    for (int i = 0; i < 2; ++i) {
+        machine.axe[i] = m_Axes.axe[i];
+        machine.axe_broche[i] = m_Axes.axe_broche[i];
+        machine.dx[i] = m_Axes.dx[i];
+        machine.dy[i] = m_Axes.dy[i];
+        machine.dz[i] = m_Axes.dz[i];
+        machine.ox[i] = m_Axes.ox[i];
+        machine.oy[i] = m_Axes.oy[i];
+        machine.oz[i] = m_Axes.oz[i];
+        machine.limit_moins[i] = m_Axes.limit_moins[i];
+        machine.limit_plus[i] = m_Axes.limit_plus[i];
+    }
+    SetWorkPlaneMachine(machine);
+    SetMinimumFeed(m_Meca.min_feed_rate);
+    SetBackgroundColors(s.bkgColor1, s.bkgColor2);
+
+    m_SimulatedUsinage = nullptr;
+    m_CurrentAttributes.Reset();
+    m_CurrentPosition.Set(0, 0, 0);
+    SetCurrentUsinagesDoc(this);
+    SetActiveDocument(this);
+    SetMachiningDocument(this);
+    Pp.Set_Handle(static_cast<CPpDocument*>(this));
+}
+
+CUsinagesDoc::~CUsinagesDoc()
+{
+    while (!m_Usinages.IsEmpty())
+        delete m_Usinages.RemoveHead();
+    m_SortedUsinages.RemoveAll();
+    while (!m_SavedViews.IsEmpty())
+        delete m_SavedViews.RemoveHead();
+    m_DocTools->DeleteAll();
+    m_ToolsDatabase->DeleteAll();
+    DeleteAllElems();
+    if (GetCurrentUsinagesDoc() == this)
+        SetCurrentUsinagesDoc(nullptr);
+    if (GetActiveDocument() == this)
+        SetActiveDocument(nullptr);
+    if (GetMachiningDocument() == this)
+        SetMachiningDocument(nullptr);
+    Pp.Set_Handle(nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Modified flag and title
+
+BOOL CUsinagesDoc::IsModified() { return m_bModified; }
+
+void CUsinagesDoc::SetModifiedFlag(BOOL modified)
+{
+    m_bModified = modified;
+    if (modified)
+        m_CopyUpToDate = 0;
+    UpdateTitle();
+}
+
+void CUsinagesDoc::UpdateTitle()
+{
+    if (m_strPathName.IsEmpty())
+        return;
+    CString title = m_strTitle;
+    const bool star = !title.IsEmpty() && title[title.GetLength() - 1] == '*';
+    if (m_bModified && !star)
+        title += "*";
+    else if (!m_bModified && star)
+        title = title.Left(title.GetLength() - 1);
+    if (title != m_strTitle)
+        SetTitle(title);
+}
+
+// ---------------------------------------------------------------------------------------------
+// New, open, save, close
+
+BOOL CUsinagesDoc::OnNewDocument()
+{
+    if (!CDocument::OnNewDocument())
+        return FALSE;
+    m_Started = true;
+    SetCurrentUsinagesDoc(this);
+    SetActiveDocument(this);
+    const CMivoSettings& s = MivoSettings();
+    CString path;
+    if (!m_WorkingFolder.IsEmpty()) {
+        path = m_WorkingFolder + "/new.usi";
+    } else if (!s.usiFolder.IsEmpty()) {
+        path = s.usiFolder + "\\new.usi";
+        m_WorkingFolder = s.usiFolder;
+    } else if (!s.systemFilesFolder.IsEmpty()) {
+        path = s.systemFilesFolder + "\\data\\new.usi";
+        m_WorkingFolder = s.systemFilesFolder + "/data";
+    } else {
+        path = s.programFolder + "\\data\\new.usi";
+        m_WorkingFolder = s.programFolder;
+        while (!m_WorkingFolder.IsEmpty() &&
+               (m_WorkingFolder[m_WorkingFolder.GetLength() - 1] == '\\' ||
+                m_WorkingFolder[m_WorkingFolder.GetLength() - 1] == '/'))
+            m_WorkingFolder = m_WorkingFolder.Left(m_WorkingFolder.GetLength() - 1);
+    }
+    SetPathName(path, FALSE);
+    MakeDisplayPens();
+    ResetContents();
+    // The geometry pool heads the operation list.
+    auto* pool = new CGeom_pool;
+    pool->displayClass = 2;
+    m_Usinages.AddHead(pool);
+    Host().AddUsinageToSideView(pool);
+    Host().RefreshSideTrees();
+    m_ProgramOrigin->SetStartPoint(0, 0, 0);
+    m_CurrentRef = nullptr;
+    m_ProgramOrigin->SetActiveFrame(nullptr);
+    m_ProgramOrigin->GetAttributes().SetColor(static_cast<int>(RGB(255, 255, 0)));
+    Host().SetMainTitle("tornvale V11");
+    // Line styles from the installation's file, else the one solid style.
+    GetLineStyles().RemoveAll();
+    {
+        CFile file;
+        if (file.Open(s.systemFilesFolder + "/conf/mivo.lin", CFile::modeRead | CFile::typeBinary)) {
+            CArchive ar(&file, CArchive::load | CArchive::bNoFlushOnDelete, 4096);
+            GetLineStyles().Serialize(ar);
+        } else {
+            GetLineStyles().AddStyle("Forts", "______________", nullptr, 0, -1);
+        }
+    }
+    Host().FillLineStyleCombo();
+    m_CurrentAttributes.SetLineStyle(-1);
+    // Layers from the installation's file.
+    Host().ClearUserLayers();
+    {
+        CFile file;
+        if (file.Open(s.systemFilesFolder + "/conf/layers.ini", CFile::modeRead | CFile::typeBinary)) {
+            CArchive ar(&file, CArchive::load | CArchive::bNoFlushOnDelete, 4096);
+            Host().SerializeLayers(ar);
+            Host().RebuildLayerRowMap();
+            Host().FillLayerCombo();
+        }
+    }
+    Host().RefreshLayers();
+    if (m_CopyUpToDate == 1 && !m_Autosave->FindAutosaveFile().IsEmpty())
+        m_Autosave->DeleteFiles();
+    m_ReadWhole = true;
+    m_ReadStopLine = 0;
+    return TRUE;
+}
+
+void CUsinagesDoc::ResetContents()
+{
+    m_DocTools->DeleteAll();
+    Host().EmptySideTrees();
+    while (!m_Usinages.IsEmpty())
+        delete m_Usinages.RemoveHead();
+    m_SortedUsinages.RemoveAll();
+    m_SimulatedUsinage = nullptr;
+    UpdateToolLinks(nullptr);
+    RecomputeToolpaths();
+    GetLineStyles().GetPen().DeleteObject();
+}
+
+BOOL CUsinagesDoc::OnOpenDocument(LPCTSTR path)
+{
+    if (m_Usinages.IsEmpty() && !OnNewDocument())
+        return FALSE;
+    CFile file;
+    if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary)) {
+        ReportSaveLoadException(path, FALSE);
+        return FALSE;
+    }
+    m_ReadWhole = true;
+    m_ReadStopLine = 0;
+    SetModifiedFlag(TRUE);
+    bool document = true;
+    {
+        CArchive ar(&file, CArchive::load | CArchive::bNoFlushOnDelete, 4096);
+        m_LastReadWasDocument = true;
+        Serialize(ar);
+        document = m_LastReadWasDocument;
+        ar.Abort();
+    }
+    file.Close();
+    if (!document)
+        return FALSE;
+    SetModifiedFlag(FALSE);
+    return TRUE;
+}
+
+BOOL CUsinagesDoc::OnSaveDocument(LPCTSTR path)
+{
+    const BOOL ok = CDocument::OnSaveDocument(path);
+    if (ok) {
+        m_Autosave->DeleteFiles();
+        UpdateTitle();
+    }
+    return ok;
+}
+
+BOOL CUsinagesDoc::DoFileSave()
+{
+    // What could not be read is not in the document: the file it came from is kept.
+    if (!m_ReadWhole)
+        return DoSave(nullptr);
+    return CDocument::DoFileSave();
+}
+
+void CUsinagesDoc::OnCloseDocument()
+{
+    ResetContents();
+    m_Autosave->DeleteFiles();
+    CDocument::OnCloseDocument();
+}
+
+BOOL CUsinagesDoc::OnCmdMsg(UINT id)
+{
+    if (id == ID_OFFER_RESTORE) {
+        OnOfferRestore();
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void CUsinagesDoc::OnOfferRestore()
+{
+    const CString copy = m_Autosave->FindAutosaveFile();
+    if (!copy.IsEmpty() && g_RestoreDialog)
+        g_RestoreDialog(this, copy);
+}
+
+void CUsinagesDoc::SaveTemporaryCopy(const CString& path)
+{
+    if (m_CopyBeingWritten || m_CopyUpToDate == 1)
+        return;
+    m_CopyBeingWritten = 1;
+    m_Autosave->MakeAutosaveName(path);
+    const CString name = CAutosave::GetCurrentCopyName();
+    const CString aside = "tmp_" + name;
+    m_Autosave->RenameLatest(aside);
+    const CString target = CAutosave::GetFolder() + "/" + name;
+    // The plain saving of the framework: no title or path change, no purge of the copies.
+    const BOOL ok = CDocument::OnSaveDocument(target);
+    const CString asidePath = CAutosave::GetFolder() + "/" + aside;
+    if (ok)
+        DeleteFile(asidePath);
+    else if (GetFileAttributes(asidePath) != INVALID_FILE_ATTRIBUTES)
+        CFile::Rename(asidePath, target);
+    m_CopyUpToDate = 1;
+    m_Autosave->savedSinceChange = 1;
+    m_CopyBeingWritten = 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The element tree and the work-plane numbers
+
+POSITION CUsinagesDoc::AddElem(CGraphicElem* e)
+{
+    if (!e || m_Elems->Find(e))
+        return nullptr;
+    return m_Elems->AddTail(e);
+}
+
+bool CUsinagesDoc::RemoveElem(CGraphicElem* e)
+{
+    POSITION pos = e ? m_Elems->Find(e) : nullptr;
+    if (!pos)
+        return false;
+    m_Elems->RemoveAt(pos);
+    return true;
+}
+
+void CUsinagesDoc::DeleteElem(CGraphicElem* e)
+{
+    if (!e)
+        return;
+    RemoveElem(e);
+    delete e;
+}
+
+void CUsinagesDoc::DeleteAllElems() { m_Elems->DeleteAll(); }
+void CUsinagesDoc::RemoveAllElems() { m_Elems->RemoveAll(); }
+
+void CUsinagesDoc::DeleteListNodeAt(POSITION pos)
+{
+    if (!pos)
+        return;
+    CGraphicElem* e = m_Elems->GetAt(pos);
+    m_Elems->RemoveAt(pos);
+    delete e;
+}
+
+void CUsinagesDoc::ResetElemNumbers()
+{
+    m_ElemNumbers.clear();
+    m_ElemNumbers.push_back(m_DefaultRef.get());
+    m_DefaultRef->SetNumber(0);
+}
+
+int CUsinagesDoc::AddElemNum(CGraphicElem* e)
+{
+    auto* ref = dynamic_cast<CReferentiel*>(e);
+    m_ElemNumbers.push_back(ref);
+    return static_cast<int>(m_ElemNumbers.size());
+}
+
+CReferentiel* CUsinagesDoc::GetElemByNum(int num)
+{
+    if (num >= 0 && num < static_cast<int>(m_ElemNumbers.size()))
+        return m_ElemNumbers[num];
+    if (g_InternalErrors < 3) {
+        ++g_InternalErrors;
+        CString text;
+        text.Format("Erreur interne dans le fichier .\\usinagesDoc ligne %d", 795);
+        AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+        std::fprintf(stderr, "dans le fichier .\\usinagesDoc ligne %d\n", 795);
+    }
+    return nullptr;
+}
+
+CReferentiel* CUsinagesDoc::GetDefaultRef() { return m_DefaultRef.get(); }
+CReferentiel* CUsinagesDoc::GetCurrentRef() { return m_CurrentRef; }
+
+void CUsinagesDoc::SetCurrentRef(CReferentiel* ref)
+{
+    m_CurrentRef = ref;
+    m_ProgramOrigin->SetActiveFrame(ref);
+}
+
+namespace {
+
+CString NextCopyName(const CString& n)
+{
+    const int at = n.Find("_COPY");
+    if (at < 0)
+        return n + "_COPY";
+    const int after = at + 5;
+    if (after >= n.GetLength())
+        return n + "2";
+    const CString rest = n.Mid(after);
+    if (rest[0] >= '0' && rest[0] <= '9') {
+        CString out;
+        out.Format("%s%d", n.Left(after).GetString(), std::atoi(rest.GetString()) + 1);
+        return out;
+    }
+    return n + "2" + rest;
+}
+
+}  // namespace
+
+void CUsinagesDoc::DuplicateName(CString& name)
+{
+    CString candidate = NextCopyName(name);
+    COneUsinage* pool = GetGeomPool();
+    if (!pool || !pool->geometry) {
+        name = candidate;
+        return;
+    }
+    // At most one pass per work plane: each match derives a new candidate from its name.
+    for (int guard = 0; guard <= pool->geometry->GetCount() + 1; ++guard) {
+        CReferentiel* clash = nullptr;
+        for (POSITION pos = pool->geometry->GetHeadPosition(); pos && !clash;) {
+            auto* plane = dynamic_cast<CReferentiel*>(pool->geometry->GetNext(pos));
+            if (plane && plane->GetDefinition().m_Name == candidate)
+                clash = plane;
+        }
+        if (!clash)
+            break;
+        candidate = NextCopyName(clash->GetDefinition().m_Name);
+    }
+    name = candidate;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Finders
+
+COneUsinage* CUsinagesDoc::GetGeomPool() const
+{
+    return m_Usinages.IsEmpty() ? nullptr : m_Usinages.GetHead();
+}
+
+COneUsinage* CUsinagesDoc::FindGroupHead(int group) const
+{
+    for (POSITION pos = m_Usinages.GetHeadPosition(); pos;) {
+        COneUsinage* op = m_Usinages.GetNext(pos);
+        if (op->group == group && !op->IsDependent())
+            return op;
+    }
+    return nullptr;
+}
+
+COneUsinage* CUsinagesDoc::FindUsinageByGroup(int group) const
+{
+    for (POSITION pos = m_Usinages.GetHeadPosition(); pos;) {
+        COneUsinage* op = m_Usinages.GetNext(pos);
+        if (op->group == group)
+            return op;
+    }
+    return nullptr;
+}
+
+COneUsinage* CUsinagesDoc::FindUsinageByDef(const CDefUsi* def) const
+{
+    for (POSITION pos = m_Usinages.GetHeadPosition(); pos;) {
+        COneUsinage* op = m_Usinages.GetNext(pos);
+        if (op->GetDefUsi() == def)
+            return op;
+    }
+    return nullptr;
+}
+
+int CUsinagesDoc::GetNewGroupNumber() const
+{
+    if (m_Usinages.IsEmpty())
+        return 0;
+    int highest = INT_MIN;
+    for (POSITION pos = m_Usinages.GetHeadPosition(); pos;)
+        highest = std::max(highest, m_Usinages.GetNext(pos)->group);
+    return highest + 1;
+}
+
+void CUsinagesDoc::AddUsinage(COneUsinage* op)
+{
+    m_Usinages.AddTail(op);
+    m_SortedUsinages.AddTail(op);
+    Host().AddUsinageToSideView(op);
+}
+
+void CUsinagesDoc::RenameOrigin(const CString& oldName, const CString& newName)
+{
+    for (POSITION pos = m_Usinages.GetHeadPosition(); pos;) {
+        COneUsinage* op = m_Usinages.GetNext(pos);
+        if (op->GetOriginName() == oldName)
+            op->SetOriginName(newName);
+    }
+}
+
+void CUsinagesDoc::GetBoundingBox(CVector& min, CVector& max, const char* frame)
+{
+    min.Set(1e12, 1e12, 1e12);
+    max.Set(-1e12, -1e12, -1e12);
+    for (POSITION pos = m_Usinages.GetHeadPosition(); pos;)
+        m_Usinages.GetNext(pos)->GetExtentsInFrame(min, max, frame);
+}
+
+void CUsinagesDoc::UpdateReferentials()
+{
+    COneUsinage* pool = GetGeomPool();
+    if (!pool || !pool->geometry)
+        return;
+    for (POSITION pos = pool->geometry->GetHeadPosition(); pos;) {
+        auto* plane = dynamic_cast<CReferentiel*>(pool->geometry->GetNext(pos));
+        if (!plane)
+            continue;
+        CDialogReferentiel& def = plane->GetDefinition();
+        def.ComputeFrame(nullptr, nullptr);
+        CMatrix44 m;
+        def.ComputeMatrix(m);
+        plane->SetDefinitionMatrix(m);
+        plane->UpdateMatrices();
+    }
+}
+
+void CUsinagesDoc::RebuildAfterMachineChange()
+{
+    for (int i = 0; i < m_DocTools->GetCount(); ++i)
+        if (CTool* tool = m_DocTools->GetTool(i))
+            Tool_Clear_Shape(*tool);
+    for (POSITION pos = m_SortedUsinages.GetHeadPosition(); pos;)
+        m_SortedUsinages.GetNext(pos)->UpdateAfterEdit();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Position and feed
+
+void CUsinagesDoc::SetCurrentPosition(double x, double y, double z)
+{
+    if (!IsUnsetCoord(x))
+        m_CurrentPosition.x = x;
+    if (!IsUnsetCoord(y))
+        m_CurrentPosition.y = y;
+    if (!IsUnsetCoord(z))
+        m_CurrentPosition.z = z;
+}
+
+void CUsinagesDoc::SetCurrentFeed(double feed)
+{
+    SetMinimumFeed(m_Meca.min_feed_rate);
+    CDocDrawState::SetCurrentFeed(feed);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Interfaces
+
+int CUsinagesDoc::GetGroupRenumbering(const int** oldGroups, const int** newGroups) const
+{
+    if (oldGroups)
+        *oldGroups = nullptr;
+    if (newGroups)
+        *newGroups = nullptr;
+    return 0;
+}
+
+void CUsinagesDoc::ReportFileError(const char* path, bool saving)
+{
+    ReportSaveLoadException(path, saving ? TRUE : FALSE);
+}
+
+CString CUsinagesDoc::GetDataFolder() const { return MivoSettings().systemFilesFolder; }
+CPen* CUsinagesDoc::GetFirstToolPen() { return &GetToolOutlinePen(); }
+CPen* CUsinagesDoc::GetSecondToolPen() { return &GetLightGreenPen(); }
+
+// ---------------------------------------------------------------------------------------------
+// Tool-path chaining and machining time
+
+int CUsinagesDoc::RecomputeToolpaths()
+{
+    if (!m_SortedUsinages.IsEmpty()) {
+        ResolveMoves = 1;
+        const CVector O = m_ProgramOrigin->GetPosition();
+        const CVector S(O.x + m_Meca.start_X, O.y + m_Meca.start_Y, O.z + m_Meca.start_Z);
+        SetCurrentPosition(S.x, S.y, S.z);
+        SetGlobalOrigin(S.x, S.y, S.z);
+        CVector R;
+        GetGlobalOrigin(R.x, R.y, R.z);
+        CVector P = S;
+        for (POSITION pos = m_SortedUsinages.GetHeadPosition(); pos;) {
+            COneUsinage* op = m_SortedUsinages.GetNext(pos);
+            SetCurrentFeed(0.12345);
+            ResolveMoves = 0;
+            op->PrepareChaining();
+            ResolveMoves = 1;
+            if (op->state == 1) {
+                CVector copy = R;
+                RelinkPath(op->GetLinkList(), op, copy);
+                if (op->GetKind() == 12)
+                    RelinkPath(op->GetPathList(), op, copy);
+            } else {
+                RelinkPath(op->GetLinkList(), op, P);
+                if (op->GetKind() == 12)
+                    RelinkPath(op->GetPathList(), op, P);
+                ResolveMoves = 0;
+                double x, y, z;
+                if (op->GetPathEnd(x, y, z, nullptr, nullptr)) {
+                    P.Set(x, y, z);
+                    if (op->refOrderNumber != 0)
+                        P.Transform(op->placement);
+                }
+                ResolveMoves = 1;
+            }
+            SetGlobalOrigin(R.x, R.y, R.z);
+        }
+        ResolveMoves = 0;
+    }
+    Host().ShowMachiningTime(GetTotalMachiningTime());
+    return 0;
+}
+
+void CUsinagesDoc::RelinkPath(CGrElemTree* list, COneUsinage* op, CVector& position)
+{
+    if (!list)
+        return;
+    CMatrix44 F;
+    CMatrix44 M;
+    if (op && op->refOrderNumber != 0)
+        M = op->placement;
+    CMatrix44 Mi = M;
+    Mi.Invert();
+    double mx, my, mz;
+    Mi.GetTranslation(&mx, &my, &mz);
+    CVector R;
+    GetGlobalOrigin(R.x, R.y, R.z);
+    double tableValue = 0;
+    CVector tablePos(0, 0, 0);
+    for (POSITION pos = list->GetHeadPosition(); pos;) {
+        CGraphicElem* e = list->GetNext(pos);
+        if (auto* tech = dynamic_cast<CTech_infos_type*>(e)) {
+            const int kind = tech->GetKind();
+            if (kind == 26) {
+                tableValue = tech->GetValue();
+                tablePos = tech->GetPosition();
+            } else if (kind == 27) {
+                CReferentiel* plane = tech->GetLinkedFrame();
+                if (!plane)
+                    continue;
+                plane->GetDefinition().ApplyRotaryAngles(F, nullptr);
+                R.Transform(F);
+                F = plane->GetLocalToWorld();
+            } else if (kind == 28 || kind == 37) {
+                CMatrix44 C;
+                ApplyRotaryAxes(C, nullptr, tablePos.y - tableValue, tablePos.z - tablePos.x);
+                C.Invert();
+                R.Transform(C);
+                position.Transform(C);
+                CReferentiel* plane = tech->GetLinkedFrame();
+                F = plane ? plane->GetLocalToWorld() : CMatrix44();
+            }
+            continue;
+        }
+        auto* move = dynamic_cast<CGoto_type*>(e);
+        if (!move)
+            continue;
+        CMatrix44 Fi = F;
+        Fi.Invert();
+        CVector p = position;
+        p.Transform(Fi);
+        CVector ref = R;
+        ref.Transform(Fi);
+        ref.Set(ref.x + mx, ref.y + my, ref.z + mz);
+        SetGlobalOrigin(ref.x, ref.y, ref.z);
+        if (op && op->refOrderNumber != 0)
+            p.Transform(Mi);
+        move->SetStartPoint(p.x, p.y, p.z);
+        move->GetEndPoint(p.x, p.y, p.z);
+        p.Transform(F);
+        if (op && op->refOrderNumber != 0)
+            p.Transform(M);
+        position = p;
+        SetGlobalOrigin(R.x, R.y, R.z);
+        SetCurrentPosition(position.x, position.y, position.z);
+    }
+    SetGlobalOrigin(R.x, R.y, R.z);
+}
+
+double CUsinagesDoc::GetTotalMachiningTime()
+{
+    double total = 0;
+    int last = -1;
+    for (POSITION pos = m_SortedUsinages.GetHeadPosition(); pos;) {
+        COneUsinage* op = m_SortedUsinages.GetNext(pos);
+        if (op->state != 0)
+            continue;
+        const int t = op->GetToolIndex();
+        if (t != last && last != -1)
+            total += m_Meca.tool_chge_time / 60.0;
+        last = t;
+        total += op->GetMachiningTime();
+    }
+    return total;
+}
+
+bool CUsinagesDoc::LinkHitsParts(const CVector& a, const CVector& b)
+{
+    if (a.Dist(b) < 0.0005)
+        return false;
+    for (POSITION pos = m_Usinages.GetHeadPosition(); pos;) {
+        COneUsinage* op = m_Usinages.GetNext(pos);
+        const int kind = op->GetKind();
+        if (op->IsDependent() || kind == 7 || kind == 12)
+            continue;
+        CVector A = a, B = b;
+        if (CReferentiel* plane = op->attributes.GetReferential()) {
+            A.Transform(plane->GetWorldToLocal());
+            B.Transform(plane->GetWorldToLocal());
+        }
+        if (kind == 5 || kind == 6) {
+            const CString source = op->GetSourceFileName();
+            if (!source.IsEmpty() && source.Find("formes") < 0)
+                continue;
+        }
+        if (op->SegmentHits(A, B))
+            return true;
+    }
+    return false;
+}
+
+void CUsinagesDoc::UpdateToolLinks(CTypedPtrList<CPtrList, CDefUsi*>* definitions)
+{
+    CToolListPage& T = *m_DocTools;
+    if (definitions) {
+        for (POSITION pos = definitions->GetHeadPosition(); pos;) {
+            CDefUsi* def = definitions->GetNext(pos);
+            if (def)
+                def->tool_index = T.FindOrAdd(def->GetTool());
+        }
+        return;
+    }
+    T.DeleteAll();
+    for (POSITION pos = m_Usinages.GetHeadPosition(); pos;) {
+        COneUsinage* op = m_Usinages.GetNext(pos);
+        if (CDefUsi* def = op->GetDefUsi())
+            def->tool_index = T.FindOrAdd(def->GetTool());
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The .usi file
+
+void CUsinagesDoc::Serialize(CArchive& ar)
+{
+    ResetElemNumbers();
+    m_ToolIndexes.clear();
+    m_IndexArray2.clear();
+    if (ar.IsStoring()) {
+        WriteUsi(ar);
+    } else {
+        CFile* f = ar.GetFile();
+        ReadUsi(ar, f ? f->GetFilePath() : CString());
+    }
+    ResetElemNumbers();
+    m_ToolIndexes.clear();
+    m_IndexArray2.clear();
+}
+
+void CUsinagesDoc::WriteUsi(CArchive& ar)
+{
+    ar.WriteString("Mivo MACHINING FILE V1.1\n");
+    if (!m_CopyBeingWritten) {
+        CMemFile image;
+        Host().RenderPreview(image, 350, 350);
+        const ULONGLONG n = image.GetLength();
+        if (n < 0xFFFFFFFFULL) {
+            ar.WriteString("<PREVIEW_DATA version=\"1.0\">\n");
+            unsigned char len[8];
+            for (int i = 0; i < 8; ++i)
+                len[i] = static_cast<unsigned char>(n >> (8 * i));
+            ar.Write(len, 8);
+            image.SeekToBegin();
+            char buf[1024];
+            for (ULONGLONG done = 0; done < n;) {
+                const UINT got = image.Read(buf, sizeof buf);
+                if (got == 0)
+                    break;
+                ar.Write(buf, got);
+                done += got;
+            }
+            ar.WriteString("\n</PREVIEW_DATA>\n");
+        }
+    }
+    if (g_Host) {
+        g_Host->SerializeLayers(ar);
+    } else {
+        ar.WriteString("<Layers_Definitions>\n <VERSION = \"1.0\" />\n</Layers_Definitions>\n");
+    }
+    GetLineStyles().Serialize(ar);
+    ToolList_Serialize(ar, FALSE, m_DocTools.get(), nullptr);
+    CString line;
+    line.Format("<Machine Active=\"%d\"/>\n", m_Machine.number);
+    ar.WriteString(line);
+    // An operation being simulated is stored in its normal state.
+    BYTE savedState = 0;
+    if (m_SimulatedUsinage) {
+        savedState = m_SimulatedUsinage->state;
+        m_SimulatedUsinage->state = 0;
+    }
+    for (POSITION pos = m_Usinages.GetHeadPosition(); pos;)
+        m_Usinages.GetNext(pos)->Serialize(ar);
+    if (m_SimulatedUsinage)
+        m_SimulatedUsinage->state = savedState;
+    for (POSITION pos = m_SavedViews.GetHeadPosition(); pos;)
+        m_SavedViews.GetNext(pos)->Serialize(ar);
+    const CVector& o = m_ProgramOrigin->GetPosition();
+    line.Format("<PP_Origin X=\"%f\" Y=\"%f\" Z=\"%f\"/>\n", o.x, o.y, o.z);
+    ar.WriteString(line);
+    ar.WriteString("<sort order v=1.0>\n");
+    line = "<operation index=";
+    for (POSITION pos = m_SortedUsinages.GetHeadPosition(); pos;) {
+        COneUsinage* op = m_SortedUsinages.GetNext(pos);
+        int index = 0;
+        for (POSITION p = m_Usinages.GetHeadPosition(); p; ++index)
+            if (m_Usinages.GetNext(p) == op)
+                break;
+        CString n;
+        n.Format(" %d", index);
+        line += n;
+    }
+    line += ">\n";
+    ar.WriteString(line);
+    ar.WriteString("</sort order v=1.0>\n");
+}
+
+void CUsinagesDoc::ReportUnreadBlock(const CString& name, int line, const char* what)
+{
+    if (m_ReadWhole) {
+        m_ReadWhole = false;
+        m_ReadStopLine = line;
+    }
+    CString text;
+    text.Format("Le fichier %s n'a pas pu être lu en entier : %s à la ligne %d.\n"
+                "Le document devra être enregistré sous un autre nom.",
+                name.GetString(), what, line);
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+}
+
+void CUsinagesDoc::ReadUsi(CArchive& ar, const CString& name)
+{
+    if (const char* format = ImportedFormat(name)) {
+        CString text;
+        text.Format("Le fichier %s est au format %s, qui ne peut pas encore être lu.", name.GetString(), format);
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+        m_LastReadWasDocument = false;
+        return;
+    }
+    CFile* f = ar.GetFile();
+    ReadUsiLines(ar, name, f ? f->GetLength() : ar.GetBytesLeft());
+}
+
+void CUsinagesDoc::ReadUsiLines(CArchive& ar, const CString& name, ULONGLONG length)
+{
+    bool headerSeen = false;
+    bool orderClosed = false;
+    double version = 1.0;
+    const int K0 = m_SortedUsinages.GetCount();
+    const int P0 = m_Usinages.GetCount() - 1;
+    static const char* const kHeaders[] = {"MIVO MACHINING FILE V", "BRASK MACHINING FILE V", "Mivo MACHINING FILE V"};
+    auto offsetNow = [&]() -> ULONGLONG { return length - std::min(length, ar.GetBytesLeft()); };
+    CString line;
+    while (true) {
+        const ULONGLONG lineStart = offsetNow();
+        if (!ar.ReadString(line))
+            break;
+        for (const char* h : kHeaders) {
+            if (BeginsWith(line, h)) {
+                headerSeen = true;
+                if (line.GetLength() >= 3)
+                    version = std::atof(line.Right(3).GetString());
+            }
+        }
+        if (!headerSeen)
+            continue;
+        if (line.Find("<PREVIEW_DATA") >= 0) {
+            unsigned char len[8] = {};
+            if (ar.Read(len, 8) != 8)
+                continue;
+            ULONGLONG n = 0;
+            for (int i = 7; i >= 0; --i)
+                n = (n << 8) | len[i];
+            if (n > 0xFFFFFFFFULL || n > length)
+                continue;   // the bytes that follow are read as lines
+            char buf[4096];
+            for (ULONGLONG done = 0; done < n;) {
+                const UINT want = static_cast<UINT>(std::min<ULONGLONG>(sizeof buf, n - done));
+                const UINT got = ar.Read(buf, want);
+                if (got == 0)
+                    break;
+                done += got;
+            }
+            CString skip;
+            ar.ReadString(skip);
+            ar.ReadString(skip);
+            continue;
+        }
+        if (line.Find("<Layers_Definitions") >= 0) {
+            if (g_Host) {
+                g_Host->SerializeLayers(ar);
+            } else {
+                CString l;
+                while (ar.ReadString(l) && l.Find("</Layers_Definitions>") < 0) {
+                }
+            }
+            continue;
+        }
+        if (line.Find("<LinesStyles_Definition") >= 0) {
+            GetLineStyles().Serialize(ar);
+            continue;
+        }
+        if (line.Find("<tool_list") >= 0) {
+            ToolList_Serialize(ar, FALSE, m_DocTools.get(), &m_ToolIndexes);
+            continue;
+        }
+        bool operationBlock = false;
+        for (const BlockStart& b : kOperationBlocks) {
+            const bool match = b.test == 0 ? line == b.text : BeginsWith(line, b.text);
+            if (!match)
+                continue;
+            operationBlock = true;
+            const int lineNo = LineAtOffset(name, lineStart);
+            const char* cls = ClassOfBlock(b.what);
+            CObject* obj = cls ? CRuntimeClass::CreateObject(cls) : nullptr;
+            auto* op = dynamic_cast<COneUsinage*>(obj);
+            if (!op) {
+                delete obj;
+                CString what;
+                what.Format("bloc \"%s\" (%s) non pris en charge", line.GetString(), b.what);
+                ReportUnreadBlock(name, lineNo, what);
+                break;
+            }
+            const int before = m_Usinages.GetCount();
+            op->Serialize(ar);
+            if (m_Usinages.GetCount() == before || m_Usinages.GetTail() != op) {
+                delete op;
+                ReportUnreadBlock(name, lineNo, "enregistrement refusé");
+                break;
+            }
+            if (op->GetOriginName().IsEmpty())
+                op->SetOriginName(m_DefaultOriginName);
+            break;
+        }
+        if (operationBlock)
+            continue;
+        if (BeginsWith(line, "<builded_geom>")) {
+            const int lineNo = LineAtOffset(name, lineStart);
+            auto* pool = dynamic_cast<CGeom_pool*>(GetGeomPool());
+            if (!pool) {
+                ReportUnreadBlock(name, lineNo, "géométrie sans document");
+                continue;
+            }
+            if (!pool->ReadRecord(ar)) {
+                ReportUnreadBlock(name, LineAtOffset(name, offsetNow()), "bloc de géométrie interrompu");
+                continue;
+            }
+            pool->CollectSelected();
+            continue;
+        }
+        if (BeginsWith(line, "SAVED VIEW BEGIN")) {
+            auto* view = new CSaveView;
+            view->Serialize(ar);
+            bool taken = false;
+            for (POSITION pos = m_SavedViews.GetHeadPosition(); pos && !taken;)
+                taken = m_SavedViews.GetNext(pos)->name == view->name;
+            if (taken)
+                delete view;
+            else
+                m_SavedViews.AddTail(view);
+            continue;
+        }
+        if (BeginsWith(line, "<PP_Origin")) {
+            if (K0 == 0) {
+                double v[3] = {0, 0, 0};
+                Read_Doubles(line, v);
+                m_ProgramOrigin->SetStartPoint(v[0], v[1], v[2]);
+                m_ProgramOrigin->SetActiveFrame(m_CurrentRef);
+            }
+            continue;
+        }
+        if (BeginsWith(line, "<sort order v=1.0>")) {
+            if (version < 1.1 && !m_Usinages.IsEmpty())
+                LegacyOrdering(P0);
+            continue;
+        }
+        if (BeginsWith(line, "<operation index=")) {
+            while (m_SortedUsinages.GetCount() > K0)
+                m_SortedUsinages.RemoveTail();
+            const char* s = line.GetString();
+            int i = 18;
+            const int len = line.GetLength();
+            while (i < len) {
+                int j = i;
+                while (j < len && s[j] >= '0' && s[j] <= '9')
+                    ++j;
+                if (j == i)
+                    break;
+                const unsigned v = static_cast<unsigned>(std::atol(CString(s + i, j - i).GetString())) & 0xFFFFu;
+                const int index = static_cast<int>(v) + P0;
+                if (COneUsinage* op = UsinageAt(m_Usinages, index))
+                    if (op->IsDependent())
+                        m_SortedUsinages.AddTail(op);
+                i = j + 1;
+            }
+            for (POSITION pos = m_Usinages.GetHeadPosition(); pos;) {
+                COneUsinage* op = m_Usinages.GetNext(pos);
+                if (op->IsDependent() && !m_SortedUsinages.Find(op))
+                    m_SortedUsinages.AddTail(op);
+            }
+            continue;
+        }
+        if (BeginsWith(line, "</sort order v=1.0>")) {
+            orderClosed = true;
+            int k = 0;
+            for (POSITION pos = m_SortedUsinages.GetHeadPosition(); pos; ++k) {
+                COneUsinage* op = m_SortedUsinages.GetNext(pos);
+                if (k < K0)
+                    continue;
+                if (CDefUsi* def = op->GetDefUsi()) {
+                    const int i = def->tool_index;
+                    if (i >= 0 && i < static_cast<int>(m_ToolIndexes.size())) {
+                        def->tool_index = m_ToolIndexes[i];
+                        if (CTool* t = m_DocTools->GetTool(def->tool_index))
+                            if (def->GetTool())
+                                Tool_Copy(*t, *def->GetTool());
+                    }
+                }
+                op->NotifyCycle();
+                op->ReattachTabs();
+                CGrElemTree* path = op->GetPathList();
+                if (!path || path->IsEmpty())
+                    op->UpdateAfterEdit();
+            }
+            continue;
+        }
+    }
+    if (!headerSeen) {
+        CString text;
+        text.Format("Le fichier %s n'est pas un document d'usinage : il n'a pas été lu.", name.GetString());
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+        m_LastReadWasDocument = false;
+        return;
+    }
+    // A file written by this version always ends with the machining order.
+    if (version >= 1.1 && !orderClosed)
+        ReportUnreadBlock(name, LineAtOffset(name, length), "fin de fichier inattendue");
+    Host().RefreshLayers();
+    EndOfUsiReading();
+}
+
+void CUsinagesDoc::EndOfUsiReading()
+{
+    Host().FillLineStyleCombo();
+    Host().FillLayerCombo();
+    Host().RebuildLayerRowMap();
+    RecomputeToolpaths();
+    Host().RefreshSideTrees();
+    UpdateAllViews(nullptr);
+    Host().PostZoomAll();
+    ResetElemNumbers();
+    m_ToolIndexes.clear();
+    m_IndexArray2.clear();
+}
+
+void CUsinagesDoc::LegacyOrdering(int p0)
+{
+    POSITION start = m_Usinages.GetHeadPosition();
+    for (int i = 0; i < p0 && start; ++i)
+        m_Usinages.GetNext(start);
+    for (POSITION pos = start; pos;) {
+        COneUsinage* op = m_Usinages.GetNext(pos);
+        if (op->IsDependent())
+            continue;
+        std::vector<CDefUsi*> seen;
+        if (CDefUsi* def = op->GetDefUsi()) {
+            seen.push_back(def);
+            if (COneUsinage* owner = FindUsinageByDef(def))
+                owner->orderNumber = static_cast<int>(seen.size());
+        }
+    }
+    for (POSITION pos = start; pos;) {
+        COneUsinage* op = m_Usinages.GetNext(pos);
+        if (!op->IsDependent() || op->refOrderNumber == 0)
+            continue;
+        if (COneUsinage* owner = FindUsinageByDef(op->GetDefUsi()))
+            op->refOrderNumber = owner->orderNumber;
+    }
+}

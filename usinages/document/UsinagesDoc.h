@@ -1,0 +1,187 @@
+// The machining document: the drawing geometry, the operations and their machining order,
+// the copy of the active machine, the tool tables, the saved views, the program origin, the
+// layers' pens, the line styles; its .usi file, the chaining of the tool paths and the
+// machining time.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "base/collections.h"
+#include "fleetbank/MachineRecords.h"
+#include "geometry/ActiveDocument.h"
+#include "geometry/Attributes.h"
+#include "geometry/DocDrawState.h"
+#include "geometry/Vector.h"
+#include "pp_host/PpDocument.h"
+#include "tools/MachiningDocument.h"
+#include "tools/ToolShape.h"
+#include "ui/DocView.h"
+
+class CAutosave;
+class CGrElemTree;
+class CGraphicElem;
+class CProgramOriginElem;
+class CReferentiel;
+class CSaveView;
+class CToolListPage;
+class CDefUsi;
+
+// Command: offer to restore an autosaved document.
+enum { ID_OFFER_RESTORE = 29092 };
+
+class CUsinagesDoc : public CDocument,
+                     public CDocDrawState,
+                     public CActiveDocument,
+                     public CMachiningDocument,
+                     public CPpDocument,
+                     public CToolPens {
+    DECLARE_DYNCREATE(CUsinagesDoc)
+public:
+    CUsinagesDoc();
+    ~CUsinagesDoc() override;
+
+    // ---- Framework overrides.
+    void Serialize(CArchive& ar) override;
+    BOOL IsModified() override;
+    void SetModifiedFlag(BOOL modified = TRUE) override;
+    BOOL OnNewDocument() override;
+    BOOL OnOpenDocument(LPCTSTR path) override;
+    BOOL OnSaveDocument(LPCTSTR path) override;
+    void OnCloseDocument() override;
+    // A document that was not read whole is saved only under a new name.
+    BOOL DoFileSave() override;
+    BOOL OnCmdMsg(UINT id) override;
+    virtual void SaveTemporaryCopy(const CString& path);
+
+    // ---- The document's own operations.
+    void UpdateTitle();
+    void ResetContents();
+    // Command 29092: when an autosave copy exists, runs the restore dialog.
+    void OnOfferRestore();
+    // The restore dialog (installed by the application); nothing without one.
+    typedef void (*RestoreDialogFn)(CUsinagesDoc* doc, const CString& copyName);
+    static void SetRestoreDialog(RestoreDialogFn fn);
+
+    POSITION AddElem(CGraphicElem* e);
+    bool RemoveElem(CGraphicElem* e);
+    void DeleteElem(CGraphicElem* e);
+    void DeleteAllElems();
+    void RemoveAllElems();
+    void DeleteListNodeAt(POSITION pos);
+    CGrElemTree* GetElemTree() const { return m_Elems.get(); }
+
+    void ResetElemNumbers();
+    int AddElemNum(CGraphicElem* e) override;
+    CReferentiel* GetElemByNum(int num) override;
+    CReferentiel* GetDefaultRef() override;
+    CReferentiel* GetCurrentRef() override;
+    void SetCurrentRef(CReferentiel* ref);
+    void DuplicateName(CString& name);
+
+    COneUsinage* FindGroupHead(int group) const;
+    COneUsinage* FindUsinageByGroup(int group) const;
+    COneUsinage* FindUsinageByDef(const CDefUsi* def) const;
+    int GetNewGroupNumber() const;
+    void AddUsinage(COneUsinage* op);
+    void RenameOrigin(const CString& oldName, const CString& newName);
+    void GetBoundingBox(CVector& min, CVector& max, const char* frame);
+    void UpdateReferentials();
+    void RebuildAfterMachineChange();
+    // The geometry pool (the first operation), none before the first new document.
+    COneUsinage* GetGeomPool() const;
+
+    // ---- Tool-path chaining and machining time.
+    int RecomputeToolpaths();
+    void RelinkPath(CGrElemTree* list, COneUsinage* op, CVector& position);
+    double GetTotalMachiningTime();
+    bool LinkHitsParts(const CVector& a, const CVector& b);
+    void UpdateToolLinks(CTypedPtrList<CPtrList, CDefUsi*>* definitions) override;
+
+    // ---- Position and feed while paths are built, drawn or simulated.
+    void SetCurrentPosition(double x, double y, double z);
+    const CVector& GetCurrentPosition() const { return m_CurrentPosition; }
+    void SetCurrentFeed(double feed);
+
+    // ---- Interfaces.
+    int GetGroupRenumbering(const int** oldGroups, const int** newGroups) const override;
+    COneUsinage* GetEditedOperation() const override { return nullptr; }
+    void ReportFileError(const char* path, bool saving) override;
+    CString GetPpOptions() const override { return m_Meca.pp_options; }
+    int GetMachineNumber() const override { return m_Machine.number; }
+    CString GetDataFolder() const override;
+    // ---- What the post-processing host reads (UsinagesDocPp.cpp).
+    CPpUsinageList& GetUsinageList() override { return m_Usinages; }
+    CPpUsinageList& GetMachiningOrder() override { return m_SortedUsinages; }
+    const MachineProperties& GetMachineProperties() const override { return m_Machine; }
+    const MachMecaProperties& GetMecaProperties() const override { return m_Meca; }
+    const MachFilesProperties& GetFilesProperties() const override { return m_Files; }
+    const MachAxisProperties& GetAxisProperties() const override { return m_Axes; }
+    CToolListPage& GetToolTable() override { return *m_DocTools; }
+    CVector GetProgramOrigin() const override;
+    CString GetDocumentPath() const override { return GetPathName(); }
+    CGrElemTree* GetCurrentPathList() const override { return m_CurrentPathList; }
+    void SetCurrentPathList(CGrElemTree* list) override { m_CurrentPathList = list; }
+    CString GetProgramFolder() const override;
+    int GetUnitSetting() const override;
+    void ResolveDataPath(CString& path) const override;
+    bool RotaryAngles(const CVector& position, const CVector& toolAxis, double* angle1, double* angle2) override;
+    void RotaryAxesMatrix(CMatrix44& matrix, double angle1, double angle2) override;
+    CPen* GetFirstToolPen() override;
+    CPen* GetSecondToolPen() override;
+
+    // ---- State of the last reading.
+    // Whether the last file read was read whole; else the first line that stopped a block.
+    bool IsReadWhole() const { return m_ReadWhole; }
+    int GetReadStopLine() const { return m_ReadStopLine; }
+
+    // ---- Members.
+    CTypedPtrList<CObList, COneUsinage*> m_SortedUsinages;   // machining order
+    CTypedPtrList<CObList, CSaveView*> m_SavedViews;
+    MachineProperties m_Machine;
+    MachMecaProperties m_Meca;
+    MachFilesProperties m_Files;
+    MachFeedProperties m_Feeds;
+    MachAxisProperties m_Axes;
+    std::unique_ptr<CAutosave> m_Autosave;
+    std::unique_ptr<CToolListPage> m_ToolsDatabase;
+    std::unique_ptr<CToolListPage> m_DocTools;
+    std::unique_ptr<CProgramOriginElem> m_ProgramOrigin;
+    CAttributes m_CurrentAttributes;
+    CString m_WorkingFolder;
+    CString m_DefaultOriginName = "DEFAULT";
+    BYTE m_CopyBeingWritten = 0;
+    COneUsinage* m_SimulatedUsinage = nullptr;
+    CString m_ToolFile;
+    // Height of new drawing elements on a plane that faces the viewer.
+    double m_DrawingHeight = 0;
+    double GetDrawingHeight() const { return m_DrawingHeight; }
+
+private:
+    // Writing and reading the .usi file.
+    void WriteUsi(CArchive& ar);
+    void ReadUsi(CArchive& ar, const CString& name);
+    void ReadUsiLines(CArchive& ar, const CString& name, ULONGLONG length);
+    void EndOfUsiReading();
+    // A block that could not be read: reported with the file and the line.
+    void ReportUnreadBlock(const CString& name, int line, const char* what);
+    void LegacyOrdering(int p0);
+
+    std::unique_ptr<CGrElemTree> m_Elems;
+    std::unique_ptr<CReferentiel> m_DefaultRef;
+    CGrElemTree* m_CurrentPathList = nullptr;  // the post-processing run's path list, not owned
+    CReferentiel* m_CurrentRef = nullptr;
+    std::vector<CReferentiel*> m_ElemNumbers;
+    std::vector<int> m_ToolIndexes;
+    std::vector<int> m_IndexArray2;
+    CVector m_CurrentPosition;
+    int m_CopyUpToDate = 0;
+    bool m_Started = false;
+    bool m_ReadWhole = true;
+    bool m_LastReadWasDocument = true;
+    int m_ReadStopLine = 0;
+};
+
+// Number of "internal error" boxes shown by GetElemByNum in this run (at most three).
+int UsinagesDoc_InternalErrorCount();
+void UsinagesDoc_ResetInternalErrorCount();

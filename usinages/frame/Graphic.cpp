@@ -1,0 +1,1069 @@
+#include "frame/Graphic.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "base/CFile.h"
+#include "base/msgbox.h"
+#include "document/AppState.h"
+#include "document/UsinagesDoc.h"
+#include "frame/UviewPageEdit.h"
+#include "geometry/ActiveDocument.h"
+#include "geometry/DisplayState.h"
+#include "geometry/ElemDraw.h"
+#include "geometry/GlobalOrigin.h"
+#include "geometry/GrElemTree.h"
+#include "geometry/LayerColors.h"
+#include "geometry/PenAndLStyles.h"
+#include "geometry/ProgramOriginElem.h"
+#include "geometry/Referentiel.h"
+#include "geometry/RotarySolver.h"
+#include "geometry/Segment_type.h"
+#include "gl/wgl.h"
+#include "operations/OneUsinage.h"
+#include "tools/ToolShape.h"
+#include "ui/DC.h"
+#include "ui/GdiObjects.h"
+#include "ui/ImageIO.h"
+
+namespace {
+
+CGraphic* g_ActiveGraphic = nullptr;
+CUviewPageEdit* g_EditPage = nullptr;
+bool g_Drawing = false;
+
+void GlColor(COLORREF c)
+{
+    glColor3ub(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
+void GlColorOrBlack(int c, GLfloat out[3])
+{
+    const COLORREF v = c == -1 ? RGB(255, 255, 255) : static_cast<COLORREF>(c);
+    out[0] = GetRValue(v) / 255.0f;
+    out[1] = GetGValue(v) / 255.0f;
+    out[2] = GetBValue(v) / 255.0f;
+}
+
+void ReportGlError(const char* call)
+{
+    CString text;
+    text.Format("%s returned error code %d.", call, glGetError() == GL_NO_ERROR ? 0 : 1);
+    AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+}
+
+}  // namespace
+
+CGraphic* GetActiveGraphic() { return g_ActiveGraphic; }
+void SetActiveGraphic(CGraphic* view) { g_ActiveGraphic = view; }
+void CGraphic::SetOpenEditPage(CUviewPageEdit* page) { g_EditPage = page; }
+
+struct CGraphic::PrintState {
+    CDC memDC;
+    CBitmap bitmap;
+    CBitmap* oldBitmap = nullptr;
+    HGLRC rc = nullptr;
+    HDC savedDC = nullptr;
+    HGLRC savedRC = nullptr;
+    int width = 0;
+    int height = 0;
+};
+
+CGraphic::CGraphic()
+{
+    m_Scale = 1.0;
+    m_ViewMatrix.SetIdentity();
+    m_PanOffset.Set(0, 0, 0);
+    SetShadedMode(0);
+}
+
+CGraphic::~CGraphic()
+{
+    if (g_ActiveGraphic == this)
+        g_ActiveGraphic = nullptr;
+    if (m_RC) {
+        if (wglGetCurrentContext() == m_RC)
+            wglMakeCurrent(nullptr, nullptr);
+        wglDeleteContext(m_RC);
+    }
+}
+
+CUsinagesDoc* CGraphic::GetDocument() const
+{
+    return dynamic_cast<CUsinagesDoc*>(m_pDocument);
+}
+
+void CGraphic::ShowHelp(const CString&) {}
+
+void CGraphic::GetScreenMatrix(CMatrix44& out) const
+{
+    out = m_ViewMatrix;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c)
+            out.m[4 * r + c] *= m_Scale;
+    for (int r = 0; r < 4; ++r)
+        out.m[4 * r + 1] = -out.m[4 * r + 1];
+    out.m[12] += m_PanOffset.x;
+    out.m[13] += m_PanOffset.y;
+}
+
+void CGraphic::SetRenderArea(int left, int top, int right, int bottom)
+{
+    m_RenderArea.SetRect(left, top, right, bottom);
+    m_RotationCentreFixed = 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Window set-up and size
+
+void CGraphic::SetupGL()
+{
+    if (GetDisplayMode() != DISPLAY_OPENGL || m_RC)
+        return;
+    m_WindowDC.reset();
+    CDC* dc = GetDC();
+    if (!dc)
+        return;
+    PIXELFORMATDESCRIPTOR pfd;
+    InitPixelFormat(&pfd);
+    int format = ChoosePixelFormat(dc->GetSafeHdc(), &pfd);
+    if (format == 0) {
+        format = 1;
+        if (!DescribePixelFormat(dc->GetSafeHdc(), format, sizeof pfd, &pfd)) {
+            ReportGlError("DescribePixelFormat");
+            ReleaseDC(dc);
+            return;
+        }
+    }
+    if (!SetPixelFormat(dc->GetSafeHdc(), format, &pfd)) {
+        ReportGlError("SetPixelFormat");
+        ReleaseDC(dc);
+        return;
+    }
+    m_RC = wglCreateContext(dc->GetSafeHdc());
+    if (!m_RC) {
+        ReportGlError("wglCreateContext");
+        ReleaseDC(dc);
+        return;
+    }
+    if (!wglMakeCurrent(dc->GetSafeHdc(), m_RC)) {
+        ReportGlError("wglMakeCurrent");
+        wglDeleteContext(m_RC);
+        m_RC = nullptr;
+        ReleaseDC(dc);
+        return;
+    }
+    InitGLState();
+    wglMakeCurrent(nullptr, nullptr);
+    ReleaseDC(dc);
+}
+
+void CGraphic::OnSize(int width, int height)
+{
+    const int w0 = m_RenderArea.Width();
+    const int h0 = m_RenderArea.Height();
+    m_RenderArea.SetRect(0, 0, width, height);
+    m_RotationCentreFixed = 0;
+    if (w0 != 0 && h0 != 0) {
+        const double factor = std::abs(width - w0) <= std::abs(height - h0) ? static_cast<double>(height) / h0
+                                                                             : static_cast<double>(width) / w0;
+        if (factor > 0)
+            m_Scale *= factor;
+    }
+    m_PanOffset.Set(width / 2.0, height / 2.0, 0);
+    SetPixelSize(m_Scale > 0 ? 1.0 / m_Scale : 1.0);
+    if (m_hWnd)
+        Invalidate(FALSE);
+}
+
+void CGraphic::OnInitialUpdate()
+{
+    CUsinagesDoc* doc = GetDocument();
+    if (!doc)
+        return;
+    doc->SetGraphicView(this);
+    CRect client;
+    GetClientRect(&client);
+    m_RenderArea = client;
+    m_Scale = 1.0;
+    m_ViewMatrix = doc->GetCurrentRef() ? doc->GetCurrentRef()->GetLocalToWorld() : CMatrix44();
+    m_ViewMatrix.SetAxesLength(1.0);
+    m_PanOffset.Set(client.Width() / 2.0, client.Height() / 2.0, 0);
+    m_ZoomWindowState = 0;
+    m_Highlighted = nullptr;
+    CView::OnInitialUpdate();
+}
+
+void CGraphic::RedrawNow()
+{
+    if (!m_hWnd)
+        return;
+    Invalidate(FALSE);
+    UpdateWindow();
+}
+
+void CGraphic::RegisterHandlers(CHandlerTable& table)
+{
+    CView::RegisterHandlers(table);
+    table.OnMessage(WM_CREATE, [this](WPARAM, LPARAM) -> LRESULT {
+        SetupGL();
+        return 0;
+    });
+    table.OnMessage(WM_ERASEBKGND, [](WPARAM, LPARAM) -> LRESULT { return 1; });
+    table.OnSize([this](UINT, int cx, int cy) { OnSize(cx, cy); });
+    table.OnMessage(WM_DESTROY, [this](WPARAM, LPARAM) -> LRESULT {
+        if (m_RC) {
+            if (wglGetCurrentContext() == m_RC)
+                wglMakeCurrent(nullptr, nullptr);
+            wglDeleteContext(m_RC);
+            m_RC = nullptr;
+        }
+        return Default();
+    });
+    table.OnCommand(ID_FILE_PRINT, [this] { PrintPages(nullptr); });
+    table.OnCommand(ID_FILE_PRINT_DIRECT, [this] { PrintPages(nullptr); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drawing
+
+void CGraphic::PrepareGLFrame(bool printing)
+{
+    const CMivoSettings& s = MivoSettings();
+    glDrawBuffer(GL_BACK);
+    glLineWidth(1.0f);
+    glDisable(GL_LINE_STIPPLE);
+    glEnable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glOrtho(-1, 1, -1, 1, 2, 10001);
+    glPushAttrib(GL_TEXTURE_BIT | GL_ENABLE_BIT | GL_POLYGON_BIT);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    if (!printing) {
+        GLfloat top[3], bottom[3];
+        GlColorOrBlack(s.bkgColor1, top);
+        GlColorOrBlack(s.bkgColor2 == -1 ? s.bkgColor1 : s.bkgColor2, bottom);
+        glBegin(GL_QUADS);
+        glColor3fv(top);
+        glVertex3d(-1, 1, -10000);
+        glVertex3d(1, 1, -10000);
+        glColor3fv(bottom);
+        glVertex3d(1, -1, -10000);
+        glVertex3d(-1, -1, -10000);
+        glEnd();
+    }
+    glPopAttrib();
+    // The view's matrices: projection scaled to the render area, model-view the view matrix.
+    double w = m_RenderArea.Width() > 0 ? m_RenderArea.Width() : 1;
+    double h = m_RenderArea.Height() > 0 ? m_RenderArea.Height() : 1;
+    double scale = m_Scale;
+    if (m_DibScaleX > 0) {
+        scale = m_Scale * m_DibScaleX;
+        w = m_Print ? m_Print->width : w;
+        h = m_Print ? m_Print->height : h;
+    }
+    GLdouble proj[16] = {2 * scale / w, 0, 0, 0, 0, 2 * scale / h, 0, 0, 0, 0, 0.00001, 0, 0, 0, 0, 1};
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixd(proj);
+    CMatrix44 mv = m_ViewMatrix;
+    mv.SetAxesLength(1.0);
+    for (int r = 0; r < 3; ++r)
+        mv.m[4 * r + 2] = -mv.m[4 * r + 2];
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixd(mv.m);
+}
+
+void CGraphic::OnDraw(CDC* dc)
+{
+    if (g_Drawing || !dc)
+        return;
+    CUsinagesDoc* doc = GetDocument();
+    if (!doc)
+        return;
+    const BYTE mode = GetDisplayMode();
+    if (mode == DISPLAY_NONE)
+        return;
+    g_Drawing = true;
+    m_DrawingDC = dc;
+    if (mode == DISPLAY_OPENGL) {
+        const bool printing = dc->IsPrinting() != FALSE;
+        if (!m_Print || !m_Print->rc) {
+            if (!m_RC) {
+                m_DrawingDC = nullptr;
+                g_Drawing = false;
+                return;
+            }
+            const HDC savedDC = wglGetCurrentDC();
+            const HGLRC savedRC = wglGetCurrentContext();
+            CDC* wdc = GetDC();
+            wglMakeCurrent(wdc->GetSafeHdc(), m_RC);
+            glViewport(0, 0, m_RenderArea.Width(), m_RenderArea.Height());
+            PrepareGLFrame(printing);
+            DrawScene(dc);
+            GLfloat light[4] = {0, 0, -1, 0};
+            glMatrixMode(GL_MODELVIEW);
+            glPushMatrix();
+            glLoadIdentity();
+            glLightfv(GL_LIGHT0, GL_POSITION, light);
+            glPopMatrix();
+            glFlush();
+            SwapBuffers(wdc->GetSafeHdc());
+            wglMakeCurrent(savedDC, savedRC);
+            ReleaseDC(wdc);
+        } else {
+            PrepareGLFrame(printing);
+            DrawScene(dc);
+            glFlush();
+            glFinish();
+        }
+    } else {
+        // GDI: an off-screen bitmap copied to the window in one blit.
+        CRect r = m_RenderArea;
+        if (r.IsRectEmpty())
+            GetClientRect(&r);
+        CDC mem;
+        CBitmap bmp;
+        const bool direct = dc->IsPrinting() || !mem.CreateCompatibleDC(dc) ||
+                            !bmp.CreateCompatibleBitmap(dc, std::max(1, r.Width()), std::max(1, r.Height()));
+        CDC* target = direct ? dc : &mem;
+        CBitmap* old = direct ? nullptr : mem.SelectObject(&bmp);
+        const CMivoSettings& s = MivoSettings();
+        if (!dc->IsPrinting()) {
+            const COLORREF top = s.bkgColor1 == -1 ? RGB(255, 255, 255) : static_cast<COLORREF>(s.bkgColor1);
+            const COLORREF bottom = s.bkgColor2 == -1 ? top : static_cast<COLORREF>(s.bkgColor2);
+            TRIVERTEX v[2];
+            v[0].x = 0;
+            v[0].y = 0;
+            v[0].Red = static_cast<COLOR16>(GetRValue(top) << 8);
+            v[0].Green = static_cast<COLOR16>(GetGValue(top) << 8);
+            v[0].Blue = static_cast<COLOR16>(GetBValue(top) << 8);
+            v[0].Alpha = 0;
+            v[1].x = r.Width();
+            v[1].y = r.Height();
+            v[1].Red = static_cast<COLOR16>(GetRValue(bottom) << 8);
+            v[1].Green = static_cast<COLOR16>(GetGValue(bottom) << 8);
+            v[1].Blue = static_cast<COLOR16>(GetBValue(bottom) << 8);
+            v[1].Alpha = 0;
+            GRADIENT_RECT gr = {0, 1};
+            target->GradientFill(v, 2, &gr, 1, GRADIENT_FILL_RECT_V);
+        }
+        target->SetBkMode(TRANSPARENT);
+        m_DrawingDC = target;
+        DrawScene(target);
+        if (!direct) {
+            dc->BitBlt(0, 0, r.Width(), r.Height(), &mem, 0, 0, SRCCOPY);
+            mem.SelectObject(old);
+        }
+    }
+    m_DrawingDC = nullptr;
+    g_Drawing = false;
+}
+
+void CGraphic::DrawScene(CDC* dc)
+{
+    CUsinagesDoc* doc = GetDocument();
+    const bool gl = GetDisplayMode() == DISPLAY_OPENGL;
+    CMatrix44 screen;
+    GetScreenMatrix(screen);
+    CPen* savedPen = nullptr;
+    CBrush* savedBrush = nullptr;
+    if (!gl) {
+        savedPen = dc->SelectObject(doc->GetProfilesPen());
+        savedBrush = dc->SelectObject(&doc->GetGreyBrush());
+        SetSavedPen(savedPen);
+    } else {
+        GlColor(GetProfilesLayerColor());
+    }
+    // Image engravings first.
+    if (!doc->m_Usinages.IsEmpty() && IsProfilesLayerShown()) {
+        for (POSITION pos = doc->m_Usinages.GetHeadPosition(); pos;) {
+            COneUsinage* op = doc->m_Usinages.GetNext(pos);
+            if (op->GetKind() == 8 && op->attributes.IsVisible())
+                op->Draw(doc, dc, &screen, 0);
+        }
+    }
+    // Geometry and profiles, the geometry pool first.
+    bool first = true;
+    for (POSITION pos = doc->m_Usinages.GetHeadPosition(); pos;) {
+        COneUsinage* op = doc->m_Usinages.GetNext(pos);
+        const bool pool = first;
+        first = false;
+        const bool skip = (pool && !IsGeometryLayerShown()) || op->GetKind() == 8 ||
+                          (!IsGeometryLayerShown() && !op->markedAsProfile) || !op->attributes.IsVisible();
+        if (!skip) {
+            CAttributes a = op->attributes;
+            a.SetLayer(-1);
+            if (!gl) {
+                doc->GetLineStyles().SelectPen(a, dc, static_cast<int>(GetProfilesLayerColor()));
+            } else {
+                GlColor(a.GetColor() == -1 ? GetProfilesLayerColor() : static_cast<COLORREF>(a.GetColor()));
+            }
+            op->Draw(doc, dc, &screen, 0);
+        }
+        if (!IsProfilesLayerShown())
+            break;
+    }
+    // Machinings.
+    if (!doc->m_SortedUsinages.IsEmpty() && IsMachiningsLayerShown()) {
+        const CVector& o = doc->m_ProgramOrigin->GetPosition();
+        const MachMecaProperties& meca = doc->m_Meca;
+        doc->SetCurrentPosition(o.x + meca.start_X, o.y + meca.start_Y, o.z + meca.start_Z);
+        SetGlobalOrigin(o.x + meca.start_X, o.y + meca.start_Y, o.z + meca.start_Z);
+        for (POSITION pos = doc->m_SortedUsinages.GetHeadPosition(); pos;) {
+            COneUsinage* op = doc->m_SortedUsinages.GetNext(pos);
+            if (!op->attributes.IsVisible())
+                continue;
+            if (!gl) {
+                dc->SelectObject(doc->GetMachiningsPen());
+                dc->SelectObject(&doc->GetGreyBrush());
+            } else {
+                GlColor(GetMachiningsLayerColor());
+                glEnable(GL_DEPTH_TEST);
+            }
+            doc->SetCurrentFeed(0.12345);
+            op->DrawOnDC(doc, dc, &screen, 0);
+            SetGlobalOrigin(o.x + meca.tl_chge_X, o.y + meca.tl_chge_Y, o.z + meca.tl_chge_Z);
+        }
+    }
+    // The document's temporary elements.
+    if (CGrElemTree* temp = doc->GetElemTree()) {
+        if (!gl)
+            dc->SelectObject(doc->GetGeometryPen());
+        for (POSITION pos = temp->GetHeadPosition(); pos;)
+            temp->GetNext(pos)->Draw(doc, dc, &screen, 0);
+    }
+    if (g_EditPage)
+        g_EditPage->DrawFeedback(doc, dc, &screen, 0);
+    // The program origin and the work planes.
+    if (!gl) {
+        dc->SelectObject(&doc->GetYellowPen());
+    } else {
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_LINE_STIPPLE);
+        glColor3d(1, 1, 0);
+    }
+    doc->m_ProgramOrigin->Draw(doc, dc, &screen, 8);
+    CReferentiel* current = doc->GetCurrentRef();
+    (current ? current : doc->GetDefaultRef())->Draw(doc, dc, &screen, 8);
+    if (current) {
+        doc->GetDefaultRef()->Draw(doc, dc, &screen, 11);
+        const CMatrix44& m = doc->m_ProgramOrigin->GetMachineFrame().GetLocalToWorld();
+        if (std::fabs(1 - m.m[10]) >= 5e-7)
+            doc->m_ProgramOrigin->Draw(doc, dc, &screen, 12);
+    }
+    if (!gl) {
+        dc->SelectObject(savedPen);
+        dc->SelectObject(savedBrush);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fit and model points
+
+void CGraphic::ZoomToElements(CGrElemTree* list)
+{
+    CVector min(GEOM_UNSET, GEOM_UNSET, GEOM_UNSET), max(-GEOM_UNSET, -GEOM_UNSET, -GEOM_UNSET);
+    bool any = false;
+    if (list) {
+        for (POSITION pos = list->GetHeadPosition(); pos;) {
+            CVector a, b;
+            list->GetNext(pos)->GetBoundingBox(&a, &b);
+            min.Set(std::min(min.x, a.x), std::min(min.y, a.y), std::min(min.z, a.z));
+            max.Set(std::max(max.x, b.x), std::max(max.y, b.y), std::max(max.z, b.z));
+            any = true;
+        }
+    }
+    m_ViewMatrix.SetTranslation(0, 0, 0);
+    m_ViewMatrix.SetAxesLength(1.0);
+    if (!any) {
+        min.Set(-500, -500, 0);
+        max.Set(500, 500, 0);
+    }
+    // The box in view axes.
+    CVector vmin(GEOM_UNSET, GEOM_UNSET, GEOM_UNSET), vmax(-GEOM_UNSET, -GEOM_UNSET, -GEOM_UNSET);
+    for (int i = 0; i < 8; ++i) {
+        CVector c((i & 1) ? max.x : min.x, (i & 2) ? max.y : min.y, (i & 4) ? max.z : min.z);
+        c.Transform(m_ViewMatrix);
+        vmin.Set(std::min(vmin.x, c.x), std::min(vmin.y, c.y), std::min(vmin.z, c.z));
+        vmax.Set(std::max(vmax.x, c.x), std::max(vmax.y, c.y), std::max(vmax.z, c.z));
+    }
+    const double bw = vmax.x + 0.0005 - vmin.x;
+    const double bh = vmax.y + 0.0005 - vmin.y;
+    CRect client;
+    GetClientRect(&client);
+    if (client.IsRectEmpty())
+        client = m_RenderArea;
+    const double cw = client.Width() - 40;
+    const double ch = client.Height() - 40;
+    m_Scale = 1.0;
+    if (std::fabs(bw) >= 0.0005)
+        m_Scale = cw / bw;
+    if (std::fabs(bh) >= 0.0005 && ch / bh < m_Scale)
+        m_Scale = ch / bh;
+    m_ViewMatrix.SetTranslation(-(vmin.x + vmax.x) / 2, -(vmin.y + vmax.y) / 2, 0);
+    SetPixelSize(m_Scale > 0 ? 1.0 / m_Scale : 1.0);
+    RedrawNow();
+}
+
+void CGraphic::ZoomAll()
+{
+    CUsinagesDoc* doc = GetDocument();
+    CGrElemTree boxes;
+    CVector min(GEOM_UNSET, GEOM_UNSET, GEOM_UNSET), max(-GEOM_UNSET, -GEOM_UNSET, -GEOM_UNSET);
+    bool any = false;
+    if (doc) {
+        for (POSITION pos = doc->m_Usinages.GetHeadPosition(); pos;) {
+            COneUsinage* op = doc->m_Usinages.GetNext(pos);
+            if (op->state != 0 || !op->attributes.IsVisible())
+                continue;
+            CVector a, b;
+            if (!op->ComputeBox(a, b))
+                continue;
+            min.Set(std::min(min.x, a.x), std::min(min.y, a.y), std::min(min.z, a.z));
+            max.Set(std::max(max.x, b.x), std::max(max.y, b.y), std::max(max.z, b.z));
+            any = true;
+        }
+        if (CGrElemTree* temp = doc->GetElemTree())
+            for (POSITION pos = temp->GetHeadPosition(); pos;) {
+                CVector a, b;
+                temp->GetNext(pos)->GetBoundingBox(&a, &b);
+                min.Set(std::min(min.x, a.x), std::min(min.y, a.y), std::min(min.z, a.z));
+                max.Set(std::max(max.x, b.x), std::max(max.y, b.y), std::max(max.z, b.z));
+                any = true;
+            }
+    }
+    if (!any) {
+        ZoomToElements(nullptr);
+        return;
+    }
+    // Fit the box itself through a two-point stand-in list.
+    CSegment_type* diag = new CSegment_type(min, max);
+    boxes.AddTail(diag);
+    ZoomToElements(&boxes);
+    boxes.DeleteAll();
+}
+
+void CGraphic::ScreenToModel(double x, double y, CVector& out)
+{
+    CUsinagesDoc* doc = GetDocument();
+    CReferentiel* plane = doc ? doc->GetCurrentRef() : nullptr;
+    CMatrix44 screen;
+    GetScreenMatrix(screen);
+    CMatrix44 M = (plane ? plane->GetLocalToWorld() : CMatrix44()) * screen;
+    CMatrix44 Mi = M;
+    Mi.Invert();
+    out.Set(x, y, 0);
+    out.Transform(Mi);
+    CVector z(0, 0, 1);
+    z.TransformDir(M);
+    if (std::fabs(z.x) < 0.0005 && std::fabs(z.y) < 0.0005 && doc)
+        out.z = doc->GetDrawingHeight();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rendering to a bitmap and printing
+
+bool CGraphic::BeginGlPrint(CDC* dc, CPrintInfo* info)
+{
+    m_Print.reset(new PrintState);
+    int w = m_RenderArea.Width(), h = m_RenderArea.Height();
+    if (info && !info->m_bPreview) {
+        const double aspect = m_RenderArea.Width() > 0 ? static_cast<double>(m_RenderArea.Height()) / m_RenderArea.Width() : 1.0;
+        const int pw = info->m_rectDraw.Width(), ph = info->m_rectDraw.Height();
+        w = pw;
+        h = static_cast<int>(pw * aspect);
+        if (h > ph) {
+            h = ph;
+            w = static_cast<int>(ph / aspect);
+        }
+    } else if (info) {
+        CRect c;
+        GetClientRect(&c);
+        w = c.Width();
+        h = c.Height();
+    }
+    while (static_cast<double>(w) * h > 2e7) {
+        w /= 2;
+        h /= 2;
+    }
+    w = std::max(1, w);
+    h = std::max(1, h);
+    PrintState& p = *m_Print;
+    p.width = w;
+    p.height = h;
+    if (!p.memDC.CreateCompatibleDC(dc) || !p.bitmap.CreateCompatibleBitmap(dc, w, h)) {
+        m_Print.reset();
+        return false;
+    }
+    p.oldBitmap = p.memDC.SelectObject(&p.bitmap);
+    if (GetDisplayMode() == DISPLAY_OPENGL) {
+        PIXELFORMATDESCRIPTOR pfd;
+        InitPixelFormat(&pfd);
+        pfd.dwFlags = PFD_DRAW_TO_BITMAP | PFD_SUPPORT_GDI | PFD_SUPPORT_OPENGL | PFD_STEREO_DONTCARE;
+        int format = ChoosePixelFormat(p.memDC.GetSafeHdc(), &pfd);
+        if (format == 0)
+            format = 1;
+        SetPixelFormat(p.memDC.GetSafeHdc(), format, &pfd);
+        p.savedDC = wglGetCurrentDC();
+        p.savedRC = wglGetCurrentContext();
+        p.rc = wglCreateContext(p.memDC.GetSafeHdc());
+        if (!p.rc) {
+            p.memDC.SelectObject(p.oldBitmap);
+            m_Print.reset();
+            return false;
+        }
+        if (m_RC)
+            wglShareLists(m_RC, p.rc);
+        wglMakeCurrent(p.memDC.GetSafeHdc(), p.rc);
+        glFrontFace(GL_CW);
+        InitGLState();
+        glViewport(0, 0, w, h);
+    }
+    m_DibScaleX = m_RenderArea.Width() > 0 ? static_cast<double>(w) / m_RenderArea.Width() : 1.0;
+    m_LastDibSize = CSize(w, h);
+    return true;
+}
+
+void CGraphic::EndGlPrint(CDC* dc)
+{
+    if (!m_Print)
+        return;
+    PrintState& p = *m_Print;
+    if (p.rc) {
+        glFinish();
+        SwapBuffers(p.memDC.GetSafeHdc());
+        wglMakeCurrent(nullptr, nullptr);
+        wglDeleteContext(p.rc);
+        p.rc = nullptr;
+        wglMakeCurrent(p.savedDC, p.savedRC);
+    }
+    if (dc && dc->IsPrinting()) {
+        // Centred on the page, keeping the aspect ratio.
+        CRect page;
+        dc->GetClipBox(&page);
+        dc->BitBlt(std::max(0, (page.Width() - p.width) / 2), std::max(0, (page.Height() - p.height) / 2), p.width,
+                   p.height, &p.memDC, 0, 0, SRCCOPY);
+    }
+    p.memDC.SelectObject(p.oldBitmap);
+    m_DibScaleX = 0;
+    m_Print.reset();
+}
+
+bool CGraphic::RenderToBitmap(CFile* stream, const char* background, const char* folder, int width, int height)
+{
+    CUsinagesDoc* doc = GetDocument();
+    if (!doc || width <= 0 || height <= 0)
+        return false;
+    CString path;
+    const CString bg = background ? background : "";
+    if (!stream) {
+        path.Format(bg == "blue" ? "%s/screen_copy_blue.png" : "%s/screen_copy_white.png", folder ? folder : ".");
+        path.Replace('\\', '/');
+    }
+    const bool white = bg == "white";
+    const CRect savedArea = m_RenderArea;
+    const double savedScale = m_Scale;
+    const CVector savedPan = m_PanOffset;
+    const int w0 = savedArea.Width(), h0 = savedArea.Height();
+    if (w0 > 0 && h0 > 0) {
+        const double factor = std::abs(width - w0) <= std::abs(height - h0) ? static_cast<double>(height) / h0
+                                                                           : static_cast<double>(width) / w0;
+        if (factor > 0)
+            m_Scale *= factor;
+    }
+    m_PanOffset.Set(width / 2.0, height / 2.0, 0);
+    m_RenderArea.SetRect(0, 0, width, height);
+    const COLORREF geo = GetGeometryLayerColor(), prof = GetProfilesLayerColor();
+    CMivoSettings& s = MivoSettings();
+    const int b1 = s.bkgColor1, b2 = s.bkgColor2;
+    if (white) {
+        SetGeometryLayerColor(RGB(127, 127, 127));
+        SetProfilesLayerColor(RGB(0, 0, 0));
+        s.bkgColor1 = -1;
+        s.bkgColor2 = -1;
+    }
+    bool ok = false;
+    CDC screenDC;
+    screenDC.Attach(GetScreenDC());
+    if (GetDisplayMode() == DISPLAY_OPENGL) {
+        ReleaseViewGLLists();
+        if (BeginGlPrint(&screenDC, nullptr)) {
+            m_DibScaleX = 0;   // the render area is the bitmap itself
+            m_Print->memDC.m_bPrinting = white ? TRUE : FALSE;
+            OnDraw(&m_Print->memDC);
+            glFinish();
+            SwapBuffers(m_Print->memDC.GetSafeHdc());
+            ok = stream ? SaveBitmapPng(&m_Print->bitmap, *stream) : SaveBitmapPng(&m_Print->bitmap, path);
+            m_Print->memDC.m_bPrinting = FALSE;
+            EndGlPrint(nullptr);
+            ReleaseViewGLLists();
+        }
+    } else {
+        CDC mem;
+        CBitmap bmp;
+        if (mem.CreateCompatibleDC(&screenDC) && bmp.CreateCompatibleBitmap(&screenDC, width, height)) {
+            CBitmap* old = mem.SelectObject(&bmp);
+            mem.m_bPrinting = white ? TRUE : FALSE;
+            if (white)
+                mem.FillSolidRect(0, 0, width, height, RGB(255, 255, 255));
+            OnDraw(&mem);
+            mem.m_bPrinting = FALSE;
+            mem.SelectObject(old);
+            ok = stream ? SaveBitmapPng(&bmp, *stream) : SaveBitmapPng(&bmp, path);
+        }
+    }
+    screenDC.Detach();
+    if (white) {
+        SetGeometryLayerColor(geo);
+        SetProfilesLayerColor(prof);
+        s.bkgColor1 = b1;
+        s.bkgColor2 = b2;
+    }
+    m_Scale = savedScale;
+    m_PanOffset = savedPan;
+    m_RenderArea = savedArea;
+    return ok;
+}
+
+void CGraphic::OnPrepareDC(CDC* dc, CPrintInfo* info)
+{
+    if (dc && dc->IsPrinting()) {
+        dc->SetMapMode(MM_ANISOTROPIC);
+        const CSize ext = dc->GetWindowExt();
+        dc->SetViewportExt(ext.cx * dc->GetDeviceCaps(LOGPIXELSX) / 100, ext.cy * dc->GetDeviceCaps(LOGPIXELSY) / 100);
+    }
+    CView::OnPrepareDC(dc, info);
+}
+
+BOOL CGraphic::OnPreparePrinting(CPrintInfo* info) { return info != nullptr; }
+void CGraphic::OnBeginPrinting(CDC*, CPrintInfo*) {}
+void CGraphic::OnEndPrinting(CDC*, CPrintInfo*) {}
+
+void CGraphic::OnPrint(CDC* dc, CPrintInfo* info)
+{
+    const bool printing = dc && dc->IsPrinting();
+    const COLORREF geo = GetGeometryLayerColor(), prof = GetProfilesLayerColor();
+    if (printing) {
+        SetGeometryLayerColor(RGB(127, 127, 127));
+        SetProfilesLayerColor(RGB(0, 0, 0));
+    }
+    const bool gl = GetDisplayMode() == DISPLAY_OPENGL && info;
+    bool began = false;
+    if (gl) {
+        ReleaseViewGLLists();
+        began = BeginGlPrint(dc, info);
+    }
+    if (began)
+        OnDraw(&m_Print->memDC);
+    else
+        OnDraw(dc);
+    if (printing) {
+        SetGeometryLayerColor(geo);
+        SetProfilesLayerColor(prof);
+    }
+    if (began) {
+        EndGlPrint(dc);
+        ReleaseViewGLLists();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rotary axes
+
+void CGraphic::ActivateRef(CReferentiel* oldPlane, CReferentiel* newPlane, bool animate)
+{
+    CUsinagesDoc* doc = GetDocument();
+    if (!doc)
+        return;
+    auto angles = [](CReferentiel* p, double& a, double& b) {
+        a = b = 0;
+        if (!p)
+            return;
+        CMatrix44 m;
+        CMatrix44 id;
+        p->GetDefinition().ApplyRotaryAngles(m, nullptr);
+        (void)id;
+        a = std::atan2(m.m[6], m.m[10]);
+        b = std::atan2(m.m[1], m.m[0]);
+    };
+    double a0, b0, a1, b1;
+    angles(oldPlane, a0, b0);
+    angles(newPlane, a1, b1);
+    AnimateRotaryAxes(true, animate, a0, b0, a1, b1);
+    doc->SetCurrentRef(newPlane);
+}
+
+void CGraphic::AnimateRotaryAxes(bool forward, bool animate, double fromA, double fromB, double toA, double toB)
+{
+    CUsinagesDoc* doc = GetDocument();
+    if (!forward) {
+        std::swap(fromA, toA);
+        std::swap(fromB, toB);
+    }
+    const double twoPi = 2 * M_PI;
+    double d[2] = {std::fmod(toA - fromA, twoPi), std::fmod(toB - fromB, twoPi)};
+    const double from[2] = {fromA, fromB};
+    for (int i = 0; i < 2; ++i) {
+        const int sense = doc ? doc->m_Axes.sens_rotation[i] : 0;
+        if (sense == 0) {
+            if (d[i] > M_PI)
+                d[i] -= twoPi;
+            else if (d[i] < -M_PI)
+                d[i] += twoPi;
+        }
+        if (doc && doc->m_Axes.axe[i]) {
+            if ((sense == 1 && d[i] < 0) || (sense == 2 && d[i] > 0))
+                d[i] = -(twoPi - d[i]);
+            else if (std::fabs(twoPi - d[i]) < std::fabs(d[i]))
+                d[i] = -(twoPi - d[i]);
+            if (sense == 0) {
+                const double mid = std::fmod(from[i] + d[i] / 2, twoPi) * 180 / M_PI;
+                const double lo = doc->m_Axes.limit_moins[i], hi = doc->m_Axes.limit_plus[i];
+                if (lo < hi && (mid < lo - 0.0005 || mid > hi + 0.0005)) {
+                    d[i] = -d[i];
+                    animate = false;
+                }
+            }
+        }
+    }
+    const CMatrix44 start = m_ViewMatrix;
+    const int frames = animate ? static_cast<int>(std::max(std::fabs(d[0]), std::fabs(d[1])) * 180 / M_PI) / 3 : 0;
+    for (int i = 1; i < frames; ++i) {
+        m_ViewMatrix = start;
+        ApplyRotaryAxes(m_ViewMatrix, nullptr, d[0] * i / frames, d[1] * i / frames);
+        RedrawNow();
+    }
+    m_ViewMatrix = start;
+    ApplyRotaryAxes(m_ViewMatrix, nullptr, d[0], d[1]);
+    RedrawNow();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Feedback drawing in the active view
+
+namespace {
+
+// The device context for feedback: the drawing DC while the view draws, else the window's.
+struct FeedbackDC {
+    explicit FeedbackDC(CGraphic* v) : view(v)
+    {
+        dc = v->GetDrawingDC();
+        if (!dc) {
+            dc = v->GetDC();
+            own = dc != nullptr;
+            if (dc) {
+                v->OnPrepareDC(dc);
+                dc->SetBkMode(TRANSPARENT);
+            }
+        }
+    }
+    ~FeedbackDC()
+    {
+        if (own)
+            view->ReleaseDC(dc);
+    }
+    CGraphic* view;
+    CDC* dc = nullptr;
+    bool own = false;
+};
+
+struct GLFeedback {
+    explicit GLFeedback(CGraphic* v) : view(v)
+    {
+        savedDC = wglGetCurrentDC();
+        savedRC = wglGetCurrentContext();
+        wdc = v->GetDC();
+        if (v->GetGLContext() && wdc)
+            wglMakeCurrent(wdc->GetSafeHdc(), v->GetGLContext());
+        glPushAttrib(GL_ALL_ATTRIB_BITS);
+        glDrawBuffer(GL_FRONT_AND_BACK);
+    }
+    ~GLFeedback()
+    {
+        glFlush();
+        glPopAttrib();
+        glDrawBuffer(GL_BACK);
+        wglMakeCurrent(savedDC, savedRC);
+        if (wdc)
+            view->ReleaseDC(wdc);
+    }
+    CGraphic* view;
+    CDC* wdc = nullptr;
+    HDC savedDC;
+    HGLRC savedRC;
+};
+
+}  // namespace
+
+void DrawElemInActiveView(CGraphicElem* e, int code, int, COneUsinage* owner)
+{
+    CGraphic* view = GetActiveGraphic();
+    CUsinagesDoc* doc = view ? view->GetDocument() : nullptr;
+    if (!e || !doc || GetDisplayMode() == DISPLAY_NONE)
+        return;
+    CMatrix44 screen;
+    view->GetScreenMatrix(screen);
+    int mode = 8;
+    if (GetDisplayMode() == DISPLAY_OPENGL) {
+        GLFeedback g(view);
+        switch (code) {
+        case 0: doc->SetDrawMode(2); break;
+        case 1: glColor3ub(255, 255, 0); break;
+        case 2: doc->SetDrawMode(e->GetType() == 1 ? 13 : 7); break;
+        case 3: doc->SetDrawMode(5); break;
+        case 255: glColor3ub(0, 0, 0); break;
+        case 254: {
+            COneUsinage* op = owner;
+            if (!op)
+                return;
+            if (op->displayClass == 2) {
+                const int c = e->GetAttributes().GetColor();
+                GlColor(c == -1 ? GetLayerColor(e->GetAttributes().GetLayer()) : static_cast<COLORREF>(c));
+                mode = 0;
+            } else {
+                doc->GetLineStyles().ApplyGlStyle(op->attributes, static_cast<int>(GetProfilesLayerColor()));
+            }
+            break;
+        }
+        default: break;
+        }
+        e->Draw(doc, nullptr, &screen, mode);
+        if (code == 2 || code == 3) {
+            glDisable(GL_COLOR_LOGIC_OP);
+            glDisable(GL_LINE_STIPPLE);
+            glEnable(GL_BLEND);
+        }
+        return;
+    }
+    FeedbackDC f(view);
+    if (!f.dc)
+        return;
+    CPen* oldPen = nullptr;
+    CBrush* oldBrush = nullptr;
+    int oldRop = 0;
+    switch (code) {
+    case 0: oldPen = f.dc->SelectObject(&doc->GetHighlightPen()); break;
+    case 1: oldPen = f.dc->SelectObject(&doc->GetYellowPen()); break;
+    case 2: oldPen = f.dc->SelectObject(&doc->GetDashedPen()); break;
+    case 3:
+        oldPen = f.dc->SelectObject(&doc->GetHighlightPen());
+        oldRop = f.dc->SetROP2(R2_XORPEN);
+        break;
+    case 255:
+        oldPen = f.dc->SelectObject(&doc->GetToolOutlinePen());
+        oldBrush = f.dc->SelectObject(&doc->GetGreyBrush());
+        break;
+    case 254: {
+        COneUsinage* op = owner;
+        if (!op)
+            return;
+        oldPen = f.dc->SelectObject(op->displayClass == 2 ? doc->GetGeometryPen() : doc->GetProfilesPen());
+        if (op->displayClass == 2)
+            mode = 0;
+        break;
+    }
+    default: break;
+    }
+    e->Draw(doc, f.dc, &screen, mode);
+    if (oldRop)
+        f.dc->SetROP2(oldRop);
+    if (oldPen)
+        f.dc->SelectObject(oldPen);
+    if (oldBrush)
+        f.dc->SelectObject(oldBrush);
+}
+
+void DrawUsinageInActiveView(COneUsinage* op, int code, int)
+{
+    CGraphic* view = GetActiveGraphic();
+    CUsinagesDoc* doc = view ? view->GetDocument() : nullptr;
+    if (!op || !doc || GetDisplayMode() == DISPLAY_NONE)
+        return;
+    CMatrix44 screen;
+    view->GetScreenMatrix(screen);
+    if (GetDisplayMode() == DISPLAY_OPENGL) {
+        GLFeedback g(view);
+        static const int modes[8] = {0, -1, 2, 3, -1, 5, 6, 7};
+        int profileMode = 8;
+        if (code == 1) {
+            const int c = op->attributes.GetColor();
+            GlColor(c != -1 ? static_cast<COLORREF>(c)
+                            : (op->displayClass == 2 ? GetGeometryLayerColor() : GetProfilesLayerColor()));
+            if (op->displayClass == 2)
+                profileMode = 0;
+        } else if (code >= 0 && code < 8 && modes[code] >= 0) {
+            doc->SetDrawMode(modes[code]);
+        }
+        op->Draw(doc, nullptr, &screen, profileMode);
+        if (code == 1)
+            GlColor(GetMachiningsLayerColor());
+        op->DrawOnDC(doc, nullptr, &screen, code);
+        if (code == 7) {
+            glLineWidth(1);
+            glDisable(GL_LINE_STIPPLE);
+            glDrawBuffer(GL_BACK);
+            glDisable(GL_COLOR_LOGIC_OP);
+        }
+        if (code == 2 || code == 3) {
+            glDisable(GL_COLOR_LOGIC_OP);
+            glDisable(GL_LINE_STIPPLE);
+            glEnable(GL_BLEND);
+        }
+        return;
+    }
+    FeedbackDC f(view);
+    if (!f.dc)
+        return;
+    CPen* oldPen = nullptr;
+    CBrush* oldBrush = nullptr;
+    int oldRop = 0;
+    switch (code) {
+    case 0: case 6: oldPen = f.dc->SelectObject(&doc->GetYellowPen()); break;
+    case 1: oldPen = doc->GetLineStyles().SelectPen(op->attributes, f.dc, static_cast<int>(GetProfilesLayerColor())); break;
+    case 2: oldPen = f.dc->SelectObject(&doc->GetHighlightPen()); break;
+    case 3:
+        oldPen = f.dc->SelectObject(&doc->GetToolOutlinePen());
+        oldBrush = f.dc->SelectObject(&doc->GetGreyBrush());
+        break;
+    case 5:
+        oldPen = f.dc->SelectObject(&doc->GetHighlightPen());
+        oldRop = f.dc->SetROP2(R2_XORPEN);
+        break;
+    case 7: oldPen = f.dc->SelectObject(&doc->GetDashedPen()); break;
+    default: break;
+    }
+    op->Draw(doc, f.dc, &screen, 8);
+    if (code == 1)
+        f.dc->SelectObject(doc->GetMachiningsPen());
+    op->DrawOnDC(doc, f.dc, &screen, code);
+    if (oldRop)
+        f.dc->SetROP2(oldRop);
+    if (oldPen)
+        f.dc->SelectObject(oldPen);
+    if (oldBrush)
+        f.dc->SelectObject(oldBrush);
+}
+
+void UpdateActiveView()
+{
+    if (CGraphic* v = GetActiveGraphic())
+        v->UpdateWindow();
+}
+
+CReferentiel* GetActiveRef(CUsinagesDoc* doc)
+{
+    if (!doc)
+        return nullptr;
+    if (CReferentiel* r = doc->m_CurrentAttributes.GetReferential())
+        return r;
+    return doc->GetDefaultRef();
+}

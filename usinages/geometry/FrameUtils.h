@@ -1,0 +1,9 @@
+// Small helpers of the main frame used across the geometry code.
+#pragma once
+
+class CVector;
+
+// Brings value into [low - 5e-7, high + 5e-7] by whole periods (period > 0).
+double AngleInRange(double low, double value, double high, double period);
+// Exchanges the coordinates of two points.
+void SwapPoint3d(CVector& a, CVector& b);

@@ -1,0 +1,21 @@
+#include "tools/MachiningDocument.h"
+
+namespace {
+CMachiningDocument* g_document = nullptr;
+}
+
+CMachiningDocument::~CMachiningDocument()
+{
+    if (g_document == this)
+        g_document = nullptr;
+}
+
+CMachiningDocument* GetMachiningDocument()
+{
+    return g_document;
+}
+
+void SetMachiningDocument(CMachiningDocument* document)
+{
+    g_document = document;
+}
