@@ -12,10 +12,11 @@
 #include "RecPp.h"
 #include "base/filesys.h"
 #include "base/msgbox.h"
-#include "document/AppPaths.h"
+#include "document/AppState.h"
+#include "document/UsinagesDoc.h"
 #include "drilling_turning/Percage_dialog.h"
 #include "fleetbank/MachineRecords.h"
-#include "geometry/RotarySolver.h"
+#include "geometry/ProgramOriginElem.h"
 #include "geometry/Arc_type.h"
 #include "geometry/Goto_IJK_type.h"
 #include "geometry/GrElemTree.h"
@@ -74,78 +75,6 @@ public:
     CPercage_dialog* holes = nullptr;
 };
 
-// The document as the host reads it.
-class PpTestDocument : public CPpDocument {
-public:
-    PpTestDocument() { Tool_DocumentList().DeleteTools(); }
-    ~PpTestDocument() override
-    {
-        for (POSITION pos = ops.GetHeadPosition(); pos;)
-            delete ops.GetNext(pos);
-        Tool_DocumentList().DeleteTools();
-    }
-    CString GetPpOptions() const override { return meca.pp_options; }
-    int GetMachineNumber() const override { return machine.number; }
-    CString GetDataFolder() const override { return dataFolder; }
-    CPpUsinageList& GetUsinageList() override { return ops; }
-    CPpUsinageList& GetMachiningOrder() override { return order; }
-    const MachineProperties& GetMachineProperties() const override { return machine; }
-    const MachMecaProperties& GetMecaProperties() const override { return meca; }
-    const MachFilesProperties& GetFilesProperties() const override { return files; }
-    const MachAxisProperties& GetAxisProperties() const override { return axes; }
-    CToolListPage& GetToolTable() override { return tools; }
-    CReferentiel* GetDefaultRef() override { return &defaultRef; }
-    CVector GetProgramOrigin() const override { return programOrigin; }
-    CString GetDocumentPath() const override { return path; }
-    CGrElemTree* GetCurrentPathList() const override { return current; }
-    void SetCurrentPathList(CGrElemTree* list) override { current = list; }
-    CString GetProgramFolder() const override { return ::GetProgramFolder(); }
-    int GetUnitSetting() const override { return units; }
-    void ResolveDataPath(CString& p) const override { ResolveRelativePath(dataFolder, p); }
-    CWorkPlaneMachine Kinematics() const
-    {
-        CWorkPlaneMachine m;
-        for (int i = 0; i < 2; ++i) {
-            m.axe[i] = axes.axe[i];
-            m.axe_broche[i] = axes.axe_broche[i];
-            m.dx[i] = axes.dx[i];
-            m.dy[i] = axes.dy[i];
-            m.dz[i] = axes.dz[i];
-            m.ox[i] = axes.ox[i];
-            m.oy[i] = axes.oy[i];
-            m.oz[i] = axes.oz[i];
-            m.limit_moins[i] = axes.limit_moins[i];
-            m.limit_plus[i] = axes.limit_plus[i];
-        }
-        m.programOrigin[0] = programOrigin.x;
-        m.programOrigin[1] = programOrigin.y;
-        m.programOrigin[2] = programOrigin.z;
-        return m;
-    }
-    bool RotaryAngles(const CVector& position, const CVector& axis, double* a1, double* a2) override
-    {
-        return XyzIjkToXyzA1A2(Kinematics(), position, axis, a1, a2);
-    }
-    void RotaryAxesMatrix(CMatrix44& m, double a1, double a2) override
-    {
-        ::ApplyRotaryAxes(Kinematics(), m, nullptr, a1, a2);
-    }
-
-    CPpUsinageList ops;
-    CPpUsinageList order;
-    MachineProperties machine;
-    MachMecaProperties meca;
-    MachFilesProperties files;
-    MachAxisProperties axes;
-    CToolListPage tools{CToolListPage::IDD_DOCUMENT};
-    CReferentiel defaultRef;
-    CVector programOrigin{0, 0, 0};
-    CString path;
-    CGrElemTree* current = nullptr;
-    CString dataFolder;
-    int units = 0;
-};
-
 // A frame placed by a matrix, with or without an origin-number text.
 inline std::unique_ptr<CReferentiel> MakeFrame(const CMatrix44& placement, const char* originNumber,
                                                const char* name = "Face")
@@ -167,16 +96,37 @@ inline CMatrix44 Placement(double x, double y, double z, double degreesAboutZ = 
     return m;
 }
 
-// The host's document, the operations, the tools and the recording plug-in of one test.
+// The settings the document reads, as a test sets them, put back afterwards.
+class PpSettingsScope {
+public:
+    PpSettingsScope() : m_Saved(MivoSettings())
+    {
+        MivoSettings().systemFilesFolder = MIVO_BINARY_DIR "/tests";
+        MivoSettings().programFolder = "";
+        MivoSettings().units = 0;
+        // The machine database has no machine 1: the document says so while it is built.
+        SetMessageBoxHandler([](const MessageBoxRequest&) { return IDOK; });
+    }
+    ~PpSettingsScope()
+    {
+        MivoSettings() = m_Saved;
+        SetMessageBoxHandler(nullptr);
+    }
+
+private:
+    CMivoSettings m_Saved;
+};
+
+// The machining document, the operations, the tools and the recording plug-in of one test.
 class PpDocTest : public ::testing::Test {
 protected:
+    PpDocTest() : owner(std::make_unique<CUsinagesDoc>()), doc(*owner) {}
+
     void SetUp() override
     {
         RecPp_Log()->Clear();
-        previousHandle = Pp.Handle;
-        Pp.Set_Handle(static_cast<CPpDocument*>(&doc));
-        doc.meca.postprocessor = MIVO_PP_REC_PLUGIN;
-        doc.dataFolder = MIVO_BINARY_DIR "/tests";
+        Tool_DocumentList().DeleteTools();
+        doc.m_Meca.postprocessor = MIVO_PP_REC_PLUGIN;
         SetMessageBoxHandler([this](const MessageBoxRequest& r) {
             boxes.push_back(r.text.GetString());
             return IDOK;
@@ -186,18 +136,31 @@ protected:
     void TearDown() override
     {
         SetMessageBoxHandler(nullptr);
-        Pp.Set_Handle(previousHandle);
+        ClearOps();
+        Tool_DocumentList().DeleteTools();
         Pp.Init();
         RecPp_Log()->Clear();
         CPp::Word_Spacing_On = 0;
+    }
+
+    // The data folder, the unit setting and the program origin of the document.
+    static void SetDataFolder(const std::string& folder) { MivoSettings().systemFilesFolder = folder.c_str(); }
+    static void SetUnits(int units) { MivoSettings().units = units; }
+    void SetProgramOrigin(const CVector& p) { doc.m_ProgramOrigin->SetStartPoint(p.x, p.y, p.z); }
+    // Deletes every operation.
+    void ClearOps()
+    {
+        while (!doc.m_Usinages.IsEmpty())
+            delete doc.m_Usinages.RemoveHead();
+        doc.m_SortedUsinages.RemoveAll();
     }
 
     PpTestOperation* AddOp(int tool = -1, int kind = 5, signed char state = 0)
     {
         auto* op = new PpTestOperation(kind, tool);
         op->state = state;
-        doc.ops.AddTail(op);
-        doc.order.AddTail(op);
+        doc.m_Usinages.AddTail(op);
+        doc.m_SortedUsinages.AddTail(op);
         return op;
     }
     // A tool of the document's tool list; the index it got.
@@ -264,7 +227,8 @@ protected:
     }
     static void Answer(const char* entry, int result) { RecPp_Log()->results[entry] = result; }
 
-    PpTestDocument doc;
-    void* previousHandle = nullptr;
+    PpSettingsScope settings;
+    std::unique_ptr<CUsinagesDoc> owner;
+    CUsinagesDoc& doc;
     std::vector<std::string> boxes;
 };

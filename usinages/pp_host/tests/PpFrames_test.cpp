@@ -33,10 +33,10 @@ TEST_F(PpFramesTest, BuildUsiGlobMatModes)
 
     // Mode 2: the machine's rotary-axes matrix for the frame's chosen solution. A table axis
     // about X through (0, 0, 0): the point of mode 0 turned about X.
-    doc.axes.axe[0] = 1;
-    doc.axes.dx[0] = 1;
-    doc.axes.limit_moins[0] = -360;
-    doc.axes.limit_plus[0] = 360;
+    doc.m_Axes.axe[0] = 1;
+    doc.m_Axes.dx[0] = 1;
+    doc.m_Axes.limit_moins[0] = -360;
+    doc.m_Axes.limit_plus[0] = 360;
     CDialogReferentiel& def = frame->GetDefinition();
     def.m_RotAngles[0] = GEOM_PI / 2;   // axis 1, solution 0
     def.m_RotAngles[1] = -GEOM_PI / 6;  // axis 1, solution 1
@@ -105,10 +105,7 @@ TEST_F(PpFrameRunTest, AFrameIsOfferedOnceAndItsOperationsComeOutAlike)
                 seen.push_back({Pp.GlobMat, Pp.GlobCurRef});
         };
         seen.clear();
-        for (POSITION pos = doc.ops.GetHeadPosition(); pos;)
-            delete doc.ops.GetNext(pos);
-        doc.ops.RemoveAll();
-        doc.order.RemoveAll();
+        ClearOps();
         frame->GetDefinition().m_OrigNumber = r.originNumber;
         Answer("Pp_Change_Origin", r.answer);
         OpIn(nullptr);  // the default frame
@@ -122,7 +119,7 @@ TEST_F(PpFrameRunTest, AFrameIsOfferedOnceAndItsOperationsComeOutAlike)
         const CVector p(10, 0, 0);
         if (r.adopted) {
             EXPECT_EQ(seen[1].frame, frame.get());
-            ExpectNear(Through(seen[1].mat, p), Through(Build_Usi_GlobMat(r.answer, doc.ops.GetHead(), frame.get()), p));
+            ExpectNear(Through(seen[1].mat, p), Through(Build_Usi_GlobMat(r.answer, doc.m_Usinages.GetHead(), frame.get()), p));
         } else {
             // Refused: the placement alone, and the previous operation's frame.
             EXPECT_EQ(seen[1].frame, doc.GetDefaultRef());
@@ -144,13 +141,13 @@ TEST_F(PpFramesTest, Local2MachineMapsTheWorkPlaneAndSubtractsTheProgramOrigin)
     const CVector p(1, 2, 3);
     CVector out;
     // No frame: the matrix only, less the program origin.
-    doc.programOrigin = CVector(10, 20, 30);
+    SetProgramOrigin(CVector(10, 20, 30));
     pp.Set_GlobMat(Placement(5, 0, 0));
     pp.Local2Machine(p, &out);
     ExpectNear(out, CVector(-4, -18, -27));
 
     pp.Set_GlobMat(CMatrix44());
-    doc.programOrigin = CVector(0, 0, 0);
+    SetProgramOrigin(CVector(0, 0, 0));
     const auto frame = MakeFrame(Placement(100, 0, 0, 90), "");
     pp.Set_GlobCurRef(frame.get());
     struct Row {
@@ -169,7 +166,7 @@ TEST_F(PpFramesTest, Local2MachineMapsTheWorkPlaneAndSubtractsTheProgramOrigin)
     // The program origin goes through the frame's world-to-local matrix only when the
     // frame has an origin number.
     frame->GetDefinition().m_WorkplaneType = 0;
-    doc.programOrigin = CVector(110, 5, 0);
+    SetProgramOrigin(CVector(110, 5, 0));
     pp.Local2Machine(p, &out);
     ExpectNear(out, CVector(1 - 110, 2 - 5, 3));
     frame->GetDefinition().m_OrigNumber = "54";
@@ -191,11 +188,8 @@ TEST_F(PpFramesTest, OutputUnitsScaleEveryMatrixOnce)
     for (const Row& r : rows) {
         SCOPED_TRACE(std::to_string(r.asked) + " with setting " + std::to_string(r.setting));
         RecPp_Log()->Clear();
-        for (POSITION pos = doc.ops.GetHeadPosition(); pos;)
-            delete doc.ops.GetNext(pos);
-        doc.ops.RemoveAll();
-        doc.order.RemoveAll();
-        doc.units = r.setting;
+        ClearOps();
+        SetUnits(r.setting);
         Answer("Pp_Get_Output_Units", r.asked);
         PpTestOperation* op = AddOp();
         Segment(op, CVector(0, 0, 0), CVector(25.4, 50.8, 0));

@@ -38,7 +38,7 @@ protected:
         char pattern[] = "/tmp/pp_load_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         data = pattern;
-        doc.dataFolder = data.c_str();
+        SetDataFolder(data.c_str());
         pps = std::string(::GetProgramFolder().GetString()) + "/pps";
     }
     void TearDown() override
@@ -65,7 +65,7 @@ TEST_F(PpLoadTest, DefaultOrNoNameOpensTheDialogOnThePpsFolder)
         SCOPED_TRACE(name);
         RecPp_Log()->Clear();
         UiTestReset();
-        doc.meca.postprocessor = name;
+        doc.m_Meca.postprocessor = name;
         UiTestPushFileDialogAnswer("", FALSE);
         Run();
         ASSERT_EQ(UiTestFileDialogs().size(), 1u);
@@ -83,7 +83,7 @@ TEST_F(PpLoadTest, DefaultOrNoNameOpensTheDialogOnThePpsFolder)
 
 TEST_F(PpLoadTest, ChosenInTheDialog)
 {
-    doc.meca.postprocessor = "DEFAULT";
+    doc.m_Meca.postprocessor = "DEFAULT";
     UiTestPushFileDialogAnswer(MIVO_PP_REC_PLUGIN);
     Run();
     EXPECT_EQ(Names().back(), "Pp_End");
@@ -92,7 +92,7 @@ TEST_F(PpLoadTest, ChosenInTheDialog)
 
 TEST_F(PpLoadTest, NameFromTheDataFolderThenThePpsFolder)
 {
-    doc.meca.postprocessor = "mypost.dll|-x";
+    doc.m_Meca.postprocessor = "mypost.dll|-x";
     const std::string dataPath = data + "/mypost.dll";
     // In the data folder, under this platform's extension.
     Place(data + "/mypost.so");
@@ -113,7 +113,7 @@ TEST_F(PpLoadTest, NameFromTheDataFolderThenThePpsFolder)
     // A relative folder goes behind the data folder too.
     fs::create_directory(data + "/sub");
     Place(data + "/sub/other.so");
-    doc.meca.postprocessor = "sub/other.so";
+    doc.m_Meca.postprocessor = "sub/other.so";
     RecPp_Log()->Clear();
     Run();
     EXPECT_EQ(Slashes(RecPp_Log()->texts["config"]), data + "/sub/other.so");
@@ -122,7 +122,7 @@ TEST_F(PpLoadTest, NameFromTheDataFolderThenThePpsFolder)
 
 TEST_F(PpLoadTest, MissingEntryPointsAreNamedAndNothingIsCalled)
 {
-    doc.meca.postprocessor = MIVO_PP_REC_PLUGIN_MISSING;
+    doc.m_Meca.postprocessor = MIVO_PP_REC_PLUGIN_MISSING;
     Run();
     EXPECT_EQ(boxes, (std::vector<std::string>{"Routine not found:Pp_PolylineIJK", "Routine not found:Pp_Set_Coolant"}));
     EXPECT_TRUE(RecPp_Log()->calls.empty());
@@ -146,7 +146,7 @@ TEST_F(PpLoadTest, AFileThatIsNoLibrary)
 {
     const std::string bad = data + "/bad.so";
     std::ofstream(bad) << "not a library\n";
-    doc.meca.postprocessor = "bad.dll";
+    doc.m_Meca.postprocessor = "bad.dll";
     // The load fails, the dialog offers the file again; chosen, it fails with its reason.
     UiTestPushFileDialogAnswer(bad.c_str());
     Run();
@@ -162,7 +162,7 @@ TEST_F(PpLoadTest, AFileThatIsNoLibrary)
     // A name that exists nowhere: the dialog, then Cancel.
     boxes.clear();
     UiTestReset();
-    doc.meca.postprocessor = "nowhere.dll";
+    doc.m_Meca.postprocessor = "nowhere.dll";
     UiTestPushFileDialogAnswer("", FALSE);
     Run();
     ASSERT_EQ(UiTestFileDialogs().size(), 1u);

@@ -89,10 +89,7 @@ TEST_F(PpRunTechTest, KindTable)
             SCOPED_TRACE("kind " + std::to_string(r.kind) + (skipping ? " while skipping" : "") +
                          (r.answerEntry ? std::string(" with ") + r.answerEntry + " answering 2" : ""));
             RecPp_Log()->Clear();
-            for (POSITION pos = doc.ops.GetHeadPosition(); pos;)
-                delete doc.ops.GetNext(pos);
-            doc.ops.RemoveAll();
-            doc.order.RemoveAll();
+            ClearOps();
             PpTestOperation* op = AddOp(3);
             if (skipping) {
                 Tech(op, TECH_SUB_BEGIN, 1);
@@ -222,7 +219,7 @@ TEST_F(PpRunTechTest, SkippingCarriesOverIntoTheNextOperation)
 TEST_F(PpRunTechTest, ElementsSeeThePreviousGeometryEnd)
 {
     PpTestOperation* op = AddOp();
-    doc.programOrigin = CVector(0, 0, 0);
+    SetProgramOrigin(CVector(0, 0, 0));
     Segment(op, CVector(0, 0, 0), CVector(1, 2, 3));
     // A zero-radius arc between two segments: no call, no position, still counted.
     op->path->AddTail(new CArc_type(CVector(1, 2, 3), CVector(1, 2, 3), 1, CVector(1, 2, 3)));
@@ -268,14 +265,11 @@ TEST_F(PpRunTechTest, FeedAndSpindleClampedByTheMachineLimits)
     for (const Row& r : rows) {
         SCOPED_TRACE(std::to_string(r.kind) + " " + std::to_string(r.value));
         RecPp_Log()->Clear();
-        for (POSITION pos = doc.ops.GetHeadPosition(); pos;)
-            delete doc.ops.GetNext(pos);
-        doc.ops.RemoveAll();
-        doc.order.RemoveAll();
-        doc.meca.max_feed_rate = r.maxFeed;
-        doc.meca.min_feed_rate = r.minFeed;
-        doc.meca.max_spindle = r.maxSpindle;
-        doc.meca.min_spindle = r.minSpindle;
+        ClearOps();
+        doc.m_Meca.max_feed_rate = r.maxFeed;
+        doc.m_Meca.min_feed_rate = r.minFeed;
+        doc.m_Meca.max_spindle = r.maxSpindle;
+        doc.m_Meca.min_spindle = r.minSpindle;
         Tech(AddOp(), r.kind, r.value);
         Run();
         if (r.kind == TECH_FEED)

@@ -5,16 +5,6 @@
 
 namespace {
 
-// The document as the host reads it, with the fields these tests set.
-class FakeDocument : public PpTestDocument {
-public:
-    FakeDocument() { dataFolder = "/data"; }
-    CString options;
-    int machineNumber = 1;
-    CString GetPpOptions() const override { return options; }
-    int GetMachineNumber() const override { return machineNumber; }
-};
-
 using PpTest = PpHostTest;
 
 TEST_F(PpTest, ConfigNameBuildsTheOptions)
@@ -36,11 +26,13 @@ TEST_F(PpTest, ConfigNameBuildsTheOptions)
         {"my-mill.dpp -m", 4, "/data/pp_config/my-mill.dpp -m:4 "},
         {"C:\\x\\my-m.dpp -mm -m -e", 5, "C:\\x\\my-m.dpp -mm -m:5  -e"},
     };
-    FakeDocument doc;
+    PpSettingsScope settings;
+    MivoSettings().systemFilesFolder = "/data";
+    CUsinagesDoc doc;
     pp.Set_Handle(static_cast<CPpDocument*>(&doc));
     for (const Row& r : rows) {
-        doc.options = r.options;
-        doc.machineNumber = r.machine;
+        doc.m_Meca.pp_options = r.options;
+        doc.m_Machine.number = r.machine;
         pp.Options = "previous";
         pp.Set_Config_Name("/opt/mivo/pps/Ostravel.so");
         EXPECT_EQ(pp.Options, CString(r.expected)) << r.options;
