@@ -127,6 +127,14 @@ protected:
         RecPp_Log()->Clear();
         Tool_DocumentList().DeleteTools();
         doc.m_Meca.postprocessor = MIVO_PP_REC_PLUGIN;
+        // Pp as a run leaves it before its first operation.
+        Pp.Set_GlobMat(CMatrix44());
+        Pp.Set_GlobCurRef(nullptr);
+        Pp.Set_Usi(nullptr);
+        Pp.Set_Pos_Usi(nullptr);
+        Pp.Set_Pos_Path(nullptr);
+        Pp.Shape_Num = 0;
+        Pp.Elem_Num = 0;
         SetMessageBoxHandler([this](const MessageBoxRequest& r) {
             boxes.push_back(r.text.GetString());
             return IDOK;
