@@ -332,6 +332,35 @@ TEST_F(PpElemTest, ComputedPointsWithToolAxes)
     }
 }
 
+TEST_F(PpElemTest, RotaryAnglesOfAToolAxis)
+{
+    // A table turning about X: the angle turns the tool axis onto the spindle axis Z.
+    doc.m_Axes.axe[0] = 1;
+    doc.m_Axes.dx[0] = 1;
+    doc.m_Axes.limit_moins[0] = -180;
+    doc.m_Axes.limit_plus[0] = 180;
+    unsigned int seed = 7;
+    for (int i = 0; i < 50; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const double t = (seed % 3600) / 10.0 - 180;
+        const CVector axis(0, std::sin(DegToRad(t)) * 3, std::cos(DegToRad(t)) * 3);
+        CVector out(0, 0, 0);
+        double a1 = 99, a2 = 99;
+        Pp.ConvertXyzIjk2XyzA1A2(1, 2, 3, axis.x, axis.y, axis.z, &out, &a1, &a2);
+        ExpectNear(out.x, out.y, out.z, CVector(1, 2, 3), 0);
+        EXPECT_EQ(a2, 0);
+        CVector unit = axis;
+        unit.Normalize();
+        const CVector turned = RotateAboutAxis(unit, CVector(1, 0, 0), a1);
+        ExpectNear(turned.x, turned.y, turned.z, CVector(0, 0, 1), 1e-9);
+    }
+    // A tool axis of no length: the angles stay as they were.
+    double a1 = 5, a2 = 6;
+    Pp.ConvertXyzIjk2XyzA1A2(0, 0, 0, 0, 0, 1e-8, nullptr, &a1, &a2);
+    EXPECT_EQ(a1, 5);
+    EXPECT_EQ(a2, 6);
+}
+
 // ---- operations, tools and feeds
 
 using PpQueryTest = PpDocTest;
