@@ -3,6 +3,8 @@
 #include <cstdlib>
 
 #include "PpDocTestUtil.h"
+#include "tools/Cycles_percages.h"
+#include "tools/DrillPhase.h"
 
 namespace {
 
@@ -630,8 +632,16 @@ TEST_F(PpQueryTest, HolesAndPhases)
     EXPECT_EQ(Pp.Get_Hole_Position(-1, &p), 1);
     Pp.Set_GlobMat(CMatrix44());
 
-    // Phases: the operation must be the current one.
+    // Phases of the current operation's drilling cycle; the operation must be the current one.
+    op->defUsi = new CDefUsi;
+    auto* cycle = new CCycles_percages;
+    op->defUsi->SetCycle(cycle);
+    static_cast<CCycles_percage_phases_drill*>(cycle->AddPhase())->depth = "$depth/4";
     PP_Mivo_CYCLE_DRILL_PHASES_INFOS ph{};
+    ASSERT_EQ(Pp.Get_Phase(0, 0, &ph), 0);
+    EXPECT_EQ(ph.depth, 3);
+    ASSERT_EQ(Pp.Get_Phase(0, 0, 0, &ph), 0);
+    EXPECT_EQ(Pp.Get_Phase(1, 0, &ph), 1);
     EXPECT_EQ(Pp.Get_Phase(1, 0, 0, &ph), 1);
     Pp.Shape_Num = 1;
     EXPECT_EQ(Pp.Get_Phase(0, 0, &ph), 1);  // no operation 1
