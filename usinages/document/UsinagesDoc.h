@@ -19,6 +19,7 @@
 #include "ui/DocView.h"
 
 class CAutosave;
+struct CWorkPlaneMachine;
 class CGrElemTree;
 class CGraphicElem;
 class CProgramOriginElem;
@@ -127,6 +128,8 @@ public:
     void ResolveDataPath(CString& path) const override;
     bool RotaryAngles(const CVector& position, const CVector& toolAxis, double* angle1, double* angle2) override;
     void RotaryAxesMatrix(CMatrix44& matrix, double angle1, double angle2) override;
+    // The machine's tool-change position and rotary axes, with the program origin.
+    CWorkPlaneMachine GetKinematics() const;
     CPen* GetFirstToolPen() override;
     CPen* GetSecondToolPen() override;
 

@@ -8,31 +8,30 @@
 #include "geometry/ProgramOriginElem.h"
 #include "geometry/RotarySolver.h"
 
-namespace {
-
-// The rotary axes of the document's machine, turning about centres moved by the program origin.
-CWorkPlaneMachine Kinematics(const MachAxisProperties& axes, const CVector& origin)
+CWorkPlaneMachine CUsinagesDoc::GetKinematics() const
 {
     CWorkPlaneMachine m;
+    m.tl_chge[0] = m_Meca.tl_chge_X;
+    m.tl_chge[1] = m_Meca.tl_chge_Y;
+    m.tl_chge[2] = m_Meca.tl_chge_Z;
     for (int i = 0; i < 2; ++i) {
-        m.axe[i] = axes.axe[i];
-        m.axe_broche[i] = axes.axe_broche[i];
-        m.dx[i] = axes.dx[i];
-        m.dy[i] = axes.dy[i];
-        m.dz[i] = axes.dz[i];
-        m.ox[i] = axes.ox[i];
-        m.oy[i] = axes.oy[i];
-        m.oz[i] = axes.oz[i];
-        m.limit_moins[i] = axes.limit_moins[i];
-        m.limit_plus[i] = axes.limit_plus[i];
+        m.axe[i] = m_Axes.axe[i];
+        m.axe_broche[i] = m_Axes.axe_broche[i];
+        m.dx[i] = m_Axes.dx[i];
+        m.dy[i] = m_Axes.dy[i];
+        m.dz[i] = m_Axes.dz[i];
+        m.ox[i] = m_Axes.ox[i];
+        m.oy[i] = m_Axes.oy[i];
+        m.oz[i] = m_Axes.oz[i];
+        m.limit_moins[i] = m_Axes.limit_moins[i];
+        m.limit_plus[i] = m_Axes.limit_plus[i];
     }
+    const CVector origin = GetProgramOrigin();
     m.programOrigin[0] = origin.x;
     m.programOrigin[1] = origin.y;
     m.programOrigin[2] = origin.z;
     return m;
 }
-
-} // namespace
 
 CVector CUsinagesDoc::GetProgramOrigin() const
 {
@@ -57,10 +56,10 @@ void CUsinagesDoc::ResolveDataPath(CString& path) const
 
 bool CUsinagesDoc::RotaryAngles(const CVector& position, const CVector& toolAxis, double* angle1, double* angle2)
 {
-    return XyzIjkToXyzA1A2(Kinematics(m_Axes, GetProgramOrigin()), position, toolAxis, angle1, angle2);
+    return XyzIjkToXyzA1A2(GetKinematics(), position, toolAxis, angle1, angle2);
 }
 
 void CUsinagesDoc::RotaryAxesMatrix(CMatrix44& matrix, double angle1, double angle2)
 {
-    ::ApplyRotaryAxes(Kinematics(m_Axes, GetProgramOrigin()), matrix, nullptr, angle1, angle2);
+    ::ApplyRotaryAxes(GetKinematics(), matrix, nullptr, angle1, angle2);
 }

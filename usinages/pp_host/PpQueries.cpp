@@ -358,7 +358,7 @@ void CPp::Elem_Compute_Points(unsigned int n, PP_Mivo_ELEMENT_INFOS* rec, unsign
         CVector* array = nullptr;
         int count = static_cast<int>(m);
         if (byDefault)
-            spline->GetPoints(&array, &count, Split_Tolerance);
+            spline->GetPoints(&array, &count, std::max(Split_Tolerance, GEOM_TOL));
         else
             spline->GetPoints(count, &array);
         take(array, count);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cstring>
 #include <memory>
 #include <string>
@@ -74,6 +76,16 @@ public:
     CDefUsiList definitions;
     CPercage_dialog* holes = nullptr;
 };
+
+// True while the library is loaded in the process.
+inline bool IsLoaded(const char* path)
+{
+    void* h = dlopen(path, RTLD_NOW | RTLD_NOLOAD);
+    if (!h)
+        return false;
+    dlclose(h);
+    return true;
+}
 
 // A frame placed by a matrix, with or without an origin-number text.
 inline std::unique_ptr<CReferentiel> MakeFrame(const CMatrix44& placement, const char* originNumber,

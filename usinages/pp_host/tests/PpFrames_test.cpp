@@ -69,14 +69,6 @@ struct Seen {
 
 class PpFrameRunTest : public PpDocTest {
 protected:
-    void SetUp() override
-    {
-        PpDocTest::SetUp();
-        RecPp_Log()->hook = [this](const char* name) {
-            if (std::string(name) == "Pp_Segment")
-                seen.push_back({Pp.GlobMat, Pp.GlobCurRef});
-        };
-    }
     PpTestOperation* OpIn(CReferentiel* frame)
     {
         PpTestOperation* op = AddOp();

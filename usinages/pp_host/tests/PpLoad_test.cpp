@@ -1,6 +1,4 @@
 // Finding, loading and binding the machine's post-processor plug-in.
-#include <dlfcn.h>
-
 #include <filesystem>
 #include <fstream>
 
@@ -18,15 +16,6 @@ std::string Slashes(std::string s)
         if (c == '\\')
             c = '/';
     return s;
-}
-
-bool IsLoaded(const char* path)
-{
-    void* h = dlopen(path, RTLD_NOW | RTLD_NOLOAD);
-    if (!h)
-        return false;
-    dlclose(h);
-    return true;
 }
 
 class PpLoadTest : public PpDocTest {

@@ -363,6 +363,35 @@ TEST_F(PpElemTest, RotaryAnglesOfAToolAxis)
     EXPECT_EQ(a2, 6);
 }
 
+TEST_F(PpElemTest, PartProfileElements)
+{
+    auto* profile = new CGrElemTree;
+    profile->AddTail(new CSegment_type(CVector(0, 0, 0), CVector(10, 0, 0)));
+    profile->AddTail(new CArc_type(CVector(10, 0, 0), CVector(10, 10, 0), -1, CVector(10, 5, 0)));
+    profile->AddTail(new CGoto_type(0, 1, 2, 3, 0));
+    op->partProfilePath = profile;
+    Pp.Set_GlobMat(Placement(0, 0, 0, 180));
+    EXPECT_EQ(Pp.Get_Part_Profile_Count(), 3u);
+    PP_Mivo_ELEMENT_INFOS e{};
+    e.Start_Dir_X = 42;
+    EXPECT_EQ(Pp.Get_Part_Profile_Elem(1, &e), 0);
+    EXPECT_EQ(e.Type, PP_ELEM_ARC);
+    ExpectNear(e.Arc.Center_X, e.Arc.Center_Y, e.Arc.Center_Z, CVector(-10, -5, 0));
+    EXPECT_NEAR(e.Arc.Radius, -5, 1e-9);  // the sign of the turned copy
+    EXPECT_EQ(e.Start_Dir_X, 42);         // directions are not filled
+    ExpectNear(e.End_X, e.End_Y, e.End_Z, CVector(-10, -10, 0));
+    EXPECT_EQ(Pp.Get_Part_Profile_Elem(2, &e), 0);
+    EXPECT_EQ(e.Type, PP_ELEM_SEGMENT);  // anything but an arc
+    ExpectNear(e.End_X, e.End_Y, e.End_Z, CVector(-1, -2, 3));
+    e.Type = 99;
+    EXPECT_EQ(Pp.Get_Part_Profile_Elem(3, &e), 0);
+    EXPECT_EQ(e.Type, 99);
+    op->partProfilePath = nullptr;
+    EXPECT_EQ(Pp.Get_Part_Profile_Count(), 0u);
+    DeleteElems(profile);
+    delete profile;
+}
+
 // ---- operations, tools and feeds
 
 using PpQueryTest = PpDocTest;
@@ -462,6 +491,13 @@ TEST_F(PpQueryTest, ToolRecords)
     EXPECT_EQ(Pp.Get_Tool_By_Tool_Number(3, &u), 1);
     EXPECT_FALSE(Pp.IsToolSuppressed(mill));
     EXPECT_TRUE(Pp.IsToolSuppressed(3));
+
+    float work = -1;
+    tap->cut_conditions.feed_values[FEED_WORK] = 180;
+    EXPECT_EQ(Pp.GetShapeWorkFeed(2, &work), 1);
+    EXPECT_EQ(work, 180.0f);
+    EXPECT_EQ(Pp.GetShapeWorkFeed(4, &work), 0);
+    EXPECT_EQ(work, 0.0f);
 }
 
 TEST_F(PpQueryTest, NextToolNumber)
@@ -513,6 +549,36 @@ TEST_F(PpQueryTest, FeedLists)
     EXPECT_EQ(feeds[1], 1000.0f);
     EXPECT_EQ(feeds[2], 1200.0f);
     std::free(feeds);
+}
+
+TEST_F(PpQueryTest, NextFeedAndSpindleOfTheCurrentOperation)
+{
+    doc.m_Meca.max_spindle = 24000;
+    doc.m_Meca.max_feed_rate = 500;  // the first feed is given as it is
+    PpTestOperation* op = AddOp();
+    Segment(op, CVector(0, 0, 0), CVector(1, 0, 0));
+    op->secondPath = new CGrElemTree;
+    op->secondPath->AddTail(new CTech_infos_type(TECH_SPINDLE_CCW, 30000));
+    op->secondPath->AddTail(new CTech_infos_type(TECH_FEED, 700));
+    Tech(op, TECH_SPINDLE_STOP, 0);
+    Pp.Set_Usi(op);
+    double feed = -1, speed = -1;
+    int direction = -1;
+    Pp.Get_Next_Feed(&feed);
+    Pp.Get_Next_Spindle(&direction, &speed);
+    EXPECT_EQ(feed, 700);
+    EXPECT_EQ(direction, 2);
+    EXPECT_EQ(speed, 24000);
+    // None in the operation: untouched.
+    Pp.Set_Usi(AddOp());
+    feed = speed = -1;
+    direction = -1;
+    Pp.Get_Next_Feed(&feed);
+    Pp.Get_Next_Spindle(&direction, &speed);
+    EXPECT_EQ(feed, -1);
+    EXPECT_EQ(direction, -1);
+    EXPECT_EQ(speed, -1);
+    Pp.Set_Usi(nullptr);
 }
 
 TEST_F(PpQueryTest, HoleFeedsPerRevolutionNeverDivideByZero)

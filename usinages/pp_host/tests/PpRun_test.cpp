@@ -1,6 +1,4 @@
 // The post-processing run driven over a document with the recording plug-in.
-#include <dlfcn.h>
-
 #include "PpDocTestUtil.h"
 
 extern "C" RecPpLog* RecPp_Log()
@@ -12,16 +10,6 @@ extern "C" RecPpLog* RecPp_Log()
 namespace {
 
 using NameList = std::vector<std::string>;
-
-// True while the library is loaded in the process.
-bool IsLoaded(const char* path)
-{
-    void* h = dlopen(path, RTLD_NOW | RTLD_NOLOAD);
-    if (!h)
-        return false;
-    dlclose(h);
-    return true;
-}
 
 const NameList kProgramStart = {"Pp_Version", "Pp_Init", "Pp_Ask", "Pp_Begin_Prog"};
 
@@ -65,7 +53,7 @@ TEST_F(PpRunTest, OneOperationSequence)
                                            "Pp_Get_Output_Units", "Pp_Set_Feed", "Pp_Segment", "Pp_Goto",
                                            "Pp_End_Cycle", "Pp_End_Tool", "Pp_End_Shape", "Pp_End_Prog",
                                            "Pp_End"}));
-    const RecPpCall& shape = CallsOf("Pp_Begin_Shape")[0];
+    const RecPpCall shape = CallsOf("Pp_Begin_Shape").at(0);
     EXPECT_EQ(shape.shapeNum, 0);
     EXPECT_EQ(shape.toolNum, 3);
     EXPECT_EQ(shape.result, 1);
@@ -136,6 +124,41 @@ TEST_F(PpRunTest, TwoRunsInOneProcessStartFromFreshPluginState)
     EXPECT_EQ(RecPp_Log()->calls[first].name, "Pp_Version");
     EXPECT_EQ(RecPp_Log()->calls[first].loadSeq, 0);
     EXPECT_EQ(RecPp_Log()->calls.back().loadSeq, static_cast<int>(first) - 1);
+}
+
+TEST_F(PpRunTest, PathListOfAnOperation)
+{
+    // The first path, then the part-profile list when it is a list of its own, else the second path.
+    PpTestOperation* op = AddOp();
+    Segment(op, CVector(0, 0, 0), CVector(1, 0, 0));
+    op->secondPath = new CGrElemTree;
+    op->secondPath->AddTail(new CSegment_type(CVector(1, 0, 0), CVector(2, 0, 0)));
+    CGrElemTree profile;
+    profile.AddTail(new CSegment_type(CVector(1, 0, 0), CVector(3, 0, 0)));
+    Run();
+    std::vector<RecPpCall> segments = CallsOf("Pp_Segment");
+    ASSERT_EQ(segments.size(), 2u);
+    EXPECT_EQ(segments[1].values[0], 2);
+    op->partProfilePath = &profile;
+    RecPp_Log()->Clear();
+    Run();
+    segments = CallsOf("Pp_Segment");
+    ASSERT_EQ(segments.size(), 2u);
+    EXPECT_EQ(segments[1].values[0], 3);
+    op->partProfilePath = op->secondPath;
+    RecPp_Log()->Clear();
+    Run();
+    EXPECT_EQ(CallsOf("Pp_Segment").at(1).values[0], 2);
+    // A second path that is the path itself is not gone through twice.
+    op->partProfilePath = nullptr;
+    DeleteElems(op->secondPath);
+    delete op->secondPath;
+    op->secondPath = op->path;
+    RecPp_Log()->Clear();
+    Run();
+    EXPECT_EQ(CallsOf("Pp_Segment").size(), 1u);
+    op->secondPath = nullptr;
+    DeleteElems(&profile);
 }
 
 // ---- tools
