@@ -104,8 +104,19 @@ void Sleep(DWORD milliseconds)
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
+namespace {
+MivoClockHook g_clockHook = nullptr;
+}
+
+void mivo_set_clock_hook(MivoClockHook hook)
+{
+    g_clockHook = hook;
+}
+
 long mivo_clock()
 {
+    if (g_clockHook)
+        return g_clockHook();
     using namespace std::chrono;
     return static_cast<long>(duration_cast<milliseconds>(steady_clock::now() - g_programStart).count());
 }

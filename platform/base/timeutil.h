@@ -17,6 +17,10 @@ void Sleep(DWORD milliseconds);
 // microseconds). Model code calls mivo_clock wherever it uses clock().
 #define MIVO_CLOCKS_PER_SEC 1000
 long mivo_clock();
+// Tests replace the clock that mivo_clock reads (nullptr restores the real one);
+// the programs never set it.
+using MivoClockHook = long (*)();
+void mivo_set_clock_hook(MivoClockHook hook);
 
 // A point in time in whole seconds, shown in local time.
 class CTime {

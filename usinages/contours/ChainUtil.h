@@ -64,6 +64,22 @@ inline void ListAddHead(CGraphicElemList& list, CGraphicElem* e)
         list.AddHead(e);
 }
 
+inline POSITION ListAddTail(CGraphicElemList& list, CGraphicElem* e)
+{
+    if (CGrElemTree* tree = dynamic_cast<CGrElemTree*>(&list))
+        return tree->AddTail(e);
+    return list.AddTail(e);
+}
+
+// Empties the list without deleting its elements (the container's index with it).
+inline void ListRemoveAll(CGraphicElemList& list)
+{
+    if (CGrElemTree* tree = dynamic_cast<CGrElemTree*>(&list))
+        tree->RemoveAll();
+    else
+        list.RemoveAll();
+}
+
 // Inserts e in front of the element at pos, through the container when the list is one.
 inline void ListInsertBefore(CGraphicElemList& list, POSITION pos, CGraphicElem* e)
 {
@@ -71,6 +87,14 @@ inline void ListInsertBefore(CGraphicElemList& list, POSITION pos, CGraphicElem*
         tree->InsertBefore(pos, e);
     else
         list.InsertBefore(pos, e);
+}
+
+// Inserts e behind the element at pos, through the container when the list is one.
+inline POSITION ListInsertAfter(CGraphicElemList& list, POSITION pos, CGraphicElem* e)
+{
+    if (CGrElemTree* tree = dynamic_cast<CGrElemTree*>(&list))
+        return tree->InsertAfter(pos, e);
+    return list.InsertAfter(pos, e);
 }
 
 // Re-indexes an element whose geometry changed, when the list is a container.

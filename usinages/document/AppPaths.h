@@ -10,15 +10,10 @@
 #pragma once
 
 #include "base/CString.h"
+#include "base/pathsplit.h"
 #include "base/profile.h"
 #include "base/wintypes.h"
 
-// Splits a path the way the C run-time's _splitpath does: drive ("C:"), folder
-// (up to and with its last separator), name, and extension without its dot.
-// Any pointer may be null.
-void SplitPath(const char* path, CString* drive, CString* folder, CString* name, CString* extension);
-// True when the path begins with a drive letter and ":".
-bool PathHasDrive(const char* path);
 // The drive of the running program; "C:" when its path has none (a POSIX
 // path): the drive whose root the file layer maps to the user's home folder.
 CString GetExecutableDrive();

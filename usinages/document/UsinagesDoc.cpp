@@ -237,6 +237,7 @@ CUsinagesDoc::CUsinagesDoc()
     SetCurrentUsinagesDoc(this);
     SetActiveDocument(this);
     SetMachiningDocument(this);
+    SetOperationDocument(this);
     Pp.Set_Handle(static_cast<CPpDocument*>(this));
 }
 
@@ -256,6 +257,8 @@ CUsinagesDoc::~CUsinagesDoc()
         SetActiveDocument(nullptr);
     if (GetMachiningDocument() == this)
         SetMachiningDocument(nullptr);
+    if (GetOperationDocument() == this)
+        SetOperationDocument(nullptr);
     Pp.Set_Handle(nullptr);
 }
 
@@ -296,6 +299,7 @@ BOOL CUsinagesDoc::OnNewDocument()
     m_Started = true;
     SetCurrentUsinagesDoc(this);
     SetActiveDocument(this);
+    SetOperationDocument(this);
     const CMivoSettings& s = MivoSettings();
     CString path;
     if (!m_WorkingFolder.IsEmpty()) {
@@ -319,7 +323,7 @@ BOOL CUsinagesDoc::OnNewDocument()
     ResetContents();
     // The geometry pool heads the operation list.
     auto* pool = new CGeom_pool;
-    pool->displayClass = 2;
+    pool->colour = 2;
     m_Usinages.AddHead(pool);
     Host().AddUsinageToSideView(pool);
     Host().RefreshSideTrees();
@@ -595,7 +599,7 @@ COneUsinage* CUsinagesDoc::FindGroupHead(int group) const
 {
     for (POSITION pos = m_Usinages.GetHeadPosition(); pos;) {
         COneUsinage* op = m_Usinages.GetNext(pos);
-        if (op->group == group && !op->IsDependent())
+        if (op->group == group && op->IsGeometryItem())
             return op;
     }
     return nullptr;
@@ -642,17 +646,39 @@ void CUsinagesDoc::RenameOrigin(const CString& oldName, const CString& newName)
 {
     for (POSITION pos = m_Usinages.GetHeadPosition(); pos;) {
         COneUsinage* op = m_Usinages.GetNext(pos);
-        if (op->GetOriginName() == oldName)
+        CString name;
+        op->GetOriginName(&name);
+        if (name == oldName)
             op->SetOriginName(newName);
     }
 }
 
-void CUsinagesDoc::GetBoundingBox(CVector& min, CVector& max, const char* frame)
+void CUsinagesDoc::GetBoundingBox(CVector& min, CVector& max, CVector windowMin, CVector windowMax)
 {
     min.Set(1e12, 1e12, 1e12);
     max.Set(-1e12, -1e12, -1e12);
-    for (POSITION pos = m_Usinages.GetHeadPosition(); pos;)
-        m_Usinages.GetNext(pos)->GetExtentsInFrame(min, max, frame);
+    for (POSITION pos = m_Usinages.GetHeadPosition(); pos;) {
+        CVector lo(1e12, 1e12, 1e12), hi(-1e12, -1e12, -1e12);
+        m_Usinages.GetNext(pos)->GetExtentsInFrame(&lo, &hi, windowMin, windowMax);
+        min.Set(std::min(min.x, lo.x), std::min(min.y, lo.y), std::min(min.z, lo.z));
+        max.Set(std::max(max.x, hi.x), std::max(max.y, hi.y), std::max(max.z, hi.z));
+    }
+}
+
+// ---- What the operations reach of the document.
+
+void CUsinagesDoc::GetBoundingBox(CVector* min, CVector* max)
+{
+    GetBoundingBox(*min, *max, CVector(-1e12, -1e12, -1e12), CVector(1e12, 1e12, 1e12));
+}
+
+void CUsinagesDoc::RemoveUsinage(COneUsinage* op)
+{
+    if (POSITION pos = m_Usinages.Find(op))
+        m_Usinages.RemoveAt(pos);
+    if (POSITION pos = m_SortedUsinages.Find(op))
+        m_SortedUsinages.RemoveAt(pos);
+    Host().RefreshSideTrees();
 }
 
 void CUsinagesDoc::UpdateReferentials()
@@ -740,22 +766,22 @@ int CUsinagesDoc::RecomputeToolpaths()
             COneUsinage* op = m_SortedUsinages.GetNext(pos);
             SetCurrentFeed(0.12345);
             ResolveMoves = 0;
-            op->PrepareChaining();
+            op->RebuildOpening();
             ResolveMoves = 1;
             if (op->state == 1) {
                 CVector copy = R;
-                RelinkPath(op->GetLinkList(), op, copy);
+                RelinkPath(&op->linkMoves, op, copy);
                 if (op->GetKind() == 12)
-                    RelinkPath(op->GetPathList(), op, copy);
+                    RelinkPath(op->path, op, copy);
             } else {
-                RelinkPath(op->GetLinkList(), op, P);
+                RelinkPath(&op->linkMoves, op, P);
                 if (op->GetKind() == 12)
-                    RelinkPath(op->GetPathList(), op, P);
+                    RelinkPath(op->path, op, P);
                 ResolveMoves = 0;
                 double x, y, z;
-                if (op->GetPathEnd(x, y, z, nullptr, nullptr)) {
+                if (op->GetPathEnd(&x, &y, &z)) {
                     P.Set(x, y, z);
-                    if (op->refOrderNumber != 0)
+                    if (op->dependence != 0)
                         P.Transform(op->placement);
                 }
                 ResolveMoves = 1;
@@ -774,7 +800,7 @@ void CUsinagesDoc::RelinkPath(CGrElemTree* list, COneUsinage* op, CVector& posit
         return;
     CMatrix44 F;
     CMatrix44 M;
-    if (op && op->refOrderNumber != 0)
+    if (op && op->dependence != 0)
         M = op->placement;
     CMatrix44 Mi = M;
     Mi.Invert();
@@ -820,12 +846,12 @@ void CUsinagesDoc::RelinkPath(CGrElemTree* list, COneUsinage* op, CVector& posit
         ref.Transform(Fi);
         ref.Set(ref.x + mx, ref.y + my, ref.z + mz);
         SetGlobalOrigin(ref.x, ref.y, ref.z);
-        if (op && op->refOrderNumber != 0)
+        if (op && op->dependence != 0)
             p.Transform(Mi);
         move->SetStartPoint(p.x, p.y, p.z);
         move->GetEndPoint(p.x, p.y, p.z);
         p.Transform(F);
-        if (op && op->refOrderNumber != 0)
+        if (op && op->dependence != 0)
             p.Transform(M);
         position = p;
         SetGlobalOrigin(R.x, R.y, R.z);
@@ -858,7 +884,7 @@ bool CUsinagesDoc::LinkHitsParts(const CVector& a, const CVector& b)
     for (POSITION pos = m_Usinages.GetHeadPosition(); pos;) {
         COneUsinage* op = m_Usinages.GetNext(pos);
         const int kind = op->GetKind();
-        if (op->IsDependent() || kind == 7 || kind == 12)
+        if (!op->IsGeometryItem() || kind == 7 || kind == 12)
             continue;
         CVector A = a, B = b;
         if (CReferentiel* plane = op->attributes.GetReferential()) {
@@ -870,7 +896,7 @@ bool CUsinagesDoc::LinkHitsParts(const CVector& a, const CVector& b)
             if (!source.IsEmpty() && source.Find("formes") < 0)
                 continue;
         }
-        if (op->SegmentHits(A, B))
+        if (op->SegmentHitsGeometry(A, B))
             return true;
     }
     return false;
@@ -1094,7 +1120,9 @@ void CUsinagesDoc::ReadUsiLines(CArchive& ar, const CString& name, ULONGLONG len
                 ReportUnreadBlock(name, lineNo, "enregistrement refusé");
                 break;
             }
-            if (op->GetOriginName().IsEmpty())
+            CString originName;
+            op->GetOriginName(&originName);
+            if (originName.IsEmpty())
                 op->SetOriginName(m_DefaultOriginName);
             break;
         }
@@ -1155,13 +1183,13 @@ void CUsinagesDoc::ReadUsiLines(CArchive& ar, const CString& name, ULONGLONG len
                 const unsigned v = static_cast<unsigned>(std::atol(CString(s + i, j - i).GetString())) & 0xFFFFu;
                 const int index = static_cast<int>(v) + P0;
                 if (COneUsinage* op = UsinageAt(m_Usinages, index))
-                    if (op->IsDependent())
+                    if (!op->IsGeometryItem())
                         m_SortedUsinages.AddTail(op);
                 i = j + 1;
             }
             for (POSITION pos = m_Usinages.GetHeadPosition(); pos;) {
                 COneUsinage* op = m_Usinages.GetNext(pos);
-                if (op->IsDependent() && !m_SortedUsinages.Find(op))
+                if (!op->IsGeometryItem() && !m_SortedUsinages.Find(op))
                     m_SortedUsinages.AddTail(op);
             }
             continue;
@@ -1184,7 +1212,7 @@ void CUsinagesDoc::ReadUsiLines(CArchive& ar, const CString& name, ULONGLONG len
                 }
                 op->NotifyCycle();
                 op->ReattachTabs();
-                CGrElemTree* path = op->GetPathList();
+                CGrElemTree* path = op->path;
                 if (!path || path->IsEmpty())
                     op->UpdateAfterEdit();
             }
@@ -1226,7 +1254,7 @@ void CUsinagesDoc::LegacyOrdering(int p0)
         m_Usinages.GetNext(start);
     for (POSITION pos = start; pos;) {
         COneUsinage* op = m_Usinages.GetNext(pos);
-        if (op->IsDependent())
+        if (!op->IsGeometryItem())
             continue;
         std::vector<CDefUsi*> seen;
         if (CDefUsi* def = op->GetDefUsi()) {
@@ -1237,9 +1265,9 @@ void CUsinagesDoc::LegacyOrdering(int p0)
     }
     for (POSITION pos = start; pos;) {
         COneUsinage* op = m_Usinages.GetNext(pos);
-        if (!op->IsDependent() || op->refOrderNumber == 0)
+        if (op->IsGeometryItem() || op->dependence == 0)
             continue;
         if (COneUsinage* owner = FindUsinageByDef(op->GetDefUsi()))
-            op->refOrderNumber = owner->orderNumber;
+            op->dependence = owner->orderNumber;
     }
 }

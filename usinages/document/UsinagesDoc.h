@@ -13,6 +13,7 @@
 #include "geometry/Attributes.h"
 #include "geometry/DocDrawState.h"
 #include "geometry/Vector.h"
+#include "operations/OperationDocument.h"
 #include "pp_host/PpDocument.h"
 #include "tools/MachiningDocument.h"
 #include "tools/ToolShape.h"
@@ -36,7 +37,8 @@ class CUsinagesDoc : public CDocument,
                      public CActiveDocument,
                      public CMachiningDocument,
                      public CPpDocument,
-                     public CToolPens {
+                     public CToolPens,
+                     public COperationDocument {
     DECLARE_DYNCREATE(CUsinagesDoc)
 public:
     CUsinagesDoc();
@@ -86,7 +88,8 @@ public:
     int GetNewGroupNumber() const;
     void AddUsinage(COneUsinage* op);
     void RenameOrigin(const CString& oldName, const CString& newName);
-    void GetBoundingBox(CVector& min, CVector& max, const char* frame);
+    // The extents of the machinable geometry items measured in the window (frame description).
+    void GetBoundingBox(CVector& min, CVector& max, CVector windowMin, CVector windowMax);
     void UpdateReferentials();
     void RebuildAfterMachineChange();
     // The geometry pool (the first operation), none before the first new document.
@@ -96,7 +99,7 @@ public:
     int RecomputeToolpaths();
     void RelinkPath(CGrElemTree* list, COneUsinage* op, CVector& position);
     double GetTotalMachiningTime();
-    bool LinkHitsParts(const CVector& a, const CVector& b);
+    bool LinkHitsParts(const CVector& a, const CVector& b) override;
     void UpdateToolLinks(CTypedPtrList<CPtrList, CDefUsi*>* definitions) override;
 
     // ---- Position and feed while paths are built, drawn or simulated.
@@ -115,7 +118,6 @@ public:
     CPpUsinageList& GetUsinageList() override { return m_Usinages; }
     CPpUsinageList& GetMachiningOrder() override { return m_SortedUsinages; }
     const MachineProperties& GetMachineProperties() const override { return m_Machine; }
-    const MachMecaProperties& GetMecaProperties() const override { return m_Meca; }
     const MachFilesProperties& GetFilesProperties() const override { return m_Files; }
     const MachAxisProperties& GetAxisProperties() const override { return m_Axes; }
     CToolListPage& GetToolTable() override { return *m_DocTools; }
@@ -132,6 +134,16 @@ public:
     CWorkPlaneMachine GetKinematics() const;
     CPen* GetFirstToolPen() override;
     CPen* GetSecondToolPen() override;
+
+    // ---- What the operations reach of the document (COperationDocument).
+    const CUsinageList& GetUsinages() const override { return m_Usinages; }
+    const CUsinageList& GetMachiningOrder() const override { return m_SortedUsinages; }
+    void RemoveUsinage(COneUsinage* op) override;
+    CString GetDefaultOriginName() override { return m_DefaultOriginName; }
+    CProgramOriginElem* GetProgramOriginElem() override { return m_ProgramOrigin.get(); }
+    const MachMecaProperties& GetMecaProperties() const override { return m_Meca; }
+    void GetBoundingBox(CVector* min, CVector* max) override;
+    void RepaintViews() override { UpdateAllViews(nullptr); }
 
     // ---- State of the last reading.
     // Whether the last file read was read whole; else the first line that stopped a block.

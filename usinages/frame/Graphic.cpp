@@ -398,7 +398,7 @@ void CGraphic::DrawScene(CDC* dc)
         const bool pool = first;
         first = false;
         const bool skip = (pool && !IsGeometryLayerShown()) || op->GetKind() == 8 ||
-                          (!IsGeometryLayerShown() && !op->markedAsProfile) || !op->attributes.IsVisible();
+                          (!IsGeometryLayerShown() && !op->machinable) || !op->attributes.IsVisible();
         if (!skip) {
             CAttributes a = op->attributes;
             a.SetLayer(-1);
@@ -525,8 +525,9 @@ void CGraphic::ZoomAll()
             COneUsinage* op = doc->m_Usinages.GetNext(pos);
             if (op->state != 0 || !op->attributes.IsVisible())
                 continue;
-            CVector a, b;
-            if (!op->ComputeBox(a, b))
+            CVector a(GEOM_UNSET, GEOM_UNSET, GEOM_UNSET), b(-GEOM_UNSET, -GEOM_UNSET, -GEOM_UNSET);
+            op->ComputeBox(&a, &b);
+            if (a.x > b.x)
                 continue;
             min.Set(std::min(min.x, a.x), std::min(min.y, a.y), std::min(min.z, a.z));
             max.Set(std::max(max.x, b.x), std::max(max.y, b.y), std::max(max.z, b.z));
@@ -925,7 +926,7 @@ void DrawElemInActiveView(CGraphicElem* e, int code, int, COneUsinage* owner)
             COneUsinage* op = owner;
             if (!op)
                 return;
-            if (op->displayClass == 2) {
+            if (op->colour == 2) {
                 const int c = e->GetAttributes().GetColor();
                 GlColor(c == -1 ? GetLayerColor(e->GetAttributes().GetLayer()) : static_cast<COLORREF>(c));
                 mode = 0;
@@ -966,8 +967,8 @@ void DrawElemInActiveView(CGraphicElem* e, int code, int, COneUsinage* owner)
         COneUsinage* op = owner;
         if (!op)
             return;
-        oldPen = f.dc->SelectObject(op->displayClass == 2 ? doc->GetGeometryPen() : doc->GetProfilesPen());
-        if (op->displayClass == 2)
+        oldPen = f.dc->SelectObject(op->colour == 2 ? doc->GetGeometryPen() : doc->GetProfilesPen());
+        if (op->colour == 2)
             mode = 0;
         break;
     }
@@ -997,8 +998,8 @@ void DrawUsinageInActiveView(COneUsinage* op, int code, int)
         if (code == 1) {
             const int c = op->attributes.GetColor();
             GlColor(c != -1 ? static_cast<COLORREF>(c)
-                            : (op->displayClass == 2 ? GetGeometryLayerColor() : GetProfilesLayerColor()));
-            if (op->displayClass == 2)
+                            : (op->colour == 2 ? GetGeometryLayerColor() : GetProfilesLayerColor()));
+            if (op->colour == 2)
                 profileMode = 0;
         } else if (code >= 0 && code < 8 && modes[code] >= 0) {
             doc->SetDrawMode(modes[code]);

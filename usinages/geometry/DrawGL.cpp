@@ -625,7 +625,7 @@ void ReleaseViewGLLists()
             COneUsinage* op = doc->m_Usinages.GetNext(pos);
             const bool skip = first && !IsGeometryLayerShown();
             first = false;
-            if (skip || !op || !op->glListFlag || !op->glList)
+            if (skip || !op || !op->glList)
                 continue;
             glDeleteLists(op->glList, 1);
             op->glList = 0;

@@ -45,9 +45,9 @@ ElPick::ElPick(CGraphicElem* elem, COneUsinage* owner, double x, double y, doubl
       m_PlacedElem(nullptr),
       m_PlacedGeometry(nullptr)
 {
-    // A free point takes the document's current frame; a pick in an operation with its own
-    // frame takes the operation's; any other the element's.
-    if (elem && owner && owner->ownFrame)
+    // A free point takes the document's current frame; a pick in a machinable operation (whose
+    // elements lie in the operation's frame) takes the operation's; any other the element's.
+    if (elem && owner && owner->machinable)
         m_PickPoint.GetAttributes().SetReferential(owner->attributes.GetReferential());
     else
         m_PickPoint.GetAttributes().SetReferential(PickFrame(elem));

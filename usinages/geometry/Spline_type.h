@@ -126,6 +126,11 @@ public:
     CGeometrie* ReduceToPrimitive();
     double GetRadiusAt(CVector p);
     void RampZ(double dz0, CVector startDir, double dz1, CVector endDir);
+    // A height law along the spline: each pole takes height(fraction, context), fraction its
+    // place along the used parameter range (0 at the start, 1 at the end; a point-defined
+    // spline: each point by its share of the length). Heights that rise (or fall) from pole to
+    // pole give a curve whose height does the same, from the first pole's to the last one's.
+    void SetHeights(double (*height)(double fraction, void* context), void* context);
     void MoveSecondPole(CVector offset);
     void MoveSecondToLastPole(CVector offset);
     // Same curve as the other, in either direction.

@@ -33,6 +33,8 @@ enum {
     TECH_FRAME_SILENT = 28,
     TECH_BLOCK_BEGIN = 29,
     TECH_BLOCK_END = 30,
+    TECH_EXIT_BEGIN = 31,   // opens the lead-out block of a pass: its exit part starts
+    TECH_EXIT_END = 32,
     TECH_BLOCK_END2 = 33,
     TECH_BLOCK_BEGIN2 = 34,
     TECH_BLOCK_END_ALWAYS = 35,

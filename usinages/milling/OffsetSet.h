@@ -11,6 +11,8 @@
 #include "geometry/GrElemTree.h"
 #include "geometry/Vector.h"
 
+class CPathContext;
+
 // The pass regions: one list of material-boundary profiles per pass.
 typedef CTypedPtrList<CObList, CProfileList*> CPassRegionList;
 
@@ -63,6 +65,32 @@ public:
     // joined) appended from index first; appended receives their number. loose is emptied.
     void ChainAndAppend(CGrElemTree& loose, int first, int pass, int& appended);
 
+    // Offset generations (OffsetGenerations.cpp).
+    // The passes of pocket-like strategies: every source profile offset by sign x (first +
+    // its allowance: contourAllowance for profile 0, islandAllowance for the others), then
+    // each new loop again by sign x step, generation after generation, each generation
+    // settled, until passes generations are built (passes 0: until one is empty). False,
+    // building nothing, for a step-over that is not below the tool diameter (with more than
+    // one pass) or a step below 0.0005 (with other than one pass).
+    bool OffsetGenerations(int passes, signed char sign, double first, double step,
+                           double contourAllowance, double islandAllowance, double angleLimit);
+    // Settles the last n profiles (generation pass, offset distance d): loops of different
+    // parents cut where they cross, the pieces nearer than d to the other parent removed, the
+    // rest chained again into loops of pass number pass and parent 0 linked to the parents
+    // they run along, then filtered by orientation. Returns the generation's size.
+    int SettleGeneration(int n, int pass, double d);
+    // Cuts the elements of profiles a and b where they cross; true when anything was cut or
+    // they share a coincident element.
+    bool SplitAtCrossings(int a, int b);
+    // Removes from the last n profiles the loops whose orientation differs from profile 0's,
+    // unless they lie inside (or, with testCrossings, cross) a new loop of that orientation;
+    // a removed loop takes the new loops inside it along. Returns the number left.
+    int FilterGeneration(int n, bool testCrossings);
+
+    // The path context whose profile set this is (none for a set on its own): its tool and
+    // side step bound the offset generations.
+    const CPathContext* context = nullptr;
+
     int sourceCount = 0;
     int profileCount = 0;
     // Per profile slot (capacity many).
@@ -89,4 +117,9 @@ private:
     void ZeroSlots(int first);
     // Deletes the elements from list index first to the end.
     void DeleteElementsFrom(int first);
+    // Moves the elements from list index first to the end, in order, into out (not indexed
+    // there), keeping the index of what stays in step.
+    void TakeElementsFrom(int first, CGrElemTree& out);
+    // Profiles j > k start count places further on (count may be negative).
+    void ShiftStartsAfter(int k, int count);
 };

@@ -145,24 +145,8 @@ int COffsetSet::TrimLastOffset(int source, int isOpen, double distance)
         return 0;
     const int last = profileCount - 1;
     CGrElemTree raw;
-    // The raw run is the tail of the tree. Taking many elements out one by one searches the
-    // index for each; past a few the index of what stays is built anew instead.
-    const bool rebuild = count[last] > 16;
-    POSITION pos = elements.FindIndex(start[last]);
-    for (int i = 0; i < count[last] && pos; ++i) {
-        POSITION here = pos;
-        CGraphicElem* e = elements.GetNext(pos);
-        if (rebuild)
-            elements.CGraphicElemList::RemoveAt(here);
-        else
-            elements.RemoveAt(here);
-        raw.CGraphicElemList::AddTail(e);
-    }
-    if (rebuild) {
-        elements.RemoveAllEntries();
-        for (POSITION q = elements.GetHeadPosition(); q;)
-            elements.IndexElem(elements.GetNext(q));
-    }
+    // The raw run is the tail of the tree.
+    TakeElementsFrom(start[last], raw);
     --profileCount;
     ZeroSlots(profileCount);
     CGraphicElemList run;

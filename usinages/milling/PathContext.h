@@ -14,7 +14,7 @@ constexpr double PATH_NO_CORNER_LIMIT = 7.283185307179586;
 class CPathContext : public CObject {
 public:
     // The empty context: counters and pointers 0, no tool, no corner limit.
-    CPathContext() = default;
+    CPathContext() { profileSet.context = this; }
     // Deletes every profile and its elements.
     ~CPathContext() override;
     CPathContext(const CPathContext&) = delete;

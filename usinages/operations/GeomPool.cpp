@@ -37,8 +37,39 @@ void MapReadAttributes(CAttributes& a)
 
 CGeom_pool::CGeom_pool() : COneUsinage(0)
 {
-    machiningFlag = false;
-    displayClass = 2;
+    machinable = 0;
+    colour = 2;
+}
+
+void CGeom_pool::GetReferences(double* a, double* x, double* y, double* z, double* d)
+{
+    *a = m_Refs[0];
+    *x = m_Refs[1];
+    *y = m_Refs[2];
+    *z = m_Refs[3];
+    *d = m_Refs[4];
+}
+
+void CGeom_pool::SetReferences(double a, double x, double y, double z, double d)
+{
+    m_Refs[0] = a;
+    m_Refs[1] = x;
+    m_Refs[2] = y;
+    m_Refs[3] = z;
+    m_Refs[4] = d;
+}
+
+void CGeom_pool::ClearPaths(bool keepSweptSection)
+{
+    // The pool's geometry is the drawing: only the computed lists go.
+    DeleteElems(secondContour);
+    DeleteElems(walls);
+    if (!keepSweptSection && sweptSection) {
+        DeleteElems(sweptSection);
+        delete sweptSection;
+        sweptSection = nullptr;
+    }
+    DeleteGlList();
 }
 
 void CGeom_pool::Serialize(CArchive& ar)

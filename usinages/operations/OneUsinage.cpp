@@ -1,11 +1,13 @@
 #include "operations/OneUsinage.h"
 
-#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "contours/Attache.h"
-#include "geometry/Goto_type.h"
+#include "geometry/DoubleArray.h"
 #include "geometry/GrElemTree.h"
-#include "geometry/Referentiel.h"
+#include "gl/wgl.h"
+#include "operations/OperationDocument.h"
 #include "tools/CyclesUsi.h"
 #include "tools/DefUsi.h"
 #include "tools/Tool.h"
@@ -13,33 +15,107 @@
 IMPLEMENT_DYNAMIC(COneUsinage, CObject)
 
 COneUsinage::COneUsinage(int groupNumber)
-    : path(new CGrElemTree), group(groupNumber), secondContour(new CGrElemTree), geometry(new CGrElemTree)
+    : group(groupNumber),
+      path(new CGrElemTree),
+      secondContour(new CGrElemTree),
+      geometry(new CGrElemTree),
+      walls(new CGrElemTree),
+      machinedGeometry(geometry),
+      machinedSecondContour(secondContour),
+      draftAngles(new CDoubleArray),
+      draftTypes(new CByteArray),
+      draftOverlaps(new CStringArray),
+      m_OwnsLists(true)
+{
+    draftTypes->SetSize(0, 10);
+    draftOverlaps->SetSize(0, 10);
+}
+
+COneUsinage::COneUsinage(int groupNumber, int order, CGrElemTree* geometryList, CGrElemTree* wallList,
+                         CGrElemTree* secondContourList, CGrElemTree* machinedGeometryList,
+                         CGrElemTree* machinedSecondContourList, CGrElemTree* sweptSectionList,
+                         CDoubleArray* angles, CByteArray* types, CStringArray* overlaps, CAttacheList* tabList)
+    : group(groupNumber),
+      orderNumber(order),
+      path(new CGrElemTree),
+      secondContour(secondContourList),
+      geometry(geometryList),
+      walls(wallList),
+      machinedGeometry(machinedGeometryList),
+      machinedSecondContour(machinedSecondContourList),
+      sweptSection(sweptSectionList),
+      draftAngles(angles),
+      draftTypes(types),
+      draftOverlaps(overlaps),
+      tabs(tabList),
+      m_OwnsLists(false)
 {
 }
 
 COneUsinage::~COneUsinage()
 {
-    if (dependence == 0) {
-        if (secondPath && secondPath != path) {
-            DeleteElems(secondPath);
-            delete secondPath;
-        }
-        DeleteElems(path);
+    ClearToolpath();
+    if (!IsDependent()) {
         delete path;
         delete defUsi;
     }
-    secondPath = nullptr;
     path = nullptr;
     defUsi = nullptr;
-    DeleteElems(geometry);
-    delete geometry;
-    DeleteElems(secondContour);
-    delete secondContour;
-    if (tabs) {
-        for (POSITION pos = tabs->GetHeadPosition(); pos;)
-            delete tabs->GetNext(pos);
-        delete tabs;
+    delete simulation;
+    simulation = nullptr;
+    // Only the operation that made the lists frees them: a machining shares its item's.
+    if (m_OwnsLists) {
+        COneUsinage::ClearPaths(false);
+        delete geometry;
+        delete walls;
+        delete secondContour;
+        geometry = walls = secondContour = nullptr;
+        machinedGeometry = machinedSecondContour = nullptr;
+        delete draftAngles;
+        delete draftTypes;
+        delete draftOverlaps;
+        if (tabs) {
+            for (POSITION pos = tabs->GetHeadPosition(); pos;)
+                delete tabs->GetNext(pos);
+            delete tabs;
+        }
     }
+    draftAngles = nullptr;
+    draftTypes = nullptr;
+    draftOverlaps = nullptr;
+    tabs = nullptr;
+    DeleteProfiles();
+    DeleteGlList();
+    std::free(parametricsData);
+    parametricsData = nullptr;
+    parametricsSize = 0;
+    ToBeReversed = 0;
+}
+
+void COneUsinage::DeleteGlList()
+{
+    if (glList)
+        glDeleteLists(glList, 1);
+    glList = 0;
+}
+
+void COneUsinage::SetShownCount(UINT count)
+{
+    shownCount = count;
+    solidTool = 0;
+}
+
+void COneUsinage::ClearToolpath()
+{
+    DeleteElems(&linkMoves);
+    if (IsDependent())
+        return;
+    if (secondPath && secondPath != path) {
+        DeleteElems(secondPath);
+        delete secondPath;
+    }
+    secondPath = nullptr;
+    DeleteElems(path);
 }
 
 void COneUsinage::ReattachTabs()
@@ -50,9 +126,77 @@ void COneUsinage::ReattachTabs()
         tabs->GetNext(pos)->PlaceOnUsinage(*this);
 }
 
+int Group_Next_Order(int groupNumber)
+{
+    COperationDocument* doc = GetOperationDocument();
+    if (!doc)
+        return 0;
+    int next = 0;
+    const CUsinageList& list = doc->GetUsinages();
+    for (POSITION pos = list.GetHeadPosition(); pos;) {
+        const COneUsinage* op = list.GetNext(pos);
+        if (op && op->group == groupNumber)
+            next = op->orderNumber + 1;
+    }
+    return next;
+}
+
+// ---- base behaviours of the virtual protocol ----
+
+void COneUsinage::Draw(CDocDrawState* doc, CDC* dc, CMatrix44* view, int drawType)
+{
+    if (!geometry)
+        return;
+    for (POSITION pos = geometry->GetHeadPosition(); pos;) {
+        CGraphicElem* e = geometry->GetNext(pos);
+        if (e && e->GetAttributes().IsVisible())
+            e->Draw(doc, dc, view, drawType);
+    }
+}
+
+void COneUsinage::DrawOnDC(CDocDrawState* doc, CDC* dc, CMatrix44* view, int drawType)
+{
+    for (CGrElemTree* list : {&linkMoves, path}) {
+        if (!list)
+            continue;
+        for (POSITION pos = list->GetHeadPosition(); pos;)
+            if (CGraphicElem* e = list->GetNext(pos))
+                e->Draw(doc, dc, view, drawType);
+    }
+}
+
+bool COneUsinage::HasShapePlugin() const
+{
+    const CString source = GetSourceFileName();
+    return !source.IsEmpty() && source.Find("**") < 0;
+}
+
+void COneUsinage::DrawGeometry(CGrElemTree*, const CMatrix44*)
+{
+    // The base copies through the drawing code of the views.
+}
+
+void COneUsinage::EditInSketcher()
+{
+    // The hand-over to the sketcher belongs to the document's sketch exchange.
+}
+
+COneUsinage* COneUsinage::Duplicate()
+{
+    return Clone();
+}
+
+void COneUsinage::ReleaseShapePage() {}
+
 CCyclesUsi* COneUsinage::GetCycle() const
 {
     return defUsi ? defUsi->cycle : nullptr;
+}
+
+void COneUsinage::SetCycle(CCyclesUsi* page)
+{
+    if (defUsi)
+        defUsi->cycle = page;
 }
 
 CString COneUsinage::GetCycleText(int markFlag)
@@ -65,164 +209,159 @@ CString COneUsinage::GetCycleText(int markFlag)
     return cycle->GetDescription(markFlag, toolNumber);
 }
 
-void COneUsinage::UpdateAfterEdit()
+void COneUsinage::GetMatrix(CMatrix44* out)
+{
+    if (out)
+        out->SetIdentity();
+}
+
+void COneUsinage::NotifyCycle()
 {
     if (CCyclesUsi* cycle = GetCycle())
-        strategy = static_cast<signed char>(cycle->strategy);
+        cycle->RemapGroups();
+}
+
+// ---- lifecycle ----
+
+bool COneUsinage::UpdateAfterEdit()
+{
+    ClearToolpath();
+    if (IsDependent()) {
+        double x = GEOM_UNSET, y = GEOM_UNSET, z = GEOM_UNSET;
+        CVector axis(0, 0, 1);
+        if (GetPathStart(&x, &y, &z, &axis)) {
+            CVector start;
+            ToolpathStartArgs args{&linkMoves, &start, OpeningMode(false), CVector(x, y, z), axis};
+            BuildToolpath(args);
+        }
+        return true;
+    }
+    CCyclesUsi* cycle = GetCycle();
+    strategy = cycle ? static_cast<signed char>(cycle->strategy) : -1;
     ComputeToolpath();
     time = -1.0;
-}
-
-// ---- The operation protocol: base behaviour.
-
-int COneUsinage::GetToolIndex() const
-{
-    return defUsi ? defUsi->GetToolIndex() : -1;
-}
-
-int COneUsinage::GetPathEnd(double& x, double& y, double& z, CVector* toolAxis, CReferentiel** plane)
-{
-    CGrElemTree* path = GetPathList();
-    if (!path)
-        return 0;
-    for (POSITION pos = path->GetTailPosition(); pos;) {
-        CGraphicElem* e = path->GetPrev(pos);
-        auto* move = dynamic_cast<CGoto_type*>(e);
-        if (!move)
-            continue;
-        const CVector p = move->GetStoredEnd();
-        x = p.x;
-        y = p.y;
-        z = p.z;
-        if (toolAxis)
-            toolAxis->Set(0, 0, 1);
-        if (plane)
-            *plane = attributes.GetReferential();
-        return 1;
-    }
-    return 0;
-}
-
-double COneUsinage::GetMachiningTime()
-{
-    if (time < 0)
-        time = 0;
-    return time;
-}
-
-void COneUsinage::Draw(CDocDrawState* doc, CDC* dc, CMatrix44* screen, int mode)
-{
-    if (!geometry)
-        return;
-    for (POSITION pos = geometry->GetHeadPosition(); pos;) {
-        CGraphicElem* e = geometry->GetNext(pos);
-        if (e && e->GetAttributes().IsVisible())
-            e->Draw(doc, dc, screen, mode);
-    }
-}
-
-void COneUsinage::DrawOnDC(CDocDrawState* doc, CDC* dc, CMatrix44* screen, int mode)
-{
-    for (CGrElemTree* list : {GetLinkList(), GetPathList()}) {
-        if (!list)
-            continue;
-        for (POSITION pos = list->GetHeadPosition(); pos;)
-            if (CGraphicElem* e = list->GetNext(pos))
-                e->Draw(doc, dc, screen, mode);
-    }
-}
-
-bool COneUsinage::ComputeBox(CVector& min, CVector& max)
-{
-    bool any = false;
-    for (CGrElemTree* list : {geometry, GetPathList()}) {
-        if (!list)
-            continue;
-        for (POSITION pos = list->GetHeadPosition(); pos;) {
-            CGraphicElem* e = list->GetNext(pos);
-            if (!e || dynamic_cast<CGoto_type*>(e))
-                continue;
-            CVector a, b;
-            e->GetBoundingBox(&a, &b);
-            if (!any) {
-                min = a;
-                max = b;
-                any = true;
-                continue;
-            }
-            min.Set(std::min(min.x, a.x), std::min(min.y, a.y), std::min(min.z, a.z));
-            max.Set(std::max(max.x, b.x), std::max(max.y, b.y), std::max(max.z, b.z));
-        }
-    }
-    return any;
-}
-
-void COneUsinage::GetExtentsInFrame(CVector& min, CVector& max, const char*)
-{
-    if (IsDependent() || !machiningFlag)
-        return;
-    CVector a, b;
-    if (!ComputeBox(a, b))
-        return;
-    min.Set(std::min(min.x, a.x), std::min(min.y, a.y), std::min(min.z, a.z));
-    max.Set(std::max(max.x, b.x), std::max(max.y, b.y), std::max(max.z, b.z));
-}
-
-bool COneUsinage::SegmentHits(const CVector&, const CVector&)
-{
-    return false;
+    return true;
 }
 
 void COneUsinage::UpdateBox(const CVector& min, const CVector& max)
 {
-    boxMin.Set(std::min(boxMin.x, min.x), std::min(boxMin.y, min.y), std::min(boxMin.z, min.z));
-    boxMax.Set(std::max(boxMax.x, max.x), std::max(boxMax.y, max.y), std::max(boxMax.z, max.z));
+    if (min.x < boxMin.x) boxMin.x = min.x;
+    if (min.y < boxMin.y) boxMin.y = min.y;
+    if (min.z < boxMin.z) boxMin.z = min.z;
+    if (max.x > boxMax.x) boxMax.x = max.x;
+    if (max.y > boxMax.y) boxMax.y = max.y;
+    if (max.z > boxMax.z) boxMax.z = max.z;
 }
 
-void COneUsinage::ComputeBox(CVector* min, CVector* max, const CMatrix44* frame)
+int COneUsinage::GetToolIndex(int* out) const
 {
-    boxMin.Set(GEOM_UNSET, GEOM_UNSET, GEOM_UNSET);
-    boxMax.Set(-GEOM_UNSET, -GEOM_UNSET, -GEOM_UNSET);
-    CMatrix44 m;
-    const CMatrix44* used = frame;
-    if (CReferentiel* ref = attributes.GetReferential()) {
-        m = ref->GetLocalToWorld();
-        if (frame)
-            m = m * *frame;
-        used = &m;
-    }
-    auto widen = [&](CGrElemTree* tree, bool visibleOnly, const CMatrix44* matrix, bool contourOnly) {
-        if (!tree)
-            return;
-        for (POSITION pos = tree->GetHeadPosition(); pos;) {
-            CGraphicElem* e = tree->GetNext(pos);
-            if (visibleOnly && !e->GetAttributes().IsVisible())
-                continue;
-            if (contourOnly && !e->IsContourElement())
-                continue;
-            CVector lo, hi;
-            e->GetBoundingBox(&lo, &hi, matrix);
-            UpdateBox(lo, hi);
-        }
-    };
-    if (strategy < 0) {
-        widen(geometry, true, used, false);
-        widen(secondContour, false, used, false);
-    } else {
-        if (state == 1 || dependence == 0)
-            return;
-        CMatrix44 p = placement;
-        if (frame)
-            p = p * *used;
-        widen(path, false, &p, true);
-    }
-    if (min)
-        *min = boxMin;
-    if (max)
-        *max = boxMax;
+    int index = -1;
+    if (!IsGeometryItem() && defUsi)
+        index = defUsi->GetToolIndex();
+    if (out)
+        *out = index;
+    return index;
 }
 
-int COneUsinage::GetTreeInfo(PP_Mivo_SHAPE_INFOS*)
+// ---- placement ----
+
+COneUsinage* COneUsinage::CopyAsDependent(COneUsinage* repeated)
 {
-    return 0;
+    if (!repeated)
+        return this;
+    ClearToolpath();
+    dependence = repeated->orderNumber;
+    group = repeated->group;
+    CDefUsi* own = defUsi;
+    CDefUsi* shared = repeated->GetDefUsi();
+    if (own && shared) {
+        // The list entry of the definition that goes takes the shared one.
+        if (CDefUsiList* list = GetDefUsiList())
+            if (POSITION pos = list->Find(own))
+                list->SetAt(pos, shared);
+    }
+    if (own != shared)
+        delete own;
+    defUsi = nullptr;
+    SetDefUsi(shared);
+    if (path != repeated->path) {
+        DeleteElems(path);
+        delete path;
+    }
+    path = repeated->path;
+    return this;
+}
+
+bool COneUsinage::LoadParametricsData(CString filePath)
+{
+    FILE* f = std::fopen(filePath.GetString(), "rb");
+    if (!f)
+        return false;
+    long size = -1;
+    if (std::fseek(f, 0, SEEK_END) == 0)
+        size = std::ftell(f);
+    if (size < 0 || std::fseek(f, 0, SEEK_SET) != 0) {
+        std::fclose(f);
+        return false;
+    }
+    BYTE* data = static_cast<BYTE*>(std::calloc(size > 0 ? static_cast<size_t>(size) : 1, 1));
+    if (!data) {
+        std::fclose(f);
+        return false;
+    }
+    const size_t got = size > 0 ? std::fread(data, 1, static_cast<size_t>(size), f) : 0;
+    std::fclose(f);
+    if (got != static_cast<size_t>(size)) {
+        std::free(data);
+        return false;
+    }
+    std::free(parametricsData);
+    parametricsData = data;
+    parametricsSize = static_cast<UINT>(size);
+    return true;
+}
+
+// ---- element queries ----
+
+namespace {
+
+bool TreeHolds(CGrElemTree* tree, CGraphicElem* elem)
+{
+    return tree && elem && tree->Find(elem) != nullptr;
+}
+
+bool TreeTake(CGrElemTree* tree, CGraphicElem* elem)
+{
+    if (!tree)
+        return false;
+    POSITION pos = tree->Find(elem);
+    if (!pos)
+        return false;
+    tree->RemoveAt(pos);
+    return true;
+}
+
+} // namespace
+
+bool COneUsinage::RemovePathElem(CGraphicElem* elem)
+{
+    if (!IsGeometryItem() || state != USI_STATE_NORMAL || !elem)
+        return false;
+    return TreeTake(geometry, elem) || TreeTake(secondContour, elem) || TreeTake(walls, elem);
+}
+
+bool COneUsinage::DeletePathElem(CGraphicElem* elem)
+{
+    if (!RemovePathElem(elem))
+        return false;
+    delete elem;
+    return true;
+}
+
+bool COneUsinage::HasPathElem(CGraphicElem* elem)
+{
+    if (!IsGeometryItem() || GetKind() == KIND_AUX_FUNCTION)
+        return false;
+    CGrElemTree* first = sweptSection ? machinedGeometry : geometry;
+    return TreeHolds(first, elem) || TreeHolds(secondContour, elem) || TreeHolds(walls, elem);
 }

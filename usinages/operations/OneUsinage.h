@@ -1,145 +1,339 @@
-// The base of the machining document's operations: the geometry items the user places and
-// the machinings made on them. Only the part of the class that the machining definitions,
-// the cycle records and the tabs use exists so far: the group and order numbers, the
-// strategy byte, the machining definition, the tool-path update after an edit, the cycle
-// text, the optional boundary list, the geometry list, the second contour and the tabs.
+// The base of every object of the machining document's operation list: the geometry pool,
+// the geometry items the user places (profiles, shapes, texts, images, facet models, holes...)
+// and the machinings made on them. One class carries both roles; the strategy byte tells
+// them apart:
+// - a geometry item (strategy -1) owns its geometry lists, draft arrays, swept section, tabs
+//   and parameter record;
+// - a machining (strategy 0 or more) is made with the sharing constructor on an item's lists,
+//   which it never owns, and owns its tool path and its machining definition;
+// - a dependent machining (dependence not 0) repeats another machining of its group: it shares
+//   that machining's path and definition and owns only its placement and its opening moves.
+// Operations are reached through the virtual protocol below; kinds are told apart by GetKind
+// (every kind reports the run-time class "COneUsinage").
 #pragma once
 
+#include "base/CArray.h"
 #include "base/CObject.h"
-#include "base/collections.h"
 #include "base/CString.h"
+#include "base/collections.h"
 #include "base/wintypes.h"
 #include "geometry/Attributes.h"
+#include "geometry/GrElemTree.h"
 #include "geometry/Matrix44.h"
+#include "geometry/Vector.h"
 
-class COneAttache;
-class CPercage_dialog;
-struct PP_Mivo_SHAPE_INFOS;
-class CDefUsi;
 class CCyclesUsi;
-class CGrElemTree;
+class CComboBox;
+class CPercage_dialog;
 class CDC;
 class CDocDrawState;
-class CVector;
+class CDefUsi;
+class CDoubleArray;
+class CFacetGroup;
+class CGeometrie;
+class COneAttache;
+class CProfile;
 class CReferentiel;
+class CTransformation;
+class ElPick;
+struct PP_Mivo_SHAPE_INFOS;
 
 // An operation's tab list.
 typedef CTypedPtrList<CPtrList, COneAttache*> CAttacheList;
+// The machining definitions applied to a geometry item, one entry per machining.
 typedef CTypedPtrList<CPtrList, CDefUsi*> CDefUsiList;
+// Picked-element records handed to the caller, who owns the list and its records.
+typedef CTypedPtrList<CPtrList, ElPick*> CElPickList;
+// A list of contours (defined with the contours).
+typedef CTypedPtrList<CObList, CProfile*> CProfileList;
+// The document's operation lists.
+typedef CTypedPtrList<CObList, class COneUsinage*> CUsinageList;
+
+// Operation kinds (GetKind).
+enum {
+    KIND_POCKET = 1,           // rectangular shape
+    KIND_HOLES = 3,
+    KIND_ENGRAVING = 4,        // engraved text
+    KIND_USER_PROFILE = 5,
+    KIND_BUILT_PROFILE = 6,
+    KIND_GEOMETRY_POOL = 7,
+    KIND_IMAGE_ENGRAVING = 8,
+    KIND_PARTING_OFF = 11,
+    KIND_AUX_FUNCTION = 12,
+    KIND_FACET_MODEL = 13,
+    KIND_GEAR = 14,            // gear or radial rectangle
+};
+
+// Operation states.
+enum {
+    USI_STATE_NORMAL = 0,
+    USI_STATE_DISABLED = 1,
+    USI_STATE_PARTIAL = 2,     // simulated, or its definition open on a working copy
+};
+
+// The argument record of the opening sequence (BuildToolpath).
+struct ToolpathStartArgs {
+    CGrElemTree* list;         // receives the sequence at its end
+    CVector* start;            // in and out: the tool's start, at the end the first point
+    BYTE mode;                 // 0 milling paths, 4 the turning form
+    CVector firstPoint;        // first point of the passes, in the operation's work plane
+    CVector toolAxis;          // tool axis of the passes
+};
 
 class COneUsinage : public CObject {
     DECLARE_DYNAMIC(COneUsinage)
 public:
-    // Owns new empty geometry and second-contour trees and no tab list.
+    // Geometry items and operations that own every list: new empty path, second contour,
+    // geometry and walls, the machined lists pointing at the geometry and the second
+    // contour, three empty draft arrays, time -1, identity placement.
     explicit COneUsinage(int group);
-    // An independent operation deletes its machining definition; a dependent one shares
-    // the definition of the machining it repeats and deletes nothing of it. The geometry,
-    // the second contour and the tabs are deleted with their elements.
+    // The sharing constructor of machinings: takes the item's lists as they are (never
+    // copied, never deleted) and makes only its own empty path.
+    COneUsinage(int group, int orderNumber, CGrElemTree* geometryList, CGrElemTree* wallList,
+                CGrElemTree* secondContourList, CGrElemTree* machinedGeometryList,
+                CGrElemTree* machinedSecondContourList, CGrElemTree* sweptSectionList,
+                CDoubleArray* angles, CByteArray* types, CStringArray* overlaps, CAttacheList* tabList);
+    // Releases what the operation owns: a machining never frees what it shares.
     ~COneUsinage() override;
     COneUsinage(const COneUsinage&) = delete;
     COneUsinage& operator=(const COneUsinage&) = delete;
 
-    // The kind code (1 rectangular shape, 3 holes, 4 engraved text, 5 user profile, ...).
+    // ---- virtual protocol ----
+    // (Serialize, AssertValid and Dump keep their CObject slots.)
     virtual int GetKind() const = 0;
-
+    // A geometry item's own geometry in a view, with the document's drawing state (the path is
+    // drawn by DrawOnDC).
+    virtual void Draw(CDocDrawState* doc, CDC* dc, CMatrix44* view, int drawType);
+    // The operation's box, stored and copied out (through the frame when given).
+    virtual void ComputeBox(CVector* min, CVector* max, const CMatrix44* frame = nullptr);
+    // Extents of a machinable geometry item measured along two directions.
+    virtual void GetExtentsInFrame(CVector* min, CVector* max, CVector dirX, CVector dirY);
+    // Appends transformed copies of a geometry item's lists to the target.
+    virtual void DrawGeometry(CGrElemTree* target, const CMatrix44* matrix);
+    virtual CString GetListText() = 0;
+    // The cycle page's description with the pocket number of the definition's own tool;
+    // empty without a definition or a cycle page.
+    virtual CString GetCycleText(int markFlag);
+    // Rebuilds the computed lists after the references changed from the given values.
+    virtual void Rebuild(double a0, double x0, double y0, double z0, double d0);
+    // The drafted second contour from the draft arrays.
+    virtual void PrepareLists();
+    // Moves the geometry from the previous references to the current ones and rebuilds the
+    // second contour and the walls.
+    virtual bool ApplyReferences(double a0, double x0, double y0, double z0, double d0);
+    // The swept-section lists; false without a swept section.
+    virtual bool BuildSweep(double a0, double x0, double y0);
+    virtual void EditInSketcher();
+    // Replaces the parametric data by the bytes of the file; false when it cannot be read.
+    virtual bool LoadParametricsData(CString path);
+    // A full copy with its parameter record and machining definitions.
+    virtual COneUsinage* Clone() = 0;
+    // The copy of the transformation commands; the base returns Clone.
+    virtual COneUsinage* Duplicate();
+    // Point pick: a new list of records for the caller, or none.
+    virtual CElPickList* BuildPathList(const int pick[2], const CMatrix44& view, int tolerance);
+    // Region pick (selection type 2 to 5, two corners): a new list or none.
+    virtual CElPickList* PickElements(int selType, const CVector corners[2], const CMatrix44& view);
+    virtual void ReleaseShapePage();
+    // Fills the post-processor's shape record; 0.
+    virtual int GetTreeInfo(PP_Mivo_SHAPE_INFOS* record) = 0;
+    // The parameter dialog on the record, the record restored on cancel; the dialog result.
+    virtual int Edit() = 0;
+    // The machining definition edited on a working copy; the dialog result (1 OK).
+    virtual int MakeWorkingCopy();
+    virtual CDefUsiList* GetDefUsiList() = 0;
+    // A new machining of the same kind on this item, made with the sharing constructor.
+    virtual COneUsinage* NewMachining(CDefUsi* definition, int order) = 0;
     virtual CCyclesUsi* GetCycle() const;
+    // Replaces the definition's cycle page reference (the previous page is the caller's).
+    virtual void SetCycle(CCyclesUsi* page);
     virtual CDefUsi* GetDefUsi() const { return defUsi; }
     // Stores the reference; the previous definition is left to the caller.
     virtual void SetDefUsi(CDefUsi* definition) { defUsi = definition; }
-    // The description of the definition's cycle page with the pocket number of the
-    // definition's own tool; empty without a definition or a cycle page.
-    virtual CString GetCycleText(int markFlag);
-
-    // The optional boundary list that some kinds carry; none by default.
-    virtual CGrElemTree* GetBoundaryList() const { return nullptr; }
-
-    // The tab list, or none.
-    CAttacheList* GetTabs() const { return tabs; }
-    // Places every tab again on the geometry (after a rebuild or a read).
-    void ReattachTabs();
-
-    // After an edit of the parameters: the strategy byte follows the definition's cycle
-    // page, the tool path is computed again and the machining time becomes unknown.
-    virtual void UpdateAfterEdit();
-    // Computes the tool path from the definition.
+    virtual void GetFingerprint(int* first, int* second) = 0;
+    // Step (i, j) of the duplicate command's transformation record.
+    virtual void ApplyPatternStep(CTransformation* record, int i, int j) = 0;
+    // The four placements are pure; their base routines are their definitions here, which
+    // the kinds call as COneUsinage::MoveBy and so on.
+    virtual void MoveBy(const CMatrix44& m) = 0;
+    virtual void RotateTo(const CMatrix44& m) = 0;
+    // m reverses orientation: the geometry's loops are reversed with it.
+    virtual void Mirror(const CMatrix44& m) = 0;
+    virtual void Transform(const CMatrix44& m) = 0;
+    virtual void GetOriginName(CString* name) = 0;
+    virtual void SetOriginName(const CString& name) = 0;
+    // Angle (degrees), X, Y, Z and depth D of the parameter record.
+    virtual void GetReferences(double* a, double* x, double* y, double* z, double* d) = 0;
+    virtual void SetReferences(double a, double x, double y, double z, double d) = 0;
+    // Makes this freshly made machining repeat the other; returns this operation.
+    virtual COneUsinage* CopyAsDependent(COneUsinage* repeated);
+    // The base gives the identity.
+    virtual void GetMatrix(CMatrix44* out);
+    // Removes (and deletes) an element of a geometry item's lists; true when found.
+    virtual bool DeletePathElem(CGraphicElem* elem);
+    virtual bool RemovePathElem(CGraphicElem* elem);
+    virtual bool HasPathElem(CGraphicElem* elem);
+    // The definition's cycle page renumbers its references after a renumbering.
+    virtual void NotifyCycle();
+    virtual void BuildGeometry() = 0;
+    // Deletes the computed lists; the swept section too unless kept.
+    virtual void ClearPaths(bool keepSweptSection);
     virtual void ComputeToolpath() = 0;
 
-    // ---- The operation protocol that the document, its file, the chaining and the view use.
-    // (Declared with its base behaviour by the document's side; the operation kinds refine it.)
-
-    // 1 when the operation is a machining (its strategy is set), 0 for a geometry item.
-    bool IsDependent() const { return strategy != -1; }
-    // The index of its tool in the document tool table, -1 for none.
-    virtual int GetToolIndex() const;
-    // The work plane name of the operation; empty when none was read.
-    virtual CString GetOriginName() const { return originName; }
-    virtual void SetOriginName(const CString& name) { originName = name; }
-    // The moves that lead to the start of its path and the path itself (none without).
-    virtual CGrElemTree* GetLinkList() const { return nullptr; }
-    virtual CGrElemTree* GetPathList() const { return nullptr; }
-    // Deletes and builds again the link moves.
-    virtual void PrepareChaining() {}
-    // End of the path in world coordinates: 1 when the path has a move, 0 otherwise.
-    virtual int GetPathEnd(double& x, double& y, double& z, CVector* toolAxis, CReferentiel** plane);
-    // Computes and stores the machining time in minutes.
-    virtual double GetMachiningTime();
-    virtual void NotifyCycle() {}
-    // Rebuilds the list of the recently selected elements.
-    virtual void CollectSelected() {}
-    // Draws the geometry (the elements of its geometry tree) and the tool path.
-    virtual void Draw(CDocDrawState* doc, CDC* dc, CMatrix44* screen, int mode);
-    virtual void DrawOnDC(CDocDrawState* doc, CDC* dc, CMatrix44* screen, int mode);
-    // The box of the geometry and the paths; false when it has none.
-    virtual bool ComputeBox(CVector& min, CVector& max);
-    // Widens min and max by the extents in a frame (only machinable geometry items contribute).
-    virtual void GetExtentsInFrame(CVector& min, CVector& max, const char* frame);
-    // The segment test of link moves.
-    virtual bool SegmentHits(const CVector& a, const CVector& b);
-    // The source file name of a profile (empty without).
-    virtual CString GetSourceFileName() const { return CString(); }
-
-    BYTE state = 0;                // 0 normal, 1 disabled, 2 being simulated
-    bool machiningFlag = true;     // false for items whose elements carry their own attributes
-    BYTE displayClass = 0;         // 0 drawn with the profile pen, 2 with the geometry pen
-    bool markedAsProfile = false;
-    int refOrderNumber = 0;        // order number of the item it machines, 0 none
-    CMatrix44 placement;           // used only when refOrderNumber is not 0
-    CString originName;
-    // ---- end of the protocol block
-
-    // ---- What the post-processing host reads (the rest of the protocol completes it) ----
-    signed char GetState() const { return static_cast<signed char>(state); }
-    // The box of a geometry item's geometry and second contour, or of a dependent
-    // machining's path, in the operation's frame (times the given matrix); an independent
-    // or disabled machining leaves the outputs untouched.
-    virtual void ComputeBox(CVector* min, CVector* max, const CMatrix44* frame = nullptr);
-    // Widens the stored box.
-    void UpdateBox(const CVector& min, const CVector& max);
-    // The machining definitions applied to a geometry item; none by default.
-    virtual CDefUsiList* GetDefUsiList() { return nullptr; }
-    // Fills the kind's part of the post-processor's shape record; 0 (the host ignores it).
-    // The base fills nothing.
-    virtual int GetTreeInfo(PP_Mivo_SHAPE_INFOS* record);
-    // The hole record of a hole operation; none for the other kinds.
+    // ---- what the base asks of the kinds' parameter records ----
+    // The facet model of the facet-model and image-engraving kinds; none in the base.
+    virtual CFacetGroup* GetFacets() { return nullptr; }
+    // The hole record's mode word (CPercage_dialog::GetModeFlag) of a hole operation: 1 makes
+    // its opening use the turning form. 0 in the base.
+    virtual int GetHoleModeFlag() { return 0; }
+    // The hole record of a hole operation (its positions, reference and radial flag, read by
+    // the post-processing host); none in the base.
     virtual CPercage_dialog* GetHoleSet() const { return nullptr; }
+    // The profile family's machining type ("MACH_TYPE": 0 milling, 1 turning, 2 3D profile)
+    // and whether its record names a shape-page plug-in; 0 and false in the base.
+    virtual int GetProfileMachType() { return 0; }
+    // The profile family's shape-page path (empty without a plug-in, "**n**" for a built-in
+    // page); empty in the base.
+    virtual CString GetSourceFileName() const { return CString(); }
+    bool HasShapePlugin() const;
+    // The profile family's turning display (the profile turned about Z); nothing in the base.
+    virtual void BuildTurnDisplay() {}
 
-    CGrElemTree* path;                      // the tool path, owned unless dependent
-    CGrElemTree* secondPath = nullptr;      // none, the path itself, or an owned tree
-    CGrElemTree* partProfilePath = nullptr; // replaces the second path for post-processing, not owned
-    CVector boxMin;
-    CVector boxMax;
+    // ---- drawing and selection ----
+    // The tool path: the link moves, then the passes.
+    void DrawOnDC(CDocDrawState* doc, CDC* dc, CMatrix44* view, int drawType);
+    // The geometry pool's list of selected elements; nothing in the other kinds.
+    void CollectSelected() {}
 
+    // ---- lifecycle ----
+    BYTE GetState() const { return static_cast<BYTE>(state); }
+    // Partial display of the first count path elements; the solid tool is switched off.
+    void SetShownCount(UINT count);
+    // Empties the link moves; an independent operation also its path and second path.
+    void ClearToolpath();
+    // Every tab finds its element and position again on the rebuilt geometry.
+    void ReattachTabs();
+    // After a parameter change: a dependent machining rebuilds its opening through its
+    // placement; any other takes the strategy of its cycle page, computes its path and its
+    // time becomes unknown.
+    bool UpdateAfterEdit();
+    // Widens the stored box by the given corners.
+    void UpdateBox(const CVector& min, const CVector& max);
+    // The machining time in minutes of the link moves and the path, stored in the time field.
+    double GetMachiningTime();
+    // -1 for a geometry item or without a definition; else the definition's tool index.
+    int GetToolIndex(int* out = nullptr) const;
+
+    // ---- path queries ----
+    // The first move of the passes in world coordinates (the asked axis starts as (0, 0, 1));
+    // 1 when the path has a move, else 0 with x, y, z untouched.
+    int GetPathStart(double* x, double* y, double* z, CVector* axis = nullptr);
+    // The last move's end in world coordinates, its tool axis and the frame in force there.
+    int GetPathEnd(double* x, double* y, double* z, CVector* axis = nullptr, CReferentiel** frame = nullptr);
+    // Appends the opening sequence of the path to args.list.
+    int BuildToolpath(ToolpathStartArgs args);
+    // Rebuilds the link moves of an operation whose passes are in its path.
+    void RebuildOpening();
+
+    // ---- sections ----
+    // The tool-centre section profiles of a side (1 or -1) and mode.
+    void BuildSections(signed char side, int mode, CDefUsi* definition, double c, double d, double e);
+    void DeleteProfiles();
+    // The frame at fraction t of the profile; with a list, a copy of the current section is
+    // appended to it.
+    void Profile_Frame_At_Ratio(CProfileList* list, CProfile* profile, CMatrix44* out, double t, double depth);
+
+    // ---- placement ----
+    // Attaches the operation to the origin (none: the default origin); with the flag the
+    // independent machinings of a geometry item's group are updated too.
+    void SetReferentiel(CReferentiel* origin, bool updateGroup);
+
+    // ---- element queries ----
+    // Elements of the geometry and second contour touching the element's start (0) or end.
+    CElPickList* FindTouchingElems(CGraphicElem* elem, int atEnd);
+    // Whether the segment crosses a machinable geometry item's geometry.
+    bool SegmentHitsGeometry(const CVector& a, const CVector& b);
+    bool IsFlat();
+    bool AllElemsGeometric();
+    bool IsClosedProfile();
+    // *open: an element's wall is open (type 127); *drafted: swept section or draft angle.
+    void GetDraftFlags(BYTE* open, BYTE* drafted);
+
+    // ---- level contours ----
+    // The item's contour at a level, offset piece by piece; the profiles go to the caller.
+    void Chain_Offset_Contour(CProfileList* out, BYTE keepDegenerate, int first, int last, signed char side,
+                              int mode, CDefUsi* definition, double level, double offsetDiameter,
+                              double cornerRadius, double toolDiameter);
+
+    // ---- fields, in the order of the class's record ----
+    CProfileList* sectionProfiles = nullptr;  // owned; freed by DeleteProfiles
+    CProfile* currentSection = nullptr;       // first section profile, not owned
+    int sectionIndex = 0;                     // section walk values, reset by every build
+    double sectionParam = 0.0;
     int group;
     int orderNumber = 0;
-    int dependence = 0;            // order number of the machining repeated, 0 none
-    signed char strategy = -1;     // -1 geometry item, else the cycle page's strategy
-    double time = -1.0;            // machining time, -1 not computed
-    CDefUsi* defUsi = nullptr;
-    CGrElemTree* secondContour;    // the contour at the other end of the walls
-    CGrElemTree* geometry;         // the elements the operation works on, at the depth
-    CAttacheList* tabs = nullptr;  // holding bridges on the geometry, none without tabs
-    CAttributes attributes;        // display attributes and frame of the operation
-    BYTE ownFrame = 0;             // set: picks made in the operation take the frame of its attributes
-    BYTE glListFlag = 0;           // set: the operation keeps an OpenGL display list
-    UINT glList = 0;               // its number, 0 none
+    int dependence = 0;                       // order number of the machining repeated, 0 none
+    signed char strategy = -1;                // -1 geometry item, else the cycle page's index
+    BYTE solidTool = 0;                       // simulation: "Active/Désactive Fraise Pleine"
+    CGrElemTree* path;                        // owned unless dependent
+    CGrElemTree linkMoves;                    // the opening sequence, owned
+    CGrElemTree* secondPath = nullptr;        // none, the path itself, or owned
+    // The optional part profile that post-processing reads in place of the second path; not owned.
+    CGrElemTree* partProfilePath = nullptr;
+    CGrElemTree* secondContour;               // owned by the geometry item
+    CGrElemTree* geometry;                    // owned by the geometry item
+    CGrElemTree* walls;                       // owned by the geometry item
+    CGrElemTree* machinedGeometry;            // the geometry itself or an owned copy
+    CGrElemTree* machinedSecondContour;       // the second contour itself or an owned copy
+    CGrElemTree* sweptSection = nullptr;      // owned by the geometry item
+    CDoubleArray* draftAngles;                // radians, one per geometry element
+    CByteArray* draftTypes;                   // 127: open wall
+    CStringArray* draftOverlaps;
+    UINT shownCount = 0;                      // partial display: elements before it are shown
+    CGraphicElem* simulation = nullptr;       // copy of the element being simulated, owned
+    CMatrix44 placement;                      // of a dependent machining
+    UINT glList = 0;                          // OpenGL display list, 0 none
+    signed char colour = 0;                   // 2: drawn as plain geometry
+    BYTE machinable = 1;                      // a profile (1) or plain geometry (0)
+    double time = -1.0;                       // minutes, -1 not computed
+    CVector boxMin;
+    CVector boxMax;
+    signed char state = USI_STATE_NORMAL;
+    signed char materialSide = 1;
+    CDefUsi* defUsi = nullptr;                // owned unless dependent
+    BYTE* parametricsData = nullptr;          // C heap, owned
+    UINT parametricsSize = 0;
+    BYTE ToBeReversed = 0;
+    CAttributes attributes;                   // their frame is the operation's work plane
+    CAttacheList* tabs = nullptr;             // owned by the geometry item
+
+    bool IsGeometryItem() const { return strategy == -1; }
+    bool IsDependent() const { return dependence != 0; }
+
+protected:
+    // Frees the display list.
+    void DeleteGlList();
+    // The mode of the opening sequence: 4 for a hole operation in its turning form and, when
+    // asked, for a turning profile and a parting-off; else 0.
+    BYTE OpeningMode(bool profilesToo);
+
+private:
+    // Made by the first constructor: the operation owns the geometry lists it made.
+    bool m_OwnsLists;
 };
+
+// The collision test of link order 3 from `from` to `to` (world coordinates): 2 straight, 1 Z
+// first, 0 XY first; or, after appending a detour over, under or around the parts, the order
+// given (3) or -1. The IJK form writes moves with the tool axis.
+int Path_Link_Avoid(CGrElemTree* list, BYTE mode, int order, COneUsinage* op, CVector from, CVector to);
+int Path_Link_Avoid_IJK(CGrElemTree* list, BYTE mode, int order, COneUsinage* op, CVector from, CVector to,
+                        CVector axis);
+
+// One more than the order number of the last operation of the document's list in the group;
+// 0 when no operation has it.
+int Group_Next_Order(int group);
+// The origin of that exact name among the geometry pool's elements, or none.
+CReferentiel* Find_Referentiel_By_Name(CString name);
+// Fills an origin combo box: the default origin and the pool's origins (with an axis, those
+// whose Z axis is parallel to it), and selects the given name (written back when not found).
+void FillNamesList(CComboBox& combo, CString* name, CVector* axis);

@@ -6,14 +6,11 @@
 #include "base/CString.h"
 #include "base/collections.h"
 #include "expressions/FormulaValue.h"
+#include "operations/OneUsinage.h"
 #include "ui/Controls.h"
 #include "ui/Dialog.h"
 
 class CArchive;
-class CDefUsi;
-class COneUsinage;
-
-typedef CTypedPtrList<CPtrList, CDefUsi*> CDefUsiList;
 
 class CUsiDialog : public CDialog {
 public:

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "base/strtable.h"
-#include "drilling_turning/DrillPhaseInfos.h"
-#include "drilling_turning/HolePolar.h"
-#include "drilling_turning/Percage_dialog.h"
+#include "drilling_turning/holes/DrillPhaseInfos.h"
+#include "drilling_turning/holes/HolePolar.h"
+#include "drilling_turning/holes/Percage_dialog.h"
 #include "fleetbank/MachineRecords.h"
 #include "geometry/Arc_type.h"
 #include "geometry/Goto_IJK_type.h"

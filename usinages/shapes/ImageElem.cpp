@@ -18,26 +18,6 @@
 
 IMPLEMENT_SERIAL(CImageElem, CGraphicElem, 1)
 
-void CFacetGroup::GetVertexNormal(int vertex, CVector* out) const
-{
-    CVector sum(0.0, 0.0, 0.0);
-    const int n = static_cast<int>(vertices.size());
-    for (size_t t = 0; t + 2 < triangles.size(); t += 3) {
-        const int a = triangles[t], b = triangles[t + 1], c = triangles[t + 2];
-        if (a != vertex && b != vertex && c != vertex)
-            continue;
-        if (a < 0 || b < 0 || c < 0 || a >= n || b >= n || c >= n)
-            continue;
-        const CVector& pa = vertices[static_cast<size_t>(a)];
-        sum = sum + (vertices[static_cast<size_t>(b)] - pa).Cross(vertices[static_cast<size_t>(c)] - pa);
-    }
-    if (sum.Length() < 1e-12)
-        sum.Set(0.0, 0.0, 1.0);
-    else
-        sum.Normalize();
-    *out = sum;
-}
-
 CBitmapExMivo::~CBitmapExMivo() = default;
 
 void CBitmapExMivo::SetPixels(int width, int height, const std::vector<unsigned char>& bgra)
@@ -221,16 +201,16 @@ void CBitmapExMivo::DrawGL(int* listHolder, const CFacetGroup* relief, double wi
         glEnable(GL_COLOR_MATERIAL);
         glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
         if (relief) {
-            const int nv = static_cast<int>(relief->vertices.size());
-            for (int t = 0; t < relief->GetTriangleCount(); ++t) {
+            for (int t = 0; t < relief->GetFacetCount(); ++t) {
+                const CFacet& f = relief->GetFacet(t);
+                if (f.GetCount() < 3)
+                    continue;
                 glBegin(GL_TRIANGLES);
                 for (int k = 0; k < 3; ++k) {
-                    const int v = relief->triangles[static_cast<size_t>(3 * t + k)];
-                    if (v < 0 || v >= nv)
-                        continue;
-                    CVector n;
+                    const int v = static_cast<int>(f.m_Ids[k]);
+                    CVector n(0.0, 0.0, 1.0);
                     relief->GetVertexNormal(v, &n);
-                    const CVector& p = relief->vertices[static_cast<size_t>(v)];
+                    const CVector& p = relief->GetVertex(v).m_Position;
                     glNormal3f(static_cast<float>(n.x), static_cast<float>(n.y), static_cast<float>(n.z));
                     glVertex3f(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z));
                 }

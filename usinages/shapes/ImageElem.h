@@ -5,19 +5,8 @@
 
 #include <vector>
 
+#include "cad_io/FacetGroup.h"
 #include "geometry/GraphicElem.h"
-
-// Triangles over shared vertices.
-class CFacetGroup {
-public:
-    std::vector<CVector> vertices;
-    std::vector<int> triangles;  // three vertex indexes per triangle
-
-    int GetTriangleCount() const { return static_cast<int>(triangles.size() / 3); }
-    // The normalised sum of the normals of the triangles around the vertex ((0, 0, 1) when
-    // they have none).
-    void GetVertexNormal(int vertex, CVector* out) const;
-};
 
 // 32-bit picture: pixels blue, green, red, alpha, bottom row first.
 class CBitmapExMivo {

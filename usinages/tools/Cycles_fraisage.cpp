@@ -150,7 +150,7 @@ CCycles_fraisage::CCycles_fraisage(CWnd* parent, BYTE machiningContext, COneUsin
         plunge_position = 1;
         retract_position = 1;
     }
-    if (owner && owner->GetBoundaryList()) {
+    if (owner && owner->sweptSection) {
         island_geometry = 1;
         plunge_position = 1;
         exit_type = 1;

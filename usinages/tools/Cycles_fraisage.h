@@ -29,7 +29,7 @@ public:
     static constexpr double UNSET = 1.7976931348623157e308;
 
     // The defaults; a non-zero context selects "Suivi Trajectoire" with an automatic plunge
-    // and a direct exit (islands for contexts 2 and 3); an owner with a boundary list
+    // and a direct exit (islands for contexts 2 and 3); an owner with a swept section
     // machines the outside with an automatic plunge and a direct exit.
     CCycles_fraisage(CWnd* parent, BYTE context, COneUsinage* owner, double plungeX, double plungeY);
     ~CCycles_fraisage() override;

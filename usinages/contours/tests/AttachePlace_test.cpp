@@ -12,14 +12,13 @@
 #include "geometry/Matrix44.h"
 #include "geometry/Segment_type.h"
 #include "operations/OneUsinage.h"
+#include "operations/tests/OperationTestKind.h"
 
 namespace {
 
-class TabOperation : public COneUsinage {
+class TabOperation : public CTestOperation {
 public:
-    TabOperation() : COneUsinage(1) {}
-    int GetKind() const override { return 5; }
-    void ComputeToolpath() override {}
+    TabOperation() : CTestOperation(1, 5) {}
 };
 
 // Segments through the points, closed back to the first one when asked.
@@ -297,7 +296,6 @@ TEST(AttachePlace, ReattachPlacesEveryTabOfTheList)
         t->SetParam(p);
         op.tabs->AddTail(t);
     }
-    ASSERT_EQ(op.GetTabs(), op.tabs);
     op.ReattachTabs();
     EXPECT_EQ(Describe(*op.tabs->GetHead())[0], S(45, 0, 0, 55, 0, 0));
     EXPECT_EQ(Describe(*op.tabs->GetTail())[0], S(55, 100, 0, 45, 100, 0));

@@ -12,6 +12,7 @@
 #include "geometry/Text_type.h"
 #include "geometry/Referentiel.h"
 #include "operations/OneUsinage.h"
+#include "operations/tests/OperationTestKind.h"
 
 namespace {
 
@@ -20,12 +21,9 @@ CVector Placed(ElPick& p, const CMatrix44& m)
     return static_cast<CPoint_type*>(p.GetPlacedGeometry(m))->GetPosition();
 }
 
-class TestOperation : public COneUsinage {
+class TestOperation : public CTestOperation {
 public:
-    explicit TestOperation(int kind) : COneUsinage(0), m_Kind(kind) {}
-    int GetKind() const override { return m_Kind; }
-    void ComputeToolpath() override {}
-    int m_Kind;
+    explicit TestOperation(int kind) : CTestOperation(0, kind) {}
 };
 
 } // namespace
@@ -39,9 +37,10 @@ TEST(ElPick, FramesComeFromTheOwnerWhereItHasItsOwn)
     profile.attributes.SetReferential(&opFrame);
     pool.attributes.SetReferential(&opFrame);
 
+    profile.machinable = 0;
     ElPick plain(&seg, &profile, 1, 0, 0);
     EXPECT_EQ(plain.GetPickPoint().GetAttributes().GetReferential(), &elemFrame);
-    profile.ownFrame = 1;
+    profile.machinable = 1;
     ElPick own(&seg, &profile, 1, 0, 0);
     EXPECT_EQ(own.GetPickPoint().GetAttributes().GetReferential(), &opFrame);
 

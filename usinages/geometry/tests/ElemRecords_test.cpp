@@ -2,8 +2,6 @@
 // damaged files.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
 #include <random>
 #include <string>
 
@@ -16,34 +14,10 @@
 #include "geometry/Segment_type.h"
 #include "geometry/Spline_type.h"
 
-// The largest single allocation while tracking is on (the fuzz test's bound).
-namespace {
-bool g_trackAlloc = false;
-size_t g_maxAlloc = 0;
-}  // namespace
+#include "AllocTracker.h"
 
-void* operator new(size_t n)
-{
-    if (g_trackAlloc && n > g_maxAlloc)
-        g_maxAlloc = n;
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-namespace {
-__attribute__((noinline)) void ReleaseBlock(void* p)
-{
-    std::free(p);
-}
-}  // namespace
-void operator delete(void* p) noexcept
-{
-    ReleaseBlock(p);
-}
-void operator delete(void* p, size_t) noexcept
-{
-    ReleaseBlock(p);
-}
+using alloc_tracker::g_maxAlloc;
+using alloc_tracker::g_trackAlloc;
 
 namespace {
 

@@ -11,15 +11,13 @@
 #include "gl/OffscreenGL.h"
 #include "gl/wgl.h"
 #include "operations/OneUsinage.h"
+#include "operations/tests/OperationTestKind.h"
 
 namespace {
 
-class ListedOperation : public COneUsinage {
+class ListedOperation : public CTestOperation {
 public:
-    explicit ListedOperation(int kind) : COneUsinage(0), m_Kind(kind) {}
-    int GetKind() const override { return m_Kind; }
-    void ComputeToolpath() override {}
-    int m_Kind;
+    explicit ListedOperation(int kind) : CTestOperation(0, kind) {}
 };
 
 class ReleaseLists : public ::testing::Test {
@@ -30,7 +28,6 @@ protected:
             GTEST_FAIL() << "no OSMesa context";
         for (int kind : {7, 5, 5}) {
             auto* op = new ListedOperation(kind);
-            op->glListFlag = 1;
             op->glList = glGenLists(1);
             glNewList(op->glList, GL_COMPILE);
             glEndList();

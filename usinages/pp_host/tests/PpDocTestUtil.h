@@ -16,7 +16,7 @@
 #include "base/msgbox.h"
 #include "document/AppState.h"
 #include "document/UsinagesDoc.h"
-#include "drilling_turning/Percage_dialog.h"
+#include "drilling_turning/holes/Percage_dialog.h"
 #include "fleetbank/MachineRecords.h"
 #include "geometry/ProgramOriginElem.h"
 #include "geometry/Arc_type.h"
@@ -28,6 +28,7 @@
 #include "geometry/Spline_type.h"
 #include "geometry/Tech_infos_type.h"
 #include "operations/OneUsinage.h"
+#include "operations/tests/OperationTestKind.h"
 #include "pp_host/PpDocument.h"
 #include "pp_host/PpInterface.h"
 #include "pp_host/PpRun.h"
@@ -37,9 +38,9 @@
 #include "ui/UiTest.h"
 
 // An operation of a kind the test chooses, with the path and the shape record it is given.
-class PpTestOperation : public COneUsinage {
+class PpTestOperation : public CTestOperation {
 public:
-    explicit PpTestOperation(int kindCode, int toolIndex) : COneUsinage(0), kind(kindCode)
+    PpTestOperation(int kindCode, int toolIndex) : CTestOperation(0, kindCode)
     {
         strategy = 0;
         if (toolIndex != -1) {
@@ -52,9 +53,6 @@ public:
         definitions.RemoveAll();
         delete holes;
     }
-    int GetKind() const override { return kind; }
-    void ComputeToolpath() override {}
-    CDefUsiList* GetDefUsiList() override { return &definitions; }
     CPercage_dialog* GetHoleSet() const override { return holes; }
     int GetTreeInfo(PP_Mivo_SHAPE_INFOS* r) override
     {
@@ -65,15 +63,12 @@ public:
         r->Ref_X = reference.x;
         r->Ref_Y = reference.y;
         r->Ref_Z = reference.z;
-        r->Origin_Name = originName.c_str();
+        r->Origin_Name = originName;
         return 0;
     }
 
-    int kind;
     std::string text = "Test Shape";
-    std::string originName;
     CVector reference{0, 0, 0};
-    CDefUsiList definitions;
     CPercage_dialog* holes = nullptr;
 };
 

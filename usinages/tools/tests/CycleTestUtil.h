@@ -9,6 +9,7 @@
 #include "base/CFile.h"
 #include "tools/MachiningDocument.h"
 #include "operations/OneUsinage.h"
+#include "operations/tests/OperationTestKind.h"
 #include "tools/DefUsi.h"
 #include "tools/ToolList.h"
 
@@ -101,19 +102,15 @@ public:
 
 // A machining whose tool path records the tool index its definition had while it was
 // computed.
-class TestOperation : public COneUsinage {
+class TestOperation : public CTestOperation {
 public:
-    explicit TestOperation(int group = 1) : COneUsinage(group) {}
-    int GetKind() const override { return 6; }
-    CGrElemTree* GetBoundaryList() const override { return boundary; }
+    explicit TestOperation(int group = 1) : CTestOperation(group, 6) {}
     void ComputeToolpath() override
     {
         ++computed;
         indexSeen = defUsi ? defUsi->tool_index : -99;
         listCountSeen = Tool_DocumentList().GetCount();
     }
-    CGrElemTree* boundary = nullptr;
-    int computed = 0;
     int indexSeen = -99;
     int listCountSeen = -1;
 };

@@ -300,8 +300,7 @@ TEST(Cycles_fraisage, ConstructionByContextAndOwner)
     }
 
     TestOperation withBoundary;
-    CGrElemTree boundary;
-    withBoundary.boundary = &boundary;
+    withBoundary.sweptSection = new CGrElemTree;
     CCycles_fraisage bounded(nullptr, 0, &withBoundary, 0.0, 0.0);
     EXPECT_EQ(bounded.strategy, 0);
     EXPECT_EQ(bounded.island_geometry, 1);

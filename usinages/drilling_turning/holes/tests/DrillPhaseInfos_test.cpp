@@ -5,10 +5,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "drilling_turning/DrillPhaseInfos.h"
-#include "drilling_turning/HolePolar.h"
-#include "drilling_turning/Percage_dialog.h"
+#include "drilling_turning/holes/DrillPhaseInfos.h"
+#include "drilling_turning/holes/HolePolar.h"
+#include "drilling_turning/holes/Percage_dialog.h"
 #include "operations/OneUsinage.h"
+#include "operations/tests/OperationTestKind.h"
 #include "pp_host/PpInterface.h"
 #include "tools/Cycles_percages.h"
 #include "tools/DefUsi.h"
@@ -84,16 +85,14 @@ TEST(PercageDialog, CopyParamsCopiesThePositions)
 }
 
 // A hole machining with its record and its drilling cycle.
-class HoleMachining : public COneUsinage {
+class HoleMachining : public CTestOperation {
 public:
-    HoleMachining() : COneUsinage(1)
+    HoleMachining() : CTestOperation(1, 3)
     {
         strategy = 0;
         defUsi = new CDefUsi;
         defUsi->SetCycle(cycle);
     }
-    int GetKind() const override { return 3; }
-    void ComputeToolpath() override {}
     CPercage_dialog* GetHoleSet() const override { return const_cast<CPercage_dialog*>(&record); }
 
     CCycles_percages* cycle = new CCycles_percages;  // owned by the definition

@@ -1,4 +1,4 @@
-#include "drilling_turning/Percage_dialog.h"
+#include "drilling_turning/holes/Percage_dialog.h"
 
 CPercage_dialog::CPercage_dialog(CWnd* parent) : CUsiDialog(IDD, parent) {}
 

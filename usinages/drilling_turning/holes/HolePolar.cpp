@@ -1,4 +1,4 @@
-#include "drilling_turning/HolePolar.h"
+#include "drilling_turning/holes/HolePolar.h"
 
 #include <cmath>
 

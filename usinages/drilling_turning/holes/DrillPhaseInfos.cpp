@@ -1,11 +1,11 @@
-#include "drilling_turning/DrillPhaseInfos.h"
+#include "drilling_turning/holes/DrillPhaseInfos.h"
 
 #include <cmath>
 #include <algorithm>
 #include <cstdlib>
 
 #include "expressions/NumberText.h"
-#include "drilling_turning/Percage_dialog.h"
+#include "drilling_turning/holes/Percage_dialog.h"
 #include "operations/OneUsinage.h"
 #include "pp_host/PpInterface.h"
 #include "tools/Cycles_percages.h"

@@ -1,0 +1,352 @@
+// Damaged input: seeded mutations of a fixture of every mesh format and of the facet group
+// record. No case may crash, hang, allocate beyond a small multiple of its file's size, or
+// leave a facet that reads outside its vertex table. MIVO_MESH_FUZZ_CASES sets the number of
+// cases per format (300 by default).
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "MeshTestUtil.h"
+#include "geometry/ElemRecords.h"
+#include "geometry/tests/AllocTracker.h"
+#include "geometry/tests/ElemTestUtil.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+int CaseCount()
+{
+    const char* v = std::getenv("MIVO_MESH_FUZZ_CASES");
+    const int n = v ? std::atoi(v) : 0;
+    return n > 0 ? n : 300;
+}
+
+std::vector<std::string> SplitLines(const std::string& s)
+{
+    std::vector<std::string> lines;
+    size_t a = 0;
+    while (a < s.size()) {
+        size_t b = s.find('\n', a);
+        if (b == std::string::npos)
+            b = s.size() - 1;
+        lines.push_back(s.substr(a, b - a + 1));
+        a = b + 1;
+    }
+    return lines;
+}
+
+// One mutation of the bytes: a cut, byte flips, a line deleted or repeated, or a number
+// replaced by a huge, zero or negative value (or, for binary files, a 16- or 32-bit field).
+std::string Mutate(const std::string& base, std::mt19937& rng, bool binary)
+{
+    std::string s = base;
+    auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n ? n - 1 : 0)(rng); };
+    const int kind = static_cast<int>(rng() % 6);
+    if (kind == 0) {
+        s.resize(pick(s.size() + 1));
+    } else if (kind == 1) {
+        const int flips = 1 + static_cast<int>(rng() % 8);
+        for (int i = 0; i < flips && !s.empty(); ++i)
+            s[pick(s.size())] = static_cast<char>(rng() & 0xFF);
+    } else if (kind == 2 || kind == 3) {
+        std::vector<std::string> lines = SplitLines(s);
+        if (!lines.empty()) {
+            const size_t at = pick(lines.size());
+            if (kind == 2)
+                lines.erase(lines.begin() + static_cast<long>(at));
+            else
+                lines.insert(lines.begin() + static_cast<long>(at), 1 + rng() % 3, lines[at]);
+        }
+        s.clear();
+        for (const std::string& l : lines)
+            s += l;
+    } else if (binary) {
+        static const uint32_t values[] = {0, 0xFFFFFFFFu, 0x7FFFFFFFu, 4000000000u, 0xFFFF, 1, 0x80000000u};
+        if (s.size() >= 4) {
+            const size_t at = pick(s.size() - 3);
+            const uint32_t v = values[rng() % (sizeof values / sizeof values[0])];
+            const int width = (rng() % 2) ? 2 : 4;
+            for (int i = 0; i < width; ++i)
+                s[at + static_cast<size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+        }
+    } else {
+        static const char* const numbers[] = {"2000000000", "0", "-1", "-2147483648", "99999999999999", "1e308",
+                                              "nan", "-0", "4294967295"};
+        // Replace the number at a random digit.
+        std::vector<size_t> digits;
+        for (size_t i = 0; i < s.size(); ++i)
+            if (s[i] >= '0' && s[i] <= '9')
+                digits.push_back(i);
+        if (!digits.empty()) {
+            size_t a = digits[pick(digits.size())];
+            size_t b = a;
+            while (a > 0 && ((s[a - 1] >= '0' && s[a - 1] <= '9') || s[a - 1] == '.' || s[a - 1] == '-'))
+                --a;
+            while (b < s.size() && ((s[b] >= '0' && s[b] <= '9') || s[b] == '.'))
+                ++b;
+            s.replace(a, b - a, numbers[rng() % (sizeof numbers / sizeof numbers[0])]);
+        }
+    }
+    return s;
+}
+
+// Every facet of every group names vertices of its group and has at least three.
+void ExpectSoundGroups(CMeshReader& reader)
+{
+    for (POSITION pos = reader.m_Groups.GetHeadPosition(); pos;) {
+        const CFacetGroup* g = static_cast<CFacetGroup*>(reader.m_Groups.GetNext(pos));
+        for (int f = 0; f < g->GetFacetCount(); ++f) {
+            ASSERT_GE(g->GetFacet(f).GetCount(), 3);
+            for (int k = 0; k < g->GetFacet(f).GetCount(); ++k) {
+                ASSERT_GE(g->GetFacetIds(f, k), 0);
+                ASSERT_LT(g->GetFacetIds(f, k), g->GetVertexCount());
+            }
+        }
+    }
+}
+
+std::string StlBinaryFixture()
+{
+    std::string s(80, 'h');
+    PutU32(s, 3);
+    const float tris[3][12] = {{0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0},
+                               {0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1, 0},
+                               {1, 0, 0, 1, 0, 0, 1, 1, 0, 1, 1, 1}};
+    for (const auto& t : tris) {
+        for (float x : t)
+            PutF32(s, x);
+        PutU16(s, 0);
+    }
+    return s;
+}
+
+std::string TdsFixture()
+{
+    auto chunk = [](uint16_t id, const std::string& body) {
+        std::string s;
+        PutU16(s, id);
+        PutU32(s, static_cast<uint32_t>(6 + body.size()));
+        return s + body;
+    };
+    std::string pts;
+    PutU16(pts, 4);
+    for (float p : {0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 1.f, 1.f, 0.f, 0.f, 1.f, 0.f})
+        PutF32(pts, p);
+    std::string faces;
+    PutU16(faces, 2);
+    for (uint16_t i : {0, 1, 2, 0, 0, 2, 3, 0})
+        PutU16(faces, i);
+    std::string smooth;
+    PutU32(smooth, 1);
+    PutU32(smooth, 1);
+    std::string ver;
+    PutU32(ver, 3);
+    const std::string mesh = chunk(0x4110, pts) + chunk(0x4120, faces + chunk(0x4150, smooth));
+    const std::string editor = chunk(0x0100, std::string(20, '\x03')) + chunk(0xAFFF, chunk(0xA000, "mat\0"s)) +
+                               chunk(0x4000, "box\0"s + chunk(0x4100, mesh));
+    std::string s = chunk(0x4D4D, chunk(0x0002, ver) + chunk(0x3D3D, editor));
+    s[28] = 3;
+    return s;
+}
+
+std::string GmodFixture()
+{
+    std::string v2;
+    PutU16(v2, 4);  // vertices
+    PutU16(v2, 1);  // animations
+    PutU16(v2, 2);
+    v2 += "an";
+    PutU16(v2, 1);  // frames
+    const float pts[4][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    for (const auto& p : pts) {
+        for (float x : p)
+            PutF32(v2, x);
+        for (int k = 0; k < 3; ++k)
+            PutF32(v2, 0);
+    }
+    std::string fs;
+    PutU16(fs, 2);
+    for (const auto& f : {std::vector<uint16_t>{0, 1, 2, 3}, std::vector<uint16_t>{0, 2, 3, 0xFFFF}}) {
+        for (uint16_t c : f) {
+            PutU16(fs, c);
+            PutF32(fs, 0);
+            PutF32(fs, 0);
+        }
+        fs += std::string(18, '\0');
+    }
+    std::string tex;
+    PutU16(tex, 1);
+    PutU16(tex, 3);
+    tex += "abc";
+    std::string s("\xF9\xFA\x63\x1E", 4);
+    PutU32(s, 3);
+    const uint32_t dir = 8 + 24;
+    PutU32(s, 20);
+    PutU32(s, dir);
+    PutU32(s, 18);
+    PutU32(s, dir + static_cast<uint32_t>(v2.size()));
+    PutU32(s, 19);
+    PutU32(s, dir + static_cast<uint32_t>(v2.size() + fs.size()));
+    return s + v2 + fs + tex;
+}
+
+struct Format {
+    const char* name;  // the fixture's file name, its extension choosing the reader
+    std::string bytes;
+    bool binary;
+};
+
+std::vector<Format> Fixtures()
+{
+    std::string trib;
+    PutU32(trib, 2);
+    for (float x : {0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f, 1.f, 1.f, 1.f, 2.f, 1.f, 1.f, 1.f, 2.f, 1.f})
+        PutF32(trib, x);
+    const std::string stl = "solid a\n facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n   vertex 1 0 0\n"
+                            "   vertex 0 1 0\n  endloop\n endfacet\n facet normal 0 0 1\n  outer loop\n"
+                            "   vertex 1 0 0\n   vertex 1 1 0\n   vertex 0 1 0\n  endloop\n endfacet\nendsolid a\n";
+    return {
+        {"a.stl", stl, false},
+        {"b.stl", StlBinaryFixture(), true},
+        {"c.stlb", StlBinaryFixture(), true},
+        {"a.obj", "# box\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\nvn 0 0 1\nf 1 2 3 4\nf 1/1/1 2/2/2 5/5/5\n"
+                  "f -1 -2 -3\nl 1 2 3\ng x\n", false},
+        {"a.off", "OFF\n# c\n5 3 0\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n0 0 1\n4 0 1 2 3\n3 0 1 4\n3 1 2 4\n", false},
+        {"a.smf", "bind c face\nc 1 0 0\ntrans 1 2 3\nrot z 0.5\nscale 1 2 1\nv 0 0 0\nv 1 0 0\nv 0 1 0\n"
+                  "f 1 2 3\nbegin\nv 0 0 1\nv 1 0 1\nv 0 1 1\nt 1 2 3\nend\ntex a.png\n", false},
+        {"a.tri", "2\n0 0 0 1 1 1\n1 0 0 1 1 1\n0 1 0 1 1 1\n1 1 1 1 1 1\n2 1 1 1 1 1\n1 2 1 1 1 1\n", false},
+        {"b.tri", "TRIANGLE\nx\n0 0 0 1 1 1\n1 0 0 1 1 1\n0 1 0 1 1 1\nTRIANGLE\nx\n0 0 1 0 0 0\n1 0 1 0 0 0\n"
+                  "0 1 1 0 0 0\n", false},
+        {"a.trib", trib, true},
+        {"a.vla", "set a\nP 0 0 0\nL 1 0 0\nL 1 1 0\nL 0 1 0\nP 5 5 5\nL 6 5 5\nL 6 6 5\n", false},
+        {"a.byu", "1 4 2 0\n1 2\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n1 2 3 -4\n1 2 -3\n", false},
+        {"a.dxf", "0\nSECTION\n0\n3DFACE\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n12\n1\n22\n1\n32\n0\n13\n0\n23\n"
+                  "1\n33\n0\n0\nLINE\n10\n0\n20\n0\n30\n0\n11\n5\n21\n5\n31\n5\n0\nEOF\n", false},
+        {"a.gmod", GmodFixture(), true},
+        {"a.3ds", TdsFixture(), true},
+        {"a.ase", "*3DSMAX_ASCIIEXPORT 200\n*GEOMOBJECT {\n *NODE_TM {\n  *TM_ROW3 1 2 3\n }\n *MESH {\n"
+                  "  *MESH_NUMVERTEX 4\n  *MESH_VERTEX_LIST {\n   *MESH_VERTEX 0 0 0 0\n   *MESH_VERTEX 1 1 0 0\n"
+                  "   *MESH_VERTEX 2 1 1 0\n   *MESH_VERTEX 3 0 1 0\n  }\n  *MESH_FACE_LIST {\n"
+                  "   *MESH_FACE 0: A: 0 B: 1 C: 2 D: 3\n   *MESH_FACE 1: A: 0 B: 2 C: 3\n  }\n"
+                  "  *MESH_CVERTLIST {\n   *MESH_VERTCOL 0 1 0 0\n  }\n }\n}\n", false},
+        {"a.iv", "#Inventor V2.1 ascii\nSeparator {\n MatrixTransform { matrix 1 0 0 0 0 1 0 0 0 0 1 0 0 0 5 1 }\n"
+                 " Coordinate3 { point [ 0 0 0, 1 0 0, 1 1 0, 0 1 0 ] }\n"
+                 " IndexedFaceSet { coordIndex [ 0, 1, 2, 3, -1 ] }\n"
+                 " IndexedTriangleStripSet { coordIndex [ 0, 1, 2, 3, -1 ] }\n"
+                 " BaseColor { rgb [ 1 0 0 ] }\n Texture2 { filename \"a.png\" }\n}\n", false},
+        {"a.wrl", "#VRML V2.0 utf8\nShape { geometry IndexedFaceSet {\n coord Coordinate { point [\n"
+                  "  0 0 0, 1 0 0, 1 1 0, 0 1 0 ] }\n # comment\n coordIndex [ 0, 1, 2, -1,\n 0, 2, 3, -1 ] } }\n",
+         false},
+        {"a.hrc", "HRCH: Softimage 4D Creative Environment v3.00\nmodel\n{\n  name \"c\"\n  mesh\n  {\n"
+                  "    vertices 4\n    {\n      [0] position 0 0 0\n      [1] position 1 0 0\n"
+                  "      [2] position 1 1 0\n      [3] position 0 1 0\n    }\n    polygons 1\n    {\n"
+                  "      [0] nodes 4\n      {\n        [0] vertex 0\n        [1] vertex 1\n"
+                  "        [2] vertex 2\n        [3] vertex 3\n      }\n    }\n    edges 1\n    {\n"
+                  "      [0] vertices 0 1\n    }\n  }\n}\n", false},
+    };
+}
+
+} // namespace
+
+TEST(MeshDamage, MutatedFilesOfEveryFormat)
+{
+    const int cases = CaseCount();
+    for (const Format& fmt : Fixtures()) {
+        SCOPED_TRACE(fmt.name);
+        {
+            // The fixture itself reads cleanly.
+            MeshRead clean;
+            ReadText(clean, fmt.name, fmt.bytes);
+            EXPECT_EQ(clean.result, 0);
+            int facets = 0;
+            for (int g = 0; g < clean.Groups(); ++g)
+                facets += clean.Group(g).GetFacetCount();
+            EXPECT_GT(facets, 0);
+        }
+        std::mt19937 rng(20240611u + static_cast<unsigned>(fmt.bytes.size()));
+        // The readers' diagnostics of the damaged cases go nowhere.
+        std::fflush(stdout);
+        const int savedOut = dup(1);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        close(null);
+        struct Restore {
+            int fd;
+            ~Restore()
+            {
+                std::fflush(stdout);
+                dup2(fd, 1);
+                close(fd);
+            }
+        } restore{savedOut};
+        for (int i = 0; i < cases; ++i) {
+            const std::string bytes = Mutate(fmt.bytes, rng, fmt.binary);
+            const std::string path = WriteFixture(std::string("fuzz_") + fmt.name, bytes);
+            MeshRead r;
+            alloc_tracker::g_maxAlloc = 0;
+            alloc_tracker::g_trackAlloc = true;
+            const auto start = std::chrono::steady_clock::now();
+            r.result = r.reader.Read(path.c_str());
+            alloc_tracker::g_trackAlloc = false;
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            ASSERT_LT(seconds, 5.0) << "case " << i;
+            // Tables of fixed-size records: a vertex or a facet costs 48 bytes and takes at
+            // least 6 bytes of a file; doubling tables may hold twice that.
+            ASSERT_LE(alloc_tracker::g_maxAlloc, 32 * bytes.size() + (256u << 10)) << "case " << i;
+            ASSERT_TRUE(r.result == 0 || r.result == 1) << "case " << i;
+            // A failure always says so.
+            if (r.result != 0) {
+                ASSERT_NE(r.reader.GetReport().m_Failure, IMPORT_OK);
+            }
+            ExpectSoundGroups(r.reader);
+        }
+    }
+}
+
+TEST(MeshDamage, MutatedGroupRecords)
+{
+    CFacetGroup g;
+    const int ids[][3] = {{0, 1, 2}, {0, 2, 3}, {1, 4, 2}};
+    for (const CVector& p : {CVector(0, 0, 0), CVector(1, 0, 0), CVector(1, 1, 0), CVector(0, 1, 0), CVector(2, 0, 1)})
+        g.AddVertex(p);
+    for (const auto& t : ids)
+        ASSERT_TRUE(g.AddFacet(g.GetFacetCount(), t[0], t[1], t[2]));
+    const std::string base = StoreToString([&](CArchive& ar) { g.Serialize(ar); }) + "<NEXT/>\n";
+    std::mt19937 rng(77);
+    const int cases = CaseCount();
+    for (int i = 0; i < cases; ++i) {
+        const std::string s = Mutate(base, rng, false);
+        CFacetGroup back;
+        alloc_tracker::g_maxAlloc = 0;
+        alloc_tracker::g_trackAlloc = true;
+        LoadFromString(s, [&](CArchive& ar) {
+            CString line;
+            ar.ReadString(line);
+            back.Serialize(ar);
+        });
+        alloc_tracker::g_trackAlloc = false;
+        Record_TakeFailed();
+        ASSERT_LE(alloc_tracker::g_maxAlloc, 32 * s.size() + (256u << 10)) << "case " << i;
+        for (int f = 0; f < back.GetFacetCount(); ++f) {
+            ASSERT_GE(back.GetFacet(f).GetCount(), 3);
+            for (int k = 0; k < back.GetFacet(f).GetCount(); ++k)
+                ASSERT_LT(back.GetFacetIds(f, k), back.GetVertexCount());
+        }
+        for (int v = 0; v < back.GetVertexCount(); ++v)
+            for (uint32_t f : back.GetVertex(v).m_Facets)
+                ASSERT_LT(f, static_cast<uint32_t>(back.GetFacetCount()));
+        // What was read slices and hits without reading outside its tables.
+        CGrElemTreeList list;
+        back.SliceAtZ(&list, 0.5);
+        DeleteListElems(list);
+    }
+}

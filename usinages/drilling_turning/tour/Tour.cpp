@@ -1,0 +1,241 @@
+#include "drilling_turning/tour/Tour.h"
+
+#include <cmath>
+
+#include "base/crt.h"
+#include "base/timeutil.h"
+#include "drilling_turning/tour/TourInternal.h"
+
+TourState g_tourState;
+
+namespace {
+TourState& g_tour = g_tourState;
+
+// Rounded distances are clamped here (about 69 000 km) so that a cost with its
+// penalties, and the sums of a move's gains, stay far inside 64 bits whatever
+// the positions hold (NaN included).
+constexpr long double kMaxDistance = 68719476736.0L;
+}  // namespace
+
+const char* Tour_Stage_Name(TourStage stage)
+{
+    switch (stage) {
+    case TourStage::None: return "none";
+    case TourStage::Ascent: return "ascent";
+    case TourStage::DenseTree: return "dense tree";
+    case TourStage::SparseTree: return "sparse tree";
+    case TourStage::ConnectLeaf: return "leaf edges";
+    case TourStage::OneTree: return "1-tree";
+    case TourStage::Candidates: return "candidates";
+    case TourStage::Trials: return "between trials";
+    case TourStage::LocalSearch: return "local search";
+    case TourStage::BridgeSearch: return "bridge search";
+    }
+    return "?";
+}
+
+void Tour_Set_Defaults()
+{
+    g_tour.settings = TourSettings();
+}
+
+void Tour_Set_Time(long start, double limit)
+{
+    if (start != g_tour.start || limit != g_tour.limit) {
+        g_tour.start = start;
+        g_tour.limit = limit;
+        g_tour.time_passed = false;
+    }
+}
+
+bool Tour_Time_Passed()
+{
+    if (g_tour.time_passed)
+        return true;
+    if ((mivo_clock() - g_tour.start) * 0.001 > g_tour.limit) {
+        g_tour.time_passed = true;
+        g_tour.cut_stage = g_tour.stage;
+    }
+    return g_tour.time_passed;
+}
+
+void Tour_Prepare()
+{
+    TourState& s = g_tour;
+    const int n = s.node_count;
+    Tour_Free();
+    s.time_passed = false;
+    s.cut_stage = TourStage::None;
+    s.stage = TourStage::None;
+    s.cost_evaluations = 0;
+    s.ascent_steps = 0;
+    s.tour_bound = 0;
+    s.degree_defect = 0;
+    s.flipped = 0;
+    s.tour_hash = 0;
+    s.trial = 0;
+    s.better_cost = 0;
+
+    s.nodes.assign(static_cast<size_t>(n) + 1, TourNode());
+    for (int i = 1; i <= n; ++i) {
+        TourNode& nd = s.nodes[i];
+        nd.id = i;
+        nd.next = &s.nodes[i == n ? 1 : i + 1];
+        nd.prev = &s.nodes[i == 1 ? n : i - 1];
+    }
+    s.start_node = n >= 1 ? &s.nodes[1] : nullptr;
+
+    s.better_tour.assign(static_cast<size_t>(n) + 1, 0);
+    s.best_tour.assign(static_cast<size_t>(n) + 1, 0);
+    s.swap_stack.assign(static_cast<size_t>(n) + 10, TourSwap());
+    s.hash_table.entries.assign(TourHashTable::kSize, TourHashEntry());
+    s.hash_numbers.assign(static_cast<size_t>(n) + 1, 0);
+
+    if (s.settings.random_seed == 0)
+        s.settings.random_seed = 1;
+    mivo_srand(static_cast<unsigned>(s.settings.random_seed));
+    for (int i = 1; i <= n; ++i)
+        s.hash_numbers[i] = static_cast<std::uint32_t>(mivo_rand());
+    Tour_Hash_Clear(s.hash_table);
+    mivo_srand(static_cast<unsigned>(s.settings.random_seed));
+
+    s.swap_count = 0;
+    s.heap.assign(static_cast<size_t>(n) + 1, nullptr);
+    s.heap_count = 0;
+
+    TourSettings& st = s.settings;
+    if (st.candidates_per_node < 0)
+        st.candidates_per_node = 5;
+    if (st.candidates_per_node > n)
+        st.candidates_per_node = n;
+    if (st.move_depth == 0)
+        st.move_depth = 5;
+    if (st.cost_scale == 0)
+        st.cost_scale = 100;
+    if (st.bound_candidates > n)
+        st.bound_candidates = n;
+    if (st.ascent_period == 0) {
+        st.ascent_period = n / 2;
+        if (st.ascent_period < 100)
+            st.ascent_period = 100;
+    }
+    if (st.ascent_step == 0)
+        st.ascent_step = 1;
+    if (st.nearness_limit == 0.0 && n > 0)
+        st.nearness_limit = 1.0 / n;
+    if (st.trial_limit == 0)
+        st.trial_limit = n;
+    if (st.flip_limit < 0)
+        st.flip_limit = n;
+
+    s.edge_cost = Tour_Edge_Cost;
+    s.penalised_distance = Tour_Penalised_Distance;
+    int cacheSize = 1;
+    while (cacheSize <= n)
+        cacheSize <<= 1;
+    s.cache_keys.assign(static_cast<size_t>(cacheSize), 0);
+    s.cache_values.assign(static_cast<size_t>(cacheSize), 0);
+
+    switch (st.move_depth) {
+    case 2: s.move_search = Tour_Search_2Opt; break;
+    case 3: s.move_search = Tour_Search_3Opt; break;
+    case 4: s.move_search = Tour_Search_4Opt; break;
+    default: s.move_search = Tour_Search_5Opt; break;
+    }
+
+    s.segment_length = static_cast<int>(std::sqrt(static_cast<double>(n)));
+    if (s.segment_length < 1)
+        s.segment_length = 1;
+    int segCount = 0;
+    while (static_cast<long long>(segCount) * s.segment_length < n)
+        ++segCount;
+    s.segments.assign(static_cast<size_t>(segCount), TourSegment());
+    for (int i = 0; i < segCount; ++i) {
+        TourSegment& sg = s.segments[i];
+        sg.seq = i + 1;
+        sg.next = &s.segments[(i + 1) % segCount];
+        sg.prev = &s.segments[(i + segCount - 1) % segCount];
+    }
+}
+
+TourCost Tour_Penalised_Distance(TourNode* a, TourNode* b)
+{
+    ++g_tour.cost_evaluations;
+    const long double dx = static_cast<long double>(a->x) - b->x;
+    const long double dy = static_cast<long double>(a->y) - b->y;
+    const long double dz = static_cast<long double>(a->z) - b->z;
+    long double d = std::sqrt(dz * dz + dy * dy + dx * dx);
+    if (!(d < kMaxDistance))
+        d = kMaxDistance;
+    const TourCost r = static_cast<TourCost>(d + 0.5L);
+    return r * g_tour.settings.cost_scale + a->penalty + b->penalty;
+}
+
+TourCost Tour_Edge_Cost(TourNode* a, TourNode* b)
+{
+    ++g_tour.cost_evaluations;
+    if (a->has_candidates) {
+        for (const TourCandidate& c : a->candidates)
+            if (c.node == b)
+                return c.cost;
+    }
+    const int index = a->id ^ b->id;
+    const int key = a->id < b->id ? a->id : b->id;
+    if (g_tour.cache_keys[index] == key)
+        return g_tour.cache_values[index];
+    g_tour.cache_keys[index] = key;
+    return g_tour.cache_values[index] = g_tour.penalised_distance(a, b);
+}
+
+void Tour_Keep_Better()
+{
+    TourState& s = g_tour;
+    TourNode* n = s.start_node;
+    int i = 0;
+    do {
+        s.better_tour[++i] = n->id;
+        n->prior_better_next = n->better_next;
+        n->better_next = n->next;
+        n = n->next;
+    } while (n != s.start_node && i < s.node_count);
+}
+
+void Tour_Keep_Best()
+{
+    TourState& s = g_tour;
+    for (int i = 1; i <= s.node_count; ++i)
+        s.best_tour[i] = s.better_tour[i];
+}
+
+void Tour_Write()
+{
+}
+
+void Tour_Free()
+{
+    TourState& s = g_tour;
+    s.nodes.clear();
+    s.nodes.shrink_to_fit();
+    s.segments.clear();
+    s.segments.shrink_to_fit();
+    s.better_tour.clear();
+    s.better_tour.shrink_to_fit();
+    s.best_tour.clear();
+    s.best_tour.shrink_to_fit();
+    s.swap_stack.clear();
+    s.swap_stack.shrink_to_fit();
+    s.swap_count = 0;
+    s.hash_table.entries.clear();
+    s.hash_table.entries.shrink_to_fit();
+    s.hash_table.count = 0;
+    s.hash_numbers.clear();
+    s.hash_numbers.shrink_to_fit();
+    s.cache_keys.clear();
+    s.cache_keys.shrink_to_fit();
+    s.cache_values.clear();
+    s.cache_values.shrink_to_fit();
+    s.heap.clear();
+    s.heap.shrink_to_fit();
+    s.heap_count = 0;
+    s.start_node = nullptr;
+}

@@ -1,0 +1,26 @@
+// Triangular facets: point-in-triangle tests, the hit of a line on a facet, a facet's normal
+// and the cut of a facet by a plane.
+#pragma once
+
+#include "geometry/Vector.h"
+
+class CSegment_type;
+
+// P strictly inside the triangle ABC by its barycentric coordinates (P taken in the plane
+// of the triangle): a point on an edge or at a vertex is outside.
+bool PointInTriangle(CVector a, CVector b, CVector c, CVector p);
+// P inside ABC in XY (z ignored): the three edge tests all left or all not left. A point on
+// an edge counts as inside a clockwise triangle only.
+bool PointInTriangle2d(CVector a, CVector b, CVector c, CVector p);
+// The line l + t.d meets the plane of the facet (normal n through a) at *hit, which is always
+// written unless the line is parallel; answers hit when that point lies strictly inside the
+// triangle, else null.
+CVector* LineHitsFacet(CVector n, CVector a, CVector b, CVector c, CVector l, CVector d,
+                       CVector* hit);
+// Unit normal of the three points into *normal; false when they are collinear.
+bool FacetNormal(CVector a, CVector b, CVector c, CVector* normal);
+// The segment along which the plane (point o, normal n) cuts the triangle v0 v1 v2, the
+// crossing on the earlier edge first; null when the plane misses or only touches it. The
+// caller owns the segment.
+CSegment_type* SliceFacetByPlane(const CVector* o, const CVector* n, const CVector* v0,
+                                 const CVector* v1, const CVector* v2);

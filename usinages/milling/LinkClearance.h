@@ -1,0 +1,15 @@
+// The height a link between two passes must keep to clear the other machinings of the
+// document.
+#pragma once
+
+#include "geometry/Vector.h"
+
+class CReferentiel;
+
+// Raises height (never lowers it) to the top of whatever the straight XY link from A to B,
+// widened to a band of halfWidth on each side, crosses among the document's operations, plus
+// the clearance. A and B are in the frame of the calling operation. Disabled operations,
+// machinings (their geometry items are tested), the geometry pool and auxiliary functions are
+// passed over, and so is an operation of the caller's frame whose top lies below the height.
+void Path_Link_Clearance(CVector A, CVector B, double& height, const CReferentiel* frame,
+                         double clearance, double halfWidth);

@@ -1,0 +1,165 @@
+// The height of a link over the other machinings of the document.
+#include <gtest/gtest.h>
+
+#include "cad_io/FacetGroup.h"
+#include "geometry/Referentiel.h"
+#include "milling/LinkClearance.h"
+#include "operations/tests/OperationTestKind.h"
+#include "PathTestUtil.h"
+
+using namespace path_test;
+
+namespace {
+
+// A test operation whose profile record names a shape-page source, and which may hold a
+// facet model (its box is the model's).
+struct ClearanceOperation : CTestOperation {
+    using CTestOperation::CTestOperation;
+    CString GetSourceFileName() const override { return sourceFile; }
+    CFacetGroup* GetFacets() override { return facets.get(); }
+    void ComputeBox(CVector* min, CVector* max, const CMatrix44* frame) override
+    {
+        if (facets)
+            facets->GetBox(min, max);
+        else
+            CTestOperation::ComputeBox(min, max, frame);
+    }
+    CString sourceFile;
+    std::unique_ptr<CFacetGroup> facets;
+};
+
+struct LinkClearanceTest : ::testing::Test {
+    IntersectionsScope intersections;
+    TestDocument doc;
+    std::vector<std::unique_ptr<ClearanceOperation>> operations;
+
+    ~LinkClearanceTest() override { doc.usinages.RemoveAll(); }
+
+    // A geometry item of the kind whose contour is the square 40..60 x -10..10 at height z,
+    // with the references Z = z, D = depth.
+    ClearanceOperation& Add(int kind, double z, double depth = 0.0)
+    {
+        operations.push_back(std::make_unique<ClearanceOperation>(static_cast<int>(operations.size()), kind));
+        ClearanceOperation& op = *operations.back();
+        std::vector<CVector> square = SquarePoints(40, -10, 20, true);
+        for (CVector& p : square)
+            p.z = z;
+        AddPolygon(*op.geometry, square, true);
+        op.refs[3] = z;
+        op.refs[4] = depth;
+        doc.usinages.AddTail(&op);
+        return op;
+    }
+    // The height after a link along the X axis from A to B, starting at 5.
+    double Link(CVector A, CVector B, double halfWidth = 3.0, const CReferentiel* frame = nullptr)
+    {
+        double h = 5.0;
+        Path_Link_Clearance(A, B, h, frame, 2.0, halfWidth);
+        return h;
+    }
+};
+
+}  // namespace
+
+TEST_F(LinkClearanceTest, TheBandOverAContourRaisesTheHeight)
+{
+    Add(KIND_BUILT_PROFILE, 10.0);
+    // Across the contour at Z 10: 10 + 2.
+    EXPECT_DOUBLE_EQ(Link(CVector(0, 0, 0), CVector(100, 0, 0)), 12.0);
+    // Along the contour 12 beside it: the band of 3 on each side reaches it only when wider.
+    EXPECT_DOUBLE_EQ(Link(CVector(0, 12, 0), CVector(100, 12, 0), 3.0), 12.0);
+    EXPECT_DOUBLE_EQ(Link(CVector(0, 13.5, 0), CVector(100, 13.5, 0), 3.0), 5.0);
+    // Zero half-width: the centre line only.
+    EXPECT_DOUBLE_EQ(Link(CVector(0, 11, 0), CVector(100, 11, 0), 0.0), 5.0);
+    EXPECT_DOUBLE_EQ(Link(CVector(0, 11, 0), CVector(100, 11, 0), 2.0), 12.0);
+    // Shorter than 0.0005 in XY: nothing changes, whatever lies there.
+    EXPECT_DOUBLE_EQ(Link(CVector(40, 0, 0), CVector(40.0004, 0, 30)), 5.0);
+    // The height is only raised.
+    double high = 50.0;
+    Path_Link_Clearance(CVector(0, 0, 0), CVector(100, 0, 0), high, nullptr, 2.0, 3.0);
+    EXPECT_DOUBLE_EQ(high, 50.0);
+}
+
+TEST_F(LinkClearanceTest, OperationsPassedOver)
+{
+    struct Case {
+        const char* name;
+        int kind;
+        int state;
+        bool machining;
+        const char* source;
+        double refZ;  // the references' Z (the contour stays at 10)
+        double expected;
+    };
+    const Case cases[] = {
+        {"a disabled operation", KIND_BUILT_PROFILE, USI_STATE_DISABLED, false, "", 10, 5},
+        {"a machining (its item is tested)", KIND_BUILT_PROFILE, 0, true, "", 10, 5},
+        {"the geometry pool", KIND_GEOMETRY_POOL, 0, false, "", 10, 5},
+        {"an auxiliary function", KIND_AUX_FUNCTION, 0, false, "", 10, 5},
+        // The references put its top below the height: not even intersected.
+        {"below the height in the caller's frame", KIND_POCKET, 0, false, "", 0, 5},
+        {"a profile of a plug-in", KIND_USER_PROFILE, 0, false, "C:\\plug\\slot.dll", 10, 5},
+        {"a profile of the shapes folder", KIND_USER_PROFILE, 0, false, "C:\\app\\formes\\slot.dll", 10, 12},
+        {"a rectangular shape", KIND_POCKET, 0, false, "", 10, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc.usinages.RemoveAll();
+        operations.clear();
+        ClearanceOperation& op = Add(c.kind, 10.0);
+        op.refs[3] = c.refZ;
+        op.state = static_cast<signed char>(c.state);
+        if (c.machining)
+            op.strategy = 6;
+        op.sourceFile = c.source;
+        EXPECT_DOUBLE_EQ(Link(CVector(0, 0, 0), CVector(100, 0, 0)), c.expected);
+    }
+}
+
+TEST_F(LinkClearanceTest, AnOperationOfAnotherFrame)
+{
+    // The operation's frame lies 20 higher: its contour at its own Z 0 stands at 20.
+    CReferentiel frame;
+    CMatrix44 up;
+    up.SetTranslation(0, 0, 20);
+    frame.SetPlacement(up);
+    ClearanceOperation& op = Add(KIND_POCKET, 0.0);
+    op.attributes.SetReferential(&frame);
+    EXPECT_DOUBLE_EQ(Link(CVector(0, 0, 0), CVector(100, 0, 0)), 22.0);
+    // From the same frame, its top at 0 lies below the height: passed over.
+    EXPECT_DOUBLE_EQ(Link(CVector(0, 0, 0), CVector(100, 0, 0), 3.0, &frame), 5.0);
+    op.attributes.SetReferential(nullptr);
+}
+
+TEST_F(LinkClearanceTest, WithoutADocumentNothingChanges)
+{
+    Add(KIND_POCKET, 10.0);
+    SetMillingDocument(nullptr);
+    EXPECT_DOUBLE_EQ(Link(CVector(0, 0, 0), CVector(100, 0, 0)), 5.0);
+    SetMillingDocument(&doc);
+}
+
+TEST_F(LinkClearanceTest, FacetModelsAndImageReliefs)
+{
+    for (int kind : {KIND_FACET_MODEL, KIND_IMAGE_ENGRAVING}) {
+        SCOPED_TRACE(kind);
+        doc.usinages.RemoveAll();
+        operations.clear();
+        // A triangle over 40..60 x -10..10 rising to 8. A facet model is tested whatever its
+        // references say; an image engraving's references reach up to its relief.
+        ClearanceOperation& op = Add(kind, 0.0, kind == KIND_IMAGE_ENGRAVING ? -8.0 : 0.0);
+        DeleteElems(op.geometry);
+        op.facets = std::make_unique<CFacetGroup>();
+        const int a = op.facets->AddVertex(CVector(40, -10, 2));
+        const int b = op.facets->AddVertex(CVector(60, -10, 4));
+        const int c = op.facets->AddVertex(CVector(50, 10, 8));
+        ASSERT_TRUE(op.facets->AddFacet(0, a, b, c));
+        // Through the model: the top of its box plus the clearance.
+        EXPECT_DOUBLE_EQ(Link(CVector(0, 0, 5), CVector(100, 0, 5)), 10.0);
+        // Beside it, the band missing it: nothing.
+        EXPECT_DOUBLE_EQ(Link(CVector(0, 20, 5), CVector(100, 20, 5)), 5.0);
+        // A model without facets has nothing to hit.
+        op.facets.reset();
+        EXPECT_DOUBLE_EQ(Link(CVector(0, 0, 5), CVector(100, 0, 5)), 5.0);
+    }
+}
