@@ -711,7 +711,7 @@ BYTE CPp::GetCycleFeedList(int n, float** feeds, int* count)
     const CTool* tool = Pp_OperationTool(*this, op);
     // Feeds per minute of a hole machining become feeds per revolution; a spindle speed of
     // 0 leaves the feed as it is.
-    const double perRevolution = (op->GetKind() == 3 && tool && tool->cut_conditions.units == 0 &&
+    const double perRevolution = (op->GetKind() == KIND_HOLES && tool && tool->cut_conditions.units == 0 &&
                                   std::fabs(tool->cut_conditions.spindle.GetValue()) >= 0.0005)
                                      ? tool->cut_conditions.spindle.GetValue()
                                      : 0.0;
