@@ -13,6 +13,7 @@
 #include "geometry/Attributes.h"
 #include "geometry/DocDrawState.h"
 #include "geometry/Vector.h"
+#include "milling/MillingDocument.h"
 #include "operations/OperationDocument.h"
 #include "pp_host/PpDocument.h"
 #include "tools/MachiningDocument.h"
@@ -38,7 +39,8 @@ class CUsinagesDoc : public CDocument,
                      public CMachiningDocument,
                      public CPpDocument,
                      public CToolPens,
-                     public COperationDocument {
+                     public COperationDocument,
+                     public CMillingDocument {
     DECLARE_DYNCREATE(CUsinagesDoc)
 public:
     CUsinagesDoc();
@@ -59,9 +61,16 @@ public:
 
     // ---- The document's own operations.
     void UpdateTitle();
+    void SetCopyUpToDate(int value) { m_CopyUpToDate = value; }
+    int GetCopyUpToDate() const { return m_CopyUpToDate; }
     void ResetContents();
     // Command 29092: when an autosave copy exists, runs the restore dialog.
     void OnOfferRestore();
+    // Readers of operation records: a line that is (wholeLine) or starts with text opens a
+    // record of the operation that create makes; its Serialize reads the rest and adds it to
+    // the document. The kinds of the operation subsystems register theirs as they come.
+    typedef COneUsinage* (*OperationFactory)();
+    static void RegisterOperationBlock(const char* text, bool wholeLine, OperationFactory create);
     // The restore dialog (installed by the application); nothing without one.
     typedef void (*RestoreDialogFn)(CUsinagesDoc* doc, const CString& copyName);
     static void SetRestoreDialog(RestoreDialogFn fn);
@@ -144,6 +153,10 @@ public:
     const MachMecaProperties& GetMecaProperties() const override { return m_Meca; }
     void GetBoundingBox(CVector* min, CVector* max) override;
     void RepaintViews() override { UpdateAllViews(nullptr); }
+
+    // ---- What the milling strategies reach of the document (CMillingDocument; the
+    // operation list and the machine's mechanics above serve them too).
+    const MachFeedProperties& GetFeedProperties() const override { return m_Feeds; }
 
     // ---- State of the last reading.
     // Whether the last file read was read whole; else the first line that stopped a block.

@@ -8,6 +8,7 @@
 #include "geometry/GrElemTree.h"
 #include "gl/wgl.h"
 #include "operations/OperationDocument.h"
+#include "ui/DC.h"
 #include "tools/CyclesUsi.h"
 #include "tools/DefUsi.h"
 #include "tools/Tool.h"
@@ -147,10 +148,16 @@ void COneUsinage::Draw(CDocDrawState* doc, CDC* dc, CMatrix44* view, int drawTyp
 {
     if (!geometry)
         return;
+    // An element that selects a pen of its own leaves it selected: the next one starts again
+    // from the operation's pen.
+    CPen* pen = dc ? dc->GetCurrentPen() : nullptr;
     for (POSITION pos = geometry->GetHeadPosition(); pos;) {
         CGraphicElem* e = geometry->GetNext(pos);
-        if (e && e->GetAttributes().IsVisible())
-            e->Draw(doc, dc, view, drawType);
+        if (!e || !e->GetAttributes().IsVisible())
+            continue;
+        if (pen)
+            dc->SelectObject(pen);
+        e->Draw(doc, dc, view, drawType);
     }
 }
 

@@ -1,5 +1,6 @@
 // The first and last moves of an operation's passes, and the opening sequence that leads the
 // tool from where the previous operation left it to the first point of the passes.
+#include <algorithm>
 #include <cmath>
 
 #include "geometry/Goto_IJK_type.h"
@@ -8,6 +9,7 @@
 #include "geometry/Referentiel.h"
 #include "geometry/RotarySolver.h"
 #include "geometry/Tech_infos_type.h"
+#include "milling/LinkClearance.h"
 #include "operations/OperationDocument.h"
 #include "operations/WorkPlane.h"
 #include "tools/CyclesUsi.h"
@@ -406,8 +408,11 @@ int COneUsinage::BuildToolpath(ToolpathStartArgs args)
 
     // 13. Milling rise over the other operations.
     if (mode != 4 && prev && !prepared) {
-        // The clearance over the other operations' geometry crossed on the way comes with
-        // the milling strategies' link clearance.
+        // 2 above the other operations' geometry that the way from S to Fw (both in world
+        // coordinates) crosses, within the tool radius.
+        double h = H;
+        Path_Link_Clearance(S, Fw, h, nullptr, 2.0, R);
+        H = std::max(H, h);
         const double hMini = doc ? O.z + doc->GetMecaProperties().h_mini : O.z;
         if (H < hMini)
             H = hMini;
