@@ -408,11 +408,14 @@ int COneUsinage::BuildToolpath(ToolpathStartArgs args)
 
     // 13. Milling rise over the other operations.
     if (mode != 4 && prev && !prepared) {
-        // 2 above the other operations' geometry that the way from S to Fw (both in world
-        // coordinates) crosses, within the tool radius.
+        // Over the other operations' geometry that the way from S to the first point crosses
+        // (both in this operation's work plane, where H is measured).
         double h = H;
-        Path_Link_Clearance(S, Fw, h, nullptr, 2.0, R);
-        H = std::max(H, h);
+        CVector from = S;
+        from.Transform(ToLocal(plane));
+        Path_Link_Clearance(from, F, h, plane, 2.0, R);
+        if (h > H)
+            H = h;
         const double hMini = doc ? O.z + doc->GetMecaProperties().h_mini : O.z;
         if (H < hMini)
             H = hMini;

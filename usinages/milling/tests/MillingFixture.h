@@ -18,12 +18,8 @@
 namespace milling_fixture {
 
 // The operations' test document, which also serves the milling strategies.
-class Document : public CTestDocument, public CMillingDocument {
+class Document : public CTestDocument {
 public:
-    Document() { SetMillingDocument(this); }
-    ~Document() override { SetMillingDocument(nullptr); }
-    const CUsinageList& GetUsinages() const override { return usinages; }
-    const MachMecaProperties& GetMecaProperties() const override { return meca; }
     const MachFeedProperties& GetFeedProperties() const override { return feedModulation; }
 
     MachFeedProperties feedModulation;
