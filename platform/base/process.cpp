@@ -1,5 +1,7 @@
 #include "base/process.h"
 
+#include "base/filesys.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -303,7 +305,8 @@ INT_PTR ShellStart(LPCTSTR verb, LPCTSTR file, LPCTSTR parameters, LPCTSTR direc
     if (IsUrl(file)) {
         argv = {CString("xdg-open"), CString(file)};
     } else {
-        const std::string path = PathUtf8(file);
+        // Documents are found as the file layer finds them (drive letters, case).
+        const std::string path = ResolvePath(file);
         struct stat st{};
         if (stat(path.c_str(), &st) != 0) {
             SetError("ShellExecute: not found: " + path);

@@ -28,6 +28,20 @@ void MenuFillQMenu(QMenu* menu, HMENU h);   // Menu.cpp
 
 IMPLEMENT_DYNAMIC(CDocument, CObject)
 
+CPaintDC::CPaintDC(CWnd* wnd)
+{
+    if (QPainter* painter = PaintPainterOf(wnd)) {
+        m_painter = gdi::CreatePainterDC(painter, WidgetOf(wnd), wnd);
+        Attach(m_painter->GetSafeHdc());
+    }
+}
+
+CPaintDC::~CPaintDC()
+{
+    if (m_painter)
+        Detach();
+}
+
 // ---------------------------------------------------------------------------------------------
 // CDocument
 

@@ -8,6 +8,7 @@
 
 #include "base/CObject.h"
 #include "base/CString.h"
+#include "ui/DC.h"
 #include "ui/Wnd.h"
 
 #include <memory>
@@ -20,6 +21,18 @@ class CFrameWnd;
 class CMenu;
 class CView;
 class CSingleDocTemplate;
+
+// The device context of a window's WM_PAINT (only inside the paint handler).
+class CPaintDC : public CDC {
+public:
+    explicit CPaintDC(CWnd* wnd);
+    ~CPaintDC() override;
+    CPaintDC(const CPaintDC&) = delete;
+    CPaintDC& operator=(const CPaintDC&) = delete;
+
+private:
+    std::unique_ptr<CDC> m_painter;
+};
 
 // Framework command ids.
 enum : UINT {

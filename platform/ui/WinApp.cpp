@@ -1,5 +1,8 @@
 #include "ui/WinApp.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include "ui/FontTable.h"
 #include "ui/Wnd_p.h"
 #include "base/msgbox.h"
@@ -271,3 +274,17 @@ int AfxWinMain(int argc, char** argv)
 }
 
 CDocument* CWinApp::OpenDocumentFile(LPCTSTR) { return nullptr; }
+
+int GetSystemMetrics(int index)
+{
+    EnsureUiApplication();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return 0;
+    const QRect r = screen->geometry();
+    switch (index) {
+    case SM_CXSCREEN: return r.width();
+    case SM_CYSCREEN: return r.height();
+    default: return 0;
+    }
+}

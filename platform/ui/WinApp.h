@@ -37,3 +37,7 @@ int AfxWinMain(int argc, char** argv);
 void AfxInitUi(int argc, char** argv);
 // Processes the waiting messages and returns (a long task keeps its windows alive).
 void AfxPumpWaitingMessages();
+
+// System metrics: SM_CXSCREEN and SM_CYSCREEN, the primary screen's size in pixels.
+enum : int { SM_CXSCREEN = 0, SM_CYSCREEN = 1 };
+int GetSystemMetrics(int index);

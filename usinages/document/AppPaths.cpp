@@ -98,30 +98,39 @@ void ResolveRelativePath(const char* baseIn, CString& path)
     path = result;
 }
 
-void NormalizePath(CString& path)
+void CollapseDotSteps(CString& path)
 {
-    std::string s = path.str();
+    CString drive, folder, name, extension;
+    SplitPath(path, &drive, &folder, &name, &extension);
+    std::string w = (folder + name).str();
     for (const char* step : {"\\.\\", "/./"}) {
         size_t at;
-        while ((at = s.find(step)) != std::string::npos)
-            s.replace(at, 3, 1, step[0]);
+        while ((at = w.find(step)) != std::string::npos)
+            w.replace(at, 3, 1, step[0]);
     }
-    for (;;) {
-        const size_t a = s.find("\\..\\");
-        const size_t b = s.find("/../");
-        const size_t at = a < b ? a : b;
-        if (at == std::string::npos)
-            break;
-        size_t folderStart = 0;
-        for (size_t i = at; i-- > 0;) {
-            if (IsSeparator(s[i])) {
-                folderStart = i;
-                break;
+    int resolved = 0;
+    for (const char sep : {'\\', '/'}) {
+        const std::string up = std::string(1, sep) + ".." + sep;
+        size_t from = 0;
+        size_t at;
+        while ((at = w.find(up, from)) != std::string::npos) {
+            if (at == 0) {
+                from = 1;   // a step up at the very start stays
+                continue;
             }
+            const size_t before = w.rfind(sep, at - 1);
+            const size_t cut = before == std::string::npos ? 0 : before;
+            w.erase(cut, at + 3 - cut);
+            ++resolved;
+            from = 0;
         }
-        s = s.substr(0, folderStart) + s[at] + s.substr(at + 4);
     }
-    path = CString(std::move(s));
+    if (resolved == 0)
+        return;
+    CString out = drive + CString(w.c_str());
+    if (!extension.IsEmpty())
+        out += "." + extension;
+    path = out;
 }
 
 LONG WriteRegistryString(HKEY root, const char* subKey, const char* valueName, const char* text)
@@ -197,7 +206,7 @@ CString FallbackDataFolder(const char* productIn)
     return folder;
 }
 
-void DefaultDataFolder(const char* product, const char*, CString& dataFolder)
+void FindDataFolder(const char* product, const char*, CString& dataFolder)
 {
     dataFolder = ReadDataFolderRegistry();
     if (!AppFolderExists(dataFolder))
@@ -205,7 +214,7 @@ void DefaultDataFolder(const char* product, const char*, CString& dataFolder)
     RemoveTrailingSeparator(dataFolder);
 }
 
-void LocateConfiguration(const char* product, const char* configNameIn, CString& configPath, CString& dataFolder)
+void FindConfigPaths(const char* product, const char* configNameIn, CString& configPath, CString& dataFolder)
 {
     const char* configName = configNameIn ? configNameIn : "";
     const CString program = GetProgramFolder();

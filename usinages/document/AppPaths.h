@@ -29,9 +29,10 @@ bool AppFolderExists(const char* path);
 // as it is; any other path loses a leading "./" or ".\" and goes behind the
 // base folder. Trailing separators are removed from the result.
 void ResolveRelativePath(const char* base, CString& path);
-// Removes "\.\" and "/./" steps; each "\..\" or "/../" step and the folder
-// before it become one separator.
-void NormalizePath(CString& path);
+// Resolves the "\..\" (then "/../") steps of the folder and name: each step and the folder
+// before it become one separator; a step at the very start stays. "\.\" and "/./" steps
+// become one separator too, but the path is rewritten only when a ".." step was resolved.
+void CollapseDotSteps(CString& path);
 
 // Opens the sub-key and, only when it exists, writes the text as a string
 // value. Returns the result of the opening (0 on success).
@@ -50,10 +51,10 @@ CString ReadDataFolderRegistry();
 CString FallbackDataFolder(const char* product);
 // The data folder alone: the registry value DirData when it names an
 // existing folder, else FallbackDataFolder. One trailing separator removed.
-void DefaultDataFolder(const char* product, const char* configName, CString& dataFolder);
+void FindDataFolder(const char* product, const char* configName, CString& dataFolder);
 // The configuration file and the data folder: "<configName>.cfg" beside the
 // program; else "conf\<configName>.cfg" beside the program, the program's
 // folder being the data folder; else the data folder is DirData when that
 // folder exists. Without a data folder yet, FallbackDataFolder. Without a
 // configuration file found, "<data folder>\conf\<configName>.cfg". Never fails.
-void LocateConfiguration(const char* product, const char* configName, CString& configPath, CString& dataFolder);
+void FindConfigPaths(const char* product, const char* configName, CString& configPath, CString& dataFolder);

@@ -95,7 +95,7 @@ void CConfig::ReadConfigFile(BYTE* graphicLibrary)
     for (CString& s : m_strStored)
         s.Empty();
 
-    LocateConfiguration(app, app, m_strConfigFile, m_strDataFolder);
+    FindConfigPaths(app, app, m_strConfigFile, m_strDataFolder);
     AddExecutableDrive(m_strDataFolder, drive);
 
     CString* const subPath[4] = {&m_strUsiFolder, &m_strCyclesFolder, &m_strPositionsFolder, &m_strMachineDatabase};
@@ -144,7 +144,7 @@ void CConfig::ReadConfigFile(BYTE* graphicLibrary)
                     AddExecutableDrive(m_strDataFolder, drive);
                     ResolveRelativePath(GetProgramFolder(), m_strDataFolder);
                 } else {
-                    DefaultDataFolder(app, app, m_strDataFolder);
+                    FindDataFolder(app, app, m_strDataFolder);
                 }
                 RemoveTrailingSeparator(m_strDataFolder);
                 deriveSubPaths();
@@ -192,7 +192,7 @@ void CConfig::ReadConfigFile(BYTE* graphicLibrary)
     if (!m_strTempFolder.IsEmpty() && !EndsWithSeparator(m_strTempFolder))
         m_strTempFolder += "\\";
     m_strTempFolder += "temp";
-    NormalizePath(m_strTempFolder);
+    CollapseDotSteps(m_strTempFolder);
     if (!AppFolderExists(m_strTempFolder) && !CreateDirectory(m_strTempFolder)) {
         CString text;
         text.Format("Erreur, Impossible de creer le dossier temporaire %s", m_strTempFolder.GetString());

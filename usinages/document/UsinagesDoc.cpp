@@ -18,6 +18,7 @@
 #include "document/SaveView.h"
 #include "expressions/RecordReaders.h"
 #include "fleetbank/Fleetbank.h"
+#include "geometry/ElemRecords.h"
 #include "geometry/GlobalOrigin.h"
 #include "geometry/Goto_type.h"
 #include "geometry/GrElemTree.h"
@@ -41,6 +42,12 @@ namespace {
 CDocumentHost* g_Host = nullptr;
 int g_InternalErrors = 0;
 CUsinagesDoc::RestoreDialogFn g_RestoreDialog = nullptr;
+
+// Texts of this file are written in UTF-8; the program's texts are Windows-1252.
+CString Cp(const char* utf8)
+{
+    return CString(Utf8ToCp1252(utf8).c_str());
+}
 
 CDocumentHost& Host()
 {
@@ -168,7 +175,29 @@ const char* ClassOfBlock(const char* what)
     return nullptr;
 }
 
+struct RegisteredBlock {
+    CString text;
+    bool wholeLine;
+    CUsinagesDoc::OperationFactory create;
+};
+
+std::vector<RegisteredBlock>& RegisteredBlocks()
+{
+    static std::vector<RegisteredBlock> blocks;
+    return blocks;
+}
+
 }  // namespace
+
+void CUsinagesDoc::RegisterOperationBlock(const char* text, bool wholeLine, OperationFactory create)
+{
+    for (RegisteredBlock& b : RegisteredBlocks())
+        if (b.text == text && b.wholeLine == wholeLine) {
+            b.create = create;
+            return;
+        }
+    RegisteredBlocks().push_back({text, wholeLine, create});
+}
 
 CDocumentHost* GetDocumentHost() { return g_Host; }
 void SetDocumentHost(CDocumentHost* host) { g_Host = host; }
@@ -227,26 +256,12 @@ CUsinagesDoc::CUsinagesDoc()
     // What the tool, drawing and post-processing code reach of the document.
     Tool_SetUnits(s.units, s.units);
     Tool_SetMachineMechanics(m_Meca.type, m_Meca.h_mini);
-    CWorkPlaneMachine machine;
-    machine.tl_chge[0] = m_Meca.tl_chge_X;
-    machine.tl_chge[1] = m_Meca.tl_chge_Y;
-    machine.tl_chge[2] = m_Meca.tl_chge_Z;
-    for (int i = 0; i < 2; ++i) {
-        machine.axe[i] = m_Axes.axe[i];
-        machine.axe_broche[i] = m_Axes.axe_broche[i];
-        machine.dx[i] = m_Axes.dx[i];
-        machine.dy[i] = m_Axes.dy[i];
-        machine.dz[i] = m_Axes.dz[i];
-        machine.ox[i] = m_Axes.ox[i];
-        machine.oy[i] = m_Axes.oy[i];
-        machine.oz[i] = m_Axes.oz[i];
-        machine.limit_moins[i] = m_Axes.limit_moins[i];
-        machine.limit_plus[i] = m_Axes.limit_plus[i];
-    }
-    SetWorkPlaneMachine(machine);
+    SetWorkPlaneMachine(GetKinematics());
     SetMinimumFeed(m_Meca.min_feed_rate);
     SetBackgroundColors(s.bkgColor1, s.bkgColor2);
 
+    // The default work plane is resolved like the planes read from a file.
+    m_DefaultRef->GetDefinition().ComputeFrame(nullptr, nullptr);
     m_SimulatedUsinage = nullptr;
     m_CurrentAttributes.Reset();
     m_CurrentPosition.Set(0, 0, 0);
@@ -254,6 +269,7 @@ CUsinagesDoc::CUsinagesDoc()
     SetActiveDocument(this);
     SetMachiningDocument(this);
     SetOperationDocument(this);
+    SetMillingDocument(this);
     Pp.Set_Handle(static_cast<CPpDocument*>(this));
 }
 
@@ -275,6 +291,8 @@ CUsinagesDoc::~CUsinagesDoc()
         SetMachiningDocument(nullptr);
     if (GetOperationDocument() == this)
         SetOperationDocument(nullptr);
+    if (GetMillingDocument() == this)
+        SetMillingDocument(nullptr);
     Pp.Set_Handle(nullptr);
 }
 
@@ -316,6 +334,7 @@ BOOL CUsinagesDoc::OnNewDocument()
     SetCurrentUsinagesDoc(this);
     SetActiveDocument(this);
     SetOperationDocument(this);
+    SetMillingDocument(this);
     const CMivoSettings& s = MivoSettings();
     CString path;
     if (!m_WorkingFolder.IsEmpty()) {
@@ -676,6 +695,9 @@ void CUsinagesDoc::GetBoundingBox(CVector& min, CVector& max, CVector windowMin,
     for (POSITION pos = m_Usinages.GetHeadPosition(); pos;) {
         CVector lo(1e12, 1e12, 1e12), hi(-1e12, -1e12, -1e12);
         m_Usinages.GetNext(pos)->GetExtentsInFrame(&lo, &hi, windowMin, windowMax);
+        // An operation that contributes nothing leaves its corners crossed.
+        if (lo.x > hi.x || lo.y > hi.y || lo.z > hi.z)
+            continue;
         min.Set(std::min(min.x, lo.x), std::min(min.y, lo.y), std::min(min.z, lo.z));
         max.Set(std::max(max.x, hi.x), std::max(max.y, hi.y), std::max(max.z, hi.z));
     }
@@ -1030,8 +1052,8 @@ void CUsinagesDoc::ReportUnreadBlock(const CString& name, int line, const char* 
         m_ReadStopLine = line;
     }
     CString text;
-    text.Format("Le fichier %s n'a pas pu être lu en entier : %s à la ligne %d.\n"
-                "Le document devra être enregistré sous un autre nom.",
+    text.Format(Cp("Le fichier %s n'a pas pu être lu en entier : %s à la ligne %d.\n"
+                   "Le document devra être enregistré sous un autre nom.").GetString(),
                 name.GetString(), what, line);
     AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }
@@ -1040,7 +1062,8 @@ void CUsinagesDoc::ReadUsi(CArchive& ar, const CString& name)
 {
     if (const char* format = ImportedFormat(name)) {
         CString text;
-        text.Format("Le fichier %s est au format %s, qui ne peut pas encore être lu.", name.GetString(), format);
+        text.Format(Cp("Le fichier %s est au format %s, qui ne peut pas encore être lu.").GetString(), name.GetString(),
+                    format);
         AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
         m_LastReadWasDocument = false;
         return;
@@ -1112,47 +1135,65 @@ void CUsinagesDoc::ReadUsiLines(CArchive& ar, const CString& name, ULONGLONG len
             ToolList_Serialize(ar, FALSE, m_DocTools.get(), &m_ToolIndexes);
             continue;
         }
+        // An operation record: its class reads it and adds the operation to the document.
+        COneUsinage* op = nullptr;
         bool operationBlock = false;
+        CString what;
+        for (const RegisteredBlock& b : RegisteredBlocks()) {
+            if (b.wholeLine ? line == b.text : BeginsWith(line, b.text)) {
+                operationBlock = true;
+                op = b.create ? b.create() : nullptr;
+                break;
+            }
+        }
         for (const BlockStart& b : kOperationBlocks) {
-            const bool match = b.test == 0 ? line == b.text : BeginsWith(line, b.text);
-            if (!match)
+            if (operationBlock)
+                break;
+            if (!(b.test == 0 ? line == b.text : BeginsWith(line, b.text)))
                 continue;
             operationBlock = true;
-            const int lineNo = LineAtOffset(name, lineStart);
+            what = Cp(b.what);
             const char* cls = ClassOfBlock(b.what);
             CObject* obj = cls ? CRuntimeClass::CreateObject(cls) : nullptr;
-            auto* op = dynamic_cast<COneUsinage*>(obj);
-            if (!op) {
+            op = dynamic_cast<COneUsinage*>(obj);
+            if (!op)
                 delete obj;
-                CString what;
-                what.Format("bloc \"%s\" (%s) non pris en charge", line.GetString(), b.what);
-                ReportUnreadBlock(name, lineNo, what);
-                break;
+        }
+        if (operationBlock) {
+            const int lineNo = LineAtOffset(name, lineStart);
+            if (!op) {
+                CString text;
+                text.Format(Cp("bloc \"%s\" (%s) non pris en charge").GetString(), line.GetString(),
+                            what.GetString());
+                ReportUnreadBlock(name, lineNo, text);
+                continue;
             }
             const int before = m_Usinages.GetCount();
+            Record_TakeFailed();
             op->Serialize(ar);
+            const bool refused = Record_TakeFailed();
             if (m_Usinages.GetCount() == before || m_Usinages.GetTail() != op) {
                 delete op;
-                ReportUnreadBlock(name, lineNo, "enregistrement refusé");
-                break;
+                ReportUnreadBlock(name, lineNo, Cp("enregistrement refusé"));
+                continue;
             }
+            if (refused)
+                ReportUnreadBlock(name, lineNo, Cp("enregistrement incomplet"));
             CString originName;
             op->GetOriginName(&originName);
             if (originName.IsEmpty())
                 op->SetOriginName(m_DefaultOriginName);
-            break;
-        }
-        if (operationBlock)
             continue;
+        }
         if (BeginsWith(line, "<builded_geom>")) {
             const int lineNo = LineAtOffset(name, lineStart);
             auto* pool = dynamic_cast<CGeom_pool*>(GetGeomPool());
             if (!pool) {
-                ReportUnreadBlock(name, lineNo, "géométrie sans document");
+                ReportUnreadBlock(name, lineNo, Cp("géométrie sans document"));
                 continue;
             }
             if (!pool->ReadRecord(ar)) {
-                ReportUnreadBlock(name, LineAtOffset(name, offsetNow()), "bloc de géométrie interrompu");
+                ReportUnreadBlock(name, LineAtOffset(name, offsetNow()), Cp("bloc de géométrie interrompu"));
                 continue;
             }
             pool->CollectSelected();
@@ -1237,7 +1278,7 @@ void CUsinagesDoc::ReadUsiLines(CArchive& ar, const CString& name, ULONGLONG len
     }
     if (!headerSeen) {
         CString text;
-        text.Format("Le fichier %s n'est pas un document d'usinage : il n'a pas été lu.", name.GetString());
+        text.Format(Cp("Le fichier %s n'est pas un document d'usinage : il n'a pas été lu.").GetString(), name.GetString());
         AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
         m_LastReadWasDocument = false;
         return;

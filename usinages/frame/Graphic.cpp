@@ -402,12 +402,18 @@ void CGraphic::DrawScene(CDC* dc)
         if (!skip) {
             CAttributes a = op->attributes;
             a.SetLayer(-1);
+            CPen opPen;
             if (!gl) {
-                doc->GetLineStyles().SelectPen(a, dc, static_cast<int>(GetProfilesLayerColor()));
+                // A pen of its own: the line-style table's pen changes with every element.
+                const COLORREF c = a.GetColor() == -1 ? GetProfilesLayerColor() : static_cast<COLORREF>(a.GetColor());
+                opPen.CreatePen(PS_SOLID, 1, c);
+                dc->SelectObject(&opPen);
             } else {
                 GlColor(a.GetColor() == -1 ? GetProfilesLayerColor() : static_cast<COLORREF>(a.GetColor()));
             }
             op->Draw(doc, dc, &screen, 0);
+            if (!gl)
+                dc->SelectObject(doc->GetProfilesPen());
         }
         if (!IsProfilesLayerShown())
             break;

@@ -81,23 +81,25 @@ TEST(AppPaths, ResolveRelativePath)
     }
 }
 
-TEST(AppPaths, NormalizePath)
+TEST(AppPaths, CollapseDotSteps)
 {
     struct Case {
         const char* path;
-        const char* normal;
+        const char* collapsed;
     } cases[] = {
-        {"C:\\a\\.\\b", "C:\\a\\b"},
-        {"/a/./b/./c", "/a/b/c"},
+        {"C:\\a\\b\\..\\c\\f.txt", "C:\\a\\c\\f.txt"},
+        {"C:\\a\\.\\f.txt", "C:\\a\\.\\f.txt"},  // no ".." step: unchanged
+        {"C:\\a\\.\\b\\..\\c", "C:\\a\\c"},
         {"C:\\a\\b\\..\\temp", "C:\\a\\temp"},
         {"C:\\a\\b\\c\\..\\..\\temp", "C:\\a\\temp"},
         {"/x/y/../z", "/x/z"},
+        {"\\..\\a\\b", "\\..\\a\\b"},           // a step up at the very start stays
         {"C:\\data\\temp", "C:\\data\\temp"},
     };
     for (const Case& c : cases) {
         CString p(c.path);
-        NormalizePath(p);
-        EXPECT_EQ(p, c.normal) << c.path;
+        CollapseDotSteps(p);
+        EXPECT_EQ(p, c.collapsed) << c.path;
     }
 }
 
@@ -114,20 +116,20 @@ TEST(AppPaths, WriteRegistryStringOnlyIntoAnExistingKey)
     EXPECT_EQ(ReadDataFolderRegistry(), "C:\\x");
 }
 
-TEST(AppPaths, LocateConfiguration)
+TEST(AppPaths, FindConfigPaths)
 {
     ScratchHome home("apppaths");
     const std::string program = GetProgramFolder().GetString();
     CString cfg, data;
 
     // Nothing anywhere: the program folder.
-    LocateConfiguration("FbLocApp", "FbLocApp", cfg, data);
+    FindConfigPaths("FbLocApp", "FbLocApp", cfg, data);
     EXPECT_EQ(data, GetProgramFolder());
     EXPECT_EQ(cfg.str(), program + "\\conf\\FbLocApp.cfg");
 
     // The product's folder at the drive root.
     std::filesystem::create_directories(home / "FbLocApp_DATAS");
-    LocateConfiguration("FbLocApp", "FbLocApp", cfg, data);
+    FindConfigPaths("FbLocApp", "FbLocApp", cfg, data);
     EXPECT_EQ(data, "C:\\FbLocApp_DATAS");
     EXPECT_EQ(cfg, "C:\\FbLocApp_DATAS\\conf\\FbLocApp.cfg");
 
@@ -135,17 +137,17 @@ TEST(AppPaths, LocateConfiguration)
     CreateKaldoKey();
     std::filesystem::create_directories(home / "reg");
     ASSERT_EQ(WriteRegistryString(HKEY_CURRENT_USER, "SOFTWARE\\KALDO", "DirData", (home / "reg/").c_str()), 0);
-    LocateConfiguration("FbLocApp", "FbLocApp", cfg, data);
+    FindConfigPaths("FbLocApp", "FbLocApp", cfg, data);
     EXPECT_EQ(data.str(), home / "reg");
     EXPECT_EQ(cfg.str(), home / "reg" + "\\conf\\FbLocApp.cfg");
     CString dflt;
-    DefaultDataFolder("FbLocApp", "FbLocApp", dflt);
+    FindDataFolder("FbLocApp", "FbLocApp", dflt);
     EXPECT_EQ(dflt.str(), home / "reg");
 
     ASSERT_EQ(WriteRegistryString(HKEY_CURRENT_USER, "SOFTWARE\\KALDO", "DirData", (home / "gone").c_str()), 0);
-    LocateConfiguration("FbLocApp", "FbLocApp", cfg, data);
+    FindConfigPaths("FbLocApp", "FbLocApp", cfg, data);
     EXPECT_EQ(data, "C:\\FbLocApp_DATAS");
-    DefaultDataFolder("FbLocApp", "FbLocApp", dflt);
+    FindDataFolder("FbLocApp", "FbLocApp", dflt);
     EXPECT_EQ(dflt, "C:\\FbLocApp_DATAS");
 
     // A configuration in the program's conf folder: the program folder holds the data.
@@ -153,14 +155,14 @@ TEST(AppPaths, LocateConfiguration)
     const bool madeConf = std::filesystem::create_directories(conf);
     const std::string inConf = program + "/conf/FbLocApp.cfg";
     std::ofstream(inConf) << "x\n";
-    LocateConfiguration("FbLocApp", "FbLocApp", cfg, data);
+    FindConfigPaths("FbLocApp", "FbLocApp", cfg, data);
     EXPECT_EQ(cfg.str(), inConf);
     EXPECT_EQ(data, GetProgramFolder());
 
     // A configuration beside the program wins; the data folder is then searched.
     const std::string beside = program + "/FbLocApp.cfg";
     std::ofstream(beside) << "x\n";
-    LocateConfiguration("FbLocApp", "FbLocApp", cfg, data);
+    FindConfigPaths("FbLocApp", "FbLocApp", cfg, data);
     EXPECT_EQ(cfg.str(), beside);
     EXPECT_EQ(data, "C:\\FbLocApp_DATAS");
 
@@ -175,15 +177,15 @@ TEST(AppPaths, SharedAndUserProfiles)
     ScratchHome home("apppaths");
     std::filesystem::create_directories(home / "shared/FbLocApp");
     CString data;
-    DefaultDataFolder("FbLocApp", "FbLocApp", data);
+    FindDataFolder("FbLocApp", "FbLocApp", data);
     EXPECT_EQ(data.str(), home / "shared/FbLocApp");
     home.Set("ALLUSERSPROFILE", " C:\\ProgramData ");
-    DefaultDataFolder("FbLocApp", "FbLocApp", data);
+    FindDataFolder("FbLocApp", "FbLocApp", data);
     EXPECT_EQ(data, "C:\\ProgramData\\FbLocApp");
     home.Unset("ALLUSERSPROFILE");
     home.Set("XDG_DATA_DIRS", home / "none");
     home.Set("USERPROFILE", "C:\\Users\\u");
-    DefaultDataFolder("FbLocApp", "FbLocApp", data);
+    FindDataFolder("FbLocApp", "FbLocApp", data);
     EXPECT_EQ(data, "C:\\Users\\u\\FbLocApp");
 }
 

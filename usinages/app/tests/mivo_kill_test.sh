@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# The real program killed with SIGKILL in the middle of a save, on a sped-up clock:
+# 1. a second document merged into the first (Ctrl+O, message 73 answered "Oui") makes the
+#    document modified; the autosave timer writes a copy; Ctrl+S is killed after the first
+#    block of its temporary file. The previous file is unchanged and no half file carries its
+#    name; the copy is the one the autosave finds and reads back whole into the modified
+#    document.
+# 2. the copy merged into the document again, the next autosave copy is killed: the earlier
+#    copy is still found and still whole.
+#   mivo_kill_test.sh MIVO REPO SHIM DOCCHECK
+set -euo pipefail
+MIVO=$1
+REPO=$2
+SHIM=$3
+DOCCHECK=$4
+HERE=$(cd "$(dirname "$0")" && pwd)
+source "$HERE/mivo_test_lib.sh"
+
+make_installation opengl
+A="$HOMEDIR/doc.usi"
+B="$HOMEDIR/other.usi"
+cp "$REPO/testdata/documents/mivo_sample.usi" "$A"
+# The second document: the same part moved by 300 mm, without its layers and styles.
+perl -pe 's/XS=(\d+)/"XS=".($1+300)/e; s/VIEW NAME = Dessus/VIEW NAME = Cote/' \
+  "$REPO/testdata/documents/mivo_sample.usi" >"$B"
+cp "$A" "$SCRATCH/original.usi"
+export MIVO_MACHINES="$INSTALL/bin/conf/machines.mch"
+# The sped-up clock: libfaketime preloaded beside the shim (the faketime program would stand
+# between the test and the program's exit status).
+FAKELIB=$(dpkg -L libfaketime 2>/dev/null | grep "libfaketimeMT.so.1$" | head -n 1)
+[ -n "$FAKELIB" ] || { echo "libfaketime is missing"; exit 1; }
+export PRELOAD="$FAKELIB:$SHIM"
+
+# open_into WINDOW FILE: Ctrl+O, the file's path typed into the file dialog, "Oui" to message 73.
+cat >"$SCRATCH/steps.sh" <<'STEPS'
+open_into() {
+  xdotool windowfocus --sync "$1" || true
+  xdotool key --window "$1" ctrl+o
+  sleep 1.5
+  xdotool type --delay 10 "$2"
+  xdotool key Return
+  sleep 1.5
+  xdotool key Return
+}
+wait_file() {
+  for i in $(seq 1 150); do
+    ls $1 >/dev/null 2>&1 && return 0
+    sleep 0.2
+  done
+  echo "no file $1" >&2
+  return 1
+}
+wait_death() {
+  for i in $(seq 1 150); do
+    kill -0 "$1" 2>/dev/null || break
+    sleep 0.2
+  done
+  if kill -0 "$1" 2>/dev/null; then
+    import -window root "$SCRATCH/stuck.png"
+
+    echo "the program is still running" >&2
+    kill "$1"
+    return 1
+  fi
+  local status=0
+  wait "$1" || status=$?
+  [ "$status" -eq 137 ] || { echo "ended with $status, not SIGKILL" >&2; return 1; }
+}
+STEPS
+
+run_in_x bash -c '
+set -euo pipefail
+source "'"$HERE"'/mivo_test_lib.sh"
+source "$SCRATCH/steps.sh"
+# 1. The save is killed.
+MIVO_KILL_IN="'"$A"'" FAKETIME="+0 x100" LD_PRELOAD="$PRELOAD" "$INSTALL/bin/mivo" "'"$A"'" >"$SCRATCH/mivo1.log" 2>&1 &
+PID=$!
+WIN=$(wait_window "doc.usi")
+sleep 1
+open_into "$WIN" "'"$B"'"
+wait_window "doc.usi\*" >/dev/null
+wait_file "$AUTOSAVE/*_autosave.usi"
+sleep 1
+xdotool windowfocus --sync "$WIN" || true
+xdotool key --window "$WIN" ctrl+s
+wait_death $PID
+'
+cmp "$A" "$SCRATCH/original.usi"
+ls "$HOMEDIR" >"$SCRATCH/home.txt"
+if grep -v -e '^doc.usi$' -e '^other.usi$' -e '^doc.usi\.~[0-9]*\.tmp$' "$SCRATCH/home.txt"; then
+  echo "unexpected files beside the document"; exit 1
+fi
+"$DOCCHECK" merge "$SCRATCH/expected.usi" "$SCRATCH/original.usi" "$B"
+"$DOCCHECK" autosave "$AUTOSAVE" "$SCRATCH/copy1.usi"
+cmp "$SCRATCH/copy1.usi" "$SCRATCH/expected.usi"
+COPY=$(ls "$AUTOSAVE" | grep "_autosave.usi$" | head -n 1)
+
+# 2. The next autosave copy is killed.
+run_in_x bash -c '
+set -euo pipefail
+source "'"$HERE"'/mivo_test_lib.sh"
+source "$SCRATCH/steps.sh"
+MIVO_KILL_IN="$AUTOSAVE" FAKETIME="+0 x100" LD_PRELOAD="$PRELOAD" "$INSTALL/bin/mivo" "'"$A"'" >"$SCRATCH/mivo2.log" 2>&1 &
+PID=$!
+WIN=$(wait_window "doc.usi")
+sleep 1
+open_into "$WIN" "$AUTOSAVE/'"$COPY"'"
+wait_death $PID
+'
+"$DOCCHECK" autosave "$AUTOSAVE" "$SCRATCH/copy2.usi"
+cmp "$SCRATCH/copy2.usi" "$SCRATCH/expected.usi"
+echo "1 passed, 0 failed"

@@ -1,0 +1,51 @@
+# Shared by the tests that run the real program: a scratch installation (the program beside
+# its conf folder, which makes that folder's parent the data folder), a scratch home, an X
+# server, window waits and the preview block of a saved document.
+
+# make_installation LIBRARY: $SCRATCH, $INSTALL (bin/mivo, bin/conf), $HOMEDIR, $AUTOSAVE.
+make_installation() {
+  SCRATCH=$(mktemp -d "${TMPDIR:-/tmp}/mivo-test-XXXXXX")
+  INSTALL="$SCRATCH/install"
+  HOMEDIR="$SCRATCH/home"
+  mkdir -p "$INSTALL/bin/conf" "$INSTALL/bin/data" "$HOMEDIR"
+  cp "$MIVO" "$INSTALL/bin/mivo"
+  cp "$REPO/usinages/app/conf/machines.mch" "$INSTALL/bin/conf/"
+  printf '<Layers_Definitions>\n <VERSION = "1.0" />\n</Layers_Definitions>\n' >"$INSTALL/bin/conf/layers.ini"
+  printf '<Mivo_Configuration_file V="1.0">\n<graphic_library="%s"/>\n</Mivo_Configuration_file>\n' "$1" \
+    >"$INSTALL/bin/conf/Mivo.cfg"
+  export HOME="$HOMEDIR" XDG_CONFIG_HOME="$HOMEDIR/.config" XDG_DATA_HOME="$HOMEDIR/.local/share"
+  export XDG_RUNTIME_DIR="$SCRATCH/run"
+  mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+  unset LOCALAPPDATA QT_QPA_PLATFORM
+  AUTOSAVE="$XDG_DATA_HOME/Autosave_Mivo"
+  export SCRATCH INSTALL HOMEDIR AUTOSAVE
+  trap 'rm -rf "$SCRATCH"' EXIT
+}
+
+# run_in_x COMMAND...: on an X server of its own.
+run_in_x() {
+  xvfb-run -a -s "-screen 0 1280x800x24" "$@"
+}
+
+# wait_window TITLE: the id of the first window whose name holds TITLE (30 s at most).
+wait_window() {
+  local id=""
+  for i in $(seq 1 150); do
+    id=$(xdotool search --name "$1" 2>/dev/null | head -n 1 || true)
+    [ -n "$id" ] && break
+    sleep 0.2
+  done
+  [ -n "$id" ] || { echo "no window \"$1\"" >&2; exit 1; }
+  echo "$id"
+}
+
+# strip_preview FILE: the file without its preview block.
+strip_preview() {
+  perl -0777 -pe 's/<PREVIEW_DATA version="1\.0">\n.*?\n<\/PREVIEW_DATA>\n//s' "$1"
+}
+
+# extract_preview FILE OUT: the PNG of the preview block (8-byte little-endian length first).
+extract_preview() {
+  perl -0777 -ne 'if (/<PREVIEW_DATA version="1\.0">\n(.{8})/s) { my ($lo, $hi) = unpack("VV", $1);
+    my $start = $+[1]; print substr($_, $start, $lo); }' "$1" >"$2"
+}

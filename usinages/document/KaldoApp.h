@@ -1,0 +1,35 @@
+// The maker-wide application base and the shell services that the application, the start-up
+// configuration, the main frame and the post-processing host share.
+#pragma once
+
+#include <ctime>
+
+#include "base/CString.h"
+#include "base/profile.h"
+#include "ui/WinApp.h"
+
+class CKaldoApp : public CWinApp {
+public:
+    // The program path and its folder (without a trailing separator).
+    CKaldoApp();
+
+    CString m_strProgramPath;
+    CString m_strProgramFolder;
+    CString m_strOtherFolder;   // stays empty in this program
+    CString m_strBuildTag;      // its last six characters are the build date DDMMYY
+    CString m_strSiteAddress;   // without a trailing "/"
+};
+
+// Local time through strftime into a 128-character buffer: empty when the time cannot be
+// converted, the result does not fit or the format is null. Returns out.
+CString& FormatTime(const char* format, CString& out, std::time_t time);
+// Opens a file, link or mail address with the desktop's handler, the target passed as one
+// argument ("\" turned into "/"); no command line is ever built from the target. The
+// launcher's result (above 32 on success).
+INT_PTR OpenWithShell(const char* target, int showCommand);
+// Starts "<folder>/<program>" with its one argument, without waiting. Nothing for an empty
+// program name; false when it could not be started.
+bool StartHelpBrowser(const char* folder, const char* program, const char* argument);
+// 0 and the value in the buffer, else the system error code.
+LONG ReadRegistryString(HKEY root, const char* subKey, char* buffer, DWORD size, const char* valueName);
+void GetScreenSize(int& width, int& height);

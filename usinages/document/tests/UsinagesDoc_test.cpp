@@ -1,0 +1,566 @@
+// The machining document: names and titles, finders, the .usi file written and read back,
+// the reading rules, bad input, saving and the autosave copy.
+#include "DocFixture.h"
+
+#include "document/SaveView.h"
+#include "geometry/Arc_type.h"
+#include "geometry/PenAndLStyles.h"
+#include "geometry/ProgramOriginElem.h"
+#include "geometry/Referentiel.h"
+#include "geometry/Segment_type.h"
+#include "geometry/Text_type.h"
+#include "tools/Tool.h"
+#include "tools/ToolList.h"
+#include "ui/UiTest.h"
+
+using namespace docfix;
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& bytes)
+{
+    std::vector<std::string> out;
+    std::stringstream s(bytes);
+    std::string l;
+    while (std::getline(s, l))
+        out.push_back(l);
+    return out;
+}
+
+// A document with geometry of every kind that the file holds.
+void FillGeometry(CUsinagesDoc& d)
+{
+    CGrElemTree* g = d.GetGeomPool()->geometry;
+    g->AddTail(new CSegment_type(CVector(0, 0, 0), CVector(100, 0, 0)));
+    g->AddTail(new CSegment_type(CVector(100, 0, 0), CVector(100, 50.25, -3)));
+    g->AddTail(new CArc_type(CVector(100, 50.25, 0), CVector(50, 100, 0), CVector(0, 50.25, 0)));
+    auto* circle = new CArc_type();
+    circle->SetCircle(CVector(60, 25, 0), CVector(50, 25, 0), CVector(0, 0, 1));
+    circle->GetAttributes().SetColor(static_cast<int>(RGB(200, 10, 10)));
+    g->AddTail(circle);
+    auto* text = new CText_type();
+    text->SetText(CString(Utf8ToCp1252("Pièce A").c_str()));
+    text->SetPosition(CVector(10, 10, 0));
+    text->SetHeight(5);
+    g->AddTail(text);
+}
+
+}  // namespace
+
+TEST_F(DocTest, NewDocumentNamesAndTitles)
+{
+    Boxes boxes;
+    CMivoSettings& s = MivoSettings();
+    s.usiFolder = "C:\\Travaux";
+    CUsinagesDoc& d = NewDoc();
+    EXPECT_EQ(d.GetPathName(), "C:\\Travaux\\new.usi");
+    EXPECT_EQ(d.GetTitle(), "new.usi");
+    EXPECT_EQ(d.m_WorkingFolder, "C:\\Travaux");
+    ASSERT_TRUE(d.OnNewDocument());
+    EXPECT_EQ(d.GetPathName(), "C:\\Travaux/new.usi");
+    // A new document has a path: a change marks its title too.
+    d.SetModifiedFlag(TRUE);
+    EXPECT_EQ(d.GetTitle(), "new.usi*");
+
+    // Saved as a.usi: "a.usi*" after a change, "a.usi" after saving, one star at most.
+    Save(d, "a.usi");
+    d.SetPathName(Path("a.usi").c_str(), FALSE);
+    EXPECT_EQ(d.GetTitle(), "a.usi");
+    d.SetModifiedFlag(TRUE);
+    d.SetModifiedFlag(TRUE);
+    EXPECT_EQ(d.GetTitle(), "a.usi*");
+    ASSERT_TRUE(d.OnSaveDocument(Path("a.usi").c_str()));
+    EXPECT_FALSE(d.IsModified());
+    EXPECT_EQ(d.GetTitle(), "a.usi");
+
+    // Without usi folder: the data folder's "data" folder.
+    s.usiFolder.Empty();
+    doc.reset();
+    CUsinagesDoc& e = NewDoc();
+    EXPECT_EQ(e.GetPathName(), CString(data.c_str()) + "\\data\\new.usi");
+    EXPECT_EQ(e.m_WorkingFolder, CString(data.c_str()) + "/data");
+}
+
+TEST_F(DocTest, DuplicateNameRules)
+{
+    CUsinagesDoc& d = NewDoc();
+    struct Case {
+        const char* name;
+        const char* copy;
+    } alone[] = {{"Plan", "Plan_COPY"},
+                 {"Plan_COPY", "Plan_COPY2"},
+                 {"Plan_COPY3", "Plan_COPY4"},
+                 {"Plan_COPY3b", "Plan_COPY4"},
+                 {"Plan_COPYx", "Plan_COPYx2x"}};
+    for (const Case& c : alone) {
+        CString n = c.name;
+        d.DuplicateName(n);
+        EXPECT_EQ(n, c.copy) << c.name;
+    }
+    // Work planes of the pool bear Plan_COPY and Plan_COPY2: copying Plan gives Plan_COPY3.
+    for (const char* name : {"Plan_COPY", "Plan_COPY2"}) {
+        auto* plane = new CReferentiel;
+        plane->GetDefinition().m_Name = name;
+        d.GetGeomPool()->geometry->AddTail(plane);
+    }
+    CString n = "Plan";
+    d.DuplicateName(n);
+    EXPECT_EQ(n, "Plan_COPY3");
+}
+
+TEST_F(DocTest, FindersGroupsAndBox)
+{
+    CUsinagesDoc& d = NewDoc();
+    // The pool alone has group 0.
+    for (int g : {4, 2}) {
+        TestOp* op = Add(d, new TestOp);
+        op->group = g;
+    }
+    EXPECT_EQ(d.GetNewGroupNumber(), 5);
+    // A machining of group 2 before its head: the head is the geometry item.
+    TestOp* head = Add(d, new TestOp);
+    head->group = 2;
+    head->strategy = -1;
+    EXPECT_EQ(d.FindGroupHead(2), head);
+    EXPECT_NE(d.FindUsinageByGroup(2), head);
+    EXPECT_EQ(d.FindGroupHead(9), nullptr);
+    // Nothing machinable: the box keeps its start values.
+    CVector min, max;
+    d.GetBoundingBox(&min, &max);
+    EXPECT_EQ(min.x, 1e12);
+    EXPECT_EQ(min.z, 1e12);
+    EXPECT_EQ(max.y, -1e12);
+    // Renaming an origin renames it in every operation that bears it, exactly.
+    head->SetOriginName("P1");
+    d.FindUsinageByGroup(4)->SetOriginName("p1");
+    d.RenameOrigin("P1", "P2");
+    CString name;
+    head->GetOriginName(&name);
+    EXPECT_EQ(name, "P2");
+    d.FindUsinageByGroup(4)->GetOriginName(&name);
+    EXPECT_EQ(name, "p1");
+
+    doc.reset();
+    CUsinagesDoc& e = NewDoc();
+    while (!e.m_Usinages.IsEmpty())
+        delete e.m_Usinages.RemoveHead();
+    e.m_SortedUsinages.RemoveAll();
+    EXPECT_EQ(e.GetNewGroupNumber(), 0);
+}
+
+TEST_F(DocTest, LineStylesWithoutFileAndInternalErrors)
+{
+    Boxes boxes;
+    CUsinagesDoc& d = NewDoc();
+    // No mivo.lin in the data folder: one solid style "Forts".
+    ASSERT_EQ(d.GetLineStyles().GetCount(), 1);
+    CString name, def;
+    EXPECT_FALSE(d.GetLineStyles().GetStyle(0, name, def));
+    EXPECT_EQ(name, "Forts");
+    EXPECT_EQ(def, "______________");
+    int length = -1;
+    EXPECT_EQ(d.GetLineStyles().GetPattern(0, &length), nullptr);
+    EXPECT_EQ(length, 0);
+    // Work-plane numbers: only 0 after the reset; beyond it none, and three boxes at most.
+    d.ResetElemNumbers();
+    EXPECT_EQ(d.GetElemByNum(0), d.GetDefaultRef());
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(d.GetElemByNum(1), nullptr);
+    int errors = 0;
+    for (const std::string& t : boxes.texts)
+        errors += t == "Erreur interne dans le fichier .\\usinagesDoc ligne 795";
+    EXPECT_EQ(errors, 3);
+}
+
+TEST_F(DocTest, WrittenFileLayout)
+{
+    CUsinagesDoc& d = NewDoc();
+    // The document's ops [pool, A, B, C] machined in the order C, A.
+    TestOp* a = Add(d, new TestOp(1, -1, 0, "A"));
+    Add(d, new TestOp(1, -1, 0, "B"));
+    TestOp* c = Add(d, new TestOp(1, -1, 0, "C"));
+    d.m_SortedUsinages.RemoveAll();
+    d.m_SortedUsinages.AddTail(c);
+    d.m_SortedUsinages.AddTail(a);
+    // C is being simulated: written in state 0, keeps its state 2.
+    c->state = 2;
+    d.m_SimulatedUsinage = c;
+    const std::vector<std::string> lines = Lines(Save(d, "order.usi"));
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "Mivo MACHINING FILE V1.1");
+    EXPECT_EQ(lines[1], "<PREVIEW_DATA version=\"1.0\">");
+    EXPECT_EQ(lines[lines.size() - 3], "<sort order v=1.0>");
+    EXPECT_EQ(lines[lines.size() - 2], "<operation index= 3 1>");
+    EXPECT_EQ(lines[lines.size() - 1], "</sort order v=1.0>");
+    EXPECT_EQ(c->writtenState, 0);
+    EXPECT_EQ(c->state, 2);
+
+    d.m_SortedUsinages.RemoveAll();
+    d.m_SimulatedUsinage = nullptr;
+    const std::vector<std::string> empty = Lines(Save(d, "empty.usi"));
+    EXPECT_EQ(empty[empty.size() - 2], "<operation index=>");
+}
+
+TEST_F(DocTest, PreviewBlockFromTheHost)
+{
+    // The view's PNG goes into the block with its 8-byte little-endian length.
+    struct Host : CDocumentHost {
+        bool RenderPreview(CFile& stream, int w, int h) override
+        {
+            width = w;
+            height = h;
+            return stream.Write("\x89PNG-image", 10);
+        }
+        int width = 0, height = 0;
+    } host;
+    SetDocumentHost(&host);
+    CUsinagesDoc& d = NewDoc();
+    const std::string bytes = Save(d, "preview.usi");
+    EXPECT_EQ(host.width, 350);
+    EXPECT_EQ(host.height, 350);
+    const std::string head = "Mivo MACHINING FILE V1.1\n<PREVIEW_DATA version=\"1.0\">\n";
+    ASSERT_EQ(bytes.compare(0, head.size(), head), 0);
+    const std::string len(bytes.data() + head.size(), 8);
+    EXPECT_EQ(len, std::string("\x0a\0\0\0\0\0\0\0", 8));
+    EXPECT_EQ(bytes.substr(head.size() + 8, 10), "\x89PNG-image");
+    EXPECT_EQ(bytes.substr(head.size() + 18, 17), "\n</PREVIEW_DATA>\n");
+    SetDocumentHost(nullptr);
+}
+
+// Written, read into a new document and written again: the same bytes outside the preview.
+TEST_F(DocTest, RoundTripTable)
+{
+    struct Case {
+        const char* name;
+        void (*fill)(CUsinagesDoc&);
+    } cases[] = {
+        {"geometry", [](CUsinagesDoc& d) { FillGeometry(d); }},
+        {"line styles",
+         [](CUsinagesDoc& d) {
+             const unsigned dash[] = {8, 4};
+             const unsigned axis[] = {12, 3, 2, 3};
+             d.GetLineStyles().AddStyle("Tirets", "__ __ __", dash, 2, -1);
+             d.GetLineStyles().AddStyle("Axe \"mixte\"", "___ _ ___", axis, 4, -1);
+             FillGeometry(d);
+             d.GetGeomPool()->geometry->GetHead()->GetAttributes().SetLineStyle(1);
+         }},
+        {"tools",
+         [](CUsinagesDoc& d) {
+             CTool t;
+             t.description = CString(Utf8ToCp1252("Fraise ébauche 2\" à queue").c_str());
+             t.diameter.SetValue(8);
+             t.poc_num.SetInt(3);
+             d.m_DocTools->Add(&t);
+             t.description = "Foret";
+             t.diameter.SetValue(4.2);
+             d.m_DocTools->Add(&t);
+         }},
+        {"saved views",
+         [](CUsinagesDoc& d) {
+             auto* v = new CSaveView;
+             v->name = "Dessus";
+             v->scale = 2.5;
+             v->rotation.Rotate(0, 0.5);
+             d.m_SavedViews.AddTail(v);
+             auto* w = new CSaveView;
+             w->name = "Face";
+             d.m_SavedViews.AddTail(w);
+         }},
+        {"program origin", [](CUsinagesDoc& d) { d.m_ProgramOrigin->SetStartPoint(12.5, -3.25, 40); }},
+        {"operations in order",
+         [](CUsinagesDoc& d) {
+             // With a path: a machining read without one is rebuilt from its definition.
+             auto* a = new TestOp(1, -1, 0.5, "A");
+             auto* b = new TestOp(3, -1, 0.5, "B");
+             b->SetOriginName("Plan 2");
+             auto* g = new TestOp(5, -1, 0, "G");
+             g->strategy = -1;
+             g->SetOriginName("DEFAULT");
+             a->SetOriginName("DEFAULT");
+             d.AddUsinage(g);
+             d.AddUsinage(a);
+             d.AddUsinage(b);
+             d.m_SortedUsinages.RemoveAll();
+             d.m_SortedUsinages.AddTail(b);
+             d.m_SortedUsinages.AddTail(a);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CUsinagesDoc& d = NewDoc();
+        c.fill(d);
+        const std::string first = Save(d, "first.usi");
+        doc.reset();
+        CUsinagesDoc& e = NewDoc();
+        ASSERT_TRUE(e.OnOpenDocument(Path("first.usi").c_str()));
+        EXPECT_TRUE(e.IsReadWhole());
+        const std::string second = Save(e, "second.usi");
+        EXPECT_EQ(WithoutPreview(second), WithoutPreview(first));
+        doc.reset();
+    }
+}
+
+TEST_F(DocTest, ReadingTheMachiningOrder)
+{
+    CUsinagesDoc& d = NewDoc();
+    TestOp* a = Add(d, new TestOp(1, -1, 0, "A"));
+    Add(d, new TestOp(1, -1, 0, "B"));
+    TestOp* c = Add(d, new TestOp(1, -1, 0, "C"));
+    d.m_SortedUsinages.RemoveAll();
+    d.m_SortedUsinages.AddTail(c);
+    d.m_SortedUsinages.AddTail(a);
+    const std::string bytes = Save(d, "order.usi");
+    auto names = [](CUsinagesDoc& x) {
+        std::string s;
+        for (POSITION p = x.m_SortedUsinages.GetHeadPosition(); p;)
+            s += static_cast<TestOp*>(x.m_SortedUsinages.GetNext(p))->m_Name.GetString();
+        return s;
+    };
+    // Into an empty document: C, A, and B (missing from the line) after them.
+    doc.reset();
+    CUsinagesDoc& e = NewDoc();
+    ASSERT_TRUE(e.OnOpenDocument(Path("order.usi").c_str()));
+    EXPECT_EQ(names(e), "CAB");
+    // Into a document that holds two operations besides the pool (P0 = 2): the file's
+    // positions 3, 1 are the document's 5, 3; its own two stay first.
+    doc.reset();
+    CUsinagesDoc& f = NewDoc();
+    Add(f, new TestOp(1, -1, 0, "X"));
+    Add(f, new TestOp(1, -1, 0, "Y"));
+    f.m_ProgramOrigin->SetStartPoint(1, 2, 3);
+    ASSERT_TRUE(f.OnOpenDocument(Path("order.usi").c_str()));
+    EXPECT_EQ(names(f), "XYCAB");
+    // "<PP_Origin" is ignored: the document had machinings.
+    EXPECT_EQ(f.m_ProgramOrigin->GetPosition().x, 1);
+    EXPECT_EQ(f.m_ProgramOrigin->GetPosition().z, 3);
+}
+
+TEST_F(DocTest, ReadingRules)
+{
+    Boxes boxes;
+    CUsinagesDoc& d = NewDoc();
+    auto* v = new CSaveView;
+    v->name = "Dessus";
+    v->scale = 3;
+    d.m_SavedViews.AddTail(v);
+    d.m_ProgramOrigin->SetStartPoint(5, 6, 7);
+    Add(d, new TestOp(1, -1, 0, "A"));
+    Save(d, "rules.usi");
+    // Into a document without machinings: the origin is taken; a saved view of a name that
+    // the document has is dropped; an operation read without origin name gets "DEFAULT".
+    doc.reset();
+    CUsinagesDoc& e = NewDoc();
+    auto* mine = new CSaveView;
+    mine->name = "Dessus";
+    mine->scale = 9;
+    e.m_SavedViews.AddTail(mine);
+    ASSERT_TRUE(e.OnOpenDocument(Path("rules.usi").c_str()));
+    EXPECT_EQ(e.m_ProgramOrigin->GetPosition().y, 6);
+    ASSERT_EQ(e.m_SavedViews.GetCount(), 1);
+    EXPECT_EQ(e.m_SavedViews.GetHead()->scale, 9);
+    ASSERT_EQ(e.m_Usinages.GetCount(), 2);
+    CString origin;
+    e.m_Usinages.GetTail()->GetOriginName(&origin);
+    EXPECT_EQ(origin, "DEFAULT");
+    // Work-plane numbers are reset at both ends of a reading.
+    EXPECT_EQ(e.GetElemByNum(0), e.GetDefaultRef());
+    EXPECT_TRUE(boxes.texts.empty());
+
+    // Block starts: "<facettes>" with a trailing blank is no block; a line that continues
+    // after "<rectangular_shape>" is one (reported: its class is not there).
+    const std::string header = "Mivo MACHINING FILE V1.1\n";
+    const std::string order = "<sort order v=1.0>\n<operation index=>\n</sort order v=1.0>\n";
+    WriteBytes(Path("blocks.usi"), header + "<facettes> \n" + order);
+    doc.reset();
+    CUsinagesDoc& f = NewDoc();
+    ASSERT_TRUE(f.OnOpenDocument(Path("blocks.usi").c_str()));
+    EXPECT_TRUE(f.IsReadWhole());
+    WriteBytes(Path("blocks2.usi"), header + "<rectangular_shape> V2\n" + order);
+    ASSERT_TRUE(f.OnOpenDocument(Path("blocks2.usi").c_str()));
+    EXPECT_FALSE(f.IsReadWhole());
+    EXPECT_EQ(f.GetReadStopLine(), 2);
+    EXPECT_TRUE(boxes.Any("blocks2.usi")) << boxes.texts.back();
+    EXPECT_TRUE(boxes.Any("ligne 2"));
+}
+
+TEST_F(DocTest, LegacyHeaderAndOrdering)
+{
+    // "BRASK MACHINING FILE V1.0" is a header: the records after it are read.
+    const std::string file =
+        "BRASK MACHINING FILE V1.0\n"
+        "<test_op>\n <data name=\"G\" kind=\"5\" strategy=\"-1\" state=\"0\" group=\"3\" origin=\"\" time=\"1\"/>\n</test_op>\n"
+        "<test_op>\n <data name=\"M\" kind=\"5\" strategy=\"0\" state=\"0\" group=\"3\" origin=\"\" time=\"1\"/>\n</test_op>\n"
+        "<sort order v=1.0>\n<operation index= 2>\n</sort order v=1.0>\n";
+    WriteBytes(Path("old.usi"), file);
+    CUsinagesDoc& d = NewDoc();
+    ASSERT_TRUE(d.OnOpenDocument(Path("old.usi").c_str()));
+    ASSERT_EQ(d.m_Usinages.GetCount(), 3);
+    COneUsinage* g = d.FindGroupHead(3);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(static_cast<TestOp*>(g)->m_Name, "G");
+    ASSERT_EQ(d.m_SortedUsinages.GetCount(), 1);
+    // A file of version 1.0 has no closing check: it is read whole.
+    EXPECT_TRUE(d.IsReadWhole());
+}
+
+TEST_F(DocTest, BadHeaderTruncationAndPreviewLength)
+{
+    Boxes boxes;
+    CUsinagesDoc& d = NewDoc();
+    FillGeometry(d);
+    Add(d, new TestOp(1, -1, 0, "A"));
+    const std::string good = Save(d, "good.usi");
+    const int before = d.GetGeomPool()->geometry->GetCount();
+
+    // No header: not a machining document, nothing changes.
+    WriteBytes(Path("noheader.usi"), good.substr(good.find('\n') + 1));
+    EXPECT_FALSE(d.OnOpenDocument(Path("noheader.usi").c_str()));
+    EXPECT_TRUE(boxes.Any("n'est pas un document d'usinage"));
+    EXPECT_TRUE(boxes.Any("noheader.usi"));
+    EXPECT_EQ(d.GetGeomPool()->geometry->GetCount(), before);
+    EXPECT_EQ(d.m_Usinages.GetCount(), 2);
+
+    // Cut inside the geometry block: the message names the file and the line.
+    boxes.texts.clear();
+    const size_t cut = good.find("SEG XS");
+    WriteBytes(Path("cut.usi"), good.substr(0, cut + 10));
+    doc.reset();
+    CUsinagesDoc& e = NewDoc();
+    e.OnOpenDocument(Path("cut.usi").c_str());
+    EXPECT_FALSE(e.IsReadWhole());
+    EXPECT_TRUE(boxes.Any("cut.usi")) << (boxes.texts.empty() ? "" : boxes.texts.back());
+    EXPECT_TRUE(boxes.Any("ligne"));
+    // Saving it asks for a new name instead of overwriting the file it came from.
+    const std::string cutBytes = ReadBytes(Path("cut.usi"));
+    e.SetPathName(Path("cut.usi").c_str(), FALSE);
+    UiTestReset();
+    UiTestPushFileDialogAnswer(Path("renamed.usi").c_str());
+    EXPECT_TRUE(e.DoFileSave());
+    EXPECT_EQ(ReadBytes(Path("cut.usi")), cutBytes);
+    EXPECT_TRUE(std::filesystem::exists(Path("renamed.usi")));
+
+    // A preview length beyond the file is not skipped: what follows is read as lines.
+    std::string bigLength = "Mivo MACHINING FILE V1.1\n<PREVIEW_DATA version=\"1.0\">\n";
+    bigLength += std::string("\xff\xff\xff\x00\x00\x00\x00\x00", 8);
+    bigLength += "\n</PREVIEW_DATA>\n<PP_Origin X=\"4\" Y=\"5\" Z=\"6\"/>\n"
+                 "<sort order v=1.0>\n<operation index=>\n</sort order v=1.0>\n";
+    WriteBytes(Path("preview.usi"), bigLength);
+    doc.reset();
+    CUsinagesDoc& f = NewDoc();
+    ASSERT_TRUE(f.OnOpenDocument(Path("preview.usi").c_str()));
+    EXPECT_EQ(f.m_ProgramOrigin->GetPosition().y, 5);
+}
+
+TEST_F(DocTest, FuzzedFilesNeverCrash)
+{
+    Boxes boxes;
+    CUsinagesDoc& d = NewDoc();
+    FillGeometry(d);
+    auto* plane = new CReferentiel;
+    plane->GetDefinition().m_Name = "Plan";
+    d.GetGeomPool()->geometry->AddTail(plane);
+    CTool t;
+    t.description = "Fraise";
+    d.m_DocTools->Add(&t);
+    auto* v = new CSaveView;
+    v->name = "V";
+    d.m_SavedViews.AddTail(v);
+    Add(d, new TestOp(1, -1, 0, "A"));
+    const std::string good = Save(d, "rich.usi");
+    doc.reset();
+    CUsinagesDoc& e = NewDoc();
+    unsigned seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) & 0xFFFFFF;
+    };
+    for (int i = 0; i < 3000; ++i) {
+        std::string bytes = good;
+        if (i % 2 == 0) {
+            bytes = bytes.substr(0, next() % bytes.size());
+        } else {
+            for (int k = 0, n = 1 + static_cast<int>(next() % 8); k < n; ++k)
+                bytes[next() % bytes.size()] = static_cast<char>(next() & 0xFF);
+        }
+        WriteBytes(Path("fuzz.usi"), bytes);
+        e.OnOpenDocument(Path("fuzz.usi").c_str());
+        if (i % 200 == 199)
+            ASSERT_TRUE(e.OnNewDocument());   // keeps the document small
+    }
+    SUCCEED();
+}
+
+TEST_F(DocTest, SavingAndAutosaveCopies)
+{
+    Boxes boxes;
+    CUsinagesDoc& d = NewDoc();
+    FillGeometry(d);
+    d.SetPathName(Path("part.usi").c_str(), FALSE);
+    d.SetModifiedFlag(TRUE);
+    // The autosave copy: no preview block, named for the document.
+    d.SaveTemporaryCopy(d.GetPathName());
+    const CString copy = d.m_Autosave->FindAutosaveFile();
+    ASSERT_FALSE(copy.IsEmpty());
+    EXPECT_EQ(copy.Find("part_"), 0);
+    const std::string copyPath = std::string(CAutosave::GetFolder().GetString()) + "/" + copy.GetString();
+    const std::string copyBytes = ReadBytes(copyPath);
+    EXPECT_EQ(copyBytes.find("<PREVIEW_DATA"), std::string::npos);
+    EXPECT_EQ(copyBytes.compare(0, 25, "Mivo MACHINING FILE V1.1\n"), 0);
+    // Up to date: nothing is written again.
+    std::filesystem::remove(copyPath);
+    d.SaveTemporaryCopy(d.GetPathName());
+    EXPECT_TRUE(d.m_Autosave->FindAutosaveFile().IsEmpty());
+    d.SetModifiedFlag(TRUE);
+    d.SaveTemporaryCopy(d.GetPathName());
+    EXPECT_FALSE(d.m_Autosave->FindAutosaveFile().IsEmpty());
+    // The copy reads back into a document equal to this one.
+    {
+        const std::string copied = std::string(CAutosave::GetFolder().GetString()) + "/" +
+                                   d.m_Autosave->FindAutosaveFile().GetString();
+        const std::string path = Path("copy.usi");
+        std::filesystem::copy_file(copied, path);
+        const std::string mine = WithoutPreview(Save(d, "mine.usi"));
+        d.SetModifiedFlag(TRUE);
+        auto other = std::make_unique<CUsinagesDoc>();
+        ASSERT_TRUE(other->OnNewDocument());
+        ASSERT_TRUE(other->OnOpenDocument(path.c_str()));
+        ASSERT_TRUE(other->OnSaveDocument(Path("back.usi").c_str()));
+        EXPECT_EQ(WithoutPreview(ReadBytes(Path("back.usi"))), mine);
+        other.reset();
+        SetCurrentUsinagesDoc(&d);
+        SetActiveDocument(&d);
+    }
+    d.SetModifiedFlag(TRUE);
+    d.SaveTemporaryCopy(d.GetPathName());
+    ASSERT_FALSE(d.m_Autosave->FindAutosaveFile().IsEmpty());
+    d.SetModifiedFlag(TRUE);   // as the autosave timer does after the copy
+    // A failed save keeps the flag and the copies; the file it would replace is untouched.
+    WriteBytes(Path("keep.usi"), "old");
+    EXPECT_FALSE(d.OnSaveDocument((home->path() + "/missing/folder/x.usi").c_str()));
+    EXPECT_TRUE(d.IsModified());
+    EXPECT_FALSE(d.m_Autosave->FindAutosaveFile().IsEmpty());
+    EXPECT_EQ(ReadBytes(Path("keep.usi")), "old");
+    // A successful one clears the flag and deletes the copies.
+    EXPECT_TRUE(d.OnSaveDocument(Path("keep.usi").c_str()));
+    EXPECT_FALSE(d.IsModified());
+    EXPECT_TRUE(d.m_Autosave->FindAutosaveFile().IsEmpty());
+}
+
+TEST_F(DocTest, PositionAndFeed)
+{
+    CUsinagesDoc& d = NewDoc();
+    d.SetCurrentPosition(1, 2, 3);
+    d.SetCurrentPosition(999999999999.0, 5, 999999999999.0002);
+    EXPECT_EQ(d.GetCurrentPosition().x, 1);
+    EXPECT_EQ(d.GetCurrentPosition().y, 5);
+    EXPECT_EQ(d.GetCurrentPosition().z, 3);
+    d.m_Meca.min_feed_rate = 10;
+    d.SetCurrentFeed(0.0009);
+    EXPECT_EQ(d.GetCurrentFeed(), 0);
+    d.SetCurrentFeed(5);
+    EXPECT_EQ(d.GetCurrentFeed(), 10);
+    d.SetCurrentFeed(-4);
+    EXPECT_EQ(d.GetCurrentFeed(), 10);
+    d.SetCurrentFeed(250);
+    EXPECT_EQ(d.GetCurrentFeed(), 250);
+}

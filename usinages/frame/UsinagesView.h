@@ -1,0 +1,46 @@
+// The side view of the main window: the side panel's property sheet, whose page "Calq" holds
+// the layers list (the machining trees of the pages "/Type" and "Triée" come with them).
+#pragma once
+
+#include <memory>
+
+#include "ui/DocView.h"
+#include "ui/PropertySheet.h"
+
+class CListCtrlLayer;
+
+// The layers page (dialog 538): the layers list on control 1689.
+class CUviewPPage3 : public CPropertyPage {
+public:
+    enum { IDD = 538, IDC_LAYERS_LIST = 1689 };
+    CUviewPPage3();
+    ~CUviewPPage3() override;
+    BOOL OnInitDialog() override;
+    void BuildTemplate(CDialogTemplate& t) override;
+    void RegisterHandlers(CHandlerTable& table) override;
+    // Moves the list to the sheet's display area.
+    void FitLayersList(int width, int height);
+    CListCtrlLayer& GetList() { return *m_List; }
+
+private:
+    std::unique_ptr<CListCtrlLayer> m_List;
+};
+
+class CUviewPSheet : public CPropertySheet {
+public:
+    CUviewPSheet();
+    CUviewPPage3 m_Page3;
+};
+
+class CUsinages_View : public CView {
+public:
+    CUsinages_View();
+    ~CUsinages_View() override;
+    void OnDraw(CDC* dc) override;
+    void OnInitialUpdate() override;
+    void RegisterHandlers(CHandlerTable& table) override;
+    CUviewPSheet& GetSheet() { return m_Sheet; }
+
+private:
+    CUviewPSheet m_Sheet;
+};

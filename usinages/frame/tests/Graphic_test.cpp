@@ -1,0 +1,179 @@
+// The graphic view on the OSMesa context, without a display: fitting, resizing, rendering to
+// PNG images, printing to a PDF page, model points under the cursor.
+#include "../../document/tests/DocFixture.h"
+
+#include <QImage>
+
+#include "frame/Graphic.h"
+#include "geometry/ActiveDocument.h"
+#include "geometry/LayerColors.h"
+#include "geometry/Segment_type.h"
+#include "ui/DocView.h"
+
+using namespace docfix;
+
+namespace {
+
+// The view, recording the scale and the render area while it draws.
+class RecordingGraphic : public CGraphic {
+public:
+    void OnDraw(CDC* dc) override
+    {
+        drawnScale = GetScale();
+        drawnArea = GetRenderArea();
+        ++draws;
+        CGraphic::OnDraw(dc);
+    }
+    double drawnScale = 0;
+    CRect drawnArea;
+    int draws = 0;
+};
+
+class GraphicTest : public DocTest {
+protected:
+    void SetUp() override
+    {
+        DocTest::SetUp();
+        SetDisplayMode(DISPLAY_OPENGL);
+        MivoSettings().bkgColor1 = static_cast<int>(RGB(0, 0, 64));
+        MivoSettings().bkgColor2 = static_cast<int>(RGB(0, 64, 128));
+        CUsinagesDoc& d = NewDoc();
+        frame.Create(nullptr, "frame", WS_OVERLAPPEDWINDOW, CRect(0, 0, 900, 700), nullptr, 0);
+        d.AddView(&view);
+        ASSERT_TRUE(view.CreateView(&frame, AFX_IDW_PANE_FIRST));
+        view.MoveWindow(0, 0, 800, 600);
+        view.OnInitialUpdate();
+        SetActiveGraphic(&view);
+    }
+    void TearDown() override
+    {
+        SetActiveGraphic(nullptr);
+        view.DestroyWindow();
+        frame.DestroyWindow();
+        if (doc)
+            doc->RemoveView(&view);
+        DocTest::TearDown();
+        SetDisplayMode(DISPLAY_GDI);
+    }
+    QImage Render(const char* background)
+    {
+        const std::string folder = home->path();
+        EXPECT_TRUE(view.RenderToBitmap(nullptr, background, folder.c_str(), 200, 150));
+        const char* name = std::string(background) == "blue" ? "screen_copy_blue.png" : "screen_copy_white.png";
+        return QImage(QString::fromStdString(folder + "/" + name));
+    }
+    static int Count(const QImage& im, QRgb colour)
+    {
+        int n = 0;
+        for (int y = 0; y < im.height(); ++y)
+            for (int x = 0; x < im.width(); ++x)
+                n += (im.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+        return n;
+    }
+
+    CWnd frame;
+    RecordingGraphic view;
+};
+
+}  // namespace
+
+TEST_F(GraphicTest, FitResizeAndRenderScale)
+{
+    ASSERT_TRUE(view.HasGLContext());
+    // An empty document: -500 to 500 in X and Y within the client area less 40 pixels.
+    view.ZoomAll();
+    EXPECT_DOUBLE_EQ(view.GetScale(), 560 / 1000.0005);
+    const double fitted = view.GetScale();
+    // 800 x 600 to 800 x 300: the height changed more, the scale is halved.
+    view.OnSize(800, 300);
+    EXPECT_DOUBLE_EQ(view.GetScale(), fitted / 2);
+    EXPECT_EQ(view.GetPanOffset().y, 150);
+    view.OnSize(800, 600);
+    // From a zero size the scale is kept.
+    view.SetRenderArea(0, 0, 0, 0);
+    view.OnSize(800, 600);
+    EXPECT_DOUBLE_EQ(view.GetScale(), fitted);
+    // A 350 x 350 rendering: the width differs more, the scale is multiplied by 350/800 while
+    // it draws; scale, pan offset and render area are as they were afterwards.
+    CMemFile png;
+    const CVector pan = view.GetPanOffset();
+    ASSERT_TRUE(view.RenderToBitmap(&png, "", "", 350, 350));
+    EXPECT_DOUBLE_EQ(view.drawnScale, fitted * 350 / 800);
+    EXPECT_EQ(view.drawnArea, CRect(0, 0, 350, 350));
+    EXPECT_DOUBLE_EQ(view.GetScale(), fitted);
+    EXPECT_EQ(view.GetPanOffset().x, pan.x);
+    EXPECT_EQ(view.GetRenderArea(), CRect(0, 0, 800, 600));
+    // What was written is a PNG of that size.
+    std::string bytes(static_cast<size_t>(png.GetLength()), '\0');
+    png.SeekToBegin();
+    png.Read(bytes.data(), static_cast<UINT>(bytes.size()));
+    QImage im;
+    ASSERT_TRUE(im.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()), "PNG"));
+    EXPECT_EQ(im.width(), 350);
+    EXPECT_EQ(im.height(), 350);
+}
+
+TEST_F(GraphicTest, WhiteAndBlueImagesAndHiddenGeometry)
+{
+    CUsinagesDoc& d = *doc;
+    // A pool segment (automatic colour) and an operation marked as a profile.
+    d.GetGeomPool()->geometry->AddTail(new CSegment_type(-400, 0, 0, 400, 0, 0));
+    TestOp* profile = Add(d, new TestOp(5));
+    profile->strategy = -1;
+    profile->machinable = 1;
+    profile->attributes.SetColor(static_cast<int>(RGB(0, 255, 0)));
+    profile->geometry->AddTail(new CSegment_type(0, -400, 0, 0, 400, 0));
+    view.ZoomAll();
+    // "white": white background, the print colours (the pool's segment in the "Profils"
+    // print colour, black).
+    QImage white = Render("white");
+    ASSERT_FALSE(white.isNull());
+    EXPECT_GT(Count(white, qRgb(255, 255, 255)), 200 * 150 / 2);
+    EXPECT_GT(Count(white, qRgb(0, 0, 0)), 50);
+    EXPECT_GT(Count(white, qRgb(0, 255, 0)), 50);
+    EXPECT_EQ(GetGeometryLayerColor(), 0xC8C060u);   // the colours are put back
+    // "blue": the normal background, into screen_copy_blue.png.
+    QImage blue = Render("blue");
+    ASSERT_FALSE(blue.isNull());
+    EXPECT_LT(Count(blue, qRgb(255, 255, 255)), 200 * 150 / 2);
+    // "Geometrie" hidden: the pool is not drawn, the profile is.
+    SetGeometryLayerShown(0);
+    QImage hidden = Render("white");
+    SetGeometryLayerShown(1);
+    EXPECT_EQ(Count(hidden, qRgb(0, 0, 0)), 0);
+    EXPECT_GT(Count(hidden, qRgb(0, 255, 0)), 50);
+}
+
+TEST_F(GraphicTest, PrintingToAPdfPage)
+{
+    const int before = view.draws;
+    CPrintInfo info;
+    info.m_strPdfPath = (home->path() + "/page.pdf").c_str();
+    ASSERT_TRUE(view.PrintPages(&info));
+    EXPECT_GT(view.draws, before);
+    const CSize dib = view.GetLastPrintDibSize();
+    EXPECT_GT(dib.cx, 0);
+    EXPECT_LE(static_cast<double>(dib.cx) * dib.cy, 2e7);
+    // The view's aspect ratio, 600 / 800.
+    EXPECT_NEAR(static_cast<double>(dib.cy) / dib.cx, 0.75, 0.01);
+    EXPECT_GT(std::filesystem::file_size(home->path() + "/page.pdf"), 1000u);
+    // The view draws as before afterwards.
+    CMemFile png;
+    EXPECT_TRUE(view.RenderToBitmap(&png, "", "", 100, 100));
+    EXPECT_GT(png.GetLength(), 100u);
+}
+
+TEST_F(GraphicTest, ModelPointOnAPlaneFacingTheViewer)
+{
+    view.ZoomAll();
+    doc->m_DrawingHeight = 12.5;
+    CMatrix44 screen;
+    view.GetScreenMatrix(screen);
+    CVector p(100, 50, 0);
+    p.Transform(screen);
+    CVector back;
+    view.ScreenToModel(p.x, p.y, back);
+    EXPECT_NEAR(back.x, 100, 1e-6);
+    EXPECT_NEAR(back.y, 50, 1e-6);
+    EXPECT_EQ(back.z, 12.5);
+}
