@@ -1,5 +1,7 @@
 #include "base/dynlib.h"
 
+#include "base/filesys.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -41,8 +43,9 @@ HMODULE LoadLibrary(LPCTSTR path)
         SetError("LoadLibrary: empty path");
         return nullptr;
     }
-    std::string p = path;
-    std::replace(p.begin(), p.end(), '\\', '/');
+    // A path goes through the file layer (separators, drive, case); a bare name is
+    // looked up by the loader.
+    std::string p = std::strpbrk(path, "/\\:") ? ResolvePath(path) : std::string(path);
     dlerror();
     void* h = dlopen(p.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!h) {

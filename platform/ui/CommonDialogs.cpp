@@ -14,7 +14,7 @@
 
 #include <cstring>
 
-bool UiTestTakeFileAnswer(CString& path, BOOL& ok);   // UiTest.cpp
+bool UiTestTakeFileAnswer(const CFileDialog& dialog, CString& path, BOOL& ok);   // UiTest.cpp
 bool UiTestTakeColorAnswer(COLORREF& color, BOOL& ok);
 bool UiTestTakeFontAnswer(CString& face, int& size, BOOL& bold, BOOL& italic, BOOL& ok);
 
@@ -37,6 +37,11 @@ QStringList Filters(const CString& filter)
             break;
         QString patterns = parts[i + 1];
         patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        // Libraries written "*.dll" on Windows are this platform's "*.so" files.
+        const QStringList list = patterns.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (list.contains(QLatin1String("*.dll"), Qt::CaseInsensitive) &&
+            !list.contains(QLatin1String("*.so"), Qt::CaseInsensitive))
+            patterns += QLatin1String(" *.so");
         out << parts[i] + QLatin1String(" (") + patterns + QLatin1Char(')');
     }
     return out;
@@ -77,7 +82,7 @@ INT_PTR CFileDialog::DoModal()
     m_paths.clear();
     CString answer;
     BOOL ok = FALSE;
-    if (UiTestTakeFileAnswer(answer, ok)) {
+    if (UiTestTakeFileAnswer(*this, answer, ok)) {
         if (!ok)
             return IDCANCEL;
         m_paths.push_back(m_bOpenFileDialog ? answer : WithDefaultExt(answer, m_strDefExt));

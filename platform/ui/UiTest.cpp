@@ -1,5 +1,6 @@
 #include "ui/UiTest.h"
 
+#include "ui/CommonDialogs.h"
 #include "ui/Wnd_p.h"
 
 #include <QAbstractButton>
@@ -29,6 +30,7 @@ std::deque<ColorAnswer> g_colorAnswers;
 std::deque<FontAnswer> g_fontAnswers;
 std::vector<CString> g_boxTexts;
 std::vector<CString> g_unanswered;
+std::vector<UiTestFileDialogRecord> g_fileDialogs;
 int g_beeps = 0;
 
 QWidget* ControlWidget(CWnd* parent, int id)
@@ -78,10 +80,12 @@ bool UiTestTakeMenuAnswer(UINT& id)
     return true;
 }
 
-bool UiTestTakeFileAnswer(CString& path, BOOL& ok)
+bool UiTestTakeFileAnswer(const CFileDialog& dialog, CString& path, BOOL& ok)
 {
     if (!g_testMode)
         return false;
+    g_fileDialogs.push_back({dialog.m_bOpenFileDialog, dialog.m_strFilter, dialog.m_strFileName,
+                             dialog.m_ofn.strInitialDir, dialog.m_ofn.Flags});
     ok = FALSE;
     if (!g_fileAnswers.empty()) {
         path = g_fileAnswers.front().path;
@@ -135,7 +139,13 @@ void UiTestReset()
     g_fontAnswers.clear();
     g_boxTexts.clear();
     g_unanswered.clear();
+    g_fileDialogs.clear();
     g_beeps = 0;
+}
+
+const std::vector<UiTestFileDialogRecord>& UiTestFileDialogs()
+{
+    return g_fileDialogs;
 }
 
 void UiTestPushDialogStep(std::function<void(CDialog&)> step)

@@ -24,6 +24,15 @@ const std::vector<CString>& UiTestMessageBoxTexts();
 // Captions of the modal dialogs that had no step left.
 const std::vector<CString>& UiTestUnansweredDialogs();
 int UiTestBeepCount();
+// The common file dialogs shown since the last reset, as they were set up.
+struct UiTestFileDialogRecord {
+    BOOL open;
+    CString filter;
+    CString fileName;
+    CString initialDir;
+    DWORD flags;
+};
+const std::vector<UiTestFileDialogRecord>& UiTestFileDialogs();
 // Choices for the next pop-up menus (command id, 0 for none) and common dialogs.
 void UiTestPushMenuAnswer(UINT commandId);
 void UiTestPushFileDialogAnswer(const CString& path, BOOL ok = TRUE);

@@ -10,12 +10,17 @@
 #include <vector>
 
 #include "base/CObject.h"
-#include "geometry/ElemJoin.h"
 #include "geometry/Vector.h"
 
 class CArchive;
 class CGeometrie;
+class CGrElemTree;
 class CMatrix44;
+class CObList;
+template <class BASE_CLASS, class TYPE>
+class CTypedPtrList;
+// The list of element trees of geometry/ElemJoin.h.
+typedef CTypedPtrList<CObList, CGrElemTree*> CGrElemTreeList;
 
 // A short list of 32-bit numbers: the vertex indices of a facet or the facet numbers of a
 // vertex, in the order they were added.

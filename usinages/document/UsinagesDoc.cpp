@@ -256,23 +256,7 @@ CUsinagesDoc::CUsinagesDoc()
     // What the tool, drawing and post-processing code reach of the document.
     Tool_SetUnits(s.units, s.units);
     Tool_SetMachineMechanics(m_Meca.type, m_Meca.h_mini);
-    CWorkPlaneMachine machine;
-    machine.tl_chge[0] = m_Meca.tl_chge_X;
-    machine.tl_chge[1] = m_Meca.tl_chge_Y;
-    machine.tl_chge[2] = m_Meca.tl_chge_Z;
-    for (int i = 0; i < 2; ++i) {
-        machine.axe[i] = m_Axes.axe[i];
-        machine.axe_broche[i] = m_Axes.axe_broche[i];
-        machine.dx[i] = m_Axes.dx[i];
-        machine.dy[i] = m_Axes.dy[i];
-        machine.dz[i] = m_Axes.dz[i];
-        machine.ox[i] = m_Axes.ox[i];
-        machine.oy[i] = m_Axes.oy[i];
-        machine.oz[i] = m_Axes.oz[i];
-        machine.limit_moins[i] = m_Axes.limit_moins[i];
-        machine.limit_plus[i] = m_Axes.limit_plus[i];
-    }
-    SetWorkPlaneMachine(machine);
+    SetWorkPlaneMachine(GetKinematics());
     SetMinimumFeed(m_Meca.min_feed_rate);
     SetBackgroundColors(s.bkgColor1, s.bkgColor2);
 
@@ -285,6 +269,7 @@ CUsinagesDoc::CUsinagesDoc()
     SetActiveDocument(this);
     SetMachiningDocument(this);
     SetOperationDocument(this);
+    SetMillingDocument(this);
     Pp.Set_Handle(static_cast<CPpDocument*>(this));
 }
 
@@ -306,6 +291,8 @@ CUsinagesDoc::~CUsinagesDoc()
         SetMachiningDocument(nullptr);
     if (GetOperationDocument() == this)
         SetOperationDocument(nullptr);
+    if (GetMillingDocument() == this)
+        SetMillingDocument(nullptr);
     Pp.Set_Handle(nullptr);
 }
 
@@ -347,6 +334,7 @@ BOOL CUsinagesDoc::OnNewDocument()
     SetCurrentUsinagesDoc(this);
     SetActiveDocument(this);
     SetOperationDocument(this);
+    SetMillingDocument(this);
     const CMivoSettings& s = MivoSettings();
     CString path;
     if (!m_WorkingFolder.IsEmpty()) {

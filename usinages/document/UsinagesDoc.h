@@ -13,6 +13,7 @@
 #include "geometry/Attributes.h"
 #include "geometry/DocDrawState.h"
 #include "geometry/Vector.h"
+#include "milling/MillingDocument.h"
 #include "operations/OperationDocument.h"
 #include "pp_host/PpDocument.h"
 #include "tools/MachiningDocument.h"
@@ -20,6 +21,7 @@
 #include "ui/DocView.h"
 
 class CAutosave;
+struct CWorkPlaneMachine;
 class CGrElemTree;
 class CGraphicElem;
 class CProgramOriginElem;
@@ -37,7 +39,8 @@ class CUsinagesDoc : public CDocument,
                      public CMachiningDocument,
                      public CPpDocument,
                      public CToolPens,
-                     public COperationDocument {
+                     public COperationDocument,
+                     public CMillingDocument {
     DECLARE_DYNCREATE(CUsinagesDoc)
 public:
     CUsinagesDoc();
@@ -120,6 +123,24 @@ public:
     CString GetPpOptions() const override { return m_Meca.pp_options; }
     int GetMachineNumber() const override { return m_Machine.number; }
     CString GetDataFolder() const override;
+    // ---- What the post-processing host reads (UsinagesDocPp.cpp).
+    CPpUsinageList& GetUsinageList() override { return m_Usinages; }
+    CPpUsinageList& GetMachiningOrder() override { return m_SortedUsinages; }
+    const MachineProperties& GetMachineProperties() const override { return m_Machine; }
+    const MachFilesProperties& GetFilesProperties() const override { return m_Files; }
+    const MachAxisProperties& GetAxisProperties() const override { return m_Axes; }
+    CToolListPage& GetToolTable() override { return *m_DocTools; }
+    CVector GetProgramOrigin() const override;
+    CString GetDocumentPath() const override { return GetPathName(); }
+    CGrElemTree* GetCurrentPathList() const override { return m_CurrentPathList; }
+    void SetCurrentPathList(CGrElemTree* list) override { m_CurrentPathList = list; }
+    CString GetProgramFolder() const override;
+    int GetUnitSetting() const override;
+    void ResolveDataPath(CString& path) const override;
+    bool RotaryAngles(const CVector& position, const CVector& toolAxis, double* angle1, double* angle2) override;
+    void RotaryAxesMatrix(CMatrix44& matrix, double angle1, double angle2) override;
+    // The machine's tool-change position and rotary axes, with the program origin.
+    CWorkPlaneMachine GetKinematics() const;
     CPen* GetFirstToolPen() override;
     CPen* GetSecondToolPen() override;
 
@@ -132,6 +153,10 @@ public:
     const MachMecaProperties& GetMecaProperties() const override { return m_Meca; }
     void GetBoundingBox(CVector* min, CVector* max) override;
     void RepaintViews() override { UpdateAllViews(nullptr); }
+
+    // ---- What the milling strategies reach of the document (CMillingDocument; the
+    // operation list and the machine's mechanics above serve them too).
+    const MachFeedProperties& GetFeedProperties() const override { return m_Feeds; }
 
     // ---- State of the last reading.
     // Whether the last file read was read whole; else the first line that stopped a block.
@@ -172,6 +197,7 @@ private:
 
     std::unique_ptr<CGrElemTree> m_Elems;
     std::unique_ptr<CReferentiel> m_DefaultRef;
+    CGrElemTree* m_CurrentPathList = nullptr;  // the post-processing run's path list, not owned
     CReferentiel* m_CurrentRef = nullptr;
     std::vector<CReferentiel*> m_ElemNumbers;
     std::vector<int> m_ToolIndexes;

@@ -251,6 +251,36 @@ bool SolveRotaryAngles(const CWorkPlaneMachine& mc, const CMatrix44& placement, 
     return true;
 }
 
+bool XyzIjkToXyzA1A2(const CVector& position, const CVector& toolAxis, double* angle1, double* angle2, CMatrix44*,
+                     CMatrix44*)
+{
+    return XyzIjkToXyzA1A2(g_machine, position, toolAxis, angle1, angle2);
+}
+
+bool XyzIjkToXyzA1A2(const CWorkPlaneMachine& machine, const CVector&, const CVector& toolAxis, double* angle1,
+                     double* angle2)
+{
+    if (toolAxis.Length() < kEps)
+        return false;
+    CVector z = toolAxis;
+    z.Normalize();
+    // A frame whose third row is the tool axis; its first two rows do not change the result.
+    const CVector side = IsEqual(std::fabs(z.x), 1.0) ? CVector(0, 1, 0) : CVector(1, 0, 0);
+    CVector y = z.Cross(side);
+    y.Normalize();
+    CVector x = y.Cross(z);
+    x.Normalize();
+    CMatrix44 frame;
+    frame.SetRows(x, y, z);
+    double rad[4] = {0, 0, 0, 0}, deg[4] = {0, 0, 0, 0};
+    const bool ok = SolveRotaryAngles(machine, frame, nullptr, nullptr, rad, deg, CVector(0, 0, 1));
+    if (angle1)
+        *angle1 = rad[0];
+    if (angle2)
+        *angle2 = rad[1];
+    return ok;
+}
+
 void ApplyRotaryAxes(CMatrix44& matrix, CMatrix44* second, double angle1, double angle2)
 {
     ApplyRotaryAxes(g_machine, matrix, second, angle1, angle2);

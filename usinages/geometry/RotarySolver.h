@@ -37,6 +37,15 @@ bool SolveRotaryAngles(const CMatrix44& placement, int* solutions, int* candidat
 bool SolveRotaryAngles(const CWorkPlaneMachine& machine, const CMatrix44& placement, int* solutions,
                        int* candidates, double radians[4], double degrees[4], const CVector& direction);
 
+// The two rotary-axis angles (radians) that bring the tool axis onto the spindle: the first
+// solution, or the first candidate when there is none. The position is not changed and the
+// two matrices are not used. False, angles untouched, for a tool axis shorter than 5e-7;
+// otherwise the solver's result.
+bool XyzIjkToXyzA1A2(const CVector& position, const CVector& toolAxis, double* angle1, double* angle2,
+                     CMatrix44* unused1 = nullptr, CMatrix44* unused2 = nullptr);
+bool XyzIjkToXyzA1A2(const CWorkPlaneMachine& machine, const CVector& position, const CVector& toolAxis,
+                     double* angle1, double* angle2);
+
 // Applies the axis angles (radians): a table axis rotates the matrix about its direction
 // through its centre (moved by the program origin); a head axis multiplies the second matrix
 // (when given) by its inverse rotation about its direction through its centre.

@@ -25,6 +25,7 @@ enum {
     TECH_TURN_PROFILE = 19,
     TECH_TURN_THREAD = 20,
     TECH_PAUSE = 21,
+    TECH_FRAME_CLOSE = 22,  // value 0.0 after the kind-27 record that ends a path on a frame
     TECH_COMMENT = 23,
     TECH_STOP = 24,
     TECH_COOLANT = 25,

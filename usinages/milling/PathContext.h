@@ -1,32 +1,103 @@
-// The working context of one tool-path computation: the offset profile set and the values
-// of the operation, its tool and its milling cycle that the offset and loop engine reads.
+// The working context of one tool-path computation: the offset profile set and the ready
+// numbers that the operation, its machining definition, its milling cycle page, its tool and
+// its linking strategies give (top and depth, Z levels, feeds, approach, retract, entry and
+// exit points, transition settings), and the strategy dispatcher that computes the path.
 #pragma once
 
+#include <vector>
+
 #include "base/CObject.h"
+#include "expressions/FormulaValue.h"
+#include "geometry/Vector.h"
 #include "milling/OffsetSet.h"
 
 class CCycles_fraisage;
+class CDefUsi;
+class CGoto_type;
+class COneUsinage;
 class CTool;
 
 // Corner-angle limit that lets every corner pass (2 pi + 1).
 constexpr double PATH_NO_CORNER_LIMIT = 7.283185307179586;
 
+// The feeds of a path computation, by index: 0 "Rapide", 1 "Travail", 2 "Approche",
+// 3 "Retraction", 4 "Plongée", 5 "Remontée", 6 "Prise de passe", 7 "Sur les bords",
+// 8 "Dernière passe".
+constexpr int PATH_FEED_COUNT = 9;
+
+// Altitude types of the transitions.
+enum {
+    ALTITUDE_CURRENT = 0,   // "Altitude Courante"
+    ALTITUDE_APPROACH = 1,  // "Altitude d'approche"
+    ALTITUDE_FIXED = 2,     // "Altitude fixée"
+    ALTITUDE_LIFT = 3,      // "Remontée relative"
+};
+
 class CPathContext : public CObject {
 public:
-    // The empty context: counters and pointers 0, no tool, no corner limit.
-    CPathContext() { profileSet.context = this; }
+    // The empty form of the lathe path: counters and pointers 0, no tool, no operation, no
+    // levels; InitTurning fills it.
+    CPathContext();
+    // The context of a milling computation of the operation with its definition; approach is
+    // the cycle's plunge point (X, Y, Z) as the page holds it, d and z the operation's depth
+    // and Z references.
+    CPathContext(COneUsinage* operation, CDefUsi* definition, CVector approach, double d, double z);
     // Deletes every profile and its elements.
     ~CPathContext() override;
     CPathContext(const CPathContext&) = delete;
     CPathContext& operator=(const CPathContext&) = delete;
 
+    // Fills the context for the turning cycle page of the definition.
+    void InitTurning(COneUsinage* operation, CDefUsi* definition);
+
     COffsetSet profileSet;
-    CTool* tool = nullptr;                       // not owned
-    double sideStep = 0.0;
-    double sideAllowance = 0.0;
-    double islandAllowance = 0.0;
-    int contourCount = 0;
+    int levelCount = 0;
+    CTool* tool = nullptr;                       // the document's copy, not owned
+    double sideStep = 0.0;                       // between neighbouring passes
+    double sideAllowance = 0.0;                  // the cycle's OFFSET
+    double islandAllowance = 0.0;                // the cycle's OFFSET2
+    double topZ = 0.0;                           // height of the first cut
+    double depth = 0.0;                          // |D|
+    std::vector<double> zLevels;                 // levelCount levels, first machined first
     double maxCornerAngle = PATH_NO_CORNER_LIMIT;
+    double feeds[PATH_FEED_COUNT] = {};
+    CVector approachPoint{0, 0, 0};
+    CVector retractPoint{0, 0, 0};
+    CVector entryPoint{0, 0, 0};
+    CVector exitPoint{0, 0, 0};
+    COneUsinage* operation = nullptr;            // not owned
+    int passFlag = 0;                            // the island-loop walk's and clean-up's
+    BYTE shortAltitudeType = 0;
+    BYTE longAltitudeType = 0;
+    double shortMaxDistance = 0.0;               // longest short transition (XY)
+    double shortAltitude = 0.0;
+    double longAltitude = 0.0;
+    double shortApproach = 0.0;                  // "Distance d'approche rapide"
+    double longApproach = 0.0;
+    double shortLift = 0.0;                      // relative lift
+    double longLift = 0.0;
+    int longStopCoolant = 0;                     // "Suspendre Arrosage"
+    int shortStopCoolant = 0;
     double smoothingRadius = 0.0;
+    int contourCount = 0;                        // lateral passes, 100 for 0
+    CFormulaValue overlap;                       // the cycle's OVERLAP text
     CCycles_fraisage* cycle = nullptr;           // not owned
+    double currentZ = 0.0;                       // working height of the strategies
+
+private:
+    // The Z levels of a milling computation (z and d after the swept profile replaced them).
+    void ComputeLevels(double z, double d);
 };
+
+// Sets all three positions of a move; its type unless type is -1, its feed unless speed is
+// -2.0.
+void Goto_Set_Position(CGoto_type* move, double x, double y, double z, double speed, int type);
+// Removes every later entry equal to an earlier one; true when anything was removed.
+bool List_Remove_Repeated_Values(std::vector<int>& list);
+
+// Opens the operation's path into its element tree and computes its passes into the path list
+// by the cycle page's strategy; profileSlot is the operation's slot for the reference path of
+// cutter compensation (made by the strategy that fills it). 1 when a strategy ran, 0 when it
+// declined or the index has no strategy.
+BYTE Compute_Strategy_Path(CGrElemTree* path, CPathContext& context, CGrElemTree* tree,
+                           CGrElemTree** profileSlot);

@@ -34,13 +34,12 @@ void PutRecord(CGrElemTree& path, POSITION pos, CTech_infos_type* record)
         path.AddTail(record);
 }
 
-// The element at the place of insertion (the last element without pos) replaced by a record
-// of another kind and value; the old record is deleted.
+// The record at the place of insertion replaced by one of another kind and value; the old
+// record is deleted.
 void ReplaceRecordAtPlace(CGrElemTree& path, POSITION pos, CTech_infos_type* old, int kind,
                           double value)
 {
-    POSITION at = pos ? pos : path.GetTailPosition();
-    path.SetAt(at, new CTech_infos_type(static_cast<signed char>(kind), value));
+    path.SetAt(pos, new CTech_infos_type(static_cast<signed char>(kind), value));
     delete old;
 }
 
@@ -79,8 +78,10 @@ CTech_infos_type* Path_Find_Record_Back(const CGraphicElemList& path, POSITION p
         CTech_infos_type* t = static_cast<CTech_infos_type*>(e);
         if (!KindIn(t->GetKind(), kinds))
             continue;
+        // Without a place of insertion the record goes after the last element: no record
+        // stands there.
         if (atPlace)
-            *atPlace = first;
+            *atPlace = first && pos;
         return t;
     }
     return nullptr;

@@ -4,7 +4,8 @@
 // Each writer looks backwards from the place of insertion for the nearest record of its own
 // family: it writes nothing when that record already carries the wanted value, changes that
 // record when it is the very element at the place of insertion, and otherwise inserts a new
-// record in front of that element (at the end of the path without a place of insertion).
+// record in front of that element. Without a place of insertion the record goes to the end
+// of the path.
 #pragma once
 
 #include "base/collections.h"
@@ -18,7 +19,7 @@ constexpr double PATH_NO_FEED = -999999999.0;
 
 // The nearest technology record of one of the kinds (a list ending with -1) walking from the
 // element at pos (from the last element without one) towards the head; none when there is
-// none. atPlace tells whether it is that first element examined.
+// none. atPlace tells whether it is the element at pos itself (never without pos).
 CTech_infos_type* Path_Find_Record_Back(const CGraphicElemList& path, POSITION pos,
                                         const int* kinds, bool* atPlace = nullptr);
 // The nearest feed record (kind 0) that way.

@@ -6,6 +6,7 @@
 #include "contours/Attache.h"
 #include "geometry/DoubleArray.h"
 #include "geometry/GrElemTree.h"
+#include "geometry/Referentiel.h"
 #include "gl/wgl.h"
 #include "operations/OperationDocument.h"
 #include "ui/DC.h"
@@ -178,9 +179,25 @@ bool COneUsinage::HasShapePlugin() const
     return !source.IsEmpty() && source.Find("**") < 0;
 }
 
-void COneUsinage::DrawGeometry(CGrElemTree*, const CMatrix44*)
+void COneUsinage::DrawGeometry(CGrElemTree* target, const CMatrix44* matrix)
 {
-    // The base copies through the drawing code of the views.
+    if (!target || !IsGeometryItem() || state == USI_STATE_DISABLED)
+        return;
+    CMatrix44 m = matrix ? *matrix : CMatrix44();
+    if (CReferentiel* plane = attributes.GetReferential()) {
+        if (!plane->GetAttributes().IsVisible())
+            return;
+        m = plane->GetLocalToWorld() * m;
+    }
+    for (CGrElemTree* list : {geometry, secondContour, walls}) {
+        if (!list)
+            continue;
+        for (POSITION pos = list->GetHeadPosition(); pos;)
+            list->GetNext(pos)->AddTransformedCopy(target, &m);
+    }
+    if (tabs)
+        for (POSITION pos = tabs->GetHeadPosition(); pos;)
+            tabs->GetNext(pos)->AddOutlineCopies(target, &m);
 }
 
 void COneUsinage::EditInSketcher()

@@ -24,6 +24,7 @@
 
 class CCyclesUsi;
 class CComboBox;
+class CPercage_dialog;
 class CDC;
 class CDocDrawState;
 class CDefUsi;
@@ -185,6 +186,9 @@ public:
     // The hole record's mode word (CPercage_dialog::GetModeFlag) of a hole operation: 1 makes
     // its opening use the turning form. 0 in the base.
     virtual int GetHoleModeFlag() { return 0; }
+    // The hole record of a hole operation (its positions, reference and radial flag, read by
+    // the post-processing host); none in the base.
+    virtual CPercage_dialog* GetHoleSet() const { return nullptr; }
     // The profile family's machining type ("MACH_TYPE": 0 milling, 1 turning, 2 3D profile)
     // and whether its record names a shape-page plug-in; 0 and false in the base.
     virtual int GetProfileMachType() { return 0; }
@@ -274,6 +278,8 @@ public:
     CGrElemTree* path;                        // owned unless dependent
     CGrElemTree linkMoves;                    // the opening sequence, owned
     CGrElemTree* secondPath = nullptr;        // none, the path itself, or owned
+    // The optional part profile that post-processing reads in place of the second path; not owned.
+    CGrElemTree* partProfilePath = nullptr;
     CGrElemTree* secondContour;               // owned by the geometry item
     CGrElemTree* geometry;                    // owned by the geometry item
     CGrElemTree* walls;                       // owned by the geometry item

@@ -1,5 +1,6 @@
 // The first and last moves of an operation's passes, and the opening sequence that leads the
 // tool from where the previous operation left it to the first point of the passes.
+#include <algorithm>
 #include <cmath>
 
 #include "geometry/Goto_IJK_type.h"
@@ -8,6 +9,7 @@
 #include "geometry/Referentiel.h"
 #include "geometry/RotarySolver.h"
 #include "geometry/Tech_infos_type.h"
+#include "milling/LinkClearance.h"
 #include "operations/OperationDocument.h"
 #include "operations/WorkPlane.h"
 #include "tools/CyclesUsi.h"
@@ -406,8 +408,14 @@ int COneUsinage::BuildToolpath(ToolpathStartArgs args)
 
     // 13. Milling rise over the other operations.
     if (mode != 4 && prev && !prepared) {
-        // The clearance over the other operations' geometry crossed on the way comes with
-        // the milling strategies' link clearance.
+        // Over the other operations' geometry that the way from S to the first point crosses
+        // (both in this operation's work plane, where H is measured).
+        double h = H;
+        CVector from = S;
+        from.Transform(ToLocal(plane));
+        Path_Link_Clearance(from, F, h, plane, 2.0, R);
+        if (h > H)
+            H = h;
         const double hMini = doc ? O.z + doc->GetMecaProperties().h_mini : O.z;
         if (H < hMini)
             H = hMini;

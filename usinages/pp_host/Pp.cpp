@@ -71,7 +71,22 @@ void CPp::Set_Config_Name(CString name)
         Options.Format("%s/pp_config/%s", doc->GetDataFolder().GetString(), options.GetString());
     else
         Options = options;
+    // The machine flag: a whole "-m" word (one inside a file name such as "my-mill.dpp"
+    // is part of the name).
     CString machineToken;
     machineToken.Format("-m:%d ", doc->GetMachineNumber());
-    Options.Replace("-m", machineToken);
+    CString out;
+    const int n = Options.GetLength();
+    for (int i = 0; i < n;) {
+        const bool starts = (i == 0 || Options[i - 1] == ' ') && Options.Mid(i, 2) == "-m" &&
+                            (i + 2 == n || Options[i + 2] == ' ');
+        if (starts) {
+            out += machineToken;
+            i += 2;
+        } else {
+            out += Options[i];
+            ++i;
+        }
+    }
+    Options = out;
 }

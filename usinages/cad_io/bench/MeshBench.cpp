@@ -18,6 +18,7 @@
 #include "base/CFile.h"
 #include "cad_io/FacetGroup.h"
 #include "cad_io/MeshReader.h"
+#include "geometry/ElemJoin.h"
 
 namespace {
 

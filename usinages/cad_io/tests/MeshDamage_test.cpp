@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "MeshTestUtil.h"
+#include "geometry/ElemJoin.h"
 #include "geometry/ElemRecords.h"
 #include "geometry/tests/AllocTracker.h"
 #include "geometry/tests/ElemTestUtil.h"

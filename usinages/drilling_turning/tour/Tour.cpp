@@ -65,6 +65,7 @@ void Tour_Prepare()
     const int n = s.node_count;
     Tour_Free();
     s.time_passed = false;
+    s.check_calls = 0;
     s.cut_stage = TourStage::None;
     s.stage = TourStage::None;
     s.cost_evaluations = 0;

@@ -127,6 +127,7 @@ struct TourAscentStep {
     int p = 0, period = 0;
     TourCost step_before = 0, step_after = 0;
     double w = 0, best_w = 0;
+    bool improved = false;  // the step's 1-tree beat the best one
     bool initial_phase_before = false, initial_phase_after = false;
     int degree_defect = 0;
 };
@@ -174,6 +175,7 @@ struct TourState {
     long start = 0;
     double limit = 0;
     bool time_passed = false;
+    unsigned check_calls = 0;
     TourStage stage = TourStage::None;
     TourStage cut_stage = TourStage::None;
 

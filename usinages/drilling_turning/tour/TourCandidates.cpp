@@ -133,12 +133,11 @@ void Tour_Spanning_Tree(int sparse, long start, double limit)
         TourStageScope scope(TourStage::DenseTree);
         for (TourNode* n = root->next; n != root; n = n->next)
             n->cost = kTourCostInf;
-        TourThrottledCheck check;
         TourNode* from = root;
         while (from->next != root) {
             TourNode* best = nullptr;
             for (TourNode* to = from->next; to != root; to = to->next) {
-                if (check.Passed())
+                if (Tour_Time_Passed_Often())
                     return;
                 const TourCost d = s.penalised_distance(from, to);
                 if (d < to->cost) {
@@ -164,7 +163,7 @@ void Tour_Spanning_Tree(int sparse, long start, double limit)
     if (Tour_Time_Passed())
         return;
     for (const TourCandidate& c : root->candidates) {
-        if (Tour_Time_Passed())
+        if (Tour_Time_Passed_Often())
             return;
         TourNode* to = c.node;
         to->parent = root;
@@ -173,7 +172,7 @@ void Tour_Spanning_Tree(int sparse, long start, double limit)
     }
     TourNode* previous = root;
     for (;;) {
-        if (Tour_Time_Passed())
+        if (Tour_Time_Passed_Often())
             return;
         TourNode* n = Heap_Delete_Min();
         if (!n)
@@ -203,7 +202,7 @@ void Tour_Connect_Leaf(TourNode* leaf, TourCost max, int sparse, long start, dou
     leaf->extra_cost = kTourCostInf;
     if (sparse && leaf->has_candidates) {
         for (const TourCandidate& c : leaf->candidates) {
-            if (Tour_Time_Passed())
+            if (Tour_Time_Passed_Often())
                 return;
             TourNode* to = c.node;
             if (to == leaf || to == leaf->parent || to->parent == leaf)
@@ -221,10 +220,9 @@ void Tour_Connect_Leaf(TourNode* leaf, TourCost max, int sparse, long start, dou
         if (leaf->link)
             return;
     }
-    TourThrottledCheck check;
     TourNode* to = s.start_node;
     do {
-        if (check.Passed())
+        if (Tour_Time_Passed_Often())
             return;
         if (to != leaf && to != leaf->parent && to->parent != leaf) {
             const TourCost d = s.penalised_distance(leaf, to);
@@ -269,11 +267,11 @@ double Tour_One_Tree(int sparse, long start, double limit)
     TourNode* special = nullptr;
     n = root;
     do {
-        if (Tour_Time_Passed())
+        if (Tour_Time_Passed_Often())
             return sum;
         if (n->degree == -1) {
             Tour_Connect_Leaf(n, max, sparse, start, limit);
-            if (Tour_Time_Passed())
+            if (s.time_passed)
                 return sum;
             if (n->extra_cost > max) {
                 special = n;
@@ -305,7 +303,7 @@ double Tour_One_Tree(int sparse, long start, double limit)
     if (defect == 0) {
         // The 1-tree is a tour: the ring follows it.
         for (n = s.start_node; n->parent; n = n->parent) {
-            if (Tour_Time_Passed())
+            if (Tour_Time_Passed_Often())
                 return sum;
             Tour_Ring_Follow(n->parent, n);
         }
@@ -431,6 +429,7 @@ double Tour_Subgradient_Ascent(long start, double limit)
                 if (Tour_Time_Passed())
                     return w;
                 ++s.ascent_steps;
+                log.improved = w > bestW;
                 if (w > bestW) {
                     if (w > 2 * w0 && st.bound_candidates < n) {
                         w = Tour_One_Tree(0, start, limit);

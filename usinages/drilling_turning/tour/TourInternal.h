@@ -41,22 +41,18 @@ private:
     TourStage m_saved;
 };
 
-// A time check in an O(n) inner loop of an O(n^2) stage: the clock is read
-// every 64th call only (a clock read costs more than a distance).
-class TourThrottledCheck {
-public:
-    bool Passed()
-    {
-        if (Tour().time_passed)
-            return true;
-        if ((++m_calls & 63) != 0)
-            return false;
-        return Tour_Time_Passed();
-    }
-
-private:
-    unsigned m_calls = 0;
-};
+// A time check in the inner loops of the spanning trees and the 1-tree: the
+// clock is read at every 64th such check only (a clock read costs about as
+// much as a hundred distances).
+inline bool Tour_Time_Passed_Often()
+{
+    TourState& s = Tour();
+    if (s.time_passed)
+        return true;
+    if ((++s.check_calls & 63u) != 0)
+        return false;
+    return Tour_Time_Passed();
+}
 
 inline bool Tour_Is_Tour_Neighbour(const TourNode* a, const TourNode* b)
 {

@@ -361,12 +361,11 @@ struct Search {
                 // level above the last to cut choices that cannot end in one
                 // tour (a further step changes the count by one at most).
                 if (closing > 0 || wantBest || k + 1 == depth) {
-                    Exchange closed = open;
                     Shape sh;
-                    const bool valid = AddAdded(closed, x, t1) && Analyse(closed, sh);
-                    const int cycles = valid ? sh.cycles : 99;
+                    const bool added = AddAdded(open, x, t1);
+                    const int cycles = added && Analyse(open, sh) ? sh.cycles : 99;
                     if (cycles == 1 && closing > 0) {
-                        Realise(closed);
+                        Realise(open);
                         done = true;
                         result = x;
                         gain = closing;
@@ -374,7 +373,9 @@ struct Search {
                         return;
                     }
                     if (cycles == 1 && wantBest)
-                        ConsiderBest(k, closed);
+                        ConsiderBest(k, open);
+                    if (added)
+                        --open.added;
                     if (bridge && cycles == 2 && closing > 0) {
                         const TourCost bg = Tour_Bridge_Close(t + 1, k, k, closing);
                         if (bg > 0) {
@@ -497,12 +498,11 @@ TourCost Tour_Bridge_Close(TourNode* const* t, int k, int bridge_case, TourCost 
         size[sh.cycleOf[j]] += ((d % n) + n) % n + 1;
     }
     const int walked = 2 * size[0] > n ? 1 : 0;
-    TourThrottledCheck check;
     for (int j = 0; j < x.m; ++j) {
         if (sh.cycleOf[j] != walked)
             continue;
         for (TourNode* w = sh.head[j]; w != sh.tail[j];) {
-            if (check.Passed())
+            if (Tour_Time_Passed_Often())
                 return 0;
             TourNode* p = Tour_Next_Fast(w);
             const TourCost cwp = C(w, p);

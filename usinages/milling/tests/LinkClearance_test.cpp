@@ -5,6 +5,7 @@
 #include "geometry/Referentiel.h"
 #include "milling/LinkClearance.h"
 #include "operations/tests/OperationTestKind.h"
+#include "MillingFixture.h"
 #include "PathTestUtil.h"
 
 using namespace path_test;
@@ -39,14 +40,9 @@ struct LinkClearanceTest : ::testing::Test {
     // with the references Z = z, D = depth.
     ClearanceOperation& Add(int kind, double z, double depth = 0.0)
     {
-        operations.push_back(std::make_unique<ClearanceOperation>(static_cast<int>(operations.size()), kind));
+        operations.emplace_back(milling_fixture::NewWall<ClearanceOperation>(
+            static_cast<int>(operations.size()), kind, z, depth));
         ClearanceOperation& op = *operations.back();
-        std::vector<CVector> square = SquarePoints(40, -10, 20, true);
-        for (CVector& p : square)
-            p.z = z;
-        AddPolygon(*op.geometry, square, true);
-        op.refs[3] = z;
-        op.refs[4] = depth;
         doc.usinages.AddTail(&op);
         return op;
     }
@@ -162,4 +158,40 @@ TEST_F(LinkClearanceTest, FacetModelsAndImageReliefs)
         op.facets.reset();
         EXPECT_DOUBLE_EQ(Link(CVector(0, 0, 5), CVector(100, 0, 5)), 5.0);
     }
+}
+
+// The opening sequence of a machining rises over the operations between the previous
+// machining's end and its own first point.
+TEST(LinkClearanceOpening, TheRiseOfTheOpeningClearsTheOperationsOnTheWay)
+{
+    IntersectionsScope intersections;
+    milling_fixture::Milling m;
+    // The previous machining of the same tool ends at (0, 0, 0).
+    CTestOperation* previous = new CTestOperation(5, KIND_POCKET);
+    previous->strategy = 6;
+    previous->path->AddTail(Seg(-10, 0, 0, 0, 0, 0));
+    CDefUsi* definition = new CDefUsi;
+    definition->tool_index = m.definition->tool_index;
+    previous->SetDefUsi(definition);
+    m.doc.order.AddHead(previous);
+    m.doc.usinages.AddTail(previous);
+    m.op->strategy = 5;
+    m.doc.order.AddTail(m.op);
+    // A geometry item with a contour at Z 10 across the way to (100, 0).
+    m.doc.Add(milling_fixture::NewWall(6, KIND_POCKET, 10.0));
+
+    CGrElemTree opening;
+    CVector start;
+    ToolpathStartArgs args{&opening, &start, 0, CVector(100, 0, 2), CVector(0, 0, 1)};
+    m.op->BuildToolpath(args);
+    bool rose = false;
+    for (POSITION p = opening.GetHeadPosition(); p;) {
+        CGraphicElem* e = opening.GetNext(p);
+        if (e->GetType() == 7 && static_cast<CGoto_type*>(e)->GetMoveType() == 2) {
+            EXPECT_DOUBLE_EQ(static_cast<CGoto_type*>(e)->GetProgrammed().z, 12.0);
+            rose = true;
+        }
+    }
+    EXPECT_TRUE(rose) << Describe(opening);
+    opening.DeleteAll();
 }

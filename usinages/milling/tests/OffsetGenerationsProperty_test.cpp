@@ -282,6 +282,8 @@ void CheckPocket(const Pocket& pocket, double first, double allowance, double st
             }
             if (engine) {
                 ++fig.engineFaults;
+                if (std::getenv("MIVO_OFFSET_VERBOSE"))
+                    std::printf("  generation %d: the offset of a loop on its own differs\n", g);
                 break;
             }
         }
@@ -310,7 +312,8 @@ void CheckPocket(const Pocket& pocket, double first, double allowance, double st
 TEST(OffsetGenerationsProperty, RandomPocketsWithIslandsAgainstTheLibrary)
 {
     IntersectionsScope intersections;
-    // MIVO_OFFSET_SEED and MIVO_OFFSET_SHAPES widen the sweep for a deeper run by hand.
+    // MIVO_OFFSET_SEED and MIVO_OFFSET_SHAPES widen the sweep for a deeper run by hand;
+    // MIVO_OFFSET_VERBOSE names the pockets left early.
     const char* seed = std::getenv("MIVO_OFFSET_SEED");
     const char* shapes = std::getenv("MIVO_OFFSET_SHAPES");
     std::mt19937 rng(seed ? std::strtoul(seed, nullptr, 10) : 61120);
@@ -322,6 +325,8 @@ TEST(OffsetGenerationsProperty, RandomPocketsWithIslandsAgainstTheLibrary)
         const double allowance = unit(rng) < 0.3 ? 0.0 : unit(rng);
         const double step = 1.0 + 5.0 * unit(rng);
         const Pocket pocket = RandomPocket(rng, first);
+        if (std::getenv("MIVO_OFFSET_VERBOSE"))
+            std::printf("pocket %d: %zu islands\n", k, pocket.islands.size());
         SCOPED_TRACE(::testing::Message() << "pocket " << k << " sides " << pocket.outline.points.size()
                                           << " islands " << pocket.islands.size() << " first "
                                           << first << " allowance " << allowance << " step " << step);

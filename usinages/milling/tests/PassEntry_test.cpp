@@ -165,10 +165,14 @@ TEST_F(PassEntryTest, HelixOfAnEvenNumberOfHalfTurns)
         EXPECT_NEAR(a.z, z, 1e-9);
         EXPECT_NEAR(b.z, z - 2.5, 1e-9);
         z = b.z;
-        for (int k = 0; k <= 10; ++k) {
+        // A helical half turn: on the helix's cylinder, its height falling all along.
+        double previous = a.z + 1e-9;
+        for (int k = 0; k <= 20; ++k) {
             CVector q(0, 0, 0);
-            half->GetPointAt(k / 10.0, &q);
+            half->GetPointAt(k / 20.0, &q);
             EXPECT_NEAR(q.DistXY(Pxy), 5.0, 1e-6);
+            EXPECT_LE(q.z, previous);
+            previous = q.z;
         }
     }
     // Lead-in and lead-out: the two halves of one circle of diameter 5 through P.

@@ -32,13 +32,13 @@ TEST(PathSetFeed, NearlyEqualFeedsAndTheRecordAtThePlaceOfInsertion)
     // record is inserted there.
     Path_Set_Feed(path, FALSE, path.FindIndex(3), 400.0);
     EXPECT_EQ(Describe(path), "F100 S(0,0,0)-(10,0,0) F300 F400 S(10,0,0)-(20,0,0)");
-    // The last element of the path is a feed record: no place given, it is changed.
+    // Without a place the record goes to the end, even after a feed record.
     Path_Set_Feed(path, FALSE, nullptr, 500.0);
     Path_Set_Feed(path, FALSE, nullptr, 600.0);
-    EXPECT_EQ(Records(path), "F100 F300 F400 F600");
+    EXPECT_EQ(Records(path), "F100 F300 F400 F500 F600");
     // Forced: always a new record.
     Path_Set_Feed(path, TRUE, nullptr, 600.0);
-    EXPECT_EQ(Records(path), "F100 F300 F400 F600 F600");
+    EXPECT_EQ(Records(path), "F100 F300 F400 F500 F600 F600");
     EXPECT_TRUE(IndexMatches(path));
 
     // The first feed of an empty path is written even at 0 (no record is -999999999).

@@ -7,6 +7,7 @@
 #include "contours/Attache.h"
 #include "geometry/DoubleArray.h"
 #include "geometry/Goto_type.h"
+#include "geometry/Referentiel.h"
 #include "geometry/Segment_type.h"
 #include "geometry/Tech_infos_type.h"
 #include "operations/OneUsinage.h"
@@ -241,4 +242,37 @@ TEST(OneUsinage, ShownCountSwitchesTheSolidToolOff)
         EXPECT_EQ(op.shownCount, 7u);
         EXPECT_EQ(op.solidTool, 0);
     }
+}
+
+TEST(OneUsinage, DrawGeometryCopiesTheItemsListsThroughItsWorkPlane)
+{
+    CTestOperation item(1, 5);
+    AddSquare(*item.geometry, 10, -5);
+    AddSquare(*item.secondContour, 10, 0);
+    item.walls->AddTail(new CSegment_type(CVector(0, 0, -5), CVector(0, 0, 0)));
+    CReferentiel plane;
+    CMatrix44 up;
+    up.SetTranslation(0, 0, 100);
+    plane.SetPlacement(up);
+    item.attributes.SetReferential(&plane);
+    CMatrix44 right;
+    right.SetTranslation(7, 0, 0);
+    CGrElemTree target;
+    item.DrawGeometry(&target, &right);
+    ASSERT_EQ(target.GetCount(), 9);
+    const CVector p = Elem_StartPoint(*static_cast<CGeometrie*>(target.GetHead()));
+    EXPECT_NEAR(p.x, 7, 1e-12);
+    EXPECT_NEAR(p.z, 95, 1e-12);
+    DeleteElems(&target);
+    // Nothing for a hidden work plane, a disabled item or a machining.
+    plane.GetAttributes().SetVisible(false);
+    item.DrawGeometry(&target, &right);
+    plane.GetAttributes().SetVisible(true);
+    item.state = USI_STATE_DISABLED;
+    item.DrawGeometry(&target, &right);
+    item.state = USI_STATE_NORMAL;
+    CTestOperation machining(item, 1, 5);
+    machining.strategy = 0;
+    machining.DrawGeometry(&target, &right);
+    EXPECT_TRUE(target.IsEmpty());
 }

@@ -156,15 +156,36 @@ TEST(Opening, WorkPlanesSafetyPositionsAndToolAxes)
     }
 }
 
-TEST(Opening, TheRiseIsAtLeastTheProgramOriginPlusTheMinimumHeight)
+TEST(Opening, TheRiseClearsOtherOperationsAndTheMinimumHeight)
 {
-    OpeningDoc d;
-    d.doc.meca.h_mini = 30;
-    d.doc.origin.SetStartPoint(0, 0, 10);
-    d.Previous(0, CVector(100, 100, 5));
-    const Records r = d.Open(d.Current(0));
-    ASSERT_GE(r.size(), 3u);
-    EXPECT_EQ(r[2], "M2 - - 40.000");
+    struct Row {
+        const char* name;
+        double hMini, originZ;
+        bool wall;
+        const char* rise;
+    } rows[] = {
+        {"the first point's height", 0, -50, false, "M2 - - -2.000"},
+        {"over another operation's geometry, plus 2", 0, -50, true, "M2 - - 12.000"},
+        {"at least the program origin plus h_mini", 30, 10, true, "M2 - - 40.000"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        OpeningDoc d;
+        d.doc.meca.h_mini = r.hMini;
+        d.doc.origin.SetStartPoint(0, 0, r.originZ);
+        d.doc.meca.start_Z = -100;  // the program origin's Z decides alone
+        if (r.wall) {
+            // A contour at Z 10 across the way from (100, 100) to the first point.
+            auto* other = new CTestOperation(9, 5);
+            other->refs[3] = 10;
+            other->geometry->AddTail(new CSegment_type(CVector(75, -50, 10), CVector(75, 150, 10)));
+            d.doc.Add(other);
+        }
+        d.Previous(0, CVector(100, 100, 5));
+        const Records rec = d.Open(d.Current(0));
+        ASSERT_GE(rec.size(), 3u);
+        EXPECT_EQ(rec[2], r.rise);
+    }
 }
 
 TEST(Opening, OrderThreeWithoutAFreeRouteOrADetour)
@@ -215,4 +236,30 @@ TEST(Opening, OrderThreeTakesTheFirstClearRouteOrDetour)
     EXPECT_EQ(Describe(list), Records({"M13 - - 21.000", "M14 0.000 0.000 21.000", "M14 50.000 0.000 21.000",
                                        "M13 50.000 0.000 0.000"}));
     DeleteElems(&list);
+}
+
+TEST(Opening, ADependentMachiningOpensThroughItsPlacement)
+{
+    for (bool placed : {false, true}) {
+        SCOPED_TRACE(placed ? "placed" : "not placed");
+        OpeningDoc d;
+        d.Previous(0, CVector(150, 20, 10));
+        CTestOperation* repeated = d.Current(0);
+        // The repeated machining is no entry of the order: the dependent follows the previous.
+        d.doc.order.RemoveTail();
+        auto* dependent = static_cast<CTestOperation*>(d.item->NewMachining(new CDefUsi, 2));
+        dependent->CopyAsDependent(repeated);
+        if (placed)
+            dependent->placement.SetTranslation(-100, 0, 0);
+        d.doc.Add(dependent);
+        EXPECT_TRUE(dependent->UpdateAfterEdit());
+        const Records r = Describe(dependent->linkMoves);
+        // Moved by its placement the start stands right above the first point: no rise.
+        const Records expected = placed
+            ? Records{"T12", "T27 -", "M17 50.000 20.000 -", "M3 - - -2.000", "T13"}
+            : Records{"T12", "T27 -", "M2 - - 0.000", "M17 50.000 20.000 -", "M3 - - -2.000", "T13"};
+        EXPECT_EQ(r, expected);
+        EXPECT_EQ(dependent->path, repeated->path);
+        EXPECT_EQ(repeated->path->GetCount(), 3);
+    }
 }

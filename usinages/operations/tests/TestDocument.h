@@ -11,20 +11,26 @@
 #include "geometry/Matrix44.h"
 #include "geometry/ProgramOriginElem.h"
 #include "geometry/Referentiel.h"
+#include "milling/MillingDocument.h"
 #include "operations/OperationDocument.h"
 #include "tools/MachiningDocument.h"
 
-class CTestDocument : public COperationDocument, public CActiveDocument, public CMachiningDocument {
+class CTestDocument : public COperationDocument,
+                      public CMillingDocument,
+                      public CActiveDocument,
+                      public CMachiningDocument {
 public:
     CTestDocument()
     {
         SetOperationDocument(this);
+        SetMillingDocument(this);
         SetActiveDocument(this);
         SetMachiningDocument(this);
     }
     ~CTestDocument() override
     {
         SetOperationDocument(nullptr);
+        SetMillingDocument(nullptr);
         SetActiveDocument(nullptr);
         SetMachiningDocument(nullptr);
         if (ownsOperations)
@@ -48,6 +54,7 @@ public:
     CReferentiel* GetDefaultRef() override { return nullptr; }
     CReferentiel* GetElemByNum(int) override { return nullptr; }
     const MachMecaProperties& GetMecaProperties() const override { return meca; }
+    const MachFeedProperties& GetFeedProperties() const override { return feeds; }
     int GetGroupRenumbering(const int**, const int**) const override { return 0; }
     COneUsinage* GetEditedOperation() const override { return nullptr; }
     void ReportFileError(const char*, bool) override {}
@@ -105,6 +112,7 @@ public:
     CProgramOriginElem origin;
     CReferentiel* current = nullptr;
     MachMecaProperties meca;
+    MachFeedProperties feeds;
     bool ownsOperations = true;
     int removed = 0;
     int toolLinks = 0;

@@ -1,20 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "PpDocTestUtil.h"
 #include "PpTestUtil.h"
-#include "pp_host/PpDocument.h"
 
 namespace {
-
-// The document as the host reads it.
-class FakeDocument : public CPpDocument {
-public:
-    CString options;
-    int machine = 1;
-    CString dataFolder = "/data";
-    CString GetPpOptions() const override { return options; }
-    int GetMachineNumber() const override { return machine; }
-    CString GetDataFolder() const override { return dataFolder; }
-};
 
 using PpTest = PpHostTest;
 
@@ -33,14 +22,17 @@ TEST_F(PpTest, ConfigNameBuildsTheOptions)
         {"D:my_pp.dpp", 3, "D:my_pp.dpp"},
         {"/cfg/my_pp.dpp -m -e", 12, "/cfg/my_pp.dpp -m:12  -e"},
         {"cfg\\my_pp.dpp -m", 2, "cfg\\my_pp.dpp -m:2 "},
-        // Every "-m" is replaced, one inside the file name too.
-        {"my-mill.dpp -m", 4, "/data/pp_config/my-m:4 ill.dpp -m:4 "},
+        // Only the "-m" word: the one inside the file name is part of the name.
+        {"my-mill.dpp -m", 4, "/data/pp_config/my-mill.dpp -m:4 "},
+        {"C:\\x\\my-m.dpp -mm -m -e", 5, "C:\\x\\my-m.dpp -mm -m:5  -e"},
     };
-    FakeDocument doc;
+    PpSettingsScope settings;
+    MivoSettings().systemFilesFolder = "/data";
+    CUsinagesDoc doc;
     pp.Set_Handle(static_cast<CPpDocument*>(&doc));
     for (const Row& r : rows) {
-        doc.options = r.options;
-        doc.machine = r.machine;
+        doc.m_Meca.pp_options = r.options;
+        doc.m_Machine.number = r.machine;
         pp.Options = "previous";
         pp.Set_Config_Name("/opt/mivo/pps/Ostravel.so");
         EXPECT_EQ(pp.Options, CString(r.expected)) << r.options;

@@ -1,1 +1,297 @@
-int main(){}
+// Tour optimiser benchmark: the ordering's call sequence with the real clock
+// on random holes and grids, for several time limits; the tour length against
+// a lower bound computed here (Held-Karp 1-trees under subgradient
+// penalties, nothing of the optimiser's code), and against a plain
+// nearest-neighbour order.
+//
+//   tour_bench [--only TEXT] [limits...]
+// limits in seconds, default 1 5 60; --only runs the cases whose name holds TEXT.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "base/timeutil.h"
+#include "drilling_turning/tour/Tour.h"
+
+namespace {
+
+struct Hole {
+    double x, y;
+};
+
+std::vector<Hole> RandomHoles(int n, double size, std::uint64_t seed)
+{
+    std::vector<Hole> holes;
+    std::uint64_t s = seed;
+    auto next = [&] {
+        s = s * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<double>(s >> 11) / 9007199254740992.0;
+    };
+    for (int i = 0; i < n; ++i) {
+        const double x = next() * size;
+        holes.push_back({x, next() * size});
+    }
+    return holes;
+}
+
+std::vector<Hole> GridHoles(int nx, int ny, double pitch)
+{
+    std::vector<Hole> holes;
+    for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i)
+            holes.push_back({i * pitch, j * pitch});
+    return holes;
+}
+
+inline double Rounded(const Hole& a, const Hole& b)
+{
+    return std::floor(std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y)) + 0.5);
+}
+
+double OrderLength(const std::vector<Hole>& h, const std::vector<int>& order)
+{
+    double len = 0;
+    for (size_t i = 0; i < order.size(); ++i)
+        len += Rounded(h[order[i]], h[order[(i + 1) % order.size()]]);
+    return len;
+}
+
+double NearestNeighbour(const std::vector<Hole>& h)
+{
+    const int n = static_cast<int>(h.size());
+    std::vector<char> used(n, 0);
+    std::vector<int> order{0};
+    used[0] = 1;
+    for (int k = 1; k < n; ++k) {
+        const Hole& p = h[order.back()];
+        int best = -1;
+        double bestD = 0;
+        for (int j = 0; j < n; ++j) {
+            if (used[j])
+                continue;
+            const double d = (h[j].x - p.x) * (h[j].x - p.x) + (h[j].y - p.y) * (h[j].y - p.y);
+            if (best < 0 || d < bestD) {
+                best = j;
+                bestD = d;
+            }
+        }
+        used[best] = 1;
+        order.push_back(best);
+    }
+    return OrderLength(h, order);
+}
+
+// Held-Karp bound: node 0 apart, a minimum spanning tree of the others by
+// Prim in O(n^2) on the rounded costs plus penalties, and node 0's two
+// cheapest edges; the penalties follow the degrees with Polyak steps towards
+// the upper bound `ub` (the shorter of the optimiser's best order and the
+// nearest-neighbour order: it only sizes the steps). Returns the best bound, rounded up (tours have whole
+// lengths); *steps gets the number of 1-trees computed.
+double HeldKarpBound(const std::vector<Hole>& h, double ub, int maxSteps, int* steps)
+{
+    const int n = static_cast<int>(h.size());
+    std::vector<double> pi(n, 0.0), key(n), degreeBest;
+    std::vector<int> parent(n), degree(n);
+    std::vector<char> in(n);
+    double best = -1e300;
+    double lambda = 2.0;
+    int sinceBest = 0;
+    *steps = 0;
+    for (int step = 0; step < maxSteps; ++step) {
+        ++*steps;
+        std::fill(in.begin(), in.end(), 0);
+        std::fill(degree.begin(), degree.end(), 0);
+        for (int i = 1; i < n; ++i) {
+            key[i] = 1e300;
+            parent[i] = -1;
+        }
+        double sum = 0;
+        int from = 1;
+        in[1] = 1;
+        for (int k = 2; k < n; ++k) {
+            int next = -1;
+            for (int j = 1; j < n; ++j) {
+                if (in[j])
+                    continue;
+                const double c = Rounded(h[from], h[j]) + pi[from] + pi[j];
+                if (c < key[j]) {
+                    key[j] = c;
+                    parent[j] = from;
+                }
+                if (next < 0 || key[j] < key[next])
+                    next = j;
+            }
+            in[next] = 1;
+            sum += key[next];
+            ++degree[next];
+            ++degree[parent[next]];
+            from = next;
+        }
+        double c1 = 1e300, c2 = 1e300;
+        int j1 = -1, j2 = -1;
+        for (int j = 1; j < n; ++j) {
+            const double c = Rounded(h[0], h[j]) + pi[0] + pi[j];
+            if (c < c1) {
+                c2 = c1;
+                j2 = j1;
+                c1 = c;
+                j1 = j;
+            } else if (c < c2) {
+                c2 = c;
+                j2 = j;
+            }
+        }
+        sum += c1 + c2;
+        degree[0] = 2;
+        ++degree[j1];
+        ++degree[j2];
+        double piSum = 0;
+        for (int i = 0; i < n; ++i)
+            piSum += pi[i];
+        const double bound = sum - 2 * piSum;
+        if (bound > best + 1e-9) {
+            best = bound;
+            sinceBest = 0;
+        } else if (++sinceBest >= 20) {
+            lambda /= 2;
+            sinceBest = 0;
+        }
+        double norm = 0;
+        for (int i = 0; i < n; ++i)
+            norm += static_cast<double>(degree[i] - 2) * (degree[i] - 2);
+        if (norm == 0 || lambda < 1e-4)
+            break;
+        const double t = lambda * std::max(ub - bound, 1.0) / norm;
+        for (int i = 0; i < n; ++i)
+            pi[i] += t * (degree[i] - 2);
+    }
+    return std::ceil(best - 1e-6);
+}
+
+struct Run {
+    double length = 0;
+    double seconds = 0;
+    double bound = 0;  // the optimiser's own bound, 0 when its ascent did not finish
+    std::string stage;
+};
+
+// The sequence of the optimal ordering, timed from its start to the read-back.
+Run Order(const std::vector<Hole>& holes, double limit)
+{
+    TourState& s = Tour();
+    const int n = static_cast<int>(holes.size());
+    const auto t0 = std::chrono::steady_clock::now();
+    const long start = mivo_clock();
+    auto passed = [&] { return (mivo_clock() - start) / 1000.0 > limit; };
+    s.node_count = n;
+    Tour_Set_Defaults();
+    Tour_Prepare();
+    for (int i = 0; i < n; ++i) {
+        s.nodes[i + 1].x = holes[i].x;
+        s.nodes[i + 1].y = holes[i].y;
+        s.nodes[i + 1].z = 0;
+    }
+    if (!passed()) {
+        Tour_Build_Candidates(start, limit);
+        if (!passed()) {
+            s.settings.run_count = 1;
+            Tour_Keep_Better();
+            Tour_Keep_Best();
+            if (!passed())
+                Tour_Run_Trials(start, limit);
+        }
+    }
+    std::vector<int> order;
+    const TourNode* v = &s.nodes[1];
+    for (int i = 0; i < n; ++i, v = v->next)
+        order.push_back(v->id - 1);
+    const auto t1 = std::chrono::steady_clock::now();
+    Run r;
+    r.seconds = std::chrono::duration<double>(t1 - t0).count();
+    std::vector<int> sorted = order;
+    std::sort(sorted.begin(), sorted.end());
+    for (int i = 0; i < n; ++i)
+        if (sorted[i] != i) {
+            std::fprintf(stderr, "not a permutation\n");
+            std::exit(1);
+        }
+    r.length = OrderLength(holes, order);
+    r.bound = s.tour_bound;
+    r.stage = s.time_passed ? Tour_Stage_Name(s.cut_stage) : "finished";
+    Tour_Free();
+    return r;
+}
+
+struct Case {
+    std::string name;
+    std::vector<Hole> holes;
+    double optimum;  // 0: unknown
+    bool bound;      // compute the benchmark's bound
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<double> limits;
+    std::string only;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--only" && i + 1 < argc)
+            only = argv[++i];
+        else
+            limits.push_back(std::atof(argv[i]));
+    }
+    if (limits.empty())
+        limits = {1, 5, 60};
+    std::vector<Case> cases = {
+        {"random 1 000 (1000 x 1000 mm)", RandomHoles(1000, 1000, 1), 0, true},
+        {"grid 32 x 32, pitch 10", GridHoles(32, 32, 10), 10240, true},
+        {"random 10 000 (3000 x 3000 mm)", RandomHoles(10000, 3000, 2), 0, true},
+        {"grid 100 x 100, pitch 10", GridHoles(100, 100, 10), 100000, true},
+        {"random 100 000 (10000 x 10000 mm)", RandomHoles(100000, 10000, 3), 0, false},
+    };
+    std::printf("| holes | limit s | length mm | bound mm | own bound mm | gap %% | time s | overshoot s | cut in | nearest neighbour mm |\n");
+    std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---|---:|\n");
+    for (const Case& c : cases) {
+        if (!only.empty() && c.name.find(only) == std::string::npos)
+            continue;
+        std::vector<Run> runs;
+        double bestLength = 1e300;
+        for (double limit : limits) {
+            runs.push_back(Order(c.holes, limit));
+            bestLength = std::min(bestLength, runs.back().length);
+        }
+        const double nn = NearestNeighbour(c.holes);
+        double bound = 0;
+        int steps = 0;
+        const auto b0 = std::chrono::steady_clock::now();
+        if (c.bound)
+            bound = HeldKarpBound(c.holes, std::min(bestLength, nn), c.holes.size() > 5000 ? 300 : 1000, &steps);
+        const double boundSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - b0).count();
+        const double reference = c.optimum > 0 ? c.optimum : bound;
+        for (size_t i = 0; i < runs.size(); ++i) {
+            const Run& r = runs[i];
+            char boundText[64] = "-", ownText[64] = "-", gapText[64] = "-";
+            if (c.bound && c.optimum > 0)
+                std::snprintf(boundText, sizeof boundText, "%.0f (optimum %.0f)", bound, c.optimum);
+            else if (c.bound)
+                std::snprintf(boundText, sizeof boundText, "%.0f", bound);
+            if (r.bound > 0)
+                std::snprintf(ownText, sizeof ownText, "%.1f", r.bound);
+            if (reference > 0)
+                std::snprintf(gapText, sizeof gapText, "%.2f", 100.0 * (r.length - reference) / reference);
+            std::printf("| %s | %g | %.0f | %s | %s | %s | %.3f | %+.3f | %s | %.0f |\n", c.name.c_str(), limits[i],
+                        r.length, boundText, ownText, gapText, r.seconds, r.seconds - limits[i], r.stage.c_str(), nn);
+        }
+        if (c.bound)
+            std::fprintf(stderr, "%s: bound %.0f after %d 1-trees in %.1f s\n", c.name.c_str(), bound, steps,
+                         boundSeconds);
+        std::fflush(stdout);
+    }
+    return 0;
+}

@@ -2,8 +2,10 @@
 // clock the tests drive, and checks that do not use the optimiser's code.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "base/timeutil.h"
@@ -56,12 +58,13 @@ inline long long RoundedMm(const Hole& a, const Hole& b)
     return static_cast<long long>(d + 0.5);
 }
 
-// Steps 1 to 4 of the caller's sequence.
-inline void PrepareProblem(const std::vector<Hole>& holes)
+// Steps 1 to 4 of the caller's sequence; trialLimit > 0 replaces the default.
+inline void PrepareProblem(const std::vector<Hole>& holes, int trialLimit = 0)
 {
     TourState& s = Tour();
     s.node_count = static_cast<int>(holes.size());
     Tour_Set_Defaults();
+    s.settings.trial_limit = trialLimit;
     Tour_Prepare();
     for (size_t i = 0; i < holes.size(); ++i) {
         TourNode& n = s.nodes[i + 1];
@@ -105,8 +108,8 @@ inline long long OrderLength(const std::vector<Hole>& holes, const std::vector<i
     return len;
 }
 
-// A clock for the tests: 0 until its pass_at-th read (from 1), then far past
-// any limit. Counts its reads; records the stage and the cost evaluations at
+// The clock of the tests, from the start of the program: 0 until its
+// pass_at-th read (from 1), then far past any limit. Counts its reads; records the stage and the cost evaluations at
 // the read where it passed.
 struct TestClock {
     static inline long long reads = 0;
@@ -137,19 +140,21 @@ struct TestClock {
         evaluations_at_pass = 0;
         mivo_set_clock_hook(&TestClock::Read);
     }
+    // Back to a clock that never passes (the tests never read the real one).
     static void Remove()
     {
-        mivo_set_clock_hook(nullptr);
         stages = nullptr;
         pass_at = -1;
     }
 };
 
+inline const bool g_testClockInstalled = (mivo_set_clock_hook(&TestClock::Read), true);
+
 // Steps 5 to 7 with start 0 and a limit of 10 s; returns Tour_Run_Trials's
 // length, or -1 when the time passed before it (the caller then skips it).
-inline double RunSequence(const std::vector<Hole>& holes)
+inline double RunSequence(const std::vector<Hole>& holes, int trialLimit = 0)
 {
-    PrepareProblem(holes);
+    PrepareProblem(holes, trialLimit);
     const long start = mivo_clock();
     const double limit = 10.0;
     auto passed = [&] { return (mivo_clock() - start) / 1000.0 > limit; };
@@ -164,4 +169,24 @@ inline double RunSequence(const std::vector<Hole>& holes)
     if (passed())
         return -1;
     return Tour_Run_Trials(start, limit);
+}
+
+// Puts the ring of the prepared problem into a random order and builds the
+// search's segments on it; returns the order.
+inline std::vector<int> ShuffleRing(std::mt19937& rng)
+{
+    TourState& s = Tour();
+    const int n = s.node_count;
+    std::vector<int> order(n);
+    for (int i = 0; i < n; ++i)
+        order[i] = i + 1;
+    std::shuffle(order.begin(), order.end(), rng);
+    for (int i = 0; i < n; ++i) {
+        s.nodes[order[i]].next = &s.nodes[order[(i + 1) % n]];
+        s.nodes[order[(i + 1) % n]].prev = &s.nodes[order[i]];
+    }
+    s.start_node = &s.nodes[order[0]];
+    Tour_Build_Segments();
+    s.swap_count = 0;
+    return order;
 }

@@ -109,17 +109,7 @@ void ExpectSame(const ArrayTour& t, const char* what, int step)
 void StartTour(int n, std::mt19937& rng, std::vector<int>* order)
 {
     PrepareProblem(RandomHoles(n, 100, n));
-    order->resize(n);
-    for (int i = 0; i < n; ++i)
-        (*order)[i] = i + 1;
-    std::shuffle(order->begin(), order->end(), rng);
-    for (int i = 0; i < n; ++i) {
-        N((*order)[i])->next = N((*order)[(i + 1) % n]);
-        N((*order)[(i + 1) % n])->prev = N((*order)[i]);
-    }
-    Tour().start_node = N((*order)[0]);
-    Tour_Build_Segments();
-    Tour().swap_count = 0;
+    *order = ShuffleRing(rng);
     Tour().tour_hash = 0;
 }
 

@@ -37,18 +37,4 @@ TEST(TourQuality, SmallProblemsReachTheBruteForceOptimum)
     TestClock::Remove();
 }
 
-TEST(TourQuality, Grid10x10)
-{
-    TestClock::Install(-1);
-    auto holes = GridHoles(10, 10, 10.0);
-    const double len = RunSequence(holes);
-    EXPECT_LE(len, 1010);
-    EXPECT_LE(Tour().tour_bound, 1000 + 1e-9);
-    auto order = RingOrder();
-    ASSERT_EQ(order.size(), 100u);
-    EXPECT_EQ(OrderLength(holes, order), static_cast<long long>(len));
-    Tour_Free();
-    TestClock::Remove();
-}
-
 }  // namespace

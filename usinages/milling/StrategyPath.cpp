@@ -1,0 +1,143 @@
+// The strategy dispatcher: the opening of the path, the strategy routine chosen by the cycle
+// page's index, and the corner plunging that the dispatcher runs itself.
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "geometry/Goto_type.h"
+#include "geometry/Segment_type.h"
+#include "geometry/Tech_infos_type.h"
+#include "milling/PathContext.h"
+#include "milling/PathRecords.h"
+#include "operations/OneUsinage.h"
+#include "tools/Cycles_fraisage.h"
+#include "tools/Tool.h"
+
+namespace {
+
+// Strategy indices of the cycle page.
+enum {
+    STRATEGY_CORNER_PLUNGING = 5,    // "Piquage coins"
+    STRATEGY_ISLAND_CONTOUR = 9,     // "Contournage d'Ilots"
+};
+
+// A move of the opening that approaches the operation (move type 3, 4 or 17); the first of
+// them is the approach move that the strategies move onto their own first point.
+bool IsApproachMove(CGraphicElem* e)
+{
+    if (e->GetType() != 7)
+        return false;
+    const int type = static_cast<CGoto_type*>(e)->GetMoveType();
+    return type == 3 || type == 4 || type == 17;
+}
+
+int SpindleDirection(const CTool& tool)
+{
+    return tool.cut_conditions.sens;
+}
+
+// Corner plunging: the tool goes straight down into every right-turning corner of the first
+// offset loop of the pocket and straight up again.
+void CornerPlunging(CPathContext& c, CGrElemTree& path, const std::vector<CGoto_type*>& approach,
+                    CGrElemTree* tree)
+{
+    COffsetSet& set = c.profileSet;
+    if (!c.tool || !c.cycle)
+        return;
+    const CTool& tool = *c.tool;
+    const double radius = tool.GetDiameter() / 2.0;
+    set.Clear(false);
+    set.OffsetGenerations(1, 1, radius, radius, c.sideAllowance, c.islandAllowance,
+                          PATH_NO_CORNER_LIMIT);
+    if (set.profileCount <= set.sourceCount || set.count[set.sourceCount] == 0)
+        return;
+    const double speed = tool.cut_conditions.spindle.GetValue();
+    Path_Set_Spindle(TECH_SPINDLE_CW, SpindleDirection(tool), path, nullptr, speed);
+    const double bottom = c.topZ - c.depth + c.cycle->depth_offset;
+    bool first = true;
+    CVector previous(0, 0, 0);
+    for (int k = set.sourceCount; k < set.profileCount; ++k) {
+        std::vector<CGraphicElem*> loop;
+        POSITION pos = set.elements.FindIndex(set.start[k]);
+        for (int i = 0; i < set.count[k] && pos; ++i)
+            loop.push_back(set.elements.GetNext(pos));
+        for (size_t i = 0; i < loop.size(); ++i) {
+            CGraphicElem* e = loop[i];
+            CGraphicElem* next = loop[(i + 1) % loop.size()];
+            if (e->GetTurnDirection(*next) != -1)
+                continue;
+            CVector P = Elem_EndPoint(*static_cast<CGeometrie*>(e));
+            P.z = c.approachPoint.z;
+            if (first) {
+                // The approach move goes above the corner, keeping its own height. The
+                // approach moves after it follow, or the last of them would take the tool back
+                // to the approach point and the first plunge would start from there.
+                for (CGoto_type* move : approach) {
+                    Goto_Set_Position(move, P.x, P.y, move->GetProgrammed().z, -2.0, -1);
+                    if (tree)
+                        tree->ReindexElem(move);
+                }
+            } else {
+                Path_Set_Feed(path, FALSE, nullptr, c.feeds[FEED_RAPID]);
+                path.AddTail(new CSegment_type(previous, P));
+            }
+            first = false;
+            const CVector down(P.x, P.y, bottom);
+            Path_Set_Feed(path, FALSE, nullptr, c.feeds[FEED_PLUNGE]);
+            path.AddTail(new CSegment_type(P, down));
+            Path_Set_Feed(path, FALSE, nullptr, c.feeds[FEED_RISE]);
+            path.AddTail(new CSegment_type(down, P));
+            previous = P;
+        }
+    }
+    if (CReferentiel* frame = c.operation ? c.operation->attributes.GetReferential() : nullptr) {
+        path.AddTail(new CTech_infos_type(TECH_MOVES_FRAME, frame));
+        path.AddTail(new CTech_infos_type(TECH_FRAME_CLOSE, 0.0));
+    }
+    Path_Set_Spindle(TECH_SPINDLE_STOP, 1, path, nullptr, speed);
+}
+
+}  // namespace
+
+BYTE Compute_Strategy_Path(CGrElemTree* path, CPathContext& c, CGrElemTree* tree,
+                           CGrElemTree** profileSlot)
+{
+    (void)profileSlot;
+    if (!path)
+        return 0;
+    // The opening from the approach point, into the operation's own tree.
+    std::vector<CGoto_type*> approach;
+    CVector position = c.approachPoint;
+    if (c.operation) {
+        CGrElemTree opening;
+        ToolpathStartArgs args{&opening, &position, 0, c.approachPoint, CVector(0, 0, 1)};
+        c.operation->BuildToolpath(args);
+        while (!opening.IsEmpty()) {
+            CGraphicElem* e = opening.RemoveHead();
+            if (IsApproachMove(e))
+                approach.push_back(static_cast<CGoto_type*>(e));
+            if (tree)
+                tree->AddTail(e);
+            else
+                delete e;
+        }
+        if (!tree)
+            approach.clear();
+    }
+    const int strategy = c.cycle ? c.cycle->strategy : -1;
+    switch (strategy) {
+    case STRATEGY_CORNER_PLUNGING:
+        CornerPlunging(c, *path, approach, tree);
+        return 1;
+    case STRATEGY_ISLAND_CONTOUR:
+        // Island contouring needs a side step: an overlap as large as the tool gives none.
+        if (c.sideStep < GEOM_TOL)
+            return 0;
+        List_Remove_Repeated_Values(c.cycle->island_groups);
+        return 0;
+    default:
+        // Index 10 ("Contournage d'Ilots sens inverse"), indices above 16 and the strategies
+        // whose routine the dispatcher does not hold give no path.
+        return 0;
+    }
+}

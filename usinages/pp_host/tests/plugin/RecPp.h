@@ -1,0 +1,47 @@
+// A recording post-processor for the host's tests: every entry point records its name and
+// the members of Pp it sees, reads a few records through the host, and answers what the
+// test asked for. The log lives in the test program (RecPp_Log, exported by it), so it
+// outlives the loads of the plug-in.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+struct RecPpCall {
+    std::string name;
+    int loadSeq = 0;  // calls made before this one in the same load of the plug-in
+    int shapeNum = 0, toolNum = 0, elemNum = 0, elemCount = 0, subNum = 0;
+    double spindleSpeed = 0, feed = 0, cutcomValue = 0;
+    int spindleDir = 0, cutcomSide = 0;
+    double curX = 0, curY = 0, curZ = 0;
+    // What the plug-in read through the host during the call (by entry point).
+    int result = -1;      // the query's result
+    int kind = 0;         // element type, shape kind, tool family
+    double values[4] = {0, 0, 0, 0};
+    std::string texts[3];
+};
+
+struct RecPpLog {
+    std::vector<RecPpCall> calls;
+    // Answers by entry point name; the default is 1 (0 for Pp_Get_Output_Units).
+    std::map<std::string, int> results;
+    // Runs inside every call, after the call is recorded, with its name.
+    std::function<void(const char*)> hook;
+    // Texts read once per load (machine and environment records at Pp_Begin_Prog).
+    std::map<std::string, std::string> texts;
+    int loads = 0;  // loads that made their first call
+    const void* pluginPp = nullptr;  // the address of Pp as the plug-in sees it
+
+    void Clear() { *this = RecPpLog(); }
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> out;
+        for (const RecPpCall& c : calls)
+            out.push_back(c.name);
+        return out;
+    }
+};
+
+extern "C" RecPpLog* RecPp_Log();
