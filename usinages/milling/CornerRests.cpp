@@ -123,24 +123,29 @@ void AddCornerArc(CProfile& O, const CVector& C, double F, double wR, CGeometrie
     const double Y = F + wR;
     if (m - GEOM_TOL > Y)
         return;
+    // The foot on the side along the incoming element first, then the one along the outgoing
+    // element; each side is looked for over the whole outline, wherever its seam lies.
     CVector feet[2];
     int recorded = 0;
-    for (POSITION pos = O.GetHeadPosition(); pos && recorded < 2;) {
-        POSITION here = pos;
-        CGeometrie* o = AsGeom(O.GetNext(pos));
-        CGeometrie& side = recorded == 0 ? incoming : outgoing;
-        if (!o || !Elem_IsOffsetOf(*o, side, std::fabs(wR), nullptr))
-            continue;
-        CVector p = C;
-        o->ProjectPoint(&C, &p, nullptr, nullptr);
-        if (!o->IsPointOn(&p, 1, GEOM_TOL) || std::fabs(p.DistXY(C) - Y) >= GEOM_TOL)
-            continue;
-        feet[recorded++] = p;
-        if (CGeometrie* piece = o->SplitAtPoint(&p, GEOM_TOL)) {
-            O.ReindexElem(o);
-            pos = O.InsertAfter(here, piece);
-            O.GetNext(pos);
+    for (CGeometrie* side : {&incoming, &outgoing}) {
+        for (POSITION pos = O.GetHeadPosition(); pos;) {
+            POSITION here = pos;
+            CGeometrie* o = AsGeom(O.GetNext(pos));
+            if (!o || !Elem_IsOffsetOf(*o, *side, std::fabs(wR), nullptr))
+                continue;
+            CVector p = C;
+            o->ProjectPoint(&C, &p, nullptr, nullptr);
+            if (!o->IsPointOn(&p, 1, GEOM_TOL) || std::fabs(p.DistXY(C) - Y) >= GEOM_TOL)
+                continue;
+            feet[recorded++] = p;
+            if (CGeometrie* piece = o->SplitAtPoint(&p, GEOM_TOL)) {
+                O.ReindexElem(o);
+                O.InsertAfter(here, piece);
+            }
+            break;
         }
+        if (recorded == 0)
+            return;
     }
     if (recorded < 2 || std::fabs(feet[0].DistXY(C) - feet[1].DistXY(C)) >= GEOM_TOL)
         return;
