@@ -314,6 +314,20 @@ CLoopCrossing Loops_Find_Crossing(CPathContext& c, int P, int mode, int element,
                         continue;
                     consider(ends[side]);
                 }
+                // The ends of Q's element seen from E: along the outside of a convex loop the
+                // inner neighbour's corners are the only points within reach.
+                for (const CVector& q : {Elem_StartPoint(*Fq), Elem_EndPoint(*Fq)}) {
+                    CVector foot = q;
+                    E->ProjectPoint(&q, &foot, nullptr, nullptr);
+                    if (!E->IsPointOn(&foot, 1, GEOM_TOL))
+                        continue;
+                    const double t = E->GetParameter(&foot);
+                    if (current && t <= tCurrent + 1e-12 && foot.Dist(point) >= GEOM_TOL)
+                        continue;
+                    const double d = foot.DistXY(q);
+                    if (d < reach)
+                        found.push_back({foot, q, Q, ie, jf, d, t});
+                }
             }
         }
     }

@@ -95,6 +95,21 @@ bool SameIslandsAtEveryLevel(const CPathContext& c)
     return true;
 }
 
+// The element lies along an element of the profile set (a loop), not between loops.
+bool OnSomeLoop(COffsetSet& s, CGeometrie& g)
+{
+    CVector m(0, 0, 0);
+    g.GetPointAt(0.5, &m);
+    const CVector d(GEOM_TOL, GEOM_TOL, GEOM_UNSET);
+    std::vector<CGraphicElem*> near;
+    s.elements.Search(m - d, m + d, &near);
+    for (CGraphicElem* e : near)
+        if (CGeometrie* l = AsGeom(e))
+            if (l->IsPointOnXY(&m, 1, GEOM_TOL))
+                return true;
+    return false;
+}
+
 // The number and the length of a group's contour elements: a call of the first level's
 // subprogram stands for a later level's group only when they agree.
 struct GroupShape {
@@ -316,34 +331,81 @@ struct SpiralRun {
         const double inc = c.cycle->inc_plunge;
         const int subNumber = c.levelCount + level;
         double accumulated = 0.0;
-        bool firstPlunge = true;
+        // The group's path is walked above the level; a loop's first element after a move
+        // between loops takes a plunge at its start, and every inc along the loop another.
+        bool loopStart = true, first = true;
+        CVector loopEntry(0, 0, 0);
         while (!work.IsEmpty()) {
             CGraphicElem* e = work.RemoveHead();
             if (!e->IsContourElement()) {
-                out.AddTail(e);
+                if (e->GetType() == 5 && static_cast<CTech_infos_type*>(e)->GetKind() == TECH_FEED)
+                    delete e;
+                else
+                    out.AddTail(e);
                 continue;
             }
             CGeometrie* g = AsGeom(e);
             g->SetZ(upper);
+            if (!OnSomeLoop(c.profileSet, *g)) {
+                // The group's first plunge is at the start of its path in any case.
+                if (first)
+                    Plunge(Elem_StartPoint(*g), upper, Z, subNumber, levelSubprogram);
+                first = false;
+                Walk(g);
+                loopStart = true;
+                continue;
+            }
+            first = false;
             const double len = g->GetLength();
-            // walked: the length of the element behind the last plunge on it.
-            double walked = 0.0;
-            for (;;) {
-                const double need = firstPlunge ? 0.0 : inc - accumulated;
-                if (walked + need > len + 1e-9 || (len < GEOM_TOL && !firstPlunge)) {
+            std::vector<CVector> plunges;
+            for (double walked = 0.0;;) {
+                const double need = loopStart ? 0.0 : inc - accumulated;
+                if (walked + need > len + 1e-9 || (len < GEOM_TOL && !loopStart)) {
                     accumulated += len - walked;
                     break;
                 }
                 walked += need;
                 CVector P(0, 0, 0);
                 g->GetPointAt(len > 0.0 ? walked / len : 0.0, &P);
-                Plunge(P, upper, Z, subNumber, levelSubprogram);
-                firstPlunge = false;
+                // Round a loop back to where it was entered: plunged there already.
+                if (loopStart)
+                    loopEntry = P;
+                else if (P.DistXY(loopEntry) < GEOM_TOL) {
+                    accumulated = 0.0;
+                    continue;
+                }
+                plunges.push_back(P);
+                loopStart = false;
                 accumulated = 0.0;
             }
-            delete g;
+            for (const CVector& P : plunges) {
+                if (g && Elem_StartPoint(*g).Dist(P) > GEOM_TOL) {
+                    CGeometrie* rest = g->SplitAtPoint(&P, GEOM_TOL);
+                    Walk(g);
+                    g = rest;
+                }
+                Plunge(P, upper, Z, subNumber, levelSubprogram);
+            }
+            if (g)
+                Walk(g);
         }
         Retract(true);
+    }
+
+    // A move at the height of the walk, from where the tool stands.
+    void Walk(CGeometrie* g)
+    {
+        if (g->GetLength() < GEOM_TOL) {
+            delete g;
+            return;
+        }
+        if (cur.DistXY(Elem_StartPoint(*g)) > GEOM_TOL) {
+            Path_Set_Feed(out, FALSE, nullptr, c.feeds[FEED_STEPOVER]);
+            out.AddTail(new CSegment_type(cur, Elem_StartPoint(*g)));
+        }
+        Path_Set_Feed(out, FALSE, nullptr, c.feeds[FEED_STEPOVER]);
+        out.AddTail(g);
+        cur = Elem_EndPoint(*g);
     }
 
     void Plunge(const CVector& P, double upper, double Z, int subNumber, bool& levelSubprogram)
@@ -351,6 +413,13 @@ struct SpiralRun {
         if (cur.DistXY(P) > GEOM_TOL) {
             Path_Set_Feed(out, FALSE, nullptr, c.feeds[FEED_STEPOVER]);
             out.AddTail(new CSegment_type(cur, CVector(P.x, P.y, cur.z)));
+        }
+        // Down to the walk's height first, so that every plunge of the level is the same
+        // (the subprogram that the level's calls repeat).
+        if (cur.z > upper + GEOM_TOL) {
+            Path_Set_Feed(out, FALSE, nullptr, c.feeds[FEED_PLUNGE]);
+            out.AddTail(new CSegment_type(CVector(P.x, P.y, cur.z), CVector(P.x, P.y, upper)));
+            cur.z = upper;
         }
         const double from = cur.z;
         bool bracket = false;
@@ -495,9 +564,10 @@ bool Strategy_Spiral(CPathContext& c, const CApproachMoves* approach, CGrElemTre
         int group = 0;
         bool levelSubprogram = false;
         const double levelUpper = upper;
+        int startMode = plungePosition;
         for (;;) {
             CGrElemTreeList paths;
-            Loops_Chain_Paths(plungePosition, c, paths);
+            Loops_Chain_Paths(startMode, c, paths);
             bool any = false;
             while (!paths.IsEmpty()) {
                 CGrElemTree* work = paths.RemoveHead();
@@ -512,10 +582,12 @@ bool Strategy_Spiral(CPathContext& c, const CApproachMoves* approach, CGrElemTre
                 DeleteElems(work);
                 delete work;
             }
-            // With the automatic plunge position the loops that no path reached are taken in
-            // further rounds, as long as a round takes any.
-            if (plungePosition != 1 || !any || !set.HasAnyLink())
+            // The loops that no path reached are taken in further rounds, as long as a round
+            // takes any: with the automatic plunge position as the cycle says, with a fixed
+            // one from their own start (they would be left uncut).
+            if (!any || !set.HasAnyLink())
                 break;
+            startMode = 1;
         }
         if (strategy == PLUNGE_MILLING)
             upper = levelUpper;

@@ -133,8 +133,9 @@ TEST_F(CornerRestsTest, SharpCornersGainAnExcursionToTheApexAndBack)
             ++excursions;
             const double depth = a.DistXY(b);
             EXPECT_NEAR(depth, 4.0 * std::sqrt(2.0) - 5.0 + 1.0, 1e-6);
-            if (a.DistXY(CVector(14, 14, 0)) < 1e-9)
+            if (a.DistXY(CVector(14, 14, 0)) < 1e-9) {
                 EXPECT_NEAR(b.DistXY(CVector(10 + 2 * std::sqrt(2.0), 10 + 2 * std::sqrt(2.0), 0)), 0, 1e-6);
+            }
         }
         EXPECT_EQ(excursions, 4);
     }
@@ -163,8 +164,9 @@ TEST_F(CornerRestsTest, SmoothedCornersGetTheirExcursionInPlaceOfTheArc)
         replaced += arcs[static_cast<size_t>(k)] - left;
         // The excursions stay inside the first pass: the tool centre may go anywhere there.
         for (int j = set.sourceCount; j < set.profileCount; ++j)
-            if (set.pass[j] == 0 && set.pass[k] > 0)
+            if (set.pass[j] == 0 && set.pass[k] > 0) {
                 EXPECT_TRUE(InsideLoop(set, k, j)) << k << " in " << j;
+            }
     }
     EXPECT_GT(replaced, 0);
 }

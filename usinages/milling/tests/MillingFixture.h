@@ -3,7 +3,10 @@
 // operations and the milling strategies.
 #pragma once
 
+#include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "milling/PathContext.h"
 #include "operations/Strategies.h"
@@ -57,6 +60,84 @@ inline bool RunClosed(const std::vector<CGeometrie*>& run, double tol = 1e-9)
         if (Elem_EndPoint(*run[i]).Dist(Elem_StartPoint(*run[(i + 1) % run.size()])) > tol)
             return false;
     return !run.empty();
+}
+
+// The kinds of the subprogram records (2, 3, 4) in order, as a text.
+inline std::string SubprogramKinds(const CGraphicElemList& path)
+{
+    std::string s;
+    for (POSITION pos = path.GetHeadPosition(); pos;) {
+        CGraphicElem* e = path.GetNext(pos);
+        if (e->GetType() != 5)
+            continue;
+        const int k = static_cast<CTech_infos_type*>(e)->GetKind();
+        if (k == TECH_SUB_BEGIN || k == TECH_SUB_END || k == TECH_SUB_CALL)
+            s += (s.empty() ? "" : " ") + std::to_string(k);
+    }
+    return s;
+}
+
+// Every start or call is closed by an end before the next one, and every end closes one.
+inline bool SubprogramsBalanced(const CGraphicElemList& path)
+{
+    bool open = false;
+    for (POSITION pos = path.GetHeadPosition(); pos;) {
+        CGraphicElem* e = path.GetNext(pos);
+        if (e->GetType() != 5)
+            continue;
+        const int k = static_cast<CTech_infos_type*>(e)->GetKind();
+        if (k == TECH_SUB_BEGIN || k == TECH_SUB_CALL) {
+            if (open)
+                return false;
+            open = true;
+        } else if (k == TECH_SUB_END) {
+            if (!open)
+                return false;
+            open = false;
+        }
+    }
+    return !open;
+}
+
+// The places where a contour element does not start where the one before ended.
+inline int PathGaps(const CGraphicElemList& path, const CVector* from = nullptr)
+{
+    int gaps = 0;
+    bool have = from != nullptr;
+    CVector end = from ? *from : CVector(0, 0, 0);
+    for (POSITION pos = path.GetHeadPosition(); pos;) {
+        CGraphicElem* e = path.GetNext(pos);
+        if (!e->IsContourElement())
+            continue;
+        CGeometrie* g = static_cast<CGeometrie*>(e);
+        if (have && Elem_StartPoint(*g).Dist(end) > 1e-6)
+            ++gaps;
+        end = Elem_EndPoint(*g);
+        have = true;
+    }
+    return gaps;
+}
+
+// The heights at which the path moves across (its horizontal contour elements), in order of
+// first appearance.
+inline std::vector<double> CuttingLevels(const CGraphicElemList& path)
+{
+    std::vector<double> levels;
+    for (POSITION pos = path.GetHeadPosition(); pos;) {
+        CGraphicElem* e = path.GetNext(pos);
+        if (!e->IsContourElement())
+            continue;
+        CGeometrie* g = static_cast<CGeometrie*>(e);
+        const CVector a = Elem_StartPoint(*g), b = Elem_EndPoint(*g);
+        if (std::fabs(a.z - b.z) > 1e-9 || a.DistXY(b) < 1e-9 || a.z > 1.0)
+            continue;
+        bool known = false;
+        for (double z : levels)
+            known = known || std::fabs(z - a.z) < 1e-9;
+        if (!known)
+            levels.push_back(a.z);
+    }
+    return levels;
 }
 
 // Feeds of the tool, by index.

@@ -96,8 +96,9 @@ TEST_F(SmoothingTest, RadiiBelowTheToleranceAndArcsBelowOneTenthLeaveCornersShar
             before.push_back(set.elements.GetNext(pos));
         set.SmoothPasses(1);
         for (int k = set.sourceCount; k < set.profileCount; ++k)
-            if (set.pass[k] == 1)
+            if (set.pass[k] == 1) {
                 EXPECT_EQ(SmoothingArcs(SetRun(set, k), c.radius), c.arcs);
+            }
         if (c.arcs == 0) {
             std::vector<CGraphicElem*> after;
             for (POSITION pos = set.elements.GetHeadPosition(); pos;)
