@@ -29,8 +29,16 @@ void SetLastErrorText(const CString& text)
     t_lastError = text.str();
 }
 
+namespace {
+void (*g_loadObserver)(LPCTSTR) = nullptr;
+}
+
+void SetLoadLibraryObserver(void (*observer)(LPCTSTR)) { g_loadObserver = observer; }
+
 HMODULE LoadLibrary(LPCTSTR path)
 {
+    if (g_loadObserver)
+        g_loadObserver(path);
     if (!path || !*path) {
         SetError("LoadLibrary: empty path");
         return nullptr;

@@ -16,6 +16,8 @@ typedef void (*FARPROC)();
 HMODULE LoadLibrary(LPCTSTR path);
 // Null when the symbol is missing (reason in GetLastErrorText()).
 FARPROC GetProcAddress(HMODULE module, LPCSTR name);
+// Test hook: called with the path of every LoadLibrary attempt (null: none).
+void SetLoadLibraryObserver(void (*observer)(LPCTSTR path));
 BOOL FreeLibrary(HMODULE module);
 
 // The reason of the last failed LoadLibrary/GetProcAddress/FreeLibrary of

@@ -1,6 +1,9 @@
 #include "ui/Controls.h"
 
+#include "ui/OwnerDraw.h"
 #include "ui/Wnd_p.h"
+
+#include <QPainter>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -351,6 +354,34 @@ struct EditImpl : CWndImpl
 // ---------------------------------------------------------------------------------------------
 // BUTTON
 
+struct ButtonImpl;
+// Buttons of any kind can be made owner-drawn (BS_OWNERDRAW, also later by a style change):
+// they then paint through WM_DRAWITEM and take clicks anywhere in their rectangle.
+bool OwnerDrawn(const ButtonImpl* impl);
+void PaintOwnerDrawnButton(ButtonImpl* impl, QWidget* w);
+
+template <class Base>
+class ButtonWidget : public Base
+{
+public:
+    explicit ButtonWidget(QWidget* parent) : Base(parent) {}
+    ButtonImpl* impl = nullptr;
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        if (impl && OwnerDrawn(impl))
+            PaintOwnerDrawnButton(impl, this);
+        else
+            Base::paintEvent(e);
+    }
+    bool hitButton(const QPoint& pos) const override
+    {
+        if (impl && OwnerDrawn(impl))
+            return this->rect().contains(pos);
+        return Base::hitButton(pos);
+    }
+};
+
 struct ButtonImpl : CWndImpl
 {
     QAbstractButton* button = nullptr;
@@ -381,15 +412,18 @@ struct ButtonImpl : CWndImpl
             return impl;
         }
         if (impl->IsCheck()) {
-            auto* cb = new QCheckBox(parent);
+            auto* cb = new ButtonWidget<QCheckBox>(parent);
+            cb->impl = impl;
             cb->setTristate(t == BS_3STATE || t == BS_AUTO3STATE);
             impl->button = cb;
         } else if (impl->IsRadio()) {
-            auto* rb = new QRadioButton(parent);
+            auto* rb = new ButtonWidget<QRadioButton>(parent);
+            rb->impl = impl;
             rb->setAutoExclusive(false);
             impl->button = rb;
         } else {
-            auto* pb = new QPushButton(parent);
+            auto* pb = new ButtonWidget<QPushButton>(parent);
+            pb->impl = impl;
             pb->setAutoDefault(false);
             pb->setDefault(t == BS_DEFPUSHBUTTON);
             impl->button = pb;
@@ -461,6 +495,24 @@ struct ButtonImpl : CWndImpl
         NotifyCommand(BN_CLICKED);
     }
 
+    void Created() override
+    {
+        StyleChanged();
+    }
+
+    void StyleChanged() override
+    {
+        if (!button)
+            return;
+        if (Type() == BS_OWNERDRAW) {
+            // Drawn by the owner: the toolkit keeps no check state of its own.
+            QSignalBlocker block(button);
+            button->setCheckable(false);
+            button->setFont(WindowQFont(this));
+        }
+        button->update();
+    }
+
     LRESULT ClassProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         switch (message) {
@@ -490,6 +542,7 @@ struct ButtonImpl : CWndImpl
             style = (style & ~0xFFFFu) | (static_cast<DWORD>(wParam) & 0xFFFF);
             if (auto* pb = qobject_cast<QPushButton*>(button))
                 pb->setDefault((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
+            StyleChanged();
             return 0;
         case BM_CLICK:
             if (button && button->isEnabled())
@@ -502,6 +555,21 @@ struct ButtonImpl : CWndImpl
         }
     }
 };
+
+bool OwnerDrawn(const ButtonImpl* impl) { return impl->Type() == BS_OWNERDRAW; }
+
+void PaintOwnerDrawnButton(ButtonImpl* impl, QWidget* w)
+{
+    QPainter painter(w);
+    UINT state = 0;
+    if (impl->button && impl->button->isDown())
+        state |= ODS_SELECTED;
+    if (w->hasFocus())
+        state |= ODS_FOCUS;
+    if (!w->isEnabled())
+        state |= ODS_DISABLED;
+    SendOwnerDraw(impl, painter, ODT_BUTTON, 0, ODA_DRAWENTIRE, state, w->rect(), 0);
+}
 
 // ---------------------------------------------------------------------------------------------
 // COMBOBOX
@@ -1293,6 +1361,8 @@ void RegisterStandardControls()
     RegisterWndClass("msctls_progress32", &ProgressImpl::Make);
 }
 
+CWnd* MakeCommonControlObject(const std::string& upperName);   // ListCtrl.cpp
+
 CWnd* MakeWndObject(const char* className)
 {
     const std::string n = Upper(className);
@@ -1304,6 +1374,8 @@ CWnd* MakeWndObject(const char* className)
     if (n == "MSCTLS_UPDOWN32") return new CSpinButtonCtrl;
     if (n == "MSCTLS_TRACKBAR32") return new CSliderCtrl;
     if (n == "MSCTLS_PROGRESS32") return new CProgressCtrl;
+    if (CWnd* common = MakeCommonControlObject(n))
+        return common;
     return new CWnd;
 }
 
@@ -1341,6 +1413,8 @@ BOOL CEdit::GetModify() const { return static_cast<BOOL>(Msg(this, EM_GETMODIFY)
 void CEdit::SetModify(BOOL modified) { SendMessage(EM_SETMODIFY, modified); }
 int CEdit::GetLineCount() const { return static_cast<int>(Msg(this, EM_GETLINECOUNT)); }
 
+IMPLEMENT_DYNAMIC(CButton, CWnd)
+
 BOOL CButton::Create(LPCTSTR caption, DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
     return CWnd::Create("BUTTON", caption, style, rect, parent, id);
@@ -1352,6 +1426,17 @@ void CButton::SetState(BOOL highlight) { SendMessage(BM_SETSTATE, highlight); }
 void CButton::SetButtonStyle(UINT style, BOOL redraw) { SendMessage(BM_SETSTYLE, style, redraw); }
 UINT CButton::GetButtonStyle() const { return static_cast<UINT>(GetStyle() & 0xFF); }
 void CButton::Click() { SendMessage(BM_CLICK); }
+
+void CButton::RegisterHandlers(CHandlerTable& table)
+{
+    CWnd::RegisterHandlers(table);
+    table.OnMessage(OCM_DRAWITEM, [this](WPARAM, LPARAM l) {
+        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(l));
+        return LRESULT(TRUE);
+    });
+}
+
+void CButton::DrawItem(LPDRAWITEMSTRUCT) {}
 
 BOOL CComboBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) { return CWnd::Create("COMBOBOX", "", style, rect, parent, id); }
 int CComboBox::AddString(LPCTSTR text) { return static_cast<int>(SendMessage(CB_ADDSTRING, 0, Str(text))); }

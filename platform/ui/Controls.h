@@ -2,6 +2,7 @@
 // object sees them as the system's controls do; the behaviour is the window class's.
 #pragma once
 
+#include "ui/OwnerDraw.h"
 #include "ui/Wnd.h"
 
 class CStatic : public CWnd
@@ -31,6 +32,7 @@ public:
 
 class CButton : public CWnd
 {
+    DECLARE_DYNAMIC(CButton)
 public:
     BOOL Create(LPCTSTR caption, DWORD style, const RECT& rect, CWnd* parent, UINT id);
     using CWnd::Create;
@@ -42,6 +44,9 @@ public:
     UINT GetButtonStyle() const;
     // Presses the button as a click does (BN_CLICKED to the parent).
     void Click();
+    void RegisterHandlers(CHandlerTable& table) override;
+    // BS_OWNERDRAW buttons.
+    virtual void DrawItem(LPDRAWITEMSTRUCT dis);
 };
 
 class CComboBox : public CWnd

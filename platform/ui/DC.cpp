@@ -1314,6 +1314,35 @@ BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* src, int xSrc, in
     return TRUE;
 }
 
+namespace gdi {
+
+bool DrawImageAt(CDC* dc, int x, int y, const QImage& image)
+{
+    if (!dc || !dc->Data())
+        return false;
+    DCData* d = dc->Data();
+    Paint p(d);
+    if (!p)
+        return false;
+    p->drawImage(ToDevice(d->state, x, y), image);
+    return true;
+}
+
+bool FillColorAt(CDC* dc, const RECT& r, const QColor& color)
+{
+    if (!dc || !dc->Data())
+        return false;
+    DCData* d = dc->Data();
+    Paint p(d);
+    if (!p)
+        return false;
+    const QPoint a = ToDevice(d->state, r.left, r.top), b = ToDevice(d->state, r.right, r.bottom);
+    p->fillRect(QRect(a, b - QPoint(1, 1)).normalized(), color);
+    return true;
+}
+
+} // namespace gdi
+
 // ---- clipping
 
 static QPainterPath DeviceRectPath(const DCData* d)

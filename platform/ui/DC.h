@@ -14,6 +14,36 @@
 
 class CWnd;
 namespace gdi { struct DCData; }
+typedef struct HICON__* HICON;
+
+// DrawFrameControl types and states.
+enum : UINT { DFC_CAPTION = 1, DFC_MENU = 2, DFC_SCROLL = 3, DFC_BUTTON = 4 };
+enum : UINT {
+    DFCS_BUTTONCHECK = 0x0000, DFCS_BUTTONRADIOIMAGE = 0x0001, DFCS_BUTTONRADIOMASK = 0x0002,
+    DFCS_BUTTONRADIO = 0x0004, DFCS_BUTTON3STATE = 0x0008, DFCS_BUTTONPUSH = 0x0010,
+    DFCS_SCROLLUP = 0x0000, DFCS_SCROLLDOWN = 0x0001, DFCS_SCROLLLEFT = 0x0002, DFCS_SCROLLRIGHT = 0x0003,
+    DFCS_SCROLLCOMBOBOX = 0x0005, DFCS_MENUARROW = 0x0000, DFCS_MENUCHECK = 0x0001,
+    DFCS_MENUBULLET = 0x0002, DFCS_INACTIVE = 0x0100, DFCS_PUSHED = 0x0200, DFCS_CHECKED = 0x0400,
+    DFCS_ADJUSTRECT = 0x2000, DFCS_FLAT = 0x4000, DFCS_MONO = 0x8000, DFCS_HOT = 0x1000
+};
+// DrawEdge edges and sides.
+enum : UINT {
+    BDR_RAISEDOUTER = 0x1, BDR_SUNKENOUTER = 0x2, BDR_RAISEDINNER = 0x4, BDR_SUNKENINNER = 0x8,
+    BDR_OUTER = 0x3, BDR_INNER = 0xC, EDGE_RAISED = 0x5, EDGE_SUNKEN = 0xA, EDGE_ETCHED = 0x6,
+    EDGE_BUMP = 0x9
+};
+enum : UINT {
+    BF_LEFT = 0x1, BF_TOP = 0x2, BF_RIGHT = 0x4, BF_BOTTOM = 0x8, BF_TOPLEFT = 0x3, BF_BOTTOMRIGHT = 0xC,
+    BF_RECT = 0xF, BF_MIDDLE = 0x800, BF_SOFT = 0x1000, BF_ADJUST = 0x2000, BF_FLAT = 0x4000,
+    BF_MONO = 0x8000
+};
+// DrawState kinds and states.
+enum : UINT {
+    DST_COMPLEX = 0x0, DST_TEXT = 0x1, DST_PREFIXTEXT = 0x2, DST_ICON = 0x3, DST_BITMAP = 0x4,
+    DSS_NORMAL = 0x0, DSS_UNION = 0x10, DSS_DISABLED = 0x20, DSS_MONO = 0x80, DSS_RIGHT = 0x8000
+};
+// Flood fill kinds.
+enum : UINT { FLOODFILLBORDER = 0, FLOODFILLSURFACE = 1 };
 
 // Mix modes (SetROP2).
 enum : int {
@@ -219,6 +249,20 @@ public:
     // the brush (a grey halftone when none is given).
     void DrawDragRect(LPCRECT rect, SIZE size, LPCRECT rectLast, SIZE sizeLast,
                       CBrush* brush = nullptr, CBrush* brushLast = nullptr);
+
+    // Frame controls, edges, greyed pictures and translucent fills, in the system colours.
+    BOOL DrawFrameControl(LPRECT rect, UINT type, UINT state);
+    BOOL DrawEdge(LPRECT rect, UINT edge, UINT flags);
+    BOOL DrawState(CPoint pt, CSize size, HICON icon, UINT flags, CBrush* brush = nullptr);
+    BOOL DrawState(CPoint pt, CSize size, CBitmap* bitmap, UINT flags, CBrush* brush = nullptr);
+    BOOL DrawIcon(int x, int y, HICON icon);
+    BOOL DrawIcon(POINT p, HICON icon) { return DrawIcon(p.x, p.y, icon); }
+    // The colour at opacity alpha / 255 over what the rectangle holds (in place of GDI+).
+    void FillTranslucentRect(LPCRECT r, COLORREF color, BYTE alpha);
+    // Fills from the point: up to the border colour, or the area of the surface colour. Only
+    // on surfaces whose pixels can be read (memory DCs, paints into bitmaps).
+    BOOL ExtFloodFill(int x, int y, COLORREF color, UINT fillType);
+    BOOL FloodFill(int x, int y, COLORREF border) { return ExtFloodFill(x, y, border, FLOODFILLBORDER); }
 
     // Pixels.
     COLORREF SetPixel(int x, int y, COLORREF c);

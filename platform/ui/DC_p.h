@@ -145,6 +145,11 @@ void PaintXorShape(QPainter& painter, const CXorShape& shape);
 QPainter::CompositionMode CompositionForRop2(int rop2);
 bool IsMixingRop2(int rop2);
 
+// Draws an image with its top-left corner at a logical point, clipped as the DC clips.
+bool DrawImageAt(CDC* dc, int x, int y, const QImage& image);
+// Fills a logical rectangle with a colour (translucent ones blend), clipped as the DC clips.
+bool FillColorAt(CDC* dc, const RECT& r, const QColor& color);
+
 // Pixels of a bitmap or of the bitmap selected into a memory DC.
 QImage* BitmapImage(CBitmap* bitmap);
 QImage* DCImage(CDC* dc);

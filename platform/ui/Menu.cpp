@@ -1,15 +1,31 @@
 #include "ui/Menu.h"
 
 #include "ui/Wnd_p.h"
+#include "ui/DC_p.h"
+#include "base/strtable.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QEventLoop>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScreen>
+#include <QWidget>
 
+#include <algorithm>
+#include <cstring>
+#include <map>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
 bool UiTestTakeMenuAnswer(UINT& id);   // UiTest.cpp
+bool UiTestTakeMenuSnapshot(std::string& path, int& hotIndex, CBitmap*& into);   // UiTestInput.cpp
+void UiTestImageToBitmap(const QImage& image, CBitmap* bitmap);                     // UiTestInput.cpp
 
 namespace {
 
@@ -18,6 +34,7 @@ struct MenuItem {
     UINT id = 0;
     HMENU popup = nullptr;
     CString text;
+    ULONG_PTR data = 0;   // the item data (an owner-drawn item's)
 };
 
 struct MenuData {
@@ -101,7 +118,10 @@ MenuItem MakeItem(UINT flags, UINT_PTR idOrPopup, LPCTSTR text)
         it.popup = reinterpret_cast<HMENU>(idOrPopup);
     else
         it.id = static_cast<UINT>(idOrPopup);
-    it.text = text ? text : "";
+    if (flags & MF_OWNERDRAW)
+        it.data = reinterpret_cast<ULONG_PTR>(text);
+    else
+        it.text = text ? text : "";
     return it;
 }
 
@@ -138,7 +158,289 @@ bool Enabled(HMENU h, UINT id)
     return it && !(it->flags & (MF_GRAYED | MF_DISABLED));
 }
 
+bool HasOwnerDrawn(HMENU h)
+{
+    MenuData* d = Data(h);
+    if (!d)
+        return false;
+    for (const MenuItem& it : d->items)
+        if ((it.flags & MF_OWNERDRAW) || (it.popup && HasOwnerDrawn(it.popup)))
+            return true;
+    return false;
+}
+
+HMENU g_measuring = nullptr;
+
+// A pop-up menu that owner-drawn items draw themselves in: the window that shows it gets
+// WM_MEASUREITEM and WM_DRAWITEM for them, and WM_MENUCHAR for the keys.
+class OwnerMenuPopup : public QWidget
+{
+public:
+    OwnerMenuPopup(HMENU menu, HWND owner, OwnerMenuPopup* parentPopup)
+        : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint), m_menu(menu), m_owner(owner), m_parent(parentPopup)
+    {
+        setMouseTracking(true);
+        setFocusPolicy(Qt::StrongFocus);
+        setFont(WindowQFont(nullptr));
+        Layout();
+    }
+
+    UINT Chosen() const { return m_chosen; }
+    void SetHot(int index) { m_hot = index; update(); }
+
+    UINT Run(QPoint at)
+    {
+        Place(at);
+        show();
+        setFocus();
+        QEventLoop loop;
+        m_loop = &loop;
+        loop.exec();
+        m_loop = nullptr;
+        return m_chosen;
+    }
+
+    void Place(QPoint at)
+    {
+        QRect area(0, 0, 1 << 16, 1 << 16);
+        if (QScreen* sc = QGuiApplication::screenAt(at) ? QGuiApplication::screenAt(at) : QGuiApplication::primaryScreen())
+            area = sc->availableGeometry();
+        int x = at.x(), y = at.y();
+        if (x + width() > area.right() + 1)
+            x = std::max(area.left(), x - width());
+        if (y + height() > area.bottom() + 1)
+            y = std::max(area.top(), y - height());
+        move(x, y);
+    }
+
+protected:
+    struct Item {
+        MenuItem item;
+        QRect rect;
+    };
+    static constexpr int kFrame = 3;
+
+    void Layout()
+    {
+        m_items.clear();
+        MenuData* d = Data(m_menu);
+        if (!d)
+            return;
+        int y = kFrame, width = 60;
+        const QFontMetrics fm(font());
+        for (const MenuItem& it : d->items) {
+            int w = 0, h = 0;
+            if (it.flags & MF_OWNERDRAW) {
+                MEASUREITEMSTRUCT mis{ODT_MENU, 0, it.popup ? static_cast<UINT>(reinterpret_cast<UINT_PTR>(it.popup)) : it.id,
+                                      0, 0, it.data};
+                const HMENU before = g_measuring;
+                g_measuring = m_menu;
+                if (IsWindow(m_owner))
+                    ::SendMessage(m_owner, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&mis));
+                g_measuring = before;
+                w = static_cast<int>(mis.itemWidth);
+                h = static_cast<int>(mis.itemHeight);
+            } else if (it.flags & MF_SEPARATOR) {
+                h = 8;
+            } else {
+                w = fm.horizontalAdvance(StripMnemonic(ToQString(it.text)).replace(QChar(u'\t'), QStringLiteral("    "))) + 40;
+                h = fm.height() + 6;
+            }
+            m_items.push_back({it, QRect(kFrame, y, 0, h)});
+            width = std::max(width, w);
+            y += h;
+        }
+        for (Item& i : m_items)
+            i.rect.setWidth(width);
+        resize(width + 2 * kFrame, y + kFrame);
+    }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        const QColor face = gdi::ToQColor(GetSysColor(4));
+        p.fillRect(rect(), face);
+        // Raised frame.
+        p.setPen(gdi::ToQColor(GetSysColor(COLOR_BTNHIGHLIGHT)));
+        p.drawLine(0, 0, width() - 1, 0);
+        p.drawLine(0, 0, 0, height() - 1);
+        p.setPen(gdi::ToQColor(GetSysColor(COLOR_3DDKSHADOW)));
+        p.drawLine(0, height() - 1, width() - 1, height() - 1);
+        p.drawLine(width() - 1, 0, width() - 1, height() - 1);
+        p.setPen(gdi::ToQColor(GetSysColor(COLOR_BTNSHADOW)));
+        p.drawLine(1, height() - 2, width() - 2, height() - 2);
+        p.drawLine(width() - 2, 1, width() - 2, height() - 2);
+        CWndImpl* owner = ImplOf(m_owner);
+        for (size_t i = 0; i < m_items.size(); ++i) {
+            const Item& it = m_items[i];
+            const bool hot = static_cast<int>(i) == m_hot;
+            const bool disabled = (it.item.flags & (MF_GRAYED | MF_DISABLED)) != 0;
+            if (it.item.flags & MF_OWNERDRAW) {
+                if (!owner)
+                    continue;
+                std::unique_ptr<CDC> dc = gdi::CreatePainterDC(&p, this, owner->wnd);
+                DRAWITEMSTRUCT dis{};
+                dis.CtlType = ODT_MENU;
+                dis.itemID = it.item.popup ? static_cast<UINT>(reinterpret_cast<UINT_PTR>(it.item.popup)) : it.item.id;
+                dis.itemAction = ODA_DRAWENTIRE;
+                dis.itemState = (hot ? ODS_SELECTED : 0) | (disabled ? (ODS_GRAYED | ODS_DISABLED) : 0)
+                                | ((it.item.flags & MF_CHECKED) ? ODS_CHECKED : 0);
+                dis.hwndItem = reinterpret_cast<HWND>(m_menu);
+                dis.hDC = dc->m_hDC;
+                dis.rcItem = RECT{it.rect.left(), it.rect.top(), it.rect.right() + 1, it.rect.bottom() + 1};
+                dis.itemData = it.item.data;
+                p.save();
+                ::SendMessage(m_owner, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&dis));
+                p.restore();
+                continue;
+            }
+            if (it.item.flags & MF_SEPARATOR) {
+                const int ym = it.rect.center().y();
+                p.setPen(gdi::ToQColor(GetSysColor(COLOR_BTNSHADOW)));
+                p.drawLine(it.rect.left() + 1, ym, it.rect.right() - 1, ym);
+                p.setPen(gdi::ToQColor(GetSysColor(COLOR_BTNHIGHLIGHT)));
+                p.drawLine(it.rect.left() + 1, ym + 1, it.rect.right() - 1, ym + 1);
+                continue;
+            }
+            if (hot)
+                p.fillRect(it.rect, gdi::ToQColor(GetSysColor(COLOR_HIGHLIGHT)));
+            p.setPen(gdi::ToQColor(GetSysColor(disabled ? COLOR_GRAYTEXT : hot ? COLOR_HIGHLIGHTTEXT : 7)));
+            const QString t = ToQString(it.item.text);
+            const qsizetype tab = t.indexOf(u'\t');
+            const QRect tr = it.rect.adjusted(20, 0, -12, 0);
+            p.drawText(tr, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextShowMnemonic, tab < 0 ? t : t.left(tab));
+            if (tab >= 0)
+                p.drawText(tr, Qt::AlignVCenter | Qt::AlignRight, t.mid(tab + 1));
+        }
+    }
+
+    int ItemAt(QPoint pt) const
+    {
+        for (size_t i = 0; i < m_items.size(); ++i)
+            if (m_items[i].rect.contains(pt))
+                return static_cast<int>(i);
+        return -1;
+    }
+
+    bool Selectable(int i) const
+    {
+        if (i < 0 || i >= static_cast<int>(m_items.size()))
+            return false;
+        return !(m_items[static_cast<size_t>(i)].item.flags & MF_SEPARATOR);
+    }
+
+    void Choose(int i)
+    {
+        if (i < 0 || i >= static_cast<int>(m_items.size()))
+            return;
+        const MenuItem& it = m_items[static_cast<size_t>(i)].item;
+        if (it.flags & (MF_GRAYED | MF_DISABLED | MF_SEPARATOR))
+            return;
+        if (it.popup) {
+            OpenSub(i);
+            return;
+        }
+        Finish(it.id);
+    }
+
+    void Finish(UINT id)
+    {
+        for (OwnerMenuPopup* p = this; p; p = p->m_parent) {
+            p->m_chosen = id;
+            p->hide();
+            if (p->m_loop)
+                p->m_loop->quit();
+        }
+    }
+
+    void OpenSub(int i)
+    {
+        const MenuItem& it = m_items[static_cast<size_t>(i)].item;
+        if (IsWindow(m_owner))
+            ::SendMessage(m_owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(it.popup), static_cast<LPARAM>(i));
+        OwnerMenuPopup sub(it.popup, m_owner, this);
+        const QRect r = m_items[static_cast<size_t>(i)].rect;
+        sub.Run(mapToGlobal(QPoint(r.right(), r.top())));
+    }
+
+    void mouseMoveEvent(QMouseEvent* e) override
+    {
+        const int i = ItemAt(e->position().toPoint());
+        if (i != m_hot && (i < 0 || Selectable(i)))
+            SetHot(i);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        const QPoint pt = e->position().toPoint();
+        if (!rect().contains(pt))
+            return;
+        Choose(ItemAt(pt));
+    }
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        if (!rect().contains(e->position().toPoint()))
+            Finish(0);
+    }
+    void closeEvent(QCloseEvent* e) override
+    {
+        QWidget::closeEvent(e);
+        if (m_loop)
+            m_loop->quit();
+    }
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        const int n = static_cast<int>(m_items.size());
+        auto step = [&](int dir) {
+            int i = m_hot;
+            for (int k = 0; k < n; ++k) {
+                i = (i + dir + n) % n;
+                if (Selectable(i)) {
+                    SetHot(i);
+                    return;
+                }
+            }
+        };
+        switch (e->key()) {
+        case Qt::Key_Down: if (n) step(1); return;
+        case Qt::Key_Up: if (n) step(-1); return;
+        case Qt::Key_Return: case Qt::Key_Enter: Choose(m_hot); return;
+        case Qt::Key_Right: if (m_hot >= 0 && m_items[static_cast<size_t>(m_hot)].item.popup) OpenSub(m_hot); return;
+        case Qt::Key_Escape: case Qt::Key_Left:
+            hide();
+            if (m_loop)
+                m_loop->quit();
+            return;
+        default: break;
+        }
+        const CString ch = FromQString(e->text());
+        if (ch.GetLength() != 1 || !IsWindow(m_owner))
+            return;
+        // Owner-drawn items have no mnemonics of their own: the window answers.
+        const LRESULT r = ::SendMessage(m_owner, WM_MENUCHAR, MAKEWPARAM(static_cast<unsigned char>(ch[0]), MF_POPUP),
+                                        reinterpret_cast<LPARAM>(m_menu));
+        const UINT code = HIWORD(static_cast<DWORD_PTR>(r));
+        const int index = LOWORD(static_cast<DWORD_PTR>(r));
+        if (code == MNC_EXECUTE)
+            Choose(index);
+        else if (code == MNC_SELECT && index < n)
+            SetHot(index);
+        else if (code == MNC_CLOSE)
+            Finish(0);
+    }
+
+    HMENU m_menu;
+    HWND m_owner;
+    OwnerMenuPopup* m_parent;
+    std::vector<Item> m_items;
+    int m_hot = -1;
+    UINT m_chosen = 0;
+    QEventLoop* m_loop = nullptr;
+};
+
+
 } // namespace
+
+IMPLEMENT_DYNAMIC(CMenu, CObject)
 
 CMenu::CMenu() = default;
 
@@ -313,7 +615,8 @@ UINT CMenu::EnableMenuItem(UINT item, UINT enable)
 UINT CMenu::GetMenuState(UINT item, UINT flags) const
 {
     MenuItem* it = Find(m_hMenu, item, flags);
-    return it ? (it->flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_SEPARATOR | MF_POPUP)) : static_cast<UINT>(-1);
+    return it ? (it->flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_SEPARATOR | MF_POPUP | MF_OWNERDRAW))
+              : static_cast<UINT>(-1);
 }
 
 int CMenu::GetMenuItemCount() const
@@ -358,11 +661,27 @@ BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* wnd, LPCRECT)
     if (!(flags & TPM_NONOTIFY))
         ::SendMessage(target, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(m_hMenu), 0);
     UINT chosen = 0;
+    std::string snapshot;
+    int snapshotHot = -1;
+    CBitmap* snapshotBitmap = nullptr;
+    if (UiTestTakeMenuSnapshot(snapshot, snapshotHot, snapshotBitmap)) {
+        OwnerMenuPopup popup(m_hMenu, target, nullptr);
+        popup.SetHot(snapshotHot);
+        const QImage image = popup.grab().toImage();
+        if (!snapshot.empty())
+            image.save(QString::fromLocal8Bit(snapshot.c_str()), "PNG");
+        UiTestImageToBitmap(image, snapshotBitmap);
+    }
     if (!UiTestTakeMenuAnswer(chosen)) {
-        QMenu menu(WidgetOf(target));
-        Fill(&menu, m_hMenu);
-        QAction* a = menu.exec(QPoint(x, y));
-        chosen = a ? a->data().toUInt() : 0;
+        if (HasOwnerDrawn(m_hMenu)) {
+            OwnerMenuPopup popup(m_hMenu, target, nullptr);
+            chosen = popup.Run(QPoint(x, y));
+        } else {
+            QMenu menu(WidgetOf(target));
+            Fill(&menu, m_hMenu);
+            QAction* a = menu.exec(QPoint(x, y));
+            chosen = a ? a->data().toUInt() : 0;
+        }
     }
     // A command that the menu shows disabled cannot be chosen.
     if (chosen && (!Data(m_hMenu) || !Enabled(m_hMenu, chosen)))
@@ -372,6 +691,107 @@ BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* wnd, LPCRECT)
     if (chosen && IsWindow(target))
         ::PostMessage(target, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(chosen), 0), 0);
     return chosen ? TRUE : FALSE;
+}
+
+void CMenu::DrawItem(LPDRAWITEMSTRUCT) {}
+void CMenu::MeasureItem(LPMEASUREITEMSTRUCT) {}
+
+HMENU CMenu::MenuBeingMeasured() { return g_measuring; }
+
+BOOL CMenu::GetMenuItemInfo(UINT item, MENUITEMINFO* info, BOOL byPosition) const
+{
+    MenuItem* it = info ? Find(m_hMenu, item, byPosition ? MF_BYPOSITION : MF_BYCOMMAND) : nullptr;
+    if (!it)
+        return FALSE;
+    if (info->fMask & (MIIM_TYPE | MIIM_FTYPE))
+        info->fType = ((it->flags & MF_OWNERDRAW) ? MFT_OWNERDRAW : 0) | ((it->flags & MF_SEPARATOR) ? MFT_SEPARATOR : 0);
+    if (info->fMask & MIIM_STATE)
+        info->fState = it->flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED);
+    if (info->fMask & MIIM_ID)
+        info->wID = it->popup ? static_cast<UINT>(reinterpret_cast<UINT_PTR>(it->popup)) : it->id;
+    if (info->fMask & MIIM_SUBMENU)
+        info->hSubMenu = it->popup;
+    if (info->fMask & MIIM_DATA)
+        info->dwItemData = it->data;
+    if (info->fMask & (MIIM_STRING | MIIM_TYPE)) {
+        const UINT n = static_cast<UINT>(it->text.GetLength());
+        if (info->dwTypeData && info->cch > 0) {
+            const UINT k = std::min(n, info->cch - 1);
+            std::memcpy(info->dwTypeData, it->text.GetString(), k);
+            info->dwTypeData[k] = '\0';
+        }
+        info->cch = n;
+    }
+    return TRUE;
+}
+
+BOOL CMenu::SetMenuItemInfo(UINT item, const MENUITEMINFO* info, BOOL byPosition)
+{
+    MenuItem* it = info ? Find(m_hMenu, item, byPosition ? MF_BYPOSITION : MF_BYCOMMAND) : nullptr;
+    if (!it)
+        return FALSE;
+    if (info->fMask & (MIIM_TYPE | MIIM_FTYPE)) {
+        it->flags &= ~(MF_OWNERDRAW | MF_SEPARATOR);
+        if (info->fType & MFT_OWNERDRAW)
+            it->flags |= MF_OWNERDRAW;
+        if (info->fType & MFT_SEPARATOR)
+            it->flags |= MF_SEPARATOR;
+    }
+    if (info->fMask & MIIM_STATE)
+        it->flags = (it->flags & ~(MF_GRAYED | MF_DISABLED | MF_CHECKED)) | (info->fState & (MF_GRAYED | MF_DISABLED | MF_CHECKED));
+    if (info->fMask & MIIM_ID && !it->popup)
+        it->id = info->wID;
+    if (info->fMask & MIIM_SUBMENU) {
+        it->popup = info->hSubMenu;
+        if (it->popup)
+            it->flags |= MF_POPUP;
+        else
+            it->flags &= ~MF_POPUP;
+    }
+    if (info->fMask & MIIM_DATA)
+        it->data = info->dwItemData;
+    if (info->fMask & (MIIM_STRING | MIIM_TYPE))
+        it->text = info->dwTypeData ? info->dwTypeData : "";
+    return TRUE;
+}
+
+BOOL CMenu::LoadMenu(UINT resourceId)
+{
+    const std::vector<MenuResourceItem>* res = FindMenuResource(resourceId);
+    if (!res)
+        return FALSE;
+    if (m_hMenu)
+        DestroyMenu();
+    if (!CreateMenu())
+        return FALSE;
+    std::vector<HMENU> stack{m_hMenu};
+    for (const MenuResourceItem& it : *res) {
+        if (stack.empty())
+            break;
+        const HMENU current = stack.back();
+        const UINT flags = it.flags & ~(MF_END | MF_POPUP);
+        if (it.flags & MF_POPUP) {
+            const HMENU sub = NewMenu(true);
+            Data(current)->items.push_back(MakeItem(MF_POPUP | flags, reinterpret_cast<UINT_PTR>(sub), it.text));
+            if (it.flags & MF_END)
+                Data(current)->items.back().flags |= MF_END;   // closes 'current' once 'sub' ends
+            stack.push_back(sub);
+            continue;
+        }
+        Data(current)->items.push_back(MakeItem(flags, it.id, it.text));
+        if (it.flags & MF_END) {
+            // Closes this menu and every enclosing one whose last item it ends.
+            stack.pop_back();
+            while (!stack.empty()) {
+                MenuData* d = Data(stack.back());
+                if (d->items.empty() || !(d->items.back().flags & MF_END))
+                    break;
+                d->items.back().flags &= ~MF_END;
+                stack.pop_back();
+            }
+        }
+    }
+    return TRUE;
 }
 
 // The menu bar of a frame window fills its drop-down menus from the menu's items.

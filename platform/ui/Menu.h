@@ -1,13 +1,61 @@
 // Menus and pop-up menus with command identifiers.
 #pragma once
 
+#include "ui/OwnerDraw.h"
 #include "ui/Wnd.h"
+#include "base/dynlib.h"
 
-class CMenu
+#include <vector>
+
+inline constexpr UINT MF_END = 0x80;   // menu resources: the last item of its menu
+inline constexpr UINT MF_MENUBARBREAK = 0x20;
+inline constexpr UINT MF_MENUBREAK = 0x40;
+inline constexpr UINT MF_BITMAP = 0x4;
+inline constexpr UINT MF_HILITE = 0x80;
+
+inline constexpr UINT MIIM_STATE = 0x1;
+inline constexpr UINT MIIM_ID = 0x2;
+inline constexpr UINT MIIM_SUBMENU = 0x4;
+inline constexpr UINT MIIM_TYPE = 0x10;
+inline constexpr UINT MIIM_DATA = 0x20;
+inline constexpr UINT MIIM_STRING = 0x40;
+inline constexpr UINT MIIM_FTYPE = 0x100;
+inline constexpr UINT MFT_STRING = 0x0;
+inline constexpr UINT MFT_OWNERDRAW = 0x100;
+inline constexpr UINT MFT_SEPARATOR = 0x800;
+
+struct MENUITEMINFO
 {
+    UINT cbSize;
+    UINT fMask;
+    UINT fType;          // MFT_*
+    UINT fState;         // MF_GRAYED, MF_DISABLED, MF_CHECKED
+    UINT wID;
+    HMENU hSubMenu;
+    ULONG_PTR dwItemData;
+    LPTSTR dwTypeData;   // text buffer (in: text to set)
+    UINT cch;            // buffer size in, text length out
+};
+
+// One item of a menu resource: MF_POPUP opens a sub-menu whose items follow it; MF_END
+// marks the last item of its menu (closing the sub-menu it belongs to).
+struct MenuResourceItem
+{
+    UINT flags;
+    UINT id;             // none for a pop-up
+    CString text;        // Windows-1252
+};
+// Registers a menu resource of the module (null: the program), replacing one of that id.
+void RegisterMenuResource(HMODULE module, UINT id, const std::vector<MenuResourceItem>& items);
+// The resource of the resource module, else of the program; none when absent.
+const std::vector<MenuResourceItem>* FindMenuResource(UINT id);
+
+class CMenu : public CObject
+{
+    DECLARE_DYNAMIC(CMenu)
 public:
     CMenu();
-    ~CMenu();
+    virtual ~CMenu();
     CMenu(const CMenu&) = delete;
     CMenu& operator=(const CMenu&) = delete;
 
@@ -44,4 +92,17 @@ public:
     // TPM_RETURNCMD returns the chosen command (0 for none); otherwise posts WM_COMMAND to
     // the window and returns TRUE when a command was chosen.
     BOOL TrackPopupMenu(UINT flags, int x, int y, CWnd* wnd, LPCRECT ignored = nullptr);
+
+    // MF_OWNERDRAW items: AppendMenu's text argument is the item data. The window that shows
+    // the menu sends WM_MEASUREITEM and WM_DRAWITEM; their default processing calls these.
+    virtual void DrawItem(LPDRAWITEMSTRUCT dis);
+    virtual void MeasureItem(LPMEASUREITEMSTRUCT mis);
+    // The menu whose items are being measured (WM_MEASUREITEM names no menu).
+    static HMENU MenuBeingMeasured();
+
+    BOOL GetMenuItemInfo(UINT item, MENUITEMINFO* info, BOOL byPosition = FALSE) const;
+    BOOL SetMenuItemInfo(UINT item, const MENUITEMINFO* info, BOOL byPosition = FALSE);
+
+    // Builds the menu from a menu resource (FindMenuResource); FALSE when there is none.
+    BOOL LoadMenu(UINT resourceId);
 };

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ui/Dialog.h"
+#include "ui/GdiObjects.h"
 
 #include <functional>
 #include <vector>
@@ -54,6 +55,33 @@ BOOL UiTestClickSpin(CWnd* parent, int id, BOOL up);
 BOOL UiTestMouseClick(CWnd* wnd, UINT downMessage, CPoint client);
 // Presses a key (virtual key code) in the focused widget of the window.
 BOOL UiTestPressKey(CWnd* wnd, UINT virtualKey);
+
+// Mouse input as the pointer gives it: WM_MOUSEMOVE, WM_LBUTTONDOWN / UP / DBLCLK and the
+// right and middle forms at a client point of the window, with the key flags (MK_CONTROL,
+// MK_SHIFT and the buttons held). While a window has the mouse capture, it gets the input
+// (at the same screen point), as the system's capture does.
+BOOL UiTestMouse(CWnd* wnd, UINT message, CPoint client, UINT keyFlags = 0);
+// The pointer leaves the window.
+BOOL UiTestMouseLeave(CWnd* wnd);
+// A key pressed (and released) in the focused widget of the window's top-level window (the
+// window itself when the focus is elsewhere); modifiers MK_CONTROL, MK_SHIFT and UITEST_ALT.
+inline constexpr UINT UITEST_ALT = 0x20;
+BOOL UiTestKey(CWnd* wnd, UINT virtualKey, UINT modifiers = 0, BOOL release = TRUE);
+// Types the characters in the focused widget, as UiTestKey does.
+BOOL UiTestChars(CWnd* wnd, LPCTSTR text, UINT modifiers = 0);
+// Chooses an entry of a combo box's open list as the user does (the list closes, then the
+// choice is announced).
+BOOL UiTestChooseComboItem(CWnd* combo, int index);
+// The application loses (FALSE) or regains the activation.
+void UiTestActivateApp(BOOL active);
+// The window as it draws itself, into a 32-bit bitmap of its size.
+BOOL UiTestGrabWindow(CWnd* wnd, CBitmap& bitmap);
+// The visible top-level windows (pop-ups and tooltips over the others), each at its screen
+// place, into a PNG of the screen rectangle.
+BOOL UiTestSaveScreenImage(const RECT& screenRect, const char* pngPath);
+// The next TrackPopupMenu (in test mode) also draws its menu window, with the item at
+// hotIndex selected, into a PNG (none: no file) and into the bitmap when one is given.
+void UiTestSetMenuSnapshot(const char* pngPath, int hotIndex, CBitmap* into = nullptr);
 
 // Processes the waiting messages.
 void UiTestProcessEvents();

@@ -21,6 +21,7 @@
 #include <cstdlib>
 
 void InstallWindowDispatch();              // Wnd.cpp
+QApplication* NewUiApplication(int& argc, char** argv);   // Wnd.cpp
 bool UiQuitRequested(int* code);           // Wnd.cpp
 void UiClearQuit();                        // Wnd.cpp
 bool UiTestModeActive();                   // UiTest.cpp
@@ -172,9 +173,9 @@ void AfxInitUi(int argc, char** argv)
             s_argc = argc;
             keep.assign(argv, argv + argc);
             keep.push_back(nullptr);
-            new QApplication(s_argc, keep.data());
+            NewUiApplication(s_argc, keep.data());
         } else {
-            new QApplication(s_argc, s_argv);
+            NewUiApplication(s_argc, s_argv);
         }
     }
     g_uiStarted = true;
@@ -275,16 +276,3 @@ int AfxWinMain(int argc, char** argv)
 
 CDocument* CWinApp::OpenDocumentFile(LPCTSTR) { return nullptr; }
 
-int GetSystemMetrics(int index)
-{
-    EnsureUiApplication();
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return 0;
-    const QRect r = screen->geometry();
-    switch (index) {
-    case SM_CXSCREEN: return r.width();
-    case SM_CYSCREEN: return r.height();
-    default: return 0;
-    }
-}

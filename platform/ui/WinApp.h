@@ -1,6 +1,7 @@
 // The application: the toolkit's start, the message loop with idle processing.
 #pragma once
 
+#include "ui/SysUi.h"
 #include "ui/Wnd.h"
 
 class CDocument;
@@ -38,6 +39,4 @@ void AfxInitUi(int argc, char** argv);
 // Processes the waiting messages and returns (a long task keeps its windows alive).
 void AfxPumpWaitingMessages();
 
-// System metrics: SM_CXSCREEN and SM_CYSCREEN, the primary screen's size in pixels.
-enum : int { SM_CXSCREEN = 0, SM_CYSCREEN = 1 };
-int GetSystemMetrics(int index);
+// System metrics (SM_CXSCREEN, SM_CYSCREEN...) are in ui/SysUi.h.

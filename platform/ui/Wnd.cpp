@@ -2,6 +2,9 @@
 
 #include "ui/DC_p.h"
 #include "ui/Dialog.h"
+#include "ui/Menu.h"
+#include "ui/OwnerDraw.h"
+#include "ui/SysUi.h"
 #include "base/msgbox.h"
 
 #include <QApplication>
@@ -21,6 +24,7 @@
 #include <QAbstractEventDispatcher>
 
 #include <algorithm>
+#include <optional>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -69,6 +73,8 @@ void CHandlerTable::OnCommand(UINT id, CommandFn fn) { m_controls.push_back({0, 
 void CHandlerTable::OnCommandRange(UINT first, UINT last, RangeFn fn) { m_ranges.push_back({first, last, std::move(fn)}); }
 void CHandlerTable::OnControl(UINT code, UINT id, CommandFn fn) { m_controls.push_back({code, id, std::move(fn)}); }
 void CHandlerTable::OnNotify(UINT code, UINT id, NotifyFn fn) { m_notifies.push_back({code, id, std::move(fn)}); }
+void CHandlerTable::OnNotifyReflect(UINT code, NotifyFn fn) { m_reflectedNotifies.push_back({code, 0, std::move(fn)}); }
+void CHandlerTable::OnCommandReflect(UINT code, std::function<BOOL()> fn) { m_reflectedCommands.push_back({code, std::move(fn)}); }
 
 void CHandlerTable::OnTimer(std::function<void(UINT_PTR)> fn)
 {
@@ -157,8 +163,24 @@ const CHandlerTable::NotifyFn* CHandlerTable::FindNotify(UINT code, UINT id) con
             return &it->fn;
     return nullptr;
 }
+const CHandlerTable::NotifyFn* CHandlerTable::FindNotifyReflect(UINT code) const
+{
+    for (auto it = m_reflectedNotifies.rbegin(); it != m_reflectedNotifies.rend(); ++it)
+        if (it->code == code)
+            return &it->fn;
+    return nullptr;
+}
+const std::function<BOOL()>* CHandlerTable::FindCommandReflect(UINT code) const
+{
+    for (auto it = m_reflectedCommands.rbegin(); it != m_reflectedCommands.rend(); ++it)
+        if (it->code == code)
+            return &it->fn;
+    return nullptr;
+}
 void CHandlerTable::Clear()
 {
+    m_reflectedNotifies.clear();
+    m_reflectedCommands.clear();
     m_messages.clear();
     m_controls.clear();
     m_ranges.clear();
@@ -275,18 +297,56 @@ CWndImpl* ImplOfWidget(const QObject* o)
 
 // Runs PreTranslateMessage from the target window up through its parents, then the
 // application's; TRUE when one of them took the message.
+// The toolkit passes an event its receiver ignores on to the receiver's parents: only the
+// first receiver pre-translates it.
+// The events the application is delivering (UiApplication), innermost last; an event is
+// pre-translated once in each delivery, however far up it goes.
+struct Delivery {
+    const QEvent* event;
+    bool pretranslated;
+};
+std::vector<Delivery> g_deliveries;
 const QEvent* g_lastPretranslated = nullptr;
 bool PreTranslate(CWndImpl* impl, const QEvent* ev, MSG& msg)
 {
-    if (ev == g_lastPretranslated)
-        return false;
-    g_lastPretranslated = ev;
+    Delivery* d = nullptr;
+    for (auto it = g_deliveries.rbegin(); it != g_deliveries.rend() && !d; ++it)
+        if (it->event == ev)
+            d = &*it;
+    if (d) {
+        if (d->pretranslated)
+            return false;
+        d->pretranslated = true;
+    } else {
+        // An application that is not ours: the pointer of the last event tells.
+        if (ev == g_lastPretranslated)
+            return false;
+        g_lastPretranslated = ev;
+    }
     // Up to the top-level window only: a modal dialog's keys never reach the frame behind it.
     for (CWndImpl* p = impl; p; p = p->parent)
         if (p->wnd && p->wnd->PreTranslateMessage(&msg))
             return true;
     return AppPreTranslateMessage(&msg);
 }
+
+// The keys and buttons of the input event being handled: GetKeyState answers them, as the
+// system answers the state at the time of the message being processed.
+struct InputState {
+    bool valid = false;
+    Qt::KeyboardModifiers modifiers;
+    Qt::MouseButtons buttons;
+};
+InputState g_input;
+
+class InputScope
+{
+public:
+    InputScope(Qt::KeyboardModifiers m, Qt::MouseButtons b) : m_saved(g_input) { g_input = {true, m, b}; }
+    ~InputScope() { g_input = m_saved; }
+private:
+    InputState m_saved;
+};
 
 class WndEventFilter : public QObject
 {
@@ -296,6 +356,13 @@ public:
         CWndImpl* impl = ImplOfWidget(obj);
         if (!impl || !impl->wnd || impl->destroying)
             return false;
+        std::optional<InputScope> input;
+        if (auto* ie = dynamic_cast<QInputEvent*>(ev)) {
+            Qt::MouseButtons buttons = Qt::NoButton;
+            if (auto* me = dynamic_cast<QMouseEvent*>(ev))
+                buttons = me->buttons();
+            input.emplace(ie->modifiers(), buttons);
+        }
         QWidget* w = impl->widget;
         switch (ev->type()) {
         case QEvent::MouseButtonPress:
@@ -455,24 +522,17 @@ std::string UpperName(const char* s)
     return n;
 }
 
-// The plain window: paints through WM_PAINT.
-class PlainWidget : public QWidget
-{
-public:
-    explicit PlainWidget(QWidget* parent) : QWidget(parent)
-    {
-        setAttribute(Qt::WA_OpaquePaintEvent, false);
-        setAutoFillBackground(true);
-        setMouseTracking(true);
-        setFocusPolicy(Qt::ClickFocus);
-    }
-protected:
-    void paintEvent(QPaintEvent* pe) override;
-};
-
 } // namespace
 
-void PlainWidget::paintEvent(QPaintEvent* pe)
+PaintedWidget::PaintedWidget(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    setAutoFillBackground(true);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::ClickFocus);
+}
+
+void PaintedWidget::paintEvent(QPaintEvent* pe)
 {
     CWndImpl* impl = ImplOfWidget(this);
     if (!impl || !impl->wnd) {
@@ -497,6 +557,7 @@ void RegisterWndClass(const char* className, WndClassFactory factory)
 
 void RegisterStandardControls();   // Controls.cpp
 void RegisterDialogClass();        // Dialog.cpp
+void RegisterCommonControls();     // CommonControls.cpp
 
 CWndImpl* MakeWndImpl(const char* className, DWORD style, QWidget* parentWidget)
 {
@@ -505,6 +566,7 @@ CWndImpl* MakeWndImpl(const char* className, DWORD style, QWidget* parentWidget)
         registered = true;
         RegisterStandardControls();
         RegisterDialogClass();
+        RegisterCommonControls();
     }
     const std::string name = UpperName(className);
     if (!name.empty()) {
@@ -517,7 +579,7 @@ CWndImpl* MakeWndImpl(const char* className, DWORD style, QWidget* parentWidget)
         return impl;
     }
     auto* impl = new CWndImpl;
-    impl->widget = new PlainWidget(parentWidget);
+    impl->widget = new PaintedWidget(parentWidget);
     return impl;
 }
 
@@ -629,9 +691,111 @@ LRESULT CWndImpl::ClassProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_SHOWWINDOW:
         return 0;
+    case WM_SETFONT: {
+        font = reinterpret_cast<HFONT__*>(wParam);
+        if (widget)
+            widget->setFont(WindowQFont(this));
+        if (lParam && widget)
+            widget->update();
+        return 0;
+    }
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(font ? static_cast<HGDIOBJ>(font) : GetStockObject(DEFAULT_GUI_FONT));
+    case WM_DRAWITEM: {
+        auto* d = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+        if (!d)
+            return FALSE;
+        if (d->CtlType == ODT_MENU) {
+            CMenu* m = CMenu::FromHandle(reinterpret_cast<HMENU>(d->hwndItem));
+            if (!m)
+                return FALSE;
+            m->DrawItem(d);
+            return TRUE;
+        }
+        LRESULT r = 0;
+        return ReflectToControl(this, d->hwndItem, OCM_DRAWITEM, wParam, lParam, &r) ? TRUE : FALSE;
+    }
+    case WM_MEASUREITEM: {
+        auto* m = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+        if (!m)
+            return FALSE;
+        if (m->CtlType == ODT_MENU) {
+            CMenu* menu = CMenu::FromHandle(CMenu::MenuBeingMeasured());
+            if (!menu)
+                return FALSE;
+            menu->MeasureItem(m);
+            return TRUE;
+        }
+        for (CWndImpl* c : children) {
+            if (c->id == m->CtlID) {
+                LRESULT r = 0;
+                return ReflectToControl(this, c->hwnd, OCM_MEASUREITEM, wParam, lParam, &r) ? TRUE : FALSE;
+            }
+        }
+        return FALSE;
+    }
     default:
         return 0;
     }
+}
+
+QRect CWndImpl::ClientArea() const
+{
+    return widget ? QRect(QPoint(0, 0), widget->size()) : QRect();
+}
+
+bool ReflectToControl(CWndImpl* from, HWND control, UINT reflected, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    CWndImpl* c = ImplOf(control);
+    if (!c || c == from || !c->wnd || c->destroying)
+        return false;
+    bool has = c->handlers.FindMessage(reflected) != nullptr;
+    if (!has && reflected == OCM_NOTIFY && lParam)
+        has = c->handlers.FindNotifyReflect(reinterpret_cast<NMHDR*>(lParam)->code) != nullptr;
+    if (!has && reflected == OCM_COMMAND)
+        has = c->handlers.FindCommandReflect(HIWORD(wParam)) != nullptr;
+    if (!has)
+        return false;
+    const LRESULT r = Deliver(c, reflected, wParam, lParam, false, nullptr);
+    if (result)
+        *result = r;
+    return true;
+}
+
+QFont WindowQFont(const CWndImpl* impl)
+{
+    HGDIOBJ h = (impl && impl->font) ? static_cast<HGDIOBJ>(impl->font) : GetStockObject(DEFAULT_GUI_FONT);
+    LOGFONT lf{};
+    if (CGdiObject* o = CGdiObject::FromHandle(h))
+        if (auto* f = dynamic_cast<CFont*>(o); f && f->GetLogFont(&lf))
+            return gdi::MakeQFont(lf);
+    return impl && impl->widget ? impl->widget->font() : QFont();
+}
+
+void SendOwnerDraw(CWndImpl* impl, QPainter& painter, UINT ctlType, UINT itemId, UINT itemAction, UINT itemState,
+                   const QRect& rect, std::uintptr_t itemData)
+{
+    if (!impl || !impl->wnd)
+        return;
+    std::unique_ptr<CDC> dc = gdi::CreatePainterDC(&painter, impl->widget, impl->wnd);
+    HGDIOBJ fontHandle = reinterpret_cast<HGDIOBJ>(impl->Send(WM_GETFONT));
+    if (fontHandle)
+        dc->SelectObject(fontHandle);
+    DRAWITEMSTRUCT dis{};
+    dis.CtlType = ctlType;
+    dis.CtlID = impl->id;
+    dis.itemID = itemId;
+    dis.itemAction = itemAction;
+    dis.itemState = itemState;
+    dis.hwndItem = impl->hwnd;
+    dis.hDC = dc->m_hDC;
+    dis.rcItem = RECT{rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
+    dis.itemData = itemData;
+    CWndImpl* target = impl->parent;
+    if (target && target->hwnd)
+        ::SendMessage(target->hwnd, WM_DRAWITEM, impl->id, reinterpret_cast<LPARAM>(&dis));
+    else
+        ReflectToControl(nullptr, impl->hwnd, OCM_DRAWITEM, impl->id, reinterpret_cast<LPARAM>(&dis), nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -667,7 +831,12 @@ BOOL AttachWidgetImpl(CWnd* wnd, CWndImpl* impl, CWnd* parent, UINT id, DWORD st
     gdi::RegisterWidgetWindow(impl->widget, wnd);
     wnd->RegisterHandlers(impl->handlers);
     impl->widget->installEventFilter(g_filter);
+    // Every window gets WM_MOUSEMOVE, held button or not.
+    impl->widget->setMouseTracking(true);
     impl->Created();
+    wnd->PreSubclassWindow();
+    if (!ImplOf(impl->hwnd))
+        return FALSE;
     if (style & WS_DISABLED)
         impl->widget->setEnabled(false);
     const HWND h = impl->hwnd;
@@ -748,9 +917,11 @@ void DestroyWndImpl(CWndImpl* impl)
 // ---------------------------------------------------------------------------------------------
 // CWnd.
 
+IMPLEMENT_DYNAMIC(CWnd, CObject)
+
 CWnd::CWnd() = default;
 
-CWnd::CWnd(const CWnd&) {}
+CWnd::CWnd(const CWnd&) : CObject() {}
 
 CWnd& CWnd::operator=(const CWnd&)
 {
@@ -793,6 +964,21 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCTSTR className, LPCTSTR windowName, DWORD 
     if (m_hWnd)
         return FALSE;
     EnsureUiApplication();
+    const CRect r0(rect);
+    CREATESTRUCT cs{};
+    cs.hwndParent = parent ? parent->m_hWnd : nullptr;
+    cs.x = r0.left;
+    cs.y = r0.top;
+    cs.cx = r0.Width();
+    cs.cy = r0.Height();
+    cs.style = static_cast<LONG>(style);
+    cs.lpszName = windowName;
+    cs.lpszClass = className;
+    cs.dwExStyle = exStyle;
+    if (!PreCreateWindow(cs))
+        return FALSE;
+    style = static_cast<DWORD>(cs.style);
+    exStyle = cs.dwExStyle;
     QWidget* parentWidget = nullptr;
     if (parent && parent->Impl())
         parentWidget = (style & WS_CHILD) ? parent->Impl()->ClientWidget() : parent->Impl()->widget.data();
@@ -804,6 +990,10 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCTSTR className, LPCTSTR windowName, DWORD 
     QWidget* w = impl->widget;
     if (!(style & WS_CHILD) && !w->isWindow())
         w->setWindowFlag(Qt::Window, true);
+    if ((style & WS_POPUP) && !(style & WS_CAPTION) && w->windowType() == Qt::Window) {
+        // A pop-up without caption: no frame, no task-bar entry.
+        w->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    }
     const CRect r(rect);
     if (r.Width() > 0 || r.Height() > 0) {
         w->move(r.left, r.top);
@@ -843,8 +1033,11 @@ BOOL CWnd::SubclassWindow(HWND hwnd)
     // The subclass's own handlers come after (and so before in the look-up) the class's.
     RegisterHandlers(impl->handlers);
     gdi::RegisterWidgetWindow(impl->widget, this);
+    PreSubclassWindow();
     return TRUE;
 }
+
+BOOL CWnd::PreCreateWindow(CREATESTRUCT&) { return TRUE; }
 
 HWND CWnd::UnsubclassWindow()
 {
@@ -891,8 +1084,35 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (!m_pImpl)
         return 0;
+    // A control's notification goes to the control itself first.
+    if (message == WM_NOTIFY && lParam) {
+        auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+        LRESULT r = 0;
+        if (ReflectToControl(m_pImpl, hdr->hwndFrom, OCM_NOTIFY, wParam, lParam, &r))
+            return r;
+    } else if (message == WM_COMMAND && lParam) {
+        LRESULT r = 0;
+        if (ReflectToControl(m_pImpl, reinterpret_cast<HWND>(lParam), OCM_COMMAND, wParam, lParam, &r) && r)
+            return 0;
+        if (!m_pImpl)
+            return 0;
+    }
     if (const CHandlerTable::MessageFn* fn = m_pImpl->handlers.FindMessage(message))
         return (*fn)(wParam, lParam);
+    if (message == OCM_NOTIFY && lParam) {
+        auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+        if (const CHandlerTable::NotifyFn* fn = m_pImpl->handlers.FindNotifyReflect(hdr->code)) {
+            LRESULT r = 0;
+            (*fn)(hdr, &r);
+            return r;
+        }
+        return 0;
+    }
+    if (message == OCM_COMMAND) {
+        if (const auto* fn = m_pImpl->handlers.FindCommandReflect(HIWORD(wParam)))
+            return (*fn)() ? TRUE : FALSE;
+        return FALSE;
+    }
     if (message == WM_COMMAND) {
         if (OnCommand(wParam, lParam))
             return 0;
@@ -1138,6 +1358,57 @@ CWnd* CWnd::GetTopLevelParent() const
     return p->wnd;
 }
 
+BOOL CWnd::IsChild(const CWnd* wnd) const
+{
+    if (!m_pImpl || !wnd || !wnd->m_pImpl)
+        return FALSE;
+    for (CWndImpl* p = wnd->m_pImpl->parent; p; p = p->parent)
+        if (p == m_pImpl)
+            return TRUE;
+    return FALSE;
+}
+
+CFont* CWnd::GetFont() const
+{
+    auto h = reinterpret_cast<HGDIOBJ>(const_cast<CWnd*>(this)->SendMessage(WM_GETFONT));
+    return h ? dynamic_cast<CFont*>(CGdiObject::FromHandle(h)) : nullptr;
+}
+
+void CWnd::SetFont(CFont* font, BOOL redraw)
+{
+    SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font ? font->m_hObject : nullptr), redraw);
+}
+
+CWnd* CWnd::GetNextDlgTabItem(CWnd* control, BOOL previous) const
+{
+    if (!m_pImpl)
+        return nullptr;
+    const auto& kids = m_pImpl->children;
+    const size_t n = kids.size();
+    if (n == 0)
+        return nullptr;
+    size_t start = n - 1;
+    if (control && control->Impl()) {
+        auto it = std::find(kids.begin(), kids.end(), control->Impl());
+        if (it != kids.end())
+            start = static_cast<size_t>(it - kids.begin());
+    } else if (previous) {
+        start = 0;
+    }
+    for (size_t k = 1; k <= n; ++k) {
+        const size_t i = previous ? (start + n - k) % n : (start + k) % n;
+        CWndImpl* c = kids[i];
+        if (c->destroying || !c->widget || !(c->style & WS_TABSTOP))
+            continue;
+        if (!c->widget->isEnabled() || !c->widget->isVisibleTo(m_pImpl->widget))
+            continue;
+        if (control && c == control->Impl())
+            continue;
+        return c->wnd;
+    }
+    return nullptr;
+}
+
 CWnd* CWnd::GetNotifyTarget() const
 {
     if (!m_pImpl)
@@ -1311,8 +1582,11 @@ void CWnd::GetClientRect(LPRECT rect) const
         return;
     *rect = RECT{0, 0, 0, 0};
     if (m_pImpl && m_pImpl->widget) {
-        rect->right = m_pImpl->widget->width();
-        rect->bottom = m_pImpl->widget->height();
+        const QRect a = m_pImpl->ClientArea();
+        rect->left = a.left();
+        rect->top = a.top();
+        rect->right = a.left() + a.width();
+        rect->bottom = a.top() + a.height();
     }
 }
 
@@ -1633,8 +1907,8 @@ short GetKeyState(int vk)
 {
     if (!qApp)
         return 0;
-    const Qt::KeyboardModifiers m = QGuiApplication::queryKeyboardModifiers();
-    const Qt::MouseButtons b = QGuiApplication::mouseButtons();
+    const Qt::KeyboardModifiers m = g_input.valid ? g_input.modifiers : QGuiApplication::queryKeyboardModifiers();
+    const Qt::MouseButtons b = g_input.valid ? g_input.buttons : QGuiApplication::mouseButtons();
     bool down = false;
     switch (vk) {
     case VK_SHIFT: down = m & Qt::ShiftModifier; break;
@@ -1650,12 +1924,23 @@ short GetKeyState(int vk)
 
 short GetAsyncKeyState(int vk) { return GetKeyState(vk); }
 
+bool SysColorOverride(int index, COLORREF& color);   // SysUi.cpp
+
 COLORREF GetSysColor(int index)
 {
+    COLORREF overridden = 0;
+    if (SysColorOverride(index, overridden))
+        return overridden;
     EnsureUiApplication();
     const QPalette p = QApplication::palette();
     QColor c;
     switch (index) {
+    case 4: c = p.color(QPalette::Base); break;                       // COLOR_MENU
+    case 7: c = p.color(QPalette::WindowText); break;                 // COLOR_MENUTEXT
+    case 12: c = p.color(QPalette::Dark); break;                      // COLOR_APPWORKSPACE
+    case 26: c = p.color(QPalette::Link); break;                      // COLOR_HOTLIGHT
+    case 29: c = p.color(QPalette::Highlight); break;                 // COLOR_MENUHILIGHT
+    case 30: c = p.color(QPalette::Window); break;                    // COLOR_MENUBAR
     case COLOR_WINDOW: c = p.color(QPalette::Base); break;
     case COLOR_WINDOWTEXT: case COLOR_BTNTEXT: c = p.color(QPalette::WindowText); break;
     case COLOR_HIGHLIGHT: c = p.color(QPalette::Highlight); break;
@@ -1674,11 +1959,47 @@ COLORREF GetSysColor(int index)
     return RGB(static_cast<BYTE>(c.red()), static_cast<BYTE>(c.green()), static_cast<BYTE>(c.blue()));
 }
 
+namespace {
+
+class UiApplication : public QApplication
+{
+public:
+    UiApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        g_deliveries.push_back({event, false});
+        const bool r = QApplication::notify(receiver, event);
+        g_deliveries.pop_back();
+        return r;
+    }
+};
+
+} // namespace
+
+QApplication* NewUiApplication(int& argc, char** argv)
+{
+    return new UiApplication(argc, argv);
+}
+
 // Made with the application (WinApp.cpp).
 void InstallWindowDispatch()
 {
     if (!g_filter)
         g_filter = new WndEventFilter;
-    if (!g_postDispatcher)
+    if (!g_postDispatcher) {
         g_postDispatcher = new PostDispatcher;
+        // The application's activation reaches the top-level windows as WM_ACTIVATEAPP; a
+        // deactivation only when it lasts (the activation passes between our own windows).
+        QObject::connect(qApp, &QGuiApplication::applicationStateChanged, g_postDispatcher,
+                         [](Qt::ApplicationState state) {
+                             if (state == Qt::ApplicationActive) {
+                                 BroadcastActivateApp(TRUE);
+                                 return;
+                             }
+                             QTimer::singleShot(50, g_postDispatcher, [] {
+                                 if (QGuiApplication::applicationState() != Qt::ApplicationActive)
+                                     BroadcastActivateApp(FALSE);
+                             });
+                         });
+    }
 }

@@ -7,6 +7,7 @@
 // made), then DefWindowProc gives the window class's own behaviour.
 #pragma once
 
+#include "base/CObject.h"
 #include "base/CString.h"
 #include "base/wintypes.h"
 #include "ui/winmsg.h"
@@ -44,6 +45,24 @@ struct MSG
     POINT pt;
 };
 
+struct HINSTANCE__;
+struct CREATESTRUCT
+{
+    LPVOID lpCreateParams;
+    HINSTANCE__* hInstance;
+    HMENU hMenu;
+    HWND hwndParent;
+    int cy;
+    int cx;
+    int y;
+    int x;
+    LONG style;
+    LPCTSTR lpszName;
+    LPCTSTR lpszClass;
+    DWORD dwExStyle;
+};
+typedef CREATESTRUCT* LPCREATESTRUCT;
+
 struct HELPINFO
 {
     UINT cbSize;
@@ -73,6 +92,11 @@ public:
     void OnControl(UINT code, UINT id, CommandFn fn);
     // WM_NOTIFY of a control.
     void OnNotify(UINT code, UINT id, NotifyFn fn);
+    // A control's own handling of what it tells its parent (reflected to it first): a
+    // notification it handles never reaches the parent; a command reaches the parent too
+    // unless the handler answers TRUE.
+    void OnNotifyReflect(UINT code, NotifyFn fn);
+    void OnCommandReflect(UINT code, std::function<BOOL()> fn);
 
     // Typed forms of the common messages.
     void OnTimer(std::function<void(UINT_PTR id)> fn);
@@ -90,6 +114,8 @@ public:
     const CommandFn* FindControl(UINT code, UINT id) const;
     const RangeFn* FindRange(UINT id) const;
     const NotifyFn* FindNotify(UINT code, UINT id) const;
+    const NotifyFn* FindNotifyReflect(UINT code) const;
+    const std::function<BOOL()>* FindCommandReflect(UINT code) const;
     void Clear();
 
 private:
@@ -97,14 +123,18 @@ private:
     struct ControlEntry { UINT code; UINT id; CommandFn fn; };
     struct RangeEntry { UINT first; UINT last; RangeFn fn; };
     struct NotifyEntry { UINT code; UINT id; NotifyFn fn; };
+    struct ReflectEntry { UINT code; std::function<BOOL()> fn; };
     std::vector<MessageEntry> m_messages;
     std::vector<ControlEntry> m_controls;
     std::vector<RangeEntry> m_ranges;
     std::vector<NotifyEntry> m_notifies;
+    std::vector<NotifyEntry> m_reflectedNotifies;
+    std::vector<ReflectEntry> m_reflectedCommands;
 };
 
-class CWnd
+class CWnd : public CObject
 {
+    DECLARE_DYNAMIC(CWnd)
 public:
     CWnd();
     CWnd(const CWnd& other);
@@ -143,6 +173,12 @@ public:
     virtual BOOL PreTranslateMessage(MSG* msg);
     virtual void RegisterHandlers(CHandlerTable& table);
     virtual void PostNcDestroy() {}
+    // Called when the object is bound to its window: by SubclassWindow, and by CreateEx
+    // before WM_CREATE.
+    virtual void PreSubclassWindow() {}
+    // Called by CreateEx before the window is made; FALSE stops the creation. The style
+    // and extended style it leaves are the window's.
+    virtual BOOL PreCreateWindow(CREATESTRUCT& cs);
 
     // Data exchange with the controls.
     virtual void DoDataExchange(CDataExchange* pDX);
@@ -166,12 +202,19 @@ public:
     void CheckRadioButton(int firstId, int lastId, int checkId);
     int GetCheckedRadioButton(int firstId, int lastId) const;
     CWnd* GetNextDlgGroupItem(CWnd* control, BOOL previous = FALSE) const;
+    // The next (previous) enabled, visible WS_TABSTOP child after the control, wrapping.
+    CWnd* GetNextDlgTabItem(CWnd* control, BOOL previous = FALSE) const;
+
+    // The window's font (WM_GETFONT; the dialog font when none was set).
+    CFont* GetFont() const;
+    void SetFont(CFont* font, BOOL redraw = TRUE);
 
     // Relations.
     CWnd* GetParent() const;
     CWnd* GetOwner() const;
     void SetOwner(CWnd* owner);
     CWnd* GetTopLevelParent() const;
+    BOOL IsChild(const CWnd* wnd) const;
     // Where a control sends its notifications: the owner when one is set, else the parent.
     CWnd* GetNotifyTarget() const;
 

@@ -22,12 +22,15 @@
 #include <QString>
 #include <QWidget>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 class QPainter;
+class QFont;
+struct HFONT__;
 class QTimer;
 class QEvent;
 
@@ -80,6 +83,9 @@ struct CWndImpl
     virtual void Created() {}
     // Style bits changed by ModifyStyle.
     virtual void StyleChanged() {}
+    // The client area in widget coordinates (less the scroll bars a control shows).
+    virtual QRect ClientArea() const;
+    HFONT__* font = nullptr;             // WM_SETFONT
 
     // Sends WM_COMMAND (id, code) to the window's notify target.
     void NotifyCommand(UINT code);
@@ -87,6 +93,26 @@ struct CWndImpl
     LRESULT NotifyParent(NMHDR* header, UINT code);
     LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
     CWnd* Wnd() const { return wnd; }
+};
+
+// Offers a message of the control 'control' to the control itself as the reflected message
+// (OCM_...), when it has a handler for it; true then, with its answer in result.
+bool ReflectToControl(CWndImpl* from, HWND control, UINT reflected, WPARAM wParam, LPARAM lParam,
+                      LRESULT* result);
+// Paints an owner-drawn control: sends WM_DRAWITEM with a DC on the painter to the parent.
+void SendOwnerDraw(CWndImpl* impl, QPainter& painter, UINT ctlType, UINT itemId, UINT itemAction,
+                   UINT itemState, const QRect& rect, std::uintptr_t itemData);
+// A window's font as the toolkit's (the dialog font when none was set).
+QFont WindowQFont(const CWndImpl* impl);
+
+// A widget painted by its window: the paint event sends WM_PAINT (whose default processing
+// is the window class's painting), then paints the window's direct and XOR layers.
+class PaintedWidget : public QWidget
+{
+public:
+    explicit PaintedWidget(QWidget* parent);
+protected:
+    void paintEvent(QPaintEvent* pe) override;
 };
 
 // The widget of a window, none before Create and after DestroyWindow.

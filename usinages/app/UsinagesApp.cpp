@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/msgbox.h"
+#include "base/profile.h"
 #include "document/AppPaths.h"
 #include "document/AppState.h"
 #include "document/Autosave.h"
@@ -42,6 +43,7 @@ CString Cp(const char* utf8)
 CUsinagesApp::CUsinagesApp(int argc, char** argv) : CKaldoApp()
 {
     m_strAppName = "Mivo";
+    AfxSetAppName("Mivo");   // the caption of the message boxes
     m_strBuildTag = "MV11_" + BuildDate();
     for (int i = 1; i < argc; ++i)
         m_Args.push_back(argv[i]);

@@ -1,6 +1,7 @@
 #include "frame/Graphic.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 
@@ -46,10 +47,11 @@ void GlColorOrBlack(int c, GLfloat out[3])
     out[2] = GetBValue(v) / 255.0f;
 }
 
+// The system's last error stands in errno here.
 void ReportGlError(const char* call)
 {
     CString text;
-    text.Format("%s returned error code %d.", call, glGetError() == GL_NO_ERROR ? 0 : 1);
+    text.Format("%s returned error code %d.", call, errno);
     AfxMessageBox(text, MB_OK | MB_ICONSTOP);
 }
 

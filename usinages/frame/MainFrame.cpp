@@ -4,7 +4,6 @@
 #include "controls/MainSplitter.h"
 #include "document/UsinagesDoc.h"
 #include "frame/Graphic.h"
-#include "frame/ListCtrlLayer.h"
 #include "frame/UsinagesView.h"
 
 void CStatusBar_NC::ShowMachiningTime(double minutes)
@@ -138,32 +137,6 @@ void CMainFrame::OnClose()
 // The attribute toolbar's combos come with the toolbars: nothing to fill before them.
 void CMainFrame::FillLineStyleCombo() {}
 void CMainFrame::FillLayerCombo() {}
-
-void CMainFrame::ClearUserLayers()
-{
-    if (CListCtrlLayer* l = CListCtrlLayer::Get())
-        l->ClearUserLayers();
-}
-
-void CMainFrame::SerializeLayers(CArchive& ar)
-{
-    if (CListCtrlLayer* l = CListCtrlLayer::Get())
-        l->SerializeLayers(ar);
-}
-
-void CMainFrame::RebuildLayerRowMap()
-{
-    if (CListCtrlLayer* l = CListCtrlLayer::Get())
-        l->RebuildLayerRowMap();
-}
-
-void CMainFrame::RefreshLayers()
-{
-    if (CListCtrlLayer* l = CListCtrlLayer::Get()) {
-        l->UpdateColoursAndStyles();
-        l->RecomputeVisibility();
-    }
-}
 
 void CMainFrame::SetMainTitle(const char* text)
 {

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "document/DocumentHost.h"
+#include "frame/LayerListHost.h"
 #include "geometry/ProgressSink.h"
 #include "ui/DocView.h"
 #include "ui/Menu.h"
@@ -31,7 +31,7 @@ enum {
     ID_INDICATOR_TIME = 59142,
 };
 
-class CMainFrame : public CFrameWnd, public CDocumentHost, public CProgressSink {
+class CMainFrame : public CFrameWnd, public CLayerListHost, public CProgressSink {
 public:
     CMainFrame();
     ~CMainFrame() override;
@@ -53,11 +53,7 @@ public:
     void FillLineStyleCombo() override;
     void FillLayerCombo() override;
 
-    // CDocumentHost.
-    void ClearUserLayers() override;
-    void SerializeLayers(CArchive& ar) override;
-    void RebuildLayerRowMap() override;
-    void RefreshLayers() override;
+    // CDocumentHost (the layer services are the layers list's).
     void SetMainTitle(const char* text) override;
     void ShowMachiningTime(double minutes) override;
     bool RenderPreview(CFile& stream, int width, int height) override;

@@ -1,5 +1,7 @@
 #include "milling/MillingDocument.h"
 
+#include "operations/OneUsinage.h"
+
 namespace {
 CMillingDocument* s_Document = nullptr;
 }
@@ -18,4 +20,20 @@ CMillingDocument* GetMillingDocument()
 void SetMillingDocument(CMillingDocument* document)
 {
     s_Document = document;
+}
+
+COneUsinage* CMillingDocument::FindUsinageByGroup(int group) const
+{
+    const CUsinageList& list = GetUsinages();
+    for (POSITION pos = list.GetHeadPosition(); pos;) {
+        COneUsinage* op = list.GetNext(pos);
+        if (op->group == group)
+            return op;
+    }
+    return nullptr;
+}
+
+COneUsinage* Milling_FindUsinageByGroup(int group)
+{
+    return s_Document ? s_Document->FindUsinageByGroup(group) : nullptr;
 }

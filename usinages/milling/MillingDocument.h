@@ -23,7 +23,12 @@ public:
     virtual const MachFeedProperties& GetFeedProperties() const = 0;
     // The document's copy of the active machine's mechanical settings.
     virtual const MachMecaProperties& GetMecaProperties() const = 0;
+    // The first operation of the list whose group number is the key, whatever its
+    // dependence; none when there is none.
+    virtual COneUsinage* FindUsinageByGroup(int group) const;
 };
 
 CMillingDocument* GetMillingDocument();
 void SetMillingDocument(CMillingDocument* document);
+// FindUsinageByGroup of the installed document; none without one.
+COneUsinage* Milling_FindUsinageByGroup(int group);

@@ -7,6 +7,7 @@
 
 #include "base/collections.h"
 #include "base/wintypes.h"
+#include "geometry/ElemJoin.h"
 #include "contours/Profile.h"
 #include "geometry/GrElemTree.h"
 #include "geometry/Vector.h"
@@ -87,6 +88,33 @@ public:
     // a removed loop takes the new loops inside it along. Returns the number left.
     int FilterGeneration(int n, bool testCrossings);
 
+    // Strategy profile loading (ProfileLoading.cpp).
+    // Adds the operation's machined chain one profile per closed run (a run closes where an
+    // element ends at the run's start; a closed single element is a run of its own), reversed
+    // when the cycle machines an island. Without a closed run the whole chain is added for a
+    // swept profile and the contouring strategies only. True when a profile was added.
+    bool AddClosedRuns(CPathContext& context);
+    // Reverses the run of profile index in place.
+    void ReverseProfile(int index);
+
+    // Pass output (PassOutput.cpp).
+    // Offsets the loaded contours once by distance (the allowances grown by extra) and hands
+    // each loop over as a new element tree in out (emptied first, its trees not deleted); the
+    // set is left as it was. Nothing when |extra| is below 0.0005.
+    void OffsetToTrees(CPathContext& context, CGrElemTreeList& out, signed char orientation,
+                       double distance, double extra);
+
+    // Pass corner smoothing (PassSmoothing.cpp): the corners of every generated loop of the
+    // second and later generations that turn the convex way for sign become arcs of the
+    // cycle's smoothing radius (corner flag 4).
+    void SmoothPasses(signed char sign);
+
+    // Corner rest clean-up (CornerRests.cpp): where the step-over is larger than the tool
+    // radius or the passes were smoothed, an excursion into each convex corner of a pass
+    // clears what the pass before left there; rest regions that no excursion clears become
+    // closed profiles of the set, linked to the passes they border.
+    void CleanCornerRests(signed char sign);
+
     // The path context whose profile set this is (none for a set on its own): its tool and
     // side step bound the offset generations.
     const CPathContext* context = nullptr;
@@ -122,4 +150,9 @@ private:
     void TakeElementsFrom(int first, CGrElemTree& out);
     // Profiles j > k start count places further on (count may be negative).
     void ShiftStartsAfter(int k, int count);
+    // The excursion of loop i at its corner k (a smoothing arc there when smoothed) into the
+    // rest region, whose list position arcPos holds the region's corner arc; the number of
+    // elements the loop gained.
+    int CornerExcursion(int i, int k, bool smoothed, const CVector& C, double F, CProfile& region,
+                        POSITION arcPos);
 };

@@ -128,7 +128,7 @@ CPathContext::CPathContext(COneUsinage* op, CDefUsi* definition, CVector approac
         contourCount = 100;
 
     // A swept profile gives the top and the depth.
-    if (op && op->sweptSection && !op->sweptSection->IsEmpty()) {
+    if (Path_HasSweptProfile(op)) {
         CVector min, max;
         GetListBox(*op->sweptSection, &min, &max);
         z = max.y + Z;
@@ -196,7 +196,7 @@ void CPathContext::ComputeLevels(double z, double d)
     auto passDepth = [&]() {
         return std::fabs(type == 0 ? t.cut_conditions.DSD.GetValue() : page.z_prof_pass.GetValue());
     };
-    const bool swept = operation && operation->sweptSection && !operation->sweptSection->IsEmpty();
+    const bool swept = Path_HasSweptProfile(operation);
     if ((strategy == 4 || strategy == 13 || strategy == 14) && type != 3) {
         const double p = page.z_prof_pass.GetValue();
         for (int i = 0; i < N; ++i)
@@ -269,6 +269,20 @@ void CPathContext::InitTurning(COneUsinage* op, CDefUsi* definition)
     SetFeeds(*this, t);
     passFlag = 0;
     smoothingRadius = 0.0;
+}
+
+void CApproachMoves::MoveAbove(double x, double y) const
+{
+    for (CGoto_type* move : moves) {
+        Goto_Set_Position(move, x, y, move->GetProgrammed().z, -2.0, -1);
+        if (tree)
+            tree->ReindexElem(move);
+    }
+}
+
+bool Path_HasSweptProfile(const COneUsinage* op)
+{
+    return op && op->sweptSection && !op->sweptSection->IsEmpty();
 }
 
 void Goto_Set_Position(CGoto_type* move, double x, double y, double z, double speed, int type)

@@ -33,6 +33,27 @@ enum {
     ALTITUDE_LIFT = 3,      // "Remontée relative"
 };
 
+// The approach moves of a path's opening (move type 3, 4 or 17; the first is the approach
+// move) in the operation's own tree, which the strategies move onto their first point.
+struct CApproachMoves {
+    std::vector<CGoto_type*> moves;
+    CGrElemTree* tree = nullptr;
+    // Every approach move ends above (x, y), each at its own height: a later one would
+    // otherwise take the tool back to where the opening first aimed.
+    void MoveAbove(double x, double y) const;
+};
+
+// Where the chaining of offset loops into paths stands between its steps.
+struct CLoopTraversal {
+    int loop = -1;               // the loop where the next step starts
+    int element = 0;             // its element (index within the loop) holding the point
+    CVector point{0, 0, 0};      // where the next step starts
+    CVector pathStart{0, 0, 0};  // start point of the current path
+    int depth = 0;               // loops entered through crossings and not yet left
+    int lastLoop = -1;           // the loop travelled last
+    bool firstPathOffStart = false;  // the first path does not begin at the start point
+};
+
 class CPathContext : public CObject {
 public:
     // The empty form of the lathe path: counters and pointers 0, no tool, no operation, no
@@ -83,11 +104,15 @@ public:
     CFormulaValue overlap;                       // the cycle's OVERLAP text
     CCycles_fraisage* cycle = nullptr;           // not owned
     double currentZ = 0.0;                       // working height of the strategies
+    CLoopTraversal traversal;                    // the loop chaining's state
 
 private:
     // The Z levels of a milling computation (z and d after the swept profile replaced them).
     void ComputeLevels(double z, double d);
 };
+
+// The operation has a swept profile (a swept section that is not empty).
+bool Path_HasSweptProfile(const COneUsinage* operation);
 
 // Sets all three positions of a move; its type unless type is -1, its feed unless speed is
 // -2.0.

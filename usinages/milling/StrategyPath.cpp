@@ -9,6 +9,7 @@
 #include "geometry/Tech_infos_type.h"
 #include "milling/PathContext.h"
 #include "milling/PathRecords.h"
+#include "milling/StrategySpiral.h"
 #include "operations/OneUsinage.h"
 #include "tools/Cycles_fraisage.h"
 #include "tools/Tool.h"
@@ -17,6 +18,9 @@ namespace {
 
 // Strategy indices of the cycle page.
 enum {
+    STRATEGY_SPIRAL = 0,             // "Escargot"
+    STRATEGY_SPIRAL_REVERSED = 1,    // "Escargot Sens Inverse"
+    STRATEGY_PLUNGE_MILLING = 2,     // "Treflage"
     STRATEGY_CORNER_PLUNGING = 5,    // "Piquage coins"
     STRATEGY_ISLAND_CONTOUR = 9,     // "Contournage d'Ilots"
 };
@@ -38,8 +42,7 @@ int SpindleDirection(const CTool& tool)
 
 // Corner plunging: the tool goes straight down into every right-turning corner of the first
 // offset loop of the pocket and straight up again.
-void CornerPlunging(CPathContext& c, CGrElemTree& path, const std::vector<CGoto_type*>& approach,
-                    CGrElemTree* tree)
+void CornerPlunging(CPathContext& c, CGrElemTree& path, const CApproachMoves& approach)
 {
     COffsetSet& set = c.profileSet;
     if (!c.tool || !c.cycle)
@@ -69,14 +72,8 @@ void CornerPlunging(CPathContext& c, CGrElemTree& path, const std::vector<CGoto_
             CVector P = Elem_EndPoint(*static_cast<CGeometrie*>(e));
             P.z = c.approachPoint.z;
             if (first) {
-                // The approach move goes above the corner, keeping its own height. The
-                // approach moves after it follow, or the last of them would take the tool back
-                // to the approach point and the first plunge would start from there.
-                for (CGoto_type* move : approach) {
-                    Goto_Set_Position(move, P.x, P.y, move->GetProgrammed().z, -2.0, -1);
-                    if (tree)
-                        tree->ReindexElem(move);
-                }
+                // The approach moves go above the corner, keeping their own heights.
+                approach.MoveAbove(P.x, P.y);
             } else {
                 Path_Set_Feed(path, FALSE, nullptr, c.feeds[FEED_RAPID]);
                 path.AddTail(new CSegment_type(previous, P));
@@ -124,11 +121,20 @@ BYTE Compute_Strategy_Path(CGrElemTree* path, CPathContext& c, CGrElemTree* tree
         if (!tree)
             approach.clear();
     }
+    const CApproachMoves moves{approach, tree};
+    BYTE openWall = 0, drafted = 0;
+    if (c.operation)
+        c.operation->GetDraftFlags(&openWall, &drafted);
     const int strategy = c.cycle ? c.cycle->strategy : -1;
     switch (strategy) {
     case STRATEGY_CORNER_PLUNGING:
-        CornerPlunging(c, *path, approach, tree);
+        CornerPlunging(c, *path, moves);
         return 1;
+    case STRATEGY_SPIRAL:
+    case STRATEGY_SPIRAL_REVERSED:
+    case STRATEGY_PLUNGE_MILLING:
+        List_Remove_Repeated_Values(c.cycle->island_groups);
+        return Strategy_Spiral(c, &moves, *path, openWall, drafted, position) ? 1 : 0;
     case STRATEGY_ISLAND_CONTOUR:
         // Island contouring needs a side step: an overlap as large as the tool gives none.
         if (c.sideStep < GEOM_TOL)

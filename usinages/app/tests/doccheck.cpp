@@ -12,17 +12,14 @@
 #include "document/Autosave.h"
 #include "document/DocumentHost.h"
 #include "document/UsinagesDoc.h"
+#include "frame/LayerListHost.h"
 #include "frame/ListCtrlLayer.h"
 
 namespace {
 
-// The layer table without its window.
-struct LayerHost : CDocumentHost {
+// The layer services of the list, without its window.
+struct LayerHost : CLayerListHost {
     CListCtrlLayer list;
-    void ClearUserLayers() override { list.ClearUserLayers(); }
-    void SerializeLayers(CArchive& ar) override { list.SerializeLayers(ar); }
-    void RebuildLayerRowMap() override { list.RebuildLayerRowMap(); }
-    void RefreshLayers() override { list.UpdateColoursAndStyles(); }
 };
 
 }  // namespace

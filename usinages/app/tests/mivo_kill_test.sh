@@ -36,10 +36,14 @@ cat >"$SCRATCH/steps.sh" <<'STEPS'
 open_into() {
   xdotool windowfocus --sync "$1" || true
   xdotool key --window "$1" ctrl+o
-  sleep 1.5
+  local dialog
+  dialog=$(wait_window "^Open$")
+  sleep 0.5
   xdotool type --delay 10 "$2"
   xdotool key Return
-  sleep 1.5
+  # Message 73: the workspace is not empty; "Oui" is the default button.
+  wait_window "^Mivo$" >/dev/null
+  sleep 0.5
   xdotool key Return
 }
 wait_file() {

@@ -2,6 +2,8 @@
 // the reading rules, bad input, saving and the autosave copy.
 #include "DocFixture.h"
 
+#include "../../geometry/tests/AllocTracker.h"
+
 #include "document/SaveView.h"
 #include "geometry/Arc_type.h"
 #include "geometry/PenAndLStyles.h"
@@ -43,6 +45,20 @@ void FillGeometry(CUsinagesDoc& d)
     text->SetPosition(CVector(10, 10, 0));
     text->SetHeight(5);
     g->AddTail(text);
+}
+
+// The operations [pool, A, B, C] machined in the order C, A; returns C.
+TestOp* OrderCA(CUsinagesDoc& d)
+{
+    auto* a = new TestOp(1, -1, 0, "A");
+    auto* c = new TestOp(1, -1, 0, "C");
+    d.AddUsinage(a);
+    d.AddUsinage(new TestOp(1, -1, 0, "B"));
+    d.AddUsinage(c);
+    d.m_SortedUsinages.RemoveAll();
+    d.m_SortedUsinages.AddTail(c);
+    d.m_SortedUsinages.AddTail(a);
+    return c;
 }
 
 }  // namespace
@@ -175,13 +191,7 @@ TEST_F(DocTest, LineStylesWithoutFileAndInternalErrors)
 TEST_F(DocTest, WrittenFileLayout)
 {
     CUsinagesDoc& d = NewDoc();
-    // The document's ops [pool, A, B, C] machined in the order C, A.
-    TestOp* a = Add(d, new TestOp(1, -1, 0, "A"));
-    Add(d, new TestOp(1, -1, 0, "B"));
-    TestOp* c = Add(d, new TestOp(1, -1, 0, "C"));
-    d.m_SortedUsinages.RemoveAll();
-    d.m_SortedUsinages.AddTail(c);
-    d.m_SortedUsinages.AddTail(a);
+    TestOp* c = OrderCA(d);
     // C is being simulated: written in state 0, keeps its state 2.
     c->state = 2;
     d.m_SimulatedUsinage = c;
@@ -303,12 +313,7 @@ TEST_F(DocTest, RoundTripTable)
 TEST_F(DocTest, ReadingTheMachiningOrder)
 {
     CUsinagesDoc& d = NewDoc();
-    TestOp* a = Add(d, new TestOp(1, -1, 0, "A"));
-    Add(d, new TestOp(1, -1, 0, "B"));
-    TestOp* c = Add(d, new TestOp(1, -1, 0, "C"));
-    d.m_SortedUsinages.RemoveAll();
-    d.m_SortedUsinages.AddTail(c);
-    d.m_SortedUsinages.AddTail(a);
+    OrderCA(d);
     const std::string bytes = Save(d, "order.usi");
     auto names = [](CUsinagesDoc& x) {
         std::string s;
@@ -451,7 +456,7 @@ TEST_F(DocTest, BadHeaderTruncationAndPreviewLength)
     EXPECT_EQ(f.m_ProgramOrigin->GetPosition().y, 5);
 }
 
-TEST_F(DocTest, FuzzedFilesNeverCrash)
+TEST_F(DocTest, FuzzedFilesNeverCrashNorOverAllocate)
 {
     Boxes boxes;
     CUsinagesDoc& d = NewDoc();
@@ -483,11 +488,18 @@ TEST_F(DocTest, FuzzedFilesNeverCrash)
                 bytes[next() % bytes.size()] = static_cast<char>(next() & 0xFF);
         }
         WriteBytes(Path("fuzz.usi"), bytes);
+        boxes.texts.clear();   // the test's own record of the messages stays small
+        boxes.texts.shrink_to_fit();
+        alloc_tracker::g_maxAlloc = 0;
+        alloc_tracker::g_trackAlloc = true;
         e.OnOpenDocument(Path("fuzz.usi").c_str());
-        if (i % 200 == 199)
+        alloc_tracker::g_trackAlloc = false;
+        // No block bigger than what the file holds (beside the reader's fixed buffers).
+        ASSERT_LE(alloc_tracker::g_maxAlloc, bytes.size() + 65536) << "case " << i;
+        if (i % 200 == 199) {
             ASSERT_TRUE(e.OnNewDocument());   // keeps the document small
+        }
     }
-    SUCCEED();
 }
 
 TEST_F(DocTest, SavingAndAutosaveCopies)

@@ -8,6 +8,9 @@
 #include "geometry/ActiveDocument.h"
 #include "geometry/LayerColors.h"
 #include "geometry/Segment_type.h"
+#include "gl/wgl.h"
+#include "ui/DC.h"
+#include "ui/GdiObjects.h"
 #include "ui/DocView.h"
 
 using namespace docfix;
@@ -75,7 +78,98 @@ protected:
     RecordingGraphic view;
 };
 
+// An element that records the pen (GDI) or the OpenGL state it is drawn with.
+class RecordingElem : public CSegment_type {
+public:
+    RecordingElem() : CSegment_type(0, 0, 0, 10, 0, 0) {}
+    void DrawGDI(CDocDrawState*, CDC* dc, const CMatrix44*, int drawType) override
+    {
+        LOGPEN lp{};
+        if (CPen* pen = dc->GetCurrentPen())
+            pen->GetLogPen(&lp);
+        colour = lp.lopnColor;
+        penStyle = lp.lopnStyle;
+        rop = dc->GetROP2();
+        mode = drawType;
+    }
+    void DrawGL(const CMatrix44*, int drawType) override
+    {
+        GLfloat c[4];
+        glGetFloatv(GL_CURRENT_COLOR, c);
+        colour = RGB(static_cast<int>(c[0] * 255 + 0.5), static_cast<int>(c[1] * 255 + 0.5),
+                     static_cast<int>(c[2] * 255 + 0.5));
+        logicOp = glIsEnabled(GL_COLOR_LOGIC_OP) != 0;
+        stipple = glIsEnabled(GL_LINE_STIPPLE) != 0;
+        mode = drawType;
+    }
+    COLORREF colour = 0;
+    UINT penStyle = 0;
+    int rop = 0;
+    int mode = -1;
+    bool logicOp = false;
+    bool stipple = false;
+};
+
 }  // namespace
+
+TEST_F(GraphicTest, FeedbackCodesOfElements)
+{
+    // OpenGL: the pens of the table become the document's drawing modes.
+    struct GlCase {
+        int code;
+        COLORREF colour;
+        bool logicOp;
+        bool stipple;
+    } gl[] = {
+        {0, RGB(255, 0, 0), false, false},   // mode 2
+        {1, RGB(255, 255, 0), false, false},
+        {2, RGB(255, 255, 255), true, true},  // mode 7, XOR
+        {3, RGB(255, 255, 255), true, false}, // mode 5, XOR
+        {255, RGB(0, 0, 0), false, false},
+    };
+    for (const GlCase& c : gl) {
+        RecordingElem e;
+        DrawElemInActiveView(&e, c.code, 0, nullptr);
+        EXPECT_EQ(e.mode, 8) << c.code;
+        EXPECT_EQ(e.colour, c.colour) << c.code;
+        EXPECT_EQ(e.logicOp, c.logicOp) << c.code;
+        EXPECT_EQ(e.stipple, c.stipple) << c.code;
+    }
+    // GDI: the red, yellow, dashed and dark-blue pens; code 3 in XOR; 254 the owner's pen.
+    SetDisplayMode(DISPLAY_GDI);
+    struct GdiCase {
+        int code;
+        COLORREF colour;
+        int rop;
+    } gdi[] = {
+        {0, RGB(255, 0, 0), R2_COPYPEN},
+        {1, RGB(255, 255, 0), R2_COPYPEN},
+        {2, RGB(0, 0, 75), R2_COPYPEN},
+        {3, RGB(255, 0, 0), R2_XORPEN},
+        {255, RGB(0, 0, 75), R2_COPYPEN},
+    };
+    for (const GdiCase& c : gdi) {
+        RecordingElem e;
+        DrawElemInActiveView(&e, c.code, 0, nullptr);
+        EXPECT_EQ(e.colour, c.colour) << c.code;
+        EXPECT_EQ(e.rop, c.rop) << c.code;
+    }
+    TestOp owner(5);
+    owner.strategy = -1;
+    RecordingElem e;
+    DrawElemInActiveView(&e, 254, 0, &owner);
+    EXPECT_EQ(e.colour, GetProfilesLayerColor());
+    EXPECT_EQ(e.mode, 8);
+    owner.colour = 2;   // drawn as plain geometry: the geometry pen and mode 0
+    DrawElemInActiveView(&e, 254, 0, &owner);
+    EXPECT_EQ(e.colour, GetGeometryLayerColor());
+    EXPECT_EQ(e.mode, 0);
+    // Without an owner nothing is drawn.
+    RecordingElem none;
+    DrawElemInActiveView(&none, 254, 0, nullptr);
+    EXPECT_EQ(none.mode, -1);
+    SetDisplayMode(DISPLAY_OPENGL);
+}
 
 TEST_F(GraphicTest, FitResizeAndRenderScale)
 {
@@ -177,3 +271,4 @@ TEST_F(GraphicTest, ModelPointOnAPlaneFacingTheViewer)
     EXPECT_NEAR(back.y, 50, 1e-6);
     EXPECT_EQ(back.z, 12.5);
 }
+

@@ -2,6 +2,7 @@
 // block of layers.ini and of documents, the colour and style rows, the DXF LAYER table.
 #include "../../document/tests/DocFixture.h"
 
+#include "frame/LayerListHost.h"
 #include "frame/ListCtrlLayer.h"
 #include "geometry/Attributes.h"
 #include "geometry/Dimension_type.h"
@@ -14,12 +15,9 @@ using namespace docfix;
 
 namespace {
 
-struct LayerHost : CDocumentHost {
+// The layer services of the list, without its window.
+struct LayerHost : CLayerListHost {
     CListCtrlLayer list;
-    void ClearUserLayers() override { list.ClearUserLayers(); }
-    void SerializeLayers(CArchive& ar) override { list.SerializeLayers(ar); }
-    void RebuildLayerRowMap() override { list.RebuildLayerRowMap(); }
-    void RefreshLayers() override { list.UpdateColoursAndStyles(); }
 };
 
 void Read(CListCtrlLayer& l, const std::string& text)

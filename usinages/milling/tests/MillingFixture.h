@@ -40,6 +40,25 @@ Operation* NewWall(int group, int kind, double z, double depth = 0.0)
     return op;
 }
 
+// The elements of profile k of a profile set, in order.
+inline std::vector<CGeometrie*> SetRun(COffsetSet& set, int k)
+{
+    std::vector<CGeometrie*> v;
+    POSITION pos = set.elements.FindIndex(set.start[k]);
+    for (int i = 0; i < set.count[k] && pos; ++i)
+        v.push_back(dynamic_cast<CGeometrie*>(set.elements.GetNext(pos)));
+    return v;
+}
+
+// The run is a closed chain: each element starts where the one before ends.
+inline bool RunClosed(const std::vector<CGeometrie*>& run, double tol = 1e-9)
+{
+    for (size_t i = 0; i < run.size(); ++i)
+        if (Elem_EndPoint(*run[i]).Dist(Elem_StartPoint(*run[(i + 1) % run.size()])) > tol)
+            return false;
+    return !run.empty();
+}
+
 // Feeds of the tool, by index.
 constexpr double FEEDS[PATH_FEED_COUNT] = {5000, 1000, 800, 900, 300, 2000, 700, 600, 500};
 

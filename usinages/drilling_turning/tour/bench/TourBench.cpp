@@ -4,7 +4,8 @@
 // penalties, nothing of the optimiser's code), and against a plain
 // nearest-neighbour order.
 //
-//   tour_bench [limits...]      limits in seconds, default 1 5 60
+//   tour_bench [--only TEXT] [limits...]
+// limits in seconds, default 1 5 60; --only runs the cases whose name holds TEXT.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -88,7 +89,8 @@ double NearestNeighbour(const std::vector<Hole>& h)
 // Held-Karp bound: node 0 apart, a minimum spanning tree of the others by
 // Prim in O(n^2) on the rounded costs plus penalties, and node 0's two
 // cheapest edges; the penalties follow the degrees with Polyak steps towards
-// the upper bound `ub`. Returns the best bound, rounded up (tours have whole
+// the upper bound `ub` (the shorter of the optimiser's best order and the
+// nearest-neighbour order: it only sizes the steps). Returns the best bound, rounded up (tours have whole
 // lengths); *steps gets the number of 1-trees computed.
 double HeldKarpBound(const std::vector<Hole>& h, double ub, int maxSteps, int* steps)
 {
@@ -237,8 +239,13 @@ struct Case {
 int main(int argc, char** argv)
 {
     std::vector<double> limits;
-    for (int i = 1; i < argc; ++i)
-        limits.push_back(std::atof(argv[i]));
+    std::string only;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--only" && i + 1 < argc)
+            only = argv[++i];
+        else
+            limits.push_back(std::atof(argv[i]));
+    }
     if (limits.empty())
         limits = {1, 5, 60};
     std::vector<Case> cases = {
@@ -251,6 +258,8 @@ int main(int argc, char** argv)
     std::printf("| holes | limit s | length mm | bound mm | own bound mm | gap %% | time s | overshoot s | cut in | nearest neighbour mm |\n");
     std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---|---:|\n");
     for (const Case& c : cases) {
+        if (!only.empty() && c.name.find(only) == std::string::npos)
+            continue;
         std::vector<Run> runs;
         double bestLength = 1e300;
         for (double limit : limits) {
@@ -262,7 +271,7 @@ int main(int argc, char** argv)
         int steps = 0;
         const auto b0 = std::chrono::steady_clock::now();
         if (c.bound)
-            bound = HeldKarpBound(c.holes, bestLength, c.holes.size() > 5000 ? 150 : 1000, &steps);
+            bound = HeldKarpBound(c.holes, std::min(bestLength, nn), c.holes.size() > 5000 ? 300 : 1000, &steps);
         const double boundSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - b0).count();
         const double reference = c.optimum > 0 ? c.optimum : bound;
         for (size_t i = 0; i < runs.size(); ++i) {

@@ -1,0 +1,65 @@
+// Pictures the programs load by number: bitmaps, icons and toolbar resources, drawn in code
+// for this project and registered per module (null: the program), as string tables are.
+// Look-ups search the resource module first (AfxGetResourceHandle), then the program.
+#pragma once
+
+#include "ui/DC.h"
+#include "base/dynlib.h"
+
+#include <functional>
+#include <vector>
+
+// Paints a registered picture into a memory DC holding a width x height bitmap, which it
+// finds filled with the fill colour given at registration.
+using PicturePainter = std::function<void(CDC& dc, int width, int height)>;
+
+void RegisterBitmapResource(HMODULE module, UINT id, int width, int height, PicturePainter paint,
+                            COLORREF fill = RGB(192, 192, 192));
+BOOL LoadBitmapResource(UINT id, CBitmap& bitmap);
+// As LoadBitmapResource, with the classic 3D colours replaced by the system's (black to
+// button text, dark grey to button shadow, light grey to button face, white to button
+// highlight): the pictures of toolbars and menus follow the system colours.
+BOOL LoadMappedBitmapResource(UINT id, CBitmap& bitmap);
+// The same replacement on a bitmap's own pixels.
+void MapBitmapToSysColors(CBitmap& bitmap);
+
+// A toolbar resource: its bitmap holds one picture of width x height per button, left to
+// right; the commands in button order, 0 for a separator (which has no picture).
+struct ToolBarResource
+{
+    UINT bitmapId = 0;
+    int width = 16;
+    int height = 15;
+    std::vector<UINT> commands;
+    // The picture index of a command (its place among the non-separators), -1 when absent.
+    int ImageOf(UINT command) const;
+};
+void RegisterToolBarResource(HMODULE module, UINT id, const ToolBarResource& toolbar);
+const ToolBarResource* FindToolBarResource(UINT id);
+
+// Icons: pictures with transparent pixels. A handle stays valid until DestroyIcon.
+struct ICONINFO
+{
+    BOOL fIcon;
+    DWORD xHotspot;   // the centre of an icon
+    DWORD yHotspot;
+    HBITMAP hbmMask;  // monochrome-looking mask: black where the icon shows, white elsewhere
+    HBITMAP hbmColor; // the colours (black where transparent)
+};
+typedef ICONINFO* PICONINFO;
+
+// An icon is painted like a bitmap; pixels of the transparent colour stay transparent.
+void RegisterIconResource(HMODULE module, UINT id, int width, int height, PicturePainter paint,
+                          COLORREF transparent = RGB(255, 0, 255));
+HICON LoadIconResource(UINT id);
+// Icons made from bitmaps: the mask's white pixels are transparent (no mask: none are).
+HICON CreateIconIndirect(const ICONINFO* info);
+HICON CopyIcon(HICON icon);
+// Fills the record with two new bitmaps that the caller deletes; FALSE for an unknown handle.
+BOOL GetIconInfo(HICON icon, ICONINFO* info);
+BOOL DestroyIcon(HICON icon);
+// The icon's size; FALSE for an unknown handle.
+BOOL GetIconSize(HICON icon, SIZE* size);
+
+enum : UINT { DI_MASK = 0x1, DI_IMAGE = 0x2, DI_NORMAL = 0x3, DI_DEFAULTSIZE = 0x8 };
+BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int width, int height, UINT step, HBRUSH background, UINT flags);

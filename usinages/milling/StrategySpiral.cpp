@@ -1,0 +1,537 @@
+#include "milling/StrategySpiral.h"
+
+#include <cmath>
+#include <vector>
+
+#include "contours/ChainContain.h"
+#include "contours/ChainUtil.h"
+#include "geometry/Segment_type.h"
+#include "geometry/Tech_infos_type.h"
+#include "milling/LoopChaining.h"
+#include "milling/MillingDocument.h"
+#include "milling/PassEntry.h"
+#include "milling/PassOutput.h"
+#include "milling/PathContext.h"
+#include "milling/PathLink.h"
+#include "milling/PathList.h"
+#include "milling/PathRecords.h"
+#include "milling/ProfileLoading.h"
+#include "operations/OneUsinage.h"
+#include "tools/Cycles_fraisage.h"
+#include "tools/Tool.h"
+
+namespace {
+
+enum { SPIRAL = 0, SPIRAL_REVERSED = 1, PLUNGE_MILLING = 2 };
+
+// Opened wall (the wall-opening command's draft code).
+constexpr BYTE OPEN_WALL = 127;
+
+// The middle of the longest run of opened-wall elements of the geometry, and the tangent
+// there; false without such an element.
+bool OpenSideMiddle(COneUsinage& op, CVector* point, CVector* tangent)
+{
+    if (!op.geometry || !op.draftTypes)
+        return false;
+    std::vector<CGeometrie*> elems;
+    for (POSITION pos = op.geometry->GetHeadPosition(); pos;)
+        elems.push_back(AsGeom(op.geometry->GetNext(pos)));
+    auto open = [&](int i) {
+        return i >= 0 && i < op.draftTypes->GetSize() && op.draftTypes->GetAt(i) == OPEN_WALL;
+    };
+    int bestFirst = -1, bestCount = 0;
+    double bestLength = 0.0;
+    for (int i = 0; i < static_cast<int>(elems.size());) {
+        if (!open(i) || !elems[i]) {
+            ++i;
+            continue;
+        }
+        int j = i;
+        double length = 0.0;
+        while (j < static_cast<int>(elems.size()) && open(j) && elems[j]) {
+            length += elems[j]->GetLength();
+            ++j;
+        }
+        if (length > bestLength) {
+            bestLength = length;
+            bestFirst = i;
+            bestCount = j - i;
+        }
+        i = j;
+    }
+    if (bestFirst < 0 || bestLength < GEOM_TOL)
+        return false;
+    const double half = bestLength / 2.0;
+    double accumulated = 0.0;
+    for (int k = bestFirst; k < bestFirst + bestCount; ++k) {
+        CGeometrie& e = *elems[k];
+        const double len = e.GetLength();
+        accumulated += len;
+        if (accumulated <= half || len < GEOM_TOL)
+            continue;
+        e.GetPointAt(1.0 - (accumulated - half) / len, point);
+        e.GetTangentAt(point, tangent);
+        return true;
+    }
+    return false;
+}
+
+// Every island of the cycle that is loaded at one level is loaded at every level (its top
+// does not lie between the first and the last level).
+bool SameIslandsAtEveryLevel(const CPathContext& c)
+{
+    if (!c.cycle || c.zLevels.empty())
+        return true;
+    const double top = c.zLevels.front(), bottom = c.zLevels.back();
+    for (int group : c.cycle->island_groups) {
+        COneUsinage* island = Milling_FindUsinageByGroup(group);
+        double islandTop = 0.0;
+        bool swept = false;
+        if (!island || !Island_Top(*island, &islandTop, &swept) || swept)
+            continue;
+        if ((islandTop - top >= GEOM_TOL) != (islandTop - bottom >= GEOM_TOL))
+            return false;
+    }
+    return true;
+}
+
+// The number and the length of a group's contour elements: a call of the first level's
+// subprogram stands for a later level's group only when they agree.
+struct GroupShape {
+    int count = 0;
+    double length = 0.0;
+    bool Same(const GroupShape& o) const
+    {
+        return count == o.count && std::fabs(length - o.length) < 0.001;
+    }
+};
+
+GroupShape ShapeOf(const CGraphicElemList& path)
+{
+    GroupShape s;
+    for (POSITION pos = path.GetHeadPosition(); pos;) {
+        CGraphicElem* e = path.GetNext(pos);
+        if (e->IsContourElement()) {
+            ++s.count;
+            s.length += AsGeom(e)->GetLength();
+        }
+    }
+    return s;
+}
+
+// A feed record at the head of the group that repeats the feed in force at the end of the
+// output goes.
+void DropRepeatedFeed(CGrElemTree& work, const CGrElemTree& out)
+{
+    const CTech_infos_type* inForce = Path_Find_Feed_Back(out, nullptr);
+    while (inForce && !work.IsEmpty() && work.GetHead()->GetType() == 5) {
+        CTech_infos_type* t = static_cast<CTech_infos_type*>(work.GetHead());
+        if (t->GetKind() != TECH_FEED || std::fabs(t->GetValue() - inForce->GetValue()) >= 0.001)
+            break;
+        delete work.RemoveHead();
+    }
+}
+
+void AddRecord(CGrElemTree& path, int kind, double value)
+{
+    path.AddTail(new CTech_infos_type(static_cast<signed char>(kind), value));
+}
+
+// The cutting direction of the loops (step 4 of the levels).
+void OrientLoops(CPathContext& c, int strategy)
+{
+    COffsetSet& s = c.profileSet;
+    const int S = c.cycle->sens;
+    const bool T0 = c.tool->cut_conditions.sens == 0;
+    const signed char reference = s.orientation[0];
+    if (strategy == SPIRAL_REVERSED) {
+        if ((S != 1) != T0)
+            s.ReverseGenerated();
+        return;
+    }
+    const bool outerToo = (S == 1) != T0;
+    for (int i = s.sourceCount; i < s.profileCount; ++i) {
+        const bool outer = s.orientation[i] == reference || s.pass[i] == 0;
+        if (outerToo ? outer : (s.orientation[i] != reference && s.pass[i] != 0))
+            s.ReverseProfile(i);
+    }
+}
+
+// The whole group backwards, each element with its own feed; the lead-in block of its first
+// move stays well formed.
+void ReverseGroup(CGrElemTree& work)
+{
+    Path_Reverse(work);
+    for (POSITION pos = work.GetHeadPosition(); pos;) {
+        POSITION here = pos;
+        CGraphicElem* e = work.GetNext(pos);
+        if (e->GetType() != 5)
+            continue;
+        CTech_infos_type* t = static_cast<CTech_infos_type*>(e);
+        const int kind = t->GetKind();
+        if (kind != TECH_BLOCK_BEGIN && kind != TECH_BLOCK_END)
+            continue;
+        const int other = kind == TECH_BLOCK_BEGIN ? TECH_BLOCK_END : TECH_BLOCK_BEGIN;
+        work.SetAt(here, new CTech_infos_type(static_cast<signed char>(other), t->GetValue()));
+        delete t;
+    }
+}
+
+// A point the tool centre may take: inside the first loops along the wall and outside those
+// along the islands.
+bool InsideFirstLoops(COffsetSet& s, const CVector& p)
+{
+    bool inside = false, any = false;
+    for (int i = s.sourceCount; i < s.profileCount; ++i) {
+        if (s.pass[i] != 0 || s.count[i] == 0)
+            continue;
+        any = true;
+        const bool in = Chain_Run_Contains_Point(s.elements, s.start[i], s.count[i], p);
+        if (s.orientation[i] == s.orientation[0])
+            inside = inside || in;
+        else if (in)
+            return false;
+    }
+    return any && inside;
+}
+
+// The retract point: sideways by the retract distance from the last move, to its right, or to
+// its left when the right would leave the area the tool may take.
+CVector RetractPoint(CPathContext& c, const CGrElemTree& path, const CVector& current)
+{
+    const CCycles_fraisage& cy = *c.cycle;
+    if (cy.retract_position != 1 || std::fabs(cy.retract_x) < GEOM_TOL)
+        return current;
+    CGraphicElem* last = nullptr;
+    if (!Path_Last_Elem(&last, nullptr, path))
+        return current;
+    CVector t(0, 0, 0), p = current;
+    AsGeom(last)->GetTangentAt(&p, &t);
+    CVector right(t.y, -t.x, 0.0);
+    right.SetLength(cy.retract_x);
+    const CVector a = current + right, b = current - right;
+    if (InsideFirstLoops(c.profileSet, a) || !InsideFirstLoops(c.profileSet, b))
+        return a;
+    return b;
+}
+
+struct SpiralRun {
+    CPathContext& c;
+    CGrElemTree& out;
+    const CApproachMoves* approach;
+    int strategy;
+    bool subprograms;
+    bool firstGroup = true;  // no group was cut yet
+    int groupsCut = 0;
+    CVector cur;             // where the tool stands
+    std::vector<GroupShape> firstLevelGroups;
+
+    SpiralRun(CPathContext& context, CGrElemTree& path, const CApproachMoves* moves, CVector at)
+        : c(context), out(path), approach(moves), strategy(context.cycle->strategy),
+          subprograms(false), cur(at)
+    {
+    }
+
+    double Speed() const { return c.tool->cut_conditions.spindle.GetValue(); }
+
+    // The approach point of a group: the first contour point of every further group, the
+    // group's start with the automatic plunge position.
+    void GroupApproach(CGrElemTree& work, int group, int plungePosition)
+    {
+        CVector first(0, 0, 0);
+        if ((group > 0 || plungePosition == 1) && Chain_First_Start(&first, &work)) {
+            c.approachPoint.x = first.x;
+            c.approachPoint.y = first.y;
+        }
+    }
+
+    // The first group of all, with the automatic plunge position: the opening goes above it.
+    bool OpensHere(int plungePosition) const
+    {
+        return firstGroup && plungePosition == 1 && approach && !approach->moves.empty();
+    }
+
+    // Escargot and Escargot Sens Inverse: one group.
+    void CutGroup(CGrElemTree& work, int level, int group, double& upper, double Z,
+                  int plungePosition)
+    {
+        CCycles_fraisage& cy = *c.cycle;
+        Path_Set_Spindle(TECH_SPINDLE_CW, c.tool->cut_conditions.sens, out, nullptr, Speed());
+        if (strategy == SPIRAL_REVERSED)
+            ReverseGroup(work);
+        GroupApproach(work, group, plungePosition);
+        CVector first(0, 0, 0);
+        if (strategy == SPIRAL_REVERSED && plungePosition == 0 && Chain_First_Start(&first, &work)
+            && first.DistXY(c.approachPoint) > GEOM_TOL) {
+            work.AddHead(new CSegment_type(CVector(c.approachPoint.x, c.approachPoint.y, first.z), first));
+            Path_Set_Feed(work, TRUE, work.GetHeadPosition(), c.feeds[FEED_STEPOVER]);
+        }
+        ReachApproach(OpensHere(plungePosition), upper);
+
+        CGrElemTree entry;
+        const CVector P(c.approachPoint.x, c.approachPoint.y, Z);
+        Pass_Add_Plunge(upper, work, entry, cy.plunge_type, cy.plunge_shape, *c.tool, P, 0.0,
+                        cy.plunge_value, cy.ramp_angle, cy.plunge_length, Z, c.feeds[FEED_PLUNGE],
+                        c.feeds[FEED_APPROACH]);
+        while (!entry.IsEmpty())
+            out.AddTail(entry.RemoveHead());
+        cur = P;
+        Spiral_Plunge_At_Point(c, approach, &firstGroup, &cur, upper, Z, out);
+        firstGroup = false;
+
+        // Subprograms: the first level's group is written once, later levels call it.
+        bool bracket = false;
+        if (subprograms) {
+            const GroupShape shape = ShapeOf(work);
+            if (level == 0) {
+                firstLevelGroups.push_back(shape);
+                AddRecord(out, TECH_SUB_BEGIN, group);
+                bracket = true;
+            } else if (group < static_cast<int>(firstLevelGroups.size())
+                       && firstLevelGroups[static_cast<size_t>(group)].Same(shape)) {
+                AddRecord(out, TECH_SUB_CALL, group);
+                bracket = true;
+            }
+        }
+        Path_Set_Feed(out, FALSE, nullptr, c.feeds[FEED_WORK]);
+        DropRepeatedFeed(work, out);
+        Pass_Append_Modulated(c, out, work, group, 0);
+        Chain_Last_End(&cur, &out);
+        if (bracket)
+            AddRecord(out, TECH_SUB_END, group);
+        ++groupsCut;
+        Retract(false);
+    }
+
+    // Treflage: plunges spaced along the group's path, walked above the level at upper.
+    void PlungeGroup(CGrElemTree& work, int level, int group, double upper, double Z,
+                     int plungePosition, bool& levelSubprogram)
+    {
+        Path_Set_Spindle(TECH_SPINDLE_CW, c.tool->cut_conditions.sens, out, nullptr, Speed());
+        GroupApproach(work, group, plungePosition);
+        if (OpensHere(plungePosition))
+            cur = CVector(c.approachPoint.x, c.approachPoint.y, cur.z);
+        Spiral_Plunge_At_Point(c, approach, &firstGroup, &cur, upper, upper, out);
+        firstGroup = false;
+        const double inc = c.cycle->inc_plunge;
+        const int subNumber = c.levelCount + level;
+        double accumulated = 0.0;
+        bool firstPlunge = true;
+        while (!work.IsEmpty()) {
+            CGraphicElem* e = work.RemoveHead();
+            if (!e->IsContourElement()) {
+                out.AddTail(e);
+                continue;
+            }
+            CGeometrie* g = AsGeom(e);
+            g->SetZ(upper);
+            const double len = g->GetLength();
+            // walked: the length of the element behind the last plunge on it.
+            double walked = 0.0;
+            for (;;) {
+                const double need = firstPlunge ? 0.0 : inc - accumulated;
+                if (walked + need > len + 1e-9 || (len < GEOM_TOL && !firstPlunge)) {
+                    accumulated += len - walked;
+                    break;
+                }
+                walked += need;
+                CVector P(0, 0, 0);
+                g->GetPointAt(len > 0.0 ? walked / len : 0.0, &P);
+                Plunge(P, upper, Z, subNumber, levelSubprogram);
+                firstPlunge = false;
+                accumulated = 0.0;
+            }
+            delete g;
+        }
+        Retract(true);
+    }
+
+    void Plunge(const CVector& P, double upper, double Z, int subNumber, bool& levelSubprogram)
+    {
+        if (cur.DistXY(P) > GEOM_TOL) {
+            Path_Set_Feed(out, FALSE, nullptr, c.feeds[FEED_STEPOVER]);
+            out.AddTail(new CSegment_type(cur, CVector(P.x, P.y, cur.z)));
+        }
+        const double from = cur.z;
+        bool bracket = false;
+        if (subprograms) {
+            AddRecord(out, levelSubprogram ? TECH_SUB_CALL : TECH_SUB_BEGIN, subNumber);
+            levelSubprogram = true;
+            bracket = true;
+        }
+        Path_Set_Feed(out, FALSE, nullptr, c.feeds[FEED_PLUNGE]);
+        out.AddTail(new CSegment_type(CVector(P.x, P.y, from), CVector(P.x, P.y, Z)));
+        Path_Set_Feed(out, FALSE, nullptr, c.feeds[FEED_RISE]);
+        out.AddTail(new CSegment_type(CVector(P.x, P.y, Z), CVector(P.x, P.y, upper)));
+        if (bracket)
+            AddRecord(out, TECH_SUB_END, subNumber);
+        cur = CVector(P.x, P.y, upper);
+        ++groupsCut;
+    }
+
+    // The tool goes from where it stands to above the group's approach point at the height
+    // the entry starts from (the first group with the automatic plunge position moves the
+    // opening there instead).
+    void ReachApproach(bool opening, double upper)
+    {
+        const CVector target(c.approachPoint.x, c.approachPoint.y, upper);
+        if (opening) {
+            cur = target;
+            return;
+        }
+        if (cur.DistXY(target) > GEOM_TOL)
+            Path_Link(nullptr, c, out, nullptr, cur, target, -1.0);
+        else if (std::fabs(cur.z - target.z) > GEOM_TOL)
+            out.AddTail(new CSegment_type(cur, target));
+        cur = target;
+    }
+
+    void Retract(bool straight)
+    {
+        const CVector r = RetractPoint(c, out, cur);
+        c.retractPoint = r;
+        if (r.Dist2XY(cur) < GEOM_TOL2)
+            return;
+        if (!straight)
+            Path_Set_Feed(out, FALSE, nullptr, c.feeds[FEED_RETRACT]);
+        out.AddTail(new CSegment_type(cur, CVector(r.x, r.y, cur.z)));
+        cur = CVector(r.x, r.y, cur.z);
+    }
+};
+
+}  // namespace
+
+void Spiral_Plunge_At_Point(CPathContext& c, const CApproachMoves* entry, bool* first,
+                            CVector* current, double upperZ, double lowerZ, CGrElemTree& path)
+{
+    if (!c.cycle || c.cycle->plunge_position != 1 || !first || !current)
+        return;
+    CVector& A = c.approachPoint;
+    if (!*first) {
+        if (current->Dist2XY(A) >= GEOM_TOL2) {
+            if (c.cycle->strategy == PLUNGE_MILLING) {
+                const CVector to(A.x, A.y, current->z);
+                path.AddTail(new CSegment_type(*current, to));
+                *current = to;
+            } else {
+                A.z = lowerZ;
+                Path_Link(nullptr, c, path, nullptr, *current, A, -1.0);
+                *current = A;
+            }
+        }
+    } else {
+        if (entry)
+            entry->MoveAbove(A.x, A.y);
+        if (std::fabs(upperZ - lowerZ) > GEOM_TOL) {
+            Path_Set_Feed(path, FALSE, nullptr, c.feeds[FEED_PLUNGE]);
+            path.AddTail(new CSegment_type(CVector(A.x, A.y, upperZ), CVector(A.x, A.y, lowerZ)));
+            *current = CVector(A.x, A.y, lowerZ);
+        }
+        *first = false;
+    }
+    if (c.cycle->retract_position == 3)
+        c.retractPoint = c.approachPoint;
+}
+
+bool Strategy_Spiral(CPathContext& c, const CApproachMoves* approach, CGrElemTree& path,
+                     BYTE openSide, BYTE drafted, CVector current)
+{
+    if (!c.tool || !c.cycle || !c.operation)
+        return false;
+    CCycles_fraisage& cy = *c.cycle;
+    const int strategy = cy.strategy;
+    // A step of nothing, or a negative one, would never end or cut outwards.
+    if (c.sideStep < GEOM_TOL)
+        return false;
+    if (strategy == PLUNGE_MILLING && cy.inc_plunge < GEOM_TOL)
+        return false;
+    c.currentZ = c.approachPoint.z;
+    const double startZ = c.approachPoint.z;
+    int plungePosition = cy.plunge_position;
+    const CTool& tool = *c.tool;
+
+    // The plunge beside the middle of the longest opened wall.
+    if (openSide && cy.plunge_position == 1) {
+        CVector P(0, 0, 0), t(0, 0, 0);
+        if (OpenSideMiddle(*c.operation, &P, &t)) {
+            CVector side(-t.y, t.x, 0.0);
+            side.SetLength(cy.plunge_x);
+            c.approachPoint.x = P.x + side.x;
+            c.approachPoint.y = P.y + side.y;
+            if (approach)
+                approach->MoveAbove(c.approachPoint.x, c.approachPoint.y);
+        }
+        plungePosition = 0;
+    }
+
+    const double D = tool.GetDiameter(), R = tool.GetCornerRadius();
+    Build_Island_Profiles(c, 0, D, R, c.sideAllowance, cy.depth_offset);
+
+    SpiralRun run(c, path, approach, current);
+    run.subprograms = !Path_HasSweptProfile(c.operation) && !openSide && !drafted
+        && c.levelCount > 1 && tool.Family == TOOL_FAMILY_MILL && (tool.type == 0 || tool.type == 1)
+        && SameIslandsAtEveryLevel(c);
+    if (openSide && cy.plunge_position == 1 && approach && !approach->moves.empty())
+        run.cur = CVector(c.approachPoint.x, c.approachPoint.y, current.z);
+    BYTE draftFlag = drafted;
+    double upper = c.currentZ;
+    for (int k = 0; k < c.levelCount; ++k) {
+        const double Z = c.zLevels[static_cast<size_t>(k)];
+        int islands = 0;
+        Profiles_Load_With_Islands(c, &draftFlag, &islands, Z, 0.0, R, D);
+        if (draftFlag && !drafted)
+            run.subprograms = false;
+        const double depthHere = c.topZ - Z;
+        const double r = Tool_Effective_Diameter(tool, &depthHere) / 2.0;
+        COffsetSet& set = c.profileSet;
+        if (!set.OffsetGenerations(c.contourCount, 1, r, c.sideStep, c.sideAllowance,
+                                   c.islandAllowance, PATH_NO_CORNER_LIMIT))
+            continue;
+        set.SmoothPasses(1);
+        set.CleanCornerRests(1);
+        OrientLoops(c, strategy);
+        upper = c.currentZ;
+        c.currentZ = Z;
+        int group = 0;
+        bool levelSubprogram = false;
+        const double levelUpper = upper;
+        for (;;) {
+            CGrElemTreeList paths;
+            Loops_Chain_Paths(plungePosition, c, paths);
+            bool any = false;
+            while (!paths.IsEmpty()) {
+                CGrElemTree* work = paths.RemoveHead();
+                if (!work->IsEmpty()) {
+                    if (strategy == PLUNGE_MILLING)
+                        run.PlungeGroup(*work, k, group, levelUpper, Z, plungePosition, levelSubprogram);
+                    else
+                        run.CutGroup(*work, k, group, upper, Z, plungePosition);
+                    ++group;
+                    any = true;
+                }
+                DeleteElems(work);
+                delete work;
+            }
+            // With the automatic plunge position the loops that no path reached are taken in
+            // further rounds, as long as a round takes any.
+            if (plungePosition != 1 || !any || !set.HasAnyLink())
+                break;
+        }
+        if (strategy == PLUNGE_MILLING)
+            upper = levelUpper;
+    }
+    Delete_Island_Profiles(c);
+    if (run.groupsCut == 0)
+        return false;
+    if (strategy == PLUNGE_MILLING)
+        c.currentZ = upper;
+    Path_Set_Feed(path, FALSE, nullptr, c.feeds[FEED_RISE]);
+    if (std::fabs(run.cur.z - startZ) > GEOM_TOL)
+        path.AddTail(new CSegment_type(run.cur, CVector(run.cur.x, run.cur.y, startZ)));
+    if (CReferentiel* frame = c.operation->attributes.GetReferential()) {
+        path.AddTail(new CTech_infos_type(TECH_MOVES_FRAME, frame));
+        path.AddTail(new CTech_infos_type(TECH_FRAME_CLOSE, 0.0));
+    }
+    Path_Set_Spindle(TECH_SPINDLE_STOP, 1, path, nullptr, run.Speed());
+    return true;
+}
