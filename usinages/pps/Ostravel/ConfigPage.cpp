@@ -1,0 +1,3 @@
+#include "ConfigPage.h"
+
+CConfigPage::CConfigPage(UINT templateId, CPpConfigDlg* config) : CDialog(templateId), m_pConfig(config) {}

@@ -1,0 +1,44 @@
+// Page "Cycls Tournage": the lathe threading cycles (a preparation template, the threading
+// template, a recall template, a cancel template and two flags for each of ten entries)
+// and how X and I values are written (section <CYCLES_TOURNAGE>).
+#pragma once
+
+#include "ConfigPage.h"
+
+#define PP_TURN_ENTRIES 10
+#define PP_TURN_LISTED 7  // entries 7 to 9 exist only in the file
+
+struct CTurningCycleEntry {
+    CString Preparation;
+    CString Threading;
+    CString Recall;
+    int RecallFlag = 0;
+    int ToolReturn = 0;  // the cycle manages the tool's return
+    CString Cancel;
+};
+
+class CTurningCyclesPage : public CConfigPage {
+public:
+    enum { IDD = 151 };
+    explicit CTurningCyclesPage(CPpConfigDlg* config);
+
+    BOOL Load(CDppFile& file) override;
+    BOOL Save(CDppFile& file) override;
+
+    static const char* EntryName(int entry);
+
+    CTurningCycleEntry m_Cycles[PP_TURN_ENTRIES];
+    int ToolPilotPoint;  // 0 centre of the insert radius, 1 imaginary tool point
+    int Xvalues_type_radius;
+    int TourelleInverseX;
+    int InverseCorr;
+    int Ivalues_type_radius;
+    int InverseSign_I;
+    int InverseG2G3;
+
+    // The entry shown and its working copies, which the controls edit.
+    int m_nCurrent;
+    CTurningCycleEntry m_Work;
+    void StoreCurrent();
+    void LoadCurrent();
+};

@@ -1,0 +1,189 @@
+#include "WordFormatsPage.h"
+
+#include <cmath>
+
+#include "base/msgbox.h"
+#include "pp_host/PpInterface.h"
+
+#include "DppText.h"
+
+const char CWordFormatsPage::Letters[PP_WORD_COUNT + 1] = "ABCDFGHIJKMNOPQRSTXYZ";
+
+namespace {
+
+struct WordDefault {
+    const char* format;
+    int forced;
+};
+
+const WordDefault kDefaults[PP_WORD_COUNT] = {
+    {"4.3", 1}, {"4.3", 1}, {"4.3", 1}, {"2", 0},  {"4", 0},    {"02", 0}, {"2", 0},
+    {"4.3", 1}, {"4.3", 1}, {"4.3", 1}, {"02", 0}, {"04", 0},   {"4", 0},  {"4.3", 0},
+    {"4.3", 0}, {"+4.3", 0}, {"4.", 1}, {"2", 0},  {"4.3", 1},  {"4.3", 1}, {"4.3", 1},
+};
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+const char kSampleDigits[] = "123456789123456789123456789";
+
+// The number formed by the first n sample digits.
+double SampleNumber(int n)
+{
+    double v = 0.0;
+    for (int i = 0; i < n && kSampleDigits[i]; ++i)
+        v = v * 10.0 + (kSampleDigits[i] - '0');
+    return v;
+}
+
+} // namespace
+
+CWordFormatsPage::CWordFormatsPage(CPpConfigDlg* config) : CConfigPage(IDD, config)
+{
+    for (int i = 0; i < PP_WORD_COUNT; ++i) {
+        Word[i] = CString(Letters[i]);
+        Format[i] = kDefaults[i].format;
+        Decim_Forced[i] = kDefaults[i].forced;
+    }
+    RecomputePreviews();
+}
+
+int CWordFormatsPage::IndexOf(char letter)
+{
+    for (int i = 0; i < PP_WORD_COUNT; ++i)
+        if (Letters[i] == letter)
+            return i;
+    return -1;
+}
+
+CString CWordFormatsPage::Preview(const CString& word, const CString& format, int decimForced)
+{
+    const CString invalid("#########");
+    CString f = format;
+    f.Trim();
+    const std::string& s = f.str();
+    if (s.empty())
+        return invalid;
+    size_t i = 0;
+    char sign = ' ';
+    if (s.compare(0, 2, "--") == 0) {
+        sign = '-';
+        i = 2;
+    } else if (s[0] == '+') {
+        sign = '+';
+        i = 1;
+    } else if (s[0] == '-') {
+        sign = '0';
+        i = 1;
+    }
+    // The integer digit count: at most its first two characters.
+    size_t j = i;
+    while (j < s.size() && j - i < 2 && IsDigit(s[j]))
+        ++j;
+    if (j == i)
+        return invalid;
+    const std::string intCount = s.substr(i, j - i);
+    i = j;
+    char decimalChar = 0;
+    std::string decCount;
+    if (i < s.size() && !IsDigit(s[i])) {
+        decimalChar = s[i];
+        ++i;
+        while (i < s.size() && IsDigit(s[i]))
+            decCount += s[i++];
+    } else {
+        if (decimForced)
+            decimalChar = '.';
+        while (i < s.size() && IsDigit(s[i]))
+            decCount += s[i++];
+    }
+
+    int n = std::atoi(intCount.c_str());
+    char leadZeros = 'N';
+    if (intCount[0] == '0') {
+        n -= 1;
+        leadZeros = 'Y';
+    }
+    int m = decCount.empty() ? 0 : std::atoi(decCount.substr(0, 9).c_str());
+    char trailZeros = 'N';
+    if (!decCount.empty() && decCount[0] == '0') {
+        m -= 1;
+        trailZeros = 'Y';
+    }
+    if (n < 0)
+        n = 0;
+    if (m < 0)
+        m = 0;
+    if (m > 27)
+        m = 27;
+    const double value = SampleNumber(n) + SampleNumber(m) / std::pow(10.0, m);
+    if (trailZeros == 'Y')
+        m += 1;
+    int total = n + m;
+    if (sign == '+')
+        ++total;
+    if (decimalChar)
+        ++total;
+    if (leadZeros == 'Y')
+        ++total;
+    if (total > 127)
+        total = 127;
+    CString number;
+    CPp::Format_Reel(value, &number, static_cast<char>(total), static_cast<char>(m), "0", leadZeros, trailZeros, sign,
+                     decimalChar, static_cast<char>(decimForced ? 1 : 0));
+    return word + number;
+}
+
+void CWordFormatsPage::RecomputePreviews()
+{
+    for (int i = 0; i < PP_WORD_COUNT; ++i)
+        Previews[i] = Preview(Word[i], Format[i], Decim_Forced[i]);
+}
+
+bool CWordFormatsPage::CheckFormats()
+{
+    RecomputePreviews();
+    for (int i = 0; i < PP_WORD_COUNT; ++i) {
+        if (Letters[i] == 'O')
+            continue;
+        if (Previews[i].GetAt(0) == '#') {
+            AfxMessageBox("Mauvais format", MB_OK | MB_ICONEXCLAMATION);
+            return false;
+        }
+    }
+    return true;
+}
+
+BOOL CWordFormatsPage::Load(CDppFile& file)
+{
+    CString line;
+    while (file.ReadLine(line)) {
+        int index = -1;
+        if (line.GetLength() > 1 && line[0] == '<' && Dpp_StartsWith(line.Mid(2), " word"))
+            index = IndexOf(line[1]);
+        if (index < 0) {
+            file.UnreadLine();
+            break;
+        }
+        const std::vector<CString> v = Dpp_QuotedValues(line, 3);
+        if (v.size() > 0)
+            Word[index] = Dpp_DecodeText(v[0]);
+        if (v.size() > 1)
+            Format[index] = Dpp_DecodeText(v[1]);
+        if (v.size() > 2) {
+            // The single character just before the closing quote of the third value.
+            const char c = v[2].IsEmpty() ? 0 : v[2][v[2].GetLength() - 1];
+            Decim_Forced[index] = IsDigit(c) ? c - '0' : 0;
+        }
+    }
+    RecomputePreviews();
+    return TRUE;
+}
+
+BOOL CWordFormatsPage::Save(CDppFile& file)
+{
+    for (int i = 0; i < PP_WORD_COUNT; ++i)
+        file.Printf("<%c word=\"%s\", format=\"%s\", decim_forced=\"%d\"></%c>\n", Letters[i],
+                    Dpp_EncodeText(Word[i]).GetString(), Dpp_EncodeText(Format[i]).GetString(), Decim_Forced[i],
+                    Letters[i]);
+    return TRUE;
+}
