@@ -208,6 +208,61 @@ void Tour_Keep_Best()
         s.best_tour[i] = s.better_tour[i];
 }
 
+TourCost Tour_Ring_Length(bool listOrder)
+{
+    TourState& s = g_tour;
+    const int n = s.node_count;
+    TourCost length = 0;
+    if (n < 1 || s.nodes.size() != static_cast<size_t>(n) + 1)
+        return 0;
+    TourNode* a = &s.nodes[1];
+    for (int i = 1; i <= n; ++i) {
+        TourNode* b = listOrder ? &s.nodes[i == n ? 1 : i + 1] : a->next;
+        length += Tour_Penalised_Distance(a, b) - a->penalty - b->penalty;
+        a = b;
+    }
+    return length;
+}
+
+bool Tour_Keep_List_If_Shorter()
+{
+    TourState& s = g_tour;
+    const int n = s.node_count;
+    if (n < 3 || s.nodes.size() != static_cast<size_t>(n) + 1)
+        return false;
+    if (Tour_Ring_Length(true) >= Tour_Ring_Length(false))
+        return false;
+    s.replaced_ring.assign(static_cast<size_t>(n) + 1, 0);
+    s.replaced_ring[0] = s.start_node ? s.start_node->id : 1;
+    for (int i = 1; i <= n; ++i)
+        s.replaced_ring[i] = s.nodes[i].next->id;
+    for (int i = 1; i <= n; ++i) {
+        TourNode& nd = s.nodes[i];
+        nd.next = &s.nodes[i == n ? 1 : i + 1];
+        nd.prev = &s.nodes[i == 1 ? n : i - 1];
+        nd.segment = nullptr;
+    }
+    s.flipped = 0;
+    s.start_node = &s.nodes[1];
+    return true;
+}
+
+void Tour_Restore_Replaced_Ring()
+{
+    TourState& s = g_tour;
+    const int n = s.node_count;
+    if (s.replaced_ring.size() != static_cast<size_t>(n) + 1 || s.nodes.size() != static_cast<size_t>(n) + 1) {
+        s.replaced_ring.clear();
+        return;
+    }
+    for (int i = 1; i <= n; ++i) {
+        s.nodes[i].next = &s.nodes[s.replaced_ring[i]];
+        s.nodes[i].next->prev = &s.nodes[i];
+    }
+    s.start_node = &s.nodes[s.replaced_ring[0]];
+    s.replaced_ring.clear();
+}
+
 void Tour_Write()
 {
 }
@@ -238,5 +293,7 @@ void Tour_Free()
     s.heap.clear();
     s.heap.shrink_to_fit();
     s.heap_count = 0;
+    s.replaced_ring.clear();
+    s.replaced_ring.shrink_to_fit();
     s.start_node = nullptr;
 }

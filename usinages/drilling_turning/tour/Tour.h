@@ -185,6 +185,9 @@ struct TourState {
     std::vector<TourAscentStep>* ascent_log = nullptr;
     std::vector<TourTrialResult>* trial_log = nullptr;
     int ascent_steps = 0;
+    // The ring that the list order replaced: [0] the start node, [i] the next
+    // of node i; else empty.
+    std::vector<int> replaced_ring;
 };
 
 // The one problem of the process.
@@ -201,6 +204,16 @@ TourCost Tour_Edge_Cost(TourNode* a, TourNode* b);
 TourCost Tour_Penalised_Distance(TourNode* a, TourNode* b);
 void Tour_Keep_Better();
 void Tour_Keep_Best();
+// The length of the ring from node 1 (or of the list order 1..n) in cost
+// units, without penalties.
+TourCost Tour_Ring_Length(bool listOrder = false);
+// Never an order longer than the one given: where the ring is longer than the
+// list order 1..n (the ring after Tour_Prepare), the ring becomes the list
+// order again and the replaced ring is kept. Returns whether it did. Run at
+// every point where the caller may stop and read the ring back.
+bool Tour_Keep_List_If_Shorter();
+// Puts back the ring that Tour_Keep_List_If_Shorter replaced, if any.
+void Tour_Restore_Replaced_Ring();
 void Tour_Write();
 void Tour_Free();
 // The time rule: (clock - start) * 0.001 > limit. Sets the start and limit of

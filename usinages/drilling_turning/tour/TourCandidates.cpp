@@ -493,13 +493,18 @@ void Tour_Build_Candidates(long start, double limit)
         return;
     const double w = Tour_Subgradient_Ascent(start, limit);
     if (Tour_Time_Passed()) {
-        // Nothing half-built stays in use: the ring is the last tree's order.
+        // Nothing half-built stays in use: the ring is the last tree's order,
+        // or the list order where that is shorter.
         Tour_Free_Candidates();
+        Tour_Keep_List_If_Shorter();
         return;
     }
     s.tour_bound = w / s.settings.cost_scale;
     Tour_Nearness_Candidates(s.settings.candidates_per_node,
                              static_cast<TourCost>(std::fabs(s.settings.nearness_limit * w)), 0);
+    // The caller may stop here: the shorter of the tree's and the list order.
+    // The trials put the tree's ring back.
+    Tour_Keep_List_If_Shorter();
 }
 
 void Tour_Add_Tour_Edges()

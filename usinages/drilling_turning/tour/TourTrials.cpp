@@ -281,8 +281,11 @@ double Tour_Run_Trials(long start, double limit)
     Tour_Set_Time(start, limit);
     TourStageScope scope(TourStage::Trials);
     s.better_cost = DBL_MAX;
-    if (Tour_Time_Passed())
+    if (Tour_Time_Passed()) {
+        Tour_Keep_List_If_Shorter();
         return s.better_cost;
+    }
+    Tour_Restore_Replaced_Ring();
     const int n = s.node_count;
     for (int i = 1; i <= n; ++i) {
         TourNode& nd = s.nodes[i];
@@ -320,5 +323,9 @@ double Tour_Run_Trials(long start, double limit)
         for (int i = 1; i <= n; ++i)
             s.nodes[i].next->prev = &s.nodes[i];
     }
+    // No trial (one cut by the limit included) hands back an order longer
+    // than the list order.
+    if (Tour_Keep_List_If_Shorter() && s.better_cost < DBL_MAX)
+        return static_cast<double>(Tour_Ring_Length()) / s.settings.cost_scale;
     return s.better_cost;
 }

@@ -26,6 +26,14 @@ bool RingFollowsTree()
     return true;
 }
 
+std::vector<int> ListOrder(int n)
+{
+    std::vector<int> order(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        order[static_cast<size_t>(i)] = i + 1;
+    return order;
+}
+
 struct Sample {
     long long k;
     TourStage stage;
@@ -97,8 +105,11 @@ void CheckCuts(int n, int trialLimit, int spread)
         EXPECT_LE(Tour().cost_evaluations - TestClock::evaluations_at_pass, bound) << what;
         const std::vector<int> order = RingOrder();
         ASSERT_EQ(order.size(), static_cast<size_t>(n)) << what;
+        // Never longer than the list order.
+        const long long listLength = OrderLength(holes, ListOrder(n));
+        EXPECT_LE(OrderLength(holes, order), listLength) << what;
         if (sample.stage == TourStage::Candidates) {
-            EXPECT_TRUE(RingFollowsTree()) << what;
+            EXPECT_TRUE(RingFollowsTree() || order == ListOrder(n)) << what;
         }
         if (result >= 0 && trials.empty()) {
             // Cut before the first trial: the largest double, the tree's order.
@@ -109,7 +120,7 @@ void CheckCuts(int n, int trialLimit, int spread)
             double best = trials.front().length;
             for (const TourTrialResult& t : trials)
                 best = std::min(best, t.length);
-            EXPECT_EQ(result, best) << what;
+            EXPECT_EQ(result, std::min(best, static_cast<double>(listLength))) << what;
         } else {
             EXPECT_TRUE(sample.stage != TourStage::Trials && sample.stage != TourStage::LocalSearch
                         && sample.stage != TourStage::BridgeSearch)
@@ -125,6 +136,52 @@ TEST(TourTime, EveryCutLeavesAClosedTourAndStopsAtOnce)
 {
     CheckCuts(120, 0, 40);
     CheckCuts(500, 3, 10);
+}
+
+// A list in a good order already (a grid row by row), cut anywhere: in the
+// lower bound the ring holds a spanning tree's order, several times longer,
+// and in the first trial a half-improved random start; the list order comes
+// back instead. From the same grid shuffled, a finished tree is the shorter
+// order and comes back.
+TEST(TourTime, CutHandsBackTheShorterOfListAndRing)
+{
+    const auto grid = GridHoles(16, 16, 10);
+    const int n = static_cast<int>(grid.size());
+    std::vector<Hole> shuffled = grid;
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(3));
+    int listKept = 0, treeKept = 0;
+    for (const std::vector<Hole>* holes : std::vector<const std::vector<Hole>*>{&grid, &shuffled}) {
+        std::vector<TourStage> stages;
+        TestClock::Install(-1);
+        TestClock::stages = &stages;
+        ASSERT_GT(RunSequence(*holes, 1), 0);
+        TestClock::Remove();
+        Tour_Free();
+        const long long listLength = OrderLength(*holes, ListOrder(n));
+        for (const Sample& sample : Samples(stages, 12)) {
+            TestClock::Install(sample.k);
+            const double result = RunSequence(*holes, 1);
+            const std::string what = std::string(holes == &grid ? "grid" : "shuffled") + " cut at read "
+                                     + std::to_string(sample.k) + " in " + Tour_Stage_Name(sample.stage);
+            const std::vector<int> order = RingOrder();
+            ASSERT_EQ(order.size(), static_cast<size_t>(n)) << what;
+            const long long length = OrderLength(*holes, order);
+            EXPECT_LE(length, listLength) << what;
+            if (result >= 0 && result < 1e300) {
+                EXPECT_EQ(result, length) << what;
+            }
+            if (holes == &grid)
+                listKept += order == ListOrder(n);
+            else if (result < 0 && RingFollowsTree() && length < listLength)
+                ++treeKept;
+            TestClock::Remove();
+            Tour_Free();
+        }
+    }
+    // Not a rule that happens to hold by itself: most cuts hand back the list
+    // on the grid and a tree's order on the shuffled list.
+    EXPECT_GE(listKept, 10);
+    EXPECT_GE(treeKept, 10);
 }
 
 // Large problems: cuts early in the first spanning tree (the rest of a run
