@@ -69,6 +69,7 @@ protected:
     static void CopyPlacementFrom(COneUsinage& to, const COneUsinage& from);
 
     CProfils_PSheet* m_Sheet = nullptr;
+    bool m_OwnsSheet = true;
 };
 
 class CProfils_builded : public CProfils_user {
