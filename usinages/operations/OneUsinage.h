@@ -202,8 +202,13 @@ public:
     // ---- drawing and selection ----
     // The tool path: the link moves, then the passes.
     void DrawOnDC(CDocDrawState* doc, CDC* dc, CMatrix44* view, int drawType);
-    // The geometry pool's list of selected elements; nothing in the other kinds.
-    void CollectSelected() {}
+    // The geometry pool's recent elements are refreshed; nothing in the other kinds.
+    void CollectSelected();
+    // A geometry item takes the element at its Z reference (a dimension as it is) into its
+    // geometry; nothing is recorded for undo.
+    void AddElem(CGraphicElem* elem);
+    // Empties the lists (the pool's drawing too) and refreshes the recent elements.
+    void ClearAndReselect();
 
     // ---- lifecycle ----
     BYTE GetState() const { return static_cast<BYTE>(state); }

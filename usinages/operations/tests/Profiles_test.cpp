@@ -194,8 +194,9 @@ TEST(Profiles, APickedRectangleBecomesABuiltProfileWithItsMachining)
             ++onContour;
         }
     }
-    if (!machining->path->IsEmpty())
+    if (!machining->path->IsEmpty()) {
         EXPECT_GT(onContour, 0);
+    }
 
     // The shape record.
     PP_Mivo_SHAPE_INFOS info{};
@@ -207,8 +208,9 @@ TEST(Profiles, APickedRectangleBecomesABuiltProfileWithItsMachining)
     EXPECT_DOUBLE_EQ(info.Profile.Depth_D, 5.0);
     EXPECT_NEAR(info.Mill.Side_Step, 3.0, 1e-9);  // "Auto" with "50%" of D6
     double x = 0, y = 0, z = 0;
-    if (machining->GetPathStart(&x, &y, &z))
+    if (machining->GetPathStart(&x, &y, &z)) {
         EXPECT_EQ(CVector(info.Ref_X, info.Ref_Y, info.Ref_Z).Dist(CVector(x, y, z)), 0.0);
+    }
     profile->GetPage()->name = "";
     machining->GetTreeInfo(&info);
     EXPECT_STREQ(info.Text, "User Profile");
@@ -243,7 +245,7 @@ TEST(Profiles, CornerPlungingThroughABuiltProfile)
         EXPECT_NEAR(std::fmin(p.y, 30 - p.y), 3.0, 1e-6) << p.y;
     }
     // The opening's approach ends above the first corner.
-    CVector approach;
+    CVector approach(-1, -1, -1);
     for (POSITION pos = machining->linkMoves.GetHeadPosition(); pos;) {
         CGraphicElem* e = machining->linkMoves.GetNext(pos);
         if (e->GetType() == 7 && static_cast<CGoto_type*>(e)->GetMoveType() == 3)
@@ -348,8 +350,9 @@ TEST(Profiles, BuiltGeometryLevelsWallsAndTurningPlanes)
             EXPECT_NEAR(Elem_StartPoint(*At(p.secondContour, 0)).z, upper, 1e-9);
         }
         // An open chain has a wall at its start.
-        if (!c.closed)
+        if (!c.closed) {
             EXPECT_NEAR(Elem_StartPoint(*At(p.walls, 0)).DistXY(square[0]), 0.0, 1e-9);
+        }
         for (POSITION pos = p.walls->GetHeadPosition(); pos;) {
             auto* w = static_cast<CGeometrie*>(p.walls->GetNext(pos));
             EXPECT_NEAR(Elem_StartPoint(*w).DistXY(Elem_EndPoint(*w)), 0.0, 1e-9);
