@@ -217,11 +217,11 @@ void COneUsinage::Serialize(CArchive& ar)
             Read_Int(raw, dependence);
         } else if (Has(raw, "<line0") || Has(raw, "<line1") || Has(raw, "<line2") || Has(raw, "<line3")) {
             const int r = raw[raw.Find("<line") + 5] - '0';
-            double v[5] = {0, 0, 0, 0, 0};
-            // The row number is the first number of the line.
-            Read_Doubles(raw, v);
-            for (int c = 0; c < 4; ++c)
-                placement(r, c) = v[c + 1];
+            // The four quoted values of the row.
+            CString texts[4];
+            const int n = Read_Quoted_List(raw, texts);
+            for (int c = 0; c < 4 && c < n; ++c)
+                placement(r, c) = std::atof(texts[c].GetString());
         } else if (Has(raw, "<SWEPT_PROFILE")) {
             if (!sweptSection)
                 sweptSection = new CGrElemTree;
