@@ -29,8 +29,9 @@ namespace {
 constexpr int CONTOURING = 6;
 constexpr double SPLINE_TOLERANCE = 0.008;
 
-// The point lies on the operation's contour list, or failing that on its second list.
-bool OnContour(COneUsinage& op, const CVector& p)
+}  // namespace
+
+bool Operation_Point_On_Contour(COneUsinage& op, const CVector& p)
 {
     if (p.x >= GEOM_UNSET)
         return false;
@@ -50,6 +51,8 @@ bool OnContour(COneUsinage& op, const CVector& p)
     }
     return best < GEOM_TOL;
 }
+
+namespace {
 
 // Copies of the machined elements as path elements: splines within the tolerance,
 // polylines as segments, nothing of zero length.
@@ -215,8 +218,8 @@ void Engraving_Path(CPathContext& c, const CTool& tool)
     CCycles_fraisage& cy = *c.cycle;
     const int passes = cy.corrector > 1 && cy.strategy == CONTOURING ? 2 : 1;
     const double speed = tool.cut_conditions.spindle.GetValue();
-    const bool entryOn = OnContour(op, c.entryPoint);
-    const bool exitOn = OnContour(op, c.exitPoint);
+    const bool entryOn = Operation_Point_On_Contour(op, c.entryPoint);
+    const bool exitOn = Operation_Point_On_Contour(op, c.exitPoint);
     for (int k = 0; k < passes; ++k) {
         // Where this pass goes: the reference-path slot for the first of two.
         CGrElemTree* target = op.path;
