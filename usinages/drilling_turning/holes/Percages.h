@@ -22,6 +22,9 @@ public:
     ~CPercages() override;
 
     CPercage_dialog* GetRecord() const { return m_Record; }
+    // After reading: the block was a machining whose hole set is not in the document; the
+    // document was marked damaged and the caller deletes the operation.
+    bool ReadDropped() const { return m_Dropped; }
 
     // ---- the protocol ----
     void Serialize(CArchive& ar) override;
@@ -76,6 +79,7 @@ private:
 
     CPercage_dialog* m_Record;
     bool m_OwnsRecord;
+    bool m_Dropped = false;
     friend struct PercagesReader;
 };
 

@@ -194,6 +194,8 @@ void PercagesReader::Read()
 void PercagesReader::CloseVersion3(int)
 {
     if (op.IsGeometryItem()) {
+        // The points were placed when the record was read: placed again, not twice.
+        op.ClearPaths(false);
         op.BuildGeometry();
         if (doc)
             doc->AddGeometryItem(&op);
@@ -203,6 +205,7 @@ void PercagesReader::CloseVersion3(int)
     if (!set || set->GetKind() != KIND_HOLES) {
         // A machining without its hole set cannot be kept: the document is damaged.
         Record_SetFailed();
+        op.m_Dropped = true;
         return;
     }
     op.ClearToolpath();
