@@ -819,8 +819,9 @@ void CPercages::ComputeOnce(CGrElemTree& into, int computation, int computations
             firstMove->GetStartPoint(x, y, z);
             lastMove->SetEndPoint(x, y, z);
         }
-        while (!list.IsEmpty())
-            assembled.AddTail(list.RemoveHead());
+        // Moved whole: taking elements out of an indexed list one by one costs a search each.
+        assembled.AddTailList(&list);
+        list.RemoveAll();
     }
 
     // 11. The end of the path.
@@ -832,6 +833,6 @@ void CPercages::ComputeOnce(CGrElemTree& into, int computation, int computations
         AddRecord(assembled, TECH_FRAME_CLOSE, 0);
     }
     Path_Set_Spindle(TECH_SPINDLE_STOP, tool.cut_conditions.sens, assembled, nullptr, state.spindle);
-    while (!assembled.IsEmpty())
-        into.AddTail(assembled.RemoveHead());
+    into.AddTailList(&assembled);
+    assembled.RemoveAll();
 }
