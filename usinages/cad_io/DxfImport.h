@@ -59,3 +59,5 @@ COLORREF DxfPaletteColour(int index);
 
 // Largest depth of nested block references that is expanded.
 constexpr int DXF_INSERT_DEPTH_MAX = 16;
+// Largest number of elements that block references may place in one import.
+constexpr long long DXF_COPIES_MAX = 500000;
