@@ -169,12 +169,13 @@ SISLCurve* CurvePart(SISLCurve* curve, double a, double b)
     return part;
 }
 
-// Coordinates within the drawing range: finite and at most 1e12 (what the element index
-// holds).
+// Coordinates within the drawing range: finite and within a thousand kilometres. Beyond,
+// the number is damage (curves of that size would take seconds to sample at the chord
+// tolerance).
 bool InRange(const CVector& p)
 {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && std::fabs(p.x) <= 1e12 &&
-           std::fabs(p.y) <= 1e12 && std::fabs(p.z) <= 1e12;
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && std::fabs(p.x) <= DXF_RANGE &&
+           std::fabs(p.y) <= DXF_RANGE && std::fabs(p.z) <= DXF_RANGE;
 }
 
 // An element whose points all lie in range (a damaged number gives none such).
@@ -184,7 +185,7 @@ bool Sane(CGraphicElem* e)
         CVector c(0, 0, 0);
         a->GetCenter(c.x, c.y, c.z);
         if (!InRange(a->GetStart()) || !InRange(a->GetMiddle()) || !InRange(a->GetEnd()) || !InRange(c) ||
-            !(std::fabs(a->GetRadius()) <= 1e12))
+            !(std::fabs(a->GetRadius()) <= DXF_RANGE))
             return false;
     } else if (auto* p = dynamic_cast<CPolyline_type*>(e)) {
         for (UINT i = 0; i < p->GetCount(); ++i)
@@ -480,7 +481,7 @@ void dxf_adapter::addLine(const DL_LineData& d)
 
 void dxf_adapter::addArc(const DL_ArcData& d)
 {
-    if (!(d.radius > 0 && d.radius <= 1e12) || !std::isfinite(d.angle1) || !std::isfinite(d.angle2) ||
+    if (!(d.radius > 0 && d.radius <= DXF_RANGE) || !std::isfinite(d.angle1) || !std::isfinite(d.angle2) ||
         !InRange(CVector(d.cx, d.cy, d.cz))) {
         m_Import->m_Report.CountDamaged("ARC");
         return;
@@ -499,7 +500,7 @@ void dxf_adapter::addArc(const DL_ArcData& d)
 
 void dxf_adapter::addCircle(const DL_CircleData& d)
 {
-    if (!(d.radius > 0 && d.radius <= 1e12) || !InRange(CVector(d.cx, d.cy, d.cz))) {
+    if (!(d.radius > 0 && d.radius <= DXF_RANGE) || !InRange(CVector(d.cx, d.cy, d.cz))) {
         m_Import->m_Report.CountDamaged("CIRCLE");
         return;
     }
@@ -525,7 +526,8 @@ void dxf_adapter::addEllipse(const DL_EllipseData& d)
     double centre[3] = {d.cx, d.cy, d.cz};
     double major[3] = {d.mx, d.my, d.mz};
     const CVector mj(d.mx, d.my, d.mz), nv(ext[0], ext[1], ext[2]);
-    if (!(mj.Length() > 1e-9) || !(nv.Length() > 1e-9) || !std::isfinite(d.angle1) || !std::isfinite(d.angle2)) {
+    if (!(mj.Length() > 1e-9) || !(nv.Length() > 1e-9) || !std::isfinite(d.angle1) || !std::isfinite(d.angle2) ||
+        !InRange(mj) || !InRange(nv) || !InRange(CVector(d.cx, d.cy, d.cz))) {
         m_Import->m_Report.CountDamaged("ELLIPSE");
         return;
     }
@@ -650,6 +652,11 @@ void dxf_adapter::FinishPolyline()
         v.insert(v.end(), v.begin(), v.begin() + 4);
         ++n;
     }
+    for (size_t i = 0; i < n; ++i)
+        if (!InRange(CVector(v[4 * i], v[4 * i + 1], v[4 * i + 2]))) {
+            m_Import->m_Report.CountDamaged(m_PolyOld ? "POLYLINE" : "LWPOLYLINE");
+            return;
+        }
     std::vector<CVector> pts;
     pts.reserve(n);
     pts.emplace_back(v[0], v[1], v[2]);
@@ -664,8 +671,14 @@ void dxf_adapter::FinishPolyline()
             continue;
         }
         anyArc = true;
+        const CVector middle = BulgeMiddlePoint(a, b, bulge);
+        if (!InRange(middle) || std::fabs(bulge) > 1e6) {
+            // An arc of a thousand kilometres, or a full turn within a micron of closing.
+            m_Import->m_Report.CountDamaged(m_PolyOld ? "POLYLINE" : "LWPOLYLINE");
+            return;
+        }
         CArc_type arc;
-        arc.SetBy3Points(a, BulgeMiddlePoint(a, b, bulge), b);
+        arc.SetBy3Points(a, middle, b);
         // At most 2000 points an arc (a half circle of some 1.5 m radius at the chord
         // tolerance): a damaged bulge must not ask for millions, nor the curve through them
         // take seconds.
@@ -751,8 +764,8 @@ void dxf_adapter::endEntity()
         for (size_t i = 1; fits && i < m_Knots.size(); ++i)
             fits = std::isfinite(m_Knots[i]) && m_Knots[i] >= m_Knots[i - 1];
         for (size_t i = 0; fits && i < nc; ++i)
-            fits = m_Control[i].w > 0 && std::isfinite(m_Control[i].x) && std::isfinite(m_Control[i].y) &&
-                   std::isfinite(m_Control[i].z);
+            fits = m_Control[i].w > 0 && m_Control[i].w < 1e12 &&
+                   InRange(CVector(m_Control[i].x, m_Control[i].y, m_Control[i].z));
         if (fits)
             fits = m_Knots.back() > m_Knots.front();
         if (!fits) {
@@ -769,6 +782,8 @@ void dxf_adapter::endEntity()
         }
         e = new CSpline_type(reinterpret_cast<const double(*)[4]>(poles.data()), static_cast<int>(nc),
                              m_Knots.data(), static_cast<BYTE>(degree), m_Knots.front(), m_Knots.back());
+    } else if (std::any_of(m_Fit.begin(), m_Fit.end(), [](const CVector& p) { return !InRange(p); })) {
+        m_Import->m_Report.CountDamaged("SPLINE");
     } else if (m_Fit.size() == 2) {
         e = new CSegment_type(m_Fit[0], m_Fit[1]);
     } else if (m_Fit.size() >= 3) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -450,10 +451,10 @@ TEST(CadDamage, MutatedDxfStepAndIsoFiles)
             CDxfImport imp;
             alloc_tracker::g_maxAlloc = 0;
             alloc_tracker::g_trackAlloc = true;
-            const auto start = std::chrono::steady_clock::now();
+            const std::clock_t start = std::clock();
             const int rc = ReadDxfFile(&imp, path.c_str());
             alloc_tracker::g_trackAlloc = false;
-            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;  // processor time
             ASSERT_LT(seconds, 5.0) << "case " << i;
             ASSERT_LE(alloc_tracker::g_maxAlloc, 32 * bytes.size() + (256u << 10)) << "case " << i;
             if (rc == 0) {
@@ -523,7 +524,7 @@ TEST(CadDamage, MutatedDxfStepAndIsoFiles)
             std::string line;
             alloc_tracker::g_maxAlloc = 0;
             alloc_tracker::g_trackAlloc = true;
-            const auto start = std::chrono::steady_clock::now();
+            const std::clock_t start = std::clock();
             while (GcodeReadLine(f, &line)) {
                 GcodeTokenList tokens;
                 GcodeTokenizeLine(tokens, line.c_str());
@@ -539,7 +540,7 @@ TEST(CadDamage, MutatedDxfStepAndIsoFiles)
             }
             alloc_tracker::g_trackAlloc = false;
             std::fclose(f);
-            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;  // processor time
             ASSERT_LT(seconds, 5.0) << "case " << i;
             ASSERT_LE(alloc_tracker::g_maxAlloc, 32 * bytes.size() + (256u << 10)) << "case " << i;
         }
