@@ -580,22 +580,29 @@ void CMainFrame::OnRotationCentre(UINT id)
         m_Menu.CheckMenuItem(item, MF_BYCOMMAND | (item == id ? MF_CHECKED : MF_UNCHECKED));
 }
 
-void CMainFrame::OnSnapMenu()
+bool CMainFrame::LoadSnapMenu(CMenu& menu) const
 {
-    CMenu menu;
     if (!menu.LoadMenu(ID_MENU_SNAP))
-        return;
+        return false;
     CMenu* popup = menu.GetSubMenu(0);
     if (!popup)
-        return;
+        return false;
     static const struct { UINT id; DWORD bit; } snaps[] = {
         {30888, SNAP_HORIZONTAL_VERTICAL}, {30883, SNAP_PERPENDICULAR_TANGENT}, {30884, SNAP_MIDDLE},
         {30885, SNAP_END_POINT}, {30890, SNAP_PARALLEL}, {30889, SNAP_VALUES}};
     for (const auto& s : snaps)
         popup->CheckMenuItem(s.id, MF_BYCOMMAND | ((m_SnapOptions & s.bit) ? MF_CHECKED : MF_UNCHECKED));
+    return true;
+}
+
+void CMainFrame::OnSnapMenu()
+{
+    CMenu menu;
+    if (!LoadSnapMenu(menu))
+        return;
     POINT at;
     GetCursorPos(&at);
-    popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, this);
+    menu.GetSubMenu(0)->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, this);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -115,6 +115,7 @@ public:
     void SetSnapOptions(DWORD options) { m_SnapOptions = options; }
     // 30763: the snap menu at the cursor, its items checked from the snap options.
     void OnSnapMenu();
+    bool LoadSnapMenu(CMenu& menu) const;
     static bool IsEditSafe(UINT id);
     static bool IsSimulationSafe(UINT id);
 
