@@ -677,6 +677,11 @@ void CUsinagesDoc::AddUsinage(COneUsinage* op)
     Host().AddUsinageToSideView(op);
 }
 
+void CUsinagesDoc::ShowInSidePanel(COneUsinage* op)
+{
+    Host().AddUsinageToSideView(op);
+}
+
 void CUsinagesDoc::RenameOrigin(const CString& oldName, const CString& newName)
 {
     for (POSITION pos = m_Usinages.GetHeadPosition(); pos;) {
