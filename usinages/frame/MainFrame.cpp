@@ -18,6 +18,7 @@
 #include "frame/UsinagesView.h"
 #include "frame/UviewPageEdit.h"
 #include "geometry/DisplayState.h"
+#include "operations/OneUsinage.h"
 #include "ui/CmdUI.h"
 #include "ui/DC.h"
 #include "ui/PaintDC.h"
@@ -646,6 +647,18 @@ BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
     }
     if (m_Graphic->GetZoomWindowState() != 0 && id != ID_ZOOM_WINDOW && !IsCoordEntryCommand(id))
         m_Graphic->CancelZoomWindow();
+    // 29091 and 30765 carry an operation posted earlier: it is used only while it is still one
+    // of the document's operations (one deleted in between is never touched).
+    if ((id == ID_OPERATION_SIDE_PICK || id == ID_EDIT_IN_SKETCHER) && lParam) {
+        auto* op = reinterpret_cast<COneUsinage*>(lParam);
+        const CFrameCommand* c = FrameCommands_Find(id);
+        if (GetDoc()->m_Usinages.Find(op) && c && c->run) {
+            m_CommandOperation = op;
+            c->run(id);
+            m_CommandOperation = nullptr;
+        }
+        return FALSE;
+    }
     if (const CFrameCommand* c = FrameCommands_Find(id); c && c->run) {
         c->run(id);
         return TRUE;

@@ -19,6 +19,7 @@
 
 class CCmdUI;
 class CGraphic;
+class COneUsinage;
 class CMainSplitter;
 class CUsinages_View;
 class CUsinagesDoc;
@@ -43,6 +44,8 @@ enum {
     ID_SNAP_MENU = 30763,
     ID_SHADED = 30786,
     ID_ZOOM_WINDOW = 30016,
+    ID_OPERATION_SIDE_PICK = 29091,
+    ID_EDIT_IN_SKETCHER = 30765,
 };
 
 // A point routine: key flags, cursor position in the window and the snapped point.
@@ -116,6 +119,9 @@ public:
     // 30763: the snap menu at the cursor, its items checked from the snap options.
     void OnSnapMenu();
     bool LoadSnapMenu(CMenu& menu) const;
+    // While 29091 or 30765 runs: the operation of the posted message, checked to be one of
+    // the document's operations; none otherwise.
+    COneUsinage* GetCommandOperation() const { return m_CommandOperation; }
     static bool IsEditSafe(UINT id);
     static bool IsSimulationSafe(UINT id);
 
@@ -164,6 +170,7 @@ private:
     PointCallback m_PointCallback = nullptr;
     CoordFieldSet m_FieldSet = CoordFieldSet::None;
     bool m_SimulationMode = false;
+    COneUsinage* m_CommandOperation = nullptr;
     std::vector<std::pair<UINT, UINT>> m_Registered;
 };
 

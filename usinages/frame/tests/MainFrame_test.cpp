@@ -572,3 +572,30 @@ TEST_F(FrameTest, AutosaveTick)
     EXPECT_EQ(copies(), 1);
     EXPECT_EQ(fs::last_write_time(fs::directory_iterator(CAutosave::GetFolder().GetString())->path()), stamp);
 }
+
+TEST_F(FrameTest, PostedOperationIsUsedOnlyWhileInTheDocument)
+{
+    Make();
+    std::vector<COneUsinage*> seen;
+    for (UINT id : {29091u, 30765u})
+        FrameCommands_Register(id, id, [&](UINT) { seen.push_back(frame->GetCommandOperation()); });
+    TestOp* kept = Add(*d, new TestOp(1, -1, 0, "kept"));
+    auto gone = std::make_unique<TestOp>(1, -1, 0, "gone");   // never in the document's list
+    for (UINT id : {29091u, 30765u}) {
+        seen.clear();
+        EXPECT_FALSE(frame->OnCommand(id, reinterpret_cast<LPARAM>(kept)));
+        EXPECT_FALSE(frame->OnCommand(id, reinterpret_cast<LPARAM>(gone.get())));
+        EXPECT_EQ(seen, std::vector<COneUsinage*>{kept}) << id;
+        // Without an operation the command takes the ordinary way.
+        EXPECT_TRUE(frame->OnCommand(id, 0));
+        EXPECT_EQ(seen.back(), nullptr);
+    }
+    // Removed from the document after the message was posted: not touched.
+    d->RemoveUsinage(kept);
+    seen.clear();
+    EXPECT_FALSE(frame->OnCommand(29091, reinterpret_cast<LPARAM>(kept)));
+    EXPECT_TRUE(seen.empty());
+    delete kept;
+    FrameCommands_Unregister(29091, 29091);
+    FrameCommands_Unregister(30765, 30765);
+}
