@@ -330,11 +330,12 @@ BOOL CMainFrame::OnCreateClient(CCreateContext* context)
         context->m_pCurrentDoc->AddView(m_SideView);
         context->m_pCurrentDoc->AddView(m_Graphic);
     }
-    // The side view is made 130 x 50 and opened at a width where the layer names can be read.
+    // The side view is made 130 x 50 and opened at a width where both columns of the layers
+    // list can be read.
     if (!m_Splitter->CreateView(0, 0, m_SideView, CSize(130, 50)) ||
         !m_Splitter->CreateView(0, 1, m_Graphic, CSize(100, 100)))
         return FALSE;
-    m_Splitter->SetColumnInfo(0, 250, 30);
+    m_Splitter->SetColumnInfo(0, 285, 30);
     SetActiveView(m_Graphic);
     SetActiveGraphic(m_Graphic);
     SetClientWindow(m_Splitter.get());

@@ -9,6 +9,8 @@
 #include "controls/MainSplitter.h"
 #include "document/SaveView.h"
 #include "frame/FrameMenus.h"
+#include "frame/ListCtrlLayer.h"
+#include "geometry/Attributes.h"
 #include "frame/Graphic.h"
 #include "frame/MainFrame.h"
 #include "frame/UsinagesView.h"
@@ -598,4 +600,45 @@ TEST_F(FrameTest, PostedOperationIsUsedOnlyWhileInTheDocument)
     delete kept;
     FrameCommands_Unregister(29091, 29091);
     FrameCommands_Unregister(30765, 30765);
+}
+
+TEST_F(FrameTest, LayersListShowsItsRowsAndTakesTheEdits)
+{
+    Make();
+    CListCtrlLayer& list = frame->GetSideView()->GetSheet().m_Page3.GetList();
+    ASSERT_TRUE(list.m_hWnd != nullptr);
+    list.AddUserLayer("Contours", RGB(255, 0, 0), 1, 3);
+    ASSERT_EQ(list.GetItemCount(), list.GetRowCount());
+    EXPECT_EQ(list.GetRowCount(), 6);
+    // The window shows the rows: name, kind and number, check, colour cell and its editor.
+    EXPECT_EQ(Utf8(list.GetItemText(0, 0)), "Geometrie");
+    EXPECT_EQ(list.GetItemUserData(5), list.GetRow(5).userValue);
+    EXPECT_TRUE(list.GetCheck(5));
+    EXPECT_EQ(list.GetCellColors(5, 1).background, RGB(255, 0, 0));
+    EXPECT_EQ(list.GetCellColors(5, 1).editorKind, kEditorColour);
+    EXPECT_EQ(list.GetCellColors(5, 0).editorKind, kEditorText);
+    EXPECT_EQ(list.GetCellColors(0, 0).editorKind, kEditorNone);
+    // A name typed in the window becomes the layer's name; a clash gets "_".
+    list.AddUserLayer("Trous", RGB(0, 255, 0), 1, 4);
+    ASSERT_TRUE(list.StartEdit(6, 0));
+    UiTestChars(&list.editBox, "Contours");
+    list.EndEdit(TRUE);
+    UiTestProcessEvents();
+    EXPECT_EQ(list.GetRow(6).text, "Contours_");
+    EXPECT_EQ(list.GetItemText(6, 0), "Contours_");
+    CString name;
+    list.GetLayerName(list.GetUserLayerNumber(1), name);
+    EXPECT_EQ(name, "Contours_");
+    // A check box clicked in the window hides the layer.
+    CRect icon;
+    list.GetItemRect(5, &icon, LVIR_ICON);
+    const CPoint box(icon.left - 8, icon.CenterPoint().y);
+    UiTestMouse(&list, WM_LBUTTONDOWN, box);
+    UiTestMouse(&list, WM_LBUTTONUP, box);
+    UiTestProcessEvents();
+    EXPECT_FALSE(list.GetCheck(5));
+    EXPECT_FALSE(list.GetRow(5).checked);
+    CAttributes onLayer;
+    onLayer.SetLayer(list.GetUserLayerNumber(0));
+    EXPECT_FALSE(list.IsAttributesShown(onLayer, false));
 }
