@@ -51,6 +51,11 @@ bool InRanges(UINT id, const UINT (*ranges)[2], size_t count)
     return false;
 }
 
+// The snap commands and their bits.
+const struct { UINT id; DWORD bit; } kSnaps[] = {
+    {30888, SNAP_HORIZONTAL_VERTICAL}, {30883, SNAP_PERPENDICULAR_TANGENT}, {30884, SNAP_MIDDLE},
+    {30885, SNAP_END_POINT}, {30890, SNAP_PARALLEL}, {30889, SNAP_VALUES}};
+
 bool IsCoordEntryCommand(UINT id) { return id == 1 || (id >= 30827 && id <= 30832) || id == 30844 || id == 30863; }
 
 // Framework commands handled below the frame (File commands, printing, leaving).
@@ -416,10 +421,7 @@ void CMainFrame::RegisterFrameCommands()
     for (UINT id : {30703u, 30704u, 30706u})
         FrameCommands_Register(id, id, [this](UINT i) { OnRotationCentre(i); }, centreCheck);
     FrameCommands_Register(ID_SNAP_MENU, ID_SNAP_MENU, [this](UINT) { OnSnapMenu(); });
-    static const struct { UINT id; DWORD bit; } snaps[] = {
-        {30888, SNAP_HORIZONTAL_VERTICAL}, {30883, SNAP_PERPENDICULAR_TANGENT}, {30884, SNAP_MIDDLE},
-        {30885, SNAP_END_POINT}, {30890, SNAP_PARALLEL}, {30889, SNAP_VALUES}};
-    for (const auto& s : snaps) {
+    for (const auto& s : kSnaps) {
         const DWORD bit = s.bit;
         FrameCommands_Register(s.id, s.id, [this, bit](UINT) { m_SnapOptions ^= bit; },
                                [this, bit](CCmdUI* ui) { ui->SetCheck((m_SnapOptions & bit) ? 1 : 0); });
@@ -589,10 +591,7 @@ bool CMainFrame::LoadSnapMenu(CMenu& menu) const
     CMenu* popup = menu.GetSubMenu(0);
     if (!popup)
         return false;
-    static const struct { UINT id; DWORD bit; } snaps[] = {
-        {30888, SNAP_HORIZONTAL_VERTICAL}, {30883, SNAP_PERPENDICULAR_TANGENT}, {30884, SNAP_MIDDLE},
-        {30885, SNAP_END_POINT}, {30890, SNAP_PARALLEL}, {30889, SNAP_VALUES}};
-    for (const auto& s : snaps)
+    for (const auto& s : kSnaps)
         popup->CheckMenuItem(s.id, MF_BYCOMMAND | ((m_SnapOptions & s.bit) ? MF_CHECKED : MF_UNCHECKED));
     return true;
 }
@@ -665,6 +664,21 @@ BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
         return TRUE;
     }
     return CFrameWnd::OnCommand(wParam, lParam);
+}
+
+BOOL CMainFrame::PreTranslateMessage(MSG* msg)
+{
+    if (!msg || msg->message != WM_KEYDOWN)
+        return CFrameWnd::PreTranslateMessage(msg);
+    // Escape while the zoom window is being drawn ends it; the key goes on.
+    if (msg->wParam == VK_ESCAPE && m_Graphic && m_Graphic->GetZoomWindowState() == 2)
+        m_Graphic->CancelZoomWindow();
+    // The open edit page has the keys.
+    if (CUviewPageEdit* page = CGraphic::GetOpenEditPage()) {
+        page->OnViewKeyDown(static_cast<UINT>(msg->wParam), static_cast<UINT>(msg->wParam), msg->lParam);
+        return FALSE;
+    }
+    return CFrameWnd::PreTranslateMessage(msg);
 }
 
 void CMainFrame::GetMessageString(UINT id, CString& text) const

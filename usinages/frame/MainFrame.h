@@ -103,6 +103,8 @@ public:
 
     // ---- Routing.
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // Keys: Escape ends a zoom window being drawn; the open edit page gets the keys.
+    BOOL PreTranslateMessage(MSG* msg) override;
     void GetMessageString(UINT id, CString& text) const override;
     void OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu);
     // The running command's completion routine; none clears it. Chooses the coordinate-entry

@@ -61,6 +61,8 @@ bool PointRoutine(DWORD) { return true; }
 // An edit page that records the commands it gets.
 class RecordingPage : public CUviewPageEdit {
 public:
+    void OnViewKeyDown(UINT key, UINT, LPARAM) override { keys.push_back(key); }
+    std::vector<UINT> keys;
     BOOL OnCommand(WPARAM w, LPARAM l) override
     {
         commands.push_back(LOWORD(w));
@@ -641,4 +643,30 @@ TEST_F(FrameTest, LayersListShowsItsRowsAndTakesTheEdits)
     CAttributes onLayer;
     onLayer.SetLayer(list.GetUserLayerNumber(0));
     EXPECT_FALSE(list.IsAttributesShown(onLayer, false));
+}
+
+TEST_F(FrameTest, KeysReachTheZoomWindowAndTheEditPage)
+{
+    Make();
+    CGraphic& g = *frame->GetGraphic();
+    // Escape while the window is being drawn ends it; while waiting for the first corner it
+    // does not.
+    g.SetZoomWindowState(1);
+    UiTestKey(&g, VK_ESCAPE);
+    EXPECT_EQ(g.GetZoomWindowState(), 1);
+    g.SetZoomWindowState(2);
+    UiTestKey(&g, VK_ESCAPE);
+    EXPECT_EQ(g.GetZoomWindowState(), 0);
+    // With an edit page open, the keys of the view go to it.
+    RecordingPage page;
+    ASSERT_TRUE(page.Create(644, frame));
+    CGraphic::SetOpenEditPage(&page);
+    g.SetFocus();
+    UiTestKey(&g, VK_DELETE);
+    UiTestKey(&g, 'A');
+    EXPECT_EQ(page.keys, (std::vector<UINT>{VK_DELETE, 'A'}));
+    CGraphic::SetOpenEditPage(nullptr);
+    UiTestKey(&g, VK_DELETE);
+    EXPECT_EQ(page.keys.size(), 2u);
+    page.DestroyWindow();
 }
