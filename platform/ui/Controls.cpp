@@ -21,6 +21,9 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStyledItemDelegate>
+#include <QStylePainter>
+#include <QAbstractItemView>
 #include <QTextBlock>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -583,11 +586,81 @@ public:
     ComboImpl* impl = nullptr;
     void showPopup() override;
     void hidePopup() override;
+protected:
+    void paintEvent(QPaintEvent* e) override;
+};
+
+// The rows of an owner-drawn combo's list: drawn and sized by the combo's owner.
+class OwnerComboDelegate : public QStyledItemDelegate
+{
+public:
+    OwnerComboDelegate(ComboImpl* impl, QObject* parent) : QStyledItemDelegate(parent), m_impl(impl) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+private:
+    ComboImpl* m_impl;
 };
 
 struct ComboImpl : CWndImpl
 {
     ComboWidget* combo = nullptr;
+    // Owner drawing: the heights of the selection field and of the rows (one for all rows
+    // with CBS_OWNERDRAWFIXED, one per row with CBS_OWNERDRAWVARIABLE); 0 not measured yet.
+    int editHeight = 0;
+    int fixedHeight = 0;
+    std::vector<int> rowHeights;
+    int droppedWidth = 0;
+
+    bool OwnerDrawn() const { return (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0; }
+    bool Variable() const { return (style & CBS_OWNERDRAWVARIABLE) != 0; }
+    std::uintptr_t Data(int i) const
+    {
+        return i >= 0 && i < combo->count() ? static_cast<std::uintptr_t>(combo->itemData(i, Qt::UserRole).toULongLong()) : 0;
+    }
+    // WM_MEASUREITEM to the parent (reflected to the combo).
+    int Measure(int item)
+    {
+        MEASUREITEMSTRUCT mis{};
+        mis.CtlType = ODT_COMBOBOX;
+        mis.CtlID = id;
+        mis.itemID = static_cast<UINT>(item);
+        mis.itemHeight = static_cast<UINT>(QFontMetrics(WindowQFont(this)).height() + 2);
+        mis.itemData = Data(item);
+        if (parent && parent->hwnd)
+            ::SendMessage(parent->hwnd, WM_MEASUREITEM, id, reinterpret_cast<LPARAM>(&mis));
+        else
+            ReflectToControl(nullptr, hwnd, OCM_MEASUREITEM, id, reinterpret_cast<LPARAM>(&mis), nullptr);
+        return static_cast<int>(mis.itemHeight);
+    }
+    int RowHeight(int row)
+    {
+        if (Variable()) {
+            if (row < 0 || row >= static_cast<int>(rowHeights.size()))
+                return QFontMetrics(WindowQFont(this)).height() + 2;
+            if (rowHeights[static_cast<size_t>(row)] <= 0)
+                rowHeights[static_cast<size_t>(row)] = Measure(row);
+            return rowHeights[static_cast<size_t>(row)];
+        }
+        if (fixedHeight <= 0)
+            fixedHeight = Measure(0);
+        return fixedHeight;
+    }
+    int EditHeight()
+    {
+        if (editHeight <= 0)
+            editHeight = Measure(-1);
+        return editHeight;
+    }
+    void ApplyEditHeight()
+    {
+        if (OwnerDrawn())
+            combo->setFixedHeight(EditHeight() + 6);
+    }
+    void RowsChanged()
+    {
+        if (OwnerDrawn() && combo->view())
+            combo->view()->doItemsLayout();
+    }
 
     static CWndImpl* Make(DWORD style, QWidget* parent)
     {
@@ -600,6 +673,8 @@ struct ComboImpl : CWndImpl
         impl->combo->setInsertPolicy(QComboBox::NoInsert);
         impl->combo->setMaxVisibleItems(12);
         impl->widget = impl->combo;
+        if (impl->OwnerDrawn())
+            impl->combo->setItemDelegate(new OwnerComboDelegate(impl, impl->combo));
         QObject::connect(impl->combo, &QComboBox::activated, impl->combo, [impl](int) {
             impl->NotifyCommand(CBN_SELCHANGE);
             impl->NotifyCommand(CBN_SELENDOK);
@@ -641,6 +716,8 @@ struct ComboImpl : CWndImpl
         if (style & CBS_SORT && index < 0)
             at = SortedPosition(Items(), s);
         combo->insertItem(at, s);
+        if (Variable())
+            rowHeights.insert(rowHeights.begin() + at, 0);
         if (combo->count() == 1 || combo->currentIndex() < 0)
             combo->setCurrentIndex(-1);
         if (Editable())
@@ -688,8 +765,46 @@ struct ComboImpl : CWndImpl
             return Insert(-1, TextArg(lParam));
         case CB_INSERTSTRING: {
             const int idx = static_cast<int>(static_cast<LONG_PTR>(wParam));
-            return Insert(idx < 0 ? combo->count() : std::min(idx, combo->count()), TextArg(lParam));
+            if (idx > combo->count())
+                return CB_ERR;
+            return Insert(idx < 0 ? combo->count() : idx, TextArg(lParam));
         }
+        case CB_SETITEMHEIGHT: {
+            const int idx = static_cast<int>(static_cast<LONG_PTR>(wParam));
+            const int h = static_cast<int>(LOWORD(lParam));
+            if (h <= 0 || h > 255)
+                return CB_ERR;
+            if (idx == -1) {
+                editHeight = h;
+                ApplyEditHeight();
+            } else if (Variable()) {
+                if (idx < 0 || idx >= static_cast<int>(rowHeights.size()))
+                    return CB_ERR;
+                rowHeights[static_cast<size_t>(idx)] = h;
+            } else {
+                fixedHeight = h;
+            }
+            RowsChanged();
+            combo->update();
+            return 0;
+        }
+        case CB_GETITEMHEIGHT: {
+            const int idx = static_cast<int>(static_cast<LONG_PTR>(wParam));
+            if (idx == -1)
+                return OwnerDrawn() ? EditHeight() : combo->height() - 6;
+            if (!OwnerDrawn())
+                return QFontMetrics(WindowQFont(this)).height() + 2;
+            if (Variable() && (idx < 0 || idx >= static_cast<int>(rowHeights.size())))
+                return CB_ERR;
+            return RowHeight(idx);
+        }
+        case CB_SETDROPPEDWIDTH:
+            droppedWidth = static_cast<int>(wParam);
+            if (combo->view())
+                combo->view()->setMinimumWidth(std::max(droppedWidth, 0));
+            return std::max(droppedWidth, combo->width());
+        case CB_GETDROPPEDWIDTH:
+            return std::max(droppedWidth, combo->width());
         case CB_DELETESTRING: {
             const int idx = static_cast<int>(wParam);
             if (idx < 0 || idx >= combo->count())
@@ -698,6 +813,8 @@ struct ComboImpl : CWndImpl
             const QString edit = Editable() ? combo->currentText() : QString();
             const bool wasCurrent = combo->currentIndex() == idx;
             combo->removeItem(idx);
+            if (Variable() && idx < static_cast<int>(rowHeights.size()))
+                rowHeights.erase(rowHeights.begin() + idx);
             if (wasCurrent)
                 combo->setCurrentIndex(-1);
             if (Editable())
@@ -707,6 +824,7 @@ struct ComboImpl : CWndImpl
         case CB_RESETCONTENT: {
             QSignalBlocker block(combo);
             combo->clear();
+            rowHeights.clear();
             if (Editable())
                 combo->setEditText(QString());
             return CB_ERR + 1;
@@ -801,6 +919,49 @@ struct ComboImpl : CWndImpl
         }
     }
 };
+
+void ComboWidget::paintEvent(QPaintEvent* e)
+{
+    if (!impl || !impl->OwnerDrawn() || !impl->wnd) {
+        QComboBox::paintEvent(e);
+        return;
+    }
+    // The frame and the arrow from the style, the selection field from the owner.
+    QStylePainter p(this);
+    QStyleOptionComboBox opt;
+    initStyleOption(&opt);
+    opt.currentText.clear();
+    opt.currentIcon = QIcon();
+    p.drawComplexControl(QStyle::CC_ComboBox, opt);
+    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
+    UINT state = ODS_COMBOBOXEDIT;
+    if (hasFocus() && !(view() && view()->isVisible()))
+        state |= ODS_SELECTED | ODS_FOCUS;
+    if (!isEnabled())
+        state |= ODS_DISABLED;
+    const int cur = currentIndex();
+    SendOwnerDraw(impl, p, ODT_COMBOBOX, static_cast<UINT>(cur), ODA_DRAWENTIRE, state, field, impl->Data(cur));
+}
+
+void OwnerComboDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    UINT state = 0;
+    if (option.state & (QStyle::State_Selected | QStyle::State_MouseOver))
+        state |= ODS_SELECTED;
+    if (option.state & QStyle::State_HasFocus)
+        state |= ODS_FOCUS;
+    if (!(option.state & QStyle::State_Enabled))
+        state |= ODS_DISABLED;
+    painter->save();
+    SendOwnerDraw(m_impl, *painter, ODT_COMBOBOX, static_cast<UINT>(index.row()), ODA_DRAWENTIRE, state, option.rect,
+                  m_impl->Data(index.row()));
+    painter->restore();
+}
+
+QSize OwnerComboDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    return QSize(option.rect.width(), m_impl->RowHeight(index.row()));
+}
 
 void ComboWidget::showPopup()
 {
@@ -1439,6 +1600,24 @@ void CButton::RegisterHandlers(CHandlerTable& table)
 void CButton::DrawItem(LPDRAWITEMSTRUCT) {}
 
 BOOL CComboBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) { return CWnd::Create("COMBOBOX", "", style, rect, parent, id); }
+void CComboBox::RegisterHandlers(CHandlerTable& table)
+{
+    CWnd::RegisterHandlers(table);
+    table.OnMessage(OCM_DRAWITEM, [this](WPARAM, LPARAM l) {
+        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(l));
+        return LRESULT(TRUE);
+    });
+    table.OnMessage(OCM_MEASUREITEM, [this](WPARAM, LPARAM l) {
+        MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(l));
+        return LRESULT(TRUE);
+    });
+}
+void CComboBox::DrawItem(LPDRAWITEMSTRUCT) {}
+void CComboBox::MeasureItem(LPMEASUREITEMSTRUCT) {}
+int CComboBox::SetItemHeight(int index, UINT height) { return static_cast<int>(SendMessage(CB_SETITEMHEIGHT, static_cast<WPARAM>(index), static_cast<LPARAM>(height))); }
+int CComboBox::GetItemHeight(int index) const { return static_cast<int>(const_cast<CComboBox*>(this)->SendMessage(CB_GETITEMHEIGHT, static_cast<WPARAM>(index))); }
+int CComboBox::SetDroppedWidth(UINT width) { return static_cast<int>(SendMessage(CB_SETDROPPEDWIDTH, width)); }
+int CComboBox::GetDroppedWidth() const { return static_cast<int>(const_cast<CComboBox*>(this)->SendMessage(CB_GETDROPPEDWIDTH)); }
 int CComboBox::AddString(LPCTSTR text) { return static_cast<int>(SendMessage(CB_ADDSTRING, 0, Str(text))); }
 int CComboBox::InsertString(int index, LPCTSTR text) { return static_cast<int>(SendMessage(CB_INSERTSTRING, static_cast<WPARAM>(index), Str(text))); }
 int CComboBox::DeleteString(UINT index) { return static_cast<int>(SendMessage(CB_DELETESTRING, index)); }
