@@ -777,7 +777,9 @@ struct ComboImpl : CWndImpl
             if (idx == -1) {
                 editHeight = h;
                 ApplyEditHeight();
-            } else if (Variable()) {
+                return 0;
+            }
+            if (Variable()) {
                 if (idx < 0 || idx >= static_cast<int>(rowHeights.size()))
                     return CB_ERR;
                 rowHeights[static_cast<size_t>(idx)] = h;
@@ -922,7 +924,8 @@ struct ComboImpl : CWndImpl
 
 void ComboWidget::paintEvent(QPaintEvent* e)
 {
-    if (!impl || !impl->OwnerDrawn() || !impl->wnd) {
+    // A drop-down combo's selection field is its edit box; only the list is the owner's.
+    if (!impl || !impl->OwnerDrawn() || !impl->wnd || isEditable()) {
         QComboBox::paintEvent(e);
         return;
     }
