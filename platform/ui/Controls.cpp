@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIntValidator>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -29,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 #include <cstring>
 
 namespace {
@@ -601,9 +603,52 @@ private:
     ComboImpl* m_impl;
 };
 
+// The drop-down list of an owner-drawn combo as a window of its own ("ComboLBox", a child of
+// the combo, made when the list first drops down): its mouse input and its space bar become
+// its messages, so that the combo can take the list over (it is told of the list by
+// WM_CTLCOLORLISTBOX, as the system's list asks its combo for colours).
+struct ComboListImpl : CWndImpl
+{
+    ComboImpl* owner = nullptr;
+    bool defaulted = false;
+    LRESULT ClassProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+};
+
+// The list's keys go to the view, not to its viewport: the space bar is sent to the list window.
+class ComboListKeys : public QObject
+{
+public:
+    ComboListKeys(HWND list, QObject* parent) : QObject(parent), m_list(list) {}
+    bool eventFilter(QObject* obj, QEvent* ev) override;
+private:
+    HWND m_list;
+};
+
 struct ComboImpl : CWndImpl
 {
     ComboWidget* combo = nullptr;
+    std::unique_ptr<CWnd> listWnd;
+    void EnsureListWindow()
+    {
+        if (listWnd || !OwnerDrawn() || !combo->view() || !wnd)
+            return;
+        auto* list = new ComboListImpl;
+        list->owner = this;
+        list->className = "COMBOLBOX";
+        list->widget = combo->view()->viewport();
+        list->borrowedWidget = true;
+        listWnd = std::make_unique<CWnd>();
+        if (!AttachWidgetImpl(listWnd.get(), list, wnd, 0, WS_CHILD | WS_VSCROLL, 0)) {
+            listWnd.reset();
+            return;
+        }
+        combo->view()->installEventFilter(new ComboListKeys(listWnd->m_hWnd, combo->view()));
+    }
+    ~ComboImpl() override
+    {
+        if (listWnd && listWnd->m_hWnd)
+            listWnd->DestroyWindow();
+    }
     // Owner drawing: the heights of the selection field and of the rows (one for all rows
     // with CBS_OWNERDRAWFIXED, one per row with CBS_OWNERDRAWVARIABLE); 0 not measured yet.
     int editHeight = 0;
@@ -966,8 +1011,68 @@ QSize OwnerComboDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
     return QSize(option.rect.width(), m_impl->RowHeight(index.row()));
 }
 
+LRESULT ComboListImpl::ClassProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    QAbstractItemView* view = owner && owner->combo ? owner->combo->view() : nullptr;
+    if (!view)
+        return CWndImpl::ClassProc(message, wParam, lParam);
+    QAbstractItemModel* model = view->model();
+    switch (message) {
+    case LB_GETCOUNT:
+        return owner->combo->count();
+    case LB_GETTOPINDEX: {
+        const int row = view->indexAt(QPoint(1, 1)).row();
+        return row < 0 ? 0 : row;
+    }
+    case LB_GETCURSEL:
+    case LB_GETCARETINDEX:
+        return view->currentIndex().isValid() ? view->currentIndex().row() : LB_ERR;
+    case LB_GETITEMHEIGHT:
+        return owner->RowHeight(static_cast<int>(wParam));
+    case LB_GETITEMRECT: {
+        const int i = static_cast<int>(wParam);
+        auto* r = reinterpret_cast<RECT*>(lParam);
+        if (!r || !model || i < 0 || i >= model->rowCount())
+            return LB_ERR;
+        const QRect q = view->visualRect(model->index(i, owner->combo->modelColumn()));
+        *r = RECT{q.left(), q.top(), q.left() + q.width(), q.top() + q.height()};
+        return TRUE;
+    }
+    case WM_KEYDOWN:
+    case WM_CHAR:
+        defaulted = true;
+        return 0;
+    default:
+        return CWndImpl::ClassProc(message, wParam, lParam);
+    }
+}
+
+bool ComboListKeys::eventFilter(QObject* obj, QEvent* ev)
+{
+    if (ev->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(ev)->key() != Qt::Key_Space)
+        return QObject::eventFilter(obj, ev);
+    auto* ke = static_cast<QKeyEvent*>(ev);
+    const LPARAM lp = 1 | (ke->isAutoRepeat() ? (1 << 30) : 0);
+    bool taken = false;
+    for (UINT m : {WM_KEYDOWN, WM_CHAR}) {
+        auto* list = dynamic_cast<ComboListImpl*>(ImplOf(m_list));
+        if (!list)
+            return false;
+        list->defaulted = false;
+        ::SendMessage(m_list, m, m == WM_CHAR ? static_cast<WPARAM>(' ') : static_cast<WPARAM>(VK_SPACE), lp);
+        if (auto* still = dynamic_cast<ComboListImpl*>(ImplOf(m_list)); still && !still->defaulted)
+            taken = true;
+    }
+    return taken;
+}
+
 void ComboWidget::showPopup()
 {
+    if (impl) {
+        impl->EnsureListWindow();
+        if (impl->listWnd && impl->listWnd->m_hWnd)
+            impl->Send(WM_CTLCOLORLISTBOX, 0, reinterpret_cast<LPARAM>(impl->listWnd->m_hWnd));
+    }
     if (impl)
         impl->NotifyCommand(CBN_DROPDOWN);
     QComboBox::showPopup();

@@ -889,11 +889,13 @@ void DestroyWndImpl(CWndImpl* impl)
     if (widget) {
         g_widgets.erase(widget);
         widget->removeEventFilter(g_filter);
-        widget->hide();
-        if (g_dispatchDepth > 0)
-            widget->deleteLater();
-        else
-            delete widget;
+        if (!impl->borrowedWidget) {
+            widget->hide();
+            if (g_dispatchDepth > 0)
+                widget->deleteLater();
+            else
+                delete widget;
+        }
     }
     CWnd* objects[2] = {impl->wnd, impl->tempWnd.get()};
     CWnd* creator = impl->creator;

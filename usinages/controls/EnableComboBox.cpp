@@ -6,6 +6,8 @@ CEnableComboBox::CEnableComboBox() { m_marks.reserve(10); }
 
 CEnableComboBox::~CEnableComboBox()
 {
+    if (m_list.m_hWnd)
+        m_list.UnsubclassWindow();
     if (m_toolTip.m_hWnd)
         m_toolTip.DestroyWindow();
 }
@@ -224,6 +226,15 @@ void CEnableComboBox::RegisterHandlers(CHandlerTable& t)
         UpdateText();
         return TRUE;
     });
+    // The list asks for its colours: the first time, the combo takes it over.
+    t.OnMessage(WM_CTLCOLORLISTBOX, [this](WPARAM, LPARAM l) {
+        const HWND list = reinterpret_cast<HWND>(l);
+        if (list && list != m_hWnd && !m_list.m_hWnd) {
+            m_list.combo = this;
+            m_list.SubclassWindow(list);
+        }
+        return Default();
+    });
     // Ticking with the list closed: the space bar (first press only) and a click on the box.
     t.OnMessage(WM_CHAR, [this](WPARAM w, LPARAM l) {
         const bool repeat = (l & (1 << 30)) != 0;
@@ -249,4 +260,45 @@ void CEnableComboBox::RegisterHandlers(CHandlerTable& t)
             }
             Default();
         });
+}
+
+void CEnableComboList::RegisterHandlers(CHandlerTable& t)
+{
+    CWnd::RegisterHandlers(t);
+    for (UINT m : {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK})
+        t.OnMouse(m, [this](UINT, CPoint p) {
+            CRect client;
+            GetClientRect(&client);
+            if (combo && client.PtInRect(p)) {
+                const int top = static_cast<int>(SendMessage(LB_GETTOPINDEX));
+                const int h = std::max(1, static_cast<int>(SendMessage(LB_GETITEMHEIGHT, static_cast<WPARAM>(top))));
+                const int row = top + p.y / h;
+                CRect r;
+                if (SendMessage(LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r)) != LB_ERR &&
+                    r.PtInRect(p)) {
+                    InvalidateRect(&r);
+                    if (CWnd* parent = combo->GetParent())
+                        parent->SendMessage(WM_COMMAND,
+                                            MAKEWPARAM(static_cast<WORD>(combo->GetDlgCtrlID()), CBN_SELCHANGE),
+                                            reinterpret_cast<LPARAM>(combo->m_hWnd));
+                    combo->Toggle(row);
+                }
+            }
+            Default();
+        });
+    // The release would close the list: the list stays open after a click.
+    t.OnMouse(WM_LBUTTONUP, [](UINT, CPoint) {});
+    t.OnMessage(WM_KEYDOWN, [this](WPARAM w, LPARAM) { return w == VK_SPACE ? LRESULT(0) : Default(); });
+    t.OnMessage(WM_CHAR, [this](WPARAM w, LPARAM l) {
+        if (w != ' ')
+            return Default();
+        const int row = static_cast<int>(SendMessage(LB_GETCARETINDEX));
+        if (combo && !(l & (1 << 30)) && row >= 0) {
+            CRect r;
+            if (SendMessage(LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r)) != LB_ERR)
+                InvalidateRect(&r);
+            combo->Toggle(row);
+        }
+        return LRESULT(0);
+    });
 }

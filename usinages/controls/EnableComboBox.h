@@ -7,8 +7,20 @@
 
 #include <vector>
 
+class CEnableComboBox;
+
+// The combo's drop-down list, taken over: clicks and the space bar tick items and leave the
+// list open.
+class CEnableComboList : public CWnd
+{
+public:
+    CEnableComboBox* combo = nullptr;
+    void RegisterHandlers(CHandlerTable& table) override;
+};
+
 class CEnableComboBox : public CComboBox
 {
+    friend class CEnableComboList;
 public:
     CEnableComboBox();
     ~CEnableComboBox() override;
@@ -31,6 +43,8 @@ public:
 
     const std::vector<BYTE>& Marks() const { return m_marks; }
     CToolTipCtrl& ToolTip() { return m_toolTip; }
+    // The drop-down list once the combo has taken it over (no window before).
+    CWnd& ListBox() { return m_list; }
 
 private:
     void UpdateText();
@@ -40,4 +54,5 @@ private:
     std::vector<BYTE> m_marks;
     bool m_itemHeightSet = false;
     CToolTipCtrl m_toolTip;
+    CEnableComboList m_list;
 };

@@ -4,6 +4,10 @@
 
 #include "controls/EnableComboBox.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
 #include <memory>
 
 namespace {
@@ -123,6 +127,45 @@ TEST_F(CheckComboTest, TickingWithTheListClosed)
     EXPECT_EQ(MarkCommands(), 2u);
     EXPECT_FALSE(combo.GetDroppedState());
     EXPECT_TRUE(combo.IsChild(CWnd::GetFocus()) || CWnd::GetFocus() == &combo);
+}
+
+TEST_F(CheckComboTest, TickingInTheOpenListKeepsItOpen)
+{
+    combo.ShowDropDown(TRUE);
+    UiTestProcessEvents();
+    ASSERT_TRUE(combo.GetDroppedState());
+    CWnd& list = combo.ListBox();
+    ASSERT_TRUE(list.m_hWnd);   // taken over when it dropped down
+    host->log.clear();
+    for (int row : {0, 2, 1}) {
+        CRect r;
+        ASSERT_NE(list.SendMessage(LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r)), LB_ERR);
+        UiTestMouse(&list, WM_LBUTTONDOWN, r.CenterPoint());
+        UiTestMouse(&list, WM_LBUTTONUP, r.CenterPoint());
+        UiTestProcessEvents();
+        EXPECT_TRUE(combo.GetDroppedState()) << row;
+    }
+    EXPECT_EQ(combo.Marks(), (std::vector<BYTE>{1, 1, 1}));
+    // For each click: the selection change, then the mark change.
+    std::vector<UINT> codes;
+    for (const Logged& l : host->Of(WM_COMMAND))
+        if (LOWORD(l.wParam) == kComboId && (HIWORD(l.wParam) == CBN_SELCHANGE || HIWORD(l.wParam) == 0))
+            codes.push_back(HIWORD(l.wParam));
+    EXPECT_EQ(codes, (std::vector<UINT>{CBN_SELCHANGE, 0, CBN_SELCHANGE, 0, CBN_SELCHANGE, 0}));
+    EXPECT_STREQ(Text().GetString(), "Arrosage + Brouillard + Air comprim\xE9");
+
+    // The space bar in the open list toggles its current item, once while held.
+    const int current = static_cast<int>(list.SendMessage(LB_GETCARETINDEX));
+    ASSERT_GE(current, 0);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
+    QApplication::sendEvent(focus, &press);
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ", true);
+    QApplication::sendEvent(focus, &repeat);
+    EXPECT_FALSE(combo.IsItemEnabled(current));
+    EXPECT_TRUE(combo.GetDroppedState());
+    combo.ShowDropDown(FALSE);
 }
 
 TEST_F(CheckComboTest, DisabledLook)
