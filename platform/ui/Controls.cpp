@@ -33,6 +33,8 @@
 #include <memory>
 #include <cstring>
 
+CWndImpl* MakeOwnerListImpl(DWORD style, QWidget* parent);   // OwnerListBox.cpp
+
 namespace {
 
 // Copies a text into a caller's buffer of 'size' bytes (WM_GETTEXT); returns the length copied.
@@ -1095,6 +1097,8 @@ struct ListImpl : CWndImpl
 
     static CWndImpl* Make(DWORD style, QWidget* parent)
     {
+        if (style & LBS_OWNERDRAWFIXED)
+            return MakeOwnerListImpl(style, parent);
         auto* impl = new ListImpl;
         impl->style = style;
         impl->list = new QListWidget(parent);
@@ -1758,6 +1762,33 @@ BOOL CComboBox::SetEditSel(int start, int end) { return static_cast<BOOL>(SendMe
 BOOL CComboBox::LimitText(int max) { return static_cast<BOOL>(SendMessage(CB_LIMITTEXT, static_cast<WPARAM>(max))); }
 
 BOOL CListBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) { return CWnd::Create("LISTBOX", "", style, rect, parent, id); }
+void CListBox::RegisterHandlers(CHandlerTable& table)
+{
+    CWnd::RegisterHandlers(table);
+    table.OnMessage(OCM_DRAWITEM, [this](WPARAM, LPARAM l) {
+        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(l));
+        return LRESULT(TRUE);
+    });
+    table.OnMessage(OCM_MEASUREITEM, [this](WPARAM, LPARAM l) {
+        MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(l));
+        return LRESULT(TRUE);
+    });
+}
+void CListBox::DrawItem(LPDRAWITEMSTRUCT) {}
+void CListBox::MeasureItem(LPMEASUREITEMSTRUCT) {}
+int CListBox::GetItemRect(int index, LPRECT rect) const
+{
+    return static_cast<int>(const_cast<CListBox*>(this)->SendMessage(LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(rect)));
+}
+int CListBox::SetItemHeight(int index, UINT height) { return static_cast<int>(SendMessage(LB_SETITEMHEIGHT, static_cast<WPARAM>(index), static_cast<LPARAM>(height))); }
+int CListBox::GetItemHeight(int index) const { return static_cast<int>(const_cast<CListBox*>(this)->SendMessage(LB_GETITEMHEIGHT, static_cast<WPARAM>(index))); }
+int CListBox::SetTopIndex(int index) { return static_cast<int>(SendMessage(LB_SETTOPINDEX, static_cast<WPARAM>(index))); }
+UINT CListBox::ItemFromPoint(CPoint pt, BOOL& outside) const
+{
+    const LRESULT r = const_cast<CListBox*>(this)->SendMessage(LB_ITEMFROMPOINT, 0, MAKELPARAM(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y)));
+    outside = HIWORD(r) != 0;
+    return LOWORD(r);
+}
 int CListBox::AddString(LPCTSTR text) { return static_cast<int>(SendMessage(LB_ADDSTRING, 0, Str(text))); }
 int CListBox::InsertString(int index, LPCTSTR text) { return static_cast<int>(SendMessage(LB_INSERTSTRING, static_cast<WPARAM>(index), Str(text))); }
 int CListBox::DeleteString(UINT index) { return static_cast<int>(SendMessage(LB_DELETESTRING, index)); }
