@@ -15,9 +15,11 @@
 #include "frame/DlgOrientation.h"
 #include "frame/FrameMenus.h"
 #include "frame/Graphic.h"
+#include "frame/ListCtrlLayer.h"
 #include "frame/UsinagesView.h"
 #include "frame/UviewPageEdit.h"
 #include "geometry/DisplayState.h"
+#include "geometry/PenAndLStyles.h"
 #include "operations/OneUsinage.h"
 #include "ui/CmdUI.h"
 #include "ui/DC.h"
@@ -805,9 +807,41 @@ void CMainFrame::OnClose()
     CFrameWnd::OnClose();
 }
 
-// The attribute toolbar's combos come with the toolbars: nothing to fill before them.
-void CMainFrame::FillLineStyleCombo() {}
-void CMainFrame::FillLayerCombo() {}
+// The attributes bar's lists come with the toolbars: the document's calls fill none yet.
+void CMainFrame::FillLineStyleCombo() { FillLineStyleCombo(nullptr, nullptr); }
+void CMainFrame::FillLayerCombo() { FillLayerCombo(nullptr, nullptr); }
+
+void CMainFrame::FillLineStyleCombo(CComboBox* list, CUsinagesDoc* doc)
+{
+    if (!doc)
+        doc = GetDoc();
+    if (!list || !list->m_hWnd || !doc)
+        return;
+    list->ResetContent();
+    const CPenAndLStyles& styles = doc->GetLineStyles();
+    for (int i = 0; i < styles.GetCount(); ++i) {
+        CString name, definition;
+        if (!styles.GetStyle(i, name, definition))
+            list->AddString(name + " " + definition);
+    }
+    list->SetCurSel(0);
+}
+
+void CMainFrame::FillLayerCombo(CComboBox* list, CUsinagesDoc* doc)
+{
+    if (!doc)
+        doc = GetDoc();
+    if (!list || !list->m_hWnd || !doc)
+        return;
+    const int selected = list->GetCurSel();
+    list->ResetContent();
+    list->AddString("Aucun");
+    const CListCtrlLayer* layers = CListCtrlLayer::Get();
+    const int count = layers ? layers->GetUserLayerCount() : 0;
+    for (int i = 0; i < count; ++i)
+        list->AddString(layers->GetRow(5 + i).text);
+    list->SetCurSel(selected >= 0 && selected <= count ? selected : 0);
+}
 
 void CMainFrame::SetMainTitle(const char* text)
 {

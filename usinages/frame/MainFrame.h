@@ -87,6 +87,11 @@ public:
 
     void FillLineStyleCombo() override;
     void FillLayerCombo() override;
+    // The given list (else the attributes bar's) with the document's line styles ("name
+    // pattern", the first selected), or with "Aucun" and the user layers (the selection kept
+    // when it still names an entry, else "Aucun"); the active document when none is given.
+    void FillLineStyleCombo(CComboBox* list, CUsinagesDoc* doc);
+    void FillLayerCombo(CComboBox* list, CUsinagesDoc* doc);
 
     // CDocumentHost (the layer services are the layers list's).
     void SetMainTitle(const char* text) override;

@@ -670,3 +670,41 @@ TEST_F(FrameTest, KeysReachTheZoomWindowAndTheEditPage)
     EXPECT_EQ(page.keys.size(), 2u);
     page.DestroyWindow();
 }
+
+TEST_F(FrameTest, LayerAndLineStyleLists)
+{
+    Make();
+    CComboBox combo;
+    ASSERT_TRUE(combo.Create(WS_CHILD | CBS_DROPDOWNLIST, CRect(0, 0, 200, 200), frame, 4321));
+    const auto texts = [&]() {
+        std::vector<std::string> out;
+        for (int i = 0; i < combo.GetCount(); ++i) {
+            CString t;
+            combo.GetLBText(i, t);
+            out.push_back(Utf8(t));
+        }
+        return out;
+    };
+    // The document's styles: a missing mivo.lin leaves the one solid style.
+    frame->FillLineStyleCombo(&combo, nullptr);
+    EXPECT_EQ(texts(), std::vector<std::string>{"Forts ______________"});
+    EXPECT_EQ(combo.GetCurSel(), 0);
+    // "Aucun" and the user layers; the selection stays while it names an entry.
+    CListCtrlLayer& layers = frame->GetSideView()->GetSheet().m_Page3.GetList();
+    layers.AddUserLayer("Contours", RGB(255, 0, 0), 1, 1);
+    layers.AddUserLayer(CString(Utf8ToCp1252("Perçages").c_str()), RGB(0, 255, 0), 1, 2);
+    frame->FillLayerCombo(&combo, nullptr);
+    EXPECT_EQ(texts(), (std::vector<std::string>{"Aucun", "Contours", "Perçages"}));
+    EXPECT_EQ(combo.GetCurSel(), 0);
+    combo.SetCurSel(2);
+    frame->FillLayerCombo(&combo, nullptr);
+    EXPECT_EQ(combo.GetCurSel(), 2);
+    layers.SetSelectedRow(6);
+    Boxes boxes;
+    boxes.answers = {IDNO};
+    layers.DeleteSelectedLayer();
+    frame->FillLayerCombo(&combo, nullptr);
+    EXPECT_EQ(texts(), (std::vector<std::string>{"Aucun", "Contours"}));
+    EXPECT_EQ(combo.GetCurSel(), 0);
+    combo.DestroyWindow();
+}
