@@ -587,6 +587,8 @@ BOOL CFrameWnd::SetMenu(CMenu* menu)
                     return;
                 ::SendMessage(me, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(h), static_cast<LPARAM>(i));
                 sub->clear();
+                for (QMenu* child : sub->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly))
+                    child->deleteLater();
                 MenuFillQMenu(sub, h);
             });
             // The status bar shows the prompt of the item under the pointer.
