@@ -31,8 +31,11 @@ struct UiTestFileDialogRecord {
     CString fileName;
     CString initialDir;
     DWORD flags;
+    CString title;
 };
 const std::vector<UiTestFileDialogRecord>& UiTestFileDialogs();
+// The colours the colour dialogs shown since the last reset started on.
+const std::vector<COLORREF>& UiTestColorDialogStarts();
 // Choices for the next pop-up menus (command id, 0 for none) and common dialogs.
 void UiTestPushMenuAnswer(UINT commandId);
 void UiTestPushFileDialogAnswer(const CString& path, BOOL ok = TRUE);

@@ -483,8 +483,10 @@ double PolarAngle(const CVector& p)
     return a;
 }
 
+} // namespace
+
 // World to the frame of a radial hole: p -> (p.z, p.x uy - p.y ux, p.x ux + p.y uy).
-CMatrix44 RadialFrame(const CVector& hole)
+CMatrix44 Radial_Hole_Frame(const CVector& hole)
 {
     const double r = std::hypot(hole.x, hole.y);
     const double ux = r > 1e-12 ? hole.x / r : 1.0, uy = r > 1e-12 ? hole.y / r : 0.0;
@@ -499,8 +501,6 @@ CMatrix44 RadialFrame(const CVector& hole)
     F(3, 3) = 1.0;
     return F;
 }
-
-} // namespace
 
 int Drill_Subprogram_Numbers(const CCycles_percages& cycle, const std::vector<CPosition>& holes, int variable,
                              std::vector<int>& numbers, std::vector<bool>& opens)
@@ -713,7 +713,7 @@ void CPercages::ComputeOnce(CGrElemTree& into, int computation, int computations
             if (modeFlag == 1)
                 assembled.AddTail(new CTech_infos_type(TECH_MOVES_FRAME, previousFrame));
             assembled.AddTail(new CTech_infos_type(TECH_ROT_TABLES, -previousAngle, -GEOM_PI / 2, -angle, -GEOM_PI / 2));
-            const CMatrix44 F = RadialFrame(hole);
+            const CMatrix44 F = Radial_Hole_Frame(hole);
             CMatrix44 placement = F;
             placement.Invert();
             auto* holeFrame = new CReferentiel;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "geometry/GrElemTree.h"
+#include "geometry/Matrix44.h"
 #include "geometry/Vector.h"
 
 class CCycles_percages;
@@ -26,6 +27,11 @@ struct DrillMovesState {
 // hole; `placed` gives the hole's diameter and depth to the formulas.
 void Drill_Phase_Moves(CGrElemTree& list, const CCycles_percages& cycle, const CTool& tool, DrillMovesState& state,
                        const CPosition& placed);
+
+// World to the frame of a radial hole at the placed point: p -> (p.z, p.x uy - p.y ux,
+// p.x ux + p.y uy), u the unit vector of the hole's X and Y; the radial direction becomes the
+// frame's Z axis.
+CMatrix44 Radial_Hole_Frame(const CVector& hole);
 
 // The subprogram of each hole (numbers) and whether it opens it (else it calls it); the
 // number of subprograms. With `variable` on and "$diam" or "$depth" in the phases, holes

@@ -1,5 +1,7 @@
 #include "drilling_turning/holes/HoleShape.h"
 
+#include "drilling_turning/holes/DrillPath.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -200,17 +202,9 @@ void Build_Hole_Shape(CGrElemTree* shapes, const CCycles_percages& cycle, const 
     CMatrix44 place;
     const CVector at = placed.point;
     if (radial) {
-        const double rho = std::hypot(at.x, at.y);
-        const double ux = rho > 1e-12 ? at.x / rho : 1.0, uy = rho > 1e-12 ? at.y / rho : 0.0;
-        for (double& e : place.m)
-            e = 0.0;
-        // (a, b, c) -> a z + b (uy, -ux, 0) + c (ux, uy, 0)
-        place(0, 2) = 1.0;
-        place(1, 0) = uy;
-        place(1, 1) = -ux;
-        place(2, 0) = ux;
-        place(2, 1) = uy;
-        place(3, 3) = 1.0;
+        // The frame's axes back into the world: the depth (-Z) towards the machine axis.
+        place = Radial_Hole_Frame(at);
+        place.Invert();
     }
     place.AddTranslation(at.x, at.y, at.z);
     for (const Outline::Circle& c : o.circles) {

@@ -5,6 +5,7 @@
 
 #include "base/CString.h"
 #include "expressions/FormulaValue.h"
+#include "geometry/Vector.h"
 #include "ui/Controls.h"
 #include "ui/Dialog.h"
 
@@ -24,6 +25,12 @@ public:
 
     // The angle text read as a number of degrees.
     double GetAngle() const;
+    int GetType() const { return Kind; }
+    CVector GetFirstVector() const { return CVector(FirstX.GetValue(), FirstY.GetValue(), FirstZ.GetValue()); }
+    CVector GetSecondVector() const { return CVector(SecondX.GetValue(), SecondY.GetValue(), SecondZ.GetValue()); }
+    bool IsMirrorX() const { return MirrorX != 0; }
+    bool IsMirrorY() const { return MirrorY != 0; }
+    bool IsMirrorZ() const { return MirrorZ != 0; }
 
     void BuildTemplate(CDialogTemplate& t) override;
     BOOL OnInitDialog() override;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/CArchive.h"
+#include "base/CFile.h"
 #include "drilling_turning/holes/HoleDocument.h"
 #include "drilling_turning/holes/Percage_dialog.h"
 #include "drilling_turning/holes/Percages.h"
@@ -92,6 +94,22 @@ public:
 
     std::vector<int> storedGroups, newGroups;
 };
+
+// What an object's Serialize writes.
+template <class T>
+std::string ArchiveText(T& object)
+{
+    CMemFile m;
+    {
+        CArchive ar(&m, CArchive::store);
+        object.Serialize(ar);
+        ar.Close();
+    }
+    std::string out(static_cast<size_t>(m.GetLength()), '\0');
+    m.SeekToBegin();
+    m.Read(out.data(), static_cast<UINT>(out.size()));
+    return out;
+}
 
 // One element of a path: a move (kind -1, its end), an arc-form move (kind -2) or a record.
 struct PathStep {

@@ -325,6 +325,20 @@ TEST_F(HoleOperation, HoleShapes)
         DeleteElems(&list);
     }
     {
+        // A radial hole at (0, 50): drilled towards the machine axis, the tip at (0, 30).
+        CPosition radialAt;
+        radialAt.point = CVector(0, 50, 4);
+        tool->end_angle.SetValue(118);
+        CGrElemTree list;
+        Build_Hole_Shape(&list, *cycle, *tool, radialAt, true);
+        const ShapeCounts s = Shapes(list);
+        int tips = 0;
+        for (const auto& l : s.lines)
+            tips += l.second.Dist(CVector(0, 30, 4)) < 1e-9;
+        EXPECT_EQ(tips, 4);
+        DeleteElems(&list);
+    }
+    {
         // Two phases giving the same circles: each appears once.
         cycle->DeletePhases();
         Phase("10");
@@ -366,16 +380,7 @@ TEST_F(HoleOperation, HoleShapes)
 
 std::string WriteOp(CPercages& op)
 {
-    CMemFile m;
-    {
-        CArchive ar(&m, CArchive::store);
-        op.Serialize(ar);
-        ar.Close();
-    }
-    std::string out(static_cast<size_t>(m.GetLength()), '\0');
-    m.SeekToBegin();
-    m.Read(out.data(), static_cast<UINT>(out.size()));
-    return out;
+    return ArchiveText(op);
 }
 
 // Reads blocks as the document reader does: each opening line makes a hole operation that
@@ -501,16 +506,7 @@ std::string DefinitionBlock()
     auto* p = static_cast<CCycles_percage_phases_drill*>(c->AddPhase());
     p->SetNewPhaseDefaults();
     p->depth = "5";
-    CMemFile m;
-    {
-        CArchive ar(&m, CArchive::store);
-        d.Serialize(ar);
-        ar.Close();
-    }
-    std::string out(static_cast<size_t>(m.GetLength()), '\0');
-    m.SeekToBegin();
-    m.Read(out.data(), static_cast<UINT>(out.size()));
-    return out;
+    return ArchiveText(d);
 }
 
 std::string MachiningBlock(int order)
