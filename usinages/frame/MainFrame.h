@@ -132,6 +132,15 @@ public:
     static bool IsEditSafe(UINT id);
     static bool IsSimulationSafe(UINT id);
 
+    // ---- Tip of the day.
+    // The tips dialog: shows the tip of that number with the show flag; IDOK gives both back.
+    typedef int (*TipsDialogFn)(int* number, int* show);
+    static void SetTipsDialog(TipsDialogFn fn);
+    // 30904: the tip of the day with the values of the registry, written back on OK.
+    void OnTipOfTheDay();
+    // 29093 (posted at start): the tip of the day when "DisplayAstuces" is 1.
+    void OnStartupTip();
+
     // ---- View commands.
     // The standard views from the current work plane (ids 30024, 30020, 30021, 30012, 30011,
     // 30013, 30726).
