@@ -496,9 +496,7 @@ void CStatusBar::RegisterHandlers(CHandlerTable& table)
         QWidget* w = WidgetOf(this);
         if (!p || !w)
             return;
-        const int h = w->height();
         p->fillRect(w->rect(), w->palette().window());
-        (void)h;
         std::vector<QRect> rects(m_panes.size());
         for (int i = 0; i < GetPaneCount(); ++i) {
             CRect r;

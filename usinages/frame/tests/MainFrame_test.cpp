@@ -279,7 +279,6 @@ TEST_F(FrameTest, TwentyConfPluginsLeaveNoRoomForFormes)
 TEST_F(FrameTest, MenuRulesWhenPopupsOpen)
 {
     Make();
-    CMenu& menu = frame->GetMainMenu();
     // Three commands are never offered.
     struct Hidden { const char* popup; UINT id; } hidden[] = {
         {"&Tournage", 30942}, {"&Géometrie", 29032}, {"&Fraisage", 30917}};
@@ -302,7 +301,6 @@ TEST_F(FrameTest, MenuRulesWhenPopupsOpen)
     CMenu* file = Open("&Fichier");
     EXPECT_FALSE(Grayed(*file, ID_FILE_SAVE));
     EXPECT_FALSE(Grayed(*file, ID_APP_EXIT));
-    (void)menu;
 }
 
 TEST_F(FrameTest, EditPageAndSimulationRouting)
