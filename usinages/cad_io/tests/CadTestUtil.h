@@ -18,6 +18,8 @@
 
 namespace cadtest {
 
+constexpr double kPi = 3.14159265358979323846;
+
 // A folder of its own under the test temp folder, removed at exit.
 inline const std::string& ScratchDir()
 {

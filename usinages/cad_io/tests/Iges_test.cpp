@@ -22,8 +22,6 @@ using namespace cadtest;
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
-
 struct IgesRead {
     CGrElemTree out;
     CImportReport report;
@@ -106,7 +104,7 @@ TEST(Iges, Conversions)
 {
     // Arcs: a full circle in two halves, 350 to 10 degrees through 0.
     {
-        const double c = std::cos(10 * PI / 180), s = std::sin(10 * PI / 180);
+        const double c = std::cos(10 * kPi / 180), s = std::sin(10 * kPi / 180);
         char arc[200];
         std::snprintf(arc, sizeof arc, "0.,0.,0.,%.15g,%.15g,%.15g,%.15g", 2 * c, -2 * s, 2 * c, 2 * s);
         IgesRead r(BuildIges({Entity{100, "1.,5.,5.,7.,5.,7.,5."}, Entity{100, arc}}));
@@ -114,7 +112,7 @@ TEST(Iges, Conversions)
         EXPECT_NEAR_V(Start(r.elems[0]), CVector(7, 5, 1), 1e-12);
         EXPECT_NEAR_V(Middle(static_cast<CArc_type*>(r.elems[0])), CVector(5, 7, 1), 1e-12);
         EXPECT_NEAR_V(Middle(static_cast<CArc_type*>(r.elems[2])), CVector(2, 0, 0), 1e-12);
-        EXPECT_NEAR(static_cast<CArc_type*>(r.elems[2])->GetSweepAngle(), 20 * PI / 180, 1e-9);
+        EXPECT_NEAR(static_cast<CArc_type*>(r.elems[2])->GetSweepAngle(), 20 * kPi / 180, 1e-9);
     }
     // Line of form 2; B-spline of degree 1 and two control points: trimmed segment, or spline.
     {
