@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr BYTE SEGMENT = 2, ARC = 3, SPLINE = 4;
+constexpr BYTE SEGMENT = 2, ARC = 3;
 
 CGeometrie* Geom(CGraphicElem* e)
 {
@@ -107,9 +107,9 @@ void RampPiece(CGrElemTree& list, POSITION pos, double z0, double z1)
             g = s;
         }
     }
-    if (g->GetType() == SPLINE) {
+    if (auto* spline = dynamic_cast<CSpline_type*>(g)) {
         LinearLaw law{z0, z1};
-        static_cast<CSpline_type*>(g)->SetHeights(Linear, &law);
+        spline->SetHeights(Linear, &law);
     } else {
         const CVector a = Elem_StartPoint(*g), b = Elem_EndPoint(*g);
         g->SetStartPoint(a.x, a.y, z0);
@@ -256,8 +256,9 @@ bool Path_Apply_Tabs(CGrElemTree& plunge, CGrElemTree& moves, COneUsinage& op, d
             if (!Chain_Point_At_Ratio(&P, &gp, G, t->GetParam()) || !gp)
                 continue;
             CGeometrie* Eg = static_cast<CGeometrie*>(G.GetAt(gp));
-            const double tol = Eg->GetType() == SPLINE ? 0.02 : GEOM_TOL;
-            if (Eg->GetType() != SPLINE
+            const bool splineGeometry = dynamic_cast<CSpline_type*>(Eg) != nullptr;
+            const double tol = splineGeometry ? 0.02 : GEOM_TOL;
+            if (!splineGeometry
                 && ((E->GetType() == SEGMENT && Eg->GetType() == ARC)
                     || (E->GetType() == ARC && Eg->GetType() == SEGMENT)))
                 continue;
@@ -275,6 +276,12 @@ bool Path_Apply_Tabs(CGrElemTree& plunge, CGrElemTree& moves, COneUsinage& op, d
             CGeometrie *e1 = nullptr, *e2 = nullptr;
             const bool f1 = PointAtDistance(W, i, Q, d, false, &P1, &e1);
             const bool f2 = PointAtDistance(W, i, Q, d, true, &P2, &e2);
+            // The tab's point at the joint of two elements is found on both: once is enough.
+            bool known = false;
+            for (const CTabCut* k : cuts)
+                known = known || (k->start.Dist(P1) < GEOM_TOL && k->end.Dist(P2) < GEOM_TOL);
+            if (known)
+                continue;
             cuts.push_back(new CTabCut(P1, P2, e1, e2, e1 ? e1->GetParameter(&P1) : -1.0,
                                        e2 ? e2->GetParameter(&P2) : -1.0, t->GetHeight(),
                                        t->GetSlope(), f1, f2));

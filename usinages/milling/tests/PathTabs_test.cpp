@@ -91,3 +91,59 @@ TEST_F(TabsTest, PassesLeftAlone)
     EXPECT_TRUE(Path_Fit_Vertical_Moves(moves));
     EXPECT_EQ(Describe(moves.GetHead()), "S(0,0,2)-(0,0,-5)");
 }
+
+TEST_F(TabsTest, OnAnArcTheRampsBecomeSplines)
+{
+    // The circle of radius 10 as two half arcs, a tab at its top.
+    op->geometry->DeleteAll();
+    op->geometry->AddTail(NewArc(CVector(0, 0, 0), 10, 0, M_PI, 1));
+    op->geometry->AddTail(NewArc(CVector(0, 0, 0), 10, M_PI, 2 * M_PI, 1));
+    Tab(3.0, 45.0);
+    tabs.GetHead()->SetParam(0.25);
+    OwnedTree plunge, moves;
+    moves.AddTail(NewArc(CVector(0, 0, -5), 10, 0, M_PI, 1));
+    moves.AddTail(NewArc(CVector(0, 0, -5), 10, M_PI, 2 * M_PI, 1));
+    EXPECT_TRUE(Path_Apply_Tabs(plunge, moves, *op, 0.0, 3.0));
+    std::string types;
+    for (CGeometrie* g : GeomElems(moves))
+        types += std::to_string(g->GetType());
+    EXPECT_EQ(types, "383833");
+    std::vector<CGeometrie*> m = GeomElems(moves);
+    EXPECT_NEAR(Elem_StartPoint(*m[1]).z, -5, 1e-6);
+    EXPECT_NEAR(Elem_EndPoint(*m[1]).z, 3, 1e-6);
+    EXPECT_NEAR(Elem_StartPoint(*m[2]).z, 3, 1e-9);
+    EXPECT_NEAR(Elem_EndPoint(*m[2]).z, 3, 1e-9);
+    EXPECT_NEAR(m[2]->GetLength(), 10.0, 1e-6);  // width + 2R along the arc
+    EXPECT_NEAR(Elem_EndPoint(*m[3]).z, -5, 1e-6);
+    // A segment pass against the arc geometry gives no cut.
+    OwnedTree straight;
+    straight.AddTail(new CSegment_type(CVector(-10, 10, -5), CVector(10, 10, -5)));
+    EXPECT_FALSE(Path_Apply_Tabs(plunge, straight, *op, 0.0, 3.0));
+}
+
+TEST(ContourTabs, ATabSuppressesTheSubprograms)
+{
+    // Through the dispatcher, path following on the rectangle with a tab on it.
+    Milling m;
+    AddPolygon(*m.op->geometry, {CVector(0, 0, 0), CVector(0, 30, 0), CVector(40, 30, 0), CVector(40, 0, 0)}, true);
+    CAttacheList tabs;
+    COneAttache* t = new COneAttache(4.0, 1.0, 0.0, 0);
+    t->SetParam(15.0 / 140.0);
+    tabs.AddTail(t);
+    m.op->tabs = &tabs;
+    m.cycle->strategy = 7;
+    m.cycle->tabs_on = 1;
+    m.cycle->prof_pass_type = 1;
+    m.cycle->z_prof_pass.SetValue(5.0);
+    std::unique_ptr<CPathContext> c = m.Context(0.0, 10.0);
+    c->profileSet.AddClosedRuns(*c);
+    CGrElemTree* slot = nullptr;
+    ASSERT_EQ(Compute_Strategy_Path(m.op->path, *c, &m.op->linkMoves, &slot), 1);
+    const std::string path = Describe(*m.op->path);
+    // The tool's radius is 5: the raised stretch runs from 8 to 22.
+    EXPECT_NE(path.find("S(0,8,-5)-(0,8,1) S(0,8,1)-(0,15,1) F500 S(0,15,1)-(0,22,1) S(0,22,1)-(0,22,-5) S(0,22,-5)-(0,30,-5)"), std::string::npos) << path;
+    EXPECT_NE(path.find("S(0,8,-10)-(0,8,1) S(0,8,1)-(0,15,1) F500 S(0,15,1)-(0,22,1) S(0,22,1)-(0,22,-10) S(0,22,-10)-(0,30,-10)"), std::string::npos) << path;
+    EXPECT_EQ(SubprogramKinds(*m.op->path), "");
+    m.op->tabs = nullptr;
+    delete t;
+}
