@@ -42,28 +42,30 @@ struct TabsTest : ::testing::Test, Milling {
 
 TEST_F(TabsTest, VerticalMovesOrRampsAroundTheRaisedStretch)
 {
-    // Slope 0: up at P1, across at the top (width + 2R = 10), down at P2.
-    {
-        Tab(1.0, 0.0);
-        OwnedTree plunge, moves;
-        Pass(moves, -5);
-        EXPECT_TRUE(Path_Apply_Tabs(plunge, moves, *op, 0.0, 3.0));
-        EXPECT_EQ(Describe(moves),
-                  "S(0,0,-5)-(0,10,-5) S(0,10,-5)-(0,10,1) S(0,10,1)-(0,20,1) S(0,20,1)-(0,20,-5) "
-                  "S(0,20,-5)-(0,30,-5) S(0,30,-5)-(40,30,-5) S(40,30,-5)-(40,0,-5) S(40,0,-5)-(0,0,-5)");
-    }
-    // Slope 45, height 3, the level 5 below: a rise of 8 over the 8 before P1, and back.
-    {
+    struct Case {
+        double height, slope;
+        const char* moves;
+    };
+    const Case cases[] = {
+        // Slope 0: up at P1, across at the top (width + 2R = 10), down at P2.
+        {1.0, 0.0,
+         "S(0,0,-5)-(0,10,-5) S(0,10,-5)-(0,10,1) S(0,10,1)-(0,20,1) S(0,20,1)-(0,20,-5) "
+         "S(0,20,-5)-(0,30,-5) S(0,30,-5)-(40,30,-5) S(40,30,-5)-(40,0,-5) S(40,0,-5)-(0,0,-5)"},
+        // Slope 45, height 3, the level 5 below: a rise of 8 over the 8 before P1, and back.
+        {3.0, 45.0,
+         "S(0,0,-5)-(0,2,-5) S(0,2,-5)-(0,10,3) S(0,10,3)-(0,20,3) S(0,20,3)-(0,28,-5) "
+         "S(0,28,-5)-(0,30,-5) S(0,30,-5)-(40,30,-5) S(40,30,-5)-(40,0,-5) S(40,0,-5)-(0,0,-5)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slope);
         for (POSITION p = tabs.GetHeadPosition(); p;)
             delete tabs.GetNext(p);
         tabs.RemoveAll();
-        Tab(3.0, 45.0);
+        Tab(c.height, c.slope);
         OwnedTree plunge, moves;
         Pass(moves, -5);
         EXPECT_TRUE(Path_Apply_Tabs(plunge, moves, *op, 0.0, 3.0));
-        EXPECT_EQ(Describe(moves),
-                  "S(0,0,-5)-(0,2,-5) S(0,2,-5)-(0,10,3) S(0,10,3)-(0,20,3) S(0,20,3)-(0,28,-5) "
-                  "S(0,28,-5)-(0,30,-5) S(0,30,-5)-(40,30,-5) S(40,30,-5)-(40,0,-5) S(40,0,-5)-(0,0,-5)");
+        EXPECT_EQ(Describe(moves), c.moves);
     }
 }
 
