@@ -310,3 +310,35 @@ TEST_F(ContourTest, EntryPointOnTheContourOpensThePassThereAndTheToolRisesAtTheE
         EXPECT_EQ(static_cast<CGoto_type*>(rise)->GetSpeed(), FEEDS[FEED_RISE]);
     }
 }
+
+#include "operations/ProfilsUser.h"
+
+TEST(ContourFromAUserProfile, TheOperationComputesItsContour)
+{
+    // A user profile's machining on a counter-clockwise rectangle computes its path through
+    // the dispatcher: "Contournage" beside the rectangle at the tool radius.
+    Milling m;
+    CGrElemTree geometry, walls, second;
+    AddPolygon(geometry, {CVector(0, 0, 0), CVector(40, 0, 0), CVector(40, 30, 0), CVector(0, 30, 0)}, true);
+    CDoubleArray angles;
+    CByteArray types;
+    CStringArray overlaps;
+    CDefUsi* definition = new CDefUsi;
+    CCycles_fraisage* cycle = new CCycles_fraisage(nullptr, CCycles_fraisage::CONTEXT_POCKET, nullptr, 0, 0);
+    cycle->strategy = 6;
+    cycle->plunge_x = -20;
+    cycle->plunge_y = -20;
+    definition->SetCycle(cycle);
+    definition->CreateStrategies(CStrategies::MODE_MILLING);
+    definition->tool_index = m.definition->tool_index;
+    auto* op = new CProfils_user(nullptr, definition, 7, 0, &geometry, &walls, &second, &geometry,
+                                 &second, nullptr, &angles, &types, &overlaps, nullptr);
+    m.doc.Add(op);
+    op->ComputeToolpath();
+    const std::vector<std::pair<double, double>> passes = SidePasses(*op->path);
+    ASSERT_FALSE(passes.empty()) << Describe(*op->path);
+    for (const auto& p : passes)
+        EXPECT_EQ(p.second, 5.0) << Describe(*op->path);
+    EXPECT_EQ(Describe(op->path->GetTail()), "K6:12000");
+    geometry.DeleteAll();
+}
