@@ -19,6 +19,7 @@
 #include "operations/tests/OpeningTestUtil.h"
 #include "pp_host/PpInterface.h"
 #include "shapes/ProfilsPSheet.h"
+#include "shapes/ProfilsUserElement.h"
 #include "tools/Cycles_tournage.h"
 #include "ui/UiTest.h"
 
@@ -629,4 +630,149 @@ TEST(Profiles, PatternStepsMoveTheReferencesOrChangeNothing)
         found = found || Elem_StartPoint(*s).DistXY(CVector(6 - before.x, before.y, 0)) < 1e-9;
     }
     EXPECT_TRUE(found);
+}
+
+namespace {
+
+CPROFILS_USER_ELEMENT* Record(signed char type, CVector a, CVector b, CVector c = CVector(0, 0, 0))
+{
+    auto* r = new CPROFILS_USER_ELEMENT;
+    r->type = type;
+    r->x1 = a.x, r->y1 = a.y, r->z1 = a.z;
+    r->x2 = b.x, r->y2 = b.y, r->z2 = b.z;
+    r->x3 = c.x, r->y3 = c.y, r->z3 = c.z;
+    return r;
+}
+
+CPROFILS_USER_ELEMENT* PointList(const std::vector<CVector>& pts)
+{
+    auto* r = Record(PUE_POINT_LIST, pts.front(), pts.back());
+    r->count = static_cast<int>(pts.size());
+    for (const CVector& p : pts)
+        r->points.insert(r->points.end(), {p.x, p.y, p.z});
+    return r;
+}
+
+// A user profile on a plug-in's element records with the references.
+std::unique_ptr<CProfils_user> UserProfile(std::vector<CPROFILS_USER_ELEMENT*> records, double z, double d,
+                                           double a = 0, double x = 0)
+{
+    auto* sheet = new CProfils_PSheet(nullptr, CString("/opt/mivo/formes/slot.so"));
+    sheet->ownElements = 0;
+    CGeomPage* page = sheet->GetGeomPage();
+    page->z.SetValue(z);
+    page->d.SetValue(d);
+    page->a.SetValue(a);
+    page->x.SetValue(x);
+    for (CPROFILS_USER_ELEMENT* r : records)
+        sheet->elements.AddTail(r);
+    return std::make_unique<CProfils_user>(sheet, 1);
+}
+
+}  // namespace
+
+TEST(Profiles, UserProfileGeometryFromElementRecords)
+{
+    IntersectionScope intersections;
+    CTestDocument doc;
+    const CVector a(0, 0, 0), b(10, 0, 0), c(10, 10, 0);
+    // D 0: the lower list only; D -5 at Z 10: geometry at 10, second contour at 15.
+    struct Case {
+        double d;
+        int seconds;
+        double geometryZ, secondZ;
+        int walls;
+    } cases[] = {{0.0, 0, 10.0, 0.0, 0}, {-5.0, 2, 10.0, 15.0, 2}, {3.0, 2, 7.0, 10.0, 2}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.d);
+        auto p = UserProfile({Record(PUE_SEGMENT, a, b), Record(PUE_SEGMENT, b, c)}, 10.0, k.d);
+        ASSERT_EQ(p->geometry->GetCount(), 2);
+        EXPECT_EQ(p->secondContour->GetCount(), k.seconds);
+        EXPECT_NEAR(Elem_StartPoint(*At(p->geometry, 0)).z, k.geometryZ, 1e-9);
+        if (k.seconds)
+            EXPECT_NEAR(Elem_StartPoint(*At(p->secondContour, 0)).z, k.secondZ, 1e-9);
+        // One wall at every record's end, none at the open contour's start.
+        EXPECT_EQ(p->walls->GetCount(), k.walls);
+        // The sheet keeps its records, so the geometry can be built again.
+        EXPECT_EQ(p->GetRecord()->elements.GetCount(), 2);
+    }
+    // Z unset: the records' own heights, and the page's Z reads 0 afterwards.
+    {
+        auto p = UserProfile({Record(PUE_SEGMENT, CVector(0, 0, 4), CVector(10, 0, 6))}, 999999999999.0, 0.0);
+        EXPECT_NEAR(Elem_StartPoint(*At(p->geometry, 0)).z, 4.0, 1e-9);
+        EXPECT_NEAR(Elem_EndPoint(*At(p->geometry, 0)).z, 6.0, 1e-9);
+        EXPECT_EQ(p->GetPage()->z.GetValue(), 0.0);
+    }
+    // An arc record through collinear points: a segment on each level.
+    {
+        auto p = UserProfile({Record(PUE_ARC, a, b, CVector(5, 0.00001, 0))}, 0.0, 2.0);
+        ASSERT_EQ(p->geometry->GetCount(), 1);
+        EXPECT_EQ(p->geometry->GetHead()->GetType(), CSegment_type(a, b).GetType());
+        EXPECT_EQ(p->secondContour->GetHead()->GetType(), CSegment_type(a, b).GetType());
+    }
+    // Point lists: four collinear points give one segment; eight points on an open arc the arc
+    // through points 0, 4 and 7.
+    {
+        std::vector<CVector> line = {CVector(0, 0, 0), CVector(1, 0, 0), CVector(2, 0, 0), CVector(3, 0, 0)};
+        std::vector<CVector> arc;
+        for (int i = 0; i < 8; ++i)
+            arc.push_back(CVector(20 * std::cos(0.2 * i), 20 * std::sin(0.2 * i), 0));
+        auto p = UserProfile({PointList(line), PointList(arc)}, 0.0, 0.0);
+        ASSERT_EQ(p->geometry->GetCount(), 2);
+        auto* s = dynamic_cast<CSegment_type*>(At(p->geometry, 0));
+        ASSERT_NE(s, nullptr);
+        EXPECT_NEAR(s->GetEnd().Dist(CVector(3, 0, 0)), 0.0, 1e-9);
+        auto* r = dynamic_cast<CArc_type*>(At(p->geometry, 1));
+        ASSERT_NE(r, nullptr);
+        EXPECT_NEAR(Elem_StartPoint(*r).Dist(arc[0]), 0.0, 1e-6);
+        EXPECT_NEAR(Elem_EndPoint(*r).Dist(arc[7]), 0.0, 1e-6);
+        CVector mid;
+        r->GetPointAt(0.5, &mid);
+        EXPECT_NEAR(mid.Length(), 20.0, 1e-6);
+    }
+    // The placement turns and moves the records: (10, 0) turned by 90 degrees and moved by X
+    // 100 lands at (100, 10).
+    {
+        auto p = UserProfile({Record(PUE_SEGMENT, CVector(10, 0, 0), CVector(20, 0, 0))}, 0.0, 0.0, 90.0, 100.0);
+        EXPECT_NEAR(Elem_StartPoint(*At(p->geometry, 0)).Dist(CVector(100, 10, 0)), 0.0, 1e-9);
+    }
+    // A record type the build does not know makes no element.
+    {
+        auto p = UserProfile({Record(9, a, b), Record(PUE_SEGMENT, a, b)}, 0.0, 0.0);
+        EXPECT_EQ(p->geometry->GetCount(), 1);
+    }
+}
+
+TEST(Profiles, DepthContourOfAReadProfileAndItsTurningDisplay)
+{
+    IntersectionScope intersections;
+    CTestDocument doc;
+    // Read profiles: an open contour gets a wall at its start and at every end, a closed one
+    // at the ends only; a zero-length element goes.
+    for (bool closed : {false, true}) {
+        CProfils_builded p(1);
+        auto* sheet = new CProfils_PSheet(nullptr, CString());
+        sheet->GetGeomPage()->d.SetValue(3.0);
+        sheet->GetGeomPage()->z.SetValue(0.0);
+        auto r = new CProfils_builded(sheet, 1);
+        std::unique_ptr<CProfils_builded> owner(r);
+        auto segs = Segments({CVector(0, 0, -3), CVector(10, 0, -3), CVector(10, 10, -3)}, closed);
+        for (CSegment_type* s : segs)
+            r->geometry->AddTail(s);
+        r->geometry->AddTail(new CSegment_type(CVector(0, 0, -3), CVector(0, 0, -3)));
+        r->BuildDepthContour();
+        EXPECT_EQ(r->geometry->GetCount(), static_cast<int>(segs.size()));
+        EXPECT_EQ(r->GetRecord()->contourState, closed ? 0 : 2);
+        EXPECT_EQ(r->walls->GetCount(), static_cast<int>(segs.size()) + (closed ? 0 : 1));
+        EXPECT_EQ(r->secondContour->GetCount(), static_cast<int>(segs.size()));
+    }
+    // A turning profile drawn at x <= 0 is turned by pi about Z before its copies.
+    auto* sheet = new CProfils_PSheet(nullptr, CString());
+    sheet->GetGeomPage()->machType = 1;
+    CProfils_builded t(sheet, 1);
+    t.geometry->AddTail(new CSegment_type(CVector(-5, 0, 0), CVector(-5, 0, 20)));
+    t.BuildTurnDisplay();
+    EXPECT_NEAR(Elem_StartPoint(*At(t.geometry, 0)).x, 5.0, 1e-9);
+    EXPECT_EQ(t.secondContour->GetCount(), 3);
+    EXPECT_FALSE(t.walls->IsEmpty());
 }
