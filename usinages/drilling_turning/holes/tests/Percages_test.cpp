@@ -387,6 +387,10 @@ std::string WriteOp(CPercages& op)
 // reads the rest; what is left after the last block is returned.
 std::string ReadBlocks(const std::string& text, std::vector<CPercages*>* dropped = nullptr)
 {
+    if (COperationDocument* doc = GetOperationDocument()) {
+        doc->groupsRead.clear();
+        doc->groupsGiven.clear();
+    }
     CMemFile m;
     m.Write(text.data(), static_cast<UINT>(text.size()));
     m.SeekToBegin();
@@ -427,6 +431,42 @@ TEST(HoleDocumentBlock, HoleSetWritesItsCycleTypeAndRecord)
     const std::string w = WriteOp(set);
     EXPECT_EQ(w.rfind("<drill_shape>\n <VERSION = 4.0 />\n <CYCLE_TYPE = -1 />\n <DRILL_PARAMETERS>\n", 0), 0u) << w;
     EXPECT_NE(w.find("</drill_shape>\n"), std::string::npos);
+}
+
+TEST_F(HoleOperation, WrittenAndReadBackRecomputesTheSamePath)
+{
+    Hole(0, 0, 0);
+    Hole(20, 0, 0);
+    Hole(20, 10, 0);
+    Phase("10")->passes = "auto";
+    CPercages* m = Machine();
+    const std::vector<PathStep> before = Trace(m->path);
+    const std::string text = ArchiveText(*set) + ArchiveText(*m);
+    // Into a new document holding only its geometry pool.
+    std::vector<PathStep> after;
+    {
+        CHoleTestDocument other;
+        other.AddGeometryItem(new CPercages(0, new CPercage_dialog));
+        EXPECT_EQ(ReadBlocks(text), "");
+        ASSERT_EQ(other.usinages.GetCount(), 3);
+        auto* readSet = static_cast<CPercages*>(other.usinages.GetAt(other.usinages.FindIndex(1)));
+        auto* readMachining = static_cast<CPercages*>(other.usinages.GetTail());
+        EXPECT_TRUE(readSet->IsGeometryItem());
+        EXPECT_EQ(readMachining->GetRecord(), readSet->GetRecord());
+        EXPECT_EQ(readMachining->group, readSet->group);
+        EXPECT_EQ(readMachining->orderNumber, 1);
+        readMachining->GetDefUsi()->tool_index = 0;
+        readMachining->UpdateAfterEdit();
+        after = Trace(readMachining->path);
+    }
+    SetOperationDocument(&doc);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+        EXPECT_EQ(after[i].kind, before[i].kind) << i;
+        ExpectNear(after[i].start, before[i].start, 1e-9);
+        ExpectNear(after[i].end, before[i].end, 1e-9);
+        EXPECT_EQ(after[i].value, before[i].value) << i;
+    }
 }
 
 TEST(HoleDocumentBlock, Version4GroupsAndRenumbering)
