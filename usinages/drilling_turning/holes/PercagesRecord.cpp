@@ -98,6 +98,7 @@ void CPercages::Serialize(CArchive& ar)
         ar.WriteString("</drill_shape>\n");
         return;
     }
+    m_Kept = false;
     PercagesReader reader{*this, ar, GetOperationDocument()};
     reader.Read();
 }
@@ -159,8 +160,10 @@ void PercagesReader::Read()
         } else if (Has(L, keys->record)) {
             op.m_Record->Serialize(ar);
             op.BuildGeometry();
-            if (version < 3.0 && doc)
+            if (version < 3.0 && doc && !op.m_Kept) {
                 AddHoleSet(*doc, &op);
+                op.m_Kept = true;
+            }
         } else if (Has(L, "<drafts modes and types>") || Has(L, "<common_parameters>")) {
             op.COneUsinage::Serialize(ar);
             counter = op.orderNumber;
@@ -213,15 +216,16 @@ void PercagesReader::CloseVersion3(int)
         // The points were placed when the record was read: placed again, not twice.
         op.ClearPaths(false);
         op.BuildGeometry();
-        if (doc)
+        if (doc && !op.m_Kept) {
             AddHoleSet(*doc, &op);
+            op.m_Kept = true;
+        }
         return;
     }
     auto* set = doc ? dynamic_cast<CPercages*>(FindGroupHead(*doc, op.group)) : nullptr;
     if (!set || set->GetKind() != KIND_HOLES) {
         // A machining without its hole set cannot be kept: the document is damaged.
         Record_SetFailed();
-        op.m_Dropped = true;
         return;
     }
     op.ClearToolpath();
@@ -254,6 +258,7 @@ void PercagesReader::CloseVersion3(int)
         op.HoleShapes = new CGrElemTree;
     }
     doc->AddUsinage(&op);
+    op.m_Kept = true;
     if (op.defUsi)
         definitions.AddTail(op.defUsi);
 }

@@ -30,12 +30,16 @@ public:
     CHoleTestDocument() { ownsOperations = false; }
     ~CHoleTestDocument() override
     {
-        for (int pass = 0; pass < 2; ++pass)
-            for (POSITION pos = usinages.GetHeadPosition(); pos;) {
-                COneUsinage* op = usinages.GetNext(pos);
-                if (op && (pass == 1) == op->IsGeometryItem())
-                    delete op;
-            }
+        std::vector<COneUsinage*> sets;
+        for (POSITION pos = usinages.GetHeadPosition(); pos;) {
+            COneUsinage* op = usinages.GetNext(pos);
+            if (op->IsGeometryItem())
+                sets.push_back(op);
+            else
+                delete op;
+        }
+        for (COneUsinage* op : sets)
+            delete op;
         usinages.RemoveAll();
         order.RemoveAll();
     }

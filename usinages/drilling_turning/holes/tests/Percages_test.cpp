@@ -401,7 +401,7 @@ std::string ReadBlocks(const std::string& text, std::vector<CPercages*>* dropped
         if (line.Find("<drill_shape>") >= 0 || line.Find("DRILL SHAPE BEGIN") >= 0) {
             auto* op = new CPercages(0, new CPercage_dialog);
             op->Serialize(ar);
-            if (op->ReadDropped()) {
+            if (!op->ReadKept()) {
                 if (dropped)
                     dropped->push_back(op);
                 else
@@ -586,7 +586,7 @@ TEST(HoleDocumentBlock, DependentBeyondTheDefinitionsLinksToTheHighest)
         ar.ReadString(first);
         op->Serialize(ar);
     }
-    ASSERT_FALSE(op->ReadDropped());
+    ASSERT_TRUE(op->ReadKept());
     // Three definitions: the dependence comes down to 2, the machining numbered 2.
     EXPECT_EQ(op->dependence, 2);
     EXPECT_EQ(op->GetDefUsi(), ops[2]->GetDefUsi());
