@@ -369,6 +369,32 @@ TEST_F(HoleOperation, HoleShapes)
         DeleteElems(&list);
     }
     {
+        // A swept-profile milling phase: the profile (x the radius, y the height) turned a
+        // quarter turn about X and copied four times about Z, circles at its off-axis ends.
+        cycle->DeletePhases();
+        cycle->cycle_type = 9;
+        auto* m = static_cast<CCycles_percage_phases_mill*>(cycle->AddPhase());
+        auto* profile = new CGrElemTree;
+        profile->AddTail(new CSegment_type(CVector(0, 0, 0), CVector(5, 0, 0)));
+        profile->AddTail(new CSegment_type(CVector(5, 0, 0), CVector(5, -10, 0)));
+        m->SetSweptProfile(profile);
+        CGrElemTree list;
+        Build_Hole_Shape(&list, *cycle, *tool, at, false);
+        const ShapeCounts s = Shapes(list);
+        ASSERT_EQ(s.circles.size(), 2u);
+        for (const auto& c : s.circles)
+            EXPECT_NEAR(c.first, 5, 1e-9);
+        EXPECT_NEAR(std::min(s.circles[0].second, s.circles[1].second), -10, 1e-9);
+        EXPECT_NEAR(std::max(s.circles[0].second, s.circles[1].second), 0, 1e-9);
+        ASSERT_EQ(s.lines.size(), 8u);
+        int walls = 0;
+        for (const auto& l : s.lines)
+            walls += std::fabs(l.first.z - l.second.z) > 9.999 &&
+                     std::fabs(std::hypot(l.first.x - 10, l.first.y - 20) - 5) < 1e-9;
+        EXPECT_EQ(walls, 4);
+        DeleteElems(&list);
+    }
+    {
         cycle->cycle_type = 8;
         CGrElemTree list;
         Build_Hole_Shape(&list, *cycle, *tool, at, false);
