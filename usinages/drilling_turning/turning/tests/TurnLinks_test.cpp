@@ -175,11 +175,18 @@ TEST_F(TurnLinks, MovesThatContinueEachOtherAreMerged)
     // Across (e.x = 0) with the level not reached: a clearance move; then the level.
     Link(CVector(10, 4, 0), CVector(30, 4, 0));
     const std::vector<Step> s = Steps(path);
-    for (size_t i = 1; i < s.size(); ++i)
-        if (s[i].kind == -1 && s[i - 1].kind == -1)
+    for (size_t i = 1; i < s.size(); ++i) {
+        if (s[i].kind == -1 && s[i - 1].kind == -1) {
             EXPECT_FALSE(std::fabs((s[i].b - s[i].a).x * (s[i - 1].b - s[i - 1].a).y -
                                    (s[i].b - s[i].a).y * (s[i - 1].b - s[i - 1].a).x) < 1e-9)
                 << "two collinear segments in a row at " << i;
+        }
+    }
+    // The clearance (up to 7.2) and the retract to the level 9 are one move.
+    bool merged = false;
+    for (const Step& st : s)
+        merged = merged || (st.kind == -1 && st.a.Dist(CVector(10, 4, 0)) < 1e-9 && st.b.Dist(CVector(10, 9, 0)) < 1e-9);
+    EXPECT_TRUE(merged);
 }
 
 } // namespace
