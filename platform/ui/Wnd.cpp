@@ -889,11 +889,13 @@ void DestroyWndImpl(CWndImpl* impl)
     if (widget) {
         g_widgets.erase(widget);
         widget->removeEventFilter(g_filter);
-        widget->hide();
-        if (g_dispatchDepth > 0)
-            widget->deleteLater();
-        else
-            delete widget;
+        if (!impl->borrowedWidget) {
+            widget->hide();
+            if (g_dispatchDepth > 0)
+                widget->deleteLater();
+            else
+                delete widget;
+        }
     }
     CWnd* objects[2] = {impl->wnd, impl->tempWnd.get()};
     CWnd* creator = impl->creator;
@@ -1134,14 +1136,19 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     return impl->ClassProc(message, wParam, lParam);
 }
 
-BOOL CWnd::OnCommand(WPARAM wParam, LPARAM)
+BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     if (!m_pImpl)
         return FALSE;
     const UINT id = LOWORD(wParam);
     const UINT code = HIWORD(wParam);
     const CHandlerTable& t = m_pImpl->handlers;
-    if (const CHandlerTable::CommandFn* fn = t.FindControl(code == 1 ? 0 : code, id)) {
+    // Code 1 is an accelerator's, or a control's notification 1 (CBN_SELCHANGE, LBN_SELCHANGE)
+    // when the control's handle comes with it: a handler for that notification goes first.
+    const CHandlerTable::CommandFn* fn = code == 1 && lParam ? t.FindControl(1, id) : nullptr;
+    if (!fn)
+        fn = t.FindControl(code == 1 ? 0 : code, id);
+    if (fn) {
         (*fn)();
         return TRUE;
     }
@@ -1346,6 +1353,42 @@ void CWnd::SetOwner(CWnd* owner)
 {
     if (m_pImpl)
         m_pImpl->owner = owner;
+}
+
+CWnd* CWnd::GetTopWindow() const
+{
+    if (!m_pImpl)
+        return nullptr;
+    for (CWndImpl* c : m_pImpl->children)
+        if (c->wnd)
+            return c->wnd;
+    return nullptr;
+}
+
+CWnd* CWnd::SetParent(CWnd* newParent)
+{
+    if (!m_pImpl || !m_pImpl->widget || !newParent || !newParent->m_pImpl || newParent == this)
+        return nullptr;
+    CWnd* former = GetParent();
+    CWndImpl* np = newParent->m_pImpl;
+    for (CWndImpl* p = np; p; p = p->parent)
+        if (p == m_pImpl)
+            return nullptr;   // not into one of its own children
+    if (CWndImpl* op = m_pImpl->parent) {
+        auto& c = op->children;
+        c.erase(std::remove(c.begin(), c.end(), m_pImpl), c.end());
+    }
+    m_pImpl->parent = np;
+    np->children.push_back(m_pImpl);
+    m_pImpl->style = (m_pImpl->style & ~WS_POPUP) | WS_CHILD;
+    QWidget* w = m_pImpl->widget;
+    const bool shown = !w->isHidden();
+    const QPoint pos = w->pos();
+    w->setParent(np->ClientWidget());
+    w->move(pos);
+    if (shown)
+        w->show();
+    return former;
 }
 
 CWnd* CWnd::GetTopLevelParent() const

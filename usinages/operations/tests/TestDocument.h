@@ -51,7 +51,7 @@ public:
     CString GetDefaultOriginName() override { return defaultName; }
     CProgramOriginElem* GetProgramOriginElem() override { return &origin; }
     CReferentiel* GetCurrentRef() override { return current; }
-    CReferentiel* GetDefaultRef() override { return nullptr; }
+    CReferentiel* GetDefaultRef() override { return defaultRef; }
     CReferentiel* GetElemByNum(int) override { return nullptr; }
     const MachMecaProperties& GetMecaProperties() const override { return meca; }
     const MachFeedProperties& GetFeedProperties() const override { return feeds; }
@@ -94,6 +94,16 @@ public:
         }
     }
     void UpdateToolLinks(CDefUsiList*) override { ++toolLinks; }
+    void AppendUsinage(COneUsinage* op) override { usinages.AddTail(op); }
+    void AddUsinage(COneUsinage* op) override
+    {
+        usinages.AddTail(op);
+        order.AddTail(op);
+        ++sidePanel;
+    }
+    void ShowInSidePanel(COneUsinage*) override { ++sidePanel; }
+    void SetModifiedFlag(BOOL value) override { modified = value != 0; }
+    int RecomputeToolpaths() override { return ++recomputed; }
     void RepaintViews() override { ++repaints; }
 
     // Appends to the operation list and, for a machining, to the machining order.
@@ -111,6 +121,7 @@ public:
     CString defaultName = "DEFAULT";
     CProgramOriginElem origin;
     CReferentiel* current = nullptr;
+    CReferentiel* defaultRef = nullptr;  // none unless a test gives one
     MachMecaProperties meca;
     MachFeedProperties feeds;
     bool ownsOperations = true;
@@ -118,4 +129,7 @@ public:
     int toolLinks = 0;
     int repaints = 0;
     int linkTests = 0;
+    int sidePanel = 0;
+    int recomputed = 0;
+    bool modified = false;
 };

@@ -1,0 +1,224 @@
+#include "shapes/ProfilsPSheet.h"
+
+#include <algorithm>
+
+#include <cstring>
+
+#include "base/CArchive.h"
+#include "base/filesys.h"
+#include "base/strtable.h"
+#include "expressions/ParamLine.h"
+#include "expressions/RecordReaders.h"
+#include "geometry/GraphicElem.h"
+#include "shapes/ProfilsUserElement.h"
+
+namespace {
+
+constexpr UINT IDS_SHEET_CAPTION = 106;
+constexpr UINT IDS_BUILT_PROFILE = 250;
+
+CString Text(UINT id, const char* utf8)
+{
+    CString text;
+    if (!AfxLoadString(id, text)) {
+        const StringTableRow row = {id, utf8};
+        RegisterStringTableUtf8(nullptr, &row, 1);
+        AfxLoadString(id, text);
+    }
+    return text;
+}
+
+}  // namespace
+
+CGeomPage::CGeomPage() = default;
+
+CGeomPage::CGeomPage(UINT templateId) : CPropertyPage(templateId)
+{
+    a.SetValue(0.0);
+    d.SetValue(0.0);
+    x.SetValue(0.0);
+    y.SetValue(0.0);
+    z.SetValue(0.0);
+}
+
+CGeomPage::~CGeomPage() = default;
+
+void CGeomPage::CopyParams(const CGeomPage& o)
+{
+    name = o.name;
+    a = o.a;
+    d = o.d;
+    x = o.x;
+    y = o.y;
+    z = o.z;
+    originName = o.originName;
+    machType = o.machType;
+    dispCyl = o.dispCyl;
+    overlapMode = o.overlapMode;
+}
+
+void CGeomPage::Serialize(CArchive&) {}
+
+CProfils_Page_Geom_err::CProfils_Page_Geom_err(int, CPtrList* list) : CGeomPage(IDD), elements(list)
+{
+    name = Text(IDS_BUILT_PROFILE, "Profil Construit");
+    machType = 0;
+    dispCyl = 1;
+}
+
+void CProfils_Page_Geom_err::CopyVars(const CGeomPage& other)
+{
+    CopyParams(other);
+    if (auto* o = dynamic_cast<const CProfils_Page_Geom_err*>(&other)) {
+        elements = o->elements;
+        message = o->message;
+        swept = o->swept;
+    }
+}
+
+CProfils_Page_Usi::CProfils_Page_Usi() : CPropertyPage(30115) {}
+
+CProfils_PSheet::CProfils_PSheet(CWnd* parent, const CString& path)
+    : CPropertySheet(Text(IDS_SHEET_CAPTION, "Définition de contours Utilisateurs").GetString(), parent, 0),
+      pluginPath(path)
+{
+    BuildPages();
+}
+
+CProfils_PSheet::~CProfils_PSheet()
+{
+    DeleteUserElements();
+    while (GetPageCount() > 0)
+        RemovePage(0);
+    delete m_Geom;
+}
+
+void CProfils_PSheet::BuildPages()
+{
+    while (GetPageCount() > 0)
+        RemovePage(0);
+    delete m_Geom;
+    m_Geom = new CProfils_Page_Geom_err(106, nullptr);
+    AddPage(m_Geom);
+    AddPage(&m_Usi);
+    if (pluginPath == "**1**" || pluginPath == "**3**")
+        m_Usi.shapeKind = 3;
+    else if (pluginPath == "**2**")
+        m_Usi.shapeKind = 4;
+    else if (pluginPath == "**4**" || pluginPath == "**5**")
+        m_Usi.shapeKind = 0;
+}
+
+void CProfils_PSheet::CopyFrom(const CProfils_PSheet& other)
+{
+    if (m_Geom && other.m_Geom)
+        m_Geom->CopyVars(*other.m_Geom);
+    m_Usi.shapeKind = other.m_Usi.shapeKind;
+    m_Usi.libraryPath = other.m_Usi.libraryPath;
+    pluginPath = other.pluginPath;
+}
+
+void CProfils_PSheet::DeleteUserElements()
+{
+    while (!elements.IsEmpty()) {
+        void* p = elements.RemoveHead();
+        if (ownElements)
+            delete static_cast<CGraphicElem*>(p);
+        else
+            delete static_cast<CPROFILS_USER_ELEMENT*>(p);
+    }
+}
+
+BOOL CProfils_PSheet::OnInitDialog()
+{
+    const BOOL result = CPropertySheet::OnInitDialog();
+    DeleteUserElements();
+    return result;
+}
+
+namespace {
+
+bool Begins(const CString& line, const char* key)
+{
+    return std::strncmp(line.GetString(), key, std::strlen(key)) == 0;
+}
+
+// The file name and extension of a path (both separators).
+CString FileNameOf(const CString& path)
+{
+    const int slash = std::max(path.ReverseFind('/'), path.ReverseFind('\\'));
+    return slash >= 0 ? path.Mid(slash + 1) : path;
+}
+
+}  // namespace
+
+void CProfils_PSheet::Serialize(CArchive& ar)
+{
+    CGeomPage* page = m_Geom;
+    if (ar.IsStoring()) {
+        CString line;
+        ar.WriteString(" <PROFIL_USER_PARAMETERS>\n");
+        const CString name = pluginPath.Left(2) == "**" ? pluginPath : FileNameOf(pluginPath);
+        line.Format("  DLL NAME = %s\n", name.GetString());
+        ar.WriteString(line);
+        line.Format("  DESCRIPTION = %s\n", page ? page->name.GetString() : "");
+        ar.WriteString(line);
+        if (page) {
+            line.Format("  <REFERENCES X=\"%s\" Y=\"%s\" Z=\"%s\" A=\"%s\" D=\"%s\" MACH_TYPE=\"%d\" DISP_CYL=\"%d\" />\n",
+                        page->x.GetText().GetString(), page->y.GetText().GetString(), page->z.GetText().GetString(),
+                        page->a.GetText().GetString(), page->d.GetText().GetString(), page->machType, page->dispCyl);
+            ar.WriteString(line);
+            line.Format("  <ORIGINE NAME=\"%s\" />\n", page->originName.GetString());
+            ar.WriteString(line);
+        }
+        ar.WriteString(" PROFIL SPECIFICS PARAMETERS BEGIN\n");
+        if (page)
+            page->Serialize(ar);
+        ar.WriteString(" PROFIL SPECIFICS PARAMETERS END\n");
+        ar.WriteString(" </PROFIL_USER_PARAMETERS>\n");
+        return;
+    }
+    CString raw, line, value;
+    while (ar.ReadString(raw)) {
+        if (Split_Param_Line(raw, line, value) == 0)
+            continue;
+        page = m_Geom;
+        if (Begins(line, "DLL NAME")) {
+            pluginPath = value;
+            if (!value.IsEmpty() && value.Left(2) != "**") {
+                const CString folder = GetProgramFolder();
+                const CString conf = folder + "/conf/" + value;
+                pluginPath = PathFileExists(conf) ? conf : folder + "/formes/" + value;
+            }
+            BuildPages();
+        } else if (line.Find("<REFERENCES") >= 0) {
+            double v[7] = {0, 0, 0, 0, 0, 0, 1};
+            const int n = Read_Doubles(line, v);
+            if (page && n > 0) {
+                page->x.SetValue(v[0]);
+                page->y.SetValue(v[1]);
+                page->z.SetValue(v[2]);
+                page->a.SetValue(v[3]);
+                page->d.SetValue(v[4]);
+                page->machType = static_cast<int>(v[5]);
+                page->dispCyl = static_cast<int>(v[6]);
+            }
+        } else if (line.Find("<ORIGINE NAME") >= 0) {
+            if (page)
+                Read_Quoted(raw, page->originName);
+        } else if (Begins(line, "DESCRIPTION")) {
+            if (page)
+                page->name = value;
+        } else if (page && (Read_Param_Formula("REF X", line, value, page->x) ||
+                            Read_Param_Formula("REF Y", line, value, page->y) ||
+                            Read_Param_Formula("REF Z", line, value, page->z) ||
+                            Read_Param_Formula("DEPTH", line, value, page->d) ||
+                            Read_Param_Formula("SLANT ANGLE", line, value, page->a))) {
+        } else if (Begins(line, "PROFIL USER PARAMETERS END") || Begins(line, "</PROFIL_USER_PARAMETERS>")) {
+            return;
+        } else if (Begins(line, "PROFIL SPECIFICS PARAMETERS BEGIN")) {
+            if (page)
+                page->Serialize(ar);
+        }
+    }
+}
