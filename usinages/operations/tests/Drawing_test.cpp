@@ -1,0 +1,117 @@
+// Drawing of operations: the path walk with its partial display and the current position,
+// and the transformed copies of paths and geometry.
+#include <gtest/gtest.h>
+
+#include "geometry/DocDrawState.h"
+#include "geometry/DoubleArray.h"
+#include "geometry/Goto_type.h"
+#include "geometry/LayerColors.h"
+#include "geometry/Segment_type.h"
+#include "geometry/Tech_infos_type.h"
+#include "operations/tests/OperationTestKind.h"
+#include "operations/tests/TestDocument.h"
+#include "ui/DC.h"
+
+namespace {
+
+// A machining whose opening is two moves and whose passes are three segments.
+struct Drawn {
+    CTestDocument doc;
+    CTestOperation item{1, 5};
+    CTestOperation machining{item, 1, 5};
+    Drawn()
+    {
+        doc.ownsOperations = false;
+        machining.strategy = 6;
+        machining.linkMoves.AddTail(new CTech_infos_type(12, 0.0));
+        machining.linkMoves.AddTail(new CGoto_type(0, 0, 0, 50, 0));
+        machining.linkMoves.AddTail(new CGoto_type(3, 10, 0, 2, 0));
+        machining.path->AddTail(new CSegment_type(10, 0, 2, 10, 0, -5));
+        machining.path->AddTail(new CSegment_type(10, 0, -5, 20, 0, -5));
+        machining.path->AddTail(new CSegment_type(20, 0, -5, 20, 0, 2));
+    }
+    int Copies(COneUsinage& op, const CMatrix44* m = nullptr)
+    {
+        CGrElemTree target;
+        op.ForEachElemTransformed(&target, m);
+        const int n = target.GetCount();
+        target.DeleteAll();
+        return n;
+    }
+};
+
+}  // namespace
+
+TEST(Drawing, StatesLimitWhatIsDrawnAndCopied)
+{
+    Drawn d;
+    // Moves and technology records give no copies of their own: the three passes.
+    EXPECT_EQ(d.Copies(d.machining), 3);
+    EXPECT_EQ(d.doc.position.Dist(CVector(20, 0, 2)), 0.0);
+    // Disabled: nothing, the position stays.
+    d.doc.position.Set(-1, -1, -1);
+    d.machining.state = USI_STATE_DISABLED;
+    EXPECT_EQ(d.Copies(d.machining), 0);
+    CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    CMatrix44 view;
+    d.machining.DrawOnDC(nullptr, &dc, &view, 0);
+    EXPECT_EQ(d.doc.position.Dist(CVector(-1, -1, -1)), 0.0);
+    // Partial display: the elements before the shown count, links and passes counted on.
+    d.machining.state = USI_STATE_PARTIAL;
+    d.machining.shownCount = 5;
+    EXPECT_EQ(d.Copies(d.machining), 1);
+    EXPECT_EQ(d.doc.position.Dist(CVector(10, 0, -5)), 0.0);
+    d.machining.shownCount = 2;
+    EXPECT_EQ(d.Copies(d.machining), 0);
+    EXPECT_EQ(d.doc.position.Dist(CVector(10, 0, -5)), 0.0);  // only the first record was handled
+}
+
+TEST(Drawing, TheCurrentPositionFollowsAHiddenOpening)
+{
+    Drawn d;
+    CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    CMatrix44 view;
+    SetLinkMovesLayerShown(0);
+    // Partial display stopped after the opening: the position is where the opening ends.
+    d.machining.state = USI_STATE_PARTIAL;
+    d.machining.shownCount = 4;
+    d.machining.DrawOnDC(nullptr, &dc, &view, 0);
+    SetLinkMovesLayerShown(1);
+    EXPECT_EQ(d.doc.position.Dist(CVector(10, 0, 2)), 0.0);
+    // A dependent machining moves the position through its placement.
+    CTestOperation dependent(d.item, 2, 5);
+    dependent.strategy = 6;
+    dependent.CopyAsDependent(&d.machining);
+    dependent.placement.SetTranslation(100, 0, 0);
+    d.machining.state = USI_STATE_NORMAL;
+    EXPECT_EQ(d.Copies(dependent), 3);
+    EXPECT_EQ(d.doc.position.Dist(CVector(120, 0, 2)), 0.0);
+}
+
+// Walls stand at the ends of the geometry's elements; one between two open elements (draft
+// type 127) is neither drawn nor copied, nor is the second contour of an open element.
+TEST(Drawing, GeometryCopiesLeaveOutWhatIsOpen)
+{
+    CTestDocument doc;
+    doc.ownsOperations = false;
+    CTestOperation item(1, 5);
+    const CVector c[4] = {CVector(0, 0, 0), CVector(10, 0, 0), CVector(10, 10, 0), CVector(0, 10, 0)};
+    for (int i = 0; i < 4; ++i) {
+        item.geometry->AddTail(new CSegment_type(c[i], c[(i + 1) % 4]));
+        item.secondContour->AddTail(new CSegment_type(c[i] + CVector(0, 0, 5), c[(i + 1) % 4] + CVector(0, 0, 5)));
+        item.walls->AddTail(new CSegment_type(c[(i + 1) % 4], c[(i + 1) % 4] + CVector(0, 0, 5)));
+        item.draftAngles->Add(0.0);
+        item.draftTypes->Add(i == 1 || i == 2 ? 127 : 0);
+        item.draftOverlaps->Add("");
+    }
+    CGrElemTree target;
+    item.DrawGeometry(&target, nullptr);
+    // 4 elements, 2 second-contour elements, 3 walls (the one between elements 1 and 2 goes).
+    EXPECT_EQ(target.GetCount(), 9);
+    target.DeleteAll();
+    item.state = USI_STATE_DISABLED;
+    item.DrawGeometry(&target, nullptr);
+    EXPECT_TRUE(target.IsEmpty());
+}
