@@ -2,12 +2,19 @@
 // and the transformed copies of paths and geometry.
 #include <gtest/gtest.h>
 
+#include <GL/gl.h>
+
+#include <cmath>
+#include <vector>
+
 #include "geometry/DocDrawState.h"
 #include "geometry/DoubleArray.h"
 #include "geometry/Goto_type.h"
 #include "geometry/LayerColors.h"
 #include "geometry/Segment_type.h"
 #include "geometry/Tech_infos_type.h"
+#include "gl/OffscreenGL.h"
+#include "operations/GlSolids.h"
 #include "operations/tests/OperationTestKind.h"
 #include "operations/tests/TestDocument.h"
 #include "ui/DC.h"
@@ -114,4 +121,85 @@ TEST(Drawing, GeometryCopiesLeaveOutWhatIsOpen)
     item.state = USI_STATE_DISABLED;
     item.DrawGeometry(&target, nullptr);
     EXPECT_TRUE(target.IsEmpty());
+}
+
+// A segment that starts on the Z axis is swept as a fan around that point; one off the axis
+// as a strip that never reaches it (the primitives seen in the feedback buffer).
+TEST(Drawing, RevolvedSegmentsAreFansOnTheAxisAndStripsElsewhere)
+{
+    COffscreenGL gl;
+    ASSERT_TRUE(gl.Create(64, 64)) << "OSMesa is not available";
+    ASSERT_TRUE(gl.MakeCurrent());
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-20, 20, -20, 20, -50, 50);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glRotated(-60, 1, 0, 0);
+    struct Case {
+        CVector p, q;
+        bool fan;
+    } cases[] = {{CVector(0, 0, 0), CVector(10, 0, 5), true},
+                 {CVector(10, 0, 5), CVector(0, 0, 10), true},
+                 {CVector(5, 0, 0), CVector(10, 0, 10), false}};
+    for (const Case& c : cases) {
+        std::vector<GLfloat> buffer(100000);
+        glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D, buffer.data());
+        glRenderMode(GL_FEEDBACK);
+        Gl_Revolve_Segment(12, nullptr, nullptr, c.p, c.q);
+        const GLint n = glRenderMode(GL_RENDER);
+        ASSERT_GT(n, 0);
+        // Every polygon of a fan holds the apex; no polygon of a strip touches the axis.
+        const CVector apex = c.fan ? (std::hypot(c.p.x, c.p.y) < 1e-9 ? c.p : c.q) : CVector(0, 0, 0);
+        CVector screenApex = apex;
+        GLdouble model[16], proj[16];
+        GLint viewport[4];
+        glGetDoublev(GL_MODELVIEW_MATRIX, model);
+        glGetDoublev(GL_PROJECTION_MATRIX, proj);
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        auto project = [&](const CVector& v) {
+            double x = 0, y = 0, z = 0, w = 0;
+            const double in[4] = {v.x, v.y, v.z, 1};
+            double eye[4] = {0, 0, 0, 0}, clip[4] = {0, 0, 0, 0};
+            for (int r = 0; r < 4; ++r)
+                for (int k = 0; k < 4; ++k)
+                    eye[r] += model[k * 4 + r] * in[k];
+            for (int r = 0; r < 4; ++r)
+                for (int k = 0; k < 4; ++k)
+                    clip[r] += proj[k * 4 + r] * eye[k];
+            w = clip[3];
+            x = viewport[0] + (clip[0] / w + 1) * viewport[2] / 2;
+            y = viewport[1] + (clip[1] / w + 1) * viewport[3] / 2;
+            z = (clip[2] / w + 1) / 2;
+            return CVector(x, y, z);
+        };
+        screenApex = project(apex);
+        int polygons = 0, withApex = 0, triangles = 0;
+        for (GLint i = 0; i < n;) {
+            if (buffer[i] != GL_POLYGON_TOKEN) {
+                ++i;
+                continue;
+            }
+            const int count = static_cast<int>(buffer[i + 1]);
+            bool has = false;
+            for (int v = 0; v < count; ++v) {
+                const CVector s(buffer[i + 2 + 3 * v], buffer[i + 3 + 3 * v], buffer[i + 4 + 3 * v]);
+                has = has || s.DistXY(screenApex) < 1e-3;
+            }
+            ++polygons;
+            triangles += count == 3 ? 1 : 0;
+            withApex += has ? 1 : 0;
+            i += 2 + 3 * count;
+        }
+        EXPECT_GT(polygons, 0);
+        // A fan of 12 steps is 12 triangles round the apex (a strip through the axis point
+        // would hold it too, but as 12 quads or 24 triangles).
+        if (c.fan) {
+            EXPECT_EQ(polygons, 12);
+            EXPECT_EQ(triangles, 12);
+            EXPECT_EQ(withApex, polygons);
+        } else
+            EXPECT_EQ(withApex, 0);
+    }
+    gl.DoneCurrent();
 }
