@@ -637,3 +637,8 @@ void COneUsinage::ShareListsOf(COneUsinage& item)
     sweptSection = item.sweptSection;
     tabs = item.tabs;
 }
+
+void COneUsinage::FreeGlResources()
+{
+    DeleteGlList();
+}

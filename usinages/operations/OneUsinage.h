@@ -219,6 +219,9 @@ public:
     // Empties the lists (the pool's drawing too) and refreshes the recent elements.
     void ClearAndReselect();
 
+    // Deletes the display list (glList 0 afterwards).
+    void FreeGlResources();
+
     // ---- lifecycle ----
     BYTE GetState() const { return static_cast<BYTE>(state); }
     // Partial display of the first count path elements; the solid tool is switched off.

@@ -203,3 +203,86 @@ TEST(Drawing, RevolvedSegmentsAreFansOnTheAxisAndStripsElsewhere)
     }
     gl.DoneCurrent();
 }
+
+namespace {
+
+// The polygons that a drawing call sends through the feedback buffer.
+template <class F>
+int FeedbackPolygons(F draw)
+{
+    std::vector<GLfloat> buffer(400000);
+    glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D, buffer.data());
+    glRenderMode(GL_FEEDBACK);
+    draw();
+    const GLint n = glRenderMode(GL_RENDER);
+    int polygons = 0;
+    for (GLint i = 0; i < n;) {
+        if (buffer[i] == GL_POLYGON_TOKEN) {
+            ++polygons;
+            i += 2 + 3 * static_cast<int>(buffer[i + 1]);
+        } else {
+            ++i;
+        }
+    }
+    return polygons;
+}
+
+void Square(CTestOperation& item, double top)
+{
+    const CVector c[4] = {CVector(-10, -10, 0), CVector(10, -10, 0), CVector(10, 10, 0), CVector(-10, 10, 0)};
+    for (int i = 0; i < 4; ++i) {
+        item.geometry->AddTail(new CSegment_type(c[i], c[(i + 1) % 4]));
+        item.secondContour->AddTail(
+            new CSegment_type(c[i] + CVector(0, 0, top), c[(i + 1) % 4] + CVector(0, 0, top)));
+    }
+}
+
+}  // namespace
+
+TEST(Drawing, SolidsOfWallsAndTheirDisplayLists)
+{
+    COffscreenGL gl;
+    ASSERT_TRUE(gl.Create(64, 64)) << "OSMesa is not available";
+    ASSERT_TRUE(gl.MakeCurrent());
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-30, 30, -30, 30, -50, 50);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glRotated(-60, 1, 0, 0);
+    CTestDocument doc;
+    doc.ownsOperations = false;
+    // Four walls of height 5; the one of an open element (127) is left out.
+    CTestOperation item(1, 5);
+    Square(item, 5);
+    bool drew = false;
+    const int all = FeedbackPolygons([&] { drew = Build_Solid_Display_List(&item); });
+    EXPECT_TRUE(drew);
+    EXPECT_NE(item.glList, 0u);
+    EXPECT_TRUE(glIsList(item.glList));
+    item.FreeGlResources();
+    EXPECT_EQ(item.glList, 0u);
+    CTestOperation open(1, 5);
+    Square(open, 5);
+    for (int i = 0; i < 4; ++i) {
+        open.draftAngles->Add(0.0);
+        open.draftTypes->Add(i == 2 ? 127 : 0);
+        open.draftOverlaps->Add("");
+    }
+    const int three = FeedbackPolygons([&] { Build_Solid_Display_List(&open); });
+    EXPECT_GT(all, 0);
+    EXPECT_EQ(three * 4, all * 3);
+    // Walls of no height: drawn, but reported as nothing.
+    CTestOperation flat(1, 5);
+    Square(flat, 0);
+    EXPECT_FALSE(Build_Solid_Display_List(&flat));
+    // An empty swept section makes no list.
+    CTestOperation swept(1, 5);
+    Square(swept, 5);
+    swept.sweptSection = new CGrElemTree;
+    EXPECT_FALSE(Build_Solid_Display_List(&swept));
+    EXPECT_EQ(swept.glList, 0u);
+    for (CTestOperation* op : {&open, &flat, &swept})
+        op->FreeGlResources();
+    gl.DoneCurrent();
+}

@@ -689,8 +689,9 @@ TEST(Profiles, UserProfileGeometryFromElementRecords)
         ASSERT_EQ(p->geometry->GetCount(), 2);
         EXPECT_EQ(p->secondContour->GetCount(), k.seconds);
         EXPECT_NEAR(Elem_StartPoint(*At(p->geometry, 0)).z, k.geometryZ, 1e-9);
-        if (k.seconds)
+        if (k.seconds) {
             EXPECT_NEAR(Elem_StartPoint(*At(p->secondContour, 0)).z, k.secondZ, 1e-9);
+        }
         // One wall at every record's end, none at the open contour's start.
         EXPECT_EQ(p->walls->GetCount(), k.walls);
         // The sheet keeps its records, so the geometry can be built again.
