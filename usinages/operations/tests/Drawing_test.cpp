@@ -123,19 +123,26 @@ TEST(Drawing, GeometryCopiesLeaveOutWhatIsOpen)
     EXPECT_TRUE(target.IsEmpty());
 }
 
+// A current off-screen context looking at [-half, half] from above, tilted by 60 degrees.
+bool OpenTiltedView(COffscreenGL& gl, double half)
+{
+    if (!gl.Create(64, 64) || !gl.MakeCurrent())
+        return false;
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-half, half, -half, half, -50, 50);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glRotated(-60, 1, 0, 0);
+    return true;
+}
+
 // A segment that starts on the Z axis is swept as a fan around that point; one off the axis
 // as a strip that never reaches it (the primitives seen in the feedback buffer).
 TEST(Drawing, RevolvedSegmentsAreFansOnTheAxisAndStripsElsewhere)
 {
     COffscreenGL gl;
-    ASSERT_TRUE(gl.Create(64, 64)) << "OSMesa is not available";
-    ASSERT_TRUE(gl.MakeCurrent());
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-20, 20, -20, 20, -50, 50);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glRotated(-60, 1, 0, 0);
+    ASSERT_TRUE(OpenTiltedView(gl, 20)) << "OSMesa is not available";
     struct Case {
         CVector p, q;
         bool fan;
@@ -242,14 +249,7 @@ void Square(CTestOperation& item, double top)
 TEST(Drawing, SolidsOfWallsAndTheirDisplayLists)
 {
     COffscreenGL gl;
-    ASSERT_TRUE(gl.Create(64, 64)) << "OSMesa is not available";
-    ASSERT_TRUE(gl.MakeCurrent());
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-30, 30, -30, 30, -50, 50);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glRotated(-60, 1, 0, 0);
+    ASSERT_TRUE(OpenTiltedView(gl, 30)) << "OSMesa is not available";
     CTestDocument doc;
     doc.ownsOperations = false;
     // Four walls of height 5; the one of an open element (127) is left out.
