@@ -100,6 +100,37 @@ COneUsinage::~COneUsinage()
     ToBeReversed = 0;
 }
 
+void COneUsinage::ShareItemLists(COneUsinage& item)
+{
+    if (&item == this)
+        return;
+    if (m_OwnsLists) {
+        COneUsinage::ClearPaths(false);
+        delete geometry;
+        delete walls;
+        delete secondContour;
+        delete draftAngles;
+        delete draftTypes;
+        delete draftOverlaps;
+        if (tabs) {
+            for (POSITION pos = tabs->GetHeadPosition(); pos;)
+                delete tabs->GetNext(pos);
+            delete tabs;
+        }
+        m_OwnsLists = false;
+    }
+    geometry = item.geometry;
+    walls = item.walls;
+    secondContour = item.secondContour;
+    machinedGeometry = item.machinedGeometry;
+    machinedSecondContour = item.machinedSecondContour;
+    sweptSection = item.sweptSection;
+    draftAngles = item.draftAngles;
+    draftTypes = item.draftTypes;
+    draftOverlaps = item.draftOverlaps;
+    tabs = item.tabs;
+}
+
 void COneUsinage::DeleteGlList()
 {
     if (glList)

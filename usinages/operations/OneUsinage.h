@@ -251,6 +251,9 @@ public:
     int BuildToolpath(ToolpathStartArgs args);
     // Rebuilds the link moves of an operation whose passes are in its path.
     void RebuildOpening();
+    // A machining read before it knew its item: frees the lists it made and shares the
+    // item's from now on (never freeing them).
+    void ShareItemLists(COneUsinage& item);
 
     // ---- sections ----
     // The tool-centre section profiles of a side (1 or -1) and mode.

@@ -87,14 +87,14 @@ void ReadDocument(CArchive& ar, CTestDocument& doc, std::vector<COneUsinage*>* l
     }
 }
 
-struct IntersectionScope {
-    IntersectionScope() { AllocIntersections(); }
-    ~IntersectionScope() { FreeIntersections(); }
+struct RecordIntersectionScope {
+    RecordIntersectionScope() { AllocIntersections(); }
+    ~RecordIntersectionScope() { FreeIntersections(); }
 };
 
 // A built profile on the rectangle 40 x 30 with one contour machining on a D6 tool.
 struct Saved {
-    IntersectionScope intersections;
+    RecordIntersectionScope intersections;
     CTestDocument doc;
     CReferentiel defaultOrigin;
     CGeom_pool* pool = new CGeom_pool;
@@ -356,7 +356,7 @@ TEST(Records, OlderProfileRecordsAndPolylinesWithForeignLineEnds)
     }
     // A polyline written with CR LF and a comment on its header reads whole, and the record
     // goes on after it.
-    IntersectionScope intersections;
+    RecordIntersectionScope intersections;
     const CVector pts[3] = {CVector(0, 0, 0), CVector(5, 0, 0), CVector(5, 5, 0)};
     CPolyline_type written(3, pts);
     std::string record = Store([&](CArchive& ar) { written.Serialize(ar); });
