@@ -777,3 +777,35 @@ TEST(Profiles, DepthContourOfAReadProfileAndItsTurningDisplay)
     EXPECT_EQ(t.secondContour->GetCount(), 3);
     EXPECT_FALSE(t.walls->IsEmpty());
 }
+
+// Editing runs the item's own sheet; anything but OK gives the values back.
+TEST(Profiles, EditRestoresTheSheetUnlessConfirmed)
+{
+    Item g(1);
+    g.item->GetPage()->name = "avant";
+    for (int answer : {IDCANCEL, IDOK}) {
+        UiTestReset();
+        COneUsinage* seen = nullptr;
+        UiTestPushDialogStep([&](CDialog& d) {
+            auto& sheet = static_cast<CProfils_PSheet&>(d);
+            seen = sheet.GetProfile();
+            sheet.GetGeomPage()->name = "après";
+            sheet.GetGeomPage()->d.SetValue(9.0);
+            sheet.EndDialog(answer);
+        });
+        EXPECT_EQ(g.item->Edit(), answer);
+        EXPECT_EQ(seen, g.item);
+        const bool kept = answer == IDOK;
+        EXPECT_STREQ(g.item->GetPage()->name.GetString(), kept ? "après" : "avant");
+        EXPECT_EQ(g.item->GetPage()->d.GetValue(), kept ? 9.0 : 5.0);
+        // The definitions are the edit's either way.
+        EXPECT_EQ(g.item->GetDefUsiList()->GetCount(), 1);
+    }
+    // The machining's shape record names the path's start.
+    PP_Mivo_SHAPE_INFOS info{};
+    g.machinings[0]->GetTreeInfo(&info);
+    double x = 0, y = 0, z = 0;
+    ASSERT_EQ(g.machinings[0]->GetPathStart(&x, &y, &z), 1);
+    EXPECT_EQ(CVector(info.Ref_X, info.Ref_Y, info.Ref_Z).Dist(CVector(x, y, z)), 0.0);
+    EXPECT_EQ(info.Strategy, 5);
+}
