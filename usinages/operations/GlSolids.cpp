@@ -2,15 +2,20 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <cstdlib>
 #include <vector>
 
+#include "geometry/ActiveDocument.h"
 #include "geometry/Arc_type.h"
 #include "geometry/Geometrie.h"
 #include "geometry/GrElemTree.h"
 #include "geometry/Vector.h"
 #include "operations/OneUsinage.h"
+#include "tools/Tool.h"
+#include "ui/DC.h"
 
 namespace {
 
@@ -271,4 +276,62 @@ bool Build_Solid_Display_List(COneUsinage* op)
     }
     EndSolid();
     return height;
+}
+
+namespace {
+
+// Device points of one piece of the footprint's outline.
+void AppendPiece(std::vector<POINT>& out, CGeometrie* g, const CMatrix44& view, bool skipFirst)
+{
+    std::vector<POINT> pts;
+    if (auto* arc = dynamic_cast<CArc_type*>(g)) {
+        CVector c = arc->GetCentre(), s = Elem_StartPoint(*arc);
+        c.Transform(view);
+        s.Transform(view);
+        const double device = c.DistXY(s);
+        if (device <= 0.0)
+            return;
+        const int n = std::min(50, arc->CountPoints(arc->GetRadius() / device));
+        if (n <= 0)
+            return;
+        pts.resize(static_cast<size_t>(n));
+        arc->GetPointsTransformed(pts.data(), view, static_cast<unsigned>(n));
+    } else {
+        for (CVector p : {Elem_StartPoint(*g), Elem_EndPoint(*g)}) {
+            p.Transform(view);
+            pts.push_back(POINT{static_cast<LONG>(std::lround(p.x)), static_cast<LONG>(std::lround(p.y))});
+        }
+    }
+    out.insert(out.end(), pts.begin() + (skipFirst && !pts.empty() ? 1 : 0), pts.end());
+}
+
+}  // namespace
+
+void Path_Draw_Footprint(const CTool* tool, CGraphicElem* elem, CDC* dc, const CMatrix44& view)
+{
+    auto* e = dynamic_cast<CGeometrie*>(elem);
+    if (!tool || !e || !dc || GetDisplayMode() != DISPLAY_GDI || (e->GetType() != 2 && e->GetType() != 3))
+        return;
+    const double d = tool->diameter.GetValue() * (tool->Family == TOOL_FAMILY_TURN ? 2.0 : 1.0);
+    const double r = d / 2.0;
+    std::unique_ptr<CGeometrie> left(e->Duplicate()), right(e->Duplicate());
+    left->Offset(r, 0);
+    right->Offset(-r, 0);
+    right->Reverse();
+    const CVector s = Elem_StartPoint(*e), en = Elem_EndPoint(*e);
+    if (Elem_StartPoint(*left).DistXY(s) < GEOM_TOL)
+        return;
+    CVector sd = Elem_StartDirection(*e), ed = Elem_EndDirection(*e);
+    sd.Normalize();
+    ed.Normalize();
+    const CVector startApex = s + sd * r, endApex = en + ed * r;
+    CArc_type endCap(Elem_EndPoint(*left), endApex, Elem_StartPoint(*right));
+    CArc_type startCap(Elem_EndPoint(*right), startApex, Elem_StartPoint(*left));
+    std::vector<POINT> polygon;
+    AppendPiece(polygon, left.get(), view, false);
+    AppendPiece(polygon, &endCap, view, true);
+    AppendPiece(polygon, right.get(), view, true);
+    AppendPiece(polygon, &startCap, view, true);
+    if (polygon.size() > 3)
+        dc->Polygon(polygon.data(), static_cast<int>(polygon.size()));
 }

@@ -25,3 +25,13 @@ void Begin_Solid_Display_List(COneUsinage* operation);
 // The lit solid of a geometry item (its turning profile turned about Z, or its walls between
 // the geometry and the second contour); whether anything with a height was drawn.
 bool Build_Solid_Display_List(COneUsinage* operation);
+
+class CDC;
+class CGraphicElem;
+class CMatrix44;
+class CTool;
+// The band that the tool sweeps along a path segment or arc, filled with the brush and pen
+// the caller selected (GDI view; nothing in the other display modes): the element offset by
+// the tool radius on both sides, closed by half circles. A turning tool's stored diameter is
+// its nose radius; a radius below 0.0005 draws nothing.
+void Path_Draw_Footprint(const CTool* tool, CGraphicElem* elem, CDC* dc, const CMatrix44& view);

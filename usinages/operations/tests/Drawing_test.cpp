@@ -17,7 +17,9 @@
 #include "operations/GlSolids.h"
 #include "operations/tests/OperationTestKind.h"
 #include "operations/tests/TestDocument.h"
+#include "tools/Tool.h"
 #include "ui/DC.h"
+#include "ui/GdiObjects.h"
 
 namespace {
 
@@ -285,4 +287,43 @@ TEST(Drawing, SolidsOfWallsAndTheirDisplayLists)
     for (CTestOperation* op : {&open, &flat, &swept})
         op->FreeGlResources();
     gl.DoneCurrent();
+}
+
+// The footprint band along a segment: as wide as the tool, a turning tool's stored nose radius
+// counted twice, nothing for a tool without diameter; the round end reaches past the end.
+TEST(Drawing, FootprintsAreAsWideAsTheTool)
+{
+    CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    CBitmap bmp;
+    ASSERT_TRUE(bmp.CreateCompatibleBitmap(&dc, 100, 100));
+    CBitmap* oldBmp = dc.SelectObject(&bmp);
+    CBrush black(RGB(0, 0, 0));
+    CPen pen(PS_SOLID, 1, RGB(0, 0, 0));
+    dc.SelectObject(&black);
+    dc.SelectObject(&pen);
+    const CMatrix44 view;
+    struct Case {
+        int family;
+        double stored;
+        int width;
+    } cases[] = {{TOOL_FAMILY_MILL, 20.0, 20}, {TOOL_FAMILY_TURN, 10.0, 20}, {TOOL_FAMILY_MILL, 0.0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        dc.FillSolidRect(0, 0, 100, 100, RGB(255, 255, 255));
+        CTool tool;
+        tool.Family = c.family;
+        tool.diameter.SetValue(c.stored);
+        CSegment_type move(20, 50, 0, 60, 50, 0);
+        Path_Draw_Footprint(&tool, &move, &dc, view);
+        int column = 0, row = 0;
+        for (int y = 0; y < 100; ++y)
+            column += dc.GetPixel(40, y) == RGB(0, 0, 0) ? 1 : 0;
+        for (int x = 0; x < 100; ++x)
+            row += dc.GetPixel(x, 50) == RGB(0, 0, 0) ? 1 : 0;
+        EXPECT_NEAR(column, c.width, 1.5);
+        // Along the move: its length plus a radius at each end.
+        EXPECT_NEAR(row, c.width ? 40 + c.width : 0, 1.5);
+    }
+    dc.SelectObject(oldBmp);
 }
