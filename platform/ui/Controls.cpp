@@ -21,6 +21,8 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QMouseEvent>
+#include <QStyledItemDelegate>
 #include <QTextBlock>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -819,10 +821,37 @@ void ComboWidget::hidePopup()
 // ---------------------------------------------------------------------------------------------
 // LISTBOX
 
+struct ListImpl;
+
+// An owner-drawn list: each line is drawn by WM_DRAWITEM; mouse input on the lines' area
+// reaches the window as its messages, in the coordinates of the lines' rectangles.
+class OwnerDrawListDelegate : public QStyledItemDelegate
+{
+public:
+    OwnerDrawListDelegate(ListImpl* impl, QObject* parent) : QStyledItemDelegate(parent), m_impl(impl) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+private:
+    ListImpl* m_impl;
+};
+
+class OwnerDrawListMouse : public QObject
+{
+public:
+    OwnerDrawListMouse(ListImpl* impl, QObject* parent) : QObject(parent), m_impl(impl) {}
+    bool eventFilter(QObject* obj, QEvent* ev) override;
+private:
+    ListImpl* m_impl;
+};
+
 struct ListImpl : CWndImpl
 {
     QListWidget* list = nullptr;
     int programmatic = 0;
+    int itemHeight = 0;   // owner-drawn lines; 0 until set or measured
+
+    bool OwnerDrawn() const { return (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0; }
+    int ItemHeight() const { return itemHeight > 0 ? itemHeight : list->fontMetrics().height() + 3; }
 
     static CWndImpl* Make(DWORD style, QWidget* parent)
     {
@@ -836,6 +865,11 @@ struct ListImpl : CWndImpl
         else
             impl->list->setSelectionMode(QAbstractItemView::SingleSelection);
         impl->widget = impl->list;
+        if (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) {
+            impl->list->setItemDelegate(new OwnerDrawListDelegate(impl, impl->list));
+            impl->list->setUniformItemSizes(true);
+            impl->list->viewport()->installEventFilter(new OwnerDrawListMouse(impl, impl->list));
+        }
         QObject::connect(impl->list, &QListWidget::itemSelectionChanged, impl->list, [impl]() {
             if (!impl->programmatic && (impl->style & LBS_NOTIFY))
                 impl->NotifyCommand(LBN_SELCHANGE);
@@ -995,11 +1029,64 @@ struct ListImpl : CWndImpl
             QListWidgetItem* top = list->itemAt(2, 2);
             return top ? list->row(top) : 0;
         }
+        case LB_GETITEMRECT: {
+            auto* r = reinterpret_cast<RECT*>(lParam);
+            if (!r || idx < 0 || idx >= list->count())
+                return LB_ERR;
+            const QRect q = list->visualItemRect(list->item(idx));
+            *r = RECT{q.left(), q.top(), q.left() + q.width(), q.top() + q.height()};
+            return 1;
+        }
+        case LB_GETITEMHEIGHT:
+            return ItemHeight();
+        case LB_SETITEMHEIGHT:
+            if (lParam <= 0 || lParam > 255)
+                return LB_ERR;
+            itemHeight = static_cast<int>(lParam);
+            list->doItemsLayout();
+            return 0;
         default:
             return CWndImpl::ClassProc(message, wParam, lParam);
         }
     }
 };
+
+void OwnerDrawListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QListWidgetItem* item = m_impl->list->item(index.row());
+    UINT state = 0;
+    if (option.state & QStyle::State_Selected)
+        state |= ODS_SELECTED;
+    if ((option.state & QStyle::State_HasFocus) && m_impl->list->hasFocus())
+        state |= ODS_FOCUS;
+    if (!m_impl->list->isEnabled())
+        state |= ODS_DISABLED;
+    const std::uintptr_t data = item ? static_cast<std::uintptr_t>(item->data(Qt::UserRole).toULongLong()) : 0;
+    painter->save();
+    SendOwnerDraw(m_impl, *painter, ODT_LISTBOX, static_cast<UINT>(index.row()), ODA_DRAWENTIRE, state, option.rect, data);
+    painter->restore();
+}
+
+QSize OwnerDrawListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    return QSize(QStyledItemDelegate::sizeHint(option, index).width(), m_impl->ItemHeight());
+}
+
+bool OwnerDrawListMouse::eventFilter(QObject*, QEvent* ev)
+{
+    if (ev->type() != QEvent::MouseButtonPress && ev->type() != QEvent::MouseButtonDblClick)
+        return false;
+    auto* me = static_cast<QMouseEvent*>(ev);
+    if (me->button() != Qt::LeftButton || !m_impl->wnd)
+        return false;
+    const QPoint p = me->position().toPoint();
+    UINT flags = MK_LBUTTON;
+    if (me->modifiers() & Qt::ShiftModifier) flags |= MK_SHIFT;
+    if (me->modifiers() & Qt::ControlModifier) flags |= MK_CONTROL;
+    m_impl->Send(ev->type() == QEvent::MouseButtonPress ? WM_LBUTTONDOWN : WM_LBUTTONDBLCLK, flags,
+                 MAKELPARAM(static_cast<WORD>(static_cast<short>(p.x())), static_cast<WORD>(static_cast<short>(p.y()))));
+    return false;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Up-down control
@@ -1501,6 +1588,19 @@ int CListBox::SelectString(int startAfter, LPCTSTR text) { return static_cast<in
 DWORD_PTR CListBox::GetItemData(int index) const { return static_cast<DWORD_PTR>(Msg(this, LB_GETITEMDATA, static_cast<WPARAM>(index))); }
 int CListBox::SetItemData(int index, DWORD_PTR data) { return static_cast<int>(SendMessage(LB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<LPARAM>(data))); }
 int CListBox::GetTopIndex() const { return static_cast<int>(Msg(this, LB_GETTOPINDEX)); }
+int CListBox::GetItemRect(int index, LPRECT rect) const { return static_cast<int>(Msg(this, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(rect))); }
+int CListBox::GetItemHeight(int) const { return static_cast<int>(Msg(this, LB_GETITEMHEIGHT)); }
+int CListBox::SetItemHeight(int index, UINT height) { return static_cast<int>(SendMessage(LB_SETITEMHEIGHT, static_cast<WPARAM>(index), static_cast<LPARAM>(height))); }
+void CListBox::DrawItem(LPDRAWITEMSTRUCT) {}
+
+void CListBox::RegisterHandlers(CHandlerTable& table)
+{
+    CWnd::RegisterHandlers(table);
+    table.OnMessage(OCM_DRAWITEM, [this](WPARAM, LPARAM l) {
+        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(l));
+        return LRESULT(TRUE);
+    });
+}
 
 BOOL CSpinButtonCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) { return CWnd::Create("msctls_updown32", "", style, rect, parent, id); }
 void CSpinButtonCtrl::SetRange(short lower, short upper) { SendMessage(UDM_SETRANGE, 0, MAKELPARAM(static_cast<WORD>(upper), static_cast<WORD>(lower))); }

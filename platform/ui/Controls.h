@@ -105,6 +105,13 @@ public:
     void* GetItemDataPtr(int index) const { return reinterpret_cast<void*>(GetItemData(index)); }
     int SetItemDataPtr(int index, void* p) { return SetItemData(index, reinterpret_cast<DWORD_PTR>(p)); }
     int GetTopIndex() const;
+    // Owner-drawn lists (LBS_OWNERDRAWFIXED): the lines' rectangles in client coordinates,
+    // their height, and the drawing of a line (WM_DRAWITEM reflected to the control).
+    int GetItemRect(int index, LPRECT rect) const;
+    int GetItemHeight(int index) const;
+    int SetItemHeight(int index, UINT height);
+    virtual void DrawItem(LPDRAWITEMSTRUCT dis);
+    void RegisterHandlers(CHandlerTable& table) override;
 };
 
 class CSpinButtonCtrl : public CWnd

@@ -1,5 +1,6 @@
 // Members of the list view and header classes: they send the controls' messages.
 #include "ui/ListCtrl.h"
+#include "ui/TabCtrl.h"
 #include "ui/ToolTip.h"
 
 #include <string>
@@ -11,6 +12,8 @@ CWnd* MakeCommonControlObject(const std::string& n)
         return new CListCtrl;
     if (n == "SYSHEADER32")
         return new CHeaderCtrl;
+    if (n == "SYSTABCONTROL32")
+        return new CTabCtrl;
     if (n == "TOOLTIPS_CLASS32")
         return new CToolTipCtrl;
     return nullptr;

@@ -3,13 +3,13 @@
 // exists. Load reads the group's lines from an open configuration file, Save writes them.
 #pragma once
 
-#include "ui/Dialog.h"
+#include "controls/TabPageSSL.h"
 
 #include "DppFile.h"
 
 class CPpConfigDlg;
 
-class CConfigPage : public CDialog {
+class CConfigPage : public CTabPageSSL {
 public:
     CConfigPage(UINT templateId, CPpConfigDlg* config);
 
@@ -22,6 +22,19 @@ public:
     // The steps that act only on a page shown in the dialog ask this.
     bool HasWindow() const { return GetSafeHwnd() != nullptr; }
 
+    // With a window: the settings into the controls, then the page's enabling rules; after
+    // a file was read.
+    virtual void ShowSettings();
+    // With a window: the controls into the settings; FALSE when a control refused its text.
+    BOOL StoreControls();
+    // The page's rules that enable, disable, show or hide its controls.
+    virtual void ApplyRules() {}
+
+    BOOL OnInitDialog() override;
+
 protected:
+    void EnableControl(int id, BOOL enable);
+    void ShowControl(int id, BOOL show);
+
     CPpConfigDlg* m_pConfig;
 };
