@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QResizeEvent>
 #include <QSignalBlocker>
+#include <QLayout>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -178,6 +179,10 @@ struct TabImpl : CWndImpl
             bar->insertTab(at, QString());
             ShowItem(at);
             --programmatic;
+            // The pages made so far decide the display area's size.
+            display->updateGeometry();
+            if (QLayout* l = frame->window()->layout())
+                l->activate();
             return at;
         }
         case TCM_DELETEITEM:

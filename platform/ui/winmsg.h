@@ -377,6 +377,7 @@ inline constexpr DWORD LBS_SORT = 0x2;
 inline constexpr DWORD LBS_MULTIPLESEL = 0x8;
 inline constexpr DWORD LBS_OWNERDRAWFIXED = 0x10;
 inline constexpr DWORD LBS_OWNERDRAWVARIABLE = 0x20;
+inline constexpr DWORD LBS_NOINTEGRALHEIGHT = 0x100;
 inline constexpr DWORD LBS_HASSTRINGS = 0x40;
 inline constexpr DWORD LBS_EXTENDEDSEL = 0x800;
 inline constexpr DWORD SS_LEFT = 0x0;

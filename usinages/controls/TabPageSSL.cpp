@@ -127,6 +127,7 @@ BOOL CTabCtrlPages::SetActivePage(int tab)
         SetCurSel(tab);
     ResizePage();
     page->ShowWindow(SW_SHOW);
+    page->OnActivate();
     const HWND f = m_focus[static_cast<size_t>(tab)];
     if (f && IsWindow(f))
         CWnd::FromHandle(f)->SetFocus();

@@ -32,6 +32,8 @@ public:
     // Inside a page, OK and Cancel never end it: OK stores the controls.
     void OnOK() override;
     void OnCancel() override;
+    // Called each time the tab control shows the page.
+    virtual void OnActivate() {}
 
     CToolTipCtrl m_ToolTip;
 

@@ -1,24 +1,36 @@
 #include "ConfigPage.h"
 
+#include "ui/Controls.h"
+
 CConfigPage::CConfigPage(UINT templateId, CPpConfigDlg* config) : CTabPageSSL(templateId), m_pConfig(config) {}
 
 void CConfigPage::ShowSettings()
 {
     if (!HasWindow())
         return;
-    UpdateData(FALSE);
+    ShowControls();
     ApplyRules();
+}
+
+void CConfigPage::ShowControls()
+{
+    if (!HasWindow())
+        return;
+    ++m_nShowing;
+    UpdateData(FALSE);
+    --m_nShowing;
 }
 
 BOOL CConfigPage::StoreControls()
 {
-    return HasWindow() ? UpdateData(TRUE) : TRUE;
+    if (!HasWindow() || m_nShowing > 0)
+        return TRUE;
+    return UpdateData(TRUE);
 }
 
 BOOL CConfigPage::OnInitDialog()
 {
-    CTabPageSSL::OnInitDialog();
-    ApplyRules();
+    ShowSettings();
     return TRUE;
 }
 
@@ -32,4 +44,14 @@ void CConfigPage::ShowControl(int id, BOOL show)
 {
     if (CWnd* c = GetDlgItem(id))
         c->ShowWindow(show ? SW_SHOW : SW_HIDE);
+}
+
+void CConfigPage::FillCombo(int id, std::initializer_list<const char*> items)
+{
+    auto* combo = dynamic_cast<CComboBox*>(GetDlgItem(id));
+    if (!combo)
+        return;
+    combo->ResetContent();
+    for (const char* item : items)
+        combo->AddString(item);
 }

@@ -7,6 +7,8 @@
 
 #include "DppFile.h"
 
+#include <initializer_list>
+
 class CPpConfigDlg;
 
 class CConfigPage : public CTabPageSSL {
@@ -27,6 +29,9 @@ public:
     virtual void ShowSettings();
     // With a window: the controls into the settings; FALSE when a control refused its text.
     BOOL StoreControls();
+    // With a window: the settings into the controls. The change notifications that this
+    // sends never store the controls back half-way.
+    void ShowControls();
     // The page's rules that enable, disable, show or hide its controls.
     virtual void ApplyRules() {}
 
@@ -35,6 +40,9 @@ public:
 protected:
     void EnableControl(int id, BOOL enable);
     void ShowControl(int id, BOOL show);
+    // The items of a drop-down list (before the controls show the settings).
+    void FillCombo(int id, std::initializer_list<const char*> items);
 
     CPpConfigDlg* m_pConfig;
+    int m_nShowing = 0;
 };
