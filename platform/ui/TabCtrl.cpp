@@ -179,7 +179,8 @@ struct TabImpl : CWndImpl
             bar->insertTab(at, QString());
             ShowItem(at);
             --programmatic;
-            // The pages made so far decide the display area's size.
+            // The tabs keep their height; the pages made so far decide the display area's size.
+            bar->setMinimumHeight(bar->sizeHint().height());
             display->updateGeometry();
             if (QLayout* l = frame->window()->layout())
                 l->activate();

@@ -181,30 +181,29 @@ void CGeneralPage::BuildTemplate(CDialogTemplate& t)
     t.Row().Static(0xFFFF, "Nom de Piece (PARTNO):", 150).Edit(IDC_PARTNO).Grow();
     t.Row().Static(0xFFFF, "Blocs d\xE9" "but programme").Grow().Static(0xFFFF, "Blocs fin de programme").Grow()
         .Static(0xFFFF, "Blocs fin de fichiers").Grow();
-    t.Row().Add(CDlgItem{"EDIT", IDC_START_PROG, "", kMultiEdit, 0, 0, 110, 1})
-        .Add(CDlgItem{"EDIT", IDC_END_PROG, "", kMultiEdit, 0, 0, 110, 1})
-        .Add(CDlgItem{"EDIT", IDC_END_FILE, "", kMultiEdit, 0, 0, 110, 1});
+    t.Row().Add(CDlgItem{"EDIT", IDC_START_PROG, "", kMultiEdit, 0, 0, 100, 1})
+        .Add(CDlgItem{"EDIT", IDC_END_PROG, "", kMultiEdit, 0, 0, 100, 1})
+        .Add(CDlgItem{"EDIT", IDC_END_FILE, "", kMultiEdit, 0, 0, 100, 1});
     t.Row().BeginGroup(0xFFFF, "Format des blocs");
-    t.Row().Static(0xFFFF, "Carateres de fin de blocs", 170).Edit(IDC_CHAR_END_BLOCK, 40);
-    t.Row().Static(0xFFFF, "Caractere S\xE9paration mots", 170).Edit(IDC_CHAR_WORD_SEP, 40);
+    t.Row().Static(0xFFFF, "Carateres de fin de blocs", 160).Edit(IDC_CHAR_END_BLOCK, 40).Space(30)
+        .Static(0xFFFF, "Caractere S\xE9paration mots", 170).Edit(IDC_CHAR_WORD_SEP, 40).Stretch();
     t.EndGroup();
     t.BeginGroup(0xFFFF, "Num\xE9rotation");
-    t.Row().Check(IDC_NUMEROTATION, "Num\xE9rotation");
-    t.Row().Static(IDC_INC_NUM_LABEL, "Increment", 60).Edit(IDC_INC_NUM, 60).Static(IDC_FIRST_NUM_LABEL, "1er N\xB0", 40)
-        .Edit(IDC_FIRST_NUM, 60);
+    t.Row().Check(IDC_NUMEROTATION, "Num\xE9rotation").Space(30).Static(IDC_INC_NUM_LABEL, "Increment", 70).Edit(IDC_INC_NUM, 60)
+        .Space(20).Static(IDC_FIRST_NUM_LABEL, "1er N\xB0", 40).Edit(IDC_FIRST_NUM, 60).Stretch();
     t.EndGroup();
-    t.Row().BeginGroup(0xFFFF, "Format ARCS");
+    t.BeginGroup(0xFFFF, "Format ARCS");
     t.Row().Radio(IDC_ARC_IJK_REL, "IJK Relatif", true).Radio(IDC_ARC_IJK_ABS, "IJK Absolu", false)
-        .Radio(IDC_ARC_R, "Format R", false).Check(IDC_ARC_Z, "Z Permis").Stretch();
+        .Radio(IDC_ARC_R, "Format R", false).Space(30).Check(IDC_ARC_Z, "Z Permis").Stretch();
     t.Row().Static(0xFFFF, "R max", 40).Edit(IDC_RMAX, 80).Static(0xFFFF, "R min", 40).Edit(IDC_RMIN, 80)
-        .Static(0xFFFF, "Ang Max", 50).Edit(IDC_ANGMAX, 80).Check(IDC_QUADRANTS, "Quadrants")
+        .Static(0xFFFF, "Ang Max", 50).Edit(IDC_ANGMAX, 80).Space(20).Check(IDC_QUADRANTS, "Quadrants")
         .Check(IDC_INV_G2G3, "Inv G2/G3").Stretch();
     t.EndGroup();
-    t.Row().BeginGroup(0xFFFF, "Divers");
+    t.BeginGroup(0xFFFF, "Divers");
     t.Row().Static(0xFFFF, "Editeur Blocks", 100).Edit(IDC_EDITOR).Grow().Button(IDC_EDITOR_BROWSE, "...", BS_PUSHBUTTON | WS_TABSTOP, 30);
     t.EndGroup();
     t.BeginGroup(0xFFFF, "Gestion des Sous-programmes");
-    t.Row().Static(0xFFFF, "1er Numero S/P :", 100).Edit(IDC_NUM_SPROG, 60);
+    t.Row().Static(0xFFFF, "1er Numero S/P :", 100).Edit(IDC_NUM_SPROG, 60).Stretch();
     t.EndGroup();
     t.Row().Static(IDC_MAX_SPINDLE_LABEL, "Valeur de Vitesse maxi de rotation de broche", 280).Edit(IDC_MAX_SPINDLE, 120).Stretch();
     t.Row().Static(IDC_LAST_CONFIG, "Derni\xE8re configuration charg\xE9" "e:").Grow();

@@ -209,39 +209,37 @@ void CToolChangePage::BuildTemplate(CDialogTemplate& t)
 {
     t.Style(WS_CHILD);
     t.Row().Static(0xFFFF, "D\xE9placement vers position de d\xE9" "but d'usinage", 300).Combo(IDC_FIRST_MOVE, kDropList, 140)
-        .Static(0xFFFF, "D\xE9placement vers position de chgmnt outil", 270).Combo(IDC_TOOLCHANGE_MOVES, kDropList, 120).Stretch();
+        .Space(20).Static(0xFFFF, "D\xE9placement vers position de chgmnt outil", 270).Combo(IDC_TOOLCHANGE_MOVES, kDropList, 120).Stretch();
     t.Row().Check(IDC_CORR_LENGTH, "Gestion Correcteurs Longueur").Edit(IDC_CORR_LENGTH_STRING, 160)
         .Check(IDC_CRADIUS_ALONE, "Correction de rayon seul").Check(IDC_CANCEL_CRADIUS_ALONE, "Annulation correction de rayon seul")
         .Stretch();
-    t.Row().Static(0xFFFF, "Correcteur de rayon", 140).Edit(IDC_CORR_RAD_STRING, 160).Stretch();
+    t.Row().Static(0xFFFF, "Correcteur de rayon", 140).Edit(IDC_CORR_RAD_STRING, 160).Space(20)
+        .Static(0xFFFF, "Mise en route broche", 140).Combo(IDC_SPINDLE_WHEN, kDropList, 180).Stretch();
     t.Row().BeginGroup(0xFFFF, "Mise en route broche");
-    t.Row().Static(0xFFFF, "Arr\xEAt Broche", 90).Edit(IDC_STOP, 60).Static(0xFFFF, "Sens Horaire", 90).Edit(IDC_START_CW, 60)
-        .Static(0xFFFF, "Sens Anti-Horaire", 110).Edit(IDC_START_CCW, 60).Stretch();
-    t.Row().Check(IDC_SPINDLE_COOLANT, "Broche + lubrifiant").Edit(IDC_START_WC_CW, 60).Edit(IDC_START_WC_CCW, 60)
-        .Check(IDC_STOP_BEFORE_REVERSE, "Arret avant chngmnt sens").Stretch();
-    t.Row().Static(0xFFFF, "Mise en route broche", 140).Combo(IDC_SPINDLE_WHEN, kDropList, 180).Stretch();
+    t.Row().Static(0xFFFF, "Arr\xEAt Broche", 80).Edit(IDC_STOP, 50).Static(0xFFFF, "Sens Horaire", 80).Edit(IDC_START_CW, 50)
+        .Static(0xFFFF, "Sens Anti-Horaire", 110).Edit(IDC_START_CCW, 50).Space(20).Check(IDC_SPINDLE_COOLANT, "Broche + lubrifiant")
+        .Edit(IDC_START_WC_CW, 50).Edit(IDC_START_WC_CCW, 50).Check(IDC_STOP_BEFORE_REVERSE, "Arret avant chngmnt sens").Stretch();
     t.EndGroup();
     t.BeginGroup(0xFFFF, "Vitesse Broche / Gammes de Vitesse");
-    t.Row().Check(IDC_SM_2LINES, "S & M sur 2 lignes").Check(IDC_AUTO_GEARBOX, "Boite Automatique");
-    t.Row().Static(0xFFFF, "VR Constante", 100).Edit(IDC_VR, 70);
-    t.Row().Static(0xFFFF, "Code VR Max", 100).Edit(IDC_VM, 70);
-    t.Row().Static(0xFFFF, "Code VC Const", 100).Edit(IDC_VC, 70);
-    t.Row().Add(CDlgItem{"MFCGridCtrl", IDC_GRID, "", WS_BORDER | WS_TABSTOP, 0, 300, 150, 0});
+    t.Row().Check(IDC_SM_2LINES, "S && M sur 2 lignes").Static(0xFFFF, "VR Constante", 90).Edit(IDC_VR, 60)
+        .Static(0xFFFF, "Code VR Max", 90).Edit(IDC_VM, 60).Static(0xFFFF, "Code VC Const", 90).Edit(IDC_VC, 60)
+        .Check(IDC_AUTO_GEARBOX, "Boite Automatique").Stretch();
+    t.Row().Add(CDlgItem{"MFCGridCtrl", IDC_GRID, "", WS_BORDER | WS_TABSTOP, 0, 330, 120, 0}).Stretch();
     t.EndGroup();
-    t.Row().BeginGroup(0xFFFF, "Blocs pour Changement outil");
-    t.Row().Add(CDlgItem{"EDIT", IDC_TOOLCHANGE_BLOCKS, "", kBlocksEdit, 0, 0, 70, 1});
+    t.BeginGroup(0xFFFF, "Blocs pour Changement outil");
+    t.Row().Add(CDlgItem{"EDIT", IDC_TOOLCHANGE_BLOCKS, "", kBlocksEdit, 0, 0, 60, 1});
     t.Row().Static(0xFFFF, "Exemples de Variables:\n $tool_num, $next_tool_num, $tool_order_num, $comments, $xcur, $ycur, "
                            "$zcur, $xncur, $yncur, $zncur, $tool_rad_corr_num,$xtchge, $ytchge, $ztchge,$feed,$spindle,"
                            "$tool_comments,$start_spindle").Grow();
-    t.Row().Check(IDC_RELOAD_FIRST, "Prepare le 1er outil en fin de programme");
+    t.Row().Check(IDC_RELOAD_FIRST, "Prepare le 1er outil en fin de programme").Stretch();
     t.EndGroup();
     t.BeginGroup(0xFFFF, "Lubrifiant");
-    t.Row().Static(0xFFFF, "Mise en route", 90).Combo(IDC_OUTPUT_WHEN, kDropList, 170);
-    t.Row().Static(0xFFFF, "Type lubrifiant", 90).List(IDC_COOLANT_TYPE, LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 170, 76);
-    t.Row().Static(0xFFFF, "Marche", 90).Edit(IDC_COOLANT_START, 80);
-    t.Row().Static(0xFFFF, "Arr\xEAt", 90).Edit(IDC_COOLANT_STOP, 80);
-    t.Row().Check(IDC_COOLANT_OUTPUT, "G\xE9n\xE9rer 1 ligne / Commande");
-    t.Row().Check(IDC_FORCED, "invisible Forcer start debut cyclei");
+    t.Row().Static(0xFFFF, "Mise en route", 90).Combo(IDC_OUTPUT_WHEN, kDropList, 170).Space(20)
+        .Static(0xFFFF, "Type lubrifiant", 90).List(IDC_COOLANT_TYPE, LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 130, 70)
+        .Space(20).Static(0xFFFF, "Marche", 50).Edit(IDC_COOLANT_START, 60).Static(0xFFFF, "Arr\xEAt", 40)
+        .Edit(IDC_COOLANT_STOP, 60).Stretch();
+    t.Row().Check(IDC_COOLANT_OUTPUT, "G\xE9n\xE9rer 1 ligne / Commande").Check(IDC_FORCED, "invisible Forcer start debut cyclei")
+        .Stretch();
     t.EndGroup();
 }
 
