@@ -102,6 +102,15 @@ TEST_F(ConfigDialogTest, OpensOnTheOptionsConfigurationOrOnTheDefaults)
     const INT_PTR r = Run(dlg, {[&](CPpConfigDlg& d) {
                               EXPECT_EQ(d.m_Tabs.GetItemCount(), 10);
                               EXPECT_EQ(d.m_Tabs.GetPageCount(), 10);
+                              // A click on a tab shows its page.
+                              CRect tab;
+                              ASSERT_TRUE(d.m_Tabs.GetItemRect(9, &tab));
+                              ASSERT_TRUE(UiTestMouseClick(&d.m_Tabs, WM_LBUTTONDOWN, tab.CenterPoint()));
+                              UiTestProcessEvents();
+                              EXPECT_EQ(d.m_Tabs.GetActivePage(), 9);
+                              EXPECT_TRUE(d.m_Misc.IsWindowVisible());
+                              EXPECT_FALSE(d.m_General.IsWindowVisible());
+                              Show(d, 0);
                               CString title;
                               d.GetWindowText(title);
                               EXPECT_STREQ(title, "Configuration Post-processeurs, Appuyez sur F1 pour l'aide...");
