@@ -3,6 +3,7 @@
 
 #include "ui/DC_p.h"
 #include "ui/SysUi.h"
+#include "ui/TabCtrl.h"
 #include "ui/ToolTip.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <numeric>
 
 CWndImpl* MakeToolTipImpl(DWORD style, QWidget* parent);   // ToolTip.cpp
+CWndImpl* MakeTabImpl(DWORD style, QWidget* parent);       // TabCtrl.cpp
 
 namespace {
 
@@ -1909,4 +1911,5 @@ void RegisterCommonControls()
     RegisterWndClass(WC_LISTVIEW, &ListViewImpl::Make);
     RegisterWndClass(WC_HEADER, &HeaderImpl::Make);
     RegisterWndClass(TOOLTIPS_CLASS, &MakeToolTipImpl);
+    RegisterWndClass(WC_TABCONTROL, &MakeTabImpl);
 }

@@ -12,10 +12,10 @@ CWnd* MakeCommonControlObject(const std::string& n)
         return new CListCtrl;
     if (n == "SYSHEADER32")
         return new CHeaderCtrl;
-    if (n == "SYSTABCONTROL32")
-        return new CTabCtrl;
     if (n == "TOOLTIPS_CLASS32")
         return new CToolTipCtrl;
+    if (n == "SYSTABCONTROL32")
+        return new CTabCtrl;
     return nullptr;
 }
 

@@ -137,6 +137,11 @@ void CPropertySheet::CreateContents()
     QWidget* w = WidgetOf(this);
     auto* tabs = new QTabWidget(w);
     m_tabs = tabs;
+    // The pages outlive the window: a page added or removed later has no tab to touch.
+    QObject::connect(tabs, &QObject::destroyed, [this, tabs] {
+        if (m_tabs == tabs)
+            m_tabs = nullptr;
+    });
     auto* lay = static_cast<QBoxLayout*>(w->layout());
     if (!m_withButtons)
         lay->setContentsMargins(0, 0, 0, 0);

@@ -1,12 +1,37 @@
-// The tab control (window class "SysTabControl32"): a row of tabs with texts and pictures of
-// an image list over a display area where the caller places the pages. Child windows of the
-// control go into the display area; TCM_ADJUSTRECT answers that area in their coordinates.
+// The tab control: tabs in one or more rows above (or below, or beside) a display area.
+//
+// The control draws its tabs itself. A click on a tab sends TCN_SELCHANGING to the parent
+// (a non-zero answer keeps the selection), selects the tab and sends TCN_SELCHANGE;
+// TCM_SETCURSEL selects without notifications. With TCS_MULTILINE the tabs wrap into rows;
+// the first row lies next to the display area. Vertical tabs (TCS_VERTICAL) stand in columns
+// on the left, or on the right with TCS_RIGHT.
 #pragma once
 
+#include "ui/CommCtrl.h"
 #include "ui/ImageList.h"
-#include "ui/Wnd.h"
 
-inline constexpr const char* WC_TABCONTROL = "SysTabControl32";
+inline constexpr char WC_TABCONTROL[] = "SysTabControl32";
+
+inline constexpr DWORD TCS_SCROLLOPPOSITE = 0x0001;
+inline constexpr DWORD TCS_BOTTOM = 0x0002;
+inline constexpr DWORD TCS_RIGHT = 0x0002;
+inline constexpr DWORD TCS_MULTISELECT = 0x0004;
+inline constexpr DWORD TCS_FLATBUTTONS = 0x0008;
+inline constexpr DWORD TCS_FORCEICONLEFT = 0x0010;
+inline constexpr DWORD TCS_FORCELABELLEFT = 0x0020;
+inline constexpr DWORD TCS_HOTTRACK = 0x0040;
+inline constexpr DWORD TCS_VERTICAL = 0x0080;
+inline constexpr DWORD TCS_TABS = 0x0000;
+inline constexpr DWORD TCS_BUTTONS = 0x0100;
+inline constexpr DWORD TCS_SINGLELINE = 0x0000;
+inline constexpr DWORD TCS_MULTILINE = 0x0200;
+inline constexpr DWORD TCS_RIGHTJUSTIFY = 0x0000;
+inline constexpr DWORD TCS_FIXEDWIDTH = 0x0400;
+inline constexpr DWORD TCS_RAGGEDRIGHT = 0x0800;
+inline constexpr DWORD TCS_FOCUSONBUTTONDOWN = 0x1000;
+inline constexpr DWORD TCS_OWNERDRAWFIXED = 0x2000;
+inline constexpr DWORD TCS_TOOLTIPS = 0x4000;
+inline constexpr DWORD TCS_FOCUSNEVER = 0x8000;
 
 inline constexpr UINT TCM_FIRST = 0x1300;
 inline constexpr UINT TCM_GETIMAGELIST = TCM_FIRST + 2;
@@ -20,48 +45,73 @@ inline constexpr UINT TCM_DELETEALLITEMS = TCM_FIRST + 9;
 inline constexpr UINT TCM_GETITEMRECT = TCM_FIRST + 10;
 inline constexpr UINT TCM_GETCURSEL = TCM_FIRST + 11;
 inline constexpr UINT TCM_SETCURSEL = TCM_FIRST + 12;
+inline constexpr UINT TCM_HITTEST = TCM_FIRST + 13;
 inline constexpr UINT TCM_ADJUSTRECT = TCM_FIRST + 40;
+inline constexpr UINT TCM_SETITEMSIZE = TCM_FIRST + 41;
+inline constexpr UINT TCM_GETROWCOUNT = TCM_FIRST + 44;
+inline constexpr UINT TCM_GETCURFOCUS = TCM_FIRST + 47;
+inline constexpr UINT TCM_SETCURFOCUS = TCM_FIRST + 48;
 
-inline constexpr UINT TCN_FIRST = 0u - 550u;
+inline constexpr UINT TCN_FIRST = static_cast<UINT>(-550);
+inline constexpr UINT TCN_KEYDOWN = TCN_FIRST - 0;
 inline constexpr UINT TCN_SELCHANGE = TCN_FIRST - 1;
 inline constexpr UINT TCN_SELCHANGING = TCN_FIRST - 2;
 
 inline constexpr UINT TCIF_TEXT = 0x0001;
 inline constexpr UINT TCIF_IMAGE = 0x0002;
+inline constexpr UINT TCIF_RTLREADING = 0x0004;
 inline constexpr UINT TCIF_PARAM = 0x0008;
+inline constexpr UINT TCIF_STATE = 0x0010;
+
+inline constexpr UINT TCHT_NOWHERE = 0x0001;
+inline constexpr UINT TCHT_ONITEMICON = 0x0002;
+inline constexpr UINT TCHT_ONITEMLABEL = 0x0004;
+inline constexpr UINT TCHT_ONITEM = TCHT_ONITEMICON | TCHT_ONITEMLABEL;
 
 struct TCITEM
 {
-    UINT mask = 0;
-    DWORD dwState = 0;
-    DWORD dwStateMask = 0;
-    LPSTR pszText = nullptr;
-    int cchTextMax = 0;
-    int iImage = -1;
-    LPARAM lParam = 0;
+    UINT mask;
+    DWORD dwState;
+    DWORD dwStateMask;
+    LPTSTR pszText;
+    int cchTextMax;
+    int iImage;
+    LPARAM lParam;
+};
+typedef TCITEM* LPTCITEM;
+
+struct TCHITTESTINFO
+{
+    POINT pt;
+    UINT flags;
 };
 
 class CTabCtrl : public CWnd
 {
+    DECLARE_DYNAMIC(CTabCtrl)
 public:
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     using CWnd::Create;
-
-    CImageList* SetImageList(CImageList* list);
-    CImageList* GetImageList() const;
     int GetItemCount() const;
-    BOOL GetItem(int item, TCITEM* tcItem) const;
-    BOOL SetItem(int item, TCITEM* tcItem);
-    // The new tab's index, -1 on failure.
-    int InsertItem(int item, LPCTSTR text, int image = -1);
-    int InsertItem(int item, TCITEM* tcItem);
+    LONG InsertItem(int item, TCITEM* tci);
+    LONG InsertItem(int item, LPCTSTR text);
+    LONG InsertItem(int item, LPCTSTR text, int image);
+    LONG InsertItem(UINT mask, int item, LPCTSTR text, int image, LPARAM lParam);
     BOOL DeleteItem(int item);
     BOOL DeleteAllItems();
+    BOOL GetItem(int item, TCITEM* tci) const;
+    BOOL SetItem(int item, TCITEM* tci);
     BOOL GetItemRect(int item, LPRECT rect) const;
     int GetCurSel() const;
-    // Selects a tab without TCN_ notifications; answers the former selection.
     int SetCurSel(int item);
-    // larger FALSE: the display area of a window rectangle (in the coordinates of the
-    // control's child windows); TRUE: the window rectangle around a display area.
+    int GetCurFocus() const;
+    void SetCurFocus(int item);
+    int GetRowCount() const;
+    CImageList* SetImageList(CImageList* list);
+    CImageList* GetImageList() const;
+    // larger: the window rectangle for a display rectangle; otherwise the display rectangle
+    // of a window rectangle.
     void AdjustRect(BOOL larger, LPRECT rect);
+    int HitTest(TCHITTESTINFO* info) const;
+    CSize SetItemSize(CSize size);
 };

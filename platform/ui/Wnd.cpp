@@ -1348,6 +1348,42 @@ void CWnd::SetOwner(CWnd* owner)
         m_pImpl->owner = owner;
 }
 
+CWnd* CWnd::GetTopWindow() const
+{
+    if (!m_pImpl)
+        return nullptr;
+    for (CWndImpl* c : m_pImpl->children)
+        if (c->wnd)
+            return c->wnd;
+    return nullptr;
+}
+
+CWnd* CWnd::SetParent(CWnd* newParent)
+{
+    if (!m_pImpl || !m_pImpl->widget || !newParent || !newParent->m_pImpl || newParent == this)
+        return nullptr;
+    CWnd* former = GetParent();
+    CWndImpl* np = newParent->m_pImpl;
+    for (CWndImpl* p = np; p; p = p->parent)
+        if (p == m_pImpl)
+            return nullptr;   // not into one of its own children
+    if (CWndImpl* op = m_pImpl->parent) {
+        auto& c = op->children;
+        c.erase(std::remove(c.begin(), c.end(), m_pImpl), c.end());
+    }
+    m_pImpl->parent = np;
+    np->children.push_back(m_pImpl);
+    m_pImpl->style = (m_pImpl->style & ~WS_POPUP) | WS_CHILD;
+    QWidget* w = m_pImpl->widget;
+    const bool shown = !w->isHidden();
+    const QPoint pos = w->pos();
+    w->setParent(np->ClientWidget());
+    w->move(pos);
+    if (shown)
+        w->show();
+    return former;
+}
+
 CWnd* CWnd::GetTopLevelParent() const
 {
     if (!m_pImpl)

@@ -132,6 +132,16 @@ private:
     std::vector<ReflectEntry> m_reflectedCommands;
 };
 
+// SetWindowPos flags.
+inline constexpr UINT SWP_NOSIZE = 0x0001;
+inline constexpr UINT SWP_NOMOVE = 0x0002;
+inline constexpr UINT SWP_NOZORDER = 0x0004;
+inline constexpr UINT SWP_NOREDRAW = 0x0008;
+inline constexpr UINT SWP_NOACTIVATE = 0x0010;
+inline constexpr UINT SWP_FRAMECHANGED = 0x0020;
+inline constexpr UINT SWP_SHOWWINDOW = 0x0040;
+inline constexpr UINT SWP_HIDEWINDOW = 0x0080;
+
 class CWnd : public CObject
 {
     DECLARE_DYNAMIC(CWnd)
@@ -214,6 +224,11 @@ public:
     CWnd* GetOwner() const;
     void SetOwner(CWnd* owner);
     CWnd* GetTopLevelParent() const;
+    // Moves a child window into another window, keeping its place and visibility; answers
+    // the former parent.
+    CWnd* SetParent(CWnd* newParent);
+    // The first child window (the top of the Z order), none without children.
+    CWnd* GetTopWindow() const;
     BOOL IsChild(const CWnd* wnd) const;
     // Where a control sends its notifications: the owner when one is set, else the parent.
     CWnd* GetNotifyTarget() const;

@@ -677,6 +677,11 @@ void CUsinagesDoc::AddUsinage(COneUsinage* op)
     Host().AddUsinageToSideView(op);
 }
 
+void CUsinagesDoc::ShowInSidePanel(COneUsinage* op)
+{
+    Host().AddUsinageToSideView(op);
+}
+
 void CUsinagesDoc::RenameOrigin(const CString& oldName, const CString& newName)
 {
     for (POSITION pos = m_Usinages.GetHeadPosition(); pos;) {
@@ -1082,10 +1087,19 @@ void CUsinagesDoc::ReadUsiLines(CArchive& ar, const CString& name, ULONGLONG len
     static const char* const kHeaders[] = {"MIVO MACHINING FILE V", "BRASK MACHINING FILE V", "Mivo MACHINING FILE V"};
     auto offsetNow = [&]() -> ULONGLONG { return length - std::min(length, ar.GetBytesLeft()); };
     CString line;
+    // A line that a block reader handed back is read again by this loop.
+    CString pending;
+    bool hasPending = false;
+    ULONGLONG pendingStart = 0;
     while (true) {
-        const ULONGLONG lineStart = offsetNow();
-        if (!ar.ReadString(line))
+        ULONGLONG lineStart = offsetNow();
+        if (hasPending) {
+            line = pending;
+            lineStart = pendingStart;
+            hasPending = false;
+        } else if (!ar.ReadString(line)) {
             break;
+        }
         for (const char* h : kHeaders) {
             if (BeginsWith(line, h)) {
                 headerSeen = true;
@@ -1201,7 +1215,11 @@ void CUsinagesDoc::ReadUsiLines(CArchive& ar, const CString& name, ULONGLONG len
         }
         if (BeginsWith(line, "SAVED VIEW BEGIN")) {
             auto* view = new CSaveView;
-            view->Serialize(ar);
+            if (!view->ReadBlock(ar, &pending, &hasPending)) {
+                if (hasPending)
+                    pendingStart = offsetNow() - std::min<ULONGLONG>(offsetNow(), pending.GetLength() + 1);
+                ReportUnreadBlock(name, LineAtOffset(name, lineStart), Cp("vue sauvegardée sans fin de bloc"));
+            }
             bool taken = false;
             for (POSITION pos = m_SavedViews.GetHeadPosition(); pos && !taken;)
                 taken = m_SavedViews.GetNext(pos)->name == view->name;
@@ -1309,15 +1327,24 @@ void CUsinagesDoc::LegacyOrdering(int p0)
     POSITION start = m_Usinages.GetHeadPosition();
     for (int i = 0; i < p0 && start; ++i)
         m_Usinages.GetNext(start);
+    // The definitions of each independent item are numbered 1, 2... in list order (a definition
+    // met again keeps its first number); the operation owning each takes that number.
     for (POSITION pos = start; pos;) {
         COneUsinage* op = m_Usinages.GetNext(pos);
         if (!op->IsGeometryItem())
             continue;
+        CDefUsiList* defs = op->GetDefUsiList();
+        if (!defs)
+            continue;
         std::vector<CDefUsi*> seen;
-        if (CDefUsi* def = op->GetDefUsi()) {
-            seen.push_back(def);
+        for (POSITION d = defs->GetHeadPosition(); d;) {
+            CDefUsi* def = defs->GetNext(d);
+            auto it = std::find(seen.begin(), seen.end(), def);
+            int number = static_cast<int>(it - seen.begin()) + 1;
+            if (it == seen.end())
+                seen.push_back(def);
             if (COneUsinage* owner = FindUsinageByDef(def))
-                owner->orderNumber = static_cast<int>(seen.size());
+                owner->orderNumber = number;
         }
     }
     for (POSITION pos = start; pos;) {

@@ -94,8 +94,8 @@ public:
     COneUsinage* FindGroupHead(int group) const;
     COneUsinage* FindUsinageByGroup(int group) const;
     COneUsinage* FindUsinageByDef(const CDefUsi* def) const;
-    int GetNewGroupNumber() const;
-    void AddUsinage(COneUsinage* op);
+    int GetNewGroupNumber() const override;
+    void AddUsinage(COneUsinage* op) override;
     void RenameOrigin(const CString& oldName, const CString& newName);
     // The extents of the machinable geometry items measured in the window (frame description).
     void GetBoundingBox(CVector& min, CVector& max, CVector windowMin, CVector windowMax);
@@ -105,7 +105,7 @@ public:
     COneUsinage* GetGeomPool() const;
 
     // ---- Tool-path chaining and machining time.
-    int RecomputeToolpaths();
+    int RecomputeToolpaths() override;
     void RelinkPath(CGrElemTree* list, COneUsinage* op, CVector& position);
     double GetTotalMachiningTime();
     bool LinkHitsParts(const CVector& a, const CVector& b) override;
@@ -148,6 +148,8 @@ public:
     const CUsinageList& GetUsinages() const override { return m_Usinages; }
     const CUsinageList& GetMachiningOrder() const override { return m_SortedUsinages; }
     void RemoveUsinage(COneUsinage* op) override;
+    void AppendUsinage(COneUsinage* op) override { m_Usinages.AddTail(op); }
+    void ShowInSidePanel(COneUsinage* op) override;
     CString GetDefaultOriginName() override { return m_DefaultOriginName; }
     CProgramOriginElem* GetProgramOriginElem() override { return m_ProgramOrigin.get(); }
     const MachMecaProperties& GetMecaProperties() const override { return m_Meca; }

@@ -23,6 +23,7 @@
 #include "geometry/Segment_type.h"
 #include "gl/wgl.h"
 #include "operations/OneUsinage.h"
+#include "operations/WorkPlane.h"
 #include "tools/ToolShape.h"
 #include "ui/DC.h"
 #include "ui/GdiObjects.h"
@@ -793,20 +794,9 @@ void CGraphic::ActivateRef(CReferentiel* oldPlane, CReferentiel* newPlane, bool 
     CUsinagesDoc* doc = GetDocument();
     if (!doc)
         return;
-    auto angles = [](CReferentiel* p, double& a, double& b) {
-        a = b = 0;
-        if (!p)
-            return;
-        CMatrix44 m;
-        CMatrix44 id;
-        p->GetDefinition().ApplyRotaryAngles(m, nullptr);
-        (void)id;
-        a = std::atan2(m.m[6], m.m[10]);
-        b = std::atan2(m.m[1], m.m[0]);
-    };
     double a0, b0, a1, b1;
-    angles(oldPlane, a0, b0);
-    angles(newPlane, a1, b1);
+    WorkPlane_RotaryAngles(oldPlane, &a0, &b0);
+    WorkPlane_RotaryAngles(newPlane, &a1, &b1);
     AnimateRotaryAxes(true, animate, a0, b0, a1, b1);
     doc->SetCurrentRef(newPlane);
 }
@@ -835,25 +825,35 @@ void CGraphic::AnimateRotaryAxes(bool forward, bool animate, double fromA, doubl
             else if (std::fabs(twoPi - d[i]) < std::fabs(d[i]))
                 d[i] = -(twoPi - d[i]);
             if (sense == 0) {
-                const double mid = std::fmod(from[i] + d[i] / 2, twoPi) * 180 / M_PI;
                 const double lo = doc->m_Axes.limit_moins[i], hi = doc->m_Axes.limit_plus[i];
-                if (lo < hi && (mid < lo - 0.0005 || mid > hi + 0.0005)) {
-                    d[i] = -d[i];
-                    animate = false;
+                const auto outside = [&](double radians) {
+                    const double deg = std::fmod(radians, twoPi) * 180 / M_PI;
+                    return deg < lo - 0.0005 || deg > hi + 0.0005;
+                };
+                if (lo < hi) {
+                    const bool midOut = outside(from[i] + d[i] / 2);
+                    if (midOut)   // the other way round to the same end angle
+                        d[i] += d[i] > 0 ? -twoPi : twoPi;
+                    if (midOut || outside(from[i]) || outside(from[i] + d[i]))
+                        animate = false;
                 }
             }
         }
     }
     const CMatrix44 start = m_ViewMatrix;
-    const int frames = animate ? static_cast<int>(std::max(std::fabs(d[0]), std::fabs(d[1])) * 180 / M_PI) / 3 : 0;
-    for (int i = 1; i < frames; ++i) {
+    const auto turn = [&](double a, double b) {
         m_ViewMatrix = start;
-        ApplyRotaryAxes(m_ViewMatrix, nullptr, d[0] * i / frames, d[1] * i / frames);
+        if (doc)
+            doc->RotaryAxesMatrix(m_ViewMatrix, a, b);
+        else
+            ApplyRotaryAxes(m_ViewMatrix, nullptr, a, b);
         RedrawNow();
-    }
-    m_ViewMatrix = start;
-    ApplyRotaryAxes(m_ViewMatrix, nullptr, d[0], d[1]);
-    RedrawNow();
+    };
+    const int frames = animate ? static_cast<int>(std::max(std::fabs(d[0]), std::fabs(d[1])) * 180 / M_PI) / 3 : 0;
+    m_RotaryFrames = frames;
+    for (int i = 1; i < frames; ++i)
+        turn(d[0] * i / frames, d[1] * i / frames);
+    turn(d[0], d[1]);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -42,6 +42,8 @@ public:
     // Makes a work plane the active one, turning the view by the rotary axes.
     void ActivateRef(CReferentiel* oldPlane, CReferentiel* newPlane, bool animate);
     void AnimateRotaryAxes(bool forward, bool animate, double fromA, double fromB, double toA, double toB);
+    // Frames of the last rotary turn (0: not animated).
+    int GetRotaryFrames() const { return m_RotaryFrames; }
 
     double GetScale() const { return m_Scale; }
     void SetScale(double s) { m_Scale = s; }
@@ -95,6 +97,7 @@ private:
     CMatrix44 m_ViewMatrix;
     CVector m_PanOffset;
     double m_Scale = 1.0;
+    int m_RotaryFrames = 0;
     COneUsinage* m_Highlighted = nullptr;
     HGLRC m_RC = nullptr;
     std::unique_ptr<CDC> m_WindowDC;

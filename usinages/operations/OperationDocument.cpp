@@ -46,6 +46,20 @@ CVector Doc_ProgramOrigin()
     return origin ? origin->GetPosition() : CVector(0, 0, 0);
 }
 
+int COperationDocument::GetNewGroupNumber() const
+{
+    const CUsinageList& list = GetUsinages();
+    if (list.IsEmpty())
+        return 0;
+    int highest = list.GetHead()->group;
+    for (POSITION pos = list.GetHeadPosition(); pos;) {
+        const COneUsinage* op = list.GetNext(pos);
+        if (op->group > highest)
+            highest = op->group;
+    }
+    return highest + 1;
+}
+
 COneUsinage* COperationDocument::GetPrevPathUsinage(COneUsinage* operation)
 {
     const CUsinageList& order = GetMachiningOrder();

@@ -43,6 +43,17 @@ public:
     virtual void GetBoundingBox(CVector* min, CVector* max) = 0;
     // Repaints the views (after the working copy went away).
     virtual void RepaintViews() = 0;
+    // One more than the highest group number of the operations.
+    virtual int GetNewGroupNumber() const;
+    // Appends to the operation list only (a geometry item being made).
+    virtual void AppendUsinage(COneUsinage* operation) = 0;
+    // Appends to the operation list, the machining order and the side panel's trees.
+    virtual void AddUsinage(COneUsinage* operation) = 0;
+    // The side panel's trees receive an operation already in the list.
+    virtual void ShowInSidePanel(COneUsinage* operation) = 0;
+    virtual void SetModifiedFlag(BOOL modified) = 0;
+    // Every opening rebuilt in machining order, the positions chained; the number rebuilt.
+    virtual int RecomputeToolpaths() = 0;
 
     // Searches along the machining order from an operation's entry (an operation not in the
     // list counts as its last entry); an enabled machining has state 0 and is no geometry item.

@@ -109,6 +109,13 @@ double Drill_Eval_Formula_For_Hole(const CTool* tool, const CFormulaValue& formu
     return Evaluate(t);
 }
 
+bool CPosition::operator==(const CPosition& other) const
+{
+    const double dx = point.x - other.point.x, dy = point.y - other.point.y, dz = point.z - other.point.z;
+    return dx * dx + dy * dy + dz * dz < 2.5e-7 && std::fabs(diameter - other.diameter) < 0.0005 &&
+           std::fabs(depth - other.depth) < 0.0005;
+}
+
 double Drill_Eval_Formula(const CTool* tool, const CPosition* hole, const CFormulaValue& formula)
 {
     if (hole)

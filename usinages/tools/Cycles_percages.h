@@ -20,6 +20,9 @@ public:
     CPosition() = default;
     CPosition(const CPosition&) = default;
     CPosition& operator=(const CPosition& other) = default;
+    // Points nearer than a squared distance of 2.5e-7, diameters and depths within 0.0005.
+    bool operator==(const CPosition& other) const;
+    bool operator!=(const CPosition& other) const { return !(*this == other); }
     CVector point;
     double diameter = 0;
     double depth = 0;

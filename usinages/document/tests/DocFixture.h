@@ -71,7 +71,7 @@ inline void TestOp::Serialize(CArchive& ar)
     CString line;
     if (!ar.ReadString(line))
         return;
-    CString q[7];
+    CString q[8];
     Read_Quoted_List(line, q);
     m_Name = q[0];
     kind = std::atoi(q[1]);
@@ -82,9 +82,20 @@ inline void TestOp::Serialize(CArchive& ar)
     m_Minutes = std::atof(q[6]);
     if (m_Minutes > 0)
         path->AddTail(new CTech_infos_type(TECH_PAUSE, m_Minutes));
+    // defs="A B": the definitions of the operations read before under those names join this
+    // operation's definition list.
+    auto* doc = dynamic_cast<CUsinagesDoc*>(GetCurrentUsinagesDoc());
+    if (doc && !q[7].IsEmpty()) {
+        std::istringstream names(q[7].GetString());
+        std::string n;
+        while (names >> n)
+            for (POSITION pos = doc->m_Usinages.GetHeadPosition(); pos;)
+                if (auto* t = dynamic_cast<TestOp*>(doc->m_Usinages.GetNext(pos)); t && t->m_Name == n.c_str())
+                    GetDefUsiList()->AddTail(t->GetDefUsi());
+    }
     if (!ar.ReadString(line) || line != "</test_op>")
         return;   // not added: the record is refused
-    if (auto* doc = dynamic_cast<CUsinagesDoc*>(GetCurrentUsinagesDoc()))
+    if (doc)
         doc->AddUsinage(this);
 }
 

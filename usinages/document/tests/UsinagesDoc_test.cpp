@@ -2,6 +2,8 @@
 // the reading rules, bad input, saving and the autosave copy.
 #include "DocFixture.h"
 
+#include <map>
+
 #include "../../geometry/tests/AllocTracker.h"
 
 #include "document/SaveView.h"
@@ -408,6 +410,28 @@ TEST_F(DocTest, LegacyHeaderAndOrdering)
     EXPECT_TRUE(d.IsReadWhole());
 }
 
+TEST_F(DocTest, LegacyOrderingNumbersTheItemsDefinitions)
+{
+    // A version 1.0 file: the item's definitions B, A, B are numbered 1, 2 and B keeps its
+    // first number; their operations take those numbers.
+    const auto rec = [](const char* name, int strategy, const char* defs) {
+        return std::string("<test_op>\n <data name=\"") + name + "\" kind=\"5\" strategy=\"" +
+               std::to_string(strategy) + "\" state=\"0\" group=\"0\" origin=\"\" time=\"0\" defs=\"" +
+               defs + "\"/>\n</test_op>\n";
+    };
+    const std::string file = "BRASK MACHINING FILE V1.0\n" + rec("A", 0, "") + rec("B", 0, "") +
+                             rec("G", -1, "B A B") + "<sort order v=1.0>\n<operation index=>\n</sort order v=1.0>\n";
+    WriteBytes(Path("legacy.usi"), file);
+    CUsinagesDoc& d = NewDoc();
+    ASSERT_TRUE(d.OnOpenDocument(Path("legacy.usi").c_str()));
+    std::map<std::string, int> order;
+    for (POSITION pos = d.m_Usinages.GetHeadPosition(); pos;)
+        if (auto* t = dynamic_cast<TestOp*>(d.m_Usinages.GetNext(pos)))
+            order[t->m_Name.GetString()] = t->orderNumber;
+    EXPECT_EQ(order["B"], 1);
+    EXPECT_EQ(order["A"], 2);
+}
+
 TEST_F(DocTest, BadHeaderTruncationAndPreviewLength)
 {
     Boxes boxes;
@@ -575,4 +599,83 @@ TEST_F(DocTest, PositionAndFeed)
     EXPECT_EQ(d.GetCurrentFeed(), 10);
     d.SetCurrentFeed(250);
     EXPECT_EQ(d.GetCurrentFeed(), 250);
+}
+
+TEST_F(DocTest, SavedViewBlock)
+{
+    const std::string header = "Mivo MACHINING FILE V1.1\n";
+    const std::string order = "<sort order v=1.0>\n<operation index=>\n</sort order v=1.0>\n";
+    const std::string op = "<test_op>\n <data name=\"After\" kind=\"1\" strategy=\"0\" state=\"0\" group=\"0\" "
+                           "origin=\"X\" time=\"0\"/>\n</test_op>\n";
+    struct Case {
+        const char* name;
+        std::string block;
+        const char* viewName;
+        double r01, t30, scale;   // rotation row 0 col 1, translation row 3 col 0
+        bool whole;
+    } cases[] = {
+        // written and read back (six decimals)
+        {"full", "SAVED VIEW BEGIN\n VIEW NAME = Haut\n SCALE = 2.500000\n"
+                 " ROTATION MATRIX 0 = 1.000000 0.250000 0.000000 0.000000\n"
+                 " TRANSLATION MATRIX 3 = 7.000000 0.000000 0.000000 1.000000\nSAVED VIEW END\n",
+         "Haut", 0.25, 7, 2.5, true},
+        // "," becomes ".", "#" cuts the name; comment lines are skipped
+        {"comma", "SAVED VIEW BEGIN\n VIEW NAME = a,b\n! comment\nSAVED VIEW END\n", "a.b", 0, 0, 1, true},
+        {"hash", "SAVED VIEW BEGIN\n VIEW NAME = a#b\nSAVED VIEW END\n", "a", 0, 0, 1, true},
+        // a row outside 0-3 and a short row change nothing: the identity's rows stay
+        {"rows", "SAVED VIEW BEGIN\n VIEW NAME = r\n ROTATION MATRIX 4 = 9 9 9 9\n ROTATION MATRIX 12 = 9 9 9 9\n"
+                 " ROTATION MATRIX 0 = 9 9\nSAVED VIEW END\n", "r", 0, 0, 1, true},
+        // without its closing line the block ends at the first foreign line, which the
+        // document reads: the operation after it is kept, the damage is reported
+        {"unclosed", "SAVED VIEW BEGIN\n VIEW NAME = u\n SCALE = 3\n", "u", 0, 0, 3, false},
+    };
+    for (const Case& c : cases) {
+        Boxes boxes;
+        WriteBytes(Path("views.usi"), header + c.block + op + order);
+        CUsinagesDoc& d = NewDoc();
+        ASSERT_TRUE(d.OnOpenDocument(Path("views.usi").c_str())) << c.name;
+        ASSERT_EQ(d.m_SavedViews.GetCount(), 1) << c.name;
+        const CSaveView* v = d.m_SavedViews.GetHead();
+        EXPECT_EQ(v->name, c.viewName) << c.name;
+        EXPECT_DOUBLE_EQ(v->rotation.m[1], c.r01) << c.name;
+        EXPECT_DOUBLE_EQ(v->rotation.m[0], 1.0) << c.name;
+        EXPECT_DOUBLE_EQ(v->translation.m[12], c.t30) << c.name;
+        EXPECT_DOUBLE_EQ(v->scale, c.scale) << c.name;
+        EXPECT_EQ(d.m_Usinages.GetCount(), 2) << c.name << ": the operation after the block";
+        EXPECT_EQ(d.IsReadWhole(), c.whole) << c.name;
+        if (!c.whole) {
+            EXPECT_EQ(d.GetReadStopLine(), 2) << c.name;
+            EXPECT_TRUE(boxes.Any("views.usi")) << c.name;
+        }
+        if (std::string(c.name) == "full") {
+            // written again: the same values, every row written
+            const std::string saved = Save(d, "views2.usi");
+            for (const char* l : {"SAVED VIEW BEGIN\n VIEW NAME = Haut\n SCALE = 2.500000\n"
+                                  " ROTATION MATRIX 0 = 1.000000 0.250000 0.000000 0.000000\n",
+                                  " ROTATION MATRIX 3 = 0.000000 0.000000 0.000000 1.000000\n",
+                                  " TRANSLATION MATRIX 3 = 7.000000 0.000000 0.000000 1.000000\nSAVED VIEW END\n"})
+                EXPECT_NE(saved.find(l), std::string::npos) << l;
+        }
+    }
+}
+
+TEST_F(DocTest, SavedViewBlockCutAnywhere)
+{
+    // Cut after every line of the block (and at every byte of its first lines): no crash.
+    CUsinagesDoc& d = NewDoc();
+    auto* v = new CSaveView;
+    v->name = "Cut";
+    v->scale = 4;
+    d.m_SavedViews.AddTail(v);
+    const std::string bytes = Save(d, "cut.usi");
+    const size_t start = bytes.find("SAVED VIEW BEGIN");
+    const size_t end = bytes.find("SAVED VIEW END");
+    ASSERT_NE(start, std::string::npos);
+    Boxes boxes;
+    for (size_t at = start; at <= end + 14; ++at) {
+        WriteBytes(Path("cut2.usi"), bytes.substr(0, at));
+        CUsinagesDoc& e = NewDoc();
+        e.OnOpenDocument(Path("cut2.usi").c_str());
+        EXPECT_LE(e.m_SavedViews.GetCount(), 1);
+    }
 }

@@ -1,12 +1,14 @@
 // The hole record of a hole operation ("Percages", dialog 174): the hole positions and
 // the reference point and angle that place them, the machining type, the radial flag, the
-// comment and the flag that gives every position its own diameter and depth. So far the
-// record's data, its copy and its accessors; the dialog and the document block come with
-// the hole operation.
+// comment and the flag that gives every position its own diameter and depth. The record's
+// data, its copy, its fingerprint, its accessors and its "<DRILL_PARAMETERS>" block; the
+// dialog's window members come with the hole dialog.
 #pragma once
 
 #include "operations/UsiDialog.h"
 #include "tools/Cycles_percages.h"
+
+class CArchive;
 
 // Positions owned by the list that holds them.
 typedef CTypedPtrList<CPtrList, CPosition*> CPositionList;
@@ -21,9 +23,16 @@ public:
     // Deletes the positions; the definitions belong to the operation.
     ~CPercage_dialog() override;
 
-    // Radial flag, comment, machining type, the diameters-and-depths flag, the base's
-    // parameters, then copies of the source's positions in place of this record's.
+    // Radial flag, entry form and choice, comment, entry values, machining type, the
+    // diameters-and-depths flag, the base's parameters, then copies of the source's positions
+    // in place of this record's (the working positions are emptied).
     CPercage_dialog& CopyParams(const CPercage_dialog& source);
+    // Folds the record into the operation's two fingerprint words.
+    void GetFingerprint(int& first, int& second) const;
+    // The " <DRILL_PARAMETERS>" block. Loading starts after the block's first line (or the
+    // older "DRILL PARAMETERS BEGIN") and ends after its end line or at the archive's end;
+    // positions read are appended.
+    void Serialize(CArchive& ar) override;
     // Deletes every position.
     void DeletePositions();
 
@@ -31,6 +40,9 @@ public:
     int IsRadial() const { return Radial; }
     int GetModeFlag() const { return MachiningType; }
 
+    CFormulaValue EntryValues[5];  // the entry fields: three coordinates, D and P
+    int EntryForm = 0;             // 0 cartesian, 1 polar, 2 spherical
+    int FormChoice = 0;
     CString Comment;
     int VariableDiamsDepths = 0;  // every position carries its own diameter and depth
     int MachiningType = MACHINING_HOLES;
@@ -38,4 +50,6 @@ public:
     // The operation's holes, cartesian, relative to the reference point turned by the
     // angle A (degrees); their order is the machining order.
     CPositionList Positions;
+    // The dialog's working copy of the positions, in EntryForm.
+    CPositionList WorkPositions;
 };

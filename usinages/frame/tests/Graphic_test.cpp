@@ -272,3 +272,31 @@ TEST_F(GraphicTest, ModelPointOnAPlaneFacingTheViewer)
     EXPECT_EQ(back.z, 12.5);
 }
 
+
+TEST_F(GraphicTest, RotaryAxesTurnTheShortWayWithinTheLimits)
+{
+    // A table axis about Z, free sense, limits 0..300 degrees.
+    CUsinagesDoc& d = *doc;
+    d.m_Axes.axe[0] = 1;
+    d.m_Axes.dz[0] = 1;
+    d.m_Axes.sens_rotation[0] = 0;
+    d.m_Axes.limit_moins[0] = 0;
+    d.m_Axes.limit_plus[0] = 300;
+    const double deg = M_PI / 180;
+    struct Case { double from, to, turned; int frames; } cases[] = {
+        {10, 100, 90, 30},     // one frame per 3 degrees
+        {100, 10, -90, 30},
+        {10, 290, 280, 0},     // the short way (-80) passes below 0: the long way, not animated
+        {290, 10, -280, 0},
+        {200, 305, 105, 0},    // the end angle beyond the limit: the same way, not animated
+    };
+    for (const Case& c : cases) {
+        view.GetViewMatrix() = CMatrix44();
+        CMatrix44 expected;
+        d.RotaryAxesMatrix(expected, c.turned * deg, 0);
+        view.AnimateRotaryAxes(true, true, c.from * deg, 0, c.to * deg, 0);
+        for (int k = 0; k < 16; ++k)
+            EXPECT_NEAR(view.GetViewMatrix().m[k], expected.m[k], 1e-9) << c.from << " -> " << c.to;
+        EXPECT_EQ(view.GetRotaryFrames(), c.frames) << c.from << " -> " << c.to;
+    }
+}

@@ -94,6 +94,16 @@ public:
         }
     }
     void UpdateToolLinks(CDefUsiList*) override { ++toolLinks; }
+    void AppendUsinage(COneUsinage* op) override { usinages.AddTail(op); }
+    void AddUsinage(COneUsinage* op) override
+    {
+        usinages.AddTail(op);
+        order.AddTail(op);
+        ++sidePanel;
+    }
+    void ShowInSidePanel(COneUsinage*) override { ++sidePanel; }
+    void SetModifiedFlag(BOOL value) override { modified = value != 0; }
+    int RecomputeToolpaths() override { return ++recomputed; }
     void RepaintViews() override { ++repaints; }
 
     // Appends to the operation list and, for a machining, to the machining order.
@@ -118,4 +128,7 @@ public:
     int toolLinks = 0;
     int repaints = 0;
     int linkTests = 0;
+    int sidePanel = 0;
+    int recomputed = 0;
+    bool modified = false;
 };

@@ -55,3 +55,26 @@ void CConfigPage::FillCombo(int id, std::initializer_list<const char*> items)
     for (const char* item : items)
         combo->AddString(item);
 }
+
+void CConfigPage::OnOK()
+{
+    StoreControls();
+}
+
+BOOL CConfigPage::PreTranslateMessage(MSG* msg)
+{
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) {
+        if (GetKeyState(VK_CONTROL) < 0) {
+            CWnd* focus = CWnd::GetFocus();
+            auto* edit = dynamic_cast<CEdit*>(focus);
+            if (edit && IsChild(edit) && (edit->GetStyle() & ES_MULTILINE) && !(edit->GetStyle() & ES_READONLY))
+                edit->ReplaceSel("\r\n", TRUE);
+            return TRUE;
+        }
+        // The base posts OK to the dialog; the page's own OK comes first.
+        SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        CTabPageSSL::PreTranslateMessage(msg);
+        return TRUE;
+    }
+    return CTabPageSSL::PreTranslateMessage(msg);
+}

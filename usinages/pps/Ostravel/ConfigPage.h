@@ -3,7 +3,7 @@
 // exists. Load reads the group's lines from an open configuration file, Save writes them.
 #pragma once
 
-#include "controls/TabPageSSL.h"
+#include "controls/TabPages.h"
 
 #include "DppFile.h"
 
@@ -36,6 +36,14 @@ public:
     virtual void ApplyRules() {}
 
     BOOL OnInitDialog() override;
+    // Enter without Ctrl: the page's OK, then the dialog's; Ctrl+Enter in a multi-line edit
+    // types a line break (CR LF in the settings).
+    BOOL PreTranslateMessage(MSG* msg) override;
+    // The page's OK command only stores the controls.
+    void OnOK() override;
+    // Called each time the tab control shows the page.
+    void OnEnterPage() override { OnActivate(); }
+    virtual void OnActivate() {}
 
 protected:
     void EnableControl(int id, BOOL enable);

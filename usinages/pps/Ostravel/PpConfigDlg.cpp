@@ -229,17 +229,40 @@ BOOL CPpConfigDlg::OnInitDialog()
     if (!m_TabImages.GetSafeHandle())
         m_TabImages.Create(16, 16, ILC_COLOR32 | ILC_MASK, 0, 1);
     m_Tabs.SetImageList(&m_TabImages);
+    int width = 0, height = 0;  // the pages' own sizes
     for (int tab = 0; tab < PP_CONFIG_PAGES; ++tab) {
         CConfigPage* page = GetPage(tab);
-        m_Tabs.AddPage(kTabTexts[tab], -1, page->m_nIDTemplate, page);
+        if (!page->m_hWnd && !page->Create(page->m_nIDTemplate, this))
+            continue;
+        CRect r;
+        page->GetWindowRect(&r);
+        width = std::max(width, static_cast<int>(r.Width()));
+        height = std::max(height, static_cast<int>(r.Height()));
+        m_Tabs.AddPage(kTabTexts[tab], -1, page, static_cast<int>(page->m_nIDTemplate));
+        if (tab > 0)
+            page->ShowWindow(SW_HIDE);
     }
     m_Tabs.SetActivePage(0);
+    FitPages(width, height);
     if (!Pp.Options.IsEmpty()) {
         StorePages();
         Load(Pp.Options);
     }
     ShowPages();
     return TRUE;
+}
+
+void CPpConfigDlg::FitPages(int width, int height)
+{
+    // The tab control has no size of its own in the dialog's rows: the dialog grows by the
+    // largest page, the tab strip and the control's margins (and the rows' spacing).
+    CRect item, dialog;
+    m_Tabs.GetItemRect(0, &item);
+    GetWindowRect(&dialog);
+    const int margin = 10;
+    const int w = std::max(static_cast<int>(dialog.Width()), width + 8 + 2 * margin);
+    const int h = dialog.Height() + 6 + height + static_cast<int>(item.Height()) * std::max(1, m_Tabs.GetRowCount()) + 8;
+    SetWindowPos(nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER);
 }
 
 BOOL CPpConfigDlg::StorePages()
@@ -287,6 +310,25 @@ void CPpConfigDlg::ShowHelp()
     argv.push_back(file);
     if (HPROCESS p = StartProcess(argv))
         CloseProcessHandle(p);
+}
+
+void CPpConfigDlg::CPagesTab::DestroyPages()
+{
+    for (CWnd* page : pages)
+        if (page && page->m_hWnd)
+            page->DestroyWindow();
+    pages.clear();
+    pageIds.clear();
+    focusWindows.clear();
+}
+
+void CPpConfigDlg::CPagesTab::RegisterHandlers(CHandlerTable& table)
+{
+    CTabCtrlPages::RegisterHandlers(table);
+    table.OnMessage(WM_DESTROY, [this](WPARAM, LPARAM) {
+        DestroyPages();
+        return Default();
+    });
 }
 
 void CPpConfigDlg::RegisterHandlers(CHandlerTable& table)

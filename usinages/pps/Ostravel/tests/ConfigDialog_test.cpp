@@ -75,10 +75,14 @@ protected:
             UiTestPushDialogStep([s](CDialog& d) { s(static_cast<CPpConfigDlg&>(d)); });
         return dlg.DoModal();
     }
+    // A click on the tab, as the user shows a page.
     static void Show(CPpConfigDlg& d, int tab)
     {
-        d.m_Tabs.SetActivePage(tab);
+        CRect item;
+        ASSERT_TRUE(d.m_Tabs.GetItemRect(tab, &item));
+        ASSERT_TRUE(UiTestMouseClick(&d.m_Tabs, WM_LBUTTONDOWN, item.CenterPoint()));
         UiTestProcessEvents();
+        ASSERT_EQ(d.m_Tabs.GetCurSel(), tab);
     }
 
 private:

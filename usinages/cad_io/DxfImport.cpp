@@ -1,0 +1,882 @@
+#include "cad_io/DxfImport.h"
+
+#include <dl_dxf.h>
+#include <sisl.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "cad_io/DxfAdapter.h"
+#include "geometry/Arc_type.h"
+#include "geometry/Point_type.h"
+#include "geometry/Polyline_type.h"
+#include "geometry/Segment_type.h"
+#include "geometry/SislCurve.h"
+#include "geometry/Spline_type.h"
+#include "geometry/Text_type.h"
+
+namespace {
+
+constexpr double PI = 3.14159265358979323846;
+
+// The hue and shade grid of colours 10 to 249: 24 hues of 15 degrees, five shades each in a
+// full and a half-saturated form.
+COLORREF GridColour(int index)
+{
+    const int k = (index - 10) / 10, shade = (index - 10) % 10;
+    const double hue = 15.0 * k;
+    double rgb[3];
+    for (int c = 0; c < 3; ++c) {
+        // Channel c of the fully saturated hue (HSV, value 1).
+        const double h = std::fmod(hue + 360.0 - 120.0 * c, 360.0);
+        double f;
+        if (h <= 60.0 || h >= 300.0)
+            f = 1.0;
+        else if (h >= 120.0 && h <= 240.0)
+            f = 0.0;
+        else if (h < 120.0)
+            f = (120.0 - h) / 60.0;
+        else
+            f = (h - 240.0) / 60.0;
+        rgb[c] = 255.0 * f;
+    }
+    static const int values[5] = {255, 204, 153, 127, 76};
+    const int v = values[shade / 2];
+    BYTE out[3];
+    for (int c = 0; c < 3; ++c) {
+        double x = rgb[c];
+        if (shade % 2)
+            x += (255.0 - x) / 2.0;
+        out[c] = static_cast<BYTE>(std::floor(x * v / 255.0 + 1e-9));
+    }
+    return RGB(out[0], out[1], out[2]);
+}
+
+struct Palette {
+    COLORREF c[257];
+    Palette()
+    {
+        c[0] = RGB(255, 255, 255);
+        c[1] = RGB(255, 0, 0);
+        c[2] = RGB(255, 255, 0);
+        c[3] = RGB(0, 255, 0);
+        c[4] = RGB(0, 255, 255);
+        c[5] = RGB(0, 0, 255);
+        c[6] = RGB(255, 0, 255);
+        c[7] = RGB(255, 255, 255);
+        c[8] = RGB(128, 128, 128);
+        c[9] = RGB(192, 192, 192);
+        for (int i = 10; i < 250; ++i)
+            c[i] = GridColour(i);
+        static const int greys[6] = {51, 91, 132, 173, 214, 255};
+        for (int i = 0; i < 6; ++i)
+            c[250 + i] = RGB(greys[i], greys[i], greys[i]);
+        c[256] = RGB(0, 0, 0);
+    }
+};
+
+// Palette entry at |c|, entry 1 beyond 256.
+COLORREF ColourOf(int c)
+{
+    const int a = c < 0 ? (c == INT32_MIN ? 257 : -c) : c;
+    return DxfPaletteColour(a > 256 ? 1 : a);
+}
+
+bool ReadWholeFile(const char* path, std::string* out)
+{
+    std::ifstream f(path, std::ios::binary);
+    if (!f)
+        return false;
+    std::ostringstream ss;
+    ss << f.rdbuf();
+    *out = ss.str();
+    return true;
+}
+
+std::string Trim(const std::string& s, size_t a, size_t b)
+{
+    while (a < b && (s[a] == ' ' || s[a] == '\t' || s[a] == '\r'))
+        ++a;
+    while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t' || s[b - 1] == '\r'))
+        --b;
+    return s.substr(a, b - a);
+}
+
+// The light pass ahead of dxflib: the group pairs must be pairs of an integer code and a
+// value, and no count group may announce more items than pairs are left in the file (dxflib
+// sizes its arrays from them before their data arrives). 0 when sound, else the line at fault.
+int GuardPass(const std::string& text)
+{
+    std::vector<std::pair<size_t, size_t>> lines;
+    size_t a = 0;
+    while (a < text.size()) {
+        size_t b = text.find('\n', a);
+        if (b == std::string::npos)
+            b = text.size();
+        lines.emplace_back(a, b);
+        a = b + 1;
+    }
+    const long long pairs = static_cast<long long>(lines.size() / 2);
+    if (pairs == 0)
+        return 1;
+    std::string entity;
+    for (long long p = 0; p < pairs; ++p) {
+        const std::string code = Trim(text, lines[2 * p].first, lines[2 * p].second);
+        const std::string value = Trim(text, lines[2 * p + 1].first, lines[2 * p + 1].second);
+        char* end = nullptr;
+        errno = 0;
+        const long c = std::strtol(code.c_str(), &end, 10);
+        if (code.empty() || *end != '\0' || errno)
+            return static_cast<int>(2 * p + 1);
+        if (c == 0) {
+            if (value == "EOF")
+                return 0;
+            entity = value;
+            continue;
+        }
+        const bool counted =
+            (entity == "LWPOLYLINE" && c == 90) ||
+            (entity == "SPLINE" && (c == 72 || c == 73 || c == 74)) ||
+            (entity == "LEADER" && c == 76) ||
+            (entity == "HATCH" && (c == 91 || c == 93 || c == 95 || c == 96 || c == 97 || c == 98));
+        if (!counted)
+            continue;
+        errno = 0;
+        const long long n = std::strtoll(value.c_str(), &end, 10);
+        const long long left = pairs - p - 1;
+        if (errno || n < 0 || n > left)
+            return static_cast<int>(2 * p + 2);
+    }
+    return 0;
+}
+
+// The part of a SISL curve from parameter a to b.
+SISLCurve* CurvePart(SISLCurve* curve, double a, double b)
+{
+    SISLCurve* part = nullptr;
+    int st = 0;
+    s1713(curve, a, b, &part, &st);
+    if (st < 0) {
+        if (part)
+            freeCurve(part);
+        return nullptr;
+    }
+    return part;
+}
+
+}  // namespace
+
+COLORREF DxfPaletteColour(int index)
+{
+    static const Palette palette;
+    return index >= 0 && index <= 256 ? palette.c[index] : palette.c[1];
+}
+
+bool IsDxfFile(const char* name)
+{
+    if (!name)
+        return false;
+    const size_t n = std::strlen(name);
+    if (n < 4)
+        return false;
+    char ext[5];
+    for (int i = 0; i < 4; ++i)
+        ext[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[n - 4 + i])));
+    ext[4] = 0;
+    return std::strcmp(ext, ".dxf") == 0;
+}
+
+CVector BulgeMiddlePoint(const CVector& start, const CVector& end, double b)
+{
+    const CVector h = (end - start) / 2.0;
+    const double xy = std::hypot(h.x, h.y);
+    if (xy < 1e-12)
+        return start;
+    const double c = h.Length();
+    const double s = b * c;
+    const CVector u(h.y / xy, -h.x / xy, 0.0);
+    return start + h + u * s;
+}
+
+CDxfImport::CDxfImport() = default;
+
+CDxfImport::~CDxfImport()
+{
+    for (CDxfLayerRecord* r : m_LayerRecords)
+        delete r;
+    m_Elements.RemoveAll();
+}
+
+int ReadDxfFile(CDxfImport* import, const char* path)
+{
+    import->m_Report.Reset(path);
+    std::string text;
+    if (!path || !ReadWholeFile(path, &text)) {
+        import->m_Report.Fail(IMPORT_CANNOT_OPEN);
+        return 0;
+    }
+    if (const int line = GuardPass(text)) {
+        import->m_Report.Fail(IMPORT_DAMAGED, line);
+        return 0;
+    }
+    dxf_adapter adapter;
+    adapter.SetImport(import);
+    import->m_Adapter = &adapter;
+    bool ok = false;
+    const int before = import->m_Elements.GetCount();
+    try {
+        // The path form: only it hands every group pair to the adapter.
+        DL_Dxf reader;
+        ok = reader.in(std::string(path), &adapter);
+        adapter.Finish();
+    } catch (...) {
+        ok = false;
+    }
+    import->m_Adapter = nullptr;
+    import->m_Report.m_Elements = import->m_Elements.GetCount() - before;
+    if (!ok) {
+        import->m_Report.Fail(IMPORT_DAMAGED);
+        return 0;
+    }
+    return 1;
+}
+
+// ---------------------------------------------------------------------------------------
+
+dxf_adapter::~dxf_adapter()
+{
+    for (auto& kv : m_Blocks)
+        for (Item& it : kv.second.items)
+            delete it.elem;
+}
+
+std::string dxf_adapter::Text(const std::string& s) const
+{
+    return m_Utf8 ? Utf8ToCp1252(s) : s;
+}
+
+void dxf_adapter::SkipKind(const char* kind)
+{
+    if (m_Import)
+        m_Import->m_Report.CountSkipped(kind);
+}
+
+void dxf_adapter::processCodeValuePair(unsigned int groupCode, const std::string& groupValue)
+{
+    if (groupCode == 0) {
+        m_Finishing = m_Current;
+        m_FinishingHasDirection = m_CurrentHasDirection;
+        m_Current = groupValue;
+        m_CurrentHasDirection = false;
+        m_FinishingVertexFlags = m_CurrentVertexFlags;
+        m_CurrentVertexFlags = 0;
+        if (groupValue == "SECTION")
+            m_SectionNameNext = true;
+        else if (groupValue == "ENDSEC")
+            m_Section.clear();
+        else if (groupValue == "BLOCK")
+            m_BlockNameNext = true;
+        else if (groupValue == "ENDBLK")
+            m_PairBlock.clear();
+        else if (m_Section == "ENTITIES" || m_Section == "BLOCKS") {
+            static const char* const handled[] = {
+                "POINT", "LINE", "ARC", "CIRCLE", "ELLIPSE", "LWPOLYLINE", "POLYLINE", "VERTEX",
+                "SEQEND", "SPLINE", "TEXT", "MTEXT", "INSERT"};
+            bool known = false;
+            for (const char* h : handled)
+                known = known || groupValue == h;
+            if (known)
+                return;
+            // In a block, counted each time the block is placed.
+            if (m_Section == "BLOCKS") {
+                auto& kinds = m_BlockSkipped[m_PairBlock];
+                auto it = std::find_if(kinds.begin(), kinds.end(),
+                                       [&](const std::pair<std::string, int>& k) { return k.first == groupValue; });
+                if (it == kinds.end())
+                    kinds.emplace_back(groupValue, 1);
+                else
+                    ++it->second;
+            } else {
+                SkipKind(groupValue.c_str());
+            }
+        }
+        return;
+    }
+    if (groupCode == 2 && m_BlockNameNext) {
+        m_PairBlock = groupValue;
+        m_BlockNameNext = false;
+        return;
+    }
+    if (groupCode == 2 && m_SectionNameNext) {
+        m_Section = groupValue;
+        m_SectionNameNext = false;
+        return;
+    }
+    if (m_Current == "MTEXT" && (groupCode == 11 || groupCode == 21))
+        m_CurrentHasDirection = true;
+    if (m_Current == "VERTEX" && groupCode == 70)
+        m_CurrentVertexFlags = std::atoi(groupValue.c_str());
+}
+
+void dxf_adapter::setVariableString(const std::string& key, const std::string& value, int)
+{
+    // Texts are UTF-8 from AC1021 on.
+    if (key == "$ACADVER")
+        m_Utf8 = value.size() >= 6 && value.compare(0, 2, "AC") == 0 && std::atoi(value.c_str() + 2) >= 1021;
+}
+
+CMatrix44 dxf_adapter::GetExtrusionMatrix()
+{
+    CMatrix44 m;
+    const double* d = getExtrusion()->getDirection();
+    CVector n(d[0], d[1], d[2]);
+    if (std::fabs(n.x) < 5e-7 && std::fabs(n.y) < 5e-7 && std::fabs(n.z - 1.0) < 5e-7)
+        return m;
+    if (!(n.Length() > 1e-12) || !std::isfinite(n.Length()))
+        return m;
+    n.Normalize();
+    CVector ax = (std::fabs(n.x) < 1.0 / 64 && std::fabs(n.y) < 1.0 / 64) ? CVector(0, 1, 0).Cross(n)
+                                                                          : CVector(0, 0, 1).Cross(n);
+    ax.Normalize();
+    CVector ay = n.Cross(ax);
+    ay.Normalize();
+    // The inverse of the matrix of columns Ax, Ay, N: its rows.
+    m.SetRows(ax, ay, n);
+    return m;
+}
+
+int dxf_adapter::FindLayer(const std::string& rawName)
+{
+    const std::string name = Text(rawName);
+    for (size_t i = 0; i < m_Import->m_LayerRecords.size(); ++i)
+        if (name == m_Import->m_LayerRecords[i]->name) {
+            m_Import->m_LayerUsed[static_cast<INT_PTR>(i)] = 1;
+            return static_cast<int>(i);
+        }
+    return -1;
+}
+
+void dxf_adapter::ApplyAttributes(CGraphicElem* e, bool objectCoordinates)
+{
+    const DL_Attributes a = getAttributes();
+    const int c = a.getColor();
+    const int colour = (c == 0 || c == 256) ? -1 : static_cast<int>(ColourOf(c));
+    e->GetAttributes().Set(colour, FindLayer(a.getLayer()), -1, nullptr);
+    if (objectCoordinates)
+        e->Transform(GetExtrusionMatrix());
+}
+
+void dxf_adapter::AddEntity(CGraphicElem* e)
+{
+    if (m_Block) {
+        Item it;
+        it.elem = e;
+        m_Block->items.push_back(it);
+    } else {
+        m_Import->m_Elements.AddTail(e);
+    }
+}
+
+void dxf_adapter::addLayer(const DL_LayerData& data)
+{
+    CDxfLayerRecord* r = new CDxfLayerRecord;
+    const std::string name = Text(data.name);
+    const size_t n = std::min<size_t>(name.size(), sizeof(r->name) - 1);
+    std::memcpy(r->name, name.data(), n);
+    r->name[n] = 0;
+    const int c = getAttributes().getColor();
+    r->colour = ColourOf(c);
+    r->visible = c >= 0;
+    m_Import->m_LayerNames.Add(CString(r->name));
+    m_Import->m_LayerUsed.Add(0);
+    m_Import->m_LayerRecords.push_back(r);
+}
+
+void dxf_adapter::addBlock(const DL_BlockData& data)
+{
+    Block& b = m_Blocks[data.name];
+    for (Item& it : b.items)
+        delete it.elem;
+    b = Block();
+    b.base = CVector(data.bpx, data.bpy, data.bpz);
+    m_Block = &b;
+}
+
+void dxf_adapter::endBlock()
+{
+    m_Block = nullptr;
+}
+
+void dxf_adapter::addPoint(const DL_PointData& d)
+{
+    CPoint_type* p = new CPoint_type(d.x, d.y, d.z);
+    ApplyAttributes(p, false);
+    AddEntity(p);
+}
+
+void dxf_adapter::addLine(const DL_LineData& d)
+{
+    const CVector a(d.x1, d.y1, d.z1), b(d.x2, d.y2, d.z2);
+    if (a.IsNear(b, 2.5e-7))
+        return;
+    CSegment_type* s = new CSegment_type(d.x1, d.y1, d.z1, d.x2, d.y2, d.z2);
+    ApplyAttributes(s, false);
+    AddEntity(s);
+}
+
+void dxf_adapter::addArc(const DL_ArcData& d)
+{
+    if (!(d.radius > 0) || !std::isfinite(d.radius) || !std::isfinite(d.angle1) || !std::isfinite(d.angle2))
+        return;
+    double a1 = d.angle1 * PI / 180.0, a2 = d.angle2 * PI / 180.0;
+    a2 = a1 + std::fmod(std::fmod(a2 - a1, 2 * PI) + 2 * PI, 2 * PI);  // a2 >= a1, in one turn
+    const double am = (a1 + a2) / 2.0;
+    const double r = d.radius;
+    const CVector s(d.cx + r * std::cos(a1), d.cy + r * std::sin(a1), d.cz);
+    const CVector m(d.cx + r * std::cos(am), d.cy + r * std::sin(am), d.cz);
+    const CVector e(d.cx + r * std::cos(a2), d.cy + r * std::sin(a2), d.cz);
+    CArc_type* arc = new CArc_type(s, m, e);
+    ApplyAttributes(arc);
+    AddEntity(arc);
+}
+
+void dxf_adapter::addCircle(const DL_CircleData& d)
+{
+    if (!(d.radius > 0) || !std::isfinite(d.radius))
+        return;
+    const double r = d.radius;
+    const CVector right(d.cx + r, d.cy, d.cz), top(d.cx, d.cy + r, d.cz), left(d.cx - r, d.cy, d.cz),
+        bottom(d.cx, d.cy - r, d.cz);
+    CArc_type* upper = new CArc_type(right, top, left);
+    ApplyAttributes(upper);
+    AddEntity(upper);
+    CArc_type* lower = new CArc_type(left, bottom, right);
+    ApplyAttributes(lower);
+    AddEntity(lower);
+}
+
+void dxf_adapter::addEllipse(const DL_EllipseData& d)
+{
+    if (!(d.ratio > 0.0 && d.ratio <= 1.0)) {
+        m_Import->m_Report.CountDamaged("ELLIPSE");
+        return;
+    }
+    const double* ext = getExtrusion()->getDirection();
+    double normal[3] = {ext[0], ext[1], ext[2]};
+    double centre[3] = {d.cx, d.cy, d.cz};
+    double major[3] = {d.mx, d.my, d.mz};
+    const CVector mj(d.mx, d.my, d.mz), nv(ext[0], ext[1], ext[2]);
+    if (!(mj.Length() > 1e-9) || !(nv.Length() > 1e-9) || !std::isfinite(d.angle1) || !std::isfinite(d.angle2)) {
+        m_Import->m_Report.CountDamaged("ELLIPSE");
+        return;
+    }
+    CSislCurve full;
+    int st = 0;
+    s1522(normal, centre, major, 1.0 / d.ratio, 3, full.Out(), &st);
+    if (st < 0 || !full)
+        return;
+    CSpline_type* spline = new CSpline_type();
+    const bool isFull = std::fabs(d.angle1) < 5e-5 && std::fabs(d.angle2 - 2 * PI) < 5e-5;
+    if (isFull) {
+        spline->SetDefinition(full.Release());
+    } else {
+        // s1522 starts at the major axis end and runs counter-clockwise about the normal over
+        // four equal quarters, each the image of a quarter of the circle: the parameter of
+        // angle t is found on the curve itself.
+        CVector n = nv;
+        n.Normalize();
+        CVector minor = n.Cross(mj);
+        minor.SetLength(mj.Length() * d.ratio);
+        const CVector c(d.cx, d.cy, d.cz);
+        double t1 = d.angle1, t2 = d.angle2;
+        t1 = std::fmod(std::fmod(t1, 2 * PI) + 2 * PI, 2 * PI);
+        t2 = std::fmod(std::fmod(t2, 2 * PI) + 2 * PI, 2 * PI);
+        // The curve's parameter of the point at angle t (0 is the curve's start).
+        auto paramOf = [&](double t, double* out) {
+            if (t < 1e-9 || t > 2 * PI - 1e-9) {
+                *out = full.StartParam();
+                return true;
+            }
+            const CVector p = c + mj * std::cos(t) + minor * std::sin(t);
+            double pt[3] = {p.x, p.y, p.z}, par = 0, dist = 0;
+            int s = 0;
+            s1957(full.Get(), pt, 3, 0.0, 1e-9, &par, &dist, &s);
+            if (s < 0)
+                return false;
+            *out = par;
+            return true;
+        };
+        double p1 = 0, p2 = 0;
+        if (!paramOf(t1, &p1) || !paramOf(t2, &p2)) {
+            delete spline;
+            return;
+        }
+        if (p2 <= full.StartParam() + 1e-12)
+            p2 = full.EndParam();
+        // Across the seam (p2 below p1) s1713 runs round the closed curve.
+        SISLCurve* part = CurvePart(full.Get(), p1, p2);
+        if (!part) {
+            delete spline;
+            return;
+        }
+        spline->SetDefinition(part);
+    }
+    spline->UpdatePolyline();
+    ApplyAttributes(spline, false);
+    AddEntity(spline);
+}
+
+void dxf_adapter::ResetPolyline()
+{
+    m_Kind = KIND_NONE;
+    m_Vertices.clear();
+    m_Vertices.shrink_to_fit();
+    m_PolyOld = m_PolyMesh = false;
+}
+
+void dxf_adapter::addPolyline(const DL_PolylineData& d)
+{
+    ResetPolyline();
+    ResetSpline();
+    m_Kind = KIND_POLYLINE;
+    m_Poly = d;
+    m_PolyOld = m_Finishing == "POLYLINE";
+    m_PolyMesh = m_PolyOld && (d.flags & (16 | 64)) != 0;
+    m_PolyObject = !(m_PolyOld && (d.flags & 8));
+    m_FaceRecords = 0;
+    if (m_PolyMesh) {
+        SkipKind((d.flags & 64) ? "POLYLINE (maillage polyface)" : "POLYLINE (maillage)");
+        return;
+    }
+    if (!m_PolyOld) {
+        // The guard pass bounded the count by the file's pairs.
+        m_Vertices.reserve(4 * (static_cast<size_t>(d.number) + 1));
+        if (d.number == 0)
+            ResetPolyline();
+    }
+}
+
+void dxf_adapter::addVertex(const DL_VertexData& d)
+{
+    if (m_Kind != KIND_POLYLINE || m_PolyMesh)
+        return;
+    if (m_PolyOld && (m_FinishingVertexFlags & 128) && !(m_FinishingVertexFlags & 64))
+        return;  // a face record
+    const double z = m_PolyOld ? d.z : d.z + m_Poly.elevation;
+    m_Vertices.insert(m_Vertices.end(), {d.x, d.y, z, d.bulge});
+    if (!m_PolyOld && m_Vertices.size() / 4 >= m_Poly.number)
+        FinishPolyline();
+}
+
+void dxf_adapter::endSequence()
+{
+    if (m_Kind == KIND_POLYLINE && m_PolyOld) {
+        if (m_PolyMesh)
+            ResetPolyline();
+        else
+            FinishPolyline();
+    }
+}
+
+void dxf_adapter::FinishPolyline()
+{
+    std::vector<double> v;
+    v.swap(m_Vertices);
+    const bool objectCoordinates = m_PolyObject;
+    ResetPolyline();
+    size_t n = v.size() / 4;
+    if (n == 0)
+        return;
+    if (m_Poly.flags & 1) {
+        v.insert(v.end(), v.begin(), v.begin() + 4);
+        ++n;
+    }
+    std::vector<CVector> pts;
+    pts.reserve(n);
+    pts.emplace_back(v[0], v[1], v[2]);
+    bool anyArc = false;
+    for (size_t i = 1; i < n; ++i) {
+        const CVector a(v[4 * (i - 1)], v[4 * (i - 1) + 1], v[4 * (i - 1) + 2]);
+        const CVector b(v[4 * i], v[4 * i + 1], v[4 * i + 2]);
+        const double bulge = v[4 * (i - 1) + 3];
+        // A bulge between coincident vertices is taken as straight.
+        if (bulge == 0.0 || !std::isfinite(bulge) || std::hypot(b.x - a.x, b.y - a.y) < 1e-9) {
+            pts.push_back(b);
+            continue;
+        }
+        anyArc = true;
+        CArc_type arc;
+        arc.SetBy3Points(a, BulgeMiddlePoint(a, b, bulge), b);
+        const int m = arc.CountPoints(0.0005);
+        if (m < 2) {
+            pts.push_back(b);
+            continue;
+        }
+        std::vector<CVector> ap(static_cast<size_t>(m));
+        arc.FillPoints(ap.data(), static_cast<unsigned>(m));
+        // The arc's start repeats the vertex: a curve through the points cannot take a point
+        // twice in a row.
+        for (const CVector& q : ap)
+            if (!q.IsNear(pts.back(), 1e-18))
+                pts.push_back(q);
+    }
+    CGraphicElem* e = nullptr;
+    CPolyline_type* poly = new CPolyline_type(static_cast<UINT>(pts.size()), pts.data());
+    if (!anyArc) {
+        e = poly;
+    } else {
+        e = poly->ToFittedElement();
+        delete poly;
+        if (!e)
+            return;
+    }
+    ApplyAttributes(e, objectCoordinates);
+    AddEntity(e);
+}
+
+void dxf_adapter::ResetSpline()
+{
+    if (m_Kind == KIND_SPLINE)
+        m_Kind = KIND_NONE;
+    m_Knots.clear();
+    m_Control.clear();
+    m_Fit.clear();
+    m_KnotIndex = m_ControlIndex = 0;
+}
+
+void dxf_adapter::addSpline(const DL_SplineData& d)
+{
+    ResetPolyline();
+    ResetSpline();
+    m_Kind = KIND_SPLINE;
+    m_Spline = d;
+    // The counts were bounded by the guard pass; the data are kept as they come.
+    m_Knots.reserve(d.nKnots);
+    m_Control.reserve(d.nControl);
+    m_Fit.reserve(d.nFit + 1);
+}
+
+void dxf_adapter::addControlPoint(const DL_ControlPointData& d)
+{
+    if (m_Kind == KIND_SPLINE)
+        m_Control.emplace_back(d.x, d.y, d.z, d.w);
+}
+
+void dxf_adapter::addFitPoint(const DL_FitPointData& d)
+{
+    if (m_Kind == KIND_SPLINE)
+        m_Fit.emplace_back(d.x, d.y, d.z);
+}
+
+void dxf_adapter::addKnot(const DL_KnotData& d)
+{
+    if (m_Kind == KIND_SPLINE)
+        m_Knots.push_back(d.k);
+}
+
+void dxf_adapter::endEntity()
+{
+    if (m_Kind != KIND_SPLINE)
+        return;
+    m_Kind = KIND_NONE;
+    CGraphicElem* e = nullptr;
+    const int degree = static_cast<int>(m_Spline.degree);
+    const size_t nc = m_Control.size();
+    if (nc > 0) {
+        // Knot count, degree and weights must fit the control points.
+        bool fits = degree >= 1 && degree <= 25 && nc > static_cast<size_t>(degree) &&
+                    m_Knots.size() == nc + static_cast<size_t>(degree) + 1;
+        for (size_t i = 1; fits && i < m_Knots.size(); ++i)
+            fits = std::isfinite(m_Knots[i]) && m_Knots[i] >= m_Knots[i - 1];
+        for (size_t i = 0; fits && i < nc; ++i)
+            fits = m_Control[i].w > 0 && std::isfinite(m_Control[i].x) && std::isfinite(m_Control[i].y) &&
+                   std::isfinite(m_Control[i].z);
+        if (fits)
+            fits = m_Knots.back() > m_Knots.front();
+        if (!fits) {
+            m_Import->m_Report.CountDamaged("SPLINE");
+            ResetSpline();
+            return;
+        }
+        std::vector<double> poles(4 * nc);
+        for (size_t i = 0; i < nc; ++i) {
+            poles[4 * i] = m_Control[i].x;
+            poles[4 * i + 1] = m_Control[i].y;
+            poles[4 * i + 2] = m_Control[i].z;
+            poles[4 * i + 3] = m_Control[i].w;
+        }
+        e = new CSpline_type(reinterpret_cast<const double(*)[4]>(poles.data()), static_cast<int>(nc),
+                             m_Knots.data(), static_cast<BYTE>(degree), m_Knots.front(), m_Knots.back());
+    } else if (m_Fit.size() == 2) {
+        e = new CSegment_type(m_Fit[0], m_Fit[1]);
+    } else if (m_Fit.size() >= 3) {
+        CPolyline_type poly(static_cast<UINT>(m_Fit.size()), m_Fit.data());
+        e = poly.ToFittedElement();
+    }
+    ResetSpline();
+    if (!e)
+        return;
+    ApplyAttributes(e, false);
+    AddEntity(e);
+}
+
+void dxf_adapter::addMText(const DL_MTextData& d)
+{
+    CText_type* t = new CText_type();
+    t->SetText(CString(Text(d.text).c_str()));
+    t->SetPosition(CVector(d.ipx, d.ipy, d.ipz));
+    t->SetHeight(d.height);
+    // dxflib hands the angle of a direction vector in radians, group 50 as written (degrees).
+    t->SetAngle(m_FinishingHasDirection ? d.angle : d.angle * PI / 180.0);
+    const int ap = d.attachmentPoint;
+    t->SetJustification((ap == 1 || ap == 4 || ap == 7) ? 0 : (ap == 2 || ap == 5 || ap == 8) ? 1 : 2);
+    t->SetStyle(2);
+    ApplyAttributes(t, false);
+    AddEntity(t);
+}
+
+void dxf_adapter::addText(const DL_TextData& d)
+{
+    CText_type* t = new CText_type();
+    t->SetText(CString(Text(d.text).c_str()));
+    t->SetPosition(CVector(d.ipx, d.ipy, d.ipz));
+    t->SetHeight(d.height);
+    t->SetAngle(d.angle);  // dxflib converts a TEXT's rotation to radians
+    t->SetJustification(d.hJustification);
+    t->SetStyle(0);
+    ApplyAttributes(t);
+    AddEntity(t);
+}
+
+// ---------------------------------------------------------------------------------------
+// Block references.
+
+dxf_adapter::Insert dxf_adapter::MakeInsert(const DL_InsertData& data)
+{
+    Insert ins;
+    ins.data = data;
+    ins.ocs = GetExtrusionMatrix();
+    const DL_Attributes a = getAttributes();
+    const int c = a.getColor();
+    ins.colour = (c == 0 || c == 256) ? -1 : static_cast<int>(ColourOf(c));
+    ins.layer = FindLayer(a.getLayer());
+    return ins;
+}
+
+void dxf_adapter::addInsert(const DL_InsertData& data)
+{
+    Insert ins = MakeInsert(data);
+    if (m_Block) {
+        Item it;
+        it.insert = static_cast<int>(m_Block->inserts.size());
+        m_Block->inserts.push_back(ins);
+        m_Block->items.push_back(it);
+        return;
+    }
+    if (m_Blocks.find(data.name) == m_Blocks.end()) {
+        m_Deferred.push_back(ins);
+        return;
+    }
+    std::vector<CGraphicElem*> out;
+    PlaceInsert(ins, CMatrix44(), 0, &out);
+    for (CGraphicElem* e : out)
+        m_Import->m_Elements.AddTail(e);
+}
+
+void dxf_adapter::Finish()
+{
+    for (const Insert& ins : m_Deferred) {
+        if (m_Blocks.find(ins.data.name) == m_Blocks.end()) {
+            CString what;
+            what.Format("INSERT du bloc absent %s", Text(ins.data.name).c_str());
+            m_Import->m_Report.CountDamaged(what);
+            continue;
+        }
+        std::vector<CGraphicElem*> out;
+        PlaceInsert(ins, CMatrix44(), 0, &out);
+        for (CGraphicElem* e : out)
+            m_Import->m_Elements.AddTail(e);
+    }
+    m_Deferred.clear();
+}
+
+void dxf_adapter::PlaceInsert(const Insert& ins, const CMatrix44& outer, int depth,
+                              std::vector<CGraphicElem*>* out)
+{
+    const DL_InsertData& d = ins.data;
+    auto found = m_Blocks.find(d.name);
+    if (found == m_Blocks.end()) {
+        CString what;
+        what.Format("INSERT du bloc absent %s", Text(d.name).c_str());
+        m_Import->m_Report.CountDamaged(what);
+        return;
+    }
+    if (depth >= DXF_INSERT_DEPTH_MAX || m_Active.count(d.name)) {
+        if (m_Active.count(d.name)) {
+            if (m_CycleReported.insert(d.name).second) {
+                CString what;
+                what.Format("Le bloc %s s'ins\xE8re lui-m\xEAme : insertion arr\xEAt\xE9"
+                            "e", Text(d.name).c_str());
+                m_Import->m_Report.AddRemark(what);
+            }
+        } else if (!m_DepthReported) {
+            m_DepthReported = true;
+            m_Import->m_Report.AddRemark("Blocs imbriqu\xE9s trop profond\xE9ment : insertion arr\xEAt\xE9"
+                                         "e");
+        }
+        return;
+    }
+    const double sx = d.sx == 0 ? 1 : d.sx, sy = d.sy == 0 ? 1 : d.sy, sz = d.sz == 0 ? 1 : d.sz;
+    if (!std::isfinite(sx) || !std::isfinite(sy) || !std::isfinite(sz) || !std::isfinite(d.angle))
+        return;
+    const bool uniform = std::fabs(std::fabs(sx) - std::fabs(sy)) <= 1e-9 * std::fabs(sx) &&
+                         std::fabs(std::fabs(sx) - std::fabs(sz)) <= 1e-9 * std::fabs(sx);
+    const int cols = std::max(1, std::min(d.cols, 100000)), rows = std::max(1, std::min(d.rows, 100000));
+    if (static_cast<long long>(cols) * rows > 1000000)
+        return;
+    const double angle = d.angle * PI / 180.0;
+    const Block& b = found->second;
+    auto skipped = m_BlockSkipped.find(d.name);
+    if (skipped != m_BlockSkipped.end())
+        for (const auto& k : skipped->second)
+            m_Import->m_Report.CountSkipped(k.first.c_str(), k.second * cols * rows);
+    m_Active.insert(d.name);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            CMatrix44 m;
+            m.AddTranslation(-b.base.x, -b.base.y, -b.base.z);
+            m.ApplyScale(sx, sy, sz);
+            m.Rotate(2, angle);
+            CVector off(c * d.colSp, r * d.rowSp, 0.0);
+            const double co = std::cos(angle), si = std::sin(angle);
+            m.AddTranslation(d.ipx + co * off.x - si * off.y, d.ipy + si * off.x + co * off.y, d.ipz);
+            m = m * ins.ocs * outer;
+            PlaceBlock(d.name, b, m, uniform, depth, out);
+        }
+    m_Active.erase(d.name);
+}
+
+void dxf_adapter::PlaceBlock(const std::string&, const Block& b, const CMatrix44& m, bool uniform, int depth,
+                             std::vector<CGraphicElem*>* out)
+{
+    for (const Item& it : b.items) {
+        if (it.elem) {
+            CGraphicElem* copy = nullptr;
+            if (!uniform && it.elem->GetType() == 3)
+                copy = static_cast<CArc_type*>(it.elem)->ToSpline();  // an arc cannot carry the scale
+            if (!copy)
+                copy = it.elem->Clone();
+            if (!copy)
+                continue;
+            copy->Transform(m);
+            out->push_back(copy);
+        } else if (it.insert >= 0) {
+            PlaceInsert(b.inserts[static_cast<size_t>(it.insert)], m, depth + 1, out);
+        }
+    }
+}

@@ -1,0 +1,61 @@
+// DXF drawings read through dxflib: points, segments, arcs, polylines, splines and texts with
+// their colours and layers, block references placed as copies of their blocks.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "base/CString.h"
+#include "base/collections.h"
+#include "base/wintypes.h"
+#include "cad_io/ImportReport.h"
+#include "geometry/GrElemTree.h"
+#include "geometry/Vector.h"
+
+class dxf_adapter;
+
+// One layer of the LAYER table.
+struct CDxfLayerRecord {
+    char name[2048];  // at most 2047 characters, always terminated
+    COLORREF colour;
+    bool visible;
+};
+
+class CDxfImport {
+public:
+    CDxfImport();
+    // Deletes the layer records; the elements stay with whoever took them over (the list is
+    // emptied without deleting them).
+    ~CDxfImport();
+    CDxfImport(const CDxfImport&) = delete;
+    CDxfImport& operator=(const CDxfImport&) = delete;
+
+    CGrElemTree m_Elements;
+    CStringArray m_LayerNames;
+    CByteArray m_LayerUsed;
+    CStringArray m_LineTypeNames;  // stays empty: line types are not read
+    CByteArray m_LineTypeUsed;
+    std::vector<CDxfLayerRecord*> m_LayerRecords;
+    std::vector<void*> m_LineTypeRecords;  // stays empty
+    CImportReport m_Report;
+
+    // Set by ReadDxfFile for the time of the read.
+    dxf_adapter* m_Adapter = nullptr;
+};
+
+// True when the name ends in ".dxf", any case.
+bool IsDxfFile(const char* name);
+
+// Reads the drawing into the import object: 1 when it was read, 0 when it does not open or is
+// damaged beyond reading (the report says which). Elements read before damage stay.
+int ReadDxfFile(CDxfImport* import, const char* path);
+
+// The middle point of the arc that the bulge b defines from start to end (XY plane, z of the
+// chord's middle); a zero chord gives the start.
+CVector BulgeMiddlePoint(const CVector& start, const CVector& end, double b);
+
+// The AutoCAD Color Index palette: 257 Windows RGB values (0 white, 256 black).
+COLORREF DxfPaletteColour(int index);
+
+// Largest depth of nested block references that is expanded.
+constexpr int DXF_INSERT_DEPTH_MAX = 16;

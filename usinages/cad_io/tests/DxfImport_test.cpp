@@ -1,0 +1,416 @@
+// DXF import on files written by ezdxf (an independent writer) and on small hand-made files
+// for what ezdxf will not write.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "CadTestUtil.h"
+#include "cad_io/DxfImport.h"
+#include "geometry/Point_type.h"
+#include "geometry/Polyline_type.h"
+#include "geometry/Segment_type.h"
+#include "geometry/Spline_type.h"
+#include "geometry/Text_type.h"
+
+using namespace cadtest;
+
+namespace {
+
+constexpr double PI = 3.14159265358979323846;
+
+// The ezdxf fixtures, written once per run.
+const std::string& EzdxfDir()
+{
+    static std::string dir;
+    if (dir.empty()) {
+        dir = ScratchDir() + "/ezdxf";
+        const std::string cmd = "mkdir -p '" + dir + "' && /usr/bin/python3 '" MIVO_TEST_SOURCE_DIR
+                                "/dxf_fixtures.py' '" + dir + "'";
+        if (std::system(cmd.c_str()) != 0)
+            ADD_FAILURE() << "the fixture script failed (python3-ezdxf missing?)";
+    }
+    return dir;
+}
+
+struct DxfRead {
+    CDxfImport imp;
+    int rc = -1;
+    std::vector<CGraphicElem*> elems;
+    explicit DxfRead(const std::string& path)
+    {
+        rc = ReadDxfFile(&imp, path.c_str());
+        elems = Elems(imp.m_Elements);
+    }
+    ~DxfRead() { imp.m_Elements.DeleteAll(); }
+    template <class T>
+    std::vector<T*> Of() const
+    {
+        std::vector<T*> v;
+        for (CGraphicElem* e : elems)
+            if (T* t = dynamic_cast<T*>(e))
+                v.push_back(t);
+        return v;
+    }
+};
+
+std::string Fixture(const char* name)
+{
+    return EzdxfDir() + "/" + name;
+}
+
+// A DXF of an ENTITIES section only.
+std::string Entities(const std::string& body)
+{
+    return "0\nSECTION\n2\nENTITIES\n" + body + "0\nENDSEC\n0\nEOF\n";
+}
+
+// A tiny JSON reader for the oracle: the numbers after "key": in order.
+std::vector<double> OracleNumbers(const std::string& key, const std::string& field)
+{
+    const std::string json = ReadFile(Fixture("oracle.json"));
+    size_t a = json.find("\"" + key + "\"");
+    if (a == std::string::npos)
+        return {};
+    a = json.find("\"" + field + "\"", a);
+    if (a == std::string::npos)
+        return {};
+    a = json.find(':', a) + 1;
+    int depth = 0;
+    std::vector<double> v;
+    for (size_t i = a; i < json.size(); ++i) {
+        const char c = json[i];
+        if (c == '[')
+            ++depth;
+        else if (c == ']') {
+            if (--depth <= 0)
+                break;
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
+            char* end = nullptr;
+            v.push_back(std::strtod(json.c_str() + i, &end));
+            i = static_cast<size_t>(end - json.c_str()) - 1;
+        }
+    }
+    return v;
+}
+
+double DistanceToPolyline(const CPolyline_type* pl, const CVector& p)
+{
+    double best = 1e300;
+    for (UINT i = 0; i + 1 < pl->GetCount(); ++i) {
+        const CVector a = pl->GetPoint(i), b = pl->GetPoint(i + 1);
+        const CVector ab = b - a;
+        const double l2 = ab.x * ab.x + ab.y * ab.y + ab.z * ab.z;
+        double t = l2 > 0 ? ((p - a).x * ab.x + (p - a).y * ab.y + (p - a).z * ab.z) / l2 : 0;
+        t = std::max(0.0, std::min(1.0, t));
+        best = std::min(best, p.Dist(a + ab * t));
+    }
+    return best;
+}
+
+// Distance from p to an arc (its circle), a spline (its curve) or a polyline.
+double DistanceToElement(CGraphicElem* e, const CVector& p)
+{
+    if (auto* a = dynamic_cast<CArc_type*>(e))
+        return std::fabs(Centre(a).Dist(p) - std::fabs(a->GetRadius()));
+    if (auto* s = dynamic_cast<CSpline_type*>(e))
+        return DistanceToPolyline(s->GetPolyline(), p);
+    if (auto* pl = dynamic_cast<CPolyline_type*>(e))
+        return DistanceToPolyline(pl, p);
+    return 1e300;
+}
+
+}  // namespace
+
+TEST(DxfImport, NamesAndFilesThatDoNotRead)
+{
+    EXPECT_TRUE(IsDxfFile("a.DXF"));
+    EXPECT_TRUE(IsDxfFile("/x/y/plan.dxf"));
+    EXPECT_FALSE(IsDxfFile("a.dx"));
+    EXPECT_FALSE(IsDxfFile("dxf"));
+    EXPECT_FALSE(IsDxfFile(nullptr));
+
+    {
+        DxfRead r(ScratchDir() + "/missing.dxf");
+        EXPECT_EQ(r.rc, 0);
+        EXPECT_EQ(r.imp.m_Report.m_Failure, IMPORT_CANNOT_OPEN);
+        EXPECT_TRUE(r.elems.empty());
+        EXPECT_NE(std::string(r.imp.m_Report.GetText()).find("Impossible d'ouvrir"), std::string::npos);
+    }
+    // An empty file and a binary file are damaged and import nothing.
+    for (const std::string& bytes : {std::string(), std::string("AutoCAD Binary DXF\r\n\x1a\0\x00\x01\xff\xfe", 28)}) {
+        DxfRead r(WriteFile("bad.dxf", bytes));
+        EXPECT_EQ(r.rc, 0);
+        EXPECT_EQ(r.imp.m_Report.m_Failure, IMPORT_DAMAGED);
+        EXPECT_TRUE(r.elems.empty());
+    }
+}
+
+TEST(DxfImport, ArcsCirclesAndLines)
+{
+    DxfRead r(Fixture("arcs.dxf"));
+    ASSERT_EQ(r.rc, 1);
+    auto arcs = r.Of<CArc_type>();
+    auto segs = r.Of<CSegment_type>();
+    ASSERT_EQ(arcs.size(), 6u);  // two arcs, two circles of two halves
+    // 350 to 10 degrees sweeps 20 degrees through 0.
+    EXPECT_NEAR(arcs[0]->GetSweepAngle(), 20 * PI / 180, 1e-9);
+    EXPECT_NEAR_V(Middle(arcs[0]), CVector(10, 0, 0), 1e-9);
+    EXPECT_NEAR_V(Start(arcs[0]), CVector(10 * std::cos(-PI / 18), 10 * std::sin(-PI / 18), 0), 1e-9);
+    // The centre's height stays.
+    EXPECT_NEAR_V(Start(arcs[1]), CVector(4, 2, 5), 1e-9);
+    EXPECT_NEAR_V(End(arcs[1]), CVector(1, 5, 5), 1e-9);
+    // A circle: upper half first, from (cx + r, cy).
+    EXPECT_NEAR_V(Start(arcs[2]), CVector(3, 2, 0), 1e-9);
+    EXPECT_NEAR_V(Middle(arcs[2]), CVector(1, 4, 0), 1e-9);
+    EXPECT_NEAR_V(End(arcs[2]), CVector(-1, 2, 0), 1e-9);
+    EXPECT_NEAR_V(Middle(arcs[3]), CVector(1, 0, 0), 1e-9);
+    // Extrusion (0, 0, -1): the centre (3, 4) of object coordinates lies at (-3, 4).
+    EXPECT_NEAR_V(Centre(arcs[4]), CVector(-3, 4, 0), 1e-9);
+    EXPECT_NEAR_V(Centre(arcs[5]), CVector(-3, 4, 0), 1e-9);
+    // 0.0004 gives nothing, 0.001 a segment.
+    ASSERT_EQ(segs.size(), 1u);
+    EXPECT_NEAR(End(segs[0]).x, 0.001, 1e-12);
+    EXPECT_EQ(r.imp.m_Report.m_Elements, 7);
+    EXPECT_FALSE(r.imp.m_Report.HasNews());
+}
+
+TEST(DxfImport, PolylinesAndBulges)
+{
+    EXPECT_NEAR_V(BulgeMiddlePoint(CVector(0, 0, 0), CVector(2, 0, 0), 1), CVector(1, -1, 0), 1e-12);
+    EXPECT_NEAR_V(BulgeMiddlePoint(CVector(0, 0, 0), CVector(2, 0, 0), -1), CVector(1, 1, 0), 1e-12);
+    // Coincident vertices: no division by zero.
+    const CVector m = BulgeMiddlePoint(CVector(1, 1, 0), CVector(1, 1, 0), 1);
+    EXPECT_TRUE(std::isfinite(m.x) && std::isfinite(m.y));
+
+    DxfRead r(Fixture("poly.dxf"));
+    ASSERT_EQ(r.rc, 1);
+    ASSERT_EQ(r.elems.size(), 7u);
+    // The closed square: 5 points, the last the first.
+    auto* sq = dynamic_cast<CPolyline_type*>(r.elems[0]);
+    ASSERT_TRUE(sq);
+    ASSERT_EQ(sq->GetCount(), 5u);
+    EXPECT_NEAR_V(sq->GetPoint(4), sq->GetPoint(0), 0);
+    // Bulge 1 and -1: half circles below and above the chord.
+    EXPECT_LT(DistanceToElement(r.elems[1], CVector(1, -1, 0)), 1e-6);
+    EXPECT_LT(DistanceToElement(r.elems[2], CVector(1, 1, 0)), 1e-6);
+    // A polyline holding a bulge: one element through all its points.
+    for (const CVector& p : {CVector(-5, 0, 0), CVector(0, 0, 0), CVector(1, -1, 0), CVector(2, 0, 0), CVector(2, 5, 0)})
+        EXPECT_LT(DistanceToElement(r.elems[3], p), 1e-3) << p.x << " " << p.y;
+    // The old-style polyline after an LWPOLYLINE of seven vertices keeps its four.
+    auto* old = dynamic_cast<CPolyline_type*>(r.elems[5]);
+    ASSERT_TRUE(old);
+    ASSERT_EQ(old->GetCount(), 4u);
+    EXPECT_NEAR_V(old->GetPoint(3), CVector(0, 5, 0), 0);
+    // The 3D polyline keeps its heights; the polyface mesh gives nothing and is reported.
+    auto* p3 = dynamic_cast<CPolyline_type*>(r.elems[6]);
+    ASSERT_TRUE(p3);
+    ASSERT_EQ(p3->GetCount(), 3u);
+    EXPECT_NEAR(p3->GetPoint(2).z, 3, 0);
+    EXPECT_EQ(r.imp.m_Report.GetSkipped("POLYLINE (maillage polyface)"), 1);
+}
+
+TEST(DxfImport, LayersAndColours)
+{
+    DxfRead r(Fixture("layers.dxf"));
+    ASSERT_EQ(r.rc, 1);
+    auto& names = r.imp.m_LayerNames;
+    int red = -1, off = -1, unused = -1;
+    for (INT_PTR i = 0; i < names.GetSize(); ++i) {
+        if (names[i] == "RED") red = static_cast<int>(i);
+        if (names[i] == "OFF") off = static_cast<int>(i);
+        if (names[i] == "UNUSED") unused = static_cast<int>(i);
+    }
+    ASSERT_GE(red, 0);
+    ASSERT_GE(off, 0);
+    ASSERT_GE(unused, 0);
+    EXPECT_EQ(r.imp.m_LayerRecords[off]->colour, RGB(0, 255, 0));
+    EXPECT_FALSE(r.imp.m_LayerRecords[off]->visible);
+    EXPECT_TRUE(r.imp.m_LayerRecords[red]->visible);
+    EXPECT_EQ(r.imp.m_LayerUsed[unused], 0);
+    EXPECT_EQ(r.imp.m_LayerUsed[red], 1);
+    ASSERT_EQ(r.elems.size(), 3u);
+    EXPECT_EQ(r.elems[0]->GetAttributes().GetColor(), -1);  // by layer
+    EXPECT_EQ(r.elems[0]->GetAttributes().GetLayer(), red);
+    EXPECT_EQ(r.elems[1]->GetAttributes().GetColor(), static_cast<int>(RGB(255, 0, 0)));
+    EXPECT_EQ(r.elems[2]->GetAttributes().GetLayer(), -1);  // not in the table
+
+    // Colour 300 is red too; the palette's named entries.
+    DxfRead h(WriteFile("c300.dxf", Entities("0\nLINE\n8\n0\n62\n300\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n")));
+    ASSERT_EQ(h.elems.size(), 1u);
+    EXPECT_EQ(h.elems[0]->GetAttributes().GetColor(), static_cast<int>(RGB(255, 0, 0)));
+    const struct { int index; COLORREF rgb; } table[] = {
+        {0, RGB(255, 255, 255)}, {1, RGB(255, 0, 0)},     {2, RGB(255, 255, 0)},   {3, RGB(0, 255, 0)},
+        {5, RGB(0, 0, 255)},     {8, RGB(128, 128, 128)}, {10, RGB(255, 0, 0)},    {11, RGB(255, 127, 127)},
+        {12, RGB(204, 0, 0)},    {13, RGB(204, 102, 102)}, {20, RGB(255, 63, 0)},  {50, RGB(255, 255, 0)},
+        {90, RGB(0, 255, 0)},    {170, RGB(0, 0, 255)},   {250, RGB(51, 51, 51)},  {255, RGB(255, 255, 255)},
+        {256, RGB(0, 0, 0)}};
+    for (const auto& t : table)
+        EXPECT_EQ(DxfPaletteColour(t.index), t.rgb) << t.index;
+}
+
+TEST(DxfImport, EllipsesAgreeWithEzdxf)
+{
+    DxfRead r(Fixture("ellipses.dxf"));
+    ASSERT_EQ(r.rc, 1);
+    auto splines = r.Of<CSpline_type>();
+    ASSERT_EQ(splines.size(), 4u);
+    const char* names[] = {"ellipse_full", "ellipse_half", "ellipse_mirrored", "ellipse_seam"};
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(names[k]);
+        const auto c = OracleNumbers(names[k], "center"), mj = OracleNumbers(names[k], "major"),
+                   mn = OracleNumbers(names[k], "minor"), pts = OracleNumbers(names[k], "points");
+        ASSERT_EQ(pts.size(), 51u);
+        const CPolyline_type* pl = splines[k]->GetPolyline();
+        ASSERT_TRUE(pl && pl->GetCount() > 8);
+        // Every polyline point on the ellipse: (p - c) = a major + b minor, a^2 + b^2 = 1.
+        const CVector C(c[0], c[1], c[2]), A(mj[0], mj[1], mj[2]), B(mn[0], mn[1], mn[2]);
+        for (UINT i = 0; i < pl->GetCount(); ++i) {
+            const CVector d = pl->GetPoint(i) - C;
+            const double a = (d.x * A.x + d.y * A.y + d.z * A.z) / (A.x * A.x + A.y * A.y + A.z * A.z);
+            const double b = (d.x * B.x + d.y * B.y + d.z * B.z) / (B.x * B.x + B.y * B.y + B.z * B.z);
+            EXPECT_NEAR(a * a + b * b, 1.0, 0.0005 / std::sqrt(B.x * B.x + B.y * B.y + B.z * B.z)) << i;
+        }
+        // ezdxf's points of the arc between its parameters lie on the spline, its ends at ours.
+        for (int i = 0; i < 17; ++i) {
+            const CVector p(pts[3 * i], pts[3 * i + 1], pts[3 * i + 2]);
+            CVector q(0, 0, 0);
+            double t = 0;
+            splines[k]->FindNearestParam(&p, &q, &t);
+            EXPECT_LT(p.Dist(q), 1e-6) << i;
+        }
+        if (k > 0) {
+            EXPECT_NEAR_V(pl->GetPoint(0), CVector(pts[0], pts[1], pts[2]), 1e-6);
+            EXPECT_NEAR_V(pl->GetPoint(pl->GetCount() - 1), CVector(pts[48], pts[49], pts[50]), 1e-6);
+        }
+    }
+    // A ratio outside (0, 1] is refused and reported.
+    DxfRead bad(WriteFile("e0.dxf", Entities("0\nELLIPSE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n2\n21\n0\n31\n0\n40\n0\n41\n0\n42\n6.283185307179586\n")));
+    EXPECT_TRUE(bad.elems.empty());
+    EXPECT_EQ(bad.imp.m_Report.m_Damaged, 1);
+}
+
+TEST(DxfImport, SplinesAndTexts)
+{
+    DxfRead r(Fixture("splines.dxf"));
+    ASSERT_EQ(r.rc, 1);
+    ASSERT_EQ(r.elems.size(), 3u);
+    auto* arc = dynamic_cast<CArc_type*>(r.elems[0]);
+    ASSERT_TRUE(arc);
+    EXPECT_NEAR_V(Start(arc), CVector(0, 0, 0), 1e-9);
+    EXPECT_NEAR_V(End(arc), CVector(2, 0, 0), 1e-9);
+    auto* seg = dynamic_cast<CSegment_type*>(r.elems[1]);
+    ASSERT_TRUE(seg);
+    EXPECT_NEAR_V(End(seg), CVector(3, 4, 0), 1e-12);
+    auto* sp = dynamic_cast<CSpline_type*>(r.elems[2]);
+    ASSERT_TRUE(sp);
+    EXPECT_EQ(sp->GetDegree(), 3);
+    ASSERT_EQ(sp->GetPoleCount(), 5);
+    EXPECT_NEAR(sp->GetPole(2)->x, 3, 0);
+    EXPECT_NEAR(sp->GetPole(2)->z, 1, 0);
+    const auto knots = OracleNumbers("spline_knots", "");
+    const auto& mine = sp->GetKnots();
+    ASSERT_EQ(mine.size(), 9u);
+    for (size_t i = 0; i < mine.size() && i < knots.size(); ++i)
+        EXPECT_NEAR(mine[i], knots[i], 1e-12);
+
+    DxfRead t(Fixture("texts.dxf"));
+    auto texts = t.Of<CText_type>();
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[0]->GetJustification(), 2);
+    EXPECT_EQ(texts[0]->GetStyle(), 0);
+    EXPECT_NEAR(texts[0]->GetAngle(), PI / 4, 1e-9);
+    EXPECT_EQ(texts[1]->GetJustification(), 1);
+    EXPECT_EQ(texts[1]->GetStyle(), 2);
+    EXPECT_NEAR(texts[1]->GetAngle(), PI / 6, 1e-9);
+    EXPECT_NEAR(texts[2]->GetAngle(), PI / 6, 1e-9);
+    EXPECT_EQ(texts[2]->GetJustification(), 0);
+}
+
+TEST(DxfImport, BlocksArePlacedByTheirReferences)
+{
+    {
+        DxfRead r(Fixture("blocks.dxf"));
+        ASSERT_EQ(r.rc, 1);
+        // Two references of a circle (two halves) and a line; nothing at block coordinates.
+        ASSERT_EQ(r.elems.size(), 6u);
+        auto segs = r.Of<CSegment_type>();
+        auto arcs = r.Of<CArc_type>();
+        ASSERT_EQ(segs.size(), 2u);
+        ASSERT_EQ(arcs.size(), 4u);
+        // At (100, 0) turned by 90 degrees: the line runs up from (100, 0).
+        EXPECT_NEAR_V(Start(segs[0]), CVector(100, 0, 0), 1e-9);
+        EXPECT_NEAR_V(End(segs[0]), CVector(100, 5, 0), 1e-9);
+        EXPECT_NEAR_V(Centre(arcs[0]), CVector(100, 10, 0), 1e-9);
+        EXPECT_NEAR(arcs[0]->GetRadius(), 1, 1e-9);
+        // At (0, 50) scaled by 2.
+        EXPECT_NEAR_V(End(segs[1]), CVector(10, 50, 0), 1e-9);
+        EXPECT_NEAR_V(Centre(arcs[2]), CVector(20, 50, 0), 1e-9);
+        EXPECT_NEAR(std::fabs(arcs[2]->GetRadius()), 2, 1e-9);
+    }
+    {
+        DxfRead r(Fixture("minsert.dxf"));
+        ASSERT_EQ(r.elems.size(), 6u);
+        bool seen[3][2] = {};
+        for (CGraphicElem* e : r.elems) {
+            const CVector s = Start(e);
+            const int c = static_cast<int>(std::lround(s.x / 10)), w = static_cast<int>(std::lround(s.y / 20));
+            ASSERT_TRUE(c >= 0 && c < 3 && w >= 0 && w < 2) << s.x << " " << s.y;
+            seen[c][w] = true;
+        }
+        for (auto& col : seen)
+            EXPECT_TRUE(col[0] && col[1]);
+    }
+    {
+        DxfRead r(Fixture("selfblock.dxf"));
+        ASSERT_EQ(r.rc, 1);
+        EXPECT_EQ(r.elems.size(), 1u);  // the line once; the self reference stops
+        EXPECT_EQ(r.imp.m_Report.m_Remarks.size(), 1u);
+    }
+    {
+        // A reference to a block that no file section defines.
+        DxfRead r(WriteFile("noblock.dxf", Entities("0\nINSERT\n8\n0\n2\nNONE\n10\n0\n20\n0\n30\n0\n")));
+        EXPECT_TRUE(r.elems.empty());
+        EXPECT_EQ(r.imp.m_Report.m_Damaged, 1);
+    }
+}
+
+TEST(DxfImport, UnhandledKindsAreReported)
+{
+    DxfRead r(Fixture("unhandled.dxf"));
+    ASSERT_EQ(r.rc, 1);
+    // The two lines, and the lines and texts of the rendered dimensions' blocks are not
+    // referenced from the drawing (DIMENSION itself is not handled).
+    ASSERT_EQ(r.Of<CSegment_type>().size(), 2u);
+    const std::string text = static_cast<const char*>(r.imp.m_Report.GetText());
+    EXPECT_NE(text.find("Non import\xE9 : HATCH (3), DIMENSION (2), 3DSOLID (1)"), std::string::npos)
+        << Cp1252ToUtf8(text);
+}
+
+TEST(DxfImport, DamagedCountsAndSplinesAreRefused)
+{
+    // The knot count does not fit the control points and degree.
+    const std::string spline = Entities(
+        "0\nSPLINE\n8\n0\n70\n8\n71\n3\n72\n3\n73\n4\n74\n0\n40\n0\n40\n0\n40\n1\n"
+        "10\n0\n20\n0\n30\n0\n10\n1\n20\n1\n30\n0\n10\n2\n20\n1\n30\n0\n10\n3\n20\n0\n30\n0\n"
+        "0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n");
+    DxfRead s(WriteFile("knots.dxf", spline));
+    EXPECT_EQ(s.rc, 1);
+    EXPECT_EQ(s.elems.size(), 1u);
+    EXPECT_EQ(s.imp.m_Report.m_Damaged, 1);
+    EXPECT_EQ(std::string(s.imp.m_Report.m_DamagedPlaces[0]), "SPLINE");
+
+    // Count groups announcing more items than the file holds: refused before dxflib.
+    for (const char* body : {"0\nLWPOLYLINE\n8\n0\n90\n2000000000\n70\n0\n10\n0\n20\n0\n",
+                             "0\nSPLINE\n8\n0\n71\n3\n72\n-1\n73\n4\n",
+                             "0\nSPLINE\n8\n0\n71\n3\n73\n900000000\n"}) {
+        DxfRead d(WriteFile("count.dxf", Entities(body)));
+        EXPECT_EQ(d.rc, 0);
+        EXPECT_EQ(d.imp.m_Report.m_Failure, IMPORT_DAMAGED);
+        EXPECT_GT(d.imp.m_Report.m_FailureLine, 0);
+        EXPECT_TRUE(d.elems.empty());
+    }
+}
