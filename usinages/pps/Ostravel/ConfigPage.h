@@ -11,6 +11,14 @@
 
 class CPpConfigDlg;
 
+// Styles the pages' templates share: multi-line template edits (wrapped or scrolled
+// sideways), drop-down lists, and the grouped list boxes.
+inline constexpr DWORD PP_WRAPPED_EDIT = ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL | WS_TABSTOP;
+inline constexpr DWORD PP_TEMPLATE_EDIT = PP_WRAPPED_EDIT | ES_AUTOHSCROLL;
+inline constexpr DWORD PP_DROP_LIST = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
+inline constexpr DWORD PP_GROUP_LIST =
+    LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER | WS_TABSTOP;
+
 class CConfigPage : public CTabPageSSL {
 public:
     CConfigPage(UINT templateId, CPpConfigDlg* config);

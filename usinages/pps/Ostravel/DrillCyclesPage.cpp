@@ -271,20 +271,16 @@ BOOL CDrillCyclesPage::Save(CDppFile& file)
 
 // ---- the page
 
-namespace {
-const DWORD kTemplateEdit = ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_WANTRETURN | WS_VSCROLL | WS_TABSTOP;
-const DWORD kGroupList = LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER | WS_TABSTOP;
-}
 
 void CDrillCyclesPage::BuildTemplate(CDialogTemplate& t)
 {
     t.Style(WS_CHILD);
-    t.Row().Add(CDlgItem{"LISTBOX", IDC_LIST, "", kGroupList, 0, 250, 260, 0});
+    t.Row().Add(CDlgItem{"LISTBOX", IDC_LIST, "", PP_GROUP_LIST, 0, 250, 260, 0});
     t.BeginGroup(0xFFFF, "");
     t.Row().Radio(IDC_MODE_CYCLE, "Cycle disponible", true).Radio(IDC_MODE_SUB, "Utilise sous-programme", false).Stretch();
-    t.Row().Add(CDlgItem{"EDIT", IDC_TEMPLATE, "", kTemplateEdit, 0, 0, 60, 1});
+    t.Row().Add(CDlgItem{"EDIT", IDC_TEMPLATE, "", PP_TEMPLATE_EDIT, 0, 0, 60, 1});
     t.Row().Check(IDC_RECALL_CHECK, "Rappel de cycle");
-    t.Row().Add(CDlgItem{"EDIT", IDC_RECALL, "", kTemplateEdit, 0, 0, 50, 1});
+    t.Row().Add(CDlgItem{"EDIT", IDC_RECALL, "", PP_TEMPLATE_EDIT, 0, 0, 50, 1});
     t.Row().Check(IDC_Z_APPROACH, "L'approche en Z est g\xE9r\xE9" "e par le cycle");
     t.Row().Static(0xFFFF, "Annulation de cycle", 130).Edit(IDC_CANCEL, 120).Stretch();
     t.EndGroup();

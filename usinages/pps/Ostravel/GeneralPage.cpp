@@ -171,9 +171,6 @@ BOOL CGeneralPage::Save(CDppFile& file)
 
 // ---- the page
 
-namespace {
-const DWORD kMultiEdit = ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL | WS_TABSTOP;
-}
 
 void CGeneralPage::BuildTemplate(CDialogTemplate& t)
 {
@@ -181,9 +178,9 @@ void CGeneralPage::BuildTemplate(CDialogTemplate& t)
     t.Row().Static(0xFFFF, "Nom de Piece (PARTNO):", 150).Edit(IDC_PARTNO).Grow();
     t.Row().Static(0xFFFF, "Blocs d\xE9" "but programme").Grow().Static(0xFFFF, "Blocs fin de programme").Grow()
         .Static(0xFFFF, "Blocs fin de fichiers").Grow();
-    t.Row().Add(CDlgItem{"EDIT", IDC_START_PROG, "", kMultiEdit, 0, 0, 100, 1})
-        .Add(CDlgItem{"EDIT", IDC_END_PROG, "", kMultiEdit, 0, 0, 100, 1})
-        .Add(CDlgItem{"EDIT", IDC_END_FILE, "", kMultiEdit, 0, 0, 100, 1});
+    t.Row().Add(CDlgItem{"EDIT", IDC_START_PROG, "", PP_WRAPPED_EDIT, 0, 0, 100, 1})
+        .Add(CDlgItem{"EDIT", IDC_END_PROG, "", PP_WRAPPED_EDIT, 0, 0, 100, 1})
+        .Add(CDlgItem{"EDIT", IDC_END_FILE, "", PP_WRAPPED_EDIT, 0, 0, 100, 1});
     t.Row().BeginGroup(0xFFFF, "Format des blocs");
     t.Row().Static(0xFFFF, "Carateres de fin de blocs", 160).Edit(IDC_CHAR_END_BLOCK, 40).Space(30)
         .Static(0xFFFF, "Caractere S\xE9paration mots", 170).Edit(IDC_CHAR_WORD_SEP, 40).Stretch();

@@ -132,19 +132,15 @@ BOOL CMillTurnPage::Save(CDppFile& file)
 
 // ---- the page
 
-namespace {
-const DWORD kTextEdit = ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_WANTRETURN | WS_VSCROLL | WS_TABSTOP;
-const DWORD kDropList = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
-}
 
 void CMillTurnPage::BuildTemplate(CDialogTemplate& t)
 {
     t.Style(WS_CHILD);
     t.Row().Static(0xFFFF, "Gestion des parcours avec des outils tournants").Grow();
     t.Row().List(IDC_FUNCTIONS, LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 200, 90)
-        .Add(CDlgItem{"EDIT", IDC_FUNCTION_TEXT, "", kTextEdit, 0, 0, 90, 1});
+        .Add(CDlgItem{"EDIT", IDC_FUNCTION_TEXT, "", PP_TEMPLATE_EDIT, 0, 0, 90, 1});
     t.Row().BeginGroup(0xFFFF, "Axes pilot\xE9" "es en fraisage frontal");
-    t.Row().Combo(IDC_OUTPUT_XC, kDropList, 150).Static(0xFFFF, "CREF", 40).Edit(IDC_CREF, 90).Stretch();
+    t.Row().Combo(IDC_OUTPUT_XC, PP_DROP_LIST, 150).Static(0xFFFF, "CREF", 40).Edit(IDC_CREF, 90).Stretch();
     t.Row().BeginGroup(0xFFFF, "Valeurs des cotes X");
     t.Row().Radio(IDC_X_DIAM, "Diametre", true).Radio(IDC_X_RADIUS, "Rayon", false);
     t.Row().Check(IDC_INV_X, "Inversion signe").Check(IDC_INV_CORR, "Inversion Corr");
@@ -155,10 +151,10 @@ void CMillTurnPage::BuildTemplate(CDialogTemplate& t)
     t.EndGroup();
     t.EndGroup();
     t.Row().BeginGroup(0xFFFF, "Axes pilot\xE9s hors fraisage (percages/indexations...)");
-    t.Row().Combo(IDC_OUTPUT_XC_DRILLING, kDropList, 150).Radio(IDC_XD_DIAM, "Diametre", true)
+    t.Row().Combo(IDC_OUTPUT_XC_DRILLING, PP_DROP_LIST, 150).Radio(IDC_XD_DIAM, "Diametre", true)
         .Radio(IDC_XD_RADIUS, "Rayon", false).Check(IDC_INV_X_DRILLING, "Inversion signe").Stretch();
     t.Row().Static(0xFFFF, "Blocs d'indexation");
-    t.Row().Add(CDlgItem{"EDIT", IDC_INDEXATION, "", kTextEdit, 0, 0, 50, 1});
+    t.Row().Add(CDlgItem{"EDIT", IDC_INDEXATION, "", PP_TEMPLATE_EDIT, 0, 0, 50, 1});
     t.EndGroup();
     t.Row().BeginGroup(0xFFFF, "Controle Broche");
     t.Row().Static(0xFFFF, "Arr\xEAt Broche", 90).Edit(IDC_SPINDLE_STOP, 60).Static(0xFFFF, "Sens Horaire", 90)

@@ -55,9 +55,6 @@ BOOL COriginsPage::Save(CDppFile& file)
 
 // ---- the page
 
-namespace {
-const DWORD kTemplateEdit = ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_WANTRETURN | WS_VSCROLL | WS_TABSTOP;
-}
 
 void COriginsPage::BuildTemplate(CDialogTemplate& t)
 {
@@ -65,12 +62,12 @@ void COriginsPage::BuildTemplate(CDialogTemplate& t)
     t.Row().Static(0xFFFF, "Sortie des informations de d\xE9" "calage d'origine", 300)
         .Combo(IDC_FACE_CHANGE, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 220).Stretch();
     t.Row().Static(0xFFFF, "Commande d'origine \xE0 activer par defaut");
-    t.Row().Add(CDlgItem{"EDIT", IDC_DEFAUT_ORIGIN, "", kTemplateEdit, 0, 0, 40, 1});
+    t.Row().Add(CDlgItem{"EDIT", IDC_DEFAUT_ORIGIN, "", PP_TEMPLATE_EDIT, 0, 0, 40, 1});
     t.Row().Static(0xFFFF, "Commandes de Changement d'origine").Grow().Static(0xFFFF, "Commandes sp\xE9" "cifiques pour les positions inatteignables").Grow();
-    t.Row().Add(CDlgItem{"EDIT", IDC_ORIGIN_CHANGE, "", kTemplateEdit, 0, 0, 90, 1})
-        .Add(CDlgItem{"EDIT", IDC_USER_COMMAND, "", kTemplateEdit, 0, 0, 90, 1});
+    t.Row().Add(CDlgItem{"EDIT", IDC_ORIGIN_CHANGE, "", PP_TEMPLATE_EDIT, 0, 0, 90, 1})
+        .Add(CDlgItem{"EDIT", IDC_USER_COMMAND, "", PP_TEMPLATE_EDIT, 0, 0, 90, 1});
     t.Row().Static(0xFFFF, "Commandes de rotation des axes\n$rotaxis");
-    t.Row().Add(CDlgItem{"EDIT", IDC_ROTAXIS, "", kTemplateEdit, 0, 0, 50, 1});
+    t.Row().Add(CDlgItem{"EDIT", IDC_ROTAXIS, "", PP_TEMPLATE_EDIT, 0, 0, 50, 1});
     t.Row().Static(0xFFFF, "Origine du programme", 300).Combo(IDC_ORIGIN_TYPE, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 260).Stretch();
     t.Row().Static(0xFFFF, "Variables disponiblent pour les r\xE9" "f\xE9rentiels:\nNumero:$ref_num  Nom:$ref_name  "
                            "Commentaire:$ref_comment\nType de plan de travail:$ref_wp\nOrigine:$ref_ori_x, $ref_ori_y, $ref_ori_z").Grow();

@@ -146,15 +146,11 @@ BOOL CSequencePage::Save(CDppFile& file)
 
 // ---- the page
 
-namespace {
-const DWORD kSeqEdit = ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL | WS_TABSTOP;
-const DWORD kGroupList = LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER | WS_TABSTOP;
-}
 
 void CSequencePage::BuildTemplate(CDialogTemplate& t)
 {
     t.Style(WS_CHILD);
-    t.Row().Add(CDlgItem{"LISTBOX", IDC_LIST, "", kGroupList, 0, 260, 0, 0});
+    t.Row().Add(CDlgItem{"LISTBOX", IDC_LIST, "", PP_GROUP_LIST, 0, 260, 0, 0});
     t.BeginGroup(0xFFFF, "");
     const char* labels[PP_SEQ_BLOCKS] = {"Commandes g\xE9n\xE9r\xE9" "es en debut de cycle:",
                                          "Commandes g\xE9n\xE9r\xE9" "es en fin de cycle:",
@@ -162,11 +158,11 @@ void CSequencePage::BuildTemplate(CDialogTemplate& t)
                                          "Commandes g\xE9n\xE9r\xE9" "es avant la remont\xE9" "e d'outil"};
     for (int b = 0; b < PP_SEQ_BLOCKS; ++b) {
         t.Row().Static(0xFFFF, labels[b]);
-        t.Row().Add(CDlgItem{"EDIT", static_cast<UINT>(IDC_BLOCK0 + b), "", kSeqEdit, 0, 0, 70, 1});
+        t.Row().Add(CDlgItem{"EDIT", static_cast<UINT>(IDC_BLOCK0 + b), "", PP_WRAPPED_EDIT, 0, 0, 70, 1});
     }
     t.EndGroup();
     t.Row().Static(0xFFFF, "Format liste des outils ($tool_list)");
-    t.Row().Add(CDlgItem{"EDIT", IDC_TOOL_LIST_FORMAT, "", kSeqEdit, 0, 0, 50, 1});
+    t.Row().Add(CDlgItem{"EDIT", IDC_TOOL_LIST_FORMAT, "", PP_WRAPPED_EDIT, 0, 0, 50, 1});
 }
 
 void CSequencePage::DoDataExchange(CDataExchange* pDX)

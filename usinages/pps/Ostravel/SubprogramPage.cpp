@@ -43,9 +43,6 @@ BOOL CSubprogramPage::Save(CDppFile& file)
 
 // ---- the page
 
-namespace {
-const DWORD kTemplateEdit = ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_WANTRETURN | WS_VSCROLL | WS_TABSTOP;
-}
 
 void CSubprogramPage::BuildTemplate(CDialogTemplate& t)
 {
@@ -53,11 +50,11 @@ void CSubprogramPage::BuildTemplate(CDialogTemplate& t)
     t.Row().Static(0xFFFF, "Type de Sous-Programme", 170).Combo(IDC_TYPE, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 200).Stretch();
     t.Row().BeginGroup(0xFFFF, "Format d'ecriture");
     t.Row().Static(0xFFFF, "Debut de sous-programmes");
-    t.Row().Add(CDlgItem{"EDIT", IDC_START_SP, "", kTemplateEdit, 0, 0, 70, 1});
+    t.Row().Add(CDlgItem{"EDIT", IDC_START_SP, "", PP_TEMPLATE_EDIT, 0, 0, 70, 1});
     t.Row().Static(0xFFFF, "Fin de sous-programmes");
-    t.Row().Add(CDlgItem{"EDIT", IDC_END_SP, "", kTemplateEdit, 0, 0, 70, 1});
+    t.Row().Add(CDlgItem{"EDIT", IDC_END_SP, "", PP_TEMPLATE_EDIT, 0, 0, 70, 1});
     t.Row().Static(0xFFFF, "Appels des sous-programmes");
-    t.Row().Add(CDlgItem{"EDIT", IDC_CALL_SP, "", kTemplateEdit, 0, 0, 70, 1});
+    t.Row().Add(CDlgItem{"EDIT", IDC_CALL_SP, "", PP_TEMPLATE_EDIT, 0, 0, 70, 1});
     t.EndGroup();
     t.Row().Static(0xFFFF, "Rappel: Les variables utilisablent sont:\n$num_sp: Le num\xE9ro du sous_programme.\n$start_sub_nb: Le "
                            "num\xE9ro de ligne du d\xE9" "but du sous-programme\n$start_sub_nb_p1: Num\xE9ro de la ligne suivant le "

@@ -200,21 +200,17 @@ BOOL CToolChangePage::Save(CDppFile& file)
 
 // ---- the page
 
-namespace {
-const DWORD kBlocksEdit = ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_WANTRETURN | WS_VSCROLL | WS_TABSTOP;
-const DWORD kDropList = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
-}
 
 void CToolChangePage::BuildTemplate(CDialogTemplate& t)
 {
     t.Style(WS_CHILD);
-    t.Row().Static(0xFFFF, "D\xE9placement vers position de d\xE9" "but d'usinage", 300).Combo(IDC_FIRST_MOVE, kDropList, 140)
-        .Space(20).Static(0xFFFF, "D\xE9placement vers position de chgmnt outil", 270).Combo(IDC_TOOLCHANGE_MOVES, kDropList, 120).Stretch();
+    t.Row().Static(0xFFFF, "D\xE9placement vers position de d\xE9" "but d'usinage", 300).Combo(IDC_FIRST_MOVE, PP_DROP_LIST, 140)
+        .Space(20).Static(0xFFFF, "D\xE9placement vers position de chgmnt outil", 270).Combo(IDC_TOOLCHANGE_MOVES, PP_DROP_LIST, 120).Stretch();
     t.Row().Check(IDC_CORR_LENGTH, "Gestion Correcteurs Longueur").Edit(IDC_CORR_LENGTH_STRING, 160)
         .Check(IDC_CRADIUS_ALONE, "Correction de rayon seul").Check(IDC_CANCEL_CRADIUS_ALONE, "Annulation correction de rayon seul")
         .Stretch();
     t.Row().Static(0xFFFF, "Correcteur de rayon", 140).Edit(IDC_CORR_RAD_STRING, 160).Space(20)
-        .Static(0xFFFF, "Mise en route broche", 140).Combo(IDC_SPINDLE_WHEN, kDropList, 180).Stretch();
+        .Static(0xFFFF, "Mise en route broche", 140).Combo(IDC_SPINDLE_WHEN, PP_DROP_LIST, 180).Stretch();
     t.Row().BeginGroup(0xFFFF, "Mise en route broche");
     t.Row().Static(0xFFFF, "Arr\xEAt Broche", 80).Edit(IDC_STOP, 50).Static(0xFFFF, "Sens Horaire", 80).Edit(IDC_START_CW, 50)
         .Static(0xFFFF, "Sens Anti-Horaire", 110).Edit(IDC_START_CCW, 50).Space(20).Check(IDC_SPINDLE_COOLANT, "Broche + lubrifiant")
@@ -227,14 +223,14 @@ void CToolChangePage::BuildTemplate(CDialogTemplate& t)
     t.Row().Add(CDlgItem{"MFCGridCtrl", IDC_GRID, "", WS_BORDER | WS_TABSTOP, 0, 330, 120, 0}).Stretch();
     t.EndGroup();
     t.BeginGroup(0xFFFF, "Blocs pour Changement outil");
-    t.Row().Add(CDlgItem{"EDIT", IDC_TOOLCHANGE_BLOCKS, "", kBlocksEdit, 0, 0, 60, 1});
+    t.Row().Add(CDlgItem{"EDIT", IDC_TOOLCHANGE_BLOCKS, "", PP_TEMPLATE_EDIT, 0, 0, 60, 1});
     t.Row().Static(0xFFFF, "Exemples de Variables:\n $tool_num, $next_tool_num, $tool_order_num, $comments, $xcur, $ycur, "
                            "$zcur, $xncur, $yncur, $zncur, $tool_rad_corr_num,$xtchge, $ytchge, $ztchge,$feed,$spindle,"
                            "$tool_comments,$start_spindle").Grow();
     t.Row().Check(IDC_RELOAD_FIRST, "Prepare le 1er outil en fin de programme").Stretch();
     t.EndGroup();
     t.BeginGroup(0xFFFF, "Lubrifiant");
-    t.Row().Static(0xFFFF, "Mise en route", 90).Combo(IDC_OUTPUT_WHEN, kDropList, 170).Space(20)
+    t.Row().Static(0xFFFF, "Mise en route", 90).Combo(IDC_OUTPUT_WHEN, PP_DROP_LIST, 170).Space(20)
         .Static(0xFFFF, "Type lubrifiant", 90).List(IDC_COOLANT_TYPE, LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 130, 70)
         .Space(20).Static(0xFFFF, "Marche", 50).Edit(IDC_COOLANT_START, 60).Static(0xFFFF, "Arr\xEAt", 40)
         .Edit(IDC_COOLANT_STOP, 60).Stretch();

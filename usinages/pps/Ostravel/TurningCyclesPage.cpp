@@ -175,9 +175,6 @@ BOOL CTurningCyclesPage::Save(CDppFile& file)
 
 // ---- the page
 
-namespace {
-const DWORD kTemplateEdit = ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_WANTRETURN | WS_VSCROLL | WS_TABSTOP;
-}
 
 void CTurningCyclesPage::BuildTemplate(CDialogTemplate& t)
 {
@@ -185,11 +182,11 @@ void CTurningCyclesPage::BuildTemplate(CDialogTemplate& t)
     t.Row().List(IDC_LIST, LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 250, 200);
     t.BeginGroup(0xFFFF, "");
     t.Row().Static(0xFFFF, "Preparation du cycle");
-    t.Row().Add(CDlgItem{"EDIT", IDC_PREPARATION, "", kTemplateEdit, 0, 0, 45, 1});
+    t.Row().Add(CDlgItem{"EDIT", IDC_PREPARATION, "", PP_TEMPLATE_EDIT, 0, 0, 45, 1});
     t.Row().Static(0xFFFF, "Filetage (Code d'avance synchronis\xE9" "e)");
-    t.Row().Add(CDlgItem{"EDIT", IDC_THREADING, "", kTemplateEdit, 0, 0, 55, 1});
+    t.Row().Add(CDlgItem{"EDIT", IDC_THREADING, "", PP_TEMPLATE_EDIT, 0, 0, 55, 1});
     t.Row().Check(IDC_RECALL_CHECK, "Rappel de cycle (utilis\xE9 \xE0 partir de la 2eme passe)");
-    t.Row().Add(CDlgItem{"EDIT", IDC_RECALL, "", kTemplateEdit, 0, 0, 45, 1});
+    t.Row().Add(CDlgItem{"EDIT", IDC_RECALL, "", PP_TEMPLATE_EDIT, 0, 0, 45, 1});
     t.Row().Check(IDC_TOOL_RETURN, "Le cycle g\xE8re le retour d'outil").Stretch().Static(0xFFFF, "Annulation de cycle", 120)
         .Edit(IDC_CANCEL, 120);
     t.EndGroup();
