@@ -8,6 +8,10 @@
 
 #include <GL/osmesa.h>
 
+#include <cerrno>
+#include <map>
+#include <string>
+
 #include <QOpenGLContext>
 #include <QPointer>
 #include <QSurface>
@@ -404,8 +408,33 @@ static gdi::DCData* DataOf(HDC dc)
     return d ? d->Data() : nullptr;
 }
 
+namespace {
+std::map<std::string, int>& PlannedFailures()
+{
+    static std::map<std::string, int> failures;
+    return failures;
+}
+// True (errno set) when a test asked this call to fail.
+bool PlannedFailure(const char* function)
+{
+    auto it = PlannedFailures().find(function);
+    if (it == PlannedFailures().end())
+        return false;
+    errno = it->second;
+    PlannedFailures().erase(it);
+    return true;
+}
+}  // namespace
+
+void GlTestFailNextCall(const char* function, int error)
+{
+    PlannedFailures()[function] = error;
+}
+
 int ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* pfd)
 {
+    if (PlannedFailure("ChoosePixelFormat"))
+        return 0;
     gdi::DCData* d = DataOf(dc);
     if (!d || !pfd || !(pfd->dwFlags & PFD_SUPPORT_OPENGL) || pfd->iPixelType != PFD_TYPE_RGBA)
         return 0;
@@ -416,6 +445,8 @@ int ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* pfd)
 
 int DescribePixelFormat(HDC dc, int format, UINT size, LPPIXELFORMATDESCRIPTOR pfd)
 {
+    if (PlannedFailure("DescribePixelFormat"))
+        return 0;
     if (!DataOf(dc) || format < 1 || format > kBitmapFormat)
         return 0;
     if (pfd) {
@@ -428,6 +459,8 @@ int DescribePixelFormat(HDC dc, int format, UINT size, LPPIXELFORMATDESCRIPTOR p
 
 BOOL SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR* /*pfd*/)
 {
+    if (PlannedFailure("SetPixelFormat"))
+        return FALSE;
     gdi::DCData* d = DataOf(dc);
     if (!d || format < 1 || format > kBitmapFormat)
         return FALSE;
@@ -469,6 +502,8 @@ int GetPixelFormat(HDC dc)
 
 HGLRC wglCreateContext(HDC dc)
 {
+    if (PlannedFailure("wglCreateContext"))
+        return nullptr;
     gdi::DCData* d = DataOf(dc);
     if (!d || GetPixelFormat(dc) == 0)
         return nullptr;
@@ -498,6 +533,8 @@ BOOL wglDeleteContext(HGLRC rc)
 
 BOOL wglMakeCurrent(HDC dc, HGLRC rc)
 {
+    if (PlannedFailure("wglMakeCurrent"))
+        return FALSE;
     auto* c = reinterpret_cast<Context*>(rc);
     if (!rc) {
         if (Context::Current())

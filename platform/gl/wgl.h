@@ -77,6 +77,11 @@ BOOL wglShareLists(HGLRC first, HGLRC second);
 // Shows the window context's image in its window; for bitmaps, finishes the drawing.
 BOOL SwapBuffers(HDC dc);
 
+// Test hook: the next call of the named function ("ChoosePixelFormat", "DescribePixelFormat",
+// "SetPixelFormat", "wglCreateContext", "wglMakeCurrent") fails and leaves the error number in
+// errno, as the system's last error.
+void GlTestFailNextCall(const char* function, int error);
+
 // Outline fonts.
 struct POINTFLOAT {
     float x;

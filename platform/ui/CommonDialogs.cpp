@@ -15,7 +15,7 @@
 #include <cstring>
 
 bool UiTestTakeFileAnswer(const CFileDialog& dialog, CString& path, BOOL& ok);   // UiTest.cpp
-bool UiTestTakeColorAnswer(COLORREF& color, BOOL& ok);
+bool UiTestTakeColorAnswer(COLORREF initial, COLORREF& color, BOOL& ok);
 bool UiTestTakeFontAnswer(CString& face, int& size, BOOL& bold, BOOL& italic, BOOL& ok);
 
 namespace {
@@ -163,7 +163,7 @@ INT_PTR CColorDialog::DoModal()
     EnsureUiApplication();
     COLORREF c = 0;
     BOOL ok = FALSE;
-    if (UiTestTakeColorAnswer(c, ok)) {
+    if (UiTestTakeColorAnswer(m_cc.rgbResult, c, ok)) {
         if (ok)
             m_cc.rgbResult = c;
         return ok ? IDOK : IDCANCEL;

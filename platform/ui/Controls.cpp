@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIntValidator>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -21,14 +22,18 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSlider>
-#include <QMouseEvent>
 #include <QStyledItemDelegate>
+#include <QStylePainter>
+#include <QAbstractItemView>
 #include <QTextBlock>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 #include <cstring>
+
+CWndImpl* MakeOwnerListImpl(DWORD style, QWidget* parent);   // OwnerListBox.cpp
 
 namespace {
 
@@ -585,11 +590,124 @@ public:
     ComboImpl* impl = nullptr;
     void showPopup() override;
     void hidePopup() override;
+protected:
+    void paintEvent(QPaintEvent* e) override;
+};
+
+// The rows of an owner-drawn combo's list: drawn and sized by the combo's owner.
+class OwnerComboDelegate : public QStyledItemDelegate
+{
+public:
+    OwnerComboDelegate(ComboImpl* impl, QObject* parent) : QStyledItemDelegate(parent), m_impl(impl) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+private:
+    ComboImpl* m_impl;
+};
+
+// The drop-down list of an owner-drawn combo as a window of its own ("ComboLBox", a child of
+// the combo, made when the list first drops down): its mouse input and its space bar become
+// its messages, so that the combo can take the list over (it is told of the list by
+// WM_CTLCOLORLISTBOX, as the system's list asks its combo for colours).
+struct ComboListImpl : CWndImpl
+{
+    ComboImpl* owner = nullptr;
+    bool defaulted = false;
+    LRESULT ClassProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+};
+
+// The list's keys go to the view, not to its viewport: the space bar is sent to the list window.
+class ComboListKeys : public QObject
+{
+public:
+    ComboListKeys(HWND list, QObject* parent) : QObject(parent), m_list(list) {}
+    bool eventFilter(QObject* obj, QEvent* ev) override;
+private:
+    HWND m_list;
 };
 
 struct ComboImpl : CWndImpl
 {
     ComboWidget* combo = nullptr;
+    std::unique_ptr<CWnd> listWnd;
+    void EnsureListWindow()
+    {
+        if (listWnd || !OwnerDrawn() || !combo->view() || !wnd)
+            return;
+        auto* list = new ComboListImpl;
+        list->owner = this;
+        list->className = "COMBOLBOX";
+        list->widget = combo->view()->viewport();
+        list->borrowedWidget = true;
+        listWnd = std::make_unique<CWnd>();
+        if (!AttachWidgetImpl(listWnd.get(), list, wnd, 0, WS_CHILD | WS_VSCROLL, 0)) {
+            listWnd.reset();
+            return;
+        }
+        combo->view()->installEventFilter(new ComboListKeys(listWnd->m_hWnd, combo->view()));
+    }
+    ~ComboImpl() override
+    {
+        if (listWnd && listWnd->m_hWnd)
+            listWnd->DestroyWindow();
+    }
+    // Owner drawing: the heights of the selection field and of the rows (one for all rows
+    // with CBS_OWNERDRAWFIXED, one per row with CBS_OWNERDRAWVARIABLE); 0 not measured yet.
+    int editHeight = 0;
+    int fixedHeight = 0;
+    std::vector<int> rowHeights;
+    int droppedWidth = 0;
+
+    bool OwnerDrawn() const { return (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0; }
+    bool Variable() const { return (style & CBS_OWNERDRAWVARIABLE) != 0; }
+    std::uintptr_t Data(int i) const
+    {
+        return i >= 0 && i < combo->count() ? static_cast<std::uintptr_t>(combo->itemData(i, Qt::UserRole).toULongLong()) : 0;
+    }
+    // WM_MEASUREITEM to the parent (reflected to the combo).
+    int Measure(int item)
+    {
+        MEASUREITEMSTRUCT mis{};
+        mis.CtlType = ODT_COMBOBOX;
+        mis.CtlID = id;
+        mis.itemID = static_cast<UINT>(item);
+        mis.itemHeight = static_cast<UINT>(QFontMetrics(WindowQFont(this)).height() + 2);
+        mis.itemData = Data(item);
+        if (parent && parent->hwnd)
+            ::SendMessage(parent->hwnd, WM_MEASUREITEM, id, reinterpret_cast<LPARAM>(&mis));
+        else
+            ReflectToControl(nullptr, hwnd, OCM_MEASUREITEM, id, reinterpret_cast<LPARAM>(&mis), nullptr);
+        return static_cast<int>(mis.itemHeight);
+    }
+    int RowHeight(int row)
+    {
+        if (Variable()) {
+            if (row < 0 || row >= static_cast<int>(rowHeights.size()))
+                return QFontMetrics(WindowQFont(this)).height() + 2;
+            if (rowHeights[static_cast<size_t>(row)] <= 0)
+                rowHeights[static_cast<size_t>(row)] = Measure(row);
+            return rowHeights[static_cast<size_t>(row)];
+        }
+        if (fixedHeight <= 0)
+            fixedHeight = Measure(0);
+        return fixedHeight;
+    }
+    int EditHeight()
+    {
+        if (editHeight <= 0)
+            editHeight = Measure(-1);
+        return editHeight;
+    }
+    void ApplyEditHeight()
+    {
+        if (OwnerDrawn())
+            combo->setFixedHeight(EditHeight() + 6);
+    }
+    void RowsChanged()
+    {
+        if (OwnerDrawn() && combo->view())
+            combo->view()->doItemsLayout();
+    }
 
     static CWndImpl* Make(DWORD style, QWidget* parent)
     {
@@ -602,6 +720,8 @@ struct ComboImpl : CWndImpl
         impl->combo->setInsertPolicy(QComboBox::NoInsert);
         impl->combo->setMaxVisibleItems(12);
         impl->widget = impl->combo;
+        if (impl->OwnerDrawn())
+            impl->combo->setItemDelegate(new OwnerComboDelegate(impl, impl->combo));
         QObject::connect(impl->combo, &QComboBox::activated, impl->combo, [impl](int) {
             impl->NotifyCommand(CBN_SELCHANGE);
             impl->NotifyCommand(CBN_SELENDOK);
@@ -643,6 +763,8 @@ struct ComboImpl : CWndImpl
         if (style & CBS_SORT && index < 0)
             at = SortedPosition(Items(), s);
         combo->insertItem(at, s);
+        if (Variable())
+            rowHeights.insert(rowHeights.begin() + at, 0);
         if (combo->count() == 1 || combo->currentIndex() < 0)
             combo->setCurrentIndex(-1);
         if (Editable())
@@ -690,8 +812,48 @@ struct ComboImpl : CWndImpl
             return Insert(-1, TextArg(lParam));
         case CB_INSERTSTRING: {
             const int idx = static_cast<int>(static_cast<LONG_PTR>(wParam));
-            return Insert(idx < 0 ? combo->count() : std::min(idx, combo->count()), TextArg(lParam));
+            if (idx > combo->count())
+                return CB_ERR;
+            return Insert(idx < 0 ? combo->count() : idx, TextArg(lParam));
         }
+        case CB_SETITEMHEIGHT: {
+            const int idx = static_cast<int>(static_cast<LONG_PTR>(wParam));
+            const int h = static_cast<int>(LOWORD(lParam));
+            if (h <= 0 || h > 255)
+                return CB_ERR;
+            if (idx == -1) {
+                editHeight = h;
+                ApplyEditHeight();
+                return 0;
+            }
+            if (Variable()) {
+                if (idx < 0 || idx >= static_cast<int>(rowHeights.size()))
+                    return CB_ERR;
+                rowHeights[static_cast<size_t>(idx)] = h;
+            } else {
+                fixedHeight = h;
+            }
+            RowsChanged();
+            combo->update();
+            return 0;
+        }
+        case CB_GETITEMHEIGHT: {
+            const int idx = static_cast<int>(static_cast<LONG_PTR>(wParam));
+            if (idx == -1)
+                return OwnerDrawn() ? EditHeight() : combo->height() - 6;
+            if (!OwnerDrawn())
+                return QFontMetrics(WindowQFont(this)).height() + 2;
+            if (Variable() && (idx < 0 || idx >= static_cast<int>(rowHeights.size())))
+                return CB_ERR;
+            return RowHeight(idx);
+        }
+        case CB_SETDROPPEDWIDTH:
+            droppedWidth = static_cast<int>(wParam);
+            if (combo->view())
+                combo->view()->setMinimumWidth(std::max(droppedWidth, 0));
+            return std::max(droppedWidth, combo->width());
+        case CB_GETDROPPEDWIDTH:
+            return std::max(droppedWidth, combo->width());
         case CB_DELETESTRING: {
             const int idx = static_cast<int>(wParam);
             if (idx < 0 || idx >= combo->count())
@@ -700,6 +862,8 @@ struct ComboImpl : CWndImpl
             const QString edit = Editable() ? combo->currentText() : QString();
             const bool wasCurrent = combo->currentIndex() == idx;
             combo->removeItem(idx);
+            if (Variable() && idx < static_cast<int>(rowHeights.size()))
+                rowHeights.erase(rowHeights.begin() + idx);
             if (wasCurrent)
                 combo->setCurrentIndex(-1);
             if (Editable())
@@ -709,6 +873,7 @@ struct ComboImpl : CWndImpl
         case CB_RESETCONTENT: {
             QSignalBlocker block(combo);
             combo->clear();
+            rowHeights.clear();
             if (Editable())
                 combo->setEditText(QString());
             return CB_ERR + 1;
@@ -804,8 +969,112 @@ struct ComboImpl : CWndImpl
     }
 };
 
+void ComboWidget::paintEvent(QPaintEvent* e)
+{
+    // A drop-down combo's selection field is its edit box; only the list is the owner's.
+    if (!impl || !impl->OwnerDrawn() || !impl->wnd || isEditable()) {
+        QComboBox::paintEvent(e);
+        return;
+    }
+    // The frame and the arrow from the style, the selection field from the owner.
+    QStylePainter p(this);
+    QStyleOptionComboBox opt;
+    initStyleOption(&opt);
+    opt.currentText.clear();
+    opt.currentIcon = QIcon();
+    p.drawComplexControl(QStyle::CC_ComboBox, opt);
+    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
+    UINT state = ODS_COMBOBOXEDIT;
+    if (hasFocus() && !(view() && view()->isVisible()))
+        state |= ODS_SELECTED | ODS_FOCUS;
+    if (!isEnabled())
+        state |= ODS_DISABLED;
+    const int cur = currentIndex();
+    SendOwnerDraw(impl, p, ODT_COMBOBOX, static_cast<UINT>(cur), ODA_DRAWENTIRE, state, field, impl->Data(cur));
+}
+
+void OwnerComboDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    UINT state = 0;
+    if (option.state & (QStyle::State_Selected | QStyle::State_MouseOver))
+        state |= ODS_SELECTED;
+    if (option.state & QStyle::State_HasFocus)
+        state |= ODS_FOCUS;
+    if (!(option.state & QStyle::State_Enabled))
+        state |= ODS_DISABLED;
+    painter->save();
+    SendOwnerDraw(m_impl, *painter, ODT_COMBOBOX, static_cast<UINT>(index.row()), ODA_DRAWENTIRE, state, option.rect,
+                  m_impl->Data(index.row()));
+    painter->restore();
+}
+
+QSize OwnerComboDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    return QSize(option.rect.width(), m_impl->RowHeight(index.row()));
+}
+
+LRESULT ComboListImpl::ClassProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    QAbstractItemView* view = owner && owner->combo ? owner->combo->view() : nullptr;
+    if (!view)
+        return CWndImpl::ClassProc(message, wParam, lParam);
+    QAbstractItemModel* model = view->model();
+    switch (message) {
+    case LB_GETCOUNT:
+        return owner->combo->count();
+    case LB_GETTOPINDEX: {
+        const int row = view->indexAt(QPoint(1, 1)).row();
+        return row < 0 ? 0 : row;
+    }
+    case LB_GETCURSEL:
+    case LB_GETCARETINDEX:
+        return view->currentIndex().isValid() ? view->currentIndex().row() : LB_ERR;
+    case LB_GETITEMHEIGHT:
+        return owner->RowHeight(static_cast<int>(wParam));
+    case LB_GETITEMRECT: {
+        const int i = static_cast<int>(wParam);
+        auto* r = reinterpret_cast<RECT*>(lParam);
+        if (!r || !model || i < 0 || i >= model->rowCount())
+            return LB_ERR;
+        const QRect q = view->visualRect(model->index(i, owner->combo->modelColumn()));
+        *r = RECT{q.left(), q.top(), q.left() + q.width(), q.top() + q.height()};
+        return TRUE;
+    }
+    case WM_KEYDOWN:
+    case WM_CHAR:
+        defaulted = true;
+        return 0;
+    default:
+        return CWndImpl::ClassProc(message, wParam, lParam);
+    }
+}
+
+bool ComboListKeys::eventFilter(QObject* obj, QEvent* ev)
+{
+    if (ev->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(ev)->key() != Qt::Key_Space)
+        return QObject::eventFilter(obj, ev);
+    auto* ke = static_cast<QKeyEvent*>(ev);
+    const LPARAM lp = 1 | (ke->isAutoRepeat() ? (1 << 30) : 0);
+    bool taken = false;
+    for (UINT m : {WM_KEYDOWN, WM_CHAR}) {
+        auto* list = dynamic_cast<ComboListImpl*>(ImplOf(m_list));
+        if (!list)
+            return false;
+        list->defaulted = false;
+        ::SendMessage(m_list, m, m == WM_CHAR ? static_cast<WPARAM>(' ') : static_cast<WPARAM>(VK_SPACE), lp);
+        if (auto* still = dynamic_cast<ComboListImpl*>(ImplOf(m_list)); still && !still->defaulted)
+            taken = true;
+    }
+    return taken;
+}
+
 void ComboWidget::showPopup()
 {
+    if (impl) {
+        impl->EnsureListWindow();
+        if (impl->listWnd && impl->listWnd->m_hWnd)
+            impl->Send(WM_CTLCOLORLISTBOX, 0, reinterpret_cast<LPARAM>(impl->listWnd->m_hWnd));
+    }
     if (impl)
         impl->NotifyCommand(CBN_DROPDOWN);
     QComboBox::showPopup();
@@ -821,40 +1090,15 @@ void ComboWidget::hidePopup()
 // ---------------------------------------------------------------------------------------------
 // LISTBOX
 
-struct ListImpl;
-
-// An owner-drawn list: each line is drawn by WM_DRAWITEM; mouse input on the lines' area
-// reaches the window as its messages, in the coordinates of the lines' rectangles.
-class OwnerDrawListDelegate : public QStyledItemDelegate
-{
-public:
-    OwnerDrawListDelegate(ListImpl* impl, QObject* parent) : QStyledItemDelegate(parent), m_impl(impl) {}
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-private:
-    ListImpl* m_impl;
-};
-
-class OwnerDrawListMouse : public QObject
-{
-public:
-    OwnerDrawListMouse(ListImpl* impl, QObject* parent) : QObject(parent), m_impl(impl) {}
-    bool eventFilter(QObject* obj, QEvent* ev) override;
-private:
-    ListImpl* m_impl;
-};
-
 struct ListImpl : CWndImpl
 {
     QListWidget* list = nullptr;
     int programmatic = 0;
-    int itemHeight = 0;   // owner-drawn lines; 0 until set or measured
-
-    bool OwnerDrawn() const { return (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0; }
-    int ItemHeight() const { return itemHeight > 0 ? itemHeight : list->fontMetrics().height() + 3; }
 
     static CWndImpl* Make(DWORD style, QWidget* parent)
     {
+        if (style & LBS_OWNERDRAWFIXED)
+            return MakeOwnerListImpl(style, parent);
         auto* impl = new ListImpl;
         impl->style = style;
         impl->list = new QListWidget(parent);
@@ -865,11 +1109,6 @@ struct ListImpl : CWndImpl
         else
             impl->list->setSelectionMode(QAbstractItemView::SingleSelection);
         impl->widget = impl->list;
-        if (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) {
-            impl->list->setItemDelegate(new OwnerDrawListDelegate(impl, impl->list));
-            impl->list->setUniformItemSizes(true);
-            impl->list->viewport()->installEventFilter(new OwnerDrawListMouse(impl, impl->list));
-        }
         QObject::connect(impl->list, &QListWidget::itemSelectionChanged, impl->list, [impl]() {
             if (!impl->programmatic && (impl->style & LBS_NOTIFY))
                 impl->NotifyCommand(LBN_SELCHANGE);
@@ -1029,64 +1268,11 @@ struct ListImpl : CWndImpl
             QListWidgetItem* top = list->itemAt(2, 2);
             return top ? list->row(top) : 0;
         }
-        case LB_GETITEMRECT: {
-            auto* r = reinterpret_cast<RECT*>(lParam);
-            if (!r || idx < 0 || idx >= list->count())
-                return LB_ERR;
-            const QRect q = list->visualItemRect(list->item(idx));
-            *r = RECT{q.left(), q.top(), q.left() + q.width(), q.top() + q.height()};
-            return 1;
-        }
-        case LB_GETITEMHEIGHT:
-            return ItemHeight();
-        case LB_SETITEMHEIGHT:
-            if (lParam <= 0 || lParam > 255)
-                return LB_ERR;
-            itemHeight = static_cast<int>(lParam);
-            list->doItemsLayout();
-            return 0;
         default:
             return CWndImpl::ClassProc(message, wParam, lParam);
         }
     }
 };
-
-void OwnerDrawListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
-{
-    QListWidgetItem* item = m_impl->list->item(index.row());
-    UINT state = 0;
-    if (option.state & QStyle::State_Selected)
-        state |= ODS_SELECTED;
-    if ((option.state & QStyle::State_HasFocus) && m_impl->list->hasFocus())
-        state |= ODS_FOCUS;
-    if (!m_impl->list->isEnabled())
-        state |= ODS_DISABLED;
-    const std::uintptr_t data = item ? static_cast<std::uintptr_t>(item->data(Qt::UserRole).toULongLong()) : 0;
-    painter->save();
-    SendOwnerDraw(m_impl, *painter, ODT_LISTBOX, static_cast<UINT>(index.row()), ODA_DRAWENTIRE, state, option.rect, data);
-    painter->restore();
-}
-
-QSize OwnerDrawListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
-{
-    return QSize(QStyledItemDelegate::sizeHint(option, index).width(), m_impl->ItemHeight());
-}
-
-bool OwnerDrawListMouse::eventFilter(QObject*, QEvent* ev)
-{
-    if (ev->type() != QEvent::MouseButtonPress && ev->type() != QEvent::MouseButtonDblClick)
-        return false;
-    auto* me = static_cast<QMouseEvent*>(ev);
-    if (me->button() != Qt::LeftButton || !m_impl->wnd)
-        return false;
-    const QPoint p = me->position().toPoint();
-    UINT flags = MK_LBUTTON;
-    if (me->modifiers() & Qt::ShiftModifier) flags |= MK_SHIFT;
-    if (me->modifiers() & Qt::ControlModifier) flags |= MK_CONTROL;
-    m_impl->Send(ev->type() == QEvent::MouseButtonPress ? WM_LBUTTONDOWN : WM_LBUTTONDBLCLK, flags,
-                 MAKELPARAM(static_cast<WORD>(static_cast<short>(p.x())), static_cast<WORD>(static_cast<short>(p.y()))));
-    return false;
-}
 
 // ---------------------------------------------------------------------------------------------
 // Up-down control
@@ -1526,6 +1712,24 @@ void CButton::RegisterHandlers(CHandlerTable& table)
 void CButton::DrawItem(LPDRAWITEMSTRUCT) {}
 
 BOOL CComboBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) { return CWnd::Create("COMBOBOX", "", style, rect, parent, id); }
+void CComboBox::RegisterHandlers(CHandlerTable& table)
+{
+    CWnd::RegisterHandlers(table);
+    table.OnMessage(OCM_DRAWITEM, [this](WPARAM, LPARAM l) {
+        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(l));
+        return LRESULT(TRUE);
+    });
+    table.OnMessage(OCM_MEASUREITEM, [this](WPARAM, LPARAM l) {
+        MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(l));
+        return LRESULT(TRUE);
+    });
+}
+void CComboBox::DrawItem(LPDRAWITEMSTRUCT) {}
+void CComboBox::MeasureItem(LPMEASUREITEMSTRUCT) {}
+int CComboBox::SetItemHeight(int index, UINT height) { return static_cast<int>(SendMessage(CB_SETITEMHEIGHT, static_cast<WPARAM>(index), static_cast<LPARAM>(height))); }
+int CComboBox::GetItemHeight(int index) const { return static_cast<int>(const_cast<CComboBox*>(this)->SendMessage(CB_GETITEMHEIGHT, static_cast<WPARAM>(index))); }
+int CComboBox::SetDroppedWidth(UINT width) { return static_cast<int>(SendMessage(CB_SETDROPPEDWIDTH, width)); }
+int CComboBox::GetDroppedWidth() const { return static_cast<int>(const_cast<CComboBox*>(this)->SendMessage(CB_GETDROPPEDWIDTH)); }
 int CComboBox::AddString(LPCTSTR text) { return static_cast<int>(SendMessage(CB_ADDSTRING, 0, Str(text))); }
 int CComboBox::InsertString(int index, LPCTSTR text) { return static_cast<int>(SendMessage(CB_INSERTSTRING, static_cast<WPARAM>(index), Str(text))); }
 int CComboBox::DeleteString(UINT index) { return static_cast<int>(SendMessage(CB_DELETESTRING, index)); }
@@ -1558,6 +1762,33 @@ BOOL CComboBox::SetEditSel(int start, int end) { return static_cast<BOOL>(SendMe
 BOOL CComboBox::LimitText(int max) { return static_cast<BOOL>(SendMessage(CB_LIMITTEXT, static_cast<WPARAM>(max))); }
 
 BOOL CListBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) { return CWnd::Create("LISTBOX", "", style, rect, parent, id); }
+void CListBox::RegisterHandlers(CHandlerTable& table)
+{
+    CWnd::RegisterHandlers(table);
+    table.OnMessage(OCM_DRAWITEM, [this](WPARAM, LPARAM l) {
+        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(l));
+        return LRESULT(TRUE);
+    });
+    table.OnMessage(OCM_MEASUREITEM, [this](WPARAM, LPARAM l) {
+        MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(l));
+        return LRESULT(TRUE);
+    });
+}
+void CListBox::DrawItem(LPDRAWITEMSTRUCT) {}
+void CListBox::MeasureItem(LPMEASUREITEMSTRUCT) {}
+int CListBox::GetItemRect(int index, LPRECT rect) const
+{
+    return static_cast<int>(const_cast<CListBox*>(this)->SendMessage(LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(rect)));
+}
+int CListBox::SetItemHeight(int index, UINT height) { return static_cast<int>(SendMessage(LB_SETITEMHEIGHT, static_cast<WPARAM>(index), static_cast<LPARAM>(height))); }
+int CListBox::GetItemHeight(int index) const { return static_cast<int>(const_cast<CListBox*>(this)->SendMessage(LB_GETITEMHEIGHT, static_cast<WPARAM>(index))); }
+int CListBox::SetTopIndex(int index) { return static_cast<int>(SendMessage(LB_SETTOPINDEX, static_cast<WPARAM>(index))); }
+UINT CListBox::ItemFromPoint(CPoint pt, BOOL& outside) const
+{
+    const LRESULT r = const_cast<CListBox*>(this)->SendMessage(LB_ITEMFROMPOINT, 0, MAKELPARAM(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y)));
+    outside = HIWORD(r) != 0;
+    return LOWORD(r);
+}
 int CListBox::AddString(LPCTSTR text) { return static_cast<int>(SendMessage(LB_ADDSTRING, 0, Str(text))); }
 int CListBox::InsertString(int index, LPCTSTR text) { return static_cast<int>(SendMessage(LB_INSERTSTRING, static_cast<WPARAM>(index), Str(text))); }
 int CListBox::DeleteString(UINT index) { return static_cast<int>(SendMessage(LB_DELETESTRING, index)); }
@@ -1588,19 +1819,6 @@ int CListBox::SelectString(int startAfter, LPCTSTR text) { return static_cast<in
 DWORD_PTR CListBox::GetItemData(int index) const { return static_cast<DWORD_PTR>(Msg(this, LB_GETITEMDATA, static_cast<WPARAM>(index))); }
 int CListBox::SetItemData(int index, DWORD_PTR data) { return static_cast<int>(SendMessage(LB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<LPARAM>(data))); }
 int CListBox::GetTopIndex() const { return static_cast<int>(Msg(this, LB_GETTOPINDEX)); }
-int CListBox::GetItemRect(int index, LPRECT rect) const { return static_cast<int>(Msg(this, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(rect))); }
-int CListBox::GetItemHeight(int) const { return static_cast<int>(Msg(this, LB_GETITEMHEIGHT)); }
-int CListBox::SetItemHeight(int index, UINT height) { return static_cast<int>(SendMessage(LB_SETITEMHEIGHT, static_cast<WPARAM>(index), static_cast<LPARAM>(height))); }
-void CListBox::DrawItem(LPDRAWITEMSTRUCT) {}
-
-void CListBox::RegisterHandlers(CHandlerTable& table)
-{
-    CWnd::RegisterHandlers(table);
-    table.OnMessage(OCM_DRAWITEM, [this](WPARAM, LPARAM l) {
-        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(l));
-        return LRESULT(TRUE);
-    });
-}
 
 BOOL CSpinButtonCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) { return CWnd::Create("msctls_updown32", "", style, rect, parent, id); }
 void CSpinButtonCtrl::SetRange(short lower, short upper) { SendMessage(UDM_SETRANGE, 0, MAKELPARAM(static_cast<WORD>(upper), static_cast<WORD>(lower))); }

@@ -54,6 +54,16 @@ class CComboBox : public CWnd
 public:
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     using CWnd::Create;
+    void RegisterHandlers(CHandlerTable& table) override;
+    // Owner-drawn combos (CBS_OWNERDRAWFIXED, CBS_OWNERDRAWVARIABLE): the items and the
+    // selection field (ODS_COMBOBOXEDIT) are drawn here; heights asked here.
+    virtual void DrawItem(LPDRAWITEMSTRUCT dis);
+    virtual void MeasureItem(LPMEASUREITEMSTRUCT mis);
+    // index -1: the selection field.
+    int SetItemHeight(int index, UINT height);
+    int GetItemHeight(int index) const;
+    int SetDroppedWidth(UINT width);
+    int GetDroppedWidth() const;
     int AddString(LPCTSTR text);
     int InsertString(int index, LPCTSTR text);
     int DeleteString(UINT index);
@@ -83,6 +93,15 @@ class CListBox : public CWnd
 public:
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     using CWnd::Create;
+    void RegisterHandlers(CHandlerTable& table) override;
+    // Owner-drawn list boxes (LBS_OWNERDRAWFIXED: single selection, rows of one height).
+    virtual void DrawItem(LPDRAWITEMSTRUCT dis);
+    virtual void MeasureItem(LPMEASUREITEMSTRUCT mis);
+    int GetItemRect(int index, LPRECT rect) const;
+    int SetItemHeight(int index, UINT height);
+    int GetItemHeight(int index) const;
+    int SetTopIndex(int index);
+    UINT ItemFromPoint(CPoint pt, BOOL& outside) const;
     int AddString(LPCTSTR text);
     int InsertString(int index, LPCTSTR text);
     int DeleteString(UINT index);
@@ -105,13 +124,6 @@ public:
     void* GetItemDataPtr(int index) const { return reinterpret_cast<void*>(GetItemData(index)); }
     int SetItemDataPtr(int index, void* p) { return SetItemData(index, reinterpret_cast<DWORD_PTR>(p)); }
     int GetTopIndex() const;
-    // Owner-drawn lists (LBS_OWNERDRAWFIXED): the lines' rectangles in client coordinates,
-    // their height, and the drawing of a line (WM_DRAWITEM reflected to the control).
-    int GetItemRect(int index, LPRECT rect) const;
-    int GetItemHeight(int index) const;
-    int SetItemHeight(int index, UINT height);
-    virtual void DrawItem(LPDRAWITEMSTRUCT dis);
-    void RegisterHandlers(CHandlerTable& table) override;
 };
 
 class CSpinButtonCtrl : public CWnd

@@ -3,6 +3,7 @@
 #include "base/CArchive.h"
 #include "base/CFile.h"
 #include "base/msgbox.h"
+#include "base/strtable.h"
 #include "ui/CommonDialogs.h"
 #include "ui/DC.h"
 #include "ui/DC_p.h"
@@ -469,6 +470,25 @@ int CStatusBar::CommandToIndex(UINT id) const
 
 int CStatusBar::GetHeightHint() const { return 22; }
 
+void CStatusBar::GetItemRect(int index, LPRECT rect) const
+{
+    *rect = CRect(0, 0, 0, 0);
+    QWidget* w = WidgetOf(this);
+    if (!w || index < 0 || index >= GetPaneCount())
+        return;
+    const int h = w->height();
+    int right = w->width();
+    for (int i = GetPaneCount() - 1; i >= 1; --i) {
+        const int width = std::max(0, m_panes[i].width);
+        if (i == index) {
+            *rect = CRect(right - width, 2, right - 2, h - 2);
+            return;
+        }
+        right -= width;
+    }
+    *rect = CRect(2, 2, std::max(2, right - 2), h - 2);
+}
+
 void CStatusBar::RegisterHandlers(CHandlerTable& table)
 {
     table.OnPaint([this] {
@@ -478,15 +498,13 @@ void CStatusBar::RegisterHandlers(CHandlerTable& table)
             return;
         const int h = w->height();
         p->fillRect(w->rect(), w->palette().window());
-        int right = w->width();
+        (void)h;
         std::vector<QRect> rects(m_panes.size());
-        for (int i = static_cast<int>(m_panes.size()) - 1; i >= 1; --i) {
-            const int width = std::max(0, m_panes[i].width);
-            rects[i] = QRect(right - width, 2, width - 2, h - 4);
-            right -= width;
+        for (int i = 0; i < GetPaneCount(); ++i) {
+            CRect r;
+            GetItemRect(i, &r);
+            rects[i] = QRect(r.left, r.top, r.Width(), r.Height());
         }
-        if (!m_panes.empty())
-            rects[0] = QRect(2, 2, std::max(0, right - 4), h - 4);
         p->setPen(w->palette().color(QPalette::Mid));
         for (size_t i = 0; i < m_panes.size(); ++i) {
             p->drawRect(rects[i].adjusted(0, 0, -1, -1));
@@ -554,17 +572,51 @@ BOOL CFrameWnd::SetMenu(CMenu* menu)
             CString text;
             menu->GetMenuString(static_cast<UINT>(i), text, MF_BYPOSITION);
             QMenu* sub = m_bar->menuBar->addMenu(ToQString(text).replace("&&", "\x01").remove('&').replace("\x01", "&"));
-            if (CMenu* popup = menu->GetSubMenu(i))
+            CMenu* popup = menu->GetSubMenu(i);
+            if (popup)
                 MenuFillQMenu(sub, popup->GetSafeHmenu());
             const HWND me = m_hWnd;
             QObject::connect(sub, &QMenu::triggered, sub, [me](QAction* a) {
                 ::PostMessage(me, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(a->data().toUInt()), 0), 0);
+            });
+            // Before it shows, the frame updates the popup (WM_INITMENUPOPUP), which is then
+            // shown as it stands.
+            const HMENU h = popup ? popup->GetSafeHmenu() : nullptr;
+            QObject::connect(sub, &QMenu::aboutToShow, sub, [me, sub, h, i] {
+                if (!h || !IsWindow(me))
+                    return;
+                ::SendMessage(me, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(h), static_cast<LPARAM>(i));
+                sub->clear();
+                MenuFillQMenu(sub, h);
+            });
+            // The status bar shows the prompt of the item under the pointer.
+            QObject::connect(sub, &QMenu::hovered, sub, [this](QAction* a) {
+                CString prompt;
+                GetMessageString(a->data().toUInt(), prompt);
+                SetMessageText(prompt);
             });
         }
     }
     m_bar->menuBar->show();
     RecalcLayout();
     return TRUE;
+}
+
+void CFrameWnd::GetMessageString(UINT id, CString& text) const
+{
+    text.Empty();
+    if (id == 0)
+        return;
+    text = LoadString(id);
+    const int nl = text.Find('\n');
+    if (nl >= 0)
+        text = text.Left(nl);
+}
+
+void CFrameWnd::SetMessageText(LPCTSTR text)
+{
+    if (m_pStatusBar && m_pStatusBar->m_hWnd)
+        m_pStatusBar->SetPaneText(0, text);
 }
 
 void CFrameWnd::AddAccelerator(char ctrlKey, UINT id)

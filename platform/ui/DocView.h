@@ -191,6 +191,9 @@ public:
     int CommandToIndex(UINT id) const;
     int GetPaneCount() const { return static_cast<int>(m_panes.size()); }
     int GetHeightHint() const;
+    // The pane's rectangle in the bar's client area (panes 1 on from the right edge, pane 0
+    // over the rest).
+    void GetItemRect(int index, LPRECT rect) const;
     void RegisterHandlers(CHandlerTable& table) override;
 
 private:
@@ -222,6 +225,10 @@ public:
     // The menu bar (the frame keeps the menu, not owned).
     BOOL SetMenu(CMenu* menu);
     CMenu* GetMenu() const { return m_pMenu; }
+    // The status-bar prompt of a command: its string up to the first line end.
+    virtual void GetMessageString(UINT id, CString& text) const;
+    // Pane 0 of the status bar.
+    virtual void SetMessageText(LPCTSTR text);
     // Ctrl + key (an ASCII letter) sends WM_COMMAND id to the frame.
     void AddAccelerator(char ctrlKey, UINT id);
     // The window that fills the client area between the menu and the status bar.

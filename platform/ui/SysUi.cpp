@@ -68,8 +68,20 @@ CBrush* GetSysColorBrushObject(int index)
     return slot.second.get();
 }
 
+namespace {
+int g_testScreen[2] = {0, 0};
+}
+
+void UiTestSetScreenSize(int width, int height)
+{
+    g_testScreen[0] = width;
+    g_testScreen[1] = height;
+}
+
 int GetSystemMetrics(int index)
 {
+    if (g_testScreen[0] > 0 && (index == SM_CXSCREEN || index == SM_CYSCREEN))
+        return g_testScreen[index == SM_CXSCREEN ? 0 : 1];
     switch (index) {
     case SM_CXSCREEN:
     case SM_CXFULLSCREEN:

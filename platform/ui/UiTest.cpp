@@ -85,7 +85,7 @@ bool UiTestTakeFileAnswer(const CFileDialog& dialog, CString& path, BOOL& ok)
     if (!g_testMode)
         return false;
     g_fileDialogs.push_back({dialog.m_bOpenFileDialog, dialog.m_strFilter, dialog.m_strFileName,
-                             dialog.m_ofn.strInitialDir, dialog.m_ofn.Flags});
+                             dialog.m_ofn.strInitialDir, dialog.m_ofn.Flags, dialog.m_ofn.strTitle});
     ok = FALSE;
     if (!g_fileAnswers.empty()) {
         path = g_fileAnswers.front().path;
@@ -95,10 +95,13 @@ bool UiTestTakeFileAnswer(const CFileDialog& dialog, CString& path, BOOL& ok)
     return true;
 }
 
-bool UiTestTakeColorAnswer(COLORREF& color, BOOL& ok)
+std::vector<COLORREF> g_colorStarts;
+
+bool UiTestTakeColorAnswer(COLORREF initial, COLORREF& color, BOOL& ok)
 {
     if (!g_testMode)
         return false;
+    g_colorStarts.push_back(initial);
     ok = FALSE;
     if (!g_colorAnswers.empty()) {
         color = g_colorAnswers.front().color;
@@ -140,12 +143,18 @@ void UiTestReset()
     g_boxTexts.clear();
     g_unanswered.clear();
     g_fileDialogs.clear();
+    g_colorStarts.clear();
     g_beeps = 0;
 }
 
 const std::vector<UiTestFileDialogRecord>& UiTestFileDialogs()
 {
     return g_fileDialogs;
+}
+
+const std::vector<COLORREF>& UiTestColorDialogStarts()
+{
+    return g_colorStarts;
 }
 
 void UiTestPushDialogStep(std::function<void(CDialog&)> step)

@@ -31,8 +31,11 @@ struct UiTestFileDialogRecord {
     CString fileName;
     CString initialDir;
     DWORD flags;
+    CString title;
 };
 const std::vector<UiTestFileDialogRecord>& UiTestFileDialogs();
+// The colours the colour dialogs shown since the last reset started on.
+const std::vector<COLORREF>& UiTestColorDialogStarts();
 // Choices for the next pop-up menus (command id, 0 for none) and common dialogs.
 void UiTestPushMenuAnswer(UINT commandId);
 void UiTestPushFileDialogAnswer(const CString& path, BOOL ok = TRUE);
@@ -72,6 +75,8 @@ BOOL UiTestChars(CWnd* wnd, LPCTSTR text, UINT modifiers = 0);
 // Chooses an entry of a combo box's open list as the user does (the list closes, then the
 // choice is announced).
 BOOL UiTestChooseComboItem(CWnd* combo, int index);
+// The screen size that GetSystemMetrics answers (0, 0: the real screen's again).
+void UiTestSetScreenSize(int width, int height);
 // The application loses (FALSE) or regains the activation.
 void UiTestActivateApp(BOOL active);
 // The window as it draws itself, into a 32-bit bitmap of its size.

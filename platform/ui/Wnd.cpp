@@ -889,11 +889,13 @@ void DestroyWndImpl(CWndImpl* impl)
     if (widget) {
         g_widgets.erase(widget);
         widget->removeEventFilter(g_filter);
-        widget->hide();
-        if (g_dispatchDepth > 0)
-            widget->deleteLater();
-        else
-            delete widget;
+        if (!impl->borrowedWidget) {
+            widget->hide();
+            if (g_dispatchDepth > 0)
+                widget->deleteLater();
+            else
+                delete widget;
+        }
     }
     CWnd* objects[2] = {impl->wnd, impl->tempWnd.get()};
     CWnd* creator = impl->creator;
@@ -1134,14 +1136,19 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     return impl->ClassProc(message, wParam, lParam);
 }
 
-BOOL CWnd::OnCommand(WPARAM wParam, LPARAM)
+BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     if (!m_pImpl)
         return FALSE;
     const UINT id = LOWORD(wParam);
     const UINT code = HIWORD(wParam);
     const CHandlerTable& t = m_pImpl->handlers;
-    if (const CHandlerTable::CommandFn* fn = t.FindControl(code == 1 ? 0 : code, id)) {
+    // Code 1 is an accelerator's, or a control's notification 1 (CBN_SELCHANGE, LBN_SELCHANGE)
+    // when the control's handle comes with it: a handler for that notification goes first.
+    const CHandlerTable::CommandFn* fn = code == 1 && lParam ? t.FindControl(1, id) : nullptr;
+    if (!fn)
+        fn = t.FindControl(code == 1 ? 0 : code, id);
+    if (fn) {
         (*fn)();
         return TRUE;
     }

@@ -74,6 +74,8 @@ struct CWndImpl
     };
     std::vector<Current> current;        // messages being handled, innermost last
     bool destroying = false;
+    // The widget belongs to another widget (a combo box's list): destroying the window leaves it.
+    bool borrowedWidget = false;
 
     // The window class's behaviour.
     virtual LRESULT ClassProc(UINT message, WPARAM wParam, LPARAM lParam);

@@ -9,6 +9,7 @@
 #include "document/AppPaths.h"
 #include "document/AppState.h"
 #include "document/Autosave.h"
+#include "document/Restore.h"
 #include "document/UsinagesDoc.h"
 #include "frame/Graphic.h"
 #include "frame/MainFrame.h"
@@ -92,6 +93,7 @@ BOOL CUsinagesApp::InitInstance()
         if (!isSwitch && document.IsEmpty())
             document = a;
     }
+    CUsinagesDoc::SetRestoreDialog(&RunRestoreDialog);
     if (!m_Template->OpenDocumentFile(nullptr))
         return FALSE;
     if (!document.IsEmpty() && !OpenDocumentFile(document)) {

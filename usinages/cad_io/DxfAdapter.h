@@ -79,9 +79,8 @@ private:
     void ResetSpline();
     Insert MakeInsert(const DL_InsertData& data);
     // Copies of the block's elements through the reference's matrices into the list.
-    void PlaceInsert(const Insert& ins, const CMatrix44& outer, int depth, std::vector<CGraphicElem*>* out);
-    void PlaceBlock(const std::string& name, const Block& b, const CMatrix44& m, bool uniform,
-                    int depth, std::vector<CGraphicElem*>* out);
+    void PlaceInsert(const Insert& ins, const CMatrix44& outer, int depth);
+    void PlaceBlock(const Block& b, const CMatrix44& m, bool uniform, int depth);
     void SkipKind(const char* kind);
 
     CDxfImport* m_Import = nullptr;
@@ -118,5 +117,6 @@ private:
     std::vector<Insert> m_Deferred;
     std::set<std::string> m_Active;  // blocks being placed (cycle guard)
     bool m_DepthReported = false;
+    long long m_Placed = 0;  // copies made for block references
     std::set<std::string> m_CycleReported;
 };

@@ -169,6 +169,51 @@ SISLCurve* CurvePart(SISLCurve* curve, double a, double b)
     return part;
 }
 
+// Coordinates within the drawing range: finite and within a thousand kilometres. Beyond,
+// the number is damage (curves of that size would take seconds to sample at the chord
+// tolerance).
+bool InRange(const CVector& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && std::fabs(p.x) <= DXF_RANGE &&
+           std::fabs(p.y) <= DXF_RANGE && std::fabs(p.z) <= DXF_RANGE;
+}
+
+// An element whose points all lie in range (a damaged number gives none such).
+bool Sane(CGraphicElem* e)
+{
+    if (auto* a = dynamic_cast<CArc_type*>(e)) {
+        CVector c(0, 0, 0);
+        a->GetCenter(c.x, c.y, c.z);
+        if (!InRange(a->GetStart()) || !InRange(a->GetMiddle()) || !InRange(a->GetEnd()) || !InRange(c) ||
+            !(std::fabs(a->GetRadius()) <= DXF_RANGE))
+            return false;
+    } else if (auto* p = dynamic_cast<CPolyline_type*>(e)) {
+        for (UINT i = 0; i < p->GetCount(); ++i)
+            if (!InRange(p->GetPoint(i)))
+                return false;
+    } else if (auto* s = dynamic_cast<CSpline_type*>(e)) {
+        for (int i = 0; i < s->GetPoleCount(); ++i) {
+            const C4dVector* q = s->GetPole(i);
+            if (!InRange(CVector(q->x, q->y, q->z)) || !std::isfinite(q->w))
+                return false;
+        }
+        if (const CPolyline_type* pl = s->GetPolyline())
+            for (UINT i = 0; i < pl->GetCount(); ++i)
+                if (!InRange(pl->GetPoint(i)))
+                    return false;
+    } else if (auto* t = dynamic_cast<CText_type*>(e)) {
+        if (!InRange(t->GetPosition()) || !std::isfinite(t->GetHeight()) || !std::isfinite(t->GetAngle()))
+            return false;
+    } else if (auto* g = dynamic_cast<CGeometrie*>(e)) {
+        CVector a(0, 0, 0), b(0, 0, 0);
+        g->GetStartPoint(a.x, a.y, a.z);
+        g->GetEndPoint(b.x, b.y, b.z);
+        if (!InRange(a) || !InRange(b))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 COLORREF DxfPaletteColour(int index)
@@ -373,6 +418,11 @@ void dxf_adapter::ApplyAttributes(CGraphicElem* e, bool objectCoordinates)
 
 void dxf_adapter::AddEntity(CGraphicElem* e)
 {
+    if (!Sane(e)) {
+        m_Import->m_Report.CountDamaged(m_Finishing.c_str());
+        delete e;
+        return;
+    }
     if (m_Block) {
         Item it;
         it.elem = e;
@@ -431,8 +481,11 @@ void dxf_adapter::addLine(const DL_LineData& d)
 
 void dxf_adapter::addArc(const DL_ArcData& d)
 {
-    if (!(d.radius > 0) || !std::isfinite(d.radius) || !std::isfinite(d.angle1) || !std::isfinite(d.angle2))
+    if (!(d.radius > 0 && d.radius <= DXF_RANGE) || !std::isfinite(d.angle1) || !std::isfinite(d.angle2) ||
+        !InRange(CVector(d.cx, d.cy, d.cz))) {
+        m_Import->m_Report.CountDamaged("ARC");
         return;
+    }
     double a1 = d.angle1 * PI / 180.0, a2 = d.angle2 * PI / 180.0;
     a2 = a1 + std::fmod(std::fmod(a2 - a1, 2 * PI) + 2 * PI, 2 * PI);  // a2 >= a1, in one turn
     const double am = (a1 + a2) / 2.0;
@@ -447,8 +500,10 @@ void dxf_adapter::addArc(const DL_ArcData& d)
 
 void dxf_adapter::addCircle(const DL_CircleData& d)
 {
-    if (!(d.radius > 0) || !std::isfinite(d.radius))
+    if (!(d.radius > 0 && d.radius <= DXF_RANGE) || !InRange(CVector(d.cx, d.cy, d.cz))) {
+        m_Import->m_Report.CountDamaged("CIRCLE");
         return;
+    }
     const double r = d.radius;
     const CVector right(d.cx + r, d.cy, d.cz), top(d.cx, d.cy + r, d.cz), left(d.cx - r, d.cy, d.cz),
         bottom(d.cx, d.cy - r, d.cz);
@@ -471,7 +526,8 @@ void dxf_adapter::addEllipse(const DL_EllipseData& d)
     double centre[3] = {d.cx, d.cy, d.cz};
     double major[3] = {d.mx, d.my, d.mz};
     const CVector mj(d.mx, d.my, d.mz), nv(ext[0], ext[1], ext[2]);
-    if (!(mj.Length() > 1e-9) || !(nv.Length() > 1e-9) || !std::isfinite(d.angle1) || !std::isfinite(d.angle2)) {
+    if (!(mj.Length() > 1e-9) || !(nv.Length() > 1e-9) || !std::isfinite(d.angle1) || !std::isfinite(d.angle2) ||
+        !InRange(mj) || !InRange(nv) || !InRange(CVector(d.cx, d.cy, d.cz))) {
         m_Import->m_Report.CountDamaged("ELLIPSE");
         return;
     }
@@ -596,6 +652,11 @@ void dxf_adapter::FinishPolyline()
         v.insert(v.end(), v.begin(), v.begin() + 4);
         ++n;
     }
+    for (size_t i = 0; i < n; ++i)
+        if (!InRange(CVector(v[4 * i], v[4 * i + 1], v[4 * i + 2]))) {
+            m_Import->m_Report.CountDamaged(m_PolyOld ? "POLYLINE" : "LWPOLYLINE");
+            return;
+        }
     std::vector<CVector> pts;
     pts.reserve(n);
     pts.emplace_back(v[0], v[1], v[2]);
@@ -610,9 +671,18 @@ void dxf_adapter::FinishPolyline()
             continue;
         }
         anyArc = true;
+        const CVector middle = BulgeMiddlePoint(a, b, bulge);
+        if (!InRange(middle) || std::fabs(bulge) > 1e6) {
+            // An arc of a thousand kilometres, or a full turn within a micron of closing.
+            m_Import->m_Report.CountDamaged(m_PolyOld ? "POLYLINE" : "LWPOLYLINE");
+            return;
+        }
         CArc_type arc;
-        arc.SetBy3Points(a, BulgeMiddlePoint(a, b, bulge), b);
-        const int m = arc.CountPoints(0.0005);
+        arc.SetBy3Points(a, middle, b);
+        // At most 2000 points an arc (a half circle of some 1.5 m radius at the chord
+        // tolerance): a damaged bulge must not ask for millions, nor the curve through them
+        // take seconds.
+        const int m = std::min(arc.CountPoints(0.0005), 2000);
         if (m < 2) {
             pts.push_back(b);
             continue;
@@ -694,8 +764,8 @@ void dxf_adapter::endEntity()
         for (size_t i = 1; fits && i < m_Knots.size(); ++i)
             fits = std::isfinite(m_Knots[i]) && m_Knots[i] >= m_Knots[i - 1];
         for (size_t i = 0; fits && i < nc; ++i)
-            fits = m_Control[i].w > 0 && std::isfinite(m_Control[i].x) && std::isfinite(m_Control[i].y) &&
-                   std::isfinite(m_Control[i].z);
+            fits = m_Control[i].w > 0 && m_Control[i].w < 1e12 &&
+                   InRange(CVector(m_Control[i].x, m_Control[i].y, m_Control[i].z));
         if (fits)
             fits = m_Knots.back() > m_Knots.front();
         if (!fits) {
@@ -712,6 +782,8 @@ void dxf_adapter::endEntity()
         }
         e = new CSpline_type(reinterpret_cast<const double(*)[4]>(poles.data()), static_cast<int>(nc),
                              m_Knots.data(), static_cast<BYTE>(degree), m_Knots.front(), m_Knots.back());
+    } else if (std::any_of(m_Fit.begin(), m_Fit.end(), [](const CVector& p) { return !InRange(p); })) {
+        m_Import->m_Report.CountDamaged("SPLINE");
     } else if (m_Fit.size() == 2) {
         e = new CSegment_type(m_Fit[0], m_Fit[1]);
     } else if (m_Fit.size() >= 3) {
@@ -782,10 +854,7 @@ void dxf_adapter::addInsert(const DL_InsertData& data)
         m_Deferred.push_back(ins);
         return;
     }
-    std::vector<CGraphicElem*> out;
-    PlaceInsert(ins, CMatrix44(), 0, &out);
-    for (CGraphicElem* e : out)
-        m_Import->m_Elements.AddTail(e);
+    PlaceInsert(ins, CMatrix44(), 0);
 }
 
 void dxf_adapter::Finish()
@@ -797,16 +866,12 @@ void dxf_adapter::Finish()
             m_Import->m_Report.CountDamaged(what);
             continue;
         }
-        std::vector<CGraphicElem*> out;
-        PlaceInsert(ins, CMatrix44(), 0, &out);
-        for (CGraphicElem* e : out)
-            m_Import->m_Elements.AddTail(e);
+        PlaceInsert(ins, CMatrix44(), 0);
     }
     m_Deferred.clear();
 }
 
-void dxf_adapter::PlaceInsert(const Insert& ins, const CMatrix44& outer, int depth,
-                              std::vector<CGraphicElem*>* out)
+void dxf_adapter::PlaceInsert(const Insert& ins, const CMatrix44& outer, int depth)
 {
     const DL_InsertData& d = ins.data;
     auto found = m_Blocks.find(d.name);
@@ -837,17 +902,16 @@ void dxf_adapter::PlaceInsert(const Insert& ins, const CMatrix44& outer, int dep
     const bool uniform = std::fabs(std::fabs(sx) - std::fabs(sy)) <= 1e-9 * std::fabs(sx) &&
                          std::fabs(std::fabs(sx) - std::fabs(sz)) <= 1e-9 * std::fabs(sx);
     const int cols = std::max(1, std::min(d.cols, 100000)), rows = std::max(1, std::min(d.rows, 100000));
-    if (static_cast<long long>(cols) * rows > 1000000)
-        return;
     const double angle = d.angle * PI / 180.0;
     const Block& b = found->second;
     auto skipped = m_BlockSkipped.find(d.name);
     if (skipped != m_BlockSkipped.end())
         for (const auto& k : skipped->second)
-            m_Import->m_Report.CountSkipped(k.first.c_str(), k.second * cols * rows);
+            m_Import->m_Report.CountSkipped(k.first.c_str(),
+                                            static_cast<int>(std::min<long long>(INT32_MAX, 1LL * k.second * cols * rows)));
     m_Active.insert(d.name);
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c) {
+    for (int r = 0; r < rows && m_Placed <= DXF_COPIES_MAX; ++r)
+        for (int c = 0; c < cols && m_Placed <= DXF_COPIES_MAX; ++c) {
             CMatrix44 m;
             m.AddTranslation(-b.base.x, -b.base.y, -b.base.z);
             m.ApplyScale(sx, sy, sz);
@@ -856,16 +920,22 @@ void dxf_adapter::PlaceInsert(const Insert& ins, const CMatrix44& outer, int dep
             const double co = std::cos(angle), si = std::sin(angle);
             m.AddTranslation(d.ipx + co * off.x - si * off.y, d.ipy + si * off.x + co * off.y, d.ipz);
             m = m * ins.ocs * outer;
-            PlaceBlock(d.name, b, m, uniform, depth, out);
+            PlaceBlock(b, m, uniform, depth);
         }
     m_Active.erase(d.name);
 }
 
-void dxf_adapter::PlaceBlock(const std::string&, const Block& b, const CMatrix44& m, bool uniform, int depth,
-                             std::vector<CGraphicElem*>* out)
+void dxf_adapter::PlaceBlock(const Block& b, const CMatrix44& m, bool uniform, int depth)
 {
     for (const Item& it : b.items) {
         if (it.elem) {
+            if (m_Placed >= DXF_COPIES_MAX) {
+                if (m_Placed++ == DXF_COPIES_MAX)
+                    m_Import->m_Report.AddRemark("Trop de copies de blocs : insertion arr\xEAt\xE9"
+                                                 "e");
+                return;
+            }
+            ++m_Placed;
             CGraphicElem* copy = nullptr;
             if (!uniform && it.elem->GetType() == 3)
                 copy = static_cast<CArc_type*>(it.elem)->ToSpline();  // an arc cannot carry the scale
@@ -874,9 +944,14 @@ void dxf_adapter::PlaceBlock(const std::string&, const Block& b, const CMatrix44
             if (!copy)
                 continue;
             copy->Transform(m);
-            out->push_back(copy);
+            if (!Sane(copy)) {
+                m_Import->m_Report.CountDamaged("INSERT");
+                delete copy;
+                continue;
+            }
+            m_Import->m_Elements.AddTail(copy);
         } else if (it.insert >= 0) {
-            PlaceInsert(b.inserts[static_cast<size_t>(it.insert)], m, depth + 1, out);
+            PlaceInsert(b.inserts[static_cast<size_t>(it.insert)], m, depth + 1);
         }
     }
 }

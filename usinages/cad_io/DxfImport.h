@@ -57,5 +57,10 @@ CVector BulgeMiddlePoint(const CVector& start, const CVector& end, double b);
 // The AutoCAD Color Index palette: 257 Windows RGB values (0 white, 256 black).
 COLORREF DxfPaletteColour(int index);
 
+// Coordinates and radii beyond this (millimetres) make an entity damaged.
+constexpr double DXF_RANGE = 1e9;
+
 // Largest depth of nested block references that is expanded.
 constexpr int DXF_INSERT_DEPTH_MAX = 16;
+// Largest number of elements that block references may place in one import.
+constexpr long long DXF_COPIES_MAX = 100000;

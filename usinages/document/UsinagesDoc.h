@@ -183,6 +183,10 @@ public:
     BYTE m_CopyBeingWritten = 0;
     COneUsinage* m_SimulatedUsinage = nullptr;
     CString m_ToolFile;
+    // Centre of the dynamic rotation: 0 active origin, 1 screen centre, 2 picked point, 3 first
+    // clicked point.
+    int m_RotationCentreMode = 0;
+    CVector m_RotationCentre;
     // Height of new drawing elements on a plane that faces the viewer.
     double m_DrawingHeight = 0;
     double GetDrawingHeight() const { return m_DrawingHeight; }

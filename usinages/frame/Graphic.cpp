@@ -61,6 +61,19 @@ void ReportGlError(const char* call)
 CGraphic* GetActiveGraphic() { return g_ActiveGraphic; }
 void SetActiveGraphic(CGraphic* view) { g_ActiveGraphic = view; }
 void CGraphic::SetOpenEditPage(CUviewPageEdit* page) { g_EditPage = page; }
+CUviewPageEdit* CGraphic::GetOpenEditPage() { return g_EditPage; }
+
+void CGraphic::SetZoomWindowState(BYTE state)
+{
+    m_ZoomWindowState = state;
+}
+
+void CGraphic::CancelZoomWindow()
+{
+    m_ZoomWindowState = 0;
+    m_RubberBand.SetRectEmpty();
+    Invalidate(FALSE);
+}
 
 struct CGraphic::PrintState {
     CDC memDC;

@@ -62,6 +62,12 @@ public:
 
     // The side panel's open edit page, whose feedback the drawing shows last but one.
     static void SetOpenEditPage(CUviewPageEdit* page);
+    static CUviewPageEdit* GetOpenEditPage();
+    // The zoom window: 0 none, 1 waiting for the first corner, 2 drawing the window. Setting
+    // 1 shows the zoom button pressed.
+    BYTE GetZoomWindowState() const { return m_ZoomWindowState; }
+    void SetZoomWindowState(BYTE state);
+    void CancelZoomWindow();
 
     // CView.
     void OnDraw(CDC* dc) override;

@@ -118,6 +118,7 @@ void CListCtrlLayer::InitRows()
     m_UserLayerCount = 0;
     m_ColourRowCount = 0;
     m_LayerMap.clear();
+    ShowRows();
 }
 
 void CListCtrlLayer::InstallLookups()
@@ -150,8 +151,10 @@ void CListCtrlLayer::InsertRow(int at, const Row& r)
 {
     at = std::clamp(at, 0, GetRowCount());
     m_Rows.insert(m_Rows.begin() + at, r);
-    if (m_hWnd)
-        Invalidate();
+    if (m_hWnd) {
+        InsertItem(at, r.text);
+        ShowRow(at);
+    }
 }
 
 void CListCtrlLayer::DeleteRow(int at)
@@ -161,8 +164,8 @@ void CListCtrlLayer::DeleteRow(int at)
     m_Rows.erase(m_Rows.begin() + at);
     if (m_Selected >= GetRowCount())
         m_Selected = -1;
-    if (m_hWnd)
-        Invalidate();
+    if (m_hWnd && at < GetItemCount())
+        DeleteItem(at, FALSE);
 }
 
 void CListCtrlLayer::SetCheck(int row, bool checked)
@@ -172,14 +175,15 @@ void CListCtrlLayer::SetCheck(int row, bool checked)
     m_Rows[row].checked = checked;
     if (row < 5)
         InstallLookups();
-    if (m_hWnd)
-        Invalidate();
+    ShowRow(row);
 }
 
 void CListCtrlLayer::SetRowText(int row, const CString& text)
 {
-    if (row >= 0 && row < GetRowCount())
+    if (row >= 0 && row < GetRowCount()) {
         m_Rows[row].text = text;
+        ShowRow(row);
+    }
 }
 
 void CListCtrlLayer::SetLayerColour(int row, COLORREF colour)
@@ -189,8 +193,7 @@ void CListCtrlLayer::SetLayerColour(int row, COLORREF colour)
     m_Rows[row].background1 = static_cast<int>(colour);
     if (row < 5)
         SetPredefinedLayerColor(row, colour);
-    if (m_hWnd)
-        Invalidate();
+    ShowRow(row);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -508,8 +511,8 @@ void CListCtrlLayer::UpdateColoursAndStyles()
         for (int j = i + 1; j < first + m_ColourRowCount; ++j)
             if (static_cast<unsigned>(m_Rows[j].background0) < static_cast<unsigned>(m_Rows[i].background0))
                 std::swap(m_Rows[i].background0, m_Rows[j].background0);
-    if (m_hWnd)
-        Invalidate();
+    for (int i = first; i < first + m_ColourRowCount; ++i)
+        ShowRow(i);
 }
 
 bool CListCtrlLayer::SaveConfig()
@@ -545,6 +548,13 @@ void CListCtrlLayer::OnCellEdited(int row, int column)
 {
     if (row < 0 || row >= GetRowCount())
         return;
+    // The edited value, from the window's cell.
+    if (m_hWnd && row < GetItemCount()) {
+        if (column == 0)
+            m_Rows[row].text = GetItemText(row, 0);
+        else if (column == 1 && GetCellColors(row, 1).background != static_cast<COLORREF>(-1))
+            m_Rows[row].background1 = static_cast<int>(GetCellColors(row, 1).background);
+    }
     if (column == 1 && row < 5)
         SetPredefinedLayerColor(row, static_cast<COLORREF>(m_Rows[row].background1));
     if (column == 0 && KindOf(m_Rows[row]) == KIND_USER) {
@@ -558,6 +568,7 @@ void CListCtrlLayer::OnCellEdited(int row, int column)
                     break;
                 }
         }
+        ShowRow(row);
     }
     if (CUsinagesDoc* doc = Doc())
         doc->UpdateAllViews(nullptr);
@@ -591,95 +602,78 @@ void CListCtrlLayer::RecomputeVisibility()
 }
 
 // ---------------------------------------------------------------------------------------------
-// The window: group headers, rows with their check box, name and colour cell.
+// The window: the extended list shows the rows; its edits come back into them.
 
-int CListCtrlLayer::RowAt(int y) const
+BOOL CListCtrlLayer::CreateList(CWnd* parent, const RECT& rect, UINT id)
 {
-    int top = 0;
-    int lastGroup = -1;
+    if (!Create(WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_SHOWSELALWAYS | LVS_SINGLESEL, rect, parent, id))
+        return FALSE;
+    ModifyStyle(LVS_TYPEMASK, LVS_REPORT);
+    SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES);
+    InsertColumn(0, Cp("Nom"), LVCFMT_LEFT, 200);
+    InsertColumn(1, Cp("Couleur"), LVCFMT_LEFT, 60);
+    EnableGroupView(TRUE);
+    for (int g = 0; g < 4; ++g) {
+        const CString header = Cp(kGroupHeaders[g]);
+        LVGROUP group{};
+        group.cbSize = sizeof group;
+        group.mask = LVGF_HEADER | LVGF_GROUPID;
+        group.pszHeader = const_cast<LPTSTR>(header.GetString());
+        group.iGroupId = g;
+        InsertGroup(-1, &group);
+    }
+    ShowRows();
+    return TRUE;
+}
+
+void CListCtrlLayer::ShowRow(int i)
+{
+    if (!m_hWnd || i < 0 || i >= GetRowCount() || i >= GetItemCount())
+        return;
+    const Row& r = m_Rows[i];
+    const int kind = KindOf(r);
+    SetItemText(i, 0, r.text);
+    SetItemText(i, 1, "");
+    SetItemUserData(i, r.userValue);
+    SetItemGroup(i, r.group);
+    SetItemCheck(i, r.checked);
+    const COLORREF none = static_cast<COLORREF>(-1);
+    CListCellInfo c0{none, r.background0 == -1 ? none : static_cast<COLORREF>(r.background0),
+                     static_cast<BYTE>(kind == KIND_USER ? kEditorText : kEditorNone), ""};
+    CListCellInfo c1{none, r.background1 == -1 ? none : static_cast<COLORREF>(r.background1),
+                     static_cast<BYTE>(kind <= KIND_USER ? kEditorColour : kEditorNone), ""};
+    SetCellColors(i, 0, c0);
+    SetCellColors(i, 1, c1);
+}
+
+void CListCtrlLayer::ShowRows()
+{
+    if (!m_hWnd)
+        return;
+    DeleteItems(1);
     for (int i = 0; i < GetRowCount(); ++i) {
-        if (m_Rows[i].group != lastGroup) {
-            top += m_RowHeight;
-            lastGroup = m_Rows[i].group;
-        }
-        if (y >= top && y < top + m_RowHeight)
-            return i;
-        top += m_RowHeight;
+        InsertItem(i, m_Rows[i].text);
+        ShowRow(i);
     }
-    return -1;
+    if (m_Selected >= 0 && m_Selected < GetItemCount())
+        SetItemState(m_Selected, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
 }
 
-void CListCtrlLayer::Paint()
+void CListCtrlLayer::OnCheckChanged(int row)
 {
-    CPaintDC dc(this);
-    CRect client;
-    GetClientRect(&client);
-    dc.FillSolidRect(&client, GetSysColor(COLOR_WINDOW));
-    dc.SetBkMode(TRANSPARENT);
-    const int colourLeft = std::max(60, static_cast<int>(client.Width()) - 64);
-    int top = 0;
-    int lastGroup = -1;
-    for (int i = 0; i < GetRowCount(); ++i) {
-        const Row& r = m_Rows[i];
-        if (r.group != lastGroup) {
-            lastGroup = r.group;
-            dc.SetTextColor(GetSysColor(COLOR_HIGHLIGHT));
-            CString header = Cp(kGroupHeaders[std::clamp(r.group, 0, 3)]);
-            dc.TextOut(4, top + 2, header);
-            dc.FillSolidRect(4, top + m_RowHeight - 2, client.Width() - 8, 1, GetSysColor(COLOR_HIGHLIGHT));
-            top += m_RowHeight;
-        }
-        if (i == m_Selected)
-            dc.FillSolidRect(0, top, client.Width(), m_RowHeight, GetSysColor(COLOR_HIGHLIGHT) | 0x00C0C0C0);
-        else if (i % 2)
-            dc.FillSolidRect(0, top, client.Width(), m_RowHeight, RGB(245, 245, 245));
-        // Check box.
-        CRect box(8, top + 3, 20, top + 15);
-        dc.FillSolidRect(&box, RGB(255, 255, 255));
-        dc.Draw3dRect(&box, RGB(96, 96, 96), RGB(96, 96, 96));
-        if (r.checked) {
-            CPen pen;
-            pen.CreatePen(PS_SOLID, 2, RGB(0, 0, 0));
-            CPen* old = dc.SelectObject(&pen);
-            dc.MoveTo(box.left + 2, box.top + 6);
-            dc.LineTo(box.left + 5, box.top + 9);
-            dc.LineTo(box.left + 10, box.top + 2);
-            dc.SelectObject(old);
-        }
-        if (r.background0 != -1)
-            dc.FillSolidRect(26, top + 3, colourLeft - 32, m_RowHeight - 6, static_cast<COLORREF>(r.background0));
-        dc.SetTextColor(GetSysColor(COLOR_WINDOWTEXT));
-        const int saved = dc.SaveDC();
-        dc.IntersectClipRect(26, top, colourLeft - 4, top + m_RowHeight);
-        dc.TextOut(26, top + 2, r.text);
-        dc.RestoreDC(saved);
-        if (r.background1 != -1) {
-            CRect cell(colourLeft, top + 2, colourLeft + 56, top + m_RowHeight - 2);
-            dc.FillSolidRect(&cell, static_cast<COLORREF>(r.background1));
-            dc.Draw3dRect(&cell, RGB(128, 128, 128), RGB(128, 128, 128));
-        }
-        top += m_RowHeight;
+    if (m_hWnd && row >= 0 && row < GetRowCount() && row < GetItemCount()) {
+        m_Rows[row].checked = GetCheck(row) != FALSE;
+        if (row < 5)
+            InstallLookups();
     }
+    RecomputeVisibility();
 }
 
-void CListCtrlLayer::OnLButtonDown(CPoint p)
+void CListCtrlLayer::OnRButtonDown(UINT flags, CPoint p)
 {
-    const int row = RowAt(p.y);
+    CListCtrlEx::OnRButtonDown(flags, p);
+    const int row = HitTest(p);
     m_Selected = row;
-    if (row >= 0 && p.x >= 4 && p.x < 24) {
-        SetCheck(row, !m_Rows[row].checked);
-        RecomputeVisibility();
-        if (CWnd* target = GetNotifyTarget())
-            target->SendMessage(WM_LIST_CHECK_CHANGED, static_cast<WPARAM>(row), WM_LBUTTONDOWN);
-    }
-    Invalidate();
-}
-
-void CListCtrlLayer::OnRButtonDown(CPoint p)
-{
-    const int row = RowAt(p.y);
-    m_Selected = row;
-    Invalidate();
     const int kind = row >= 0 ? KindOf(m_Rows[row]) : -1;
     CMenu menu;
     menu.CreatePopupMenu();
@@ -709,12 +703,6 @@ void CListCtrlLayer::OnRButtonDown(CPoint p)
 
 void CListCtrlLayer::RegisterHandlers(CHandlerTable& table)
 {
-    table.OnPaint([this] { Paint(); });
-    table.OnMouse(WM_LBUTTONDOWN, [this](UINT, CPoint p) { OnLButtonDown(p); });
-    table.OnMouse(WM_RBUTTONDOWN, [this](UINT, CPoint p) { OnRButtonDown(p); });
+    CListCtrlEx::RegisterHandlers(table);
     table.OnCommand(ID_LAYER_UPDATE_COLOURS, [this] { UpdateColoursAndStyles(); });
-    table.OnMessage(WM_LIST_CHECK_CHANGED, [this](WPARAM, LPARAM) -> LRESULT {
-        RecomputeVisibility();
-        return 0;
-    });
 }

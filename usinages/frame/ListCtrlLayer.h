@@ -2,6 +2,9 @@
 // predefined layers, the user layers, the colours and the line styles used in the document;
 // each row's check box shows or hides what it stands for. It writes and reads the layer block
 // "<Layers_Definitions>" of conf/layers.ini and of every document, and the DXF LAYER table.
+// The rows are the table; once the list has its window (an extended list control with its
+// groups, check boxes, colour picker and name editor) it shows them, and what the user edits
+// there comes back into the rows.
 #pragma once
 
 #include <cstdio>
@@ -9,7 +12,7 @@
 #include <vector>
 
 #include "base/CString.h"
-#include "ui/Wnd.h"
+#include "controls/ListCtrlEx.h"
 
 class CArchive;
 class CAttributes;
@@ -27,7 +30,7 @@ enum {
 // Notifications of the list: a check box changed (row, mouse message), a cell was edited (row, column).
 enum { WM_LIST_CHECK_CHANGED = 42768, WM_LIST_CELL_EDITED = 42770 };
 
-class CListCtrlLayer : public CWnd {
+class CListCtrlLayer : public CListCtrlEx {
 public:
     enum { KIND_PREDEFINED = 0, KIND_USER = 1, KIND_COLOUR = 2, KIND_STYLE = 3 };
     struct Row {
@@ -79,9 +82,16 @@ public:
     // Writes the user layers into conf/layers.ini through a temporary file; false (with a
     // message naming the file) when it could not be written.
     bool SaveConfig();
-    // A cell was edited (42770), a check box changed (42768).
+    // A cell was edited (42770), a check box changed (42768): what the window shows comes
+    // back into the row.
     void OnCellEdited(int row, int column);
+    void OnCheckChanged(int row);
     void RecomputeVisibility();
+    // The list's window: report view, the columns "Nom" (200) and "Couleur" (60), the four
+    // groups, check boxes; the rows shown.
+    BOOL CreateList(CWnd* parent, const RECT& rect, UINT id);
+    // The page's context menu.
+    void OnRButtonDown(UINT flags, CPoint point) override;
 
     int GetSelectedRow() const { return m_Selected; }
     void SetSelectedRow(int row) { m_Selected = row; }
@@ -95,10 +105,9 @@ private:
     void InsertRow(int at, const Row& r);
     void DeleteRow(int at);
     void InstallLookups();
-    void Paint();
-    int RowAt(int y) const;
-    void OnLButtonDown(CPoint p);
-    void OnRButtonDown(CPoint p);
+    // The window shows the rows again (all, or one).
+    void ShowRows();
+    void ShowRow(int row);
 
     std::vector<Row> m_Rows;
     int m_UserLayerCount = 0;
@@ -107,5 +116,4 @@ private:
     std::map<int, int> m_ReadMap;       // while a file is read: file number -> document number
     bool m_Reading = false;
     int m_Selected = -1;
-    int m_RowHeight = 18;
 };

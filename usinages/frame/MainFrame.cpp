@@ -1,10 +1,134 @@
 #include "frame/MainFrame.h"
 
+#include <cmath>
+
 #include "base/CFile.h"
+#include "base/dynlib.h"
+#include "base/filesys.h"
+#include "base/msgbox.h"
+#include "base/strtable.h"
 #include "controls/MainSplitter.h"
+#include "document/AppState.h"
+#include "document/KaldoApp.h"
+#include "document/SaveView.h"
 #include "document/UsinagesDoc.h"
+#include "frame/DlgOrientation.h"
+#include "frame/FrameMenus.h"
 #include "frame/Graphic.h"
 #include "frame/UsinagesView.h"
+#include "frame/UviewPageEdit.h"
+#include "geometry/DisplayState.h"
+#include "operations/OneUsinage.h"
+#include "ui/CmdUI.h"
+#include "ui/DC.h"
+#include "ui/PaintDC.h"
+
+namespace {
+
+CMainFrame* g_MainFrame = nullptr;
+
+CString Cp(const char* utf8) { return CString(Utf8ToCp1252(utf8).c_str()); }
+
+// Texts of the string table that the frame shows.
+void RegisterFrameStrings()
+{
+    static const StringTableRow rows[] = {
+        {30503, "TIME"},
+        {30502, "XYZ"},
+        {59138, "NUM"},
+        {10020, "Sélectionnez le premier coin de la fenêtre"},
+        {44, "Erreur : Ce nom existe déjà. Remplacer ?"},
+        {45, "Erreur : Impossible de stocker plus de 10 vues"},
+    };
+    RegisterStringTableUtf8(nullptr, rows, sizeof rows / sizeof rows[0]);
+}
+
+bool InRanges(UINT id, const UINT (*ranges)[2], size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (id >= ranges[i][0] && id <= ranges[i][1])
+            return true;
+    return false;
+}
+
+// The snap commands and their bits.
+const struct { UINT id; DWORD bit; } kSnaps[] = {
+    {30888, SNAP_HORIZONTAL_VERTICAL}, {30883, SNAP_PERPENDICULAR_TANGENT}, {30884, SNAP_MIDDLE},
+    {30885, SNAP_END_POINT}, {30890, SNAP_PARALLEL}, {30889, SNAP_VALUES}};
+
+bool IsCoordEntryCommand(UINT id) { return id == 1 || (id >= 30827 && id <= 30832) || id == 30844 || id == 30863; }
+
+// Framework commands handled below the frame (File commands, printing, leaving).
+bool IsFrameworkCommand(UINT id)
+{
+    switch (id) {
+    case ID_FILE_NEW: case ID_FILE_OPEN: case ID_FILE_SAVE: case ID_FILE_SAVE_AS:
+    case ID_FILE_PRINT: case ID_FILE_PRINT_DIRECT: case ID_APP_EXIT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The popups of the main menu whose items the run-time rules act on, by their texts.
+CMenu* MainPopup(CMenu& menu, const char* utf8) { return FindPopup(menu, Cp(utf8)); }
+
+// Each item of the popup and its popups: the update request of its handler, or gray when
+// no handler has landed.
+void UpdatePopupItems(CMenu* popup)
+{
+    for (int i = 0; i < popup->GetMenuItemCount(); ++i) {
+        if (CMenu* sub = popup->GetSubMenu(i)) {
+            UpdatePopupItems(sub);
+            continue;
+        }
+        const UINT id = popup->GetMenuItemID(i);
+        if (id == 0 || id == static_cast<UINT>(-1))
+            continue;
+        CCmdUI ui;
+        ui.m_nID = id;
+        ui.m_nIndex = static_cast<UINT>(i);
+        ui.m_pMenu = popup;
+        const CFrameCommand* c = FrameCommands_Find(id);
+        if (c && c->update)
+            c->update(&ui);
+        else
+            ui.Enable(c != nullptr || IsFrameworkCommand(id));
+    }
+}
+
+// The first checked item of the id range in the menu and its popups, 0 without.
+UINT FirstChecked(CMenu& menu, UINT first, UINT last)
+{
+    for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+        if (CMenu* sub = menu.GetSubMenu(i)) {
+            if (UINT id = FirstChecked(*sub, first, last))
+                return id;
+            continue;
+        }
+        const UINT id = menu.GetMenuItemID(i);
+        if (id >= first && id <= last && (menu.GetMenuState(static_cast<UINT>(i), MF_BYPOSITION) & MF_CHECKED))
+            return id;
+    }
+    return 0;
+}
+
+void UncheckRange(CMenu& menu, UINT first, UINT last)
+{
+    for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+        if (CMenu* sub = menu.GetSubMenu(i)) {
+            UncheckRange(*sub, first, last);
+            continue;
+        }
+        const UINT id = menu.GetMenuItemID(i);
+        if (id >= first && id <= last)
+            menu.CheckMenuItem(static_cast<UINT>(i), MF_BYPOSITION | MF_UNCHECKED);
+    }
+}
+
+}  // namespace
+
+CMainFrame* GetMainFrame() { return g_MainFrame; }
 
 void CStatusBar_NC::ShowMachiningTime(double minutes)
 {
@@ -18,10 +142,16 @@ void CStatusBar_NC::ShowPosition(double x, double y, double z, int, int)
 {
     CString text;
     text.Format("X:%+09.3f Y:%+09.3f Z:%+09.3f", x, y, z);
-    SetPaneText(0, text);
+    const int i = CommandToIndex(ID_INDICATOR_XYZ);
+    SetPaneText(i >= 0 ? i : 0, text);
 }
 
-CMainFrame::CMainFrame() : m_Splitter(new CMainSplitter), m_StatusBar(new CStatusBar_NC) {}
+CMainFrame::CMainFrame() : m_Splitter(new CMainSplitter), m_StatusBar(new CStatusBar_NC)
+{
+    g_MainFrame = this;
+    SetCommandCallback(nullptr);
+    m_SnapOptions = 27;
+}
 
 CMainFrame::~CMainFrame()
 {
@@ -32,6 +162,10 @@ CMainFrame::~CMainFrame()
         SetActiveGraphic(nullptr);
     if (m_hWnd)
         DestroyWindow();
+    for (const auto& r : m_Registered)
+        FrameCommands_Unregister(r.first, r.second);
+    if (g_MainFrame == this)
+        g_MainFrame = nullptr;
 }
 
 CUsinagesDoc* CMainFrame::GetDoc()
@@ -44,30 +178,144 @@ BOOL CMainFrame::LoadFrame(LPCTSTR title, CCreateContext* context, const RECT& r
     SetDocumentHost(this);
     if (!CFrameWnd::LoadFrame(title, context, rect))
         return FALSE;
+    return OnCreate() == 0;
+}
+
+int CMainFrame::OnCreate()
+{
+    RegisterFrameStrings();
+    // The screen size check does not stop the creation.
+    int width = 0, height = 0;
+    GetScreenSize(width, height);
+    if (width < 800 || height < 600) {
+        CString text;
+        text.Format(Cp("Votre résolution d'ecran actuelle %dX%d est insuffisante, Pour votre confort "
+                       "d'utilisation, la résolution minimum conseillée est de 800X600...").GetString(),
+                    width, height);
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    }
     SetProgressSink(this);
-    const UINT indicators[] = {0, ID_INDICATOR_TIME};
-    m_StatusBar->Create(this);
-    m_StatusBar->SetIndicators(indicators, 2);
-    m_StatusBar->SetPaneInfo(1, ID_INDICATOR_TIME, 0, 110);
+    // Status bar: the message pane, the time and position panes measured in the bar's font.
+    const UINT indicators[] = {0, ID_INDICATOR_TIME, ID_INDICATOR_XYZ, ID_INDICATOR_NUM};
+    if (!m_StatusBar->Create(this) || !m_StatusBar->SetIndicators(indicators, 4))
+        return -1;
+    {
+        CClientDC dc(m_StatusBar.get());
+        CFont* old = dc.SelectObject(m_StatusBar->GetFont());
+        const int timeWidth = dc.GetTextExtent(CString("Temps: 00H00' 00")).cx;
+        const int xyzWidth = dc.GetTextExtent(CString("X:+0000.000 Y:+0000.000 Z:+0000.000")).cx;
+        if (old)
+            dc.SelectObject(old);
+        m_StatusBar->SetPaneInfo(1, ID_INDICATOR_TIME, 0, timeWidth);
+        m_StatusBar->SetPaneInfo(2, ID_INDICATOR_XYZ, 0, xyzWidth);
+        m_StatusBar->SetPaneInfo(3, ID_INDICATOR_NUM, 0, 40);
+    }
     SetStatusBar(m_StatusBar.get());
-    // Menu 132: the File entries.
+    // Menu 132 with its saved-view popups and run-time entries, and the snap menu.
     m_Menu.CreateMenu();
-    m_FileMenu.CreatePopupMenu();
-    m_FileMenu.AppendMenu(MF_STRING, ID_FILE_NEW, "&Nouveau\tCtrl+N");
-    m_FileMenu.AppendMenu(MF_STRING, ID_FILE_OPEN, "&Ouvrir...\tCtrl+O");
-    m_FileMenu.AppendMenu(MF_STRING, ID_FILE_SAVE, "&Enregistrer\tCtrl+S");
-    m_FileMenu.AppendMenu(MF_STRING, ID_FILE_SAVE_AS, "Enregistrer &sous...");
-    m_FileMenu.AppendMenu(MF_SEPARATOR);
-    m_FileMenu.AppendMenu(MF_STRING, ID_FILE_PRINT, "&Imprimer...");
-    m_FileMenu.AppendMenu(MF_SEPARATOR);
-    m_FileMenu.AppendMenu(MF_STRING, ID_APP_EXIT, "&Quitter");
-    m_Menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(m_FileMenu.GetSafeHmenu()), "&Fichier");
+    BuildMainMenu(m_Menu);
+    for (UINT id : {static_cast<UINT>(ID_RECALL_VIEW), static_cast<UINT>(ID_DELETE_VIEW)}) {
+        CString text;
+        m_Menu.GetMenuString(id, text, MF_BYCOMMAND);
+        CMenu popup;
+        popup.CreatePopupMenu();
+        if (CMenu* view = MainPopup(m_Menu, "&Affichage")) {
+            const int at = FindItem(*view, id);
+            view->ModifyMenu(static_cast<UINT>(at), MF_BYPOSITION | MF_POPUP,
+                             reinterpret_cast<UINT_PTR>(popup.GetSafeHmenu()), text);
+        }
+        popup.Detach();
+    }
+    RegisterSnapMenu();
+    FillRuntimeMenus();
     SetMenu(&m_Menu);
     AddAccelerator('N', ID_FILE_NEW);
     AddAccelerator('O', ID_FILE_OPEN);
     AddAccelerator('S', ID_FILE_SAVE);
+    AddAccelerator('Z', ID_EDIT_UNDO);
+    AddAccelerator('Y', ID_EDIT_REDO);
+    RegisterFrameCommands();
+    // The progress bar over pane 0, hidden until a long pass begins.
+    if (!m_Progress.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), m_StatusBar.get(), 1))
+        return -1;
+    m_Progress.ShowWindow(SW_HIDE);
+    PlaceProgressBar();
     SetTimer(ID_AUTOSAVE_TIMER, AUTOSAVE_PERIOD_MS);
-    return TRUE;
+    return 0;
+}
+
+void CMainFrame::LoadPlugins(const char* folder, const char* popupText)
+{
+    CString pattern;
+    pattern.Format("%s/%s/*.so", MivoSettings().programFolder.GetString(), folder);
+    CFileFind find;
+    BOOL more = find.FindFile(pattern);
+    CMenu* popup = MainPopup(m_Menu, popupText);
+    while (more && m_PluginCount < 20) {
+        more = find.FindNextFile();
+        if (find.IsDirectory())
+            continue;
+        CString path;
+        path.Format("%s/%s/%s", MivoSettings().programFolder.GetString(), folder, find.GetFileName().GetString());
+        // Libraries stay loaded for the life of the process.
+        HMODULE lib = LoadLibrary(path);
+        if (!lib)
+            continue;
+        typedef void (*GetMenuNameFn)(char* menuText, char* prompt);
+        auto fn = reinterpret_cast<GetMenuNameFn>(GetProcAddress(lib, "GetMenuName"));
+        if (!fn)
+            continue;
+        char text[256] = {};
+        char prompt[260] = {};
+        fn(text, prompt);
+        text[255] = 0;
+        prompt[259] = 0;
+        const int n = m_PluginCount++;
+        m_PluginPaths[n] = path;
+        m_PluginPrompts[n] = prompt;
+        if (popup)
+            popup->AppendMenu(MF_STRING, ID_PLUGIN_FIRST + n, text);
+    }
+}
+
+void CMainFrame::FillRuntimeMenus()
+{
+    LoadPlugins("conf", "&Géometrie");
+    LoadPlugins("formes", "&Fraisage");
+    const CString data = MivoSettings().systemFilesFolder;
+    // Report templates.
+    if (CMenu* docs = MainPopup(m_Menu, "&Documents")) {
+        CFileFind find;
+        BOOL more = find.FindFile(data + "/conf/Templates_docs_HTML/*.html");
+        while (more && m_ReportCount < 20) {
+            more = find.FindNextFile();
+            const int n = m_ReportCount++;
+            m_Reports[n] = find.GetFileName();
+            docs->AppendMenu(MF_STRING, ID_REPORT_FIRST + n, m_Reports[n]);
+        }
+    }
+    // Sketch shapes, each list numbered from 0.
+    struct Shapes {
+        const char* folder;
+        const char* popup;
+        UINT first;
+        int most;
+    } const shapes[] = {
+        {"qilo_fraisage", "Contour Paramétré", ID_MILLING_SHAPE_FIRST, 48},
+        {"qilo_bruts_tournage", "Création brut", ID_STOCK_SHAPE_FIRST, 49},
+        {"qilo_tournage", "Profils pièces paramétrés", ID_TURNING_SHAPE_FIRST, 49},
+    };
+    for (const Shapes& s : shapes) {
+        CMenu* popup = MainPopup(m_Menu, s.popup);
+        if (!popup)
+            continue;
+        CFileFind find;
+        BOOL more = find.FindFile(data + "/formes/" + s.folder + "/*.qilo");
+        for (int n = 0; more && n < s.most; ++n) {
+            more = find.FindNextFile();
+            popup->AppendMenu(MF_STRING, s.first + static_cast<UINT>(n), find.GetFileName());
+        }
+    }
 }
 
 BOOL CMainFrame::OnCreateClient(CCreateContext* context)
@@ -87,16 +335,437 @@ BOOL CMainFrame::OnCreateClient(CCreateContext* context)
         context->m_pCurrentDoc->AddView(m_SideView);
         context->m_pCurrentDoc->AddView(m_Graphic);
     }
-    // The side view is made 130 x 50 and opened at a width where the layer names can be read.
+    // The side view is made 130 x 50 and opened at a width where both columns of the layers
+    // list can be read.
     if (!m_Splitter->CreateView(0, 0, m_SideView, CSize(130, 50)) ||
         !m_Splitter->CreateView(0, 1, m_Graphic, CSize(100, 100)))
         return FALSE;
-    m_Splitter->SetColumnInfo(0, 250, 30);
+    m_Splitter->SetColumnInfo(0, 285, 30);
     SetActiveView(m_Graphic);
     SetActiveGraphic(m_Graphic);
     SetClientWindow(m_Splitter.get());
     return TRUE;
 }
+
+void CMainFrame::RecalcLayout()
+{
+    CFrameWnd::RecalcLayout();
+    PlaceProgressBar();
+}
+
+void CMainFrame::PlaceProgressBar()
+{
+    if (!m_Progress.m_hWnd || !m_StatusBar->m_hWnd)
+        return;
+    CRect pane;
+    m_StatusBar->GetItemRect(0, &pane);
+    m_Progress.MoveWindow(pane.left + 100, pane.top, std::max(0, pane.Width() - 110), pane.Height());
+}
+
+void CMainFrame::BeginProgress()
+{
+    if (!m_Progress.m_hWnd)
+        return;
+    m_Progress.SetRange32(0, 100);
+    m_Progress.SetStep(1);
+    m_Progress.SetPos(0);
+    PlaceProgressBar();
+    m_Progress.ShowWindow(SW_SHOW);
+}
+
+void CMainFrame::SetProgress(int percent)
+{
+    if (m_Progress.m_hWnd)
+        m_Progress.SetPos(percent);
+}
+
+void CMainFrame::EndProgress()
+{
+    if (m_Progress.m_hWnd)
+        m_Progress.ShowWindow(SW_HIDE);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The frame's commands
+
+void CMainFrame::RegisterFrameCommands()
+{
+    // Every range is recorded so that the frame takes its handlers away when it goes.
+    const auto FrameCommands_Register = [this](UINT first, UINT last, std::function<void(UINT)> run,
+                                               std::function<void(CCmdUI*)> update = nullptr) {
+        ::FrameCommands_Register(first, last, std::move(run), std::move(update));
+        m_Registered.push_back({first, last});
+    };
+    auto graphic = [this](std::function<void(CGraphic&)> f) {
+        return [this, f](UINT) {
+            if (m_Graphic)
+                f(*m_Graphic);
+        };
+    };
+    FrameCommands_Register(30000, 30000, graphic([](CGraphic& g) { g.RedrawNow(); }));
+    for (UINT id : {30024u, 30020u, 30021u, 30012u, 30011u, 30013u, 30726u})
+        FrameCommands_Register(id, id, [this](UINT i) { OnStandardView(i); });
+    FrameCommands_Register(30017, 30017, [this](UINT) { OnZoomOut(); });
+    FrameCommands_Register(ID_ZOOM_WINDOW, ID_ZOOM_WINDOW, [this](UINT) { OnZoomWindow(); });
+    FrameCommands_Register(ID_ZOOM_ALL, ID_ZOOM_ALL, graphic([](CGraphic& g) { g.ZoomAll(); }));
+    FrameCommands_Register(30014, 30014, [this](UINT) { OnOrientation(); });
+    FrameCommands_Register(ID_SHADED, ID_SHADED, [this](UINT) { OnShadedMode(); },
+                           [](CCmdUI* ui) { ui->SetCheck(GetShadedMode() ? 1 : 0); });
+    FrameCommands_Register(30015, 30015, [this](UINT) { OnSaveView(); });
+    const auto centreCheck = [this](CCmdUI* ui) {
+        CUsinagesDoc* doc = GetDoc();
+        static const UINT byMode[4] = {30704, 30703, 30705, 30706};
+        const int mode = doc ? doc->m_RotationCentreMode : 0;
+        ui->SetCheck(mode >= 0 && mode < 4 && byMode[mode] == ui->m_nID);
+    };
+    for (UINT id : {30703u, 30704u, 30706u})
+        FrameCommands_Register(id, id, [this](UINT i) { OnRotationCentre(i); }, centreCheck);
+    FrameCommands_Register(ID_SNAP_MENU, ID_SNAP_MENU, [this](UINT) { OnSnapMenu(); });
+    for (const auto& s : kSnaps) {
+        const DWORD bit = s.bit;
+        FrameCommands_Register(s.id, s.id, [this, bit](UINT) { m_SnapOptions ^= bit; },
+                               [this, bit](CCmdUI* ui) { ui->SetCheck((m_SnapOptions & bit) ? 1 : 0); });
+    }
+    FrameCommands_Register(29025, 29025, [this](UINT) { OnPickCancel(); });
+    // Saved views: recall and delete.
+    FrameCommands_Register(ID_VIEW_RECALL_FIRST, ID_VIEW_RECALL_FIRST + 9, [this](UINT id) {
+        CUsinagesDoc* doc = GetDoc();
+        POSITION pos = doc ? doc->m_SavedViews.FindIndex(static_cast<int>(id - ID_VIEW_RECALL_FIRST)) : nullptr;
+        if (!pos || !m_Graphic)
+            return;
+        const CSaveView* v = doc->m_SavedViews.GetAt(pos);
+        m_Graphic->GetViewMatrix() = v->rotation;
+        m_Graphic->SetScale(v->scale);
+        m_Graphic->RedrawNow();
+    });
+    FrameCommands_Register(ID_VIEW_DELETE_FIRST, ID_VIEW_DELETE_FIRST + 9, [this](UINT id) {
+        CUsinagesDoc* doc = GetDoc();
+        POSITION pos = doc ? doc->m_SavedViews.FindIndex(static_cast<int>(id - ID_VIEW_DELETE_FIRST)) : nullptr;
+        if (!pos)
+            return;
+        CSaveView* v = doc->m_SavedViews.GetAt(pos);
+        CString text;
+        text.Format("Destruction de la vue %s, Etes vous sur ?", v->name.GetString());
+        if (AfxMessageBox(text, MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+            return;
+        doc->m_SavedViews.RemoveAt(pos);
+        delete v;
+    });
+}
+
+void CMainFrame::OnStandardView(UINT id)
+{
+    CUsinagesDoc* doc = GetDoc();
+    if (!doc || !m_Graphic)
+        return;
+    CMatrix44& view = m_Graphic->GetViewMatrix();
+    double x, y, z;
+    view.GetTranslation(&x, &y, &z);
+    CMatrix44 m;
+    doc->m_CurrentAttributes.GetRefInverse(&m);
+    double rx, ry, rz;
+    m.GetTranslation(&rx, &ry, &rz);
+    switch (id) {
+    case 30024:   // XY
+        m.SetTranslation(x, y, 0);
+        break;
+    case 30021:   // X-Z
+        m.Rotate(0, M_PI / 2);
+        m.SetTranslation(x, y, z);
+        break;
+    case 30020:   // XZ
+        m.Rotate(0, -M_PI / 2);
+        m.SetTranslation(x, y, z);
+        break;
+    case 30012:   // ZY
+        m.Rotate(0, M_PI);
+        m.Rotate(1, M_PI / 2);
+        m.SetTranslation(rx, ry, rz);
+        break;
+    case 30011:   // -ZY
+        m.Rotate(0, M_PI);
+        m.Rotate(1, -M_PI / 2);
+        m.SetTranslation(rx, ry, rz);
+        break;
+    case 30013:   // ISO
+        m.Rotate(2, -0.3 * M_PI);
+        m.Rotate(0, -0.3 * M_PI);
+        m.SetTranslation(rx, ry, rz);
+        break;
+    case 30726:   // turning
+        m.Rotate(1, M_PI / 2);
+        m.Rotate(0, M_PI / 2);
+        m.SetTranslation(x, 0, z);
+        break;
+    default:
+        return;
+    }
+    view = m;
+    m_Graphic->RedrawNow();
+}
+
+void CMainFrame::OnZoomOut()
+{
+    if (!m_Graphic)
+        return;
+    m_Graphic->SetScale(m_Graphic->GetScale() * 0.7);
+    m_Graphic->RedrawNow();
+}
+
+void CMainFrame::OnZoomWindow()
+{
+    if (!m_Graphic)
+        return;
+    m_Graphic->SetZoomWindowState(1);
+    SetMessageText(LoadString(10020));
+}
+
+void CMainFrame::OnOrientation()
+{
+    if (!m_Graphic)
+        return;
+    const CMatrix44 matrix = m_Graphic->GetViewMatrix();
+    const double scale = m_Graphic->GetScale();
+    aff_orientation dlg(this, m_Graphic);
+    if (dlg.DoModal() == IDCANCEL) {
+        m_Graphic->GetViewMatrix() = matrix;
+        m_Graphic->SetScale(scale);
+        m_Graphic->RedrawNow();
+    }
+}
+
+void CMainFrame::OnShadedMode()
+{
+    ToggleShadedMode();
+    if (m_Graphic)
+        m_Graphic->Invalidate(FALSE);
+}
+
+void CMainFrame::OnSaveView()
+{
+    auto view = std::make_unique<CSaveView>(this);
+    while (true) {
+        if (view->DoModal() == IDCANCEL)
+            return;
+        CUsinagesDoc* doc = GetDoc();
+        if (!doc || !m_Graphic)
+            return;
+        view->rotation = m_Graphic->GetViewMatrix();
+        view->scale = m_Graphic->GetScale();
+        POSITION same = nullptr;
+        for (POSITION pos = doc->m_SavedViews.GetHeadPosition(); pos && !same;) {
+            POSITION at = pos;
+            if (doc->m_SavedViews.GetNext(pos)->name == view->name)
+                same = at;
+        }
+        if (same) {
+            if (AfxMessageBox(LoadString(44), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+                continue;   // back to the dialog with the typed name
+            delete doc->m_SavedViews.GetAt(same);
+            doc->m_SavedViews.SetAt(same, view.release());
+            return;
+        }
+        if (doc->m_SavedViews.GetCount() >= 10) {
+            AfxMessageBox(LoadString(45), MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
+        doc->m_SavedViews.AddTail(view.release());
+        return;
+    }
+}
+
+void CMainFrame::OnRotationCentre(UINT id)
+{
+    CUsinagesDoc* doc = GetDoc();
+    if (!doc)
+        return;
+    doc->m_RotationCentreMode = id == 30703 ? 1 : id == 30704 ? 0 : 3;
+    for (UINT item : {30703u, 30704u, 30705u, 30706u})
+        m_Menu.CheckMenuItem(item, MF_BYCOMMAND | (item == id ? MF_CHECKED : MF_UNCHECKED));
+}
+
+bool CMainFrame::LoadSnapMenu(CMenu& menu) const
+{
+    if (!menu.LoadMenu(ID_MENU_SNAP))
+        return false;
+    CMenu* popup = menu.GetSubMenu(0);
+    if (!popup)
+        return false;
+    for (const auto& s : kSnaps)
+        popup->CheckMenuItem(s.id, MF_BYCOMMAND | ((m_SnapOptions & s.bit) ? MF_CHECKED : MF_UNCHECKED));
+    return true;
+}
+
+void CMainFrame::OnSnapMenu()
+{
+    CMenu menu;
+    if (!LoadSnapMenu(menu))
+        return;
+    POINT at;
+    GetCursorPos(&at);
+    menu.GetSubMenu(0)->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Routing
+
+bool CMainFrame::IsEditSafe(UINT id)
+{
+    static const UINT ranges[][2] = {
+        {1, 2}, {29015, 29025}, {29030, 29031}, {29034, 29034}, {29038, 29039}, {30000, 30000},
+        {30010, 30021}, {30024, 30024}, {30047, 30068}, {30073, 30073}, {30076, 30077}, {30726, 30727},
+        {30729, 30729}, {30760, 30763}, {30786, 30786}, {30827, 30832}, {30843, 30844}, {30860, 30860},
+        {30863, 30863}, {30883, 30885}, {30888, 30890}, {30894, 30894}, {30896, 30898}};
+    return InRanges(id, ranges, sizeof ranges / sizeof ranges[0]);
+}
+
+bool CMainFrame::IsSimulationSafe(UINT id)
+{
+    static const UINT ranges[][2] = {
+        {1203, 1203}, {1205, 1210}, {29089, 29089}, {29100, 29107}, {29109, 29112}, {30000, 30000},
+        {30010, 30021}, {30024, 30024}, {30047, 30068}, {30073, 30073}, {30078, 30078}, {30726, 30726},
+        {30786, 30786}, {30924, 30924}};
+    return InRanges(id, ranges, sizeof ranges / sizeof ranges[0]);
+}
+
+BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const UINT id = LOWORD(wParam);
+    // Controls' notifications take the ordinary way.
+    if (HIWORD(wParam) > 1 || !GetDoc() || !m_Graphic)
+        return CFrameWnd::OnCommand(wParam, lParam);
+    // The simulation commands act only while their bar is shown.
+    if (!m_SimulationMode && id >= 29100 && id <= 29112)
+        return FALSE;
+    if (CUviewPageEdit* page = CGraphic::GetOpenEditPage(); page && !IsEditSafe(id)) {
+        const int answer = AfxMessageBox(Cp("Valider la fonction en cours d'édition ?"), MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (answer == IDYES)
+            page->PostMessage(WM_COMMAND, 1, 0);
+        else if (answer == IDNO)
+            page->PostMessage(WM_COMMAND, 2, 0);
+        return TRUE;
+    }
+    if (m_Graphic->GetZoomWindowState() != 0 && id != ID_ZOOM_WINDOW && !IsCoordEntryCommand(id))
+        m_Graphic->CancelZoomWindow();
+    // 29091 and 30765 carry an operation posted earlier: it is used only while it is still one
+    // of the document's operations (one deleted in between is never touched).
+    if ((id == ID_OPERATION_SIDE_PICK || id == ID_EDIT_IN_SKETCHER) && lParam) {
+        auto* op = reinterpret_cast<COneUsinage*>(lParam);
+        const CFrameCommand* c = FrameCommands_Find(id);
+        if (GetDoc()->m_Usinages.Find(op) && c && c->run) {
+            m_CommandOperation = op;
+            c->run(id);
+            m_CommandOperation = nullptr;
+        }
+        return FALSE;
+    }
+    if (const CFrameCommand* c = FrameCommands_Find(id); c && c->run) {
+        c->run(id);
+        return TRUE;
+    }
+    return CFrameWnd::OnCommand(wParam, lParam);
+}
+
+BOOL CMainFrame::PreTranslateMessage(MSG* msg)
+{
+    if (!msg || msg->message != WM_KEYDOWN)
+        return CFrameWnd::PreTranslateMessage(msg);
+    // Escape while the zoom window is being drawn ends it; the key goes on.
+    if (msg->wParam == VK_ESCAPE && m_Graphic && m_Graphic->GetZoomWindowState() == 2)
+        m_Graphic->CancelZoomWindow();
+    // The open edit page has the keys.
+    if (CUviewPageEdit* page = CGraphic::GetOpenEditPage()) {
+        page->OnViewKeyDown(static_cast<UINT>(msg->wParam), static_cast<UINT>(msg->wParam), msg->lParam);
+        return FALSE;
+    }
+    return CFrameWnd::PreTranslateMessage(msg);
+}
+
+void CMainFrame::GetMessageString(UINT id, CString& text) const
+{
+    if (id >= ID_PLUGIN_FIRST && id <= ID_PLUGIN_LAST) {
+        const int n = static_cast<int>(id - ID_PLUGIN_FIRST);
+        text = n < m_PluginCount ? m_PluginPrompts[n] : CString();
+        return;
+    }
+    CFrameWnd::GetMessageString(id, text);
+}
+
+void CMainFrame::OnInitMenuPopup(CMenu* popup, UINT, BOOL sysMenu)
+{
+    if (!popup || sysMenu)
+        return;
+    CUsinagesDoc* doc = GetDoc();
+    if (!doc)
+        return;
+    // Three commands are never offered.
+    static const struct { const char* popup; UINT id; } hidden[] = {
+        {"&Tournage", ID_RADIAL_RECTANGLES}, {"&Géometrie", ID_CONTOUR_START}, {"&Fraisage", ID_REPETITIONS}};
+    for (const auto& h : hidden)
+        if (popup == MainPopup(m_Menu, h.popup))
+            popup->DeleteMenu(h.id, MF_BYCOMMAND);
+    if (popup == MainPopup(m_Menu, "&Affichage"))
+        FillSavedViewMenus();
+    UpdatePopupItems(popup);
+    if (popup == MainPopup(m_Menu, "&Edition")) {
+        const bool firstPage = m_SideView && m_SideView->GetSheet().GetActiveIndex() == 0;
+        popup->EnableMenuItem(ID_SIMULATION, MF_BYCOMMAND | (firstPage ? MF_GRAYED : MF_ENABLED));
+    }
+}
+
+void CMainFrame::FillSavedViewMenus()
+{
+    CUsinagesDoc* doc = GetDoc();
+    CMenu* recall = MainPopup(m_Menu, "&Appel vue");
+    CMenu* remove = MainPopup(m_Menu, "&Detruire vue");
+    for (CMenu* m : {recall, remove})
+        while (m && m->GetMenuItemCount() > 0)
+            m->RemoveMenu(0, MF_BYPOSITION);
+    if (!doc)
+        return;
+    int n = 0;
+    for (POSITION pos = doc->m_SavedViews.GetHeadPosition(); pos && n < 10; ++n) {
+        const CSaveView* v = doc->m_SavedViews.GetNext(pos);
+        if (recall)
+            recall->AppendMenu(MF_STRING, ID_VIEW_RECALL_FIRST + n, v->name);
+        if (remove)
+            remove->AppendMenu(MF_STRING, ID_VIEW_DELETE_FIRST + n, v->name);
+    }
+}
+
+void CMainFrame::SetCommandCallback(CommandCallback routine)
+{
+    m_Callback = routine;
+    if (!routine)
+        return;
+    m_FieldSet = FrameCommands_FieldSetOf(routine);
+}
+
+bool CMainFrame::OnPickCancel()
+{
+    // No pick mode runs without the pick framework: the routine answers for the value 0.
+    return m_Callback ? m_Callback(0) : true;
+}
+
+void UncheckGeomCommands()
+{
+    if (CMainFrame* f = GetMainFrame()) {
+        UncheckRange(f->GetMainMenu(), 30099, 30200);
+        UncheckRange(f->GetMainMenu(), 29041, 29041);
+    }
+}
+
+UINT GetActiveGeomCommandId()
+{
+    CMainFrame* f = GetMainFrame();
+    if (!f)
+        return 0;
+    if (UINT id = FirstChecked(f->GetMainMenu(), 30099, 30200))
+        return id;
+    return FirstChecked(f->GetMainMenu(), 29041, 29041);
+}
+
+// ---------------------------------------------------------------------------------------------
 
 void CMainFrame::RegisterHandlers(CHandlerTable& table)
 {
@@ -105,9 +774,9 @@ void CMainFrame::RegisterHandlers(CHandlerTable& table)
         if (id == ID_AUTOSAVE_TIMER)
             OnAutosaveTimer();
     });
-    table.OnCommand(ID_ZOOM_ALL, [this] {
-        if (m_Graphic)
-            m_Graphic->ZoomAll();
+    table.OnMessage(WM_INITMENUPOPUP, [this](WPARAM w, LPARAM l) -> LRESULT {
+        OnInitMenuPopup(CMenu::FromHandle(reinterpret_cast<HMENU>(w)), static_cast<UINT>(LOWORD(l)), HIWORD(l));
+        return 0;
     });
     table.OnMessage(WM_SET_CURRENT_COLOUR, [this](WPARAM w, LPARAM) -> LRESULT {
         if (CUsinagesDoc* doc = GetDoc())
@@ -120,7 +789,9 @@ void CMainFrame::OnAutosaveTimer()
 {
     KillTimer(ID_AUTOSAVE_TIMER);
     CUsinagesDoc* doc = GetDoc();
-    if (doc && doc->IsModified()) {
+    if (!doc)
+        return;
+    if (doc->IsModified()) {
         doc->SaveTemporaryCopy(doc->GetPathName());
         doc->SetModifiedFlag(TRUE);
         doc->SetCopyUpToDate(1);

@@ -1,21 +1,31 @@
-// The main window: the splitter with the side view and the graphic view, the File menu with
-// its accelerators, the status bar with the machining-time pane, the autosave timer. It is the
-// document's host (layers, combos, previews) and the sink of long passes' progress.
+// The main window: the splitter with the side view and the graphic view, the main menu with
+// its run-time entries, the status bar with its time and position panes and the progress bar,
+// the autosave timer; the command routing (tidying before a command, saved views, snap
+// options, completion routines) and the view commands. It is the document's host (layers,
+// combos, previews) and the sink of long passes' progress.
 #pragma once
 
 #include <memory>
+#include <utility>
+#include <vector>
 
+#include "frame/FrameCommands.h"
 #include "frame/LayerListHost.h"
 #include "geometry/ProgressSink.h"
+#include "geometry/Vector.h"
+#include "ui/Controls.h"
 #include "ui/DocView.h"
 #include "ui/Menu.h"
 
+class CCmdUI;
 class CGraphic;
+class COneUsinage;
 class CMainSplitter;
 class CUsinages_View;
 class CUsinagesDoc;
 
-// The status bar with the machining-time pane.
+// The status bar: pane 0 for messages (the progress bar lives in it), the time pane and the
+// position pane, then NUM.
 class CStatusBar_NC : public CStatusBar {
 public:
     // The time pane: "%.1f min".
@@ -28,7 +38,27 @@ enum {
     ID_AUTOSAVE_TIMER = 4,
     AUTOSAVE_PERIOD_MS = 300000,
     WM_SET_CURRENT_COLOUR = 2028,
-    ID_INDICATOR_TIME = 59142,
+    ID_INDICATOR_TIME = 30503,
+    ID_INDICATOR_XYZ = 30502,
+    ID_INDICATOR_NUM = 59138,
+    ID_SNAP_MENU = 30763,
+    ID_SHADED = 30786,
+    ID_ZOOM_WINDOW = 30016,
+    ID_OPERATION_SIDE_PICK = 29091,
+    ID_EDIT_IN_SKETCHER = 30765,
+};
+
+// A point routine: key flags, cursor position in the window and the snapped point.
+typedef void (*PointCallback)(UINT flags, int x, int y, CVector point);
+
+// Snap option bits.
+enum : DWORD {
+    SNAP_HORIZONTAL_VERTICAL = 1,
+    SNAP_PERPENDICULAR_TANGENT = 2,
+    SNAP_MIDDLE = 4,
+    SNAP_END_POINT = 8,
+    SNAP_PARALLEL = 16,
+    SNAP_VALUES = 32,
 };
 
 class CMainFrame : public CFrameWnd, public CLayerListHost, public CProgressSink {
@@ -38,14 +68,19 @@ public:
     static CFrameWnd* Make() { return new CMainFrame; }
 
     BOOL LoadFrame(LPCTSTR title, CCreateContext* context, const RECT& rect) override;
+    // The creation after the framework's window: 0, or -1 when a part could not be made.
+    int OnCreate();
     BOOL OnCreateClient(CCreateContext* context) override;
     void RegisterHandlers(CHandlerTable& table) override;
     void OnClose() override;
+    void RecalcLayout() override;
 
     CGraphic* GetGraphic() const { return m_Graphic; }
     CUsinages_View* GetSideView() const { return m_SideView; }
     CStatusBar_NC& GetStatusBarNC() { return *m_StatusBar; }
     CMainSplitter& GetSplitter() { return *m_Splitter; }
+    CMenu& GetMainMenu() { return m_Menu; }
+    CProgressCtrl& GetProgressBar() { return m_Progress; }
     CUsinagesDoc* GetDoc();
     // The autosave timer's work (id 4).
     void OnAutosaveTimer();
@@ -60,19 +95,90 @@ public:
     void PostZoomAll() override;
     void RedrawView() override;
 
-    // CProgressSink.
-    void BeginProgress() override {}
-    void SetProgress(int) override {}
-    void EndProgress() override {}
+    // CProgressSink: the progress bar over the message pane.
+    void BeginProgress() override;
+    void SetProgress(int percent) override;
+    void EndProgress() override;
     void SetMessageText(const char* text) override;
 
+    // ---- Routing.
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // Keys: Escape ends a zoom window being drawn; the open edit page gets the keys.
+    BOOL PreTranslateMessage(MSG* msg) override;
+    void GetMessageString(UINT id, CString& text) const override;
+    void OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu);
+    // The running command's completion routine; none clears it. Chooses the coordinate-entry
+    // field set of the routine.
+    void SetCommandCallback(CommandCallback routine);
+    CommandCallback GetCommandCallback() const { return m_Callback; }
+    CoordFieldSet GetFieldSet() const { return m_FieldSet; }
+    void SetPointCallback(PointCallback routine) { m_PointCallback = routine; }
+    PointCallback GetPointCallback() const { return m_PointCallback; }
+    // 29025: the routine's answer (see the pick modes); true when the command is dropped.
+    bool OnPickCancel();
+    DWORD GetSnapOptions() const { return m_SnapOptions; }
+    void SetSnapOptions(DWORD options) { m_SnapOptions = options; }
+    // 30763: the snap menu at the cursor, its items checked from the snap options.
+    void OnSnapMenu();
+    bool LoadSnapMenu(CMenu& menu) const;
+    // While 29091 or 30765 runs: the operation of the posted message, checked to be one of
+    // the document's operations; none otherwise.
+    COneUsinage* GetCommandOperation() const { return m_CommandOperation; }
+    static bool IsEditSafe(UINT id);
+    static bool IsSimulationSafe(UINT id);
+
+    // ---- View commands.
+    // The standard views from the current work plane (ids 30024, 30020, 30021, 30012, 30011,
+    // 30013, 30726).
+    void OnStandardView(UINT id);
+    void OnZoomOut();
+    void OnZoomWindow();
+    void OnOrientation();
+    void OnShadedMode();
+    void OnSaveView();
+    // 30703, 30704, 30706: the rotation-centre mode and the check of its item.
+    void OnRotationCentre(UINT id);
+
+    // ---- Run-time menus.
+    const CString& GetPluginPath(int n) const { return m_PluginPaths[n]; }
+    const CString& GetPluginPrompt(int n) const { return m_PluginPrompts[n]; }
+    int GetPluginCount() const { return m_PluginCount; }
+    const CString& GetReportTemplate(int n) const { return m_Reports[n]; }
+    int GetReportCount() const { return m_ReportCount; }
+
 private:
+    void RegisterFrameCommands();
+    void FillRuntimeMenus();
+    void LoadPlugins(const char* folder, const char* popupText);
+    void PlaceProgressBar();
+    void FillSavedViewMenus();
+
     std::unique_ptr<CMainSplitter> m_Splitter;
     std::unique_ptr<CStatusBar_NC> m_StatusBar;
     CMenu m_Menu;
-    CMenu m_FileMenu;
+    CProgressCtrl m_Progress;
     CGraphic* m_Graphic = nullptr;
     CUsinages_View* m_SideView = nullptr;
     std::unique_ptr<CGraphic> m_OwnedGraphic;
     std::unique_ptr<CUsinages_View> m_OwnedSideView;
+
+    DWORD m_SnapOptions = 27;
+    CString m_PluginPaths[20];
+    CString m_PluginPrompts[20];
+    int m_PluginCount = 0;
+    CString m_Reports[20];
+    int m_ReportCount = 0;
+    CommandCallback m_Callback = nullptr;
+    PointCallback m_PointCallback = nullptr;
+    CoordFieldSet m_FieldSet = CoordFieldSet::None;
+    bool m_SimulationMode = false;
+    COneUsinage* m_CommandOperation = nullptr;
+    std::vector<std::pair<UINT, UINT>> m_Registered;
 };
+
+// Clears the check of every main-menu item from 30099 to 30200 and of 29041.
+void UncheckGeomCommands();
+// The first checked main-menu item from 30099 to 30200, else 29041 when checked, else 0.
+UINT GetActiveGeomCommandId();
+// The process's main frame, none before it is created.
+CMainFrame* GetMainFrame();

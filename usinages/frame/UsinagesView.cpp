@@ -20,7 +20,7 @@ BOOL CUviewPPage3::OnInitDialog()
     if (!m_List->m_hWnd) {
         CRect r;
         GetClientRect(&r);
-        m_List->Create(nullptr, "", WS_CHILD | WS_VISIBLE, r, this, IDC_LAYERS_LIST);
+        m_List->CreateList(this, r, IDC_LAYERS_LIST);
     }
     return TRUE;
 }
@@ -35,8 +35,8 @@ void CUviewPPage3::RegisterHandlers(CHandlerTable& table)
 {
     CPropertyPage::RegisterHandlers(table);
     table.OnSize([this](UINT, int cx, int cy) { FitLayersList(cx, cy); });
-    table.OnMessage(WM_LIST_CHECK_CHANGED, [this](WPARAM, LPARAM) -> LRESULT {
-        m_List->RecomputeVisibility();
+    table.OnMessage(WM_LIST_CHECK_CHANGED, [this](WPARAM w, LPARAM) -> LRESULT {
+        m_List->OnCheckChanged(static_cast<int>(w));
         return 0;
     });
     table.OnMessage(WM_LIST_CELL_EDITED, [this](WPARAM w, LPARAM l) -> LRESULT {

@@ -65,6 +65,8 @@ public:
     // "POLYLINE DEFINITION" record; loading starts at the header line unless PrepareRecord ran.
     void Serialize(CArchive& ar) override;
     void Transform(const CMatrix44& m) override;
+    // The element as one DXF entity of an ENTITIES section.
+    void WriteDXF(CPenAndLStyles* styles, FILE* file) override;
     double PickDistance(const int pick[2], const CMatrix44* view, CVector* nearest,
                         int pickSize) override;
     BYTE GetType() override;

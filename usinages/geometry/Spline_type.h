@@ -139,6 +139,8 @@ public:
     // Element protocol.
     void Serialize(CArchive& ar) override;
     void Transform(const CMatrix44& m) override;
+    // The element as one DXF entity of an ENTITIES section.
+    void WriteDXF(CPenAndLStyles* styles, FILE* file) override;
     double PickDistance(const int pick[2], const CMatrix44* view, CVector* nearest,
                         int pickSize) override;
     int HitTest(int selMode, const CVector* corners, const CMatrix44* view, CVector* point) override;

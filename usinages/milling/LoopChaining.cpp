@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "contours/ChainContain.h"
 #include "contours/ChainUtil.h"
 #include "geometry/Arc_type.h"
 #include "geometry/ElemDistance.h"
@@ -75,17 +76,78 @@ void AppendCopy(CGrElemTree& path, CGeometrie* g)
         path.AddTail(g->Duplicate());
 }
 
+// Distance in plan from p to the loop.
+double LoopDistanceXY(COffsetSet& s, int L, const CVector& p)
+{
+    double best = 1e300;
+    for (CGeometrie* g : View(s, L).elem) {
+        if (!g)
+            continue;
+        CVector q(0, 0, 0);
+        g->NearestPoint(&p, &q);
+        best = std::min(best, p.DistXY(q));
+    }
+    return best;
+}
+
+// The point lies where the tool centre may go: not outside the first loops along the wall
+// nor inside those along the islands (by more than the tolerance).
+bool InToolArea(COffsetSet& s, const CVector& p)
+{
+    bool inside = false, any = false;
+    for (int L = s.sourceCount; L < s.profileCount; ++L) {
+        if (s.pass[L] != 0 || s.count[L] == 0)
+            continue;
+        const bool in = Chain_Run_Contains_Point(s.elements, s.start[L], s.count[L], p);
+        if (IsOuterType(s, L)) {
+            any = true;
+            inside = inside || in || LoopDistanceXY(s, L, p) <= GEOM_TOL;
+        } else if (in && LoopDistanceXY(s, L, p) > GEOM_TOL) {
+            return false;
+        }
+    }
+    return !any || inside;
+}
+
+// The moves keep the tool centre in its area (points taken every half millimetre).
+bool StaysInToolArea(COffsetSet& s, const std::vector<CGeometrie*>& moves)
+{
+    for (CGeometrie* g : moves) {
+        const int n = std::max(4, static_cast<int>(std::ceil(g->GetLength() / 0.5)));
+        for (int i = 1; i < n; ++i) {
+            CVector p(0, 0, 0);
+            g->GetPointAt(static_cast<double>(i) / n, &p);
+            if (!InToolArea(s, p))
+                return false;
+        }
+    }
+    return true;
+}
+
+// Up above the top of the material, across and down again.
+void JumpOver(CPathContext& c, CGrElemTree& path, const CVector& from, const CVector& to)
+{
+    const double safe = std::max({c.topZ + std::max(c.shortApproach, 0.0), from.z, to.z});
+    const CVector up(from.x, from.y, safe), over(to.x, to.y, safe);
+    Path_Set_Feed(path, FALSE, nullptr, c.feeds[FEED_RISE]);
+    path.AddTail(new CSegment_type(from, up));
+    Path_Set_Feed(path, FALSE, nullptr, c.feeds[FEED_RAPID]);
+    path.AddTail(new CSegment_type(up, over));
+    Path_Set_Feed(path, FALSE, nullptr, c.feeds[FEED_PLUNGE]);
+    path.AddTail(new CSegment_type(over, to));
+}
+
 // The transition from the path's end to B on loop L's element (which starts at B): straight
 // without a smoothing radius, else two half circles of a quarter of the distance turning to
-// opposite sides.
+// opposite sides, unless they would take the tool centre beyond the first loops (into the
+// wall or an island); then straight, or over the material where that would as well.
 void Transition(CPathContext& c, CGrElemTree& path, const CVector& B, int L, CGeometrie* at)
 {
     const CVector A = PathEnd(c, path);
     if (A.Dist(B) > GEOM_TOL) {
         Path_Set_Feed(path, FALSE, nullptr, c.feeds[FEED_STEPOVER]);
-        if (std::fabs(c.smoothingRadius) < GEOM_TOL) {
-            path.AddTail(new CSegment_type(A, B));
-        } else {
+        bool straight = std::fabs(c.smoothingRadius) < GEOM_TOL;
+        if (!straight) {
             CVector D(1, 0, 0);
             if (at)
                 at->GetStartDirection(D.x, D.y, D.z);
@@ -93,21 +155,46 @@ void Transition(CPathContext& c, CGrElemTree& path, const CVector& B, int L, CGe
             const double z = D.Cross(half).z;
             const signed char second = z < 0.0 ? -1 : 1;
             const CVector M = A + half;
-            path.AddTail(new CArc_type(A, M, static_cast<signed char>(-second), A + (B - A) * 0.25));
-            path.AddTail(new CArc_type(M, B, second, A + (B - A) * 0.75));
+            CArc_type* first = new CArc_type(A, M, static_cast<signed char>(-second), A + (B - A) * 0.25);
+            CArc_type* last = new CArc_type(M, B, second, A + (B - A) * 0.75);
+            if (StaysInToolArea(c.profileSet, {first, last})) {
+                path.AddTail(first);
+                path.AddTail(last);
+            } else {
+                delete first;
+                delete last;
+                straight = true;
+            }
+        }
+        if (straight) {
+            CSegment_type* across = new CSegment_type(A, B);
+            if (StaysInToolArea(c.profileSet, {across})) {
+                path.AddTail(across);
+            } else {
+                delete across;
+                JumpOver(c, path, A, B);
+            }
         }
     }
     Path_Set_Feed(path, FALSE, nullptr, PassFeed(c, L));
 }
 
-// The straight way back at the current height with the feed "Retraction".
+// The straight way back at the current height with the feed "Retraction"; where it would
+// take the tool centre beyond the first loops (across the wall or an island), the tool goes
+// back above the top of the material instead.
 void WayBack(CPathContext& c, CGrElemTree& path, const CVector& to, int L)
 {
     const CVector from = PathEnd(c, path);
     if (from.Dist(to) <= GEOM_TOL)
         return;
-    Path_Set_Feed(path, FALSE, nullptr, c.feeds[FEED_RETRACT]);
-    path.AddTail(new CSegment_type(from, to));
+    CSegment_type* back = new CSegment_type(from, to);
+    if (StaysInToolArea(c.profileSet, {back})) {
+        Path_Set_Feed(path, FALSE, nullptr, c.feeds[FEED_RETRACT]);
+        path.AddTail(back);
+    } else {
+        delete back;
+        JumpOver(c, path, from, to);
+    }
     Path_Set_Feed(path, FALSE, nullptr, PassFeed(c, L));
 }
 

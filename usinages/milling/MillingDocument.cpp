@@ -37,3 +37,19 @@ COneUsinage* Milling_FindUsinageByGroup(int group)
 {
     return s_Document ? s_Document->FindUsinageByGroup(group) : nullptr;
 }
+
+COneUsinage* CMillingDocument::FindGroupHead(int group) const
+{
+    const CUsinageList& list = GetUsinages();
+    for (POSITION pos = list.GetHeadPosition(); pos;) {
+        COneUsinage* op = list.GetNext(pos);
+        if (op->group == group && op->IsGeometryItem())
+            return op;
+    }
+    return nullptr;
+}
+
+COneUsinage* Milling_FindGroupHead(int group)
+{
+    return s_Document ? s_Document->FindGroupHead(group) : nullptr;
+}

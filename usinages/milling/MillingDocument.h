@@ -26,9 +26,13 @@ public:
     // The first operation of the list whose group number is the key, whatever its
     // dependence; none when there is none.
     virtual COneUsinage* FindUsinageByGroup(int group) const;
+    // The head of the group: its geometry item; none when there is none.
+    virtual COneUsinage* FindGroupHead(int group) const;
 };
 
 CMillingDocument* GetMillingDocument();
 void SetMillingDocument(CMillingDocument* document);
 // FindUsinageByGroup of the installed document; none without one.
 COneUsinage* Milling_FindUsinageByGroup(int group);
+// FindGroupHead of the installed document; none without one.
+COneUsinage* Milling_FindGroupHead(int group);

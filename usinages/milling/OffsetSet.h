@@ -115,6 +115,12 @@ public:
     // closed profiles of the set, linked to the passes they border.
     void CleanCornerRests(signed char sign);
 
+    // Nearest-neighbour ordering (PassOrdering.cpp): the generated profiles, the first one
+    // kept first, each followed by the remaining one whose start lies nearest to where it
+    // ends (with bothWays, or its end, run backwards with its orientation negated); they are
+    // renumbered from the source count and lose their elements shorter than 0.0005.
+    void OrderPassesNearest(CPathContext& context, bool bothWays);
+
     // The path context whose profile set this is (none for a set on its own): its tool and
     // side step bound the offset generations.
     const CPathContext* context = nullptr;

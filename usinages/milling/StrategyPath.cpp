@@ -9,6 +9,7 @@
 #include "geometry/Tech_infos_type.h"
 #include "milling/PathContext.h"
 #include "milling/PathRecords.h"
+#include "milling/StrategyContour.h"
 #include "milling/StrategySpiral.h"
 #include "operations/OneUsinage.h"
 #include "tools/Cycles_fraisage.h"
@@ -22,6 +23,8 @@ enum {
     STRATEGY_SPIRAL_REVERSED = 1,    // "Escargot Sens Inverse"
     STRATEGY_PLUNGE_MILLING = 2,     // "Treflage"
     STRATEGY_CORNER_PLUNGING = 5,    // "Piquage coins"
+    STRATEGY_CONTOURING = 6,         // "Contournage"
+    STRATEGY_FOLLOWING = 7,          // "Suivi Trajectoire"
     STRATEGY_ISLAND_CONTOUR = 9,     // "Contournage d'Ilots"
 };
 
@@ -99,7 +102,6 @@ void CornerPlunging(CPathContext& c, CGrElemTree& path, const CApproachMoves& ap
 BYTE Compute_Strategy_Path(CGrElemTree* path, CPathContext& c, CGrElemTree* tree,
                            CGrElemTree** profileSlot)
 {
-    (void)profileSlot;
     if (!path)
         return 0;
     // The opening from the approach point, into the operation's own tree.
@@ -135,6 +137,10 @@ BYTE Compute_Strategy_Path(CGrElemTree* path, CPathContext& c, CGrElemTree* tree
     case STRATEGY_PLUNGE_MILLING:
         List_Remove_Repeated_Values(c.cycle->island_groups);
         return Strategy_Spiral(c, &moves, *path, openWall, drafted, position) ? 1 : 0;
+    case STRATEGY_CONTOURING:
+    case STRATEGY_FOLLOWING:
+        Strategy_Contour(c, &moves, *path, profileSlot, drafted, position);
+        return 1;
     case STRATEGY_ISLAND_CONTOUR:
         // Island contouring needs a side step: an overlap as large as the tool gives none.
         if (c.sideStep < GEOM_TOL)

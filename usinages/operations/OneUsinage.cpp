@@ -1,13 +1,18 @@
 #include "operations/OneUsinage.h"
 
+#include "geometry/Geometrie.h"
+#include "operations/GeomPool.h"
+
 #include <cstdio>
 #include <cstdlib>
 
 #include "contours/Attache.h"
 #include "geometry/DoubleArray.h"
+#include "geometry/Geometrie.h"
 #include "geometry/GrElemTree.h"
 #include "geometry/Referentiel.h"
 #include "gl/wgl.h"
+#include "operations/GeomPool.h"
 #include "operations/OperationDocument.h"
 #include "ui/DC.h"
 #include "tools/CyclesUsi.h"
@@ -92,6 +97,37 @@ COneUsinage::~COneUsinage()
     parametricsData = nullptr;
     parametricsSize = 0;
     ToBeReversed = 0;
+}
+
+void COneUsinage::ShareItemLists(COneUsinage& item)
+{
+    if (&item == this)
+        return;
+    if (m_OwnsLists) {
+        COneUsinage::ClearPaths(false);
+        delete geometry;
+        delete walls;
+        delete secondContour;
+        delete draftAngles;
+        delete draftTypes;
+        delete draftOverlaps;
+        if (tabs) {
+            for (POSITION pos = tabs->GetHeadPosition(); pos;)
+                delete tabs->GetNext(pos);
+            delete tabs;
+        }
+        m_OwnsLists = false;
+    }
+    geometry = item.geometry;
+    walls = item.walls;
+    secondContour = item.secondContour;
+    machinedGeometry = item.machinedGeometry;
+    machinedSecondContour = item.machinedSecondContour;
+    sweptSection = item.sweptSection;
+    draftAngles = item.draftAngles;
+    draftTypes = item.draftTypes;
+    draftOverlaps = item.draftOverlaps;
+    tabs = item.tabs;
 }
 
 void COneUsinage::DeleteGlList()
@@ -388,4 +424,61 @@ bool COneUsinage::HasPathElem(CGraphicElem* elem)
         return false;
     CGrElemTree* first = sweptSection ? machinedGeometry : geometry;
     return TreeHolds(first, elem) || TreeHolds(secondContour, elem) || TreeHolds(walls, elem);
+}
+
+void COneUsinage::CollectSelected()
+{
+    if (auto* pool = dynamic_cast<CGeom_pool*>(this))
+        pool->RefreshRecent();
+}
+
+void COneUsinage::AddElem(CGraphicElem* elem)
+{
+    if (!elem || !IsGeometryItem() || !geometry)
+        return;
+    if (elem->GetType() != 10)
+        if (auto* g = dynamic_cast<CGeometrie*>(elem)) {
+            double a = 0, x = 0, y = 0, z = 0, d = 0;
+            GetReferences(&a, &x, &y, &z, &d);
+            g->SetZ(z);
+        }
+    geometry->AddTail(elem);
+    CollectSelected();
+}
+
+void COneUsinage::ClearAndReselect()
+{
+    COneUsinage::ClearPaths(false);
+    CollectSelected();
+}
+
+void COneUsinage::ShareListsOf(COneUsinage& item)
+{
+    if (&item == this)
+        return;
+    if (m_OwnsLists) {
+        COneUsinage::ClearPaths(false);
+        delete geometry;
+        delete walls;
+        delete secondContour;
+        delete draftAngles;
+        delete draftTypes;
+        delete draftOverlaps;
+        if (tabs) {
+            for (POSITION pos = tabs->GetHeadPosition(); pos;)
+                delete tabs->GetNext(pos);
+            delete tabs;
+        }
+    }
+    m_OwnsLists = false;
+    geometry = item.geometry;
+    machinedGeometry = item.machinedGeometry;
+    walls = item.walls;
+    secondContour = item.secondContour;
+    machinedSecondContour = item.machinedSecondContour;
+    draftAngles = item.draftAngles;
+    draftTypes = item.draftTypes;
+    draftOverlaps = item.draftOverlaps;
+    sweptSection = item.sweptSection;
+    tabs = item.tabs;
 }

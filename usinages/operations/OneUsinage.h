@@ -199,11 +199,21 @@ public:
     // The profile family's turning display (the profile turned about Z); nothing in the base.
     virtual void BuildTurnDisplay() {}
 
+    // The " <common_parameters>" block of every kind's record. Loading starts at the block
+    // (its opening line may have been read) and ends with its closing line, or for a
+    // geometry item with the line that closes the draft block.
+    void Serialize(CArchive& ar) override;
+
     // ---- drawing and selection ----
     // The tool path: the link moves, then the passes.
     void DrawOnDC(CDocDrawState* doc, CDC* dc, CMatrix44* view, int drawType);
-    // The geometry pool's list of selected elements; nothing in the other kinds.
-    void CollectSelected() {}
+    // The geometry pool's recent elements are refreshed; nothing in the other kinds.
+    void CollectSelected();
+    // A geometry item takes the element at its Z reference (a dimension as it is) into its
+    // geometry; nothing is recorded for undo.
+    void AddElem(CGraphicElem* elem);
+    // Empties the lists (the pool's drawing too) and refreshes the recent elements.
+    void ClearAndReselect();
 
     // ---- lifecycle ----
     BYTE GetState() const { return static_cast<BYTE>(state); }
@@ -234,6 +244,9 @@ public:
     int BuildToolpath(ToolpathStartArgs args);
     // Rebuilds the link moves of an operation whose passes are in its path.
     void RebuildOpening();
+    // A machining read before it knew its item: frees the lists it made and shares the
+    // item's from now on (never freeing them).
+    void ShareItemLists(COneUsinage& item);
 
     // ---- sections ----
     // The tool-centre section profiles of a side (1 or -1) and mode.
@@ -313,6 +326,9 @@ public:
 protected:
     // Frees the display list.
     void DeleteGlList();
+    // A machining read as an operation of its own becomes its item's: its own lists are
+    // deleted and it shares the item's from here on.
+    void ShareListsOf(COneUsinage& item);
     // The mode of the opening sequence: 4 for a hole operation in its turning form and, when
     // asked, for a turning profile and a parting-off; else 0.
     BYTE OpeningMode(bool profilesToo);
@@ -337,3 +353,10 @@ CReferentiel* Find_Referentiel_By_Name(CString name);
 // Fills an origin combo box: the default origin and the pool's origins (with an axis, those
 // whose Z axis is parallel to it), and selects the given name (written back when not found).
 void FillNamesList(CComboBox& combo, CString* name, CVector* axis);
+
+class CArchive;
+// The element that a record's definition line (cleaned) opens, ready for its Serialize to read
+// the rest: segments, arcs, circles, points, splines, polylines (with tool axes too), moves
+// and technology records; the header line is given back to the archive for the records
+// that read their own. None for any other line.
+CGraphicElem* Record_PathElement(CArchive& ar, const CString& line);

@@ -178,11 +178,13 @@ bool COneUsinage::ApplyReferences(double a0, double x0, double y0, double z0, do
             const CVector bs = Elem_StartPoint(*b), ts = Elem_StartPoint(*t);
             const bool startWall = (first && !closed) || bs.DistXY(prevBottom) > GEOM_TOL
                 || ts.DistXY(prevTop) > GEOM_TOL;
-            if (startWall)
+            // A profile without depth has no walls (as its build gives none).
+            if (startWall && bs.Dist(ts) > GEOM_TOL)
                 walls->AddTail(new CSegment_type(bs, ts));
             prevBottom = Elem_EndPoint(*b);
             prevTop = Elem_EndPoint(*t);
-            walls->AddTail(new CSegment_type(prevBottom, prevTop));
+            if (prevBottom.Dist(prevTop) > GEOM_TOL)
+                walls->AddTail(new CSegment_type(prevBottom, prevTop));
             first = false;
         }
     }

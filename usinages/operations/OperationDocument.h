@@ -8,6 +8,8 @@
 // document (no previous operation, no origin, a machine of zeros).
 #pragma once
 
+#include <vector>
+
 #include "base/CString.h"
 #include "fleetbank/MachineRecords.h"
 #include "operations/OneUsinage.h"
@@ -68,6 +70,11 @@ public:
     // machine's start position above the program origin without a previous operation. The
     // work plane in force at the previous path's end, or none.
     virtual CReferentiel* GetSimStart(COneUsinage* previous, int toolIndex, CVector* position, CVector* axis);
+
+    // The group tables of a document being read (the reader empties them before and after):
+    // each group number read and the number given in its place (-1 for a machining).
+    std::vector<int> groupsRead;
+    std::vector<int> groupsGiven;
 };
 
 COperationDocument* GetOperationDocument();

@@ -131,10 +131,21 @@ CGeometrie* PointListElement(const std::vector<CVector>& pts)
     CSpline_type spline(pts.data(), static_cast<int>(n));
     if (spline.IsStraight())
         return new CSegment_type(pts.front(), pts.back());
-    CVector normal, centre;
-    double radius = 0.0;
-    if (spline.IsCircle(&normal, &centre, &radius, GEOM_TOL))
-        return new CArc_type(pts.front(), pts[n / 2], pts.back());
+    // Points on the circle through the first, middle and last ones (within the tolerance):
+    // the arc. (The cubic through them leaves the circle near its free ends, so the points
+    // decide, not the spline.)
+    const CVector a = pts.front(), b = pts[n / 2], c = pts.back();
+    const CVector ab = b - a, ac = c - a, w = ab.Cross(ac);
+    const double w2 = w.Dot(w);
+    if (w2 > 1e-18) {
+        const CVector centre = a + (w.Cross(ab) * ac.Dot(ac) + ac.Cross(w) * ab.Dot(ab)) * (0.5 / w2);
+        const double radius = centre.Dist(a);
+        bool onCircle = true;
+        for (const CVector& p : pts)
+            onCircle = onCircle && std::fabs(centre.Dist(p) - radius) < GEOM_TOL;
+        if (onCircle)
+            return new CArc_type(a, b, c);
+    }
     return new CSpline_type(pts.data(), static_cast<int>(n));
 }
 

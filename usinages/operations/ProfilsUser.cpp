@@ -120,13 +120,15 @@ CProfils_user::CProfils_user(CProfils_PSheet* record, CDefUsi* definition, int g
                   machinedSecondContourList, sweptSectionList, angles, types, overlaps, tabList)
 {
     m_Sheet = record;
+    m_OwnsSheet = false;
     defUsi = definition;
     strategy = definition && definition->cycle ? static_cast<signed char>(definition->cycle->strategy) : -1;
 }
 
 CProfils_user::~CProfils_user()
 {
-    if (IsGeometryItem())
+    // The machining form shares its item's record, also when it was made without a definition.
+    if (m_OwnsSheet)
         delete m_Sheet;
     m_Sheet = nullptr;
 }

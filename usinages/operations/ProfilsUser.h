@@ -38,6 +38,9 @@ public:
     void RotateTo(const CMatrix44& m) override { COneUsinage::RotateTo(m); }
     void Mirror(const CMatrix44& m) override { COneUsinage::Mirror(m); }
     void Transform(const CMatrix44& m) override { COneUsinage::Transform(m); }
+    // The profile family's record (opening and closing lines included); loading starts after
+    // the opening line. A machining whose item was not read is not added to the document.
+    void Serialize(CArchive& ar) override;
     void GetOriginName(CString* name) override;
     void SetOriginName(const CString& name) override;
     void GetReferences(double* a, double* x, double* y, double* z, double* d) override;
@@ -69,6 +72,7 @@ protected:
     static void CopyPlacementFrom(COneUsinage& to, const COneUsinage& from);
 
     CProfils_PSheet* m_Sheet = nullptr;
+    bool m_OwnsSheet = true;
 };
 
 class CProfils_builded : public CProfils_user {
@@ -93,3 +97,6 @@ protected:
 // is as it was.
 int Profile_Create_From_Chain(CGrElemTree* chain, BYTE contourState, int machType, double a, double d, double x,
                               double y, double z);
+
+// The element takes the number of its record's header line (" ID=").
+void Read_Elem_Id(const CString& line, CGraphicElem* elem);

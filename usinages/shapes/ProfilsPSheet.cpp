@@ -1,6 +1,14 @@
 #include "shapes/ProfilsPSheet.h"
 
+#include <algorithm>
+
+#include <cstring>
+
+#include "base/CArchive.h"
+#include "base/filesys.h"
 #include "base/strtable.h"
+#include "expressions/ParamLine.h"
+#include "expressions/RecordReaders.h"
 #include "geometry/GraphicElem.h"
 #include "shapes/ProfilsUserElement.h"
 
@@ -126,4 +134,91 @@ BOOL CProfils_PSheet::OnInitDialog()
     const BOOL result = CPropertySheet::OnInitDialog();
     DeleteUserElements();
     return result;
+}
+
+namespace {
+
+bool Begins(const CString& line, const char* key)
+{
+    return std::strncmp(line.GetString(), key, std::strlen(key)) == 0;
+}
+
+// The file name and extension of a path (both separators).
+CString FileNameOf(const CString& path)
+{
+    const int slash = std::max(path.ReverseFind('/'), path.ReverseFind('\\'));
+    return slash >= 0 ? path.Mid(slash + 1) : path;
+}
+
+}  // namespace
+
+void CProfils_PSheet::Serialize(CArchive& ar)
+{
+    CGeomPage* page = m_Geom;
+    if (ar.IsStoring()) {
+        CString line;
+        ar.WriteString(" <PROFIL_USER_PARAMETERS>\n");
+        const CString name = pluginPath.Left(2) == "**" ? pluginPath : FileNameOf(pluginPath);
+        line.Format("  DLL NAME = %s\n", name.GetString());
+        ar.WriteString(line);
+        line.Format("  DESCRIPTION = %s\n", page ? page->name.GetString() : "");
+        ar.WriteString(line);
+        if (page) {
+            line.Format("  <REFERENCES X=\"%s\" Y=\"%s\" Z=\"%s\" A=\"%s\" D=\"%s\" MACH_TYPE=\"%d\" DISP_CYL=\"%d\" />\n",
+                        page->x.GetText().GetString(), page->y.GetText().GetString(), page->z.GetText().GetString(),
+                        page->a.GetText().GetString(), page->d.GetText().GetString(), page->machType, page->dispCyl);
+            ar.WriteString(line);
+            line.Format("  <ORIGINE NAME=\"%s\" />\n", page->originName.GetString());
+            ar.WriteString(line);
+        }
+        ar.WriteString(" PROFIL SPECIFICS PARAMETERS BEGIN\n");
+        if (page)
+            page->Serialize(ar);
+        ar.WriteString(" PROFIL SPECIFICS PARAMETERS END\n");
+        ar.WriteString(" </PROFIL_USER_PARAMETERS>\n");
+        return;
+    }
+    CString raw, line, value;
+    while (ar.ReadString(raw)) {
+        if (Split_Param_Line(raw, line, value) == 0)
+            continue;
+        page = m_Geom;
+        if (Begins(line, "DLL NAME")) {
+            pluginPath = value;
+            if (!value.IsEmpty() && value.Left(2) != "**") {
+                const CString folder = GetProgramFolder();
+                const CString conf = folder + "/conf/" + value;
+                pluginPath = PathFileExists(conf) ? conf : folder + "/formes/" + value;
+            }
+            BuildPages();
+        } else if (line.Find("<REFERENCES") >= 0) {
+            double v[7] = {0, 0, 0, 0, 0, 0, 1};
+            const int n = Read_Doubles(line, v);
+            if (page && n > 0) {
+                page->x.SetValue(v[0]);
+                page->y.SetValue(v[1]);
+                page->z.SetValue(v[2]);
+                page->a.SetValue(v[3]);
+                page->d.SetValue(v[4]);
+                page->machType = static_cast<int>(v[5]);
+                page->dispCyl = static_cast<int>(v[6]);
+            }
+        } else if (line.Find("<ORIGINE NAME") >= 0) {
+            if (page)
+                Read_Quoted(raw, page->originName);
+        } else if (Begins(line, "DESCRIPTION")) {
+            if (page)
+                page->name = value;
+        } else if (page && (Read_Param_Formula("REF X", line, value, page->x) ||
+                            Read_Param_Formula("REF Y", line, value, page->y) ||
+                            Read_Param_Formula("REF Z", line, value, page->z) ||
+                            Read_Param_Formula("DEPTH", line, value, page->d) ||
+                            Read_Param_Formula("SLANT ANGLE", line, value, page->a))) {
+        } else if (Begins(line, "PROFIL USER PARAMETERS END") || Begins(line, "</PROFIL_USER_PARAMETERS>")) {
+            return;
+        } else if (Begins(line, "PROFIL SPECIFICS PARAMETERS BEGIN")) {
+            if (page)
+                page->Serialize(ar);
+        }
+    }
 }

@@ -80,6 +80,9 @@ public:
     void CopyFrom(const CProfils_PSheet& other);
     // Deletes the element list's entries by the kind the flag names.
     void DeleteUserElements();
+    // The " <PROFIL_USER_PARAMETERS>" block; reading starts after its opening line and ends
+    // with its closing line (the older form's "PROFIL USER PARAMETERS END" too).
+    void Serialize(CArchive& ar) override;
 
     CGeomPage* GetGeomPage() const { return m_Geom; }
     CDefUsiList& GetDefinitions() { return m_Usi.definitions; }

@@ -20,7 +20,7 @@ std::string MemBytes(CMemFile& m)
     return out;
 }
 
-void Fill(CMemFile& m, const std::string& bytes)
+void FillCArchive(CMemFile& m, const std::string& bytes)
 {
     m.SetLength(0);
     m.Write(bytes.data(), static_cast<UINT>(bytes.size()));
@@ -81,7 +81,7 @@ TEST(CArchive, ReadStringAcceptsLfAndCrLf)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bytes.substr(0, 20));
         CMemFile m;
-        Fill(m, c.bytes);
+        FillCArchive(m, c.bytes);
         CArchive ar(&m, CArchive::load, 512);
         EXPECT_EQ(ReadLines(ar), c.lines);
         CString line("kept?");
@@ -169,7 +169,7 @@ TEST(CArchive, BinaryBlocksBetweenTextLines)
 TEST(CArchive, LookAheadAndPushBack)
 {
     CMemFile m;
-    Fill(m, "POLYLINE DEFINITION NB PTS=\"2\"\r\nPOLYLINE PT X=1 Y=2 Z=3\r\nPOLYLINE PT X=4 Y=5 Z=6\nPOLYLINE END\n");
+    FillCArchive(m, "POLYLINE DEFINITION NB PTS=\"2\"\r\nPOLYLINE PT X=1 Y=2 Z=3\r\nPOLYLINE PT X=4 Y=5 Z=6\nPOLYLINE END\n");
     CArchive ar(&m, CArchive::load, 512);
     CString line;
     ASSERT_TRUE(ar.ReadString(line));
@@ -212,7 +212,7 @@ TEST(CArchive, LookAheadAndPushBack)
 
     // more bytes put back than were consumed, with data still buffered behind them
     CMemFile m2;
-    Fill(m2, "abc\nrest\n");
+    FillCArchive(m2, "abc\nrest\n");
     CArchive ar2(&m2, CArchive::load);
     ASSERT_TRUE(ar2.ReadString(line));
     ar2.Unread("inserted\r\n", 10);
@@ -225,7 +225,7 @@ TEST(CArchive, PeekAcrossTheBufferEdge)
     std::string bytes(510, 'a');
     bytes += "\nPOLYLINE PT X=0\n";
     CMemFile m;
-    Fill(m, bytes);
+    FillCArchive(m, bytes);
     CArchive ar(&m, CArchive::load, 512);
     CString line;
     ASSERT_TRUE(ar.ReadString(line));
@@ -303,7 +303,7 @@ TEST(CArchive, Counts)
 TEST(CArchive, WrongDirectionIsAnError)
 {
     CMemFile m;
-    Fill(m, "line\n");
+    FillCArchive(m, "line\n");
     {
         CArchive ar(&m, CArchive::load);
         EXPECT_FALSE(ar.WriteString("x\n"));
@@ -348,7 +348,7 @@ TEST(CArchive, ClosingALoadingArchiveGivesTheFileItsPosition)
 {
     // the file is read on from the line after the archive's last one
     CMemFile m;
-    Fill(m, "first\nsecond\nthird\n");
+    FillCArchive(m, "first\nsecond\nthird\n");
     {
         CArchive ar(&m, CArchive::load);
         CString line;
@@ -364,7 +364,7 @@ TEST(CArchive, ClosingALoadingArchiveGivesTheFileItsPosition)
 TEST(CArchive, ReadStringIntoBuffer)
 {
     CMemFile m;
-    Fill(m, "abcd\r\nabcdefg\nxy\r\n");
+    FillCArchive(m, "abcd\r\nabcdefg\nxy\r\n");
     CArchive ar(&m, CArchive::load);
     char buf[5];
     // a line of exactly max - 1 bytes takes its line end with it

@@ -14,7 +14,7 @@
 
 namespace {
 
-std::string ReadFile(const std::string& path)
+std::string ReadFileProfile(const std::string& path)
 {
     std::ifstream f(path, std::ios::binary);
     std::ostringstream s;
@@ -86,7 +86,7 @@ TEST_F(RegistryTest, ProfileValuesLiveUnderTheMakerAndApplicationKey)
     // Names compare without regard to case and keep the case of their creation.
     EXPECT_EQ(GetProfileString("SETTINGS", "dimensions_pr", "x"), CString("R"));
     ASSERT_TRUE(WriteProfileString("settings", "DIMENSIONS_PR", "D"));
-    const std::string text = ReadFile(StoreFile());
+    const std::string text = ReadFileProfile(StoreFile());
     EXPECT_NE(text.find("[Software\\KALDO\\Mivo\\Settings]\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\nDimensions_PR=sz:D\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\nsnap=dword:27\n"), std::string::npos) << text;
@@ -130,7 +130,7 @@ TEST_F(RegistryTest, ProfileRoundTripsOddTexts)
         EXPECT_EQ(GetProfileString("Odd\\Sub section", entry.c_str(), "missing").str(), value) << "entry " << entry;
     // Every line of the file is a section, a value, a comment or blank: no
     // text spilled over a line end.
-    std::istringstream lines(ReadFile(StoreFile()));
+    std::istringstream lines(ReadFileProfile(StoreFile()));
     std::string line;
     size_t values = 0;
     while (std::getline(lines, line)) {
@@ -203,7 +203,7 @@ TEST_F(RegistryTest, WriteInterruptedBeforeTheRenameLeavesTheOldFile)
 {
     ASSERT_TRUE(WriteProfileString("Settings", "WindowPos", "0,1,-1,-1"));
     ASSERT_TRUE(WriteProfileInt("Settings", "snap", 27));
-    const std::string before = ReadFile(StoreFile());
+    const std::string before = ReadFileProfile(StoreFile());
 
     SetRegistryCommitHook(&StopBeforeRename);
     EXPECT_FALSE(WriteProfileString("Settings", "WindowPos", "9,9,9,9"));
@@ -216,11 +216,11 @@ TEST_F(RegistryTest, WriteInterruptedBeforeTheRenameLeavesTheOldFile)
 
     // The store is byte for byte what it was; the half-done change is only in
     // the temporary file.
-    EXPECT_EQ(ReadFile(StoreFile()), before);
+    EXPECT_EQ(ReadFileProfile(StoreFile()), before);
     EXPECT_EQ(GetProfileString("Settings", "WindowPos"), CString("0,1,-1,-1"));
     EXPECT_EQ(GetProfileInt("Settings", "snap", 0), 27u);
     ASSERT_TRUE(Exists(StoreFile() + ".tmp"));
-    EXPECT_NE(ReadFile(StoreFile() + ".tmp").find("Other"), std::string::npos);
+    EXPECT_NE(ReadFileProfile(StoreFile() + ".tmp").find("Other"), std::string::npos);
 
     // The next run writes over the left-over temporary and completes.
     SetRegistryCommitHook(nullptr);

@@ -107,6 +107,14 @@ source "$SCRATCH/steps.sh"
 MIVO_KILL_IN="$AUTOSAVE" FAKETIME="+0 x100" LD_PRELOAD="$PRELOAD" "$INSTALL/bin/mivo" "'"$A"'" >"$SCRATCH/mivo2.log" 2>&1 &
 PID=$!
 WIN=$(wait_window "doc.usi")
+# The copy of the killed run is offered for restoring; Escape leaves it as it is.
+RESTORE=$(wait_window "^Restauration de fichier$")
+xdotool windowfocus --sync "$RESTORE" 2>/dev/null || true
+xdotool key --window "$RESTORE" Escape
+for i in $(seq 1 50); do
+  xdotool search --name "^Restauration de fichier$" >/dev/null 2>&1 || break
+  sleep 0.2
+done
 sleep 1
 open_into "$WIN" "$AUTOSAVE/'"$COPY"'"
 wait_death $PID

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # The real program on a document, as a user runs it: a scratch installation and home, the
 # window on an X server of its own, a screenshot, Ctrl+S, closing the window.
-#   mivo_window_test.sh MIVO REPO LIBRARY IMAGE
+#   mivo_window_test.sh MIVO REPO LIBRARY IMAGE [MENU_IMAGE]
 # LIBRARY is the configuration's graphic_library ("opengl" or "gdi"); IMAGE the screenshot
-# written into the repository's docs/images.
+# written into the repository's docs/images; MENU_IMAGE, when given, a second one with the
+# "Affichage" menu open.
 set -euo pipefail
 MIVO=$1
 REPO=$2
 LIBRARY=$3
 IMAGE=$4
+MENU_IMAGE=${5:-}
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/mivo_test_lib.sh"
 
@@ -31,6 +33,16 @@ echo "view spread $SPREAD"
 awk -v s="$SPREAD" "BEGIN { exit !(s > 0.01) }" || { echo "the view is one flat colour"; exit 1; }
 # The title holds the document name.
 xdotool getwindowname "$WIN" | grep -q "mivo_sample.usi"
+eval "$(xdotool getwindowgeometry --shell "$WIN")"
+if [ -n "'"$MENU_IMAGE"'" ]; then
+  # The menus: "Affichage" opened with the mouse, then closed.
+  xdotool mousemove $((X + 310)) $((Y + 8)) click 1
+  sleep 0.7
+  import -window root "$SCRATCH/menu.png"
+  convert "$SCRATCH/menu.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "'"$REPO/docs/images/$MENU_IMAGE"'"
+  xdotool key Escape
+  sleep 0.3
+fi
 BEFORE=$(stat -c %Y.%N "'"$DOC"'" 2>/dev/null || true)
 xdotool windowactivate --sync "$WIN" 2>/dev/null || xdotool windowfocus --sync "$WIN"
 xdotool key --window "$WIN" ctrl+s

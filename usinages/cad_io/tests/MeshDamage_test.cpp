@@ -1,5 +1,5 @@
-// Damaged input: seeded mutations of a fixture of every mesh format and of the facet group
-// record. No case may crash, hang, allocate beyond a small multiple of its file's size, or
+// Damaged input: seeded mutations of a fixture of every mesh format, of the facet group
+// record and of the CAD formats (DXF, STEP, ISO). No case may crash, hang, allocate beyond a small multiple of its file's size, or
 // leave a facet that reads outside its vertex table. MIVO_MESH_FUZZ_CASES sets the number of
 // cases per format (300 by default).
 #include <gtest/gtest.h>
@@ -8,13 +8,24 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "CadTestUtil.h"
 #include "MeshTestUtil.h"
+#include "base/CArchive.h"
+#include "base/CFile.h"
+#include "cad_io/DxfImport.h"
+#include "cad_io/Gcode.h"
+#include "cad_io/StepData.h"
+#include "geometry/Arc_type.h"
+#include "geometry/Polyline_type.h"
+#include "geometry/Segment_type.h"
+#include "geometry/Spline_type.h"
 #include "geometry/ElemJoin.h"
 #include "geometry/ElemRecords.h"
 #include "geometry/tests/AllocTracker.h"
@@ -349,5 +360,189 @@ TEST(MeshDamage, MutatedGroupRecords)
         CGrElemTreeList list;
         back.SliceAtZ(&list, 0.5);
         DeleteListElems(list);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// The CAD readers on damaged input: DXF (through dxflib), STEP records and ISO programs.
+
+namespace {
+
+const char* const kDxfEntities =
+    "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n"
+    "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n70\n1\n0\nLAYER\n2\nL1\n70\n0\n62\n-3\n6\nCONTINUOUS\n0\nENDTAB\n0\nENDSEC\n"
+    "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nB\n70\n0\n10\n0\n20\n0\n30\n0\n"
+    "0\nCIRCLE\n8\n0\n10\n1\n20\n0\n30\n0\n40\n1\n0\nINSERT\n8\n0\n2\nB\n10\n5\n20\n0\n30\n0\n0\nENDBLK\n8\n0\n0\nENDSEC\n"
+    "0\nSECTION\n2\nENTITIES\n"
+    "0\nLINE\n8\nL1\n62\n1\n10\n0\n20\n0\n30\n0\n11\n10\n21\n0\n31\n0\n"
+    "0\nARC\n8\n0\n10\n0\n20\n0\n30\n5\n40\n3\n50\n350\n51\n10\n"
+    "0\nLWPOLYLINE\n8\n0\n90\n3\n70\n1\n10\n0\n20\n0\n42\n1\n10\n2\n20\n0\n10\n2\n20\n2\n"
+    "0\nPOLYLINE\n8\n0\n66\n1\n70\n8\n0\nVERTEX\n8\n0\n10\n0\n20\n0\n30\n1\n70\n32\n0\nVERTEX\n8\n0\n10\n1\n20\n1\n30\n2\n70\n32\n0\nSEQEND\n"
+    "0\nSPLINE\n8\n0\n70\n8\n71\n3\n72\n8\n73\n4\n74\n0\n40\n0\n40\n0\n40\n0\n40\n0\n40\n1\n40\n1\n40\n1\n40\n1\n"
+    "10\n0\n20\n0\n30\n0\n10\n1\n20\n1\n30\n0\n10\n2\n20\n1\n30\n0\n10\n3\n20\n0\n30\n0\n"
+    "0\nSPLINE\n8\n0\n71\n3\n74\n3\n11\n0\n21\n0\n31\n0\n11\n1\n21\n1\n31\n0\n11\n2\n21\n0\n31\n0\n"
+    "0\nELLIPSE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n2\n21\n0\n31\n0\n40\n0.5\n41\n0.5\n42\n2\n"
+    "0\nTEXT\n8\n0\n10\n0\n20\n0\n30\n0\n40\n2\n1\nabc\n50\n30\n72\n2\n"
+    "0\nMTEXT\n8\n0\n10\n0\n20\n0\n30\n0\n40\n2\n71\n5\n1\ndef\n50\n30\n"
+    "0\nINSERT\n8\n0\n2\nB\n10\n100\n20\n0\n30\n0\n41\n2\n42\n1\n50\n90\n70\n3\n71\n2\n44\n10\n45\n10\n"
+    "0\nHATCH\n8\n0\n0\nENDSEC\n0\nEOF\n";
+
+const char* const kIsoProgram =
+    "N1 G90 G17\n#A=2\n#B=#A*3\nG0 X0 Y0 Z5\nG1 Z-1\nFOR(#I=1 TO 3 STEP 1\nX#I*10 Y#B\nNEXT #I\n"
+    "IF #A==2 THEN GOTO 40 ELSE X99\nN30 X-5\nN40 G2 X20 Y0 R10\nG3 X0 Y0 I-10 J0\nG18 G2 X10 Z0 I5 K0\n"
+    "G91 X1\nG90 G92 X0\nG1 X5 Y5\n#C=SIN(0.5)+COS(#A)\nX#C\nN50 M30\n";
+
+// Every STEP reader over every record of the table.
+void ReadEveryStepRecord(const CStepTable& t)
+{
+    for (const auto& kv : t.Records()) {
+        const CString type = StepGetEntityType(kv.second);
+        std::vector<CString> params;
+        StepSplitParams(kv.second, params);
+        CVector p(0, 0, 0), a(0, 0, 0), r(0, 0, 0);
+        StepReadPoint(kv.first, t, &p);
+        StepReadPlacement(kv.first, t, &p);
+        StepReadCircle(t, &p, &a, kv.first, &r);
+        StepReadConicPlacement(&p, &a, &r, kv.first, t);
+        for (const CString& param : params) {
+            double v = 0;
+            long long ref = 0;
+            StepReadParameterValue(param, &v, &ref);
+            std::vector<CVector> pts;
+            StepReadPointList(t, pts, param);
+            std::vector<int> ints;
+            StepReadIntList(ints, param);
+        }
+        std::vector<CString> parts;
+        if (type.IsEmpty())
+            StepReadHeaderRef(kv.second, parts);
+        else if (type == "B_SPLINE_CURVE_WITH_KNOTS" && params.size() >= 8)
+            parts = {CString("#000=B_SPLINE_CURVE(") + params[1] + "," + params[2] + ")",
+                     CString("#000=B_SPLINE_CURVE_WITH_KNOTS(") + params[6] + "," + params[7] + ")"};
+        std::vector<C4dVector> cp;
+        std::vector<double> knots;
+        int n = 0, d = 0;
+        if (StepReadBSpline(t, cp, &n, &d, knots, parts)) {
+            ASSERT_EQ(static_cast<size_t>(n), cp.size());
+            ASSERT_EQ(knots.size(), cp.size() + static_cast<size_t>(d) + 1);
+        }
+    }
+}
+
+}  // namespace
+
+TEST(CadDamage, MutatedDxfStepAndIsoFiles)
+{
+    const int cases = CaseCount();
+    // DXF: the hand-made drawing and what the writers and ezdxf-free text give.
+    {
+        SCOPED_TRACE("dxf");
+        std::mt19937 rng(77u);
+        const std::string base = kDxfEntities;
+        {
+            CDxfImport clean;
+            ASSERT_EQ(ReadDxfFile(&clean, cadtest::WriteFile("clean.dxf", base).c_str()), 1);
+            EXPECT_GE(clean.m_Elements.GetCount(), 10);
+            clean.m_Elements.DeleteAll();
+        }
+        for (int i = 0; i < cases; ++i) {
+            const std::string bytes = Mutate(base, rng, false);
+            const std::string path = cadtest::WriteFile("fuzz.dxf", bytes);
+            CDxfImport imp;
+            alloc_tracker::g_maxAlloc = 0;
+            alloc_tracker::g_trackAlloc = true;
+            const std::clock_t start = std::clock();
+            const int rc = ReadDxfFile(&imp, path.c_str());
+            alloc_tracker::g_trackAlloc = false;
+            const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;  // processor time
+            ASSERT_LT(seconds, 5.0) << "case " << i;
+            ASSERT_LE(alloc_tracker::g_maxAlloc, 32 * bytes.size() + (256u << 10)) << "case " << i;
+            if (rc == 0) {
+                ASSERT_NE(imp.m_Report.m_Failure, IMPORT_OK) << "case " << i;
+                ASSERT_FALSE(imp.m_Report.GetText().IsEmpty());
+            } else {
+                ASSERT_EQ(imp.m_Report.m_Elements, imp.m_Elements.GetCount());
+            }
+            for (POSITION pos = imp.m_Elements.GetHeadPosition(); pos;) {
+                CGraphicElem* e = imp.m_Elements.GetNext(pos);
+                if (CGeometrie* g = dynamic_cast<CGeometrie*>(e)) {
+                    CVector p(0, 0, 0);
+                    g->GetStartPoint(p.x, p.y, p.z);
+                    (void)p;
+                }
+            }
+            imp.m_Elements.DeleteAll();
+        }
+    }
+    // STEP: the export's own file, loaded and read record by record.
+    {
+        SCOPED_TRACE("step");
+        CGrElemTree list;
+        list.AddTail(new CSegment_type(0, 0, 0, 10, 0, 0));
+        list.AddTail(new CArc_type(CVector(5, 0, 0), CVector(0, 5, 0), CVector(-5, 0, 0)));
+        const CVector pts[3] = {{0, 0, 0}, {1, 2, 3}, {4, 5, 6}};
+        list.AddTail(new CPolyline_type(3, pts));
+        const double poles[4][4] = {{0, 0, 0, 1}, {1, 1, 0, 0.7}, {2, 1, 0, 1}, {3, 0, 0, 1}};
+        const double knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+        list.AddTail(new CSpline_type(poles, 4, knots, 3, 0, 1));
+        const CVector p2[4] = {{0, 0, 0}, {1, 1, 0}, {2, 1, 0}, {3, 0, 0}};
+        list.AddTail(new CSpline_type(p2, 4, knots, 3, 0, 1));
+        const std::string path = cadtest::ScratchDir() + "/base.stp";
+        ASSERT_TRUE(WriteStepFile(path.c_str(), &list));
+        list.DeleteAll();
+        const std::string base = cadtest::ReadFile(path);
+        std::mt19937 rng(78u);
+        for (int i = 0; i < cases; ++i) {
+            const std::string bytes = Mutate(base, rng, false);
+            CMemFile mem;
+            mem.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+            mem.Seek(0, CFile::begin);
+            CArchive ar(&mem, CArchive::load);
+            CStepTable t;
+            alloc_tracker::g_maxAlloc = 0;
+            alloc_tracker::g_trackAlloc = true;
+            StepLoadData(t, ar);
+            ReadEveryStepRecord(t);
+            alloc_tracker::g_trackAlloc = false;
+            ASSERT_LE(alloc_tracker::g_maxAlloc, 32 * bytes.size() + (256u << 10)) << "case " << i;
+        }
+    }
+    // ISO: a program with loops, jumps and arcs, run block by block.
+    {
+        SCOPED_TRACE("iso");
+        std::mt19937 rng(79u);
+        const std::string base = kIsoProgram;
+        for (int i = 0; i < cases; ++i) {
+            const std::string bytes = Mutate(base, rng, false);
+            const std::string path = cadtest::WriteFile("fuzz.iso", bytes);
+            FILE* f = std::fopen(path.c_str(), "rb");
+            ASSERT_TRUE(f);
+            GcodeState state;
+            CImportReport report;
+            state.report = &report;
+            CVector current(0, 0, 0);
+            std::string line;
+            alloc_tracker::g_maxAlloc = 0;
+            alloc_tracker::g_trackAlloc = true;
+            const std::clock_t start = std::clock();
+            while (GcodeReadLine(f, &line)) {
+                GcodeTokenList tokens;
+                GcodeTokenizeLine(tokens, line.c_str());
+                GcodeInterpretBlock(tokens, state, f);
+                const CVector t = GcodeTargetPosition(current, state);
+                if (state.motion == GC_G2 || state.motion == GC_G3) {
+                    bool invalid = false;
+                    GcodeArcCenter(state, current, t, &invalid);
+                }
+                if (state.motion == GC_G92)
+                    state.motion = GC_G1;
+                current = t;
+            }
+            alloc_tracker::g_trackAlloc = false;
+            std::fclose(f);
+            const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;  // processor time
+            ASSERT_LT(seconds, 5.0) << "case " << i;
+            ASSERT_LE(alloc_tracker::g_maxAlloc, 32 * bytes.size() + (256u << 10)) << "case " << i;
+        }
     }
 }

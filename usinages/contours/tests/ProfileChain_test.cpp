@@ -16,7 +16,7 @@ void Square(CGraphicElemList& l)
         l.AddTail(new CSegment_type(c[i], c[(i + 1) % 4]));
 }
 
-void Fill(CProfile& p, CGraphicElemList& l)
+void FillChain(CProfile& p, CGraphicElemList& l)
 {
     p.Assign(l);
     l.RemoveAll();
@@ -36,7 +36,7 @@ CVector End(CGraphicElem* e)
     return v;
 }
 
-void ExpectNear(const CVector& a, const CVector& b)
+void ExpectNearChain(const CVector& a, const CVector& b)
 {
     EXPECT_NEAR(a.x, b.x, 1e-9);
     EXPECT_NEAR(a.y, b.y, 1e-9);
@@ -62,7 +62,7 @@ TEST(ProfileChainTest, OpenTestsInPlanInSpaceAndForCircles)
     EXPECT_TRUE(Chain_Is_Open3D(&l));
     EXPECT_FALSE(Chain_Ends_Apart(l));
     CProfile spatial;
-    Fill(spatial, l);
+    FillChain(spatial, l);
     EXPECT_EQ(spatial.IsOpen(), 1);  // the profile uses the spatial distance
 
     CGraphicElemList circle;
@@ -85,14 +85,14 @@ TEST(ProfileChainTest, ReverseClosedAndOpen)
     CGraphicElem* e2 = l.GetAt(l.FindIndex(1));
     CGraphicElem* e3 = l.GetAt(l.FindIndex(2));
     CProfile p;
-    Fill(p, l);
+    FillChain(p, l);
     ASSERT_EQ(p.GetOrientation(), 1);
     p.Reverse();
     EXPECT_EQ(p.GetAt(p.FindIndex(0)), e1);
     EXPECT_EQ(p.GetAt(p.FindIndex(1)), e3);
     EXPECT_EQ(p.GetAt(p.FindIndex(2)), e2);
-    ExpectNear(Start(e1), CVector(10, 0, 0));
-    ExpectNear(End(e1), CVector(0, 0, 0));
+    ExpectNearChain(Start(e1), CVector(10, 0, 0));
+    ExpectNearChain(End(e1), CVector(0, 0, 0));
     EXPECT_EQ(p.GetOrientation(), -1);
     EXPECT_EQ(Chain_Is_Connected(nullptr, p), 1);
 
@@ -103,11 +103,11 @@ TEST(ProfileChainTest, ReverseClosedAndOpen)
     CGraphicElem* o1 = o.GetHead();
     CGraphicElem* o3 = o.GetTail();
     CProfile q;
-    Fill(q, o);
+    FillChain(q, o);
     q.Reverse();
     EXPECT_EQ(q.GetHead(), o3);
     EXPECT_EQ(q.GetTail(), o1);
-    ExpectNear(Start(q.GetHead()), CVector(3, 1, 0));
+    ExpectNearChain(Start(q.GetHead()), CVector(3, 1, 0));
     EXPECT_EQ(Chain_Is_Connected(nullptr, q), 1);
 }
 
@@ -116,13 +116,13 @@ TEST(ProfileChainTest, CopyFromAppendsAndTakeElemsDropsTinyElements)
     CGraphicElemList l;
     Square(l);
     CProfile src;
-    Fill(src, l);
+    FillChain(src, l);
     src.m_IndexTag = 7;
     src.m_GroupTag = 3;
     CProfile dst;
     CGraphicElemList one;
     one.AddTail(new CSegment_type(CVector(50, 0, 0), CVector(60, 0, 0)));
-    Fill(dst, one);
+    FillChain(dst, one);
     CGraphicElem* kept = dst.GetHead();
     dst.CopyFrom(src);
     ASSERT_EQ(dst.GetCount(), 5);
@@ -151,18 +151,18 @@ TEST(ProfileChainTest, PointAtRatioAndRatioOfPoint)
     CGraphicElemList l;
     Square(l);
     CProfile p;
-    Fill(p, l);
+    FillChain(p, l);
     CVector pt(-1, -1, -1);
     POSITION pos = nullptr;
     EXPECT_TRUE(Chain_Point_At_Ratio(&pt, &pos, p, 0.375));  // 15 mm: middle of side 2
-    ExpectNear(pt, CVector(10, 5, 0));
+    ExpectNearChain(pt, CVector(10, 5, 0));
     EXPECT_EQ(pos, p.FindIndex(1));
     EXPECT_TRUE(Chain_Point_At_Ratio(&pt, &pos, p, 1.0));
-    ExpectNear(pt, CVector(0, 0, 0));
+    ExpectNearChain(pt, CVector(0, 0, 0));
     EXPECT_EQ(pos, p.GetTailPosition());
     pt.Set(-1, -1, -1);
     EXPECT_FALSE(Chain_Point_At_Ratio(&pt, &pos, p, 1.1));
-    ExpectNear(pt, CVector(-1, -1, -1));
+    ExpectNearChain(pt, CVector(-1, -1, -1));
     EXPECT_EQ(pos, p.GetTailPosition());
     CProfile empty;
     EXPECT_FALSE(Chain_Point_At_Ratio(&pt, &pos, empty, 0.5));
@@ -209,7 +209,7 @@ TEST(ProfileChainTest, SplitAtPoint)
         EXPECT_EQ(p.GetCount(), 2);
         EXPECT_NEAR(p.GetLength(), 15.0, 1e-9);
         ASSERT_EQ(rest->GetCount(), 2);
-        ExpectNear(Start(rest->GetHead()), CVector(15, 0, 0));
+        ExpectNearChain(Start(rest->GetHead()), CVector(15, 0, 0));
         EXPECT_NEAR(rest->GetLength(), 15.0, 1e-9);
         delete rest;
     }
@@ -221,8 +221,8 @@ TEST(ProfileChainTest, SplitAtPoint)
         ASSERT_NE(rest, nullptr);
         EXPECT_NEAR(p.GetLength() + rest->GetLength(), 30.0, 1e-9);
         EXPECT_EQ(p.GetCount() + rest->GetCount(), 3);
-        ExpectNear(End(p.GetTail()), CVector(10, 0, 0));
-        ExpectNear(Start(rest->GetHead()), CVector(10, 0, 0));
+        ExpectNearChain(End(p.GetTail()), CVector(10, 0, 0));
+        ExpectNearChain(Start(rest->GetHead()), CVector(10, 0, 0));
         delete rest;
     }
     {
@@ -240,12 +240,12 @@ TEST(ProfileChainTest, StartAtSetZAndQueries)
     Square(l);
     CGraphicElem* third = l.GetAt(l.FindIndex(2));
     CProfile p;
-    Fill(p, l);
+    FillChain(p, l);
     p.StartAt(p.FindIndex(2));
     EXPECT_EQ(p.GetHead(), third);
     EXPECT_EQ(p.GetCount(), 4);
     EXPECT_EQ(Chain_Is_Connected(nullptr, p), 1);
-    ExpectNear(Start(p.GetHead()), CVector(10, 10, 0));
+    ExpectNearChain(Start(p.GetHead()), CVector(10, 10, 0));
     // The index still finds every element.
     std::vector<CGraphicElem*> found;
     p.Search(CVector(-1, -1, -1), CVector(11, 11, 1), &found);
@@ -258,8 +258,8 @@ TEST(ProfileChainTest, StartAtSetZAndQueries)
     EXPECT_NEAR(hi.z, -3, 1e-12);
 
     Chain_Box_New(p, &lo, &hi, nullptr);
-    ExpectNear(lo, CVector(0, 0, -3));
-    ExpectNear(hi, CVector(10, 10, -3));
+    ExpectNearChain(lo, CVector(0, 0, -3));
+    ExpectNearChain(hi, CVector(10, 10, -3));
     // Chains_Box widens the given corners over several lists.
     CGrElemTree more;
     more.AddTail(new CSegment_type(CVector(20, 0, 4), CVector(25, 1, 4)));
@@ -268,14 +268,14 @@ TEST(ProfileChainTest, StartAtSetZAndQueries)
     lists.AddTail(&more);
     CVector wlo(100, 100, 100), whi(-100, -100, -100);
     Chains_Box(lists, &wlo, &whi, nullptr);
-    ExpectNear(wlo, CVector(0, 0, -3));
-    ExpectNear(whi, CVector(25, 10, 4));
+    ExpectNearChain(wlo, CVector(0, 0, -3));
+    ExpectNearChain(whi, CVector(25, 10, 4));
     more.DeleteAll();
 
     CVector s, sd, e, ed;
     Chain_End_Points(p, &s, &sd, &e, &ed);
-    ExpectNear(s, CVector(10, 10, -3));
-    ExpectNear(e, CVector(10, 10, -3));
+    ExpectNearChain(s, CVector(10, 10, -3));
+    ExpectNearChain(e, CVector(10, 10, -3));
     EXPECT_NEAR(sd.x, 1, 1e-9);  // out of the first side, which runs towards -X
     EXPECT_NEAR(ed.y, 1, 1e-9);   // last side ends going +Y
 
@@ -315,7 +315,7 @@ TEST(ProfileChainTest, NearestPointTieModes)
     CVector q;
     double d = 0;
     Chain_Nearest_Point(l, 2, 1, nullptr, &q, nullptr, nullptr, &d, 0);
-    ExpectNear(q, CVector(10, 5, 0));
+    ExpectNearChain(q, CVector(10, 5, 0));
     EXPECT_NEAR(d, 0.0, 1e-12);
     for (POSITION p = l.GetHeadPosition(); p;)
         delete l.GetNext(p);
@@ -330,7 +330,7 @@ TEST(ProfileChainTest, SetCopyOfPermutesAxesAndDropsTinyElements)
     p.SetCopyOf(src, true);
     ASSERT_EQ(p.GetCount(), 1);
     EXPECT_NE(p.GetHead(), src.GetHead());
-    ExpectNear(Start(p.GetHead()), CVector(3, 1, 2));
+    ExpectNearChain(Start(p.GetHead()), CVector(3, 1, 2));
     EXPECT_EQ(p.IsOpen(), 1);
     p.SetCopyOf(src, false);  // appends
     EXPECT_EQ(p.GetCount(), 2);
@@ -353,10 +353,10 @@ TEST(ProfileChainTest, SetZKeepsSlopedArcsAndDropsCollapsedElements)
     l.AddTail(new CSegment_type(CVector(10, 0, 5), CVector(10, 0, 9)));  // vertical: collapses
     CArc_type* sloped = new CArc_type(CVector(10, 0, 9), CVector(12, 2, 10), CVector(14, 0, 11));
     l.AddTail(sloped);
-    Fill(p, l);
+    FillChain(p, l);
     Chain_Set_Z(p, 1.0);
     ASSERT_EQ(p.GetCount(), 2);
-    ExpectNear(End(p.GetHead()), CVector(10, 0, 1));
+    ExpectNearChain(End(p.GetHead()), CVector(10, 0, 1));
     EXPECT_EQ(p.GetTail(), sloped);
     EXPECT_NEAR(Start(sloped).z, 9.0, 1e-9);
     std::vector<CGraphicElem*> found;
@@ -395,8 +395,8 @@ TEST(ProfileChainTest, FindDuplicateAndLocatePoint)
     // A window over the right half: the bottom and top sides are cut at x = 5.
     CVector lo, hi;
     Chain_Extents(l, &lo, &hi, CVector(5, -1, -1), CVector(11, 11, 1));
-    ExpectNear(lo, CVector(5, 0, 0));
-    ExpectNear(hi, CVector(10, 10, 0));
+    ExpectNearChain(lo, CVector(5, 0, 0));
+    ExpectNearChain(hi, CVector(10, 10, 0));
     for (POSITION pos = l.GetHeadPosition(); pos;)
         delete l.GetNext(pos);
 }
@@ -406,7 +406,7 @@ TEST(ProfileChainTest, WalkAlongOpenClosedAndBrokenProfiles)
     CGraphicElemList l;
     Square(l);
     CProfile sq;
-    Fill(sq, l);
+    FillChain(sq, l);
     struct Case { int dir; double dist; CVector expected; int at; } cases[] = {
         {1, 3, CVector(10, 5, 0), 1},     // from (10, 2) on side 1
         {1, 20, CVector(0, 8, 0), 3},     // round two corners
@@ -420,7 +420,7 @@ TEST(ProfileChainTest, WalkAlongOpenClosedAndBrokenProfiles)
         CGraphicElem* e = nullptr;
         int reached = -1;
         Profile_Walk(sq, sq.FindIndex(1), c.dir, CVector(10, 2, 0), &d, &q, &e, &reached);
-        ExpectNear(q, c.expected);
+        ExpectNearChain(q, c.expected);
         EXPECT_EQ(e, sq.GetAt(sq.FindIndex(c.at))) << c.dist;
         EXPECT_EQ(reached, 1);
     }
@@ -431,18 +431,18 @@ TEST(ProfileChainTest, WalkAlongOpenClosedAndBrokenProfiles)
     o.AddTail(new CSegment_type(CVector(10, 0, 0), CVector(10, 0, 5)));  // vertical: no plan length
     o.AddTail(new CSegment_type(CVector(10, 0, 5), CVector(10, 10, 5)));
     CProfile op;
-    Fill(op, o);
+    FillChain(op, o);
     double d = 100;
     CVector q;
     CGraphicElem* e = op.GetHead();
     int reached = -1;
     Profile_Walk(op, op.GetHeadPosition(), 1, CVector(2, 0, 0), &d, &q, &e, &reached);
-    ExpectNear(q, CVector(10, 10, 5));
+    ExpectNearChain(q, CVector(10, 10, 5));
     EXPECT_EQ(e, nullptr);
     EXPECT_EQ(reached, 1);
     d = 12;
     Profile_Walk(op, op.GetHeadPosition(), 1, CVector(2, 0, 0), &d, &q, &e, &reached);
-    ExpectNear(q, CVector(10, 4, 5));
+    ExpectNearChain(q, CVector(10, 4, 5));
     EXPECT_EQ(e, op.GetTail());
 
     // A gap stops the walk.
@@ -450,7 +450,7 @@ TEST(ProfileChainTest, WalkAlongOpenClosedAndBrokenProfiles)
     g.AddTail(new CSegment_type(CVector(0, 0, 0), CVector(10, 0, 0)));
     g.AddTail(new CSegment_type(CVector(10, 0.01, 0), CVector(10, 10, 0)));
     CProfile gp;
-    Fill(gp, g);
+    FillChain(gp, g);
     d = 15;
     Profile_Walk(gp, gp.GetHeadPosition(), 1, CVector(0, 0, 0), &d, &q, &e, &reached);
     EXPECT_EQ(reached, 0);
@@ -464,11 +464,11 @@ TEST(ProfileChainTest, CutAtNearest)
         CGraphicElemList l;
         Square(l);
         CProfile p;
-        Fill(p, l);
+        FillChain(p, l);
         p.CutAtNearest(CVector(3, -1, 0), CVector(5, 11, 0), nullptr, nullptr);
         ASSERT_EQ(p.GetCount(), 3);
-        ExpectNear(Start(p.GetHead()), CVector(3, 0, 0));
-        ExpectNear(End(p.GetTail()), CVector(5, 10, 0));
+        ExpectNearChain(Start(p.GetHead()), CVector(3, 0, 0));
+        ExpectNearChain(End(p.GetTail()), CVector(5, 10, 0));
         EXPECT_NEAR(p.GetLength(), 22.0, 1e-9);
         EXPECT_EQ(p.IsOpen(), 1);
     }
@@ -477,11 +477,11 @@ TEST(ProfileChainTest, CutAtNearest)
         CGraphicElemList l;
         Square(l);
         CProfile p;
-        Fill(p, l);
+        FillChain(p, l);
         p.CutAtNearest(CVector(10, 4, 0), CVector(10, 4, 0), nullptr, nullptr);
         ASSERT_EQ(p.GetCount(), 5);
-        ExpectNear(Start(p.GetHead()), CVector(10, 4, 0));
-        ExpectNear(End(p.GetTail()), CVector(10, 4, 0));
+        ExpectNearChain(Start(p.GetHead()), CVector(10, 4, 0));
+        ExpectNearChain(End(p.GetTail()), CVector(10, 4, 0));
         EXPECT_NEAR(p.GetLength(), 40.0, 1e-9);
         EXPECT_EQ(p.IsOpen(), 0);
         EXPECT_EQ(Chain_Is_Connected(nullptr, p), 1);
@@ -493,17 +493,17 @@ TEST(ProfileChainTest, CutAtNearest)
         l.AddTail(new CSegment_type(CVector(10, 0, 0), CVector(20, 0, 0)));
         l.AddTail(new CSegment_type(CVector(20, 0, 0), CVector(30, 0, 0)));
         CProfile p;
-        Fill(p, l);
+        FillChain(p, l);
         p.CutAtNearest(CVector(20, 1, 0), CVector(5, 1, 0), nullptr, nullptr);
         EXPECT_NEAR(p.GetLength(), 15.0, 1e-9);
-        ExpectNear(Start(p.GetHead()), CVector(5, 0, 0));
-        ExpectNear(End(p.GetTail()), CVector(20, 0, 0));
+        ExpectNearChain(Start(p.GetHead()), CVector(5, 0, 0));
+        ExpectNearChain(End(p.GetTail()), CVector(20, 0, 0));
         EXPECT_EQ(Chain_Is_Connected(nullptr, p), 1);
         EXPECT_EQ(p.IsOpen(), 1);
         // Within one element, reversed: the points are exchanged.
         p.CutAtNearest(CVector(8, 0, 0), CVector(6, 0, 0), nullptr, nullptr);
         ASSERT_EQ(p.GetCount(), 1);
-        ExpectNear(Start(p.GetHead()), CVector(6, 0, 0));
-        ExpectNear(End(p.GetHead()), CVector(8, 0, 0));
+        ExpectNearChain(Start(p.GetHead()), CVector(6, 0, 0));
+        ExpectNearChain(End(p.GetHead()), CVector(8, 0, 0));
     }
 }

@@ -103,7 +103,7 @@ inline void TestOp::Serialize(CArchive& ar)
 struct Boxes {
     Boxes()
     {
-        SetMessageBoxHandler([this](const MessageBoxRequest& r) {
+        previous = SetMessageBoxHandler([this](const MessageBoxRequest& r) {
             texts.push_back(std::string(Cp1252ToUtf8(r.text.GetString())));
             if (!answers.empty()) {
                 const int a = answers.front();
@@ -113,7 +113,9 @@ struct Boxes {
             return MessageBoxDefaultAnswer(r.type);
         });
     }
-    ~Boxes() { SetMessageBoxHandler(nullptr); }
+    // The handler that was there before (the toolkit's) comes back.
+    ~Boxes() { SetMessageBoxHandler(previous); }
+    MessageBoxHandler previous;
     bool Any(const std::string& part) const
     {
         for (const std::string& t : texts)

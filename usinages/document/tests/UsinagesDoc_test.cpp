@@ -6,6 +6,8 @@
 
 #include "../../geometry/tests/AllocTracker.h"
 
+#include "document/Restore.h"
+#include "ui/Controls.h"
 #include "document/SaveView.h"
 #include "geometry/Arc_type.h"
 #include "geometry/PenAndLStyles.h"
@@ -678,4 +680,89 @@ TEST_F(DocTest, SavedViewBlockCutAnywhere)
         e.OnOpenDocument(Path("cut2.usi").c_str());
         EXPECT_LE(e.m_SavedViews.GetCount(), 1);
     }
+}
+
+TEST(RestoreNames, CopyNamesAndTheirLines)
+{
+    const CString tag = CAutosave::GetInstallationTag();
+    struct Case {
+        CString copy;
+        const char* name;
+        bool unnamed;
+        long long stamp;
+    } cases[] = {
+        {"piece_1700000000_" + tag + "_autosave.usi", "piece", false, 1700000000},
+        {"mon_doc_42_" + tag + "_autosave.usi", "mon_doc", false, 42},
+        {"jean@poste_1700000000_" + tag + "_autosave.usi", "new", true, 1700000000},
+        // another installation's tag: cut at the last three underscores
+        {"plan_77_AUTRE_autosave.usi", "plan", false, 77},
+        {"plan_xx_" + tag + "_autosave.usi", "plan", false, -1},
+    };
+    for (const Case& c : cases) {
+        CString name;
+        bool unnamed = false;
+        long long stamp = 0;
+        CRestore::ParseCopyName(c.copy, name, unnamed, stamp);
+        EXPECT_EQ(name, c.name) << c.copy.GetString();
+        EXPECT_EQ(unnamed, c.unnamed) << c.copy.GetString();
+        EXPECT_EQ(stamp, c.stamp) << c.copy.GetString();
+    }
+    CString lines[3];
+    CRestore::DescribeCopy(cases[2].copy, lines);
+    EXPECT_EQ(lines[0], "Nom du fichier : " + cases[2].copy);
+    EXPECT_EQ(std::string(Cp1252ToUtf8(lines[1].GetString())), "Nom du fichier d'origine : fichier non nommé");
+    CRestore::DescribeCopy(cases[0].copy, lines);
+    EXPECT_EQ(lines[1], "Nom du fichier d'origine : piece.usi");
+    // The date in local time, against the C library's own formatting.
+    const std::time_t t = 1700000000;
+    char expected[64];
+    std::strftime(expected, sizeof expected, "Date : %d/%m/%Y %HH%M", std::localtime(&t));
+    EXPECT_EQ(lines[2], expected);
+    CRestore::DescribeCopy(cases[4].copy, lines);
+    EXPECT_EQ(lines[2], "Date : 00/00/   0 -1H-1");
+}
+
+TEST_F(DocTest, RestoreOfferRestoresOrPurges)
+{
+    UiTestReset();
+    CUsinagesDoc::SetRestoreDialog(&RunRestoreDialog);
+    MivoSettings().usiFolder = Path("travaux").c_str();
+    const auto makeCopy = [&]() {
+        CUsinagesDoc& d = NewDoc();
+        FillGeometry(d);
+        Add(d, new TestOp(1, -1, 0, "A"));
+        d.SetPathName(Path("piece.usi").c_str(), FALSE);
+        d.SetModifiedFlag(TRUE);
+        d.SaveTemporaryCopy(d.GetPathName());
+        ASSERT_FALSE(d.m_Autosave->FindAutosaveFile().IsEmpty());
+    };
+    // "Restaurer le fichier": the copy is read, the document takes the original name in the
+    // usi folder.
+    makeCopy();
+    CUsinagesDoc& fresh = NewDoc();
+    CString shown;
+    UiTestPushDialogStep([&](CDialog& dlg) {
+        auto* list = dynamic_cast<CListBox*>(dlg.GetDlgItem(CRestore::IDC_COPIES));
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->GetCount(), 3);
+        list->GetText(1, shown);
+        UiTestClickButton(&dlg, CRestore::IDC_RESTORE);
+    });
+    fresh.OnOfferRestore();
+    EXPECT_EQ(shown, "Nom du fichier d'origine : piece.usi");
+    EXPECT_EQ(fresh.m_Usinages.GetCount(), 2);
+    EXPECT_EQ(std::string(fresh.GetPathName().GetString()), Path("travaux") + "/piece.usi");
+    // "Accéder à Mivo": Cancel keeps the dialog and the copies, OK purges them.
+    Boxes boxes;
+    boxes.answers = {IDCANCEL, IDOK};
+    UiTestPushDialogStep([&](CDialog& dlg) {
+        UiTestClickButton(&dlg, CRestore::IDC_GO_ON);
+        EXPECT_FALSE(fresh.m_Autosave->FindAutosaveFile().IsEmpty());
+        UiTestClickButton(&dlg, CRestore::IDC_GO_ON);
+    });
+    fresh.OnOfferRestore();
+    EXPECT_TRUE(fresh.m_Autosave->FindAutosaveFile().IsEmpty());
+    ASSERT_EQ(boxes.texts.size(), 2u);
+    EXPECT_EQ(boxes.texts[0], "Attention, le fichier non restauré sera détruit.");
+    CUsinagesDoc::SetRestoreDialog(nullptr);
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-const double kPi = 3.14159265358979323846;
+const double kPiFormulaValue = 3.14159265358979323846;
 
 struct Evaluation {
     const char* typed;
@@ -25,11 +25,11 @@ const Evaluation kEvaluations[] = {
     {"=-7/2", -3.5, 0, "-3.5"},
     {"=1E-7", 1e-7, 0, "0."},               // six decimals: only the point remains
     {"=3000000000", 3e9, 0, "3000000000."}, // beyond an int: "%f" form
-    {"=2*pi", 2 * kPi, 0, "6.283185"},
+    {"=2*pi", 2 * kPiFormulaValue, 0, "6.283185"},
     {"2,5", 2.5, 0, "2,5"},
-    {"pi", kPi, 0, "pi"},
-    {"Pi/2", kPi / 2, 0, "Pi/2"},
-    {"2*pi", 2 * kPi, 0, "2*pi"},
+    {"pi", kPiFormulaValue, 0, "pi"},
+    {"Pi/2", kPiFormulaValue / 2, 0, "Pi/2"},
+    {"2*pi", 2 * kPiFormulaValue, 0, "2*pi"},
     {"10MM", 10, 0, "10MM"},
     {"10 mm", 10, 0, "10 mm"},
     {"0.1in", 0.1, 0, "0.1in"},

@@ -300,3 +300,35 @@ TEST_F(GraphicTest, RotaryAxesTurnTheShortWayWithinTheLimits)
         EXPECT_EQ(view.GetRotaryFrames(), c.frames) << c.from << " -> " << c.to;
     }
 }
+
+TEST_F(GraphicTest, OpenGlSetUpFailuresNameTheCallAndItsError)
+{
+    struct Case {
+        std::vector<const char*> failing;
+        const char* message;   // none: the context is made
+    } cases[] = {
+        {{"ChoosePixelFormat"}, nullptr},   // format 1 is taken instead
+        {{"ChoosePixelFormat", "DescribePixelFormat"}, "DescribePixelFormat returned error code 71."},
+        {{"SetPixelFormat"}, "SetPixelFormat returned error code 71."},
+        {{"wglCreateContext"}, "wglCreateContext returned error code 71."},
+        {{"wglMakeCurrent"}, "wglMakeCurrent returned error code 71."},
+    };
+    for (const Case& c : cases) {
+        Boxes boxes;
+        for (const char* f : c.failing)
+            GlTestFailNextCall(f, 71);
+        RecordingGraphic other;
+        doc->AddView(&other);
+        ASSERT_TRUE(other.CreateView(&frame, AFX_IDW_PANE_FIRST + 1));
+        if (c.message) {
+            ASSERT_EQ(boxes.texts.size(), 1u) << c.failing.back();
+            EXPECT_EQ(boxes.texts[0], c.message);
+            EXPECT_FALSE(other.HasGLContext());
+        } else {
+            EXPECT_TRUE(boxes.texts.empty());
+            EXPECT_TRUE(other.HasGLContext());
+        }
+        other.DestroyWindow();
+        doc->RemoveView(&other);
+    }
+}

@@ -26,21 +26,21 @@ void ExpectVec(const CVector& v, double x, double y, double z, double tol = 1e-9
     EXPECT_NEAR(v.z, z, tol);
 }
 
-CVector Start(CGeometrie& g)
+CVector StartArc(CGeometrie& g)
 {
     CVector v;
     g.GetStartPoint(v.x, v.y, v.z);
     return v;
 }
 
-CVector End(CGeometrie& g)
+CVector EndArc(CGeometrie& g)
 {
     CVector v;
     g.GetEndPoint(v.x, v.y, v.z);
     return v;
 }
 
-CVector Centre(CArc_type& a)
+CVector CentreArc(CArc_type& a)
 {
     CVector c;
     a.GetCenter(c.x, c.y, c.z);
@@ -74,7 +74,7 @@ double DistanceToArc(CArc_type& a, const CVector& p)
 TEST(Arc, SetBy3PointsGivesCentreRadiusSignAndAngles)
 {
     CArc_type a(CVector(10, 0, 0), CVector(0, 10, 0), CVector(-10, 0, 0));
-    ExpectVec(Centre(a), 0, 0, 0);
+    ExpectVec(CentreArc(a), 0, 0, 0);
     EXPECT_NEAR(a.GetRadius(), 10, 1e-9);
     EXPECT_NEAR(a.GetStartAngle(), 0, 1e-9);
     EXPECT_NEAR(a.GetEndAngle(), kPi, 1e-9);
@@ -92,14 +92,14 @@ TEST(Arc, SetBy3PointsGivesCentreRadiusSignAndAngles)
     ExpectVec(flat.GetMiddle(), 5, -0.001, 0, 1e-12);
     EXPECT_GT(flat.GetRadius(), 0);
     EXPECT_NEAR(flat.GetRadius(), 12500, 1);
-    EXPECT_NEAR(Centre(flat).x, 5, 1e-6);
-    EXPECT_NEAR(Centre(flat).y, 12500, 1);
+    EXPECT_NEAR(CentreArc(flat).x, 5, 1e-6);
+    EXPECT_NEAR(CentreArc(flat).y, 12500, 1);
 
     // A middle within the tolerance of the start gives the degenerate arc.
     CArc_type d(CVector(3, 4, 5), CVector(3.0003, 4, 5), CVector(8, 9, 5));
     ExpectVec(d.GetStart(), 0, 0, 0);
     ExpectVec(d.GetEnd(), 0, 0, 0);
-    ExpectVec(Centre(d), 0, 0, 0);
+    ExpectVec(CentreArc(d), 0, 0, 0);
     EXPECT_EQ(d.GetRadius(), 0);
     EXPECT_EQ(d.GetSweepAngle(), 0);
     EXPECT_EQ(d.StepCount(0.01), 0u);
@@ -130,7 +130,7 @@ TEST(Arc, SetByCentreClockwiseAndFullCircle)
     EXPECT_NEAR(c.GetStartAngle(), 0, 1e-12);
     EXPECT_NEAR(c.GetEndAngle(), 2 * kPi, 1e-12);
     ExpectVec(c.GetMiddle(), c45, c45, 0);  // 45 degrees from the start
-    ExpectVec(End(c), 10, 0, 0);
+    ExpectVec(EndArc(c), 10, 0, 0);
     EXPECT_NEAR(c.GetLength(), 20 * kPi, 1e-9);
 
     // A start angle away from 0 keeps equal start and end angles.
@@ -269,7 +269,7 @@ TEST(Arc, TransformsKeepTheArcConsistent)
     q.Transform(m);
     ExpectVec(q.GetStart(), 5, 10, 1);
     ExpectVec(q.GetEnd(), -5, 0, 1);
-    ExpectVec(Centre(q), 5, 0, 1);
+    ExpectVec(CentreArc(q), 5, 0, 1);
     EXPECT_NEAR(q.GetRadius(), 10, 1e-9);
     EXPECT_TRUE(q.Update(false, true));
 
@@ -600,12 +600,12 @@ TEST(Arc, Offsets)
     std::unique_ptr<CGeometrie> t(Quarter().OffsetCopyTapered(-5, 1, 1));
     ASSERT_EQ(t->GetType(), 3);
     EXPECT_NEAR(static_cast<CArc_type*>(t.get())->GetRadius(), 11, 1e-12);
-    EXPECT_EQ(Start(*t).z, -5);
+    EXPECT_EQ(StartArc(*t).z, -5);
     // Different distances: a polyline from the first offset to the second.
     std::unique_ptr<CGeometrie> tp(Quarter().OffsetCopyTapered(-5, 1, 3));
     ASSERT_EQ(tp->GetType(), 4);
-    ExpectVec(Start(*tp), 11, 0, -5);
-    ExpectVec(End(*tp), 0, 13, -5);
+    ExpectVec(StartArc(*tp), 11, 0, -5);
+    ExpectVec(EndArc(*tp), 0, 13, -5);
 }
 
 TEST(Arc, SplitComplementaryExtendAndRadius)
@@ -617,8 +617,8 @@ TEST(Arc, SplitComplementaryExtendAndRadius)
     ExpectVec(a.GetStart(), 10, 0, 0);
     ExpectVec(a.GetEnd(), 7.0711, 7.0711, 0);
     EXPECT_NEAR(a.GetSweepAngle(), kPi / 4, 1e-4);
-    ExpectVec(Start(*second), 7.0711, 7.0711, 0);
-    ExpectVec(End(*second), 0, 10, 0);
+    ExpectVec(StartArc(*second), 7.0711, 7.0711, 0);
+    ExpectVec(EndArc(*second), 0, 10, 0);
     EXPECT_NEAR(static_cast<CArc_type*>(second.get())->GetSweepAngle(), kPi / 4, 1e-4);
     const CVector s(10, 0, 0);
     CArc_type b = Quarter();
@@ -634,8 +634,8 @@ TEST(Arc, SplitComplementaryExtendAndRadius)
     ExpectVec(c.GetStart(), 10, 0, 0);
     ExpectVec(c.GetEnd(), 0, 10, 0);
     EXPECT_NEAR(c.GetSweepAngle(), kPi / 2, 1e-9);
-    ExpectVec(Start(*rest), 0, 10, 0);
-    ExpectVec(End(*rest), 10, 0, 0);
+    ExpectVec(StartArc(*rest), 0, 10, 0);
+    ExpectVec(EndArc(*rest), 10, 0, 0);
     EXPECT_NEAR(static_cast<CArc_type*>(rest.get())->GetSweepAngle(), 1.5 * kPi, 1e-9);
 
     CArc_type m = Quarter();
@@ -692,7 +692,7 @@ TEST(Arc, ToPolylineFollowsTheChordTolerance)
     CArc_type raised = Quarter();
     raised.Translate(0, 0, 4);
     std::unique_ptr<CGeometrie> f2(raised.DuplicateFlat());
-    ExpectVec(Start(*f2), 10, 0, 0);
+    ExpectVec(StartArc(*f2), 10, 0, 0);
     // Projection onto a parallel plane keeps the arc.
     std::unique_ptr<CGeometrie> pr(raised.ProjectOnPlane(CVector(0, 0, -1), CVector(0, 0, 1)));
     ASSERT_EQ(pr->GetType(), 3);
@@ -723,14 +723,14 @@ TEST(Arc, RecordsRoundTrip)
     CArc_type cb;
     LoadFromString(ct.substr(ct.find('\n') + 1), [&](CArchive& ar) { cb.Serialize(ar); });
     EXPECT_TRUE(cb.IsFullCircle());
-    ExpectVec(Centre(cb), 5, 5, 0);
+    ExpectVec(CentreArc(cb), 5, 5, 0);
     EXPECT_NEAR(cb.GetRadius(), 10, 1e-12);
 
     // The sketcher's older circle line.
     CArc_type old;
     LoadFromString("<CIRCLE XC=5 YC=5 ZC=0 XS=10 YS=5 ZS=0 FILLET=0\n", [&](CArchive& ar) { old.Serialize(ar); });
     EXPECT_TRUE(old.IsFullCircle());
-    ExpectVec(Centre(old), 5, 5, 0);
+    ExpectVec(CentreArc(old), 5, 5, 0);
     EXPECT_NEAR(old.GetRadius(), 5, 1e-12);
     CVector n;
     old.GetNormal(n);
@@ -817,8 +817,8 @@ TEST(Arc, RandomizedQueriesAnswerPointsOnTheArc)
         copy.Copy(arc);
         std::unique_ptr<CGeometrie> second(copy.SplitAtPoint(&out, tol));
         ASSERT_TRUE(second) << iter;
-        EXPECT_LT(End(copy).Dist(out), 1e-9);
-        EXPECT_LT(Start(*second).Dist(out), 1e-9);
+        EXPECT_LT(EndArc(copy).Dist(out), 1e-9);
+        EXPECT_LT(StartArc(*second).Dist(out), 1e-9);
         EXPECT_NEAR(copy.GetLength() + static_cast<CGeometrie*>(second.get())->GetLength(),
                     arc.GetLength(), 1e-6);
     }

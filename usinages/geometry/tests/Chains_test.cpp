@@ -33,7 +33,7 @@ void ExpectSeg(CGraphicElem* e, double xs, double ys, double xe, double ye)
     EXPECT_LT(EndOf(e).Dist(CVector(xe, ye, 0)), 1e-9) << EndOf(e).x << "," << EndOf(e).y;
 }
 
-CGraphicElem* At(CGraphicElemList& l, int i)
+CGraphicElem* AtChains(CGraphicElemList& l, int i)
 {
     return l.GetAt(l.FindIndex(i));
 }
@@ -59,11 +59,11 @@ TEST_F(ChainsTest, ThreeSegmentsChainIntoOneOpenChain)
     ASSERT_EQ(chains.GetCount(), 1);
     CGrElemTree* chain = chains.GetHead();
     ASSERT_EQ(chain->GetCount(), 3);
-    ExpectSeg(At(*chain, 0), 0, 10, 0, 0);
-    ExpectSeg(At(*chain, 1), 0, 0, 10, 0);
-    ExpectSeg(At(*chain, 2), 10, 0, 10, 10);
-    EXPECT_EQ(At(*chain, 0), c);  // the given pieces, turned round where needed
-    EXPECT_EQ(At(*chain, 2), b);
+    ExpectSeg(AtChains(*chain, 0), 0, 10, 0, 0);
+    ExpectSeg(AtChains(*chain, 1), 0, 0, 10, 0);
+    ExpectSeg(AtChains(*chain, 2), 10, 0, 10, 10);
+    EXPECT_EQ(AtChains(*chain, 0), c);  // the given pieces, turned round where needed
+    EXPECT_EQ(AtChains(*chain, 2), b);
     // The chain's index knows its elements.
     std::vector<CGraphicElem*> hits;
     EXPECT_EQ(chain->Search(CVector(-1, 4, -1), CVector(1, 6, 1), &hits), 1);
@@ -142,14 +142,14 @@ TEST_F(ChainsTest, StartAtGapRotatesTheChain)
         chain.AddTail(s);
     Chain_StartAtGap(&chain);
     ASSERT_EQ(chain.GetCount(), 4);
-    EXPECT_EQ(At(chain, 0), c);
-    EXPECT_EQ(At(chain, 1), d);
-    EXPECT_EQ(At(chain, 2), a);
-    EXPECT_EQ(At(chain, 3), b);
+    EXPECT_EQ(AtChains(chain, 0), c);
+    EXPECT_EQ(AtChains(chain, 1), d);
+    EXPECT_EQ(AtChains(chain, 2), a);
+    EXPECT_EQ(AtChains(chain, 3), b);
     // Without a gap (c d a b joins up) nothing moves.
     Chain_StartAtGap(&chain);
-    EXPECT_EQ(At(chain, 0), c);
-    EXPECT_EQ(At(chain, 3), b);
+    EXPECT_EQ(AtChains(chain, 0), c);
+    EXPECT_EQ(AtChains(chain, 3), b);
     chain.DeleteAll();
 }
 
@@ -164,7 +164,7 @@ TEST_F(ChainsTest, ReversingLoopsAndRuns)
     Chains_Reverse(list);
     const CGraphicElem* expected[7] = {&a, &d, &c, &b, &g, &f, &e};
     for (int i = 0; i < 7; ++i)
-        EXPECT_EQ(At(list, i), expected[i]) << i;
+        EXPECT_EQ(AtChains(list, i), expected[i]) << i;
     ExpectSeg(&a, 10, 0, 0, 0);
     ExpectSeg(&d, 0, 0, 0, 10);
     ExpectSeg(&b, 10, 10, 10, 0);
@@ -172,7 +172,7 @@ TEST_F(ChainsTest, ReversingLoopsAndRuns)
     ExpectSeg(&e, 21, 0, 20, 0);
     // The loop stays continuous.
     for (int i = 0; i < 4; ++i)
-        EXPECT_LT(EndOf(At(list, i)).Dist(StartOf(At(list, (i + 1) % 4))), 1e-9);
+        EXPECT_LT(EndOf(AtChains(list, i)).Dist(StartOf(AtChains(list, (i + 1) % 4))), 1e-9);
 
     // A single full circle is reversed once.
     CArc_type circle(CVector(5, 0, 0), CVector(0, 5, 0), CVector(-5, 0, 0));

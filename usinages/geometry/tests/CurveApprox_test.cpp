@@ -41,14 +41,14 @@ std::vector<int> Types(CGrElemTree& t)
     return out;
 }
 
-CVector StartOf(CGraphicElem* e)
+CVector StartOfCurveApprox(CGraphicElem* e)
 {
     CVector p;
     static_cast<CGeometrie*>(e)->GetStartPoint(p.x, p.y, p.z);
     return p;
 }
 
-CVector EndOf(CGraphicElem* e)
+CVector EndOfCurveApprox(CGraphicElem* e)
 {
     CVector p;
     static_cast<CGeometrie*>(e)->GetEndPoint(p.x, p.y, p.z);
@@ -59,13 +59,13 @@ CVector EndOf(CGraphicElem* e)
 void ExpectChain(CGrElemTree& t, const CVector& first, const CVector& last, double tol)
 {
     ASSERT_FALSE(t.IsEmpty());
-    EXPECT_LT(StartOf(t.GetHead()).Dist(first), tol);
-    EXPECT_LT(EndOf(t.GetTail()).Dist(last), tol);
-    CVector prev = StartOf(t.GetHead());
+    EXPECT_LT(StartOfCurveApprox(t.GetHead()).Dist(first), tol);
+    EXPECT_LT(EndOfCurveApprox(t.GetTail()).Dist(last), tol);
+    CVector prev = StartOfCurveApprox(t.GetHead());
     for (POSITION pos = t.GetHeadPosition(); pos;) {
         CGraphicElem* e = t.GetNext(pos);
-        EXPECT_LT(StartOf(e).Dist(prev), tol);
-        prev = EndOf(e);
+        EXPECT_LT(StartOfCurveApprox(e).Dist(prev), tol);
+        prev = EndOfCurveApprox(e);
     }
 }
 
@@ -98,7 +98,7 @@ TEST_F(ApproxTest, CornersAtMoreThanFortyFiveDegrees)
     // Just beyond 45 degrees the bend point ends one element and starts the next.
     FitArcsToPoints(3, Heap({CVector(0, 0, 0), CVector(1, 0, 0), CVector(2, 1.01, 0)}), 1.0, false, 1, &tree);
     ASSERT_EQ(Types(tree), std::vector<int>({2, 2}));
-    EXPECT_NEAR(EndOf(tree.GetHead()).x, 1.0, 1e-12);
+    EXPECT_NEAR(EndOfCurveApprox(tree.GetHead()).x, 1.0, 1e-12);
     tree.DeleteAll();
     // A square corner in a long run: no element spans it.
     std::vector<CVector> l;
@@ -108,7 +108,7 @@ TEST_F(ApproxTest, CornersAtMoreThanFortyFiveDegrees)
         l.emplace_back(10, i, 0);
     FitArcsToPoints(static_cast<unsigned>(l.size()), Heap(l), 0.01, false, 1, &tree);
     ASSERT_EQ(Types(tree), std::vector<int>({2, 2}));
-    EXPECT_NEAR(EndOf(tree.GetHead()).Dist(CVector(10, 0, 0)), 0.0, 1e-12);
+    EXPECT_NEAR(EndOfCurveApprox(tree.GetHead()).Dist(CVector(10, 0, 0)), 0.0, 1e-12);
     ExpectChain(tree, CVector(0, 0, 0), CVector(10, 10, 0), 1e-9);
 }
 
@@ -154,9 +154,9 @@ TEST_F(ApproxTest, ElementsHandedToPathBuilding)
     EXPECT_EQ(Elem_To_Path_Elems(circle, &tree), 2);
     ASSERT_EQ(tree.GetCount(), 2);
     EXPECT_EQ(tree.GetHead(), circle);  // the circle itself is the first half
-    EXPECT_LT(EndOf(tree.GetHead()).Dist(start), 1e-9);
-    EXPECT_LT(StartOf(tree.GetTail()).Dist(start), 1e-9);
-    EXPECT_LT(EndOf(tree.GetTail()).Dist(StartOf(tree.GetHead())), 1e-9);
+    EXPECT_LT(EndOfCurveApprox(tree.GetHead()).Dist(start), 1e-9);
+    EXPECT_LT(StartOfCurveApprox(tree.GetTail()).Dist(start), 1e-9);
+    EXPECT_LT(EndOfCurveApprox(tree.GetTail()).Dist(StartOfCurveApprox(tree.GetHead())), 1e-9);
     for (POSITION pos = tree.GetHeadPosition(); pos;)
         EXPECT_NEAR(static_cast<CArc_type*>(tree.GetNext(pos))->GetSweepAngle(), GEOM_PI, 1e-6);
     tree.DeleteAll();

@@ -47,7 +47,7 @@ CVector Row(const CMatrix44& m, int r)
     return CVector(m.m[4 * r], m.m[4 * r + 1], m.m[4 * r + 2]);
 }
 
-void ExpectVec(const CVector& v, double x, double y, double z)
+void ExpectVecDialogReferentiel(const CVector& v, double x, double y, double z)
 {
     EXPECT_NEAR(v.x, x, 1e-12);
     EXPECT_NEAR(v.y, y, 1e-12);
@@ -145,9 +145,9 @@ TEST(DialogReferentiel, PlacementMatrixByType)
     d.m_Row3[2].SetValue(0);
     d.m_Origin[0].SetValue(5);
     ASSERT_TRUE(d.ComputeMatrix(m));
-    ExpectVec(Row(m, 0), 0, 0, -1);
-    ExpectVec(Row(m, 1), 0, 1, 0);
-    ExpectVec(Row(m, 2), 1, 0, 0);
+    ExpectVecDialogReferentiel(Row(m, 0), 0, 0, -1);
+    ExpectVecDialogReferentiel(Row(m, 1), 0, 1, 0);
+    ExpectVecDialogReferentiel(Row(m, 2), 1, 0, 0);
     EXPECT_EQ(m.m[12], 5);
     d.m_Row3[0].SetValue(0);
     EXPECT_FALSE(d.ComputeMatrix(m));
@@ -168,7 +168,7 @@ TEST(DialogReferentiel, PlacementMatrixByType)
         d.m_Row1[1].SetValue(c.b);
         d.m_Row1[2].SetValue(c.c);
         ASSERT_TRUE(d.ComputeMatrix(m));
-        ExpectVec(Row(m, c.row), c.image.x, c.image.y, c.image.z);
+        ExpectVecDialogReferentiel(Row(m, c.row), c.image.x, c.image.y, c.image.z);
     }
 
     // Vector types: the third axis by cross product; a zero vector fails.
@@ -180,7 +180,7 @@ TEST(DialogReferentiel, PlacementMatrixByType)
     d.m_Row3[1].SetValue(0);
     d.m_Row3[2].SetValue(3);
     ASSERT_TRUE(d.ComputeMatrix(m));
-    ExpectVec(Row(m, 0), 1, 0, 0);
+    ExpectVecDialogReferentiel(Row(m, 0), 1, 0, 0);
     d.m_DefType = REFDEF_VECTORS_XY;
     d.m_Row1[0].SetValue(0);
     d.m_Row1[1].SetValue(0);

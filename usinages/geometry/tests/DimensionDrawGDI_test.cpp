@@ -16,13 +16,13 @@
 
 namespace {
 
-constexpr int W = 200, H = 200;
-constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr int WDimensionDrawGDI = 200, HDimensionDrawGDI = 200;
+constexpr COLORREF kWhiteDimensionDrawGDI = RGB(255, 255, 255);
 constexpr COLORREF kStart = RGB(10, 20, 30);
 
 struct InkBox {
     int count = 0;
-    int x0 = W, y0 = H, x1 = -1, y1 = -1;
+    int x0 = WDimensionDrawGDI, y0 = HDimensionDrawGDI, x1 = -1, y1 = -1;
 };
 
 class DimensionGdi : public ::testing::Test {
@@ -32,9 +32,9 @@ protected:
         savedMode = GetDisplayMode();
         SetDisplayMode(DISPLAY_GDI);
         ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
-        ASSERT_TRUE(bmp.CreateCompatibleBitmap(&dc, W, H));
+        ASSERT_TRUE(bmp.CreateCompatibleBitmap(&dc, WDimensionDrawGDI, HDimensionDrawGDI));
         oldBmp = dc.SelectObject(&bmp);
-        dc.FillSolidRect(0, 0, W, H, kWhite);
+        dc.FillSolidRect(0, 0, WDimensionDrawGDI, HDimensionDrawGDI, kWhiteDimensionDrawGDI);
         doc.MakeDisplayPens();
         startPen.CreatePen(PS_SOLID, 1, kStart);
         dc.SelectObject(&startPen);
@@ -61,8 +61,8 @@ protected:
     InkBox Find(COLORREF c)
     {
         InkBox b;
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x)
+        for (int y = 0; y < HDimensionDrawGDI; ++y)
+            for (int x = 0; x < WDimensionDrawGDI; ++x)
                 if (dc.GetPixel(x, y) == c) {
                     ++b.count;
                     b.x0 = std::min(b.x0, x);
@@ -127,7 +127,7 @@ TEST_F(DimensionGdi, FeedbackDrawTypesKeepTheTextColoursAndUseTheDocumentPen)
     EXPECT_EQ(dc.GetCurrentPen(), &startPen);
 
     // A marker word other than the initial one: draw type 0 selects no pen.
-    dc.FillSolidRect(0, 0, W, H, kWhite);
+    dc.FillSolidRect(0, 0, WDimensionDrawGDI, HDimensionDrawGDI, kWhiteDimensionDrawGDI);
     dim->SetMarker(0);
     dim->DrawGDI(&doc, &dc, &view, 0);
     EXPECT_GT(Find(RGB(255, 255, 0)).count, 200);
@@ -154,7 +154,7 @@ TEST_F(DimensionGdi, TextUnderSixPixelsOrInXorModeShowsOnlyItsBox)
     EXPECT_TRUE(boxEdge);
 
     // XOR mode at a readable zoom: still no filled text.
-    dc.FillSolidRect(0, 0, W, H, kWhite);
+    dc.FillSolidRect(0, 0, WDimensionDrawGDI, HDimensionDrawGDI, kWhiteDimensionDrawGDI);
     const CMatrix44 view = View(8, 7, 22);
     const int old = dc.SetROP2(R2_XORPEN);
     dim->DrawGDI(nullptr, &dc, &view, 0);

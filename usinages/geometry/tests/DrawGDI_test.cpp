@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr int W = 200, H = 200;
+constexpr int WDrawGDI = 200, HDrawGDI = 200;
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 
 // A white memory image; the view puts the model origin at the image centre, y upward,
@@ -38,7 +38,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
-        ASSERT_TRUE(bmp.CreateCompatibleBitmap(&dc, W, H));
+        ASSERT_TRUE(bmp.CreateCompatibleBitmap(&dc, WDrawGDI, HDrawGDI));
         oldBmp = dc.SelectObject(&bmp);
         Clear();
         SetZoom(1.0);
@@ -54,7 +54,7 @@ protected:
         GetSideDirection() = CVector();
         dc.SelectObject(oldBmp);
     }
-    void Clear() { dc.FillSolidRect(0, 0, W, H, kWhite); }
+    void Clear() { dc.FillSolidRect(0, 0, WDrawGDI, HDrawGDI, kWhite); }
     void SetZoom(double z)
     {
         view = CMatrix44();
@@ -66,8 +66,8 @@ protected:
     std::set<std::pair<int, int>> Inked()
     {
         std::set<std::pair<int, int>> s;
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x)
+        for (int y = 0; y < HDrawGDI; ++y)
+            for (int x = 0; x < WDrawGDI; ++x)
                 if (dc.GetPixel(x, y) != kWhite)
                     s.insert({x, y});
         return s;
@@ -277,7 +277,7 @@ TEST_F(GdiImage, FrameAxesKeepTheirPixelLengthAtEveryZoom)
         SetZoom(zoom);
         Clear();
         frame.DrawGDI(&doc, &dc, &view, 2);
-        int maxX = 0, minY = H;
+        int maxX = 0, minY = HDrawGDI;
         for (const auto& q : Inked()) {
             maxX = std::max(maxX, q.first);
             minY = std::min(minY, q.second);
@@ -290,7 +290,7 @@ TEST_F(GdiImage, FrameAxesKeepTheirPixelLengthAtEveryZoom)
         xz.SetTranslation(100, 100, 0);
         Clear();
         frame.DrawGDI(&doc, &dc, &xz, 2);
-        minY = H;
+        minY = HDrawGDI;
         for (const auto& q : Inked())
             minY = std::min(minY, q.second);
         EXPECT_NEAR(100 - minY, 70, 1) << zoom;

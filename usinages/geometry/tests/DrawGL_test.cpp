@@ -25,19 +25,19 @@
 
 namespace {
 
-constexpr int kSize = 200;
-constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr int kSizeDrawGL = 200;
+constexpr COLORREF kWhiteDrawGL = RGB(255, 255, 255);
 
 // A 200 x 200 context, one pixel per millimetre, the model origin at the centre.
 class GLDraw : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!gl.Create(kSize, kSize) || !gl.MakeCurrent())
+        if (!gl.Create(kSizeDrawGL, kSizeDrawGL) || !gl.MakeCurrent())
             GTEST_FAIL() << "no OSMesa context";
         InitGLState();
         glDisable(GL_TEXTURE_2D);
-        glViewport(0, 0, kSize, kSize);
+        glViewport(0, 0, kSizeDrawGL, kSizeDrawGL);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
         glOrtho(-100, 100, -100, 100, -1000, 1000);
@@ -169,7 +169,7 @@ TEST_F(GLDraw, PointMarkers)
     CPoint_type green(0, 0, 0, 8);
     green.DrawGL(&view, 2);
     EXPECT_EQ(At(0, 0), RGB(0, 255, 0));
-    EXPECT_EQ(At(10, 0), kWhite);
+    EXPECT_EQ(At(10, 0), kWhiteDrawGL);
     Clear();
     CPoint_type star(0, 0, 0, 1);
     star.DrawGL(&view, 0);
@@ -192,7 +192,7 @@ TEST_F(GLDraw, SegmentInDrawType2IsRed)
     for (int x = -70; x < 70; ++x)
         red += At(x, 20) == RGB(255, 0, 0) || At(x, 19) == RGB(255, 0, 0);
     EXPECT_EQ(red, 140);
-    EXPECT_EQ(At(0, 40), kWhite);
+    EXPECT_EQ(At(0, 40), kWhiteDrawGL);
 }
 
 TEST_F(GLDraw, LinkMoveIsStippledInTheLinkColour)
@@ -259,7 +259,7 @@ TEST_F(GLDraw, SelectionRectangle)
     GLint stipple = 0;
     glGetIntegerv(GL_LINE_STIPPLE_PATTERN, &stipple);
     EXPECT_NE(stipple, 0xFF00) << "the stipple is restored with the attributes";
-    EXPECT_EQ(At(0, 0), kWhite);
+    EXPECT_EQ(At(0, 0), kWhiteDrawGL);
     // The top edge at window row 40 (model y = 60): runs of eight lit pixels.
     int lit = 0, runs = 0;
     bool prev = false;
@@ -310,8 +310,8 @@ TEST_F(GLDraw, FrameAxesKeepTheirPixelLength)
         frame.DrawGL(&view, 2);
         glFinish();
         int maxX = -1;
-        for (int x = 100; x < kSize; ++x)
-            if (gl.GetPixel(x, 99) != kWhite || gl.GetPixel(x, 100) != kWhite)
+        for (int x = 100; x < kSizeDrawGL; ++x)
+            if (gl.GetPixel(x, 99) != kWhiteDrawGL || gl.GetPixel(x, 100) != kWhiteDrawGL)
                 maxX = x;
         EXPECT_NEAR(maxX - 100, 30, 1.5) << half;
     }
@@ -345,7 +345,7 @@ TEST_F(GLDraw, RubberBandErasesThePreviousOutline)
     DrawGLRubberBand(&a, &b);
     // The first outline is gone, the second shows: top edge of b at window row 40.
     EXPECT_TRUE(Near(0, 60, RGB(55, 155, 125)));  // white XOR the outline colour
-    EXPECT_EQ(At(-40, 80), kWhite);               // where a's top edge was
+    EXPECT_EQ(At(-40, 80), kWhiteDrawGL);               // where a's top edge was
     DrawGLRubberBand(&b, nullptr);
     glFinish();
     EXPECT_TRUE(gl.ReadPixels() == before);

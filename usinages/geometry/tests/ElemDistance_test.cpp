@@ -22,14 +22,14 @@ struct DistanceTest : ::testing::Test {
     void TearDown() override { FreeIntersections(); }
 };
 
-void ExpectPoint(const CVector& p, double x, double y, double z)
+void ExpectPointElemDistance(const CVector& p, double x, double y, double z)
 {
     EXPECT_NEAR(p.x, x, 1e-9);
     EXPECT_NEAR(p.y, y, 1e-9);
     EXPECT_NEAR(p.z, z, 1e-9);
 }
 
-CVector End(CGeometrie& e)
+CVector EndElemDistance(CGeometrie& e)
 {
     CVector p;
     e.GetEndPoint(p.x, p.y, p.z);
@@ -49,15 +49,15 @@ TEST_F(DistanceTest, SegmentsAndPoints)
     // Crossing segments touch: 0 with both pair points at the crossing.
     CSegment_type c(2, -1, 0, 4, 1, 0);
     EXPECT_EQ(Elem_Distance(a, c, pair), 0.0);
-    ExpectPoint(pair[0], 3, 0, 0);
-    ExpectPoint(pair[1], 3, 0, 0);
+    ExpectPointElemDistance(pair[0], 3, 0, 0);
+    ExpectPointElemDistance(pair[1], 3, 0, 0);
 
     // A point beyond a segment's end is nearest to that end; one beside it to its foot.
     CPoint_type p(13, 4, 0), q(5, -2, 0);
     EXPECT_NEAR(Elem_Distance(p, a, pair), 5.0, 1e-12);
-    ExpectPoint(pair[0], 10, 0, 0);
+    ExpectPointElemDistance(pair[0], 10, 0, 0);
     EXPECT_NEAR(Elem_Distance(a, q, pair), 2.0, 1e-12);
-    ExpectPoint(pair[0], 5, 0, 0);
+    ExpectPointElemDistance(pair[0], 5, 0, 0);
     EXPECT_NEAR(Elem_Distance(p, q, nullptr), 10.0, 1e-12);
 }
 
@@ -67,7 +67,7 @@ TEST_F(DistanceTest, ArcsAndPolylines)
     CVector pair[2];
     CPoint_type above(0, 8, 0), below(0, -8, 0);
     EXPECT_NEAR(Elem_Distance(above, arc, pair), 3.0, 1e-9);
-    ExpectPoint(pair[0], 0, 5, 0);
+    ExpectPointElemDistance(pair[0], 0, 5, 0);
     // Under the missing half, the arc's ends are the nearest.
     EXPECT_NEAR(Elem_Distance(below, arc, pair), std::sqrt(89.0), 1e-9);
 
@@ -79,13 +79,13 @@ TEST_F(DistanceTest, ArcsAndPolylines)
     ASSERT_GT(ccw.GetRadius(), 0.0);
     for (CArc_type* a : {&arc, &ccw}) {
         EXPECT_NEAR(Elem_Distance(line, *a, pair), 2.0, 1e-9);
-        ExpectPoint(pair[0], 0, 5, 0);
-        ExpectPoint(pair[1], 0, 7, 0);
+        ExpectPointElemDistance(pair[0], 0, 5, 0);
+        ExpectPointElemDistance(pair[1], 0, 7, 0);
     }
 
     CArc_type far(CVector(-5, 20, 0), CVector(0, 15, 0), CVector(5, 20, 0));  // centre (0,20)
     EXPECT_NEAR(Elem_Distance(arc, far, pair), 10.0, 1e-9);
-    ExpectPoint(pair[0], 0, 15, 0);  // on the second arc
+    ExpectPointElemDistance(pair[0], 0, 15, 0);  // on the second arc
 
     const CVector pts[3] = {CVector(-10, 9, 0), CVector(0, 9, 0), CVector(10, 12, 0)};
     CPolyline_type poly(3, pts);
@@ -105,7 +105,7 @@ TEST_F(DistanceTest, UnhandledPairsFindNoDistance)
     CSegment_type s(0, 0, 0, 1, 0, 0);
     CVector pair[2] = {CVector(7, 7, 7), CVector(7, 7, 7)};
     EXPECT_EQ(Elem_Distance(s, frame, pair), GEOM_UNSET);
-    ExpectPoint(pair[0], 7, 7, 7);
+    ExpectPointElemDistance(pair[0], 7, 7, 7);
 }
 
 TEST_F(DistanceTest, MergeOfSegmentsInItsCases)
@@ -125,8 +125,8 @@ TEST_F(DistanceTest, MergeOfSegmentsInItsCases)
     for (const Case& c : cases) {
         CSegment_type a(0, 0, 0, 5, 0, 0), b(c.s, c.e);
         EXPECT_EQ(Elem_Merge(a, b), c.merged) << c.s.x << " " << c.e.x;
-        ExpectPoint(a.GetStart(), c.rs.x, c.rs.y, c.rs.z);
-        ExpectPoint(a.GetEnd(), c.re.x, c.re.y, c.re.z);
+        ExpectPointElemDistance(a.GetStart(), c.rs.x, c.rs.y, c.rs.z);
+        ExpectPointElemDistance(a.GetEnd(), c.re.x, c.re.y, c.re.z);
     }
     // Different types never merge.
     CSegment_type a(0, 0, 0, 5, 0, 0);
@@ -146,7 +146,7 @@ TEST_F(DistanceTest, ArcsOfOneCircleMerge)
     CArc_type second(CVector(0, 5, 0), CVector(-3.5355339, 3.5355339, 0), CVector(-5, 0, 0));
     ASSERT_TRUE(Elem_Merge(first, second));
     EXPECT_FALSE(first.IsFullCircle());
-    ExpectPoint(End(first), -5, 0, 0);
+    ExpectPointElemDistance(EndElemDistance(first), -5, 0, 0);
     EXPECT_NEAR(first.GetSweepAngle(), GEOM_PI, 1e-6);
 
     // Another circle does not merge.

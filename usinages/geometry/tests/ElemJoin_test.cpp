@@ -18,7 +18,7 @@ struct JoinTest : ::testing::Test {
     void TearDown() override { FreeIntersections(); }
 };
 
-void ExpectPoint(const CVector& p, double x, double y, double z)
+void ExpectPointElemJoin(const CVector& p, double x, double y, double z)
 {
     EXPECT_NEAR(p.x, x, 1e-9);
     EXPECT_NEAR(p.y, y, 1e-9);
@@ -45,38 +45,38 @@ TEST_F(JoinTest, NearestIntersectionByRule)
     {
         CSegment_type a(0, 0, 0, 4, 0, 0), b(6, 2, 0, 6, 8, 0);
         EXPECT_EQ(a.NearestIntersection(&b, 5, 0, 0, 1), 0);
-        ExpectPoint(a.GetEnd(), 4, 0, 0);
-        ExpectPoint(b.GetStart(), 6, 2, 0);
+        ExpectPointElemJoin(a.GetEnd(), 4, 0, 0);
+        ExpectPointElemJoin(b.GetStart(), 6, 2, 0);
         // Rule 2 extends the first, rule 3 the second, any other rule both.
         EXPECT_EQ(a.NearestIntersection(&b, 5, 0, 0, 2), 1);
-        ExpectPoint(a.GetEnd(), 6, 0, 0);
-        ExpectPoint(b.GetStart(), 6, 2, 0);
+        ExpectPointElemJoin(a.GetEnd(), 6, 0, 0);
+        ExpectPointElemJoin(b.GetStart(), 6, 2, 0);
         EXPECT_EQ(a.NearestIntersection(&b, 5, 0, 0, 3), 1);
-        ExpectPoint(b.GetStart(), 6, 0, 0);
+        ExpectPointElemJoin(b.GetStart(), 6, 0, 0);
         EXPECT_EQ(a.NearestIntersection(nullptr, 0, 0, 0, 1), 0);
     }
     // Crossing within both: trimmed to the crossing.
     {
         CSegment_type a(0, 0, 0, 8, 0, 0), b(6, -2, 0, 6, 8, 0);
         EXPECT_EQ(a.NearestIntersection(&b, 6, 0, 0, 1), 1);
-        ExpectPoint(a.GetEnd(), 6, 0, 0);
-        ExpectPoint(b.GetStart(), 6, 0, 0);
+        ExpectPointElemJoin(a.GetEnd(), 6, 0, 0);
+        ExpectPointElemJoin(b.GetStart(), 6, 0, 0);
     }
     // Rule 4 needs the point on the first element, rule 5 on the second.
     {
         CSegment_type a(0, 0, 0, 8, 0, 0), b(6, 2, 0, 6, 8, 0);
         EXPECT_EQ(a.NearestIntersection(&b, 6, 0, 0, 5), 2);
-        ExpectPoint(a.GetEnd(), 8, 0, 0);
+        ExpectPointElemJoin(a.GetEnd(), 8, 0, 0);
         EXPECT_EQ(a.NearestIntersection(&b, 6, 0, 0, 4), 1);
-        ExpectPoint(a.GetEnd(), 6, 0, 0);
-        ExpectPoint(b.GetStart(), 6, 0, 0);
+        ExpectPointElemJoin(a.GetEnd(), 6, 0, 0);
+        ExpectPointElemJoin(b.GetStart(), 6, 0, 0);
     }
     // Of two points on a segment and a circle, the one nearer to the reference.
     {
         CSegment_type a(-10, 0, 0, 10, 0, 0);
         CArc_type arc(CVector(-5, 0, 0), CVector(0, 5, 0), CVector(5, 0, 0));
         EXPECT_EQ(a.NearestIntersection(&arc, 4, 1, 0, 1), 1);
-        ExpectPoint(a.GetEnd(), 5, 0, 0);
+        ExpectPointElemJoin(a.GetEnd(), 5, 0, 0);
         EXPECT_NEAR((*IntersectionArray())[0].x, 5.0, 1e-9);  // the point used is in front
     }
 }
@@ -86,13 +86,13 @@ TEST_F(JoinTest, NearestIntersectionXYLiftsThePointOntoEachElement)
     CSegment_type a(0, 0, 0, 4, 0, 4), b(6, -2, 10, 6, 8, 10);
     // In XY the lines cross at (6, 0), outside a: rule 2 extends a along itself.
     EXPECT_EQ(a.NearestIntersectionXY(b, 5, 0, 0, 2), 1);
-    ExpectPoint(a.GetEnd(), 6, 0, 6);
-    ExpectPoint(b.GetStart(), 6, -2, 10);
+    ExpectPointElemJoin(a.GetEnd(), 6, 0, 6);
+    ExpectPointElemJoin(b.GetStart(), 6, -2, 10);
     // Rule 1: on both, each keeps its own height.
     CSegment_type c(0, 0, 0, 8, 0, 8), d(6, -2, 10, 6, 8, 10);
     EXPECT_EQ(c.NearestIntersectionXY(d, 5, 0, 0, 1), 1);
-    ExpectPoint(c.GetEnd(), 6, 0, 6);
-    ExpectPoint(d.GetStart(), 6, 0, 10);
+    ExpectPointElemJoin(c.GetEnd(), 6, 0, 6);
+    ExpectPointElemJoin(d.GetStart(), 6, 0, 10);
     // Parallel: nothing.
     CSegment_type e(0, 1, 3, 8, 1, 3);
     EXPECT_EQ(c.NearestIntersectionXY(e, 5, 0, 0, 1), 0);
@@ -119,7 +119,7 @@ TEST_F(JoinTest, PlaneOfElements)
     CVector o(9, 9, 9), n(9, 9, 9);
     CSegment_type a(0, 0, 0, 10, 0, 0), b(0, 0, 0, 0, 0, 5);
     ASSERT_TRUE(Elem_GetPlane(&a, &b, &o, &n));
-    ExpectPoint(o, 10, 0, 0);
+    ExpectPointElemJoin(o, 10, 0, 0);
     EXPECT_NEAR(std::fabs(n.y), 1.0, 1e-9);
     // Collinear segments give no plane, nor a segment alone.
     CSegment_type c(10, 0, 0, 20, 0, 0);
@@ -129,17 +129,17 @@ TEST_F(JoinTest, PlaneOfElements)
 
     CArc_type arc(CVector(5, 0, 2), CVector(0, 5, 2), CVector(-5, 0, 2));
     ASSERT_TRUE(Elem_GetPlane(&arc, &a, &o, &n));
-    ExpectPoint(o, 0, 0, 2);
+    ExpectPointElemJoin(o, 0, 0, 2);
     EXPECT_NEAR(std::fabs(n.z), 1.0, 1e-9);
     ASSERT_TRUE(Elem_GetPlane(&a, &arc, &o, &n));
-    ExpectPoint(o, 0, 0, 2);
+    ExpectPointElemJoin(o, 0, 0, 2);
 
     // A polyline with a second element has no defined plane: false, outputs untouched.
     const CVector pts[3] = {CVector(0, 0, 0), CVector(1, 0, 0), CVector(1, 1, 0)};
     CPolyline_type poly(3, pts);
     o.Set(7, 7, 7);
     EXPECT_FALSE(Elem_GetPlane(&poly, &a, &o, &n));
-    ExpectPoint(o, 7, 7, 7);
+    ExpectPointElemJoin(o, 7, 7, 7);
     EXPECT_TRUE(Elem_GetPlane(&poly, nullptr, &o, &n));
 }
 
@@ -150,8 +150,8 @@ TEST_F(JoinTest, RunOrientationAndBoxes)
     Square(cw, false);
     CVector lo, hi;
     EXPECT_EQ(GetListRunBox(ccw, 0, 4, &lo, &hi), 1);
-    ExpectPoint(lo, 0, 0, 0);
-    ExpectPoint(hi, 10, 10, 0);
+    ExpectPointElemJoin(lo, 0, 0, 0);
+    ExpectPointElemJoin(hi, 10, 10, 0);
     EXPECT_EQ(GetListRunBox(cw, 0, 4, &lo, &hi), -1);
     // A run with a gap has no orientation.
     CGrElemTree gap;
@@ -176,8 +176,8 @@ TEST_F(JoinTest, RunOrientationAndBoxes)
     }
 
     GetListBox(ccw, &lo, &hi);
-    ExpectPoint(lo, 0, 0, 0);
-    ExpectPoint(hi, 10, 10, 0);
+    ExpectPointElemJoin(lo, 0, 0, 0);
+    ExpectPointElemJoin(hi, 10, 10, 0);
     CGrElemTree empty;
     GetListBox(empty, &lo, &hi);
     EXPECT_EQ(lo.x, GEOM_UNSET);

@@ -26,7 +26,7 @@ Cut Slice(const CVector& o, const CVector& n, const CVector& a, const CVector& b
     return r;
 }
 
-void ExpectNear(const CVector& a, const CVector& b)
+void ExpectNearFacetGeometry(const CVector& a, const CVector& b)
 {
     EXPECT_NEAR(a.x, b.x, 1e-12);
     EXPECT_NEAR(a.y, b.y, 1e-12);
@@ -77,18 +77,18 @@ TEST(FacetGeometry, LineHitsAndNormals)
     const CVector a(0, 0, 2), b(3, 0, 2), c(0, 3, 2), n(0, 0, 1);
     CVector hit(0, 0, 0);
     EXPECT_EQ(LineHitsFacet(n, a, b, c, CVector(1, 1, 10), CVector(0, 0, -1), &hit), &hit);
-    ExpectNear(hit, CVector(1, 1, 2));
+    ExpectNearFacetGeometry(hit, CVector(1, 1, 2));
     EXPECT_EQ(LineHitsFacet(n, a, b, c, CVector(1, 1, 10), CVector(1, 0, 0), &hit), nullptr);
     // Outside: null, the plane point written all the same.
     EXPECT_EQ(LineHitsFacet(n, a, b, c, CVector(5, 5, 0), CVector(0, 0, 1), &hit), nullptr);
-    ExpectNear(hit, CVector(5, 5, 2));
+    ExpectNearFacetGeometry(hit, CVector(5, 5, 2));
     // Oblique line.
     EXPECT_EQ(LineHitsFacet(n, a, b, c, CVector(0, 0, 0), CVector(1, 1, 2), &hit), &hit);
-    ExpectNear(hit, CVector(1, 1, 2));
+    ExpectNearFacetGeometry(hit, CVector(1, 1, 2));
 
     CVector normal;
     EXPECT_TRUE(FacetNormal(CVector(0, 0, 0), CVector(0, 2, 0), CVector(0, 0, 5), &normal));
-    ExpectNear(normal, CVector(1, 0, 0));
+    ExpectNearFacetGeometry(normal, CVector(1, 0, 0));
     EXPECT_FALSE(FacetNormal(CVector(0, 0, 0), CVector(1, 1, 1), CVector(3, 3, 3), &normal));
 }
 

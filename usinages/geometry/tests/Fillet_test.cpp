@@ -33,7 +33,7 @@ CVector Centre(CArc_type& a)
     return c;
 }
 
-CVector End(CGeometrie& e)
+CVector EndFillet(CGeometrie& e)
 {
     CVector p;
     e.GetEndPoint(p.x, p.y, p.z);
@@ -65,7 +65,7 @@ TEST_F(FilletTest, CornerOfTwoSegments)
         ASSERT_TRUE(Elem_Fillet(f, a, b, r, 0, CVector(-20, 0, 0), CVector(0, 20, 0), 1)) << r;
         ExpectPoint(Centre(f), -r, r);
         ExpectPoint(f.GetStart(), -r, 0);
-        ExpectPoint(End(f), 0, r);
+        ExpectPoint(EndFillet(f), 0, r);
         EXPECT_GT(f.GetRadius(), 0.0);  // counter-clockwise
         EXPECT_NEAR(f.GetSweepAngle(), GEOM_PI / 2, 1e-6);
         // Trimmed to the arc (R = 100 moves the ends beyond the old ones, on the lines).
@@ -120,7 +120,7 @@ TEST_F(FilletTest, FullCircleAndSegmentTrimmedTurnsTheCircleIntoAnArc)
     EXPECT_FALSE(circle.IsFullCircle());
     // One end of the circle's arc is now the tangency point on it.
     const CVector t = c * (10.0 / 13.0);
-    const bool atStart = circle.GetStart().Dist(t) < 1e-5, atEnd = End(circle).Dist(t) < 1e-5;
+    const bool atStart = circle.GetStart().Dist(t) < 1e-5, atEnd = EndFillet(circle).Dist(t) < 1e-5;
     EXPECT_TRUE(atStart || atEnd);
 }
 
@@ -166,7 +166,7 @@ TEST_F(FilletTest, ArcTangentThroughPoint)
     std::unique_ptr<CArc_type> arc(ArcTangentThroughPoint(xAxis, CVector(0, 10, 0), 5, &a, nullptr, nullptr));
     ASSERT_TRUE(arc);
     ExpectPoint(Centre(*arc), 0, 5);
-    ExpectPoint(End(*arc), 0, 10);
+    ExpectPoint(EndFillet(*arc), 0, 10);
     ExpectPoint(arc->GetStart(), 0, 0);  // towards the foot on the element
 
     const CVector b(20, 0, 0);
@@ -177,7 +177,7 @@ TEST_F(FilletTest, ArcTangentThroughPoint)
     CVector towards = b - CVector(0, 5, 0);
     towards.SetLength(5);
     ExpectPoint(side->GetStart(), towards.x, 5 + towards.y);
-    ExpectPoint(End(*side), 0, 10);
+    ExpectPoint(EndFillet(*side), 0, 10);
     EXPECT_GT(side->GetRadius(), 0.0);
 }
 

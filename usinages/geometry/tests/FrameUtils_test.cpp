@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+constexpr double kPiFrameUtils = 3.141592653589793;
 
 TEST(FrameUtils, AngleInRangeDegrees)
 {
@@ -30,10 +30,10 @@ TEST(FrameUtils, AngleInRangeDegrees)
 
 TEST(FrameUtils, AngleInRangeRadians)
 {
-    EXPECT_NEAR(AngleInRange(-kPi / 2, kPi, kPi / 2, kPi), 0, 1e-15);
-    EXPECT_NEAR(AngleInRange(-kPi / 2, 3 * kPi / 4, kPi / 2, kPi), -kPi / 4, 1e-15);
-    EXPECT_NEAR(AngleInRange(-2 * kPi, 5 * kPi, 2 * kPi, 2 * kPi), kPi, 1e-12);
-    EXPECT_NEAR(AngleInRange(-2 * kPi, -5 * kPi, 2 * kPi, 2 * kPi), -kPi, 1e-12);
+    EXPECT_NEAR(AngleInRange(-kPiFrameUtils / 2, kPiFrameUtils, kPiFrameUtils / 2, kPiFrameUtils), 0, 1e-15);
+    EXPECT_NEAR(AngleInRange(-kPiFrameUtils / 2, 3 * kPiFrameUtils / 4, kPiFrameUtils / 2, kPiFrameUtils), -kPiFrameUtils / 4, 1e-15);
+    EXPECT_NEAR(AngleInRange(-2 * kPiFrameUtils, 5 * kPiFrameUtils, 2 * kPiFrameUtils, 2 * kPiFrameUtils), kPiFrameUtils, 1e-12);
+    EXPECT_NEAR(AngleInRange(-2 * kPiFrameUtils, -5 * kPiFrameUtils, 2 * kPiFrameUtils, 2 * kPiFrameUtils), -kPiFrameUtils, 1e-12);
 }
 
 TEST(FrameUtils, AngleInRangeEndsOnHugeOrInfiniteValues)

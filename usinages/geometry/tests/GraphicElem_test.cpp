@@ -16,14 +16,14 @@
 
 namespace {
 
-CVector Start(CGeometrie& g)
+CVector StartGraphicElem(CGeometrie& g)
 {
     CVector v;
     g.GetStartPoint(v.x, v.y, v.z);
     return v;
 }
 
-CVector End(CGeometrie& g)
+CVector EndGraphicElem(CGeometrie& g)
 {
     CVector v;
     g.GetEndPoint(v.x, v.y, v.z);
@@ -33,7 +33,7 @@ CVector End(CGeometrie& g)
 // Box and length that the element's present ends give.
 void ExpectCachesMatchGeometry(CGeometrie& g, const std::string& what)
 {
-    CVector s = Start(g), e = End(g), mn, mx;
+    CVector s = StartGraphicElem(g), e = EndGraphicElem(g), mn, mx;
     g.GetBoundingBox(&mn, &mx);
     EXPECT_DOUBLE_EQ(mn.x, std::fmin(s.x, e.x)) << what;
     EXPECT_DOUBLE_EQ(mn.y, std::fmin(s.y, e.y)) << what;
@@ -150,12 +150,12 @@ TEST(ElementFrames, ChangeReferentialKeepsTheWorldPlace)
     ASSERT_TRUE(s.IsBoxValid());
     s.ChangeReferential(&a);
     EXPECT_TRUE(s.IsBoxValid());
-    EXPECT_EQ(Start(s).x, 1);
+    EXPECT_EQ(StartGraphicElem(s).x, 1);
 
     s.ChangeReferential(&b);
     EXPECT_EQ(s.GetAttributes().GetReferential(), &b);
-    EXPECT_NEAR(Start(s).x, 100, 1e-9);
-    EXPECT_NEAR(Start(s).y, 1 - 50, 1e-9);
+    EXPECT_NEAR(StartGraphicElem(s).x, 100, 1e-9);
+    EXPECT_NEAR(StartGraphicElem(s).y, 1 - 50, 1e-9);
     CVector v0, v1;
     s.GetBoundingBox(&v0, &v1);
     EXPECT_NEAR(v0.x, w0.x, 1e-9);
@@ -164,12 +164,12 @@ TEST(ElementFrames, ChangeReferentialKeepsTheWorldPlace)
 
     s.ChangeReferential(nullptr);
     EXPECT_EQ(s.GetAttributes().GetReferential(), nullptr);
-    EXPECT_NEAR(Start(s).y, 1, 1e-9);
-    EXPECT_NEAR(End(s).y, 2, 1e-9);
+    EXPECT_NEAR(StartGraphicElem(s).y, 1, 1e-9);
+    EXPECT_NEAR(EndGraphicElem(s).y, 2, 1e-9);
 
     CSegment_type none(0, 0, 0, 1, 0, 0);
     none.ChangeReferential(nullptr);
-    EXPECT_EQ(End(none).x, 1);
+    EXPECT_EQ(EndGraphicElem(none).x, 1);
 }
 
 TEST(ElementFrames, BoundingBoxThroughFrameAndMatrix)
@@ -245,8 +245,8 @@ TEST(ElementCopies, CopyBaseAndCopyGeometry)
 
     CSegment_type dst(0, 0, 0, 0, 0, 0);
     dst.CopyGeometry(src);
-    EXPECT_EQ(Start(dst).x, 1);
-    EXPECT_EQ(End(dst).z, 6);
+    EXPECT_EQ(StartGraphicElem(dst).x, 1);
+    EXPECT_EQ(EndGraphicElem(dst).z, 6);
     EXPECT_EQ(dst.GetId(), 42);
     EXPECT_EQ(dst.GetMark(), 2);
     EXPECT_EQ(dst.GetMarker(), 7);
@@ -261,11 +261,11 @@ TEST(ElementCopies, CopyBaseAndCopyGeometry)
     // Between different classes nothing is copied.
     CPoint_type pt(9, 9, 9);
     pt.CopyGeometry(src);
-    EXPECT_EQ(Start(pt).x, 9);
+    EXPECT_EQ(StartGraphicElem(pt).x, 9);
     EXPECT_EQ(pt.GetId(), 0);
     CPoint_type pt2(1, 1, 1, 3);
     pt.CopyGeometry(pt2);
-    EXPECT_EQ(Start(pt).x, 1);
+    EXPECT_EQ(StartGraphicElem(pt).x, 1);
     EXPECT_EQ(pt.GetKind(), 3);
 
     // A new element carries the constructed base state.

@@ -11,7 +11,7 @@
 namespace {
 
 // Reads the text as a block (the opening line already read, as the callers do).
-void ReadBlock(CPenAndLStyles& t, const std::string& text)
+void ReadBlockLineStyleBlock(CPenAndLStyles& t, const std::string& text)
 {
     CMemFile f;
     f.Write(text.data(), static_cast<UINT>(text.size()));
@@ -55,7 +55,7 @@ TEST(LineStyleBlock, WrittenAndReadBack)
     EXPECT_NE(block.find("\n<STYLE=\"8\",\"4\"/>\n"), std::string::npos);
     EXPECT_EQ(block.substr(block.size() - 26), "</LinesStyles_Definition>\n");
     CPenAndLStyles u;
-    ReadBlock(u, block.substr(block.find('\n') + 1));
+    ReadBlockLineStyleBlock(u, block.substr(block.find('\n') + 1));
     ASSERT_EQ(u.GetCount(), 2);
     CString name, def;
     u.GetStyle(1, name, def);
@@ -69,7 +69,7 @@ TEST(LineStyleBlock, ReadingRules)
     // The last style without STYLE line stays, solid; two styles of one pattern give one entry
     // listed twice in the style map; tags are told by the start of the line.
     CPenAndLStyles t;
-    ReadBlock(t,
+    ReadBlockLineStyleBlock(t,
               " <VERSION = \"1.0\" />\n"
               " <NAME = \"A\" />\n <DEFINITION = \"_ _\" />\n<STYLE=\"4\",\"2\"/>\n"
               " <NAME = \"B STYLE VERSION\" />\n <DEFINITION = \"NAME DEFINITION\" />\n<STYLE=\"4\",\"2\"/>\n"
@@ -88,7 +88,7 @@ TEST(LineStyleBlock, ReadingRules)
     const unsigned dash[] = {4, 2};
     u.AddStyle("Forts", "__", nullptr, 0, -1);
     u.AddStyle("Tirets", "_ _", dash, 2, -1);
-    ReadBlock(u, " <NAME = \"X\" />\n<STYLE=\"4\",\"2\"/>\n</LinesStyles_Definition>\n");
+    ReadBlockLineStyleBlock(u, " <NAME = \"X\" />\n<STYLE=\"4\",\"2\"/>\n</LinesStyles_Definition>\n");
     EXPECT_EQ(u.GetCount(), 2);
     EXPECT_EQ(u.GetStyleMapEntry(0), 1);
 }
@@ -99,7 +99,7 @@ TEST(LineStyleBlock, LongStyleLineReadsWithoutOverrun)
     for (int i = 0; i < 150; ++i)
         style += (i ? ",\"" : "\"") + std::to_string(i + 1) + "\"";
     CPenAndLStyles t;
-    ReadBlock(t, " <NAME = \"Long\" />\n" + style + "/>\n</LinesStyles_Definition>\n");
+    ReadBlockLineStyleBlock(t, " <NAME = \"Long\" />\n" + style + "/>\n</LinesStyles_Definition>\n");
     ASSERT_EQ(t.GetCount(), 1);
     const std::vector<unsigned> p = Pattern(t, 0);
     ASSERT_EQ(p.size(), 100u);

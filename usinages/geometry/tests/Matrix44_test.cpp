@@ -6,9 +6,9 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+constexpr double kPiMatrix44 = 3.141592653589793;
 
-void ExpectVec(const CVector& v, double x, double y, double z, double tol = 1e-12)
+void ExpectVecMatrix44(const CVector& v, double x, double y, double z, double tol = 1e-12)
 {
     EXPECT_NEAR(v.x, x, tol);
     EXPECT_NEAR(v.y, y, tol);
@@ -46,15 +46,15 @@ TEST(Matrix44, SetRotationPerAxis)
 {
     CMatrix44 m;
     m.SetTranslation(1, 2, 3);
-    m.SetRotation(2, kPi / 2);
-    ExpectVec(Apply(m, CVector(1, 0, 0)), 1, 3, 3);  // (0, 1, 0) plus the kept translation
+    m.SetRotation(2, kPiMatrix44 / 2);
+    ExpectVecMatrix44(Apply(m, CVector(1, 0, 0)), 1, 3, 3);  // (0, 1, 0) plus the kept translation
     CMatrix44 rx;
-    rx.SetRotation(0, kPi / 2);
-    ExpectVec(Apply(rx, CVector(0, 1, 0)), 0, 0, 1);
+    rx.SetRotation(0, kPiMatrix44 / 2);
+    ExpectVecMatrix44(Apply(rx, CVector(0, 1, 0)), 0, 0, 1);
     CMatrix44 ry;
-    ry.SetRotation(1, kPi / 2);
-    ExpectVec(Apply(ry, CVector(0, 0, 1)), 1, 0, 0);
-    ExpectVec(Apply(ry, CVector(1, 0, 0)), 0, 0, -1);
+    ry.SetRotation(1, kPiMatrix44 / 2);
+    ExpectVecMatrix44(Apply(ry, CVector(0, 0, 1)), 1, 0, 0);
+    ExpectVecMatrix44(Apply(ry, CVector(1, 0, 0)), 0, 0, -1);
 
     CMatrix44 other;
     other.SetRotation(2, 1.0);
@@ -71,36 +71,36 @@ TEST(Matrix44, ProductAppliesLeftFirst)
     CMatrix44 t;
     t.SetTranslation(1, 0, 0);
     CMatrix44 r;
-    r.SetRotation(2, kPi / 2);
-    ExpectVec(Apply(t * r, CVector(0, 0, 0)), 0, 1, 0);  // translate, then rotate
-    ExpectVec(Apply(r * t, CVector(0, 0, 0)), 1, 0, 0);  // rotate, then translate
+    r.SetRotation(2, kPiMatrix44 / 2);
+    ExpectVecMatrix44(Apply(t * r, CVector(0, 0, 0)), 0, 1, 0);  // translate, then rotate
+    ExpectVecMatrix44(Apply(r * t, CVector(0, 0, 0)), 1, 0, 0);  // rotate, then translate
 
     CMatrix44 m = t;
-    m.Rotate(2, kPi / 2);  // this = this * R
-    ExpectVec(Apply(m, CVector(0, 0, 0)), 0, 1, 0);
-    ExpectVec(Apply(m, CVector(1, 0, 0)), 0, 2, 0);
+    m.Rotate(2, kPiMatrix44 / 2);  // this = this * R
+    ExpectVecMatrix44(Apply(m, CVector(0, 0, 0)), 0, 1, 0);
+    ExpectVecMatrix44(Apply(m, CVector(1, 0, 0)), 0, 2, 0);
 }
 
 TEST(Matrix44, RotationAboutAnAxis)
 {
     CMatrix44 a;
     a.SetTranslation(7, 8, 9);
-    a.SetRotationAxis(0, 0, 2, kPi / 2);  // the axis is normalised
+    a.SetRotationAxis(0, 0, 2, kPiMatrix44 / 2);  // the axis is normalised
     CMatrix44 b;
     b.SetTranslation(7, 8, 9);
-    b.SetRotation(2, kPi / 2);
+    b.SetRotation(2, kPiMatrix44 / 2);
     for (int i = 0; i < 16; ++i)
         EXPECT_NEAR(a.m[i], b.m[i], 1e-15) << i;
 
     CMatrix44 c;
-    c.SetRotationAxis(1, 1, 1, 2 * kPi / 3);  // cycles the axes
-    ExpectVec(Apply(c, CVector(1, 0, 0)), 0, 1, 0);
-    ExpectVec(Apply(c, CVector(0, 1, 0)), 0, 0, 1);
+    c.SetRotationAxis(1, 1, 1, 2 * kPiMatrix44 / 3);  // cycles the axes
+    ExpectVecMatrix44(Apply(c, CVector(1, 0, 0)), 0, 1, 0);
+    ExpectVecMatrix44(Apply(c, CVector(0, 1, 0)), 0, 0, 1);
 
     CMatrix44 d;
     d.SetTranslation(1, 0, 0);
-    d.RotateAxis(0, 0, 5, kPi);  // this * R: the translation turns too
-    ExpectVec(Apply(d, CVector(0, 0, 0)), -1, 0, 0);
+    d.RotateAxis(0, 0, 5, kPiMatrix44);  // this * R: the translation turns too
+    ExpectVecMatrix44(Apply(d, CVector(0, 0, 0)), -1, 0, 0);
 
     // Only the 3x3 part is written.
     CMatrix44 e;
@@ -157,7 +157,7 @@ TEST(Matrix44, ScaleSetsColumnLengths)
     CMatrix44 v;
     v.SetTranslation(1, 1, 1);
     v.ApplyScale(2, 3, -4);  // a diagonal scaling applied after
-    ExpectVec(Apply(v, CVector(1, 1, 1)), 4, 6, -8);
+    ExpectVecMatrix44(Apply(v, CVector(1, 1, 1)), 4, 6, -8);
 }
 
 TEST(Matrix44, GetAxisLengthReadsRows)
@@ -172,15 +172,15 @@ TEST(Matrix44, GetAxisLengthReadsRows)
 TEST(Matrix44, InvertPlacement)
 {
     CMatrix44 m;
-    m.SetRotation(2, kPi / 6);
+    m.SetRotation(2, kPiMatrix44 / 6);
     m.Scale(2);
     m.SetTranslation(10, 0, 0);
     CMatrix44 inv = m;
     inv.Invert();
-    ExpectVec(Apply(inv, CVector(10, 0, 0)), 0, 0, 0);
+    ExpectVecMatrix44(Apply(inv, CVector(10, 0, 0)), 0, 0, 0);
     const CVector p(3, -4, 5);
     const CVector back = Apply(inv, Apply(m, p));
-    ExpectVec(back, 3, -4, 5);
+    ExpectVecMatrix44(back, 3, -4, 5);
     ExpectIdentity(m * inv);
     ExpectIdentity(inv * m);
 }
@@ -228,9 +228,9 @@ TEST(Matrix44, SetFromAxesIsWorldToFrame)
     out.SetTranslation(5, 5, 5);
     CMatrix44::SetFromAxes(CVector(2, 0, 0), CVector(0, 3, 0), out);
     // Frame Z along world X, frame Y along world Y, frame X = Y x Z = -Z.
-    ExpectVec(Apply(out, CVector(1, 0, 0)), 0, 0, 1);
-    ExpectVec(Apply(out, CVector(0, 1, 0)), 0, 1, 0);
-    ExpectVec(Apply(out, CVector(0, 0, -1)), 1, 0, 0);
+    ExpectVecMatrix44(Apply(out, CVector(1, 0, 0)), 0, 0, 1);
+    ExpectVecMatrix44(Apply(out, CVector(0, 1, 0)), 0, 1, 0);
+    ExpectVecMatrix44(Apply(out, CVector(0, 0, -1)), 1, 0, 0);
     EXPECT_EQ(out.m[12], 0);
 }
 
@@ -238,15 +238,15 @@ TEST(Matrix44, MirrorExamples)
 {
     CMatrix44 m;
     m.SetMirror(CVector(0, 5, 0), CVector(100, 5, 0), CVector(100, 5, 10));
-    ExpectVec(Apply(m, CVector(3, 8, 2)), 3, 2, 2, 1e-9);
+    ExpectVecMatrix44(Apply(m, CVector(3, 8, 2)), 3, 2, 2, 1e-9);
 
     CMatrix44 d;
     d.SetMirror(CVector(0, 0, 0), CVector(1, 0, 1), CVector(0, 1, 0));
-    ExpectVec(Apply(d, CVector(1, 2, 3)), 3, 2, 1, 1e-9);
+    ExpectVecMatrix44(Apply(d, CVector(1, 2, 3)), 3, 2, 1, 1e-9);
 
     CMatrix44 v;  // the line x = 4 of the symmetry dialog
     v.SetMirror(CVector(4, 0, 0), CVector(4, 100, 0), CVector(4, 100, 10));
-    ExpectVec(Apply(v, CVector(1, 7, -3)), 7, 7, -3, 1e-9);
+    ExpectVecMatrix44(Apply(v, CVector(1, 7, -3)), 7, 7, -3, 1e-9);
     ExpectIdentity(v * v, 1e-9);
 
     // An oblique plane through three general points: points of the plane stay, and a
@@ -254,14 +254,14 @@ TEST(Matrix44, MirrorExamples)
     const CVector o(1, 2, 3), p(4, -1, 2), q(0, 5, 7);
     CMatrix44 g;
     g.SetMirror(o, p, q);
-    ExpectVec(Apply(g, q), q.x, q.y, q.z, 1e-9);
-    ExpectVec(Apply(g, p), p.x, p.y, p.z, 1e-9);
+    ExpectVecMatrix44(Apply(g, q), q.x, q.y, q.z, 1e-9);
+    ExpectVecMatrix44(Apply(g, p), p.x, p.y, p.z, 1e-9);
     CVector n = (p - o).Cross(q - o);
     n.Normalize();
     const CVector x(2, 2, 2);
     const double dist = n.Dot(x - o);
     const CVector img = x - n * (2 * dist);
-    ExpectVec(Apply(g, x), img.x, img.y, img.z, 1e-9);
+    ExpectVecMatrix44(Apply(g, x), img.x, img.y, img.z, 1e-9);
 }
 
 TEST(Matrix44, ApplyMirrorMultipliesOnTheRight)
@@ -269,7 +269,7 @@ TEST(Matrix44, ApplyMirrorMultipliesOnTheRight)
     CMatrix44 m;
     m.SetTranslation(0, 0, 5);
     m.ApplyMirror(CVector(0, 0, 0), CVector(1, 0, 0), CVector(0, 1, 0));  // negates z
-    ExpectVec(Apply(m, CVector(1, 2, 3)), 1, 2, -8, 1e-9);
+    ExpectVecMatrix44(Apply(m, CVector(1, 2, 3)), 1, 2, -8, 1e-9);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@
 
 namespace {
 
-void ExpectVec(const CVector& v, double x, double y, double z, double tol = 1e-9)
+void ExpectVecPolyline(const CVector& v, double x, double y, double z, double tol = 1e-9)
 {
     EXPECT_NEAR(v.x, x, tol);
     EXPECT_NEAR(v.y, y, tol);
@@ -81,10 +81,10 @@ TEST(Polyline, OffsetOfTwoPoints)
     CPolyline_type p = Make({{0, 0, 0}, {10, 0, 0}});
     EXPECT_TRUE(p.Offset(2, 0));
     ASSERT_EQ(p.GetCount(), 2u);
-    ExpectVec(p.GetPoint(0), 0, -2, 0);
-    ExpectVec(p.GetPoint(1), 10, -2, 0);
+    ExpectVecPolyline(p.GetPoint(0), 0, -2, 0);
+    ExpectVecPolyline(p.GetPoint(1), 10, -2, 0);
     EXPECT_TRUE(p.Offset(0.0001, 0));  // within the tolerance: nothing changes
-    ExpectVec(p.GetPoint(0), 0, -2, 0);
+    ExpectVecPolyline(p.GetPoint(0), 0, -2, 0);
 }
 
 TEST(Polyline, OffsetMitresARightAngleCorner)
@@ -93,9 +93,9 @@ TEST(Polyline, OffsetMitresARightAngleCorner)
     CPolyline_type out = Make({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}});
     ASSERT_TRUE(out.Offset(2, 0));
     ASSERT_EQ(out.GetCount(), 3u);
-    ExpectVec(out.GetPoint(0), 0, -2, 0);
-    ExpectVec(out.GetPoint(1), 12, -2, 0);  // d / cos(45 deg) on the bisector
-    ExpectVec(out.GetPoint(2), 12, 10, 0);
+    ExpectVecPolyline(out.GetPoint(0), 0, -2, 0);
+    ExpectVecPolyline(out.GetPoint(1), 12, -2, 0);  // d / cos(45 deg) on the bisector
+    ExpectVecPolyline(out.GetPoint(2), 12, 10, 0);
     // Every offset edge keeps the full distance from the source corner.
     CPolyline_type src = Make({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}});
     for (int k = 0; k <= 100; ++k) {
@@ -107,7 +107,7 @@ TEST(Polyline, OffsetMitresARightAngleCorner)
     CPolyline_type in = Make({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}});
     ASSERT_TRUE(in.Offset(-2, 0));
     ASSERT_EQ(in.GetCount(), 3u);
-    ExpectVec(in.GetPoint(1), 8, 2, 0);
+    ExpectVecPolyline(in.GetPoint(1), 8, 2, 0);
 }
 
 TEST(Polyline, OffsetBevelsCornersSharperThanTheMitreLimit)
@@ -120,16 +120,16 @@ TEST(Polyline, OffsetBevelsCornersSharperThanTheMitreLimit)
     EXPECT_EQ(p.GetCount(), 4u);
     for (UINT i = 0; i < p.GetCount(); ++i)
         EXPECT_NEAR(DistanceToPolyline(src, p.GetPoint(i)), 1, 1e-9) << i;
-    ExpectVec(p.GetPoint(1), 10, -1, 0);
+    ExpectVecPolyline(p.GetPoint(1), 10, -1, 0);
 
     // A full reversal gives a flat cap instead of collapsing onto the vertex.
     CPolyline_type rev = Make({{0, 0, 0}, {10, 0, 0}, {0, 0, 0}});
     ASSERT_TRUE(rev.Offset(1, 0));
     ASSERT_EQ(rev.GetCount(), 4u);
-    ExpectVec(rev.GetPoint(0), 0, -1, 0);
-    ExpectVec(rev.GetPoint(1), 10, -1, 0);
-    ExpectVec(rev.GetPoint(2), 10, 1, 0);
-    ExpectVec(rev.GetPoint(3), 0, 1, 0);
+    ExpectVecPolyline(rev.GetPoint(0), 0, -1, 0);
+    ExpectVecPolyline(rev.GetPoint(1), 10, -1, 0);
+    ExpectVecPolyline(rev.GetPoint(2), 10, 1, 0);
+    ExpectVecPolyline(rev.GetPoint(3), 0, 1, 0);
 }
 
 TEST(Polyline, OffsetRemovesLoops)
@@ -138,8 +138,8 @@ TEST(Polyline, OffsetRemovesLoops)
     std::vector<CVector> list = {{0, 0, 0}, {10, 0, 0}, {10, 5, 0}};
     CPolyline_type::AddOffsetPoint(list, CVector(5, -5, 0));
     ASSERT_EQ(list.size(), 3u);
-    ExpectVec(list[1], 7.5, 0, 0);
-    ExpectVec(list[2], 5, -5, 0);
+    ExpectVecPolyline(list[1], 7.5, 0, 0);
+    ExpectVecPolyline(list[2], 5, -5, 0);
 
     // A V notch narrower than the offset: the loop of its offset is cut, the offset line
     // passes over it.
@@ -147,8 +147,8 @@ TEST(Polyline, OffsetRemovesLoops)
     ASSERT_TRUE(notch.Offset(-2, 0));
     for (UINT i = 0; i < notch.GetCount(); ++i)
         EXPECT_NEAR(notch.GetPoint(i).y, 2, 1e-9) << i;
-    ExpectVec(notch.GetPoint(0), 0, 2, 0);
-    ExpectVec(notch.GetPoint(notch.GetCount() - 1), 20, 2, 0);
+    ExpectVecPolyline(notch.GetPoint(0), 0, 2, 0);
+    ExpectVecPolyline(notch.GetPoint(notch.GetCount() - 1), 20, 2, 0);
 }
 
 TEST(Polyline, TaperedOffset)
@@ -157,56 +157,56 @@ TEST(Polyline, TaperedOffset)
     std::unique_ptr<CGeometrie> same(p.OffsetCopyTapered(-3, 0, 0));
     auto* sp = static_cast<CPolyline_type*>(same.get());
     ASSERT_EQ(sp->GetCount(), 3u);
-    ExpectVec(sp->GetPoint(1), 10, 0, -3);
+    ExpectVecPolyline(sp->GetPoint(1), 10, 0, -3);
 
     // A constant wall angle: tan(a) * depth is the same offset at every vertex.
     std::unique_ptr<CGeometrie> t(p.OffsetCopyTapered(-4, 1, 1));
     auto* tp = static_cast<CPolyline_type*>(t.get());
     ASSERT_EQ(tp->GetCount(), 3u);
-    ExpectVec(tp->GetPoint(0), 0, -1, -4);
+    ExpectVecPolyline(tp->GetPoint(0), 0, -1, -4);
     EXPECT_NEAR(std::fabs(tp->GetPoint(1).x - 10), 1, 1e-9);
     EXPECT_NEAR(std::fabs(tp->GetPoint(1).y), 1, 1e-9);
 
     // At the walls' own height the offset is blended from start to end, finite everywhere.
     std::unique_ptr<CGeometrie> level(p.OffsetCopyTapered(0, 1, 3));
     auto* lp = static_cast<CPolyline_type*>(level.get());
-    ExpectVec(lp->GetPoint(0), 0, -1, 0);
-    ExpectVec(lp->GetPoint(2), 13, 10, 0);
-    ExpectVec(lp->GetPoint(1), 12, -2, 0);  // 2 at mid-length, mitred
+    ExpectVecPolyline(lp->GetPoint(0), 0, -1, 0);
+    ExpectVecPolyline(lp->GetPoint(2), 13, 10, 0);
+    ExpectVecPolyline(lp->GetPoint(1), 12, -2, 0);  // 2 at mid-length, mitred
 }
 
 TEST(Polyline, OnePointPolylinesNeverReadASecondPoint)
 {
     CPolyline_type one = Make({{1, 2, 3}});
     EXPECT_FALSE(one.Offset(2, 0));
-    ExpectVec(one.GetPoint(0), 1, 2, 3);
+    ExpectVecPolyline(one.GetPoint(0), 1, 2, 3);
     CVector d(9, 9, 9);
     one.GetStartDirection(d.x, d.y, d.z);
-    ExpectVec(d, 0, 0, 0);
+    ExpectVecPolyline(d, 0, 0, 0);
     one.GetEndDirection(d.x, d.y, d.z);
-    ExpectVec(d, 0, 0, 0);
+    ExpectVecPolyline(d, 0, 0, 0);
     one.Extend(0, 5);
     one.Extend(1, -5);
     ASSERT_EQ(one.GetCount(), 1u);
-    ExpectVec(one.GetPoint(0), 1, 2, 3);
+    ExpectVecPolyline(one.GetPoint(0), 1, 2, 3);
     std::unique_ptr<CGeometrie> t(one.OffsetCopyTapered(0, 1, 2));
     ASSERT_TRUE(t);
-    ExpectVec(static_cast<CPolyline_type*>(t.get())->GetPoint(0), 1, 2, 0);
+    ExpectVecPolyline(static_cast<CPolyline_type*>(t.get())->GetPoint(0), 1, 2, 0);
     CVector p;
     one.GetPointAt(-1, &p);
-    ExpectVec(p, 1, 2, 3);
+    ExpectVecPolyline(p, 1, 2, 3);
     one.GetPointAt(2, &p);
-    ExpectVec(p, 1, 2, 3);
+    ExpectVecPolyline(p, 1, 2, 3);
     const CVector q(5, 5, 5);
     one.NearestPoint(&q, &p);
-    ExpectVec(p, 1, 2, 3);
+    ExpectVecPolyline(p, 1, 2, 3);
     CVector* pts = nullptr;
     one.GetPoints(3, &pts);
-    ExpectVec(pts[2], 1, 2, 3);
+    ExpectVecPolyline(pts[2], 1, 2, 3);
     std::free(pts);
     CVector o, n;
     EXPECT_TRUE(one.GetStartFrame(&o, &n));
-    ExpectVec(o, 1, 2, 3);
+    ExpectVecPolyline(o, 1, 2, 3);
 
     // A polyline without XY extent has no sideways direction either.
     CPolyline_type vertical = Make({{1, 1, 0}, {1, 1, 5}});
@@ -214,7 +214,7 @@ TEST(Polyline, OnePointPolylinesNeverReadASecondPoint)
     // A vertical first edge takes its side from the next edge.
     CPolyline_type plunge = Make({{0, 0, 5}, {0, 0, 0}, {10, 0, 0}});
     ASSERT_TRUE(plunge.Offset(1, 0));
-    ExpectVec(plunge.GetPoint(0), 0, -1, 5);
+    ExpectVecPolyline(plunge.GetPoint(0), 0, -1, 5);
 }
 
 TEST(Polyline, AppendSplitAndExtend)
@@ -222,7 +222,7 @@ TEST(Polyline, AppendSplitAndExtend)
     CPolyline_type a = Make({{0, 0, 0}, {5, 0, 0}});
     a.AppendPoints(Make({{5, 0, 0}, {9, 0, 0}}));
     ASSERT_EQ(a.GetCount(), 3u);
-    ExpectVec(a.GetPoint(2), 9, 0, 0);
+    ExpectVecPolyline(a.GetPoint(2), 9, 0, 0);
     a.AppendPoints(Make({{6, 0, 0}, {9, 0, 0}}));
     EXPECT_EQ(a.GetCount(), 3u);
     CPolyline_type empty;
@@ -236,27 +236,27 @@ TEST(Polyline, AppendSplitAndExtend)
     auto* tp = static_cast<CPolyline_type*>(tail.get());
     ASSERT_EQ(s.GetCount(), 2u);
     ASSERT_EQ(tp->GetCount(), 2u);
-    ExpectVec(s.GetPoint(1), 10, 0, 0);
-    ExpectVec(tp->GetPoint(0), 10, 0, 0);
+    ExpectVecPolyline(s.GetPoint(1), 10, 0, 0);
+    ExpectVecPolyline(tp->GetPoint(0), 10, 0, 0);
     CPolyline_type s2 = Make({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}});
     EXPECT_EQ(s2.SplitAtPoint(&first, 0.0005), nullptr);
     EXPECT_EQ(s2.SplitAtPoint(&last, 0.0005), nullptr);
     std::unique_ptr<CGeometrie> t2(s2.SplitAtPoint(&inside, 0.0005));
     ASSERT_TRUE(t2);
     EXPECT_EQ(s2.GetCount(), 3u);
-    ExpectVec(s2.GetPoint(2), 10, 4, 0);
-    ExpectVec(static_cast<CPolyline_type*>(t2.get())->GetPoint(0), 10, 4, 0);
+    ExpectVecPolyline(s2.GetPoint(2), 10, 4, 0);
+    ExpectVecPolyline(static_cast<CPolyline_type*>(t2.get())->GetPoint(0), 10, 4, 0);
 
     CPolyline_type e = Make({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}});
     e.Extend(0, 3);
-    ExpectVec(e.GetPoint(2), 10, 13, 0);
+    ExpectVecPolyline(e.GetPoint(2), 10, 13, 0);
     e.Extend(1, -2);
-    ExpectVec(e.GetPoint(0), 2, 0, 0);
+    ExpectVecPolyline(e.GetPoint(0), 2, 0, 0);
     EXPECT_EQ(e.GetCount(), 3u);
     // Shortening past a vertex drops it.
     e.Extend(1, -9);
     ASSERT_EQ(e.GetCount(), 2u);
-    ExpectVec(e.GetPoint(0), 10, 1, 0);
+    ExpectVecPolyline(e.GetPoint(0), 10, 1, 0);
     EXPECT_NEAR(e.GetLength(), 12, 1e-9);
 }
 
@@ -273,36 +273,36 @@ TEST(Polyline, PointOnParametersAndPoints)
     EXPECT_NEAR(p.GetParameter(&q), 0.75, 1e-12);
     CVector out;
     p.GetPointAt(0.75, &out);
-    ExpectVec(out, 10, 5, 0);
+    ExpectVecPolyline(out, 10, 5, 0);
     p.GetPointAt(-0.1, &out);
-    ExpectVec(out, -2, 0, 0);
+    ExpectVecPolyline(out, -2, 0, 0);
     p.GetPointAt(1.1, &out);
-    ExpectVec(out, 10, 12, 0);
+    ExpectVecPolyline(out, 10, 12, 0);
     CVector* pts = nullptr;
     p.GetPoints(5, &pts);
-    ExpectVec(pts[1], 5, 0, 0);
-    ExpectVec(pts[2], 10, 0, 0);
-    ExpectVec(pts[3], 10, 5, 0);
-    ExpectVec(pts[4], 10, 10, 0);
+    ExpectVecPolyline(pts[1], 5, 0, 0);
+    ExpectVecPolyline(pts[2], 10, 0, 0);
+    ExpectVecPolyline(pts[3], 10, 5, 0);
+    ExpectVecPolyline(pts[4], 10, 10, 0);
     std::free(pts);
 
     CVector t, n;
     p.GetTangentAt(&q, &t);
     p.GetNormalAt(&q, &n);
-    ExpectVec(t, 0, 1, 0);
-    ExpectVec(n, -1, 0, 0);
+    ExpectVecPolyline(t, 0, 1, 0);
+    ExpectVecPolyline(n, -1, 0, 0);
 
     // Nearest point: the nearest candidate over every edge, not the first foot found.
     CPolyline_type z = Make({{0, 0, 0}, {10, 0, 0}, {10, 1, 0}, {0, 1, 0}});
     const CVector nearSecond(5, 0.9, 0);
     z.NearestPoint(&nearSecond, &out);
-    ExpectVec(out, 5, 1, 0);
+    ExpectVecPolyline(out, 5, 1, 0);
     const CVector far(20, 20, 0);
     z.FarthestPoint(&far, &out);
-    ExpectVec(out, 0, 0, 0);
+    ExpectVecPolyline(out, 0, 0, 0);
     CSegment_type line(CVector(0, 3, 0), CVector(1, 3, 0));
     z.FarthestPointFromElem(&line, &out);  // the vertex nearest to the line
-    ExpectVec(out, 10, 1, 0);
+    ExpectVecPolyline(out, 10, 1, 0);
 }
 
 TEST(Polyline, ClipZBand)
@@ -314,8 +314,8 @@ TEST(Polyline, ClipZBand)
     ASSERT_EQ(r->GetCount(), 1);
     auto* seg = dynamic_cast<CSegment_type*>(r->GetHead());
     ASSERT_TRUE(seg);
-    ExpectVec(seg->GetStart(), 0, 0, 0);
-    ExpectVec(seg->GetEnd(), 5, 0, 5);
+    ExpectVecPolyline(seg->GetStart(), 0, 0, 0);
+    ExpectVecPolyline(seg->GetEnd(), 5, 0, 5);
     DeleteElems(r.get());
 
     CPolyline_type valley = Make({{0, 0, 10}, {10, 0, 0}, {20, 0, 10}});
@@ -324,9 +324,9 @@ TEST(Polyline, ClipZBand)
     auto* pl = dynamic_cast<CPolyline_type*>(v->GetHead());
     ASSERT_TRUE(pl);
     ASSERT_EQ(pl->GetCount(), 3u);
-    ExpectVec(pl->GetPoint(0), 5, 0, 5);
-    ExpectVec(pl->GetPoint(1), 10, 0, 0);
-    ExpectVec(pl->GetPoint(2), 15, 0, 5);
+    ExpectVecPolyline(pl->GetPoint(0), 5, 0, 5);
+    ExpectVecPolyline(pl->GetPoint(1), 10, 0, 0);
+    ExpectVecPolyline(pl->GetPoint(2), 15, 0, 5);
     DeleteElems(v.get());
 
     // A peak between two runs: the second piece starts where the polyline comes back into
@@ -336,9 +336,9 @@ TEST(Polyline, ClipZBand)
     ASSERT_EQ(k->GetCount(), 2);
     auto* second = dynamic_cast<CSegment_type*>(k->GetTail());
     ASSERT_TRUE(second);
-    ExpectVec(second->GetStart(), 15, 0, 5);
-    ExpectVec(second->GetEnd(), 20, 0, 0);
-    ExpectVec(peak.GetPoint(1), 10, 0, 10);  // the source is left as it was
+    ExpectVecPolyline(second->GetStart(), 15, 0, 5);
+    ExpectVecPolyline(second->GetEnd(), 20, 0, 0);
+    ExpectVecPolyline(peak.GetPoint(1), 10, 0, 10);  // the source is left as it was
     DeleteElems(k.get());
 
     // Nothing outside: none. A jump across the band within one edge: no piece.
@@ -366,12 +366,12 @@ TEST(Polyline, CachesFramesAndCopies)
     copy.CopyGeometry(p);
     p.Clear();
     ASSERT_EQ(copy.GetCount(), 2u);
-    ExpectVec(copy.GetPoint(1), 3, 4, 0);
+    ExpectVecPolyline(copy.GetPoint(1), 3, 4, 0);
 
     CPolyline_type tilted = Make({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 1}});
     CVector o, n;
     EXPECT_FALSE(tilted.GetStartFrame(&o, &n));
-    ExpectVec(n, 0, 0, 1);
+    ExpectVecPolyline(n, 0, 0, 1);
     CPolyline_type under = Make({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, -1}});
     EXPECT_TRUE(under.GetStartFrame(&o, &n));
     EXPECT_FALSE(under.IsFlat());
@@ -401,7 +401,7 @@ TEST(Polyline, PickDistance)
     const int pick[2] = {130, 50};
     CVector nearest;
     EXPECT_NEAR(p.PickDistance(pick, &view, &nearest, 4), 30, 1e-9);
-    ExpectVec(nearest, 10, 5, 0);
+    ExpectVecPolyline(nearest, 10, 5, 0);
     EXPECT_EQ(CPolyline_type().PickDistance(pick, &view, &nearest, 4), GEOM_UNSET);
 }
 
@@ -417,7 +417,7 @@ TEST(Polyline, RecordsRoundTrip)
     LoadFromString(text, [&](CArchive& ar) { back.Serialize(ar); });
     ASSERT_EQ(back.GetCount(), 3u);
     for (UINT i = 0; i < 3; ++i)
-        ExpectVec(back.GetPoint(i), p.GetPoint(i).x, p.GetPoint(i).y, p.GetPoint(i).z, 0);
+        ExpectVecPolyline(back.GetPoint(i), p.GetPoint(i).x, p.GetPoint(i).y, p.GetPoint(i).z, 0);
 
     // Older records: one text line per point, or raw bytes after a header without version.
     CPolyline_type lines;
@@ -429,18 +429,18 @@ TEST(Polyline, RecordsRoundTrip)
                        EXPECT_STREQ(rest, "NEXT");
                    });
     ASSERT_EQ(lines.GetCount(), 2u);
-    ExpectVec(lines.GetPoint(1), 4, 5, 6, 0);
+    ExpectVecPolyline(lines.GetPoint(1), 4, 5, 6, 0);
     CPolyline_type oldRaw;
     std::string raw = "POLYLINE DEFINITION NB PTS=\"3\"\n" + text.substr(head.size());
     LoadFromString(raw, [&](CArchive& ar) { oldRaw.Serialize(ar); });
     ASSERT_EQ(oldRaw.GetCount(), 3u);
-    ExpectVec(oldRaw.GetPoint(2), -7, 8e-20, 9, 0);
+    ExpectVecPolyline(oldRaw.GetPoint(2), -7, 8e-20, 9, 0);
 
     // The owner read the header and set the count (and the buffer for version 2).
     CPolyline_type owned;
     owned.PrepareRecord(3, true);
     LoadFromString(text.substr(head.size()), [&](CArchive& ar) { owned.Serialize(ar); });
-    ExpectVec(owned.GetPoint(0), 0.1, 2, 3, 0);
+    ExpectVecPolyline(owned.GetPoint(0), 0.1, 2, 3, 0);
 
     // A count larger than the file can hold is cut to what is there, never overrun.
     CPolyline_type huge;
@@ -518,7 +518,7 @@ TEST(Polyline, SegmentsConvertToTwoPointPolylines)
     std::unique_ptr<CPolyline_type> p(s.ToPolyline(0.01));
     ASSERT_TRUE(p);
     ASSERT_EQ(p->GetCount(), 2u);
-    ExpectVec(p->GetPoint(1), 10, 0, 1);
+    ExpectVecPolyline(p->GetPoint(1), 10, 0, 1);
     EXPECT_EQ(p->GetAttributes().GetColor(), 5);
     EXPECT_EQ(p->GetAttributes().GetLineStyle(), 2);
     CSegment_type tiny(CVector(0, 0, 0), CVector(0.0004, 0, 0));

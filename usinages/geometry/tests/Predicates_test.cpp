@@ -6,7 +6,7 @@
 
 namespace {
 
-void ExpectVec(const CVector& v, double x, double y, double z, double tol = 1e-12)
+void ExpectVecPredicates(const CVector& v, double x, double y, double z, double tol = 1e-12)
 {
     EXPECT_NEAR(v.x, x, tol);
     EXPECT_NEAR(v.y, y, tol);
@@ -24,12 +24,12 @@ TEST(Predicates, DistancesAndProjections)
     EXPECT_DOUBLE_EQ(PlaneDist(CVector(5, 5, -1), q, n), -3);
     CVector p(1, 2, 7);
     ProjectPointOnPlane(q, n, &p);
-    ExpectVec(p, 1, 2, 2);
+    ExpectVecPredicates(p, 1, 2, 2);
     CVector p2(4, 4, -4), out;
     ProjectOnPlaneCopy(q, n, &p2, &out);
-    ExpectVec(p2, 4, 4, 2);
-    ExpectVec(out, 4, 4, 2);
-    ExpectVec(ProjectOnPlane0(CVector(4, 4, -4), n), 4, 4, 0);
+    ExpectVecPredicates(p2, 4, 4, 2);
+    ExpectVecPredicates(out, 4, 4, 2);
+    ExpectVecPredicates(ProjectOnPlane0(CVector(4, 4, -4), n), 4, 4, 0);
 }
 
 TEST(Predicates, PlanesFromThreePoints)
@@ -38,9 +38,9 @@ TEST(Predicates, PlanesFromThreePoints)
     EXPECT_NEAR(SinAngle3P(CVector(0, 0, 0), CVector(1, 1, 1), CVector(2, 2, 2)), 0, 1e-15);
     CVector n;
     EXPECT_TRUE(PlaneNormal3P(CVector(0, 0, 0), CVector(2, 0, 0), CVector(0, 3, 0), &n));
-    ExpectVec(n, 0, 0, 1);
+    ExpectVecPredicates(n, 0, 0, 1);
     EXPECT_TRUE(PlaneNormal3P(CVector(0, 0, 0), CVector(0, 3, 0), CVector(2, 0, 0), &n));
-    ExpectVec(n, 0, 0, -1);
+    ExpectVecPredicates(n, 0, 0, -1);
     n.Set(9, 9, 9);
     EXPECT_FALSE(PlaneNormal3P(CVector(0, 0, 0), CVector(1, 0, 0), CVector(2, 0, 0), &n));
     EXPECT_NE(n.x, 9);  // always written
@@ -55,7 +55,7 @@ TEST(Predicates, LinePlaneIntersect)
     EXPECT_EQ(LinePlaneIntersect(CVector(0, 0, 0), CVector(0, 0, 1), CVector(1, 1, 1), CVector(0, 0, -2),
                                  &out),
               &out);
-    ExpectVec(out, 1, 1, 0);
+    ExpectVecPredicates(out, 1, 1, 0);
     EXPECT_EQ(LinePlaneIntersect(CVector(0, 0, 5), CVector(0, 0, 1), CVector(1, 1, 1), CVector(1, 1, 0),
                                  &out),
               nullptr);
@@ -102,16 +102,16 @@ TEST(Predicates, CircleThroughThreePoints)
 
     CVector c;
     EXPECT_TRUE(CircleCentre3P(CVector(4, 2, 5), CVector(1, 5, 5), CVector(-2, 2, 5), &c));
-    ExpectVec(c, 1, 2, 5, 1e-12);
+    ExpectVecPredicates(c, 1, 2, 5, 1e-12);
 
     // A circle in a tilted plane: centre (1, 1, 1), radius 2.
     const CVector centre(1, 1, 1), u(std::sqrt(0.5), 0, std::sqrt(0.5)), v(0, 1, 0);
     auto at = [&](double t) { return centre + u * (2 * std::cos(t)) + v * (2 * std::sin(t)); };
     EXPECT_TRUE(CircleCentre3P(at(0.1), at(1.3), at(2.9), &c));
-    ExpectVec(c, 1, 1, 1, 1e-9);
+    ExpectVecPredicates(c, 1, 1, 1, 1e-9);
     // The same circle turned the other way (plane normal downward first).
     EXPECT_TRUE(CircleCentre3P(at(2.9), at(1.3), at(0.1), &c));
-    ExpectVec(c, 1, 1, 1, 1e-9);
+    ExpectVecPredicates(c, 1, 1, 1, 1e-9);
 
     EXPECT_FALSE(CircleCentre3P(CVector(0, 0, 1), CVector(1, 0, 2), CVector(2, 0, 3), &c));
 }
@@ -165,17 +165,17 @@ TEST(Predicates, TangentPointToCircle)
 {
     CVector out;
     EXPECT_TRUE(TangentPointToCircle(CVector(0, 0, 0), CVector(5, 0, 0), 3, CVector(3, 5, 0), &out));
-    ExpectVec(out, 3.2, 2.4, 0);
+    ExpectVecPredicates(out, 3.2, 2.4, 0);
     EXPECT_TRUE(TangentPointToCircle(CVector(0, 0, 0), CVector(5, 0, 0), 3, CVector(3, -5, 0), &out));
-    ExpectVec(out, 3.2, -2.4, 0);
+    ExpectVecPredicates(out, 3.2, -2.4, 0);
     // Inside, on the circle or at the centre: the reference and false.
     EXPECT_FALSE(TangentPointToCircle(CVector(5, 1, 0), CVector(5, 0, 0), 3, CVector(7, 7, 7), &out));
-    ExpectVec(out, 7, 7, 7);
+    ExpectVecPredicates(out, 7, 7, 7);
     EXPECT_FALSE(TangentPointToCircle(CVector(2.0003, 0, 0), CVector(5, 0, 0), 3, CVector(1, 1, 1), &out));
-    ExpectVec(out, 1, 1, 1);
+    ExpectVecPredicates(out, 1, 1, 1);
     // A point circle gives its centre.
     EXPECT_TRUE(TangentPointToCircle(CVector(0, 0, 0), CVector(5, 0, 0), 0.0001, CVector(1, 1, 1), &out));
-    ExpectVec(out, 5, 0, 0);
+    ExpectVecPredicates(out, 5, 0, 0);
 }
 
 TEST(Predicates, NearestPointLines3D)
@@ -184,11 +184,11 @@ TEST(Predicates, NearestPointLines3D)
     EXPECT_EQ(NearestPointLines3D(CVector(0, 0, 0), CVector(1, 0, 0), CVector(0.5, -1, 1),
                                   CVector(0.5, 1, 1), &out),
               1);
-    ExpectVec(out, 0.5, 0, 0.5);
+    ExpectVecPredicates(out, 0.5, 0, 0.5);
     EXPECT_EQ(NearestPointLines3D(CVector(0, 0, 0), CVector(1, 0, 0), CVector(2, -1, 1), CVector(2, 1, 1),
                                   &out),
               2);
-    ExpectVec(out, 2, 0, 0.5);
+    ExpectVecPredicates(out, 2, 0, 0.5);
     EXPECT_EQ(NearestPointLines3D(CVector(0, 0, 0), CVector(1, 0, 0), CVector(0, 1, 0), CVector(3, 1, 0),
                                   &out),
               0);
@@ -216,8 +216,8 @@ TEST(Predicates, DistLineSegment3D)
         CVector seg, line;
         DistLineSegment3D(&d, CVector(0, 0, 0), CVector(0, 0, 1), c.a, c.b, &seg, &line);
         EXPECT_NEAR(d, c.dist, 1e-12);
-        ExpectVec(seg, c.seg.x, c.seg.y, c.seg.z);
-        ExpectVec(line, c.line.x, c.line.y, c.line.z);
+        ExpectVecPredicates(seg, c.seg.x, c.seg.y, c.seg.z);
+        ExpectVecPredicates(line, c.line.x, c.line.y, c.line.z);
     }
 }
 
@@ -276,20 +276,20 @@ TEST(Predicates, ClipLineXRange)
     CVector q1, q2;
     const CVector u(10, 50, 0), w(0, -50, 0);
     ClipLineXRange(CVector(20, 0, 1), CVector(-10, 30, 2), u, w, &q1, &q2);
-    ExpectVec(q1, 10, 10, 1);
-    ExpectVec(q2, 0, 20, 2);
+    ExpectVecPredicates(q1, 10, 10, 1);
+    ExpectVecPredicates(q2, 0, 20, 2);
     ClipLineXRange(CVector(5, 0, 1), CVector(5.0000001, 9, 2), u, w, &q1, &q2);  // vertical
-    ExpectVec(q1, 5, 50, 1);
-    ExpectVec(q2, 5.0000001, -50, 2);
+    ExpectVecPredicates(q1, 5, 50, 1);
+    ExpectVecPredicates(q2, 5.0000001, -50, 2);
     ClipLineXRange(CVector(8, 0, 0), CVector(2, 9, 0), u, w, &q1, &q2);  // already inside
-    ExpectVec(q1, 8, 0, 0);
-    ExpectVec(q2, 2, 9, 0);
+    ExpectVecPredicates(q1, 8, 0, 0);
+    ExpectVecPredicates(q2, 2, 9, 0);
     ClipLineXRangeCoarse(CVector(5, 0, 0), CVector(5.9, 9, 0), u, w, &q1, &q2);  // coarse vertical
-    ExpectVec(q1, 5, 50, 0);
-    ExpectVec(q2, 5.9, -50, 0);
+    ExpectVecPredicates(q1, 5, 50, 0);
+    ExpectVecPredicates(q2, 5.9, -50, 0);
     ClipLineXRange(CVector(5, 0, 0), CVector(5.9, 9, 0), u, w, &q1, &q2);
-    ExpectVec(q1, 5, 0, 0);
-    ExpectVec(q2, 5.9, 9, 0);
+    ExpectVecPredicates(q1, 5, 0, 0);
+    ExpectVecPredicates(q2, 5.9, 9, 0);
 }
 
 TEST(Predicates, BoxRelations)
@@ -326,24 +326,24 @@ TEST(Predicates, ClipSegmentBox)
     EXPECT_DOUBLE_EQ(out.y, 5);
     EXPECT_EQ(out.z, 3);
     EXPECT_EQ(ClipSegmentBoxXY(CVector(-5, 5, 3), CVector(-1, 8, 7), mn, mx, &out), 1);
-    ExpectVec(out, -3, 6.5, 5);  // the midpoint
+    ExpectVecPredicates(out, -3, 6.5, 5);  // the midpoint
     EXPECT_EQ(ClipSegmentBoxXY(CVector(1, 1, 0), CVector(9, 9, 2), mn, mx, &out), 0);
-    ExpectVec(out, 5, 5, 1);
+    ExpectVecPredicates(out, 5, 5, 1);
     EXPECT_EQ(ClipSegmentBoxXY(CVector(1, 1, 0), CVector(20, 1, 0), mn, mx, nullptr), 2);
     // No shared bit at first, yet the segment passes by the corner.
     EXPECT_EQ(ClipSegmentBoxXY(CVector(-5, 8, 0), CVector(8, 21, 0), mn, mx, &out), 1);
 
     CVector a(-5, 5, 1), b(15, 5, 1);
     EXPECT_EQ(ClipSegmentBoxXYInPlace(&a, &b, mn, mx), 2);
-    ExpectVec(a, 0, 5, 1);
-    ExpectVec(b, 10, 5, 1);
+    ExpectVecPredicates(a, 0, 5, 1);
+    ExpectVecPredicates(b, 10, 5, 1);
     CVector c(2, 3, 0), d(4, 5, 0);
     EXPECT_EQ(ClipSegmentBoxXYInPlace(&c, &d, mn, mx), 0);
-    ExpectVec(c, 2, 3, 0);
+    ExpectVecPredicates(c, 2, 3, 0);
     CVector e(-5, -5, 0), f(5, 15, 0);
     EXPECT_EQ(ClipSegmentBoxXYInPlace(&e, &f, mn, mx), 2);
-    ExpectVec(e, 0, 5, 0);
-    ExpectVec(f, 2.5, 10, 0);
+    ExpectVecPredicates(e, 0, 5, 0);
+    ExpectVecPredicates(f, 2.5, 10, 0);
 }
 
 }  // namespace

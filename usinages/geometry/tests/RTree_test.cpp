@@ -13,9 +13,9 @@ struct Item {
     double max[3];
 };
 
-using Tree = RTree<Item*, double, 3, double, 8, 4>;
+using TreeRTree = RTree<Item*, double, 3, double, 8, 4>;
 
-void CollectLeafCounts(const Tree::Node* n, std::vector<int>& out)
+void CollectLeafCounts(const TreeRTree::Node* n, std::vector<int>& out)
 {
     if (n->IsInternal()) {
         for (int i = 0; i < n->count; ++i)
@@ -25,7 +25,7 @@ void CollectLeafCounts(const Tree::Node* n, std::vector<int>& out)
     }
 }
 
-std::vector<int> LeafCounts(const Tree& t)
+std::vector<int> LeafCounts(const TreeRTree& t)
 {
     std::vector<int> v;
     CollectLeafCounts(t.GetRoot(), v);
@@ -37,7 +37,7 @@ Item MakeBox(double x, double y, double z, double dx = 1, double dy = 1, double 
     return Item{{x, y, z}, {x + dx, y + dy, z + dz}};
 }
 
-std::set<Item*> Found(const Tree& t, const double min[3], const double max[3])
+std::set<Item*> FoundRTree(const TreeRTree& t, const double min[3], const double max[3])
 {
     std::vector<Item*> v;
     int n = t.Search(min, max, &v);
@@ -49,9 +49,9 @@ std::set<Item*> Found(const Tree& t, const double min[3], const double max[3])
 
 TEST(RTree, SphereVolumeFactorIsTheSinglePrecisionTableValue)
 {
-    EXPECT_EQ(Tree::UnitSphereVolume(), 4.1887898445129395);
-    Tree t;
-    Tree::Rect r{{0, 0, 0}, {2, 0, 0}};  // bounding sphere of radius 1
+    EXPECT_EQ(TreeRTree::UnitSphereVolume(), 4.1887898445129395);
+    TreeRTree t;
+    TreeRTree::Rect r{{0, 0, 0}, {2, 0, 0}};  // bounding sphere of radius 1
     EXPECT_DOUBLE_EQ(t.BoxVolume(r), 4.1887898445129395);
 }
 
@@ -60,7 +60,7 @@ TEST(RTree, NineDisjointBoxesSplitTheRootIntoTwoLeavesOfAtLeastFour)
     std::vector<Item> items;
     for (int i = 0; i < 9; ++i)
         items.push_back(MakeBox(i * 10.0, 0, 0));
-    Tree t;
+    TreeRTree t;
     for (int i = 0; i < 8; ++i)
         t.Insert(items[i].min, items[i].max, &items[i]);
     EXPECT_EQ(t.GetRoot()->level, 0);
@@ -76,7 +76,7 @@ TEST(RTree, NineDisjointBoxesSplitTheRootIntoTwoLeavesOfAtLeastFour)
     EXPECT_GE(leaves[1], 4);
     EXPECT_TRUE(t.IsValid());
     // A row of boxes splits into its two ends: the two leaf covers do not overlap.
-    EXPECT_FALSE(Tree::BoxesIntersect(t.GetRoot()->branch[0].rect, t.GetRoot()->branch[1].rect));
+    EXPECT_FALSE(TreeRTree::BoxesIntersect(t.GetRoot()->branch[0].rect, t.GetRoot()->branch[1].rect));
 }
 
 TEST(RTree, UnderFullLeafIsReinsertedAndOneBranchRootCollapses)
@@ -84,13 +84,13 @@ TEST(RTree, UnderFullLeafIsReinsertedAndOneBranchRootCollapses)
     std::vector<Item> items;
     for (int i = 0; i < 9; ++i)
         items.push_back(MakeBox(i * 10.0, 0, 0));
-    Tree t;
+    TreeRTree t;
     for (auto& it : items)
         t.Insert(it.min, it.max, &it);
     std::vector<int> leaves = LeafCounts(t);
     ASSERT_EQ(leaves.size(), 2u);
     // Remove from the smaller leaf (4 entries) until it is under-full.
-    const Tree::Node* root = t.GetRoot();
+    const TreeRTree::Node* root = t.GetRoot();
     int small = root->branch[0].child->count <= root->branch[1].child->count ? 0 : 1;
     Item* victim = root->branch[small].child->branch[0].data;
     EXPECT_FALSE(t.Remove(victim->min, victim->max, victim));
@@ -100,7 +100,7 @@ TEST(RTree, UnderFullLeafIsReinsertedAndOneBranchRootCollapses)
     EXPECT_EQ(t.GetRoot()->count, 8);
     EXPECT_EQ(t.CountEntries(), 8);
     for (auto& it : items) {
-        std::set<Item*> f = Found(t, it.min, it.max);
+        std::set<Item*> f = FoundRTree(t, it.min, it.max);
         EXPECT_EQ(f.count(&it), &it == victim ? 0u : 1u);
     }
 }
@@ -112,13 +112,13 @@ TEST(RTree, ReinsertionKeepsEveryEntryWhenTheRootStaysInternal)
     for (int c = 0; c < 3; ++c)
         for (int i = 0; i < 6; ++i)
             items.push_back(MakeBox(c * 1000.0 + i, 0, 0, 0.5, 0.5, 0.5));
-    Tree t;
+    TreeRTree t;
     for (auto& it : items)
         t.Insert(it.min, it.max, &it);
     ASSERT_GE(t.GetRoot()->count, 3);
     // Find a leaf with exactly four entries, or empty one down to three.
-    const Tree::Node* root = t.GetRoot();
-    const Tree::Node* leaf = root->branch[0].child;
+    const TreeRTree::Node* root = t.GetRoot();
+    const TreeRTree::Node* leaf = root->branch[0].child;
     std::vector<Item*> inLeaf;
     for (int i = 0; i < leaf->count; ++i)
         inLeaf.push_back(leaf->branch[i].data);
@@ -134,19 +134,19 @@ TEST(RTree, ReinsertionKeepsEveryEntryWhenTheRootStaysInternal)
         EXPECT_GE(n, 4);
     EXPECT_EQ(t.CountEntries(), static_cast<int>(items.size() - removed.size()));
     for (auto& it : items)
-        EXPECT_EQ(Found(t, it.min, it.max).count(&it), removed.count(&it) ? 0u : 1u);
+        EXPECT_EQ(FoundRTree(t, it.min, it.max).count(&it), removed.count(&it) ? 0u : 1u);
 }
 
 TEST(RTree, RemoveAnswersTrueWhenNotFoundAndChangesNothing)
 {
     Item a = MakeBox(0, 0, 0), b = MakeBox(5, 5, 5), stranger = MakeBox(0, 0, 0);
-    Tree t;
+    TreeRTree t;
     t.Insert(a.min, a.max, &a);
     t.Insert(b.min, b.max, &b);
     EXPECT_TRUE(t.Remove(stranger.min, stranger.max, &stranger));
     EXPECT_EQ(t.CountEntries(), 2);
     EXPECT_FALSE(t.RemoveElem(&stranger));
-    Tree empty;
+    TreeRTree empty;
     EXPECT_FALSE(empty.RemoveElem(&a));
     EXPECT_EQ(empty.CountEntries(), 0);
 }
@@ -154,7 +154,7 @@ TEST(RTree, RemoveAnswersTrueWhenNotFoundAndChangesNothing)
 TEST(RTree, RemoveElemUsesTheIndexedBoxNotTheCurrentOne)
 {
     Item a = MakeBox(0, 0, 0);
-    Tree t;
+    TreeRTree t;
     t.Insert(a.min, a.max, &a);
     a = MakeBox(500, 500, 500);  // geometry moved after indexing
     EXPECT_TRUE(t.RemoveElem(&a));
@@ -164,7 +164,7 @@ TEST(RTree, RemoveElemUsesTheIndexedBoxNotTheCurrentOne)
 TEST(RTree, SearchCountsTouchingBoxesAndSearchBoxWidensXYOnly)
 {
     Item a = MakeBox(0, 0, 0);  // (0,0,0)-(1,1,1)
-    Tree t;
+    TreeRTree t;
     t.Insert(a.min, a.max, &a);
 
     struct Case {
@@ -197,21 +197,21 @@ TEST(RTree, EqualGrowthGoesToTheSmallerBranch)
         items.push_back(MakeBox(i * 0.1, 0, 0, 0.05, 0.05, 0.05));
     for (int i = 0; i < 5; ++i)
         items.push_back(MakeBox(-100 + i * 50.0, -100, -100, 1, 200, 200));
-    Tree t;
+    TreeRTree t;
     for (auto& it : items)
         t.Insert(it.min, it.max, &it);
     ASSERT_EQ(t.GetRoot()->level, 1);
     ASSERT_EQ(t.GetRoot()->count, 2);
-    const Tree::Node* root = t.GetRoot();
-    Tree::Rect c0 = root->branch[0].rect, c1 = root->branch[1].rect;
+    const TreeRTree::Node* root = t.GetRoot();
+    TreeRTree::Rect c0 = root->branch[0].rect, c1 = root->branch[1].rect;
     int smaller = t.BoxVolume(c0) < t.BoxVolume(c1) ? 0 : 1;
-    const Tree::Node* smallLeaf = root->branch[smaller].child;
+    const TreeRTree::Node* smallLeaf = root->branch[smaller].child;
     int before = smallLeaf->count;
     Item inside = MakeBox(0.1, 0.01, 0.01, 0.01, 0.01, 0.01);
     // Zero growth in both branches.
-    Tree::Rect r{{0.1, 0.01, 0.01}, {0.11, 0.02, 0.02}};
-    ASSERT_EQ(t.BoxVolume(Tree::UnionBox(r, c0)), t.BoxVolume(c0));
-    ASSERT_EQ(t.BoxVolume(Tree::UnionBox(r, c1)), t.BoxVolume(c1));
+    TreeRTree::Rect r{{0.1, 0.01, 0.01}, {0.11, 0.02, 0.02}};
+    ASSERT_EQ(t.BoxVolume(TreeRTree::UnionBox(r, c0)), t.BoxVolume(c0));
+    ASSERT_EQ(t.BoxVolume(TreeRTree::UnionBox(r, c1)), t.BoxVolume(c1));
     t.Insert(inside.min, inside.max, &inside);
     EXPECT_EQ(smallLeaf->count, before + 1);
 }
@@ -221,8 +221,8 @@ TEST(RTree, IteratorWalksEveryEntryOnce)
     std::vector<Item> items;
     for (int i = 0; i < 300; ++i)
         items.push_back(MakeBox((i * 37) % 101, (i * 53) % 97, i % 7));
-    Tree t;
-    Tree::Iterator it;
+    TreeRTree t;
+    TreeRTree::Iterator it;
     EXPECT_FALSE(t.IterFirst(it));
     for (auto& item : items)
         t.Insert(item.min, item.max, &item);
@@ -249,7 +249,7 @@ TEST(RTree, RandomisedAgainstBruteForce)
     const int N = 3000;
     std::vector<Item> pool(N);
     std::vector<bool> in(N, false);
-    Tree t;
+    TreeRTree t;
     int live = 0;
     for (int step = 0; step < 12000; ++step) {
         int i = static_cast<int>(rng() % N);
@@ -284,7 +284,7 @@ TEST(RTree, RandomisedAgainstBruteForce)
                     if (hit)
                         expect.insert(&pool[k]);
                 }
-                ASSERT_EQ(Found(t, mn, mx), expect) << "step " << step;
+                ASSERT_EQ(FoundRTree(t, mn, mx), expect) << "step " << step;
             }
         }
     }

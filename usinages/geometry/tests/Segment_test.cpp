@@ -12,21 +12,21 @@
 
 namespace {
 
-void ExpectVec(const CVector& v, double x, double y, double z, double tol = 1e-12)
+void ExpectVecSegment(const CVector& v, double x, double y, double z, double tol = 1e-12)
 {
     EXPECT_NEAR(v.x, x, tol);
     EXPECT_NEAR(v.y, y, tol);
     EXPECT_NEAR(v.z, z, tol);
 }
 
-CVector Start(CGeometrie& g)
+CVector StartSegment(CGeometrie& g)
 {
     CVector v;
     g.GetStartPoint(v.x, v.y, v.z);
     return v;
 }
 
-CVector End(CGeometrie& g)
+CVector EndSegment(CGeometrie& g)
 {
     CVector v;
     g.GetEndPoint(v.x, v.y, v.z);
@@ -61,22 +61,22 @@ TEST(Segment, IntersectLines2DCases)
     const CVector a1(0, 0, 0), a2(2, 0, 0);
     CVector out(-7, -7, -7);
     EXPECT_EQ(IntersectLines2D(a1, a2, CVector(1, -1, 0), CVector(1, 1, 0), &out), 1);
-    ExpectVec(out, 1, 0, 0);
+    ExpectVecSegment(out, 1, 0, 0);
     EXPECT_EQ(IntersectLines2D(a1, a2, CVector(3, -1, 0), CVector(3, 1, 0), &out), 2);
-    ExpectVec(out, 3, 0, 0);
+    ExpectVecSegment(out, 3, 0, 0);
     out.Set(-7, -7, -7);
     EXPECT_EQ(IntersectLines2D(a1, a2, CVector(0, 1, 0), CVector(2, 1, 0), &out), 0);
-    ExpectVec(out, -7, -7, -7);  // untouched
+    ExpectVecSegment(out, -7, -7, -7);  // untouched
     // Z is interpolated along the first line.
     EXPECT_EQ(IntersectLines2D(CVector(0, 0, 0), CVector(2, 0, 4), CVector(1, -1, 9), CVector(1, 1, 9),
                                &out), 1);
-    ExpectVec(out, 1, 0, 2);
+    ExpectVecSegment(out, 1, 0, 2);
 
     CSegment_type s(0, 0, 0, 2, 0, 0), far(5, -1, 0, 5, 1, 0), par(0, 1, 0, 2, 1, 0);
     CVector buf[1];
     CVector* array = buf;
     EXPECT_TRUE(s.IntersectSupport(far, &array));
-    ExpectVec(buf[0], 5, 0, 0);
+    ExpectVecSegment(buf[0], 5, 0, 0);
     EXPECT_FALSE(s.IntersectSupport(par, &array));
 }
 
@@ -88,26 +88,26 @@ TEST(Segment, PickDistanceInPixels)
     CVector nearest(-1, -1, -1);
     EXPECT_EQ(s.PickDistance(pick, &view, &nearest, 6), GEOM_UNSET);  // half 3: box misses
     EXPECT_DOUBLE_EQ(s.PickDistance(pick, &view, &nearest, 12), 5.0);
-    ExpectVec(nearest, 50, 0, 0);
+    ExpectVecSegment(nearest, 50, 0, 0);
     EXPECT_EQ(s.PickDistance(pick, &view, &nearest, 7), GEOM_UNSET);  // 7 / 2 = 3
 
     // Beyond an end the nearest point is clamped to it.
     const int pastEnd[2] = {103, 0};
     EXPECT_DOUBLE_EQ(s.PickDistance(pastEnd, &view, &nearest, 12), 3.0);
-    ExpectVec(nearest, 100, 0, 0);
+    ExpectVecSegment(nearest, 100, 0, 0);
 
     // Through a view scale of 2 the nearest point stays in model coordinates.
     CMatrix44 zoom;
     zoom.Scale(2);
     const int pz[2] = {100, 4};
     EXPECT_DOUBLE_EQ(s.PickDistance(pz, &zoom, &nearest, 12), 4.0);
-    ExpectVec(nearest, 50, 0, 0);
+    ExpectVecSegment(nearest, 50, 0, 0);
 
     // A segment shorter than 4 pixels on screen: distance to its start.
     CSegment_type tiny(10, 10, 0, 11, 10, 0);
     const int pt[2] = {13, 14};
     EXPECT_DOUBLE_EQ(tiny.PickDistance(pt, &view, &nearest, 2), 5.0);
-    ExpectVec(nearest, 10, 10, 0);
+    ExpectVecSegment(nearest, 10, 10, 0);
 
     // The element's frame places it before the view.
     CReferentiel frame;
@@ -116,7 +116,7 @@ TEST(Segment, PickDistanceInPixels)
     frame.SetPlacement(t);
     s.GetAttributes().SetReferential(&frame);
     EXPECT_DOUBLE_EQ(s.PickDistance(pick, &view, &nearest, 6), 0.0);
-    ExpectVec(nearest, 50, 0, 0);
+    ExpectVecSegment(nearest, 50, 0, 0);
 }
 
 TEST(Segment, TurnDirectionBetweenSegments)
@@ -141,51 +141,51 @@ TEST(Segment, OffsetNormalAndDirections)
     CSegment_type s(0, 0, 0, 10, 0, 0);
     CVector n;
     s.GetNormalAt(nullptr, &n);
-    ExpectVec(n, 0, 1, 0);
+    ExpectVecSegment(n, 0, 1, 0);
     CVector d;
     s.GetStartDirection(d.x, d.y, d.z);
-    ExpectVec(d, -1, 0, 0);
+    ExpectVecSegment(d, -1, 0, 0);
     s.GetTangentAt(nullptr, &d);
-    ExpectVec(d, 1, 0, 0);
+    ExpectVecSegment(d, 1, 0, 0);
 
     EXPECT_TRUE(s.Offset(2, 0));
-    ExpectVec(Start(s), 0, -2, 0);
-    ExpectVec(End(s), 10, -2, 0);
+    ExpectVecSegment(StartSegment(s), 0, -2, 0);
+    ExpectVecSegment(EndSegment(s), 10, -2, 0);
     EXPECT_TRUE(s.Offset(0.0004, 0));  // below the tolerance: nothing moves
-    ExpectVec(Start(s), 0, -2, 0);
+    ExpectVecSegment(StartSegment(s), 0, -2, 0);
 
     CSegment_type vertical(3, 3, 0, 3, 3, 8);
     EXPECT_FALSE(vertical.Offset(1, 0));
-    ExpectVec(Start(vertical), 3, 3, 0);
+    ExpectVecSegment(StartSegment(vertical), 3, 3, 0);
 
     // The normal of a sloped segment is shorter than 1.
     CSegment_type sloped(0, 0, 0, 3, 0, 4);
     sloped.GetNormalAt(nullptr, &n);
-    ExpectVec(n, 0, 0.6, 0);
+    ExpectVecSegment(n, 0, 0.6, 0);
 }
 
 TEST(Segment, OffsetCopyTapered)
 {
     CSegment_type flat(0, 0, 0, 10, 0, 0);
     std::unique_ptr<CGeometrie> c(flat.OffsetCopyTapered(-5, 1, 2));
-    ExpectVec(Start(*c), 0, -1, -5);
-    ExpectVec(End(*c), 10, -2, -5);
+    ExpectVecSegment(StartSegment(*c), 0, -1, -5);
+    ExpectVecSegment(EndSegment(*c), 10, -2, -5);
 
     // A sloped segment whose two taper angles differ is copied unchanged.
     CSegment_type sloped(0, 0, 0, 10, 0, -5);
     c.reset(sloped.OffsetCopyTapered(-10, 1, 3));
-    ExpectVec(Start(*c), 0, 0, 0);
-    ExpectVec(End(*c), 10, 0, -5);
+    ExpectVecSegment(StartSegment(*c), 0, 0, 0);
+    ExpectVecSegment(EndSegment(*c), 10, 0, -5);
     // Equal taper angles: accepted (1/10 at the start, 0.5/5 at the end).
     c.reset(sloped.OffsetCopyTapered(-10, 1, 0.5));
-    ExpectVec(Start(*c), 0, -1, -10);
-    ExpectVec(End(*c), 10, -0.5, -10);
+    ExpectVecSegment(StartSegment(*c), 0, -1, -10);
+    ExpectVecSegment(EndSegment(*c), 10, -0.5, -10);
 
     // No XY extent: no sideways direction, the copy stays as it is.
     CSegment_type point(2, 2, 0, 2, 2, 0);
     c.reset(point.OffsetCopyTapered(-1, 1, 1));
-    EXPECT_TRUE(std::isfinite(Start(*c).x));
-    ExpectVec(Start(*c), 2, 2, 0);
+    EXPECT_TRUE(std::isfinite(StartSegment(*c).x));
+    ExpectVecSegment(StartSegment(*c), 2, 2, 0);
 }
 
 TEST(Segment, ProjectionsAndNearestPoints)
@@ -194,43 +194,43 @@ TEST(Segment, ProjectionsAndNearestPoints)
     CVector out;
     const CVector from1(1, 0, 0), mid(5, 0, 0), above(4, 3, 2), beyond(15, 2, 0), before(-3, 1, 0);
     s.FarthestPoint(&from1, &out);
-    ExpectVec(out, 10, 0, 0);
+    ExpectVecSegment(out, 10, 0, 0);
     s.FarthestPoint(&mid, &out);
-    ExpectVec(out, 10, 0, 0);  // tie: the end
+    ExpectVecSegment(out, 10, 0, 0);  // tie: the end
 
     s.ProjectPoint(&above, &out, nullptr, nullptr);
-    ExpectVec(out, 4, 0, 0, 1e-9);
+    ExpectVecSegment(out, 4, 0, 0, 1e-9);
     s.ProjectPoint2(&beyond, &out);
-    ExpectVec(out, 15, 0, 0, 1e-9);  // unbounded line
+    ExpectVecSegment(out, 15, 0, 0, 1e-9);  // unbounded line
     s.NearestPoint(&beyond, &out);
-    ExpectVec(out, 10, 0, 0);
+    ExpectVecSegment(out, 10, 0, 0);
     s.NearestPoint(&before, &out);
-    ExpectVec(out, 0, 0, 0);
+    ExpectVecSegment(out, 0, 0, 0);
     s.NearestPoint(&above, &out);
-    ExpectVec(out, 4, 0, 0);
+    ExpectVecSegment(out, 4, 0, 0);
 
     CSegment_type slope(0, 0, 0, 10, 0, 10);
     slope.PerpendicularFoot(CVector(4, 5, 99), &out);  // found in XY, Z interpolated
-    ExpectVec(out, 4, 0, 4, 1e-9);
+    ExpectVecSegment(out, 4, 0, 4, 1e-9);
 
     // The end farther from the other's supporting line.
     CSegment_type other(0, 1, 0, 1, 1, 0);
     CSegment_type tilted(0, 0, 0, 10, 5, 0);
     tilted.FarthestPointFromElem(&other, &out);
-    ExpectVec(out, 10, 5, 0);
+    ExpectVecSegment(out, 10, 5, 0);
 
     CVector untouched(7, 7, 7);
     ProjectPointOnLine(CVector(1, 1, 1), CVector(1, 1, 1 + 1e-7), above, &untouched);
-    ExpectVec(untouched, 7, 7, 7);
+    ExpectVecSegment(untouched, 7, 7, 7);
 
     ClampToSegment(CVector(0, 0, 0), CVector(10, 0, 0), CVector(12, 3, 0), &out);
-    ExpectVec(out, 10, 0, 0);
+    ExpectVecSegment(out, 10, 0, 0);
     ClampToSegment(CVector(0, 0, 0), CVector(10, 0, 0), CVector(-2, 3, 0), &out);
-    ExpectVec(out, 0, 0, 0);
+    ExpectVecSegment(out, 0, 0, 0);
     ClampToSegment(CVector(0, 0, 0), CVector(10, 0, 0), CVector(6, 3, 0), &out);
-    ExpectVec(out, 6, 0, 0, 1e-9);
+    ExpectVecSegment(out, 6, 0, 0, 1e-9);
     ClampToSegment(CVector(2, 2, 0), CVector(2, 2, 9), CVector(6, 3, 0), &out);
-    ExpectVec(out, 2, 2, 0);
+    ExpectVecSegment(out, 2, 2, 0);
 }
 
 TEST(Segment, LineHelpers)
@@ -242,7 +242,7 @@ TEST(Segment, LineHelpers)
 
     CVector out;
     LerpPoint(CVector(0, 0, 0), CVector(2, 4, 6), 1.5, &out);
-    ExpectVec(out, 3, 6, 9);
+    ExpectVecSegment(out, 3, 6, 9);
 
     double c = 9, s = 9, d = 9;
     EXPECT_FALSE(LineCoefficientsXY(CVector(1, 1, 0), CVector(1.0003, 1, 5), &c, &s, &d));
@@ -255,7 +255,7 @@ TEST(Segment, LineHelpers)
 
     CVector pair[2];
     EXPECT_DOUBLE_EQ(KeepCloser(10, CVector(0, 0, 0), CVector(3, 4, 0), pair), 5);
-    ExpectVec(pair[1], 3, 4, 0);
+    ExpectVecSegment(pair[1], 3, 4, 0);
     EXPECT_DOUBLE_EQ(KeepCloser(2, CVector(0, 0, 0), CVector(3, 4, 0), pair), 2);
     EXPECT_DOUBLE_EQ(KeepCloser(10, CVector(0, 0, 0), CVector(0, 1, 0), nullptr), 1);
 
@@ -266,7 +266,7 @@ TEST(Segment, LineHelpers)
 
     EXPECT_EQ(IntersectLines3D(CVector(0, 0, 0), CVector(1, 0, 0), CVector(0.5, -1, 1),
                                CVector(0.5, 1, 1), &out), 1);
-    ExpectVec(out, 0.5, 0, 0.5, 1e-12);
+    ExpectVecSegment(out, 0.5, 0, 0.5, 1e-12);
 }
 
 TEST(Segment, SplitExtendReverseAndPoints)
@@ -277,41 +277,41 @@ TEST(Segment, SplitExtendReverseAndPoints)
     const CVector atStart(0.0002, 0, 0), inside(4, 0, 0), off(4, 1, 0);
     EXPECT_EQ(s.SplitAtPoint(&atStart, 0.0005), nullptr);
     EXPECT_EQ(s.SplitAtPoint(&off, 0.0005), nullptr);
-    ExpectVec(End(s), 10, 0, 0);
+    ExpectVecSegment(EndSegment(s), 10, 0, 0);
     EXPECT_DOUBLE_EQ(s.GetLength(), 10);
     std::unique_ptr<CGeometrie> second(s.SplitAtPoint(&inside, 0.0005));
     ASSERT_TRUE(second);
-    ExpectVec(End(s), 4, 0, 0);
+    ExpectVecSegment(EndSegment(s), 4, 0, 0);
     EXPECT_DOUBLE_EQ(s.GetLength(), 4);
-    ExpectVec(Start(*second), 4, 0, 0);
-    ExpectVec(End(*second), 10, 0, 0);
+    ExpectVecSegment(StartSegment(*second), 4, 0, 0);
+    ExpectVecSegment(EndSegment(*second), 10, 0, 0);
     EXPECT_DOUBLE_EQ(second->GetLength(), 6);
     EXPECT_EQ(second->GetId(), 4);
     EXPECT_EQ(second->GetAttributes().GetLayer(), 2);
 
     CSegment_type e(0, 0, 0, 10, 0, 0);
     e.Extend(1, 2);
-    ExpectVec(Start(e), -2, 0, 0);
+    ExpectVecSegment(StartSegment(e), -2, 0, 0);
     e.Extend(0, -3);
-    ExpectVec(End(e), 7, 0, 0);
+    ExpectVecSegment(EndSegment(e), 7, 0, 0);
     EXPECT_DOUBLE_EQ(e.GetLength(), 9);
     CSegment_type zero(1, 1, 1, 1, 1, 1);
     zero.Extend(0, 5);  // no direction: unchanged, and no infinite coordinates
-    ExpectVec(End(zero), 1, 1, 1);
+    ExpectVecSegment(EndSegment(zero), 1, 1, 1);
 
     e.Reverse();
-    ExpectVec(Start(e), 7, 0, 0);
-    ExpectVec(End(e), -2, 0, 0);
+    ExpectVecSegment(StartSegment(e), 7, 0, 0);
+    ExpectVecSegment(EndSegment(e), -2, 0, 0);
 
     CVector* pts = nullptr;
     e.GetPoints(4, &pts);
     ASSERT_TRUE(pts);
-    ExpectVec(pts[0], 7, 0, 0);
-    ExpectVec(pts[1], 4, 0, 0);
-    ExpectVec(pts[3], -2, 0, 0);
+    ExpectVecSegment(pts[0], 7, 0, 0);
+    ExpectVecSegment(pts[1], 4, 0, 0);
+    ExpectVecSegment(pts[3], -2, 0, 0);
     std::free(pts);
     e.GetPoints(1, &pts);
-    ExpectVec(pts[0], -2, 0, 0);
+    ExpectVecSegment(pts[0], -2, 0, 0);
     std::free(pts);
 }
 
@@ -329,22 +329,22 @@ TEST(Segment, PlanesFramesAndProjections)
     std::unique_ptr<CGeometrie> p(vertical.ProjectOnPlane(q, up));
     ASSERT_TRUE(p);
     EXPECT_EQ(p->GetType(), 1);
-    ExpectVec(Start(*p), 3, 4, 0);
+    ExpectVecSegment(StartSegment(*p), 3, 4, 0);
     p.reset(above.ProjectOnPlane(q, up));
     EXPECT_EQ(p->GetType(), 2);
-    ExpectVec(End(*p), 10, 0, 0);
+    ExpectVecSegment(EndSegment(*p), 10, 0, 0);
 
     std::unique_ptr<CGeometrie> f(vertical.DuplicateFlat());
-    ExpectVec(Start(*f), 3, 4, 0);
-    ExpectVec(End(*f), 3, 4, 0);
+    ExpectVecSegment(StartSegment(*f), 3, 4, 0);
+    ExpectVecSegment(EndSegment(*f), 3, 4, 0);
 
     CVector origin, normal;
     EXPECT_TRUE(above.GetStartFrame(&origin, &normal));
-    ExpectVec(origin, 0, 0, 5);
-    ExpectVec(normal, 0, 0, -1);  // (-1, 0, 0) x (0, 1, 0)
+    ExpectVecSegment(origin, 0, 0, 5);
+    ExpectVecSegment(normal, 0, 0, -1);  // (-1, 0, 0) x (0, 1, 0)
     CSegment_type alongY(0, 0, 0, 0, 5, 0);
     EXPECT_TRUE(alongY.GetStartFrame(&origin, &normal));
-    ExpectVec(normal, 0, 0, 1);  // (0, -1, 0) x (1, 0, 0)
+    ExpectVecSegment(normal, 0, 0, 1);  // (0, -1, 0) x (1, 0, 0)
 }
 
 TEST(Segment, DuplicateCarriesBaseFieldsAndIsSameAs)
@@ -387,7 +387,7 @@ TEST(Segment, RecordRoundTrip)
         ar.ReadString(def);
         r.Serialize(ar);
     });
-    ExpectVec(End(r), 10, 0.1, -2.5, 0);
-    EXPECT_EQ(End(r).y, 0.1);
+    ExpectVecSegment(EndSegment(r), 10, 0.1, -2.5, 0);
+    EXPECT_EQ(EndSegment(r).y, 0.1);
     EXPECT_DOUBLE_EQ(r.GetLength(), std::sqrt(100 + 0.01 + 6.25));
 }

@@ -31,14 +31,14 @@ CText_type* ReadBack(const std::string& bytes, CGrElemTree& list)
     return list.IsEmpty() ? nullptr : dynamic_cast<CText_type*>(list.GetHead());
 }
 
-CVector Start(CGraphicElem* e)
+CVector StartText(CGraphicElem* e)
 {
     CVector p;
     static_cast<CGeometrie*>(e)->GetStartPoint(p.x, p.y, p.z);
     return p;
 }
 
-CVector End(CGraphicElem* e)
+CVector EndText(CGraphicElem* e)
 {
     CVector p;
     static_cast<CGeometrie*>(e)->GetEndPoint(p.x, p.y, p.z);
@@ -135,9 +135,9 @@ TEST(TextLayout, BoxHeightFollowsTheFontDesignMetrics)
     ASSERT_EQ(t->GetFrameElems().GetCount(), 4);
     // Top left at the anchor, the left side going down by the layout height.
     CGraphicElem* left = t->GetFrameElems().GetTail();
-    EXPECT_NEAR(End(left).x, 10, 1e-9);
-    EXPECT_NEAR(End(left).y, 20, 1e-9);
-    EXPECT_NEAR(Start(left).y, 20 - r.height, 1e-9);
+    EXPECT_NEAR(EndText(left).x, 10, 1e-9);
+    EXPECT_NEAR(EndText(left).y, 20, 1e-9);
+    EXPECT_NEAR(StartText(left).y, 20 - r.height, 1e-9);
 }
 
 TEST(TextLayout, FrameStyleWidensAndJustificationPlacesTheAnchor)
@@ -156,7 +156,7 @@ TEST(TextLayout, FrameStyleWidensAndJustificationPlacesTheAnchor)
         t->SetAngle(GEOM_PI_2);
         t->ComputeOutlines(nullptr, nullptr, nullptr);
         CGraphicElem* top = t->GetFrameElems().GetHead();
-        const CVector s = Start(top), e = End(top);
+        const CVector s = StartText(top), e = EndText(top);
         const CVector anchor = just == 0 ? s : (just == 1 ? (s + e) * 0.5 : e);
         EXPECT_NEAR(anchor.x, 10, 1e-9) << just;
         EXPECT_NEAR(anchor.y, 20, 1e-9) << just;
@@ -175,18 +175,18 @@ TEST(TextLayout, LeaderStartsAtTheNearestSideMidpoint)
     t->ComputeOutlines(nullptr, nullptr, nullptr);
     ASSERT_EQ(t->GetArrowElems().GetCount(), 3);  // leader and two head strokes
     CGraphicElem* leader = t->GetArrowElems().GetHead();
-    EXPECT_NEAR(Start(leader).x, 10, 1e-9);
-    EXPECT_NEAR(Start(leader).y, 20 - r.height / 2, 1e-9);
-    EXPECT_NEAR(End(leader).x, -20, 1e-9);
+    EXPECT_NEAR(StartText(leader).x, 10, 1e-9);
+    EXPECT_NEAR(StartText(leader).y, 20 - r.height / 2, 1e-9);
+    EXPECT_NEAR(EndText(leader).x, -20, 1e-9);
     // Head strokes of length 5 at 15 degrees either side of the leader, from the tip.
     POSITION pos = t->GetArrowElems().GetHeadPosition();
     t->GetArrowElems().GetNext(pos);
     while (pos) {
         CGraphicElem* s = t->GetArrowElems().GetNext(pos);
-        EXPECT_NEAR(Start(s).x, -20, 1e-9);
-        EXPECT_NEAR(Start(s).Dist(End(s)), 5, 1e-9);
-        const CVector d = End(s) - Start(s);
-        const CVector l = Start(leader) - End(leader);
+        EXPECT_NEAR(StartText(s).x, -20, 1e-9);
+        EXPECT_NEAR(StartText(s).Dist(EndText(s)), 5, 1e-9);
+        const CVector d = EndText(s) - StartText(s);
+        const CVector l = StartText(leader) - EndText(leader);
         EXPECT_NEAR(std::acos(d.Dot(l) / (d.Length() * l.Length())) * 180 / GEOM_PI, 15, 1e-6);
     }
     // The box takes in the arrow point.

@@ -28,7 +28,7 @@ struct ResolveOn {
     ~ResolveOn() { ResolveMoves = 0; }
 };
 
-CVector End(CGoto_type& g)
+CVector EndToolpath(CGoto_type& g)
 {
     CVector e(-1, -1, -1);
     g.GetEndPoint(e.x, e.y, e.z);
@@ -61,7 +61,7 @@ TEST(Goto, ResolutionRules)
         CGoto_type g(static_cast<signed char>(c.type), c.prog.x, c.prog.y, c.prog.z, 100);
         g.SetStartPoint(c.start.x, c.start.y, c.start.z);
         ResolveOn on;
-        const CVector e = End(g);
+        const CVector e = EndToolpath(g);
         EXPECT_DOUBLE_EQ(e.x, c.end.x);
         EXPECT_DOUBLE_EQ(e.y, c.end.y);
         EXPECT_DOUBLE_EQ(e.z, c.end.z);
@@ -76,13 +76,13 @@ TEST(Goto, SwitchOffAndUnsetStartKeepTheStoredEnd)
     CGoto_type g(9, 5, 5, 5, 0);
     g.SetStartPoint(1, 1, 1);
     g.SetEndPoint(7, 8, 9);
-    CVector e = End(g);  // switch off: the stored end whatever the programmed point says
+    CVector e = EndToolpath(g);  // switch off: the stored end whatever the programmed point says
     EXPECT_EQ(e.x, 7);
     EXPECT_EQ(e.z, 9);
 
     ResolveOn on;
     g.SetStartPoint(1, U, 1);
-    e = End(g);  // an unset start coordinate: nothing resolved, outputs untouched
+    e = EndToolpath(g);  // an unset start coordinate: nothing resolved, outputs untouched
     EXPECT_EQ(e.x, -1);
     EXPECT_EQ(g.GetStoredEnd().x, 7);
 }

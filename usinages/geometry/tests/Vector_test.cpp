@@ -9,9 +9,9 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+constexpr double kPiVector = 3.141592653589793;
 
-void ExpectVec(const CVector& v, double x, double y, double z, double tol = 1e-12)
+void ExpectVecVector(const CVector& v, double x, double y, double z, double tol = 1e-12)
 {
     EXPECT_NEAR(v.x, x, tol);
     EXPECT_NEAR(v.y, y, tol);
@@ -21,21 +21,21 @@ void ExpectVec(const CVector& v, double x, double y, double z, double tol = 1e-1
 TEST(Vector, ArithmeticAndProducts)
 {
     const CVector a(1, 2, 3), b(4, -5, 6);
-    ExpectVec(a + b, 5, -3, 9);
-    ExpectVec(a - b, -3, 7, -3);
-    ExpectVec(a * 2, 2, 4, 6);
-    ExpectVec(a / 2, 0.5, 1, 1.5);
+    ExpectVecVector(a + b, 5, -3, 9);
+    ExpectVecVector(a - b, -3, 7, -3);
+    ExpectVecVector(a * 2, 2, 4, 6);
+    ExpectVecVector(a / 2, 0.5, 1, 1.5);
     EXPECT_DOUBLE_EQ(a.Dot(b), 4 - 10 + 18);
-    ExpectVec(a.Cross(b), 2 * 6 - 3 * -5, 3 * 4 - 1 * 6, 1 * -5 - 2 * 4);
+    ExpectVecVector(a.Cross(b), 2 * 6 - 3 * -5, 3 * 4 - 1 * 6, 1 * -5 - 2 * 4);
     CVector out;
     CrossProduct(out, CVector(1, 0, 0), CVector(0, 1, 0));
-    ExpectVec(out, 0, 0, 1);
+    ExpectVecVector(out, 0, 0, 1);
     CVector m = a;
     m.MulComponents(b);
-    ExpectVec(m, 4, -10, 18);
+    ExpectVecVector(m, 4, -10, 18);
     CVector s;
     s.Set(7, 8, 9);
-    ExpectVec(s, 7, 8, 9);
+    ExpectVecVector(s, 7, 8, 9);
 }
 
 TEST(Vector, LengthsAndDistances)
@@ -76,80 +76,80 @@ TEST(Vector, NormalizeAndSetLength)
 {
     CVector v(3, 4, 0);
     v.Normalize();
-    ExpectVec(v, 0.6, 0.8, 0);
+    ExpectVecVector(v, 0.6, 0.8, 0);
     CVector zero(0, 0, 0);
     zero.Normalize();
-    ExpectVec(zero, 0, 0, 0);
+    ExpectVecVector(zero, 0, 0, 0);
     zero.SetLength(5);
-    ExpectVec(zero, 0, 0, 0);
+    ExpectVecVector(zero, 0, 0, 0);
     zero.NormalizeXY();
-    ExpectVec(zero, 0, 0, 0);
+    ExpectVecVector(zero, 0, 0, 0);
     zero.SetLengthXY(5);
-    ExpectVec(zero, 0, 0, 0);
+    ExpectVecVector(zero, 0, 0, 0);
 
     CVector w(3, 4, 10);
     w.NormalizeXY();  // z is scaled too
-    ExpectVec(w, 0.6, 0.8, 2);
+    ExpectVecVector(w, 0.6, 0.8, 2);
     CVector up(0, 0, 7);
     up.NormalizeXY();  // no XY length: unchanged
-    ExpectVec(up, 0, 0, 7);
+    ExpectVecVector(up, 0, 0, 7);
 
     CVector s(0, 3, 4);
     s.SetLength(10);
-    ExpectVec(s, 0, 6, 8);
+    ExpectVecVector(s, 0, 6, 8);
     s.SetLength(-5);
-    ExpectVec(s, 0, -3, -4);
+    ExpectVecVector(s, 0, -3, -4);
 
     CVector sx(3, 4, 9);
     sx.SetLengthXY(10);
-    ExpectVec(sx, 6, 8, 9);
+    ExpectVecVector(sx, 6, 8, 9);
 }
 
 TEST(Vector, RotationsAndPermutations)
 {
     CVector v(1, 0, 5);
     v.RotateXY(0, 1);  // +90 degrees
-    ExpectVec(v, 0, 1, 5);
-    v.RotateXY(std::cos(kPi / 4), std::sin(kPi / 4));
-    ExpectVec(v, -std::sqrt(0.5), std::sqrt(0.5), 5);
+    ExpectVecVector(v, 0, 1, 5);
+    v.RotateXY(std::cos(kPiVector / 4), std::sin(kPiVector / 4));
+    ExpectVecVector(v, -std::sqrt(0.5), std::sqrt(0.5), 5);
 
     CVector p(1, 2, 3);
     p.RotateAxes();
-    ExpectVec(p, 3, 1, 2);
+    ExpectVecVector(p, 3, 1, 2);
     CVector q(1, 2, 3);
     q.RotateAxesInv();
-    ExpectVec(q, 2, 3, 1);
+    ExpectVecVector(q, 2, 3, 1);
 }
 
 TEST(Vector, TransformPointAndDirection)
 {
     CMatrix44 m;
-    m.SetRotation(2, kPi / 2);
+    m.SetRotation(2, kPiVector / 2);
     m.SetTranslation(10, 20, 30);
     CVector p(1, 0, 0);
     p.Transform(m);
-    ExpectVec(p, 10, 21, 30);
+    ExpectVecVector(p, 10, 21, 30);
     CVector d(1, 0, 0);
     d.TransformDir(m);
-    ExpectVec(d, 0, 1, 0);
+    ExpectVecVector(d, 0, 1, 0);
     CVector out;
     TransformPoint(CVector(0, 1, 0), m, out);
-    ExpectVec(out, 9, 20, 30);
+    ExpectVecVector(out, 9, 20, 30);
     TransformDir(CVector(0, 1, 2), m, out);
-    ExpectVec(out, -1, 0, 2);
+    ExpectVecVector(out, -1, 0, 2);
 }
 
 TEST(Vector, AngleXY)
 {
     struct Case { double x, y, expected; } cases[] = {
-        {1, 0, 2 * kPi},            // +X gives 2 pi, not 0
-        {0, 1, kPi / 2},
-        {-1, 0, kPi},
-        {0, -1, 3 * kPi / 2},
-        {1, -1, 7 * kPi / 4},
+        {1, 0, 2 * kPiVector},            // +X gives 2 pi, not 0
+        {0, 1, kPiVector / 2},
+        {-1, 0, kPiVector},
+        {0, -1, 3 * kPiVector / 2},
+        {1, -1, 7 * kPiVector / 4},
         {0.0004, 0, 0},             // shorter than the tolerance
-        {1, 1e-13, 2 * kPi},        // tiny positive y counts as the lower half
-        {-1, 1e-13, kPi},
+        {1, 1e-13, 2 * kPiVector},        // tiny positive y counts as the lower half
+        {-1, 1e-13, kPiVector},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(CVector(c.x, c.y, 99).AngleXY(), c.expected, 1e-15) << c.x << " " << c.y;
@@ -159,9 +159,9 @@ TEST(Vector, AngleXY2P)
 {
     struct Case { double x1, y1, x2, y2, expected; } cases[] = {
         {0, 0, 1, 0, 0},            // +X gives 0 here
-        {0, 0, 0, -1, 3 * kPi / 2},
-        {0, 0, -1, 0, kPi},
-        {5, 5, 5, 6, kPi / 2},
+        {0, 0, 0, -1, 3 * kPiVector / 2},
+        {0, 0, -1, 0, kPiVector},
+        {5, 5, 5, 6, kPiVector / 2},
         {1, 1, 1.0004, 1, 0},       // two points closer than the tolerance
     };
     for (const Case& c : cases)
@@ -171,21 +171,21 @@ TEST(Vector, AngleXY2P)
 TEST(Vector, AngleToUsesArcSineNearZeroAndPi)
 {
     EXPECT_NEAR(CVector(1, 0, 0).AngleTo(CVector(1, 1e-9, 0)), 1e-9, 1e-18);
-    EXPECT_NEAR(CVector(1, 0, 0).AngleTo(CVector(-1, 1e-9, 0)), kPi - 1e-9, 1e-15);
-    EXPECT_DOUBLE_EQ(CVector(1, 0, 0).AngleTo(CVector(-1, 0, 0)), kPi);
-    EXPECT_DOUBLE_EQ(CVector(0, 0, 0).AngleTo(CVector(3, 1, 2)), kPi / 2);
-    EXPECT_NEAR(CVector(2, 0, 0).AngleTo(CVector(1, 1, 0)), kPi / 4, 1e-15);
-    EXPECT_NEAR(CVector(1, 0, 0).AngleTo(CVector(-1, 1, 0)), 3 * kPi / 4, 1e-15);
-    EXPECT_NEAR(CVector(1, 0, 0).AngleTo(CVector(0, 0, -4)), kPi / 2, 1e-15);
+    EXPECT_NEAR(CVector(1, 0, 0).AngleTo(CVector(-1, 1e-9, 0)), kPiVector - 1e-9, 1e-15);
+    EXPECT_DOUBLE_EQ(CVector(1, 0, 0).AngleTo(CVector(-1, 0, 0)), kPiVector);
+    EXPECT_DOUBLE_EQ(CVector(0, 0, 0).AngleTo(CVector(3, 1, 2)), kPiVector / 2);
+    EXPECT_NEAR(CVector(2, 0, 0).AngleTo(CVector(1, 1, 0)), kPiVector / 4, 1e-15);
+    EXPECT_NEAR(CVector(1, 0, 0).AngleTo(CVector(-1, 1, 0)), 3 * kPiVector / 4, 1e-15);
+    EXPECT_NEAR(CVector(1, 0, 0).AngleTo(CVector(0, 0, -4)), kPiVector / 2, 1e-15);
 }
 
 TEST(Vector, LineAngleComplement)
 {
-    EXPECT_NEAR(LineAngleComplement(CVector(1, 0, 0), CVector(2, 0, 0)), kPi / 2, 1e-15);
-    EXPECT_NEAR(LineAngleComplement(CVector(1, 0, 0), CVector(-2, 0, 0)), kPi / 2, 1e-15);
+    EXPECT_NEAR(LineAngleComplement(CVector(1, 0, 0), CVector(2, 0, 0)), kPiVector / 2, 1e-15);
+    EXPECT_NEAR(LineAngleComplement(CVector(1, 0, 0), CVector(-2, 0, 0)), kPiVector / 2, 1e-15);
     EXPECT_NEAR(LineAngleComplement(CVector(1, 0, 0), CVector(0, 1, 0)), 0, 1e-15);
-    EXPECT_NEAR(LineAngleComplement(CVector(1, 0, 0), CVector(1, 1, 0)), kPi / 4, 1e-15);
-    EXPECT_NEAR(LineAngleComplement(CVector(1, 0, 0), CVector(-1, 1, 0)), kPi / 4, 1e-15);
+    EXPECT_NEAR(LineAngleComplement(CVector(1, 0, 0), CVector(1, 1, 0)), kPiVector / 4, 1e-15);
+    EXPECT_NEAR(LineAngleComplement(CVector(1, 0, 0), CVector(-1, 1, 0)), kPiVector / 4, 1e-15);
 }
 
 TEST(Vector, IsAngleBetween)
@@ -272,28 +272,28 @@ TEST(Vector, IntegerAndSignHelpers)
 
 TEST(Vector, UnitConversions)
 {
-    EXPECT_DOUBLE_EQ(DegToRad(180), kPi);
-    EXPECT_DOUBLE_EQ(RadToDeg(kPi / 2), 90);
+    EXPECT_DOUBLE_EQ(DegToRad(180), kPiVector);
+    EXPECT_DOUBLE_EQ(RadToDeg(kPiVector / 2), 90);
     EXPECT_DOUBLE_EQ(MmToInch(50.8), 2);
     EXPECT_DOUBLE_EQ(InchToMm(2), 50.8);
     EXPECT_DOUBLE_EQ(Sqrt(2.25), 1.5);
 
     CVector p(1, 2, 3);
     ConvertPointUnits(p, true, true);
-    ExpectVec(p, 1, 2, 3);
+    ExpectVecVector(p, 1, 2, 3);
     ConvertPointUnits(p, false, false);
-    ExpectVec(p, 1, 2, 3);
+    ExpectVecVector(p, 1, 2, 3);
     ConvertPointUnits(p, true, false);  // inches to millimetres
-    ExpectVec(p, 25.4, 50.8, 76.2);
+    ExpectVecVector(p, 25.4, 50.8, 76.2);
     ConvertPointUnits(p, false, true);  // back to inches
-    ExpectVec(p, 1, 2, 3);
+    ExpectVecVector(p, 1, 2, 3);
 }
 
 TEST(Vector, SpecialValues)
 {
     // Unset coordinates, no distance found.
     EXPECT_EQ(GEOM_UNSET, 999999999999.0);
-    EXPECT_EQ(GEOM_PI, kPi);
+    EXPECT_EQ(GEOM_PI, kPiVector);
     C4dVector pole;
     pole.Set(CVector(1, 2, 3), 0.5);
     EXPECT_EQ(pole.x, 1);

@@ -12,7 +12,7 @@ using namespace link_fixtures;
 namespace {
 
 // The rectangle (0, 0)-(100, 50) counter-clockwise from (0, 0).
-void Rectangle(Boundary& b)
+void RectangleBoundaryLinks(Boundary& b)
 {
     b.Polygon({CVector(0, 0, 0), CVector(100, 0, 0), CVector(100, 50, 0), CVector(0, 50, 0)});
 }
@@ -22,7 +22,7 @@ void Rectangle(Boundary& b)
 TEST(TurnLinkAlongContour, FromPointAndRecordOnOneElement)
 {
     Boundary b;
-    Rectangle(b);
+    RectangleBoundaryLinks(b);
     Lines l;
     const SweepCrossing from{10, 0, 0, 0, 0};
     // 0.0003 apart: the only copy is dropped and the empty link is refused, either way.
@@ -39,21 +39,21 @@ TEST(TurnLinkAlongContour, FromPointAndRecordOnOneElement)
     POSITION pos = far->GetHeadPosition();
     CGrElemTree link;
     EXPECT_EQ(Turn_Link_Along_Contour(&pos, *far, b.elems, link, from, 0, 1, 0, 5), 1);
-    EXPECT_EQ(Describe(link), (Texts{S(10, 0, 20, 0)}));
+    EXPECT_EQ(DescribeLinks(link), (Texts{S(10, 0, 20, 0)}));
     DeleteElems(&link);
     // From the end of its element: the empty first copy is left out.
     CSweepLine* up = l.Line({l.Rec(100, 10, 1)});
     pos = up->GetHeadPosition();
     const SweepCrossing corner{100, 0, 0, 0, 0};
     EXPECT_EQ(Turn_Link_Along_Contour(&pos, *up, b.elems, link, corner, 0, 0, 1, 10), 1);
-    EXPECT_EQ(Describe(link), (Texts{S(100, 0, 100, 10)}));
+    EXPECT_EQ(DescribeLinks(link), (Texts{S(100, 0, 100, 10)}));
     DeleteElems(&link);
 }
 
 TEST(TurnLinkAlongContour, CountTwoTriesTheRecordBothWaysRound)
 {
     Boundary b;
-    Rectangle(b);
+    RectangleBoundaryLinks(b);
     Lines l;
     const SweepCrossing from{100, 20, 0, 0, 1};
     CSweepLine* line = l.Line({l.Rec(0, 20, 3), l.Rec(50, 20, 0, 1)});
@@ -64,7 +64,7 @@ TEST(TurnLinkAlongContour, CountTwoTriesTheRecordBothWaysRound)
         POSITION pos = at;
         CGrElemTree link;
         EXPECT_EQ(Turn_Link_Along_Contour(&pos, *line, b.elems, link, from, 2, 1, 1, 30), 1);
-        EXPECT_EQ(Describe(link), (Texts{S(100, 20, 100, 50), S(100, 50, 0, 50), S(0, 50, 0, 20)}));
+        EXPECT_EQ(DescribeLinks(link), (Texts{S(100, 20, 100, 50), S(100, 50, 0, 50), S(0, 50, 0, 20)}));
         EXPECT_EQ(pos, at);
         DeleteElems(&link);
     }
@@ -114,7 +114,7 @@ TEST(TurnLinkAlongContour, TheSideRuleAndTheLimit)
                   c.expected)
             << c.bump << " side " << c.side << " limit " << c.limit;
         if (c.expected)
-            EXPECT_EQ(Describe(link), (Texts{S(0, 10, 5, 10 + c.bump), S(5, 10 + c.bump, 10, 10)}));
+            EXPECT_EQ(DescribeLinks(link), (Texts{S(0, 10, 5, 10 + c.bump), S(5, 10 + c.bump, 10, 10)}));
         else
             EXPECT_TRUE(link.IsEmpty());
         DeleteElems(&link);
@@ -154,7 +154,7 @@ TEST(TurnLinkAcross, BothWaysFoundTheFirstWinsOnlyWhenShorterByMoreThanHalfAMicr
         int flag = -1;
         // First direction backward: down to the left corner and up the left side.
         EXPECT_TRUE(Turn_Link_Across(a.l.all, a.scan, *a.candidate, link, a.b.elems, &flag, 1, 3));
-        EXPECT_EQ(Describe(link), c.expected) << c.d;
+        EXPECT_EQ(DescribeLinks(link), c.expected) << c.d;
         EXPECT_EQ(flag, 0);  // taken on the line before the candidate's
         DeleteElems(&link);
     }
@@ -200,7 +200,7 @@ TEST(TurnLinkAcross, TheThirdLineAndItsReplacementByTheLast)
         // Forward climbs past y 2, which is not machined, beyond the band: only backward links.
         EXPECT_TRUE(Turn_Link_Across(l.all, scan, *candidate, link, b.elems, &flag, 0, 3))
             << c.thirdY;
-        EXPECT_EQ(Describe(link), (Texts{S(15, -2, 15, 0)})) << c.thirdY;
+        EXPECT_EQ(DescribeLinks(link), (Texts{S(15, -2, 15, 0)})) << c.thirdY;
         EXPECT_EQ(flag, 1);  // taken on the third line considered
         DeleteElems(&link);
     }
@@ -231,7 +231,7 @@ TEST(TurnLinkAcross, AnArcIsCutOnlyAlongItsOwnCourse)
     ASSERT_TRUE(Turn_Link_Across(l.all, scan, *candidate, link, b.elems, &flag, 0, 25));
     EXPECT_EQ(flag, 1);
     ASSERT_EQ(link.GetCount(), 2);
-    EXPECT_EQ(Describe(link), (Texts{S(-5, 0, -10, 0), S(-10, 0, c.x, c.y)}));
+    EXPECT_EQ(DescribeLinks(link), (Texts{S(-5, 0, -10, 0), S(-10, 0, c.x, c.y)}));
     CArc_type* arc = dynamic_cast<CArc_type*>(link.GetTail());
     ASSERT_NE(arc, nullptr);
     EXPECT_NEAR(arc->GetLength(), R * M_PI / 6, 1e-9);
@@ -257,7 +257,7 @@ TEST(TurnLinkAcross, ARecordTooFarWithTheWayBeforeGivesWayToANearerOneOnItsLine)
     int flag = -1;
     // B alone fits the band (2.5), not with the way down to -1 (3.5): A is taken instead.
     ASSERT_TRUE(Turn_Link_Across(l.all, scan, *candidate, link, b.elems, &flag, 0, 3));
-    EXPECT_EQ(Describe(link), (Texts{S(ax, 1, 0, 0), S(0, 0, 1, -1), S(1, -1, 2, 0)}));
+    EXPECT_EQ(DescribeLinks(link), (Texts{S(ax, 1, 0, 0), S(0, 0, 1, -1), S(1, -1, 2, 0)}));
     EXPECT_EQ(flag, 0);
     DeleteElems(&link);
 
@@ -289,7 +289,7 @@ TEST(TurnLinkAcross, ARecordWhosePieceAloneIsTooHighIsPassedOver)
     CGrElemTree link;
     int flag = -1;
     ASSERT_TRUE(Turn_Link_Across(l.all, scan, *candidate, link, b.elems, &flag, 0, 2));
-    EXPECT_EQ(Describe(link), (Texts{S(20, -1, 20, 0)}));
+    EXPECT_EQ(DescribeLinks(link), (Texts{S(20, -1, 20, 0)}));
     EXPECT_EQ(flag, 1);
     DeleteElems(&link);
 }

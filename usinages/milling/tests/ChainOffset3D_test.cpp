@@ -11,10 +11,10 @@
 
 namespace {
 
-constexpr double EPS = 1e-6;
+constexpr double EPSChainOffset3D = 1e-6;
 constexpr double NO_LIMIT = 7.283185307179586;
 
-void ExpectNear(const CVector& p, double x, double y, double z, double eps = EPS)
+void ExpectNearChainOffset3D(const CVector& p, double x, double y, double z, double eps = EPSChainOffset3D)
 {
     EXPECT_NEAR(p.x, x, eps);
     EXPECT_NEAR(p.y, y, eps);
@@ -64,10 +64,10 @@ TEST_F(Offset3DTest, SlopingSegmentsAreTrimmedInPlan)
     CDoubleArray dist = DistanceArray({-2.0, -2.0});
     Chain_Offset_3D(chain, &out, 2, dist, 1, NO_LIMIT);
     ASSERT_EQ(out.GetCount(), 2);
-    ExpectNear(Elem_StartPoint(*GeomAt(out, 0)), 0, 2, 0);
-    ExpectNear(Elem_EndPoint(*GeomAt(out, 0)), 8, 2, 4);
-    ExpectNear(Elem_StartPoint(*GeomAt(out, 1)), 8, 2, 6);
-    ExpectNear(Elem_EndPoint(*GeomAt(out, 1)), 8, 10, 10);
+    ExpectNearChainOffset3D(Elem_StartPoint(*GeomAt(out, 0)), 0, 2, 0);
+    ExpectNearChainOffset3D(Elem_EndPoint(*GeomAt(out, 0)), 8, 2, 4);
+    ExpectNearChainOffset3D(Elem_StartPoint(*GeomAt(out, 1)), 8, 2, 6);
+    ExpectNearChainOffset3D(Elem_EndPoint(*GeomAt(out, 1)), 8, 10, 10);
 }
 
 TEST_F(Offset3DTest, RoundingArcsAreOnlyLimitedByTheirChord)
@@ -128,7 +128,7 @@ TEST_F(Offset3DTest, TangentJointTurnIsMeasuredOnTheEndChordOfAnArc)
     CArc_type* corner = dynamic_cast<CArc_type*>(GeomAt(out, 1));
     ASSERT_NE(corner, nullptr);
     EXPECT_EQ(corner->GetFilletMark(), 2);
-    ExpectNear(corner->GetCentre(), 0, -10, 0);
-    EXPECT_NEAR(std::fabs(corner->GetRadius()), 3.0, EPS);
+    ExpectNearChainOffset3D(corner->GetCentre(), 0, -10, 0);
+    EXPECT_NEAR(std::fabs(corner->GetRadius()), 3.0, EPSChainOffset3D);
     EXPECT_EQ(ArcSenseXY(*corner), 1);
 }

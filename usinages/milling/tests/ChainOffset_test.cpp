@@ -12,7 +12,7 @@ namespace {
 
 constexpr double EPS = 1e-6;
 
-void ExpectNear(const CVector& p, double x, double y, double z = 0.0, double eps = EPS)
+void ExpectNearChainOffset(const CVector& p, double x, double y, double z = 0.0, double eps = EPS)
 {
     EXPECT_NEAR(p.x, x, eps);
     EXPECT_NEAR(p.y, y, eps);
@@ -124,8 +124,8 @@ TEST_F(OffsetTest, OpenChainHasNoClosingJoint)
     ASSERT_EQ(out.GetCount(), 7);
     EXPECT_EQ(CountType(out, 3), 3);
     EXPECT_TRUE(ChainIsConnected(out, false, 1e-9));
-    ExpectNear(Elem_StartPoint(*GeomAt(out, 0)), 0, -5);
-    ExpectNear(Elem_EndPoint(*GeomAt(out, 6)), -5, 0);
+    ExpectNearChainOffset(Elem_StartPoint(*GeomAt(out, 0)), 0, -5);
+    ExpectNearChainOffset(Elem_EndPoint(*GeomAt(out, 6)), -5, 0);
 }
 
 TEST_F(OffsetTest, ArcOffsetThroughItsCentreIsMarked)
@@ -157,14 +157,14 @@ TEST_F(OffsetTest, TangentSegmentsJoinOnlyOnADistanceStep)
         CDoubleArray dist = DistanceArray({c.d0, c.d1});
         Chain_Offset(chain, &out, 2, dist, 1, 2.0 * M_PI);
         ASSERT_EQ(out.GetCount(), c.count);
-        ExpectNear(Elem_EndPoint(*GeomAt(out, 0)), 10, -c.d0);
-        ExpectNear(Elem_StartPoint(*GeomAt(out, c.count - 1)), 10, -c.d1);
+        ExpectNearChainOffset(Elem_EndPoint(*GeomAt(out, 0)), 10, -c.d0);
+        ExpectNearChainOffset(Elem_StartPoint(*GeomAt(out, c.count - 1)), 10, -c.d1);
         if (c.count == 3) {
             CGeometrie* join = GeomAt(out, 1);
             EXPECT_EQ(join->GetType(), 2);
             EXPECT_EQ(join->GetMark(), 0);
-            ExpectNear(Elem_StartPoint(*join), 10, -2);
-            ExpectNear(Elem_EndPoint(*join), 10, -3);
+            ExpectNearChainOffset(Elem_StartPoint(*join), 10, -2);
+            ExpectNearChainOffset(Elem_EndPoint(*join), 10, -3);
             // One distance per output element, then zeros up to 2n.
             ASSERT_EQ(dist.GetCount(), 4);
             EXPECT_DOUBLE_EQ(dist.ElementAt(0), 2.0);
@@ -190,8 +190,8 @@ TEST_F(OffsetTest, ZeroRunsStopTreatingJoints)
     const std::vector<CGeometrie*> e = GeomElems(out);
     ASSERT_EQ(e.size(), 5u);
     // Into the second element: the step from 5 to 0 closed at a sharp corner.
-    ExpectNear(Elem_EndPoint(*e[0]), 10.0002, -5);
-    ExpectNear(Elem_StartPoint(*e[1]), 10.0002, -5);
+    ExpectNearChainOffset(Elem_EndPoint(*e[0]), 10.0002, -5);
+    ExpectNearChainOffset(Elem_StartPoint(*e[1]), 10.0002, -5);
     for (int i = 1; i < 3; ++i)
         EXPECT_LT(Elem_EndPoint(*e[i]).Dist(Elem_StartPoint(*e[i + 1])), 1e-9) << i;
     EXPECT_NEAR(Elem_EndPoint(*e[3]).Dist(Elem_StartPoint(*e[4])), shift.Length(), 1e-9);
@@ -286,7 +286,7 @@ TEST_F(OffsetTest, ClosingCornerOfUnequalDistances)
         EXPECT_EQ(closing->GetFilletMark(), 2);
         EXPECT_NEAR(std::fabs(closing->GetRadius()), 5.0, EPS);
         const CVector cut = c.first > c.last ? Elem_StartPoint(*closing) : Elem_EndPoint(*closing);
-        ExpectNear(cut, c.cut.x, c.cut.y);
+        ExpectNearChainOffset(cut, c.cut.x, c.cut.y);
         EXPECT_DOUBLE_EQ(dist.ElementAt(0), 5.0);
     }
 }
@@ -305,7 +305,7 @@ TEST_F(OffsetTest, InwardOffsetDropsASwallowedShortSide)
     ASSERT_EQ(out.GetCount(), 4);
     EXPECT_TRUE(ChainIsConnected(out, true, 1e-9));
     EXPECT_EQ(CountType(out, 2), 4);
-    ExpectNear(Elem_EndPoint(*GeomAt(out, 0)), 17, 3);
+    ExpectNearChainOffset(Elem_EndPoint(*GeomAt(out, 0)), 17, 3);
     EXPECT_NEAR(ChainSignedArea(out), 14.0 * 14.0, 1e-6);
     for (int i = 0; i < 4; ++i)
         EXPECT_DOUBLE_EQ(dist.ElementAt(i), 3.0);

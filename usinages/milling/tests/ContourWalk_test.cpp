@@ -35,7 +35,7 @@ Texts Walk(const std::vector<CVector>& polygon, const std::vector<std::vector<CV
     }
     CGrElemTree out;
     Contour_Walk_To_Line(s, b.elems, out, fromHead, backwards, l.all, spacing);
-    const Texts t = Describe(out);
+    const Texts t = DescribeLinks(out);
     DeleteElems(&out);
     return t;
 }
@@ -49,12 +49,12 @@ TEST(ContourWalk, ReachesTheNeighbouringLineInsideAnElement)
     CGrElemTree out;
     // Lines from the head: the line before is y 45, above; walking forward climbs to it.
     Contour_Walk_To_Line(s, r.b.elems, out, 1, 0, r.lines.all, 5);
-    EXPECT_EQ(Describe(out), (Texts{S(100, 40, 100, 45)}));
+    EXPECT_EQ(DescribeLinks(out), (Texts{S(100, 40, 100, 45)}));
     DeleteElems(&out);
     // From the tail the line before is y 35, below: forward fails (it climbs away beyond
     // the band), backward descends to it.
     Contour_Walk_To_Line(s, r.b.elems, out, 0, 0, r.lines.all, 5);
-    EXPECT_EQ(Describe(out), (Texts{S(100, 40, 100, 35)}));
+    EXPECT_EQ(DescribeLinks(out), (Texts{S(100, 40, 100, 35)}));
     DeleteElems(&out);
 }
 

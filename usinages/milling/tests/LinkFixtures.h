@@ -74,7 +74,7 @@ inline std::string S(double a, double b, double c, double d)
 }
 
 // Every element as "start>end" in XY.
-inline std::vector<std::string> Describe(const CGraphicElemList& list)
+inline std::vector<std::string> DescribeLinks(const CGraphicElemList& list)
 {
     std::vector<std::string> out;
     for (POSITION pos = list.GetHeadPosition(); pos;) {

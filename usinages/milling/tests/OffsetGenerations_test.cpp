@@ -77,7 +77,7 @@ struct OffsetGenerationsTest : ::testing::Test {
 };
 
 // The rectangle 0..100 x 0..50, clockwise: offsets to the right of travel go inside.
-std::vector<CVector> Pocket()
+std::vector<CVector> PocketOffsetGenerations()
 {
     return {CVector(0, 0, 0), CVector(0, 50, 0), CVector(100, 50, 0), CVector(100, 0, 0)};
 }
@@ -86,7 +86,7 @@ std::vector<CVector> Pocket()
 
 TEST_F(OffsetGenerationsTest, AStepOverNotBelowTheToolBuildsNothing)
 {
-    AddPolygonSource(Pocket());
+    AddPolygonSource(PocketOffsetGenerations());
     context.sideStep = 10.0;
     EXPECT_FALSE(set.OffsetGenerations(5, 1, 5.0, 10.0, 0.0, 0.0, PATH_NO_CORNER_LIMIT));
     EXPECT_EQ(set.profileCount, 1);
@@ -108,7 +108,7 @@ TEST_F(OffsetGenerationsTest, AStepOverNotBelowTheToolBuildsNothing)
 
 TEST_F(OffsetGenerationsTest, ContourAndIslandLoopsMergeWhereTheyCross)
 {
-    AddPolygonSource(Pocket());
+    AddPolygonSource(PocketOffsetGenerations());
     // The island 40..60 x 5..25, counter-clockwise: 5 from the wall, so that the loops of
     // generation 0 (the pocket's inner loop and the island's outer loop) cross.
     AddPolygonSource(SquarePoints(40, 5, 20, true));
@@ -255,7 +255,7 @@ TEST_F(OffsetGenerationsTest, FilterKeepsOppositeLoopsOnlyInsideLoopsOfTheRefere
 
 TEST_F(OffsetGenerationsTest, TheListFormsSettleCopiesOfTheLoops)
 {
-    AddPolygonSource(Pocket());
+    AddPolygonSource(PocketOffsetGenerations());
     AddPolygonSource(SquarePoints(40, 5, 20, true));
     CProfileList loops;
     for (int s = 0; s < 2; ++s) {

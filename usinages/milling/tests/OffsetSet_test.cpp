@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr double EPS = 1e-9;
+constexpr double EPSOffsetSet = 1e-9;
 
 struct OffsetSetTest : ::testing::Test {
     IntersectionsScope intersections;

@@ -49,7 +49,7 @@ std::vector<CGoto_type*> Moves(CGrElemTree& list)
     return v;
 }
 
-std::vector<CTech_infos_type*> Records(CGrElemTree& list, int kind)
+std::vector<CTech_infos_type*> RecordsDocumentOpening(CGrElemTree& list, int kind)
 {
     std::vector<CTech_infos_type*> v;
     for (POSITION pos = list.GetHeadPosition(); pos;) {
@@ -108,16 +108,16 @@ TEST(DocumentOpening, RecomputeToolpathsRebuildsAndChainsEveryOpening)
     doc->RecomputeToolpaths();
 
     // The first machining starts the program: tool record with -1 as previous tool.
-    std::vector<CTech_infos_type*> t1 = Records(m1->linkMoves, TECH_TOOL_CHANGE);
+    std::vector<CTech_infos_type*> t1 = RecordsDocumentOpening(m1->linkMoves, TECH_TOOL_CHANGE);
     ASSERT_EQ(t1.size(), 1u);
     EXPECT_EQ(t1[0]->GetPosition().x, -1.0);
     EXPECT_EQ(t1[0]->GetPosition().y, 0.0);
     // Only the second holds a tool change, from tool 0 to tool 1; the third keeps tool 1.
-    std::vector<CTech_infos_type*> t2 = Records(m2->linkMoves, TECH_TOOL_CHANGE);
+    std::vector<CTech_infos_type*> t2 = RecordsDocumentOpening(m2->linkMoves, TECH_TOOL_CHANGE);
     ASSERT_EQ(t2.size(), 1u);
     EXPECT_EQ(t2[0]->GetPosition().x, 0.0);
     EXPECT_EQ(t2[0]->GetPosition().y, 1.0);
-    EXPECT_TRUE(Records(m3->linkMoves, TECH_TOOL_CHANGE).empty());
+    EXPECT_TRUE(RecordsDocumentOpening(m3->linkMoves, TECH_TOOL_CHANGE).empty());
 
     // The second opening starts where the first machining's passes end (world coordinates:
     // plane A lifts by 5).
@@ -165,10 +165,10 @@ TEST(DocumentOpening, RecomputeToolpathsRebuildsAndChainsEveryOpening)
     EXPECT_EQ(third[1], "T27 A");
     EXPECT_EQ(third[2], "M13 - - 150.000");
     EXPECT_EQ(third[3], "M14 0.000 0.000 -");
-    std::vector<CTech_infos_type*> rot = Records(m3->linkMoves, TECH_ROT_TABLES);
+    std::vector<CTech_infos_type*> rot = RecordsDocumentOpening(m3->linkMoves, TECH_ROT_TABLES);
     ASSERT_EQ(rot.size(), 1u);
     EXPECT_NEAR(rot[0]->GetPosition().y, 0.25, 1e-12);
-    std::vector<CTech_infos_type*> frame = Records(m3->linkMoves, TECH_FRAME_SILENT);
+    std::vector<CTech_infos_type*> frame = RecordsDocumentOpening(m3->linkMoves, TECH_FRAME_SILENT);
     ASSERT_EQ(frame.size(), 1u);
     EXPECT_EQ(frame[0]->GetLinkedFrame(), B);
     EXPECT_EQ(third.back(), "T13");

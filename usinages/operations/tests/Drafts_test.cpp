@@ -44,7 +44,7 @@ struct Drafted {
     }
 };
 
-std::vector<CGeometrie*> Square(double s, double z)
+std::vector<CGeometrie*> SquareDrafts(double s, double z)
 {
     const CVector p[4] = {CVector(0, 0, z), CVector(s, 0, z), CVector(s, s, z), CVector(0, s, z)};
     std::vector<CGeometrie*> v;
@@ -83,7 +83,7 @@ TEST(Drafts, ASquareDraftedOnEverySideClosesAtTheRightDistance)
     for (double D : {5.0, -5.0}) {
         SCOPED_TRACE(D);
         // D > 0: top at Z (0), geometry 5 below; D < 0: top at Z - D (5) above the geometry at 0.
-        Drafted d(Square(10, D > 0 ? -5 : 0), 0, D, {5, 5, 5, 5}, {});
+        Drafted d(SquareDrafts(10, D > 0 ? -5 : 0), 0, D, {5, 5, 5, 5}, {});
         d.op.PrepareLists();
         const std::vector<CGeometrie*> bottom = Elems(d.op.geometry), top = Elems(d.op.secondContour);
         ASSERT_EQ(top.size(), 4u);
@@ -107,7 +107,7 @@ TEST(Drafts, ASquareDraftedOnEverySideClosesAtTheRightDistance)
 
 TEST(Drafts, ZeroAnglesGiveZeroOffsetsAndEmptyTheArrays)
 {
-    Drafted d(Square(10, -5), 0, 5, {0, 0, 0, 0}, {0, 1, 4, 0});
+    Drafted d(SquareDrafts(10, -5), 0, 5, {0, 0, 0, 0}, {0, 1, 4, 0});
     d.op.PrepareLists();
     const std::vector<CGeometrie*> bottom = Elems(d.op.geometry), top = Elems(d.op.secondContour);
     ASSERT_EQ(top.size(), 4u);
@@ -118,7 +118,7 @@ TEST(Drafts, ZeroAnglesGiveZeroOffsetsAndEmptyTheArrays)
     EXPECT_EQ(d.op.draftOverlaps->GetSize(), 0);
 
     // Type 127 keeps an element drafted even at angle 0: the arrays stay.
-    Drafted marked(Square(10, -5), 0, 5, {0, 0, 0, 0}, {0, 127, 0, 0});
+    Drafted marked(SquareDrafts(10, -5), 0, 5, {0, 0, 0, 0}, {0, 127, 0, 0});
     marked.op.PrepareLists();
     EXPECT_EQ(marked.op.draftTypes->GetSize(), 4);
 }
@@ -127,7 +127,7 @@ TEST(Drafts, OpenProfilesAndMissingAnglesKeepTheWallsOfTheReferences)
 {
     for (bool open : {true, false}) {
         SCOPED_TRACE(open ? "open profile" : "no angles");
-        std::vector<CGeometrie*> sq = Square(10, 0);
+        std::vector<CGeometrie*> sq = SquareDrafts(10, 0);
         if (open) {
             delete sq.back();
             sq.pop_back();

@@ -17,7 +17,7 @@
 
 namespace {
 
-void AddSquare(CGrElemTree& tree, double side, double z)
+void AddSquareOneUsinage(CGrElemTree& tree, double side, double z)
 {
     const CVector p[4] = {CVector(0, 0, z), CVector(side, 0, z), CVector(side, side, z), CVector(0, side, z)};
     for (int i = 0; i < 4; ++i)
@@ -32,17 +32,17 @@ void AddMoves(CGrElemTree& path, int n)
 
 // A geometry item with every list filled, two machinings and a machining that repeats the
 // first one.
-struct Group {
+struct GroupOneUsinage {
     CTestOperation* item;
     CTestOperation* first;
     CTestOperation* second;
     CTestOperation* dependent;
 
-    Group()
+    GroupOneUsinage()
     {
         item = new CTestOperation(3, 5);
-        AddSquare(*item->geometry, 10, -5);
-        AddSquare(*item->secondContour, 10, 0);
+        AddSquareOneUsinage(*item->geometry, 10, -5);
+        AddSquareOneUsinage(*item->secondContour, 10, 0);
         item->walls->AddTail(new CSegment_type(CVector(0, 0, -5), CVector(0, 0, 0)));
         item->sweptSection = new CGrElemTree;
         item->sweptSection->AddTail(new CSegment_type(CVector(0, 0, 0), CVector(1, -5, 0)));
@@ -122,7 +122,7 @@ TEST(OneUsinage, AnyDeletionOrderFreesEachListOnce)
     std::array<int, 4> order = {0, 1, 2, 3};
     int orders = 0;
     do {
-        Group g;
+        GroupOneUsinage g;
         COneUsinage* ops[4] = {g.item, g.first, g.second, g.dependent};
         CGrElemTree* sharedPath = g.first->path;
         CDefUsi* sharedDef = g.first->GetDefUsi();
@@ -156,7 +156,7 @@ TEST(OneUsinage, AnyDeletionOrderFreesEachListOnce)
 
 TEST(OneUsinage, CopyAsDependentSharesPathAndDefinition)
 {
-    Group g;
+    GroupOneUsinage g;
     EXPECT_EQ(g.dependent->dependence, 1);
     EXPECT_EQ(g.dependent->group, 3);
     // The dependent's own definition went; its entry of the list names the shared one.
@@ -173,7 +173,7 @@ TEST(OneUsinage, CopyAsDependentSharesPathAndDefinition)
 
 TEST(OneUsinage, ClearToolpathOfADependentEmptiesOnlyItsLinkMoves)
 {
-    Group g;
+    GroupOneUsinage g;
     g.dependent->linkMoves.AddTail(new CGoto_type(0, 1, 1, 1, 0.0));
     g.dependent->ClearToolpath();
     EXPECT_TRUE(g.dependent->linkMoves.IsEmpty());
@@ -247,8 +247,8 @@ TEST(OneUsinage, ShownCountSwitchesTheSolidToolOff)
 TEST(OneUsinage, DrawGeometryCopiesTheItemsListsThroughItsWorkPlane)
 {
     CTestOperation item(1, 5);
-    AddSquare(*item.geometry, 10, -5);
-    AddSquare(*item.secondContour, 10, 0);
+    AddSquareOneUsinage(*item.geometry, 10, -5);
+    AddSquareOneUsinage(*item.secondContour, 10, 0);
     item.walls->AddTail(new CSegment_type(CVector(0, 0, -5), CVector(0, 0, 0)));
     CReferentiel plane;
     CMatrix44 up;

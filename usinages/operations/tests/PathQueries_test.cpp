@@ -18,7 +18,7 @@ void Place(CReferentiel& frame, double dx = 10, double dy = 20, double dz = 30)
     frame.SetPlacement(m);
 }
 
-CVector Start(COneUsinage& op, int* result, CVector* axis = nullptr)
+CVector StartPathQueries(COneUsinage& op, int* result, CVector* axis = nullptr)
 {
     double x = -7, y = -7, z = -7;
     *result = op.GetPathStart(&x, &y, &z, axis);
@@ -49,7 +49,7 @@ TEST(PathQueries, AnEmptyPathOrOneOfRecordsOnlyHasNoMove)
             op.path->AddTail(new CTech_infos_type(TECH_FEED, 100.0));
         int r = -1;
         CVector axis(5, 5, 5);
-        const CVector s = Start(op, &r, &axis);
+        const CVector s = StartPathQueries(op, &r, &axis);
         EXPECT_EQ(r, 0);
         ExpectNear(s, CVector(-7, -7, -7));
         ExpectNear(axis, CVector(0, 0, 1));
@@ -70,7 +70,7 @@ TEST(PathQueries, TheFirstToolAxisPolylineGivesItsFirstAxis)
     op.path->AddTail(new CGoto_type(0, 9, 9, 9, 100.0));
     int r = 0;
     CVector axis;
-    ExpectNear(Start(op, &r, &axis), CVector(1, 2, 3));
+    ExpectNear(StartPathQueries(op, &r, &axis), CVector(1, 2, 3));
     EXPECT_EQ(r, 1);
     ExpectNear(axis, a0);
     // The last move is a plain one: axis (0, 0, 1).
@@ -93,7 +93,7 @@ TEST(PathQueries, MovesAfterAFrameRecordAreReportedInWorldCoordinates)
         op.path->AddTail(new CTech_infos_type(static_cast<signed char>(kind), frame));
         op.path->AddTail(new CSegment_type(CVector(1, 0, 0), CVector(2, 0, 0)));
         int r = 0;
-        ExpectNear(Start(op, &r), CVector(10, 21, 30));
+        ExpectNear(StartPathQueries(op, &r), CVector(10, 21, 30));
     }
 }
 

@@ -19,6 +19,7 @@
 #include "operations/tests/OpeningTestUtil.h"
 #include "pp_host/PpInterface.h"
 #include "shapes/ProfilsPSheet.h"
+#include "shapes/ProfilsUserElement.h"
 #include "tools/Cycles_tournage.h"
 #include "ui/UiTest.h"
 
@@ -194,8 +195,9 @@ TEST(Profiles, APickedRectangleBecomesABuiltProfileWithItsMachining)
             ++onContour;
         }
     }
-    if (!machining->path->IsEmpty())
+    if (!machining->path->IsEmpty()) {
         EXPECT_GT(onContour, 0);
+    }
 
     // The shape record.
     PP_Mivo_SHAPE_INFOS info{};
@@ -207,8 +209,9 @@ TEST(Profiles, APickedRectangleBecomesABuiltProfileWithItsMachining)
     EXPECT_DOUBLE_EQ(info.Profile.Depth_D, 5.0);
     EXPECT_NEAR(info.Mill.Side_Step, 3.0, 1e-9);  // "Auto" with "50%" of D6
     double x = 0, y = 0, z = 0;
-    if (machining->GetPathStart(&x, &y, &z))
+    if (machining->GetPathStart(&x, &y, &z)) {
         EXPECT_EQ(CVector(info.Ref_X, info.Ref_Y, info.Ref_Z).Dist(CVector(x, y, z)), 0.0);
+    }
     profile->GetPage()->name = "";
     machining->GetTreeInfo(&info);
     EXPECT_STREQ(info.Text, "User Profile");
@@ -243,7 +246,7 @@ TEST(Profiles, CornerPlungingThroughABuiltProfile)
         EXPECT_NEAR(std::fmin(p.y, 30 - p.y), 3.0, 1e-6) << p.y;
     }
     // The opening's approach ends above the first corner.
-    CVector approach;
+    CVector approach(-1, -1, -1);
     for (POSITION pos = machining->linkMoves.GetHeadPosition(); pos;) {
         CGraphicElem* e = machining->linkMoves.GetNext(pos);
         if (e->GetType() == 7 && static_cast<CGoto_type*>(e)->GetMoveType() == 3)
@@ -266,4 +269,510 @@ TEST(Profiles, CancellingTheSheetLeavesTheDocumentAsItWas)
     EXPECT_EQ(road.doc.recomputed, 0);
     EXPECT_FALSE(road.doc.modified);
     EXPECT_EQ(road.pool->geometry->GetCount(), 4);
+}
+
+namespace {
+
+// A sheet on the default page with the references and the given elements (taken over).
+CProfils_PSheet* Sheet(const std::vector<CGeometrie*>& elements, double z, double d, int machType = 0)
+{
+    auto* sheet = new CProfils_PSheet(nullptr, CString());
+    CGeomPage* page = sheet->GetGeomPage();
+    page->z.SetValue(z);
+    page->d.SetValue(d);
+    page->machType = machType;
+    for (CGeometrie* g : elements)
+        sheet->elements.AddTail(static_cast<CGraphicElem*>(g));
+    return sheet;
+}
+
+std::vector<CGeometrie*> AsGeometry(const std::vector<CSegment_type*>& v)
+{
+    return std::vector<CGeometrie*>(v.begin(), v.end());
+}
+
+// A geometry item with machinings on definitions of the strategy, in a document.
+struct Item {
+    IntersectionScope intersections;
+    CTestDocument doc;
+    CProfils_builded* item;
+    std::vector<COneUsinage*> machinings;
+
+    explicit Item(int machiningCount, double depth = 5.0)
+    {
+        Tool_DocumentList().DeleteTools();
+        item = new CProfils_builded(
+            Sheet(AsGeometry(Segments({CVector(0, 0, 0), CVector(0, 30, 0), CVector(40, 30, 0), CVector(40, 0, 0)},
+                                      true)),
+                  0.0, depth),
+            1);
+        doc.Add(item);
+        for (int i = 0; i < machiningCount; ++i) {
+            CDefUsi* def = MillingDefinition(5, 6.0);
+            def->tool_index = CToolListPage(CToolListPage::IDD_DOCUMENT).FindOrAdd(def->GetTool());
+            item->GetDefUsiList()->AddTail(def);
+            COneUsinage* m = item->NewMachining(def, i + 1);
+            doc.AddUsinage(m);
+            machinings.push_back(m);
+        }
+    }
+    ~Item() { Tool_DocumentList().DeleteTools(); }
+};
+
+}  // namespace
+
+// Built geometry of milling, 3D and turning chains.
+TEST(Profiles, BuiltGeometryLevelsWallsAndTurningPlanes)
+{
+    IntersectionScope intersections;
+    CTestDocument doc;
+    // Closed chain, D 4: the contour at Z - D below, Z above, a wall at every element end.
+    const std::vector<CVector> square = {CVector(0, 0, 3), CVector(10, 0, 3), CVector(10, 10, 3), CVector(0, 10, 3)};
+    struct Case {
+        bool closed;
+        size_t count;
+        double d;
+        int walls;
+    } cases[] = {{true, 4, 4.0, 4}, {false, 3, 2.0, 4}, {true, 4, 0.0, 0}, {true, 4, -3.0, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.d);
+        std::vector<CVector> corners(square.begin(), square.begin() + (c.closed ? 4 : 4));
+        auto segs = Segments(corners, c.closed);
+        segs.resize(c.count);
+        CProfils_builded p(Sheet(AsGeometry(segs), 12.0, c.d), 1);
+        EXPECT_TRUE(p.GetRecord()->elements.IsEmpty());
+        EXPECT_EQ(p.walls->GetCount(), c.walls);
+        ASSERT_EQ(p.geometry->GetCount(), static_cast<int>(c.count));
+        // D < 0 exchanges the levels: the geometry stays at Z, the second contour goes to Z - D.
+        const double lower = c.d < 0 ? 12.0 : 12.0 - c.d, upper = c.d < 0 ? 12.0 - c.d : 12.0;
+        EXPECT_NEAR(Elem_StartPoint(*At(p.geometry, 0)).z, lower, 1e-9);
+        if (c.d != 0.0) {
+            ASSERT_EQ(p.secondContour->GetCount(), static_cast<int>(c.count));
+            EXPECT_NEAR(Elem_StartPoint(*At(p.secondContour, 0)).z, upper, 1e-9);
+        }
+        // An open chain has a wall at its start.
+        if (!c.closed) {
+            EXPECT_NEAR(Elem_StartPoint(*At(p.walls, 0)).DistXY(square[0]), 0.0, 1e-9);
+        }
+        for (POSITION pos = p.walls->GetHeadPosition(); pos;) {
+            auto* w = static_cast<CGeometrie*>(p.walls->GetNext(pos));
+            EXPECT_NEAR(Elem_StartPoint(*w).DistXY(Elem_EndPoint(*w)), 0.0, 1e-9);
+        }
+    }
+
+    // A 3D chain: every element where it was drawn, no second level, no walls.
+    {
+        auto segs = Segments({CVector(0, 0, 0), CVector(10, 0, 5), CVector(10, 10, 0)}, false);
+        CProfils_builded p(Sheet(AsGeometry(segs), 0.0, 4.0, 2), 1);
+        EXPECT_EQ(p.geometry->GetCount(), 2);
+        EXPECT_NEAR(Elem_EndPoint(*At(p.geometry, 0)).z, 5.0, 1e-9);
+        EXPECT_TRUE(p.secondContour->IsEmpty());
+        EXPECT_TRUE(p.walls->IsEmpty());
+    }
+
+    // A turning chain drawn below the axis lies in XZ with x >= 0 (the drawn X is the
+    // spindle axis Z); one that starts on the axis loses that segment.
+    struct Turning {
+        std::vector<CVector> corners;
+        int kept;
+        CVector lastEnd;
+    } turningCases[] = {
+        {{CVector(0, -10, 0), CVector(20, -10, 0), CVector(20, -4, 0)}, 2, CVector(4, 0, 20)},
+        {{CVector(-5, 0, 0), CVector(0, 0, 0), CVector(0, 10, 0), CVector(20, 10, 0)}, 2, CVector(10, 0, 20)},
+    };
+    for (const Turning& t : turningCases) {
+        UiTestReset();
+        CProfils_builded p(Sheet(AsGeometry(Segments(t.corners, false)), 0.0, 0.0, 1), 1);
+        ASSERT_EQ(p.geometry->GetCount(), t.kept);
+        for (POSITION pos = p.geometry->GetHeadPosition(); pos;) {
+            auto* g = static_cast<CGeometrie*>(p.geometry->GetNext(pos));
+            for (const CVector& e : {Elem_StartPoint(*g), Elem_EndPoint(*g)}) {
+                EXPECT_GE(e.x, -1e-9);
+                EXPECT_NEAR(e.y, 0.0, 1e-9);
+            }
+        }
+        EXPECT_NEAR(Elem_EndPoint(*At(p.geometry, t.kept - 1)).Dist(t.lastEnd), 0.0, 1e-9);
+        EXPECT_EQ(p.secondContour->GetCount(), 3 * t.kept);  // three quarter turns of each element
+        EXPECT_TRUE(UiTestMessageBoxTexts().empty());
+        // A turning machining's Rebuild changes nothing.
+        COneUsinage* m = p.NewMachining(nullptr, 1);
+        const int walls = p.walls->GetCount(), copies = p.secondContour->GetCount();
+        m->Rebuild(0, 0, 0, 0, 0);
+        EXPECT_EQ(p.walls->GetCount(), walls);
+        EXPECT_EQ(p.secondContour->GetCount(), copies);
+        delete m;
+    }
+    // A turning chain with a gap is reported and kept.
+    {
+        UiTestReset();
+        std::vector<CGeometrie*> segs = {new CSegment_type(CVector(0, 5, 0), CVector(10, 5, 0)),
+                                         new CSegment_type(CVector(12, 5, 0), CVector(20, 8, 0))};
+        CProfils_builded p(Sheet(segs, 0.0, 0.0, 1), 1);
+        EXPECT_EQ(p.geometry->GetCount(), 2);
+        ASSERT_EQ(UiTestMessageBoxTexts().size(), 1u);
+        EXPECT_EQ(std::string(UiTestMessageBoxTexts()[0].GetString()),
+                  Utf8ToCp1252("Erreur le contour support doit être continu"));
+    }
+}
+
+TEST(Profiles, ThePickedChainsHeightIsRoundedAndANonFlatChainIsThreeDimensional)
+{
+    struct Host : Road {
+        BYTE state = 0;
+        int machType = -1;
+        double z = 0;
+        void CreateMachiningProfile(CGrElemTree* elements, const CProfileSheetData& s) override
+        {
+            state = s.state;
+            machType = s.kind;
+            z = s.z.GetValue();
+            Road::CreateMachiningProfile(elements, s);
+        }
+    };
+    for (bool flat : {true, false}) {
+        Host host;
+        for (int i = 0; i < 4; ++i) {
+            CSegment_type* s = host.sides[static_cast<size_t>(i)];
+            CVector a = s->GetStart(), b = s->GetEnd();
+            a.z = flat || i != 1 ? 12.3456789 : 20.0;
+            b.z = flat || i != 0 ? 12.3456789 : 20.0;
+            s->SetPoints(a, b);
+        }
+        host.Build([](CProfils_PSheet& sheet) { sheet.EndDialog(IDOK); });
+        ASSERT_EQ(host.doc.usinages.GetCount(), 2);
+        auto* p = static_cast<CProfils_user*>(host.Op(1));
+        if (flat) {
+            EXPECT_EQ(host.machType, 0);
+            EXPECT_DOUBLE_EQ(p->GetPage()->z.GetValue(), 12.345679);
+            EXPECT_TRUE(p->walls->IsEmpty());
+            EXPECT_NEAR(Elem_StartPoint(*At(p->geometry, 0)).z, 12.345679, 1e-9);
+        } else {
+            EXPECT_EQ(host.machType, 2);
+            EXPECT_EQ(host.state, 5);
+            EXPECT_TRUE(p->secondContour->IsEmpty());
+            EXPECT_TRUE(p->walls->IsEmpty());
+        }
+    }
+}
+
+TEST(Profiles, ListTextMatrixFingerprintAndClearPaths)
+{
+    Item g(1);
+    CProfils_builded* item = g.item;
+    item->GetPage()->name = "Poche";
+    EXPECT_STREQ(item->GetListText().GetString(), "Poche");
+    item->state = USI_STATE_DISABLED;
+    EXPECT_STREQ(item->GetListText().GetString(), "XX Poche");
+    item->state = USI_STATE_NORMAL;
+
+    // Milling: identity. An inside turning groove turns by -pi about Y, another inside cycle
+    // by -pi/2.
+    CMatrix44 m;
+    g.machinings[0]->GetMatrix(&m);
+    EXPECT_EQ(m(0, 0), 1.0);
+    item->GetPage()->machType = 1;
+    auto* turning = new CCycles_tournage;
+    turning->side = 1;
+    turning->cycle_type = 6;
+    g.machinings[0]->GetDefUsi()->SetCycle(turning);
+    g.machinings[0]->GetMatrix(&m);
+    CVector x(1, 0, 0);
+    x.Transform(m);
+    EXPECT_NEAR(x.Dist(CVector(-1, 0, 0)), 0.0, 1e-12);
+    turning->cycle_type = 1;
+    g.machinings[0]->GetMatrix(&m);
+    x = CVector(1, 0, 0);
+    x.Transform(m);
+    EXPECT_NEAR(std::fabs(x.z), 1.0, 1e-12);
+    turning->side = 0;
+    g.machinings[0]->GetMatrix(&m);
+    EXPECT_EQ(m(0, 0), 1.0);
+    item->GetPage()->machType = 0;
+
+    // The fingerprint follows every element end and the identifying bytes.
+    int a0 = 0, b0 = 0, a = 0, b = 0;
+    item->GetFingerprint(&a0, &b0);
+    auto changed = [&](const char* what) {
+        item->GetFingerprint(&a, &b);
+        EXPECT_TRUE(a != a0 || b != b0) << what;
+        a0 = a;
+        b0 = b;
+    };
+    auto* seg = static_cast<CSegment_type*>(item->geometry->GetHead());
+    seg->SetPoints(seg->GetStart(), seg->GetEnd() + CVector(0, 0, 0.001));
+    changed("z");
+    seg->SetPoints(seg->GetStart(), seg->GetEnd() + CVector(0, 0.001, 0));
+    changed("y");
+    seg->SetPoints(seg->GetStart(), seg->GetEnd() + CVector(0.001, 0, 0));
+    changed("x");
+    item->strategy = 3;
+    changed("strategy");
+    item->materialSide = -1;
+    changed("side");
+    item->group = 9;
+    changed("group");
+    item->orderNumber = 4;
+    changed("order");
+    item->strategy = -1;
+    item->group = 1;
+    item->orderNumber = 0;
+
+    // The sheet's elements are gone after the build: ClearPaths keeps the lists.
+    item->ClearPaths(false);
+    EXPECT_EQ(item->geometry->GetCount(), 4);
+    EXPECT_EQ(item->walls->GetCount(), 4);
+}
+
+TEST(Profiles, ClonesOfAnItemAndOfAMachining)
+{
+    Item g(2);
+    COneUsinage* copy = g.item->Clone();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetKind(), KIND_BUILT_PROFILE);
+    EXPECT_EQ(copy->group, 2);
+    ASSERT_EQ(g.doc.usinages.GetCount(), 6);
+    std::vector<COneUsinage*> group2;
+    for (POSITION pos = g.doc.usinages.GetHeadPosition(); pos;)
+        if (COneUsinage* op = g.doc.usinages.GetNext(pos); op->group == 2)
+            group2.push_back(op);
+    ASSERT_EQ(group2.size(), 3u);
+    auto* copyItem = static_cast<CProfils_user*>(copy);
+    EXPECT_NE(copyItem->GetRecord(), g.item->GetRecord());
+    EXPECT_EQ(copyItem->GetDefUsiList()->GetCount(), 2);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(group2[static_cast<size_t>(i)]->orderNumber, i);
+        EXPECT_EQ(group2[static_cast<size_t>(i)]->geometry, copy->geometry);
+    }
+    EXPECT_NE(copy->geometry, g.item->geometry);
+    EXPECT_NE(group2[1]->GetDefUsi(), g.machinings[0]->GetDefUsi());
+    EXPECT_EQ(copy->geometry->GetCount(), 4);
+    EXPECT_EQ(copy->walls->GetCount(), 4);
+
+    // A machining of an item with three definitions: order 5.
+    Item h(3);
+    COneUsinage* m = h.machinings[1]->Clone();
+    EXPECT_EQ(m->orderNumber, 5);
+    EXPECT_EQ(m->geometry, h.item->geometry);
+    EXPECT_EQ(h.item->GetDefUsiList()->GetCount(), 4);
+    EXPECT_EQ(h.doc.order.GetCount(), 4);
+}
+
+// The definition's tool outside the document's list: the path is built with it, and the
+// definition names afterwards what it named before, not a removed entry.
+TEST(Profiles, AMachiningOnAToolOutsideTheListKeepsItsIndex)
+{
+    Item g(0, 8.0);
+    CDefUsi* def = MillingDefinition(5, 6.0);
+    def->tool_index = 7;
+    g.item->GetDefUsiList()->AddTail(def);
+    COneUsinage* m = g.item->NewMachining(def, 1);
+    g.doc.AddUsinage(m);
+    EXPECT_EQ(def->tool_index, 7);
+    EXPECT_EQ(Tool_DocumentList().GetCount(), 0);
+    // The path was made with the definition's D6 tool: corners 3 inside.
+    int plunges = 0;
+    for (POSITION pos = m->path->GetHeadPosition(); pos;) {
+        CGraphicElem* e = m->path->GetNext(pos);
+        if (e->GetType() == 2 && Elem_EndPoint(*static_cast<CGeometrie*>(e)).z < -7) {
+            ++plunges;
+            EXPECT_NEAR(std::fmin(Elem_EndPoint(*static_cast<CGeometrie*>(e)).x, 40 - Elem_EndPoint(*static_cast<CGeometrie*>(e)).x), 3.0, 1e-6);
+        }
+    }
+    EXPECT_EQ(plunges, 4);
+}
+
+TEST(Profiles, AnOpenContourUnderASpiralIsRefused)
+{
+    IntersectionScope intersections;
+    CTestDocument doc;
+    Tool_DocumentList().DeleteTools();
+    auto* item = new CProfils_builded(
+        Sheet(AsGeometry(Segments({CVector(0, 0, 0), CVector(0, 30, 0), CVector(40, 30, 0)}, false)), 0.0, 5.0), 1);
+    doc.Add(item);
+    CDefUsi* def = MillingDefinition(0, 6.0);
+    def->tool_index = CToolListPage(CToolListPage::IDD_DOCUMENT).FindOrAdd(def->GetTool());
+    item->GetDefUsiList()->AddTail(def);
+    UiTestReset();
+    COneUsinage* m = item->NewMachining(def, 1);
+    doc.AddUsinage(m);
+    EXPECT_TRUE(m->path->IsEmpty());
+    ASSERT_EQ(UiTestMessageBoxTexts().size(), 1u);
+    EXPECT_EQ(std::string(UiTestMessageBoxTexts()[0].GetString()),
+              Utf8ToCp1252("Impossible de trouver un contour fermé..."));
+    Tool_DocumentList().DeleteTools();
+}
+
+TEST(Profiles, PatternStepsMoveTheReferencesOrChangeNothing)
+{
+    Item g(1);
+    g.item->SetReferences(10, 1, 2, 0, 5);
+    CTransformation t;
+    t.Kind = CTransformation::KIND_ROTATION;
+    t.AngleText = "90";
+    g.item->ApplyPatternStep(&t, 2, 0);
+    double a = 0, x = 0, y = 0, z = 0, d = 0;
+    g.item->GetReferences(&a, &x, &y, &z, &d);
+    EXPECT_NEAR(a, 190.0, 1e-9);
+    EXPECT_NEAR(x, -1.0, 1e-9);  // (1, 2) turned by 180 degrees about the origin
+    EXPECT_NEAR(y, -2.0, 1e-9);
+    // A symmetry without an axis: nothing moves.
+    t.Kind = CTransformation::KIND_SYMMETRY;
+    t.FirstX.SetValue(3);
+    const CVector before = Elem_StartPoint(*At(g.item->geometry, 1));
+    g.item->ApplyPatternStep(&t, 1, 0);
+    EXPECT_EQ(Elem_StartPoint(*At(g.item->geometry, 1)).Dist(before), 0.0);
+    // Mirrored in x = 3.
+    t.MirrorX = 1;
+    g.item->ApplyPatternStep(&t, 1, 0);
+    bool found = false;
+    for (POSITION pos = g.item->geometry->GetHeadPosition(); pos;) {
+        auto* s = static_cast<CGeometrie*>(g.item->geometry->GetNext(pos));
+        found = found || Elem_StartPoint(*s).DistXY(CVector(6 - before.x, before.y, 0)) < 1e-9;
+    }
+    EXPECT_TRUE(found);
+}
+
+namespace {
+
+CPROFILS_USER_ELEMENT* Record(signed char type, CVector a, CVector b, CVector c = CVector(0, 0, 0))
+{
+    auto* r = new CPROFILS_USER_ELEMENT;
+    r->type = type;
+    r->x1 = a.x, r->y1 = a.y, r->z1 = a.z;
+    r->x2 = b.x, r->y2 = b.y, r->z2 = b.z;
+    r->x3 = c.x, r->y3 = c.y, r->z3 = c.z;
+    return r;
+}
+
+CPROFILS_USER_ELEMENT* PointList(const std::vector<CVector>& pts)
+{
+    auto* r = Record(PUE_POINT_LIST, pts.front(), pts.back());
+    r->count = static_cast<int>(pts.size());
+    for (const CVector& p : pts)
+        r->points.insert(r->points.end(), {p.x, p.y, p.z});
+    return r;
+}
+
+// A user profile on a plug-in's element records with the references.
+std::unique_ptr<CProfils_user> UserProfile(std::vector<CPROFILS_USER_ELEMENT*> records, double z, double d,
+                                           double a = 0, double x = 0)
+{
+    auto* sheet = new CProfils_PSheet(nullptr, CString("/opt/mivo/formes/slot.so"));
+    sheet->ownElements = 0;
+    CGeomPage* page = sheet->GetGeomPage();
+    page->z.SetValue(z);
+    page->d.SetValue(d);
+    page->a.SetValue(a);
+    page->x.SetValue(x);
+    for (CPROFILS_USER_ELEMENT* r : records)
+        sheet->elements.AddTail(r);
+    return std::make_unique<CProfils_user>(sheet, 1);
+}
+
+}  // namespace
+
+TEST(Profiles, UserProfileGeometryFromElementRecords)
+{
+    IntersectionScope intersections;
+    CTestDocument doc;
+    const CVector a(0, 0, 0), b(10, 0, 0), c(10, 10, 0);
+    // D 0: the lower list only; D -5 at Z 10: geometry at 10, second contour at 15.
+    struct Case {
+        double d;
+        int seconds;
+        double geometryZ, secondZ;
+        int walls;
+    } cases[] = {{0.0, 0, 10.0, 0.0, 0}, {-5.0, 2, 10.0, 15.0, 2}, {3.0, 2, 7.0, 10.0, 2}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.d);
+        auto p = UserProfile({Record(PUE_SEGMENT, a, b), Record(PUE_SEGMENT, b, c)}, 10.0, k.d);
+        ASSERT_EQ(p->geometry->GetCount(), 2);
+        EXPECT_EQ(p->secondContour->GetCount(), k.seconds);
+        EXPECT_NEAR(Elem_StartPoint(*At(p->geometry, 0)).z, k.geometryZ, 1e-9);
+        if (k.seconds)
+            EXPECT_NEAR(Elem_StartPoint(*At(p->secondContour, 0)).z, k.secondZ, 1e-9);
+        // One wall at every record's end, none at the open contour's start.
+        EXPECT_EQ(p->walls->GetCount(), k.walls);
+        // The sheet keeps its records, so the geometry can be built again.
+        EXPECT_EQ(p->GetRecord()->elements.GetCount(), 2);
+    }
+    // Z unset: the records' own heights, and the page's Z reads 0 afterwards.
+    {
+        auto p = UserProfile({Record(PUE_SEGMENT, CVector(0, 0, 4), CVector(10, 0, 6))}, 999999999999.0, 0.0);
+        EXPECT_NEAR(Elem_StartPoint(*At(p->geometry, 0)).z, 4.0, 1e-9);
+        EXPECT_NEAR(Elem_EndPoint(*At(p->geometry, 0)).z, 6.0, 1e-9);
+        EXPECT_EQ(p->GetPage()->z.GetValue(), 0.0);
+    }
+    // An arc record through collinear points: a segment on each level.
+    {
+        auto p = UserProfile({Record(PUE_ARC, a, b, CVector(5, 0.00001, 0))}, 0.0, 2.0);
+        ASSERT_EQ(p->geometry->GetCount(), 1);
+        EXPECT_EQ(p->geometry->GetHead()->GetType(), CSegment_type(a, b).GetType());
+        EXPECT_EQ(p->secondContour->GetHead()->GetType(), CSegment_type(a, b).GetType());
+    }
+    // Point lists: four collinear points give one segment; eight points on an open arc the arc
+    // through points 0, 4 and 7.
+    {
+        std::vector<CVector> line = {CVector(0, 0, 0), CVector(1, 0, 0), CVector(2, 0, 0), CVector(3, 0, 0)};
+        std::vector<CVector> arc;
+        for (int i = 0; i < 8; ++i)
+            arc.push_back(CVector(20 * std::cos(0.2 * i), 20 * std::sin(0.2 * i), 0));
+        auto p = UserProfile({PointList(line), PointList(arc)}, 0.0, 0.0);
+        ASSERT_EQ(p->geometry->GetCount(), 2);
+        auto* s = dynamic_cast<CSegment_type*>(At(p->geometry, 0));
+        ASSERT_NE(s, nullptr);
+        EXPECT_NEAR(s->GetEnd().Dist(CVector(3, 0, 0)), 0.0, 1e-9);
+        auto* r = dynamic_cast<CArc_type*>(At(p->geometry, 1));
+        ASSERT_NE(r, nullptr);
+        EXPECT_NEAR(Elem_StartPoint(*r).Dist(arc[0]), 0.0, 1e-6);
+        EXPECT_NEAR(Elem_EndPoint(*r).Dist(arc[7]), 0.0, 1e-6);
+        CVector mid;
+        r->GetPointAt(0.5, &mid);
+        EXPECT_NEAR(mid.Length(), 20.0, 1e-6);
+    }
+    // The placement turns and moves the records: (10, 0) turned by 90 degrees and moved by X
+    // 100 lands at (100, 10).
+    {
+        auto p = UserProfile({Record(PUE_SEGMENT, CVector(10, 0, 0), CVector(20, 0, 0))}, 0.0, 0.0, 90.0, 100.0);
+        EXPECT_NEAR(Elem_StartPoint(*At(p->geometry, 0)).Dist(CVector(100, 10, 0)), 0.0, 1e-9);
+    }
+    // A record type the build does not know makes no element.
+    {
+        auto p = UserProfile({Record(9, a, b), Record(PUE_SEGMENT, a, b)}, 0.0, 0.0);
+        EXPECT_EQ(p->geometry->GetCount(), 1);
+    }
+}
+
+TEST(Profiles, DepthContourOfAReadProfileAndItsTurningDisplay)
+{
+    IntersectionScope intersections;
+    CTestDocument doc;
+    // Read profiles: an open contour gets a wall at its start and at every end, a closed one
+    // at the ends only; a zero-length element goes.
+    for (bool closed : {false, true}) {
+        CProfils_builded p(1);
+        auto* sheet = new CProfils_PSheet(nullptr, CString());
+        sheet->GetGeomPage()->d.SetValue(3.0);
+        sheet->GetGeomPage()->z.SetValue(0.0);
+        auto r = new CProfils_builded(sheet, 1);
+        std::unique_ptr<CProfils_builded> owner(r);
+        auto segs = Segments({CVector(0, 0, -3), CVector(10, 0, -3), CVector(10, 10, -3)}, closed);
+        for (CSegment_type* s : segs)
+            r->geometry->AddTail(s);
+        r->geometry->AddTail(new CSegment_type(CVector(0, 0, -3), CVector(0, 0, -3)));
+        r->BuildDepthContour();
+        EXPECT_EQ(r->geometry->GetCount(), static_cast<int>(segs.size()));
+        EXPECT_EQ(r->GetRecord()->contourState, closed ? 0 : 2);
+        EXPECT_EQ(r->walls->GetCount(), static_cast<int>(segs.size()) + (closed ? 0 : 1));
+        EXPECT_EQ(r->secondContour->GetCount(), static_cast<int>(segs.size()));
+    }
+    // A turning profile drawn at x <= 0 is turned by pi about Z before its copies.
+    auto* sheet = new CProfils_PSheet(nullptr, CString());
+    sheet->GetGeomPage()->machType = 1;
+    CProfils_builded t(sheet, 1);
+    t.geometry->AddTail(new CSegment_type(CVector(-5, 0, 0), CVector(-5, 0, 20)));
+    t.BuildTurnDisplay();
+    EXPECT_NEAR(Elem_StartPoint(*At(t.geometry, 0)).x, 5.0, 1e-9);
+    EXPECT_EQ(t.secondContour->GetCount(), 3);
+    EXPECT_FALSE(t.walls->IsEmpty());
 }

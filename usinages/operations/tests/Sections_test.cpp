@@ -9,7 +9,7 @@
 
 namespace {
 
-void AddChain(CGrElemTree& tree, const std::vector<CVector>& p, bool close)
+void AddChainSections(CGrElemTree& tree, const std::vector<CVector>& p, bool close)
 {
     for (size_t i = 0; i + 1 < p.size(); ++i)
         tree.AddTail(new CSegment_type(p[i], p[i + 1]));
@@ -17,14 +17,14 @@ void AddChain(CGrElemTree& tree, const std::vector<CVector>& p, bool close)
         tree.AddTail(new CSegment_type(p.back(), p.front()));
 }
 
-const std::vector<CVector> kSquare = {CVector(0, 0, 0), CVector(10, 0, 0), CVector(10, 10, 0), CVector(0, 10, 0)};
+const std::vector<CVector> kSquareSections = {CVector(0, 0, 0), CVector(10, 0, 0), CVector(10, 10, 0), CVector(0, 10, 0)};
 
 CVector Start(CGraphicElem* e)
 {
     return Elem_StartPoint(*static_cast<CGeometrie*>(e));
 }
 
-CVector End(CGraphicElem* e)
+CVector EndSections(CGraphicElem* e)
 {
     return Elem_EndPoint(*static_cast<CGeometrie*>(e));
 }
@@ -34,7 +34,7 @@ CVector End(CGraphicElem* e)
 TEST(Sections, TheSweptSectionDecidesTheDepth)
 {
     CTestOperation op(1, 5);
-    AddChain(*op.geometry, kSquare, true);
+    AddChainSections(*op.geometry, kSquareSections, true);
     op.sweptSection = new CGrElemTree;
     op.sweptSection->AddTail(new CSegment_type(CVector(0, 0, 0), CVector(5, -10, 0)));
     op.SetReferences(0, 0, 0, 2, 3);
@@ -66,16 +66,16 @@ TEST(Sections, AnOpenGeometryGetsTheSectionAtItsEndToo)
     for (bool closed : {true, false}) {
         SCOPED_TRACE(closed ? "closed" : "open");
         CTestOperation op(1, 5);
-        AddChain(*op.geometry, kSquare, closed);
+        AddChainSections(*op.geometry, kSquareSections, closed);
         op.sweptSection = new CGrElemTree;
-        AddChain(*op.sweptSection, {CVector(0, 0, 0), CVector(2, -1, 0), CVector(3, -5, 0)}, false);
+        AddChainSections(*op.sweptSection, {CVector(0, 0, 0), CVector(2, -1, 0), CVector(3, -5, 0)}, false);
         op.BuildSweep(0, 0, 0);
         const int n = op.geometry->GetCount();
         // Per element: the two placed section elements and one offset copy between them.
         EXPECT_EQ(op.walls->GetCount(), 3 * n + (closed ? 0 : 2));
         if (!closed) {
             // The last placed element ends at the last element's end, 5 down.
-            const CVector p = End(op.walls->GetTail());
+            const CVector p = EndSections(op.walls->GetTail());
             EXPECT_NEAR(p.z, -5.0, 1e-9);
             EXPECT_NEAR(p.DistXY(CVector(0, 10, 0)), 3.0, 1e-9);
         }
@@ -113,7 +113,7 @@ TEST(Sections, SectionProfilesOfTheStrategies)
         EXPECT_EQ(s.GetCount(), r.elements);
         EXPECT_NEAR(s.GetLength(), r.length, 1e-9);
         // The tool-centre section runs 1 beside the depth line x = 0, from -10 up to 0.
-        const CVector a = Start(s.GetHead()), b = End(s.GetTail());
+        const CVector a = Start(s.GetHead()), b = EndSections(s.GetTail());
         EXPECT_NEAR(std::fabs(a.x), 1.0, 1e-9);
         EXPECT_EQ(a.y > b.y, r.reversed);
         op.DeleteProfiles();
@@ -128,7 +128,7 @@ TEST(Sections, FrameAtAFractionOfAProfile)
     op.SetReferences(0, 0, 0, 0, 10);
     op.BuildSections(1, 0, nullptr, 0, 1, 0);
     CProfile guide;
-    AddChain(guide, {CVector(0, 0, 0), CVector(10, 0, 0), CVector(10, 10, 0)}, false);
+    AddChainSections(guide, {CVector(0, 0, 0), CVector(10, 0, 0), CVector(10, 10, 0)}, false);
     CProfileList copies;
     CMatrix44 m;
     op.Profile_Frame_At_Ratio(&copies, &guide, &m, 0.75, 3.0);

@@ -51,7 +51,7 @@ public:
     CString GetDefaultOriginName() override { return defaultName; }
     CProgramOriginElem* GetProgramOriginElem() override { return &origin; }
     CReferentiel* GetCurrentRef() override { return current; }
-    CReferentiel* GetDefaultRef() override { return nullptr; }
+    CReferentiel* GetDefaultRef() override { return defaultRef; }
     CReferentiel* GetElemByNum(int) override { return nullptr; }
     const MachMecaProperties& GetMecaProperties() const override { return meca; }
     const MachFeedProperties& GetFeedProperties() const override { return feeds; }
@@ -121,6 +121,7 @@ public:
     CString defaultName = "DEFAULT";
     CProgramOriginElem origin;
     CReferentiel* current = nullptr;
+    CReferentiel* defaultRef = nullptr;  // none unless a test gives one
     MachMecaProperties meca;
     MachFeedProperties feeds;
     bool ownsOperations = true;

@@ -8,7 +8,7 @@
 
 namespace {
 
-std::string Write(CUsiDialog& d)
+std::string WriteUsiDialogRecord(CUsiDialog& d)
 {
     CMemFile m;
     {
@@ -27,15 +27,15 @@ std::string Write(CUsiDialog& d)
 TEST(UsiDialogRecord, WritesTheTwoReferenceLines)
 {
     CUsiDialog d(134, nullptr);
-    EXPECT_EQ(Write(d), "  <REFERENCES X=\"0\" Y=\"0\" Z=\"0\" A=\"0\" D=\"0\" />\n  <ORIGINE NAME=\"\" />\n");
+    EXPECT_EQ(WriteUsiDialogRecord(d), "  <REFERENCES X=\"0\" Y=\"0\" Z=\"0\" A=\"0\" D=\"0\" />\n  <ORIGINE NAME=\"\" />\n");
     d.m_RefX = "10+2";
     d.m_RefD = "$depth";
     d.m_OriginName = "Face 2";
-    EXPECT_EQ(Write(d),
+    EXPECT_EQ(WriteUsiDialogRecord(d),
               "  <REFERENCES X=\"10+2\" Y=\"0\" Z=\"0\" A=\"0\" D=\"$depth\" />\n  <ORIGINE NAME=\"Face 2\" />\n");
     // A quote in a text is written through the record-text helper, so it cannot end the value.
     d.m_OriginName = "Face \"2\"";
-    const std::string w = Write(d);
+    const std::string w = WriteUsiDialogRecord(d);
     EXPECT_NE(w.find("<ORIGINE NAME=\"\x1B" "Face \\0342\\034\" />"), std::string::npos);
 
     // Loading reads nothing and leaves the archive where it was.

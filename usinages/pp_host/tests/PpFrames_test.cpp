@@ -13,7 +13,7 @@ CVector Through(const CMatrix44& m, CVector p)
     return p;
 }
 
-void ExpectNear(const CVector& got, const CVector& expected, double tol = 1e-9)
+void ExpectNearPpFrames(const CVector& got, const CVector& expected, double tol = 1e-9)
 {
     EXPECT_NEAR(got.x, expected.x, tol);
     EXPECT_NEAR(got.y, expected.y, tol);
@@ -25,11 +25,11 @@ TEST_F(PpFramesTest, BuildUsiGlobMatModes)
     PpTestOperation* op = AddOp();
     const auto frame = MakeFrame(Placement(100, 50, 0, 90), "54");
     const CVector p(10, 0, 0);
-    ExpectNear(Through(Build_Usi_GlobMat(0, op, frame.get()), p), CVector(100, 60, 0));
-    ExpectNear(Through(Build_Usi_GlobMat(1, op, frame.get()), p), CVector(10, 0, 0));
-    ExpectNear(Through(Build_Usi_GlobMat(3, op, frame.get()), p), CVector(110, 50, 0));
-    ExpectNear(Through(Build_Usi_GlobMat(7, op, frame.get()), p), CVector(10, 0, 0));
-    ExpectNear(Through(Build_Usi_GlobMat(-1, op, frame.get()), p), CVector(10, 0, 0));
+    ExpectNearPpFrames(Through(Build_Usi_GlobMat(0, op, frame.get()), p), CVector(100, 60, 0));
+    ExpectNearPpFrames(Through(Build_Usi_GlobMat(1, op, frame.get()), p), CVector(10, 0, 0));
+    ExpectNearPpFrames(Through(Build_Usi_GlobMat(3, op, frame.get()), p), CVector(110, 50, 0));
+    ExpectNearPpFrames(Through(Build_Usi_GlobMat(7, op, frame.get()), p), CVector(10, 0, 0));
+    ExpectNearPpFrames(Through(Build_Usi_GlobMat(-1, op, frame.get()), p), CVector(10, 0, 0));
 
     // Mode 2: the machine's rotary-axes matrix for the frame's chosen solution. A table axis
     // about X through (0, 0, 0): the point of mode 0 turned about X.
@@ -44,20 +44,20 @@ TEST_F(PpFramesTest, BuildUsiGlobMatModes)
         def.m_SelSolution = solution;
         const double a = def.m_RotAngles[solution];
         const CVector q(100, 60, 0);  // mode 0's point
-        ExpectNear(Through(Build_Usi_GlobMat(2, op, frame.get()), p),
+        ExpectNearPpFrames(Through(Build_Usi_GlobMat(2, op, frame.get()), p),
                    CVector(q.x, q.y * std::cos(a) - q.z * std::sin(a), q.y * std::sin(a) + q.z * std::cos(a)));
     }
 
     // A placement comes first: it is applied before the frame.
     op->placement = Placement(1, 2, 3);
-    ExpectNear(Through(Build_Usi_GlobMat(1, op, frame.get()), p), CVector(11, 2, 3));
-    ExpectNear(Through(Build_Usi_GlobMat(0, op, frame.get()), p), CVector(100 - 2, 50 + 11, 3));
+    ExpectNearPpFrames(Through(Build_Usi_GlobMat(1, op, frame.get()), p), CVector(11, 2, 3));
+    ExpectNearPpFrames(Through(Build_Usi_GlobMat(0, op, frame.get()), p), CVector(100 - 2, 50 + 11, 3));
 
     // Without origin number, or without frame, every mode gives mode 0's product.
     const auto plain = MakeFrame(Placement(100, 50, 0, 90), "");
     for (int r : {0, 1, 2, 3, 5}) {
-        ExpectNear(Through(Build_Usi_GlobMat(static_cast<signed char>(r), op, plain.get()), p), CVector(98, 61, 3));
-        ExpectNear(Through(Build_Usi_GlobMat(static_cast<signed char>(r), op, nullptr), p), CVector(11, 2, 3));
+        ExpectNearPpFrames(Through(Build_Usi_GlobMat(static_cast<signed char>(r), op, plain.get()), p), CVector(98, 61, 3));
+        ExpectNearPpFrames(Through(Build_Usi_GlobMat(static_cast<signed char>(r), op, nullptr), p), CVector(11, 2, 3));
     }
 }
 
@@ -111,11 +111,11 @@ TEST_F(PpFrameRunTest, AFrameIsOfferedOnceAndItsOperationsComeOutAlike)
         const CVector p(10, 0, 0);
         if (r.adopted) {
             EXPECT_EQ(seen[1].frame, frame.get());
-            ExpectNear(Through(seen[1].mat, p), Through(Build_Usi_GlobMat(r.answer, doc.m_Usinages.GetHead(), frame.get()), p));
+            ExpectNearPpFrames(Through(seen[1].mat, p), Through(Build_Usi_GlobMat(r.answer, doc.m_Usinages.GetHead(), frame.get()), p));
         } else {
             // Refused: the placement alone, and the previous operation's frame.
             EXPECT_EQ(seen[1].frame, doc.GetDefaultRef());
-            ExpectNear(Through(seen[1].mat, p), p);
+            ExpectNearPpFrames(Through(seen[1].mat, p), p);
         }
         // The second operation of the frame exactly as the first.
         EXPECT_EQ(seen[2].frame, seen[1].frame);
@@ -136,7 +136,7 @@ TEST_F(PpFramesTest, Local2MachineMapsTheWorkPlaneAndSubtractsTheProgramOrigin)
     SetProgramOrigin(CVector(10, 20, 30));
     pp.Set_GlobMat(Placement(5, 0, 0));
     pp.Local2Machine(p, &out);
-    ExpectNear(out, CVector(-4, -18, -27));
+    ExpectNearPpFrames(out, CVector(-4, -18, -27));
 
     pp.Set_GlobMat(CMatrix44());
     SetProgramOrigin(CVector(0, 0, 0));
@@ -152,7 +152,7 @@ TEST_F(PpFramesTest, Local2MachineMapsTheWorkPlaneAndSubtractsTheProgramOrigin)
         frame->GetDefinition().m_WorkplaneType = r.type;
         pp.Local2Machine(p, &out);
         SCOPED_TRACE(r.type);
-        ExpectNear(out, r.expected);
+        ExpectNearPpFrames(out, r.expected);
     }
 
     // The program origin goes through the frame's world-to-local matrix only when the
@@ -160,11 +160,11 @@ TEST_F(PpFramesTest, Local2MachineMapsTheWorkPlaneAndSubtractsTheProgramOrigin)
     frame->GetDefinition().m_WorkplaneType = 0;
     SetProgramOrigin(CVector(110, 5, 0));
     pp.Local2Machine(p, &out);
-    ExpectNear(out, CVector(1 - 110, 2 - 5, 3));
+    ExpectNearPpFrames(out, CVector(1 - 110, 2 - 5, 3));
     frame->GetDefinition().m_OrigNumber = "54";
     pp.Local2Machine(p, &out);
     // (110, 5, 0) in the frame at (100, 0, 0) turned 90 degrees: (5, -10, 0).
-    ExpectNear(out, CVector(1 - 5, 2 + 10, 3));
+    ExpectNearPpFrames(out, CVector(1 - 5, 2 + 10, 3));
 }
 
 TEST_F(PpFramesTest, OutputUnitsScaleEveryMatrixOnce)

@@ -16,7 +16,7 @@ std::string Write(const CCycles_fraisage& page)
 }
 
 // Reads the block's lines (the opening line already consumed); returns what is left.
-std::string Read(CCycles_fraisage& page, const std::string& body, BYTE* state = nullptr)
+std::string ReadCyclesFraisage(CCycles_fraisage& page, const std::string& body, BYTE* state = nullptr)
 {
     return Load(body, [&](CArchive& ar) { page.SerializeParams(ar, state); });
 }
@@ -119,7 +119,7 @@ TEST(Cycles_fraisage, FullyPopulatedBlockRoundTripsByteForByte)
     const std::string written = Write(page);
 
     CCycles_fraisage back(nullptr, 0, nullptr, 0.0, 0.0);
-    EXPECT_EQ(Read(back, Body(written) + "after\n"), "after\n"); // stops at its closing line
+    EXPECT_EQ(ReadCyclesFraisage(back, Body(written) + "after\n"), "after\n"); // stops at its closing line
     EXPECT_EQ(Write(back), written);
 
     EXPECT_EQ(back.comment, "Passe, finition #2 VERSION");
@@ -172,9 +172,9 @@ TEST(Cycles_fraisage, OptionalLinesFollowTheirConditions)
               std::string::npos);
     EXPECT_EQ(w.find("<entry_point"), std::string::npos);
 
-    // Read back: the start point stays unset, the end point is restored.
+    // ReadCyclesFraisage back: the start point stays unset, the end point is restored.
     CCycles_fraisage back(nullptr, 0, nullptr, 0.0, 0.0);
-    Read(back, Body(w));
+    ReadCyclesFraisage(back, Body(w));
     EXPECT_EQ(back.entry_point.x, CCycles_fraisage::UNSET);
     EXPECT_DOUBLE_EQ(back.exit_point.z, 3.0);
     EXPECT_EQ(back.contact_position.text, "Bas");
@@ -202,7 +202,7 @@ TEST(Cycles_fraisage, BlockWithoutVersionIsQuotedConvertedAndRaised)
         body += "PROF PASS TYPE = 1\nZ PASS NUMBER = 4\nDEPTH OFFSET = 1,5 # mm\n! Z PASS NUMBER = 9\nCYCLE END\n";
         CCycles_fraisage page(nullptr, 0, nullptr, 0.0, 0.0);
         page.tolerance = "5";
-        Read(page, body);
+        ReadCyclesFraisage(page, body);
         SCOPED_TRACE(std::string(c.version) + " " + std::to_string(c.written));
         EXPECT_EQ(page.strategy, c.strategy);
         EXPECT_EQ(page.sens, c.sens);
@@ -223,7 +223,7 @@ TEST(Cycles_fraisage, Version72ReadsTabsButNotZPriority)
         " </cycle_params>\n";
     CCycles_fraisage page(nullptr, 0, nullptr, 0.0, 0.0);
     page.lock_on = 0;
-    Read(page, body);
+    ReadCyclesFraisage(page, body);
     EXPECT_DOUBLE_EQ(page.contour_number, 2.0);
     EXPECT_EQ(page.side_offset.text, "0.25");
     EXPECT_EQ(page.corner_type, 1);
@@ -239,7 +239,7 @@ TEST(Cycles_fraisage, Version72ReadsTabsButNotZPriority)
     CCycles_fraisage later(nullptr, 0, nullptr, 0.0, 0.0);
     std::string body74 = body;
     body74.replace(body74.find("7.2"), 3, "7.4");
-    Read(later, body74);
+    ReadCyclesFraisage(later, body74);
     EXPECT_EQ(later.island_offset.text, "0.7");
     EXPECT_EQ(later.lock_on, 0);
     EXPECT_EQ(later.z_priority, 0);
@@ -255,7 +255,7 @@ TEST(Cycles_fraisage, TextsWithQuotesAndLineBreaksRoundTrip)
     EXPECT_EQ(w.find("\r"), std::string::npos);
     EXPECT_EQ(Lines(w).size(), Lines(kDefaultBlock).size());
     CCycles_fraisage back(nullptr, 0, nullptr, 0.0, 0.0);
-    Read(back, Body(w));
+    ReadCyclesFraisage(back, Body(w));
     EXPECT_EQ(back.comment, page.comment);
     EXPECT_EQ(back.overlap, page.overlap);
     EXPECT_EQ(back.retract_value.text, page.retract_value.text);
@@ -407,7 +407,7 @@ TEST(Cycles_fraisage, OlderPlungeRetractAndIslandLines)
         "  </cycle_params>\n";
     CCycles_fraisage page(nullptr, 0, nullptr, 0.0, 0.0);
     BYTE state = 0;
-    Read(page, body, &state);
+    ReadCyclesFraisage(page, body, &state);
     EXPECT_EQ(page.plunge_position, 1);
     EXPECT_DOUBLE_EQ(page.plunge_z, 7);
     EXPECT_EQ(page.plunge_type, 4);
@@ -419,7 +419,7 @@ TEST(Cycles_fraisage, OlderPlungeRetractAndIslandLines)
     EXPECT_EQ(state, 1);
 
     CCycles_fraisage old(nullptr, 0, nullptr, 0.0, 0.0);
-    Read(old, " VERSION = 1.4\n<zretract TYPE = \"2\" X=\"1\" Y=\"2\"/>\nENTRY TYPE = 1\nEXIT RADIUS = 2,5\n"
+    ReadCyclesFraisage(old, " VERSION = 1.4\n<zretract TYPE = \"2\" X=\"1\" Y=\"2\"/>\nENTRY TYPE = 1\nEXIT RADIUS = 2,5\n"
               "PLUNGE POINT Z = 9\nOVERLAP = 30%\n");
     EXPECT_EQ(old.retract_position, 3);
     EXPECT_EQ(old.entry_type, 1);
@@ -431,7 +431,7 @@ TEST(Cycles_fraisage, OlderPlungeRetractAndIslandLines)
 TEST(Cycles_fraisage, BlockWithoutClosingLineReadsToTheEnd)
 {
     CCycles_fraisage page(nullptr, 0, nullptr, 0.0, 0.0);
-    EXPECT_EQ(Read(page, " <VERSION = 7.5 />\n  <Z PASS NUMBER = \"6\" />\n"), "");
+    EXPECT_EQ(ReadCyclesFraisage(page, " <VERSION = 7.5 />\n  <Z PASS NUMBER = \"6\" />\n"), "");
     EXPECT_EQ(page.z_pass_number, 6);
 }
 
@@ -451,21 +451,21 @@ TEST(Cycles_fraisage, OlderToolLinesActOnTheEditedDefinition)
     def.use_tool_cut_condition = 0;
     DefUsi_SetEdited(&def);
     CCycles_fraisage page(nullptr, 0, nullptr, 0.0, 0.0);
-    Read(page, "FEEDRATE = TOOL DEFAULT\nCOOLANT = TOOL DEFAULT\nPASS WIDTH = 4\n");
+    ReadCyclesFraisage(page, "FEEDRATE = TOOL DEFAULT\nCOOLANT = TOOL DEFAULT\nPASS WIDTH = 4\n");
     EXPECT_EQ(def.use_tool_cut_condition, 1);
     EXPECT_EQ(def.cut_conditions.feeds[1].text, "800");
     EXPECT_EQ(def.cut_conditions.coolant, 2);
     EXPECT_EQ(page.overlap, "6 mm");
 
     CCycles_fraisage maxWidth(nullptr, 0, nullptr, 0.0, 0.0);
-    Read(maxWidth, "COOLANT = 1\nMAX PASS WIDTH = 1\nPASS WIDTH = 4\n");
+    ReadCyclesFraisage(maxWidth, "COOLANT = 1\nMAX PASS WIDTH = 1\nPASS WIDTH = 4\n");
     EXPECT_EQ(def.use_tool_cut_condition, 0);
     EXPECT_EQ(def.cut_conditions.coolant, 1);
     EXPECT_EQ(maxWidth.overlap, "1%");
 
     def.tool_index = 5; // no such tool
     CCycles_fraisage noTool(nullptr, 0, nullptr, 0.0, 0.0);
-    Read(noTool, "PASS WIDTH = 4\n");
+    ReadCyclesFraisage(noTool, "PASS WIDTH = 4\n");
     EXPECT_EQ(noTool.overlap, "1%");
     DefUsi_SetEdited(nullptr);
 }

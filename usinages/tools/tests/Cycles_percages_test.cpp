@@ -19,7 +19,7 @@ using namespace cycletest;
 namespace {
 
 template <typename T>
-std::string Write(T& record)
+std::string WriteCyclesPercages(T& record)
 {
     return Store([&](CArchive& ar) { record.Serialize(ar); });
 }
@@ -30,15 +30,15 @@ std::string Read(T& record, const std::string& block)
     return Load(block, [&](CArchive& ar) { record.Serialize(ar); });
 }
 
-struct MessageRecorder {
-    MessageRecorder(int answer = IDOK)
+struct MessageRecorderPercages {
+    MessageRecorderPercages(int answer = IDOK)
     {
         previous = SetMessageBoxHandler([this, answer](const MessageBoxRequest& r) {
             shown.push_back(r.text.str());
             return answer;
         });
     }
-    ~MessageRecorder() { SetMessageBoxHandler(previous); }
+    ~MessageRecorderPercages() { SetMessageBoxHandler(previous); }
     MessageBoxHandler previous;
     std::vector<std::string> shown;
 };
@@ -57,7 +57,7 @@ TEST(CyclesPercages, NewCounterboringCycleFirstLines)
 {
     CCycles_percages page;
     page.cycle_type = 3;
-    const std::vector<std::string> lines = Lines(Write(page));
+    const std::vector<std::string> lines = Lines(WriteCyclesPercages(page));
     const std::vector<std::string> expected = {
         " <cycle_params>",
         " <VERSION=\"4\"/>",
@@ -91,7 +91,7 @@ TEST(CyclesPercages, WrittenBlockReadsBackWithPhases)
     p->spindle_down = "DEFAUT";
     p->spindle_retract = "800";
     page.AddPhase();
-    const std::string out = Write(page);
+    const std::string out = WriteCyclesPercages(page);
     EXPECT_NE(out.find("  <PHASE_SPINDLE_SPEED DOWN=\"DEFAUT\", RETRACT=\"800\"/>"), std::string::npos);
 
     CCycles_percages back;
@@ -234,7 +234,7 @@ TEST(CyclesPercages, DescriptionTotalDepthAndCopy)
     EXPECT_NE(dynamic_cast<CCycles_percage_phases_mill*>(c->GetPhase(0)), nullptr);
     delete clone;
 
-    MessageRecorder cancel(IDCANCEL);
+    MessageRecorderPercages cancel(IDCANCEL);
     CCycles_percages empty;
     empty.cycle_type = 0;
     EXPECT_FALSE(empty.Validate(&drill));
@@ -277,7 +277,7 @@ TEST(DrillPhase, UserCycleRecordAndFile)
     p.cycle_type = 8;
     p.rapid_approach = "3";
     p.user_cycle = "G81 X0\r\nG80\r\nM05";
-    const std::string out = Write(p);
+    const std::string out = WriteCyclesPercages(p);
     const std::vector<std::string> expected = {" <PHASE>", " <version = \"3.0\"/>",
                                                "  <DISTANCE RAPID_APPROACH= \"3\"/>", "  USER CYCLE = G81 X0",
                                                "  USER CYCLE = G80", "  USER CYCLE = M05", " </PHASE>"};
@@ -304,7 +304,7 @@ TEST(DrillPhase, UserCycleRecordAndFile)
     ASSERT_TRUE(DrillPhase_ReadUserCycleFile(path.c_str(), text));
     EXPECT_EQ(text.str(), "G81 Z-5\r\n" + longLine + "\r\nG80\r\n");
     p.user_cycle = text;
-    const std::vector<std::string> lines = Lines(Write(p));
+    const std::vector<std::string> lines = Lines(WriteCyclesPercages(p));
     ASSERT_EQ(lines.size(), 7u);
     EXPECT_EQ(lines[4], "  USER CYCLE = " + longLine);
     EXPECT_EQ(lines[5], "  USER CYCLE = G80");
@@ -345,7 +345,7 @@ TEST(HoleMillPhase, RecordRoundTripWithSketchData)
     CGrElemTree* profile = new CGrElemTree;
     profile->AddTail(new CSegment_type(CVector(5, 0, 0), CVector(5, -10, 0)));
     p.SetSweptProfile(profile);
-    const std::string out = Write(p);
+    const std::string out = WriteCyclesPercages(p);
     EXPECT_NE(out.find("HELIC_DIAM=\"8\"\"/>"), std::string::npos);
     const std::string open = " <PARAMETRICS_DATA version=\"1.0\">\n";
     const size_t at = out.find(open);
@@ -385,7 +385,7 @@ TEST(HoleMillPhase, RecordRoundTripWithSketchData)
 
     // A phase without profile writes neither block.
     CCycles_percage_phases_mill plain;
-    const std::string none = Write(plain);
+    const std::string none = WriteCyclesPercages(plain);
     EXPECT_EQ(none.find("SWEPT_PROFILE"), std::string::npos);
     EXPECT_EQ(none.find("PARAMETRICS_DATA"), std::string::npos);
 
@@ -445,7 +445,7 @@ TEST(HoleMillPhase, VersionUpgrades)
 
 TEST(HoleMillPhase, CheckPhase)
 {
-    MessageRecorder boxes;
+    MessageRecorderPercages boxes;
     CCycles_percage_phases_mill p;
     p.diameter = "0";
     EXPECT_EQ(p.CheckPhase(nullptr), -1);

@@ -13,12 +13,12 @@ using namespace cycletest;
 
 namespace {
 
-std::string Write(CCycles_tournage& page)
+std::string WriteCyclesTournage(CCycles_tournage& page)
 {
     return Store([&](CArchive& ar) { page.Serialize(ar); });
 }
 
-std::string Read(CCycles_tournage& page, const std::string& block)
+std::string ReadCyclesTournage(CCycles_tournage& page, const std::string& block)
 {
     return Load(block, [&](CArchive& ar) { page.Serialize(ar); });
 }
@@ -36,7 +36,7 @@ std::string LineWith(const std::string& text, const char* key)
 TEST(CyclesTournage, NewPageWritesItsDefaults)
 {
     CCycles_tournage page;
-    const std::string out = Write(page);
+    const std::string out = WriteCyclesTournage(page);
     const std::vector<std::string> lines = Lines(out);
     ASSERT_GE(lines.size(), 14u);
     EXPECT_EQ(lines[0], " <cycle_params>");
@@ -74,11 +74,11 @@ TEST(CyclesTournage, WrittenBlockReadsBack)
     page.retract_order = 0;
     page.limits_on = 1;
     page.limit_min = "10";
-    const std::string out = Write(page);
+    const std::string out = WriteCyclesTournage(page);
     EXPECT_NE(out.find("<entry_point x="), std::string::npos);
 
     CCycles_tournage back;
-    EXPECT_EQ(Read(back, Body(out)), "");
+    EXPECT_EQ(ReadCyclesTournage(back, Body(out)), "");
     EXPECT_EQ(back.cycle_type, 3);
     EXPECT_EQ(back.side, 1);
     EXPECT_EQ(back.direction, 2);
@@ -111,7 +111,7 @@ TEST(CyclesTournage, OlderBlocksAreUpgraded)
                                   "  <RETRACT TYPE = \"0\" X=\"5\" Z=\"6\" MOVE_ORDER=\"0\" type2 =\"2\" X=\"3\" Z=\"4\", mo=\"1\"/>\n"
                                   " </cycle_params>\n";
         CCycles_tournage page;
-        Read(page, block);
+        ReadCyclesTournage(page, block);
         EXPECT_EQ(page.cycle_type, c.typeOut) << c.typeIn;
         EXPECT_EQ(page.side, c.sideOut) << c.typeIn;
         EXPECT_EQ(page.Coupant, 0);
@@ -128,7 +128,7 @@ TEST(CyclesTournage, OlderBlocksAreUpgraded)
                        "  <RETRACT TYPE = \"0\" X=\"5\" Z=\"6\" MOVE_ORDER=\"0\" type2 =\"2\" X=\"3\" Z=\"4\", mo=\"1\"/>\n"
                        " </cycle_params>\n";
     CCycles_tournage v13;
-    Read(v13, std::string(" <VERSION = \"1.3\" />\n") + rest);
+    ReadCyclesTournage(v13, std::string(" <VERSION = \"1.3\" />\n") + rest);
     EXPECT_EQ(v13.cycle_type, 7);
     EXPECT_EQ(v13.CORRECTOR, 2);
     EXPECT_EQ(v13.Coupant, 1);
@@ -137,7 +137,7 @@ TEST(CyclesTournage, OlderBlocksAreUpgraded)
     EXPECT_EQ(v13.retract2_type, 0);
 
     CCycles_tournage v14;
-    Read(v14, std::string(" <VERSION = \"1.4\" />\n") + rest);
+    ReadCyclesTournage(v14, std::string(" <VERSION = \"1.4\" />\n") + rest);
     EXPECT_EQ(v14.Coupant, 1);
     EXPECT_EQ(v14.approach2_type, 2);
     EXPECT_DOUBLE_EQ(v14.approach2_x.GetValue(), 3);
@@ -163,7 +163,7 @@ TEST(CyclesTournage, SpecialThreadBinaryDataRoundTrips)
     profile->AddTail(new CSegment_type(CVector(0, 0, 0), CVector(1, 2, 0)));
     page.SetThreadProfile(profile);
     page.STEP = "1.5";
-    const std::string out = Write(page);
+    const std::string out = WriteCyclesTournage(page);
     const std::string open = " <PARAMETRICS_DATA version=\"1.0\" ToBeReversed=0>\n";
     const size_t at = out.find(open);
     ASSERT_NE(at, std::string::npos);
@@ -174,7 +174,7 @@ TEST(CyclesTournage, SpecialThreadBinaryDataRoundTrips)
     EXPECT_NE(out.find(" <THREAD_PROFILE version=\"1.0\" />"), std::string::npos);
 
     CCycles_tournage back;
-    EXPECT_EQ(Read(back, Body(out) + "after\n"), "after\n");
+    EXPECT_EQ(ReadCyclesTournage(back, Body(out) + "after\n"), "after\n");
     ASSERT_EQ(back.GetParametricData().size(), 1200u);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(back.GetParametricData().data()), 1200), bytes);
     ASSERT_NE(back.GetThreadProfile(), nullptr);
@@ -189,7 +189,7 @@ TEST(CyclesTournage, SpecialThreadBinaryDataRoundTrips)
     ASSERT_NE(c->GetThreadProfile(), nullptr);
     EXPECT_NE(c->GetThreadProfile()->GetHead(), back.GetThreadProfile()->GetHead());
     c->cycle_type = 5;
-    const std::string thread = Write(*c);
+    const std::string thread = WriteCyclesTournage(*c);
     EXPECT_NE(thread.find("<THREAD_DATA"), std::string::npos);
     EXPECT_EQ(thread.find("BREAK_CHIP"), std::string::npos);
     EXPECT_EQ(thread.find("PARAMETRICS_DATA"), std::string::npos);
@@ -206,7 +206,7 @@ TEST(CyclesTournage, DamagedParametricLengthIsRefused)
     Record_TakeFailed();
     CCycles_tournage page;
     page.SetParametricData(reinterpret_cast<const BYTE*>("old"), 3);
-    Read(page, block);
+    ReadCyclesTournage(page, block);
     EXPECT_TRUE(page.GetParametricData().empty());
     EXPECT_TRUE(Record_TakeFailed());
     EXPECT_EQ(page.cycle_type, 9);
@@ -215,7 +215,7 @@ TEST(CyclesTournage, DamagedParametricLengthIsRefused)
     const std::string fine = " <PARAMETRICS_DATA version=\"1.0\" ToBeReversed=0>\n" + std::string("\x03\x00\x00\x00", 4) +
                              "abc\n </PARAMETRICS_DATA>\n </cycle_params>\n";
     CCycles_tournage ok;
-    Read(ok, fine);
+    ReadCyclesTournage(ok, fine);
     EXPECT_EQ(ok.GetParametricData().size(), 3u);
     EXPECT_FALSE(Record_TakeFailed());
 }

@@ -48,12 +48,12 @@ CDefUsi* NewMillingDefinition()
     return def;
 }
 
-std::string Write(CDefUsi& def)
+std::string WriteDefUsi(CDefUsi& def)
 {
     return Store([&](CArchive& ar) { def.Serialize(ar); });
 }
 
-std::string Read(CDefUsi& def, const std::string& body)
+std::string ReadDefUsi(CDefUsi& def, const std::string& body)
 {
     return Load(body, [&](CArchive& ar) { def.Serialize(ar); });
 }
@@ -71,7 +71,7 @@ TEST(DefUsi, RecordWithoutStrategiesHasNoStrategiesBlock)
     std::unique_ptr<CDefUsi> def(NewMillingDefinition());
     def->tool_index = 2;
     def->use_tool_cut_condition = 0;
-    const std::string w = Write(*def);
+    const std::string w = WriteDefUsi(*def);
     CCutConditions defaults;
     const std::string expected =
         "<machining_definition>\n<version = 1.0 />\n<tool_num=\"2\" use_tool_cut_condition=\"0\"/>\n" +
@@ -80,7 +80,7 @@ TEST(DefUsi, RecordWithoutStrategiesHasNoStrategiesBlock)
     EXPECT_EQ(w, expected);
 
     def->CreateStrategies(0);
-    const std::string withStrategies = Write(*def);
+    const std::string withStrategies = WriteDefUsi(*def);
     const std::string strategiesBlock = Store([&](CArchive& ar) { def->strategies->Serialize(ar); });
     EXPECT_NE(withStrategies.find(strategiesBlock + "</machining_definition>\n"), std::string::npos);
 }
@@ -97,11 +97,11 @@ TEST(DefUsi, ReadingRestoresTheDefinitionAndStopsAtItsEnd)
     page->strategy = 6;
     page->comment = "finition";
     def->strategies->long_transitions.approach = "7";
-    const std::string w = Write(*def);
+    const std::string w = WriteDefUsi(*def);
 
     std::unique_ptr<CDefUsi> back(NewMillingDefinition());
-    EXPECT_EQ(Read(*back, Body(w) + "next\n"), "next\n");
-    EXPECT_EQ(Write(*back), w);
+    EXPECT_EQ(ReadDefUsi(*back, Body(w) + "next\n"), "next\n");
+    EXPECT_EQ(WriteDefUsi(*back), w);
     ASSERT_NE(back->strategies, nullptr);
     EXPECT_EQ(back->strategies->mode, 0);
     EXPECT_EQ(back->cut_conditions.spindle.text, "12000");
@@ -115,7 +115,7 @@ TEST(DefUsi, StrategiesReadCreateTheRecordOfThePageKind)
     for (int id : {30112, 175, 30116}) {
         CDefUsi def;
         def.SetCycle(new KindPage(id));
-        Read(def, body);
+        ReadDefUsi(def, body);
         ASSERT_NE(def.strategies, nullptr) << id;
         EXPECT_EQ(def.strategies->mode, id == 30112 ? 1 : id == 175 ? 2 : 0) << id;
     }
@@ -135,13 +135,13 @@ TEST(DefUsi, ToolNumberTakesTheListedToolOrKeepsItsOwn)
     def.SetCycle(new KindPage(30116));
     def.tool->description = "own";
     // A comment line is ignored; an index outside the list keeps the own tool and the index.
-    Read(def, "! <tool_num=\"0\" use_tool_cut_condition=\"0\"/>\n<tool_num=\"3\" use_tool_cut_condition=\"1\"/>\n"
+    ReadDefUsi(def, "! <tool_num=\"0\" use_tool_cut_condition=\"0\"/>\n<tool_num=\"3\" use_tool_cut_condition=\"1\"/>\n"
               "</machining_definition>\n");
     EXPECT_EQ(def.tool_index, 3);
     EXPECT_EQ(def.use_tool_cut_condition, 1);
     EXPECT_EQ(def.tool->description, "own");
 
-    Read(def, "<tool_num=\"0\" use_tool_cut_condition=\"0\"/>\n</machining_definition>\n");
+    ReadDefUsi(def, "<tool_num=\"0\" use_tool_cut_condition=\"0\"/>\n</machining_definition>\n");
     EXPECT_EQ(def.tool_index, 0);
     EXPECT_EQ(def.use_tool_cut_condition, 0);
     EXPECT_EQ(def.tool->description, "fraise 8");
@@ -164,7 +164,7 @@ TEST(DefUsi, CloneAndCopyAreIndependent)
     ASSERT_NE(clone->cycle, def->cycle);
     ASSERT_NE(clone->strategies, nullptr);
     ASSERT_NE(clone->tool, def->tool);
-    EXPECT_EQ(Write(*clone), Write(*def));
+    EXPECT_EQ(WriteDefUsi(*clone), WriteDefUsi(*def));
     EXPECT_DOUBLE_EQ(clone->GetToolDiameter(), 6.0);
 
     static_cast<CCycles_fraisage*>(clone->cycle)->levels.push_back(3);

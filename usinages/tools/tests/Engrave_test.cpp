@@ -11,12 +11,12 @@ using namespace cycletest;
 
 namespace {
 
-std::string Write(CGravure_dialog& g)
+std::string WriteEngrave(CGravure_dialog& g)
 {
     return Store([&](CArchive& ar) { g.Serialize(ar); });
 }
 
-std::string Read(CGravure_dialog& g, const std::string& body)
+std::string ReadEngrave(CGravure_dialog& g, const std::string& body)
 {
     return Load(body, [&](CArchive& ar) { g.Serialize(ar); });
 }
@@ -62,21 +62,21 @@ TEST(Engrave, DefaultRecordIsTheDocumentedBlock)
     CGravure_dialog g(nullptr, nullptr);
     EXPECT_EQ(g.m_Context, 1);
     EXPECT_EQ(g.m_nIDTemplate, 188u);
-    EXPECT_EQ(Write(g), kDefaultRecord);
+    EXPECT_EQ(WriteEngrave(g), kDefaultRecord);
 }
 
 TEST(Engrave, ThreeLinesUseTheOneTwoSeparators)
 {
     CGravure_dialog g(nullptr, nullptr);
     g.m_Text = "A\r\nB\r\nC";
-    const std::string w = Write(g);
+    const std::string w = WriteEngrave(g);
     EXPECT_NE(w.find("  <TEXT TO MACHINE= \"A\x01\x02" "B\x01\x02" "C\"/>\n"), std::string::npos);
     CGravure_dialog back(nullptr, nullptr);
-    Read(back, Body(w));
+    ReadEngrave(back, Body(w));
     EXPECT_EQ(back.m_Text, "A\r\nB\r\nC");
     // The older key-and-value form decodes the same way.
     CGravure_dialog old(nullptr, nullptr);
-    Read(old, "TEXT TO MACHINE = X\x01\x02Y\n");
+    ReadEngrave(old, "TEXT TO MACHINE = X\x01\x02Y\n");
     EXPECT_EQ(old.m_Text, "X\r\nY");
 }
 
@@ -92,7 +92,7 @@ TEST(Engrave, LineBreaksEncodeWithoutLossAndDecodeWithinBounds)
         CGravure_dialog g(nullptr, nullptr);
         g.m_Text = t;
         CGravure_dialog back(nullptr, nullptr);
-        Read(back, Body(Write(g)));
+        ReadEngrave(back, Body(WriteEngrave(g)));
         EXPECT_EQ(back.m_Text, t);
     }
     EXPECT_EQ(Engraving_EncodeLineBreaks("A\r\nB"), "A\x01\x02" "B");
@@ -111,10 +111,10 @@ TEST(Engrave, TextsGoThroughTheRecordTextHelper)
     g.m_TextOnArc = 1;
     g.m_StartAngle = "45\"";
     g.m_Height = "12";
-    const std::string w = Write(g);
+    const std::string w = WriteEngrave(g);
     EXPECT_EQ(Lines(w).size(), Lines(kDefaultRecord).size() + 2);
     CGravure_dialog back(nullptr, nullptr);
-    Read(back, Body(w));
+    ReadEngrave(back, Body(w));
     EXPECT_EQ(back.m_Text, g.m_Text);
     EXPECT_EQ(back.m_OriginName, g.m_OriginName);
     EXPECT_EQ(back.m_StartAngle.text, g.m_StartAngle.text);
@@ -151,10 +151,10 @@ TEST(Engrave, FullRecordRoundTrips)
     g.m_StartAngle = "30";
     g.m_Slanted = 1;
     g.m_Mirror = 1;
-    const std::string w = Write(g);
+    const std::string w = WriteEngrave(g);
     CGravure_dialog back(nullptr, nullptr);
-    EXPECT_EQ(Read(back, Body(w) + "rest\n"), "rest\n");
-    EXPECT_EQ(Write(back), w);
+    EXPECT_EQ(ReadEngrave(back, Body(w) + "rest\n"), "rest\n");
+    EXPECT_EQ(WriteEngrave(back), w);
     EXPECT_EQ(std::string(back.m_LogFont.lfFaceName), "Arial");
     EXPECT_EQ(back.m_LogFont.lfStrikeOut, 1);
     EXPECT_EQ(back.m_LogFont.lfCharSet, 200);
@@ -168,12 +168,12 @@ TEST(Engrave, FullRecordRoundTrips)
 TEST(Engrave, OlderSpacingsAndArcReferences)
 {
     CGravure_dialog v11(nullptr, nullptr);
-    Read(v11, "<version=1.1>\nCHARACTERS SPACE = DEFAULT\nLINE SPACE = 2,5\n</TEXT_SHAPE_PARAMETERS>\n");
+    ReadEngrave(v11, "<version=1.1>\nCHARACTERS SPACE = DEFAULT\nLINE SPACE = 2,5\n</TEXT_SHAPE_PARAMETERS>\n");
     EXPECT_EQ(v11.m_CharSpacing, "100%");
     EXPECT_EQ(v11.m_LineSpacing, "2.500000mm");
 
     CGravure_dialog v13(nullptr, nullptr);
-    Read(v13, "<version=1.3>\nCHARACTERS SPACE = 150%\n</TEXT_SHAPE_PARAMETERS>\n");
+    ReadEngrave(v13, "<version=1.3>\nCHARACTERS SPACE = 150%\n</TEXT_SHAPE_PARAMETERS>\n");
     EXPECT_EQ(v13.m_CharSpacing, "150%");
 
     struct Case {
@@ -191,7 +191,7 @@ TEST(Engrave, OlderSpacingsAndArcReferences)
                                                  : (c.refY == 2 ? "ARC X CENTER = 5\nARC Y CENTER = 7\n"
                                                                 : "ARC X CENTER = 0\nARC Y CENTER = 0\n");
         body += "</TEXT_SHAPE_PARAMETERS>\n";
-        Read(g, body);
+        ReadEngrave(g, body);
         SCOPED_TRACE(body);
         EXPECT_NEAR(g.m_RefX.value, c.expectX, 1e-9);
         EXPECT_NEAR(g.m_RefY.value, c.expectY, 1e-9);
@@ -199,25 +199,25 @@ TEST(Engrave, OlderSpacingsAndArcReferences)
     }
     // Reading that ends with the archive converts nothing.
     CGravure_dialog open(nullptr, nullptr);
-    Read(open, "<version=1.2>\nTEXT ON RADIUS = 1\nREF X = 10\nARC X CENTER = 0\n");
+    ReadEngrave(open, "<version=1.2>\nTEXT ON RADIUS = 1\nREF X = 10\nARC X CENTER = 0\n");
     EXPECT_DOUBLE_EQ(open.m_RefX.value, 10.0);
 }
 
 TEST(Engrave, FontNamesAndShared)
 {
     CGravure_dialog system(nullptr, nullptr);
-    Read(system, "FONT TYPE = 0\nFONT NAME = romans.fnc\n</TEXT_SHAPE_PARAMETERS>\n");
+    ReadEngrave(system, "FONT TYPE = 0\nFONT NAME = romans.fnc\n</TEXT_SHAPE_PARAMETERS>\n");
     EXPECT_EQ(system.m_FontType, 0);
     EXPECT_EQ(system.m_FontName, "romans.fnc");
     EXPECT_EQ(std::string(system.m_LogFont.lfFaceName), "system");
     EXPECT_EQ(system.m_Context, 2);
-    EXPECT_NE(Write(system).find("  FONT NAME = romans.fnc\n"), std::string::npos);
+    EXPECT_NE(WriteEngrave(system).find("  FONT NAME = romans.fnc\n"), std::string::npos);
 
     // Without FONT TYPE the record is a Windows-font one; a long face name is cut to 31.
     const std::string longName(40, 'W');
     CGravure_dialog win(nullptr, nullptr);
     win.m_FontType = 0;
-    Read(win, "FONT NAME = " + longName + "\n");
+    ReadEngrave(win, "FONT NAME = " + longName + "\n");
     EXPECT_EQ(win.m_FontType, 1);
     EXPECT_EQ(win.m_Context, 1);
     EXPECT_EQ(std::string(win.m_LogFont.lfFaceName), longName.substr(0, 31));
@@ -225,9 +225,9 @@ TEST(Engrave, FontNamesAndShared)
 
     // RADIUS VALUE and SLANTED VALUE fill one field: the last one read wins.
     CGravure_dialog both(nullptr, nullptr);
-    Read(both, "RADIUS VALUE = 40\nSLANTED VALUE = 12\n");
+    ReadEngrave(both, "RADIUS VALUE = 40\nSLANTED VALUE = 12\n");
     EXPECT_DOUBLE_EQ(both.m_Value.value, 12.0);
-    Read(both, "SLANTED VALUE = 12\nRADIUS VALUE = 40\n");
+    ReadEngrave(both, "SLANTED VALUE = 12\nRADIUS VALUE = 40\n");
     EXPECT_DOUBLE_EQ(both.m_Value.value, 40.0);
 }
 

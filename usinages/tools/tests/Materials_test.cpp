@@ -17,7 +17,7 @@ CMaterialRec Rec(const char* name, int mode, int coefficient)
     return r;
 }
 
-std::string TempPath(const char* name)
+std::string TempPathMaterials(const char* name)
 {
     return ::testing::TempDir() + name;
 }
@@ -73,7 +73,7 @@ TEST(Materials, EditingTheList)
 
 TEST(Materials, DatabaseFileRoundTripsAndStoresOnlyChanges)
 {
-    const std::string path = TempPath("materials_test.txt");
+    const std::string path = TempPathMaterials("materials_test.txt");
     std::remove(path.c_str());
     CMaterialDatabase db;
     EXPECT_FALSE(db.Load(path.c_str()));
@@ -109,7 +109,7 @@ TEST(Materials, DatabaseFileRoundTripsAndStoresOnlyChanges)
 
     // A store that cannot write reports nothing stored and keeps the changes pending.
     again.Add(Rec("Bronze", 0, 100));
-    EXPECT_FALSE(again.StoreChanges((TempPath("no_such_dir/") + "m.txt").c_str()));
+    EXPECT_FALSE(again.StoreChanges((TempPathMaterials("no_such_dir/") + "m.txt").c_str()));
     EXPECT_TRUE(again.changed);
     std::remove(path.c_str());
 }

@@ -8,7 +8,7 @@
 
 namespace {
 
-const char* const kDefaultRecord =
+const char* const kDefaultRecordToolFile =
     "<Tool>\n"
     "<version = 1.1 />\n"
     "<params>\n"
@@ -39,7 +39,7 @@ TEST(ToolRecordFile, DefaultToolWritesTheRecordExactly)
 {
     CTool tool;
     const std::string bytes = StoreToString([&](CArchive& ar) { Tool_Serialize(tool, ar); });
-    EXPECT_EQ(bytes, kDefaultRecord);
+    EXPECT_EQ(bytes, kDefaultRecordToolFile);
     EXPECT_NE(bytes.find("<tool_params_1, Family=\"0\", type=\"0\", description=\"\"/>\n"), std::string::npos);
 }
 

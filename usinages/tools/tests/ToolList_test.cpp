@@ -32,7 +32,7 @@ void WriteBytes(const fs::path& p, const std::string& bytes)
     out << bytes;
 }
 
-std::string Record(const CTool& tool)
+std::string RecordToolList(const CTool& tool)
 {
     CTool copy;
     Tool_Copy(tool, copy);
@@ -141,7 +141,7 @@ TEST_F(ToolListTest, EqualToolsInTheFileGiveOne)
     MakeTool(a, 1, 0, 10, 0, 30, 0, 70);
     Tool_Copy(a, b);
     b.cut_conditions.feeds[1] = "1200"; // other conditions, the same tool
-    WriteBytes(path, File("<tool_list>\n<version = \"1.0\"/>\n" + Record(a) + Record(b) + "</tool_list>\n"));
+    WriteBytes(path, File("<tool_list>\n<version = \"1.0\"/>\n" + RecordToolList(a) + RecordToolList(b) + "</tool_list>\n"));
     CToolListPage page(CToolListPage::IDD_DATABASE);
     EXPECT_TRUE(page.Load(FALSE));
     ASSERT_EQ(page.GetCount(), 1);
@@ -152,7 +152,7 @@ TEST_F(ToolListTest, StopFlagSkipsCurrentFilesOnly)
 {
     CTool a;
     MakeTool(a, 1, 0, 10, 0, 30, 0, 70);
-    WriteBytes(path, File("<tool_list>\n<version = \"1.0\"/>\n" + Record(a) + "</tool_list>\n"));
+    WriteBytes(path, File("<tool_list>\n<version = \"1.0\"/>\n" + RecordToolList(a) + "</tool_list>\n"));
     CToolListPage page(CToolListPage::IDD_DATABASE);
     page.Load(TRUE);
     EXPECT_EQ(page.GetCount(), 0);
@@ -233,7 +233,7 @@ TEST_F(ToolListTest, LoadFallsBackOnTheTemporaryFile)
     CTool a;
     MakeTool(a, 0, 5, 6, 1, 15, 0, 60);
     a.description = "taraud M6";
-    WriteBytes(dir / "machine.tmp", File("<tool_list>\n<version = \"1.0\"/>\n" + Record(a) + "</tool_list>\n"));
+    WriteBytes(dir / "machine.tmp", File("<tool_list>\n<version = \"1.0\"/>\n" + RecordToolList(a) + "</tool_list>\n"));
     CToolListPage page(CToolListPage::IDD_DATABASE);
     EXPECT_TRUE(page.Load(FALSE));
     ASSERT_EQ(page.GetCount(), 1);
@@ -442,7 +442,7 @@ TEST_F(ToolListTest, DocumentBlockWithRepeatedTools)
     MakeTool(a, 1, 0, 10, 0, 30, 0, 70);
     MakeTool(b, 0, 1, 5, 0, 30, 118, 60);
     doc.Add(&b);
-    const std::string block = "<version = \"1.0\"/>\n" + Record(a) + Record(a) + Record(b) + "</tool_list>\nNEXT\n";
+    const std::string block = "<version = \"1.0\"/>\n" + RecordToolList(a) + RecordToolList(a) + RecordToolList(b) + "</tool_list>\nNEXT\n";
     std::vector<int> indexes;
     const std::string next = LoadFromString(block, [&](CArchive& ar) { ToolList_Serialize(ar, FALSE, &doc, &indexes); });
     EXPECT_EQ(next, "NEXT");

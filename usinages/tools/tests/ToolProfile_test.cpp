@@ -18,7 +18,7 @@ struct Elem {
     CVector s, m, e;
 };
 
-std::vector<Elem> Elems(CGrElemTree& tree)
+std::vector<Elem> ElemsProfile(CGrElemTree& tree)
 {
     std::vector<Elem> out;
     for (POSITION pos = tree.GetHeadPosition(); pos;) {
@@ -47,7 +47,7 @@ struct Expected {
 
 void ExpectChain(CGrElemTree& tree, const std::vector<Expected>& want, const std::string& name)
 {
-    const std::vector<Elem> got = Elems(tree);
+    const std::vector<Elem> got = ElemsProfile(tree);
     ASSERT_EQ(got.size(), want.size()) << name;
     for (size_t i = 0; i < want.size(); ++i) {
         const std::string what = name + " #" + std::to_string(i);
@@ -186,7 +186,7 @@ TEST(ToolProfileAtContact, PieceBelowTheContact)
         CGrElemTree out;
         const double x = 5 * std::sqrt(0.5), y = 5 - 5 * std::sqrt(0.5);
         Tool_Profile_At_Contact(ball, out, x, 4, 0, 0, 0, 0, 0);
-        const std::vector<Elem> e = Elems(out);
+        const std::vector<Elem> e = ElemsProfile(out);
         ASSERT_EQ(e.size(), 1u);
         EXPECT_EQ(e[0].kind, 'A');
         ExpectPoint(e[0].s, x, y, 0, "ball start");
@@ -200,7 +200,7 @@ TEST(ToolProfileAtContact, PieceBelowTheContact)
         MakeTool(drill, 0, 1, 10, 0, 30, 90, 50);
         CGrElemTree out;
         Tool_Profile_At_Contact(drill, out, 3, 0, 0, 0, 0.5, 0, 0);
-        const std::vector<Elem> e = Elems(out);
+        const std::vector<Elem> e = ElemsProfile(out);
         ASSERT_FALSE(e.empty());
         ExpectPoint(e.front().s, 2.5, 2.5, 0, "drill cut");
         ExpectPoint(e.back().e, 0, 0, 0, "drill tip");
@@ -214,7 +214,7 @@ TEST(ToolProfileAtContact, PieceBelowTheContact)
         MakeTool(drill, 0, 1, 10, 0, 30, 90, 50);
         CGrElemTree out;
         Tool_Profile_At_Contact(drill, out, 100, 4, 0, 1.0, 0, 0, 0);
-        const std::vector<Elem> e = Elems(out);
+        const std::vector<Elem> e = ElemsProfile(out);
         ASSERT_FALSE(e.empty());
         ExpectPoint(e.front().s, 4, 4, 0, "drill horizontal cut");
         ExpectPoint(e.back().e, 0, 0, 0, "drill horizontal tip");
@@ -226,7 +226,7 @@ TEST(ToolProfileAtContact, PieceBelowTheContact)
         MakeTool(cone, 1, 4, 0, 0, 10, 45, 30);
         CGrElemTree out;
         Tool_Profile_At_Contact(cone, out, 6, 0, 0, 0, 0, 0, 0);
-        const std::vector<Elem> e = Elems(out);
+        const std::vector<Elem> e = ElemsProfile(out);
         ASSERT_EQ(e.size(), 1u);
         ExpectPoint(e[0].s, 6, 6, 0, "cone cut");
         ExpectPoint(e[0].e, 0, 0, 0, "cone tip");

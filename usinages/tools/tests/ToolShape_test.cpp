@@ -11,10 +11,10 @@
 
 namespace {
 
-const double kPi = 3.14159265358979323846;
+const double kPiToolShape = 3.14159265358979323846;
 
 // The point (r, 0, z) turned about Z by k * 45 degrees.
-CVector Turned(double r, double z, int k) { return CVector(r * std::cos(k * kPi / 4), r * std::sin(k * kPi / 4), z); }
+CVector Turned(double r, double z, int k) { return CVector(r * std::cos(k * kPiToolShape / 4), r * std::sin(k * kPiToolShape / 4), z); }
 
 int CountEightLines(CGrElemTree& tree, double r0, double z0, double r1, double z1)
 {
@@ -38,7 +38,7 @@ TEST(ToolShape, DrillTipHeightTopViewAndWireframe)
     CTool t;
     MakeTool(t, TOOL_FAMILY_DRILL, 1, 10, 0, 40, 118, 60);
     Tool_Build_Shape(t);
-    const double f = 5 / std::tan(59 * kPi / 180);
+    const double f = 5 / std::tan(59 * kPiToolShape / 180);
     EXPECT_NEAR(f, 3.004, 0.001);
 
     auto top = Circles(t.shape_top);
@@ -130,15 +130,15 @@ TEST(ToolShape, CentreDrillAndCuttingLength)
     CTool c;
     MakeTool(c, TOOL_FAMILY_DRILL, 0, 10, 0, 5, 90, 60);
     Tool_Build_Shape(c);
-    const double f = std::tan(45 * kPi / 180) * 5;
+    const double f = std::tan(45 * kPiToolShape / 180) * 5;
     EXPECT_EQ(CountEightLines(c.shape_wire, 0, 0, 5, f), 8);
     EXPECT_EQ(Circles(c.shape_top).size(), 1u);
     // With a pilot of diameter 4, length 5: pilot circle on top, three tip segments per copy.
     CTool p;
     MakeTool(p, TOOL_FAMILY_DRILL, 0, 10, 4, 5, 90, 60);
     Tool_Build_Shape(p);
-    const double fp = 5 + std::tan(45 * kPi / 180) * (5 - 2);
-    const double H = 2 / std::tan(45 * kPi / 180);
+    const double fp = 5 + std::tan(45 * kPiToolShape / 180) * (5 - 2);
+    const double H = 2 / std::tan(45 * kPiToolShape / 180);
     auto top = Circles(p.shape_top);
     ASSERT_EQ(top.size(), 2u);
     EXPECT_NEAR(top[0].radius, 2, 1e-9);
@@ -181,7 +181,7 @@ TEST(ToolShape, SpecialCuttersAndNoHolder)
     CTool c;
     MakeTool(c, TOOL_FAMILY_MILL, 4, 10, 1, 5, 10, 40);
     Tool_Build_Shape(c);
-    const double a = 10 * kPi / 180, r1 = 5 + std::cos(a), h1 = 1 - std::sin(a), r2 = r1 + std::tan(a) * (5 - h1);
+    const double a = 10 * kPiToolShape / 180, r1 = 5 + std::cos(a), h1 = 1 - std::sin(a), r2 = r1 + std::tan(a) * (5 - h1);
     EXPECT_TRUE(HasCircle(c.shape_wire, r1, h1));
     EXPECT_TRUE(HasCircle(c.shape_wire, r2, 5));
     EXPECT_TRUE(HasCircle(c.shape_wire, r2, 40));
@@ -291,7 +291,7 @@ TEST(ToolShape, DrawingChoiceFollowsTheAxis)
     // Axis in the drawing plane: the side outline in GDI, the wireframe in OpenGL; the
     // outline's -Y follows the tool axis.
     CMatrix44 lying;
-    lying.SetRotation(0, -kPi / 2); // +Z goes to +Y
+    lying.SetRotation(0, -kPiToolShape / 2); // +Z goes to +Y
     lying.SetTranslation(1, 2, 0);
     CVector axis;
     TransformDir(CVector(0, 0, 1), lying, axis);

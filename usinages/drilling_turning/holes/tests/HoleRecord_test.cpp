@@ -7,21 +7,13 @@
 #include "base/CArchive.h"
 #include "base/CFile.h"
 #include "drilling_turning/holes/Percage_dialog.h"
+#include "drilling_turning/holes/tests/HoleFixture.h"
 
 namespace {
 
 std::string WriteRecord(CPercage_dialog& d)
 {
-    CMemFile m;
-    {
-        CArchive ar(&m, CArchive::store);
-        d.Serialize(ar);
-        ar.Close();
-    }
-    std::string out(static_cast<size_t>(m.GetLength()), '\0');
-    m.SeekToBegin();
-    m.Read(out.data(), static_cast<UINT>(out.size()));
-    return out;
+    return ArchiveText(d);
 }
 
 // Reads the text as the body of a block (the opening line already consumed); returns what

@@ -8,7 +8,7 @@
 
 namespace {
 
-TourNode* N(int id)
+TourNode* NTourBound(int id)
 {
     return &Tour().nodes[id];
 }
@@ -83,7 +83,7 @@ void CheckLists(const char* what)
         tree[v];
     const TourNode* special = s.start_node;
     for (int v = 1; v <= n; ++v) {
-        const TourNode* nd = N(v);
+        const TourNode* nd = NTourBound(v);
         if (nd->parent && nd != special) {
             tree[v].push_back({nd->parent->id, nd->cost});
             tree[nd->parent->id].push_back({v, nd->cost});
@@ -105,12 +105,12 @@ void CheckLists(const char* what)
         for (int to = 1; to <= n; ++to) {
             if (to == from)
                 continue;
-            const TourCost cost = Tour_Penalised_Distance(N(from), N(to));
+            const TourCost cost = Tour_Penalised_Distance(NTourBound(from), NTourBound(to));
             TourCost nearness;
-            if (N(from) == special)
-                nearness = special->parent == N(to) ? 0 : cost - special->extra_cost;
-            else if (N(to) == special)
-                nearness = special->parent == N(from) ? 0 : cost - special->extra_cost;
+            if (NTourBound(from) == special)
+                nearness = special->parent == NTourBound(to) ? 0 : cost - special->extra_cost;
+            else if (NTourBound(to) == special)
+                nearness = special->parent == NTourBound(from) ? 0 : cost - special->extra_cost;
             else
                 nearness = cost - PathMax(from, to, tree);
             if (nearness <= maxNearness)
@@ -123,7 +123,7 @@ void CheckLists(const char* what)
                 return a.cost < b.cost;
             return ringPlace[a.to] < ringPlace[b.to];
         });
-        const auto& list = N(from)->candidates;
+        const auto& list = NTourBound(from)->candidates;
         ASSERT_EQ(list.size(), std::min(all.size(), static_cast<size_t>(s.settings.candidates_per_node)))
             << what << " node " << from;
         for (size_t i = 0; i < list.size(); ++i) {
@@ -172,7 +172,7 @@ TEST(TourBound, CandidateListsHoldTheNearestByOneTreeNearness)
     // Three holes: each gets the two others.
     BuildCandidates(RandomHoles(3, 100, 4));
     for (int v = 1; v <= 3; ++v)
-        EXPECT_EQ(N(v)->candidates.size(), 2u);
+        EXPECT_EQ(NTourBound(v)->candidates.size(), 2u);
     Tour_Free();
 }
 

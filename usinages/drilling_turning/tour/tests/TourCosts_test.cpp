@@ -6,7 +6,7 @@
 
 namespace {
 
-TourNode* N(int id)
+TourNode* NTourCosts(int id)
 {
     return &Tour().nodes[id];
 }
@@ -29,12 +29,12 @@ TEST(TourCosts, RoundedThreeDimensionalDistanceTimesScale)
     };
     for (const Case& c : cases) {
         PrepareProblem({c.a, c.b, {0, 0, 0}});
-        EXPECT_EQ(Tour_Penalised_Distance(N(1), N(2)), c.cost) << c.b.x << " " << c.b.z;
-        EXPECT_EQ(Tour_Edge_Cost(N(1), N(2)), c.cost);
-        EXPECT_EQ(Tour_Edge_Cost(N(2), N(1)), c.cost);  // from the cache
-        N(1)->penalty = 7;
-        N(2)->penalty = -3;
-        EXPECT_EQ(Tour_Penalised_Distance(N(1), N(2)), c.cost + 4);
+        EXPECT_EQ(Tour_Penalised_Distance(NTourCosts(1), NTourCosts(2)), c.cost) << c.b.x << " " << c.b.z;
+        EXPECT_EQ(Tour_Edge_Cost(NTourCosts(1), NTourCosts(2)), c.cost);
+        EXPECT_EQ(Tour_Edge_Cost(NTourCosts(2), NTourCosts(1)), c.cost);  // from the cache
+        NTourCosts(1)->penalty = 7;
+        NTourCosts(2)->penalty = -3;
+        EXPECT_EQ(Tour_Penalised_Distance(NTourCosts(1), NTourCosts(2)), c.cost + 4);
         Tour_Free();
     }
 }
@@ -43,9 +43,9 @@ TEST(TourCosts, EvaluationsAreCounted)
 {
     PrepareProblem(RandomHoles(5, 10, 1));
     EXPECT_EQ(Tour().cost_evaluations, 0);
-    Tour_Penalised_Distance(N(1), N(2));
-    Tour_Edge_Cost(N(1), N(3));  // misses the cache: two calls
-    Tour_Edge_Cost(N(3), N(1));
+    Tour_Penalised_Distance(NTourCosts(1), NTourCosts(2));
+    Tour_Edge_Cost(NTourCosts(1), NTourCosts(3));  // misses the cache: two calls
+    Tour_Edge_Cost(NTourCosts(3), NTourCosts(1));
     EXPECT_EQ(Tour().cost_evaluations, 4);
     Tour_Free();
 }
@@ -59,12 +59,12 @@ TEST(TourCosts, CacheAnswersThePenalisedDistanceAfterTheAscent)
         bool penalised = false;
         const int n = Tour().node_count;
         for (int i = 1; i <= n; ++i)
-            penalised = penalised || N(i)->penalty != 0;
+            penalised = penalised || NTourCosts(i)->penalty != 0;
         for (int round = 0; round < 2; ++round)
             for (int i = 1; i <= n; ++i)
                 for (int j = 1; j <= n; ++j) {
                     if (i != j) {
-                        ASSERT_EQ(Tour_Edge_Cost(N(i), N(j)), Tour_Penalised_Distance(N(i), N(j))) << i << " " << j;
+                        ASSERT_EQ(Tour_Edge_Cost(NTourCosts(i), NTourCosts(j)), Tour_Penalised_Distance(NTourCosts(i), NTourCosts(j))) << i << " " << j;
                     }
                 }
         EXPECT_TRUE(penalised || Tour().degree_defect == 0);

@@ -10,7 +10,7 @@
 
 namespace {
 
-TourNode* N(int id)
+TourNode* NTourMoves(int id)
 {
     return &Tour().nodes[id];
 }
@@ -26,7 +26,7 @@ Edges ListEdges(int n)
 {
     Edges e;
     for (int v = 1; v <= n; ++v)
-        e.insert(E(v, Tour_Next(N(v))->id));
+        e.insert(E(v, Tour_Next(NTourMoves(v))->id));
     return e;
 }
 
@@ -68,13 +68,13 @@ TEST(TourMoves, SequentialExchangesBecomeTheExpectedTour)
         for (int attempt = 0; attempt < 4000; ++attempt) {
             const int k = 3 + static_cast<int>(rng() % 3);
             TourNode* t[10];
-            t[0] = N(1 + static_cast<int>(rng() % n));
+            t[0] = NTourMoves(1 + static_cast<int>(rng() % n));
             t[1] = Tour_Next(t[0]);
             Edges edges = ListEdges(n);
             bool ok = true;
             std::set<std::pair<int, int>> removed{E(t[0]->id, t[1]->id)};
             for (int i = 1; i < k && ok; ++i) {
-                t[2 * i] = N(1 + static_cast<int>(rng() % n));
+                t[2 * i] = NTourMoves(1 + static_cast<int>(rng() % n));
                 t[2 * i + 1] = rng() % 2 ? Tour_Next(t[2 * i]) : Tour_Prev(t[2 * i]);
                 ok = removed.insert(E(t[2 * i]->id, t[2 * i + 1]->id)).second;
             }
@@ -127,8 +127,8 @@ long long PenaltyFreeLength(int n)
 {
     long long len = 0;
     for (int v = 1; v <= n; ++v) {
-        TourNode* w = Tour_Next(N(v));
-        len += Tour_Edge_Cost(N(v), w) - N(v)->penalty - w->penalty;
+        TourNode* w = Tour_Next(NTourMoves(v));
+        len += Tour_Edge_Cost(NTourMoves(v), w) - NTourMoves(v)->penalty - w->penalty;
     }
     return len;
 }
@@ -142,7 +142,7 @@ TEST(TourMoves, BridgeMovesJoinTwoCyclesAndGainWhatTheySay)
     int made = 0;
     // Case 0: a 2-opt exchange that splits the tour, closed by a bridge.
     for (int attempt = 0; attempt < 3000 && made < 40; ++attempt) {
-        TourNode* t1 = N(1 + static_cast<int>(rng() % n));
+        TourNode* t1 = NTourMoves(1 + static_cast<int>(rng() % n));
         TourNode* t2 = Tour_Next(t1);
         for (const TourCandidate& c : t2->candidates) {
             TourNode* t3 = c.node;
@@ -195,12 +195,12 @@ TEST(TourMoves, SearchesImproveAndKeepTheTour)
         PoorTourWithCandidates(n, rng, &holes);
         int gains = 0;
         for (int v = 1; v <= n; ++v) {
-            N(v)->old_prev = N(v)->prev;
-            N(v)->old_next = N(v)->next;
-            N(v)->cost = Tour_Cheapest_Non_Tour_Candidate(N(v));
+            NTourMoves(v)->old_prev = NTourMoves(v)->prev;
+            NTourMoves(v)->old_next = NTourMoves(v)->next;
+            NTourMoves(v)->cost = Tour_Cheapest_Non_Tour_Candidate(NTourMoves(v));
         }
         for (int attempt = 0; attempt < 300; ++attempt) {
-            TourNode* t1 = N(1 + static_cast<int>(rng() % n));
+            TourNode* t1 = NTourMoves(1 + static_cast<int>(rng() % n));
             TourNode* t2 = rng() % 2 ? Tour_Next(t1) : Tour_Prev(t1);
             TourCost g0 = Tour_Edge_Cost(t1, t2);
             const long long before = PenaltyFreeLength(n);

@@ -6,7 +6,7 @@
 
 namespace {
 
-TourNode* N(int id)
+TourNode* NTourTrials(int id)
 {
     return &Tour().nodes[id];
 }
@@ -35,8 +35,8 @@ TEST(TourTrials, SequenceGivesEveryHoleOnceAndItsLength)
         EXPECT_EQ(OrderLength(holes, order), static_cast<long long>(len)) << n;
         // The further values travel with their node.
         for (int id = 1; id <= n; ++id) {
-            EXPECT_EQ(N(id)->extra_a, id - 1);
-            EXPECT_EQ(N(id)->x, holes[id - 1].x);
+            EXPECT_EQ(NTourTrials(id)->extra_a, id - 1);
+            EXPECT_EQ(NTourTrials(id)->x, holes[id - 1].x);
         }
         Tour_Free();
         // Tour_Free may be called again.
@@ -103,7 +103,7 @@ TEST(TourTrials, StartTourEqualToStoredOptimumReturnsAtOnce)
     EXPECT_EQ(RingOrder(), before);
     EXPECT_EQ(Tour().swap_count, 0);
     // Not straightened: the nodes still sit in the segments of the search.
-    EXPECT_NE(N(1)->segment, nullptr);
+    EXPECT_NE(NTourTrials(1)->segment, nullptr);
     Tour_Free();
     TestClock::Remove();
 }

@@ -1,0 +1,2 @@
+// Stub of the program that carries the tests' precompiled header.
+int main() { return 0; }

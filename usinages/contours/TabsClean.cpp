@@ -1,0 +1,30 @@
+#include "contours/TabsClean.h"
+
+#include <cmath>
+
+#include "contours/Attache.h"
+
+void Tabs_Remove_Duplicates(CTypedPtrList<CPtrList, COneAttache*>* tabs)
+{
+    if (!tabs)
+        return;
+    for (POSITION a = tabs->GetHeadPosition(); a;) {
+        const POSITION atA = a;
+        COneAttache* A = tabs->GetNext(a);
+        bool removedA = false;
+        for (POSITION b = a; b && !removedA;) {
+            const POSITION atB = b;
+            COneAttache* B = tabs->GetNext(b);
+            if (std::fabs(A->GetParam() - B->GetParam()) > 5e-7 || std::fabs(A->GetWidth() - B->GetWidth()) > 0.0005)
+                continue;
+            if (A->GetHeight() > B->GetHeight()) {
+                tabs->RemoveAt(atB);
+                delete B;
+            } else {
+                tabs->RemoveAt(atA);
+                delete A;
+                removedA = true;
+            }
+        }
+    }
+}

@@ -1,0 +1,62 @@
+#include "frame/FrameCommands.h"
+
+#include <map>
+#include <vector>
+
+namespace {
+
+std::vector<CFrameCommand>& Commands()
+{
+    static std::vector<CFrameCommand> table;
+    return table;
+}
+
+std::map<CommandCallback, CoordFieldSet>& Routines()
+{
+    static std::map<CommandCallback, CoordFieldSet> table;
+    return table;
+}
+
+}  // namespace
+
+void FrameCommands_Register(UINT first, UINT last, std::function<void(UINT)> run,
+                            std::function<void(CCmdUI*)> update)
+{
+    FrameCommands_Unregister(first, last);
+    CFrameCommand c;
+    c.first = first;
+    c.last = last;
+    c.run = std::move(run);
+    c.update = std::move(update);
+    Commands().push_back(std::move(c));
+}
+
+void FrameCommands_Unregister(UINT first, UINT last)
+{
+    auto& t = Commands();
+    for (size_t i = t.size(); i-- > 0;)
+        if (t[i].first == first && t[i].last == last)
+            t.erase(t.begin() + static_cast<long>(i));
+}
+
+const CFrameCommand* FrameCommands_Find(UINT id)
+{
+    // The latest registration of a range wins.
+    const auto& t = Commands();
+    for (size_t i = t.size(); i-- > 0;)
+        if (id >= t[i].first && id <= t[i].last)
+            return &t[i];
+    return nullptr;
+}
+
+void FrameCommands_RegisterRoutine(CommandCallback routine, CoordFieldSet set)
+{
+    if (routine)
+        Routines()[routine] = set;
+}
+
+CoordFieldSet FrameCommands_FieldSetOf(CommandCallback routine)
+{
+    auto it = Routines().find(routine);
+    return it == Routines().end() ? CoordFieldSet::None : it->second;
+}

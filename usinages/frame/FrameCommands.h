@@ -1,0 +1,36 @@
+// The main window's command table: by command id, the handler and its update request; by
+// completion routine, the coordinate-entry field set that its command uses. The frame fills
+// its own commands; the owners of the other commands and routines add theirs. A command
+// without a handler is grayed by its update request; a routine that is not in the table
+// selects the entry-less field set.
+#pragma once
+
+#include <functional>
+
+#include "base/wintypes.h"
+
+class CCmdUI;
+
+// A completion routine: called with the pick mode's completion argument; its answer tells
+// whether the interrupting command is dropped (true) or goes on.
+typedef bool (*CommandCallback)(DWORD argument);
+
+// The field sets of the coordinate-entry bar.
+enum class CoordFieldSet { None, Length, Segment, ThreePoints, Centre, Spline, Point };
+
+struct CFrameCommand {
+    UINT first = 0;
+    UINT last = 0;
+    std::function<void(UINT id)> run;
+    // None: enabled.
+    std::function<void(CCmdUI* ui)> update;
+};
+
+// Adds (or replaces) the handler of the ids first..last.
+void FrameCommands_Register(UINT first, UINT last, std::function<void(UINT id)> run,
+                            std::function<void(CCmdUI* ui)> update = nullptr);
+void FrameCommands_Unregister(UINT first, UINT last);
+const CFrameCommand* FrameCommands_Find(UINT id);
+
+void FrameCommands_RegisterRoutine(CommandCallback routine, CoordFieldSet set);
+CoordFieldSet FrameCommands_FieldSetOf(CommandCallback routine);

@@ -1,0 +1,672 @@
+// The main window built headless with its document and its two views: status bar and progress
+// bar, screen-size warning, run-time menus, the menu rules, routing, snap options, completion
+// routines, view commands, rotation centre, saved views and the autosave tick.
+#include "../../document/tests/DocFixture.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "controls/MainSplitter.h"
+#include "document/SaveView.h"
+#include "frame/FrameMenus.h"
+#include "frame/ListCtrlLayer.h"
+#include "geometry/Attributes.h"
+#include "frame/Graphic.h"
+#include "frame/MainFrame.h"
+#include "frame/UsinagesView.h"
+#include "frame/UviewPageEdit.h"
+#include "geometry/ActiveDocument.h"
+#include "geometry/ProgressSink.h"
+#include "ui/DC.h"
+#include "ui/PaintDC.h"
+#include "ui/UiTest.h"
+
+using namespace docfix;
+namespace fs = std::filesystem;
+
+namespace {
+
+CView* MakeGraphic() { return new CGraphic; }
+
+std::string Utf8(const CString& s) { return std::string(Cp1252ToUtf8(s.GetString())); }
+
+// The items of a menu: id and text (UTF-8).
+std::vector<std::pair<UINT, std::string>> Items(CMenu* m)
+{
+    std::vector<std::pair<UINT, std::string>> out;
+    for (int i = 0; m && i < m->GetMenuItemCount(); ++i) {
+        CString t;
+        m->GetMenuString(static_cast<UINT>(i), t, MF_BYPOSITION);
+        out.push_back({m->GetMenuItemID(i), Utf8(t)});
+    }
+    return out;
+}
+
+bool Checked(CMenu& m, UINT id) { return (m.GetMenuState(id, MF_BYCOMMAND) & MF_CHECKED) != 0; }
+bool Grayed(CMenu& m, UINT id) { return (m.GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED) != 0; }
+
+// Completion routines of the tests.
+int g_calls = 0;
+DWORD g_lastArgument = 99;
+bool g_answer = false;
+bool TestRoutine(DWORD a)
+{
+    ++g_calls;
+    g_lastArgument = a;
+    return g_answer;
+}
+bool SegmentRoutine(DWORD) { return true; }
+bool PointRoutine(DWORD) { return true; }
+
+// An edit page that records the commands it gets.
+class RecordingPage : public CUviewPageEdit {
+public:
+    void OnViewKeyDown(UINT key, UINT, LPARAM) override { keys.push_back(key); }
+    std::vector<UINT> keys;
+    BOOL OnCommand(WPARAM w, LPARAM l) override
+    {
+        commands.push_back(LOWORD(w));
+        return CUviewPageEdit::OnCommand(w, l);
+    }
+    std::vector<UINT> commands;
+};
+
+class FrameTest : public DocTest {
+protected:
+    void SetUp() override
+    {
+        DocTest::SetUp();
+        UiTestReset();
+        SetDisplayMode(DISPLAY_GDI);
+        program = home->path() + "/install";
+        fs::create_directories(program);
+        MivoSettings().programFolder = program.c_str();
+    }
+    void TearDown() override
+    {
+        CGraphic::SetOpenEditPage(nullptr);
+        tmpl.reset();
+        UiTestSetScreenSize(0, 0);
+        DocTest::TearDown();
+    }
+    void Make()
+    {
+        tmpl = std::make_unique<CSingleDocTemplate>(132, RUNTIME_CLASS(CUsinagesDoc), &CMainFrame::Make, &MakeGraphic);
+        ASSERT_NE(tmpl->OpenDocumentFile(nullptr), nullptr);
+        frame = dynamic_cast<CMainFrame*>(tmpl->GetFrame());
+        d = dynamic_cast<CUsinagesDoc*>(tmpl->GetDocument());
+        ASSERT_NE(frame, nullptr);
+        ASSERT_NE(d, nullptr);
+        UiTestProcessEvents();
+    }
+    BOOL Command(UINT id) { return frame->OnCommand(id, 0); }
+    // The popup as the menu bar opens it.
+    CMenu* Open(const char* utf8)
+    {
+        CMenu* m = FindPopup(frame->GetMainMenu(), CString(Utf8ToCp1252(utf8).c_str()));
+        if (m)
+            frame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(m->GetSafeHmenu()), 0);
+        return m;
+    }
+    static void Touch(const std::string& path) { std::ofstream(path) << "x"; }
+
+    std::string program;
+    std::unique_ptr<CSingleDocTemplate> tmpl;
+    CMainFrame* frame = nullptr;
+    CUsinagesDoc* d = nullptr;
+};
+
+}  // namespace
+
+TEST_F(FrameTest, StatusBarPanesAndProgressBar)
+{
+    Make();
+    CStatusBar_NC& bar = frame->GetStatusBarNC();
+    ASSERT_EQ(bar.GetPaneCount(), 4);
+    EXPECT_EQ(bar.CommandToIndex(30503), 1);
+    EXPECT_EQ(bar.CommandToIndex(30502), 2);
+    EXPECT_EQ(bar.CommandToIndex(59138), 3);
+    // Panes 1 and 2 are exactly as wide as their texts in the bar's font.
+    CClientDC dc(&bar);
+    dc.SelectObject(bar.GetFont());
+    CRect r1, r2;
+    bar.GetItemRect(1, &r1);
+    bar.GetItemRect(2, &r2);
+    EXPECT_EQ(r1.Width() + 2, dc.GetTextExtent(CString("Temps: 00H00' 00")).cx);
+    EXPECT_EQ(r2.Width() + 2, dc.GetTextExtent(CString("X:+0000.000 Y:+0000.000 Z:+0000.000")).cx);
+    // The progress bar lies over pane 0, shown only while a pass runs.
+    CProgressCtrl& progress = frame->GetProgressBar();
+    EXPECT_FALSE(progress.IsWindowVisible());
+    {
+        CProgressPass pass;
+        EXPECT_TRUE(progress.IsWindowVisible());
+        CRect pane, rect;
+        bar.GetItemRect(0, &pane);
+        progress.GetWindowRect(&rect);
+        bar.ScreenToClient(&rect);
+        EXPECT_EQ(rect.left, pane.left + 100);
+        EXPECT_EQ(rect.right, pane.right - 10);
+        EXPECT_EQ(rect.top, pane.top);
+        EXPECT_EQ(rect.bottom, pane.bottom);
+        int lo = -1, hi = -1;
+        progress.GetRange(lo, hi);
+        EXPECT_EQ(lo, 0);
+        EXPECT_EQ(hi, 100);
+        frame->SetProgress(40);
+        EXPECT_EQ(progress.GetPos(), 40);
+    }
+    EXPECT_FALSE(progress.IsWindowVisible());
+    // The writers of the panes.
+    frame->ShowMachiningTime(12.25);
+    EXPECT_EQ(bar.GetPaneText(1), "12.2 min");
+}
+
+TEST_F(FrameTest, ScreenSizeWarning)
+{
+    struct Case { int w, h; bool warned; } cases[] = {{800, 599, true}, {799, 600, true}, {1024, 768, false}, {800, 600, false}};
+    for (const Case& c : cases) {
+        UiTestReset();
+        UiTestSetScreenSize(c.w, c.h);
+        Make();
+        bool warned = false;
+        for (const CString& t : UiTestMessageBoxTexts())
+            warned |= Utf8(t).find("Votre résolution d'ecran actuelle " + std::to_string(c.w) + "X" + std::to_string(c.h) +
+                                   " est insuffisante, Pour votre confort d'utilisation, la résolution minimum "
+                                   "conseillée est de 800X600...") != std::string::npos;
+        EXPECT_EQ(warned, c.warned) << c.w << "x" << c.h;
+        EXPECT_TRUE(frame->m_hWnd != nullptr) << "the window is created all the same";
+        tmpl.reset();
+    }
+}
+
+TEST_F(FrameTest, RunTimeMenus)
+{
+    // "formes": two libraries, only one a plug-in; "conf" empty.
+    fs::create_directories(program + "/conf");
+    fs::create_directories(program + "/formes");
+    fs::copy_file(MIVO_MENU_PLUGIN, program + "/formes/a_profile.so");
+    fs::copy_file(MIVO_PLAIN_PLUGIN, program + "/formes/b_plain.so");
+    // Twenty-one report templates and the three sketch-shape folders.
+    fs::create_directories(data + "/conf/Templates_docs_HTML");
+    for (int i = 0; i < 21; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "report%02d.html", i);
+        Touch(data + "/conf/Templates_docs_HTML/" + name);
+    }
+    for (const char* f : {"qilo_fraisage", "qilo_bruts_tournage", "qilo_tournage"}) {
+        fs::create_directories(data + "/formes/" + f);
+        Touch(data + "/formes/" + f + "/" + f + "_1.qilo");
+        Touch(data + "/formes/" + f + "/" + f + "_2.qilo");
+    }
+    Make();
+    CMenu& menu = frame->GetMainMenu();
+    CMenu* milling = FindPopup(menu, CString("&Fraisage"));
+    ASSERT_NE(milling, nullptr);
+    int plugins = 0;
+    for (const auto& it : Items(milling))
+        if (it.first >= 30079 && it.first <= 30098) {
+            ++plugins;
+            EXPECT_EQ(it.first, 30079u);
+            EXPECT_EQ(it.second, "Profil de test");
+        }
+    EXPECT_EQ(plugins, 1);
+    EXPECT_EQ(frame->GetPluginCount(), 1);
+    CString prompt;
+    frame->GetMessageString(30079, prompt);
+    EXPECT_EQ(Utf8(prompt), "Usinage d'un profil de test");
+    // Both libraries stay loaded.
+    std::ifstream maps("/proc/self/maps");
+    const std::string loaded((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+    EXPECT_NE(loaded.find("a_profile.so"), std::string::npos);
+    EXPECT_NE(loaded.find("b_plain.so"), std::string::npos);
+
+    // The first twenty templates, in name order.
+    auto docs = Items(FindPopup(menu, CString("&Documents")));
+    std::vector<std::pair<UINT, std::string>> reports;
+    for (const auto& it : docs)
+        if (it.first >= 30450 && it.first <= 30499)
+            reports.push_back(it);
+    ASSERT_EQ(reports.size(), 20u);
+    EXPECT_EQ(reports.front(), std::make_pair(30450u, std::string("report00.html")));
+    EXPECT_EQ(reports.back(), std::make_pair(30469u, std::string("report19.html")));
+    // Sketch shapes, each list from its first id.
+    struct Shapes { const char* popup; UINT first; const char* file; } shapes[] = {
+        {"Contour Paramétré", 30400, "qilo_fraisage_1.qilo"},
+        {"Création brut", 30300, "qilo_bruts_tournage_1.qilo"},
+        {"Profils pièces paramétrés", 30350, "qilo_tournage_1.qilo"},
+    };
+    for (const Shapes& s : shapes) {
+        auto items = Items(FindPopup(menu, CString(Utf8ToCp1252(s.popup).c_str())));
+        auto at = std::find_if(items.begin(), items.end(), [&](const auto& it) { return it.first == s.first; });
+        ASSERT_NE(at, items.end()) << s.popup;
+        EXPECT_EQ(at->second, s.file);
+        EXPECT_EQ((at + 1)->first, s.first + 1);
+    }
+}
+
+TEST_F(FrameTest, TwentyConfPluginsLeaveNoRoomForFormes)
+{
+    fs::create_directories(program + "/conf");
+    fs::create_directories(program + "/formes");
+    for (int i = 0; i < 20; ++i)
+        fs::copy_file(MIVO_MENU_PLUGIN, program + "/conf/p" + std::to_string(100 + i) + ".so");
+    fs::copy_file(MIVO_MENU_PLUGIN, program + "/formes/late.so");
+    Make();
+    EXPECT_EQ(frame->GetPluginCount(), 20);
+    for (const auto& it : Items(FindPopup(frame->GetMainMenu(), CString("&Fraisage"))))
+        EXPECT_FALSE(it.first >= 30079 && it.first <= 30098) << it.second;
+    int geometry = 0;
+    for (const auto& it : Items(FindPopup(frame->GetMainMenu(), CString(Utf8ToCp1252("&Géometrie").c_str()))))
+        geometry += it.first >= 30079 && it.first <= 30098;
+    EXPECT_EQ(geometry, 20);
+}
+
+TEST_F(FrameTest, MenuRulesWhenPopupsOpen)
+{
+    Make();
+    CMenu& menu = frame->GetMainMenu();
+    // Three commands are never offered.
+    struct Hidden { const char* popup; UINT id; } hidden[] = {
+        {"&Tournage", 30942}, {"&Géometrie", 29032}, {"&Fraisage", 30917}};
+    for (const Hidden& h : hidden) {
+        CMenu* m = Open(h.popup);
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(FindItem(*m, h.id), -1) << h.popup;
+    }
+    // "Simulation" is grey while the side panel shows its first page.
+    ASSERT_EQ(frame->GetSideView()->GetSheet().GetActiveIndex(), 0);
+    CMenu* edit = Open("&Edition");
+    EXPECT_TRUE(Grayed(*edit, 30042));
+    // A command whose handler has not landed is grey; the frame's own and the File commands
+    // are not.
+    CMenu* view = Open("&Affichage");
+    EXPECT_FALSE(Grayed(*view, 30013));
+    EXPECT_FALSE(Grayed(*view, 30015));
+    EXPECT_TRUE(Grayed(*view, 30001));
+    EXPECT_TRUE(Grayed(*Open("&Fraisage"), 30003));
+    CMenu* file = Open("&Fichier");
+    EXPECT_FALSE(Grayed(*file, ID_FILE_SAVE));
+    EXPECT_FALSE(Grayed(*file, ID_APP_EXIT));
+    (void)menu;
+}
+
+TEST_F(FrameTest, EditPageAndSimulationRouting)
+{
+    Make();
+    // The simulation commands are left unhandled while their bar is hidden.
+    for (UINT id = 29100; id <= 29112; ++id)
+        EXPECT_FALSE(Command(id)) << id;
+    // With an edit page open, a command outside the edit-safe list asks and never runs.
+    RecordingPage page;
+    ASSERT_TRUE(page.Create(644, frame));
+    CGraphic::SetOpenEditPage(&page);
+    struct Case { int answer; UINT posted; } cases[] = {{IDYES, 1}, {IDNO, 2}, {IDCANCEL, 0}};
+    for (const Case& c : cases) {
+        UiTestReset();
+        page.commands.clear();
+        const double scale = frame->GetGraphic()->GetScale();
+        UiTestPushMessageBoxAnswer(c.answer);
+        EXPECT_TRUE(Command(30017));   // zoom out is edit-safe: it runs below
+        EXPECT_TRUE(Command(30040));   // the tool database is not
+        UiTestProcessEvents();
+        ASSERT_EQ(UiTestMessageBoxTexts().size(), 1u);
+        EXPECT_EQ(Utf8(UiTestMessageBoxTexts()[0]), "Valider la fonction en cours d'édition ?");
+        EXPECT_EQ(page.commands, c.posted ? std::vector<UINT>{c.posted} : std::vector<UINT>{});
+        EXPECT_DOUBLE_EQ(frame->GetGraphic()->GetScale(), scale * 0.7);
+    }
+    CGraphic::SetOpenEditPage(nullptr);
+    page.DestroyWindow();
+}
+
+TEST_F(FrameTest, SnapOptionsAndMenu604)
+{
+    Make();
+    EXPECT_EQ(frame->GetSnapOptions(), 27u);
+    CMenu menu;
+    ASSERT_TRUE(frame->LoadSnapMenu(menu));
+    CMenu* popup = menu.GetSubMenu(0);
+    ASSERT_NE(popup, nullptr);
+    std::vector<std::string> checked;
+    for (int i = 0; i < popup->GetMenuItemCount(); ++i)
+        if (popup->GetMenuState(static_cast<UINT>(i), MF_BYPOSITION) & MF_CHECKED) {
+            CString t;
+            popup->GetMenuString(static_cast<UINT>(i), t, MF_BYPOSITION);
+            checked.push_back(Utf8(t));
+        }
+    EXPECT_EQ(checked, (std::vector<std::string>{"Horizontales/Verticales", "Perpendiculaires/Tangences",
+                                                 "Extremités", "Parallèles"}));
+    // "Milieux" chosen in the menu.
+    UiTestPushMenuAnswer(30884);
+    EXPECT_TRUE(Command(30763));
+    UiTestProcessEvents();
+    EXPECT_EQ(frame->GetSnapOptions(), 31u);
+    EXPECT_TRUE(Command(30884));
+    EXPECT_EQ(frame->GetSnapOptions(), 27u);
+}
+
+TEST_F(FrameTest, CompletionRoutinesAndGeometryChecks)
+{
+    Make();
+    FrameCommands_RegisterRoutine(&SegmentRoutine, CoordFieldSet::Segment);
+    FrameCommands_RegisterRoutine(&PointRoutine, CoordFieldSet::Point);
+    frame->SetCommandCallback(&SegmentRoutine);
+    EXPECT_EQ(frame->GetFieldSet(), CoordFieldSet::Segment);
+    frame->SetCommandCallback(&PointRoutine);
+    EXPECT_EQ(frame->GetFieldSet(), CoordFieldSet::Point);
+    // A routine outside the table selects the entry-less set.
+    frame->SetCommandCallback(&TestRoutine);
+    EXPECT_EQ(frame->GetFieldSet(), CoordFieldSet::None);
+    // Without a pick, cancelling asks the routine with 0; its answer is the frame's.
+    g_calls = 0;
+    g_answer = true;
+    EXPECT_TRUE(frame->OnPickCancel());
+    g_answer = false;
+    EXPECT_FALSE(frame->OnPickCancel());
+    EXPECT_EQ(g_calls, 2);
+    EXPECT_EQ(g_lastArgument, 0u);
+    frame->SetCommandCallback(nullptr);
+    EXPECT_TRUE(frame->OnPickCancel());
+    // The running geometry command is the checked item.
+    CMenu& menu = frame->GetMainMenu();
+    EXPECT_EQ(GetActiveGeomCommandId(), 0u);
+    menu.CheckMenuItem(29041, MF_BYCOMMAND | MF_CHECKED);
+    EXPECT_EQ(GetActiveGeomCommandId(), 29041u);
+    menu.CheckMenuItem(30115, MF_BYCOMMAND | MF_CHECKED);
+    menu.CheckMenuItem(30200, MF_BYCOMMAND | MF_CHECKED);
+    EXPECT_EQ(GetActiveGeomCommandId(), 30115u);
+    UncheckGeomCommands();
+    EXPECT_FALSE(Checked(menu, 30115));
+    EXPECT_FALSE(Checked(menu, 30200));
+    EXPECT_FALSE(Checked(menu, 29041));
+    EXPECT_EQ(GetActiveGeomCommandId(), 0u);
+}
+
+TEST_F(FrameTest, StandardViewsZoomAndOrientation)
+{
+    Make();
+    CGraphic& g = *frame->GetGraphic();
+    CMatrix44 ref;
+    d->m_CurrentAttributes.GetRefInverse(&ref);
+    double rx, ry, rz;
+    ref.GetTranslation(&rx, &ry, &rz);
+    const auto start = [&]() {
+        g.GetViewMatrix().SetIdentity();
+        g.GetViewMatrix().Rotate(0, 0.4);
+        g.GetViewMatrix().SetTranslation(11, 22, 33);
+        g.SetScale(2.5);
+    };
+    struct Case { UINT id; std::vector<std::pair<int, double>> rotations; int translation; } cases[] = {
+        // translation: 0 (x, y, 0), 1 (x, y, z), 2 the work plane's, 3 (x, 0, z)
+        {30024, {}, 0},
+        {30021, {{0, M_PI / 2}}, 1},
+        {30020, {{0, -M_PI / 2}}, 1},
+        {30012, {{0, M_PI}, {1, M_PI / 2}}, 2},
+        {30011, {{0, M_PI}, {1, -M_PI / 2}}, 2},
+        {30013, {{2, -0.3 * M_PI}, {0, -0.3 * M_PI}}, 2},
+        {30726, {{1, M_PI / 2}, {0, M_PI / 2}}, 3},
+    };
+    for (const Case& c : cases) {
+        start();
+        EXPECT_TRUE(Command(c.id));
+        CMatrix44 expected = ref;
+        for (const auto& r : c.rotations)
+            expected.Rotate(r.first, r.second);
+        const double t[4][3] = {{11, 22, 0}, {11, 22, 33}, {rx, ry, rz}, {11, 0, 33}};
+        expected.SetTranslation(t[c.translation][0], t[c.translation][1], t[c.translation][2]);
+        for (int k = 0; k < 16; ++k)
+            EXPECT_NEAR(g.GetViewMatrix().m[k], expected.m[k], 1e-12) << c.id << " at " << k;
+        EXPECT_DOUBLE_EQ(g.GetScale(), 2.5) << c.id;
+    }
+    // Zoom out.
+    start();
+    EXPECT_TRUE(Command(30017));
+    EXPECT_DOUBLE_EQ(g.GetScale(), 2.5 * 0.7);
+    // Zoom window: state 1 and the prompt.
+    EXPECT_TRUE(Command(30016));
+    EXPECT_EQ(g.GetZoomWindowState(), 1);
+    EXPECT_EQ(Utf8(frame->GetStatusBarNC().GetPaneText(0)), "Sélectionnez le premier coin de la fenêtre");
+    // Another command ends it, the zoom window command itself does not.
+    EXPECT_TRUE(Command(30016));
+    EXPECT_EQ(g.GetZoomWindowState(), 1);
+    EXPECT_TRUE(Command(30000));
+    EXPECT_EQ(g.GetZoomWindowState(), 0);
+    // Orientation: Cancel puts matrix and scale back.
+    start();
+    const CMatrix44 before = g.GetViewMatrix();
+    UiTestPushDialogStep([&](CDialog& dlg) {
+        g.SetScale(9);
+        g.GetViewMatrix().Rotate(2, 1.0);
+        UiTestClickButton(&dlg, IDCANCEL);
+    });
+    EXPECT_TRUE(Command(30014));
+    EXPECT_DOUBLE_EQ(g.GetScale(), 2.5);
+    for (int k = 0; k < 16; ++k)
+        EXPECT_DOUBLE_EQ(g.GetViewMatrix().m[k], before.m[k]);
+}
+
+TEST_F(FrameTest, RotationCentreModes)
+{
+    Make();
+    CMenu& menu = frame->GetMainMenu();
+    EXPECT_EQ(d->m_RotationCentreMode, 0);
+    struct Case { UINT id; int mode; } cases[] = {{30703, 1}, {30706, 3}, {30704, 0}};
+    for (const Case& c : cases) {
+        EXPECT_TRUE(Command(c.id));
+        EXPECT_EQ(d->m_RotationCentreMode, c.mode) << c.id;
+        for (UINT item : {30703u, 30704u, 30705u, 30706u})
+            EXPECT_EQ(Checked(menu, item), item == c.id) << c.id << " item " << item;
+    }
+}
+
+TEST_F(FrameTest, SavedViews)
+{
+    Make();
+    CGraphic& g = *frame->GetGraphic();
+    const auto save = [&](const char* name, double scale, std::vector<int> answers = {}) {
+        g.SetScale(scale);
+        UiTestPushDialogStep([name](CDialog& dlg) {
+            UiTestTypeText(&dlg, CSaveView::IDC_VIEW_NAME, name);
+            UiTestClickButton(&dlg, IDOK);
+        });
+        for (int a : answers)
+            UiTestPushMessageBoxAnswer(a);
+        EXPECT_TRUE(Command(30015));
+    };
+    const auto names = [&]() {
+        std::vector<std::string> out;
+        for (POSITION pos = d->m_SavedViews.GetHeadPosition(); pos;)
+            out.push_back(d->m_SavedViews.GetNext(pos)->name.GetString());
+        return out;
+    };
+    save("Haut", 1);
+    save("haut", 2);   // names are compared exactly
+    save("Face", 3);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Haut", "haut", "Face"}));
+    // A duplicate name: OK replaces the view in its place.
+    UiTestReset();
+    save("Haut", 4, {IDOK});
+    ASSERT_EQ(UiTestMessageBoxTexts().size(), 1u);
+    EXPECT_EQ(Utf8(UiTestMessageBoxTexts()[0]), "Erreur : Ce nom existe déjà. Remplacer ?");
+    EXPECT_EQ(names(), (std::vector<std::string>{"Haut", "haut", "Face"}));
+    EXPECT_DOUBLE_EQ(d->m_SavedViews.GetHead()->scale, 4);
+    // Cancel returns to the dialog, which shows the typed name.
+    UiTestReset();
+    CString shown;
+    g.SetScale(5);
+    UiTestPushDialogStep([](CDialog& dlg) {
+        UiTestTypeText(&dlg, CSaveView::IDC_VIEW_NAME, "Face");
+        UiTestClickButton(&dlg, IDOK);
+    });
+    UiTestPushMessageBoxAnswer(IDCANCEL);
+    UiTestPushDialogStep([&](CDialog& dlg) {
+        dlg.GetDlgItemText(CSaveView::IDC_VIEW_NAME, shown);
+        UiTestClickButton(&dlg, IDCANCEL);
+    });
+    EXPECT_TRUE(Command(30015));
+    EXPECT_EQ(shown, "Face");
+    EXPECT_DOUBLE_EQ(d->m_SavedViews.GetTail()->scale, 3);
+    // Ten at most.
+    for (int i = 3; i < 10; ++i)
+        save(("V" + std::to_string(i)).c_str(), 1);
+    ASSERT_EQ(d->m_SavedViews.GetCount(), 10);
+    UiTestReset();
+    save("Onze", 1);
+    ASSERT_EQ(UiTestMessageBoxTexts().size(), 1u);
+    EXPECT_EQ(Utf8(UiTestMessageBoxTexts()[0]), "Erreur : Impossible de stocker plus de 10 vues");
+    EXPECT_EQ(d->m_SavedViews.GetCount(), 10);
+    // An eleventh read from a file: each menu lists ten.
+    auto* eleventh = new CSaveView;
+    eleventh->name = "Onze";
+    d->m_SavedViews.AddTail(eleventh);
+    Open("&Affichage");
+    auto recall = Items(FindPopup(frame->GetMainMenu(), CString("&Appel vue")));
+    auto remove = Items(FindPopup(frame->GetMainMenu(), CString("&Detruire vue")));
+    ASSERT_EQ(recall.size(), 10u);
+    ASSERT_EQ(remove.size(), 10u);
+    EXPECT_EQ(recall[1], std::make_pair(30050u, std::string("haut")));
+    EXPECT_EQ(remove[9].first, 30068u);
+    // Recall puts matrix and scale into the view.
+    CSaveView* second = d->m_SavedViews.GetAt(d->m_SavedViews.FindIndex(1));
+    second->rotation.Rotate(1, 0.5);
+    g.GetViewMatrix().SetIdentity();
+    EXPECT_TRUE(Command(30050));
+    EXPECT_DOUBLE_EQ(g.GetScale(), 2);
+    for (int k = 0; k < 16; ++k)
+        EXPECT_DOUBLE_EQ(g.GetViewMatrix().m[k], second->rotation.m[k]);
+    // Delete asks with the name; Cancel keeps it, OK deletes it.
+    UiTestReset();
+    UiTestPushMessageBoxAnswer(IDCANCEL);
+    EXPECT_TRUE(Command(30060));
+    EXPECT_EQ(d->m_SavedViews.GetCount(), 11);
+    UiTestPushMessageBoxAnswer(IDOK);
+    EXPECT_TRUE(Command(30060));
+    ASSERT_EQ(UiTestMessageBoxTexts().size(), 2u);
+    EXPECT_EQ(Utf8(UiTestMessageBoxTexts()[0]), "Destruction de la vue haut, Etes vous sur ?");
+    EXPECT_EQ(d->m_SavedViews.GetCount(), 10);
+    EXPECT_EQ(names()[1], "Face");
+    // A number without a view is ignored.
+    while (d->m_SavedViews.GetCount() > 2)
+        delete d->m_SavedViews.RemoveTail();
+    EXPECT_TRUE(Command(30058));
+    EXPECT_TRUE(Command(30068));
+    EXPECT_EQ(d->m_SavedViews.GetCount(), 2);
+}
+
+TEST_F(FrameTest, AutosaveTick)
+{
+    Make();
+    const auto copies = [&]() {
+        int n = 0;
+        if (fs::exists(CAutosave::GetFolder().GetString()))
+            for (const auto& e : fs::directory_iterator(CAutosave::GetFolder().GetString()))
+                n += e.is_regular_file();
+        return n;
+    };
+    // Unchanged: no copy.
+    frame->SendMessage(WM_TIMER, ID_AUTOSAVE_TIMER, 0);
+    EXPECT_EQ(copies(), 0);
+    // Changed: one copy, and no other until it changes again.
+    Add(*d, new TestOp(1, -1, 0, "A"));
+    d->SetModifiedFlag(TRUE);
+    frame->SendMessage(WM_TIMER, ID_AUTOSAVE_TIMER, 0);
+    EXPECT_EQ(copies(), 1);
+    EXPECT_TRUE(d->IsModified());
+    const auto stamp = fs::last_write_time(fs::directory_iterator(CAutosave::GetFolder().GetString())->path());
+    frame->SendMessage(WM_TIMER, ID_AUTOSAVE_TIMER, 0);
+    EXPECT_EQ(copies(), 1);
+    EXPECT_EQ(fs::last_write_time(fs::directory_iterator(CAutosave::GetFolder().GetString())->path()), stamp);
+}
+
+TEST_F(FrameTest, PostedOperationIsUsedOnlyWhileInTheDocument)
+{
+    Make();
+    std::vector<COneUsinage*> seen;
+    for (UINT id : {29091u, 30765u})
+        FrameCommands_Register(id, id, [&](UINT) { seen.push_back(frame->GetCommandOperation()); });
+    TestOp* kept = Add(*d, new TestOp(1, -1, 0, "kept"));
+    auto gone = std::make_unique<TestOp>(1, -1, 0, "gone");   // never in the document's list
+    for (UINT id : {29091u, 30765u}) {
+        seen.clear();
+        EXPECT_FALSE(frame->OnCommand(id, reinterpret_cast<LPARAM>(kept)));
+        EXPECT_FALSE(frame->OnCommand(id, reinterpret_cast<LPARAM>(gone.get())));
+        EXPECT_EQ(seen, std::vector<COneUsinage*>{kept}) << id;
+        // Without an operation the command takes the ordinary way.
+        EXPECT_TRUE(frame->OnCommand(id, 0));
+        EXPECT_EQ(seen.back(), nullptr);
+    }
+    // Removed from the document after the message was posted: not touched.
+    d->RemoveUsinage(kept);
+    seen.clear();
+    EXPECT_FALSE(frame->OnCommand(29091, reinterpret_cast<LPARAM>(kept)));
+    EXPECT_TRUE(seen.empty());
+    delete kept;
+    FrameCommands_Unregister(29091, 29091);
+    FrameCommands_Unregister(30765, 30765);
+}
+
+TEST_F(FrameTest, LayersListShowsItsRowsAndTakesTheEdits)
+{
+    Make();
+    CListCtrlLayer& list = frame->GetSideView()->GetSheet().m_Page3.GetList();
+    ASSERT_TRUE(list.m_hWnd != nullptr);
+    list.AddUserLayer("Contours", RGB(255, 0, 0), 1, 3);
+    ASSERT_EQ(list.GetItemCount(), list.GetRowCount());
+    EXPECT_EQ(list.GetRowCount(), 6);
+    // The window shows the rows: name, kind and number, check, colour cell and its editor.
+    EXPECT_EQ(Utf8(list.GetItemText(0, 0)), "Geometrie");
+    EXPECT_EQ(list.GetItemUserData(5), list.GetRow(5).userValue);
+    EXPECT_TRUE(list.GetCheck(5));
+    EXPECT_EQ(list.GetCellColors(5, 1).background, RGB(255, 0, 0));
+    EXPECT_EQ(list.GetCellColors(5, 1).editorKind, kEditorColour);
+    EXPECT_EQ(list.GetCellColors(5, 0).editorKind, kEditorText);
+    EXPECT_EQ(list.GetCellColors(0, 0).editorKind, kEditorNone);
+    // A name typed in the window becomes the layer's name; a clash gets "_".
+    list.AddUserLayer("Trous", RGB(0, 255, 0), 1, 4);
+    ASSERT_TRUE(list.StartEdit(6, 0));
+    UiTestChars(&list.editBox, "Contours");
+    list.EndEdit(TRUE);
+    UiTestProcessEvents();
+    EXPECT_EQ(list.GetRow(6).text, "Contours_");
+    EXPECT_EQ(list.GetItemText(6, 0), "Contours_");
+    CString name;
+    list.GetLayerName(list.GetUserLayerNumber(1), name);
+    EXPECT_EQ(name, "Contours_");
+    // A check box clicked in the window hides the layer.
+    CRect icon;
+    list.GetItemRect(5, &icon, LVIR_ICON);
+    const CPoint box(icon.left - 8, icon.CenterPoint().y);
+    UiTestMouse(&list, WM_LBUTTONDOWN, box);
+    UiTestMouse(&list, WM_LBUTTONUP, box);
+    UiTestProcessEvents();
+    EXPECT_FALSE(list.GetCheck(5));
+    EXPECT_FALSE(list.GetRow(5).checked);
+    CAttributes onLayer;
+    onLayer.SetLayer(list.GetUserLayerNumber(0));
+    EXPECT_FALSE(list.IsAttributesShown(onLayer, false));
+}
+
+TEST_F(FrameTest, KeysReachTheZoomWindowAndTheEditPage)
+{
+    Make();
+    CGraphic& g = *frame->GetGraphic();
+    // Escape while the window is being drawn ends it; while waiting for the first corner it
+    // does not.
+    g.SetZoomWindowState(1);
+    UiTestKey(&g, VK_ESCAPE);
+    EXPECT_EQ(g.GetZoomWindowState(), 1);
+    g.SetZoomWindowState(2);
+    UiTestKey(&g, VK_ESCAPE);
+    EXPECT_EQ(g.GetZoomWindowState(), 0);
+    // With an edit page open, the keys of the view go to it.
+    RecordingPage page;
+    ASSERT_TRUE(page.Create(644, frame));
+    CGraphic::SetOpenEditPage(&page);
+    g.SetFocus();
+    UiTestKey(&g, VK_DELETE);
+    UiTestKey(&g, 'A');
+    EXPECT_EQ(page.keys, (std::vector<UINT>{VK_DELETE, 'A'}));
+    CGraphic::SetOpenEditPage(nullptr);
+    UiTestKey(&g, VK_DELETE);
+    EXPECT_EQ(page.keys.size(), 2u);
+    page.DestroyWindow();
+}

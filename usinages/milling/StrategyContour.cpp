@@ -1,0 +1,576 @@
+#include "milling/StrategyContour.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "base/msgbox.h"
+#include "base/strtable.h"
+#include "contours/Profile.h"
+#include "geometry/Arc_type.h"
+#include "geometry/Chains.h"
+#include "geometry/Goto_type.h"
+#include "geometry/Segment_type.h"
+#include "geometry/Tech_infos_type.h"
+#include "milling/EngravingPath.h"
+#include "milling/LoopChaining.h"
+#include "milling/MillingDocument.h"
+#include "milling/OffsetTrim.h"
+#include "milling/PassEntry.h"
+#include "milling/PassLeads.h"
+#include "milling/PassOutput.h"
+#include "milling/PathContext.h"
+#include "milling/PathLink.h"
+#include "milling/PathList.h"
+#include "milling/PathRecords.h"
+#include "operations/OneUsinage.h"
+#include "tools/Cycles_fraisage.h"
+#include "tools/Tool.h"
+
+namespace {
+
+enum { CONTOURING = 6, FOLLOWING = 7 };
+
+constexpr double NOT_IN_USE = -999999999999.0;
+constexpr UINT IDS_APPROACH_TOO_FAR = 12;
+constexpr UINT IDS_RETRACT_TOO_FAR = 17;
+constexpr BYTE ROUNDING_FLAG = 2;
+
+void Message(UINT id, const char* utf8)
+{
+    CString text;
+    if (!AfxLoadString(id, text)) {
+        const StringTableRow row = {id, utf8};
+        RegisterStringTableUtf8(nullptr, &row, 1);
+        AfxLoadString(id, text);
+    }
+    AfxMessageBox(text.GetString(), MB_OK);
+}
+
+bool Zero(double v)
+{
+    return std::fabs(v) < GEOM_TOL;
+}
+
+void DeleteTrees(CGrElemTreeList& list)
+{
+    while (!list.IsEmpty()) {
+        CGrElemTree* t = list.RemoveHead();
+        while (!t->IsEmpty())
+            delete t->RemoveHead();
+        delete t;
+    }
+}
+
+void SetTreesZ(CGrElemTreeList& list, double z)
+{
+    for (POSITION pos = list.GetHeadPosition(); pos;) {
+        CGrElemTree* t = list.GetNext(pos);
+        for (POSITION q = t->GetHeadPosition(); q;) {
+            CGraphicElem* e = t->GetNext(q);
+            if (e->IsContourElement())
+                static_cast<CGeometrie*>(e)->SetZ(z);
+        }
+        t->ReindexAll();
+    }
+}
+
+void MoveAll(CGrElemTree& from, CGrElemTree& to)
+{
+    while (!from.IsEmpty())
+        to.AddTail(from.RemoveHead());
+}
+
+CVector FirstStart(const CGrElemTree& t)
+{
+    CVector p(0, 0, 0);
+    Chain_First_Start(&p, &t);
+    return p;
+}
+
+CVector LastEnd(const CGrElemTree& t)
+{
+    CVector p(0, 0, 0);
+    Chain_Last_End(&p, &t);
+    return p;
+}
+
+// The feed record in force at the end of the list, or -1.
+double FeedInForce(const CGrElemTree& t)
+{
+    for (POSITION pos = t.GetTailPosition(); pos;) {
+        CGraphicElem* e = t.GetPrev(pos);
+        if (e->GetType() == 5 && static_cast<CTech_infos_type*>(e)->GetKind() == TECH_FEED)
+            return static_cast<CTech_infos_type*>(e)->GetValue();
+    }
+    return -1.0;
+}
+
+struct ContourRun {
+    CPathContext& c;
+    CCycles_fraisage& cy;
+    const CTool& tool;
+    COneUsinage& op;
+    const CApproachMoves* approach;
+    BYTE swept;
+    int strategy;
+    double D, radius;
+    bool reference = false;      // the reference pass of two
+    CVector saved{0, 0, 0};      // the approach point at the pass start
+    bool entryOn = false, exitOn = false;
+    double dp = NOT_IN_USE, dr = NOT_IN_USE;
+    CGrElemTreeList approachLists[2];
+    int retractList = 0;
+    double L = 0.0;
+    int n = 1;
+    bool firstChain = true;
+
+    ContourRun(CPathContext& context, const CApproachMoves* moves, BYTE sweptFlag)
+        : c(context), cy(*context.cycle), tool(*context.tool), op(*context.operation),
+          approach(moves), swept(sweptFlag), strategy(context.cycle->strategy),
+          D(context.tool->GetDiameter()), radius(context.tool->GetDiameter() / 2.0)
+    {
+    }
+
+    // Approach and retract contours of the plunge and retract distances.
+    void ApproachContours()
+    {
+        dp = dr = NOT_IN_USE;
+        int next = 0;
+        const double toolDistance = strategy == CONTOURING ? radius : 0.0;
+        if (cy.plunge_position == 1) {
+            c.profileSet.Clear(false);
+            dp = cy.plunge_x;
+            if (!Zero(dp)) {
+                c.profileSet.OffsetToTrees(c, approachLists[0], 1, toolDistance, dp);
+                if (approachLists[0].IsEmpty()) {
+                    Message(IDS_APPROACH_TOO_FAR, "Distance d'approche Trop Grande !");
+                    dp = NOT_IN_USE;
+                    cy.plunge_position = 0;
+                }
+            }
+            next = 1;
+        } else if (cy.plunge_position == 2) {
+            dp = cy.plunge_x;
+        }
+        dr = cy.retract_x;
+        retractList = 0;
+        if (cy.retract_position == 1 && std::fabs(dp - dr) >= GEOM_TOL) {
+            c.profileSet.Clear(false);
+            retractList = next;
+            c.profileSet.OffsetToTrees(c, approachLists[retractList], 1, toolDistance, dr);
+            if (approachLists[retractList].IsEmpty() && !Zero(dr)) {
+                Message(IDS_RETRACT_TOO_FAR, "Distance de retraction Trop Grande !");
+                cy.retract_position = 2;
+            }
+        }
+    }
+
+    void RetractPointAgain(CGrElemTree& moves, bool closed)
+    {
+        if (cy.retract_position == 1) {
+            if (Zero(dr))
+                c.retractPoint = LastEnd(moves);
+            else
+                Pass_Retract_Point(1, moves, &c.retractPoint, approachLists[retractList], dir,
+                                   dr, cy.exit_shift_distance);
+            if (closed && cy.plunge_position == 1 && std::fabs(dr - dp) < GEOM_TOL)
+                c.approachPoint = c.retractPoint;
+        } else if (cy.retract_position == 2) {
+            Pass_Retract_Point(2, moves, &c.retractPoint, approachLists[retractList], dir, dr,
+                               cy.exit_shift_distance);
+        }
+    }
+
+    // B of a pass not opened at an exit point.
+    CVector EndChoice(const CGrElemTree& moves, bool closed) const
+    {
+        switch (cy.retract_position) {
+        case 0:
+            return c.retractPoint;
+        case 3:
+            return c.approachPoint;
+        case 1:
+        case 2:
+            if (closed && cy.plunge_position == 0)
+                return c.approachPoint;
+            break;
+        default:
+            break;
+        }
+        return LastEnd(moves);
+    }
+
+    // One chain (generated profile K) into the pass output.
+    void Chain(int K, int j, CGrElemTree& passOut)
+    {
+        COffsetSet& s = c.profileSet;
+        const bool closed = s.open[K] == 0;
+        CGrElemTree moves;
+        // Start point: past the rounding arcs of a closed profile, the middle of the next one.
+        int skipped = 0;
+        POSITION pos = s.elements.FindIndex(s.start[K]);
+        CGeometrie* first = nullptr;
+        for (int i = 0; i < s.count[K] && pos; ++i) {
+            CGeometrie* g = static_cast<CGeometrie*>(s.elements.GetNext(pos));
+            if (closed && g->GetType() == 3
+                && static_cast<CArc_type*>(g)->GetFilletMark() == ROUNDING_FLAG) {
+                ++skipped;
+                continue;
+            }
+            first = g;
+            break;
+        }
+        if (!first)
+            return;
+        CVector S = Elem_StartPoint(*first);
+        if (closed)
+            first->GetPointAt(0.5, &S);
+        c.traversal.pathStart = S;
+        Loops_Emit_Loop(c, moves, K, skipped, S);
+
+        // Cut points.
+        CVector A, B;
+        bool cut = false;
+        if (entryOn) {
+            A = c.entryPoint;
+            B = exitOn ? c.exitPoint : closed ? A : LastEnd(moves);
+            cut = true;
+        } else {
+            B = exitOn ? c.exitPoint : EndChoice(moves, closed);
+            A = closed ? B : FirstStart(moves);
+            cut = exitOn;
+        }
+        if (cut)
+            Contour_Open_At(moves, A, B);
+
+        // Plunge and retract points.
+        if (cy.plunge_position == 1) {
+            if (Zero(dp) || dp == NOT_IN_USE)
+                c.approachPoint = FirstStart(moves);
+            else
+                Pass_Approach_Point(1, moves, &c.approachPoint, approachLists[0], dir, dp,
+                                    cy.entry_shift_distance);
+            if (cy.retract_position == 3)
+                c.retractPoint = c.approachPoint;
+        }
+        if (cy.retract_position == 1) {
+            if (Zero(dr))
+                c.retractPoint = LastEnd(moves);
+            else
+                Pass_Retract_Point(1, moves, &c.retractPoint, approachLists[retractList], dir,
+                                   dr, cy.exit_shift_distance);
+            if (closed && cy.plunge_position == 1 && std::fabs(dr - dp) < GEOM_TOL) {
+                if (!entryOn)
+                    c.approachPoint = c.retractPoint;
+                else if (exitOn && A.Dist(B) < GEOM_TOL)
+                    c.retractPoint = c.approachPoint;
+                else if (!exitOn)
+                    c.retractPoint = c.approachPoint;
+            }
+        }
+        if (closed && !entryOn && !exitOn) {
+            const CVector b = EndChoice(moves, closed);
+            Contour_Open_At(moves, b, b);
+        }
+        if (cy.plunge_position == 2) {
+            Pass_Approach_Point(2, moves, &c.approachPoint, approachLists[0], dir,
+                                dp, cy.entry_shift_distance);
+            if (cy.retract_position == 3)
+                c.retractPoint = c.approachPoint;
+        }
+        RetractPointAgain(moves, closed);
+
+        // Feed, overlap length.
+        Path_Set_Feed(moves, TRUE, moves.GetHeadPosition(), c.feeds[FEED_WORK]);
+        double whole = 0.0, lambda = 0.0;
+        Chain_Length_Part(&whole, &lambda, cy.retract_value.GetText(), moves);
+        CGrElemTree overlap;
+        if (closed && cy.retract_type == 1 && lambda < GEOM_TOL)
+            Path_Take_Length(overlap, std::fabs(lambda), FALSE, moves);
+        lambda = std::fabs(lambda);
+
+        // Lead-in and plunge.
+        const double entryRadius = cy.entry_radius;
+        if (reference && !Zero(cy.entry_radius))
+            cy.entry_radius += (cy.entry_radius < 0 ? -1 : 1) * D / 2.0;
+        Pass_Add_Lead_In(moves, c, static_cast<signed char>(-dir), cy.entry_shift_distance);
+        cy.entry_radius = entryRadius;
+        CGrElemTree plunge;
+        double from = cy.plunge_type == 3 ? saved.z : L;
+        const CVector endBefore = LastEnd(moves);
+        Pass_Add_Plunge(from, moves, plunge, cy.plunge_type, cy.plunge_shape, tool, c.approachPoint,
+                        cy.entry_shift_distance, cy.plunge_value, cy.ramp_angle, cy.plunge_length,
+                        c.currentZ, c.feeds[FEED_PLUNGE], c.feeds[FEED_APPROACH]);
+        if (LastEnd(moves).Dist2XY(endBefore) >= GEOM_TOL2)
+            RetractPointAgain(moves, closed);
+
+        // Exit and retract.
+        double e = cy.exit_shift_distance;
+        const double exitRadius = cy.exit_radius;
+        if (reference && !Zero(cy.exit_radius))
+            cy.exit_radius += (cy.exit_radius < 0 ? -1 : 1) * D / 2.0;
+        if (!closed && cy.retract_type == 1 && !Zero(e)) {
+            CGraphicElem* last = nullptr;
+            POSITION lp = nullptr;
+            if (Path_Last_Elem(&last, nullptr, moves, &lp))
+                Path_Extend_End(static_cast<CGeometrie*>(last), e, moves, lp);
+            e = 0.0;
+        } else if (cy.retract_type == 1) {
+            MoveAll(overlap, moves);
+        } else {
+            Pass_Add_Lead_Out(moves, c, static_cast<signed char>(-dir), e);
+        }
+        const double height = cy.retract_type == 0 ? c.currentZ : cy.retract_type == 1 ? saved.z : L;
+        Pass_Add_Retract(moves, cy.retract_type, cy.retract_shape, c.feeds[FEED_WORK],
+                         c.feeds[FEED_RETRACT], c.feeds[FEED_RISE], lambda, height);
+        if (cy.retract_type == 1) {
+            c.retractPoint.z = LastEnd(moves).z;
+            if (cy.retract_position == 2)
+                Pass_Retract_Point(2, moves, &c.retractPoint, approachLists[retractList], dir, dr,
+                                   cy.exit_shift_distance);
+            Pass_Add_Lead_Out(moves, c, static_cast<signed char>(-dir), e);
+        }
+        cy.exit_radius = exitRadius;
+        while (!overlap.IsEmpty())
+            delete overlap.RemoveHead();
+
+        // Tabs are not applied yet: no tab result.
+        const bool tabs = false;
+        Path_Link_Gaps(moves, c);
+
+        CGrElemTree chainOut;
+        bool compensated = false;
+        const int compKind = cy.sens == 1 ? TECH_CUTCOM_LEFT : TECH_CUTCOM_RIGHT;
+        const double corrector = tool.cor_radius.GetValue();
+        if (cy.corrector >= 1 && (cy.plunge_type == 2 || cy.plunge_type == 3)) {
+            CGraphicElem* f = nullptr;
+            POSITION fp = nullptr;
+            if (Path_First_Elem(nullptr, plunge, &f, &fp)) {
+                CGeometrie* g = static_cast<CGeometrie*>(f);
+                if (g->GetType() != 2 || Elem_StartPoint(*g).Dist2XY(Elem_EndPoint(*g)) >= GEOM_TOL2) {
+                    plunge.AddHead(new CTech_infos_type(static_cast<signed char>(compKind), corrector));
+                    compensated = true;
+                }
+            }
+        }
+        MoveAll(plunge, chainOut);
+        const bool subprograms = !Path_HasSweptProfile(&op) && !tabs && !swept
+            && tool.Family == TOOL_FAMILY_MILL && (tool.type == 0 || tool.type == 1) && n == 1
+            && c.levelCount > 1 && cy.sens != 2 && cy.plunge_type != 2 && cy.plunge_type != 3;
+        if (subprograms)
+            chainOut.AddTail(new CTech_infos_type(j == 0 ? TECH_SUB_BEGIN : TECH_SUB_CALL, K));
+        if (cy.corrector >= 1 && !compensated)
+            chainOut.AddTail(new CTech_infos_type(static_cast<signed char>(compKind), corrector));
+        if (firstChain && approach && !approach->moves.empty()) {
+            CVector p(0, 0, 0);
+            if (Chain_First_Start(&p, &chainOut) || Chain_First_Start(&p, &moves))
+                approach->MoveAbove(p.x, p.y);
+        }
+        Pass_Append_Modulated(c, chainOut, moves, j, 0);
+        if (subprograms)
+            chainOut.AddTail(new CTech_infos_type(TECH_SUB_END, K));
+        if (!firstChain) {
+            const double ref = saved.z;
+            Path_Link(&ref, c, passOut, nullptr, LastEnd(passOut), FirstStart(chainOut), -1.0);
+        }
+        Path_Append(passOut, chainOut);
+        L = LastEnd(passOut).z;
+        firstChain = false;
+    }
+
+    int dir = 1;
+};
+
+}  // namespace
+
+void Strategy_Contour(CPathContext& c, const CApproachMoves* approach, CGrElemTree& path,
+                      CGrElemTree** profileSlot, BYTE swept, CVector position)
+{
+    if (!c.cycle || !c.tool || !c.operation)
+        return;
+    CCycles_fraisage& cy = *c.cycle;
+    const CTool& tool = *c.tool;
+    COneUsinage& op = *c.operation;
+    const int strategy = cy.strategy;
+    const int n = std::max(1, static_cast<int>(cy.contour_number));
+    const int a = cy.z_priority ? n : 1, b = cy.z_priority ? 1 : n;
+
+    // Neutral following: the engraving path.
+    if (strategy == FOLLOWING && Zero(cy.side_offset.GetValue())
+        && (cy.plunge_position == 1 || cy.plunge_position == 2) && Zero(cy.plunge_x)
+        && (cy.retract_position == 1 || cy.retract_position == 2) && Zero(cy.retract_x)
+        && cy.plunge_type == 0 && cy.retract_type == 0 && Zero(cy.entry_shift_distance)
+        && Zero(cy.exit_shift_distance)) {
+        Engraving_Path(c, tool);
+        return;
+    }
+
+    const int passes = cy.corrector > 1 && strategy == CONTOURING ? 2 : 1;
+    const CVector approach0 = c.approachPoint;
+    const double speed = tool.cut_conditions.spindle.GetValue();
+    const signed char islandSign = cy.island_geometry == 1 ? -1 : 1;
+    for (int k = 0; k < passes; ++k) {
+        ContourRun run(c, approach, swept);
+        run.n = n;
+        run.reference = passes == 2 && k == 0;
+        if (k == 1) {
+            c.profileSet.Clear(true);
+            c.profileSet.AddClosedRuns(c);
+            c.approachPoint = approach0;
+        }
+        run.saved = c.approachPoint;
+        run.entryOn = Operation_Point_On_Contour(op, c.entryPoint);
+        run.exitOn = Operation_Point_On_Contour(op, c.exitPoint);
+        run.ApproachContours();
+
+        CGrElemTree passOut;
+        Path_Set_Spindle(TECH_SPINDLE_CW, tool.cut_conditions.sens, passOut, nullptr, speed);
+        run.L = position.z;
+        for (int ia = 0; ia < a; ++ia) {
+            if (run.reference)
+                Build_Island_Profiles(c, 0, 0.0, 0.0, 0.0, cy.depth_offset);
+            else if (strategy == CONTOURING)
+                Build_Island_Profiles(c, 0, run.D, tool.GetCornerRadius(), c.sideAllowance, cy.depth_offset);
+            else
+                Build_Island_Profiles(c, 0, 0.0, 0.0, c.sideAllowance, cy.depth_offset);
+            if (cy.z_priority)
+                run.L = position.z;
+            for (int j = 0; j < c.levelCount; ++j) {
+                c.currentZ = c.approachPoint.z = c.retractPoint.z = c.zLevels[static_cast<size_t>(j)];
+                c.profileSet.Clear(true);
+                const double depthHere = c.currentZ - c.topZ;
+                double De = strategy == FOLLOWING ? 0.0 : Tool_Effective_Diameter(tool, &depthHere);
+                const double r = strategy == FOLLOWING ? 0.0 : tool.GetCornerRadius();
+                for (int ib = 0; ib < b; ++ib) {
+                    const double s = (a - ia - 1) * c.sideStep + (b - ib - 1) * c.sideStep;
+                    c.profileSet.Clear(true);
+                    c.profileSet.sourceCount = 0;
+                    CProfileList chains;
+                    op.Chain_Offset_Contour(&chains, 0, -1, -1, islandSign, 1, op.GetDefUsi(),
+                                            c.currentZ, 0.0, r, De);
+                    if (run.reference && cy.corrector > 1) {
+                        // The chain moved out by the side offset and the allowance, its
+                        // concave corners rounded to the tool.
+                        CProfileList rounded;
+                        for (POSITION p = chains.GetHeadPosition(); p;) {
+                            CProfile* chain = chains.GetNext(p);
+                            CProfileList out;
+                            Chain_Offset_Uniform(out, chain->IsOpen(), islandSign * (s + De / 2.0 + c.sideAllowance),
+                                                 2 * M_PI, *chain);
+                            for (POSITION q = out.GetHeadPosition(); q;) {
+                                CProfile* piece = out.GetNext(q);
+                                CProfileList back;
+                                Chain_Offset_Uniform(back, piece->IsOpen(), -islandSign * De / 2.0, 2 * M_PI, *piece);
+                                for (POSITION w = back.GetHeadPosition(); w;)
+                                    rounded.AddTail(back.GetNext(w));
+                                piece->DeleteAll();
+                                delete piece;
+                            }
+                            chain->DeleteAll();
+                            delete chain;
+                        }
+                        chains.RemoveAll();
+                        for (POSITION p = rounded.GetHeadPosition(); p;)
+                            chains.AddTail(rounded.GetNext(p));
+                        rounded.RemoveAll();
+                    }
+                    bool zSet = false;
+                    for (POSITION p = chains.GetHeadPosition(); p;) {
+                        CProfile* chain = chains.GetNext(p);
+                        if (!zSet && !chain->IsEmpty()) {
+                            c.currentZ = Elem_StartPoint(*static_cast<CGeometrie*>(chain->GetHead())).z;
+                            zSet = true;
+                        }
+                        c.profileSet.AddChain(*chain, static_cast<BYTE>(cy.island_geometry), 0, 0);
+                        chain->DeleteAll();
+                        delete chain;
+                    }
+                    chains.RemoveAll();
+                    c.profileSet.sourceCount = c.profileSet.profileCount;
+                    // Direction of travel.
+                    COffsetSet& set = c.profileSet;
+                    auto reverseSources = [&] {
+                        for (int i = 0; i < set.sourceCount; ++i) {
+                            set.ReverseProfile(i);
+                            set.orientation[i] = static_cast<signed char>(-set.orientation[i]);
+                        }
+                    };
+                    run.dir = 1;
+                    if ((tool.cut_conditions.sens == 0) != (cy.sens == 1)) {
+                        reverseSources();
+                        run.dir = -1;
+                    }
+                    if (cy.sens == 2 && (ia + ib + j) % 2 == 1) {
+                        reverseSources();
+                        run.dir = -run.dir;
+                    }
+                    // The one offset of this side pass.
+                    double first = 0.0, sideA = c.sideAllowance, islandA = c.islandAllowance;
+                    if (run.reference) {
+                        sideA = islandA = 0.0;
+                    } else if (strategy == CONTOURING) {
+                        if (Path_HasSweptProfile(&op))
+                            first = tool.GetDiameter() / 2.0 + s;
+                        else
+                            first = Tool_Effective_Diameter(tool, &depthHere) / 2.0 + s;
+                    }
+                    set.OffsetGenerations(1, static_cast<signed char>(run.dir), first, first, sideA,
+                                          islandA, c.maxCornerAngle);
+                    if (set.profileCount <= set.sourceCount || set.count[set.sourceCount] == 0)
+                        break;
+                    SetTreesZ(run.approachLists[0], c.currentZ);
+                    SetTreesZ(run.approachLists[1], c.currentZ);
+                    set.OrderPassesNearest(c, cy.sens == 2);
+                    for (int K = set.sourceCount; K < set.profileCount; ++K)
+                        run.Chain(K, j, passOut);
+                }
+            }
+            Delete_Island_Profiles(c);
+        }
+
+        // End of the pass: up to the approach height, or above the group when higher.
+        double T = run.saved.z;
+        if (run.L > T) {
+            if (COneUsinage* head = Milling_FindGroupHead(op.group)) {
+                CVector min, max;
+                head->ComputeBox(&min, &max);
+                T = max.z + 2.0;
+            }
+        }
+        if (std::fabs(run.L - T) >= GEOM_TOL && run.L < T) {
+            CGraphicElem* last = nullptr;
+            POSITION lp = nullptr;
+            if (Path_Last_Elem(&last, nullptr, passOut, &lp) && last->GetType() == 2) {
+                CGeometrie* g = static_cast<CGeometrie*>(last);
+                const CVector s0 = Elem_StartPoint(*g), e0 = Elem_EndPoint(*g);
+                if (s0.Dist2XY(e0) < GEOM_TOL2 && s0.z < e0.z
+                    && std::fabs(FeedInForce(passOut) - c.feeds[FEED_RISE]) < GEOM_TOL) {
+                    passOut.RemoveAt(lp);
+                    delete g;
+                }
+            }
+            const CVector end = LastEnd(passOut);
+            CGoto_type* up = new CGoto_type(6, end.x, end.y, T, c.feeds[FEED_RISE]);
+            up->SetStartPoint(end.x, end.y, run.L);
+            passOut.AddTail(up);
+        }
+        if (CReferentiel* frame = op.attributes.GetReferential()) {
+            passOut.AddTail(new CTech_infos_type(TECH_MOVES_FRAME, frame));
+            passOut.AddTail(new CTech_infos_type(TECH_FRAME_CLOSE, 0.0));
+        }
+        Path_Set_Spindle(TECH_SPINDLE_STOP, 1, passOut, nullptr, speed);
+        DeleteTrees(run.approachLists[0]);
+        DeleteTrees(run.approachLists[1]);
+
+        if (!run.reference) {
+            MoveAll(passOut, path);
+        } else if (profileSlot && !*profileSlot) {
+            *profileSlot = new CGrElemTree;
+            MoveAll(passOut, **profileSlot);
+        } else {
+            while (!passOut.IsEmpty())
+                delete passOut.RemoveHead();
+        }
+    }
+}

@@ -1,0 +1,265 @@
+// The contour strategies through the dispatcher on a real operation.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "base/msgbox.h"
+#include "geometry/Arc_type.h"
+#include "milling/StrategyContour.h"
+#include "MillingFixture.h"
+
+using namespace milling_fixture;
+using namespace path_test;
+
+namespace {
+
+struct ContourTest : ::testing::Test, Milling {
+    CGrElemTree* slot = nullptr;
+    std::unique_ptr<CPathContext> context;
+    ContourTest()
+    {
+        cycle->prof_pass_type = 1;
+        cycle->z_prof_pass.SetValue(5.0);
+        cycle->plunge_x = -20;
+        cycle->plunge_y = -20;
+        cycle->plunge_z = 2;
+        cycle->overlap = "-2";
+        ListTool().diameter.SetValue(6.0);
+    }
+    ~ContourTest() override { delete slot; }
+    CTool& ListTool()
+    {
+        CToolListPage page(CToolListPage::IDD_DOCUMENT);
+        return *page.GetTool(definition->tool_index);
+    }
+    // The rectangle 0..40 x 0..30, counter-clockwise or not.
+    void Rectangle(bool ccw)
+    {
+        std::vector<CVector> p{CVector(0, 0, 0), CVector(40, 0, 0), CVector(40, 30, 0), CVector(0, 30, 0)};
+        if (!ccw)
+            std::reverse(p.begin(), p.end());
+        AddPolygon(*op->geometry, p, true);
+    }
+    BYTE Compute(int strategy, double depth = 5.0)
+    {
+        cycle->strategy = strategy;
+        context = Context(0.0, depth);
+        context->profileSet.AddClosedRuns(*context);
+        return Compute_Strategy_Path(op->path, *context, &op->linkMoves, &slot);
+    }
+};
+
+// The signed distance of p from the rectangle 0..40 x 0..30 (negative inside).
+double RectDistance(const CVector& p)
+{
+    const double dx = std::max({0.0 - p.x, 0.0, p.x - 40.0});
+    const double dy = std::max({0.0 - p.y, 0.0, p.y - 30.0});
+    if (dx > 0 || dy > 0)
+        return std::hypot(dx, dy);
+    return -std::min({p.x, 40.0 - p.x, p.y, 30.0 - p.y});
+}
+
+// The contour moves of every chain: between the end of its lead-in block (or its first
+// cutting move) and the start of its lead-out block, at the level z.
+std::vector<CGeometrie*> ContourMoves(const CGraphicElemList& path, double z)
+{
+    std::vector<CGeometrie*> v;
+    bool out = false;
+    for (POSITION pos = path.GetHeadPosition(); pos;) {
+        CGraphicElem* e = path.GetNext(pos);
+        if (e->GetType() == 5) {
+            const int k = static_cast<CTech_infos_type*>(e)->GetKind();
+            if (k == TECH_EXIT_BEGIN || k == TECH_BLOCK_BEGIN)
+                out = true;
+            if (k == TECH_BLOCK_END || k == TECH_EXIT_END)
+                out = false;
+            continue;
+        }
+        if (out || !e->IsContourElement())
+            continue;
+        CGeometrie* g = static_cast<CGeometrie*>(e);
+        if (std::fabs(Elem_StartPoint(*g).z - z) < 1e-9 && std::fabs(Elem_EndPoint(*g).z - z) < 1e-9)
+            v.push_back(g);
+    }
+    return v;
+}
+
+// The side passes in cutting order: (level, distance from the rectangle) of each run of
+// contour moves, consecutive repeats merged.
+std::vector<std::pair<double, double>> SidePasses(const CGraphicElemList& path)
+{
+    std::vector<std::pair<double, double>> v;
+    bool out = false;
+    for (POSITION pos = path.GetHeadPosition(); pos;) {
+        CGraphicElem* e = path.GetNext(pos);
+        if (e->GetType() == 5) {
+            const int k = static_cast<CTech_infos_type*>(e)->GetKind();
+            out = k == TECH_EXIT_BEGIN || k == TECH_BLOCK_BEGIN ? true
+                : k == TECH_BLOCK_END || k == TECH_EXIT_END     ? false
+                                                                : out;
+            continue;
+        }
+        if (out || !e->IsContourElement())
+            continue;
+        CGeometrie* g = static_cast<CGeometrie*>(e);
+        const CVector a = Elem_StartPoint(*g), b = Elem_EndPoint(*g);
+        if (std::fabs(a.z - b.z) > 1e-9 || a.z > 0.0 || a.DistXY(b) < 1e-6)
+            continue;
+        CVector m(0, 0, 0);
+        g->GetPointAt(0.5, &m);
+        const double d = std::round(RectDistance(m) * 1000.0) / 1000.0;
+        if (v.empty() || v.back().first != a.z || v.back().second != d)
+            v.emplace_back(a.z, d);
+    }
+    return v;
+}
+
+// The signed area the level's contour moves sweep round (positive counter-clockwise).
+double TurnAt(const CGraphicElemList& path, double z)
+{
+    double area = 0.0;
+    for (CGeometrie* g : ContourMoves(path, z)) {
+        const CVector a = Elem_StartPoint(*g), b = Elem_EndPoint(*g);
+        area += a.x * b.y - b.x * a.y;
+    }
+    return area;
+}
+
+}  // namespace
+
+TEST_F(ContourTest, ContouringRunsAtTheRadiusAndTheAllowance)
+{
+    for (bool ccw : {true, false}) {
+        SCOPED_TRACE(ccw ? "outside" : "inside");
+        op->ClearToolpath();
+        op->geometry->DeleteAll();
+        Rectangle(ccw);
+        cycle->side_offset.SetValue(0.5);
+        ASSERT_EQ(Compute(6), 1);
+        const std::vector<CGeometrie*> moves = ContourMoves(*op->path, -5.0);
+        ASSERT_FALSE(moves.empty());
+        int arcs = 0;
+        for (CGeometrie* g : moves) {
+            for (int i = 0; i <= 16; ++i) {
+                CVector p(0, 0, 0);
+                g->GetPointAt(i / 16.0, &p);
+                EXPECT_NEAR(RectDistance(p), ccw ? 3.5 : -3.5, 0.0005) << Describe(g);
+            }
+            if (g->GetType() == 3) {
+                ++arcs;
+                const CVector c = static_cast<CArc_type*>(g)->GetCentre();
+                EXPECT_NEAR(std::fabs(static_cast<CArc_type*>(g)->GetRadius()), 3.5, 1e-9);
+                EXPECT_NEAR(std::min(c.x, 40 - c.x) + std::min(c.y, 30 - c.y), 0.0, 1e-9);
+            }
+        }
+        EXPECT_EQ(arcs, ccw ? 4 : 0);
+        EXPECT_EQ(Describe(op->path->GetHead()), "K7:12000");
+        EXPECT_EQ(Describe(op->path->GetTail()), "K6:12000");
+    }
+}
+
+TEST_F(ContourTest, SidePassesAndTheirOrder)
+{
+    Rectangle(true);
+    // Path following with an allowance of 0 runs on the contour; it applies no side step.
+    cycle->contour_number = 3.7;
+    ASSERT_EQ(Compute(7), 1);
+    for (const auto& p : SidePasses(*op->path))
+        EXPECT_EQ(p.second, 0.0);
+    // Contouring: 0 and 0.9 give one side pass, 3.7 three, the first 2 steps further out.
+    struct Case {
+        double number;
+        int priority;
+        std::vector<std::pair<double, double>> passes;
+    };
+    const Case cases[] = {
+        {0.0, 0, {{-5, 3}, {-10, 3}}},
+        {0.9, 0, {{-5, 3}, {-10, 3}}},
+        {3.7, 0, {{-5, 7}, {-5, 5}, {-5, 3}, {-10, 7}, {-10, 5}, {-10, 3}}},
+        {3.7, 1, {{-5, 7}, {-10, 7}, {-5, 5}, {-10, 5}, {-5, 3}, {-10, 3}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.number << " priority " << c.priority);
+        op->ClearToolpath();
+        cycle->contour_number = c.number;
+        cycle->z_priority = c.priority;
+        ASSERT_EQ(Compute(6, 10.0), 1);
+        EXPECT_EQ(SidePasses(*op->path), c.passes);
+    }
+}
+
+TEST_F(ContourTest, BothWaysAlternateWithTheOffsetOnOneSide)
+{
+    Rectangle(true);
+    cycle->sens = 2;
+    for (int flag : {1, 0}) {
+        SCOPED_TRACE(flag);
+        op->ClearToolpath();
+        ListTool().cut_conditions.sens = flag;
+        ASSERT_EQ(Compute(6, 15.0), 1);
+        EXPECT_EQ(SidePasses(*op->path),
+                  (std::vector<std::pair<double, double>>{{-5, 3}, {-10, 3}, {-15, 3}}));
+        const double t0 = TurnAt(*op->path, -5), t1 = TurnAt(*op->path, -10), t2 = TurnAt(*op->path, -15);
+        EXPECT_LT(t0 * t1, 0.0);
+        EXPECT_GT(t0 * t2, 0.0);
+        // Both ways writes no subprograms.
+        EXPECT_EQ(SubprogramKinds(*op->path), "");
+    }
+}
+
+TEST_F(ContourTest, SubprogramsAndCompensation)
+{
+    Rectangle(true);
+    ASSERT_EQ(Compute(6, 15.0), 1);
+    EXPECT_EQ(SubprogramKinds(*op->path), "2 3 4 3 4 3");
+    EXPECT_TRUE(SubprogramsBalanced(*op->path));
+    // A ramp plunge suppresses them.
+    op->ClearToolpath();
+    cycle->plunge_type = 2;
+    ASSERT_EQ(Compute(6, 15.0), 1);
+    EXPECT_EQ(SubprogramKinds(*op->path), "");
+    cycle->plunge_type = 0;
+
+    // The optimised part path: compensation records on the tool-centre path, the reference
+    // path (the contour moved by the allowance) into the empty slot.
+    op->ClearToolpath();
+    cycle->corrector = 2;
+    cycle->side_offset.SetValue(0.5);
+    ListTool().cor_radius.SetValue(6);
+    ASSERT_EQ(Compute(6), 1);
+    const std::string path = Describe(*op->path);
+    EXPECT_NE(path.find("K10:6"), std::string::npos) << path;
+    EXPECT_NE(path.find("K11:6"), std::string::npos) << path;
+    ASSERT_NE(slot, nullptr);
+    const std::vector<CGeometrie*> reference = ContourMoves(*slot, -5.0);
+    ASSERT_FALSE(reference.empty()) << Describe(*slot);
+    for (CGeometrie* g : reference) {
+        CVector m(0, 0, 0);
+        g->GetPointAt(0.5, &m);
+        EXPECT_NEAR(RectDistance(m), 0.5, 0.0005) << Describe(g);
+    }
+    // An existing slot is left as it is.
+    const int kept = slot->GetCount();
+    op->ClearToolpath();
+    ASSERT_EQ(Compute(6), 1);
+    EXPECT_EQ(slot->GetCount(), kept);
+}
+
+TEST_F(ContourTest, TooLargeAnApproachDistance)
+{
+    Rectangle(false);
+    std::vector<std::string> shown;
+    MessageBoxHandler old = SetMessageBoxHandler([&](const MessageBoxRequest& r) {
+        shown.push_back(r.text.GetString());
+        return IDOK;
+    });
+    cycle->plunge_position = 1;
+    cycle->plunge_x = 40;  // no room inside a 40 x 30 rectangle
+    ASSERT_EQ(Compute(6), 1);
+    SetMessageBoxHandler(old);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], "Distance d'approche Trop Grande !");
+    EXPECT_EQ(cycle->plunge_position, 0);
+    EXPECT_FALSE(ContourMoves(*op->path, -5.0).empty());
+}
