@@ -71,9 +71,7 @@ BOOL Ostravel_DeclareVariables(COstravelVariables& v, const CPpConfigDlg& config
     text("var_origin", &v.var_origin, "||");
     if (Pp.Init_Var("var_redefinable", &v.var_redefinable, CString(), CString(), 1, 999999999.999) != 0)
         ok = false;
-    if (!ok)
-        return FALSE;
-
+    v.var_partno = config.m_General.Partno;
     v.rad_corr_num = 0;
     v.var_corr_rad = 0;
     Pp.Set_Old_Value("rad_corr_num", 0);
@@ -98,5 +96,26 @@ BOOL Ostravel_DeclareVariables(COstravelVariables& v, const CPpConfigDlg& config
     v.h_k = Pp.Get_Var_Top_Address("var_k");
     v.h_s = Pp.Get_Var_Top_Address("var_s");
     v.h_redefinable = Pp.Get_Var_Top_Address("var_redefinable");
-    return TRUE;
+    return ok ? TRUE : FALSE;
+}
+
+void Ostravel_ResetRunConfiguration(CPpConfigDlg& config)
+{
+    config.m_General.Char_Word_Separator = " ";
+    config.m_General.End_Prog.Empty();
+    config.m_General.End_File.Empty();
+    for (char letter : {'I', 'J', 'S', 'X', 'Y', 'Z'})
+        config.m_WordFormats.Decim_Forced[CWordFormatsPage::IndexOf(letter)] = 0;
+}
+
+void Ostravel_ApplyRunConfiguration(const CPpConfigDlg& config)
+{
+    Pp.Set_Split_Tolerance(config.m_Misc.Toll_Splines);
+    const CString& separator = config.m_General.Char_Word_Separator;
+    if (separator.IsEmpty()) {
+        Pp.Set_Word_Spacing(0, " ");
+    } else {
+        const char first[2] = {separator[0], 0};
+        Pp.Set_Word_Spacing(1, first);
+    }
 }

@@ -30,7 +30,15 @@ struct COstravelVariables {
     VARPP* h_redefinable = nullptr;
 };
 
+// The configuration items that a loaded file may leave untouched, before the run's
+// configuration is read: one blank between words, no program and file end blocks, and the
+// decimal point of the words I, J, S, X, Y and Z not forced.
+void Ostravel_ResetRunConfiguration(CPpConfigDlg& config);
+// Once the configuration is known: the host's split tolerance and word separator.
+void Ostravel_ApplyRunConfiguration(const CPpConfigDlg& config);
+
 // Declares the run's output variables in the host's table in their order, with the words and
 // formats of the configuration, then sets the starting values and last values the run needs
-// (on a lathe, machineType 2, the last Y value 0). FALSE when the host refused a declaration.
+// (on a lathe, machineType 2, the last Y value 0), and the part name into var_partno. FALSE
+// when the host refused a declaration (the others are declared and set all the same).
 BOOL Ostravel_DeclareVariables(COstravelVariables& v, const CPpConfigDlg& config, int machineType);

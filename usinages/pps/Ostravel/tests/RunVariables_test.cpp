@@ -92,3 +92,36 @@ TEST_F(RunVariablesTest, OnALatheTheFirstZeroYIsNotWritten)
     ASSERT_EQ(Pp.Format_Bloc("[var_y]"), 0);
     EXPECT_STREQ(Pp.Bloc, "Y0.");
 }
+
+TEST_F(RunVariablesTest, ConfigurationItemsOfTheRun)
+{
+    CPpConfigDlg config;
+    config.m_General.Char_Word_Separator = "";
+    config.m_General.End_Prog = "M30";
+    Ostravel_ResetRunConfiguration(config);
+    EXPECT_STREQ(config.m_General.Char_Word_Separator, " ");
+    EXPECT_STREQ(config.m_General.End_Prog, "");
+    EXPECT_STREQ(config.m_General.End_File, "");
+    for (char letter : {'I', 'J', 'S', 'X', 'Y', 'Z'})
+        EXPECT_EQ(config.m_WordFormats.Decim_Forced[CWordFormatsPage::IndexOf(letter)], 0) << letter;
+    EXPECT_EQ(config.m_WordFormats.Decim_Forced[CWordFormatsPage::IndexOf('A')], 1);
+
+    config.m_Misc.Toll_Splines = 0.05;
+    config.m_General.Partno = "PIECE";
+    COstravelVariables v;
+    ASSERT_TRUE(Ostravel_DeclareVariables(v, config, 0));
+    EXPECT_STREQ(v.var_partno, "PIECE");
+    Ostravel_ApplyRunConfiguration(config);
+    EXPECT_DOUBLE_EQ(Pp.Get_Split_Tolerance(), 0.05);
+    v.var_x = 1;
+    v.var_y = 2;
+    ASSERT_EQ(Pp.Format_Bloc("[var_x][var_y]"), 0);
+    EXPECT_STREQ(Pp.Bloc, "X1 Y2");
+    config.m_General.Char_Word_Separator = "";
+    Ostravel_ApplyRunConfiguration(config);
+    v.var_x = 3;
+    v.var_y = 4;
+    ASSERT_EQ(Pp.Format_Bloc("[var_x][var_y]"), 0);
+    EXPECT_STREQ(Pp.Bloc, "X3Y4");
+    Pp.Set_Word_Spacing(0, " ");
+}
