@@ -15,6 +15,11 @@ struct COstravelVariables {
     double var_f = 0, var_p = 0, var_m = 0, var_stop = 0, var_n = 0, feedrate = 0, radius = 0, var_s = 0;
     double var_ltl = 0, var_def_sp = 0, var_def_sp_ext = 0, var_redefinable = 0;
     CString var_pprint, var_partno, var_coolant, var_broche, var_corr_len, gear_code, var_origin;
+    // Declared by the dialect: the pause delay and the motion keyword of moves.
+    double delay = 0;
+    CString move_type;
+    // The letters of the three linear axes as the motion lines write them.
+    CString AxisLetters[3] = {"X", "Y", "Z"};
 
     // Looked up once the variables are declared.
     VARPP* h_x = nullptr;
