@@ -1,0 +1,33 @@
+// Block templates: the name substitution with its group rule, and the template writer that
+// turns a template into NC lines through the block writer (Lua chunks handed to a runner).
+#pragma once
+
+#include "base/CString.h"
+
+#include <functional>
+
+class CPpConfigDlg;
+class COstravelBlockWriter;
+struct COstravelDollars;
+struct COstravelVariables;
+
+// Replaces every occurrence of the name by the value. An occurrence inside a group (a "]"
+// follows before the next "[") replaces the whole group by its quoted prefix and the value,
+// or removes the group when the value is empty; a value holding "[" is formatted first. 1 when
+// the name occurred.
+int Ostravel_SubstituteName(CString& text, const char* name, CString value, const COstravelDollars& dollars,
+                            COstravelVariables& vars, int planeCode = 0);
+
+struct COstravelTemplateContext {
+    const CPpConfigDlg* Config = nullptr;
+    COstravelVariables* Vars = nullptr;
+    COstravelDollars* Dollars = nullptr;
+    COstravelBlockWriter* Writer = nullptr;
+    int PlaneCode = 0;
+    // Runs a Lua chunk (the text between "<lua>" and "</lua>"); none drops it.
+    std::function<void(const CString& chunk)> RunChunk;
+};
+
+// Writes the template's lines: literal brackets, computed groups, the move names, the spindle
+// start, numeric and text names, line marks and numbering.
+void Ostravel_WriteTemplate(const CString& text, COstravelTemplateContext& ctx);
