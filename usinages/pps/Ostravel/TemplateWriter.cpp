@@ -4,6 +4,7 @@
 #include "pp_host/PpInterface.h"
 
 #include "BlockWriter.h"
+#include "Output.h"
 #include "DollarNames.h"
 #include "PpConfigDlg.h"
 #include "RunVariables.h"
@@ -212,5 +213,156 @@ void Ostravel_WriteTemplate(const CString& text, COstravelTemplateContext& ctx)
                 continue;
         }
         WriteLine(line, ctx);
+    }
+}
+
+namespace {
+
+// A lathe's X as the turning settings write it.
+double LatheX(double x, const COstravelTemplateContext& ctx)
+{
+    if (!ctx.Machine || ctx.Machine->Machine_Type != 2)
+        return x;
+    const CTurningCyclesPage& t = ctx.Config->m_TurningCycles;
+    if (t.Xvalues_type_radius == 0)
+        x *= 2;
+    if (t.TourelleInverseX == 1)
+        x = -x;
+    return x;
+}
+
+CString FormatAlone(const char* block)
+{
+    Pp.Format_Bloc(block);
+    return Pp.Bloc;
+}
+
+} // namespace
+
+void Ostravel_ExpandText(CString& text, COstravelTemplateContext& ctx)
+{
+    if (text.IsEmpty() || !ctx.Config || !ctx.Vars || !ctx.Dollars)
+        return;
+    COstravelVariables& v = *ctx.Vars;
+    COstravelDollars& d = *ctx.Dollars;
+    const CPpConfigDlg& config = *ctx.Config;
+    text.Replace("[[", "\x1d");
+    text.Replace("]]", "\x1e");
+    // Computed groups in place; the scan goes on after each group.
+    for (int from = 0, guard = 0; guard < 100000; ++guard) {
+        const int open = text.Find('[', from);
+        const int close = open >= 0 ? text.Find(']', open) : -1;
+        if (open < 0 || close < 0)
+            break;
+        CFormulaValue f;
+        f.text = text.Mid(open, close - open + 1);
+        if (Ostravel_EvaluateGroup(f, d, v, ctx.PlaneCode)) {
+            text = text.Left(open) + f.text + text.Mid(close + 1);
+            from = open + f.text.GetLength();
+        } else {
+            from = close + 1;
+        }
+    }
+    auto sub = [&](const char* name, const CString& value) { Ostravel_SubstituteName(text, name, value, d, v, ctx.PlaneCode); };
+    auto fileName = [&](CString t) {
+        Ostravel_FileNameForm(t, config.m_Misc);
+        return t;
+    };
+    if (ctx.Output) {
+        sub("$mivo_filename", fileName(ctx.Output->DocumentPath));
+        sub("$full_filename", fileName(ctx.Output->NcPath));
+        sub("$filename", fileName(ctx.Output->NcName));
+    }
+    sub("$partno", v.var_partno);
+    if (ctx.Tool) {
+        CString n;
+        n.Format("%d", ctx.Tool->pocket_number);
+        sub("$tool_num", n);
+    }
+    sub("$tool_rad_corr_num", "[#rad_corr_num]");
+    CString diam;
+    diam.Format("%4.3f", d.Value("$tool_diam"));
+    sub("$tool_diam", diam);
+    sub("$xcur", "[#var_x]");
+    sub("$ycur", "[#var_y]");
+    sub("$zcur", "[#var_z]");
+    if (ctx.Machine && (text.Find("$xtchge") >= 0 || text.Find("$ytchge") >= 0 || text.Find("$ztchge") >= 0)) {
+        v.var_xn = LatheX(ctx.Machine->Tool_Change_X, ctx);
+        v.var_yn = ctx.Machine->Tool_Change_Y;
+        v.var_zn = ctx.Machine->Tool_Change_Z;
+        sub("$xtchge", FormatAlone("[#var_xn]"));
+        sub("$ytchge", FormatAlone("[#var_yn]"));
+        sub("$ztchge", FormatAlone("[#var_zn]"));
+    }
+    if (text.Find("$xncur") >= 0 || text.Find("$yncur") >= 0 || text.Find("$zncur") >= 0) {
+        v.var_xn = LatheX(ctx.RefPoint[0], ctx);
+        v.var_yn = ctx.RefPoint[1];
+        v.var_zn = ctx.RefPoint[2];
+        sub("$xncur", "[#var_xn]");
+        sub("$yncur", "[#var_yn]");
+        sub("$zncur", "[#var_zn]");
+    }
+    sub("$comments", "[var_pprint]");
+    for (int i = 0; i < PP_DOLLAR_TEXTS; ++i)
+        sub(COstravelDollars::TextNames[i], d.Texts[i]);
+    if (text.Find("$feed") >= 0) {
+        double feed = 0;
+        Pp.Get_Next_Feed(&feed);
+        v.var_f = feed;
+        sub("$feed", FormatAlone("[#var_f]"));
+    }
+    if (text.Find("$spindle") >= 0) {
+        int direction = 0;
+        double speed = 0;
+        Pp.Get_Next_Spindle(&direction, &speed);
+        Pp.Spindle_Dir = static_cast<char>(direction);
+        Pp.Spindle_Speed = speed;
+        v.var_s = speed < 0 ? -speed : speed;
+        CString spindle;
+        if (VARPP* s = v.h_s) {
+            const double lastValue = s->Last_Value;
+            const CString lastText = s->Last_Text;
+            s->Word = config.m_WordFormats.Word[CWordFormatsPage::IndexOf('S')];
+            spindle = FormatAlone("[#var_s]");
+            s->Last_Value = lastValue;
+            s->Last_Text = lastText;
+        }
+        sub("$spindle", spindle);
+    }
+    if (text.Find("$tool_list") >= 0) {
+        const char* const kept[] = {"$tool_rad_corr_num", "$tool_num", "$tool_order_num", "$tool_corr_length",
+                                    "$tool_diam", "$tool_length"};
+        double keptValues[6];
+        for (int k = 0; k < 6; ++k)
+            keptValues[k] = d.Value(kept[k]);
+        const CString keptComments = d.Texts[2];
+        PP_Mivo_TOOL_INFOS keptTool{};
+        if (ctx.Tool)
+            keptTool = *ctx.Tool;
+        PP_Mivo_TOOL_INFOS tool{};
+        PP_Mivo_TOOL_INFOS* current = ctx.Tool;
+        ctx.Tool = &tool;
+        CString list;
+        for (int i = 0; i < 100000 && Pp.Get_Tool_By_Tool_Number(i, &tool) == 0; ++i) {
+            d.Texts[2] = tool.description;
+            d.Value("$tool_rad_corr_num") = tool.cor_rad_nb;
+            d.Value("$tool_num") = tool.pocket_number;
+            d.Value("$tool_order_num") = i + 1;
+            d.Value("$tool_corr_length") = tool.cor_len_nb;
+            d.Value("$tool_diam") = tool.diameter;
+            d.Value("$tool_length") = tool.len;
+            CString line = config.m_Sequence.ToolListFormat;
+            Ostravel_ExpandText(line, ctx);
+            if (!list.IsEmpty())
+                list += "\r\n";
+            list += line;
+        }
+        ctx.Tool = current;
+        if (current)
+            *current = keptTool;
+        for (int k = 0; k < 6; ++k)
+            d.Value(kept[k]) = keptValues[k];
+        d.Texts[2] = keptComments;
+        sub("$tool_list", list);
     }
 }

@@ -9,7 +9,10 @@
 class CPpConfigDlg;
 class COstravelBlockWriter;
 struct COstravelDollars;
+struct COstravelOutput;
 struct COstravelVariables;
+struct PP_Mivo_MACH_INFOS;
+struct PP_Mivo_TOOL_INFOS;
 
 // Replaces every occurrence of the name by the value. An occurrence inside a group (a "]"
 // follows before the next "[") replaces the whole group by its quoted prefix and the value,
@@ -26,8 +29,18 @@ struct COstravelTemplateContext {
     int PlaneCode = 0;
     // Runs a Lua chunk (the text between "<lua>" and "</lua>"); none drops it.
     std::function<void(const CString& chunk)> RunChunk;
+    // For the text expander: the run's machine record, its current tool record, the
+    // operation's reference point and the output files' names.
+    const PP_Mivo_MACH_INFOS* Machine = nullptr;
+    PP_Mivo_TOOL_INFOS* Tool = nullptr;
+    double RefPoint[3] = {0, 0, 0};
+    const COstravelOutput* Output = nullptr;
 };
 
 // Writes the template's lines: literal brackets, computed groups, the move names, the spindle
 // start, numeric and text names, line marks and numbering.
 void Ostravel_WriteTemplate(const CString& text, COstravelTemplateContext& ctx);
+
+// Expands a text without writing it: computed groups, file names, part name, tool values,
+// positions, comments, text names, feed, spindle and the tool list.
+void Ostravel_ExpandText(CString& text, COstravelTemplateContext& ctx);

@@ -7,6 +7,7 @@
 #include "BlockWriter.h"
 #include "DollarNames.h"
 #include "RunVariables.h"
+#include "Output.h"
 #include "TemplateWriter.h"
 
 class TemplateWriterTest : public OstravelTest {
@@ -150,4 +151,61 @@ TEST_F(TemplateWriterTest, NameSubstitution)
     CString text = "['X='$xcur]";
     Ostravel_SubstituteName(text, "$xcur", "[#var_x]", dollars, vars);
     EXPECT_STREQ(text, "X=12.5");
+}
+
+TEST_F(TemplateWriterTest, TextExpander)
+{
+    COstravelOutput out;
+    out.NcPath = "/data/NC_Programs/part 1.ISO";
+    out.NcName = "part 1.ISO";
+    out.DocumentPath = "/data/docs/part1.usi";
+    PP_Mivo_MACH_INFOS machine{};
+    machine.Tool_Change_X = 10;
+    machine.Tool_Change_Y = 20;
+    machine.Tool_Change_Z = 30;
+    PP_Mivo_TOOL_INFOS tool{};
+    tool.pocket_number = 9;
+    ctx.Output = &out;
+    ctx.Machine = &machine;
+    ctx.Tool = &tool;
+    config.m_Misc.Comments_Spaces = 3;
+    config.m_Misc.Comments_Uppercase = 1;
+    vars.var_partno = "BRIDE";
+    dollars.Value("$tool_diam") = 6;
+    dollars.Value("$depth") = -5;
+    dollars.Texts[0] = "P1";
+
+    const struct {
+        const char* text;
+        const char* expanded;
+    } cases[] = {
+        {"($filename) ($full_filename)", "(PART_1.ISO) (/DATA/NC_PROGRAMS/PART_1.ISO)"},
+        {"$partno T$tool_num D$tool_diam", "BRIDE T9 D6.000"},
+        {"['Z'+4.3DN$depth] [[X]]", "Z-5. \x1dX\x1e"},
+        {"$xtchge $ytchge $ztchge", "X10. Y20. Z30."},
+        {"REF $ref_name", "REF P1"},
+        {"['R='$ref_comment]END", "END"},  // an empty text removes its group
+        {"$xcur", "[#var_x]"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        CString t = c.text;
+        Ostravel_ExpandText(t, ctx);
+        EXPECT_STREQ(t, c.expanded) << c.text;
+    }
+    // On a lathe the tool-change X is a diameter unless the turning page says radius.
+    machine.Machine_Type = 2;
+    CString t = "$xtchge";
+    Ostravel_ExpandText(t, ctx);
+    EXPECT_STREQ(t, "X20.");
+    config.m_TurningCycles.Xvalues_type_radius = 1;
+    config.m_TurningCycles.TourelleInverseX = 1;
+    t = "$xtchge";
+    Ostravel_ExpandText(t, ctx);
+    EXPECT_STREQ(t, "X-10.");
+    // No tool in the document: an empty list.
+    t = "LIST:$tool_list.";
+    Ostravel_ExpandText(t, ctx);
+    EXPECT_STREQ(t, "LIST:.");
+    EXPECT_EQ(tool.pocket_number, 9);
 }
