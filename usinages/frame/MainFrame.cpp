@@ -48,6 +48,26 @@ void RegisterFrameStrings()
     RegisterStringTableUtf8(nullptr, rows, sizeof rows / sizeof rows[0]);
 }
 
+// The simulation command of a key, 0 for none.
+UINT SimulationKeyCommand(UINT key, bool shift)
+{
+    switch (key) {
+    case VK_TAB: return shift ? 29111 : 29106;
+    case VK_CLEAR: case VK_DELETE: return 29105;
+    case VK_RETURN: case VK_RIGHT: case VK_PLAY: return 29101;
+    case VK_PAUSE: case VK_SPACE: return 29100;
+    case VK_ESCAPE: case VK_END: return 29107;
+    case VK_PRIOR: return 29110;
+    case VK_NEXT: return 29109;
+    case VK_HOME: return 29112;
+    case VK_LEFT: return 29102;
+    case VK_UP: return 29103;
+    case VK_DOWN: case VK_SUBTRACT: return 29104;
+    case VK_MULTIPLY: return 30078;
+    default: return 0;
+    }
+}
+
 bool InRanges(UINT id, const UINT (*ranges)[2], size_t count)
 {
     for (size_t i = 0; i < count; ++i)
@@ -754,6 +774,19 @@ BOOL CMainFrame::PreTranslateMessage(MSG* msg)
     // Escape while the zoom window is being drawn ends it; the key goes on.
     if (msg->wParam == VK_ESCAPE && m_Graphic && m_Graphic->GetZoomWindowState() == 2)
         m_Graphic->CancelZoomWindow();
+    const UINT key = static_cast<UINT>(msg->wParam);
+    // A tab placement takes the keys itself.
+    if (CPick* pick = GetCurrentPick(); pick && pick->GetKind() == PICK_KIND_TABS) {
+        pick->OnKeyDown(key, key, static_cast<UINT>(msg->lParam));
+        return FALSE;
+    }
+    // With the simulation bar shown, the keys drive the simulation.
+    if (m_SimulationMode) {
+        if (UINT command = SimulationKeyCommand(key, (GetKeyState(VK_SHIFT) & 0x8000) != 0)) {
+            PostMessage(WM_COMMAND, command, 0);
+            return TRUE;
+        }
+    }
     // The open edit page has the keys.
     if (CUviewPageEdit* page = CGraphic::GetOpenEditPage()) {
         page->OnViewKeyDown(static_cast<UINT>(msg->wParam), static_cast<UINT>(msg->wParam), msg->lParam);

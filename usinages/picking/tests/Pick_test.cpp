@@ -388,3 +388,21 @@ TEST_F(PickTest, CommandsEndOrDriveTheRunningPick)
     EXPECT_EQ(d->GetCurrentTool(), nullptr);
     FrameCommands_Unregister(kOtherCommand, kOtherCommand);
 }
+
+TEST_F(PickTest, ATabPlacementTakesTheViewKeys)
+{
+    class TabPick : public TestPick {
+    public:
+        using TestPick::TestPick;
+        int GetKind() override { return PICK_KIND_TABS; }
+        void OnKeyDown(UINT key, UINT again, UINT) override { keys.push_back({key, again}); }
+        std::vector<std::pair<UINT, UINT>> keys;
+    };
+    auto* tabs = new TabPick(d, 0, 1, 1, nullptr);
+    d->SetCurrentTool(tabs);
+    CGraphic& g = *frame->GetGraphic();
+    g.SetFocus();
+    UiTestKey(&g, VK_DELETE);
+    UiTestKey(&g, 'A');
+    EXPECT_EQ(tabs->keys, (std::vector<std::pair<UINT, UINT>>{{VK_DELETE, VK_DELETE}, {'A', 'A'}}));
+}
