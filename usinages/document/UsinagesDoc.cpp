@@ -273,8 +273,16 @@ CUsinagesDoc::CUsinagesDoc()
     Pp.Set_Handle(static_cast<CPpDocument*>(this));
 }
 
+void CUsinagesDoc::DeleteCurrentTool()
+{
+    CObject* tool = m_CurrentTool;
+    m_CurrentTool = nullptr;
+    delete tool;
+}
+
 CUsinagesDoc::~CUsinagesDoc()
 {
+    DeleteCurrentTool();
     while (!m_Usinages.IsEmpty())
         delete m_Usinages.RemoveHead();
     m_SortedUsinages.RemoveAll();

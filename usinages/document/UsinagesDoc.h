@@ -178,11 +178,17 @@ public:
     std::unique_ptr<CToolListPage> m_DocTools;
     std::unique_ptr<CProgramOriginElem> m_ProgramOrigin;
     CAttributes m_CurrentAttributes;
+    // The running pick or drawing mode, owned; none when idle.
+    CObject* GetCurrentTool() const { return m_CurrentTool; }
+    void SetCurrentTool(CObject* tool) { m_CurrentTool = tool; }
+    // Deletes the running mode, if any, and clears the slot.
+    void DeleteCurrentTool();
     CString m_WorkingFolder;
     CString m_DefaultOriginName = "DEFAULT";
     BYTE m_CopyBeingWritten = 0;
     COneUsinage* m_SimulatedUsinage = nullptr;
     CString m_ToolFile;
+    CObject* m_CurrentTool = nullptr;
     // Centre of the dynamic rotation: 0 active origin, 1 screen centre, 2 picked point, 3 first
     // clicked point.
     int m_RotationCentreMode = 0;
