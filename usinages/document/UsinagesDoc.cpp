@@ -29,6 +29,7 @@
 #include "geometry/Tech_infos_type.h"
 #include "operations/GeomPool.h"
 #include "operations/OneUsinage.h"
+#include "operations/ProfilsUser.h"
 #include "pp_host/PpInterface.h"
 #include "tools/DefUsi.h"
 #include "tools/Tool.h"
@@ -187,6 +188,14 @@ std::vector<RegisteredBlock>& RegisteredBlocks()
     return blocks;
 }
 
+// The profile family's records: the kind read from the record decides what the profile is.
+COneUsinage* NewProfileRecord() { return new CProfils_builded(0); }
+
+void RegisterProfileBlocks()
+{
+    CUsinagesDoc::RegisterOperationBlock("<profil_user>", false, &NewProfileRecord);
+}
+
 }  // namespace
 
 void CUsinagesDoc::RegisterOperationBlock(const char* text, bool wholeLine, OperationFactory create)
@@ -271,6 +280,8 @@ CUsinagesDoc::CUsinagesDoc()
     SetOperationDocument(this);
     SetMillingDocument(this);
     Pp.Set_Handle(static_cast<CPpDocument*>(this));
+    static const bool profileBlocks = (RegisterProfileBlocks(), true);
+    (void)profileBlocks;
 }
 
 void CUsinagesDoc::DeleteCurrentTool()
@@ -790,6 +801,27 @@ int CUsinagesDoc::GetGroupRenumbering(const int** oldGroups, const int** newGrou
     return 0;
 }
 
+bool CUsinagesDoc::HasMainWindow() const { return g_Host != nullptr; }
+
+void CUsinagesDoc::GetScreenMatrix(CMatrix44& m) { Host().GetScreenMatrix(m); }
+
+void CUsinagesDoc::FindElements(CPoint point, const CMatrix44& screen, int pickDistance, CGraphicElemList& found)
+{
+    Host().FindElements(point, screen, pickDistance, found);
+}
+
+void CUsinagesDoc::ShowMachiningTime(double minutes) { Host().ShowMachiningTime(minutes); }
+
+void CUsinagesDoc::DrawElemInActiveView(CGraphicElem* e, int pen) { Host().DrawElemInActiveView(e, pen); }
+
+bool CUsinagesDoc::IsTurningProfileMode() const { return Host().IsTurningProfileMode(); }
+
+void CUsinagesDoc::CreateMachiningProfile(CGrElemTree* elements, const CProfileSheetData& sheet)
+{
+    Profile_Create_From_Chain(elements, sheet.state, sheet.kind, sheet.a.GetValue(), sheet.d.GetValue(),
+                              sheet.x.GetValue(), sheet.y.GetValue(), sheet.z.GetValue());
+}
+
 void CUsinagesDoc::ReportFileError(const char* path, bool saving)
 {
     ReportSaveLoadException(path, saving ? TRUE : FALSE);
@@ -1082,7 +1114,12 @@ void CUsinagesDoc::ReadUsi(CArchive& ar, const CString& name)
         return;
     }
     CFile* f = ar.GetFile();
+    // The group tables hold only the groups of this read.
+    groupsRead.clear();
+    groupsGiven.clear();
     ReadUsiLines(ar, name, f ? f->GetLength() : ar.GetBytesLeft());
+    groupsRead.clear();
+    groupsGiven.clear();
 }
 
 void CUsinagesDoc::ReadUsiLines(CArchive& ar, const CString& name, ULONGLONG length)

@@ -11,6 +11,7 @@
 #include "fleetbank/MachineRecords.h"
 #include "geometry/ActiveDocument.h"
 #include "geometry/Attributes.h"
+#include "geometry/BuildProfile.h"
 #include "geometry/DocDrawState.h"
 #include "geometry/Vector.h"
 #include "milling/MillingDocument.h"
@@ -40,7 +41,8 @@ class CUsinagesDoc : public CDocument,
                      public CPpDocument,
                      public CToolPens,
                      public COperationDocument,
-                     public CMillingDocument {
+                     public CMillingDocument,
+                     public CBuildProfileHost {
     DECLARE_DYNCREATE(CUsinagesDoc)
 public:
     CUsinagesDoc();
@@ -138,6 +140,16 @@ public:
     int GetUnitSetting() const override;
     void ResolveDataPath(CString& path) const override;
     bool RotaryAngles(const CVector& position, const CVector& toolAxis, double* angle1, double* angle2) override;
+    // ---- The profile builder's host: the view's parts go to the document host; the chain
+    // closed becomes a built profile with its machinings.
+    bool HasMainWindow() const override;
+    void GetScreenMatrix(CMatrix44& m) override;
+    void FindElements(CPoint point, const CMatrix44& screen, int pickDistance, CGraphicElemList& found) override;
+    void ShowMachiningTime(double minutes) override;
+    void DrawElemInActiveView(CGraphicElem* e, int pen) override;
+    bool IsTurningProfileMode() const override;
+    CReferentiel* GetCurrentFrame() override { return GetCurrentRef(); }
+    void CreateMachiningProfile(CGrElemTree* elements, const CProfileSheetData& sheet) override;
     void RotaryAxesMatrix(CMatrix44& matrix, double angle1, double angle2) override;
     // The machine's tool-change position and rotary axes, with the program origin.
     CWorkPlaneMachine GetKinematics() const;
