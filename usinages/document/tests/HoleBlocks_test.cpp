@@ -123,9 +123,11 @@ TEST_F(DocTest, HoleSetAndDrillingSurviveSaveAndOpen)
     EXPECT_EQ(e.m_SortedUsinages.GetHead(), machining);
     EXPECT_EQ(CString(machining->GetDefUsi()->GetTool()->description), "Foret 8");
 
-    // The path computed again from the read definition and hole set.
-    {
-        machining->UpdateAfterEdit();
+    // The path the opening computed, then computed again from the read definition.
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass ? "recomputed" : "as opened");
+        if (pass)
+            machining->UpdateAfterEdit();
         const std::vector<HoleStep> after = HoleTrace(machining->path);
         ASSERT_EQ(after.size(), before.size());
         for (size_t i = 0; i < before.size(); ++i) {
