@@ -16,6 +16,8 @@
 #include "document/Autosave.h"
 #include "document/DocumentHost.h"
 #include "document/SaveView.h"
+#include "drilling_turning/holes/Percage_dialog.h"
+#include "drilling_turning/holes/Percages.h"
 #include "expressions/RecordReaders.h"
 #include "fleetbank/Fleetbank.h"
 #include "geometry/ElemRecords.h"
@@ -146,8 +148,6 @@ const BlockStart kOperationBlocks[] = {
     {"<rectangular_shape>", 1, "poche rectangulaire"},
     {"TEXT SHAPE BEGIN", 1, "gravure de texte"},
     {"<text_shape>", 1, "gravure de texte"},
-    {"DRILL SHAPE BEGIN V1.0", 0, "perçage"},
-    {"<drill_shape>", 1, "perçage"},
     {"PROFIL USER BEGIN", 0, "profil utilisateur"},
     {"<profil_user>", 1, "profil utilisateur"},
     {"<facettes>", 0, "modèle facettisé"},
@@ -165,7 +165,7 @@ const char* ClassOfBlock(const char* what)
         const char* cls;
     };
     static const Pair pairs[] = {
-        {"poche rectangulaire", "CPoches"}, {"gravure de texte", "CGravures"}, {"perçage", "CPercages"},
+        {"poche rectangulaire", "CPoches"}, {"gravure de texte", "CGravures"},
         {"profil utilisateur", "CProfils_user"}, {"modèle facettisé", "CModelStl"},
         {"tronçonnage", "CTurnTronconnage"}, {"gravure d'image", "CGravuresImages"},
         {"fonction auxiliaire", "CFctAux"}, {"pignon", "CGearProfile"},
@@ -180,11 +180,19 @@ struct RegisteredBlock {
     CString text;
     bool wholeLine;
     CUsinagesDoc::OperationFactory create;
+    CUsinagesDoc::OperationKept kept;
 };
+
+// A hole operation: its reading adds the hole set or the machinings it makes itself.
+COneUsinage* NewHoleOperation() { return new CPercages(0, new CPercage_dialog); }
+bool HoleOperationKept(const COneUsinage* op) { return static_cast<const CPercages*>(op)->ReadKept(); }
 
 std::vector<RegisteredBlock>& RegisteredBlocks()
 {
-    static std::vector<RegisteredBlock> blocks;
+    static std::vector<RegisteredBlock> blocks = {
+        {"DRILL SHAPE BEGIN V1.0", true, &NewHoleOperation, &HoleOperationKept},
+        {"<drill_shape>", false, &NewHoleOperation, &HoleOperationKept},
+    };
     return blocks;
 }
 
@@ -198,14 +206,16 @@ void RegisterProfileBlocks()
 
 }  // namespace
 
-void CUsinagesDoc::RegisterOperationBlock(const char* text, bool wholeLine, OperationFactory create)
+void CUsinagesDoc::RegisterOperationBlock(const char* text, bool wholeLine, OperationFactory create,
+                                          OperationKept kept)
 {
     for (RegisteredBlock& b : RegisteredBlocks())
         if (b.text == text && b.wholeLine == wholeLine) {
             b.create = create;
+            b.kept = kept;
             return;
         }
-    RegisteredBlocks().push_back({text, wholeLine, create});
+    RegisteredBlocks().push_back({text, wholeLine, create, kept});
 }
 
 CDocumentHost* GetDocumentHost() { return g_Host; }
@@ -1197,11 +1207,13 @@ void CUsinagesDoc::ReadUsiLines(CArchive& ar, const CString& name, ULONGLONG len
         // An operation record: its class reads it and adds the operation to the document.
         COneUsinage* op = nullptr;
         bool operationBlock = false;
+        CUsinagesDoc::OperationKept kept = nullptr;
         CString what;
         for (const RegisteredBlock& b : RegisteredBlocks()) {
             if (b.wholeLine ? line == b.text : BeginsWith(line, b.text)) {
                 operationBlock = true;
                 op = b.create ? b.create() : nullptr;
+                kept = b.kept;
                 break;
             }
         }
@@ -1231,7 +1243,7 @@ void CUsinagesDoc::ReadUsiLines(CArchive& ar, const CString& name, ULONGLONG len
             Record_TakeFailed();
             op->Serialize(ar);
             const bool refused = Record_TakeFailed();
-            if (m_Usinages.GetCount() == before || m_Usinages.GetTail() != op) {
+            if (kept ? !kept(op) : (m_Usinages.GetCount() == before || m_Usinages.GetTail() != op)) {
                 delete op;
                 ReportUnreadBlock(name, lineNo, Cp("enregistrement refusé"));
                 continue;

@@ -71,8 +71,12 @@ public:
     // Readers of operation records: a line that is (wholeLine) or starts with text opens a
     // record of the operation that create makes; its Serialize reads the rest and adds it to
     // the document. The kinds of the operation subsystems register theirs as they come.
+    // An operation whose reading may add more than itself says through kept whether the
+    // document holds it (else the operation must end the list).
     typedef COneUsinage* (*OperationFactory)();
-    static void RegisterOperationBlock(const char* text, bool wholeLine, OperationFactory create);
+    typedef bool (*OperationKept)(const COneUsinage* operation);
+    static void RegisterOperationBlock(const char* text, bool wholeLine, OperationFactory create,
+                                       OperationKept kept = nullptr);
     // The restore dialog (installed by the application); nothing without one.
     typedef void (*RestoreDialogFn)(CUsinagesDoc* doc, const CString& copyName);
     static void SetRestoreDialog(RestoreDialogFn fn);
