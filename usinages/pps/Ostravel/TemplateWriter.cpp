@@ -1,5 +1,7 @@
 #include "TemplateWriter.h"
 
+#include "ProgramFrame.h"
+
 #include "expressions/FormulaValue.h"
 #include "pp_host/PpInterface.h"
 
@@ -156,19 +158,7 @@ void WriteLine(CString line, COstravelTemplateContext& ctx)
             break;
     }
     // Line marks: only a marked line is numbered.
-    CPpConfigDlg& config = const_cast<CPpConfigDlg&>(*ctx.Config);
-    const int numbering = config.m_General.Numerotation;
-    if (line.Left(2) == "/#") {
-        line = line.Mid(2);
-        ctx.Writer->BlockDelete = true;
-    } else if (line.Left(1) == "#") {
-        line = line.Mid(1);
-    } else {
-        config.m_General.Numerotation = 0;
-    }
-    ctx.Writer->FormatBlock(line);
-    ctx.Writer->WriteBlock();
-    config.m_General.Numerotation = numbering;
+    Ostravel_WriteMarkedLine(line, const_cast<CPpConfigDlg&>(*ctx.Config), *ctx.Writer);
 }
 
 } // namespace

@@ -1,0 +1,78 @@
+#include "ProgramFrame.h"
+
+#include "BlockWriter.h"
+#include "PpConfigDlg.h"
+
+#include <algorithm>
+#include <cmath>
+
+CString Ostravel_RateTableText(const float* feeds, int count)
+{
+    CString text = "RATE 0 : 9999.\n";
+    for (int i = 1; feeds && i < count; ++i) {
+        CString line;
+        line.Format("RATE %d : %f\n", i, static_cast<double>(feeds[i]));
+        text += line;
+    }
+    text += "\n";
+    return text;
+}
+
+CString Ostravel_StartProgText(const CString& rateTable)
+{
+    CString text = "START PROGRAMME 11\nPOWERON PROGRAMME 5\n\n";
+    text += rateTable;
+    text += "\n$tool_list\nFILE 5\nREF Z\nREF Y\nREF X\nON 5\nWAIT 0.3\nREF U\nSET 1 0.100\nSET 2 0.100 \n"
+            "SET 3 0.500\n\nFILE 11\n";
+    return text;
+}
+
+int Ostravel_BoxValue(double v)
+{
+    return static_cast<int>(std::round(v)) - 1;
+}
+
+std::vector<COstravelToolListLine> Ostravel_ToolListLines(std::vector<std::pair<int, int>> entries)
+{
+    std::sort(entries.begin(), entries.end());
+    std::vector<COstravelToolListLine> lines;
+    int prev = 0;
+    for (const auto& e : entries) {
+        for (int j = prev + 1; j < e.first; ++j)
+            lines.push_back({j, -1});
+        lines.push_back({e.first, e.second});
+        prev = e.first;
+    }
+    return lines;
+}
+
+int Ostravel_CompensationUse(const std::vector<int>& contributions)
+{
+    if (contributions.empty())
+        return 2;
+    for (int c : contributions)
+        if (c != contributions.front())
+            return PP_COMP_CONFLICT;
+    return contributions.front();
+}
+
+int Ostravel_HolePhaseCompensation(int phaseType, int compensation)
+{
+    return (phaseType == 7 || phaseType == 9 || phaseType == 10) ? compensation : 0;
+}
+
+void Ostravel_WriteMarkedLine(CString line, CPpConfigDlg& config, COstravelBlockWriter& writer)
+{
+    const int numbering = config.m_General.Numerotation;
+    if (line.Left(2) == "/#") {
+        line = line.Mid(2);
+        writer.BlockDelete = true;
+    } else if (line.Left(1) == "#") {
+        line = line.Mid(1);
+    } else {
+        config.m_General.Numerotation = 0;
+    }
+    writer.FormatBlock(line);
+    writer.WriteBlock();
+    config.m_General.Numerotation = numbering;
+}

@@ -1,0 +1,41 @@
+// Program start and end of the configurable post-processor: the rate table, the built-in start
+// sequence, the sorted tool list with the magazine's free places, the compensation rule of a
+// listed tool, the bounding-box words and the numbering marks of a frame line.
+#pragma once
+
+#include "base/CString.h"
+
+#include <utility>
+#include <vector>
+
+class CPpConfigDlg;
+class COstravelBlockWriter;
+
+// "RATE 0 : 9999.\n", one "RATE i : value\n" per feed after the first, then an empty line.
+CString Ostravel_RateTableText(const float* feeds, int count);
+// The built-in start sequence around the rate table.
+CString Ostravel_StartProgText(const CString& rateTable);
+
+// A box value: rounded to the nearest whole number, halves away from zero, then lowered by 1.
+int Ostravel_BoxValue(double v);
+
+// One line of the tool list: a tool (its position in the host's used-tool list) or a free place
+// of the magazine (Position -1).
+struct COstravelToolListLine {
+    int Number = 0;
+    int Position = -1;
+};
+// Sorts the (tool number, position) pairs by number, then position, and inserts a free place for
+// every number missing between two tools (and before the first, from 1).
+std::vector<COstravelToolListLine> Ostravel_ToolListLines(std::vector<std::pair<int, int>> entries);
+
+// The compensation use of a tool from the contributions of the operations using it, in order:
+// 2 without any, the shared byte, or -1 when two contributions differ.
+int Ostravel_CompensationUse(const std::vector<int>& contributions);
+#define PP_COMP_CONFLICT (-1)
+// A hole operation's contribution for one phase: its byte for phase types 7, 9 and 10, else 0.
+int Ostravel_HolePhaseCompensation(int phaseType, int compensation);
+
+// Writes one frame line through the block formatter: "#" numbers it, "/#" numbers it with the
+// block-delete mark, any other line is written without a number.
+void Ostravel_WriteMarkedLine(CString line, CPpConfigDlg& config, COstravelBlockWriter& writer);

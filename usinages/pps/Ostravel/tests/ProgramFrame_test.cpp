@@ -1,0 +1,73 @@
+// Program frame: the rate table, the start sequence, the tool list with free places, the
+// compensation rule of a listed tool and the bounding-box words.
+#include <gtest/gtest.h>
+
+#include "ProgramFrame.h"
+
+#include <string>
+
+TEST(ProgramFrame, RateTable)
+{
+    // No feed at all (the host still gives 0 first, or nothing): the single rate line.
+    EXPECT_EQ(std::string(Ostravel_RateTableText(nullptr, 0)), "RATE 0 : 9999.\n\n");
+    const float zero[] = {0.f};
+    EXPECT_EQ(std::string(Ostravel_RateTableText(zero, 1)), "RATE 0 : 9999.\n\n");
+    // Entries from 1 on, single-precision values printed with six decimals.
+    const float feeds[] = {0.f, 1500.f, 0.1f};
+    EXPECT_EQ(std::string(Ostravel_RateTableText(feeds, 3)),
+              "RATE 0 : 9999.\nRATE 1 : 1500.000000\nRATE 2 : 0.100000\n\n");
+}
+
+TEST(ProgramFrame, StartSequenceHoldsRatesBeforeTheToolList)
+{
+    const std::string s(Ostravel_StartProgText("RATE 0 : 9999.\n\n"));
+    EXPECT_EQ(s.rfind("START PROGRAMME 11\nPOWERON PROGRAMME 5\n\nRATE 0 : 9999.\n\n\n$tool_list\nFILE 5\n", 0), 0u);
+    EXPECT_NE(s.find("SET 2 0.100 \nSET 3 0.500\n\nFILE 11\n"), std::string::npos);
+    EXPECT_EQ(s.size() - s.find("FILE 11\n"), 8u);
+}
+
+TEST(ProgramFrame, ToolListFillsFreePlacesInOrder)
+{
+    // Tools 5, 1, 2 (positions 0, 1, 2) and tool 2 used twice: sorted by number, then position,
+    // free places 3 and 4 between, none before 1.
+    const auto lines = Ostravel_ToolListLines({{5, 0}, {2, 3}, {1, 1}, {2, 2}});
+    const std::vector<std::pair<int, int>> want = {{1, 1}, {2, 2}, {2, 3}, {3, -1}, {4, -1}, {5, 0}};
+    ASSERT_EQ(lines.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(lines[i].Number, want[i].first) << i;
+        EXPECT_EQ(lines[i].Position, want[i].second) << i;
+    }
+    // A first tool numbered 3 gets free places 1 and 2 in front; an empty list stays empty.
+    const auto late = Ostravel_ToolListLines({{3, 0}});
+    ASSERT_EQ(late.size(), 3u);
+    EXPECT_EQ(late[0].Position, -1);
+    EXPECT_EQ(late[2].Number, 3);
+    EXPECT_TRUE(Ostravel_ToolListLines({}).empty());
+}
+
+TEST(ProgramFrame, CompensationUse)
+{
+    struct Case {
+        std::vector<int> contributions;
+        int use;
+    };
+    const Case cases[] = {
+        {{}, 2},                      // no operation contributes
+        {{1, 1}, 1},                  // shared byte
+        {{0}, 0},                     // without compensation
+        {{1, 0}, PP_COMP_CONFLICT},   // with and without
+        {{0, 0, 3}, PP_COMP_CONFLICT} // a late difference still conflicts
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Ostravel_CompensationUse(c.contributions), c.use);
+    // Hole phases: only types 7, 9 and 10 carry their byte.
+    for (int type = 0; type <= 12; ++type)
+        EXPECT_EQ(Ostravel_HolePhaseCompensation(type, 1), (type == 7 || type == 9 || type == 10) ? 1 : 0) << type;
+}
+
+TEST(ProgramFrame, BoxValuesRoundHalvesAwayThenLower)
+{
+    const std::pair<double, int> cases[] = {{0.0, -1}, {2.5, 2}, {-2.5, -4}, {2.49, 1}, {-0.4, -1}, {99.6, 99}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Ostravel_BoxValue(c.first), c.second) << c.first;
+}
