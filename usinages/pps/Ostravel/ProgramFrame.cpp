@@ -1,6 +1,7 @@
 #include "ProgramFrame.h"
 
 #include "BlockWriter.h"
+#include "DppText.h"
 #include "PpConfigDlg.h"
 
 #include <algorithm>
@@ -75,4 +76,48 @@ void Ostravel_WriteMarkedLine(CString line, CPpConfigDlg& config, COstravelBlock
     writer.FormatBlock(line);
     writer.WriteBlock();
     config.m_General.Numerotation = numbering;
+}
+
+std::vector<CString> Ostravel_StartLines(CString text)
+{
+    std::vector<CString> lines;
+    while (!text.IsEmpty()) {
+        CString line = Dpp_FirstLine(text);
+        if (!line.IsEmpty())
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<CString> Ostravel_EndLines(const CString& text)
+{
+    std::vector<CString> lines;
+    int start = 0;
+    while (start < text.GetLength()) {
+        int end = text.Find("\r\n", start);
+        if (end < 0)
+            end = text.GetLength();
+        if (end > start)
+            lines.push_back(text.Mid(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+bool Ostravel_AppendSection(FILE* section, FILE* main)
+{
+    if (!section || !main || fflush(section) != 0)
+        return false;
+    rewind(section);
+    char buf[4096];
+    size_t n;
+    bool ok = true;
+    while ((n = fread(buf, 1, sizeof buf, section)) > 0)
+        if (fwrite(buf, 1, n, main) != n) {
+            ok = false;
+            break;
+        }
+    if (ferror(section))
+        ok = false;
+    return fflush(main) == 0 && ok;
 }

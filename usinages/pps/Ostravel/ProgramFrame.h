@@ -5,6 +5,7 @@
 
 #include "base/CString.h"
 
+#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -39,3 +40,12 @@ int Ostravel_HolePhaseCompensation(int phaseType, int compensation);
 // Writes one frame line through the block formatter: "#" numbers it, "/#" numbers it with the
 // block-delete mark, any other line is written without a number.
 void Ostravel_WriteMarkedLine(CString line, CPpConfigDlg& config, COstravelBlockWriter& writer);
+
+// The lines of a start text (a line ends at an LF CR pair, else at an LF), empty ones skipped.
+std::vector<CString> Ostravel_StartLines(CString text);
+// The lines of an end text (a line ends at CR LF), empty ones skipped.
+std::vector<CString> Ostravel_EndLines(const CString& text);
+
+// Appends the section file, from its start, to the main file: every line whole, whatever its
+// length. false when a read or write failed.
+bool Ostravel_AppendSection(FILE* section, FILE* main);

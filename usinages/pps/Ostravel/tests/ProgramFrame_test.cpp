@@ -71,3 +71,47 @@ TEST(ProgramFrame, BoxValuesRoundHalvesAwayThenLower)
     for (const auto& c : cases)
         EXPECT_EQ(Ostravel_BoxValue(c.first), c.second) << c.first;
 }
+
+TEST(ProgramFrame, StartAndEndLines)
+{
+    // Start text: an LF CR pair or an LF ends a line; a CR before an LF stays; empty lines go.
+    const auto start = Ostravel_StartLines("A\n\r\nB\r\n\nC");
+    ASSERT_EQ(start.size(), 3u);
+    EXPECT_EQ(std::string(start[0]), "A");
+    EXPECT_EQ(std::string(start[1]), "B\r");
+    EXPECT_EQ(std::string(start[2]), "C");
+    // End text: CR LF ends a line; a lone LF is part of it.
+    const auto end = Ostravel_EndLines("M5\r\n\r\nM30\nX\r\n%");
+    ASSERT_EQ(end.size(), 3u);
+    EXPECT_EQ(std::string(end[1]), "M30\nX");
+    EXPECT_EQ(std::string(end[2]), "%");
+    EXPECT_TRUE(Ostravel_EndLines("").empty());
+}
+
+TEST(ProgramFrame, SectionAppendedWithWholeLines)
+{
+    FILE* section = tmpfile();
+    FILE* main = tmpfile();
+    ASSERT_TRUE(section && main);
+    const std::string longLine(700, 'X');  // longer than a 255-character line buffer
+    const std::string body = "FILE 21\r\n" + longLine + "\r\nEND\r\n";
+    fputs(body.c_str(), section);
+    fputs("M30\r\n", main);
+    ASSERT_TRUE(Ostravel_AppendSection(section, main));
+    rewind(main);
+    std::string got;
+    char buf[512];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, main)) > 0)
+        got.append(buf, n);
+    EXPECT_EQ(got, "M30\r\n" + body);
+    fclose(main);
+
+    // A main file that refuses writes reports the failure.
+    FILE* full = fopen("/dev/full", "wb");
+    ASSERT_NE(full, nullptr);
+    EXPECT_FALSE(Ostravel_AppendSection(section, full));
+    fclose(full);
+    fclose(section);
+    EXPECT_FALSE(Ostravel_AppendSection(nullptr, nullptr));
+}
