@@ -1,6 +1,6 @@
 // Program frame: the rate table, the start sequence, the tool list with free places, the
 // compensation rule of a listed tool and the bounding-box words.
-#include <gtest/gtest.h>
+#include "OstravelTestUtil.h"
 
 #include "ProgramFrame.h"
 
@@ -98,13 +98,7 @@ TEST(ProgramFrame, SectionAppendedWithWholeLines)
     fputs(body.c_str(), section);
     fputs("M30\r\n", main);
     ASSERT_TRUE(Ostravel_AppendSection(section, main));
-    rewind(main);
-    std::string got;
-    char buf[512];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, main)) > 0)
-        got.append(buf, n);
-    EXPECT_EQ(got, "M30\r\n" + body);
+    EXPECT_EQ(Ostravel_StreamContents(main), "M30\r\n" + body);
     fclose(main);
 
     // A main file that refuses writes reports the failure.
