@@ -1,7 +1,9 @@
 #include "ProgramFrame.h"
 
 #include "BlockWriter.h"
+#include "DollarNames.h"
 #include "DppText.h"
+#include "Output.h"
 #include "PpConfigDlg.h"
 
 #include <algorithm>
@@ -120,4 +122,24 @@ bool Ostravel_AppendSection(FILE* section, FILE* main)
     if (ferror(section))
         ok = false;
     return fflush(main) == 0 && ok;
+}
+
+void Ostravel_FrameNames(CString& line, const COstravelOutput& output, const CMiscPage& misc, const CString& partno,
+                         const std::vector<std::pair<const char*, CString>>& others)
+{
+    // The longer names first: "$full_filename" is part of "$mivo_full_filename".
+    const std::pair<const char*, const CString*> files[] = {{"$mivo_full_filename", &output.DocumentPath},
+                                                            {"$mivo_filename", &output.DocumentName},
+                                                            {"$full_filename", &output.NcPath},
+                                                            {"$filename", &output.NcName}};
+    for (const auto& f : files) {
+        if (line.Find(f.first) < 0)
+            continue;
+        CString text = *f.second;
+        Ostravel_FileNameForm(text, misc);
+        line.Replace(f.first, text);
+    }
+    line.Replace("$partno", partno);
+    for (const auto& o : others)
+        line.Replace(o.first, o.second);
 }

@@ -49,3 +49,11 @@ std::vector<CString> Ostravel_EndLines(const CString& text);
 // Appends the section file, from its start, to the main file: every line whole, whatever its
 // length. false when a read or write failed.
 bool Ostravel_AppendSection(FILE* section, FILE* main);
+
+struct COstravelOutput;
+class CMiscPage;
+// The names of a start or end line: "$mivo_filename" (the document's name), "$mivo_full_filename"
+// (its path), "$full_filename" and "$filename" (the NC file) in file-name form, "$partno", and
+// every other (name, text) pair given, in that order.
+void Ostravel_FrameNames(CString& line, const COstravelOutput& output, const CMiscPage& misc, const CString& partno,
+                         const std::vector<std::pair<const char*, CString>>& others = {});

@@ -2,6 +2,8 @@
 // compensation rule of a listed tool and the bounding-box words.
 #include "OstravelTestUtil.h"
 
+#include "MiscPage.h"
+#include "Output.h"
 #include "ProgramFrame.h"
 
 #include <string>
@@ -108,4 +110,31 @@ TEST(ProgramFrame, SectionAppendedWithWholeLines)
     fclose(full);
     fclose(section);
     EXPECT_FALSE(Ostravel_AppendSection(nullptr, nullptr));
+}
+
+TEST(ProgramFrame, FrameNames)
+{
+    COstravelOutput out;
+    out.NcPath = "/data/NC/part 1.ISO";
+    out.NcName = "part 1.ISO";
+    out.DocumentPath = "/data/docs/bride a.usi";
+    out.DocumentName = "bride a";
+    CMiscPage misc(nullptr);
+    misc.Comments_Spaces = 3;
+    misc.Comments_Uppercase = 1;
+    const struct {
+        const char* line;
+        const char* named;
+    } cases[] = {
+        {"(DOC $mivo_full_filename)", "(DOC /DATA/DOCS/BRIDE_A.USI)"},
+        {"(DOC $mivo_filename)", "(DOC BRIDE_A)"},
+        {"$full_filename/$filename", "/DATA/NC/PART_1.ISO/PART_1.ISO"},
+        {"%$partno T$next_tool_num P$prev_tool_num", "%Bride T4 P"},
+        {"M30", "M30"},
+    };
+    for (const auto& c : cases) {
+        CString line = c.line;
+        Ostravel_FrameNames(line, out, misc, "Bride", {{"$next_tool_num", "4"}, {"$prev_tool_num", ""}});
+        EXPECT_STREQ(line, c.named) << c.line;
+    }
 }
