@@ -4,6 +4,8 @@
 #include "DollarNames.h"
 #include "DppText.h"
 #include "Output.h"
+#include "TemplateWriter.h"
+#include "pp_host/PpInterface.h"
 #include "PpConfigDlg.h"
 
 #include <algorithm>
@@ -142,4 +144,57 @@ void Ostravel_FrameNames(CString& line, const COstravelOutput& output, const CMi
     line.Replace("$partno", partno);
     for (const auto& o : others)
         line.Replace(o.first, o.second);
+}
+
+void Ostravel_WriteToolList(const std::vector<COstravelToolListLine>& lines,
+                            const std::vector<PP_Mivo_TOOL_INFOS>& tools, const std::vector<int>& uses,
+                            COstravelTemplateContext& ctx)
+{
+    if (!ctx.Config || !ctx.Dollars || !ctx.Writer)
+        return;
+    COstravelDollars& d = *ctx.Dollars;
+    const char* const kept[] = {"$tool_rad_corr_num", "$tool_num", "$tool_order_num", "$tool_corr_length",
+                                "$tool_diam", "$tool_length"};
+    double keptValues[6];
+    for (int k = 0; k < 6; ++k)
+        keptValues[k] = d.Value(kept[k]);
+    const CString keptComments = d.Texts[2];
+    PP_Mivo_TOOL_INFOS* current = ctx.Tool;
+    PP_Mivo_TOOL_INFOS tool{};
+    int listed = 0;
+    for (const COstravelToolListLine& l : lines) {
+        CString prefix;
+        const bool free = l.Position < 0 || l.Position >= static_cast<int>(tools.size());
+        if (free) {
+            d.Texts[2].Empty();
+            for (int k = 0; k < 6; ++k)
+                d.Value(kept[k]) = 0;
+            d.Value("$tool_num") = l.Number;
+            tool = PP_Mivo_TOOL_INFOS{};
+            tool.pocket_number = l.Number;
+        } else {
+            tool = tools[l.Position];
+            const int use = l.Position < static_cast<int>(uses.size()) ? uses[l.Position] : 2;
+            d.Texts[2] = tool.description;
+            d.Value("$tool_rad_corr_num") = tool.cor_rad_nb;
+            d.Value("$tool_num") = l.Number;
+            d.Value("$tool_order_num") = ++listed;
+            d.Value("$tool_corr_length") = tool.cor_len_nb;
+            d.Value("$tool_length") = tool.len;
+            d.Value("$tool_diam") = use == 2 ? tool.diameter : use == PP_COMP_CONFLICT ? 999999999999.0 : 0.0;
+            if (use == PP_COMP_CONFLICT)
+                prefix = "ERREUR CORRECTEUR: M\xeame outil utilis\xe9 avec et sans correction ";
+        }
+        ctx.Tool = &tool;
+        CString line = ctx.Config->m_Sequence.ToolListFormat;
+        Ostravel_ExpandText(line, ctx);
+        // The error text goes after the line's numbering mark.
+        const int mark = line.Left(2) == "/#" ? 2 : line.Left(1) == "#" ? 1 : 0;
+        line = line.Left(mark) + prefix + line.Mid(mark);
+        Ostravel_WriteMarkedLine(line, const_cast<CPpConfigDlg&>(*ctx.Config), *ctx.Writer);
+    }
+    ctx.Tool = current;
+    for (int k = 0; k < 6; ++k)
+        d.Value(kept[k]) = keptValues[k];
+    d.Texts[2] = keptComments;
 }

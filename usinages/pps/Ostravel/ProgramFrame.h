@@ -57,3 +57,12 @@ class CMiscPage;
 // every other (name, text) pair given, in that order.
 void Ostravel_FrameNames(CString& line, const COstravelOutput& output, const CMiscPage& misc, const CString& partno,
                          const std::vector<std::pair<const char*, CString>>& others = {});
+
+struct COstravelTemplateContext;
+struct PP_Mivo_TOOL_INFOS;
+// Writes the tool list of the program start: one line of ToolListFormat per tool line, free
+// places with empty comments and zero values. tools[i] is the record at position i of the used
+// tools, uses[i] its compensation use. The current tool record and the tool names are kept.
+void Ostravel_WriteToolList(const std::vector<COstravelToolListLine>& lines,
+                            const std::vector<PP_Mivo_TOOL_INFOS>& tools, const std::vector<int>& uses,
+                            COstravelTemplateContext& ctx);
