@@ -153,12 +153,7 @@ void Ostravel_WriteToolList(const std::vector<COstravelToolListLine>& lines,
     if (!ctx.Config || !ctx.Dollars || !ctx.Writer)
         return;
     COstravelDollars& d = *ctx.Dollars;
-    const char* const kept[] = {"$tool_rad_corr_num", "$tool_num", "$tool_order_num", "$tool_corr_length",
-                                "$tool_diam", "$tool_length"};
-    double keptValues[6];
-    for (int k = 0; k < 6; ++k)
-        keptValues[k] = d.Value(kept[k]);
-    const CString keptComments = d.Texts[2];
+    const COstravelToolNamesKept kept(d);
     PP_Mivo_TOOL_INFOS* current = ctx.Tool;
     PP_Mivo_TOOL_INFOS tool{};
     int listed = 0;
@@ -168,7 +163,7 @@ void Ostravel_WriteToolList(const std::vector<COstravelToolListLine>& lines,
         if (free) {
             d.Texts[2].Empty();
             for (int k = 0; k < 6; ++k)
-                d.Value(kept[k]) = 0;
+                d.Value(COstravelToolNamesKept::Names[k]) = 0;
             d.Value("$tool_num") = l.Number;
             tool = PP_Mivo_TOOL_INFOS{};
             tool.pocket_number = l.Number;
@@ -194,7 +189,21 @@ void Ostravel_WriteToolList(const std::vector<COstravelToolListLine>& lines,
         Ostravel_WriteMarkedLine(line, const_cast<CPpConfigDlg&>(*ctx.Config), *ctx.Writer);
     }
     ctx.Tool = current;
+}
+
+const char* const COstravelToolNamesKept::Names[6] = {"$tool_rad_corr_num", "$tool_num", "$tool_order_num",
+                                                      "$tool_corr_length", "$tool_diam", "$tool_length"};
+
+COstravelToolNamesKept::COstravelToolNamesKept(COstravelDollars& dollars) : m_dollars(dollars)
+{
     for (int k = 0; k < 6; ++k)
-        d.Value(kept[k]) = keptValues[k];
-    d.Texts[2] = keptComments;
+        m_values[k] = dollars.Value(Names[k]);
+    m_comments = dollars.Texts[2];
+}
+
+COstravelToolNamesKept::~COstravelToolNamesKept()
+{
+    for (int k = 0; k < 6; ++k)
+        m_dollars.Value(Names[k]) = m_values[k];
+    m_dollars.Texts[2] = m_comments;
 }

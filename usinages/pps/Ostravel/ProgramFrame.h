@@ -59,7 +59,23 @@ void Ostravel_FrameNames(CString& line, const COstravelOutput& output, const CMi
                          const std::vector<std::pair<const char*, CString>>& others = {});
 
 struct COstravelTemplateContext;
+struct COstravelDollars;
 struct PP_Mivo_TOOL_INFOS;
+// Keeps the tool names of the templates ($tool_num and its kin, "$tool_comments") and puts them
+// back when it goes.
+class COstravelToolNamesKept {
+public:
+    explicit COstravelToolNamesKept(COstravelDollars& dollars);
+    ~COstravelToolNamesKept();
+    COstravelToolNamesKept(const COstravelToolNamesKept&) = delete;
+    COstravelToolNamesKept& operator=(const COstravelToolNamesKept&) = delete;
+    static const char* const Names[6];
+
+private:
+    COstravelDollars& m_dollars;
+    double m_values[6];
+    CString m_comments;
+};
 // Writes the tool list of the program start: one line of ToolListFormat per tool line, free
 // places with empty comments and zero values. tools[i] is the record at position i of the used
 // tools, uses[i] its compensation use. The current tool record and the tool names are kept.
