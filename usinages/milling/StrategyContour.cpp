@@ -7,6 +7,7 @@
 #include "base/msgbox.h"
 #include "base/strtable.h"
 #include "contours/Profile.h"
+#include "contours/SectionQueries.h"
 #include "geometry/Arc_type.h"
 #include "geometry/Chains.h"
 #include "geometry/Goto_type.h"
@@ -143,6 +144,8 @@ struct ContourRun {
             c.profileSet.Clear(false);
             dp = cy.plunge_x;
             if (!Zero(dp)) {
+                if (Chain_Swept_Side_Reversed(op.geometry, op.sweptSection))
+                    dp = -dp;
                 c.profileSet.OffsetToTrees(c, approachLists[0], 1, toolDistance, dp);
                 if (approachLists[0].IsEmpty()) {
                     Message(IDS_APPROACH_TOO_FAR, "Distance d'approche Trop Grande !");
@@ -159,6 +162,8 @@ struct ContourRun {
         if (cy.retract_position == 1 && std::fabs(dp - dr) >= GEOM_TOL) {
             c.profileSet.Clear(false);
             retractList = next;
+            if (Chain_Swept_Side_Reversed(op.geometry, op.sweptSection))
+                dr = -dr;
             c.profileSet.OffsetToTrees(c, approachLists[retractList], 1, toolDistance, dr);
             if (approachLists[retractList].IsEmpty() && !Zero(dr)) {
                 Message(IDS_RETRACT_TOO_FAR, "Distance de retraction Trop Grande !");
