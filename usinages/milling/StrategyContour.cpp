@@ -420,6 +420,7 @@ void Strategy_Contour(CPathContext& c, const CApproachMoves* approach, CGrElemTr
     const CVector approach0 = c.approachPoint;
     const double speed = tool.cut_conditions.spindle.GetValue();
     const signed char islandSign = cy.island_geometry == 1 ? -1 : 1;
+    const double preOffset = cy.max_angle.GetValue();
     for (int k = 0; k < passes; ++k) {
         ContourRun run(c, approach, swept);
         run.n = n;
@@ -492,6 +493,8 @@ void Strategy_Contour(CPathContext& c, const CApproachMoves* approach, CGrElemTr
                             c.currentZ = Elem_StartPoint(*static_cast<CGeometrie*>(chain->GetHead())).z;
                             zSet = true;
                         }
+                        if (cy.corner_type >= 2 && !Zero(preOffset))
+                            chain->OffsetSimple(cy.corner_type == 2 ? preOffset : -preOffset);
                         c.profileSet.AddChain(*chain, static_cast<BYTE>(cy.island_geometry), 0, 0);
                         chain->DeleteAll();
                         delete chain;
