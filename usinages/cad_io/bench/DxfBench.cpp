@@ -1,7 +1,7 @@
 // The DXF benchmark: writes a drawing of LINE, ARC, LWPOLYLINE (with bulges) and SPLINE
 // entities on 20 layers, reads it with ReadDxfFile (the guard pass included) and runs the
 // overlap check that the document runs after every DXF import.
-//   dxf_bench [scratch folder] [scale, 1 = about 100 MB]
+//   dxf_bench [scratch folder] [scale, 1 = about 100 MB] [skip-overlap]
 #include <sys/resource.h>
 
 #include <cmath>
@@ -84,13 +84,19 @@ int main(int argc, char** argv)
     const int rc = ReadDxfFile(&imp, path.c_str());
     const double read = Now() - t0;
     const long after = PeakKiB();
-    t0 = Now();
-    Chain_Check_Overlap_3D(imp.m_Elements);
-    const double overlap = Now() - t0;
+    double overlap = -1;
+    if (argc <= 3) {
+        t0 = Now();
+        Chain_Check_Overlap_3D(imp.m_Elements);
+        overlap = Now() - t0;
+    }
     std::printf("| file MB | ReadDxfFile s CPU | peak MiB before | peak MiB after read | elements | "
                 "Chain_Check_Overlap_3D s CPU |\n|---|---|---|---|---|---|\n");
-    std::printf("| %.1f | %.2f | %.0f | %.0f | %d%s | %.2f |\n", size / 1e6, read, before / 1024.0, after / 1024.0,
-                imp.m_Elements.GetCount(), rc ? "" : " (failed)", overlap);
+    char ov[32] = "not run";
+    if (overlap >= 0)
+        std::snprintf(ov, sizeof ov, "%.2f", overlap);
+    std::printf("| %.1f | %.2f | %.0f | %.0f | %d%s | %s |\n", size / 1e6, read, before / 1024.0, after / 1024.0,
+                imp.m_Elements.GetCount(), rc ? "" : " (failed)", ov);
     imp.m_Elements.DeleteAll();
     std::remove(path.c_str());
     return 0;
