@@ -218,12 +218,12 @@ TEST_F(GraphicTest, WhiteAndBlueImagesAndHiddenGeometry)
     profile->attributes.SetColor(static_cast<int>(RGB(0, 255, 0)));
     profile->geometry->AddTail(new CSegment_type(0, -400, 0, 0, 400, 0));
     view.ZoomAll();
-    // "white": white background, the print colours (the pool's segment in the "Profils"
-    // print colour, black).
+    // "white": white background, the print colours (the pool's segment in the "Geometrie"
+    // print colour, grey).
     QImage white = Render("white");
     ASSERT_FALSE(white.isNull());
     EXPECT_GT(Count(white, qRgb(255, 255, 255)), 200 * 150 / 2);
-    EXPECT_GT(Count(white, qRgb(0, 0, 0)), 50);
+    EXPECT_GT(Count(white, qRgb(127, 127, 127)), 50);
     EXPECT_GT(Count(white, qRgb(0, 255, 0)), 50);
     EXPECT_EQ(GetGeometryLayerColor(), 0xC8C060u);   // the colours are put back
     // "blue": the normal background, into screen_copy_blue.png.
@@ -234,7 +234,7 @@ TEST_F(GraphicTest, WhiteAndBlueImagesAndHiddenGeometry)
     SetGeometryLayerShown(0);
     QImage hidden = Render("white");
     SetGeometryLayerShown(1);
-    EXPECT_EQ(Count(hidden, qRgb(0, 0, 0)), 0);
+    EXPECT_EQ(Count(hidden, qRgb(127, 127, 127)), 0);
     EXPECT_GT(Count(hidden, qRgb(0, 255, 0)), 50);
 }
 
