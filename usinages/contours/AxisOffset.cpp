@@ -400,7 +400,7 @@ void AddEndMove(CGrElemTree& path, bool entry, char mode, bool merge, char side,
     const CVector p = entry ? ElemStart(g) : ElemEnd(g);
     const CVector f = entry ? Elem_StartDirection(*g) * -1.0 : Elem_EndDirection(*g);
     if (mode == 5) {
-        g->Extend(entry ? 1 : 0, length);
+        Elem_ExtendBy(*g, entry ? 1 : 0, length);
         path.ReindexElem(g);
         return;
     }
@@ -515,7 +515,7 @@ void Profile_Extend_End(CProfile& prof, bool atStart, double d)
         }
     }
     if (CGeometrie* companion = prof.GetCompanion())
-        companion->Extend(atStart ? 1 : 0, d);
+        Elem_ExtendBy(*companion, atStart ? 1 : 0, d);
     prof.ResetLength();
 }
 

@@ -130,3 +130,15 @@ CVector Elem_EndDirection(CGeometrie& e)
     e.GetEndDirection(d.x, d.y, d.z);
     return d;
 }
+
+void Elem_ExtendBy(CGeometrie& e, BYTE atStart, double d)
+{
+    if (e.GetType() == 8 && d >= 0.0) {
+        // A stretch up to the tolerance would shorten the spline instead.
+        const double len = e.GetLength();
+        if (len >= GEOM_TOL && d / len > GEOM_TOL)
+            e.Extend(atStart, d / len);
+        return;
+    }
+    e.Extend(atStart, d);
+}

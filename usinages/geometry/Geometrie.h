@@ -118,3 +118,6 @@ CVector Elem_StartPoint(CGeometrie& e);
 CVector Elem_EndPoint(CGeometrie& e);
 CVector Elem_StartDirection(CGeometrie& e);
 CVector Elem_EndDirection(CGeometrie& e);
+// Extend by a length for every element kind: a spline's extension takes a stretch of its
+// parameter range, so a lengthening by d is handed to it as d / length.
+void Elem_ExtendBy(CGeometrie& e, BYTE atStart, double d);

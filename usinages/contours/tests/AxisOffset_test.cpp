@@ -3,6 +3,7 @@
 #include "ShapeTestUtil.h"
 #include "contours/AxisOffset.h"
 #include "contours/ChainContain.h"
+#include "geometry/Spline_type.h"
 
 namespace {
 
@@ -249,6 +250,45 @@ TEST_F(ChainTest, EntryAndExitMoves)
         ExpectNear(EndOf(e), c.b, 1e-9);
         ExpectIndexed(t);
         t.DeleteAll();
+    }
+}
+
+// A spline end is lengthened by a length, as segments and arcs are, though the spline's own
+// extension takes a stretch: the cubic of four evenly spaced poles on a line runs at an even
+// speed, so its continuation is that line and the lengths are exact.
+TEST_F(ChainTest, SplineEndsAreLengthenedByALength)
+{
+    const CVector poles[4] = {CVector(0, 0, 0), CVector(10.0 / 3, 0, 0), CVector(20.0 / 3, 0, 0),
+                              CVector(10, 0, 0)};
+    const double knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+    auto line = [&] { return new CSpline_type(poles, 4, knots, 3, 0.0, 1.0); };
+    for (bool entry : {true, false}) {
+        SCOPED_TRACE(entry ? "entry" : "exit");
+        CGrElemTree t;
+        t.AddTail(line());
+        if (entry)
+            Profile_Add_Entry(t, 5, false, 5, 3.0, 0.0);
+        else
+            Profile_Add_Exit(t, 5, false, 5, 3.0, 0.0);
+        ASSERT_EQ(t.GetCount(), 1);
+        CGeometrie* s = static_cast<CGeometrie*>(t.GetHead());
+        EXPECT_NEAR(s->GetLength(), 13.0, 1e-6);
+        ExpectNear(StartOf(s), CVector(entry ? -3.0 : 0.0, 0, 0), 1e-6);
+        ExpectNear(EndOf(s), CVector(entry ? 10.0 : 13.0, 0, 0), 1e-6);
+        ExpectIndexed(t);
+        t.DeleteAll();
+
+        // The companion of a profile follows the lengthened end by the same distance.
+        CGraphicElemList l;
+        l.AddTail(Seg(0, 0, 10, 0));
+        CProfile p;
+        Fill(p, l);
+        p.SetCompanion(line());
+        Profile_Extend_End(p, entry, 2.0);
+        ASSERT_TRUE(p.GetCompanion());
+        EXPECT_NEAR(p.GetCompanion()->GetLength(), 12.0, 1e-6);
+        ExpectNear(StartOf(p.GetCompanion()), StartOf(p.GetHead()), 1e-6);
+        ExpectNear(EndOf(p.GetCompanion()), EndOf(p.GetTail()), 1e-6);
     }
 }
 
