@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "cad_io/DxfAdapter.h"
+#include "cad_io/FileNames.h"
 #include "geometry/Arc_type.h"
 #include "geometry/Point_type.h"
 #include "geometry/Polyline_type.h"
@@ -224,16 +225,7 @@ COLORREF DxfPaletteColour(int index)
 
 bool IsDxfFile(const char* name)
 {
-    if (!name)
-        return false;
-    const size_t n = std::strlen(name);
-    if (n < 4)
-        return false;
-    char ext[5];
-    for (int i = 0; i < 4; ++i)
-        ext[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[n - 4 + i])));
-    ext[4] = 0;
-    return std::strcmp(ext, ".dxf") == 0;
+    return EndsWithNoCase(name, ".dxf");
 }
 
 CVector BulgeMiddlePoint(const CVector& start, const CVector& end, double b)

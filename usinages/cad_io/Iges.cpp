@@ -10,6 +10,7 @@
 
 #include "base/CString.h"
 #include "cad_io/ImportReport.h"
+#include "cad_io/FileNames.h"
 #include "expressions/NumberText.h"
 #include "geometry/Arc_type.h"
 #include "geometry/GrElemTree.h"
@@ -278,16 +279,7 @@ void Bspline(const IgesDirEntry& e, IgesDirectory& dir, CGrElemTree* out, const 
 
 bool IsIgesFile(const char* name)
 {
-    if (!name)
-        return false;
-    std::string s(name);
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    auto ends = [&](const char* x) {
-        const size_t n = std::strlen(x);
-        return s.size() >= n && s.compare(s.size() - n, n, x) == 0;
-    };
-    return ends(".igs") || ends(".iges");
+    return EndsWithNoCase(name, ".igs") || EndsWithNoCase(name, ".iges");
 }
 
 const IgesDirEntry* IgesFindEntry(int sequence, const IgesDirectory& dir)
