@@ -12,6 +12,7 @@
 #include "base/CFile.h"
 #include "base/filesys.h"
 #include "base/msgbox.h"
+#include "cad_io/DxfImport.h"
 #include "document/AppState.h"
 #include "document/Autosave.h"
 #include "document/DocumentHost.h"
@@ -1063,8 +1064,46 @@ void CUsinagesDoc::ReportUnreadBlock(const CString& name, int line, const char* 
     AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }
 
+int CUsinagesDoc::ImportDxf(const CString& path)
+{
+    CDxfImport import;
+    ReadDxfFile(&import, path.GetString());
+    // The drawing's used layers become user layers; its element layers follow.
+    std::vector<int> layers(import.m_LayerRecords.size(), -1);
+    for (size_t i = 0; i < import.m_LayerRecords.size(); ++i) {
+        const CDxfLayerRecord* r = import.m_LayerRecords[i];
+        if (g_Host && import.m_LayerUsed[static_cast<INT_PTR>(i)])
+            layers[i] = g_Host->AddImportedLayer(r->name, static_cast<int>(r->colour), r->visible);
+    }
+    int added = 0;
+    for (POSITION pos = import.m_Elements.GetHeadPosition(); pos;) {
+        CGraphicElem* e = import.m_Elements.GetNext(pos);
+        const int l = e->GetAttributes().GetLayer();
+        e->GetAttributes().SetLayer(l >= 0 && static_cast<size_t>(l) < layers.size() ? layers[static_cast<size_t>(l)] : -1);
+        m_Elems->AddTail(e);
+        ++added;
+    }
+    import.m_Elements.RemoveAll();
+    ImportReport_Show(import.m_Report);
+    if (added > 0) {
+        SetModifiedFlag(TRUE);
+        if (g_Host) {
+            g_Host->RefreshLayers();
+            g_Host->FillLayerCombo();
+            g_Host->PostZoomAll();
+        }
+        UpdateAllViews(nullptr);
+    }
+    return added;
+}
+
 void CUsinagesDoc::ReadUsi(CArchive& ar, const CString& name)
 {
+    if (IsDxfFile(name.GetString())) {
+        ImportDxf(name);
+        m_LastReadWasDocument = false;
+        return;
+    }
     if (const char* format = ImportedFormat(name)) {
         CString text;
         text.Format(Cp("Le fichier %s est au format %s, qui ne peut pas encore être lu.").GetString(), name.GetString(),

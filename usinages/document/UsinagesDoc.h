@@ -195,6 +195,9 @@ private:
     // Writing and reading the .usi file.
     void WriteUsi(CArchive& ar);
     void ReadUsi(CArchive& ar, const CString& name);
+    // Adds the drawing's elements to the geometry, its used layers to the layer table, and shows
+    // the import report; the number of elements added.
+    int ImportDxf(const CString& path);
     void ReadUsiLines(CArchive& ar, const CString& name, ULONGLONG length);
     void EndOfUsiReading();
     // A block that could not be read: reported with the file and the line.

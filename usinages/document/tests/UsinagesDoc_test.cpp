@@ -766,3 +766,74 @@ TEST_F(DocTest, RestoreOfferRestoresOrPurges)
     EXPECT_EQ(boxes.texts[0], "Attention, le fichier non restauré sera détruit.");
     CUsinagesDoc::SetRestoreDialog(nullptr);
 }
+
+// A drawing written by ezdxf opens into the document's geometry: its elements, their colours,
+// its used layers as user layers (layer "0" staying the geometry layer), the report when
+// something was left out, and the document's own operations untouched.
+TEST_F(DocTest, OpenDxfDrawing)
+{
+    const std::string path = Path("drawing.dxf");
+    const std::string script = std::string("import ezdxf,sys\n"
+        "d=ezdxf.new('R2000')\n"
+        "d.layers.add('Contour',color=1)\n"
+        "d.layers.add('Trous',color=5)\n"
+        "d.layers.add('Vide',color=3)\n"
+        "m=d.modelspace()\n"
+        "m.add_line((0,0),(10,0),dxfattribs={'layer':'Contour','color':1})\n"
+        "m.add_circle((5,5),2,dxfattribs={'layer':'Trous'})\n"
+        "m.add_line((0,0),(0,7))\n"
+        "m.add_3dface([(0,0,0),(1,0,0),(1,1,0)])\n"
+        "d.saveas(sys.argv[1])\n");
+    const std::string py = Path("w.py");
+    std::ofstream(py) << script;
+    ASSERT_EQ(std::system(("/usr/bin/python3 '" + py + "' '" + path + "'").c_str()), 0) << "python3-ezdxf missing?";
+
+    struct Host : CDocumentHost {
+        int AddImportedLayer(const char* name, int colour, bool visible) override
+        {
+            if (CString(name) == "0")
+                return -1;
+            names.push_back(name);
+            colours.push_back(colour);
+            (void)visible;
+            return 10 + static_cast<int>(names.size()) - 1;
+        }
+        std::vector<std::string> names;
+        std::vector<int> colours;
+    } host;
+    SetDocumentHost(&host);
+    std::vector<std::string> boxes;
+    SetMessageBoxHandler([&](const MessageBoxRequest& r) {
+        boxes.push_back(r.text.GetString());
+        return IDOK;
+    });
+    CUsinagesDoc& d = NewDoc();
+    const int before = d.GetElemTree()->GetCount();
+    const int ops = d.m_Usinages.GetCount();
+    d.OnOpenDocument(path.c_str());
+    SetMessageBoxHandler(nullptr);
+
+    EXPECT_EQ(host.names, (std::vector<std::string>{"Contour", "Trous"}));  // "Vide" holds nothing
+    std::vector<CGraphicElem*> added;
+    int i = 0;
+    for (POSITION pos = d.GetElemTree()->GetHeadPosition(); pos; ++i) {
+        CGraphicElem* e = d.GetElemTree()->GetNext(pos);
+        if (i >= before)
+            added.push_back(e);
+    }
+    ASSERT_EQ(added.size(), 4u);  // the circle comes as two halves
+    EXPECT_EQ(added[0]->GetAttributes().GetLayer(), 10);
+    EXPECT_EQ(added[0]->GetAttributes().GetColor(), static_cast<int>(RGB(255, 0, 0)));
+    EXPECT_EQ(added[1]->GetAttributes().GetLayer(), 11);
+    EXPECT_EQ(added[1]->GetAttributes().GetColor(), -1);  // by layer
+    EXPECT_EQ(added[2]->GetAttributes().GetLayer(), 11);
+    EXPECT_EQ(added[3]->GetAttributes().GetLayer(), -1);  // layer "0"
+    EXPECT_EQ(d.m_Usinages.GetCount(), ops);
+    EXPECT_TRUE(d.IsModified());
+    // The face is reported as left out; the old "cannot be read yet" message is gone.
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].find("ne peut pas encore"), std::string::npos);
+    EXPECT_NE(boxes[0].find("3DFACE"), std::string::npos) << boxes[0];
+    EXPECT_EQ(host.colours, (std::vector<int>{static_cast<int>(RGB(255, 0, 0)), static_cast<int>(RGB(0, 0, 255))}));
+    SetDocumentHost(nullptr);
+}
