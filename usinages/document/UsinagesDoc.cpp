@@ -13,6 +13,8 @@
 #include "base/filesys.h"
 #include "base/msgbox.h"
 #include "cad_io/DxfImport.h"
+#include "cad_io/Gcode.h"
+#include "cad_io/Iges.h"
 #include "document/AppState.h"
 #include "document/Autosave.h"
 #include "document/DocumentHost.h"
@@ -23,6 +25,9 @@
 #include "geometry/GlobalOrigin.h"
 #include "geometry/Goto_type.h"
 #include "geometry/GrElemTree.h"
+#include "geometry/Spline_type.h"
+#include "geometry/Arc_type.h"
+#include "geometry/Segment_type.h"
 #include "geometry/PenAndLStyles.h"
 #include "geometry/ProgramOriginElem.h"
 #include "geometry/Referentiel.h"
@@ -1064,6 +1069,104 @@ void CUsinagesDoc::ReportUnreadBlock(const CString& name, int line, const char* 
     AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }
 
+// The moves of an ISO program as drawing elements: linear moves become segments, arcs three-point
+// arcs, arcs that change the coordinate along their plane's normal splines; rapid moves only move.
+int CUsinagesDoc::ImportIsoProgram(const CString& path)
+{
+    CImportReport report;
+    report.Reset(path.GetString());
+    FILE* program = std::fopen(path.GetString(), "rb");
+    if (!program) {
+        report.Fail(IMPORT_CANNOT_OPEN);
+        ImportReport_Show(report);
+        return 0;
+    }
+    GcodeState state;
+    state.report = &report;
+    CVector s(0, 0, 0);
+    int added = 0;
+    auto add = [&](CGraphicElem* e) {
+        m_Elems->AddTail(e);
+        ++added;
+    };
+    std::string line;
+    while (!state.stopped && GcodeReadLine(program, &line)) {
+        GcodeTokenList tokens;
+        GcodeTokenizeLine(tokens, line.c_str());
+        GcodeInterpretBlock(tokens, state, program);
+        const CVector t = GcodeTargetPosition(s, state);
+        switch (state.motion) {
+        case GC_G92:
+            state.motion = GC_G1;
+            break;
+        case GC_G0:
+            s = t;
+            break;
+        case GC_G1:
+            if (GcodeAnyWordSet(state) && s.Dist(t) > 0.0005)
+                add(new CSegment_type(s, t));
+            s = t;
+            break;
+        case GC_G2:
+        case GC_G3: {
+            const CVector n = GcodePlaneNormal(state);
+            CVector e = t;
+            const bool helix = std::fabs(s.Dot(n) - t.Dot(n)) > 0;
+            if (helix)
+                e = t - n * (t.Dot(n) - s.Dot(n));
+            const CVector o(0, 0, 0);
+            const double near = 2.5e-7;
+            if (s.Dist2(e) <= near && s.Dist2(o) <= near)
+                break;
+            bool invalid = false;
+            const CVector c = GcodeArcCenter(state, s, e, &invalid);
+            if (!invalid) {
+                const signed char sense = state.motion == GC_G2 ? -1 : 1;
+                if (helix) {
+                    add(new CSpline_type(s, t, sense, c));
+                } else {
+                    CVector u = n.Cross(s - e);
+                    u.Normalize();
+                    const double r = (c - s).Length();
+                    const CVector m = sense < 0 ? c - u * r : c + u * r;
+                    add(new CArc_type(s, m, e));
+                }
+            }
+            s = t;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    std::fclose(program);
+    report.m_Elements = added;
+    ImportReport_Show(report);
+    if (added > 0)
+        SetModifiedFlag(TRUE);
+    UpdateAllViews(nullptr);
+    return added;
+}
+
+int CUsinagesDoc::ImportIges(const CString& path)
+{
+    CImportReport report;
+    CGrElemTree read;
+    ReadIgesFile(path.GetString(), &read, &report);
+    int added = 0;
+    for (POSITION pos = read.GetHeadPosition(); pos; ++added)
+        m_Elems->AddTail(read.GetNext(pos));
+    read.RemoveAll();
+    ImportReport_Show(report);
+    if (added > 0) {
+        SetModifiedFlag(TRUE);
+        if (g_Host)
+            g_Host->PostZoomAll();
+        UpdateAllViews(nullptr);
+    }
+    return added;
+}
+
 int CUsinagesDoc::ImportDxf(const CString& path)
 {
     CDxfImport import;
@@ -1099,8 +1202,13 @@ int CUsinagesDoc::ImportDxf(const CString& path)
 
 void CUsinagesDoc::ReadUsi(CArchive& ar, const CString& name)
 {
-    if (IsDxfFile(name.GetString())) {
-        ImportDxf(name);
+    if (IsDxfFile(name.GetString()) || IsIsoFile(name.GetString()) || IsIgesFile(name.GetString())) {
+        if (IsDxfFile(name.GetString()))
+            ImportDxf(name);
+        else if (IsIsoFile(name.GetString()))
+            ImportIsoProgram(name);
+        else
+            ImportIges(name);
         m_LastReadWasDocument = false;
         return;
     }

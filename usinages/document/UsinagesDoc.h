@@ -198,6 +198,9 @@ private:
     // Adds the drawing's elements to the geometry, its used layers to the layer table, and shows
     // the import report; the number of elements added.
     int ImportDxf(const CString& path);
+    // ISO programs and IGES files into the geometry; the number of elements added.
+    int ImportIsoProgram(const CString& path);
+    int ImportIges(const CString& path);
     void ReadUsiLines(CArchive& ar, const CString& name, ULONGLONG length);
     void EndOfUsiReading();
     // A block that could not be read: reported with the file and the line.

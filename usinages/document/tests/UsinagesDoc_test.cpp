@@ -14,6 +14,7 @@
 #include "geometry/ProgramOriginElem.h"
 #include "geometry/Referentiel.h"
 #include "geometry/Segment_type.h"
+#include "geometry/Spline_type.h"
 #include "geometry/Text_type.h"
 #include "tools/Tool.h"
 #include "tools/ToolList.h"
@@ -836,4 +837,74 @@ TEST_F(DocTest, OpenDxfDrawing)
     EXPECT_NE(boxes[0].find("3DFACE"), std::string::npos) << boxes[0];
     EXPECT_EQ(host.colours, (std::vector<int>{static_cast<int>(RGB(255, 0, 0)), static_cast<int>(RGB(0, 0, 255))}));
     SetDocumentHost(nullptr);
+}
+
+// ISO programs open into the geometry: one row a program, its elements as kind and points
+// (S segment start-end, A arc start-middle-end, P spline start-end).
+TEST_F(DocTest, OpenIsoProgram)
+{
+    struct Expect {
+        char kind;
+        CVector a, b, c;
+    };
+    const std::string pad(2000, ' ');
+    const struct {
+        const char* what;
+        std::string program;
+        std::vector<Expect> elements;
+    } rows[] = {
+        {"rapid, line, clockwise arc", "G0 X0 Y0 Z0\nG1 X10\nG2 X20 I5 J0\n",
+         {{'S', {0, 0, 0}, {10, 0, 0}, {}}, {'A', {10, 0, 0}, {15, 5, 0}, {20, 0, 0}}}},
+        {"counter-clockwise arc below", "G1 X10\nG3 X20 I5 J0\n",
+         {{'S', {0, 0, 0}, {10, 0, 0}, {}}, {'A', {10, 0, 0}, {15, -5, 0}, {20, 0, 0}}}},
+        {"tiny move: no segment, the next starts at its end", "G1 X10\nG1 X10.0004\nG1 X20\n",
+         {{'S', {0, 0, 0}, {10, 0, 0}, {}}, {'S', {10.0004, 0, 0}, {20, 0, 0}, {}}}},
+        {"arc changing Z in G17: a spline", "G0 X10\nG17 G2 X20 Z-3 I5 J0\n",
+         {{'P', {10, 0, 0}, {20, 0, -3}, {}}}},
+        {"arc at the origin with coinciding ends: nothing", "G2 X0 Y0 I5 J0\nG1 X4\n",
+         {{'S', {0, 0, 0}, {4, 0, 0}, {}}}},
+        {"a 2000-character line is one block", "G1 X5" + pad + "Y3\n",
+         {{'S', {0, 0, 0}, {5, 3, 0}, {}}}},
+        {"G92 makes nothing and moves the origin", "G92 X100\nG1 X5\n",
+         {{'S', {0, 0, 0}, {105, 0, 0}, {}}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string path = Path("p.iso");
+        std::ofstream(path, std::ios::binary) << row.program;
+        CUsinagesDoc& d = NewDoc();
+        const int before = d.GetElemTree()->GetCount();
+        d.SetModifiedFlag(FALSE);
+        d.OnOpenDocument(path.c_str());
+        std::vector<CGraphicElem*> added;
+        int i = 0;
+        for (POSITION pos = d.GetElemTree()->GetHeadPosition(); pos; ++i) {
+            CGraphicElem* e = d.GetElemTree()->GetNext(pos);
+            if (i >= before)
+                added.push_back(e);
+        }
+        ASSERT_EQ(added.size(), row.elements.size());
+        EXPECT_TRUE(d.IsModified());
+        for (size_t k = 0; k < added.size(); ++k) {
+            const Expect& x = row.elements[k];
+            CGeometrie* g = static_cast<CGeometrie*>(added[k]);
+            CVector s, e;
+            g->GetStartPoint(s.x, s.y, s.z);
+            g->GetEndPoint(e.x, e.y, e.z);
+            const CVector end = x.kind == 'A' ? x.c : x.b;
+            EXPECT_LT(s.Dist(x.a), 1e-9) << k;
+            EXPECT_LT(e.Dist(end), 1e-9) << k;
+            if (x.kind == 'S') {
+                EXPECT_NE(dynamic_cast<CSegment_type*>(g), nullptr) << k;
+            } else if (x.kind == 'A') {
+                CArc_type* arc = dynamic_cast<CArc_type*>(g);
+                ASSERT_NE(arc, nullptr) << k;
+                CVector m;
+                arc->GetMiddlePoint(m.x, m.y, m.z);
+                EXPECT_LT(m.Dist(x.b), 1e-9) << k;
+            } else {
+                EXPECT_NE(dynamic_cast<CSpline_type*>(g), nullptr) << k;
+            }
+        }
+    }
 }
