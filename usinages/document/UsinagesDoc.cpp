@@ -79,6 +79,11 @@ bool EndsWithNoCase(const CString& s, const char* suffix)
 }
 
 // Files that the Open command hands to an importer instead of reading them as documents.
+bool IsImportedDrawing(const char* name)
+{
+    return IsDxfFile(name) || IsIsoFile(name) || IsIgesFile(name);
+}
+
 const char* ImportedFormat(const CString& name)
 {
     static const char* const images[] = {".gif", ".bmp", ".pbm", ".png", ".jpg", ".tiff", ".jpeg",
@@ -441,7 +446,9 @@ BOOL CUsinagesDoc::OnOpenDocument(LPCTSTR path)
     file.Close();
     if (!document)
         return FALSE;
-    SetModifiedFlag(FALSE);
+    // An imported drawing leaves the document modified: it is not saved yet.
+    if (!IsImportedDrawing(path))
+        SetModifiedFlag(FALSE);
     return TRUE;
 }
 
@@ -630,6 +637,12 @@ void CUsinagesDoc::DuplicateName(CString& name)
 
 // ---------------------------------------------------------------------------------------------
 // Finders
+
+CGrElemTree* CUsinagesDoc::PoolGeometry() const
+{
+    COneUsinage* pool = GetGeomPool();
+    return pool ? pool->geometry : nullptr;
+}
 
 COneUsinage* CUsinagesDoc::GetGeomPool() const
 {
@@ -1075,18 +1088,19 @@ int CUsinagesDoc::ImportIsoProgram(const CString& path)
 {
     CImportReport report;
     report.Reset(path.GetString());
-    FILE* program = std::fopen(path.GetString(), "rb");
+    CGrElemTree* pool = PoolGeometry();
+    FILE* program = pool ? std::fopen(path.GetString(), "rb") : nullptr;
     if (!program) {
         report.Fail(IMPORT_CANNOT_OPEN);
         ImportReport_Show(report);
-        return 0;
+        return -1;
     }
     GcodeState state;
     state.report = &report;
     CVector s(0, 0, 0);
     int added = 0;
     auto add = [&](CGraphicElem* e) {
-        m_Elems->AddTail(e);
+        pool->AddTail(e);
         ++added;
     };
     std::string line;
@@ -1152,10 +1166,13 @@ int CUsinagesDoc::ImportIges(const CString& path)
 {
     CImportReport report;
     CGrElemTree read;
-    ReadIgesFile(path.GetString(), &read, &report);
+    CGrElemTree* pool = PoolGeometry();
+    const bool ok = ReadIgesFile(path.GetString(), &read, &report) && pool;
+    if (!pool)
+        DeleteElems(&read);
     int added = 0;
     for (POSITION pos = read.GetHeadPosition(); pos; ++added)
-        m_Elems->AddTail(read.GetNext(pos));
+        pool->AddTail(read.GetNext(pos));
     read.RemoveAll();
     ImportReport_Show(report);
     if (added > 0) {
@@ -1164,13 +1181,18 @@ int CUsinagesDoc::ImportIges(const CString& path)
             g_Host->PostZoomAll();
         UpdateAllViews(nullptr);
     }
-    return added;
+    return ok ? added : -1;
 }
 
 int CUsinagesDoc::ImportDxf(const CString& path)
 {
     CDxfImport import;
-    ReadDxfFile(&import, path.GetString());
+    const bool read = ReadDxfFile(&import, path.GetString()) == 1;
+    CGrElemTree* pool = PoolGeometry();
+    if (!pool) {
+        DeleteElems(&import.m_Elements);
+        return -1;
+    }
     // The drawing's used layers become user layers; its element layers follow.
     std::vector<int> layers(import.m_LayerRecords.size(), -1);
     for (size_t i = 0; i < import.m_LayerRecords.size(); ++i) {
@@ -1183,7 +1205,7 @@ int CUsinagesDoc::ImportDxf(const CString& path)
         CGraphicElem* e = import.m_Elements.GetNext(pos);
         const int l = e->GetAttributes().GetLayer();
         e->GetAttributes().SetLayer(l >= 0 && static_cast<size_t>(l) < layers.size() ? layers[static_cast<size_t>(l)] : -1);
-        m_Elems->AddTail(e);
+        pool->AddTail(e);
         ++added;
     }
     import.m_Elements.RemoveAll();
@@ -1197,19 +1219,19 @@ int CUsinagesDoc::ImportDxf(const CString& path)
         }
         UpdateAllViews(nullptr);
     }
-    return added;
+    return read || added > 0 ? added : -1;
 }
 
 void CUsinagesDoc::ReadUsi(CArchive& ar, const CString& name)
 {
-    if (IsDxfFile(name.GetString()) || IsIsoFile(name.GetString()) || IsIgesFile(name.GetString())) {
+    if (IsImportedDrawing(name.GetString())) {
+        // A drawing that was read opens like a document (named after it, with ".usi").
         if (IsDxfFile(name.GetString()))
-            ImportDxf(name);
+            m_LastReadWasDocument = ImportDxf(name) >= 0;
         else if (IsIsoFile(name.GetString()))
-            ImportIsoProgram(name);
+            m_LastReadWasDocument = ImportIsoProgram(name) >= 0;
         else
-            ImportIges(name);
-        m_LastReadWasDocument = false;
+            m_LastReadWasDocument = ImportIges(name) >= 0;
         return;
     }
     if (const char* format = ImportedFormat(name)) {

@@ -809,16 +809,16 @@ TEST_F(DocTest, OpenDxfDrawing)
         return IDOK;
     });
     CUsinagesDoc& d = NewDoc();
-    const int before = d.GetElemTree()->GetCount();
+    const int before = d.GetGeomPool()->geometry->GetCount();
     const int ops = d.m_Usinages.GetCount();
-    d.OnOpenDocument(path.c_str());
+    EXPECT_TRUE(d.OnOpenDocument(path.c_str()));
     SetMessageBoxHandler(nullptr);
 
     EXPECT_EQ(host.names, (std::vector<std::string>{"Contour", "Trous"}));  // "Vide" holds nothing
     std::vector<CGraphicElem*> added;
     int i = 0;
-    for (POSITION pos = d.GetElemTree()->GetHeadPosition(); pos; ++i) {
-        CGraphicElem* e = d.GetElemTree()->GetNext(pos);
+    for (POSITION pos = d.GetGeomPool()->geometry->GetHeadPosition(); pos; ++i) {
+        CGraphicElem* e = d.GetGeomPool()->geometry->GetNext(pos);
         if (i >= before)
             added.push_back(e);
     }
@@ -873,13 +873,13 @@ TEST_F(DocTest, OpenIsoProgram)
         const std::string path = Path("p.iso");
         std::ofstream(path, std::ios::binary) << row.program;
         CUsinagesDoc& d = NewDoc();
-        const int before = d.GetElemTree()->GetCount();
+        const int before = d.GetGeomPool()->geometry->GetCount();
         d.SetModifiedFlag(FALSE);
-        d.OnOpenDocument(path.c_str());
+        EXPECT_TRUE(d.OnOpenDocument(path.c_str()));
         std::vector<CGraphicElem*> added;
         int i = 0;
-        for (POSITION pos = d.GetElemTree()->GetHeadPosition(); pos; ++i) {
-            CGraphicElem* e = d.GetElemTree()->GetNext(pos);
+        for (POSITION pos = d.GetGeomPool()->geometry->GetHeadPosition(); pos; ++i) {
+            CGraphicElem* e = d.GetGeomPool()->geometry->GetNext(pos);
             if (i >= before)
                 added.push_back(e);
         }
