@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "cad_io/DxfAdapter.h"
+#include "cad_io/FileNames.h"
 #include "geometry/Arc_type.h"
 #include "geometry/Point_type.h"
 #include "geometry/Polyline_type.h"
@@ -22,7 +23,7 @@
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
+constexpr double kDxfPi = 3.14159265358979323846;
 
 // The hue and shade grid of colours 10 to 249: 24 hues of 15 degrees, five shades each in a
 // full and a half-saturated form.
@@ -224,16 +225,7 @@ COLORREF DxfPaletteColour(int index)
 
 bool IsDxfFile(const char* name)
 {
-    if (!name)
-        return false;
-    const size_t n = std::strlen(name);
-    if (n < 4)
-        return false;
-    char ext[5];
-    for (int i = 0; i < 4; ++i)
-        ext[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[n - 4 + i])));
-    ext[4] = 0;
-    return std::strcmp(ext, ".dxf") == 0;
+    return EndsWithNoCase(name, ".dxf");
 }
 
 CVector BulgeMiddlePoint(const CVector& start, const CVector& end, double b)
@@ -486,8 +478,8 @@ void dxf_adapter::addArc(const DL_ArcData& d)
         m_Import->m_Report.CountDamaged("ARC");
         return;
     }
-    double a1 = d.angle1 * PI / 180.0, a2 = d.angle2 * PI / 180.0;
-    a2 = a1 + std::fmod(std::fmod(a2 - a1, 2 * PI) + 2 * PI, 2 * PI);  // a2 >= a1, in one turn
+    double a1 = d.angle1 * kDxfPi / 180.0, a2 = d.angle2 * kDxfPi / 180.0;
+    a2 = a1 + std::fmod(std::fmod(a2 - a1, 2 * kDxfPi) + 2 * kDxfPi, 2 * kDxfPi);  // a2 >= a1, in one turn
     const double am = (a1 + a2) / 2.0;
     const double r = d.radius;
     const CVector s(d.cx + r * std::cos(a1), d.cy + r * std::sin(a1), d.cz);
@@ -537,7 +529,7 @@ void dxf_adapter::addEllipse(const DL_EllipseData& d)
     if (st < 0 || !full)
         return;
     CSpline_type* spline = new CSpline_type();
-    const bool isFull = std::fabs(d.angle1) < 5e-5 && std::fabs(d.angle2 - 2 * PI) < 5e-5;
+    const bool isFull = std::fabs(d.angle1) < 5e-5 && std::fabs(d.angle2 - 2 * kDxfPi) < 5e-5;
     if (isFull) {
         spline->SetDefinition(full.Release());
     } else {
@@ -550,11 +542,11 @@ void dxf_adapter::addEllipse(const DL_EllipseData& d)
         minor.SetLength(mj.Length() * d.ratio);
         const CVector c(d.cx, d.cy, d.cz);
         double t1 = d.angle1, t2 = d.angle2;
-        t1 = std::fmod(std::fmod(t1, 2 * PI) + 2 * PI, 2 * PI);
-        t2 = std::fmod(std::fmod(t2, 2 * PI) + 2 * PI, 2 * PI);
+        t1 = std::fmod(std::fmod(t1, 2 * kDxfPi) + 2 * kDxfPi, 2 * kDxfPi);
+        t2 = std::fmod(std::fmod(t2, 2 * kDxfPi) + 2 * kDxfPi, 2 * kDxfPi);
         // The curve's parameter of the point at angle t (0 is the curve's start).
         auto paramOf = [&](double t, double* out) {
-            if (t < 1e-9 || t > 2 * PI - 1e-9) {
+            if (t < 1e-9 || t > 2 * kDxfPi - 1e-9) {
                 *out = full.StartParam();
                 return true;
             }
@@ -804,7 +796,7 @@ void dxf_adapter::addMText(const DL_MTextData& d)
     t->SetPosition(CVector(d.ipx, d.ipy, d.ipz));
     t->SetHeight(d.height);
     // dxflib hands the angle of a direction vector in radians, group 50 as written (degrees).
-    t->SetAngle(m_FinishingHasDirection ? d.angle : d.angle * PI / 180.0);
+    t->SetAngle(m_FinishingHasDirection ? d.angle : d.angle * kDxfPi / 180.0);
     const int ap = d.attachmentPoint;
     t->SetJustification((ap == 1 || ap == 4 || ap == 7) ? 0 : (ap == 2 || ap == 5 || ap == 8) ? 1 : 2);
     t->SetStyle(2);
@@ -902,7 +894,7 @@ void dxf_adapter::PlaceInsert(const Insert& ins, const CMatrix44& outer, int dep
     const bool uniform = std::fabs(std::fabs(sx) - std::fabs(sy)) <= 1e-9 * std::fabs(sx) &&
                          std::fabs(std::fabs(sx) - std::fabs(sz)) <= 1e-9 * std::fabs(sx);
     const int cols = std::max(1, std::min(d.cols, 100000)), rows = std::max(1, std::min(d.rows, 100000));
-    const double angle = d.angle * PI / 180.0;
+    const double angle = d.angle * kDxfPi / 180.0;
     const Block& b = found->second;
     auto skipped = m_BlockSkipped.find(d.name);
     if (skipped != m_BlockSkipped.end())

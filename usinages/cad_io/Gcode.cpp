@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "cad_io/ImportReport.h"
+#include "cad_io/FileNames.h"
 #include "expressions/FormulaValue.h"
 #include "expressions/MTParser.h"
 #include "expressions/NumberText.h"
@@ -133,16 +134,7 @@ int GcodeTokenList::GcodeFindToken(int type, int first) const
 
 bool IsIsoFile(const char* name)
 {
-    if (!name)
-        return false;
-    const size_t n = std::strlen(name);
-    if (n < 4)
-        return false;
-    char ext[5];
-    for (int i = 0; i < 4; ++i)
-        ext[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[n - 4 + i])));
-    ext[4] = 0;
-    return std::strcmp(ext, ".iso") == 0;
+    return EndsWithNoCase(name, ".iso");
 }
 
 int GcodeLexChar(char raw, GcodeLexState* lex)

@@ -10,6 +10,7 @@
 
 #include "base/CString.h"
 #include "cad_io/ImportReport.h"
+#include "cad_io/FileNames.h"
 #include "expressions/NumberText.h"
 #include "geometry/Arc_type.h"
 #include "geometry/GrElemTree.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
+constexpr double kIgesPi = 3.14159265358979323846;
 
 CVector TransformPoint(const CVector& p, const CMatrix44& m)
 {
@@ -138,11 +139,11 @@ void CircularArc(const IgesDirEntry& e, IgesDirectory& dir, CGrElemTree* out, co
     }
     double a1 = std::atan2(y2 - y1, x2 - x1), a2 = std::atan2(y3 - y1, x3 - x1);
     if (a1 < 0)
-        a1 += 2 * PI;
+        a1 += 2 * kIgesPi;
     while (a2 <= a1)
-        a2 += 2 * PI;
+        a2 += 2 * kIgesPi;
     auto at = [&](double a) { return TransformPoint(CVector(x1 + r * std::cos(a), y1 + r * std::sin(a), zt), m); };
-    if (std::fabs(a2 - a1 - 2 * PI) < 0.0005) {
+    if (std::fabs(a2 - a1 - 2 * kIgesPi) < 0.0005) {
         const CVector A = TransformPoint(CVector(x1 + r, y1, zt), m), B = TransformPoint(CVector(x1, y1 + r, zt), m),
                       C = TransformPoint(CVector(x1 - r, y1, zt), m), D = TransformPoint(CVector(x1, y1 - r, zt), m);
         Add(out, new CArc_type(A, B, C));
@@ -278,16 +279,7 @@ void Bspline(const IgesDirEntry& e, IgesDirectory& dir, CGrElemTree* out, const 
 
 bool IsIgesFile(const char* name)
 {
-    if (!name)
-        return false;
-    std::string s(name);
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    auto ends = [&](const char* x) {
-        const size_t n = std::strlen(x);
-        return s.size() >= n && s.compare(s.size() - n, n, x) == 0;
-    };
-    return ends(".igs") || ends(".iges");
+    return EndsWithNoCase(name, ".igs") || EndsWithNoCase(name, ".iges");
 }
 
 const IgesDirEntry* IgesFindEntry(int sequence, const IgesDirectory& dir)

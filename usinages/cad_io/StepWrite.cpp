@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
+constexpr double kStepPi = 3.14159265358979323846;
 
 int g_Counter = 1;
 std::time_t (*g_Clock)() = nullptr;
@@ -169,7 +169,7 @@ int WriteArc(FILE* f, CArc_type* arc)
     const CVector x = us.Cross(um);
     // A full circle runs about its own normal (its middle point is opposite its start).
     const bool sense = arc->IsFullCircle() || x.x * n.x + x.y * n.y + x.z * n.z > 0;
-    const double fraction = arc->IsFullCircle() ? 1.0 : arc->GetSweepAngle() / (2 * PI);
+    const double fraction = arc->IsFullCircle() ? 1.0 : arc->GetSweepAngle() / (2 * kStepPi);
     const int trim = g_Counter++;
     Line(f, Format("#%d=TRIMMED_CURVE('',#%d,(#%d, PARAMETER_VALUE (%.18g)),(#%d, PARAMETER_VALUE (%.18g)),%s,.CARTESIAN.);",
                    trim, circle, k + 1, 0.0, k, fraction, sense ? ".T." : ".F."));

@@ -21,6 +21,15 @@ public:
     virtual void SerializeLayers(CArchive& ar) { (void)ar; }
     virtual void RebuildLayerRowMap() {}
     virtual void RefreshLayers() {}
+    // A layer of an imported drawing: the document's number of the user layer of that name,
+    // added when missing; -1 for the drawing's layer "0" or without a layer table.
+    virtual int AddImportedLayer(const char* name, int colour, bool visible)
+    {
+        (void)name;
+        (void)colour;
+        (void)visible;
+        return -1;
+    }
     // The main frame: the line-style and layer combos, the title, the machining time.
     virtual void FillLineStyleCombo() {}
     virtual void FillLayerCombo() {}

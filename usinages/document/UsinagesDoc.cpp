@@ -12,6 +12,9 @@
 #include "base/CFile.h"
 #include "base/filesys.h"
 #include "base/msgbox.h"
+#include "cad_io/DxfImport.h"
+#include "cad_io/Gcode.h"
+#include "cad_io/Iges.h"
 #include "document/AppState.h"
 #include "document/Autosave.h"
 #include "document/DocumentHost.h"
@@ -24,6 +27,9 @@
 #include "geometry/GlobalOrigin.h"
 #include "geometry/Goto_type.h"
 #include "geometry/GrElemTree.h"
+#include "geometry/Spline_type.h"
+#include "geometry/Arc_type.h"
+#include "geometry/Segment_type.h"
 #include "geometry/PenAndLStyles.h"
 #include "geometry/ProgramOriginElem.h"
 #include "geometry/Referentiel.h"
@@ -76,6 +82,11 @@ bool EndsWithNoCase(const CString& s, const char* suffix)
 }
 
 // Files that the Open command hands to an importer instead of reading them as documents.
+bool IsImportedDrawing(const char* name)
+{
+    return IsDxfFile(name) || IsIsoFile(name) || IsIgesFile(name);
+}
+
 const char* ImportedFormat(const CString& name)
 {
     static const char* const images[] = {".gif", ".bmp", ".pbm", ".png", ".jpg", ".tiff", ".jpeg",
@@ -464,7 +475,9 @@ BOOL CUsinagesDoc::OnOpenDocument(LPCTSTR path)
     file.Close();
     if (!document)
         return FALSE;
-    SetModifiedFlag(FALSE);
+    // An imported drawing leaves the document modified: it is not saved yet.
+    if (!IsImportedDrawing(path))
+        SetModifiedFlag(FALSE);
     return TRUE;
 }
 
@@ -653,6 +666,12 @@ void CUsinagesDoc::DuplicateName(CString& name)
 
 // ---------------------------------------------------------------------------------------------
 // Finders
+
+CGrElemTree* CUsinagesDoc::PoolGeometry() const
+{
+    COneUsinage* pool = GetGeomPool();
+    return pool ? pool->geometry : nullptr;
+}
 
 COneUsinage* CUsinagesDoc::GetGeomPool() const
 {
@@ -1113,8 +1132,158 @@ void CUsinagesDoc::ReportUnreadBlock(const CString& name, int line, const char* 
     AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }
 
+// The moves of an ISO program as drawing elements: linear moves become segments, arcs three-point
+// arcs, arcs that change the coordinate along their plane's normal splines; rapid moves only move.
+int CUsinagesDoc::ImportIsoProgram(const CString& path)
+{
+    CImportReport report;
+    report.Reset(path.GetString());
+    CGrElemTree* pool = PoolGeometry();
+    FILE* program = pool ? std::fopen(path.GetString(), "rb") : nullptr;
+    if (!program) {
+        report.Fail(IMPORT_CANNOT_OPEN);
+        ImportReport_Show(report);
+        return -1;
+    }
+    GcodeState state;
+    state.report = &report;
+    CVector s(0, 0, 0);
+    int added = 0;
+    auto add = [&](CGraphicElem* e) {
+        pool->AddTail(e);
+        ++added;
+    };
+    std::string line;
+    while (!state.stopped && GcodeReadLine(program, &line)) {
+        GcodeTokenList tokens;
+        GcodeTokenizeLine(tokens, line.c_str());
+        GcodeInterpretBlock(tokens, state, program);
+        const CVector t = GcodeTargetPosition(s, state);
+        switch (state.motion) {
+        case GC_G92:
+            state.motion = GC_G1;
+            break;
+        case GC_G0:
+            s = t;
+            break;
+        case GC_G1:
+            if (GcodeAnyWordSet(state) && s.Dist(t) > 0.0005)
+                add(new CSegment_type(s, t));
+            s = t;
+            break;
+        case GC_G2:
+        case GC_G3: {
+            const CVector n = GcodePlaneNormal(state);
+            CVector e = t;
+            const bool helix = std::fabs(s.Dot(n) - t.Dot(n)) > 0;
+            if (helix)
+                e = t - n * (t.Dot(n) - s.Dot(n));
+            const CVector o(0, 0, 0);
+            const double near = 2.5e-7;
+            if (s.Dist2(e) <= near && s.Dist2(o) <= near)
+                break;
+            bool invalid = false;
+            const CVector c = GcodeArcCenter(state, s, e, &invalid);
+            if (!invalid) {
+                const signed char sense = state.motion == GC_G2 ? -1 : 1;
+                if (helix) {
+                    add(new CSpline_type(s, t, sense, c));
+                } else {
+                    CVector u = n.Cross(s - e);
+                    u.Normalize();
+                    const double r = (c - s).Length();
+                    const CVector m = sense < 0 ? c - u * r : c + u * r;
+                    add(new CArc_type(s, m, e));
+                }
+            }
+            s = t;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    std::fclose(program);
+    report.m_Elements = added;
+    ImportReport_Show(report);
+    if (added > 0)
+        SetModifiedFlag(TRUE);
+    UpdateAllViews(nullptr);
+    return added;
+}
+
+int CUsinagesDoc::ImportIges(const CString& path)
+{
+    CImportReport report;
+    CGrElemTree read;
+    CGrElemTree* pool = PoolGeometry();
+    const bool ok = ReadIgesFile(path.GetString(), &read, &report) && pool;
+    if (!pool)
+        DeleteElems(&read);
+    int added = 0;
+    for (POSITION pos = read.GetHeadPosition(); pos; ++added)
+        pool->AddTail(read.GetNext(pos));
+    read.RemoveAll();
+    ImportReport_Show(report);
+    if (added > 0) {
+        SetModifiedFlag(TRUE);
+        if (g_Host)
+            g_Host->PostZoomAll();
+        UpdateAllViews(nullptr);
+    }
+    return ok ? added : -1;
+}
+
+int CUsinagesDoc::ImportDxf(const CString& path)
+{
+    CDxfImport import;
+    const bool read = ReadDxfFile(&import, path.GetString()) == 1;
+    CGrElemTree* pool = PoolGeometry();
+    if (!pool) {
+        DeleteElems(&import.m_Elements);
+        return -1;
+    }
+    // The drawing's used layers become user layers; its element layers follow.
+    std::vector<int> layers(import.m_LayerRecords.size(), -1);
+    for (size_t i = 0; i < import.m_LayerRecords.size(); ++i) {
+        const CDxfLayerRecord* r = import.m_LayerRecords[i];
+        if (g_Host && import.m_LayerUsed[static_cast<INT_PTR>(i)])
+            layers[i] = g_Host->AddImportedLayer(r->name, static_cast<int>(r->colour), r->visible);
+    }
+    int added = 0;
+    for (POSITION pos = import.m_Elements.GetHeadPosition(); pos;) {
+        CGraphicElem* e = import.m_Elements.GetNext(pos);
+        const int l = e->GetAttributes().GetLayer();
+        e->GetAttributes().SetLayer(l >= 0 && static_cast<size_t>(l) < layers.size() ? layers[static_cast<size_t>(l)] : -1);
+        pool->AddTail(e);
+        ++added;
+    }
+    import.m_Elements.RemoveAll();
+    ImportReport_Show(import.m_Report);
+    if (added > 0) {
+        SetModifiedFlag(TRUE);
+        if (g_Host) {
+            g_Host->RefreshLayers();
+            g_Host->FillLayerCombo();
+            g_Host->PostZoomAll();
+        }
+        UpdateAllViews(nullptr);
+    }
+    return read || added > 0 ? added : -1;
+}
+
 void CUsinagesDoc::ReadUsi(CArchive& ar, const CString& name)
 {
+    if (IsImportedDrawing(name.GetString())) {
+        // A drawing that was read opens like a document (named after it, with ".usi").
+        if (IsDxfFile(name.GetString()))
+            m_LastReadWasDocument = ImportDxf(name) >= 0;
+        else if (IsIsoFile(name.GetString()))
+            m_LastReadWasDocument = ImportIsoProgram(name) >= 0;
+        else
+            m_LastReadWasDocument = ImportIges(name) >= 0;
+        return;
+    }
     if (const char* format = ImportedFormat(name)) {
         CString text;
         text.Format(Cp("Le fichier %s est au format %s, qui ne peut pas encore être lu.").GetString(), name.GetString(),

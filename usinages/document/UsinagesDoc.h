@@ -217,6 +217,15 @@ private:
     // Writing and reading the .usi file.
     void WriteUsi(CArchive& ar);
     void ReadUsi(CArchive& ar, const CString& name);
+    // Adds the drawing's elements to the geometry, its used layers to the layer table, and shows
+    // the import report; the number of elements added, -1 when the file could not be read.
+    int ImportDxf(const CString& path);
+    // ISO programs and IGES files into the geometry; the number of elements added, -1 when
+    // the file could not be read.
+    int ImportIsoProgram(const CString& path);
+    int ImportIges(const CString& path);
+    // The geometry pool's element tree, where imported drawings go.
+    CGrElemTree* PoolGeometry() const;
     void ReadUsiLines(CArchive& ar, const CString& name, ULONGLONG length);
     void EndOfUsiReading();
     // A block that could not be read: reported with the file and the line.

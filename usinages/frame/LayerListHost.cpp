@@ -27,3 +27,19 @@ void CLayerListHost::RefreshLayers()
         l->RecomputeVisibility();
     }
 }
+
+int CLayerListHost::AddImportedLayer(const char* name, int colour, bool visible)
+{
+    CListCtrlLayer* l = CListCtrlLayer::Get();
+    if (!l)
+        return -1;
+    const CString n(name);
+    // The drawing's layer "0" is the document's geometry layer.
+    if (n == "0")
+        return -1;
+    const int found = l->FindUserLayer(n);
+    if (found != -1)
+        return found;
+    l->AddUserLayer(n, colour, visible ? 1 : 0, -2);
+    return l->FindUserLayer(n);
+}

@@ -12,4 +12,5 @@ public:
     void RebuildLayerRowMap() override;
     // The colour and style rows are rebuilt and the visibility computed again.
     void RefreshLayers() override;
+    int AddImportedLayer(const char* name, int colour, bool visible) override;
 };

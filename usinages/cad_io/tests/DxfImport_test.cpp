@@ -139,7 +139,8 @@ TEST(DxfImport, NamesAndFilesThatDoNotRead)
         EXPECT_NE(std::string(r.imp.m_Report.GetText()).find("Impossible d'ouvrir"), std::string::npos);
     }
     // An empty file and a binary file are damaged and import nothing.
-    for (const std::string& bytes : {std::string(), std::string("AutoCAD Binary DXF\r\n\x1a\0\x00\x01\xff\xfe", 28)}) {
+    static const char binary[] = "AutoCAD Binary DXF\r\n\x1a\0\x00\x01\xff\xfe";
+    for (const std::string& bytes : {std::string(), std::string(binary, sizeof binary - 1)}) {
         DxfRead r(WriteFile("bad.dxf", bytes));
         EXPECT_EQ(r.rc, 0);
         EXPECT_EQ(r.imp.m_Report.m_Failure, IMPORT_DAMAGED);

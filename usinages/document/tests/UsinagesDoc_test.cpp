@@ -14,6 +14,7 @@
 #include "geometry/ProgramOriginElem.h"
 #include "geometry/Referentiel.h"
 #include "geometry/Segment_type.h"
+#include "geometry/Spline_type.h"
 #include "geometry/Text_type.h"
 #include "tools/Tool.h"
 #include "tools/ToolList.h"
@@ -765,4 +766,145 @@ TEST_F(DocTest, RestoreOfferRestoresOrPurges)
     ASSERT_EQ(boxes.texts.size(), 2u);
     EXPECT_EQ(boxes.texts[0], "Attention, le fichier non restauré sera détruit.");
     CUsinagesDoc::SetRestoreDialog(nullptr);
+}
+
+// A drawing written by ezdxf opens into the document's geometry: its elements, their colours,
+// its used layers as user layers (layer "0" staying the geometry layer), the report when
+// something was left out, and the document's own operations untouched.
+TEST_F(DocTest, OpenDxfDrawing)
+{
+    const std::string path = Path("drawing.dxf");
+    const std::string script = std::string("import ezdxf,sys\n"
+        "d=ezdxf.new('R2000')\n"
+        "d.layers.add('Contour',color=1)\n"
+        "d.layers.add('Trous',color=5)\n"
+        "d.layers.add('Vide',color=3)\n"
+        "m=d.modelspace()\n"
+        "m.add_line((0,0),(10,0),dxfattribs={'layer':'Contour','color':1})\n"
+        "m.add_circle((5,5),2,dxfattribs={'layer':'Trous'})\n"
+        "m.add_line((0,0),(0,7))\n"
+        "m.add_3dface([(0,0,0),(1,0,0),(1,1,0)])\n"
+        "d.saveas(sys.argv[1])\n");
+    const std::string py = Path("w.py");
+    std::ofstream(py) << script;
+    ASSERT_EQ(std::system(("/usr/bin/python3 '" + py + "' '" + path + "'").c_str()), 0) << "python3-ezdxf missing?";
+
+    struct Host : CDocumentHost {
+        int AddImportedLayer(const char* name, int colour, bool visible) override
+        {
+            if (CString(name) == "0")
+                return -1;
+            names.push_back(name);
+            colours.push_back(colour);
+            (void)visible;
+            return 10 + static_cast<int>(names.size()) - 1;
+        }
+        std::vector<std::string> names;
+        std::vector<int> colours;
+    } host;
+    SetDocumentHost(&host);
+    std::vector<std::string> boxes;
+    SetMessageBoxHandler([&](const MessageBoxRequest& r) {
+        boxes.push_back(r.text.GetString());
+        return IDOK;
+    });
+    CUsinagesDoc& d = NewDoc();
+    const int before = d.GetGeomPool()->geometry->GetCount();
+    const int ops = d.m_Usinages.GetCount();
+    EXPECT_TRUE(d.OnOpenDocument(path.c_str()));
+    SetMessageBoxHandler(nullptr);
+
+    EXPECT_EQ(host.names, (std::vector<std::string>{"Contour", "Trous"}));  // "Vide" holds nothing
+    std::vector<CGraphicElem*> added;
+    int i = 0;
+    for (POSITION pos = d.GetGeomPool()->geometry->GetHeadPosition(); pos; ++i) {
+        CGraphicElem* e = d.GetGeomPool()->geometry->GetNext(pos);
+        if (i >= before)
+            added.push_back(e);
+    }
+    ASSERT_EQ(added.size(), 4u);  // the circle comes as two halves
+    EXPECT_EQ(added[0]->GetAttributes().GetLayer(), 10);
+    EXPECT_EQ(added[0]->GetAttributes().GetColor(), static_cast<int>(RGB(255, 0, 0)));
+    EXPECT_EQ(added[1]->GetAttributes().GetLayer(), 11);
+    EXPECT_EQ(added[1]->GetAttributes().GetColor(), -1);  // by layer
+    EXPECT_EQ(added[2]->GetAttributes().GetLayer(), 11);
+    EXPECT_EQ(added[3]->GetAttributes().GetLayer(), -1);  // layer "0"
+    EXPECT_EQ(d.m_Usinages.GetCount(), ops);
+    EXPECT_TRUE(d.IsModified());
+    // The face is reported as left out; the old "cannot be read yet" message is gone.
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].find("ne peut pas encore"), std::string::npos);
+    EXPECT_NE(boxes[0].find("3DFACE"), std::string::npos) << boxes[0];
+    EXPECT_EQ(host.colours, (std::vector<int>{static_cast<int>(RGB(255, 0, 0)), static_cast<int>(RGB(0, 0, 255))}));
+    SetDocumentHost(nullptr);
+}
+
+// ISO programs open into the geometry: one row a program, its elements as kind and points
+// (S segment start-end, A arc start-middle-end, P spline start-end).
+TEST_F(DocTest, OpenIsoProgram)
+{
+    struct Expect {
+        char kind;
+        CVector a, b, c;
+    };
+    const std::string pad(2000, ' ');
+    const struct {
+        const char* what;
+        std::string program;
+        std::vector<Expect> elements;
+    } rows[] = {
+        {"rapid, line, clockwise arc", "G0 X0 Y0 Z0\nG1 X10\nG2 X20 I5 J0\n",
+         {{'S', {0, 0, 0}, {10, 0, 0}, {}}, {'A', {10, 0, 0}, {15, 5, 0}, {20, 0, 0}}}},
+        {"counter-clockwise arc below", "G1 X10\nG3 X20 I5 J0\n",
+         {{'S', {0, 0, 0}, {10, 0, 0}, {}}, {'A', {10, 0, 0}, {15, -5, 0}, {20, 0, 0}}}},
+        {"tiny move: no segment, the next starts at its end", "G1 X10\nG1 X10.0004\nG1 X20\n",
+         {{'S', {0, 0, 0}, {10, 0, 0}, {}}, {'S', {10.0004, 0, 0}, {20, 0, 0}, {}}}},
+        {"arc changing Z in G17: a spline", "G0 X10\nG17 G2 X20 Z-3 I5 J0\n",
+         {{'P', {10, 0, 0}, {20, 0, -3}, {}}}},
+        {"arc at the origin with coinciding ends: nothing", "G2 X0 Y0 I5 J0\nG1 X4\n",
+         {{'S', {0, 0, 0}, {4, 0, 0}, {}}}},
+        {"a 2000-character line is one block", "G1 X5" + pad + "Y3\n",
+         {{'S', {0, 0, 0}, {5, 3, 0}, {}}}},
+        {"G92 makes nothing and moves the origin", "G92 X100\nG1 X5\n",
+         {{'S', {0, 0, 0}, {105, 0, 0}, {}}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string path = Path("p.iso");
+        std::ofstream(path, std::ios::binary) << row.program;
+        CUsinagesDoc& d = NewDoc();
+        const int before = d.GetGeomPool()->geometry->GetCount();
+        d.SetModifiedFlag(FALSE);
+        EXPECT_TRUE(d.OnOpenDocument(path.c_str()));
+        std::vector<CGraphicElem*> added;
+        int i = 0;
+        for (POSITION pos = d.GetGeomPool()->geometry->GetHeadPosition(); pos; ++i) {
+            CGraphicElem* e = d.GetGeomPool()->geometry->GetNext(pos);
+            if (i >= before)
+                added.push_back(e);
+        }
+        ASSERT_EQ(added.size(), row.elements.size());
+        EXPECT_TRUE(d.IsModified());
+        for (size_t k = 0; k < added.size(); ++k) {
+            const Expect& x = row.elements[k];
+            CGeometrie* g = static_cast<CGeometrie*>(added[k]);
+            CVector s, e;
+            g->GetStartPoint(s.x, s.y, s.z);
+            g->GetEndPoint(e.x, e.y, e.z);
+            const CVector end = x.kind == 'A' ? x.c : x.b;
+            EXPECT_LT(s.Dist(x.a), 1e-9) << k;
+            EXPECT_LT(e.Dist(end), 1e-9) << k;
+            if (x.kind == 'S') {
+                EXPECT_NE(dynamic_cast<CSegment_type*>(g), nullptr) << k;
+            } else if (x.kind == 'A') {
+                CArc_type* arc = dynamic_cast<CArc_type*>(g);
+                ASSERT_NE(arc, nullptr) << k;
+                CVector m;
+                arc->GetMiddlePoint(m.x, m.y, m.z);
+                EXPECT_LT(m.Dist(x.b), 1e-9) << k;
+            } else {
+                EXPECT_NE(dynamic_cast<CSpline_type*>(g), nullptr) << k;
+            }
+        }
+    }
 }
