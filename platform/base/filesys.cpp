@@ -613,3 +613,15 @@ BOOL CFileFind::IsDots() const
     const Entry* e = Current();
     return e && e->directory && (e->name == "." || e->name == "..");
 }
+
+UINT GetDriveType(LPCTSTR root)
+{
+    const std::string r = root ? root : "";
+    auto sep = [](char c) { return c == '\\' || c == '/'; };
+    const bool letter = r.size() >= 2 && ((r[0] >= 'A' && r[0] <= 'Z') || (r[0] >= 'a' && r[0] <= 'z')) && r[1] == ':';
+    if (letter && (r.size() == 2 || (r.size() == 3 && sep(r[2]))))
+        return DRIVE_FIXED;
+    if (r.size() == 1 && sep(r[0]))
+        return DRIVE_FIXED;
+    return DRIVE_NO_ROOT_DIR;
+}

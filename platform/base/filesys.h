@@ -91,6 +91,17 @@ UINT GetTempFileName(LPCTSTR path, LPCTSTR prefix, UINT unique, LPTSTR out);
 // Same rules as GetTempPath.
 DWORD GetCurrentDirectory(DWORD bufferLength, LPTSTR buffer);
 
+// Drive types. Every drive letter stands for the home folder, a fixed drive; a root
+// without a drive letter ("\", "/") is the file system's root, fixed too.
+#define DRIVE_UNKNOWN 0
+#define DRIVE_NO_ROOT_DIR 1
+#define DRIVE_REMOVABLE 2
+#define DRIVE_FIXED 3
+#define DRIVE_REMOTE 4
+#define DRIVE_CDROM 5
+#define DRIVE_RAMDISK 6
+UINT GetDriveType(LPCTSTR root);
+
 // ---- finding files -----------------------------------------------------
 
 class CFileFind {

@@ -1,5 +1,6 @@
 #include "ui/CommonDialogs.h"
 
+#include "ui/Controls.h"
 #include "ui/FontTable.h"
 #include "ui/WinApp.h"
 #include "ui/Wnd_p.h"
@@ -13,6 +14,7 @@
 #include <QScreen>
 
 #include <cstring>
+#include <memory>
 
 bool UiTestTakeFileAnswer(const CFileDialog& dialog, CString& path, BOOL& ok);   // UiTest.cpp
 bool UiTestTakeColorAnswer(COLORREF initial, COLORREF& color, BOOL& ok);
@@ -80,6 +82,12 @@ INT_PTR CFileDialog::DoModal()
 {
     EnsureUiApplication();
     m_paths.clear();
+    if (m_ofn.Flags & OFN_ENABLEHOOK) {
+        m_running = true;
+        const INT_PTR r = CDialog::DoModal();
+        m_running = false;
+        return r;
+    }
     CString answer;
     BOOL ok = FALSE;
     if (UiTestTakeFileAnswer(*this, answer, ok)) {
@@ -145,9 +153,200 @@ CString CFileDialog::GetFileTitle() const
 
 CString CFileDialog::GetFolderPath() const
 {
+    if (m_running)
+        return m_shownFolder;
     const CString p = GetPathName();
     const int slash = std::max(p.ReverseFind('/'), p.ReverseFind('\\'));
     return slash < 0 ? CString() : p.Left(slash);
+}
+
+// ---- the hooked dialog of this layer
+
+namespace {
+constexpr UINT kLabelId = 1090, kNameId = 1152, kEntriesId = 1120, kFolderId = 1092, kTypeId = 1136;
+
+bool IsSep(char c) { return c == '\\' || c == '/'; }
+
+CString WithoutTrailingSep(CString s)
+{
+    while (s.GetLength() > 1 && IsSep(s[s.GetLength() - 1]) && !(s.GetLength() == 3 && s[1] == ':'))
+        s = s.Left(s.GetLength() - 1);
+    return s;
+}
+
+bool IsAbsolute(const CString& s)
+{
+    return (s.GetLength() >= 2 && s[1] == ':') || (!s.IsEmpty() && IsSep(s[0]));
+}
+} // namespace
+
+void CFileDialog::BuildTemplate(CDialogTemplate& t)
+{
+    // The controls are placed by PlaceControls, so that a derived dialog can stand its own
+    // controls in their places.
+    t.Caption(m_ofn.strTitle.IsEmpty() ? (m_bOpenFileDialog ? "Ouvrir" : "Enregistrer sous") : m_ofn.strTitle.GetString());
+    t.MinSize(460, 320);
+}
+
+void CFileDialog::CreateControls()
+{
+    auto add = [this](CWnd* w) {
+        m_controls.push_back(std::shared_ptr<CWnd>(w));
+        return w;
+    };
+    m_controls.clear();
+    const CRect none(0, 0, 10, 10);
+    static_cast<CStatic*>(add(new CStatic))->Create("Regarder dans :", WS_CHILD | WS_VISIBLE | SS_LEFT, none, this, 1091);
+    static_cast<CStatic*>(add(new CStatic))->Create("", WS_CHILD | WS_VISIBLE | SS_LEFT, none, this, kFolderId);
+    static_cast<CListBox*>(add(new CListBox))->Create(LBS_NOTIFY | WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | WS_BORDER, none, this, kEntriesId);
+    static_cast<CStatic*>(add(new CStatic))->Create("Nom du fichier :", WS_CHILD | WS_VISIBLE | SS_LEFT, none, this, kLabelId);
+    static_cast<CEdit*>(add(new CEdit))->Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, none, this, kNameId);
+    static_cast<CButton*>(add(new CButton))->Create("Ouvrir", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, none, this, IDOK);
+    static_cast<CStatic*>(add(new CStatic))->Create("Type :", WS_CHILD | WS_VISIBLE | SS_LEFT, none, this, 1089);
+    static_cast<CComboBox*>(add(new CComboBox))->Create(CBS_DROPDOWNLIST | WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP, none, this, kTypeId);
+    static_cast<CButton*>(add(new CButton))->Create("Annuler", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, none, this, IDCANCEL);
+    SetDefID(IDOK);
+}
+
+void CFileDialog::PlaceControls(int cx, int cy)
+{
+    auto place = [this](UINT id, int x, int y, int w, int h) {
+        if (CWnd* c = GetDlgItem(static_cast<int>(id)))
+            c->MoveWindow(x, y, std::max(0, w), std::max(0, h));
+    };
+    const int field = cx - 125 - 110;
+    place(1091, 10, 12, 110, 20);
+    place(kFolderId, 125, 12, cx - 135, 20);
+    place(kEntriesId, 10, 38, cx - 20, cy - 38 - 80);
+    place(kLabelId, 10, cy - 66, 110, 22);
+    place(kNameId, 125, cy - 68, field, 24);
+    place(IDOK, cx - 100, cy - 68, 90, 26);
+    place(1089, 10, cy - 34, 110, 22);
+    place(kTypeId, 125, cy - 36, field, 24);
+    place(IDCANCEL, cx - 100, cy - 36, 90, 26);
+}
+
+BOOL CFileDialog::OnInitDialog()
+{
+    CreateControls();
+    CRect client;
+    GetClientRect(&client);
+    PlaceControls(std::max(460, static_cast<int>(client.Width())), std::max(320, static_cast<int>(client.Height())));
+    CDialog::OnInitDialog();
+    if (auto* type = static_cast<CComboBox*>(GetDlgItem(kTypeId))) {
+        const QStringList parts = ToQString(m_strFilter).split(QLatin1Char('|'));
+        for (int i = 0; i + 1 < parts.size() && !parts[i].isEmpty(); i += 2)
+            type->AddString(FromQString(parts[i]));
+        type->SetCurSel(std::max(0, static_cast<int>(m_ofn.nFilterIndex) - 1));
+    }
+    CString start = m_ofn.strInitialDir;
+    const DWORD a = start.IsEmpty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributes(start);
+    if (a == INVALID_FILE_ATTRIBUTES || !(a & FILE_ATTRIBUTE_DIRECTORY)) {
+        // A missing folder: the dialog opens in the current folder.
+        char cwd[MAX_PATH] = {};
+        GetCurrentDirectory(MAX_PATH, cwd);
+        start = cwd;
+    }
+    ShowFolder(WithoutTrailingSep(start));
+    SetDlgItemText(kNameId, m_strFileName);
+    OnInitDone();
+    OnFolderChange();
+    return TRUE;
+}
+
+void CFileDialog::ShowFolder(const CString& folder)
+{
+    m_shownFolder = folder;
+    SetDlgItemText(kFolderId, folder);
+    auto* entries = static_cast<CListBox*>(GetDlgItem(kEntriesId));
+    if (entries) {
+        entries->ResetContent();
+        CString pattern = folder;
+        if (!pattern.IsEmpty() && !IsSep(pattern[pattern.GetLength() - 1]))
+            pattern += "\\";
+        CFileFind find;
+        BOOL more = find.FindFile(pattern + "*");
+        std::vector<CString> folders, files;
+        while (more) {
+            more = find.FindNextFile();
+            if (find.IsDots())
+                continue;
+            (find.IsDirectory() ? folders : files).push_back(find.GetFileName());
+        }
+        for (const CString& f : folders)
+            entries->AddString("[" + f + "]");
+        // Files of the chosen type only.
+        QStringList patterns;
+        const QStringList parts = ToQString(m_strFilter).split(QLatin1Char('|'));
+        auto* type = static_cast<CComboBox*>(GetDlgItem(kTypeId));
+        const int t = type ? std::max(0, type->GetCurSel()) : 0;
+        if (2 * t + 1 < parts.size())
+            patterns = parts[2 * t + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (const CString& f : files)
+            for (const QString& pat : patterns)
+                if (WildcardMatch(f, FromQString(pat.trimmed()))) {
+                    entries->AddString(f);
+                    break;
+                }
+    }
+}
+
+void CFileDialog::OnOK()
+{
+    CString text;
+    GetDlgItemText(kNameId, text);
+    if (text.IsEmpty())
+        return;
+    CString path = text;
+    if (!IsAbsolute(text)) {
+        path = m_shownFolder;
+        if (!path.IsEmpty() && !IsSep(path[path.GetLength() - 1]))
+            path += "\\";
+        path += text;
+    }
+    const DWORD attributes = GetFileAttributes(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        ShowFolder(WithoutTrailingSep(path));
+        SetDlgItemText(kNameId, "");
+        OnFolderChange();
+        return;
+    }
+    if ((m_ofn.Flags & OFN_FILEMUSTEXIST) && attributes == INVALID_FILE_ATTRIBUTES) {
+        MessageBox(path + "\nFichier introuvable.", m_ofn.strTitle, MB_OK);
+        return;
+    }
+    if ((m_ofn.Flags & OFN_PATHMUSTEXIST) && attributes == INVALID_FILE_ATTRIBUTES) {
+        const char* name = PathFindFileName(path);
+        const CString parent = path.Left(static_cast<int>(name - path.GetString()));
+        if (!parent.IsEmpty() && GetFileAttributes(parent) == INVALID_FILE_ATTRIBUTES) {
+            MessageBox(path + "\nChemin introuvable.", m_ofn.strTitle, MB_OK);
+            return;
+        }
+    }
+    m_paths = {path};
+    EndDialog(IDOK);
+}
+
+void CFileDialog::RegisterHandlers(CHandlerTable& t)
+{
+    CDialog::RegisterHandlers(t);
+    t.OnSize([this](UINT, int cx, int cy) {
+        if (m_running)
+            PlaceControls(cx, cy);
+    });
+    // A double click on a folder moves into it.
+    t.OnControl(LBN_DBLCLK, kEntriesId, [this]() {
+        auto* entries = static_cast<CListBox*>(GetDlgItem(kEntriesId));
+        const int i = entries ? entries->GetCurSel() : -1;
+        CString e;
+        if (i < 0)
+            return;
+        entries->GetText(i, e);
+        if (e.GetLength() > 2 && e[0] == '[' && e[e.GetLength() - 1] == ']') {
+            SetDlgItemText(kNameId, e.Mid(1, e.GetLength() - 2));
+            OnOK();
+        }
+    });
 }
 
 // ---------------------------------------------------------------------------------------------

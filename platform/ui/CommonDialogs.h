@@ -4,10 +4,12 @@
 #include "ui/Dialog.h"
 #include "ui/GdiObjects.h"
 
+#include <memory>
 #include <vector>
 
 enum : DWORD {
     OFN_READONLY = 0x1, OFN_OVERWRITEPROMPT = 0x2, OFN_HIDEREADONLY = 0x4, OFN_NOCHANGEDIR = 0x8,
+    OFN_ENABLEHOOK = 0x20,
     OFN_ALLOWMULTISELECT = 0x200, OFN_PATHMUSTEXIST = 0x800, OFN_FILEMUSTEXIST = 0x1000,
     OFN_CREATEPROMPT = 0x2000, OFN_NOREADONLYRETURN = 0x8000, OFN_EXPLORER = 0x80000,
     OFN_ENABLESIZING = 0x800000
@@ -62,8 +64,28 @@ public:
     CString m_strFileName;
     CString m_strFilter;
 
+    // With OFN_ENABLEHOOK the dialog is a window of this layer whose controls a derived
+    // dialog can reach by their numbers: 1090 the file-name label, 1152 the file-name edit,
+    // 1 Open, 2 Cancel, 1120 the folder's entries, 1092 the folder shown. Open with a folder
+    // in the edit moves into that folder. While it runs, GetFolderPath is the folder shown.
+    virtual void OnInitDone() {}
+    virtual void OnFolderChange() {}
+    void BuildTemplate(CDialogTemplate& t) override;
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void RegisterHandlers(CHandlerTable& table) override;
+
+protected:
+    // The controls at their places for a client area of cx by cy.
+    virtual void PlaceControls(int cx, int cy);
+
 private:
+    void CreateControls();
+    void ShowFolder(const CString& folder);
+    std::vector<std::shared_ptr<CWnd>> m_controls;
     std::vector<CString> m_paths;
+    CString m_shownFolder;
+    bool m_running = false;
 };
 
 class CColorDialog : public CDialog

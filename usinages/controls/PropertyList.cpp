@@ -1,5 +1,7 @@
 #include "controls/PropertyList.h"
 
+#include "controls/FolderPicker.h"
+
 #include "expressions/ParamLine.h"
 #include "ui/CommonDialogs.h"
 #include "ui/DC.h"
@@ -280,8 +282,13 @@ void CPropertyList::OnDotsClicked()
             WriteValue(dlg.GetPathName(), true);
         break;
     }
+    case kPropFolder: {
+        CFolderPickerDialog dlg(item->value, nullptr, this);
+        if (dlg.DoModal() == IDOK)
+            WriteValue(dlg.folder, true);
+        break;
+    }
     default:
-        // Folder rows wait for the folder picker.
         break;
     }
 }

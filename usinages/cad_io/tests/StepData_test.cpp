@@ -25,9 +25,7 @@ using namespace cadtest;
 
 namespace {
 
-constexpr double PIStepData = 3.14159265358979323846;
-
-void LoadStepData(CStepTable& t, const std::string& text)
+void Load(CStepTable& t, const std::string& text)
 {
     CMemFile mem;
     mem.Write(text.data(), static_cast<UINT>(text.size()));
@@ -92,7 +90,7 @@ TEST(StepRecords, NamesLoadingAndSplitting)
     EXPECT_FALSE(IsStepFile("part.igs"));
 
     CStepTable t;
-    LoadStepData(t, "ISO-10303-21;\nHEADER;\n#99=FILE_NAME('x');\nENDSEC;\nDATA;\n"
+    Load(t, "ISO-10303-21;\nHEADER;\n#99=FILE_NAME('x');\nENDSEC;\nDATA;\n"
             "#1=CARTESIAN_POINT('',(0.,0.,0.));#2=CARTESIAN_POINT('',(1.,0.,0.));\n"
             "#3=LINE('',\n#1,\n#2);\n#7=FIRST();\n#7=SECOND();\n#999999999999=CARTESIAN_POINT('',(1.,2.,3.));\n"
             "ENDSEC;\nEND-ISO-10303-21;\n");
@@ -108,7 +106,7 @@ TEST(StepRecords, NamesLoadingAndSplitting)
     EXPECT_NEAR_V(p, CVector(1, 2, 3), 0);
 
     CStepTable five;
-    LoadStepData(five, "DATA;\n#5=POINT('',(#4);\nENDSEC;\n");
+    Load(five, "DATA;\n#5=POINT('',(#4);\nENDSEC;\n");
     EXPECT_EQ(five.GetSize(), 5);
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(StepGetEntityText(five, i).IsEmpty());
@@ -145,7 +143,7 @@ TEST(StepRecords, NumbersListsAndCurves)
     EXPECT_EQ(z, 9);
 
     CStepTable t;
-    LoadStepData(t, "DATA;\n#1=CARTESIAN_POINT('',(1.,2.));\n#2=DIRECTION('',(0.,0.,1.));\n#3=DIRECTION('',(1.,0.,0.));\n"
+    Load(t, "DATA;\n#1=CARTESIAN_POINT('',(1.,2.));\n#2=DIRECTION('',(0.,0.,1.));\n#3=DIRECTION('',(1.,0.,0.));\n"
             "#4=AXIS2_PLACEMENT_3D('',#1,#2,#3);\n#5=CIRCLE('',#4,2.5);\n#6=VERTEX_POINT('',#1);\n"
             "#7=AXIS2_PLACEMENT_3D('',#1,#2,$);\n#8=CIRCLE('',#7,1.);\nENDSEC;\n");
     CVector p(9, 9, 9);
@@ -204,7 +202,7 @@ TEST(StepRecords, NumbersListsAndCurves)
 
     // Without knots: the uniform vector; with multiplicities beyond the control points: refused.
     CStepTable b;
-    LoadStepData(b, "DATA;\n#1=CARTESIAN_POINT('',(0.,0.,0.));\n#2=CARTESIAN_POINT('',(1.,1.,0.));\n"
+    Load(b, "DATA;\n#1=CARTESIAN_POINT('',(0.,0.,0.));\n#2=CARTESIAN_POINT('',(1.,1.,0.));\n"
             "#3=CARTESIAN_POINT('',(2.,1.,0.));\n#4=CARTESIAN_POINT('',(3.,0.,0.));\nENDSEC;\n");
     std::vector<CString> uniform = {"#000=B_SPLINE_CURVE(3,(#1,#2,#3,#4),.UNSPECIFIED.,.F.,.F.)"};
     std::vector<C4dVector> cp;
@@ -279,7 +277,7 @@ TEST(StepExport, OneSegmentByteForByte)
 TEST(StepExport, CurvesKnotsAndTheCurveSet)
 {
     ElemList l;
-    l.Add(new CArc_type(CVector(5, 0, 0), CVector(5 * std::cos(PIStepData / 4), 5 * std::sin(PIStepData / 4), 0), CVector(0, 5, 0)));
+    l.Add(new CArc_type(CVector(5, 0, 0), CVector(5 * std::cos(kPi / 4), 5 * std::sin(kPi / 4), 0), CVector(0, 5, 0)));
     auto* full = new CArc_type();
     full->SetCircle(CVector(3, 0, 0), CVector(1, 0, 0), CVector(0, 0, 1));
     l.Add(full);
@@ -348,7 +346,7 @@ TEST(StepExport, RoundTripAndFailures)
     const std::string file = Export(l, "rt.stp");
 
     CStepTable t;
-    LoadStepData(t, file);
+    Load(t, file);
     std::vector<CVector> points;
     long long circle = 0, spline = 0;
     for (const auto& kv : t.Records()) {

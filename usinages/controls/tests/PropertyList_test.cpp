@@ -2,10 +2,12 @@
 // they write, the divider and the drawing.
 #include "ControlsTestKit.h"
 
+#include "controls/FolderPicker.h"
 #include "controls/PropertyList.h"
 #include "ui/CommonDialogs.h"
 
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -171,6 +173,24 @@ TEST_F(PropertyListTest, DotsButtonsStartTheirDialogsAndWriteWhatTheyGive)
     UiTestPushFileDialogAnswer("C:\\x.usi", FALSE);
     ASSERT_TRUE(UiTestClickButton(&list, kButton));
     EXPECT_STREQ(Value(kFile).GetString(), "C:\\Mivo\\data\\autre.usi");
+
+    // The folder row opens the folder picker on its value; its choice ends with a back-slash.
+    char dir[] = "/tmp/proplistXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    list.Row(kFolder)->value = dir;
+    ClickRow(kFolder);
+    CString started;
+    UiTestPushDialogStep([&](CDialog& d) {
+        auto& picker = static_cast<CFolderPickerDialog&>(d);
+        picker.folderEdit.GetWindowText(started);
+        picker.folderEdit.SetWindowText("");
+        UiTestClickButton(&picker, 182);
+    });
+    ASSERT_TRUE(UiTestClickButton(&list, kButton));
+    const CString expected = CString(dir) + "\\";
+    EXPECT_STREQ(started.GetString(), expected.GetString());
+    EXPECT_STREQ(Value(kFolder).GetString(), expected.GetString());
+    rmdir(dir);
 }
 
 TEST_F(PropertyListTest, KeysAndTheFixedRow)
