@@ -69,7 +69,7 @@ bool Load(const std::string& text, CFacetGroup& g, std::string* next = nullptr)
     return Record_TakeFailed();
 }
 
-std::vector<std::string> Lines(const std::string& text)
+std::vector<std::string> LinesFacetGroup(const std::string& text)
 {
     std::vector<std::string> out;
     std::istringstream in(text);
@@ -348,7 +348,7 @@ TEST(FacetGroup, RecordWrapsLongIndexListsAndReadsThemBack)
     }
     ASSERT_TRUE(g.AddPolygonFacet(0, ids.data(), 40));
     const std::string text = Store(g);
-    const std::vector<std::string> lines = Lines(text);
+    const std::vector<std::string> lines = LinesFacetGroup(text);
     ASSERT_GE(lines.size(), 6u);
     EXPECT_EQ(lines[0], "<group_facettes>");
     EXPECT_EQ(lines[1], " <VERSION = 1.0 />");

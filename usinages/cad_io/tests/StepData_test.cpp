@@ -25,7 +25,7 @@ using namespace cadtest;
 
 namespace {
 
-void Load(CStepTable& t, const std::string& text)
+void LoadStepData(CStepTable& t, const std::string& text)
 {
     CMemFile mem;
     mem.Write(text.data(), static_cast<UINT>(text.size()));
@@ -90,7 +90,7 @@ TEST(StepRecords, NamesLoadingAndSplitting)
     EXPECT_FALSE(IsStepFile("part.igs"));
 
     CStepTable t;
-    Load(t, "ISO-10303-21;\nHEADER;\n#99=FILE_NAME('x');\nENDSEC;\nDATA;\n"
+    LoadStepData(t, "ISO-10303-21;\nHEADER;\n#99=FILE_NAME('x');\nENDSEC;\nDATA;\n"
             "#1=CARTESIAN_POINT('',(0.,0.,0.));#2=CARTESIAN_POINT('',(1.,0.,0.));\n"
             "#3=LINE('',\n#1,\n#2);\n#7=FIRST();\n#7=SECOND();\n#999999999999=CARTESIAN_POINT('',(1.,2.,3.));\n"
             "ENDSEC;\nEND-ISO-10303-21;\n");
@@ -106,7 +106,7 @@ TEST(StepRecords, NamesLoadingAndSplitting)
     EXPECT_NEAR_V(p, CVector(1, 2, 3), 0);
 
     CStepTable five;
-    Load(five, "DATA;\n#5=POINT('',(#4);\nENDSEC;\n");
+    LoadStepData(five, "DATA;\n#5=POINT('',(#4);\nENDSEC;\n");
     EXPECT_EQ(five.GetSize(), 5);
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(StepGetEntityText(five, i).IsEmpty());
@@ -143,7 +143,7 @@ TEST(StepRecords, NumbersListsAndCurves)
     EXPECT_EQ(z, 9);
 
     CStepTable t;
-    Load(t, "DATA;\n#1=CARTESIAN_POINT('',(1.,2.));\n#2=DIRECTION('',(0.,0.,1.));\n#3=DIRECTION('',(1.,0.,0.));\n"
+    LoadStepData(t, "DATA;\n#1=CARTESIAN_POINT('',(1.,2.));\n#2=DIRECTION('',(0.,0.,1.));\n#3=DIRECTION('',(1.,0.,0.));\n"
             "#4=AXIS2_PLACEMENT_3D('',#1,#2,#3);\n#5=CIRCLE('',#4,2.5);\n#6=VERTEX_POINT('',#1);\n"
             "#7=AXIS2_PLACEMENT_3D('',#1,#2,$);\n#8=CIRCLE('',#7,1.);\nENDSEC;\n");
     CVector p(9, 9, 9);
@@ -202,7 +202,7 @@ TEST(StepRecords, NumbersListsAndCurves)
 
     // Without knots: the uniform vector; with multiplicities beyond the control points: refused.
     CStepTable b;
-    Load(b, "DATA;\n#1=CARTESIAN_POINT('',(0.,0.,0.));\n#2=CARTESIAN_POINT('',(1.,1.,0.));\n"
+    LoadStepData(b, "DATA;\n#1=CARTESIAN_POINT('',(0.,0.,0.));\n#2=CARTESIAN_POINT('',(1.,1.,0.));\n"
             "#3=CARTESIAN_POINT('',(2.,1.,0.));\n#4=CARTESIAN_POINT('',(3.,0.,0.));\nENDSEC;\n");
     std::vector<CString> uniform = {"#000=B_SPLINE_CURVE(3,(#1,#2,#3,#4),.UNSPECIFIED.,.F.,.F.)"};
     std::vector<C4dVector> cp;
@@ -346,7 +346,7 @@ TEST(StepExport, RoundTripAndFailures)
     const std::string file = Export(l, "rt.stp");
 
     CStepTable t;
-    Load(t, file);
+    LoadStepData(t, file);
     std::vector<CVector> points;
     long long circle = 0, spline = 0;
     for (const auto& kv : t.Records()) {

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr UINT kListId = 70;
+constexpr UINT kListIdPropertyList = 70;
 constexpr UINT kCombo = 712, kEdit = 713, kButton = 714;
 enum Rows { kMaterial, kDepth, kColour, kFont, kFile, kFolder, kMachine };
 
@@ -24,11 +24,11 @@ protected:
         host = std::make_unique<CHostDialog>();
         host->watched = {PLN_EDITORSET, WM_USER};
         host->build = [](CDialogTemplate& t) {
-            t.Row().List(kListId, LBS_OWNERDRAWFIXED | LBS_NOTIFY | WS_VSCROLL | WS_TABSTOP | WS_BORDER, 300, 200);
+            t.Row().List(kListIdPropertyList, LBS_OWNERDRAWFIXED | LBS_NOTIFY | WS_VSCROLL | WS_TABSTOP | WS_BORDER, 300, 200);
             t.Row().Edit(90, 100);
         };
         ASSERT_TRUE(host->Open(360, 300));
-        ASSERT_TRUE(list.SubclassDlgItem(kListId, host.get()));
+        ASSERT_TRUE(list.SubclassDlgItem(kListIdPropertyList, host.get()));
         list.AddRow(new CPropListItem("Mati\xE8re", "Bois", kPropCombo, "Acier|Aluminium|Laiton|"));
         list.AddRow(new CPropListItem("Profondeur", "5.5", kPropEdit));
         list.AddRow(new CPropListItem("Couleur", "RGB(255,128,0)", kPropColour));

@@ -80,7 +80,7 @@ double DistanceXY(const CVector& p, const CGraphicElemList& chain)
     return best;
 }
 
-struct Figures {
+struct FiguresStrategySpiralProperty {
     int runs = 0, emptyRuns = 0, leftMaterial = 0, engineLost = 0, wideSteps = 0, noPath = 0;
     double nearest = 1e300;   // smallest clearance beyond radius + allowance
     std::string shapesLeft, shapesLost, shapesWide, shapesNoPath;
@@ -176,8 +176,8 @@ bool GenerationsAgree(SpiralPocket& run, const ClipperLib::Paths& region, double
     }
 }
 
-void CheckPocket(const Pocket& p, int strategy, double allowance, double step, double smoothing,
-                 int index, Figures& fig)
+void CheckPocketStrategySpiralProperty(const Pocket& p, int strategy, double allowance, double step, double smoothing,
+                 int index, FiguresStrategySpiralProperty& fig)
 {
     SpiralPocket run(p, strategy, allowance, step, smoothing);
     const BYTE result = run.Compute();
@@ -290,7 +290,7 @@ TEST(StrategySpiralProperty, RandomPocketsWithIslandsAreClearedWithinTheirWalls)
     std::mt19937 rng(seed ? std::strtoul(seed, nullptr, 10) : 6143);
     const int count = shapes ? std::atoi(shapes) : 60;
     std::uniform_real_distribution<double> unit(0.0, 1.0);
-    Figures fig;
+    FiguresStrategySpiralProperty fig;
     for (int k = 0; k < count; ++k) {
         const int strategy = k % 2;
         const double allowance = (k / 2) % 2 ? 0.5 : 0.0;
@@ -301,7 +301,7 @@ TEST(StrategySpiralProperty, RandomPocketsWithIslandsAreClearedWithinTheirWalls)
                                           << pocket.outline.points.size() << " islands "
                                           << pocket.islands.size() << " allowance " << allowance
                                           << " step " << step << " smoothing " << smoothing);
-        CheckPocket(pocket, strategy, allowance, step, smoothing, k, fig);
+        CheckPocketStrategySpiralProperty(pocket, strategy, allowance, step, smoothing, k, fig);
     }
     std::printf("%d pockets (%d without room for the tool): nearest cutting point %.3g beyond "
                 "radius + allowance; material left in %d:%s; where the offset of a loop lost a "

@@ -99,7 +99,7 @@ TEST_F(SpiralTest, NoSubprogramsWithOneLevelOrABallCutter)
 namespace {
 
 // The signed distance of p from the axis-parallel rectangle in XY (negative inside).
-double RectDistance(const CVector& p, double x0, double y0, double x1, double y1)
+double RectDistanceStrategySpiral(const CVector& p, double x0, double y0, double x1, double y1)
 {
     const double dx = std::max({x0 - p.x, 0.0, p.x - x1});
     const double dy = std::max({y0 - p.y, 0.0, p.y - y1});
@@ -122,7 +122,7 @@ double NearestAtLevel(const CGraphicElemList& path, double z, double x0, double 
             CVector p(0, 0, 0);
             g->GetPointAt(i / 20.0, &p);
             if (std::fabs(p.z - z) < 1e-9)
-                best = std::min(best, RectDistance(p, x0, y0, x1, y1));
+                best = std::min(best, RectDistanceStrategySpiral(p, x0, y0, x1, y1));
         }
     }
     return best;
@@ -202,7 +202,7 @@ TEST_F(SpiralTest, TreflagePlungesAlongTheLoops)
         SCOPED_TRACE(levels[k]);
         std::vector<double> insets;
         for (const CVector& p : PlungesTo(path, levels[k - 1], levels[k], true))
-            insets.push_back(-RectDistance(p, 0, 0, 100, 50));
+            insets.push_back(-RectDistanceStrategySpiral(p, 0, 0, 100, 50));
         std::sort(insets.begin(), insets.end());
         ASSERT_EQ(insets.size(), 5u);
         for (size_t i = 0; i < insets.size(); ++i)

@@ -236,7 +236,7 @@ int FeedbackPolygons(F draw)
     return polygons;
 }
 
-void Square(CTestOperation& item, double top)
+void SquareDrawing(CTestOperation& item, double top)
 {
     const CVector c[4] = {CVector(-10, -10, 0), CVector(10, -10, 0), CVector(10, 10, 0), CVector(-10, 10, 0)};
     for (int i = 0; i < 4; ++i) {
@@ -256,7 +256,7 @@ TEST(Drawing, SolidsOfWallsAndTheirDisplayLists)
     doc.ownsOperations = false;
     // Four walls of height 5; the one of an open element (127) is left out.
     CTestOperation item(1, 5);
-    Square(item, 5);
+    SquareDrawing(item, 5);
     bool drew = false;
     const int all = FeedbackPolygons([&] { drew = Build_Solid_Display_List(&item); });
     EXPECT_TRUE(drew);
@@ -265,7 +265,7 @@ TEST(Drawing, SolidsOfWallsAndTheirDisplayLists)
     item.FreeGlResources();
     EXPECT_EQ(item.glList, 0u);
     CTestOperation open(1, 5);
-    Square(open, 5);
+    SquareDrawing(open, 5);
     for (int i = 0; i < 4; ++i) {
         open.draftAngles->Add(0.0);
         open.draftTypes->Add(i == 2 ? 127 : 0);
@@ -276,11 +276,11 @@ TEST(Drawing, SolidsOfWallsAndTheirDisplayLists)
     EXPECT_EQ(three * 4, all * 3);
     // Walls of no height: drawn, but reported as nothing.
     CTestOperation flat(1, 5);
-    Square(flat, 0);
+    SquareDrawing(flat, 0);
     EXPECT_FALSE(Build_Solid_Display_List(&flat));
     // An empty swept section makes no list.
     CTestOperation swept(1, 5);
-    Square(swept, 5);
+    SquareDrawing(swept, 5);
     swept.sweptSection = new CGrElemTree;
     EXPECT_FALSE(Build_Solid_Display_List(&swept));
     EXPECT_EQ(swept.glList, 0u);
