@@ -496,9 +496,7 @@ void CStatusBar::RegisterHandlers(CHandlerTable& table)
         QWidget* w = WidgetOf(this);
         if (!p || !w)
             return;
-        const int h = w->height();
         p->fillRect(w->rect(), w->palette().window());
-        (void)h;
         std::vector<QRect> rects(m_panes.size());
         for (int i = 0; i < GetPaneCount(); ++i) {
             CRect r;
@@ -587,6 +585,8 @@ BOOL CFrameWnd::SetMenu(CMenu* menu)
                     return;
                 ::SendMessage(me, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(h), static_cast<LPARAM>(i));
                 sub->clear();
+                for (QMenu* child : sub->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly))
+                    child->deleteLater();
                 MenuFillQMenu(sub, h);
             });
             // The status bar shows the prompt of the item under the pointer.

@@ -102,8 +102,11 @@ BOOL CUsinagesApp::InitInstance()
     }
     std::setlocale(LC_NUMERIC, "C");
     m_strSiteAddress = "https://www.tornvale.example";
-    if (m_pMainWnd)
+    // Once the message loop runs: the restore offer, then the tip of the day.
+    if (m_pMainWnd) {
         m_pMainWnd->PostMessage(WM_COMMAND, ID_OFFER_RESTORE, 0);
+        m_pMainWnd->PostMessage(WM_COMMAND, 29093, 0);
+    }
     return TRUE;
 }
 

@@ -25,7 +25,7 @@ void CRestore::ParseCopyName(const CString& copyName, CString& documentName, boo
 {
     unnamed = copyName.Find('@') >= 0;
     stamp = -1;
-    // "<name>_<stamp>_<installation tag>_autosave.usi": the tag may hold underscores itself.
+    // "<name>_<stamp>_<installation tag>_autosave.usi": the last three underscores.
     CString rest = copyName;
     const CString tail = "_" + CAutosave::GetInstallationTag() + "_autosave.usi";
     if (rest.GetLength() > tail.GetLength() && rest.Right(tail.GetLength()) == tail) {

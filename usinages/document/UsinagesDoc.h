@@ -112,7 +112,7 @@ public:
     void UpdateToolLinks(CTypedPtrList<CPtrList, CDefUsi*>* definitions) override;
 
     // ---- Position and feed while paths are built, drawn or simulated.
-    void SetCurrentPosition(double x, double y, double z);
+    void SetCurrentPosition(double x, double y, double z) override;
     const CVector& GetCurrentPosition() const { return m_CurrentPosition; }
     void SetCurrentFeed(double feed);
 

@@ -1,6 +1,7 @@
 #include "frame/MainFrame.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "base/CFile.h"
 #include "base/dynlib.h"
@@ -8,6 +9,7 @@
 #include "base/msgbox.h"
 #include "base/strtable.h"
 #include "controls/MainSplitter.h"
+#include "document/AppPaths.h"
 #include "document/AppState.h"
 #include "document/KaldoApp.h"
 #include "document/SaveView.h"
@@ -15,9 +17,11 @@
 #include "frame/DlgOrientation.h"
 #include "frame/FrameMenus.h"
 #include "frame/Graphic.h"
+#include "frame/ListCtrlLayer.h"
 #include "frame/UsinagesView.h"
 #include "frame/UviewPageEdit.h"
 #include "geometry/DisplayState.h"
+#include "geometry/PenAndLStyles.h"
 #include "operations/OneUsinage.h"
 #include "ui/CmdUI.h"
 #include "ui/DC.h"
@@ -129,6 +133,46 @@ void UncheckRange(CMenu& menu, UINT first, UINT last)
 }  // namespace
 
 CMainFrame* GetMainFrame() { return g_MainFrame; }
+
+namespace {
+
+CMainFrame::TipsDialogFn g_TipsDialog = nullptr;
+const char kTipsKey[] = "SOFTWARE\\KALDO\\Mivo";
+
+// A decimal value of the tips key, the default when missing.
+int ReadTipsValue(const char* name, int missing)
+{
+    char buffer[64] = {};
+    if (ReadRegistryString(HKEY_CURRENT_USER, kTipsKey, buffer, sizeof buffer - 1, name) != ERROR_SUCCESS)
+        return missing;
+    return std::atoi(buffer);
+}
+
+}  // namespace
+
+void CMainFrame::SetTipsDialog(TipsDialogFn fn) { g_TipsDialog = fn; }
+
+void CMainFrame::OnTipOfTheDay()
+{
+    if (!g_TipsDialog)
+        return;
+    int show = ReadTipsValue("DisplayAstuces", 1);
+    int number = ReadTipsValue("AstucesNb", 0);
+    if (g_TipsDialog(&number, &show) != IDOK)
+        return;
+    // A key that does not exist is not created.
+    CString text;
+    text.Format("%d", show);
+    WriteRegistryString(HKEY_CURRENT_USER, kTipsKey, "DisplayAstuces", text);
+    text.Format("%d", number);
+    WriteRegistryString(HKEY_CURRENT_USER, kTipsKey, "AstucesNb", text);
+}
+
+void CMainFrame::OnStartupTip()
+{
+    if (ReadTipsValue("DisplayAstuces", 1) == 1)
+        OnTipOfTheDay();
+}
 
 void CStatusBar_NC::ShowMachiningTime(double minutes)
 {
@@ -427,6 +471,10 @@ void CMainFrame::RegisterFrameCommands()
                                [this, bit](CCmdUI* ui) { ui->SetCheck((m_SnapOptions & bit) ? 1 : 0); });
     }
     FrameCommands_Register(29025, 29025, [this](UINT) { OnPickCancel(); });
+    // The tips: grey until the tips dialog is there.
+    FrameCommands_Register(30904, 30904, [this](UINT) { OnTipOfTheDay(); },
+                           [](CCmdUI* ui) { ui->Enable(g_TipsDialog != nullptr); });
+    FrameCommands_Register(29093, 29093, [this](UINT) { OnStartupTip(); });
     // Saved views: recall and delete.
     FrameCommands_Register(ID_VIEW_RECALL_FIRST, ID_VIEW_RECALL_FIRST + 9, [this](UINT id) {
         CUsinagesDoc* doc = GetDoc();
@@ -805,9 +853,41 @@ void CMainFrame::OnClose()
     CFrameWnd::OnClose();
 }
 
-// The attribute toolbar's combos come with the toolbars: nothing to fill before them.
-void CMainFrame::FillLineStyleCombo() {}
-void CMainFrame::FillLayerCombo() {}
+// The attributes bar's lists come with the toolbars: the document's calls fill none yet.
+void CMainFrame::FillLineStyleCombo() { FillLineStyleCombo(nullptr, nullptr); }
+void CMainFrame::FillLayerCombo() { FillLayerCombo(nullptr, nullptr); }
+
+void CMainFrame::FillLineStyleCombo(CComboBox* list, CUsinagesDoc* doc)
+{
+    if (!doc)
+        doc = GetDoc();
+    if (!list || !list->m_hWnd || !doc)
+        return;
+    list->ResetContent();
+    const CPenAndLStyles& styles = doc->GetLineStyles();
+    for (int i = 0; i < styles.GetCount(); ++i) {
+        CString name, definition;
+        if (!styles.GetStyle(i, name, definition))
+            list->AddString(name + " " + definition);
+    }
+    list->SetCurSel(0);
+}
+
+void CMainFrame::FillLayerCombo(CComboBox* list, CUsinagesDoc* doc)
+{
+    if (!doc)
+        doc = GetDoc();
+    if (!list || !list->m_hWnd || !doc)
+        return;
+    const int selected = list->GetCurSel();
+    list->ResetContent();
+    list->AddString("Aucun");
+    const CListCtrlLayer* layers = CListCtrlLayer::Get();
+    const int count = layers ? layers->GetUserLayerCount() : 0;
+    for (int i = 0; i < count; ++i)
+        list->AddString(layers->GetRow(5 + i).text);
+    list->SetCurSel(selected >= 0 && selected <= count ? selected : 0);
+}
 
 void CMainFrame::SetMainTitle(const char* text)
 {

@@ -87,6 +87,11 @@ public:
 
     void FillLineStyleCombo() override;
     void FillLayerCombo() override;
+    // The given list (else the attributes bar's) with the document's line styles ("name
+    // pattern", the first selected), or with "Aucun" and the user layers (the selection kept
+    // when it still names an entry, else "Aucun"); the active document when none is given.
+    void FillLineStyleCombo(CComboBox* list, CUsinagesDoc* doc);
+    void FillLayerCombo(CComboBox* list, CUsinagesDoc* doc);
 
     // CDocumentHost (the layer services are the layers list's).
     void SetMainTitle(const char* text) override;
@@ -126,6 +131,15 @@ public:
     COneUsinage* GetCommandOperation() const { return m_CommandOperation; }
     static bool IsEditSafe(UINT id);
     static bool IsSimulationSafe(UINT id);
+
+    // ---- Tip of the day.
+    // The tips dialog: shows the tip of that number with the show flag; IDOK gives both back.
+    typedef int (*TipsDialogFn)(int* number, int* show);
+    static void SetTipsDialog(TipsDialogFn fn);
+    // 30904: the tip of the day with the values of the registry, written back on OK.
+    void OnTipOfTheDay();
+    // 29093 (posted at start): the tip of the day when "DisplayAstuces" is 1.
+    void OnStartupTip();
 
     // ---- View commands.
     // The standard views from the current work plane (ids 30024, 30020, 30021, 30012, 30011,

@@ -7,6 +7,8 @@
 
 class CGraphicElem;
 class CMatrix44;
+class CReferentiel;
+class CVector;
 class COneUsinage;
 
 class ElPick {
@@ -30,6 +32,26 @@ public:
     CGraphicElem* GetPlacedGeometry(const CMatrix44& m);
     // Deletes the two cached copies.
     void FreeCache();
+    // Each given copy replaces its cache, deleting the old one.
+    void SetCache(CGraphicElem* elem, CGraphicElem* point);
+
+    // Element, words, owner, pick point and both parameters; never the caches.
+    void Copy(const ElPick& other);
+    ElPick* Clone() const;
+    // The pick point at pos, converted from the frame src into its own when given; the placed
+    // point is dropped.
+    void SetPickPoint(const CVector& pos, CReferentiel* src);
+
+    // A portion of a contour element is picked, not the whole element (a closed element
+    // from any start round to the same point counts as whole).
+    bool HasTrim() const;
+    // The picked portion as a new element; a portion 0-0 is a hidden point at the origin.
+    // None without a portion.
+    CGraphicElem* GetTrimmedCopy() const;
+    // The pieces before and after the portion, each new or none.
+    void GetTrimRemainders(CGraphicElem** before, CGraphicElem** after) const;
+    // The portion, else a copy of the whole contour element; none for other elements.
+    CGraphicElem* CreateResultElem() const;
 
     CGraphicElem* GetElement() const { return m_Elem; }
     COneUsinage* GetOwner() const { return m_Owner; }

@@ -109,11 +109,11 @@ bool InToolArea(COffsetSet& s, const CVector& p)
     return !any || inside;
 }
 
-// The moves keep the tool centre in its area (points taken every half millimetre).
+// The moves keep the tool centre in its area (points taken every 0.02).
 bool StaysInToolArea(COffsetSet& s, const std::vector<CGeometrie*>& moves)
 {
     for (CGeometrie* g : moves) {
-        const int n = std::max(4, static_cast<int>(std::ceil(g->GetLength() / 0.5)));
+        const int n = std::max(16, static_cast<int>(std::ceil(g->GetLength() / 0.02)));
         for (int i = 1; i < n; ++i) {
             CVector p(0, 0, 0);
             g->GetPointAt(static_cast<double>(i) / n, &p);
@@ -601,6 +601,11 @@ bool Loops_Chain_Paths(int startMode, CPathContext& c, CGrElemTreeList& paths)
                 Box_Extend(s.boxMin[L], s.boxMax[L], max);
             }
     }
+    // A loop that the settling linked to nothing would never be entered: the first source
+    // holds it, as it holds the loops it gave.
+    for (int L = s.sourceCount; L < s.profileCount; ++L)
+        if (s.count[L] > 0 && s.links[L].empty() && !s.IsLinkedAnywhere(L) && s.sourceCount > 0)
+            s.Link(0, L);
     // The start point.
     CVector S = c.approachPoint;
     if (startMode == 1) {

@@ -7,6 +7,7 @@
 #include "geometry/Arc_type.h"
 #include "geometry/Intersect.h"
 #include "geometry/Segment_type.h"
+#include "geometry/Spline_type.h"
 #include "geometry/Tech_infos_type.h"
 #include "milling/PathContext.h"
 #include "milling/PathList.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr BYTE SPLINE_TYPE = 4;
 constexpr int JOINING_MARK = 1;
 constexpr BYTE ROUNDING_FLAG = 2;
 
@@ -124,7 +124,7 @@ int LeadInMoves(CGrElemTree& chain, signed char s, int type, double a, double b,
     const int sigma = SignOf(s);
     if (std::fabs(a) >= GEOM_TOL) {
         const double len = F->GetLength();
-        if (splineExtend && F->GetType() == SPLINE_TYPE) {
+        if (splineExtend && dynamic_cast<CSpline_type*>(F)) {
             F->Extend(1, a);
         } else if (len > 0.0) {
             CVector p(0, 0, 0);
@@ -193,7 +193,7 @@ int LeadOutMoves(CGrElemTree& chain, CGrElemTree& out, signed char s, int type, 
     if (std::fabs(a) >= GEOM_TOL) {
         if (pathExtend) {
             Path_Extend_End(L, a, chain, lpos);
-        } else if (L->GetType() == SPLINE_TYPE) {
+        } else if (dynamic_cast<CSpline_type*>(L)) {
             L->Extend(0, a);
         } else {
             const double len = L->GetLength();

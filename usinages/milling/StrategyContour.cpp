@@ -22,6 +22,7 @@
 #include "milling/PathContext.h"
 #include "milling/PathLink.h"
 #include "milling/PathList.h"
+#include "milling/PathTabs.h"
 #include "milling/PathRecords.h"
 #include "operations/OneUsinage.h"
 #include "tools/Cycles_fraisage.h"
@@ -335,8 +336,12 @@ struct ContourRun {
         while (!overlap.IsEmpty())
             delete overlap.RemoveHead();
 
-        // Tabs are not applied yet: no tab result.
-        const bool tabs = false;
+        // Tabs: only the passes at the finishing distance meet them.
+        bool tabs = false;
+        if (cy.tabs_on >= 1) {
+            const double X = strategy == FOLLOWING || reference ? c.sideAllowance : D / 2.0 + c.sideAllowance;
+            tabs = Path_Apply_Tabs(plunge, moves, op, X, D / 2.0);
+        }
         Path_Link_Gaps(moves, c);
 
         CGrElemTree chainOut;

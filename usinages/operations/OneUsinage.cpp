@@ -1,23 +1,24 @@
 #include "operations/OneUsinage.h"
 
-#include "geometry/Geometrie.h"
-#include "operations/GeomPool.h"
-
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 #include "contours/Attache.h"
+#include "geometry/DocDrawState.h"
 #include "geometry/DoubleArray.h"
 #include "geometry/Geometrie.h"
 #include "geometry/GrElemTree.h"
+#include "geometry/LayerColors.h"
 #include "geometry/Referentiel.h"
+#include "geometry/Tech_infos_type.h"
 #include "gl/wgl.h"
 #include "operations/GeomPool.h"
 #include "operations/OperationDocument.h"
-#include "ui/DC.h"
 #include "tools/CyclesUsi.h"
 #include "tools/DefUsi.h"
 #include "tools/Tool.h"
+#include "ui/DC.h"
 
 IMPLEMENT_DYNAMIC(COneUsinage, CObject)
 
@@ -181,32 +182,203 @@ int Group_Next_Order(int groupNumber)
 
 // ---- base behaviours of the virtual protocol ----
 
+namespace {
+
+constexpr BYTE DRAFT_OPEN = 127;
+
+bool ElemOpen(const CByteArray* types, int i)
+{
+    return types && i >= 0 && i < types->GetSize() && types->GetAt(i) == DRAFT_OPEN;
+}
+
+// Wall k stands at the end of geometry element k: hidden when that element and the next
+// one are both open.
+bool WallShown(const CByteArray* types, int k, int count)
+{
+    if (count <= 0)
+        return true;
+    const int e = k % count;
+    return !(ElemOpen(types, e) && ElemOpen(types, (e + 1) % count));
+}
+
+// The same walls with a swept section of n elements: runs of 2n - 1 per geometry element.
+bool SweptWallShown(const CByteArray* types, int k, int n, int count)
+{
+    if (count <= 0 || n <= 0)
+        return true;
+    const int e = k / (2 * n - 1);
+    if (ElemOpen(types, e) && (k + 1) % 2 == e % 2)
+        return false;
+    return !(ElemOpen(types, e) && ElemOpen(types, e == 0 ? count - 1 : e - 1));
+}
+
+void MovePositionTo(CGraphicElem* e, const CMatrix44* placement)
+{
+    auto* g = dynamic_cast<CGeometrie*>(e);
+    COperationDocument* doc = GetOperationDocument();
+    if (!g || !doc || e->GetType() == 5)
+        return;
+    CVector p = Elem_EndPoint(*g);
+    if (placement)
+        p.Transform(*placement);
+    doc->SetCurrentPosition(p.x, p.y, p.z);
+}
+
+}  // namespace
+
 void COneUsinage::Draw(CDocDrawState* doc, CDC* dc, CMatrix44* view, int drawType)
 {
-    if (!geometry)
+    if (!IsGeometryItem() || state != USI_STATE_NORMAL || !geometry)
         return;
-    // An element that selects a pen of its own leaves it selected: the next one starts again
-    // from the operation's pen.
-    CPen* pen = dc ? dc->GetCurrentPen() : nullptr;
-    for (POSITION pos = geometry->GetHeadPosition(); pos;) {
-        CGraphicElem* e = geometry->GetNext(pos);
-        if (!e || !e->GetAttributes().IsVisible())
-            continue;
-        if (pen)
-            dc->SelectObject(pen);
-        e->Draw(doc, dc, view, drawType);
+    CMatrix44 m = view ? *view : CMatrix44();
+    if (CReferentiel* plane = attributes.GetReferential()) {
+        if (!plane->GetAttributes().IsVisible())
+            return;
+        m = plane->GetLocalToWorld() * m;
     }
+    // Lines (the shaded solid is the OpenGL view's).
+    CPen* saved = dc ? dc->GetCurrentPen() : nullptr;
+    const bool plain = colour == 2 && drawType != 2 && drawType != 8;
+    if (plain && dc && doc)
+        if (CPen* pen = doc->GetGeometryPen())
+            dc->SelectObject(pen);
+    if (colour != 2 && drawType == 0)
+        drawType = 8;
+    const int own = (drawType == 2 || drawType == 8) ? drawType : 12;
+    if (sweptSection && machinedGeometry) {
+        for (POSITION pos = machinedGeometry->GetHeadPosition(); pos;)
+            machinedGeometry->GetNext(pos)->Draw(doc, dc, &m, own);
+    } else {
+        for (POSITION pos = geometry->GetHeadPosition(); pos;) {
+            CGraphicElem* e = geometry->GetNext(pos);
+            if (colour == 2) {
+                CReferentiel* plane = e->GetAttributes().GetReferential();
+                if (!e->GetAttributes().IsVisible() || (plane && !plane->GetAttributes().IsVisible()))
+                    continue;
+                e->Draw(doc, dc, &m, (drawType == 2 || drawType == 8) ? drawType : 11);
+            } else {
+                e->Draw(doc, dc, &m, own);
+            }
+        }
+    }
+    if (secondContour) {
+        int i = 0;
+        for (POSITION pos = secondContour->GetHeadPosition(); pos; ++i) {
+            CGraphicElem* e = secondContour->GetNext(pos);
+            if (!ElemOpen(draftTypes, i))
+                e->Draw(doc, dc, &m, own);
+        }
+    }
+    if (walls) {
+        const int count = geometry->GetCount();
+        const int n = sweptSection ? sweptSection->GetCount() : 0;
+        int k = 0;
+        for (POSITION pos = walls->GetHeadPosition(); pos; ++k) {
+            CGraphicElem* e = walls->GetNext(pos);
+            if (sweptSection ? SweptWallShown(draftTypes, k, n, count) : WallShown(draftTypes, k, count))
+                e->Draw(doc, dc, &m, own);
+        }
+    }
+    if (tabs)
+        for (POSITION pos = tabs->GetHeadPosition(); pos;)
+            tabs->GetNext(pos)->Draw(doc, dc, &m, own);
+    if (plain && dc && saved)
+        dc->SelectObject(saved);
 }
 
 void COneUsinage::DrawOnDC(CDocDrawState* doc, CDC* dc, CMatrix44* view, int drawType)
 {
-    for (CGrElemTree* list : {&linkMoves, path}) {
-        if (!list)
-            continue;
-        for (POSITION pos = list->GetHeadPosition(); pos;)
-            if (CGraphicElem* e = list->GetNext(pos))
-                e->Draw(doc, dc, view, drawType);
+    if (state == USI_STATE_DISABLED)
+        return;
+    CReferentiel* plane = attributes.GetReferential();
+    if (plane && !plane->GetAttributes().IsVisible())
+        return;
+    CPen* saved = nullptr;
+    if (dc && doc && drawType != 8) {
+        CPen* pen = nullptr;
+        if (drawType == 3)
+            pen = &doc->GetDashedPen();
+        else if (drawType == 2)
+            pen = &doc->GetHighlightPen();
+        else if (drawType == 1)
+            pen = std::fabs(doc->GetCurrentFeed()) < 0.001 ? doc->GetLinkMovesPen() : doc->GetMachiningsPen();
+        if (pen)
+            saved = dc->SelectObject(pen);
     }
+    const CMatrix44 V = view ? *view : CMatrix44();
+    const CMatrix44* place = IsDependent() ? &placement : nullptr;
+    auto frameMatrix = [&](CReferentiel* frame) {
+        CMatrix44 m = frame ? frame->GetLocalToWorld() * V : V;
+        return place ? *place * m : m;
+    };
+    const bool partial = state == USI_STATE_PARTIAL;
+    UINT counter = 1;
+    bool ended = false;
+    // Walks a list with the partial-display limit; false once the limit is reached.
+    auto walk = [&](CGrElemTree* list, CMatrix44 m, bool linkLayer) {
+        for (POSITION pos = list->GetHeadPosition(); pos; ++counter) {
+            if (partial && counter >= shownCount) {
+                if (simulation)
+                    simulation->Draw(doc, dc, &m, 0);
+                ended = true;
+                return;
+            }
+            CGraphicElem* e = list->GetNext(pos);
+            if (e->GetType() == 5) {
+                const int k = static_cast<CTech_infos_type*>(e)->GetKind();
+                if (k == 27 || k == 28 || k == 37)
+                    m = frameMatrix(static_cast<CTech_infos_type*>(e)->GetLinkedFrame());
+            }
+            if (!linkLayer || IsLinkMovesLayerShown())
+                e->Draw(doc, dc, &m, drawType);
+            MovePositionTo(e, place);
+        }
+    };
+    walk(&linkMoves, frameMatrix(nullptr), true);
+    if (!ended) {
+        const CMatrix44 m = frameMatrix(plane);
+        if (secondPath && secondPath != path)
+            for (POSITION pos = secondPath->GetHeadPosition(); pos;) {
+                CMatrix44 copy = m;
+                secondPath->GetNext(pos)->Draw(doc, dc, &copy, drawType);
+            }
+        if (path && (!secondPath || partial))
+            walk(path, m, false);
+    }
+    if (saved && dc)
+        dc->SelectObject(saved);
+}
+
+void COneUsinage::ForEachElemTransformed(CGrElemTree* target, const CMatrix44* matrix)
+{
+    if (!target || state == USI_STATE_DISABLED)
+        return;
+    CReferentiel* plane = attributes.GetReferential();
+    if (plane && !plane->GetAttributes().IsVisible())
+        return;
+    const CMatrix44 given = matrix ? *matrix : CMatrix44();
+    CMatrix44 m = IsDependent() ? placement * given : (plane ? plane->GetLocalToWorld() * given : given);
+    const CMatrix44* place = IsDependent() ? &placement : nullptr;
+    const bool partial = state == USI_STATE_PARTIAL;
+    UINT counter = 1;
+    bool ended = false;
+    auto walk = [&](CGrElemTree* list) {
+        for (POSITION pos = list->GetHeadPosition(); pos && !ended; ++counter) {
+            if (partial && counter >= shownCount) {
+                ended = true;
+                return;
+            }
+            CGraphicElem* e = list->GetNext(pos);
+            e->AddTransformedCopy(target, &m);
+            MovePositionTo(e, place);
+        }
+    };
+    walk(&linkMoves);
+    if (secondPath && secondPath != path)
+        for (POSITION pos = secondPath->GetHeadPosition(); pos;)
+            secondPath->GetNext(pos)->AddTransformedCopy(target, &m);
+    if (path && !ended)
+        walk(path);
 }
 
 bool COneUsinage::HasShapePlugin() const
@@ -217,7 +389,7 @@ bool COneUsinage::HasShapePlugin() const
 
 void COneUsinage::DrawGeometry(CGrElemTree* target, const CMatrix44* matrix)
 {
-    if (!target || !IsGeometryItem() || state == USI_STATE_DISABLED)
+    if (!target || !IsGeometryItem() || state != USI_STATE_NORMAL)
         return;
     CMatrix44 m = matrix ? *matrix : CMatrix44();
     if (CReferentiel* plane = attributes.GetReferential()) {
@@ -225,11 +397,25 @@ void COneUsinage::DrawGeometry(CGrElemTree* target, const CMatrix44* matrix)
             return;
         m = plane->GetLocalToWorld() * m;
     }
-    for (CGrElemTree* list : {geometry, secondContour, walls}) {
-        if (!list)
-            continue;
-        for (POSITION pos = list->GetHeadPosition(); pos;)
-            list->GetNext(pos)->AddTransformedCopy(target, &m);
+    if (geometry)
+        for (POSITION pos = geometry->GetHeadPosition(); pos;)
+            geometry->GetNext(pos)->AddTransformedCopy(target, &m);
+    if (secondContour && machinedSecondContour) {
+        int i = 0;
+        for (POSITION pos = secondContour->GetHeadPosition(); pos; ++i) {
+            CGraphicElem* e = secondContour->GetNext(pos);
+            if (!ElemOpen(draftTypes, i))
+                e->AddTransformedCopy(target, &m);
+        }
+    }
+    if (walls) {
+        const int count = geometry ? geometry->GetCount() : 0;
+        int k = 0;
+        for (POSITION pos = walls->GetHeadPosition(); pos; ++k) {
+            CGraphicElem* e = walls->GetNext(pos);
+            if (WallShown(draftTypes, k, count))
+                e->AddTransformedCopy(target, &m);
+        }
     }
     if (tabs)
         for (POSITION pos = tabs->GetHeadPosition(); pos;)
@@ -481,4 +667,9 @@ void COneUsinage::ShareListsOf(COneUsinage& item)
     draftOverlaps = item.draftOverlaps;
     sweptSection = item.sweptSection;
     tabs = item.tabs;
+}
+
+void COneUsinage::FreeGlResources()
+{
+    DeleteGlList();
 }

@@ -205,8 +205,12 @@ public:
     void Serialize(CArchive& ar) override;
 
     // ---- drawing and selection ----
-    // The tool path: the link moves, then the passes.
+    // The tool path: the link moves (shown with their layer; the current position follows
+    // them either way), then the passes; in partial display up to the shown count, then the
+    // element in progress.
     void DrawOnDC(CDocDrawState* doc, CDC* dc, CMatrix44* view, int drawType);
+    // Transformed copies of the path's elements into the target, as DrawOnDC walks them.
+    void ForEachElemTransformed(CGrElemTree* target, const CMatrix44* matrix);
     // The geometry pool's recent elements are refreshed; nothing in the other kinds.
     void CollectSelected();
     // A geometry item takes the element at its Z reference (a dimension as it is) into its
@@ -214,6 +218,9 @@ public:
     void AddElem(CGraphicElem* elem);
     // Empties the lists (the pool's drawing too) and refreshes the recent elements.
     void ClearAndReselect();
+
+    // Deletes the display list (glList 0 afterwards).
+    void FreeGlResources();
 
     // ---- lifecycle ----
     BYTE GetState() const { return static_cast<BYTE>(state); }

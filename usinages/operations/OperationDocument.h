@@ -54,6 +54,8 @@ public:
     // The side panel's trees receive an operation already in the list.
     virtual void ShowInSidePanel(COneUsinage* operation) = 0;
     virtual void SetModifiedFlag(BOOL modified) = 0;
+    // Where the tool stands while paths are drawn or simulated.
+    virtual void SetCurrentPosition(double x, double y, double z) = 0;
     // Every opening rebuilt in machining order, the positions chained; the number rebuilt.
     virtual int RecomputeToolpaths() = 0;
 

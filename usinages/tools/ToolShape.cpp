@@ -8,6 +8,7 @@
 
 #include "geometry/ActiveDocument.h"
 #include "tools/Tool.h"
+#include "operations/GlSolids.h"
 #include "tools/ToolShapeBuild.h"
 #include "ui/DC.h"
 
@@ -143,7 +144,7 @@ namespace {
 void SweepCap(const CVector& p)
 {
     if (std::fabs(p.x) >= kTol)
-        Sweep_Segment_About_Z(20, nullptr, nullptr, CVector(0, 0, p.z), p);
+        Gl_Revolve_Segment(20, nullptr, nullptr, CVector(0, 0, p.z), p);
 }
 
 } // namespace
@@ -157,14 +158,14 @@ void RevolveProfile(const ElemList& profile)
     SweepCap(p);
     profile.items.back()->GetEndPoint(p.x, p.y, p.z);
     if (std::fabs(p.x) >= kTol)
-        Sweep_Segment_About_Z(20, nullptr, nullptr, p, CVector(0, 0, p.z));
+        Gl_Revolve_Segment(20, nullptr, nullptr, p, CVector(0, 0, p.z));
     const CVector y(0, 1, 0);
     for (CGeometrie* e : profile.items) {
         if (e->GetType() != 3) {
             CVector a, b;
             e->GetStartPoint(a.x, a.y, a.z);
             e->GetEndPoint(b.x, b.y, b.z);
-            Sweep_Segment_About_Z(20, nullptr, nullptr, a, b);
+            Gl_Revolve_Segment(20, nullptr, nullptr, a, b);
             continue;
         }
         CVector* pts = nullptr;
@@ -178,61 +179,12 @@ void RevolveProfile(const ElemList& profile)
             normals[i] = t.Cross(y);
         }
         for (int i = 0; i < 19; ++i)
-            Sweep_Segment_About_Z(20, &normals[i], &normals[i + 1], pts[i], pts[i + 1]);
+            Gl_Revolve_Segment(20, &normals[i], &normals[i + 1], pts[i], pts[i + 1]);
         std::free(pts);
     }
 }
 
 } // namespace toolshape
-
-// ---------------------------------------------------------------- solid sweep
-
-void Sweep_Segment_About_Z(int n, const CVector* normalA, const CVector* normalB, const CVector& a,
-                           const CVector& b)
-{
-    if (n < 1)
-        return;
-    CVector na, nb;
-    if (normalA && normalB) {
-        na = *normalA;
-        nb = *normalB;
-    } else {
-        CVector d = b - a;
-        d.Normalize();
-        na = nb = d.Cross(CVector(0, 1, 0));
-    }
-    const bool aOnAxis = std::hypot(a.x, a.y) < toolshape::kTol;
-    const bool bOnAxis = !aOnAxis && std::hypot(b.x, b.y) < toolshape::kTol;
-    auto turned = [](const CVector& v, double c, double s) {
-        return CVector(v.x * c - v.y * s, v.x * s + v.y * c, v.z);
-    };
-    auto vertex = [](const CVector& nrm, const CVector& p) {
-        glNormal3d(nrm.x, nrm.y, nrm.z);
-        glVertex3d(p.x, p.y, p.z);
-    };
-    const double step = 2.0 * 3.14159265358979323846 / n;
-    if (aOnAxis || bOnAxis) {
-        const CVector& hub = aOnAxis ? a : b;
-        const CVector& rim = aOnAxis ? b : a;
-        const CVector& nHub = aOnAxis ? na : nb;
-        const CVector& nRim = aOnAxis ? nb : na;
-        glBegin(GL_TRIANGLE_FAN);
-        vertex(nHub, hub);
-        for (int i = 0; i <= n; ++i) {
-            const double c = std::cos(i * step), s = std::sin(i * step);
-            vertex(turned(nRim, c, s), turned(rim, c, s));
-        }
-        glEnd();
-        return;
-    }
-    glBegin(GL_QUAD_STRIP);
-    for (int i = 0; i <= n; ++i) {
-        const double c = std::cos(i * step), s = std::sin(i * step);
-        vertex(turned(na, c, s), turned(a, c, s));
-        vertex(turned(nb, c, s), turned(b, c, s));
-    }
-    glEnd();
-}
 
 // ---------------------------------------------------------------- build
 

@@ -47,8 +47,3 @@ enum {
 };
 int Tool_Drawing_Choice(const CTool& tool, const CMatrix44& placement, bool openGL, CMatrix44& matrix);
 
-// Draws, between a glBegin and glEnd of its own, the surface swept by the segment a-b
-// turned about Z in n steps of 2pi/n: a fan when a (or else b) lies within 0.0005 of the
-// axis, else a quad strip. Without given normals, the segment's direction crossed with +Y.
-void Sweep_Segment_About_Z(int n, const CVector* normalA, const CVector* normalB, const CVector& a,
-                           const CVector& b);

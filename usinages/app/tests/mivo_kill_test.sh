@@ -108,13 +108,15 @@ MIVO_KILL_IN="$AUTOSAVE" FAKETIME="+0 x100" LD_PRELOAD="$PRELOAD" "$INSTALL/bin/
 PID=$!
 WIN=$(wait_window "doc.usi")
 # The copy of the killed run is offered for restoring; Escape leaves it as it is.
-RESTORE=$(wait_window "^Restauration de fichier$")
-xdotool windowfocus --sync "$RESTORE" 2>/dev/null || true
-xdotool key --window "$RESTORE" Escape
-for i in $(seq 1 50); do
-  xdotool search --name "^Restauration de fichier$" >/dev/null 2>&1 || break
-  sleep 0.2
+wait_window "^Restauration de fichier$" >/dev/null
+for i in $(seq 1 100); do
+  RESTORE=$(xdotool search --name "^Restauration de fichier$" 2>/dev/null | head -n 1 || true)
+  [ -n "$RESTORE" ] || break
+  xdotool windowfocus "$RESTORE" 2>/dev/null || true
+  xdotool key --window "$RESTORE" Escape 2>/dev/null || true
+  sleep 0.3
 done
+[ -z "$RESTORE" ] || { echo "the restore offer did not close"; exit 1; }
 sleep 1
 open_into "$WIN" "$AUTOSAVE/'"$COPY"'"
 wait_death $PID

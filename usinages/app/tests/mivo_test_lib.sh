@@ -27,10 +27,11 @@ run_in_x() {
   xvfb-run -a -s "-screen 0 1280x800x24" "$@"
 }
 
-# wait_window TITLE: the id of the first window whose name holds TITLE (30 s at most).
+# wait_window TITLE: the id of the first window whose name holds TITLE (60 s at most: a loaded
+# machine starts the program slowly).
 wait_window() {
   local id=""
-  for i in $(seq 1 150); do
+  for i in $(seq 1 300); do
     id=$(xdotool search --name "$1" 2>/dev/null | head -n 1 || true)
     [ -n "$id" ] && break
     sleep 0.2

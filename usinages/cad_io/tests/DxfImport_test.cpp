@@ -20,8 +20,6 @@ using namespace cadtest;
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
-
 // The ezdxf fixtures, written once per run.
 const std::string& EzdxfDir()
 {
@@ -157,9 +155,9 @@ TEST(DxfImport, ArcsCirclesAndLines)
     auto segs = r.Of<CSegment_type>();
     ASSERT_EQ(arcs.size(), 6u);  // two arcs, two circles of two halves
     // 350 to 10 degrees sweeps 20 degrees through 0.
-    EXPECT_NEAR(arcs[0]->GetSweepAngle(), 20 * PI / 180, 1e-9);
+    EXPECT_NEAR(arcs[0]->GetSweepAngle(), 20 * kPi / 180, 1e-9);
     EXPECT_NEAR_V(Middle(arcs[0]), CVector(10, 0, 0), 1e-9);
-    EXPECT_NEAR_V(Start(arcs[0]), CVector(10 * std::cos(-PI / 18), 10 * std::sin(-PI / 18), 0), 1e-9);
+    EXPECT_NEAR_V(Start(arcs[0]), CVector(10 * std::cos(-kPi / 18), 10 * std::sin(-kPi / 18), 0), 1e-9);
     // The centre's height stays.
     EXPECT_NEAR_V(Start(arcs[1]), CVector(4, 2, 5), 1e-9);
     EXPECT_NEAR_V(End(arcs[1]), CVector(1, 5, 5), 1e-9);
@@ -319,14 +317,20 @@ TEST(DxfImport, SplinesAndTexts)
 
     DxfRead t(Fixture("texts.dxf"));
     auto texts = t.Of<CText_type>();
-    ASSERT_EQ(texts.size(), 3u);
+    ASSERT_EQ(texts.size(), 4u);
+    // Files from AC1021 on hold UTF-8: texts and layer names come in as Windows-1252.
+    EXPECT_EQ(std::string(texts[2]->GetText()), "\xE9t\xE9");
+    const int layer = texts[2]->GetAttributes().GetLayer();
+    ASSERT_GE(layer, 0);
+    EXPECT_EQ(std::string(t.imp.m_LayerNames[layer]), "Pi\xE8" "ce");
+    texts.erase(texts.begin() + 2);
     EXPECT_EQ(texts[0]->GetJustification(), 2);
     EXPECT_EQ(texts[0]->GetStyle(), 0);
-    EXPECT_NEAR(texts[0]->GetAngle(), PI / 4, 1e-9);
+    EXPECT_NEAR(texts[0]->GetAngle(), kPi / 4, 1e-9);
     EXPECT_EQ(texts[1]->GetJustification(), 1);
     EXPECT_EQ(texts[1]->GetStyle(), 2);
-    EXPECT_NEAR(texts[1]->GetAngle(), PI / 6, 1e-9);
-    EXPECT_NEAR(texts[2]->GetAngle(), PI / 6, 1e-9);
+    EXPECT_NEAR(texts[1]->GetAngle(), kPi / 6, 1e-9);
+    EXPECT_NEAR(texts[2]->GetAngle(), kPi / 6, 1e-9);
     EXPECT_EQ(texts[2]->GetJustification(), 0);
 }
 

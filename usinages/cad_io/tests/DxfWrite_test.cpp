@@ -24,8 +24,6 @@ using namespace cadtest;
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
-
 // What the element writes, as pairs (code, value).
 std::vector<std::pair<std::string, std::string>> Written(CGraphicElem* e, CPenAndLStyles* styles = nullptr)
 {
@@ -194,9 +192,9 @@ TEST(DxfWrite, RoundTripThroughTheImportAndEzdxf)
     list.emplace_back(fullXZ);
     {
         // A quarter arc tilted by 30 degrees about X, off the origin.
-        const double c = std::cos(PI / 6), s = std::sin(PI / 6);
+        const double c = std::cos(kPi / 6), s = std::sin(kPi / 6);
         auto tilt = [&](double x, double y) { return CVector(20 + x, 3 + y * c, 4 + y * s); };
-        list.emplace_back(new CArc_type(tilt(4, 0), tilt(4 * std::cos(PI / 4), 4 * std::sin(PI / 4)), tilt(0, 4)));
+        list.emplace_back(new CArc_type(tilt(4, 0), tilt(4 * std::cos(kPi / 4), 4 * std::sin(kPi / 4)), tilt(0, 4)));
         list.back()->GetAttributes().Set(-1, 1, -1, nullptr);
     }
     const CVector p3[4] = {{0, 0, 0}, {1, 0, 1}, {2, 1, 2}, {3, 3, 1}};

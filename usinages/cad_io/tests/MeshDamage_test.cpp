@@ -21,6 +21,7 @@
 #include "base/CFile.h"
 #include "cad_io/DxfImport.h"
 #include "cad_io/Gcode.h"
+#include "cad_io/Iges.h"
 #include "cad_io/StepData.h"
 #include "geometry/Arc_type.h"
 #include "geometry/Polyline_type.h"
@@ -431,7 +432,7 @@ void ReadEveryStepRecord(const CStepTable& t)
 
 }  // namespace
 
-TEST(CadDamage, MutatedDxfStepAndIsoFiles)
+TEST(CadDamage, MutatedDxfStepIgesAndIsoFiles)
 {
     const int cases = CaseCount();
     // DXF: the hand-made drawing and what the writers and ezdxf-free text give.
@@ -504,6 +505,61 @@ TEST(CadDamage, MutatedDxfStepAndIsoFiles)
             StepLoadData(t, ar);
             ReadEveryStepRecord(t);
             alloc_tracker::g_trackAlloc = false;
+            ASSERT_LE(alloc_tracker::g_maxAlloc, 32 * bytes.size() + (256u << 10)) << "case " << i;
+        }
+    }
+    // IGES: curves, a conic, a B-spline, a composite, a trimmed surface and a subfigure.
+    {
+        SCOPED_TRACE("iges");
+        using cadtest::Entity;
+        const std::string base = cadtest::BuildIges({
+            Entity{124, "1.,0.,0.,7.,0.,1.,0.,0.,0.,0.,1.,0."},
+            Entity{110, "0.,0.,0.,1.,0.,0.", 0, 0, 1},
+            Entity{100, "1.,5.,5.,7.,5.,5.,7."},
+            Entity{104, "0.25,0.,1.,0.,0.,-1.,0.,2.,0.,0.,1."},
+            Entity{126, "3,3,0,0,0,0,0.,0.,0.,0.,1.,1.,1.,1.,1.,1.,1.,1.,0.,0.,0.,1.,1.,0.,2.,1.,0.,3.,0.,0.,0.,1."},
+            Entity{102, "2,3,5", 1},
+            Entity{144, "0,1,1,3,5"},
+            Entity{308, "0,1HA,2,3,5", 0, 0, 1},
+            Entity{408, "15,1.,2.,3.,1.", 1},
+            Entity{106, "1,3,0.,0.,0.,1.,1.,2.,0."},
+            Entity{116, "1.,2.,3.,0"},
+            Entity{504, "1,3,0,0,0,0"},
+        });
+        {
+            CGrElemTree clean;
+            ASSERT_TRUE(ReadIgesFile(cadtest::WriteFile("clean.igs", base).c_str(), &clean));
+            EXPECT_GE(clean.GetCount(), 8);
+            clean.DeleteAll();
+        }
+        std::fflush(stderr);
+        const int savedErr = dup(2);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 2);
+        close(null);
+        struct Restore {
+            int fd;
+            ~Restore()
+            {
+                std::fflush(stderr);
+                dup2(fd, 2);
+                close(fd);
+            }
+        } restore{savedErr};
+        std::mt19937 rng(80u);
+        for (int i = 0; i < cases; ++i) {
+            const std::string bytes = Mutate(base, rng, false);
+            const std::string path = cadtest::WriteFile("fuzz.igs", bytes);
+            CGrElemTree out;
+            CImportReport report;
+            alloc_tracker::g_maxAlloc = 0;
+            alloc_tracker::g_trackAlloc = true;
+            const std::clock_t start = std::clock();
+            ASSERT_TRUE(ReadIgesFile(path.c_str(), &out, &report));
+            alloc_tracker::g_trackAlloc = false;
+            const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+            out.DeleteAll();
+            ASSERT_LT(seconds, 5.0) << "case " << i;
             ASSERT_LE(alloc_tracker::g_maxAlloc, 32 * bytes.size() + (256u << 10)) << "case " << i;
         }
     }

@@ -25,8 +25,6 @@ using namespace cadtest;
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
-
 void Load(CStepTable& t, const std::string& text)
 {
     CMemFile mem;
@@ -279,7 +277,7 @@ TEST(StepExport, OneSegmentByteForByte)
 TEST(StepExport, CurvesKnotsAndTheCurveSet)
 {
     ElemList l;
-    l.Add(new CArc_type(CVector(5, 0, 0), CVector(5 * std::cos(PI / 4), 5 * std::sin(PI / 4), 0), CVector(0, 5, 0)));
+    l.Add(new CArc_type(CVector(5, 0, 0), CVector(5 * std::cos(kPi / 4), 5 * std::sin(kPi / 4), 0), CVector(0, 5, 0)));
     auto* full = new CArc_type();
     full->SetCircle(CVector(3, 0, 0), CVector(1, 0, 0), CVector(0, 0, 1));
     l.Add(full);

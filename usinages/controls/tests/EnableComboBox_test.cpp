@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr UINT kCheckComboId = 61;
+constexpr UINT kEnableComboId = 61;
 
 class CheckComboTest : public ::testing::Test
 {
@@ -22,10 +22,10 @@ protected:
         UiTestReset();
         host = std::make_unique<CHostDialog>();
         host->build = [](CDialogTemplate& t) {
-            t.Row().Combo(kCheckComboId, CBS_DROPDOWN | CBS_OWNERDRAWVARIABLE | CBS_HASSTRINGS | WS_VSCROLL | WS_TABSTOP, 180);
+            t.Row().Combo(kEnableComboId, CBS_DROPDOWN | CBS_OWNERDRAWVARIABLE | CBS_HASSTRINGS | WS_VSCROLL | WS_TABSTOP, 180);
         };
         ASSERT_TRUE(host->Open(300, 220));
-        ASSERT_TRUE(combo.SubclassDlgItem(kCheckComboId, host.get()));
+        ASSERT_TRUE(combo.SubclassDlgItem(kEnableComboId, host.get()));
         combo.noneText = "Aucune";
         for (const char* s : {"Arrosage", "Brouillard", "Air comprim\xE9"})
             combo.AddString(s);
@@ -46,7 +46,7 @@ protected:
     {
         size_t n = 0;
         for (const Logged& l : host->Of(WM_COMMAND))
-            n += LOWORD(l.wParam) == kCheckComboId && HIWORD(l.wParam) == 0 && l.lParam == reinterpret_cast<LPARAM>(combo.m_hWnd);
+            n += LOWORD(l.wParam) == kEnableComboId && HIWORD(l.wParam) == 0 && l.lParam == reinterpret_cast<LPARAM>(combo.m_hWnd);
         return n;
     }
     std::unique_ptr<CHostDialog> host;
@@ -149,7 +149,7 @@ TEST_F(CheckComboTest, TickingInTheOpenListKeepsItOpen)
     // For each click: the selection change, then the mark change.
     std::vector<UINT> codes;
     for (const Logged& l : host->Of(WM_COMMAND))
-        if (LOWORD(l.wParam) == kCheckComboId && (HIWORD(l.wParam) == CBN_SELCHANGE || HIWORD(l.wParam) == 0))
+        if (LOWORD(l.wParam) == kEnableComboId && (HIWORD(l.wParam) == CBN_SELCHANGE || HIWORD(l.wParam) == 0))
             codes.push_back(HIWORD(l.wParam));
     EXPECT_EQ(codes, (std::vector<UINT>{CBN_SELCHANGE, 0, CBN_SELCHANGE, 0, CBN_SELCHANGE, 0}));
     EXPECT_STREQ(Text().GetString(), "Arrosage + Brouillard + Air comprim\xE9");
@@ -180,7 +180,7 @@ TEST_F(CheckComboTest, DisabledLook)
         screen.Detach();
         CBitmap* old = dc.SelectObject(&into);
         dc.SelectObject(combo.GetFont());
-        DRAWITEMSTRUCT dis{ODT_COMBOBOX, kCheckComboId, 0, ODA_DRAWENTIRE, 0, combo.m_hWnd, dc.m_hDC, {0, 0, 160, 20}, 0};
+        DRAWITEMSTRUCT dis{ODT_COMBOBOX, kEnableComboId, 0, ODA_DRAWENTIRE, 0, combo.m_hWnd, dc.m_hDC, {0, 0, 160, 20}, 0};
         combo.DrawItem(&dis);
         dc.SelectObject(old);
     };

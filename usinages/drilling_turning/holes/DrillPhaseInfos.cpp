@@ -1,6 +1,7 @@
 #include "drilling_turning/holes/DrillPhaseInfos.h"
 
 #include <cmath>
+#include <cstddef>
 #include <algorithm>
 #include <cstdlib>
 
@@ -13,6 +14,25 @@
 #include "tools/DrillPhase.h"
 #include "tools/HoleMillPhase.h"
 #include "tools/ToolList.h"
+
+// Post-processors read the record by layout: 88 bytes, no padding.
+#define PHASE_FIELD_AT(field, offset) \
+    static_assert(offsetof(PP_Mivo_CYCLE_DRILL_PHASES_INFOS, field) == (offset), #field)
+static_assert(sizeof(PP_Mivo_CYCLE_DRILL_PHASES_INFOS) == 88, "phase record size");
+PHASE_FIELD_AT(rapid_approach, 0);
+PHASE_FIELD_AT(up_distance_inc, 8);
+PHASE_FIELD_AT(pause_delay, 16);
+PHASE_FIELD_AT(depth, 24);
+PHASE_FIELD_AT(work_feed, 32);
+PHASE_FIELD_AT(retract_feed, 40);
+PHASE_FIELD_AT(pass_step, 48);
+PHASE_FIELD_AT(spindle_down, 56);
+PHASE_FIELD_AT(spindle_retract, 64);
+PHASE_FIELD_AT(pass_count, 72);
+PHASE_FIELD_AT(phase_type, 76);
+PHASE_FIELD_AT(pause_type, 80);
+PHASE_FIELD_AT(correction, 84);
+#undef PHASE_FIELD_AT
 
 namespace {
 

@@ -22,9 +22,10 @@ public:
     ~CPercages() override;
 
     CPercage_dialog* GetRecord() const { return m_Record; }
-    // After reading: the block was a machining whose hole set is not in the document; the
-    // document was marked damaged and the caller deletes the operation.
-    bool ReadDropped() const { return m_Dropped; }
+    // After reading: whether the block put the operation into the document. One that it did
+    // not (a machining whose hole set is missing, which also marks the document damaged, a
+    // block of group 0 or of a version between 2 and 3, no document) is the caller's to delete.
+    bool ReadKept() const { return m_Kept; }
 
     // ---- the protocol ----
     void Serialize(CArchive& ar) override;
@@ -79,7 +80,7 @@ private:
 
     CPercage_dialog* m_Record;
     bool m_OwnsRecord;
-    bool m_Dropped = false;
+    bool m_Kept = false;
     friend struct PercagesReader;
 };
 

@@ -5,19 +5,17 @@
 #include <cstring>
 
 #include "base/CArchive.h"
-#include "drilling_turning/holes/HoleDocument.h"
 #include "drilling_turning/holes/Percage_dialog.h"
 #include "drilling_turning/holes/Percages.h"
 #include "drilling_turning/holes_dialog/Transformation.h"
 #include "expressions/NumberText.h"
 #include "expressions/ParamLine.h"
 #include "geometry/ElemRecords.h"
+#include "operations/OperationDocument.h"
 #include "tools/Cycles_percages.h"
 #include "tools/DefUsi.h"
 
 namespace {
-
-CHoleDocument* g_holeDocument = nullptr;
 
 bool Has(const CString& line, const char* key)
 {
@@ -46,23 +44,39 @@ bool IsEndLine(const CString& prepared)
 
 } // namespace
 
-CHoleDocument::~CHoleDocument() = default;
-
-CHoleDocument* GetHoleDocument()
+// The group's geometry item (strategy -1): the hole set of a hole machining.
+static COneUsinage* FindGroupHead(COperationDocument& doc, int group)
 {
-    return g_holeDocument;
+    for (POSITION pos = doc.GetUsinages().GetHeadPosition(); pos;) {
+        COneUsinage* op = doc.GetUsinages().GetNext(pos);
+        if (op->group == group && op->IsGeometryItem())
+            return op;
+    }
+    return nullptr;
 }
 
-void SetHoleDocument(CHoleDocument* document)
+static COneUsinage* FindUsinageByDef(COperationDocument& doc, const CDefUsi* def)
 {
-    g_holeDocument = document;
+    for (POSITION pos = doc.GetUsinages().GetHeadPosition(); pos;) {
+        COneUsinage* op = doc.GetUsinages().GetNext(pos);
+        if (op->GetDefUsi() == def)
+            return op;
+    }
+    return nullptr;
+}
+
+// A hole set goes into the operation list and the side panel, not the machining order.
+static void AddHoleSet(COperationDocument& doc, COneUsinage* set)
+{
+    doc.AppendUsinage(set);
+    doc.ShowInSidePanel(set);
 }
 
 // The reader of one block, with the document it adds to.
 struct PercagesReader {
     CPercages& op;
     CArchive& ar;
-    CHoleDocument* doc;
+    COperationDocument* doc;
 
     void Read();
     void CloseVersion3(int newGroup);
@@ -84,7 +98,8 @@ void CPercages::Serialize(CArchive& ar)
         ar.WriteString("</drill_shape>\n");
         return;
     }
-    PercagesReader reader{*this, ar, g_holeDocument};
+    m_Kept = false;
+    PercagesReader reader{*this, ar, GetOperationDocument()};
     reader.Read();
 }
 
@@ -113,19 +128,22 @@ void PercagesReader::Read()
         } else if (Has(L, keys->materialSide)) {
             op.materialSide = static_cast<signed char>(number);
         } else if (Has(L, keys->group)) {
-            if (doc)
-                doc->AppendGroupRenumbering(number, newGroup);
+            // The document's group tables, as the common block keeps them: a hole set takes the
+            // new number, a machining the one given to its stored group before.
             op.group = number;
-            if (number != 0) {
-                if (op.IsGeometryItem()) {
+            if (doc) {
+                doc->groupsRead.push_back(number);
+                if (number == 0) {
+                    doc->groupsGiven.push_back(newGroup);
+                    op.group = 0;
+                } else if (op.IsGeometryItem()) {
                     op.group = newGroup;
-                } else if (doc) {
-                    const int* stored = nullptr;
-                    const int* renumbered = nullptr;
-                    const int count = doc->GetGroupRenumbering(&stored, &renumbered);
-                    for (int i = 0; i + 1 < count; ++i)
-                        if (stored[i] == number) {
-                            op.group = renumbered[i];
+                    doc->groupsGiven.push_back(newGroup);
+                } else {
+                    doc->groupsGiven.push_back(-1);
+                    for (size_t i = 0; i + 1 < doc->groupsRead.size(); ++i)
+                        if (doc->groupsRead[i] == number) {
+                            op.group = doc->groupsGiven[i];
                             break;
                         }
                 }
@@ -142,8 +160,10 @@ void PercagesReader::Read()
         } else if (Has(L, keys->record)) {
             op.m_Record->Serialize(ar);
             op.BuildGeometry();
-            if (version < 3.0 && doc)
-                doc->AddGeometryItem(&op);
+            if (version < 3.0 && doc && !op.m_Kept) {
+                AddHoleSet(*doc, &op);
+                op.m_Kept = true;
+            }
         } else if (Has(L, "<drafts modes and types>") || Has(L, "<common_parameters>")) {
             op.COneUsinage::Serialize(ar);
             counter = op.orderNumber;
@@ -151,8 +171,8 @@ void PercagesReader::Read()
             auto* definition = new CDefUsi;
             auto* cycle = new CCycles_percages;
             definition->SetCycle(cycle);
-            if (doc)
-                doc->SetDefinitionBeingRead(definition);
+            CDefUsi* edited = DefUsi_GetEdited();
+            DefUsi_SetEdited(definition);
             if (version < 3.0) {
                 BYTE cycleState = 0;
                 cycle->SerializeParams(ar, &cycleState);
@@ -176,8 +196,7 @@ void PercagesReader::Read()
                 else if (Has(L, "<machining_definition"))
                     definition->Serialize(ar);
             }
-            if (doc)
-                doc->SetDefinitionBeingRead(nullptr);
+            DefUsi_SetEdited(edited);
         }
     }
     if (!ended)
@@ -197,15 +216,16 @@ void PercagesReader::CloseVersion3(int)
         // The points were placed when the record was read: placed again, not twice.
         op.ClearPaths(false);
         op.BuildGeometry();
-        if (doc)
-            doc->AddGeometryItem(&op);
+        if (doc && !op.m_Kept) {
+            AddHoleSet(*doc, &op);
+            op.m_Kept = true;
+        }
         return;
     }
-    auto* set = doc ? dynamic_cast<CPercages*>(doc->FindGroupHead(op.group)) : nullptr;
+    auto* set = doc ? dynamic_cast<CPercages*>(FindGroupHead(*doc, op.group)) : nullptr;
     if (!set || set->GetKind() != KIND_HOLES) {
         // A machining without its hole set cannot be kept: the document is damaged.
         Record_SetFailed();
-        op.m_Dropped = true;
         return;
     }
     op.ClearToolpath();
@@ -215,7 +235,7 @@ void PercagesReader::CloseVersion3(int)
     if (op.IsDependent()) {
         auto find = [&](bool anyOfGroup) -> COneUsinage* {
             for (POSITION pos = definitions.GetHeadPosition(); pos;) {
-                COneUsinage* other = doc->FindUsinageByDef(definitions.GetNext(pos));
+                COneUsinage* other = FindUsinageByDef(*doc, definitions.GetNext(pos));
                 if (other && other != &op && other->group == op.group &&
                     (other->orderNumber == op.dependence || (anyOfGroup && op.dependence == 0)))
                     return other;
@@ -238,13 +258,14 @@ void PercagesReader::CloseVersion3(int)
         op.HoleShapes = new CGrElemTree;
     }
     doc->AddUsinage(&op);
+    op.m_Kept = true;
     if (op.defUsi)
         definitions.AddTail(op.defUsi);
 }
 
 COneUsinage* CPercages::Clone()
 {
-    CHoleDocument* doc = g_holeDocument;
+    COperationDocument* doc = GetOperationDocument();
     auto copyLook = [](CPercages& to, const COneUsinage& from, const COneUsinage& sideFrom) {
         to.materialSide = sideFrom.materialSide;
         to.colour = from.colour;
@@ -271,10 +292,9 @@ COneUsinage* CPercages::Clone()
     record->CopyParams(*m_Record);
     auto* set = new CPercages(newGroup, record);
     copyLook(*set, *this, *this);
-    if (doc)
-        doc->AddGeometryItem(set);
     if (!doc)
         return set;
+    AddHoleSet(*doc, set);
     int order = 0;
     for (POSITION pos = doc->GetUsinages().GetHeadPosition(); pos;) {
         COneUsinage* other = doc->GetUsinages().GetNext(pos);

@@ -7,7 +7,10 @@
 #include <fstream>
 
 #include "controls/MainSplitter.h"
+#include "document/AppPaths.h"
+#include "document/KaldoApp.h"
 #include "document/SaveView.h"
+#include "base/profile.h"
 #include "frame/FrameMenus.h"
 #include "frame/ListCtrlLayer.h"
 #include "geometry/Attributes.h"
@@ -56,6 +59,18 @@ bool TestRoutine(DWORD a)
     return g_answer;
 }
 bool SegmentRoutine(DWORD) { return true; }
+
+// The tips dialog of the tests: records what it was given and answers with new values.
+int g_tipCalls = 0, g_tipNumber = -1, g_tipShow = -1, g_tipAnswer = IDOK;
+int TestTips(int* number, int* show)
+{
+    ++g_tipCalls;
+    g_tipNumber = *number;
+    g_tipShow = *show;
+    *number = 4;
+    *show = 0;
+    return g_tipAnswer;
+}
 bool PointRoutine(DWORD) { return true; }
 
 // An edit page that records the commands it gets.
@@ -264,7 +279,6 @@ TEST_F(FrameTest, TwentyConfPluginsLeaveNoRoomForFormes)
 TEST_F(FrameTest, MenuRulesWhenPopupsOpen)
 {
     Make();
-    CMenu& menu = frame->GetMainMenu();
     // Three commands are never offered.
     struct Hidden { const char* popup; UINT id; } hidden[] = {
         {"&Tournage", 30942}, {"&Géometrie", 29032}, {"&Fraisage", 30917}};
@@ -287,7 +301,6 @@ TEST_F(FrameTest, MenuRulesWhenPopupsOpen)
     CMenu* file = Open("&Fichier");
     EXPECT_FALSE(Grayed(*file, ID_FILE_SAVE));
     EXPECT_FALSE(Grayed(*file, ID_APP_EXIT));
-    (void)menu;
 }
 
 TEST_F(FrameTest, EditPageAndSimulationRouting)
@@ -669,4 +682,88 @@ TEST_F(FrameTest, KeysReachTheZoomWindowAndTheEditPage)
     UiTestKey(&g, VK_DELETE);
     EXPECT_EQ(page.keys.size(), 2u);
     page.DestroyWindow();
+}
+
+TEST_F(FrameTest, LayerAndLineStyleLists)
+{
+    Make();
+    CComboBox combo;
+    ASSERT_TRUE(combo.Create(WS_CHILD | CBS_DROPDOWNLIST, CRect(0, 0, 200, 200), frame, 4321));
+    const auto texts = [&]() {
+        std::vector<std::string> out;
+        for (int i = 0; i < combo.GetCount(); ++i) {
+            CString t;
+            combo.GetLBText(i, t);
+            out.push_back(Utf8(t));
+        }
+        return out;
+    };
+    // The document's styles: a missing mivo.lin leaves the one solid style.
+    frame->FillLineStyleCombo(&combo, nullptr);
+    EXPECT_EQ(texts(), std::vector<std::string>{"Forts ______________"});
+    EXPECT_EQ(combo.GetCurSel(), 0);
+    // "Aucun" and the user layers; the selection stays while it names an entry.
+    CListCtrlLayer& layers = frame->GetSideView()->GetSheet().m_Page3.GetList();
+    layers.AddUserLayer("Contours", RGB(255, 0, 0), 1, 1);
+    layers.AddUserLayer(CString(Utf8ToCp1252("Perçages").c_str()), RGB(0, 255, 0), 1, 2);
+    frame->FillLayerCombo(&combo, nullptr);
+    EXPECT_EQ(texts(), (std::vector<std::string>{"Aucun", "Contours", "Perçages"}));
+    EXPECT_EQ(combo.GetCurSel(), 0);
+    combo.SetCurSel(2);
+    frame->FillLayerCombo(&combo, nullptr);
+    EXPECT_EQ(combo.GetCurSel(), 2);
+    layers.SetSelectedRow(6);
+    Boxes boxes;
+    boxes.answers = {IDNO};
+    layers.DeleteSelectedLayer();
+    frame->FillLayerCombo(&combo, nullptr);
+    EXPECT_EQ(texts(), (std::vector<std::string>{"Aucun", "Contours"}));
+    EXPECT_EQ(combo.GetCurSel(), 0);
+    combo.DestroyWindow();
+}
+
+TEST_F(FrameTest, TipOfTheDayReadsAndWritesTheRegistry)
+{
+    Make();
+    const char* key = "SOFTWARE\\KALDO\\Mivo";
+    const auto value = [&](const char* name) {
+        char buffer[32] = {};
+        return ReadRegistryString(HKEY_CURRENT_USER, key, buffer, sizeof buffer - 1, name) == ERROR_SUCCESS
+                   ? std::string(buffer) : std::string("(none)");
+    };
+    // Without the dialog the command is grey and does nothing.
+    EXPECT_TRUE(Grayed(*Open("&Aide"), 30904));
+    CMainFrame::SetTipsDialog(&TestTips);
+    EXPECT_FALSE(Grayed(*Open("&Aide"), 30904));
+    // No key yet: the defaults (shown, tip 0), and nothing is created on OK.
+    g_tipCalls = 0;
+    EXPECT_TRUE(Command(30904));
+    EXPECT_EQ(g_tipCalls, 1);
+    EXPECT_EQ(g_tipShow, 1);
+    EXPECT_EQ(g_tipNumber, 0);
+    EXPECT_EQ(value("DisplayAstuces"), "(none)");
+    // With the key: the start-up command opens the tips only when "DisplayAstuces" is 1, and
+    // OK writes both values back as decimal texts.
+    HKEY h = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(h);
+    WriteRegistryString(HKEY_CURRENT_USER, key, "DisplayAstuces", "0");
+    WriteRegistryString(HKEY_CURRENT_USER, key, "AstucesNb", "2");
+    g_tipCalls = 0;
+    EXPECT_TRUE(Command(29093));
+    EXPECT_EQ(g_tipCalls, 0);
+    WriteRegistryString(HKEY_CURRENT_USER, key, "DisplayAstuces", "1");
+    EXPECT_TRUE(Command(29093));
+    EXPECT_EQ(g_tipCalls, 1);
+    EXPECT_EQ(g_tipNumber, 2);
+    EXPECT_EQ(value("DisplayAstuces"), "0");
+    EXPECT_EQ(value("AstucesNb"), "4");
+    // Cancel writes nothing.
+    WriteRegistryString(HKEY_CURRENT_USER, key, "DisplayAstuces", "1");
+    g_tipAnswer = IDCANCEL;
+    EXPECT_TRUE(Command(30904));
+    EXPECT_EQ(value("DisplayAstuces"), "1");
+    g_tipAnswer = IDOK;
+    CMainFrame::SetTipsDialog(nullptr);
 }

@@ -130,3 +130,80 @@ TEST(ElPick, DimensionsFromPicks)
         while (!l->IsEmpty())
             delete l->RemoveHead();
 }
+
+TEST(ElPick, PortionsTrimsAndRemainders)
+{
+    CSegment_type seg(CVector(0, 0, 0), CVector(8, 0, 0));
+    ElPick pick(&seg, static_cast<COneUsinage*>(nullptr), 1, 0, 0);
+    EXPECT_FALSE(pick.HasTrim());
+    EXPECT_EQ(pick.GetTrimmedCopy(), nullptr);
+    pick.m_StartParam = 0.25;
+    pick.m_EndParam = 0.5;
+    ASSERT_TRUE(pick.HasTrim());
+
+    // Copy keeps the portion; the copy constructor does not.
+    ElPick kept;
+    kept.Copy(pick);
+    EXPECT_EQ(kept.m_StartParam, 0.25);
+    EXPECT_EQ(kept.m_EndParam, 0.5);
+    std::unique_ptr<ElPick> clone(pick.Clone());
+    EXPECT_TRUE(clone->HasTrim());
+    EXPECT_FALSE(ElPick(pick).HasTrim());
+
+    auto ends = [](CGraphicElem* e) {
+        double x1, y1, z1, x2, y2, z2;
+        static_cast<CGeometrie*>(e)->GetStartPoint(x1, y1, z1);
+        static_cast<CGeometrie*>(e)->GetEndPoint(x2, y2, z2);
+        return std::make_pair(x1, x2);
+    };
+    std::unique_ptr<CGraphicElem> trimmed(pick.GetTrimmedCopy());
+    ASSERT_NE(trimmed, nullptr);
+    EXPECT_NEAR(ends(trimmed.get()).first, 2, 1e-9);
+    EXPECT_NEAR(ends(trimmed.get()).second, 4, 1e-9);
+    std::unique_ptr<CGraphicElem> result(pick.CreateResultElem());
+    EXPECT_NEAR(ends(result.get()).second, 4, 1e-9);
+
+    CGraphicElem *before = nullptr, *after = nullptr;
+    pick.GetTrimRemainders(&before, &after);
+    std::unique_ptr<CGraphicElem> b(before), a(after);
+    ASSERT_TRUE(before && after);
+    EXPECT_NEAR(ends(before).first, 0, 1e-9);
+    EXPECT_NEAR(ends(before).second, 2, 1e-9);
+    EXPECT_NEAR(ends(after).first, 4, 1e-9);
+    EXPECT_NEAR(ends(after).second, 8, 1e-9);
+
+    // A remainder at a whole-element end is none.
+    pick.m_StartParam = 0;
+    pick.GetTrimRemainders(&before, &after);
+    std::unique_ptr<CGraphicElem> a2(after);
+    EXPECT_EQ(before, nullptr);
+    EXPECT_NE(after, nullptr);
+
+    // A portion 0-0 is a hidden point at the origin.
+    pick.m_EndParam = 0;
+    std::unique_ptr<CGraphicElem> dot(pick.GetTrimmedCopy());
+    auto* pt = dynamic_cast<CPoint_type*>(dot.get());
+    ASSERT_NE(pt, nullptr);
+    EXPECT_EQ(pt->GetKind(), 15);
+    EXPECT_EQ(pt->GetPosition().x, 0);
+}
+
+TEST(ElPick, ClosedElementRoundToTheSamePointIsWhole)
+{
+    CArc_type circle(CVector(5, 0, 0), CVector(5, 0, 0), 1, CVector(0, 0, 0));
+    circle.SetFullCircle();
+    ASSERT_TRUE(circle.IsClosed());
+    ElPick pick(&circle, static_cast<COneUsinage*>(nullptr), 5, 0, 0);
+    pick.m_StartParam = 0.3;
+    pick.m_EndParam = 0.3004;
+    EXPECT_FALSE(pick.HasTrim());
+    pick.m_EndParam = 0.301;
+    EXPECT_TRUE(pick.HasTrim());
+
+    // A text is no contour element: no portion and no result.
+    CText_type text;
+    ElPick onText(&text, static_cast<COneUsinage*>(nullptr), 0, 0, 0);
+    onText.m_StartParam = 0.2;
+    EXPECT_FALSE(onText.HasTrim());
+    EXPECT_EQ(onText.CreateResultElem(), nullptr);
+}

@@ -263,3 +263,82 @@ TEST_F(ContourTest, TooLargeAnApproachDistance)
     EXPECT_EQ(cycle->plunge_position, 0);
     EXPECT_FALSE(ContourMoves(*op->path, -5.0).empty());
 }
+
+TEST_F(ContourTest, TooLargeARetractDistance)
+{
+    Rectangle(false);
+    std::vector<std::string> shown;
+    MessageBoxHandler old = SetMessageBoxHandler([&](const MessageBoxRequest& r) {
+        shown.push_back(r.text.GetString());
+        return IDOK;
+    });
+    cycle->retract_position = 1;
+    cycle->retract_x = 40;
+    ASSERT_EQ(Compute(6), 1);
+    SetMessageBoxHandler(old);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], "Distance de retraction Trop Grande !");
+    EXPECT_EQ(cycle->retract_position, 2);
+}
+
+TEST_F(ContourTest, EntryPointOnTheContourOpensThePassThereAndTheToolRisesAtTheEnd)
+{
+    Rectangle(true);
+    // 0.0004 from the contour: on it; the pass starts beside it. 0.001: off it.
+    struct Case {
+        double offset;
+        CVector start;
+    };
+    for (const Case& c : {Case{0.0004, CVector(20, -3, -5)}, Case{0.001, CVector(0, -3, -5)}}) {
+        SCOPED_TRACE(c.offset);
+        op->ClearToolpath();
+        cycle->entry_point = CVector(20, c.offset, 0);
+        ASSERT_EQ(Compute(6), 1);
+        const std::vector<CGeometrie*> moves = ContourMoves(*op->path, -5.0);
+        ASSERT_FALSE(moves.empty());
+        EXPECT_NEAR(Elem_StartPoint(*moves.front()).Dist(c.start), 0.0, 1e-6) << Describe(*op->path);
+        // The last point lies 7 below the approach height: a type-6 rise to it, then the
+        // spindle stop.
+        CGraphicElem* tail = op->path->GetTail();
+        POSITION pos = op->path->GetTailPosition();
+        op->path->GetPrev(pos);
+        CGraphicElem* rise = op->path->GetAt(pos);
+        EXPECT_EQ(Describe(tail), "K6:12000");
+        ASSERT_EQ(rise->GetType(), 7);
+        EXPECT_EQ(static_cast<CGoto_type*>(rise)->GetMoveType(), 6);
+        EXPECT_NEAR(static_cast<CGoto_type*>(rise)->GetProgrammed().z, 2.0, 1e-9);
+        EXPECT_EQ(static_cast<CGoto_type*>(rise)->GetSpeed(), FEEDS[FEED_RISE]);
+    }
+}
+
+#include "operations/ProfilsUser.h"
+
+TEST(ContourFromAUserProfile, TheOperationComputesItsContour)
+{
+    // A user profile's machining on a counter-clockwise rectangle computes its path through
+    // the dispatcher: "Contournage" beside the rectangle at the tool radius.
+    Milling m;
+    CGrElemTree geometry, walls, second;
+    AddPolygon(geometry, {CVector(0, 0, 0), CVector(40, 0, 0), CVector(40, 30, 0), CVector(0, 30, 0)}, true);
+    CDoubleArray angles;
+    CByteArray types;
+    CStringArray overlaps;
+    CDefUsi* definition = new CDefUsi;
+    CCycles_fraisage* cycle = new CCycles_fraisage(nullptr, CCycles_fraisage::CONTEXT_POCKET, nullptr, 0, 0);
+    cycle->strategy = 6;
+    cycle->plunge_x = -20;
+    cycle->plunge_y = -20;
+    definition->SetCycle(cycle);
+    definition->CreateStrategies(CStrategies::MODE_MILLING);
+    definition->tool_index = m.definition->tool_index;
+    auto* op = new CProfils_user(nullptr, definition, 7, 0, &geometry, &walls, &second, &geometry,
+                                 &second, nullptr, &angles, &types, &overlaps, nullptr);
+    m.doc.Add(op);
+    op->ComputeToolpath();
+    const std::vector<std::pair<double, double>> passes = SidePasses(*op->path);
+    ASSERT_FALSE(passes.empty()) << Describe(*op->path);
+    for (const auto& p : passes)
+        EXPECT_EQ(p.second, 5.0) << Describe(*op->path);
+    EXPECT_EQ(Describe(op->path->GetTail()), "K6:12000");
+    geometry.DeleteAll();
+}

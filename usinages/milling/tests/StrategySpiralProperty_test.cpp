@@ -192,9 +192,9 @@ void CheckPocket(const Pocket& p, int strategy, double allowance, double step, d
         ++fig.emptyRuns;
         if (clipper_ref::Area(centres) >= 0.01) {
             if (GenerationsAgree(run, region, allowance)) {
-                // Loops that nothing links are never entered by the chaining.
                 ++fig.noPath;
                 fig.shapesNoPath += " " + std::to_string(index);
+                ADD_FAILURE() << "no path though the tool has room";
             } else {
                 ++fig.engineLost;
                 fig.shapesLost += " " + std::to_string(index);

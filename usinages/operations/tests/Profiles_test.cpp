@@ -689,8 +689,9 @@ TEST(Profiles, UserProfileGeometryFromElementRecords)
         ASSERT_EQ(p->geometry->GetCount(), 2);
         EXPECT_EQ(p->secondContour->GetCount(), k.seconds);
         EXPECT_NEAR(Elem_StartPoint(*At(p->geometry, 0)).z, k.geometryZ, 1e-9);
-        if (k.seconds)
+        if (k.seconds) {
             EXPECT_NEAR(Elem_StartPoint(*At(p->secondContour, 0)).z, k.secondZ, 1e-9);
+        }
         // One wall at every record's end, none at the open contour's start.
         EXPECT_EQ(p->walls->GetCount(), k.walls);
         // The sheet keeps its records, so the geometry can be built again.
@@ -775,4 +776,36 @@ TEST(Profiles, DepthContourOfAReadProfileAndItsTurningDisplay)
     EXPECT_NEAR(Elem_StartPoint(*At(t.geometry, 0)).x, 5.0, 1e-9);
     EXPECT_EQ(t.secondContour->GetCount(), 3);
     EXPECT_FALSE(t.walls->IsEmpty());
+}
+
+// Editing runs the item's own sheet; anything but OK gives the values back.
+TEST(Profiles, EditRestoresTheSheetUnlessConfirmed)
+{
+    Item g(1);
+    g.item->GetPage()->name = "avant";
+    for (int answer : {IDCANCEL, IDOK}) {
+        UiTestReset();
+        COneUsinage* seen = nullptr;
+        UiTestPushDialogStep([&](CDialog& d) {
+            auto& sheet = static_cast<CProfils_PSheet&>(d);
+            seen = sheet.GetProfile();
+            sheet.GetGeomPage()->name = "après";
+            sheet.GetGeomPage()->d.SetValue(9.0);
+            sheet.EndDialog(answer);
+        });
+        EXPECT_EQ(g.item->Edit(), answer);
+        EXPECT_EQ(seen, g.item);
+        const bool kept = answer == IDOK;
+        EXPECT_STREQ(g.item->GetPage()->name.GetString(), kept ? "après" : "avant");
+        EXPECT_EQ(g.item->GetPage()->d.GetValue(), kept ? 9.0 : 5.0);
+        // The definitions are the edit's either way.
+        EXPECT_EQ(g.item->GetDefUsiList()->GetCount(), 1);
+    }
+    // The machining's shape record names the path's start.
+    PP_Mivo_SHAPE_INFOS info{};
+    g.machinings[0]->GetTreeInfo(&info);
+    double x = 0, y = 0, z = 0;
+    ASSERT_EQ(g.machinings[0]->GetPathStart(&x, &y, &z), 1);
+    EXPECT_EQ(CVector(info.Ref_X, info.Ref_Y, info.Ref_Z).Dist(CVector(x, y, z)), 0.0);
+    EXPECT_EQ(info.Strategy, 5);
 }

@@ -104,6 +104,7 @@ public:
     void ShowInSidePanel(COneUsinage*) override { ++sidePanel; }
     void SetModifiedFlag(BOOL value) override { modified = value != 0; }
     int RecomputeToolpaths() override { return ++recomputed; }
+    void SetCurrentPosition(double x, double y, double z) override { position.Set(x, y, z); }
     void RepaintViews() override { ++repaints; }
 
     // Appends to the operation list and, for a machining, to the machining order.
@@ -132,4 +133,5 @@ public:
     int sidePanel = 0;
     int recomputed = 0;
     bool modified = false;
+    CVector position{0, 0, 0};
 };

@@ -268,3 +268,95 @@ BOOL CDrillCyclesPage::Save(CDppFile& file)
     file.Write("</G_DRILL_CODES>\n");
     return TRUE;
 }
+
+// ---- the page
+
+
+void CDrillCyclesPage::BuildTemplate(CDialogTemplate& t)
+{
+    t.Style(WS_CHILD);
+    t.Row().Add(CDlgItem{"LISTBOX", IDC_LIST, "", PP_GROUP_LIST, 0, 250, 260, 0});
+    t.BeginGroup(0xFFFF, "");
+    t.Row().Radio(IDC_MODE_CYCLE, "Cycle disponible", true).Radio(IDC_MODE_SUB, "Utilise sous-programme", false).Stretch();
+    t.Row().Add(CDlgItem{"EDIT", IDC_TEMPLATE, "", PP_TEMPLATE_EDIT, 0, 0, 60, 1});
+    t.Row().Check(IDC_RECALL_CHECK, "Rappel de cycle");
+    t.Row().Add(CDlgItem{"EDIT", IDC_RECALL, "", PP_TEMPLATE_EDIT, 0, 0, 50, 1});
+    t.Row().Check(IDC_Z_APPROACH, "L'approche en Z est g\xE9r\xE9" "e par le cycle");
+    t.Row().Static(0xFFFF, "Annulation de cycle", 130).Edit(IDC_CANCEL, 120).Stretch();
+    t.EndGroup();
+    t.Row().Static(0xFFFF, "Variables:\n$feed: vitesse d'avance format\xE9" "e\n$feed_value: Valeur de la vitesse d'avance\n$xycur: "
+                           "Position XY du 1er trou\n$zcur: Altitude du 1er trou\n$retrel: Valeur du retrait relatif\n"
+                           "$break_chip_dist: Dist bris copeaux\n").Grow();
+    t.Static(0xFFFF, "$retabs: Valeur du retrait absolu\n$stepinc: Profondeur de passe\n$stepnb: Nombre de passes\n"
+                     "$tool_length_corr_num:N\xB0 corr long\n$clearplane_inc: Altitude inc/abs s\xE9" "cu\n$depth:Profondeur de percage").Grow();
+    t.Static(0xFFFF, "$depthrel: Profondeur du percage relative\n$tool_thrds: pas de filet\n$spindle: Vit Rotation\n"
+                     "$orientangle: Orientation\n$siderectract: Retrait lat\xE9ral\n$pause: Valeur de la pause\n").Grow();
+    t.Static(0xFFFF, "Format des Nombres: [+04,03DN]\n Avec: \n+ force la presence du signe\n- Force l'absence du signe\n"
+                     "0 Force les zeros de t\xEAtes suivi du nbre de chiffre significatifs").Grow();
+}
+
+void CDrillCyclesPage::DoDataExchange(CDataExchange* pDX)
+{
+    CConfigPage::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_LIST, m_List);
+    DDX_Radio(pDX, IDC_MODE_CYCLE, m_nMode);
+    DDX_Text(pDX, IDC_TEMPLATE, m_strTemplate);
+    DDX_Check(pDX, IDC_RECALL_CHECK, m_nRecallFlag);
+    DDX_Text(pDX, IDC_CANCEL, cycle_cancel);
+    DDX_Text(pDX, IDC_RECALL, m_strRecall);
+    DDX_Check(pDX, IDC_Z_APPROACH, z_approach_managed_by_cycle);
+    StoreCurrent();
+}
+
+BOOL CDrillCyclesPage::OnInitDialog()
+{
+    m_nCurrent = 0;
+    LoadCurrent();
+    CConfigPage::OnInitDialog();
+    for (int g = 0; g < PP_DRILL_GROUPS; ++g) {
+        m_List.AddGroup(GroupName(g));
+        for (int type = 0; type < PP_DRILL_TYPES; ++type) {
+            const int item = m_List.AddItem(GroupName(g), TypeName(type));
+            m_List.SetItemValue(GroupName(g), item, static_cast<DWORD>(g * 65536 + type));
+        }
+    }
+    m_List.SetCurSel(0);
+    return TRUE;
+}
+
+void CDrillCyclesPage::ApplyRules()
+{
+    if (!HasWindow())
+        return;
+    EnableControl(IDC_TEMPLATE, m_nMode == 0);
+    EnableControl(IDC_RECALL, m_nRecallFlag == 1);
+}
+
+void CDrillCyclesPage::OnSelChange()
+{
+    StoreControls();
+    const int line = m_List.GetCurSel();
+    if (line >= 0 && !m_List.IsGroupHeader(line)) {
+        CString group;
+        if (m_List.GetGroupName(line, group)) {
+            const long value = m_List.GetItemValue(group, m_List.GetItemIndex(line));
+            if (value >= 0)
+                m_nCurrent = static_cast<DWORD>(value);
+        }
+    }
+    LoadCurrent();
+    ShowSettings();
+}
+
+void CDrillCyclesPage::RegisterHandlers(CHandlerTable& table)
+{
+    CConfigPage::RegisterHandlers(table);
+    table.OnCommand(IDC_LIST, [this]() { OnSelChange(); });
+    auto rule = [this]() {
+        StoreControls();
+        ApplyRules();
+    };
+    table.OnCommand(IDC_MODE_CYCLE, rule);
+    table.OnCommand(IDC_MODE_SUB, rule);
+    table.OnCommand(IDC_RECALL_CHECK, rule);
+}

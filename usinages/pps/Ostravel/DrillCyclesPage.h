@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ConfigPage.h"
+#include "GroupListBox.h"
 
 #define PP_DRILL_GROUPS 3
 #define PP_DRILL_TYPES 10
@@ -43,4 +44,18 @@ public:
     // The working copies into the current entry, and back.
     void StoreCurrent();
     void LoadCurrent();
+
+    enum {
+        IDC_LIST = 1032, IDC_RECALL_CHECK = 1123, IDC_CANCEL = 1124, IDC_Z_APPROACH = 1125, IDC_MODE_CYCLE = 1130,
+        IDC_MODE_SUB = 1131, IDC_TEMPLATE = 1132, IDC_RECALL = 1133
+    };
+    CGroupListBox m_List;
+    void BuildTemplate(CDialogTemplate& t) override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+    void ApplyRules() override;
+    void RegisterHandlers(CHandlerTable& table) override;
+
+private:
+    void OnSelChange();
 };

@@ -129,3 +129,102 @@ BOOL CMillTurnPage::Save(CDppFile& file)
     file.Write("</FRAISAGE_TOURNAGE>\n");
     return TRUE;
 }
+
+// ---- the page
+
+
+void CMillTurnPage::BuildTemplate(CDialogTemplate& t)
+{
+    t.Style(WS_CHILD);
+    t.Row().Static(0xFFFF, "Gestion des parcours avec des outils tournants").Grow();
+    t.Row().List(IDC_FUNCTIONS, LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 200, 90)
+        .Add(CDlgItem{"EDIT", IDC_FUNCTION_TEXT, "", PP_TEMPLATE_EDIT, 0, 0, 90, 1});
+    t.Row().BeginGroup(0xFFFF, "Axes pilot\xE9" "es en fraisage frontal");
+    t.Row().Combo(IDC_OUTPUT_XC, PP_DROP_LIST, 150).Static(0xFFFF, "CREF", 40).Edit(IDC_CREF, 90).Stretch();
+    t.Row().BeginGroup(0xFFFF, "Valeurs des cotes X");
+    t.Row().Radio(IDC_X_DIAM, "Diametre", true).Radio(IDC_X_RADIUS, "Rayon", false);
+    t.Row().Check(IDC_INV_X, "Inversion signe").Check(IDC_INV_CORR, "Inversion Corr");
+    t.EndGroup();
+    t.BeginGroup(0xFFFF, "Valeurs des cotes I");
+    t.Row().Radio(IDC_I_DIAM, "Diametre", true).Radio(IDC_I_RADIUS, "Rayon", false);
+    t.Row().Check(IDC_INV_I, "Inversion signe").Check(IDC_INV_G2G3, "Inv G2/G3");
+    t.EndGroup();
+    t.EndGroup();
+    t.Row().BeginGroup(0xFFFF, "Axes pilot\xE9s hors fraisage (percages/indexations...)");
+    t.Row().Combo(IDC_OUTPUT_XC_DRILLING, PP_DROP_LIST, 150).Radio(IDC_XD_DIAM, "Diametre", true)
+        .Radio(IDC_XD_RADIUS, "Rayon", false).Check(IDC_INV_X_DRILLING, "Inversion signe").Stretch();
+    t.Row().Static(0xFFFF, "Blocs d'indexation");
+    t.Row().Add(CDlgItem{"EDIT", IDC_INDEXATION, "", PP_TEMPLATE_EDIT, 0, 0, 50, 1});
+    t.EndGroup();
+    t.Row().BeginGroup(0xFFFF, "Controle Broche");
+    t.Row().Static(0xFFFF, "Arr\xEAt Broche", 90).Edit(IDC_SPINDLE_STOP, 60).Static(0xFFFF, "Sens Horaire", 90)
+        .Edit(IDC_SPINDLE_CW, 60).Static(0xFFFF, "Sens Anti-Horaire", 110).Edit(IDC_SPINDLE_CCW, 60).Stretch();
+    t.Row().Static(0xFFFF, "Frein Actif", 90).Edit(IDC_BRAKE_ON, 60).Static(0xFFFF, "Frein Desactiv\xE9", 90)
+        .Edit(IDC_BRAKE_OFF, 60).Stretch();
+    t.EndGroup();
+}
+
+void CMillTurnPage::DoDataExchange(CDataExchange* pDX)
+{
+    CConfigPage::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_FUNCTIONS, m_List);
+    DDX_Text(pDX, IDC_FUNCTION_TEXT, m_strFunction);
+    DDX_CBIndex(pDX, IDC_OUTPUT_XC, Output_XC);
+    DDX_Radio(pDX, IDC_X_DIAM, Xvalues_type_radius);
+    DDX_Check(pDX, IDC_INV_X, TourelleInverseX);
+    DDX_Check(pDX, IDC_INV_CORR, InverseCorr);
+    DDX_Radio(pDX, IDC_I_DIAM, Ivalues_type_radius);
+    DDX_Check(pDX, IDC_INV_I, InverseSign_I);
+    DDX_Check(pDX, IDC_INV_G2G3, InverseG2G3);
+    DDX_Text(pDX, IDC_CREF, CREF);
+    DDX_CBIndex(pDX, IDC_OUTPUT_XC_DRILLING, Output_XC_drilling);
+    DDX_Radio(pDX, IDC_XD_DIAM, Xvalues_type_radius_drilling);
+    DDX_Check(pDX, IDC_INV_X_DRILLING, TourelleInverseX_drilling);
+    DDX_Text(pDX, IDC_INDEXATION, INDEXATION);
+    DDX_Text(pDX, IDC_SPINDLE_STOP, SPINDLE_STOP);
+    DDX_Text(pDX, IDC_SPINDLE_CW, SPINDLE_START_CW);
+    DDX_Text(pDX, IDC_SPINDLE_CCW, SPINDLE_START_CCW);
+    DDX_Text(pDX, IDC_BRAKE_ON, SPINDLE_BRAKE_ON);
+    DDX_Text(pDX, IDC_BRAKE_OFF, SPINDLE_BRAKE_OFF);
+    if (pDX->m_bSaveAndValidate && m_nFunction >= 0 && m_nFunction < 4)
+        Fct[m_nFunction] = m_strFunction;
+}
+
+BOOL CMillTurnPage::OnInitDialog()
+{
+    m_nFunction = 0;
+    m_strFunction = Fct[0];
+    FillCombo(IDC_OUTPUT_XC, {"XY", "XC (Polaire)", "XC (Y)"});
+    FillCombo(IDC_OUTPUT_XC_DRILLING, {"XY", "XC (Polaire)", "XC (Y)"});
+    CConfigPage::OnInitDialog();
+    for (const char* f : {"Debut Fraisage Frontal", "Debut contournage", "Fin contournage", "Fin Fraisage Frontal"})
+        m_List.AddString(f);
+    m_List.SetCurSel(0);
+    return TRUE;
+}
+
+BOOL CMillTurnPage::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    StoreControls();
+    return CConfigPage::OnCommand(wParam, lParam);
+}
+
+void CMillTurnPage::ShowSettings()
+{
+    if (m_nFunction >= 0 && m_nFunction < 4)
+        m_strFunction = Fct[m_nFunction];
+    CConfigPage::ShowSettings();
+}
+
+void CMillTurnPage::RegisterHandlers(CHandlerTable& table)
+{
+    CConfigPage::RegisterHandlers(table);
+    table.OnCommand(IDC_FUNCTIONS, [this]() {
+        const int f = m_List.GetCurSel();
+        if (f < 0 || f >= 4)
+            return;
+        m_nFunction = f;
+        m_strFunction = Fct[f];
+        ShowControls();
+    });
+}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ConfigPage.h"
+#include "ui/Controls.h"
 
 #define PP_MILLTURN_FUNCTIONS 10
 
@@ -39,4 +40,18 @@ public:
     // The function shown (0 to 3) and its text as the page shows it.
     int m_nFunction;
     CString m_strFunction;
+
+    enum {
+        IDC_FUNCTIONS = 1500, IDC_FUNCTION_TEXT, IDC_OUTPUT_XC, IDC_X_DIAM, IDC_X_RADIUS, IDC_INV_X, IDC_INV_CORR,
+        IDC_I_DIAM, IDC_I_RADIUS, IDC_INV_I, IDC_INV_G2G3, IDC_CREF, IDC_OUTPUT_XC_DRILLING, IDC_XD_DIAM,
+        IDC_XD_RADIUS, IDC_INV_X_DRILLING, IDC_INDEXATION, IDC_SPINDLE_STOP, IDC_SPINDLE_CW, IDC_SPINDLE_CCW,
+        IDC_BRAKE_ON, IDC_BRAKE_OFF
+    };
+    CListBox m_List;
+    void BuildTemplate(CDialogTemplate& t) override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void ShowSettings() override;
+    void RegisterHandlers(CHandlerTable& table) override;
 };

@@ -1,5 +1,7 @@
 #include "MiscPage.h"
 
+#include "controls/FolderSelectDialog.h"
+
 #include "DppText.h"
 
 CMiscPage::CMiscPage(CPpConfigDlg* config)
@@ -114,4 +116,95 @@ BOOL CMiscPage::Save(CDppFile& file)
     file.Printf("<Modal G0=\"%d\" G1=\"%d\" F=\"%d\"/>\n", Modal_G0, Modal_G1, Modal_F);
     file.Write("</Divers>\n");
     return TRUE;
+}
+
+// ---- the page
+
+void CMiscPage::BuildTemplate(CDialogTemplate& t)
+{
+    t.Style(WS_CHILD);
+    t.Row().Static(IDC_DEFAULT_DIR_LABEL, "Repertoire par defaut:", 150).Edit(IDC_DEFAULT_DIR).Grow()
+        .Button(IDC_DEFAULT_DIR_BROWSE, "...", BS_PUSHBUTTON | WS_TABSTOP, 30);
+    t.Row().Static(0xFFFF, "Tolerance de d\xE9" "composition des splines et grands arcs  inferieure \xE0 ", 380)
+        .Edit(IDC_TOLL_SPLINES, 90).Stretch();
+    t.Row().BeginGroup(0xFFFF, "Commentaires");
+    t.Row().Combo(IDC_COMMENTS_SPACES, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 240).Static(0xFFFF, "Debut", 40)
+        .Edit(IDC_COMMENTS_START, 40).Static(0xFFFF, "Fin", 30).Edit(IDC_COMMENTS_END, 40).Check(IDC_COMMENTS_UPPER, "Uniquement en Majuscule").Stretch();
+    t.Row().Check(IDC_COMMENTS_SHAPE, "Ajouter le nom de la forme").Check(IDC_COMMENTS_TOOL, "Ajouter le commentaire outil")
+        .Check(IDC_COMMENTS_OTHER, "Ajouter les parametres d'usinages").Stretch();
+    t.EndGroup();
+    t.Row().Static(0xFFFF, "Deplacements incrementaux:", 180).Combo(IDC_INCREMENTAL, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 150)
+        .Static(0xFFFF, "Commande de Pause ($pause_delay)", 220).Edit(IDC_PAUSE_COMMAND).Grow();
+    t.Row().Static(0xFFFF, "Unit\xE9s des avances (F)", 180).Combo(IDC_FEED_UNITS, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 150)
+        .Static(0xFFFF, "Unit\xE9s pour le programme", 220).Combo(IDC_UNITS, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 150).Stretch();
+    t.Row().BeginGroup(0xFFFF, "Pause entre \xE9l\xE9ments");
+    t.Row().Static(0xFFFF, "Insere une commande de pause entre 2 lignes dont les \xE9l\xE9ments ont un angle de tangence "
+                           "superieur \xE0 la valeur de consigne").Grow();
+    t.Row().Check(IDC_INSERT_PAUSE, "Activer cette fonction").Static(0xFFFF, "Valeur de tangence en degr\xE9:", 170)
+        .Edit(IDC_TANGENCY, 80).Static(0xFFFF, "Commande \xE0 inserer", 130).Edit(IDC_PAUSE_INSERT).Grow();
+    t.EndGroup();
+    t.Row().BeginGroup(0xFFFF, "Modalit\xE9s");
+    t.Row().Check(IDC_MODAL_G0, "G0").Check(IDC_MODAL_G1, "G1").Check(IDC_MODAL_F, "F M\xEAme apr\xE8s G0").Stretch();
+    t.EndGroup();
+}
+
+void CMiscPage::DoDataExchange(CDataExchange* pDX)
+{
+    CConfigPage::DoDataExchange(pDX);
+    DDX_Text(pDX, IDC_DEFAULT_DIR, Defaut_Dir);
+    DDX_Text(pDX, IDC_TOLL_SPLINES, Toll_Splines);
+    DDX_CBIndex(pDX, IDC_COMMENTS_SPACES, Comments_Spaces);
+    DDX_Text(pDX, IDC_COMMENTS_START, Comments_Start);
+    DDX_Text(pDX, IDC_COMMENTS_END, Comments_End);
+    DDX_Check(pDX, IDC_COMMENTS_UPPER, Comments_Uppercase);
+    DDX_Check(pDX, IDC_COMMENTS_SHAPE, Comments_Shape_name);
+    DDX_Check(pDX, IDC_COMMENTS_TOOL, Comments_Tool);
+    DDX_Check(pDX, IDC_COMMENTS_OTHER, Comments_Other);
+    DDX_CBIndex(pDX, IDC_INCREMENTAL, Incremental_moves_type);
+    DDX_Text(pDX, IDC_PAUSE_COMMAND, Pause_Command);
+    DDX_CBIndex(pDX, IDC_FEED_UNITS, Feed_Units);
+    DDX_Check(pDX, IDC_INSERT_PAUSE, ActivateInsertPause);
+    DDX_Text(pDX, IDC_TANGENCY, Tangency_value);
+    DDX_Text(pDX, IDC_PAUSE_INSERT, PauseCommand2Insert);
+    DDX_CBIndex(pDX, IDC_UNITS, Units);
+    DDX_Check(pDX, IDC_MODAL_G0, Modal_G0);
+    DDX_Check(pDX, IDC_MODAL_G1, Modal_G1);
+    DDX_Check(pDX, IDC_MODAL_F, Modal_F);
+}
+
+BOOL CMiscPage::OnInitDialog()
+{
+    FillCombo(IDC_COMMENTS_SPACES, {"Sans Changement", "Enlever les espaces", "Remplacer les espaces par '.'",
+                                    "Remplacer les espaces par '_'"});
+    FillCombo(IDC_INCREMENTAL, {"G90/G91", "/ (CN Tigre)", "UVW"});
+    FillCombo(IDC_FEED_UNITS, {"Valeurs Mivo", "mm/mn", "mm/tour"});
+    FillCombo(IDC_UNITS, {"Valeurs Mivo", "mm", "pouces"});
+    return CConfigPage::OnInitDialog();
+}
+
+void CMiscPage::ApplyRules()
+{
+    if (!HasWindow())
+        return;
+    for (int id : {IDC_DEFAULT_DIR_LABEL, IDC_DEFAULT_DIR, IDC_DEFAULT_DIR_BROWSE})
+        ShowControl(id, m_bDefaultDir != 0);
+    EnableControl(IDC_TANGENCY, ActivateInsertPause != 0);
+    EnableControl(IDC_PAUSE_INSERT, ActivateInsertPause != 0);
+}
+
+void CMiscPage::RegisterHandlers(CHandlerTable& table)
+{
+    CConfigPage::RegisterHandlers(table);
+    table.OnCommand(IDC_INSERT_PAUSE, [this]() {
+        StoreControls();
+        ApplyRules();
+    });
+    table.OnCommand(IDC_DEFAULT_DIR_BROWSE, [this]() {
+        StoreControls();
+        CFolderSelectDialog dlg(Defaut_Dir, nullptr, this);
+        if (dlg.DoModal() != IDOK)
+            return;
+        Defaut_Dir = dlg.GetSelectedFolder();
+        ShowControls();
+    });
 }

@@ -38,4 +38,16 @@ public:
 
     // The revision of the section last read (0 when it had none).
     double m_Revision;
+
+    enum {
+        IDC_DEFAULT_DIR_LABEL = 1300, IDC_DEFAULT_DIR, IDC_DEFAULT_DIR_BROWSE, IDC_TOLL_SPLINES, IDC_COMMENTS_SPACES,
+        IDC_COMMENTS_START, IDC_COMMENTS_END, IDC_COMMENTS_UPPER, IDC_COMMENTS_SHAPE, IDC_COMMENTS_TOOL,
+        IDC_COMMENTS_OTHER, IDC_INCREMENTAL, IDC_PAUSE_COMMAND, IDC_FEED_UNITS, IDC_INSERT_PAUSE, IDC_TANGENCY,
+        IDC_PAUSE_INSERT, IDC_UNITS, IDC_MODAL_G0, IDC_MODAL_G1, IDC_MODAL_F
+    };
+    void BuildTemplate(CDialogTemplate& t) override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+    void ApplyRules() override;
+    void RegisterHandlers(CHandlerTable& table) override;
 };

@@ -52,3 +52,60 @@ BOOL COriginsPage::Save(CDppFile& file)
     file.Write("</POSAGES>\n");
     return TRUE;
 }
+
+// ---- the page
+
+
+void COriginsPage::BuildTemplate(CDialogTemplate& t)
+{
+    t.Style(WS_CHILD);
+    t.Row().Static(0xFFFF, "Sortie des informations de d\xE9" "calage d'origine", 300)
+        .Combo(IDC_FACE_CHANGE, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 220).Stretch();
+    t.Row().Static(0xFFFF, "Commande d'origine \xE0 activer par defaut");
+    t.Row().Add(CDlgItem{"EDIT", IDC_DEFAUT_ORIGIN, "", PP_TEMPLATE_EDIT, 0, 0, 40, 1});
+    t.Row().Static(0xFFFF, "Commandes de Changement d'origine").Grow().Static(0xFFFF, "Commandes sp\xE9" "cifiques pour les positions inatteignables").Grow();
+    t.Row().Add(CDlgItem{"EDIT", IDC_ORIGIN_CHANGE, "", PP_TEMPLATE_EDIT, 0, 0, 90, 1})
+        .Add(CDlgItem{"EDIT", IDC_USER_COMMAND, "", PP_TEMPLATE_EDIT, 0, 0, 90, 1});
+    t.Row().Static(0xFFFF, "Commandes de rotation des axes\n$rotaxis");
+    t.Row().Add(CDlgItem{"EDIT", IDC_ROTAXIS, "", PP_TEMPLATE_EDIT, 0, 0, 50, 1});
+    t.Row().Static(0xFFFF, "Origine du programme", 300).Combo(IDC_ORIGIN_TYPE, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 260).Stretch();
+    t.Row().Static(0xFFFF, "Variables disponiblent pour les r\xE9" "f\xE9rentiels:\nNumero:$ref_num  Nom:$ref_name  "
+                           "Commentaire:$ref_comment\nType de plan de travail:$ref_wp\nOrigine:$ref_ori_x, $ref_ori_y, $ref_ori_z").Grow();
+}
+
+void COriginsPage::DoDataExchange(CDataExchange* pDX)
+{
+    CConfigPage::DoDataExchange(pDX);
+    DDX_Text(pDX, IDC_DEFAUT_ORIGIN, Defaut_Origin);
+    DDX_Text(pDX, IDC_USER_COMMAND, User_Command);
+    DDX_Text(pDX, IDC_ORIGIN_CHANGE, Origin_change_command);
+    DDX_CBIndex(pDX, IDC_FACE_CHANGE, Output_Face_Change);
+    DDX_Text(pDX, IDC_ROTAXIS, RotAxis_Command);
+    DDX_CBIndex(pDX, IDC_ORIGIN_TYPE, OriginType);
+}
+
+BOOL COriginsPage::OnInitDialog()
+{
+    FillCombo(IDC_FACE_CHANGE, {"Ne pas gerer", "Avant Chargement outil", "apr\xE8s chargement outil", "Apr\xE8s la rotation des plateaux"});
+    FillCombo(IDC_ORIGIN_TYPE, {"Origine Machine", "Origine Locale", "Origine Locale Orientation Machine",
+                                "Origine Machine Orientation Locale"});
+    return CConfigPage::OnInitDialog();
+}
+
+void COriginsPage::ApplyRules()
+{
+    if (!HasWindow())
+        return;
+    const BOOL on = Output_Face_Change != 0;
+    for (int id : {IDC_DEFAUT_ORIGIN, IDC_USER_COMMAND, IDC_ORIGIN_CHANGE, IDC_ROTAXIS, IDC_ORIGIN_TYPE})
+        EnableControl(id, on);
+}
+
+void COriginsPage::RegisterHandlers(CHandlerTable& table)
+{
+    CConfigPage::RegisterHandlers(table);
+    table.OnCommand(IDC_FACE_CHANGE, [this]() {
+        StoreControls();
+        ApplyRules();
+    });
+}

@@ -19,4 +19,12 @@ public:
     CString User_Command;
     CString RotAxis_Command;
     int OriginType;  // 0 machine, 1 local, 2 local with machine orientation, 3 machine with local orientation
+
+    enum { IDC_DEFAUT_ORIGIN = 1133, IDC_FACE_CHANGE = 1134, IDC_USER_COMMAND = 1135, IDC_ORIGIN_CHANGE = 1136,
+           IDC_ROTAXIS = 1137, IDC_ORIGIN_TYPE = 1145 };
+    void BuildTemplate(CDialogTemplate& t) override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+    void ApplyRules() override;
+    void RegisterHandlers(CHandlerTable& table) override;
 };

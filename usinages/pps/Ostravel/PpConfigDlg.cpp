@@ -2,11 +2,17 @@
 
 #include "base/msgbox.h"
 #include "base/pathsplit.h"
+#include "base/process.h"
+#include "base/profile.h"
 #include "pp_host/PpInterface.h"
 #include "ui/CommonDialogs.h"
 
 #include "DppText.h"
 #include "DppVersion.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -120,6 +126,7 @@ BOOL CPpConfigDlg::Load(CString path)
     }
     const BOOL whole = !file.IsCutShort();
     file.Close();
+    ShowPages();
     return whole;
 }
 
@@ -170,4 +177,175 @@ BOOL CPpConfigDlg::Save()
     if (dlg.DoModal() != IDOK)
         return FALSE;
     return SaveTo(dlg.GetPathName());
+}
+
+// ---- the dialog
+
+namespace {
+const char* const kTabTexts[PP_CONFIG_PAGES] = {"G\xE9n\xE9ral",     "Formats Nbre",  "Db/Fin Sequence", "Chgmnt Outils",
+                                                "Conf S/P",          "Cycls Percage", "Cycls Tournage",  "Fraisg/Tourng",
+                                                "Posages",           "Divers"};
+
+// The command of the file class of ".htm" in the settings store, empty when none.
+CString HtmOpenCommand()
+{
+    auto value = [](const CString& key) {
+        CString text;
+        HKEY k = nullptr;
+        if (RegOpenKeyEx(HKEY_CLASSES_ROOT, key, 0, KEY_READ, &k) != ERROR_SUCCESS)
+            return text;
+        char buffer[1024];
+        DWORD size = sizeof buffer;
+        DWORD type = 0;
+        if (RegQueryValueEx(k, "", nullptr, &type, reinterpret_cast<LPBYTE>(buffer), &size) == ERROR_SUCCESS) {
+            buffer[sizeof buffer - 1] = 0;
+            text = buffer;
+        }
+        RegCloseKey(k);
+        return text;
+    };
+    const CString fileClass = value(".htm");
+    if (fileClass.IsEmpty())
+        return CString();
+    return value(fileClass + "\\shell\\open\\command");
+}
+} // namespace
+
+void CPpConfigDlg::BuildTemplate(CDialogTemplate& t)
+{
+    t.Caption("Configuration Post-processeurs, Appuyez sur F1 pour l'aide...").Font("MS Sans Serif", 8);
+    t.Row().Add(CDlgItem{WC_TABCONTROL, IDC_TABS, "", WS_TABSTOP, 0, 0, 0, 1});
+    t.Row().Button(IDC_LOAD, "Charger Configuration", BS_PUSHBUTTON | WS_TABSTOP, 160)
+        .Button(IDC_SAVE, "Sauver Configuration", BS_PUSHBUTTON | WS_TABSTOP, 160)
+        .Stretch()
+        .Button(IDCANCEL, "Annuler", BS_PUSHBUTTON | WS_TABSTOP, 90)
+        .DefButton(IDOK, "OK", 90);
+}
+
+BOOL CPpConfigDlg::OnInitDialog()
+{
+    CDataExchange bind(this, FALSE);
+    DDX_Control(&bind, IDC_TABS, m_Tabs);
+    if (!m_TabImages.GetSafeHandle())
+        m_TabImages.Create(16, 16, ILC_COLOR32 | ILC_MASK, 0, 1);
+    m_Tabs.SetImageList(&m_TabImages);
+    int width = 0, height = 0;  // the pages' own sizes
+    for (int tab = 0; tab < PP_CONFIG_PAGES; ++tab) {
+        CConfigPage* page = GetPage(tab);
+        if (!page->m_hWnd && !page->Create(page->m_nIDTemplate, this))
+            continue;
+        CRect r;
+        page->GetWindowRect(&r);
+        width = std::max(width, static_cast<int>(r.Width()));
+        height = std::max(height, static_cast<int>(r.Height()));
+        m_Tabs.AddPage(kTabTexts[tab], -1, page, static_cast<int>(page->m_nIDTemplate));
+        if (tab > 0)
+            page->ShowWindow(SW_HIDE);
+    }
+    m_Tabs.SetActivePage(0);
+    FitPages(width, height);
+    if (!Pp.Options.IsEmpty()) {
+        StorePages();
+        Load(Pp.Options);
+    }
+    ShowPages();
+    return TRUE;
+}
+
+void CPpConfigDlg::FitPages(int width, int height)
+{
+    // The tab control has no size of its own in the dialog's rows: the dialog grows by the
+    // largest page, the tab strip and the control's margins (and the rows' spacing).
+    CRect item, dialog;
+    m_Tabs.GetItemRect(0, &item);
+    GetWindowRect(&dialog);
+    const int margin = 10;
+    const int w = std::max(static_cast<int>(dialog.Width()), width + 8 + 2 * margin);
+    const int h = dialog.Height() + 6 + height + static_cast<int>(item.Height()) * std::max(1, m_Tabs.GetRowCount()) + 8;
+    SetWindowPos(nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER);
+}
+
+BOOL CPpConfigDlg::StorePages()
+{
+    for (int tab = 0; tab < PP_CONFIG_PAGES; ++tab)
+        if (!GetPage(tab)->StoreControls())
+            return FALSE;
+    return TRUE;
+}
+
+void CPpConfigDlg::ShowPages()
+{
+    for (int tab = 0; tab < PP_CONFIG_PAGES; ++tab)
+        GetPage(tab)->ShowSettings();
+}
+
+void CPpConfigDlg::OnOK()
+{
+    if (!StorePages())
+        return;
+    EndDialog(IDOK);
+}
+
+void CPpConfigDlg::ShowHelp()
+{
+    CString folder = Pp.Config_Name;
+    const int cut = std::max(folder.ReverseFind('\\'), folder.ReverseFind('/'));
+    folder = cut >= 0 ? folder.Left(cut + 1) : CString();
+    CString file;
+    file.Format("%sNexolin.htm", folder.GetString());
+    const CString command = HtmOpenCommand();
+    const auto opened = reinterpret_cast<std::intptr_t>(ShellExecute(m_hWnd, "open", file, nullptr, nullptr, SW_SHOWNORMAL));
+    if (opened > 32 || command.IsEmpty())
+        return;
+    // The class's command up to its "%1", then the file as one more argument.
+    CString program = command;
+    int at = program.Find("\"%1");
+    if (at < 0)
+        at = program.Find("%1");
+    if (at >= 0)
+        program = program.Left(at);
+    std::vector<CString> argv = SplitCommandLine(program);
+    if (argv.empty())
+        return;
+    argv.push_back(file);
+    if (HPROCESS p = StartProcess(argv))
+        CloseProcessHandle(p);
+}
+
+void CPpConfigDlg::CPagesTab::DestroyPages()
+{
+    for (CWnd* page : pages)
+        if (page && page->m_hWnd)
+            page->DestroyWindow();
+    pages.clear();
+    pageIds.clear();
+    focusWindows.clear();
+}
+
+void CPpConfigDlg::CPagesTab::RegisterHandlers(CHandlerTable& table)
+{
+    CTabCtrlPages::RegisterHandlers(table);
+    table.OnMessage(WM_DESTROY, [this](WPARAM, LPARAM) {
+        DestroyPages();
+        return Default();
+    });
+}
+
+void CPpConfigDlg::RegisterHandlers(CHandlerTable& table)
+{
+    CDialog::RegisterHandlers(table);
+    table.OnCommand(IDC_LOAD, [this]() {
+        if (!StorePages())
+            return;
+        Load(CString());
+    });
+    table.OnCommand(IDC_SAVE, [this]() {
+        if (!StorePages())
+            return;
+        Save();
+    });
+    table.OnMessage(WM_HELP, [this](WPARAM, LPARAM) {
+        ShowHelp();
+        return LRESULT(TRUE);
+    });
 }

@@ -7,7 +7,9 @@
 // <CYCLES_TOURNAGE>, <FRAISAGE_TOURNAGE>, <LASER>, <POSAGES>.
 #pragma once
 
+#include "controls/TabPages.h"
 #include "ui/Dialog.h"
+#include "ui/ImageList.h"
 
 #include "DrillCyclesPage.h"
 #include "GeneralPage.h"
@@ -62,6 +64,31 @@ public:
     CMillTurnPage m_MillTurn;
     COriginsPage m_Origins;
     CMiscPage m_Misc;
+
+    // ---- the dialog
+    enum { IDC_TABS = 1001, IDC_LOAD = 1002, IDC_SAVE = 1003 };
+    void BuildTemplate(CDialogTemplate& t) override;
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void RegisterHandlers(CHandlerTable& table) override;
+    // The controls of every page into the settings; FALSE when a page refused a value.
+    BOOL StorePages();
+    // Sizes the dialog so that the largest page fits below the tabs.
+    void FitPages(int width, int height);
+    // Every page shows its settings (the pages whose window exists).
+    void ShowPages();
+    // The help page "%sNexolin.htm" beside the plug-in, handed to the shell's "open".
+    void ShowHelp();
+    // The tab control of the pages; closing it destroys the pages' windows and empties its
+    // lists, while the pages (the settings) stay.
+    class CPagesTab : public CTabCtrlPages {
+    public:
+        void RegisterHandlers(CHandlerTable& table) override;
+        void DestroyPages();
+        int GetActivePage() const { return GetCurSel(); }
+    };
+    CPagesTab m_Tabs;
+    CImageList m_TabImages;
 
     // The path of the configuration last read; emptied when a read fails.
     CString m_strLastConfig;

@@ -2,6 +2,8 @@
 
 #include "pp_host/PpInterface.h"
 
+#include <algorithm>
+
 #include "DppText.h"
 #include "DppVersion.h"
 
@@ -140,4 +142,83 @@ BOOL CSequencePage::Save(CDppFile& file)
     file.Printf("<ToolListFormat =\"%s\"/>\n", Dpp_EncodeText(ToolListFormat).GetString());
     file.Write("</LASER>\n");
     return TRUE;
+}
+
+// ---- the page
+
+
+void CSequencePage::BuildTemplate(CDialogTemplate& t)
+{
+    t.Style(WS_CHILD);
+    t.Row().Add(CDlgItem{"LISTBOX", IDC_LIST, "", PP_GROUP_LIST, 0, 260, 0, 0});
+    t.BeginGroup(0xFFFF, "");
+    const char* labels[PP_SEQ_BLOCKS] = {"Commandes g\xE9n\xE9r\xE9" "es en debut de cycle:",
+                                         "Commandes g\xE9n\xE9r\xE9" "es en fin de cycle:",
+                                         "Commandes g\xE9n\xE9r\xE9" "es apr\xE9s la descente d'outil",
+                                         "Commandes g\xE9n\xE9r\xE9" "es avant la remont\xE9" "e d'outil"};
+    for (int b = 0; b < PP_SEQ_BLOCKS; ++b) {
+        t.Row().Static(0xFFFF, labels[b]);
+        t.Row().Add(CDlgItem{"EDIT", static_cast<UINT>(IDC_BLOCK0 + b), "", PP_WRAPPED_EDIT, 0, 0, 70, 1});
+    }
+    t.EndGroup();
+    t.Row().Static(0xFFFF, "Format liste des outils ($tool_list)");
+    t.Row().Add(CDlgItem{"EDIT", IDC_TOOL_LIST_FORMAT, "", PP_WRAPPED_EDIT, 0, 0, 50, 1});
+}
+
+void CSequencePage::DoDataExchange(CDataExchange* pDX)
+{
+    CConfigPage::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_LIST, m_List);
+    const int g = std::clamp(m_nGroup, 0, PP_SEQ_GROUPS - 1);
+    const int k = std::clamp(m_nKind, 0, PP_SEQ_KINDS - 1);
+    for (int b = 0; b < PP_SEQ_BLOCKS; ++b)
+        DDX_Text(pDX, IDC_BLOCK0 + b, Fct[b][g][k]);
+    DDX_Text(pDX, IDC_TOOL_LIST_FORMAT, ToolListFormat);
+}
+
+BOOL CSequencePage::OnInitDialog()
+{
+    m_nGroup = 0;
+    m_nKind = 0;
+    CConfigPage::OnInitDialog();
+    for (int g = 0; g < PP_SEQ_GROUPS; ++g) {
+        m_List.AddGroup(GroupName(g));
+        int count = 0;
+        const char* const* kinds = KindNames(g, &count);
+        for (int k = 0; k < count; ++k) {
+            const int item = m_List.AddItem(GroupName(g), kinds[k]);
+            m_List.SetItemValue(GroupName(g), item, static_cast<DWORD>(g * 65536 + k));
+        }
+    }
+    m_List.SetCurSel(0);
+    return TRUE;
+}
+
+BOOL CSequencePage::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    // The edited texts always belong to the current kind.
+    StoreControls();
+    return CConfigPage::OnCommand(wParam, lParam);
+}
+
+void CSequencePage::OnSelChange()
+{
+    const int line = m_List.GetCurSel();
+    if (line < 0 || m_List.IsGroupHeader(line))
+        return;
+    CString group;
+    if (!m_List.GetGroupName(line, group))
+        return;
+    const long value = m_List.GetItemValue(group, m_List.GetItemIndex(line));
+    if (value < 0)
+        return;
+    m_nGroup = static_cast<int>(value >> 16);
+    m_nKind = static_cast<int>(value & 0xFFFF);
+    ShowControls();
+}
+
+void CSequencePage::RegisterHandlers(CHandlerTable& table)
+{
+    CConfigPage::RegisterHandlers(table);
+    table.OnCommand(IDC_LIST, [this]() { OnSelChange(); });
 }

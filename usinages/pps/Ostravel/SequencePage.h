@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ConfigPage.h"
+#include "GroupListBox.h"
 
 #define PP_SEQ_BLOCKS 4  // 0 start of the cycle, 1 its end, 2 after the descent, 3 before the retract
 #define PP_SEQ_GROUPS 3  // 0 hole machining, 1 milling cycles, 2 turning cycles
@@ -30,4 +31,15 @@ public:
 
     // The turning kinds of every block after reading a section older than 4.0.
     void ReorderOldTurningKinds();
+
+    enum { IDC_LIST = 1032, IDC_BLOCK0 = 1100, IDC_BLOCK1, IDC_BLOCK2, IDC_BLOCK3, IDC_TOOL_LIST_FORMAT };
+    CGroupListBox m_List;
+    void BuildTemplate(CDialogTemplate& t) override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void RegisterHandlers(CHandlerTable& table) override;
+
+private:
+    void OnSelChange();
 };

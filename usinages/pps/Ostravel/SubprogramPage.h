@@ -16,4 +16,13 @@ public:
     CString Start_SP;
     CString End_SP;
     CString Call_SP;
+
+    enum { IDC_START_SP = 1088, IDC_END_SP = 1089, IDC_CALL_SP = 1090, IDC_TYPE = 1140 };
+    void BuildTemplate(CDialogTemplate& t) override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+    void ShowSettings() override;
+    void RegisterHandlers(CHandlerTable& table) override;
+    // The type change: with 'ask', offers the type's default templates again.
+    void OnTypeChange(bool ask);
 };

@@ -197,3 +197,175 @@ BOOL CToolChangePage::Save(CDppFile& file)
     file.Write("</ToolChange>\n");
     return TRUE;
 }
+
+// ---- the page
+
+
+void CToolChangePage::BuildTemplate(CDialogTemplate& t)
+{
+    t.Style(WS_CHILD);
+    t.Row().Static(0xFFFF, "D\xE9placement vers position de d\xE9" "but d'usinage", 300).Combo(IDC_FIRST_MOVE, PP_DROP_LIST, 140)
+        .Space(20).Static(0xFFFF, "D\xE9placement vers position de chgmnt outil", 270).Combo(IDC_TOOLCHANGE_MOVES, PP_DROP_LIST, 120).Stretch();
+    t.Row().Check(IDC_CORR_LENGTH, "Gestion Correcteurs Longueur").Edit(IDC_CORR_LENGTH_STRING, 160)
+        .Check(IDC_CRADIUS_ALONE, "Correction de rayon seul").Check(IDC_CANCEL_CRADIUS_ALONE, "Annulation correction de rayon seul")
+        .Stretch();
+    t.Row().Static(0xFFFF, "Correcteur de rayon", 140).Edit(IDC_CORR_RAD_STRING, 160).Space(20)
+        .Static(0xFFFF, "Mise en route broche", 140).Combo(IDC_SPINDLE_WHEN, PP_DROP_LIST, 180).Stretch();
+    t.Row().BeginGroup(0xFFFF, "Mise en route broche");
+    t.Row().Static(0xFFFF, "Arr\xEAt Broche", 80).Edit(IDC_STOP, 50).Static(0xFFFF, "Sens Horaire", 80).Edit(IDC_START_CW, 50)
+        .Static(0xFFFF, "Sens Anti-Horaire", 110).Edit(IDC_START_CCW, 50).Space(20).Check(IDC_SPINDLE_COOLANT, "Broche + lubrifiant")
+        .Edit(IDC_START_WC_CW, 50).Edit(IDC_START_WC_CCW, 50).Check(IDC_STOP_BEFORE_REVERSE, "Arret avant chngmnt sens").Stretch();
+    t.EndGroup();
+    t.BeginGroup(0xFFFF, "Vitesse Broche / Gammes de Vitesse");
+    t.Row().Check(IDC_SM_2LINES, "S && M sur 2 lignes").Static(0xFFFF, "VR Constante", 90).Edit(IDC_VR, 60)
+        .Static(0xFFFF, "Code VR Max", 90).Edit(IDC_VM, 60).Static(0xFFFF, "Code VC Const", 90).Edit(IDC_VC, 60)
+        .Check(IDC_AUTO_GEARBOX, "Boite Automatique").Stretch();
+    t.Row().Add(CDlgItem{"MFCGridCtrl", IDC_GRID, "", WS_BORDER | WS_TABSTOP, 0, 330, 120, 0}).Stretch();
+    t.EndGroup();
+    t.BeginGroup(0xFFFF, "Blocs pour Changement outil");
+    t.Row().Add(CDlgItem{"EDIT", IDC_TOOLCHANGE_BLOCKS, "", PP_TEMPLATE_EDIT, 0, 0, 60, 1});
+    t.Row().Static(0xFFFF, "Exemples de Variables:\n $tool_num, $next_tool_num, $tool_order_num, $comments, $xcur, $ycur, "
+                           "$zcur, $xncur, $yncur, $zncur, $tool_rad_corr_num,$xtchge, $ytchge, $ztchge,$feed,$spindle,"
+                           "$tool_comments,$start_spindle").Grow();
+    t.Row().Check(IDC_RELOAD_FIRST, "Prepare le 1er outil en fin de programme").Stretch();
+    t.EndGroup();
+    t.BeginGroup(0xFFFF, "Lubrifiant");
+    t.Row().Static(0xFFFF, "Mise en route", 90).Combo(IDC_OUTPUT_WHEN, PP_DROP_LIST, 170).Space(20)
+        .Static(0xFFFF, "Type lubrifiant", 90).List(IDC_COOLANT_TYPE, LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 130, 70)
+        .Space(20).Static(0xFFFF, "Marche", 50).Edit(IDC_COOLANT_START, 60).Static(0xFFFF, "Arr\xEAt", 40)
+        .Edit(IDC_COOLANT_STOP, 60).Stretch();
+    t.Row().Check(IDC_COOLANT_OUTPUT, "G\xE9n\xE9rer 1 ligne / Commande").Check(IDC_FORCED, "invisible Forcer start debut cyclei")
+        .Stretch();
+    t.EndGroup();
+}
+
+void CToolChangePage::DoDataExchange(CDataExchange* pDX)
+{
+    CConfigPage::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_GRID, m_Grid);
+    DDX_Control(pDX, IDC_COOLANT_TYPE, m_CoolantList);
+    DDX_CBIndex(pDX, IDC_FIRST_MOVE, first_move_type);
+    DDX_CBIndex(pDX, IDC_TOOLCHANGE_MOVES, ToolChangeMoves);
+    DDX_Check(pDX, IDC_CORR_LENGTH, ToolGestCorrLength);
+    DDX_Text(pDX, IDC_CORR_LENGTH_STRING, ToolGestCorrLengthString);
+    DDX_Check(pDX, IDC_CRADIUS_ALONE, cradius_output_alone);
+    DDX_Check(pDX, IDC_CANCEL_CRADIUS_ALONE, cancel_cradius_alone);
+    DDX_Text(pDX, IDC_CORR_RAD_STRING, ToolGestCorrRadString);
+    DDX_Text(pDX, IDC_STOP, stop);
+    DDX_Text(pDX, IDC_START_CW, start_cw);
+    DDX_Text(pDX, IDC_START_CCW, start_ccw);
+    DDX_Check(pDX, IDC_SPINDLE_COOLANT, m_bSpindleWithCoolant);
+    DDX_Text(pDX, IDC_START_WC_CW, start_wc_cw);
+    DDX_Text(pDX, IDC_START_WC_CCW, start_wc_ccw);
+    DDX_Check(pDX, IDC_STOP_BEFORE_REVERSE, stop_before_reverse);
+    DDX_CBIndex(pDX, IDC_SPINDLE_WHEN, Spindle_when);
+    DDX_Check(pDX, IDC_SM_2LINES, sm_2lines);
+    DDX_Text(pDX, IDC_VR, VR);
+    DDX_Text(pDX, IDC_VM, VM);
+    DDX_Text(pDX, IDC_VC, VC);
+    DDX_Check(pDX, IDC_AUTO_GEARBOX, AUTOMATIC_GEAR_BOX);
+    DDX_Text(pDX, IDC_TOOLCHANGE_BLOCKS, ToolChangeBlocks);
+    DDX_Check(pDX, IDC_RELOAD_FIRST, Reload_first_tool);
+    DDX_CBIndex(pDX, IDC_OUTPUT_WHEN, Output_When);
+    DDX_Text(pDX, IDC_COOLANT_START, m_strCoolantStart);
+    DDX_Text(pDX, IDC_COOLANT_STOP, m_strCoolantStop);
+    DDX_Check(pDX, IDC_COOLANT_OUTPUT, Coolant_output);
+    DDX_Check(pDX, IDC_FORCED, forced);
+    if (pDX->m_bSaveAndValidate && m_nCoolantType >= 0 && m_nCoolantType < PP_COOLANT_TYPES) {
+        Coolant_Start[m_nCoolantType] = m_strCoolantStart;
+        Coolant_Stop[m_nCoolantType] = m_strCoolantStop;
+    }
+}
+
+BOOL CToolChangePage::OnInitDialog()
+{
+    m_nCoolantType = 0;
+    m_strCoolantStart = Coolant_Start[0];
+    m_strCoolantStop = Coolant_Stop[0];
+    FillCombo(IDC_FIRST_MOVE, {"Sans", "Z puis XY", "XY puis Z", " XYZ", "Z seul"});
+    FillCombo(IDC_TOOLCHANGE_MOVES, {"Sans", "Avec", "Z seul", "XY Seuls"});
+    FillCombo(IDC_SPINDLE_WHEN, {"Avant Positionnement", "Avant Descente", "Apr\xE8s Descente", "Pas de mise route"});
+    FillCombo(IDC_OUTPUT_WHEN, {"Avant Positionnement", "Avant Descente", "Apr\xE8s Descente"});
+    CConfigPage::OnInitDialog();
+    ShowControl(IDC_FORCED, FALSE);
+    m_Grid.SetTextBkColor(RGB(255, 255, 224));
+    const int third = m_Grid.GetClientWidth() / 3;
+    for (int col = 0; col < 3; ++col)
+        m_Grid.SetColumnWidth(col, third);
+    for (const char* type : {"Lateral", "Centre", "Air", "Aspiration"})
+        m_CoolantList.AddString(type);
+    m_CoolantList.SetCurSel(0);
+    GearboxRule();
+    return TRUE;
+}
+
+void CToolChangePage::GearboxRule()
+{
+    if (!HasWindow())
+        return;
+    StoreControls();
+    if (AUTOMATIC_GEAR_BOX) {
+        m_Grid.SetEditable(FALSE);
+        for (int col = 0; col < 3; ++col)
+            m_Grid.SetColumnWidth(col, 0);
+    } else {
+        m_Grid.SetEditable(TRUE);
+        const int third = m_Grid.GetClientWidth() / 3;
+        for (int col = 0; col < 3; ++col)
+            m_Grid.SetColumnWidth(col, third);
+        m_Grid.ExpandColumnsToFit();
+    }
+    m_Grid.ShowScrollBar(SB_HORZ, FALSE);
+    m_Grid.ShowScrollBar(SB_VERT, FALSE);
+    m_Grid.Refresh();
+}
+
+void CToolChangePage::ApplyRules()
+{
+    if (!HasWindow())
+        return;
+    EnableControl(IDC_START_WC_CW, m_bSpindleWithCoolant != 0);
+    EnableControl(IDC_START_WC_CCW, m_bSpindleWithCoolant != 0);
+    EnableControl(IDC_CORR_LENGTH_STRING, ToolGestCorrLength != 0);
+}
+
+void CToolChangePage::ShowSettings()
+{
+    if (!HasWindow())
+        return;
+    if (m_nCoolantType >= 0 && m_nCoolantType < PP_COOLANT_TYPES) {
+        m_strCoolantStart = Coolant_Start[m_nCoolantType];
+        m_strCoolantStop = Coolant_Stop[m_nCoolantType];
+    }
+    CConfigPage::ShowSettings();
+    m_Grid.Refresh();
+    GearboxRule();
+}
+
+void CToolChangePage::OnOK()
+{
+    CleanGearTable();
+    StoreControls();
+}
+
+void CToolChangePage::RegisterHandlers(CHandlerTable& table)
+{
+    CConfigPage::RegisterHandlers(table);
+    table.OnCommand(IDC_AUTO_GEARBOX, [this]() { GearboxRule(); });
+    auto rule = [this]() {
+        StoreControls();
+        ApplyRules();
+    };
+    table.OnCommand(IDC_CORR_LENGTH, rule);
+    table.OnCommand(IDC_SPINDLE_COOLANT, rule);
+    table.OnCommand(IDC_COOLANT_TYPE, [this]() {
+        StoreControls();
+        const int type = m_CoolantList.GetCurSel();
+        if (type < 0 || type >= PP_COOLANT_TYPES)
+            return;
+        m_nCoolantType = type;
+        m_strCoolantStart = Coolant_Start[type];
+        m_strCoolantStop = Coolant_Stop[type];
+        ShowControls();
+    });
+}

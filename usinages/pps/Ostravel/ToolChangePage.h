@@ -3,6 +3,7 @@
 // the gear table.
 #pragma once
 
+#include "ui/Controls.h"
 #include "ui/GridCtrl.h"
 
 #include "ConfigPage.h"
@@ -57,4 +58,22 @@ public:
     int GetGearRangeCount() const;
     // The page's OK command empties the table from its first empty cell on.
     void CleanGearTable();
+
+    enum {
+        IDC_FIRST_MOVE = 1400, IDC_TOOLCHANGE_MOVES, IDC_CORR_LENGTH, IDC_CORR_LENGTH_STRING, IDC_CRADIUS_ALONE,
+        IDC_CANCEL_CRADIUS_ALONE, IDC_CORR_RAD_STRING, IDC_STOP, IDC_START_CW, IDC_START_CCW, IDC_SPINDLE_COOLANT,
+        IDC_START_WC_CW, IDC_START_WC_CCW, IDC_STOP_BEFORE_REVERSE, IDC_SPINDLE_WHEN, IDC_SM_2LINES, IDC_VR, IDC_VM,
+        IDC_VC, IDC_AUTO_GEARBOX, IDC_GRID, IDC_TOOLCHANGE_BLOCKS, IDC_RELOAD_FIRST, IDC_OUTPUT_WHEN,
+        IDC_COOLANT_TYPE, IDC_COOLANT_START, IDC_COOLANT_STOP, IDC_COOLANT_OUTPUT, IDC_FORCED
+    };
+    CListBox m_CoolantList;
+    void BuildTemplate(CDialogTemplate& t) override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+    void ApplyRules() override;
+    void ShowSettings() override;
+    void OnOK() override;
+    void RegisterHandlers(CHandlerTable& table) override;
+    // The table is shown without automatic gearbox and hidden with it.
+    void GearboxRule();
 };

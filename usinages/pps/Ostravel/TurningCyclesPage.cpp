@@ -172,3 +172,98 @@ BOOL CTurningCyclesPage::Save(CDppFile& file)
     file.Write("</CYCLES_TOURNAGE>\n");
     return TRUE;
 }
+
+// ---- the page
+
+
+void CTurningCyclesPage::BuildTemplate(CDialogTemplate& t)
+{
+    t.Style(WS_CHILD);
+    t.Row().List(IDC_LIST, LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 250, 200);
+    t.BeginGroup(0xFFFF, "");
+    t.Row().Static(0xFFFF, "Preparation du cycle");
+    t.Row().Add(CDlgItem{"EDIT", IDC_PREPARATION, "", PP_TEMPLATE_EDIT, 0, 0, 45, 1});
+    t.Row().Static(0xFFFF, "Filetage (Code d'avance synchronis\xE9" "e)");
+    t.Row().Add(CDlgItem{"EDIT", IDC_THREADING, "", PP_TEMPLATE_EDIT, 0, 0, 55, 1});
+    t.Row().Check(IDC_RECALL_CHECK, "Rappel de cycle (utilis\xE9 \xE0 partir de la 2eme passe)");
+    t.Row().Add(CDlgItem{"EDIT", IDC_RECALL, "", PP_TEMPLATE_EDIT, 0, 0, 45, 1});
+    t.Row().Check(IDC_TOOL_RETURN, "Le cycle g\xE8re le retour d'outil").Stretch().Static(0xFFFF, "Annulation de cycle", 120)
+        .Edit(IDC_CANCEL, 120);
+    t.EndGroup();
+    t.Row().BeginGroup(0xFFFF, "Point pilot\xE9 tournage");
+    t.Row().Radio(IDC_PILOT_CENTRE, "Centre du rayon de plaquette", true);
+    t.Row().Radio(IDC_PILOT_POINT, "Pointe fictive de l'outil", false);
+    t.EndGroup();
+    t.BeginGroup(0xFFFF, "Valeurs des cotes X");
+    t.Row().Radio(IDC_X_DIAM, "Diametre", true).Radio(IDC_X_RADIUS, "Rayon", false);
+    t.Row().Check(IDC_INV_X, "Inversion signe").Check(IDC_INV_CORR, "Inversion Corr");
+    t.EndGroup();
+    t.BeginGroup(0xFFFF, "Valeurs des cotes I");
+    t.Row().Radio(IDC_I_DIAM, "Diametre", true).Radio(IDC_I_RADIUS, "Rayon", false);
+    t.Row().Check(IDC_INV_I, "Inversion signe").Check(IDC_INV_G2G3, "Inv G2/G3");
+    t.EndGroup();
+    t.Row().Static(0xFFFF, "Variables:\n$tool_thrds: pas de filet\n$feed: vitesse d'avance format\xE9" "e\n$feed_value: Valeur "
+                           "vitesse avance\n$filet_number:Nbre de filets").Grow();
+}
+
+void CTurningCyclesPage::DoDataExchange(CDataExchange* pDX)
+{
+    CConfigPage::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_LIST, m_List);
+    DDX_Text(pDX, IDC_PREPARATION, m_Work.Preparation);
+    DDX_Text(pDX, IDC_THREADING, m_Work.Threading);
+    DDX_Text(pDX, IDC_CANCEL, m_Work.Cancel);
+    DDX_Text(pDX, IDC_RECALL, m_Work.Recall);
+    DDX_Check(pDX, IDC_RECALL_CHECK, m_Work.RecallFlag);
+    DDX_Check(pDX, IDC_TOOL_RETURN, m_Work.ToolReturn);
+    DDX_Radio(pDX, IDC_PILOT_CENTRE, ToolPilotPoint);
+    DDX_Radio(pDX, IDC_X_DIAM, Xvalues_type_radius);
+    DDX_Radio(pDX, IDC_I_DIAM, Ivalues_type_radius);
+    DDX_Check(pDX, IDC_INV_X, TourelleInverseX);
+    DDX_Check(pDX, IDC_INV_CORR, InverseCorr);
+    DDX_Check(pDX, IDC_INV_I, InverseSign_I);
+    DDX_Check(pDX, IDC_INV_G2G3, InverseG2G3);
+    StoreCurrent();
+}
+
+BOOL CTurningCyclesPage::OnInitDialog()
+{
+    m_nCurrent = 0;
+    LoadCurrent();
+    CConfigPage::OnInitDialog();
+    for (int i = 0; i < PP_TURN_LISTED; ++i)
+        m_List.AddString(EntryName(i));
+    m_List.SetCurSel(0);
+    return TRUE;
+}
+
+void CTurningCyclesPage::ApplyRules()
+{
+    if (!HasWindow())
+        return;
+    EnableControl(IDC_RECALL, m_Work.RecallFlag == 1);
+}
+
+void CTurningCyclesPage::ShowSettings()
+{
+    CConfigPage::ShowSettings();
+    if (HasWindow() && m_List.m_hWnd && m_nCurrent < m_List.GetCount())
+        m_List.SetCurSel(m_nCurrent);
+}
+
+void CTurningCyclesPage::RegisterHandlers(CHandlerTable& table)
+{
+    CConfigPage::RegisterHandlers(table);
+    table.OnCommand(IDC_LIST, [this]() {
+        StoreControls();
+        const int line = m_List.GetCurSel();
+        if (line >= 0 && line < PP_TURN_LISTED)
+            m_nCurrent = line;
+        LoadCurrent();
+        ShowSettings();
+    });
+    table.OnCommand(IDC_RECALL_CHECK, [this]() {
+        StoreControls();
+        ApplyRules();
+    });
+}

@@ -187,3 +187,77 @@ BOOL CWordFormatsPage::Save(CDppFile& file)
                     Letters[i]);
     return TRUE;
 }
+
+// ---- the page
+
+void CWordFormatsPage::BuildTemplate(CDialogTemplate& t)
+{
+    t.Style(WS_CHILD);
+    // Two columns of letters: A to M on the left, N to Z on the right.
+    const int half = (PP_WORD_COUNT + 1) / 2;
+    for (int r = 0; r < half; ++r) {
+        t.Row();
+        for (int i = r; i < PP_WORD_COUNT; i += half) {
+            if (i != r)
+                t.Space(30);
+            const char letter[2] = {Letters[i], 0};
+            t.Static(0xFFFF, letter, 20).Edit(static_cast<UINT>(IDC_WORD0 + i), 70).Edit(static_cast<UINT>(IDC_FORMAT0 + i), 70)
+                .Check(static_cast<UINT>(IDC_DECIM0 + i), "", BS_AUTOCHECKBOX | WS_TABSTOP)
+                .Static(static_cast<UINT>(IDC_PREVIEW0 + i), "", 140);
+        }
+        t.Stretch();
+    }
+    t.Row().Static(0xFFFF, "Format des Nombres: +04,03 Avec: \n+ force la presence du signe,\n- Force l'absence du signe\n"
+                           "-- Inverse le signe\n0 Force les zeros de t\xEAtes suivi du nbre de chiffre significatifs").Grow()
+        .Static(0xFFFF, ", caract\xE8re decimal (N pour l'omettre)\n0 Force les zeros de queu suivi du nombre de chiffres "
+                        "significatifs").Grow();
+    t.Row().Static(0xFFFF, "Cocher la case permet de forcer la pr\xE9sence du caract\xE8re d\xE9" "cimal m\xEAme si la valeur "
+                           "est enti\xE8re.").Grow();
+}
+
+void CWordFormatsPage::DoDataExchange(CDataExchange* pDX)
+{
+    CConfigPage::DoDataExchange(pDX);
+    for (int i = 0; i < PP_WORD_COUNT; ++i) {
+        DDX_Text(pDX, IDC_WORD0 + i, Word[i]);
+        DDX_Text(pDX, IDC_FORMAT0 + i, Format[i]);
+        DDX_Check(pDX, IDC_DECIM0 + i, Decim_Forced[i]);
+    }
+}
+
+void CWordFormatsPage::ShowPreviews()
+{
+    RecomputePreviews();
+    if (!HasWindow())
+        return;
+    for (int i = 0; i < PP_WORD_COUNT; ++i)
+        SetDlgItemText(IDC_PREVIEW0 + i, Previews[i]);
+}
+
+void CWordFormatsPage::ShowSettings()
+{
+    CConfigPage::ShowSettings();
+    ShowPreviews();
+}
+
+void CWordFormatsPage::OnOK()
+{
+    StoreControls();
+    CheckFormats();
+}
+
+void CWordFormatsPage::RegisterHandlers(CHandlerTable& table)
+{
+    CConfigPage::RegisterHandlers(table);
+    auto changed = [this]() {
+        if (m_nShowing > 0)
+            return;
+        StoreControls();
+        ShowPreviews();
+    };
+    for (int i = 0; i < PP_WORD_COUNT; ++i) {
+        table.OnControl(EN_CHANGE, static_cast<UINT>(IDC_WORD0 + i), changed);
+        table.OnControl(EN_CHANGE, static_cast<UINT>(IDC_FORMAT0 + i), changed);
+        table.OnCommand(static_cast<UINT>(IDC_DECIM0 + i), changed);
+    }
+}

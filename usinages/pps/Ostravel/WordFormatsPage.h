@@ -31,4 +31,13 @@ public:
     CString Format[PP_WORD_COUNT];
     int Decim_Forced[PP_WORD_COUNT];
     CString Previews[PP_WORD_COUNT];  // computed, never stored
+
+    enum { IDC_WORD0 = 1200, IDC_FORMAT0 = 1230, IDC_DECIM0 = 1260, IDC_PREVIEW0 = 1600 };
+    void BuildTemplate(CDialogTemplate& t) override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    void ShowSettings() override;
+    void OnOK() override;
+    void RegisterHandlers(CHandlerTable& table) override;
+    // The previews into their texts (window only).
+    void ShowPreviews();
 };

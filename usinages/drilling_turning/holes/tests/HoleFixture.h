@@ -10,7 +10,6 @@
 
 #include "base/CArchive.h"
 #include "base/CFile.h"
-#include "drilling_turning/holes/HoleDocument.h"
 #include "drilling_turning/holes/Percage_dialog.h"
 #include "drilling_turning/holes/Percages.h"
 #include "geometry/Segment_type.h"
@@ -24,75 +23,27 @@
 #include "tools/Tool.h"
 #include "tools/ToolList.h"
 
-// The test document with the hole services: adding keeps the operations (and deletes them
-// at the end), the renumbering arrays are kept.
-class CHoleTestDocument : public CTestDocument, public CHoleDocument {
+// The test document; it deletes the operations added to it, the machinings first (they
+// share their hole set's record).
+class CHoleTestDocument : public CTestDocument {
 public:
-    CHoleTestDocument() { SetHoleDocument(this); }
+    CHoleTestDocument() { ownsOperations = false; }
     ~CHoleTestDocument() override
     {
-        SetHoleDocument(nullptr);
-        // Machinings first: they share their hole set's record.
-        for (int pass = 0; pass < 2; ++pass)
-            for (POSITION pos = usinages.GetHeadPosition(); pos;) {
-                COneUsinage* op = usinages.GetNext(pos);
-                if (op && (pass == 1) == op->IsGeometryItem()) {
-                    delete op;
-                }
-            }
+        std::vector<COneUsinage*> sets;
+        for (POSITION pos = usinages.GetHeadPosition(); pos;) {
+            COneUsinage* op = usinages.GetNext(pos);
+            if (op->IsGeometryItem())
+                sets.push_back(op);
+            else
+                delete op;
+        }
+        for (COneUsinage* op : sets)
+            delete op;
         usinages.RemoveAll();
         order.RemoveAll();
     }
-    const CUsinageList& GetUsinages() const override { return usinages; }
-    void AddUsinage(COneUsinage* op) override
-    {
-        usinages.AddTail(op);
-        order.AddTail(op);
-    }
-    void AddGeometryItem(COneUsinage* op) override { usinages.AddTail(op); }
-    int GetNewGroupNumber() const override
-    {
-        if (usinages.IsEmpty())
-            return 0;
-        int highest = -1000000;
-        for (POSITION pos = usinages.GetHeadPosition(); pos;)
-            highest = std::max(highest, usinages.GetNext(pos)->group);
-        return highest + 1;
-    }
-    COneUsinage* FindGroupHead(int group) const override
-    {
-        for (POSITION pos = usinages.GetHeadPosition(); pos;) {
-            COneUsinage* op = usinages.GetNext(pos);
-            if (op->group == group && op->IsGeometryItem())
-                return op;
-        }
-        return nullptr;
-    }
-    COneUsinage* FindUsinageByDef(const CDefUsi* def) const override
-    {
-        for (POSITION pos = usinages.GetHeadPosition(); pos;) {
-            COneUsinage* op = usinages.GetNext(pos);
-            if (op->GetDefUsi() == def)
-                return op;
-        }
-        return nullptr;
-    }
-    void AppendGroupRenumbering(int stored, int renumbered) override
-    {
-        storedGroups.push_back(stored);
-        newGroups.push_back(renumbered);
-    }
-    int GetGroupRenumbering(const int** a, const int** b) const override
-    {
-        if (a)
-            *a = storedGroups.data();
-        if (b)
-            *b = newGroups.data();
-        return static_cast<int>(storedGroups.size());
-    }
-    void SetDefinitionBeingRead(CDefUsi*) override {}
-
-    std::vector<int> storedGroups, newGroups;
+    void AddGeometryItem(COneUsinage* op) { usinages.AddTail(op); }
 };
 
 // What an object's Serialize writes.

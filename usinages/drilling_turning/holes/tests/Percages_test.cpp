@@ -369,6 +369,32 @@ TEST_F(HoleOperation, HoleShapes)
         DeleteElems(&list);
     }
     {
+        // A swept-profile milling phase: the profile (x the radius, y the height) turned a
+        // quarter turn about X and copied four times about Z, circles at its off-axis ends.
+        cycle->DeletePhases();
+        cycle->cycle_type = 9;
+        auto* m = static_cast<CCycles_percage_phases_mill*>(cycle->AddPhase());
+        auto* profile = new CGrElemTree;
+        profile->AddTail(new CSegment_type(CVector(0, 0, 0), CVector(5, 0, 0)));
+        profile->AddTail(new CSegment_type(CVector(5, 0, 0), CVector(5, -10, 0)));
+        m->SetSweptProfile(profile);
+        CGrElemTree list;
+        Build_Hole_Shape(&list, *cycle, *tool, at, false);
+        const ShapeCounts s = Shapes(list);
+        ASSERT_EQ(s.circles.size(), 2u);
+        for (const auto& c : s.circles)
+            EXPECT_NEAR(c.first, 5, 1e-9);
+        EXPECT_NEAR(std::min(s.circles[0].second, s.circles[1].second), -10, 1e-9);
+        EXPECT_NEAR(std::max(s.circles[0].second, s.circles[1].second), 0, 1e-9);
+        ASSERT_EQ(s.lines.size(), 8u);
+        int walls = 0;
+        for (const auto& l : s.lines)
+            walls += std::fabs(l.first.z - l.second.z) > 9.999 &&
+                     std::fabs(std::hypot(l.first.x - 10, l.first.y - 20) - 5) < 1e-9;
+        EXPECT_EQ(walls, 4);
+        DeleteElems(&list);
+    }
+    {
         cycle->cycle_type = 8;
         CGrElemTree list;
         Build_Hole_Shape(&list, *cycle, *tool, at, false);
@@ -387,6 +413,10 @@ std::string WriteOp(CPercages& op)
 // reads the rest; what is left after the last block is returned.
 std::string ReadBlocks(const std::string& text, std::vector<CPercages*>* dropped = nullptr)
 {
+    if (COperationDocument* doc = GetOperationDocument()) {
+        doc->groupsRead.clear();
+        doc->groupsGiven.clear();
+    }
     CMemFile m;
     m.Write(text.data(), static_cast<UINT>(text.size()));
     m.SeekToBegin();
@@ -397,7 +427,7 @@ std::string ReadBlocks(const std::string& text, std::vector<CPercages*>* dropped
         if (line.Find("<drill_shape>") >= 0 || line.Find("DRILL SHAPE BEGIN") >= 0) {
             auto* op = new CPercages(0, new CPercage_dialog);
             op->Serialize(ar);
-            if (op->ReadDropped()) {
+            if (!op->ReadKept()) {
                 if (dropped)
                     dropped->push_back(op);
                 else
@@ -427,6 +457,42 @@ TEST(HoleDocumentBlock, HoleSetWritesItsCycleTypeAndRecord)
     const std::string w = WriteOp(set);
     EXPECT_EQ(w.rfind("<drill_shape>\n <VERSION = 4.0 />\n <CYCLE_TYPE = -1 />\n <DRILL_PARAMETERS>\n", 0), 0u) << w;
     EXPECT_NE(w.find("</drill_shape>\n"), std::string::npos);
+}
+
+TEST_F(HoleOperation, WrittenAndReadBackRecomputesTheSamePath)
+{
+    Hole(0, 0, 0);
+    Hole(20, 0, 0);
+    Hole(20, 10, 0);
+    Phase("10")->passes = "auto";
+    CPercages* m = Machine();
+    const std::vector<PathStep> before = Trace(m->path);
+    const std::string text = ArchiveText(*set) + ArchiveText(*m);
+    // Into a new document holding only its geometry pool.
+    std::vector<PathStep> after;
+    {
+        CHoleTestDocument other;
+        other.AddGeometryItem(new CPercages(0, new CPercage_dialog));
+        EXPECT_EQ(ReadBlocks(text), "");
+        ASSERT_EQ(other.usinages.GetCount(), 3);
+        auto* readSet = static_cast<CPercages*>(other.usinages.GetAt(other.usinages.FindIndex(1)));
+        auto* readMachining = static_cast<CPercages*>(other.usinages.GetTail());
+        EXPECT_TRUE(readSet->IsGeometryItem());
+        EXPECT_EQ(readMachining->GetRecord(), readSet->GetRecord());
+        EXPECT_EQ(readMachining->group, readSet->group);
+        EXPECT_EQ(readMachining->orderNumber, 1);
+        readMachining->GetDefUsi()->tool_index = 0;
+        readMachining->UpdateAfterEdit();
+        after = Trace(readMachining->path);
+    }
+    SetOperationDocument(&doc);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+        EXPECT_EQ(after[i].kind, before[i].kind) << i;
+        ExpectNear(after[i].start, before[i].start, 1e-9);
+        ExpectNear(after[i].end, before[i].end, 1e-9);
+        EXPECT_EQ(after[i].value, before[i].value) << i;
+    }
 }
 
 TEST(HoleDocumentBlock, Version4GroupsAndRenumbering)
@@ -546,7 +612,7 @@ TEST(HoleDocumentBlock, DependentBeyondTheDefinitionsLinksToTheHighest)
         ar.ReadString(first);
         op->Serialize(ar);
     }
-    ASSERT_FALSE(op->ReadDropped());
+    ASSERT_TRUE(op->ReadKept());
     // Three definitions: the dependence comes down to 2, the machining numbered 2.
     EXPECT_EQ(op->dependence, 2);
     EXPECT_EQ(op->GetDefUsi(), ops[2]->GetDefUsi());

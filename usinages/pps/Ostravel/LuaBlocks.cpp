@@ -1,0 +1,194 @@
+#include "LuaBlocks.h"
+
+#include "base/msgbox.h"
+#include "pp_host/PpInterface.h"
+
+#include "DollarNames.h"
+#include "TemplateWriter.h"
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+#include <lualib.h>
+}
+
+#include <cmath>
+#include <set>
+#include <string>
+
+namespace {
+
+lua_State* g_lua = nullptr;
+COstravelTemplateContext* g_ctx = nullptr;
+std::function<void()> g_spindleWriter;
+std::set<std::string> g_reported;
+
+int Mivo_write(lua_State* L)
+{
+    const int n = lua_gettop(L);
+    if (n > 1) {
+        lua_pushstring(L, "Mivo_write: too many arguments");
+        return lua_error(L);
+    }
+    CString text;
+    if (n == 1) {
+        if (lua_type(L, 1) == LUA_TSTRING || lua_type(L, 1) == LUA_TNUMBER) {
+            size_t len = 0;
+            const char* s = lua_tolstring(L, 1, &len);
+            text = std::string(s ? s : "", len).c_str();
+        } else {
+            text.Format("%f", lua_tonumber(L, 1));
+        }
+    }
+    if (g_ctx && !text.IsEmpty())
+        Ostravel_WriteTemplate(text, *g_ctx);
+    return 0;
+}
+
+int Mivo_gettool(lua_State* L)
+{
+    const int n = lua_gettop(L);
+    if (n > 1) {
+        lua_pushstring(L, "Mivo_gettool: too many arguments");
+        return lua_error(L);
+    }
+    const int index = n == 1 ? static_cast<int>(lua_tointeger(L, 1)) : Pp.Shape_Num;
+    unsigned int number = 0;
+    if (Pp.Get_Tool_Number(index, &number) != 0)
+        return 0;
+    PP_Mivo_TOOL_INFOS t{};
+    if (Pp.Get_Tool(index, &t) != 0)
+        return 0;
+    lua_createtable(L, 0, 18);
+    auto num = [&](const char* k, double v) {
+        lua_pushstring(L, k);
+        lua_pushnumber(L, v);
+        lua_settable(L, -3);
+    };
+    auto integer = [&](const char* k, int v) {
+        lua_pushstring(L, k);
+        lua_pushinteger(L, v);
+        lua_settable(L, -3);
+    };
+    auto str = [&](const char* k, const CString& v) {
+        lua_pushstring(L, k);
+        lua_pushstring(L, v.GetString());
+        lua_settable(L, -3);
+    };
+    num("cor_len_nb", t.cor_len_nb);
+    num("diameter", t.diameter);
+    num("len", t.len);
+    num("side_retract", t.side_retract);
+    num("orient_angle", t.orient_angle);
+    num("spindle_speed", t.spindle_speed);
+    num("pasdufilet", t.pasdufilet);
+    integer("cor_rad_nb", t.cor_rad_nb);
+    integer("number", t.number);
+    integer("pocket_number", t.pocket_number);
+    integer("orientation_type", t.orientation_type);
+    lua_pushstring(L, "broche_fixe");
+    lua_pushboolean(L, t.broche_fixe != 0);
+    lua_settable(L, -3);
+    str("description", t.description);
+    str("string_type", t.string_type);
+    integer("type", t.type);
+    integer("coolant_type", t.coolant_type);
+    integer("feed_units", t.feed_units);
+    integer("family", t.family);
+    return 1;
+}
+
+int Mivo_gettool_order_num(lua_State* L)
+{
+    const double v = g_ctx && g_ctx->Dollars ? g_ctx->Dollars->Value("$tool_order_num") : 0;
+    lua_pushinteger(L, static_cast<lua_Integer>(std::trunc(v)));
+    return 1;
+}
+
+int Mivo_getcycleindex(lua_State* L)
+{
+    lua_pushnumber(L, Pp.Shape_Num);
+    return 1;
+}
+
+int Mivo_SetSpindleOn(lua_State*)
+{
+    int direction = 0;
+    double speed = 0;
+    Pp.Get_Next_Spindle(&direction, &speed);
+    Pp.Spindle_Dir = static_cast<char>(direction);
+    Pp.Spindle_Speed = speed;
+    if (g_spindleWriter)
+        g_spindleWriter();
+    return 0;
+}
+
+} // namespace
+
+void Ostravel_LuaOpen(COstravelTemplateContext* ctx)
+{
+    Ostravel_LuaClose();
+    g_ctx = ctx;
+    g_reported.clear();
+    g_lua = luaL_newstate();
+    if (!g_lua)
+        return;
+    luaL_openlibs(g_lua);
+    lua_createtable(g_lua, 0, 0);
+    lua_setglobal(g_lua, "_CLASS");
+    const struct {
+        const char* name;
+        lua_CFunction fn;
+    } functions[] = {{"Mivo_write", Mivo_write},
+                     {"Mivo_gettool_order_num", Mivo_gettool_order_num},
+                     {"Mivo_gettool", Mivo_gettool},
+                     {"Mivo_getcycleindex", Mivo_getcycleindex},
+                     {"Mivo_SetSpindleOn", Mivo_SetSpindleOn}};
+    for (const auto& f : functions) {
+        lua_pushcclosure(g_lua, f.fn, 0);
+        lua_setglobal(g_lua, f.name);
+    }
+}
+
+void Ostravel_LuaClose()
+{
+    if (g_lua)
+        lua_close(g_lua);
+    g_lua = nullptr;
+    g_ctx = nullptr;
+}
+
+bool Ostravel_LuaIsOpen() { return g_lua != nullptr; }
+
+void Ostravel_LuaSetSpindleWriter(std::function<void()> writer) { g_spindleWriter = std::move(writer); }
+
+void Ostravel_LuaRun(const CString& chunk)
+{
+    if (!g_lua)
+        return;
+    const std::string text(chunk.GetString(), static_cast<size_t>(chunk.GetLength()));
+    std::string script;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find("\r\n", start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        const size_t a = line.find_first_not_of(" \t");
+        const size_t b = line.find_last_not_of(" \t");
+        if (a != std::string::npos)
+            script += line.substr(a, b - a + 1) + "\r\n";
+        start = end + 2;
+    }
+    const int top = lua_gettop(g_lua);
+    int r = luaL_loadstring(g_lua, script.c_str());
+    if (r == LUA_OK)
+        r = lua_pcall(g_lua, 0, LUA_MULTRET, 0);
+    if (r != LUA_OK) {
+        const char* message = lua_tostring(g_lua, -1);
+        // Once per chunk and run: the program lacks what the chunk should have written.
+        if (g_reported.insert(script).second)
+            AfxMessageBox(message ? message : "", MB_OK | MB_ICONEXCLAMATION);
+    }
+    lua_settop(g_lua, top);
+}

@@ -1,0 +1,115 @@
+// Lua blocks: one state per run, globals kept between chunks, the host functions, chunk errors
+// reported once.
+#include "OstravelTestUtil.h"
+
+#include "pp_host/PpInterface.h"
+
+#include "BlockWriter.h"
+#include "DollarNames.h"
+#include "LuaBlocks.h"
+#include "RunVariables.h"
+#include "TemplateWriter.h"
+
+class LuaBlocksTest : public OstravelTest {
+protected:
+    void SetUp() override
+    {
+        OstravelTest::SetUp();
+        Pp.Init();
+        config.m_General.Char_End_Block.Empty();
+        ASSERT_TRUE(Ostravel_DeclareVariables(vars, config, 0));
+        Ostravel_ApplyRunConfiguration(config);
+        writer = std::make_unique<COstravelBlockWriter>(config, vars);
+        file = std::tmpfile();
+        writer->Nc = file;
+        ctx.Config = &config;
+        ctx.Vars = &vars;
+        ctx.Dollars = &dollars;
+        ctx.Writer = writer.get();
+        ctx.RunChunk = [](const CString& c) { Ostravel_LuaRun(c); };
+        Ostravel_LuaOpen(&ctx);
+    }
+    void TearDown() override
+    {
+        Ostravel_LuaClose();
+        fclose(file);
+        Pp.Init();
+        Pp.Set_Word_Spacing(0, " ");
+        OstravelTest::TearDown();
+    }
+    std::string Written()
+    {
+        fflush(file);
+        rewind(file);
+        std::string s;
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, file)) > 0)
+            s.append(buf, n);
+        rewind(file);
+        ftruncate(fileno(file), 0);
+        return s;
+    }
+    CPpConfigDlg config;
+    COstravelVariables vars;
+    COstravelDollars dollars;
+    std::unique_ptr<COstravelBlockWriter> writer;
+    FILE* file = nullptr;
+    COstravelTemplateContext ctx;
+};
+
+TEST_F(LuaBlocksTest, ChunksAndHostFunctions)
+{
+    Ostravel_WriteTemplate("<lua>\r\n   n = 3\r\n\r\n</lua>", ctx);
+    EXPECT_EQ(Written(), "");  // a span writes nothing of itself
+    Ostravel_WriteTemplate("<lua>Mivo_write(n)</lua>", ctx);  // a global of an earlier template
+    EXPECT_EQ(Written(), "3\r\n");
+    Ostravel_LuaRun("Mivo_write(true)");
+    EXPECT_EQ(Written(), "0.000000\r\n");
+    vars.var_x = 4;
+    Ostravel_LuaRun("Mivo_write(\"[#var_x]\")");
+    EXPECT_EQ(Written(), "X4.\r\n");
+    Pp.Shape_Num = 7;
+    Ostravel_LuaRun("Mivo_write(Mivo_getcycleindex())");
+    EXPECT_EQ(Written(), "7\r\n");
+    // No operation 7 in the document: no tool table.
+    Ostravel_LuaRun("if Mivo_gettool() == nil then Mivo_write('NONE') end");
+    EXPECT_EQ(Written(), "NONE\r\n");
+    dollars.Value("$tool_order_num") = 2.9;
+    Ostravel_LuaRun("Mivo_write(Mivo_gettool_order_num())");
+    EXPECT_EQ(Written(), "2\r\n");
+    Ostravel_LuaRun("Mivo_write(type(_CLASS))");
+    EXPECT_EQ(Written(), "table\r\n");
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(LuaBlocksTest, ErrorsEndTheirChunkAndAreReportedOnce)
+{
+    Ostravel_LuaRun("Mivo_write('A')\r\nMivo_write(1, 2)\r\nMivo_write('B')");
+    EXPECT_EQ(Written(), "A\r\n");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(std::string(boxes[0].text).find("Mivo_write: too many arguments"), std::string::npos);
+    Ostravel_LuaRun("Mivo_write('A')\r\nMivo_write(1, 2)\r\nMivo_write('B')");
+    EXPECT_EQ(boxes.size(), 1u);
+    Ostravel_LuaRun("this is not lua");
+    EXPECT_EQ(boxes.size(), 2u);
+    Ostravel_LuaRun("Mivo_gettool(1, 2)");
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_NE(std::string(boxes[2].text).find("Mivo_gettool: too many arguments"), std::string::npos);
+    // The next chunk runs normally.
+    Ostravel_LuaRun("Mivo_write('C')");
+    EXPECT_EQ(Written(), "A\r\nC\r\n");
+}
+
+TEST_F(LuaBlocksTest, ANewStateForgetsTheGlobals)
+{
+    Ostravel_LuaRun("kept = 1");
+    Ostravel_LuaOpen(&ctx);
+    Ostravel_LuaRun("if kept == nil then Mivo_write('FRESH') end");
+    EXPECT_EQ(Written(), "FRESH\r\n");
+    bool called = false;
+    Ostravel_LuaSetSpindleWriter([&]() { called = true; });
+    Ostravel_LuaRun("Mivo_SetSpindleOn()");
+    EXPECT_TRUE(called);
+    Ostravel_LuaSetSpindleWriter(nullptr);
+}
