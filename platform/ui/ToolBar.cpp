@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <memory>
+
 BOOL CToolBar::Create(CWnd* parent, DWORD style, UINT id)
 {
     const CRect r(0, 0, 100, 29);
@@ -133,12 +135,22 @@ void CToolBar::RegisterHandlers(CHandlerTable& table)
     table.OnPaint([this] {
         QPainter* p = PaintPainterOf(this);
         QWidget* w = WidgetOf(this);
-        if (!p || !w)
+        CWndImpl* impl = ImplOf(m_hWnd);
+        if (!p || !w || !impl)
             return;
+        const HWND self = m_hWnd;
         p->fillRect(w->rect(), gdi::ToQColor(GetSysColor(COLOR_BTNFACE)));
+        std::unique_ptr<CDC> dc = gdi::CreatePainterDC(p, w, this);
+        NMTBCUSTOMDRAW cd{};
+        cd.nmcd.dwDrawStage = CDDS_PREPAINT;
+        cd.nmcd.hdc = dc->m_hDC;
+        cd.nmcd.rc = CRect(0, 0, w->width(), w->height());
+        const LRESULT barFlags = impl->NotifyParent(&cd.nmcd.hdr, NM_CUSTOMDRAW);
+        if (!ImplOf(self))
+            return;
         const QImage* img = gdi::BitmapImage(&m_images);
         for (int i = 0; i < GetCount(); ++i) {
-            const Button& b = m_buttons[i];
+            const Button b = m_buttons[i];
             CRect r;
             GetItemRect(i, &r);
             const QRect q(r.left, r.top, r.Width(), r.Height());
@@ -147,16 +159,36 @@ void CToolBar::RegisterHandlers(CHandlerTable& table)
                 p->drawLine(q.center().x(), q.top() + 2, q.center().x(), q.bottom() - 2);
                 continue;
             }
-            if (b.style & (TBBS_PRESSED | TBBS_CHECKED)) {
-                p->setPen(gdi::ToQColor(GetSysColor(COLOR_BTNSHADOW)));
-                p->drawRect(q.adjusted(0, 0, -1, -1));
+            cd.nmcd.dwItemSpec = b.id;
+            cd.nmcd.rc = r;
+            cd.nmcd.uItemState = ((b.style & TBBS_PRESSED) ? CDIS_SELECTED : 0) |
+                                 ((b.style & TBBS_CHECKED) ? CDIS_CHECKED : 0) |
+                                 ((b.style & TBBS_DISABLED) ? CDIS_DISABLED : 0);
+            LRESULT itemFlags = CDRF_DODEFAULT;
+            if (barFlags & CDRF_NOTIFYITEMDRAW) {
+                cd.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
+                itemFlags = impl->NotifyParent(&cd.nmcd.hdr, NM_CUSTOMDRAW);
+                if (!ImplOf(self))
+                    return;
             }
-            if (img && b.image >= 0) {
-                const int shift = (b.style & (TBBS_PRESSED | TBBS_CHECKED)) ? 1 : 0;
-                const QRect src(b.image * m_size.cx, 0, m_size.cx, m_size.cy);
-                p->setOpacity((b.style & TBBS_DISABLED) ? 0.4 : 1.0);
-                p->drawImage(QPoint(r.left + 3 + shift, r.top + 3 + shift), *img, src);
-                p->setOpacity(1.0);
+            if (!(itemFlags & CDRF_SKIPDEFAULT)) {
+                if (b.style & (TBBS_PRESSED | TBBS_CHECKED)) {
+                    p->setPen(gdi::ToQColor(GetSysColor(COLOR_BTNSHADOW)));
+                    p->drawRect(q.adjusted(0, 0, -1, -1));
+                }
+                if (img && b.image >= 0) {
+                    const int shift = (b.style & (TBBS_PRESSED | TBBS_CHECKED)) ? 1 : 0;
+                    const QRect src(b.image * m_size.cx, 0, m_size.cx, m_size.cy);
+                    p->setOpacity((b.style & TBBS_DISABLED) ? 0.4 : 1.0);
+                    p->drawImage(QPoint(r.left + 3 + shift, r.top + 3 + shift), *img, src);
+                    p->setOpacity(1.0);
+                }
+            }
+            if (itemFlags & CDRF_NOTIFYPOSTPAINT) {
+                cd.nmcd.dwDrawStage = CDDS_ITEMPOSTPAINT;
+                impl->NotifyParent(&cd.nmcd.hdr, NM_CUSTOMDRAW);
+                if (!ImplOf(self))
+                    return;
             }
         }
     });

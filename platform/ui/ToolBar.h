@@ -2,6 +2,7 @@
 // button sends its command to the parent window as a menu command (WM_COMMAND, no handle).
 #pragma once
 
+#include "ui/CommCtrl.h"
 #include "ui/GdiObjects.h"
 #include "ui/Wnd.h"
 
@@ -15,6 +16,19 @@ enum : UINT {
     TBBS_PRESSED = 0x0200,
     TBBS_DISABLED = 0x0400,
 };
+
+// Toolbar window styles (the bar draws flat either way).
+inline constexpr DWORD TBSTYLE_FLAT = 0x0800;
+inline constexpr DWORD TBSTYLE_TRANSPARENT = 0x8000;
+
+// NM_CUSTOMDRAW of a toolbar: the bar's pre-paint, then per button (dwItemSpec = command,
+// rc = button, uItemState = CDIS_*) pre-paint and, when asked for, post-paint over the
+// drawn button.
+struct NMTBCUSTOMDRAW
+{
+    NMCUSTOMDRAW nmcd;
+};
+typedef NMTBCUSTOMDRAW* LPNMTBCUSTOMDRAW;
 
 class CToolBar : public CWnd {
 public:
