@@ -35,6 +35,18 @@ CVector TurnRight(const CVector& v)
     return CVector(v.y, -v.x, v.z);
 }
 
+// The contour's start direction turned by -90 degrees about Z, in the frame built from that
+// direction and Z.
+CVector ContourSide(CGeometrie& first)
+{
+    const CVector s = Elem_StartDirection(first);
+    CMatrix44 frame;
+    CMatrix44::SetFromAxes(s, CVector(0, 0, 1), frame);
+    CVector side = TurnRight(s);
+    side.TransformDir(frame);
+    return side;
+}
+
 } // namespace
 
 CVector Chain_End_Direction(const CGraphicElemList& chain, int atEnd, int mode)
@@ -65,11 +77,7 @@ bool Section_Point_Side(CProfile* section, const CGraphicElemList* contour, cons
     const std::vector<CGeometrie*> elems = GeometricElements(*section);
     if (!first || elems.empty())
         return true;
-    const CVector s = Elem_StartDirection(*first);
-    CMatrix44 frame;
-    CMatrix44::SetFromAxes(s, CVector(0, 0, 1), frame);
-    CVector side = TurnRight(s);
-    side.TransformDir(frame);
+    const CVector side = ContourSide(*first);
 
     // The section element holding the point and the parameter there.
     const int n = static_cast<int>(elems.size());
@@ -110,4 +118,17 @@ bool Section_Point_Side(CProfile* section, const CGraphicElemList* contour, cons
         elems[index]->GetPointAt(t, &p);
     }
     return false;
+}
+
+bool Chain_Swept_Side_Reversed(const CGraphicElemList* contour, const CGraphicElemList* swept)
+{
+    if (!swept)
+        return false;
+    if (!contour || contour->IsEmpty() || swept->IsEmpty())
+        return true;
+    CGeometrie* first = dynamic_cast<CGeometrie*>(contour->GetHead());
+    const std::vector<CGeometrie*> elems = GeometricElements(*swept);
+    if (!first || elems.empty())
+        return true;
+    return ContourSide(*first).Dot(TurnRight(Elem_StartDirection(*elems.front()))) < 0.0;
 }

@@ -21,3 +21,10 @@ CVector Chain_End_Direction(const CGraphicElemList& chain, int atEnd, int mode);
 // and tests again. False without a section; true for an empty contour or section. *flag is
 // set to 0.
 bool Section_Point_Side(CProfile* section, const CGraphicElemList* contour, const CVector& point, int* flag);
+
+// Whether the swept profile runs against the contour's side: the contour's side as in
+// Section_Point_Side against the start direction (pointing out of the element) of the swept
+// profile's first element turned likewise; true when the product is negative, i.e. when the
+// profile, drawn with Y up, starts downwards. False without a swept profile; true for an
+// empty contour or swept profile.
+bool Chain_Swept_Side_Reversed(const CGraphicElemList* contour, const CGraphicElemList* swept);

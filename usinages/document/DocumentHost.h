@@ -5,9 +5,11 @@
 #pragma once
 
 #include "base/wintypes.h"
+#include "geometry/GrElemTree.h"
 
 class CArchive;
 class CFile;
+class CMatrix44;
 class COneUsinage;
 
 class CDocumentHost {
@@ -39,6 +41,23 @@ public:
     // Posts the fit command (30018) to the main frame.
     virtual void PostZoomAll() {}
     virtual void RedrawView() {}
+    // What the profile builder picks through: the view's model-to-window matrix (left as it
+    // is without a view), the element search of the view at a point, one element drawn
+    // highlighted (pen 1) or normal, the turning-profile mode of the main menu.
+    virtual void GetScreenMatrix(CMatrix44& m) { (void)m; }
+    virtual void FindElements(CPoint point, const CMatrix44& screen, int pickDistance, CGraphicElemList& found)
+    {
+        (void)point;
+        (void)screen;
+        (void)pickDistance;
+        (void)found;
+    }
+    virtual void DrawElemInActiveView(CGraphicElem* e, int pen)
+    {
+        (void)e;
+        (void)pen;
+    }
+    virtual bool IsTurningProfileMode() const { return false; }
 };
 
 CDocumentHost* GetDocumentHost();

@@ -16,6 +16,8 @@
 #include "document/Autosave.h"
 #include "document/DocumentHost.h"
 #include "document/SaveView.h"
+#include "drilling_turning/holes/Percage_dialog.h"
+#include "drilling_turning/holes/Percages.h"
 #include "expressions/RecordReaders.h"
 #include "fleetbank/Fleetbank.h"
 #include "geometry/ElemRecords.h"
@@ -29,6 +31,7 @@
 #include "geometry/Tech_infos_type.h"
 #include "operations/GeomPool.h"
 #include "operations/OneUsinage.h"
+#include "operations/ProfilsUser.h"
 #include "pp_host/PpInterface.h"
 #include "tools/DefUsi.h"
 #include "tools/Tool.h"
@@ -145,8 +148,6 @@ const BlockStart kOperationBlocks[] = {
     {"<rectangular_shape>", 1, "poche rectangulaire"},
     {"TEXT SHAPE BEGIN", 1, "gravure de texte"},
     {"<text_shape>", 1, "gravure de texte"},
-    {"DRILL SHAPE BEGIN V1.0", 0, "perçage"},
-    {"<drill_shape>", 1, "perçage"},
     {"PROFIL USER BEGIN", 0, "profil utilisateur"},
     {"<profil_user>", 1, "profil utilisateur"},
     {"<facettes>", 0, "modèle facettisé"},
@@ -164,7 +165,7 @@ const char* ClassOfBlock(const char* what)
         const char* cls;
     };
     static const Pair pairs[] = {
-        {"poche rectangulaire", "CPoches"}, {"gravure de texte", "CGravures"}, {"perçage", "CPercages"},
+        {"poche rectangulaire", "CPoches"}, {"gravure de texte", "CGravures"},
         {"profil utilisateur", "CProfils_user"}, {"modèle facettisé", "CModelStl"},
         {"tronçonnage", "CTurnTronconnage"}, {"gravure d'image", "CGravuresImages"},
         {"fonction auxiliaire", "CFctAux"}, {"pignon", "CGearProfile"},
@@ -179,24 +180,42 @@ struct RegisteredBlock {
     CString text;
     bool wholeLine;
     CUsinagesDoc::OperationFactory create;
+    CUsinagesDoc::OperationKept kept;
 };
+
+// A hole operation: its reading adds the hole set or the machinings it makes itself.
+COneUsinage* NewHoleOperation() { return new CPercages(0, new CPercage_dialog); }
+bool HoleOperationKept(const COneUsinage* op) { return static_cast<const CPercages*>(op)->ReadKept(); }
 
 std::vector<RegisteredBlock>& RegisteredBlocks()
 {
-    static std::vector<RegisteredBlock> blocks;
+    static std::vector<RegisteredBlock> blocks = {
+        {"DRILL SHAPE BEGIN V1.0", true, &NewHoleOperation, &HoleOperationKept},
+        {"<drill_shape>", false, &NewHoleOperation, &HoleOperationKept},
+    };
     return blocks;
+}
+
+// The profile family's records: the kind read from the record decides what the profile is.
+COneUsinage* NewProfileRecord() { return new CProfils_builded(0); }
+
+void RegisterProfileBlocks()
+{
+    CUsinagesDoc::RegisterOperationBlock("<profil_user>", false, &NewProfileRecord);
 }
 
 }  // namespace
 
-void CUsinagesDoc::RegisterOperationBlock(const char* text, bool wholeLine, OperationFactory create)
+void CUsinagesDoc::RegisterOperationBlock(const char* text, bool wholeLine, OperationFactory create,
+                                          OperationKept kept)
 {
     for (RegisteredBlock& b : RegisteredBlocks())
         if (b.text == text && b.wholeLine == wholeLine) {
             b.create = create;
+            b.kept = kept;
             return;
         }
-    RegisteredBlocks().push_back({text, wholeLine, create});
+    RegisteredBlocks().push_back({text, wholeLine, create, kept});
 }
 
 CDocumentHost* GetDocumentHost() { return g_Host; }
@@ -271,10 +290,20 @@ CUsinagesDoc::CUsinagesDoc()
     SetOperationDocument(this);
     SetMillingDocument(this);
     Pp.Set_Handle(static_cast<CPpDocument*>(this));
+    static const bool profileBlocks = (RegisterProfileBlocks(), true);
+    (void)profileBlocks;
+}
+
+void CUsinagesDoc::DeleteCurrentTool()
+{
+    CObject* tool = m_CurrentTool;
+    m_CurrentTool = nullptr;
+    delete tool;
 }
 
 CUsinagesDoc::~CUsinagesDoc()
 {
+    DeleteCurrentTool();
     while (!m_Usinages.IsEmpty())
         delete m_Usinages.RemoveHead();
     m_SortedUsinages.RemoveAll();
@@ -782,6 +811,27 @@ int CUsinagesDoc::GetGroupRenumbering(const int** oldGroups, const int** newGrou
     return 0;
 }
 
+bool CUsinagesDoc::HasMainWindow() const { return g_Host != nullptr; }
+
+void CUsinagesDoc::GetScreenMatrix(CMatrix44& m) { Host().GetScreenMatrix(m); }
+
+void CUsinagesDoc::FindElements(CPoint point, const CMatrix44& screen, int pickDistance, CGraphicElemList& found)
+{
+    Host().FindElements(point, screen, pickDistance, found);
+}
+
+void CUsinagesDoc::ShowMachiningTime(double minutes) { Host().ShowMachiningTime(minutes); }
+
+void CUsinagesDoc::DrawElemInActiveView(CGraphicElem* e, int pen) { Host().DrawElemInActiveView(e, pen); }
+
+bool CUsinagesDoc::IsTurningProfileMode() const { return Host().IsTurningProfileMode(); }
+
+void CUsinagesDoc::CreateMachiningProfile(CGrElemTree* elements, const CProfileSheetData& sheet)
+{
+    Profile_Create_From_Chain(elements, sheet.state, sheet.kind, sheet.a.GetValue(), sheet.d.GetValue(),
+                              sheet.x.GetValue(), sheet.y.GetValue(), sheet.z.GetValue());
+}
+
 void CUsinagesDoc::ReportFileError(const char* path, bool saving)
 {
     ReportSaveLoadException(path, saving ? TRUE : FALSE);
@@ -1074,7 +1124,12 @@ void CUsinagesDoc::ReadUsi(CArchive& ar, const CString& name)
         return;
     }
     CFile* f = ar.GetFile();
+    // The group tables hold only the groups of this read.
+    groupsRead.clear();
+    groupsGiven.clear();
     ReadUsiLines(ar, name, f ? f->GetLength() : ar.GetBytesLeft());
+    groupsRead.clear();
+    groupsGiven.clear();
 }
 
 void CUsinagesDoc::ReadUsiLines(CArchive& ar, const CString& name, ULONGLONG length)
@@ -1152,11 +1207,13 @@ void CUsinagesDoc::ReadUsiLines(CArchive& ar, const CString& name, ULONGLONG len
         // An operation record: its class reads it and adds the operation to the document.
         COneUsinage* op = nullptr;
         bool operationBlock = false;
+        CUsinagesDoc::OperationKept kept = nullptr;
         CString what;
         for (const RegisteredBlock& b : RegisteredBlocks()) {
             if (b.wholeLine ? line == b.text : BeginsWith(line, b.text)) {
                 operationBlock = true;
                 op = b.create ? b.create() : nullptr;
+                kept = b.kept;
                 break;
             }
         }
@@ -1186,7 +1243,7 @@ void CUsinagesDoc::ReadUsiLines(CArchive& ar, const CString& name, ULONGLONG len
             Record_TakeFailed();
             op->Serialize(ar);
             const bool refused = Record_TakeFailed();
-            if (m_Usinages.GetCount() == before || m_Usinages.GetTail() != op) {
+            if (kept ? !kept(op) : (m_Usinages.GetCount() == before || m_Usinages.GetTail() != op)) {
                 delete op;
                 ReportUnreadBlock(name, lineNo, Cp("enregistrement refusé"));
                 continue;

@@ -11,6 +11,7 @@
 #include "fleetbank/MachineRecords.h"
 #include "geometry/ActiveDocument.h"
 #include "geometry/Attributes.h"
+#include "geometry/BuildProfile.h"
 #include "geometry/DocDrawState.h"
 #include "geometry/Vector.h"
 #include "milling/MillingDocument.h"
@@ -40,7 +41,8 @@ class CUsinagesDoc : public CDocument,
                      public CPpDocument,
                      public CToolPens,
                      public COperationDocument,
-                     public CMillingDocument {
+                     public CMillingDocument,
+                     public CBuildProfileHost {
     DECLARE_DYNCREATE(CUsinagesDoc)
 public:
     CUsinagesDoc();
@@ -69,8 +71,12 @@ public:
     // Readers of operation records: a line that is (wholeLine) or starts with text opens a
     // record of the operation that create makes; its Serialize reads the rest and adds it to
     // the document. The kinds of the operation subsystems register theirs as they come.
+    // An operation whose reading may add more than itself says through kept whether the
+    // document holds it (else the operation must end the list).
     typedef COneUsinage* (*OperationFactory)();
-    static void RegisterOperationBlock(const char* text, bool wholeLine, OperationFactory create);
+    typedef bool (*OperationKept)(const COneUsinage* operation);
+    static void RegisterOperationBlock(const char* text, bool wholeLine, OperationFactory create,
+                                       OperationKept kept = nullptr);
     // The restore dialog (installed by the application); nothing without one.
     typedef void (*RestoreDialogFn)(CUsinagesDoc* doc, const CString& copyName);
     static void SetRestoreDialog(RestoreDialogFn fn);
@@ -138,6 +144,16 @@ public:
     int GetUnitSetting() const override;
     void ResolveDataPath(CString& path) const override;
     bool RotaryAngles(const CVector& position, const CVector& toolAxis, double* angle1, double* angle2) override;
+    // ---- The profile builder's host: the view's parts go to the document host; the chain
+    // closed becomes a built profile with its machinings.
+    bool HasMainWindow() const override;
+    void GetScreenMatrix(CMatrix44& m) override;
+    void FindElements(CPoint point, const CMatrix44& screen, int pickDistance, CGraphicElemList& found) override;
+    void ShowMachiningTime(double minutes) override;
+    void DrawElemInActiveView(CGraphicElem* e, int pen) override;
+    bool IsTurningProfileMode() const override;
+    CReferentiel* GetCurrentFrame() override { return GetCurrentRef(); }
+    void CreateMachiningProfile(CGrElemTree* elements, const CProfileSheetData& sheet) override;
     void RotaryAxesMatrix(CMatrix44& matrix, double angle1, double angle2) override;
     // The machine's tool-change position and rotary axes, with the program origin.
     CWorkPlaneMachine GetKinematics() const;
@@ -178,11 +194,17 @@ public:
     std::unique_ptr<CToolListPage> m_DocTools;
     std::unique_ptr<CProgramOriginElem> m_ProgramOrigin;
     CAttributes m_CurrentAttributes;
+    // The running pick or drawing mode, owned; none when idle.
+    CObject* GetCurrentTool() const { return m_CurrentTool; }
+    void SetCurrentTool(CObject* tool) { m_CurrentTool = tool; }
+    // Deletes the running mode, if any, and clears the slot.
+    void DeleteCurrentTool();
     CString m_WorkingFolder;
     CString m_DefaultOriginName = "DEFAULT";
     BYTE m_CopyBeingWritten = 0;
     COneUsinage* m_SimulatedUsinage = nullptr;
     CString m_ToolFile;
+    CObject* m_CurrentTool = nullptr;
     // Centre of the dynamic rotation: 0 active origin, 1 screen centre, 2 picked point, 3 first
     // clicked point.
     int m_RotationCentreMode = 0;

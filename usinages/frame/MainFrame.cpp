@@ -16,6 +16,7 @@
 #include "document/UsinagesDoc.h"
 #include "frame/DlgOrientation.h"
 #include "frame/FrameMenus.h"
+#include "picking/Pick.h"
 #include "frame/Graphic.h"
 #include "frame/ListCtrlLayer.h"
 #include "frame/UsinagesView.h"
@@ -45,6 +46,26 @@ void RegisterFrameStrings()
         {45, "Erreur : Impossible de stocker plus de 10 vues"},
     };
     RegisterStringTableUtf8(nullptr, rows, sizeof rows / sizeof rows[0]);
+}
+
+// The simulation command of a key, 0 for none.
+UINT SimulationKeyCommand(UINT key, bool shift)
+{
+    switch (key) {
+    case VK_TAB: return shift ? 29111 : 29106;
+    case VK_CLEAR: case VK_DELETE: return 29105;
+    case VK_RETURN: case VK_RIGHT: case VK_PLAY: return 29101;
+    case VK_PAUSE: case VK_SPACE: return 29100;
+    case VK_ESCAPE: case VK_END: return 29107;
+    case VK_PRIOR: return 29110;
+    case VK_NEXT: return 29109;
+    case VK_HOME: return 29112;
+    case VK_LEFT: return 29102;
+    case VK_UP: return 29103;
+    case VK_DOWN: case VK_SUBTRACT: return 29104;
+    case VK_MULTIPLY: return 30078;
+    default: return 0;
+    }
 }
 
 bool InRanges(UINT id, const UINT (*ranges)[2], size_t count)
@@ -471,6 +492,35 @@ void CMainFrame::RegisterFrameCommands()
                                [this, bit](CCmdUI* ui) { ui->SetCheck((m_SnapOptions & bit) ? 1 : 0); });
     }
     FrameCommands_Register(29025, 29025, [this](UINT) { OnPickCancel(); });
+    // The pick options act on the running pick mode.
+    FrameCommands_Register(29024, 29024, [this](UINT) {
+        if (CPick* pick = GetCurrentPick())
+            pick->CheckComplete();
+    });
+    FrameCommands_Register(29034, 29034, [this](UINT) {
+        CPick* pick = GetCurrentPick();
+        if (pick && !pick->GetPicked().IsEmpty())
+            pick->UndoLast();
+        else if (pick)
+            OnPickCancel();
+    });
+    FrameCommands_Register(29020, 29020, [this](UINT) {
+        if (CPick* pick = GetCurrentPick())
+            pick->OpenFilter();
+    });
+    auto optionCheck = [this](CCmdUI* ui) {
+        CPick* pick = GetCurrentPick();
+        if (pick && pick->GetOption() == static_cast<int>(ui->m_nID))
+            ui->SetCheck(1);
+    };
+    auto setOption = [this](UINT id) {
+        if (CPick* pick = GetCurrentPick())
+            pick->SetFlags(static_cast<int>(id));
+    };
+    for (UINT id : {29038u, 29039u, 30727u, 30728u, 30729u, 30894u, 30896u, 30897u, 30898u}) {
+        const bool checked = id == 29038 || id == 29039 || id == 30727 || id == 30729;
+        FrameCommands_Register(id, id, setOption, checked ? std::function<void(CCmdUI*)>(optionCheck) : nullptr);
+    }
     // The tips: grey until the tips dialog is there.
     FrameCommands_Register(30904, 30904, [this](UINT) { OnTipOfTheDay(); },
                            [](CCmdUI* ui) { ui->Enable(g_TipsDialog != nullptr); });
@@ -693,6 +743,9 @@ BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
             page->PostMessage(WM_COMMAND, 2, 0);
         return TRUE;
     }
+    // Any other command ends the running pick mode; a routine answering true drops it.
+    if (GetDoc()->GetCurrentTool() && !IsEditSafe(id) && OnPickCancel())
+        return TRUE;
     if (m_Graphic->GetZoomWindowState() != 0 && id != ID_ZOOM_WINDOW && !IsCoordEntryCommand(id))
         m_Graphic->CancelZoomWindow();
     // 29091 and 30765 carry an operation posted earlier: it is used only while it is still one
@@ -721,6 +774,19 @@ BOOL CMainFrame::PreTranslateMessage(MSG* msg)
     // Escape while the zoom window is being drawn ends it; the key goes on.
     if (msg->wParam == VK_ESCAPE && m_Graphic && m_Graphic->GetZoomWindowState() == 2)
         m_Graphic->CancelZoomWindow();
+    const UINT key = static_cast<UINT>(msg->wParam);
+    // A tab placement takes the keys itself.
+    if (CPick* pick = GetCurrentPick(); pick && pick->GetKind() == PICK_KIND_TABS) {
+        pick->OnKeyDown(key, key, static_cast<UINT>(msg->lParam));
+        return FALSE;
+    }
+    // With the simulation bar shown, the keys drive the simulation.
+    if (m_SimulationMode) {
+        if (UINT command = SimulationKeyCommand(key, (GetKeyState(VK_SHIFT) & 0x8000) != 0)) {
+            PostMessage(WM_COMMAND, command, 0);
+            return TRUE;
+        }
+    }
     // The open edit page has the keys.
     if (CUviewPageEdit* page = CGraphic::GetOpenEditPage()) {
         page->OnViewKeyDown(static_cast<UINT>(msg->wParam), static_cast<UINT>(msg->wParam), msg->lParam);
@@ -789,10 +855,22 @@ void CMainFrame::SetCommandCallback(CommandCallback routine)
     m_FieldSet = FrameCommands_FieldSetOf(routine);
 }
 
+CPick* CMainFrame::GetCurrentPick()
+{
+    CUsinagesDoc* doc = GetDoc();
+    return doc ? dynamic_cast<CPick*>(doc->GetCurrentTool()) : nullptr;
+}
+
 bool CMainFrame::OnPickCancel()
 {
-    // No pick mode runs without the pick framework: the routine answers for the value 0.
-    return m_Callback ? m_Callback(0) : true;
+    CUsinagesDoc* doc = GetDoc();
+    if (!doc || !doc->GetCurrentTool())
+        return m_Callback ? m_Callback(0) : true;
+    // The routine finds no tool: it tells cancellation from completion by that.
+    CPick* pick = GetCurrentPick();
+    const DWORD argument = pick ? pick->m_Argument : 0;
+    doc->DeleteCurrentTool();
+    return m_Callback ? m_Callback(argument) : false;
 }
 
 void UncheckGeomCommands()

@@ -19,6 +19,7 @@
 
 class CCmdUI;
 class CGraphic;
+class CPick;
 class COneUsinage;
 class CMainSplitter;
 class CUsinages_View;
@@ -120,7 +121,10 @@ public:
     void SetPointCallback(PointCallback routine) { m_PointCallback = routine; }
     PointCallback GetPointCallback() const { return m_PointCallback; }
     // 29025: the routine's answer (see the pick modes); true when the command is dropped.
+    // Ends the running pick mode and asks the completion routine, which finds no tool then.
     bool OnPickCancel();
+    // The document's current tool when it is a pick mode.
+    CPick* GetCurrentPick();
     DWORD GetSnapOptions() const { return m_SnapOptions; }
     void SetSnapOptions(DWORD options) { m_SnapOptions = options; }
     // 30763: the snap menu at the cursor, its items checked from the snap options.

@@ -112,6 +112,17 @@ CVector TangentPoint(const CVector& K, const CVector& C, double r, const CVector
     return K + D;
 }
 
+// Lengthens a spline at one end by the length a (a stretch of a / length, as the spline's
+// extension takes it), or shortens it by -a.
+void SplineExtendBy(CGeometrie* spline, BYTE atStart, double a)
+{
+    const double len = spline->GetLength();
+    if (a > 0.0 && len >= GEOM_TOL)
+        spline->Extend(atStart, a / len);
+    else if (a < 0.0)
+        spline->Extend(atStart, a);
+}
+
 // Lead-in moves in front of the first contour element: the number of moves made, -1 without
 // a contour element. splineExtend: a spline is lengthened instead of moved along.
 int LeadInMoves(CGrElemTree& chain, signed char s, int type, double a, double b, double r,
@@ -125,7 +136,7 @@ int LeadInMoves(CGrElemTree& chain, signed char s, int type, double a, double b,
     if (std::fabs(a) >= GEOM_TOL) {
         const double len = F->GetLength();
         if (splineExtend && dynamic_cast<CSpline_type*>(F)) {
-            F->Extend(1, a);
+            SplineExtendBy(F, 1, a);
         } else if (len > 0.0) {
             CVector p(0, 0, 0);
             F->GetPointAt(-a / len, &p);
@@ -194,7 +205,7 @@ int LeadOutMoves(CGrElemTree& chain, CGrElemTree& out, signed char s, int type, 
         if (pathExtend) {
             Path_Extend_End(L, a, chain, lpos);
         } else if (dynamic_cast<CSpline_type*>(L)) {
-            L->Extend(0, a);
+            SplineExtendBy(L, 0, a);
         } else {
             const double len = L->GetLength();
             CVector p(0, 0, 0);

@@ -221,7 +221,8 @@ bool Path_Fit_Vertical_Moves(CGrElemTree& path)
 
 bool Path_Apply_Tabs(CGrElemTree& plunge, CGrElemTree& moves, COneUsinage& op, double X, double R)
 {
-    if (!op.tabs || op.tabs->IsEmpty() || (plunge.IsEmpty() && moves.IsEmpty()))
+    CAttacheList* tabs = op.GetTabs();
+    if (!tabs || tabs->IsEmpty() || (plunge.IsEmpty() && moves.IsEmpty()))
         return false;
     // Reference height and the geometry the tabs lie on.
     CGrElemTree* list = op.geometry;
@@ -245,8 +246,8 @@ bool Path_Apply_Tabs(CGrElemTree& plunge, CGrElemTree& moves, COneUsinage& op, d
     std::vector<CGeometrie*> W = Walk({&plunge, &moves});
     for (size_t i = 0; i < W.size(); ++i) {
         CGeometrie* E = W[i];
-        for (POSITION tp = op.tabs->GetHeadPosition(); tp;) {
-            COneAttache* t = op.tabs->GetNext(tp);
+        for (POSITION tp = tabs->GetHeadPosition(); tp;) {
+            COneAttache* t = tabs->GetNext(tp);
             const double Ztop = Zr + t->GetHeight();
             if (Elem_StartPoint(*E).z > Ztop && Elem_EndPoint(*E).z > Ztop)
                 continue;

@@ -7,6 +7,7 @@
 #include "base/msgbox.h"
 #include "base/strtable.h"
 #include "contours/Profile.h"
+#include "contours/SectionQueries.h"
 #include "geometry/Arc_type.h"
 #include "geometry/Chains.h"
 #include "geometry/Goto_type.h"
@@ -143,6 +144,8 @@ struct ContourRun {
             c.profileSet.Clear(false);
             dp = cy.plunge_x;
             if (!Zero(dp)) {
+                if (Chain_Swept_Side_Reversed(op.geometry, op.sweptSection))
+                    dp = -dp;
                 c.profileSet.OffsetToTrees(c, approachLists[0], 1, toolDistance, dp);
                 if (approachLists[0].IsEmpty()) {
                     Message(IDS_APPROACH_TOO_FAR, "Distance d'approche Trop Grande !");
@@ -159,6 +162,8 @@ struct ContourRun {
         if (cy.retract_position == 1 && std::fabs(dp - dr) >= GEOM_TOL) {
             c.profileSet.Clear(false);
             retractList = next;
+            if (Chain_Swept_Side_Reversed(op.geometry, op.sweptSection))
+                dr = -dr;
             c.profileSet.OffsetToTrees(c, approachLists[retractList], 1, toolDistance, dr);
             if (approachLists[retractList].IsEmpty() && !Zero(dr)) {
                 Message(IDS_RETRACT_TOO_FAR, "Distance de retraction Trop Grande !");
@@ -415,6 +420,7 @@ void Strategy_Contour(CPathContext& c, const CApproachMoves* approach, CGrElemTr
     const CVector approach0 = c.approachPoint;
     const double speed = tool.cut_conditions.spindle.GetValue();
     const signed char islandSign = cy.island_geometry == 1 ? -1 : 1;
+    const double preOffset = cy.max_angle.GetValue();
     for (int k = 0; k < passes; ++k) {
         ContourRun run(c, approach, swept);
         run.n = n;
@@ -487,6 +493,8 @@ void Strategy_Contour(CPathContext& c, const CApproachMoves* approach, CGrElemTr
                             c.currentZ = Elem_StartPoint(*static_cast<CGeometrie*>(chain->GetHead())).z;
                             zSet = true;
                         }
+                        if (cy.corner_type >= 2 && !Zero(preOffset))
+                            chain->OffsetSimple(cy.corner_type == 2 ? preOffset : -preOffset);
                         c.profileSet.AddChain(*chain, static_cast<BYTE>(cy.island_geometry), 0, 0);
                         chain->DeleteAll();
                         delete chain;

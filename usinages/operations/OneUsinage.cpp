@@ -14,6 +14,7 @@
 #include "geometry/Tech_infos_type.h"
 #include "gl/wgl.h"
 #include "operations/GeomPool.h"
+#include "operations/GlSolids.h"
 #include "operations/OperationDocument.h"
 #include "tools/CyclesUsi.h"
 #include "tools/DefUsi.h"
@@ -312,14 +313,19 @@ void COneUsinage::DrawOnDC(CDocDrawState* doc, CDC* dc, CMatrix44* view, int dra
         return place ? *place * m : m;
     };
     const bool partial = state == USI_STATE_PARTIAL;
+    COperationDocument* odoc = GetOperationDocument();
+    const bool footprint = partial && odoc && odoc->footprints && odoc->simTool && GetKind() != KIND_HOLES;
     UINT counter = 1;
     bool ended = false;
     // Walks a list with the partial-display limit; false once the limit is reached.
     auto walk = [&](CGrElemTree* list, CMatrix44 m, bool linkLayer) {
         for (POSITION pos = list->GetHeadPosition(); pos; ++counter) {
             if (partial && counter >= shownCount) {
-                if (simulation)
+                if (simulation) {
                     simulation->Draw(doc, dc, &m, 0);
+                    if (footprint)
+                        Path_Draw_Footprint(odoc->simTool, simulation, dc, m);
+                }
                 ended = true;
                 return;
             }
@@ -329,8 +335,11 @@ void COneUsinage::DrawOnDC(CDocDrawState* doc, CDC* dc, CMatrix44* view, int dra
                 if (k == 27 || k == 28 || k == 37)
                     m = frameMatrix(static_cast<CTech_infos_type*>(e)->GetLinkedFrame());
             }
-            if (!linkLayer || IsLinkMovesLayerShown())
+            if (!linkLayer || IsLinkMovesLayerShown()) {
                 e->Draw(doc, dc, &m, drawType);
+                if (footprint)
+                    Path_Draw_Footprint(odoc->simTool, e, dc, m);
+            }
             MovePositionTo(e, place);
         }
     };

@@ -327,6 +327,8 @@ public:
     CAttributes attributes;                   // their frame is the operation's work plane
     CAttacheList* tabs = nullptr;             // owned by the geometry item
 
+    // The tab list, or none.
+    CAttacheList* GetTabs() const { return tabs; }
     bool IsGeometryItem() const { return strategy == -1; }
     bool IsDependent() const { return dependence != 0; }
 

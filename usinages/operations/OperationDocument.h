@@ -77,6 +77,10 @@ public:
     // each group number read and the number given in its place (-1 for a machining).
     std::vector<int> groupsRead;
     std::vector<int> groupsGiven;
+    // The simulation's state that the path drawing reads: the current tool (set at every
+    // tool change of the simulation; not owned) and the footprint switch.
+    const class CTool* simTool = nullptr;
+    bool footprints = false;
 };
 
 COperationDocument* GetOperationDocument();

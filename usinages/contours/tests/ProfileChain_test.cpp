@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "contours/Profile.h"
+#include "contours/SectionQueries.h"
 #include "geometry/Arc_type.h"
 #include "geometry/Segment_type.h"
 
@@ -506,4 +507,49 @@ TEST(ProfileChainTest, CutAtNearest)
         ExpectNearChain(Start(p.GetHead()), CVector(6, 0, 0));
         ExpectNearChain(End(p.GetHead()), CVector(8, 0, 0));
     }
+}
+
+// The section is drawn in its own plane, Y up: it runs against the contour's side when its
+// first element starts downwards, whatever way the contour runs.
+TEST(ProfileChainTest, SweptSideReversedBySectionStartDirection)
+{
+    struct Case {
+        CVector c0, c1;   // the contour's first element
+        CVector s0, s1;   // the section's first element
+        bool reversed;
+    } cases[] = {
+        {CVector(0, 0, 0), CVector(10, 0, 0), CVector(0, 0, 0), CVector(2, -5, 0), true},
+        {CVector(0, 0, 0), CVector(10, 0, 0), CVector(0, -5, 0), CVector(2, 0, 0), false},
+        {CVector(0, 0, 0), CVector(0, 10, 0), CVector(0, 0, 0), CVector(-1, -5, 0), true},
+        {CVector(5, 5, 0), CVector(-3, 1, 0), CVector(0, -5, 0), CVector(-1, 0, 0), false},
+        // Horizontal start: a product of 0 is not negative.
+        {CVector(0, 0, 0), CVector(10, 0, 0), CVector(0, 0, 0), CVector(3, 0, 0), false},
+    };
+    for (const Case& k : cases) {
+        CGrElemTree contour, section;
+        contour.AddTail(new CSegment_type(k.c0, k.c1));
+        contour.AddTail(new CSegment_type(k.c1, CVector(k.c1.x, k.c1.y + 4, 0)));
+        section.AddTail(new CSegment_type(k.s0, k.s1));
+        section.AddTail(new CSegment_type(k.s1, CVector(k.s1.x + 1, k.s1.y - 1, 0)));
+        EXPECT_EQ(Chain_Swept_Side_Reversed(&contour, &section), k.reversed)
+            << k.s0.x << "," << k.s0.y << " -> " << k.s1.x << "," << k.s1.y;
+        contour.DeleteAll();
+        section.DeleteAll();
+    }
+
+    // An arc starting downwards: its start tangent decides, not its chord (horizontal).
+    CGrElemTree contour, section, empty;
+    contour.AddTail(new CSegment_type(CVector(0, 0, 0), CVector(10, 0, 0)));
+    section.AddTail(new CArc_type(CVector(0, 0, 0), CVector(3, -3, 0), CVector(6, 0, 0)));
+    EXPECT_TRUE(Chain_Swept_Side_Reversed(&contour, &section));
+    section.DeleteAll();
+    section.AddTail(new CArc_type(CVector(0, 0, 0), CVector(3, 3, 0), CVector(6, 0, 0)));
+    EXPECT_FALSE(Chain_Swept_Side_Reversed(&contour, &section));
+
+    EXPECT_FALSE(Chain_Swept_Side_Reversed(&contour, nullptr));
+    EXPECT_TRUE(Chain_Swept_Side_Reversed(&contour, &empty));
+    EXPECT_TRUE(Chain_Swept_Side_Reversed(&empty, &section));
+    EXPECT_TRUE(Chain_Swept_Side_Reversed(nullptr, &section));
+    contour.DeleteAll();
+    section.DeleteAll();
 }

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr double kTol = 0.0005;
+constexpr double kShapeTol = 0.0005;
 
 // The outline of one hole as circles about the axis and lines, without repeats.
 struct Outline {
@@ -31,19 +31,19 @@ struct Outline {
 
     void AddCircle(double radius, double z)
     {
-        if (radius < kTol)
+        if (radius < kShapeTol)
             return;
         for (const Circle& c : circles)
-            if (std::fabs(c.radius - radius) < kTol && std::fabs(c.z - z) < kTol)
+            if (std::fabs(c.radius - radius) < kShapeTol && std::fabs(c.z - z) < kShapeTol)
                 return;
         circles.push_back({radius, z});
     }
     void AddLine(const CVector& a, const CVector& b)
     {
-        if (a.Dist(b) < kTol)
+        if (a.Dist(b) < kShapeTol)
             return;
         for (const Line& l : lines)
-            if ((l.a.Dist(a) < kTol && l.b.Dist(b) < kTol) || (l.a.Dist(b) < kTol && l.b.Dist(a) < kTol))
+            if ((l.a.Dist(a) < kShapeTol && l.b.Dist(b) < kShapeTol) || (l.a.Dist(b) < kShapeTol && l.b.Dist(a) < kShapeTol))
                 return;
         lines.push_back({a, b});
     }
@@ -66,7 +66,7 @@ double TotalDepth(const CCycles_percages& cycle, const CTool& tool, const CPosit
 
 void Drill(Outline& o, double r, double alpha, double H)
 {
-    const bool tip = alpha > kTol && alpha < 180.0;
+    const bool tip = alpha > kShapeTol && alpha < 180.0;
     const double h = tip ? r / std::tan(DegToRad(alpha / 2.0)) : 0.0;
     if (H > h) {
         o.AddCircle(r, 0.0);
@@ -85,7 +85,7 @@ void Drill(Outline& o, double r, double alpha, double H)
 // tool's diameter; the profile is cut at the hole top.
 void CentreDrill(Outline& o, const CTool& tool, double r, double alpha, double H)
 {
-    const double t = (alpha > kTol && alpha < 180.0) ? std::tan(DegToRad(alpha / 2.0)) : 0.0;
+    const double t = (alpha > kShapeTol && alpha < 180.0) ? std::tan(DegToRad(alpha / 2.0)) : 0.0;
     const double d2 = tool.end_length.GetValue() / 2.0;
     const double pilot = tool.cut_length.GetValue();
     // (radius, height above the tip).
@@ -93,7 +93,7 @@ void CentreDrill(Outline& o, const CTool& tool, double r, double alpha, double H
     p.push_back({0.0, 0.0});
     if (t <= 0.0) {
         p.push_back({r, 0.0});
-    } else if (d2 < kTol) {
+    } else if (d2 < kShapeTol) {
         p.push_back({r, r / t});
     } else {
         const double pilotTip = d2 / t;
@@ -138,7 +138,7 @@ void MillPhase(Outline& o, const CCycles_percages& cycle, const CCycles_percage_
                 b.Transform(turn);
                 o.AddLine(a, b);
                 for (const CVector& e : {a, b})
-                    if (std::hypot(e.x, e.y) >= kTol)
+                    if (std::hypot(e.x, e.y) >= kShapeTol)
                         o.AddCircle(std::hypot(e.x, e.y), e.z);
             }
         }
@@ -155,7 +155,7 @@ void MillPhase(Outline& o, const CCycles_percages& cycle, const CCycles_percage_
         // A chamfer of the depth at the tool's side angle (45 degrees without one), on the
         // hole's edge or, for an island, on the outer edge of the boss.
         const double side = tool.end_angle.GetValue();
-        const double slope = (side > kTol && side < 180.0) ? std::tan(DegToRad(side / 2.0)) : 1.0;
+        const double slope = (side > kShapeTol && side < 180.0) ? std::tan(DegToRad(side / 2.0)) : 1.0;
         const double widening = depth * slope;
         const double top = m.island ? radius - widening : radius + widening;
         o.AddCircle(top, alt);

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr double kTol = 0.0005;
+constexpr double kEdgeTol = 0.0005;
 
 CVector Turned(const CVector& v, double angle)
 {
@@ -97,7 +97,7 @@ double Turn_Tool_Edges(CVector edges[2], const CCycles_tournage& cycle, const CT
 
 signed char Vector_Direction_Code(const CVector& v)
 {
-    if (std::fabs(v.x) < kTol)
+    if (std::fabs(v.x) < kEdgeTol)
         return v.y > 0 ? -2 : -1;
     return v.x > 0 ? 1 : 0;
 }
@@ -122,7 +122,7 @@ int Profile_Runs_Backward(CProfile& profile)
     CVector s, e;
     first->GetStartPoint(s.x, s.y, s.z);
     last->GetEndPoint(e.x, e.y, e.z);
-    if (std::fabs(e.x - s.x) < kTol && e.y < s.y)
+    if (std::fabs(e.x - s.x) < kEdgeTol && e.y < s.y)
         return 0;
     return e.x <= s.x ? 1 : 0;
 }

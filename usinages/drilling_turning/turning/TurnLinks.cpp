@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr double kTol = 0.0005;
+constexpr double kLinkTol = 0.0005;
 
 bool IsRecord(CGraphicElem* e)
 {
@@ -103,8 +103,8 @@ void Turn_Link_Passes(const double feeds[4], CGrElemTree& path, const CStrategie
         const double length = e.Length();
         if (length > 0) {
             e = e * (1.0 / length);
-            const bool along = std::fabs(e.y) < kTol && std::fabs(L - A.y) < kTol;
-            const bool across = std::fabs(e.x) < kTol && std::fabs(L - A.y) >= kTol;
+            const bool along = std::fabs(e.y) < kLinkTol && std::fabs(L - A.y) < kLinkTol;
+            const bool across = std::fabs(e.x) < kLinkTol && std::fabs(L - A.y) >= kLinkTol;
             if (along || across) {
                 const double r = std::max(diameter, 0.5);
                 const CVector clear = A + e * r + CVector(0, up * r, 0);
@@ -119,14 +119,14 @@ void Turn_Link_Passes(const double feeds[4], CGrElemTree& path, const CStrategie
 
     // 7. Retract, traverse, records, approach.
     const CVector P1(P.x, L, P.z);
-    if (P.Dist(P1) > kTol) {
+    if (P.Dist(P1) > kLinkTol) {
         stopTheCoolant();
         cancelCompensation();
         Path_Set_Feed(path, FALSE, nullptr, feeds[0]);
         path.AddTail(new CSegment_type(P, P1));
     }
     const CVector P2(B.x, L, P.z);
-    if (P1.Dist(P2) > kTol) {
+    if (P1.Dist(P2) > kLinkTol) {
         stopTheCoolant();
         double feed = feeds[1];
         if (side == 1 ? A.y < B.y : A.y > B.y)
@@ -142,7 +142,7 @@ void Turn_Link_Passes(const double feeds[4], CGrElemTree& path, const CStrategie
         Path_Set_Vector_Record(path, vectorSwitch, extra[0], extra[1], extra[2]);
     if (coolantStopped)
         path.AddTail(new CTech_infos_type(TECH_COOLANT, static_cast<double>(tool.cut_conditions.coolant)));
-    if (P2.Dist(B) > kTol) {
+    if (P2.Dist(B) > kLinkTol) {
         Path_Set_Feed(path, FALSE, nullptr, feeds[2]);
         path.AddTail(new CSegment_type(P2, B));
     }
@@ -325,7 +325,7 @@ void Turn_Safe_Link(CGrElemTree& path, const double feeds[3], const CStrategies&
         Path_Set_Cutcom(1, TECH_CUTCOM_OFF, 0, link, 0);
     CSegment_type* lastMove = nullptr;
     for (size_t i = 1; i < chosen.size(); ++i) {
-        if (chosen[i - 1].Dist(chosen[i]) < kTol)
+        if (chosen[i - 1].Dist(chosen[i]) < kLinkTol)
             continue;
         Path_Set_Feed(link, FALSE, nullptr, 0.0);
         lastMove = new CSegment_type(chosen[i - 1], chosen[i]);

@@ -1,7 +1,12 @@
 #include "drilling_turning/turning/TurnStartPoints.h"
 
 #include <cmath>
+#include <memory>
+#include <utility>
 
+#include "contours/AxisOffset.h"
+#include "contours/Profile.h"
+#include "geometry/ElemDistance.h"
 #include "geometry/Geometrie.h"
 
 namespace {
@@ -86,4 +91,73 @@ void Turn_Start_Points(const CGraphicElemList* profile, const signed char kinds[
     }
     if (keep)
         cache.valid = true;
+}
+
+namespace {
+
+// The list element of the same type on the same support (segments: parallel) nearest to e.
+CGraphicElem* FindLikeElement(const CGraphicElemList& list, CGeometrie& e)
+{
+    CGraphicElem* best = nullptr;
+    double bestDist = 0.0;
+    for (POSITION pos = list.GetHeadPosition(); pos;) {
+        CGraphicElem* other = list.GetNext(pos);
+        auto* g = dynamic_cast<CGeometrie*>(other);
+        if (!g || g->GetType() != e.GetType() || !Elem_IsEqual(*g, e, 999999999999.0))
+            continue;
+        const double d = Elem_Distance(*g, e, nullptr);
+        if (!best || d < bestDist) {
+            best = other;
+            bestDist = d;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+void Turn_Shift_Axis_Allowance(CProfile& profile, double* A, double B, double U, double V, const int flags[2],
+                               const CVector zone[2], CVector* newStart, CVector* newEnd, int side,
+                               double toolDiameter)
+{
+    if (side == 2 || side == 3) {
+        std::swap(*A, B);
+        std::swap(U, V);
+    }
+    (void)B;
+    // The element each tracked point lies on, and a copy of it as it was.
+    CGraphicElem* found[2] = {nullptr, nullptr};
+    std::unique_ptr<CGeometrie> before[2];
+    for (int i = 0; i < 2; ++i) {
+        if (!flags[i])
+            continue;
+        CGraphicElem* e = nullptr;
+        if (!Chain_Locate_Point(profile, zone[i], i == 0 ? 1 : 2, nullptr, nullptr, &e, nullptr)) {
+            CVector p;
+            Chain_Nearest_Point(profile, 0, profile.GetCount(), &zone[i], &p, &e, nullptr, nullptr, i + 1);
+        }
+        auto* g = dynamic_cast<CGeometrie*>(e);
+        if (!g)
+            continue;
+        found[i] = e;
+        before[i].reset(static_cast<CGeometrie*>(g->Clone()));
+    }
+    Profile_Axis_Offset(profile, true, 0, 0, V - U);
+    *A = -(U + toolDiameter / 2.0);
+    CVector* out[2] = {newStart, newEnd};
+    for (int i = 0; i < 2; ++i) {
+        if (!flags[i] || !out[i])
+            continue;
+        *out[i] = zone[i];
+        if (!before[i]) {
+            Chain_Nearest_Point_All(profile, &zone[i], out[i], nullptr, nullptr, nullptr, i + 1);
+            continue;
+        }
+        const double t = before[i]->GetParameter(&zone[i]);
+        CGraphicElem* on = profile.Find(found[i]) ? found[i] : FindLikeElement(profile, *before[i]);
+        if (auto* g = dynamic_cast<CGeometrie*>(on))
+            g->GetPointAt(t, out[i]);
+        else
+            Chain_Nearest_Point_All(profile, &zone[i], out[i], nullptr, nullptr, nullptr, i + 1);
+    }
 }

@@ -14,3 +14,14 @@
 // keep stores the result as the valid cache.
 void Turn_Start_Points(const CGraphicElemList* profile, const signed char kinds[2], BYTE side, BYTE angleCode,
                        const double distances[2], CVector points[2], BYTE keep);
+
+class CProfile;
+
+// A different finishing allowance along the spindle axis than across it: the profile is
+// shifted along X by V - U (U radial, V axial; exchanged with A and B for the facing sides 2
+// and 3) and *A becomes -(U + toolDiameter / 2). The zone points whose flag is set are carried
+// with the element they lie on (a start point on the following element at a joint, an end
+// point on the preceding one) into newStart and newEnd.
+void Turn_Shift_Axis_Allowance(CProfile& profile, double* A, double B, double U, double V, const int flags[2],
+                               const CVector zone[2], CVector* newStart, CVector* newEnd, int side,
+                               double toolDiameter);

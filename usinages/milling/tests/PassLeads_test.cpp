@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "geometry/Arc_type.h"
+#include "geometry/Spline_type.h"
 #include "geometry/Tech_infos_type.h"
 #include "milling/PassLeads.h"
 #include "milling/PathContext.h"
@@ -142,6 +143,49 @@ TEST(PathLeadIn3D, EntryArcEndsTangentiallyAtTheStart)
     ASSERT_NE(a, nullptr);
     EXPECT_NEAR(Elem_StartPoint(*a).Dist(CVector(-5, 5, 0)), 0, 1e-9);
     EXPECT_NEAR(Sweep(*a), M_PI / 2, 1e-9);
+}
+
+// A spline end is lengthened or shortened by the shift as a length; the cubic of four
+// evenly spaced poles on a line runs at an even speed, so its polynomial continuation is that
+// line and the lengths are exact.
+TEST(PathLeads3D, SplineShiftIsALength)
+{
+    IntersectionsScope intersections;
+    const CVector poles[4] = {CVector(0, 0, 0), CVector(10.0 / 3, 0, 0), CVector(20.0 / 3, 0, 0),
+                              CVector(10, 0, 0)};
+    const double knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+    auto chain = [&](OwnedTree& t) {
+        t.AddTail(new CSpline_type(poles, 4, knots, 3, 0.0, 1.0));
+        t.AddTail(new CSegment_type(CVector(10, 0, 0), CVector(10, 10, 0)));
+    };
+    CTool tool;
+    for (double a : {2.0, -2.0}) {
+        SCOPED_TRACE(a);
+        OwnedTree in;
+        chain(in);
+        Path_Lead_In_3D(in, 1, LEAD_PERPENDICULAR, a, 0, 0, CVector(-a, 5, 0), 800);
+        CGeometrie* s = nullptr;
+        for (CGeometrie* g : Moves(in))
+            if (dynamic_cast<CSpline_type*>(g))
+                s = g;
+        ASSERT_TRUE(s);
+        EXPECT_NEAR(s->GetLength(), 10.0 + a, 1e-6);
+        EXPECT_NEAR(Elem_StartPoint(*s).x, -a, 1e-6);
+        EXPECT_NEAR(Elem_EndPoint(*s).x, 10.0, 1e-6);
+
+        OwnedTree out;
+        out.AddTail(new CSegment_type(CVector(0, 10, 0), CVector(0, 0, 0)));
+        out.AddTail(new CSpline_type(poles, 4, knots, 3, 0.0, 1.0));
+        Path_Lead_Out_3D(out, 1, LEAD_PERPENDICULAR, 0, tool, a, 0, 0, CVector(10 + a, -5, 0), 900);
+        s = nullptr;
+        for (CGeometrie* g : Moves(out))
+            if (dynamic_cast<CSpline_type*>(g))
+                s = g;
+        ASSERT_TRUE(s);
+        EXPECT_NEAR(s->GetLength(), 10.0 + a, 1e-6);
+        EXPECT_NEAR(Elem_StartPoint(*s).x, 0.0, 1e-6);
+        EXPECT_NEAR(Elem_EndPoint(*s).x, 10.0 + a, 1e-6);
+    }
 }
 
 TEST(PathLeadOut3D, CompensationCancelAndExitArc)

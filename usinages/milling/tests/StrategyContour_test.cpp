@@ -189,6 +189,41 @@ TEST_F(ContourTest, SidePassesAndTheirOrder)
     }
 }
 
+// CORNER_TYPE 2 and 3 move every chain by the MAX_ANGLE value before the passes, one each
+// way; below 2 or with a value of 0 the chain stays.
+TEST_F(ContourTest, CornerTypeMovesTheChainsFirst)
+{
+    Rectangle(true);
+    struct Case {
+        int type;
+        double value;
+    } cases[] = {{1, 1.0}, {2, 0.0004}, {2, 1.0}, {3, 1.0}, {4, 1.0}};
+    double moved[5] = {};
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(::testing::Message() << cases[i].type << " " << cases[i].value);
+        op->ClearToolpath();
+        cycle->corner_type = cases[i].type;
+        cycle->max_angle.SetValue(cases[i].value);
+        ASSERT_EQ(Compute(7), 1);
+        const auto passes = SidePasses(*op->path);
+        ASSERT_EQ(passes.size(), 1u);
+        EXPECT_EQ(passes[0].first, -5.0);
+        moved[i] = passes[0].second;
+        // The moved chain keeps its distance all round (arcs at the convex corners).
+        for (CGeometrie* g : ContourMoves(*op->path, -5.0))
+            for (int j = 0; j <= 8; ++j) {
+                CVector p(0, 0, 0);
+                g->GetPointAt(j / 8.0, &p);
+                EXPECT_NEAR(RectDistance(p), moved[i], 0.0005) << Describe(g);
+            }
+    }
+    EXPECT_EQ(moved[0], 0.0);
+    EXPECT_EQ(moved[1], 0.0);
+    EXPECT_EQ(std::fabs(moved[2]), 1.0);
+    EXPECT_EQ(moved[3], -moved[2]);
+    EXPECT_EQ(moved[4], -moved[2]);
+}
+
 TEST_F(ContourTest, BothWaysAlternateWithTheOffsetOnOneSide)
 {
     Rectangle(true);

@@ -327,3 +327,39 @@ TEST(Drawing, FootprintsAreAsWideAsTheTool)
     }
     dc.SelectObject(oldBmp);
 }
+
+// In partial display with the footprint switch on, the passes drawn so far show the band of
+// the simulation's tool; with the switch off only the lines.
+TEST(Drawing, PartialDisplayShowsTheFootprintsOfTheSimulatedTool)
+{
+    CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    CBitmap bmp;
+    ASSERT_TRUE(bmp.CreateCompatibleBitmap(&dc, 100, 100));
+    CBitmap* oldBmp = dc.SelectObject(&bmp);
+    CBrush black(RGB(0, 0, 0));
+    dc.SelectObject(&black);
+    CTestDocument doc;
+    doc.ownsOperations = false;
+    CTestOperation item(1, 5);
+    CTestOperation m(item, 1, 5);
+    m.strategy = 6;
+    m.path->AddTail(new CSegment_type(20, 50, 0, 80, 50, 0));
+    m.path->AddTail(new CSegment_type(80, 50, 0, 80, 90, 0));
+    CTool tool;
+    tool.Family = TOOL_FAMILY_MILL;
+    tool.diameter.SetValue(10.0);
+    doc.simTool = &tool;
+    m.state = USI_STATE_PARTIAL;
+    m.shownCount = 2;  // the first pass only
+    CMatrix44 view;
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        doc.footprints = on;
+        dc.FillSolidRect(0, 0, 100, 100, RGB(255, 255, 255));
+        m.DrawOnDC(nullptr, &dc, &view, 8);
+        EXPECT_EQ(dc.GetPixel(50, 53) == RGB(0, 0, 0), on);
+        EXPECT_NE(dc.GetPixel(83, 70), RGB(0, 0, 0));  // the second pass is not shown yet
+    }
+    dc.SelectObject(oldBmp);
+}

@@ -53,7 +53,7 @@ double& COstravelDollars::Value(const char* name)
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
 
 // Every occurrence of the numeric names, the text first cut at the first "$" of the first name
 // found (moved back over "(" right before it). False when no name occurs.
@@ -110,7 +110,7 @@ int Ostravel_EvaluateGroup(CFormulaValue& group, const COstravelDollars& dollars
         }
     } else {
         int d = 1;
-        while (d < n && !IsDigit(text[d]))
+        while (d < n && !IsDigitChar(text[d]))
             ++d;
         prefix = text.Mid(1, d - 1);
     }
@@ -119,7 +119,7 @@ int Ostravel_EvaluateGroup(CFormulaValue& group, const COstravelDollars& dollars
     // The number format from the first digit.
     const int len = text.GetLength();
     int d = 0;
-    while (d < len && !IsDigit(text[d]))
+    while (d < len && !IsDigitChar(text[d]))
         ++d;
     int integer = 4;
     int pos = d;
@@ -131,7 +131,7 @@ int Ostravel_EvaluateGroup(CFormulaValue& group, const COstravelDollars& dollars
             r->Sign_Mode = (d > 1 && text[d - 2] == '-') ? '-' : '0';
         if (text[d] == '0') {
             r->Lead_Zeros = 'Y';
-            integer = (d + 1 < len && IsDigit(text[d + 1])) ? text[d + 1] - '0' : 0;
+            integer = (d + 1 < len && IsDigitChar(text[d + 1])) ? text[d + 1] - '0' : 0;
             pos = d + 2;
         } else {
             integer = text[d] - '0';
@@ -152,7 +152,7 @@ int Ostravel_EvaluateGroup(CFormulaValue& group, const COstravelDollars& dollars
                 r->Trail_Zeros = 'Y';
                 ++pos;
             }
-            if (pos < len && text[pos] != '$' && IsDigit(text[pos])) {
+            if (pos < len && text[pos] != '$' && IsDigitChar(text[pos])) {
                 r->Decimals = static_cast<signed char>(text[pos] - '0');
                 ++pos;
             }

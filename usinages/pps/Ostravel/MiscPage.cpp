@@ -1,6 +1,6 @@
 #include "MiscPage.h"
 
-#include "controls/FolderSelectDialog.h"
+#include "controls/FolderPicker.h"
 
 #include "DppText.h"
 
@@ -201,10 +201,10 @@ void CMiscPage::RegisterHandlers(CHandlerTable& table)
     });
     table.OnCommand(IDC_DEFAULT_DIR_BROWSE, [this]() {
         StoreControls();
-        CFolderSelectDialog dlg(Defaut_Dir, nullptr, this);
+        CFolderPickerDialog dlg(Defaut_Dir, nullptr, this);
         if (dlg.DoModal() != IDOK)
             return;
-        Defaut_Dir = dlg.GetSelectedFolder();
+        Defaut_Dir = dlg.folder;
         ShowControls();
     });
 }

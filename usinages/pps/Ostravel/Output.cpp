@@ -17,12 +17,6 @@
 
 namespace {
 
-CString DataFolder()
-{
-    PP_Mivo_ENV_INFOS env;
-    return Pp.Get_Environment(&env) == 0 ? env.Data_Folder : CString();
-}
-
 // The system's text editor standing for the Part's "notepad.exe": the first graphical text
 // editor found in PATH.
 CString TextEditor()
@@ -99,7 +93,7 @@ COstravelProposal Ostravel_ProposeNcFile(const CString& defaultDir, const PP_Miv
 
 FILE* Ostravel_OpenSectionFile(CString* name)
 {
-    const CString data = DataFolder();
+    const CString data = CPpConfigDlg::DataFolder();
     CString temp;
     if (!data.IsEmpty() && data.Right(1) != "\\" && data.Right(1) != "/")
         temp = data + "\\temp";

@@ -18,13 +18,6 @@ namespace {
 
 const char kFilter[] = "Fichiers Dpp (*.DPP)|*.dpp|Tous les fichiers (*.*)|*.*||";
 
-CString DataFolder()
-{
-    PP_Mivo_ENV_INFOS env;
-    if (Pp.Get_Environment(&env) != 0)
-        return CString();
-    return env.Data_Folder;
-}
 
 void ShowCannotOpen(const CString& path)
 {
@@ -56,6 +49,14 @@ CConfigPage* CPpConfigDlg::GetPage(int tab)
                                            &m_Subprogram,    &m_DrillCycles,   &m_TurningCycles,
                                            &m_MillTurn,      &m_Origins,       &m_Misc};
     return tab >= 0 && tab < PP_CONFIG_PAGES ? pages[tab] : nullptr;
+}
+
+CString CPpConfigDlg::DataFolder()
+{
+    PP_Mivo_ENV_INFOS env;
+    if (Pp.Get_Environment(&env) != 0)
+        return CString();
+    return env.Data_Folder;
 }
 
 CString CPpConfigDlg::DefaultFileName()

@@ -48,6 +48,8 @@ public:
 
     // The path under which a configuration name is read.
     static CString ResolvePath(const CString& path);
+    // The data folder of the run's environment.
+    static CString DataFolder();
     // "%s\pp_config\My_machine_def" on the data folder: the file dialogs' initial name.
     static CString DefaultFileName();
 

@@ -1,5 +1,7 @@
 #include "TemplateWriter.h"
 
+#include "ProgramFrame.h"
+
 #include "expressions/FormulaValue.h"
 #include "pp_host/PpInterface.h"
 
@@ -156,19 +158,7 @@ void WriteLine(CString line, COstravelTemplateContext& ctx)
             break;
     }
     // Line marks: only a marked line is numbered.
-    CPpConfigDlg& config = const_cast<CPpConfigDlg&>(*ctx.Config);
-    const int numbering = config.m_General.Numerotation;
-    if (line.Left(2) == "/#") {
-        line = line.Mid(2);
-        ctx.Writer->BlockDelete = true;
-    } else if (line.Left(1) == "#") {
-        line = line.Mid(1);
-    } else {
-        config.m_General.Numerotation = 0;
-    }
-    ctx.Writer->FormatBlock(line);
-    ctx.Writer->WriteBlock();
-    config.m_General.Numerotation = numbering;
+    Ostravel_WriteMarkedLine(line, const_cast<CPpConfigDlg&>(*ctx.Config), *ctx.Writer);
 }
 
 } // namespace
@@ -330,39 +320,33 @@ void Ostravel_ExpandText(CString& text, COstravelTemplateContext& ctx)
         sub("$spindle", spindle);
     }
     if (text.Find("$tool_list") >= 0) {
-        const char* const kept[] = {"$tool_rad_corr_num", "$tool_num", "$tool_order_num", "$tool_corr_length",
-                                    "$tool_diam", "$tool_length"};
-        double keptValues[6];
-        for (int k = 0; k < 6; ++k)
-            keptValues[k] = d.Value(kept[k]);
-        const CString keptComments = d.Texts[2];
-        PP_Mivo_TOOL_INFOS keptTool{};
-        if (ctx.Tool)
-            keptTool = *ctx.Tool;
-        PP_Mivo_TOOL_INFOS tool{};
-        PP_Mivo_TOOL_INFOS* current = ctx.Tool;
-        ctx.Tool = &tool;
         CString list;
-        for (int i = 0; i < 100000 && Pp.Get_Tool_By_Tool_Number(i, &tool) == 0; ++i) {
-            d.Texts[2] = tool.description;
-            d.Value("$tool_rad_corr_num") = tool.cor_rad_nb;
-            d.Value("$tool_num") = tool.pocket_number;
-            d.Value("$tool_order_num") = i + 1;
-            d.Value("$tool_corr_length") = tool.cor_len_nb;
-            d.Value("$tool_diam") = tool.diameter;
-            d.Value("$tool_length") = tool.len;
-            CString line = config.m_Sequence.ToolListFormat;
-            Ostravel_ExpandText(line, ctx);
-            if (!list.IsEmpty())
-                list += "\r\n";
-            list += line;
+        {  // the tool names come back after the list
+            const COstravelToolNamesKept kept(d);
+            PP_Mivo_TOOL_INFOS keptTool{};
+            if (ctx.Tool)
+                keptTool = *ctx.Tool;
+            PP_Mivo_TOOL_INFOS tool{};
+            PP_Mivo_TOOL_INFOS* current = ctx.Tool;
+            ctx.Tool = &tool;
+            for (int i = 0; i < 100000 && Pp.Get_Tool_By_Tool_Number(i, &tool) == 0; ++i) {
+                d.Texts[2] = tool.description;
+                d.Value("$tool_rad_corr_num") = tool.cor_rad_nb;
+                d.Value("$tool_num") = tool.pocket_number;
+                d.Value("$tool_order_num") = i + 1;
+                d.Value("$tool_corr_length") = tool.cor_len_nb;
+                d.Value("$tool_diam") = tool.diameter;
+                d.Value("$tool_length") = tool.len;
+                CString line = config.m_Sequence.ToolListFormat;
+                Ostravel_ExpandText(line, ctx);
+                if (!list.IsEmpty())
+                    list += "\r\n";
+                list += line;
+            }
+            ctx.Tool = current;
+            if (current)
+                *current = keptTool;
         }
-        ctx.Tool = current;
-        if (current)
-            *current = keptTool;
-        for (int k = 0; k < 6; ++k)
-            d.Value(kept[k]) = keptValues[k];
-        d.Texts[2] = keptComments;
         sub("$tool_list", list);
     }
 }

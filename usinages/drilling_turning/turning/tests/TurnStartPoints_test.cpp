@@ -113,3 +113,85 @@ TEST(TurnStartPoints, CacheHoldsTheFirstKeptPoints)
 }
 
 } // namespace
+
+// ---- the axial allowance shift ----
+
+#include "contours/Profile.h"
+
+namespace {
+
+// A turned step run from the chuck side: the diameter y = 20 from x = -40 to x = -20, the
+// shoulder down to y = 10 (its left normal, the material's side, faces +X), the diameter y = 10
+// to x = 0.
+struct TurnedStep {
+    CProfile profile;
+    TurnedStep()
+    {
+        profile.AddTail(new CSegment_type(CVector(-40, 20, 0), CVector(-20, 20, 0)));
+        profile.AddTail(new CSegment_type(CVector(-20, 20, 0), CVector(-20, 10, 0)));
+        profile.AddTail(new CSegment_type(CVector(-20, 10, 0), CVector(0, 10, 0)));
+    }
+    ~TurnedStep() { profile.DeleteAll(); }
+    // X of the profile's shoulder (the element across the axis).
+    double ShoulderX()
+    {
+        for (POSITION pos = profile.GetHeadPosition(); pos;) {
+            auto* s = dynamic_cast<CSegment_type*>(profile.GetNext(pos));
+            CVector a, b;
+            s->GetStartPoint(a.x, a.y, a.z);
+            s->GetEndPoint(b.x, b.y, b.z);
+            if (std::fabs(a.x - b.x) < 1e-9 && std::fabs(a.y - b.y) > 5)
+                return a.x;
+        }
+        return 1e9;
+    }
+};
+
+} // namespace
+
+TEST(TurnShiftAxisAllowance, ShoulderMovesByTheDifferenceAndCarriesTheZone)
+{
+    struct Row {
+        int side;
+        double U, V, A;   // allowances; A expected
+    } rows[] = {
+        {0, 0.2, 0.5, -(0.2 + 0.4)},
+        {1, 0.1, 0.4, -(0.1 + 0.4)},
+        {2, 0.5, 0.2, -(0.2 + 0.4)},   // facing: U and V exchanged
+        {3, 0.4, 0.1, -(0.1 + 0.4)},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.side);
+        TurnedStep step;
+        const double shoulder = step.ShoulderX();
+        double A = -1, B = -2;
+        const int flags[2] = {1, 1};
+        // The zone starts at the joint of the first diameter and the shoulder (tracked on the
+        // shoulder, which follows) and ends on the last diameter.
+        const CVector zone[2] = {CVector(-20, 20, 0), CVector(-10, 10, 0)};
+        CVector start(1e9, 1e9, 0), end(1e9, 1e9, 0);
+        Turn_Shift_Axis_Allowance(step.profile, &A, B, r.U, r.V, flags, zone, &start, &end, r.side, 0.8);
+        EXPECT_NEAR(A, r.A, 1e-12);
+        const double u = r.side >= 2 ? r.V : r.U, v = r.side >= 2 ? r.U : r.V;
+        const double moved = step.ShoulderX() - shoulder;
+        EXPECT_NEAR(moved, v - u, 1e-9);
+        // The start point went with the shoulder's top, the end point stays on its diameter.
+        EXPECT_NEAR(start.x, -20 + moved, 1e-9);
+        EXPECT_NEAR(start.y, 20, 1e-9);
+        EXPECT_NEAR(end.y, 10, 1e-9);
+        EXPECT_GT(end.x, -20 + moved);
+    }
+}
+
+TEST(TurnShiftAxisAllowance, UntrackedPointsAreLeftAlone)
+{
+    TurnedStep step;
+    double A = 0;
+    const int flags[2] = {0, 0};
+    const CVector zone[2] = {CVector(-10, 10, 0), CVector(-30, 20, 0)};
+    CVector start(7, 7, 7), end(8, 8, 8);
+    Turn_Shift_Axis_Allowance(step.profile, &A, 0, 0.1, 0.3, flags, zone, &start, &end, 0, 1.0);
+    EXPECT_NEAR(A, -0.6, 1e-12);
+    EXPECT_EQ(start.x, 7);
+    EXPECT_EQ(end.z, 8);
+}

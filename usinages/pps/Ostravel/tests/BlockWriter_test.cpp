@@ -26,17 +26,7 @@ protected:
     {
         return fopen((data + "/" + name).c_str(), "w+b");
     }
-    static std::string Contents(FILE* f)
-    {
-        fflush(f);
-        rewind(f);
-        std::string s;
-        char buf[256];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-            s.append(buf, n);
-        return s;
-    }
+    static std::string Contents(FILE* f) { return Ostravel_StreamContents(f); }
     CPpConfigDlg config;
     COstravelVariables vars;
 };

@@ -3,7 +3,6 @@
 // Enter and Ctrl+Enter, the help page.
 #include "OstravelTestUtil.h"
 
-#include "controls/FolderSelectDialog.h"
 #include "pp_host/PpInterface.h"
 #include "ui/Controls.h"
 #include "ui/UiTest.h"

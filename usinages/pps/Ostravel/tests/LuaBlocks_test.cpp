@@ -39,13 +39,7 @@ protected:
     }
     std::string Written()
     {
-        fflush(file);
-        rewind(file);
-        std::string s;
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, file)) > 0)
-            s.append(buf, n);
+        std::string s = Ostravel_StreamContents(file);
         rewind(file);
         ftruncate(fileno(file), 0);
         return s;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdio.h>
 #include <stdlib.h>
 
 #include <deque>
@@ -21,6 +22,19 @@
 #include "ui/UiTest.h"
 
 #include "PpConfigDlg.h"
+
+// Everything written to a stream so far, from its start (the position is left at the end).
+inline std::string Ostravel_StreamContents(FILE* f)
+{
+    fflush(f);
+    rewind(f);
+    std::string s;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+        s.append(buf, n);
+    return s;
+}
 
 class OstravelTest : public ::testing::Test {
 protected:

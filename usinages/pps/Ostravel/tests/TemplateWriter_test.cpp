@@ -8,6 +8,7 @@
 #include "DollarNames.h"
 #include "RunVariables.h"
 #include "Output.h"
+#include "ProgramFrame.h"
 #include "TemplateWriter.h"
 
 class TemplateWriterTest : public OstravelTest {
@@ -37,13 +38,7 @@ protected:
     }
     std::string Written()
     {
-        fflush(file);
-        rewind(file);
-        std::string s;
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, file)) > 0)
-            s.append(buf, n);
+        std::string s = Ostravel_StreamContents(file);
         rewind(file);
         ftruncate(fileno(file), 0);
         return s;
@@ -208,4 +203,44 @@ TEST_F(TemplateWriterTest, TextExpander)
     Ostravel_ExpandText(t, ctx);
     EXPECT_STREQ(t, "LIST:.");
     EXPECT_EQ(tool.pocket_number, 9);
+}
+
+TEST_F(TemplateWriterTest, StartToolList)
+{
+    // Tools 1, 2 and 5 at positions 0, 1, 2: tool 1 without any compensating operation, tool 2
+    // used with and without compensation, tool 5 with it.
+    std::vector<PP_Mivo_TOOL_INFOS> tools(3);
+    const int numbers[] = {1, 2, 5};
+    for (int i = 0; i < 3; ++i) {
+        tools[i].pocket_number = numbers[i];
+        tools[i].diameter = 6 + i;
+        tools[i].len = 50 + i;
+        tools[i].cor_rad_nb = 10 + i;
+    }
+    tools[0].description = "FRAISE 6";
+    PP_Mivo_TOOL_INFOS current{};
+    current.pocket_number = 7;
+    ctx.Tool = &current;
+    dollars.Value("$tool_num") = 7;
+    config.m_General.Numerotation = 0;
+    config.m_Sequence.ToolListFormat = "#T$tool_num D$tool_diam ($tool_comments)";
+    Ostravel_WriteToolList(Ostravel_ToolListLines({{5, 2}, {1, 0}, {2, 1}}), tools, {2, PP_COMP_CONFLICT, 1}, ctx);
+    const std::vector<std::string> lines = Lines(Written());
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_NE(lines[0].find("D6.000"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("(FRAISE 6)"), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[1].rfind("ERREUR CORRECTEUR: M\xeame outil utilis\xe9 avec et sans correction ", 0), 0u) << lines[1];
+    EXPECT_NE(lines[1].find("D999999999999.000"), std::string::npos) << lines[1];
+    for (int free : {2, 3}) {  // places 3 and 4: zero values, no comment
+        EXPECT_NE(lines[free].find("D0.000"), std::string::npos) << lines[free];
+        EXPECT_NE(lines[free].find("()"), std::string::npos) << lines[free];
+    }
+    EXPECT_EQ(lines[0].rfind("T1 ", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[3].rfind("T4 ", 0), 0u) << lines[3];
+    EXPECT_EQ(lines[4].rfind("T5 ", 0), 0u) << lines[4];
+    EXPECT_NE(lines[4].find("D0.000"), std::string::npos) << lines[4];  // compensated: 0
+    // The current tool and the tool names are back.
+    EXPECT_EQ(ctx.Tool, &current);
+    EXPECT_EQ(current.pocket_number, 7);
+    EXPECT_DOUBLE_EQ(dollars.Value("$tool_num"), 7);
 }
