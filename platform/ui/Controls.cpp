@@ -2,6 +2,8 @@
 
 #include "ui/OwnerDraw.h"
 #include "ui/Wnd_p.h"
+#include "ui/DC_p.h"
+#include "ui/GdiObjects.h"
 
 #include <QPainter>
 
@@ -100,6 +102,7 @@ int SortedPosition(const QStringList& items, const QString& text)
 struct StaticImpl : CWndImpl
 {
     QLabel* label = nullptr;
+    HBITMAP image = nullptr;
 
     static CWndImpl* Make(DWORD style, QWidget* parent)
     {
@@ -114,7 +117,10 @@ struct StaticImpl : CWndImpl
         impl->label = new QLabel(parent);
         impl->label->setTextFormat(Qt::PlainText);
         const DWORD align = style & 0x3;
-        impl->label->setAlignment((align == SS_CENTER ? Qt::AlignHCenter : align == SS_RIGHT ? Qt::AlignRight : Qt::AlignLeft) |
+        if ((style & SS_TYPEMASK) == SS_BITMAP)
+            impl->label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        else
+            impl->label->setAlignment((align == SS_CENTER ? Qt::AlignHCenter : align == SS_RIGHT ? Qt::AlignRight : Qt::AlignLeft) |
                                   Qt::AlignVCenter);
         if (style & SS_SUNKEN)
             impl->label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -134,6 +140,21 @@ struct StaticImpl : CWndImpl
             return CopyOut(text, wParam, lParam);
         case WM_GETTEXTLENGTH:
             return text.GetLength();
+        case STM_SETIMAGE: {
+            if (wParam != IMAGE_BITMAP || !label || (style & SS_TYPEMASK) != SS_BITMAP)
+                return 0;
+            const HBITMAP before = image;
+            image = reinterpret_cast<HBITMAP>(lParam);
+            const QImage* img = image ? gdi::BitmapImage(CBitmap::FromHandle(image)) : nullptr;
+            if (img) {
+                label->setPixmap(QPixmap::fromImage(*img));
+            } else {
+                label->clear();
+            }
+            return reinterpret_cast<LRESULT>(before);
+        }
+        case STM_GETIMAGE:
+            return wParam == IMAGE_BITMAP ? reinterpret_cast<LRESULT>(image) : 0;
         case WM_LBUTTONUP:
             if (style & SS_NOTIFY)
                 NotifyCommand(STN_CLICKED);
@@ -1663,6 +1684,16 @@ LPARAM Str(LPCTSTR s) { return reinterpret_cast<LPARAM>(s ? s : ""); }
 BOOL CStatic::Create(LPCTSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
     return CWnd::Create("STATIC", text, style, rect, parent, id);
+}
+
+HBITMAP CStatic::SetBitmap(HBITMAP bitmap)
+{
+    return reinterpret_cast<HBITMAP>(SendMessage(STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap)));
+}
+
+HBITMAP CStatic::GetBitmap() const
+{
+    return reinterpret_cast<HBITMAP>(const_cast<CStatic*>(this)->SendMessage(STM_GETIMAGE, IMAGE_BITMAP, 0));
 }
 
 BOOL CEdit::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) { return CWnd::Create("EDIT", "", style, rect, parent, id); }

@@ -5,11 +5,17 @@
 #include "ui/OwnerDraw.h"
 #include "ui/Wnd.h"
 
+typedef struct HBITMAP__* HBITMAP;
+
 class CStatic : public CWnd
 {
 public:
     BOOL Create(LPCTSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id = 0xFFFF);
     using CWnd::Create;
+    // SS_BITMAP statics: the bitmap shown at the top left; answers the one
+    // shown before, which stays the caller's.
+    HBITMAP SetBitmap(HBITMAP bitmap);
+    HBITMAP GetBitmap() const;
 };
 
 class CEdit : public CWnd

@@ -36,6 +36,13 @@ static std::unordered_map<const CGdiObject*, std::shared_ptr<ObjectData>>& Owned
     return *map;
 }
 
+// Data whose CGdiObject let go of it (Detach): kept until DeleteObject on the handle.
+static std::unordered_map<const void*, std::shared_ptr<ObjectData>>& Detached()
+{
+    static auto* map = new std::unordered_map<const void*, std::shared_ptr<ObjectData>>;
+    return *map;
+}
+
 std::shared_ptr<ObjectData> Lookup(HGDIOBJ h)
 {
     if (!h)
@@ -291,6 +298,7 @@ BOOL CGdiObject::Attach(HGDIOBJ h)
         d->owner = this;
     m_hObject = h;
     Owned()[this] = d;
+    Detached().erase(d.get());
     return TRUE;
 }
 
@@ -304,8 +312,8 @@ HGDIOBJ CGdiObject::Detach()
         if (d->owner == this)
             d->owner = nullptr;
         Owned().erase(it);
-        static std::vector<std::shared_ptr<ObjectData>> detached;
-        detached.push_back(d);
+        if (!d->stock)
+            Detached()[d.get()] = d;
     }
     m_hObject = nullptr;
     return h;
@@ -363,6 +371,7 @@ BOOL DeleteObject(HGDIOBJ h)
         return FALSE;
     if (d->owner)
         return d->owner->DeleteObject();
+    Detached().erase(d.get());
     return TRUE;
 }
 

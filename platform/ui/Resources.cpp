@@ -106,28 +106,54 @@ BOOL LoadBitmapResource(UINT id, CBitmap& bitmap)
     return e ? Render(*e, bitmap) : FALSE;
 }
 
-void MapBitmapToSysColors(CBitmap& bitmap)
+namespace {
+
+struct ColorMapping
+{
+    QRgb from;
+    int index;
+};
+
+void MapColors(CBitmap& bitmap, const ColorMapping* map, int count)
 {
     QImage* img = gdi::BitmapImage(&bitmap);
     if (!img)
         return;
-    const struct { QRgb from; int index; } map[] = {
-        {qRgb(0, 0, 0), COLOR_BTNTEXT}, {qRgb(128, 128, 128), COLOR_BTNSHADOW},
-        {qRgb(192, 192, 192), COLOR_BTNFACE}, {qRgb(255, 255, 255), COLOR_BTNHIGHLIGHT}};
-    QRgb to[4];
-    for (int i = 0; i < 4; ++i)
+    std::vector<QRgb> to(count);
+    for (int i = 0; i < count; ++i)
         to[i] = gdi::ToQColor(GetSysColor(map[i].index)).rgb();
     for (int y = 0; y < img->height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(img->scanLine(y));
         for (int x = 0; x < img->width(); ++x) {
             const QRgb p = line[x] | 0xFF000000u;
-            for (int i = 0; i < 4; ++i)
+            for (int i = 0; i < count; ++i)
                 if (p == map[i].from) {
                     line[x] = to[i];
                     break;
                 }
         }
     }
+}
+
+} // namespace
+
+void MapBitmapToSysColors(CBitmap& bitmap)
+{
+    static const ColorMapping map[] = {
+        {qRgb(0, 0, 0), COLOR_BTNTEXT}, {qRgb(128, 128, 128), COLOR_BTNSHADOW},
+        {qRgb(192, 192, 192), COLOR_BTNFACE}, {qRgb(255, 255, 255), COLOR_BTNHIGHLIGHT}};
+    MapColors(bitmap, map, 4);
+}
+
+BOOL LoadBitmapResource3DColors(UINT id, CBitmap& bitmap)
+{
+    if (!LoadBitmapResource(id, bitmap))
+        return FALSE;
+    static const ColorMapping map[] = {
+        {qRgb(128, 128, 128), COLOR_3DSHADOW}, {qRgb(192, 192, 192), COLOR_3DFACE},
+        {qRgb(223, 223, 223), COLOR_3DLIGHT}};
+    MapColors(bitmap, map, 3);
+    return TRUE;
 }
 
 BOOL LoadMappedBitmapResource(UINT id, CBitmap& bitmap)

@@ -22,6 +22,9 @@ BOOL LoadBitmapResource(UINT id, CBitmap& bitmap);
 BOOL LoadMappedBitmapResource(UINT id, CBitmap& bitmap);
 // The same replacement on a bitmap's own pixels.
 void MapBitmapToSysColors(CBitmap& bitmap);
+// As LoadBitmapResource, with the greys of the 3D look replaced by the system's (128 to 3D
+// shadow, 192 to 3D face, 223 to 3D light), as pictures loaded with 3D colours are.
+BOOL LoadBitmapResource3DColors(UINT id, CBitmap& bitmap);
 
 // A toolbar resource: its bitmap holds one picture of width x height per button, left to
 // right; the commands in button order, 0 for a separator (which has no picture).

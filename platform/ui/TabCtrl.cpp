@@ -402,7 +402,7 @@ struct TabImpl : CWndImpl
     }
 };
 
-LRESULT Msg(const CWnd* w, UINT m, WPARAM wp = 0, LPARAM lp = 0) { return const_cast<CWnd*>(w)->SendMessage(m, wp, lp); }
+LRESULT TabMsg(const CWnd* w, UINT m, WPARAM wp = 0, LPARAM lp = 0) { return const_cast<CWnd*>(w)->SendMessage(m, wp, lp); }
 
 } // namespace
 
@@ -414,7 +414,7 @@ BOOL CTabCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
     return CWnd::Create(WC_TABCONTROL, "", style, rect, parent, id);
 }
-int CTabCtrl::GetItemCount() const { return static_cast<int>(Msg(this, TCM_GETITEMCOUNT)); }
+int CTabCtrl::GetItemCount() const { return static_cast<int>(TabMsg(this, TCM_GETITEMCOUNT)); }
 LONG CTabCtrl::InsertItem(int item, TCITEM* tci)
 {
     return static_cast<LONG>(SendMessage(TCM_INSERTITEM, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(tci)));
@@ -434,7 +434,7 @@ BOOL CTabCtrl::DeleteItem(int item) { return static_cast<BOOL>(SendMessage(TCM_D
 BOOL CTabCtrl::DeleteAllItems() { return static_cast<BOOL>(SendMessage(TCM_DELETEALLITEMS)); }
 BOOL CTabCtrl::GetItem(int item, TCITEM* tci) const
 {
-    return static_cast<BOOL>(Msg(this, TCM_GETITEM, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(tci)));
+    return static_cast<BOOL>(TabMsg(this, TCM_GETITEM, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(tci)));
 }
 BOOL CTabCtrl::SetItem(int item, TCITEM* tci)
 {
@@ -442,13 +442,13 @@ BOOL CTabCtrl::SetItem(int item, TCITEM* tci)
 }
 BOOL CTabCtrl::GetItemRect(int item, LPRECT rect) const
 {
-    return static_cast<BOOL>(Msg(this, TCM_GETITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(rect)));
+    return static_cast<BOOL>(TabMsg(this, TCM_GETITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(rect)));
 }
-int CTabCtrl::GetCurSel() const { return static_cast<int>(Msg(this, TCM_GETCURSEL)); }
+int CTabCtrl::GetCurSel() const { return static_cast<int>(TabMsg(this, TCM_GETCURSEL)); }
 int CTabCtrl::SetCurSel(int item) { return static_cast<int>(SendMessage(TCM_SETCURSEL, static_cast<WPARAM>(item))); }
-int CTabCtrl::GetCurFocus() const { return static_cast<int>(Msg(this, TCM_GETCURFOCUS)); }
+int CTabCtrl::GetCurFocus() const { return static_cast<int>(TabMsg(this, TCM_GETCURFOCUS)); }
 void CTabCtrl::SetCurFocus(int item) { SendMessage(TCM_SETCURFOCUS, static_cast<WPARAM>(item)); }
-int CTabCtrl::GetRowCount() const { return static_cast<int>(Msg(this, TCM_GETROWCOUNT)); }
+int CTabCtrl::GetRowCount() const { return static_cast<int>(TabMsg(this, TCM_GETROWCOUNT)); }
 CImageList* CTabCtrl::SetImageList(CImageList* list)
 {
     const LRESULT old = SendMessage(TCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(list ? list->GetSafeHandle() : nullptr));
@@ -456,12 +456,12 @@ CImageList* CTabCtrl::SetImageList(CImageList* list)
 }
 CImageList* CTabCtrl::GetImageList() const
 {
-    return CImageList::FromHandle(reinterpret_cast<HIMAGELIST>(Msg(this, TCM_GETIMAGELIST)));
+    return CImageList::FromHandle(reinterpret_cast<HIMAGELIST>(TabMsg(this, TCM_GETIMAGELIST)));
 }
 void CTabCtrl::AdjustRect(BOOL larger, LPRECT rect) { SendMessage(TCM_ADJUSTRECT, static_cast<WPARAM>(larger), reinterpret_cast<LPARAM>(rect)); }
 int CTabCtrl::HitTest(TCHITTESTINFO* info) const
 {
-    return static_cast<int>(Msg(this, TCM_HITTEST, 0, reinterpret_cast<LPARAM>(info)));
+    return static_cast<int>(TabMsg(this, TCM_HITTEST, 0, reinterpret_cast<LPARAM>(info)));
 }
 CSize CTabCtrl::SetItemSize(CSize size)
 {

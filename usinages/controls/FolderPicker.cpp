@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr UINT kLabelId = 1090, kNameEditId = 1152, kNameComboId = 1148, kEditId = 181, kSelectId = 182;
+constexpr UINT kLabelId = 1090, kNameEditId = 1152, kNameComboId = 1148, kFolderEditId = 181, kSelectId = 182;
 constexpr DWORD kFlags = 0x800806;   // sizing, path must exist, no read-only box, overwrite prompt
 const char kCannotCreate[] = "YImpossible de creer ce dossier\nVerfier que vous avez les droits n\xE9"
                              "c\xE9ssaires ou que le media n'est pas en lecture seule.";
@@ -65,7 +65,7 @@ void CFolderPickerDialog::OnInitDone()
     name->ShowWindow(SW_HIDE);
     folderEdit.dialog = this;
     folderEdit.CreateEx(WS_EX_CLIENTEDGE, "EDIT", m_initial, WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, r,
-                        this, kEditId);
+                        this, kFolderEditId);
     folderEdit.SetFont(name->GetFont());
     CRect o;
     ok->GetWindowRect(&o);

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr UINT kComboId = 712, kEditId = 713, kButtonId = 714;
+constexpr UINT kValueComboId = 712, kValueEditId = 713, kDotsButtonId = 714;
 constexpr int kRowHeight = 20;
 
 } // namespace
@@ -156,7 +156,7 @@ void CPropertyList::SetUpEditor()
         CRect r = rect;
         r.bottom += 300;
         if (!m_combo.m_hWnd) {
-            m_combo.Create(CBS_DROPDOWNLIST | WS_BORDER | WS_VSCROLL | WS_CHILD, r, this, kComboId);
+            m_combo.Create(CBS_DROPDOWNLIST | WS_BORDER | WS_VSCROLL | WS_CHILD, r, this, kValueComboId);
             m_combo.SetFont(&m_font);
         }
         m_combo.MoveWindow(rect.left, rect.top, rect.Width(), rect.Height());
@@ -180,7 +180,7 @@ void CPropertyList::SetUpEditor()
         CRect r = rect;
         r.bottom -= 3;
         if (!m_edit.m_hWnd) {
-            m_edit.Create(ES_AUTOHSCROLL | WS_BORDER | WS_CHILD, r, this, kEditId);
+            m_edit.Create(ES_AUTOHSCROLL | WS_BORDER | WS_CHILD, r, this, kValueEditId);
             m_edit.SetFont(&m_font);
         } else {
             m_edit.MoveWindow(&r);
@@ -201,7 +201,7 @@ void CPropertyList::SetUpEditor()
             r.left = r.right - 25;
         r.bottom -= 3;
         if (!m_button.m_hWnd) {
-            m_button.Create("...", BS_PUSHBUTTON | WS_CHILD, r, this, kButtonId);
+            m_button.Create("...", BS_PUSHBUTTON | WS_CHILD, r, this, kDotsButtonId);
             m_button.SetFont(&m_font);
         } else {
             m_button.MoveWindow(&r);
@@ -336,7 +336,7 @@ void CPropertyList::RegisterHandlers(CHandlerTable& t)
         SetUpEditor();
         return FALSE;
     });
-    t.OnControl(CBN_SELCHANGE, kComboId, [this]() {
+    t.OnControl(CBN_SELCHANGE, kValueComboId, [this]() {
         const int i = m_combo.GetCurSel();
         CString v;
         if (i >= 0)
@@ -344,23 +344,23 @@ void CPropertyList::RegisterHandlers(CHandlerTable& t)
         if (CPropListItem* item = Row(m_curSel))
             item->value = v;
     });
-    t.OnControl(CBN_KILLFOCUS, kComboId, [this]() {
+    t.OnControl(CBN_KILLFOCUS, kValueComboId, [this]() {
         if (m_combo.GetDroppedState())
             return;   // the open list holds the focus for the combo
         m_combo.ShowWindow(SW_HIDE);
         Invalidate();
     });
-    t.OnControl(EN_CHANGE, kEditId, [this]() {
+    t.OnControl(EN_CHANGE, kValueEditId, [this]() {
         CString v;
         m_edit.GetWindowText(v);
         if (CPropListItem* item = Row(m_editedRow))
             item->value = v;
     });
-    t.OnControl(EN_KILLFOCUS, kEditId, [this]() {
+    t.OnControl(EN_KILLFOCUS, kValueEditId, [this]() {
         m_edit.ShowWindow(SW_HIDE);
         Invalidate();
     });
-    t.OnControl(BN_CLICKED, kButtonId, [this]() { OnDotsClicked(); });
+    t.OnControl(BN_CLICKED, kDotsButtonId, [this]() { OnDotsClicked(); });
     t.OnMessage(WM_KEYDOWN, [this](WPARAM w, LPARAM) {
         if (w == VK_TAB || w == VK_DOWN) {
             if (m_curSel + 1 < GetCount())

@@ -5,6 +5,7 @@
 #include "ui/ListCtrl.h"
 #include "ui/Resources.h"
 #include "ui/SysUi.h"
+#include "ui/ToolBar.h"
 #include "ui/ToolTip.h"
 #include "ui/UiTest.h"
 
@@ -22,6 +23,7 @@ class CParent : public CWnd
 public:
     std::vector<UINT> notifies;
     std::vector<UINT> commands;
+    std::vector<UINT> commandIds;
     int pretranslated = 0;
     std::function<void(NMHDR*)> onNotify;
     void RegisterHandlers(CHandlerTable& t) override
@@ -35,6 +37,7 @@ public:
         });
         t.OnMessage(WM_COMMAND, [this](WPARAM w, LPARAM) {
             commands.push_back(HIWORD(w));
+            commandIds.push_back(LOWORD(w));
             return LRESULT(0);
         });
     }
@@ -416,4 +419,69 @@ TEST_F(Fixture, TooltipsShowAfterTheDelayAndHideOnClicks)
     CString text;
     tip.GetText(text, &parent, 3);
     EXPECT_STREQ(text.GetString(), "Autre");
+}
+
+TEST_F(Fixture, ToolBarLoadsItsResourceAndSendsCommands)
+{
+    // Three pictures of 16 x 15: red, green, blue; a separator after the first button.
+    RegisterBitmapResource(nullptr, 7301, 48, 15, [](CDC& dc, int, int h) {
+        dc.FillSolidRect(0, 0, 16, h, RGB(255, 0, 0));
+        dc.FillSolidRect(16, 0, 16, h, RGB(0, 255, 0));
+        dc.FillSolidRect(32, 0, 16, h, RGB(0, 0, 255));
+    });
+    ToolBarResource res;
+    res.bitmapId = 7301;
+    res.commands = {501, 0, 502, 503};
+    RegisterToolBarResource(nullptr, 7300, res);
+
+    CToolBar bar;
+    EXPECT_FALSE(bar.LoadToolBar(7399));
+    ASSERT_TRUE(bar.Create(&parent));
+    ASSERT_TRUE(bar.LoadToolBar(7300));
+    bar.MoveWindow(0, 0, 200, 29);
+    UiTestProcessEvents();
+
+    EXPECT_EQ(bar.GetCount(), 4);
+    EXPECT_EQ(bar.GetItemID(2), 502u);
+    EXPECT_EQ(bar.CommandToIndex(503), 3);
+    EXPECT_EQ(bar.CommandToIndex(0), -1);  // separators are no command
+    EXPECT_EQ(bar.GetButtonStyle(1), static_cast<UINT>(TBBS_SEPARATOR));
+    CRect r0, r1, r2;
+    bar.GetItemRect(0, &r0);
+    bar.GetItemRect(1, &r1);
+    bar.GetItemRect(2, &r2);
+    EXPECT_EQ(r0, CRect(2, 2, 25, 24));
+    EXPECT_EQ(r1, CRect(25, 2, 33, 24));
+    EXPECT_EQ(r2, CRect(33, 2, 56, 24));
+    EXPECT_EQ(bar.HitTest(CPoint(28, 10)), -1);
+    EXPECT_EQ(bar.HitTest(CPoint(40, 10)), 2);
+
+    // Each button shows its own picture.
+    CBitmap shot;
+    ASSERT_TRUE(UiTestGrabWindow(&bar, shot));
+    EXPECT_EQ(PixelOf(shot, r0.left + 10, r0.top + 10), RGB(255, 0, 0));
+    EXPECT_EQ(PixelOf(shot, r2.left + 10, r2.top + 10), RGB(0, 255, 0));
+
+    // A click sends the command; a click that leaves the button or on a disabled one does not.
+    auto click = [&](CPoint down, CPoint up) {
+        bar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(down.x, down.y));
+        bar.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(up.x, up.y));
+    };
+    click(CPoint(40, 10), CPoint(41, 11));
+    click(CPoint(40, 10), CPoint(150, 11));
+    bar.SetButtonStyle(0, TBBS_DISABLED);
+    click(CPoint(10, 10), CPoint(10, 10));
+    EXPECT_EQ(parent.commandIds, (std::vector<UINT>{502}));
+    EXPECT_EQ(parent.commands, (std::vector<UINT>{0}));
+
+    // A button given another command and picture sends and shows those.
+    bar.SetButtonInfo(3, 777, TBBS_BUTTON, 0);
+    click(CPoint(60, 10), CPoint(60, 10));
+    EXPECT_EQ(parent.commandIds.back(), 777u);
+    CRect r3;
+    bar.GetItemRect(3, &r3);
+    CBitmap after;
+    ASSERT_TRUE(UiTestGrabWindow(&bar, after));
+    EXPECT_EQ(PixelOf(after, r3.left + 10, r3.top + 10), RGB(255, 0, 0));
+    bar.DestroyWindow();
 }

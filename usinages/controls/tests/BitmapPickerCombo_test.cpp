@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr UINT kComboIdBitmapPickerCombo = 60;
+constexpr UINT kPictureComboId = 60;
 constexpr COLORREF kPicture = RGB(200, 0, 0);
 
 struct Surface {
@@ -45,10 +45,10 @@ protected:
         UiTestReset();
         host = std::make_unique<CHostDialog>();
         host->build = [](CDialogTemplate& t) {
-            t.Row().Combo(kComboIdBitmapPickerCombo, CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS | WS_VSCROLL | WS_TABSTOP, 160);
+            t.Row().Combo(kPictureComboId, CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS | WS_VSCROLL | WS_TABSTOP, 160);
         };
         ASSERT_TRUE(host->Open(260, 200));
-        ASSERT_TRUE(combo.SubclassDlgItem(kComboIdBitmapPickerCombo, host.get()));
+        ASSERT_TRUE(combo.SubclassDlgItem(kPictureComboId, host.get()));
         MakePicture(narrow, 32, 20);
         MakePicture(wide, 48, 16);
         ASSERT_EQ(combo.AddBitmap(&narrow, "Coin vif"), 0);
@@ -110,7 +110,7 @@ TEST_F(PictureComboTest, RowsFollowTheTallestPicture)
     EXPECT_EQ(combo.maxHeight, 20);
     for (int i : {-1, 0, 1, 2})
         EXPECT_EQ(combo.GetItemHeight(i), 26) << i;
-    MEASUREITEMSTRUCT mis{ODT_COMBOBOX, kComboIdBitmapPickerCombo, 0, 0, 0, 0};
+    MEASUREITEMSTRUCT mis{ODT_COMBOBOX, kPictureComboId, 0, 0, 0, 0};
     combo.MeasureItem(&mis);
     EXPECT_EQ(mis.itemWidth, 50u);
     EXPECT_EQ(mis.itemHeight, 22u);

@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr UINT kListIdPropertyList = 70;
-constexpr UINT kCombo = 712, kEdit = 713, kButton = 714;
+constexpr UINT kPropListId = 70;
+constexpr UINT kComboEditorId = 712, kEditEditorId = 713, kDotsId = 714;
 enum Rows { kMaterial, kDepth, kColour, kFont, kFile, kFolder, kMachine };
 
 class PropertyListTest : public ::testing::Test
@@ -24,11 +24,11 @@ protected:
         host = std::make_unique<CHostDialog>();
         host->watched = {PLN_EDITORSET, WM_USER};
         host->build = [](CDialogTemplate& t) {
-            t.Row().List(kListIdPropertyList, LBS_OWNERDRAWFIXED | LBS_NOTIFY | WS_VSCROLL | WS_TABSTOP | WS_BORDER, 300, 200);
+            t.Row().List(kPropListId, LBS_OWNERDRAWFIXED | LBS_NOTIFY | WS_VSCROLL | WS_TABSTOP | WS_BORDER, 300, 200);
             t.Row().Edit(90, 100);
         };
         ASSERT_TRUE(host->Open(360, 300));
-        ASSERT_TRUE(list.SubclassDlgItem(kListIdPropertyList, host.get()));
+        ASSERT_TRUE(list.SubclassDlgItem(kPropListId, host.get()));
         list.AddRow(new CPropListItem("Mati\xE8re", "Bois", kPropCombo, "Acier|Aluminium|Laiton|"));
         list.AddRow(new CPropListItem("Profondeur", "5.5", kPropEdit));
         list.AddRow(new CPropListItem("Couleur", "RGB(255,128,0)", kPropColour));
@@ -112,7 +112,7 @@ TEST_F(PropertyListTest, EditRowWritesOnEveryChange)
     CString text;
     edit.GetWindowText(text);
     EXPECT_STREQ(text.GetString(), "5.5");
-    ASSERT_TRUE(UiTestTypeText(&list, kEdit, "7.2"));
+    ASSERT_TRUE(UiTestTypeText(&list, kEditEditorId, "7.2"));
     EXPECT_STREQ(Value(kDepth).GetString(), "7.2");
     UiTestChars(&edit, "5");
     EXPECT_STREQ(Value(kDepth).GetString(), "7.25");
@@ -137,7 +137,7 @@ TEST_F(PropertyListTest, DotsButtonsStartTheirDialogsAndWriteWhatTheyGive)
         ClickRow(kDepth);
         ClickRow(kColour);
         UiTestPushColorDialogAnswer(RGB(1, 2, 3));
-        ASSERT_TRUE(UiTestClickButton(&list, kButton));
+        ASSERT_TRUE(UiTestClickButton(&list, kDotsId));
         UiTestProcessEvents();
         ASSERT_FALSE(UiTestColorDialogStarts().empty());
         EXPECT_EQ(UiTestColorDialogStarts().back(), c.start) << c.value;
@@ -148,18 +148,18 @@ TEST_F(PropertyListTest, DotsButtonsStartTheirDialogsAndWriteWhatTheyGive)
     ClickRow(kDepth);
     ClickRow(kColour);
     UiTestPushColorDialogAnswer(RGB(9, 9, 9), FALSE);
-    ASSERT_TRUE(UiTestClickButton(&list, kButton));
+    ASSERT_TRUE(UiTestClickButton(&list, kDotsId));
     EXPECT_STREQ(Value(kColour).GetString(), "RGB(1,2,3)");
 
     ClickRow(kFont);
     UiTestPushFontDialogAnswer("DejaVu Sans", 100, FALSE, FALSE);
-    ASSERT_TRUE(UiTestClickButton(&list, kButton));
+    ASSERT_TRUE(UiTestClickButton(&list, kDotsId));
     EXPECT_STREQ(Value(kFont).GetString(), "DejaVu Sans");
 
     // The file dialog opens in the folder of the value, with the row's filter.
     ClickRow(kFile);
     UiTestPushFileDialogAnswer("C:\\Mivo\\data\\autre.usi");
-    ASSERT_TRUE(UiTestClickButton(&list, kButton));
+    ASSERT_TRUE(UiTestClickButton(&list, kDotsId));
     ASSERT_FALSE(UiTestFileDialogs().empty());
     const UiTestFileDialogRecord& f = UiTestFileDialogs().back();
     EXPECT_TRUE(f.open);
@@ -171,7 +171,7 @@ TEST_F(PropertyListTest, DotsButtonsStartTheirDialogsAndWriteWhatTheyGive)
     ClickRow(kDepth);
     ClickRow(kFile);
     UiTestPushFileDialogAnswer("C:\\x.usi", FALSE);
-    ASSERT_TRUE(UiTestClickButton(&list, kButton));
+    ASSERT_TRUE(UiTestClickButton(&list, kDotsId));
     EXPECT_STREQ(Value(kFile).GetString(), "C:\\Mivo\\data\\autre.usi");
 
     // The folder row opens the folder picker on its value; its choice ends with a back-slash.
@@ -186,7 +186,7 @@ TEST_F(PropertyListTest, DotsButtonsStartTheirDialogsAndWriteWhatTheyGive)
         picker.folderEdit.SetWindowText("");
         UiTestClickButton(&picker, 182);
     });
-    ASSERT_TRUE(UiTestClickButton(&list, kButton));
+    ASSERT_TRUE(UiTestClickButton(&list, kDotsId));
     const CString expected = CString(dir) + "\\";
     EXPECT_STREQ(started.GetString(), expected.GetString());
     EXPECT_STREQ(Value(kFolder).GetString(), expected.GetString());
