@@ -647,37 +647,6 @@ void COneUsinage::ClearAndReselect()
     CollectSelected();
 }
 
-void COneUsinage::ShareListsOf(COneUsinage& item)
-{
-    if (&item == this)
-        return;
-    if (m_OwnsLists) {
-        COneUsinage::ClearPaths(false);
-        delete geometry;
-        delete walls;
-        delete secondContour;
-        delete draftAngles;
-        delete draftTypes;
-        delete draftOverlaps;
-        if (tabs) {
-            for (POSITION pos = tabs->GetHeadPosition(); pos;)
-                delete tabs->GetNext(pos);
-            delete tabs;
-        }
-    }
-    m_OwnsLists = false;
-    geometry = item.geometry;
-    machinedGeometry = item.machinedGeometry;
-    walls = item.walls;
-    secondContour = item.secondContour;
-    machinedSecondContour = item.machinedSecondContour;
-    draftAngles = item.draftAngles;
-    draftTypes = item.draftTypes;
-    draftOverlaps = item.draftOverlaps;
-    sweptSection = item.sweptSection;
-    tabs = item.tabs;
-}
-
 void COneUsinage::FreeGlResources()
 {
     DeleteGlList();

@@ -335,9 +335,6 @@ public:
 protected:
     // Frees the display list.
     void DeleteGlList();
-    // A machining read as an operation of its own becomes its item's: its own lists are
-    // deleted and it shares the item's from here on.
-    void ShareListsOf(COneUsinage& item);
     // The mode of the opening sequence: 4 for a hole operation in its turning form and, when
     // asked, for a turning profile and a parting-off; else 0.
     BYTE OpeningMode(bool profilesToo);

@@ -296,7 +296,7 @@ void CProfils_user::Serialize(CArchive& ar)
                         delete m_Sheet;
                     m_Sheet = head->m_Sheet;
                     m_OwnsSheet = false;
-                    ShareListsOf(*head);
+                    ShareItemLists(*head);
                     orderNumber = rememberedOrder;
                     if (IsDependent()) {
                         CDefUsiList* defs = head->GetDefUsiList();
