@@ -650,6 +650,59 @@ TEST_F(GeometryProperty, ThreePointArcs)
     EXPECT_EQ(failures, 0);
 }
 
+// The second dispatcher intersects in space, through the arcs' spline forms: every
+// transversal crossing of a segment and an arc is found there too.
+TEST_F(GeometryProperty, SplineFormIntersections)
+{
+    long failures = 0;
+    const uint64_t first = FirstSeed();
+    const long cases = std::max(1L, Cases() / 10);
+    for (long k = 0; k < cases; ++k) {
+        Rng r(first + k);
+        RefSeg rs;
+        RefArc ra;
+        if (!SegmentArcCase(r, rs, ra))
+            continue;
+        auto s = rs.Make();
+        auto a = ra.Make();
+        if (!a)
+            continue;
+        CVector* pts = nullptr;
+        const int n = Elem_Intersect_Alt(*s, *a, &pts);
+        std::vector<CVector> got(pts, pts + std::max(0, n));
+        auto g = [&](double t) { return ra.Circle(rs.At(t)); };
+        for (const Contact& c : Contacts(g, 0.0)) {
+            const CVector x = rs.At(c.t);
+            // Transversal crossings inside the arc, away from its ends.
+            const CVector d = rs.b - rs.a;
+            const CVector radial = x - ra.c;
+            // The line's angle with the tangent: its direction against the radius.
+            const double sine = std::fabs(d.x * radial.x + d.y * radial.y) / (d.Length() * radial.Length());
+            // Where the chord between the two crossings stays within the tolerance of the circle
+            // the spline routine rightly sees one meeting region.
+            const double bow = ra.R * (1.0 - std::sqrt(std::max(0.0, 1.0 - sine * sine)));
+            if (!c.crossing || sine < 0.05 || bow < 2.0 * kTol || ra.Dist(x) > 1e-9 || x.DistXY(ra.At(0)) < 0.01
+                || x.DistXY(ra.At(1)) < 0.01 || c.t < 0.01 || c.t > 0.99)
+                continue;
+            // The spline routine's points are within its tolerance of both curves: along a
+            // crossing at the angle theta that leaves them up to 0.0005 / sin(theta) from it.
+            bool seen = false;
+            for (const CVector& q : got)
+                seen = seen || q.Dist(x) < 2.0 * kTol / sine;
+            if (!seen && ++failures <= 5) {
+                std::ostringstream why;
+                why.precision(17);
+                why << " crossing at (" << x.x << ", " << x.y << ") missed; " << Describe(ra) << "; segment (" << rs.a.x
+                    << ", " << rs.a.y << ") - (" << rs.b.x << ", " << rs.b.y << "); found";
+                for (const CVector& q : got)
+                    why << " (" << q.x << ", " << q.y << ")";
+                ADD_FAILURE() << Where(first + k) << ":" << why.str();
+            }
+        }
+    }
+    EXPECT_EQ(failures, 0);
+}
+
 // The cases the property checks were built from, named.
 TEST_F(GeometryProperty, KnownCases)
 {
