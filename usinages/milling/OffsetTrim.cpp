@@ -29,7 +29,9 @@ bool Gouges(CGeometrie& e, double distance, const CSourceReach& source)
     e.GetStartPoint(pts[1].x, pts[1].y, pts[1].z);
     e.GetPointAt(0.5, &pts[2]);
     const double join = e.GetMark() == MARK_JOIN ? JOIN_TOLERANCE : -1.0;
-    return source.Reaches(pts, 3, distance, join, SPLINE_TOLERANCE_FACTOR);
+    // The points first: most gouging elements show there.
+    return source.Reaches(pts, 3, distance, join, SPLINE_TOLERANCE_FACTOR)
+        || source.ReachesAlong(e, pts, 3, distance, join, SPLINE_TOLERANCE_FACTOR);
 }
 
 }  // namespace

@@ -364,29 +364,56 @@ inline std::string Describe(const Shape& s)
     return o.str();
 }
 
-// Nearest distance from points to a chain, by brute force over boxes.
+// Nearest distance from points to a chain within a reach: the chain's element boxes sorted
+// into a uniform grid, every element of the cells within the reach projected on.
 class Nearness {
 public:
-    explicit Nearness(const CGraphicElemList& chain)
+    Nearness(const CGraphicElemList& chain, double reach) : m_Reach(reach)
     {
+        bool first = true;
         for (CGeometrie* e : GeomElems(chain)) {
             Item it{e, {}, {}};
             e->GetLocalBox(&it.min, &it.max);
             m_Items.push_back(it);
+            if (first) {
+                m_Min = it.min;
+                m_Max = it.max;
+                first = false;
+            }
+            m_Min = CVector(std::min(m_Min.x, it.min.x), std::min(m_Min.y, it.min.y), 0);
+            m_Max = CVector(std::max(m_Max.x, it.max.x), std::max(m_Max.y, it.max.y), 0);
         }
+        const double extent = std::max({m_Max.x - m_Min.x, m_Max.y - m_Min.y, 1e-3});
+        m_Cell = std::max(extent / 256.0, reach / 2.0);
+        m_Nx = static_cast<int>((m_Max.x - m_Min.x) / m_Cell) + 1;
+        m_Ny = static_cast<int>((m_Max.y - m_Min.y) / m_Cell) + 1;
+        m_Cells.resize(static_cast<size_t>(m_Nx) * m_Ny);
+        for (size_t i = 0; i < m_Items.size(); ++i)
+            for (int y = CellY(m_Items[i].min.y); y <= CellY(m_Items[i].max.y); ++y)
+                for (int x = CellX(m_Items[i].min.x); x <= CellX(m_Items[i].max.x); ++x)
+                    m_Cells[static_cast<size_t>(y) * m_Nx + x].push_back(static_cast<int>(i));
+        m_Seen.assign(m_Items.size(), 0);
     }
+    // The distance when it is within the reach, else a value beyond the reach.
     double Distance(const CVector& p) const
     {
-        double best = 1e300;
-        for (const Item& it : m_Items) {
-            const double dx = std::max({it.min.x - p.x, p.x - it.max.x, 0.0});
-            const double dy = std::max({it.min.y - p.y, p.y - it.max.y, 0.0});
-            if (dx * dx + dy * dy >= best * best)
-                continue;
-            CVector q(0, 0, 0);
-            it.elem->NearestPoint(&p, &q);
-            best = std::min(best, p.DistXY(q));
-        }
+        double best = 2.0 * m_Reach + 1.0;
+        ++m_Stamp;
+        for (int y = CellY(p.y - m_Reach); y <= CellY(p.y + m_Reach); ++y)
+            for (int x = CellX(p.x - m_Reach); x <= CellX(p.x + m_Reach); ++x)
+                for (int i : m_Cells[static_cast<size_t>(y) * m_Nx + x]) {
+                    if (m_Seen[i] == m_Stamp)
+                        continue;
+                    m_Seen[i] = m_Stamp;
+                    const Item& it = m_Items[i];
+                    const double dx = std::max({it.min.x - p.x, p.x - it.max.x, 0.0});
+                    const double dy = std::max({it.min.y - p.y, p.y - it.max.y, 0.0});
+                    if (dx * dx + dy * dy >= best * best)
+                        continue;
+                    CVector q(0, 0, 0);
+                    it.elem->NearestPoint(&p, &q);
+                    best = std::min(best, p.DistXY(q));
+                }
         return best;
     }
 
@@ -395,7 +422,16 @@ private:
         CGeometrie* elem;
         CVector min, max;
     };
+    int CellX(double x) const { return std::clamp(static_cast<int>(std::floor((x - m_Min.x) / m_Cell)), 0, m_Nx - 1); }
+    int CellY(double y) const { return std::clamp(static_cast<int>(std::floor((y - m_Min.y) / m_Cell)), 0, m_Ny - 1); }
+    double m_Reach;
     std::vector<Item> m_Items;
+    CVector m_Min{0, 0, 0}, m_Max{0, 0, 0};
+    double m_Cell = 1.0;
+    int m_Nx = 1, m_Ny = 1;
+    std::vector<std::vector<int>> m_Cells;
+    mutable std::vector<unsigned> m_Seen;
+    mutable unsigned m_Stamp = 0;
 };
 
 // Outcome of one offset.
@@ -443,8 +479,8 @@ inline Outcome CheckOffset(const Shape& shape, double d)
     if (out.ms > MAX_MS)
         fault << "took " << out.ms << " ms; ";
 
-    const Nearness near(source);
     const double ad = std::fabs(d);
+    const Nearness near(source, ad + 0.01);
     double outline = 0.0, allowance = 0.0;
     bool first = true;
     int faults = 0;
@@ -472,8 +508,11 @@ inline Outcome CheckOffset(const Shape& shape, double d)
             if (join)
                 allowance += len * len * len / (12.0 * ad) + len * JOIN_SAGITTA;
             const double below = join ? JOIN_SAGITTA : GOUGE_TOL;
+            // Apart by the distance (at most 0.5, at least 0.05): a piece across the source
+            // comes nearer than the distance over about twice that length.
+            const double spacing = std::min(0.5, std::max(ad, 0.05));
             const int samples =
-                std::min(4000, std::max(16, static_cast<int>(std::ceil(len / std::min(0.5, ad / 2)))));
+                std::min(4000, std::max(8, static_cast<int>(std::ceil(len / spacing))));
             for (int i = 0; i <= samples && faults < 3; ++i) {
                 CVector q(0, 0, 0);
                 e->GetPointAt(static_cast<double>(i) / samples, &q);

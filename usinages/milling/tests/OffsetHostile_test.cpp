@@ -41,90 +41,112 @@ double RandomDistance(std::mt19937& rng)
     return Uniform(rng, 0, 1) < 0.5 ? d : -d;
 }
 
-}  // namespace
-
-TEST(OffsetHostileTest, DISABLED_FamiliesAgainstTheLibrary)
+// Offsets count shapes of a family, each by a random distance, every fourth one again far
+// from the origin (the same result translated); the faults of the first shapes are printed
+// with the seed and the shape.
+void CheckFamily(const Family& f, unsigned salt)
 {
     IntersectionsScope intersections;
+    const unsigned seed = SeedFromEnv(34001) + salt;
+    std::mt19937 rng(seed);
+    const int count = CountFromEnv(f.count);
+    int failures = 0, shapes = 0, slowShape = -1;
+    double slowMs = 0.0;
+    for (int k = 0; k < count; ++k) {
+        std::string name;
+        const std::vector<Shape> set = f.make(rng, &name);
+        const double d = RandomDistance(rng);
+        const bool farToo = k % 4 == 0;
+        for (const Shape& s : set) {
+            ++shapes;
+            const Outcome o = CheckOffset(s, d);
+            if (o.ms > slowMs) {
+                slowMs = o.ms;
+                slowShape = k;
+            }
+            std::string fault = o.fault;
+            if (farToo) {
+                const double t = 1e5;
+                const Outcome m = CheckOffset(Translated(s, t, t), d);
+                slowMs = std::max(slowMs, m.ms);
+                const double scale = std::max(1.0, std::fabs(o.area));
+                if (!m.fault.empty())
+                    fault += "far: " + m.fault;
+                if (m.loops != o.loops || std::fabs(m.area - o.area) > 1e-6 * scale
+                    || (o.loops > 0
+                        && (std::fabs(m.min.x - t - o.min.x) > 1e-6 * scale
+                            || std::fabs(m.max.y - t - o.max.y) > 1e-6 * scale)))
+                    fault += "far: loops " + std::to_string(m.loops) + " area "
+                        + std::to_string(m.area) + " against " + std::to_string(o.loops) + " "
+                        + std::to_string(o.area) + "; ";
+            }
+            if (fault.empty())
+                continue;
+            if (++failures <= 5)
+                ADD_FAILURE() << f.name << " seed " << seed << " shape " << k << " " << name
+                              << " d " << d << ": " << fault << "\n  " << Describe(s);
+        }
+    }
+    EXPECT_EQ(failures, 0) << f.name << ": " << failures << " of " << shapes << " shapes";
+    std::printf("%s: %d shapes, %d faulty, slowest offset %.1f ms (shape %d)\n", f.name, shapes,
+                failures, slowMs, slowShape);
+}
+
+Shape MixedStar(std::mt19937& rng)
+{
+    // Mostly small stars, a few of up to 400 vertices.
+    return Star(rng, 4 + static_cast<int>(LogUniform(rng, 1, 397)));
+}
+
+std::vector<Shape> One(Shape s)
+{
+    return std::vector<Shape>{std::move(s)};
+}
+
+}  // namespace
+
+TEST(OffsetHostileTest, DISABLED_Stars)
+{
+    CheckFamily({"star", 1500, [](std::mt19937& r, std::string*) { return One(MixedStar(r)); }}, 0);
+}
+
+TEST(OffsetHostileTest, DISABLED_EdgesOf1e3BetweenLongOnes)
+{
+    CheckFamily({"edges of 1e-3", 1800, [](std::mt19937& r, std::string*) { return One(TinyEdges(r)); }}, 1);
+}
+
+TEST(OffsetHostileTest, DISABLED_NearCollinearRuns)
+{
+    CheckFamily({"near-collinear", 1500, [](std::mt19937& r, std::string*) { return One(NearCollinear(r)); }}, 2);
+}
+
+TEST(OffsetHostileTest, DISABLED_SpikesAndNotches)
+{
+    CheckFamily({"spikes and notches", 1800, [](std::mt19937& r, std::string*) { return One(Spikes(r)); }}, 3);
+}
+
+TEST(OffsetHostileTest, Combs)
+{
+    CheckFamily({"comb", 400, [](std::mt19937& r, std::string*) { return One(Comb(r)); }}, 4);
+}
+
+TEST(OffsetHostileTest, DISABLED_RoundedRectangles)
+{
+    CheckFamily({"rounded rectangle, arcs", 900,
+                 [](std::mt19937& r, std::string*) { return One(RoundedRectangle(r, true)); }},
+                5);
+    CheckFamily({"rounded rectangle, polyline", 900,
+                 [](std::mt19937& r, std::string*) { return One(RoundedRectangle(r, false)); }},
+                6);
+}
+
+TEST(OffsetHostileTest, DISABLED_GlyphOutlines)
+{
     Glyphs glyphs;
     ASSERT_TRUE(glyphs.Available()) << "fonts-dejavu-core is not installed";
-    auto one = [](Shape s) { return std::vector<Shape>{std::move(s)}; };
-    const Family families[] = {
-        {"star", 1500,
-         [&](std::mt19937& rng, std::string*) {
-             // Mostly small stars, a few of up to 400 vertices.
-             return one(Star(rng, 5 + static_cast<int>(LogUniform(rng, 1, 396)) - 1));
-         }},
-        {"edges of 1e-3", 1800, [&](std::mt19937& rng, std::string*) { return one(TinyEdges(rng)); }},
-        {"near-collinear", 1500,
-         [&](std::mt19937& rng, std::string*) { return one(NearCollinear(rng)); }},
-        {"spikes and notches", 1800, [&](std::mt19937& rng, std::string*) { return one(Spikes(rng)); }},
-        {"comb", 400, [&](std::mt19937& rng, std::string*) { return one(Comb(rng)); }},
-        {"rounded rectangle, arcs", 900,
-         [&](std::mt19937& rng, std::string*) { return one(RoundedRectangle(rng, true)); }},
-        {"rounded rectangle, polyline", 900,
-         [&](std::mt19937& rng, std::string*) { return one(RoundedRectangle(rng, false)); }},
-        {"glyph", 1200, [&](std::mt19937& rng, std::string* name) { return glyphs.Random(rng, name); }},
-    };
-    const unsigned seed = SeedFromEnv(34001);
-    int shapes = 0, offsets = 0, far = 0;
-    double slowest = 0.0;
-    // MIVO_OFFSET_FAMILY keeps the families whose name holds it.
-    const char* only = std::getenv("MIVO_OFFSET_FAMILY");
-    for (const Family& f : families) {
-        if (only && !std::strstr(f.name, only))
-            continue;
-        std::mt19937 rng(seed + static_cast<unsigned>(&f - families) * 7919u);
-        const int count = CountFromEnv(f.count);
-        int failures = 0, slowShape = -1;
-        double slowMs = 0.0;
-        for (int k = 0; k < count; ++k) {
-            std::string name;
-            const std::vector<Shape> set = f.make(rng, &name);
-            const double d = RandomDistance(rng);
-            // Every fourth shape again far from the origin.
-            const bool farToo = k % 4 == 0;
-            for (const Shape& s : set) {
-                ++shapes;
-                ++offsets;
-                const Outcome o = CheckOffset(s, d);
-                slowest = std::max(slowest, o.ms);
-                if (o.ms > slowMs) {
-                    slowMs = o.ms;
-                    slowShape = k;
-                }
-                std::string fault = o.fault;
-                if (farToo) {
-                    ++far;
-                    ++offsets;
-                    const double t = 1e5;
-                    const Outcome m = CheckOffset(Translated(s, t, t), d);
-                    slowest = std::max(slowest, m.ms);
-                    const double scale = std::max(1.0, std::fabs(o.area));
-                    if (!m.fault.empty())
-                        fault += "far: " + m.fault;
-                    if (m.loops != o.loops || std::fabs(m.area - o.area) > 1e-6 * scale
-                        || (o.loops > 0
-                            && (std::fabs(m.min.x - t - o.min.x) > 1e-6 * scale
-                                || std::fabs(m.max.y - t - o.max.y) > 1e-6 * scale)))
-                        fault += "far: loops " + std::to_string(m.loops) + " area "
-                            + std::to_string(m.area) + " against " + std::to_string(o.loops)
-                            + " " + std::to_string(o.area) + "; ";
-                }
-                if (fault.empty())
-                    continue;
-                ++failures;
-                if (failures <= 5)
-                    ADD_FAILURE() << f.name << " seed " << seed << " shape " << k << " " << name
-                                  << " d " << d << ": " << fault << "\n  " << Describe(s);
-            }
-        }
-        EXPECT_EQ(failures, 0) << f.name << ": " << failures << " of " << count << " shapes";
-        std::printf("%s: %d shapes, %d faulty, slowest %.1f ms (shape %d)\n", f.name, count,
-                    failures, slowMs, slowShape);
-    }
-    std::printf("%d shapes (%d also far from the origin), %d offsets, slowest %.1f ms\n", shapes,
-                far, offsets, slowest);
+    CheckFamily({"glyph", 1200,
+                 [&](std::mt19937& r, std::string* name) { return glyphs.Random(r, name); }},
+                7);
 }
 
 TEST(OffsetHostileTest, DISABLED_PocketRingSequences)
