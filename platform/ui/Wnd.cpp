@@ -209,30 +209,48 @@ HWND NewHandle()
     return reinterpret_cast<HWND>(g_nextHandle);
 }
 
-// Delivers a message to the window's object; the implementation stays alive until the
-// outermost delivery to it returns, even when the window is destroyed meanwhile.
+// Keeps a window's implementation alive while a message or an event is being handled for it,
+// even when the window is destroyed meanwhile; its widget is then deleted later.
+class ImplHold
+{
+public:
+    explicit ImplHold(CWndImpl* impl) : m_impl(impl)
+    {
+        ++g_life[impl].depth;
+        ++g_dispatchDepth;
+    }
+    ~ImplHold()
+    {
+        --g_dispatchDepth;
+        auto it = g_life.find(m_impl);
+        if (--it->second.depth == 0 && it->second.dead) {
+            g_life.erase(it);
+            delete m_impl;
+        }
+    }
+    bool Gone() const { return g_life[m_impl].dead; }
+    ImplHold(const ImplHold&) = delete;
+    ImplHold& operator=(const ImplHold&) = delete;
+
+private:
+    CWndImpl* m_impl;
+};
+
+// Delivers a message to the window's object.
 LRESULT Deliver(CWndImpl* impl, UINT message, WPARAM wParam, LPARAM lParam, bool fromToolkit, bool* defaulted)
 {
     if (defaulted)
         *defaulted = false;
     if (!impl || !impl->wnd || impl->destroying)
         return 0;
-    ImplLife& life = g_life[impl];
-    ++life.depth;
-    ++g_dispatchDepth;
+    ImplHold hold(impl);
     impl->current.push_back({message, wParam, lParam, fromToolkit, false});
     CWnd* w = impl->wnd;
     LRESULT r = w->WindowProc(message, wParam, lParam);
-    --g_dispatchDepth;
-    ImplLife& after = g_life[impl];
-    if (!after.dead) {
+    if (!hold.Gone()) {
         if (defaulted)
             *defaulted = impl->current.back().defaulted;
         impl->current.pop_back();
-    }
-    if (--after.depth == 0 && after.dead) {
-        g_life.erase(impl);
-        delete impl;
     }
     return r;
 }
@@ -358,6 +376,8 @@ public:
         CWndImpl* impl = ImplOfWidget(obj);
         if (!impl || !impl->wnd || impl->destroying)
             return false;
+        // PreTranslateMessage or a handler may destroy the window before the event is done.
+        ImplHold hold(impl);
         std::optional<InputScope> input;
         if (auto* ie = dynamic_cast<QInputEvent*>(ev)) {
             Qt::MouseButtons buttons = Qt::NoButton;
@@ -899,8 +919,10 @@ void DestroyWndImpl(CWndImpl* impl)
                 delete widget;
         }
     }
-    CWnd* objects[2] = {impl->wnd, impl->tempWnd.get()};
+    // Every object on the window lets go of it: the one its messages go to, and the creator
+    // even when another object subclassed the window.
     CWnd* creator = impl->creator;
+    CWnd* objects[3] = {impl->wnd, impl->tempWnd.get(), creator};
     for (CWnd* o : objects) {
         if (o && o->Impl() == impl) {
             o->m_hWnd = nullptr;
