@@ -1,4 +1,5 @@
 #include "ui/Wnd_p.h"
+#include "ui/CommCtrl.h"
 
 #include "ui/DC_p.h"
 #include "ui/Dialog.h"
@@ -703,6 +704,13 @@ LRESULT CWndImpl::ClassProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_ERASEBKGND:
         return 1;
+    case WM_NCHITTEST: {
+        // No non-client area of our own: the widget is the client area.
+        if (!widget)
+            return HTNOWHERE;
+        const QPoint at(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+        return widget->rect().contains(widget->mapFromGlobal(at)) ? HTCLIENT : HTNOWHERE;
+    }
     case WM_CONTEXTMENU:
     case WM_HELP:
         // Unhandled, they go up to the parent.
@@ -1672,11 +1680,7 @@ void CWnd::GetWindowRect(LPRECT rect) const
 
 void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint)
 {
-    if (!m_pImpl || !m_pImpl->widget)
-        return;
-    m_pImpl->widget->setGeometry(x, y, std::max(0, width), std::max(0, height));
-    if (repaint)
-        m_pImpl->widget->update();
+    SetWindowPos(nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
 }
 
 void CWnd::MoveWindow(LPCRECT rect, BOOL repaint)
@@ -1685,20 +1689,36 @@ void CWnd::MoveWindow(LPCRECT rect, BOOL repaint)
         MoveWindow(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, repaint);
 }
 
+// The window hears of the change before (WM_WINDOWPOSCHANGING, whose handler may alter it)
+// and after (WM_WINDOWPOSCHANGED); a position or size that stays is flagged SWP_NOMOVE or
+// SWP_NOSIZE, as the system does.
 BOOL CWnd::SetWindowPos(const CWnd*, int x, int y, int cx, int cy, UINT flags)
 {
     if (!m_pImpl || !m_pImpl->widget)
         return FALSE;
-    constexpr UINT NOSIZE = 0x0001, NOMOVE = 0x0002, SHOW = 0x0040, HIDE = 0x0080;
-    QWidget* w = m_pImpl->widget;
-    if (!(flags & NOMOVE))
-        w->move(x, y);
-    if (!(flags & NOSIZE))
-        w->resize(std::max(0, cx), std::max(0, cy));
-    if (flags & SHOW)
+    const HWND self = m_hWnd;
+    const QRect before = m_pImpl->widget->geometry();
+    if (!(flags & SWP_NOMOVE) && QPoint(x, y) == before.topLeft())
+        flags |= SWP_NOMOVE;
+    if (!(flags & SWP_NOSIZE) && QSize(std::max(0, cx), std::max(0, cy)) == before.size())
+        flags |= SWP_NOSIZE;
+    WINDOWPOS pos{self, nullptr, x, y, cx, cy, flags};
+    m_pImpl->Send(WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
+    CWndImpl* impl = ImplOf(self);
+    if (!impl || !impl->widget)
+        return FALSE;
+    QWidget* w = impl->widget;
+    if (!(pos.flags & SWP_NOMOVE))
+        w->move(pos.x, pos.y);
+    if (!(pos.flags & SWP_NOSIZE))
+        w->resize(std::max(0, pos.cx), std::max(0, pos.cy));
+    if (pos.flags & SWP_SHOWWINDOW)
         w->show();
-    if (flags & HIDE)
+    if (pos.flags & SWP_HIDEWINDOW)
         w->hide();
+    if (!(pos.flags & SWP_NOREDRAW) && !(pos.flags & SWP_NOMOVE && pos.flags & SWP_NOSIZE))
+        w->update();
+    impl->Send(WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
     return TRUE;
 }
 
