@@ -863,6 +863,25 @@ CPen* CUsinagesDoc::GetSecondToolPen() { return &GetLightGreenPen(); }
 // ---------------------------------------------------------------------------------------------
 // Tool-path chaining and machining time
 
+int CUsinagesDoc::MergeUserLayer(const CString& name, int colour, int status)
+{
+    CDocumentHost* host = GetDocumentHost();
+    return host ? host->AddImportedLayer(name.GetString(), colour, status != 0) : -1;
+}
+
+void CUsinagesDoc::RefreshLayers(bool shown)
+{
+    CDocumentHost* host = GetDocumentHost();
+    if (!host)
+        return;
+    host->RebuildLayerRowMap();
+    if (!shown)
+        return;
+    host->FillLayerCombo();
+    host->FillLineStyleCombo();
+    host->RefreshLayers();
+}
+
 int CUsinagesDoc::RecomputeToolpaths()
 {
     if (!m_SortedUsinages.IsEmpty()) {
