@@ -209,6 +209,9 @@ public:
     // them either way), then the passes; in partial display up to the shown count, then the
     // element in progress.
     void DrawOnDC(CDocDrawState* doc, CDC* dc, CMatrix44* view, int drawType);
+    // The shaded solid of a geometry item in the OpenGL view (its display list, built on the
+    // first draw), when the view or the item calls for one; whether it stands for the lines.
+    bool DrawShadedSolid(const CMatrix44& m, int drawType);
     // Transformed copies of the path's elements into the target, as DrawOnDC walks them.
     void ForEachElemTransformed(CGrElemTree* target, const CMatrix44* matrix);
     // The geometry pool's recent elements are refreshed; nothing in the other kinds.

@@ -2,6 +2,8 @@
 // machinings, the built geometry, the copies and the machining's shape record.
 #include <gtest/gtest.h>
 
+#include <GL/gl.h>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -10,6 +12,9 @@
 #include "drilling_turning/Transformation.h"
 #include "geometry/Arc_type.h"
 #include "geometry/BuildProfile.h"
+#include "geometry/ActiveDocument.h"
+#include "geometry/DisplayState.h"
+#include "gl/OffscreenGL.h"
 #include "geometry/DocDrawState.h"
 #include "geometry/PenAndLStyles.h"
 #include "geometry/IntersectArray.h"
@@ -901,6 +906,63 @@ TEST(Profiles, LayerStyleAndTextRecords)
     EXPECT_EQ(t->GetHeight(), 3.5);
     EXPECT_EQ(doc.refreshed, 1);
     SetCurrentUsinagesDoc(nullptr);
+}
+
+// In the shaded mode of a top view a flat milling profile stays lines; one with a depth is a
+// lit solid, compiled once into its display list.
+TEST(Profiles, ShadedModeDrawsProfilesWithDepthAsSolids)
+{
+    IntersectionScope intersections;
+    CTestDocument doc;
+    COffscreenGL gl;
+    ASSERT_TRUE(gl.Create(64, 64) && gl.MakeCurrent()) << "OSMesa is not available";
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-50, 50, -50, 50, -50, 50);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    const BYTE mode = GetDisplayMode(), shaded = GetShadedMode();
+    SetDisplayMode(DISPLAY_OPENGL);
+    SetShadedMode(1);
+    const CVector c[4] = {CVector(0, 0, 0), CVector(20, 0, 0), CVector(20, 20, 0), CVector(0, 20, 0)};
+    for (double d : {0.0, 3.0}) {
+        SCOPED_TRACE(d);
+        std::vector<CPROFILS_USER_ELEMENT*> records;
+        for (int i = 0; i < 4; ++i)
+            records.push_back(Record(PUE_SEGMENT, c[i], c[(i + 1) % 4]));
+        auto p = UserProfile(records, 0.0, d);
+        std::vector<GLfloat> buffer(100000);
+        glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D, buffer.data());
+        glRenderMode(GL_FEEDBACK);
+        CMatrix44 top;
+        p->Draw(nullptr, nullptr, &top, 0);
+        const GLint n = glRenderMode(GL_RENDER);
+        int polygons = 0, lines = 0;
+        for (GLint i = 0; i < n; ++i) {
+            if (buffer[i] == GL_POLYGON_TOKEN) {
+                ++polygons;
+                i += 1 + 3 * static_cast<int>(buffer[i + 1]);
+            } else if (buffer[i] == GL_LINE_TOKEN || buffer[i] == GL_LINE_RESET_TOKEN) {
+                ++lines;
+                i += 6;
+            }
+        }
+        if (d == 0.0) {
+            EXPECT_EQ(polygons, 0);
+            EXPECT_GT(lines, 0);
+            EXPECT_EQ(p->glList, 0u);
+        } else {
+            // Four walls, as quads or as pairs of triangles.
+            EXPECT_TRUE(polygons == 4 || polygons == 8) << polygons;
+            EXPECT_EQ(lines, 0);
+            EXPECT_TRUE(glIsList(p->glList));
+        }
+        p->FreeGlResources();
+        EXPECT_EQ(p->glList, 0u);
+    }
+    SetShadedMode(shaded);
+    SetDisplayMode(mode);
+    gl.DoneCurrent();
 }
 
 TEST(Profiles, DepthContourOfAReadProfileAndItsTurningDisplay)
