@@ -38,6 +38,7 @@
 #include "operations/GeomPool.h"
 #include "operations/OneUsinage.h"
 #include "operations/ProfilsUser.h"
+#include "shapes/ModelStl.h"
 #include "pp_host/PpInterface.h"
 #include "tools/DefUsi.h"
 #include "tools/Tool.h"
@@ -210,9 +211,20 @@ std::vector<RegisteredBlock>& RegisteredBlocks()
 // The profile family's records: the kind read from the record decides what the profile is.
 COneUsinage* NewProfileRecord() { return new CProfils_builded(0); }
 
+COneUsinage* NewFacetModelRecord() { return new CModelStl(0); }
+
+// An older profile block adds its item and the machinings it holds.
+bool OlderProfileKept(const COneUsinage* op)
+{
+    COperationDocument* doc = GetOperationDocument();
+    return doc && doc->GetUsinages().Find(const_cast<COneUsinage*>(op)) != nullptr;
+}
+
 void RegisterProfileBlocks()
 {
     CUsinagesDoc::RegisterOperationBlock("<profil_user>", false, &NewProfileRecord);
+    CUsinagesDoc::RegisterOperationBlock("PROFIL USER BEGIN", true, &NewProfileRecord, &OlderProfileKept);
+    CUsinagesDoc::RegisterOperationBlock("<facettes>", true, &NewFacetModelRecord);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "cad_io/FacetGroup.h"
 #include "contours/Attache.h"
 #include "geometry/ActiveDocument.h"
 #include "geometry/DisplayState.h"
@@ -737,6 +738,12 @@ void COneUsinage::ClearAndReselect()
 {
     COneUsinage::ClearPaths(false);
     CollectSelected();
+}
+
+void COneUsinage::SetFacets(CFacetGroup* store, bool owned)
+{
+    if (owned)
+        delete store;
 }
 
 void COneUsinage::FreeGlResources()

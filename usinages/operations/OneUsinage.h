@@ -183,6 +183,9 @@ public:
     // ---- what the base asks of the kinds' parameter records ----
     // The facet model of the facet-model and image-engraving kinds; none in the base.
     virtual CFacetGroup* GetFacets() { return nullptr; }
+    // The facet-model kinds take the store (owned, or the head's shared); the base deletes an
+    // owned one.
+    virtual void SetFacets(CFacetGroup* store, bool owned = true);
     // The hole record's mode word (CPercage_dialog::GetModeFlag) of a hole operation: 1 makes
     // its opening use the turning form. 0 in the base.
     virtual int GetHoleModeFlag() { return 0; }

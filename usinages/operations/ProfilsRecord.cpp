@@ -9,6 +9,7 @@
 #include "geometry/DocDrawState.h"
 #include "geometry/ElemRecords.h"
 #include "geometry/Layers.h"
+#include "geometry/Matrix44.h"
 #include "geometry/PenAndLStyles.h"
 #include "geometry/Referentiel.h"
 #include "geometry/ActiveDocument.h"
@@ -86,6 +87,28 @@ void MapAttributes(CAttributes& a)
     if (a.GetLineStyle() != -1)
         if (CDocDrawState* doc = GetCurrentUsinagesDoc())
             a.SetLineStyle(doc->GetLineStyles().GetStyleMapEntry(a.GetLineStyle()));
+}
+
+// The points that an older cycle stored in world coordinates, moved by the matrix (unset
+// coordinates stay unset).
+void Cycle_ToFrame(CCycles_fraisage& c, const CMatrix44& m)
+{
+    auto move = [&](double* x, double* y, double* z) {
+        if (*x == CCycles_fraisage::UNSET || *y == CCycles_fraisage::UNSET || (z && *z == CCycles_fraisage::UNSET))
+            return;
+        CVector p(*x, *y, z ? *z : 0.0);
+        p.Transform(m);
+        *x = p.x;
+        *y = p.y;
+        if (z)
+            *z = p.z;
+    };
+    if (c.plunge_position == 0)
+        move(&c.plunge_x, &c.plunge_y, &c.plunge_z);
+    if (c.retract_position == 0)
+        move(&c.retract_x, &c.retract_y, nullptr);
+    move(&c.entry_point.x, &c.entry_point.y, &c.entry_point.z);
+    move(&c.exit_point.x, &c.exit_point.y, &c.exit_point.z);
 }
 
 }  // namespace
@@ -197,6 +220,9 @@ void CProfils_user::Serialize(CArchive& ar)
             rememberedOrder = orderNumber;
         } else if (Has(line, keys[8]) || Has(line, "<machining_definition")) {
             COneUsinage* head = FindHead(group);
+            // An older block is its own machinings' item, in the document or not yet.
+            if (!head && version < 3.0f && IsGeometryItem())
+                head = this;
             auto* def = head ? new CDefUsi : nullptr;
             if (def) {
                 auto* headProfile = dynamic_cast<CProfils_user*>(head);
@@ -212,8 +238,39 @@ void CProfils_user::Serialize(CArchive& ar)
                 (void)headProfile;
             }
             if (version < 3.0f) {
-                // The older records' cycles are not read back.
-                delete def;
+                // One block held the shape and its machinings: each cycle makes a machining of
+                // the item, its points moved from world coordinates into the profile's frame.
+                auto* milling = def ? dynamic_cast<CCycles_fraisage*>(def->cycle) : nullptr;
+                BYTE cycleState = 0;
+                if (milling) {
+                    milling->SerializeParams(ar, &cycleState);
+                } else {
+                    // No head, or a turning page that has no reader of these lines: the cycle
+                    // is passed over.
+                    CCycles_fraisage skipped(nullptr, CCycles_fraisage::CONTEXT_PROFILE, nullptr, 0, 0);
+                    skipped.SerializeParams(ar, &cycleState);
+                    delete def;
+                    def = nullptr;
+                }
+                if (def && doc) {
+                    CMatrix44 frame;
+                    double ra = 0, rx = 0, ry = 0, rz = 0, rd = 0;
+                    GetReferences(&ra, &rx, &ry, &rz, &rd);
+                    frame.SetRotation(2, DegToRad(ra));
+                    frame.AddTranslation(rx, ry, rz);
+                    frame.Invert();
+                    Cycle_ToFrame(*milling, frame);
+                    rememberedOrder += 1;
+                    auto* m = new CProfils_user(m_Sheet, def, group, rememberedOrder, geometry, walls, secondContour,
+                                                machinedGeometry, machinedSecondContour, sweptSection, draftAngles,
+                                                draftTypes, draftOverlaps, tabs);
+                    m->state = static_cast<signed char>(cycleState);
+                    doc->AddUsinage(m);
+                    if (CDefUsiList* defs = GetDefUsiList())
+                        defs->AddTail(def);
+                } else {
+                    delete def;
+                }
             } else {
                 delete defUsi;
                 defUsi = def;
@@ -297,6 +354,8 @@ void CProfils_user::Serialize(CArchive& ar)
                     m_Sheet = head->m_Sheet;
                     m_OwnsSheet = false;
                     ShareItemLists(*head);
+                    if (Begins(line, "</facettes>"))
+                        SetFacets(head->GetFacets(), false);
                     orderNumber = rememberedOrder;
                     if (IsDependent()) {
                         CDefUsiList* defs = head->GetDefUsiList();
