@@ -16,6 +16,7 @@
 #include "geometry/Spline_type.h"
 #include "operations/OperationDocument.h"
 #include "operations/ProfilsUser.h"
+#include "operations/RecordGroups.h"
 #include "operations/Strategies.h"
 #include "shapes/ProfilsPSheet.h"
 #include "tools/Cycles_fraisage.h"
@@ -54,7 +55,18 @@ const char* Closing(int kind, int group)
     }
 }
 
-COneUsinage* FindHead(int group)
+void MapAttributes(CAttributes& a)
+{
+    if (a.GetLayer() != -1)
+        a.SetLayer(MapReadLayerNumber(a.GetLayer()));
+    if (a.GetLineStyle() != -1)
+        if (CDocDrawState* doc = GetCurrentUsinagesDoc())
+            a.SetLineStyle(doc->GetLineStyles().GetStyleMapEntry(a.GetLineStyle()));
+}
+
+}  // namespace
+
+COneUsinage* Record_FindGroupHead(int group)
 {
     COperationDocument* doc = GetOperationDocument();
     if (!doc)
@@ -67,7 +79,7 @@ COneUsinage* FindHead(int group)
     return nullptr;
 }
 
-COneUsinage* FindByDef(const CDefUsi* def)
+COneUsinage* Record_FindByDef(const CDefUsi* def)
 {
     COperationDocument* doc = GetOperationDocument();
     if (!doc || !def)
@@ -80,18 +92,7 @@ COneUsinage* FindByDef(const CDefUsi* def)
     return nullptr;
 }
 
-void MapAttributes(CAttributes& a)
-{
-    if (a.GetLayer() != -1)
-        a.SetLayer(MapReadLayerNumber(a.GetLayer()));
-    if (a.GetLineStyle() != -1)
-        if (CDocDrawState* doc = GetCurrentUsinagesDoc())
-            a.SetLineStyle(doc->GetLineStyles().GetStyleMapEntry(a.GetLineStyle()));
-}
-
-// The points that an older cycle stored in world coordinates, moved by the matrix (unset
-// coordinates stay unset).
-void Cycle_ToFrame(CCycles_fraisage& c, const CMatrix44& m)
+void Record_CycleToFrame(CCycles_fraisage& c, const CMatrix44& m)
 {
     auto move = [&](double* x, double* y, double* z) {
         if (*x == CCycles_fraisage::UNSET || *y == CCycles_fraisage::UNSET || (z && *z == CCycles_fraisage::UNSET))
@@ -111,7 +112,43 @@ void Cycle_ToFrame(CCycles_fraisage& c, const CMatrix44& m)
     move(&c.exit_point.x, &c.exit_point.y, &c.exit_point.z);
 }
 
-}  // namespace
+
+int Record_TakeGroup(int G, int N, bool item)
+{
+    COperationDocument* doc = GetOperationDocument();
+    if (!doc)
+        return G;
+    doc->groupsRead.push_back(G);
+    doc->groupsGiven.push_back(N);
+    if (G == 0)
+        return 0;
+    if (item)
+        return N;
+    for (size_t i = 0; i < doc->groupsRead.size(); ++i)
+        if (doc->groupsRead[i] == G)
+            return doc->groupsGiven[i];
+    return N;
+}
+
+COneUsinage* Record_FindRepeated(CDefUsiList* defs, int group, int dependence)
+{
+    COneUsinage* repeated = nullptr;
+    for (POSITION pos = defs ? defs->GetHeadPosition() : nullptr; pos && !repeated;) {
+        COneUsinage* op = Record_FindByDef(defs->GetNext(pos));
+        if (op && op->group == group && op->orderNumber == dependence)
+            repeated = op;
+    }
+    if (!repeated && defs && defs->GetCount() > 0) {
+        const int k = std::min(dependence, defs->GetCount() - 1);
+        int i = 0;
+        for (POSITION pos = defs->GetHeadPosition(); pos && !repeated; ++i) {
+            COneUsinage* op = Record_FindByDef(defs->GetNext(pos));
+            if (op && op->group == group && (op->orderNumber == k || i == k))
+                repeated = op;
+        }
+    }
+    return repeated;
+}
 
 void Read_Elem_Id(const CString& line, CGraphicElem* elem)
 {
@@ -178,23 +215,7 @@ void CProfils_user::Serialize(CArchive& ar)
         } else if (Has(line, keys[1])) {
             materialSide = static_cast<signed char>(std::atoi(value.GetString()));
         } else if (Has(line, keys[2])) {
-            const int G = std::atoi(value.GetString());
-            group = G;
-            if (doc) {
-                doc->groupsRead.push_back(G);
-                doc->groupsGiven.push_back(N);
-                if (G != 0) {
-                    if (IsGeometryItem()) {
-                        group = N;
-                    } else {
-                        for (size_t i = 0; i < doc->groupsRead.size(); ++i)
-                            if (doc->groupsRead[i] == G) {
-                                group = doc->groupsGiven[i];
-                                break;
-                            }
-                    }
-                }
-            }
+            group = Record_TakeGroup(std::atoi(value.GetString()), N, IsGeometryItem());
         } else if (Has(line, keys[3])) {
             if (version < 3.0f)
                 orderNumber = IsGeometryItem() ? 0 : 1;
@@ -219,7 +240,7 @@ void CProfils_user::Serialize(CArchive& ar)
             COneUsinage::Serialize(ar);
             rememberedOrder = orderNumber;
         } else if (Has(line, keys[8]) || Has(line, "<machining_definition")) {
-            COneUsinage* head = FindHead(group);
+            COneUsinage* head = Record_FindGroupHead(group);
             // An older block is its own machinings' item, in the document or not yet.
             if (!head && version < 3.0f && IsGeometryItem())
                 head = this;
@@ -259,7 +280,7 @@ void CProfils_user::Serialize(CArchive& ar)
                     frame.SetRotation(2, DegToRad(ra));
                     frame.AddTranslation(rx, ry, rz);
                     frame.Invert();
-                    Cycle_ToFrame(*milling, frame);
+                    Record_CycleToFrame(*milling, frame);
                     rememberedOrder += 1;
                     auto* m = new CProfils_user(m_Sheet, def, group, rememberedOrder, geometry, walls, secondContour,
                                                 machinedGeometry, machinedSecondContour, sweptSection, draftAngles,
@@ -347,7 +368,7 @@ void CProfils_user::Serialize(CArchive& ar)
                 if (IsGeometryItem()) {
                     doc->AppendUsinage(this);
                     doc->ShowInSidePanel(this);
-                } else if (auto* head = dynamic_cast<CProfils_user*>(FindHead(group))) {
+                } else if (auto* head = dynamic_cast<CProfils_user*>(Record_FindGroupHead(group))) {
                     COneUsinage::ClearPaths(false);
                     if (m_OwnsSheet)
                         delete m_Sheet;
@@ -357,26 +378,9 @@ void CProfils_user::Serialize(CArchive& ar)
                     if (Begins(line, "</facettes>"))
                         SetFacets(head->GetFacets(), false);
                     orderNumber = rememberedOrder;
-                    if (IsDependent()) {
-                        CDefUsiList* defs = head->GetDefUsiList();
-                        COneUsinage* repeated = nullptr;
-                        for (POSITION pos = defs ? defs->GetHeadPosition() : nullptr; pos && !repeated;) {
-                            COneUsinage* op = FindByDef(defs->GetNext(pos));
-                            if (op && op->group == group && op->orderNumber == dependence)
-                                repeated = op;
-                        }
-                        if (!repeated && defs && defs->GetCount() > 0) {
-                            const int k = std::min(dependence, defs->GetCount() - 1);
-                            int i = 0;
-                            for (POSITION pos = defs->GetHeadPosition(); pos && !repeated; ++i) {
-                                COneUsinage* op = FindByDef(defs->GetNext(pos));
-                                if (op && op->group == group && (op->orderNumber == dependence || i == k))
-                                    repeated = op;
-                            }
-                        }
-                        if (repeated)
+                    if (IsDependent())
+                        if (COneUsinage* repeated = Record_FindRepeated(head->GetDefUsiList(), group, dependence))
                             CopyAsDependent(repeated);
-                    }
                     doc->AddUsinage(this);
                     if (defUsi && !IsDependent())
                         if (CDefUsiList* defs = head->GetDefUsiList())
