@@ -37,6 +37,7 @@
 #include "geometry/Tech_infos_type.h"
 #include "operations/GeomPool.h"
 #include "operations/OneUsinage.h"
+#include "operations/Poches.h"
 #include "operations/ProfilsUser.h"
 #include "shapes/ModelStl.h"
 #include "pp_host/PpInterface.h"
@@ -220,8 +221,13 @@ bool OlderProfileKept(const COneUsinage* op)
     return doc && doc->GetUsinages().Find(const_cast<COneUsinage*>(op)) != nullptr;
 }
 
+COneUsinage* NewRectangleRecord() { return new CPoches(new CPoches_dialog(nullptr, nullptr), 0); }
+bool RectangleKept(const COneUsinage* op) { return static_cast<const CPoches*>(op)->ReadKept(); }
+
 void RegisterProfileBlocks()
 {
+    CUsinagesDoc::RegisterOperationBlock("RECTANGULAR SHAPE BEGIN V1.0", true, &NewRectangleRecord, &RectangleKept);
+    CUsinagesDoc::RegisterOperationBlock("<rectangular_shape>", false, &NewRectangleRecord, &RectangleKept);
     CUsinagesDoc::RegisterOperationBlock("<profil_user>", false, &NewProfileRecord);
     CUsinagesDoc::RegisterOperationBlock("PROFIL USER BEGIN", true, &NewProfileRecord, &OlderProfileKept);
     CUsinagesDoc::RegisterOperationBlock("<facettes>", true, &NewFacetModelRecord);

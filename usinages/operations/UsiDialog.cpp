@@ -3,6 +3,7 @@
 #include "base/CArchive.h"
 #include "expressions/FormulaDDX.h"
 #include "expressions/RecordText.h"
+#include "tools/RecordValues.h"
 
 CUsiDialog::CUsiDialog(UINT templateId, CWnd* parent) : CDialog(templateId, parent)
 {
@@ -66,4 +67,13 @@ void CUsiDialog::DoDataExchange(CDataExchange* pDX)
     DDX_Formula(pDX, IDC_REF_D, m_RefD);
     DDX_Control(pDX, IDC_ORIGIN, m_OriginCombo);
     DDX_CBString(pDX, IDC_ORIGIN, m_OriginName);
+}
+
+void CUsiDialog::ReadReferences(const char* rawLine, const char* preparedLine)
+{
+    CString t[5];
+    const int n = Read_Record_Texts(rawLine, preparedLine, t, 5);
+    CFormulaValue* refs[5] = {&m_RefX, &m_RefY, &m_RefZ, &m_RefA, &m_RefD};
+    for (int i = 0; i < n; ++i)
+        *refs[i] = t[i].GetString();
 }

@@ -1,0 +1,851 @@
+#include "operations/Poches.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "base/CArchive.h"
+#include "base/msgbox.h"
+#include "base/strtable.h"
+#include "contours/Attache.h"
+#include "drilling_turning/Transformation.h"
+#include "expressions/FormulaDDX.h"
+#include "expressions/ParamLine.h"
+#include "expressions/RecordReaders.h"
+#include "expressions/RecordText.h"
+#include "geometry/Arc_type.h"
+#include "geometry/DoubleArray.h"
+#include "geometry/ElemRecords.h"
+#include "geometry/Geometrie.h"
+#include "geometry/Matrix44.h"
+#include "geometry/Segment_type.h"
+#include "milling/PathContext.h"
+#include "operations/OperationDocument.h"
+#include "operations/ProfilsUser.h"
+#include "operations/RecordGroups.h"
+#include "pp_host/PpInterface.h"
+#include "shapes/ProfilsPSheet.h"
+#include "operations/Strategies.h"
+#include "tools/Cycles_fraisage.h"
+#include "tools/DefUsi.h"
+#include "tools/Tool.h"
+#include "tools/ToolList.h"
+
+namespace {
+
+constexpr UINT IDS_RECTANGLE = 29250;
+constexpr UINT IDS_RADIUS_TOO_LARGE = 48;
+constexpr UINT IDS_CHAMFERS_TOO_LARGE = 49;
+
+ShapeHelpFn g_Help = nullptr;
+
+CString Text(UINT id, const char* utf8)
+{
+    CString text;
+    if (!AfxLoadString(id, text)) {
+        const StringTableRow row = {id, utf8};
+        RegisterStringTableUtf8(nullptr, &row, 1);
+        AfxLoadString(id, text);
+    }
+    return text;
+}
+
+bool Has(const CString& line, const char* key)
+{
+    return std::strstr(line.GetString(), key) != nullptr;
+}
+
+bool Begins(const CString& line, const char* key)
+{
+    return std::strncmp(line.GetString(), key, std::strlen(key)) == 0;
+}
+
+void Line(CArchive& ar, const char* format, ...)
+{
+    char buffer[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    ar.WriteString(buffer);
+}
+
+CString Number(double v)
+{
+    CString s;
+    s.Format(Tool_GetCoordFormat().GetString(), v);
+    s.Trim();
+    return s;
+}
+
+void CopyPlacement(COneUsinage& to, const COneUsinage& from)
+{
+    to.materialSide = from.materialSide;
+    to.colour = from.colour;
+    to.dependence = from.dependence;
+    to.placement = from.placement;
+    to.state = from.state;
+    to.attributes = from.attributes;
+}
+
+// Copies of the elements of a list into another.
+void FillTree(CGrElemTree* to, const CGrElemTree* from)
+{
+    if (!to || !from)
+        return;
+    for (POSITION pos = from->GetHeadPosition(); pos;)
+        if (auto* g = dynamic_cast<CGeometrie*>(from->GetNext(pos)))
+            to->AddTail(g->Duplicate());
+}
+
+// The draft arrays, the swept section and the tabs of an item copied into another.
+void CopyItemExtras(COneUsinage& to, const COneUsinage& from)
+{
+    const int n = from.draftAngles ? from.draftAngles->GetCount() : 0;
+    for (int i = 0; i < n; ++i) {
+        if (to.draftAngles)
+            to.draftAngles->Add(from.draftAngles->ElementAt(i));
+        if (to.draftTypes && from.draftTypes && i < from.draftTypes->GetSize())
+            to.draftTypes->Add(from.draftTypes->GetAt(i));
+        if (to.draftOverlaps && from.draftOverlaps && i < from.draftOverlaps->GetSize())
+            to.draftOverlaps->Add(from.draftOverlaps->GetAt(i));
+    }
+    if (from.sweptSection) {
+        to.sweptSection = new CGrElemTree;
+        FillTree(to.sweptSection, from.sweptSection);
+    }
+    if (from.tabs && !from.tabs->IsEmpty()) {
+        if (!to.tabs)
+            to.tabs = new CAttacheList;
+        for (POSITION pos = from.tabs->GetHeadPosition(); pos;)
+            to.tabs->AddTail(static_cast<COneAttache*>(from.tabs->GetNext(pos)->Clone()));
+    }
+}
+
+// The machinings of a group in the document's order (read before copies join the list).
+std::vector<COneUsinage*> GroupMachinings(const COneUsinage& item)
+{
+    std::vector<COneUsinage*> out;
+    if (COperationDocument* doc = GetOperationDocument())
+        for (POSITION pos = doc->GetUsinages().GetHeadPosition(); pos;) {
+            COneUsinage* op = doc->GetUsinages().GetNext(pos);
+            if (op != &item && op->group == item.group)
+                out.push_back(op);
+        }
+    return out;
+}
+
+int NextGroup()
+{
+    COperationDocument* doc = GetOperationDocument();
+    return doc ? doc->GetNewGroupNumber() : 1;
+}
+
+}  // namespace
+
+void Shape_SetHelp(ShapeHelpFn fn) { g_Help = fn; }
+
+CMatrix44 Shape_Placement(double a, double x, double y, double z)
+{
+    CMatrix44 m;
+    m.SetRotation(2, DegToRad(a));
+    m.AddTranslation(x, y, z);
+    return m;
+}
+
+// ---- the record ----
+
+CPoches_dialog::CPoches_dialog(CWnd* parent, COneUsinage* owner) : CPocket_dialog(IDD, parent, owner)
+{
+    m_SizeX.SetValue(0);
+    m_SizeY.SetValue(0);
+    m_Radius.SetValue(0);
+    m_ChamferX.SetValue(0);
+    m_ChamferY.SetValue(0);
+}
+
+CPoches_dialog::~CPoches_dialog() = default;
+
+CPoches_dialog& CPoches_dialog::CopyParams(const CPoches_dialog& other)
+{
+    if (this == &other)
+        return *this;
+    m_CornerType = other.m_CornerType;
+    CPocket_dialog::CopyParams(other);
+    m_ChamferX = other.m_ChamferX;
+    m_ChamferY = other.m_ChamferY;
+    m_SizeX = other.m_SizeX;
+    m_SizeY = other.m_SizeY;
+    m_Radius = other.m_Radius;
+    return *this;
+}
+
+void CPoches_dialog::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar.WriteString(" <RECTANGULAR_SHAPE_PARAMETERS>\n");
+        CUsiDialog::Serialize(ar);
+        ar.WriteString("  <Version = \"2.0\"/>\n");
+        Line(ar, "  <SIZE X=\"%lf\" Y=\"%lf\"/>\n", m_SizeX.GetValue(), m_SizeY.GetValue());
+        if (m_CornerType == CORNERS_RADIUS)
+            Line(ar, "  <CORNERS TYPE = \"%d\" VAL1=\"%lf\" VAL2=\"0.\"/>\n", m_CornerType, m_Radius.GetValue());
+        else
+            Line(ar, "  <CORNERS TYPE = \"%d\" VAL1=\"%lf\" VAL2=\"%lf\"/>\n", m_CornerType, m_ChamferX.GetValue(),
+                 m_ChamferY.GetValue());
+        ar.WriteString(" </RECTANGULAR_SHAPE_PARAMETERS>\n");
+        return;
+    }
+    double version = 0.0;
+    CString raw, L, V;
+    while (ar.ReadString(raw)) {
+        if (!Split_Param_Line(raw.GetString(), L, V))
+            continue;
+        double v[3] = {0, 0, 0};
+        if (Has(L, "<REFERENCES")) {
+            // The texts come back as typed (a formula stays a formula).
+            ReadReferences(raw.GetString(), raw.GetString());
+        } else if (Has(L, "<ORIGINE NAME")) {
+            CString name;
+            Read_Quoted(raw.GetString(), name);
+            m_OriginName = Record_DecodeText(name);
+        } else if (Has(L, "<Version")) {
+            Read_Doubles(L.GetString(), v);
+            version = v[0];
+        } else if (version == 2.0) {
+            if (Has(L, "<SIZE")) {
+                Read_Doubles(L.GetString(), v);
+                m_SizeX.SetValue(v[0]);
+                m_SizeY.SetValue(v[1]);
+            } else if (Has(L, "<CORNERS TYPE")) {
+                Read_Doubles(L.GetString(), v);
+                m_CornerType = static_cast<int>(v[0]);
+                if (m_CornerType == CORNERS_RADIUS) {
+                    m_Radius.SetValue(v[1]);
+                    m_ChamferX.SetValue(0);
+                    m_ChamferY.SetValue(0);
+                } else {
+                    m_Radius.SetValue(0);
+                    m_ChamferX.SetValue(v[1]);
+                    m_ChamferY.SetValue(v[2]);
+                }
+            } else if (Begins(L, "</RECTANGULAR_SHAPE_PARAMETERS>") || L == "RECTANGULAR SHAPE PARAMETERS END") {
+                return;
+            }
+        } else if (Read_Param_Formula("REF X", L, V, m_RefX) || Read_Param_Formula("REF Y", L, V, m_RefY) ||
+                   Read_Param_Formula("REF Z", L, V, m_RefZ) || Read_Param_Formula("X LENGTH", L, V, m_SizeX) ||
+                   Read_Param_Formula("Y LENGTH", L, V, m_SizeY) || Read_Param_Formula("Z LENGTH", L, V, m_RefD) ||
+                   Read_Param_Formula("SLANT ANGLE", L, V, m_RefA) ||
+                   Read_Param_Int("CORNERS TYPE", L, V, m_CornerType) ||
+                   Read_Param_Formula("CORNERS RADIUS", L, V, m_Radius) ||
+                   Read_Param_Formula("CHANFER X VALUE", L, V, m_ChamferX) ||
+                   Read_Param_Formula("CHANFER Y VALUE", L, V, m_ChamferY)) {
+        } else if (Begins(L, "</RECTANGULAR_SHAPE_PARAMETERS>") || L == "RECTANGULAR SHAPE PARAMETERS END") {
+            return;
+        }
+    }
+}
+
+void CPoches_dialog::DoDataExchange(CDataExchange* pDX)
+{
+    CUsiDialog::DoDataExchange(pDX);
+    DDX_Formula(pDX, IDC_SIZE_X, m_SizeX);
+    DDX_Formula(pDX, IDC_SIZE_Y, m_SizeY);
+    DDX_Formula(pDX, IDC_RADIUS, m_Radius);
+    DDX_Radio(pDX, IDC_RADII, m_CornerType);
+    DDX_Formula(pDX, IDC_CHAMFER_X, m_ChamferX);
+    DDX_Formula(pDX, IDC_CHAMFER_Y, m_ChamferY);
+}
+
+namespace {
+
+void EnableItem(CWnd* dialog, int id, bool on)
+{
+    if (CWnd* w = dialog->GetDlgItem(id))
+        w->EnableWindow(on ? TRUE : FALSE);
+}
+
+}  // namespace
+
+BOOL CPoches_dialog::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    EnableItem(this, IDC_PICTURE, true);
+    if (m_CornerType != CORNERS_RADIUS)
+        OnChamferCorners();
+    else
+        OnRadiusCorners();
+    const bool swept = m_Owner && m_Owner->sweptSection;
+    EnableItem(this, IDC_REF_D, !swept);
+    EnableItem(this, IDC_REF_Z, !swept);
+    return TRUE;
+}
+
+void CPoches_dialog::OnRadiusCorners()
+{
+    m_CornerType = CORNERS_RADIUS;
+    EnableItem(this, IDC_CHAMFER_X, false);
+    EnableItem(this, IDC_CHAMFER_Y, false);
+    EnableItem(this, IDC_RADIUS, true);
+}
+
+void CPoches_dialog::OnChamferCorners()
+{
+    m_CornerType = CORNERS_CHAMFER;
+    EnableItem(this, IDC_CHAMFER_X, true);
+    EnableItem(this, IDC_CHAMFER_Y, true);
+    EnableItem(this, IDC_RADIUS, false);
+}
+
+void CPoches_dialog::OnValueKillFocus() { UpdateData(TRUE); }
+
+bool CPoches_dialog::CheckCorners()
+{
+    const double sx = m_SizeX.GetValue(), sy = m_SizeY.GetValue();
+    if (m_CornerType == CORNERS_RADIUS) {
+        const double r2 = 2.0 * m_Radius.GetValue();
+        if (r2 > sx || r2 > sy) {
+            AfxMessageBox(Text(IDS_RADIUS_TOO_LARGE, "Erreur: Rayon de poche trop grand...").GetString(), MB_OK);
+            return false;
+        }
+    } else if (2.0 * m_ChamferX.GetValue() > sx || 2.0 * m_ChamferY.GetValue() > sy) {
+        AfxMessageBox(Text(IDS_CHAMFERS_TOO_LARGE, "Erreur: Chanfreins de poche trop grand...").GetString(), MB_OK);
+        return false;
+    }
+    return true;
+}
+
+void CPoches_dialog::OnOK()
+{
+    UpdateData(TRUE);
+    if (!CheckCorners())
+        return;
+    CDialog::OnOK();
+}
+
+BOOL CPoches_dialog::OnHelpInfo(HELPINFO* info)
+{
+    (void)info;
+    CString topic;
+    topic.Format("%6d", static_cast<int>(IDD));
+    topic.Replace(" ", "0");
+    if (g_Help)
+        g_Help(topic);
+    return TRUE;
+}
+
+// ---- the operation ----
+
+CPoches::CPoches(CPoches_dialog* record, int groupNumber) : COneUsinage(groupNumber), m_Record(record)
+{
+    strategy = -1;
+    BuildGeometry();
+}
+
+CPoches::CPoches(CPoches_dialog* record, CDefUsi* definition, int groupNumber, int order, CGrElemTree* geometryList,
+                 CGrElemTree* wallList, CGrElemTree* secondContourList, CGrElemTree* machinedGeometryList,
+                 CGrElemTree* machinedSecondContourList, CGrElemTree* sweptSectionList, CDoubleArray* angles,
+                 CByteArray* types, CStringArray* overlaps, CAttacheList* tabList)
+    : COneUsinage(groupNumber, order, geometryList, wallList, secondContourList, machinedGeometryList,
+                  machinedSecondContourList, sweptSectionList, angles, types, overlaps, tabList),
+      m_Record(record),
+      m_OwnsRecord(false)
+{
+    defUsi = definition;
+    strategy = definition && definition->cycle ? static_cast<signed char>(definition->cycle->strategy) : -1;
+}
+
+CPoches::~CPoches()
+{
+    if (m_OwnsRecord)
+        delete m_Record;
+    m_Record = nullptr;
+}
+
+CDefUsiList* CPoches::GetDefUsiList() { return m_Record ? &m_Record->m_DefUsiList : nullptr; }
+
+void CPoches::GetOriginName(CString* name)
+{
+    if (name && m_Record)
+        *name = m_Record->m_OriginName;
+}
+
+void CPoches::SetOriginName(const CString& name)
+{
+    if (m_Record)
+        m_Record->SetOriginName(name);
+}
+
+void CPoches::GetReferences(double* a, double* x, double* y, double* z, double* d)
+{
+    *a = m_Record ? m_Record->m_RefA.GetValue() : 0.0;
+    *x = m_Record ? m_Record->m_RefX.GetValue() : 0.0;
+    *y = m_Record ? m_Record->m_RefY.GetValue() : 0.0;
+    *z = m_Record ? m_Record->m_RefZ.GetValue() : 0.0;
+    *d = m_Record ? m_Record->m_RefD.GetValue() : 0.0;
+}
+
+void CPoches::SetReferences(double a, double x, double y, double z, double d)
+{
+    if (m_Record)
+        m_Record->SetReferences(a, x, y, z, d);
+}
+
+void CPoches::BuildGeometry()
+{
+    if (!IsGeometryItem() || !m_Record || !geometry || !secondContour || !walls)
+        return;
+    double A = 0, X = 0, Y = 0, Z = 0, D = 0;
+    GetReferences(&A, &X, &Y, &Z, &D);
+    const CMatrix44 M = Shape_Placement(A, X, Y, 0.0);
+    const double hx = m_Record->m_SizeX.GetValue() / 2.0, hy = m_Record->m_SizeY.GetValue() / 2.0;
+    const bool radius = m_Record->m_CornerType == CPoches_dialog::CORNERS_RADIUS;
+    const double c1 = radius ? m_Record->m_Radius.GetValue() : m_Record->m_ChamferX.GetValue();
+    const double c2 = radius ? m_Record->m_Radius.GetValue() : m_Record->m_ChamferY.GetValue();
+    const bool corners = c1 > 0.0 && c2 > 0.0;
+    auto at = [&](double x, double y) {
+        CVector p(x, y, Z);
+        p.Transform(M);
+        return p;
+    };
+    auto add = [&](CGeometrie* e) {
+        secondContour->AddTail(e);
+        CGeometrie* low = e->Duplicate();
+        low->Translate(0, 0, -D);
+        geometry->AddTail(low);
+        walls->AddTail(new CSegment_type(Elem_EndPoint(*e), Elem_EndPoint(*low)));
+    };
+    CVector last = at(-(hx - c1), hy);
+    auto side = [&](const CVector& from, const CVector& to) {
+        if (from.Dist(to) >= GEOM_TOL)
+            add(new CSegment_type(from, to));
+        last = to;
+    };
+    auto corner = [&](double sx, double sy, double ex, double ey, double cx, double cy) {
+        if (!corners)
+            return;
+        const CVector s = at(sx, sy), e = at(ex, ey);
+        if (radius)
+            add(new CArc_type(s, e, -1, at(cx, cy)));
+        else
+            add(new CSegment_type(s, e));
+        last = e;
+    };
+    side(at(-(hx - c1), hy), at(hx - c1, hy));
+    corner(hx - c1, hy, hx, hy - c2, hx - c2, hy - c2);
+    side(last, at(hx, -(hy - c2)));
+    corner(hx, -(hy - c2), hx - c1, -hy, hx - c2, -(hy - c2));
+    side(last, at(-(hx - c1), -hy));
+    corner(-(hx - c1), -hy, -hx, -(hy - c2), -(hx - c2), -(hy - c2));
+    side(last, at(-hx, hy - c2));
+    corner(-hx, hy - c2, -(hx - c1), hy, -(hx - c2), hy - c2);
+    if (D < 0.0)
+        std::swap(geometry, secondContour);
+    PrepareLists();
+}
+
+CString CPoches::GetListText()
+{
+    CString text = state == USI_STATE_DISABLED ? "XX " : "";
+    text += Text(IDS_RECTANGLE, "Contour Rectangulaire");
+    if (m_Record)
+        text += " X" + Number(m_Record->m_SizeX.GetValue()) + " Y" + Number(m_Record->m_SizeY.GetValue()) + " Z" +
+                Number(m_Record->m_RefD.GetValue());
+    return text;
+}
+
+int CPoches::Edit()
+{
+    if (!m_Record)
+        return IDCANCEL;
+    CPoches_dialog backup(nullptr, nullptr);
+    m_Record->SetOwner(this);
+    backup.CopyParams(*m_Record);
+    const int result = static_cast<int>(m_Record->DoModal());
+    if (result != IDOK)
+        m_Record->CopyParams(backup);
+    return result;
+}
+
+COneUsinage* CPoches::NewMachining(CDefUsi* definition, int order)
+{
+    auto* m = new CPoches(m_Record, definition, group, order, geometry, walls, secondContour, machinedGeometry,
+                          machinedSecondContour, sweptSection, draftAngles, draftTypes, draftOverlaps, tabs);
+    m->attributes.SetReferential(attributes.GetReferential());
+    CToolListPage tools(CToolListPage::IDD_DOCUMENT);
+    if (!definition || tools.GetTool(definition->tool_index)) {
+        m->UpdateAfterEdit();
+        return m;
+    }
+    // The definition's own tool stands in the list while the path is built; the definition
+    // then names its previous tool again, not one that is no longer in the list.
+    const int previous = definition->tool_index;
+    definition->tool_index = definition->GetTool() ? tools.Add(definition->GetTool()) : -1;
+    m->UpdateAfterEdit();
+    if (definition->tool_index != -1)
+        tools.RemoveLast();
+    definition->tool_index = previous;
+    return m;
+}
+
+void CPoches::ComputeToolpath()
+{
+    if (IsGeometryItem() || !machinedGeometry)
+        return;
+    auto* mill = defUsi ? dynamic_cast<CCycles_fraisage*>(defUsi->cycle) : nullptr;
+    double A = 0, X = 0, Y = 0, Z = 0, D = 0;
+    GetReferences(&A, &X, &Y, &Z, &D);
+    const CVector plunge = mill ? CVector(mill->plunge_x, mill->plunge_y, mill->plunge_z) : CVector(0, 0, 0);
+    auto context = std::make_unique<CPathContext>(this, defUsi, plunge, D, Z);
+    context->profileSet.AddChain(*machinedGeometry, mill ? static_cast<BYTE>(mill->island_geometry) : 0, 0, 0);
+    Compute_Strategy_Path(path, *context, &linkMoves, &secondPath);
+}
+
+void CPoches::GetFingerprint(int* first, int* second)
+{
+    *first += strategy + group;
+    *second += materialSide + orderNumber;
+    int corner = 0;
+    if (m_Record)
+        m_Record->GetFingerprint(&corner);
+    *first ^= corner;
+}
+
+void CPoches::ApplyPatternStep(CTransformation* t, int i, int j)
+{
+    if (!t || !IsGeometryItem() || !m_Record)
+        return;
+    double A = 0, X = 0, Y = 0, Z = 0, D = 0;
+    GetReferences(&A, &X, &Y, &Z, &D);
+    CVector P(X, Y, Z);
+    const CVector C = t->GetFirstVector();
+    switch (t->GetType()) {
+    case 0:
+        P = P + C * i;
+        break;
+    case 1: {
+        const double a = DegToRad(i * t->GetAngle());
+        const double dx = P.x - C.x, dy = P.y - C.y;
+        P.x = C.x + dx * std::cos(a) - dy * std::sin(a);
+        P.y = C.y + dx * std::sin(a) + dy * std::cos(a);
+        break;
+    }
+    case 2: {
+        CVector r = P - C;
+        if (t->IsMirrorX())
+            r.x = -r.x;
+        if (t->IsMirrorY())
+            r.y = -r.y;
+        if (t->IsMirrorZ())
+            r.z = -r.z;
+        P = C + r;
+        A = 360.0 - A;
+        break;
+    }
+    case 3:
+        P = P + C * i + t->GetSecondVector() * j;
+        break;
+    default:
+        break;
+    }
+    m_Record->m_RefX.SetValue(P.x);
+    m_Record->m_RefY.SetValue(P.y);
+    m_Record->m_RefZ.SetValue(P.z);
+    m_Record->m_RefA.SetValue(A + i * t->GetAngle());
+}
+
+int CPoches::GetTreeInfo(PP_Mivo_SHAPE_INFOS* r)
+{
+    if (!r)
+        return 0;
+    r->Kind = 1;
+    std::snprintf(r->Text, sizeof r->Text, "%s", Text(IDS_RECTANGLE, "Contour Rectangulaire").GetString());
+    r->Strategy = strategy;
+    GetOriginName(&r->Origin_Name);
+    CCyclesUsi* cycle = defUsi ? defUsi->cycle : nullptr;
+    if (cycle)
+        r->Cycle_Name = !cycle->comment.IsEmpty() ? cycle->comment : Strategy_Name(cycle->strategy);
+    double A = 0, X = 0, Y = 0, Z = 0, D = 0;
+    GetReferences(&A, &X, &Y, &Z, &D);
+    r->Pos_X = X;
+    r->Pos_Y = Y;
+    r->Pos_Z = Z;
+    if (m_Record) {
+        PP_Mivo_SHAPE_RECT_AREA& q = r->Rect;
+        q.Size_X = m_Record->m_SizeX.GetValue();
+        q.Size_Y = m_Record->m_SizeY.GetValue();
+        q.Depth_D = D;
+        q.Corner_Radius = m_Record->m_Radius.GetValue();
+        q.Chamfer_X = m_Record->m_ChamferX.GetValue();
+        q.Chamfer_Y = m_Record->m_ChamferY.GetValue();
+        q.Angle_A = A;
+        q.Corner_Type = static_cast<char>(m_Record->m_CornerType);
+    }
+    Shape_FillMillTech(r->Mill, defUsi);
+    double x = 0, y = 0, z = 0;
+    if (GetPathStart(&x, &y, &z)) {
+        r->Ref_X = x;
+        r->Ref_Y = y;
+        r->Ref_Z = z;
+    }
+    return 0;
+}
+
+COneUsinage* CPoches::Clone()
+{
+    COperationDocument* doc = GetOperationDocument();
+    if (!IsGeometryItem()) {
+        CDefUsi* def = defUsi ? defUsi->Clone() : nullptr;
+        CDefUsiList* list = GetDefUsiList();
+        if (def && list)
+            list->AddTail(def);
+        const int order = (list ? list->GetCount() : 0) + 1;
+        auto* copy = new CPoches(m_Record, def, group, order, geometry, walls, secondContour, machinedGeometry,
+                                 machinedSecondContour, sweptSection, draftAngles, draftTypes, draftOverlaps, tabs);
+        CopyPlacement(*copy, *this);
+        if (doc)
+            doc->AddUsinage(copy);
+        return copy;
+    }
+    const int newGroup = NextGroup();
+    auto* record = new CPoches_dialog(nullptr, this);
+    if (m_Record)
+        record->CopyParams(*m_Record);
+    auto* item = new CPoches(record, newGroup);
+    CopyItemExtras(*item, *this);
+    if (item->sweptSection)
+        item->BuildSweep(0, 0, 0);
+    CopyPlacement(*item, *this);
+    if (parametricsData && parametricsSize) {
+        item->parametricsData = static_cast<BYTE*>(std::malloc(parametricsSize));
+        std::memcpy(item->parametricsData, parametricsData, parametricsSize);
+        item->parametricsSize = parametricsSize;
+    }
+    const std::vector<COneUsinage*> sources = GroupMachinings(*this);
+    if (doc)
+        doc->AppendUsinage(item);
+    int order = 1;
+    for (COneUsinage* src : sources) {
+        CDefUsi* def = src->GetDefUsi() ? src->GetDefUsi()->Clone() : nullptr;
+        if (def)
+            record->m_DefUsiList.AddTail(def);
+        auto* m = new CPoches(record, def, newGroup, order++, item->geometry, item->walls, item->secondContour,
+                              item->machinedGeometry, item->machinedSecondContour, item->sweptSection,
+                              item->draftAngles, item->draftTypes, item->draftOverlaps, item->tabs);
+        CopyPlacement(*m, *src);
+        if (doc)
+            doc->AddUsinage(m);
+    }
+    return item;
+}
+
+COneUsinage* CPoches::Duplicate()
+{
+    if (!IsGeometryItem())
+        return nullptr;
+    COperationDocument* doc = GetOperationDocument();
+    const int newGroup = NextGroup();
+    double A = 0, X = 0, Y = 0, Z = 0, D = 0;
+    GetReferences(&A, &X, &Y, &Z, &D);
+    auto* sheet = new CProfils_PSheet(nullptr, CString());
+    auto* profile = new CProfils_user(sheet, newGroup);
+    FillTree(profile->geometry, geometry);
+    FillTree(profile->secondContour, secondContour);
+    FillTree(profile->walls, walls);
+    profile->machinedGeometry = profile->geometry;
+    if (machinedGeometry && machinedGeometry != geometry) {
+        profile->machinedGeometry = new CGrElemTree;
+        FillTree(profile->machinedGeometry, machinedGeometry);
+    }
+    profile->machinedSecondContour = profile->secondContour;
+    if (machinedSecondContour && machinedSecondContour != secondContour) {
+        profile->machinedSecondContour = new CGrElemTree;
+        FillTree(profile->machinedSecondContour, machinedSecondContour);
+    }
+    CopyItemExtras(*profile, *this);
+    profile->SetReferences(0, 0, 0, Z, D);
+    profile->materialSide = materialSide;
+    profile->colour = colour;
+    profile->dependence = dependence;
+    profile->placement = placement;
+    if (doc)
+        doc->AppendUsinage(profile);
+    const CMatrix44 M = Shape_Placement(A, X, Y, Z);
+    int order = 1;
+    for (COneUsinage* src : GroupMachinings(*this)) {
+        CDefUsi* def = src->GetDefUsi() ? src->GetDefUsi()->Clone() : nullptr;
+        if (auto* mill = def ? dynamic_cast<CCycles_fraisage*>(def->cycle) : nullptr)
+            Record_CycleToFrame(*mill, M);
+        if (def)
+            sheet->GetDefinitions().AddTail(def);
+        auto* m = new CProfils_user(sheet, def, newGroup, order++, profile->geometry, profile->walls,
+                                    profile->secondContour, profile->machinedGeometry, profile->machinedSecondContour,
+                                    profile->sweptSection, profile->draftAngles, profile->draftTypes,
+                                    profile->draftOverlaps, profile->tabs);
+        m->materialSide = src->materialSide;
+        m->colour = src->colour;
+        m->dependence = src->dependence;
+        m->placement = src->placement;
+        m->state = src->state;
+        if (doc)
+            doc->AddUsinage(m);
+    }
+    return profile;
+}
+
+bool CPoches::ReadKept() const
+{
+    COperationDocument* doc = GetOperationDocument();
+    return doc && doc->GetUsinages().Find(const_cast<CPoches*>(this)) != nullptr;
+}
+
+void CPoches::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar.WriteString("<rectangular_shape>\n");
+        ar.WriteString(" <VERSION = 4.0 />\n");
+        Line(ar, " <CYCLE_TYPE = %d />\n", strategy);
+        if (IsGeometryItem() && m_Record)
+            m_Record->Serialize(ar);
+        COneUsinage::Serialize(ar);
+        if (!IsGeometryItem() && !IsDependent() && defUsi)
+            defUsi->Serialize(ar);
+        ar.WriteString("</rectangular_shape>\n");
+        return;
+    }
+    static const char* const kOld[] = {"CYCLE TYPE", "MATERIAL SIDE", "GROUP NUMBER", "ORDER NUMBER", "STATE",
+                                       "COLOR", "MACHINABLE", "RECTANGULAR SHAPE PARAMETERS BEGIN V1.0", "CYCLE BEGIN"};
+    static const char* const kNew[] = {"CYCLE_TYPE", "MATERIAL_SIDE", "GROUP_NUMBER", "ORDER_NUMBER", "STATE",
+                                       "COLOR", "MACHINABLE", "RECTANGULAR_SHAPE_PARAMETERS", "<CYCLE>"};
+    COperationDocument* doc = GetOperationDocument();
+    double version = 1.0;
+    const char* const* keys = kOld;
+    const int N = doc ? doc->GetNewGroupNumber() : 0;
+    int currentOrder = orderNumber;
+    CString raw, line, value;
+    bool ended = false;
+    while (!ended && ar.ReadString(raw)) {
+        if (Has(raw, "<SWEPT_PROFILE")) {
+            if (sweptSection) {
+                DeleteElems(sweptSection);
+                delete sweptSection;
+            }
+            sweptSection = new CGrElemTree;
+            ReadElemList(ar, sweptSection, "</SWEPT_PROFILE>");
+            continue;
+        }
+        if (!Split_Param_Line(raw.GetString(), line, value))
+            continue;
+        if (Has(line, "VERSION")) {
+            version = std::atof(value.GetString());
+            keys = version >= 3.0 ? kNew : kOld;
+        } else if (Has(line, keys[0])) {
+            strategy = static_cast<signed char>(std::atoi(value.GetString()));
+        } else if (Has(line, keys[1])) {
+            materialSide = static_cast<signed char>(std::atoi(value.GetString()));
+        } else if (Has(line, keys[2])) {
+            group = Record_TakeGroup(std::atoi(value.GetString()), N, IsGeometryItem());
+        } else if (Has(line, keys[3])) {
+            if (version < 3.0)
+                orderNumber = IsGeometryItem() ? 0 : 1;
+            else
+                Read_Int(line.GetString(), orderNumber);
+            currentOrder = orderNumber;
+        } else if (Has(line, keys[4])) {
+            state = static_cast<signed char>(std::atoi(value.GetString()));
+            if (state == USI_STATE_PARTIAL)
+                state = USI_STATE_NORMAL;
+        } else if (Has(line, keys[5])) {
+            colour = static_cast<signed char>(std::atoi(value.GetString()));
+        } else if (Has(line, keys[6])) {
+            machinable = static_cast<BYTE>(std::atoi(value.GetString()));
+        } else if (Has(line, keys[7])) {
+            if (!m_Record) {
+                m_Record = new CPoches_dialog(nullptr, this);
+                m_OwnsRecord = true;
+            }
+            m_Record->Serialize(ar);
+            BuildGeometry();
+            if (version < 3.0 && doc) {
+                doc->AppendUsinage(this);
+                doc->ShowInSidePanel(this);
+            }
+        } else if (Has(line, "<drafts modes and types>") || Has(line, "<common_parameters>")) {
+            COneUsinage::Serialize(ar);
+            currentOrder = orderNumber;
+            PrepareLists();
+        } else if (Has(line, keys[8]) || Has(line, "<machining_definition")) {
+            auto* def = new CDefUsi;
+            def->CreateStrategies(CStrategies::MODE_MILLING);
+            auto* mill = new CCycles_fraisage(nullptr, 0, nullptr, 0, 0);
+            def->SetCycle(mill);
+            if (version < 3.0) {
+                BYTE cycleState = 0;
+                mill->SerializeParams(ar, &cycleState);
+                if (!doc || !m_Record) {
+                    delete def;
+                    continue;
+                }
+                currentOrder += 1;
+                auto* m = new CPoches(m_Record, def, group, currentOrder, geometry, walls, secondContour,
+                                      machinedGeometry, machinedSecondContour, sweptSection, draftAngles, draftTypes,
+                                      draftOverlaps, tabs);
+                double A = 0, X = 0, Y = 0, Z = 0, D = 0;
+                GetReferences(&A, &X, &Y, &Z, &D);
+                CMatrix44 M = Shape_Placement(A, X, Y, Z);
+                M.Invert();
+                Record_CycleToFrame(*mill, M);
+                m->state = static_cast<signed char>(cycleState);
+                doc->AddUsinage(m);
+                m_Record->m_DefUsiList.AddTail(def);
+            } else {
+                delete defUsi;
+                defUsi = def;
+                if (version < 4.0)
+                    mill->Serialize(ar);
+                else if (Has(line, "<machining_definition"))
+                    def->Serialize(ar);
+            }
+        } else if (Begins(line, "RECTANGULAR SHAPE END") || Begins(line, "</rectangular_shape>")) {
+            ended = true;
+        }
+    }
+    if (!ended)
+        return;
+    if (version < 2.0) {
+        state = USI_STATE_NORMAL;
+        colour = 0;
+        machinable = 1;
+        return;
+    }
+    if (version < 3.0 || !doc)
+        return;
+    if (IsGeometryItem()) {
+        BuildSweep(0, 0, 0);
+        doc->AppendUsinage(this);
+        doc->ShowInSidePanel(this);
+        return;
+    }
+    auto* head = dynamic_cast<CPoches*>(Record_FindGroupHead(group));
+    if (!head)
+        return;
+    COneUsinage::ClearPaths(false);
+    if (m_OwnsRecord)
+        delete m_Record;
+    m_Record = head->m_Record;
+    m_OwnsRecord = false;
+    ShareItemLists(*head);
+    orderNumber = currentOrder;
+    if (IsDependent()) {
+        if (COneUsinage* repeated = Record_FindRepeated(&m_Record->m_DefUsiList, group, dependence))
+            CopyAsDependent(repeated);
+    } else if (auto* mill = defUsi ? dynamic_cast<CCycles_fraisage*>(defUsi->cycle) : nullptr) {
+        mill->context = m_Record->m_Context;
+    }
+    doc->AddUsinage(this);
+    if (defUsi)
+        m_Record->m_DefUsiList.AddTail(defUsi);
+}

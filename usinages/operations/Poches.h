@@ -1,0 +1,113 @@
+// The rectangular shape (kind 1, "Contour Rectangulaire"): a rectangle of given sizes with
+// sharp, rounded or chamfered corners, centred on the record's reference point, turned by its
+// angle, from the start altitude Z down by the depth D. The geometry item owns its record and
+// builds the lower contour, the upper one and the walls; its machinings share them.
+#pragma once
+
+#include "operations/OneUsinage.h"
+#include "tools/Pocket_dialog.h"
+
+struct HELPINFO;
+
+// The record and dialog 134 "DEFINITION DE POCHES", with its " <RECTANGULAR_SHAPE_PARAMETERS>"
+// block.
+class CPoches_dialog : public CPocket_dialog {
+public:
+    enum {
+        IDD = 134,
+        IDC_SIZE_X = 1015,
+        IDC_SIZE_Y = 1016,
+        IDC_RADIUS = 1011,
+        IDC_CHAMFER_X = 1022,
+        IDC_CHAMFER_Y = 1021,
+        IDC_RADII = 1030,
+        IDC_CHAMFERS = 1031,
+        IDC_PICTURE = 1499,
+        IDB_SHAPE = 154,
+    };
+    enum { CORNERS_RADIUS = 0, CORNERS_CHAMFER = 1 };
+
+    CPoches_dialog(CWnd* parent, COneUsinage* owner);
+    ~CPoches_dialog() override;
+
+    // The corner type, the pocket record's part, then the chamfers, sizes and radius.
+    CPoches_dialog& CopyParams(const CPoches_dialog& other);
+    void GetFingerprint(int* out) const { *out = m_CornerType; }
+
+    // Storing writes the block; loading starts after its opening line and reads up to its
+    // end line (or the end of the archive). The version-2.0 lines, else the older keys.
+    void Serialize(CArchive& ar) override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnRadiusCorners();
+    void OnChamferCorners();
+    // A value edit lost the focus: a wrong formula is reported at once.
+    void OnValueKillFocus();
+    // F1: the help topic "000134" handed to the application's help (Shape_SetHelp).
+    BOOL OnHelpInfo(HELPINFO* info);
+    // Whether the corner values fit the sizes (message 48 or 49 shown otherwise).
+    bool CheckCorners();
+
+    CFormulaValue m_SizeX;
+    CFormulaValue m_SizeY;
+    CFormulaValue m_Radius;
+    int m_CornerType = CORNERS_RADIUS;
+    CFormulaValue m_ChamferX;
+    CFormulaValue m_ChamferY;
+};
+
+class CPoches : public COneUsinage {
+public:
+    // The geometry item on the record (taken over); its geometry is built at once.
+    CPoches(CPoches_dialog* record, int group);
+    // A machining on an item's record and lists, owning its definition.
+    CPoches(CPoches_dialog* record, CDefUsi* definition, int group, int order, CGrElemTree* geometryList,
+            CGrElemTree* wallList, CGrElemTree* secondContourList, CGrElemTree* machinedGeometryList,
+            CGrElemTree* machinedSecondContourList, CGrElemTree* sweptSectionList, CDoubleArray* angles,
+            CByteArray* types, CStringArray* overlaps, CAttacheList* tabList);
+    ~CPoches() override;
+
+    int GetKind() const override { return KIND_POCKET; }
+    CString GetListText() override;
+    COneUsinage* Clone() override;
+    // The rectangle made into a user profile with its machinings; none for a machining.
+    COneUsinage* Duplicate() override;
+    int GetTreeInfo(PP_Mivo_SHAPE_INFOS* record) override;
+    int Edit() override;
+    CDefUsiList* GetDefUsiList() override;
+    COneUsinage* NewMachining(CDefUsi* definition, int order) override;
+    void GetFingerprint(int* first, int* second) override;
+    void ApplyPatternStep(CTransformation* record, int i, int j) override;
+    void MoveBy(const CMatrix44& m) override { COneUsinage::MoveBy(m); }
+    void RotateTo(const CMatrix44& m) override { COneUsinage::RotateTo(m); }
+    void Mirror(const CMatrix44& m) override { COneUsinage::Mirror(m); }
+    void Transform(const CMatrix44& m) override { COneUsinage::Transform(m); }
+    // The "<rectangular_shape>" block, opening and closing lines included; loading starts
+    // after the opening line (the reader made a geometry item on a new record).
+    void Serialize(CArchive& ar) override;
+    void GetOriginName(CString* name) override;
+    void SetOriginName(const CString& name) override;
+    void GetReferences(double* a, double* x, double* y, double* z, double* d) override;
+    void SetReferences(double a, double x, double y, double z, double d) override;
+    void BuildGeometry() override;
+    void ComputeToolpath() override;
+
+    CPoches_dialog* GetRecord() const { return m_Record; }
+
+    // Whether the last read made the operation part of the document (the reader frees it
+    // otherwise).
+    bool ReadKept() const;
+
+private:
+    CPoches_dialog* m_Record = nullptr;
+    bool m_OwnsRecord = true;
+};
+
+// The application's help, which the shape dialogs call with their topic (none: F1 does nothing).
+typedef void (*ShapeHelpFn)(const CString& topic);
+void Shape_SetHelp(ShapeHelpFn fn);
+
+// The placement of the shape kinds' records: the rotation about Z by a (degrees), then the
+// translation (x, y, z).
+CMatrix44 Shape_Placement(double a, double x, double y, double z);
