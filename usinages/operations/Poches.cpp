@@ -13,6 +13,7 @@
 #include "base/strtable.h"
 #include "contours/Attache.h"
 #include "drilling_turning/Transformation.h"
+#include "drilling_turning/holes_dialog/Transformation.h"
 #include "expressions/FormulaDDX.h"
 #include "expressions/ParamLine.h"
 #include "expressions/RecordReaders.h"
@@ -40,8 +41,6 @@ namespace {
 constexpr UINT IDS_RECTANGLE = 29250;
 constexpr UINT IDS_RADIUS_TOO_LARGE = 48;
 constexpr UINT IDS_CHAMFERS_TOO_LARGE = 49;
-
-ShapeHelpFn g_Help = nullptr;
 
 CString Text(UINT id, const char* utf8)
 {
@@ -146,8 +145,6 @@ int NextGroup()
 }
 
 }  // namespace
-
-void Shape_SetHelp(ShapeHelpFn fn) { g_Help = fn; }
 
 CMatrix44 Shape_Placement(double a, double x, double y, double z)
 {
@@ -260,6 +257,36 @@ void CPoches_dialog::DoDataExchange(CDataExchange* pDX)
     DDX_Formula(pDX, IDC_CHAMFER_Y, m_ChamferY);
 }
 
+void CPoches_dialog::BuildTemplate(CDialogTemplate& t)
+{
+    t.Caption("DEFINITION DE POCHES").Font("MS Sans Serif", 8);
+    t.Row().Static(0xFFFF, "Nom de l'origine d'usinage", 150).Combo(IDC_ORIGIN, CBS_DROPDOWN | CBS_SORT | WS_VSCROLL | WS_TABSTOP, 160);
+    t.Row().Static(IDC_PICTURE, "", 320);
+    t.Row().Static(0xFFFF, "Longueur X", 80).Edit(IDC_SIZE_X, 70).Static(0xFFFF, "Longueur Y", 80).Edit(IDC_SIZE_Y, 70);
+    t.Row().Radio(IDC_RADII, "Rayons", true).Edit(IDC_RADIUS, 70);
+    t.Row().Radio(IDC_CHAMFERS, "Chanfreins", false).Static(0xFFFF, "X", 16).Edit(IDC_CHAMFER_X, 70)
+        .Static(0xFFFF, "Y", 16).Edit(IDC_CHAMFER_Y, 70);
+    t.Row().Static(0xFFFF, "Centre X", 60).Edit(IDC_REF_X, 70).Static(0xFFFF, "Y", 16).Edit(IDC_REF_Y, 70)
+        .Static(0xFFFF, "Angle", 40).Edit(IDC_REF_A, 60);
+    t.Row().Static(0xFFFF, "Altitude depart", 100).Edit(IDC_REF_Z, 70).Static(0xFFFF, "Profondeur:", 80)
+        .Edit(IDC_REF_D, 70);
+    t.Row().List(IDC_DEFINITION_LIST, LBS_NOTIFY | WS_VSCROLL | WS_TABSTOP, 320, 80);
+    t.Row().Button(IDC_ADD, "Ajouter").Button(IDC_COPY, "Copier").Button(IDC_DELETE, "Detruire")
+        .Button(IDC_EDIT, "Editer").Button(IDC_DOWN, "v").Button(IDC_UP, "^");
+    t.Row().Button(IDC_LOAD_LIBRARY, "Lire fichier").Button(IDC_SAVE_LIBRARY, "Sauver fichier");
+    t.Row().Stretch().DefButton(IDOK, "OK", 80).Button(IDCANCEL, "Annuler", BS_PUSHBUTTON | WS_TABSTOP, 80);
+}
+
+void CPoches_dialog::RegisterHandlers(CHandlerTable& table)
+{
+    CPocket_dialog::RegisterHandlers(table);
+    table.OnControl(BN_CLICKED, IDC_RADII, [this]() { OnRadiusCorners(); });
+    table.OnControl(BN_CLICKED, IDC_CHAMFERS, [this]() { OnChamferCorners(); });
+    for (UINT id : {IDC_SIZE_X, IDC_SIZE_Y, IDC_RADIUS, IDC_CHAMFER_X, IDC_CHAMFER_Y})
+        table.OnControl(EN_KILLFOCUS, id, [this]() { OnValueKillFocus(); });
+    table.OnMessage(WM_HELP, [this](WPARAM, LPARAM) { return LRESULT(OnHelpInfo(nullptr)); });
+}
+
 namespace {
 
 void EnableItem(CWnd* dialog, int id, bool on)
@@ -272,7 +299,7 @@ void EnableItem(CWnd* dialog, int id, bool on)
 
 BOOL CPoches_dialog::OnInitDialog()
 {
-    CDialog::OnInitDialog();
+    CPocket_dialog::OnInitDialog();
     EnableItem(this, IDC_PICTURE, true);
     if (m_CornerType != CORNERS_RADIUS)
         OnChamferCorners();
@@ -329,11 +356,7 @@ void CPoches_dialog::OnOK()
 BOOL CPoches_dialog::OnHelpInfo(HELPINFO* info)
 {
     (void)info;
-    CString topic;
-    topic.Format("%6d", static_cast<int>(IDD));
-    topic.Replace(" ", "0");
-    if (g_Help)
-        g_Help(topic);
+    Hole_Show_Help(IDD);
     return TRUE;
 }
 

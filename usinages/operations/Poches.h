@@ -38,13 +38,15 @@ public:
     // end line (or the end of the archive). The version-2.0 lines, else the older keys.
     void Serialize(CArchive& ar) override;
     void DoDataExchange(CDataExchange* pDX) override;
+    void BuildTemplate(CDialogTemplate& t) override;
+    void RegisterHandlers(CHandlerTable& table) override;
     BOOL OnInitDialog() override;
     void OnOK() override;
     void OnRadiusCorners();
     void OnChamferCorners();
     // A value edit lost the focus: a wrong formula is reported at once.
     void OnValueKillFocus();
-    // F1: the help topic "000134" handed to the application's help (Shape_SetHelp).
+    // F1: the help topic "000134" handed to the application's help (SetHoleHelpHandler).
     BOOL OnHelpInfo(HELPINFO* info);
     // Whether the corner values fit the sizes (message 48 or 49 shown otherwise).
     bool CheckCorners();
@@ -103,10 +105,6 @@ private:
     CPoches_dialog* m_Record = nullptr;
     bool m_OwnsRecord = true;
 };
-
-// The application's help, which the shape dialogs call with their topic (none: F1 does nothing).
-typedef void (*ShapeHelpFn)(const CString& topic);
-void Shape_SetHelp(ShapeHelpFn fn);
 
 // The placement of the shape kinds' records: the rotation about Z by a (degrees), then the
 // translation (x, y, z).

@@ -44,6 +44,10 @@ public:
     // from the raw line when both are given it, so a formula keeps its commas.
     void ReadReferences(const char* rawLine, const char* preparedLine);
     void DoDataExchange(CDataExchange* pDX) override;
+    // The origin the shape really uses selected in the origin list: the owner's origin, the
+    // program origin's name for an owner without one, the current drawing origin without an
+    // owner; the list holds the origins whose Z axis is that frame's.
+    BOOL OnInitDialog() override;
 
     CFormulaValue m_RefX;
     CFormulaValue m_RefY;

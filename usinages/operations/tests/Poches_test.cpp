@@ -311,6 +311,9 @@ struct RectangleDocument {
 TEST(Poches, CurrentBlocksReadBackIntoANewDocument)
 {
     RectangleDocument written;
+    // The machining computed its pocket path on the tool found in the document's list.
+    EXPECT_FALSE(written.machining->path->IsEmpty());
+    EXPECT_EQ(written.machining->GetDefUsi()->tool_index, 0);
     const std::string text = written.Blocks();
     ASSERT_EQ(text.rfind("<rectangular_shape>\n <VERSION = 4.0 />\n <CYCLE_TYPE = -1 />\n", 0), 0u) << text;
     CTestDocument doc;
