@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "base/CArchive.h"
 #include "base/CFile.h"
 #include "drilling_turning/Transformation.h"
+#include "drilling_turning/holes_dialog/Transformation.h"
 #include "geometry/Arc_type.h"
 #include "geometry/IntersectArray.h"
 #include "geometry/Segment_type.h"
@@ -23,6 +25,7 @@
 #include "tools/DefUsi.h"
 #include "tools/Tool.h"
 #include "tools/ToolList.h"
+#include "ui/UiTest.h"
 
 namespace {
 
@@ -473,4 +476,103 @@ TEST(Poches, CopiesPatternStepsAndTheUserProfile)
     EXPECT_NEAR(moved->entry_point.Dist(CVector(10 + 5 * std::cos(M_PI / 6), 20 + 5 * std::sin(M_PI / 6), 0)), 0.0,
                 1e-9);
     EXPECT_EQ(d.machining->Duplicate(), nullptr);
+}
+
+namespace {
+
+std::string DocImage(const char* name)
+{
+    const std::filesystem::path dir =
+        std::filesystem::path(MIVO_TEST_SOURCE_DIR) / ".." / ".." / ".." / "docs" / "images";
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    return (dir / name).string();
+}
+
+bool Enabled(CDialog& d, int id)
+{
+    CWnd* w = d.GetDlgItem(id);
+    return w && w->IsWindowEnabled();
+}
+
+CString g_topic;
+
+}  // namespace
+
+// Dialog 134 driven as the user does: corner limits, the corner buttons, the heights of a
+// swept owner, a wrong formula, the help topic and the origin it opens on.
+TEST(PochesDialog, CornerChecksButtonsHelpAndOrigin)
+{
+    using D = CPoches_dialog;
+    CTestDocument doc;
+    UiTestReset();
+    g_topic.Empty();
+    SetHoleHelpHandler([](const CString& topic) { g_topic = topic; });
+    CPoches_dialog dlg(nullptr, nullptr);
+    dlg.m_SizeX.SetValue(100);
+    dlg.m_SizeY.SetValue(100);
+    dlg.m_OriginName = "PLAN 7";
+    UiTestPushMessageBoxAnswer(IDOK);
+    UiTestPushMessageBoxAnswer(IDOK);
+    UiTestPushDialogStep([](CDialog& base) {
+        auto& d = static_cast<CPoches_dialog&>(base);
+        CString caption;
+        d.GetWindowText(caption);
+        EXPECT_EQ(caption, CString("DEFINITION DE POCHES"));
+        // A record without an operation opens on the program origin, whatever it held.
+        CString origin;
+        d.GetDlgItemText(CUsiDialog::IDC_ORIGIN, origin);
+        EXPECT_EQ(origin, CString("DEFAULT"));
+        EXPECT_TRUE(Enabled(d, D::IDC_RADIUS));
+        EXPECT_FALSE(Enabled(d, D::IDC_CHAMFER_X));
+        UiTestClickButton(&d, D::IDC_CHAMFERS);
+        EXPECT_TRUE(Enabled(d, D::IDC_CHAMFER_X));
+        EXPECT_TRUE(Enabled(d, D::IDC_CHAMFER_Y));
+        EXPECT_FALSE(Enabled(d, D::IDC_RADIUS));
+        // Chamfers too large for the sizes: message 49, still open.
+        UiTestTypeText(&d, D::IDC_CHAMFER_X, "50.5");
+        UiTestClickButton(&d, IDOK);
+        UiTestClickButton(&d, D::IDC_RADII);
+        EXPECT_FALSE(Enabled(d, D::IDC_CHAMFER_X));
+        EXPECT_TRUE(Enabled(d, D::IDC_RADIUS));
+        // A radius above half the size: message 48, still open.
+        UiTestTypeText(&d, D::IDC_RADIUS, "50.001");
+        UiTestClickButton(&d, IDOK);
+        // A wrong formula is reported when the field loses the focus.
+        const int beeps = UiTestBeepCount();
+        UiTestTypeText(&d, D::IDC_SIZE_X, "*5");
+        UiTestFocus(&d, D::IDC_SIZE_Y);
+        EXPECT_GT(UiTestBeepCount(), beeps) << d.m_SizeX.GetText().GetString() << " " << d.m_SizeX.GetValue();
+        UiTestTypeText(&d, D::IDC_SIZE_X, "100");
+        UiTestPressKey(&d, VK_F1);
+        // Exactly half the size is accepted.
+        UiTestTypeText(&d, D::IDC_RADIUS, "50");
+        UiTestTypeText(&d, CUsiDialog::IDC_REF_Z, "2");
+        UiTestTypeText(&d, CUsiDialog::IDC_REF_D, "5");
+        EXPECT_TRUE(UiTestSaveWindowImage(&d, DocImage("dlg_rectangular_shape.png").c_str()));
+        UiTestClickButton(&d, IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    SetHoleHelpHandler(nullptr);
+    ASSERT_EQ(UiTestMessageBoxTexts().size(), 2u);
+    EXPECT_EQ(UiTestMessageBoxTexts()[0], CString("Erreur: Chanfreins de poche trop grand..."));
+    EXPECT_EQ(UiTestMessageBoxTexts()[1], CString("Erreur: Rayon de poche trop grand..."));
+    EXPECT_EQ(g_topic, CString("000134"));
+    EXPECT_EQ(dlg.m_CornerType, 0);
+    EXPECT_EQ(dlg.m_Radius.GetValue(), 50.0);
+    EXPECT_EQ(dlg.m_RefD.GetValue(), 5.0);
+    EXPECT_EQ(dlg.m_OriginName, CString("DEFAULT"));
+
+    // An owner with a swept section: the start altitude and the depth come from the section.
+    Scope scope;
+    CPoches owner(new CPoches_dialog(nullptr, nullptr), 1);
+    owner.sweptSection = new CGrElemTree;
+    CPoches_dialog swept(nullptr, &owner);
+    UiTestPushDialogStep([](CDialog& d) {
+        EXPECT_FALSE(Enabled(d, CUsiDialog::IDC_REF_D));
+        EXPECT_FALSE(Enabled(d, CUsiDialog::IDC_REF_Z));
+        EXPECT_TRUE(Enabled(d, CUsiDialog::IDC_REF_X));
+        UiTestClickButton(&d, IDCANCEL);
+    });
+    EXPECT_EQ(swept.DoModal(), IDCANCEL);
 }
