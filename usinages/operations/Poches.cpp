@@ -792,7 +792,8 @@ void CPoches::Serialize(CArchive& ar)
             }
             m_Record->Serialize(ar);
             BuildGeometry();
-            if (version < 3.0 && doc) {
+            // A damaged block may repeat its record: the item enters the document once.
+            if (version < 3.0 && doc && !ReadKept()) {
                 doc->AppendUsinage(this);
                 doc->ShowInSidePanel(this);
             }
@@ -844,7 +845,7 @@ void CPoches::Serialize(CArchive& ar)
         machinable = 1;
         return;
     }
-    if (version < 3.0 || !doc)
+    if (version < 3.0 || !doc || ReadKept())
         return;
     if (IsGeometryItem()) {
         BuildSweep(0, 0, 0);

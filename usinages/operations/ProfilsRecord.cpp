@@ -354,7 +354,8 @@ void CProfils_user::Serialize(CArchive& ar)
                 PrepareLists();
                 BuildSweep(0, 0, 0);
             }
-            if (version < 3.0f && group != 0 && doc) {
+            // A damaged record may repeat its geometry: the item enters the document once.
+            if (version < 3.0f && group != 0 && doc && !doc->GetUsinages().Find(this)) {
                 doc->AppendUsinage(this);
                 doc->ShowInSidePanel(this);
             }
@@ -364,7 +365,7 @@ void CProfils_user::Serialize(CArchive& ar)
                 state = USI_STATE_NORMAL;
                 colour = 0;
                 machinable = 1;
-            } else if (version >= 3.0f && group != 0 && doc) {
+            } else if (version >= 3.0f && group != 0 && doc && !doc->GetUsinages().Find(this)) {
                 if (IsGeometryItem()) {
                     doc->AppendUsinage(this);
                     doc->ShowInSidePanel(this);

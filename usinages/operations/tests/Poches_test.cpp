@@ -4,14 +4,17 @@
 
 #include <cmath>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "base/CArchive.h"
 #include "base/CFile.h"
+#include "expressions/RecordReaders.h"
 #include "drilling_turning/Transformation.h"
 #include "drilling_turning/holes_dialog/Transformation.h"
 #include "geometry/Arc_type.h"
+#include "geometry/ElemRecords.h"
 #include "geometry/IntersectArray.h"
 #include "geometry/Segment_type.h"
 #include "operations/GeomPool.h"
@@ -575,4 +578,39 @@ TEST(PochesDialog, CornerChecksButtonsHelpAndOrigin)
         UiTestClickButton(&d, IDCANCEL);
     });
     EXPECT_EQ(swept.DoModal(), IDCANCEL);
+}
+
+// Cuts and byte flips of a rectangle's blocks (current and older forms): the reader never
+// crashes and never reads past what it holds (run under ASan in CI).
+TEST(Poches, DamagedBlocksAreReadSafely)
+{
+    RectangleDocument written;
+    CCycles_fraisage cycle(nullptr, 0, nullptr, 0, 0);
+    const std::string body = Store([&](CArchive& ar) { cycle.SerializeParams(ar); });
+    const std::string text = written.Blocks() + "RECTANGULAR SHAPE BEGIN V1.0\n VERSION = 2.0\n GROUP NUMBER = 4\n" +
+                             " RECTANGULAR SHAPE PARAMETERS BEGIN V1.0\n  X LENGTH = 10\n  Y LENGTH = 5\n" +
+                             "RECTANGULAR SHAPE PARAMETERS END\n CYCLE BEGIN\n" + body.substr(body.find('\n') + 1) +
+                             "RECTANGULAR SHAPE END\n";
+    UiTestReset();
+    std::mt19937 random(57);
+    for (int trial = 0; trial < 300; ++trial) {
+        std::string damaged = text;
+        if (trial % 2 == 0) {
+            damaged.resize(std::uniform_int_distribution<size_t>(0, text.size())(random));
+        } else {
+            for (int k = 0; k < 4; ++k)
+                damaged[std::uniform_int_distribution<size_t>(0, text.size() - 1)(random)] =
+                    static_cast<char>(std::uniform_int_distribution<int>(0, 255)(random));
+        }
+        CTestDocument doc;
+        doc.Add(new CGeom_pool);
+        ReadBlocks(damaged, doc);
+        // Whatever was kept is a whole rectangle or a machining on one.
+        for (POSITION pos = doc.usinages.GetHeadPosition(); pos;) {
+            auto* op = dynamic_cast<CPoches*>(doc.usinages.GetNext(pos));
+            if (op)
+                EXPECT_NE(op->GetRecord(), nullptr);
+        }
+        Record_TakeFailed();
+    }
 }
