@@ -81,78 +81,7 @@ CString Number(double v)
     return s;
 }
 
-void CopyPlacement(COneUsinage& to, const COneUsinage& from)
-{
-    to.materialSide = from.materialSide;
-    to.colour = from.colour;
-    to.dependence = from.dependence;
-    to.placement = from.placement;
-    to.state = from.state;
-    to.attributes = from.attributes;
-}
-
-// Copies of the elements of a list into another.
-void FillTree(CGrElemTree* to, const CGrElemTree* from)
-{
-    if (!to || !from)
-        return;
-    for (POSITION pos = from->GetHeadPosition(); pos;)
-        if (auto* g = dynamic_cast<CGeometrie*>(from->GetNext(pos)))
-            to->AddTail(g->Duplicate());
-}
-
-// The draft arrays, the swept section and the tabs of an item copied into another.
-void CopyItemExtras(COneUsinage& to, const COneUsinage& from)
-{
-    const int n = from.draftAngles ? from.draftAngles->GetCount() : 0;
-    for (int i = 0; i < n; ++i) {
-        if (to.draftAngles)
-            to.draftAngles->Add(from.draftAngles->ElementAt(i));
-        if (to.draftTypes && from.draftTypes && i < from.draftTypes->GetSize())
-            to.draftTypes->Add(from.draftTypes->GetAt(i));
-        if (to.draftOverlaps && from.draftOverlaps && i < from.draftOverlaps->GetSize())
-            to.draftOverlaps->Add(from.draftOverlaps->GetAt(i));
-    }
-    if (from.sweptSection) {
-        to.sweptSection = new CGrElemTree;
-        FillTree(to.sweptSection, from.sweptSection);
-    }
-    if (from.tabs && !from.tabs->IsEmpty()) {
-        if (!to.tabs)
-            to.tabs = new CAttacheList;
-        for (POSITION pos = from.tabs->GetHeadPosition(); pos;)
-            to.tabs->AddTail(static_cast<COneAttache*>(from.tabs->GetNext(pos)->Clone()));
-    }
-}
-
-// The machinings of a group in the document's order (read before copies join the list).
-std::vector<COneUsinage*> GroupMachinings(const COneUsinage& item)
-{
-    std::vector<COneUsinage*> out;
-    if (COperationDocument* doc = GetOperationDocument())
-        for (POSITION pos = doc->GetUsinages().GetHeadPosition(); pos;) {
-            COneUsinage* op = doc->GetUsinages().GetNext(pos);
-            if (op != &item && op->group == item.group)
-                out.push_back(op);
-        }
-    return out;
-}
-
-int NextGroup()
-{
-    COperationDocument* doc = GetOperationDocument();
-    return doc ? doc->GetNewGroupNumber() : 1;
-}
-
 }  // namespace
-
-CMatrix44 Shape_Placement(double a, double x, double y, double z)
-{
-    CMatrix44 m;
-    m.SetRotation(2, DegToRad(a));
-    m.AddTranslation(x, y, z);
-    return m;
-}
 
 // ---- the record ----
 
@@ -362,72 +291,60 @@ BOOL CPoches_dialog::OnHelpInfo(HELPINFO* info)
 
 // ---- the operation ----
 
-CPoches::CPoches(CPoches_dialog* record, int groupNumber) : COneUsinage(groupNumber), m_Record(record)
+namespace {
+
+const CShapeOperation::BlockForm kRectangleForm = {"<rectangular_shape>", "</rectangular_shape>",
+                                                    "RECTANGULAR SHAPE END", "RECTANGULAR SHAPE PARAMETERS BEGIN V1.0",
+                                                    "RECTANGULAR_SHAPE_PARAMETERS", false};
+
+}  // namespace
+
+CPoches::CPoches(CPoches_dialog* record, int groupNumber) : CShapeOperation(record, groupNumber)
 {
-    strategy = -1;
     BuildGeometry();
 }
 
-CPoches::CPoches(CPoches_dialog* record, CDefUsi* definition, int groupNumber, int order, CGrElemTree* geometryList,
-                 CGrElemTree* wallList, CGrElemTree* secondContourList, CGrElemTree* machinedGeometryList,
-                 CGrElemTree* machinedSecondContourList, CGrElemTree* sweptSectionList, CDoubleArray* angles,
-                 CByteArray* types, CStringArray* overlaps, CAttacheList* tabList)
-    : COneUsinage(groupNumber, order, geometryList, wallList, secondContourList, machinedGeometryList,
-                  machinedSecondContourList, sweptSectionList, angles, types, overlaps, tabList),
-      m_Record(record),
-      m_OwnsRecord(false)
+const CShapeOperation::BlockForm& CPoches::Form() const { return kRectangleForm; }
+
+CPocket_dialog* CPoches::NewRecord() { return new CPoches_dialog(nullptr, this); }
+
+void CPoches::CopyRecord(CPocket_dialog& to, const CPocket_dialog& from)
 {
-    defUsi = definition;
-    strategy = definition && definition->cycle ? static_cast<signed char>(definition->cycle->strategy) : -1;
+    static_cast<CPoches_dialog&>(to).CopyParams(static_cast<const CPoches_dialog&>(from));
 }
 
-CPoches::~CPoches()
+CShapeOperation* CPoches::MakeItem(CPocket_dialog* record, int groupNumber)
 {
-    if (m_OwnsRecord)
-        delete m_Record;
-    m_Record = nullptr;
+    return new CPoches(static_cast<CPoches_dialog*>(record), groupNumber);
 }
 
-CDefUsiList* CPoches::GetDefUsiList() { return m_Record ? &m_Record->m_DefUsiList : nullptr; }
-
-void CPoches::GetOriginName(CString* name)
+CShapeOperation* CPoches::MakeMachining(CPocket_dialog* record, CDefUsi* definition, int groupNumber, int order,
+                                        COneUsinage& item)
 {
-    if (name && m_Record)
-        *name = m_Record->m_OriginName;
+    return new CPoches(static_cast<CPoches_dialog*>(record), definition, groupNumber, order, item.geometry, item.walls,
+                       item.secondContour, item.machinedGeometry, item.machinedSecondContour, item.sweptSection,
+                       item.draftAngles, item.draftTypes, item.draftOverlaps, item.tabs);
 }
 
-void CPoches::SetOriginName(const CString& name)
+double CPoches::DuplicateZ()
 {
-    if (m_Record)
-        m_Record->SetOriginName(name);
-}
-
-void CPoches::GetReferences(double* a, double* x, double* y, double* z, double* d)
-{
-    *a = m_Record ? m_Record->m_RefA.GetValue() : 0.0;
-    *x = m_Record ? m_Record->m_RefX.GetValue() : 0.0;
-    *y = m_Record ? m_Record->m_RefY.GetValue() : 0.0;
-    *z = m_Record ? m_Record->m_RefZ.GetValue() : 0.0;
-    *d = m_Record ? m_Record->m_RefD.GetValue() : 0.0;
-}
-
-void CPoches::SetReferences(double a, double x, double y, double z, double d)
-{
-    if (m_Record)
-        m_Record->SetReferences(a, x, y, z, d);
+    double a = 0, x = 0, y = 0, z = 0, d = 0;
+    GetReferences(&a, &x, &y, &z, &d);
+    return z;
 }
 
 void CPoches::BuildGeometry()
 {
-    if (!IsGeometryItem() || !m_Record || !geometry || !secondContour || !walls)
+    CPoches_dialog* rec = GetRecord();
+    if (!IsGeometryItem() || !rec || !geometry || !secondContour || !walls)
         return;
     double A = 0, X = 0, Y = 0, Z = 0, D = 0;
     GetReferences(&A, &X, &Y, &Z, &D);
     const CMatrix44 M = Shape_Placement(A, X, Y, 0.0);
-    const double hx = m_Record->m_SizeX.GetValue() / 2.0, hy = m_Record->m_SizeY.GetValue() / 2.0;
-    const bool radius = m_Record->m_CornerType == CPoches_dialog::CORNERS_RADIUS;
-    const double c1 = radius ? m_Record->m_Radius.GetValue() : m_Record->m_ChamferX.GetValue();
-    const double c2 = radius ? m_Record->m_Radius.GetValue() : m_Record->m_ChamferY.GetValue();
+    const double hx = GetRecord()->m_SizeX.GetValue() / 2.0, hy = GetRecord()->m_SizeY.GetValue() / 2.0;
+    const bool radius = GetRecord()->m_CornerType == CPoches_dialog::CORNERS_RADIUS;
+    const double c1 = radius ? GetRecord()->m_Radius.GetValue() : GetRecord()->m_ChamferX.GetValue();
+    const double c2 = radius ? GetRecord()->m_Radius.GetValue() : GetRecord()->m_ChamferY.GetValue();
     const bool corners = c1 > 0.0 && c2 > 0.0;
     auto at = [&](double x, double y) {
         CVector p(x, y, Z);
@@ -475,43 +392,9 @@ CString CPoches::GetListText()
     CString text = state == USI_STATE_DISABLED ? "XX " : "";
     text += Text(IDS_RECTANGLE, "Contour Rectangulaire");
     if (m_Record)
-        text += " X" + Number(m_Record->m_SizeX.GetValue()) + " Y" + Number(m_Record->m_SizeY.GetValue()) + " Z" +
-                Number(m_Record->m_RefD.GetValue());
+        text += " X" + Number(GetRecord()->m_SizeX.GetValue()) + " Y" + Number(GetRecord()->m_SizeY.GetValue()) + " Z" +
+                Number(GetRecord()->m_RefD.GetValue());
     return text;
-}
-
-int CPoches::Edit()
-{
-    if (!m_Record)
-        return IDCANCEL;
-    CPoches_dialog backup(nullptr, nullptr);
-    m_Record->SetOwner(this);
-    backup.CopyParams(*m_Record);
-    const int result = static_cast<int>(m_Record->DoModal());
-    if (result != IDOK)
-        m_Record->CopyParams(backup);
-    return result;
-}
-
-COneUsinage* CPoches::NewMachining(CDefUsi* definition, int order)
-{
-    auto* m = new CPoches(m_Record, definition, group, order, geometry, walls, secondContour, machinedGeometry,
-                          machinedSecondContour, sweptSection, draftAngles, draftTypes, draftOverlaps, tabs);
-    m->attributes.SetReferential(attributes.GetReferential());
-    CToolListPage tools(CToolListPage::IDD_DOCUMENT);
-    if (!definition || tools.GetTool(definition->tool_index)) {
-        m->UpdateAfterEdit();
-        return m;
-    }
-    // The definition's own tool stands in the list while the path is built; the definition
-    // then names its previous tool again, not one that is no longer in the list.
-    const int previous = definition->tool_index;
-    definition->tool_index = definition->GetTool() ? tools.Add(definition->GetTool()) : -1;
-    m->UpdateAfterEdit();
-    if (definition->tool_index != -1)
-        tools.RemoveLast();
-    definition->tool_index = previous;
-    return m;
 }
 
 void CPoches::ComputeToolpath()
@@ -533,7 +416,7 @@ void CPoches::GetFingerprint(int* first, int* second)
     *second += materialSide + orderNumber;
     int corner = 0;
     if (m_Record)
-        m_Record->GetFingerprint(&corner);
+        GetRecord()->GetFingerprint(&corner);
     *first ^= corner;
 }
 
@@ -574,10 +457,10 @@ void CPoches::ApplyPatternStep(CTransformation* t, int i, int j)
     default:
         break;
     }
-    m_Record->m_RefX.SetValue(P.x);
-    m_Record->m_RefY.SetValue(P.y);
-    m_Record->m_RefZ.SetValue(P.z);
-    m_Record->m_RefA.SetValue(A + i * t->GetAngle());
+    GetRecord()->m_RefX.SetValue(P.x);
+    GetRecord()->m_RefY.SetValue(P.y);
+    GetRecord()->m_RefZ.SetValue(P.z);
+    GetRecord()->m_RefA.SetValue(A + i * t->GetAngle());
 }
 
 int CPoches::GetTreeInfo(PP_Mivo_SHAPE_INFOS* r)
@@ -598,14 +481,14 @@ int CPoches::GetTreeInfo(PP_Mivo_SHAPE_INFOS* r)
     r->Pos_Z = Z;
     if (m_Record) {
         PP_Mivo_SHAPE_RECT_AREA& q = r->Rect;
-        q.Size_X = m_Record->m_SizeX.GetValue();
-        q.Size_Y = m_Record->m_SizeY.GetValue();
+        q.Size_X = GetRecord()->m_SizeX.GetValue();
+        q.Size_Y = GetRecord()->m_SizeY.GetValue();
         q.Depth_D = D;
-        q.Corner_Radius = m_Record->m_Radius.GetValue();
-        q.Chamfer_X = m_Record->m_ChamferX.GetValue();
-        q.Chamfer_Y = m_Record->m_ChamferY.GetValue();
+        q.Corner_Radius = GetRecord()->m_Radius.GetValue();
+        q.Chamfer_X = GetRecord()->m_ChamferX.GetValue();
+        q.Chamfer_Y = GetRecord()->m_ChamferY.GetValue();
         q.Angle_A = A;
-        q.Corner_Type = static_cast<char>(m_Record->m_CornerType);
+        q.Corner_Type = static_cast<char>(GetRecord()->m_CornerType);
     }
     Shape_FillMillTech(r->Mill, defUsi);
     double x = 0, y = 0, z = 0;
@@ -617,259 +500,3 @@ int CPoches::GetTreeInfo(PP_Mivo_SHAPE_INFOS* r)
     return 0;
 }
 
-COneUsinage* CPoches::Clone()
-{
-    COperationDocument* doc = GetOperationDocument();
-    if (!IsGeometryItem()) {
-        CDefUsi* def = defUsi ? defUsi->Clone() : nullptr;
-        CDefUsiList* list = GetDefUsiList();
-        if (def && list)
-            list->AddTail(def);
-        const int order = (list ? list->GetCount() : 0) + 1;
-        auto* copy = new CPoches(m_Record, def, group, order, geometry, walls, secondContour, machinedGeometry,
-                                 machinedSecondContour, sweptSection, draftAngles, draftTypes, draftOverlaps, tabs);
-        CopyPlacement(*copy, *this);
-        if (doc)
-            doc->AddUsinage(copy);
-        return copy;
-    }
-    const int newGroup = NextGroup();
-    auto* record = new CPoches_dialog(nullptr, this);
-    if (m_Record)
-        record->CopyParams(*m_Record);
-    auto* item = new CPoches(record, newGroup);
-    CopyItemExtras(*item, *this);
-    if (item->sweptSection)
-        item->BuildSweep(0, 0, 0);
-    CopyPlacement(*item, *this);
-    if (parametricsData && parametricsSize) {
-        item->parametricsData = static_cast<BYTE*>(std::malloc(parametricsSize));
-        std::memcpy(item->parametricsData, parametricsData, parametricsSize);
-        item->parametricsSize = parametricsSize;
-    }
-    const std::vector<COneUsinage*> sources = GroupMachinings(*this);
-    if (doc)
-        doc->AppendUsinage(item);
-    int order = 1;
-    for (COneUsinage* src : sources) {
-        CDefUsi* def = src->GetDefUsi() ? src->GetDefUsi()->Clone() : nullptr;
-        if (def)
-            record->m_DefUsiList.AddTail(def);
-        auto* m = new CPoches(record, def, newGroup, order++, item->geometry, item->walls, item->secondContour,
-                              item->machinedGeometry, item->machinedSecondContour, item->sweptSection,
-                              item->draftAngles, item->draftTypes, item->draftOverlaps, item->tabs);
-        CopyPlacement(*m, *src);
-        if (doc)
-            doc->AddUsinage(m);
-    }
-    return item;
-}
-
-COneUsinage* CPoches::Duplicate()
-{
-    if (!IsGeometryItem())
-        return nullptr;
-    COperationDocument* doc = GetOperationDocument();
-    const int newGroup = NextGroup();
-    double A = 0, X = 0, Y = 0, Z = 0, D = 0;
-    GetReferences(&A, &X, &Y, &Z, &D);
-    auto* sheet = new CProfils_PSheet(nullptr, CString());
-    auto* profile = new CProfils_user(sheet, newGroup);
-    FillTree(profile->geometry, geometry);
-    FillTree(profile->secondContour, secondContour);
-    FillTree(profile->walls, walls);
-    profile->machinedGeometry = profile->geometry;
-    if (machinedGeometry && machinedGeometry != geometry) {
-        profile->machinedGeometry = new CGrElemTree;
-        FillTree(profile->machinedGeometry, machinedGeometry);
-    }
-    profile->machinedSecondContour = profile->secondContour;
-    if (machinedSecondContour && machinedSecondContour != secondContour) {
-        profile->machinedSecondContour = new CGrElemTree;
-        FillTree(profile->machinedSecondContour, machinedSecondContour);
-    }
-    CopyItemExtras(*profile, *this);
-    profile->SetReferences(0, 0, 0, Z, D);
-    profile->materialSide = materialSide;
-    profile->colour = colour;
-    profile->dependence = dependence;
-    profile->placement = placement;
-    if (doc)
-        doc->AppendUsinage(profile);
-    const CMatrix44 M = Shape_Placement(A, X, Y, Z);
-    int order = 1;
-    for (COneUsinage* src : GroupMachinings(*this)) {
-        CDefUsi* def = src->GetDefUsi() ? src->GetDefUsi()->Clone() : nullptr;
-        if (auto* mill = def ? dynamic_cast<CCycles_fraisage*>(def->cycle) : nullptr)
-            Record_CycleToFrame(*mill, M);
-        if (def)
-            sheet->GetDefinitions().AddTail(def);
-        auto* m = new CProfils_user(sheet, def, newGroup, order++, profile->geometry, profile->walls,
-                                    profile->secondContour, profile->machinedGeometry, profile->machinedSecondContour,
-                                    profile->sweptSection, profile->draftAngles, profile->draftTypes,
-                                    profile->draftOverlaps, profile->tabs);
-        m->materialSide = src->materialSide;
-        m->colour = src->colour;
-        m->dependence = src->dependence;
-        m->placement = src->placement;
-        m->state = src->state;
-        if (doc)
-            doc->AddUsinage(m);
-    }
-    return profile;
-}
-
-bool CPoches::ReadKept() const
-{
-    COperationDocument* doc = GetOperationDocument();
-    return doc && doc->GetUsinages().Find(const_cast<CPoches*>(this)) != nullptr;
-}
-
-void CPoches::Serialize(CArchive& ar)
-{
-    if (ar.IsStoring()) {
-        ar.WriteString("<rectangular_shape>\n");
-        ar.WriteString(" <VERSION = 4.0 />\n");
-        Line(ar, " <CYCLE_TYPE = %d />\n", strategy);
-        if (IsGeometryItem() && m_Record)
-            m_Record->Serialize(ar);
-        COneUsinage::Serialize(ar);
-        if (!IsGeometryItem() && !IsDependent() && defUsi)
-            defUsi->Serialize(ar);
-        ar.WriteString("</rectangular_shape>\n");
-        return;
-    }
-    static const char* const kOld[] = {"CYCLE TYPE", "MATERIAL SIDE", "GROUP NUMBER", "ORDER NUMBER", "STATE",
-                                       "COLOR", "MACHINABLE", "RECTANGULAR SHAPE PARAMETERS BEGIN V1.0", "CYCLE BEGIN"};
-    static const char* const kNew[] = {"CYCLE_TYPE", "MATERIAL_SIDE", "GROUP_NUMBER", "ORDER_NUMBER", "STATE",
-                                       "COLOR", "MACHINABLE", "RECTANGULAR_SHAPE_PARAMETERS", "<CYCLE>"};
-    COperationDocument* doc = GetOperationDocument();
-    double version = 1.0;
-    const char* const* keys = kOld;
-    const int N = doc ? doc->GetNewGroupNumber() : 0;
-    int currentOrder = orderNumber;
-    CString raw, line, value;
-    bool ended = false;
-    while (!ended && ar.ReadString(raw)) {
-        if (Has(raw, "<SWEPT_PROFILE")) {
-            if (sweptSection) {
-                DeleteElems(sweptSection);
-                delete sweptSection;
-            }
-            sweptSection = new CGrElemTree;
-            ReadElemList(ar, sweptSection, "</SWEPT_PROFILE>");
-            continue;
-        }
-        if (!Split_Param_Line(raw.GetString(), line, value))
-            continue;
-        if (Has(line, "VERSION")) {
-            version = std::atof(value.GetString());
-            keys = version >= 3.0 ? kNew : kOld;
-        } else if (Has(line, keys[0])) {
-            strategy = static_cast<signed char>(std::atoi(value.GetString()));
-        } else if (Has(line, keys[1])) {
-            materialSide = static_cast<signed char>(std::atoi(value.GetString()));
-        } else if (Has(line, keys[2])) {
-            group = Record_TakeGroup(std::atoi(value.GetString()), N, IsGeometryItem());
-        } else if (Has(line, keys[3])) {
-            if (version < 3.0)
-                orderNumber = IsGeometryItem() ? 0 : 1;
-            else
-                Read_Int(line.GetString(), orderNumber);
-            currentOrder = orderNumber;
-        } else if (Has(line, keys[4])) {
-            state = static_cast<signed char>(std::atoi(value.GetString()));
-            if (state == USI_STATE_PARTIAL)
-                state = USI_STATE_NORMAL;
-        } else if (Has(line, keys[5])) {
-            colour = static_cast<signed char>(std::atoi(value.GetString()));
-        } else if (Has(line, keys[6])) {
-            machinable = static_cast<BYTE>(std::atoi(value.GetString()));
-        } else if (Has(line, keys[7])) {
-            if (!m_Record) {
-                m_Record = new CPoches_dialog(nullptr, this);
-                m_OwnsRecord = true;
-            }
-            m_Record->Serialize(ar);
-            BuildGeometry();
-            // A damaged block may repeat its record: the item enters the document once.
-            if (version < 3.0 && doc && !ReadKept()) {
-                doc->AppendUsinage(this);
-                doc->ShowInSidePanel(this);
-            }
-        } else if (Has(line, "<drafts modes and types>") || Has(line, "<common_parameters>")) {
-            COneUsinage::Serialize(ar);
-            currentOrder = orderNumber;
-            PrepareLists();
-        } else if (Has(line, keys[8]) || Has(line, "<machining_definition")) {
-            auto* def = new CDefUsi;
-            def->CreateStrategies(CStrategies::MODE_MILLING);
-            auto* mill = new CCycles_fraisage(nullptr, 0, nullptr, 0, 0);
-            def->SetCycle(mill);
-            if (version < 3.0) {
-                BYTE cycleState = 0;
-                mill->SerializeParams(ar, &cycleState);
-                if (!doc || !m_Record) {
-                    delete def;
-                    continue;
-                }
-                currentOrder += 1;
-                auto* m = new CPoches(m_Record, def, group, currentOrder, geometry, walls, secondContour,
-                                      machinedGeometry, machinedSecondContour, sweptSection, draftAngles, draftTypes,
-                                      draftOverlaps, tabs);
-                double A = 0, X = 0, Y = 0, Z = 0, D = 0;
-                GetReferences(&A, &X, &Y, &Z, &D);
-                CMatrix44 M = Shape_Placement(A, X, Y, Z);
-                M.Invert();
-                Record_CycleToFrame(*mill, M);
-                m->state = static_cast<signed char>(cycleState);
-                doc->AddUsinage(m);
-                m_Record->m_DefUsiList.AddTail(def);
-            } else {
-                delete defUsi;
-                defUsi = def;
-                if (version < 4.0)
-                    mill->Serialize(ar);
-                else if (Has(line, "<machining_definition"))
-                    def->Serialize(ar);
-            }
-        } else if (Begins(line, "RECTANGULAR SHAPE END") || Begins(line, "</rectangular_shape>")) {
-            ended = true;
-        }
-    }
-    if (!ended)
-        return;
-    if (version < 2.0) {
-        state = USI_STATE_NORMAL;
-        colour = 0;
-        machinable = 1;
-        return;
-    }
-    if (version < 3.0 || !doc || ReadKept())
-        return;
-    if (IsGeometryItem()) {
-        BuildSweep(0, 0, 0);
-        doc->AppendUsinage(this);
-        doc->ShowInSidePanel(this);
-        return;
-    }
-    auto* head = dynamic_cast<CPoches*>(Record_FindGroupHead(group));
-    if (!head)
-        return;
-    COneUsinage::ClearPaths(false);
-    if (m_OwnsRecord)
-        delete m_Record;
-    m_Record = head->m_Record;
-    m_OwnsRecord = false;
-    ShareItemLists(*head);
-    orderNumber = currentOrder;
-    if (IsDependent()) {
-        if (COneUsinage* repeated = Record_FindRepeated(&m_Record->m_DefUsiList, group, dependence))
-            CopyAsDependent(repeated);
-    } else if (auto* mill = defUsi ? dynamic_cast<CCycles_fraisage*>(defUsi->cycle) : nullptr) {
-        mill->context = m_Record->m_Context;
-    }
-    doc->AddUsinage(this);
-    if (defUsi)
-        m_Record->m_DefUsiList.AddTail(defUsi);
-}

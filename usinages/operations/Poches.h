@@ -4,7 +4,7 @@
 // builds the lower contour, the upper one and the walls; its machinings share them.
 #pragma once
 
-#include "operations/OneUsinage.h"
+#include "operations/ShapeOperation.h"
 #include "tools/Pocket_dialog.h"
 
 struct HELPINFO;
@@ -59,53 +59,33 @@ public:
     CFormulaValue m_ChamferY;
 };
 
-class CPoches : public COneUsinage {
+class CPoches : public CShapeOperation {
 public:
     // The geometry item on the record (taken over); its geometry is built at once.
     CPoches(CPoches_dialog* record, int group);
     // A machining on an item's record and lists, owning its definition.
-    CPoches(CPoches_dialog* record, CDefUsi* definition, int group, int order, CGrElemTree* geometryList,
-            CGrElemTree* wallList, CGrElemTree* secondContourList, CGrElemTree* machinedGeometryList,
-            CGrElemTree* machinedSecondContourList, CGrElemTree* sweptSectionList, CDoubleArray* angles,
-            CByteArray* types, CStringArray* overlaps, CAttacheList* tabList);
-    ~CPoches() override;
+    using CShapeOperation::CShapeOperation;
 
     int GetKind() const override { return KIND_POCKET; }
     CString GetListText() override;
-    COneUsinage* Clone() override;
-    // The rectangle made into a user profile with its machinings; none for a machining.
-    COneUsinage* Duplicate() override;
     int GetTreeInfo(PP_Mivo_SHAPE_INFOS* record) override;
-    int Edit() override;
-    CDefUsiList* GetDefUsiList() override;
-    COneUsinage* NewMachining(CDefUsi* definition, int order) override;
     void GetFingerprint(int* first, int* second) override;
     void ApplyPatternStep(CTransformation* record, int i, int j) override;
     void MoveBy(const CMatrix44& m) override { COneUsinage::MoveBy(m); }
     void RotateTo(const CMatrix44& m) override { COneUsinage::RotateTo(m); }
     void Mirror(const CMatrix44& m) override { COneUsinage::Mirror(m); }
     void Transform(const CMatrix44& m) override { COneUsinage::Transform(m); }
-    // The "<rectangular_shape>" block, opening and closing lines included; loading starts
-    // after the opening line (the reader made a geometry item on a new record).
-    void Serialize(CArchive& ar) override;
-    void GetOriginName(CString* name) override;
-    void SetOriginName(const CString& name) override;
-    void GetReferences(double* a, double* x, double* y, double* z, double* d) override;
-    void SetReferences(double a, double x, double y, double z, double d) override;
     void BuildGeometry() override;
     void ComputeToolpath() override;
 
-    CPoches_dialog* GetRecord() const { return m_Record; }
+    CPoches_dialog* GetRecord() const { return static_cast<CPoches_dialog*>(m_Record); }
 
-    // Whether the last read made the operation part of the document (the reader frees it
-    // otherwise).
-    bool ReadKept() const;
-
-private:
-    CPoches_dialog* m_Record = nullptr;
-    bool m_OwnsRecord = true;
+protected:
+    const BlockForm& Form() const override;
+    CPocket_dialog* NewRecord() override;
+    void CopyRecord(CPocket_dialog& to, const CPocket_dialog& from) override;
+    CShapeOperation* MakeItem(CPocket_dialog* record, int group) override;
+    CShapeOperation* MakeMachining(CPocket_dialog* record, CDefUsi* definition, int group, int order,
+                                   COneUsinage& item) override;
+    double DuplicateZ() override;
 };
-
-// The placement of the shape kinds' records: the rotation about Z by a (degrees), then the
-// translation (x, y, z).
-CMatrix44 Shape_Placement(double a, double x, double y, double z);

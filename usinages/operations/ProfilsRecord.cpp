@@ -113,7 +113,7 @@ void Record_CycleToFrame(CCycles_fraisage& c, const CMatrix44& m)
 }
 
 
-int Record_TakeGroup(int G, int N, bool item)
+int Record_TakeGroup(int G, int N, bool item, bool unknownKept)
 {
     COperationDocument* doc = GetOperationDocument();
     if (!doc)
@@ -124,10 +124,11 @@ int Record_TakeGroup(int G, int N, bool item)
         return 0;
     if (item)
         return N;
-    for (size_t i = 0; i < doc->groupsRead.size(); ++i)
+    const size_t searched = doc->groupsRead.size() - (unknownKept ? 1 : 0);
+    for (size_t i = 0; i < searched; ++i)
         if (doc->groupsRead[i] == G)
             return doc->groupsGiven[i];
-    return N;
+    return unknownKept ? G : N;
 }
 
 COneUsinage* Record_FindRepeated(CDefUsiList* defs, int group, int dependence)

@@ -1,5 +1,6 @@
 #include "operations/RecordGroups.h"
 
+#include "geometry/Matrix44.h"
 #include "pp_host/PpInterface.h"
 #include "tools/Cycles_fraisage.h"
 #include "tools/DefUsi.h"
@@ -33,4 +34,12 @@ void Shape_FillMillTech(PP_Mivo_SHAPE_MILL_TECH& u, CDefUsi* def)
     u.Plunge_X = m->plunge_x;
     u.Plunge_Y = m->plunge_y;
     u.Plunge_Z = m->plunge_z;
+}
+
+CMatrix44 Shape_Placement(double a, double x, double y, double z)
+{
+    CMatrix44 m;
+    m.SetRotation(2, DegToRad(a));
+    m.AddTranslation(x, y, z);
+    return m;
 }

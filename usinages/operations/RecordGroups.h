@@ -12,7 +12,8 @@ struct PP_Mivo_SHAPE_MILL_TECH;
 // A group number G read (N the document's new group number, taken once per record): entered
 // into the document's group tables; 0 stays 0, a geometry item takes N, a machining the number
 // given to the first G read (N when its item was not read).
-int Record_TakeGroup(int G, int N, bool item);
+// With unknownKept, a machining whose group is not among those read before keeps G.
+int Record_TakeGroup(int G, int N, bool item, bool unknownKept = false);
 // The first geometry item of the group in the document's list; none.
 COneUsinage* Record_FindGroupHead(int group);
 // The operation of the document that uses the definition; none.
@@ -27,3 +28,6 @@ void Record_CycleToFrame(CCycles_fraisage& cycle, const CMatrix44& m);
 // The milling part of a shape record from a definition's milling cycle and its tool as the
 // document's tool list gives it (the side step by Overlap_To_Step); nothing for another page.
 void Shape_FillMillTech(PP_Mivo_SHAPE_MILL_TECH& tech, CDefUsi* def);
+// The placement of the shape kinds' records: the rotation about Z by a (degrees), then the
+// translation (x, y, z).
+CMatrix44 Shape_Placement(double a, double x, double y, double z);

@@ -93,6 +93,7 @@ void Load(const std::string& text, F read)
 // freed unless it joined the document.
 void ReadBlocks(const std::string& text, CTestDocument& doc)
 {
+    (void)doc;  // the reader reaches it as the operations' document
     Load(text, [&](CArchive& ar) {
         CString line;
         while (ar.ReadString(line))
