@@ -152,8 +152,9 @@ TEST(Poches, GeometryOfTheCornersAndThePlacement)
         EXPECT_EQ(item.walls->GetCount(), c.elements);
         EXPECT_NEAR(Elem_StartPoint(*At(item.secondContour, 0)).Dist(c.firstStart), 0.0, 1e-9);
         EXPECT_NEAR(Elem_EndPoint(*At(item.secondContour, 1)).Dist(c.secondEnd), 0.0, 1e-9);
-        if (c.length > 0)
+        if (c.length > 0) {
             EXPECT_NEAR(Length(item.secondContour), c.length, 1e-6);
+        }
         // The geometry is the second contour moved down by D, each wall joining their ends.
         for (int i = 0; i < c.elements; ++i) {
             const CVector top = Elem_EndPoint(*At(item.secondContour, i));
@@ -609,8 +610,9 @@ TEST(Poches, DamagedBlocksAreReadSafely)
         // Whatever was kept is a whole rectangle or a machining on one.
         for (POSITION pos = doc.usinages.GetHeadPosition(); pos;) {
             auto* op = dynamic_cast<CPoches*>(doc.usinages.GetNext(pos));
-            if (op)
+            if (op) {
                 EXPECT_NE(op->GetRecord(), nullptr);
+            }
         }
         Record_TakeFailed();
     }
