@@ -37,7 +37,9 @@
 #include "geometry/Tech_infos_type.h"
 #include "operations/GeomPool.h"
 #include "operations/OneUsinage.h"
+#include "operations/Gravures.h"
 #include "operations/Poches.h"
+#include "tools/Gravure_dialog.h"
 #include "operations/ProfilsUser.h"
 #include "shapes/ModelStl.h"
 #include "pp_host/PpInterface.h"
@@ -224,8 +226,13 @@ bool OlderProfileKept(const COneUsinage* op)
 COneUsinage* NewRectangleRecord() { return new CPoches(new CPoches_dialog(nullptr, nullptr), 0); }
 bool RectangleKept(const COneUsinage* op) { return static_cast<const CPoches*>(op)->ReadKept(); }
 
+COneUsinage* NewTextRecord() { return new CGravures(new CGravure_dialog(nullptr, nullptr), 0); }
+bool TextKept(const COneUsinage* op) { return static_cast<const CGravures*>(op)->ReadKept(); }
+
 void RegisterProfileBlocks()
 {
+    CUsinagesDoc::RegisterOperationBlock("TEXT SHAPE BEGIN", false, &NewTextRecord, &TextKept);
+    CUsinagesDoc::RegisterOperationBlock("<text_shape>", false, &NewTextRecord, &TextKept);
     CUsinagesDoc::RegisterOperationBlock("RECTANGULAR SHAPE BEGIN V1.0", true, &NewRectangleRecord, &RectangleKept);
     CUsinagesDoc::RegisterOperationBlock("<rectangular_shape>", false, &NewRectangleRecord, &RectangleKept);
     CUsinagesDoc::RegisterOperationBlock("<profil_user>", false, &NewProfileRecord);

@@ -4,12 +4,25 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 
+#include "base/CArchive.h"
+#include "base/CFile.h"
 #include "base/filesys.h"
+#include "drilling_turning/Transformation.h"
+#include "operations/GeomPool.h"
+#include "operations/Gravures.h"
+#include "operations/ProfilsUser.h"
+#include "operations/Strategies.h"
+#include "operations/tests/TestDocument.h"
+#include "pp_host/PpInterface.h"
+#include "tools/Cycles_fraisage.h"
+#include "tools/DefUsi.h"
+#include "tools/ToolList.h"
 #include "geometry/Geometrie.h"
 #include "geometry/GrElemTree.h"
 #include "geometry/IntersectArray.h"
@@ -267,4 +280,237 @@ TEST(StrokeFont, ChainsStartAtAFreeEnd)
     EXPECT_EQ(minX, 0.0);
     EXPECT_EQ(width, 10.0);
     DeleteElems(&tree);
+}
+
+// ---- the text operation ----
+
+namespace {
+
+template <class F>
+std::string TextStore(F write)
+{
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        write(ar);
+        ar.Close();
+    }
+    std::string bytes(static_cast<size_t>(file.GetLength()), '\0');
+    file.SeekToBegin();
+    if (!bytes.empty())
+        file.Read(&bytes[0], static_cast<UINT>(bytes.size()));
+    return bytes;
+}
+
+// The document reader's part for "<text_shape>" and "TEXT SHAPE BEGIN" blocks.
+void TextReadBlocks(const std::string& text)
+{
+    CMemFile file;
+    file.Write(text.data(), static_cast<UINT>(text.size()));
+    file.SeekToBegin();
+    CArchive ar(&file, CArchive::load);
+    CString line;
+    while (ar.ReadString(line))
+        if (line.Find("<text_shape>") == 0 || line.Find("TEXT SHAPE BEGIN") == 0) {
+            auto* op = new CGravures(new CGravure_dialog(nullptr, nullptr), 0);
+            op->Serialize(ar);
+            if (!op->ReadKept())
+                delete op;
+        }
+}
+
+CGravure_dialog* StrokeRecord(const char* text)
+{
+    auto* r = new CGravure_dialog(nullptr, nullptr);
+    r->m_FontType = CGravure_dialog::FONT_SYSTEM;
+    r->m_Context = CCycles_fraisage::CONTEXT_ENGRAVING_SYSTEM;
+    r->m_FontName = "test_engrave.fnc";
+    r->m_Text = text;
+    r->m_Height.SetValue(10);
+    r->m_Width.SetValue(100);
+    return r;
+}
+
+CDefUsi* EngravingDefinition()
+{
+    auto* def = new CDefUsi;
+    auto* cycle = new CCycles_fraisage(nullptr, CCycles_fraisage::CONTEXT_ENGRAVING_SYSTEM, nullptr, 0, 0);
+    cycle->plunge_x = 100;
+    cycle->plunge_y = 100;
+    def->SetCycle(cycle);
+    def->CreateStrategies(CStrategies::MODE_MILLING);
+    def->tool->diameter.SetValue(1.0);
+    return def;
+}
+
+// A text "IVI" of height 10 at (10, 20, 0), depth 1, with one machining on a tool of the list.
+struct TextDocument {
+    CTestDocument doc;
+    CGravures* item;
+    COneUsinage* machining;
+    explicit TextDocument(const char* text = "IVI")
+    {
+        Tool_DocumentList().DeleteTools();
+        doc.Add(new CGeom_pool);
+        CGravure_dialog* rec = StrokeRecord(text);
+        rec->SetReferences(0, 10, 20, 0, 1);
+        item = new CGravures(rec, 3);
+        doc.Add(item);
+        CDefUsi* def = EngravingDefinition();
+        def->tool_index = CToolListPage(CToolListPage::IDD_DOCUMENT).FindOrAdd(def->GetTool());
+        rec->m_DefUsiList.AddTail(def);
+        machining = item->NewMachining(def, 1);
+        doc.AddUsinage(machining);
+    }
+    ~TextDocument() { Tool_DocumentList().DeleteTools(); }
+};
+
+}  // namespace
+
+TEST(Gravures, ListTextAndShapeRecord)
+{
+    AllocIntersections();
+    FontFile font("test_engrave.fnc", kFont);
+    {
+        CTestDocument doc;
+        CGravure_dialog* rec = StrokeRecord(" AB ");
+        rec->SetReferences(0, 10, 20, 0, 0);
+        CGravures item(rec, 1);
+        item.state = USI_STATE_DISABLED;
+        EXPECT_EQ(CString(item.GetListText()), CString("XX Gravure  AB X10.000 Y20.000 Z0.000"));
+    }
+    TextDocument d;
+    // The strokes at Z, their copies at Z - 1; the machining follows them down to the depth.
+    EXPECT_EQ(d.item->geometry->GetCount(), 4);
+    EXPECT_EQ(d.item->secondContour->GetCount(), 4);
+    ASSERT_FALSE(d.machining->path->IsEmpty());
+    double lowest = 1e9;
+    for (POSITION pos = d.machining->path->GetHeadPosition(); pos;)
+        if (auto* g = dynamic_cast<CGeometrie*>(d.machining->path->GetNext(pos)))
+            lowest = std::fmin(lowest, std::fmin(Elem_StartPoint(*g).z, Elem_EndPoint(*g).z));
+    EXPECT_NEAR(lowest, -1.0, 1e-9);
+    // Texts longer than their fields keep a terminating zero inside them.
+    d.item->GetRecord()->m_Text = CString(std::string(300, 'W').c_str());
+    PP_Mivo_SHAPE_INFOS info{};
+    std::memset(&info.Engraving, 'x', sizeof info.Engraving);
+    d.machining->GetTreeInfo(&info);
+    EXPECT_EQ(info.Kind, 4);
+    EXPECT_STREQ(info.Text, "Gravures");
+    EXPECT_EQ(std::strlen(info.Engraving.Text), 254u);
+    EXPECT_STREQ(info.Engraving.Font_Name, "test_engrave.fnc");
+    EXPECT_EQ(info.Engraving.Height, 10.0);
+    EXPECT_EQ(info.Engraving.Depth_D, 1.0);
+    EXPECT_EQ(info.Pos_X, 10.0);
+    FreeIntersections();
+}
+
+TEST(Gravures, BlocksReadBackInTheCurrentAndTheOlderForm)
+{
+    AllocIntersections();
+    FontFile font("test_engrave.fnc", kFont);
+    TextDocument d;
+    const std::string text = TextStore([&](CArchive& ar) {
+        d.item->Serialize(ar);
+        d.machining->Serialize(ar);
+    });
+    ASSERT_EQ(text.rfind("<text_shape>\n <VERSION = 4.0 />\n", 0), 0u);
+    {
+        CTestDocument doc;
+        doc.Add(new CGeom_pool);
+        doc.Add(new CGeom_pool);
+        TextReadBlocks(text);
+        ASSERT_EQ(doc.usinages.GetCount(), 4);
+        auto* item = dynamic_cast<CGravures*>(doc.usinages.GetAt(doc.usinages.FindIndex(2)));
+        auto* m = dynamic_cast<CGravures*>(doc.usinages.GetTail());
+        ASSERT_NE(item, nullptr);
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(item->group, 1);
+        EXPECT_EQ(m->group, 1);
+        EXPECT_EQ(m->GetShapeRecord(), item->GetShapeRecord());
+        EXPECT_EQ(m->strategy, d.machining->strategy);
+        EXPECT_EQ(CString(item->GetRecord()->m_Text), CString("IVI"));
+        EXPECT_EQ(item->geometry->GetCount(), d.item->geometry->GetCount());
+        // A machining block without its item stays out.
+        const size_t second = text.find("<text_shape>", 1);
+        CTestDocument orphan;
+        orphan.Add(new CGeom_pool);
+        TextReadBlocks(text.substr(second));
+        EXPECT_EQ(orphan.usinages.GetCount(), 1);
+    }
+    // The older form: one block with the text and two cycle sections; the plunge points
+    // were stored in the world: (15, 20) for a text at (10, 20) turned by 90 is (0, -5).
+    {
+        CCycles_fraisage cycle(nullptr, 0, nullptr, 0, 0);
+        cycle.plunge_position = 0;
+        cycle.plunge_x = 15;
+        cycle.plunge_y = 20;
+        cycle.plunge_z = 2;
+        const std::string body = TextStore([&](CArchive& ar) { cycle.SerializeParams(ar); });
+        const std::string section = " CYCLE BEGIN\n" + body.substr(body.find('\n') + 1);
+        const std::string old = "TEXT SHAPE BEGIN\n VERSION = 2.0\n CYCLE TYPE = -1\n GROUP NUMBER = 2\n"
+                                " ORDER NUMBER = 0\n TEXT SHAPE PARAMETERS BEGIN\n" +
+                                TextStore([&](CArchive& ar) {
+                                    CGravure_dialog* r = StrokeRecord("I");
+                                    r->SetReferences(90, 10, 20, 0, 0);
+                                    r->Serialize(ar);
+                                    delete r;
+                                }) +
+                                section + section + "TEXT SHAPE END\n";
+        CTestDocument doc;
+        doc.Add(new CGeom_pool);
+        TextReadBlocks(old);
+        ASSERT_EQ(doc.usinages.GetCount(), 4);
+        for (int k = 0; k < 3; ++k) {
+            COneUsinage* op = doc.usinages.GetAt(doc.usinages.FindIndex(1 + k));
+            EXPECT_EQ(op->orderNumber, k);
+            if (k > 0) {
+                auto* c = dynamic_cast<CCycles_fraisage*>(op->GetDefUsi()->cycle);
+                ASSERT_NE(c, nullptr);
+                EXPECT_NEAR(c->plunge_x, 0.0, 1e-9);
+                EXPECT_NEAR(c->plunge_y, -5.0, 1e-9);
+            }
+        }
+    }
+    FreeIntersections();
+}
+
+TEST(Gravures, TheUserProfileAndThePatternSteps)
+{
+    AllocIntersections();
+    FontFile font("test_engrave.fnc", kFont);
+    TextDocument d;
+    CDefUsi* second = EngravingDefinition();
+    second->tool_index = 0;
+    d.item->GetRecord()->m_DefUsiList.AddTail(second);
+    d.doc.AddUsinage(d.item->NewMachining(second, 2));
+    const int before = d.doc.usinages.GetCount();
+    auto* profile = dynamic_cast<CProfils_user*>(d.item->Duplicate());
+    ASSERT_NE(profile, nullptr);
+    EXPECT_EQ(d.doc.usinages.GetCount(), before + 3);
+    EXPECT_EQ(profile->group, 4);
+    EXPECT_EQ(profile->geometry->GetCount(), d.item->geometry->GetCount());
+    EXPECT_NE(profile->geometry, d.item->geometry);
+    EXPECT_EQ(profile->secondContour->GetCount(), d.item->secondContour->GetCount());
+    for (int k = 1; k <= 2; ++k) {
+        COneUsinage* m = d.doc.usinages.GetAt(d.doc.usinages.FindIndex(before + k));
+        EXPECT_EQ(m->GetKind(), KIND_USER_PROFILE);
+        EXPECT_EQ(m->orderNumber, k);
+        EXPECT_EQ(m->group, profile->group);
+    }
+    // The text stays as it was.
+    EXPECT_EQ(d.item->group, 3);
+    EXPECT_EQ(d.item->geometry->GetCount(), 4);
+    // A rotation of 30 degrees twice about (10, 0) on a slanted text: 60 more on its slant.
+    CGravure_dialog* rec = d.item->GetRecord();
+    rec->m_Slanted = 1;
+    rec->m_Value.SetValue(5);
+    CTransformation t;
+    t.Kind = CTransformation::KIND_ROTATION;
+    t.AngleText = "30";
+    t.FirstX.SetValue(10);
+    d.item->ApplyPatternStep(&t, 2, 0);
+    EXPECT_NEAR(rec->m_Value.GetValue(), 65.0, 1e-12);
+    EXPECT_NEAR(rec->m_RefX.GetValue(), 10 - 20 * std::sin(M_PI / 3), 1e-9);
+    EXPECT_NEAR(rec->m_RefY.GetValue(), 20 * std::cos(M_PI / 3), 1e-9);
+    FreeIntersections();
 }
