@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "base/CArchive.h"
@@ -23,6 +24,7 @@
 #include "tools/Cycles_fraisage.h"
 #include "tools/DefUsi.h"
 #include "tools/ToolList.h"
+#include "geometry/ElemRecords.h"
 #include "geometry/Geometrie.h"
 #include "geometry/GrElemTree.h"
 #include "geometry/IntersectArray.h"
@@ -512,5 +514,45 @@ TEST(Gravures, TheUserProfileAndThePatternSteps)
     EXPECT_NEAR(rec->m_Value.GetValue(), 65.0, 1e-12);
     EXPECT_NEAR(rec->m_RefX.GetValue(), 10 - 20 * std::sin(M_PI / 3), 1e-9);
     EXPECT_NEAR(rec->m_RefY.GetValue(), 20 * std::cos(M_PI / 3), 1e-9);
+    FreeIntersections();
+}
+
+// Cuts and byte flips of "<text_shape>" blocks and of a ".fnc" font: nothing crashes or reads
+// past what it holds (run under ASan in CI).
+TEST(Gravures, DamagedBlocksAndFontsAreReadSafely)
+{
+    AllocIntersections();
+    std::string fontText = kFont;
+    fontText += "[A 6\nA3,3,2,0,180\nR 3,3,2,180,360\nL\nA1\n";
+    FontFile font("test_engrave.fnc", fontText);
+    TextDocument d("IVAI");
+    const std::string text = TextStore([&](CArchive& ar) {
+        d.item->Serialize(ar);
+        d.machining->Serialize(ar);
+    });
+    std::mt19937 random(123);
+    auto damage = [&](const std::string& from, int trial) {
+        std::string s = from;
+        if (trial % 2 == 0) {
+            s.resize(std::uniform_int_distribution<size_t>(0, from.size())(random));
+        } else {
+            for (int k = 0; k < 4; ++k)
+                s[std::uniform_int_distribution<size_t>(0, from.size() - 1)(random)] =
+                    static_cast<char>(std::uniform_int_distribution<int>(0, 255)(random));
+        }
+        return s;
+    };
+    for (int trial = 0; trial < 200; ++trial) {
+        CTestDocument doc;
+        doc.Add(new CGeom_pool);
+        TextReadBlocks(damage(text, trial));
+        Record_TakeFailed();
+        // The font, damaged, laid out.
+        FontFile broken("test_broken.fnc", damage(fontText, trial));
+        std::unique_ptr<CGravure_dialog> r(StrokeRecord("IVA AV"));
+        r->m_FontName = "test_broken.fnc";
+        Trees t;
+        Engraving_Build_StrokeText(r.get(), &t.geometry, &t.second, &t.walls);
+    }
     FreeIntersections();
 }
