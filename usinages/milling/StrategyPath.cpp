@@ -10,6 +10,7 @@
 #include "milling/PathContext.h"
 #include "milling/PathRecords.h"
 #include "milling/StrategyContour.h"
+#include "milling/StrategyIsland.h"
 #include "milling/StrategySpiral.h"
 #include "operations/OneUsinage.h"
 #include "tools/Cycles_fraisage.h"
@@ -146,7 +147,7 @@ BYTE Compute_Strategy_Path(CGrElemTree* path, CPathContext& c, CGrElemTree* tree
         if (c.sideStep < GEOM_TOL)
             return 0;
         List_Remove_Repeated_Values(c.cycle->island_groups);
-        return 0;
+        return Strategy_Island_Contour(c, &moves, *path, position) ? 1 : 0;
     default:
         // Index 10 ("Contournage d'Ilots sens inverse"), indices above 16 and the strategies
         // whose routine the dispatcher does not hold give no path.
