@@ -6,6 +6,7 @@
 
 #include "geometry/Referentiel.h"
 #include "milling/IslandLoops.h"
+#include "milling/ProfileLoading.h"
 #include "MillingFixture.h"
 
 using namespace milling_fixture;
@@ -244,3 +245,213 @@ TEST_F(IslandTest, AutomaticPlungeBesideTheFirstLoopAndRetractToItsRight)
     EXPECT_LT(t.x * (Rp.y - E.y) - t.y * (Rp.x - E.x), 0.0);
 }
 
+
+namespace {
+
+// The loops of the set built round the loaded islands at the level -5.
+struct LoopsTest : IslandTest {
+    COffsetSet* Load()
+    {
+        cycle->strategy = 9;
+        context = Context(0.0, 5.0);
+        BYTE draft = 0;
+        int islands = 0;
+        Profiles_Load_With_Islands(*context, &draft, &islands, -5.0, 0.0, 0.0, 6.0);
+        return &context->profileSet;
+    }
+};
+
+}  // namespace
+
+TEST_F(LoopsTest, RingsRoundEachIslandLinkedGroupByGroup)
+{
+    Pocket();
+    COffsetSet* set = Load();
+    EXPECT_FALSE(set->BuildIslandLoops(0, 1, 0, 3.0, 3.0, 0.0, 0.0));  // no island
+    EXPECT_EQ(set->profileCount, set->sourceCount);
+
+    RoundIsland(2, 30, 30);
+    RoundIsland(3, 70, 30);
+    set = Load();
+    ASSERT_EQ(set->sourceCount, 3);
+    // One generation: one ring of radius r + allowance round each island.
+    ASSERT_TRUE(set->BuildIslandLoops(1, 1, 0, 3.0, 3.0, 0.0, 0.5));
+    ASSERT_EQ(set->profileCount - set->sourceCount, 2);
+    for (int k = set->sourceCount; k < set->profileCount; ++k) {
+        const std::vector<CGeometrie*> run = SetRun(*set, k);
+        EXPECT_TRUE(RunClosed(run, 1e-6));
+        const CVector c = Elem_StartPoint(*run.front()).x < 50 ? CVector(30, 30, 0) : CVector(70, 30, 0);
+        for (CGeometrie* g : run)
+            for (int i = 0; i <= 16; ++i) {
+                CVector p(0, 0, 0);
+                g->GetPointAt(i / 16.0, &p);
+                EXPECT_NEAR(p.DistXY(c), 13.5, 1e-6);
+            }
+    }
+    // Steps the loops cannot take.
+    struct Bad {
+        int count;
+        double step;
+    } bad[] = {{2, 6.5}, {0, 0.0004}, {1, 0.0}, {0, -2.0}};
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.step);
+        set = Load();
+        EXPECT_FALSE(set->BuildIslandLoops(b.count, 1, 0, 3.0, b.step, 0.0, 0.0));
+        EXPECT_EQ(set->profileCount, set->sourceCount);
+    }
+    // Unlimited: the rings grow until they merge; each loop is linked with the loops of its
+    // own pass and of the passes next to it, and with no other.
+    set = Load();
+    ASSERT_TRUE(set->BuildIslandLoops(0, 1, 0, 3.0, 3.0, 0.0, 0.0));
+    int merged = 0;
+    for (int i = set->sourceCount; i < set->profileCount; ++i) {
+        const CVector a = Elem_StartPoint(*SetRun(*set, i).front());
+        (void)a;
+        CVector lo, hi;
+        lo = set->boxMin[i];
+        hi = set->boxMax[i];
+        merged += lo.x < 30 && hi.x > 70 ? 1 : 0;
+        for (int j = set->sourceCount; j < set->profileCount; ++j) {
+            if (i == j)
+                continue;
+            const bool linked = std::find(set->links[i].begin(), set->links[i].end(), j) != set->links[i].end();
+            EXPECT_EQ(linked, std::abs(set->pass[i] - set->pass[j]) <= 1) << i << " " << j;
+        }
+    }
+    EXPECT_GE(merged, 1);
+}
+
+TEST_F(LoopsTest, APieceOnTheWallOffsetGoesAndItsLoopOpens)
+{
+    // A square island 6 above the pocket's bottom: its ring runs on the wall's offset there.
+    Pocket();
+    CTestOperation* i = new CTestOperation(2, KIND_POCKET);
+    AddPolygon(*i->geometry, SquarePoints(40, 6, 14, false), true);
+    doc.Add(i);
+    cycle->island_groups.push_back(2);
+    COffsetSet* set = Load();
+    ASSERT_TRUE(set->BuildIslandLoops(1, 1, 0, 3.0, 3.0, 0.0, 0.0));
+    ASSERT_EQ(set->profileCount - set->sourceCount, 1);
+    const int k = set->sourceCount;
+    EXPECT_NE(set->open[k], 0);
+    const std::vector<CGeometrie*> run = SetRun(*set, k);
+    EXPECT_FALSE(RunClosed(run, 1e-6));
+    for (CGeometrie* g : run) {
+        CVector m(0, 0, 0);
+        g->GetPointAt(0.5, &m);
+        EXPECT_GT(m.y, 3.0 + 1e-6) << Describe(g);
+    }
+    // Its ends are where the ring leaves the wall's offset.
+    EXPECT_NEAR(Elem_StartPoint(*run.front()).y, 3.0, 1e-6);
+    EXPECT_NEAR(Elem_EndPoint(*run.back()).y, 3.0, 1e-6);
+}
+
+TEST(CoversElem, SameSupportAndEveryPointOn)
+{
+    CGrElemTree list;
+    list.AddTail(new CSegment_type(CVector(0, 0, 0), CVector(10, 0, 0)));
+    list.AddTail(NewArc(CVector(0, 0, 0), 5, 0, M_PI, 1));
+    struct Case {
+        CGeometrie* e;
+        bool covered;
+    } cases[] = {
+        {new CSegment_type(CVector(2, 0, 0), CVector(8, 0, 0)), true},
+        {new CSegment_type(CVector(8, 0, 0), CVector(2, 0, 0)), true},    // either way
+        {new CSegment_type(CVector(8, 0, 0), CVector(12, 0, 0)), false},  // beyond the end
+        {new CSegment_type(CVector(2, 1, 0), CVector(8, 1, 0)), false},   // parallel
+        {NewArc(CVector(0, 0, 0), 5, 0.5, 2.5, 1), true},
+        {NewArc(CVector(0, 0, 0), 5, 2.5, 4.0, 1), false},  // leaves the arc
+        {NewArc(CVector(0, 0, 0), 6, 0.5, 2.5, 1), false},  // other radius
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Describe(c.e));
+        EXPECT_EQ(Chain_Covers_Elem(*c.e, list), c.covered);
+        delete c.e;
+    }
+    list.DeleteAll();
+}
+
+TEST_F(LoopsTest, TheWalkLinksAlongTheWallOffset)
+{
+    // Two square islands standing 6 above the bottom: their rings open on the wall's offset
+    // (y = 3), and the walk goes from one to the other along it.
+    Pocket();
+    for (int g : {2, 3}) {
+        CTestOperation* i = new CTestOperation(g, KIND_POCKET);
+        AddPolygon(*i->geometry, SquarePoints(g == 2 ? 20 : 60, 6, 14, false), true);
+        doc.Add(i);
+        cycle->island_groups.push_back(g);
+    }
+    for (int sens : {0, 2}) {
+        SCOPED_TRACE(sens);
+        COffsetSet* set = Load();
+        context->shortAltitudeType = 0;
+        context->shortMaxDistance = 1000.0;
+        ASSERT_TRUE(set->BuildIslandLoops(1, 1, 0, 3.0, 3.0, 0.0, 0.0));
+        ASSERT_EQ(set->profileCount - set->sourceCount, 2);
+        CGrElemTreeList out;
+        ASSERT_TRUE(set->BeginLoopWalk(*context, out, 9, sens, 1));
+        ASSERT_EQ(out.GetCount(), 1);
+        CGrElemTree* path = out.GetHead();
+        // Both loops cut, each once; the second reached along the wall's offset (the
+        // rectangle 3..97 x 3..57), sens 0 the way it runs (clockwise, the long way round),
+        // sens 2 the shorter way, entering the second ring at its end, backwards.
+        std::vector<double> records;
+        double along = 0.0;
+        for (POSITION pos = path->GetHeadPosition(); pos;) {
+            CGraphicElem* e = path->GetNext(pos);
+            if (e->GetType() == 5 && static_cast<CTech_infos_type*>(e)->GetKind() == 22)
+                records.push_back(static_cast<CTech_infos_type*>(e)->GetValue());
+            if (e->GetType() == 2) {
+                CGeometrie* g = static_cast<CGeometrie*>(e);
+                const CVector a = Elem_StartPoint(*g), b = Elem_EndPoint(*g);
+                auto onWall = [](const CVector& p) {
+                    return std::fabs(p.y - 3) < 1e-6 || std::fabs(p.y - 57) < 1e-6 || std::fabs(p.x - 3) < 1e-6
+                        || std::fabs(p.x - 97) < 1e-6;
+                };
+                if (onWall(a) && onWall(b) && (std::fabs(a.x - b.x) < 1e-6 || std::fabs(a.y - b.y) < 1e-6))
+                    along += g->GetLength();
+            }
+        }
+        EXPECT_EQ(records, sens == 0 ? (std::vector<double>{0, 0}) : (std::vector<double>{0, 1}));
+        EXPECT_EQ(PathGaps(*path), 0);
+        for (int k = set->sourceCount; k < set->profileCount; ++k)
+            EXPECT_FALSE(set->IsLinkedAnywhere(k));
+        EXPECT_NEAR(along, sens == 0 ? 17 + 54 + 94 + 54 + 23 : 40, 1e-6) << Describe(*path);
+        path->DeleteAll();
+        delete path;
+    }
+}
+
+TEST_F(LoopsTest, LoopsNoSearchReachesStayUncut)
+{
+    // One ring round each of two round islands: nothing joins them, the walk ends after the
+    // first and the second is still to be cut.
+    Pocket();
+    RoundIsland(2, 30, 30);
+    RoundIsland(3, 70, 30);
+    COffsetSet* set = Load();
+    ASSERT_TRUE(set->BuildIslandLoops(1, 1, 0, 3.0, 3.0, 0.0, 0.0));
+    ASSERT_EQ(set->profileCount - set->sourceCount, 2);
+    CGrElemTreeList out;
+    ASSERT_TRUE(set->BeginLoopWalk(*context, out, 9, 0, 1));
+    ASSERT_EQ(out.GetCount(), 1);
+    EXPECT_EQ(context->passFlag, 0);  // the walk starts on its first loop
+    EXPECT_EQ(Records(*out.GetHead()).find("K22:0"), 0u);
+    EXPECT_EQ(CountElems(*out.GetHead(), 5) > 0, true);
+    int uncut = 0;
+    for (int k = set->sourceCount; k < set->profileCount; ++k)
+        uncut += set->IsLinkedAnywhere(k) ? 1 : 0;
+    EXPECT_EQ(uncut, 1);
+    // The first loop begins where the walk starts: no move in front of it.
+    CGraphicElem* first = nullptr;
+    for (POSITION pos = out.GetHead()->GetHeadPosition(); pos && !first;) {
+        CGraphicElem* e = out.GetHead()->GetNext(pos);
+        if (e->IsContourElement())
+            first = e;
+    }
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetType(), 3);
+    out.GetHead()->DeleteAll();
+    delete out.GetHead();
+}
