@@ -1,0 +1,156 @@
+// The geometry services of the hole, lathe and shape paths: hole entry moves, radial
+// wrapping, chain and segment merge.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "geometry/Spline_type.h"
+#include "milling/HoleEntry.h"
+#include "PathTestUtil.h"
+#include "ChainTestUtil.h"
+
+using namespace path_test;
+
+namespace {
+
+std::vector<CGeometrie*> Moves(const CGrElemTree& list)
+{
+    std::vector<CGeometrie*> v;
+    for (POSITION pos = list.GetHeadPosition(); pos;) {
+        CGraphicElem* e = list.GetNext(pos);
+        if (e->IsContourElement())
+            v.push_back(static_cast<CGeometrie*>(e));
+    }
+    return v;
+}
+
+}  // namespace
+
+TEST(HoleEntryMoves, VerticalCases)
+{
+    // (mode, W, alpha): a vertical move from S down to Ze.
+    struct Case {
+        int mode;
+        double W, alpha;
+    } cases[] = {{2, 10, 90}, {3, 0, 5}, {1, 10, 90}, {1, 0.0004, 5}, {7, 10, 5}, {2, 10, 0}, {1, 10, 0.0004}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.mode << " " << c.W << " " << c.alpha);
+        CGrElemTree list;
+        CVector end(0, 0, 0);
+        Hole_Entry_Moves(list, &end, c.mode, CVector(1, 2, 3), c.W, c.alpha, 0, -4, 300, 800);
+        EXPECT_EQ(Describe(list), "F300 S(1,2,3)-(1,2,-4)");
+        EXPECT_EQ(end.Dist(CVector(1, 2, -4)), 0.0);
+        list.DeleteAll();
+        Hole_Helix_Moves(list, &end, c.mode == 7 ? 0 : 1, CVector(6, 2, 3), CVector(1, 2, 3), -4, c.W, c.alpha, 300);
+        if (c.W < GEOM_TOL || c.alpha == 90 || c.alpha < GEOM_TOL || c.mode == 7)
+            EXPECT_EQ(Describe(list), "F300 S(6,2,3)-(6,2,-4)");
+        list.DeleteAll();
+    }
+    // Nothing to descend: no element, the tool stays at S.
+    CGrElemTree list;
+    CVector end(0, 0, 0);
+    Hole_Entry_Moves(list, &end, 0, CVector(1, 2, 3), 10, 5, 0, 3, 300, 800);
+    EXPECT_TRUE(list.IsEmpty());
+    EXPECT_EQ(end.Dist(CVector(1, 2, 3)), 0.0);
+}
+
+TEST(HoleEntryMoves, HelixHalfTurnsDescendAtTheAngleInDegrees)
+{
+    // A 3 degree helix of diameter 10 dropping exactly 4 half-turn descents: 4 half turns,
+    // each a helical element about S of radius 5, counter-clockwise, dropping sin(3 deg) of
+    // its run; 5 computed half turns become 6.
+    const double g = std::sin(3.0 * M_PI / 180.0) * 10.0 * M_PI / 2.0;
+    for (double drops : {4.0, 4.5}) {
+        SCOPED_TRACE(drops);
+        for (int mode : {2, 3}) {
+            SCOPED_TRACE(mode);
+            CGrElemTree list;
+            CVector end(0, 0, 0);
+            const CVector S(10, 20, 0);
+            const double Ze = -drops * g;
+            Hole_Entry_Moves(list, &end, mode, S, 10, 3, 90, Ze, 300, 800);
+            std::vector<CGeometrie*> m = Moves(list);
+            const size_t turns = drops == 4.0 ? 4 : 6;
+            ASSERT_EQ(m.size(), turns + (mode == 2 ? 2 : 0));
+            size_t first = mode == 2 ? 1 : 0;
+            for (size_t i = first; i < first + turns; ++i) {
+                CGeometrie* h = m[i];
+                EXPECT_EQ(h->GetType(), 8);
+                const CVector a = Elem_StartPoint(*h), b = Elem_EndPoint(*h);
+                EXPECT_NEAR(a.z - b.z, -Ze / static_cast<double>(turns), 1e-9);
+                // The start and end alternate between Q1 = (10, 25) and Q0 = (10, 15).
+                EXPECT_NEAR(a.DistXY(CVector(10, (i - first) % 2 ? 15 : 25, 0)), 0.0, 1e-9);
+                EXPECT_NEAR(b.DistXY(CVector(10, (i - first) % 2 ? 25 : 15, 0)), 0.0, 1e-9);
+                double prevZ = a.z;
+                for (int k = 1; k <= 20; ++k) {
+                    CVector p(0, 0, 0);
+                    h->GetPointAt(k / 20.0, &p);
+                    EXPECT_NEAR(p.DistXY(S), 5.0, 1e-3);
+                    EXPECT_LE(p.z, prevZ + 1e-9);
+                    prevZ = p.z;
+                }
+                // Counter-clockwise: from (10, 25) the helix goes towards -X first.
+                CVector q(0, 0, 0);
+                h->GetPointAt(0.5, &q);
+                EXPECT_LT((i - first) % 2 ? -(q.x - 10) : q.x - 10, 0.0);
+            }
+            if (mode == 2) {
+                // The lead arcs: the two halves of the circle of diameter 5 through S.
+                const CVector c1 = static_cast<CArc_type*>(m.front())->GetCentre();
+                const CVector c2 = static_cast<CArc_type*>(m.back())->GetCentre();
+                EXPECT_NEAR(c1.DistXY(CVector(10, 22.5, 0)), 0.0, 1e-9);
+                EXPECT_NEAR(c2.DistXY(CVector(10, 22.5, 0)), 0.0, 1e-9);
+                EXPECT_NEAR(Elem_EndPoint(*m.back()).Dist(CVector(10, 20, Ze)), 0.0, 1e-9);
+                EXPECT_NEAR(end.Dist(CVector(10, 20, Ze)), 0.0, 1e-9);
+            } else {
+                EXPECT_NEAR(end.Dist(CVector(10, 25, Ze)), 0.0, 1e-9);
+            }
+            list.DeleteAll();
+        }
+    }
+    // With S on Ze mode 2 keeps its lead arcs and ends at S.
+    CGrElemTree list;
+    CVector end(0, 0, 0);
+    Hole_Entry_Moves(list, &end, 2, CVector(10, 20, 0), 10, 3, 90, 0, 300, 800);
+    EXPECT_EQ(Describe(list), "F800 A(10,20,0)-(10,25,0) A(10,25,0)-(10,20,0)");
+    EXPECT_EQ(end.Dist(CVector(10, 20, 0)), 0.0);
+    list.DeleteAll();
+    // An angle above 90 is brought below it by steps of 90: 93 is 3.
+    CGrElemTree a, b;
+    Hole_Entry_Moves(a, &end, 3, CVector(0, 0, 0), 10, 93, 0, -5, 300, 800);
+    Hole_Entry_Moves(b, &end, 3, CVector(0, 0, 0), 10, 3, 0, -5, 300, 800);
+    EXPECT_EQ(Describe(a), Describe(b));
+    a.DeleteAll();
+    b.DeleteAll();
+}
+
+TEST(HoleEntryMoves, ZigzagAndHelixAboutACentre)
+{
+    // Zigzag of width 4 at 30 degrees towards +X: legs alternately to (4, 0) and back, the
+    // last on Ze, an even count.
+    CGrElemTree list;
+    CVector end(0, 0, 0);
+    Hole_Entry_Moves(list, &end, 1, CVector(0, 0, 0), 4, 30, 0, -5, 300, 800);
+    std::vector<CGeometrie*> m = Moves(list);
+    // g = sin 30 x 4 = 2; |(-5 - 1) / 2| = 3 legs, made 4.
+    ASSERT_EQ(m.size(), 4u);
+    for (size_t i = 0; i < m.size(); ++i) {
+        EXPECT_NEAR(Elem_EndPoint(*m[i]).x, i % 2 ? 0.0 : 4.0, 1e-9);
+        EXPECT_NEAR(Elem_EndPoint(*m[i]).z, -1.25 * (i + 1), 1e-9);
+    }
+    EXPECT_NEAR(end.Dist(CVector(0, 0, -5)), 0.0, 1e-9);
+    list.DeleteAll();
+    // About C from S, alternately to the opposite point and back, clockwise for W < 0.
+    Hole_Helix_Moves(list, &end, 1, CVector(5, 0, 0), CVector(0, 0, 0), -10, -10, 10, 300);
+    m = Moves(list);
+    ASSERT_FALSE(m.empty());
+    EXPECT_EQ(m.size() % 2, 0u);
+    for (size_t i = 0; i < m.size(); ++i) {
+        EXPECT_NEAR(Elem_StartPoint(*m[i]).x, i % 2 ? -5.0 : 5.0, 1e-9);
+        CVector q(0, 0, 0);
+        m[i]->GetPointAt(0.5, &q);
+        EXPECT_NEAR(q.y, i % 2 ? 5.0 : -5.0, 1e-3);  // clockwise
+    }
+    EXPECT_NEAR(end.Dist(CVector(5, 0, -10)), 0.0, 1e-9);
+    list.DeleteAll();
+}
