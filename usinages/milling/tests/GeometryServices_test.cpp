@@ -154,3 +154,61 @@ TEST(HoleEntryMoves, ZigzagAndHelixAboutACentre)
     EXPECT_NEAR(end.Dist(CVector(5, 0, -10)), 0.0, 1e-9);
     list.DeleteAll();
 }
+
+#include "contours/Profile.h"
+#include "milling/ChainMerge.h"
+
+namespace {
+
+// The chain merged with the segment (0, 0)-(10, 0), worked a quarter turn round (the
+// segment along +Y: along +X its direction angle would be 2 pi, above every other) and
+// described back in the drawing's frame.
+std::string Merged(std::vector<CVector> points)
+{
+    auto turn = [](const CVector& p) { return CVector(-p.y, p.x, p.z); };
+    auto back = [](const CVector& p) { return CVector(p.y, -p.x, p.z); };
+    CProfile chain;
+    for (size_t i = 0; i + 1 < points.size(); ++i)
+        chain.AddTail(new CSegment_type(turn(points[i]), turn(points[i + 1])));
+    CSegment_type segment(turn(CVector(0, 0, 0)), turn(CVector(10, 0, 0)));
+    Chain_Merge_Segment(chain, segment);
+    std::string s;
+    for (POSITION pos = chain.GetHeadPosition(); pos;) {
+        CGeometrie* g = static_cast<CGeometrie*>(chain.GetNext(pos));
+        s += (s.empty() ? "S" : " S") + Point(back(Elem_StartPoint(*g))) + "-" + Point(back(Elem_EndPoint(*g)));
+    }
+    chain.DeleteAll();
+    return s;
+}
+
+}  // namespace
+
+TEST(ChainMergeSegment, SwitchesWhereTheyCross)
+{
+    // The segment (0, 0)-(10, 0); every chain starts at its start and ends at its end.
+    struct Case {
+        const char* what;
+        std::vector<CVector> chain;
+        const char* merged;
+    } cases[] = {
+        {"meets it only at its ends, leaving the start above it: the segment alone",
+         {CVector(0, 0, 0), CVector(0, 5, 0), CVector(10, 5, 0), CVector(10, 0, 0)}, "S(0,0,0)-(10,0,0)"},
+        {"crossed once inside a later element: the segment up to there, the rest of it",
+         {CVector(0, 0, 0), CVector(0, 5, 0), CVector(5, -5, 0), CVector(10, 0, 0)},
+         "S(0,0,0)-(2.5,0,0) S(2.5,0,0)-(5,-5,0)"},
+        {"a crossing at an element's end is met again as the next one's start",
+         {CVector(0, 0, 0), CVector(0, 5, 0), CVector(4, 0, 0), CVector(6, -3, 0), CVector(10, 0, 0)},
+         "S(0,0,0)-(4,0,0) S(4,0,0)-(6,-3,0)"},
+        {"back on the segment with 0.0002 of it left: the walk ends",
+         {CVector(0, 0, 0), CVector(0, 5, 0), CVector(5, -5, 0), CVector(9.9998, -1, 0), CVector(9.9998, 1, 0),
+          CVector(10, 0, 0)},
+         "S(0,0,0)-(2.5,0,0) S(2.5,0,0)-(5,-5,0) S(9.9998,-1,0)-(9.9998,0,0)"},
+        {"crossed twice: chain, then the segment again from the second crossing",
+         {CVector(0, 0, 0), CVector(0, 5, 0), CVector(4, -4, 0), CVector(8, 4, 0), CVector(10, 0, 0)},
+         "S(0,0,0)-(2.22222,0,0) S(2.22222,0,0)-(4,-4,0) S(4,-4,0)-(6,0,0) S(6,0,0)-(10,0,0)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Merged(c.chain), c.merged) << c.what;
+    // An empty chain stays empty.
+    EXPECT_EQ(Merged({}), "");
+}
