@@ -2,6 +2,7 @@
 // wrapping, chain and segment merge.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "geometry/Spline_type.h"
@@ -211,4 +212,104 @@ TEST(ChainMergeSegment, SwitchesWhereTheyCross)
         EXPECT_EQ(Merged(c.chain), c.merged) << c.what;
     // An empty chain stays empty.
     EXPECT_EQ(Merged({}), "");
+}
+
+#include "geometry/Polyline_type.h"
+#include "geometry/Tech_infos_type.h"
+#include "milling/RadialWrap.h"
+
+namespace {
+
+// The radial-rectangle builder's configuration: axis +Z through the origin, offset 0,
+// permutation on, diameter 20.
+constexpr double R = 10.0;
+
+CVector Wrapped(const CVector& p)
+{
+    CWrapAxis axis;
+    Wrap_Setup(axis, CVector(0, 0, 0), CVector(0, 0, 1), 2 * R, 0.0);
+    CVector q(p.y, p.z, p.x), out(0, 0, 0);
+    Wrap_Point(q, axis, &out);
+    return out;
+}
+
+}  // namespace
+
+TEST(RadialWrap, PointsRollOntoTheCylinder)
+{
+    // (x, y, z) lands at ((R + z) sin(y / R), (R + z) cos(y / R), x).
+    const CVector drawn[] = {CVector(0, 0, 0), CVector(7, 0, 0), CVector(3, M_PI * R / 2, 0), CVector(-2, 4, 1.5),
+                             CVector(5, -12, 0), CVector(1, M_PI * R, -0.5)};
+    for (const CVector& p : drawn) {
+        SCOPED_TRACE(Point(p));
+        const CVector w = Wrapped(p);
+        EXPECT_NEAR(w.x, (R + p.z) * std::sin(p.y / R), 1e-9);
+        EXPECT_NEAR(w.y, (R + p.z) * std::cos(p.y / R), 1e-9);
+        EXPECT_NEAR(w.z, p.x, 1e-9);
+    }
+}
+
+TEST(RadialWrap, ElementsOfTheOutlineAndTheIndex)
+{
+    // A closed outline: along X, across Y, an arc last; a polyline, a record and a move
+    // between them.
+    CGrElemTree list;
+    CSegment_type* along = new CSegment_type(CVector(0, 5, 0), CVector(10, 5, 0));
+    CSegment_type* across = new CSegment_type(CVector(10, 5, 0), CVector(10, 15, 0));
+    CPolyline_type* poly = nullptr;
+    {
+        const CVector pts[] = {CVector(10, 15, 0), CVector(5, 16, 0), CVector(0, 15, 0)};
+        poly = new CPolyline_type(3, pts);
+    }
+    CTech_infos_type* record = new CTech_infos_type(TECH_FEED, 100.0);
+    CArc_type* arc = new CArc_type(CVector(0, 15, 0), CVector(0, 5, 0), 1, CVector(0, 10, 0));
+    list.AddTail(along);
+    list.AddTail(across);
+    list.AddTail(record);
+    list.AddTail(poly);
+    list.AddTail(arc);
+    Wrap_Elements(list, CVector(0, 0, 0), CVector(0, 0, 1), 2 * R, 0.0, true);
+    ASSERT_EQ(list.GetCount(), 5);
+    std::vector<CGraphicElem*> v;
+    for (POSITION pos = list.GetHeadPosition(); pos;)
+        v.push_back(list.GetNext(pos));
+    // The arc's polyline went to the head (it was last); the others kept their places.
+    ASSERT_EQ(v[0]->GetType(), 4);
+    EXPECT_EQ(static_cast<CPolyline_type*>(v[0])->GetCount(), 2u);
+    EXPECT_NEAR(Elem_StartPoint(*static_cast<CGeometrie*>(v[0])).Dist(Wrapped(CVector(0, 15, 0))), 0.0, 1e-9);
+    EXPECT_NEAR(Elem_EndPoint(*static_cast<CGeometrie*>(v[0])).Dist(Wrapped(CVector(0, 5, 0))), 0.0, 1e-9);
+    EXPECT_EQ(v[1], along);  // in place: along the axis at the wrapped Y
+    EXPECT_NEAR(Elem_StartPoint(*along).Dist(Wrapped(CVector(0, 5, 0))), 0.0, 1e-9);
+    EXPECT_NEAR(Elem_EndPoint(*along).Dist(Wrapped(CVector(10, 5, 0))), 0.0, 1e-9);
+    EXPECT_EQ(v[2], across);  // the chord between its wrapped ends
+    EXPECT_NEAR(Elem_EndPoint(*across).Dist(Wrapped(CVector(10, 15, 0))), 0.0, 1e-9);
+    EXPECT_EQ(v[3], record);
+    EXPECT_EQ(Describe(record), "F100");
+    ASSERT_EQ(v[4], poly);
+    ASSERT_EQ(poly->GetCount(), 3u);
+    EXPECT_NEAR(poly->GetPoint(1).Dist(Wrapped(CVector(5, 16, 0))), 0.0, 1e-9);
+    // Still a closed outline, taken from the new head round.
+    std::vector<CGeometrie*> ring{static_cast<CGeometrie*>(v[1]), static_cast<CGeometrie*>(v[2]), poly,
+                                  static_cast<CGeometrie*>(v[0])};
+    for (size_t i = 0; i < ring.size(); ++i)
+        EXPECT_NEAR(Elem_EndPoint(*ring[i]).Dist(Elem_StartPoint(*ring[(i + 1) % ring.size()])), 0.0, 1e-9) << i;
+    // A box search of the index finds each element by its own box and nothing else.
+    for (CGraphicElem* e : v) {
+        if (!e->IsContourElement())
+            continue;
+        CVector lo(0, 0, 0), hi(0, 0, 0);
+        static_cast<CGeometrie*>(e)->GetBoundingBox(&lo, &hi);
+        std::vector<CGraphicElem*> found;
+        list.Search(lo, hi, &found);
+        EXPECT_NE(std::find(found.begin(), found.end(), e), found.end());
+        for (CGraphicElem* f : found)
+            EXPECT_NE(std::find(v.begin(), v.end(), f), v.end());
+    }
+    std::vector<CGraphicElem*> all;
+    list.Search(CVector(-100, -100, -100), CVector(100, 100, 100), &all);
+    // Every element once (the record too), no stale entry of the deleted arc.
+    EXPECT_EQ(all.size(), 5u);
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(std::unique(all.begin(), all.end()), all.end());
+    list.DeleteAll();
 }
