@@ -10,6 +10,7 @@
 #include "milling/PathContext.h"
 #include "milling/PathRecords.h"
 #include "milling/StrategyContour.h"
+#include "milling/StrategyFacing.h"
 #include "milling/StrategyIsland.h"
 #include "milling/StrategySpiral.h"
 #include "operations/OneUsinage.h"
@@ -23,6 +24,7 @@ enum {
     STRATEGY_SPIRAL = 0,             // "Escargot"
     STRATEGY_SPIRAL_REVERSED = 1,    // "Escargot Sens Inverse"
     STRATEGY_PLUNGE_MILLING = 2,     // "Treflage"
+    STRATEGY_FACING = 4,             // "Surfacage"
     STRATEGY_CORNER_PLUNGING = 5,    // "Piquage coins"
     STRATEGY_CONTOURING = 6,         // "Contournage"
     STRATEGY_FOLLOWING = 7,          // "Suivi Trajectoire"
@@ -130,6 +132,8 @@ BYTE Compute_Strategy_Path(CGrElemTree* path, CPathContext& c, CGrElemTree* tree
         c.operation->GetDraftFlags(&openWall, &drafted);
     const int strategy = c.cycle ? c.cycle->strategy : -1;
     switch (strategy) {
+    case STRATEGY_FACING:
+        return Strategy_Facing(c, &moves, *path, position) ? 1 : 0;
     case STRATEGY_CORNER_PLUNGING:
         CornerPlunging(c, *path, moves);
         return 1;

@@ -1,0 +1,256 @@
+// Facing through the dispatcher on a real operation.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "MillingFixture.h"
+
+using namespace milling_fixture;
+using namespace path_test;
+
+namespace {
+
+struct FacingTest : ::testing::Test, Milling {
+    CGrElemTree* slot = nullptr;
+    std::unique_ptr<CPathContext> context;
+    FacingTest()
+    {
+        cycle->prof_pass_type = 1;
+        cycle->z_prof_pass.SetValue(5.0);
+        cycle->overlap = "-5";
+        cycle->plunge_x = -20;
+        cycle->plunge_y = 25;
+        cycle->plunge_z = 2;
+    }
+    ~FacingTest() override { delete slot; }
+    // The clockwise rectangle 0..w x 0..h.
+    void Rectangle(double w, double h)
+    {
+        AddPolygon(*op->geometry, {CVector(0, 0, 0), CVector(0, h, 0), CVector(w, h, 0), CVector(w, 0, 0)}, true);
+    }
+    BYTE Compute(double depth = 5.0, double step = -1.0)
+    {
+        cycle->strategy = 4;
+        context = Context(0.0, depth);
+        if (step >= 0.0)
+            context->sideStep = step;
+        context->profileSet.AddClosedRuns(*context);
+        return Compute_Strategy_Path(op->path, *context, &op->linkMoves, &slot);
+    }
+};
+
+// The passes of the path: its cutting moves at the level that run along the pass direction
+// (dx, dy), in order, with the feed in force before each.
+struct Cut {
+    CVector a, b;
+    double feed;
+};
+
+std::vector<Cut> Passes(const CGraphicElemList& path, const CVector& along, double z = 0.0)
+{
+    std::vector<Cut> v;
+    double feed = 0.0;
+    for (POSITION pos = path.GetHeadPosition(); pos;) {
+        CGraphicElem* e = path.GetNext(pos);
+        if (e->GetType() == 5 && static_cast<CTech_infos_type*>(e)->GetKind() == TECH_FEED)
+            feed = static_cast<CTech_infos_type*>(e)->GetValue();
+        if (e->GetType() != 2)
+            continue;
+        CGeometrie* g = static_cast<CGeometrie*>(e);
+        const CVector a = Elem_StartPoint(*g), b = Elem_EndPoint(*g);
+        CVector d = b - a;
+        // Passes lie over the contour's box grown by the tool radius and the allowance (the move from the
+        // approach point along the first pass's line starts outside it).
+        auto inside = [](const CVector& p) {
+            return p.x > -7 && p.x < 107 && p.y > -7 && p.y < 57;
+        };
+        if (std::fabs(a.z - z) > 1e-9 || std::fabs(b.z - z) > 1e-9 || d.Length() < 20.0 || !inside(a) || !inside(b))
+            continue;
+        d.SetLength(1.0);
+        if (std::fabs(std::fabs(d.x * along.x + d.y * along.y) - 1.0) < 1e-9)
+            v.push_back({a, b, feed});
+    }
+    return v;
+}
+
+double DistToSegmentXY(const CVector& p, const CVector& a, const CVector& b)
+{
+    const CVector ab = b - a, ap = p - a;
+    const double L2 = ab.x * ab.x + ab.y * ab.y;
+    const double t = L2 > 0 ? std::clamp((ap.x * ab.x + ap.y * ab.y) / L2, 0.0, 1.0) : 0.0;
+    return std::hypot(p.x - (a.x + t * ab.x), p.y - (a.y + t * ab.y));
+}
+
+}  // namespace
+
+TEST_F(FacingTest, PassesSpreadEvenlyAndCoverTheWholeArea)
+{
+    // 100 x 50, D 10, step 5: n = 10 passes 60 / 11 apart, the first 5 - 60/11 below the
+    // top and the last as far above the bottom; every point of the area lies within the tool
+    // radius of a pass (dense sampling).
+    Rectangle(100, 50);
+    ASSERT_EQ(Compute(), 1);
+    const std::vector<Cut> cuts = Passes(*op->path, CVector(1, 0, 0));
+    ASSERT_EQ(cuts.size(), 10u);
+    std::vector<double> ys;
+    for (const Cut& c : cuts)
+        ys.push_back(c.a.y);
+    std::sort(ys.begin(), ys.end());
+    const double s = 60.0 / 11.0;
+    for (size_t k = 0; k < ys.size(); ++k)
+        EXPECT_NEAR(ys[k], 50 + 5 - (10 - k) * s, 1e-9);
+    EXPECT_NEAR(ys.back() + 5 - 50, 10 - s, 1e-9);  // the edge D - s beyond the top
+    EXPECT_NEAR(0 - (ys.front() - 5), 10 - s, 1e-9);
+    for (double x = 0; x <= 100; x += 0.5)
+        for (double y = 0; y <= 50; y += 0.5) {
+            double best = 1e300;
+            for (const Cut& c : cuts)
+                best = std::min(best, DistToSegmentXY(CVector(x, y, 0), c.a, c.b));
+            ASSERT_LE(best, 5.0 + 1e-9) << x << " " << y;
+        }
+    // A contour exactly one step high: one pass through its middle.
+    op->ClearToolpath();
+    op->geometry->DeleteAll();
+    Rectangle(100, 5);
+    ASSERT_EQ(Compute(), 1);
+    const std::vector<Cut> one = Passes(*op->path, CVector(1, 0, 0));
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_NEAR(one[0].a.y, 5 + 5 - (5 + 10) / 2.0, 1e-9);
+    // No side step: nothing, and still success.
+    op->ClearToolpath();
+    ASSERT_EQ(Compute(5.0, 0.0), 1);
+    EXPECT_TRUE(GeomElems(*op->path).empty());
+}
+
+TEST_F(FacingTest, AtNinetyDegreesThePassesRunAlongY)
+{
+    Rectangle(100, 50);
+    cycle->contour_number = 90;
+    ASSERT_EQ(Compute(), 1);
+    const std::vector<Cut> cuts = Passes(*op->path, CVector(0, 1, 0));
+    // The width 100 over the step 5: 20 pass lines, none along X.
+    std::vector<double> xs;
+    for (const Cut& c : cuts)
+        if (std::find_if(xs.begin(), xs.end(), [&](double x) { return std::fabs(x - c.a.x) < 1e-9; }) == xs.end())
+            xs.push_back(c.a.x);
+    EXPECT_EQ(xs.size(), 20u);
+    EXPECT_TRUE(Passes(*op->path, CVector(1, 0, 0)).empty());
+}
+
+TEST_F(FacingTest, SensesLinksAndFeeds)
+{
+    Rectangle(100, 50);
+    struct Case {
+        int sens, corner;
+        double allowance;
+    } cases[] = {{2, 0, 0}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 0, 1}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(::testing::Message() << k.sens << " " << k.corner << " " << k.allowance);
+        op->ClearToolpath();
+        cycle->sens = k.sens;
+        cycle->corner_type = k.corner;
+        cycle->side_offset.SetValue(k.allowance);
+        ASSERT_EQ(Compute(), 1);
+        const double z = 0.0;
+        const std::vector<Cut> cuts = Passes(*op->path, CVector(1, 0, 0), z);
+        ASSERT_GE(cuts.size(), 9u);
+        for (size_t i = 0; i < cuts.size(); ++i) {
+            const bool rightwards = cuts[i].b.x > cuts[i].a.x;
+            if (k.sens == 2) {
+                if (i > 0)
+                    EXPECT_NE(rightwards, cuts[i - 1].b.x > cuts[i - 1].a.x) << i;
+            } else {
+                // One way; with the corner flag the last pass of the list (the lowest) comes
+                // back the other way.
+                double lowest = 1e300;
+                for (const Cut& c : cuts)
+                    lowest = std::min(lowest, c.a.y);
+                const bool last = k.corner && std::fabs(cuts[i].a.y - lowest) < 1e-9;
+                EXPECT_EQ(rightwards, (k.sens == 1) != last) << i;
+            }
+            EXPECT_EQ(cuts[i].feed, FEEDS[FEED_WORK]) << i;
+        }
+        if (k.allowance > 0) {
+            // Every link at rapid feed: each move between two passes.
+            double feed = 0.0;
+            bool inPass = false, linkSeen = false;
+            for (POSITION pos = op->path->GetHeadPosition(); pos;) {
+                CGraphicElem* e = op->path->GetNext(pos);
+                if (e->GetType() == 5 && static_cast<CTech_infos_type*>(e)->GetKind() == TECH_FEED)
+                    feed = static_cast<CTech_infos_type*>(e)->GetValue();
+                if (!e->IsContourElement())
+                    continue;
+                CGeometrie* g = static_cast<CGeometrie*>(e);
+                const bool pass = g->GetType() == 2 && g->GetLength() >= 20.0
+                    && std::fabs(Elem_StartPoint(*g).y - Elem_EndPoint(*g).y) < 1e-9;
+                if (!pass && inPass) {
+                    EXPECT_EQ(feed, FEEDS[FEED_RAPID]) << Describe(g);
+                    linkSeen = true;
+                }
+                inPass = inPass || pass;
+            }
+            EXPECT_TRUE(linkSeen);
+        }
+        if (k.sens == 2) {
+            // Consecutive passes joined at their ends: the link from each end reaches the
+            // next start without crossing the area (it stays beyond the pass ends).
+            for (size_t i = 0; i + 1 < cuts.size(); ++i)
+                EXPECT_NEAR(std::fabs(cuts[i].b.x - cuts[i + 1].a.x), 0.0, 1e-9) << i;
+        }
+    }
+}
+
+TEST_F(FacingTest, SmoothLinksRoundTheLegAlongY)
+{
+    // Passes 60/11 apart: a radius 2 gives two quarter arcs and a segment, 3 a half circle.
+    Rectangle(100, 50);
+    cycle->sens = 2;
+    for (double radius : {2.0, 3.0}) {
+        SCOPED_TRACE(radius);
+        op->ClearToolpath();
+        cycle->smoothing_radius = radius;
+        ASSERT_EQ(Compute(), 1);
+        context->smoothingRadius = radius;
+        int arcs = 0;
+        for (CGeometrie* g : GeomElems(*op->path))
+            if (g->GetType() == 3) {
+                ++arcs;
+                const double r = std::fabs(static_cast<CArc_type*>(g)->GetRadius());
+                EXPECT_NEAR(r, radius < 60.0 / 22.0 ? radius : 30.0 / 11.0, 1e-9);
+                // Beyond the pass ends (x 5 and 95).
+                CVector m(0, 0, 0);
+                g->GetPointAt(0.5, &m);
+                EXPECT_TRUE(m.x > 95 + 1e-9 || m.x < 5 - 1e-9) << Describe(g);
+            }
+        // Nine links between ten passes, one of them the wrap-around from the last pass of
+        // the list to the first (the start pass is in the middle).
+        EXPECT_EQ(arcs, radius < 60.0 / 22.0 ? 2 * 8 : 8);
+    }
+}
+
+TEST_F(FacingTest, FixedPlungeInTheMiddleWrapsRoundToTheFirstPass)
+{
+    // The plunge point beside the middle: the walk cuts to the end of the list, rises to the
+    // approach height, goes over to the first pass, comes down and cuts the rest.
+    Rectangle(100, 50);
+    ASSERT_EQ(Compute(), 1);
+    const std::vector<Cut> cuts = Passes(*op->path, CVector(1, 0, 0));
+    ASSERT_EQ(cuts.size(), 10u);
+    EXPECT_NEAR(cuts.front().a.y, 50 + 5 - 6 * 60.0 / 11.0, 1e-9);  // nearest to y 25
+    bool rose = false;
+    for (size_t i = 1; i < cuts.size(); ++i)
+        if (cuts[i].a.y > cuts[i - 1].a.y) {
+            EXPECT_FALSE(rose);
+            rose = true;
+            EXPECT_NEAR(cuts[i].a.y, 50 + 5 - 60.0 / 11.0, 1e-9);  // the first pass
+        }
+    EXPECT_TRUE(rose);
+    // Over at the approach height on the way.
+    bool high = false;
+    for (CGeometrie* g : GeomElems(*op->path))
+        high = high || (std::fabs(Elem_StartPoint(*g).z - 2.0) < 1e-9 && std::fabs(Elem_EndPoint(*g).z - 2.0) < 1e-9
+                        && std::fabs(Elem_EndPoint(*g).y - (50 + 5 - 60.0 / 11.0)) < 1e-9);
+    EXPECT_TRUE(high);
+}
+
