@@ -116,6 +116,13 @@ public:
     // Copies of the elements of the wall's first offset (BuildIslandLoops).
     CGrElemTree wallOffset;
 
+    // Rest-machining regions (RestRegions.cpp): what the one generated pass (of a previous
+    // tool) leaves of the source contours within its reach b, closed by the reach circles at
+    // its convex corners for sign (corner flag 3), as closed profiles appended to regions
+    // (owned by the caller). Regions whose ends all lie within 0.05 of their reach arc's
+    // middle are dropped. The set is left empty.
+    void BuildRestRegions(CProfileList& regions, signed char sign, double b);
+
     // Strategy profile loading (ProfileLoading.cpp).
     // Adds the operation's machined chain one profile per closed run (a run closes where an
     // element ends at the run's start; a closed single element is a run of its own), reversed

@@ -12,6 +12,7 @@
 #include "milling/StrategyContour.h"
 #include "milling/StrategyFacing.h"
 #include "milling/StrategyIsland.h"
+#include "milling/StrategyRest.h"
 #include "milling/StrategySpiral.h"
 #include "operations/OneUsinage.h"
 #include "tools/Cycles_fraisage.h"
@@ -28,6 +29,7 @@ enum {
     STRATEGY_CORNER_PLUNGING = 5,    // "Piquage coins"
     STRATEGY_CONTOURING = 6,         // "Contournage"
     STRATEGY_FOLLOWING = 7,          // "Suivi Trajectoire"
+    STRATEGY_REST_ROUGHING = 8,      // "Reprise d'Ebauche"
     STRATEGY_ISLAND_CONTOUR = 9,     // "Contournage d'Ilots"
 };
 
@@ -146,6 +148,9 @@ BYTE Compute_Strategy_Path(CGrElemTree* path, CPathContext& c, CGrElemTree* tree
     case STRATEGY_FOLLOWING:
         Strategy_Contour(c, &moves, *path, profileSlot, drafted, position);
         return 1;
+    case STRATEGY_REST_ROUGHING:
+        List_Remove_Repeated_Values(c.cycle->island_groups);
+        return Strategy_Rest_Roughing(c, &moves, *path, drafted, position) ? 1 : 0;
     case STRATEGY_ISLAND_CONTOUR:
         // Island contouring needs a side step: an overlap as large as the tool gives none.
         if (c.sideStep < GEOM_TOL)

@@ -254,3 +254,176 @@ TEST_F(FacingTest, FixedPlungeInTheMiddleWrapsRoundToTheFirstPass)
     EXPECT_TRUE(high);
 }
 
+
+#include "tools/DefUsi.h"
+
+namespace {
+
+struct RestTest : FacingTest {
+    std::unique_ptr<CDefUsi> previous;
+    RestTest()
+    {
+        cycle->overlap = "-2";
+        ListTool().diameter.SetValue(6.0);
+    }
+    ~RestTest() override { op->definitions.RemoveAll(); }
+    CTool& ListTool()
+    {
+        CToolListPage page(CToolListPage::IDD_DOCUMENT);
+        return *page.GetTool(definition->tool_index);
+    }
+    // An earlier definition of the operation: a tool of diameter d, the strategy index.
+    void Previous(double d, int strategy)
+    {
+        previous = std::make_unique<CDefUsi>();
+        CCycles_fraisage* pc = new CCycles_fraisage(nullptr, CCycles_fraisage::CONTEXT_POCKET, op, 0, 0);
+        pc->strategy = strategy;
+        pc->plunge_x = 50;
+        pc->plunge_y = 25;
+        previous->SetCycle(pc);
+        previous->tool = new CTool;
+        previous->tool->diameter.SetValue(d);
+        op->definitions.AddTail(previous.get());
+        op->definitions.AddTail(definition);
+    }
+    BYTE ComputeRest(double step = -1.0)
+    {
+        cycle->strategy = 8;
+        context = Context(0.0, 5.0);
+        if (step >= 0.0)
+            context->sideStep = step;
+        context->profileSet.AddClosedRuns(*context);
+        return Compute_Strategy_Path(op->path, *context, &op->linkMoves, &slot);
+    }
+};
+
+}  // namespace
+
+// The nearest distance of p to the rectangle's wall (negative outside), 0..100 x 0..50.
+double WallClearance(const CVector& p)
+{
+    return std::min({p.x, 100.0 - p.x, p.y, 50.0 - p.y});
+}
+
+TEST_F(RestTest, FourCornersClearedFromInsideTheReachArcs)
+{
+    // A 20 mm rougher then a 6 mm tool (and a rougher of exactly twice the tool) on the
+    // 100 x 50 pocket: one rest path per corner, each starting inside the circle the
+    // rougher cleared there, none nearer the wall than the tool radius; the tool keeps its
+    // diameter.
+    Rectangle(100, 50);
+    for (double Dp : {20.0, 12.0}) {
+        SCOPED_TRACE(Dp);
+        op->ClearToolpath();
+        Previous(Dp, 0);
+        ASSERT_EQ(ComputeRest(), 1);
+        EXPECT_EQ(ListTool().GetDiameter(), 6.0);
+        EXPECT_EQ(context->tool->GetDiameter(), 6.0);
+        const double reach = (Dp == 12.0 ? 12.001 : Dp) / 2.0;
+        const CVector corners[] = {CVector(reach, reach, 0), CVector(100 - reach, reach, 0),
+                                   CVector(reach, 50 - reach, 0), CVector(100 - reach, 50 - reach, 0)};
+        // The plunges: vertical moves down to the level.
+        std::vector<CVector> plunges;
+        for (CGeometrie* g : GeomElems(*op->path)) {
+            const CVector a = Elem_StartPoint(*g), b = Elem_EndPoint(*g);
+            if (a.DistXY(b) < 1e-9 && b.z < a.z && std::fabs(b.z + 5) < 1e-9)
+                plunges.push_back(b);
+            for (int k = 0; k <= 50; ++k) {
+                CVector p(0, 0, 0);
+                g->GetPointAt(k / 50.0, &p);
+                if (p.z < -1e-9)
+                    ASSERT_GE(WallClearance(p), 3.0 - 0.0005) << Describe(g);
+            }
+        }
+        ASSERT_EQ(plunges.size(), 4u);
+        // Each plunge within the circle the rougher cleared at its corner, the whole tool
+        // inside it, one per corner.
+        std::vector<bool> seen(4, false);
+        for (const CVector& p : plunges)
+            for (int i = 0; i < 4; ++i)
+                if (p.DistXY(corners[i]) < reach) {
+                    EXPECT_LE(p.DistXY(corners[i]), reach - 3.0 + 1e-3) << Point(p);
+                    EXPECT_FALSE(seen[static_cast<size_t>(i)]);
+                    seen[static_cast<size_t>(i)] = true;
+                }
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), true), 4);
+        // Spindle on first, stop last; no subprograms for one level.
+        EXPECT_EQ(Describe(op->path->GetHead()), "K7:12000");
+        EXPECT_EQ(Describe(op->path->GetTail()), "K6:12000");
+        op->definitions.RemoveAll();
+    }
+}
+
+TEST_F(RestTest, NothingLeftOrNothingBefore)
+{
+    Rectangle(100, 50);
+    // Only a facing cycle before: no previous roughing, an empty path, success.
+    Previous(20, 4);
+    ASSERT_EQ(ComputeRest(), 1);
+    EXPECT_TRUE(op->path->IsEmpty());
+    op->definitions.RemoveAll();
+    // A rougher of the same size reached every corner the tool can: records only.
+    op->ClearToolpath();
+    Previous(6, 0);
+    ASSERT_EQ(ComputeRest(), 1);
+    for (CGeometrie* g : GeomElems(*op->path))
+        EXPECT_GE(std::min(Elem_StartPoint(*g).z, Elem_EndPoint(*g).z), 0.0) << Describe(g);
+    EXPECT_EQ(Describe(op->path->GetTail()), "K6:12000");
+    op->definitions.RemoveAll();
+    // No side step: failure, no path.
+    op->ClearToolpath();
+    Previous(20, 0);
+    EXPECT_EQ(ComputeRest(0.0), 0);
+    EXPECT_TRUE(GeomElems(*op->path).empty());
+    EXPECT_EQ(ListTool().GetDiameter(), 6.0);
+}
+
+TEST_F(RestTest, RegionsOfOnePassAndTheSetLeftEmpty)
+{
+    Rectangle(100, 50);
+    for (signed char sign : {1, -1}) {
+        SCOPED_TRACE(static_cast<int>(sign));
+        cycle->strategy = 8;
+        context = Context(0.0, 5.0);
+        COffsetSet& set = context->profileSet;
+        set.AddClosedRuns(*context);
+        ASSERT_TRUE(set.OffsetGenerations(1, 1, 10.0, 20.0, 0.0, 0.0, PATH_NO_CORNER_LIMIT));
+        CProfileList regions;
+        set.BuildRestRegions(regions, sign, 10.0);
+        EXPECT_EQ(set.sourceCount, 0);
+        EXPECT_EQ(set.profileCount, 0);
+        EXPECT_TRUE(set.elements.IsEmpty());
+        std::vector<CGraphicElem*> indexed;
+        set.elements.Search(CVector(-1e9, -1e9, -1e9), CVector(1e9, 1e9, 1e9), &indexed);
+        EXPECT_TRUE(indexed.empty());
+        // The clockwise pass turns right at its corners: with sign 1 each corner closes a
+        // region by its reach arc; against the sign no corner gets an arc (and the contour,
+        // not split anywhere, comes back whole: a region without a reach arc stays).
+        EXPECT_EQ(regions.GetCount(), sign == 1 ? 4 : 1);
+        for (POSITION pos = regions.GetHeadPosition(); pos;) {
+            CProfile* r = regions.GetNext(pos);
+            int arcs = 0;
+            std::vector<CGeometrie*> run;
+            for (POSITION q = r->GetHeadPosition(); q;) {
+                CGeometrie* g = static_cast<CGeometrie*>(r->GetNext(q));
+                run.push_back(g);
+                if (g->GetType() == 3 && static_cast<CArc_type*>(g)->GetFilletMark() == 3) {
+                    ++arcs;
+                    EXPECT_NEAR(std::fabs(static_cast<CArc_type*>(g)->GetRadius()), 10.0, 1e-9);
+                    // Built on the corner's side of its circle, then turned to the other
+                    // side: three quarters of it, round the cleared disc.
+                    EXPECT_NEAR(g->GetLength(), 1.5 * M_PI * 10.0, 1e-6);
+                    CVector m(0, 0, 0);
+                    g->GetPointAt(0.5, &m);
+                    EXPECT_GT(std::min({m.x, 100 - m.x}), 10.0);
+                    EXPECT_GT(std::min({m.y, 50 - m.y}), 10.0);
+                }
+            }
+            EXPECT_EQ(arcs, sign == 1 ? 1 : 0);
+            EXPECT_TRUE(RunClosed(run, 1e-6));
+            r->DeleteAll();
+            delete r;
+        }
+        regions.RemoveAll();
+    }
+}
