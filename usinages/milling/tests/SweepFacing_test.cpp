@@ -427,3 +427,49 @@ TEST_F(RestTest, RegionsOfOnePassAndTheSetLeftEmpty)
         regions.RemoveAll();
     }
 }
+
+TEST_F(RestTest, SmallRegionsAreDropped)
+{
+    // A corner region's farthest element end lies 0.41421 r from its reach arc's middle
+    // (r the reach): 0.049 drops the four corner regions, 0.051 keeps them.
+    Rectangle(100, 50);
+    for (double far : {0.049, 0.051}) {
+        SCOPED_TRACE(far);
+        const double r = far / (std::sqrt(2.0) - 1.0);
+        cycle->strategy = 8;
+        context = Context(0.0, 5.0);
+        COffsetSet& set = context->profileSet;
+        set.AddClosedRuns(*context);
+        ASSERT_TRUE(set.OffsetGenerations(1, 1, r, 2 * r, 0.0, 0.0, PATH_NO_CORNER_LIMIT));
+        CProfileList regions;
+        set.BuildRestRegions(regions, 1, r);
+        EXPECT_EQ(regions.GetCount(), far < 0.05 ? 0 : 4);
+        for (POSITION pos = regions.GetHeadPosition(); pos;) {
+            CProfile* p = regions.GetNext(pos);
+            p->DeleteAll();
+            delete p;
+        }
+        regions.RemoveAll();
+    }
+}
+
+TEST_F(RestTest, SubprogramsOnlyForPathsThatRepeat)
+{
+    // Two levels of the same corners: each corner's path is written once as its own
+    // subprogram on the first level and called on the second.
+    Rectangle(100, 50);
+    Previous(20, 0);
+    cycle->strategy = 8;
+    context = Context(0.0, 10.0);
+    context->profileSet.AddClosedRuns(*context);
+    ASSERT_EQ(Compute_Strategy_Path(op->path, *context, &op->linkMoves, &slot), 1);
+    EXPECT_EQ(SubprogramKinds(*op->path), "2 3 2 3 2 3 2 3 4 3 4 3 4 3 4 3");
+    EXPECT_TRUE(SubprogramsBalanced(*op->path));
+    std::vector<double> numbers;
+    for (POSITION pos = op->path->GetHeadPosition(); pos;) {
+        CGraphicElem* e = op->path->GetNext(pos);
+        if (e->GetType() == 5 && static_cast<CTech_infos_type*>(e)->GetKind() == TECH_SUB_BEGIN)
+            numbers.push_back(static_cast<CTech_infos_type*>(e)->GetValue());
+    }
+    EXPECT_EQ(numbers, (std::vector<double>{0, 1, 2, 3}));
+}
