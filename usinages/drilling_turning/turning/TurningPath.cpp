@@ -1,11 +1,13 @@
 #include "drilling_turning/turning/TurningPath.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <memory>
 #include <vector>
 
 #include "contours/AxisOffset.h"
+#include "contours/ChainContain.h"
 #include "contours/Profile.h"
 #include "drilling_turning/turning/TurnEdges.h"
 #include "drilling_turning/turning/TurnLinks.h"
@@ -475,6 +477,38 @@ bool ThreadPassEnds(const TurnRun& run, CProfile& pass, const CProfile& base, bo
     return !pass.IsEmpty();
 }
 
+// Whether every point of the element keeps the distance from the profile.
+bool KeepsClear(CGeometrie& e, const CProfile& profile, double distance)
+{
+    const int n = 24;
+    CVector* pts = nullptr;
+    e.GetPoints(n, &pts);
+    if (!pts)
+        return false;
+    bool clear = true;
+    for (int i = 0; i < n && clear; ++i) {
+        CVector nearest;
+        CGraphicElem* elem = nullptr;
+        POSITION pos = nullptr;
+        double d = GEOM_UNSET;
+        Chain_Nearest_Point(profile, 0, profile.GetCount(), &pts[i], &nearest, &elem, &pos, &d, 0);
+        clear = d >= distance;
+    }
+    std::free(pts);
+    return clear;
+}
+
+// Elem_Extend_If_Free, undone when the lengthened element comes nearer the finished contour
+// than the pass's offset.
+void ExtendClear(const CTool& tool, CGeometrie& e, int end, CProfile& reference, const CProfile& base,
+                 double distance)
+{
+    CGeometrie* before = e.Duplicate();
+    if (Elem_Extend_If_Free(tool, e, end, reference) && !KeepsClear(e, base, distance))
+        e.CopyGeometry(*before);
+    delete before;
+}
+
 // The retract after the passes (and after the other branches).
 void AppendRetract(TurnRun& run, CGrElemTree& path, CProfile& reference)
 {
@@ -620,15 +654,23 @@ void ProfilePasses(TurnRun& run, CGrElemTree& path)
             while (!pass->IsEmpty()) {
                 CGraphicElem* e = pass->RemoveHead();
                 CGeometrie* g = Move(e);
-                if (!g) {
+                // Splinters of the offset (shorter than 0.001) are left out.
+                if (!g || g->GetLength() < 2 * kTol) {
                     delete e;
                     continue;
                 }
-                if (previous && Sq(Elem_EndPoint(*previous), Elem_StartPoint(*g)) >= kSqTol) {
+                const double gap = previous ? Elem_EndPoint(*previous).Dist(Elem_StartPoint(*g)) : 0;
+                if (previous && gap >= kTol && gap < 2 * kTol) {
+                    // A gap no wider than a splinter is closed by a straight move.
+                    path.AddTail(new CSegment_type(Elem_EndPoint(*previous), Elem_StartPoint(*g)));
+                } else if (previous && gap >= kTol) {
                     if (run.kind == 3 || run.kind == 4) {
-                        if (Elem_Extend_If_Free(run.tool, *previous, 1, *reference))
-                            path.ReindexElem(previous);
-                        Elem_Extend_If_Free(run.tool, *g, 0, *reference);
+                        // The reference shares the pass's gap: a lengthening is also kept off
+                        // the finished contour by the pass's offset.
+                        const double keep = std::fabs(di) - kTol;
+                        ExtendClear(run.tool, *previous, 1, *reference, base, keep);
+                        path.ReindexElem(previous);
+                        ExtendClear(run.tool, *g, 0, *reference, base, keep);
                         LinkSafe(run, path, *reference, compKind, direction, Elem_EndPoint(*previous),
                                  Elem_StartPoint(*g));
                     } else {
