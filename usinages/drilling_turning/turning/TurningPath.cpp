@@ -378,11 +378,11 @@ bool OrientedReversed(const TurnRun& run, CProfile& pass, int direction)
     return (backward != 0) != wanted;
 }
 
-void LinkSafe(TurnRun& run, CGrElemTree& path, CProfile& reference, int compKind, int direction, CVector from,
+bool LinkSafe(TurnRun& run, CGrElemTree& path, CProfile& reference, int compKind, int direction, CVector from,
               CVector to)
 {
     const double feeds[3] = {run.feeds[FEED_RAPID], run.feeds[FEED_WORK], run.feeds[FEED_APPROACH]};
-    Turn_Safe_Link(path, feeds, *run.strategies, run.tool, run.side, direction, reference, run.comp.mode,
+    return Turn_Safe_Link(path, feeds, *run.strategies, run.tool, run.side, direction, reference, run.comp.mode,
                    run.comp.vectorMode, run.corrector, compKind, run.comp.vectorSwitch, from, to,
                    CVector(run.offsetVector[0], run.offsetVector[1], run.offsetVector[2]));
 }
@@ -631,7 +631,15 @@ void ProfilePasses(TurnRun& run, CGrElemTree& path)
                                       static_cast<BYTE>(std::clamp(static_cast<int>(c.approach_z.GetValue()), 0, 8)),
                                       run.approachValues, points, 0);
                     const CVector target = run.approachKinds[1] == -1 ? points[0] : points[1];
-                    LinkSafe(run, path, *reference, compKind, direction, lastEnd, target);
+                    if (!LinkSafe(run, path, *reference, compKind, direction, lastEnd, target)) {
+                        // No safe way to the next pass: the cycle ends here.
+                        pass->DeleteAll();
+                        reference->DeleteAll();
+                        base.DeleteAll();
+                        if (lastReference)
+                            lastReference->DeleteAll();
+                        return;
+                    }
                     if (Sq(target, passStart) >= kSqTol) {
                         Path_Set_Feed(path, FALSE, nullptr, run.feeds[FEED_PLUNGE]);
                         path.AddTail(new CSegment_type(target, passStart));
@@ -671,8 +679,16 @@ void ProfilePasses(TurnRun& run, CGrElemTree& path)
                         ExtendClear(run.tool, *previous, 1, *reference, base, keep);
                         path.ReindexElem(previous);
                         ExtendClear(run.tool, *g, 0, *reference, base, keep);
-                        LinkSafe(run, path, *reference, compKind, direction, Elem_EndPoint(*previous),
-                                 Elem_StartPoint(*g));
+                        if (!LinkSafe(run, path, *reference, compKind, direction, Elem_EndPoint(*previous),
+                                      Elem_StartPoint(*g))) {
+                            delete g;
+                            pass->DeleteAll();
+                            reference->DeleteAll();
+                            base.DeleteAll();
+                            if (lastReference)
+                                lastReference->DeleteAll();
+                            return;
+                        }
                     } else {
                         LinkPasses(run, path, compKind, Elem_EndPoint(*previous), Elem_StartPoint(*g));
                     }
