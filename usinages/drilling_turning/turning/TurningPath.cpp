@@ -9,6 +9,7 @@
 #include "contours/AxisOffset.h"
 #include "contours/ChainContain.h"
 #include "contours/Profile.h"
+#include "drilling_turning/turning/TurnClip.h"
 #include "drilling_turning/turning/TurnEdges.h"
 #include "drilling_turning/turning/TurnLinks.h"
 #include "drilling_turning/turning/TurnMoves.h"
@@ -314,7 +315,28 @@ bool PrepareProfile(TurnRun& run)
     RotateZ(p, turn);
     start = TurnedZ(start, turn);
     end = TurnedZ(end, turn);
-    // Profile clipping by the insert's edges is not built: round inserts and stops need none.
+    // The stock lies below the profile here; the clipping and the offsets take the profile
+    // running along +x (a profile drawn the other way is turned round, its ends with it).
+    if (p.IsOpen() && LastEnd(p).x - FirstStart(p).x < -kTol) {
+        p.Reverse();
+        std::swap(start, end);
+        std::swap(run.startExt, run.endExt);
+    }
+    // What the insert cannot follow is clipped away (round inserts and stops follow all).
+    if (run.kind != 5 && run.tool.type != 4 && run.tool.type != 9) {
+        // The edges are the drawing's directions: turned with the profile.
+        CVector zone[2] = {start, end};
+        CVector limits[4], edges[2];
+        for (int i = 0; i < 4; ++i)
+            limits[i] = TurnedZ(CVector(run.edgeRecord[3 * i], run.edgeRecord[3 * i + 1], run.edgeRecord[3 * i + 2]), turn);
+        for (int i = 0; i < 2; ++i)
+            edges[i] = TurnedZ(run.edges[i], turn);
+        Turn_Clip_Tool_Angles(p, zone, edges, limits);
+        if (p.IsEmpty())
+            return false;
+        start = zone[0];
+        end = zone[1];
+    }
 
     // The stock lies below the profile here: a negative offset must move up, whichever
     // way the profile was drawn.

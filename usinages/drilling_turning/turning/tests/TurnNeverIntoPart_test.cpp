@@ -151,6 +151,8 @@ struct Config {
     int kind, side, direction;
     double R, U;
     int passes;
+    int toolType = 4;           // 4 round insert, 2 finishing insert (clipping on)
+    double A = 0, S = 0, O = 0;  // point angle, edge offset, orientation (degrees)
 };
 
 class TurnNeverIntoPart : public TurnFixture {
@@ -181,6 +183,10 @@ protected:
             }
         }
         tool->diameter.SetValue(cfg.R);
+        tool->type = cfg.toolType;
+        tool->end_length.SetValue(cfg.A);
+        tool->end_angle.SetValue(cfg.S);
+        tool->retract_value.SetValue(cfg.O);
         op->strategy = static_cast<signed char>(cfg.kind);
         cycle->side = cfg.side;
         cycle->direction = cfg.direction;
@@ -305,10 +311,18 @@ TEST_F(TurnNeverIntoPart, FinishingCycles)
         cfg.R = rng() % 2 ? 0.4 : 0.8;
         cfg.U = rng() % 2 ? 0.0 : 0.2;
         cfg.passes = 1 + static_cast<int>(rng() % 3);
+        if (rng() % 2) {
+            const double angles[3] = {35, 55, 80};
+            cfg.toolType = 2;
+            cfg.A = angles[rng() % 3];
+            cfg.S = rng() % 2 ? 0.0 : 3.0;
+            cfg.O = static_cast<double>(rng() % 3) * 5.0 - 5.0;
+        }
         const bool backward = rng() % 2 != 0;
         std::ostringstream label;
         label << "seed " << seed << " case " << c << " kind " << cfg.kind << " side " << side << " dir "
-              << cfg.direction << " R " << cfg.R << " U " << cfg.U << " N " << cfg.passes << " back " << backward;
+              << cfg.direction << " R " << cfg.R << " U " << cfg.U << " N " << cfg.passes << " back " << backward << " tool "
+              << cfg.toolType << " A " << cfg.A << " S " << cfg.S << " O " << cfg.O;
         Check(prims, cfg, backward, label.str());
         if (HasFatalFailure())
             return;
