@@ -13,6 +13,7 @@
 #include "drilling_turning/turning/TurnEdges.h"
 #include "drilling_turning/turning/TurnLinks.h"
 #include "drilling_turning/turning/TurnMoves.h"
+#include "drilling_turning/turning/TurnReshape.h"
 #include "drilling_turning/turning/TurnStartPoints.h"
 #include "geometry/Geometrie.h"
 #include "geometry/Matrix44.h"
@@ -138,6 +139,7 @@ struct TurnRun {
     int contours = 1;
     double allowX = 0, allowZ = 0;
     double maxCorner = 2 * GEOM_PI + 1;
+    double sweepAngle = 0;
     TurnCompensation comp;
     int corrector = 0;
     signed char approachKinds[2] = {0, 0};
@@ -206,6 +208,15 @@ void Prepare(TurnRun& run)
         run.maxCorner = c.MAX_ANGLE.GetValue() * GEOM_PI / 180.0;
     if (run.kind == 5 || run.kind == 9)
         run.maxCorner = 2 * GEOM_PI;
+    run.sweepAngle = c.MACH_ANGLE.GetValue() * GEOM_PI / 180.0;
+    if (run.side == 2)
+        run.sweepAngle += GEOM_PI / 2;
+    else if (run.side == 3)
+        run.sweepAngle -= GEOM_PI / 2;
+    if (run.kind == 6) {
+        const double bySide[4] = {GEOM_PI / 2, -GEOM_PI / 2, 0, GEOM_PI};
+        run.sweepAngle = bySide[std::clamp(run.side, 0, 3)];
+    }
     // Corrector and compensation side.
     run.comp.mode = c.CORRECTOR;
     if (c.CORRECTOR >= 1)
@@ -641,6 +652,16 @@ void ProfilePasses(TurnRun& run, CGrElemTree& path)
             // 9. Orientation.
             if (OrientedReversed(run, *pass, direction))
                 Reverse(*pass);
+            // 10. Angular limits.
+            if ((run.kind == 3 || run.kind == 4) && c.limits_on) {
+                Profile_Angular_Limits(*pass, c.limit_min.GetValue() * GEOM_PI / 180.0,
+                                       c.limit_max.GetValue() * GEOM_PI / 180.0);
+                if (!HasMove(*pass)) {
+                    pass->DeleteAll();
+                    reference->DeleteAll();
+                    break;
+                }
+            }
             // 11. The link from the previous pass.
             CVector lastEnd;
             const bool linked = Turn_Last_Move(path, &lastEnd, nullptr);
@@ -679,6 +700,27 @@ void ProfilePasses(TurnRun& run, CGrElemTree& path)
             Path_Set_Feed(path, FALSE, nullptr, run.feeds[FEED_WORK]);
             if (threading)
                 path.AddTail(new CTech_infos_type(TECH_BLOCK_END2, 0.0));
+            // 13. Groove finishing: the pass cut into one-way runs joined in a zigzag.
+            if (run.kind == 10) {
+                std::vector<CGrElemTree*> runs;
+                Turn_Groove_Prepare(*pass, runs, run.sweepAngle);
+                TurnGrooveLinks links;
+                links.strategies = run.strategies;
+                links.tool = &run.tool;
+                links.side = run.side;
+                links.compMode = run.comp.mode;
+                links.compCode = compKind;
+                links.corrector = run.corrector;
+                links.vectorMode = run.comp.vectorMode;
+                links.vectorSwitch = run.comp.vectorSwitch;
+                links.feeds[0] = run.feeds[FEED_RISE];
+                links.feeds[1] = run.feeds[FEED_WORK];
+                links.feeds[2] = run.feeds[FEED_PLUNGE];
+                Turn_Groove_Finish(runs, path, links);
+                anyPass = true;
+                lastReference = std::move(reference);
+                continue;
+            }
             // 14. The pass elements.
             CGeometrie* previous = nullptr;
             while (!pass->IsEmpty()) {
@@ -885,7 +927,7 @@ void RunOnce(TurnRun& run, CGrElemTree& path)
         return;  // parting-off, special threads and edge chamfers: not built yet
     if (!PrepareProfile(run))
         return;
-    if (kind == 3 || kind == 4 || kind == 5)
+    if (kind == 3 || kind == 4 || kind == 5 || kind == 10)
         ProfilePasses(run, path);
     else
         return;  // roughing, grooving and groove finishing: not built yet
