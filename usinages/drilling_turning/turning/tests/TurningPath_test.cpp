@@ -1,9 +1,13 @@
 // The turning tool path end to end: profile passes, approach, retract and records.
 #include <gtest/gtest.h>
 
+#include <GL/gl.h>
+
 #include <cstdio>
+#include <filesystem>
 
 #include "TurnFixture.h"
+#include "gl/OffscreenGL.h"
 #include "operations/tests/TestDocument.h"
 
 namespace {
@@ -338,6 +342,65 @@ TEST_F(TurningPath, ThreadPassesStandBetweenTheirRecords)
     // The second start begins one half pitch further along the axis.
     ASSERT_EQ(startsZ.size(), 6u);
     EXPECT_NEAR(startsZ[3] - startsZ[0], 1.0, 1e-6);
+}
+
+// The shaft and its finishing path drawn off-screen (turning plane: Z to the right,
+// X up): the profile in black, cutting moves in blue, the approach, links and retract in red.
+TEST_F(TurningPath, PictureOfTheFinishingPath)
+{
+    Profile({{40, 10, 0}, {20, 10, 0}, {20, 15, 0}, {0, 15, 0}});
+    cycle->pass_count = 2;
+    const auto steps = Run();
+    COffscreenGL gl;
+    const int w = 480, h = 240;
+    ASSERT_TRUE(gl.Create(w, h) && gl.MakeCurrent()) << "no OSMesa context";
+    glViewport(0, 0, w, h);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-4, 44, 4, 28, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glLineWidth(2);
+    glColor3d(0, 0, 0);
+    glBegin(GL_LINE_STRIP);
+    for (const CVector& p : std::vector<CVector>{{40, 10, 0}, {20, 10, 0}, {20, 15, 0}, {0, 15, 0}})
+        glVertex2d(p.x, p.y);
+    glEnd();
+    double feed = 0;
+    for (const TurnStep& s : steps) {
+        if (s.kind == TECH_FEED)
+            feed = s.value;
+        if (s.kind >= 0)
+            continue;
+        if (feed == 200)
+            glColor3d(0, 0, 1);
+        else
+            glColor3d(1, 0, 0);
+        glBegin(GL_LINE_STRIP);
+        for (const CVector& p : SampleMove(s))
+            glVertex2d(p.x, p.y);
+        glEnd();
+    }
+    glFinish();
+    const std::vector<unsigned char> px = gl.ReadPixels();
+    auto at = [&](double x, double y) {
+        const int i = static_cast<int>((x + 4) / 48 * w), j = static_cast<int>((28 - y) / 24 * h);
+        const unsigned char* c = &px[(static_cast<size_t>(j) * w + i) * 4];
+        return std::vector<int>{c[0], c[1], c[2]};
+    };
+    // Blue on the finished pass at radius 10.8, black on the profile, white in the part.
+    EXPECT_EQ(at(30, 10.8), (std::vector<int>{0, 0, 255}));
+    EXPECT_EQ(at(10, 15.8), (std::vector<int>{0, 0, 255}));
+    EXPECT_EQ(at(30, 10), (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(at(30, 7), (std::vector<int>{255, 255, 255}));
+    const std::filesystem::path dir =
+        std::filesystem::path(MIVO_TEST_SOURCE_DIR) / ".." / ".." / ".." / ".." / "docs" / "images";
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    EXPECT_TRUE(gl.SavePng((dir / "turning_finish.png").string()));
+    gl.DoneCurrent();
 }
 
 }  // namespace
