@@ -261,6 +261,10 @@ BYTE Ostravel_Pp_End_Prog()
     COstravelRun& r = Ostravel_Run();
     CPpConfigDlg& config = *r.Config;
     CGeneralPage& g = config.m_General;
+    // The end of the program goes to the program, also after an operation that ended inside
+    // a path section.
+    bool appended = Ostravel_MergeSections();
+    r.Writer->Level = 0;
     const CString endBlock = g.Char_End_Block;
     g.Char_End_Block.Empty();
     PP_Mivo_TOOL_INFOS first{};
@@ -275,8 +279,7 @@ BYTE Ostravel_Pp_End_Prog()
         Ostravel_WriteTemplateText(line);
     }
     g.Char_End_Block = endBlock;
-    bool appended = true;
-    if (config.m_Subprogram.Sp_Management_Type == 0 && r.Output.Section)
+    if (appended && config.m_Subprogram.Sp_Management_Type == 0 && r.Output.Section)
         appended = Ostravel_AppendSection(r.Output.Section, r.Output.Nc);
     g.Char_End_Block.Empty();
     r.Writer->Level = 0;

@@ -155,5 +155,8 @@ void Ostravel_WriteTemplateText(const CString& text);
 void Ostravel_PathStart();
 // The drilling-cycle writer: true when it handled the hole.
 bool Ostravel_DrillCycle();
+// Merges the temporary section files (levels 2 and up) into the first one, in order, with
+// their numbers replaced; false when a byte did not reach it.
+bool Ostravel_MergeSections();
 // A message once; the run stops at the next entry point that checks Failed.
 void Ostravel_Fail(const CString& text);

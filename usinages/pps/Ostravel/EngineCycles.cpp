@@ -259,9 +259,10 @@ BYTE Ostravel_Pp_Begin_Sub()
         ++w.Level;
         const int numbering = g.Numerotation;
         g.Numerotation = 0;
+        // The names are replaced at every level: a group such as "[''4$num_sp]" left for the
+        // merge would reach the host unreplaced and come out mangled.
         for (CString l : Ostravel_StartLines(sp.Start_SP)) {
-            if (w.Level == 1)
-                SubNames(l, r, path, static_cast<int>(v.var_def_sp), Ostravel_RateIndex(v.var_f));
+            SubNames(l, r, path, static_cast<int>(v.var_def_sp), Ostravel_RateIndex(v.var_f));
             Ostravel_Write(l);
         }
         r.SavedLineCounter = v.var_n;
@@ -311,6 +312,71 @@ BYTE Ostravel_Pp_Call_Sub()
     return 1;
 }
 
+
+bool Ostravel_MergeSections()
+{
+    COstravelRun& r = Ostravel_Run();
+    COstravelVariables& v = r.Vars;
+    COstravelBlockWriter& w = *r.Writer;
+    const int inc = r.Config->m_General.Inc_Num;
+    unsigned path = 0;
+    PathNumberOf(r, &path);
+    for (int level = 2; level < PP_SECTION_SLOTS; ++level) {
+        FILE* f = w.Sections[level];
+        if (!f)
+            continue;
+        fflush(f);
+        rewind(f);
+        std::string line;
+        int c;
+        bool ok = !ferror(f);
+        auto flush = [&]() {
+            CString l = line.c_str();
+            CString n;
+            auto num = [&](const char* name, long long value) {
+                n.Format("%lld", value);
+                l.Replace(name, n);
+            };
+            const long long startNb = static_cast<long long>(v.var_def_sp);
+            const long long endNb = static_cast<long long>(r.SubEndCounter);
+            const long long lineNb = static_cast<long long>(v.var_n);
+            num("$num_sp", path);
+            num("$start_sub_nb_p1", startNb + inc);
+            num("$start_sub_nb", startNb);
+            num("$end_sub_nb_p1", endNb + inc);
+            num("$end_sub_nb", endNb);
+            num("$line_nb_p1", lineNb + 2 * inc);
+            num("$line_nb_p2", lineNb + 3 * inc);
+            num("$line_nb", lineNb + inc);
+            num("$tool_num", r.Tool.pocket_number);
+            l.Replace("$partno", v.var_partno);
+            FILE* first = w.Sections[1];
+            if (!first || fputs(l.GetString(), first) < 0)
+                ok = false;
+            line.clear();
+        };
+        // Whole lines, whatever their length.
+        while ((c = fgetc(f)) != EOF) {
+            line += static_cast<char>(c);
+            if (c == '\n')
+                flush();
+        }
+        if (!line.empty())
+            flush();
+        if (ferror(f))
+            ok = false;
+        fclose(f);
+        w.Sections[level] = nullptr;
+        DeleteFile(w.SectionNames[level]);
+        w.SectionNames[level].Empty();
+        if (!ok) {
+            Ostravel_Fail("Impossible d'ecrire le fichier:" + r.Output.SectionName);
+            return false;
+        }
+    }
+    return true;
+}
+
 BYTE Ostravel_Pp_End_Sub()
 {
     COstravelRun& r = Ostravel_Run();
@@ -335,63 +401,8 @@ BYTE Ostravel_Pp_End_Sub()
         }
         if (w.Level > 0)
             --w.Level;
-        if (w.Level == 0) {
-            unsigned path = 0;
-            PathNumberOf(r, &path);
-            for (int level = 2; level < PP_SECTION_SLOTS; ++level) {
-                FILE* f = w.Sections[level];
-                if (!f)
-                    continue;
-                fflush(f);
-                rewind(f);
-                std::string line;
-                int c;
-                bool ok = !ferror(f);
-                auto flush = [&]() {
-                    CString l = line.c_str();
-                    CString n;
-                    auto num = [&](const char* name, long long value) {
-                        n.Format("%lld", value);
-                        l.Replace(name, n);
-                    };
-                    const long long startNb = static_cast<long long>(v.var_def_sp);
-                    const long long endNb = static_cast<long long>(r.SubEndCounter);
-                    const long long lineNb = static_cast<long long>(v.var_n);
-                    num("$num_sp", path);
-                    num("$start_sub_nb_p1", startNb + inc);
-                    num("$start_sub_nb", startNb);
-                    num("$end_sub_nb_p1", endNb + inc);
-                    num("$end_sub_nb", endNb);
-                    num("$line_nb_p1", lineNb + 2 * inc);
-                    num("$line_nb_p2", lineNb + 3 * inc);
-                    num("$line_nb", lineNb + inc);
-                    num("$tool_num", r.Tool.pocket_number);
-                    l.Replace("$partno", v.var_partno);
-                    FILE* first = w.Sections[1];
-                    if (!first || fputs(l.GetString(), first) < 0)
-                        ok = false;
-                    line.clear();
-                };
-                // Whole lines, whatever their length.
-                while ((c = fgetc(f)) != EOF) {
-                    line += static_cast<char>(c);
-                    if (c == '\n')
-                        flush();
-                }
-                if (!line.empty())
-                    flush();
-                if (ferror(f))
-                    ok = false;
-                fclose(f);
-                w.Sections[level] = nullptr;
-                DeleteFile(w.SectionNames[level]);
-                w.SectionNames[level].Empty();
-                if (!ok) {
-                    Ostravel_Fail("Impossible d'ecrire le fichier:" + r.Output.SectionName);
-                    return 0;
-                }
-            }
-        }
+        if (w.Level == 0 && !Ostravel_MergeSections())
+            return 0;
         if (sp.Sp_Management_Type == 0) {
             --r.HoleCounter;
             v.var_n = r.SavedLineCounter;

@@ -335,6 +335,8 @@ BYTE Ostravel_Pp_Goto()
         if (r.SectionReturn) {
             r.Writer->Level = 0;
             r.SectionReturn = false;
+            if (!Ostravel_MergeSections())
+                return 0;
         }
         v.var_n = std::floor(v.var_n) + 0.11;
         const bool up = r.PlaneCode == 0 ? v.var_z > lastZ : v.var_z < lastZ;
@@ -400,6 +402,8 @@ BYTE Ostravel_Pp_Segment()
             Ostravel_WriteTemplateText(config.m_Sequence.Fct[3][row][column]);
             r.PathStartPending = false;
             r.Writer->Level = 0;
+            if (!Ostravel_MergeSections())
+                return 0;
             v.var_n = std::floor(r.SavedLineCounter) + 0.11;
         } else if (dz < -0.0005) {
             r.PathStartPending = true;

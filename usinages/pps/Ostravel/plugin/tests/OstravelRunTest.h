@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -89,6 +90,85 @@ protected:
             text.replace(text.find("</Divers>"), 0, extraDivers);
         dpp = data + "/pp_config/ostravel.dpp";
         std::ofstream(dpp, std::ios::binary) << text;
+    }
+
+    // The configuration fixture with texts of it replaced (each must occur).
+    void Configure(const std::vector<std::pair<std::string, std::string>>& replacements)
+    {
+        WriteConfig("");
+        std::string text = Read(dpp);
+        for (const auto& r : replacements) {
+            const size_t at = text.find(r.first);
+            ASSERT_NE(at, std::string::npos) << r.first;
+            text.replace(at, r.first.size(), r.second);
+        }
+        std::ofstream(dpp, std::ios::binary) << text;
+    }
+    // Runs into the proposed file and gives its lines (CR LF cut).
+    std::vector<std::string> RunLines()
+    {
+        RunTo(NcPath());
+        WaitForEditor();
+        std::vector<std::string> lines;
+        const std::string text = Read(NcPath());
+        size_t start = 0;
+        while (start < text.size()) {
+            size_t end = text.find("\r\n", start);
+            if (end == std::string::npos)
+                end = text.size();
+            lines.push_back(text.substr(start, end - start));
+            start = end + 2;
+        }
+        return lines;
+    }
+    // The lines of the main program (after "FILE 11", up to the End_Prog text "RET").
+    static std::vector<std::string> MainLines(const std::vector<std::string>& lines)
+    {
+        auto from = std::find(lines.begin(), lines.end(), "FILE 11");
+        auto to = std::find(from, lines.end(), "RET");
+        return from == lines.end() ? std::vector<std::string>() : std::vector<std::string>(from + 1, to);
+    }
+    // The lines of path section n, without its FILE line.
+    static std::vector<std::string> SectionLines(const std::vector<std::string>& lines, int n)
+    {
+        auto from = std::find(lines.begin(), lines.end(), "FILE " + std::to_string(n));
+        std::vector<std::string> out;
+        for (auto it = from == lines.end() ? from : from + 1; it != lines.end(); ++it) {
+            if (it->rfind("FILE ", 0) == 0 || *it == "END")
+                break;
+            out.push_back(*it);
+        }
+        return out;
+    }
+    static int Count(const std::vector<std::string>& lines, const std::string& prefix)
+    {
+        int n = 0;
+        for (const std::string& l : lines)
+            n += l.rfind(prefix, 0) == 0 ? 1 : 0;
+        return n;
+    }
+    // An operation of the mill: tool change, spindle, a rapid above (x, y), a plunge to z at
+    // feed 300, then the test's elements at feed 500.
+    OstravelTestOperation* MillingOp(int tool, double x, double y, double z)
+    {
+        OstravelTestOperation* op = AddOstravelOp(tool, 5);
+        Tech(op, TECH_TOOL_CHANGE);
+        Tech(op, TECH_SPINDLE_CW, 3000);
+        Tech(op, TECH_FEED, 0);
+        MoveKind(op, 3, x, y, 5);
+        Tech(op, TECH_FEED, 300);
+        Segment(op, CVector(x, y, 5), CVector(x, y, z));
+        Tech(op, TECH_FEED, 500);
+        return op;
+    }
+
+    // The end of a milling operation: rise at (x, y) and retract.
+    void Finish(COneUsinage* op, double x, double y, double z)
+    {
+        Tech(op, TECH_FEED, 300);
+        Segment(op, CVector(x, y, z), CVector(x, y, 5));
+        Tech(op, TECH_FEED, 0);
+        MoveKind(op, 6, x, y, 50);
     }
 
     // A tool of the document's list with its pocket, speed and work feed.
