@@ -119,6 +119,41 @@ TEST_F(OstravelProgramTest, ThePluginExportsTheEntryPointsOnlyAndAnswersItsVersi
     EXPECT_FALSE(IsLoaded(MIVO_OSTRAVEL_PLUGIN));
 }
 
+// The symbols of a command's output, one per line.
+std::set<std::string> SymbolsOf(const std::string& command)
+{
+    std::set<std::string> out;
+    FILE* f = popen(command.c_str(), "r");
+    char line[4096];
+    while (f && fgets(line, sizeof line, f)) {
+        std::string s = line;
+        while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
+            s.pop_back();
+        const size_t at = s.find('@');
+        out.insert(at == std::string::npos ? s : s.substr(0, at));
+    }
+    if (f)
+        pclose(f);
+    return out;
+}
+
+TEST(OstravelProgram, EveryReferenceOfThePluginResolvesInTheProgram)
+{
+    const std::string so = MIVO_OSTRAVEL_PLUGIN, program = MIVO_PROGRAM;
+    const std::set<std::string> wanted = SymbolsOf("nm -D --undefined-only '" + so + "' | awk '$1==\"U\"{print $2}'");
+    // The program's own exports and those of every library it or the plug-in loads.
+    std::set<std::string> found = SymbolsOf("nm -D --defined-only '" + program + "' | awk '{print $3}'");
+    for (const std::string& lib : SymbolsOf("(ldd '" + program + "'; ldd '" + so + "') | awk '/=>/{print $3}'")) {
+        const std::set<std::string> more = SymbolsOf("nm -D --defined-only '" + lib + "' | awk '{print $3}'");
+        found.insert(more.begin(), more.end());
+    }
+    std::vector<std::string> missing;
+    for (const std::string& s : wanted)
+        if (!found.count(s))
+            missing.push_back(s);
+    EXPECT_EQ(missing, std::vector<std::string>());
+}
+
 TEST_F(OstravelProgramTest, TheProgramOfTwoToolsAndThreeOperationsIsTheExpectedNcFile)
 {
     BuildProgram();
