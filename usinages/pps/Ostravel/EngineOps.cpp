@@ -687,10 +687,12 @@ BYTE Ostravel_Pp_Set_Spindle()
     }
     const CString sWord = config.m_WordFormats.Word[CWordFormatsPage::IndexOf('S')];
     const int dir = Pp.Spindle_Dir;
+    // After a stop the next start is written in full, also at the same speed (a reversal).
     auto writeStop = [&]() {
         v.var_broche = stop;
         Ostravel_Write("[var_broche]");
         r.SpindleState = 0;
+        Pp.Set_Old_Value("var_s", -1);
     };
     if (dir == 0) {
         writeStop();

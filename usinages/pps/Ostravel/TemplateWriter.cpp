@@ -22,9 +22,14 @@ int Ostravel_SubstituteName(CString& text, const char* name, CString value, cons
     int at = text.Find(name);
     if (at < 0 || nameLength == 0)
         return 0;
-    // Inside a group, a value holding a group is formatted first.
+    // Inside a group, a value holding a group is formatted first; only there, since formatting
+    // records the variable as written and would suppress it in the line.
+    bool formattedDone = false;
     CString formatted = value;
-    if (value.Find('[') >= 0) {
+    auto formatValue = [&]() {
+        if (formattedDone || value.Find('[') < 0)
+            return;
+        formattedDone = true;
         CFormulaValue f;
         f.text = value;
         if (Ostravel_EvaluateGroup(f, dollars, vars, planeCode)) {
@@ -37,7 +42,7 @@ int Ostravel_SubstituteName(CString& text, const char* name, CString value, cons
                 ++first;
             formatted = bloc.Mid(first);
         }
-    }
+    };
     int guard = 0;
     while (at >= 0 && guard++ < 100000) {
         const int close = text.Find(']', at);
@@ -59,6 +64,8 @@ int Ostravel_SubstituteName(CString& text, const char* name, CString value, cons
             else if (q > close)
                 plain = true;
         }
+        if (!plain)
+            formatValue();
         if (plain) {
             text.Replace(name, value);
         } else if (formatted.IsEmpty()) {
