@@ -1,6 +1,8 @@
 // The plug-in's writers, each on a small document run through the host.
 #include "OstravelRunTest.h"
 
+#include "geometry/Polyline_type.h"
+
 #include <cmath>
 #include <iterator>
 
@@ -225,6 +227,47 @@ TEST_F(OstravelWritersTest, ASubprogramInsideAPathGoesAfterThePathsLines)
     ASSERT_NE(sub, all.end());
     EXPECT_EQ(*(sub - 1), "LINA  X   0  1");
     EXPECT_TRUE(TempFiles().empty());
+}
+
+TEST_F(OstravelWritersTest, StopsFunctionsAndARotaryTableTurningThePlane)
+{
+    OstravelTestOperation* op = AddOstravelOp(mill, 5);
+    Tech(op, TECH_TOOL_CHANGE);
+    Tech(op, TECH_STOP, 1);
+    Tech(op, TECH_STOP, 1);  // the same code again: written again
+    op->path->AddTail(new CTech_infos_type(TECH_FUNCTION, CString("M50\r\nM51 $xcur")));
+    op->path->AddTail(new CTech_infos_type(TECH_ROT_TABLES, 0, 0, -90, 0));
+    Tech(op, TECH_FEED, 0);
+    MoveKind(op, 3, 0, 0, 5);
+    Tech(op, TECH_FEED, 300);
+    Segment(op, CVector(0, 0, 5), CVector(0, 0, -2));
+    Segment(op, CVector(0, 0, -2), CVector(0, 10, -2));
+    Finish(op, 0, 10, -2);
+    const Lines all = RunLines();
+    const Lines main = MainLines(all);
+    EXPECT_EQ(Count(main, "M01"), 2);
+    EXPECT_EQ(Count(main, "M50"), 1);
+    EXPECT_EQ(Count(main, "M51 $xcur"), 1);
+    // Plane code 2: the letters Z, Y, X; the path section in the YZ plane; the tool end
+    // along X, negated.
+    EXPECT_EQ(Count(main, "POSA  X 1  -2  1"), 1);
+    EXPECT_EQ(SectionLines(all, 21).at(0), "DPATH YZ L");
+    EXPECT_EQ(main.back(), "POSA X 0  -150  1");
+}
+
+TEST_F(OstravelWritersTest, APolylineWritesABlockForEachPointAfterTheFirst)
+{
+    OstravelTestOperation* op = MillingOp(mill, 0, 0, -2);
+    const CVector points[3] = {CVector(0, 0, -2), CVector(10, 0, -2), CVector(10, 10, -2)};
+    op->path->AddTail(new CPolyline_type(3, points));
+    Finish(op, 10, 10, -2);
+    const Lines all = RunLines();
+    // The blocks go where the tool is: the main program (no path section was opened).
+    const Lines main = MainLines(all);
+    int blocks = 0;
+    for (const std::string& l : main)
+        blocks += l.rfind("G1", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(blocks, 2);
 }
 
 TEST_F(OstravelWritersTest, EmptyOptionsShowTheDialogAndCancelStopsBeforeAnyFile)
