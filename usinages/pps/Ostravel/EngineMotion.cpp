@@ -731,12 +731,9 @@ void RotaryText(COstravelRun& r, double a1, double a2, CString& text)
     text.Empty();
     const double angles[2] = {a1, a2};
     for (int axis = 0; axis < 2; ++axis) {
-        if (!r.Machine.Axis_Active[axis])
+        const char letter = Ostravel_AxisLetter(r.Machine, axis);
+        if (!letter)
             continue;
-        CString name = r.Machine.Axis_Name[axis];
-        name.MakeUpper();
-        name.TrimLeft();
-        const char letter = name.IsEmpty() ? 'C' : name[0];
         if (letter == 'A') {
             v.var_a = angles[axis];
             text += "[#var_a]";

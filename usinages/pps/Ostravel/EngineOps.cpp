@@ -88,6 +88,16 @@ bool ReadElem(int n, PP_Mivo_ELEMENT_INFOS& e)
 
 } // namespace
 
+char Ostravel_AxisLetter(const PP_Mivo_MACH_INFOS& machine, int axis)
+{
+    if (!machine.Axis_Active[axis])
+        return 0;
+    CString name = machine.Axis_Name[axis];
+    name.MakeUpper();
+    name.TrimLeft();
+    return name.IsEmpty() ? 'C' : name[0];
+}
+
 bool Ostravel_MillingOnLathe()
 {
     COstravelRun& r = Ostravel_Run();
@@ -431,12 +441,9 @@ BYTE Ostravel_Pp_Tool_Change()
     Pp.GetRotAngles(Pp.Shape_Num, &angles[0], &angles[1], &angles[2], &angles[3]);
     CString rot, rotN;
     for (int axis = 0; axis < 2; ++axis) {
-        if (!r.Machine.Axis_Active[axis])
+        const char letter = Ostravel_AxisLetter(r.Machine, axis);
+        if (!letter)
             continue;
-        CString name = r.Machine.Axis_Name[axis];
-        name.MakeUpper();
-        name.TrimLeft();
-        const char letter = name.IsEmpty() ? 'C' : name[0];
         const char* names[3][4] = {{"var_a", "$var_a", "var_na", "$var_na"},
                                    {"var_b", "$var_b", "var_nb", "$var_nb"},
                                    {"var_c", "$var_c", "var_nc", "$var_nc"}};
@@ -524,25 +531,8 @@ BYTE Ostravel_Pp_Tool_Change()
         return x;
     };
     for (CString line : CrLfLines(tmpl, false)) {
-        const int open = line.Find("<lua>");
-        if (open >= 0) {
-            inChunk = true;
-            chunk.Empty();
-            line = line.Left(open) + line.Mid(open + 5);
-        }
-        if (inChunk) {
-            const int close = line.Find("</lua>");
-            if (close < 0) {
-                chunk += "\r\n" + line;
-                continue;
-            }
-            chunk += "\r\n" + line.Left(close);
-            inChunk = false;
-            r.Ctx.RunChunk(chunk);
-            line = line.Mid(close + 7);
-            if (line.IsEmpty())
-                continue;
-        }
+        if (!Ostravel_LuaLine(line, inChunk, chunk, r.Ctx.RunChunk))
+            continue;
         // Groups of a missing neighbour tool go; computed groups are replaced.
         for (int from = 0, guard = 0; guard < 10000; ++guard) {
             const int o = line.Find('[', from);

@@ -170,6 +170,29 @@ void WriteLine(CString line, COstravelTemplateContext& ctx)
 
 } // namespace
 
+bool Ostravel_LuaLine(CString& line, bool& inChunk, CString& chunk, const std::function<void(const CString&)>& run)
+{
+    const int open = line.Find("<lua>");
+    if (open >= 0) {
+        inChunk = true;
+        chunk.Empty();
+        line = line.Left(open) + line.Mid(open + 5);
+    }
+    if (!inChunk)
+        return true;
+    const int close = line.Find("</lua>");
+    if (close < 0) {
+        chunk += "\r\n" + line;
+        return false;
+    }
+    chunk += "\r\n" + line.Left(close);
+    inChunk = false;
+    if (run)
+        run(chunk);
+    line = line.Mid(close + 7);
+    return !line.IsEmpty();
+}
+
 void Ostravel_WriteTemplate(const CString& text, COstravelTemplateContext& ctx)
 {
     if (!ctx.Config || !ctx.Vars || !ctx.Dollars || !ctx.Writer)
@@ -189,27 +212,8 @@ void Ostravel_WriteTemplate(const CString& text, COstravelTemplateContext& ctx)
         start = end + 2;
         if (line.IsEmpty())
             continue;
-        int open = line.Find("<lua>");
-        if (open >= 0) {
-            inChunk = true;
-            chunk.Empty();
-            line = line.Left(open) + line.Mid(open + 5);
-        }
-        if (inChunk) {
-            const int close = line.Find("</lua>");
-            if (close < 0) {
-                chunk += "\r\n" + line;
-                continue;
-            }
-            chunk += "\r\n" + line.Left(close);
-            inChunk = false;
-            if (ctx.RunChunk)
-                ctx.RunChunk(chunk);
-            line = line.Mid(close + 7);
-            if (line.IsEmpty())
-                continue;
-        }
-        WriteLine(line, ctx);
+        if (Ostravel_LuaLine(line, inChunk, chunk, ctx.RunChunk))
+            WriteLine(line, ctx);
     }
 }
 

@@ -37,6 +37,11 @@ struct COstravelTemplateContext {
     const COstravelOutput* Output = nullptr;
 };
 
+// The Lua part of a template line: a line holding "<lua>" opens a chunk, the lines up to the one
+// holding "</lua>" are added to it, and that one runs it. true when what remains of the line is
+// to be processed (the text after "</lua>", or a line outside any chunk).
+bool Ostravel_LuaLine(CString& line, bool& inChunk, CString& chunk, const std::function<void(const CString&)>& run);
+
 // Writes the template's lines: literal brackets, computed groups, the move names, the spindle
 // start, numeric and text names, line marks and numbering.
 void Ostravel_WriteTemplate(const CString& text, COstravelTemplateContext& ctx);
