@@ -283,6 +283,18 @@ inline DialectProgram ReadDialect(const std::string& text)
         p.errors.push_back("the file's frame is incomplete");
         return p;
     }
+    // The head: the start sequence, the rate table and the tool list.
+    for (size_t i = 0; i + 1 < main; ++i) {
+        const std::vector<std::string> w = Words(lines[i]);
+        double v = 0;
+        const bool known = (w.size() == 3 && (w[0] == "START" || w[0] == "POWERON") && w[1] == "PROGRAMME") ||
+                           (w.size() == 4 && w[0] == "RATE") || (w.size() == 2 && w[0] == "FILE") ||
+                           (w.size() >= 4 && w[0] == "FDATA" && Number(w[1], &v) && w[2] == ";") ||
+                           (w.size() == 2 && (w[0] == "REF" || w[0] == "ON" || w[0] == "WAIT")) ||
+                           (w.size() == 3 && w[0] == "SET");
+        if (!known)
+            p.errors.push_back("line " + std::to_string(i + 1) + ": unknown head line: " + lines[i]);
+    }
     Player player(p);
     player.Play(lines, main, static_cast<size_t>(p.programEnd - 1), false, -1, sections, lines, 0);
     return p;

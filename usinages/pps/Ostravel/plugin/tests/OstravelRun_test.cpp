@@ -205,6 +205,7 @@ TEST_F(OstravelProgramTest, TheReaderFailsOnAWrongNumberOrADroppedMove)
         {"POSA  Z 1  -2  1\r\n", "POSA  Z 0  -2  1\r\n"},  // a plunge at rapid rate
         {"LINA  Y   17  1\r\n", "LINA  Y   17  1\r\nLINA  X   20  1\r\n"},  // an added move
         {"PECK Z 3 -10 0\r\n", "PECK Z 3 -9 0\r\n"},      // a wrong depth
+        {"FDATA 5.000 ; DIAMETRE", "FDATA D5 ; DIAMETRE"},  // a tool list line of another form
     };
     for (const auto& d : damages) {
         const std::string damaged = ReplaceFirst(nc, d.first, d.second);
