@@ -352,6 +352,7 @@ void Ostravel_WriteTemplateText(const CString& text)
 {
     COstravelRun& r = Ostravel_Run();
     r.Ctx.PlaneCode = r.PlaneCode;
+    r.Ctx.OpClass = r.OpClass;
     r.Ctx.RefPoint[0] = r.Shape.Ref_X;
     r.Ctx.RefPoint[1] = r.Shape.Ref_Y;
     r.Ctx.RefPoint[2] = r.Shape.Ref_Z;

@@ -129,7 +129,12 @@ void WriteLine(CString line, COstravelTemplateContext& ctx)
         double speed = 0;
         Pp.Get_Next_Spindle(&direction, &speed);
         const CToolChangePage& t = ctx.Config->m_ToolChange;
-        line.Replace("$start_spindle", direction == 1 ? t.start_cw : direction == 2 ? t.start_ccw : CString());
+        const CMillTurnPage& mt = ctx.Config->m_MillTurn;
+        const bool lathe = ctx.Machine && ctx.Machine->Machine_Type == 2 && ctx.OpClass != 9 &&
+                           !(ctx.OpClass == 3 && ctx.Tool && ctx.Tool->broche_fixe);
+        const CString cw = lathe ? mt.SPINDLE_START_CW : t.start_cw;
+        const CString ccw = lathe ? mt.SPINDLE_START_CCW : t.start_ccw;
+        line.Replace("$start_spindle", direction == 1 ? cw : direction == 2 ? ccw : CString());
     }
     // Numeric names, always written, then text names, until none is left.
     for (int rounds = 0; rounds < 100000; ++rounds) {

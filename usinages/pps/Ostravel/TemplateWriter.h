@@ -35,6 +35,9 @@ struct COstravelTemplateContext {
     PP_Mivo_TOOL_INFOS* Tool = nullptr;
     double RefPoint[3] = {0, 0, 0};
     const COstravelOutput* Output = nullptr;
+    // The current operation's class (3 holes, 9 turning): on a lathe, milling takes the
+    // mill-turn spindle texts.
+    int OpClass = 0;
 };
 
 // The Lua part of a template line: a line holding "<lua>" opens a chunk, the lines up to the one

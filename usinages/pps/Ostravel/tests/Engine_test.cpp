@@ -6,6 +6,7 @@
 #include "Engine.h"
 
 #include "geometry/Referentiel.h"
+#include "geometry/Tech_infos_type.h"
 #include "operations/tests/OperationTestKind.h"
 #include "tools/Cycles_percages.h"
 #include "tools/DefUsi.h"
@@ -363,6 +364,23 @@ TEST_F(OstravelEngineTest, CoolantCommandsSharedByTypesAreWrittenOnce)
     tc.Coolant_output = 1;
     Ostravel_WriteCoolant(7, 0, 0, true);
     EXPECT_EQ(Written(), (std::vector<std::string>{"M8", "M9", "M8", "M7"}));
+}
+
+TEST_F(OstravelEngineTest, TheSpindleStartOfATemplateTakesTheMillTurnTextsForMillingOnALathe)
+{
+    EngineTestOperation* op = AddOp(5, AddTool(1));
+    op->path->AddTail(new CTech_infos_type(TECH_SPINDLE_CW, 1000.0));
+    Pp.Set_Usi(op);
+    r->Config->m_ToolChange.start_cw = "M3";
+    r->Config->m_MillTurn.SPINDLE_START_CW = "M13";
+    r->OpClass = 5;
+    Ostravel_WriteTemplateText("A $start_spindle");
+    r->Machine.Machine_Type = 2;
+    Ostravel_WriteTemplateText("B $start_spindle");
+    r->OpClass = 9;  // turning: the tool-change texts
+    Ostravel_WriteTemplateText("C $start_spindle");
+    Pp.Set_Usi(nullptr);
+    EXPECT_EQ(Written(), (std::vector<std::string>{"A M3", "B M13", "C M3"}));
 }
 
 TEST_F(OstravelEngineTest, OnALatheInPolarFormAPointBecomesRadiusAndAngle)

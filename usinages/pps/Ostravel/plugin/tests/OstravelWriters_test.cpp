@@ -270,6 +270,40 @@ TEST_F(OstravelWritersTest, APolylineWritesABlockForEachPointAfterTheFirst)
     EXPECT_EQ(blocks, 2);
 }
 
+TEST_F(OstravelWritersTest, HolesWithoutACannedCycleRepeatTheirBodyInPlaceAtEveryCall)
+{
+    // Counterboring (cycle type 3) has no canned cycle in the dialect: the moves are written.
+    const int drill = AddCutter(0, 0, 5, 2, 2000, "foret");
+    OstravelTestOperation* op = AddOstravelOp(drill, 3);
+    op->strategy = 3;
+    op->holes = new CPercage_dialog;
+    op->holes->SetReferences(0, 0, 0, 0, 0);
+    for (double x : {5.0, 15.0}) {
+        auto* p = new CPosition;
+        p->point = CVector(x, 0, 0);
+        op->holes->Positions.AddTail(p);
+    }
+    Tech(op, TECH_TOOL_CHANGE);
+    Tech(op, TECH_SPINDLE_CW, 2000);
+    int n = 0;
+    for (double x : {5.0, 15.0}) {
+        Tech(op, TECH_FEED, 0);
+        MoveKind(op, 1, x, 0, 5);
+        Tech(op, n == 0 ? TECH_SUB_BEGIN : TECH_SUB_CALL, 1);
+        Tech(op, TECH_FEED, 100);
+        Segment(op, CVector(x, 0, 5), CVector(x, 0, -8));
+        Tech(op, TECH_FEED, 0);
+        Segment(op, CVector(x, 0, -8), CVector(x, 0, 5));
+        Tech(op, TECH_SUB_END, 1);
+        ++n;
+    }
+    MoveKind(op, 6, 15, 0, 50);
+    const Lines main = MainLines(RunLines());
+    EXPECT_EQ(Count(main, "POSA  Z 1  -8  1"), 2);
+    EXPECT_EQ(Count(main, "PECK"), 0);
+    EXPECT_EQ(Count(main, "TOOLP"), 0);
+}
+
 TEST_F(OstravelWritersTest, EmptyOptionsShowTheDialogAndCancelStopsBeforeAnyFile)
 {
     doc.m_Meca.pp_options = "";
