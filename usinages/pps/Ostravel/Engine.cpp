@@ -3,6 +3,7 @@
 #include "Engine.h"
 
 #include "base/dynlib.h"
+#include "base/filesys.h"
 #include "base/msgbox.h"
 #include "expressions/FormulaValue.h"
 
@@ -19,11 +20,28 @@ namespace {
 
 std::unique_ptr<COstravelRun> g_run;
 
+// The files of a run that ends: the subprograms' temporary files closed and removed, the
+// first section file too, the NC file closed.
+void CloseFiles(COstravelRun& r)
+{
+    if (r.Writer) {
+        for (int level = 2; level < PP_SECTION_SLOTS; ++level) {
+            if (r.Writer->Sections[level])
+                fclose(r.Writer->Sections[level]);
+            r.Writer->Sections[level] = nullptr;
+            if (!r.Writer->SectionNames[level].IsEmpty())
+                DeleteFile(r.Writer->SectionNames[level]);
+            r.Writer->SectionNames[level].Empty();
+        }
+    }
+    r.Output.Close();
+}
+
 // A fresh run state bound to its own configuration, writer and template context.
 void NewRun()
 {
     if (g_run)
-        g_run->Output.Close();
+        CloseFiles(*g_run);
     g_run = std::make_unique<COstravelRun>();
     COstravelRun& r = *g_run;
     r.Config = std::make_unique<CPpConfigDlg>();
@@ -105,7 +123,7 @@ void Ostravel_Load()
 void Ostravel_Unload()
 {
     if (g_run) {
-        g_run->Output.Close();
+        CloseFiles(*g_run);
         g_run.reset();
     }
     Ostravel_LuaClose();

@@ -350,6 +350,30 @@ TEST_F(OstravelEngineTest, SpindleStartsStopsAndReversals)
     EXPECT_EQ(Written(), (std::vector<std::string>{"MOTOR 1 1000 M3", "M5", "MOTOR 1 1000 M4", "M5"}));
 }
 
+TEST_F(OstravelEngineTest, TheGearCodeIsTheLastMatchingRowsCode)
+{
+    AddOp(5, AddTool(1));
+    CToolChangePage& tc = r->Config->m_ToolChange;
+    tc.AUTOMATIC_GEAR_BOX = 0;
+    const char* rows[][3] = {{"0", "1000", "M41"}, {"800", "3000", "M42"}, {"", "", ""}, {"0", "9000", "M43"}};
+    for (int i = 0; i < 4; ++i)
+        for (int c = 0; c < 3; ++c)
+            tc.m_Grid.SetItemText(i + 1, c, rows[i][c]);
+    struct Case {
+        double speed;
+        const char* code;
+    };
+    // The row after the empty one is never read.
+    const Case cases[] = {{500, "M41"}, {900, "M42"}, {2000, "M42"}, {5000, ""}};
+    Pp.Shape_Num = 0;
+    for (const Case& c : cases) {
+        Pp.Spindle_Dir = 1;
+        Pp.Spindle_Speed = c.speed;
+        Ostravel_Pp_Set_Spindle();
+        EXPECT_EQ(std::string(r->Vars.gear_code.GetString()), c.code) << c.speed;
+    }
+}
+
 TEST_F(OstravelEngineTest, CoolantCommandsSharedByTypesAreWrittenOnce)
 {
     CToolChangePage& tc = r->Config->m_ToolChange;

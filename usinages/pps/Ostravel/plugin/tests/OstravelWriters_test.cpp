@@ -304,6 +304,21 @@ TEST_F(OstravelWritersTest, HolesWithoutACannedCycleRepeatTheirBodyInPlaceAtEver
     EXPECT_EQ(Count(main, "TOOLP"), 0);
 }
 
+TEST_F(OstravelWritersTest, ARunStoppedInsideANestedSubprogramLeavesNoTemporaryFile)
+{
+    OstravelTestOperation* op = MillingOp(mill, 0, 0, -2);
+    Segment(op, CVector(0, 0, -2), CVector(10, 0, -2));
+    Tech(op, TECH_SUB_BEGIN, 5);  // inside the path: a temporary file of its own
+    Segment(op, CVector(10, 0, -2), CVector(10, 10, -2));
+    Tech(op, TECH_SUB_CALL, 99);  // a subprogram never defined: the run stops
+    Segment(op, CVector(10, 10, -2), CVector(0, 10, -2));
+    Finish(op, 0, 10, -2);
+    RunTo(NcPath());
+    EXPECT_TRUE(TempFiles().empty());
+    EXPECT_FALSE(boxes.empty() && UiTestMessageBoxTexts().empty());
+    EXPECT_FALSE(IsLoaded(MIVO_OSTRAVEL_PLUGIN));
+}
+
 TEST_F(OstravelWritersTest, EmptyOptionsShowTheDialogAndCancelStopsBeforeAnyFile)
 {
     doc.m_Meca.pp_options = "";
