@@ -192,7 +192,7 @@ private:
     TYPE& Element(int nIndex, const char* where)
     {
         if (!InRange(nIndex)) {
-            ReportMisuse((std::string(where) + ": index out of range").c_str());
+            ReportMisuse(where, "index out of range");
             return mivo_detail::ScratchElement<TYPE>();
         }
         return m_data[static_cast<size_t>(nIndex)];

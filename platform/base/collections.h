@@ -245,11 +245,11 @@ private:
     {
         Node* n = reinterpret_cast<Node*>(pos);
         if (!n) {
-            ReportMisuse((std::string(where) + ": null POSITION").c_str());
+            ReportMisuse(where, "null POSITION");
             return nullptr;
         }
         if (n->owner != this) {
-            ReportMisuse((std::string(where) + ": POSITION of no element of this list").c_str());
+            ReportMisuse(where, "POSITION of no element of this list");
             return nullptr;
         }
         return n;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -26,4 +27,9 @@ MisuseHandler SetMisuseHandler(MisuseHandler handler)
 void ReportMisuse(const char* message)
 {
     g_handler.load()(message);
+}
+
+void ReportMisuse(const char* where, const char* what)
+{
+    ReportMisuse((std::string(where ? where : "") + ": " + what).c_str());
 }

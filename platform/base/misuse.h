@@ -11,3 +11,5 @@ typedef void (*MisuseHandler)(const char* message);
 MisuseHandler SetMisuseHandler(MisuseHandler handler);
 
 void ReportMisuse(const char* message);
+// The same for "<where>: <what>" (kept out of line: the containers call it from templates).
+void ReportMisuse(const char* where, const char* what);

@@ -67,10 +67,12 @@ COneUsinage::COneUsinage(int groupNumber, int order, CGrElemTree* geometryList, 
 COneUsinage::~COneUsinage()
 {
     ClearToolpath();
-    if (!IsDependent()) {
+    if (m_OwnsPath) {
+        DeleteElems(path);
         delete path;
-        delete defUsi;
     }
+    if (!IsDependent())
+        delete defUsi;
     path = nullptr;
     defUsi = nullptr;
     delete simulation;
@@ -637,6 +639,7 @@ COneUsinage* COneUsinage::CopyAsDependent(COneUsinage* repeated)
         delete path;
     }
     path = repeated->path;
+    m_OwnsPath = false;
     return this;
 }
 

@@ -348,6 +348,9 @@ protected:
 private:
     // Made by the first constructor: the operation owns the geometry lists it made.
     bool m_OwnsLists;
+    // Until it repeats another machining (CopyAsDependent) the operation owns its path, also
+    // when its record names a dependence that was never linked.
+    bool m_OwnsPath = true;
 };
 
 // The collision test of link order 3 from `from` to `to` (world coordinates): 2 straight, 1 Z
