@@ -20,7 +20,7 @@ MIVO_FUZZ_TARGET(expression)
     p.defineVariable("b", &b);
     p.defineVariable("x", &x);
     try {
-        p.addMacroFunction("f(u,v)", "u*v+a", "");
+        p.addMacroFunction("f(u,v)", "u*v+2", "");
         if (mode & 1)
             p.setSyntax(MTSyntaxChars{',', ';'});
         p.setAutoVariables((mode & 2) != 0);

@@ -2,6 +2,7 @@
 
 #include <sisl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -280,20 +281,34 @@ const C4dVector* CSpline_type::GetPole(int i) const
     return pos ? m_Poles.GetAt(pos) : nullptr;
 }
 
+namespace {
+
+// Two parameters SISL tells apart: further apart than its relative parameter resolution
+// (1e-12, at least 1e-12 absolute). Closer knots are one knot to it.
+bool SislDistinct(double a, double b)
+{
+    return b - a > 1e-12 * std::max(std::max(std::fabs(a), std::fabs(b)), 1.0);
+}
+
+}  // namespace
+
 bool CSpline_type::KnotVectorValid(const std::vector<double>& knots, int poles, int order)
 {
     // SISL needs at least order vertices and exactly poles + order finite, non-decreasing
     // knots, none repeated more than order times (it copies overlapping blocks otherwise), and
-    // a parameter range that is not empty.
+    // a parameter range that is not empty; knots closer than its resolution count as repeated.
     if (order < 1 || poles < order || knots.size() != static_cast<size_t>(poles) + static_cast<size_t>(order))
         return false;
+    // Neighbours are equal or apart: SISL mixes exact and tolerant comparisons, and reads past
+    // its blocks on knots that are neither.
     for (size_t i = 0; i < knots.size(); ++i)
-        if (!std::isfinite(knots[i]) || (i > 0 && knots[i] < knots[i - 1]))
+        if (!std::isfinite(knots[i]) ||
+            (i > 0 && (knots[i] < knots[i - 1] || (knots[i] != knots[i - 1] && !SislDistinct(knots[i - 1], knots[i])))))
             return false;
     for (size_t i = 0; i + static_cast<size_t>(order) < knots.size(); ++i)
-        if (!(knots[i] < knots[i + static_cast<size_t>(order)]))
+        if (!SislDistinct(knots[i], knots[i + static_cast<size_t>(order)]))
             return false;
-    return knots[static_cast<size_t>(order) - 1] < knots[static_cast<size_t>(poles)];
+    return SislDistinct(knots[static_cast<size_t>(order) - 1], knots[static_cast<size_t>(poles)]);
 }
 
 bool CSpline_type::IsConsistent() const
@@ -931,6 +946,11 @@ void CSpline_type::Serialize(CArchive& ar)
                 break;
             }
         }
+        // Knots closer than SISL's resolution are one knot.
+        for (size_t i = 1; i < m_Knots.size(); ++i)
+            if (std::isfinite(m_Knots[i]) && std::isfinite(m_Knots[i - 1]) && m_Knots[i] > m_Knots[i - 1] &&
+                !SislDistinct(m_Knots[i - 1], m_Knots[i]))
+                m_Knots[i] = m_Knots[i - 1];
         // Poles and knots must be those the header announces, and make a curve SISL can
         // take over a finite range.
         if (m_Poles.GetCount() != static_cast<int>(poleCount) || knotsRead != m_Knots.size() ||
@@ -1175,6 +1195,14 @@ bool CSpline_type::Offset(double d, BYTE allowFlip)
     SISLCurve* def = GetDefinition();
     if (!def)
         return false;
+    // Two coincident neighbour poles make the tangent vanish somewhere: SISL's offset then
+    // subdivides without end.
+    for (int i = 1; i < def->in; ++i) {
+        const double* a = def->ecoef + 3 * (i - 1);
+        const double* b = def->ecoef + 3 * i;
+        if (std::fabs(a[0] - b[0]) < GEOM_TOL && std::fabs(a[1] - b[1]) < GEOM_TOL && std::fabs(a[2] - b[2]) < GEOM_TOL)
+            return false;
+    }
     double normal[3] = {0, 0, 1};
     CSislCurve off;
     int st = 0;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "contours/Attache.h"
+#include "expressions/RecordReaders.h"
 #include "geometry/DocDrawState.h"
 #include "geometry/DoubleArray.h"
 #include "geometry/Geometrie.h"
@@ -460,7 +461,7 @@ CString COneUsinage::GetCycleText(int markFlag)
     if (!cycle)
         return CString();
     const CTool* tool = defUsi->GetTool();
-    const int toolNumber = tool ? static_cast<int>(tool->poc_num.value) : 0;
+    const int toolNumber = tool ? Record_TruncToInt(tool->poc_num.value) : 0;
     return cycle->GetDescription(markFlag, toolNumber);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/CArchive.h"
+#include "expressions/NumberText.h"
 #include "expressions/ParamLine.h"
 #include "expressions/RecordReaders.h"
 #include "geometry/DocDrawState.h"
@@ -151,11 +152,11 @@ void CProfils_user::Serialize(CArchive& ar)
             continue;
         }
         if (Has(line, keys[0])) {
-            strategy = static_cast<signed char>(std::atoi(value.GetString()));
+            strategy = static_cast<signed char>(CAtoi(value.GetString()));
         } else if (Has(line, keys[1])) {
-            materialSide = static_cast<signed char>(std::atoi(value.GetString()));
+            materialSide = static_cast<signed char>(CAtoi(value.GetString()));
         } else if (Has(line, keys[2])) {
-            const int G = std::atoi(value.GetString());
+            const int G = CAtoi(value.GetString());
             group = G;
             if (doc) {
                 doc->groupsRead.push_back(G);
@@ -179,13 +180,13 @@ void CProfils_user::Serialize(CArchive& ar)
                 Read_Int(line, orderNumber);
             rememberedOrder = orderNumber;
         } else if (Has(line, keys[4])) {
-            state = static_cast<signed char>(std::atoi(value.GetString()));
+            state = static_cast<signed char>(CAtoi(value.GetString()));
             if (state == USI_STATE_PARTIAL)
                 state = USI_STATE_NORMAL;
         } else if (Has(line, keys[5])) {
-            colour = static_cast<signed char>(std::atoi(value.GetString()));
+            colour = static_cast<signed char>(CAtoi(value.GetString()));
         } else if (Has(line, keys[6])) {
-            machinable = static_cast<BYTE>(std::atoi(value.GetString()));
+            machinable = static_cast<BYTE>(CAtoi(value.GetString()));
         } else if (Has(line, keys[7])) {
             if (!m_Sheet) {
                 m_Sheet = new CProfils_PSheet(nullptr, CString());

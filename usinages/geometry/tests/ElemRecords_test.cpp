@@ -243,6 +243,13 @@ TEST(ElemRecords, SplineWithoutAValidKnotVectorIsRefused)
         ASSERT_EQ(tree.GetCount(), 1) << c.what;
         EXPECT_TRUE(dynamic_cast<CSegment_type*>(At(tree, 0))) << c.what;
     }
+    // Knots that SISL cannot tell apart but that differ are neither equal nor distinct: the
+    // check refuses them, the reader makes them one knot (a fuzzer's record, SISL read past its
+    // block sampling it).
+    const double e = 5.97469149468816241;
+    EXPECT_FALSE(CSpline_type::KnotVectorValid({0, 0, 0, 0, 2.8, e - 1e-13, e, e, e}, 5, 4));
+    EXPECT_TRUE(CSpline_type::KnotVectorValid({0, 0, 0, 0, 2.8, e, e, e, e}, 5, 4));
+    EXPECT_FALSE(CSpline_type::KnotVectorValid({0, 0, 0, 0, 1e-13, 1, 1, 1}, 4, 4));
     // The same record with a valid vector, clamped or uniform, reads.
     const Case valid[] = {
         {"clamped", header, {"0", "0", "0", "0", "1", "1", "1", "1"}},
