@@ -86,6 +86,24 @@ CMatrix44 Move(double x, double y, double z)
     return m;
 }
 
+// The lines of a text at each CR LF; a final line break starts no line.
+std::vector<std::string> TextLines(const CString& value)
+{
+    const std::string text = value.GetString();
+    std::vector<std::string> lines;
+    for (size_t at = 0;;) {
+        const size_t br = text.find("\r\n", at);
+        if (br == std::string::npos) {
+            if (at < text.size() || lines.empty())
+                lines.push_back(text.substr(at));
+            break;
+        }
+        lines.push_back(text.substr(at, br - at));
+        at = br + 2;
+    }
+    return lines;
+}
+
 }  // namespace
 
 const CStrokeFont::Char* CStrokeFont::Find(unsigned char code) const
@@ -292,22 +310,7 @@ void Engraving_Build_StrokeText(CGravure_dialog* record, CGrElemTree* geometry, 
     const double startAngle = DegToRad(record->m_StartAngle.GetValue());
     const double slant = DegToRad(R);
 
-    // The lines at each CR LF; a final line break starts no line.
-    std::vector<std::string> lines;
-    {
-        const std::string text = record->m_Text.GetString();
-        size_t at = 0;
-        for (;;) {
-            const size_t br = text.find("\r\n", at);
-            if (br == std::string::npos) {
-                if (at < text.size() || lines.empty())
-                    lines.push_back(text.substr(at));
-                break;
-            }
-            lines.push_back(text.substr(at, br - at));
-            at = br + 2;
-        }
-    }
+    const std::vector<std::string> lines = TextLines(record->m_Text);
     for (const std::string& line : lines) {
         double x = 0.0, L = 0.0;
         const int lineFirst = geometry->GetCount();
@@ -448,18 +451,7 @@ void Engraving_Build_OutlineText(CGravure_dialog* record, CGrElemTree* geometry,
         flags += 16;
     if (record->m_Underline)
         flags += 32;
-    const std::string text = record->m_Text.GetString();
-    std::vector<std::string> lines;
-    for (size_t at = 0;;) {
-        const size_t br = text.find("\r\n", at);
-        if (br == std::string::npos) {
-            if (at < text.size() || lines.empty())
-                lines.push_back(text.substr(at));
-            break;
-        }
-        lines.push_back(text.substr(at, br - at));
-        at = br + 2;
-    }
+    const std::vector<std::string> lines = TextLines(record->m_Text);
     for (const std::string& line : lines) {
         CGrElemTree temp;
         double length = 0.0;
