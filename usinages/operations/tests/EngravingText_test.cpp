@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -711,3 +712,62 @@ TEST(OutlineFont, AMachiningOfAnOutlineText)
     Tool_DocumentList().DeleteTools();
     FreeIntersections();
 }
+
+#ifdef MIVO_FONTSYST_DIR
+// A font the build converted from the Hershey glyphs: "ABC" at height 10, every stroke scaled by
+// 10 / the font's height, the characters one gap apart.
+TEST(StrokeFont, AConvertedFontSystFont)
+{
+    AllocIntersections();
+    std::ifstream in(std::string(MIVO_FONTSYST_DIR) + "/futural.fnc", std::ios::binary);
+    ASSERT_TRUE(in.good());
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    CStrokeFont parsed;
+    StrokeFont_Parse(text, parsed);
+    EXPECT_EQ(parsed.height, 21.0);
+    ASSERT_NE(parsed.Find('A'), nullptr);
+    FontFile font("test_futural.fnc", text);
+    // Each character alone gives its stroke count and its ink width.
+    const double s = 10.0 / parsed.height;
+    std::vector<int> counts;
+    std::vector<double> widths;
+    for (const char* c : {"A", "B", "C"}) {
+        auto r = Text(c, "test_futural.fnc");
+        Trees t;
+        Engraving_Build_StrokeText(r.get(), &t.geometry, &t.second, &t.walls);
+        ASSERT_FALSE(t.geometry.IsEmpty());
+        counts.push_back(t.geometry.GetCount());
+        CVector lo(1e9, 1e9, 0), hi(-1e9, -1e9, 0);
+        for (POSITION pos = t.geometry.GetHeadPosition(); pos;) {
+            CVector a, b;
+            static_cast<CGeometrie*>(t.geometry.GetNext(pos))->GetBoundingBox(&a, &b);
+            lo.Set(std::fmin(lo.x, a.x), std::fmin(lo.y, a.y), 0);
+            hi.Set(std::fmax(hi.x, b.x), std::fmax(hi.y, b.y), 0);
+        }
+        EXPECT_NEAR(lo.x, 0.0, 1e-9);  // the ink starts at the pen
+        widths.push_back(hi.x - lo.x);
+        if (c[0] == 'A') {
+            EXPECT_NEAR(hi.y - lo.y, 21 * s, 1e-9);  // the capital spans the font's height
+        }
+    }
+    auto r = Text("ABC", "test_futural.fnc");
+    Trees t;
+    Engraving_Build_StrokeText(r.get(), &t.geometry, &t.second, &t.walls);
+    ASSERT_EQ(t.geometry.GetCount(), counts[0] + counts[1] + counts[2]);
+    double start = 0;
+    int index = 0;
+    for (int k = 0; k < 3; ++k) {
+        double lo = 1e9, hi = -1e9;
+        for (int i = 0; i < counts[k]; ++i, ++index) {
+            CVector a, b;
+            At(t.geometry, index)->GetBoundingBox(&a, &b);
+            lo = std::fmin(lo, a.x);
+            hi = std::fmax(hi, b.x);
+        }
+        EXPECT_NEAR(lo, start, 1e-9) << k;
+        EXPECT_NEAR(hi - lo, widths[k], 1e-9) << k;
+        start = hi + parsed.gap * s;
+    }
+    FreeIntersections();
+}
+#endif
