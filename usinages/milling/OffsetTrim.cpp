@@ -121,7 +121,7 @@ void Chain_Offset_Uniform(CProfileList& result, int open, double distance, doubl
     for (int i = 0; i < local.GetCount(); ++i)
         distances.Add(distance);
     CGrElemTree raw;
-    Chain_Offset(local, &raw, local.GetCount(), distances, open, angleLimit);
+    Chain_Offset_Unindexed(local, &raw, local.GetCount(), distances, open, angleLimit);
     Chain_Trim_Offset(result, local, filter, 0, open, raw, distances);
     raw.DeleteAll();
     for (POSITION pos = local.GetHeadPosition(); pos;)
