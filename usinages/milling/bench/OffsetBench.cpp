@@ -209,6 +209,20 @@ int main(int argc, char** argv)
                         r.ours / r.lib, r.loops, r.libLoops, std::fabs(r.area - r.libArea));
             star.DeleteAll();
         }
+        std::printf("\npolygonal gears of 50 to 800 teeth (20 segments a tooth), inwards by 0.5 mm; "
+                    "%d repetitions, median\n\n", reps);
+        std::printf("| segments | Chain_Offset_Uniform ms | library ms | ratio | loops | library "
+                    "loops | area difference mm2 |\n");
+        std::printf("|---:|---:|---:|---:|---:|---:|---:|\n");
+        for (int n = 1000; n <= 16000; n *= 2) {
+            CGrElemTree gear;
+            BuildPolygonGear(gear, n / 20);
+            const ClipperLib::Path path = clipper_ref::ChainPath(gear, TOLERANCE);
+            const Row r = OffsetBoth(gear, path, -0.5, reps, TOLERANCE);
+            std::printf("| %d | %.2f | %.2f | %.2f | %d | %d | %.2g |\n", n, r.ours, r.lib,
+                        r.ours / r.lib, r.loops, r.libLoops, std::fabs(r.area - r.libArea));
+            gear.DeleteAll();
+        }
     }
     FreeIntersections();
     return 0;
