@@ -442,19 +442,27 @@ void SplitCrossings(CGrElemTree& elems, CDoubleArray* values, bool withValues)
             continue;
         }
         CGeometrie* g = it.geom;
-        std::vector<std::pair<double, CVector>> at;
-        for (const CVector& h : it.cuts)
-            at.emplace_back(g->GetParameter(&h), h);
-        std::sort(at.begin(), at.end(),
-                  [](const auto& x, const auto& y) { return x.first > y.first; });
-        // From the far end back: each split leaves the element its part before the point.
-        std::vector<CGeometrie*> tail;
-        for (const auto& [t, h] : at)
-            if (CGeometrie* part = g->SplitAtPoint(&h, tol))
-                tail.push_back(part);
-        put(it.elem, it.value);
-        for (auto p = tail.rbegin(); p != tail.rend(); ++p)
-            put(*p, it.value);
+        // The parts in order along the element; each point splits the part it lies on.
+        // Each point is taken onto the element first: where two elements cross at a small
+        // angle, their crossing lies off one of them by more than the split tolerance.
+        std::vector<CVector> points;
+        for (const CVector& h : it.cuts) {
+            CVector q = h;
+            g->NearestPoint(&h, &q);
+            points.push_back(q);
+        }
+        std::vector<CGeometrie*> parts{g};
+        for (const CVector& q : points) {
+            for (size_t j = 0; j < parts.size(); ++j) {
+                if (parts[j]->IsPointOn(&q, 0, tol) != 1)
+                    continue;
+                if (CGeometrie* part = parts[j]->SplitAtPoint(&q, tol))
+                    parts.insert(parts.begin() + static_cast<long>(j) + 1, part);
+                break;
+            }
+        }
+        for (CGeometrie* part : parts)
+            put(part, it.value);
     }
     if (values) {
         values->Init(static_cast<int>(out.size() + extra.size()));

@@ -10,7 +10,6 @@
 #include "geometry/DoubleArray.h"
 #include "geometry/ElemJoin.h"
 #include "geometry/Geometrie.h"
-#include "geometry/Matrix44.h"
 #include "milling/ChainOffset.h"
 #include "milling/OffsetSet.h"
 #include "milling/SourceReach.h"
@@ -127,10 +126,16 @@ void Chain_Offset_Uniform(CProfileList& result, int open, double distance, doubl
     for (POSITION pos = local.GetHeadPosition(); pos;)
         delete local.GetNext(pos);
     local.RemoveAll();
-    CMatrix44 back;
-    back.SetTranslation(centre.x, centre.y, 0.0);
-    for (POSITION pos = result.GetHeadPosition(); pos;)
-        result.GetNext(pos)->Transform(back);
+    // Moved back element by element (a general transform would define small arcs again
+    // from their points).
+    for (POSITION pos = result.GetHeadPosition(); pos;) {
+        CProfile* p = result.GetNext(pos);
+        for (POSITION e = p->GetHeadPosition(); e;)
+            if (CGeometrie* g = dynamic_cast<CGeometrie*>(p->GetNext(e)))
+                g->Translate(centre.x, centre.y, 0.0);
+        p->ReindexAll();
+        p->ComputeBox();
+    }
 }
 
 // ---------------------------------------------------------------------------------------
