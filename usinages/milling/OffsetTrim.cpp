@@ -130,10 +130,14 @@ void Chain_Offset_Uniform(CProfileList& result, int open, double distance, doubl
     // from their points).
     for (POSITION pos = result.GetHeadPosition(); pos;) {
         CProfile* p = result.GetNext(pos);
-        for (POSITION e = p->GetHeadPosition(); e;)
-            if (CGeometrie* g = dynamic_cast<CGeometrie*>(p->GetNext(e)))
-                g->Translate(centre.x, centre.y, 0.0);
-        p->ReindexAll();
+        // The index built again: moving entries one by one searches the whole index each.
+        p->RemoveAllEntries();
+        for (POSITION e = p->GetHeadPosition(); e;) {
+            CGraphicElem* g = p->GetNext(e);
+            if (CGeometrie* geom = dynamic_cast<CGeometrie*>(g))
+                geom->Translate(centre.x, centre.y, 0.0);
+            p->IndexElem(g);
+        }
         p->ComputeBox();
     }
 }

@@ -200,7 +200,7 @@ int main(int argc, char** argv)
         std::printf("| segments | Chain_Offset_Uniform ms | library ms | ratio | loops | library "
                     "loops | area difference mm2 |\n");
         std::printf("|---:|---:|---:|---:|---:|---:|---:|\n");
-        for (int n = 1000; n <= 16000; n *= 2) {
+        for (int n = std::getenv("MIVO_BENCH_FIRST") ? 32000 : 1000; n <= 16000; n *= 2) {
             CGrElemTree star;
             BuildRandomStar(star, n);
             const ClipperLib::Path path = clipper_ref::ChainPath(star, TOLERANCE);
@@ -214,7 +214,8 @@ int main(int argc, char** argv)
         std::printf("| segments | Chain_Offset_Uniform ms | library ms | ratio | loops | library "
                     "loops | area difference mm2 |\n");
         std::printf("|---:|---:|---:|---:|---:|---:|---:|\n");
-        for (int n = 1000; n <= 16000; n *= 2) {
+        const int firstGear = std::getenv("MIVO_BENCH_FIRST") ? std::atoi(std::getenv("MIVO_BENCH_FIRST")) : 1000;
+        for (int n = firstGear; n <= 16000; n *= 2) {
             CGrElemTree gear;
             BuildPolygonGear(gear, n / 20);
             const ClipperLib::Path path = clipper_ref::ChainPath(gear, TOLERANCE);

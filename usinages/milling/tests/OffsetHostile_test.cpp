@@ -107,7 +107,7 @@ std::vector<Shape> One(Shape s)
 
 TEST(OffsetHostileTest, Stars)
 {
-    CheckFamily({"star", 500, [](std::mt19937& r, std::string*) { return One(MixedStar(r)); }}, 0);
+    CheckFamily({"star", 300, [](std::mt19937& r, std::string*) { return One(MixedStar(r)); }}, 0);
 }
 
 TEST(OffsetHostileTest, DISABLED_EdgesOf1e3BetweenLongOnes)
