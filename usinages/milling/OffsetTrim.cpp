@@ -106,15 +106,29 @@ void Chain_Offset_Uniform(CProfileList& result, int open, double distance, doubl
     const signed char filter = OffsetFilter(source, 0, n, open);
     GetListRunBox(source, 0, n, &min, &max);
     const CVector centre((min.x + max.x) * 0.5, (min.y + max.y) * 0.5, 0.0);
+    // Runs of segments shorter than the tolerance (a curve given as fine chords) are taken
+    // together: a segment that is still shorter takes the next one's end. Their offsets and
+    // joints would be too short to keep, and the loop would have a gap there.
     CGrElemTree local;
+    CGeometrie* last = nullptr;
     for (POSITION pos = source.GetHeadPosition(); pos;) {
         CGraphicElem* e = source.GetNext(pos);
         CGeometrie* g = dynamic_cast<CGeometrie*>(e);
-        CGeometrie* c = g ? g->Duplicate() : nullptr;
+        if (!g)
+            continue;
+        if (last && last->GetType() == 2 && g->GetType() == 2 && last->GetLength() < GEOM_TOL
+            && g->IsFlat() && last->IsFlat()) {
+            CVector end = Elem_EndPoint(*g);
+            end = end - CVector(centre.x, centre.y, 0.0);
+            last->SetEndPoint(end.x, end.y, end.z);
+            continue;
+        }
+        CGeometrie* c = g->Duplicate();
         if (!c)
             continue;
         c->Translate(-centre.x, -centre.y, 0.0);
         local.CGraphicElemList::AddTail(c);
+        last = c;
     }
     CDoubleArray distances;
     for (int i = 0; i < local.GetCount(); ++i)
