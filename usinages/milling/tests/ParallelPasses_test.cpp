@@ -1,4 +1,4 @@
-// Facing through the dispatcher on a real operation.
+// The parallel-pass strategies and rest roughing: facing, the sweep's scan lines, rest regions.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -472,4 +472,92 @@ TEST_F(RestTest, SubprogramsOnlyForPathsThatRepeat)
             numbers.push_back(static_cast<CTech_infos_type*>(e)->GetValue());
     }
     EXPECT_EQ(numbers, (std::vector<double>{0, 1, 2, 3}));
+}
+
+#include "geometry/Matrix44.h"
+#include "milling/SweepLines.h"
+
+namespace {
+
+std::string Spans(const CSweepLine& line)
+{
+    std::string s;
+    for (POSITION pos = line.GetHeadPosition(); pos;) {
+        const SweepCrossing* a = line.GetNext(pos);
+        const SweepCrossing* b = pos ? line.GetNext(pos) : nullptr;
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%s%g-%g", s.empty() ? "" : " ", a->x, b ? b->x : -1.0);
+        s += buf;
+    }
+    return s;
+}
+
+}  // namespace
+
+TEST_F(FacingTest, SweepScanLinesOfTheToolCentreBoundary)
+{
+    // The rectangle (0, 0)-(100, 50), D 10, step 5: the boundary (5, 5)-(95, 45), nine
+    // lines from 44.99995 down to 5.00005, one span 5..95 each.
+    Rectangle(100, 50);
+    cycle->strategy = 3;
+    context = Context(0.0, 5.0);
+    ASSERT_NEAR(context->sideStep, 5.0, 1e-9);
+    CMatrix44 identity;
+    CSweepLineList scan;
+    double s = 0.0;
+    ASSERT_TRUE(Sweep_Level_Lines(*context, -5.0, identity, scan, &s));
+    EXPECT_NEAR(s, 5.0, 1e-9);
+    const double ys[] = {44.99995, 40, 35, 30, 25, 20, 15, 10, 5.00005};
+    ASSERT_EQ(scan.GetCount(), 9);
+    int i = 0;
+    for (POSITION pos = scan.GetHeadPosition(); pos; ++i) {
+        CSweepLine* line = scan.GetNext(pos);
+        EXPECT_NEAR(line->GetHead()->y, ys[i], 1e-9) << i;
+        EXPECT_EQ(Spans(*line), "5-95") << i;
+    }
+    Sweep_Delete_Lines(scan);
+    // Turned by -90 degrees (passes along Y): the lines cross X of the operation.
+    CMatrix44 turn;
+    turn.SetRotation(2, -M_PI / 2);
+    context = Context(0.0, 5.0);
+    ASSERT_TRUE(Sweep_Level_Lines(*context, -5.0, turn, scan, &s));
+    // The boundary spans X 5..95 of the operation: 90 / 5 = 18 steps, 19 lines; in the turned
+    // frame each runs over the operation's Y 5..45.
+    EXPECT_EQ(scan.GetCount(), 19);
+    for (POSITION pos = scan.GetHeadPosition(); pos;) {
+        CSweepLine* line = scan.GetNext(pos);
+        EXPECT_NEAR(std::fabs(line->GetTail()->x - line->GetHead()->x), 40.0, 1e-6);
+    }
+    Sweep_Delete_Lines(scan);
+    // A pocket narrower than the tool: no boundary, no lines.
+    op->geometry->DeleteAll();
+    Rectangle(100, 8);
+    context = Context(0.0, 5.0);
+    EXPECT_FALSE(Sweep_Level_Lines(*context, -5.0, identity, scan, &s));
+    EXPECT_TRUE(scan.IsEmpty());
+}
+
+TEST(SweepSpans, CrossingsPairedIntoSpans)
+{
+    struct Case {
+        std::vector<double> xs;
+        const char* spans;
+    } cases[] = {
+        {{0, 10}, "0-10"},
+        {{0, 4, 6, 10}, "0-4 6-10"},
+        {{0, 5, 5, 10}, "0-10"},         // a vertex where the boundary turns back: joined
+        {{0, 0, 10}, "0-10"},            // a vertex the boundary crosses: the duplicate goes
+        {{0, 4, 4, 6, 6, 10}, "0-10"},   // touching twice
+        {{3}, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<SweepCrossing> crossings;
+        for (double x : c.xs)
+            crossings.push_back({x, 7.0, 0.0, 1, 0});
+        CSweepLine line;
+        Sweep_Line_Spans(crossings, line);
+        EXPECT_EQ(Spans(line), c.spans);
+        for (POSITION pos = line.GetHeadPosition(); pos;)
+            delete line.GetNext(pos);
+    }
 }
