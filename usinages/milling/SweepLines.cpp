@@ -7,6 +7,7 @@
 #include "geometry/Intersect.h"
 #include "geometry/Matrix44.h"
 #include "geometry/Segment_type.h"
+#include "milling/BoundaryWalk.h"
 #include "milling/PathContext.h"
 #include "milling/ProfileLoading.h"
 #include "tools/Tool.h"
@@ -129,6 +130,22 @@ bool Sweep_Level_Lines(CPathContext& c, double Z, const CMatrix44& turn, CSweepL
             break;
     }
     return true;
+}
+
+int Sweep_Link_Along_Contour(COffsetSet& set, POSITION* linePos, const CSweepLine& line, CGrElemTree& link,
+                             const SweepCrossing& from, int count, int walk, int scan, double limit)
+{
+    if (from.profile < 0 || from.profile >= set.profileCount)
+        return 0;
+    const CBoundaryRun run(set.elements, set.start[from.profile], set.count[from.profile]);
+    const CLinkAcceptance accept = [&](const CGraphicElemList& l) {
+        if (l.IsEmpty())
+            return true;
+        double lo = 0.0, hi = 0.0;
+        Link_Y_Extent(l, &lo, &hi);
+        return std::fabs(from.y - lo) <= limit && std::fabs(from.y - hi) <= limit;
+    };
+    return Link_Along_Run(run, linePos, line, link, from, count, walk, scan, false, accept);
 }
 
 void Sweep_Delete_Lines(CSweepLineList& lines)

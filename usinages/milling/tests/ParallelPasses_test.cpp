@@ -561,3 +561,66 @@ TEST(SweepSpans, CrossingsPairedIntoSpans)
             delete line.GetNext(pos);
     }
 }
+
+TEST(SweepLinkAlongContour, AlongTheProfileOfTheRecord)
+{
+    // Two closed squares in one set: profile 0 (0..10)^2 and profile 1 (20..30) x (0..10),
+    // both counter-clockwise from their lower left corner.
+    COffsetSet set;
+    CGrElemTree a, b;
+    AddPolygon(a, SquarePoints(0, 0, 10, true), true);
+    AddPolygon(b, SquarePoints(20, 0, 10, true), true);
+    set.AddChain(a, 0, 0, 0);
+    set.AddChain(b, 0, 0, 0);
+    set.sourceCount = set.profileCount;
+    a.DeleteAll();
+    b.DeleteAll();
+    auto rec = [](double x, double y, int profile, int element) { return new SweepCrossing{x, y, 0.0, profile, element}; };
+    // From and record on one element 0.0003 apart: the only copy is dropped, the empty link
+    // accepted.
+    {
+        CSweepLine line;
+        line.AddTail(rec(5.0003, 0, 0, 0));
+        POSITION pos = line.GetHeadPosition();
+        CGrElemTree link;
+        const SweepCrossing from{5, 0, 0, 0, 0};
+        EXPECT_EQ(Sweep_Link_Along_Contour(set, &pos, line, link, from, 2, 1, 0, 5.0), 1);
+        EXPECT_TRUE(link.IsEmpty());
+        delete line.GetHead();
+    }
+    // Count 2 from (10, 6) on the right side to (5, 10) on the top: tried backwards first
+    // (walk and scan equal: down, round the bottom) it leaves the limit of 5, then forwards
+    // (up the side, along the top) it keeps within it; with limit 3.9 neither way does. A
+    // record of the other profile fails both tries.
+    {
+        CSweepLine line;
+        line.AddTail(rec(5, 10, 0, 2));
+        line.AddTail(rec(25, 10, 1, 2));
+        const SweepCrossing from{10, 6, 0, 0, 1};
+        POSITION pos = line.GetHeadPosition();
+        CGrElemTree link;
+        EXPECT_EQ(Sweep_Link_Along_Contour(set, &pos, line, link, from, 2, 0, 0, 5.0), 1);
+        EXPECT_EQ(Describe(link), "S(10,6,0)-(10,10,0) S(10,10,0)-(5,10,0)");
+        link.DeleteAll();
+        pos = line.GetHeadPosition();
+        EXPECT_EQ(Sweep_Link_Along_Contour(set, &pos, line, link, from, 2, 0, 0, 3.9), 0);
+        EXPECT_TRUE(link.IsEmpty());
+        pos = line.GetTailPosition();
+        EXPECT_EQ(Sweep_Link_Along_Contour(set, &pos, line, link, from, 2, 0, 0, 100.0), 0);
+        for (POSITION q = line.GetHeadPosition(); q;)
+            delete line.GetNext(q);
+    }
+    // Forward from the last element of profile 0 (the left side, going down) continues at
+    // its own first element (the bottom), not at profile 1.
+    {
+        CSweepLine line;
+        line.AddTail(rec(4, 0, 0, 0));
+        const SweepCrossing from{0, 6, 0, 0, 3};
+        POSITION pos = line.GetHeadPosition();
+        CGrElemTree link;
+        EXPECT_EQ(Sweep_Link_Along_Contour(set, &pos, line, link, from, 0, 1, 0, 10.0), 1);
+        EXPECT_EQ(Describe(link), "S(0,6,0)-(0,0,0) S(0,0,0)-(4,0,0)");
+        link.DeleteAll();
+        delete line.GetHead();
+    }
+}
