@@ -30,7 +30,7 @@ struct IslandTest : ::testing::Test, Milling {
         cycle->plunge_z = 2;
         ListTool().diameter.SetValue(6.0);
     }
-    ~IslandTest() override { delete slot; }
+    ~IslandTest() override { DeleteElems(slot); delete slot; }
     CTool& ListTool()
     {
         CToolListPage page(CToolListPage::IDD_DOCUMENT);

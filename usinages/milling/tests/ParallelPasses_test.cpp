@@ -23,7 +23,7 @@ struct FacingTest : ::testing::Test, Milling {
         cycle->plunge_y = 25;
         cycle->plunge_z = 2;
     }
-    ~FacingTest() override { delete slot; }
+    ~FacingTest() override { DeleteElems(slot); delete slot; }
     // The clockwise rectangle 0..w x 0..h.
     void Rectangle(double w, double h)
     {
@@ -281,7 +281,6 @@ struct RestTest : FacingTest {
         pc->plunge_x = 50;
         pc->plunge_y = 25;
         previous->SetCycle(pc);
-        previous->tool = new CTool;
         previous->tool->diameter.SetValue(d);
         op->definitions.AddTail(previous.get());
         op->definitions.AddTail(definition);
