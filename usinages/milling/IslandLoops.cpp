@@ -169,6 +169,32 @@ bool COffsetSet::BuildIslandLoops(int generations, signed char sign, int isOpen,
         for (POSITION pos = group->GetHeadPosition(); pos;) {
             POSITION here = pos;
             CProfile* p = group->GetNext(pos);
+            // Cut where the loop crosses the wall's first offset, so that what lies beyond
+            // it goes whole.
+            for (POSITION q = p->GetHeadPosition(); q;) {
+                POSITION at = q;
+                CGeometrie* e = AsGeom(p->GetNext(q));
+                if (!e)
+                    continue;
+                std::vector<CVector> cuts;
+                for (POSITION w = wallOffset.GetHeadPosition(); w;)
+                    if (CGeometrie* o = AsGeom(wallOffset.GetNext(w)))
+                        for (const CVector& x : CrossingPoints(*e, *o))
+                            if (Elem_StartPoint(*e).DistXY(x) > GEOM_TOL && Elem_EndPoint(*e).DistXY(x) > GEOM_TOL)
+                                cuts.push_back(x);
+                std::sort(cuts.begin(), cuts.end(),
+                          [&](CVector& a, CVector& b) { return e->GetParameter(&a) < e->GetParameter(&b); });
+                CGeometrie* cur = e;
+                POSITION curAt = at;
+                for (CVector& x : cuts)
+                    if (CGeometrie* rest = cur->SplitAtPoint(&x, GEOM_TOL)) {
+                        p->ReindexElem(cur);
+                        curAt = p->InsertAfter(curAt, rest);
+                        cur = rest;
+                    }
+                q = curAt;
+                p->GetNext(q);
+            }
             bool changed = false;
             for (POSITION q = p->GetHeadPosition(); q;) {
                 POSITION at = q;
