@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "geometry/Referentiel.h"
 #include "milling/IslandLoops.h"
@@ -548,6 +549,10 @@ TEST(IslandContourProperty, DISABLED_RandomPocketsStayClearOfWallAndIslands)
                     d = std::min(d, DistanceToChain(q, *island));
                     inside = inside && !Chain_Contains_Point(*island, q);
                 }
+                if (!inside && std::getenv("MIVO_ISLAND_DUMP"))
+                    std::printf("outside %d: %s mark %d in wall offset %d\n", k, Describe(g).c_str(),
+                                g->GetType() == 3 ? static_cast<CArc_type*>(g)->GetFilletMark() : -1,
+                                Chain_Contains_Point(c->profileSet.wallOffset, CVector(q.x, q.y, -2)) ? 1 : 0);
                 if (!inside && !gouged) {
                     gouged = true;
                     gouges += " " + std::to_string(k) + "(outside)";
