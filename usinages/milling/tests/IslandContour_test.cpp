@@ -483,14 +483,12 @@ random_shapes::Shape IslandClockwiseShape(random_shapes::Shape s)
 
 }  // namespace
 
-// Disabled: 5 of the 40 random pockets still give cutting moves nearer an island than radius +
-// allowance (up to 0.1) or outside the pocket; see the printed worst case. Run with
-// --gtest_also_run_disabled_tests.
-TEST(IslandContourProperty, DISABLED_RandomPocketsStayClearOfWallAndIslands)
+TEST(IslandContourProperty, RandomPocketsStayClearOfWallAndIslands)
 {
     // Random pockets with islands, a 10 mm cutter, random steps and allowances: every cutting
     // point lies in the pocket, out of the islands, at least radius + allowance from both
-    // (dense sampling against the drawn shapes).
+    // (dense sampling against the drawn shapes). MIVO_ISLAND_DUMP prints the loaded profiles
+    // and the moves that fail.
     std::mt19937 rng(6142);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     int withLoops = 0;
@@ -532,6 +530,20 @@ TEST(IslandContourProperty, DISABLED_RandomPocketsStayClearOfWallAndIslands)
             islands.push_back(std::make_unique<OwnedTree>());
             BuildChain(s, *islands.back());
         }
+        if (std::getenv("MIVO_ISLAND_DUMP")) {
+            COffsetSet& set = c->profileSet;
+            int out = 0;
+            for (CGeometrie* w : GeomElems(set.wallOffset)) {
+                CVector mid(0, 0, 0);
+                w->GetPointAt(0.5, &mid);
+                mid.z = 0;
+                out += Chain_Contains_Point(outline, mid) ? 0 : 1;
+            }
+            std::printf("pocket %d: sources %d orientations", k, set.sourceCount);
+            for (int i = 0; i < set.sourceCount; ++i)
+                std::printf(" %d/%d", set.orientation[i], set.count[i]);
+            std::printf(" wall offset pieces outside the outline %d of %d\n", out, set.wallOffset.GetCount());
+        }
         int cutting = 0;
         bool gouged = false;
         for (CGeometrie* g : GeomElems(*m.op->path)) {
@@ -539,7 +551,8 @@ TEST(IslandContourProperty, DISABLED_RandomPocketsStayClearOfWallAndIslands)
             for (int i = 0; i <= n; ++i) {
                 CVector q(0, 0, 0);
                 g->GetPointAt(static_cast<double>(i) / n, &q);
-                if (q.z > -1.0)
+                // At the level (the links lift 1 above it, as the cycle's transitions say).
+                if (q.z > -2.0 + 1e-6)
                     continue;
                 ++cutting;
                 q.z = 0.0;
