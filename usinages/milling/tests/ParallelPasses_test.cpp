@@ -623,3 +623,64 @@ TEST(SweepLinkAlongContour, AlongTheProfileOfTheRecord)
         delete line.GetHead();
     }
 }
+
+#include <random>
+
+#include "RandomShapes.h"
+
+TEST(FacingProperty, RandomContoursAtRandomAnglesAreCovered)
+{
+    // Random outlines, pass angles and steps: every pass runs at the angle, and every point of
+    // the area lies within the tool radius of a pass (dense sampling).
+    std::mt19937 rng(6145);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int k = 0; k < 20; ++k) {
+        const random_shapes::Shape shape = random_shapes::RandomShape(rng, random_shapes::MinTurnFor(5.0));
+        const double angle = std::floor(unit(rng) * 180.0);
+        const double step = 2.0 + 7.0 * unit(rng);
+        SCOPED_TRACE(::testing::Message() << "contour " << k << " angle " << angle << " step " << step);
+        Milling m;
+        random_shapes::BuildChain(shape, *m.op->geometry);
+        m.cycle->strategy = 4;
+        m.cycle->contour_number = angle;
+        m.cycle->sens = k % 3;
+        m.cycle->prof_pass_type = 1;
+        m.cycle->z_prof_pass.SetValue(5.0);
+        m.cycle->overlap = std::to_string(-step).c_str();
+        m.cycle->plunge_z = 2;
+        std::unique_ptr<CPathContext> c = m.Context(0.0, 5.0);
+        c->profileSet.AddClosedRuns(*c);
+        CGrElemTree* slot = nullptr;
+        ASSERT_EQ(Compute_Strategy_Path(m.op->path, *c, &m.op->linkMoves, &slot), 1);
+        const double a = angle * M_PI / 180.0;
+        const CVector along(std::cos(a), std::sin(a), 0.0);
+        std::vector<std::pair<CVector, CVector>> passes;
+        for (CGeometrie* g : GeomElems(*m.op->path)) {
+            const CVector p = Elem_StartPoint(*g), q = Elem_EndPoint(*g);
+            if (g->GetType() != 2 || std::fabs(p.z - q.z) > 1e-9 || p.DistXY(q) < 1e-6)
+                continue;
+            CVector d = q - p;
+            d.SetLength(1.0);
+            if (std::fabs(std::fabs(d.x * along.x + d.y * along.y) - 1.0) < 1e-9)
+                passes.emplace_back(p, q);
+        }
+        ASSERT_FALSE(passes.empty());
+        CVector lo, hi;
+        GetListRunBox(*m.op->geometry, 0, m.op->geometry->GetCount(), &lo, &hi);
+        int outsideCover = 0;
+        for (double x = lo.x; x <= hi.x; x += 1.0)
+            for (double y = lo.y; y <= hi.y; y += 1.0) {
+                const CVector q(x, y, 0);
+                if (!Chain_Contains_Point(*m.op->geometry, q))
+                    continue;
+                double best = 1e300;
+                for (const auto& p : passes)
+                    if (std::fabs(p.first.z - c->zLevels.front()) < 1e-9)
+                        best = std::min(best, DistToSegmentXY(q, p.first, p.second));
+                outsideCover += best > 5.0 + 1e-6 ? 1 : 0;
+            }
+        EXPECT_EQ(outsideCover, 0);
+        DeleteElems(slot);
+        delete slot;
+    }
+}
