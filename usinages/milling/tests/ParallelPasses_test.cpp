@@ -684,3 +684,53 @@ TEST(FacingProperty, RandomContoursAtRandomAnglesAreCovered)
         delete slot;
     }
 }
+
+TEST(RestRoughingProperty, RandomPocketsStayInsideTheirWalls)
+{
+    // Random outlines, a 20 mm rougher then a 6 mm tool: no rest move leaves the pocket or comes
+    // nearer its wall than the tool radius (dense sampling against the drawn outline).
+    std::mt19937 rng(6144);
+    int withPaths = 0;
+    for (int k = 0; k < 20; ++k) {
+        const random_shapes::Shape shape = random_shapes::RandomShape(rng, random_shapes::MinTurnFor(10.0));
+        SCOPED_TRACE(::testing::Message() << "pocket " << k);
+        Milling m;
+        random_shapes::BuildChain(shape, *m.op->geometry);
+        CToolListPage page(CToolListPage::IDD_DOCUMENT);
+        page.GetTool(m.definition->tool_index)->diameter.SetValue(6.0);
+        m.cycle->strategy = 8;
+        m.cycle->prof_pass_type = 1;
+        m.cycle->z_prof_pass.SetValue(5.0);
+        m.cycle->overlap = "-2";
+        m.cycle->plunge_z = 2;
+        CDefUsi previous;
+        CCycles_fraisage* pc = new CCycles_fraisage(nullptr, CCycles_fraisage::CONTEXT_POCKET, m.op, 0, 0);
+        previous.SetCycle(pc);
+        previous.tool->diameter.SetValue(20.0);
+        m.op->definitions.AddTail(&previous);
+        m.op->definitions.AddTail(m.definition);
+        std::unique_ptr<CPathContext> c = m.Context(0.0, 5.0);
+        c->profileSet.AddClosedRuns(*c);
+        CGrElemTree* slot = nullptr;
+        ASSERT_EQ(Compute_Strategy_Path(m.op->path, *c, &m.op->linkMoves, &slot), 1);
+        m.op->definitions.RemoveAll();
+        int cutting = 0;
+        for (CGeometrie* g : GeomElems(*m.op->path)) {
+            const int n = std::max(2, static_cast<int>(std::ceil(g->GetLength() / 0.1)));
+            for (int i = 0; i <= n; ++i) {
+                CVector q(0, 0, 0);
+                g->GetPointAt(static_cast<double>(i) / n, &q);
+                if (q.z > -5.0 + 1e-6)
+                    continue;
+                ++cutting;
+                q.z = 0.0;
+                ASSERT_TRUE(Chain_Contains_Point(*m.op->geometry, q)) << Describe(g);
+                ASSERT_GE(DistanceToChain(q, *m.op->geometry), 3.0 - 0.0005) << Describe(g);
+            }
+        }
+        withPaths += cutting > 0 ? 1 : 0;
+        DeleteElems(slot);
+        delete slot;
+    }
+    EXPECT_GE(withPaths, 5);
+}
