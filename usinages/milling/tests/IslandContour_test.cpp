@@ -501,11 +501,12 @@ TEST(IslandContourProperty, RandomPocketsStayClearOfWallAndIslands)
         SCOPED_TRACE(::testing::Message() << "pocket " << k << " islands " << p.islands.size() << " step "
                                           << step << " allowance " << allowance);
         Milling m;
-        BuildChain(IslandClockwiseShape(p.outline), *m.op->geometry);
+        // Every other pocket as drawn (either direction), the others clockwise.
+        BuildChain(k % 4 < 2 ? IslandClockwiseShape(p.outline) : p.outline, *m.op->geometry);
         int group = 2;
         for (const Shape& s : p.islands) {
             CTestOperation* island = new CTestOperation(group, KIND_POCKET);
-            BuildChain(IslandClockwiseShape(s), *island->geometry);
+            BuildChain(k % 4 < 2 ? IslandClockwiseShape(s) : s, *island->geometry);
             island->refs[3] = 0.0;
             m.doc.Add(island);
             m.cycle->island_groups.push_back(group++);
