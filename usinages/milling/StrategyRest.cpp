@@ -51,15 +51,6 @@ struct RestPath {
     double length = 0.0;
 };
 
-// Profile i of the set turned to the orientation wanted (1 counter-clockwise, -1 clockwise).
-void Orient(COffsetSet& s, int i, signed char wanted)
-{
-    if (s.orientation[i] == -wanted) {
-        s.ReverseProfile(i);
-        s.orientation[i] = wanted;
-    }
-}
-
 // The element lies along an element of the set's loops.
 bool OnLoop(COffsetSet& s, CGeometrie& g)
 {
@@ -152,8 +143,7 @@ bool Strategy_Rest_Roughing(CPathContext& c, const CApproachMoves* approach, CGr
             c.sideStep = Dp;
             // The passes go to the right of a clockwise wall and of counter-clockwise islands,
             // whichever way they were drawn.
-            for (int i = 0; i < set.sourceCount; ++i)
-                Orient(set, i, i == 0 ? -1 : 1);
+            Profiles_Orient_Pocket(set);
             if (set.profileCount >= 2 && P.x < UNSET) {
                 for (int i = set.sourceCount - 1; i >= 0; --i)
                     if (!Chain_Run_Contains_Point(set.elements, set.start[i], set.count[i], P)) {
@@ -171,7 +161,7 @@ bool Strategy_Rest_Roughing(CPathContext& c, const CApproachMoves* approach, CGr
             set.Clear(true);
             set.AddChain(*region, 0, 0, 0);
             if (set.sourceCount > 0)
-                Orient(set, 0, -1);
+                Profile_Orient(set, 0, -1);
             // Just inside the reach arc.
             CGeometrie* reach = nullptr;
             CGeometrie* rounding = nullptr;

@@ -51,6 +51,7 @@ bool Sweep_Level_Lines(CPathContext& c, double Z, const CMatrix44& turn, CSweepL
     int islands = 0;
     Profiles_Load_With_Islands(c, &draft, &islands, Z, 0.0, R, D);
     COffsetSet& set = c.profileSet;
+    Profiles_Orient_Pocket(set);
     for (POSITION pos = set.elements.GetHeadPosition(); pos;)
         set.elements.GetNext(pos)->Transform(turn);
     set.elements.ReindexAll();

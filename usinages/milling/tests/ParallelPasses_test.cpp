@@ -734,3 +734,264 @@ TEST(RestRoughingProperty, RandomPocketsStayInsideTheirWalls)
     }
     EXPECT_GE(withPaths, 5);
 }
+
+#include "RandomPockets.h"
+#include "milling/PathList.h"
+
+namespace {
+
+// The straight moves of the path at height z that run along X turned by the angle (degrees).
+std::vector<std::pair<CVector, CVector>> SweepPasses(const CGraphicElemList& path, double z, double angle,
+                                                     double minLength = 1.0)
+{
+    const double a = angle * M_PI / 180.0;
+    std::vector<std::pair<CVector, CVector>> v;
+    for (CGeometrie* g : GeomElems(path)) {
+        const CVector p = Elem_StartPoint(*g), q = Elem_EndPoint(*g);
+        if (g->GetType() != 2 || std::fabs(p.z - z) > 1e-6 || std::fabs(q.z - z) > 1e-6 || p.DistXY(q) < minLength)
+            continue;
+        CVector d = q - p;
+        d.SetLength(1.0);
+        if (std::fabs(std::fabs(d.x * std::cos(a) + d.y * std::sin(a)) - 1.0) < 1e-7)
+            v.emplace_back(p, q);
+    }
+    return v;
+}
+
+std::string DumpAround(const CGraphicElemList& path, CGraphicElem* at)
+{
+    std::vector<CGraphicElem*> v;
+    for (POSITION p = path.GetHeadPosition(); p;)
+        v.push_back(path.GetNext(p));
+    std::string s;
+    for (size_t i = 0; i < v.size(); ++i)
+        if (v[i] == at)
+            for (size_t j = i >= 4 ? i - 4 : 0; j < std::min(v.size(), i + 3); ++j)
+                s += "\n " + std::to_string(j) + (v[j]->IsContourElement() ? " " + Describe(static_cast<CGeometrie*>(v[j])) : " rec " + std::to_string(v[j]->GetType()));
+    return s;
+}
+
+}  // namespace
+
+TEST_F(FacingTest, SweepRectangleZigZagOneWayAndTurned)
+{
+    Rectangle(100, 50);
+    cycle->strategy = 3;
+    cycle->sens = 2;
+    cycle->plunge_position = 1;
+    context = Context(0.0, 5.0);
+    ASSERT_EQ(Compute_Strategy_Path(op->path, *context, &op->linkMoves, &slot), 1);
+    // Nine passes 5..95, alternating, each joined to the next by the boundary between them: the
+    // level's moves follow on without a gap.
+    std::vector<std::pair<CVector, CVector>> passes = SweepPasses(*op->path, -5.0, 0.0);
+    ASSERT_EQ(passes.size(), 9u);
+    for (size_t i = 0; i < passes.size(); ++i) {
+        const bool right = passes[i].second.x > passes[i].first.x;
+        EXPECT_EQ(right, i % 2 == 0) << i;
+        EXPECT_NEAR(std::min(passes[i].first.x, passes[i].second.x), 5.0, 1e-6);
+        EXPECT_NEAR(std::max(passes[i].first.x, passes[i].second.x), 95.0, 1e-6);
+        if (i > 0) {
+            EXPECT_LE(passes[i - 1].first.y - passes[i].first.y, 5.0 + 1e-6);
+            EXPECT_NEAR(passes[i - 1].second.DistXY(passes[i].first), passes[i - 1].first.y - passes[i].first.y, 1e-6);
+        }
+    }
+    CVector end(0, 0, 0);
+    ASSERT_TRUE(Chain_Last_End(&end, op->path));
+    EXPECT_NEAR(end.z, 2.0, 1e-9);  // up to the approach height at the end
+
+    // sens 1, automatic plunge position, direct plunge: every pass in decreasing X, cut
+    // directly, a transition from the end of each to the start of the next.
+    op->path->DeleteAll();
+    cycle->sens = 1;
+    cycle->plunge_type = 0;
+    context = Context(0.0, 5.0);
+    ASSERT_EQ(Compute_Strategy_Path(op->path, *context, &op->linkMoves, &slot), 1);
+    passes = SweepPasses(*op->path, -5.0, 0.0);
+    ASSERT_EQ(passes.size(), 9u);
+    for (const auto& p : passes)
+        EXPECT_LT(p.second.x, p.first.x);
+    // Fixed plunge position: sens 0 and 1 both run in increasing X.
+    for (int sens : {0, 1}) {
+        op->path->DeleteAll();
+        cycle->sens = sens;
+        cycle->plunge_position = 0;
+        context = Context(0.0, 5.0);
+        ASSERT_EQ(Compute_Strategy_Path(op->path, *context, &op->linkMoves, &slot), 1);
+        passes = SweepPasses(*op->path, -5.0, 0.0);
+        // The approach move from (-20, 25) onto the line through it is no pass.
+        passes.erase(std::remove_if(passes.begin(), passes.end(),
+                                    [](const auto& p) { return std::min(p.first.x, p.second.x) < 4.9; }),
+                     passes.end());
+        ASSERT_EQ(passes.size(), 9u) << sens;
+        for (const auto& p : passes)
+            EXPECT_GT(p.second.x, p.first.x) << sens;
+    }
+
+    // Angle 30: the passes run at 30 degrees.
+    op->path->DeleteAll();
+    cycle->plunge_position = 1;
+    cycle->sens = 2;
+    cycle->contour_number = 30;
+    context = Context(0.0, 5.0);
+    ASSERT_EQ(Compute_Strategy_Path(op->path, *context, &op->linkMoves, &slot), 1);
+    EXPECT_GE(SweepPasses(*op->path, -5.0, 30.0).size(), 9u);
+}
+
+TEST_F(FacingTest, SweepWithoutSideStepGivesNoPath)
+{
+    // An overlap as large as the tool (step 0) or larger (negative step) would never reach
+    // the boundary's bottom: no path.
+    Rectangle(100, 50);
+    cycle->strategy = 3;
+    for (double step : {0.0, 0.0004, -3.0}) {
+        context = Context(0.0, 5.0);
+        context->sideStep = step;
+        EXPECT_EQ(Compute_Strategy_Path(op->path, *context, &op->linkMoves, &slot), 0) << step;
+        EXPECT_TRUE(SweepPasses(*op->path, -5.0, 0.0).empty()) << step;
+    }
+    // A pocket narrower than the tool: no lines, the strategy still finishes.
+    op->geometry->DeleteAll();
+    Rectangle(100, 8);
+    context = Context(0.0, 5.0);
+    EXPECT_EQ(Compute_Strategy_Path(op->path, *context, &op->linkMoves, &slot), 1);
+    EXPECT_TRUE(SweepPasses(*op->path, -5.0, 0.0).empty());
+}
+
+TEST(SweepProperty, RandomPocketsWithIslandsCoveredAndClear)
+{
+    // Random pockets with islands, drawn either way, at random angles, steps, senses and
+    // allowances: no cutting point nearer the wall or an island than the tool radius plus the
+    // allowance, and every point of the tool-centre region within the side step of a pass
+    // (dense sampling against the drawn shapes).
+    std::mt19937 rng(6173);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    int withPasses = 0;
+    for (int k = 0; k < 24; ++k) {
+        const double allowance = k % 2 ? 0.5 : 0.0;
+        const double step = 2.0 + 6.0 * unit(rng);
+        const double angle = std::floor(unit(rng) * 180.0);
+        const random_shapes::Pocket p = random_shapes::RandomPocket(rng, 5.0 + allowance);
+        SCOPED_TRACE(::testing::Message() << "pocket " << k << " islands " << p.islands.size() << " step " << step
+                                          << " angle " << angle << " sens " << k % 3);
+        Milling m;
+        random_shapes::BuildChain(p.outline, *m.op->geometry);
+        int group = 2;
+        for (const random_shapes::Shape& s : p.islands) {
+            CTestOperation* island = new CTestOperation(group, KIND_POCKET);
+            random_shapes::BuildChain(s, *island->geometry);
+            island->refs[3] = 0.0;
+            m.doc.Add(island);
+            m.cycle->island_groups.push_back(group++);
+        }
+        m.cycle->strategy = 3;
+        m.cycle->contour_number = angle;
+        m.cycle->sens = k % 3;
+        // Automatic entry above the highest offset, or at the start of the first pass (the
+        // fixed point of POS 0 is the user's and may lie anywhere).
+        m.cycle->plunge_position = k % 2 ? 1 : 2;
+        m.cycle->plunge_x = k % 2 ? 1.0 : 0.0;
+        m.cycle->prof_pass_type = 1;
+        m.cycle->z_prof_pass.SetValue(2.5);
+        m.cycle->overlap = std::to_string(-step).c_str();
+        m.cycle->side_offset.SetValue(allowance);
+        m.cycle->island_offset.SetValue(allowance);
+        m.cycle->plunge_z = 2;
+        m.definition->strategies->short_transitions.altitude_type = 3;
+        m.definition->strategies->short_transitions.up.SetValue(1.0);
+        std::unique_ptr<CPathContext> c = m.Context(0.0, 5.0);
+        CGrElemTree* slot = nullptr;
+        ASSERT_EQ(Compute_Strategy_Path(m.op->path, *c, &m.op->linkMoves, &slot), 1);
+        OwnedTree outline;
+        random_shapes::BuildChain(p.outline, outline);
+        std::vector<std::unique_ptr<OwnedTree>> islands;
+        for (const random_shapes::Shape& s : p.islands) {
+            islands.push_back(std::make_unique<OwnedTree>());
+            random_shapes::BuildChain(s, *islands.back());
+        }
+        auto clearance = [&](const CVector& q, bool* inside) {
+            double d = DistanceToChain(q, outline);
+            *inside = Chain_Contains_Point(outline, q);
+            for (const auto& island : islands) {
+                d = std::min(d, DistanceToChain(q, *island));
+                *inside = *inside && !Chain_Contains_Point(*island, q);
+            }
+            return d;
+        };
+        const double r = 5.0 + allowance;
+        double feed = 0.0;
+        for (POSITION pos = m.op->path->GetHeadPosition(); pos;) {
+            CGraphicElem* e = m.op->path->GetNext(pos);
+            if (e->GetType() == 5 && static_cast<CTech_infos_type*>(e)->GetKind() == TECH_FEED)
+                feed = static_cast<CTech_infos_type*>(e)->GetValue();
+            // The approach move runs straight from the entry point to the first pass and the
+            // plunge comes down on the entry point, which may be the user's fixed point (no
+            // offset chain for the automatic one), as the cycle asks; not checked.
+            if (!e->IsContourElement() || feed == c->feeds[FEED_APPROACH] || feed == c->feeds[FEED_PLUNGE])
+                continue;
+            CGeometrie* g = static_cast<CGeometrie*>(e);
+            const int n = std::max(2, static_cast<int>(std::ceil(g->GetLength() / 0.1)));
+            for (int i = 0; i <= n; ++i) {
+                CVector q(0, 0, 0);
+                g->GetPointAt(static_cast<double>(i) / n, &q);
+                if (std::fabs(q.z + 2.5) > 1e-6 && std::fabs(q.z + 5.0) > 1e-6)
+                    continue;
+                q.z = 0.0;
+                bool inside = false;
+                const double d = clearance(q, &inside);
+                ASSERT_TRUE(inside) << Describe(g);
+                ASSERT_GE(d, r - 0.0005) << Describe(g) << DumpAround(*m.op->path, g);
+            }
+        }
+        // Coverage at the bottom level, in the frame of the passes: no point of the tool-centre
+        // region between two pass lines farther than the step from both, and every point of
+        // each line in that region on a pass of it.
+        const double t = -angle * M_PI / 180.0;
+        auto turned = [t](const CVector& v) {
+            return CVector(v.x * std::cos(t) - v.y * std::sin(t), v.x * std::sin(t) + v.y * std::cos(t), 0.0);
+        };
+        auto unturned = [t](double x, double y) {
+            return CVector(x * std::cos(-t) - y * std::sin(-t), x * std::sin(-t) + y * std::cos(-t), 0.0);
+        };
+        std::vector<std::pair<CVector, CVector>> passes;
+        for (const auto& s : SweepPasses(*m.op->path, -5.0, angle, 0.001))
+            passes.emplace_back(turned(s.first), turned(s.second));
+        withPasses += passes.empty() ? 0 : 1;
+        std::vector<double> ys;
+        for (const auto& s : passes)
+            if (std::none_of(ys.begin(), ys.end(), [&](double y) { return std::fabs(y - s.first.y) < 1e-6; }))
+                ys.push_back(s.first.y);
+        std::sort(ys.begin(), ys.end());
+        CVector lo, hi;
+        GetListRunBox(outline, 0, outline.GetCount(), &lo, &hi);
+        const double R = std::hypot(hi.x - lo.x, hi.y - lo.y) + std::hypot(lo.x, lo.y) + std::hypot(hi.x, hi.y);
+        for (size_t i = 1; i < ys.size(); ++i) {
+            // Lines farther apart: no point of the region between them farther than the step
+            // from both.
+            if (ys[i] - ys[i - 1] <= step + 1e-6)
+                continue;
+            for (double y = ys[i - 1] + step + 0.01; y < ys[i] - step - 0.01; y += 0.5)
+                for (double x = -R; x <= R; x += 0.5) {
+                    const CVector q = unturned(x, y);
+                    bool inside = false;
+                    if (q.x < lo.x || q.x > hi.x || q.y < lo.y || q.y > hi.y)
+                        continue;
+                    ASSERT_FALSE(clearance(q, &inside) > r + 0.01 && inside) << "between lines at " << y;
+                }
+        }
+        for (double y : ys)
+            for (double x = -R; x <= R; x += 0.25) {
+                const CVector q = unturned(x, y);
+                bool inside = false;
+                if (q.x < lo.x || q.x > hi.x || q.y < lo.y || q.y > hi.y || clearance(q, &inside) < r + 0.01 || !inside)
+                    continue;
+                bool on = false;
+                for (const auto& s : passes)
+                    on = on || (std::fabs(s.first.y - y) < 1e-6 && x >= std::min(s.first.x, s.second.x) - 1e-6
+                                && x <= std::max(s.first.x, s.second.x) + 1e-6);
+                ASSERT_TRUE(on) << "line " << y << " x " << x;
+            }
+        DeleteElems(slot);
+        delete slot;
+    }
+    EXPECT_GE(withPasses, 12);
+}
