@@ -28,6 +28,7 @@ CGeometrie* Geom(CGraphicElem* e)
 void MoveEnd(CGeometrie& g, bool start, const CVector& p)
 {
     if (auto* arc = dynamic_cast<CArc_type*>(&g)) {
+        arc->Update();
         const CVector c = arc->GetCentre();
         const signed char way = arc->GetRadius() < 0 ? -1 : 1;
         if (start)
@@ -267,6 +268,8 @@ void Turn_Clip_Tool_Angles(CProfile& profile, CVector zone[2], const CVector edg
                     continue;
                 }
                 auto* arc = dynamic_cast<CArc_type*>(g);
+                if (arc)
+                    arc->Update();
                 if (arc && ((arc->GetRadius() < 0 ? -1.0 : 1.0) == -s)) {
                     const double r = std::fabs(arc->GetRadius());
                     const double sigma = arc->GetRadius() < 0 ? 1.0 : -1.0;

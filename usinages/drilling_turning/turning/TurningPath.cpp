@@ -1,6 +1,7 @@
 #include "drilling_turning/turning/TurningPath.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cmath>
 #include <memory>
@@ -9,12 +10,17 @@
 #include "contours/AxisOffset.h"
 #include "contours/ChainContain.h"
 #include "contours/Profile.h"
+#include "contours/ProfileHatch.h"
+#include "contours/TurnRough.h"
+#include "drilling_turning/turning/TurnChip.h"
 #include "drilling_turning/turning/TurnClip.h"
 #include "drilling_turning/turning/TurnEdges.h"
 #include "drilling_turning/turning/TurnLinks.h"
 #include "drilling_turning/turning/TurnMoves.h"
 #include "drilling_turning/turning/TurnReshape.h"
 #include "drilling_turning/turning/TurnStartPoints.h"
+#include "drilling_turning/turning/TurnZone.h"
+#include "geometry/Arc_type.h"
 #include "geometry/Geometrie.h"
 #include "geometry/Matrix44.h"
 #include "geometry/Segment_type.h"
@@ -24,6 +30,7 @@
 #include "operations/OneUsinage.h"
 #include "operations/OperationDocument.h"
 #include "operations/Strategies.h"
+#include "tools/Cycles_fraisage.h"
 #include "tools/Cycles_tournage.h"
 #include "tools/DefUsi.h"
 #include "tools/Tool.h"
@@ -140,6 +147,9 @@ struct TurnRun {
     double allowX = 0, allowZ = 0;
     double maxCorner = 2 * GEOM_PI + 1;
     double sweepAngle = 0;
+    int chipType = 0;
+    double chipValue = 0, chipRetract = 0, chipPause = 0;
+    double retractAngle = 0, retractLength = 0;
     TurnCompensation comp;
     int corrector = 0;
     signed char approachKinds[2] = {0, 0};
@@ -154,10 +164,15 @@ struct TurnRun {
     // The prepared profile and the sign that puts a negative offset off the stock.
     CProfile profile;
     double offsetSign = 1;
+    CProfile roughReference;
     double d0 = 0;
     bool firstRun = true;
 
-    ~TurnRun() { profile.DeleteAll(); }
+    ~TurnRun()
+    {
+        profile.DeleteAll();
+        roughReference.DeleteAll();
+    }
 };
 
 double FormulaOrZero(const CFormulaValue& v)
@@ -258,6 +273,19 @@ void Prepare(TurnRun& run)
         for (CVector& p : run.retract.points)
             p.y = -p.y;
     }
+    const int k = run.kind;
+    if (k == 0 || k == 1 || k == 2 || k == 6 || k == 7 || k == 8 || k == 11 || k == 12) {
+        run.chipType = c.chip_break_type;
+        run.chipValue = c.STEP.GetValue();
+        run.chipRetract = c.DEPTH.GetValue();
+        run.chipPause = c.NB_FILETS.GetValue();
+    }
+    run.retractAngle = run.strategies->retract_angle.GetValue() * GEOM_PI / 180.0;
+    const CString length = run.strategies->retract_length.GetText();
+    run.retractLength = length.IsEmpty() ? run.R
+                                         : Overlap_To_Step((CString("-") + length).GetString(), "", run.R, 0);
+    if (run.kind == 6)
+        run.retractAngle = run.retractLength = 0;
     run.spindle = run.tool.cut_conditions.speed_calc ? -run.tool.cut_conditions.cut_speed.GetValue()
                                                      : run.tool.cut_conditions.spindle.GetValue();
     for (int i = 0; i < 10; ++i)
@@ -316,6 +344,23 @@ bool PrepareProfile(TurnRun& run)
     p.CutAtNearest(start, end, nullptr, nullptr);
     if (p.IsEmpty())
         return false;
+    if (run.kind == 8) {
+        // Facing: the face of the box, then cut as sweep roughing.
+        p.ComputeBox();
+        CVector lo, hi;
+        p.GetBox(&lo, &hi);
+        p.DeleteAll();
+        if (run.side != 3) {
+            start = CVector(hi.x, hi.y, 0);
+            end = CVector(hi.x, lo.y, 0);
+        } else {
+            start = CVector(lo.x, lo.y, 0);
+            end = CVector(lo.x, hi.y, 0);
+        }
+        p.AddTail(new CSegment_type(start, end));
+        p.UpdateFlags();
+        run.kind = 0;
+    }
 
     if (run.kind != 6 && c.mode_picture >= 2 && std::fabs(c.MAX_ANGLE.GetValue()) >= kTol)
         p.OffsetSimple(c.mode_picture == 2 ? c.MAX_ANGLE.GetValue() : -c.MAX_ANGLE.GetValue());
@@ -778,6 +823,197 @@ void ProfilePasses(TurnRun& run, CGrElemTree& path)
         lastReference->DeleteAll();
 }
 
+void TurnAppended(CGrElemTree& path, POSITION after, double angle)
+{
+    if (angle == 0)
+        return;
+    CMatrix44 m;
+    m.SetRotation(2, angle);
+    POSITION pos = after;
+    if (pos)
+        path.GetNext(pos);
+    else
+        pos = path.GetHeadPosition();
+    while (pos)
+        path.GetNext(pos)->Transform(m);
+    path.ReindexAll();
+}
+
+// Kinds 0, 2 and facing: straight strokes along the sweep direction between the stock level and
+// the pass, chip-broken, left by angled retracts. False when the whole run ends (empty zone or
+// no scan line).
+bool SweepRoughing(TurnRun& run, CGrElemTree& path)
+{
+    CCycles_tournage& c = *run.cycle;
+    const double P = run.passDepth;
+    if (!(P > kTol))
+        return false;
+    // The pass: the prepared profile at the allowance, and its reference.
+    CProfileList results;
+    OffsetProfile(run, run.profile, run.d0, run.maxCorner, results);
+    if (results.GetCount() != 1) {
+        DeleteProfiles(results);
+        return false;
+    }
+    std::unique_ptr<CProfile> zone(results.RemoveHead());
+    // The zone closes on the left of travel: the pass runs with the stock on its left, along
+    // +x in the working orientation.
+    {
+        const double turn = WorkingTurn(run);
+        RotateZ(*zone, turn);
+        const bool backward = LastEnd(*zone).x - FirstStart(*zone).x < -kTol;
+        RotateZ(*zone, -turn);
+        if (backward)
+            zone->Reverse();
+    }
+    CProfile reference;
+    {
+        CProfileList refs;
+        OffsetProfile(run, run.profile, (std::fabs(run.d0) - 0.001) * (run.d0 < 0 ? -1.0 : 1.0), run.maxCorner, refs);
+        if (refs.GetCount() == 1) {
+            CProfile* r = refs.RemoveHead();
+            reference.CopyFrom(*r);
+            r->DeleteAll();
+            delete r;
+        } else {
+            reference.CopyFrom(*zone);
+        }
+        DeleteProfiles(refs);
+    }
+    CProfile unclosed;
+    unclosed.CopyFrom(*zone);
+    // 1. The zone.
+    Turn_Close_Zone_Y(*zone, nullptr, run.contours, 0, P);
+    if (zone->IsEmpty() || zone->IsOpen()) {
+        zone->DeleteAll();
+        unclosed.DeleteAll();
+        reference.DeleteAll();
+        return false;
+    }
+    // 2. Turned by -theta and hatched.
+    const double theta = run.sweepAngle;
+    RotateZ(*zone, -theta);
+    RotateZ(unclosed, -theta);
+    RotateZ(reference, -theta);
+    zone->ComputeBox();
+    reference.ComputeBox();
+    CSweepLineList lines;
+    Profile_Hatch(*zone, P, lines);
+    auto freeLine = [](CSweepLine* line) {
+        while (!line->IsEmpty())
+            std::free(line->RemoveHead());
+        delete line;
+    };
+    auto cleanup = [&]() {
+        while (!lines.IsEmpty())
+            freeLine(lines.RemoveHead());
+        zone->DeleteAll();
+        unclosed.DeleteAll();
+        reference.DeleteAll();
+    };
+    if (lines.IsEmpty()) {
+        cleanup();
+        return false;
+    }
+    // 3. At most N lines, those nearest the finished profile.
+    if (run.contours > 0)
+        while (lines.GetCount() > run.contours)
+            freeLine(run.side == 0 ? lines.RemoveHead() : lines.RemoveTail());
+    // 4, 5. The passes.
+    const int compKind = c.CORRECTOR == 0 ? 0 : ((run.direction == 0) != (run.side == 0) ? TECH_CUTCOM_LEFT : TECH_CUTCOM_RIGHT);
+    CGrElemTree passes;
+    Turn_Rough_Passes(passes, *zone, lines, run.side == 0 ? 1 : 0, run.direction == 1 ? 1 : 0,
+                      static_cast<BYTE>(run.kind == 2 ? 1 : 0), 1, c.CORRECTOR != 0, compKind, run.corrector, P,
+                      run.strategies->retract_radius.GetValue());
+    if (!HasMove(passes)) {
+        DeleteElems(&passes);
+        cleanup();
+        return true;
+    }
+    // 6. The walk.
+    const POSITION before = path.GetTailPosition();
+    CVector D = run.direction == 1 ? CVector(-1, 0, 0) : CVector(1, 0, 0);
+    const int downward = run.side != 0 ? 1 : 0;
+    bool plunge = false, first = true;
+    CVector L;
+    CVector lastStart;
+    auto cut = [&](CGeometrie* m) {
+        CGeometrie* g = m;
+        Turn_Break_Chip(run.chipType, path, c.CORRECTOR, &g, run.chipValue, run.chipRetract, run.chipPause);
+    };
+    while (!passes.IsEmpty()) {
+        CGraphicElem* e = passes.RemoveHead();
+        if (auto* r = dynamic_cast<CTech_infos_type*>(e)) {
+            if (r->GetKind() == TECH_FRAME_CLOSE) {
+                D = D * -1.0;
+                delete r;
+            } else if (r->GetKind() == TECH_BLOCK_BEGIN || r->GetKind() == TECH_BLOCK_END) {
+                if (!first)
+                    plunge = r->GetKind() == TECH_BLOCK_BEGIN;
+                delete r;
+            } else {
+                path.AddTail(r);
+            }
+            continue;
+        }
+        CGeometrie* m = Move(e);
+        if (!m || m->GetLength() < kTol) {
+            delete e;
+            continue;
+        }
+        const CVector S = Elem_StartPoint(*m);
+        const CVector endOfMove = Elem_EndPoint(*m);
+        if (first) {
+            Path_Set_Cutcom(c.CORRECTOR, compKind, run.corrector, path, 1);
+            Path_Set_Feed(path, FALSE, nullptr, run.feeds[FEED_WORK]);
+            cut(m);
+            first = false;
+        } else if (std::hypot(S.x - L.x, S.y - L.y) < kTol) {
+            Path_Set_Feed(path, FALSE, nullptr, plunge ? run.feeds[FEED_PLUNGE] : run.feeds[FEED_WORK]);
+            cut(m);
+        } else {
+            CVector U;
+            Turn_Angled_Retract(&L, &S, &U, downward, run.retractAngle, run.retractLength, run.feeds[FEED_RISE],
+                                c.CORRECTOR, path, 0, &unclosed, D);
+            if (Turn_Move_Crosses(L, U, &reference)) {
+                CVector lo, hi;
+                reference.GetBox(&lo, &hi);
+                const double d = 2 * run.R;
+                double level = run.side == 0 ? hi.y + d : run.side == 1 ? lo.y - d : run.side == 2 ? lo.y + d : hi.y - d;
+                const double feeds[4] = {run.feeds[FEED_RISE], run.feeds[FEED_RAPID], run.feeds[FEED_PLUNGE],
+                                         run.feeds[FEED_RAPID]};
+                const double extra[5] = {0, 0, 0, level, -1};
+                Turn_Link_Passes(feeds, path, *run.strategies, run.tool, run.side, c.CORRECTOR, 0, run.corrector,
+                                 compKind, 0, &level, L, U, extra);
+            } else if (L.Dist(U) >= kTol) {
+                Path_Set_Feed(path, FALSE, nullptr, run.feeds[FEED_RAPID]);
+                path.AddTail(new CSegment_type(L, U));
+            }
+            Path_Set_Feed(path, FALSE, nullptr, run.feeds[FEED_PLUNGE]);
+            Path_Set_Cutcom(c.CORRECTOR, compKind, run.corrector, path, 1);
+            if (U.Dist(S) >= kTol)
+                path.AddTail(new CSegment_type(U, S));
+            Path_Set_Feed(path, FALSE, nullptr, plunge ? run.feeds[FEED_PLUNGE] : run.feeds[FEED_WORK]);
+            cut(m);
+        }
+        L = endOfMove;
+        lastStart = S;
+    }
+    // 7.
+    if (std::fabs(run.chipPause) >= kTol)
+        path.AddTail(new CTech_infos_type(TECH_PAUSE, run.chipPause));
+    Turn_Angled_Retract(&L, nullptr, nullptr, downward, run.retractAngle, run.retractLength, run.feeds[FEED_RISE],
+                        c.CORRECTOR, path, 0, &unclosed, D);
+    Path_Set_Cutcom(c.CORRECTOR, TECH_CUTCOM_OFF, 0, path, 0);
+    // 8. Back by theta.
+    TurnAppended(path, before, theta);
+    RotateZ(reference, theta);
+    run.roughReference.DeleteAll();
+    run.roughReference.CopyFrom(reference);
+    cleanup();
+    return true;
+}
+
 // Step 8: the approach between kinds 29 and 30, before the first move.
 void AppendApproach(TurnRun& run, CGrElemTree& path)
 {
@@ -814,6 +1050,21 @@ void AppendApproach(TurnRun& run, CGrElemTree& path)
     if (!(Sq(p1, p2) >= kSqTol || Sq(p2, S) >= kSqTol))
         return;
 
+    // The approach is tested against the contour at the allowance (the nose centre's limit).
+    CProfile reference;
+    if (std::fabs(run.d0) > 0.001) {
+        CProfileList refs;
+        OffsetProfile(run, run.profile, (std::fabs(run.d0) - 0.001) * (run.d0 < 0 ? -1.0 : 1.0), run.maxCorner, refs);
+        if (refs.GetCount() == 1) {
+            CProfile* r = refs.RemoveHead();
+            reference.CopyFrom(*r);
+            r->DeleteAll();
+            delete r;
+        }
+        DeleteProfiles(refs);
+    }
+    if (reference.IsEmpty())
+        reference.CopyFrom(run.profile);
     CGrElemTree moves;
     if (Sq(p1, p2) >= kSqTol) {
         const int mo = run.approachOrders[1];
@@ -827,14 +1078,14 @@ void AppendApproach(TurnRun& run, CGrElemTree& path)
             if (corner[i - 1].Dist(corner[i]) >= kTol)
                 moves.AddTail(new CSegment_type(corner[i - 1], corner[i]));
         if (run.approachOrders[0] == 3)
-            Turn_Safe_Approach(nullptr, moves, run.profile, nullptr, run.side, std::max(2 * run.R, 0.5));
+            Turn_Safe_Approach(nullptr, moves, reference, nullptr, run.side, std::max(2 * run.R, 0.5));
     }
     if (Sq(p2, S) >= kSqTol) {
         CGrElemTree last;
         last.AddTail(new CSegment_type(p2, S));
         if (run.approachOrders[1] == 3) {
             CGeometrie* before = moves.IsEmpty() ? nullptr : Move(moves.GetTail());
-            Turn_Safe_Approach(before, last, run.profile, nullptr, run.side, std::max(2 * run.R, 0.5));
+            Turn_Safe_Approach(before, last, reference, nullptr, run.side, std::max(2 * run.R, 0.5));
         }
         moves.AddTailList(&last);
         last.RemoveAll();
@@ -870,6 +1121,7 @@ void AppendApproach(TurnRun& run, CGrElemTree& path)
         Path_Set_Feed(path, TRUE, firstApproach, run.feeds[FEED_APPROACH]);
         Path_Set_Feed(path, FALSE, firstMove, workFeed);
     }
+    reference.DeleteAll();
 }
 
 void FinishList(TurnRun& run, CGrElemTree& path)
@@ -927,15 +1179,22 @@ void RunOnce(TurnRun& run, CGrElemTree& path)
         return;  // parting-off, special threads and edge chamfers: not built yet
     if (!PrepareProfile(run))
         return;
-    if (kind == 3 || kind == 4 || kind == 5 || kind == 10)
+    const bool sweep = run.kind == 0 || run.kind == 2;  // facing has become kind 0
+    if (kind == 3 || kind == 4 || kind == 5 || kind == 10) {
         ProfilePasses(run, path);
-    else
-        return;  // roughing, grooving and groove finishing: not built yet
+    } else if (sweep) {
+        if (!SweepRoughing(run, path))
+            return;
+    } else {
+        return;  // copy, groove and least-wear roughing: not built yet
+    }
     if (!HasMove(path))
         return;
     AppendApproach(run, path);
     if (kind == 5 || kind == 9)
         path.AddTail(new CTech_infos_type(TECH_BLOCK_END_ALWAYS, 0.0));
+    if (sweep)
+        AppendRetract(run, path, run.roughReference);
     FinishList(run, path);
 }
 

@@ -403,4 +403,53 @@ TEST_F(TurningPath, PictureOfTheFinishingPath)
     gl.DoneCurrent();
 }
 
+// The cutting strokes of a roughing run: horizontal moves at the work feed, in machine axes.
+std::vector<TurnStep> Strokes(const std::vector<TurnStep>& steps)
+{
+    std::vector<TurnStep> out;
+    double feed = -1;
+    for (const TurnStep& s : steps) {
+        if (s.kind == TECH_FEED)
+            feed = s.value;
+        if (s.kind == -1 && feed == 200 && std::fabs(s.a.x - s.b.x) < 1e-3 && std::fabs(s.a.z - s.b.z) > 0.5)
+            out.push_back(s);
+    }
+    return out;
+}
+
+TEST_F(TurningPath, SweepRoughingStrokesStopAtTheAllowance)
+{
+    Profile({{40, 10, 0}, {20, 10, 0}, {20, 15, 0}, {0, 15, 0}});
+    op->strategy = 0;
+    cycle->MACH_ANGLE.SetValue(0);
+    cycle->pass_count = 3;
+    cycle->Z_PROF_PASS = "2";
+    cycle->OFFSETX.SetValue(0.2);
+    cycle->OFFSETZ.SetValue(0.2);
+    const auto steps = Run();
+    const auto strokes = Strokes(steps);
+    ASSERT_EQ(strokes.size(), 3u);
+    // Along the axis, 2 mm apart (the last on the zone's bottom line), each ending at R + 0.2
+    // off the shoulder.
+    EXPECT_NEAR(strokes[0].a.x - strokes[1].a.x, 2, 1e-6);
+    for (const TurnStep& s : strokes) {
+        EXPECT_NEAR(std::min(s.a.z, s.b.z), 20 + 0.8 + 0.2, 1e-6);
+        EXPECT_GE(s.a.x, 10 + 0.8 + 0.2 - 1e-6);
+    }
+    // No move crosses or comes nearer the profile than the nose radius and the allowance.
+    for (const TurnStep& s : TurnMovesOf(steps))
+        for (const CVector& p : SampleMove(s))
+            EXPECT_GE(std::min({DistPointSegment(p, {40, 10, 0}, {20, 10, 0}),
+                                DistPointSegment(p, {20, 10, 0}, {20, 15, 0}),
+                                DistPointSegment(p, {20, 15, 0}, {0, 15, 0})}),
+                      1.0 - 0.0005);
+    // N 2: the level 2 x 2 above the pass, six scan lines; the two nearest the finished
+    // profile are kept (the head removed, side 0).
+    cycle->pass_count = 2;
+    const auto two = Strokes(Run());
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_NEAR(two[0].a.x, 12, 1e-3);
+    EXPECT_NEAR(two[1].a.x, 11, 1e-3);
+}
+
 }  // namespace
