@@ -17,6 +17,7 @@
 #include "drilling_turning/turning/TurnEdges.h"
 #include "drilling_turning/turning/TurnLinks.h"
 #include "drilling_turning/turning/TurnMoves.h"
+#include "drilling_turning/turning/TurnParting.h"
 #include "drilling_turning/turning/TurnReshape.h"
 #include "drilling_turning/turning/TurnStartPoints.h"
 #include "drilling_turning/turning/TurnZone.h"
@@ -1168,6 +1169,63 @@ void FinishList(TurnRun& run, CGrElemTree& path)
     path.ReindexAll();
 }
 
+// Kind 7 on a drawn outline: the cut between the entry and exit points (the outline's ends by
+// default), both faces at the top of the outline's box, no chamfers.
+void PartingOff(TurnRun& run, CGrElemTree& path)
+{
+    CCycles_tournage& c = *run.cycle;
+    CProfile& p = run.profile;
+    p.DeleteAll();
+    if (!CloneElements(run, p))
+        return;
+    p.ComputeBox();
+    CVector lo, hi;
+    p.GetBox(&lo, &hi);
+    TurnPartingArgs a;
+    a.fromOutline = true;
+    a.outline = &p;
+    a.path = &path;
+    // The zone points in the record's form (X radius, Z axial); the outline's ends unless the
+    // cycle's points lie on it.
+    const CVector first = FirstStart(p), last = LastEnd(p);
+    double t = 0;
+    a.zone[0] = LocateOn(p, PlacedPoint(run, c.start_point), &t) >= 0 ? c.start_point : CVector(first.y, 0, first.x);
+    a.zone[1] = LocateOn(p, PlacedPoint(run, c.end_point), &t) >= 0 ? c.end_point : CVector(last.y, 0, last.x);
+    double A = 0, X = 0, Y = 0, Z = 0, D = 0;
+    run.op->GetReferences(&A, &X, &Y, &Z, &D);
+    if (a.zone[0].Dist(c.start_point) < 1e-12 || a.zone[1].Dist(c.end_point) < 1e-12) {
+        a.placement.SetRotation(2, A * GEOM_PI / 180.0);
+        a.placement.SetTranslation(X, Y, Z);
+    }
+    a.startExt[0] = run.startExt.type;
+    a.startExtDistance = run.startExt.distance;
+    a.startExtAngle = run.startExt.angle;
+    a.endExt[0] = run.endExt.type;
+    a.endExtDistance = run.endExt.distance;
+    a.endExtAngle = run.endExt.angle;
+    a.side = run.side;
+    a.corrector = c.CORRECTOR;
+    a.correctorNumber = run.corrector;
+    a.coupant = c.Coupant;
+    a.secondRun = !run.firstRun;
+    a.cuttingDiameter = 2 * run.R;
+    a.W = run.tool.cut_length.GetValue();
+    a.D = run.tool.cut_conditions.DSD.GetValue();
+    a.faceLevels[0] = a.faceLevels[1] = hi.y;
+    a.workFeed = run.feeds[FEED_WORK];
+    a.riseFeed = run.feeds[FEED_RISE];
+    a.chipType = run.chipType;
+    a.chipValue = run.chipValue;
+    a.chipRetract = run.chipRetract;
+    a.chipPause = run.chipPause;
+    a.vector = CVector(run.offsetVector[0], run.offsetVector[1], run.offsetVector[2]);
+    CProfile outline;
+    outline.CopyFrom(p);
+    a.outline = &outline;
+    Turn_Parting_Path(a);
+    outline.DeleteAll();
+}
+
 void RunOnce(TurnRun& run, CGrElemTree& path)
 {
     // 3. The spindle.
@@ -1175,8 +1233,16 @@ void RunOnce(TurnRun& run, CGrElemTree& path)
     const int kind = run.kind;
     if (kind < 0 || kind > 12)
         return;
-    if (kind == 7 || kind == 9 || kind == 12)
-        return;  // parting-off, special threads and edge chamfers: not built yet
+    if (kind == 9 || kind == 12)
+        return;  // special threads and edge chamfers: not built yet
+    if (kind == 7) {
+        PartingOff(run, path);
+        if (!HasMove(path))
+            return;
+        AppendRetract(run, path, run.profile);
+        FinishList(run, path);
+        return;
+    }
     if (!PrepareProfile(run))
         return;
     const bool sweep = run.kind == 0 || run.kind == 2;  // facing has become kind 0

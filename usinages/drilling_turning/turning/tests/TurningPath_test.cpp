@@ -452,4 +452,24 @@ TEST_F(TurningPath, SweepRoughingStrokesStopAtTheAllowance)
     EXPECT_NEAR(two[1].a.x, 11, 1e-3);
 }
 
+TEST_F(TurningPath, PartingOffADrawnOutline)
+{
+    // The outline's stretch from radius 15 down to 5 at axial 10: the blade (width 3, nose
+    // radius 0.8) plunges there and withdraws; the retract and the corrector's cancel follow.
+    Profile({{10, 15, 0}, {10, 5, 0}});
+    op->strategy = 7;
+    tool->cut_length.SetValue(3);
+    const auto steps = Run();
+    EXPECT_EQ(steps.front().kind, TECH_SPINDLE_CW);
+    EXPECT_EQ(steps.back().kind, TECH_CUTCOM_OFF);
+    const auto moves = TurnMovesOf(steps);
+    ASSERT_GE(moves.size(), 2u);
+    const double z = 10 - (3 - 0.8);
+    EXPECT_NEAR(moves[0].a.z, z, 1e-9);
+    EXPECT_NEAR(moves[0].a.x, 15, 1e-9);
+    EXPECT_NEAR(moves[0].b.x, 5, 1e-9);
+    EXPECT_NEAR(moves[1].a.x, 5, 1e-9);
+    EXPECT_NEAR(moves[1].b.x, 15, 1e-9);
+}
+
 }  // namespace
