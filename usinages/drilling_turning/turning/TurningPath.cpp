@@ -14,6 +14,7 @@
 #include "contours/TurnRough.h"
 #include "drilling_turning/turning/TurnChip.h"
 #include "drilling_turning/turning/TurnClip.h"
+#include "drilling_turning/turning/TurnEdgeChamfers.h"
 #include "drilling_turning/turning/TurnEdges.h"
 #include "drilling_turning/turning/TurnLinks.h"
 #include "drilling_turning/turning/TurnMoves.h"
@@ -1233,8 +1234,45 @@ void RunOnce(TurnRun& run, CGrElemTree& path)
     const int kind = run.kind;
     if (kind < 0 || kind > 12)
         return;
-    if (kind == 9 || kind == 12)
-        return;  // special threads and edge chamfers: not built yet
+    if (kind == 9)
+        return;  // special threads: not built yet
+    if (kind == 12) {
+        run.profile.DeleteAll();
+        if (!CloneElements(run, run.profile))
+            return;
+        TurnEdgeChamferArgs a;
+        a.path = &path;
+        a.profile = &run.profile;
+        a.tool = &run.tool;
+        a.strategies = run.strategies;
+        a.side = run.side;
+        a.direction = run.direction;
+        a.edges[0] = run.edges[0];
+        a.edges[1] = run.edges[1];
+        a.outerLength = run.approachValues[0];
+        a.innerLength = run.allowX;
+        double A = 0, X = 0, Y = 0, Z = 0, D = 0;
+        run.op->GetReferences(&A, &X, &Y, &Z, &D);
+        a.placement.SetRotation(2, A * GEOM_PI / 180.0);
+        a.placement.SetTranslation(X, Y, Z);
+        a.picked[0] = run.cycle->start_point;
+        a.picked[1] = run.cycle->end_point;
+        a.feedIn = run.feeds[FEED_WORK];
+        a.feedOut = run.feeds[FEED_RETRACT];
+        a.rapid = run.feeds[FEED_RAPID];
+        a.kinds[0] = run.approachKinds[0];
+        a.kinds[1] = run.approachKinds[1];
+        a.distances[0] = run.approachValues[0];
+        a.distances[1] = run.approachValues[1];
+        a.startPoints[0] = run.approachPoints[0];
+        a.startPoints[1] = run.approachPoints[1];
+        Turn_Edge_Chamfers(a);
+        if (!HasMove(path))
+            return;
+        AppendRetract(run, path, run.profile);
+        FinishList(run, path);
+        return;
+    }
     if (kind == 7) {
         PartingOff(run, path);
         if (!HasMove(path))
