@@ -23,6 +23,7 @@
 #include "drilling_turning/turning/TurnStartPoints.h"
 #include "drilling_turning/turning/TurnZone.h"
 #include "geometry/Arc_type.h"
+#include "geometry/ElemDistance.h"
 #include "geometry/Geometrie.h"
 #include "geometry/Matrix44.h"
 #include "geometry/Segment_type.h"
@@ -917,10 +918,26 @@ bool SweepRoughing(TurnRun& run, CGrElemTree& path)
         cleanup();
         return false;
     }
-    // 3. At most N lines, those nearest the finished profile.
+    // 3. At most N lines, those nearest the finished profile: taken off the end of the list
+    // that lies farther from the pass (the head for side 0 when the sweep is axial).
+    auto lineDistance = [&](CSweepLine* line) {
+        double best = 1e300;
+        for (POSITION q = line->GetHeadPosition(); q;) {
+            const CVector c = SweepCrossing_Point(*line->GetNext(q));
+            CVector nearest;
+            CGraphicElem* elem = nullptr;
+            POSITION at = nullptr;
+            double d = GEOM_UNSET;
+            Chain_Nearest_Point(unclosed, 0, unclosed.GetCount(), &c, &nearest, &elem, &at, &d, 0);
+            best = std::min(best, d);
+        }
+        return best;
+    };
     if (run.contours > 0)
-        while (lines.GetCount() > run.contours)
-            freeLine(run.side == 0 ? lines.RemoveHead() : lines.RemoveTail());
+        while (lines.GetCount() > run.contours) {
+            const bool headFarther = lineDistance(lines.GetHead()) >= lineDistance(lines.GetTail());
+            freeLine(headFarther ? lines.RemoveHead() : lines.RemoveTail());
+        }
     // 4, 5. The passes.
     const int compKind = c.CORRECTOR == 0 ? 0 : ((run.direction == 0) != (run.side == 0) ? TECH_CUTCOM_LEFT : TECH_CUTCOM_RIGHT);
     CGrElemTree passes;

@@ -472,4 +472,40 @@ TEST_F(TurningPath, PartingOffADrawnOutline)
     EXPECT_NEAR(moves[1].b.x, 15, 1e-9);
 }
 
+TEST_F(TurningPath, FacingIsSweepRoughingOfTheFace)
+{
+    cycle->MACH_ANGLE.SetValue(90);
+    cycle->pass_count = 2;
+    cycle->Z_PROF_PASS = "1";
+    cycle->OFFSETX.SetValue(0.2);
+    cycle->OFFSETZ.SetValue(0.2);
+    Profile({{40, 10, 0}, {20, 10, 0}, {20, 15, 0}, {0, 15, 0}});
+    op->strategy = 8;
+    const auto facing = TurnMovesOf(Run());
+    DeleteElems(op->machinedGeometry);
+    Profile({{40, 15, 0}, {40, 10, 0}});
+    op->strategy = 0;
+    const auto sweep = TurnMovesOf(Run());
+    ASSERT_FALSE(facing.empty());
+    ASSERT_EQ(facing.size(), sweep.size());
+    for (size_t i = 0; i < facing.size(); ++i) {
+        EXPECT_LT(facing[i].a.Dist(sweep[i].a), 1e-9) << i;
+        EXPECT_LT(facing[i].b.Dist(sweep[i].b), 1e-9) << i;
+    }
+    // The strokes run radially, beyond the face by the nose radius and the allowance.
+    // The strokes run radially; with N 2 the two lines nearest the face are kept, the last one
+    // at the nose radius and the allowance off it.
+    std::vector<double> at;
+    double feed = -1;
+    for (const TurnStep& s : Run()) {
+        if (s.kind == TECH_FEED)
+            feed = s.value;
+        if (s.kind == -1 && feed == 200 && std::fabs(s.a.z - s.b.z) < 1e-3 && std::fabs(s.a.x - s.b.x) > 3)
+            at.push_back(s.a.z);
+    }
+    ASSERT_EQ(at.size(), 2u);
+    EXPECT_NEAR(std::min(at[0], at[1]), 41, 1e-3);
+    EXPECT_NEAR(std::max(at[0], at[1]), 42, 1e-3);
+}
+
 }  // namespace
