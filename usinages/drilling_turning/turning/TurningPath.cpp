@@ -433,6 +433,19 @@ void OffsetProfile(const TurnRun& run, const CProfile& source, double d, double 
     Keep_Open_Profiles(out);
 }
 
+// The contour 0.001 short of the offset d of the source (the test of links and approaches);
+// false when that offset is not one profile.
+bool ReferenceOffset(const TurnRun& run, const CProfile& source, double d, CProfile& out)
+{
+    CProfileList refs;
+    OffsetProfile(run, source, (std::fabs(d) - 0.001) * (d < 0 ? -1.0 : 1.0), run.maxCorner, refs);
+    const bool one = refs.GetCount() == 1;
+    if (one)
+        out.CopyFrom(*refs.GetHead());
+    DeleteProfiles(refs);
+    return one;
+}
+
 // Lengthens the pass at its start or end (extension type 3: along the tangent).
 void ExtendPass(CProfile& pass, bool atStart, int type, double length, double angleDeg)
 {
@@ -667,18 +680,8 @@ void ProfilePasses(TurnRun& run, CGrElemTree& path)
             std::unique_ptr<CProfile> pass(results.RemoveHead());
             // 4. The reference of the links' tests.
             auto reference = std::make_unique<CProfile>();
-            {
-                CProfileList refs;
-                const double rd = (std::fabs(di) - 0.001) * (di < 0 ? -1.0 : 1.0);
-                OffsetProfile(run, base, rd, angleLimit, refs);
-                if (refs.GetCount() == 1) {
-                    CProfile* r = refs.RemoveHead();
-                    reference.reset(r);
-                } else {
-                    reference->CopyFrom(*pass);
-                }
-                DeleteProfiles(refs);
-            }
+            if (!ReferenceOffset(run, base, di, *reference))
+                reference->CopyFrom(*pass);
             // 5. Extensions.
             if (!threading) {
                 ExtendPass(*pass, true, startExt.type, startExt.distance, startExt.angle);
@@ -870,19 +873,8 @@ bool SweepRoughing(TurnRun& run, CGrElemTree& path)
             zone->Reverse();
     }
     CProfile reference;
-    {
-        CProfileList refs;
-        OffsetProfile(run, run.profile, (std::fabs(run.d0) - 0.001) * (run.d0 < 0 ? -1.0 : 1.0), run.maxCorner, refs);
-        if (refs.GetCount() == 1) {
-            CProfile* r = refs.RemoveHead();
-            reference.CopyFrom(*r);
-            r->DeleteAll();
-            delete r;
-        } else {
-            reference.CopyFrom(*zone);
-        }
-        DeleteProfiles(refs);
-    }
+    if (!ReferenceOffset(run, run.profile, run.d0, reference))
+        reference.CopyFrom(*zone);
     CProfile unclosed;
     unclosed.CopyFrom(*zone);
     // 1. The zone.
@@ -1071,17 +1063,8 @@ void AppendApproach(TurnRun& run, CGrElemTree& path)
 
     // The approach is tested against the contour at the allowance (the nose centre's limit).
     CProfile reference;
-    if (std::fabs(run.d0) > 0.001) {
-        CProfileList refs;
-        OffsetProfile(run, run.profile, (std::fabs(run.d0) - 0.001) * (run.d0 < 0 ? -1.0 : 1.0), run.maxCorner, refs);
-        if (refs.GetCount() == 1) {
-            CProfile* r = refs.RemoveHead();
-            reference.CopyFrom(*r);
-            r->DeleteAll();
-            delete r;
-        }
-        DeleteProfiles(refs);
-    }
+    if (std::fabs(run.d0) > 0.001)
+        ReferenceOffset(run, run.profile, run.d0, reference);
     if (reference.IsEmpty())
         reference.CopyFrom(run.profile);
     CGrElemTree moves;
