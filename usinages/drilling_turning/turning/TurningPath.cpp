@@ -1025,6 +1025,245 @@ bool SweepRoughing(TurnRun& run, CGrElemTree& path)
     return true;
 }
 
+// The holder value of groove roughing: 1 with a fixed holder, flipped for an orientation angle
+// between pi/2 and 3pi/2.
+int GrooveHolder(const TurnRun& run)
+{
+    int c = run.tool.br_fixe ? 1 : 0;
+    const double o = std::fabs(run.tool.retract_value.GetValue() * GEOM_PI / 180.0);
+    if (o > GEOM_PI / 2 + 0.00005 && o < 3 * GEOM_PI / 2 - 0.00005)
+        c = 1 - c;
+    return c;
+}
+
+// Kind 6: strokes across the groove, level by level. False when the whole run ends.
+bool GrooveRoughing(TurnRun& run, CGrElemTree& path)
+{
+    CCycles_tournage& c = *run.cycle;
+    const double P = run.passDepth;
+    if (!(P > kTol))
+        return false;
+    CProfileList results;
+    OffsetProfile(run, run.profile, run.d0, run.maxCorner, results);
+    if (results.GetCount() != 1) {
+        DeleteProfiles(results);
+        return false;
+    }
+    std::unique_ptr<CProfile> zone(results.RemoveHead());
+    CProfile reference;
+    if (!ReferenceOffset(run, run.profile, run.d0, reference))
+        reference.CopyFrom(*zone);
+    // 1. The direction flag of the scan passes.
+    int direction = run.direction;
+    const bool flag = direction == 2 ? run.side == 1 : ((direction == 0) != (run.side != 1 && run.side != 3));
+    // 2. The working angle; the zone closed in the frame turned back by pi/2.
+    double theta = run.tool.retract_value.GetValue() * GEOM_PI / 180.0;
+    theta += run.side == 1 ? -GEOM_PI : run.side == 2 ? GEOM_PI / 2 : run.side == 3 ? -GEOM_PI / 2 : 0;
+    theta += run.sweepAngle;
+    RotateZ(*zone, -theta);
+    RotateZ(reference, -theta);
+    RotateZ(*zone, GEOM_PI / 2);
+    Turn_Close_Zone_Y(*zone, nullptr, 0, 0, P);
+    RotateZ(*zone, -GEOM_PI / 2);
+    if (zone->IsEmpty() || zone->IsOpen()) {
+        zone->DeleteAll();
+        reference.DeleteAll();
+        return false;
+    }
+    // 3. Levels.
+    const int M = std::max(1, static_cast<int>(c.MACH_ANGLE.GetValue()));
+    zone->ComputeBox();
+    CVector lo, hi;
+    zone->GetBox(&lo, &hi);
+    reference.ComputeBox();
+    CVector rlo, rhi;
+    reference.GetBox(&rlo, &rhi);
+    const double w = (hi.x - lo.x) / M;
+    const POSITION before = path.GetTailPosition();
+    // 5. Compensation values.
+    int holder = GrooveHolder(run);
+    int compKind = 0;
+    double corrector = 0;
+    auto setComp = [&]() {
+        if (c.CORRECTOR == 0) {
+            compKind = 0;
+            corrector = 0;
+            return;
+        }
+        corrector = holder == 1 ? run.tool.cor_radius2.GetValue() : run.tool.cor_radius.GetValue();
+        compKind = (holder == 1) != (run.side != 1 && run.side != 3) ? TECH_CUTCOM_LEFT : TECH_CUTCOM_RIGHT;
+    };
+    if (c.CORRECTOR > 0 && direction == 2)
+        direction = 0;
+    auto freeLine = [](CSweepLine* line) {
+        while (!line->IsEmpty())
+            std::free(line->RemoveHead());
+        delete line;
+    };
+    CVector L;
+    bool anyMove = false;
+    for (int l = 1; l <= M; ++l) {
+        const double xl = hi.x - l * w, xprev = hi.x - (l - 1) * w;
+        // 4.1 The strokes of the level.
+        CSweepLineList lines;
+        Profile_Hatch(*zone, P, lines);
+        if (lines.IsEmpty())
+            break;
+        // Lines whose crossings meet (a touched corner) hold no stroke.
+        std::vector<CSweepLine*> strokes;
+        while (!lines.IsEmpty()) {
+            CSweepLine* line = lines.RemoveHead();
+            const bool empty = line->GetCount() < 2 || std::fabs(line->GetTail()->x - line->GetHead()->x) < kTol;
+            if (empty)
+                freeLine(line);
+            else
+                strokes.push_back(line);
+        }
+        if (strokes.empty())
+            break;
+        const int n = static_cast<int>(strokes.size());
+        // 4.2 Bothway: the first n - n/2 in order, the rest reversed.
+        if (run.direction == 2) {
+            std::vector<CSweepLine*> r(strokes.begin(), strokes.begin() + (n - n / 2));
+            for (int i = n - 1; i >= n - n / 2; --i)
+                r.push_back(strokes[static_cast<size_t>(i)]);
+            strokes = r;
+        }
+        // 4.3 At most N strokes.
+        if (run.contours > 0)
+            while (static_cast<int>(strokes.size()) > run.contours) {
+                if (run.direction == 1) {
+                    freeLine(strokes.back());
+                    strokes.pop_back();
+                } else {
+                    freeLine(strokes.front());
+                    strokes.erase(strokes.begin());
+                }
+            }
+        // 4.4 Levels overlap by 1.0.
+        if (M > 1) {
+            std::vector<CSweepLine*> kept;
+            for (CSweepLine* line : strokes) {
+                while (line->GetCount() > 2)
+                    std::free(line->RemoveHead());
+                if (line->GetCount() < 2 || line->GetHead()->x > xprev + 1.0) {
+                    freeLine(line);
+                    continue;
+                }
+                line->GetHead()->x = std::max(line->GetHead()->x, xl);
+                line->GetTail()->x = std::min(line->GetTail()->x, xprev + 1.0);
+                kept.push_back(line);
+            }
+            strokes = kept;
+        }
+        for (CSweepLine* line : strokes)
+            lines.AddTail(line);
+        const int count = static_cast<int>(lines.GetCount());
+        // 4.5 The passes.
+        CGrElemTree passes;
+        Turn_Rough_Passes(passes, *zone, lines, 1, flag ? 1 : 0, 0, 0, 0, 0, 0, TURN_UNLIMITED_BAND,
+                          run.strategies->retract_radius.GetValue());
+        // 4.6 The walk.
+        holder = GrooveHolder(run);
+        setComp();
+        const int vectorSwitch = (run.side != 1) != (holder == 1) ? 1 : 0;
+        bool firstMove = true;
+        int counter = 0;
+        CVector Sp, lastStart;
+        const double feeds3[3] = {run.feeds[FEED_RAPID], run.feeds[FEED_PLUNGE], run.feeds[FEED_WORK]};
+        while (!passes.IsEmpty()) {
+            CGraphicElem* e = passes.RemoveHead();
+            if (auto* r = dynamic_cast<CTech_infos_type*>(e)) {
+                if (firstMove)
+                    delete r;
+                else
+                    path.AddTail(r);
+                continue;
+            }
+            CGeometrie* m = Move(e);
+            if (!m || m->GetLength() < kTol) {
+                delete e;
+                continue;
+            }
+            const CVector S = Elem_StartPoint(*m), E = Elem_EndPoint(*m);
+            if (firstMove) {
+                if (anyMove && Sq(L, S) >= kSqTol)
+                    Turn_Link_Around_Box(L, S, feeds3, &reference, c.CORRECTOR, compKind, corrector, c.Coupant,
+                                         vectorSwitch, path);
+                Path_Set_Cutcom(c.CORRECTOR, compKind, corrector, path, 1);
+                Path_Set_Vector_Record(path, holder, run.offsetVector[0], run.offsetVector[1], run.offsetVector[2]);
+                Path_Set_Feed(path, FALSE, nullptr, run.feeds[FEED_WORK]);
+                CGeometrie* g = m;
+                Turn_Break_Chip(run.chipType, path, c.CORRECTOR, &g, run.chipValue, run.chipRetract, run.chipPause);
+                Sp = S;
+                firstMove = false;
+            } else if (std::hypot(S.x - L.x, S.y - L.y) < kTol) {
+                Path_Set_Feed(path, FALSE, nullptr, run.feeds[FEED_WORK]);
+                path.AddTail(m);
+            } else {
+                // 6.3 A new stroke: back out to the return point, across, then in.
+                double qx = std::max(S.x, rhi.x);
+                if (M > 1 && qx > xprev + 1.0)
+                    qx = xprev + 1.0;
+                const CVector Q(qx, Sp.y, Sp.z);
+                if (Q.Dist(L) >= kTol) {
+                    Path_Set_Feed(path, FALSE, nullptr, run.feeds[FEED_RISE]);
+                    Path_Set_Cutcom(c.CORRECTOR, compKind, corrector, path, 3);
+                    path.AddTail(new CSegment_type(L, Q));
+                    L = Q;
+                }
+                ++counter;
+                if (run.direction == 2 && counter == count / 2) {
+                    holder = GrooveHolder(run);
+                    compKind = holder == 1 ? TECH_CUTCOM_RIGHT : TECH_CUTCOM_LEFT;
+                    corrector = holder == 1 ? run.tool.cor_radius2.GetValue() : run.tool.cor_radius.GetValue();
+                }
+                Path_Set_Cutcom(c.CORRECTOR, compKind, corrector, path, 1);
+                Path_Set_Vector_Record(path, holder, run.offsetVector[0], run.offsetVector[1], run.offsetVector[2]);
+                if (std::fabs(S.y - L.y) >= kTol) {
+                    Path_Set_Feed(path, FALSE, nullptr, run.feeds[FEED_PLUNGE]);
+                    path.AddTail(new CSegment_type(L, CVector(L.x, S.y, L.z)));
+                    L = CVector(L.x, S.y, L.z);
+                }
+                if (L.Dist(S) >= kTol)
+                    path.AddTail(new CSegment_type(L, S));
+                Path_Set_Feed(path, FALSE, nullptr, run.feeds[FEED_WORK]);
+                CGeometrie* g = m;
+                Turn_Break_Chip(run.chipType, path, c.CORRECTOR, &g, run.chipValue, run.chipRetract, run.chipPause);
+                if (l == M && std::fabs(run.chipPause) >= kTol)
+                    path.AddTail(new CTech_infos_type(TECH_PAUSE, run.chipPause));
+                Sp = S;
+            }
+            L = E;
+            lastStart = S;
+            anyMove = true;
+        }
+        // 6.4, and the level's end.
+        if (!firstMove) {
+            const CVector Q(std::max(lastStart.x, rhi.x), Sp.y, Sp.z);
+            if (Q.Dist(L) >= kTol) {
+                Path_Set_Feed(path, FALSE, nullptr, run.feeds[FEED_RISE]);
+                Path_Set_Cutcom(c.CORRECTOR, compKind, corrector, path, 3);
+                path.AddTail(new CSegment_type(L, Q));
+                L = Q;
+            }
+            CVector cur = L;
+            Turn_Angled_Retract(&cur, nullptr, nullptr, 0, 0, 0, run.feeds[FEED_RISE], c.CORRECTOR, path, 0, nullptr,
+                                CVector(-std::cos(theta), -std::sin(theta), 0));
+            Path_Set_Cutcom(c.CORRECTOR, TECH_CUTCOM_OFF, 0, path, 0);
+        }
+    }
+    // 7.
+    TurnAppended(path, before, theta);
+    RotateZ(reference, theta);
+    run.roughReference.DeleteAll();
+    run.roughReference.CopyFrom(reference);
+    run.corrector = static_cast<int>(corrector);
+    zone->DeleteAll();
+    reference.DeleteAll();
+    return true;
+}
+
 // Step 8: the approach between kinds 29 and 30, before the first move.
 void AppendApproach(TurnRun& run, CGrElemTree& path)
 {
@@ -1289,6 +1528,9 @@ void RunOnce(TurnRun& run, CGrElemTree& path)
     } else if (sweep) {
         if (!SweepRoughing(run, path))
             return;
+    } else if (kind == 6) {
+        if (!GrooveRoughing(run, path))
+            return;
     } else {
         return;  // copy, groove and least-wear roughing: not built yet
     }
@@ -1297,7 +1539,7 @@ void RunOnce(TurnRun& run, CGrElemTree& path)
     AppendApproach(run, path);
     if (kind == 5 || kind == 9)
         path.AddTail(new CTech_infos_type(TECH_BLOCK_END_ALWAYS, 0.0));
-    if (sweep)
+    if (sweep || kind == 6)
         AppendRetract(run, path, run.roughReference);
     FinishList(run, path);
 }

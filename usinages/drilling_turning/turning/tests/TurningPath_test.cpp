@@ -508,4 +508,71 @@ TEST_F(TurningPath, FacingIsSweepRoughingOfTheFace)
     EXPECT_NEAR(std::max(at[0], at[1]), 42, 1e-3);
 }
 
+// The plunges of a groove roughing run: radial moves inward at the work feed, by their axial
+// position, in order.
+std::vector<double> GroovePlunges(const std::vector<TurnStep>& steps)
+{
+    std::vector<double> z;
+    double feed = -1;
+    for (const TurnStep& s : steps) {
+        if (s.kind == TECH_FEED)
+            feed = s.value;
+        if (s.kind == -1 && feed == 200 && std::fabs(s.a.z - s.b.z) < 1e-6 && s.b.x < s.a.x - 1)
+            z.push_back(s.a.z);
+    }
+    return z;
+}
+
+TEST_F(TurningPath, GrooveRoughingAcrossTheGroove)
+{
+    // A groove 10 wide and 8 deep on a shaft of radius 20; a grooving tool of nose radius 0.2.
+    Profile({{0, 20, 0}, {10, 20, 0}, {10, 12, 0}, {20, 12, 0}, {20, 20, 0}, {30, 20, 0}});
+    op->strategy = 6;
+    tool->type = 7;
+    tool->diameter.SetValue(0.2);
+    cycle->pass_count = 0;
+    cycle->Z_PROF_PASS = "1.5";
+    cycle->MACH_ANGLE.SetValue(0);
+    cycle->CORRECTOR = 0;
+    auto steps = Run();
+    auto z = GroovePlunges(steps);
+    // One level: every stroke plunges from the top to the groove's bottom at R off it, inside
+    // the groove's walls at R.
+    ASSERT_EQ(z.size(), 6u);
+    for (const TurnStep& s : TurnMovesOf(steps)) {
+        if (s.a.x < 20 || s.b.x < 20) {
+            EXPECT_GE(std::min(s.a.z, s.b.z), 10.2 - 1e-6);
+            EXPECT_LE(std::max(s.a.z, s.b.z), 19.8 + 1e-6);
+            EXPECT_GE(std::min(s.a.x, s.b.x), 12.2 - 1e-6);
+        }
+    }
+    for (size_t i = 1; i < z.size(); ++i)
+        EXPECT_GT(z[i], z[i - 1]);
+    // Bothway, six strokes: 1, 2, 3, 6, 5, 4.
+    cycle->direction = 2;
+    cycle->CORRECTOR = 1;
+    steps = Run();
+    const auto zb = GroovePlunges(steps);
+    ASSERT_EQ(zb.size(), 6u);
+    const size_t order[6] = {0, 1, 2, 5, 4, 3};
+    for (size_t i = 0; i < 6; ++i)
+        EXPECT_NEAR(zb[i], z[order[i]], 1e-6) << i;
+    std::vector<int> sides;
+    double feed = -1;
+    int last = 0;
+    for (const TurnStep& s : steps) {
+        if (s.kind == TECH_CUTCOM_LEFT || s.kind == TECH_CUTCOM_RIGHT)
+            last = s.kind;
+        if (s.kind == TECH_FEED)
+            feed = s.value;
+        if (s.kind == -1 && feed == 200 && std::fabs(s.a.z - s.b.z) < 1e-6 && s.b.x < s.a.x - 1)
+            sides.push_back(last);
+    }
+    // On the outside the side taken again after the third stroke (kind 9 with the first
+    // corrector, no fixed holder) is the one the strokes had.
+    ASSERT_EQ(sides.size(), 6u);
+    for (int k : sides)
+        EXPECT_EQ(k, TECH_CUTCOM_LEFT);
+}
+
 }  // namespace
