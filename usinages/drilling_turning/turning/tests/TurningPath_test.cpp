@@ -575,4 +575,17 @@ TEST_F(TurningPath, GrooveRoughingAcrossTheGroove)
         EXPECT_EQ(k, TECH_CUTCOM_LEFT);
 }
 
+TEST_F(TurningPath, EachRunClearsTheStartPointCache)
+{
+    // The first run leaves its approach points cached; a run on another profile must place its
+    // approach from its own start.
+    Profile({{40, 10, 0}, {0, 10, 0}});
+    Run();
+    DeleteElems(op->machinedGeometry);
+    Profile({{60, 25, 0}, {20, 25, 0}});
+    const auto approach = Between(Run(), TECH_BLOCK_BEGIN, TECH_BLOCK_END);
+    ASSERT_EQ(approach.size(), 1u);
+    ExpectPoint(approach[0].a, 25.8 + 2, 0, 60, "approach of the second profile");
+}
+
 }  // namespace
