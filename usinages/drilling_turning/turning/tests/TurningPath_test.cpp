@@ -344,20 +344,19 @@ TEST_F(TurningPath, ThreadPassesStandBetweenTheirRecords)
     EXPECT_NEAR(startsZ[3] - startsZ[0], 1.0, 1e-6);
 }
 
-// The shaft and its finishing path drawn off-screen (turning plane: Z to the right,
-// X up): the profile in black, cutting moves in blue, the approach, links and retract in red.
-TEST_F(TurningPath, PictureOfTheFinishingPath)
+// A profile and a path drawn off-screen in the turning plane (Z to the right, X up, the window
+// x0..x1 by y0..y1): the profile in black, work-feed moves in blue, the others in red. The
+// picture goes to docs/images/<name>; the pixels are returned (rows top first, RGBA).
+std::vector<unsigned char> DrawTurning(const std::vector<CVector>& profile, const std::vector<TurnStep>& steps,
+                                       double x0, double x1, double y0, double y1, int w, int h, const char* name)
 {
-    Profile({{40, 10, 0}, {20, 10, 0}, {20, 15, 0}, {0, 15, 0}});
-    cycle->pass_count = 2;
-    const auto steps = Run();
     COffscreenGL gl;
-    const int w = 480, h = 240;
-    ASSERT_TRUE(gl.Create(w, h) && gl.MakeCurrent()) << "no OSMesa context";
+    if (!gl.Create(w, h) || !gl.MakeCurrent())
+        return {};
     glViewport(0, 0, w, h);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrtho(-4, 44, 4, 28, -1, 1);
+    glOrtho(x0, x1, y0, y1, -1, 1);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glClearColor(1, 1, 1, 1);
@@ -365,7 +364,7 @@ TEST_F(TurningPath, PictureOfTheFinishingPath)
     glLineWidth(2);
     glColor3d(0, 0, 0);
     glBegin(GL_LINE_STRIP);
-    for (const CVector& p : std::vector<CVector>{{40, 10, 0}, {20, 10, 0}, {20, 15, 0}, {0, 15, 0}})
+    for (const CVector& p : profile)
         glVertex2d(p.x, p.y);
     glEnd();
     double feed = 0;
@@ -384,23 +383,60 @@ TEST_F(TurningPath, PictureOfTheFinishingPath)
         glEnd();
     }
     glFinish();
-    const std::vector<unsigned char> px = gl.ReadPixels();
-    auto at = [&](double x, double y) {
-        const int i = static_cast<int>((x + 4) / 48 * w), j = static_cast<int>((28 - y) / 24 * h);
-        const unsigned char* c = &px[(static_cast<size_t>(j) * w + i) * 4];
-        return std::vector<int>{c[0], c[1], c[2]};
-    };
-    // Blue on the finished pass at radius 10.8, black on the profile, white in the part.
-    EXPECT_EQ(at(30, 10.8), (std::vector<int>{0, 0, 255}));
-    EXPECT_EQ(at(10, 15.8), (std::vector<int>{0, 0, 255}));
-    EXPECT_EQ(at(30, 10), (std::vector<int>{0, 0, 0}));
-    EXPECT_EQ(at(30, 7), (std::vector<int>{255, 255, 255}));
+    std::vector<unsigned char> px = gl.ReadPixels();
     const std::filesystem::path dir =
         std::filesystem::path(MIVO_TEST_SOURCE_DIR) / ".." / ".." / ".." / ".." / "docs" / "images";
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    EXPECT_TRUE(gl.SavePng((dir / "turning_finish.png").string()));
+    if (!gl.SavePng((dir / name).string()))
+        px.clear();
     gl.DoneCurrent();
+    return px;
+}
+
+struct Pixels {
+    const std::vector<unsigned char>& px;
+    double x0, x1, y0, y1;
+    int w, h;
+    std::vector<int> At(double x, double y) const
+    {
+        const int i = static_cast<int>((x - x0) / (x1 - x0) * w), j = static_cast<int>((y1 - y) / (y1 - y0) * h);
+        const unsigned char* c = &px[(static_cast<size_t>(j) * w + i) * 4];
+        return {c[0], c[1], c[2]};
+    }
+};
+
+TEST_F(TurningPath, PictureOfTheFinishingPath)
+{
+    const std::vector<CVector> shaft = {{40, 10, 0}, {20, 10, 0}, {20, 15, 0}, {0, 15, 0}};
+    Profile(shaft);
+    cycle->pass_count = 2;
+    const auto px = DrawTurning(shaft, Run(), -4, 44, 4, 28, 480, 240, "turning_finish.png");
+    ASSERT_FALSE(px.empty()) << "no OSMesa context or no picture";
+    const Pixels p{px, -4, 44, 4, 28, 480, 240};
+    // Blue on the finished pass at radius 10.8, black on the profile, white in the part.
+    EXPECT_EQ(p.At(30, 10.8), (std::vector<int>{0, 0, 255}));
+    EXPECT_EQ(p.At(10, 15.8), (std::vector<int>{0, 0, 255}));
+    EXPECT_EQ(p.At(30, 10), (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(p.At(30, 7), (std::vector<int>{255, 255, 255}));
+}
+
+TEST_F(TurningPath, PictureOfTheRoughingPath)
+{
+    const std::vector<CVector> shaft = {{40, 10, 0}, {20, 10, 0}, {20, 15, 0}, {0, 15, 0}};
+    Profile(shaft);
+    op->strategy = 0;
+    cycle->pass_count = 3;
+    cycle->Z_PROF_PASS = "2";
+    cycle->OFFSETX.SetValue(0.2);
+    cycle->OFFSETZ.SetValue(0.2);
+    const auto px = DrawTurning(shaft, Run(), -4, 44, 4, 28, 480, 240, "turning_rough.png");
+    ASSERT_FALSE(px.empty()) << "no OSMesa context or no picture";
+    const Pixels p{px, -4, 44, 4, 28, 480, 240};
+    // Strokes in blue at radius 12 and 14, none in the part.
+    EXPECT_EQ(p.At(30, 12), (std::vector<int>{0, 0, 255}));
+    EXPECT_EQ(p.At(30, 14), (std::vector<int>{0, 0, 255}));
+    EXPECT_EQ(p.At(30, 8), (std::vector<int>{255, 255, 255}));
 }
 
 // The cutting strokes of a roughing run: horizontal moves at the work feed, in machine axes.
