@@ -232,11 +232,14 @@ public:
         const auto steps = Run();
         const auto moves = TurnMovesOf(steps);
         // An offset that splits (a fillet smaller than the offset, on some shapes) ends the
-        // passes with nothing appended: nothing to check, counted.
+        // passes with nothing appended: nothing to check, counted. Roughing with a contour
+        // count of 0 has nothing to cut above a profile that hardly rises: not counted.
         if (moves.empty()) {
             if (std::getenv("MIVO_TURN_EMPTY"))
                 std::printf("empty: %s\n", label.c_str());
-            ++empty;
+            const bool roughing = cfg.kind == 0 || cfg.kind == 2 || cfg.kind == 8;
+            if (!roughing || cfg.passes != 0)
+                ++empty;
             return;
         }
 
