@@ -235,8 +235,11 @@ public:
         // passes with nothing appended: nothing to check, counted. Roughing with a contour
         // count of 0 has nothing to cut above a profile that hardly rises: not counted.
         if (moves.empty()) {
-            if (std::getenv("MIVO_TURN_EMPTY"))
+            if (std::getenv("MIVO_TURN_EMPTY")) {
                 std::printf("empty: %s\n", label.c_str());
+                for (const Prim& q : prims)
+                    std::printf("  %s (%.3f %.3f) (%.3f %.3f)\n", q.arc ? "arc" : "seg", q.a.x, q.a.y, q.b.x, q.b.y);
+            }
             const bool roughing = cfg.kind == 0 || cfg.kind == 2 || cfg.kind == 8;
             if (!roughing || cfg.passes != 0)
                 ++empty;
