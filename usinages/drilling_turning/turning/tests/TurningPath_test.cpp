@@ -24,17 +24,6 @@ std::vector<int> Kinds(const std::vector<TurnStep>& steps)
     return k;
 }
 
-void Dump(const std::vector<TurnStep>& steps)
-{
-    for (const TurnStep& s : steps) {
-        if (s.kind >= 0)
-            std::printf("rec %d %g\n", s.kind, s.value);
-        else
-            std::printf("%s (%g %g %g) -> (%g %g %g)\n", s.kind == -1 ? "seg" : "arc", s.a.x, s.a.y, s.a.z, s.b.x,
-                        s.b.y, s.b.z);
-    }
-}
-
 // The moves of the steps between two records of the kinds (the first pair found).
 std::vector<TurnStep> Between(const std::vector<TurnStep>& steps, int open, int close)
 {
