@@ -50,8 +50,7 @@ inline std::vector<TurnStep> TurnSteps(const CGrElemTree& path)
                                  (a2 * (b.x - m.x) + m2 * (a.x - b.x) + b2 * (m.x - a.x)) / d, 0);
             }
             TurnStep step{-2, 0, c->GetStart(), c->GetEnd(), CVector(centre.y, 0, centre.x),
-                          std::hypot(a.x - centre.x, a.y - centre.y)};
-            step.middle = c->GetMiddle();
+                          std::hypot(a.x - centre.x, a.y - centre.y), c->GetMiddle()};
             out.push_back(step);
         }
     }

@@ -87,8 +87,9 @@ TEST_F(TurningPath, ShaftFinishedAtTheNoseRadius)
     for (const TurnStep& s : steps) {
         if (s.kind == TECH_FEED)
             feed = s.value;
-        if (s.kind == TECH_BLOCK_END)
+        if (s.kind == TECH_BLOCK_END) {
             EXPECT_DOUBLE_EQ(feed, 100);
+        }
         if (s.kind < 0 && std::fabs(s.a.x - 10.8) < 1e-6 && std::fabs(s.a.z - 40) < 1e-6) {
             EXPECT_DOUBLE_EQ(feed, 200);
             break;
