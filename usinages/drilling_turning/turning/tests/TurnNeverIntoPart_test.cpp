@@ -347,9 +347,8 @@ void RunCases(TurnNeverIntoPart& t, const std::vector<int>& kinds, bool roughing
             cfg.chipType = static_cast<int>(rng() % 3);
             cfg.direction = static_cast<int>(rng() % 2);
         }
-        // Roughing runs with round inserts: with clipped finishing inserts some zones are still
-        // roughed into the part (an open fault of the roughing branch).
-        if (rng() % 2 && !roughing) {
+        // Round or clipped finishing inserts.
+        if (rng() % 2) {
             const double angles[3] = {35, 55, 80};
             cfg.toolType = 2;
             cfg.A = angles[rng() % 3];
