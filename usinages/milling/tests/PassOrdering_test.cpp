@@ -151,7 +151,7 @@ TEST(ChainsOrderNearest, DownhillAndReversal)
     // Without reversal the sloping chain still runs downhill and is taken as it then stands.
     for (POSITION p = chains.GetHeadPosition(); p;) {
         CGrElemTree* t = chains.GetNext(p);
-        DeleteElems(t);
+        t->DeleteAll();
         delete t;
     }
     chains.RemoveAll();
@@ -162,7 +162,7 @@ TEST(ChainsOrderNearest, DownhillAndReversal)
     EXPECT_EQ(describe(), "S(0,0,0)-(10,0,0); S(30,0,0)-(12,0,-2); S(40,0,0)-(11,0,0); ");
     for (POSITION p = chains.GetHeadPosition(); p;) {
         CGrElemTree* t = chains.GetNext(p);
-        DeleteElems(t);
+        t->DeleteAll();
         delete t;
     }
     chains.RemoveAll();
