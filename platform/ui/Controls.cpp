@@ -99,6 +99,19 @@ int SortedPosition(const QStringList& items, const QString& text)
 // ---------------------------------------------------------------------------------------------
 // STATIC
 
+// A static's label offers its paint to the window's object (a preview drawn by the program).
+class StaticLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        if (!PaintThroughWindow(this, e))
+            QLabel::paintEvent(e);
+    }
+};
+
 struct StaticImpl : CWndImpl
 {
     QLabel* label = nullptr;
@@ -114,7 +127,7 @@ struct StaticImpl : CWndImpl
             impl->widget = f;
             return impl;
         }
-        impl->label = new QLabel(parent);
+        impl->label = new StaticLabel(parent);
         impl->label->setTextFormat(Qt::PlainText);
         const DWORD align = style & 0x3;
         if ((style & SS_TYPEMASK) == SS_BITMAP)
