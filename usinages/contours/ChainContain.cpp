@@ -20,67 +20,158 @@ namespace {
 
 // ---------------------------------------------------------------------------------------
 // Containment
+//
+// Judged in plan. A point within the tolerance of the contour is on it (inside). Any other
+// point is at least the tolerance away from every element, so the parity of the contour's
+// crossings with the ray to its right is well defined: it is counted with the half-open rule
+// (an edge crosses when one end lies above the ray's line and the other on or below it), which
+// needs no rule for vertices or horizontal sides. Short connectors from each element's end to
+// the next one's start (and from the run's end to its start) close the run exactly.
 
-enum ItemKind { ITEM_OTHER, ITEM_SEGMENT, ITEM_ARC, ITEM_PIECE };
-
-// One step of the ray walk: an element, or one edge of a polyline (of a spline's polyline).
-struct RayItem {
-    CGeometrie* g;
-    ItemKind kind;
+// One piece of the run in plan: a straight piece from a to b, or an arc.
+struct RayPiece {
+    CVector a, b;
+    bool arc = false;
+    CVector c;        // arc centre
+    double R = 0.0;   // arc radius
+    double from = 0.0;  // start angle
+    double sweep = 0.0;  // angle travelled, counter-clockwise when ccw
+    bool ccw = true;
 };
 
-bool Level(double y)
+double Turn(double a)
 {
-    return std::fabs(y) < GEOM_TOL;
+    a = std::fmod(a, GEOM_2PI);
+    return a < 0.0 ? a + GEOM_2PI : a;
 }
 
-// The run as walk items; polyline edges are held by edges.
-std::vector<RayItem> RunItems(const CGraphicElemList& list, int first, int count,
-                              std::vector<std::unique_ptr<CSegment_type>>& edges)
+double DistXYSegment(const CVector& a, const CVector& b, const CVector& p)
 {
-    std::vector<RayItem> items;
-    POSITION pos = first >= 0 ? list.FindIndex(first) : nullptr;
-    for (int k = 0; pos && k < count; ++k) {
-        CGeometrie* g = AsGeom(list.GetNext(pos));
-        if (!g)
-            continue;
-        const CPolyline_type* poly = nullptr;
-        if (g->GetType() == 4)
-            poly = dynamic_cast<CPolyline_type*>(g);
-        else if (g->GetType() == 8)
-            if (CSpline_type* s = dynamic_cast<CSpline_type*>(g))
-                poly = s->GetPolyline();
-        if (g->GetType() == 4 || g->GetType() == 8) {
-            if (!poly)
-                continue;
-            for (UINT i = 1; i < poly->GetCount(); ++i) {
-                edges.push_back(std::make_unique<CSegment_type>(poly->GetPoint(i - 1), poly->GetPoint(i)));
-                items.push_back({edges.back().get(), ITEM_PIECE});
-            }
-            continue;
-        }
-        const ItemKind kind = g->GetType() == 2 ? ITEM_SEGMENT : (g->GetType() == 3 ? ITEM_ARC : ITEM_OTHER);
-        items.push_back({g, kind});
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double l2 = dx * dx + dy * dy;
+    double t = l2 > 0.0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / l2 : 0.0;
+    t = t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
+    return std::hypot(a.x + t * dx - p.x, a.y + t * dy - p.y);
+}
+
+// The crossing of the straight piece ab with the ray from p to the right.
+int SegmentRayCrossing(const CVector& a, const CVector& b, const CVector& p)
+{
+    if ((a.y > p.y) == (b.y > p.y))
+        return 0;
+    const double x = a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y);
+    return x > p.x ? 1 : 0;
+}
+
+double PieceDistance(const RayPiece& k, const CVector& p)
+{
+    if (!k.arc)
+        return DistXYSegment(k.a, k.b, p);
+    const double dc = std::hypot(p.x - k.c.x, p.y - k.c.y);
+    if (dc > 0.0) {
+        const double t = std::atan2(p.y - k.c.y, p.x - k.c.x);
+        const double phi = k.ccw ? Turn(t - k.from) : Turn(k.from - t);
+        if (phi <= k.sweep)
+            return std::fabs(dc - k.R);
     }
-    return items;
+    return std::min(std::hypot(p.x - k.a.x, p.y - k.a.y), std::hypot(p.x - k.b.x, p.y - k.b.y));
 }
 
-// The end code of a ray hit (IsPointOnXY with the end test). A hit within the tolerance of
-// an element's end that the ray passes by instead of through is taken for what it is on the
-// element itself (crossing inside it, or missing it), so that the two elements meeting there
-// agree whether the ray crosses them: otherwise the one of the two that meets the ray at a
-// steep angle calls its hit a vertex hit while the other misses the ray, and the crossing is
-// lost.
-BYTE RayHitCode(CGeometrie* g, const CVector& h, const CVector& p)
+// Crossings of an arc with the ray: the arc is cut at its highest and lowest points into
+// pieces monotone in y, each crossing at most once.
+int ArcRayCrossings(const RayPiece& k, const CVector& p)
 {
-    const BYTE code = g->IsPointOnXY(&h, 1, GEOM_TOL);
-    if (code != 2 && code != 3)
-        return code;
-    const CVector v = code == 2 ? ElemStart(g) : ElemEnd(g);
-    if (std::fabs(v.y - p.y) <= 1e-9)
-        return code;
-    const BYTE exact = g->IsPointOnXY(&h, 1, 1e-7);
-    return exact == 1 || exact == 0 ? exact : code;
+    struct Stop {
+        double phi, y;
+    };
+    Stop stops[4];
+    int n = 0;
+    stops[n++] = {0.0, k.a.y};
+    for (double extreme : {GEOM_PI_2, 3.0 * GEOM_PI_2}) {
+        const double phi = k.ccw ? Turn(extreme - k.from) : Turn(k.from - extreme);
+        if (phi > 0.0 && phi < k.sweep)
+            stops[n++] = {phi, k.c.y + (extreme < GEOM_PI ? k.R : -k.R)};
+    }
+    if (n == 3 && stops[2].phi < stops[1].phi)
+        std::swap(stops[1], stops[2]);
+    stops[n++] = {k.sweep, k.b.y};
+    const double dy = p.y - k.c.y;
+    const double hh = (k.R - dy) * (k.R + dy);
+    const double h = hh > 0.0 ? std::sqrt(hh) : 0.0;
+    int crossings = 0;
+    for (int i = 1; i < n; ++i) {
+        if ((stops[i - 1].y > p.y) == (stops[i].y > p.y))
+            continue;
+        const double mid = 0.5 * (stops[i - 1].phi + stops[i].phi);
+        const double angle = k.ccw ? k.from + mid : k.from - mid;
+        const double x = k.c.x + (std::cos(angle) >= 0.0 ? h : -h);
+        if (x > p.x)
+            ++crossings;
+    }
+    return crossings;
+}
+
+// The pieces of an element in plan. An arc out of the XY plane, and a curve, go by points.
+void AddPieces(CGeometrie* g, std::vector<RayPiece>& out)
+{
+    auto straight = [&out](const CVector& a, const CVector& b) {
+        RayPiece k;
+        k.a = a;
+        k.b = b;
+        out.push_back(k);
+    };
+    const CPolyline_type* poly = nullptr;
+    if (g->GetType() == 4)
+        poly = dynamic_cast<CPolyline_type*>(g);
+    else if (g->GetType() == 8)
+        if (CSpline_type* s = dynamic_cast<CSpline_type*>(g))
+            poly = s->GetPolyline();
+    if (g->GetType() == 4 || g->GetType() == 8) {
+        if (poly)
+            for (UINT i = 1; i < poly->GetCount(); ++i)
+                straight(poly->GetPoint(i - 1), poly->GetPoint(i));
+        return;
+    }
+    if (g->GetType() == 3) {
+        CArc_type* arc = static_cast<CArc_type*>(g);
+        CVector c;
+        const bool centred = arc->GetCenter(c.x, c.y, c.z);
+        CVector n;
+        arc->GetNormal(n);
+        const CVector s = arc->GetStart(), e = Elem_EndPoint(*arc);
+        const double R = std::fabs(arc->GetRadius());
+        if (!centred || !(R > 0.0)) {
+            straight(s, e);
+            return;
+        }
+        if (std::fabs(n.z) < 1.0 - 1e-9) {
+            CVector pts[65];
+            arc->FillPoints(pts, 65);
+            for (int i = 1; i < 65; ++i)
+                straight(pts[i - 1], pts[i]);
+            return;
+        }
+        RayPiece k;
+        k.arc = true;
+        k.a = s;
+        k.b = e;
+        k.c = c;
+        k.R = R;
+        k.from = std::atan2(s.y - c.y, s.x - c.x);
+        if (arc->IsFullCircle() || (s.DistXY(e) < 5e-7 && s.DistXY(arc->GetMiddle()) >= GEOM_TOL)) {
+            k.b = s;
+            k.sweep = GEOM_2PI;
+        } else {
+            const CVector m = arc->GetMiddle();
+            const double to = Turn(std::atan2(e.y - c.y, e.x - c.x) - k.from);
+            const double mid = Turn(std::atan2(m.y - c.y, m.x - c.x) - k.from);
+            k.ccw = mid <= to;
+            k.sweep = k.ccw ? to : GEOM_2PI - to;
+        }
+        out.push_back(k);
+        return;
+    }
+    straight(Elem_StartPoint(*g), Elem_EndPoint(*g));
 }
 
 }  // namespace
@@ -89,108 +180,30 @@ bool Chain_Run_Contains_Point(const CGraphicElemList& list, int first, int count
                               const CVector& p)
 {
     CVector min(GEOM_UNSET, GEOM_UNSET, GEOM_UNSET), max(-GEOM_UNSET, -GEOM_UNSET, -GEOM_UNSET);
-    {
-        POSITION pos = first >= 0 ? list.FindIndex(first) : nullptr;
-        for (int k = 0; pos && k < count; ++k) {
-            CVector lo, hi;
-            list.GetNext(pos)->GetLocalBox(&lo, &hi);
-            Box_Extend(min, max, lo);
-            Box_Extend(min, max, hi);
-        }
-    }
-    if (PointInBoxXY(min, max, p) == 1)
-        return false;
-
-    std::vector<std::unique_ptr<CSegment_type>> edges;
-    const std::vector<RayItem> items = RunItems(list, first, count, edges);
-    const size_t n = items.size();
-    if (n == 0)
-        return false;
-    CSegment_type ray(CVector(p.x, p.y, 0.0), CVector(max.x + 1.0, p.y, 0.0));
-
-    bool pending = false;
-    bool lastHorizontal = false;
-    {
-        const RayItem& last = items[n - 1];
-        if (last.kind == ITEM_SEGMENT && Level(Elem_EndDirection(*last.g).y))
-            lastHorizontal = true;
-        for (const CVector& h : ElemHits(ray, *last.g, false))
-            if (RayHitCode(last.g, h, p) == 3 && !(h.x < p.x - GEOM_TOL))
-                pending = true;
-    }
-
-    int crossings = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const RayItem& it = items[i];
-        CGeometrie* g = it.g;
+    std::vector<RayPiece> pieces;
+    POSITION pos = first >= 0 ? list.FindIndex(first) : nullptr;
+    for (int k = 0; pos && k < count; ++k) {
+        CGraphicElem* e = list.GetNext(pos);
         CVector lo, hi;
-        g->GetLocalBox(&lo, &hi);
-        if (hi.x < p.x - GEOM_TOL || p.y < lo.y - GEOM_TOL || p.y > hi.y + GEOM_TOL) {
-            if (it.kind == ITEM_PIECE)
-                pending = false;
-            continue;
-        }
-        if ((it.kind == ITEM_SEGMENT || it.kind == ITEM_PIECE) && hi.y - lo.y < GEOM_TOL) {
-            if (g->IsPointOn(&p, 0, GEOM_TOL) != 0)
-                return true;
-            lastHorizontal = true;
-            // The nearest directions that leave the ray's line on either side; a run that
-            // never leaves it has none.
-            double ahead = 0.0, behind = 0.0;
-            for (size_t k = 1; k < n && Level(ahead); ++k)
-                ahead = Elem_StartDirection(*items[(i + k) % n].g).y;
-            for (size_t k = 1; k < n && Level(behind); ++k)
-                behind = Elem_EndDirection(*items[(i + n - k) % n].g).y;
-            if (!Level(ahead) && !Level(behind) && ahead * behind < 0.0)
-                ++crossings;
-            continue;
-        }
-        if (g->IsPointOn(&p, 1, GEOM_TOL) != 0)
+        e->GetLocalBox(&lo, &hi);
+        Box_Extend(min, max, lo);
+        Box_Extend(min, max, hi);
+        if (CGeometrie* g = AsGeom(e))
+            AddPieces(g, pieces);
+    }
+    // The box widened by the tolerance: a point on the contour may lie just outside it.
+    if (pieces.empty() || p.x < min.x - GEOM_TOL || p.x > max.x + GEOM_TOL || p.y < min.y - GEOM_TOL
+        || p.y > max.y + GEOM_TOL)
+        return false;
+    for (const RayPiece& k : pieces)
+        if (PieceDistance(k, p) < GEOM_TOL)
             return true;
-        std::vector<CVector> hits = ElemHits(ray, *g, false);
-        // The hit at the start settles the note pending from the vertex before another hit
-        // on the element can clear it.
-        std::stable_partition(hits.begin(), hits.end(), [g, &p](const CVector& h) {
-            return RayHitCode(g, h, p) == 2;
-        });
-        const bool tangentArc = it.kind == ITEM_ARC && hits.size() == 1;
-        // A full circle has no vertex at its start: a hit there crosses it.
-        const bool circle = it.kind == ITEM_ARC && static_cast<CArc_type*>(g)->IsFullCircle();
-        int counted = 0;
-        bool carried = false;
-        for (const CVector& h : hits) {
-            BYTE code = RayHitCode(g, h, p);
-            if (code == 0 || h.x < p.x - GEOM_TOL)
-                continue;
-            if (code == 3) {
-                const double out = Elem_EndDirection(*g).y;
-                const double next = Elem_StartDirection(*items[(i + 1) % n].g).y;
-                if (!Level(out) && !Level(next) && out * next < 0.0)
-                    carried = true;
-                continue;
-            }
-            if (tangentArc)
-                continue;
-            if (circle && code == 2)
-                code = 1;
-            if (code == 1) {
-                ++counted;
-                pending = false;
-            } else if (code == 2) {
-                if (pending) {
-                    const double in = Elem_EndDirection(*items[(i + n - 1) % n].g).y;
-                    const double out = Elem_StartDirection(*g).y;
-                    if (!lastHorizontal && (Level(in) || Level(out) || in * out < 0.0))
-                        ++counted;
-                }
-                pending = false;
-            }
-        }
-        if (pending)
-            ++crossings;
-        crossings += counted;
-        pending = carried;
-        lastHorizontal = false;
+    int crossings = 0;
+    CVector previous = pieces.back().b;
+    for (const RayPiece& k : pieces) {
+        crossings += SegmentRayCrossing(previous, k.a, p);
+        crossings += k.arc ? ArcRayCrossings(k, p) : SegmentRayCrossing(k.a, k.b, p);
+        previous = k.b;
     }
     return crossings % 2 == 1;
 }
@@ -321,65 +334,119 @@ namespace {
 void SplitCrossings(CGrElemTree& elems, CDoubleArray* values, bool withValues)
 {
     // Discarded and degenerate elements go first, their values with them.
-    RemoveElemsIf(elems, values, [](CGraphicElem* e) {
-        CGeometrie* g = AsGeom(e);
-        return e->GetMark() == 2 || (g && g->GetLength() < GEOM_TOL);
-    });
-    const double tol = withValues ? 5e-7 : GEOM_TOL;
-    // A second part gets a copy of its element's value at the index behind it.
-    auto copyValue = [values](int i) {
-        if (values && i >= 0 && i < values->GetCount())
-            values->InsertAt(i + 1, values->ElementAt(i));
+    const bool indexed = elems.CountEntries() > 0;
+    struct Item {
+        CGraphicElem* elem;
+        CGeometrie* geom;
+        double value;
+        CVector min, max;
+        std::vector<CVector> cuts;
     };
-    int ia = 0;
-    for (POSITION pa = elems.GetHeadPosition(); pa; elems.GetNext(pa), ++ia) {
-        CGeometrie* a = AsGeom(elems.GetAt(pa));
-        if (!a)
-            continue;
-        POSITION pb = pa;
-        elems.GetNext(pb);
-        int ib = ia + 1;
-        while (pb) {
-            // The box test first: most pairs end there.
-            CGraphicElem* be = elems.GetAt(pb);
-            POSITION next = pb;
-            elems.GetNext(next);
-            int nextIndex = ib + 1;
-            CGeometrie* b = a->TestBoxWith(*be) == BOX_DISJOINT ? nullptr : AsGeom(be);
-            if (!b) {
-                pb = next;
-                ib = nextIndex;
+    std::vector<Item> items;
+    items.reserve(static_cast<size_t>(elems.GetCount()));
+    {
+        int i = 0;
+        for (POSITION pos = elems.GetHeadPosition(); pos; ++i) {
+            CGraphicElem* e = elems.GetNext(pos);
+            CGeometrie* g = AsGeom(e);
+            const bool hasValue = values && i < values->GetCount();
+            if (e->GetMark() == 2 || (g && g->GetLength() < GEOM_TOL)) {
+                delete e;
                 continue;
             }
-            const std::vector<CVector> cuts = CrossingPoints(*a, *b);
-            // The mark goes over before the split, so both pieces carry it.
-            if (withValues && !cuts.empty() && (a->GetMark() == 1 || b->GetMark() == 1)) {
-                a->SetRole(1);
-                b->SetRole(1);
-            }
-            for (const CVector& h : cuts) {
-                if (CGeometrie* a2 = a->SplitAtPoint(&h, tol)) {
-                    elems.ReindexElem(a);
-                    elems.InsertAfter(pa, a2);
-                    copyValue(ia);
-                    ++ib;
-                    ++nextIndex;
-                }
-                if (CGeometrie* b2 = b->SplitAtPoint(&h, tol)) {
-                    elems.ReindexElem(b);
-                    const bool wasLast = !next;
-                    POSITION p2 = elems.InsertAfter(pb, b2);
-                    copyValue(ib);
-                    if (wasLast) {
-                        next = p2;  // a part appended behind the last element is visited next
-                    } else {
-                        ++nextIndex;
-                    }
-                }
-            }
-            pb = next;
-            ib = nextIndex;
+            Item it{e, g, hasValue ? values->ElementAt(i) : 0.0, {}, {}, {}};
+            if (g)
+                e->GetBoundingBox(&it.min, &it.max);
+            items.push_back(std::move(it));
         }
+    }
+    // Values beyond the list's elements stay behind the others.
+    std::vector<double> extra;
+    for (int i = elems.GetCount(); values && i < values->GetCount(); ++i)
+        extra.push_back(values->ElementAt(i));
+    const double tol = withValues ? 5e-7 : GEOM_TOL;
+
+    // The pairs whose boxes meet, by a sweep along X over the boxes widened by the tolerance.
+    std::vector<int> order;
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i].geom)
+            order.push_back(static_cast<int>(i));
+    std::sort(order.begin(), order.end(),
+              [&](int a, int b) { return items[a].min.x < items[b].min.x; });
+    std::vector<std::pair<int, int>> pairs;
+    std::vector<int> active;
+    for (int i : order) {
+        const Item& a = items[i];
+        size_t keep = 0;
+        for (int j : active) {
+            const Item& b = items[j];
+            if (b.max.x + GEOM_TOL < a.min.x)
+                continue;
+            active[keep++] = j;
+            if (b.max.y + GEOM_TOL < a.min.y || a.max.y + GEOM_TOL < b.min.y
+                || b.max.z + GEOM_TOL < a.min.z || a.max.z + GEOM_TOL < b.min.z)
+                continue;
+            pairs.emplace_back(std::min(i, j), std::max(i, j));
+        }
+        active.resize(keep);
+        active.push_back(i);
+    }
+    // In list order, so that marks go over as a walk over the list would pass them on.
+    std::sort(pairs.begin(), pairs.end());
+    for (const auto& [ia, ib] : pairs) {
+        Item& a = items[ia];
+        Item& b = items[ib];
+        if (a.elem->TestBoxWith(*b.elem) == BOX_DISJOINT)
+            continue;
+        const std::vector<CVector> cuts = CrossingPoints(*a.geom, *b.geom);
+        if (cuts.empty())
+            continue;
+        // The mark goes over before the split, so both pieces carry it.
+        if (withValues && (a.geom->GetMark() == 1 || b.geom->GetMark() == 1)) {
+            a.geom->SetRole(1);
+            b.geom->SetRole(1);
+        }
+        a.cuts.insert(a.cuts.end(), cuts.begin(), cuts.end());
+        b.cuts.insert(b.cuts.end(), cuts.begin(), cuts.end());
+    }
+
+    // Every element split at its crossings, the second parts behind it in order.
+    elems.RemoveAll();
+    std::vector<double> out;
+    out.reserve(items.size());
+    auto put = [&](CGraphicElem* e, double value) {
+        if (indexed)
+            elems.AddTail(e);
+        else
+            elems.CGraphicElemList::AddTail(e);
+        out.push_back(value);
+    };
+    for (Item& it : items) {
+        if (it.cuts.empty()) {
+            put(it.elem, it.value);
+            continue;
+        }
+        CGeometrie* g = it.geom;
+        std::vector<std::pair<double, CVector>> at;
+        for (const CVector& h : it.cuts)
+            at.emplace_back(g->GetParameter(&h), h);
+        std::sort(at.begin(), at.end(),
+                  [](const auto& x, const auto& y) { return x.first > y.first; });
+        // From the far end back: each split leaves the element its part before the point.
+        std::vector<CGeometrie*> tail;
+        for (const auto& [t, h] : at)
+            if (CGeometrie* part = g->SplitAtPoint(&h, tol))
+                tail.push_back(part);
+        put(it.elem, it.value);
+        for (auto p = tail.rbegin(); p != tail.rend(); ++p)
+            put(*p, it.value);
+    }
+    if (values) {
+        values->Init(static_cast<int>(out.size() + extra.size()));
+        for (double v : out)
+            values->Add(v);
+        for (double v : extra)
+            values->Add(v);
     }
 }
 

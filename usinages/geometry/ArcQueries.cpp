@@ -1,5 +1,6 @@
 // Arc queries: picking, point-on tests, parameters, projections, nearest and farthest points,
 // plane tests, comparisons, intersections and two chain routines.
+#include <algorithm>
 #include <cmath>
 
 #include "geometry/Arc_type.h"
@@ -17,6 +18,13 @@ namespace {
 bool Near(const CVector& a, const CVector& b)
 {
     return a.IsNear(b, GEOM_TOL2);
+}
+
+// A point at the centre has no direction to the circle; any other point has one, however
+// near it is.
+bool AtCentre(double distance)
+{
+    return !(distance > 1e-12);
 }
 
 }
@@ -85,8 +93,10 @@ double CArc_type::PickDistance(const int pick[2], const CMatrix44* view, CVector
 
 BYTE CArc_type::IsPointOn(const CVector* p, BYTE checkEnds, double t)
 {
-    // A nearly straight arc is tested as its chord; a closed arc (ends together) is not straight.
-    if (!m_FullCircle && m_Start.Dist(m_End) >= t && SinAngle3P(m_Start, m_Middle, m_End) < t) {
+    // A nearly straight arc (its middle within a tenth of the tolerance of its chord) is
+    // tested as its chord; a closed arc (ends together) is not straight.
+    if (!m_FullCircle && m_Start.Dist(m_End) >= t
+        && m_Start.Dist(m_Middle) * SinAngle3P(m_Start, m_Middle, m_End) < 0.1 * t) {
         CSegment_type chord(m_Start, m_End);
         return chord.IsPointOn(p, checkEnds, t);
     }
@@ -108,16 +118,23 @@ BYTE CArc_type::IsPointOn(const CVector* p, BYTE checkEnds, double t)
     if (IsEqual(sweep, GEOM_PI)) {
         const CVector U = UnitVector(UnitVector(m_Middle - m_Start).Cross(UnitVector(m_End - m_Middle)));
         const CVector W = UnitVector(UnitVector(*p - m_Start).Cross(UnitVector(m_End - *p)));
-        return U.Dot(W) > 0.0 ? 1 : 0;
+        if (U.Dot(W) > 0.0)
+            return 1;
+        if (p->Dist(m_Start) < t)
+            return 2;
+        return p->Dist(m_End) < t ? 3 : 0;
     }
-    CVector f = *p;
-    ProjectPointOnLine(m_Start, m_End, *p, &f);
     double through;
-    if (PointOnSegment3D(m_Start, m_End, f, 1, GEOM_TOL) != 0)
+    if (FootWithinChord(m_Start, m_End, *p))
         through = (m_End - c).AngleTo(*p - c) + (m_Start - c).AngleTo(*p - c);
     else
         through = GEOM_2PI - (m_Start - c).AngleTo(m_End - c);
-    return IsEqual(sweep, through) ? 1 : 0;
+    if (IsEqual(sweep, through))
+        return 1;
+    // Within the tolerance of an end, beyond it: at that end.
+    if (p->Dist(m_Start) < t)
+        return 2;
+    return p->Dist(m_End) < t ? 3 : 0;
 }
 
 BYTE CArc_type::IsPointOnXY(const CVector* p, BYTE checkEnds, double t)
@@ -130,7 +147,11 @@ BYTE CArc_type::IsPointOnXY(const CVector* p, BYTE checkEnds, double t)
     }
     const double r = std::fabs(m_Radius);
     Update();
-    if (!(std::fabs(p->DistXY(m_Centre) - r) < t) || !IsInSweep(*p))
+    if (!(std::fabs(p->DistXY(m_Centre) - r) < t))
+        return 0;
+    // Out of the sweep but within the tolerance of an end is at that end: a crossing
+    // computed a hair beyond an end is still on the element.
+    if (!IsInSweep(*p) && !(p->DistXY(m_Start) < t) && (m_FullCircle || !(p->DistXY(m_End) < t)))
         return 0;
     if (p->DistXY(m_Start) < t)
         return 2;
@@ -168,11 +189,13 @@ double CArc_type::GetParameter(const CVector* p)
 
 void CArc_type::GetPointAt(double t, CVector* out)
 {
-    if (IsEqual(t, 1.0)) {
+    // Only the ends themselves are snapped: a parameter near an end is a point of the arc
+    // near that end, and 0.0005 in parameter can be far along a long arc.
+    if (t == 1.0) {
         *out = m_FullCircle ? m_Start : m_End;
         return;
     }
-    if (IsEqual(t, 0.0)) {
+    if (t == 0.0) {
         *out = m_Start;
         return;
     }
@@ -193,7 +216,7 @@ void CArc_type::ProjectPoint(const CVector* p, CVector* out, const CVector* ref,
     const CVector r = ref ? *ref : *p;
     Update();
     const CVector c = m_Centre;
-    if (IsEqual((*p - c).Length(), 0.0)) {
+    if (AtCentre((*p - c).Length())) {
         *out = m_Start;
         return;
     }
@@ -250,7 +273,7 @@ void CArc_type::ProjectPoint2(const CVector* p, CVector* out)
     }
     Update();
     const CVector c = m_Centre;
-    if (IsEqual((*p - c).Length(), 0.0)) {
+    if (AtCentre((*p - c).Length())) {
         *out = m_Start;
         return;
     }
@@ -268,7 +291,7 @@ void CArc_type::PerpendicularFoot(CVector p, CVector* out)
 {
     Update();
     const CVector c = m_Centre;
-    if (p.Dist2XY(c) < GEOM_TOL) {
+    if (AtCentre(p.DistXY(c))) {
         *out = m_Start;
         return;
     }
@@ -323,7 +346,7 @@ void CArc_type::NearestPoint(const CVector* p, CVector* out)
         q = *p;
     }
     CVector v = q - c;
-    if (IsEqual(v.Length(), 0.0)) {
+    if (AtCentre(v.Length())) {
         *out = m_Start;
         return;
     }
@@ -347,7 +370,7 @@ void CArc_type::FarthestPoint(const CVector* p, CVector* out)
     CVector q = *p;  // the caller's point is left as it is
     q.z = c.z;
     CVector v = q - c;
-    if (IsEqual(v.Length(), 0.0)) {
+    if (AtCentre(v.Length())) {
         *out = m_Start;
         return;
     }
@@ -496,24 +519,29 @@ bool CArc_type::CoversArc(CGeometrie* other)
 int CSegment_type::IntersectCircle(CArc_type& arc, CVector* out)
 {
     // A segment shorter than the tolerance has no line to intersect with.
-    double a = 0.0, b = 0.0, c = 0.0;
-    if (m_Start.DistXY(m_End) < GEOM_TOL)
+    const double dx = m_End.x - m_Start.x, dy = m_End.y - m_Start.y;
+    const double len = std::hypot(dx, dy);
+    if (len < GEOM_TOL)
         return 0;
-    LineEquationXY(m_Start.x, m_Start.y, m_End.x, m_End.y, &a, &b, &c);
     double cx, cy, cz;
     arc.GetCenter(cx, cy, cz);
-    const double r = arc.GetRadius();
-    // Unit direction u = (b, a); the left normal (-a, b).
-    const double d = c - (a * cx - b * cy);
-    if (std::fabs(d) - std::fabs(r) > GEOM_TOL)
+    const double r = std::fabs(arc.GetRadius());
+    // The line taken relative to its start, so that far from the origin nothing cancels.
+    const CVector u(dx / len, dy / len, 0.0);
+    const double wx = cx - m_Start.x, wy = cy - m_Start.y;
+    const double along = wx * u.x + wy * u.y;
+    const double d = std::fabs(u.x * wy - u.y * wx);
+    if (d - r > GEOM_TOL)
         return 0;
-    const CVector foot(cx + d * a, cy - d * b, cz);
-    if (std::fabs(d) - std::fabs(r) >= -5e-6) {
+    const CVector foot(m_Start.x + u.x * along, m_Start.y + u.y * along, cz);
+    const double hh = (r - d) * (r + d);
+    const double h = hh > 0.0 ? std::sqrt(hh) : 0.0;
+    // Tangent when both crossings lie within half the tolerance of the foot: the foot then
+    // stands for them on both elements.
+    if (h < 0.5 * GEOM_TOL) {
         out[0] = foot;
         return 1;
     }
-    const double h = std::sqrt(r * r - d * d);
-    const CVector u(b, a, 0.0);
     out[0] = foot - u * h;
     out[1] = foot + u * h;
     return 2;
@@ -530,36 +558,38 @@ int CArc_type::IntersectCircle(CArc_type& other, CVector* out)
     if (D < GEOM_TOL)
         return 0;
     const double R1 = std::fabs(m_Radius), R2 = std::fabs(other.m_Radius);
-    if (R1 + R2 + GEOM_TOL < D)
+    if (R1 + R2 + GEOM_TOL < D || D + GEOM_TOL < std::fabs(R1 - R2))
         return 0;
-    bool tangent = std::fabs(D - (R1 + R2)) < 5e-9;
-    if (R1 >= R2) {
-        if (D + GEOM_TOL < R1 - R2)
-            return 0;
-        if (std::fabs(D - (R1 - R2)) < GEOM_TOL)
-            tangent = true;
-    } else {
-        if (D + GEOM_TOL < R2 - R1)
-            return 0;
-        if (std::fabs(D - (R2 - R1)) < GEOM_TOL)
-            tangent = true;
+    // The foot of the common chord on the line of centres, at distance a from c, and the
+    // half chord h.
+    const CVector u = delta * (1.0 / D);
+    const double a = 0.5 * (D + (R1 - R2) * (R1 + R2) / D);
+    const double hh = (R1 - a) * (R1 + a);
+    const double h = hh > 0.0 ? std::sqrt(hh) : 0.0;
+    CVector base = c + u * a;
+    base.z = c.z;
+    if (!(hh > 0.0)) {
+        // Apart by less than the tolerance: halfway between the circles' nearest points on
+        // the line of centres (outside each other, or one inside the other).
+        double s1 = 1.0, s2 = -1.0;  // outside each other
+        if (D < std::max(R1, R2)) {
+            s1 = R1 >= R2 ? 1.0 : -1.0;  // nested: both on the far side of the larger centre
+            s2 = s1;
+        }
+        out[0] = (c + u * (s1 * R1) + ce + u * (s2 * R2)) * 0.5;
+        out[0].z = c.z;
+        return 1;
     }
-    if (!tangent && D < R1 + R2) {
-        const double k = ((R1 * R1 - R2 * R2) / (D * D) + 1.0) / 2.0;
-        const double hh = R1 * R1 / (D * D) - k * k;
-        const double h = hh > 0.0 ? std::sqrt(hh) : 0.0;
-        const CVector base = c + delta * k;
-        const CVector p(delta.y, -delta.x, 0.0);
-        out[0] = base - p * h;
-        out[1] = base + p * h;
-        out[0].z = out[1].z = c.z;
-        return 2;
+    // Tangent when both crossings lie within half the tolerance of the chord's foot, which
+    // then lies within the tolerance of both circles.
+    if (h < 0.5 * GEOM_TOL) {
+        out[0] = base;
+        return 1;
     }
-    if (R1 < R2)
-        out[0] = D >= R2 ? c + delta * (R1 / D) : c - delta * (R1 / D);
-    else
-        out[0] = D < R1 ? ce + delta * (R2 / D) : ce - delta * (R2 / D);
-    return 1;
+    const CVector n(u.y, -u.x, 0.0);
+    out[0] = base - n * h;
+    out[1] = base + n * h;
+    return 2;
 }
 
 int CArc_type::IntersectPolyline(const CPolyline_type& poly, CVector** array, int* capacity)

@@ -127,11 +127,17 @@ CSpline_type* CArc_type::ToSpline()
     GetNormal(n);
     GetCenter(c.x, c.y, c.z);
     const CVector start = GetStart();
-    const CVector axis = start - c;
-    double normal[3] = {n.x, n.y, n.z}, centre[3] = {c.x, c.y, c.z}, major[3] = {axis.x, axis.y, axis.z};
+    const double R = start.Dist(c);
+    if (!(R > 0.0))
+        return nullptr;
+    // The unit circle about the origin, moved and scaled to the arc at the end: the end's
+    // parameter is then found at the same precision whatever the arc's size and place (a
+    // small or nearly closed arc, or one far from the origin, would lose it).
+    const CVector axis = (start - c) * (1.0 / R);
+    double normal[3] = {n.x, n.y, n.z}, origin[3] = {0.0, 0.0, 0.0}, major[3] = {axis.x, axis.y, axis.z};
     CSislCurve circle;
     int st = 0;
-    s1522(normal, centre, major, 1.0, 3, circle.Out(), &st);
+    s1522(normal, origin, major, 1.0, 3, circle.Out(), &st);
     if (st < 0 || !circle)
         return nullptr;
     CSislCurve result;
@@ -141,19 +147,35 @@ CSpline_type* CArc_type::ToSpline()
         CVector end(0, 0, 0), middle(0, 0, 0);
         GetEndPoint(end.x, end.y, end.z);
         GetMiddlePoint(middle.x, middle.y, middle.z);
+        end = (end - c) * (1.0 / R);
+        middle = (middle - c) * (1.0 / R);
         for (int pass = 0; pass < 2 && !result; ++pass) {
             if (pass == 1)
                 s1706(circle.Get());  // the part ran the wrong way round
             double tEnd = 0.0;
-            if (!NearestParamOnCurve(circle.Get(), end, 5e-7, &tEnd))
+            if (!NearestParamOnCurve(circle.Get(), end, 1e-9, &tEnd))
                 return nullptr;
             CSislCurve part;
             int st2 = 0;
             s1712(circle.Get(), circle.StartParam(), tEnd, part.Out(), &st2);
             if (st2 < 0 || !part)
                 return nullptr;
-            if (DistanceToCurve(part.Get(), middle) <= GEOM_TOL || pass == 1)
+            if (DistanceToCurve(part.Get(), middle) <= 1e-6 || pass == 1)
                 result = std::move(part);
+        }
+    }
+    // Scaled by R and moved to the centre; a rational curve's homogeneous points too.
+    SISLCurve* k = result.Get();
+    for (int i = 0; i < k->in; ++i) {
+        double* e = k->ecoef + 3 * i;
+        e[0] = e[0] * R + c.x;
+        e[1] = e[1] * R + c.y;
+        e[2] = e[2] * R + c.z;
+        if (k->rcoef && k->rcoef != k->ecoef && (k->ikind == 2 || k->ikind == 4)) {
+            double* h = k->rcoef + 4 * i;
+            h[0] = h[0] * R + c.x * h[3];
+            h[1] = h[1] * R + c.y * h[3];
+            h[2] = h[2] * R + c.z * h[3];
         }
     }
     CSpline_type* spline = new CSpline_type();

@@ -115,19 +115,15 @@ void CArc_type::SetDegenerate()
 
 bool CArc_type::SetBy3Points(CVector p1, CVector p2, CVector p3, const double* tol, const double* tol2)
 {
-    const double t = tol ? *tol : GEOM_TOL;
+    (void)tol;
     const double q = tol2 ? *tol2 : GEOM_TOL2;
-    if (p1.Dist2(p2) < q || p3.Dist2(p2) < q) {
-        SetDegenerate();
-        return true;
-    }
-    if (SinAngle3P(p1, p2, p3) < t * 0.01) {
-        // Collinear: the middle goes 0.001 to the right of the chord, a very flat arc.
-        CVector half = (p3 - p1) * 0.5;
-        CVector side(half.y, -half.x, 0.0);
-        side.SetLength(0.001);
-        p2 = (p1 + p3) * 0.5 + side;
-    }
+    // Coincident or collinear points define no arc: the element is left as it was.
+    if (p1.Dist2(p2) < q || p3.Dist2(p2) < q)
+        return false;
+    CVector c;
+    if (!CircleCentre3P(p1, p2, p3, &c) || !std::isfinite(c.x) || !std::isfinite(c.y)
+        || !std::isfinite(c.z))
+        return false;
     m_FullCircle = 0;
     m_CentreDirty = 1;
     m_Start = p1;
@@ -220,8 +216,11 @@ bool CArc_type::Update(bool force, bool check, const double* tol)
 {
     const double tau = tol ? *tol : GEOM_TOL;
     bool result = true;
+    // Inconsistent when the points have no centre (collinear); a flat arc with a centre is
+    // an arc.
+    CVector centre;
     if (check && !m_FullCircle && !IsEqualTol(m_Start.Dist(m_End), 0.0, tau)
-        && SinAngle3P(m_Start, m_Middle, m_End) < 0.01 * tau)
+        && !CircleCentre3P(m_Start, m_Middle, m_End, &centre))
         result = false;
     if (force && !m_FullCircle)
         m_CentreDirty = 1;
@@ -251,8 +250,7 @@ bool CArc_type::GetCenter(double& x, double& y, double& z)
             CVector c;
             // Points on one line have no centre (the plane case of the three-point circle
             // would answer the origin).
-            if (SinAngle3P(m_Start, m_Middle, m_End) < 1e-12
-                || !CircleCentre3P(m_Start, m_Middle, m_End, &c) || !std::isfinite(c.x)
+            if (!CircleCentre3P(m_Start, m_Middle, m_End, &c) || !std::isfinite(c.x)
                 || !std::isfinite(c.y) || !std::isfinite(c.z)) {
                 m_StartAngle = m_EndAngle = 0.0;
                 x = m_Centre.x;
@@ -280,11 +278,7 @@ void CArc_type::ComputeAngles()
     }
     auto angle = [this](const CVector& p) {
         const double dx = p.x - m_Centre.x, dy = p.y - m_Centre.y;
-        double a;
-        if (std::fabs(dx) < GEOM_TOL)
-            a = dy > 0.0 ? GEOM_PI_2 : -GEOM_PI_2;
-        else
-            a = std::atan2(dy, dx);
+        const double a = std::atan2(dy, dx);
         return a < 0.0 ? a + GEOM_2PI : a;
     };
     m_StartAngle = angle(m_Start);
@@ -355,9 +349,9 @@ double CArc_type::GetSweepAngle()
     if (m_Start.Dist(m_End) < 5e-7)
         return GEOM_2PI;
     const CVector a = m_Start - m_Centre, b = m_End - m_Centre, m = m_Middle - m_Centre;
-    CVector f = m_Middle;
-    ProjectPointOnLine(m_Start, m_End, m_Middle, &f);
-    if (PointOnSegment3D(m_Start, m_End, f, 1, GEOM_TOL) != 0)
+    // The middle's foot on the chord, judged exactly: within the tolerance of the chord's end
+    // a small arc's middle may turn more than half a circle from an end.
+    if (FootWithinChord(m_Start, m_End, m_Middle))
         return b.AngleTo(m) + a.AngleTo(m);
     return GEOM_2PI - a.AngleTo(b);
 }
@@ -370,7 +364,10 @@ bool CArc_type::IsInSweep(const CVector& p)
     // A closed arc (ends together, not flagged full) sweeps the whole circle.
     if (m_Start.Dist(m_End) < 5e-7 && m_Start.Dist(m_Middle) >= GEOM_TOL)
         return true;
-    const double t = AngleXY2P(m_Centre.x, m_Centre.y, p.x, p.y);
+    // The direction's own angle, however near the centre the point is.
+    double t = std::atan2(p.y - m_Centre.y, p.x - m_Centre.x);
+    if (t < 0.0)
+        t += GEOM_2PI;
     const double eps = std::fabs(m_Radius) > 1000000.0 ? 1e-30 : 1e-8;
     const double from = m_Radius >= 0.0 ? m_StartAngle : m_EndAngle;
     const double to = m_Radius >= 0.0 ? m_EndAngle : m_StartAngle;
@@ -379,9 +376,11 @@ bool CArc_type::IsInSweep(const CVector& p)
     const double offset = ModPositive(t - (from - eps), M);
     if (span > offset)
         return true;
-    if (IsEqual(t, 0.0))
+    // The direction at angle 0 is also the one at 2 pi. (Taking every angle within 0.0005 of
+    // 0 for 2 pi would put points up to 0.0005 radians beyond an end in the sweep.)
+    if (std::fabs(t) < 1e-12)
         return span > ModPositive(GEOM_2PI - (from - eps), M);
-    if (IsEqual(t, GEOM_2PI))
+    if (std::fabs(t - GEOM_2PI) < 1e-12)
         return span > ModPositive(-(from - eps), M);
     return false;
 }
@@ -684,7 +683,10 @@ void CArc_type::ChangeUnits(int fromUnit, int toUnit)
         m_Middle = m_Middle * f;
         Update(true);
     } else {
-        SetBy3Points(m_Start * f, m_Middle * f, m_End * f);
+        m_Start = m_Start * f;
+        m_Middle = m_Middle * f;
+        m_End = m_End * f;
+        SetBy3Points(m_Start, m_Middle, m_End);
         m_CentreDirty = 1;
     }
     InvalidateCaches();
@@ -794,7 +796,13 @@ void CArc_type::Serialize(CArchive& ar)
                     &s.x, &s.y, &s.z, &m.x, &m.y, &m.z, &e.x, &e.y, &e.z, &fillet);
         m_FilletMark = static_cast<BYTE>(fillet);
         m_FullCircle = 0;
-        SetBy3Points(s, m, e);
+        if (!SetBy3Points(s, m, e)) {
+            // The points as the record gives them; an arc without a centre.
+            m_Start = s;
+            m_Middle = m;
+            m_End = e;
+            m_CentreDirty = 1;
+        }
     } else if (const char* at = std::strstr(text, "CIRCLE XC")) {
         // The sketcher's older form, with or without its leading "<" and closing "/>".
         std::sscanf(at, "CIRCLE XC=%lf YC=%lf ZC=%lf XS=%lf YS=%lf ZS=%lf FILLET=%d/>", &c.x, &c.y,

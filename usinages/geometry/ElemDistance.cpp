@@ -13,17 +13,35 @@
 
 namespace {
 
-bool OnSegment(const CVector& a, const CVector& b, const CVector& p)
+// The foot of p on the line ab, when it falls between a and b. A foot beyond an end would
+// measure less than the distance to the segment; the ends are candidates of their own.
+bool FootOnSegment(const CVector& a, const CVector& b, const CVector& p, CVector* foot)
 {
-    return IsPointOnSegment(a, b, p, 0, GEOM_TOL) != 0;
+    const CVector d = b - a;
+    const double l2 = d.Dot(d);
+    if (!(l2 > 0.0))
+        return false;
+    const double t = (p - a).Dot(d) / l2;
+    if (t < 0.0 || t > 1.0)
+        return false;
+    *foot = a + d * t;
+    return true;
+}
+
+// A point of the arc's circle lies within the arc's sweep (not only within the tolerance of
+// an end, which would measure less than the distance to the arc).
+bool InArc(CArc_type& arc, const CVector& p)
+{
+    if (arc.IsFlat())
+        return arc.IsInSweep(p);
+    return arc.IsPointOn(&p, 0, GEOM_TOL) != 0;
 }
 
 // Point p against the segment ab: first pair point on the segment.
 double PointSegment(double best, const CVector& p, const CVector& a, const CVector& b, CVector* pair)
 {
     CVector f = a;
-    ProjectPointOnLine(a, b, p, &f);
-    if (OnSegment(a, b, f))
+    if (FootOnSegment(a, b, p, &f))
         best = KeepCloser(best, f, p, pair);
     best = KeepCloser(best, a, p, pair);
     best = KeepCloser(best, b, p, pair);
@@ -36,14 +54,12 @@ double SegmentSegment(double best, const CVector& a1, const CVector& a2, const C
 {
     for (const CVector* e : {&a1, &a2}) {
         CVector f = b1;
-        ProjectPointOnLine(b1, b2, *e, &f);
-        if (OnSegment(b1, b2, f))
+        if (FootOnSegment(b1, b2, *e, &f))
             best = KeepCloser(best, f, *e, pair);
     }
     for (const CVector* e : {&b1, &b2}) {
         CVector f = a1;
-        ProjectPointOnLine(a1, a2, *e, &f);
-        if (OnSegment(a1, a2, f))
+        if (FootOnSegment(a1, a2, *e, &f))
             best = KeepCloser(best, *e, f, pair);
     }
     for (const CVector* e : {&b1, &b2})
@@ -52,9 +68,10 @@ double SegmentSegment(double best, const CVector& a1, const CVector& a2, const C
     return best;
 }
 
-// The point of the arc's circle toward q, when on the arc. The radius is taken unsigned: with
-// the signed radius a clockwise arc would offer the point on the far side of its centre and
-// miss its nearest point.
+// The point of the arc's circle nearest to q (toward q from the centre, for q outside the
+// circle or inside it), when on the arc. The radius is taken unsigned: with the signed radius
+// a clockwise arc would offer the point on the far side of its centre and miss its nearest
+// point.
 bool CirclePointToward(CArc_type& arc, const CVector& q, CVector* out)
 {
     const CVector c = Arc_Centre(arc);
@@ -63,10 +80,8 @@ bool CirclePointToward(CArc_type& arc, const CVector& q, CVector* out)
     const double len = v.Length();
     if (len <= 0.0)
         return false;
-    if (!(len - r >= 0.0 || IsEqual(len - r, 0.0)))
-        return false;
     const CVector p = c + v * (r / len);
-    if (arc.IsPointOn(&p, 0, GEOM_TOL) == 0)
+    if (!InArc(arc, p))
         return false;
     *out = p;
     return true;
@@ -77,7 +92,7 @@ bool ArcProjection(CArc_type& arc, const CVector& p, CVector* out)
 {
     CVector f = arc.GetStart();
     arc.ProjectPoint(&p, &f, nullptr, nullptr);
-    if (arc.IsPointOn(&f, 0, GEOM_TOL) == 0)
+    if (!InArc(arc, f))
         return false;
     *out = f;
     return true;
@@ -105,13 +120,11 @@ double SegmentArc(double best, const CVector& a, const CVector& b, CArc_type& ar
     const CVector as = arc.GetStart(), ae = Elem_EndPoint(arc);
     for (const CVector* e : {&as, &ae}) {
         CVector f = a;
-        ProjectPointOnLine(a, b, *e, &f);
-        if (OnSegment(a, b, f))
+        if (FootOnSegment(a, b, *e, &f))
             best = KeepCloser(best, *e, f, pair);
     }
     CVector foot = a;
-    ProjectPointOnLine(a, b, Arc_Centre(arc), &foot);
-    if (OnSegment(a, b, foot) && CirclePointToward(arc, foot, &q))
+    if (FootOnSegment(a, b, Arc_Centre(arc), &foot) && CirclePointToward(arc, foot, &q))
         best = KeepCloser(best, q, foot, pair);
     for (const CVector* e : {&as, &ae})
         for (const CVector* g : {&a, &b})
@@ -189,19 +202,35 @@ double Dist_SegmentArc(const CSegment_type& seg, CArc_type& arc, CVector* pair)
 
 double Dist_ArcArc(CArc_type& a, CArc_type& b, CVector* pair)
 {
+    // Each end against the other arc, then the interior pairs: these face each other across
+    // the line of centres, the point of each circle nearer to or farther from the other
+    // centre (nested circles take the far side). The candidates are the same whatever the
+    // order of the arguments.
     double best = GEOM_UNSET;
     CVector q;
     const CVector as = a.GetStart(), ae = Elem_EndPoint(a), bs = b.GetStart(), be = Elem_EndPoint(b);
     for (const CVector* e : {&as, &ae})
-        if (ArcProjection(b, *e, &q))
+        if (CirclePointToward(b, *e, &q))
             best = KeepCloser(best, q, *e, pair);
     for (const CVector* e : {&bs, &be})
-        if (ArcProjection(a, *e, &q))
+        if (CirclePointToward(a, *e, &q))
             best = KeepCloser(best, *e, q, pair);
-    // The foot of B's centre on A, and B's circle point toward it.
-    CVector foot;
-    if (ArcProjection(a, Arc_Centre(b), &foot) && CirclePointToward(b, foot, &q))
-        best = KeepCloser(best, q, foot, pair);
+    const CVector ca = Arc_Centre(a), cb = Arc_Centre(b);
+    CVector u = cb - ca;
+    if (u.Length() > 0.0) {
+        u.Normalize();
+        const double ra = std::fabs(a.GetRadius()), rb = std::fabs(b.GetRadius());
+        for (double sa : {1.0, -1.0}) {
+            const CVector pa = ca + u * (sa * ra);
+            if (!InArc(a, pa))
+                continue;
+            for (double sb : {1.0, -1.0}) {
+                const CVector pb = cb + u * (sb * rb);
+                if (InArc(b, pb))
+                    best = KeepCloser(best, pb, pa, pair);
+            }
+        }
+    }
     for (const CVector* e : {&bs, &be})
         for (const CVector* g : {&as, &ae})
             best = KeepCloser(best, *e, *g, pair);

@@ -157,6 +157,12 @@ int CSpline_type::IntersectSegment(CSegment_type& seg, CVector** array, int* cap
         return 0;
     CVector lo, hi;
     GetLocalBox(&lo, &hi);
+    // The box comes from the polyline sampled at chord tolerance 0.01: the curve may stand out
+    // of it by that much, and a line cut exactly at the box would end on the curve's extreme
+    // point, where the spline routine then misses crossings further in. The box is widened.
+    const double margin = 0.01 + 1e-3 * (hi - lo).Length();
+    lo = lo - CVector(margin, margin, margin);
+    hi = hi + CVector(margin, margin, margin);
     // The supporting line, long enough to cross the whole box, then cut to its X range.
     CVector d = e - s;
     d.Normalize();

@@ -102,11 +102,19 @@ bool CircleCentre3P(const CVector& p0, const CVector& p1, const CVector& p2, CVe
     if (n.z < 0.0)
         n = n * -1.0;
     if (std::fabs(n.z - 1.0) < GEOM_TOL_RANGE) {
-        double cx, cy, r;
-        Circle3P(p0.x, p0.y, p1.x, p1.y, p2.x, p2.y, &cx, &cy, &r);
-        centre->Set(cx, cy, p0.z);
+        // Relative to p0, with collinearity judged by the sine and not by an absolute
+        // determinant: a small or very flat arc keeps its centre, collinear points have none.
+        const double ax = p1.x - p0.x, ay = p1.y - p0.y;
+        const double bx = p2.x - p0.x, by = p2.y - p0.y;
+        const double det = ax * by - ay * bx;
+        const double a2 = ax * ax + ay * ay, b2 = bx * bx + by * by;
+        if (!(std::fabs(det) > 1e-12 * std::sqrt(a2 * b2)))
+            return false;
+        centre->Set(p0.x + (a2 * by - b2 * ay) / (2.0 * det), p0.y + (ax * b2 - bx * a2) / (2.0 * det), p0.z);
         return true;
     }
+    if (!(SinAngle3P(p0, p1, p2) > 1e-12))
+        return false;
     const CVector u = UnitVector(p0 - p1);
     const CVector v = UnitVector(p1 - p2);
     const CVector m = UnitVector(u.Cross(v));
@@ -267,7 +275,10 @@ bool QuadraticRootsInUnit(double a, double b, double c, double* t1, double* t2)
 
 namespace {
 
-int PointOnCode(double dA, double dB, double len, int ends, double tol)
+// Point-on code of p on the segment ab from the distances to the ends and to the segment
+// itself: a point counts when it lies within tol of the segment. (The sum of the distances to
+// the ends would accept points up to sqrt(tol * |ab| / 2) beside a long segment.)
+int PointOnCode(double dA, double dB, double dSeg, int ends, double tol)
 {
     if (ends) {
         if (dA < tol)
@@ -275,8 +286,7 @@ int PointOnCode(double dA, double dB, double len, int ends, double tol)
         if (dB < tol)
             return 3;
     }
-    const double g = std::fabs((dA + dB) - len);
-    if (g < tol) {
+    if (dSeg < tol) {
         if (dA < tol)
             return 2;
         if (dB < tol)
@@ -286,16 +296,38 @@ int PointOnCode(double dA, double dB, double len, int ends, double tol)
     return 0;
 }
 
+// Distance from p to the segment ab, in space or (flat) in XY.
+double SegmentDistance(const CVector& a, const CVector& b, const CVector& p, bool flat)
+{
+    const double dx = b.x - a.x, dy = b.y - a.y, dz = flat ? 0.0 : b.z - a.z;
+    const double px = p.x - a.x, py = p.y - a.y, pz = flat ? 0.0 : p.z - a.z;
+    const double l2 = dx * dx + dy * dy + dz * dz;
+    double t = l2 > 0.0 ? (px * dx + py * dy + pz * dz) / l2 : 0.0;
+    t = t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
+    const double ex = px - t * dx, ey = py - t * dy, ez = pz - t * dz;
+    return std::sqrt(ex * ex + ey * ey + ez * ez);
+}
+
+}
+
+bool FootWithinChord(const CVector& a, const CVector& b, const CVector& p)
+{
+    const CVector d = b - a;
+    const double l2 = d.Dot(d);
+    if (!(l2 > 0.0))
+        return true;
+    const double t = (p - a).Dot(d) / l2;
+    return t >= 0.0 && t <= 1.0;
 }
 
 int PointOnSegment3D(const CVector& a, const CVector& b, const CVector& p, int ends, double tol)
 {
-    return PointOnCode(p.Dist(a), p.Dist(b), a.Dist(b), ends, tol);
+    return PointOnCode(p.Dist(a), p.Dist(b), SegmentDistance(a, b, p, false), ends, tol);
 }
 
 int PointOnSegmentXY(const CVector& a, const CVector& p, const CVector& b, int ends, double tol)
 {
-    return PointOnCode(p.DistXY(a), p.DistXY(b), a.DistXY(b), ends, tol);
+    return PointOnCode(p.DistXY(a), p.DistXY(b), SegmentDistance(a, b, p, true), ends, tol);
 }
 
 namespace {

@@ -35,8 +35,8 @@ void LineEquationXY(double x1, double y1, double x2, double y2, double* a, doubl
 // XY circle through three points; centre (0, 0) for collinear points, r the distance to the first.
 void Circle3P(double x1, double y1, double x2, double y2, double x3, double y3, double* cx,
               double* cy, double* r);
-// Centre of the circle through three 3D points; false when it cannot be found. Callers check
-// collinearity first: nearly collinear points give a far centre.
+// Centre of the circle through three 3D points; false when the points are collinear (sine of
+// the angle at p0 not above 1e-12) or coincident. Nearly collinear points give a far centre.
 bool CircleCentre3P(const CVector& p0, const CVector& p1, const CVector& p2, CVector* centre);
 // Common tangent segments of two XY circles: 0, 2 (outer) or 4 (outer, then inner).
 // out receives six doubles per segment (start x y z, end x y z): room for 24 doubles.
@@ -59,7 +59,9 @@ bool LineCylinderIntersect(const CVector& a, const CVector& b, const CVector& v,
                            double r, double* t1, double* t2);
 // Real roots of a.t^2 + b.t + c in increasing order; true when real, t2 >= 0 and t1 <= 1.
 bool QuadraticRootsInUnit(double a, double b, double c, double* t1, double* t2);
-// Point-on code of p on the segment ab; ends set tests the ends first.
+// The foot of p on the line ab lies between a and b (ends included), without tolerance.
+bool FootWithinChord(const CVector& a, const CVector& b, const CVector& p);
+// Point-on code of p on the segment ab (within tol of it); ends set tests the ends first.
 int PointOnSegment3D(const CVector& a, const CVector& b, const CVector& p, int ends, double tol);
 // The same in XY (note the argument order a, p, b).
 int PointOnSegmentXY(const CVector& a, const CVector& p, const CVector& b, int ends, double tol);

@@ -177,8 +177,10 @@ double AngleXY2P(double x1, double y1, double x2, double y2)
     const double len = std::hypot(dx, dy);
     if (len < GEOM_TOL)
         return 0.0;
-    const double t = std::acos(std::clamp(dx / len, -1.0, 1.0));
-    return dy < 0.0 ? GEOM_2PI - t : t;
+    // atan2 rather than acos(dx / len): the same angle, without losing half the digits
+    // near 0 and pi.
+    const double t = std::atan2(dy, dx);
+    return t < 0.0 ? t + GEOM_2PI : t;
 }
 
 bool IsDirBetween(const CVector& p, const CVector& q, const CVector& r, int flag)

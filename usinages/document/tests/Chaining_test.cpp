@@ -4,6 +4,7 @@
 #include "geometry/GlobalOrigin.h"
 #include "geometry/ProgramOriginElem.h"
 #include "geometry/Referentiel.h"
+#include "geometry/RotarySolver.h"
 #include "geometry/Segment_type.h"
 #include "geometry/Tech_infos_type.h"
 #include "tools/DefUsi.h"
@@ -149,6 +150,109 @@ TEST_F(DocTest, MovesInAWorkPlaneAndAfterATableRecord)
     EXPECT_NEAR(q.x, 1, 1e-9);
     EXPECT_NEAR(q.y, 2, 1e-9);
     EXPECT_NEAR(q.z, 3, 1e-9);
+}
+
+// A machine with two table axes: axis 1 about Z through (10, 0, 0), axis 2 about X through
+// (0, 0, 20). A rotary-table record turning both by a quarter turn (after minus before), then a
+// frame change: the position and the global origin are turned back by the inverse rotation
+// (axis 1's first, then axis 2's), worked out by hand below.
+TEST_F(DocTest, FrameChangeAfterATableRecordTurnsPositionAndOrigin)
+{
+    const CWorkPlaneMachine saved = GetWorkPlaneMachine();
+    CWorkPlaneMachine mc;
+    mc.axe[0] = mc.axe[1] = 1;
+    mc.dz[0] = 1;
+    mc.ox[0] = 10;
+    mc.dx[1] = 1;
+    mc.oz[1] = 20;
+    SetWorkPlaneMachine(mc);
+    CUsinagesDoc& d = NewDoc();
+    SetWorkPlaneMachine(mc);
+
+    // (0, 0, 0): -90 degrees about Z through (10, 0, 0) gives (10, 10, 0); -90 degrees about X
+    // through (0, 0, 20) gives (10, -20, 10). The origin (1, 2, 3): (12, 9, 3), then (12, -17, 11).
+    TestOp* a = Add(d, new TestOp);
+    a->linkMoves.AddTail(new CTech_infos_type(26, 0.1, 0.2, 0.1 + M_PI / 2, 0.2 + M_PI / 2));
+    a->linkMoves.AddTail(new CTech_infos_type(28, static_cast<CReferentiel*>(nullptr)));
+    CGoto_type* stay = Move(U, U, U);
+    CGoto_type* toOrigin = Move(5, 6, U, GOTO_GLOBAL_Z);
+    a->linkMoves.AddTail(stay);
+    a->linkMoves.AddTail(toOrigin);
+    CVector p(0, 0, 0);
+    SetGlobalOrigin(1, 2, 3);
+    ResolveMoves = 1;
+    d.RelinkPath(&a->linkMoves, a, p);
+    ResolveMoves = 0;
+    EXPECT_NEAR(stay->GetStart().x, 10, 1e-9);
+    EXPECT_NEAR(stay->GetStart().y, -20, 1e-9);
+    EXPECT_NEAR(stay->GetStart().z, 10, 1e-9);
+    EXPECT_NEAR(p.x, 5, 1e-9);
+    EXPECT_NEAR(p.y, 6, 1e-9);
+    EXPECT_NEAR(p.z, 11, 1e-9);
+    double ox, oy, oz;
+    GetGlobalOrigin(ox, oy, oz);
+    EXPECT_NEAR(ox, 12, 1e-9);
+    EXPECT_NEAR(oy, -17, 1e-9);
+    EXPECT_NEAR(oz, 11, 1e-9);
+
+    // The same with a frame change to a work plane moved to (100, 0, 0): the moves are in that
+    // plane; a move to local (1, 2, 3) ends at world (101, 2, 3), and one that stays starts
+    // at the turned position taken into the plane, (-90, -20, 10).
+    auto* plane = new CReferentiel;
+    CMatrix44 m;
+    m.SetTranslation(100, 0, 0);
+    plane->SetPlacement(m);
+    d.GetGeomPool()->geometry->AddTail(plane);
+    TestOp* b = Add(d, new TestOp);
+    b->linkMoves.AddTail(new CTech_infos_type(26, 0.1, 0.2, 0.1 + M_PI / 2, 0.2 + M_PI / 2));
+    b->linkMoves.AddTail(new CTech_infos_type(28, plane));
+    CGoto_type* inPlane = Move(U, U, U);
+    b->linkMoves.AddTail(inPlane);
+    b->linkMoves.AddTail(Move(1, 2, 3));
+    CVector q(0, 0, 0);
+    SetGlobalOrigin(1, 2, 3);
+    ResolveMoves = 1;
+    d.RelinkPath(&b->linkMoves, b, q);
+    ResolveMoves = 0;
+    EXPECT_NEAR(inPlane->GetStart().x, -90, 1e-9);
+    EXPECT_NEAR(inPlane->GetStart().y, -20, 1e-9);
+    EXPECT_NEAR(inPlane->GetStart().z, 10, 1e-9);
+    EXPECT_NEAR(q.x, 101, 1e-9);
+    EXPECT_NEAR(q.y, 2, 1e-9);
+    EXPECT_NEAR(q.z, 3, 1e-9);
+
+    // A work-plane change (kind 27) turns the origin by the plane's solution-0 angles: +90
+    // degrees of axis 1 about Z through (10, 0, 0) take (1, 2, 3) to (8, -9, 3), where a move
+    // taking X and Y from the origin then goes.
+    auto* turned = new CReferentiel;
+    turned->GetDefinition().m_RotAngles[0] = M_PI / 2;
+    turned->GetDefinition().m_RotAngles[1] = 1.0;  // solution 1: not used
+    d.GetGeomPool()->geometry->AddTail(turned);
+    TestOp* e = Add(d, new TestOp);
+    e->linkMoves.AddTail(new CTech_infos_type(27, turned));
+    e->linkMoves.AddTail(Move(U, U, 4, GOTO_GLOBAL_XY));
+    CVector t(0, 0, 0);
+    SetGlobalOrigin(1, 2, 3);
+    ResolveMoves = 1;
+    d.RelinkPath(&e->linkMoves, e, t);
+    ResolveMoves = 0;
+    EXPECT_NEAR(t.x, 8, 1e-9);
+    EXPECT_NEAR(t.y, -9, 1e-9);
+    EXPECT_NEAR(t.z, 4, 1e-9);
+
+    // Only the differences count: a record whose angles do not change turns nothing.
+    TestOp* c = Add(d, new TestOp);
+    c->linkMoves.AddTail(new CTech_infos_type(26, 0.7, 0.3, 0.7, 0.3));
+    c->linkMoves.AddTail(new CTech_infos_type(28, static_cast<CReferentiel*>(nullptr)));
+    c->linkMoves.AddTail(Move(U, U, U));
+    CVector r(4, 5, 6);
+    ResolveMoves = 1;
+    d.RelinkPath(&c->linkMoves, c, r);
+    ResolveMoves = 0;
+    EXPECT_NEAR(r.x, 4, 1e-9);
+    EXPECT_NEAR(r.y, 5, 1e-9);
+    EXPECT_NEAR(r.z, 6, 1e-9);
+    SetWorkPlaneMachine(saved);
 }
 
 TEST_F(DocTest, LinkCollisionAndToolLinks)

@@ -87,13 +87,24 @@ TEST(Arc, SetBy3PointsGivesCentreRadiusSignAndAngles)
     r.GetNormal(n);
     ExpectVec(n, 0, 0, 1);
 
-    // Collinear points: the middle moves 0.001 to the right, a huge counter-clockwise arc.
-    CArc_type flat(CVector(0, 0, 0), CVector(5, 0, 0), CVector(10, 0, 0));
-    ExpectVec(flat.GetMiddle(), 5, -0.001, 0, 1e-12);
-    EXPECT_GT(flat.GetRadius(), 0);
-    EXPECT_NEAR(flat.GetRadius(), 12500, 1);
-    EXPECT_NEAR(CentreArc(flat).x, 5, 1e-6);
-    EXPECT_NEAR(CentreArc(flat).y, 12500, 1);
+    // Collinear or coincident points define no arc: refused, the element left as it was.
+    CArc_type keep;
+    keep.Copy(a);
+    EXPECT_FALSE(keep.SetBy3Points(CVector(0, 0, 0), CVector(5, 0, 0), CVector(10, 0, 0)));
+    EXPECT_FALSE(keep.SetBy3Points(CVector(1, 1, 0), CVector(1.0001, 1, 0), CVector(8, 2, 0)));
+    ExpectVec(keep.GetStart(), 10, 0, 0);
+    ExpectVec(CentreArc(keep), 0, 0, 0);
+    EXPECT_NEAR(keep.GetRadius(), 10, 1e-9);
+
+    // A flat arc keeps its points: radius 1000, chord 0.002, bulging to the left or right.
+    for (double side : {1.0, -1.0}) {
+        const double h = 1e-6 / (1000.0 + std::sqrt(1000.0 * 1000.0 - 1e-6));  // the sagitta
+        CArc_type f;
+        ASSERT_TRUE(f.SetBy3Points(CVector(-0.001, 0, 0), CVector(0, side * h, 0), CVector(0.001, 0, 0)));
+        EXPECT_NEAR(std::fabs(f.GetRadius()), 1000.0, 1e-3);
+        EXPECT_NEAR(CentreArc(f).y, side * (h - 1000.0), 1e-3);
+        EXPECT_NEAR(f.GetLength(), 0.002, 1e-12);
+    }
 
     // A middle within the tolerance of the start gives the degenerate arc.
     CArc_type d(CVector(3, 4, 5), CVector(3.0003, 4, 5), CVector(8, 9, 5));
@@ -312,8 +323,8 @@ TEST(Arc, PointOnTests)
     EXPECT_EQ(half.IsPointOn(&up, 0, 0.0005), 1);
     EXPECT_EQ(half.IsPointOn(&down, 0, 0.0005), 0);
 
-    // A nearly straight arc is tested as its chord.
-    CArc_type flat(CVector(0, 0, 0), CVector(5, 0, 0), CVector(10, 0, 0));
+    // A nearly straight arc (middle 1e-5 off its chord) is tested as its chord.
+    CArc_type flat(CVector(0, 0, 0), CVector(5, -1e-5, 0), CVector(10, 0, 0));
     const CVector chordPoint(2, 0, 0);
     EXPECT_EQ(flat.IsPointOn(&chordPoint, 0, 0.0005), 1);
 

@@ -332,3 +332,54 @@ TEST(RotarySolver, MachinesAndPlanes)
     EXPECT_GE(deg[0], -180 - 1e-9);
     EXPECT_NEAR(std::fabs(deg[0]), 90, 1e-9);
 }
+
+// The rotations of the rotary axes, worked out by hand: a table axis turns the matrix about
+// its direction through its centre moved by the program origin; head axes turn only the
+// second matrix, inversely, about their own centres, axis 1's direction first turned back by
+// axis 2's head rotation; an angle within 0.0005 of 0 turns nothing.
+TEST(RotarySolver, ApplyRotaryAxesTableAndHead)
+{
+    CWorkPlaneMachine table;
+    table.axe[0] = 1;
+    table.dz[0] = 1;
+    table.ox[0] = 10;
+    table.programOrigin[1] = 5;
+    CMatrix44 m, second;
+    ApplyRotaryAxes(table, m, &second, M_PI / 2, 0.0);
+    // (10, 0, 0) about Z through (10, 5, 0) by +90 degrees: (15, 5, 0).
+    CVector p(10, 0, 0);
+    p.Transform(m);
+    EXPECT_NEAR(p.x, 15, 1e-9);
+    EXPECT_NEAR(p.y, 5, 1e-9);
+    EXPECT_NEAR(p.z, 0, 1e-9);
+    CVector q(3, 4, 5);
+    q.Transform(second);
+    EXPECT_NEAR(q.Dist(CVector(3, 4, 5)), 0, 1e-12);
+
+    CWorkPlaneMachine head;
+    head.axe[0] = head.axe[1] = 1;
+    head.axe_broche[0] = head.axe_broche[1] = 1;
+    head.dz[0] = 1;        // axis 1 about Z through the origin
+    head.dx[1] = 1;        // axis 2 about X through (0, 0, 100)
+    head.oz[1] = 100;
+    CMatrix44 m2, s2;
+    ApplyRotaryAxes(head, m2, &s2, M_PI / 2, M_PI / 2);
+    // Second matrix: -90 degrees about X through (0, 0, 100) takes the origin to
+    // (0, -100, 100); axis 1's Z turned back by axis 2 is Y, and -90 degrees about Y gives
+    // (-100, -100, 0). The matrix itself is not turned.
+    CVector o(0, 0, 0);
+    o.Transform(s2);
+    EXPECT_NEAR(o.x, -100, 1e-9);
+    EXPECT_NEAR(o.y, -100, 1e-9);
+    EXPECT_NEAR(o.z, 0, 1e-9);
+    CVector u(1, 2, 3);
+    u.Transform(m2);
+    EXPECT_NEAR(u.Dist(CVector(1, 2, 3)), 0, 1e-12);
+    // Without a second matrix head axes do nothing; a tiny angle is no turn.
+    CMatrix44 m3;
+    ApplyRotaryAxes(head, m3, nullptr, M_PI / 2, M_PI / 2);
+    ApplyRotaryAxes(table, m3, nullptr, 0.0004, 0.0);
+    CVector w(7, 8, 9);
+    w.Transform(m3);
+    EXPECT_NEAR(w.Dist(CVector(7, 8, 9)), 0, 1e-12);
+}

@@ -256,10 +256,12 @@ TEST(Predicates, PointOnSegment)
         {{0.0001, 0, 0}, 0, 2},       // on the segment and near the start
         {{5, 1, 0}, 0, 0},
         {{10.0001, 0, 0}, 1, 3},
-        {{-0.0003, 0, 0}, 0, 0},      // detour 0.0006: only the end test finds it
+        {{-0.0003, 0, 0}, 0, 2},      // within the tolerance beyond the start: at the start
         {{-0.0003, 0, 0}, 1, 2},
+        {{-0.0006, 0, 0}, 0, 0},
         {{10, 0.0004, 0}, 1, 3},
-        {{5, 0, 0.01}, 0, 1},         // the detour, not the distance, is measured
+        {{5, 0, 0.0004}, 0, 1},       // the distance to the segment is measured
+        {{5, 0, 0.01}, 0, 0},
         {{5, 0, 0.1}, 0, 0},
     };
     for (const Case& c : cases)

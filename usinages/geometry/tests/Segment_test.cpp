@@ -35,7 +35,7 @@ CVector EndSegment(CGeometrie& g)
 
 }  // namespace
 
-TEST(Segment, IsPointOnMeasuresTheDetour)
+TEST(Segment, IsPointOnMeasuresTheDistance)
 {
     CSegment_type s(0, 0, 0, 100, 0, 0);
     struct Case {
@@ -43,8 +43,9 @@ TEST(Segment, IsPointOnMeasuresTheDetour)
         BYTE ends;
         BYTE on, onXY;
     } cases[] = {
-        {{50, 0.15, 0}, 1, 1, 1},     // 0.158 mm off passes in the middle
-        {{50, 0.2, 0}, 1, 0, 0},
+        {{50, 0.0004, 0}, 1, 1, 1},
+        {{50, 0.01, 0}, 1, 0, 0},     // beside the middle of a long segment is off it
+        {{50, 0.15, 0}, 1, 0, 0},
         {{0.0003, 0, 0}, 0, 2, 2},    // near the start without end check
         {{99.9998, 0, 0}, 1, 3, 3},
         {{50, 0, 7}, 0, 0, 1},        // off in Z: on only in XY
