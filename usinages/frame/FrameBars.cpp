@@ -2,11 +2,13 @@
 
 #include "base/strtable.h"
 #include "document/UsinagesDoc.h"
+#include "frame/FrameMenus.h"
 #include "frame/Graphic.h"
 #include "frame/ListCtrlLayer.h"
 #include "frame/MainFrame.h"
 #include "geometry/LayerColors.h"
 #include "ui/DC.h"
+#include "ui/Menu.h"
 #include "ui/Resources.h"
 
 #include <map>
@@ -47,8 +49,30 @@ const std::vector<BarResource>& Resources()
     return r;
 }
 
+// The menu texts of the commands (the pictures' letters).
+std::map<UINT, CString>& MenuTexts()
+{
+    static std::map<UINT, CString> texts;
+    return texts;
+}
+
+void CollectMenuTexts(CMenu& menu)
+{
+    for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+        if (CMenu* sub = menu.GetSubMenu(i)) {
+            CollectMenuTexts(*sub);
+            continue;
+        }
+        const UINT id = menu.GetMenuItemID(i);
+        CString text;
+        menu.GetMenuString(static_cast<UINT>(i), text, MF_BYPOSITION);
+        if (id && id != static_cast<UINT>(-1) && !text.IsEmpty())
+            MenuTexts().emplace(id, text);
+    }
+}
+
 // A picture drawn for a command: a rounded tile in a colour of the command's family with the
-// first letter of its tooltip (else of its prompt), so that the buttons of one bar differ.
+// first letter of its tooltip (else of its menu text), so that the buttons of one bar differ.
 void PaintCommand(CDC& dc, int x, UINT id)
 {
     static const COLORREF tiles[] = {RGB(40, 90, 170), RGB(30, 130, 70), RGB(170, 80, 30), RGB(120, 50, 140),
@@ -64,6 +88,11 @@ void PaintCommand(CDC& dc, int x, UINT id)
     CString text = LoadString(id);
     const int nl = text.Find('\n');
     CString label = nl >= 0 && nl + 1 < text.GetLength() ? text.Mid(nl + 1) : text;
+    if (label.IsEmpty()) {
+        auto it = MenuTexts().find(id);
+        if (it != MenuTexts().end())
+            label = it->second;
+    }
     char letter = 0;
     for (int i = 0; i < label.GetLength() && !letter; ++i)
         if ((label[i] >= 'A' && label[i] <= 'Z') || (label[i] >= 'a' && label[i] <= 'z') || (label[i] >= '0' && label[i] <= '9'))
@@ -96,6 +125,13 @@ void RegisterFrameToolBars()
     if (done)
         return;
     done = true;
+    {
+        CMenu menu;
+        menu.CreateMenu();
+        BuildMainMenu(menu);
+        CollectMenuTexts(menu);
+        menu.DestroyMenu();
+    }
     for (const BarResource& b : Resources()) {
         std::vector<UINT> buttons;
         for (UINT c : b.commands)
