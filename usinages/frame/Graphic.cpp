@@ -227,6 +227,7 @@ void CGraphic::RegisterHandlers(CHandlerTable& table)
         return 0;
     });
     table.OnMessage(WM_ERASEBKGND, [](WPARAM, LPARAM) -> LRESULT { return 1; });
+    RegisterMouseHandlers(table);
     table.OnSize([this](UINT, int cx, int cy) { OnSize(cx, cy); });
     table.OnMessage(WM_DESTROY, [this](WPARAM, LPARAM) -> LRESULT {
         if (m_RC) {

@@ -22,6 +22,7 @@
 #include "geometry/ActiveDocument.h"
 #include "geometry/LayerColors.h"
 #include "geometry/ProgressSink.h"
+#include "picking/Pick.h"
 #include "tools/ToolShape.h"
 #include "ui/DC.h"
 #include "ui/PaintDC.h"
@@ -963,4 +964,114 @@ TEST_F(FrameTest, AttributesBarSetsTheCurrentAttributes)
         EXPECT_EQ(a.GetLineStyle(), 0);
         EXPECT_TRUE(a.HasOwnAttributes());
     }
+}
+
+namespace {
+
+// A pick mode that records what the view hands it.
+class MousePick : public CPick {
+public:
+    using CPick::CPick;
+    std::vector<std::string> calls;
+    int GetKind() override { return 2; }
+    void ShowBar(bool) override {}
+    void Draw(CDC*, const CMatrix44&, int) override {}
+    void OnLButtonDown(UINT, int x, int y) override { calls.push_back("down " + std::to_string(x) + "," + std::to_string(y)); }
+    void OnLButtonUp(UINT, int, int) override { calls.push_back("up"); }
+    void OnLButtonDblClk(UINT, int, int) override { calls.push_back("dblclk"); }
+    void Validate(UINT, int, int) override { calls.push_back("validate"); }
+    void OnRButtonDown(UINT, int, int) override { calls.push_back("right"); }
+    void OnRButtonDblClk(UINT, int, int) override { calls.push_back("rightdbl"); }
+    void OnMouseMove(UINT, int x, int y) override { calls.push_back("move " + std::to_string(x) + "," + std::to_string(y)); }
+    void SetFlags(int) override {}
+};
+
+class MousePage : public CUviewPageEdit {
+public:
+    std::vector<std::string> calls;
+    void OnViewMouseMove(UINT, int x, int y, double, double, double) override
+    {
+        calls.push_back("move " + std::to_string(x) + "," + std::to_string(y));
+    }
+    void OnViewLButtonDown(UINT, int, int) override { calls.push_back("down"); }
+    void OnViewMButtonDown(UINT, int, int) override { calls.push_back("middle"); }
+};
+
+}  // namespace
+
+TEST_F(FrameTest, ViewMouseZoomsPansTurnsAndHandsTheRestOn)
+{
+    Make();
+    CGraphic& g = *frame->GetGraphic();
+    // Wheel: a notch backwards at 0.1 gives 0.088; a step to 0 is ignored.
+    g.SetScale(0.1);
+    CPoint at(20, 20);
+    g.ClientToScreen(&at);
+    g.ZoomAtCursor(-120, at);
+    EXPECT_NEAR(g.GetScale(), 0.088, 1e-12);
+    g.ZoomAtCursor(-1000, at);
+    EXPECT_NEAR(g.GetScale(), 0.088, 1e-12);
+
+    // Shift and the left button, 100 pixels up: twice the scale; steps compound.
+    g.SetScale(1);
+    g.OnViewLButtonDown(MK_SHIFT, CPoint(100, 300));
+    g.OnViewMouseMove(MK_SHIFT | MK_LBUTTON, CPoint(100, 200));
+    EXPECT_NEAR(g.GetScale(), 2, 1e-9);
+    g.OnViewMouseMove(MK_SHIFT | MK_LBUTTON, CPoint(100, 100));
+    EXPECT_NEAR(g.GetScale(), 4, 1e-9);
+
+    // Control and the left button across the render width: half a turn about the vertical.
+    d->m_RotationCentreMode = 0;
+    const CRect area = g.GetRenderArea();
+    const CMatrix44 before = g.GetViewMatrix();
+    g.OnViewLButtonDown(MK_CONTROL, CPoint(area.left, 50));
+    g.OnViewMouseMove(MK_CONTROL | MK_LBUTTON, CPoint(area.right, 50));
+    CVector x(1, 0, 0), y(0, 1, 0), x0(1, 0, 0), y0(0, 1, 0);
+    TransformDir(x, g.GetViewMatrix(), x);
+    TransformDir(y, g.GetViewMatrix(), y);
+    TransformDir(x0, before, x0);
+    TransformDir(y0, before, y0);
+    EXPECT_NEAR(x.x, -x0.x, 1e-5);
+    EXPECT_NEAR(y.y, y0.y, 1e-9);
+
+    // Control and the right button pan by the move over the scale, Y up.
+    CMatrix44 panned = g.GetViewMatrix();
+    g.OnViewRButtonDown(MK_CONTROL, CPoint(10, 10));
+    g.OnViewMouseMove(MK_CONTROL | MK_RBUTTON, CPoint(30, 5));
+    panned.AddTranslation(20 / g.GetScale(), 5 / g.GetScale(), 0);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(g.GetViewMatrix().m[i], panned.m[i], 1e-9) << i;
+
+    // A pick mode gets the plain mouse; without one the open edit page does.
+    WORD prompts[5] = {PICK_NO_PROMPT, PICK_NO_PROMPT, PICK_NO_PROMPT, PICK_NO_PROMPT, PICK_NO_PROMPT};
+    auto* pick = new MousePick(d, 0, 1, 1, prompts);
+    d->SetCurrentTool(pick);
+    g.OnViewMouseMove(0, CPoint(40, 41));
+    g.OnViewLButtonDown(0, CPoint(42, 43));
+    g.OnViewLButtonUp(0, CPoint(42, 43));
+    g.OnViewMButtonDown(0, CPoint(42, 43));
+    g.OnViewRButtonDown(0, CPoint(42, 43));
+    g.OnViewMouseMove(MK_CONTROL, CPoint(44, 44));   // Control: the view keeps it
+    EXPECT_EQ(pick->calls, (std::vector<std::string>{"move 40,41", "down 42,43", "up", "validate", "right"}));
+    d->SetCurrentTool(nullptr);
+    delete pick;
+    MousePage page;
+    CGraphic::SetOpenEditPage(&page);
+    g.OnViewMouseMove(0, CPoint(50, 51));
+    g.OnViewLButtonDown(0, CPoint(50, 51));
+    g.OnViewMButtonDown(0, CPoint(50, 51));
+    EXPECT_EQ(page.calls, (std::vector<std::string>{"move 50,51", "down", "middle"}));
+    CGraphic::SetOpenEditPage(nullptr);
+
+    // Zoom window: armed by 30016, the first press starts it, the second zooms to it.
+    g.SetScale(1);
+    Command(ID_ZOOM_WINDOW);
+    EXPECT_EQ(g.GetZoomWindowState(), 1);
+    g.OnViewLButtonDown(0, CPoint(100, 100));
+    EXPECT_EQ(g.GetZoomWindowState(), 2);
+    g.OnViewLButtonDown(0, CPoint(200, 150));
+    EXPECT_EQ(g.GetZoomWindowState(), 0);
+    CRect client;
+    g.GetClientRect(&client);
+    EXPECT_NEAR(g.GetScale(), std::min(client.Width() / 100.0, client.Height() / 50.0), 1e-9);
 }
