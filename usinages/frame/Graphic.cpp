@@ -381,6 +381,14 @@ void CGraphic::OnDraw(CDC* dc)
             mem.SelectObject(old);
         }
     }
+    // The zoom window being drawn: a frame of 2 pixels in light grey.
+    if (m_ZoomWindowState == 2 && !m_RubberBand.IsRectEmpty() && !dc->IsPrinting()) {
+        CBrush grey(RGB(200, 200, 200));
+        CRect band = m_RubberBand;
+        dc->FrameRect(&band, &grey);
+        band.DeflateRect(1, 1);
+        dc->FrameRect(&band, &grey);
+    }
     m_DrawingDC = nullptr;
     g_Drawing = false;
 }

@@ -1069,6 +1069,19 @@ TEST_F(FrameTest, ViewMouseZoomsPansTurnsAndHandsTheRestOn)
     EXPECT_EQ(g.GetZoomWindowState(), 1);
     g.OnViewLButtonDown(0, CPoint(100, 100));
     EXPECT_EQ(g.GetZoomWindowState(), 2);
+    // While it is drawn the window shows as a light grey frame.
+    g.OnViewMouseMove(0, CPoint(180, 140));
+    {
+        CBitmap shot;
+        ASSERT_TRUE(UiTestGrabWindow(&g, shot));
+        CDC dc;
+        dc.CreateCompatibleDC(nullptr);
+        CBitmap* old = dc.SelectObject(&shot);
+        EXPECT_EQ(dc.GetPixel(140, 100), RGB(200, 200, 200));
+        EXPECT_EQ(dc.GetPixel(179, 120), RGB(200, 200, 200));
+        EXPECT_NE(dc.GetPixel(140, 120), RGB(200, 200, 200));
+        dc.SelectObject(old);
+    }
     g.OnViewLButtonDown(0, CPoint(200, 150));
     EXPECT_EQ(g.GetZoomWindowState(), 0);
     CRect client;
