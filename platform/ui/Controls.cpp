@@ -99,6 +99,19 @@ int SortedPosition(const QStringList& items, const QString& text)
 // ---------------------------------------------------------------------------------------------
 // STATIC
 
+// A static's label offers its paint to the window's object (a preview drawn by the program).
+class StaticLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        if (!PaintThroughWindow(this, e))
+            QLabel::paintEvent(e);
+    }
+};
+
 struct StaticImpl : CWndImpl
 {
     QLabel* label = nullptr;
@@ -114,7 +127,7 @@ struct StaticImpl : CWndImpl
             impl->widget = f;
             return impl;
         }
-        impl->label = new QLabel(parent);
+        impl->label = new StaticLabel(parent);
         impl->label->setTextFormat(Qt::PlainText);
         const DWORD align = style & 0x3;
         if ((style & SS_TYPEMASK) == SS_BITMAP)
@@ -351,6 +364,8 @@ struct EditImpl : CWndImpl
             if (line)
                 line->setMaxLength(wParam == 0 ? 32767 : static_cast<int>(std::min<WPARAM>(wParam, 0x7FFFFFFF)));
             return 0;
+        case EM_GETLIMITTEXT:
+            return line ? line->maxLength() : 0;
         case EM_SETREADONLY:
             if (line)
                 line->setReadOnly(wParam != 0);
@@ -1712,6 +1727,7 @@ void CEdit::GetSel(int& start, int& end) const
 DWORD CEdit::GetSel() const { return static_cast<DWORD>(Msg(this, EM_GETSEL)); }
 void CEdit::ReplaceSel(LPCTSTR text, BOOL canUndo) { SendMessage(EM_REPLACESEL, canUndo, Str(text)); }
 void CEdit::SetLimitText(UINT max) { SendMessage(EM_LIMITTEXT, max); }
+UINT CEdit::GetLimitText() const { return static_cast<UINT>(Msg(this, EM_GETLIMITTEXT)); }
 BOOL CEdit::SetReadOnly(BOOL readOnly) { return static_cast<BOOL>(SendMessage(EM_SETREADONLY, readOnly)); }
 BOOL CEdit::GetModify() const { return static_cast<BOOL>(Msg(this, EM_GETMODIFY)); }
 void CEdit::SetModify(BOOL modified) { SendMessage(EM_SETMODIFY, modified); }

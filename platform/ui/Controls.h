@@ -29,6 +29,7 @@ public:
     DWORD GetSel() const;
     void ReplaceSel(LPCTSTR text, BOOL canUndo = FALSE);
     void SetLimitText(UINT max);
+    UINT GetLimitText() const;
     void LimitText(int max = 0) { SetLimitText(static_cast<UINT>(max)); }
     BOOL SetReadOnly(BOOL readOnly = TRUE);
     BOOL GetModify() const;

@@ -32,6 +32,13 @@ CControlBar* BarOf(HWND h)
     return dynamic_cast<CControlBar*>(CWnd::FromHandle(h));
 }
 
+// Shown in its frame, whether or not the frame itself shows yet.
+bool Shown(HWND h)
+{
+    QWidget* w = WidgetOf(h);
+    return w && !w->isHidden();
+}
+
 // The small frame a floating bar lives in: a pop-up of the docking frame, with a title strip
 // while it has WS_CAPTION.
 class CMiniDockFrame : public CWnd
@@ -115,14 +122,14 @@ void CFrameDock::Layout(CRect& area)
         const bool horizontal = side < 2;
         std::vector<int> rowNumbers;
         for (const Docked& d : docked)
-            if (d.side == side && BarOf(d.bar)->IsWindowVisible())
+            if (d.side == side && Shown(d.bar))
                 rowNumbers.push_back(d.row);
         std::sort(rowNumbers.begin(), rowNumbers.end());
         rowNumbers.erase(std::unique(rowNumbers.begin(), rowNumbers.end()), rowNumbers.end());
         for (int row : rowNumbers) {
             std::vector<const Docked*> bars;
             for (const Docked& d : docked)
-                if (d.side == side && d.row == row && BarOf(d.bar)->IsWindowVisible())
+                if (d.side == side && d.row == row && Shown(d.bar))
                     bars.push_back(&d);
             std::stable_sort(bars.begin(), bars.end(), [](const Docked* a, const Docked* b) { return a->pos < b->pos; });
             std::vector<CSize> sizes;

@@ -40,7 +40,12 @@ BOOL CToolBar::CreateEx(CWnd* parent, DWORD ctrlStyle, DWORD style, CRect, UINT 
     const DWORD windowStyle = (style & ~CBRS_ALL) | (ctrlStyle & 0xFFFF) | WS_CHILD;
     m_column = (m_dwStyle & CBRS_ORIENT_VERT) && !(m_dwStyle & CBRS_ORIENT_HORZ);
     const CRect r(0, 0, 100, 29);
-    return CWnd::Create(nullptr, "", windowStyle, r, parent, id);
+    if (!CWnd::Create(nullptr, "", windowStyle, r, parent, id))
+        return FALSE;
+    // Hidden from the start, also when its frame is shown later.
+    if (!(windowStyle & WS_VISIBLE))
+        ShowWindow(SW_HIDE);
+    return TRUE;
 }
 
 BOOL CToolBar::LoadToolBar(UINT resourceId)
@@ -71,7 +76,7 @@ UINT CToolBar::GetItemID(int index) const
 int CToolBar::CommandToIndex(UINT id) const
 {
     for (int i = 0; i < GetCount(); ++i)
-        if (m_buttons[i].id == id && !(m_buttons[i].style & TBBS_SEPARATOR))
+        if (id != 0 && m_buttons[i].id == id)   // a separator holding a control keeps its id
             return i;
     return -1;
 }
@@ -232,8 +237,19 @@ void CToolBar::OnLButtonUp(UINT, CPoint p)
         m_buttons[i].style &= ~TBBS_PRESSED;
         Invalidate();
         if (HitTest(p) == i) {
-            if (m_buttons[i].style & TBBS_CHECKBOX)
+            if ((m_buttons[i].style & TBBS_CHECKGROUP) == TBBS_CHECKGROUP) {
+                // The clicked one checked, the other buttons of its run of group buttons not.
+                auto inGroup = [this](int k) {
+                    return k >= 0 && k < GetCount() && (m_buttons[k].style & TBBS_CHECKGROUP) == TBBS_CHECKGROUP;
+                };
+                for (int k = i - 1; inGroup(k); --k)
+                    m_buttons[k].style &= ~TBBS_CHECKED;
+                for (int k = i + 1; inGroup(k); ++k)
+                    m_buttons[k].style &= ~TBBS_CHECKED;
+                m_buttons[i].style |= TBBS_CHECKED;
+            } else if (m_buttons[i].style & TBBS_CHECKBOX) {
                 m_buttons[i].style ^= TBBS_CHECKED;
+            }
             CWnd* target = m_pDockSite ? static_cast<CWnd*>(m_pDockSite) : GetParent();
             if (target)
                 target->SendMessage(WM_COMMAND, m_buttons[i].id, 0);

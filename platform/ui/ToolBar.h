@@ -12,6 +12,8 @@ enum : UINT {
     TBBS_BUTTON = 0x0000,
     TBBS_SEPARATOR = 0x0001,
     TBBS_CHECKBOX = 0x0002,
+    TBBS_GROUP = 0x0004,
+    TBBS_CHECKGROUP = TBBS_GROUP | TBBS_CHECKBOX,   // neighbours of a group: one checked
     TBBS_CHECKED = 0x0100,
     TBBS_PRESSED = 0x0200,
     TBBS_DISABLED = 0x0400,

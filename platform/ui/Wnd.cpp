@@ -566,11 +566,36 @@ void PaintedWidget::paintEvent(QPaintEvent* pe)
     QPainter painter(this);
     impl->paintPainter = &painter;
     impl->paintRect = pe->rect();
+    impl->invalid = QRect();
     Deliver(impl, WM_PAINT, 0, 0, false, nullptr);
     if (CWndImpl* still = ImplOfWidget(this)) {
         still->paintPainter = nullptr;
         gdi::PaintWindowLayers(this, painter);
     }
+}
+
+bool PaintThroughWindow(QWidget* widget, QPaintEvent* pe)
+{
+    CWndImpl* impl = ImplOfWidget(widget);
+    if (!impl || !impl->wnd || impl->destroying)
+        return false;
+    gdi::BeginWindowPaint(widget);
+    bool defaulted = true;
+    {
+        QPainter painter(widget);
+        impl->paintPainter = &painter;
+        impl->paintRect = pe->rect();
+        impl->invalid = QRect();
+        Deliver(impl, WM_PAINT, 0, 0, false, &defaulted);
+        if (CWndImpl* still = ImplOfWidget(widget)) {
+            still->paintPainter = nullptr;
+            if (!defaulted)
+                gdi::PaintWindowLayers(widget, painter);
+        } else {
+            return true;
+        }
+    }
+    return !defaulted;
 }
 
 void RegisterWndClass(const char* className, WndClassFactory factory)
@@ -1779,18 +1804,40 @@ void CWnd::CenterWindow(CWnd* alternateOwner)
 
 void CWnd::Invalidate(BOOL)
 {
-    if (m_pImpl && m_pImpl->widget)
+    if (m_pImpl && m_pImpl->widget) {
+        m_pImpl->invalid = m_pImpl->widget->rect();
         m_pImpl->widget->update();
+    }
 }
 
 void CWnd::InvalidateRect(LPCRECT rect, BOOL)
 {
     if (!m_pImpl || !m_pImpl->widget)
         return;
+    if (rect) {
+        const QRect r(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
+        m_pImpl->invalid |= r & m_pImpl->widget->rect();
+        m_pImpl->widget->update(r);
+    } else {
+        Invalidate();
+    }
+}
+
+void CWnd::ValidateRect(LPCRECT rect)
+{
+    if (!m_pImpl)
+        return;
+    // The toolkit's queued paint still comes; it finds nothing waiting.
+    if (!rect || QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top).contains(m_pImpl->invalid))
+        m_pImpl->invalid = QRect();
+}
+
+BOOL CWnd::GetUpdateRect(LPRECT rect, BOOL) const
+{
+    const QRect r = m_pImpl ? m_pImpl->invalid : QRect();
     if (rect)
-        m_pImpl->widget->update(QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top));
-    else
-        m_pImpl->widget->update();
+        *rect = CRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
+    return !r.isEmpty();
 }
 
 void CWnd::UpdateWindow()

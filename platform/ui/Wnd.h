@@ -264,6 +264,10 @@ public:
     // Painting.
     void Invalidate(BOOL erase = TRUE);
     void InvalidateRect(LPCRECT rect, BOOL erase = TRUE);
+    // Nothing (or nothing in the rectangle) waits for a paint any more.
+    void ValidateRect(LPCRECT rect);
+    // TRUE while something waits for the next paint (its bounds in rect).
+    BOOL GetUpdateRect(LPRECT rect, BOOL erase = FALSE) const;
     void UpdateWindow();
     CDC* GetDC();
     int ReleaseDC(CDC* dc);

@@ -64,6 +64,7 @@ struct CWndImpl
 
     QPainter* paintPainter = nullptr;    // during WM_PAINT
     QRect paintRect;
+    QRect invalid;   // what waits for the next paint (Invalidate, ValidateRect, GetUpdateRect)
 
     struct Current {
         UINT message;
@@ -143,3 +144,7 @@ CWnd* MakeWndObject(const char* className);
 
 // The toolkit application, made on first use (also by CWinApp).
 void EnsureUiApplication();
+// A control's paint event offered to its object first: WM_PAINT with the window's painter;
+// false when the object left it to the control (DefWindowProc), which then paints itself.
+class QPaintEvent;
+bool PaintThroughWindow(QWidget* widget, QPaintEvent* event);

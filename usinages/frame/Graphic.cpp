@@ -227,6 +227,7 @@ void CGraphic::RegisterHandlers(CHandlerTable& table)
         return 0;
     });
     table.OnMessage(WM_ERASEBKGND, [](WPARAM, LPARAM) -> LRESULT { return 1; });
+    RegisterMouseHandlers(table);
     table.OnSize([this](UINT, int cx, int cy) { OnSize(cx, cy); });
     table.OnMessage(WM_DESTROY, [this](WPARAM, LPARAM) -> LRESULT {
         if (m_RC) {
@@ -379,6 +380,14 @@ void CGraphic::OnDraw(CDC* dc)
             dc->BitBlt(0, 0, r.Width(), r.Height(), &mem, 0, 0, SRCCOPY);
             mem.SelectObject(old);
         }
+    }
+    // The zoom window being drawn: a frame of 2 pixels in light grey.
+    if (m_ZoomWindowState == 2 && !m_RubberBand.IsRectEmpty() && !dc->IsPrinting()) {
+        CBrush grey(RGB(200, 200, 200));
+        CRect band = m_RubberBand;
+        dc->FrameRect(&band, &grey);
+        band.DeflateRect(1, 1);
+        dc->FrameRect(&band, &grey);
     }
     m_DrawingDC = nullptr;
     g_Drawing = false;

@@ -68,6 +68,20 @@ public:
     BYTE GetZoomWindowState() const { return m_ZoomWindowState; }
     void SetZoomWindowState(BYTE state);
     void CancelZoomWindow();
+    // The end of the zoom window: the rectangle's centre to the client centre, scaled to fill.
+    void ZoomToRect(CPoint corner1, CPoint corner2);
+    // The wheel zoom about the cursor (a screen point): delta / 1000 of the scale.
+    void ZoomAtCursor(int delta, CPoint screenPoint);
+
+    // The mouse: the view turns, pans and zooms itself (with Control or Shift), draws the
+    // zoom window, and hands the rest to the document's pick mode or the open edit page.
+    void OnViewMouseMove(UINT flags, CPoint point);
+    void OnViewLButtonDown(UINT flags, CPoint point);
+    void OnViewLButtonUp(UINT flags, CPoint point);
+    void OnViewLButtonDblClk(UINT flags, CPoint point);
+    void OnViewMButtonDown(UINT flags, CPoint point);
+    void OnViewRButtonDown(UINT flags, CPoint point);
+    void OnViewRButtonDblClk(UINT flags, CPoint point);
 
     // CView.
     void OnDraw(CDC* dc) override;
@@ -92,6 +106,8 @@ public:
 
 private:
     void DrawScene(CDC* dc);
+    void RegisterMouseHandlers(CHandlerTable& table);
+    CPoint m_ZoomStart;
     void PrepareGLFrame(bool printing);
 
     double m_LastX = 0, m_LastY = 0;

@@ -1,5 +1,8 @@
 #include "frame/MainFrame.h"
 
+#include "frame/FrameBars.h"
+#include "tools/ToolShape.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -276,6 +279,8 @@ int CMainFrame::OnCreate()
         m_StatusBar->SetPaneInfo(3, ID_INDICATOR_NUM, 0, 40);
     }
     SetStatusBar(m_StatusBar.get());
+    if (!CreateBars())
+        return -1;
     // Menu 132 with its saved-view popups and run-time entries, and the snap menu.
     m_Menu.CreateMenu();
     BuildMainMenu(m_Menu);
@@ -468,6 +473,14 @@ void CMainFrame::RegisterFrameCommands()
         };
     };
     FrameCommands_Register(30000, 30000, graphic([](CGraphic& g) { g.RedrawNow(); }));
+    // The bar toggles, checked while their bar shows.
+    const auto shown = [this](int bar) {
+        return [this, bar](CCmdUI* ui) { ui->SetCheck(m_Bars[bar] && m_Bars[bar]->IsWindowVisible() ? 1 : 0); };
+    };
+    FrameCommands_Register(30001, 30001, [this](UINT) { ShowSimulationBar(0); }, shown(BAR_SIMULATION));
+    FrameCommands_Register(30019, 30019, [this](UINT) { ToggleBar(m_Bars[BAR_VIEW].get()); }, shown(BAR_VIEW));
+    FrameCommands_Register(59392, 59392, [this](UINT) { ToggleBar(m_Bars[BAR_STANDARD].get()); }, shown(BAR_STANDARD));
+    FrameCommands_Register(29027, 29027, [this](UINT) { ToggleBar(m_Bars[BAR_CONSTRUCTION].get()); }, shown(BAR_CONSTRUCTION));
     for (UINT id : {30024u, 30020u, 30021u, 30012u, 30011u, 30013u, 30726u})
         FrameCommands_Register(id, id, [this](UINT i) { OnStandardView(i); });
     FrameCommands_Register(30017, 30017, [this](UINT) { OnZoomOut(); });
@@ -732,6 +745,9 @@ BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
     // Controls' notifications take the ordinary way.
     if (HIWORD(wParam) > 1 || !GetDoc() || !m_Graphic)
         return CFrameWnd::OnCommand(wParam, lParam);
+    // An open pull-out closes (not for the coordinate-entry commands).
+    if (!IsCoordEntryCommand(id))
+        CFlatToolBar::CancelDrag();
     // The simulation commands act only while their bar is shown.
     if (!m_SimulationMode && id >= 29100 && id <= 29112)
         return FALSE;
@@ -999,4 +1015,158 @@ void CMainFrame::SetMessageText(const char* text)
 {
     if (m_StatusBar->m_hWnd)
         m_StatusBar->SetPaneText(0, text);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bars.
+
+bool CMainFrame::CreateBars()
+{
+    RegisterFrameToolBars();
+    const DWORD barStyle = WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC;
+    auto make = [&](int index, CFlatToolBar* bar, UINT id, UINT resource, bool shown, DWORD align = CBRS_TOP) {
+        m_Bars[index].reset(bar);
+        const DWORD style = (barStyle & ~(CBRS_TOP | WS_VISIBLE)) | align | (shown ? WS_VISIBLE : 0);
+        return bar->CreateEx(this, TBSTYLE_FLAT, style, CRect(0, 0, 0, 0), id) && bar->LoadFlatToolBar(resource);
+    };
+    // Standard: without 57635 (button 4) and the last two buttons.
+    if (!make(BAR_STANDARD, new CFlatToolBar, 59521, IDR_MAINFRAME_BAR, true))
+        return false;
+    CFlatToolBar& standard = *m_Bars[BAR_STANDARD];
+    standard.DeleteButton(4);
+    standard.DeleteButton(standard.GetCount() - 1);
+    standard.DeleteButton(standard.GetCount() - 1);
+    // View: its last two buttons (the separator and the shading) only with OpenGL.
+    if (!make(BAR_VIEW, new CFlatToolBar, 59535, IDR_VIEW_BAR, true))
+        return false;
+    if (Tool_GetGraphicLibrary() == 0) {
+        m_Bars[BAR_VIEW]->DeleteButton(m_Bars[BAR_VIEW]->GetCount() - 1);
+        m_Bars[BAR_VIEW]->DeleteButton(m_Bars[BAR_VIEW]->GetCount() - 1);
+    }
+    auto* simulation = new CFlatToolBarSlider;
+    if (!make(BAR_SIMULATION, simulation, 59600, IDR_SIMULATION_BAR, false) || !simulation->CreateControls())
+        return false;
+    simulation->SetBarStyle(simulation->GetBarStyle() | CBRS_GRIPPER);
+    auto* attributes = new CFlatToolBarAttribute;
+    attributes->frame = this;
+    if (!make(BAR_ATTRIBUTES, attributes, 59929, IDR_ATTRIBUTES_BAR, true, CBRS_BOTTOM))
+        return false;
+    attributes->SetBarStyle(attributes->GetBarStyle() | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC);
+    attributes->SetWindowText("Attributs");
+    attributes->EnableDocking(CBRS_ALIGN_ANY);
+    if (!attributes->CreateControls())
+        return false;
+    if (!make(BAR_SELECTION, new CFlatToolBar, 59985, IDR_SELECTION_BAR, false) ||
+        !make(BAR_ISLANDS, new CFlatToolBar, 59657, IDR_ISLANDS_BAR, false) ||
+        !make(BAR_TABS, new CFlatToolBar, 59999, IDR_TABS_BAR, false) ||
+        !make(BAR_MATERIAL_SIDE, new CFlatToolBar, 59830, IDR_MATERIAL_SIDE_BAR, false) ||
+        !make(BAR_CONSTRUCTION, new CFlatToolBar, 59629, IDR_CONSTRUCTION_BAR, true, CBRS_RIGHT))
+        return false;
+    // Construction: the pull-outs; button 3 runs 30149 with the circle pull-out's first picture.
+    CFlatToolBar& construction = *m_Bars[BAR_CONSTRUCTION];
+    const auto& pullOuts = ConstructionPullOuts();
+    for (size_t i = 0; i < 2; ++i)
+        construction.AddPalette(pullOuts[i].first, pullOuts[i].second);
+    {
+        CFlatToolBar circle;
+        if (!circle.Create(this, WS_CHILD) || !circle.LoadFlatToolBar(600))
+            return false;
+        circle.CopyImageTo(0, construction, 3);
+        UINT id = 0, style = 0;
+        int image = 0;
+        construction.GetButtonInfo(3, id, style, image);
+        construction.SetButtonInfo(3, 30149, style, image);
+        construction.Invalidate();
+        circle.DestroyWindow();
+    }
+    for (size_t i = 2; i < pullOuts.size(); ++i)
+        construction.AddPalette(pullOuts[i].first, pullOuts[i].second);
+    // Titles and docking.
+    static const char* const titles[BAR_COUNT] = {
+        "Standard", "Outils Visualisation et gestion usinages", "Simulation", "Attributs", "Selection Elements",
+        "Selection Ilots", "Gestion des attaches", "Selection Coté Matière", "Construction Geometrie"};
+    for (int i = 0; i < BAR_COUNT; ++i) {
+        m_Bars[i]->SetWindowText(Cp(titles[i]));
+        m_Bars[i]->EnableDocking(i == BAR_ATTRIBUTES ? CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM : CBRS_ALIGN_ANY);
+    }
+    EnableDocking(CBRS_ALIGN_ANY);
+    DockControlBar(m_Bars[BAR_STANDARD].get(), AFX_IDW_DOCKBAR_TOP);
+    DockBarBeside(m_Bars[BAR_VIEW].get(), m_Bars[BAR_STANDARD].get());
+    DockBarBeside(m_Bars[BAR_SIMULATION].get(), m_Bars[BAR_VIEW].get());
+    DockControlBar(m_Bars[BAR_CONSTRUCTION].get(), AFX_IDW_DOCKBAR_RIGHT);
+    for (int i : {BAR_SELECTION, BAR_ISLANDS, BAR_TABS, BAR_MATERIAL_SIDE})
+        DockBarBelow(m_Bars[i].get(), m_Bars[BAR_CONSTRUCTION].get());
+    DockControlBar(m_Bars[BAR_ATTRIBUTES].get(), AFX_IDW_DOCKBAR_BOTTOM);
+    // The simulation bar's first three buttons form a check group.
+    for (int i = 0; i < 3; ++i)
+        simulation->SetButtonStyle(i, simulation->GetButtonStyle(i) | TBBS_CHECKGROUP);
+    return true;
+}
+
+CFlatToolBar* CMainFrame::GetBar(int index) const
+{
+    return index >= 0 && index < BAR_COUNT ? m_Bars[index].get() : nullptr;
+}
+
+CFlatToolBarSlider* CMainFrame::GetSimulationBar() const
+{
+    return static_cast<CFlatToolBarSlider*>(m_Bars[BAR_SIMULATION].get());
+}
+
+CFlatToolBarAttribute* CMainFrame::GetAttributesBar() const
+{
+    return static_cast<CFlatToolBarAttribute*>(m_Bars[BAR_ATTRIBUTES].get());
+}
+
+void CMainFrame::ShowSimulationBar(int show)
+{
+    CFlatToolBar* bar = m_Bars[BAR_SIMULATION].get();
+    if (!bar || !bar->m_hWnd)
+        return;
+    const bool visible = show == 1 ? true : !bar->IsWindowVisible();
+    ShowControlBar(bar, visible, FALSE);
+    m_SimulationMode = visible;
+    RecalcLayout();
+}
+
+void CMainFrame::ToggleBar(CControlBar* bar)
+{
+    if (!bar || !bar->m_hWnd)
+        return;
+    ShowControlBar(bar, !bar->IsWindowVisible(), FALSE);
+    RecalcLayout();
+}
+
+void CMainFrame::DockBarAt(CControlBar* bar, CControlBar* other, int dx, int dy)
+{
+    if (!bar || !other)
+        return;
+    RecalcLayout();
+    CRect r;
+    other->GetWindowRect(&r);
+    r.OffsetRect(dx, dy);
+    const DWORD style = other->GetBarStyle();
+    UINT side = AFX_IDW_DOCKBAR_TOP;
+    if (style & CBRS_ALIGN_TOP)
+        side = AFX_IDW_DOCKBAR_TOP;
+    else if (style & CBRS_ALIGN_BOTTOM)
+        side = AFX_IDW_DOCKBAR_BOTTOM;
+    else if (style & CBRS_ALIGN_LEFT)
+        side = AFX_IDW_DOCKBAR_LEFT;
+    else if (style & CBRS_ALIGN_RIGHT)
+        side = AFX_IDW_DOCKBAR_RIGHT;
+    DockControlBar(bar, side, &r);
+}
+
+void CMainFrame::DockBarBeside(CControlBar* bar, CControlBar* other) { DockBarAt(bar, other, 1, 0); }
+void CMainFrame::DockBarBelow(CControlBar* bar, CControlBar* other) { DockBarAt(bar, other, 0, 1); }
+
+void CMainFrame::SetViewButtonState(UINT id, UINT state)
+{
+    CFlatToolBar* bar = m_Bars[BAR_VIEW].get();
+    if (!bar)
+        return;
+    const int i = bar->CommandToIndex(id);
+    if (i >= 0)
+        bar->SetButtonStyle(i, state & ~TBBS_DISABLED);
 }

@@ -18,6 +18,10 @@
 #include "ui/Menu.h"
 
 class CCmdUI;
+class CControlBar;
+class CFlatToolBar;
+class CFlatToolBarAttribute;
+class CFlatToolBarSlider;
 class CGraphic;
 class CPick;
 class COneUsinage;
@@ -157,6 +161,25 @@ public:
     // 30703, 30704, 30706: the rotation-centre mode and the check of its item.
     void OnRotationCentre(UINT id);
 
+    // ---- Bars.
+    enum BarIndex {
+        BAR_STANDARD, BAR_VIEW, BAR_SIMULATION, BAR_ATTRIBUTES, BAR_SELECTION, BAR_ISLANDS, BAR_TABS,
+        BAR_MATERIAL_SIDE, BAR_CONSTRUCTION, BAR_COUNT
+    };
+    CFlatToolBar* GetBar(int index) const;
+    CFlatToolBarSlider* GetSimulationBar() const;
+    CFlatToolBarAttribute* GetAttributesBar() const;
+    // 1 shows the simulation bar, any other value toggles it; the simulation mode follows.
+    void ShowSimulationBar(int show);
+    bool IsSimulationMode() const { return m_SimulationMode; }
+    // Shows a hidden bar, hides a shown one, at once.
+    void ToggleBar(CControlBar* bar);
+    // Docks the bar one pixel right of (below) the other bar, on the other bar's side.
+    void DockBarBeside(CControlBar* bar, CControlBar* other);
+    void DockBarBelow(CControlBar* bar, CControlBar* other);
+    // A view-bar button's state (TBBS_*), enabled.
+    void SetViewButtonState(UINT id, UINT state);
+
     // ---- Run-time menus.
     const CString& GetPluginPath(int n) const { return m_PluginPaths[n]; }
     const CString& GetPluginPrompt(int n) const { return m_PluginPrompts[n]; }
@@ -170,9 +193,12 @@ private:
     void LoadPlugins(const char* folder, const char* popupText);
     void PlaceProgressBar();
     void FillSavedViewMenus();
+    bool CreateBars();
+    void DockBarAt(CControlBar* bar, CControlBar* other, int dx, int dy);
 
     std::unique_ptr<CMainSplitter> m_Splitter;
     std::unique_ptr<CStatusBar_NC> m_StatusBar;
+    std::unique_ptr<CFlatToolBar> m_Bars[BAR_COUNT];
     CMenu m_Menu;
     CProgressCtrl m_Progress;
     CGraphic* m_Graphic = nullptr;

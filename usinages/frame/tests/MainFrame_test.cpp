@@ -11,6 +11,7 @@
 #include "document/KaldoApp.h"
 #include "document/SaveView.h"
 #include "base/profile.h"
+#include "frame/FrameBars.h"
 #include "frame/FrameMenus.h"
 #include "frame/ListCtrlLayer.h"
 #include "geometry/Attributes.h"
@@ -19,7 +20,10 @@
 #include "frame/UsinagesView.h"
 #include "frame/UviewPageEdit.h"
 #include "geometry/ActiveDocument.h"
+#include "geometry/LayerColors.h"
 #include "geometry/ProgressSink.h"
+#include "picking/Pick.h"
+#include "tools/ToolShape.h"
 #include "ui/DC.h"
 #include "ui/PaintDC.h"
 #include "ui/UiTest.h"
@@ -296,7 +300,7 @@ TEST_F(FrameTest, MenuRulesWhenPopupsOpen)
     CMenu* view = Open("&Affichage");
     EXPECT_FALSE(Grayed(*view, 30013));
     EXPECT_FALSE(Grayed(*view, 30015));
-    EXPECT_TRUE(Grayed(*view, 30001));
+    EXPECT_FALSE(Grayed(*view, 30001));   // the simulation bar's toggle
     EXPECT_TRUE(Grayed(*Open("&Fraisage"), 30003));
     CMenu* file = Open("&Fichier");
     EXPECT_FALSE(Grayed(*file, ID_FILE_SAVE));
@@ -766,4 +770,321 @@ TEST_F(FrameTest, TipOfTheDayReadsAndWritesTheRegistry)
     EXPECT_EQ(value("DisplayAstuces"), "1");
     g_tipAnswer = IDOK;
     CMainFrame::SetTipsDialog(nullptr);
+}
+
+namespace {
+
+// The commands of a bar in order, 0 for separators.
+std::vector<UINT> Buttons(CToolBar& bar)
+{
+    std::vector<UINT> out;
+    for (int i = 0; i < bar.GetCount(); ++i)
+        out.push_back(bar.GetItemID(i));
+    return out;
+}
+
+CRect WindowRect(CWnd& w)
+{
+    CRect r;
+    w.GetWindowRect(&r);
+    return r;
+}
+
+// The picture of an image index, as pixels.
+std::vector<COLORREF> Picture(CToolBar& bar, int image)
+{
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap* old = dc.SelectObject(&bar.GetImages());
+    std::vector<COLORREF> out;
+    for (int y = 0; y < 15; ++y)
+        for (int x = 0; x < 16; ++x)
+            out.push_back(dc.GetPixel(16 * image + x, y));
+    dc.SelectObject(old);
+    return out;
+}
+
+}  // namespace
+
+TEST_F(FrameTest, BarsTitlesButtonsAndDocking)
+{
+    Tool_SetGraphicLibrary(0);
+    Make();
+    struct Expected {
+        int bar;
+        const char* title;
+        int id;
+        bool shown;
+        UINT side;
+    };
+    const Expected bars[] = {
+        {CMainFrame::BAR_STANDARD, "Standard", 59521, true, AFX_IDW_DOCKBAR_TOP},
+        {CMainFrame::BAR_VIEW, "Outils Visualisation et gestion usinages", 59535, true, AFX_IDW_DOCKBAR_TOP},
+        {CMainFrame::BAR_SIMULATION, "Simulation", 59600, false, AFX_IDW_DOCKBAR_TOP},
+        {CMainFrame::BAR_ATTRIBUTES, "Attributs", 59929, true, AFX_IDW_DOCKBAR_BOTTOM},
+        {CMainFrame::BAR_SELECTION, "Selection Elements", 59985, false, AFX_IDW_DOCKBAR_RIGHT},
+        {CMainFrame::BAR_ISLANDS, "Selection Ilots", 59657, false, AFX_IDW_DOCKBAR_RIGHT},
+        {CMainFrame::BAR_TABS, "Gestion des attaches", 59999, false, AFX_IDW_DOCKBAR_RIGHT},
+        {CMainFrame::BAR_MATERIAL_SIDE, "Selection Coté Matière", 59830, false, AFX_IDW_DOCKBAR_RIGHT},
+        {CMainFrame::BAR_CONSTRUCTION, "Construction Geometrie", 59629, true, AFX_IDW_DOCKBAR_RIGHT},
+    };
+    for (const Expected& e : bars) {
+        SCOPED_TRACE(e.title);
+        CFlatToolBar* bar = frame->GetBar(e.bar);
+        ASSERT_NE(bar, nullptr);
+        CString title;
+        bar->GetWindowText(title);
+        EXPECT_EQ(Utf8(title), e.title);
+        EXPECT_EQ(bar->GetDlgCtrlID(), e.id);
+        EXPECT_EQ(bar->IsWindowVisible() != FALSE, e.shown);
+        EXPECT_EQ(frame->GetDockSide(bar), e.side);
+        EXPECT_EQ(frame->GetControlBar(e.id), bar);
+    }
+    CFlatToolBar& standard = *frame->GetBar(CMainFrame::BAR_STANDARD);
+    CFlatToolBar& view = *frame->GetBar(CMainFrame::BAR_VIEW);
+    CFlatToolBar& construction = *frame->GetBar(CMainFrame::BAR_CONSTRUCTION);
+    EXPECT_EQ(Buttons(standard), (std::vector<UINT>{57600, 57601, 57603, 0, 30851, 57637, 0, 57643, 57644, 0, 57607}));
+    EXPECT_EQ(Buttons(view), (std::vector<UINT>{30076, 30077, 0, 30000, 30017, 30016, 30018, 30024, 30726, 30020, 30021,
+                                                30012, 30011, 30013}));
+    EXPECT_EQ(Buttons(*frame->GetBar(CMainFrame::BAR_ISLANDS)), (std::vector<UINT>{29039, 29038, 29024, 29025}));
+    // The view bar right of the standard bar in its row; the construction bar at the right edge,
+    // the attributes bar at the bottom over the status bar.
+    EXPECT_EQ(WindowRect(view).left, WindowRect(standard).right);
+    EXPECT_EQ(WindowRect(view).top, WindowRect(standard).top);
+    CRect client;
+    frame->GetClientRect(&client);
+    frame->ClientToScreen(&client);
+    EXPECT_EQ(WindowRect(construction).right, client.right);
+    EXPECT_TRUE(construction.IsColumn());
+    EXPECT_EQ(WindowRect(*frame->GetBar(CMainFrame::BAR_ATTRIBUTES)).bottom, WindowRect(frame->GetStatusBarNC()).top);
+    // The side view and the graphic view fill what the bars leave.
+    EXPECT_EQ(WindowRect(frame->GetSplitter()).right, WindowRect(construction).left);
+    EXPECT_EQ(WindowRect(frame->GetSplitter()).top, WindowRect(standard).bottom);
+
+    // Simulation bar: slider 29108 at 10 in 0-40, pass field of 4 characters, check group.
+    CFlatToolBarSlider& sim = *frame->GetSimulationBar();
+    EXPECT_EQ(sim.slider.GetPos(), 10);
+    EXPECT_EQ(sim.slider.GetRangeMin(), 0);
+    EXPECT_EQ(sim.slider.GetRangeMax(), 40);
+    EXPECT_EQ(sim.slider.GetDlgCtrlID(), 29108);
+    EXPECT_EQ(sim.pass.GetDlgCtrlID(), 29089);
+    EXPECT_EQ(sim.pass.GetLimitText(), 4u);
+    EXPECT_EQ((sim.GetButtonStyle(0) & TBBS_CHECKGROUP), static_cast<UINT>(TBBS_CHECKGROUP));
+    CRect slot;
+    sim.GetItemRect(sim.CommandToIndex(ID_SIM_SPEED_BUTTON), &slot);
+    EXPECT_EQ(slot.Width(), 80);
+
+    // Attributes bar: the picker's default colour with its label, the layer list's one entry.
+    CFlatToolBarAttribute& attributes = *frame->GetAttributesBar();
+    EXPECT_EQ(attributes.colour.GetDefaultColor(), RGB(96, 192, 200));
+    EXPECT_TRUE(attributes.colour.GetComboLook());
+    ASSERT_EQ(attributes.layers.GetCount(), 1);
+    CString automatic;
+    attributes.layers.GetLBText(0, automatic);
+    EXPECT_EQ(automatic, "Automatic");
+
+    // Construction bar: button 3 runs 30149 with the circle pull-out's first picture, and its
+    // right click opens that pull-out with 30149 checked.
+    EXPECT_EQ(construction.GetItemID(3), 30149u);
+    CFlatToolBar circle;
+    ASSERT_TRUE(circle.Create(frame, WS_CHILD));
+    ASSERT_TRUE(circle.LoadFlatToolBar(600));
+    EXPECT_EQ(Picture(construction, 3), Picture(circle, 0));
+    EXPECT_NE(Picture(construction, 3), Picture(construction, 2));
+    circle.DestroyWindow();
+    CRect b3;
+    construction.GetItemRect(3, &b3);
+    UiTestMouse(&construction, WM_RBUTTONUP, b3.CenterPoint());
+    CFlatToolBarPalette* pullOut = CFlatToolBar::OpenPalette();
+    ASSERT_NE(pullOut, nullptr);
+    EXPECT_EQ(Buttons(*pullOut), (std::vector<UINT>{30149, 30148}));
+    EXPECT_TRUE(pullOut->GetButtonStyle(0) & TBBS_CHECKED);
+    // A frame command closes it.
+    Command(30017);
+    EXPECT_EQ(CFlatToolBar::OpenPalette(), nullptr);
+
+    // The toggles.
+    frame->ShowSimulationBar(1);
+    EXPECT_TRUE(sim.IsWindowVisible());
+    EXPECT_TRUE(frame->IsSimulationMode());
+    EXPECT_EQ(WindowRect(sim).left, WindowRect(view).right);
+    frame->ShowSimulationBar(1);
+    EXPECT_TRUE(frame->IsSimulationMode());
+    Command(30001);
+    EXPECT_FALSE(sim.IsWindowVisible());
+    EXPECT_FALSE(frame->IsSimulationMode());
+    Command(30019);
+    EXPECT_FALSE(view.IsWindowVisible());
+    Command(30019);
+    EXPECT_TRUE(view.IsWindowVisible());
+    Command(29027);
+    EXPECT_FALSE(construction.IsWindowVisible());
+    EXPECT_EQ(WindowRect(frame->GetSplitter()).right, client.right);
+
+    // With OpenGL the view bar keeps its shading button.
+    tmpl.reset();
+    Tool_SetGraphicLibrary(1);
+    Make();
+    EXPECT_EQ(frame->GetBar(CMainFrame::BAR_VIEW)->GetItemID(frame->GetBar(CMainFrame::BAR_VIEW)->GetCount() - 1), 30786u);
+    Tool_SetGraphicLibrary(0);
+}
+
+TEST_F(FrameTest, AttributesBarSetsTheCurrentAttributes)
+{
+    Make();
+    CFlatToolBarAttribute& bar = *frame->GetAttributesBar();
+    CAttributes& a = d->m_CurrentAttributes;
+    frame->FillLayerCombo();
+    ASSERT_GE(bar.layers.GetCount(), 1);
+    // "Aucun": layer -1, the picker shows the "Geometrie" colour.
+    bar.layers.SetCurSel(0);
+    bar.OnLayerChosen();
+    EXPECT_EQ(a.GetLayer(), -1);
+    EXPECT_EQ(bar.colour.GetDefaultColor(), GetGeometryLayerColor());
+    // A colour chosen: current colour and the picker's default, label hidden.
+    bar.SendMessage(CPN_SELENDOK, RGB(10, 20, 30), ID_CURRENT_COLOUR);
+    EXPECT_EQ(a.GetColor(), static_cast<int>(RGB(10, 20, 30)));
+    EXPECT_EQ(bar.colour.GetDefaultColor(), RGB(10, 20, 30));
+    EXPECT_FALSE(bar.colour.GetComboLook());
+    EXPECT_TRUE(a.HasOwnAttributes());
+    // The automatic colour: -1, the label shown, the layer's colour back in the picker.
+    bar.SendMessage(CPN_SELENDOK, CLR_AUTOMATIC, ID_CURRENT_COLOUR);
+    EXPECT_EQ(a.GetColor(), -1);
+    EXPECT_TRUE(bar.colour.GetComboLook());
+    EXPECT_EQ(bar.colour.GetDefaultColor(), GetGeometryLayerColor());
+    // Line style 0 is a style of its own; -1 for all three clears the flag.
+    frame->FillLineStyleCombo();
+    bar.lineStyles.SetCurSel(-1);
+    bar.OnLineStyleChosen();
+    EXPECT_EQ(a.GetLineStyle(), -1);
+    EXPECT_FALSE(a.HasOwnAttributes());
+    if (bar.lineStyles.GetCount() > 0) {
+        bar.lineStyles.SetCurSel(0);
+        bar.OnLineStyleChosen();
+        EXPECT_EQ(a.GetLineStyle(), 0);
+        EXPECT_TRUE(a.HasOwnAttributes());
+    }
+}
+
+namespace {
+
+// A pick mode that records what the view hands it.
+class MousePick : public CPick {
+public:
+    using CPick::CPick;
+    std::vector<std::string> calls;
+    int GetKind() override { return 2; }
+    void ShowBar(bool) override {}
+    void Draw(CDC*, const CMatrix44&, int) override {}
+    void OnLButtonDown(UINT, int x, int y) override { calls.push_back("down " + std::to_string(x) + "," + std::to_string(y)); }
+    void OnLButtonUp(UINT, int, int) override { calls.push_back("up"); }
+    void OnLButtonDblClk(UINT, int, int) override { calls.push_back("dblclk"); }
+    void Validate(UINT, int, int) override { calls.push_back("validate"); }
+    void OnRButtonDown(UINT, int, int) override { calls.push_back("right"); }
+    void OnRButtonDblClk(UINT, int, int) override { calls.push_back("rightdbl"); }
+    void OnMouseMove(UINT, int x, int y) override { calls.push_back("move " + std::to_string(x) + "," + std::to_string(y)); }
+    void SetFlags(int) override {}
+};
+
+class MousePage : public CUviewPageEdit {
+public:
+    std::vector<std::string> calls;
+    void OnViewMouseMove(UINT, int x, int y, double, double, double) override
+    {
+        calls.push_back("move " + std::to_string(x) + "," + std::to_string(y));
+    }
+    void OnViewLButtonDown(UINT, int, int) override { calls.push_back("down"); }
+    void OnViewMButtonDown(UINT, int, int) override { calls.push_back("middle"); }
+};
+
+}  // namespace
+
+TEST_F(FrameTest, ViewMouseZoomsPansTurnsAndHandsTheRestOn)
+{
+    Make();
+    CGraphic& g = *frame->GetGraphic();
+    // Wheel: a notch backwards at 0.1 gives 0.088; a step to 0 is ignored.
+    g.SetScale(0.1);
+    CPoint at(20, 20);
+    g.ClientToScreen(&at);
+    g.ZoomAtCursor(-120, at);
+    EXPECT_NEAR(g.GetScale(), 0.088, 1e-12);
+    g.ZoomAtCursor(-1000, at);
+    EXPECT_NEAR(g.GetScale(), 0.088, 1e-12);
+
+    // Shift and the left button, 100 pixels up: twice the scale; steps compound.
+    g.SetScale(1);
+    g.OnViewLButtonDown(MK_SHIFT, CPoint(100, 300));
+    g.OnViewMouseMove(MK_SHIFT | MK_LBUTTON, CPoint(100, 200));
+    EXPECT_NEAR(g.GetScale(), 2, 1e-9);
+    g.OnViewMouseMove(MK_SHIFT | MK_LBUTTON, CPoint(100, 100));
+    EXPECT_NEAR(g.GetScale(), 4, 1e-9);
+
+    // Control and the left button across the render width: half a turn about the vertical.
+    d->m_RotationCentreMode = 0;
+    const CRect area = g.GetRenderArea();
+    const CMatrix44 before = g.GetViewMatrix();
+    g.OnViewLButtonDown(MK_CONTROL, CPoint(area.left, 50));
+    g.OnViewMouseMove(MK_CONTROL | MK_LBUTTON, CPoint(area.right, 50));
+    CVector x(1, 0, 0), y(0, 1, 0), x0(1, 0, 0), y0(0, 1, 0);
+    TransformDir(x, g.GetViewMatrix(), x);
+    TransformDir(y, g.GetViewMatrix(), y);
+    TransformDir(x0, before, x0);
+    TransformDir(y0, before, y0);
+    EXPECT_NEAR(x.x, -x0.x, 1e-5);
+    EXPECT_NEAR(y.y, y0.y, 1e-9);
+
+    // Control and the right button pan by the move over the scale, Y up.
+    CMatrix44 panned = g.GetViewMatrix();
+    g.OnViewRButtonDown(MK_CONTROL, CPoint(10, 10));
+    g.OnViewMouseMove(MK_CONTROL | MK_RBUTTON, CPoint(30, 5));
+    panned.AddTranslation(20 / g.GetScale(), 5 / g.GetScale(), 0);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(g.GetViewMatrix().m[i], panned.m[i], 1e-9) << i;
+
+    // A pick mode gets the plain mouse; without one the open edit page does.
+    WORD prompts[5] = {PICK_NO_PROMPT, PICK_NO_PROMPT, PICK_NO_PROMPT, PICK_NO_PROMPT, PICK_NO_PROMPT};
+    auto* pick = new MousePick(d, 0, 1, 1, prompts);
+    d->SetCurrentTool(pick);
+    g.OnViewMouseMove(0, CPoint(40, 41));
+    g.OnViewLButtonDown(0, CPoint(42, 43));
+    g.OnViewLButtonUp(0, CPoint(42, 43));
+    g.OnViewMButtonDown(0, CPoint(42, 43));
+    g.OnViewRButtonDown(0, CPoint(42, 43));
+    g.OnViewMouseMove(MK_CONTROL, CPoint(44, 44));   // Control: the view keeps it
+    EXPECT_EQ(pick->calls, (std::vector<std::string>{"move 40,41", "down 42,43", "up", "validate", "right"}));
+    d->SetCurrentTool(nullptr);
+    delete pick;
+    MousePage page;
+    CGraphic::SetOpenEditPage(&page);
+    g.OnViewMouseMove(0, CPoint(50, 51));
+    g.OnViewLButtonDown(0, CPoint(50, 51));
+    g.OnViewMButtonDown(0, CPoint(50, 51));
+    EXPECT_EQ(page.calls, (std::vector<std::string>{"move 50,51", "down", "middle"}));
+    CGraphic::SetOpenEditPage(nullptr);
+
+    // Zoom window: armed by 30016, the first press starts it, the second zooms to it.
+    g.SetScale(1);
+    Command(ID_ZOOM_WINDOW);
+    EXPECT_EQ(g.GetZoomWindowState(), 1);
+    g.OnViewLButtonDown(0, CPoint(100, 100));
+    EXPECT_EQ(g.GetZoomWindowState(), 2);
+    // While it is drawn the window shows as a light grey frame.
+    g.OnViewMouseMove(0, CPoint(180, 140));
+    {
+        CBitmap shot;
+        ASSERT_TRUE(UiTestGrabWindow(&g, shot));
+        CDC dc;
+        dc.CreateCompatibleDC(nullptr);
+        CBitmap* old = dc.SelectObject(&shot);
+        EXPECT_EQ(dc.GetPixel(140, 100), RGB(200, 200, 200));
+        EXPECT_EQ(dc.GetPixel(179, 120), RGB(200, 200, 200));
+        EXPECT_NE(dc.GetPixel(140, 120), RGB(200, 200, 200));
+        dc.SelectObject(old);
+    }
+    g.OnViewLButtonDown(0, CPoint(200, 150));
+    EXPECT_EQ(g.GetZoomWindowState(), 0);
+    CRect client;
+    g.GetClientRect(&client);
+    EXPECT_NEAR(g.GetScale(), std::min(client.Width() / 100.0, client.Height() / 50.0), 1e-9);
 }
