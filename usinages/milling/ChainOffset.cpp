@@ -799,12 +799,11 @@ bool ChainOffsetWalk::Covered(CGeometrie* e, double distance, bool whole)
 {
     if (!m_Reach)
         m_Reach = std::make_unique<CSourceReach>(m_Source);
-    // Points so close together that, the distance to the source changing no faster than the
-    // point moves, every point between them lies nearer than the distance when each of them
-    // lies nearer by half the spacing. A few sampled points would miss a short stretch left
-    // between two neighbours' reaches, and that stretch belongs to the clean offset.
-    const int samples = 32;
-    const double margin = 0.5 * e->GetLength() / samples;
+    // Seven inner points; or, for the whole element, points so close together that, the
+    // distance to the source changing no faster than the point moves, every point between
+    // them lies nearer than the distance when each of them lies nearer by half the spacing.
+    const int samples = whole ? 32 : 8;
+    const double margin = whole ? 0.5 * e->GetLength() / samples : 0.0;
     for (int k = whole ? 0 : 1; k <= (whole ? samples : samples - 1); ++k) {
         CVector p(0, 0, 0);
         e->GetPointAt(static_cast<double>(k) / samples, &p);
