@@ -125,6 +125,28 @@ TEST(OffsetHostileTest, DISABLED_SpikesAndNotches)
     CheckFamily({"spikes and notches", 2500, [](std::mt19937& r, std::string*) { return One(Spikes(r)); }}, 3);
 }
 
+TEST(OffsetHostileTest, DISABLED_NotchedSideBetweenInnerCorners)
+{
+    // Inwards, a side between a convex corner and a notch keeps 0.72 of its offset between
+    // the next side's reach and the notch tip's arc; that side's offset was taken for
+    // swallowed from seven sampled points and the ring is lost.
+    IntersectionsScope intersections;
+    Shape s;
+    const double p[] = {53.13955077, 8.69112250,   42.24224727,  20.87239606, 42.01629434,
+                        20.76643532, 42.23584718,  20.87955023,  7.20219202,  60.04103059,
+                        -17.46165477, 33.95815564, -17.08848373, 33.81904189, -17.46696503,
+                        33.95253985, -30.60453530, 20.05910281, -21.20878474, 10.78742213,
+                        -20.68194453, 12.30380053, -21.20660065, 10.78526687, 14.48424687,
+                        -24.43428682};
+    for (int i = 0; i < 13; ++i) {
+        s.points.emplace_back(p[2 * i], p[2 * i + 1], 0.0);
+        s.bulge.push_back(0.0);
+    }
+    const Outcome o = CheckOffset(s, -7.5097);
+    EXPECT_EQ(o.fault, "");
+    EXPECT_EQ(o.loops, 1);
+}
+
 TEST(OffsetHostileTest, Combs)
 {
     CheckFamily({"comb", 200, [](std::mt19937& r, std::string*) { return One(Comb(r)); }}, 4);
