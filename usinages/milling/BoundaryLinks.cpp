@@ -54,10 +54,21 @@ bool IsMachined(const CSweepLineList& scanList, const SweepCrossing& r)
     return true;
 }
 
+// The record object stands in no line of the scan list.
+bool IsMachinedRecord(const CSweepLineList& scanList, const SweepCrossing* r)
+{
+    for (POSITION pos = scanList.GetHeadPosition(); pos;)
+        if (scanList.GetNext(pos)->Find(const_cast<SweepCrossing*>(r)))
+            return false;
+    return true;
+}
+
 // One way round from the candidate: the copies in walking order, ending at a machined record.
+// The sweep's rules (sweep): a record is machined by identity, it ends the copy where it lies,
+// and a link wider than the band gives the direction up.
 bool AcrossOneWay(const CBoundaryRun& run, const std::vector<LineRecord>& records,
                   const CSweepLineList& scanList, const SweepCrossing& c, bool backward,
-                  double band, CGrElemTree& path, int* flag)
+                  double band, CGrElemTree& path, int* flag, bool sweep = false)
 {
     *flag = 0;
     double lo = 999999999999.0, hi = -999999999999.0;
@@ -82,8 +93,21 @@ bool AcrossOneWay(const CBoundaryRun& run, const std::vector<LineRecord>& record
             if (sameLine >= 0 && lr.line != sameLine)
                 continue;
             const SweepCrossing& r = *lr.record;
-            if (!Crossing_Is_On(*searched, r) || !IsMachined(scanList, r))
+            if (!Crossing_Is_On(*searched, r)
+                || !(sweep ? IsMachinedRecord(scanList, lr.record) : IsMachined(scanList, r)))
                 continue;
+            if (sweep) {
+                copy->SetEndPoint(r.x, r.y, r.z);
+                double clo, chi;
+                Elem_Y_Extent(*copy, &clo, &chi);
+                if (std::fmax(prevHi, chi) - std::fmin(prevLo, clo) > band) {
+                    DeleteElems(&path);
+                    return false;
+                }
+                *flag = lr.line >= 1 ? 1 : 0;
+                path.AddTail(copy.release());
+                return true;
+            }
             std::unique_ptr<CGeometrie> trial(copy->Duplicate());
             trial->SetEndPoint(r.x, r.y, r.z);
             if (trial->GetLength() > GEOM_TOL) {
@@ -201,4 +225,54 @@ bool Turn_Link_Across(const CSweepLineList& allLines, const CSweepLineList& scan
     if (outFlag)
         *outFlag = flags[kept];
     return true;
+}
+
+int Sweep_Link_Across(const CSweepLineList& allLines, const CSweepLineList& scanList, const CSweepLine& line,
+                      CGrElemTree& link, const CGraphicElemList& elements, const SweepCrossing& candidate,
+                      int* outFlag, double limit)
+{
+    link.RemoveAll();
+    if (outFlag)
+        *outFlag = 0;
+    const CBoundaryRun run(elements);
+    if (!run.IsIndex(candidate.element) || line.IsEmpty())
+        return 0;
+    POSITION own = nullptr;
+    for (POSITION pos = allLines.GetHeadPosition(); pos && !own;) {
+        const POSITION here = pos;
+        if (allLines.GetNext(pos)->Find(line.GetHead()))
+            own = here;
+    }
+    if (!own)
+        return 0;
+    std::vector<const CSweepLine*> lines;
+    POSITION before = own, after = own;
+    allLines.GetPrev(before);
+    allLines.GetNext(after);
+    if (before)
+        lines.push_back(allLines.GetAt(before));
+    lines.push_back(allLines.GetAt(own));
+    if (after)
+        lines.push_back(allLines.GetAt(after));
+    const double band = 2.0 * (limit - GEOM_TOL);
+    for (int d = 0; d < 2; ++d) {
+        const bool backward = d == 1;
+        // Forward: each line from its tail; backward: from its head.
+        std::vector<LineRecord> records;
+        for (size_t k = 0; k < lines.size(); ++k)
+            for (POSITION q = backward ? lines[k]->GetHeadPosition() : lines[k]->GetTailPosition(); q;)
+                records.push_back({backward ? lines[k]->GetNext(q) : lines[k]->GetPrev(q), static_cast<int>(k)});
+        CGrElemTree path;
+        int flag = 0;
+        if (AcrossOneWay(run, records, scanList, candidate, backward, band, path, &flag, true)) {
+            link.AddTailList(&path);
+            path.RemoveAll();
+            Elems_Reverse(link, 0, link.GetCount(), true);
+            if (outFlag)
+                *outFlag = flag;
+            return 1;
+        }
+        DeleteElems(&path);
+    }
+    return 0;
 }

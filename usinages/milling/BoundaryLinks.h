@@ -32,3 +32,13 @@ bool Turn_Link_Across(const CSweepLineList& allLines, const CSweepLineList& scan
                       const SweepCrossing& candidate, CGrElemTree& link,
                       const CGraphicElemList& elements, int* outFlag, BYTE firstDirection,
                       double limit);
+
+// The sweep's link across lines: from a machined record (one that stands in no line of the scan
+// list) of the line before the candidate's line, its own line or the one after (copies of the
+// all-lines list, the own one holding the first record of line), along the candidate's profile
+// (elements, in order) forward and then backward, to the candidate; a link whose Y extent
+// exceeds 2 x (limit - 0.0005) is given up. Found: 1, the link from the machined record to the
+// candidate in link, *outFlag 1 when the record was on the second or third line considered.
+int Sweep_Link_Across(const CSweepLineList& allLines, const CSweepLineList& scanList, const CSweepLine& line,
+                      CGrElemTree& link, const CGraphicElemList& elements, const SweepCrossing& candidate,
+                      int* outFlag, double limit);

@@ -10,6 +10,7 @@
 #include "geometry/Matrix44.h"
 #include "geometry/Segment_type.h"
 #include "geometry/Tech_infos_type.h"
+#include "milling/BoundaryLinks.h"
 #include "milling/PassEntry.h"
 #include "milling/PassOutput.h"
 #include "milling/PathContext.h"
@@ -38,6 +39,7 @@ struct SweepLevel {
     CPathContext& c;
     CCycles_fraisage& cy;
     CSweepLineList& scan;
+    const CSweepLineList& all;  // copies of the level's lines, every record kept
     double s;
     CGrElemTree level;
     CGrElemTree pending;
@@ -46,8 +48,8 @@ struct SweepLevel {
     int dir = 1;
     POSITION current = nullptr;  // the current line in the scan list
 
-    SweepLevel(CPathContext& context, CSweepLineList& lines, double spacing)
-        : c(context), cy(*context.cycle), scan(lines), s(spacing)
+    SweepLevel(CPathContext& context, CSweepLineList& lines, const CSweepLineList& copies, double spacing)
+        : c(context), cy(*context.cycle), scan(lines), all(copies), s(spacing)
     {
     }
 
@@ -119,6 +121,24 @@ struct SweepLevel {
         return false;
     }
 
+    // The link from a machined record of a neighbouring line to the candidate, along its
+    // profile, into the pending list.
+    void LinkAcross(const CSweepLine& line, const SweepCrossing& candidate)
+    {
+        COffsetSet& set = c.profileSet;
+        if (candidate.profile < 0 || candidate.profile >= set.profileCount)
+            return;
+        CGraphicElemList elems;
+        POSITION p = set.elements.FindIndex(set.start[candidate.profile]);
+        for (int i = 0; i < set.count[candidate.profile] && p; ++i)
+            elems.AddTail(set.elements.GetNext(p));
+        CGrElemTree link;
+        int out = 0;
+        if (Sweep_Link_Across(all, scan, line, link, elems, candidate, &out, s + 1.0))
+            while (!link.IsEmpty())
+                pending.AddTail(link.RemoveHead());
+    }
+
     void Run(const CVector& approach)
     {
         dir = cy.sens != 1 ? 1 : 0;
@@ -171,7 +191,10 @@ struct SweepLevel {
             CSweepLine& line = *scan.GetAt(current);
             if (cy.sens != 2)
                 dir = cy.plunge_position == 0 || cy.sens == 0 ? 1 : 0;
-            Cut(current, dir == 1 ? line.GetHeadPosition() : line.GetTailPosition());
+            const POSITION rp = dir == 1 ? line.GetHeadPosition() : line.GetTailPosition();
+            if (cy.sens != 2 && havePass && !(cy.plunge_position != 0 && cy.plunge_type == 0))
+                LinkAcross(line, *line.GetAt(rp));
+            Cut(current, rp);
         }
     }
 };
@@ -230,14 +253,19 @@ bool Strategy_Sweep(CPathContext& c, const CApproachMoves* approach, CGrElemTree
         }
         // The records, freed when the level is done; the chaining takes them off the lines.
         std::vector<SweepCrossing*> records;
+        CSweepLineList all;
         for (POSITION lp = scan.GetHeadPosition(); lp;) {
             CSweepLine* line = scan.GetNext(lp);
-            for (POSITION rp = line->GetHeadPosition(); rp;)
+            CSweepLine* copy = new CSweepLine;
+            for (POSITION rp = line->GetHeadPosition(); rp;) {
                 records.push_back(line->GetNext(rp));
+                copy->AddTail(records.back());
+            }
+            all.AddTail(copy);
         }
         const double h0 = c.currentZ;
         c.currentZ = Z;
-        SweepLevel run(c, scan, s);
+        SweepLevel run(c, scan, all, s);
         if (!scan.IsEmpty())
             run.Run(A0);
         CGrElemTree& level = run.level;
@@ -355,6 +383,8 @@ bool Strategy_Sweep(CPathContext& c, const CApproachMoves* approach, CGrElemTree
         Sweep_Delete_Lines(scan);
         for (SweepCrossing* r : records)
             delete r;
+        while (!all.IsEmpty())
+            delete all.RemoveHead();
         c.profileSet.Clear(true);
     }
 

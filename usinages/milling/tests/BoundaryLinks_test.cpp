@@ -293,3 +293,47 @@ TEST(TurnLinkAcross, ARecordWhosePieceAloneIsTooHighIsPassedOver)
     EXPECT_EQ(flag, 1);
     DeleteElems(&link);
 }
+
+TEST(SweepLinkAcross, FromAMachinedNeighbourWithTheOutFlag)
+{
+    // The rectangle (0, 0)-(20, 10) counter-clockwise; its left side (element 3) runs down.
+    Boundary b;
+    b.Polygon({CVector(0, 0, 0), CVector(20, 0, 0), CVector(20, 10, 0), CVector(0, 10, 0)});
+    {
+        // The candidate's line is the first: it and the one after are considered; the
+        // machined record below is on the second, so the out flag is 1.
+        Lines l;
+        CSweepLineList scan;
+        CSweepLine* own = l.AddLine({l.Rec(0, 5, 3), l.Rec(20, 5, 1)});
+        l.AddLine({l.Rec(0, 2, 3), l.Rec(20, 2, 1)});
+        scan.AddTail(own);
+        CGrElemTree link;
+        int flag = -1;
+        ASSERT_EQ(Sweep_Link_Across(l.all, scan, *own, link, b.elems, *own->GetHead(), &flag, 3.0), 1);
+        EXPECT_EQ(DescribeLinks(link), Texts{S(0, 2, 0, 5)});
+        EXPECT_EQ(flag, 1);
+        DeleteElems(&link);
+    }
+    {
+        // A later line: the line before is machined, the one after is not; down the side the
+        // link grows past the band and is given up, up the side it ends on the line before
+        // with the out flag 0.
+        Lines l;
+        CSweepLineList scan;
+        l.AddLine({l.Rec(0, 8, 3), l.Rec(20, 8, 1)});
+        CSweepLine* own = l.AddLine({l.Rec(0, 5, 3), l.Rec(20, 5, 1)});
+        CSweepLine* below = l.AddLine({l.Rec(0, 2, 3), l.Rec(20, 2, 1)});
+        scan.AddTail(own);
+        scan.AddTail(below);
+        CGrElemTree link;
+        int flag = -1;
+        ASSERT_EQ(Sweep_Link_Across(l.all, scan, *own, link, b.elems, *own->GetHead(), &flag, 3.0), 1);
+        EXPECT_EQ(DescribeLinks(link), Texts{S(0, 8, 0, 5)});
+        EXPECT_EQ(flag, 0);
+        DeleteElems(&link);
+        // A band too narrow for the 3 mm to the line before: nothing, the link empty.
+        EXPECT_EQ(Sweep_Link_Across(l.all, scan, *own, link, b.elems, *own->GetHead(), &flag, 1.0), 0);
+        EXPECT_TRUE(link.IsEmpty());
+        EXPECT_EQ(flag, 0);
+    }
+}

@@ -825,6 +825,17 @@ TEST_F(FacingTest, SweepRectangleZigZagOneWayAndTurned)
         ASSERT_EQ(passes.size(), 9u) << sens;
         for (const auto& p : passes)
             EXPECT_GT(p.second.x, p.first.x) << sens;
+        // After a transition back over the start of the pass, a link down the left side of
+        // the boundary to the start of the next one: the first pass is the one through the
+        // approach point's Y 25, the lines below follow, then the top line (reached by a
+        // transition: no machined line next to it) and those down to Y 30: seven links.
+        int down = 0;
+        for (CGeometrie* g : GeomElems(*op->path)) {
+            const CVector a = Elem_StartPoint(*g), b = Elem_EndPoint(*g);
+            down += std::fabs(a.x - 5) < 1e-6 && std::fabs(b.x - 5) < 1e-6 && std::fabs(a.z + 5) < 1e-9
+                    && std::fabs(b.z + 5) < 1e-9 && a.y - b.y > 4.99 && a.y - b.y < 5.01;
+        }
+        EXPECT_EQ(down, 7) << sens;
     }
 
     // Angle 30: the passes run at 30 degrees.
@@ -835,6 +846,48 @@ TEST_F(FacingTest, SweepRectangleZigZagOneWayAndTurned)
     context = Context(0.0, 5.0);
     ASSERT_EQ(Compute_Strategy_Path(op->path, *context, &op->linkMoves, &slot), 1);
     EXPECT_GE(SweepPasses(*op->path, -5.0, 30.0).size(), 9u);
+}
+
+TEST_F(FacingTest, SweepEntryBesideTheFirstPassAndJoinsBetweenLevels)
+{
+    // POS 2, X 5: the entry 5 to the right of the first pass (which runs along +X on the top
+    // line), an approach move from there onto the pass.
+    Rectangle(100, 50);
+    cycle->strategy = 3;
+    cycle->sens = 2;
+    cycle->plunge_position = 2;
+    cycle->plunge_x = 5;
+    cycle->z_prof_pass.SetValue(2.5);
+    context = Context(0.0, 5.0);
+    ASSERT_EQ(Compute_Strategy_Path(op->path, *context, &op->linkMoves, &slot), 1);
+    bool approachMove = false;
+    double feed = 0.0;
+    std::vector<CGeometrie*> moves;
+    for (POSITION pos = op->path->GetHeadPosition(); pos;) {
+        CGraphicElem* e = op->path->GetNext(pos);
+        if (e->GetType() == 5 && static_cast<CTech_infos_type*>(e)->GetKind() == TECH_FEED)
+            feed = static_cast<CTech_infos_type*>(e)->GetValue();
+        if (!e->IsContourElement())
+            continue;
+        CGeometrie* g = static_cast<CGeometrie*>(e);
+        moves.push_back(g);
+        const CVector a = Elem_StartPoint(*g), b = Elem_EndPoint(*g);
+        if (feed == context->feeds[FEED_APPROACH] && a.DistXY(CVector(5, 39.99995, 0)) < 1e-6
+            && b.DistXY(CVector(5, 44.99995, 0)) < 1e-6 && std::fabs(a.z + 2.5) < 1e-9)
+            approachMove = true;
+    }
+    EXPECT_TRUE(approachMove);
+    // The first level ends at the bottom line's far end (5.00005 on the left after nine
+    // alternating passes: (95, 5.00005)); the second level starts 5 below the top line at X 5,
+    // 40 mm away: up to the approach height, across at rapid, down.
+    bool rapidAcross = false;
+    for (CGeometrie* g : moves) {
+        const CVector a = Elem_StartPoint(*g), b = Elem_EndPoint(*g);
+        if (std::fabs(a.z - 2.0) < 1e-9 && std::fabs(b.z - 2.0) < 1e-9 && a.DistXY(CVector(95, 5.00005, 0)) < 1e-6
+            && b.DistXY(CVector(5, 39.99995, 0)) < 1e-6)
+            rapidAcross = true;
+    }
+    EXPECT_TRUE(rapidAcross);
 }
 
 TEST_F(FacingTest, SweepWithoutSideStepGivesNoPath)
