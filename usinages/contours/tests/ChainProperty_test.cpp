@@ -291,7 +291,8 @@ TEST_F(ChainProperty, ContainmentAgreesWithWindingNumber)
             const double d = DistTo(fine, CVector(q.x, q.y, 0));
             if (std::fabs(d - kTol) < 2e-6)
                 continue;  // at the tolerance itself either answer is right
-            const bool expected = d < kTol || Winding(fine, q) != 0;
+            // Crossing parity: a star whose vertices were moved level may cross itself.
+            const bool expected = d < kTol || Winding(fine, q) % 2 != 0;
             if (Chain_Contains_Point(list, q) != expected && ++failures <= 5) {
                 std::ostringstream why;
                 why.precision(17);
