@@ -310,3 +310,13 @@ HDC GetScreenDC();
 int SaveDC(HDC dc);
 BOOL RestoreDC(HDC dc, int saved);
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
+
+// Font families of a device context.
+inline constexpr DWORD RASTER_FONTTYPE = 0x0001;
+inline constexpr DWORD DEVICE_FONTTYPE = 0x0002;
+inline constexpr DWORD TRUETYPE_FONTTYPE = 0x0004;
+typedef int (*FONTENUMPROC)(const LOGFONT* font, const TEXTMETRIC* metrics, DWORD fontType, LPARAM data);
+// Calls proc once per installed family (an empty face name in 'font'; charset ignored), in
+// name order, with TRUETYPE_FONTTYPE for scalable outline fonts; stops when proc answers 0.
+// Answers the last answer of proc (1 when there was no family).
+int EnumFontFamiliesEx(HDC dc, LOGFONT* font, FONTENUMPROC proc, LPARAM data, DWORD flags);

@@ -1,4 +1,5 @@
 #include "ui/DocView.h"
+#include "ui/Docking_p.h"
 
 #include "base/CArchive.h"
 #include "base/CFile.h"
@@ -520,7 +521,7 @@ struct CFrameWnd::Bar {
     QMenuBar* menuBar = nullptr;
 };
 
-CFrameWnd::CFrameWnd() : m_bar(new Bar) {}
+CFrameWnd::CFrameWnd() : m_bar(new Bar), m_dock(new CFrameDock) {}
 CFrameWnd::~CFrameWnd()
 {
     if (m_hWnd)
@@ -649,8 +650,11 @@ void CFrameWnd::RecalcLayout()
         bottom -= h;
         m_pStatusBar->MoveWindow(0, bottom, w->width(), h);
     }
+    CRect area(0, top, w->width(), std::max(top, bottom));
+    m_dock->Layout(area);
     if (m_pClient && m_pClient->m_hWnd)
-        m_pClient->MoveWindow(0, top, w->width(), std::max(0, bottom - top));
+        m_pClient->MoveWindow(area.left, area.top, std::max(0, static_cast<int>(area.Width())),
+                              std::max(0, static_cast<int>(area.Height())));
 }
 
 CDocument* CFrameWnd::GetActiveDocument()

@@ -10,6 +10,7 @@
 #include "base/CString.h"
 #include "ui/DC.h"
 #include "ui/Wnd.h"
+#include "ui/ToolBar.h"
 
 #include <memory>
 #include <vector>
@@ -237,6 +238,24 @@ public:
     CStatusBar* GetStatusBar() const { return m_pStatusBar; }
     virtual void RecalcLayout();
 
+    // Docking bars. The sides (CBRS_ALIGN_*) bars may dock at.
+    void EnableDocking(DWORD sides);
+    // Docks the bar at the side (AFX_IDW_DOCKBAR_*; 0: the first the bar allows of top, bottom,
+    // left, right): in the row (column) that the screen rectangle's top (left) edge lies in,
+    // from its left (top) edge on; in a new inner row without rectangle or outside every row.
+    void DockControlBar(CControlBar* bar, UINT side = 0, LPCRECT rect = nullptr);
+    // Floats the bar in a small frame of its own whose corner is at the screen point;
+    // CBRS_ALIGN_TOP or CBRS_ALIGN_BOTTOM lay it out as a row, otherwise as a column.
+    void FloatControlBar(CControlBar* bar, CPoint point, DWORD style = CBRS_ALIGN_TOP);
+    // Shows or hides the bar (its floating frame for a floating bar) and lays the frame out.
+    void ShowControlBar(CControlBar* bar, BOOL show, BOOL delay);
+    // The side (AFX_IDW_DOCKBAR_*) the bar is docked at; 0 when it floats or is not docked.
+    UINT GetDockSide(const CControlBar* bar) const;
+    // Takes the bar out of the layout (its floating frame goes); the bar's window stays.
+    void RemoveControlBar(CControlBar* bar);
+    // The bar of the control id among the frame's children, none if there is none.
+    CControlBar* GetControlBar(UINT id) const;
+
     CView* GetActiveView() const { return m_pViewActive; }
     void SetActiveView(CView* view) { m_pViewActive = view; }
     virtual CDocument* GetActiveDocument();
@@ -262,6 +281,7 @@ protected:
     CString m_strAppTitle;
     struct Bar;
     std::unique_ptr<Bar> m_bar;
+    std::unique_ptr<struct CFrameDock> m_dock;
 };
 
 // The single-document template: one document (from its run-time class), one frame and its

@@ -113,3 +113,37 @@ bool FindInstalledFont(const char* windowsFace, bool bold, bool italic, Installe
             return true;
     return matchFamily("sans-serif", bold, italic, false, out);
 }
+
+// ---------------------------------------------------------------------------------------------
+// Font families through the toolkit's font database.
+
+#include "ui/DC.h"
+#include "ui/Wnd_p.h"
+
+#include <QFontDatabase>
+#include <cstring>
+
+int EnumFontFamiliesEx(HDC, LOGFONT*, FONTENUMPROC proc, LPARAM data, DWORD)
+{
+    if (!proc)
+        return 0;
+    EnsureUiApplication();
+    QStringList families = QFontDatabase::families();
+    families.sort(Qt::CaseInsensitive);
+    int answer = 1;
+    for (const QString& family : families) {
+        if (QFontDatabase::isPrivateFamily(family))
+            continue;
+        LOGFONT lf{};
+        const QByteArray name = family.toLatin1();
+        std::strncpy(lf.lfFaceName, name.constData(), sizeof(lf.lfFaceName) - 1);
+        lf.lfWeight = 400;
+        TEXTMETRIC tm{};
+        tm.tmWeight = 400;
+        const DWORD type = QFontDatabase::isSmoothlyScalable(family) ? TRUETYPE_FONTTYPE : RASTER_FONTTYPE;
+        answer = proc(&lf, &tm, type, data);
+        if (!answer)
+            break;
+    }
+    return answer;
+}

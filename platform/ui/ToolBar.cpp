@@ -1,6 +1,8 @@
 #include "ui/ToolBar.h"
 
+#include "base/strtable.h"
 #include "ui/DC_p.h"
+#include "ui/DocView.h"
 #include "ui/Resources.h"
 #include "ui/Wnd_p.h"
 
@@ -9,10 +11,36 @@
 
 #include <memory>
 
+CFrameWnd* CControlBar::GetDockingFrame() const
+{
+    return m_pDockSite;
+}
+
+CSize CControlBar::CalcFixedLayout(BOOL, BOOL)
+{
+    CRect r;
+    GetWindowRect(&r);
+    return r.Size();
+}
+
+CSize CControlBar::CalcDynamicLayout(int, DWORD mode)
+{
+    return CalcFixedLayout(mode & LM_STRETCH, mode & LM_HORZ);
+}
+
 BOOL CToolBar::Create(CWnd* parent, DWORD style, UINT id)
 {
+    return CreateEx(parent, 0, style, CRect(0, 0, 0, 0), id);
+}
+
+BOOL CToolBar::CreateEx(CWnd* parent, DWORD ctrlStyle, DWORD style, CRect, UINT id)
+{
+    m_dwStyle = style & CBRS_ALL;
+    m_pDockSite = dynamic_cast<CFrameWnd*>(parent);
+    const DWORD windowStyle = (style & ~CBRS_ALL) | (ctrlStyle & 0xFFFF) | WS_CHILD;
+    m_column = (m_dwStyle & CBRS_ORIENT_VERT) && !(m_dwStyle & CBRS_ORIENT_HORZ);
     const CRect r(0, 0, 100, 29);
-    return CWnd::Create(nullptr, "", style | WS_CHILD, r, parent, id);
+    return CWnd::Create(nullptr, "", windowStyle, r, parent, id);
 }
 
 BOOL CToolBar::LoadToolBar(UINT resourceId)
@@ -53,12 +81,90 @@ void CToolBar::GetItemRect(int index, LPRECT rect) const
     *rect = CRect(0, 0, 0, 0);
     if (index < 0 || index >= GetCount())
         return;
-    int x = 2;
+    const CSize button = GetButtonSize();
+    int at = 2;
     for (int i = 0; i <= index; ++i) {
-        const int w = (m_buttons[i].style & TBBS_SEPARATOR) ? 8 : GetButtonSize().cx;
+        const Button& b = m_buttons[i];
+        const bool separator = (b.style & TBBS_SEPARATOR) != 0;
+        const int length = separator ? (b.image > 0 && !m_column ? b.image : 8) : (m_column ? button.cy : button.cx);
         if (i == index)
-            *rect = CRect(x, 2, x + w, 2 + GetButtonSize().cy);
-        x += w;
+            *rect = m_column ? CRect(2, at, 2 + button.cx, at + length) : CRect(at, 2, at + length, 2 + button.cy);
+        at += length;
+    }
+}
+
+CSize CToolBar::CalcFixedLayout(BOOL, BOOL horizontal)
+{
+    m_column = !horizontal;
+    CSize size(4 + GetButtonSize().cx, 4 + GetButtonSize().cy);
+    if (GetCount() > 0) {
+        CRect last;
+        GetItemRect(GetCount() - 1, &last);
+        if (m_column)
+            size.cy = last.bottom + 2;
+        else
+            size.cx = last.right + 2;
+    }
+    return size;
+}
+
+CSize CToolBar::CalcDynamicLayout(int, DWORD mode)
+{
+    if (mode & LM_VERTDOCK)
+        return CalcFixedLayout(FALSE, FALSE);
+    if (mode & LM_HORZDOCK)
+        return CalcFixedLayout(FALSE, TRUE);
+    // Floating: the layout it has.
+    return CalcFixedLayout(FALSE, !m_column);
+}
+
+BOOL CToolBar::DeleteButton(int index)
+{
+    if (index < 0 || index >= GetCount())
+        return FALSE;
+    m_buttons.erase(m_buttons.begin() + index);
+    if (m_pressed == index)
+        m_pressed = -1;
+    if (m_hWnd)
+        Invalidate();
+    return TRUE;
+}
+
+BOOL CToolBar::CopyImageTo(int from, CToolBar& other, int to) const
+{
+    const QImage* src = gdi::BitmapImage(const_cast<CBitmap*>(&m_images));
+    QImage* dst = gdi::BitmapImage(&other.m_images);
+    if (!src || !dst || from < 0 || to < 0 || m_size != other.m_size)
+        return FALSE;
+    if ((from + 1) * m_size.cx > src->width() || (to + 1) * m_size.cx > dst->width())
+        return FALSE;
+    QPainter p(dst);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(QPoint(to * m_size.cx, 0), *src, QRect(from * m_size.cx, 0, m_size.cx, m_size.cy));
+    p.end();
+    if (other.m_hWnd)
+        other.Invalidate();
+    return TRUE;
+}
+
+void CToolBar::OnHotButton(int index)
+{
+    const UINT id = index >= 0 ? GetItemID(index) : 0;
+    if (m_tooltips || (m_dwStyle & CBRS_TOOLTIPS)) {
+        CString tip;
+        if (id) {
+            tip = LoadString(id);
+            const int nl = tip.Find('\n');
+            tip = nl >= 0 ? tip.Mid(nl + 1) : CString();
+        }
+        if (QWidget* w = WidgetOf(this))
+            w->setToolTip(ToQString(tip));
+    }
+    if ((m_dwStyle & CBRS_FLYBY) && m_pDockSite && m_pDockSite->m_hWnd) {
+        CString prompt;
+        if (id)
+            m_pDockSite->GetMessageString(id, prompt);
+        m_pDockSite->SetMessageText(prompt);
     }
 }
 
@@ -103,34 +209,59 @@ int CToolBar::HitTest(CPoint point) const
     return -1;
 }
 
+void CToolBar::OnLButtonDown(UINT, CPoint p)
+{
+    const int i = HitTest(p);
+    if (i < 0 || (m_buttons[i].style & TBBS_DISABLED))
+        return;
+    m_pressed = i;
+    m_buttons[i].style |= TBBS_PRESSED;
+    SetCapture();
+    Invalidate();
+}
+
+void CToolBar::OnLButtonUp(UINT, CPoint p)
+{
+    const int i = m_pressed;
+    if (i < 0)
+        return;
+    m_pressed = -1;
+    if (GetCapture() == this)
+        ReleaseCapture();
+    if (i < GetCount()) {
+        m_buttons[i].style &= ~TBBS_PRESSED;
+        Invalidate();
+        if (HitTest(p) == i) {
+            if (m_buttons[i].style & TBBS_CHECKBOX)
+                m_buttons[i].style ^= TBBS_CHECKED;
+            CWnd* target = m_pDockSite ? static_cast<CWnd*>(m_pDockSite) : GetParent();
+            if (target)
+                target->SendMessage(WM_COMMAND, m_buttons[i].id, 0);
+        }
+    }
+}
+
+void CToolBar::OnMouseMove(UINT, CPoint p)
+{
+    const int i = HitTest(p);
+    if (i != m_hover) {
+        m_hover = i;
+        OnHotButton(i);
+    }
+}
+
 void CToolBar::RegisterHandlers(CHandlerTable& table)
 {
     CWnd::RegisterHandlers(table);
-    table.OnMouse(WM_LBUTTONDOWN, [this](UINT, CPoint p) {
-        const int i = HitTest(p);
-        if (i < 0 || (m_buttons[i].style & TBBS_DISABLED))
-            return;
-        m_pressed = i;
-        m_buttons[i].style |= TBBS_PRESSED;
-        SetCapture();
-        Invalidate();
-    });
-    table.OnMouse(WM_LBUTTONUP, [this](UINT, CPoint p) {
-        const int i = m_pressed;
-        if (i < 0)
-            return;
-        m_pressed = -1;
-        ReleaseCapture();
-        if (i < GetCount()) {
-            m_buttons[i].style &= ~TBBS_PRESSED;
-            Invalidate();
-            if (HitTest(p) == i) {
-                if (m_buttons[i].style & TBBS_CHECKBOX)
-                    m_buttons[i].style ^= TBBS_CHECKED;
-                if (CWnd* parent = GetParent())
-                    parent->SendMessage(WM_COMMAND, m_buttons[i].id, 0);
-            }
+    table.OnMouse(WM_LBUTTONDOWN, [this](UINT flags, CPoint p) { OnLButtonDown(flags, p); });
+    table.OnMouse(WM_LBUTTONUP, [this](UINT flags, CPoint p) { OnLButtonUp(flags, p); });
+    table.OnMouse(WM_MOUSEMOVE, [this](UINT flags, CPoint p) { OnMouseMove(flags, p); });
+    table.OnMessage(WM_MOUSELEAVE, [this](WPARAM, LPARAM) {
+        if (m_hover != -1) {
+            m_hover = -1;
+            OnHotButton(-1);
         }
+        return Default();
     });
     table.OnPaint([this] {
         QPainter* p = PaintPainterOf(this);
@@ -156,7 +287,10 @@ void CToolBar::RegisterHandlers(CHandlerTable& table)
             const QRect q(r.left, r.top, r.Width(), r.Height());
             if (b.style & TBBS_SEPARATOR) {
                 p->setPen(gdi::ToQColor(GetSysColor(COLOR_BTNSHADOW)));
-                p->drawLine(q.center().x(), q.top() + 2, q.center().x(), q.bottom() - 2);
+                if (m_column)
+                    p->drawLine(q.left() + 2, q.center().y(), q.right() - 2, q.center().y());
+                else if (q.width() <= 8)
+                    p->drawLine(q.center().x(), q.top() + 2, q.center().x(), q.bottom() - 2);
                 continue;
             }
             cd.nmcd.dwItemSpec = b.id;

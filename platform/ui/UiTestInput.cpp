@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 
 #include <algorithm>
 #include <string>
@@ -189,12 +190,17 @@ BOOL UiTestKey(CWnd* wnd, UINT vk, UINT modifiers, BOOL release)
         text = QString(QChar(27));
     if (modifiers & (MK_CONTROL | UITEST_ALT))
         text.clear();
+    // The window may destroy itself, and its object with it, while it handles the key: after
+    // the press it is found again by its handle (never reused), not by the object.
+    const HWND hwnd = wnd->m_hWnd;
+    const QPointer<QWidget> guard(target);
     QKeyEvent press(QEvent::KeyPress, key, Modifiers(modifiers), text);
     QApplication::sendEvent(target, &press);
     if (release) {
-        QWidget* again = KeyTarget(wnd);
+        // The release goes where the press went, unless the key moved the focus or the window went.
+        CWnd* again = CWnd::FromHandle(hwnd);
         QKeyEvent up(QEvent::KeyRelease, key, Modifiers(modifiers), text);
-        if (again == target)
+        if (again && guard && KeyTarget(again) == target)
             QApplication::sendEvent(target, &up);
     }
     return TRUE;
@@ -205,11 +211,18 @@ BOOL UiTestChars(CWnd* wnd, LPCTSTR text, UINT modifiers)
     QWidget* target = KeyTarget(wnd);
     if (!target || !text)
         return FALSE;
+    // Stops when a character closes the window (see UiTestKey).
+    const HWND hwnd = wnd->m_hWnd;
+    const QPointer<QWidget> guard(target);
+    auto alive = [&]() { return guard && CWnd::FromHandle(hwnd); };
     for (QChar ch : ToQString(text)) {
+        if (!alive())
+            break;
         QKeyEvent press(QEvent::KeyPress, ch.isLetter() ? ch.toUpper().unicode() : 0, Modifiers(modifiers), QString(ch));
         QApplication::sendEvent(target, &press);
         QKeyEvent up(QEvent::KeyRelease, ch.isLetter() ? ch.toUpper().unicode() : 0, Modifiers(modifiers), QString(ch));
-        QApplication::sendEvent(target, &up);
+        if (alive())
+            QApplication::sendEvent(target, &up);
     }
     return TRUE;
 }

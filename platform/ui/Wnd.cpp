@@ -1,4 +1,5 @@
 #include "ui/Wnd_p.h"
+#include "ui/CommCtrl.h"
 
 #include "ui/DC_p.h"
 #include "ui/Dialog.h"
@@ -209,30 +210,48 @@ HWND NewHandle()
     return reinterpret_cast<HWND>(g_nextHandle);
 }
 
-// Delivers a message to the window's object; the implementation stays alive until the
-// outermost delivery to it returns, even when the window is destroyed meanwhile.
+// Keeps a window's implementation alive while a message or an event is being handled for it,
+// even when the window is destroyed meanwhile; its widget is then deleted later.
+class ImplHold
+{
+public:
+    explicit ImplHold(CWndImpl* impl) : m_impl(impl)
+    {
+        ++g_life[impl].depth;
+        ++g_dispatchDepth;
+    }
+    ~ImplHold()
+    {
+        --g_dispatchDepth;
+        auto it = g_life.find(m_impl);
+        if (--it->second.depth == 0 && it->second.dead) {
+            g_life.erase(it);
+            delete m_impl;
+        }
+    }
+    bool Gone() const { return g_life[m_impl].dead; }
+    ImplHold(const ImplHold&) = delete;
+    ImplHold& operator=(const ImplHold&) = delete;
+
+private:
+    CWndImpl* m_impl;
+};
+
+// Delivers a message to the window's object.
 LRESULT Deliver(CWndImpl* impl, UINT message, WPARAM wParam, LPARAM lParam, bool fromToolkit, bool* defaulted)
 {
     if (defaulted)
         *defaulted = false;
     if (!impl || !impl->wnd || impl->destroying)
         return 0;
-    ImplLife& life = g_life[impl];
-    ++life.depth;
-    ++g_dispatchDepth;
+    ImplHold hold(impl);
     impl->current.push_back({message, wParam, lParam, fromToolkit, false});
     CWnd* w = impl->wnd;
     LRESULT r = w->WindowProc(message, wParam, lParam);
-    --g_dispatchDepth;
-    ImplLife& after = g_life[impl];
-    if (!after.dead) {
+    if (!hold.Gone()) {
         if (defaulted)
             *defaulted = impl->current.back().defaulted;
         impl->current.pop_back();
-    }
-    if (--after.depth == 0 && after.dead) {
-        g_life.erase(impl);
-        delete impl;
     }
     return r;
 }
@@ -358,6 +377,8 @@ public:
         CWndImpl* impl = ImplOfWidget(obj);
         if (!impl || !impl->wnd || impl->destroying)
             return false;
+        // PreTranslateMessage or a handler may destroy the window before the event is done.
+        ImplHold hold(impl);
         std::optional<InputScope> input;
         if (auto* ie = dynamic_cast<QInputEvent*>(ev)) {
             Qt::MouseButtons buttons = Qt::NoButton;
@@ -683,6 +704,13 @@ LRESULT CWndImpl::ClassProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_ERASEBKGND:
         return 1;
+    case WM_NCHITTEST: {
+        // No non-client area of our own: the widget is the client area.
+        if (!widget)
+            return HTNOWHERE;
+        const QPoint at(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+        return widget->rect().contains(widget->mapFromGlobal(at)) ? HTCLIENT : HTNOWHERE;
+    }
     case WM_CONTEXTMENU:
     case WM_HELP:
         // Unhandled, they go up to the parent.
@@ -899,8 +927,10 @@ void DestroyWndImpl(CWndImpl* impl)
                 delete widget;
         }
     }
-    CWnd* objects[2] = {impl->wnd, impl->tempWnd.get()};
+    // Every object on the window lets go of it: the one its messages go to, and the creator
+    // even when another object subclassed the window.
     CWnd* creator = impl->creator;
+    CWnd* objects[3] = {impl->wnd, impl->tempWnd.get(), creator};
     for (CWnd* o : objects) {
         if (o && o->Impl() == impl) {
             o->m_hWnd = nullptr;
@@ -1650,11 +1680,7 @@ void CWnd::GetWindowRect(LPRECT rect) const
 
 void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint)
 {
-    if (!m_pImpl || !m_pImpl->widget)
-        return;
-    m_pImpl->widget->setGeometry(x, y, std::max(0, width), std::max(0, height));
-    if (repaint)
-        m_pImpl->widget->update();
+    SetWindowPos(nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
 }
 
 void CWnd::MoveWindow(LPCRECT rect, BOOL repaint)
@@ -1663,20 +1689,36 @@ void CWnd::MoveWindow(LPCRECT rect, BOOL repaint)
         MoveWindow(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, repaint);
 }
 
+// The window hears of the change before (WM_WINDOWPOSCHANGING, whose handler may alter it)
+// and after (WM_WINDOWPOSCHANGED); a position or size that stays is flagged SWP_NOMOVE or
+// SWP_NOSIZE, as the system does.
 BOOL CWnd::SetWindowPos(const CWnd*, int x, int y, int cx, int cy, UINT flags)
 {
     if (!m_pImpl || !m_pImpl->widget)
         return FALSE;
-    constexpr UINT NOSIZE = 0x0001, NOMOVE = 0x0002, SHOW = 0x0040, HIDE = 0x0080;
-    QWidget* w = m_pImpl->widget;
-    if (!(flags & NOMOVE))
-        w->move(x, y);
-    if (!(flags & NOSIZE))
-        w->resize(std::max(0, cx), std::max(0, cy));
-    if (flags & SHOW)
+    const HWND self = m_hWnd;
+    const QRect before = m_pImpl->widget->geometry();
+    if (!(flags & SWP_NOMOVE) && QPoint(x, y) == before.topLeft())
+        flags |= SWP_NOMOVE;
+    if (!(flags & SWP_NOSIZE) && QSize(std::max(0, cx), std::max(0, cy)) == before.size())
+        flags |= SWP_NOSIZE;
+    WINDOWPOS pos{self, nullptr, x, y, cx, cy, flags};
+    m_pImpl->Send(WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
+    CWndImpl* impl = ImplOf(self);
+    if (!impl || !impl->widget)
+        return FALSE;
+    QWidget* w = impl->widget;
+    if (!(pos.flags & SWP_NOMOVE))
+        w->move(pos.x, pos.y);
+    if (!(pos.flags & SWP_NOSIZE))
+        w->resize(std::max(0, pos.cx), std::max(0, pos.cy));
+    if (pos.flags & SWP_SHOWWINDOW)
         w->show();
-    if (flags & HIDE)
+    if (pos.flags & SWP_HIDEWINDOW)
         w->hide();
+    if (!(pos.flags & SWP_NOREDRAW) && !(pos.flags & SWP_NOMOVE && pos.flags & SWP_NOSIZE))
+        w->update();
+    impl->Send(WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
     return TRUE;
 }
 

@@ -334,65 +334,119 @@ namespace {
 void SplitCrossings(CGrElemTree& elems, CDoubleArray* values, bool withValues)
 {
     // Discarded and degenerate elements go first, their values with them.
-    RemoveElemsIf(elems, values, [](CGraphicElem* e) {
-        CGeometrie* g = AsGeom(e);
-        return e->GetMark() == 2 || (g && g->GetLength() < GEOM_TOL);
-    });
-    const double tol = withValues ? 5e-7 : GEOM_TOL;
-    // A second part gets a copy of its element's value at the index behind it.
-    auto copyValue = [values](int i) {
-        if (values && i >= 0 && i < values->GetCount())
-            values->InsertAt(i + 1, values->ElementAt(i));
+    const bool indexed = elems.CountEntries() > 0;
+    struct Item {
+        CGraphicElem* elem;
+        CGeometrie* geom;
+        double value;
+        CVector min, max;
+        std::vector<CVector> cuts;
     };
-    int ia = 0;
-    for (POSITION pa = elems.GetHeadPosition(); pa; elems.GetNext(pa), ++ia) {
-        CGeometrie* a = AsGeom(elems.GetAt(pa));
-        if (!a)
-            continue;
-        POSITION pb = pa;
-        elems.GetNext(pb);
-        int ib = ia + 1;
-        while (pb) {
-            // The box test first: most pairs end there.
-            CGraphicElem* be = elems.GetAt(pb);
-            POSITION next = pb;
-            elems.GetNext(next);
-            int nextIndex = ib + 1;
-            CGeometrie* b = a->TestBoxWith(*be) == BOX_DISJOINT ? nullptr : AsGeom(be);
-            if (!b) {
-                pb = next;
-                ib = nextIndex;
+    std::vector<Item> items;
+    items.reserve(static_cast<size_t>(elems.GetCount()));
+    {
+        int i = 0;
+        for (POSITION pos = elems.GetHeadPosition(); pos; ++i) {
+            CGraphicElem* e = elems.GetNext(pos);
+            CGeometrie* g = AsGeom(e);
+            const bool hasValue = values && i < values->GetCount();
+            if (e->GetMark() == 2 || (g && g->GetLength() < GEOM_TOL)) {
+                delete e;
                 continue;
             }
-            const std::vector<CVector> cuts = CrossingPoints(*a, *b);
-            // The mark goes over before the split, so both pieces carry it.
-            if (withValues && !cuts.empty() && (a->GetMark() == 1 || b->GetMark() == 1)) {
-                a->SetRole(1);
-                b->SetRole(1);
-            }
-            for (const CVector& h : cuts) {
-                if (CGeometrie* a2 = a->SplitAtPoint(&h, tol)) {
-                    elems.ReindexElem(a);
-                    elems.InsertAfter(pa, a2);
-                    copyValue(ia);
-                    ++ib;
-                    ++nextIndex;
-                }
-                if (CGeometrie* b2 = b->SplitAtPoint(&h, tol)) {
-                    elems.ReindexElem(b);
-                    const bool wasLast = !next;
-                    POSITION p2 = elems.InsertAfter(pb, b2);
-                    copyValue(ib);
-                    if (wasLast) {
-                        next = p2;  // a part appended behind the last element is visited next
-                    } else {
-                        ++nextIndex;
-                    }
-                }
-            }
-            pb = next;
-            ib = nextIndex;
+            Item it{e, g, hasValue ? values->ElementAt(i) : 0.0, {}, {}, {}};
+            if (g)
+                e->GetBoundingBox(&it.min, &it.max);
+            items.push_back(std::move(it));
         }
+    }
+    // Values beyond the list's elements stay behind the others.
+    std::vector<double> extra;
+    for (int i = elems.GetCount(); values && i < values->GetCount(); ++i)
+        extra.push_back(values->ElementAt(i));
+    const double tol = withValues ? 5e-7 : GEOM_TOL;
+
+    // The pairs whose boxes meet, by a sweep along X over the boxes widened by the tolerance.
+    std::vector<int> order;
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i].geom)
+            order.push_back(static_cast<int>(i));
+    std::sort(order.begin(), order.end(),
+              [&](int a, int b) { return items[a].min.x < items[b].min.x; });
+    std::vector<std::pair<int, int>> pairs;
+    std::vector<int> active;
+    for (int i : order) {
+        const Item& a = items[i];
+        size_t keep = 0;
+        for (int j : active) {
+            const Item& b = items[j];
+            if (b.max.x + GEOM_TOL < a.min.x)
+                continue;
+            active[keep++] = j;
+            if (b.max.y + GEOM_TOL < a.min.y || a.max.y + GEOM_TOL < b.min.y
+                || b.max.z + GEOM_TOL < a.min.z || a.max.z + GEOM_TOL < b.min.z)
+                continue;
+            pairs.emplace_back(std::min(i, j), std::max(i, j));
+        }
+        active.resize(keep);
+        active.push_back(i);
+    }
+    // In list order, so that marks go over as a walk over the list would pass them on.
+    std::sort(pairs.begin(), pairs.end());
+    for (const auto& [ia, ib] : pairs) {
+        Item& a = items[ia];
+        Item& b = items[ib];
+        if (a.elem->TestBoxWith(*b.elem) == BOX_DISJOINT)
+            continue;
+        const std::vector<CVector> cuts = CrossingPoints(*a.geom, *b.geom);
+        if (cuts.empty())
+            continue;
+        // The mark goes over before the split, so both pieces carry it.
+        if (withValues && (a.geom->GetMark() == 1 || b.geom->GetMark() == 1)) {
+            a.geom->SetRole(1);
+            b.geom->SetRole(1);
+        }
+        a.cuts.insert(a.cuts.end(), cuts.begin(), cuts.end());
+        b.cuts.insert(b.cuts.end(), cuts.begin(), cuts.end());
+    }
+
+    // Every element split at its crossings, the second parts behind it in order.
+    elems.RemoveAll();
+    std::vector<double> out;
+    out.reserve(items.size());
+    auto put = [&](CGraphicElem* e, double value) {
+        if (indexed)
+            elems.AddTail(e);
+        else
+            elems.CGraphicElemList::AddTail(e);
+        out.push_back(value);
+    };
+    for (Item& it : items) {
+        if (it.cuts.empty()) {
+            put(it.elem, it.value);
+            continue;
+        }
+        CGeometrie* g = it.geom;
+        std::vector<std::pair<double, CVector>> at;
+        for (const CVector& h : it.cuts)
+            at.emplace_back(g->GetParameter(&h), h);
+        std::sort(at.begin(), at.end(),
+                  [](const auto& x, const auto& y) { return x.first > y.first; });
+        // From the far end back: each split leaves the element its part before the point.
+        std::vector<CGeometrie*> tail;
+        for (const auto& [t, h] : at)
+            if (CGeometrie* part = g->SplitAtPoint(&h, tol))
+                tail.push_back(part);
+        put(it.elem, it.value);
+        for (auto p = tail.rbegin(); p != tail.rend(); ++p)
+            put(*p, it.value);
+    }
+    if (values) {
+        values->Init(static_cast<int>(out.size() + extra.size()));
+        for (double v : out)
+            values->Add(v);
+        for (double v : extra)
+            values->Add(v);
     }
 }
 

@@ -1,6 +1,9 @@
 #include "contours/ChainElements.h"
 
+#include <algorithm>
+#include <cmath>
 #include <deque>
+#include <map>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -29,7 +32,49 @@ void RemoveProfile(CProfileList& list, CProfile* p)
     delete p;
 }
 
-// The chainer's state: the growing chain and its end point.
+// Start points sorted into square cells of 0.0005: every start within 0.0005 of a point lies
+// in the point's cell or in one of the eight around it.
+class CStartGrid {
+public:
+    void Add(const CVector& p, long id) { m_Cells[Key(p)].push_back(id); }
+    void Remove(const CVector& p, long id)
+    {
+        const auto it = m_Cells.find(Key(p));
+        if (it == m_Cells.end())
+            return;
+        std::vector<long>& v = it->second;
+        v.erase(std::find(v.begin(), v.end(), id));
+        if (v.empty())
+            m_Cells.erase(it);
+    }
+    void Clear() { m_Cells.clear(); }
+    // The ids near the point (a superset of those within 0.0005), in no order.
+    void Near(const CVector& p, std::vector<long>& out) const
+    {
+        out.clear();
+        const long long cx = Cell(p.x), cy = Cell(p.y);
+        for (long long dx = -1; dx <= 1; ++dx)
+            for (long long dy = -1; dy <= 1; ++dy) {
+                const auto it = m_Cells.find(Pack(cx + dx, cy + dy));
+                if (it != m_Cells.end())
+                    out.insert(out.end(), it->second.begin(), it->second.end());
+            }
+    }
+
+private:
+    static long long Cell(double v) { return static_cast<long long>(std::floor(v / GEOM_TOL)); }
+    static unsigned long long Pack(long long x, long long y)
+    {
+        return (static_cast<unsigned long long>(x) * 0x9E3779B97F4A7C15ull)
+            ^ static_cast<unsigned long long>(y);
+    }
+    static unsigned long long Key(const CVector& p) { return Pack(Cell(p.x), Cell(p.y)); }
+    // Cells keyed by their packed indices; colliding cells only widen a query.
+    std::unordered_map<unsigned long long, std::vector<long>> m_Cells;
+};
+
+// The chainer's state: the elements still to chain in their order (as the input list would
+// hold them), the growing chain and its end point, and the start points of both in grids.
 class CChainer {
 public:
     CChainer(const ChainRules& rules, CGraphicElemList& input, CProfileList& out, int group,
@@ -37,11 +82,17 @@ public:
         : m_Rules(rules), m_Input(input), m_Out(out), m_Group(group), m_Index(index),
           m_KeepOpen(keepOpen), m_Filter(filter)
     {
-        // The ends of every element, looked up many times while the chains grow.
+        // The ends of every element, looked up many times while the chains grow. The input
+        // list is emptied: the chainer keeps its elements in order by sequence number.
         for (POSITION pos = input.GetHeadPosition(); pos;) {
             CGraphicElem* e = input.GetNext(pos);
             m_Ends.emplace(e, std::make_pair(ElemStart(e), ElemEnd(e)));
+            Put(e, m_NextTail++);
         }
+        if (CGrElemTree* tree = dynamic_cast<CGrElemTree*>(&input))
+            tree->RemoveAll();
+        else
+            input.RemoveAll();
     }
 
     void Run();
@@ -67,7 +118,36 @@ private:
     void PutBack(It first, It last)
     {
         for (It it = first; it != last; ++it)
-            ListAddHead(m_Input, *it);
+            Put(*it, m_NextHead--);
+    }
+    void Put(CGraphicElem* e, long seq)
+    {
+        m_Pending.emplace(seq, e);
+        m_Seq[e] = seq;
+        m_Starts.Add(Start(e), seq);
+    }
+    void Take(CGraphicElem* e)
+    {
+        const auto it = m_Seq.find(e);
+        m_Starts.Remove(Start(e), it->second);
+        m_Pending.erase(it->second);
+        m_Seq.erase(it);
+    }
+    void PushChain(CGraphicElem* e)
+    {
+        m_ChainStarts.Add(Start(e), static_cast<long>(m_Chain.size()));
+        m_Chain.push_back(e);
+        m_End = End(e);
+    }
+    void PopChain()
+    {
+        m_ChainStarts.Remove(Start(m_Chain.back()), static_cast<long>(m_Chain.size()) - 1);
+        m_Chain.pop_back();
+    }
+    void ClearChain()
+    {
+        m_Chain.clear();
+        m_ChainStarts.Clear();
     }
 
     CVector Start(CGraphicElem* e) const
@@ -89,8 +169,17 @@ private:
     int m_Index;
     int m_KeepOpen;
     signed char m_Filter;
+    // Elements to chain by sequence number (the head first), and their start points.
+    std::map<long, CGraphicElem*> m_Pending;
+    std::unordered_map<CGraphicElem*, long> m_Seq;
+    CStartGrid m_Starts;
+    long m_NextHead = -1;
+    long m_NextTail = 0;
     std::deque<CGraphicElem*> m_Chain;
+    // The chain's start points by position in the chain.
+    CStartGrid m_ChainStarts;
     CVector m_End{0, 0, 0};
+    std::vector<long> m_Near;
 };
 
 template <class It>
@@ -107,22 +196,30 @@ CProfile* CChainer::MakeProfile(It first, It last, int open)
     return p;
 }
 
-// The closing test: a loop ends where an element of the chain starts at the chain's end.
+// The closing test: a loop ends where an element of the chain starts at the chain's end
+// (the first such element of the chain).
 bool CChainer::CloseLoop()
 {
     const size_t n = m_Chain.size();
-    for (size_t i = 0; i < n; ++i) {
-        if (i + 1 == n && !m_Rules.closeAtLast && !IsClosedElem(m_Chain[i]))
-            break;
-        if (!Closes(Start(m_Chain[i])))
+    m_ChainStarts.Near(m_End, m_Near);
+    size_t first = n;
+    for (long k : m_Near) {
+        const size_t i = static_cast<size_t>(k);
+        if (i >= first)
             continue;
-        PutBack(m_Chain.begin(), m_Chain.begin() + static_cast<long>(i));
-        CProfile* loop = MakeProfile(m_Chain.begin() + static_cast<long>(i), m_Chain.end(), 0);
-        m_Chain.clear();
-        FilterLoop(loop);
-        return true;
+        if (i + 1 == n && !m_Rules.closeAtLast && !IsClosedElem(m_Chain[i]))
+            continue;
+        if (Closes(Start(m_Chain[i])))
+            first = i;
     }
-    return false;
+    if (first == n)
+        return false;
+    const long i = static_cast<long>(first);
+    PutBack(m_Chain.begin(), m_Chain.begin() + i);
+    CProfile* loop = MakeProfile(m_Chain.begin() + i, m_Chain.end(), 0);
+    ClearChain();
+    FilterLoop(loop);
+    return true;
 }
 
 void CChainer::FilterLoop(CProfile* loop)
@@ -163,34 +260,40 @@ void CChainer::DeadEnd()
         return;
     if (m_KeepOpen == 1) {
         CProfile* p = MakeProfile(m_Chain.begin(), m_Chain.end(), 1);
-        m_Chain.clear();
+        ClearChain();
         if (m_Filter != 0 && m_Filter != p->GetOrientation())
             RemoveProfile(m_Out, p);
         return;
     }
     // A dangling end is peeled off; the rest goes back to be chained again.
     delete m_Chain.back();
-    m_Chain.pop_back();
+    PopChain();
     PutBack(m_Chain.begin(), m_Chain.end());
-    m_Chain.clear();
+    ClearChain();
 }
 
 void CChainer::Run()
 {
-    while (!m_Input.IsEmpty()) {
+    std::vector<std::pair<long, CGraphicElem*>> found;
+    while (!m_Pending.empty()) {
         if (m_Chain.empty()) {
-            CGraphicElem* e = ListRemoveHead(m_Input);
-            m_Chain.push_back(e);
-            m_End = End(e);
+            CGraphicElem* e = m_Pending.begin()->second;
+            Take(e);
+            PushChain(e);
         }
+        // The elements starting at the chain's end, in their order.
+        found.clear();
+        m_Starts.Near(m_End, m_Near);
+        for (long seq : m_Near) {
+            CGraphicElem* e = m_Pending.at(seq);
+            if (Continues(Start(e)))
+                found.emplace_back(seq, e);
+        }
+        std::sort(found.begin(), found.end());
         std::vector<CGraphicElem*> cands;
-        for (POSITION pos = m_Input.GetHeadPosition(); pos;) {
-            POSITION here = pos;
-            CGraphicElem* e = m_Input.GetNext(pos);
-            if (Continues(Start(e))) {
-                ListRemoveAt(m_Input, here);
-                cands.push_back(e);
-            }
+        for (const auto& f : found) {
+            Take(f.second);
+            cands.push_back(f.second);
         }
         if (cands.size() > 1) {
             // The sharpest right turn wins; of equal turns the earlier candidate.
@@ -209,8 +312,7 @@ void CChainer::Run()
             cands.resize(1);
         }
         if (cands.size() == 1) {
-            m_Chain.push_back(cands[0]);
-            m_End = End(cands[0]);
+            PushChain(cands[0]);
             CloseLoop();
             continue;
         }
@@ -224,7 +326,7 @@ void CChainer::Run()
         for (CGraphicElem* e : m_Chain)
             delete e;
     }
-    m_Chain.clear();
+    ClearChain();
 }
 
 // Q's position that meets the point: the first element starting there (of an open Q only

@@ -1,11 +1,16 @@
 // The program's toolbar: flat buttons from a toolbar resource, and palette buttons (a family
-// of commands behind one button, marked with a small triangle in its lower right corner).
+// of commands behind one button, marked with a small triangle in its lower right corner; a
+// right click opens the family as a floating palette, a choice there becomes the button's
+// command and picture).
 #pragma once
 
 #include "ui/ToolBar.h"
 
 #include <utility>
 #include <vector>
+
+class CFlatToolBarPalette;
+class CFrameWnd;
 
 class CFlatToolBar : public CToolBar {
 public:
@@ -21,6 +26,24 @@ public:
     static std::vector<std::pair<UINT, UINT>>& PaletteButtons();
     // The first entry for the command, or null.
     static std::pair<UINT, UINT>* FindPalette(UINT command);
+    // The one open palette, or null.
+    static CFlatToolBarPalette*& OpenPalette();
+    // Closes the open palette, if any: capture released, window destroyed, object deleted.
+    static void CancelDrag();
+    // The frame the bar's commands go to: its docking frame (that of its floating frame).
+    CFrameWnd* HostFrame() const;
+
+protected:
+    void RegisterHandlers(CHandlerTable& table) override;
+    // Opens the palette of the button under the point, when it has an enabled one.
+    void OpenPaletteAt(CPoint point);
+};
+
+// A palette: a column of the family's commands, floating without caption while it is open.
+class CFlatToolBarPalette : public CFlatToolBar {
+public:
+    CFlatToolBar* owner = nullptr;
+    CSize CalcDynamicLayout(int length, DWORD mode) override;
 
 protected:
     void RegisterHandlers(CHandlerTable& table) override;

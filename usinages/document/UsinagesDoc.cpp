@@ -37,7 +37,11 @@
 #include "geometry/Tech_infos_type.h"
 #include "operations/GeomPool.h"
 #include "operations/OneUsinage.h"
+#include "operations/Gravures.h"
+#include "operations/Poches.h"
+#include "tools/Gravure_dialog.h"
 #include "operations/ProfilsUser.h"
+#include "shapes/ModelStl.h"
 #include "pp_host/PpInterface.h"
 #include "tools/DefUsi.h"
 #include "tools/Tool.h"
@@ -210,9 +214,30 @@ std::vector<RegisteredBlock>& RegisteredBlocks()
 // The profile family's records: the kind read from the record decides what the profile is.
 COneUsinage* NewProfileRecord() { return new CProfils_builded(0); }
 
+COneUsinage* NewFacetModelRecord() { return new CModelStl(0); }
+
+// An older profile block adds its item and the machinings it holds.
+bool OlderProfileKept(const COneUsinage* op)
+{
+    COperationDocument* doc = GetOperationDocument();
+    return doc && doc->GetUsinages().Find(const_cast<COneUsinage*>(op)) != nullptr;
+}
+
+COneUsinage* NewRectangleRecord() { return new CPoches(new CPoches_dialog(nullptr, nullptr), 0); }
+bool RectangleKept(const COneUsinage* op) { return static_cast<const CPoches*>(op)->ReadKept(); }
+
+COneUsinage* NewTextRecord() { return new CGravures(new CGravure_dialog(nullptr, nullptr), 0); }
+bool TextKept(const COneUsinage* op) { return static_cast<const CGravures*>(op)->ReadKept(); }
+
 void RegisterProfileBlocks()
 {
+    CUsinagesDoc::RegisterOperationBlock("TEXT SHAPE BEGIN", false, &NewTextRecord, &TextKept);
+    CUsinagesDoc::RegisterOperationBlock("<text_shape>", false, &NewTextRecord, &TextKept);
+    CUsinagesDoc::RegisterOperationBlock("RECTANGULAR SHAPE BEGIN V1.0", true, &NewRectangleRecord, &RectangleKept);
+    CUsinagesDoc::RegisterOperationBlock("<rectangular_shape>", false, &NewRectangleRecord, &RectangleKept);
     CUsinagesDoc::RegisterOperationBlock("<profil_user>", false, &NewProfileRecord);
+    CUsinagesDoc::RegisterOperationBlock("PROFIL USER BEGIN", true, &NewProfileRecord, &OlderProfileKept);
+    CUsinagesDoc::RegisterOperationBlock("<facettes>", true, &NewFacetModelRecord);
 }
 
 }  // namespace
@@ -870,6 +895,25 @@ CPen* CUsinagesDoc::GetSecondToolPen() { return &GetLightGreenPen(); }
 
 // ---------------------------------------------------------------------------------------------
 // Tool-path chaining and machining time
+
+int CUsinagesDoc::MergeUserLayer(const CString& name, int colour, int status)
+{
+    CDocumentHost* host = GetDocumentHost();
+    return host ? host->AddImportedLayer(name.GetString(), colour, status != 0) : -1;
+}
+
+void CUsinagesDoc::RefreshLayers(bool shown)
+{
+    CDocumentHost* host = GetDocumentHost();
+    if (!host)
+        return;
+    host->RebuildLayerRowMap();
+    if (!shown)
+        return;
+    host->FillLayerCombo();
+    host->FillLineStyleCombo();
+    host->RefreshLayers();
+}
 
 int CUsinagesDoc::RecomputeToolpaths()
 {

@@ -125,6 +125,9 @@ public:
 
     // ---- Tool-path chaining and machining time.
     int RecomputeToolpaths() override;
+    // The layer table of the main frame (none without a host).
+    int MergeUserLayer(const CString& name, int colour, int status) override;
+    void RefreshLayers(bool shown) override;
     void RelinkPath(CGrElemTree* list, COneUsinage* op, CVector& position);
     double GetTotalMachiningTime();
     bool LinkHitsParts(const CVector& a, const CVector& b) override;

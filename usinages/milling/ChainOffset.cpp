@@ -15,9 +15,10 @@
 namespace {
 
 constexpr double TURN_TOL = 5e-05;
-// Rounding arcs shorter in chord or lower in sagitta are not made.
+// Rounding arcs shorter in chord are not made in 3D; in the plane those lower in sagitta
+// than the tolerance become their chord.
 constexpr double MIN_ARC_CHORD = 0.1;
-constexpr double MIN_ARC_SAGITTA = 0.02;
+constexpr double MIN_ARC_SAGITTA = GEOM_TOL;
 // A rounding arc of different distances is kept only beyond this interior angle.
 constexpr double MIN_UNEQUAL_ARC_ANGLE = 1.5707463267948965;
 // Rounding arcs carry this corner flag.
@@ -155,6 +156,9 @@ private:
     void UseArc(CArc_type* arc, CGeometrie* e, CGeometrie* o, bool fromPrevious,
                 const CVector& anchor, double g, bool inOutput);
     void Trim(CGeometrie* o, CVector anchor, bool outer);
+    // An outer corner without its rounding arc: the chord from the last output element's end
+    // to o's start (mark 1), unless the two cross.
+    void ChordJoint(CGeometrie* o);
     // At the closing joint: drops the swallowed first offsets and trims the last offset with
     // the next one instead.
     void DropSwallowedFirst();
@@ -590,9 +594,16 @@ void ChainOffsetWalk::RoundingArc(CGeometrie* p, CGeometrie* e, CGeometrie* o, d
     const CVector s = c + RightOf(Elem_EndDirection(*p), g);
     const CVector t = c + RightOf(StartTravel(e), g);
     CArc_type* arc = new CArc_type(s, t, static_cast<signed char>(m_Side), c);
-    if (s.Dist(t) < MIN_ARC_CHORD || (!m_Plan && arc->GetSagitta() < MIN_ARC_SAGITTA)) {
+    if (m_Plan && s.Dist(t) < MIN_ARC_CHORD) {
         delete arc;
         Trim(o, anchor, true);
+        return;
+    }
+    // Too flat an arc becomes its chord, which stays within the tolerance of the distance;
+    // any other arc stays, however short.
+    if (!m_Plan && arc->GetSagitta() < MIN_ARC_SAGITTA) {
+        delete arc;
+        ChordJoint(o);
         return;
     }
     if (wrap) {
@@ -610,6 +621,26 @@ void ChainOffsetWalk::RoundingArc(CGeometrie* p, CGeometrie* e, CGeometrie* o, d
         return;
     }
     UseArc(arc, e, o, fromPrevious, anchor, g, false);
+}
+
+void ChainOffsetWalk::ChordJoint(CGeometrie* o)
+{
+    CGeometrie* l = Last();
+    if (!l || !o || l == o)
+        return;
+    const CVector from = EndOf(l), to = StartOf(o);
+    if (from.Dist(to) <= GEOM_TOL)
+        return;
+    // Offsets that cross each other (arcs) are trimmed there, never at their extensions.
+    std::unique_ptr<CGeometrie> lc(l->Duplicate()), oc(o->Duplicate());
+    if (Join(lc.get(), oc.get(), from, TRIM_ON_BOTH) == 1 && !RunsAgainst(l, lc.get())
+        && !RunsAgainst(o, oc.get())) {
+        l->CopyGeometry(*lc);
+        o->CopyGeometry(*oc);
+        InheritJoinMark(l, o);
+        return;
+    }
+    AppendJoin(from, to, MARK_JOIN);
 }
 
 void ChainOffsetWalk::UseArc(CArc_type* arc, CGeometrie* e, CGeometrie* o, bool fromPrevious,

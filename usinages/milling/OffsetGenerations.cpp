@@ -246,15 +246,29 @@ bool COffsetSet::OffsetGenerations(int passes, signed char sign, double first, d
 
 int COffsetSet::SettleGeneration(int n, int passNumber, double d)
 {
+    return SettleTail(n, passNumber, d, 0);
+}
+
+int COffsetSet::SettleIslandGeneration(int n, int passNumber, double x)
+{
+    return SettleTail(n, passNumber, x, 1);
+}
+
+int COffsetSet::SettleTail(int n, int passNumber, double d, int keep)
+{
     if (n <= 0)
         return 0;
-    const int F = profileCount - n;
+    const int G = profileCount - n;  // the generation, the kept profiles first
+    keep = std::min(keep, n);
+    const int F = G + keep;
     bool cut = false;
     for (int a = F; a < profileCount; ++a)
         for (int b = a + 1; b < profileCount; ++b)
             if (parent[a] != parent[b])
                 cut = SplitAtCrossings(a, b) || cut;
     if (!cut)
+        return FilterGeneration(n, false);
+    if (F >= profileCount)
         return FilterGeneration(n, false);
 
     // The pieces that come nearer than the distance to the other loop's parent go.
@@ -309,7 +323,7 @@ int COffsetSet::SettleGeneration(int n, int passNumber, double d)
             }
         }
     }
-    return FilterGeneration(appended, false);
+    return FilterGeneration(appended + keep, false);
 }
 
 bool COffsetSet::SplitAtCrossings(int a, int b)

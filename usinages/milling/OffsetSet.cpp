@@ -39,6 +39,7 @@ void AppendHalfCircles(CArc_type& circle, CGrElemTree& tree)
 COffsetSet::~COffsetSet()
 {
     elements.DeleteAll();
+    wallOffset.DeleteAll();
     for (POSITION pos = passRegions.GetHeadPosition(); pos;) {
         CProfileList* region = passRegions.GetNext(pos);
         for (POSITION q = region->GetHeadPosition(); q;)

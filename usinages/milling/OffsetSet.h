@@ -80,6 +80,9 @@ public:
     // rest chained again into loops of pass number pass and parent 0 linked to the parents
     // they run along, then filtered by orientation. Returns the generation's size.
     int SettleGeneration(int n, int pass, double d);
+    // The same for a generation of loops around islands whose first profile (the wall's
+    // offset) takes no part but stays; the count includes it.
+    int SettleIslandGeneration(int n, int pass, double x);
     // Cuts the elements of profiles a and b where they cross; true when anything was cut or
     // they share a coincident element.
     bool SplitAtCrossings(int a, int b);
@@ -87,6 +90,38 @@ public:
     // unless they lie inside (or, with testCrossings, cross) a new loop of that orientation;
     // a removed loop takes the new loops inside it along. Returns the number left.
     int FilterGeneration(int n, bool testCrossings);
+
+    // Loops around islands (IslandLoops.cpp).
+    // Grows loops around the islands (source profiles 1 on) by the step, generation after
+    // generation (count 0: until they have merged into the wall's offset), each clipped by
+    // the wall's offset at sign x (r + wall allowance); the loops are regrouped by
+    // generation, the pieces on the wall's first offset removed (their loops become open),
+    // and each loop linked with the loops of its own and of the previous group. False,
+    // building nothing, without islands, for a step below 0.0005, or for a step wider than
+    // the tool with count above 1.
+    bool BuildIslandLoops(int count, signed char sign, int isOpen, double r, double step,
+                          double wallAllowance, double islandAllowance);
+    // Walk over the loops (LoopWalk.cpp): the start next to the first loop's first element
+    // not shared with the second, then WalkLoops into a new tree of out. False when the
+    // start element cannot be found.
+    bool BeginLoopWalk(CPathContext& context, CGrElemTreeList& out, int strategy, int sense,
+                       int linkFlag);
+    // The loops as one path into the last tree of out, from the start loop entered at its
+    // first element's start (the point, where the tool comes from, receives it): loop after
+    // loop by the three searches (linked open loops, any open loop, closed loops whose outer
+    // neighbours are cut), linked along the wall's offset or by transitions. False when the
+    // walk ends.
+    bool WalkLoops(CPathContext& context, CGrElemTreeList& out, int startLoop, CVector& start,
+                   int sense, int linkFlag);
+    // Copies of the elements of the wall's first offset (BuildIslandLoops).
+    CGrElemTree wallOffset;
+
+    // Rest-machining regions (RestRegions.cpp): what the one generated pass (of a previous
+    // tool) leaves of the source contours within its reach b, closed by the reach circles at
+    // its convex corners for sign (corner flag 3), as closed profiles appended to regions
+    // (owned by the caller). Regions whose ends all lie within 0.05 of their reach arc's
+    // middle are dropped. The set is left empty.
+    void BuildRestRegions(CProfileList& regions, signed char sign, double b);
 
     // Strategy profile loading (ProfileLoading.cpp).
     // Adds the operation's machined chain one profile per closed run (a run closes where an
@@ -143,6 +178,8 @@ public:
     std::vector<signed char> orientation;
 
 private:
+    // Settles the last n profiles, the first keep of them taking no part.
+    int SettleTail(int n, int pass, double d, int keep);
     // Allocates the first SLOT_BLOCK zeroed slots when there are none.
     void EnsureSlots();
     // Sets the capacity, zeroing the new slots.

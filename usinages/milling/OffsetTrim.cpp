@@ -10,6 +10,7 @@
 #include "geometry/DoubleArray.h"
 #include "geometry/ElemJoin.h"
 #include "geometry/Geometrie.h"
+#include "geometry/Matrix44.h"
 #include "milling/ChainOffset.h"
 #include "milling/OffsetSet.h"
 #include "milling/SourceReach.h"
@@ -28,7 +29,9 @@ bool Gouges(CGeometrie& e, double distance, const CSourceReach& source)
     e.GetStartPoint(pts[1].x, pts[1].y, pts[1].z);
     e.GetPointAt(0.5, &pts[2]);
     const double join = e.GetMark() == MARK_JOIN ? JOIN_TOLERANCE : -1.0;
-    return source.Reaches(pts, 3, distance, join, SPLINE_TOLERANCE_FACTOR);
+    // The points first: most gouging elements show there.
+    return source.Reaches(pts, 3, distance, join, SPLINE_TOLERANCE_FACTOR)
+        || source.ReachesAlong(e, pts, 3, distance, join, SPLINE_TOLERANCE_FACTOR);
 }
 
 }  // namespace
@@ -95,14 +98,39 @@ void Chain_Offset_Uniform(CProfileList& result, int open, double distance, doubl
                           const CGraphicElemList& source)
 {
     const int n = source.GetCount();
+    result.RemoveAll();
+    if (n == 0)
+        return;
+    // The work is done on a copy about the source's box centre: far from the origin the
+    // intersections of nearly parallel elements would lose the digits the tolerances need.
+    CVector min, max;
+    const signed char filter = OffsetFilter(source, 0, n, open);
+    GetListRunBox(source, 0, n, &min, &max);
+    const CVector centre((min.x + max.x) * 0.5, (min.y + max.y) * 0.5, 0.0);
+    CGrElemTree local;
+    for (POSITION pos = source.GetHeadPosition(); pos;) {
+        CGraphicElem* e = source.GetNext(pos);
+        CGeometrie* g = dynamic_cast<CGeometrie*>(e);
+        CGeometrie* c = g ? g->Duplicate() : nullptr;
+        if (!c)
+            continue;
+        c->Translate(-centre.x, -centre.y, 0.0);
+        local.CGraphicElemList::AddTail(c);
+    }
     CDoubleArray distances;
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < local.GetCount(); ++i)
         distances.Add(distance);
     CGrElemTree raw;
-    Chain_Offset(source, &raw, n, distances, open, angleLimit);
-    result.RemoveAll();
-    Chain_Trim_Offset(result, source, OffsetFilter(source, 0, n, open), 0, open, raw, distances);
+    Chain_Offset(local, &raw, local.GetCount(), distances, open, angleLimit);
+    Chain_Trim_Offset(result, local, filter, 0, open, raw, distances);
     raw.DeleteAll();
+    for (POSITION pos = local.GetHeadPosition(); pos;)
+        delete local.GetNext(pos);
+    local.RemoveAll();
+    CMatrix44 back;
+    back.SetTranslation(centre.x, centre.y, 0.0);
+    for (POSITION pos = result.GetHeadPosition(); pos;)
+        result.GetNext(pos)->Transform(back);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -8,8 +8,9 @@
 
 class CDoubleArray;
 
-// Deletes from raw every element that gouges the source chain: its start, middle or end
-// point lies nearer some source element than its distance (distances[i] for the i-th
+// Deletes from raw every element that gouges the source chain: some point of it (of a
+// segment or an arc anywhere along it, of other elements the start, middle or end point)
+// lies nearer some source element than its distance (distances[i] for the i-th
 // element of raw, counting every element) by more than the tolerance, 0.02 for joining
 // segments (mark 1), 0.0015 x |distance| next to a spline, 0.0005 otherwise. An empty
 // source leaves raw alone.

@@ -1,5 +1,6 @@
 #include "milling/PathTabs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -14,6 +15,7 @@
 namespace {
 
 constexpr BYTE SEGMENT = 2, ARC = 3;
+constexpr double SPLINE_TOL = 0.008;  // splines drawn within this chord
 
 CGeometrie* Geom(CGraphicElem* e)
 {
@@ -84,18 +86,9 @@ bool Corresponds(const CVector& p, CGeometrie& onto, double X, double tol)
     return onto.IsPointOnXY(&q, 1, GEOM_TOL) && std::fabs(p.DistXY(q) - X) < tol;
 }
 
-struct LinearLaw {
-    double a, b;
-};
-
-double Linear(double f, void* ctx)
-{
-    const LinearLaw& l = *static_cast<LinearLaw*>(ctx);
-    return l.a + (l.b - l.a) * f;
-}
-
-// The piece at pos gets its start height z0 and end height z1 (an arc first becomes its
-// spline, which takes the heights along it).
+// The piece at pos gets its start height z0 and end height z1. An arc first becomes its
+// spline; a piece drawn with more than two points has its poles ramped with its end
+// tangents kept, any other piece just gets its end heights.
 void RampPiece(CGrElemTree& list, POSITION pos, double z0, double z1)
 {
     CGeometrie* g = static_cast<CGeometrie*>(list.GetAt(pos));
@@ -107,11 +100,17 @@ void RampPiece(CGrElemTree& list, POSITION pos, double z0, double z1)
             g = s;
         }
     }
-    if (auto* spline = dynamic_cast<CSpline_type*>(g)) {
-        LinearLaw law{z0, z1};
-        spline->SetHeights(Linear, &law);
+    const CVector a = Elem_StartPoint(*g), b = Elem_EndPoint(*g);
+    auto* spline = dynamic_cast<CSpline_type*>(g);
+    if (spline && g->CountPoints(SPLINE_TOL) > 2) {
+        CVector ta(0, 0, 0), tb(0, 0, 0);
+        g->GetTangentAt(&a, &ta);
+        g->GetTangentAt(&b, &tb);
+        ta.Normalize();
+        tb.Normalize();
+        const double dz0 = z0 - a.z;
+        spline->RampZ(dz0, ta, (z1 - b.z) - dz0, tb);
     } else {
-        const CVector a = Elem_StartPoint(*g), b = Elem_EndPoint(*g);
         g->SetStartPoint(a.x, a.y, z0);
         g->SetEndPoint(b.x, b.y, z1);
     }
@@ -292,7 +291,11 @@ bool Path_Apply_Tabs(CGrElemTree& plunge, CGrElemTree& moves, COneUsinage& op, d
     TabCuts_Sort(cuts, moves);
 
     bool applied = false;
-    // The plunge list: an element holding a tab start ends at the tab top.
+    // The plunge list: an element holding a tab start ends at the tab top. The cut then
+    // raises the pass from its start (after the lead-in) instead.
+    bool plungeRaised = false;
+    double plungeTop = 0.0;
+    std::vector<CTabCut*> fromStart;
     for (auto it = cuts.begin(); it != cuts.end();) {
         CTabCut* c = *it;
         const double Ztop = Zr + c->height;
@@ -305,9 +308,64 @@ bool Path_Apply_Tabs(CGrElemTree& plunge, CGrElemTree& moves, COneUsinage& op, d
         if (e.z < Ztop) {
             c->startElem->SetEndPoint(e.x, e.y, Ztop);
             plunge.ReindexElem(c->startElem);
+            plungeRaised = true;
+            plungeTop = Ztop;
         }
-        delete c;
+        fromStart.push_back(c);
         it = cuts.erase(it);
+    }
+
+    // The lead-in block follows a raised plunge at its height.
+    std::vector<CGeometrie*> leadIn;
+    POSITION afterLeadIn = moves.GetHeadPosition();
+    {
+        bool in = false;
+        for (POSITION p = moves.GetHeadPosition(); p;) {
+            CGraphicElem* e = moves.GetNext(p);
+            if (e->GetType() == 5) {
+                const int kind = static_cast<CTech_infos_type*>(e)->GetKind();
+                if (kind == TECH_BLOCK_BEGIN)
+                    in = true;
+                else if (kind == TECH_BLOCK_END && in) {
+                    in = false;
+                    afterLeadIn = p;
+                }
+            } else if (in && Geom(e)) {
+                leadIn.push_back(Geom(e));
+            }
+        }
+    }
+    auto inLeadIn = [&](CGeometrie* g) {
+        return std::find(leadIn.begin(), leadIn.end(), g) != leadIn.end();
+    };
+    if (plungeRaised) {
+        for (CGeometrie* g : leadIn) {
+            const CVector a = Elem_StartPoint(*g), b = Elem_EndPoint(*g);
+            if (a.z < plungeTop)
+                g->SetStartPoint(a.x, a.y, plungeTop);
+            if (b.z < plungeTop)
+                g->SetEndPoint(b.x, b.y, plungeTop);
+            moves.ReindexElem(g);
+        }
+        for (auto it = cuts.begin(); it != cuts.end();) {
+            if (inLeadIn((*it)->startElem)) {
+                fromStart.push_back(*it);
+                it = cuts.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    // Cuts whose start lies before the pass: raised from the lead-in's end, without a rise
+    // (the plunge stops at the top already), unless they end before it.
+    for (auto it = fromStart.rbegin(); it != fromStart.rend(); ++it) {
+        CTabCut* c = *it;
+        if (!afterLeadIn || (c->endElem && inLeadIn(c->endElem))) {
+            delete c;
+            continue;
+        }
+        c->startElem = nullptr;
+        cuts.push_front(c);
     }
 
     // The moves: each cut raised from P1 to P2.
@@ -316,31 +374,35 @@ bool Path_Apply_Tabs(CGrElemTree& plunge, CGrElemTree& moves, COneUsinage& op, d
         cuts.pop_front();
         const double Ztop = Zr + c->height;
         const bool vertical = std::fabs(c->slope) < GEOM_TOL;
-        POSITION p1 = c->startElem ? Find(moves, c->startElem) : nullptr;
-        if (!p1 || (c->start.z > Ztop + GEOM_TOL && c->end.z > Ztop + GEOM_TOL)) {
-            delete c;
-            continue;
-        }
-        // Split at P1: the raise starts on the second part.
-        CGeometrie* E = c->startElem;
         POSITION raiseFrom = nullptr;
-        if (CGeometrie* F = E->SplitAtPoint(&c->start, GEOM_TOL)) {
-            moves.ReindexElem(E);
-            TabCuts_Replace_Element(cuts, E, F);
-            if (c->endElem == E)
-                c->endElem = F;
-            raiseFrom = moves.InsertAfter(p1, F);
-            applied = true;
-            if (vertical) {
-                moves.InsertAfter(p1, new CSegment_type(c->start, CVector(c->start.x, c->start.y, Ztop)));
-            } else {
-                Ramp(moves, p1, c->start.z, Ztop, c->slope, true, cuts);
-            }
-        } else if (Elem_EndPoint(*E).Dist(c->start) < GEOM_TOL) {
-            raiseFrom = p1;
-            moves.GetNext(raiseFrom);
+        if (!c->startElem) {
+            raiseFrom = afterLeadIn;
         } else {
-            raiseFrom = p1;
+            POSITION p1 = Find(moves, c->startElem);
+            if (!p1 || (c->start.z > Ztop + GEOM_TOL && c->end.z > Ztop + GEOM_TOL)) {
+                delete c;
+                continue;
+            }
+            // Split at P1: the raise starts on the second part.
+            CGeometrie* E = c->startElem;
+            if (CGeometrie* F = E->SplitAtPoint(&c->start, GEOM_TOL)) {
+                moves.ReindexElem(E);
+                TabCuts_Replace_Element(cuts, E, F);
+                if (c->endElem == E)
+                    c->endElem = F;
+                raiseFrom = moves.InsertAfter(p1, F);
+                applied = true;
+                if (vertical) {
+                    moves.InsertAfter(p1, new CSegment_type(c->start, CVector(c->start.x, c->start.y, Ztop)));
+                } else {
+                    Ramp(moves, p1, c->start.z, Ztop, c->slope, true, cuts);
+                }
+            } else if (Elem_EndPoint(*E).Dist(c->start) < GEOM_TOL) {
+                raiseFrom = p1;
+                moves.GetNext(raiseFrom);
+            } else {
+                raiseFrom = p1;
+            }
         }
         // Up to P2: the raised stretch at Ztop, then down again.
         std::vector<CGeometrie*> raised;

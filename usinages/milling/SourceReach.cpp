@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "geometry/Arc_type.h"
+#include "geometry/ElemDistance.h"
 
 namespace {
 
@@ -119,24 +120,15 @@ bool CSourceReach::ElemReaches(const Elem& s, const CVector* points, int count,
     return d > m + tol;
 }
 
-bool CSourceReach::Reaches(const CVector* points, int count, double distance,
-                           double joinTolerance, double splineFactor) const
+template <class Test>
+bool CSourceReach::AnyNear(const CVector& pmin, const CVector& pmax, double d, Test&& test) const
 {
-    const double d = std::fabs(distance);
-    CVector pmin = points[0], pmax = points[0];
-    for (int k = 1; k < count; ++k) {
-        pmin.Set(std::min(pmin.x, points[k].x), std::min(pmin.y, points[k].y),
-                 std::min(pmin.z, points[k].z));
-        pmax.Set(std::max(pmax.x, points[k].x), std::max(pmax.y, points[k].y),
-                 std::max(pmax.z, points[k].z));
-    }
     for (int i : m_Unboxed)
-        if (ElemReaches(m_Elems[i], points, count, pmin, pmax, d, joinTolerance, splineFactor))
+        if (test(m_Elems[i]))
             return true;
     if (m_Cells.empty())
         return false;
-    // The cells within the distance of the points' box; an element in several of them is
-    // tried once.
+    // The cells within the distance of the box; an element in several of them is tried once.
     if (++m_Stamp == 0) {
         std::fill(m_Seen.begin(), m_Seen.end(), 0);
         m_Stamp = 1;
@@ -156,9 +148,52 @@ bool CSourceReach::Reaches(const CVector* points, int count, double distance,
                 if (m_Seen[i] == m_Stamp)
                     continue;
                 m_Seen[i] = m_Stamp;
-                if (ElemReaches(m_Elems[i], points, count, pmin, pmax, d, joinTolerance,
-                                splineFactor))
+                if (test(m_Elems[i]))
                     return true;
             }
     return false;
+}
+
+bool CSourceReach::Reaches(const CVector* points, int count, double distance,
+                           double joinTolerance, double splineFactor) const
+{
+    const double d = std::fabs(distance);
+    CVector pmin = points[0], pmax = points[0];
+    for (int k = 1; k < count; ++k) {
+        pmin.Set(std::min(pmin.x, points[k].x), std::min(pmin.y, points[k].y),
+                 std::min(pmin.z, points[k].z));
+        pmax.Set(std::max(pmax.x, points[k].x), std::max(pmax.y, points[k].y),
+                 std::max(pmax.z, points[k].z));
+    }
+    return AnyNear(pmin, pmax, d, [&](const Elem& s) {
+        return ElemReaches(s, points, count, pmin, pmax, d, joinTolerance, splineFactor);
+    });
+}
+
+bool CSourceReach::ReachesAlong(CGeometrie& e, const CVector* points, int count,
+                                double distance, double joinTolerance,
+                                double splineFactor) const
+{
+    const BYTE type = e.GetType();
+    if (type != 2 && type != 3)
+        return Reaches(points, count, distance, joinTolerance, splineFactor);
+    const double d = std::fabs(distance);
+    CVector pmin, pmax;
+    e.GetLocalBox(&pmin, &pmax);
+    for (int k = 0; k < count; ++k) {
+        pmin.Set(std::min(pmin.x, points[k].x), std::min(pmin.y, points[k].y),
+                 std::min(pmin.z, points[k].z));
+        pmax.Set(std::max(pmax.x, points[k].x), std::max(pmax.y, points[k].y),
+                 std::max(pmax.z, points[k].z));
+    }
+    return AnyNear(pmin, pmax, d, [&](const Elem& s) {
+        const BYTE st = s.elem->GetType();
+        if (s.spline || (st != 2 && st != 3))
+            return ElemReaches(s, points, count, pmin, pmax, d, joinTolerance, splineFactor);
+        const double tol = joinTolerance >= 0.0 ? joinTolerance : GEOM_TOL;
+        const double reach = d - tol;
+        if (reach <= 0.0 || (s.boxed && BoxGap2(pmin, pmax, s.min, s.max) >= reach * reach))
+            return false;
+        return d > Elem_Distance(e, *s.elem, nullptr) + tol;
+    });
 }

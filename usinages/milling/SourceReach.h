@@ -19,6 +19,10 @@ public:
     // negative, else splineFactor x distance next to a spline and 0.0005 next to others.
     bool Reaches(const CVector* points, int count, double distance, double joinTolerance,
                  double splineFactor) const;
+    // The same for every point of a segment or an arc (its nearest distance to each source
+    // segment or arc, the points for other source elements); other elements test the points.
+    bool ReachesAlong(CGeometrie& e, const CVector* points, int count, double distance,
+                      double joinTolerance, double splineFactor) const;
 
 private:
     struct Elem {
@@ -28,6 +32,9 @@ private:
         CVector min, max;
     };
     void Add(CGeometrie* g);
+    // True when test holds for a source element that may lie within d of the box.
+    template <class Test>
+    bool AnyNear(const CVector& pmin, const CVector& pmax, double d, Test&& test) const;
     // Sorts the boxed elements into the grid cells their boxes cover.
     void BuildGrid();
     bool ElemReaches(const Elem& s, const CVector* points, int count, const CVector& pmin,

@@ -10,6 +10,9 @@
 #include "milling/PathContext.h"
 #include "milling/PathRecords.h"
 #include "milling/StrategyContour.h"
+#include "milling/StrategyFacing.h"
+#include "milling/StrategyIsland.h"
+#include "milling/StrategyRest.h"
 #include "milling/StrategySpiral.h"
 #include "operations/OneUsinage.h"
 #include "tools/Cycles_fraisage.h"
@@ -22,9 +25,11 @@ enum {
     STRATEGY_SPIRAL = 0,             // "Escargot"
     STRATEGY_SPIRAL_REVERSED = 1,    // "Escargot Sens Inverse"
     STRATEGY_PLUNGE_MILLING = 2,     // "Treflage"
+    STRATEGY_FACING = 4,             // "Surfacage"
     STRATEGY_CORNER_PLUNGING = 5,    // "Piquage coins"
     STRATEGY_CONTOURING = 6,         // "Contournage"
     STRATEGY_FOLLOWING = 7,          // "Suivi Trajectoire"
+    STRATEGY_REST_ROUGHING = 8,      // "Reprise d'Ebauche"
     STRATEGY_ISLAND_CONTOUR = 9,     // "Contournage d'Ilots"
 };
 
@@ -129,6 +134,8 @@ BYTE Compute_Strategy_Path(CGrElemTree* path, CPathContext& c, CGrElemTree* tree
         c.operation->GetDraftFlags(&openWall, &drafted);
     const int strategy = c.cycle ? c.cycle->strategy : -1;
     switch (strategy) {
+    case STRATEGY_FACING:
+        return Strategy_Facing(c, &moves, *path, position) ? 1 : 0;
     case STRATEGY_CORNER_PLUNGING:
         CornerPlunging(c, *path, moves);
         return 1;
@@ -141,12 +148,15 @@ BYTE Compute_Strategy_Path(CGrElemTree* path, CPathContext& c, CGrElemTree* tree
     case STRATEGY_FOLLOWING:
         Strategy_Contour(c, &moves, *path, profileSlot, drafted, position);
         return 1;
+    case STRATEGY_REST_ROUGHING:
+        List_Remove_Repeated_Values(c.cycle->island_groups);
+        return Strategy_Rest_Roughing(c, &moves, *path, drafted, position) ? 1 : 0;
     case STRATEGY_ISLAND_CONTOUR:
         // Island contouring needs a side step: an overlap as large as the tool gives none.
         if (c.sideStep < GEOM_TOL)
             return 0;
         List_Remove_Repeated_Values(c.cycle->island_groups);
-        return 0;
+        return Strategy_Island_Contour(c, &moves, *path, position) ? 1 : 0;
     default:
         // Index 10 ("Contournage d'Ilots sens inverse"), indices above 16 and the strategies
         // whose routine the dispatcher does not hold give no path.

@@ -230,8 +230,62 @@ bool Build_Solid_Display_List(COneUsinage* op)
         return drawn;
     }
     if (op->sweptSection) {
-        // An empty section sweeps nothing; the swept solid itself is not built here.
-        return false;
+        CGrElemTree* S = op->sweptSection;
+        if (G->IsEmpty() || S->IsEmpty())
+            return false;
+        Begin_Solid_Display_List(op);
+        bool drawn = false;
+        const CVector Z(0, 0, 1);
+        // A section point (x, y, z) of the frame at P with tangent T: P + x (Z x T) + y Z + z T.
+        auto place = [&](const CVector& P, const CVector& T, const CVector& q) { return P + Z.Cross(T) * q.x + Z * q.y + T * q.z; };
+        auto carry = [&](const CVector& T, const CVector& n) { return (Z.Cross(T) * n.x + Z * n.y + T * n.z) * -1.0; };
+        for (POSITION pos = G->GetHeadPosition(); pos;) {
+            auto* g = dynamic_cast<CGeometrie*>(G->GetNext(pos));
+            if (!g)
+                continue;
+            const std::vector<CVector> path = PointsOf(g, kArcPoints);
+            std::vector<CVector> tangents;
+            for (const CVector& p : path) {
+                CVector t;
+                g->GetTangentAt(&p, &t);
+                tangents.push_back(Unit(t));
+            }
+            for (size_t i = 1; i < path.size(); ++i) {
+                for (POSITION ps = S->GetHeadPosition(); ps;) {
+                    auto* e = dynamic_cast<CGeometrie*>(S->GetNext(ps));
+                    if (!e)
+                        continue;
+                    const std::vector<CVector> sec = PointsOf(e, kArcPoints);
+                    if (sec.size() < 2)
+                        continue;
+                    std::vector<CVector> normals;
+                    for (const CVector& q : sec) {
+                        CVector t;
+                        e->GetTangentAt(&q, &t);
+                        normals.push_back(t.Cross(Z));
+                    }
+                    const CVector &P0 = path[i - 1], &P1 = path[i], &T0 = tangents[i - 1], &T1 = tangents[i];
+                    if (sec.size() == 2) {
+                        const CVector n[4] = {carry(T0, normals[0]), carry(T0, normals[1]), carry(T1, normals[1]),
+                                              carry(T1, normals[0])};
+                        glBegin(GL_QUADS);
+                        Gl_Quad(1, n, place(P0, T0, sec[0]), place(P0, T0, sec[1]), place(P1, T1, sec[1]),
+                                place(P1, T1, sec[0]));
+                        glEnd();
+                    } else {
+                        glBegin(GL_QUAD_STRIP);
+                        for (size_t k = 0; k < sec.size(); ++k) {
+                            Vertex(carry(T0, normals[k]), place(P0, T0, sec[k]));
+                            Vertex(carry(T1, normals[k]), place(P1, T1, sec[k]));
+                        }
+                        glEnd();
+                    }
+                    drawn = true;
+                }
+            }
+        }
+        EndSolid();
+        return drawn;
     }
     CGrElemTree* top = op->secondContour;
     if (!op->machinedSecondContour || !top || op->machinedSecondContour->GetCount() != G->GetCount())
@@ -280,18 +334,43 @@ bool Build_Solid_Display_List(COneUsinage* op)
 
 namespace {
 
+double FootprintRadius(const CTool& tool)
+{
+    return tool.diameter.GetValue() * (tool.Family == TOOL_FAMILY_TURN ? 2.0 : 1.0) / 2.0;
+}
+
+// Points of a footprint piece: a segment's two ends, an arc cut finely enough for one device
+// unit (at most 50).
+int PieceCount(CGeometrie* g, const CMatrix44& view)
+{
+    auto* arc = dynamic_cast<CArc_type*>(g);
+    if (!arc)
+        return 2;
+    CVector c = arc->GetCentre(), s = Elem_StartPoint(*arc);
+    c.Transform(view);
+    s.Transform(view);
+    const double device = c.DistXY(s);
+    if (device <= 0.0)
+        return 0;
+    return std::min(50, arc->CountPoints(std::fabs(arc->GetRadius()) / device));
+}
+
+void FilledCap(CArc_type& cap)
+{
+    CVector pts[20];
+    cap.FillPoints(pts, 20);
+    glBegin(GL_POLYGON);
+    for (const CVector& p : pts)
+        Vertex(CVector(0, 0, 1), p);
+    glEnd();
+}
+
 // Device points of one piece of the footprint's outline.
 void AppendPiece(std::vector<POINT>& out, CGeometrie* g, const CMatrix44& view, bool skipFirst)
 {
     std::vector<POINT> pts;
     if (auto* arc = dynamic_cast<CArc_type*>(g)) {
-        CVector c = arc->GetCentre(), s = Elem_StartPoint(*arc);
-        c.Transform(view);
-        s.Transform(view);
-        const double device = c.DistXY(s);
-        if (device <= 0.0)
-            return;
-        const int n = std::min(50, arc->CountPoints(arc->GetRadius() / device));
+        const int n = PieceCount(arc, view);
         if (n <= 0)
             return;
         pts.resize(static_cast<size_t>(n));
@@ -307,13 +386,65 @@ void AppendPiece(std::vector<POINT>& out, CGeometrie* g, const CMatrix44& view, 
 
 }  // namespace
 
+void Path_Draw_Footprint_GL(const CTool* tool, CGraphicElem* elem, const CMatrix44& view)
+{
+    auto* e = dynamic_cast<CGeometrie*>(elem);
+    if (!tool || !e || (e->GetType() != 2 && e->GetType() != 3))
+        return;
+    const double r = FootprintRadius(*tool);
+    std::unique_ptr<CGeometrie> left(e->Duplicate()), right(e->Duplicate());
+    left->Offset(r, 0);
+    right->Offset(-r, 0);
+    const CVector s = Elem_StartPoint(*e), en = Elem_EndPoint(*e);
+    if (Elem_StartPoint(*left).DistXY(s) < GEOM_TOL)
+        return;
+    CVector sd = Elem_StartDirection(*e), ed = Elem_EndDirection(*e);
+    sd.Normalize();
+    ed.Normalize();
+    CArc_type endCap(Elem_EndPoint(*left), en + ed * r, Elem_EndPoint(*right));
+    CArc_type startCap(Elem_StartPoint(*right), s + sd * r, Elem_StartPoint(*left));
+    glEnable(GL_DEPTH_TEST);
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
+    FilledCap(endCap);
+    FilledCap(startCap);
+    const int n = std::max(PieceCount(left.get(), view), PieceCount(right.get(), view));
+    const CVector up(0, 0, 1);
+    if (e->GetType() == 2 || n < 3) {
+        glBegin(GL_QUADS);
+        const CVector normals[4] = {up, up, up, up};
+        Gl_Quad(1, normals, Elem_StartPoint(*left), Elem_EndPoint(*left), Elem_EndPoint(*right),
+                Elem_StartPoint(*right));
+        glEnd();
+    } else {
+        CVector* a = nullptr;
+        CVector* b = nullptr;
+        left->GetPoints(n, &a);
+        right->GetPoints(n, &b);
+        if (a && b) {
+            glBegin(GL_QUAD_STRIP);
+            for (int k = 0; k < n; ++k) {
+                Vertex(up, a[k]);
+                Vertex(up, b[k]);
+            }
+            glEnd();
+        }
+        std::free(a);
+        std::free(b);
+    }
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+}
+
 void Path_Draw_Footprint(const CTool* tool, CGraphicElem* elem, CDC* dc, const CMatrix44& view)
 {
+    if (GetDisplayMode() == DISPLAY_OPENGL) {
+        Path_Draw_Footprint_GL(tool, elem, view);
+        return;
+    }
     auto* e = dynamic_cast<CGeometrie*>(elem);
     if (!tool || !e || !dc || GetDisplayMode() != DISPLAY_GDI || (e->GetType() != 2 && e->GetType() != 3))
         return;
-    const double d = tool->diameter.GetValue() * (tool->Family == TOOL_FAMILY_TURN ? 2.0 : 1.0);
-    const double r = d / 2.0;
+    const double r = FootprintRadius(*tool);
     std::unique_ptr<CGeometrie> left(e->Duplicate()), right(e->Duplicate());
     left->Offset(r, 0);
     right->Offset(-r, 0);

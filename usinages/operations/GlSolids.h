@@ -22,8 +22,9 @@ void Gl_Elem_List_Vertices(CGrElemTree* list);
 
 // A new display list in the operation's glList, compiling and executing, lit on both sides.
 void Begin_Solid_Display_List(COneUsinage* operation);
-// The lit solid of a geometry item (its turning profile turned about Z, or its walls between
-// the geometry and the second contour); whether anything with a height was drawn.
+// The lit solid of a geometry item (its turning profile turned about Z, its swept section
+// along the geometry, or its walls between the geometry and the second contour); whether
+// anything was drawn (for walls: anything with a height).
 bool Build_Solid_Display_List(COneUsinage* operation);
 
 class CDC;
@@ -35,3 +36,5 @@ class CTool;
 // the tool radius on both sides, closed by half circles. A turning tool's stored diameter is
 // its nose radius; a radius below 0.0005 draws nothing.
 void Path_Draw_Footprint(const CTool* tool, CGraphicElem* elem, CDC* dc, const CMatrix44& view);
+// The same band in the OpenGL view: filled end caps and a band of normals +Z, depth-tested.
+void Path_Draw_Footprint_GL(const CTool* tool, CGraphicElem* elem, const CMatrix44& view);

@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "cad_io/FacetGroup.h"
 #include "contours/Attache.h"
+#include "geometry/ActiveDocument.h"
+#include "geometry/DisplayState.h"
 #include "geometry/DocDrawState.h"
 #include "geometry/DoubleArray.h"
 #include "geometry/Geometrie.h"
@@ -232,12 +235,31 @@ void COneUsinage::Draw(CDocDrawState* doc, CDC* dc, CMatrix44* view, int drawTyp
     if (!IsGeometryItem() || state != USI_STATE_NORMAL || !geometry)
         return;
     CMatrix44 m = view ? *view : CMatrix44();
+    const bool gl = GetDisplayMode() == DISPLAY_OPENGL;
+    bool pushed = false;
     if (CReferentiel* plane = attributes.GetReferential()) {
         if (!plane->GetAttributes().IsVisible())
             return;
         m = plane->GetLocalToWorld() * m;
+        if (gl) {
+            const CMatrix44 l2w = plane->GetLocalToWorld();
+            glMatrixMode(GL_MODELVIEW);
+            glPushMatrix();
+            glMultMatrixd(l2w.m);
+            pushed = true;
+        }
     }
-    // Lines (the shaded solid is the OpenGL view's).
+    auto popPlane = [&]() {
+        if (pushed) {
+            glMatrixMode(GL_MODELVIEW);
+            glPopMatrix();
+        }
+    };
+    if (gl && GetShadedMode() && colour != 2 && DrawShadedSolid(m, drawType)) {
+        popPlane();
+        return;
+    }
+    // Lines.
     CPen* saved = dc ? dc->GetCurrentPen() : nullptr;
     const bool plain = colour == 2 && drawType != 2 && drawType != 8;
     if (plain && dc && doc)
@@ -285,6 +307,53 @@ void COneUsinage::Draw(CDocDrawState* doc, CDC* dc, CMatrix44* view, int drawTyp
             tabs->GetNext(pos)->Draw(doc, dc, &m, own);
     if (plain && dc && saved)
         dc->SelectObject(saved);
+    if (plain && gl) {
+        const COLORREF c = GetGeometryLayerColor();
+        glColor3ub(GetRValue(c), GetGValue(c), GetBValue(c));
+    }
+    popPlane();
+}
+
+bool COneUsinage::DrawShadedSolid(const CMatrix44& m, int drawType)
+{
+    if (!machinedGeometry || machinedGeometry->IsEmpty() || !machinedSecondContour || machinedSecondContour->IsEmpty())
+        return false;
+    // The view's Z axis as the working matrix turns it.
+    CVector axis(0, 0, 1), origin(0, 0, 0);
+    axis.Transform(m);
+    origin.Transform(m);
+    axis = axis - origin;
+    axis.Normalize();
+    BYTE open = 0, drafted = 0;
+    GetDraftFlags(&open, &drafted);
+    double a = 0, x = 0, y = 0, z = 0, d = 0;
+    const int kind = GetKind();
+    const bool profile = kind == KIND_USER_PROFILE || kind == KIND_BUILT_PROFILE;
+    if (profile)
+        GetReferences(&a, &x, &y, &z, &d);
+    const bool tried = axis.DistXY(CVector(0, 0, 1)) >= GEOM_TOL || sweptSection || drafted || !profile ||
+                       GetProfileMachType() == 1 || std::fabs(d) > GEOM_TOL;
+    if (!tried)
+        return false;
+    if (drawType == 2) {
+        glColor3ub(255, 0, 0);
+        glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+        glEnable(GL_COLOR_MATERIAL);
+    } else {
+        const int own = attributes.GetColor();
+        const COLORREF c = own == -1 ? GetProfilesLayerColor() : static_cast<COLORREF>(own);
+        glColor3ub(GetRValue(c), GetGValue(c), GetBValue(c));
+    }
+    bool drawn = false;
+    if (glList) {
+        glCallList(glList);
+        drawn = true;
+    } else {
+        drawn = Build_Solid_Display_List(this);
+    }
+    if (drawType == 2)
+        glDisable(GL_COLOR_MATERIAL);
+    return drawn && glList;
 }
 
 void COneUsinage::DrawOnDC(CDocDrawState* doc, CDC* dc, CMatrix44* view, int drawType)
@@ -294,8 +363,21 @@ void COneUsinage::DrawOnDC(CDocDrawState* doc, CDC* dc, CMatrix44* view, int dra
     CReferentiel* plane = attributes.GetReferential();
     if (plane && !plane->GetAttributes().IsVisible())
         return;
+    const bool gl = GetDisplayMode() == DISPLAY_OPENGL;
+    if (gl) {
+        glPushAttrib(GL_CURRENT_BIT | GL_LINE_BIT | GL_PIXEL_MODE_BIT | GL_DEPTH_BUFFER_BIT | GL_ACCUM_BUFFER_BIT |
+                     GL_VIEWPORT_BIT | GL_COLOR_BUFFER_BIT);
+        if (doc) {
+            if (drawType == 2)
+                doc->SetDrawMode(2);
+            else if (drawType == 0 || drawType == 1)
+                doc->SetDrawMode(std::fabs(doc->GetCurrentFeed()) < 0.001 ? 10 : 9);
+        }
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+    }
     CPen* saved = nullptr;
-    if (dc && doc && drawType != 8) {
+    if (!gl && dc && doc && drawType != 8) {
         CPen* pen = nullptr;
         if (drawType == 3)
             pen = &doc->GetDashedPen();
@@ -332,8 +414,11 @@ void COneUsinage::DrawOnDC(CDocDrawState* doc, CDC* dc, CMatrix44* view, int dra
             CGraphicElem* e = list->GetNext(pos);
             if (e->GetType() == 5) {
                 const int k = static_cast<CTech_infos_type*>(e)->GetKind();
-                if (k == 27 || k == 28 || k == 37)
+                if (k == 27 || k == 28 || k == 37) {
                     m = frameMatrix(static_cast<CTech_infos_type*>(e)->GetLinkedFrame());
+                    if (gl)
+                        glLoadMatrixd(m.m);
+                }
             }
             if (!linkLayer || IsLinkMovesLayerShown()) {
                 e->Draw(doc, dc, &m, drawType);
@@ -346,6 +431,8 @@ void COneUsinage::DrawOnDC(CDocDrawState* doc, CDC* dc, CMatrix44* view, int dra
     walk(&linkMoves, frameMatrix(nullptr), true);
     if (!ended) {
         const CMatrix44 m = frameMatrix(plane);
+        if (gl)
+            glLoadMatrixd(m.m);
         if (secondPath && secondPath != path)
             for (POSITION pos = secondPath->GetHeadPosition(); pos;) {
                 CMatrix44 copy = m;
@@ -356,6 +443,12 @@ void COneUsinage::DrawOnDC(CDocDrawState* doc, CDC* dc, CMatrix44* view, int dra
     }
     if (saved && dc)
         dc->SelectObject(saved);
+    if (gl) {
+        glMatrixMode(GL_MODELVIEW);
+        glPopMatrix();
+        glPopAttrib();
+        glDisable(GL_LINE_STIPPLE);
+    }
 }
 
 void COneUsinage::ForEachElemTransformed(CGrElemTree* target, const CMatrix44* matrix)
@@ -645,6 +738,12 @@ void COneUsinage::ClearAndReselect()
 {
     COneUsinage::ClearPaths(false);
     CollectSelected();
+}
+
+void COneUsinage::SetFacets(CFacetGroup* store, bool owned)
+{
+    if (owned)
+        delete store;
 }
 
 void COneUsinage::FreeGlResources()

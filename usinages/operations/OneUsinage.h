@@ -183,6 +183,9 @@ public:
     // ---- what the base asks of the kinds' parameter records ----
     // The facet model of the facet-model and image-engraving kinds; none in the base.
     virtual CFacetGroup* GetFacets() { return nullptr; }
+    // The facet-model kinds take the store (owned, or the head's shared); the base deletes an
+    // owned one.
+    virtual void SetFacets(CFacetGroup* store, bool owned = true);
     // The hole record's mode word (CPercage_dialog::GetModeFlag) of a hole operation: 1 makes
     // its opening use the turning form. 0 in the base.
     virtual int GetHoleModeFlag() { return 0; }
@@ -209,6 +212,9 @@ public:
     // them either way), then the passes; in partial display up to the shown count, then the
     // element in progress.
     void DrawOnDC(CDocDrawState* doc, CDC* dc, CMatrix44* view, int drawType);
+    // The shaded solid of a geometry item in the OpenGL view (its display list, built on the
+    // first draw), when the view or the item calls for one; whether it stands for the lines.
+    bool DrawShadedSolid(const CMatrix44& m, int drawType);
     // Transformed copies of the path's elements into the target, as DrawOnDC walks them.
     void ForEachElemTransformed(CGrElemTree* target, const CMatrix44* matrix);
     // The geometry pool's recent elements are refreshed; nothing in the other kinds.

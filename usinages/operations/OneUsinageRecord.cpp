@@ -17,6 +17,7 @@
 #include "geometry/Goto_type.h"
 #include "geometry/PolylineIJK_type.h"
 #include "geometry/Polyline_type.h"
+#include "cad_io/FacetGroup.h"
 #include "geometry/Layers.h"
 #include "geometry/PenAndLStyles.h"
 #include "geometry/Referentiel.h"
@@ -125,6 +126,9 @@ void COneUsinage::Serialize(CArchive& ar)
                     tabs->GetNext(pos)->Serialize(ar);
                 ar.WriteString(" </USI_TABS>\n");
             }
+            if (GetKind() == KIND_FACET_MODEL)
+                if (CFacetGroup* facets = GetFacets())
+                    facets->Serialize(ar);
             ar.WriteString("  <drafts modes and types>\n");
             ar.WriteString("  <version = 2.0/>\n");
             const int n = draftAngles ? draftAngles->GetCount() : 0;
@@ -274,6 +278,16 @@ void COneUsinage::Serialize(CArchive& ar)
             }
             ar.ReadString(next);
             Tabs_Remove_Duplicates(tabs);
+        } else if (Has(raw, "<group_facettes")) {
+            SetFacets(nullptr);
+            if (CFacetGroup* facets = GetFacets()) {
+                facets->Serialize(ar);
+            } else {
+                // A kind without a store passes over the record.
+                CString skip;
+                while (ar.ReadString(skip) && !Has(skip, "</group_facettes"))
+                    ;
+            }
         } else if (Has(raw, "<path")) {
             if (!path)
                 path = new CGrElemTree;

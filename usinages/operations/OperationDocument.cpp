@@ -46,6 +46,16 @@ CVector Doc_ProgramOrigin()
     return origin ? origin->GetPosition() : CVector(0, 0, 0);
 }
 
+int COperationDocument::MergeUserLayer(const CString& name, int colour, int status)
+{
+    (void)name;
+    (void)colour;
+    (void)status;
+    return -1;
+}
+
+void COperationDocument::RefreshLayers(bool shown) { (void)shown; }
+
 int COperationDocument::GetNewGroupNumber() const
 {
     const CUsinageList& list = GetUsinages();

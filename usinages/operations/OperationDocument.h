@@ -58,6 +58,13 @@ public:
     virtual void SetCurrentPosition(double x, double y, double z) = 0;
     // Every opening rebuilt in machining order, the positions chained; the number rebuilt.
     virtual int RecomputeToolpaths() = 0;
+    // The layer table, as a profile builds from a shape's records: the user layer of that name
+    // merged into the table (added with the colour and state when missing); its layer number,
+    // -1 without a table.
+    virtual int MergeUserLayer(const CString& name, int colour, int status);
+    // The layer row map rebuilt; when shown, also the layer and line-style boxes of the main
+    // frame and the side panel's layer list.
+    virtual void RefreshLayers(bool shown);
 
     // Searches along the machining order from an operation's entry (an operation not in the
     // list counts as its last entry); an enabled machining has state 0 and is no geometry item.

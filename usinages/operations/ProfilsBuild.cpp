@@ -1,20 +1,29 @@
 // The geometry of user and built profiles: from the sheet's element records, from the
 // sheet's elements, the second level and walls of a read profile, the turning display; and
 // the built profile made from a picked chain.
+#include <array>
 #include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
 #include <vector>
 
 #include "base/msgbox.h"
 #include "base/strtable.h"
+#include "contours/ChainOverlap.h"
 #include "contours/Profile.h"
 #include "geometry/ActiveDocument.h"
 #include "geometry/Arc_type.h"
 #include "geometry/Geometrie.h"
+#include "geometry/DocDrawState.h"
 #include "geometry/Matrix44.h"
+#include "geometry/PenAndLStyles.h"
 #include "geometry/Point_type.h"
+#include "geometry/Polyline_type.h"
 #include "geometry/Referentiel.h"
 #include "geometry/Segment_type.h"
 #include "geometry/Spline_type.h"
+#include "geometry/Text_type.h"
 #include "operations/OperationDocument.h"
 #include "operations/ProfilsUser.h"
 #include "shapes/ProfilsPSheet.h"
@@ -106,11 +115,50 @@ CString Text(UINT id, const char* utf8)
     return text;
 }
 
+// What the records' layer and line-style numbers stand for in the document: the layers merged
+// by the layer records so far (a number no record defined is layer 0) and the style table's map.
+struct RecordMaps {
+    std::map<int, int> layers;
+    CPenAndLStyles* styles = nullptr;
+
+    int Layer(int n) const
+    {
+        if (n == -1)
+            return -1;
+        auto it = layers.find(n);
+        return it == layers.end() ? 0 : it->second;
+    }
+    int Style(int n) const { return styles ? styles->GetStyleMapEntry(n) : -1; }
+};
+
 // The record's attributes on an element of the lower level.
-void GiveAttributes(CGraphicElem* e, const CPROFILS_USER_ELEMENT& r)
+void GiveAttributes(CGraphicElem* e, const CPROFILS_USER_ELEMENT& r, const RecordMaps& maps)
 {
     CActiveDocument* doc = GetActiveDocument();
-    e->GetAttributes().Set(r.colour, r.layer == -1 ? -1 : r.layer, r.lineStyle, doc ? doc->GetCurrentRef() : nullptr);
+    e->GetAttributes().Set(r.colour, maps.Layer(r.layer), maps.Style(r.lineStyle), doc ? doc->GetCurrentRef() : nullptr);
+}
+
+// A "0/1" dash pattern as the style table's run lengths (dash, gap, dash...); none for a solid
+// line.
+std::vector<unsigned> DashRuns(const std::string& bits)
+{
+    std::vector<unsigned> runs;
+    if (bits.find('0') == std::string::npos)
+        return runs;
+    char current = '1';
+    unsigned n = 0;
+    for (char c : bits) {
+        const char b = c == '1' ? '1' : '0';
+        if (b == current) {
+            ++n;
+        } else {
+            runs.push_back(n);
+            current = b;
+            n = 1;
+        }
+    }
+    runs.push_back(n);
+    return runs;
 }
 
 // The sine of the angle at a between b and c.
@@ -123,6 +171,24 @@ double SineAt(const CVector& a, const CVector& b, const CVector& c)
     return u.Cross(v).Length() / (lu * lv);
 }
 
+// Whether every point lies within the tolerance on the circle through a, b and c (and on its
+// plane); the circle's centre.
+bool PointsOnCircle(const std::vector<CVector>& pts, const CVector& a, const CVector& b, const CVector& c,
+                    CVector* centre)
+{
+    const CVector ab = b - a, ac = c - a, w = ab.Cross(ac);
+    const double w2 = w.Dot(w);
+    if (w2 < 1e-18)
+        return false;
+    *centre = a + (w.Cross(ab) * ac.Dot(ac) + ac.Cross(w) * ab.Dot(ab)) * (0.5 / w2);
+    const double radius = centre->Dist(a);
+    const CVector n = w * (1.0 / std::sqrt(w2));
+    for (const CVector& p : pts)
+        if (std::fabs(centre->Dist(p) - radius) >= GEOM_TOL || std::fabs((p - a).Dot(n)) >= GEOM_TOL)
+            return false;
+    return true;
+}
+
 // A point list of four or more: the spline through them, a segment when straight, the arc
 // through the first, middle and last points when it lies on a circle.
 CGeometrie* PointListElement(const std::vector<CVector>& pts)
@@ -131,22 +197,104 @@ CGeometrie* PointListElement(const std::vector<CVector>& pts)
     CSpline_type spline(pts.data(), static_cast<int>(n));
     if (spline.IsStraight())
         return new CSegment_type(pts.front(), pts.back());
-    // Points on the circle through the first, middle and last ones (within the tolerance):
-    // the arc. (The cubic through them leaves the circle near its free ends, so the points
-    // decide, not the spline.)
-    const CVector a = pts.front(), b = pts[n / 2], c = pts.back();
-    const CVector ab = b - a, ac = c - a, w = ab.Cross(ac);
-    const double w2 = w.Dot(w);
-    if (w2 > 1e-18) {
-        const CVector centre = a + (w.Cross(ab) * ac.Dot(ac) + ac.Cross(w) * ab.Dot(ab)) * (0.5 / w2);
-        const double radius = centre.Dist(a);
-        bool onCircle = true;
-        for (const CVector& p : pts)
-            onCircle = onCircle && std::fabs(centre.Dist(p) - radius) < GEOM_TOL;
-        if (onCircle)
-            return new CArc_type(a, b, c);
-    }
+    // The cubic through points of a circle leaves it near its free ends: the points decide.
+    CVector centre;
+    if (PointsOnCircle(pts, pts.front(), pts[n / 2], pts.back(), &centre))
+        return new CArc_type(pts.front(), pts[n / 2], pts.back());
     return new CSpline_type(pts.data(), static_cast<int>(n));
+}
+
+bool SameDirection(CVector u, CVector v)
+{
+    u.Normalize();
+    v.Normalize();
+    return u.Dist(v) < GEOM_TOL;
+}
+
+// A spline record at the lower level, simplified: a segment when straight, an arc (or a whole
+// circle, in two halves unless it turns about +Z) when it lies on a circle. Nothing for a
+// record whose data do not make a curve.
+std::vector<CGeometrie*> SplineRecordElements(const CPROFILS_USER_ELEMENT& r, const CMatrix44& M,
+                                              const std::function<double(double)>& lower)
+{
+    std::vector<CGeometrie*> out;
+    const int n = std::min<int>(r.count, static_cast<int>(r.points.size() / 4));
+    if (n < 2)
+        return out;
+    std::vector<CVector> pts;
+    std::vector<std::array<double, 4>> poles;
+    for (int i = 0; i < n; ++i) {
+        const double* q = &r.points[4 * static_cast<size_t>(i)];
+        CVector p = Placed(CVector(q[0], q[1], 0.0), M);
+        p.z = lower(q[2]);
+        pts.push_back(p);
+        poles.push_back({p.x, p.y, p.z, q[3]});
+    }
+    const bool through = r.degree == 255;
+    std::unique_ptr<CSpline_type> spline;
+    if (through) {
+        spline.reset(new CSpline_type(pts.data(), n));
+    } else {
+        if (r.knots.size() < static_cast<size_t>(n) + r.degree + 1 || r.degree < 1 || r.degree >= n)
+            return out;
+        spline.reset(new CSpline_type(reinterpret_cast<const double(*)[4]>(poles.data()), n, r.knots.data(),
+                                      r.degree, r.param1, r.param2));
+    }
+    if (spline->GetLength() < GEOM_TOL)
+        return out;
+    // The defining points: those the spline passes through, else points of the curve.
+    std::vector<CVector> def = pts;
+    if (!through) {
+        def.clear();
+        if (CPolyline_type* pl = spline->GetPolyline())
+            for (UINT i = 0; i < pl->GetCount(); ++i)
+                def.push_back(pl->GetPoint(i));
+        if (def.size() < 4)
+            def = {Elem_StartPoint(*spline), Elem_EndPoint(*spline)};
+    }
+    const size_t m = def.size();
+    if (spline->IsStraight()) {
+        out.push_back(new CSegment_type(def.front(), def.back()));
+        return out;
+    }
+    CVector normal(0, 0, 1), centre;
+    double radius = 0.0;
+    const bool onCircle = m >= 4 && (through ? PointsOnCircle(def, def[0], def[m / 4], def[m / 2], &centre)
+                                             : spline->IsCircle(&normal, &centre, &radius, GEOM_TOL) != 0);
+    if (onCircle && def.front().Dist(def.back()) < GEOM_TOL) {
+        const CVector a = def[0], b = def[m / 4], c = def[m / 2];
+        CVector w = (b - a).Cross(c - a);
+        w.Normalize();
+        if (w.Dist(CVector(0, 0, 1)) < GEOM_TOL) {
+            auto* circle = new CArc_type();
+            circle->SetCircle(a, centre, w);
+            out.push_back(circle);
+        } else {
+            out.push_back(new CArc_type(a, b, c));
+            out.push_back(new CArc_type(c, def[(3 * m) / 4], a));
+        }
+        return out;
+    }
+    if (onCircle) {
+        auto* arc = new CArc_type(def.front(), def[m / 2], def.back());
+        bool agrees = through;
+        if (!through) {
+            CVector s0, s1, a0, a1;
+            const CVector p0 = def.front(), p1 = def.back();
+            spline->GetTangentAt(&p0, &s0);
+            spline->GetTangentAt(&p1, &s1);
+            arc->GetTangentAt(&p0, &a0);
+            arc->GetTangentAt(&p1, &a1);
+            agrees = std::fabs(std::fabs(arc->GetRadius()) - std::fabs(radius)) < GEOM_TOL && SameDirection(s0, a0) && SameDirection(s1, a1);
+        }
+        if (agrees) {
+            out.push_back(arc);
+            return out;
+        }
+        delete arc;
+    }
+    out.push_back(spline.release());
+    return out;
 }
 
 }  // namespace
@@ -172,6 +320,16 @@ void CProfils_user::BuildGeometry()
     const CMatrix44 M = Placement(A, X, Y);
     auto upper = [&](double z) { return zUnset ? z : Z; };
     auto lower = [&](double z) { return zUnset ? z : Z - D; };
+    // The document's attribute tables: the layer rows mapped again, the style map the identity.
+    COperationDocument* opDoc = GetOperationDocument();
+    if (opDoc)
+        opDoc->RefreshLayers(false);
+    RecordMaps maps;
+    if (CDocDrawState* drawDoc = GetCurrentUsinagesDoc()) {
+        maps.styles = &drawDoc->GetLineStyles();
+        maps.styles->ResetStyleMap();
+    }
+    int layerRecords = 0, styleRecords = 0;
     CGrElemTree texts;
     for (POSITION pos = m_Sheet->elements.GetHeadPosition(); pos;) {
         const auto& r = *static_cast<CPROFILS_USER_ELEMENT*>(m_Sheet->elements.GetNext(pos));
@@ -182,13 +340,13 @@ void CProfils_user::BuildGeometry()
             if (deep)
                 U->AddTail(new CSegment_type(P0, P1));
             auto* s = new CSegment_type(Q0, Q1);
-            GiveAttributes(s, r);
+            GiveAttributes(s, r, maps);
             L->AddTail(s);
         };
         switch (r.type) {
         case PUE_POINT: {
             auto* p = new CPoint_type(P0.x, P0.y, P0.z);
-            GiveAttributes(p, r);
+            GiveAttributes(p, r, maps);
             L->AddTail(p);
             break;
         }
@@ -204,7 +362,7 @@ void CProfils_user::BuildGeometry()
             if (deep)
                 U->AddTail(new CArc_type(P0, P2, P1));
             auto* arc = new CArc_type(Q0, CVector(P2.x, P2.y, lower(r.z3)), Q1);
-            GiveAttributes(arc, r);
+            GiveAttributes(arc, r, maps);
             L->AddTail(arc);
             break;
         }
@@ -229,12 +387,52 @@ void CProfils_user::BuildGeometry()
             if (deep)
                 U->AddTail(make(up));
             CGeometrie* g = make(down);
-            GiveAttributes(g, r);
+            GiveAttributes(g, r, maps);
             L->AddTail(g);
             break;
         }
+        case PUE_SPLINE:
+            for (CGeometrie* g : SplineRecordElements(r, M, lower)) {
+                GiveAttributes(g, r, maps);
+                L->AddTail(g);
+                if (deep) {
+                    CGeometrie* top = g->Duplicate();
+                    if (!zUnset)
+                        top->SetZ(Z);
+                    top->GetAttributes().CopyFrom(g->GetAttributes());
+                    U->AddTail(top);
+                }
+            }
+            break;
+        case PUE_LAYER: {
+            const int merged =
+                opDoc ? opDoc->MergeUserLayer(CString(r.name.c_str()), static_cast<int>(r.value1),
+                                              static_cast<int>(r.value2))
+                      : -1;
+            if (merged >= 0)
+                maps.layers[layerRecords] = merged;
+            ++layerRecords;
+            break;
+        }
+        case PUE_LINE_STYLE:
+            if (maps.styles) {
+                const std::vector<unsigned> runs = DashRuns(r.pattern);
+                maps.styles->AddStyle(CString(r.name.c_str()), CString(r.pattern.c_str()),
+                                      runs.empty() ? nullptr : runs.data(), static_cast<int>(runs.size()),
+                                      styleRecords);
+            }
+            ++styleRecords;
+            break;
+        case PUE_TEXT: {
+            auto* t = new CText_type;
+            t->SetText(CString(r.text.c_str()));
+            t->SetHeight(r.height);
+            t->SetPosition(CVector(r.x1, r.y1, r.z1));
+            GiveAttributes(t, r, maps);
+            texts.AddTail(t);
+            break;
+        }
         default:
-            // Splines, layers, line styles and texts come with the shape plug-ins.
             break;
         }
         if (deep)
@@ -242,8 +440,14 @@ void CProfils_user::BuildGeometry()
     }
     if (zUnset)
         page->z.SetValue(0.0);
+    if (page->overlapMode == 1)
+        Chain_Check_Overlap(*L);
+    else if (page->overlapMode == 2)
+        Chain_Check_Overlap_3D(*L);
     L->AddTail(&texts);
     texts.RemoveAll();
+    if (opDoc)
+        opDoc->RefreshLayers(true);
     PrepareLists();
 }
 

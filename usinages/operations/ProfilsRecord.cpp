@@ -9,12 +9,14 @@
 #include "geometry/DocDrawState.h"
 #include "geometry/ElemRecords.h"
 #include "geometry/Layers.h"
+#include "geometry/Matrix44.h"
 #include "geometry/PenAndLStyles.h"
 #include "geometry/Referentiel.h"
 #include "geometry/ActiveDocument.h"
 #include "geometry/Spline_type.h"
 #include "operations/OperationDocument.h"
 #include "operations/ProfilsUser.h"
+#include "operations/RecordGroups.h"
 #include "operations/Strategies.h"
 #include "shapes/ProfilsPSheet.h"
 #include "tools/Cycles_fraisage.h"
@@ -53,7 +55,18 @@ const char* Closing(int kind, int group)
     }
 }
 
-COneUsinage* FindHead(int group)
+void MapAttributes(CAttributes& a)
+{
+    if (a.GetLayer() != -1)
+        a.SetLayer(MapReadLayerNumber(a.GetLayer()));
+    if (a.GetLineStyle() != -1)
+        if (CDocDrawState* doc = GetCurrentUsinagesDoc())
+            a.SetLineStyle(doc->GetLineStyles().GetStyleMapEntry(a.GetLineStyle()));
+}
+
+}  // namespace
+
+COneUsinage* Record_FindGroupHead(int group)
 {
     COperationDocument* doc = GetOperationDocument();
     if (!doc)
@@ -66,7 +79,7 @@ COneUsinage* FindHead(int group)
     return nullptr;
 }
 
-COneUsinage* FindByDef(const CDefUsi* def)
+COneUsinage* Record_FindByDef(const CDefUsi* def)
 {
     COperationDocument* doc = GetOperationDocument();
     if (!doc || !def)
@@ -79,16 +92,64 @@ COneUsinage* FindByDef(const CDefUsi* def)
     return nullptr;
 }
 
-void MapAttributes(CAttributes& a)
+void Record_CycleToFrame(CCycles_fraisage& c, const CMatrix44& m)
 {
-    if (a.GetLayer() != -1)
-        a.SetLayer(MapReadLayerNumber(a.GetLayer()));
-    if (a.GetLineStyle() != -1)
-        if (CDocDrawState* doc = GetCurrentUsinagesDoc())
-            a.SetLineStyle(doc->GetLineStyles().GetStyleMapEntry(a.GetLineStyle()));
+    auto move = [&](double* x, double* y, double* z) {
+        if (*x == CCycles_fraisage::UNSET || *y == CCycles_fraisage::UNSET || (z && *z == CCycles_fraisage::UNSET))
+            return;
+        CVector p(*x, *y, z ? *z : 0.0);
+        p.Transform(m);
+        *x = p.x;
+        *y = p.y;
+        if (z)
+            *z = p.z;
+    };
+    if (c.plunge_position == 0)
+        move(&c.plunge_x, &c.plunge_y, &c.plunge_z);
+    if (c.retract_position == 0)
+        move(&c.retract_x, &c.retract_y, nullptr);
+    move(&c.entry_point.x, &c.entry_point.y, &c.entry_point.z);
+    move(&c.exit_point.x, &c.exit_point.y, &c.exit_point.z);
 }
 
-}  // namespace
+
+int Record_TakeGroup(int G, int N, bool item, bool unknownKept)
+{
+    COperationDocument* doc = GetOperationDocument();
+    if (!doc)
+        return G;
+    doc->groupsRead.push_back(G);
+    doc->groupsGiven.push_back(N);
+    if (G == 0)
+        return 0;
+    if (item)
+        return N;
+    const size_t searched = doc->groupsRead.size() - (unknownKept ? 1 : 0);
+    for (size_t i = 0; i < searched; ++i)
+        if (doc->groupsRead[i] == G)
+            return doc->groupsGiven[i];
+    return unknownKept ? G : N;
+}
+
+COneUsinage* Record_FindRepeated(CDefUsiList* defs, int group, int dependence)
+{
+    COneUsinage* repeated = nullptr;
+    for (POSITION pos = defs ? defs->GetHeadPosition() : nullptr; pos && !repeated;) {
+        COneUsinage* op = Record_FindByDef(defs->GetNext(pos));
+        if (op && op->group == group && op->orderNumber == dependence)
+            repeated = op;
+    }
+    if (!repeated && defs && defs->GetCount() > 0) {
+        const int k = std::min(dependence, defs->GetCount() - 1);
+        int i = 0;
+        for (POSITION pos = defs->GetHeadPosition(); pos && !repeated; ++i) {
+            COneUsinage* op = Record_FindByDef(defs->GetNext(pos));
+            if (op && op->group == group && (op->orderNumber == k || i == k))
+                repeated = op;
+        }
+    }
+    return repeated;
+}
 
 void Read_Elem_Id(const CString& line, CGraphicElem* elem)
 {
@@ -155,23 +216,7 @@ void CProfils_user::Serialize(CArchive& ar)
         } else if (Has(line, keys[1])) {
             materialSide = static_cast<signed char>(std::atoi(value.GetString()));
         } else if (Has(line, keys[2])) {
-            const int G = std::atoi(value.GetString());
-            group = G;
-            if (doc) {
-                doc->groupsRead.push_back(G);
-                doc->groupsGiven.push_back(N);
-                if (G != 0) {
-                    if (IsGeometryItem()) {
-                        group = N;
-                    } else {
-                        for (size_t i = 0; i < doc->groupsRead.size(); ++i)
-                            if (doc->groupsRead[i] == G) {
-                                group = doc->groupsGiven[i];
-                                break;
-                            }
-                    }
-                }
-            }
+            group = Record_TakeGroup(std::atoi(value.GetString()), N, IsGeometryItem());
         } else if (Has(line, keys[3])) {
             if (version < 3.0f)
                 orderNumber = IsGeometryItem() ? 0 : 1;
@@ -196,7 +241,10 @@ void CProfils_user::Serialize(CArchive& ar)
             COneUsinage::Serialize(ar);
             rememberedOrder = orderNumber;
         } else if (Has(line, keys[8]) || Has(line, "<machining_definition")) {
-            COneUsinage* head = FindHead(group);
+            COneUsinage* head = Record_FindGroupHead(group);
+            // An older block is its own machinings' item, in the document or not yet.
+            if (!head && version < 3.0f && IsGeometryItem())
+                head = this;
             auto* def = head ? new CDefUsi : nullptr;
             if (def) {
                 auto* headProfile = dynamic_cast<CProfils_user*>(head);
@@ -212,8 +260,39 @@ void CProfils_user::Serialize(CArchive& ar)
                 (void)headProfile;
             }
             if (version < 3.0f) {
-                // The older records' cycles are not read back.
-                delete def;
+                // One block held the shape and its machinings: each cycle makes a machining of
+                // the item, its points moved from world coordinates into the profile's frame.
+                auto* milling = def ? dynamic_cast<CCycles_fraisage*>(def->cycle) : nullptr;
+                BYTE cycleState = 0;
+                if (milling) {
+                    milling->SerializeParams(ar, &cycleState);
+                } else {
+                    // No head, or a turning page that has no reader of these lines: the cycle
+                    // is passed over.
+                    CCycles_fraisage skipped(nullptr, CCycles_fraisage::CONTEXT_PROFILE, nullptr, 0, 0);
+                    skipped.SerializeParams(ar, &cycleState);
+                    delete def;
+                    def = nullptr;
+                }
+                if (def && doc) {
+                    CMatrix44 frame;
+                    double ra = 0, rx = 0, ry = 0, rz = 0, rd = 0;
+                    GetReferences(&ra, &rx, &ry, &rz, &rd);
+                    frame.SetRotation(2, DegToRad(ra));
+                    frame.AddTranslation(rx, ry, rz);
+                    frame.Invert();
+                    Record_CycleToFrame(*milling, frame);
+                    rememberedOrder += 1;
+                    auto* m = new CProfils_user(m_Sheet, def, group, rememberedOrder, geometry, walls, secondContour,
+                                                machinedGeometry, machinedSecondContour, sweptSection, draftAngles,
+                                                draftTypes, draftOverlaps, tabs);
+                    m->state = static_cast<signed char>(cycleState);
+                    doc->AddUsinage(m);
+                    if (CDefUsiList* defs = GetDefUsiList())
+                        defs->AddTail(def);
+                } else {
+                    delete def;
+                }
             } else {
                 delete defUsi;
                 defUsi = def;
@@ -276,7 +355,8 @@ void CProfils_user::Serialize(CArchive& ar)
                 PrepareLists();
                 BuildSweep(0, 0, 0);
             }
-            if (version < 3.0f && group != 0 && doc) {
+            // A damaged record may repeat its geometry: the item enters the document once.
+            if (version < 3.0f && group != 0 && doc && !doc->GetUsinages().Find(this)) {
                 doc->AppendUsinage(this);
                 doc->ShowInSidePanel(this);
             }
@@ -286,38 +366,23 @@ void CProfils_user::Serialize(CArchive& ar)
                 state = USI_STATE_NORMAL;
                 colour = 0;
                 machinable = 1;
-            } else if (version >= 3.0f && group != 0 && doc) {
+            } else if (version >= 3.0f && group != 0 && doc && !doc->GetUsinages().Find(this)) {
                 if (IsGeometryItem()) {
                     doc->AppendUsinage(this);
                     doc->ShowInSidePanel(this);
-                } else if (auto* head = dynamic_cast<CProfils_user*>(FindHead(group))) {
+                } else if (auto* head = dynamic_cast<CProfils_user*>(Record_FindGroupHead(group))) {
                     COneUsinage::ClearPaths(false);
                     if (m_OwnsSheet)
                         delete m_Sheet;
                     m_Sheet = head->m_Sheet;
                     m_OwnsSheet = false;
                     ShareItemLists(*head);
+                    if (Begins(line, "</facettes>"))
+                        SetFacets(head->GetFacets(), false);
                     orderNumber = rememberedOrder;
-                    if (IsDependent()) {
-                        CDefUsiList* defs = head->GetDefUsiList();
-                        COneUsinage* repeated = nullptr;
-                        for (POSITION pos = defs ? defs->GetHeadPosition() : nullptr; pos && !repeated;) {
-                            COneUsinage* op = FindByDef(defs->GetNext(pos));
-                            if (op && op->group == group && op->orderNumber == dependence)
-                                repeated = op;
-                        }
-                        if (!repeated && defs && defs->GetCount() > 0) {
-                            const int k = std::min(dependence, defs->GetCount() - 1);
-                            int i = 0;
-                            for (POSITION pos = defs->GetHeadPosition(); pos && !repeated; ++i) {
-                                COneUsinage* op = FindByDef(defs->GetNext(pos));
-                                if (op && op->group == group && (op->orderNumber == dependence || i == k))
-                                    repeated = op;
-                            }
-                        }
-                        if (repeated)
+                    if (IsDependent())
+                        if (COneUsinage* repeated = Record_FindRepeated(head->GetDefUsiList(), group, dependence))
                             CopyAsDependent(repeated);
-                    }
                     doc->AddUsinage(this);
                     if (defUsi && !IsDependent())
                         if (CDefUsiList* defs = head->GetDefUsiList())

@@ -19,6 +19,7 @@
 #include "geometry/Segment_type.h"
 #include "milling/PathContext.h"
 #include "operations/OperationDocument.h"
+#include "operations/RecordGroups.h"
 #include "pp_host/PpInterface.h"
 #include "shapes/ProfilsPSheet.h"
 #include "tools/Cycles_fraisage.h"
@@ -492,7 +493,6 @@ int CProfils_user::GetTreeInfo(PP_Mivo_SHAPE_INFOS* r)
     CToolListPage tools(CToolListPage::IDD_DOCUMENT);
     CTool* tool = defUsi ? tools.GetToolOf(defUsi->tool_index, defUsi->use_tool_cut_condition, defUsi->cut_conditions)
                          : nullptr;
-    const double diameter = tool ? tool->GetDiameter() * (tool->Family == TOOL_FAMILY_TURN ? 2.0 : 1.0) : 0.0;
     if (auto* t = dynamic_cast<CCycles_tournage*>(cycle)) {
         PP_Mivo_SHAPE_TURN_TECH& u = r->Turn;
         u.Contour_Number = static_cast<int>(t->pass_count);
@@ -508,27 +508,8 @@ int CProfils_user::GetTreeInfo(PP_Mivo_SHAPE_INFOS* r)
         u.Start_Ext_Angle = t->start_ext_angle.GetValue();
         u.End_Ext_Distance = t->end_ext_distance;
         u.End_Ext_Angle = t->end_ext_angle.GetValue();
-    } else if (auto* m = dynamic_cast<CCycles_fraisage*>(cycle)) {
-        PP_Mivo_SHAPE_MILL_TECH& u = r->Mill;
-        u.Z_Pass_Count = m->z_pass_number;
-        u.Contour_Passes = m->contour_number;
-        u.Contour_Offset = m->side_offset.GetValue();
-        u.Depth_Offset = m->depth_offset;
-        u.Coolant = tool ? static_cast<char>(tool->cut_conditions.coolant) : 0;
-        u.Entry_Corrector_Distance = static_cast<int>(m->entry_corrector_distance);
-        u.Exit_Corrector_Distance = static_cast<int>(m->exit_corrector_distance);
-        u.Feed_2 = tool ? static_cast<int>(tool->cut_conditions.feed_values[1]) : 0;
-        u.Corrector_On = m->corrector;
-        u.Entry_Shift = m->entry_shift_distance;
-        u.Entry_Radius = m->entry_radius;
-        u.Exit_Shift = m->exit_shift_distance;
-        u.Exit_Radius = m->exit_radius;
-        u.Side_Step = tool ? Overlap_To_Step(m->overlap.GetString(), tool->cut_conditions.DLD.GetText(), diameter,
-                                             tool->GetCornerRadius())
-                           : 0.0;
-        u.Plunge_X = m->plunge_x;
-        u.Plunge_Y = m->plunge_y;
-        u.Plunge_Z = m->plunge_z;
+    } else if (dynamic_cast<CCycles_fraisage*>(cycle)) {
+        Shape_FillMillTech(r->Mill, defUsi);
     }
     if (CGeomPage* page = GetPage(); page && !page->name.IsEmpty())
         std::snprintf(r->Text, sizeof r->Text, "%.99s", page->name.GetString());

@@ -3,6 +3,10 @@
 #include "base/CArchive.h"
 #include "expressions/FormulaDDX.h"
 #include "expressions/RecordText.h"
+#include "geometry/ActiveDocument.h"
+#include "geometry/Referentiel.h"
+#include "operations/OperationDocument.h"
+#include "tools/RecordValues.h"
 
 CUsiDialog::CUsiDialog(UINT templateId, CWnd* parent) : CDialog(templateId, parent)
 {
@@ -66,4 +70,38 @@ void CUsiDialog::DoDataExchange(CDataExchange* pDX)
     DDX_Formula(pDX, IDC_REF_D, m_RefD);
     DDX_Control(pDX, IDC_ORIGIN, m_OriginCombo);
     DDX_CBString(pDX, IDC_ORIGIN, m_OriginName);
+}
+
+void CUsiDialog::ReadReferences(const char* rawLine, const char* preparedLine)
+{
+    CString t[5];
+    const int n = Read_Record_Texts(rawLine, preparedLine, t, 5);
+    CFormulaValue* refs[5] = {&m_RefX, &m_RefY, &m_RefZ, &m_RefA, &m_RefD};
+    for (int i = 0; i < n; ++i)
+        *refs[i] = t[i].GetString();
+}
+
+BOOL CUsiDialog::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    CActiveDocument* active = GetActiveDocument();
+    CReferentiel* current = active ? active->GetCurrentRef() : nullptr;
+    CReferentiel* origin = m_Owner ? m_Owner->attributes.GetReferential() : current;
+    CReferentiel* frame = m_Owner ? (origin ? origin : current) : current;
+    CVector axis(0, 0, 1);
+    if (frame)
+        axis.TransformDir(frame->GetLocalToWorld());
+    COperationDocument* doc = GetOperationDocument();
+    if (origin)
+        m_OriginName = origin->GetDefinition().m_Name;
+    else
+        m_OriginName = doc ? doc->GetDefaultOriginName() : CString("DEFAULT");
+    if (GetDlgItem(IDC_ORIGIN)) {
+        if (!m_OriginCombo.GetSafeHwnd()) {
+            CDataExchange bind(this, FALSE);
+            DDX_Control(&bind, IDC_ORIGIN, m_OriginCombo);
+        }
+        FillNamesList(m_OriginCombo, &m_OriginName, &axis);
+    }
+    return TRUE;
 }

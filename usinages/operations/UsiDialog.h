@@ -39,7 +39,15 @@ public:
     void SetOwner(COneUsinage* owner) { m_Owner = owner; }
 
     virtual void Serialize(CArchive& ar);
+    // A "<REFERENCES" line read back: X, Y, Z, A and D take the quoted texts as formulas (a
+    // plain number reads as before; a missing text leaves its value). The texts are taken
+    // from the raw line when both are given it, so a formula keeps its commas.
+    void ReadReferences(const char* rawLine, const char* preparedLine);
     void DoDataExchange(CDataExchange* pDX) override;
+    // The origin the shape really uses selected in the origin list: the owner's origin, the
+    // program origin's name for an owner without one, the current drawing origin without an
+    // owner; the list holds the origins whose Z axis is that frame's.
+    BOOL OnInitDialog() override;
 
     CFormulaValue m_RefX;
     CFormulaValue m_RefY;

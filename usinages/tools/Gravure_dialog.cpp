@@ -330,11 +330,7 @@ void CGravure_dialog::Serialize(CArchive& ar)
         if (StartsWith(L, "<version")) {
             Read_Double(L, version);
         } else if (L.Find("<REFERENCES") >= 0) {
-            CString t[5];
-            const int n = Read_Record_Texts(raw, raw, t, 5);
-            CFormulaValue* refs[5] = {&m_RefX, &m_RefY, &m_RefZ, &m_RefA, &m_RefD};
-            for (int i = 0; i < n; ++i)
-                refs[i]->SetValue(CAtof(t[i].GetString()));
+            ReadReferences(raw, raw);
         } else if (L.Find("<ORIGINE NAME") >= 0) {
             CString name;
             Read_Quoted(raw, name);

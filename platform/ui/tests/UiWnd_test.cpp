@@ -116,6 +116,79 @@ TEST_F(CRecorderWin, PostedMessagesArriveLaterAndNeverAtAStaleHandle)
     EXPECT_EQ(CWnd::FromHandle(h), nullptr);
 }
 
+// A pop-up that closes itself and frees its object while it handles a key (a colour palette's
+// Escape): the input helpers must not reach the object, nor send the key's release on.
+TEST_F(CRecorderWin, WindowFreedInItsOwnKeyHandlerIsNotTouchedAgain)
+{
+    struct CSelfClosing : CWnd {
+        int* events = nullptr;
+        bool* gone = nullptr;
+        UINT closeOn = WM_KEYDOWN;
+        void RegisterHandlers(CHandlerTable& t) override
+        {
+            for (UINT m : {WM_KEYDOWN, WM_KEYUP, WM_CHAR})
+                t.OnMessage(m, [this, m](WPARAM, LPARAM) {
+                    ++*events;
+                    if (m != closeOn)
+                        return Default();   // a key down let through makes its character
+                    DestroyWindow();        // the object is gone after this
+                    return LRESULT(0);
+                });
+        }
+        // WM_NULL: closes before the handlers, and lets the key go on.
+        BOOL PreTranslateMessage(MSG* msg) override
+        {
+            if (closeOn == WM_NULL && msg->message == WM_KEYDOWN)
+                DestroyWindow();
+            return FALSE;
+        }
+        void PostNcDestroy() override { delete this; }
+        ~CSelfClosing() override { *gone = true; }
+    };
+    const struct {
+        UINT closeOn;
+        int events;   // reaching the window's handlers
+    } cases[] = {{WM_NULL, 0}, {WM_KEYDOWN, 1}, {WM_CHAR, 2}};
+    for (const auto& c : cases) {
+        const UINT closeOn = c.closeOn;
+        SCOPED_TRACE(closeOn);
+        int events = 0;
+        bool gone = false;
+        auto* w = new CSelfClosing;
+        w->events = &events;
+        w->gone = &gone;
+        w->closeOn = closeOn;
+        ASSERT_TRUE(w->CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, CRect(10, 10, 60, 60), &parent, 0));
+        w->SetFocus();
+        if (closeOn == WM_CHAR)
+            EXPECT_TRUE(UiTestChars(w, "ab"));
+        else
+            EXPECT_TRUE(UiTestKey(w, VK_ESCAPE));
+        EXPECT_TRUE(gone);
+        UiTestProcessEvents();
+        // Nothing after the message that closed it: no release, no second character.
+        EXPECT_EQ(events, c.events);
+    }
+}
+
+// A window another object subclassed goes with its parent: both objects let go of it, and the
+// creator's later DestroyWindow (a control freeing its drop-down list) finds nothing.
+TEST_F(CRecorderWin, SubclassedChildGoingWithItsParentLeavesNoObjectOnIt)
+{
+    auto* frame = new CWnd;
+    ASSERT_TRUE(frame->Create(nullptr, "", WS_CHILD, CRect(0, 0, 50, 50), &parent, 4));
+    CWnd creator, subclass;
+    ASSERT_TRUE(creator.Create(nullptr, "", WS_CHILD, CRect(0, 0, 5, 5), frame, 5));
+    const HWND h = creator.m_hWnd;
+    ASSERT_TRUE(subclass.SubclassWindow(h));
+    frame->DestroyWindow();
+    delete frame;
+    EXPECT_FALSE(IsWindow(h));
+    EXPECT_EQ(creator.m_hWnd, nullptr);
+    EXPECT_EQ(subclass.m_hWnd, nullptr);
+    EXPECT_FALSE(creator.DestroyWindow());
+}
+
 TEST_F(CRecorderWin, TimerRepeatsUntilKilled)
 {
     parent.SetTimer(1000, 10);

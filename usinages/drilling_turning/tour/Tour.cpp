@@ -295,5 +295,9 @@ void Tour_Free()
     s.heap_count = 0;
     s.replaced_ring.clear();
     s.replaced_ring.shrink_to_fit();
+    // Nothing may point into the released nodes: the next problem starts
+    // with an empty queue and a plain ring.
     s.start_node = nullptr;
+    s.queue_first = s.queue_last = nullptr;
+    s.flipped = 0;
 }

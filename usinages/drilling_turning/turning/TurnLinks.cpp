@@ -196,7 +196,7 @@ CVector ToOperations(const CVector& p)
 
 } // namespace
 
-void Turn_Safe_Link(CGrElemTree& path, const double feeds[3], const CStrategies& strategies, const CTool& tool,
+bool Turn_Safe_Link(CGrElemTree& path, const double feeds[3], const CStrategies& strategies, const CTool& tool,
                     int side, int direction, CProfile& profile, int compensation, int vectorMode, int compValue,
                     int compCode, int vectorSwitch, CVector A, CVector B, CVector V)
 {
@@ -245,10 +245,44 @@ void Turn_Safe_Link(CGrElemTree& path, const double feeds[3], const CStrategies&
                                      nullptr, nullptr);
     };
 
+    // The moves of at least 0.0005 between the points; all must pass.
+    auto allPass = [&](const std::vector<CVector>& p, double c) {
+        std::vector<CVector> q = {p.front()};
+        for (size_t i = 1; i < p.size(); ++i) {
+            const CVector delta = p[i] - q.back();
+            if (delta.x * delta.x + delta.y * delta.y + delta.z * delta.z >= 2.5e-7)
+                q.push_back(p[i]);
+        }
+        for (size_t i = 1; i < q.size(); ++i)
+            if (!passes(q[i - 1], q[i], q.size() == 2, i + 1 == q.size() && q.size() >= 3, c))
+                return std::vector<CVector>();
+        return q;
+    };
+
     std::vector<CVector> chosen;
     for (int sweep = 0; chosen.empty(); ++sweep) {
         if (sweep >= 3) {
-            chosen = {A, B};
+            // No shape passed: a detour at a level beyond the clearance box (the profile's
+            // box widened by d), tested the same way; none when even that fails.
+            CVector lo = boxMin, hi = boxMax;
+            if (!profile.IsEmpty()) {
+                CVector a, b;
+                Chain_Box_New(profile, &a, &b, nullptr);
+                lo = CVector(std::min(lo.x, a.x), std::min(lo.y, a.y), 0);
+                hi = CVector(std::max(hi.x, b.x), std::max(hi.y, b.y), 0);
+            }
+            std::vector<CVector> p;
+            if (side == 0 || side == 1) {
+                const double L = side == 0 ? std::max({A.y, B.y, hi.y + d})
+                                           : std::max(0.0, std::min({A.y, B.y, lo.y - d}));
+                p = {A, CVector(A.x, L, A.z), CVector(B.x, L, A.z), B};
+            } else {
+                const double L = side == 2 ? std::max({A.x, B.x, hi.x + d}) : std::min({A.x, B.x, lo.x - d});
+                p = {A, CVector(L, A.y, A.z), CVector(L, B.y, A.z), B};
+            }
+            chosen = allPass(p, 0.0005);
+            if (chosen.empty())
+                return false;
             break;
         }
         CVector w;
@@ -302,18 +336,7 @@ void Turn_Safe_Link(CGrElemTree& path, const double feeds[3], const CStrategies&
                 break;
             }
             }
-            // The moves of at least 0.0005; all must pass.
-            std::vector<CVector> q = {p.front()};
-            for (size_t i = 1; i < p.size(); ++i) {
-                const CVector delta = p[i] - q.back();
-                if (delta.x * delta.x + delta.y * delta.y + delta.z * delta.z >= 2.5e-7)
-                    q.push_back(p[i]);
-            }
-            bool ok = true;
-            for (size_t i = 1; i < q.size() && ok; ++i)
-                ok = passes(q[i - 1], q[i], q.size() == 2, i + 1 == q.size() && q.size() >= 3, c);
-            if (ok)
-                chosen = q;
+            chosen = allPass(p, c);
         }
     }
 
@@ -375,4 +398,5 @@ void Turn_Safe_Link(CGrElemTree& path, const double feeds[3], const CStrategies&
         }
     }
     Path_Set_Feed(path, FALSE, nullptr, feeds[1]);
+    return true;
 }

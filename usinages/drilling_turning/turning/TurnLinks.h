@@ -20,9 +20,11 @@ class CProfile;
 
 // A link from A to B that neither crosses nor grazes the machined profile nor crosses the other
 // operations: the first of twelve shapes (direct, one or two corners, detours over the box of
-// the operations) whose every move passes, in up to three sweeps; the direct move afterwards.
-// Rapid moves, then the approach piece at the approach feed (feeds: restored after, -, approach
-// as feeds[1] and feeds[2]). Sides and directions as the cycle's; V the vector record's vector.
-void Turn_Safe_Link(CGrElemTree& path, const double feeds[3], const CStrategies& strategies, const CTool& tool,
+// the operations) whose every move passes, in up to three sweeps; then a detour at a level
+// beyond the profile's box widened by twice the tool diameter, tested the same way. Rapid
+// moves, then the approach piece at the approach feed (feeds: restored after, -, approach as
+// feeds[1] and feeds[2]). Sides and directions as the cycle's; V the vector record's vector.
+// False, with nothing appended, when no link passes.
+bool Turn_Safe_Link(CGrElemTree& path, const double feeds[3], const CStrategies& strategies, const CTool& tool,
                     int side, int direction, CProfile& profile, int compensation, int vectorMode, int compValue,
                     int compCode, int vectorSwitch, CVector A, CVector B, CVector V);

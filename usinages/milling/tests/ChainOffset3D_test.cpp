@@ -72,9 +72,9 @@ TEST_F(Offset3DTest, SlopingSegmentsAreTrimmedInPlan)
 
 TEST_F(Offset3DTest, RoundingArcsAreOnlyLimitedByTheirChord)
 {
-    // A corner whose rounding arc has the chord 0.2 and the sagitta 0.01: the plane offset
-    // drops it (sagitta below 0.02), the 3D offset keeps it.
-    const double delta = 4.0 * std::atan(0.1);
+    // A corner whose rounding arc has the chord 0.2 and the sagitta 0.0003: the plane offset
+    // takes its chord instead (sagitta below 0.0005), the 3D offset keeps it.
+    const double delta = 4.0 * std::atan(0.003);
     const double d = 0.1 / std::sin(delta / 2.0);
     OwnedTree chain;
     AddPolygon(chain,
@@ -85,13 +85,14 @@ TEST_F(Offset3DTest, RoundingArcsAreOnlyLimitedByTheirChord)
     CDoubleArray d2 = DistanceArray({d, d}), d3 = d2;
     Chain_Offset(chain, &plane, 2, d2, 1, NO_LIMIT);
     Chain_Offset_3D(chain, &space, 2, d3, 1, NO_LIMIT);
-    EXPECT_EQ(plane.GetCount(), 2);
+    ASSERT_EQ(plane.GetCount(), 3);
+    EXPECT_EQ(GeomAt(plane, 1)->GetType(), 2);
     ASSERT_EQ(space.GetCount(), 3);
     CArc_type* arc = dynamic_cast<CArc_type*>(GeomAt(space, 1));
     ASSERT_NE(arc, nullptr);
     EXPECT_EQ(arc->GetFilletMark(), 2);
     EXPECT_NEAR(arc->GetStart().Dist(arc->GetEnd()), 0.2, 1e-9);
-    EXPECT_NEAR(arc->GetSagitta(), 0.01, 1e-9);
+    EXPECT_NEAR(arc->GetSagitta(), 0.0003, 1e-9);
     EXPECT_TRUE(ChainIsConnected(space, false, 1e-9));
 }
 

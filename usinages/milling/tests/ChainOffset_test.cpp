@@ -215,20 +215,22 @@ TEST_F(OffsetTest, ClosedChainOfZeroDistancesIsCopied)
     }
 }
 
-TEST_F(OffsetTest, SmallRoundingArcsAreNotMade)
+TEST_F(OffsetTest, FlatRoundingArcsBecomeTheirChord)
 {
-    // Two segments turning left by delta, offset to the right (the outer side).
+    // Two segments turning left by delta, offset to the right (the outer side). An arc of
+    // sagitta below 0.0005 becomes its chord (a joining segment), never the neighbours'
+    // extensions; any other arc stays, however short.
     struct Case {
         double delta, d;
         bool arc;
     };
-    const double sagittaDelta = 4.0 * std::atan(0.1);              // chord 0.2, sagitta 0.01
-    const double sagittaD = 0.1 / std::sin(sagittaDelta / 2.0);
     const Case cases[] = {
-        {2.5, 0.05, false},                // chord 0.095
-        {2.5, 0.06, true},                 // chord 0.114, sagitta 0.041
-        {sagittaDelta, sagittaD, false},   // sagitta 0.01
-        {sagittaDelta, 2.0 * sagittaD, true},
+        {2.5, 0.05, true},     // chord 0.095, sagitta 0.034
+        {3.1, 0.01, true},     // chord 0.02, sagitta 0.01: a mitre would be 0.5 long
+        {0.2, 0.11, true},     // chord 0.022, sagitta 0.00055
+        {0.2, 0.09, false},    // chord 0.018, sagitta 0.00045
+        {0.01, 5.0, false},    // chord 0.05, sagitta 0.00006
+        {0.04, 5.0, true},     // chord 0.2, sagitta 0.001
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.delta << " " << c.d);
@@ -240,16 +242,19 @@ TEST_F(OffsetTest, SmallRoundingArcsAreNotMade)
                    false);
         CDoubleArray dist = DistanceArray({c.d, c.d});
         Chain_Offset(chain, &out, 2, dist, 1, 2.0 * M_PI);
-        ASSERT_EQ(out.GetCount(), c.arc ? 3 : 2);
+        ASSERT_EQ(out.GetCount(), 3);
         EXPECT_TRUE(ChainIsConnected(out, false, 1e-9));
-        if (c.arc) {
-            EXPECT_EQ(GeomAt(out, 1)->GetType(), 3);
-            continue;
+        CGeometrie* joint = GeomAt(out, 1);
+        EXPECT_EQ(joint->GetType(), c.arc ? 3 : 2);
+        EXPECT_EQ(joint->GetMark(), c.arc ? 0 : 1);
+        // Nothing reaches beyond the distance from the corner; the chord comes nearer by
+        // its sagitta only.
+        for (double t : {0.0, 0.5, 1.0}) {
+            CVector q(0, 0, 0);
+            joint->GetPointAt(t, &q);
+            EXPECT_LE(q.Dist(corner), c.d + EPS);
+            EXPECT_GE(q.Dist(corner), c.d - GEOM_TOL);
         }
-        // The neighbours meet where their extensions cross.
-        const double reach = c.d / std::cos(c.delta / 2.0);
-        const CVector tip = Elem_EndPoint(*GeomAt(out, 0));
-        EXPECT_NEAR(tip.Dist(corner), reach, EPS);
     }
 }
 

@@ -101,7 +101,9 @@ inline int ArcSenseXY(CArc_type& arc)
 inline double ChainSignedArea(const CGraphicElemList& chain)
 {
     double area = 0.0;
-    for (CGeometrie* e : GeomElems(chain)) {
+    const std::vector<CGeometrie*> elems = GeomElems(chain);
+    const CVector o = elems.empty() || !elems.front() ? CVector(0, 0, 0) : Elem_StartPoint(*elems.front());
+    for (CGeometrie* e : elems) {
         if (!e)
             continue;
         CArc_type* arc = e->GetType() == 3 ? static_cast<CArc_type*>(e) : nullptr;
@@ -110,7 +112,9 @@ inline double ChainSignedArea(const CGraphicElemList& chain)
             area += M_PI * r * r * ArcSenseXY(*arc);
             continue;
         }
-        const CVector s = Elem_StartPoint(*e), t = Elem_EndPoint(*e);
+        // About the first start: a gap between two elements then adds its own small
+        // triangle, not one reaching to the origin.
+        const CVector s = Elem_StartPoint(*e) - o, t = Elem_EndPoint(*e) - o;
         area += 0.5 * (s.x * t.y - t.x * s.y);
         if (arc) {
             const double r = arc->GetRadius(), phi = arc->GetSweepAngle();

@@ -117,8 +117,8 @@ TEST_F(OffsetTrimTest, EachElementHasItsOwnDistance)
 
 TEST_F(OffsetTrimTest, EveryEndAndEverySourceElementCounts)
 {
-    // An element whose start, middle or end comes near any element of the source gouges;
-    // an empty source removes nothing.
+    // An element any point of which comes near any element of the source gouges (not only
+    // its start, middle or end); an empty source removes nothing.
     OwnedTree source;
     source.AddTail(new CSegment_type(CVector(0, 0, 0), CVector(20, 0, 0)));
     source.AddTail(new CSegment_type(CVector(20, 0, 0), CVector(20, 20, 0)));
@@ -134,6 +134,8 @@ TEST_F(OffsetTrimTest, EveryEndAndEverySourceElementCounts)
         {CVector(5, 10, 0), CVector(5, 1.9, 0), false},     // end
         {CVector(18.1, 5, 0), CVector(18.1, 10, 0), false}, // the second side
         {CVector(14, 10, 0), CVector(17, 10, 0), true},
+        {CVector(12, 10, 0), CVector(40, 10, 0), false},   // across the second side
+        {CVector(12, 22.5, 0), CVector(40, 22.5, 0), true},  // past its end
         {CVector(39, 0, 4.99), CVector(41, 0, 4.99), false},  // middle above the arc's top
         {CVector(39, 0, 5.01), CVector(41, 0, 5.01), true},
     };

@@ -117,10 +117,54 @@ TEST_F(TabsTest, OnAnArcTheRampsBecomeSplines)
     EXPECT_NEAR(Elem_EndPoint(*m[2]).z, 3, 1e-9);
     EXPECT_NEAR(m[2]->GetLength(), 10.0, 1e-6);  // width + 2R along the arc
     EXPECT_NEAR(Elem_EndPoint(*m[3]).z, -5, 1e-6);
+    // The ramps stay on the pass in plan and climb (or fall) steadily.
+    for (int r : {1, 3}) {
+        SCOPED_TRACE(r);
+        double prev = Elem_StartPoint(*m[r]).z;
+        const double sign = r == 1 ? 1.0 : -1.0;
+        for (int k = 1; k <= 100; ++k) {
+            CVector q(0, 0, 0);
+            m[r]->GetPointAt(k / 100.0, &q);
+            EXPECT_NEAR(std::hypot(q.x, q.y), 10.0, 0.008);
+            EXPECT_GE(sign * (q.z - prev), -1e-9);
+            prev = q.z;
+        }
+    }
     // A segment pass against the arc geometry gives no cut.
     OwnedTree straight;
     straight.AddTail(new CSegment_type(CVector(-10, 10, -5), CVector(10, 10, -5)));
     EXPECT_FALSE(Path_Apply_Tabs(plunge, straight, *op, 0.0, 3.0));
+}
+
+TEST_F(TabsTest, ARaisedPlungeLiftsTheLeadInAndThePassUpToTheTabEnd)
+{
+    // A tab 2 after the pass start: walking back 5 from it crosses the 2 mm lead-in and
+    // ends on the plunge, which then stops at the tab top. Neither the lead-in nor the pass
+    // up to P2 may cut through the tab at the level.
+    Tab(1.0, 0.0);
+    tabs.GetHead()->SetParam(2.0 / 140.0);
+    OwnedTree plunge, moves;
+    plunge.AddTail(new CSegment_type(CVector(0, -2, 10), CVector(0, -2, -5)));
+    moves.AddTail(new CTech_infos_type(TECH_BLOCK_BEGIN, 0.0));
+    moves.AddTail(new CSegment_type(CVector(0, -2, -5), CVector(0, 0, -5)));
+    moves.AddTail(new CTech_infos_type(TECH_BLOCK_END, 0.0));
+    Pass(moves, -5);
+    EXPECT_TRUE(Path_Apply_Tabs(plunge, moves, *op, 0.0, 3.0));
+    EXPECT_EQ(Describe(plunge), "S(0,-2,10)-(0,-2,1)");
+    EXPECT_EQ(Describe(moves),
+              "K29:0 S(0,-2,1)-(0,0,1) K30:0 S(0,0,1)-(0,7,1) S(0,7,1)-(0,7,-5) S(0,7,-5)-(0,30,-5) "
+              "S(0,30,-5)-(40,30,-5) S(40,30,-5)-(40,0,-5) S(40,0,-5)-(0,0,-5)");
+    // Independent check: no point of the path within the tab (|y - 2| < 5 on the left
+    // side, x = 0) lies below the tab top; the closing side's end is left out (the walk
+    // does not wrap round the closed pass).
+    for (const CGrElemTree* l : {static_cast<const CGrElemTree*>(&plunge), static_cast<const CGrElemTree*>(&moves)})
+        for (CGeometrie* g : GeomElems(*l))
+            for (int k = 0; k <= 200; ++k) {
+                CVector q(0, 0, 0);
+                g->GetPointAt(k / 200.0, &q);
+                if (g != GeomElems(moves).back() && std::fabs(q.x) < 1e-9 && std::fabs(q.y - 2.0) < 5.0 - 1e-6)
+                    EXPECT_GE(q.z, 1.0 - 1e-9) << Describe(g) << " at " << k;
+            }
 }
 
 TEST(ContourTabs, ATabSuppressesTheSubprograms)

@@ -299,6 +299,40 @@ TEST_F(ContourTest, TooLargeAnApproachDistance)
     EXPECT_FALSE(ContourMoves(*op->path, -5.0).empty());
 }
 
+TEST_F(ContourTest, ASweptSectionStartingDownwardsTurnsTheApproachSide)
+{
+    // An approach distance of 20 has room beside the rectangle only on its outside: which
+    // side it goes to follows the swept section's start direction.
+    Rectangle(true);
+    cycle->plunge_position = 1;
+    cycle->plunge_x = 20;
+    struct Case {
+        double dy;  // the section's start direction, Y up
+        bool tooFar;
+    } cases[] = {{0.0, false}, {1.0, false}, {-1.0, true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.dy);
+        CGrElemTree section;
+        if (k.dy != 0.0)
+            section.AddTail(new CSegment_type(CVector(0, 0, 0), CVector(0.5, 5 * k.dy, 0)));
+        op->sweptSection = k.dy != 0.0 ? &section : nullptr;
+        op->ClearToolpath();
+        cycle->plunge_position = 1;
+        std::vector<std::string> shown;
+        MessageBoxHandler old = SetMessageBoxHandler([&](const MessageBoxRequest& r) {
+            shown.push_back(r.text.GetString());
+            return IDOK;
+        });
+        Compute(6);
+        SetMessageBoxHandler(old);
+        op->sweptSection = nullptr;
+        section.DeleteAll();
+        // Without a section and with an upward one the distance keeps its sign (to the
+        // right of the counter-clockwise contour: outside); downwards it is negated.
+        EXPECT_EQ(!shown.empty(), k.tooFar);
+    }
+}
+
 TEST_F(ContourTest, TooLargeARetractDistance)
 {
     Rectangle(false);
@@ -348,32 +382,44 @@ TEST_F(ContourTest, EntryPointOnTheContourOpensThePassThereAndTheToolRisesAtTheE
 
 #include "operations/ProfilsUser.h"
 
-TEST(ContourFromAUserProfile, TheOperationComputesItsContour)
+TEST(ContourFromAProfileOperation, TheOperationComputesItsContour)
 {
-    // A user profile's machining on a counter-clockwise rectangle computes its path through
-    // the dispatcher: "Contournage" beside the rectangle at the tool radius.
-    Milling m;
-    CGrElemTree geometry, walls, second;
-    AddPolygon(geometry, {CVector(0, 0, 0), CVector(40, 0, 0), CVector(40, 30, 0), CVector(0, 30, 0)}, true);
-    CDoubleArray angles;
-    CByteArray types;
-    CStringArray overlaps;
-    CDefUsi* definition = new CDefUsi;
-    CCycles_fraisage* cycle = new CCycles_fraisage(nullptr, CCycles_fraisage::CONTEXT_POCKET, nullptr, 0, 0);
-    cycle->strategy = 6;
-    cycle->plunge_x = -20;
-    cycle->plunge_y = -20;
-    definition->SetCycle(cycle);
-    definition->CreateStrategies(CStrategies::MODE_MILLING);
-    definition->tool_index = m.definition->tool_index;
-    auto* op = new CProfils_user(nullptr, definition, 7, 0, &geometry, &walls, &second, &geometry,
-                                 &second, nullptr, &angles, &types, &overlaps, nullptr);
-    m.doc.Add(op);
-    op->ComputeToolpath();
-    const std::vector<std::pair<double, double>> passes = SidePasses(*op->path);
-    ASSERT_FALSE(passes.empty()) << Describe(*op->path);
-    for (const auto& p : passes)
-        EXPECT_EQ(p.second, 5.0) << Describe(*op->path);
-    EXPECT_EQ(Describe(op->path->GetTail()), "K6:12000");
-    geometry.DeleteAll();
+    // A user profile's and a built profile's machining on a counter-clockwise rectangle
+    // compute their path through the dispatcher: "Contournage" beside the rectangle at the
+    // tool radius, "Suivi Trajectoire" on it.
+    struct Case {
+        bool built;
+        int strategy;
+        double distance;
+    } cases[] = {{false, 6, 5.0}, {true, 6, 5.0}, {true, 7, 0.0}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(::testing::Message() << k.built << " " << k.strategy);
+        Milling m;
+        CGrElemTree geometry, walls, second;
+        AddPolygon(geometry, {CVector(0, 0, 0), CVector(40, 0, 0), CVector(40, 30, 0), CVector(0, 30, 0)}, true);
+        CDoubleArray angles;
+        CByteArray types;
+        CStringArray overlaps;
+        CDefUsi* definition = new CDefUsi;
+        CCycles_fraisage* cycle = new CCycles_fraisage(nullptr, CCycles_fraisage::CONTEXT_POCKET, nullptr, 0, 0);
+        cycle->strategy = k.strategy;
+        cycle->plunge_x = -20;
+        cycle->plunge_y = -20;
+        definition->SetCycle(cycle);
+        definition->CreateStrategies(CStrategies::MODE_MILLING);
+        definition->tool_index = m.definition->tool_index;
+        CProfils_user* op = k.built
+            ? new CProfils_builded(nullptr, definition, 7, 0, &geometry, &walls, &second, &geometry, &second,
+                                   nullptr, &angles, &types, &overlaps, nullptr)
+            : new CProfils_user(nullptr, definition, 7, 0, &geometry, &walls, &second, &geometry, &second,
+                                nullptr, &angles, &types, &overlaps, nullptr);
+        m.doc.Add(op);
+        op->ComputeToolpath();
+        const std::vector<std::pair<double, double>> passes = SidePasses(*op->path);
+        ASSERT_FALSE(passes.empty()) << Describe(*op->path);
+        for (const auto& p : passes)
+            EXPECT_EQ(p.second, k.distance) << Describe(*op->path);
+        EXPECT_EQ(Describe(op->path->GetTail()), "K6:12000");
+        geometry.DeleteAll();
+    }
 }

@@ -2,6 +2,8 @@
 // a strategy, and corner plunging end to end.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "geometry/Referentiel.h"
 #include "MillingFixture.h"
 
@@ -22,7 +24,7 @@ struct StrategyPathTest : ::testing::Test, Milling {
     }
     // Loads the 100 x 50 rectangle (clockwise unless asked), with a side of it in two
     // collinear pieces, and computes the path of the strategy.
-    BYTE Compute(int strategy, bool clockwise = true, double sideStep = -1.0)
+    BYTE Compute(int strategy, bool clockwise = true, double sideStep = std::nan(""))
     {
         cycle->strategy = strategy;
         std::vector<CVector> corners{CVector(0, 0, 0), CVector(0, 50, 0), CVector(100, 50, 0),
@@ -32,7 +34,7 @@ struct StrategyPathTest : ::testing::Test, Milling {
                        CVector(0, 50, 0)};
         AddPolygon(*op->geometry, corners, true);
         context = Context(0.0, 10.0);
-        if (sideStep >= 0.0)
+        if (!std::isnan(sideStep))
             context->sideStep = sideStep;
         context->profileSet.AddChain(*op->geometry, 0, 0, 0);
         return Compute_Strategy_Path(op->path, *context, &op->linkMoves, &secondPath);

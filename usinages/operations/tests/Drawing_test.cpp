@@ -7,6 +7,8 @@
 #include <cmath>
 #include <vector>
 
+#include "geometry/ActiveDocument.h"
+#include "geometry/Arc_type.h"
 #include "geometry/DocDrawState.h"
 #include "geometry/DoubleArray.h"
 #include "geometry/Goto_type.h"
@@ -286,6 +288,154 @@ TEST(Drawing, SolidsOfWallsAndTheirDisplayLists)
     EXPECT_EQ(swept.glList, 0u);
     for (CTestOperation* op : {&open, &flat, &swept})
         op->FreeGlResources();
+    gl.DoneCurrent();
+}
+
+namespace {
+
+// A current off-screen context that maps model coordinates in [-50, 50] straight to the
+// window, so that feedback vertices read back as model points.
+bool OpenFlatView(COffscreenGL& gl)
+{
+    if (!gl.Create(100, 100) || !gl.MakeCurrent())
+        return false;
+    glViewport(0, 0, 100, 100);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-50, 50, -50, 50, -50, 50);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    return true;
+}
+
+// The polygons a drawing call sends, each as its model points (flat view).
+template <class F>
+std::vector<std::vector<CVector>> FeedbackModelPolygons(F draw)
+{
+    std::vector<GLfloat> buffer(400000);
+    glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D, buffer.data());
+    glRenderMode(GL_FEEDBACK);
+    draw();
+    const GLint n = glRenderMode(GL_RENDER);
+    std::vector<std::vector<CVector>> polygons;
+    for (GLint i = 0; i < n;) {
+        if (buffer[i] != GL_POLYGON_TOKEN) {
+            ++i;
+            continue;
+        }
+        const int count = static_cast<int>(buffer[i + 1]);
+        std::vector<CVector> poly;
+        for (int v = 0; v < count; ++v) {
+            const GLfloat* f = &buffer[i + 2 + 3 * v];
+            poly.push_back(CVector(f[0] - 50.0, f[1] - 50.0, 50.0 * (1.0 - 2.0 * f[2])));
+        }
+        polygons.push_back(poly);
+        i += 2 + 3 * count;
+    }
+    return polygons;
+}
+
+}  // namespace
+
+// A section swept along a contour: each section point stands at P + x (Z x T) + y Z + z T of
+// the path point P with tangent T; an arc section makes a strip.
+TEST(Drawing, SweptSectionsFollowTheContour)
+{
+    COffscreenGL gl;
+    ASSERT_TRUE(OpenFlatView(gl)) << "OSMesa is not available";
+    CTestDocument doc;
+    doc.ownsOperations = false;
+    CTestOperation item(1, 5);
+    item.geometry->AddTail(new CSegment_type(0, 0, 0, 10, 0, 0));
+    item.geometry->AddTail(new CSegment_type(10, 0, 0, 10, 10, 0));
+    item.sweptSection = new CGrElemTree;
+    item.sweptSection->AddTail(new CSegment_type(2, -5, 0, 2, 0, 0));
+    bool drew = false;
+    const auto polygons = FeedbackModelPolygons([&] { drew = Build_Solid_Display_List(&item); });
+    EXPECT_TRUE(drew);
+    EXPECT_TRUE(glIsList(item.glList));
+    const CVector expected[] = {CVector(0, 2, -5), CVector(0, 2, 0), CVector(10, 2, -5), CVector(10, 2, 0),
+                                CVector(8, 0, -5), CVector(8, 0, 0), CVector(8, 10, -5), CVector(8, 10, 0)};
+    ASSERT_FALSE(polygons.empty());
+    std::vector<int> seen(8, 0);
+    for (const auto& poly : polygons)
+        for (const CVector& v : poly) {
+            int match = -1;
+            for (int k = 0; k < 8; ++k)
+                if (v.Dist(expected[k]) < 0.01)
+                    match = k;
+            EXPECT_GE(match, 0) << v.x << " " << v.y << " " << v.z;
+            if (match >= 0)
+                ++seen[match];
+        }
+    for (int k = 0; k < 8; ++k)
+        EXPECT_GT(seen[k], 0) << k;
+    item.FreeGlResources();
+    // A half-circle section: a strip of many quads.
+    CTestOperation arcSection(1, 5);
+    arcSection.geometry->AddTail(new CSegment_type(0, 0, 0, 10, 0, 0));
+    arcSection.sweptSection = new CGrElemTree;
+    arcSection.sweptSection->AddTail(new CArc_type(CVector(-3, 0, 0), CVector(0, -3, 0), CVector(3, 0, 0)));
+    const auto strip = FeedbackModelPolygons([&] { Build_Solid_Display_List(&arcSection); });
+    EXPECT_GE(strip.size(), 100u);
+    for (const auto& poly : strip)
+        for (const CVector& v : poly)
+            EXPECT_NEAR(std::hypot(v.y, v.z), 3.0, 0.01);
+    arcSection.FreeGlResources();
+    gl.DoneCurrent();
+}
+
+// The OpenGL footprint: caps and band stay within the tool radius of the move and reach it.
+TEST(Drawing, OpenGlFootprintsCoverTheToolsBand)
+{
+    COffscreenGL gl;
+    ASSERT_TRUE(OpenFlatView(gl)) << "OSMesa is not available";
+    const BYTE mode = GetDisplayMode();
+    SetDisplayMode(DISPLAY_OPENGL);
+    const CMatrix44 view;
+    struct Case {
+        int family;
+        double stored;
+        bool arc;
+    } cases[] = {{TOOL_FAMILY_MILL, 10.0, false}, {TOOL_FAMILY_TURN, 5.0, false}, {TOOL_FAMILY_MILL, 10.0, true},
+                 {TOOL_FAMILY_MILL, 0.0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.stored << (c.arc ? " arc" : " segment"));
+        CTool tool;
+        tool.Family = c.family;
+        tool.diameter.SetValue(c.stored);
+        CSegment_type seg(-20, 0, 0, 20, 0, 0);
+        CArc_type arc(CVector(20, 0, 0), CVector(20 * std::sqrt(0.5), 20 * std::sqrt(0.5), 0), CVector(0, 20, 0));
+        CGeometrie* move = c.arc ? static_cast<CGeometrie*>(&arc) : &seg;
+        const auto polygons = FeedbackModelPolygons([&] { Path_Draw_Footprint(&tool, move, nullptr, view); });
+        if (c.stored == 0.0) {
+            EXPECT_TRUE(polygons.empty());
+            continue;
+        }
+        ASSERT_FALSE(polygons.empty());
+        // Distance of every vertex from the move; the band reaches 5 on both sides.
+        double farLeft = 0, farRight = 0;
+        for (const auto& poly : polygons)
+            for (const CVector& v : poly) {
+                double d, side;
+                if (c.arc) {
+                    d = std::fabs(std::hypot(v.x, v.y) - 20.0);
+                    side = std::hypot(v.x, v.y) - 20.0;
+                    // Caps reach past the arc's ends: measure from the nearest end there.
+                    if (v.x < 0 || v.y < 0)
+                        d = std::min(v.Dist(CVector(20, 0, 0)), v.Dist(CVector(0, 20, 0)));
+                } else {
+                    d = v.x < -20 ? v.Dist(CVector(-20, 0, 0)) : v.x > 20 ? v.Dist(CVector(20, 0, 0)) : std::fabs(v.y);
+                    side = v.y;
+                }
+                EXPECT_LE(d, 5.0 + 0.01);
+                farLeft = std::max(farLeft, side);
+                farRight = std::min(farRight, side);
+            }
+        EXPECT_NEAR(farLeft, 5.0, 0.01);
+        EXPECT_NEAR(farRight, -5.0, 0.01);
+    }
+    SetDisplayMode(mode);
     gl.DoneCurrent();
 }
 

@@ -2,6 +2,8 @@
 // machinings, the built geometry, the copies and the machining's shape record.
 #include <gtest/gtest.h>
 
+#include <GL/gl.h>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -10,8 +12,15 @@
 #include "drilling_turning/Transformation.h"
 #include "geometry/Arc_type.h"
 #include "geometry/BuildProfile.h"
+#include "geometry/ActiveDocument.h"
+#include "geometry/DisplayState.h"
+#include "gl/OffscreenGL.h"
+#include "geometry/DocDrawState.h"
+#include "geometry/PenAndLStyles.h"
 #include "geometry/IntersectArray.h"
 #include "geometry/Segment_type.h"
+#include "geometry/Spline_type.h"
+#include "geometry/Text_type.h"
 #include "geometry/Tech_infos_type.h"
 #include "operations/GeomPool.h"
 #include "operations/Strategies.h"
@@ -742,6 +751,218 @@ TEST(Profiles, UserProfileGeometryFromElementRecords)
         auto p = UserProfile({Record(9, a, b), Record(PUE_SEGMENT, a, b)}, 0.0, 0.0);
         EXPECT_EQ(p->geometry->GetCount(), 1);
     }
+}
+
+namespace {
+
+CPROFILS_USER_ELEMENT* SplineRecord(const std::vector<CVector>& pts, const std::vector<double>& weights = {},
+                                    const std::vector<double>& knots = {}, unsigned char degree = 255)
+{
+    auto* r = Record(PUE_SPLINE, pts.front(), pts.back());
+    r->count = static_cast<int>(pts.size());
+    for (size_t i = 0; i < pts.size(); ++i)
+        r->points.insert(r->points.end(), {pts[i].x, pts[i].y, pts[i].z, weights.empty() ? 1.0 : weights[i]});
+    r->knots = knots;
+    r->degree = degree;
+    r->param1 = knots.empty() ? 0.0 : knots.front();
+    r->param2 = knots.empty() ? 0.0 : knots.back();
+    return r;
+}
+
+std::vector<CVector> CirclePoints(double radius, int n, double turn)
+{
+    std::vector<CVector> v;
+    for (int i = 0; i <= n; ++i)
+        v.push_back(CVector(radius * std::cos(turn * i / n), radius * std::sin(turn * i / n), 0));
+    v.back() = v.front();
+    return v;
+}
+
+// The application's layer table as the build reaches it: each new name gets the next number.
+struct LayerTableDocument : CTestDocument {
+    std::vector<std::string> names;
+    int refreshed = 0;
+    int MergeUserLayer(const CString& name, int, int) override
+    {
+        names.push_back(name.GetString());
+        return 20 + static_cast<int>(names.size());
+    }
+    void RefreshLayers(bool shown) override { refreshed += shown ? 1 : 0; }
+};
+
+}  // namespace
+
+// Spline records simplified against the circle they lie on (closed form).
+TEST(Profiles, SplineRecordsBecomeSegmentsArcsAndCircles)
+{
+    IntersectionScope intersections;
+    CTestDocument doc;
+    // Through points: a closed circle turning about +Z is one full circle; turning the other
+    // way, two halves of it, both with the record's attributes and both copied to the upper level.
+    for (double turn : {2 * M_PI, -2 * M_PI}) {
+        SCOPED_TRACE(turn);
+        auto* rec = SplineRecord(CirclePoints(20, 12, turn));
+        rec->colour = 3;
+        auto p = UserProfile({rec}, 0.0, 2.0);
+        const int expected = turn > 0 ? 1 : 2;
+        ASSERT_EQ(p->geometry->GetCount(), expected);
+        ASSERT_EQ(p->secondContour->GetCount(), expected);
+        double length = 0;
+        for (int i = 0; i < expected; ++i) {
+            auto* arc = dynamic_cast<CArc_type*>(At(p->geometry, i));
+            ASSERT_NE(arc, nullptr);
+            EXPECT_NEAR(std::fabs(arc->GetRadius()), 20.0, 1e-6);
+            EXPECT_NEAR(Elem_StartPoint(*arc).z, -2.0, 1e-9);
+            EXPECT_EQ(arc->GetAttributes().GetColor(), 3);
+            length += arc->GetLength();
+            EXPECT_NEAR(Elem_StartPoint(*At(p->secondContour, i)).z, 0.0, 1e-9);
+            EXPECT_EQ(At(p->secondContour, i)->GetAttributes().GetColor(), 3);
+        }
+        EXPECT_NEAR(length, 2 * M_PI * 20, 1e-6);
+        if (expected == 1) {
+            EXPECT_TRUE(static_cast<CArc_type*>(At(p->geometry, 0))->IsFullCircle());
+        }
+    }
+    // Collinear points: the segment from the first to the last.
+    {
+        auto p = UserProfile({SplineRecord({CVector(0, 0, 0), CVector(1, 1, 0), CVector(2, 2, 0), CVector(5, 5, 0)})},
+                             0.0, 0.0);
+        auto* s = dynamic_cast<CSegment_type*>(At(p->geometry, 0));
+        ASSERT_NE(s, nullptr);
+        EXPECT_NEAR(s->GetEnd().Dist(CVector(5, 5, 0)), 0.0, 1e-9);
+    }
+    // Control points: the rational quadratic of a quarter circle is the arc; a cubic that is no
+    // circle stays a spline; knots that do not fit the poles make nothing.
+    {
+        const double w = std::sqrt(0.5);
+        auto p = UserProfile(
+            {SplineRecord({CVector(20, 0, 0), CVector(20, 20, 0), CVector(0, 20, 0)}, {1, w, 1}, {0, 0, 0, 1, 1, 1}, 2),
+             SplineRecord({CVector(0, 0, 0), CVector(5, 10, 0), CVector(10, -10, 0), CVector(15, 0, 0)}, {},
+                          {0, 0, 0, 0, 1, 1, 1, 1}, 3),
+             SplineRecord({CVector(0, 0, 0), CVector(5, 10, 0), CVector(15, 0, 0)}, {}, {0, 0, 1, 1}, 2)},
+            0.0, 0.0, 90.0, 100.0);
+        ASSERT_EQ(p->geometry->GetCount(), 2);
+        auto* arc = dynamic_cast<CArc_type*>(At(p->geometry, 0));
+        ASSERT_NE(arc, nullptr);
+        EXPECT_NEAR(std::fabs(arc->GetRadius()), 20.0, 1e-4);
+        // Turned by 90 degrees and moved by X 100: (20, 0) lands at (100, 20).
+        EXPECT_NEAR(Elem_StartPoint(*arc).Dist(CVector(100, 20, 0)), 0.0, 1e-6);
+        EXPECT_NEAR(Elem_EndPoint(*arc).Dist(CVector(80, 0, 0)), 0.0, 1e-6);
+        EXPECT_NE(dynamic_cast<CSpline_type*>(At(p->geometry, 1)), nullptr);
+    }
+}
+
+// Layer, line-style and text records: the attribute maps they build and the texts at the end.
+TEST(Profiles, LayerStyleAndTextRecords)
+{
+    IntersectionScope intersections;
+    LayerTableDocument doc;
+    CDocDrawState drawState;
+    SetCurrentUsinagesDoc(&drawState);
+    auto layer = [](const char* name) {
+        auto* r = Record(PUE_LAYER, CVector(0, 0, 0), CVector(0, 0, 0));
+        r->name = name;
+        r->value1 = 255;
+        r->value2 = 1;
+        return r;
+    };
+    auto style = Record(PUE_LINE_STYLE, CVector(0, 0, 0), CVector(0, 0, 0));
+    style->name = "Tirets";
+    style->pattern = "111000";
+    auto text = Record(PUE_TEXT, CVector(10, 0, 0), CVector(10, 0, 0));
+    text->text = "REP 1";
+    text->height = 3.5;
+    auto seg = [](int layerNumber, int styleNumber) {
+        auto* r = Record(PUE_SEGMENT, CVector(0, 0, 0), CVector(10, 0, 0));
+        r->layer = layerNumber;
+        r->lineStyle = styleNumber;
+        return r;
+    };
+    // Records: layer 0 "Trous", layer 1 "Cotes", a style, then segments on layers 1, 0, 7
+    // (none defined), -1 and styles 0, 5 (outside the map).
+    auto p = UserProfile({text, layer("Trous"), layer("Cotes"), style, seg(1, 0), seg(0, 5), seg(7, -1), seg(-1, -1)},
+                         0.0, 0.0, 90.0, 100.0);
+    ASSERT_EQ(p->geometry->GetCount(), 5);
+    EXPECT_EQ(doc.names, (std::vector<std::string>{"Trous", "Cotes"}));
+    EXPECT_EQ(At(p->geometry, 0)->GetAttributes().GetLayer(), 22);
+    EXPECT_EQ(At(p->geometry, 1)->GetAttributes().GetLayer(), 21);
+    EXPECT_EQ(At(p->geometry, 2)->GetAttributes().GetLayer(), 0);
+    EXPECT_EQ(At(p->geometry, 3)->GetAttributes().GetLayer(), -1);
+    EXPECT_FALSE(At(p->geometry, 3)->GetAttributes().HasOwnAttributes());
+    // The style went into the document's table as runs of three.
+    const int s0 = At(p->geometry, 0)->GetAttributes().GetLineStyle();
+    ASSERT_GE(s0, 0);
+    int runs = 0;
+    const unsigned* pattern = drawState.GetLineStyles().GetPattern(s0, &runs);
+    ASSERT_EQ(runs, 2);
+    EXPECT_EQ(pattern[0], 3u);
+    EXPECT_EQ(pattern[1], 3u);
+    EXPECT_EQ(At(p->geometry, 1)->GetAttributes().GetLineStyle(), -1);
+    // The text comes last, where the record put it: not turned or moved by the placement.
+    auto* t = dynamic_cast<CText_type*>(p->geometry->GetTail());
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(CString(t->GetText()), CString("REP 1"));
+    EXPECT_NEAR(t->GetPosition().Dist(CVector(10, 0, 0)), 0.0, 1e-12);
+    EXPECT_EQ(t->GetHeight(), 3.5);
+    EXPECT_EQ(doc.refreshed, 1);
+    SetCurrentUsinagesDoc(nullptr);
+}
+
+// In the shaded mode of a top view a flat milling profile stays lines; one with a depth is a
+// lit solid, compiled once into its display list.
+TEST(Profiles, ShadedModeDrawsProfilesWithDepthAsSolids)
+{
+    IntersectionScope intersections;
+    CTestDocument doc;
+    COffscreenGL gl;
+    ASSERT_TRUE(gl.Create(64, 64) && gl.MakeCurrent()) << "OSMesa is not available";
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-50, 50, -50, 50, -50, 50);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    const BYTE mode = GetDisplayMode(), shaded = GetShadedMode();
+    SetDisplayMode(DISPLAY_OPENGL);
+    SetShadedMode(1);
+    const CVector c[4] = {CVector(0, 0, 0), CVector(20, 0, 0), CVector(20, 20, 0), CVector(0, 20, 0)};
+    for (double d : {0.0, 3.0}) {
+        SCOPED_TRACE(d);
+        std::vector<CPROFILS_USER_ELEMENT*> records;
+        for (int i = 0; i < 4; ++i)
+            records.push_back(Record(PUE_SEGMENT, c[i], c[(i + 1) % 4]));
+        auto p = UserProfile(records, 0.0, d);
+        std::vector<GLfloat> buffer(100000);
+        glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D, buffer.data());
+        glRenderMode(GL_FEEDBACK);
+        CMatrix44 top;
+        p->Draw(nullptr, nullptr, &top, 0);
+        const GLint n = glRenderMode(GL_RENDER);
+        int polygons = 0, lines = 0;
+        for (GLint i = 0; i < n; ++i) {
+            if (buffer[i] == GL_POLYGON_TOKEN) {
+                ++polygons;
+                i += 1 + 3 * static_cast<int>(buffer[i + 1]);
+            } else if (buffer[i] == GL_LINE_TOKEN || buffer[i] == GL_LINE_RESET_TOKEN) {
+                ++lines;
+                i += 6;
+            }
+        }
+        if (d == 0.0) {
+            EXPECT_EQ(polygons, 0);
+            EXPECT_GT(lines, 0);
+            EXPECT_EQ(p->glList, 0u);
+        } else {
+            // Four walls, as quads or as pairs of triangles.
+            EXPECT_TRUE(polygons == 4 || polygons == 8) << polygons;
+            EXPECT_EQ(lines, 0);
+            EXPECT_TRUE(glIsList(p->glList));
+        }
+        p->FreeGlResources();
+        EXPECT_EQ(p->glList, 0u);
+    }
+    SetShadedMode(shaded);
+    SetDisplayMode(mode);
+    gl.DoneCurrent();
 }
 
 TEST(Profiles, DepthContourOfAReadProfileAndItsTurningDisplay)

@@ -372,6 +372,53 @@ TEST(Records, OlderProfileRecordsAndPolylinesWithForeignLineEnds)
     EXPECT_EQ(op.geometry->GetHead()->GetType(), written.GetType());
 }
 
+// A block older than 3.0 holds its item and one machining per cycle section, whose points were
+// stored in world coordinates.
+TEST(Records, OlderBlocksCarryTheirMachinings)
+{
+    RecordIntersectionScope intersections;
+    CTestDocument doc;
+    doc.Add(new CGeom_pool);
+    CCycles_fraisage cycle(nullptr, CCycles_fraisage::CONTEXT_PROFILE, nullptr, 0, 0);
+    cycle.strategy = 6;
+    cycle.plunge_position = 0;
+    cycle.plunge_x = 10, cycle.plunge_y = 20, cycle.plunge_z = 2;
+    cycle.entry_point = CVector(10, 20, 0);
+    const std::string body = Store([&](CArchive& ar) { cycle.SerializeParams(ar); });
+    const std::string section = " CYCLE BEGIN\n" + body.substr(body.find('\n') + 1);
+    const std::string text = " VERSION = 2.0\n CYCLE TYPE = -1\n GROUP NUMBER = 7\n ORDER NUMBER = 0\n"
+                             " PROFIL USER PARAMETERS BEGIN\n  DLL NAME = \n"
+                             "  <REFERENCES X=\"10\" Y=\"0\" Z=\"0\" A=\"90\" D=\"0\" MACH_TYPE=\"0\" DISP_CYL=\"1\" />\n"
+                             " PROFIL USER PARAMETERS END\n START GEOMETRY\n" +
+                             Store([&](CArchive& ar) { CSegment_type(0, 0, 0, 10, 0, 0).Serialize(ar); }) +
+                             " END GEOMETRY\n" + section + section + "PROFIL USER END\n";
+    auto* item = new CProfils_builded(0);
+    Load(text, [&](CArchive& ar) { item->Serialize(ar); });
+    ASSERT_EQ(doc.usinages.GetCount(), 4);
+    POSITION pos = doc.usinages.FindIndex(1);
+    ASSERT_EQ(doc.usinages.GetAt(pos), item);
+    EXPECT_EQ(item->orderNumber, 0);
+    EXPECT_EQ(item->GetDefUsiList()->GetCount(), 2);
+    for (int k = 1; k <= 2; ++k) {
+        SCOPED_TRACE(k);
+        COneUsinage* m = doc.usinages.GetAt(doc.usinages.FindIndex(1 + k));
+        EXPECT_EQ(m->orderNumber, k);
+        EXPECT_EQ(m->group, item->group);
+        EXPECT_EQ(m->strategy, 6);
+        EXPECT_EQ(m->geometry, item->geometry);
+        ASSERT_NE(m->defUsi, nullptr);
+        auto* c = dynamic_cast<CCycles_fraisage*>(m->defUsi->cycle);
+        ASSERT_NE(c, nullptr);
+        // (10, 20) less the reference point (10, 0), turned back by 90 degrees.
+        EXPECT_NEAR(c->entry_point.Dist(CVector(20, 0, 0)), 0.0, 1e-9);
+        EXPECT_NEAR(c->plunge_x, 20.0, 1e-9);
+        EXPECT_NEAR(c->plunge_y, 0.0, 1e-9);
+        EXPECT_NEAR(c->plunge_z, 2.0, 1e-9);
+        // An unset exit point stays unset.
+        EXPECT_EQ(c->exit_point.x, CCycles_fraisage::UNSET);
+    }
+}
+
 // Cuts and byte flips of a document of these blocks: the readers never crash and never
 // allocate beyond what the file holds (run under ASan in CI).
 TEST(Records, DamagedDocumentsAreReadSafely)

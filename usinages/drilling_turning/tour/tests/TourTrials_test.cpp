@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "TourFixture.h"
+#include "drilling_turning/tour/TourInternal.h"
 
 namespace {
 
@@ -43,6 +44,37 @@ TEST(TourTrials, SequenceGivesEveryHoleOnceAndItsLength)
         Tour_Free();
     }
     TestClock::Remove();
+}
+
+// A problem freed while nodes were still queued (a local search cut by the
+// clock, moves committed by hand) leaves nothing for the next one: its first
+// activated node is the whole queue.
+TEST(TourTrials, NextProblemStartsWithAnEmptyQueue)
+{
+    for (int n : {200, 20}) {
+        TestClock::Install(-1);
+        PrepareProblem(RandomHoles(n, 1000, n + 3));
+        Tour_Build_Candidates(0, 10);
+        for (int i = 1; i <= n; ++i)
+            Tour_Activate(NTourTrials(i));
+        ASSERT_NE(Tour().queue_first, nullptr);
+        Tour_Free();
+        EXPECT_EQ(Tour().queue_first, nullptr);
+        EXPECT_EQ(Tour().queue_last, nullptr);
+        PrepareProblem(RandomHoles(5, 100, 9));
+        TourNode* first = NTourTrials(3);
+        Tour_Activate(first);
+        EXPECT_EQ(Tour().queue_first, first);
+        EXPECT_EQ(Tour().queue_last, first);
+        EXPECT_EQ(first->link, first);
+        // The usual sequence on the smaller problem after the larger one.
+        Tour_Free();
+        const auto holes = RandomHoles(40, 100, 11);
+        const double len = RunSequence(holes);
+        EXPECT_EQ(OrderLength(holes, RingOrder()), static_cast<long long>(len));
+        Tour_Free();
+        TestClock::Remove();
+    }
 }
 
 TEST(TourTrials, SameListSameOrder)

@@ -49,12 +49,13 @@ protected:
         DeleteElems(&path);
         profile.DeleteAll();
     }
-    std::vector<Item> Link(CVector a, CVector b)
+    std::vector<Item> Link(CVector a, CVector b, int side = 0)
     {
         const double feeds[3] = {400, 100, 50};
-        Turn_Safe_Link(path, feeds, strategies, tool, 0, 0, profile, 0, 0, 0, 9, 0, a, b, CVector());
+        linked = Turn_Safe_Link(path, feeds, strategies, tool, side, 0, profile, 0, 0, 0, 9, 0, a, b, CVector());
         return Items(path);
     }
+    bool linked = false;
     std::vector<Item> Moves(const std::vector<Item>& items)
     {
         std::vector<Item> out;
@@ -109,6 +110,33 @@ TEST_F(SafeLink, AroundTheProfileAndAwayFromItsEdge)
     moves = Moves(Link(CVector(0, 10, 0), CVector(30, 10, 0)));
     EXPECT_GT(moves.size(), 2u);
     EXPECT_NEAR(moves[0].b.y, 11.6, 1e-9);
+}
+
+TEST_F(SafeLink, NeverAnUntestedLink)
+{
+    // B inside a closed box: every shape and the detour cross it; nothing is appended.
+    const CVector c[5] = {{20, 5, 0}, {40, 5, 0}, {40, 15, 0}, {20, 15, 0}, {20, 5, 0}};
+    for (int i = 0; i < 4; ++i)
+        profile.AddTail(new CSegment_type(c[i], c[i + 1]));
+    EXPECT_TRUE(Link(CVector(0, 10, 0), CVector(30, 10, 0)).empty());
+    EXPECT_FALSE(linked);
+    // A long wall along the whole box of the moves: no shape clears it within the box, the
+    // detour above the profile's box does, and every move stays off the wall.
+    DeleteElems(&path);
+    profile.DeleteAll();
+    profile.AddTail(new CSegment_type(CVector(-50, 0, 0), CVector(10, 0, 0)));
+    profile.AddTail(new CSegment_type(CVector(10, 0, 0), CVector(10, 30, 0)));
+    profile.AddTail(new CSegment_type(CVector(10, 30, 0), CVector(11, 30, 0)));
+    profile.AddTail(new CSegment_type(CVector(11, 30, 0), CVector(11, 0, 0)));
+    profile.AddTail(new CSegment_type(CVector(11, 0, 0), CVector(80, 0, 0)));
+    const auto moves = Moves(Link(CVector(0, 5, 0), CVector(30, 5, 0)));
+    EXPECT_TRUE(linked);
+    ASSERT_FALSE(moves.empty());
+    EXPECT_NEAR(moves.front().a.x, 0, 1e-9);
+    EXPECT_NEAR(moves.back().b.x, 30, 1e-9);
+    for (const Item& m : moves)
+        if ((m.a.x - 10.5) * (m.b.x - 10.5) < 0)
+            EXPECT_GT(std::min(m.a.y, m.b.y), 30);
 }
 
 TEST_F(SafeLink, TransitionSettingsAndCoolant)

@@ -1,6 +1,8 @@
 // Benchmarks of the operations: the document's re-chaining of 500 hole machinings over 100
-// geometry items whose openings take the collision-tested link order 3, and the level contours
-// of a 2000-element drafted pocket at 50 levels.
+// geometry items whose openings take the collision-tested link order 3, the level contours
+// of a 2000-element drafted pocket at 50 levels, and the shaded drawing of a 100 000-triangle
+// facet model on the off-screen OpenGL context (first draw compiles its list, the next ones
+// replay it).
 //
 // Usage: operations_bench [repetitions]
 #include <algorithm>
@@ -10,7 +12,14 @@
 #include <cstdlib>
 #include <vector>
 
+#include <GL/gl.h>
+
+#include "cad_io/FacetGroup.h"
 #include "contours/Profile.h"
+#include "geometry/DisplayState.h"
+#include "gl/OffscreenGL.h"
+#include "shapes/ModelStl.h"
+#include "shapes/ProfilsPSheet.h"
 #include "document/UsinagesDoc.h"
 #include "geometry/DoubleArray.h"
 #include "geometry/Goto_type.h"
@@ -141,11 +150,65 @@ void BenchLevels(int repetitions)
 
 } // namespace
 
+// A 100 000-triangle height field (a 224 x 224 grid of quads, two triangles each) drawn lit.
+void BenchFacetModel(int repetitions)
+{
+    COffscreenGL gl;
+    if (!gl.Create(512, 512) || !gl.MakeCurrent()) {
+        std::printf("| CModelStl::DrawGL | no OpenGL context | | |\n");
+        return;
+    }
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-120, 120, -120, 120, -100, 100);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_LIGHT0);
+    const int cells = 224;
+    auto* store = new CFacetGroup;
+    for (int j = 0; j <= cells; ++j)
+        for (int i = 0; i <= cells; ++i)
+            store->AddVertex(CVector(i - cells / 2.0, j - cells / 2.0, 5 * std::sin(i * 0.1) * std::cos(j * 0.1)));
+    int facets = 0;
+    for (int j = 0; j < cells && facets < 100000; ++j)
+        for (int i = 0; i < cells && facets < 100000; ++i) {
+            const int a = j * (cells + 1) + i, b = a + 1, c = a + cells + 2, d = a + cells + 1;
+            if (store->AddFacet(facets, a, b, c))
+                ++facets;
+            if (facets < 100000 && store->AddFacet(facets, a, c, d))
+                ++facets;
+        }
+    SetShadedMode(1);
+    std::vector<double> first, next;
+    for (int r = 0; r < repetitions; ++r) {
+        CModelStl model(new CProfils_PSheet(nullptr, CString("**3**")), 1);
+        auto* copy = new CFacetGroup;
+        copy->CopyFrom(*store);
+        model.SetFacets(copy);
+        first.push_back(TimeMs([&] {
+            model.DrawGL(nullptr, 0);
+            glFinish();
+        }));
+        next.push_back(TimeMs([&] {
+            model.DrawGL(nullptr, 0);
+            glFinish();
+        }));
+        model.FreeGlResources();
+    }
+    delete store;
+    std::printf("| CModelStl::DrawGL, first draw | %d triangles, OSMesa 512 x 512 | list compiled | %.1f ms |\n", facets,
+                Median(first));
+    std::printf("| CModelStl::DrawGL, next draws | %d triangles, OSMesa 512 x 512 | list replayed | %.1f ms |\n", facets,
+                Median(next));
+    gl.DoneCurrent();
+}
+
 int main(int argc, char** argv)
 {
     const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     std::printf("| routine | input | output | median time |\n|---|---|---|---:|\n");
     BenchRechaining(repetitions);
     BenchLevels(repetitions);
+    BenchFacetModel(repetitions);
     return 0;
 }

@@ -1,0 +1,284 @@
+// Docking control bars: rows of bars along the frame's sides, and small frames for the
+// floating ones.
+#include "ui/Docking_p.h"
+
+#include "ui/DC_p.h"
+#include "ui/DocView.h"
+#include "ui/Wnd_p.h"
+
+#include <QPainter>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kCaption = 14;   // the floating frame's title strip
+
+int SideOfAlign(DWORD align)
+{
+    if (align & CBRS_ALIGN_TOP) return 0;
+    if (align & CBRS_ALIGN_BOTTOM) return 1;
+    if (align & CBRS_ALIGN_LEFT) return 2;
+    if (align & CBRS_ALIGN_RIGHT) return 3;
+    return -1;
+}
+
+constexpr DWORD kAlignOfSide[4] = {CBRS_ALIGN_TOP, CBRS_ALIGN_BOTTOM, CBRS_ALIGN_LEFT, CBRS_ALIGN_RIGHT};
+constexpr UINT kIdOfSide[4] = {AFX_IDW_DOCKBAR_TOP, AFX_IDW_DOCKBAR_BOTTOM, AFX_IDW_DOCKBAR_LEFT, AFX_IDW_DOCKBAR_RIGHT};
+
+CControlBar* BarOf(HWND h)
+{
+    return dynamic_cast<CControlBar*>(CWnd::FromHandle(h));
+}
+
+// The small frame a floating bar lives in: a pop-up of the docking frame, with a title strip
+// while it has WS_CAPTION.
+class CMiniDockFrame : public CWnd
+{
+public:
+    HWND bar = nullptr;
+
+    int CaptionHeight() const { return (GetStyle() & WS_CAPTION) ? kCaption : 0; }
+    // Sizes the frame round its bar's floating layout (which may change the frame's style).
+    void Fit()
+    {
+        CControlBar* b = BarOf(bar);
+        if (!b)
+            return;
+        const CSize size = b->CalcDynamicLayout(-1, LM_HORZ | LM_MRUWIDTH | LM_COMMIT);
+        const int caption = CaptionHeight();
+        CRect r;
+        GetWindowRect(&r);
+        MoveWindow(r.left, r.top, size.cx, size.cy + caption);
+        b->MoveWindow(0, caption, size.cx, size.cy);
+    }
+    void RegisterHandlers(CHandlerTable& t) override
+    {
+        CWnd::RegisterHandlers(t);
+        t.OnPaint([this] {
+            QPainter* p = PaintPainterOf(this);
+            QWidget* w = WidgetOf(this);
+            if (!p || !w)
+                return;
+            p->fillRect(w->rect(), gdi::ToQColor(GetSysColor(COLOR_BTNFACE)));
+            if (const int h = CaptionHeight()) {
+                p->fillRect(QRect(0, 0, w->width(), h), gdi::ToQColor(GetSysColor(COLOR_ACTIVECAPTION)));
+                CString title;
+                GetWindowText(title);
+                p->setPen(Qt::white);
+                p->drawText(QRect(3, 0, w->width() - 6, h), Qt::AlignVCenter | Qt::AlignLeft, ToQString(title));
+            }
+        });
+        t.OnMessage(WM_CLOSE, [this](WPARAM, LPARAM) {
+            ShowWindow(SW_HIDE);
+            if (CControlBar* b = BarOf(bar))
+                b->ShowWindow(SW_HIDE);
+            return LRESULT(0);
+        });
+    }
+};
+
+} // namespace
+
+void CFrameDock::Forget(HWND bar)
+{
+    docked.erase(std::remove_if(docked.begin(), docked.end(), [bar](const Docked& d) { return d.bar == bar; }),
+                 docked.end());
+}
+
+CWnd* CFrameDock::FloatingFrameOf(HWND bar) const
+{
+    for (const auto& f : floating)
+        if (static_cast<CMiniDockFrame*>(f.get())->bar == bar)
+            return f.get();
+    return nullptr;
+}
+
+void CFrameDock::DropFloatingFrame(HWND bar)
+{
+    for (auto it = floating.begin(); it != floating.end(); ++it) {
+        if (static_cast<CMiniDockFrame*>(it->get())->bar == bar) {
+            floating.erase(it);   // the frame's window goes with its object
+            return;
+        }
+    }
+}
+
+void CFrameDock::Layout(CRect& area)
+{
+    // Bars that went away leave the layout.
+    docked.erase(std::remove_if(docked.begin(), docked.end(), [](const Docked& d) { return !BarOf(d.bar); }),
+                 docked.end());
+    rows.clear();
+    for (int side = 0; side < 4; ++side) {
+        const bool horizontal = side < 2;
+        std::vector<int> rowNumbers;
+        for (const Docked& d : docked)
+            if (d.side == side && BarOf(d.bar)->IsWindowVisible())
+                rowNumbers.push_back(d.row);
+        std::sort(rowNumbers.begin(), rowNumbers.end());
+        rowNumbers.erase(std::unique(rowNumbers.begin(), rowNumbers.end()), rowNumbers.end());
+        for (int row : rowNumbers) {
+            std::vector<const Docked*> bars;
+            for (const Docked& d : docked)
+                if (d.side == side && d.row == row && BarOf(d.bar)->IsWindowVisible())
+                    bars.push_back(&d);
+            std::stable_sort(bars.begin(), bars.end(), [](const Docked* a, const Docked* b) { return a->pos < b->pos; });
+            std::vector<CSize> sizes;
+            int thickness = 0;
+            for (const Docked* d : bars) {
+                const CSize s = BarOf(d->bar)->CalcDynamicLayout(-1, horizontal ? (LM_HORZ | LM_HORZDOCK) : LM_VERTDOCK);
+                sizes.push_back(s);
+                thickness = std::max(thickness, static_cast<int>(horizontal ? s.cy : s.cx));
+            }
+            int at = horizontal ? area.left : area.top;
+            for (size_t i = 0; i < bars.size(); ++i) {
+                const int lead = std::max(at, bars[i]->pos);
+                CControlBar* b = BarOf(bars[i]->bar);
+                if (horizontal) {
+                    const int y = side == 0 ? area.top : area.bottom - thickness;
+                    b->MoveWindow(lead, y, sizes[i].cx, thickness);
+                    at = lead + sizes[i].cx;
+                } else {
+                    const int x = side == 2 ? area.left : area.right - thickness;
+                    b->MoveWindow(x, lead, thickness, sizes[i].cy);
+                    at = lead + sizes[i].cy;
+                }
+            }
+            switch (side) {
+            case 0: rows.push_back({side, row, area.top, area.top + thickness}); area.top += thickness; break;
+            case 1: rows.push_back({side, row, area.bottom - thickness, area.bottom}); area.bottom -= thickness; break;
+            case 2: rows.push_back({side, row, area.left, area.left + thickness}); area.left += thickness; break;
+            default: rows.push_back({side, row, area.right - thickness, area.right}); area.right -= thickness; break;
+            }
+        }
+    }
+}
+
+void CFrameWnd::EnableDocking(DWORD sides)
+{
+    m_dock->sides = sides & CBRS_ALIGN_ANY;
+}
+
+void CFrameWnd::DockControlBar(CControlBar* bar, UINT sideId, LPCRECT rect)
+{
+    if (!bar || !bar->m_hWnd || !m_hWnd)
+        return;
+    int side = -1;
+    for (int s = 0; s < 4; ++s)
+        if (kIdOfSide[s] == sideId)
+            side = s;
+    if (side < 0) {
+        const DWORD allowed = bar->GetDockStyle() & m_dock->sides;
+        for (int s = 0; s < 4 && side < 0; ++s)
+            if (allowed & kAlignOfSide[s])
+                side = s;
+        if (side < 0)
+            side = 0;
+    }
+    const HWND h = bar->m_hWnd;
+    const bool wasVisible = bar->IsWindowVisible() || (m_dock->FloatingFrameOf(h) && m_dock->FloatingFrameOf(h)->IsWindowVisible());
+    if (bar->IsFloating()) {
+        bar->SetParent(this);
+        m_dock->DropFloatingFrame(h);
+        if (wasVisible)
+            bar->ShowWindow(SW_SHOWNA);
+    }
+    m_dock->Forget(h);
+    int row = -1, pos = 0;
+    if (rect) {
+        CRect r(*rect);
+        ScreenToClient(&r);
+        const bool horizontal = side < 2;
+        const int cross = horizontal ? r.top : r.left;
+        for (const CFrameDock::Row& band : m_dock->rows)
+            if (band.side == side && cross >= band.from && cross < band.to)
+                row = band.row;
+        pos = horizontal ? r.left : r.top;
+    }
+    if (row < 0) {
+        row = 0;
+        for (const CFrameDock::Docked& d : m_dock->docked)
+            if (d.side == side)
+                row = std::max(row, d.row + 1);
+    }
+    m_dock->docked.push_back({h, side, row, pos});
+    bar->SetBarStyle((bar->GetBarStyle() & ~(CBRS_ALIGN_ANY | CBRS_FLOATING)) | kAlignOfSide[side]);
+    bar->SetDockSite(this);
+    RecalcLayout();
+}
+
+void CFrameWnd::FloatControlBar(CControlBar* bar, CPoint point, DWORD style)
+{
+    if (!bar || !bar->m_hWnd || !m_hWnd)
+        return;
+    const HWND h = bar->m_hWnd;
+    m_dock->Forget(h);
+    auto* mini = static_cast<CMiniDockFrame*>(m_dock->FloatingFrameOf(h));
+    if (!mini) {
+        auto frame = std::make_unique<CMiniDockFrame>();
+        CString title;
+        bar->GetWindowText(title);
+        if (!frame->CreateEx(0, nullptr, title, WS_POPUP, CRect(point.x, point.y, point.x + 10, point.y + 10), this, 0))
+            return;
+        frame->ModifyStyle(0, WS_CAPTION);
+        frame->bar = h;
+        mini = frame.get();
+        m_dock->floating.push_back(std::move(frame));
+    }
+    bar->SetDockSite(this);
+    bar->SetBarStyle((bar->GetBarStyle() & ~CBRS_ALIGN_ANY) | CBRS_FLOATING | (style & CBRS_ALIGN_ANY));
+    // The bar keeps its layout (a column stays a column); the frame is fitted round it.
+    bar->SetParent(mini);
+    mini->MoveWindow(point.x, point.y, 10, 10);
+    mini->Fit();
+    bar->ShowWindow(SW_SHOWNA);
+    mini->ShowWindow(SW_SHOWNA);
+    RecalcLayout();
+}
+
+void CFrameWnd::ShowControlBar(CControlBar* bar, BOOL show, BOOL)
+{
+    if (!bar || !bar->m_hWnd)
+        return;
+    bar->ShowWindow(show ? SW_SHOWNA : SW_HIDE);
+    if (CWnd* mini = m_dock->FloatingFrameOf(bar->m_hWnd))
+        mini->ShowWindow(show ? SW_SHOWNA : SW_HIDE);
+    RecalcLayout();
+}
+
+UINT CFrameWnd::GetDockSide(const CControlBar* bar) const
+{
+    if (!bar)
+        return 0;
+    for (const CFrameDock::Docked& d : m_dock->docked)
+        if (d.bar == bar->m_hWnd)
+            return kIdOfSide[d.side];
+    return 0;
+}
+
+CControlBar* CFrameWnd::GetControlBar(UINT id) const
+{
+    if (CControlBar* b = dynamic_cast<CControlBar*>(GetDlgItem(static_cast<int>(id))))
+        return b;
+    for (const auto& f : m_dock->floating)
+        if (CControlBar* b = BarOf(static_cast<CMiniDockFrame*>(f.get())->bar))
+            if (b->GetDlgCtrlID() == static_cast<int>(id))
+                return b;
+    return nullptr;
+}
+
+void CFrameWnd::RemoveControlBar(CControlBar* bar)
+{
+    if (!bar || !bar->m_hWnd)
+        return;
+    const HWND h = bar->m_hWnd;
+    m_dock->Forget(h);
+    if (m_dock->FloatingFrameOf(h)) {
+        bar->ShowWindow(SW_HIDE);
+        bar->SetParent(this);
+        m_dock->DropFloatingFrame(h);
+    }
+    RecalcLayout();
+}

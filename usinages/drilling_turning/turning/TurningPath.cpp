@@ -1,0 +1,998 @@
+#include "drilling_turning/turning/TurningPath.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "contours/AxisOffset.h"
+#include "contours/ChainContain.h"
+#include "contours/Profile.h"
+#include "drilling_turning/turning/TurnClip.h"
+#include "drilling_turning/turning/TurnEdges.h"
+#include "drilling_turning/turning/TurnLinks.h"
+#include "drilling_turning/turning/TurnMoves.h"
+#include "drilling_turning/turning/TurnReshape.h"
+#include "drilling_turning/turning/TurnStartPoints.h"
+#include "geometry/Geometrie.h"
+#include "geometry/Matrix44.h"
+#include "geometry/Segment_type.h"
+#include "geometry/Tech_infos_type.h"
+#include "milling/OffsetTrim.h"
+#include "milling/PathRecords.h"
+#include "operations/OneUsinage.h"
+#include "operations/OperationDocument.h"
+#include "operations/Strategies.h"
+#include "tools/Cycles_tournage.h"
+#include "tools/DefUsi.h"
+#include "tools/Tool.h"
+#include "tools/ToolList.h"
+
+namespace {
+
+constexpr double kTol = 0.0005;
+constexpr double kSqTol = 2.5e-7;
+
+double Sq(const CVector& a, const CVector& b)
+{
+    const CVector d = b - a;
+    return d.x * d.x + d.y * d.y + d.z * d.z;
+}
+
+CVector TurnedZ(const CVector& v, double angle)
+{
+    const double c = std::cos(angle), s = std::sin(angle);
+    return CVector(v.x * c - v.y * s, v.x * s + v.y * c, v.z);
+}
+
+void RotateZ(CProfile& profile, double angle)
+{
+    if (angle == 0)
+        return;
+    CMatrix44 m;
+    m.SetRotation(2, angle);
+    profile.Transform(m);
+}
+
+bool IsRecord(const CGraphicElem* e)
+{
+    return dynamic_cast<const CTech_infos_type*>(e) != nullptr;
+}
+
+CGeometrie* Move(CGraphicElem* e)
+{
+    auto* g = dynamic_cast<CGeometrie*>(e);
+    return g && !IsRecord(g) && g->IsContourElement() ? g : nullptr;
+}
+
+bool HasMove(const CGraphicElemList& list)
+{
+    for (POSITION pos = list.GetHeadPosition(); pos;)
+        if (Move(list.GetNext(pos)))
+            return true;
+    return false;
+}
+
+CVector FirstStart(const CGraphicElemList& list)
+{
+    for (POSITION pos = list.GetHeadPosition(); pos;)
+        if (CGeometrie* g = Move(list.GetNext(pos)))
+            return Elem_StartPoint(*g);
+    return CVector();
+}
+
+CVector LastEnd(const CGraphicElemList& list)
+{
+    for (POSITION pos = list.GetTailPosition(); pos;)
+        if (CGeometrie* g = Move(list.GetPrev(pos)))
+            return Elem_EndPoint(*g);
+    return CVector();
+}
+
+// Index of the element the point lies on (0.0005) and its parameter there; -1 when on none.
+int LocateOn(CProfile& profile, const CVector& p, double* t)
+{
+    int i = 0;
+    for (POSITION pos = profile.GetHeadPosition(); pos; ++i) {
+        CGeometrie* g = Move(profile.GetNext(pos));
+        if (g && g->IsPointOn(&p, 1, kTol)) {
+            *t = g->GetParameter(&p);
+            return i;
+        }
+    }
+    return -1;
+}
+
+void DeleteProfiles(CProfileList& list)
+{
+    while (!list.IsEmpty()) {
+        CProfile* p = list.RemoveHead();
+        p->DeleteAll();
+        delete p;
+    }
+}
+
+// The extension values of one end of the passes.
+struct Extension {
+    int type = 0;
+    double distance = 0;
+    double angle = 0;  // degrees
+};
+
+// Everything one run of the computation reads.
+struct TurnRun {
+    COneUsinage* op = nullptr;
+    CCycles_tournage* cycle = nullptr;
+    const CStrategies* strategies = nullptr;
+    CTool tool;
+    int kind = 0;
+    int side = 0;
+    int direction = 0;
+    double R = 0;
+    CVector edges[2];
+    double edgeRecord[12] = {};
+    double offsetVector[3] = {};
+    double pointAngle = 0;
+    double passDepth = 0;
+    bool autoDepth = false;
+    int contours = 1;
+    double allowX = 0, allowZ = 0;
+    double maxCorner = 2 * GEOM_PI + 1;
+    double sweepAngle = 0;
+    TurnCompensation comp;
+    int corrector = 0;
+    signed char approachKinds[2] = {0, 0};
+    double approachValues[2] = {0, 0};
+    CVector approachPoints[2];
+    int approachOrders[2] = {2, 2};
+    TurnRetract retract;
+    double spindle = 0;
+    double feeds[10] = {};
+    Extension startExt, endExt;
+    bool mirrored = false;
+    // The prepared profile and the sign that puts a negative offset off the stock.
+    CProfile profile;
+    double offsetSign = 1;
+    double d0 = 0;
+    bool firstRun = true;
+
+    ~TurnRun() { profile.DeleteAll(); }
+};
+
+double FormulaOrZero(const CFormulaValue& v)
+{
+    return v.GetValue();
+}
+
+// The operation's elements in the working profile, arcs staying arcs.
+bool CloneElements(const TurnRun& run, CProfile& out)
+{
+    CGrElemTree* source = run.op->machinedGeometry ? run.op->machinedGeometry : run.op->geometry;
+    if (!source || source->IsEmpty())
+        return false;
+    out.SetClonesAsArcs(*source, false);
+    out.UpdateFlags();
+    out.ComputeOrientation();
+    return !out.IsEmpty();
+}
+
+// Entry and exit points of the cycle record brought into the turning plane.
+CVector PlacedPoint(const TurnRun& run, CVector p)
+{
+    for (int i = 0; i < 4 && (p.y > kTol || p.x < -kTol); ++i)
+        p = TurnedZ(p, -GEOM_PI / 2);
+    double A = 0, X = 0, Y = 0, Z = 0, D = 0;
+    run.op->GetReferences(&A, &X, &Y, &Z, &D);
+    p = TurnedZ(p, A * GEOM_PI / 180.0) + CVector(X, Y, Z);
+    return CVector(p.z, p.x, p.y);
+}
+
+void Prepare(TurnRun& run)
+{
+    CCycles_tournage& c = *run.cycle;
+    run.side = c.side;
+    run.direction = c.direction;
+    if (run.side == 3 && run.direction != 2 && run.kind != 5 && run.kind != 6)
+        run.direction = 1 - run.direction;
+    run.R = run.tool.GetDiameter() / 2.0;
+    run.pointAngle = Turn_Tool_Edges(run.edges, c, run.tool, run.kind, run.edgeRecord, run.offsetVector);
+    run.autoDepth = c.Z_PROF_PASS.GetText().Find("auto") >= 0;
+    run.passDepth = run.autoDepth ? run.tool.cut_conditions.DSD.GetValue() : c.Z_PROF_PASS.GetValue();
+    run.contours = static_cast<int>(c.pass_count);
+    if (run.contours < 1 && (run.kind == 3 || run.kind == 4 || run.kind == 10))
+        run.contours = 1;
+    run.allowX = FormulaOrZero(c.OFFSETX);
+    run.allowZ = FormulaOrZero(c.OFFSETZ);
+    if (c.mode_picture != 0)
+        run.maxCorner = c.MAX_ANGLE.GetValue() * GEOM_PI / 180.0;
+    if (run.kind == 5 || run.kind == 9)
+        run.maxCorner = 2 * GEOM_PI;
+    run.sweepAngle = c.MACH_ANGLE.GetValue() * GEOM_PI / 180.0;
+    if (run.side == 2)
+        run.sweepAngle += GEOM_PI / 2;
+    else if (run.side == 3)
+        run.sweepAngle -= GEOM_PI / 2;
+    if (run.kind == 6) {
+        const double bySide[4] = {GEOM_PI / 2, -GEOM_PI / 2, 0, GEOM_PI};
+        run.sweepAngle = bySide[std::clamp(run.side, 0, 3)];
+    }
+    // Corrector and compensation side.
+    run.comp.mode = c.CORRECTOR;
+    if (c.CORRECTOR >= 1)
+        run.corrector = static_cast<int>(c.Coupant == 1 ? run.tool.cor_radius2.GetValue() : run.tool.cor_radius.GetValue());
+    run.comp.corrector = run.corrector;
+    run.comp.kind = ((run.side == 0) != (run.direction == 0)) ? TECH_CUTCOM_LEFT : TECH_CUTCOM_RIGHT;
+    run.comp.vectorMode = c.Coupant;
+    // Approach and retract points: X is the radius, Z the axial position.
+    run.approachKinds[0] = static_cast<signed char>(c.approach_type);
+    run.approachKinds[1] = static_cast<signed char>(c.approach2_type);
+    run.approachValues[0] = c.approach_x.GetValue();
+    run.approachValues[1] = c.approach2_x.GetValue();
+    run.approachPoints[0] = CVector(c.approach_z.GetValue(), c.approach_x.GetValue(), 0);
+    run.approachPoints[1] = CVector(c.approach2_z.GetValue(), c.approach2_x.GetValue(), 0);
+    run.approachOrders[0] = c.approach_order;
+    run.approachOrders[1] = c.approach2_order;
+    run.retract.kinds[0] = c.retract_type;
+    run.retract.kinds[1] = c.retract2_type;
+    run.retract.values[0] = c.retract_x.GetValue();
+    run.retract.values[1] = c.retract2_x.GetValue();
+    run.retract.points[0] = CVector(c.retract_z.GetValue(), c.retract_x.GetValue(), 0);
+    run.retract.points[1] = CVector(c.retract2_z.GetValue(), c.retract2_x.GetValue(), 0);
+    run.retract.orders[0] = c.retract_order;
+    run.retract.orders[1] = c.retract2_order;
+    if (c.retract2_type == -1) {
+        run.retract.kinds[1] = run.retract.kinds[0];
+        run.retract.values[1] = run.retract.values[0];
+        run.retract.points[1] = run.retract.points[0];
+    }
+    COperationDocument* doc = GetOperationDocument();
+    if (doc) {
+        const MachMecaProperties& m = doc->GetMecaProperties();
+        run.mirrored = m.type == 2 && static_cast<int>(m.h_mini) == 1;
+    }
+    if (run.mirrored) {
+        // Absolute points are given on the mirrored side.
+        for (CVector& p : run.approachPoints)
+            p.y = -p.y;
+        for (CVector& p : run.retract.points)
+            p.y = -p.y;
+    }
+    run.spindle = run.tool.cut_conditions.speed_calc ? -run.tool.cut_conditions.cut_speed.GetValue()
+                                                     : run.tool.cut_conditions.spindle.GetValue();
+    for (int i = 0; i < 10; ++i)
+        run.feeds[i] = run.tool.cut_conditions.feed_values[i];
+    run.startExt = {c.start_ext_type, c.start_ext_distance, c.start_ext_angle.GetValue()};
+    run.endExt = {c.end_ext_type, c.end_ext_distance, c.end_ext_angle.GetValue()};
+}
+
+// The working orientation of the side (the stock below the profile).
+double WorkingTurn(const TurnRun& run)
+{
+    if (run.kind == 6 || run.tool.type == 7)
+        return -run.tool.retract_value.GetValue() * GEOM_PI / 180.0;
+    switch (run.side) {
+    case 1: return GEOM_PI;
+    case 2: return GEOM_PI / 2;
+    case 3: return -GEOM_PI / 2;
+    default: return 0;
+    }
+}
+
+// Step 5: the working profile, cut between its start and end points, offset by the corner
+// value, shifted by the axial allowance; false when nothing is left.
+bool PrepareProfile(TurnRun& run)
+{
+    CProfile& p = run.profile;
+    p.DeleteAll();
+    if (!CloneElements(run, p))
+        return false;
+    CCycles_tournage& c = *run.cycle;
+    const CVector entry = PlacedPoint(run, c.start_point);
+    const CVector exit = PlacedPoint(run, c.end_point);
+
+    const CVector first = FirstStart(p), last = LastEnd(p);
+    const bool firstToLast = run.side == 1 || run.side == 3;
+    CVector start = firstToLast ? first : last;
+    CVector end = firstToLast ? last : first;
+    double t = 0;
+    if (LocateOn(p, entry, &t) >= 0)
+        start = entry;
+    if (LocateOn(p, exit, &t) >= 0)
+        end = exit;
+    const bool open = p.IsOpen() != 0;
+    bool exchange = false;
+    if (open) {
+        double ts = 0, te = 0;
+        const int is = LocateOn(p, start, &ts), ie = LocateOn(p, end, &te);
+        exchange = is > ie || (is == ie && ts > te + 5e-7);
+    } else {
+        exchange = run.side != 1;
+    }
+    if (exchange) {
+        std::swap(start, end);
+        std::swap(run.startExt, run.endExt);
+    }
+    p.CutAtNearest(start, end, nullptr, nullptr);
+    if (p.IsEmpty())
+        return false;
+
+    if (run.kind != 6 && c.mode_picture >= 2 && std::fabs(c.MAX_ANGLE.GetValue()) >= kTol)
+        p.OffsetSimple(c.mode_picture == 2 ? c.MAX_ANGLE.GetValue() : -c.MAX_ANGLE.GetValue());
+    if (p.IsEmpty())
+        return false;
+
+    const double turn = WorkingTurn(run);
+    RotateZ(p, turn);
+    start = TurnedZ(start, turn);
+    end = TurnedZ(end, turn);
+    // The stock lies below the profile here; the clipping and the offsets take the profile
+    // running along +x (a profile drawn the other way is turned round, its ends with it).
+    if (p.IsOpen() && LastEnd(p).x - FirstStart(p).x < -kTol) {
+        p.Reverse();
+        std::swap(start, end);
+        std::swap(run.startExt, run.endExt);
+    }
+    // What the insert cannot follow is clipped away (round inserts and stops follow all).
+    if (run.kind != 5 && run.tool.type != 4 && run.tool.type != 9) {
+        // The edges are the drawing's directions: turned with the profile.
+        CVector zone[2] = {start, end};
+        CVector limits[4], edges[2];
+        for (int i = 0; i < 4; ++i)
+            limits[i] = TurnedZ(CVector(run.edgeRecord[3 * i], run.edgeRecord[3 * i + 1], run.edgeRecord[3 * i + 2]), turn);
+        for (int i = 0; i < 2; ++i)
+            edges[i] = TurnedZ(run.edges[i], turn);
+        Turn_Clip_Tool_Angles(p, zone, edges, limits);
+        if (p.IsEmpty())
+            return false;
+        start = zone[0];
+        end = zone[1];
+    }
+
+    // The stock lies below the profile here: a negative offset must move up, whichever
+    // way the profile was drawn.
+    run.offsetSign = LastEnd(p).x - FirstStart(p).x >= -kTol ? 1.0 : -1.0;
+
+    double A, B;
+    if (run.kind == 5) {
+        A = B = 0;
+    } else if (run.kind == 1) {
+        A = -run.allowZ;
+        B = -run.allowX;
+    } else {
+        A = -(run.allowZ + run.R);
+        B = -(run.allowX + run.R);
+    }
+    if (std::fabs(A - B) >= kTol) {
+        const int flags[2] = {1, 1};
+        const CVector zone[2] = {start, end};
+        CVector ns = start, ne = end;
+        Turn_Shift_Axis_Allowance(p, &A, B, run.allowZ, run.allowX, flags, zone, &ns, &ne, run.side,
+                                  run.kind == 1 ? 0.0 : 2 * run.R);
+        if (run.kind == 1)
+            A = 0;
+    }
+    run.d0 = A;
+    RotateZ(p, -turn);
+    p.UpdateFlags();
+    return !p.IsEmpty();
+}
+
+// Offsets the profile by d (negative: off the stock); the open results.
+void OffsetProfile(const TurnRun& run, const CProfile& source, double d, double angle, CProfileList& out)
+{
+    Chain_Offset_Uniform(out, 1, run.offsetSign * d, angle, source);
+    Keep_Open_Profiles(out);
+}
+
+// Lengthens the pass at its start or end (extension type 3: along the tangent).
+void ExtendPass(CProfile& pass, bool atStart, int type, double length, double angleDeg)
+{
+    if (std::fabs(length) < kTol || type <= 0)
+        return;
+    const double angle = type == 4 ? angleDeg * GEOM_PI / 180.0 : angleDeg;
+    if (atStart)
+        Profile_Add_Entry(pass, static_cast<char>(type), true, -1, length, angle);
+    else
+        Profile_Add_Exit(pass, static_cast<char>(type), true, -1, length, angle);
+    pass.ResetLength();
+}
+
+void Reverse(CProfile& pass)
+{
+    pass.Reverse();
+    pass.SetOrientation(static_cast<signed char>(-pass.GetOrientation()));
+}
+
+bool OrientedReversed(const TurnRun& run, CProfile& pass, int direction)
+{
+    const int backward = Profile_Runs_Backward(pass);
+    const bool wanted = run.side == 2 || run.side == 3 ? direction == 1 : direction == 0;
+    return (backward != 0) != wanted;
+}
+
+bool LinkSafe(TurnRun& run, CGrElemTree& path, CProfile& reference, int compKind, int direction, CVector from,
+              CVector to)
+{
+    const double feeds[3] = {run.feeds[FEED_RAPID], run.feeds[FEED_WORK], run.feeds[FEED_APPROACH]};
+    return Turn_Safe_Link(path, feeds, *run.strategies, run.tool, run.side, direction, reference, run.comp.mode,
+                   run.comp.vectorMode, run.corrector, compKind, run.comp.vectorSwitch, from, to,
+                   CVector(run.offsetVector[0], run.offsetVector[1], run.offsetVector[2]));
+}
+
+void LinkPasses(TurnRun& run, CGrElemTree& path, int compKind, CVector from, CVector to)
+{
+    const double feeds[4] = {run.feeds[FEED_RETRACT], run.feeds[FEED_RAPID], run.feeds[FEED_PLUNGE],
+                             run.feeds[FEED_RAPID]};
+    const double extra[5] = {run.offsetVector[0], run.offsetVector[1], run.offsetVector[2], from.y, -1};
+    Turn_Link_Passes(feeds, path, *run.strategies, run.tool, run.side, run.comp.mode, run.comp.vectorMode,
+                     run.corrector, compKind, run.comp.vectorSwitch, nullptr, from, to, extra);
+}
+
+// The angle between a direction and the axis of the side, brought into [-pi/2, pi/2].
+double AxisAngle(const CVector& d)
+{
+    double a = std::atan2(d.y, d.x);
+    while (a > GEOM_PI / 2)
+        a -= GEOM_PI;
+    while (a < -GEOM_PI / 2)
+        a += GEOM_PI;
+    return a;
+}
+
+// The threading corrections of one pass: the pass lengthened (or cut) at its start (its end when
+// reversed) by the flank infeed s and the taper correction t; false when the pass is dropped.
+bool ThreadPassEnds(const TurnRun& run, CProfile& pass, const CProfile& base, bool reversed, int i, double di,
+                    double T)
+{
+    CProfile& b = const_cast<CProfile&>(base);
+    auto endDir = [&](CProfile& p) {
+        CVector s, sd, e, ed;
+        Chain_End_Points(p, &s, &sd, &e, &ed);
+        return reversed ? std::make_pair(e, ed) : std::make_pair(s, CVector(-sd.x, -sd.y, -sd.z));
+    };
+    const auto [baseP, baseD] = endDir(b);
+    const auto [passP, passD] = endDir(pass);
+    double theta = AxisAngle(baseD);
+    if (run.side == 2 || run.side == 3)
+        theta = GEOM_PI / 2 - theta;
+    double t = std::fabs(std::fabs(theta) - GEOM_PI / 2) < kTol ? std::fabs(di) : std::fabs(di * std::tan(theta));
+    const bool radialAxis = run.side == 2 || run.side == 3;
+    const double diff = radialAxis ? passP.y - baseP.y : passP.x - baseP.x;
+    const double comp = radialAxis ? baseD.y : baseD.x;
+    if ((diff > 0 && comp > 0) || (diff < 0 && comp < 0))
+        t = -t;
+    double s = 0;
+    const double flank = std::tan((GEOM_PI - run.pointAngle) / 2);
+    const double infeed = std::fabs(flank) > 1e-12 ? (T - di) / flank : 0;
+    const int ct = run.cycle->mode_picture;
+    if (ct == 3) {
+        s = i % 2 == 0 ? infeed : -infeed;
+    } else if (ct == 1 || ct == 2) {
+        const bool both = (run.side == 1) == reversed;
+        const int plusType = both ? 2 : 1;
+        s = ct == plusType ? infeed : -infeed;
+    }
+    const double L = s + t;
+    if (L > kTol) {
+        if (reversed)
+            Profile_Add_Exit(pass, 3, true, -1, L, 0);
+        else
+            Profile_Add_Entry(pass, 3, true, -1, L, 0);
+        pass.ResetLength();
+        return true;
+    }
+    const double length = pass.GetLength();
+    if (length <= 0)
+        return false;
+    const double f = -L / length;
+    if (f < -5e-7 || f > 1.0000005)
+        return false;
+    if (f > 5e-7 && f < 1 - 5e-7) {
+        CVector cut;
+        POSITION pos = nullptr;
+        if (!Chain_Point_At_Ratio(&cut, &pos, pass, reversed ? 1 - f : f))
+            return false;
+        CProfile* behind = nullptr;
+        pass.SplitAtPoint(cut, &behind);
+        if (!reversed) {
+            pass.DeleteAll();
+            if (behind) {
+                pass.TakeElems(*behind);
+                pass.UpdateFlags();
+            }
+        }
+        if (behind) {
+            behind->DeleteAll();
+            delete behind;
+        }
+    }
+    return !pass.IsEmpty();
+}
+
+// Whether every point of the element keeps the distance from the profile.
+bool KeepsClear(CGeometrie& e, const CProfile& profile, double distance)
+{
+    const int n = 24;
+    CVector* pts = nullptr;
+    e.GetPoints(n, &pts);
+    if (!pts)
+        return false;
+    bool clear = true;
+    for (int i = 0; i < n && clear; ++i) {
+        CVector nearest;
+        CGraphicElem* elem = nullptr;
+        POSITION pos = nullptr;
+        double d = GEOM_UNSET;
+        Chain_Nearest_Point(profile, 0, profile.GetCount(), &pts[i], &nearest, &elem, &pos, &d, 0);
+        clear = d >= distance;
+    }
+    std::free(pts);
+    return clear;
+}
+
+// Elem_Extend_If_Free, undone when the lengthened element comes nearer the finished contour
+// than the pass's offset.
+void ExtendClear(const CTool& tool, CGeometrie& e, int end, CProfile& reference, const CProfile& base,
+                 double distance)
+{
+    CGeometrie* before = e.Duplicate();
+    if (Elem_Extend_If_Free(tool, e, end, reference) && !KeepsClear(e, base, distance))
+        e.CopyGeometry(*before);
+    delete before;
+}
+
+// The retract after the passes (and after the other branches).
+void AppendRetract(TurnRun& run, CGrElemTree& path, CProfile& reference)
+{
+    Turn_Add_Retract(path, run.retract, run.side, run.direction, run.feeds, *run.strategies, run.tool, &reference,
+                     run.comp, 2 * run.R);
+}
+
+// Kinds 3, 4 and 5: the passes from the profile's offsets, the last on the finished contour.
+void ProfilePasses(TurnRun& run, CGrElemTree& path)
+{
+    CCycles_tournage& c = *run.cycle;
+    const int N = run.contours;
+    const bool threading = run.kind == 5;
+    double D = 0, T = 0;
+    if (threading) {
+        const double A = run.pointAngle;
+        D = c.DEPTH.GetValue();
+        if (std::fabs(std::fabs(A) - GEOM_PI) >= kTol)
+            D -= run.R / std::cos(A / 2) - run.R;
+        T = D - run.allowZ - run.R;
+    }
+    const int starts = threading ? std::max(1, static_cast<int>(c.NB_FILETS.GetValue())) : 1;
+    const double angleLimit = run.maxCorner;
+    std::unique_ptr<CProfile> lastReference;
+    bool anyPass = false;
+    for (int k = 0; k < starts; ++k) {
+        // The base profile of this thread start.
+        CProfile base;
+        base.CopyFrom(run.profile);
+        Extension startExt = run.startExt, endExt = run.endExt;
+        bool reversed = false;
+        if (threading) {
+            reversed = OrientedReversed(run, base, run.direction);
+            if (k >= 1) {
+                CVector s, sd, e, ed;
+                Chain_End_Points(base, &s, &sd, &e, &ed);
+                const CVector dir = reversed ? ed : CVector(-sd.x, -sd.y, -sd.z);
+                const double shift = k * c.thread_angle.GetValue() * c.STEP.GetValue() / 360.0;
+                const double a = AxisAngle(dir);
+                const double cs = std::fabs(a) > GEOM_PI / 4 ? std::sin(a) : std::cos(a);
+                if (std::fabs(cs) > 1e-9)
+                    ExtendPass(base, !reversed, 3, shift / std::fabs(cs), 0);
+            }
+            ExtendPass(base, true, startExt.type, startExt.distance, startExt.angle);
+            ExtendPass(base, false, endExt.type, endExt.distance, endExt.angle);
+        }
+        for (int i = 0; i < N; ++i) {
+            double di = 0;
+            if (!Turn_Pass_Offset(run.kind, run.autoDepth, i, N, run.passDepth, D, T, run.d0, &di))
+                continue;
+            // 2, 3. The pass.
+            CProfileList results;
+            if (!run.firstRun || run.comp.mode <= 1) {
+                OffsetProfile(run, base, di, angleLimit, results);
+            } else if (run.comp.mode == 3) {
+                OffsetProfile(run, base, 0, angleLimit, results);
+            } else {
+                OffsetProfile(run, base, di, -2 * GEOM_PI, results);
+                while (results.GetCount() > 1) {
+                    CProfile* extra = results.RemoveTail();
+                    extra->DeleteAll();
+                    delete extra;
+                }
+                if (results.GetCount() == 1) {
+                    CProfile* one = results.RemoveHead();
+                    OffsetProfile(run, *one, run.R, -2 * GEOM_PI, results);
+                    one->DeleteAll();
+                    delete one;
+                }
+            }
+            if (results.GetCount() != 1) {
+                DeleteProfiles(results);
+                return;
+            }
+            std::unique_ptr<CProfile> pass(results.RemoveHead());
+            // 4. The reference of the links' tests.
+            auto reference = std::make_unique<CProfile>();
+            {
+                CProfileList refs;
+                const double rd = (std::fabs(di) - 0.001) * (di < 0 ? -1.0 : 1.0);
+                OffsetProfile(run, base, rd, angleLimit, refs);
+                if (refs.GetCount() == 1) {
+                    CProfile* r = refs.RemoveHead();
+                    reference.reset(r);
+                } else {
+                    reference->CopyFrom(*pass);
+                }
+                DeleteProfiles(refs);
+            }
+            // 5. Extensions.
+            if (!threading) {
+                ExtendPass(*pass, true, startExt.type, startExt.distance, startExt.angle);
+                ExtendPass(*pass, false, endExt.type, endExt.distance, endExt.angle);
+            } else if (!ThreadPassEnds(run, *pass, base, reversed, i, di, T)) {
+                pass->DeleteAll();
+                continue;
+            }
+            // 7.
+            if (!pass->IsOpen() && FirstStart(*pass).Dist(LastEnd(*pass)) > kTol)
+                pass->SetOpen(1);
+            // 8. Bothway finishing.
+            int direction = run.direction;
+            int compKind = run.comp.kind;
+            if (run.direction == 2 && (run.kind == 3 || run.kind == 4)) {
+                direction = i % 2 == 0 ? 0 : 1;
+                compKind = (i % 2 == 0) == (run.side == 0) ? TECH_CUTCOM_LEFT : TECH_CUTCOM_RIGHT;
+            }
+            // 9. Orientation.
+            if (OrientedReversed(run, *pass, direction))
+                Reverse(*pass);
+            // 10. Angular limits.
+            if ((run.kind == 3 || run.kind == 4) && c.limits_on) {
+                Profile_Angular_Limits(*pass, c.limit_min.GetValue() * GEOM_PI / 180.0,
+                                       c.limit_max.GetValue() * GEOM_PI / 180.0);
+                if (!HasMove(*pass)) {
+                    pass->DeleteAll();
+                    reference->DeleteAll();
+                    break;
+                }
+            }
+            // 11. The link from the previous pass.
+            CVector lastEnd;
+            const bool linked = Turn_Last_Move(path, &lastEnd, nullptr);
+            const CVector passStart = FirstStart(*pass);
+            if (linked) {
+                if (run.kind == 3 || run.kind == 4) {
+                    CVector points[2] = {run.approachPoints[0], run.approachPoints[1]};
+                    Turn_Start_Points(nullptr, run.approachKinds, 0, 0, run.approachValues, points, 0);
+                    Turn_Start_Points(pass.get(), run.approachKinds, static_cast<BYTE>(run.side),
+                                      static_cast<BYTE>(std::clamp(static_cast<int>(c.approach_z.GetValue()), 0, 8)),
+                                      run.approachValues, points, 0);
+                    const CVector target = run.approachKinds[1] == -1 ? points[0] : points[1];
+                    if (!LinkSafe(run, path, *reference, compKind, direction, lastEnd, target)) {
+                        // No safe way to the next pass: the cycle ends here.
+                        pass->DeleteAll();
+                        reference->DeleteAll();
+                        base.DeleteAll();
+                        if (lastReference)
+                            lastReference->DeleteAll();
+                        return;
+                    }
+                    if (Sq(target, passStart) >= kSqTol) {
+                        Path_Set_Feed(path, FALSE, nullptr, run.feeds[FEED_PLUNGE]);
+                        path.AddTail(new CSegment_type(target, passStart));
+                    }
+                } else {
+                    LinkPasses(run, path, compKind, lastEnd, passStart);
+                }
+            }
+            // 12. Technology before the pass.
+            if (run.comp.mode >= 1)
+                Path_Set_Cutcom(run.comp.mode, compKind, run.corrector, path, 1);
+            if (run.comp.vectorMode >= 1)
+                Path_Set_Vector_Record(path, run.comp.vectorSwitch, run.offsetVector[0], run.offsetVector[1],
+                                       run.offsetVector[2]);
+            Path_Set_Feed(path, FALSE, nullptr, run.feeds[FEED_WORK]);
+            if (threading)
+                path.AddTail(new CTech_infos_type(TECH_BLOCK_END2, 0.0));
+            // 13. Groove finishing: the pass cut into one-way runs joined in a zigzag.
+            if (run.kind == 10) {
+                std::vector<CGrElemTree*> runs;
+                Turn_Groove_Prepare(*pass, runs, run.sweepAngle);
+                TurnGrooveLinks links;
+                links.strategies = run.strategies;
+                links.tool = &run.tool;
+                links.side = run.side;
+                links.compMode = run.comp.mode;
+                links.compCode = compKind;
+                links.corrector = run.corrector;
+                links.vectorMode = run.comp.vectorMode;
+                links.vectorSwitch = run.comp.vectorSwitch;
+                links.feeds[0] = run.feeds[FEED_RISE];
+                links.feeds[1] = run.feeds[FEED_WORK];
+                links.feeds[2] = run.feeds[FEED_PLUNGE];
+                Turn_Groove_Finish(runs, path, links);
+                anyPass = true;
+                lastReference = std::move(reference);
+                continue;
+            }
+            // 14. The pass elements.
+            CGeometrie* previous = nullptr;
+            while (!pass->IsEmpty()) {
+                CGraphicElem* e = pass->RemoveHead();
+                CGeometrie* g = Move(e);
+                // Splinters of the offset (shorter than 0.001) are left out.
+                if (!g || g->GetLength() < 2 * kTol) {
+                    delete e;
+                    continue;
+                }
+                const double gap = previous ? Elem_EndPoint(*previous).Dist(Elem_StartPoint(*g)) : 0;
+                if (previous && gap >= kTol && gap < 2 * kTol) {
+                    // A gap no wider than a splinter is closed by a straight move.
+                    path.AddTail(new CSegment_type(Elem_EndPoint(*previous), Elem_StartPoint(*g)));
+                } else if (previous && gap >= kTol) {
+                    if (run.kind == 3 || run.kind == 4) {
+                        // The reference shares the pass's gap: a lengthening is also kept off
+                        // the finished contour by the pass's offset.
+                        const double keep = std::fabs(di) - kTol;
+                        ExtendClear(run.tool, *previous, 1, *reference, base, keep);
+                        path.ReindexElem(previous);
+                        ExtendClear(run.tool, *g, 0, *reference, base, keep);
+                        if (!LinkSafe(run, path, *reference, compKind, direction, Elem_EndPoint(*previous),
+                                      Elem_StartPoint(*g))) {
+                            delete g;
+                            pass->DeleteAll();
+                            reference->DeleteAll();
+                            base.DeleteAll();
+                            if (lastReference)
+                                lastReference->DeleteAll();
+                            return;
+                        }
+                    } else {
+                        LinkPasses(run, path, compKind, Elem_EndPoint(*previous), Elem_StartPoint(*g));
+                    }
+                    Path_Set_Feed(path, FALSE, nullptr, run.feeds[FEED_WORK]);
+                }
+                path.AddTail(g);
+                previous = g;
+                anyPass = true;
+            }
+            // 15.
+            if (threading)
+                path.AddTail(new CTech_infos_type(TECH_BLOCK_BEGIN2, 0.0));
+            if (run.comp.mode >= 1)
+                path.AddTail(new CTech_infos_type(TECH_CUTCOM_OFF, static_cast<double>(run.corrector)));
+            lastReference = std::move(reference);
+        }
+        base.DeleteAll();
+    }
+    // 16. The retract.
+    if (anyPass && lastReference)
+        AppendRetract(run, path, *lastReference);
+    if (lastReference)
+        lastReference->DeleteAll();
+}
+
+// Step 8: the approach between kinds 29 and 30, before the first move.
+void AppendApproach(TurnRun& run, CGrElemTree& path)
+{
+    CTech_infos_type* vectorRecord = nullptr;
+    CTech_infos_type* compRecord = nullptr;
+    POSITION kind20 = nullptr, firstMove = nullptr;
+    for (POSITION pos = path.GetHeadPosition(); pos;) {
+        const POSITION at = pos;
+        CGraphicElem* e = path.GetNext(pos);
+        if (auto* r = dynamic_cast<CTech_infos_type*>(e)) {
+            if (r->GetKind() == TECH_VECTOR && !vectorRecord)
+                vectorRecord = r;
+            if ((r->GetKind() == TECH_CUTCOM_LEFT || r->GetKind() == TECH_CUTCOM_RIGHT) && !compRecord)
+                compRecord = r;
+            if (r->GetKind() == TECH_TURN_THREAD && !kind20)
+                kind20 = at;
+            continue;
+        }
+        if (Move(e)) {
+            firstMove = at;
+            break;
+        }
+    }
+    if (!firstMove)
+        return;
+    CGeometrie* first = Move(path.GetAt(firstMove));
+    const CVector S = Elem_StartPoint(*first);
+    CVector points[2] = {run.approachPoints[0], run.approachPoints[1]};
+    const BYTE angleCode = static_cast<BYTE>(std::clamp(static_cast<int>(run.cycle->approach_z.GetValue()), 0, 8));
+    Turn_Start_Points(&path, run.approachKinds, static_cast<BYTE>(run.side), angleCode, run.approachValues, points, 1);
+    if (run.approachKinds[1] == -1)
+        points[1] = points[0];
+    const CVector p1 = points[0], p2 = points[1];
+    if (!(Sq(p1, p2) >= kSqTol || Sq(p2, S) >= kSqTol))
+        return;
+
+    CGrElemTree moves;
+    if (Sq(p1, p2) >= kSqTol) {
+        const int mo = run.approachOrders[1];
+        std::vector<CVector> corner{p1};
+        if (mo == 0)
+            corner.push_back(CVector(p2.x, p1.y, p1.z));
+        else if (mo == 1)
+            corner.push_back(CVector(p1.x, p2.y, p1.z));
+        corner.push_back(p2);
+        for (size_t i = 1; i < corner.size(); ++i)
+            if (corner[i - 1].Dist(corner[i]) >= kTol)
+                moves.AddTail(new CSegment_type(corner[i - 1], corner[i]));
+        if (run.approachOrders[0] == 3)
+            Turn_Safe_Approach(nullptr, moves, run.profile, nullptr, run.side, std::max(2 * run.R, 0.5));
+    }
+    if (Sq(p2, S) >= kSqTol) {
+        CGrElemTree last;
+        last.AddTail(new CSegment_type(p2, S));
+        if (run.approachOrders[1] == 3) {
+            CGeometrie* before = moves.IsEmpty() ? nullptr : Move(moves.GetTail());
+            Turn_Safe_Approach(before, last, run.profile, nullptr, run.side, std::max(2 * run.R, 0.5));
+        }
+        moves.AddTailList(&last);
+        last.RemoveAll();
+    }
+    // The feed in force for the pass, restored after the approach.
+    CTech_infos_type* passFeed = Path_Find_Feed_Back(path, firstMove);
+    const double workFeed = passFeed ? passFeed->GetValue() : run.feeds[FEED_WORK];
+    // The records around the moves.
+    const POSITION anchor = kind20 ? kind20 : firstMove;
+    POSITION at30 = path.InsertBefore(anchor, new CTech_infos_type(TECH_BLOCK_END, 0.0, 1e12, 1e12, 1e12));
+    POSITION at29 = path.InsertBefore(at30, new CTech_infos_type(TECH_BLOCK_BEGIN, 0.0, 1e12, 1e12, 1e12));
+    if (compRecord) {
+        POSITION c = path.InsertBefore(at29, new CTech_infos_type(compRecord->GetKind(), compRecord->GetValue()));
+        if (vectorRecord) {
+            auto* v = new CTech_infos_type(TECH_VECTOR, vectorRecord->GetValue());
+            const CVector& p = vectorRecord->GetPosition();
+            v->SetPosition(p.x, p.y, p.z);
+            path.InsertAfter(c, v);
+        }
+    } else if (vectorRecord) {
+        auto* v = new CTech_infos_type(TECH_VECTOR, vectorRecord->GetValue());
+        const CVector& p = vectorRecord->GetPosition();
+        v->SetPosition(p.x, p.y, p.z);
+        path.InsertBefore(at29, v);
+    }
+    POSITION firstApproach = nullptr;
+    while (!moves.IsEmpty()) {
+        POSITION at = path.InsertBefore(at30, moves.RemoveHead());
+        if (!firstApproach)
+            firstApproach = at;
+    }
+    if (firstApproach) {
+        Path_Set_Feed(path, TRUE, firstApproach, run.feeds[FEED_APPROACH]);
+        Path_Set_Feed(path, FALSE, firstMove, workFeed);
+    }
+}
+
+void FinishList(TurnRun& run, CGrElemTree& path)
+{
+    // 11. One compensation cancel with the corrector number at the end.
+    if (run.comp.mode >= 1) {
+        for (POSITION pos = path.GetTailPosition(); pos;) {
+            const POSITION at = pos;
+            auto* r = dynamic_cast<CTech_infos_type*>(path.GetPrev(pos));
+            if (r && r->GetKind() == TECH_CUTCOM_OFF) {
+                path.RemoveAt(at);
+                delete r;
+                break;
+            }
+        }
+        path.AddTail(new CTech_infos_type(TECH_CUTCOM_OFF, static_cast<double>(run.corrector)));
+    }
+    // 12. The mirrored machine.
+    if (run.mirrored) {
+        CMatrix44 m;
+        m.SetRotation(0, GEOM_PI);
+        for (POSITION pos = path.GetHeadPosition(); pos;) {
+            const POSITION at = pos;
+            CGraphicElem* e = path.GetNext(pos);
+            auto* r = dynamic_cast<CTech_infos_type*>(e);
+            if (r && (r->GetKind() == TECH_CUTCOM_LEFT || r->GetKind() == TECH_CUTCOM_RIGHT)) {
+                const signed char other = r->GetKind() == TECH_CUTCOM_LEFT ? TECH_CUTCOM_RIGHT : TECH_CUTCOM_LEFT;
+                path.SetAt(at, new CTech_infos_type(other, r->GetValue()));
+                delete r;
+                continue;
+            }
+            if (!r)
+                e->Transform(m);
+        }
+    }
+    // 13. Machine axes.
+    for (POSITION pos = path.GetHeadPosition(); pos;) {
+        CGraphicElem* e = path.GetNext(pos);
+        if (auto* g = dynamic_cast<CGeometrie*>(e)) {
+            if (!IsRecord(g))
+                g->RotateAxes();
+        }
+    }
+    path.ReindexAll();
+}
+
+void RunOnce(TurnRun& run, CGrElemTree& path)
+{
+    // 3. The spindle.
+    Path_Set_Spindle(TECH_SPINDLE_CW, run.tool.cut_conditions.sens, path, nullptr, run.spindle);
+    const int kind = run.kind;
+    if (kind < 0 || kind > 12)
+        return;
+    if (kind == 7 || kind == 9 || kind == 12)
+        return;  // parting-off, special threads and edge chamfers: not built yet
+    if (!PrepareProfile(run))
+        return;
+    if (kind == 3 || kind == 4 || kind == 5 || kind == 10)
+        ProfilePasses(run, path);
+    else
+        return;  // roughing, grooving and groove finishing: not built yet
+    if (!HasMove(path))
+        return;
+    AppendApproach(run, path);
+    if (kind == 5 || kind == 9)
+        path.AddTail(new CTech_infos_type(TECH_BLOCK_END_ALWAYS, 0.0));
+    FinishList(run, path);
+}
+
+} // namespace
+
+bool Turn_Pass_Offset(int kind, bool autoDepth, int i, int N, double P, double D, double T, double d0,
+                      double* offset)
+{
+    if (kind == 5) {
+        if (autoDepth) {
+            if (T < 0)
+                return false;
+            *offset = i + 1 < N ? T * std::sqrt(static_cast<double>(i + 1) / N) : T;
+            return true;
+        }
+        const double s = N > 1 ? (D - P) / (N - 1) : 0;
+        *offset = i + 1 < N ? T - P - (N - 2 - i) * s : T;
+        return true;
+    }
+    *offset = d0 - (N - 1 - i) * P;
+    return true;
+}
+
+void Turning_Path(COneUsinage& operation, CGrElemTree& path, CGrElemTree* alternate)
+{
+    CDefUsi* def = operation.GetDefUsi();
+    auto* cycle = def ? dynamic_cast<CCycles_tournage*>(def->cycle) : nullptr;
+    if (!cycle)
+        return;
+    Turn_Start_Points(nullptr, nullptr, 0, 0, nullptr, nullptr, 0);
+    CStrategies defaults;
+    auto makeRun = [&](TurnRun& run) {
+        run.op = &operation;
+        run.cycle = cycle;
+        run.strategies = def->strategies ? def->strategies : &defaults;
+        run.kind = operation.strategy;
+        CToolListPage page(CToolListPage::IDD_DOCUMENT);
+        CCutConditions none;
+        Tool_Copy(*page.GetToolOf(def->tool_index, def->use_tool_cut_condition, def->cut_conditions), run.tool);
+        Prepare(run);
+    };
+    const bool twoRuns = cycle->CORRECTOR >= 2 && alternate;
+    TurnRun first;
+    makeRun(first);
+    if (!twoRuns) {
+        RunOnce(first, path);
+        return;
+    }
+    DeleteElems(alternate);
+    RunOnce(first, *alternate);
+    if (!operation.secondPath || operation.secondPath == operation.path)
+        operation.secondPath = new CGrElemTree;
+    else
+        DeleteElems(operation.secondPath);
+    Turn_Start_Points(nullptr, nullptr, 0, 0, nullptr, nullptr, 0);
+    TurnRun second;
+    makeRun(second);
+    second.firstRun = false;
+    RunOnce(second, *operation.secondPath);
+}

@@ -1,0 +1,239 @@
+// Loops grown around the islands of a region, generation after generation, clipped by the
+// wall's offset, regrouped by generation and linked for the loop walk.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "contours/ChainContain.h"
+#include "contours/ChainElements.h"
+#include "contours/ChainUtil.h"
+#include "geometry/Arc_type.h"
+#include "geometry/Chains.h"
+#include "geometry/ElemDistance.h"
+#include "milling/IslandLoops.h"
+#include "milling/OffsetGenerations.h"
+#include "milling/OffsetSet.h"
+#include "milling/PathContext.h"
+#include "tools/Tool.h"
+
+namespace {
+
+constexpr BYTE SEGMENT = 2, ARC = 3;
+
+void DeleteRegions(CPassRegionList& regions)
+{
+    for (POSITION pos = regions.GetHeadPosition(); pos;) {
+        CProfileList* region = regions.GetNext(pos);
+        for (POSITION q = region->GetHeadPosition(); q;)
+            delete region->GetNext(q);
+        delete region;
+    }
+    regions.RemoveAll();
+}
+
+// The elements of the profile still joined end to start all the way.
+bool Connected(const CProfile& p)
+{
+    CGeometrie* prev = nullptr;
+    for (POSITION pos = p.GetHeadPosition(); pos;) {
+        CGeometrie* g = AsGeom(p.GetNext(pos));
+        if (!g)
+            continue;
+        if (prev && Elem_EndPoint(*prev).Dist2XY(Elem_StartPoint(*g)) >= GEOM_TOL2)
+            return false;
+        prev = g;
+    }
+    return true;
+}
+
+// The middle of the element lies inside the wall's first offset (or on it).
+bool InsideWall(const CGrElemTree& wall, CGeometrie& g)
+{
+    CVector m(0, 0, 0);
+    g.GetPointAt(0.5, &m);
+    if (Chain_Contains_Point(wall, m))
+        return true;
+    for (POSITION pos = wall.GetHeadPosition(); pos;)
+        if (CGeometrie* w = AsGeom(wall.GetNext(pos)))
+            if (w->IsPointOnXY(&m, 1, GEOM_TOL))
+                return true;
+    return false;
+}
+
+}  // namespace
+
+bool Chain_Covers_Elem(CGraphicElem& element, const CGraphicElemList& list)
+{
+    CGeometrie* e = AsGeom(&element);
+    if (!e || (e->GetType() != SEGMENT && e->GetType() != ARC))
+        return false;
+    std::vector<CVector> points{Elem_StartPoint(*e), Elem_EndPoint(*e)};
+    if (e->GetType() == ARC) {
+        CVector m(0, 0, 0);
+        e->GetPointAt(0.5, &m);
+        points.insert(points.begin() + 1, m);
+    }
+    for (POSITION pos = list.GetHeadPosition(); pos;) {
+        CGeometrie* l = AsGeom(list.GetNext(pos));
+        if (!l || l->GetType() != e->GetType() || !Elem_IsOffsetOf(*e, *l, 0.0, nullptr))
+            continue;
+        bool on = true;
+        for (CVector& p : points)
+            on = on && l->IsPointOn(&p, 1, GEOM_TOL);
+        if (on)
+            return true;
+    }
+    return false;
+}
+
+bool COffsetSet::BuildIslandLoops(int generations, signed char sign, int isOpen, double r,
+                                  double step, double wallAllowance, double islandAllowance)
+{
+    wallOffset.DeleteAll();
+    DeleteRegions(passRegions);
+    const int N = sourceCount;
+    const double D = context && context->tool ? context->tool->GetDiameter() : 2.0 * r;
+    if (N <= 1)
+        return false;
+    if (generations > 1 && D - step < 0.0)
+        return false;
+    // A step of nothing or less grows the loops into the islands, or never ends.
+    if (step < GEOM_TOL)
+        return false;
+
+    // The generations: the wall's offset first, then the island loops.
+    int g = 0, f = 0, m = N;
+    for (;;) {
+        const int generationStart = profileCount;
+        for (int e = 0; e < m; ++e) {
+            const int source = e == 0 ? 0 : f + e;
+            const double distance = e == 0 ? sign * (r + wallAllowance)
+                : g == 0                   ? sign * (r + islandAllowance)
+                                           : sign * step;
+            OffsetProfile(start[source], count[source], open[source], distance, PATH_NO_CORNER_LIMIT);
+            const int made = TrimLastOffset(source, open[source], std::fabs(distance));
+            for (int k = profileCount - made; k < profileCount; ++k) {
+                pass[k] = g;
+                if (g == 0 && e == 0) {
+                    POSITION p = elements.FindIndex(start[k]);
+                    for (int i = 0; i < count[k] && p; ++i)
+                        wallOffset.AddTail(AsGeom(elements.GetNext(p))->Duplicate());
+                }
+            }
+        }
+        const int made = profileCount - generationStart;
+        const int settled = isOpen ? 1 : SettleIslandGeneration(made, g, std::fabs(D - step));
+        f = profileCount - settled;
+        m = settled;
+        ++g;
+        if (settled <= 1 || (generations != 0 && g >= generations))
+            break;
+    }
+
+    // Regrouping by generation, from the last loop down.
+    const int first = sourceCount;
+    const int total = profileCount;
+    CGrElemTree taken;
+    TakeElementsFrom(first < total ? start[first] : elements.GetCount(), taken);
+    std::vector<CProfile*> loops;
+    {
+        POSITION pos = taken.GetHeadPosition();
+        for (int k = first; k < total; ++k) {
+            CGrElemTree run;
+            for (int i = 0; i < count[k] && pos; ++i)
+                run.AddTail(taken.GetNext(pos));
+            CProfile* p = new CProfile;
+            p->TakeElems(run);
+            run.DeleteAll();
+            p->SetOpen(open[k]);
+            p->SetOrientation(orientation[k]);
+            p->m_IndexTag = parent[k];
+            p->m_GroupTag = pass[k];
+            loops.push_back(p);
+        }
+        while (pos)
+            delete taken.GetNext(pos);
+        taken.RemoveAll();
+    }
+    for (int k = first; k < total; ++k) {
+        links[k].clear();
+        UnlinkEverywhere(k);
+    }
+    ZeroSlots(first);
+    profileCount = first;
+    const double settleDistance = std::fabs(r + wallAllowance) > std::fabs(step) ? std::fabs(step) : r + wallAllowance;
+    std::vector<CProfileList*> groups;
+    auto closeGroup = [&](CProfileList* group) {
+        Profiles_SettleGeneration(*this, *group, orientation[0], group->IsEmpty() ? 0 : group->GetHead()->m_GroupTag,
+                                  false, settleDistance);
+        for (POSITION pos = group->GetHeadPosition(); pos;) {
+            POSITION here = pos;
+            CProfile* p = group->GetNext(pos);
+            bool changed = false;
+            for (POSITION q = p->GetHeadPosition(); q;) {
+                POSITION at = q;
+                CGeometrie* e = AsGeom(p->GetNext(q));
+                // On the wall's first offset, or beyond it: the wall's loop does that.
+                if (e && (Chain_Covers_Elem(*e, wallOffset) || !InsideWall(wallOffset, *e))) {
+                    p->RemoveAt(at);
+                    delete e;
+                    changed = true;
+                }
+            }
+            if (changed)
+                p->SetOpen(1);
+            if (p->IsEmpty()) {
+                group->RemoveAt(here);
+                delete p;
+                continue;
+            }
+            if (changed && !Connected(*p))
+                Chain_StartAtGap(p);
+            p->UpdateFlags();
+            if (changed)
+                p->SetOpen(1);
+        }
+        groups.push_back(group);
+    };
+    CProfileList* group = nullptr;
+    int groupPass = 0;
+    for (int k = static_cast<int>(loops.size()) - 1; k >= 0; --k) {
+        CProfile* p = loops[static_cast<size_t>(k)];
+        if (!group || p->m_GroupTag != groupPass) {
+            if (group)
+                closeGroup(group);
+            group = new CProfileList;
+            groupPass = p->m_GroupTag;
+        }
+        group->AddTail(p);
+    }
+    if (group)
+        closeGroup(group);
+
+    // The groups back into the set, each split into connected runs, with their links.
+    int previousFirst = -1, previousEnd = -1;
+    for (CProfileList* gl : groups) {
+        Profiles_Split_At_Gaps(*gl);
+        const int groupFirst = profileCount;
+        const int pn = gl->IsEmpty() ? 0 : gl->GetHead()->m_GroupTag;
+        const int added = AppendProfiles(profileCount, *gl);
+        for (int k = groupFirst; k < groupFirst + added; ++k)
+            pass[k] = pn;
+        delete gl;
+        const int groupEnd = groupFirst + added;
+        for (int j = groupFirst; j < groupEnd; ++j) {
+            for (int i = groupFirst; i < groupEnd; ++i)
+                if (i != j)
+                    Link(i, j);
+            for (int i = previousFirst; i >= 0 && i < previousEnd; ++i) {
+                Link(i, j);
+                Link(j, i);
+            }
+        }
+        if (added > 0) {
+            previousFirst = groupFirst;
+            previousEnd = groupEnd;
+        }
+    }
+    return true;
+}

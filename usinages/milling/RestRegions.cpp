@@ -1,0 +1,264 @@
+// The rest-machining regions: what a previous tool's pass leaves of the contours, closed by
+// the circles of its reach at the pass's convex corners.
+#include "milling/RestRegions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "contours/ChainElements.h"
+#include "contours/ChainUtil.h"
+#include "contours/Profile.h"
+#include "geometry/Arc_type.h"
+#include "geometry/ElemDistance.h"
+#include "milling/CornerRests.h"
+#include "milling/OffsetSet.h"
+
+namespace {
+
+constexpr double FAR_AWAY = 999999999999.0;
+
+bool IsRestArc(CGraphicElem* g)
+{
+    return g && g->GetType() == 3 && static_cast<CArc_type*>(g)->GetFilletMark() == CORNER_FLAG_REST;
+}
+
+std::vector<CGeometrie*> Run(COffsetSet& s, int k)
+{
+    std::vector<CGeometrie*> v;
+    POSITION p = s.elements.FindIndex(s.start[k]);
+    for (int i = 0; i < s.count[k] && p; ++i)
+        v.push_back(AsGeom(s.elements.GetNext(p)));
+    return v;
+}
+
+void FreeProfiles(CProfileList* list, bool deleteElements)
+{
+    for (POSITION pos = list->GetHeadPosition(); pos;) {
+        CProfile* p = list->GetNext(pos);
+        if (!deleteElements)
+            p->Detach();
+        delete p;
+    }
+    list->RemoveAll();
+}
+
+// The reach arc of the corner at C on the boundary profile: the points of O's elements that
+// run along the incoming and then the outgoing element at the distance b, joined about C.
+void CornerArc(CProfile& O, CGeometrie& incoming, CGeometrie& outgoing, const CVector& C, double b)
+{
+    std::vector<CVector> points;
+    // Round the profile, once more from its head when the outgoing side comes first in it.
+    int rounds = 0;
+    for (POSITION pos = O.GetHeadPosition(); points.size() < 2;) {
+        if (!pos) {
+            if (points.empty() || ++rounds > 1)
+                break;
+            pos = O.GetHeadPosition();
+        }
+        POSITION here = pos;
+        CGeometrie* e = AsGeom(O.GetNext(pos));
+        if (!e)
+            continue;
+        CGeometrie& target = points.empty() ? incoming : outgoing;
+        if (!Elem_IsOffsetOf(*e, target, b, nullptr) || !Elem_SameSense(*e, target))
+            continue;
+        CVector proj = C;
+        e->ProjectPoint(&C, &proj, nullptr, nullptr);
+        CVector at(0, 0, 0);
+        if (e->IsPointOnXY(&proj, 1, GEOM_TOL) && std::fabs(proj.DistXY(C) - b) <= GEOM_TOL)
+            at = proj;
+        else if (std::fabs(Elem_StartPoint(*e).DistXY(C) - b) <= GEOM_TOL)
+            at = Elem_StartPoint(*e);
+        else
+            continue;
+        points.push_back(at);
+        if (CGeometrie* second = e->SplitAtPoint(&at, GEOM_TOL)) {
+            O.ReindexElem(e);
+            pos = O.InsertAfter(here, second);
+            O.GetNext(pos);
+        }
+    }
+    if (points.size() < 2 || std::fabs(points[0].DistXY(C) - points[1].DistXY(C)) > GEOM_TOL)
+        return;
+    CArc_type* arc = new CArc_type(points[1], points[0], 1, CVector(C.x, C.y, points[0].z));
+    if (arc->GetLength() < GEOM_TOL) {
+        delete arc;
+        return;
+    }
+    arc->SetFilletMark(CORNER_FLAG_REST);
+    O.AddTail(arc);
+}
+
+}  // namespace
+
+bool Elem_SameSense(CGeometrie& a, CGeometrie& b)
+{
+    if (a.GetType() != b.GetType())
+        return false;
+    if (a.GetType() == 2) {
+        const CVector da = Elem_EndPoint(a) - Elem_StartPoint(a), db = Elem_EndPoint(b) - Elem_StartPoint(b);
+        return da.x * db.x + da.y * db.y + da.z * db.z > 0.0;
+    }
+    if (a.GetType() == 3)
+        return (static_cast<CArc_type&>(a).GetRadius() < 0.0) == (static_cast<CArc_type&>(b).GetRadius() < 0.0);
+    return false;
+}
+
+void COffsetSet::BuildRestRegions(CProfileList& regions, signed char sign, double b)
+{
+    // 1. The contour boundary: the source profiles' own elements, chained.
+    CProfileList* boundary = new CProfileList;
+    // (AddHead would take the profile list for a list to prepend.)
+    passRegions.InsertBefore(passRegions.GetHeadPosition(), boundary);
+    {
+        CGrElemTree sources;
+        const int end = sourceCount < profileCount ? start[sourceCount] : elements.GetCount();
+        POSITION p = elements.GetHeadPosition();
+        for (int i = 0; i < end && p; ++i)
+            sources.AddTail(elements.GetNext(p));
+        Chain_Remove_Degenerate(sources);
+        Chain_Elements(sources, *boundary, 0, 0, 0, 0, 0);
+    }
+
+    // 2. The reach arcs at the pass's convex corners.
+    for (int L = sourceCount; L < profileCount; ++L) {
+        const std::vector<CGeometrie*> v = Run(*this, L);
+        const size_t n = v.size();
+        for (size_t i = 0; i < n; ++i) {
+            CGeometrie* prev = v[(i + n - 1) % n];
+            CGeometrie* cur = v[i];
+            if (!prev || !cur || n < 2)
+                continue;
+            const signed char t = prev->GetTurnDirection(*cur);
+            if (t == 0 || !((t == 1 && sign <= 0) || (t == -1 && sign >= 0)))
+                continue;
+            const CVector C = Elem_StartPoint(*cur);
+            for (POSITION pos = boundary->GetHeadPosition(); pos;) {
+                CProfile* O = boundary->GetNext(pos);
+                CVector near(0, 0, 0);
+                double d = FAR_AWAY;
+                Chain_Nearest_Point(*O, 0, O->GetCount(), &C, &near, nullptr, nullptr, &d, 0);
+                if (b >= d - GEOM_TOL)
+                    CornerArc(*O, *prev, *cur, C, b);
+            }
+        }
+    }
+
+    // 3. The parts the pass covers go; the rest are the regions.
+    std::vector<CGeometrie*> passElems;
+    for (int L = sourceCount; L < profileCount; ++L)
+        for (CGeometrie* g : Run(*this, L))
+            if (g)
+                passElems.push_back(g);
+    int number = 0;
+    for (POSITION lp = passRegions.GetHeadPosition(); lp;) {
+        CProfileList* list = passRegions.GetNext(lp);
+        ++number;
+        CGrElemTree rest;
+        for (POSITION pp = list->GetHeadPosition(); pp;) {
+            CProfile* O = list->GetNext(pp);
+            for (POSITION q = O->GetHeadPosition(); q;) {
+                CGeometrie* e = AsGeom(O->GetNext(q));
+                if (!e)
+                    continue;
+                bool covered = false;
+                for (CGeometrie* g : passElems) {
+                    double dist = 0.0;
+                    if (!Elem_IsOffsetOf(*e, *g, FAR_AWAY, &dist) || std::fabs(dist) > b + GEOM_TOL)
+                        continue;
+                    CVector s = Elem_StartPoint(*e), en = Elem_EndPoint(*e), ps = s, pe = en;
+                    g->ProjectPoint(&s, &ps, nullptr, nullptr);
+                    g->ProjectPoint(&en, &pe, nullptr, nullptr);
+                    if (g->IsPointOnXY(&ps, 1, GEOM_TOL) && g->IsPointOnXY(&pe, 1, GEOM_TOL)) {
+                        covered = true;
+                        break;
+                    }
+                }
+                if (covered)
+                    delete e;
+                else
+                    rest.AddTail(e);
+            }
+            O->Detach();
+        }
+        Chain_Elements(rest, regions, number, -1, 0, 0, 1);
+    }
+
+    // 4. The set is emptied: the passes deleted, the contour elements handed over.
+    Clear(false);
+    elements.RemoveAll();
+    Clear(true);
+    for (POSITION lp = passRegions.GetHeadPosition(); lp;) {
+        CProfileList* list = passRegions.GetNext(lp);
+        FreeProfiles(list, false);
+        delete list;
+    }
+    passRegions.RemoveAll();
+
+    // 5. Regions too small to matter: every end near the reach arc's middle.
+    for (POSITION pos = regions.GetHeadPosition(); pos;) {
+        POSITION here = pos;
+        CProfile* r = regions.GetNext(pos);
+        CGeometrie* arc = nullptr;
+        for (POSITION q = r->GetHeadPosition(); q && !arc;) {
+            CGraphicElem* g = r->GetNext(q);
+            if (IsRestArc(g))
+                arc = AsGeom(g);
+        }
+        if (!arc)
+            continue;
+        CVector m(0, 0, 0);
+        arc->GetPointAt(0.5, &m);
+        double farthest = 0.0;
+        for (POSITION q = r->GetHeadPosition(); q;) {
+            CGeometrie* g = AsGeom(r->GetNext(q));
+            if (!g || g == arc)
+                continue;
+            farthest = std::max(farthest, std::min(m.DistXY(Elem_StartPoint(*g)), m.DistXY(Elem_EndPoint(*g))));
+        }
+        if (farthest < 0.05) {
+            r->DeleteAll();
+            delete r;
+            regions.RemoveAt(here);
+        }
+    }
+
+    // 6. The reach arcs turned to the other side of their circle, crossing ones trimmed.
+    for (POSITION pos = regions.GetHeadPosition(); pos;) {
+        CProfile* r = regions.GetNext(pos);
+        std::vector<CGraphicElem*> all;
+        for (POSITION q = r->GetHeadPosition(); q;) {
+            CGraphicElem* g = r->GetNext(q);
+            all.push_back(g);
+            if (IsRestArc(g)) {
+                static_cast<CArc_type*>(g)->MakeComplementary();
+                r->ReindexElem(g);
+            }
+        }
+        for (size_t i = 0; all.size() > 1 && i < all.size(); ++i) {
+            CGraphicElem* a = all[i];
+            CGraphicElem* c = all[(i + 1) % all.size()];
+            if (!IsRestArc(a) || !IsRestArc(c) || a == c)
+                continue;
+            CArc_type* A = static_cast<CArc_type*>(a);
+            CArc_type* B = static_cast<CArc_type*>(c);
+            std::vector<CVector> cuts;
+            for (const CVector& p : CrossingPoints(*A, *B)) {
+                CVector q = p;
+                const BYTE onA = A->IsPointOn(&q, 1, GEOM_TOL), onB = B->IsPointOn(&q, 1, GEOM_TOL);
+                // On both, and not at an end of both.
+                if (onA && onB && (onA == 1 || onB == 1))
+                    cuts.push_back(p);
+            }
+            if (cuts.empty())
+                continue;
+            std::sort(cuts.begin(), cuts.end(),
+                      [&](CVector& x, CVector& y) { return A->GetParameter(&x) < A->GetParameter(&y); });
+            A->SetEndPoint(cuts[0].x, cuts[0].y, cuts[0].z);
+            B->SetStartPoint(cuts[0].x, cuts[0].y, cuts[0].z);
+            r->ReindexElem(A);
+            r->ReindexElem(B);
+        }
+    }
+}

@@ -1,0 +1,204 @@
+#include "milling/StrategyIsland.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "contours/ChainContain.h"
+#include "geometry/Segment_type.h"
+#include "geometry/Tech_infos_type.h"
+#include "milling/PassEntry.h"
+#include "milling/PassOutput.h"
+#include "milling/PathContext.h"
+#include "milling/PathLink.h"
+#include "milling/PathList.h"
+#include "milling/PathRecords.h"
+#include "milling/ProfileLoading.h"
+#include "operations/OneUsinage.h"
+#include "tools/Cycles_fraisage.h"
+#include "tools/Tool.h"
+
+namespace {
+
+// The first contour element of the list and its position.
+CGeometrie* FirstContour(CGrElemTree& list, POSITION* at)
+{
+    for (POSITION pos = list.GetHeadPosition(); pos;) {
+        POSITION here = pos;
+        CGraphicElem* e = list.GetNext(pos);
+        if (e->IsContourElement()) {
+            if (at)
+                *at = here;
+            return static_cast<CGeometrie*>(e);
+        }
+    }
+    return nullptr;
+}
+
+// The move keeps the tool clear of the loaded wall and islands (radius plus allowance).
+bool ClearOfMaterial(CPathContext& c, CGeometrie& move, double r)
+{
+    COffsetSet& s = c.profileSet;
+    for (int k = 0; k < s.sourceCount; ++k) {
+        const double need = r + (k == 0 ? c.sideAllowance : c.islandAllowance) - GEOM_TOL;
+        if (Chain_Min_Distance(s.count[k], nullptr, s.elements, move, s.start[k], nullptr) < need)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool Strategy_Island_Contour(CPathContext& c, const CApproachMoves* approach, CGrElemTree& path,
+                             CVector current)
+{
+    if (!c.tool || !c.cycle || !c.operation)
+        return true;
+    CCycles_fraisage& cy = *c.cycle;
+    const CTool& tool = *c.tool;
+    const double speed = tool.cut_conditions.spindle.GetValue();
+    const double startZ = c.approachPoint.z;
+    c.currentZ = startZ;
+    const double D = tool.GetDiameter(), R = tool.GetCornerRadius();
+    Build_Island_Profiles(c, 0, D, R, c.sideAllowance, cy.depth_offset);
+    COffsetSet& set = c.profileSet;
+    CVector cur = current;
+    bool firstCut = true;
+    for (int k = 0; k < c.levelCount; ++k) {
+        const double Z = c.zLevels[static_cast<size_t>(k)];
+        BYTE draft = 0;
+        int islands = 0;
+        Profiles_Load_With_Islands(c, &draft, &islands, Z, 0.0, R, D);
+        CGrElemTree work;
+        if (set.BuildIslandLoops(c.contourCount, 1, 0, D / 2.0, c.sideStep, c.sideAllowance, c.islandAllowance)) {
+            set.SmoothPasses(1);
+            set.CleanCornerRests(1);
+            if (cy.sens == 1)
+                set.ReverseGenerated();
+            CGrElemTreeList trees;
+            set.BeginLoopWalk(c, trees, cy.strategy, cy.sens, 1);
+            while (!trees.IsEmpty()) {
+                CGrElemTree* t = trees.RemoveHead();
+                while (!t->IsEmpty())
+                    work.AddTail(t->RemoveHead());
+                delete t;
+            }
+        }
+        POSITION headPos = nullptr;
+        if (!FirstContour(work, &headPos)) {
+            work.DeleteAll();
+            continue;
+        }
+        Path_Set_Spindle(TECH_SPINDLE_CW, tool.cut_conditions.sens, path, nullptr, speed);
+        // The walk began off its first loop: its move onto the loop goes.
+        if (c.passFlag) {
+            delete work.GetAt(headPos);
+            work.RemoveAt(headPos);
+        }
+        CVector S(0, 0, 0);
+        CGeometrie* first = FirstContour(work, nullptr);
+        if (!first) {
+            work.DeleteAll();
+            continue;
+        }
+        S = Elem_StartPoint(*first);
+        CVector& A = c.approachPoint;
+        CVector plungeAt(A.x, A.y, Z);
+        double plungeFrom = c.currentZ;
+        if (cy.plunge_position != 1) {
+            if (S.DistXY(A) > GEOM_TOL) {
+                CSegment_type* across = new CSegment_type(CVector(A.x, A.y, Z), S);
+                if (ClearOfMaterial(c, *across, D / 2.0)) {
+                    work.AddHead(across);
+                    Path_Set_Feed(work, TRUE, work.GetHeadPosition(), c.feeds[FEED_PLUNGE]);
+                } else {
+                    // Straight at the level it would cut into an island or the wall: the
+                    // tool goes over at the height it plunges from and plunges at S.
+                    delete across;
+                    const CVector at = firstCut ? CVector(A.x, A.y, c.currentZ) : cur;
+                    if (at.z < startZ - GEOM_TOL) {
+                        Path_Set_Feed(path, FALSE, nullptr, c.feeds[FEED_RISE]);
+                        path.AddTail(new CSegment_type(at, CVector(at.x, at.y, startZ)));
+                    }
+                    const double from = std::max(at.z, startZ);
+                    Path_Set_Feed(path, FALSE, nullptr, c.feeds[FEED_RAPID]);
+                    path.AddTail(new CSegment_type(CVector(at.x, at.y, from), CVector(S.x, S.y, from)));
+                    cur = CVector(S.x, S.y, from);
+                    plungeFrom = from;
+                    plungeAt = S;
+                }
+            }
+        } else {
+            // Beside the first loop's start, to the left of its direction.
+            double dx = 1, dy = 0, dz = 0;
+            first->GetStartDirection(dx, dy, dz);
+            CVector side(-dy, dx, 0.0);
+            side.SetLength(cy.plunge_x);
+            A.x = S.x + side.x;
+            A.y = S.y + side.y;
+            if (firstCut && approach && !approach->moves.empty()) {
+                approach->MoveAbove(A.x, A.y);
+                if (std::fabs(A.z - c.currentZ) > GEOM_TOL) {
+                    Path_Set_Feed(path, FALSE, nullptr, c.feeds[FEED_PLUNGE]);
+                    path.AddTail(new CSegment_type(CVector(A.x, A.y, A.z), CVector(A.x, A.y, c.currentZ)));
+                }
+            } else if (!firstCut && cur.DistXY(A) > GEOM_TOL) {
+                path.AddTail(new CSegment_type(cur, CVector(A.x, A.y, cur.z)));
+            }
+            if (cy.retract_position == 3)
+                c.retractPoint = A;
+            if (S.DistXY(A) > GEOM_TOL)
+                work.AddHead(new CSegment_type(CVector(A.x, A.y, Z), S));
+        }
+        double upper = plungeFrom;
+        c.currentZ = Z;
+        CGrElemTree entry;
+        if (cy.plunge_position == 1)
+            plungeAt = CVector(A.x, A.y, Z);
+        Pass_Add_Plunge(upper, work, entry, cy.plunge_type, cy.plunge_shape, tool, plungeAt, 0.0,
+                        cy.plunge_value, cy.ramp_angle, cy.plunge_length, Z, c.feeds[FEED_PLUNGE],
+                        c.feeds[FEED_APPROACH]);
+        while (!entry.IsEmpty())
+            path.AddTail(entry.RemoveHead());
+        Path_Set_Feed(path, FALSE, nullptr, c.feeds[FEED_WORK]);
+        Pass_Append_Modulated(c, path, work, k, 0);
+        Chain_Last_End(&cur, &path);
+        firstCut = false;
+        if (k + 1 < c.levelCount && cur.DistXY(A) > GEOM_TOL) {
+            c.currentZ = c.zLevels[static_cast<size_t>(k + 1)];
+            const CVector to(A.x, A.y, c.currentZ);
+            Path_Link(nullptr, c, path, nullptr, cur, to, -1.0);
+            Path_Set_Feed(path, FALSE, nullptr, c.feeds[FEED_WORK]);
+            Chain_Last_End(&cur, &path);
+        }
+    }
+    // The retract point beside the last move, to its right.
+    const bool retractHere = cy.retract_position == 1 && std::fabs(cy.retract_x) < GEOM_TOL;
+    if (!firstCut && cy.retract_position == 1) {
+        c.retractPoint = cur;
+        if (!retractHere) {
+            CGraphicElem* last = nullptr;
+            if (Path_Last_Elem(&last, nullptr, path)) {
+                CVector t(0, 0, 0), p = cur;
+                static_cast<CGeometrie*>(last)->GetTangentAt(&p, &t);
+                CVector right(t.y, -t.x, 0.0);
+                right.SetLength(cy.retract_x);
+                c.retractPoint = CVector(cur.x + right.x, cur.y + right.y, cur.z);
+            }
+        }
+        if (c.retractPoint.DistXY(cur) > GEOM_TOL) {
+            path.AddTail(new CSegment_type(cur, c.retractPoint));
+            cur = c.retractPoint;
+        }
+    }
+    Delete_Island_Profiles(c);
+    if (!retractHere)
+        Path_Set_Feed(path, FALSE, nullptr, c.feeds[FEED_RAPID]);
+    if (!firstCut && std::fabs(cur.z - startZ) > GEOM_TOL)
+        path.AddTail(new CSegment_type(cur, CVector(cur.x, cur.y, startZ)));
+    if (CReferentiel* frame = c.operation->attributes.GetReferential()) {
+        path.AddTail(new CTech_infos_type(TECH_MOVES_FRAME, frame));
+        path.AddTail(new CTech_infos_type(TECH_FRAME_CLOSE, 0.0));
+    }
+    Path_Set_Spindle(TECH_SPINDLE_STOP, 1, path, nullptr, speed);
+    return true;
+}

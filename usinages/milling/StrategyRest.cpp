@@ -1,0 +1,318 @@
+#include "milling/StrategyRest.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "contours/ChainContain.h"
+#include "contours/ChainUtil.h"
+#include "geometry/Arc_type.h"
+#include "geometry/Matrix44.h"
+#include "geometry/Segment_type.h"
+#include "geometry/Tech_infos_type.h"
+#include "milling/CornerRests.h"
+#include "milling/LoopChaining.h"
+#include "milling/PassEntry.h"
+#include "milling/PassOutput.h"
+#include "milling/PathContext.h"
+#include "milling/PathLink.h"
+#include "milling/PathList.h"
+#include "milling/PathRecords.h"
+#include "milling/ProfileLoading.h"
+#include "operations/OneUsinage.h"
+#include "tools/Cycles_fraisage.h"
+#include "tools/DefUsi.h"
+#include "tools/Tool.h"
+
+namespace {
+
+constexpr int FACING = 4;
+constexpr double UNSET = 999999999999.0;
+constexpr unsigned char ROUNDING_ARC = 2;
+
+CCycles_fraisage* MillCycle(CDefUsi* d)
+{
+    return d ? dynamic_cast<CCycles_fraisage*>(d->cycle) : nullptr;
+}
+
+// The tool's diameter value held at another value for a while, always given back.
+struct DiameterHold {
+    CTool& tool;
+    double own;
+    DiameterHold(CTool& t, double value) : tool(t), own(t.GetDiameter()) { tool.diameter.SetValue(value); }
+    void Restore() { tool.diameter.SetValue(own); }
+    ~DiameterHold() { Restore(); }
+};
+
+struct RestPath {
+    CGrElemTree* elems;
+    CVector first;
+    int count = 0;
+    double length = 0.0;
+};
+
+bool FirstPoint(const CGrElemTree& t, CVector* p)
+{
+    return Chain_First_Start(p, &t);
+}
+
+}  // namespace
+
+bool Strategy_Rest_Roughing(CPathContext& c, const CApproachMoves* approach, CGrElemTree& path, BYTE drafted,
+                            CVector /*current*/)
+{
+    if (!c.tool || !c.cycle || !c.operation)
+        return true;
+    COneUsinage& op = *c.operation;
+    CCycles_fraisage& cy = *c.cycle;
+    CTool& tool = *c.tool;
+    const double D = tool.GetDiameter(), Rc = tool.GetCornerRadius();
+
+    // The previous roughing.
+    double Dp = 0.0, Ap = 0.0;
+    CVector P(UNSET, UNSET, UNSET);
+    if (CDefUsiList* defs = op.GetDefUsiList()) {
+        std::vector<CDefUsi*> list;
+        for (POSITION pos = defs->GetHeadPosition(); pos;)
+            list.push_back(defs->GetNext(pos));
+        int here = -1;
+        for (int i = 0; i < static_cast<int>(list.size()); ++i)
+            if (list[static_cast<size_t>(i)] == op.GetDefUsi())
+                here = i;
+        for (int i = here - 1; i >= 0; --i) {
+            CDefUsi* d = list[static_cast<size_t>(i)];
+            CCycles_fraisage* pc = MillCycle(d);
+            if (!pc || pc->strategy == FACING || d->GetToolDiameter() == 0.0
+                || pc->island_geometry != cy.island_geometry)
+                continue;
+            Dp = d->GetToolDiameter();
+            Ap = pc->side_offset.GetValue();
+            if ((pc->strategy == 0 || pc->strategy == 1 || pc->strategy == 2) && pc->plunge_position == 0) {
+                double a = 0, x = 0, y = 0, z = 0, dd = 0;
+                op.GetReferences(&a, &x, &y, &z, &dd);
+                CVector p(pc->plunge_x + x, pc->plunge_y + y, pc->plunge_z);
+                CMatrix44 turn;
+                turn.SetRotation(2, a * M_PI / 180.0);
+                p.Transform(turn);
+                P = p;
+            }
+            break;
+        }
+    }
+    if (std::fabs(Dp) < GEOM_TOL)
+        return true;
+    if (std::fabs(Dp - 2.0 * D) < GEOM_TOL)
+        Dp += 0.001;
+    if (std::fabs(c.sideStep) < GEOM_TOL)
+        return false;
+
+    const double speed = tool.cut_conditions.spindle.GetValue();
+    Path_Set_Spindle(TECH_SPINDLE_CW, tool.cut_conditions.sens, path, nullptr, speed);
+    const double startZ = c.approachPoint.z;
+    c.currentZ = startZ;
+    Build_Island_Profiles(c, 0, D, Rc, c.sideAllowance, cy.depth_offset);
+    COffsetSet& set = c.profileSet;
+    std::vector<std::vector<RestPath>> levels;
+    for (int k = 0; k < c.levelCount; ++k) {
+        const double Z = c.zLevels[static_cast<size_t>(k)];
+        c.currentZ = Z;
+        levels.emplace_back();
+        std::vector<RestPath>& rest = levels.back();
+        CProfileList regions;
+        {
+            BYTE draft = 0;
+            int islands = 0;
+            DiameterHold hold(tool, Dp);
+            Profiles_Load_With_Islands(c, &draft, &islands, Z, 0.0, Rc, Dp);
+            c.sideStep = Dp;
+            if (set.profileCount >= 2 && P.x < UNSET) {
+                for (int i = set.sourceCount - 1; i >= 0; --i)
+                    if (!Chain_Run_Contains_Point(set.elements, set.start[i], set.count[i], P)) {
+                        set.RemoveProfile(i);
+                        --set.sourceCount;
+                    }
+                if (set.profileCount == 0)
+                    break;
+            }
+            set.OffsetGenerations(1, 1, Dp / 2.0, Dp, Ap, Ap, PATH_NO_CORNER_LIMIT);
+            set.BuildRestRegions(regions, 1, (2.0 * Ap + Dp) / 2.0);
+        }
+        for (POSITION rp = regions.GetHeadPosition(); rp;) {
+            CProfile* region = regions.GetNext(rp);
+            set.Clear(true);
+            set.AddChain(*region, 0, 0, 0);
+            // Just inside the reach arc.
+            CGeometrie* reach = nullptr;
+            CGeometrie* rounding = nullptr;
+            for (POSITION q = region->GetHeadPosition(); q;) {
+                CGraphicElem* g = region->GetNext(q);
+                if (g->GetType() != 3)
+                    continue;
+                const BYTE flag = static_cast<CArc_type*>(g)->GetFilletMark();
+                if (flag == CORNER_FLAG_REST && !reach)
+                    reach = AsGeom(g);
+                if (flag == ROUNDING_ARC && !rounding)
+                    rounding = AsGeom(g);
+            }
+            if (reach) {
+                const CVector C = static_cast<CArc_type*>(reach)->GetCentre(), S = Elem_StartPoint(*reach);
+                // Inside the circle the previous tool cleared, by the tool radius and its
+                // allowance: the arc's ends lie on the wall.
+                CVector v = S - C;
+                v.z = 0.0;
+                const double len = v.Length();
+                if (len > 0.0)
+                    v.SetLength(std::max(0.0, len - 0.0001 - D / 2.0 - c.sideAllowance));
+                c.approachPoint = CVector(C.x + v.x, C.y + v.y, c.approachPoint.z);
+            } else if (rounding) {
+                const CVector e = Elem_EndPoint(*rounding);
+                c.approachPoint = CVector(e.x, e.y, c.approachPoint.z);
+            }
+            c.retractPoint = c.approachPoint;
+            c.sideStep = Overlap_To_Step(cy.overlap.GetString(), tool.cut_conditions.DLD.GetText(), D, Rc);
+            if (!set.OffsetGenerations(c.contourCount, 1, D / 2.0, c.sideStep, c.sideAllowance, c.islandAllowance,
+                                       PATH_NO_CORNER_LIMIT))
+                continue;
+            set.CleanCornerRests(1);
+            // Cutting direction.
+            const bool T0 = tool.cut_conditions.sens == 0;
+            const signed char ref = set.orientation[0];
+            for (int i = set.sourceCount; i < set.profileCount; ++i) {
+                const bool rev = (T0 != (cy.sens == 1)) ? (set.orientation[i] == ref || set.pass[i] == 0)
+                                                         : (set.orientation[i] != ref && set.pass[i] != 0);
+                if (rev)
+                    set.ReverseProfile(i);
+            }
+            // Loops inside the reach of the previous tool's corner are left out.
+            const double h = (Dp - D) / 2.0;
+            for (int i = set.profileCount - 1; i >= set.sourceCount; --i) {
+                POSITION q = set.elements.FindIndex(set.start[i]);
+                CArc_type* small = nullptr;
+                CGraphicElemList loop;
+                for (int j = 0; j < set.count[i] && q; ++j) {
+                    CGraphicElem* g = set.elements.GetNext(q);
+                    loop.AddTail(g);
+                    if (!small && g->GetType() == 3 && static_cast<CArc_type*>(g)->GetFilletMark() == CORNER_FLAG_REST
+                        && std::fabs(static_cast<CArc_type*>(g)->GetRadius()) < h)
+                        small = static_cast<CArc_type*>(g);
+                }
+                if (!small)
+                    continue;
+                const CVector C = small->GetCentre();
+                CArc_type circle;
+                circle.SetBy3Points(CVector(C.x + h, C.y, C.z), CVector(C.x, C.y + h, C.z), CVector(C.x - h, C.y, C.z));
+                circle.SetFullCircle();
+                bool crosses = false;
+                for (POSITION lp = loop.GetHeadPosition(); lp && !crosses;)
+                    crosses = !CrossingPoints(*AsGeom(loop.GetNext(lp)), circle).empty();
+                if (!crosses)
+                    set.RemoveProfile(i);
+            }
+            CGrElemTreeList paths;
+            Loops_Chain_Paths(0, c, paths);
+            if (!paths.IsEmpty()) {
+                CGrElemTree* first = paths.RemoveHead();
+                CGrElemTree* moves = new CGrElemTree;
+                RestPath r{moves, CVector(0, 0, 0)};
+                while (!first->IsEmpty()) {
+                    CGraphicElem* g = first->RemoveHead();
+                    if (g->IsContourElement() && !(g->GetType() == 3
+                                                   && static_cast<CArc_type*>(g)->GetFilletMark() == CORNER_FLAG_REST)) {
+                        moves->AddTail(g);
+                        ++r.count;
+                        r.length += AsGeom(g)->GetLength();
+                    } else {
+                        delete g;
+                    }
+                }
+                delete first;
+                if (FirstPoint(*moves, &r.first))
+                    rest.push_back(r);
+                else
+                    delete moves;
+            }
+            while (!paths.IsEmpty()) {
+                CGrElemTree* t = paths.RemoveHead();
+                t->DeleteAll();
+                delete t;
+            }
+        }
+        for (POSITION rp = regions.GetHeadPosition(); rp;)
+            delete regions.GetNext(rp);
+        regions.RemoveAll();
+    }
+    Delete_Island_Profiles(c);
+
+    // The first level's paths in nearest order.
+    if (!levels.empty()) {
+        std::vector<RestPath>& f = levels.front();
+        for (size_t i = 0; i + 1 < f.size(); ++i) {
+            size_t best = i + 1;
+            for (size_t j = i + 2; j < f.size(); ++j)
+                if (f[j].first.DistXY(f[i].first) < f[best].first.DistXY(f[i].first))
+                    best = j;
+            std::swap(f[i + 1], f[best]);
+        }
+    }
+    // A path that repeats at a later level as a shifted copy of one of the first level is
+    // written once as a subprogram and called there.
+    const bool subprograms = !Path_HasSweptProfile(&op) && !drafted && c.levelCount >= 2;
+    auto same = [](const RestPath& a, const RestPath& b) {
+        return a.count == b.count && std::fabs(a.length - b.length) < 0.001 && a.first.DistXY(b.first) < GEOM_TOL;
+    };
+    std::vector<bool> repeated(levels.empty() ? 0 : levels.front().size(), false);
+    if (subprograms)
+        for (size_t l = 1; l < levels.size(); ++l)
+            for (size_t j = 0; j < levels[l].size() && j < repeated.size(); ++j)
+                repeated[j] = repeated[j] || same(levels[l][j], levels[0][j]);
+
+    c.currentZ = startZ;
+    CVector cur = c.approachPoint;
+    bool firstPath = true;
+    for (size_t l = 0; l < levels.size(); ++l)
+        for (size_t j = 0; j < levels[l].size(); ++j) {
+            RestPath& r = levels[l][j];
+            c.approachPoint = CVector(r.first.x, r.first.y, c.approachPoint.z);
+            c.retractPoint = c.approachPoint;
+            const double pathZ = r.first.z;
+            if (firstPath) {
+                if (approach)
+                    approach->MoveAbove(r.first.x, r.first.y);
+                if (std::fabs(c.currentZ - pathZ) >= GEOM_TOL) {
+                    Path_Set_Feed(path, FALSE, nullptr, c.feeds[FEED_PLUNGE]);
+                    path.AddTail(new CSegment_type(CVector(r.first.x, r.first.y, startZ), r.first));
+                }
+            } else if (cur.DistXY(r.first) > GEOM_TOL) {
+                Path_Link(nullptr, c, path, nullptr, cur, r.first, -1.0);
+            }
+            firstPath = false;
+            c.currentZ = pathZ;
+            CGrElemTree entry;
+            double from = pathZ;
+            Pass_Add_Plunge(from, *r.elems, entry, cy.plunge_type, cy.plunge_shape, tool, r.first, 0.0, cy.plunge_value,
+                            cy.ramp_angle, cy.plunge_length, pathZ, c.feeds[FEED_PLUNGE], c.feeds[FEED_APPROACH]);
+            while (!entry.IsEmpty())
+                path.AddTail(entry.RemoveHead());
+            const bool marked = subprograms && j < repeated.size() && repeated[j]
+                && (l == 0 || same(r, levels[0][j]));
+            if (marked)
+                path.AddTail(new CTech_infos_type(l == 0 ? TECH_SUB_BEGIN : TECH_SUB_CALL, static_cast<double>(j)));
+            Path_Set_Feed(path, FALSE, nullptr, c.feeds[FEED_WORK]);
+            Pass_Append_Modulated(c, path, *r.elems, static_cast<int>(j), 0);
+            if (marked)
+                path.AddTail(new CTech_infos_type(TECH_SUB_END, static_cast<double>(j)));
+            Chain_Last_End(&cur, &path);
+            delete r.elems;
+            r.elems = nullptr;
+        }
+    if (std::fabs(c.currentZ - startZ) > GEOM_TOL && !firstPath) {
+        Path_Set_Feed(path, FALSE, nullptr, c.feeds[FEED_RAPID]);
+        path.AddTail(new CSegment_type(cur, CVector(cur.x, cur.y, startZ)));
+    }
+    if (CReferentiel* frame = op.attributes.GetReferential()) {
+        path.AddTail(new CTech_infos_type(TECH_MOVES_FRAME, frame));
+        path.AddTail(new CTech_infos_type(TECH_FRAME_CLOSE, 0.0));
+    }
+    Path_Set_Spindle(TECH_SPINDLE_STOP, 1, path, nullptr, speed);
+    return true;
+}
