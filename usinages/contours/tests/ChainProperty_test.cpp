@@ -353,6 +353,27 @@ TEST_F(ChainProperty, CrossingsNearArcEndsAreReportedWhereTheyAre)
 }
 
 // The cases the checks were built from, named.
+TEST_F(ChainProperty, CrossingAtAParameterNearAnArcEnd)
+{
+    // A quarter circle of radius 100 (length 157) crossed at the parameter 0.9999 and 0.0001:
+    // 0.0157 from its ends, reported where it is and not at the arc's start.
+    for (double t : {0.9999, 0.0001}) {
+        const Piece arc = Round(CVector(0, 0, 0), 100, 0, kPi / 2);
+        const CVector x = arc.At(t);
+        CSegment_type cut(x * 0.9, x * 1.1);
+        CGraphicElemList chain;
+        chain.AddTail(new CArc_type(arc.a, arc.At(0.5), arc.b));
+        CVectorList pts;
+        CPositionList where;
+        EXPECT_TRUE(Chain_Intersect_Elem(CHAIN_HIT_ALL | 3, cut, &chain, &pts, &where));
+        ASSERT_EQ(pts.GetCount(), 1);
+        EXPECT_LT(pts.GetHead()->Dist(x), 1e-9) << t;
+        DeletePtrList(pts);
+        DeletePtrList(where);
+        DeletePtrList(chain);
+    }
+}
+
 TEST_F(ChainProperty, KnownContainmentCases)
 {
     CGraphicElemList rect;
