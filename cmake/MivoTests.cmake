@@ -23,6 +23,11 @@ function(mivo_test_folder)
     # A fixture from an anonymous namespace is no longer in the main file of its batch.
     target_compile_options(${_exe} PRIVATE -Wno-subobject-linkage)
   endif()
+  if(MIVO_TEST_OPT)
+    # At -O1 GCC 12 takes the short-string buffer of an inlined std::string for an array
+    # overrun (false reports on every string concatenation); the sanitizer build checks it.
+    target_compile_options(${_exe} PRIVATE ${MIVO_TEST_OPT} -Wno-array-bounds)
+  endif()
   if(MIVO_PCH)
     # Qt's targets compile with -fPIC: they take the header precompiled so.
     if(T_LIBS MATCHES "Qt6::")
@@ -42,9 +47,11 @@ if(MIVO_PCH)
     add_executable(${_pch} ${CMAKE_CURRENT_LIST_DIR}/pch_stub.cpp)
     set_target_properties(${_pch} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/pch)
     target_link_libraries(${_pch} PRIVATE GTest::gtest Threads::Threads)
-    target_precompile_headers(${_pch} PRIVATE
-      <gtest/gtest.h> <algorithm> <cmath> <cstdio> <cstdlib> <cstring> <functional> <map>
-      <memory> <random> <set> <sstream> <string> <vector>)
+    target_precompile_headers(${_pch} PRIVATE <gtest/gtest.h> <random> ${MIVO_STD_PCH})
   endforeach()
   target_compile_options(mivo_test_pch_pic PRIVATE -fPIC)
+  if(MIVO_TEST_OPT)
+    target_compile_options(mivo_test_pch PRIVATE ${MIVO_TEST_OPT})
+    target_compile_options(mivo_test_pch_pic PRIVATE ${MIVO_TEST_OPT})
+  endif()
 endif()

@@ -31,6 +31,17 @@ CPropertyPage& CPropertyPage::operator=(const CPropertyPage& other)
     return *this;
 }
 
+// A page that dies before its sheet (a member of a derived sheet) leaves it first, so the
+// sheet never reaches a destroyed page.
+CPropertyPage::~CPropertyPage()
+{
+    if (m_pSheet) {
+        if (m_hWnd)
+            DestroyWindow();
+        m_pSheet->ForgetPage(m_pSheet->GetPageIndex(this));
+    }
+}
+
 BOOL CPropertyPage::OnSetActive() { return TRUE; }
 BOOL CPropertyPage::OnKillActive() { return UpdateData(TRUE); }
 void CPropertyPage::OnOK() {}
@@ -88,7 +99,17 @@ void CPropertySheet::RemovePage(int index)
     CPropertyPage* page = m_pages[static_cast<size_t>(index)];
     if (page->m_hWnd)
         page->DestroyWindow();
-    page->m_pSheet = nullptr;
+    const bool wasActive = m_active == index;
+    ForgetPage(index);
+    if (wasActive && !m_pages.empty())
+        ShowPage(std::min(index, GetPageCount() - 1));
+}
+
+void CPropertySheet::ForgetPage(int index)
+{
+    if (index < 0 || index >= GetPageCount())
+        return;
+    m_pages[static_cast<size_t>(index)]->m_pSheet = nullptr;
     m_pages.erase(m_pages.begin() + index);
     if (m_tabs) {
         QSignalBlocker block(Tabs(m_tabs));
@@ -96,13 +117,10 @@ void CPropertySheet::RemovePage(int index)
         Tabs(m_tabs)->removeTab(index);
         delete holder;
     }
-    if (m_active == index) {
+    if (m_active == index)
         m_active = -1;
-        if (!m_pages.empty())
-            ShowPage(std::min(index, GetPageCount() - 1));
-    } else if (m_active > index) {
+    else if (m_active > index)
         --m_active;
-    }
 }
 
 CPropertyPage* CPropertySheet::GetPage(int index) const

@@ -14,6 +14,7 @@ public:
     explicit CPropertyPage(UINT templateId, UINT captionId = 0);
     CPropertyPage(const CPropertyPage& other);
     CPropertyPage& operator=(const CPropertyPage& other);
+    ~CPropertyPage() override;
 
     CString m_strCaption;          // the tab's text; the template caption when empty
 
@@ -72,7 +73,10 @@ protected:
     BOOL OnInitDialog() override;
 
 private:
+    friend class CPropertyPage;
     bool ShowPage(int index);
+    // Takes the page and its tab out of the sheet, showing no other page.
+    void ForgetPage(int index);
     CString m_caption;
     std::vector<CPropertyPage*> m_pages;
     int m_active = -1;

@@ -94,7 +94,13 @@ private:
     std::string m_PairBlock;  // the block whose pairs are being read
     std::map<std::string, std::vector<std::pair<std::string, int>>> m_BlockSkipped;
     std::string m_Current, m_Finishing;
-    bool m_CurrentHasDirection = false, m_FinishingHasDirection = false;
+    // An MTEXT's rotation groups as written: dxflib's own reading of group 50 depends on a
+    // member it leaves unset.
+    struct TextRotation {
+        bool hasAngle = false, hasDirection = false;
+        double degrees = 0, dx = 0, dy = 0;
+    };
+    TextRotation m_CurrentRotation, m_FinishingRotation;
     int m_CurrentVertexFlags = 0, m_FinishingVertexFlags = 0;
     int m_FaceRecords = 0;
 

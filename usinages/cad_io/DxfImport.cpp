@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <locale>
 #include <sstream>
 
 #include "cad_io/DxfAdapter.h"
@@ -307,9 +308,9 @@ void dxf_adapter::processCodeValuePair(unsigned int groupCode, const std::string
 {
     if (groupCode == 0) {
         m_Finishing = m_Current;
-        m_FinishingHasDirection = m_CurrentHasDirection;
+        m_FinishingRotation = m_CurrentRotation;
         m_Current = groupValue;
-        m_CurrentHasDirection = false;
+        m_CurrentRotation = TextRotation();
         m_FinishingVertexFlags = m_CurrentVertexFlags;
         m_CurrentVertexFlags = 0;
         if (groupValue == "SECTION")
@@ -354,8 +355,20 @@ void dxf_adapter::processCodeValuePair(unsigned int groupCode, const std::string
         m_SectionNameNext = false;
         return;
     }
-    if (m_Current == "MTEXT" && (groupCode == 11 || groupCode == 21))
-        m_CurrentHasDirection = true;
+    if (m_Current == "MTEXT" && (groupCode == 50 || groupCode == 11 || groupCode == 21)) {
+        std::istringstream in(groupValue);
+        in.imbue(std::locale::classic());
+        double v = 0;
+        if (in >> v) {
+            if (groupCode == 50) {
+                m_CurrentRotation.hasAngle = true;
+                m_CurrentRotation.degrees = v;
+            } else {
+                m_CurrentRotation.hasDirection = true;
+                (groupCode == 11 ? m_CurrentRotation.dx : m_CurrentRotation.dy) = v;
+            }
+        }
+    }
     if (m_Current == "VERTEX" && groupCode == 70)
         m_CurrentVertexFlags = std::atoi(groupValue.c_str());
 }
@@ -795,8 +808,14 @@ void dxf_adapter::addMText(const DL_MTextData& d)
     t->SetText(CString(Text(d.text).c_str()));
     t->SetPosition(CVector(d.ipx, d.ipy, d.ipz));
     t->SetHeight(d.height);
-    // dxflib hands the angle of a direction vector in radians, group 50 as written (degrees).
-    t->SetAngle(m_FinishingHasDirection ? d.angle : d.angle * kDxfPi / 180.0);
+    // Group 50 (degrees) wins over the direction vector (11, 21), as in the format.
+    const TextRotation& r = m_FinishingRotation;
+    if (r.hasAngle)
+        t->SetAngle(r.degrees * kDxfPi / 180.0);
+    else if (r.hasDirection && (r.dx != 0 || r.dy != 0))
+        t->SetAngle(std::atan2(r.dy, r.dx));
+    else
+        t->SetAngle(0.0);
     const int ap = d.attachmentPoint;
     t->SetJustification((ap == 1 || ap == 4 || ap == 7) ? 0 : (ap == 2 || ap == 5 || ap == 8) ? 1 : 2);
     t->SetStyle(2);

@@ -197,6 +197,8 @@ struct PP_Mivo_SHAPE_HOLES_AREA {  // hole operations (kind 3)
     char Variable_Diams_Depths;
     char Radial;
     int Position_Count;
+    char Drill_Cycle;  // set by the host: 1 when the operation has a hole set, whose holes
+                       // the post-processor may write as a canned drilling cycle
 };
 
 struct PP_Mivo_SHAPE_MILL_TECH {  // milling profiles, rectangles and engravings

@@ -507,6 +507,8 @@ BYTE CPp::Get_Shape(int n, PP_Mivo_SHAPE_INFOS* rec)
         return 0;
     rec->State = op->GetState();
     op->GetTreeInfo(rec);
+    if (rec->Kind == 3)
+        rec->Holes.Drill_Cycle = op->GetHoleSet() ? 1 : 0;
     CVector ref(rec->Ref_X, rec->Ref_Y, rec->Ref_Z);
     ref.Transform(GlobMat);
     rec->Ref_X = ref.x;

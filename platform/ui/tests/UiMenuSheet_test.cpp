@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -101,6 +102,47 @@ TEST(UiPropertySheet, PagesAreMadeWhenShownAndRefuseToBeLeftOnBadInput)
     EXPECT_EQ(b.m_oks, 1);
     EXPECT_EQ(UiTestMessageBoxTexts().size(), 1u);
     EXPECT_EQ(a.m_hWnd, nullptr);
+}
+
+// A sheet whose pages are its own members: they die before the sheet's base part.
+class CMemberPagesSheet : public CPropertySheet
+{
+public:
+    CMemberPagesSheet() : CPropertySheet("Vue")
+    {
+        AddPage(&m_first);
+        AddPage(&m_second);
+    }
+    CPage m_first{IDC_P1, "Outil"};
+    CPage m_second{IDC_P2, "Vitesses"};
+};
+
+TEST(UiPropertySheet, PageDestroyedBeforeItsSheetLeavesIt)
+{
+    UiTestReset();
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "parent", WS_OVERLAPPEDWINDOW, CRect(0, 0, 400, 300), nullptr, 0));
+    CPropertySheet sheet("Param\xE8tres");
+    auto first = std::make_unique<CPage>(IDC_P1, "Outil");
+    CPage second(IDC_P2, "Vitesses");
+    sheet.AddPage(first.get());
+    sheet.AddPage(&second);
+    ASSERT_TRUE(sheet.Create(&parent));
+    ASSERT_TRUE(sheet.SetActivePage(0));
+    ASSERT_NE(first->m_hWnd, nullptr);
+    first.reset();
+    EXPECT_EQ(sheet.GetPageCount(), 1);
+    EXPECT_EQ(sheet.GetPage(0), &second);
+    EXPECT_EQ(sheet.GetActivePage(), nullptr);
+    EXPECT_TRUE(sheet.SetActivePage(&second));
+    EXPECT_EQ(sheet.GetActiveIndex(), 0);
+
+    // Member pages shown in a child sheet: the sheet's destruction never reaches them.
+    auto owner = std::make_unique<CMemberPagesSheet>();
+    ASSERT_TRUE(owner->Create(&parent));
+    ASSERT_TRUE(owner->SetActivePage(1));
+    owner.reset();
+    parent.DestroyWindow();
 }
 
 TEST(UiCommonDialogs, AnswersComeBackAsTheDialogsGiveThem)

@@ -335,6 +335,28 @@ TEST(DxfImport, SplinesAndTexts)
     EXPECT_EQ(texts[2]->GetJustification(), 0);
 }
 
+// An MTEXT's rotation: group 50 in degrees first, else the direction vector in any quadrant;
+// the same whatever program wrote the file (dxflib reads group 50 by the version of dxflib
+// that a 999 comment names, and leaves that version unset without one).
+TEST(DxfImport, MTextRotationFromItsOwnGroups)
+{
+    const std::string body = "0\nMTEXT\n8\n0\n10\n1\n20\n2\n30\n0\n40\n3\n50\n30\n1\nangle\n"
+                             "0\nMTEXT\n8\n0\n10\n1\n20\n2\n30\n0\n40\n3\n11\n-1\n21\n0\n31\n0\n1\nwest\n"
+                             "0\nMTEXT\n8\n0\n10\n1\n20\n2\n30\n0\n40\n3\n11\n0\n21\n-2\n31\n0\n50\n45\n1\nboth\n"
+                             "0\nMTEXT\n8\n0\n10\n1\n20\n2\n30\n0\n40\n3\n1\nnone\n";
+    for (const char* header : {"", "999\ndxflib 3.26.4\n", "999\ndxflib 2.0.0.0\n"}) {
+        SCOPED_TRACE(header);
+        DxfRead r(WriteFile("mtext.dxf", header + Entities(body)));
+        ASSERT_EQ(r.rc, 1);
+        auto texts = r.Of<CText_type>();
+        ASSERT_EQ(texts.size(), 4u);
+        EXPECT_NEAR(texts[0]->GetAngle(), kPi / 6, 1e-9);
+        EXPECT_NEAR(std::fabs(texts[1]->GetAngle()), kPi, 1e-9);
+        EXPECT_NEAR(texts[2]->GetAngle(), kPi / 4, 1e-9);
+        EXPECT_NEAR(texts[3]->GetAngle(), 0.0, 1e-12);
+    }
+}
+
 TEST(DxfImport, BlocksArePlacedByTheirReferences)
 {
     {

@@ -23,6 +23,11 @@ struct AllocationFailure {
 
 } // namespace
 
+// The replacement allocates with malloc and frees with free; GCC cannot see that the pair
+// matches once it inlines the replaced operators.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(std::size_t n)
 {
     if (g_allocationsLeft == 0)
@@ -36,6 +41,7 @@ void* operator new(std::size_t n)
 
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace {
 

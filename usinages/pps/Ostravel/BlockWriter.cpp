@@ -45,6 +45,8 @@ int COstravelBlockWriter::WriteBlock()
         f = Sections[Level];
         name = &SectionNames[Level];
     }
+    // The file is written as in text mode: every line feed ends its line with CR LF.
+    line.Replace("\n", "\r\n");
     line += "\r\n";
     if (!f || fwrite(line.GetString(), 1, static_cast<size_t>(line.GetLength()), f) != static_cast<size_t>(line.GetLength()) ||
         ferror(f)) {

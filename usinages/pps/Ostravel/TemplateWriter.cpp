@@ -22,9 +22,14 @@ int Ostravel_SubstituteName(CString& text, const char* name, CString value, cons
     int at = text.Find(name);
     if (at < 0 || nameLength == 0)
         return 0;
-    // Inside a group, a value holding a group is formatted first.
+    // Inside a group, a value holding a group is formatted first; only there, since formatting
+    // records the variable as written and would suppress it in the line.
+    bool formattedDone = false;
     CString formatted = value;
-    if (value.Find('[') >= 0) {
+    auto formatValue = [&]() {
+        if (formattedDone || value.Find('[') < 0)
+            return;
+        formattedDone = true;
         CFormulaValue f;
         f.text = value;
         if (Ostravel_EvaluateGroup(f, dollars, vars, planeCode)) {
@@ -37,7 +42,7 @@ int Ostravel_SubstituteName(CString& text, const char* name, CString value, cons
                 ++first;
             formatted = bloc.Mid(first);
         }
-    }
+    };
     int guard = 0;
     while (at >= 0 && guard++ < 100000) {
         const int close = text.Find(']', at);
@@ -59,6 +64,8 @@ int Ostravel_SubstituteName(CString& text, const char* name, CString value, cons
             else if (q > close)
                 plain = true;
         }
+        if (!plain)
+            formatValue();
         if (plain) {
             text.Replace(name, value);
         } else if (formatted.IsEmpty()) {
@@ -122,7 +129,12 @@ void WriteLine(CString line, COstravelTemplateContext& ctx)
         double speed = 0;
         Pp.Get_Next_Spindle(&direction, &speed);
         const CToolChangePage& t = ctx.Config->m_ToolChange;
-        line.Replace("$start_spindle", direction == 1 ? t.start_cw : direction == 2 ? t.start_ccw : CString());
+        const CMillTurnPage& mt = ctx.Config->m_MillTurn;
+        const bool lathe = ctx.Machine && ctx.Machine->Machine_Type == 2 && ctx.OpClass != 9 &&
+                           !(ctx.OpClass == 3 && ctx.Tool && ctx.Tool->broche_fixe);
+        const CString cw = lathe ? mt.SPINDLE_START_CW : t.start_cw;
+        const CString ccw = lathe ? mt.SPINDLE_START_CCW : t.start_ccw;
+        line.Replace("$start_spindle", direction == 1 ? cw : direction == 2 ? ccw : CString());
     }
     // Numeric names, always written, then text names, until none is left.
     for (int rounds = 0; rounds < 100000; ++rounds) {
@@ -163,6 +175,29 @@ void WriteLine(CString line, COstravelTemplateContext& ctx)
 
 } // namespace
 
+bool Ostravel_LuaLine(CString& line, bool& inChunk, CString& chunk, const std::function<void(const CString&)>& run)
+{
+    const int open = line.Find("<lua>");
+    if (open >= 0) {
+        inChunk = true;
+        chunk.Empty();
+        line = line.Left(open) + line.Mid(open + 5);
+    }
+    if (!inChunk)
+        return true;
+    const int close = line.Find("</lua>");
+    if (close < 0) {
+        chunk += "\r\n" + line;
+        return false;
+    }
+    chunk += "\r\n" + line.Left(close);
+    inChunk = false;
+    if (run)
+        run(chunk);
+    line = line.Mid(close + 7);
+    return !line.IsEmpty();
+}
+
 void Ostravel_WriteTemplate(const CString& text, COstravelTemplateContext& ctx)
 {
     if (!ctx.Config || !ctx.Vars || !ctx.Dollars || !ctx.Writer)
@@ -182,27 +217,8 @@ void Ostravel_WriteTemplate(const CString& text, COstravelTemplateContext& ctx)
         start = end + 2;
         if (line.IsEmpty())
             continue;
-        int open = line.Find("<lua>");
-        if (open >= 0) {
-            inChunk = true;
-            chunk.Empty();
-            line = line.Left(open) + line.Mid(open + 5);
-        }
-        if (inChunk) {
-            const int close = line.Find("</lua>");
-            if (close < 0) {
-                chunk += "\r\n" + line;
-                continue;
-            }
-            chunk += "\r\n" + line.Left(close);
-            inChunk = false;
-            if (ctx.RunChunk)
-                ctx.RunChunk(chunk);
-            line = line.Mid(close + 7);
-            if (line.IsEmpty())
-                continue;
-        }
-        WriteLine(line, ctx);
+        if (Ostravel_LuaLine(line, inChunk, chunk, ctx.RunChunk))
+            WriteLine(line, ctx);
     }
 }
 

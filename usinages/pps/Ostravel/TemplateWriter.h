@@ -35,7 +35,15 @@ struct COstravelTemplateContext {
     PP_Mivo_TOOL_INFOS* Tool = nullptr;
     double RefPoint[3] = {0, 0, 0};
     const COstravelOutput* Output = nullptr;
+    // The current operation's class (3 holes, 9 turning): on a lathe, milling takes the
+    // mill-turn spindle texts.
+    int OpClass = 0;
 };
+
+// The Lua part of a template line: a line holding "<lua>" opens a chunk, the lines up to the one
+// holding "</lua>" are added to it, and that one runs it. true when what remains of the line is
+// to be processed (the text after "</lua>", or a line outside any chunk).
+bool Ostravel_LuaLine(CString& line, bool& inChunk, CString& chunk, const std::function<void(const CString&)>& run);
 
 // Writes the template's lines: literal brackets, computed groups, the move names, the spindle
 // start, numeric and text names, line marks and numbering.

@@ -89,7 +89,8 @@ TEST_F(DollarNamesTest, ComputedGroups)
     EXPECT_STREQ(Group(""), "");
     EXPECT_EQ(last, 0);
     // Malformed groups end and never write past anything.
-    for (const char* bad : {"['", "['Z", "['Z'", "[$depth", "[0$depth", "['Z'0", std::string(10000, '[').c_str()})
+    const std::string deep(10000, '[');
+    for (const char* bad : {"['", "['Z", "['Z'", "[$depth", "[0$depth", "['Z'0", deep.c_str()})
         Group(bad);
 }
 

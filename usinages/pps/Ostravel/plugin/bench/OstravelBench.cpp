@@ -1,0 +1,148 @@
+// Post-processes a document of 1 000 000 path elements (segments and arcs over 400 operations
+// and four tools) through the host's run and the real Ostravel plug-in into an NC file, and
+// prints the time, the elements per second and the file's size.
+//   ostravel_bench [elements]
+#include "base/msgbox.h"
+#include "document/AppState.h"
+#include "document/UsinagesDoc.h"
+#include "geometry/Arc_type.h"
+#include "geometry/Goto_type.h"
+#include "geometry/GrElemTree.h"
+#include "geometry/Segment_type.h"
+#include "geometry/Tech_infos_type.h"
+#include "operations/tests/OperationTestKind.h"
+#include "pp_host/PpInterface.h"
+#include "pp_host/PpRun.h"
+#include "tools/DefUsi.h"
+#include "tools/Tool.h"
+#include "tools/ToolList.h"
+#include "ui/UiTest.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+class BenchOperation : public CTestOperation {
+public:
+    explicit BenchOperation(int tool) : CTestOperation(0, 5)
+    {
+        strategy = 0;
+        defUsi = new CDefUsi;
+        defUsi->tool_index = tool;
+    }
+    ~BenchOperation() override { definitions.RemoveAll(); }
+    int GetTreeInfo(PP_Mivo_SHAPE_INFOS* r) override
+    {
+        r->Kind = 5;
+        r->Mill.Coolant = 1;
+        return 0;
+    }
+};
+
+// One operation of 'elements' path elements: a move above, a plunge, rows of segments joined
+// by half circles, a rise and a retract.
+int FillOperation(COneUsinage* op, int elements, double z)
+{
+    int n = 0;
+    auto add = [&](CGraphicElem* e, bool element = true) {
+        op->path->AddTail(e);
+        n += element ? 1 : 0;
+    };
+    auto tech = [&](int kind, double value) { add(new CTech_infos_type(static_cast<signed char>(kind), value), false); };
+    tech(TECH_TOOL_CHANGE, 0);
+    tech(TECH_SPINDLE_CW, 4000);
+    tech(TECH_COOLANT, 1);
+    tech(TECH_FEED, 0);
+    add(new CGoto_type(3, 0, 0, 5, 0));
+    tech(TECH_FEED, 300);
+    add(new CSegment_type(CVector(0, 0, 5), CVector(0, 0, z)));
+    tech(TECH_FEED, 800);
+    double x = 0, y = 0;
+    for (int row = 0; n < elements - 2; ++row) {
+        const bool right = row % 2 == 0;
+        x = right ? 100 : 0;
+        add(new CSegment_type(CVector(100 - x, y, z), CVector(x, y, z)));
+        if (n >= elements - 2)
+            break;
+        add(new CArc_type(CVector(x, y, z), CVector(x, y + 2, z), static_cast<signed char>(right ? 1 : -1),
+                          CVector(x, y + 1, z)));
+        y += 2;
+    }
+    tech(TECH_FEED, 300);
+    add(new CSegment_type(CVector(x, y, z), CVector(x, y, 5)));
+    tech(TECH_FEED, 0);
+    add(new CGoto_type(6, x, y, 50, 0));
+    return n;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const long total = argc > 1 ? std::atol(argv[1]) : 1000000;
+    const int operations = 400;
+    char pattern[] = "/tmp/ostravel_bench_XXXXXX";
+    if (!mkdtemp(pattern))
+        return 1;
+    const std::string data = pattern;
+    std::filesystem::create_directories(data + "/pp_config");
+    std::filesystem::create_directories(data + "/NC_Programs");
+    MivoSettings().systemFilesFolder = data.c_str();
+    MivoSettings().programFolder = MIVO_OSTRAVEL_PROGRAM_FOLDER;
+    SetMessageBoxHandler([](const MessageBoxRequest& r) {
+        std::fprintf(stderr, "message: %s\n", r.text.GetString());
+        return IDOK;
+    });
+    UiTestReset();
+    {
+        std::ifstream in(MIVO_OSTRAVEL_FIXTURES "/ostravel.dpp", std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        std::string text = s.str();
+        text.replace(text.find("@EDITOR@"), 8, "/bin/true");
+        std::ofstream(data + "/pp_config/ostravel.dpp", std::ios::binary) << text;
+    }
+    auto doc = std::make_unique<CUsinagesDoc>();
+    doc->m_Meca.postprocessor = "Ostravel.dll";
+    doc->m_Meca.pp_options = (data + "/pp_config/ostravel.dpp -m").c_str();
+    doc->m_Meca.tl_chge_Z = 150;
+    doc->SetPathName((data + "/bench.usi").c_str(), FALSE);
+    for (int t = 0; t < 4; ++t) {
+        CTool* tool = new CTool;
+        tool->Family = TOOL_FAMILY_MILL;
+        tool->diameter.SetValue(4 + 2 * t);
+        tool->poc_num.SetValue(t + 1);
+        tool->cut_conditions.spindle.SetValue(4000);
+        Tool_DocumentList().AddTail(tool);
+    }
+    long elements = 0;
+    for (int i = 0; i < operations; ++i) {
+        auto* op = new BenchOperation(i * 4 / operations);
+        const long left = total - elements;
+        elements += FillOperation(op, static_cast<int>(left / (operations - i)), -1 - i % 3);
+        doc->m_Usinages.AddTail(op);
+        doc->m_SortedUsinages.AddTail(op);
+    }
+    const std::string nc = data + "/NC_Programs/bench.ISO";
+    UiTestPushFileDialogAnswer(nc.c_str(), TRUE);
+    const auto start = std::chrono::steady_clock::now();
+    RunPostProcessor();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(nc, ec);
+    std::printf("| %ld | %d | 4 | %.2f | %.0f | %llu |\n", elements, operations, seconds, elements / seconds,
+                static_cast<unsigned long long>(ec ? 0 : size));
+    while (!doc->m_Usinages.IsEmpty())
+        delete doc->m_Usinages.RemoveHead();
+    doc->m_SortedUsinages.RemoveAll();
+    doc.reset();
+    Tool_DocumentList().DeleteTools();
+    std::filesystem::remove_all(data, ec);
+    return ec || size == 0 ? 1 : 0;
+}

@@ -1,0 +1,271 @@
+// The real plug-in loaded by the host's run, end to end.
+#include "DialectReader.h"
+#include "OstravelProgram.h"
+
+#include <chrono>
+#include <cstdio>
+#include <set>
+#include <thread>
+
+extern "C" RecPpLog* RecPp_Log()
+{
+    static RecPpLog log;
+    return &log;
+}
+
+namespace {
+
+bool Same(double a, double b)
+{
+    return (std::isnan(a) && std::isnan(b)) || std::fabs(a - b) < 0.0015;
+}
+
+// Checks the played program against the input: every end point reached in order, each one
+// only through axis steps towards it (nothing added), rapids at rate 0, cuts at their feed's
+// rate, arcs with their radius and direction; every PECK right after the move to a hole.
+std::vector<std::string> Check(const DialectProgram& p, const std::vector<ProgramPoint>& expected,
+                               const std::vector<HolePoint>& holes)
+{
+    std::vector<std::string> errors = p.errors;
+    size_t k = 0;
+    double px = NAN, py = NAN, pz = NAN;
+    for (const ProgramPoint& e : expected) {
+        if (Same(e.x, px) && Same(e.y, py) && Same(e.z, pz))
+            continue;  // a repeated end point writes nothing
+        bool reached = false;
+        while (k < p.points.size() && !reached) {
+            const DialectPoint& d = p.points[k++];
+            const std::string at = "line " + std::to_string(d.line) + ": ";
+            // A step: every axis at its old or its new value.
+            if (!(Same(d.x, px) || Same(d.x, e.x)) || !(Same(d.y, py) || Same(d.y, e.y)) ||
+                !(Same(d.z, pz) || Same(d.z, e.z))) {
+                errors.push_back(at + "a move that the input does not have");
+                return errors;
+            }
+            if (e.rapid && d.kind != DialectPoint::Rapid)
+                errors.push_back(at + "a rapid written as a cut");
+            if (!e.rapid && d.kind == DialectPoint::Rapid)
+                errors.push_back(at + "a cut written as a rapid");
+            if (!e.rapid && d.rate != RateOf(p, e.feed))
+                errors.push_back(at + "a cut at the wrong rate");
+            if (e.arc != (d.kind == DialectPoint::Arc))
+                errors.push_back(at + "an arc written otherwise, or the reverse");
+            if (e.arc && (std::fabs(d.radius - e.radius) > 0.0015 || d.radMode != (e.direction < 0 ? 3 : 0)))
+                errors.push_back(at + "an arc of the wrong radius or direction");
+            reached = Same(d.x, e.x) && Same(d.y, e.y) && Same(d.z, e.z);
+        }
+        if (!reached) {
+            errors.push_back("the point (" + std::to_string(e.x) + ", " + std::to_string(e.y) + ", " +
+                             std::to_string(e.z) + ") is never reached");
+            return errors;
+        }
+        px = e.x;
+        py = e.y;
+        pz = e.z;
+    }
+    if (k != p.points.size())
+        errors.push_back("moves after the last input point");
+    for (const DialectPeck& c : p.pecks) {
+        const DialectPoint* d = c.afterPoint >= 0 ? &p.points[static_cast<size_t>(c.afterPoint)] : nullptr;
+        bool found = false;
+        for (const HolePoint& h : holes)
+            if (d && Same(d->x, h.x) && Same(d->y, h.y) && Same(d->z, h.z + 5) && Same(c.depth, h.z - 8))
+                found = true;
+        if (!found)
+            errors.push_back("a PECK that does not follow the move to its hole");
+    }
+    return errors;
+}
+
+std::string Joined(const std::vector<std::string>& v)
+{
+    std::string s;
+    for (const std::string& l : v)
+        s += l + "\n";
+    return s;
+}
+
+std::string ReplaceFirst(std::string text, const std::string& from, const std::string& to)
+{
+    const size_t at = text.find(from);
+    if (at != std::string::npos)
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+TEST_F(OstravelProgramTest, ThePluginExportsTheEntryPointsOnlyAndAnswersItsVersionAtOnce)
+{
+    FILE* nm = popen("nm -D --defined-only '" MIVO_OSTRAVEL_PLUGIN "'", "r");
+    ASSERT_NE(nm, nullptr);
+    std::set<std::string> exported;
+    char line[512];
+    while (fgets(line, sizeof line, nm)) {
+        std::istringstream in(line);
+        std::string address, type, name;
+        in >> address >> type >> name;
+        if (type == "T")
+            exported.insert(name);
+    }
+    pclose(nm);
+    const std::set<std::string> entries(Pp_Entry_Names, Pp_Entry_Names + PP_ENTRY_COUNT);
+    EXPECT_EQ(exported, entries);
+
+    void* lib = dlopen(MIVO_OSTRAVEL_PLUGIN, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(lib, nullptr) << dlerror();
+    auto version = reinterpret_cast<BYTE (*)()>(dlsym(lib, "Pp_Version"));
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(version(), 1);
+    dlclose(lib);
+    EXPECT_FALSE(IsLoaded(MIVO_OSTRAVEL_PLUGIN));
+}
+
+// The symbols of a command's output, one per line.
+std::set<std::string> SymbolsOf(const std::string& command)
+{
+    std::set<std::string> out;
+    FILE* f = popen(command.c_str(), "r");
+    char line[4096];
+    while (f && fgets(line, sizeof line, f)) {
+        std::string s = line;
+        while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
+            s.pop_back();
+        const size_t at = s.find('@');
+        out.insert(at == std::string::npos ? s : s.substr(0, at));
+    }
+    if (f)
+        pclose(f);
+    return out;
+}
+
+TEST(OstravelProgram, EveryReferenceOfThePluginResolvesInTheProgram)
+{
+    const std::string so = MIVO_OSTRAVEL_PLUGIN, program = MIVO_PROGRAM;
+    const std::set<std::string> wanted = SymbolsOf("nm -D --undefined-only '" + so + "' | awk '$1==\"U\"{print $2}'");
+    // The program's own exports and those of every library it or the plug-in loads.
+    std::set<std::string> found = SymbolsOf("nm -D --defined-only '" + program + "' | awk '{print $3}'");
+    for (const std::string& lib : SymbolsOf("(ldd '" + program + "'; ldd '" + so + "') | awk '/=>/{print $3}'")) {
+        const std::set<std::string> more = SymbolsOf("nm -D --defined-only '" + lib + "' | awk '{print $3}'");
+        found.insert(more.begin(), more.end());
+    }
+    std::vector<std::string> missing;
+    for (const std::string& s : wanted)
+        if (!found.count(s))
+            missing.push_back(s);
+    EXPECT_EQ(missing, std::vector<std::string>());
+}
+
+TEST_F(OstravelProgramTest, TheProgramOfTwoToolsAndThreeOperationsIsTheExpectedNcFile)
+{
+    BuildProgram();
+    RunTo(NcPath());
+    EXPECT_FALSE(IsLoaded(MIVO_OSTRAVEL_PLUGIN));
+    // The dialog proposed the document's name in NC_Programs with ISO.
+    ASSERT_EQ(UiTestFileDialogs().size(), 1u);
+    std::string proposed = UiTestFileDialogs()[0].fileName.GetString();
+    std::replace(proposed.begin(), proposed.end(), '\\', '/');
+    EXPECT_EQ(proposed, NcPath());
+    EXPECT_EQ(std::string(UiTestFileDialogs()[0].filter.GetString()), "Fichiers (*.iso)|*.ISO|Tous les fichiers (*.*)|*.*||");
+    const std::string nc = Read(NcPath());
+    EXPECT_EQ(nc, Read(MIVO_OSTRAVEL_FIXTURES "/part1.ISO"));
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+
+    const DialectProgram p = ReadDialect(nc);
+    EXPECT_EQ(Check(p, expected, holes), std::vector<std::string>());
+    // Rates: 0, the three feeds per minute, the holes' feed per revolution.
+    EXPECT_EQ(p.rates, (std::vector<double>{9999, 300, 500, 0.05}));
+    // Three paths, each appended after the program.
+    EXPECT_EQ(p.paths, (std::vector<int>{21, 22, 23}));
+    for (int path : p.paths)
+        EXPECT_GE(p.sectionLines.at(path), p.programEnd);
+    // The first cycle serves the three holes at Z 0, the last hole opens its own.
+    ASSERT_EQ(p.pecks.size(), 2u);
+    const DialectPoint& first = p.points.at(static_cast<size_t>(p.pecks[0].afterPoint));
+    const DialectPoint& last = p.points.at(static_cast<size_t>(p.pecks[1].afterPoint));
+    EXPECT_TRUE(Same(first.x, 5) && Same(first.y, 5) && Same(last.x, 5) && Same(last.y, 25));
+    EXPECT_EQ(p.tools, (std::vector<std::string>{"TOOL 1", "TOOL 2"}));
+    EXPECT_TRUE(TempFiles().empty());
+
+    // The hand-off: the editor gets the NC file's full path and the machine token.
+    WaitForEditor();
+    EXPECT_EQ(Read(editorLog), NcPath() + "\n-m:" + std::to_string(doc.GetMachineNumber()) + "\n");
+}
+
+TEST_F(OstravelProgramTest, TheReaderFailsOnAWrongNumberOrADroppedMove)
+{
+    BuildProgram();
+    RunTo(NcPath());
+    const std::string nc = Read(NcPath());
+    ASSERT_TRUE(Check(ReadDialect(nc), expected, holes).empty());
+    const std::pair<std::string, std::string> damages[] = {
+        {"LINA  X   37  1\r\n", "LINA  X   37.5  1\r\n"},  // a wrong coordinate
+        {"CIRA Y 0 2\r\n", ""},                           // a dropped arc line
+        {"RAD 0 3\r\nCIRA X 40 0\r\nCIRA Y 3 2\r\n", ""},  // a dropped arc
+        {"POSA X 0  35  1\r\n", ""},                      // a dropped move
+        {"RAD 3 6\r\n", "RAD 3 5\r\n"},                   // a wrong radius
+        {"POSA  Z 1  -2  1\r\n", "POSA  Z 0  -2  1\r\n"},  // a plunge at rapid rate
+        {"LINA  Y   17  1\r\n", "LINA  Y   17  1\r\nLINA  X   20  1\r\n"},  // an added move
+        {"PECK Z 3 -10 0\r\n", "PECK Z 3 -9 0\r\n"},      // a wrong depth
+        {"FDATA 5.000 ; DIAMETRE", "FDATA D5 ; DIAMETRE"},  // a tool list line of another form
+    };
+    for (const auto& d : damages) {
+        const std::string damaged = ReplaceFirst(nc, d.first, d.second);
+        ASSERT_NE(damaged, nc) << d.first;
+        EXPECT_FALSE(Check(ReadDialect(damaged), expected, holes).empty()) << d.first;
+    }
+}
+
+TEST_F(OstravelProgramTest, ASecondRunInTheSameProcessStartsFresh)
+{
+    // A Lua global set by the end of the first run would write a line in the second one.
+    WriteConfig("");
+    {
+        std::ifstream in(dpp, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        // The end lines go one by one to the template writer: a chunk on one line.
+        const std::string lua = "<lua>Mivo_write(seen and 7 or 5) seen = 1</lua>\x01\x02RET";
+        std::ofstream(dpp, std::ios::binary) << ReplaceFirst(s.str(), "<End_Prog = \"RET\"/>", "<End_Prog = \"" + lua + "\"/>");
+    }
+    BuildProgram();
+    RunTo(NcPath());
+    const std::string first = Read(NcPath());
+    ASSERT_NE(first.find("FILE 21\r\n"), std::string::npos);
+    RunTo(NcPath());
+    const std::string second = Read(NcPath());
+    EXPECT_EQ(second, first);
+    EXPECT_NE(first.find("\r\n5\r\nRET\r\n"), std::string::npos);
+    EXPECT_EQ(first.find("\r\n7\r\n"), std::string::npos);
+    EXPECT_TRUE(TempFiles().empty());
+    EXPECT_FALSE(IsLoaded(MIVO_OSTRAVEL_PLUGIN));
+    WaitForEditor();
+}
+
+TEST_F(OstravelProgramTest, AFileThatCannotBeWrittenStopsTheRunBeforeTheHandOff)
+{
+    // No extension, so that the dialog takes the device's name as it is.
+    doc.m_Files.ext_file = "-";
+    BuildProgram();
+    RunTo("/dev/full");
+    EXPECT_FALSE(std::filesystem::exists("/dev/full.iso"));
+    for (const CString& t : UiTestMessageBoxTexts())
+        boxes.push_back(t.GetString());
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes.back().find("/dev/full"), std::string::npos) << boxes.back();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(std::filesystem::exists(editorLog));
+    EXPECT_TRUE(TempFiles().empty());
+    EXPECT_FALSE(IsLoaded(MIVO_OSTRAVEL_PLUGIN));
+}
+
+TEST_F(OstravelProgramTest, CancelInTheSaveDialogWritesNothing)
+{
+    BuildProgram();
+    UiTestPushFileDialogAnswer(NcPath().c_str(), FALSE);
+    Run();
+    EXPECT_FALSE(std::filesystem::exists(NcPath()));
+    EXPECT_TRUE(TempFiles().empty());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(std::filesystem::exists(editorLog));
+}
+
+} // namespace

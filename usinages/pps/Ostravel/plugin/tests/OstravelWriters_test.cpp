@@ -1,0 +1,342 @@
+// The plug-in's writers, each on a small document run through the host.
+#include "OstravelRunTest.h"
+
+#include "geometry/Polyline_type.h"
+
+#include <cmath>
+#include <iterator>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class OstravelWritersTest : public OstravelRunTest {
+protected:
+    void SetUp() override
+    {
+        OstravelRunTest::SetUp();
+        mill = AddCutter(TOOL_FAMILY_MILL, 0, 6, 1, 3000, "fraise");
+    }
+    int mill = -1;
+};
+
+TEST_F(OstravelWritersTest, StraightElementsWriteTheirChangedAxesByTheGroupRule)
+{
+    OstravelTestOperation* op = MillingOp(mill, 0, 0, -2);
+    Segment(op, CVector(0, 0, -2), CVector(10, 5, -2));   // X and Y: marks 0 and 2
+    Segment(op, CVector(10, 5, -2), CVector(10, 5, -2));  // the same end point: nothing
+    Segment(op, CVector(10, 5, -2), CVector(10, 8, -2));  // Y alone: mark 1
+    Segment(op, CVector(10, 8, -2), CVector(12, 8, -2));  // X alone: mark 1
+    Finish(op, 12, 8, -2);
+    MoveKind(op, 5, 50, 50, 60);                          // kind 5: nothing
+    MoveKind(op, 2, 12, 8, 40);                           // kind 2 lowering Z: nothing
+    MoveKind(op, 2, 12, 8, 70);                           // kind 2 raising Z: the Z line
+    const Lines all = RunLines();
+    EXPECT_EQ(SectionLines(all, 21), (Lines{"DPATH XY L", "ORGP X  0", "ORGP Y  0", "CDEF 0.01", "LINA  X   10  0",
+                                            "LINA  Y   5  2", "LINA  Y   8  1", "LINA  X   12  1"}));
+    const Lines main = MainLines(all);
+    EXPECT_EQ(Count(main, "POSA X 0  50"), 0);
+    EXPECT_EQ(Count(main, "POSA Z 0  40"), 0);
+    EXPECT_EQ(Count(main, "POSA Z 0  60"), 0);
+    EXPECT_EQ(Count(main, "POSA Z 0  70  1"), 1);
+}
+
+TEST_F(OstravelWritersTest, PathNumbersStartAt21AndSkipMultiplesOfTen)
+{
+    OstravelTestOperation* op = MillingOp(mill, 0, 0, -1);
+    for (int i = 0; i < 10; ++i) {
+        const double y = i;
+        if (i > 0) {
+            Tech(op, TECH_FEED, 300);
+            Segment(op, CVector(0, y, 5), CVector(0, y, -1));
+            Tech(op, TECH_FEED, 500);
+        }
+        Segment(op, CVector(0, y, -1), CVector(10, y, -1));
+        Segment(op, CVector(10, y, -1), CVector(10, y, 5));
+        Segment(op, CVector(10, y, 5), CVector(0, y + 1, 5));
+    }
+    const Lines main = MainLines(RunLines());
+    Lines toolp;
+    for (const std::string& l : main)
+        if (l.rfind("TOOLP", 0) == 0)
+            toolp.push_back(l);
+    EXPECT_EQ(toolp, (Lines{"TOOLP 1 21", "TOOLP 1 22", "TOOLP 1 23", "TOOLP 1 24", "TOOLP 1 25", "TOOLP 1 26",
+                            "TOOLP 1 27", "TOOLP 1 28", "TOOLP 1 29", "TOOLP 1 31"}));
+}
+
+TEST_F(OstravelWritersTest, TheTangencyPauseGoesAtCornersOnly)
+{
+    Configure({{"<ActivateInsertPause=\"0\"/>", "<ActivateInsertPause=\"1\"/>"},
+               {"<Tangency_value=\"7.000000\"/>", "<Tangency_value=\"10\"/>"},
+               {"<PauseCommand2Insert=\"\"/>", "<PauseCommand2Insert=\"WAIT 1\"/>"}});
+    OstravelTestOperation* op = MillingOp(mill, 0, 0, -2);
+    Segment(op, CVector(0, 0, -2), CVector(10, 0, -2));
+    Segment(op, CVector(10, 0, -2), CVector(20, 0, -2));   // tangent: no pause
+    Segment(op, CVector(20, 0, -2), CVector(20, 10, -2));  // a 90-degree corner: the pause
+    const Lines section = SectionLines(RunLines(), 21);
+    const auto x20 = std::find(section.begin(), section.end(), "LINA  X   20  1");
+    const auto y10 = std::find(section.begin(), section.end(), "LINA  Y   10  1");
+    ASSERT_NE(x20, section.end());
+    ASSERT_NE(y10, section.end());
+    EXPECT_NE(*(x20 - 1), "WAIT 1");
+    EXPECT_EQ(*(y10 - 1), "WAIT 1");
+    EXPECT_EQ(Count(section, "WAIT 1"), 1);
+}
+
+TEST_F(OstravelWritersTest, ArcsAreSplitAtTheOpenAngleAndAtQuadrantsOrWrittenAsPoints)
+{
+    struct Case {
+        const char* name;
+        bool quadrants;
+        CVector start, end, centre;
+        int direction;
+        int radLines;     // "RAD 0" or "RAD 3" lines of true arcs
+        int pointLines;   // " RAD 0 " lines of arcs written as points
+    };
+    const double r = 10;
+    auto polar = [&](double degrees, double z = -2) {
+        return CVector(r * std::cos(degrees * M_PI / 180), r * std::sin(degrees * M_PI / 180), z);
+    };
+    const Case cases[] = {
+        {"a 90-degree arc", false, polar(0), polar(90), CVector(0, 0, -2), 1, 1, 0},
+        {"a 270-degree arc, 180 at most", false, polar(0), polar(270), CVector(0, 0, -2), 1, 2, 0},
+        {"across two quadrant points", true, polar(45), polar(225), CVector(0, 0, -2), 1, 3, 0},
+        {"a helix", false, polar(0), polar(90, -4), CVector(0, 0, -2), 1, 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearOps();
+        Configure({{"<ArcsLimitQuadrants=\"0\"/>", c.quadrants ? "<ArcsLimitQuadrants=\"1\"/>" : "<ArcsLimitQuadrants=\"0\"/>"}});
+        OstravelTestOperation* op = MillingOp(mill, c.start.x, c.start.y, -2);
+        Arc(op, c.start, c.end, c.direction, c.centre);
+        Finish(op, c.end.x, c.end.y, c.end.z);
+        const Lines section = SectionLines(RunLines(), 21);
+        EXPECT_EQ(Count(section, "RAD 0") + Count(section, "RAD 3"), c.radLines);
+        if (c.pointLines < 0) {
+            EXPECT_GT(Count(section, " RAD 0 "), 2);
+            EXPECT_EQ(Count(section, "CIRA X"), Count(section, " RAD 0 "));
+        } else {
+            EXPECT_EQ(Count(section, " RAD 0 "), c.pointLines);
+        }
+        // The last line reaches the arc's end.
+        ASSERT_FALSE(section.empty());
+        std::istringstream last(section.back());
+        std::vector<std::string> words{std::istream_iterator<std::string>(last), std::istream_iterator<std::string>()};
+        ASSERT_GE(words.size(), 3u);
+        EXPECT_EQ(words[1], "Y");
+        EXPECT_NEAR(std::stod(words[words.size() - 2]), c.end.y, 0.001) << section.back();
+    }
+}
+
+TEST_F(OstravelWritersTest, AFullCircleEndingWhereTheToolIsWritesNothing)
+{
+    OstravelTestOperation* op = MillingOp(mill, 10, 0, -2);
+    Segment(op, CVector(10, 0, -2), CVector(10, 0.0004, -2));
+    Arc(op, CVector(10, 0, -2), CVector(10, 0, -2), 1, CVector(0, 0, -2));
+    Segment(op, CVector(10, 0, -2), CVector(20, 0, -2));
+    Finish(op, 20, 0, -2);
+    const Lines section = SectionLines(RunLines(), 21);
+    EXPECT_EQ(Count(section, "RAD"), 0);
+    EXPECT_EQ(Count(section, "CIRA"), 0);
+}
+
+TEST_F(OstravelWritersTest, WithoutFeedsTheRateTableIsOneLine)
+{
+    OstravelTestOperation* op = AddOstravelOp(mill, 5);
+    Tech(op, TECH_TOOL_CHANGE);
+    Tech(op, TECH_FEED, 0);
+    MoveKind(op, 1, 5, 5, 5);
+    const Lines all = RunLines();
+    EXPECT_EQ(Count(all, "RATE"), 1);
+    EXPECT_EQ(Count(all, "RATE 0 : 9999."), 1);
+    EXPECT_EQ(all[0], "START PROGRAMME 11");
+    EXPECT_EQ(all[1], "POWERON PROGRAMME 5");
+}
+
+TEST_F(OstravelWritersTest, SpindleCoolantCommentsAndTheLastCompensationCancel)
+{
+    OstravelTestOperation* op = MillingOp(mill, 0, 0, -2);
+    Tech(op, TECH_SPINDLE_CW, 3000);  // the same start again: nothing
+    op->path->AddTail(new CTech_infos_type(TECH_COMMENT, CString("tool change")));
+    Tech(op, TECH_COOLANT, 3);  // two coolant types sharing "ON 6": once
+    Tech(op, TECH_CUTCOM_LEFT, 1);
+    Segment(op, CVector(0, 0, -2), CVector(10, 0, -2));
+    Finish(op, 10, 0, -2);
+    Tech(op, TECH_CUTCOM_OFF);  // the operation's last element: the 40 word at once
+    const Lines main = MainLines(RunLines());
+    EXPECT_EQ(Count(main, "MOTOR 1 3000"), 1);
+    EXPECT_EQ(Count(main, "ON 6"), 1);
+    EXPECT_EQ(Count(main, "(TOOL CHANGE)"), 1);
+    ASSERT_GE(main.size(), 3u);
+    EXPECT_EQ(main[main.size() - 3], "G40");
+    EXPECT_EQ(main[main.size() - 2], "OFF 6");
+    EXPECT_EQ(main.back(), "POSA Z 0  150  1");
+}
+
+TEST_F(OstravelWritersTest, InchesAsOutputUnitsScaleTheCoordinates)
+{
+    Configure({{"<Units=\"0\"/>", "<Units=\"2\"/>"}});
+    OstravelTestOperation* op = MillingOp(mill, 25.4, 50.8, -25.4);
+    Segment(op, CVector(25.4, 50.8, -25.4), CVector(76.2, 50.8, -25.4));
+    Finish(op, 76.2, 50.8, -25.4);
+    const Lines all = RunLines();
+    EXPECT_EQ(Count(MainLines(all), "POSA X 0  1  0"), 1);
+    EXPECT_EQ(SectionLines(all, 21).back(), "LINA  X   3  1");
+}
+
+TEST_F(OstravelWritersTest, TheLoadedSplitToleranceReachesTheHostBeforeTheDialectSetsItsOwn)
+{
+    Configure({{"<Toll_Splines=\"0.010000\"/>", "<Toll_Splines=\"0.050000\"/>"}});
+    MillingOp(mill, 0, 0, -2);
+    RunLines();
+    EXPECT_DOUBLE_EQ(Pp.Get_Split_Tolerance(), 0.05);
+}
+
+TEST_F(OstravelWritersTest, TechnologyBlocksWriteNothingAndTheRunGoesOn)
+{
+    OstravelTestOperation* op = MillingOp(mill, 0, 0, -2);
+    Tech(op, TECH_BLOCK_BEGIN);
+    Segment(op, CVector(0, 0, -2), CVector(10, 0, -2));
+    Tech(op, TECH_BLOCK_END);
+    Segment(op, CVector(10, 0, -2), CVector(10, 10, -2));
+    Finish(op, 10, 10, -2);
+    const Lines section = SectionLines(RunLines(), 21);
+    EXPECT_EQ(section.size(), 6u);
+}
+
+TEST_F(OstravelWritersTest, ASubprogramInsideAPathGoesAfterThePathsLines)
+{
+    OstravelTestOperation* op = MillingOp(mill, 0, 0, -2);
+    Segment(op, CVector(0, 0, -2), CVector(10, 0, -2));
+    Tech(op, TECH_SUB_BEGIN, 7);
+    Segment(op, CVector(10, 0, -2), CVector(10, 10, -2));
+    Tech(op, TECH_SUB_END, 7);
+    Segment(op, CVector(10, 10, -2), CVector(0, 10, -2));
+    Finish(op, 0, 10, -2);
+    const Lines all = RunLines();
+    // The path calls the subprogram where it stood; its body is a section of its own,
+    // placed after the path's lines.
+    const Lines path = SectionLines(all, 21);
+    const auto call = std::find(path.begin(), path.end(), "TOOLP 1 22");
+    const auto x0 = std::find(path.begin(), path.end(), "LINA  X   0  1");
+    ASSERT_NE(call, path.end());
+    ASSERT_NE(x0, path.end());
+    EXPECT_LT(call, x0);
+    EXPECT_EQ(SectionLines(all, 22), (Lines{"DPATH XY L", "ORGP X  10", "ORGP Y  0", "CDEF 0.01", "LINA  Y   10  1"}));
+    const auto sub = std::find(all.begin(), all.end(), "FILE 22");
+    ASSERT_NE(sub, all.end());
+    EXPECT_EQ(*(sub - 1), "LINA  X   0  1");
+    EXPECT_TRUE(TempFiles().empty());
+}
+
+TEST_F(OstravelWritersTest, StopsFunctionsAndARotaryTableTurningThePlane)
+{
+    OstravelTestOperation* op = AddOstravelOp(mill, 5);
+    Tech(op, TECH_TOOL_CHANGE);
+    Tech(op, TECH_STOP, 1);
+    Tech(op, TECH_STOP, 1);  // the same code again: written again
+    op->path->AddTail(new CTech_infos_type(TECH_FUNCTION, CString("M50\r\nM51 $xcur")));
+    op->path->AddTail(new CTech_infos_type(TECH_ROT_TABLES, 0, 0, -90, 0));
+    Tech(op, TECH_FEED, 0);
+    MoveKind(op, 3, 0, 0, 5);
+    Tech(op, TECH_FEED, 300);
+    Segment(op, CVector(0, 0, 5), CVector(0, 0, -2));
+    Segment(op, CVector(0, 0, -2), CVector(0, 10, -2));
+    Finish(op, 0, 10, -2);
+    const Lines all = RunLines();
+    const Lines main = MainLines(all);
+    EXPECT_EQ(Count(main, "M01"), 2);
+    EXPECT_EQ(Count(main, "M50"), 1);
+    EXPECT_EQ(Count(main, "M51 $xcur"), 1);
+    // Plane code 2: the letters Z, Y, X; the path section in the YZ plane; the tool end
+    // along X, negated.
+    EXPECT_EQ(Count(main, "POSA  X 1  -2  1"), 1);
+    EXPECT_EQ(SectionLines(all, 21).at(0), "DPATH YZ L");
+    EXPECT_EQ(main.back(), "POSA X 0  -150  1");
+}
+
+TEST_F(OstravelWritersTest, APolylineWritesABlockForEachPointAfterTheFirst)
+{
+    OstravelTestOperation* op = MillingOp(mill, 0, 0, -2);
+    const CVector points[3] = {CVector(0, 0, -2), CVector(10, 0, -2), CVector(10, 10, -2)};
+    op->path->AddTail(new CPolyline_type(3, points));
+    Finish(op, 10, 10, -2);
+    const Lines all = RunLines();
+    // The blocks go where the tool is: the main program (no path section was opened).
+    const Lines main = MainLines(all);
+    int blocks = 0;
+    for (const std::string& l : main)
+        blocks += l.rfind("G1", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(blocks, 2);
+}
+
+TEST_F(OstravelWritersTest, HolesWithoutACannedCycleRepeatTheirBodyInPlaceAtEveryCall)
+{
+    // Counterboring (cycle type 3) has no canned cycle in the dialect: the moves are written.
+    const int drill = AddCutter(0, 0, 5, 2, 2000, "foret");
+    OstravelTestOperation* op = AddOstravelOp(drill, 3);
+    op->strategy = 3;
+    op->holes = new CPercage_dialog;
+    op->holes->SetReferences(0, 0, 0, 0, 0);
+    for (double x : {5.0, 15.0}) {
+        auto* p = new CPosition;
+        p->point = CVector(x, 0, 0);
+        op->holes->Positions.AddTail(p);
+    }
+    Tech(op, TECH_TOOL_CHANGE);
+    Tech(op, TECH_SPINDLE_CW, 2000);
+    int n = 0;
+    for (double x : {5.0, 15.0}) {
+        Tech(op, TECH_FEED, 0);
+        MoveKind(op, 1, x, 0, 5);
+        Tech(op, n == 0 ? TECH_SUB_BEGIN : TECH_SUB_CALL, 1);
+        Tech(op, TECH_FEED, 100);
+        Segment(op, CVector(x, 0, 5), CVector(x, 0, -8));
+        Tech(op, TECH_FEED, 0);
+        Segment(op, CVector(x, 0, -8), CVector(x, 0, 5));
+        Tech(op, TECH_SUB_END, 1);
+        ++n;
+    }
+    MoveKind(op, 6, 15, 0, 50);
+    const Lines main = MainLines(RunLines());
+    EXPECT_EQ(Count(main, "POSA  Z 1  -8  1"), 2);
+    EXPECT_EQ(Count(main, "PECK"), 0);
+    EXPECT_EQ(Count(main, "TOOLP"), 0);
+}
+
+TEST_F(OstravelWritersTest, ARunStoppedInsideANestedSubprogramLeavesNoTemporaryFile)
+{
+    OstravelTestOperation* op = MillingOp(mill, 0, 0, -2);
+    Segment(op, CVector(0, 0, -2), CVector(10, 0, -2));
+    Tech(op, TECH_SUB_BEGIN, 5);  // inside the path: a temporary file of its own
+    Segment(op, CVector(10, 0, -2), CVector(10, 10, -2));
+    Tech(op, TECH_SUB_CALL, 99);  // a subprogram never defined: the run stops
+    Segment(op, CVector(10, 10, -2), CVector(0, 10, -2));
+    Finish(op, 0, 10, -2);
+    RunTo(NcPath());
+    EXPECT_TRUE(TempFiles().empty());
+    EXPECT_FALSE(boxes.empty() && UiTestMessageBoxTexts().empty());
+    EXPECT_FALSE(IsLoaded(MIVO_OSTRAVEL_PLUGIN));
+}
+
+TEST_F(OstravelWritersTest, EmptyOptionsShowTheDialogAndCancelStopsBeforeAnyFile)
+{
+    doc.m_Meca.pp_options = "";
+    MillingOp(mill, 0, 0, -2);
+    Run();
+    EXPECT_TRUE(UiTestFileDialogs().empty());
+    EXPECT_FALSE(std::filesystem::exists(NcPath()));
+    EXPECT_EQ(UiTestUnansweredDialogs().size(), 1u);
+}
+
+TEST_F(OstravelWritersTest, AConfigurationThatCannotBeReadStopsTheRun)
+{
+    doc.m_Meca.pp_options = (data + "/pp_config/missing.dpp -m").c_str();
+    MillingOp(mill, 0, 0, -2);
+    Run();
+    EXPECT_TRUE(UiTestFileDialogs().empty());
+    EXPECT_FALSE(std::filesystem::exists(NcPath()));
+    EXPECT_FALSE(boxes.empty() && UiTestMessageBoxTexts().empty());
+}
+
+} // namespace
