@@ -5,6 +5,7 @@
 
 #include "base/msgbox.h"
 #include "base/strtable.h"
+#include "expressions/RecordReaders.h"
 #include "fleetbank/OneMachine.h"
 
 namespace {
@@ -19,18 +20,7 @@ const StringTableRow kFleetbankStrings[] = {
 };
 
 // A formula value as an int: truncated toward zero, bounded to the int range.
-int TruncToInt(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    if (v >= 2147483647.0)
-        return INT_MAX;
-    if (v <= -2147483648.0)
-        return INT_MIN;
-    return static_cast<int>(v);
-}
-
-int TruncToInt(const CFormulaValue& f) { return TruncToInt(f.GetValue()); }
+int TruncToInt(const CFormulaValue& f) { return Record_TruncToInt(f.GetValue()); }
 
 } // namespace
 

@@ -428,17 +428,6 @@ bool ReadOldestLayout(const CString& line, COneMachine& m)
 
 std::string Int(int v) { return std::to_string(v); }
 
-int TruncToInt(double v)
-{
-    if (!(v == v))
-        return 0;
-    if (v >= 2147483647.0)
-        return 2147483647;
-    if (v <= -2147483648.0)
-        return -2147483647 - 1;
-    return static_cast<int>(v);
-}
-
 void WriteMachine(const COneMachine& m, std::string& out)
 {
     out += "<MACHINE_DESCRIPTION name=\"" + Q(m.m_strName) + "\" description=\"" + Q(m.m_strDescription) + "\"/>\n";
@@ -469,7 +458,7 @@ void WriteMachine(const COneMachine& m, std::string& out)
            Q(s.m_strIgnoreThoseCar) + "\" remove_spaces=\"" + Int(s.m_bRemoveSpaces) + "\" replace_tab=\"" +
            Int(s.m_bReplaceTab) + "\"/>\n";
     out += "<parameters2 start_after=\"" + Q(s.m_strStartAfter) + "\" delay_before_next_line=\"" +
-           Int(TruncToInt(s.m_Delay.GetValue())) + "\" wait_for_xon=\"" + Int(s.m_bWaitForXon) +
+           Int(Record_TruncToInt(s.m_Delay.GetValue())) + "\" wait_for_xon=\"" + Int(s.m_bWaitForXon) +
            "\" close_tranfert_by=\"" + Q(s.m_strCloseTransferBy) + "\"/>\n";
     out += "</SEND_CONFIGURATION>\n";
 

@@ -123,6 +123,37 @@ typedef std::vector<std::vector<POINTFLOAT>> GLYPHCONTOURS;
 BOOL GetFontDesignMetrics(const char* face, BOOL bold, BOOL italic, FONTDESIGNMETRICS* out,
                           std::vector<GLYPHCONTOURS>* outlines = nullptr);
 
+// Text engraving's view of an outline font (a LOGFONT: face, weight, italic, lfHeight < 0 a
+// character height, > 0 a cell height, in logical units). Outline metrics in those units.
+struct OUTLINEFONTMETRICS {
+    double cellHeight;        // ascent + descent
+    double externalLeading;
+    double subscriptSizeY, subscriptOffsetY;
+    double superscriptSizeY, superscriptOffsetY;
+    double strikeoutSize, strikeoutPosition;
+    double underscoreSize, underscorePosition;
+};
+BOOL GetOutlineFontMetrics(const LOGFONT& lf, OUTLINEFONTMETRICS* out);
+// The unhinted outline of a Windows-1252 code: contours of lines and quadratic pieces (one
+// control point and the end point each; cubic pieces as two controls and the end), in logical
+// units, Y up from the baseline; the advance. FALSE when the font or the glyph is missing.
+enum { GLYPH_PRIM_LINE = 1, GLYPH_PRIM_QSPLINE = 2, GLYPH_PRIM_CSPLINE = 3 };
+struct GLYPHNATIVEOUTLINE {
+    struct Curve {
+        int kind;
+        std::vector<POINTFLOAT> points;
+    };
+    struct Contour {
+        POINTFLOAT start;
+        std::vector<Curve> curves;
+    };
+    std::vector<Contour> contours;
+    double advance = 0.0;
+};
+BOOL GetGlyphNativeOutline(const LOGFONT& lf, unsigned char code, GLYPHNATIVEOUTLINE* out);
+// The kerning of a pair of codes in logical units (0 without a pair).
+double GetOutlineKerning(const LOGFONT& lf, unsigned char first, unsigned char second);
+
 // Screenshot helper: what an OpenGL window shows (its last image and its XOR overlay) as a PNG
 // file. False when the window shows no OpenGL image or the file cannot be written.
 BOOL SaveGLViewPng(HDC windowDC, const char* path);

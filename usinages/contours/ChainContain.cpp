@@ -366,30 +366,58 @@ void SplitCrossings(CGrElemTree& elems, CDoubleArray* values, bool withValues)
         extra.push_back(values->ElementAt(i));
     const double tol = withValues ? 5e-7 : GEOM_TOL;
 
-    // The pairs whose boxes meet, by a sweep along X over the boxes widened by the tolerance.
-    std::vector<int> order;
-    for (size_t i = 0; i < items.size(); ++i)
-        if (items[i].geom)
-            order.push_back(static_cast<int>(i));
-    std::sort(order.begin(), order.end(),
-              [&](int a, int b) { return items[a].min.x < items[b].min.x; });
-    std::vector<std::pair<int, int>> pairs;
-    std::vector<int> active;
-    for (int i : order) {
-        const Item& a = items[i];
-        size_t keep = 0;
-        for (int j : active) {
-            const Item& b = items[j];
-            if (b.max.x + GEOM_TOL < a.min.x)
-                continue;
-            active[keep++] = j;
-            if (b.max.y + GEOM_TOL < a.min.y || a.max.y + GEOM_TOL < b.min.y
-                || b.max.z + GEOM_TOL < a.min.z || a.max.z + GEOM_TOL < b.min.z)
-                continue;
-            pairs.emplace_back(std::min(i, j), std::max(i, j));
+    // The pairs whose boxes meet (widened by the tolerance), through a grid of cells about
+    // the size of an element's box: a pair is taken in the cell that holds the low corner
+    // of the two boxes' overlap, so once.
+    std::vector<int> geoms;
+    CVector lo(0, 0, 0), hi(0, 0, 0);
+    double size = 0.0;
+    for (size_t i = 0; i < items.size(); ++i) {
+        Item& it = items[i];
+        if (!it.geom)
+            continue;
+        const CVector tolBox(GEOM_TOL, GEOM_TOL, GEOM_TOL);
+        it.min = it.min - tolBox;
+        it.max = it.max + tolBox;
+        if (geoms.empty()) {
+            lo = it.min;
+            hi = it.max;
         }
-        active.resize(keep);
-        active.push_back(i);
+        lo.Set(std::min(lo.x, it.min.x), std::min(lo.y, it.min.y), 0.0);
+        hi.Set(std::max(hi.x, it.max.x), std::max(hi.y, it.max.y), 0.0);
+        size += (it.max.x - it.min.x) + (it.max.y - it.min.y);
+        geoms.push_back(static_cast<int>(i));
+    }
+    std::vector<std::pair<int, int>> pairs;
+    if (!geoms.empty()) {
+        const double extent = std::max(hi.x - lo.x, hi.y - lo.y);
+        const double cellCap = std::sqrt(4.0 * static_cast<double>(geoms.size()));
+        const double cell = std::max({size / (2.0 * static_cast<double>(geoms.size())),
+                                      extent / std::max(1.0, cellCap), 1e-9});
+        const int nx = static_cast<int>((hi.x - lo.x) / cell) + 1;
+        const int ny = static_cast<int>((hi.y - lo.y) / cell) + 1;
+        auto cx = [&](double x) { return std::clamp(static_cast<int>((x - lo.x) / cell), 0, nx - 1); };
+        auto cy = [&](double y) { return std::clamp(static_cast<int>((y - lo.y) / cell), 0, ny - 1); };
+        std::vector<std::vector<int>> cells(static_cast<size_t>(nx) * ny);
+        for (int i : geoms)
+            for (int y = cy(items[i].min.y); y <= cy(items[i].max.y); ++y)
+                for (int x = cx(items[i].min.x); x <= cx(items[i].max.x); ++x)
+                    cells[static_cast<size_t>(y) * nx + x].push_back(i);
+        for (int y = 0; y < ny; ++y)
+            for (int x = 0; x < nx; ++x) {
+                const std::vector<int>& c = cells[static_cast<size_t>(y) * nx + x];
+                for (size_t u = 0; u < c.size(); ++u)
+                    for (size_t v = u + 1; v < c.size(); ++v) {
+                        const Item& a = items[c[u]];
+                        const Item& b = items[c[v]];
+                        if (a.max.x < b.min.x || b.max.x < a.min.x || a.max.y < b.min.y
+                            || b.max.y < a.min.y || a.max.z < b.min.z || b.max.z < a.min.z)
+                            continue;
+                        if (cx(std::max(a.min.x, b.min.x)) != x || cy(std::max(a.min.y, b.min.y)) != y)
+                            continue;
+                        pairs.emplace_back(std::min(c[u], c[v]), std::max(c[u], c[v]));
+                    }
+            }
     }
     // In list order, so that marks go over as a walk over the list would pass them on.
     std::sort(pairs.begin(), pairs.end());
@@ -427,19 +455,27 @@ void SplitCrossings(CGrElemTree& elems, CDoubleArray* values, bool withValues)
             continue;
         }
         CGeometrie* g = it.geom;
-        std::vector<std::pair<double, CVector>> at;
-        for (const CVector& h : it.cuts)
-            at.emplace_back(g->GetParameter(&h), h);
-        std::sort(at.begin(), at.end(),
-                  [](const auto& x, const auto& y) { return x.first > y.first; });
-        // From the far end back: each split leaves the element its part before the point.
-        std::vector<CGeometrie*> tail;
-        for (const auto& [t, h] : at)
-            if (CGeometrie* part = g->SplitAtPoint(&h, tol))
-                tail.push_back(part);
-        put(it.elem, it.value);
-        for (auto p = tail.rbegin(); p != tail.rend(); ++p)
-            put(*p, it.value);
+        // The parts in order along the element; each point splits the part it lies on.
+        // Each point is taken onto the element first: where two elements cross at a small
+        // angle, their crossing lies off one of them by more than the split tolerance.
+        std::vector<CVector> points;
+        for (const CVector& h : it.cuts) {
+            CVector q = h;
+            g->NearestPoint(&h, &q);
+            points.push_back(q);
+        }
+        std::vector<CGeometrie*> parts{g};
+        for (const CVector& q : points) {
+            for (size_t j = 0; j < parts.size(); ++j) {
+                if (parts[j]->IsPointOn(&q, 0, tol) != 1)
+                    continue;
+                if (CGeometrie* part = parts[j]->SplitAtPoint(&q, tol))
+                    parts.insert(parts.begin() + static_cast<long>(j) + 1, part);
+                break;
+            }
+        }
+        for (CGeometrie* part : parts)
+            put(part, it.value);
     }
     if (values) {
         values->Init(static_cast<int>(out.size() + extra.size()));

@@ -9,6 +9,7 @@
 #include "base/profile.h"
 #include "base/strtable.h"
 #include "document/AppPaths.h"
+#include "expressions/NumberText.h"
 #include "expressions/ParamLine.h"
 #include "expressions/RecordReaders.h"
 #include "expressions/RecordText.h"
@@ -158,7 +159,7 @@ void CConfig::ReadConfigFile(BYTE* graphicLibrary)
                 setByFile[key - CFGKEY_USI_FOLDER] = true;
                 break;
             case CFGKEY_ACTIVE_MACHINE_NUMBER:
-                m_nActiveMachine = std::atoi(value);
+                m_nActiveMachine = CAtoi(value);
                 break;
             case CFGKEY_BKG_COLOR_1:
                 m_BkgColor1 = RgbString2Color(value);
@@ -256,7 +257,7 @@ void CConfig::StoreRows()
         *folders[i] = m_strRowValue[i];
     }
     m_strMachineDatabase = m_strRowValue[CFGKEY_MACHINE_DATABASE_NAME];
-    m_nActiveMachine = std::atoi(m_strRowValue[CFGKEY_ACTIVE_MACHINE_NUMBER]);
+    m_nActiveMachine = CAtoi(m_strRowValue[CFGKEY_ACTIVE_MACHINE_NUMBER]);
     m_BkgColor1 = RgbString2Color(m_strRowValue[CFGKEY_BKG_COLOR_1]);
     m_BkgColor2 = RgbString2Color(m_strRowValue[CFGKEY_BKG_COLOR_2]);
     m_nGraphicLibrary = GraphicLibraryCode(m_strRowValue[CFGKEY_GRAPHIC_LIBRARY]);

@@ -1,8 +1,10 @@
 #include "expressions/MTParserCompiler.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "expressions/MTParserException.h"
 #include "expressions/MTParserRegistrar.h"
@@ -417,8 +419,13 @@ void MTParserCompiler::onDefaultOperator(const std::string& symbol)
 
 void MTParserCompiler::onDefaultOpenBracket()
 {
+    const bool group = m_token.empty();
     if (!flushToken())
         return;
+    // A bracket group is an operand: after a value or a closed call it needs an operator
+    // before it, as a name or a number does.
+    if (group && (lastKind() == MTTokenLevel::Value || lastKind() == MTTokenLevel::Function))
+        raiseAtWithName("MTPARSINGEXCEP_MissingOp", static_cast<int>(m_position), "(");
     if (lastKind() != MTTokenLevel::Function && m_lookahead == ')')
         raiseAt("MTPARSINGEXCEP_InvalidSyntax", static_cast<int>(m_position));
     if (MTPendingItem* owner = owningFunction())
@@ -644,6 +651,8 @@ void MTParserCompiler::finish()
         loader->result = &loader->value;
     }
 
+    checkOperands();
+
     if (!m_program.empty()) {
         bool allConstant = true;
         const int last = static_cast<int>(m_program.size()) - 1;
@@ -667,6 +676,33 @@ void MTParserCompiler::finish()
         node->valueKnown = true;
         node->result = &node->value;
         m_program.push_back(std::move(node));
+    }
+}
+
+void MTParserCompiler::checkOperands() const
+{
+    // Runs the program on a stack of operand starts: every call must find its operands and
+    // exactly one value must be left, else some node would run without its result link.
+    std::vector<int> starts;
+    for (const auto& node : m_program) {
+        if (node->loader)
+            continue;
+        const int args = node->valueKnown ? 0 : node->argCount;
+        if (args < 0 || starts.size() < static_cast<size_t>(args))
+            MTThrowError(__LINE__, kUnit,
+                         MTErrorParams("MTPARSINGEXCEP_InternalError", "pos", std::to_string(mapPosition(node->position))));
+        int start = node->position;
+        for (int a = 0; a < args; ++a) {
+            start = std::min(start, starts.back());
+            starts.pop_back();
+        }
+        starts.push_back(start);
+    }
+    if (starts.size() > 1) {
+        const int at = starts[1];
+        const std::string name = at >= 0 && static_cast<size_t>(at) < m_text.size() ? m_text.substr(static_cast<size_t>(at), 1) : "";
+        MTThrowError(__LINE__, kUnit,
+                     MTErrorParams("MTPARSINGEXCEP_MissingOp", "itemName", name, "pos", std::to_string(mapPosition(at))));
     }
 }
 

@@ -185,6 +185,7 @@ private:
     void pendingToNode();
     void appendCallNode(MTParserItem* item, int argCount, int position, bool ownsItem);
     void finish();
+    void checkOperands() const;
     double fold(int index, bool& allConstant);
     void clearProgram();
     void clearUsedVariables();

@@ -1,5 +1,7 @@
 #include "expressions/RecordReaders.h"
 
+#include <climits>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -43,6 +45,24 @@ int ScanValues(const char* line, Store store)
 }
 
 } // namespace
+
+int Record_TruncToInt(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    if (v >= static_cast<double>(INT_MAX))
+        return INT_MAX;
+    if (v <= static_cast<double>(INT_MIN))
+        return INT_MIN;
+    return static_cast<int>(v);
+}
+
+int Record_IntInRange(double v, int lo, int hi, int fallback)
+{
+    if (std::isnan(v))
+        return fallback;
+    return Record_IntInRange(Record_TruncToInt(v), lo, hi, fallback);
+}
 
 int Read_Doubles(const char* line, double* values, int capacity)
 {

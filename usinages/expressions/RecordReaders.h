@@ -38,6 +38,14 @@ int Read_Quoted_List(const char* line, CString* texts, int capacity);
 template <std::size_t N>
 inline int Read_Quoted_List(const char* line, CString (&texts)[N]) { return Read_Quoted_List(line, texts, static_cast<int>(N)); }
 
+// The one conversion of a number read from a file to an int: truncated toward zero, NaN
+// gives 0 and values beyond the int range give its limits.
+int Record_TruncToInt(double v);
+// A number read from a file that indexes a table or a message: truncated toward zero when
+// it lies in [lo, hi], else fallback (NaN included).
+int Record_IntInRange(double v, int lo, int hi, int fallback);
+inline int Record_IntInRange(int v, int lo, int hi, int fallback) { return v >= lo && v <= hi ? v : fallback; }
+
 // The text between the first two double quotes; empty when there is no pair.
 void Read_Quoted(const char* line, CString& text);
 

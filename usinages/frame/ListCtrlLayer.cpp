@@ -10,6 +10,7 @@
 #include "cad_io/DxfColor.h"
 #include "document/AppState.h"
 #include "document/UsinagesDoc.h"
+#include "expressions/NumberText.h"
 #include "expressions/RecordReaders.h"
 #include "geometry/Attributes.h"
 #include "geometry/Dimension_type.h"
@@ -379,8 +380,8 @@ void CListCtrlLayer::SerializeLayers(CArchive& ar)
             values[i] = read[i];
         CString name = values[0];
         name.Replace('\x03', '"');
-        AddUserLayer(name, std::atoi(values[1].GetString()), std::atoi(values[2].GetString()),
-                     std::atoi(values[3].GetString()));
+        AddUserLayer(name, CAtoi(values[1].GetString()), CAtoi(values[2].GetString()),
+                     CAtoi(values[3].GetString()));
     }
 }
 

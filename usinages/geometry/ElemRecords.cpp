@@ -66,17 +66,6 @@ bool Record_TakeFailed()
     return f;
 }
 
-int Record_TruncToInt(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    if (v >= static_cast<double>(INT_MAX))
-        return INT_MAX;
-    if (v <= static_cast<double>(INT_MIN))
-        return INT_MIN;
-    return static_cast<int>(v);
-}
-
 bool Record_CountFits(CArchive& ar, double count, UINT bytesPerItem, UINT* out)
 {
     if (!std::isfinite(count) || count < 0.0 || count != std::floor(count))

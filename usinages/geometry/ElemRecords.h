@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/wintypes.h"
+#include "expressions/RecordReaders.h"  // Record_TruncToInt
 
 class CArchive;
 class CGraphicElem;
@@ -44,9 +45,6 @@ void RegisterElemRecordKind(const CElemRecordKind& kind);
 void Record_SetFailed();
 bool Record_TakeFailed();
 
-// A double of a record line truncated toward zero; NaN gives 0 and values beyond the int
-// range give its limits.
-int Record_TruncToInt(double v);
 
 // True when count (a value read from the file) is a whole number of items of bytesPerItem
 // bytes each that the rest of the file can still hold; *out receives it.

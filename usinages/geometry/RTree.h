@@ -217,7 +217,10 @@ public:
             sum += half * half;
         }
         ELEMTYPEREAL radius = static_cast<ELEMTYPEREAL>(std::sqrt(sum));
-        return static_cast<ELEMTYPEREAL>(std::pow(radius, NUMDIMS)) * m_sphereVolumeFactor;
+        ELEMTYPEREAL power = 1;
+        for (int i = 0; i < NUMDIMS; ++i)
+            power *= radius;
+        return power * m_sphereVolumeFactor;
     }
 
     static Rect UnionBox(const Rect& a, const Rect& b)

@@ -2,6 +2,7 @@
 
 #include <sisl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -280,6 +281,36 @@ const C4dVector* CSpline_type::GetPole(int i) const
     return pos ? m_Poles.GetAt(pos) : nullptr;
 }
 
+namespace {
+
+// Two parameters SISL tells apart: further apart than its relative parameter resolution
+// (1e-12, at least 1e-12 absolute). Closer knots are one knot to it.
+bool SislDistinct(double a, double b)
+{
+    return b - a > 1e-12 * std::max(std::max(std::fabs(a), std::fabs(b)), 1.0);
+}
+
+}  // namespace
+
+bool CSpline_type::KnotVectorValid(const std::vector<double>& knots, int poles, int order)
+{
+    // SISL needs at least order vertices and exactly poles + order finite, non-decreasing
+    // knots, none repeated more than order times (it copies overlapping blocks otherwise), and
+    // a parameter range that is not empty; knots closer than its resolution count as repeated.
+    if (order < 1 || poles < order || knots.size() != static_cast<size_t>(poles) + static_cast<size_t>(order))
+        return false;
+    // Neighbours are equal or apart: SISL mixes exact and tolerant comparisons, and reads past
+    // its blocks on knots that are neither.
+    for (size_t i = 0; i < knots.size(); ++i)
+        if (!std::isfinite(knots[i]) ||
+            (i > 0 && (knots[i] < knots[i - 1] || (knots[i] != knots[i - 1] && !SislDistinct(knots[i - 1], knots[i])))))
+            return false;
+    for (size_t i = 0; i + static_cast<size_t>(order) < knots.size(); ++i)
+        if (!SislDistinct(knots[i], knots[i + static_cast<size_t>(order)]))
+            return false;
+    return SislDistinct(knots[static_cast<size_t>(order) - 1], knots[static_cast<size_t>(poles)]);
+}
+
 bool CSpline_type::IsConsistent() const
 {
     return m_Knots.size() == static_cast<size_t>(m_Degree) + static_cast<size_t>(m_Poles.GetCount()) + 1;
@@ -348,16 +379,8 @@ CSislCurve CSpline_type::BuildDefinition() const
 {
     const int n = m_Poles.GetCount();
     const int order = m_Degree + 1;
-    // SISL needs at least order vertices and exactly n + order non-decreasing knots.
-    if (n == 0 || m_Knots.empty() || !IsConsistent() || n < order)
+    if (!KnotVectorValid(m_Knots, n, order))
         return CSislCurve();
-    for (size_t i = 1; i < m_Knots.size(); ++i)
-        if (m_Knots[i] < m_Knots[i - 1])
-            return CSislCurve();
-    // No knot repeated more than order times (SISL copies overlapping blocks otherwise).
-    for (size_t i = 0; i + static_cast<size_t>(order) < m_Knots.size(); ++i)
-        if (!(m_Knots[i] < m_Knots[i + static_cast<size_t>(order)]))
-            return CSislCurve();
     const std::vector<C4dVector*> poles = PoleArray();
     bool rational = false;
     for (const C4dVector* p : poles)
@@ -852,11 +875,18 @@ void CSpline_type::Serialize(CArchive& ar)
         return;
     double v[10] = {0};
     const int nv = Read_Doubles(line, v);
-    m_Kind = static_cast<BYTE>(static_cast<int>(std::trunc(v[0])));
+    // Kind and degree are bytes (the kind written signed): other values refuse the record.
+    const int kind = Record_TruncToInt(v[0]);
+    const int degree = Record_TruncToInt(v[2]);
+    if (std::isnan(v[0]) || std::isnan(v[2]) || kind < -128 || kind > 255 || degree < 0 || degree > 255) {
+        Record_SetFailed();
+        return;
+    }
+    m_Kind = static_cast<BYTE>(kind);
     double poleCount = std::trunc(v[1]);
     if (!(poleCount > 0.0))
         poleCount = 0.0;
-    m_Degree = static_cast<BYTE>(static_cast<int>(std::trunc(v[2])));
+    m_Degree = static_cast<BYTE>(degree);
     m_StartParam = nv < 4 ? 0.0 : v[3];
     m_EndParam = nv < 4 ? 1.0 : v[4];
     m_Definition.Reset();
@@ -908,15 +938,24 @@ void CSpline_type::Serialize(CArchive& ar)
             } else if (std::strncmp(s, "<SPL_SPE", 8) == 0) {
                 Read_Doubles(s, r);
                 m_Special.Set(r[0], r[1], r[2]);
-                m_Sense = static_cast<signed char>(static_cast<int>(std::trunc(r[3])));
+                const int sense = Record_TruncToInt(r[3]);
+                m_Sense = sense >= -128 && sense <= 127 ? static_cast<signed char>(sense) : 0;
             } else {
                 closing = line;
                 haveClosing = true;
                 break;
             }
         }
-        // Poles and knots must be those the header announces.
-        if (m_Poles.GetCount() != static_cast<int>(poleCount) || knotsRead != m_Knots.size()) {
+        // Knots closer than SISL's resolution are one knot.
+        for (size_t i = 1; i < m_Knots.size(); ++i)
+            if (std::isfinite(m_Knots[i]) && std::isfinite(m_Knots[i - 1]) && m_Knots[i] > m_Knots[i - 1] &&
+                !SislDistinct(m_Knots[i - 1], m_Knots[i]))
+                m_Knots[i] = m_Knots[i - 1];
+        // Poles and knots must be those the header announces, and make a curve SISL can
+        // take over a finite range.
+        if (m_Poles.GetCount() != static_cast<int>(poleCount) || knotsRead != m_Knots.size() ||
+            !KnotVectorValid(m_Knots, m_Poles.GetCount(), m_Degree + 1) || !std::isfinite(m_StartParam) ||
+            !std::isfinite(m_EndParam)) {
             ClearPoles();
             m_Knots.clear();
             Record_SetFailed();
@@ -1156,6 +1195,14 @@ bool CSpline_type::Offset(double d, BYTE allowFlip)
     SISLCurve* def = GetDefinition();
     if (!def)
         return false;
+    // Two coincident neighbour poles make the tangent vanish somewhere: SISL's offset then
+    // subdivides without end.
+    for (int i = 1; i < def->in; ++i) {
+        const double* a = def->ecoef + 3 * (i - 1);
+        const double* b = def->ecoef + 3 * i;
+        if (std::fabs(a[0] - b[0]) < GEOM_TOL && std::fabs(a[1] - b[1]) < GEOM_TOL && std::fabs(a[2] - b[2]) < GEOM_TOL)
+            return false;
+    }
     double normal[3] = {0, 0, 1};
     CSislCurve off;
     int st = 0;

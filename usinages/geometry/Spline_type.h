@@ -67,6 +67,8 @@ public:
     // fewer pole lines than its header said) give no curve, no length and no copies of knots
     // beyond what is held; record readers refuse such a spline.
     bool IsConsistent() const;
+    // True when the knots and the pole count make a curve of that order that SISL can take.
+    static bool KnotVectorValid(const std::vector<double>& knots, int poles, int order);
 
     // SISL definition. SetDefinition adopts the curve (degree, knots, range and poles follow
     // it; the caller rebuilds the polyline). BuildDefinition gives a new curve over the whole

@@ -88,8 +88,10 @@ std::unique_ptr<CGeometrie> FlatCopy(CGeometrie* e)
 class ChainOffsetWalk {
 public:
     ChainOffsetWalk(const CGraphicElemList& chain, CGrElemTree* out, int n,
-                    const CDoubleArray& distances, bool open, double cornerLimit, bool plan)
-        : m_Out(out), m_Distances(distances), m_Open(open), m_Limit(cornerLimit), m_Plan(plan)
+                    const CDoubleArray& distances, bool open, double cornerLimit, bool plan,
+                    bool index)
+        : m_Out(out), m_Distances(distances), m_Open(open), m_Limit(cornerLimit), m_Plan(plan),
+          m_Index(index)
     {
         POSITION pos = chain.GetHeadPosition();
         for (int i = 0; i < n && pos; ++i)
@@ -185,6 +187,8 @@ private:
     const bool m_Open;
     const double m_Limit;
     const bool m_Plan;
+    // The output elements go into the container's index.
+    const bool m_Index;
     std::vector<CGeometrie*> m_Source;
     std::unique_ptr<CSourceReach> m_Reach;
     std::vector<Item> m_Items;
@@ -484,8 +488,9 @@ void ChainOffsetWalk::Run()
     }
     if (!m_Plan)
         BridgeGaps();
-    for (const Item& it : m_Items)
-        m_Out->IndexElem(it.elem);
+    if (m_Index)
+        for (const Item& it : m_Items)
+            m_Out->IndexElem(it.elem);
 }
 
 void ChainOffsetWalk::Joint(CGeometrie* p, CGeometrie* e, CGeometrie* o, bool wrap)
@@ -920,11 +925,11 @@ void ChainOffsetWalk::WriteDistances(CDoubleArray& distances) const
 }
 
 void RunOffset(const CGraphicElemList& chain, CGrElemTree* out, int n, CDoubleArray& distances,
-               int open, double cornerLimit, bool plan)
+               int open, double cornerLimit, bool plan, bool index = true)
 {
     if (n <= 0 || !out)
         return;
-    ChainOffsetWalk walk(chain, out, n, distances, open != 0, cornerLimit, plan);
+    ChainOffsetWalk walk(chain, out, n, distances, open != 0, cornerLimit, plan, index);
     walk.Run();
     walk.WriteDistances(distances);
 }
@@ -935,6 +940,12 @@ void Chain_Offset(const CGraphicElemList& chain, CGrElemTree* out, int n, CDoubl
                   int open, double cornerLimit)
 {
     RunOffset(chain, out, n, distances, open, cornerLimit, false);
+}
+
+void Chain_Offset_Unindexed(const CGraphicElemList& chain, CGrElemTree* out, int n,
+                            CDoubleArray& distances, int open, double cornerLimit)
+{
+    RunOffset(chain, out, n, distances, open, cornerLimit, false, false);
 }
 
 void Chain_Offset_3D(const CGraphicElemList& chain, CGrElemTree* out, int n,

@@ -24,6 +24,11 @@ class CDoubleArray;
 void Chain_Offset(const CGraphicElemList& chain, CGrElemTree* out, int n, CDoubleArray& distances,
                   int open, double cornerLimit);
 
+// Chain_Offset with the output elements appended to the list only, not to the container's
+// index, for callers that take them out again at once.
+void Chain_Offset_Unindexed(const CGraphicElemList& chain, CGrElemTree* out, int n,
+                            CDoubleArray& distances, int open, double cornerLimit);
+
 // The same for chains that leave the XY plane: every element is offset in XY by its own
 // offset (arcs do not flip through their centre), corners are found and trimmed in plan
 // view so that trimmed ends keep the heights of their elements, and rounding arcs are only

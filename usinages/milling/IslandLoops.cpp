@@ -114,7 +114,9 @@ bool COffsetSet::BuildIslandLoops(int generations, signed char sign, int isOpen,
             const int made = TrimLastOffset(source, open[source], std::fabs(distance));
             for (int k = profileCount - made; k < profileCount; ++k) {
                 pass[k] = g;
-                if (g == 0 && e == 0) {
+                // (Only the loops of the wall's own orientation: a loop turned the other way
+                // is what the offset leaves where the wall's bends are tighter than the tool.)
+                if (g == 0 && e == 0 && orientation[k] == orientation[0]) {
                     POSITION p = elements.FindIndex(start[k]);
                     for (int i = 0; i < count[k] && p; ++i)
                         wallOffset.AddTail(AsGeom(elements.GetNext(p))->Duplicate());
@@ -163,18 +165,54 @@ bool COffsetSet::BuildIslandLoops(int generations, signed char sign, int isOpen,
     profileCount = first;
     const double settleDistance = std::fabs(r + wallAllowance) > std::fabs(step) ? std::fabs(step) : r + wallAllowance;
     std::vector<CProfileList*> groups;
+    auto TooNear = [&](CGeometrie& e) {
+        for (int k = 0; k < sourceCount; ++k) {
+            const double need = r + (k == 0 ? wallAllowance : islandAllowance) - GEOM_TOL;
+            if (Chain_Min_Distance(count[k], nullptr, elements, e, start[k], nullptr) < need)
+                return true;
+        }
+        return false;
+    };
     auto closeGroup = [&](CProfileList* group) {
         Profiles_SettleGeneration(*this, *group, orientation[0], group->IsEmpty() ? 0 : group->GetHead()->m_GroupTag,
                                   false, settleDistance);
         for (POSITION pos = group->GetHeadPosition(); pos;) {
             POSITION here = pos;
             CProfile* p = group->GetNext(pos);
+            // Cut where the loop crosses the wall's first offset, so that what lies beyond
+            // it goes whole.
+            for (POSITION q = p->GetHeadPosition(); q;) {
+                POSITION at = q;
+                CGeometrie* e = AsGeom(p->GetNext(q));
+                if (!e)
+                    continue;
+                std::vector<CVector> cuts;
+                for (POSITION w = wallOffset.GetHeadPosition(); w;)
+                    if (CGeometrie* o = AsGeom(wallOffset.GetNext(w)))
+                        for (const CVector& x : CrossingPoints(*e, *o))
+                            if (Elem_StartPoint(*e).DistXY(x) > GEOM_TOL && Elem_EndPoint(*e).DistXY(x) > GEOM_TOL)
+                                cuts.push_back(x);
+                std::sort(cuts.begin(), cuts.end(),
+                          [&](CVector& a, CVector& b) { return e->GetParameter(&a) < e->GetParameter(&b); });
+                CGeometrie* cur = e;
+                POSITION curAt = at;
+                for (CVector& x : cuts)
+                    if (CGeometrie* rest = cur->SplitAtPoint(&x, GEOM_TOL)) {
+                        p->ReindexElem(cur);
+                        curAt = p->InsertAfter(curAt, rest);
+                        cur = rest;
+                    }
+                q = curAt;
+                p->GetNext(q);
+            }
             bool changed = false;
             for (POSITION q = p->GetHeadPosition(); q;) {
                 POSITION at = q;
                 CGeometrie* e = AsGeom(p->GetNext(q));
-                // On the wall's first offset, or beyond it: the wall's loop does that.
-                if (e && (Chain_Covers_Elem(*e, wallOffset) || !InsideWall(wallOffset, *e))) {
+                // On the wall's first offset, or beyond it: the wall's loop does that. Nearer
+                // the wall or an island than the tool may come: a loop the offsets of offsets
+                // led astray (it would cut into them).
+                if (e && (Chain_Covers_Elem(*e, wallOffset) || !InsideWall(wallOffset, *e) || TooNear(*e))) {
                     p->RemoveAt(at);
                     delete e;
                     changed = true;

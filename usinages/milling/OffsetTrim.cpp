@@ -10,7 +10,6 @@
 #include "geometry/DoubleArray.h"
 #include "geometry/ElemJoin.h"
 #include "geometry/Geometrie.h"
-#include "geometry/Matrix44.h"
 #include "milling/ChainOffset.h"
 #include "milling/OffsetSet.h"
 #include "milling/SourceReach.h"
@@ -107,30 +106,54 @@ void Chain_Offset_Uniform(CProfileList& result, int open, double distance, doubl
     const signed char filter = OffsetFilter(source, 0, n, open);
     GetListRunBox(source, 0, n, &min, &max);
     const CVector centre((min.x + max.x) * 0.5, (min.y + max.y) * 0.5, 0.0);
+    // Runs of segments shorter than the tolerance (a curve given as fine chords) are taken
+    // together: a segment that is still shorter takes the next one's end. Their offsets and
+    // joints would be too short to keep, and the loop would have a gap there.
     CGrElemTree local;
+    CGeometrie* last = nullptr;
     for (POSITION pos = source.GetHeadPosition(); pos;) {
         CGraphicElem* e = source.GetNext(pos);
         CGeometrie* g = dynamic_cast<CGeometrie*>(e);
-        CGeometrie* c = g ? g->Duplicate() : nullptr;
+        if (!g)
+            continue;
+        if (last && last->GetType() == 2 && g->GetType() == 2 && last->GetLength() < GEOM_TOL
+            && g->IsFlat() && last->IsFlat()) {
+            CVector end = Elem_EndPoint(*g);
+            end = end - CVector(centre.x, centre.y, 0.0);
+            last->SetEndPoint(end.x, end.y, end.z);
+            continue;
+        }
+        CGeometrie* c = g->Duplicate();
         if (!c)
             continue;
         c->Translate(-centre.x, -centre.y, 0.0);
         local.CGraphicElemList::AddTail(c);
+        last = c;
     }
     CDoubleArray distances;
     for (int i = 0; i < local.GetCount(); ++i)
         distances.Add(distance);
     CGrElemTree raw;
-    Chain_Offset(local, &raw, local.GetCount(), distances, open, angleLimit);
+    Chain_Offset_Unindexed(local, &raw, local.GetCount(), distances, open, angleLimit);
     Chain_Trim_Offset(result, local, filter, 0, open, raw, distances);
     raw.DeleteAll();
     for (POSITION pos = local.GetHeadPosition(); pos;)
         delete local.GetNext(pos);
     local.RemoveAll();
-    CMatrix44 back;
-    back.SetTranslation(centre.x, centre.y, 0.0);
-    for (POSITION pos = result.GetHeadPosition(); pos;)
-        result.GetNext(pos)->Transform(back);
+    // Moved back element by element (a general transform would define small arcs again
+    // from their points).
+    for (POSITION pos = result.GetHeadPosition(); pos;) {
+        CProfile* p = result.GetNext(pos);
+        // The index built again: moving entries one by one searches the whole index each.
+        p->RemoveAllEntries();
+        for (POSITION e = p->GetHeadPosition(); e;) {
+            CGraphicElem* g = p->GetNext(e);
+            if (CGeometrie* geom = dynamic_cast<CGeometrie*>(g))
+                geom->Translate(centre.x, centre.y, 0.0);
+            p->IndexElem(g);
+        }
+        p->ComputeBox();
+    }
 }
 
 // ---------------------------------------------------------------------------------------

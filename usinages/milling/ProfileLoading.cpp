@@ -303,3 +303,17 @@ void Chain_Rotate_Start(POSITION pos, CGraphicElemList& list)
     for (int i = 0; i < before; ++i)
         ListAddTail(list, ListRemoveHead(list));
 }
+
+void Profile_Orient(COffsetSet& s, int i, signed char wanted)
+{
+    if (s.orientation[i] == -wanted) {
+        s.ReverseProfile(i);
+        s.orientation[i] = wanted;
+    }
+}
+
+void Profiles_Orient_Pocket(COffsetSet& set)
+{
+    for (int i = 0; i < set.sourceCount; ++i)
+        Profile_Orient(set, i, i == 0 ? -1 : 1);
+}

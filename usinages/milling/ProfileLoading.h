@@ -6,6 +6,8 @@
 #include "base/collections.h"
 #include "contours/Profile.h"
 
+class COffsetSet;
+
 class COneUsinage;
 class CPathContext;
 
@@ -34,3 +36,9 @@ bool Island_Top(COneUsinage& island, double* top, bool* swept);
 void Profiles_Join_Pairs(CProfileList& list);
 // Turns a closed chain to start at the element at pos (nothing when pos is the head).
 void Chain_Rotate_Start(POSITION pos, CGraphicElemList& list);
+
+// Profile i of the set turned to the orientation wanted (1 counter-clockwise, -1 clockwise).
+void Profile_Orient(COffsetSet& set, int i, signed char wanted);
+// The loaded wall (profile 0) turned clockwise and the islands counter-clockwise, so that the
+// offsets go inside the pocket whichever way the contours were drawn.
+void Profiles_Orient_Pocket(COffsetSet& set);

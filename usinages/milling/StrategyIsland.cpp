@@ -89,10 +89,19 @@ bool Strategy_Island_Contour(CPathContext& c, const CApproachMoves* approach, CG
             continue;
         }
         Path_Set_Spindle(TECH_SPINDLE_CW, tool.cut_conditions.sens, path, nullptr, speed);
-        // The walk began off its first loop: its move onto the loop goes.
+        // The walk began off its first loop: its move onto the loop (the moves in front of the
+        // first loop's direction record) goes.
         if (c.passFlag) {
-            delete work.GetAt(headPos);
-            work.RemoveAt(headPos);
+            for (POSITION pos = work.GetHeadPosition(); pos;) {
+                POSITION here = pos;
+                CGraphicElem* e = work.GetNext(pos);
+                if (e->GetType() == 5 && static_cast<CTech_infos_type*>(e)->GetKind() == 22)
+                    break;
+                if (e->IsContourElement()) {
+                    work.RemoveAt(here);
+                    delete e;
+                }
+            }
         }
         CVector S(0, 0, 0);
         CGeometrie* first = FirstContour(work, nullptr);

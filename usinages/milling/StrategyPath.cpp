@@ -14,6 +14,7 @@
 #include "milling/StrategyIsland.h"
 #include "milling/StrategyRest.h"
 #include "milling/StrategySpiral.h"
+#include "milling/StrategySweep.h"
 #include "operations/OneUsinage.h"
 #include "tools/Cycles_fraisage.h"
 #include "tools/Tool.h"
@@ -25,6 +26,7 @@ enum {
     STRATEGY_SPIRAL = 0,             // "Escargot"
     STRATEGY_SPIRAL_REVERSED = 1,    // "Escargot Sens Inverse"
     STRATEGY_PLUNGE_MILLING = 2,     // "Treflage"
+    STRATEGY_SWEEP = 3,              // "Balayage"
     STRATEGY_FACING = 4,             // "Surfacage"
     STRATEGY_CORNER_PLUNGING = 5,    // "Piquage coins"
     STRATEGY_CONTOURING = 6,         // "Contournage"
@@ -134,6 +136,8 @@ BYTE Compute_Strategy_Path(CGrElemTree* path, CPathContext& c, CGrElemTree* tree
         c.operation->GetDraftFlags(&openWall, &drafted);
     const int strategy = c.cycle ? c.cycle->strategy : -1;
     switch (strategy) {
+    case STRATEGY_SWEEP:
+        return Strategy_Sweep(c, &moves, *path, drafted) ? 1 : 0;
     case STRATEGY_FACING:
         return Strategy_Facing(c, &moves, *path, position) ? 1 : 0;
     case STRATEGY_CORNER_PLUNGING:

@@ -51,6 +51,22 @@ struct RestPath {
     double length = 0.0;
 };
 
+// The element lies along an element of the set's loops.
+bool OnLoop(COffsetSet& s, CGeometrie& g)
+{
+    CVector m(0, 0, 0);
+    g.GetPointAt(0.5, &m);
+    for (int k = s.sourceCount; k < s.profileCount; ++k) {
+        POSITION p = s.elements.FindIndex(s.start[k]);
+        for (int i = 0; i < s.count[k] && p; ++i) {
+            CVector q = m;
+            if (AsGeom(s.elements.GetNext(p))->IsPointOnXY(&q, 1, GEOM_TOL))
+                return true;
+        }
+    }
+    return false;
+}
+
 bool FirstPoint(const CGrElemTree& t, CVector* p)
 {
     return Chain_First_Start(p, &t);
@@ -125,6 +141,9 @@ bool Strategy_Rest_Roughing(CPathContext& c, const CApproachMoves* approach, CGr
             DiameterHold hold(tool, Dp);
             Profiles_Load_With_Islands(c, &draft, &islands, Z, 0.0, Rc, Dp);
             c.sideStep = Dp;
+            // The passes go to the right of a clockwise wall and of counter-clockwise islands,
+            // whichever way they were drawn.
+            Profiles_Orient_Pocket(set);
             if (set.profileCount >= 2 && P.x < UNSET) {
                 for (int i = set.sourceCount - 1; i >= 0; --i)
                     if (!Chain_Run_Contains_Point(set.elements, set.start[i], set.count[i], P)) {
@@ -141,6 +160,8 @@ bool Strategy_Rest_Roughing(CPathContext& c, const CApproachMoves* approach, CGr
             CProfile* region = regions.GetNext(rp);
             set.Clear(true);
             set.AddChain(*region, 0, 0, 0);
+            if (set.sourceCount > 0)
+                Profile_Orient(set, 0, -1);
             // Just inside the reach arc.
             CGeometrie* reach = nullptr;
             CGeometrie* rounding = nullptr;
@@ -214,6 +235,10 @@ bool Strategy_Rest_Roughing(CPathContext& c, const CApproachMoves* approach, CGr
                 CGrElemTree* first = paths.RemoveHead();
                 CGrElemTree* moves = new CGrElemTree;
                 RestPath r{moves, CVector(0, 0, 0)};
+                // The path starts on its first loop: the move that brings the tool there from
+                // the approach point goes (the rest path is entered where it starts).
+                while (!first->IsEmpty() && !(first->GetHead()->IsContourElement() && OnLoop(set, *AsGeom(first->GetHead()))))
+                    delete first->RemoveHead();
                 while (!first->IsEmpty()) {
                     CGraphicElem* g = first->RemoveHead();
                     if (g->IsContourElement() && !(g->GetType() == 3

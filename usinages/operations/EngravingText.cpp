@@ -13,7 +13,9 @@
 #include "geometry/Geometrie.h"
 #include "geometry/GrElemTree.h"
 #include "geometry/Matrix44.h"
+#include "geometry/Chains.h"
 #include "geometry/Segment_type.h"
+#include "shapes/TextOutlines.h"
 #include "tools/Gravure_dialog.h"
 
 namespace {
@@ -82,6 +84,24 @@ CMatrix44 Move(double x, double y, double z)
     CMatrix44 m;
     m.SetTranslation(x, y, z);
     return m;
+}
+
+// The lines of a text at each CR LF; a final line break starts no line.
+std::vector<std::string> TextLines(const CString& value)
+{
+    const std::string text = value.GetString();
+    std::vector<std::string> lines;
+    for (size_t at = 0;;) {
+        const size_t br = text.find("\r\n", at);
+        if (br == std::string::npos) {
+            if (at < text.size() || lines.empty())
+                lines.push_back(text.substr(at));
+            break;
+        }
+        lines.push_back(text.substr(at, br - at));
+        at = br + 2;
+    }
+    return lines;
 }
 
 }  // namespace
@@ -290,22 +310,7 @@ void Engraving_Build_StrokeText(CGravure_dialog* record, CGrElemTree* geometry, 
     const double startAngle = DegToRad(record->m_StartAngle.GetValue());
     const double slant = DegToRad(R);
 
-    // The lines at each CR LF; a final line break starts no line.
-    std::vector<std::string> lines;
-    {
-        const std::string text = record->m_Text.GetString();
-        size_t at = 0;
-        for (;;) {
-            const size_t br = text.find("\r\n", at);
-            if (br == std::string::npos) {
-                if (at < text.size() || lines.empty())
-                    lines.push_back(text.substr(at));
-                break;
-            }
-            lines.push_back(text.substr(at, br - at));
-            at = br + 2;
-        }
-    }
+    const std::vector<std::string> lines = TextLines(record->m_Text);
     for (const std::string& line : lines) {
         double x = 0.0, L = 0.0;
         const int lineFirst = geometry->GetCount();
@@ -400,4 +405,86 @@ void Engraving_Build_StrokeText(CGravure_dialog* record, CGrElemTree* geometry, 
             }
     if (std::fabs(D) > GEOM_TOL)
         Chain_Extrude_Z(geometry, D, secondContour, walls);
+}
+
+void Engraving_Build_OutlineText(CGravure_dialog* record, CGrElemTree* geometry, CGrElemTree* secondContour,
+                                 CGrElemTree* walls, bool forPath)
+{
+    if (!record || !geometry)
+        return;
+    LOGFONT lf = record->m_LogFont;
+    lf.lfHeight = -96;
+    lf.lfWeight = 400;
+    lf.lfOutPrecision = 8;
+    lf.lfClipPrecision = 0;
+    lf.lfQuality = 2;
+    CGlyphFont font;
+    font.Reset();
+    font.Create(lf);
+    // A font without outline metrics has no cell height to scale by: nothing is built.
+    if (!font.IsCreated() || font.Metrics().cellHeight <= 0.0)
+        return;
+    const OUTLINEFONTMETRICS& m = font.Metrics();
+    const double cell = m.cellHeight;
+    double s = record->m_Height.GetValue() / cell, w = record->m_Width.GetValue() * s / 100.0, yoff = 0.0;
+    if (record->m_Subscript) {
+        yoff = -m.subscriptOffsetY * s;
+        s *= m.subscriptSizeY / cell;
+        w *= m.subscriptSizeY / cell;
+    } else if (record->m_Superscript) {
+        yoff = m.superscriptOffsetY * s;
+        s *= m.superscriptSizeY / cell;
+        w *= m.superscriptSizeY / cell;
+    }
+    bool percent = false;
+    const double v = SpacingValue(record->m_LineSpacing, &percent);
+    const double step = percent ? v / 100.0 * (cell + m.externalLeading) : cell + m.externalLeading + v / s;
+    const double X = record->m_RefX.GetValue(), Y = record->m_RefY.GetValue(), Z = record->m_RefZ.GetValue();
+    const double D = record->m_RefD.GetValue();
+    const double top = std::fmax(Z, Z - D), depth = std::fabs(D), bottom = top - depth;
+    int flags = record->m_TextOnArc ? 1 : record->m_TextInArc ? 2 : record->m_Slanted ? 3 : 0;
+    if (record->m_Justification == CGravure_dialog::JUSTIFY_CENTRE)
+        flags += 4;
+    else if (record->m_Justification == CGravure_dialog::JUSTIFY_RIGHT)
+        flags += 8;
+    if (record->m_Strikeout)
+        flags += 16;
+    if (record->m_Underline)
+        flags += 32;
+    const std::vector<std::string> lines = TextLines(record->m_Text);
+    for (const std::string& line : lines) {
+        CGrElemTree temp;
+        double length = 0.0;
+        TextToOutlines(font, &temp, line.c_str(), record->m_CharSpacing, &length, flags, forPath, CVector(X, Y, bottom),
+                       CVector(0, yoff, 0), DegToRad(record->m_StartAngle.GetValue()), w, s, record->m_Value.GetValue());
+        if (record->m_Mirror) {
+            for (POSITION pos = temp.GetHeadPosition(); pos;)
+                if (CGeometrie* g = Geom(temp.GetNext(pos))) {
+                    g->Translate(-X, 0, 0);
+                    g->MirrorX();
+                    g->Translate(X, 0, 0);
+                }
+            // A mirror turns the loops round: a path keeps its machining direction.
+            if (forPath)
+                Chains_Reverse(temp);
+        }
+        for (POSITION pos = temp.GetHeadPosition(); pos;)
+            geometry->AddTail(temp.GetNext(pos));
+        temp.RemoveAll();
+        yoff -= step * s;
+    }
+    font.Free();
+    if (secondContour && walls && std::fabs(D) > GEOM_TOL)
+        Chain_Extrude_Z(geometry, -depth, secondContour, walls);
+}
+
+void Engraving_Build_Path(CGravure_dialog* record, CGrElemTree* geometry, CGrElemTree* secondContour,
+                          CGrElemTree* walls, bool forPath)
+{
+    if (!record || std::fabs(record->m_Height.GetValue()) < GEOM_TOL || std::fabs(record->m_Width.GetValue()) < GEOM_TOL)
+        return;
+    if (record->m_FontType == CGravure_dialog::FONT_WINDOWS)
+        Engraving_Build_OutlineText(record, geometry, secondContour, walls, forPath);
+    else
+        Engraving_Build_StrokeText(record, geometry, secondContour, walls);
 }

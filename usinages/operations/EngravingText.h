@@ -43,6 +43,15 @@ void StrokeFont_Parse(const std::string& text, CStrokeFont& font);
 // font, for a height or width of 0, or a radius of 0 in a radius mode.
 void Engraving_Build_StrokeText(CGravure_dialog* record, CGrElemTree* geometry, CGrElemTree* secondContour,
                                 CGrElemTree* walls);
+// The record's text in its outline font: the outlines at the bottom of the depth, their copy at
+// the top and the walls (when both trees are given); built for a tool path (closed loops
+// keep their direction when mirrored, contours ordered) or as geometry. Nothing when the
+// font has no outline metrics.
+void Engraving_Build_OutlineText(CGravure_dialog* record, CGrElemTree* geometry, CGrElemTree* secondContour,
+                                 CGrElemTree* walls, bool forPath);
+// The record's geometry: nothing for a height or width of 0, else its outline or stroke text.
+void Engraving_Build_Path(CGravure_dialog* record, CGrElemTree* geometry, CGrElemTree* secondContour,
+                          CGrElemTree* walls, bool forPath);
 // Re-orders the elements of the tree from index first into chains (open ends first), appended
 // back in chain order; the smallest X and the width of their boxes.
 void Glyph_Chain_Measure(CGrElemTree* tree, int first, double* minX, double* width);

@@ -9,6 +9,8 @@
 #include "geometry/Matrix44.h"
 #include "milling/EngravingPath.h"
 #include "milling/PathContext.h"
+#include "geometry/Geometrie.h"
+#include "geometry/GrElemTree.h"
 #include "operations/EngravingText.h"
 #include "operations/RecordGroups.h"
 #include "pp_host/PpInterface.h"
@@ -86,9 +88,7 @@ void CGravures::BuildGeometry()
     CGravure_dialog* rec = GetRecord();
     if (!IsGeometryItem() || !rec || !geometry)
         return;
-    // Outline fonts (font type 1) are laid out by the glyph outlines of the system fonts.
-    if (rec->m_FontType == CGravure_dialog::FONT_SYSTEM)
-        Engraving_Build_StrokeText(rec, geometry, secondContour, walls);
+    Engraving_Build_Path(rec, geometry, secondContour, walls, false);
     PrepareLists();
 }
 
@@ -104,8 +104,48 @@ void CGravures::ComputeToolpath()
     GetReferences(&A, &X, &Y, &Z, &D);
     const CVector plunge = mill ? CVector(mill->plunge_x, mill->plunge_y, mill->plunge_z) : CVector(0, 0, 0);
     auto context = std::make_unique<CPathContext>(this, defUsi, plunge, D, Z);
-    if (rec->m_Context == CCycles_fraisage::CONTEXT_ENGRAVING_SYSTEM && tool)
-        Engraving_Path(*context, *tool);
+    if (rec->m_Context == CCycles_fraisage::CONTEXT_ENGRAVING_SYSTEM) {
+        if (tool)
+            Engraving_Path(*context, *tool);
+        return;
+    }
+    // Outlines built for the path stand in the machined lists for the computation.
+    CGrElemTree outlines, copies, sides;
+    Engraving_Build_OutlineText(rec, &outlines, &copies, &sides, true);
+    if (!outlines.IsEmpty()) {
+        CGrElemTree* saved[3] = {machinedGeometry, machinedSecondContour, walls};
+        machinedGeometry = &outlines;
+        machinedSecondContour = &copies;
+        walls = &sides;
+        // Closed contours: each ends at the element that comes back to its first start.
+        int first = 0, index = 0;
+        CVector start;
+        for (POSITION pos = outlines.GetHeadPosition(); pos; ++index) {
+            auto* g = dynamic_cast<CGeometrie*>(outlines.GetNext(pos));
+            if (!g)
+                continue;
+            if (index == first) {
+                start = Elem_StartPoint(*g);
+                continue;
+            }
+            if (Elem_EndPoint(*g).Dist(start) < GEOM_TOL) {
+                context->profileSet.AddChain(outlines, mill ? static_cast<BYTE>(mill->island_geometry) : 0, first,
+                                             index - first + 1);
+                first = index + 1;
+            }
+        }
+        if (mill) {
+            mill->plunge_position = 1;
+            mill->retract_position = 1;
+        }
+        Compute_Strategy_Path(path, *context, &linkMoves, &secondPath);
+        machinedGeometry = saved[0];
+        machinedSecondContour = saved[1];
+        walls = saved[2];
+    }
+    DeleteElems(&outlines);
+    DeleteElems(&copies);
+    DeleteElems(&sides);
 }
 
 CString CGravures::GetListText()

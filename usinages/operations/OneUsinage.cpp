@@ -6,6 +6,7 @@
 
 #include "cad_io/FacetGroup.h"
 #include "contours/Attache.h"
+#include "expressions/RecordReaders.h"
 #include "geometry/ActiveDocument.h"
 #include "geometry/DisplayState.h"
 #include "geometry/DocDrawState.h"
@@ -553,7 +554,7 @@ CString COneUsinage::GetCycleText(int markFlag)
     if (!cycle)
         return CString();
     const CTool* tool = defUsi->GetTool();
-    const int toolNumber = tool ? static_cast<int>(tool->poc_num.value) : 0;
+    const int toolNumber = tool ? Record_TruncToInt(tool->poc_num.value) : 0;
     return cycle->GetDescription(markFlag, toolNumber);
 }
 

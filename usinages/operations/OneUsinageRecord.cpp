@@ -7,6 +7,7 @@
 #include "base/CArchive.h"
 #include "contours/Attache.h"
 #include "contours/TabsClean.h"
+#include "expressions/NumberText.h"
 #include "expressions/ParamLine.h"
 #include "expressions/RecordReaders.h"
 #include "expressions/RecordText.h"
@@ -188,7 +189,7 @@ void COneUsinage::Serialize(CArchive& ar)
             Read_Int(raw, v);
             materialSide = static_cast<signed char>(v);
         } else if (Has(raw, "<GROUP_NUMBER")) {
-            const int G = std::atoi(value.GetString());
+            const int G = CAtoi(value.GetString());
             group = G;
             if (doc) {
                 doc->groupsRead.push_back(G);
@@ -210,13 +211,13 @@ void COneUsinage::Serialize(CArchive& ar)
         } else if (Has(raw, "<ORDER_NUMBER")) {
             Read_Int(line, orderNumber);
         } else if (Has(raw, "<STATE")) {
-            state = static_cast<signed char>(std::atoi(value.GetString()));
+            state = static_cast<signed char>(CAtoi(value.GetString()));
             if (state == USI_STATE_PARTIAL)
                 state = USI_STATE_NORMAL;
         } else if (Has(raw, "<COLOR")) {
-            colour = static_cast<signed char>(std::atoi(value.GetString()));
+            colour = static_cast<signed char>(CAtoi(value.GetString()));
         } else if (Has(raw, "<MACHINABLE")) {
-            machinable = static_cast<BYTE>(std::atoi(value.GetString()));
+            machinable = static_cast<BYTE>(CAtoi(value.GetString()));
         } else if (Has(raw, "<dependance")) {
             Read_Int(raw, dependence);
         } else if (Has(raw, "<line0") || Has(raw, "<line1") || Has(raw, "<line2") || Has(raw, "<line3")) {

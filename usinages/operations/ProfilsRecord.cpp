@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/CArchive.h"
+#include "expressions/NumberText.h"
 #include "expressions/ParamLine.h"
 #include "expressions/RecordReaders.h"
 #include "geometry/DocDrawState.h"
@@ -212,11 +213,11 @@ void CProfils_user::Serialize(CArchive& ar)
             continue;
         }
         if (Has(line, keys[0])) {
-            strategy = static_cast<signed char>(std::atoi(value.GetString()));
+            strategy = static_cast<signed char>(CAtoi(value.GetString()));
         } else if (Has(line, keys[1])) {
-            materialSide = static_cast<signed char>(std::atoi(value.GetString()));
+            materialSide = static_cast<signed char>(CAtoi(value.GetString()));
         } else if (Has(line, keys[2])) {
-            group = Record_TakeGroup(std::atoi(value.GetString()), N, IsGeometryItem());
+            group = Record_TakeGroup(CAtoi(value.GetString()), N, IsGeometryItem());
         } else if (Has(line, keys[3])) {
             if (version < 3.0f)
                 orderNumber = IsGeometryItem() ? 0 : 1;
@@ -224,13 +225,13 @@ void CProfils_user::Serialize(CArchive& ar)
                 Read_Int(line, orderNumber);
             rememberedOrder = orderNumber;
         } else if (Has(line, keys[4])) {
-            state = static_cast<signed char>(std::atoi(value.GetString()));
+            state = static_cast<signed char>(CAtoi(value.GetString()));
             if (state == USI_STATE_PARTIAL)
                 state = USI_STATE_NORMAL;
         } else if (Has(line, keys[5])) {
-            colour = static_cast<signed char>(std::atoi(value.GetString()));
+            colour = static_cast<signed char>(CAtoi(value.GetString()));
         } else if (Has(line, keys[6])) {
-            machinable = static_cast<BYTE>(std::atoi(value.GetString()));
+            machinable = static_cast<BYTE>(CAtoi(value.GetString()));
         } else if (Has(line, keys[7])) {
             if (!m_Sheet) {
                 m_Sheet = new CProfils_PSheet(nullptr, CString());

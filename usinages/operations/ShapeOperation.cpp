@@ -9,6 +9,7 @@
 
 #include "base/CArchive.h"
 #include "contours/Attache.h"
+#include "expressions/NumberText.h"
 #include "expressions/ParamLine.h"
 #include "expressions/RecordReaders.h"
 #include "geometry/DoubleArray.h"
@@ -349,11 +350,11 @@ void CShapeOperation::Serialize(CArchive& ar)
             version = std::atof(value.GetString());
             keys = version >= 3.0 ? kNew : kOld;
         } else if (Has(line, keys[0])) {
-            strategy = static_cast<signed char>(std::atoi(value.GetString()));
+            strategy = static_cast<signed char>(CAtoi(value.GetString()));
         } else if (Has(line, keys[1])) {
-            materialSide = static_cast<signed char>(std::atoi(value.GetString()));
+            materialSide = static_cast<signed char>(CAtoi(value.GetString()));
         } else if (Has(line, keys[2])) {
-            group = Record_TakeGroup(std::atoi(value.GetString()), N, IsGeometryItem(), form.unknownGroupKept);
+            group = Record_TakeGroup(CAtoi(value.GetString()), N, IsGeometryItem(), form.unknownGroupKept);
         } else if (Has(line, keys[3])) {
             if (version < 3.0)
                 orderNumber = IsGeometryItem() ? 0 : 1;
@@ -361,13 +362,13 @@ void CShapeOperation::Serialize(CArchive& ar)
                 Read_Int(line.GetString(), orderNumber);
             currentOrder = orderNumber;
         } else if (Has(line, keys[4])) {
-            state = static_cast<signed char>(std::atoi(value.GetString()));
+            state = static_cast<signed char>(CAtoi(value.GetString()));
             if (state == USI_STATE_PARTIAL)
                 state = USI_STATE_NORMAL;
         } else if (Has(line, keys[5])) {
-            colour = static_cast<signed char>(std::atoi(value.GetString()));
+            colour = static_cast<signed char>(CAtoi(value.GetString()));
         } else if (Has(line, keys[6])) {
-            machinable = static_cast<BYTE>(std::atoi(value.GetString()));
+            machinable = static_cast<BYTE>(CAtoi(value.GetString()));
         } else if (Has(line, keys[7])) {
             if (!m_Record) {
                 m_Record = NewRecord();

@@ -641,7 +641,8 @@ BYTE CPp::Get_Tool_By_Tool_Number(int n, PP_Mivo_TOOL_INFOS* rec)
         rec->cor_len_nb = std::trunc(tool->cor_length.GetValue());
         rec->diameter = tool->diameter.GetValue();
         rec->number = n;
-        rec->string_type = LoadString(IDS_TOOL_TYPE_FIRST + tool->type);
+        // A type read from a file may be anything: no message beyond the type strings.
+        rec->string_type = tool->type >= 0 && tool->type < 100 ? LoadString(IDS_TOOL_TYPE_FIRST + tool->type) : CString();
         return 0;
     }
     return 1;

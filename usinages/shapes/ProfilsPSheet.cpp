@@ -200,8 +200,8 @@ void CProfils_PSheet::Serialize(CArchive& ar)
                 page->z.SetValue(v[2]);
                 page->a.SetValue(v[3]);
                 page->d.SetValue(v[4]);
-                page->machType = static_cast<int>(v[5]);
-                page->dispCyl = static_cast<int>(v[6]);
+                page->machType = Record_TruncToInt(v[5]);
+                page->dispCyl = Record_TruncToInt(v[6]);
             }
         } else if (line.Find("<ORIGINE NAME") >= 0) {
             if (page)

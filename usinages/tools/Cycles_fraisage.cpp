@@ -98,6 +98,8 @@ bool Has(const CString& line, const char* key)
 CString Strategy_Name(int strategy)
 {
     RegisterStrategyNames();
+    if (strategy < 0 || strategy >= STRATEGY_COUNT)
+        return CString();
     return LoadString(static_cast<UINT>(IDS_STRATEGY_FIRST + strategy));
 }
 
@@ -430,14 +432,15 @@ void CCycles_fraisage::Read(CArchive& ar, BYTE* state)
             int v[2] = {strategy, sens};
             if (version >= 2.2) {
                 Read_Ints(L, v);
-                strategy = v[0];
+                strategy = Record_IntInRange(v[0], 0, STRATEGY_COUNT - 1, 0);
                 sens = v[1];
             } else {
                 if (version >= 2.1)
                     Read_Ints(L, v);
                 else
                     v[0] = FirstInt(V);
-                int s = v[0];
+                // An index outside the strategy list reads as the first strategy.
+                int s = Record_IntInRange(v[0], 0, STRATEGY_COUNT - 1, 0);
                 if (version < 1.3 && s > 2)
                     ++s;
                 if (version < 1.4 && s != 0)
@@ -515,12 +518,12 @@ void CCycles_fraisage::Read(CArchive& ar, BYTE* state)
             double v[4] = {static_cast<double>(entry_type), entry_corrector_distance, entry_shift_distance,
                            entry_radius};
             Read_Doubles(L, v);
-            entry_type = static_cast<int>(v[0]);
+            entry_type = Record_IntInRange(v[0], 0, 1, 0);
             entry_corrector_distance = v[1];
             entry_shift_distance = v[2];
             entry_radius = v[3];
         } else if (version < 2.0 && Has(L, "ENTRY TYPE")) {
-            entry_type = FirstInt(V);
+            entry_type = Record_IntInRange(FirstInt(V), 0, 1, 0);
         } else if (version < 2.0 && Has(L, "ENTRY CORRECTOR DISTANCE")) {
             entry_corrector_distance = FirstNumber(V);
         } else if (version < 2.0 && Has(L, "ENTRY SHIFT DISTANCE")) {
@@ -535,12 +538,12 @@ void CCycles_fraisage::Read(CArchive& ar, BYTE* state)
             double v[4] = {static_cast<double>(exit_type), exit_corrector_distance, exit_shift_distance,
                            exit_radius};
             Read_Doubles(L, v);
-            exit_type = static_cast<int>(v[0]);
+            exit_type = Record_IntInRange(v[0], 0, 1, 0);
             exit_corrector_distance = v[1];
             exit_shift_distance = v[2];
             exit_radius = v[3];
         } else if (version < 2.0 && Has(L, "EXIT TYPE")) {
-            exit_type = FirstInt(V);
+            exit_type = Record_IntInRange(FirstInt(V), 0, 1, 0);
         } else if (version < 2.0 && Has(L, "EXIT CORRECTOR DISTANCE")) {
             exit_corrector_distance = FirstNumber(V);
         } else if (version < 2.0 && Has(L, "EXIT SHIFT DISTANCE")) {
@@ -553,7 +556,7 @@ void CCycles_fraisage::Read(CArchive& ar, BYTE* state)
             exit_point.Set(v[0], v[1], v[2]);
         } else if (Has(L, "RUN ON PROFILE")) {
             if (FirstInt(V) == 1)
-                strategy += 2;
+                strategy = Record_IntInRange(strategy + 2, 0, STRATEGY_COUNT - 1, strategy);
         } else if (Has(L, "MAX PASS WIDTH")) {
             if (FirstInt(V) == 1) {
                 overlap = "1%";
@@ -563,7 +566,7 @@ void CCycles_fraisage::Read(CArchive& ar, BYTE* state)
             inc_plunge = FirstNumber(V);
         } else if (Has(L, "PROF PASS TYPE")) {
             prof_pass_type = FirstInt(V);
-            if (version < 7.0)
+            if (version < 7.0 && prof_pass_type < INT_MAX)
                 ++prof_pass_type;
         } else if (Has(L, "Z PROF PASS")) {
             z_prof_pass = valueText().GetString();
@@ -594,7 +597,7 @@ void CCycles_fraisage::Read(CArchive& ar, BYTE* state)
         } else if (Has(L, "Z PASS NUMBER")) {
             z_pass_number = FirstInt(V);
         } else if (Has(L, "PLUNGE TYPE")) {
-            plunge_position = FirstInt(V);
+            plunge_position = Record_IntInRange(FirstInt(V), 0, 2, 0);
         } else if (Has(L, "PLUNGE POINT X")) {
             plunge_x = FirstNumber(V);
         } else if (Has(L, "PLUNGE POINT Y")) {
@@ -605,7 +608,7 @@ void CCycles_fraisage::Read(CArchive& ar, BYTE* state)
             if (version >= 7.1) {
                 const int n = quoted();
                 if (n > 0)
-                    retract_position = CAtoi(q[0].GetString());
+                    retract_position = Record_IntInRange(CAtoi(q[0].GetString()), 0, 3, 3);
                 if (n > 1)
                     retract_x = CAtof(q[1].GetString());
                 if (n > 2)
@@ -620,7 +623,7 @@ void CCycles_fraisage::Read(CArchive& ar, BYTE* state)
                 double v[3] = {static_cast<double>(retract_position), retract_x, retract_y};
                 const int n = Read_Doubles(L, v);
                 if (n > 0) {
-                    retract_position = static_cast<int>(v[0]);
+                    retract_position = Record_IntInRange(v[0], 0, 3, 3);
                     if (version < 1.5 && retract_position == 2)
                         retract_position = 3;
                 }
@@ -631,7 +634,7 @@ void CCycles_fraisage::Read(CArchive& ar, BYTE* state)
             if (version >= 7.1) {
                 const int n = quoted();
                 if (n > 0)
-                    plunge_position = CAtoi(q[0].GetString());
+                    plunge_position = Record_IntInRange(CAtoi(q[0].GetString()), 0, 2, 0);
                 if (n > 1)
                     plunge_x = CAtof(q[1].GetString());
                 if (n > 2)
@@ -639,7 +642,7 @@ void CCycles_fraisage::Read(CArchive& ar, BYTE* state)
                 if (n > 3)
                     plunge_z = CAtof(q[3].GetString());
                 if (n > 4)
-                    plunge_type = CAtoi(q[4].GetString());
+                    plunge_type = Record_IntInRange(CAtoi(q[4].GetString()), 0, 5, 0);
                 if (n > 5)
                     ramp_angle = q[5].GetString();
                 if (n > 6)
@@ -655,11 +658,11 @@ void CCycles_fraisage::Read(CArchive& ar, BYTE* state)
                 double v[8] = {static_cast<double>(plunge_position), plunge_x, plunge_y, plunge_z,
                                static_cast<double>(plunge_type), 0.0, plunge_value.value, old_plunge_value};
                 const int n = Read_Doubles(L, v);
-                plunge_position = static_cast<int>(v[0]);
+                plunge_position = Record_IntInRange(v[0], 0, 2, 0);
                 plunge_x = v[1];
                 plunge_y = v[2];
                 plunge_z = v[3];
-                plunge_type = static_cast<int>(v[4]);
+                plunge_type = Record_IntInRange(v[4], 0, 5, 0);
                 if (plunge_type == 2)
                     plunge_type = 4;
                 if (n > 6)

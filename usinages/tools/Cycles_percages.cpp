@@ -35,6 +35,9 @@ const StringTableRow kDrillStrings[] = {
           "vouloir fermer cette fenêtre ?"},
 };
 
+// The cycle types: names 29372 + type.
+const int kLastDrillType = 11;
+
 void RegisterDrillStrings()
 {
     static bool done = false;
@@ -85,9 +88,9 @@ void ReplaceNumber(CString& text, const char* name, double v)
 int PassCount(const CCycles_percage_phases* p)
 {
     if (const auto* d = dynamic_cast<const CCycles_percage_phases_drill*>(p))
-        return static_cast<int>(d->passes.GetValue());
+        return Record_TruncToInt(d->passes.GetValue());
     if (const auto* m = dynamic_cast<const CCycles_percage_phases_mill*>(p))
-        return static_cast<int>(m->depth_passes.GetValue());
+        return Record_TruncToInt(m->depth_passes.GetValue());
     return 0;
 }
 
@@ -96,6 +99,8 @@ int PassCount(const CCycles_percage_phases* p)
 CString Drill_Cycle_Name(int type)
 {
     RegisterDrillStrings();
+    if (type < 0 || type > kLastDrillType)
+        return CString();
     return LoadString(static_cast<UINT>(29372 + type));
 }
 
@@ -342,7 +347,7 @@ void CCycles_percages::SerializeParams(CArchive& ar, BYTE* state)
         if (version > 1) {
             if (raw.Find("<CYCLE TYPE") >= 0) {
                 texts();
-                cycle_type = CAtoi(q[0].GetString());
+                cycle_type = Record_IntInRange(CAtoi(q[0].GetString()), 0, kLastDrillType, 0);
             } else if (raw.Find("<CYCLE_COMMENT") >= 0) {
                 texts();
                 comment = q[0];
@@ -367,7 +372,7 @@ void CCycles_percages::SerializeParams(CArchive& ar, BYTE* state)
             continue;
         }
         if (StartsWith(K, "CYCLE TYPE")) {
-            cycle_type = CAtoi(V.GetString());
+            cycle_type = Record_IntInRange(CAtoi(V.GetString()), 0, kLastDrillType, 0);
         } else if (StartsWith(K, "TOOL NUMBER")) {
             DefUsi_LegacyToolNumber(CAtoi(V.GetString()));
             tool = definition ? definition->GetTool() : nullptr;

@@ -170,6 +170,8 @@ int Turn_ListPos_To_Type(int position)
 CString Turn_Cycle_Name(int type)
 {
     RegisterTurnStrings();
+    if (type < 0 || type > 12)
+        return CString();
     return LoadString(static_cast<UINT>(29200 + type));
 }
 
@@ -475,7 +477,8 @@ void CCycles_tournage::SerializeParams(CArchive& ar)
             Read_Double(V.GetString(), version);
         } else if (L.Find("CYCLE TYPE") >= 0) {
             nums();
-            cycle_type = Trunc(n[0]);
+            // A type outside the table reads as the page's own default.
+            cycle_type = Record_IntInRange(n[0], 0, 12, page_kind == 4 ? 7 : 0);
             direction = Trunc(n[1]);
             side = Trunc(n[2]);
             if (version == 1.0) {

@@ -408,7 +408,8 @@ void CCycles_percage_phases_mill::Serialize(CArchive& ar)
             Read_Double(L.GetString(), version);
         } else if (raw.Find("<TYPE") >= 0) {
             texts();
-            type = CAtoi(q[0].GetString());
+            // A type outside the three paths reads as the spiral.
+            type = Record_IntInRange(CAtoi(q[0].GetString()), 0, 2, 0);
             set(diameter, 1);
             set(depth, 2);
             set(start_altitude, 3);

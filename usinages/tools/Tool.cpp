@@ -7,6 +7,7 @@
 
 #include "base/msgbox.h"
 #include "base/strtable.h"
+#include "expressions/RecordReaders.h"
 #include "geometry/Vector.h"
 
 namespace {
@@ -370,7 +371,7 @@ CString Tool_Description(const CTool* tool)
     Tool_Type_Name(name, *tool);
     name.Trim();
     text = name;
-    number.Format(" P%d", static_cast<int>(tool->poc_num.GetValue()));
+    number.Format(" P%d", Record_TruncToInt(tool->poc_num.GetValue()));
     text += number;
     CString description = tool->description;
     description.Trim();

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "base/CArchive.h"
+#include "expressions/NumberText.h"
 #include "expressions/ParamLine.h"
 #include "expressions/RecordReaders.h"
 #include "expressions/RecordText.h"
@@ -63,7 +64,7 @@ CString Number(const CString& value)
 }
 
 void SetFormula(CFormulaValue& f, const CString& value) { f = Number(value).GetString(); }
-int ToInt(const CString& value) { return std::atoi(Number(value).GetString()); }
+int ToInt(const CString& value) { return CAtoi(Number(value).GetString()); }
 
 } // namespace
 

@@ -114,7 +114,7 @@ BYTE Get_Drill_Phase_Infos(PP_Mivo_CYCLE_DRILL_PHASES_INFOS* record, COneUsinage
             record->pass_step = p->passes.GetValue();
         record->spindle_down = SpeedOr(p->spindle_down.GetValue(), toolSpeed);
         record->spindle_retract = SpeedOr(p->spindle_retract.GetValue(), toolSpeed);
-        record->pass_count = (automatic || p->pass_type == 1) ? 0 : std::atoi(p->passes.text.GetString());
+        record->pass_count = (automatic || p->pass_type == 1) ? 0 : CAtoi(p->passes.text.GetString());
         record->phase_type = p->phase_type;
         record->pause_type = p->pause_type;
         record->correction = cycle->cycle_type == 7 ? p->active_correction : 0;

@@ -1,5 +1,6 @@
 #include "drilling_turning/turning/TurnChip.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -21,6 +22,7 @@ CGeometrie* Piece(CGeometrie& g, const CVector& a, const CVector& b)
 {
     CGeometrie* c = g.Duplicate();
     if (auto* arc = dynamic_cast<CArc_type*>(c)) {
+        arc->Update();
         arc->SetByCentre(a, b, arc->GetRadius() < 0 ? -1 : 1, arc->GetCentre());
     } else {
         c->SetStartPoint(a.x, a.y, a.z);
@@ -49,6 +51,9 @@ struct Breaker {
     // element that holds it.
     CGeometrie* Append(CGeometrie* e)
     {
+        for (CGeometrie* g : {previous, e})
+            if (auto* arc = dynamic_cast<CArc_type*>(g))
+                arc->Update();
         if (previous && Elem_Merge(*previous, *e)) {
             delete e;
             path.ReindexElem(previous);
@@ -58,16 +63,15 @@ struct Breaker {
         return e;
     }
 
-    // The back-off at Q, the end of a piece of the pass, and the return.
-    void BackOff(CGeometrie& pass, const CVector& Q, bool dwell)
+    // The back-off at Q, the end of the piece just cut, back along that piece (an arc along
+    // its circle, not a copy moved off it), and the return.
+    void BackOff(CGeometrie& piece, const CVector& Q, bool dwell)
     {
-        CGeometrie* back = pass.Duplicate();
+        CGeometrie* back = piece.Duplicate();
         back->Reverse();
-        const CVector s = Elem_StartPoint(*back);
-        const CVector e = PointAtLength(*back, std::fabs(retract));
-        CGeometrie* cut = Piece(*back, s, e);
+        const CVector e = PointAtLength(*back, std::min(std::fabs(retract), back->GetLength()));
+        CGeometrie* cut = Piece(*back, Q, e);
         delete back;
-        cut->Translate(Q.x - s.x, Q.y - s.y, Q.z - s.z);
         CGeometrie* forth = cut->Duplicate();
         forth->Reverse();
         if (compensation == 0) {
@@ -95,6 +99,8 @@ CGeometrie* Turn_Break_Chip(int breakType, CGrElemTree& path, int compensation, 
     CGeometrie* g = *pass;
     if (!g)
         return nullptr;
+    if (auto* arc = dynamic_cast<CArc_type*>(g))
+        arc->Update();
     Breaker b{path, compensation, retract, pause};
     if (compensation == 0 && !path.IsEmpty()) {
         auto* last = dynamic_cast<CGeometrie*>(path.GetTail());
@@ -104,8 +110,10 @@ CGeometrie* Turn_Break_Chip(int breakType, CGrElemTree& path, int compensation, 
     const bool hasRetract = std::fabs(retract) >= kTol;
     const bool hasPause = std::fabs(pause) >= kTol;
     const double L0 = g->GetLength();
-    const bool breaking = value > 0 && ((breakType == 2 && value < kMaxPieces) ||
-                                        (breakType == 1 && L0 / value < kMaxPieces));
+    // Pieces shorter than 0.001 would be splinters: such a pass is appended whole.
+    const bool breaking = value > 0 &&
+                          ((breakType == 2 && value < kMaxPieces && L0 / (std::floor(value) + 1) >= 2 * kTol) ||
+                           (breakType == 1 && L0 / value < kMaxPieces && value >= 2 * kTol));
     if (!breaking) {
         CGeometrie* kept = b.Append(g);
         *pass = kept;
@@ -121,7 +129,7 @@ CGeometrie* Turn_Break_Chip(int breakType, CGrElemTree& path, int compensation, 
             path.AddTail(last);
             b.previous = nullptr;
             if (hasRetract && i < value)
-                b.BackOff(*g, pts[i + 1], false);
+                b.BackOff(*last, pts[i + 1], false);
             else if (hasPause)
                 b.Dwell();
         }
@@ -141,7 +149,7 @@ CGeometrie* Turn_Break_Chip(int breakType, CGrElemTree& path, int compensation, 
         g = rest;
         L = g->GetLength();
         if (hasRetract && L > kTol)
-            b.BackOff(*g, cut, hasPause);
+            b.BackOff(*last, cut, hasPause);
         else if (hasPause)
             b.Dwell();
     }

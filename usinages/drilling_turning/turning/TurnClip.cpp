@@ -1,5 +1,6 @@
 #include "drilling_turning/turning/TurnClip.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -28,6 +29,7 @@ CGeometrie* Geom(CGraphicElem* e)
 void MoveEnd(CGeometrie& g, bool start, const CVector& p)
 {
     if (auto* arc = dynamic_cast<CArc_type*>(&g)) {
+        arc->Update();
         const CVector c = arc->GetCentre();
         const signed char way = arc->GetRadius() < 0 ? -1 : 1;
         if (start)
@@ -61,11 +63,14 @@ void RemoveAndDelete(CProfile& profile, POSITION at)
     delete e;
 }
 
-} // namespace
-
-void Turn_Clip_From_Point(CProfile& profile, const CVector& P, POSITION* pos, CVector zone[2], CVector c)
+// The clipping; with probe set nothing changes and the result tells whether the clip would be
+// refused (its segment running back over the stretch already walked).
+bool ClipFromPoint(CProfile& profile, const CVector& P, POSITION* pos, CVector zone[2], const CVector& c, bool probeOnly)
 {
     POSITION cur = *pos;
+    POSITION ignored = cur;
+    if (probeOnly)
+        pos = &ignored;
     auto goOnAfter = [&]() {
         POSITION p = cur;
         if (p)
@@ -81,7 +86,7 @@ void Turn_Clip_From_Point(CProfile& profile, const CVector& P, POSITION* pos, CV
     const double den = c.x * h.y - c.y * h.x;
     if (std::fabs(den) < 1e-12) {
         *pos = nullptr;
-        return;
+        return false;
     }
     const double u = ((B.x - P.x) * h.y - (B.y - P.y) * h.x) / den;
     CVector I(P.x + u * c.x, P.y + u * c.y, P.z);
@@ -91,7 +96,7 @@ void Turn_Clip_From_Point(CProfile& profile, const CVector& P, POSITION* pos, CV
             *pos = nullptr;
         else
             goOnAfter();
-        return;
+        return false;
     }
     // 3. Not below the axis.
     if (std::fabs(P.y) >= kTol && std::fabs(I.y) >= kTol && (P.y > 0) != (I.y > 0)) {
@@ -132,10 +137,30 @@ void Turn_Clip_From_Point(CProfile& profile, const CVector& P, POSITION* pos, CV
         H = I;
     if (DistXY(H, P) < kTol) {
         goOnAfter();
-        return;
+        return false;
     }
     POSITION next = nullptr;
+    if (probeOnly && hitPos && hitBefore)
+        return false;
     if (!hitPos || !hitBefore) {
+        // A zone point on the stretch to be cut away must come onto R itself: otherwise R
+        // runs back over what the walk has passed and the rest of the profile would be lost
+        // (the profile would fold back into the part). Such a clip is refused.
+        if (std::fabs(c.x) >= 1e-12) {
+            const double lo = std::min(P.x, H.x) - kTol, hi = std::max(P.x, H.x) + kTol;
+            for (POSITION p = cur; p && p != hitPos;) {
+                CGeometrie* g = Geom(profile.GetNext(p));
+                if (!g)
+                    continue;
+                for (int i = 0; i < 2; ++i)
+                    if (g->IsPointOn(&zone[i], 1, kTol) && (zone[i].x < lo || zone[i].x > hi)) {
+                        goOnAfter();
+                        return true;
+                    }
+            }
+        }
+        if (probeOnly)
+            return false;
         // 7. R in front of the current element, the elements up to the hit one removed.
         auto* R = new CSegment_type(P, H);
         if (cur)
@@ -151,9 +176,18 @@ void Turn_Clip_From_Point(CProfile& profile, const CVector& P, POSITION* pos, CV
         }
         if (hitPos) {
             CGeometrie* g = Geom(profile.GetAt(hitPos));
-            MoveEnd(*g, true, H);
-            profile.ReindexElem(g);
-            next = hitPos;
+            if (DistXY(Elem_EndPoint(*g), H) < kTol) {
+                // Hit at its end: nothing of it is left (an arc cut to a point would become
+                // its whole circle).
+                next = hitPos;
+                profile.GetNext(next);
+                MoveZonePoints(*g, zone, P, c);
+                RemoveAndDelete(profile, hitPos);
+            } else {
+                MoveEnd(*g, true, H);
+                profile.ReindexElem(g);
+                next = hitPos;
+            }
         }
     } else {
         // 8. The segment reaches back over the start of a closed profile.
@@ -177,8 +211,13 @@ void Turn_Clip_From_Point(CProfile& profile, const CVector& P, POSITION* pos, CV
                 RemoveAndDelete(profile, at);
             }
             CGeometrie* g = Geom(profile.GetAt(hitPos));
-            MoveEnd(*g, false, H);
-            profile.ReindexElem(g);
+            if (DistXY(Elem_StartPoint(*g), H) < kTol) {
+                MoveZonePoints(*g, zone, P, c);
+                RemoveAndDelete(profile, hitPos);
+            } else {
+                MoveEnd(*g, false, H);
+                profile.ReindexElem(g);
+            }
             next = rPos;
             profile.GetNext(next);
             if (next) {
@@ -193,7 +232,7 @@ void Turn_Clip_From_Point(CProfile& profile, const CVector& P, POSITION* pos, CV
     if (DistXY(zone[0], zone[1]) < kTol) {
         profile.DeleteAll();
         *pos = nullptr;
-        return;
+        return false;
     }
     if (next) {
         CGeometrie* n = Geom(profile.GetAt(next));
@@ -207,6 +246,14 @@ void Turn_Clip_From_Point(CProfile& profile, const CVector& P, POSITION* pos, CV
     if (!profile.IsOpen())
         profile.CheckOpen();
     *pos = next;
+    return false;
+}
+
+} // namespace
+
+void Turn_Clip_From_Point(CProfile& profile, const CVector& P, POSITION* pos, CVector zone[2], CVector c)
+{
+    ClipFromPoint(profile, P, pos, zone, c, false);
 }
 
 void Turn_Clip_Tool_Angles(CProfile& profile, CVector zone[2], const CVector edges[2], const CVector limits[4])
@@ -267,6 +314,8 @@ void Turn_Clip_Tool_Angles(CProfile& profile, CVector zone[2], const CVector edg
                     continue;
                 }
                 auto* arc = dynamic_cast<CArc_type*>(g);
+                if (arc)
+                    arc->Update();
                 if (arc && ((arc->GetRadius() < 0 ? -1.0 : 1.0) == -s)) {
                     const double r = std::fabs(arc->GetRadius());
                     const double sigma = arc->GetRadius() < 0 ? 1.0 : -1.0;
@@ -275,7 +324,10 @@ void Turn_Clip_Tool_Angles(CProfile& profile, CVector zone[2], const CVector edg
                     if (cl > 0)
                         w = w * (r / cl);
                     const CVector T = arc->GetCentre() + w;
-                    if (DistXY(T, arc->GetEnd()) > kTol && arc->IsInSweep(T)) {
+                    POSITION after = at;
+                    profile.GetNext(after);
+                    if (DistXY(T, arc->GetEnd()) > kTol && arc->IsInSweep(T) &&
+                        !ClipFromPoint(profile, T, &after, zone, c, true)) {
                         POSITION p = at;
                         profile.GetNext(p);
                         if (DistXY(T, arc->GetStart()) > kTol) {

@@ -55,6 +55,7 @@ void Profile_Angular_Limits(CProfile& profile, double minimum, double maximum)
             auto* arc = dynamic_cast<CArc_type*>(profile.GetNext(pos));
             if (!arc)
                 continue;
+            arc->Update();
             for (double lim : {minimum, maximum}) {
                 const CVector n(-std::sin(lim), std::cos(lim), 0);
                 for (double sgn : {1.0, -1.0}) {
@@ -239,7 +240,7 @@ void Turn_Extend_To_Boundary(CProfile& pass, double distance, const CProfile* bo
         CGeometrie* g = elems[(ie + k) % n];
         CGeometrie* piece = g->Duplicate();
         if (k == 0) {
-            if (auto* a = dynamic_cast<CArc_type*>(piece))
+            if (auto* a = dynamic_cast<CArc_type*>(piece); a && a->Update(), a)
                 a->SetByCentre(E, a->GetEnd(), a->GetRadius() < 0 ? -1 : 1, a->GetCentre());
             else
                 piece->SetStartPoint(E.x, E.y, E.z);
@@ -247,7 +248,7 @@ void Turn_Extend_To_Boundary(CProfile& pass, double distance, const CProfile* bo
         const BYTE onStart = g->IsPointOn(&S, 1, kTol);
         const bool holdsStart = onStart && onStart != 2 && (k > 0 || g->GetParameter(&S) > g->GetParameter(&E));
         if (holdsStart) {
-            if (auto* a = dynamic_cast<CArc_type*>(piece))
+            if (auto* a = dynamic_cast<CArc_type*>(piece); a && a->Update(), a)
                 a->SetByCentre(a->GetStart(), S, a->GetRadius() < 0 ? -1 : 1, a->GetCentre());
             else
                 piece->SetEndPoint(S.x, S.y, S.z);
@@ -281,6 +282,7 @@ void Turn_Groove_Prepare(CProfile& profile, std::vector<CGrElemTree*>& runs, dou
         }
         // An arc is split at its point of extreme Y first.
         if (auto* arc = dynamic_cast<CArc_type*>(g)) {
+            arc->Update();
             const CVector c = arc->GetCentre();
             const double r = std::fabs(arc->GetRadius());
             CGeometrie* rest = nullptr;

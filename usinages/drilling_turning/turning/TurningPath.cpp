@@ -1,6 +1,7 @@
 #include "drilling_turning/turning/TurningPath.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cmath>
 #include <memory>
@@ -9,12 +10,20 @@
 #include "contours/AxisOffset.h"
 #include "contours/ChainContain.h"
 #include "contours/Profile.h"
+#include "contours/ProfileHatch.h"
+#include "contours/TurnRough.h"
+#include "drilling_turning/turning/TurnChip.h"
 #include "drilling_turning/turning/TurnClip.h"
+#include "drilling_turning/turning/TurnEdgeChamfers.h"
 #include "drilling_turning/turning/TurnEdges.h"
 #include "drilling_turning/turning/TurnLinks.h"
 #include "drilling_turning/turning/TurnMoves.h"
+#include "drilling_turning/turning/TurnParting.h"
 #include "drilling_turning/turning/TurnReshape.h"
 #include "drilling_turning/turning/TurnStartPoints.h"
+#include "drilling_turning/turning/TurnZone.h"
+#include "geometry/Arc_type.h"
+#include "geometry/ElemDistance.h"
 #include "geometry/Geometrie.h"
 #include "geometry/Matrix44.h"
 #include "geometry/Segment_type.h"
@@ -24,6 +33,7 @@
 #include "operations/OneUsinage.h"
 #include "operations/OperationDocument.h"
 #include "operations/Strategies.h"
+#include "tools/Cycles_fraisage.h"
 #include "tools/Cycles_tournage.h"
 #include "tools/DefUsi.h"
 #include "tools/Tool.h"
@@ -140,6 +150,9 @@ struct TurnRun {
     double allowX = 0, allowZ = 0;
     double maxCorner = 2 * GEOM_PI + 1;
     double sweepAngle = 0;
+    int chipType = 0;
+    double chipValue = 0, chipRetract = 0, chipPause = 0;
+    double retractAngle = 0, retractLength = 0;
     TurnCompensation comp;
     int corrector = 0;
     signed char approachKinds[2] = {0, 0};
@@ -154,10 +167,15 @@ struct TurnRun {
     // The prepared profile and the sign that puts a negative offset off the stock.
     CProfile profile;
     double offsetSign = 1;
+    CProfile roughReference;
     double d0 = 0;
     bool firstRun = true;
 
-    ~TurnRun() { profile.DeleteAll(); }
+    ~TurnRun()
+    {
+        profile.DeleteAll();
+        roughReference.DeleteAll();
+    }
 };
 
 double FormulaOrZero(const CFormulaValue& v)
@@ -258,6 +276,19 @@ void Prepare(TurnRun& run)
         for (CVector& p : run.retract.points)
             p.y = -p.y;
     }
+    const int k = run.kind;
+    if (k == 0 || k == 1 || k == 2 || k == 6 || k == 7 || k == 8 || k == 11 || k == 12) {
+        run.chipType = c.chip_break_type;
+        run.chipValue = c.STEP.GetValue();
+        run.chipRetract = c.DEPTH.GetValue();
+        run.chipPause = c.NB_FILETS.GetValue();
+    }
+    run.retractAngle = run.strategies->retract_angle.GetValue() * GEOM_PI / 180.0;
+    const CString length = run.strategies->retract_length.GetText();
+    run.retractLength = length.IsEmpty() ? run.R
+                                         : Overlap_To_Step((CString("-") + length).GetString(), "", run.R, 0);
+    if (run.kind == 6)
+        run.retractAngle = run.retractLength = 0;
     run.spindle = run.tool.cut_conditions.speed_calc ? -run.tool.cut_conditions.cut_speed.GetValue()
                                                      : run.tool.cut_conditions.spindle.GetValue();
     for (int i = 0; i < 10; ++i)
@@ -316,6 +347,23 @@ bool PrepareProfile(TurnRun& run)
     p.CutAtNearest(start, end, nullptr, nullptr);
     if (p.IsEmpty())
         return false;
+    if (run.kind == 8) {
+        // Facing: the face of the box, then cut as sweep roughing.
+        p.ComputeBox();
+        CVector lo, hi;
+        p.GetBox(&lo, &hi);
+        p.DeleteAll();
+        if (run.side != 3) {
+            start = CVector(hi.x, hi.y, 0);
+            end = CVector(hi.x, lo.y, 0);
+        } else {
+            start = CVector(lo.x, lo.y, 0);
+            end = CVector(lo.x, hi.y, 0);
+        }
+        p.AddTail(new CSegment_type(start, end));
+        p.UpdateFlags();
+        run.kind = 0;
+    }
 
     if (run.kind != 6 && c.mode_picture >= 2 && std::fabs(c.MAX_ANGLE.GetValue()) >= kTol)
         p.OffsetSimple(c.mode_picture == 2 ? c.MAX_ANGLE.GetValue() : -c.MAX_ANGLE.GetValue());
@@ -383,6 +431,19 @@ void OffsetProfile(const TurnRun& run, const CProfile& source, double d, double 
 {
     Chain_Offset_Uniform(out, 1, run.offsetSign * d, angle, source);
     Keep_Open_Profiles(out);
+}
+
+// The contour 0.001 short of the offset d of the source (the test of links and approaches);
+// false when that offset is not one profile.
+bool ReferenceOffset(const TurnRun& run, const CProfile& source, double d, CProfile& out)
+{
+    CProfileList refs;
+    OffsetProfile(run, source, (std::fabs(d) - 0.001) * (d < 0 ? -1.0 : 1.0), run.maxCorner, refs);
+    const bool one = refs.GetCount() == 1;
+    if (one)
+        out.CopyFrom(*refs.GetHead());
+    DeleteProfiles(refs);
+    return one;
 }
 
 // Lengthens the pass at its start or end (extension type 3: along the tangent).
@@ -619,18 +680,8 @@ void ProfilePasses(TurnRun& run, CGrElemTree& path)
             std::unique_ptr<CProfile> pass(results.RemoveHead());
             // 4. The reference of the links' tests.
             auto reference = std::make_unique<CProfile>();
-            {
-                CProfileList refs;
-                const double rd = (std::fabs(di) - 0.001) * (di < 0 ? -1.0 : 1.0);
-                OffsetProfile(run, base, rd, angleLimit, refs);
-                if (refs.GetCount() == 1) {
-                    CProfile* r = refs.RemoveHead();
-                    reference.reset(r);
-                } else {
-                    reference->CopyFrom(*pass);
-                }
-                DeleteProfiles(refs);
-            }
+            if (!ReferenceOffset(run, base, di, *reference))
+                reference->CopyFrom(*pass);
             // 5. Extensions.
             if (!threading) {
                 ExtendPass(*pass, true, startExt.type, startExt.distance, startExt.angle);
@@ -778,6 +829,441 @@ void ProfilePasses(TurnRun& run, CGrElemTree& path)
         lastReference->DeleteAll();
 }
 
+void TurnAppended(CGrElemTree& path, POSITION after, double angle)
+{
+    if (angle == 0)
+        return;
+    CMatrix44 m;
+    m.SetRotation(2, angle);
+    POSITION pos = after;
+    if (pos)
+        path.GetNext(pos);
+    else
+        pos = path.GetHeadPosition();
+    while (pos)
+        path.GetNext(pos)->Transform(m);
+    path.ReindexAll();
+}
+
+// Kinds 0, 2 and facing: straight strokes along the sweep direction between the stock level and
+// the pass, chip-broken, left by angled retracts. False when the whole run ends (empty zone or
+// no scan line).
+bool SweepRoughing(TurnRun& run, CGrElemTree& path)
+{
+    CCycles_tournage& c = *run.cycle;
+    const double P = run.passDepth;
+    if (!(P > kTol))
+        return false;
+    // The pass: the prepared profile at the allowance, and its reference.
+    CProfileList results;
+    OffsetProfile(run, run.profile, run.d0, run.maxCorner, results);
+    if (results.GetCount() != 1) {
+        DeleteProfiles(results);
+        return false;
+    }
+    std::unique_ptr<CProfile> zone(results.RemoveHead());
+    // The zone closes on the left of travel: the pass runs with the stock on its left, along
+    // +x in the working orientation.
+    {
+        const double turn = WorkingTurn(run);
+        RotateZ(*zone, turn);
+        const bool backward = LastEnd(*zone).x - FirstStart(*zone).x < -kTol;
+        RotateZ(*zone, -turn);
+        if (backward)
+            zone->Reverse();
+    }
+    CProfile reference;
+    if (!ReferenceOffset(run, run.profile, run.d0, reference))
+        reference.CopyFrom(*zone);
+    CProfile unclosed;
+    unclosed.CopyFrom(*zone);
+    // 1. The zone.
+    Turn_Close_Zone_Y(*zone, nullptr, run.contours, 0, P);
+    if (zone->IsEmpty() || zone->IsOpen()) {
+        zone->DeleteAll();
+        unclosed.DeleteAll();
+        reference.DeleteAll();
+        return false;
+    }
+    // 2. Turned by -theta and hatched.
+    const double theta = run.sweepAngle;
+    RotateZ(*zone, -theta);
+    RotateZ(unclosed, -theta);
+    RotateZ(reference, -theta);
+    zone->ComputeBox();
+    reference.ComputeBox();
+    CSweepLineList lines;
+    Profile_Hatch(*zone, P, lines);
+    auto freeLine = [](CSweepLine* line) {
+        while (!line->IsEmpty())
+            std::free(line->RemoveHead());
+        delete line;
+    };
+    auto cleanup = [&]() {
+        while (!lines.IsEmpty())
+            freeLine(lines.RemoveHead());
+        zone->DeleteAll();
+        unclosed.DeleteAll();
+        reference.DeleteAll();
+    };
+    if (lines.IsEmpty()) {
+        cleanup();
+        return false;
+    }
+    // 3. At most N lines, those nearest the finished profile: taken off the end of the list
+    // that lies farther from the pass (the head for side 0 when the sweep is axial).
+    auto lineDistance = [&](CSweepLine* line) {
+        double best = 1e300;
+        for (POSITION q = line->GetHeadPosition(); q;) {
+            const CVector c = SweepCrossing_Point(*line->GetNext(q));
+            CVector nearest;
+            CGraphicElem* elem = nullptr;
+            POSITION at = nullptr;
+            double d = GEOM_UNSET;
+            Chain_Nearest_Point(unclosed, 0, unclosed.GetCount(), &c, &nearest, &elem, &at, &d, 0);
+            best = std::min(best, d);
+        }
+        return best;
+    };
+    if (run.contours > 0)
+        while (lines.GetCount() > run.contours) {
+            const bool headFarther = lineDistance(lines.GetHead()) >= lineDistance(lines.GetTail());
+            freeLine(headFarther ? lines.RemoveHead() : lines.RemoveTail());
+        }
+    // 4, 5. The passes.
+    const int compKind = c.CORRECTOR == 0 ? 0 : ((run.direction == 0) != (run.side == 0) ? TECH_CUTCOM_LEFT : TECH_CUTCOM_RIGHT);
+    CGrElemTree passes;
+    Turn_Rough_Passes(passes, *zone, lines, run.side == 0 ? 1 : 0, run.direction == 1 ? 1 : 0,
+                      static_cast<BYTE>(run.kind == 2 ? 1 : 0), 1, c.CORRECTOR != 0, compKind, run.corrector, P,
+                      run.strategies->retract_radius.GetValue());
+    if (!HasMove(passes)) {
+        DeleteElems(&passes);
+        cleanup();
+        return true;
+    }
+    // 6. The walk.
+    const POSITION before = path.GetTailPosition();
+    CVector D = run.direction == 1 ? CVector(-1, 0, 0) : CVector(1, 0, 0);
+    const int downward = run.side != 0 ? 1 : 0;
+    bool plunge = false, first = true;
+    CVector L;
+    CVector lastStart;
+    auto cut = [&](CGeometrie* m) {
+        CGeometrie* g = m;
+        Turn_Break_Chip(run.chipType, path, c.CORRECTOR, &g, run.chipValue, run.chipRetract, run.chipPause);
+    };
+    while (!passes.IsEmpty()) {
+        CGraphicElem* e = passes.RemoveHead();
+        if (auto* r = dynamic_cast<CTech_infos_type*>(e)) {
+            if (r->GetKind() == TECH_FRAME_CLOSE) {
+                D = D * -1.0;
+                delete r;
+            } else if (r->GetKind() == TECH_BLOCK_BEGIN || r->GetKind() == TECH_BLOCK_END) {
+                if (!first)
+                    plunge = r->GetKind() == TECH_BLOCK_BEGIN;
+                delete r;
+            } else {
+                path.AddTail(r);
+            }
+            continue;
+        }
+        CGeometrie* m = Move(e);
+        if (!m || m->GetLength() < kTol) {
+            delete e;
+            continue;
+        }
+        const CVector S = Elem_StartPoint(*m);
+        const CVector endOfMove = Elem_EndPoint(*m);
+        if (first) {
+            Path_Set_Cutcom(c.CORRECTOR, compKind, run.corrector, path, 1);
+            Path_Set_Feed(path, FALSE, nullptr, run.feeds[FEED_WORK]);
+            cut(m);
+            first = false;
+        } else if (std::hypot(S.x - L.x, S.y - L.y) < kTol) {
+            Path_Set_Feed(path, FALSE, nullptr, plunge ? run.feeds[FEED_PLUNGE] : run.feeds[FEED_WORK]);
+            cut(m);
+        } else {
+            CVector U;
+            Turn_Angled_Retract(&L, &S, &U, downward, run.retractAngle, run.retractLength, run.feeds[FEED_RISE],
+                                c.CORRECTOR, path, 0, &unclosed, D);
+            if (Turn_Move_Crosses(L, U, &reference)) {
+                CVector lo, hi;
+                reference.GetBox(&lo, &hi);
+                const double d = 2 * run.R;
+                double level = run.side == 0 ? hi.y + d : run.side == 1 ? lo.y - d : run.side == 2 ? lo.y + d : hi.y - d;
+                const double feeds[4] = {run.feeds[FEED_RISE], run.feeds[FEED_RAPID], run.feeds[FEED_PLUNGE],
+                                         run.feeds[FEED_RAPID]};
+                const double extra[5] = {0, 0, 0, level, -1};
+                Turn_Link_Passes(feeds, path, *run.strategies, run.tool, run.side, c.CORRECTOR, 0, run.corrector,
+                                 compKind, 0, &level, L, U, extra);
+            } else if (L.Dist(U) >= kTol) {
+                Path_Set_Feed(path, FALSE, nullptr, run.feeds[FEED_RAPID]);
+                path.AddTail(new CSegment_type(L, U));
+            }
+            Path_Set_Feed(path, FALSE, nullptr, run.feeds[FEED_PLUNGE]);
+            Path_Set_Cutcom(c.CORRECTOR, compKind, run.corrector, path, 1);
+            if (U.Dist(S) >= kTol)
+                path.AddTail(new CSegment_type(U, S));
+            Path_Set_Feed(path, FALSE, nullptr, plunge ? run.feeds[FEED_PLUNGE] : run.feeds[FEED_WORK]);
+            cut(m);
+        }
+        L = endOfMove;
+        lastStart = S;
+    }
+    // 7.
+    if (std::fabs(run.chipPause) >= kTol)
+        path.AddTail(new CTech_infos_type(TECH_PAUSE, run.chipPause));
+    Turn_Angled_Retract(&L, nullptr, nullptr, downward, run.retractAngle, run.retractLength, run.feeds[FEED_RISE],
+                        c.CORRECTOR, path, 0, &unclosed, D);
+    Path_Set_Cutcom(c.CORRECTOR, TECH_CUTCOM_OFF, 0, path, 0);
+    // 8. Back by theta.
+    TurnAppended(path, before, theta);
+    RotateZ(reference, theta);
+    run.roughReference.DeleteAll();
+    run.roughReference.CopyFrom(reference);
+    cleanup();
+    return true;
+}
+
+// The holder value of groove roughing: 1 with a fixed holder, flipped for an orientation angle
+// between pi/2 and 3pi/2.
+int GrooveHolder(const TurnRun& run)
+{
+    int c = run.tool.br_fixe ? 1 : 0;
+    const double o = std::fabs(run.tool.retract_value.GetValue() * GEOM_PI / 180.0);
+    if (o > GEOM_PI / 2 + 0.00005 && o < 3 * GEOM_PI / 2 - 0.00005)
+        c = 1 - c;
+    return c;
+}
+
+// Kind 6: strokes across the groove, level by level. False when the whole run ends.
+bool GrooveRoughing(TurnRun& run, CGrElemTree& path)
+{
+    CCycles_tournage& c = *run.cycle;
+    const double P = run.passDepth;
+    if (!(P > kTol))
+        return false;
+    CProfileList results;
+    OffsetProfile(run, run.profile, run.d0, run.maxCorner, results);
+    if (results.GetCount() != 1) {
+        DeleteProfiles(results);
+        return false;
+    }
+    std::unique_ptr<CProfile> zone(results.RemoveHead());
+    CProfile reference;
+    if (!ReferenceOffset(run, run.profile, run.d0, reference))
+        reference.CopyFrom(*zone);
+    // 1. The direction flag of the scan passes.
+    int direction = run.direction;
+    const bool flag = direction == 2 ? run.side == 1 : ((direction == 0) != (run.side != 1 && run.side != 3));
+    // 2. The working angle; the zone closed in the frame turned back by pi/2.
+    double theta = run.tool.retract_value.GetValue() * GEOM_PI / 180.0;
+    theta += run.side == 1 ? -GEOM_PI : run.side == 2 ? GEOM_PI / 2 : run.side == 3 ? -GEOM_PI / 2 : 0;
+    theta += run.sweepAngle;
+    RotateZ(*zone, -theta);
+    RotateZ(reference, -theta);
+    RotateZ(*zone, GEOM_PI / 2);
+    Turn_Close_Zone_Y(*zone, nullptr, 0, 0, P);
+    RotateZ(*zone, -GEOM_PI / 2);
+    if (zone->IsEmpty() || zone->IsOpen()) {
+        zone->DeleteAll();
+        reference.DeleteAll();
+        return false;
+    }
+    // 3. Levels.
+    const int M = std::max(1, static_cast<int>(c.MACH_ANGLE.GetValue()));
+    zone->ComputeBox();
+    CVector lo, hi;
+    zone->GetBox(&lo, &hi);
+    reference.ComputeBox();
+    CVector rlo, rhi;
+    reference.GetBox(&rlo, &rhi);
+    const double w = (hi.x - lo.x) / M;
+    const POSITION before = path.GetTailPosition();
+    // 5. Compensation values.
+    int holder = GrooveHolder(run);
+    int compKind = 0;
+    double corrector = 0;
+    auto setComp = [&]() {
+        if (c.CORRECTOR == 0) {
+            compKind = 0;
+            corrector = 0;
+            return;
+        }
+        corrector = holder == 1 ? run.tool.cor_radius2.GetValue() : run.tool.cor_radius.GetValue();
+        compKind = (holder == 1) != (run.side != 1 && run.side != 3) ? TECH_CUTCOM_LEFT : TECH_CUTCOM_RIGHT;
+    };
+    if (c.CORRECTOR > 0 && direction == 2)
+        direction = 0;
+    auto freeLine = [](CSweepLine* line) {
+        while (!line->IsEmpty())
+            std::free(line->RemoveHead());
+        delete line;
+    };
+    CVector L;
+    bool anyMove = false;
+    for (int l = 1; l <= M; ++l) {
+        const double xl = hi.x - l * w, xprev = hi.x - (l - 1) * w;
+        // 4.1 The strokes of the level.
+        CSweepLineList lines;
+        Profile_Hatch(*zone, P, lines);
+        if (lines.IsEmpty())
+            break;
+        // Lines whose crossings meet (a touched corner) hold no stroke.
+        std::vector<CSweepLine*> strokes;
+        while (!lines.IsEmpty()) {
+            CSweepLine* line = lines.RemoveHead();
+            const bool empty = line->GetCount() < 2 || std::fabs(line->GetTail()->x - line->GetHead()->x) < kTol;
+            if (empty)
+                freeLine(line);
+            else
+                strokes.push_back(line);
+        }
+        if (strokes.empty())
+            break;
+        const int n = static_cast<int>(strokes.size());
+        // 4.2 Bothway: the first n - n/2 in order, the rest reversed.
+        if (run.direction == 2) {
+            std::vector<CSweepLine*> r(strokes.begin(), strokes.begin() + (n - n / 2));
+            for (int i = n - 1; i >= n - n / 2; --i)
+                r.push_back(strokes[static_cast<size_t>(i)]);
+            strokes = r;
+        }
+        // 4.3 At most N strokes.
+        if (run.contours > 0)
+            while (static_cast<int>(strokes.size()) > run.contours) {
+                if (run.direction == 1) {
+                    freeLine(strokes.back());
+                    strokes.pop_back();
+                } else {
+                    freeLine(strokes.front());
+                    strokes.erase(strokes.begin());
+                }
+            }
+        // 4.4 Levels overlap by 1.0.
+        if (M > 1) {
+            std::vector<CSweepLine*> kept;
+            for (CSweepLine* line : strokes) {
+                while (line->GetCount() > 2)
+                    std::free(line->RemoveHead());
+                if (line->GetCount() < 2 || line->GetHead()->x > xprev + 1.0) {
+                    freeLine(line);
+                    continue;
+                }
+                line->GetHead()->x = std::max(line->GetHead()->x, xl);
+                line->GetTail()->x = std::min(line->GetTail()->x, xprev + 1.0);
+                kept.push_back(line);
+            }
+            strokes = kept;
+        }
+        for (CSweepLine* line : strokes)
+            lines.AddTail(line);
+        const int count = static_cast<int>(lines.GetCount());
+        // 4.5 The passes.
+        CGrElemTree passes;
+        Turn_Rough_Passes(passes, *zone, lines, 1, flag ? 1 : 0, 0, 0, 0, 0, 0, TURN_UNLIMITED_BAND,
+                          run.strategies->retract_radius.GetValue());
+        // 4.6 The walk.
+        holder = GrooveHolder(run);
+        setComp();
+        const int vectorSwitch = (run.side != 1) != (holder == 1) ? 1 : 0;
+        bool firstMove = true;
+        int counter = 0;
+        CVector Sp, lastStart;
+        const double feeds3[3] = {run.feeds[FEED_RAPID], run.feeds[FEED_PLUNGE], run.feeds[FEED_WORK]};
+        while (!passes.IsEmpty()) {
+            CGraphicElem* e = passes.RemoveHead();
+            if (auto* r = dynamic_cast<CTech_infos_type*>(e)) {
+                if (firstMove)
+                    delete r;
+                else
+                    path.AddTail(r);
+                continue;
+            }
+            CGeometrie* m = Move(e);
+            if (!m || m->GetLength() < kTol) {
+                delete e;
+                continue;
+            }
+            const CVector S = Elem_StartPoint(*m), E = Elem_EndPoint(*m);
+            if (firstMove) {
+                if (anyMove && Sq(L, S) >= kSqTol)
+                    Turn_Link_Around_Box(L, S, feeds3, &reference, c.CORRECTOR, compKind, corrector, c.Coupant,
+                                         vectorSwitch, path);
+                Path_Set_Cutcom(c.CORRECTOR, compKind, corrector, path, 1);
+                Path_Set_Vector_Record(path, holder, run.offsetVector[0], run.offsetVector[1], run.offsetVector[2]);
+                Path_Set_Feed(path, FALSE, nullptr, run.feeds[FEED_WORK]);
+                CGeometrie* g = m;
+                Turn_Break_Chip(run.chipType, path, c.CORRECTOR, &g, run.chipValue, run.chipRetract, run.chipPause);
+                Sp = S;
+                firstMove = false;
+            } else if (std::hypot(S.x - L.x, S.y - L.y) < kTol) {
+                Path_Set_Feed(path, FALSE, nullptr, run.feeds[FEED_WORK]);
+                path.AddTail(m);
+            } else {
+                // 6.3 A new stroke: back out to the return point, across, then in.
+                double qx = std::max(S.x, rhi.x);
+                if (M > 1 && qx > xprev + 1.0)
+                    qx = xprev + 1.0;
+                const CVector Q(qx, Sp.y, Sp.z);
+                if (Q.Dist(L) >= kTol) {
+                    Path_Set_Feed(path, FALSE, nullptr, run.feeds[FEED_RISE]);
+                    Path_Set_Cutcom(c.CORRECTOR, compKind, corrector, path, 3);
+                    path.AddTail(new CSegment_type(L, Q));
+                    L = Q;
+                }
+                ++counter;
+                if (run.direction == 2 && counter == count / 2) {
+                    holder = GrooveHolder(run);
+                    compKind = holder == 1 ? TECH_CUTCOM_RIGHT : TECH_CUTCOM_LEFT;
+                    corrector = holder == 1 ? run.tool.cor_radius2.GetValue() : run.tool.cor_radius.GetValue();
+                }
+                Path_Set_Cutcom(c.CORRECTOR, compKind, corrector, path, 1);
+                Path_Set_Vector_Record(path, holder, run.offsetVector[0], run.offsetVector[1], run.offsetVector[2]);
+                if (std::fabs(S.y - L.y) >= kTol) {
+                    Path_Set_Feed(path, FALSE, nullptr, run.feeds[FEED_PLUNGE]);
+                    path.AddTail(new CSegment_type(L, CVector(L.x, S.y, L.z)));
+                    L = CVector(L.x, S.y, L.z);
+                }
+                if (L.Dist(S) >= kTol)
+                    path.AddTail(new CSegment_type(L, S));
+                Path_Set_Feed(path, FALSE, nullptr, run.feeds[FEED_WORK]);
+                CGeometrie* g = m;
+                Turn_Break_Chip(run.chipType, path, c.CORRECTOR, &g, run.chipValue, run.chipRetract, run.chipPause);
+                if (l == M && std::fabs(run.chipPause) >= kTol)
+                    path.AddTail(new CTech_infos_type(TECH_PAUSE, run.chipPause));
+                Sp = S;
+            }
+            L = E;
+            lastStart = S;
+            anyMove = true;
+        }
+        // 6.4, and the level's end.
+        if (!firstMove) {
+            const CVector Q(std::max(lastStart.x, rhi.x), Sp.y, Sp.z);
+            if (Q.Dist(L) >= kTol) {
+                Path_Set_Feed(path, FALSE, nullptr, run.feeds[FEED_RISE]);
+                Path_Set_Cutcom(c.CORRECTOR, compKind, corrector, path, 3);
+                path.AddTail(new CSegment_type(L, Q));
+                L = Q;
+            }
+            CVector cur = L;
+            Turn_Angled_Retract(&cur, nullptr, nullptr, 0, 0, 0, run.feeds[FEED_RISE], c.CORRECTOR, path, 0, nullptr,
+                                CVector(-std::cos(theta), -std::sin(theta), 0));
+            Path_Set_Cutcom(c.CORRECTOR, TECH_CUTCOM_OFF, 0, path, 0);
+        }
+    }
+    // 7.
+    TurnAppended(path, before, theta);
+    RotateZ(reference, theta);
+    run.roughReference.DeleteAll();
+    run.roughReference.CopyFrom(reference);
+    run.corrector = static_cast<int>(corrector);
+    zone->DeleteAll();
+    reference.DeleteAll();
+    return true;
+}
+
 // Step 8: the approach between kinds 29 and 30, before the first move.
 void AppendApproach(TurnRun& run, CGrElemTree& path)
 {
@@ -814,6 +1300,12 @@ void AppendApproach(TurnRun& run, CGrElemTree& path)
     if (!(Sq(p1, p2) >= kSqTol || Sq(p2, S) >= kSqTol))
         return;
 
+    // The approach is tested against the contour at the allowance (the nose centre's limit).
+    CProfile reference;
+    if (std::fabs(run.d0) > 0.001)
+        ReferenceOffset(run, run.profile, run.d0, reference);
+    if (reference.IsEmpty())
+        reference.CopyFrom(run.profile);
     CGrElemTree moves;
     if (Sq(p1, p2) >= kSqTol) {
         const int mo = run.approachOrders[1];
@@ -827,14 +1319,14 @@ void AppendApproach(TurnRun& run, CGrElemTree& path)
             if (corner[i - 1].Dist(corner[i]) >= kTol)
                 moves.AddTail(new CSegment_type(corner[i - 1], corner[i]));
         if (run.approachOrders[0] == 3)
-            Turn_Safe_Approach(nullptr, moves, run.profile, nullptr, run.side, std::max(2 * run.R, 0.5));
+            Turn_Safe_Approach(nullptr, moves, reference, nullptr, run.side, std::max(2 * run.R, 0.5));
     }
     if (Sq(p2, S) >= kSqTol) {
         CGrElemTree last;
         last.AddTail(new CSegment_type(p2, S));
         if (run.approachOrders[1] == 3) {
             CGeometrie* before = moves.IsEmpty() ? nullptr : Move(moves.GetTail());
-            Turn_Safe_Approach(before, last, run.profile, nullptr, run.side, std::max(2 * run.R, 0.5));
+            Turn_Safe_Approach(before, last, reference, nullptr, run.side, std::max(2 * run.R, 0.5));
         }
         moves.AddTailList(&last);
         last.RemoveAll();
@@ -870,6 +1362,7 @@ void AppendApproach(TurnRun& run, CGrElemTree& path)
         Path_Set_Feed(path, TRUE, firstApproach, run.feeds[FEED_APPROACH]);
         Path_Set_Feed(path, FALSE, firstMove, workFeed);
     }
+    reference.DeleteAll();
 }
 
 void FinishList(TurnRun& run, CGrElemTree& path)
@@ -916,6 +1409,63 @@ void FinishList(TurnRun& run, CGrElemTree& path)
     path.ReindexAll();
 }
 
+// Kind 7 on a drawn outline: the cut between the entry and exit points (the outline's ends by
+// default), both faces at the top of the outline's box, no chamfers.
+void PartingOff(TurnRun& run, CGrElemTree& path)
+{
+    CCycles_tournage& c = *run.cycle;
+    CProfile& p = run.profile;
+    p.DeleteAll();
+    if (!CloneElements(run, p))
+        return;
+    p.ComputeBox();
+    CVector lo, hi;
+    p.GetBox(&lo, &hi);
+    TurnPartingArgs a;
+    a.fromOutline = true;
+    a.outline = &p;
+    a.path = &path;
+    // The zone points in the record's form (X radius, Z axial); the outline's ends unless the
+    // cycle's points lie on it.
+    const CVector first = FirstStart(p), last = LastEnd(p);
+    double t = 0;
+    a.zone[0] = LocateOn(p, PlacedPoint(run, c.start_point), &t) >= 0 ? c.start_point : CVector(first.y, 0, first.x);
+    a.zone[1] = LocateOn(p, PlacedPoint(run, c.end_point), &t) >= 0 ? c.end_point : CVector(last.y, 0, last.x);
+    double A = 0, X = 0, Y = 0, Z = 0, D = 0;
+    run.op->GetReferences(&A, &X, &Y, &Z, &D);
+    if (a.zone[0].Dist(c.start_point) < 1e-12 || a.zone[1].Dist(c.end_point) < 1e-12) {
+        a.placement.SetRotation(2, A * GEOM_PI / 180.0);
+        a.placement.SetTranslation(X, Y, Z);
+    }
+    a.startExt[0] = run.startExt.type;
+    a.startExtDistance = run.startExt.distance;
+    a.startExtAngle = run.startExt.angle;
+    a.endExt[0] = run.endExt.type;
+    a.endExtDistance = run.endExt.distance;
+    a.endExtAngle = run.endExt.angle;
+    a.side = run.side;
+    a.corrector = c.CORRECTOR;
+    a.correctorNumber = run.corrector;
+    a.coupant = c.Coupant;
+    a.secondRun = !run.firstRun;
+    a.cuttingDiameter = 2 * run.R;
+    a.W = run.tool.cut_length.GetValue();
+    a.D = run.tool.cut_conditions.DSD.GetValue();
+    a.faceLevels[0] = a.faceLevels[1] = hi.y;
+    a.workFeed = run.feeds[FEED_WORK];
+    a.riseFeed = run.feeds[FEED_RISE];
+    a.chipType = run.chipType;
+    a.chipValue = run.chipValue;
+    a.chipRetract = run.chipRetract;
+    a.chipPause = run.chipPause;
+    a.vector = CVector(run.offsetVector[0], run.offsetVector[1], run.offsetVector[2]);
+    CProfile outline;
+    outline.CopyFrom(p);
+    a.outline = &outline;
+    Turn_Parting_Path(a);
+    outline.DeleteAll();
+}
+
 void RunOnce(TurnRun& run, CGrElemTree& path)
 {
     // 3. The spindle.
@@ -923,19 +1473,74 @@ void RunOnce(TurnRun& run, CGrElemTree& path)
     const int kind = run.kind;
     if (kind < 0 || kind > 12)
         return;
-    if (kind == 7 || kind == 9 || kind == 12)
-        return;  // parting-off, special threads and edge chamfers: not built yet
+    if (kind == 9)
+        return;  // special threads: not built yet
+    if (kind == 12) {
+        run.profile.DeleteAll();
+        if (!CloneElements(run, run.profile))
+            return;
+        TurnEdgeChamferArgs a;
+        a.path = &path;
+        a.profile = &run.profile;
+        a.tool = &run.tool;
+        a.strategies = run.strategies;
+        a.side = run.side;
+        a.direction = run.direction;
+        a.edges[0] = run.edges[0];
+        a.edges[1] = run.edges[1];
+        a.outerLength = run.approachValues[0];
+        a.innerLength = run.allowX;
+        double A = 0, X = 0, Y = 0, Z = 0, D = 0;
+        run.op->GetReferences(&A, &X, &Y, &Z, &D);
+        a.placement.SetRotation(2, A * GEOM_PI / 180.0);
+        a.placement.SetTranslation(X, Y, Z);
+        a.picked[0] = run.cycle->start_point;
+        a.picked[1] = run.cycle->end_point;
+        a.feedIn = run.feeds[FEED_WORK];
+        a.feedOut = run.feeds[FEED_RETRACT];
+        a.rapid = run.feeds[FEED_RAPID];
+        a.kinds[0] = run.approachKinds[0];
+        a.kinds[1] = run.approachKinds[1];
+        a.distances[0] = run.approachValues[0];
+        a.distances[1] = run.approachValues[1];
+        a.startPoints[0] = run.approachPoints[0];
+        a.startPoints[1] = run.approachPoints[1];
+        Turn_Edge_Chamfers(a);
+        if (!HasMove(path))
+            return;
+        AppendRetract(run, path, run.profile);
+        FinishList(run, path);
+        return;
+    }
+    if (kind == 7) {
+        PartingOff(run, path);
+        if (!HasMove(path))
+            return;
+        AppendRetract(run, path, run.profile);
+        FinishList(run, path);
+        return;
+    }
     if (!PrepareProfile(run))
         return;
-    if (kind == 3 || kind == 4 || kind == 5 || kind == 10)
+    const bool sweep = run.kind == 0 || run.kind == 2;  // facing has become kind 0
+    if (kind == 3 || kind == 4 || kind == 5 || kind == 10) {
         ProfilePasses(run, path);
-    else
-        return;  // roughing, grooving and groove finishing: not built yet
+    } else if (sweep) {
+        if (!SweepRoughing(run, path))
+            return;
+    } else if (kind == 6) {
+        if (!GrooveRoughing(run, path))
+            return;
+    } else {
+        return;  // copy, groove and least-wear roughing: not built yet
+    }
     if (!HasMove(path))
         return;
     AppendApproach(run, path);
     if (kind == 5 || kind == 9)
         path.AddTail(new CTech_infos_type(TECH_BLOCK_END_ALWAYS, 0.0));
+    if (sweep || kind == 6)
+        AppendRetract(run, path, run.roughReference);
     FinishList(run, path);
 }
 

@@ -242,3 +242,102 @@ TEST(MTParserCompiler, VariableProviderAnswersUnknownNames)
     EXPECT_EQ(catchError([&] { p.compile("other"); }).code, "MTPARSINGEXCEP_UndefinedVar");
     p.compiler().setVariableProvider(nullptr);
 }
+
+TEST(MTParserCompiler, JuxtaposedOperandsFailAtCompileTime)
+{
+    // Each expression once compiled to a program with a node whose result had no link, and
+    // its run wrote through a null pointer.
+    struct Counted : MTFunctionItem {
+        int* calls;
+        explicit Counted(int* c) : calls(c) {}
+        std::string getName() const override { return "cnt"; }
+        std::string getUsageText() const override { return "cnt()"; }
+        std::string getDescription() const override { return ""; }
+        bool isFoldable() const override { return false; }
+        double evaluate(int, const double*) override { return ++*calls; }
+        int getArgCount() const override { return 0; }
+        MTFunctionItem* clone() const override { return new Counted(calls); }
+    };
+    struct Case {
+        const char* text;
+        const char* code;
+        int pos;
+        const char* itemName;
+    };
+    const Case cases[] = {
+        {"(a)(b)", "MTPARSINGEXCEP_MissingOp", 3, "("},
+        {"(1)(2)", "MTPARSINGEXCEP_MissingOp", 3, "("},
+        {"(a) (b)", "MTPARSINGEXCEP_MissingOp", 4, "("},
+        {"(a)b", "MTPARSINGEXCEP_MissingOp", 3, "b"},
+        {"2(3)", "MTPARSINGEXCEP_UndefinedFunc", 0, "2"},
+        {"a+(b)(a)", "MTPARSINGEXCEP_MissingOp", 5, "("},
+        {"sin(a)(b)", "MTPARSINGEXCEP_MissingOp", 6, "("},
+        {"min(1,(a)(b))", "MTPARSINGEXCEP_MissingOp", 9, "("},
+        {"(cnt())(cnt())", "MTPARSINGEXCEP_MissingOp", 7, "("},
+        {"cnt()(1)", "MTPARSINGEXCEP_MissingOp", 5, "("},
+    };
+    Fixture fx;
+    int calls = 0;
+    fx.p.defineFunction(new Counted(&calls));
+    for (const Case& c : cases) {
+        const CaughtError e = catchError([&] { fx.p.compile(c.text); });
+        ASSERT_TRUE(e.thrown) << c.text;
+        EXPECT_EQ(e.code, c.code) << c.text;
+        EXPECT_EQ(e.pos, std::to_string(c.pos)) << c.text;
+        EXPECT_EQ(e.itemName, c.itemName) << c.text;
+        EXPECT_TRUE(std::isnan(fx.p.evaluate())) << c.text;
+    }
+    EXPECT_EQ(calls, 0);
+    // What may stand beside a bracket still compiles.
+    EXPECT_EQ(fx.p.evaluate("(a)*(b)+f((a),(b))-(-(a))"), 6);
+    EXPECT_EQ(fx.p.evaluate("cnt()+(cnt())"), 3);
+}
+
+TEST(MTParserCompiler, ProgramWithoutOperandsForEveryNodeFailsAtCompileTime)
+{
+    // A parsing state that builds calls itself: "two[..]" leaves two operands for a call of
+    // one argument, "none[..]" calls a two-argument function on one operand.
+    struct BuildState : MTParseState {
+        MTParserCompiler* c = nullptr;
+        int operands = 1;
+        void onEnter(MTParserCompiler* comp, MTParserRegistrar*) override { c = comp; }
+        void onEnd() override {}
+        bool onChar(char&) override { return false; }
+        void onOperator(const std::string&) override { c->appendTokenChar(); }
+        void onOpenBracket() override {}
+        void onArgSeparator() override { c->appendTokenChar(); }
+        void onCloseBracket() override
+        {
+            const std::string text = c->getTokenText();
+            c->endToken();
+            c->compileSubExpression(text);
+            if (operands == 2)
+                c->compileSubExpression(text);
+            c->pushFunctionCall(operands == 2 ? "abs" : "min", operands == 2 ? 1 : 2);
+            c->enterDefaultState();
+        }
+    };
+    struct Builder : MTFunctionItem {
+        std::string name;
+        BuildState state;
+        Builder(const char* n, int operands) : name(n) { state.operands = operands; }
+        std::string getName() const override { return name; }
+        std::string getUsageText() const override { return name + "(expr)"; }
+        std::string getDescription() const override { return ""; }
+        bool isFoldable() const override { return true; }
+        double evaluate(int, const double* a) override { return a[0]; }
+        int getArgCount() const override { return 1; }
+        MTParseState* getParseState() override { return &state; }
+        MTFunctionItem* clone() const override { return new Builder(name.c_str(), state.operands); }
+    };
+    MTParser p;
+    double x = 2;
+    p.defineVariable("x", &x);
+    p.defineFunction(new Builder("two", 2));
+    p.defineFunction(new Builder("none", 1));
+    EXPECT_EQ(catchError([&] { p.compile("two(x)"); }).code, "MTPARSINGEXCEP_MissingOp");
+    EXPECT_TRUE(std::isnan(p.evaluate()));
+    EXPECT_EQ(catchError([&] { p.compile("none(x)"); }).code, "MTPARSINGEXCEP_InternalError");
+    EXPECT_TRUE(std::isnan(p.evaluate()));
+    EXPECT_EQ(p.evaluate("1+x"), 3);
+}

@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "ElemTestUtil.h"
 #include "geometry/Arc_type.h"
@@ -194,6 +195,74 @@ TEST(ElemRecords, SplineFormsAndReduction)
     ASSERT_TRUE(ps && ps->GetPolyline());
     EXPECT_EQ(ps->GetPolyline()->GetCount(), 2u);
     EXPECT_EQ(ps->GetPolyline()->GetPoint(1).y, 5);
+}
+
+// A cubic spline record of four poles: the header's values and the eight knots as texts.
+std::string CubicRecord(const char* header, const std::vector<std::string>& knots)
+{
+    std::string text = "SPL DEFINITION ID=\"21\"\n<SPL " + std::string(header) + "/>\n";
+    for (size_t i = 0; i < knots.size(); ++i)
+        text += "<SPL_KNOT N=\"" + std::to_string(i) + "\" VALUE=\"" + knots[i] + "\"/>\n";
+    for (int i = 0; i < 4; ++i)
+        text += "<SPL_POLE N=\"" + std::to_string(i) + "\" X=\"" + std::to_string(3 * i) + "\" Y=\"" +
+                std::to_string(i % 2) + "\" Z=\"0\" W=\"1\"/>\n";
+    return text + "</SPL DEFINITION>\n";
+}
+
+TEST(ElemRecords, SplineWithoutAValidKnotVectorIsRefused)
+{
+    // Counts right, values not: SISL read far past its buffers sampling such curves.
+    const char* header = "TYPE=\"0\" NBP=\"4\" DEG=\"3\" SD=\"0\" ED=\"1\"";
+    struct Case {
+        const char* what;
+        const char* header;
+        std::vector<std::string> knots;
+    };
+    const Case cases[] = {
+        {"knot out of order", header, {"0", "0", "0", "0", "1", "0.5", "1", "1"}},
+        {"knot far below its neighbours", header, {"0", "0", "0", "0", "1e10", "-1e10", "1", "1"}},
+        {"knot repeated more than the order", header, {"0", "0", "0", "0", "0", "1", "1", "1"}},
+        {"all knots equal", header, {"1", "1", "1", "1", "1", "1", "1", "1"}},
+        {"no range between the inner knots", header, {"0", "0", "0", "1", "1", "1", "1", "1"}},
+        {"NaN knot", header, {"0", "0", "0", "0", "nan", "1", "1", "1"}},
+        {"infinite knot", header, {"0", "0", "0", "0", "1", "1", "1", "inf"}},
+        {"NaN start", "TYPE=\"0\" NBP=\"4\" DEG=\"3\" SD=\"nan\" ED=\"1\"", {"0", "0", "0", "0", "1", "1", "1", "1"}},
+        {"degree beyond a byte", "TYPE=\"0\" NBP=\"4\" DEG=\"259\" SD=\"0\" ED=\"1\"", {"0", "0", "0", "0", "1", "1", "1", "1"}},
+        {"kind beyond a byte", "TYPE=\"1e300\" NBP=\"4\" DEG=\"3\" SD=\"0\" ED=\"1\"", {"0", "0", "0", "0", "1", "1", "1", "1"}},
+        {"NaN degree", "TYPE=\"0\" NBP=\"4\" DEG=\"nan\" SD=\"0\" ED=\"1\"", {"0", "0", "0", "0", "1", "1", "1", "1"}},
+    };
+    const std::string before = "SEG DEFINITION ID=\"2\"\nSEG XS=0 YS=0 ZS=0 XE=10 YE=0 ZE=0\n";
+    const std::string after = "POINT DEFINITION ID=\"3\"\nPT X=1 Y=1 Z=0 TYPE=5\n";
+    for (const Case& c : cases) {
+        Tree tree;
+        EXPECT_EQ(ReadList(before + CubicRecord(c.header, c.knots) + after + "ENDOFFILE\n", tree),
+                  ELEMLIST_BAD_RECORD)
+            << c.what;
+        // The list stops at the refused record: the segment before it stays, the point after it
+        // is not read.
+        ASSERT_EQ(tree.GetCount(), 1) << c.what;
+        EXPECT_TRUE(dynamic_cast<CSegment_type*>(At(tree, 0))) << c.what;
+    }
+    // Knots that SISL cannot tell apart but that differ are neither equal nor distinct: the
+    // check refuses them, the reader makes them one knot (a fuzzer's record, SISL read past its
+    // block sampling it).
+    const double e = 5.97469149468816241;
+    EXPECT_FALSE(CSpline_type::KnotVectorValid({0, 0, 0, 0, 2.8, e - 1e-13, e, e, e}, 5, 4));
+    EXPECT_TRUE(CSpline_type::KnotVectorValid({0, 0, 0, 0, 2.8, e, e, e, e}, 5, 4));
+    EXPECT_FALSE(CSpline_type::KnotVectorValid({0, 0, 0, 0, 1e-13, 1, 1, 1}, 4, 4));
+    // The same record with a valid vector, clamped or uniform, reads.
+    const Case valid[] = {
+        {"clamped", header, {"0", "0", "0", "0", "1", "1", "1", "1"}},
+        {"uniform", "TYPE=\"0\" NBP=\"4\" DEG=\"3\" SD=\"3\" ED=\"4\"", {"0", "1", "2", "3", "4", "5", "6", "7"}},
+    };
+    for (const Case& c : valid) {
+        Tree tree;
+        EXPECT_EQ(ReadList(CubicRecord(c.header, c.knots) + "ENDOFFILE\n", tree), ELEMLIST_CLOSED) << c.what;
+        ASSERT_EQ(tree.GetCount(), 1);
+        auto* s = dynamic_cast<CSpline_type*>(At(tree, 0));
+        ASSERT_TRUE(s && s->GetPolyline());
+        EXPECT_GT(s->GetPolyline()->GetCount(), 2u);
+    }
 }
 
 TEST(ElemRecords, PolylineTextAndRawFormsReadTheSamePoints)

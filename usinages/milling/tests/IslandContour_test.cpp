@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "geometry/Referentiel.h"
 #include "milling/IslandLoops.h"
@@ -30,7 +31,7 @@ struct IslandTest : ::testing::Test, Milling {
         cycle->plunge_z = 2;
         ListTool().diameter.SetValue(6.0);
     }
-    ~IslandTest() override { delete slot; }
+    ~IslandTest() override { DeleteElems(slot); delete slot; }
     CTool& ListTool()
     {
         CToolListPage page(CToolListPage::IDD_DOCUMENT);
@@ -454,4 +455,141 @@ TEST_F(LoopsTest, LoopsNoSearchReachesStayUncut)
     EXPECT_EQ(first->GetType(), 3);
     out.GetHead()->DeleteAll();
     delete out.GetHead();
+}
+
+#include <random>
+
+#include "RandomPockets.h"
+
+namespace {
+
+using namespace random_shapes;
+
+random_shapes::Shape IslandClockwiseShape(random_shapes::Shape s)
+{
+    const size_t n = s.points.size();
+    double area = 0.0;
+    for (size_t i = 0; i < n; ++i)
+        area += s.points[i].x * s.points[(i + 1) % n].y - s.points[(i + 1) % n].x * s.points[i].y;
+    if (area < 0.0)
+        return s;
+    std::reverse(s.points.begin(), s.points.end());
+    std::vector<double> b(n);
+    for (size_t i = 0; i < n; ++i)
+        b[i] = -s.bulge[(2 * n - 2 - i) % n];
+    s.bulge = b;
+    return s;
+}
+
+}  // namespace
+
+TEST(IslandContourProperty, RandomPocketsStayClearOfWallAndIslands)
+{
+    // Random pockets with islands, a 10 mm cutter, random steps and allowances: every cutting
+    // point lies in the pocket, out of the islands, at least radius + allowance from both
+    // (dense sampling against the drawn shapes). MIVO_ISLAND_DUMP prints the loaded profiles
+    // and the moves that fail.
+    std::mt19937 rng(6142);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    int withLoops = 0;
+    double worst = 1e300;
+    std::string worstOn, gouges;
+    for (int k = 0; k < 40; ++k) {
+        const double allowance = k % 2 ? 0.5 : 0.0;
+        const double step = 2.0 + 6.0 * unit(rng);
+        const Pocket p = RandomPocket(rng, 5.0 + allowance);
+        SCOPED_TRACE(::testing::Message() << "pocket " << k << " islands " << p.islands.size() << " step "
+                                          << step << " allowance " << allowance);
+        Milling m;
+        // Every other pocket as drawn (either direction), the others clockwise.
+        BuildChain(k % 4 < 2 ? IslandClockwiseShape(p.outline) : p.outline, *m.op->geometry);
+        int group = 2;
+        for (const Shape& s : p.islands) {
+            CTestOperation* island = new CTestOperation(group, KIND_POCKET);
+            BuildChain(k % 4 < 2 ? IslandClockwiseShape(s) : s, *island->geometry);
+            island->refs[3] = 0.0;
+            m.doc.Add(island);
+            m.cycle->island_groups.push_back(group++);
+        }
+        m.cycle->strategy = 9;
+        m.cycle->depth_offset = 0.5;
+        m.cycle->prof_pass_type = 1;
+        m.cycle->z_prof_pass.SetValue(3.0);
+        m.cycle->overlap = std::to_string(-step).c_str();
+        m.cycle->side_offset.SetValue(allowance);
+        m.cycle->island_offset.SetValue(allowance);
+        m.cycle->plunge_z = 2;
+        m.definition->strategies->short_transitions.altitude_type = 3;
+        m.definition->strategies->short_transitions.up.SetValue(1.0);
+        std::unique_ptr<CPathContext> c = m.Context(0.0, 2.5);
+        CGrElemTree* slot = nullptr;
+        ASSERT_EQ(Compute_Strategy_Path(m.op->path, *c, &m.op->linkMoves, &slot), 1);
+        OwnedTree outline;
+        BuildChain(p.outline, outline);
+        std::vector<std::unique_ptr<OwnedTree>> islands;
+        for (const Shape& s : p.islands) {
+            islands.push_back(std::make_unique<OwnedTree>());
+            BuildChain(s, *islands.back());
+        }
+        if (std::getenv("MIVO_ISLAND_DUMP")) {
+            COffsetSet& set = c->profileSet;
+            int out = 0;
+            for (CGeometrie* w : GeomElems(set.wallOffset)) {
+                CVector mid(0, 0, 0);
+                w->GetPointAt(0.5, &mid);
+                mid.z = 0;
+                out += Chain_Contains_Point(outline, mid) ? 0 : 1;
+            }
+            std::printf("pocket %d: sources %d orientations", k, set.sourceCount);
+            for (int i = 0; i < set.sourceCount; ++i)
+                std::printf(" %d/%d", set.orientation[i], set.count[i]);
+            std::printf(" wall offset pieces outside the outline %d of %d\n", out, set.wallOffset.GetCount());
+        }
+        int cutting = 0;
+        bool gouged = false;
+        for (CGeometrie* g : GeomElems(*m.op->path)) {
+            const int n = std::max(2, static_cast<int>(std::ceil(g->GetLength() / 0.1)));
+            for (int i = 0; i <= n; ++i) {
+                CVector q(0, 0, 0);
+                g->GetPointAt(static_cast<double>(i) / n, &q);
+                // At the level (the links lift 1 above it, as the cycle's transitions say).
+                if (q.z > -2.0 + 1e-6)
+                    continue;
+                ++cutting;
+                q.z = 0.0;
+                double d = DistanceToChain(q, outline);
+                bool inside = Chain_Contains_Point(outline, q);
+                for (const auto& island : islands) {
+                    d = std::min(d, DistanceToChain(q, *island));
+                    inside = inside && !Chain_Contains_Point(*island, q);
+                }
+                if (!inside && std::getenv("MIVO_ISLAND_DUMP"))
+                    std::printf("outside %d: %s mark %d in wall offset %d\n", k, Describe(g).c_str(),
+                                g->GetType() == 3 ? static_cast<CArc_type*>(g)->GetFilletMark() : -1,
+                                Chain_Contains_Point(c->profileSet.wallOffset, CVector(q.x, q.y, -2)) ? 1 : 0);
+                if (!inside && !gouged) {
+                    gouged = true;
+                    gouges += " " + std::to_string(k) + "(outside)";
+                }
+                if (d - 5.0 - allowance < worst) {
+                    worst = d - 5.0 - allowance;
+                    worstOn = Describe(g) + " in pocket " + std::to_string(k);
+                }
+                if (d < 5.0 + allowance - 0.0005 && !gouged) {
+                    gouged = true;
+                    gouges += " " + std::to_string(k);
+                }
+            }
+        }
+        if (p.islands.empty())
+            EXPECT_EQ(cutting, 0);
+        withLoops += cutting > 0 ? 1 : 0;
+        DeleteElems(slot);
+        delete slot;
+    }
+    EXPECT_GE(withLoops, 10);
+    std::printf("island contouring: nearest cutting point %.4g beyond radius + allowance, on %s\n", worst,
+                worstOn.c_str());
+    EXPECT_TRUE(gouges.empty()) << "cutting moves nearer a wall or an island than radius + allowance in pockets"
+                                << gouges;
 }

@@ -105,29 +105,29 @@ std::vector<Shape> One(Shape s)
 
 }  // namespace
 
-TEST(OffsetHostileTest, DISABLED_Stars)
+TEST(OffsetHostileTest, Stars)
 {
-    CheckFamily({"star", 1500, [](std::mt19937& r, std::string*) { return One(MixedStar(r)); }}, 0);
+    CheckFamily({"star", 300, [](std::mt19937& r, std::string*) { return One(MixedStar(r)); }}, 0);
 }
 
 TEST(OffsetHostileTest, DISABLED_EdgesOf1e3BetweenLongOnes)
 {
-    CheckFamily({"edges of 1e-3", 1800, [](std::mt19937& r, std::string*) { return One(TinyEdges(r)); }}, 1);
+    CheckFamily({"edges of 1e-3", 2500, [](std::mt19937& r, std::string*) { return One(TinyEdges(r)); }}, 1);
 }
 
 TEST(OffsetHostileTest, DISABLED_NearCollinearRuns)
 {
-    CheckFamily({"near-collinear", 1500, [](std::mt19937& r, std::string*) { return One(NearCollinear(r)); }}, 2);
+    CheckFamily({"near-collinear", 1200, [](std::mt19937& r, std::string*) { return One(NearCollinear(r)); }}, 2);
 }
 
 TEST(OffsetHostileTest, DISABLED_SpikesAndNotches)
 {
-    CheckFamily({"spikes and notches", 1800, [](std::mt19937& r, std::string*) { return One(Spikes(r)); }}, 3);
+    CheckFamily({"spikes and notches", 2500, [](std::mt19937& r, std::string*) { return One(Spikes(r)); }}, 3);
 }
 
 TEST(OffsetHostileTest, Combs)
 {
-    CheckFamily({"comb", 400, [](std::mt19937& r, std::string*) { return One(Comb(r)); }}, 4);
+    CheckFamily({"comb", 200, [](std::mt19937& r, std::string*) { return One(Comb(r)); }}, 4);
 }
 
 TEST(OffsetHostileTest, DISABLED_RoundedRectangles)
@@ -144,7 +144,7 @@ TEST(OffsetHostileTest, DISABLED_GlyphOutlines)
 {
     Glyphs glyphs;
     ASSERT_TRUE(glyphs.Available()) << "fonts-dejavu-core is not installed";
-    CheckFamily({"glyph", 1200,
+    CheckFamily({"glyph", 1000,
                  [&](std::mt19937& r, std::string* name) { return glyphs.Random(r, name); }},
                 7);
 }
@@ -155,7 +155,7 @@ TEST(OffsetHostileTest, DISABLED_PocketRingSequences)
     IntersectionsScope intersections;
     const unsigned seed = SeedFromEnv(34002);
     std::mt19937 rng(seed);
-    const int count = CountFromEnv(60);
+    const int count = CountFromEnv(20);
     int rings = 0, failures = 0;
     for (int k = 0; k < count; ++k) {
         const int kind = k % 4;

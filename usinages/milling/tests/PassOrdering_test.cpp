@@ -149,15 +149,21 @@ TEST(ChainsOrderNearest, DownhillAndReversal)
     Chains_Order_Nearest(chains, 1, 1);
     EXPECT_EQ(describe(), "S(0,0,0)-(10,0,0); S(11,0,0)-(40,0,0); S(30,0,0)-(12,0,-2); ");
     // Without reversal the sloping chain still runs downhill and is taken as it then stands.
-    for (POSITION p = chains.GetHeadPosition(); p;)
-        delete chains.GetNext(p);
+    for (POSITION p = chains.GetHeadPosition(); p;) {
+        CGrElemTree* t = chains.GetNext(p);
+        t->DeleteAll();
+        delete t;
+    }
     chains.RemoveAll();
     chain(CVector(0, 0, 0), CVector(10, 0, 0));
     chain(CVector(40, 0, 0), CVector(11, 0, 0));
     chain(CVector(12, 0, -2), CVector(30, 0, 0));
     Chains_Order_Nearest(chains, 0, 1);
     EXPECT_EQ(describe(), "S(0,0,0)-(10,0,0); S(30,0,0)-(12,0,-2); S(40,0,0)-(11,0,0); ");
-    for (POSITION p = chains.GetHeadPosition(); p;)
-        delete chains.GetNext(p);
+    for (POSITION p = chains.GetHeadPosition(); p;) {
+        CGrElemTree* t = chains.GetNext(p);
+        t->DeleteAll();
+        delete t;
+    }
     chains.RemoveAll();
 }

@@ -27,7 +27,7 @@ struct ContourTest : ::testing::Test, Milling {
         cycle->overlap = "-2";
         ListTool().diameter.SetValue(6.0);
     }
-    ~ContourTest() override { delete slot; }
+    ~ContourTest() override { DeleteElems(slot); delete slot; }
     CTool& ListTool()
     {
         CToolListPage page(CToolListPage::IDD_DOCUMENT);

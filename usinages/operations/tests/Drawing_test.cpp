@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <filesystem>
 #include <vector>
 
 #include "geometry/ActiveDocument.h"
@@ -512,4 +513,49 @@ TEST(Drawing, PartialDisplayShowsTheFootprintsOfTheSimulatedTool)
         EXPECT_NE(dc.GetPixel(83, 70), RGB(0, 0, 0));  // the second pass is not shown yet
     }
     dc.SelectObject(oldBmp);
+}
+
+// A path in partial display in the OpenGL view with the footprints of the simulated tool
+// (docs/images/footprints_partial.png): the passes drawn so far are covered by the band.
+TEST(Drawing, PictureOfFootprintsInPartialDisplay)
+{
+    COffscreenGL gl;
+    ASSERT_TRUE(gl.Create(320, 240) && gl.MakeCurrent()) << "OSMesa is not available";
+    glViewport(0, 0, 320, 240);
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 80, 0, 60, -50, 50);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    const BYTE mode = GetDisplayMode();
+    SetDisplayMode(DISPLAY_OPENGL);
+    CTestDocument doc;
+    doc.ownsOperations = false;
+    CTestOperation item(1, 5);
+    CTestOperation m(item, 1, 5);
+    m.strategy = 6;
+    m.path->AddTail(new CSegment_type(10, 10, 0, 60, 10, 0));
+    m.path->AddTail(new CArc_type(CVector(60, 10, 0), CVector(70, 20, 0), CVector(60, 30, 0)));
+    m.path->AddTail(new CSegment_type(60, 30, 0, 10, 30, 0));
+    m.path->AddTail(new CSegment_type(10, 30, 0, 10, 50, 0));
+    CTool tool;
+    tool.Family = TOOL_FAMILY_MILL;
+    tool.diameter.SetValue(6.0);
+    doc.simTool = &tool;
+    doc.footprints = true;
+    m.state = USI_STATE_PARTIAL;
+    m.shownCount = 4;  // three passes shown, the fourth not yet
+    glColor3ub(80, 160, 80);
+    CMatrix44 view;
+    m.DrawOnDC(nullptr, nullptr, &view, 8);
+    glFinish();
+    // The band covers the first pass's side (y 10 + 2.5), not the unshown fourth pass.
+    EXPECT_NE(gl.GetPixel(static_cast<int>(30 * 4), static_cast<int>(240 - 12.5 * 4)), RGB(255, 255, 255));
+    EXPECT_EQ(gl.GetPixel(static_cast<int>(12 * 4), static_cast<int>(240 - 45 * 4)), RGB(255, 255, 255));
+    const std::filesystem::path dir = std::filesystem::path(MIVO_TEST_SOURCE_DIR) / ".." / ".." / ".." / "docs" / "images";
+    EXPECT_TRUE(gl.SavePng((dir / "footprints_partial.png").string()));
+    SetDisplayMode(mode);
+    gl.DoneCurrent();
 }

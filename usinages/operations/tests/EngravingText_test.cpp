@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -29,6 +30,7 @@
 #include "geometry/GrElemTree.h"
 #include "geometry/IntersectArray.h"
 #include "geometry/Segment_type.h"
+#include "gl/wgl.h"
 #include "operations/EngravingText.h"
 #include "tools/Gravure_dialog.h"
 
@@ -556,3 +558,216 @@ TEST(Gravures, DamagedBlocksAndFontsAreReadSafely)
     }
     FreeIntersections();
 }
+
+// ---- outline fonts ----
+
+namespace {
+
+std::unique_ptr<CGravure_dialog> OutlineText(const char* text)
+{
+    auto r = std::make_unique<CGravure_dialog>(nullptr, nullptr);
+    r->m_FontType = CGravure_dialog::FONT_WINDOWS;
+    r->SetFaceName("Liberation Sans");
+    r->m_Text = text;
+    r->m_Height.SetValue(10);
+    r->m_Width.SetValue(100);
+    return r;
+}
+
+void Box(CGrElemTree& t, CVector* lo, CVector* hi)
+{
+    *lo = CVector(1e9, 1e9, 1e9);
+    *hi = CVector(-1e9, -1e9, -1e9);
+    for (POSITION pos = t.GetHeadPosition(); pos;) {
+        CVector a, b;
+        static_cast<CGeometrie*>(t.GetNext(pos))->GetBoundingBox(&a, &b);
+        lo->Set(std::fmin(lo->x, a.x), std::fmin(lo->y, a.y), std::fmin(lo->z, a.z));
+        hi->Set(std::fmax(hi->x, b.x), std::fmax(hi->y, b.y), std::fmax(hi->z, b.z));
+    }
+}
+
+// The signed area of the first closed run of the tree (its elements' chords).
+double FirstLoopArea(CGrElemTree& t)
+{
+    double area = 0;
+    CVector start;
+    bool first = true;
+    for (POSITION pos = t.GetHeadPosition(); pos;) {
+        auto* g = static_cast<CGeometrie*>(t.GetNext(pos));
+        const CVector a = Elem_StartPoint(*g), b = Elem_EndPoint(*g);
+        if (first)
+            start = a;
+        first = false;
+        area += a.x * b.y - b.x * a.y;
+        if (b.Dist(start) < 1e-6)
+            break;
+    }
+    return area / 2;
+}
+
+}  // namespace
+
+TEST(OutlineFont, LevelsScriptsMirrorAndAMissingFont)
+{
+    AllocIntersections();
+    LOGFONT lf{};
+    std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", "Liberation Sans");
+    lf.lfHeight = -96;
+    OUTLINEFONTMETRICS m{};
+    ASSERT_TRUE(GetOutlineFontMetrics(lf, &m)) << "Liberation Sans is not installed";
+    // Outlines at Z - 5, their copies at Z, walls between.
+    {
+        auto r = OutlineText("HO");
+        r->m_RefZ.SetValue(2);
+        r->m_RefD.SetValue(5);
+        Trees t;
+        Engraving_Build_Path(r.get(), &t.geometry, &t.second, &t.walls, false);
+        ASSERT_FALSE(t.geometry.IsEmpty());
+        CVector lo, hi;
+        Box(t.geometry, &lo, &hi);
+        EXPECT_NEAR(lo.z, -3.0, 1e-9);
+        EXPECT_NEAR(hi.z, -3.0, 1e-9);
+        Box(t.second, &lo, &hi);
+        EXPECT_NEAR(lo.z, 2.0, 1e-9);
+        EXPECT_EQ(t.second.GetCount(), t.geometry.GetCount());
+        EXPECT_FALSE(t.walls.IsEmpty());
+    }
+    // Subscript: the line scaled by the font's subscript size and moved down by its offset.
+    {
+        auto plain = OutlineText("H");
+        auto sub = OutlineText("H");
+        sub->m_Subscript = 1;
+        Trees a, b;
+        Engraving_Build_Path(plain.get(), &a.geometry, nullptr, nullptr, false);
+        Engraving_Build_Path(sub.get(), &b.geometry, nullptr, nullptr, false);
+        CVector alo, ahi, blo, bhi;
+        Box(a.geometry, &alo, &ahi);
+        Box(b.geometry, &blo, &bhi);
+        const double s = 10.0 / m.cellHeight, k = m.subscriptSizeY / m.cellHeight;
+        EXPECT_NEAR((bhi.y - blo.y) / (ahi.y - alo.y), k, 1e-6);
+        EXPECT_NEAR(blo.y, alo.y * k - m.subscriptOffsetY * s, 1e-6);
+        auto super = OutlineText("H");
+        super->m_Superscript = 1;
+        Trees c;
+        Engraving_Build_Path(super.get(), &c.geometry, nullptr, nullptr, false);
+        CVector clo, chi;
+        Box(c.geometry, &clo, &chi);
+        EXPECT_NEAR(clo.y, alo.y * m.superscriptSizeY / m.cellHeight + m.superscriptOffsetY * s, 1e-6);
+    }
+    // Mirrored: built for a path the loops keep their direction, as geometry they turn.
+    {
+        for (bool forPath : {false, true}) {
+            SCOPED_TRACE(forPath);
+            auto plain = OutlineText("D");
+            auto mirrored = OutlineText("D");
+            mirrored->m_Mirror = 1;
+            Trees a, b;
+            Engraving_Build_Path(plain.get(), &a.geometry, nullptr, nullptr, forPath);
+            Engraving_Build_Path(mirrored.get(), &b.geometry, nullptr, nullptr, forPath);
+            const double pa = FirstLoopArea(a.geometry), pb = FirstLoopArea(b.geometry);
+            ASSERT_NE(pa, 0.0);
+            EXPECT_EQ(pa > 0, forPath ? pb > 0 : pb < 0);
+        }
+    }
+    // A face without outline metrics builds nothing.
+    LOGFONT none{};
+    std::snprintf(none.lfFaceName, sizeof none.lfFaceName, "%s", "No Such Face 12345");
+    none.lfHeight = -96;
+    OUTLINEFONTMETRICS nm{};
+    if (!GetOutlineFontMetrics(none, &nm)) {
+        auto r = OutlineText("H");
+        r->SetFaceName("No Such Face 12345");
+        Trees t;
+        Engraving_Build_Path(r.get(), &t.geometry, &t.second, &t.walls, false);
+        EXPECT_TRUE(t.geometry.IsEmpty());
+    }
+    FreeIntersections();
+}
+
+// An outline text's machining: its contours handed to the strategies, the temporary trees
+// gone afterwards (ASan), the item's lists as they were.
+TEST(OutlineFont, AMachiningOfAnOutlineText)
+{
+    AllocIntersections();
+    CTestDocument doc;
+    Tool_DocumentList().DeleteTools();
+    doc.Add(new CGeom_pool);
+    auto owned = OutlineText("O");
+    owned->m_RefD.SetValue(1);
+    CGravure_dialog* rec = owned.release();
+    auto* item = new CGravures(rec, 1);
+    doc.Add(item);
+    ASSERT_FALSE(item->geometry->IsEmpty());
+    CDefUsi* def = EngravingDefinition();
+    static_cast<CCycles_fraisage*>(def->cycle)->strategy = 6;
+    def->tool_index = CToolListPage(CToolListPage::IDD_DOCUMENT).FindOrAdd(def->GetTool());
+    rec->m_DefUsiList.AddTail(def);
+    CGrElemTree* machined = item->machinedGeometry;
+    COneUsinage* m = item->NewMachining(def, 1);
+    doc.AddUsinage(m);
+    EXPECT_EQ(m->machinedGeometry, machined);
+    // The contour strategy went round the letter's two loops.
+    EXPECT_FALSE(m->path->IsEmpty());
+    EXPECT_EQ(static_cast<CCycles_fraisage*>(def->cycle)->plunge_position, 1);
+    Tool_DocumentList().DeleteTools();
+    FreeIntersections();
+}
+
+#ifdef MIVO_FONTSYST_DIR
+// A font the build converted from the Hershey glyphs: "ABC" at height 10, every stroke scaled by
+// 10 / the font's height, the characters one gap apart.
+TEST(StrokeFont, AConvertedFontSystFont)
+{
+    AllocIntersections();
+    std::ifstream in(std::string(MIVO_FONTSYST_DIR) + "/futural.fnc", std::ios::binary);
+    ASSERT_TRUE(in.good());
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    CStrokeFont parsed;
+    StrokeFont_Parse(text, parsed);
+    EXPECT_EQ(parsed.height, 21.0);
+    ASSERT_NE(parsed.Find('A'), nullptr);
+    FontFile font("test_futural.fnc", text);
+    // Each character alone gives its stroke count and its ink width.
+    const double s = 10.0 / parsed.height;
+    std::vector<int> counts;
+    std::vector<double> widths;
+    for (const char* c : {"A", "B", "C"}) {
+        auto r = Text(c, "test_futural.fnc");
+        Trees t;
+        Engraving_Build_StrokeText(r.get(), &t.geometry, &t.second, &t.walls);
+        ASSERT_FALSE(t.geometry.IsEmpty());
+        counts.push_back(t.geometry.GetCount());
+        CVector lo(1e9, 1e9, 0), hi(-1e9, -1e9, 0);
+        for (POSITION pos = t.geometry.GetHeadPosition(); pos;) {
+            CVector a, b;
+            static_cast<CGeometrie*>(t.geometry.GetNext(pos))->GetBoundingBox(&a, &b);
+            lo.Set(std::fmin(lo.x, a.x), std::fmin(lo.y, a.y), 0);
+            hi.Set(std::fmax(hi.x, b.x), std::fmax(hi.y, b.y), 0);
+        }
+        EXPECT_NEAR(lo.x, 0.0, 1e-9);  // the ink starts at the pen
+        widths.push_back(hi.x - lo.x);
+        if (c[0] == 'A') {
+            EXPECT_NEAR(hi.y - lo.y, 21 * s, 1e-9);  // the capital spans the font's height
+        }
+    }
+    auto r = Text("ABC", "test_futural.fnc");
+    Trees t;
+    Engraving_Build_StrokeText(r.get(), &t.geometry, &t.second, &t.walls);
+    ASSERT_EQ(t.geometry.GetCount(), counts[0] + counts[1] + counts[2]);
+    double start = 0;
+    int index = 0;
+    for (int k = 0; k < 3; ++k) {
+        double lo = 1e9, hi = -1e9;
+        for (int i = 0; i < counts[k]; ++i, ++index) {
+            CVector a, b;
+            At(t.geometry, index)->GetBoundingBox(&a, &b);
+            lo = std::fmin(lo, a.x);
+            hi = std::fmax(hi, b.x);
+        }
+        EXPECT_NEAR(lo, start, 1e-9) << k;
+        EXPECT_NEAR(hi - lo, widths[k], 1e-9) << k;
+        start = hi + parsed.gap * s;
+    }
+    FreeIntersections();
+}
+#endif

@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -960,6 +961,56 @@ TEST(Profiles, ShadedModeDrawsProfilesWithDepthAsSolids)
         p->FreeGlResources();
         EXPECT_EQ(p->glList, 0u);
     }
+    SetShadedMode(shaded);
+    SetDisplayMode(mode);
+    gl.DoneCurrent();
+}
+
+// A picture of a lit profile with depth, seen tilted (docs/images/shaded_profile.png).
+TEST(Profiles, PictureOfAShadedProfile)
+{
+    IntersectionScope intersections;
+    CTestDocument doc;
+    COffscreenGL gl;
+    ASSERT_TRUE(gl.Create(320, 240) && gl.MakeCurrent()) << "OSMesa is not available";
+    glViewport(0, 0, 320, 240);
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-40, 40, -30, 30, -100, 100);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    const GLfloat light[4] = {0.3f, 0.5f, 1.0f, 0.0f};
+    glLightfv(GL_LIGHT0, GL_POSITION, light);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_COLOR_MATERIAL);
+    glRotated(-55, 1, 0, 0);
+    glRotated(-30, 0, 0, 1);
+    const BYTE mode = GetDisplayMode(), shaded = GetShadedMode();
+    SetDisplayMode(DISPLAY_OPENGL);
+    SetShadedMode(1);
+    std::vector<CPROFILS_USER_ELEMENT*> records;
+    const CVector c[6] = {CVector(-20, -15, 0), CVector(20, -15, 0), CVector(20, 5, 0),
+                          CVector(0, 15, 0),    CVector(-20, 15, 0), CVector(-20, -15, 0)};
+    for (int i = 0; i < 4; ++i)
+        records.push_back(Record(PUE_SEGMENT, c[i], c[i + 1]));
+    records.push_back(Record(PUE_ARC, c[4], c[5], CVector(-26, 0, 0)));
+    auto p = UserProfile(records, 0.0, 10.0);
+    p->attributes.Set(RGB(90, 140, 220), -1, -1, nullptr);
+    CMatrix44 view;
+    p->Draw(nullptr, nullptr, &view, 0);
+    glFinish();
+    EXPECT_NE(p->glList, 0u);
+    // Some pixels are lit shades of the colour, not the white background.
+    int coloured = 0;
+    for (int y = 0; y < 240; y += 4)
+        for (int x = 0; x < 320; x += 4)
+            coloured += gl.GetPixel(x, y) != RGB(255, 255, 255) ? 1 : 0;
+    EXPECT_GT(coloured, 200);
+    const std::filesystem::path dir = std::filesystem::path(MIVO_TEST_SOURCE_DIR) / ".." / ".." / ".." / "docs" / "images";
+    EXPECT_TRUE(gl.SavePng((dir / "shaded_profile.png").string()));
+    p->FreeGlResources();
     SetShadedMode(shaded);
     SetDisplayMode(mode);
     gl.DoneCurrent();

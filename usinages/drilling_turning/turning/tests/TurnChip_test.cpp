@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "drilling_turning/turning/TurnChip.h"
+#include "geometry/Arc_type.h"
 #include "geometry/Segment_type.h"
 #include "geometry/Tech_infos_type.h"
 #include "milling/PathRecords.h"
@@ -73,6 +75,33 @@ TEST(TurnChip, PiecesBackOffsAndDwells)
         EXPECT_NEAR(Elem_EndPoint(*last).x, c.length, 1e-9);
         EXPECT_NE(path.Find(pass), nullptr);
         DeleteElems(&path);
+    }
+}
+
+// An arc pass: every piece, back-off and return lies on the pass's own circle.
+TEST(TurnChip, ArcPiecesStayOnTheCircle)
+{
+    for (int type : {1, 2}) {
+        for (int compensation : {0, 1}) {
+            CGrElemTree path;
+            const double h = std::sqrt(0.5);
+            CGeometrie* pass = new CArc_type(CVector(10, 0, 0), CVector(10 * h, 10 * h, 0), CVector(0, 10, 0));
+            Turn_Break_Chip(type, path, compensation, &pass, type == 1 ? 4 : 3, 0.5, 0);
+            int arcs = 0;
+            for (POSITION pos = path.GetHeadPosition(); pos;) {
+                auto* a = dynamic_cast<CArc_type*>(path.GetNext(pos));
+                if (!a)
+                    continue;
+                ++arcs;
+                CVector* pts = nullptr;
+                a->GetPoints(5, &pts);
+                for (int i = 0; i < 5; ++i)
+                    EXPECT_NEAR(std::hypot(pts[i].x, pts[i].y), 10, 1e-6) << type << " " << i;
+                std::free(pts);
+            }
+            EXPECT_GE(arcs, 4) << type;
+            DeleteElems(&path);
+        }
     }
 }
 

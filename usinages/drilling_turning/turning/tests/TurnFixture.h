@@ -26,6 +26,7 @@ struct TurnStep {
     double value;
     CVector a, b, centre;
     double radius;
+    CVector middle;
 };
 
 inline std::vector<TurnStep> TurnSteps(const CGrElemTree& path)
@@ -34,11 +35,23 @@ inline std::vector<TurnStep> TurnSteps(const CGrElemTree& path)
     for (POSITION pos = path.GetHeadPosition(); pos;) {
         CGraphicElem* e = path.GetNext(pos);
         if (auto* r = dynamic_cast<CTech_infos_type*>(e)) {
-            out.push_back({r->GetKind(), r->GetValue(), {}, {}, {}, 0});
+            out.push_back({r->GetKind(), r->GetValue(), {}, {}, {}, 0, {}});
         } else if (auto* s = dynamic_cast<CSegment_type*>(e)) {
-            out.push_back({-1, 0, s->GetStart(), s->GetEnd(), {}, 0});
+            out.push_back({-1, 0, s->GetStart(), s->GetEnd(), {}, 0, {}});
         } else if (auto* c = dynamic_cast<CArc_type*>(e)) {
-            out.push_back({-2, 0, c->GetStart(), c->GetEnd(), c->GetCentre(), c->GetRadius()});
+            // The circle through start, middle and end, computed here in the turning plane.
+            const CVector a(c->GetStart().z, c->GetStart().x, 0), m(c->GetMiddle().z, c->GetMiddle().x, 0),
+                b(c->GetEnd().z, c->GetEnd().x, 0);
+            const double d = 2 * (a.x * (m.y - b.y) + m.x * (b.y - a.y) + b.x * (a.y - m.y));
+            CVector centre = a;
+            if (std::fabs(d) > 1e-12) {
+                const double a2 = a.x * a.x + a.y * a.y, m2 = m.x * m.x + m.y * m.y, b2 = b.x * b.x + b.y * b.y;
+                centre = CVector((a2 * (m.y - b.y) + m2 * (b.y - a.y) + b2 * (a.y - m.y)) / d,
+                                 (a2 * (b.x - m.x) + m2 * (a.x - b.x) + b2 * (m.x - a.x)) / d, 0);
+            }
+            TurnStep step{-2, 0, c->GetStart(), c->GetEnd(), CVector(centre.y, 0, centre.x),
+                          std::hypot(a.x - centre.x, a.y - centre.y), c->GetMiddle()};
+            out.push_back(step);
         }
     }
     return out;
@@ -70,15 +83,21 @@ inline std::vector<CVector> SampleMove(const TurnStep& s, int n = 48)
         return pts;
     }
     const CVector c = FromMachine(s.centre);
+    const CVector m = FromMachine(s.middle);
     const double r = std::hypot(a.x - c.x, a.y - c.y);
     const double a0 = std::atan2(a.y - c.y, a.x - c.x), a1 = std::atan2(b.y - c.y, b.x - c.x);
-    // The shorter way round unless the radius's sign says otherwise; arcs of the passes sweep
-    // less than a half turn.
-    double sweep = a1 - a0;
-    while (sweep > M_PI)
+    const double am = std::atan2(m.y - c.y, m.x - c.x);
+    // The way round that passes the middle point.
+    auto norm = [](double x) {
+        while (x < 0)
+            x += 2 * M_PI;
+        while (x >= 2 * M_PI)
+            x -= 2 * M_PI;
+        return x;
+    };
+    double sweep = norm(a1 - a0);
+    if (norm(am - a0) > sweep)
         sweep -= 2 * M_PI;
-    while (sweep < -M_PI)
-        sweep += 2 * M_PI;
     for (int i = 0; i <= n; ++i) {
         const double t = a0 + sweep * i / n;
         pts.push_back(CVector(c.x + r * std::cos(t), c.y + r * std::sin(t), 0));

@@ -232,8 +232,9 @@ TEST_F(TurnMoves, SafeApproachDetoursAroundTheProfile)
     EXPECT_TRUE(Near(s.back().b, 20, 0));
     for (size_t i = 0; i < s.size(); ++i) {
         EXPECT_FALSE(Turn_Move_Crosses(s[i].a, s[i].b, &profile)) << i;
-        if (i)
+        if (i) {
             EXPECT_TRUE(Near(s[i].a, s[i - 1].b.x, s[i - 1].b.y));
+        }
     }
     // Over the block at its top + d.
     double top = -1e9;

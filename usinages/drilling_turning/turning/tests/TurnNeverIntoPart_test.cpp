@@ -151,12 +151,14 @@ struct Config {
     int kind, side, direction;
     double R, U;
     int passes;
+    double depth = 0.7;
+    int chipType = 0;
     int toolType = 4;           // 4 round insert, 2 finishing insert (clipping on)
     double A = 0, S = 0, O = 0;  // point angle, edge offset, orientation (degrees)
 };
 
 class TurnNeverIntoPart : public TurnFixture {
-protected:
+public:
     int empty = 0;
     // Runs the cycle on the profile (drawn forward or backward) and checks every move.
     void Check(const std::vector<Prim>& prims, const Config& cfg, bool drawnBackward, const std::string& label)
@@ -193,7 +195,13 @@ protected:
         cycle->OFFSETX.SetValue(cfg.U);
         cycle->OFFSETZ.SetValue(cfg.U);
         cycle->pass_count = cfg.passes;
-        cycle->Z_PROF_PASS = "0.7";
+        char depth[32];
+        std::snprintf(depth, sizeof depth, "%g", cfg.depth);
+        cycle->Z_PROF_PASS = depth;
+        cycle->chip_break_type = cfg.chipType;
+        cycle->STEP.SetValue(cfg.chipType == 1 ? 2.5 : 3);
+        cycle->DEPTH.SetValue(0.3);
+        cycle->NB_FILETS.SetValue(0);
 
         const CVector first = prims.front().a, last = prims.back().b;
         double ymax = -1e9, ymin = 1e9;
@@ -224,9 +232,17 @@ protected:
         const auto steps = Run();
         const auto moves = TurnMovesOf(steps);
         // An offset that splits (a fillet smaller than the offset, on some shapes) ends the
-        // passes with nothing appended: nothing to check, counted.
+        // passes with nothing appended: nothing to check, counted. Roughing with a contour
+        // count of 0 has nothing to cut above a profile that hardly rises: not counted.
         if (moves.empty()) {
-            ++empty;
+            if (std::getenv("MIVO_TURN_EMPTY")) {
+                std::printf("empty: %s\n", label.c_str());
+                for (const Prim& q : prims)
+                    std::printf("  %s (%.3f %.3f) (%.3f %.3f)\n", q.arc ? "arc" : "seg", q.a.x, q.a.y, q.b.x, q.b.y);
+            }
+            const bool roughing = cfg.kind == 0 || cfg.kind == 2 || cfg.kind == 8;
+            if (!roughing || cfg.passes != 0)
+                ++empty;
             return;
         }
 
@@ -292,13 +308,26 @@ protected:
     }
 };
 
+void RunCases(TurnNeverIntoPart& t, const std::vector<int>& kinds, bool roughing);
+
 TEST_F(TurnNeverIntoPart, FinishingCycles)
+{
+    RunCases(*this, {3, 4}, false);
+}
+
+TEST_F(TurnNeverIntoPart, RoughingCycles)
+{
+    // Facing (kind 8) cuts the face at the box's maximum X, which this part model continues
+    // beyond its end: it is checked by its own test.
+    RunCases(*this, {0, 2}, true);
+}
+
+void RunCases(TurnNeverIntoPart& t, const std::vector<int>& kinds, bool roughing)
 {
     const char* seedText = std::getenv("MIVO_TURN_SEED");
     const char* casesText = std::getenv("MIVO_TURN_CASES");
     const std::uint32_t seed = seedText ? static_cast<std::uint32_t>(std::strtoul(seedText, nullptr, 10)) : 20261217u;
     const int cases = casesText ? std::atoi(casesText) : 300;
-    const std::vector<int> kinds = {3, 4};
     std::mt19937 rng(seed);
     for (int c = 0; c < cases; ++c) {
         const int side = static_cast<int>(rng() % 2);
@@ -311,6 +340,14 @@ TEST_F(TurnNeverIntoPart, FinishingCycles)
         cfg.R = rng() % 2 ? 0.4 : 0.8;
         cfg.U = rng() % 2 ? 0.0 : 0.2;
         cfg.passes = 1 + static_cast<int>(rng() % 3);
+        if (roughing) {
+            // Contour counts 0 and 3, pass depths 0.5 to 3, chip breaking off, by length, by count.
+            cfg.passes = rng() % 2 ? 0 : 3;
+            cfg.depth = 0.5 + 2.5 * (rng() % 1000) / 1000.0;
+            cfg.chipType = static_cast<int>(rng() % 3);
+            cfg.direction = static_cast<int>(rng() % 2);
+        }
+        // Round or clipped finishing inserts.
         if (rng() % 2) {
             const double angles[3] = {35, 55, 80};
             cfg.toolType = 2;
@@ -322,12 +359,13 @@ TEST_F(TurnNeverIntoPart, FinishingCycles)
         std::ostringstream label;
         label << "seed " << seed << " case " << c << " kind " << cfg.kind << " side " << side << " dir "
               << cfg.direction << " R " << cfg.R << " U " << cfg.U << " N " << cfg.passes << " back " << backward << " tool "
-              << cfg.toolType << " A " << cfg.A << " S " << cfg.S << " O " << cfg.O;
-        Check(prims, cfg, backward, label.str());
-        if (HasFatalFailure())
+              << cfg.toolType << " A " << cfg.A << " S " << cfg.S << " O " << cfg.O << " P " << cfg.depth << " chip "
+              << cfg.chipType;
+        t.Check(prims, cfg, backward, label.str());
+        if (::testing::Test::HasFatalFailure())
             return;
     }
-    EXPECT_LT(empty, cases / 20 + 1);
+    EXPECT_LT(t.empty, cases / 20 + 1);
 }
 
 }  // namespace

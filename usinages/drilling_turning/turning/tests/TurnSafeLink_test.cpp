@@ -134,9 +134,11 @@ TEST_F(SafeLink, NeverAnUntestedLink)
     ASSERT_FALSE(moves.empty());
     EXPECT_NEAR(moves.front().a.x, 0, 1e-9);
     EXPECT_NEAR(moves.back().b.x, 30, 1e-9);
-    for (const Item& m : moves)
-        if ((m.a.x - 10.5) * (m.b.x - 10.5) < 0)
+    for (const Item& m : moves) {
+        if ((m.a.x - 10.5) * (m.b.x - 10.5) < 0) {
             EXPECT_GT(std::min(m.a.y, m.b.y), 30);
+        }
+    }
 }
 
 TEST_F(SafeLink, TransitionSettingsAndCoolant)

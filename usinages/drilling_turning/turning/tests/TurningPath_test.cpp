@@ -24,17 +24,6 @@ std::vector<int> Kinds(const std::vector<TurnStep>& steps)
     return k;
 }
 
-void Dump(const std::vector<TurnStep>& steps)
-{
-    for (const TurnStep& s : steps) {
-        if (s.kind >= 0)
-            std::printf("rec %d %g\n", s.kind, s.value);
-        else
-            std::printf("%s (%g %g %g) -> (%g %g %g)\n", s.kind == -1 ? "seg" : "arc", s.a.x, s.a.y, s.a.z, s.b.x,
-                        s.b.y, s.b.z);
-    }
-}
-
 // The moves of the steps between two records of the kinds (the first pair found).
 std::vector<TurnStep> Between(const std::vector<TurnStep>& steps, int open, int close)
 {
@@ -98,8 +87,9 @@ TEST_F(TurningPath, ShaftFinishedAtTheNoseRadius)
     for (const TurnStep& s : steps) {
         if (s.kind == TECH_FEED)
             feed = s.value;
-        if (s.kind == TECH_BLOCK_END)
+        if (s.kind == TECH_BLOCK_END) {
             EXPECT_DOUBLE_EQ(feed, 100);
+        }
         if (s.kind < 0 && std::fabs(s.a.x - 10.8) < 1e-6 && std::fabs(s.a.z - 40) < 1e-6) {
             EXPECT_DOUBLE_EQ(feed, 200);
             break;
@@ -344,20 +334,19 @@ TEST_F(TurningPath, ThreadPassesStandBetweenTheirRecords)
     EXPECT_NEAR(startsZ[3] - startsZ[0], 1.0, 1e-6);
 }
 
-// The shaft and its finishing path drawn off-screen (turning plane: Z to the right,
-// X up): the profile in black, cutting moves in blue, the approach, links and retract in red.
-TEST_F(TurningPath, PictureOfTheFinishingPath)
+// A profile and a path drawn off-screen in the turning plane (Z to the right, X up, the window
+// x0..x1 by y0..y1): the profile in black, work-feed moves in blue, the others in red. The
+// picture goes to docs/images/<name>; the pixels are returned (rows top first, RGBA).
+std::vector<unsigned char> DrawTurning(const std::vector<CVector>& profile, const std::vector<TurnStep>& steps,
+                                       double x0, double x1, double y0, double y1, int w, int h, const char* name)
 {
-    Profile({{40, 10, 0}, {20, 10, 0}, {20, 15, 0}, {0, 15, 0}});
-    cycle->pass_count = 2;
-    const auto steps = Run();
     COffscreenGL gl;
-    const int w = 480, h = 240;
-    ASSERT_TRUE(gl.Create(w, h) && gl.MakeCurrent()) << "no OSMesa context";
+    if (!gl.Create(w, h) || !gl.MakeCurrent())
+        return {};
     glViewport(0, 0, w, h);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrtho(-4, 44, 4, 28, -1, 1);
+    glOrtho(x0, x1, y0, y1, -1, 1);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glClearColor(1, 1, 1, 1);
@@ -365,7 +354,7 @@ TEST_F(TurningPath, PictureOfTheFinishingPath)
     glLineWidth(2);
     glColor3d(0, 0, 0);
     glBegin(GL_LINE_STRIP);
-    for (const CVector& p : std::vector<CVector>{{40, 10, 0}, {20, 10, 0}, {20, 15, 0}, {0, 15, 0}})
+    for (const CVector& p : profile)
         glVertex2d(p.x, p.y);
     glEnd();
     double feed = 0;
@@ -384,23 +373,245 @@ TEST_F(TurningPath, PictureOfTheFinishingPath)
         glEnd();
     }
     glFinish();
-    const std::vector<unsigned char> px = gl.ReadPixels();
-    auto at = [&](double x, double y) {
-        const int i = static_cast<int>((x + 4) / 48 * w), j = static_cast<int>((28 - y) / 24 * h);
-        const unsigned char* c = &px[(static_cast<size_t>(j) * w + i) * 4];
-        return std::vector<int>{c[0], c[1], c[2]};
-    };
-    // Blue on the finished pass at radius 10.8, black on the profile, white in the part.
-    EXPECT_EQ(at(30, 10.8), (std::vector<int>{0, 0, 255}));
-    EXPECT_EQ(at(10, 15.8), (std::vector<int>{0, 0, 255}));
-    EXPECT_EQ(at(30, 10), (std::vector<int>{0, 0, 0}));
-    EXPECT_EQ(at(30, 7), (std::vector<int>{255, 255, 255}));
+    std::vector<unsigned char> px = gl.ReadPixels();
     const std::filesystem::path dir =
         std::filesystem::path(MIVO_TEST_SOURCE_DIR) / ".." / ".." / ".." / ".." / "docs" / "images";
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    EXPECT_TRUE(gl.SavePng((dir / "turning_finish.png").string()));
+    if (!gl.SavePng((dir / name).string()))
+        px.clear();
     gl.DoneCurrent();
+    return px;
+}
+
+struct Pixels {
+    const std::vector<unsigned char>& px;
+    double x0, x1, y0, y1;
+    int w, h;
+    std::vector<int> At(double x, double y) const
+    {
+        const int i = static_cast<int>((x - x0) / (x1 - x0) * w), j = static_cast<int>((y1 - y) / (y1 - y0) * h);
+        const unsigned char* c = &px[(static_cast<size_t>(j) * w + i) * 4];
+        return {c[0], c[1], c[2]};
+    }
+};
+
+TEST_F(TurningPath, PictureOfTheFinishingPath)
+{
+    const std::vector<CVector> shaft = {{40, 10, 0}, {20, 10, 0}, {20, 15, 0}, {0, 15, 0}};
+    Profile(shaft);
+    cycle->pass_count = 2;
+    const auto px = DrawTurning(shaft, Run(), -4, 44, 4, 28, 480, 240, "turning_finish.png");
+    ASSERT_FALSE(px.empty()) << "no OSMesa context or no picture";
+    const Pixels p{px, -4, 44, 4, 28, 480, 240};
+    // Blue on the finished pass at radius 10.8, black on the profile, white in the part.
+    EXPECT_EQ(p.At(30, 10.8), (std::vector<int>{0, 0, 255}));
+    EXPECT_EQ(p.At(10, 15.8), (std::vector<int>{0, 0, 255}));
+    EXPECT_EQ(p.At(30, 10), (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(p.At(30, 7), (std::vector<int>{255, 255, 255}));
+}
+
+TEST_F(TurningPath, PictureOfTheRoughingPath)
+{
+    const std::vector<CVector> shaft = {{40, 10, 0}, {20, 10, 0}, {20, 15, 0}, {0, 15, 0}};
+    Profile(shaft);
+    op->strategy = 0;
+    cycle->pass_count = 3;
+    cycle->Z_PROF_PASS = "2";
+    cycle->OFFSETX.SetValue(0.2);
+    cycle->OFFSETZ.SetValue(0.2);
+    const auto px = DrawTurning(shaft, Run(), -4, 44, 4, 28, 480, 240, "turning_rough.png");
+    ASSERT_FALSE(px.empty()) << "no OSMesa context or no picture";
+    const Pixels p{px, -4, 44, 4, 28, 480, 240};
+    // Strokes in blue at radius 12 and 14, none in the part.
+    EXPECT_EQ(p.At(30, 12), (std::vector<int>{0, 0, 255}));
+    EXPECT_EQ(p.At(30, 14), (std::vector<int>{0, 0, 255}));
+    EXPECT_EQ(p.At(30, 8), (std::vector<int>{255, 255, 255}));
+}
+
+// The cutting strokes of a roughing run: horizontal moves at the work feed, in machine axes.
+std::vector<TurnStep> Strokes(const std::vector<TurnStep>& steps)
+{
+    std::vector<TurnStep> out;
+    double feed = -1;
+    for (const TurnStep& s : steps) {
+        if (s.kind == TECH_FEED)
+            feed = s.value;
+        if (s.kind == -1 && feed == 200 && std::fabs(s.a.x - s.b.x) < 1e-3 && std::fabs(s.a.z - s.b.z) > 0.5)
+            out.push_back(s);
+    }
+    return out;
+}
+
+TEST_F(TurningPath, SweepRoughingStrokesStopAtTheAllowance)
+{
+    Profile({{40, 10, 0}, {20, 10, 0}, {20, 15, 0}, {0, 15, 0}});
+    op->strategy = 0;
+    cycle->MACH_ANGLE.SetValue(0);
+    cycle->pass_count = 3;
+    cycle->Z_PROF_PASS = "2";
+    cycle->OFFSETX.SetValue(0.2);
+    cycle->OFFSETZ.SetValue(0.2);
+    const auto steps = Run();
+    const auto strokes = Strokes(steps);
+    ASSERT_EQ(strokes.size(), 3u);
+    // Along the axis, 2 mm apart (the last on the zone's bottom line), each ending at R + 0.2
+    // off the shoulder.
+    EXPECT_NEAR(strokes[0].a.x - strokes[1].a.x, 2, 1e-6);
+    for (const TurnStep& s : strokes) {
+        EXPECT_NEAR(std::min(s.a.z, s.b.z), 20 + 0.8 + 0.2, 1e-6);
+        EXPECT_GE(s.a.x, 10 + 0.8 + 0.2 - 1e-6);
+    }
+    // No move crosses or comes nearer the profile than the nose radius and the allowance.
+    for (const TurnStep& s : TurnMovesOf(steps))
+        for (const CVector& p : SampleMove(s))
+            EXPECT_GE(std::min({DistPointSegment(p, {40, 10, 0}, {20, 10, 0}),
+                                DistPointSegment(p, {20, 10, 0}, {20, 15, 0}),
+                                DistPointSegment(p, {20, 15, 0}, {0, 15, 0})}),
+                      1.0 - 0.0005);
+    // N 2: the level 2 x 2 above the pass, six scan lines; the two nearest the finished
+    // profile are kept (the head removed, side 0).
+    cycle->pass_count = 2;
+    const auto two = Strokes(Run());
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_NEAR(two[0].a.x, 12, 1e-3);
+    EXPECT_NEAR(two[1].a.x, 11, 1e-3);
+}
+
+TEST_F(TurningPath, PartingOffADrawnOutline)
+{
+    // The outline's stretch from radius 15 down to 5 at axial 10: the blade (width 3, nose
+    // radius 0.8) plunges there and withdraws; the retract and the corrector's cancel follow.
+    Profile({{10, 15, 0}, {10, 5, 0}});
+    op->strategy = 7;
+    tool->cut_length.SetValue(3);
+    const auto steps = Run();
+    EXPECT_EQ(steps.front().kind, TECH_SPINDLE_CW);
+    EXPECT_EQ(steps.back().kind, TECH_CUTCOM_OFF);
+    const auto moves = TurnMovesOf(steps);
+    ASSERT_GE(moves.size(), 2u);
+    const double z = 10 - (3 - 0.8);
+    EXPECT_NEAR(moves[0].a.z, z, 1e-9);
+    EXPECT_NEAR(moves[0].a.x, 15, 1e-9);
+    EXPECT_NEAR(moves[0].b.x, 5, 1e-9);
+    EXPECT_NEAR(moves[1].a.x, 5, 1e-9);
+    EXPECT_NEAR(moves[1].b.x, 15, 1e-9);
+}
+
+TEST_F(TurningPath, FacingIsSweepRoughingOfTheFace)
+{
+    cycle->MACH_ANGLE.SetValue(90);
+    cycle->pass_count = 2;
+    cycle->Z_PROF_PASS = "1";
+    cycle->OFFSETX.SetValue(0.2);
+    cycle->OFFSETZ.SetValue(0.2);
+    Profile({{40, 10, 0}, {20, 10, 0}, {20, 15, 0}, {0, 15, 0}});
+    op->strategy = 8;
+    const auto facing = TurnMovesOf(Run());
+    DeleteElems(op->machinedGeometry);
+    Profile({{40, 15, 0}, {40, 10, 0}});
+    op->strategy = 0;
+    const auto sweep = TurnMovesOf(Run());
+    ASSERT_FALSE(facing.empty());
+    ASSERT_EQ(facing.size(), sweep.size());
+    for (size_t i = 0; i < facing.size(); ++i) {
+        EXPECT_LT(facing[i].a.Dist(sweep[i].a), 1e-9) << i;
+        EXPECT_LT(facing[i].b.Dist(sweep[i].b), 1e-9) << i;
+    }
+    // The strokes run radially, beyond the face by the nose radius and the allowance.
+    // The strokes run radially; with N 2 the two lines nearest the face are kept, the last one
+    // at the nose radius and the allowance off it.
+    std::vector<double> at;
+    double feed = -1;
+    for (const TurnStep& s : Run()) {
+        if (s.kind == TECH_FEED)
+            feed = s.value;
+        if (s.kind == -1 && feed == 200 && std::fabs(s.a.z - s.b.z) < 1e-3 && std::fabs(s.a.x - s.b.x) > 3)
+            at.push_back(s.a.z);
+    }
+    ASSERT_EQ(at.size(), 2u);
+    EXPECT_NEAR(std::min(at[0], at[1]), 41, 1e-3);
+    EXPECT_NEAR(std::max(at[0], at[1]), 42, 1e-3);
+}
+
+// The plunges of a groove roughing run: radial moves inward at the work feed, by their axial
+// position, in order.
+std::vector<double> GroovePlunges(const std::vector<TurnStep>& steps)
+{
+    std::vector<double> z;
+    double feed = -1;
+    for (const TurnStep& s : steps) {
+        if (s.kind == TECH_FEED)
+            feed = s.value;
+        if (s.kind == -1 && feed == 200 && std::fabs(s.a.z - s.b.z) < 1e-6 && s.b.x < s.a.x - 1)
+            z.push_back(s.a.z);
+    }
+    return z;
+}
+
+TEST_F(TurningPath, GrooveRoughingAcrossTheGroove)
+{
+    // A groove 10 wide and 8 deep on a shaft of radius 20; a grooving tool of nose radius 0.2.
+    Profile({{0, 20, 0}, {10, 20, 0}, {10, 12, 0}, {20, 12, 0}, {20, 20, 0}, {30, 20, 0}});
+    op->strategy = 6;
+    tool->type = 7;
+    tool->diameter.SetValue(0.2);
+    cycle->pass_count = 0;
+    cycle->Z_PROF_PASS = "1.5";
+    cycle->MACH_ANGLE.SetValue(0);
+    cycle->CORRECTOR = 0;
+    auto steps = Run();
+    auto z = GroovePlunges(steps);
+    // One level: every stroke plunges from the top to the groove's bottom at R off it, inside
+    // the groove's walls at R.
+    ASSERT_EQ(z.size(), 6u);
+    for (const TurnStep& s : TurnMovesOf(steps)) {
+        if (s.a.x < 20 || s.b.x < 20) {
+            EXPECT_GE(std::min(s.a.z, s.b.z), 10.2 - 1e-6);
+            EXPECT_LE(std::max(s.a.z, s.b.z), 19.8 + 1e-6);
+            EXPECT_GE(std::min(s.a.x, s.b.x), 12.2 - 1e-6);
+        }
+    }
+    for (size_t i = 1; i < z.size(); ++i)
+        EXPECT_GT(z[i], z[i - 1]);
+    // Bothway, six strokes: 1, 2, 3, 6, 5, 4.
+    cycle->direction = 2;
+    cycle->CORRECTOR = 1;
+    steps = Run();
+    const auto zb = GroovePlunges(steps);
+    ASSERT_EQ(zb.size(), 6u);
+    const size_t order[6] = {0, 1, 2, 5, 4, 3};
+    for (size_t i = 0; i < 6; ++i)
+        EXPECT_NEAR(zb[i], z[order[i]], 1e-6) << i;
+    std::vector<int> sides;
+    double feed = -1;
+    int last = 0;
+    for (const TurnStep& s : steps) {
+        if (s.kind == TECH_CUTCOM_LEFT || s.kind == TECH_CUTCOM_RIGHT)
+            last = s.kind;
+        if (s.kind == TECH_FEED)
+            feed = s.value;
+        if (s.kind == -1 && feed == 200 && std::fabs(s.a.z - s.b.z) < 1e-6 && s.b.x < s.a.x - 1)
+            sides.push_back(last);
+    }
+    // On the outside the side taken again after the third stroke (kind 9 with the first
+    // corrector, no fixed holder) is the one the strokes had.
+    ASSERT_EQ(sides.size(), 6u);
+    for (int k : sides)
+        EXPECT_EQ(k, TECH_CUTCOM_LEFT);
+}
+
+TEST_F(TurningPath, EachRunClearsTheStartPointCache)
+{
+    // The first run leaves its approach points cached; a run on another profile must place its
+    // approach from its own start.
+    Profile({{40, 10, 0}, {0, 10, 0}});
+    Run();
+    DeleteElems(op->machinedGeometry);
+    Profile({{60, 25, 0}, {20, 25, 0}});
+    const auto approach = Between(Run(), TECH_BLOCK_BEGIN, TECH_BLOCK_END);
+    ASSERT_EQ(approach.size(), 1u);
+    ExpectPoint(approach[0].a, 25.8 + 2, 0, 60, "approach of the second profile");
 }
 
 }  // namespace

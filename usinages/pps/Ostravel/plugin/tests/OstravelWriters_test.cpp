@@ -304,6 +304,44 @@ TEST_F(OstravelWritersTest, HolesWithoutACannedCycleRepeatTheirBodyInPlaceAtEver
     EXPECT_EQ(Count(main, "TOOLP"), 0);
 }
 
+TEST_F(OstravelWritersTest, AHoleBodyBecomesAnIncrementalSectionCalledAtEveryHole)
+{
+    // Cycle type 7: no canned cycle, subprograms as path sections, the body in incremental moves.
+    const int drill = AddCutter(0, 0, 5, 2, 2000, "foret");
+    OstravelTestOperation* op = AddOstravelOp(drill, 3);
+    op->strategy = 7;
+    op->holes = new CPercage_dialog;
+    op->holes->SetReferences(0, 0, 0, 0, 0);
+    for (double x : {5.0, 15.0}) {
+        auto* p = new CPosition;
+        p->point = CVector(x, 0, 0);
+        op->holes->Positions.AddTail(p);
+    }
+    Tech(op, TECH_TOOL_CHANGE);
+    Tech(op, TECH_SPINDLE_CW, 2000);
+    int n = 0;
+    for (double x : {5.0, 15.0}) {
+        Tech(op, TECH_FEED, 0);
+        MoveKind(op, 1, x, 0, 5);
+        Tech(op, n == 0 ? TECH_SUB_BEGIN : TECH_SUB_CALL, 1);
+        Tech(op, TECH_FEED, 100);
+        Segment(op, CVector(x, 0, 5), CVector(x + 1, 0, -8));
+        Tech(op, TECH_FEED, 0);
+        Segment(op, CVector(x + 1, 0, -8), CVector(x, 0, 5));
+        Tech(op, TECH_SUB_END, 1);
+        ++n;
+    }
+    MoveKind(op, 6, 15, 0, 50);
+    const Lines all = RunLines();
+    const Lines main = MainLines(all);
+    // Two calls of path 21, its body once, in differences from where each hole starts.
+    EXPECT_EQ(Count(main, "TOOLP 2 21"), 2);
+    EXPECT_EQ(Count(all, "FILE 21"), 1);
+    const Lines body = SectionLines(all, 21);
+    EXPECT_EQ(Count(body, "LNR"), 4) << ::testing::PrintToString(body);
+    EXPECT_TRUE(TempFiles().empty());
+}
+
 TEST_F(OstravelWritersTest, ARunStoppedInsideANestedSubprogramLeavesNoTemporaryFile)
 {
     OstravelTestOperation* op = MillingOp(mill, 0, 0, -2);

@@ -1,0 +1,35 @@
+// Edge chamfers: one straight move in and out at every sharp edge of a stretch of a turning
+// profile, the moves joined by collision-free links.
+#pragma once
+
+#include "base/wintypes.h"
+#include "geometry/GrElemTree.h"
+#include "geometry/Matrix44.h"
+#include "geometry/Vector.h"
+
+class CProfile;
+class CStrategies;
+class CTool;
+
+struct TurnEdgeChamferArgs {
+    CGrElemTree* path = nullptr;
+    CProfile* profile = nullptr;  // cut to the stretch
+    const CTool* tool = nullptr;
+    const CStrategies* strategies = nullptr;
+    int side = 0;
+    int direction = 0;
+    BYTE keep = 1;            // the start points' keep flag
+    CVector edges[2];         // the insert's edge pair
+    double outerLength = 0;   // L2: the first approach distance
+    double innerLength = 0;   // L1: OFFSETX
+    CMatrix44 placement;
+    CVector picked[2];        // in the operation's drawing frame (record form)
+    double feedIn = 0, feedOut = 0, rapid = 0;
+    // The start points (approach and retract) computed from the path, with their kinds.
+    signed char kinds[2] = {0, 0};
+    double distances[2] = {0, 0};
+    BYTE angleCode = 0;
+    CVector startPoints[2];
+};
+
+void Turn_Edge_Chamfers(TurnEdgeChamferArgs& args);

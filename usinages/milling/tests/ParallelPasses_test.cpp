@@ -1,0 +1,997 @@
+// The parallel-pass strategies and rest roughing: facing, the sweep's scan lines, rest regions.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "MillingFixture.h"
+
+using namespace milling_fixture;
+using namespace path_test;
+
+namespace {
+
+struct FacingTest : ::testing::Test, Milling {
+    CGrElemTree* slot = nullptr;
+    std::unique_ptr<CPathContext> context;
+    FacingTest()
+    {
+        cycle->prof_pass_type = 1;
+        cycle->z_prof_pass.SetValue(5.0);
+        cycle->overlap = "-5";
+        cycle->plunge_x = -20;
+        cycle->plunge_y = 25;
+        cycle->plunge_z = 2;
+    }
+    ~FacingTest() override { DeleteElems(slot); delete slot; }
+    // The clockwise rectangle 0..w x 0..h.
+    void Rectangle(double w, double h)
+    {
+        AddPolygon(*op->geometry, {CVector(0, 0, 0), CVector(0, h, 0), CVector(w, h, 0), CVector(w, 0, 0)}, true);
+    }
+    BYTE Compute(double depth = 5.0, double step = -1.0)
+    {
+        cycle->strategy = 4;
+        context = Context(0.0, depth);
+        if (step >= 0.0)
+            context->sideStep = step;
+        context->profileSet.AddClosedRuns(*context);
+        return Compute_Strategy_Path(op->path, *context, &op->linkMoves, &slot);
+    }
+};
+
+// The passes of the path: its cutting moves at the level that run along the pass direction
+// (dx, dy), in order, with the feed in force before each.
+struct Cut {
+    CVector a, b;
+    double feed;
+};
+
+std::vector<Cut> Passes(const CGraphicElemList& path, const CVector& along, double z = 0.0)
+{
+    std::vector<Cut> v;
+    double feed = 0.0;
+    for (POSITION pos = path.GetHeadPosition(); pos;) {
+        CGraphicElem* e = path.GetNext(pos);
+        if (e->GetType() == 5 && static_cast<CTech_infos_type*>(e)->GetKind() == TECH_FEED)
+            feed = static_cast<CTech_infos_type*>(e)->GetValue();
+        if (e->GetType() != 2)
+            continue;
+        CGeometrie* g = static_cast<CGeometrie*>(e);
+        const CVector a = Elem_StartPoint(*g), b = Elem_EndPoint(*g);
+        CVector d = b - a;
+        // Passes lie over the contour's box grown by the tool radius and the allowance (the move from the
+        // approach point along the first pass's line starts outside it).
+        auto inside = [](const CVector& p) {
+            return p.x > -7 && p.x < 107 && p.y > -7 && p.y < 57;
+        };
+        if (std::fabs(a.z - z) > 1e-9 || std::fabs(b.z - z) > 1e-9 || d.Length() < 20.0 || !inside(a) || !inside(b))
+            continue;
+        d.SetLength(1.0);
+        if (std::fabs(std::fabs(d.x * along.x + d.y * along.y) - 1.0) < 1e-9)
+            v.push_back({a, b, feed});
+    }
+    return v;
+}
+
+double DistToSegmentXY(const CVector& p, const CVector& a, const CVector& b)
+{
+    const CVector ab = b - a, ap = p - a;
+    const double L2 = ab.x * ab.x + ab.y * ab.y;
+    const double t = L2 > 0 ? std::clamp((ap.x * ab.x + ap.y * ab.y) / L2, 0.0, 1.0) : 0.0;
+    return std::hypot(p.x - (a.x + t * ab.x), p.y - (a.y + t * ab.y));
+}
+
+}  // namespace
+
+TEST_F(FacingTest, PassesSpreadEvenlyAndCoverTheWholeArea)
+{
+    // 100 x 50, D 10, step 5: n = 10 passes 60 / 11 apart, the first 5 - 60/11 below the
+    // top and the last as far above the bottom; every point of the area lies within the tool
+    // radius of a pass (dense sampling).
+    Rectangle(100, 50);
+    ASSERT_EQ(Compute(), 1);
+    const std::vector<Cut> cuts = Passes(*op->path, CVector(1, 0, 0));
+    ASSERT_EQ(cuts.size(), 10u);
+    std::vector<double> ys;
+    for (const Cut& c : cuts)
+        ys.push_back(c.a.y);
+    std::sort(ys.begin(), ys.end());
+    const double s = 60.0 / 11.0;
+    for (size_t k = 0; k < ys.size(); ++k)
+        EXPECT_NEAR(ys[k], 50 + 5 - (10 - k) * s, 1e-9);
+    EXPECT_NEAR(ys.back() + 5 - 50, 10 - s, 1e-9);  // the edge D - s beyond the top
+    EXPECT_NEAR(0 - (ys.front() - 5), 10 - s, 1e-9);
+    for (double x = 0; x <= 100; x += 0.5)
+        for (double y = 0; y <= 50; y += 0.5) {
+            double best = 1e300;
+            for (const Cut& c : cuts)
+                best = std::min(best, DistToSegmentXY(CVector(x, y, 0), c.a, c.b));
+            ASSERT_LE(best, 5.0 + 1e-9) << x << " " << y;
+        }
+    // A contour exactly one step high: one pass through its middle.
+    op->ClearToolpath();
+    op->geometry->DeleteAll();
+    Rectangle(100, 5);
+    ASSERT_EQ(Compute(), 1);
+    const std::vector<Cut> one = Passes(*op->path, CVector(1, 0, 0));
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_NEAR(one[0].a.y, 5 + 5 - (5 + 10) / 2.0, 1e-9);
+    // No side step: nothing, and still success.
+    op->ClearToolpath();
+    ASSERT_EQ(Compute(5.0, 0.0), 1);
+    EXPECT_TRUE(GeomElems(*op->path).empty());
+}
+
+TEST_F(FacingTest, AtNinetyDegreesThePassesRunAlongY)
+{
+    Rectangle(100, 50);
+    cycle->contour_number = 90;
+    ASSERT_EQ(Compute(), 1);
+    const std::vector<Cut> cuts = Passes(*op->path, CVector(0, 1, 0));
+    // The width 100 over the step 5: 20 pass lines, none along X.
+    std::vector<double> xs;
+    for (const Cut& c : cuts)
+        if (std::find_if(xs.begin(), xs.end(), [&](double x) { return std::fabs(x - c.a.x) < 1e-9; }) == xs.end())
+            xs.push_back(c.a.x);
+    EXPECT_EQ(xs.size(), 20u);
+    EXPECT_TRUE(Passes(*op->path, CVector(1, 0, 0)).empty());
+}
+
+TEST_F(FacingTest, SensesLinksAndFeeds)
+{
+    Rectangle(100, 50);
+    struct Case {
+        int sens, corner;
+        double allowance;
+    } cases[] = {{2, 0, 0}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 0, 1}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(::testing::Message() << k.sens << " " << k.corner << " " << k.allowance);
+        op->ClearToolpath();
+        cycle->sens = k.sens;
+        cycle->corner_type = k.corner;
+        cycle->side_offset.SetValue(k.allowance);
+        ASSERT_EQ(Compute(), 1);
+        const double z = 0.0;
+        const std::vector<Cut> cuts = Passes(*op->path, CVector(1, 0, 0), z);
+        ASSERT_GE(cuts.size(), 9u);
+        for (size_t i = 0; i < cuts.size(); ++i) {
+            const bool rightwards = cuts[i].b.x > cuts[i].a.x;
+            if (k.sens == 2) {
+                if (i > 0)
+                    EXPECT_NE(rightwards, cuts[i - 1].b.x > cuts[i - 1].a.x) << i;
+            } else {
+                // One way; with the corner flag the last pass of the list (the lowest) comes
+                // back the other way.
+                double lowest = 1e300;
+                for (const Cut& c : cuts)
+                    lowest = std::min(lowest, c.a.y);
+                const bool last = k.corner && std::fabs(cuts[i].a.y - lowest) < 1e-9;
+                EXPECT_EQ(rightwards, (k.sens == 1) != last) << i;
+            }
+            EXPECT_EQ(cuts[i].feed, FEEDS[FEED_WORK]) << i;
+        }
+        if (k.allowance > 0) {
+            // Every link at rapid feed: each move between two passes.
+            double feed = 0.0;
+            bool inPass = false, linkSeen = false;
+            for (POSITION pos = op->path->GetHeadPosition(); pos;) {
+                CGraphicElem* e = op->path->GetNext(pos);
+                if (e->GetType() == 5 && static_cast<CTech_infos_type*>(e)->GetKind() == TECH_FEED)
+                    feed = static_cast<CTech_infos_type*>(e)->GetValue();
+                if (!e->IsContourElement())
+                    continue;
+                CGeometrie* g = static_cast<CGeometrie*>(e);
+                const bool pass = g->GetType() == 2 && g->GetLength() >= 20.0
+                    && std::fabs(Elem_StartPoint(*g).y - Elem_EndPoint(*g).y) < 1e-9;
+                if (!pass && inPass) {
+                    EXPECT_EQ(feed, FEEDS[FEED_RAPID]) << Describe(g);
+                    linkSeen = true;
+                }
+                inPass = inPass || pass;
+            }
+            EXPECT_TRUE(linkSeen);
+        }
+        if (k.sens == 2) {
+            // Consecutive passes joined at their ends: the link from each end reaches the
+            // next start without crossing the area (it stays beyond the pass ends).
+            for (size_t i = 0; i + 1 < cuts.size(); ++i)
+                EXPECT_NEAR(std::fabs(cuts[i].b.x - cuts[i + 1].a.x), 0.0, 1e-9) << i;
+        }
+    }
+}
+
+TEST_F(FacingTest, SmoothLinksRoundTheLegAlongY)
+{
+    // Passes 60/11 apart: a radius 2 gives two quarter arcs and a segment, 3 a half circle.
+    Rectangle(100, 50);
+    cycle->sens = 2;
+    for (double radius : {2.0, 3.0}) {
+        SCOPED_TRACE(radius);
+        op->ClearToolpath();
+        cycle->smoothing_radius = radius;
+        ASSERT_EQ(Compute(), 1);
+        context->smoothingRadius = radius;
+        int arcs = 0;
+        for (CGeometrie* g : GeomElems(*op->path))
+            if (g->GetType() == 3) {
+                ++arcs;
+                const double r = std::fabs(static_cast<CArc_type*>(g)->GetRadius());
+                EXPECT_NEAR(r, radius < 60.0 / 22.0 ? radius : 30.0 / 11.0, 1e-9);
+                // Beyond the pass ends (x 5 and 95).
+                CVector m(0, 0, 0);
+                g->GetPointAt(0.5, &m);
+                EXPECT_TRUE(m.x > 95 + 1e-9 || m.x < 5 - 1e-9) << Describe(g);
+            }
+        // Nine links between ten passes, one of them the wrap-around from the last pass of
+        // the list to the first (the start pass is in the middle).
+        EXPECT_EQ(arcs, radius < 60.0 / 22.0 ? 2 * 8 : 8);
+    }
+}
+
+TEST_F(FacingTest, FixedPlungeInTheMiddleWrapsRoundToTheFirstPass)
+{
+    // The plunge point beside the middle: the walk cuts to the end of the list, rises to the
+    // approach height, goes over to the first pass, comes down and cuts the rest.
+    Rectangle(100, 50);
+    ASSERT_EQ(Compute(), 1);
+    const std::vector<Cut> cuts = Passes(*op->path, CVector(1, 0, 0));
+    ASSERT_EQ(cuts.size(), 10u);
+    EXPECT_NEAR(cuts.front().a.y, 50 + 5 - 6 * 60.0 / 11.0, 1e-9);  // nearest to y 25
+    bool rose = false;
+    for (size_t i = 1; i < cuts.size(); ++i)
+        if (cuts[i].a.y > cuts[i - 1].a.y) {
+            EXPECT_FALSE(rose);
+            rose = true;
+            EXPECT_NEAR(cuts[i].a.y, 50 + 5 - 60.0 / 11.0, 1e-9);  // the first pass
+        }
+    EXPECT_TRUE(rose);
+    // Over at the approach height on the way.
+    bool high = false;
+    for (CGeometrie* g : GeomElems(*op->path))
+        high = high || (std::fabs(Elem_StartPoint(*g).z - 2.0) < 1e-9 && std::fabs(Elem_EndPoint(*g).z - 2.0) < 1e-9
+                        && std::fabs(Elem_EndPoint(*g).y - (50 + 5 - 60.0 / 11.0)) < 1e-9);
+    EXPECT_TRUE(high);
+}
+
+
+#include "tools/DefUsi.h"
+
+namespace {
+
+struct RestTest : FacingTest {
+    std::unique_ptr<CDefUsi> previous;
+    RestTest()
+    {
+        cycle->overlap = "-2";
+        ListTool().diameter.SetValue(6.0);
+    }
+    ~RestTest() override { op->definitions.RemoveAll(); }
+    CTool& ListTool()
+    {
+        CToolListPage page(CToolListPage::IDD_DOCUMENT);
+        return *page.GetTool(definition->tool_index);
+    }
+    // An earlier definition of the operation: a tool of diameter d, the strategy index.
+    void Previous(double d, int strategy)
+    {
+        previous = std::make_unique<CDefUsi>();
+        CCycles_fraisage* pc = new CCycles_fraisage(nullptr, CCycles_fraisage::CONTEXT_POCKET, op, 0, 0);
+        pc->strategy = strategy;
+        pc->plunge_x = 50;
+        pc->plunge_y = 25;
+        previous->SetCycle(pc);
+        previous->tool->diameter.SetValue(d);
+        op->definitions.AddTail(previous.get());
+        op->definitions.AddTail(definition);
+    }
+    BYTE ComputeRest(double step = -1.0)
+    {
+        cycle->strategy = 8;
+        context = Context(0.0, 5.0);
+        if (step >= 0.0)
+            context->sideStep = step;
+        context->profileSet.AddClosedRuns(*context);
+        return Compute_Strategy_Path(op->path, *context, &op->linkMoves, &slot);
+    }
+};
+
+}  // namespace
+
+// The nearest distance of p to the rectangle's wall (negative outside), 0..100 x 0..50.
+double WallClearance(const CVector& p)
+{
+    return std::min({p.x, 100.0 - p.x, p.y, 50.0 - p.y});
+}
+
+TEST_F(RestTest, FourCornersClearedFromInsideTheReachArcs)
+{
+    // A 20 mm rougher then a 6 mm tool (and a rougher of exactly twice the tool) on the
+    // 100 x 50 pocket: one rest path per corner, each starting inside the circle the
+    // rougher cleared there, none nearer the wall than the tool radius; the tool keeps its
+    // diameter.
+    Rectangle(100, 50);
+    for (double Dp : {20.0, 12.0}) {
+        SCOPED_TRACE(Dp);
+        op->ClearToolpath();
+        Previous(Dp, 0);
+        ASSERT_EQ(ComputeRest(), 1);
+        EXPECT_EQ(ListTool().GetDiameter(), 6.0);
+        EXPECT_EQ(context->tool->GetDiameter(), 6.0);
+        const double reach = (Dp == 12.0 ? 12.001 : Dp) / 2.0;
+        const CVector corners[] = {CVector(reach, reach, 0), CVector(100 - reach, reach, 0),
+                                   CVector(reach, 50 - reach, 0), CVector(100 - reach, 50 - reach, 0)};
+        // The plunges: vertical moves down to the level.
+        std::vector<CVector> plunges;
+        for (CGeometrie* g : GeomElems(*op->path)) {
+            const CVector a = Elem_StartPoint(*g), b = Elem_EndPoint(*g);
+            if (a.DistXY(b) < 1e-9 && b.z < a.z && std::fabs(b.z + 5) < 1e-9)
+                plunges.push_back(b);
+            for (int k = 0; k <= 50; ++k) {
+                CVector p(0, 0, 0);
+                g->GetPointAt(k / 50.0, &p);
+                if (p.z < -1e-9)
+                    ASSERT_GE(WallClearance(p), 3.0 - 0.0005) << Describe(g);
+            }
+        }
+        ASSERT_EQ(plunges.size(), 4u);
+        // Each plunge within the circle the rougher cleared at its corner, the whole tool
+        // inside it, one per corner.
+        std::vector<bool> seen(4, false);
+        for (const CVector& p : plunges)
+            for (int i = 0; i < 4; ++i)
+                if (p.DistXY(corners[i]) < reach) {
+                    EXPECT_LE(p.DistXY(corners[i]), reach - 3.0 + 1e-3) << Point(p);
+                    EXPECT_FALSE(seen[static_cast<size_t>(i)]);
+                    seen[static_cast<size_t>(i)] = true;
+                }
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), true), 4);
+        // Spindle on first, stop last; no subprograms for one level.
+        EXPECT_EQ(Describe(op->path->GetHead()), "K7:12000");
+        EXPECT_EQ(Describe(op->path->GetTail()), "K6:12000");
+        op->definitions.RemoveAll();
+    }
+}
+
+TEST_F(RestTest, NothingLeftOrNothingBefore)
+{
+    Rectangle(100, 50);
+    // Only a facing cycle before: no previous roughing, an empty path, success.
+    Previous(20, 4);
+    ASSERT_EQ(ComputeRest(), 1);
+    EXPECT_TRUE(op->path->IsEmpty());
+    op->definitions.RemoveAll();
+    // A rougher of the same size reached every corner the tool can: records only.
+    op->ClearToolpath();
+    Previous(6, 0);
+    ASSERT_EQ(ComputeRest(), 1);
+    for (CGeometrie* g : GeomElems(*op->path))
+        EXPECT_GE(std::min(Elem_StartPoint(*g).z, Elem_EndPoint(*g).z), 0.0) << Describe(g);
+    EXPECT_EQ(Describe(op->path->GetTail()), "K6:12000");
+    op->definitions.RemoveAll();
+    // No side step: failure, no path.
+    op->ClearToolpath();
+    Previous(20, 0);
+    EXPECT_EQ(ComputeRest(0.0), 0);
+    EXPECT_TRUE(GeomElems(*op->path).empty());
+    EXPECT_EQ(ListTool().GetDiameter(), 6.0);
+}
+
+TEST_F(RestTest, RegionsOfOnePassAndTheSetLeftEmpty)
+{
+    Rectangle(100, 50);
+    for (signed char sign : {1, -1}) {
+        SCOPED_TRACE(static_cast<int>(sign));
+        cycle->strategy = 8;
+        context = Context(0.0, 5.0);
+        COffsetSet& set = context->profileSet;
+        set.AddClosedRuns(*context);
+        ASSERT_TRUE(set.OffsetGenerations(1, 1, 10.0, 20.0, 0.0, 0.0, PATH_NO_CORNER_LIMIT));
+        CProfileList regions;
+        set.BuildRestRegions(regions, sign, 10.0);
+        EXPECT_EQ(set.sourceCount, 0);
+        EXPECT_EQ(set.profileCount, 0);
+        EXPECT_TRUE(set.elements.IsEmpty());
+        std::vector<CGraphicElem*> indexed;
+        set.elements.Search(CVector(-1e9, -1e9, -1e9), CVector(1e9, 1e9, 1e9), &indexed);
+        EXPECT_TRUE(indexed.empty());
+        // The clockwise pass turns right at its corners: with sign 1 each corner closes a
+        // region by its reach arc; against the sign no corner gets an arc (and the contour,
+        // not split anywhere, comes back whole: a region without a reach arc stays).
+        EXPECT_EQ(regions.GetCount(), sign == 1 ? 4 : 1);
+        for (POSITION pos = regions.GetHeadPosition(); pos;) {
+            CProfile* r = regions.GetNext(pos);
+            int arcs = 0;
+            std::vector<CGeometrie*> run;
+            for (POSITION q = r->GetHeadPosition(); q;) {
+                CGeometrie* g = static_cast<CGeometrie*>(r->GetNext(q));
+                run.push_back(g);
+                if (g->GetType() == 3 && static_cast<CArc_type*>(g)->GetFilletMark() == 3) {
+                    ++arcs;
+                    EXPECT_NEAR(std::fabs(static_cast<CArc_type*>(g)->GetRadius()), 10.0, 1e-9);
+                    // Built on the corner's side of its circle, then turned to the other
+                    // side: three quarters of it, round the cleared disc.
+                    EXPECT_NEAR(g->GetLength(), 1.5 * M_PI * 10.0, 1e-6);
+                    CVector m(0, 0, 0);
+                    g->GetPointAt(0.5, &m);
+                    EXPECT_GT(std::min({m.x, 100 - m.x}), 10.0);
+                    EXPECT_GT(std::min({m.y, 50 - m.y}), 10.0);
+                }
+            }
+            EXPECT_EQ(arcs, sign == 1 ? 1 : 0);
+            EXPECT_TRUE(RunClosed(run, 1e-6));
+            r->DeleteAll();
+            delete r;
+        }
+        regions.RemoveAll();
+    }
+}
+
+TEST_F(RestTest, SmallRegionsAreDropped)
+{
+    // A corner region's farthest element end lies 0.41421 r from its reach arc's middle
+    // (r the reach): 0.049 drops the four corner regions, 0.051 keeps them.
+    Rectangle(100, 50);
+    for (double far : {0.049, 0.051}) {
+        SCOPED_TRACE(far);
+        const double r = far / (std::sqrt(2.0) - 1.0);
+        cycle->strategy = 8;
+        context = Context(0.0, 5.0);
+        COffsetSet& set = context->profileSet;
+        set.AddClosedRuns(*context);
+        ASSERT_TRUE(set.OffsetGenerations(1, 1, r, 2 * r, 0.0, 0.0, PATH_NO_CORNER_LIMIT));
+        CProfileList regions;
+        set.BuildRestRegions(regions, 1, r);
+        EXPECT_EQ(regions.GetCount(), far < 0.05 ? 0 : 4);
+        for (POSITION pos = regions.GetHeadPosition(); pos;) {
+            CProfile* p = regions.GetNext(pos);
+            p->DeleteAll();
+            delete p;
+        }
+        regions.RemoveAll();
+    }
+}
+
+TEST_F(RestTest, SubprogramsOnlyForPathsThatRepeat)
+{
+    // Two levels of the same corners: each corner's path is written once as its own
+    // subprogram on the first level and called on the second.
+    Rectangle(100, 50);
+    Previous(20, 0);
+    cycle->strategy = 8;
+    context = Context(0.0, 10.0);
+    context->profileSet.AddClosedRuns(*context);
+    ASSERT_EQ(Compute_Strategy_Path(op->path, *context, &op->linkMoves, &slot), 1);
+    EXPECT_EQ(SubprogramKinds(*op->path), "2 3 2 3 2 3 2 3 4 3 4 3 4 3 4 3");
+    EXPECT_TRUE(SubprogramsBalanced(*op->path));
+    std::vector<double> numbers;
+    for (POSITION pos = op->path->GetHeadPosition(); pos;) {
+        CGraphicElem* e = op->path->GetNext(pos);
+        if (e->GetType() == 5 && static_cast<CTech_infos_type*>(e)->GetKind() == TECH_SUB_BEGIN)
+            numbers.push_back(static_cast<CTech_infos_type*>(e)->GetValue());
+    }
+    EXPECT_EQ(numbers, (std::vector<double>{0, 1, 2, 3}));
+}
+
+#include "geometry/Matrix44.h"
+#include "milling/SweepLines.h"
+
+namespace {
+
+std::string Spans(const CSweepLine& line)
+{
+    std::string s;
+    for (POSITION pos = line.GetHeadPosition(); pos;) {
+        const SweepCrossing* a = line.GetNext(pos);
+        const SweepCrossing* b = pos ? line.GetNext(pos) : nullptr;
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%s%g-%g", s.empty() ? "" : " ", a->x, b ? b->x : -1.0);
+        s += buf;
+    }
+    return s;
+}
+
+}  // namespace
+
+TEST_F(FacingTest, SweepScanLinesOfTheToolCentreBoundary)
+{
+    // The rectangle (0, 0)-(100, 50), D 10, step 5: the boundary (5, 5)-(95, 45), nine
+    // lines from 44.99995 down to 5.00005, one span 5..95 each.
+    Rectangle(100, 50);
+    cycle->strategy = 3;
+    context = Context(0.0, 5.0);
+    ASSERT_NEAR(context->sideStep, 5.0, 1e-9);
+    CMatrix44 identity;
+    CSweepLineList scan;
+    double s = 0.0;
+    ASSERT_TRUE(Sweep_Level_Lines(*context, -5.0, identity, scan, &s));
+    EXPECT_NEAR(s, 5.0, 1e-9);
+    const double ys[] = {44.99995, 40, 35, 30, 25, 20, 15, 10, 5.00005};
+    ASSERT_EQ(scan.GetCount(), 9);
+    int i = 0;
+    for (POSITION pos = scan.GetHeadPosition(); pos; ++i) {
+        CSweepLine* line = scan.GetNext(pos);
+        EXPECT_NEAR(line->GetHead()->y, ys[i], 1e-9) << i;
+        EXPECT_EQ(Spans(*line), "5-95") << i;
+    }
+    Sweep_Delete_Lines(scan);
+    // Turned by -90 degrees (passes along Y): the lines cross X of the operation.
+    CMatrix44 turn;
+    turn.SetRotation(2, -M_PI / 2);
+    context = Context(0.0, 5.0);
+    ASSERT_TRUE(Sweep_Level_Lines(*context, -5.0, turn, scan, &s));
+    // The boundary spans X 5..95 of the operation: 90 / 5 = 18 steps, 19 lines; in the turned
+    // frame each runs over the operation's Y 5..45.
+    EXPECT_EQ(scan.GetCount(), 19);
+    for (POSITION pos = scan.GetHeadPosition(); pos;) {
+        CSweepLine* line = scan.GetNext(pos);
+        EXPECT_NEAR(std::fabs(line->GetTail()->x - line->GetHead()->x), 40.0, 1e-6);
+    }
+    Sweep_Delete_Lines(scan);
+    // A pocket narrower than the tool: no boundary, no lines.
+    op->geometry->DeleteAll();
+    Rectangle(100, 8);
+    context = Context(0.0, 5.0);
+    EXPECT_FALSE(Sweep_Level_Lines(*context, -5.0, identity, scan, &s));
+    EXPECT_TRUE(scan.IsEmpty());
+}
+
+TEST(SweepSpans, CrossingsPairedIntoSpans)
+{
+    struct Case {
+        std::vector<double> xs;
+        const char* spans;
+    } cases[] = {
+        {{0, 10}, "0-10"},
+        {{0, 4, 6, 10}, "0-4 6-10"},
+        {{0, 5, 5, 10}, "0-10"},         // a vertex where the boundary turns back: joined
+        {{0, 0, 10}, "0-10"},            // a vertex the boundary crosses: the duplicate goes
+        {{0, 4, 4, 6, 6, 10}, "0-10"},   // touching twice
+        {{3}, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<SweepCrossing> crossings;
+        for (double x : c.xs)
+            crossings.push_back({x, 7.0, 0.0, 1, 0});
+        CSweepLine line;
+        Sweep_Line_Spans(crossings, line);
+        EXPECT_EQ(Spans(line), c.spans);
+        for (POSITION pos = line.GetHeadPosition(); pos;)
+            delete line.GetNext(pos);
+    }
+}
+
+TEST(SweepLinkAlongContour, AlongTheProfileOfTheRecord)
+{
+    // Two closed squares in one set: profile 0 (0..10)^2 and profile 1 (20..30) x (0..10),
+    // both counter-clockwise from their lower left corner.
+    COffsetSet set;
+    CGrElemTree a, b;
+    AddPolygon(a, SquarePoints(0, 0, 10, true), true);
+    AddPolygon(b, SquarePoints(20, 0, 10, true), true);
+    set.AddChain(a, 0, 0, 0);
+    set.AddChain(b, 0, 0, 0);
+    set.sourceCount = set.profileCount;
+    a.DeleteAll();
+    b.DeleteAll();
+    auto rec = [](double x, double y, int profile, int element) { return new SweepCrossing{x, y, 0.0, profile, element}; };
+    // From and record on one element 0.0003 apart: the only copy is dropped, the empty link
+    // accepted.
+    {
+        CSweepLine line;
+        line.AddTail(rec(5.0003, 0, 0, 0));
+        POSITION pos = line.GetHeadPosition();
+        CGrElemTree link;
+        const SweepCrossing from{5, 0, 0, 0, 0};
+        EXPECT_EQ(Sweep_Link_Along_Contour(set, &pos, line, link, from, 2, 1, 0, 5.0), 1);
+        EXPECT_TRUE(link.IsEmpty());
+        delete line.GetHead();
+    }
+    // Count 2 from (10, 6) on the right side to (5, 10) on the top: tried backwards first
+    // (walk and scan equal: down, round the bottom) it leaves the limit of 5, then forwards
+    // (up the side, along the top) it keeps within it; with limit 3.9 neither way does. A
+    // record of the other profile fails both tries.
+    {
+        CSweepLine line;
+        line.AddTail(rec(5, 10, 0, 2));
+        line.AddTail(rec(25, 10, 1, 2));
+        const SweepCrossing from{10, 6, 0, 0, 1};
+        POSITION pos = line.GetHeadPosition();
+        CGrElemTree link;
+        EXPECT_EQ(Sweep_Link_Along_Contour(set, &pos, line, link, from, 2, 0, 0, 5.0), 1);
+        EXPECT_EQ(Describe(link), "S(10,6,0)-(10,10,0) S(10,10,0)-(5,10,0)");
+        link.DeleteAll();
+        pos = line.GetHeadPosition();
+        EXPECT_EQ(Sweep_Link_Along_Contour(set, &pos, line, link, from, 2, 0, 0, 3.9), 0);
+        EXPECT_TRUE(link.IsEmpty());
+        pos = line.GetTailPosition();
+        EXPECT_EQ(Sweep_Link_Along_Contour(set, &pos, line, link, from, 2, 0, 0, 100.0), 0);
+        for (POSITION q = line.GetHeadPosition(); q;)
+            delete line.GetNext(q);
+    }
+    // Forward from the last element of profile 0 (the left side, going down) continues at
+    // its own first element (the bottom), not at profile 1.
+    {
+        CSweepLine line;
+        line.AddTail(rec(4, 0, 0, 0));
+        const SweepCrossing from{0, 6, 0, 0, 3};
+        POSITION pos = line.GetHeadPosition();
+        CGrElemTree link;
+        EXPECT_EQ(Sweep_Link_Along_Contour(set, &pos, line, link, from, 0, 1, 0, 10.0), 1);
+        EXPECT_EQ(Describe(link), "S(0,6,0)-(0,0,0) S(0,0,0)-(4,0,0)");
+        link.DeleteAll();
+        delete line.GetHead();
+    }
+}
+
+#include <random>
+
+#include "RandomShapes.h"
+
+TEST(FacingProperty, RandomContoursAtRandomAnglesAreCovered)
+{
+    // Random outlines, pass angles and steps: every pass runs at the angle, and every point of
+    // the area lies within the tool radius of a pass (dense sampling).
+    std::mt19937 rng(6145);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int k = 0; k < 20; ++k) {
+        const random_shapes::Shape shape = random_shapes::RandomShape(rng, random_shapes::MinTurnFor(5.0));
+        const double angle = std::floor(unit(rng) * 180.0);
+        const double step = 2.0 + 7.0 * unit(rng);
+        SCOPED_TRACE(::testing::Message() << "contour " << k << " angle " << angle << " step " << step);
+        Milling m;
+        random_shapes::BuildChain(shape, *m.op->geometry);
+        m.cycle->strategy = 4;
+        m.cycle->contour_number = angle;
+        m.cycle->sens = k % 3;
+        m.cycle->prof_pass_type = 1;
+        m.cycle->z_prof_pass.SetValue(5.0);
+        m.cycle->overlap = std::to_string(-step).c_str();
+        m.cycle->plunge_z = 2;
+        std::unique_ptr<CPathContext> c = m.Context(0.0, 5.0);
+        c->profileSet.AddClosedRuns(*c);
+        CGrElemTree* slot = nullptr;
+        ASSERT_EQ(Compute_Strategy_Path(m.op->path, *c, &m.op->linkMoves, &slot), 1);
+        const double a = angle * M_PI / 180.0;
+        const CVector along(std::cos(a), std::sin(a), 0.0);
+        std::vector<std::pair<CVector, CVector>> passes;
+        for (CGeometrie* g : GeomElems(*m.op->path)) {
+            const CVector p = Elem_StartPoint(*g), q = Elem_EndPoint(*g);
+            if (g->GetType() != 2 || std::fabs(p.z - q.z) > 1e-9 || p.DistXY(q) < 1e-6)
+                continue;
+            CVector d = q - p;
+            d.SetLength(1.0);
+            if (std::fabs(std::fabs(d.x * along.x + d.y * along.y) - 1.0) < 1e-9)
+                passes.emplace_back(p, q);
+        }
+        ASSERT_FALSE(passes.empty());
+        CVector lo, hi;
+        GetListRunBox(*m.op->geometry, 0, m.op->geometry->GetCount(), &lo, &hi);
+        int outsideCover = 0;
+        for (double x = lo.x; x <= hi.x; x += 1.0)
+            for (double y = lo.y; y <= hi.y; y += 1.0) {
+                const CVector q(x, y, 0);
+                if (!Chain_Contains_Point(*m.op->geometry, q))
+                    continue;
+                double best = 1e300;
+                for (const auto& p : passes)
+                    if (std::fabs(p.first.z - c->zLevels.front()) < 1e-9)
+                        best = std::min(best, DistToSegmentXY(q, p.first, p.second));
+                outsideCover += best > 5.0 + 1e-6 ? 1 : 0;
+            }
+        EXPECT_EQ(outsideCover, 0);
+        DeleteElems(slot);
+        delete slot;
+    }
+}
+
+TEST(RestRoughingProperty, RandomPocketsStayInsideTheirWalls)
+{
+    // Random outlines, a 20 mm rougher then a 6 mm tool: no rest move leaves the pocket or comes
+    // nearer its wall than the tool radius (dense sampling against the drawn outline).
+    std::mt19937 rng(6144);
+    int withPaths = 0;
+    for (int k = 0; k < 20; ++k) {
+        const random_shapes::Shape shape = random_shapes::RandomShape(rng, random_shapes::MinTurnFor(10.0));
+        SCOPED_TRACE(::testing::Message() << "pocket " << k);
+        Milling m;
+        random_shapes::BuildChain(shape, *m.op->geometry);
+        CToolListPage page(CToolListPage::IDD_DOCUMENT);
+        page.GetTool(m.definition->tool_index)->diameter.SetValue(6.0);
+        m.cycle->strategy = 8;
+        m.cycle->prof_pass_type = 1;
+        m.cycle->z_prof_pass.SetValue(5.0);
+        m.cycle->overlap = "-2";
+        m.cycle->plunge_z = 2;
+        CDefUsi previous;
+        CCycles_fraisage* pc = new CCycles_fraisage(nullptr, CCycles_fraisage::CONTEXT_POCKET, m.op, 0, 0);
+        previous.SetCycle(pc);
+        previous.tool->diameter.SetValue(20.0);
+        m.op->definitions.AddTail(&previous);
+        m.op->definitions.AddTail(m.definition);
+        std::unique_ptr<CPathContext> c = m.Context(0.0, 5.0);
+        c->profileSet.AddClosedRuns(*c);
+        CGrElemTree* slot = nullptr;
+        ASSERT_EQ(Compute_Strategy_Path(m.op->path, *c, &m.op->linkMoves, &slot), 1);
+        m.op->definitions.RemoveAll();
+        int cutting = 0;
+        for (CGeometrie* g : GeomElems(*m.op->path)) {
+            const int n = std::max(2, static_cast<int>(std::ceil(g->GetLength() / 0.1)));
+            for (int i = 0; i <= n; ++i) {
+                CVector q(0, 0, 0);
+                g->GetPointAt(static_cast<double>(i) / n, &q);
+                if (q.z > -5.0 + 1e-6)
+                    continue;
+                ++cutting;
+                q.z = 0.0;
+                ASSERT_TRUE(Chain_Contains_Point(*m.op->geometry, q)) << Describe(g);
+                ASSERT_GE(DistanceToChain(q, *m.op->geometry), 3.0 - 0.0005) << Describe(g);
+            }
+        }
+        withPaths += cutting > 0 ? 1 : 0;
+        DeleteElems(slot);
+        delete slot;
+    }
+    EXPECT_GE(withPaths, 5);
+}
+
+#include "RandomPockets.h"
+#include "milling/PathList.h"
+
+namespace {
+
+// The straight moves of the path at height z that run along X turned by the angle (degrees).
+std::vector<std::pair<CVector, CVector>> SweepPasses(const CGraphicElemList& path, double z, double angle,
+                                                     double minLength = 1.0)
+{
+    const double a = angle * M_PI / 180.0;
+    std::vector<std::pair<CVector, CVector>> v;
+    for (CGeometrie* g : GeomElems(path)) {
+        const CVector p = Elem_StartPoint(*g), q = Elem_EndPoint(*g);
+        if (g->GetType() != 2 || std::fabs(p.z - z) > 1e-6 || std::fabs(q.z - z) > 1e-6 || p.DistXY(q) < minLength)
+            continue;
+        CVector d = q - p;
+        d.SetLength(1.0);
+        if (std::fabs(std::fabs(d.x * std::cos(a) + d.y * std::sin(a)) - 1.0) < 1e-7)
+            v.emplace_back(p, q);
+    }
+    return v;
+}
+
+std::string DumpAround(const CGraphicElemList& path, CGraphicElem* at)
+{
+    std::vector<CGraphicElem*> v;
+    for (POSITION p = path.GetHeadPosition(); p;)
+        v.push_back(path.GetNext(p));
+    std::string s;
+    for (size_t i = 0; i < v.size(); ++i)
+        if (v[i] == at)
+            for (size_t j = i >= 4 ? i - 4 : 0; j < std::min(v.size(), i + 3); ++j)
+                s += "\n " + std::to_string(j) + (v[j]->IsContourElement() ? " " + Describe(static_cast<CGeometrie*>(v[j])) : " rec " + std::to_string(v[j]->GetType()));
+    return s;
+}
+
+}  // namespace
+
+TEST_F(FacingTest, SweepRectangleZigZagOneWayAndTurned)
+{
+    Rectangle(100, 50);
+    cycle->strategy = 3;
+    cycle->sens = 2;
+    cycle->plunge_position = 1;
+    context = Context(0.0, 5.0);
+    ASSERT_EQ(Compute_Strategy_Path(op->path, *context, &op->linkMoves, &slot), 1);
+    // Nine passes 5..95, alternating, each joined to the next by the boundary between them: the
+    // level's moves follow on without a gap.
+    std::vector<std::pair<CVector, CVector>> passes = SweepPasses(*op->path, -5.0, 0.0);
+    ASSERT_EQ(passes.size(), 9u);
+    for (size_t i = 0; i < passes.size(); ++i) {
+        const bool right = passes[i].second.x > passes[i].first.x;
+        EXPECT_EQ(right, i % 2 == 0) << i;
+        EXPECT_NEAR(std::min(passes[i].first.x, passes[i].second.x), 5.0, 1e-6);
+        EXPECT_NEAR(std::max(passes[i].first.x, passes[i].second.x), 95.0, 1e-6);
+        if (i > 0) {
+            EXPECT_LE(passes[i - 1].first.y - passes[i].first.y, 5.0 + 1e-6);
+            EXPECT_NEAR(passes[i - 1].second.DistXY(passes[i].first), passes[i - 1].first.y - passes[i].first.y, 1e-6);
+        }
+    }
+    CVector end(0, 0, 0);
+    ASSERT_TRUE(Chain_Last_End(&end, op->path));
+    EXPECT_NEAR(end.z, 2.0, 1e-9);  // up to the approach height at the end
+
+    // sens 1, automatic plunge position, direct plunge: every pass in decreasing X, cut
+    // directly, a transition from the end of each to the start of the next.
+    op->path->DeleteAll();
+    cycle->sens = 1;
+    cycle->plunge_type = 0;
+    context = Context(0.0, 5.0);
+    ASSERT_EQ(Compute_Strategy_Path(op->path, *context, &op->linkMoves, &slot), 1);
+    passes = SweepPasses(*op->path, -5.0, 0.0);
+    ASSERT_EQ(passes.size(), 9u);
+    for (const auto& p : passes)
+        EXPECT_LT(p.second.x, p.first.x);
+    // Fixed plunge position: sens 0 and 1 both run in increasing X.
+    for (int sens : {0, 1}) {
+        op->path->DeleteAll();
+        cycle->sens = sens;
+        cycle->plunge_position = 0;
+        context = Context(0.0, 5.0);
+        ASSERT_EQ(Compute_Strategy_Path(op->path, *context, &op->linkMoves, &slot), 1);
+        passes = SweepPasses(*op->path, -5.0, 0.0);
+        // The approach move from (-20, 25) onto the line through it is no pass.
+        passes.erase(std::remove_if(passes.begin(), passes.end(),
+                                    [](const auto& p) { return std::min(p.first.x, p.second.x) < 4.9; }),
+                     passes.end());
+        ASSERT_EQ(passes.size(), 9u) << sens;
+        for (const auto& p : passes)
+            EXPECT_GT(p.second.x, p.first.x) << sens;
+    }
+
+    // Angle 30: the passes run at 30 degrees.
+    op->path->DeleteAll();
+    cycle->plunge_position = 1;
+    cycle->sens = 2;
+    cycle->contour_number = 30;
+    context = Context(0.0, 5.0);
+    ASSERT_EQ(Compute_Strategy_Path(op->path, *context, &op->linkMoves, &slot), 1);
+    EXPECT_GE(SweepPasses(*op->path, -5.0, 30.0).size(), 9u);
+}
+
+TEST_F(FacingTest, SweepWithoutSideStepGivesNoPath)
+{
+    // An overlap as large as the tool (step 0) or larger (negative step) would never reach
+    // the boundary's bottom: no path.
+    Rectangle(100, 50);
+    cycle->strategy = 3;
+    for (double step : {0.0, 0.0004, -3.0}) {
+        context = Context(0.0, 5.0);
+        context->sideStep = step;
+        EXPECT_EQ(Compute_Strategy_Path(op->path, *context, &op->linkMoves, &slot), 0) << step;
+        EXPECT_TRUE(SweepPasses(*op->path, -5.0, 0.0).empty()) << step;
+    }
+    // A pocket narrower than the tool: no lines, the strategy still finishes.
+    op->geometry->DeleteAll();
+    Rectangle(100, 8);
+    context = Context(0.0, 5.0);
+    EXPECT_EQ(Compute_Strategy_Path(op->path, *context, &op->linkMoves, &slot), 1);
+    EXPECT_TRUE(SweepPasses(*op->path, -5.0, 0.0).empty());
+}
+
+TEST(SweepProperty, RandomPocketsWithIslandsCoveredAndClear)
+{
+    // Random pockets with islands, drawn either way, at random angles, steps, senses and
+    // allowances: no cutting point nearer the wall or an island than the tool radius plus the
+    // allowance, and every point of the tool-centre region within the side step of a pass
+    // (dense sampling against the drawn shapes).
+    std::mt19937 rng(6173);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    int withPasses = 0;
+    for (int k = 0; k < 24; ++k) {
+        const double allowance = k % 2 ? 0.5 : 0.0;
+        const double step = 2.0 + 6.0 * unit(rng);
+        const double angle = std::floor(unit(rng) * 180.0);
+        const random_shapes::Pocket p = random_shapes::RandomPocket(rng, 5.0 + allowance);
+        SCOPED_TRACE(::testing::Message() << "pocket " << k << " islands " << p.islands.size() << " step " << step
+                                          << " angle " << angle << " sens " << k % 3);
+        Milling m;
+        random_shapes::BuildChain(p.outline, *m.op->geometry);
+        int group = 2;
+        for (const random_shapes::Shape& s : p.islands) {
+            CTestOperation* island = new CTestOperation(group, KIND_POCKET);
+            random_shapes::BuildChain(s, *island->geometry);
+            island->refs[3] = 0.0;
+            m.doc.Add(island);
+            m.cycle->island_groups.push_back(group++);
+        }
+        m.cycle->strategy = 3;
+        m.cycle->contour_number = angle;
+        m.cycle->sens = k % 3;
+        // Automatic entry above the highest offset, or at the start of the first pass (the
+        // fixed point of POS 0 is the user's and may lie anywhere).
+        m.cycle->plunge_position = k % 2 ? 1 : 2;
+        m.cycle->plunge_x = k % 2 ? 1.0 : 0.0;
+        m.cycle->prof_pass_type = 1;
+        m.cycle->z_prof_pass.SetValue(2.5);
+        m.cycle->overlap = std::to_string(-step).c_str();
+        m.cycle->side_offset.SetValue(allowance);
+        m.cycle->island_offset.SetValue(allowance);
+        m.cycle->plunge_z = 2;
+        m.definition->strategies->short_transitions.altitude_type = 3;
+        m.definition->strategies->short_transitions.up.SetValue(1.0);
+        std::unique_ptr<CPathContext> c = m.Context(0.0, 5.0);
+        CGrElemTree* slot = nullptr;
+        ASSERT_EQ(Compute_Strategy_Path(m.op->path, *c, &m.op->linkMoves, &slot), 1);
+        OwnedTree outline;
+        random_shapes::BuildChain(p.outline, outline);
+        std::vector<std::unique_ptr<OwnedTree>> islands;
+        for (const random_shapes::Shape& s : p.islands) {
+            islands.push_back(std::make_unique<OwnedTree>());
+            random_shapes::BuildChain(s, *islands.back());
+        }
+        auto clearance = [&](const CVector& q, bool* inside) {
+            double d = DistanceToChain(q, outline);
+            *inside = Chain_Contains_Point(outline, q);
+            for (const auto& island : islands) {
+                d = std::min(d, DistanceToChain(q, *island));
+                *inside = *inside && !Chain_Contains_Point(*island, q);
+            }
+            return d;
+        };
+        const double r = 5.0 + allowance;
+        double feed = 0.0;
+        for (POSITION pos = m.op->path->GetHeadPosition(); pos;) {
+            CGraphicElem* e = m.op->path->GetNext(pos);
+            if (e->GetType() == 5 && static_cast<CTech_infos_type*>(e)->GetKind() == TECH_FEED)
+                feed = static_cast<CTech_infos_type*>(e)->GetValue();
+            // The approach move runs straight from the entry point to the first pass and the
+            // plunge comes down on the entry point, which may be the user's fixed point (no
+            // offset chain for the automatic one), as the cycle asks; not checked.
+            if (!e->IsContourElement() || feed == c->feeds[FEED_APPROACH] || feed == c->feeds[FEED_PLUNGE])
+                continue;
+            CGeometrie* g = static_cast<CGeometrie*>(e);
+            const int n = std::max(2, static_cast<int>(std::ceil(g->GetLength() / 0.1)));
+            for (int i = 0; i <= n; ++i) {
+                CVector q(0, 0, 0);
+                g->GetPointAt(static_cast<double>(i) / n, &q);
+                if (std::fabs(q.z + 2.5) > 1e-6 && std::fabs(q.z + 5.0) > 1e-6)
+                    continue;
+                q.z = 0.0;
+                bool inside = false;
+                const double d = clearance(q, &inside);
+                ASSERT_TRUE(inside) << Describe(g);
+                ASSERT_GE(d, r - 0.0005) << Describe(g) << DumpAround(*m.op->path, g);
+            }
+        }
+        // Coverage at the bottom level, in the frame of the passes: no point of the tool-centre
+        // region between two pass lines farther than the step from both, and every point of
+        // each line in that region on a pass of it.
+        const double t = -angle * M_PI / 180.0;
+        auto turned = [t](const CVector& v) {
+            return CVector(v.x * std::cos(t) - v.y * std::sin(t), v.x * std::sin(t) + v.y * std::cos(t), 0.0);
+        };
+        auto unturned = [t](double x, double y) {
+            return CVector(x * std::cos(-t) - y * std::sin(-t), x * std::sin(-t) + y * std::cos(-t), 0.0);
+        };
+        std::vector<std::pair<CVector, CVector>> passes;
+        for (const auto& s : SweepPasses(*m.op->path, -5.0, angle, 0.001))
+            passes.emplace_back(turned(s.first), turned(s.second));
+        withPasses += passes.empty() ? 0 : 1;
+        std::vector<double> ys;
+        for (const auto& s : passes)
+            if (std::none_of(ys.begin(), ys.end(), [&](double y) { return std::fabs(y - s.first.y) < 1e-6; }))
+                ys.push_back(s.first.y);
+        std::sort(ys.begin(), ys.end());
+        CVector lo, hi;
+        GetListRunBox(outline, 0, outline.GetCount(), &lo, &hi);
+        const double R = std::hypot(hi.x - lo.x, hi.y - lo.y) + std::hypot(lo.x, lo.y) + std::hypot(hi.x, hi.y);
+        for (size_t i = 1; i < ys.size(); ++i) {
+            // Lines farther apart: no point of the region between them farther than the step
+            // from both.
+            if (ys[i] - ys[i - 1] <= step + 1e-6)
+                continue;
+            for (double y = ys[i - 1] + step + 0.01; y < ys[i] - step - 0.01; y += 0.5)
+                for (double x = -R; x <= R; x += 0.5) {
+                    const CVector q = unturned(x, y);
+                    bool inside = false;
+                    if (q.x < lo.x || q.x > hi.x || q.y < lo.y || q.y > hi.y)
+                        continue;
+                    ASSERT_FALSE(clearance(q, &inside) > r + 0.01 && inside) << "between lines at " << y;
+                }
+        }
+        for (double y : ys)
+            for (double x = -R; x <= R; x += 0.25) {
+                const CVector q = unturned(x, y);
+                bool inside = false;
+                if (q.x < lo.x || q.x > hi.x || q.y < lo.y || q.y > hi.y || clearance(q, &inside) < r + 0.01 || !inside)
+                    continue;
+                bool on = false;
+                for (const auto& s : passes)
+                    on = on || (std::fabs(s.first.y - y) < 1e-6 && x >= std::min(s.first.x, s.second.x) - 1e-6
+                                && x <= std::max(s.first.x, s.second.x) + 1e-6);
+                ASSERT_TRUE(on) << "line " << y << " x " << x;
+            }
+        DeleteElems(slot);
+        delete slot;
+    }
+    EXPECT_GE(withPasses, 12);
+}
