@@ -4,6 +4,8 @@
 // combos and previews are left out.
 #pragma once
 
+#include <cstdio>
+
 #include "base/wintypes.h"
 #include "geometry/GrElemTree.h"
 
@@ -49,6 +51,15 @@ public:
     }
     // Posts the fit command (30018) to the main frame.
     virtual void PostZoomAll() {}
+    // The DXF export: the XY view (command 30024) shown at once, the view's matrix (left as
+    // it is without a view), the LAYER table (false without a layer table).
+    virtual void ShowXYView() {}
+    virtual void GetViewMatrix(CMatrix44& m) { (void)m; }
+    virtual bool WriteDxfLayers(FILE* file)
+    {
+        (void)file;
+        return false;
+    }
     virtual void RedrawView() {}
     // What the profile builder picks through: the view's model-to-window matrix (left as it
     // is without a view), the element search of the view at a point, one element drawn

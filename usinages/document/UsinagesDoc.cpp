@@ -537,6 +537,14 @@ BOOL CUsinagesDoc::OnCmdMsg(UINT id)
         OnOfferRestore();
         return TRUE;
     }
+    if (id == ID_FILE_SAVE) {
+        OnFileSave();
+        return TRUE;
+    }
+    if (id == ID_FILE_SAVE_AS) {
+        OnFileSaveAs();
+        return TRUE;
+    }
     return FALSE;
 }
 

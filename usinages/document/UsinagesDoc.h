@@ -68,6 +68,19 @@ public:
     void ResetContents();
     // Command 29092: when an autosave copy exists, runs the restore dialog.
     void OnOfferRestore();
+    // File Save (57603): a document still named "new.usi" asks for a name first. File Save
+    // As (57604): by the chosen extension, without case, a DXF or STEP export of the visible
+    // geometry and tool paths (name, path and modified flag unchanged) or the document saved
+    // under that name; a failure shows message 54.
+    void OnFileSave();
+    void OnFileSaveAs();
+    // Transformed copies of the visible geometry items, then of the visible machinings in
+    // machining order (their unset colours in the machinings' layer colour); the caller owns
+    // and deletes them.
+    void CollectExportElements(CGrElemTree& list, const CMatrix44& matrix);
+    // The visible geometry and tool paths as an R10 DXF drawing in the XY view; false when
+    // nothing is exported or the file cannot be written whole.
+    bool WriteDxfFile(const CString& path);
     // Readers of operation records: a line that is (wholeLine) or starts with text opens a
     // record of the operation that create makes; its Serialize reads the rest and adds it to
     // the document. The kinds of the operation subsystems register theirs as they come.
@@ -217,6 +230,7 @@ public:
     double GetDrawingHeight() const { return m_DrawingHeight; }
 
 private:
+    void AppendExportMachinings(CGrElemTree& list, const CMatrix44& matrix);
     // Writing and reading the .usi file.
     void WriteUsi(CArchive& ar);
     void ReadUsi(CArchive& ar, const CString& name);

@@ -43,3 +43,9 @@ int CLayerListHost::AddImportedLayer(const char* name, int colour, bool visible)
     l->AddUserLayer(n, colour, visible ? 1 : 0, -2);
     return l->FindUserLayer(n);
 }
+
+bool CLayerListHost::WriteDxfLayers(FILE* file)
+{
+    CListCtrlLayer* l = CListCtrlLayer::Get();
+    return l && l->WriteDxfLayers(file);
+}

@@ -13,4 +13,5 @@ public:
     // The colour and style rows are rebuilt and the visibility computed again.
     void RefreshLayers() override;
     int AddImportedLayer(const char* name, int colour, bool visible) override;
+    bool WriteDxfLayers(FILE* file) override;
 };

@@ -999,6 +999,12 @@ bool CMainFrame::RenderPreview(CFile& stream, int width, int height)
     return m_Graphic && m_Graphic->RenderToBitmap(&stream, "", "", width, height);
 }
 
+void CMainFrame::GetViewMatrix(CMatrix44& m)
+{
+    if (m_Graphic)
+        m = m_Graphic->GetViewMatrix();
+}
+
 void CMainFrame::PostZoomAll()
 {
     if (m_hWnd)

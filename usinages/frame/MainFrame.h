@@ -103,6 +103,8 @@ public:
     void ShowMachiningTime(double minutes) override;
     bool RenderPreview(CFile& stream, int width, int height) override;
     void PostZoomAll() override;
+    void ShowXYView() override { OnStandardView(30024); }
+    void GetViewMatrix(CMatrix44& m) override;
     void RedrawView() override;
 
     // CProgressSink: the progress bar over the message pane.

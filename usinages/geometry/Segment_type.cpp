@@ -1,5 +1,6 @@
 #include "geometry/Segment_type.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -58,7 +59,10 @@ BYTE IntersectLines2D(const CVector& a1, const CVector& a2, const CVector& b1, c
                       CVector* out)
 {
     double det = (b1.x - b2.x) * (a1.y - a2.y) + (b2.y - b1.y) * (a1.x - a2.x);
-    if (IsEqualTol(det, 0.0, 5e-8))
+    // Parallel below 5e-8, or below a sine of 5e-10 for short lines: two lines 0.01 long
+    // meeting at a few hundredths of a degree do cross.
+    const double la = std::hypot(a2.x - a1.x, a2.y - a1.y), lb = std::hypot(b2.x - b1.x, b2.y - b1.y);
+    if (IsEqualTol(det, 0.0, std::min(5e-8, 5e-10 * la * lb)))
         return 0;
     double t = ((b2.x - b1.x) * (b1.y - a1.y) - (b2.y - b1.y) * (b1.x - a1.x)) / det;
     double u = ((b1.y - a1.y) * (a2.x - a1.x) - (b1.x - a1.x) * (a2.y - a1.y)) / det;

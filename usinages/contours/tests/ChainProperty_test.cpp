@@ -291,7 +291,8 @@ TEST_F(ChainProperty, ContainmentAgreesWithWindingNumber)
             const double d = DistTo(fine, CVector(q.x, q.y, 0));
             if (std::fabs(d - kTol) < 2e-6)
                 continue;  // at the tolerance itself either answer is right
-            const bool expected = d < kTol || Winding(fine, q) != 0;
+            // Crossing parity: a star whose vertices were moved level may cross itself.
+            const bool expected = d < kTol || Winding(fine, q) % 2 != 0;
             if (Chain_Contains_Point(list, q) != expected && ++failures <= 5) {
                 std::ostringstream why;
                 why.precision(17);
@@ -352,6 +353,27 @@ TEST_F(ChainProperty, CrossingsNearArcEndsAreReportedWhereTheyAre)
 }
 
 // The cases the checks were built from, named.
+TEST_F(ChainProperty, CrossingAtAParameterNearAnArcEnd)
+{
+    // A quarter circle of radius 100 (length 157) crossed at the parameter 0.9999 and 0.0001:
+    // 0.0157 from its ends, reported where it is and not at the arc's start.
+    for (double t : {0.9999, 0.0001}) {
+        const Piece arc = Round(CVector(0, 0, 0), 100, 0, kPi / 2);
+        const CVector x = arc.At(t);
+        CSegment_type cut(x * 0.9, x * 1.1);
+        CGraphicElemList chain;
+        chain.AddTail(new CArc_type(arc.a, arc.At(0.5), arc.b));
+        CVectorList pts;
+        CPositionList where;
+        EXPECT_TRUE(Chain_Intersect_Elem(CHAIN_HIT_ALL | 3, cut, &chain, &pts, &where));
+        ASSERT_EQ(pts.GetCount(), 1);
+        EXPECT_LT(pts.GetHead()->Dist(x), 1e-9) << t;
+        DeletePtrList(pts);
+        DeletePtrList(where);
+        DeletePtrList(chain);
+    }
+}
+
 TEST_F(ChainProperty, KnownContainmentCases)
 {
     CGraphicElemList rect;

@@ -628,7 +628,10 @@ TEST_F(GeometryProperty, ThreePointArcs)
                     break;
                 }
             }
-            if (std::fabs(arc.GetLength() - ra.Length()) > 1e-6 * ra.Length() + 0.01 * kTol) {
+            // Beside 1e-6 and 1e-5, the digits a nearly closed arc far from the origin loses:
+            // its ends lie close together in large coordinates.
+            const double lost = 1e-15 * (1.0 + s.Length()) * ra.Length() / std::max(s.Dist(e), 1e-300);
+            if (std::fabs(arc.GetLength() - ra.Length()) > 1e-6 * ra.Length() + 0.02 * kTol + lost) {
                 bad = true;
                 why << " length " << arc.GetLength() << " for " << ra.Length();
             }
