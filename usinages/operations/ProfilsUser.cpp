@@ -348,24 +348,29 @@ COneUsinage* CProfils_user::Clone()
     return item;
 }
 
-COneUsinage* CProfils_user::NewMachining(CDefUsi* definition, int order)
+void Machining_Update_With_Tool(COneUsinage& m, CDefUsi* definition)
 {
-    COneUsinage* m = MakeMachining(definition, group, order);
-    m->machinedSecondContour = secondContour;
-    m->attributes.SetReferential(attributes.GetReferential());
     CToolListPage tools(CToolListPage::IDD_DOCUMENT);
     if (!definition || tools.GetTool(definition->tool_index)) {
-        m->UpdateAfterEdit();
-        return m;
+        m.UpdateAfterEdit();
+        return;
     }
     // The definition's own tool stands in the list while the path is built; the definition
     // then names its previous tool again, not a tool that is no longer in the list.
     const int previous = definition->tool_index;
     definition->tool_index = definition->GetTool() ? tools.Add(definition->GetTool()) : -1;
-    m->UpdateAfterEdit();
+    m.UpdateAfterEdit();
     if (definition->tool_index != -1)
         tools.RemoveLast();
     definition->tool_index = previous;
+}
+
+COneUsinage* CProfils_user::NewMachining(CDefUsi* definition, int order)
+{
+    COneUsinage* m = MakeMachining(definition, group, order);
+    m->machinedSecondContour = secondContour;
+    m->attributes.SetReferential(attributes.GetReferential());
+    Machining_Update_With_Tool(*m, definition);
     return m;
 }
 

@@ -100,3 +100,7 @@ int Profile_Create_From_Chain(CGrElemTree* chain, BYTE contourState, int machTyp
 
 // The element takes the number of its record's header line (" ID=").
 void Read_Elem_Id(const CString& line, CGraphicElem* elem);
+// Builds a new machining's path (UpdateAfterEdit) with its definition's own tool standing in
+// the document's tool list when the list lacks it; the list and the definition's tool index
+// are as before afterwards.
+void Machining_Update_With_Tool(COneUsinage& m, CDefUsi* definition);

@@ -185,19 +185,7 @@ COneUsinage* CShapeOperation::NewMachining(CDefUsi* definition, int order)
 {
     CShapeOperation* m = MakeMachining(m_Record, definition, group, order, *this);
     m->attributes.SetReferential(attributes.GetReferential());
-    CToolListPage tools(CToolListPage::IDD_DOCUMENT);
-    if (!definition || tools.GetTool(definition->tool_index)) {
-        m->UpdateAfterEdit();
-        return m;
-    }
-    // The definition's own tool stands in the list while the path is built; the definition
-    // then names its previous tool again, not one that is no longer in the list.
-    const int previous = definition->tool_index;
-    definition->tool_index = definition->GetTool() ? tools.Add(definition->GetTool()) : -1;
-    m->UpdateAfterEdit();
-    if (definition->tool_index != -1)
-        tools.RemoveLast();
-    definition->tool_index = previous;
+    Machining_Update_With_Tool(*m, definition);
     return m;
 }
 
