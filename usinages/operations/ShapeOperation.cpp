@@ -381,7 +381,9 @@ void CShapeOperation::Serialize(CArchive& ar)
             if (version < 3.0) {
                 BYTE cycleState = 0;
                 mill->SerializeParams(ar, &cycleState);
-                if (!doc || !m_Record) {
+                // A machining joins only an item that is in the document: an item the reader
+                // drops must leave nothing on its record and lists.
+                if (!doc || !m_Record || !ReadKept()) {
                     delete def;
                     continue;
                 }
