@@ -13,44 +13,14 @@
 #include "ChainTestUtil.h"
 #include "contours/ChainContain.h"
 #include "geometry/VectorList.h"
+#include "geometry/tests/PropertyCases.h"
 
 namespace chain_property {
 
+using namespace property_cases;
 
 constexpr double kTol = 0.0005;
 constexpr double kPi = 3.14159265358979323846;
-
-long EnvLong(const char* name, long fallback)
-{
-    const char* v = std::getenv(name);
-    return v && *v ? std::strtol(v, nullptr, 10) : fallback;
-}
-
-long Cases()
-{
-    return EnvLong("MIVO_GEOM_CASES", 10000);
-}
-
-uint64_t FirstSeed()
-{
-    return static_cast<uint64_t>(EnvLong("MIVO_GEOM_SEED", 20261217));
-}
-
-struct Rng {
-    explicit Rng(uint64_t seed) : g(seed) {}
-    double U(double a, double b) { return std::uniform_real_distribution<double>(a, b)(g); }
-    double LogU(double a, double b) { return std::exp(U(std::log(a), std::log(b))); }
-    int I(int n) { return static_cast<int>(g() % static_cast<uint64_t>(n)); }
-    double Sign() { return I(2) ? 1.0 : -1.0; }
-    std::mt19937_64 g;
-};
-
-std::string Where(uint64_t seed)
-{
-    std::ostringstream s;
-    s << "replay: MIVO_GEOM_SEED=" << seed << " MIVO_GEOM_CASES=1";
-    return s.str();
-}
 
 // A contour piece as the generator knows it: a segment, or an arc by centre, radius, start
 // angle and signed sweep.

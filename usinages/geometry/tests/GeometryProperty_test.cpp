@@ -22,39 +22,14 @@
 #include "geometry/IntersectArray.h"
 #include "geometry/Point_type.h"
 #include "geometry/Segment_type.h"
+#include "geometry/tests/PropertyCases.h"
 
 namespace geometry_property {
 
+using namespace property_cases;
 
 constexpr double kTol = 0.0005;
 constexpr double kPi = 3.14159265358979323846;
-
-long EnvLong(const char* name, long fallback)
-{
-    const char* v = std::getenv(name);
-    if (!v || !*v)
-        return fallback;
-    return std::strtol(v, nullptr, 10);
-}
-
-long Cases()
-{
-    return EnvLong("MIVO_GEOM_CASES", 10000);
-}
-
-uint64_t FirstSeed()
-{
-    return static_cast<uint64_t>(EnvLong("MIVO_GEOM_SEED", 20261217));
-}
-
-struct Rng {
-    explicit Rng(uint64_t seed) : g(seed) {}
-    double U(double a, double b) { return std::uniform_real_distribution<double>(a, b)(g); }
-    double LogU(double a, double b) { return std::exp(U(std::log(a), std::log(b))); }
-    int I(int n) { return static_cast<int>(g() % static_cast<uint64_t>(n)); }
-    double Sign() { return I(2) ? 1.0 : -1.0; }
-    std::mt19937_64 g;
-};
 
 // The place of a case: near the origin, or far from it.
 CVector Offset(Rng& r)
@@ -203,13 +178,6 @@ std::vector<Contact> Contacts(const std::function<double(double)>& g, double lim
             found.push_back({t, false});
     }
     return found;
-}
-
-std::string Where(uint64_t seed)
-{
-    std::ostringstream s;
-    s << "replay: MIVO_GEOM_SEED=" << seed << " MIVO_GEOM_CASES=1";
-    return s.str();
 }
 
 struct Shared : ::testing::Test {

@@ -166,7 +166,7 @@ TEST_F(OstravelProgramTest, TheProgramOfTwoToolsAndThreeOperationsIsTheExpectedN
     EXPECT_EQ(proposed, NcPath());
     EXPECT_EQ(std::string(UiTestFileDialogs()[0].filter.GetString()), "Fichiers (*.iso)|*.ISO|Tous les fichiers (*.*)|*.*||");
     const std::string nc = Read(NcPath());
-    EXPECT_EQ(nc, Read(MIVO_OSTRAVEL_FIXTURES "/part1.ISO"));
+    EXPECT_EQ(nc, Read(MIVO_OSTRAVEL_FIXTURES "/expected_run.ISO"));
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 
     const DialectProgram p = ReadDialect(nc);
