@@ -41,6 +41,7 @@
 #include "operations/Poches.h"
 #include "tools/Gravure_dialog.h"
 #include "operations/ProfilsUser.h"
+#include "shapes/GravuresImages.h"
 #include "shapes/ModelStl.h"
 #include "pp_host/PpInterface.h"
 #include "tools/DefUsi.h"
@@ -216,6 +217,8 @@ COneUsinage* NewProfileRecord() { return new CProfils_builded(0); }
 
 COneUsinage* NewFacetModelRecord() { return new CModelStl(0); }
 
+COneUsinage* NewImageEngravingRecord() { return new CGravuresImages(0); }
+
 // An older profile block adds its item and the machinings it holds.
 bool OlderProfileKept(const COneUsinage* op)
 {
@@ -238,6 +241,7 @@ void RegisterProfileBlocks()
     CUsinagesDoc::RegisterOperationBlock("<profil_user>", false, &NewProfileRecord);
     CUsinagesDoc::RegisterOperationBlock("PROFIL USER BEGIN", true, &NewProfileRecord, &OlderProfileKept);
     CUsinagesDoc::RegisterOperationBlock("<facettes>", true, &NewFacetModelRecord);
+    CUsinagesDoc::RegisterOperationBlock("<image_engraving>", false, &NewImageEngravingRecord);
 }
 
 }  // namespace

@@ -341,6 +341,9 @@ public:
 protected:
     // Frees the display list.
     void DeleteGlList();
+    // Whether the operation can be picked at all (normal state, visible, its layer and work
+    // plane shown), and the working matrix: the work plane's local-to-world matrix, then view.
+    bool PickGate(const CMatrix44& view, CMatrix44* working);
     // The mode of the opening sequence: 4 for a hole operation in its turning form and, when
     // asked, for a turning profile and a parting-off; else 0.
     BYTE OpeningMode(bool profilesToo);

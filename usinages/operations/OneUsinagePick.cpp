@@ -73,10 +73,9 @@ struct PointPick {
 
 } // namespace
 
-// The common gate of the picks: whether the operation can be picked at all, and the working
-// matrix (the work plane's local-to-world matrix followed by the view).
-static bool PickGate(COneUsinage& op, const CMatrix44& view, CMatrix44* working)
+bool COneUsinage::PickGate(const CMatrix44& view, CMatrix44* working)
 {
+    COneUsinage& op = *this;
     if (op.state != USI_STATE_NORMAL || !op.attributes.IsVisible())
         return false;
     if (!op.machinable && !IsGeometryLayerShown())
@@ -95,7 +94,7 @@ static bool PickGate(COneUsinage& op, const CMatrix44& view, CMatrix44* working)
 CElPickList* COneUsinage::BuildPathList(const int pick[2], const CMatrix44& view, int tolerance)
 {
     CMatrix44 m;
-    if (!PickGate(*this, view, &m))
+    if (!PickGate(view, &m))
         return nullptr;
     const int kind = GetKind();
     if (IsGeometryItem() && kind == KIND_AUX_FUNCTION)
@@ -146,7 +145,7 @@ CElPickList* COneUsinage::BuildPathList(const int pick[2], const CMatrix44& view
 CElPickList* COneUsinage::PickElements(int selType, const CVector corners[2], const CMatrix44& view)
 {
     CMatrix44 m;
-    if (!PickGate(*this, view, &m))
+    if (!PickGate(view, &m))
         return nullptr;
     CElPickList* list = NewPickList();
     const bool asOne = machinable != 0;
