@@ -225,7 +225,8 @@ public:
     // Empties the lists (the pool's drawing too) and refreshes the recent elements.
     void ClearAndReselect();
 
-    // Deletes the display list (glList 0 afterwards).
+    // Deletes the picture's texture of an image engraving and the display list (glList 0
+    // afterwards).
     void FreeGlResources();
 
     // ---- lifecycle ----
@@ -341,6 +342,8 @@ public:
 protected:
     // Frees the display list.
     void DeleteGlList();
+    // The texture of the record's picture, for the kinds that show one.
+    virtual void FreePictureTexture() {}
     // Whether the operation can be picked at all (normal state, visible, its layer and work
     // plane shown), and the working matrix: the work plane's local-to-world matrix, then view.
     bool PickGate(const CMatrix44& view, CMatrix44* working);

@@ -180,6 +180,12 @@ bool CGravuresImages::ApplyReferences(double a0, double x0, double y0, double z0
     return result;
 }
 
+void CGravuresImages::FreePictureTexture()
+{
+    if (CDlgGravuresImages* page = GetImagePage())
+        page->picture.FreeTexture();
+}
+
 void CGravuresImages::DrawGL()
 {
     CDlgGravuresImages* page = GetImagePage();

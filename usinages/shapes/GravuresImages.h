@@ -45,6 +45,7 @@ public:
     CDlgGravuresImages* GetImagePage() const;
 
 protected:
+    void FreePictureTexture() override;
     COneUsinage* MakeMachining(CDefUsi* definition, int group, int order) override;
     CProfils_user* MakeItem(CProfils_PSheet* record, int group) override;
 
