@@ -92,6 +92,28 @@ void CGravures::BuildGeometry()
     PrepareLists();
 }
 
+std::vector<std::pair<int, int>> Outline_Closed_Contours(const CGrElemTree& outlines)
+{
+    std::vector<std::pair<int, int>> runs;
+    int first = 0, index = 0;
+    CVector start;
+    for (POSITION pos = outlines.GetHeadPosition(); pos; ++index) {
+        auto* g = dynamic_cast<CGeometrie*>(outlines.GetNext(pos));
+        if (!g)
+            continue;
+        // The first element of a contour is never compared with its own start.
+        if (index == first) {
+            start = Elem_StartPoint(*g);
+            continue;
+        }
+        if (Elem_EndPoint(*g).Dist(start) < GEOM_TOL) {
+            runs.emplace_back(first, index - first + 1);
+            first = index + 1;
+        }
+    }
+    return runs;
+}
+
 void CGravures::ComputeToolpath()
 {
     CGravure_dialog* rec = GetRecord();
@@ -117,23 +139,9 @@ void CGravures::ComputeToolpath()
         machinedGeometry = &outlines;
         machinedSecondContour = &copies;
         walls = &sides;
-        // Closed contours: each ends at the element that comes back to its first start.
-        int first = 0, index = 0;
-        CVector start;
-        for (POSITION pos = outlines.GetHeadPosition(); pos; ++index) {
-            auto* g = dynamic_cast<CGeometrie*>(outlines.GetNext(pos));
-            if (!g)
-                continue;
-            if (index == first) {
-                start = Elem_StartPoint(*g);
-                continue;
-            }
-            if (Elem_EndPoint(*g).Dist(start) < GEOM_TOL) {
-                context->profileSet.AddChain(outlines, mill ? static_cast<BYTE>(mill->island_geometry) : 0, first,
-                                             index - first + 1);
-                first = index + 1;
-            }
-        }
+        for (const auto& run : Outline_Closed_Contours(outlines))
+            context->profileSet.AddChain(outlines, mill ? static_cast<BYTE>(mill->island_geometry) : 0, run.first,
+                                         run.second);
         if (mill) {
             mill->plunge_position = 1;
             mill->retract_position = 1;
