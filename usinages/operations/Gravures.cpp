@@ -29,13 +29,7 @@ const CShapeOperation::BlockForm kTextForm = {"<text_shape>", "</text_shape>", "
 
 CString Text(UINT id, const char* utf8)
 {
-    CString text;
-    if (!AfxLoadString(id, text)) {
-        const StringTableRow row = {id, utf8};
-        RegisterStringTableUtf8(nullptr, &row, 1);
-        AfxLoadString(id, text);
-    }
-    return text;
+    return LoadStringOrRegister(id, utf8);
 }
 
 CString Number(double v)
@@ -222,41 +216,7 @@ void CGravures::ApplyPatternStep(CTransformation* t, int i, int j)
     if (!t || !IsGeometryItem() || !rec)
         return;
     CVector P(rec->m_RefX.GetValue(), rec->m_RefY.GetValue(), rec->m_RefZ.GetValue());
-    CVector V = t->GetFirstVector();
-    switch (t->GetType()) {
-    case 0:
-        P = P + V * i;
-        break;
-    case 1: {
-        const double a = DegToRad(i * t->GetAngle());
-        const double dx = P.x - V.x, dy = P.y - V.y;
-        P.x = V.x + dx * std::cos(a) - dy * std::sin(a);
-        P.y = V.y + dx * std::sin(a) + dy * std::cos(a);
-        break;
-    }
-    case 2: {
-        if (!t->IsMirrorX())
-            V.x = 0;
-        if (!t->IsMirrorY())
-            V.y = 0;
-        if (!t->IsMirrorZ())
-            V.z = 0;
-        CVector r = P - V;
-        if (t->IsMirrorX())
-            r.x = -r.x;
-        if (t->IsMirrorY())
-            r.y = -r.y;
-        if (t->IsMirrorZ())
-            r.z = -r.z;
-        P = r + V;
-        break;
-    }
-    case 3:
-        P = P + V * i + t->GetSecondVector() * j;
-        break;
-    default:
-        break;
-    }
+    Pattern_StepPoint(*t, &P, i, j);
     rec->m_RefX.SetValue(P.x);
     rec->m_RefY.SetValue(P.y);
     rec->m_RefZ.SetValue(P.z);

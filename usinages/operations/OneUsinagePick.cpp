@@ -91,6 +91,24 @@ bool COneUsinage::PickGate(const CMatrix44& view, CMatrix44* working)
     return true;
 }
 
+COneUsinage::DrawTarget COneUsinage::GetDrawTarget(CDC* dc, const CMatrix44* view, CMatrix44* working)
+{
+    switch (GetDisplayMode()) {
+    case DISPLAY_OPENGL:
+        return DRAW_WITH_GL;
+    case DISPLAY_GDI:
+        break;
+    default:
+        return DRAW_NOTHING;
+    }
+    if (!dc)
+        return DRAW_NOTHING;
+    *working = view ? *view : CMatrix44();
+    if (CReferentiel* plane = attributes.GetReferential())
+        *working = plane->GetLocalToWorld() * *working;
+    return DRAW_ON_DC;
+}
+
 CElPickList* COneUsinage::BuildPathList(const int pick[2], const CMatrix44& view, int tolerance)
 {
     CMatrix44 m;

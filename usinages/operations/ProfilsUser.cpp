@@ -8,6 +8,7 @@
 
 #include "base/msgbox.h"
 #include "base/strtable.h"
+#include "cad_io/FacetGroup.h"
 #include "contours/Attache.h"
 #include "contours/Profile.h"
 #include "drilling_turning/Transformation.h"
@@ -37,13 +38,7 @@ constexpr int TURN_CYCLE_GROOVE = 6;
 
 CString Text(UINT id, const char* utf8)
 {
-    CString text;
-    if (!AfxLoadString(id, text)) {
-        const StringTableRow row = {id, utf8};
-        RegisterStringTableUtf8(nullptr, &row, 1);
-        AfxLoadString(id, text);
-    }
-    return text;
+    return LoadStringOrRegister(id, utf8);
 }
 
 CGeometrie* Geom(CGraphicElem* e)
@@ -326,6 +321,11 @@ COneUsinage* CProfils_user::Clone()
         item->parametricsSize = parametricsSize;
     }
     item->ToBeReversed = ToBeReversed;
+    // A kind with facets (a model, a picture's relief): the copy's store, which its
+    // machinings will share, takes a copy of this one's.
+    if (CFacetGroup* facets = GetFacets())
+        if (CFacetGroup* store = item->GetFacets())
+            store->CopyFrom(*facets);
     if (doc)
         doc->AppendUsinage(item);
     int order = 1;

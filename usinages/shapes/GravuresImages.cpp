@@ -22,13 +22,7 @@ constexpr UINT IDS_ENGRAVING = 29249;
 
 CString Text(UINT id, const char* utf8)
 {
-    CString text;
-    if (!AfxLoadString(id, text)) {
-        const StringTableRow row = {id, utf8};
-        RegisterStringTableUtf8(nullptr, &row, 1);
-        AfxLoadString(id, text);
-    }
-    return text;
+    return LoadStringOrRegister(id, utf8);
 }
 
 // The page's placement: turned about Z by A (degrees), then moved by (X, Y, Z).
@@ -210,20 +204,16 @@ void CGravuresImages::Draw(CDocDrawState* doc, CDC* dc, CMatrix44* view, int dra
     CDlgGravuresImages* page = GetImagePage();
     if (!IsGeometryItem() || state != USI_STATE_NORMAL || !page)
         return;
-    switch (GetDisplayMode()) {
-    case DISPLAY_OPENGL:
+    CMatrix44 m;
+    switch (GetDrawTarget(dc, view, &m)) {
+    case DRAW_WITH_GL:
         DrawGL();
         return;
-    case DISPLAY_GDI:
+    case DRAW_NOTHING:
+        return;
+    case DRAW_ON_DC:
         break;
-    default:
-        return;
     }
-    if (!dc)
-        return;
-    CMatrix44 m = view ? *view : CMatrix44();
-    if (CReferentiel* plane = attributes.GetReferential())
-        m = plane->GetLocalToWorld() * m;
     DrawPictureGDI(page->picture, dc, drawType, m,
                    CVector(page->x.GetValue(), page->y.GetValue(), page->z.GetValue()), page->lengthX.GetValue(),
                    page->lengthY.GetValue(), 255, static_cast<BYTE>(page->display3D));
@@ -244,14 +234,4 @@ CProfils_user* CGravuresImages::MakeItem(CProfils_PSheet* record, int groupNumbe
     auto* item = new CGravuresImages(groupNumber);
     item->m_Sheet = record;
     return item;
-}
-
-COneUsinage* CGravuresImages::Clone()
-{
-    COneUsinage* copy = CProfils_user::Clone();
-    // The copied item's machinings already share its relief: it takes a copy of this one's.
-    if (IsGeometryItem() && m_Relief)
-        if (CFacetGroup* relief = copy ? copy->GetFacets() : nullptr)
-            relief->CopyFrom(*m_Relief);
-    return copy;
 }

@@ -29,7 +29,6 @@ public:
     void Draw(CDocDrawState* doc, CDC* dc, CMatrix44* view, int drawType) override;
     // The base placement, then the relief moved from the former references to the new ones.
     bool ApplyReferences(double a0, double x0, double y0, double z0, double d0) override;
-    COneUsinage* Clone() override;
     // The outline (four segments) and the relief; the picture is reloaded from its file when
     // the file exists. Nothing for a machining.
     void BuildGeometry() override;

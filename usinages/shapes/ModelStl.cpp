@@ -112,20 +112,16 @@ void CModelStl::Draw(CDocDrawState* doc, CDC* dc, CMatrix44* view, int drawType)
         return;
     if (CDlgSTL* page = GetStlPage(); page && page->display == 0)
         return;
-    switch (GetDisplayMode()) {
-    case DISPLAY_OPENGL:
+    CMatrix44 m;
+    switch (GetDrawTarget(dc, view, &m)) {
+    case DRAW_WITH_GL:
         DrawGL(view, drawType);
         return;
-    case DISPLAY_GDI:
+    case DRAW_NOTHING:
+        return;
+    case DRAW_ON_DC:
         break;
-    default:
-        return;
     }
-    if (!dc)
-        return;
-    CMatrix44 m = view ? *view : CMatrix44();
-    if (CReferentiel* plane = attributes.GetReferential())
-        m = plane->GetLocalToWorld() * m;
     COLORREF colour = RGB(0, 255, 255);
     if (drawType == 2)
         colour = RGB(0, 0, 255);
@@ -289,32 +285,8 @@ void CModelStl::ApplyPatternStep(CTransformation* t, int i, int j)
     if (!t || !IsGeometryItem() || !page)
         return;
     CVector P(page->x.GetValue(), page->y.GetValue(), page->z.GetValue());
-    const CVector V = t->GetFirstVector();
-    switch (t->GetType()) {
-    case 0:
-        P = P + V * i;
-        break;
-    case 1: {
-        const double a = DegToRad(i * t->GetAngle());
-        const double dx = P.x - V.x, dy = P.y - V.y;
-        P.x = V.x + dx * std::cos(a) - dy * std::sin(a);
-        P.y = V.y + dx * std::sin(a) + dy * std::cos(a);
-        break;
-    }
-    case 2:
-        if (t->IsMirrorX())
-            P.x = 2 * V.x - P.x;
-        if (t->IsMirrorY())
-            P.y = 2 * V.y - P.y;
-        if (t->IsMirrorZ())
-            P.z = 2 * V.z - P.z;
-        break;
-    case 3:
-        P = P + V * i + t->GetSecondVector() * j;
-        break;
-    default:
+    if (!Pattern_StepPoint(*t, &P, i, j))
         return;
-    }
     page->x.SetValue(P.x);
     page->y.SetValue(P.y);
     page->z.SetValue(P.z);
@@ -334,14 +306,4 @@ CProfils_user* CModelStl::MakeItem(CProfils_PSheet* record, int groupNumber)
     auto* item = new CModelStl(record, groupNumber);
     item->SetFacets(nullptr);
     return item;
-}
-
-COneUsinage* CModelStl::Clone()
-{
-    COneUsinage* copy = CProfils_user::Clone();
-    // The copy's machinings already point to its store: it takes a copy of this one's facets.
-    if (IsGeometryItem() && m_Facets)
-        if (CFacetGroup* store = copy ? copy->GetFacets() : nullptr)
-            store->CopyFrom(*m_Facets);
-    return copy;
 }

@@ -41,7 +41,6 @@ public:
     CElPickList* BuildPathList(const int pick[2], const CMatrix44& view, int tolerance) override;
     // The facets moved from the former references to the new ones.
     bool ApplyReferences(double a0, double x0, double y0, double z0, double d0) override;
-    COneUsinage* Clone() override;
     // A head stores the step's new reference point in its page (the angle stays); a
     // machining stores nothing.
     void ApplyPatternStep(CTransformation* record, int i, int j) override;

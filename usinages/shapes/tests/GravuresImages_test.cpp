@@ -15,6 +15,7 @@
 #include "cad_io/FacetGroup.h"
 #include "geometry/ElemRecords.h"
 #include "geometry/Segment_type.h"
+#include "geometry/tests/ElemTestUtil.h"
 #include "gl/OffscreenGL.h"
 #include "operations/GeomPool.h"
 #include "operations/Strategies.h"
@@ -52,16 +53,7 @@ CGravuresImages* Engraving(int w, int h, unsigned char grey, double W, double H,
 
 std::string StoreEngraving(COneUsinage& op)
 {
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        op.Serialize(ar);
-        ar.Close();
-    }
-    std::string bytes(static_cast<size_t>(file.GetLength()), '\0');
-    file.SeekToBegin();
-    file.Read(&bytes[0], static_cast<UINT>(bytes.size()));
-    return bytes;
+    return StoreToString([&](CArchive& ar) { op.Serialize(ar); });
 }
 
 void Le32(BYTE* p, unsigned v)

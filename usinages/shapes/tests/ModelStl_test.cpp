@@ -17,6 +17,7 @@
 #include "operations/tests/TestDocument.h"
 #include "drilling_turning/Transformation.h"
 #include "geometry/ElPick.h"
+#include "geometry/tests/ElemTestUtil.h"
 #include "shapes/ModelStl.h"
 #include "shapes/ShapePages.h"
 #include "shapes/ProfilsPSheet.h"
@@ -41,16 +42,7 @@ CFacetGroup* Mesh()
 
 std::string Store(COneUsinage& op)
 {
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        op.Serialize(ar);
-        ar.Close();
-    }
-    std::string bytes(static_cast<size_t>(file.GetLength()), '\0');
-    file.SeekToBegin();
-    file.Read(&bytes[0], static_cast<UINT>(bytes.size()));
-    return bytes;
+    return StoreToString([&](CArchive& ar) { op.Serialize(ar); });
 }
 
 // The polygons and lines a drawing call sends through the feedback buffer.
