@@ -85,10 +85,18 @@ constexpr double kOleMin = -657434.99999;
 
 }  // namespace
 
+namespace {
+TickCountHook g_tickHook = nullptr;
+}
+
 DWORD GetTickCount()
 {
+    if (TickCountHook hook = g_tickHook)
+        return hook();
     return static_cast<DWORD>(GetTickCount64());
 }
+
+void mivo_set_tick_hook(TickCountHook hook) { g_tickHook = hook; }
 
 ULONGLONG GetTickCount64()
 {

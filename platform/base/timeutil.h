@@ -10,6 +10,10 @@
 // about 49.7 days like the original.
 DWORD GetTickCount();
 ULONGLONG GetTickCount64();
+// Tests replace the clock that GetTickCount reads (nullptr restores the real one); the
+// programs never set it.
+using TickCountHook = DWORD (*)();
+void mivo_set_tick_hook(TickCountHook hook);
 void Sleep(DWORD milliseconds);
 
 // clock() as the original platform gives it: wall-clock milliseconds since

@@ -128,7 +128,12 @@ INT_PTR CFileDialog::DoModal()
     return m_paths.empty() ? IDCANCEL : IDOK;
 }
 
-CString CFileDialog::GetPathName() const { return m_paths.empty() ? CString() : m_paths.front(); }
+CString CFileDialog::GetPathName() const
+{
+    if (m_running)
+        return EditedPath();
+    return m_paths.empty() ? CString() : m_paths.front();
+}
 
 CString CFileDialog::GetFileName() const
 {
@@ -291,19 +296,24 @@ void CFileDialog::ShowFolder(const CString& folder)
     }
 }
 
-void CFileDialog::OnOK()
+CString CFileDialog::EditedPath() const
 {
     CString text;
-    GetDlgItemText(kNameId, text);
-    if (text.IsEmpty())
+    if (m_hWnd)
+        const_cast<CFileDialog*>(this)->GetDlgItemText(kNameId, text);
+    if (text.IsEmpty() || IsAbsolute(text))
+        return text;
+    CString path = m_shownFolder;
+    if (!path.IsEmpty() && !IsSep(path[path.GetLength() - 1]))
+        path += "\\";
+    return path + text;
+}
+
+void CFileDialog::OnOK()
+{
+    const CString path = EditedPath();
+    if (path.IsEmpty())
         return;
-    CString path = text;
-    if (!IsAbsolute(text)) {
-        path = m_shownFolder;
-        if (!path.IsEmpty() && !IsSep(path[path.GetLength() - 1]))
-            path += "\\";
-        path += text;
-    }
     const DWORD attributes = GetFileAttributes(path);
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         ShowFolder(WithoutTrailingSep(path));
@@ -323,6 +333,7 @@ void CFileDialog::OnOK()
             return;
         }
     }
+    OnFileNameChange();
     m_paths = {path};
     EndDialog(IDOK);
 }
@@ -333,6 +344,19 @@ void CFileDialog::RegisterHandlers(CHandlerTable& t)
     t.OnSize([this](UINT, int cx, int cy) {
         if (m_running)
             PlaceControls(cx, cy);
+    });
+    // A file chosen in the list goes into the edit.
+    t.OnControl(LBN_SELCHANGE, kEntriesId, [this]() {
+        auto* entries = static_cast<CListBox*>(GetDlgItem(kEntriesId));
+        const int i = entries ? entries->GetCurSel() : -1;
+        CString e;
+        if (i < 0)
+            return;
+        entries->GetText(i, e);
+        if (e.GetLength() > 2 && e[0] == '[' && e[e.GetLength() - 1] == ']')
+            return;
+        SetDlgItemText(kNameId, e);
+        OnFileNameChange();
     });
     // A double click on a folder moves into it.
     t.OnControl(LBN_DBLCLK, kEntriesId, [this]() {

@@ -9,7 +9,7 @@
 
 enum : DWORD {
     OFN_READONLY = 0x1, OFN_OVERWRITEPROMPT = 0x2, OFN_HIDEREADONLY = 0x4, OFN_NOCHANGEDIR = 0x8,
-    OFN_ENABLEHOOK = 0x20,
+    OFN_ENABLEHOOK = 0x20, OFN_ENABLETEMPLATE = 0x40,
     OFN_ALLOWMULTISELECT = 0x200, OFN_PATHMUSTEXIST = 0x800, OFN_FILEMUSTEXIST = 0x1000,
     OFN_CREATEPROMPT = 0x2000, OFN_NOREADONLYRETURN = 0x8000, OFN_EXPLORER = 0x80000,
     OFN_ENABLESIZING = 0x800000
@@ -67,9 +67,13 @@ public:
     // With OFN_ENABLEHOOK the dialog is a window of this layer whose controls a derived
     // dialog can reach by their numbers: 1090 the file-name label, 1152 the file-name edit,
     // 1 Open, 2 Cancel, 1120 the folder's entries, 1092 the folder shown. Open with a folder
-    // in the edit moves into that folder. While it runs, GetFolderPath is the folder shown.
+    // in the edit moves into that folder. While it runs, GetFolderPath is the folder shown
+    // and GetPathName the file named in the edit (empty when none).
     virtual void OnInitDone() {}
     virtual void OnFolderChange() {}
+    // A file of the list was selected (its name is in the edit), or Open was pressed on a
+    // file: GetPathName gives it.
+    virtual void OnFileNameChange() {}
     void BuildTemplate(CDialogTemplate& t) override;
     BOOL OnInitDialog() override;
     void OnOK() override;
@@ -82,6 +86,7 @@ protected:
 private:
     void CreateControls();
     void ShowFolder(const CString& folder);
+    CString EditedPath() const;
     std::vector<std::shared_ptr<CWnd>> m_controls;
     std::vector<CString> m_paths;
     CString m_shownFolder;

@@ -432,18 +432,41 @@ BOOL CStatusBar::SetIndicators(const UINT* ids, int count)
 {
     m_panes.clear();
     for (int i = 0; i < count; ++i)
-        m_panes.push_back({ids ? ids[i] : 0, i == 0 ? -1 : 120, CString()});
+        m_panes.push_back({ids ? ids[i] : 0, i == 0 ? -1 : 120, CString(), 0, CString()});
     Invalidate();
     return TRUE;
 }
 
-void CStatusBar::SetPaneInfo(int index, UINT id, UINT, int width)
+void CStatusBar::SetPaneInfo(int index, UINT id, UINT style, int width)
 {
     if (index < 0 || index >= GetPaneCount())
         return;
     m_panes[index].id = id;
+    m_panes[index].style = style;
     m_panes[index].width = width;
     Invalidate();
+}
+
+void CStatusBar::GetPaneInfo(int index, UINT& id, UINT& style, int& width) const
+{
+    id = style = 0;
+    width = 0;
+    if (index < 0 || index >= GetPaneCount())
+        return;
+    id = m_panes[index].id;
+    style = m_panes[index].style;
+    width = m_panes[index].width;
+}
+
+void CStatusBar::SetTipText(int index, LPCTSTR text)
+{
+    if (index >= 0 && index < GetPaneCount())
+        m_panes[index].tip = text ? text : "";
+}
+
+CString CStatusBar::GetTipText(int index) const
+{
+    return (index >= 0 && index < GetPaneCount()) ? m_panes[index].tip : CString();
 }
 
 BOOL CStatusBar::SetPaneText(int index, LPCTSTR text, BOOL update)
@@ -492,6 +515,21 @@ void CStatusBar::GetItemRect(int index, LPRECT rect) const
 
 void CStatusBar::RegisterHandlers(CHandlerTable& table)
 {
+    // The tooltip of the pane under the pointer.
+    table.OnMouse(WM_MOUSEMOVE, [this](UINT, CPoint p) {
+        QWidget* w = WidgetOf(this);
+        if (!w)
+            return;
+        QString tip;
+        for (int i = 0; i < GetPaneCount(); ++i) {
+            CRect r;
+            GetItemRect(i, &r);
+            if (r.PtInRect(p))
+                tip = ToQString(m_panes[i].tip);
+        }
+        if (w->toolTip() != tip)
+            w->setToolTip(tip);
+    });
     table.OnPaint([this] {
         QPainter* p = PaintPainterOf(this);
         QWidget* w = WidgetOf(this);

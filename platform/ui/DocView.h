@@ -187,6 +187,10 @@ public:
     // Panes by id (0 for the message pane, which stretches); widths in pixels.
     BOOL SetIndicators(const UINT* ids, int count);
     void SetPaneInfo(int index, UINT id, UINT style, int width);
+    void GetPaneInfo(int index, UINT& id, UINT& style, int& width) const;
+    // The tooltip of a pane, shown while the pointer rests on it (empty: none).
+    void SetTipText(int index, LPCTSTR text);
+    CString GetTipText(int index) const;
     BOOL SetPaneText(int index, LPCTSTR text, BOOL update = TRUE);
     CString GetPaneText(int index) const;
     int CommandToIndex(UINT id) const;
@@ -202,6 +206,8 @@ private:
         UINT id;
         int width;
         CString text;
+        UINT style = 0;
+        CString tip;
     };
     std::vector<Pane> m_panes;
 };

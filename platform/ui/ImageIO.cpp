@@ -4,6 +4,8 @@
 #include "ui/DC_p.h"
 #include "ui/GdiObjects.h"
 
+#include <cstdint>
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
@@ -56,4 +58,46 @@ BOOL LoadImagePixels(const char* path, int* width, int* height, std::vector<unsi
     *height = h;
     bgra->swap(pixels);
     return TRUE;
+}
+
+namespace {
+
+BOOL ToBitmap(const QImage& image, CBitmap& bitmap, long long maxPixels)
+{
+    if (image.isNull() || image.width() <= 0 || image.height() <= 0 ||
+        static_cast<long long>(image.width()) * image.height() > maxPixels)
+        return FALSE;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    CBitmap made;
+    if (!made.CreateBitmap(rgb.width(), rgb.height(), 1, 32, nullptr))
+        return FALSE;
+    QImage* target = gdi::BitmapImage(&made);
+    if (!target)
+        return FALSE;
+    *target = rgb;
+    bitmap.DeleteObject();
+    bitmap.Attach(made.Detach());
+    return TRUE;
+}
+
+}  // namespace
+
+BOOL DecodeImageBytes(const void* bytes, size_t size, CBitmap& bitmap, long long maxPixels)
+{
+    if (!bytes || size == 0 || size > static_cast<size_t>(INT32_MAX))
+        return FALSE;
+    QImage image;
+    if (!image.loadFromData(static_cast<const uchar*>(bytes), static_cast<int>(size)))
+        return FALSE;
+    return ToBitmap(image, bitmap, maxPixels);
+}
+
+BOOL LoadImageFile(const char* path, CBitmap& bitmap, long long maxPixels)
+{
+    if (!path)
+        return FALSE;
+    QImage image;
+    if (!image.load(QString::fromLocal8Bit(path)))
+        return FALSE;
+    return ToBitmap(image, bitmap, maxPixels);
 }

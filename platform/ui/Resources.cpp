@@ -311,3 +311,182 @@ BOOL DrawIconEx(HDC hdc, int x, int y, HICON icon, int width, int height, UINT, 
         }
     return gdi::DrawImageAt(dc, x, y, pic) ? TRUE : FALSE;
 }
+
+// ---------------------------------------------------------------------------------------------
+// Cursors
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QPixmap>
+
+namespace {
+
+struct CursorEntry {
+    PictureEntry picture;
+    POINT hotSpot{0, 0};
+};
+
+ModuleMap<CursorEntry>& Cursors()
+{
+    static ModuleMap<CursorEntry> m;
+    return m;
+}
+
+struct CursorObject {
+    QCursor cursor;
+    QSize size;
+    POINT hotSpot{0, 0};
+    bool system = false;
+};
+
+std::unordered_map<HCURSOR, std::unique_ptr<CursorObject>>& CursorTable()
+{
+    static std::unordered_map<HCURSOR, std::unique_ptr<CursorObject>> t;
+    return t;
+}
+
+uintptr_t g_nextCursor = 0x20000;
+HCURSOR g_currentCursor = nullptr;
+bool g_overriding = false;
+
+HCURSOR AddCursor(std::unique_ptr<CursorObject> c)
+{
+    g_nextCursor += 4;
+    const HCURSOR h = reinterpret_cast<HCURSOR>(g_nextCursor);
+    CursorTable()[h] = std::move(c);
+    return h;
+}
+
+HCURSOR SystemCursor(UINT_PTR number)
+{
+    static std::map<UINT_PTR, HCURSOR> made;
+    auto it = made.find(number);
+    if (it != made.end())
+        return it->second;
+    Qt::CursorShape shape;
+    switch (number) {
+    case 32512: shape = Qt::ArrowCursor; break;
+    case 32513: shape = Qt::IBeamCursor; break;
+    case 32514: shape = Qt::WaitCursor; break;
+    case 32515: shape = Qt::CrossCursor; break;
+    case 32646: shape = Qt::SizeAllCursor; break;
+    case 32648: shape = Qt::ForbiddenCursor; break;
+    case 32649: shape = Qt::PointingHandCursor; break;
+    default: return nullptr;
+    }
+    auto c = std::make_unique<CursorObject>();
+    c->cursor = QCursor(shape);
+    c->size = QSize(32, 32);
+    c->system = true;
+    const HCURSOR h = AddCursor(std::move(c));
+    made[number] = h;
+    return h;
+}
+
+CursorObject* CursorOf(HCURSOR h)
+{
+    auto it = CursorTable().find(h);
+    return it == CursorTable().end() ? nullptr : it->second.get();
+}
+
+}  // namespace
+
+void RegisterCursorResource(HMODULE module, UINT id, int width, int height, POINT hotSpot, PicturePainter paint,
+                            COLORREF transparent)
+{
+    Cursors()[{module, id}] = CursorEntry{PictureEntry{width, height, std::move(paint), transparent}, hotSpot};
+}
+
+HCURSOR LoadCursorResource(UINT id)
+{
+    const CursorEntry* e = FindIn(Cursors(), id);
+    CBitmap bm;
+    if (!e || !Render(e->picture, bm))
+        return nullptr;
+    const QImage* img = gdi::BitmapImage(&bm);
+    if (!img)
+        return nullptr;
+    const QImage pic = WithTransparentColor(*img, e->picture.fill);
+    auto c = std::make_unique<CursorObject>();
+    c->cursor = QCursor(QPixmap::fromImage(pic), e->hotSpot.x, e->hotSpot.y);
+    c->size = pic.size();
+    c->hotSpot = e->hotSpot;
+    return AddCursor(std::move(c));
+}
+
+HCURSOR LoadCursor(HINSTANCE module, LPCTSTR name)
+{
+    const auto number = reinterpret_cast<UINT_PTR>(name);
+    if (number > 0xFFFF)
+        return nullptr;
+    if (!module)
+        if (HCURSOR h = SystemCursor(number))
+            return h;
+    return LoadCursorResource(static_cast<UINT>(number));
+}
+
+BOOL DestroyCursor(HCURSOR cursor)
+{
+    CursorObject* c = CursorOf(cursor);
+    if (!c || c->system)
+        return FALSE;
+    if (g_currentCursor == cursor)
+        SetCursor(nullptr);
+    CursorTable().erase(cursor);
+    return TRUE;
+}
+
+HCURSOR SetCursor(HCURSOR cursor)
+{
+    const HCURSOR previous = g_currentCursor;
+    CursorObject* c = CursorOf(cursor);
+    const bool arrow = !c || cursor == SystemCursor(32512);
+    g_currentCursor = c ? cursor : nullptr;
+    if (!QGuiApplication::instance())
+        return previous;
+    if (arrow) {
+        if (g_overriding)
+            QGuiApplication::restoreOverrideCursor();
+        g_overriding = false;
+    } else if (g_overriding) {
+        QGuiApplication::changeOverrideCursor(c->cursor);
+    } else {
+        QGuiApplication::setOverrideCursor(c->cursor);
+        g_overriding = true;
+    }
+    return previous;
+}
+
+HCURSOR GetCursor() { return g_currentCursor ? g_currentCursor : SystemCursor(32512); }
+
+BOOL GetCursorInfoOf(HCURSOR cursor, SIZE* size, POINT* hotSpot)
+{
+    CursorObject* c = CursorOf(cursor);
+    if (!c)
+        return FALSE;
+    if (size) {
+        size->cx = c->size.width();
+        size->cy = c->size.height();
+    }
+    if (hotSpot)
+        *hotSpot = c->hotSpot;
+    return TRUE;
+}
+
+namespace {
+int g_waitDepth = 0;
+}
+
+void BeginWaitCursor()
+{
+    if (g_waitDepth++ == 0 && QGuiApplication::instance())
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+}
+
+void EndWaitCursor()
+{
+    if (g_waitDepth <= 0)
+        return;
+    if (--g_waitDepth == 0 && QGuiApplication::instance())
+        QGuiApplication::restoreOverrideCursor();
+}

@@ -66,3 +66,39 @@ BOOL GetIconSize(HICON icon, SIZE* size);
 
 enum : UINT { DI_MASK = 0x1, DI_IMAGE = 0x2, DI_NORMAL = 0x3, DI_DEFAULTSIZE = 0x8 };
 BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int width, int height, UINT step, HBRUSH background, UINT flags);
+
+// Cursors: painted pictures with a hot spot, pixels of the transparent colour transparent;
+// the system's shapes by their IDC_ numbers. A handle stays valid until DestroyCursor (the
+// system's shapes for ever).
+typedef struct HCURSOR__* HCURSOR;
+#define IDC_ARROW reinterpret_cast<LPCTSTR>(static_cast<UINT_PTR>(32512))
+#define IDC_IBEAM reinterpret_cast<LPCTSTR>(static_cast<UINT_PTR>(32513))
+#define IDC_WAIT reinterpret_cast<LPCTSTR>(static_cast<UINT_PTR>(32514))
+#define IDC_CROSS reinterpret_cast<LPCTSTR>(static_cast<UINT_PTR>(32515))
+#define IDC_SIZEALL reinterpret_cast<LPCTSTR>(static_cast<UINT_PTR>(32646))
+#define IDC_NO reinterpret_cast<LPCTSTR>(static_cast<UINT_PTR>(32648))
+#define IDC_HAND reinterpret_cast<LPCTSTR>(static_cast<UINT_PTR>(32649))
+void RegisterCursorResource(HMODULE module, UINT id, int width, int height, POINT hotSpot, PicturePainter paint,
+                            COLORREF transparent = RGB(255, 0, 255));
+HCURSOR LoadCursorResource(UINT id);
+// The module null and an IDC_ number: the system's shape; else the registered cursor of that
+// number (MAKEINTRESOURCE form). Null when unknown.
+HCURSOR LoadCursor(HINSTANCE module, LPCTSTR name);
+BOOL DestroyCursor(HCURSOR cursor);
+// The cursor shown over every window of the program until another is set; the arrow (or
+// null) gives the windows their own cursors back. The previous one.
+HCURSOR SetCursor(HCURSOR cursor);
+HCURSOR GetCursor();
+// The cursor's picture size and hot spot; FALSE for an unknown handle.
+BOOL GetCursorInfoOf(HCURSOR cursor, SIZE* size, POINT* hotSpot);
+
+// The hourglass while a long step runs (stacked: each begin has its end).
+void BeginWaitCursor();
+void EndWaitCursor();
+class CWaitCursor {
+public:
+    CWaitCursor() { BeginWaitCursor(); }
+    ~CWaitCursor() { EndWaitCursor(); }
+    CWaitCursor(const CWaitCursor&) = delete;
+    CWaitCursor& operator=(const CWaitCursor&) = delete;
+};

@@ -19,6 +19,7 @@
 #include <QPalette>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -1936,7 +1937,13 @@ BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         PostQuitMessage(static_cast<int>(wParam));
         return TRUE;
     }
-    if (!ImplOf(hwnd) || !g_postDispatcher)
+    if (!g_postDispatcher)
+        return FALSE;
+    // Another thread (a worker posting its result) may not look into the windows' table: the
+    // dispatcher checks the window on the interface thread, and drops the message when it is
+    // gone by then.
+    const bool interfaceThread = QThread::currentThread() == g_postDispatcher->thread();
+    if (interfaceThread && !ImplOf(hwnd))
         return FALSE;
     QCoreApplication::postEvent(g_postDispatcher, new PostedMessageEvent(hwnd, message, wParam, lParam));
     return TRUE;

@@ -1,0 +1,176 @@
+#include "net/Http.h"
+
+#include <curl/curl.h>
+
+#include <cctype>
+#include <mutex>
+#include <string>
+
+namespace {
+
+void GlobalInit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct Transfer {
+    const HttpSink* sink;
+    bool stopped = false;
+};
+
+size_t OnData(char* data, size_t size, size_t count, void* user)
+{
+    auto* t = static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    if (t->stopped)
+        return 0;
+    if (*t->sink && !(*t->sink)(data, n)) {
+        t->stopped = true;
+        return 0;   // libcurl ends the transfer with CURLE_WRITE_ERROR
+    }
+    return n;
+}
+
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    const auto* cancel = static_cast<const std::atomic<bool>*>(user);
+    return cancel && cancel->load() ? 1 : 0;
+}
+
+CString Lower(CString s)
+{
+    s.MakeLower();
+    return s;
+}
+
+}  // namespace
+
+HttpResult HttpGet(const HttpRequest& request, const HttpSink& sink)
+{
+    HttpResult result;
+    CString scheme, server, object;
+    int port = 0;
+    if (!HttpSplitUrl(request.url, &scheme, &server, &port, &object)) {
+        result.error = "not an http or https address";
+        return result;
+    }
+    GlobalInit();
+    CURL* curl = curl_easy_init();
+    if (!curl) {
+        result.error = "no session";
+        return result;
+    }
+    Transfer transfer{&sink};
+    curl_slist* headers = nullptr;
+    for (const CString& h : request.headers)
+        headers = curl_slist_append(headers, h.GetString());
+    curl_easy_setopt(curl, CURLOPT_URL, request.url.GetString());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
+    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, request.connectTimeoutMs);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, request.totalTimeoutMs);
+    if (!request.userAgent.IsEmpty())
+        curl_easy_setopt(curl, CURLOPT_USERAGENT, request.userAgent.GetString());
+    if (headers)
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &OnData);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &OnProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(request.cancel));
+    const CURLcode code = curl_easy_perform(curl);
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.status);
+    if (code == CURLE_OK || (code == CURLE_WRITE_ERROR && transfer.stopped)) {
+        result.done = true;
+    } else {
+        result.error = curl_easy_strerror(code);
+    }
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
+    return result;
+}
+
+HttpLineSplitter::HttpLineSplitter(size_t maxLine, std::function<bool(const CString&)> onLine)
+    : m_max(maxLine > 0 ? maxLine : 1), m_onLine(std::move(onLine))
+{
+}
+
+bool HttpLineSplitter::Feed(const char* data, size_t size)
+{
+    for (size_t i = 0; i < size && !m_stopped; ++i) {
+        const char c = data[i];
+        if (c == '\n') {
+            if (!m_line.empty() && m_line.back() == '\r')
+                m_line.pop_back();
+            m_stopped = !m_onLine(CString(m_line.data(), static_cast<int>(m_line.size())));
+            m_line.clear();
+            continue;
+        }
+        m_line.push_back(c);
+        if (m_line.size() >= m_max) {
+            m_stopped = !m_onLine(CString(m_line.data(), static_cast<int>(m_line.size())));
+            m_line.clear();
+        }
+    }
+    return !m_stopped;
+}
+
+bool HttpLineSplitter::Finish()
+{
+    if (!m_stopped && !m_line.empty()) {
+        m_stopped = !m_onLine(CString(m_line.data(), static_cast<int>(m_line.size())));
+        m_line.clear();
+    }
+    return !m_stopped;
+}
+
+bool HttpSplitUrl(const CString& url, CString* scheme, CString* server, int* port, CString* object)
+{
+    const int colon = url.Find("://");
+    if (colon <= 0)
+        return false;
+    const CString s = Lower(url.Left(colon));
+    if (s != "http" && s != "https")
+        return false;
+    CString rest = url.Mid(colon + 3);
+    int slash = rest.FindOneOf("/?#");
+    CString authority = slash < 0 ? rest : rest.Left(slash);
+    CString path = slash < 0 ? CString("/") : rest.Mid(slash);
+    if (!path.IsEmpty() && path[0] != '/')
+        path = "/" + path;
+    // No user part: "user@" in front of the host is refused rather than guessed at.
+    if (authority.IsEmpty() || authority.Find('@') >= 0)
+        return false;
+    int p = s == "https" ? 443 : 80;
+    CString host = authority;
+    const int portColon = authority.ReverseFind(':');
+    if (portColon >= 0 && authority.Find(']') < portColon) {
+        const CString digits = authority.Mid(portColon + 1);
+        if (digits.IsEmpty() || digits.GetLength() > 5)
+            return false;
+        for (int i = 0; i < digits.GetLength(); ++i)
+            if (!std::isdigit(static_cast<unsigned char>(digits[i])))
+                return false;
+        p = std::atoi(digits.GetString());
+        if (p < 1 || p > 65535)
+            return false;
+        host = authority.Left(portColon);
+    }
+    if (host.IsEmpty())
+        return false;
+    if (scheme)
+        *scheme = s;
+    if (server)
+        *server = host;
+    if (port)
+        *port = p;
+    if (object)
+        *object = path;
+    return true;
+}
