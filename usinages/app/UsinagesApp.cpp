@@ -142,7 +142,7 @@ CDocument* CUsinagesApp::OpenDocumentFile(LPCTSTR path)
         remembered = doc->GetPathName();
         doc->SetModifiedFlag(TRUE);
         if (CString(path).Find(CAutosave::GetInstallationTag()) < 0)
-            doc->m_Autosave->DeleteFiles();
+            doc->m_Autosave->DeleteDocumentCopies();
     } else {
         doc->SetModifiedFlag(FALSE);
     }

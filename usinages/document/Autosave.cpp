@@ -17,6 +17,7 @@ CString g_Folder;
 CString g_Tag;
 CString g_CopyName;
 bool g_FolderFixed = false;
+long long (*g_Clock)() = nullptr;
 
 // The same text at every start on one computer: a hash of the machine's id (or host name),
 // with neither "_" nor "@".
@@ -53,6 +54,7 @@ CString OwnerText()
     CString s;
     s.Format("%s@%s", user && *user ? user : "user", host[0] ? host : "host");
     s.Replace("_", "-");
+    s.MakeLower();   // copy names are lower case throughout
     return s;
 }
 
@@ -91,6 +93,8 @@ void CAutosave::SetFolder(const CString& folder)
         CreateDirectoryTree(g_Folder);
 }
 
+void CAutosave::SetClock(long long (*now)()) { g_Clock = now; }
+
 const CString& CAutosave::GetFolder() { return g_Folder; }
 const CString& CAutosave::GetInstallationTag() { return g_Tag; }
 const CString& CAutosave::GetCurrentCopyName() { return g_CopyName; }
@@ -104,7 +108,7 @@ int CAutosave::MakeAutosaveName(const CString& documentPath)
     if (cut >= 0)
         base = base.Mid(cut + 1);
     CString stamp;
-    stamp.Format("%ld", static_cast<long>(std::time(nullptr)));
+    stamp.Format("%lld", g_Clock ? g_Clock() : static_cast<long long>(std::time(nullptr)));
     if (base.IsEmpty() || base == "new") {
         g_CopyName.Format("%s_%s_%s_autosave.usi", OwnerText().GetString(), stamp.GetString(), g_Tag.GetString());
         return 1;
@@ -123,22 +127,16 @@ void CAutosave::RenameLatest(const CString& fileName)
     name.Replace(".usi", "");
     CString target;
     if (name.Find(g_Tag + "_autosave") >= 0)
-        target.Format("%s/%s.usi", g_Folder.GetString(), name.GetString());
+        target.Format("%s.usi", name.GetString());
     else
-        target.Format("%s/%s_%s_autosave.usi", g_Folder.GetString(), name.GetString(), g_Tag.GetString());
-    CString source;
-    CFileFind find;
-    BOOL more = find.FindFile(g_Folder + "/*");
-    while (more) {
-        more = find.FindNextFile();
-        // Only finished copies: a half-written temporary file never becomes a copy.
-        const CString n = find.GetFileName();
-        if (!find.IsDirectory() && n.Find(g_Tag) >= 0 && n.GetLength() > 4 && n.Right(4) == ".usi")
-            source = find.GetFilePath();
-    }
-    if (source.IsEmpty() || source == target)
+        target.Format("%s_%s_autosave.usi", name.GetString(), g_Tag.GetString());
+    if (m_DocumentCopy.IsEmpty() || m_DocumentCopy == target)
         return;
-    CFile::Rename(source, target);
+    const CString source = g_Folder + "/" + m_DocumentCopy;
+    if (GetFileAttributes(source) == INVALID_FILE_ATTRIBUTES)
+        return;
+    if (CFile::Rename(source, g_Folder + "/" + target))
+        m_DocumentCopy = target;
 }
 
 CString CAutosave::FindAutosaveFile() const
@@ -151,6 +149,21 @@ CString CAutosave::FindAutosaveFile() const
             return find.GetFileName();
     }
     return CString();
+}
+
+void CAutosave::DeleteDocumentCopies()
+{
+    for (const CString& name : {m_DocumentCopy, g_CopyName}) {
+        if (name.IsEmpty() || name.Find(g_Tag) < 0)
+            continue;
+        for (const CString& file : {name, "tmp_" + name}) {
+            const CString path = g_Folder + "/" + file;
+            const DWORD a = GetFileAttributes(path);
+            if (a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY))
+                DeleteFile(path);
+        }
+    }
+    m_DocumentCopy.Empty();
 }
 
 void CAutosave::DeleteFiles() const

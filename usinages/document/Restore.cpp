@@ -112,8 +112,14 @@ void CRestore::OnRestore()
         app->OpenDocumentFile(copy);
     else if (m_Doc)
         m_Doc->OnOpenDocument(copy);
-    if (m_Doc)
+    if (m_Doc) {
         m_Doc->SetPathName(MivoSettings().usiFolder + "/" + name + ".usi", TRUE);
+        // The copy stands for this document now: its next copy replaces it, saving removes
+        // it. Not saved under its name yet, the document asks to be saved before it closes.
+        if (m_Doc->m_Autosave)
+            m_Doc->m_Autosave->SetDocumentCopy(m_CopyName);
+        m_Doc->SetModifiedFlag(TRUE);
+    }
     EndDialog(IDOK);
 }
 

@@ -479,7 +479,7 @@ BOOL CUsinagesDoc::OnNewDocument()
     }
     Host().RefreshLayers();
     if (m_CopyUpToDate == 1 && !m_Autosave->FindAutosaveFile().IsEmpty())
-        m_Autosave->DeleteFiles();
+        m_Autosave->DeleteDocumentCopies();
     m_ReadWhole = true;
     m_ReadStopLine = 0;
     return TRUE;
@@ -531,7 +531,7 @@ BOOL CUsinagesDoc::OnSaveDocument(LPCTSTR path)
 {
     const BOOL ok = CDocument::OnSaveDocument(path);
     if (ok) {
-        m_Autosave->DeleteFiles();
+        m_Autosave->DeleteDocumentCopies();
         UpdateTitle();
     }
     return ok;
@@ -548,7 +548,7 @@ BOOL CUsinagesDoc::DoFileSave()
 void CUsinagesDoc::OnCloseDocument()
 {
     ResetContents();
-    m_Autosave->DeleteFiles();
+    m_Autosave->DeleteDocumentCopies();
     CDocument::OnCloseDocument();
 }
 
@@ -581,18 +581,23 @@ void CUsinagesDoc::SaveTemporaryCopy(const CString& path)
     if (m_CopyBeingWritten || m_CopyUpToDate == 1)
         return;
     m_CopyBeingWritten = 1;
+    // The previous copy is set aside by its own name: another document's copy in the folder
+    // (a crash's, or a second program's) is never taken for it.
+    const CString previous = m_Autosave->GetDocumentCopy();
     m_Autosave->MakeAutosaveName(path);
     const CString name = CAutosave::GetCurrentCopyName();
-    const CString aside = "tmp_" + name;
-    m_Autosave->RenameLatest(aside);
-    const CString target = CAutosave::GetFolder() + "/" + name;
+    m_Autosave->RenameLatest("tmp_" + name);
+    const CString aside = m_Autosave->GetDocumentCopy();
     // The plain saving of the framework: no title or path change, no purge of the copies.
-    const BOOL ok = CDocument::OnSaveDocument(target);
-    const CString asidePath = CAutosave::GetFolder() + "/" + aside;
-    if (ok)
-        DeleteFile(asidePath);
-    else if (GetFileAttributes(asidePath) != INVALID_FILE_ATTRIBUTES)
-        CFile::Rename(asidePath, target);
+    const BOOL ok = CDocument::OnSaveDocument(CAutosave::GetFolder() + "/" + name);
+    if (ok) {
+        if (!aside.IsEmpty() && aside != name)
+            DeleteFile(CAutosave::GetFolder() + "/" + aside);
+        m_Autosave->SetDocumentCopy(name);
+    } else if (!previous.IsEmpty()) {
+        // The previous copy back under its own name.
+        m_Autosave->RenameLatest(previous);
+    }
     m_CopyUpToDate = 1;
     m_Autosave->savedSinceChange = 1;
     m_CopyBeingWritten = 0;
