@@ -67,7 +67,7 @@ int CheckForUpdatesFlag(const CString& value)
 
 } // namespace
 
-CConfig::CConfig(CWnd*) : m_BkgColor1(RGB(0, 0, 64)), m_BkgColor2(RGB(0, 64, 128))
+CConfig::CConfig(CWnd* parent) : CDialog(IDD, parent), m_BkgColor1(RGB(0, 0, 64)), m_BkgColor2(RGB(0, 64, 128))
 {
     static const char* const names[CFGKEY_COUNT] = {
         "system_files_folder", "usi_folder",      "cycles_folder", "positions_folder",
@@ -204,20 +204,28 @@ void CConfig::ReadConfigFile(BYTE* graphicLibrary)
         WriteRegistryString(HKEY_CURRENT_USER, "SOFTWARE\\KALDO", "DirData", m_strDataFolder);
 }
 
-void CConfig::WriteConfigFile()
+BOOL CConfig::WriteConfigFile()
 {
     if (!m_bRows)
-        return;
-    CStdioFile file;
-    if (!file.Open(m_strConfigFile, CFile::modeCreate | CFile::modeWrite | CFile::typeText))
-        return;
+        return FALSE;
     CString text = "<Mivo_Configuration_file V=\"1.0\">\n";
     for (int i = 0; i < CFGKEY_COUNT; ++i)
         text.AppendFormat("<%s=\"%s\"/>\n", m_strKeyName[i].GetString(),
                           Record_EncodeText(m_strRowValue[i]).GetString());
     text += "</Mivo_Configuration_file>\n";
-    file.Write(text.GetString(), static_cast<UINT>(text.GetLength()));
-    file.Close();
+    // The old file stays whole until the new one is complete.
+    const CString tmp = m_strConfigFile + ".~new";
+    CStdioFile file;
+    if (!file.Open(tmp, CFile::modeCreate | CFile::modeWrite | CFile::typeText))
+        return FALSE;
+    BOOL ok = file.Write(text.GetString(), static_cast<UINT>(text.GetLength()));
+    ok = file.Flush() && ok;
+    ok = file.Close() && ok;
+    if (ok)
+        ok = CFile::Rename(tmp, m_strConfigFile);
+    if (!ok)
+        CFile::Remove(tmp);
+    return ok;
 }
 
 CString CConfig::GetCoordFormat() const
@@ -246,10 +254,10 @@ void CConfig::FillRows()
     m_bRows = true;
 }
 
-void CConfig::StoreRows()
+bool CConfig::StoreRows()
 {
     if (!m_bRows)
-        return;
+        return false;
     const int libraryInUse = m_nGraphicLibrary;
     CString* const folders[4] = {&m_strDataFolder, &m_strUsiFolder, &m_strCyclesFolder, &m_strPositionsFolder};
     for (int i = 0; i < 4; ++i) {
@@ -267,9 +275,18 @@ void CConfig::StoreRows()
                       MB_OK | MB_ICONEXCLAMATION);
     m_nDrawingUnits = m_nToolUnits = DrawingUnitsCode(m_strRowValue[CFGKEY_DRAWING_UNITS]);
     m_nCheckForUpdates = CheckForUpdatesFlag(m_strRowValue[CFGKEY_CHECK_FOR_UPDATES]);
-    WriteConfigFile();
+    const BOOL written = WriteConfigFile();
     m_nGraphicLibrary = libraryInUse;
+    if (!written) {
+        CString text;
+        text.Format("Erreur, impossible d'enregistrer le fichier de configuration %s\n"
+                    "Les param\xE8tres n'ont pas \xE9t\xE9 enregistr\xE9s.",
+                    m_strConfigFile.GetString());
+        AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+        return false;
+    }
     DeleteRows();
+    return true;
 }
 
 void CConfig::DeleteRows()

@@ -7,14 +7,20 @@
 //   </Mivo_Configuration_file>
 #pragma once
 
+#include <memory>
+
 #include "base/CString.h"
 #include "base/wintypes.h"
+#include "ui/Dialog.h"
 
 class CWnd;
 
-class CConfig {
+// The record and, in the same class, its dialog (resource 422, "Configuration des parametres
+// de démarrage"): the property list 1460 with one row per key, the file's path in the static
+// text 1773, OK and "Annuler".
+class CConfig : public CDialog {
 public:
-    enum { IDD = 422 };
+    enum { IDD = 422, IDC_PROPERTIES = 1460, IDC_FILE_PATH = 1773 };
     // Keys, in the order of the file's lines and of the dialog's rows.
     enum {
         CFGKEY_SYSTEM_FILES_FOLDER,
@@ -41,9 +47,10 @@ public:
     // graphicLibrary is given and the file has a graphic_library line, it
     // receives the library code.
     void ReadConfigFile(BYTE* graphicLibrary = nullptr);
-    // Writes the file from the dialog's rows (only while they exist). Silent
-    // when the file cannot be written.
-    void WriteConfigFile();
+    // Writes the file from the dialog's rows (only while they exist): into a temporary file
+    // beside it, renamed over the old file once every write and the close succeeded, so a
+    // failed write leaves the old file whole. FALSE when nothing was replaced.
+    BOOL WriteConfigFile();
 
     // "%9.4f" for inches, else "%9.3f": on the drawing units, then on the tool units.
     CString GetCoordFormat() const;
@@ -56,7 +63,8 @@ public:
     // (folders without a trailing separator, colours, codes), the warning
     // string 76 is shown when the graphic library changed, the file is
     // written, the running library code is put back and the rows are deleted.
-    void StoreRows();
+    // A file that could not be written is reported and the rows stay: false.
+    bool StoreRows();
     // The dialog's rows are deleted (also on cancel).
     void DeleteRows();
     bool HasRows() const { return m_bRows; }
@@ -84,7 +92,23 @@ public:
     CString m_strStored[5];
     CString m_strKeyName[CFGKEY_COUNT];
 
+    // The dialog.
+    void BuildTemplate(CDialogTemplate& t) override;
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+    void RegisterHandlers(CHandlerTable& table) override;
+    // The property list while the dialog is open (null otherwise).
+    class CPropertyList* GetPropertyList() const;
+
 private:
+    struct Window;
     CString AppName() const;
+    // The rows of the open dialog, in key order, from the record's row texts.
+    void AddListRows();
+    void DeleteListRows();
+    // The controls at their places for a client area of cx by cy.
+    void PlaceControls(int cx, int cy);
     bool m_bRows = false;
+    std::shared_ptr<Window> m_Window;
 };

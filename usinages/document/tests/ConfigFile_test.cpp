@@ -15,6 +15,9 @@
 #include "base/profile.h"
 #include "document/AppPaths.h"
 #include "document/ConfigFile.h"
+#include "controls/PropertyList.h"
+#include "ui/Controls.h"
+#include "ui/UiTest.h"
 #include "ScratchHome.h"
 
 namespace {
@@ -323,6 +326,149 @@ TEST_F(ConfigFile, UnchangedLibraryGivesNoWarning)
     config.StoreRows();
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(config.m_nGraphicLibrary, CConfig::GRAPHIC_OPENGL);
+}
+
+// The dialog, driven as the user drives it.
+class ConfigDialog : public ConfigFile {
+protected:
+    void SetUp() override
+    {
+        ConfigFile::SetUp();
+        UiTestReset();
+    }
+    // Runs the dialog with the step; its result.
+    INT_PTR Run(std::function<void(CConfig&, CPropertyList&)> step)
+    {
+        UiTestPushDialogStep([&, step](CDialog& dlg) {
+            auto& c = static_cast<CConfig&>(dlg);
+            CPropertyList* list = c.GetPropertyList();
+            ASSERT_NE(list, nullptr);
+            step(c, *list);
+        });
+        return config.DoModal();
+    }
+};
+
+TEST_F(ConfigDialog, OpeningRereadsAndShowsElevenRows)
+{
+    Read("<usi_folder=\"./mydocs\"/>\n<graphic_library=\"DIRECTX\"/>\n<check_for_updates=\"non\"/>\n");
+    config.m_nActiveMachine = 7;   // the opening reads the file again
+    std::vector<CString> names, values, choices;
+    std::vector<int> kinds;
+    CString caption, path;
+    Run([&](CConfig& dlg, CPropertyList& list) {
+        dlg.GetWindowText(caption);
+        dlg.GetDlgItemText(CConfig::IDC_FILE_PATH, path);
+        for (int i = 0; i < list.GetCount(); ++i) {
+            names.push_back(list.Row(i)->name);
+            values.push_back(list.Row(i)->value);
+            kinds.push_back(list.Row(i)->kind);
+            choices.push_back(list.Row(i)->choices);
+        }
+        UiTestClickButton(&dlg, IDCANCEL);
+    });
+    EXPECT_EQ(caption, "Configuration des parametres de d\xE9marrage");
+    EXPECT_EQ(path, config.m_strConfigFile);
+    const std::vector<CString> expectedNames = {
+        "Dossier Donn\xE9" "es", "Dossier fichiers USI", "Dossiers cycles (fichiers .cyc)",
+        "Dossier Position de percages (fichiers .pts)", "Nom de la base de donn\xE9" "es machines",
+        "Numero de machine active au d\xE9marrage", "Couleur du fond (haut)", "Couleur du fond (bas)",
+        "Librairie graphique", "Unit\xE9s du dessin", "Verifier automatiquement la pr\xE9sence de mise \xE0 jour"};
+    EXPECT_EQ(names, expectedNames);
+    EXPECT_EQ(kinds, (std::vector<int>{kPropFolder, kPropFolder, kPropFolder, kPropFolder, kPropFile, kPropEdit,
+                                       kPropColour, kPropColour, kPropCombo, kPropCombo, kPropCombo}));
+    EXPECT_EQ(values, (std::vector<CString>{"", "./mydocs", "", "", "", "1", "RGB(0,0,64)", "RGB(0,64,128)",
+                                            "DIRECTX", "mm", "Non"}));
+    EXPECT_EQ(choices[4], "Fichier Base de donn\xE9" "es machine (*.mch)|*.mch||");
+    EXPECT_EQ(choices[8], "GDI|OPENGL|");
+    EXPECT_EQ(choices[9], "mm|Inch|");
+    EXPECT_EQ(choices[10], "Non|Oui|");
+    // Cancel: what the re-read gave, nothing written.
+    EXPECT_EQ(config.m_nActiveMachine, 1);
+    EXPECT_EQ(config.m_nGraphicLibrary, CConfig::GRAPHIC_DIRECTX);
+    EXPECT_FALSE(config.HasRows());
+    EXPECT_EQ(ReadCfg().find("<positions_folder"), std::string::npos);
+}
+
+TEST_F(ConfigDialog, OkStoresTheRowsAndWarnsOnceForTheLibrary)
+{
+    Read("<graphic_library=\"GDI\"/>\n");
+    const INT_PTR r = Run([&](CConfig& dlg, CPropertyList& list) {
+        // A folder typed with a trailing back-slash, the inch units, OPENGL chosen in its list.
+        list.Row(CConfig::CFGKEY_CYCLES_FOLDER)->value = "C:\\cyc\\";
+        list.Row(CConfig::CFGKEY_DRAWING_UNITS)->value = "Inch";
+        CRect row;
+        list.GetItemRect(CConfig::CFGKEY_GRAPHIC_LIBRARY, &row);
+        const CPoint at(row.right - 30, row.CenterPoint().y);
+        UiTestMouse(&list, WM_LBUTTONDOWN, at);
+        UiTestMouse(&list, WM_LBUTTONUP, at);
+        UiTestProcessEvents();
+        ASSERT_TRUE(UiTestChooseComboItem(&list.ComboEditor(), 1));
+        UiTestProcessEvents();
+        EXPECT_EQ(list.Row(CConfig::CFGKEY_GRAPHIC_LIBRARY)->value, "OPENGL");
+        UiTestClickButton(&dlg, IDOK);
+    });
+    EXPECT_EQ(r, IDOK);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "La modification sera effective au prochain d\xE9marrage de l'application.");
+    // The running views keep GDI; the file says OPENGL; the folder has no back-slash.
+    EXPECT_EQ(config.m_nGraphicLibrary, CConfig::GRAPHIC_GDI);
+    EXPECT_EQ(config.m_strCyclesFolder, "C:\\cyc");
+    EXPECT_EQ(config.GetCoordFormat(), "%9.4f");
+    const std::string written = ReadCfg();
+    EXPECT_NE(written.find("<graphic_library=\"OPENGL\"/>\r\n"), std::string::npos);
+    EXPECT_NE(written.find("<cycles_folder=\"C:\\cyc\"/>\r\n"), std::string::npos);
+    EXPECT_NE(written.find("<drawing_units=\"Inch\"/>\r\n"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(CfgPath() + ".~new"));
+}
+
+TEST_F(ConfigDialog, AFileThatCannotBeWrittenIsReportedAndKept)
+{
+    Read("<active_machine_number=\"3\"/>\n");
+    const std::string before = ReadCfg();
+    // The temporary file's name is taken by a folder: nothing can be written.
+    std::filesystem::create_directories(CfgPath() + ".~new/x");
+    bool stillOpen = false;
+    const INT_PTR r = Run([&](CConfig& dlg, CPropertyList& list) {
+        list.Row(CConfig::CFGKEY_ACTIVE_MACHINE_NUMBER)->value = "9";
+        UiTestClickButton(&dlg, IDOK);
+        stillOpen = dlg.IsWindowVisible() && list.GetCount() == CConfig::CFGKEY_COUNT;
+        UiTestClickButton(&dlg, IDCANCEL);
+    });
+    EXPECT_EQ(r, IDCANCEL);
+    EXPECT_TRUE(stillOpen);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.Find("impossible d'enregistrer le fichier de configuration"), -1);
+    EXPECT_EQ(boxes[0].type & MB_ICONMASK, MB_ICONSTOP);
+    EXPECT_EQ(ReadCfg(), before);
+}
+
+TEST_F(ConfigDialog, ResizingKeepsTheButtonsAndTheListInPlace)
+{
+    Read("<system_files_folder=\"C:\\FbCfgTest_DATAS\"/>\n<usi_folder=\"./data\"/>\n"
+         "<cycles_folder=\"./cycles\"/>\n<positions_folder=\"./positions\"/>\n"
+         "<machine_database_name=\"./conf/machines.mch\"/>\n<graphic_library=\"OPENGL\"/>\n");
+    Run([&](CConfig& dlg, CPropertyList& list) {
+        for (const auto& size : {std::pair<int, int>{700, 420}, {600, 360}}) {
+            dlg.SetWindowPos(nullptr, 0, 0, size.first, size.second, SWP_NOMOVE | SWP_NOZORDER);
+            UiTestProcessEvents();
+            CRect client, ok, rows;
+            dlg.GetClientRect(&client);
+            dlg.GetDlgItem(IDOK)->GetWindowRect(&ok);
+            dlg.ScreenToClient(&ok);
+            list.GetWindowRect(&rows);
+            dlg.ScreenToClient(&rows);
+            EXPECT_EQ(client.right - ok.right, 10);
+            EXPECT_EQ(client.bottom - ok.bottom, 8);
+            EXPECT_EQ(rows.Height(), client.Height() - 45);
+            EXPECT_EQ(rows.Width(), client.Width() - 2 * rows.left);
+        }
+        dlg.SetWindowPos(nullptr, 0, 0, 640, 330, SWP_NOMOVE | SWP_NOZORDER);
+        UiTestProcessEvents();
+        EXPECT_TRUE(UiTestSaveWindowImage(&dlg, (std::string(MIVO_TEST_SOURCE_DIR) +
+                                                 "/../../../docs/images/config_dialog.png").c_str()));
+        UiTestClickButton(&dlg, IDCANCEL);
+    });
 }
 
 } // namespace
