@@ -14,6 +14,9 @@ struct CMivoSettings {
     int bkgColor2 = -1;
     CString programFolder;        // without a trailing separator
     int units = 0;                // 0 mm, 1 inch
+    CString siteAddress;          // the maker's site, without a trailing "/"
+    float version = 11.0f;        // the running version
+    CString buildTag;             // its last six characters are the build date DDMMYY
 };
 
 CMivoSettings& MivoSettings();
