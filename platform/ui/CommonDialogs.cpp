@@ -244,7 +244,18 @@ BOOL CFileDialog::OnInitDialog()
             type->AddString(FromQString(parts[i]));
         type->SetCurSel(std::max(0, static_cast<int>(m_ofn.nFilterIndex) - 1));
     }
+    // A file name with a folder opens in that folder (unless a folder is given); a name of
+    // wildcards leaves the name empty.
     CString start = m_ofn.strInitialDir;
+    CString name = m_strFileName;
+    const int cut = std::max(name.ReverseFind('/'), name.ReverseFind('\\'));
+    if (cut >= 0) {
+        if (start.IsEmpty())
+            start = cut == 0 ? name.Left(1) : name.Left(cut);
+        name = name.Mid(cut + 1);
+    }
+    if (name.FindOneOf("*?") >= 0)
+        name.Empty();
     const DWORD a = start.IsEmpty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributes(start);
     if (a == INVALID_FILE_ATTRIBUTES || !(a & FILE_ATTRIBUTE_DIRECTORY)) {
         // A missing folder: the dialog opens in the current folder.
@@ -253,7 +264,7 @@ BOOL CFileDialog::OnInitDialog()
         start = cwd;
     }
     ShowFolder(WithoutTrailingSep(start));
-    SetDlgItemText(kNameId, m_strFileName);
+    SetDlgItemText(kNameId, name);
     OnInitDone();
     OnFolderChange();
     return TRUE;

@@ -1225,6 +1225,16 @@ struct ListImpl : CWndImpl
             return 0;
         case LB_GETCOUNT:
             return list->count();
+        case LB_GETITEMRECT: {
+            auto* r = reinterpret_cast<RECT*>(lParam);
+            if (!r || idx < 0 || idx >= list->count())
+                return LB_ERR;
+            // In the list's client coordinates, as the viewport shows the row.
+            QRect q = list->visualItemRect(list->item(idx));
+            q.translate(list->viewport()->mapTo(list, QPoint(0, 0)));
+            *r = RECT{q.left(), q.top(), q.left() + q.width(), q.top() + q.height()};
+            return TRUE;
+        }
         case LB_GETCURSEL:
             if (Multi())
                 return list->currentRow() >= 0 ? list->currentRow() : LB_ERR;

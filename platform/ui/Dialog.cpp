@@ -139,6 +139,20 @@ CDialogTemplate& CDialogTemplate::Grow(int stretch)
 // ---------------------------------------------------------------------------------------------
 // Dialog window.
 
+// A dialog's window offers its paint to the dialog's object (a preview pane drawn by the
+// program), then paints as any widget.
+class DialogWidget : public QWidget
+{
+public:
+    using QWidget::QWidget;
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        if (!PaintThroughWindow(this, e))
+            QWidget::paintEvent(e);
+    }
+};
+
 struct CDialogImpl : CWndImpl
 {
     CDialog* dialog = nullptr;
@@ -335,9 +349,9 @@ BOOL CDialog::CreateDialogWindow(CWnd* parent, bool modal, bool child)
             delete impl;
             return FALSE;
         }
-        w = new QWidget(container);
+        w = new DialogWidget(container);
     } else {
-        w = new QWidget(parentWidget, Qt::Dialog);
+        w = new DialogWidget(parentWidget, Qt::Dialog);
     }
     impl->widget = w;
     w->setWindowTitle(ToQString(t.m_caption));

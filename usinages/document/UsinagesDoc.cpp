@@ -558,6 +558,10 @@ BOOL CUsinagesDoc::OnCmdMsg(UINT id)
         OnOfferRestore();
         return TRUE;
     }
+    if (id == ID_FILE_OPEN) {
+        OnFileOpenAdd();
+        return TRUE;
+    }
     if (id == ID_FILE_SAVE) {
         OnFileSave();
         return TRUE;

@@ -74,6 +74,11 @@ public:
     // under that name; a failure shows message 54.
     void OnFileSave();
     void OnFileSaveAs();
+    // Command 57601: the open dialog with its preview pane, the chosen file added to the
+    // workspace by the application.
+    void OnFileOpenAdd();
+    // The open dialog's filter (string 402).
+    static CString OpenFilter();
     // Transformed copies of the visible geometry items, then of the visible machinings in
     // machining order (their unset colours in the machinings' layer colour); the caller owns
     // and deletes them.

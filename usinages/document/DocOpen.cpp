@@ -1,0 +1,43 @@
+// The Open command: a file chosen in the open dialog with its preview pane, added to the
+// workspace by the application.
+#include "base/filesys.h"
+#include "base/pathsplit.h"
+#include "base/strtable.h"
+#include "document/PreviewMivoFiles.h"
+#include "document/UsinagesDoc.h"
+#include "ui/WinApp.h"
+
+namespace {
+
+const char kOpenFilter[] =
+    "Fichier tornvale (*.USI)|*.usi|Dxf (*.dxf)|*.dxf|Step (*.stp,*.step)|*.stp;*.step|IGES (*.igs,*.iges)|"
+    "*.igs;*.iges|Rhino (*.3dm)|*.3dm|Sketchup (*.skp)|*.skp|GCodes (*.iso)|*.iso|Fichiers Facettes(*.stl;*.wrml;"
+    "*.3ds;*.trib;*.ase;*.byu;*.gmod;*.hrc;*.iv;*.obj;*.off;*.smf;*.vla)|*.stl;*.stlb;*.stla;*.wrml;*.3ds;*.trib;"
+    "*.ase;*.byu;*.gmod;*.hrc;*.iv;*.obj;*.off;*.smf;*.vla|Fichiers images (*.jpg,*.bmp,*.gif,*.tiff,*.png,*.wmf)|"
+    "*.jpg;*.bmp;*.gif;*.tiff;*.png;*.wmf|Tous les fichiers (*.*)|*.*||";
+
+}  // namespace
+
+CString CUsinagesDoc::OpenFilter() { return LoadStringOrRegister(402, kOpenFilter); }
+
+void CUsinagesDoc::OnFileOpenAdd()
+{
+    CString initial;
+    initial.Format("%s\\*.usi", m_WorkingFolder.GetString());
+    CPreviewMivoFiles preview;
+    CPreviewMivoFileDialog dlg(&preview, TRUE, nullptr, initial, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_ENABLESIZING,
+                               OpenFilter(), nullptr);
+    if (dlg.DoModal() != IDOK)
+        return;
+    CString path = dlg.GetPathName();
+    CString drive, folder, name, ext;
+    SplitPath(path, &drive, &folder, &name, &ext);
+    m_WorkingFolder = drive + folder;
+    const int n = m_WorkingFolder.GetLength();
+    if (n > 0 && (m_WorkingFolder[n - 1] == '\\' || m_WorkingFolder[n - 1] == '/'))
+        m_WorkingFolder = m_WorkingFolder.Left(n - 1);
+    if (GetFileAttributes(path) == INVALID_FILE_ATTRIBUTES && ext.IsEmpty())
+        path += ".usi";
+    if (CWinApp* app = AfxGetApp())
+        app->OpenDocumentFile(path);
+}

@@ -1,0 +1,245 @@
+// The open dialog's preview: the fit rule, the reader of the preview block and of picture
+// files (also on cut and flipped documents), and the dialog driven as a user drives it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <sstream>
+
+#include "ScratchHome.h"
+#include "base/CFile.h"
+#include "document/PreviewMivoFiles.h"
+#include "ui/DC.h"
+#include "ui/GdiObjects.h"
+#include "ui/ImageIO.h"
+#include "ui/UiTest.h"
+
+namespace {
+
+// A 40 x 20 PNG: red on the left, blue on the right.
+std::string PngBytes()
+{
+    CDC mem;
+    mem.CreateCompatibleDC(nullptr);
+    CBitmap bm;
+    bm.CreateCompatibleBitmap(&mem, 40, 20);
+    CBitmap* old = mem.SelectObject(&bm);
+    mem.FillSolidRect(0, 0, 20, 20, RGB(220, 0, 0));
+    mem.FillSolidRect(20, 0, 20, 20, RGB(0, 0, 220));
+    mem.SelectObject(old);
+    CMemFile f;
+    EXPECT_TRUE(SaveBitmapPng(&bm, f));
+    const UINT n = static_cast<UINT>(f.GetLength());
+    std::string bytes(n, '\0');
+    f.SeekToBegin();
+    f.Read(bytes.data(), n);
+    return bytes;
+}
+
+std::string Length(unsigned long long n)
+{
+    std::string s(8, '\0');
+    for (int i = 0; i < 8; ++i)
+        s[i] = static_cast<char>((n >> (8 * i)) & 0xFF);
+    return s;
+}
+
+// A document whose block line is line 'at' (1-based), with these blocks' length fields.
+std::string Document(int at, const std::string& png, std::optional<unsigned long long> claimed = std::nullopt)
+{
+    std::string d = "Mivo MACHINING FILE V1.1\n";
+    for (int i = 2; i < at; ++i)
+        d += "<line " + std::to_string(i) + "/>\n";
+    d += "<PREVIEW_DATA version=\"1.0\">\n" + Length(claimed ? *claimed : png.size()) + png + "\n</PREVIEW_DATA>\n";
+    d += "<ELEMENTS>\n</ELEMENTS>\n";
+    return d;
+}
+
+class Preview : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        UiTestReset();
+        home = std::make_unique<ScratchHome>("preview");
+        png = PngBytes();
+    }
+    std::string Write(const std::string& name, const std::string& bytes)
+    {
+        const std::string p = home->path() + "/" + name;
+        std::ofstream(p, std::ios::binary) << bytes;
+        return p;
+    }
+    bool Shows(const std::string& name, const std::string& bytes)
+    {
+        CPreviewMivoFiles p;
+        p.Load(Write(name, bytes).c_str());
+        return p.HasPicture();
+    }
+    std::unique_ptr<ScratchHome> home;
+    std::string png;
+};
+
+}  // namespace
+
+TEST(PreviewFit, TheBaseRule)
+{
+    struct TestPreview : CAbstractPreview {
+        void Load(const CString&) override {}
+        void Draw(CDC*, int, int, int, int) override {}
+    } p;
+    struct Case {
+        int a, b, c, d;
+        CRect r;
+    } cases[] = {
+        {100, 50, 255, 255, CRect(27, 77, 227, 177)},
+        {50, 100, 300, 300, CRect(75, 0, 225, 300)},
+        {1000, 500, 255, 255, CRect(0, 64, 255, 191)},
+        {100, 100, 350, 350, CRect(25, 25, 325, 325)},   // three times, the rest centred
+        {350, 350, 350, 350, CRect(0, 0, 350, 350)},
+        {10, 400, 350, 350, CRect(171, 0, 179, 350)},
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(p.FitRect(c.a, c.b, c.c, c.d) == c.r) << c.a << "x" << c.b << " in " << c.c << "x" << c.d;
+}
+
+TEST_F(Preview, TheBlockWithinThirtyOneLines)
+{
+    EXPECT_TRUE(Shows("a.usi", Document(2, png)));
+    EXPECT_TRUE(Shows("l31.usi", Document(31, png)));
+    EXPECT_FALSE(Shows("l32.usi", Document(32, png)));
+    CPreviewMivoFiles p;
+    p.Load(Write("b.usi", Document(5, png)).c_str());
+    EXPECT_EQ(p.PictureSize(), CSize(40, 20));
+    // A sketch keeps the same block.
+    EXPECT_TRUE(Shows("s.qilo", Document(3, png)));
+    // A length beyond the file is skipped, a later block still tried; 0 and 2^32-1 refused.
+    const std::string bad = "Mivo MACHINING FILE V1.1\n<PREVIEW_DATA version=\"1.0\">\n" + Length(1u << 30) + "\n";
+    EXPECT_TRUE(Shows("c.usi", bad + Document(3, png).substr(25)));
+    for (unsigned long long n : {0ULL, 4294967295ULL, 4294967296ULL, 1ULL << 62})
+        EXPECT_FALSE(Shows("d.usi", Document(2, png, n))) << n;
+    // No block, a cut block, bytes that are no picture.
+    EXPECT_FALSE(Shows("e.usi", "Mivo MACHINING FILE V1.1\n<ELEMENTS>\n</ELEMENTS>\n"));
+    EXPECT_FALSE(Shows("f.usi", Document(2, png).substr(0, 70)));
+    EXPECT_FALSE(Shows("g.usi", Document(2, std::string(300, 'z'))));
+    EXPECT_FALSE(Shows("h.usi", ""));
+    EXPECT_FALSE(Shows("missing-but-named.usi.none", Document(2, png)));
+}
+
+TEST_F(Preview, PictureFilesByTheirExtension)
+{
+    EXPECT_TRUE(Shows("p.png", png));
+    EXPECT_TRUE(Shows("p.PNG", png));
+    EXPECT_TRUE(Shows("p.Jpg", png));   // decoded by its content
+    EXPECT_FALSE(Shows("p.pnm", png));
+    EXPECT_FALSE(Shows("p.ppm", png));
+    EXPECT_FALSE(Shows("p.txt", png));
+    EXPECT_FALSE(Shows("noext", png));
+    CPreviewMivoFiles p;
+    p.Load(Write("q.png", png).c_str());
+    EXPECT_TRUE(p.HasPicture());
+    p.Load("");
+    EXPECT_FALSE(p.HasPicture());
+}
+
+TEST_F(Preview, CutAndFlippedDocumentsNeverCrash)
+{
+    const std::string doc = Document(4, png);
+    std::mt19937 rng(11);
+    for (int i = 0; i < 400; ++i) {
+        std::string d = doc;
+        if (i % 2 == 0) {
+            d.resize(rng() % d.size());
+        } else {
+            for (int k = 0; k < 1 + static_cast<int>(rng() % 6); ++k)
+                d[rng() % d.size()] ^= static_cast<char>(1 << (rng() % 8));
+        }
+        CPreviewMivoFiles p;
+        p.Load(Write("fuzz.usi", d).c_str());
+        if (p.HasPicture()) {
+            const CSize s = p.PictureSize();
+            EXPECT_GT(s.cx, 0);
+            EXPECT_GT(s.cy, 0);
+        }
+    }
+}
+
+TEST_F(Preview, TheOpenDialogWithItsPane)
+{
+    Write("piece.usi", Document(2, png));
+    Write("plain.usi", "Mivo MACHINING FILE V1.1\n");
+    std::filesystem::create_directories(home->path() + "/sub");
+    CPreviewMivoFiles preview;
+    CPreviewMivoFileDialog dlg(&preview, TRUE, nullptr, (home->path() + "\\*.usi").c_str(),
+                               OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_ENABLESIZING,
+                               "Fichier tornvale (*.USI)|*.usi|Tous les fichiers (*.*)|*.*||", nullptr);
+    UiTestPushDialogStep([&](CDialog& d) {
+        auto* list = static_cast<CListBox*>(d.GetDlgItem(1120));
+        ASSERT_NE(list, nullptr);
+        auto click = [&](const char* entry) {
+            const int i = list->FindStringExact(-1, entry);
+            ASSERT_GE(i, 0) << entry;
+            CRect r;
+            list->GetItemRect(i, &r);
+            UiTestMouse(list, WM_LBUTTONDOWN, r.CenterPoint());
+            UiTestMouse(list, WM_LBUTTONUP, r.CenterPoint());
+            UiTestProcessEvents();
+        };
+        // The pane: 350 by 350, 10 pixels right of the Cancel button.
+        CRect cancel, client;
+        d.GetDlgItem(IDCANCEL)->GetWindowRect(&cancel);
+        d.ScreenToClient(&cancel);
+        d.GetClientRect(&client);
+        EXPECT_EQ(dlg.m_PreviewRect.left, cancel.right + 10);
+        EXPECT_EQ(dlg.m_PreviewRect.Width(), 350);
+        EXPECT_EQ(dlg.m_PreviewRect.Height(), 350);
+        EXPECT_EQ(client.right, cancel.right + 382);
+        auto* box = static_cast<CButton*>(d.GetDlgItem(CPreviewFileDialog::IDC_PREVIEW));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->GetCheck(), BST_CHECKED);
+
+        click("piece.usi");
+        EXPECT_TRUE(preview.HasPicture());
+        EXPECT_EQ(dlg.GetPathName(), (home->path() + "\\piece.usi").c_str());
+        // The picture in the pane: red on the left, blue on the right, fitted by the rule.
+        CBitmap shot;
+        ASSERT_TRUE(UiTestGrabWindow(&d, shot));
+        CDC mem;
+        mem.CreateCompatibleDC(nullptr);
+        CBitmap* old = mem.SelectObject(&shot);
+        const CRect fit = preview.FitRect(40, 20, 350, 350);
+        const CPoint at(dlg.m_PreviewRect.left + fit.left, dlg.m_PreviewRect.top + fit.top);
+        EXPECT_EQ(mem.GetPixel(at.x + 20, at.y + 20), RGB(220, 0, 0));
+        EXPECT_EQ(mem.GetPixel(at.x + fit.Width() - 20, at.y + 20), RGB(0, 0, 220));
+        // The sunken frame: shadow at the top left.
+        EXPECT_EQ(mem.GetPixel(dlg.m_PreviewRect.left - 1, dlg.m_PreviewRect.top + 5), GetSysColor(COLOR_BTNSHADOW));
+        mem.SelectObject(old);
+        UiTestSaveWindowImage(&d, (std::string(MIVO_TEST_SOURCE_DIR) + "/../../../docs/images/open_preview.png").c_str());
+
+        // Unchecked: no picture drawn, the frame stays.
+        UiTestClickButton(&d, CPreviewFileDialog::IDC_PREVIEW);
+        EXPECT_FALSE(dlg.m_bPreview);
+        ASSERT_TRUE(UiTestGrabWindow(&d, shot));
+        old = mem.SelectObject(&shot);
+        EXPECT_NE(mem.GetPixel(at.x + 20, at.y + 20), RGB(220, 0, 0));
+        EXPECT_EQ(mem.GetPixel(dlg.m_PreviewRect.left - 1, dlg.m_PreviewRect.top + 5), GetSysColor(COLOR_BTNSHADOW));
+        mem.SelectObject(old);
+        UiTestClickButton(&d, CPreviewFileDialog::IDC_PREVIEW);
+        EXPECT_TRUE(dlg.m_bPreview);
+        EXPECT_TRUE(preview.HasPicture());   // loaded again at once
+
+        click("plain.usi");
+        EXPECT_FALSE(preview.HasPicture());
+        click("piece.usi");
+        EXPECT_TRUE(preview.HasPicture());
+        // Another folder empties the pane.
+        const int sub = list->FindStringExact(-1, "[sub]");
+        ASSERT_GE(sub, 0);
+        list->SetCurSel(sub);
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(1120, LBN_DBLCLK), 0);
+        EXPECT_FALSE(preview.HasPicture());
+        UiTestClickButton(&d, IDCANCEL);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
