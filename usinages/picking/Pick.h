@@ -9,6 +9,7 @@
 #include "geometry/Vector.h"
 
 class CDC;
+class CGraphic;
 class CGraphicElem;
 class CMatrix44;
 class COneUsinage;
@@ -58,6 +59,15 @@ DWORD FilterModeFlags(DWORD flags);
 bool PickAcceptsOperation(const COneUsinage* op, DWORD flags);
 // Whether an element's type passes the kind bits of the flags (types without a bit pass).
 bool PickAcceptsKind(CGraphicElem* elem, DWORD flags);
+// Whether the side panel's layer rows and its visible flag let the operation be picked: the
+// geometry pool (first) under "Geometrie", other geometry items under "Profils", machinings
+// under "Usinages".
+bool PickOperationShown(const COneUsinage* op, bool first);
+// Whether the record stands for its whole operation: whole contours (0x1) without elements one
+// by one (0x4), and an owner that is machinable.
+bool PickWholeContour(DWORD flags, const ElPick* record);
+// Whether the element is one of the operation's third list (the walls).
+bool PickInThirdList(const COneUsinage* op, CGraphicElem* elem);
 
 // The last click in the view (client pixels), shared by all modes.
 struct CPickClick {
@@ -93,6 +103,8 @@ public:
     virtual void StopTimer(UINT_PTR event);
     virtual void OnMouseMove(UINT flags, int x, int y) = 0;
     virtual void OnKeyDown(UINT, UINT, UINT) {}
+    // The window selection over a box given by two corners in client pixels.
+    virtual void SelectInWindow(double x1, double y1, double x2, double y2);
     virtual void OpenFilter() {}
     virtual bool AddPick(CGraphicElem*, COneUsinage*, bool) { return false; }
     virtual bool AddOperationPick(COneUsinage*, bool) { return false; }
@@ -126,6 +138,8 @@ public:
 
 protected:
     void ShowPrompt(WORD id);
+    // The view of the document's pick, none without a main frame.
+    static CGraphic* View();
     // Draws a pending record normal and deletes it; the list is emptied.
     void ClearPending(bool ownersAsOperations);
 
