@@ -7,6 +7,7 @@
 #include "base/strtable.h"
 #include "document/UsinagesDoc.h"
 #include "frame/Graphic.h"
+#include "controls/FlatToolBar.h"
 #include "frame/MainFrame.h"
 #include "geometry/ActiveView.h"
 #include "geometry/Attributes.h"
@@ -15,6 +16,7 @@
 #include "geometry/Matrix44.h"
 #include "geometry/Referentiel.h"
 #include "operations/OneUsinage.h"
+#include "picking/PickFilter.h"
 
 namespace {
 
@@ -91,12 +93,6 @@ std::vector<ElPick*> Take(CPickList& list)
 
 } // namespace
 
-CPickFilterBoxes& PickFilterBoxes()
-{
-    static CPickFilterBoxes boxes;
-    return boxes;
-}
-
 bool& PickFilterActive()
 {
     static bool active = false;
@@ -107,22 +103,22 @@ DWORD FilterModeFlags(DWORD flags)
 {
     if (!PickFilterActive())
         return flags;
-    const CPickFilterBoxes& b = PickFilterBoxes();
-    if (!b.points)
+    const CPickFilter& f = PickFilter();
+    if (!f.m_Points)
         flags &= ~DWORD(PICK_POINTS);
-    if (!b.segments)
+    if (!f.m_Segments)
         flags &= ~DWORD(PICK_SEGMENTS);
-    if (!b.arcs)
+    if (!f.m_Arcs)
         flags &= ~DWORD(PICK_ARCS);
-    if (!b.splines)
+    if (!f.m_Splines)
         flags &= ~DWORD(PICK_SPLINES);
-    if (!b.dimensionsAndTexts)
+    if (!f.m_DimensionsTexts)
         flags &= ~DWORD(PICK_DIMENSIONS | PICK_TEXTS);
-    if (!b.pictures)
+    if (!f.m_Pictures)
         flags &= ~DWORD(PICK_PICTURES);
-    if (!b.contours)
+    if (!f.m_Contours)
         flags &= ~DWORD(PICK_WHOLE_CONTOURS);
-    if (!b.machinings)
+    if (!f.m_Machinings)
         flags &= ~DWORD(PICK_MACHININGS);
     return flags;
 }
@@ -166,6 +162,18 @@ bool PickWholeContour(DWORD flags, const ElPick* record)
            record->GetOwner()->machinable;
 }
 
+void PickDrawElem(CGraphicElem* e, int drawType, COneUsinage* placing)
+{
+    if (CActiveView* v = GetActiveView(); v && e)
+        v->DrawElem(e, drawType, placing);
+}
+
+void PickDrawUsinage(COneUsinage* op, int drawType)
+{
+    if (CActiveView* v = GetActiveView(); v && op)
+        v->DrawUsinage(op, drawType);
+}
+
 bool PickInThirdList(const COneUsinage* op, CGraphicElem* elem)
 {
     return op && op->walls && elem && op->walls->Find(elem);
@@ -199,6 +207,52 @@ CPick::CPick(CUsinagesDoc* doc, DWORD flags, UINT minCount, UINT maxCount, const
 CGraphic* CPick::View()
 {
     return GetMainFrame() ? GetActiveGraphic() : nullptr;
+}
+
+void CPick::ShowFrameBar(int bar, bool show, bool recalc)
+{
+    CMainFrame* frame = GetMainFrame();
+    CFlatToolBar* b = frame ? frame->GetBar(bar) : nullptr;
+    if (!b || !b->m_hWnd)
+        return;
+    frame->ShowControlBar(b, show, FALSE);
+    if (recalc)
+        frame->RecalcLayout();
+}
+
+void CPick::EnableBarButton(int bar, UINT id, bool enable)
+{
+    CMainFrame* frame = GetMainFrame();
+    CFlatToolBar* b = frame ? frame->GetBar(bar) : nullptr;
+    const int i = b ? b->CommandToIndex(id) : -1;
+    if (i < 0)
+        return;
+    const UINT style = b->GetButtonStyle(i);
+    b->SetButtonStyle(i, enable ? style & ~UINT(TBBS_DISABLED) : style | TBBS_DISABLED);
+}
+
+void CPick::CheckBarButton(int bar, UINT id, bool checked)
+{
+    CMainFrame* frame = GetMainFrame();
+    CFlatToolBar* b = frame ? frame->GetBar(bar) : nullptr;
+    const int i = b ? b->CommandToIndex(id) : -1;
+    if (i < 0)
+        return;
+    const UINT style = b->GetButtonStyle(i);
+    b->SetButtonStyle(i, checked ? style | TBBS_CHECKED : style & ~UINT(TBBS_CHECKED));
+}
+
+bool CPick::IsBarButtonChecked(int bar, UINT id)
+{
+    CMainFrame* frame = GetMainFrame();
+    CFlatToolBar* b = frame ? frame->GetBar(bar) : nullptr;
+    const int i = b ? b->CommandToIndex(id) : -1;
+    return i >= 0 && (b->GetButtonStyle(i) & TBBS_CHECKED) != 0;
+}
+
+bool CPick::IsCurrent(CUsinagesDoc* doc, const CPick* mode)
+{
+    return doc && doc->GetCurrentTool() == mode;
 }
 
 CPick::~CPick()
@@ -246,7 +300,7 @@ void CPick::ClearPending(bool ownersAsOperations)
     while (!m_Pending.IsEmpty()) {
         ElPick* p = m_Pending.RemoveHead();
         if (ownersAsOperations && p->GetOwner() && p->GetOwner()->machinable)
-            DrawUsinageInActiveView(p->GetOwner(), 1, 0);
+            PickDrawUsinage(p->GetOwner(), 1);
         else
             p->Draw(254);
         delete p;

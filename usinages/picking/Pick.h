@@ -39,21 +39,9 @@ enum { PICK_KIND_ELEMENTS = 1, PICK_KIND_POINTS, PICK_KIND_ISLANDS, PICK_KIND_MA
 
 constexpr WORD PICK_NO_PROMPT = 0xFFFF;
 
-// The boxes of the pick filter, shared by every mode; all checked at start.
-struct CPickFilterBoxes {
-    bool points = true;
-    bool segments = true;
-    bool arcs = true;
-    bool splines = true;
-    bool dimensionsAndTexts = true;
-    bool pictures = true;
-    bool contours = true;
-    bool machinings = true;
-};
-CPickFilterBoxes& PickFilterBoxes();
 // Whether the selection bar's filter button is down.
 bool& PickFilterActive();
-// The mode flags less the kinds the pick filter excludes while its button is down.
+// The mode flags less the kinds the pick filter (PickFilter) excludes while its button is down.
 DWORD FilterModeFlags(DWORD flags);
 // Whether an operation takes part in a pick with these flags.
 bool PickAcceptsOperation(const COneUsinage* op, DWORD flags);
@@ -66,6 +54,9 @@ bool PickOperationShown(const COneUsinage* op, bool first);
 // Whether the record stands for its whole operation: whole contours (0x1) without elements one
 // by one (0x4), and an owner that is machinable.
 bool PickWholeContour(DWORD flags, const ElPick* record);
+// Drawing at once in the active view (ActiveView.h), none without one.
+void PickDrawElem(CGraphicElem* e, int drawType, COneUsinage* placing);
+void PickDrawUsinage(COneUsinage* op, int drawType);
 // Whether the element is one of the operation's third list (the walls).
 bool PickInThirdList(const COneUsinage* op, CGraphicElem* elem);
 
@@ -140,6 +131,14 @@ protected:
     void ShowPrompt(WORD id);
     // The view of the document's pick, none without a main frame.
     static CGraphic* View();
+    // The main frame's bars (CMainFrame::BarIndex): shown or hidden, the layout recomputed
+    // when asked; a button enabled, or its check state.
+    static void ShowFrameBar(int bar, bool show, bool recalc);
+    static void EnableBarButton(int bar, UINT id, bool enable);
+    static void CheckBarButton(int bar, UINT id, bool checked);
+    static bool IsBarButtonChecked(int bar, UINT id);
+    // Whether the mode is still its document's current tool (a completion may have ended it).
+    static bool IsCurrent(CUsinagesDoc* doc, const CPick* mode);
     // Draws a pending record normal and deletes it; the list is emptied.
     void ClearPending(bool ownersAsOperations);
 
