@@ -9,6 +9,8 @@
 #include "frame/Graphic.h"
 #include "controls/FlatToolBar.h"
 #include "frame/MainFrame.h"
+#include "frame/UsinagesView.h"
+#include "geometry/Geometrie.h"
 #include "geometry/ActiveView.h"
 #include "geometry/Attributes.h"
 #include "geometry/LayerColors.h"
@@ -172,6 +174,21 @@ void PickDrawUsinage(COneUsinage* op, int drawType)
 {
     if (CActiveView* v = GetActiveView(); v && op)
         v->DrawUsinage(op, drawType);
+}
+
+void PickSelectInTree(COneUsinage* op, bool select)
+{
+    CMainFrame* frame = GetMainFrame();
+    if (CUsinages_View* v = frame ? frame->GetSideView() : nullptr; v && v->m_PickFlag)
+        v->SetUsinageSelected(op, select, 0);
+}
+
+ElPick* PickRecordAtStart(CGraphicElem* elem, COneUsinage* owner)
+{
+    CVector s(0, 0, 0);
+    if (auto* g = dynamic_cast<CGeometrie*>(elem))
+        g->GetStartPoint(s.x, s.y, s.z);
+    return new ElPick(elem, owner, s.x, s.y, s.z);
 }
 
 bool PickInThirdList(const COneUsinage* op, CGraphicElem* elem)

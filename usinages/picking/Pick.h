@@ -57,6 +57,12 @@ bool PickWholeContour(DWORD flags, const ElPick* record);
 // Drawing at once in the active view (ActiveView.h), none without one.
 void PickDrawElem(CGraphicElem* e, int drawType, COneUsinage* placing);
 void PickDrawUsinage(COneUsinage* op, int drawType);
+// Selects or deselects the operation in the machining tree while the side view's pick flag is
+// set.
+void PickSelectInTree(COneUsinage* op, bool select);
+// A new record of the element and owner whose pick point is the element's start point
+// ((0, 0, 0) for none or no geometry).
+ElPick* PickRecordAtStart(CGraphicElem* elem, COneUsinage* owner);
 // Whether the element is one of the operation's third list (the walls).
 bool PickInThirdList(const COneUsinage* op, CGraphicElem* elem);
 

@@ -34,18 +34,6 @@ CUsinages_View* SideView()
     return frame ? frame->GetSideView() : nullptr;
 }
 
-bool SidePickFlag()
-{
-    CUsinages_View* v = SideView();
-    return v && v->m_PickFlag;
-}
-
-void SelectInTree(COneUsinage* op, bool select)
-{
-    if (CUsinages_View* v = SideView(); v && v->m_PickFlag)
-        v->SetUsinageSelected(op, select, 0);
-}
-
 // A drawing element that Shift trims: a segment, an arc or a spline of the geometry pool.
 bool Trimmable(const ElPick* r, COneUsinage* pool)
 {
@@ -342,7 +330,7 @@ void CPickElem::OnLButtonDown(UINT flags, int x, int y)
         if (PickWholeContour(f, p)) {
             p->FlashOwner(1);
             PickDrawUsinage(p->GetOwner(), 2);
-            SelectInTree(p->GetOwner(), true);
+            PickSelectInTree(p->GetOwner(), true);
         } else {
             if ((flags & MK_SHIFT) && !(m_Flags & PICK_AS_PICKED) && Trimmable(p, pool))
                 TrimAtCrossings(p, nullptr, nullptr);
@@ -387,7 +375,7 @@ void CPickElem::Validate(UINT flags, int x, int y)
         ElPick* last = m_Picked.GetTail();
         if (PickWholeContour(m_Flags, last)) {
             PickDrawUsinage(last->GetOwner(), 2);
-            SelectInTree(last->GetOwner(), true);
+            PickSelectInTree(last->GetOwner(), true);
         } else {
             last->Draw(0);
         }
@@ -453,7 +441,7 @@ void CPickElem::OnRButtonDown(UINT, int x, int y)
         }
         if ((m_Flags & PICK_WHOLE_CONTOURS) && p->GetOwner() && p->GetOwner()->machinable) {
             PickDrawUsinage(p->GetOwner(), 1);
-            SelectInTree(p->GetOwner(), false);
+            PickSelectInTree(p->GetOwner(), false);
         } else if (p->GetElement()) {
             PickDrawElem(p->GetElement(), 254, p->GetOwner());
         }
@@ -623,10 +611,7 @@ bool CPickElem::AddPick(CGraphicElem* elem, COneUsinage* owner, bool select)
     if (select) {
         if (at)
             return true;
-        CVector s(0, 0, 0);
-        if (auto* g = dynamic_cast<CGeometrie*>(elem))
-            s = Elem_StartPoint(*g);
-        m_Picked.AddTail(new ElPick(elem, owner, s.x, s.y, s.z));
+        m_Picked.AddTail(PickRecordAtStart(elem, owner));
         return true;
     }
     if (!at)
@@ -653,9 +638,6 @@ bool CPickElem::AddOperationPick(COneUsinage* op, bool select)
     if (at)
         return true;
     CGraphicElem* first = op->machinedGeometry && !op->machinedGeometry->IsEmpty() ? op->machinedGeometry->GetHead() : nullptr;
-    CVector s(0, 0, 0);
-    if (auto* g = dynamic_cast<CGeometrie*>(first))
-        s = Elem_StartPoint(*g);
-    m_Picked.AddTail(new ElPick(first, op, s.x, s.y, s.z));
+    m_Picked.AddTail(PickRecordAtStart(first, op));
     return true;
 }
