@@ -129,6 +129,9 @@ public:
     const CVector& GetValidationPoint() const { return m_ValidationPoint; }
 
     DWORD m_Argument = 0;  // handed to the completion routine
+    // The completion argument when it is an object (the dimension being moved, the
+    // segment-chain record): a DWORD holds no pointer. Not owned.
+    void* m_Object = nullptr;
     double m_Double = 0;
     UINT_PTR m_TimerId = 0;
     int m_SelectState = 0;
