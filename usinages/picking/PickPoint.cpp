@@ -108,12 +108,6 @@ CGeom_pool* Pool(CUsinagesDoc* doc)
     return doc ? dynamic_cast<CGeom_pool*>(doc->GetGeomPool()) : nullptr;
 }
 
-void DeleteElems(CGrElemTree& list)
-{
-    while (!list.IsEmpty())
-        delete list.RemoveHead();
-}
-
 }  // namespace pointpick
 
 using namespace pointpick;
@@ -185,8 +179,8 @@ void EndRubberBand()
 void ClearPointFeedbackLists()
 {
     if (!PointPickShared().redrawMode)
-        DeleteElems(DragList());
-    DeleteElems(PreviewList());
+        DeleteElems(&DragList());
+    DeleteElems(&PreviewList());
 }
 
 void CPickPoint::DrawFeedback()

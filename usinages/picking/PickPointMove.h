@@ -23,6 +23,5 @@ CVector PlacedPoint(ElPick* r, CUsinagesDoc* doc);
 // The kind of the running completion routine.
 RoutineKind CurrentKind();
 CGeom_pool* Pool(CUsinagesDoc* doc);
-void DeleteElems(CGrElemTree& list);
 
 }  // namespace pointpick

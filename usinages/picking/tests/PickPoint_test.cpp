@@ -548,6 +548,40 @@ TEST_F(PickPointTest, DimensionMove)
     delete dim;
 }
 
+TEST_F(PickPointTest, SegmentLeavingAnArcTangentially)
+{
+    auto* circle = new CArc_type;
+    circle->SetCircle(CVector(5, 0, 0), CVector(0, 0, 0), CVector(0, 0, 1));
+    Draw(circle);
+    frame->SetSnapOptions(0);
+    CPickPoint* p = Start(Routine<RoutineKind::Segment>(), 2, 2);
+    Move(5.1, 0);
+    Click(5.1, 0);
+    ASSERT_EQ(p->GetPicked().GetCount(), 1);
+    ElPick* s0 = p->GetPicked().GetHead();
+    ASSERT_EQ(s0->GetPickPoint().GetKind(), POINT_ON_ELEMENT);
+    // Near the start: the tangent mark, the decision open.
+    Move(5.4, 0.3);
+    EXPECT_EQ(PointPickShared().tangentDecision, 0);
+    bool mark = false;
+    for (POSITION pos = PreviewList().GetHeadPosition(); pos;)
+        if (auto* m = dynamic_cast<CPoint_type*>(PreviewList().GetNext(pos)))
+            mark |= m->GetKind() == POINT_TANGENT_MARK;
+    EXPECT_TRUE(mark);
+    EXPECT_NEAR(std::fabs(PointPickShared().tangentDirection.y), 1, 1e-9);
+    // Leaving along the tangent: tangent, the start moves to the tangent point (5, 0).
+    Move(5, 8);
+    EXPECT_EQ(PointPickShared().tangentDecision, 1);
+    EXPECT_EQ(s0->GetPickPoint().GetKind(), POINT_TANGENT);
+    EXPECT_TRUE(s0->GetPickPoint().GetPosition().IsNear(CVector(5, 0, 0), 1e-12));
+    // Back near the start and away across the arc: not tangent, an ordinary point again.
+    Move(5.4, 0.3);
+    EXPECT_EQ(PointPickShared().tangentDecision, 0);
+    Move(15, 0.5);
+    EXPECT_EQ(PointPickShared().tangentDecision, 2);
+    EXPECT_EQ(s0->GetPickPoint().GetKind(), POINT_ON_ELEMENT);
+}
+
 TEST_F(PickPointTest, UndoOnlyWhileTheBarShows)
 {
     SetPointEntry(&entry);
