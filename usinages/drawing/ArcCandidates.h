@@ -21,6 +21,9 @@ CArc_type* ArcCandidatesBy3Items(CPickList* picks, const CVector& point, CGraphi
 // mode, out: 1 when the typed values fixed the point; the given coordinates count as typed.
 CArc_type* CircleCandidatesByCentre(CPickList* picks, CVector* point, ElPick* snap, BYTE* mode, const double* givenX,
                                     const double* givenY, bool forceAngle, const double* givenZ);
+// Turns the arc so that it spans the typed angle (radians; nothing without one): its end at
+// that angle, or for the "Inc" type the turn on the side of the point.
+void AdjustArcToTypedAngle(CArc_type* arc, const CVector& point, const double* angle);
 // Where the arc meets the elements of the current pick's tangency records (kind 13): a point
 // of kind 13 at the head of the list for each.
 void CreateProjectionPoints(CArc_type* arc, CGrElemTree* list);

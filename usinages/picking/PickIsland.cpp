@@ -242,8 +242,10 @@ bool CPickIsland::AddOperationPick(COneUsinage* op, bool select)
     const int kind = op->GetKind();
     if (kind == KIND_HOLES || kind == KIND_IMAGE_ENGRAVING)
         return false;
-    CGraphicElem* first =
-        op->machinedGeometry && !op->machinedGeometry->IsEmpty() ? op->machinedGeometry->GetHead() : nullptr;
-    m_Picked.AddTail(PickRecordAtStart(first, op));
+    // An operation without a contour element (an engraving of an empty text, a profile with
+    // no geometry) is passed over (fault of 14.104 mended).
+    if (!op->machinedGeometry || op->machinedGeometry->IsEmpty() || !op->machinedGeometry->GetHead())
+        return false;
+    m_Picked.AddTail(PickRecordAtStart(op->machinedGeometry->GetHead(), op));
     return true;
 }

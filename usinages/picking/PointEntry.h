@@ -52,6 +52,11 @@ public:
     virtual SavedField SaveField(Field field) = 0;
     // Puts the text and value back; a field that was locked is locked again.
     virtual void RestoreField(Field field, const SavedField& saved) = 0;
+    // The origin and angle (radians) of the "Ref" type.
+    virtual CVector GetReferencePoint() = 0;
+    virtual double GetReferenceAngle() = 0;
+    // The selector 30863 shows "Longueur" (a length along the element, not a parameter).
+    virtual bool IsLengthMode() = 0;
     // The values shown in the free fields when no field set is current.
     virtual void ApplyTypedValues(const CVector& point, const CVector& raw, ElPick* proposal, double length,
                                   double endAngle, const double* shown) = 0;

@@ -240,7 +240,14 @@ TEST_F(PickIslandTest, MachiningTreePicks)
     CTestOperation* holes = Item(Square(8, 8, 9, 9), 0, 5, KIND_HOLES);
     COneUsinage* drilling = holes->NewMachining(nullptr, 1);
     d->m_Usinages.AddTail(drilling);
+    CTestOperation* empty = Item({});
+    COneUsinage* emptyMilling = empty->NewMachining(nullptr, 1);
+    d->m_Usinages.AddTail(emptyMilling);
+    ASSERT_TRUE(emptyMilling->machinable);
+    ASSERT_NE(emptyMilling->strategy, -1);
     CPickIsland* p = Start(pocket);
+    EXPECT_FALSE(p->AddOperationPick(emptyMilling, true));  // no contour element: passed over
+    EXPECT_TRUE(p->GetPicked().IsEmpty());
     EXPECT_FALSE(p->AddOperationPick(item, true));  // a geometry item
     EXPECT_FALSE(p->AddOperationPick(drilling, true));
     ASSERT_TRUE(p->AddOperationPick(milling, true));
