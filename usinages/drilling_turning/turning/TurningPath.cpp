@@ -1570,6 +1570,12 @@ void Turning_Path(COneUsinage& operation, CGrElemTree& path, CGrElemTree* altern
     auto* cycle = def ? dynamic_cast<CCycles_tournage*>(def->cycle) : nullptr;
     if (!cycle)
         return;
+    // The definition's tool, with the definition's cutting conditions where it asks for them.
+    CTool tool;
+    {
+        CToolListPage page(CToolListPage::IDD_DOCUMENT);
+        Tool_Copy(*page.GetToolOf(def->tool_index, def->use_tool_cut_condition, def->cut_conditions), tool);
+    }
     Turn_Start_Points(nullptr, nullptr, 0, 0, nullptr, nullptr, 0);
     CStrategies defaults;
     auto makeRun = [&](TurnRun& run) {
@@ -1577,9 +1583,7 @@ void Turning_Path(COneUsinage& operation, CGrElemTree& path, CGrElemTree* altern
         run.cycle = cycle;
         run.strategies = def->strategies ? def->strategies : &defaults;
         run.kind = operation.strategy;
-        CToolListPage page(CToolListPage::IDD_DOCUMENT);
-        CCutConditions none;
-        Tool_Copy(*page.GetToolOf(def->tool_index, def->use_tool_cut_condition, def->cut_conditions), run.tool);
+        Tool_Copy(tool, run.tool);
         Prepare(run);
     };
     const bool twoRuns = cycle->CORRECTOR >= 2 && alternate;

@@ -5,8 +5,11 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 
 #include "TurnFixture.h"
+#include "base/CArray.h"
+#include "geometry/DoubleArray.h"
 #include "gl/OffscreenGL.h"
 #include "operations/tests/TestDocument.h"
 
@@ -612,6 +615,79 @@ TEST_F(TurningPath, EachRunClearsTheStartPointCache)
     const auto approach = Between(Run(), TECH_BLOCK_BEGIN, TECH_BLOCK_END);
     ASSERT_EQ(approach.size(), 1u);
     ExpectPoint(approach[0].a, 25.8 + 2, 0, 60, "approach of the second profile");
+}
+
+TEST_F(TurningPath, TwoCorrectorsFillTheAlternateAndSecondLists)
+{
+    Profile({{40, 10, 0}, {20, 10, 0}, {20, 15, 0}, {0, 15, 0}});
+    cycle->CORRECTOR = 3;
+    // The caller's list keeps what it holds; the first run (offset 0: the profile itself, for
+    // the control's own compensation) goes into the alternate list, the plain pass into the
+    // operation's second list.
+    path.AddTail(new CTech_infos_type(TECH_FEED, 123.0));
+    Turning_Path(*op, path, &alternate);
+    ASSERT_EQ(path.GetCount(), 1);
+    ASSERT_NE(op->secondPath, nullptr);
+    const auto first = Between(TurnSteps(alternate), TECH_BLOCK_END, TECH_CUTCOM_OFF);
+    const auto second = Between(TurnSteps(*op->secondPath), TECH_BLOCK_END, TECH_CUTCOM_OFF);
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    ExpectPoint(first[0].a, 10, 0, 40, "programmed profile");
+    ExpectPoint(second[0].a, 10.8, 0, 40, "nose centre");
+    // A second computation empties both lists first.
+    const int counts[2] = {static_cast<int>(alternate.GetCount()), static_cast<int>(op->secondPath->GetCount())};
+    Turning_Path(*op, path, &alternate);
+    EXPECT_EQ(alternate.GetCount(), counts[0]);
+    EXPECT_EQ(op->secondPath->GetCount(), counts[1]);
+    DeleteElems(op->secondPath);
+    delete op->secondPath;
+    op->secondPath = nullptr;
+}
+
+// The road of a real operation: a user profile machining on its geometry item's lists, whose
+// definition has the turning cycle page, computes its path when it is updated.
+TEST_F(TurningPath, ComputedByTheUserProfile)
+{
+    Profile({{40, 10, 0}, {20, 10, 0}, {20, 15, 0}, {0, 15, 0}});
+    const auto direct = Run();
+    CGrElemTree geometry, walls, second;
+    for (POSITION pos = op->machinedGeometry->GetHeadPosition(); pos;)
+        geometry.AddTail(static_cast<CGeometrie*>(op->machinedGeometry->GetNext(pos))->Duplicate());
+    CDoubleArray angles;
+    CByteArray types;
+    CStringArray overlaps;
+    for (int corrector : {1, 3}) {
+        SCOPED_TRACE(corrector);
+        CDefUsi* def = definition->Clone();
+        auto* turning = dynamic_cast<CCycles_tournage*>(def->cycle);
+        ASSERT_NE(turning, nullptr);
+        turning->strategy = 3;
+        turning->CORRECTOR = corrector;
+        auto machining = std::make_unique<CProfils_user>(nullptr, def, 1, 1, &geometry, &walls, &second, &geometry,
+                                                         &second, nullptr, &angles, &types, &overlaps, nullptr);
+        ASSERT_TRUE(machining->UpdateAfterEdit());
+        EXPECT_EQ(machining->strategy, 3);
+        const auto steps = TurnSteps(*machining->path);
+        if (corrector == 1) {
+            ASSERT_EQ(steps.size(), direct.size());
+            for (size_t i = 0; i < steps.size(); ++i) {
+                EXPECT_EQ(steps[i].kind, direct[i].kind) << i;
+                if (steps[i].kind < 0) {
+                    ExpectPoint(steps[i].a, direct[i].a.x, direct[i].a.y, direct[i].a.z, "start");
+                    ExpectPoint(steps[i].b, direct[i].b.x, direct[i].b.y, direct[i].b.z, "end");
+                }
+            }
+            EXPECT_EQ(machining->secondPath, nullptr);
+        } else {
+            // Two correctors: the path list holds the first run, the second list the other.
+            ASSERT_NE(machining->secondPath, nullptr);
+            ASSERT_NE(machining->secondPath, machining->path);
+            ExpectPoint(Between(steps, TECH_BLOCK_END, TECH_CUTCOM_OFF).at(0).a, 10, 0, 40, "first run");
+            ExpectPoint(Between(TurnSteps(*machining->secondPath), TECH_BLOCK_END, TECH_CUTCOM_OFF).at(0).a, 10.8, 0,
+                        40, "second run");
+        }
+    }
+    DeleteElems(&geometry);
 }
 
 }  // namespace
