@@ -23,6 +23,7 @@
 #include "drilling_turning/turning/TurnStartPoints.h"
 #include "drilling_turning/turning/TurnZone.h"
 #include "geometry/Arc_type.h"
+#include "geometry/Chains.h"
 #include "geometry/ElemDistance.h"
 #include "geometry/Geometrie.h"
 #include "geometry/Matrix44.h"
@@ -767,7 +768,47 @@ void ProfilePasses(TurnRun& run, CGrElemTree& path)
                 links.feeds[0] = run.feeds[FEED_RISE];
                 links.feeds[1] = run.feeds[FEED_WORK];
                 links.feeds[2] = run.feeds[FEED_PLUNGE];
-                Turn_Groove_Finish(runs, path, links);
+                if (c.Coupant == 2 && runs.size() > 1) {
+                    // Both corners: the runs alternate between two lists, each run of the second
+                    // turned round, which the second corner finishes with its own corrector.
+                    std::vector<CGrElemTree*> first, second;
+                    for (size_t k = 0; k < runs.size(); ++k) {
+                        if (k % 2 == 0) {
+                            first.push_back(runs[k]);
+                        } else {
+                            Elems_Reverse(*runs[k], 0, static_cast<int>(runs[k]->GetCount()), true);
+                            second.push_back(runs[k]);
+                        }
+                    }
+                    const CVector secondStart = FirstStart(*second.front());
+                    Turn_Groove_Finish(first, path, links);
+                    const int otherKind = compKind == TECH_CUTCOM_LEFT    ? TECH_CUTCOM_RIGHT
+                                          : compKind == TECH_CUTCOM_RIGHT ? TECH_CUTCOM_LEFT
+                                                                          : compKind;
+                    const int keptCorrector = run.corrector, keptSwitch = run.comp.vectorSwitch;
+                    run.corrector = run.comp.mode >= 1 ? static_cast<int>(run.tool.cor_radius2.GetValue()) : 0;
+                    run.comp.vectorSwitch = 1 - keptSwitch;
+                    CVector from;
+                    if (Turn_Last_Move(path, &from, nullptr))
+                        LinkPasses(run, path, otherKind, from, secondStart);
+                    if (run.comp.mode >= 1)
+                        Path_Set_Cutcom(run.comp.mode, otherKind, run.corrector, path, 1);
+                    if (run.comp.vectorMode >= 1)
+                        Path_Set_Vector_Record(path, run.comp.vectorSwitch, run.offsetVector[0], run.offsetVector[1],
+                                               run.offsetVector[2]);
+                    Path_Set_Feed(path, FALSE, nullptr, run.feeds[FEED_WORK]);
+                    links.compCode = otherKind;
+                    links.corrector = run.corrector;
+                    links.vectorSwitch = run.comp.vectorSwitch;
+                    Turn_Groove_Finish(second, path, links);
+                    // The next pass starts on the first corner; the last leaves the second's
+                    // corrector for the closing cancel.
+                    if (i + 1 < N)
+                        run.corrector = keptCorrector;
+                    run.comp.vectorSwitch = keptSwitch;
+                } else {
+                    Turn_Groove_Finish(runs, path, links);
+                }
                 anyPass = true;
                 lastReference = std::move(reference);
                 continue;

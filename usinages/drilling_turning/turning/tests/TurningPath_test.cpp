@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -688,6 +689,61 @@ TEST_F(TurningPath, ComputedByTheUserProfile)
         }
     }
     DeleteElems(&geometry);
+}
+
+// Groove finishing with both corners of the grooving insert: the runs alternate between the two
+// corners, the second corner's runs turned round and cut with its own corrector.
+TEST_F(TurningPath, GrooveFinishingWithBothCorners)
+{
+    Profile({{24, 20, 0}, {24, 14, 0}, {16, 14, 0}, {16, 20, 0}});
+    op->strategy = 10;
+    cycle->MACH_ANGLE.SetValue(90);
+    std::vector<std::vector<TurnStep>> groups;  // the cutting moves after each compensation record
+    std::vector<std::pair<int, double>> comps;
+    auto collect = [&](const std::vector<TurnStep>& steps) {
+        groups.clear();
+        comps.clear();
+        double feed = -1;
+        for (const TurnStep& st : steps) {
+            if (st.kind == TECH_FEED)
+                feed = st.value;
+            if (st.kind == TECH_CUTCOM_LEFT || st.kind == TECH_CUTCOM_RIGHT) {
+                if (comps.empty() || comps.back().first != st.kind || comps.back().second != st.value) {
+                    comps.push_back({st.kind, st.value});
+                    groups.emplace_back();
+                }
+            }
+            if (st.kind < 0 && feed == 200 && !groups.empty())
+                groups.back().push_back(st);
+        }
+    };
+    cycle->Coupant = 0;
+    collect(Run());
+    EXPECT_EQ(comps.size(), 1u);  // one corner
+    cycle->Coupant = 2;
+    collect(Run());
+    if (std::getenv("MIVO_TURN_DUMP"))
+        for (const TurnStep& st : Run())
+            std::printf("%d %g  (%g %g) -> (%g %g)\n", st.kind, st.value, st.a.z, st.a.x, st.b.z, st.b.x);
+    ASSERT_GE(comps.size(), 2u);
+    EXPECT_EQ(comps.back().second, 2);  // the second corner's corrector
+    EXPECT_EQ(comps.front().second, 1);
+    EXPECT_NE(comps.back().first, comps.front().first);
+    ASSERT_FALSE(groups.back().empty());
+    // Each corner goes down its own flank and ends at the middle of the bottom.
+    const std::vector<TurnStep>& last = groups.back();
+    EXPECT_LT(last.front().b.x, last.front().a.x - 1);
+    EXPECT_NEAR(last.back().b.z, 20, 0.0005);
+    EXPECT_NEAR(last.back().b.x, 14.8, 0.0005);
+    const auto steps = Run();
+    EXPECT_EQ(steps.back().kind, TECH_CUTCOM_OFF);
+    EXPECT_EQ(steps.back().value, 2);
+    const auto moves = TurnMovesOf(steps);
+    bool firstFlank = false;
+    for (const TurnStep& m : moves)
+        firstFlank |= std::fabs(m.a.z - m.b.z) < 1e-6 && m.b.x < m.a.x - 1 &&
+                      std::fabs(m.a.z - last.front().a.z) > 4;
+    EXPECT_TRUE(firstFlank);
 }
 
 }  // namespace
