@@ -1492,7 +1492,11 @@ void PartingOff(TurnRun& run, CGrElemTree& path)
     a.cuttingDiameter = 2 * run.R;
     a.W = run.tool.cut_length.GetValue();
     a.D = run.tool.cut_conditions.DSD.GetValue();
-    a.faceLevels[0] = a.faceLevels[1] = hi.y;
+    // A cycle page made for a parting-off operation takes its levels and chamfers from it.
+    CTurnPartingSource* source = dynamic_cast<CTurnPartingSource*>(run.op);
+    if (!source && c.operation)
+        source = dynamic_cast<CTurnPartingSource*>(c.operation);
+    Turn_Parting_Faces(source, c.page_kind == 4, hi.y, a.faceLevels, a.chamferSizes, a.chamferTypes);
     a.workFeed = run.feeds[FEED_WORK];
     a.riseFeed = run.feeds[FEED_RISE];
     a.chipType = run.chipType;

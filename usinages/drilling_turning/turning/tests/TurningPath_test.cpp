@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "TurnFixture.h"
+#include "drilling_turning/turning/TurnParting.h"
 #include "base/CArray.h"
 #include "geometry/DoubleArray.h"
 #include "gl/OffscreenGL.h"
@@ -500,6 +501,76 @@ TEST_F(TurningPath, PartingOffADrawnOutline)
     EXPECT_NEAR(moves[0].b.x, 5, 1e-9);
     EXPECT_NEAR(moves[1].a.x, 5, 1e-9);
     EXPECT_NEAR(moves[1].b.x, 15, 1e-9);
+}
+
+// A parting-off operation as the operations build it: a user profile that hands its page's
+// values to the path.
+class PartingOffOperation : public CProfils_user, public CTurnPartingSource {
+public:
+    PartingOffOperation() : CProfils_user(1) {}
+    void GetPartingValues(double levels[2], CString* secondText, double sizes[2], int types[2]) override
+    {
+        levels[0] = bar;
+        levels[1] = part;
+        *secondText = partText;
+        for (int i = 0; i < 2; ++i) {
+            sizes[i] = chamferSizes[i];
+            types[i] = chamferTypes[i];
+        }
+    }
+    double bar = 40, part = 30;
+    CString partText = "30";
+    double chamferSizes[2] = {0, 0};
+    int chamferTypes[2] = {0, 0};
+};
+
+TEST_F(TurningPath, PartingOffTakesTheOperationsLevelsAndChamfers)
+{
+    PartingOffOperation parting;
+    parting.strategy = 7;
+    parting.SetDefUsi(definition);
+    parting.machinedGeometry->AddTail(new CSegment_type(CVector(10, 15, 0), CVector(10, 5, 0)));
+    tool->cut_length.SetValue(3);
+    auto run = [&]() {
+        CGrElemTree out;
+        Turning_Path(parting, out);
+        auto steps = TurnSteps(out);
+        DeleteElems(&out);
+        return steps;
+    };
+    // A page not made for a parting-off operation: the outline's top, no chamfer.
+    cycle->page_kind = 0;
+    const auto plain = TurnMovesOf(run());
+    ASSERT_FALSE(plain.empty());
+    EXPECT_NEAR(plain[0].a.x, 15, 1e-9);
+    // Made for one, without chamfers: the same plunge.
+    cycle->page_kind = 4;
+    EXPECT_EQ(TurnMovesOf(run()).size(), plain.size());
+    // Its chamfer on face 0 is cut on the way down, from half the bar's diameter.
+    parting.chamferTypes[0] = 2;
+    parting.chamferSizes[0] = 1;
+    // The chamfer pass runs across at half s + R above the face level.
+    auto acrossAt = [&](double x) {
+        for (const TurnStep& st : TurnMovesOf(run()))
+            if (std::fabs(st.a.x - x) < 1e-6 && std::fabs(st.b.x - x) < 1e-6 && std::fabs(st.a.z - st.b.z) > 0.1)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(acrossAt(20 + 0.5 + 0.8));
+    // On face 1: half the part's diameter, or the bar's when the part's text is empty.
+    parting.chamferTypes[0] = 0;
+    parting.chamferSizes[0] = 0;
+    parting.chamferTypes[1] = 2;
+    parting.chamferSizes[1] = 1;
+    EXPECT_TRUE(acrossAt(15 + 0.5 + 0.8));
+    parting.partText = "";
+    EXPECT_TRUE(acrossAt(20 + 0.5 + 0.8));
+    EXPECT_FALSE(acrossAt(15 + 0.5 + 0.8));
+    // A page not made for a parting-off operation ignores the operation's values.
+    cycle->page_kind = 0;
+    EXPECT_EQ(TurnMovesOf(run()).size(), plain.size());
+    parting.SetDefUsi(nullptr);
+    DeleteElems(parting.machinedGeometry);
 }
 
 TEST_F(TurningPath, FacingIsSweepRoughingOfTheFace)
