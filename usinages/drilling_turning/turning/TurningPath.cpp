@@ -31,6 +31,9 @@
 #include "geometry/Tech_infos_type.h"
 #include "milling/OffsetTrim.h"
 #include "milling/PathRecords.h"
+#include "milling/ProfileLoading.h"
+#include "milling/PathContext.h"
+#include "milling/OffsetSet.h"
 #include "operations/OneUsinage.h"
 #include "operations/OperationDocument.h"
 #include "operations/Strategies.h"
@@ -1066,6 +1069,266 @@ bool SweepRoughing(TurnRun& run, CGrElemTree& path)
     return true;
 }
 
+// The distance from the point to the profile.
+double DistanceTo(const CProfile& profile, const CVector& p)
+{
+    CVector nearest;
+    CGraphicElem* elem = nullptr;
+    POSITION at = nullptr;
+    double d = GEOM_UNSET;
+    Chain_Nearest_Point(profile, 0, profile.GetCount(), &p, &nearest, &elem, &at, &d, 0);
+    return d;
+}
+
+// Kind 1: copies of the pass, from the stock box down to the pass, as the offset loops between
+// the box (widened by R) and the region of the part under the pass. False when the whole run
+// ends.
+bool CopyRoughing(TurnRun& run, CGrElemTree& path)
+{
+    CCycles_tournage& c = *run.cycle;
+    const double R = run.R;
+    // A pass depth of nothing puts the copies R apart.
+    const double P = std::fabs(run.passDepth) < kTol ? R : run.passDepth;
+    if (!(P > 0) || !(R > kTol))
+        return false;
+    CProfileList results;
+    OffsetProfile(run, run.profile, run.d0, run.maxCorner, results);
+    if (results.GetCount() != 1) {
+        DeleteProfiles(results);
+        return false;
+    }
+    std::unique_ptr<CProfile> pass(results.RemoveHead());
+    CProfile reference;
+    if (!ReferenceOffset(run, run.profile, run.d0, reference))
+        reference.CopyFrom(*pass);
+    // The retracts are kept off the line of the nose centre at the pass (not only off the
+    // pass itself, which the nose would cut into).
+    CProfile centre;
+    {
+        CProfileList at;
+        OffsetProfile(run, run.profile, run.d0 - R, run.maxCorner, at);
+        if (at.GetCount() == 1) {
+            CProfile* one = at.RemoveHead();
+            centre.TakeElems(*one);
+            centre.UpdateFlags();
+            delete one;
+        } else {
+            centre.CopyFrom(*pass);
+        }
+        DeleteProfiles(at);
+    }
+    auto cleanup = [&]() {
+        pass->DeleteAll();
+        reference.DeleteAll();
+        centre.DeleteAll();
+    };
+    // 1, 2.
+    const bool sideFlag = run.side == 0;
+    const double theta = run.sweepAngle;
+    pass->ComputeBox();
+    CVector lo, hi;
+    pass->GetBox(&lo, &hi);
+    RotateZ(*pass, theta);
+    RotateZ(reference, theta);
+    RotateZ(centre, theta);
+    reference.ComputeBox();
+    // 3. The box widened by R, and the part's side of the pass closed along its own box
+    // widened by 2R.
+    CProfile box;
+    {
+        const CVector k[5] = {{lo.x - R, lo.y - R, 0}, {lo.x - R, hi.y + R, 0}, {hi.x + R, hi.y + R, 0},
+                              {hi.x + R, lo.y - R, 0}, {lo.x - R, lo.y - R, 0}};
+        for (int i = 0; i < 4; ++i)
+            box.AddTail(new CSegment_type(k[i], k[i + 1]));
+        RotateZ(box, theta);
+        box.UpdateFlags();
+    }
+    // A point just inside the finished contour tells the part's side (a negative offset
+    // moves towards the stock).
+    CVector inside;
+    {
+        CProfileList in;
+        OffsetProfile(run, run.profile, std::min(0.01, R / 4), run.maxCorner, in);
+        if (in.IsEmpty()) {
+            box.DeleteAll();
+            cleanup();
+            return false;
+        }
+        CProfile& p = *in.GetHead();
+        RotateZ(p, theta);
+        for (POSITION pos = p.GetHeadPosition(); pos;)
+            if (CGeometrie* g = Move(p.GetNext(pos))) {
+                g->GetPointAt(0.5, &inside);
+                break;
+            }
+        DeleteProfiles(in);
+    }
+    CProfile island;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        island.DeleteAll();
+        island.CopyFrom(*pass);
+        if (attempt == 1)
+            island.Reverse();
+        Turn_Extend_To_Boundary(island, 2 * R, nullptr);
+        if (!island.IsOpen() && Chain_Contains_Point(island, inside))
+            break;
+        island.DeleteAll();
+    }
+    if (island.IsEmpty()) {
+        box.DeleteAll();
+        cleanup();
+        return false;
+    }
+    // The retracts keep out of the part's side widened by the nose radius (round its ends too).
+    {
+        CProfileList widened;
+        Chain_Offset_Uniform(widened, 0, R - 0.001, 2 * GEOM_PI + 1, island);
+        if (widened.GetCount() == 1) {
+            CProfile* one = widened.RemoveHead();
+            centre.DeleteAll();
+            centre.TakeElems(*one);
+            centre.UpdateFlags();
+            delete one;
+        }
+        DeleteProfiles(widened);
+    }
+    // 4. The loops, outward from the part: the wall (the box) and the island (the part).
+    std::vector<CGrElemTree*> loops;
+    {
+        CPathContext context;
+        COffsetSet& set = context.profileSet;
+        set.AddChain(box, 0, 0, 0);
+        set.AddChain(island, 0, 0, 0);
+        box.DeleteAll();
+        island.DeleteAll();
+        if (set.sourceCount == 2) {
+            Profiles_Orient_Pocket(set);
+            set.OffsetGenerations(run.contours, 1, R, P, 0, 0, run.maxCorner);
+            // 5.
+            if ((run.direction == 0) == !sideFlag)
+                set.ReverseGenerated();
+            set.TakeLoops(loops);
+        }
+    }
+    CGrElemTree passes;
+    for (CGrElemTree* loop : loops) {
+        while (!loop->IsEmpty())
+            passes.AddTail(loop->RemoveHead());
+        delete loop;
+    }
+    if (!HasMove(passes)) {
+        DeleteElems(&passes);
+        RotateZ(*pass, -theta);
+        cleanup();
+        return true;
+    }
+    // 6. No corrector number for this kind.
+    run.corrector = 0;
+    const int compKind = c.CORRECTOR == 0 ? 0 : ((run.direction == 0) != (run.side == 0) ? TECH_CUTCOM_LEFT : TECH_CUTCOM_RIGHT);
+    // 7. The walk.
+    const POSITION before = path.GetTailPosition();
+    bool plunge = false, first = true;
+    double d = -1;
+    CVector L;
+    CGeometrie* lastMove = nullptr;
+    auto cut = [&](CGeometrie* m) {
+        CGeometrie* g = m;
+        Turn_Break_Chip(run.chipType, path, c.CORRECTOR, &g, run.chipValue, run.chipRetract, run.chipPause);
+    };
+    auto crossesPasses = [&](const CVector& a, const CVector& b) {
+        if (Turn_Move_Crosses(a, b, &reference))
+            return true;
+        // Against the copies still to come: a link must not cut through them.
+        return Turn_Move_Crosses(a, b, &passes);
+    };
+    auto reversedEnd = [&]() {
+        CVector e = lastMove ? Elem_EndDirection(*lastMove) : CVector(1, 0, 0);
+        return e * -1.0;
+    };
+    while (!passes.IsEmpty()) {
+        CGraphicElem* e = passes.RemoveHead();
+        if (auto* r = dynamic_cast<CTech_infos_type*>(e)) {
+            if (r->GetKind() == TECH_FRAME_CLOSE) {
+                d = r->GetValue() == 0 ? -1 : 1;
+                delete r;
+            } else if (r->GetKind() == TECH_BLOCK_BEGIN || r->GetKind() == TECH_BLOCK_END) {
+                plunge = r->GetKind() == TECH_BLOCK_BEGIN;
+                delete r;
+            } else {
+                path.AddTail(r);
+            }
+            continue;
+        }
+        CGeometrie* m = Move(e);
+        if (!m || m->GetLength() < kTol) {
+            delete e;
+            continue;
+        }
+        const CVector S = Elem_StartPoint(*m);
+        const CVector endOfMove = Elem_EndPoint(*m);
+        const double feed = plunge ? run.feeds[FEED_PLUNGE] : run.feeds[FEED_WORK];
+        if (first) {
+            Path_Set_Cutcom(c.CORRECTOR, compKind, 0, path, 1);
+            Path_Set_Feed(path, FALSE, nullptr, feed);
+            cut(m);
+            first = false;
+        } else if (std::hypot(S.x - L.x, S.y - L.y) < kTol) {
+            Path_Set_Feed(path, FALSE, nullptr, feed);
+            path.AddTail(m);
+        } else {
+            double angle = run.retractAngle * d;
+            if (run.direction == 0 && (run.side == 0 || run.side == 1))
+                angle = -angle;
+            CVector U;
+            Turn_Angled_Retract(&L, &S, &U, run.side == 1 ? 1 : 0, angle, run.retractLength, run.feeds[FEED_RISE],
+                                c.CORRECTOR, path, 1, &centre, reversedEnd());
+            // A retract that went towards the part would bring the next start down nearer the
+            // part than the loop itself: the loop is then entered at its start.
+            if (DistanceTo(*pass, U) < DistanceTo(*pass, S) - kTol)
+                U = S;
+            if (crossesPasses(L, U) || crossesPasses(U, S)) {
+                CVector rlo, rhi;
+                reference.GetBox(&rlo, &rhi);
+                double level = run.side == 1 ? rlo.y - 2 * R : rhi.y + 2 * R;
+                const double feeds[4] = {run.feeds[FEED_RISE], run.feeds[FEED_RAPID], run.feeds[FEED_PLUNGE],
+                                         run.feeds[FEED_RAPID]};
+                const double extra[5] = {0, 0, 0, level, -1};
+                Turn_Link_Passes(feeds, path, *run.strategies, run.tool, run.side, c.CORRECTOR, 0, 0, compKind, 0,
+                                 &level, L, U, extra);
+            } else if (L.Dist(U) >= kTol) {
+                path.AddTail(new CSegment_type(L, U));
+            }
+            Path_Set_Feed(path, FALSE, nullptr, run.feeds[FEED_PLUNGE]);
+            Path_Set_Cutcom(c.CORRECTOR, compKind, 0, path, 1);
+            if (U.Dist(S) >= kTol)
+                path.AddTail(new CSegment_type(U, S));
+            Path_Set_Feed(path, FALSE, nullptr, feed);
+            cut(m);
+        }
+        L = endOfMove;
+        lastMove = Move(path.GetTail());
+        if (!lastMove)
+            lastMove = m;
+    }
+    // 8.
+    if (std::fabs(run.chipPause) >= kTol)
+        path.AddTail(new CTech_infos_type(TECH_PAUSE, run.chipPause));
+    double angle = run.retractAngle * d;
+    if (run.direction == 0)
+        angle = -angle;
+    Turn_Angled_Retract(&L, nullptr, nullptr, run.side != 0 ? 1 : 0, angle, run.retractLength, run.feeds[FEED_RISE],
+                        c.CORRECTOR, path, 1, &centre, reversedEnd());
+    Path_Set_Cutcom(c.CORRECTOR, TECH_CUTCOM_OFF, 0, path, 0);
+    // 9. Back by -theta.
+    TurnAppended(path, before, -theta);
+    RotateZ(reference, -theta);
+    run.roughReference.DeleteAll();
+    run.roughReference.CopyFrom(reference);
+    RotateZ(*pass, -theta);
+    cleanup();
+    return true;
+}
+
 // The holder value of groove roughing: 1 with a fixed holder, flipped for an orientation angle
 // between pi/2 and 3pi/2.
 int GrooveHolder(const TurnRun& run)
@@ -1576,15 +1839,18 @@ void RunOnce(TurnRun& run, CGrElemTree& path)
     } else if (kind == 6) {
         if (!GrooveRoughing(run, path))
             return;
+    } else if (kind == 1) {
+        if (!CopyRoughing(run, path))
+            return;
     } else {
-        return;  // copy, groove and least-wear roughing: not built yet
+        return;  // least-wear roughing: not built yet
     }
     if (!HasMove(path))
         return;
     AppendApproach(run, path);
     if (kind == 5 || kind == 9)
         path.AddTail(new CTech_infos_type(TECH_BLOCK_END_ALWAYS, 0.0));
-    if (sweep || kind == 6)
+    if (sweep || kind == 6 || kind == 1)
         AppendRetract(run, path, run.roughReference);
     FinishList(run, path);
 }

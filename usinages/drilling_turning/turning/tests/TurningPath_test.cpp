@@ -483,6 +483,59 @@ TEST_F(TurningPath, SweepRoughingStrokesStopAtTheAllowance)
     EXPECT_NEAR(two[1].a.x, 11, 1e-3);
 }
 
+TEST_F(TurningPath, CopyRoughingLoopsComeDownToThePass)
+{
+    Profile({{40, 10, 0}, {20, 10, 0}, {20, 15, 0}, {0, 15, 0}});
+    op->strategy = 1;
+    cycle->MACH_ANGLE.SetValue(0);
+    cycle->pass_count = 3;
+    cycle->Z_PROF_PASS = "1";
+    cycle->OFFSETX.SetValue(0.2);
+    cycle->OFFSETZ.SetValue(0.2);
+    // The radii of the loops' long axial cuts, from the pass upwards.
+    auto axialRadii = [](const std::vector<TurnStep>& steps) {
+        std::vector<double> r;
+        double feed = -1;
+        for (const TurnStep& st : steps) {
+            if (st.kind == TECH_FEED)
+                feed = st.value;
+            if (st.kind == -1 && feed == 200 && std::fabs(st.a.x - st.b.x) < 1e-9 && std::fabs(st.a.z - st.b.z) > 10)
+                r.push_back(st.a.x);
+        }
+        std::sort(r.begin(), r.end());
+        r.erase(std::unique(r.begin(), r.end(), [](double a, double b) { return std::fabs(a - b) < 1e-6; }), r.end());
+        return r;
+    };
+    const auto steps = Run();
+    // Three layers, a pass depth apart, the first at R + 0.2 above the small diameter; each
+    // loop also runs along the top of the box, coming down by the pass depth.
+    const auto radii = axialRadii(steps);
+    ASSERT_EQ(radii.size(), 6u);
+    EXPECT_NEAR(radii[0], 11, 1e-6);
+    EXPECT_NEAR(radii[1], 12, 1e-6);
+    EXPECT_NEAR(radii[2], 13, 1e-6);
+    EXPECT_NEAR(radii[5], 15.2, 1e-6);
+    // A pass depth of 0 puts them R apart.
+    cycle->Z_PROF_PASS = "0";
+    const auto tight = axialRadii(Run());
+    ASSERT_GE(tight.size(), 3u);
+    EXPECT_NEAR(tight[1] - tight[0], 0.8, 1e-6);
+    EXPECT_NEAR(tight[2] - tight[1], 0.8, 1e-6);
+    cycle->Z_PROF_PASS = "1";
+    const auto moves = TurnMovesOf(steps);
+    ASSERT_FALSE(moves.empty());
+    for (const TurnStep& st : steps)
+        if (st.kind == TECH_CUTCOM_LEFT || st.kind == TECH_CUTCOM_RIGHT || st.kind == TECH_CUTCOM_OFF) {
+            EXPECT_EQ(st.value, 0);
+        }
+    for (const TurnStep& s : moves)
+        for (const CVector& p : SampleMove(s))
+            EXPECT_GE(std::min({DistPointSegment(p, {40, 10, 0}, {20, 10, 0}),
+                                DistPointSegment(p, {20, 10, 0}, {20, 15, 0}),
+                                DistPointSegment(p, {20, 15, 0}, {0, 15, 0})}),
+                      1.0 - 0.0005);
+}
+
 TEST_F(TurningPath, PartingOffADrawnOutline)
 {
     // The outline's stretch from radius 15 down to 5 at axial 10: the blade (width 3, nose
