@@ -33,6 +33,7 @@
 #include "milling/PathRecords.h"
 #include "milling/ProfileLoading.h"
 #include "milling/PathContext.h"
+#include "milling/ChainMerge.h"
 #include "milling/OffsetSet.h"
 #include "operations/OneUsinage.h"
 #include "operations/OperationDocument.h"
@@ -978,7 +979,7 @@ bool SweepRoughing(TurnRun& run, CGrElemTree& path)
     const int compKind = c.CORRECTOR == 0 ? 0 : ((run.direction == 0) != (run.side == 0) ? TECH_CUTCOM_LEFT : TECH_CUTCOM_RIGHT);
     CGrElemTree passes;
     Turn_Rough_Passes(passes, *zone, lines, run.side == 0 ? 1 : 0, run.direction == 1 ? 1 : 0,
-                      static_cast<BYTE>(run.kind == 2 ? 1 : 0), 1, c.CORRECTOR != 0, compKind, run.corrector, P,
+                      static_cast<BYTE>(run.kind == 2 || run.kind == 11 ? 1 : 0), 1, c.CORRECTOR != 0, compKind, run.corrector, P,
                       run.strategies->retract_radius.GetValue());
     if (!HasMove(passes)) {
         DeleteElems(&passes);
@@ -996,6 +997,46 @@ bool SweepRoughing(TurnRun& run, CGrElemTree& path)
         CGeometrie* g = m;
         Turn_Break_Chip(run.chipType, path, c.CORRECTOR, &g, run.chipValue, run.chipRetract, run.chipPause);
     };
+    // Least-wear roughing holds back the moves that continue a stroke (along the contour, back
+    // to the line before) and the records among them; before the next link they are cut as
+    // their merge with the chord from their start to their end, which stays on the stock's
+    // side of them.
+    const bool leastWear = run.kind == 11;
+    bool strokeCut = false;  // the stroke itself is cut; what continues it may be held back
+    CProfile stored;
+    CGrElemTree storedRecords;
+    auto flushStored = [&]() {
+        if (!HasMove(stored)) {
+            stored.DeleteAll();
+        } else {
+            CProfile merged;
+            merged.CopyFrom(stored);
+            CSegment_type chord(FirstStart(stored), LastEnd(stored));
+            if (chord.GetLength() >= kTol)
+                Chain_Merge_Segment(merged, chord);
+            // A merge that leaves the continuing moves for the part's side is not taken.
+            bool clear = HasMove(merged) && FirstStart(merged).Dist(FirstStart(stored)) < kTol &&
+                         LastEnd(merged).Dist(LastEnd(stored)) < kTol;
+            for (POSITION q = merged.GetHeadPosition(); q && clear;)
+                if (auto* seg = dynamic_cast<CSegment_type*>(Move(merged.GetNext(q))))
+                    clear = !Turn_Move_Crosses(seg->GetStart(), seg->GetEnd(), &reference);
+            CProfile& take = clear ? merged : stored;
+            while (!take.IsEmpty()) {
+                CGraphicElem* e = take.RemoveHead();
+                CGeometrie* m = Move(e);
+                if (!m || m->GetLength() < kTol) {
+                    delete e;
+                    continue;
+                }
+                Path_Set_Feed(path, FALSE, nullptr, run.feeds[FEED_WORK]);
+                cut(m);
+            }
+            merged.DeleteAll();
+            stored.DeleteAll();
+        }
+        while (!storedRecords.IsEmpty())
+            path.AddTail(storedRecords.RemoveHead());
+    };
     while (!passes.IsEmpty()) {
         CGraphicElem* e = passes.RemoveHead();
         if (auto* r = dynamic_cast<CTech_infos_type*>(e)) {
@@ -1005,7 +1046,11 @@ bool SweepRoughing(TurnRun& run, CGrElemTree& path)
             } else if (r->GetKind() == TECH_BLOCK_BEGIN || r->GetKind() == TECH_BLOCK_END) {
                 if (!first)
                     plunge = r->GetKind() == TECH_BLOCK_BEGIN;
+                if (plunge)
+                    strokeCut = false;
                 delete r;
+            } else if (leastWear && HasMove(stored)) {
+                storedRecords.AddTail(r);
             } else {
                 path.AddTail(r);
             }
@@ -1023,10 +1068,20 @@ bool SweepRoughing(TurnRun& run, CGrElemTree& path)
             Path_Set_Feed(path, FALSE, nullptr, run.feeds[FEED_WORK]);
             cut(m);
             first = false;
+            strokeCut = true;
         } else if (std::hypot(S.x - L.x, S.y - L.y) < kTol) {
-            Path_Set_Feed(path, FALSE, nullptr, plunge ? run.feeds[FEED_PLUNGE] : run.feeds[FEED_WORK]);
-            cut(m);
+            if (leastWear && !plunge && strokeCut) {
+                stored.AddTail(m);
+            } else {
+                strokeCut = strokeCut || !plunge;
+                if (leastWear)
+                    flushStored();
+                Path_Set_Feed(path, FALSE, nullptr, plunge ? run.feeds[FEED_PLUNGE] : run.feeds[FEED_WORK]);
+                cut(m);
+            }
         } else {
+            if (leastWear)
+                flushStored();
             CVector U;
             Turn_Angled_Retract(&L, &S, &U, downward, run.retractAngle, run.retractLength, run.feeds[FEED_RISE],
                                 c.CORRECTOR, path, 0, &unclosed, D);
@@ -1050,10 +1105,13 @@ bool SweepRoughing(TurnRun& run, CGrElemTree& path)
                 path.AddTail(new CSegment_type(U, S));
             Path_Set_Feed(path, FALSE, nullptr, plunge ? run.feeds[FEED_PLUNGE] : run.feeds[FEED_WORK]);
             cut(m);
+            strokeCut = !plunge;
         }
         L = endOfMove;
         lastStart = S;
     }
+    if (leastWear)
+        flushStored();
     // 7.
     if (std::fabs(run.chipPause) >= kTol)
         path.AddTail(new CTech_infos_type(TECH_PAUSE, run.chipPause));
@@ -1830,7 +1888,7 @@ void RunOnce(TurnRun& run, CGrElemTree& path)
     }
     if (!PrepareProfile(run))
         return;
-    const bool sweep = run.kind == 0 || run.kind == 2;  // facing has become kind 0
+    const bool sweep = run.kind == 0 || run.kind == 2 || run.kind == 11;  // facing has become kind 0
     if (kind == 3 || kind == 4 || kind == 5 || kind == 10) {
         ProfilePasses(run, path);
     } else if (sweep) {
@@ -1843,7 +1901,7 @@ void RunOnce(TurnRun& run, CGrElemTree& path)
         if (!CopyRoughing(run, path))
             return;
     } else {
-        return;  // least-wear roughing: not built yet
+        return;
     }
     if (!HasMove(path))
         return;

@@ -536,6 +536,45 @@ TEST_F(TurningPath, CopyRoughingLoopsComeDownToThePass)
                       1.0 - 0.0005);
 }
 
+TEST_F(TurningPath, LeastWearRoughingCutsTheChordsOfAHollow)
+{
+    // A hollow between the two diameters: mixed roughing follows its arc back up after each
+    // stroke, least-wear roughing cuts across the chord, which stays on the stock's side.
+    op->machinedGeometry->AddTail(new CSegment_type(CVector(40, 10, 0), CVector(20, 10, 0)));
+    const double h = 10 * std::sqrt(0.5);
+    op->machinedGeometry->AddTail(new CArc_type(CVector(20, 10, 0), CVector(20 - h, 20 - h, 0), CVector(10, 20, 0)));
+    op->machinedGeometry->AddTail(new CSegment_type(CVector(10, 20, 0), CVector(0, 20, 0)));
+    cycle->MACH_ANGLE.SetValue(0);
+    cycle->pass_count = 0;
+    cycle->Z_PROF_PASS = "2";
+    auto arcsAndDistance = [&](int kind, double* nearest) {
+        op->strategy = static_cast<signed char>(kind);
+        const auto moves = TurnMovesOf(Run());
+        int arcs = 0;
+        *nearest = 1e9;
+        for (const TurnStep& m : moves) {
+            arcs += m.kind == -2;
+            for (const CVector& p : SampleMove(m)) {
+                const double toArc = std::fabs(std::hypot(p.x - 20, p.y - 20) - 10);
+                const bool inArcSector = p.x <= 20 && p.y <= 20 && p.x >= 10 && p.y >= 10;
+                double d = std::min(DistPointSegment(p, {40, 10, 0}, {20, 10, 0}),
+                                    DistPointSegment(p, {10, 20, 0}, {0, 20, 0}));
+                if (inArcSector)
+                    d = std::min(d, toArc);
+                *nearest = std::min(*nearest, d);
+            }
+        }
+        return arcs;
+    };
+    double mixedNearest = 0, leastNearest = 0;
+    const int mixedArcs = arcsAndDistance(2, &mixedNearest);
+    const int leastArcs = arcsAndDistance(11, &leastNearest);
+    EXPECT_GT(mixedArcs, 0);
+    EXPECT_LT(leastArcs, mixedArcs);
+    EXPECT_GE(leastNearest, 0.8 - 0.0005);
+    EXPECT_GE(mixedNearest, 0.8 - 0.0005);
+}
+
 TEST_F(TurningPath, PartingOffADrawnOutline)
 {
     // The outline's stretch from radius 15 down to 5 at axial 10: the blade (width 3, nose
@@ -846,9 +885,6 @@ TEST_F(TurningPath, GrooveFinishingWithBothCorners)
     EXPECT_EQ(comps.size(), 1u);  // one corner
     cycle->Coupant = 2;
     collect(Run());
-    if (std::getenv("MIVO_TURN_DUMP"))
-        for (const TurnStep& st : Run())
-            std::printf("%d %g  (%g %g) -> (%g %g)\n", st.kind, st.value, st.a.z, st.a.x, st.b.z, st.b.x);
     ASSERT_GE(comps.size(), 2u);
     EXPECT_EQ(comps.back().second, 2);  // the second corner's corrector
     EXPECT_EQ(comps.front().second, 1);
