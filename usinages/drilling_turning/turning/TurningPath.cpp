@@ -20,6 +20,7 @@
 #include "drilling_turning/turning/TurnMoves.h"
 #include "drilling_turning/turning/TurnParting.h"
 #include "drilling_turning/turning/TurnReshape.h"
+#include "drilling_turning/turning/TurnSpecialThreads.h"
 #include "drilling_turning/turning/TurnStartPoints.h"
 #include "drilling_turning/turning/TurnZone.h"
 #include "geometry/Arc_type.h"
@@ -1832,6 +1833,69 @@ void PartingOff(TurnRun& run, CGrElemTree& path)
     outline.DeleteAll();
 }
 
+// Kind 9: the drawn tooth space cut along the profile; then the end-of-thread record and the
+// retract.
+void SpecialThreads(TurnRun& run, CGrElemTree& path)
+{
+    CCycles_tournage& c = *run.cycle;
+    run.profile.DeleteAll();
+    if (!CloneElements(run, run.profile))
+        return;
+    TurnSpecialThreadArgs a;
+    a.path = &path;
+    a.threadPath = &run.profile;
+    a.toothForm = c.GetThreadProfile();
+    a.tool = &run.tool;
+    a.strategies = run.strategies;
+    a.side = run.side;
+    a.direction = c.direction;
+    a.mode = c.mode_picture;
+    a.lateralStep = c.MACH_ANGLE.GetValue();
+    a.levelDepth = run.passDepth;
+    a.levels = static_cast<int>(c.pass_count);
+    a.radialAllowance = run.allowZ;
+    a.axialAllowance = run.allowX;
+    a.starts = static_cast<int>(c.NB_FILETS.GetValue());
+    a.pitch = c.STEP.GetValue();
+    a.startAngle = c.thread_angle.GetValue();
+    a.compMode = c.CORRECTOR;
+    a.compKind = run.comp.kind;
+    a.corrector = run.corrector;
+    a.startExt[0] = run.startExt.type;
+    a.startExtDistance = run.startExt.distance;
+    a.startExtAngle = run.startExt.angle;
+    a.endExt[0] = run.endExt.type;
+    a.endExtDistance = run.endExt.distance;
+    a.endExtAngle = run.endExt.angle;
+    a.picked[0] = c.start_point;
+    a.picked[1] = c.end_point;
+    double A = 0, X = 0, Y = 0, Z = 0, D = 0;
+    run.op->GetReferences(&A, &X, &Y, &Z, &D);
+    a.placement.SetRotation(2, A * GEOM_PI / 180.0);
+    a.placement.SetTranslation(X, Y, Z);
+    a.kinds[0] = run.approachKinds[0];
+    a.kinds[1] = run.approachKinds[1];
+    a.distances[0] = run.approachValues[0];
+    a.distances[1] = run.approachValues[1];
+    a.angleCode = static_cast<BYTE>(std::clamp(static_cast<int>(c.approach_z.GetValue()), 0, 8));
+    a.startPoints[0] = run.approachPoints[0];
+    a.startPoints[1] = run.approachPoints[1];
+    a.feeds[0] = run.feeds[FEED_RISE];
+    a.feeds[1] = run.feeds[FEED_WORK];
+    a.feeds[2] = run.feeds[FEED_PLUNGE];
+    a.feeds[3] = run.feeds[FEED_RAPID];
+    a.edges[0] = run.edges[0];
+    a.edges[1] = run.edges[1];
+    for (int i = 0; i < 4; ++i)
+        a.limits[i] = CVector(run.edgeRecord[3 * i], run.edgeRecord[3 * i + 1], run.edgeRecord[3 * i + 2]);
+    Turn_Special_Threads(a);
+    if (!HasMove(path))
+        return;
+    path.AddTail(new CTech_infos_type(TECH_BLOCK_END_ALWAYS, 0.0));
+    AppendRetract(run, path, run.profile);
+    FinishList(run, path);
+}
+
 void RunOnce(TurnRun& run, CGrElemTree& path)
 {
     // 3. The spindle.
@@ -1839,8 +1903,10 @@ void RunOnce(TurnRun& run, CGrElemTree& path)
     const int kind = run.kind;
     if (kind < 0 || kind > 12)
         return;
-    if (kind == 9)
-        return;  // special threads: not built yet
+    if (kind == 9) {
+        SpecialThreads(run, path);
+        return;
+    }
     if (kind == 12) {
         run.profile.DeleteAll();
         if (!CloneElements(run, run.profile))
