@@ -919,6 +919,8 @@ void Hole_Milling_Path(CCycles_percages& cycle, const CTool& tool, CGrElemTree& 
                 AddSegment(path, st.cur, up);
                 st.cur = up;
             }
+            // Where the plunge starts from (the lead-in's start when the path holds no move).
+            const CVector before = st.cur;
             CVector end = st.cur;
             if (!helical) {
                 st.cur = CVector(P.x, P.y, st.cur.z);
@@ -970,7 +972,7 @@ void Hole_Milling_Path(CCycles_percages& cycle, const CTool& tool, CGrElemTree& 
             }
             st.Q = Q;
             if (helical) {
-                CVector from = LastPoint(path, st.cur);
+                CVector from = LastPoint(path, before);
                 Hole_Milling_Lead_In(st.kind, from, m->type, m->entry_type, st.comp, st.feedMod, tool, path,
                                      CVector(Pp.x, Pp.y, from.z), st.corrector, st.Rin, d, s, std::cos(st.phi),
                                      std::sin(st.phi), C, st.R);

@@ -464,6 +464,19 @@ TEST(HoleMilling, ConcentricPasses)
     o.Go();
     EXPECT_EQ(CountRecords(o.path, {9}), 2);
     EXPECT_EQ(CountRecords(o.path, {11}), 2);
+    // Each cancel stands before its pass's last move.
+    const std::vector<PathStep> steps = Trace(&o.path);
+    for (size_t i = 0; i < steps.size(); ++i)
+        if (steps[i].kind == 11) {
+            ASSERT_LT(i + 1, steps.size());
+            EXPECT_LT(steps[i + 1].kind, 0);
+            size_t next = i + 2;
+            while (next < steps.size() && steps[next].kind != 9)
+                ++next;
+            if (next < steps.size())
+                for (size_t j = i + 2; j < next; ++j)
+                    EXPECT_GE(steps[j].kind, 0) << "a move after the cancel's one";
+        }
 }
 
 TEST(HoleMilling, SpiralCancelsOncePerDepth)
@@ -760,3 +773,115 @@ TEST_F(HoleMillingDrillPath, ThreeHolesFillBothLists)
     EXPECT_EQ(CountRecords(*m->secondPath, {TECH_SUB_END}), 3);
 }
 
+
+TEST(HoleMilling, ChamferRadiiFromTheContactPoint)
+{
+    // A 90-degree countersink D8 touching at the middle of its edge: contact radius 2 at height
+    // 2, the chamfer depth 1 along the edge normal (0.5, -0.5).
+    MillRun r;
+    r.tool->Family = TOOL_FAMILY_DRILL;
+    r.tool->type = 1;
+    r.tool->diameter.SetValue(8);
+    r.tool->end_angle.SetValue(90);
+    r.cycle.cycle_type = 10;
+    r.phase->chamfer = 1;
+    r.phase->type = 1;
+    r.phase->depth.SetValue(1);
+    r.phase->lateral_overlap = "m";
+    r.phase->depth_passes = "1";
+    r.phase->depth_pass_type = 0;
+    r.Go();
+    // R = 10 - 2 + 0.5 and H = 2 + 0.5, the pass at R itself (Rt = 0).
+    EXPECT_GE(SweepAt(r.path, 8.5, -2.5), 2 * M_PI - 1e-6);
+    double lowest = 1e9;
+    for (const CVector& p : Samples(r.path))
+        lowest = std::min(lowest, p.z);
+    EXPECT_NEAR(lowest, -2.5, kTol);
+    // A pocket too small for the chamfer: R = 0, H = 1 - (-1) from the tool's height at the
+    // pocket's width; no pass, a plunge to -2 and the rise.
+    r.phase->diameter.SetValue(2);
+    r.Go();
+    lowest = 1e9;
+    for (const CVector& p : Samples(r.path))
+        lowest = std::min(lowest, p.z);
+    EXPECT_NEAR(lowest, -2, kTol);
+    int passes = 0;
+    for (const ArcInfo& a : Arcs(r.path))
+        passes += std::hypot(a.centre.x, a.centre.y) < kTol;
+    EXPECT_EQ(passes, 0);
+}
+
+TEST(HoleMilling, SweptPhaseThroughTheHolePath)
+{
+    MillRun r;
+    r.phase->type = 2;
+    r.phase->plunge_type = 1;
+    r.phase->helix_diameter = "auto";
+    r.phase->plunge_slope = "2";
+    r.phase->SetSweptProfile(Wall(8, 6, 10));
+    r.phase->depth_passes = "1";
+    r.phase->depth_pass_type = 0;
+    r.Go();
+    CPolyline_type* h = Helix(r.path);
+    ASSERT_NE(h, nullptr);
+    // The tool centre 3 inside the drawn wall all the way down, never beyond it.
+    for (const CVector& p : Points(h)) {
+        const double wall = 8 - 2 * (-p.z) / 10;
+        ASSERT_LE(std::hypot(p.x, p.y), wall - 3 + 0.01);
+    }
+    for (const CVector& p : Samples(r.path))
+        ASSERT_GE(p.z, -10 - kTol);
+}
+
+TEST(HoleMilling, SweptHelixChordWithinThePrecision)
+{
+    std::unique_ptr<CTool> t(MakeMill());
+    CCycles_percage_phases_mill phase;
+    phase.SetSweptProfile(Wall(20, 6, 14));
+    phase.plunge_slope = "1";
+    CGrElemTree out;
+    CVector cur(0, 0, 0);
+    Hole_Milling_Swept_Path(phase, out, cur, 1, 0, 0, 0, 0, *t);
+    CPolyline_type* h = Helix(out);
+    ASSERT_NE(h, nullptr);
+    const std::vector<CVector> p = Points(h);
+    for (size_t i = 1; i < p.size(); ++i) {
+        const double r = std::max(std::hypot(p[i].x, p[i].y), std::hypot(p[i - 1].x, p[i - 1].y));
+        double da = std::fabs(std::atan2(p[i].y, p[i].x) - std::atan2(p[i - 1].y, p[i - 1].x));
+        if (da > M_PI)
+            da = 2 * M_PI - da;
+        ASSERT_LE(r * (1 - std::cos(da / 2)), 0.005 + 1e-6) << i;
+    }
+    out.DeleteAll();
+}
+
+TEST_F(HoleMillingDrillPath, ApproachEndsAtThePlungePoint)
+{
+    Tool_DocumentList().DeleteTools();
+    tool = MakeMill();
+    Tool_DocumentList().AddTail(tool);
+    Hole(0, 0, 0);
+    cycle->cycle_type = 9;
+    auto* p = static_cast<CCycles_percage_phases_mill*>(cycle->AddPhase());
+    p->diameter.SetValue(20);
+    p->depth.SetValue(5);
+    p->start_altitude.SetValue(0);
+    p->rapid_approach.SetValue(2);
+    p->type = 1;
+    p->plunge_value.SetValue(2);
+    CPercages* m = Machine();
+    // The drilling path's move down to the approach level now ends over the plunge point, and
+    // nothing passes over the hole centre on the way in.
+    const std::vector<PathStep> steps = Trace(m->path);
+    const PathStep* down = nullptr;
+    for (const PathStep& s : steps)
+        if (s.kind < 0 && s.end.z < s.start.z - kTol) {
+            down = &s;
+            break;
+        }
+    ASSERT_NE(down, nullptr);
+    EXPECT_NEAR(down->end.x, 102, kTol);
+    EXPECT_NEAR(down->end.y, 50, kTol);
+    for (const CVector& q : Samples(*m->path))
+        ASSERT_LE(std::hypot(q.x - 100, q.y - 50) - 7, kTol + (q.z > 0.5 ? 1e9 : 0));
+}
