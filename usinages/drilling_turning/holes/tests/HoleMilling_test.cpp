@@ -23,17 +23,10 @@ CTool* MakeMill(double D = 6)
     t->type = 1;
     t->diameter.SetValue(D);
     t->cor_radius.SetValue(7);
-    t->cut_conditions.spindle.SetValue(1000);
-    t->cut_conditions.sens = 1;
+    SetTestCutConditions(*t);
     t->cut_conditions.DSD.SetValue(2);
     t->cut_conditions.DLD = "50%";
     t->cut_conditions.z_angle.SetValue(5);
-    t->cut_conditions.feed_values[FEED_RAPID] = 0;
-    t->cut_conditions.feed_values[FEED_WORK] = 200;
-    t->cut_conditions.feed_values[FEED_APPROACH] = 100;
-    t->cut_conditions.feed_values[FEED_RETRACT] = 300;
-    t->cut_conditions.feed_values[FEED_PLUNGE] = 50;
-    t->cut_conditions.feed_values[FEED_RISE] = 400;
     return t;
 }
 
@@ -61,6 +54,12 @@ struct MillRun {
         hole.depth = 5;
     }
     ~MillRun() { path.DeleteAll(); }
+    // One depth pass to H.
+    void OneDepth()
+    {
+        phase->depth_passes = "1";
+        phase->depth_pass_type = 0;
+    }
     void Go(BYTE partContour = 0, BYTE radial = 0)
     {
         path.DeleteAll();
@@ -308,8 +307,7 @@ TEST(HoleMilling, PlungePositions)
     r.phase->type = 1;
     r.phase->plunge_value_type = 1;
     r.phase->plunge_value.SetValue(1);
-    r.phase->depth_passes = "1";
-    r.phase->depth_pass_type = 0;
+    r.OneDepth();
     r.Go();
     const std::vector<PathStep> steps = Trace(&r.path);
     const PathStep* plunge = nullptr;
@@ -383,8 +381,7 @@ TEST(HoleMilling, SpiralHalfCircles)
     r.phase->type = 0;
     r.phase->lateral_passes = "0";
     r.phase->lateral_overlap = "-2";  // a step of 2: delta 1
-    r.phase->depth_passes = "1";
-    r.phase->depth_pass_type = 0;
+    r.OneDepth();
     r.phase->plunge_value.SetValue(0);
     r.Go();
     // The final circle at 7; half circles ending at 6, 5, 4, 3, 2, 1 on alternate sides.
@@ -410,8 +407,7 @@ TEST(HoleMilling, SpiralEntryTypeZero)
         r.phase->entry_radius.SetValue(rin);
         r.phase->lateral_passes = "0";
         r.phase->lateral_overlap = "-2";
-        r.phase->depth_passes = "1";
-        r.phase->depth_pass_type = 0;
+        r.OneDepth();
         r.phase->plunge_value.SetValue(0);
         r.Go();
     };
@@ -440,8 +436,7 @@ TEST(HoleMilling, ConcentricPasses)
     r.phase->diameter.SetValue(4);
     r.phase->lateral_passes = "3";
     r.phase->lateral_overlap = "-2";
-    r.phase->depth_passes = "1";
-    r.phase->depth_pass_type = 0;
+    r.OneDepth();
     r.Go(1);
     EXPECT_GE(SweepAt(r.path, 1, -5), 2 * M_PI - 1e-6);
     EXPECT_GE(SweepAt(r.path, 2, -5), 2 * M_PI - 1e-6);
@@ -453,8 +448,7 @@ TEST(HoleMilling, ConcentricPasses)
     o.phase->overlap.SetValue(2);
     o.phase->lateral_passes = "2";
     o.phase->lateral_overlap = "-2";
-    o.phase->depth_passes = "1";
-    o.phase->depth_pass_type = 0;
+    o.OneDepth();
     o.Go();
     // Passes at 9 and 10 less Rt: 6 and 7; the sweeps 2 pi + 2 x 2 / rho.
     EXPECT_NEAR(SweepAt(o.path, 7, -5), 2 * M_PI + 2 * 2 / 10.0, 1e-6);
@@ -495,8 +489,7 @@ TEST(HoleMilling, ExitOnThePath)
     r.phase->type = 1;
     r.phase->rise_type = 1;
     r.phase->rise_value = "Sur le parcours";
-    r.phase->depth_passes = "1";
-    r.phase->depth_pass_type = 0;
+    r.OneDepth();
     r.Go();
     // The rise starts where the last full circle ended (7 along the entry direction).
     CVector last;
@@ -788,8 +781,7 @@ TEST(HoleMilling, ChamferRadiiFromTheContactPoint)
     r.phase->type = 1;
     r.phase->depth.SetValue(1);
     r.phase->lateral_overlap = "m";
-    r.phase->depth_passes = "1";
-    r.phase->depth_pass_type = 0;
+    r.OneDepth();
     r.Go();
     // R = 10 - 2 + 0.5 and H = 2 + 0.5, the pass at R itself (Rt = 0).
     EXPECT_GE(SweepAt(r.path, 8.5, -2.5), 2 * M_PI - 1e-6);
@@ -819,8 +811,7 @@ TEST(HoleMilling, SweptPhaseThroughTheHolePath)
     r.phase->helix_diameter = "auto";
     r.phase->plunge_slope = "2";
     r.phase->SetSweptProfile(Wall(8, 6, 10));
-    r.phase->depth_passes = "1";
-    r.phase->depth_pass_type = 0;
+    r.OneDepth();
     r.Go();
     CPolyline_type* h = Helix(r.path);
     ASSERT_NE(h, nullptr);
