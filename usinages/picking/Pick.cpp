@@ -164,6 +164,14 @@ bool PickWholeContour(DWORD flags, const ElPick* record)
            record->GetOwner()->machinable;
 }
 
+void PickFlash(DWORD flags, ElPick* record, bool picked)
+{
+    if (PickWholeContour(flags, record))
+        record->FlashOwner(picked ? 2 : 1);
+    else
+        record->Flash(picked ? 0 : -2);
+}
+
 void PickDrawElem(CGraphicElem* e, int drawType, COneUsinage* placing)
 {
     if (CActiveView* v = GetActiveView(); v && e)
@@ -237,34 +245,38 @@ void CPick::ShowFrameBar(int bar, bool show, bool recalc)
         frame->RecalcLayout();
 }
 
-void CPick::EnableBarButton(int bar, UINT id, bool enable)
+namespace {
+
+// A button's bar and index on one of the main frame's bars; none (index -1) without them.
+CFlatToolBar* FrameBarButton(int bar, UINT id, int* index)
 {
     CMainFrame* frame = GetMainFrame();
     CFlatToolBar* b = frame ? frame->GetBar(bar) : nullptr;
-    const int i = b ? b->CommandToIndex(id) : -1;
-    if (i < 0)
-        return;
-    const UINT style = b->GetButtonStyle(i);
-    b->SetButtonStyle(i, enable ? style & ~UINT(TBBS_DISABLED) : style | TBBS_DISABLED);
+    *index = b ? b->CommandToIndex(id) : -1;
+    return *index >= 0 ? b : nullptr;
 }
 
-void CPick::CheckBarButton(int bar, UINT id, bool checked)
+// Sets or clears the style bits of a button of one of the main frame's bars.
+void SetBarButtonBits(int bar, UINT id, UINT bits, bool set)
 {
-    CMainFrame* frame = GetMainFrame();
-    CFlatToolBar* b = frame ? frame->GetBar(bar) : nullptr;
-    const int i = b ? b->CommandToIndex(id) : -1;
-    if (i < 0)
-        return;
-    const UINT style = b->GetButtonStyle(i);
-    b->SetButtonStyle(i, checked ? style | TBBS_CHECKED : style & ~UINT(TBBS_CHECKED));
+    int i = -1;
+    if (CFlatToolBar* b = FrameBarButton(bar, id, &i)) {
+        const UINT style = b->GetButtonStyle(i);
+        b->SetButtonStyle(i, set ? style | bits : style & ~bits);
+    }
 }
+
+} // namespace
+
+void CPick::EnableBarButton(int bar, UINT id, bool enable) { SetBarButtonBits(bar, id, TBBS_DISABLED, !enable); }
+
+void CPick::CheckBarButton(int bar, UINT id, bool checked) { SetBarButtonBits(bar, id, TBBS_CHECKED, checked); }
 
 bool CPick::IsBarButtonChecked(int bar, UINT id)
 {
-    CMainFrame* frame = GetMainFrame();
-    CFlatToolBar* b = frame ? frame->GetBar(bar) : nullptr;
-    const int i = b ? b->CommandToIndex(id) : -1;
-    return i >= 0 && (b->GetButtonStyle(i) & TBBS_CHECKED) != 0;
+    int i = -1;
+    CFlatToolBar* b = FrameBarButton(bar, id, &i);
+    return b && (b->GetButtonStyle(i) & TBBS_CHECKED) != 0;
 }
 
 bool CPick::IsCurrent(CUsinagesDoc* doc, const CPick* mode)
@@ -322,6 +334,24 @@ void CPick::ClearPending(bool ownersAsOperations)
             p->Draw(254);
         delete p;
     }
+}
+
+void CPick::TakeFound(COneUsinage* op, CPickList* found, DWORD f)
+{
+    while (!found->IsEmpty()) {
+        ElPick* t = found->RemoveHead();
+        bool keep = true;
+        if (t->GetOwner() && (!t->GetOwner()->machinable || !(f & PICK_WHOLE_CONTOURS)))
+            keep = PickAcceptsKind(t->GetElement(), f);
+        if (keep && (FindRecord(m_Picked, t, false) || PickInThirdList(op, t->GetElement()) ||
+                     (!(f & (PICK_GEOMETRY | PICK_CONTOUR_ELEMENTS)) && FindByOwner(m_Pending, t->GetOwner()))))
+            keep = false;
+        if (keep)
+            m_Pending.AddTail(t);
+        else
+            delete t;
+    }
+    delete found;
 }
 
 void CPick::Validate(UINT, int x, int y)
@@ -540,20 +570,7 @@ void CPick::SelectInWindow(double x1, double y1, double x2, double y2)
         CElPickList* found = op->PickElements(m_Option, corners, screen);
         if (!found)
             continue;
-        while (!found->IsEmpty()) {
-            ElPick* t = found->RemoveHead();
-            bool keep = true;
-            if (t->GetOwner() && (!t->GetOwner()->machinable || !(f & PICK_WHOLE_CONTOURS)))
-                keep = PickAcceptsKind(t->GetElement(), f);
-            if (keep && (FindRecord(m_Picked, t, false) || PickInThirdList(op, t->GetElement()) ||
-                         (!(f & (PICK_GEOMETRY | PICK_CONTOUR_ELEMENTS)) && FindByOwner(m_Pending, t->GetOwner()))))
-                keep = false;
-            if (keep)
-                m_Pending.AddTail(t);
-            else
-                delete t;
-        }
-        delete found;
+        TakeFound(op, found, f);
     }
     while (!m_Pending.IsEmpty())
         m_Picked.AddTail(m_Pending.RemoveHead());

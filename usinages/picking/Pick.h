@@ -54,6 +54,9 @@ bool PickOperationShown(const COneUsinage* op, bool first);
 // Whether the record stands for its whole operation: whole contours (0x1) without elements one
 // by one (0x4), and an owner that is machinable.
 bool PickWholeContour(DWORD flags, const ElPick* record);
+// Flashes the record: its whole operation when it stands for it, else its element; drawn back
+// as picked or normal.
+void PickFlash(DWORD flags, ElPick* record, bool picked);
 // Drawing at once in the active view (ActiveView.h), none without one.
 void PickDrawElem(CGraphicElem* e, int drawType, COneUsinage* placing);
 void PickDrawUsinage(COneUsinage* op, int drawType);
@@ -150,6 +153,10 @@ protected:
     static bool IsCurrent(CUsinagesDoc* doc, const CPick* mode);
     // Draws a pending record normal and deletes it; the list is emptied.
     void ClearPending(bool ownersAsOperations);
+    // Moves the records that an operation's query found into the pending list when the filter
+    // flags take them and they are not picked yet (for whole contours, one per operation);
+    // frees the rest and the list.
+    void TakeFound(COneUsinage* op, CPickList* found, DWORD f);
 
     CVector m_ValidationPoint;
     CUsinagesDoc* m_Doc;

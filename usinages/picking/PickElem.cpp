@@ -341,11 +341,7 @@ void CPickElem::OnLButtonDown(UINT flags, int x, int y)
         if (m_Option == PICK_SEL_CHAIN)
             Chain(1);
     } else if (!m_Pending.IsEmpty()) {
-        ElPick* front = m_Pending.GetHead();
-        if (PickWholeContour(f, front))
-            front->FlashOwner(1);
-        else
-            front->Flash(-2);
+        PickFlash(f, m_Pending.GetHead(), false);
     }
 
     CPick::OnLButtonDown(flags, x, y);
@@ -393,11 +389,7 @@ void CPickElem::OnRButtonDown(UINT, int x, int y)
     if (m_Pending.GetCount() >= 2) {
         m_Pending.AddHead(m_Pending.RemoveTail());
         ElPick* front = m_Pending.GetHead();
-        const bool picked = FindRecord(m_Picked, front, false) != nullptr;
-        if (PickWholeContour(m_Flags, front))
-            front->FlashOwner(picked ? 2 : 1);
-        else
-            front->Flash(picked ? 0 : -2);
+        PickFlash(m_Flags, front, FindRecord(m_Picked, front, false) != nullptr);
         return;
     }
     if (m_Pending.GetCount() == 1)
@@ -447,11 +439,7 @@ void CPickElem::OnRButtonDown(UINT, int x, int y)
         }
         delete p;
     } else if (!m_Pending.IsEmpty()) {
-        ElPick* front = m_Pending.GetHead();
-        if (PickWholeContour(m_Flags, front))
-            front->FlashOwner(2);
-        else
-            front->Flash(0);
+        PickFlash(m_Flags, m_Pending.GetHead(), true);
     }
     // The pending count is not written into the status bar's time pane: it is no time.
 }

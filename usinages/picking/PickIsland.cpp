@@ -112,20 +112,7 @@ void CPickIsland::OnLButtonDown(UINT flags, int x, int y)
         CElPickList* found = op->BuildPathList(cursor, screen, kAperture);
         if (!found)
             continue;
-        while (!found->IsEmpty()) {
-            ElPick* t = found->RemoveHead();
-            bool keep = true;
-            if (t->GetOwner() && (!t->GetOwner()->machinable || !(f & PICK_WHOLE_CONTOURS)))
-                keep = PickAcceptsKind(t->GetElement(), f);
-            if (keep && (FindRecord(m_Picked, t, false) || PickInThirdList(op, t->GetElement()) ||
-                         (!(f & (PICK_GEOMETRY | PICK_CONTOUR_ELEMENTS)) && FindByOwner(m_Pending, t->GetOwner()))))
-                keep = false;
-            if (keep)
-                m_Pending.AddTail(t);
-            else
-                delete t;
-        }
-        delete found;
+        TakeFound(op, found, f);
     }
     if (m_Pending.GetCount() == 1) {
         ElPick* p = m_Pending.RemoveHead();
@@ -139,11 +126,7 @@ void CPickIsland::OnLButtonDown(UINT flags, int x, int y)
         }
         m_Picked.AddTail(p);
     } else if (!m_Pending.IsEmpty()) {
-        ElPick* front = m_Pending.GetHead();
-        if (PickWholeContour(f, front))
-            front->FlashOwner(1);
-        else
-            front->Flash(-2);
+        PickFlash(f, m_Pending.GetHead(), false);
     }
     CPick::OnLButtonDown(flags, x, y);
     if (static_cast<UINT>(m_Picked.GetCount()) >= m_MaxCount)
