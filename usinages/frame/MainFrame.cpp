@@ -198,22 +198,6 @@ void CMainFrame::OnStartupTip()
         OnTipOfTheDay();
 }
 
-void CStatusBar_NC::ShowMachiningTime(double minutes)
-{
-    CString text;
-    text.Format("%.1f min", minutes);
-    const int i = CommandToIndex(ID_INDICATOR_TIME);
-    SetPaneText(i >= 0 ? i : 0, text);
-}
-
-void CStatusBar_NC::ShowPosition(double x, double y, double z, int, int)
-{
-    CString text;
-    text.Format("X:%+09.3f Y:%+09.3f Z:%+09.3f", x, y, z);
-    const int i = CommandToIndex(ID_INDICATOR_XYZ);
-    SetPaneText(i >= 0 ? i : 0, text);
-}
-
 CMainFrame::CMainFrame() : m_Splitter(new CMainSplitter), m_StatusBar(new CStatusBar_NC)
 {
     g_MainFrame = this;

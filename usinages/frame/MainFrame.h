@@ -11,6 +11,7 @@
 
 #include "frame/FrameCommands.h"
 #include "frame/LayerListHost.h"
+#include "frame/StatusBar_NC.h"
 #include "geometry/ProgressSink.h"
 #include "geometry/Vector.h"
 #include "ui/Controls.h"
@@ -29,23 +30,12 @@ class CMainSplitter;
 class CUsinages_View;
 class CUsinagesDoc;
 
-// The status bar: pane 0 for messages (the progress bar lives in it), the time pane and the
-// position pane, then NUM.
-class CStatusBar_NC : public CStatusBar {
-public:
-    // The time pane: "%.1f min".
-    void ShowMachiningTime(double minutes);
-    void ShowPosition(double x, double y, double z, int units, int);
-};
 
 enum {
     ID_ZOOM_ALL = 30018,
     ID_AUTOSAVE_TIMER = 4,
     AUTOSAVE_PERIOD_MS = 300000,
     WM_SET_CURRENT_COLOUR = 2028,
-    ID_INDICATOR_TIME = 30503,
-    ID_INDICATOR_XYZ = 30502,
-    ID_INDICATOR_NUM = 59138,
     ID_SNAP_MENU = 30763,
     ID_SHADED = 30786,
     ID_ZOOM_WINDOW = 30016,

@@ -177,7 +177,7 @@ TEST_F(FrameTest, StatusBarPanesAndProgressBar)
     EXPECT_FALSE(progress.IsWindowVisible());
     // The writers of the panes.
     frame->ShowMachiningTime(12.25);
-    EXPECT_EQ(bar.GetPaneText(1), "12.2 min");
+    EXPECT_EQ(bar.GetPaneText(1), "Temps: 00H12' 15''");
 }
 
 TEST_F(FrameTest, ScreenSizeWarning)
