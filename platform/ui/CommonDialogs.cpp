@@ -267,6 +267,11 @@ BOOL CFileDialog::OnInitDialog()
     SetDlgItemText(kNameId, name);
     OnInitDone();
     OnFolderChange();
+    // Typing goes to the file name, as in the system's dialog.
+    if (CWnd* edit = GetDlgItem(kNameId)) {
+        edit->SetFocus();
+        return FALSE;
+    }
     return TRUE;
 }
 

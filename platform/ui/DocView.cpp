@@ -61,9 +61,12 @@ void CDocument::SetTitle(LPCTSTR title)
         f->OnUpdateFrameTitle();
 }
 
-void CDocument::SetPathName(LPCTSTR path, BOOL)
+void CDocument::SetPathName(LPCTSTR path, BOOL addToMRU)
 {
     m_strPathName = path ? path : "";
+    if (addToMRU)
+        if (CWinApp* app = AfxGetApp())
+            app->AddToRecentFileList(m_strPathName);
     CString name = m_strPathName;
     const int cut = std::max(name.ReverseFind('/'), name.ReverseFind('\\'));
     if (cut >= 0)
@@ -771,6 +774,24 @@ void CFrameWnd::RegisterHandlers(CHandlerTable& table)
     table.OnSize([this](UINT, int, int) { RecalcLayout(); });
     table.OnMessage(WM_CLOSE, [this](WPARAM, LPARAM) -> LRESULT {
         OnClose();
+        return 0;
+    });
+    // Files dropped on the frame are opened by the application, one after the other.
+    table.OnMessage(WM_DROPFILES, [this](WPARAM w, LPARAM) -> LRESULT {
+        const HDROP drop = reinterpret_cast<HDROP>(w);
+        const UINT n = DragQueryFile(drop, 0xFFFFFFFFu, nullptr, 0);
+        std::vector<CString> files;
+        for (UINT i = 0; i < n; ++i) {
+            std::vector<char> path(DragQueryFile(drop, i, nullptr, 0) + 1);
+            DragQueryFile(drop, i, path.data(), static_cast<UINT>(path.size()));
+            files.push_back(path.data());
+        }
+        DragFinish(drop);
+        if (QWidget* widget = WidgetOf(this))
+            widget->activateWindow();
+        for (const CString& f : files)
+            if (CWinApp* app = AfxGetApp())
+                app->OpenDocumentFile(f);
         return 0;
     });
 }

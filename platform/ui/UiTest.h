@@ -88,6 +88,10 @@ BOOL UiTestSaveScreenImage(const RECT& screenRect, const char* pngPath);
 // hotIndex selected, into a PNG (none: no file) and into the bitmap when one is given.
 void UiTestSetMenuSnapshot(const char* pngPath, int hotIndex, CBitmap* into = nullptr);
 
+// Files dropped on the window as the desktop drops them (the toolkit's drag-enter and drop
+// events); TRUE when the window took the drop.
+BOOL UiTestDropFiles(CWnd* wnd, const std::vector<CString>& paths);
+
 // Processes the waiting messages.
 void UiTestProcessEvents();
 // Writes the window as shown into a PNG file; FALSE when it cannot.

@@ -9,6 +9,9 @@
 #include <QComboBox>
 #include <QEnterEvent>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QUrl>
+#include <QDropEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -281,4 +284,24 @@ BOOL UiTestSaveScreenImage(const RECT& screenRect, const char* pngPath)
         p.drawPixmap(t->geometry().topLeft() - area.topLeft(), t->grab());
     p.end();
     return canvas.save(QString::fromLocal8Bit(pngPath), "PNG") ? TRUE : FALSE;
+}
+
+BOOL UiTestDropFiles(CWnd* wnd, const std::vector<CString>& paths)
+{
+    QWidget* w = WidgetOf(wnd);
+    if (!w)
+        return FALSE;
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const CString& p : paths)
+        urls << QUrl::fromLocalFile(QString::fromLocal8Bit(p.GetString()));
+    data.setUrls(urls);
+    const QPointF at(w->width() / 2.0, w->height() / 2.0);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &enter);
+    if (!enter.isAccepted())
+        return FALSE;
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &drop);
+    return drop.isAccepted() ? TRUE : FALSE;
 }

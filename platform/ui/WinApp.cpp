@@ -276,3 +276,35 @@ int AfxWinMain(int argc, char** argv)
 
 CDocument* CWinApp::OpenDocumentFile(LPCTSTR) { return nullptr; }
 
+void CWinApp::LoadStdProfileSettings(UINT maxFiles)
+{
+    m_maxRecentFiles = maxFiles;
+    m_recentFiles.clear();
+    for (UINT i = 1; i <= maxFiles; ++i) {
+        CString entry;
+        entry.Format("File%u", i);
+        const CString path = GetProfileString("Recent File List", entry);
+        if (!path.IsEmpty())
+            m_recentFiles.push_back(path);
+    }
+}
+
+void CWinApp::AddToRecentFileList(LPCTSTR path)
+{
+    if (!path || !*path || m_maxRecentFiles == 0)
+        return;
+    const CString p(path);
+    if (p.FindOneOf("*?") >= 0)   // a pattern names no file
+        return;
+    for (auto it = m_recentFiles.begin(); it != m_recentFiles.end();)
+        it = it->CompareNoCase(p) == 0 ? m_recentFiles.erase(it) : it + 1;
+    m_recentFiles.insert(m_recentFiles.begin(), p);
+    if (m_recentFiles.size() > m_maxRecentFiles)
+        m_recentFiles.resize(m_maxRecentFiles);
+    for (UINT i = 1; i <= m_maxRecentFiles; ++i) {
+        CString entry;
+        entry.Format("File%u", i);
+        WriteProfileString("Recent File List", entry, i <= m_recentFiles.size() ? m_recentFiles[i - 1].GetString() : nullptr);
+    }
+}
+

@@ -1,6 +1,8 @@
 // The application: the toolkit's start, the message loop with idle processing.
 #pragma once
 
+#include <vector>
+
 #include "ui/SysUi.h"
 #include "ui/Wnd.h"
 
@@ -26,8 +28,17 @@ public:
     virtual BOOL PreTranslateMessage(MSG* msg);
     // Opens a document through the application's document template; none by default.
     virtual CDocument* OpenDocumentFile(LPCTSTR path);
+    // The recent-file list of the profile ("Recent File List", File1...), at most maxFiles.
+    void LoadStdProfileSettings(UINT maxFiles = 4);
+    // The path first in the list (once); written to the profile at once.
+    virtual void AddToRecentFileList(LPCTSTR path);
+    const std::vector<CString>& GetRecentFiles() const { return m_recentFiles; }
 
     int m_nExitCode = 0;
+
+private:
+    std::vector<CString> m_recentFiles;
+    UINT m_maxRecentFiles = 0;
 };
 
 CWinApp* AfxGetApp();

@@ -19,7 +19,10 @@
 #include <QPalette>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QThread>
+#include <QUrl>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -370,6 +373,10 @@ private:
     InputState m_saved;
 };
 
+struct DropFiles {
+    std::vector<CString> files;
+};
+
 class WndEventFilter : public QObject
 {
 public:
@@ -413,6 +420,30 @@ public:
             bool defaulted = false;
             Deliver(impl, m.message, m.wParam, m.lParam, true, &defaulted);
             return !defaulted;
+        }
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* de = static_cast<QDropEvent*>(ev);
+            if (!impl->acceptFiles || !de->mimeData() || !de->mimeData()->hasUrls())
+                return false;
+            de->acceptProposedAction();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* de = static_cast<QDropEvent*>(ev);
+            if (!impl->acceptFiles || !de->mimeData())
+                return false;
+            auto* drop = new DropFiles;
+            for (const QUrl& url : de->mimeData()->urls())
+                if (url.isLocalFile())
+                    drop->files.push_back(FromQString(url.toLocalFile()));
+            de->acceptProposedAction();
+            bool defaulted = false;
+            const HDROP h = reinterpret_cast<HDROP>(drop);
+            Deliver(impl, WM_DROPFILES, reinterpret_cast<WPARAM>(h), 0, false, &defaulted);
+            if (defaulted)
+                DragFinish(h);
+            return true;
         }
         case QEvent::Wheel: {
             auto* we = static_cast<QWheelEvent*>(ev);
@@ -2155,3 +2186,36 @@ void InstallWindowDispatch()
                          });
     }
 }
+
+// ---------------------------------------------------------------------------------------------
+// Dropped files
+
+void CWnd::DragAcceptFiles(BOOL accept)
+{
+    if (!m_pImpl)
+        return;
+    m_pImpl->acceptFiles = accept != FALSE;
+    if (m_pImpl->widget)
+        m_pImpl->widget->setAcceptDrops(accept != FALSE);
+}
+
+UINT DragQueryFile(HDROP drop, UINT index, LPTSTR buffer, UINT size)
+{
+    const auto* d = reinterpret_cast<const DropFiles*>(drop);
+    if (!d)
+        return 0;
+    if (index == 0xFFFFFFFFu)
+        return static_cast<UINT>(d->files.size());
+    if (index >= d->files.size())
+        return 0;
+    const CString& f = d->files[index];
+    if (buffer && size > 0) {
+        const UINT n = std::min<UINT>(size - 1, static_cast<UINT>(f.GetLength()));
+        std::memcpy(buffer, f.GetString(), n);
+        buffer[n] = 0;
+        return n;
+    }
+    return static_cast<UINT>(f.GetLength());
+}
+
+void DragFinish(HDROP drop) { delete reinterpret_cast<DropFiles*>(drop); }

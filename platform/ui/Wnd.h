@@ -218,6 +218,9 @@ public:
     // The window's font (WM_GETFONT; the dialog font when none was set).
     CFont* GetFont() const;
     void SetFont(CFont* font, BOOL redraw = TRUE);
+    // Files dropped on the window arrive as WM_DROPFILES (wParam the HDROP, which the handler
+    // frees with DragFinish).
+    void DragAcceptFiles(BOOL accept = TRUE);
 
     // Relations.
     CWnd* GetParent() const;
@@ -301,6 +304,12 @@ HWND GetFocus();
 HWND SetFocus(HWND hwnd);
 BOOL EnableWindow(HWND hwnd, BOOL enable);
 BOOL ShowWindow(HWND hwnd, int cmd);
+
+// The files of a drop: with index 0xFFFFFFFF their count; else the length of the file's path
+// (copied into the buffer, cut to its size, when one is given).
+typedef struct HDROP__* HDROP;
+UINT DragQueryFile(HDROP drop, UINT index, LPTSTR buffer, UINT size);
+void DragFinish(HDROP drop);
 BOOL DestroyWindow(HWND hwnd);
 BOOL InvalidateRect(HWND hwnd, LPCRECT rect, BOOL erase);
 BOOL UpdateWindow(HWND hwnd);

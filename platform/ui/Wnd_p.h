@@ -61,6 +61,7 @@ struct CWndImpl
     CString text;                        // the window text of a plain window
     CHandlerTable handlers;
     std::map<UINT_PTR, QTimer*> timers;
+    bool acceptFiles = false;            // DragAcceptFiles: dropped files become WM_DROPFILES
 
     QPainter* paintPainter = nullptr;    // during WM_PAINT
     QRect paintRect;

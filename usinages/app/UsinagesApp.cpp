@@ -4,40 +4,44 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/AppResources.h"
+#include "app/ShellTypes.h"
 #include "base/msgbox.h"
+#include "base/process.h"
 #include "base/profile.h"
+#include "base/strtable.h"
+#include "base/timeutil.h"
 #include "document/AppPaths.h"
 #include "document/AppState.h"
 #include "document/Autosave.h"
+#include "document/OnLineSupport.h"
 #include "document/Restore.h"
 #include "document/UsinagesDoc.h"
 #include "drilling_turning/Transformation.h"
+#include "frame/FrameCommands.h"
 #include "frame/Graphic.h"
 #include "frame/MainFrame.h"
 #include "geometry/ActiveDocument.h"
 #include "geometry/GrElemTree.h"
+#include "geometry/IntersectArray.h"
 #include "operations/OneUsinage.h"
 #include "tools/ToolShape.h"
 #include "ui/DocView.h"
+#include "ui/Resources.h"
 
 namespace {
 
 CView* MakeGraphic() { return new CGraphic; }
 
-// The build date as DDMMYY, from the compiler's "Mmm dd yyyy".
-CString BuildDate()
-{
-    static const char* const months = "JanFebMarAprMayJunJulAugSepOctNovDec";
-    const char* d = __DATE__;
-    const int month = static_cast<int>((std::strstr(months, CString(d, 3).GetString()) - months) / 3) + 1;
-    CString s;
-    s.Format("%02d%02d%s", std::atoi(d + 4), month, d + 9);
-    return s;
-}
-
 CString Cp(const char* utf8)
 {
     return CString(Utf8ToCp1252(utf8).c_str());
+}
+
+// The build code's date: the last six characters, DDMMYY.
+CString BuildDateOf(const CString& buildCode)
+{
+    return buildCode.GetLength() >= 6 ? buildCode.Right(6) : CString();
 }
 
 }  // namespace
@@ -46,30 +50,113 @@ CUsinagesApp::CUsinagesApp(int argc, char** argv) : CKaldoApp()
 {
     m_strAppName = "Mivo";
     AfxSetAppName("Mivo");   // the caption of the message boxes
-    m_strBuildTag = "MV11_" + BuildDate();
+    m_strBuildTag = "BC:231116";
+    m_Version = 11.0f;
+    m_Splash.m_BuildCode = m_strBuildTag;
     for (int i = 1; i < argc; ++i)
         m_Args.push_back(argv[i]);
 }
 
-CUsinagesApp::~CUsinagesApp() = default;
+CUsinagesApp::~CUsinagesApp()
+{
+    for (auto& c : m_Cursors)
+        if (c.second && c.first != 0)
+            DestroyCursor(c.second);
+    for (auto& i : m_Icons)
+        DestroyIcon(i.second);
+}
 
 CUsinagesDoc* CUsinagesApp::GetCurrentDoc() const
 {
     return m_Template ? dynamic_cast<CUsinagesDoc*>(m_Template->GetDocument()) : nullptr;
 }
 
+HCURSOR CUsinagesApp::GetAppCursor(UINT id) const
+{
+    auto it = m_Cursors.find(id);
+    return it == m_Cursors.end() ? nullptr : it->second;
+}
+
+HICON CUsinagesApp::GetAppIcon(UINT id) const
+{
+    auto it = m_Icons.find(id);
+    return it == m_Icons.end() ? nullptr : it->second;
+}
+
+bool CUsinagesApp::IsSilentArgument(const CString& arg)
+{
+    const char* p = arg.GetString();
+    if (*p == '-' || *p == '/')
+        ++p;
+    return *p == 's' || *p == 'S';
+}
+
 void CUsinagesApp::ShowHelp(const CString& topic)
 {
-    StartHelpBrowser(MivoSettings().programFolder, "helpnav", topic);
+    CString argument = LoadString(IDS_HELP_FOLDER);
+    if (!topic.IsEmpty())
+        argument += "\\" + topic;
+    StartHelpBrowser(MivoSettings().programFolder, "helpnav", argument);
+}
+
+void CUsinagesApp::LoadTables()
+{
+    // The program's icon first, then the cursors with the system arrow among them (0), which
+    // is also the current cursor at start.
+    if (HICON icon = LoadIconResource(IDI_PROGRAM))
+        m_Icons[IDI_PROGRAM] = icon;
+    for (UINT id : AppCursorIds()) {
+        if (id == 0) {
+            m_Cursors[0] = LoadCursor(nullptr, IDC_ARROW);
+            m_CurrentCursor = m_Cursors[0];
+        } else if (HCURSOR c = LoadCursorResource(id)) {
+            m_Cursors[id] = c;
+        }
+    }
+}
+
+void CUsinagesApp::RegisterCommands()
+{
+    FrameCommands_Register(ID_APP_ABOUT, ID_APP_ABOUT, [this](UINT) { OnAppAbout(); });
+    FrameCommands_Register(ID_STARTUP_CONFIG, ID_STARTUP_CONFIG, [this](UINT) {
+        m_Config.m_pParentWnd = AfxGetMainWnd();
+        m_Config.DoModal();
+        if (CGraphic* g = GetActiveGraphic()) {
+            g->Invalidate();
+            g->UpdateWindow();
+        }
+    });
+    FrameCommands_Register(ID_ONLINE_SUPPORT, ID_ONLINE_SUPPORT, [](UINT) {
+        COnLineSupport dlg(AfxGetMainWnd());
+        dlg.DoModal();
+    });
 }
 
 BOOL CUsinagesApp::InitInstance()
 {
+    // 1. The geometry core's shared intersection array, before anything computes.
+    AllocIntersections();
+    RegisterAppResources();
     // The dialogs' F1 (the shape and hole records) opens the help browser.
     SetHoleHelpHandler(&CUsinagesApp::ShowHelp);
+    // 5. The document template: the document, the main frame, the graphic view.
     m_Template.reset(new CSingleDocTemplate(132, RUNTIME_CLASS(CUsinagesDoc), &CMainFrame::Make, &MakeGraphic));
     m_Template->SetFilter("Fichiers Mivo (*.usi)|*.usi||", "usi");
-    // The start-up configuration.
+    // 6. The splash, shown and painted at once.
+    m_Splash.m_Mode = 1;
+    if (m_Splash.Create(CSplashWnd::IDD, nullptr))
+        m_SplashTime = kSplashTime;
+    m_SplashStart = GetTickCount();
+    if (m_Splash.m_hWnd) {
+        m_Splash.ShowWindow(SW_SHOW);
+        m_Splash.UpdateWindow();
+    }
+    // 8. The cursors (and the program's icon).
+    LoadTables();
+    // 9. The maker's key of the profile and the recent files.
+    SetRegistryKey("KALDO");
+    LoadStdProfileSettings(4);
+    // 10. The start-up configuration.
     m_Config.m_strAppName = "Mivo";
     BYTE library = CConfig::GRAPHIC_GDI;
     m_Config.ReadConfigFile(&library);
@@ -87,30 +174,65 @@ BOOL CUsinagesApp::InitInstance()
     s.bkgColor2 = static_cast<int>(m_Config.m_BkgColor2);
     s.programFolder = m_strProgramFolder;
     s.units = m_Config.m_nDrawingUnits;
-    // The command line: a silent-start switch, or the document to open.
+    // 11. The command line: the silent start, and the document to open.
     CString document;
     for (const CString& a : m_Args) {
-        const char* p = a.GetString();
-        if (*p == '-' || *p == '/')
-            ++p;
-        if (*p == 's' || *p == 'S')
+        if (IsSilentArgument(a))
             m_Silent = true;
         // A switch begins with "-", or with "/" when no other "/" follows (an absolute path
-        // of this system begins with "/" too).
-        const bool isSwitch = a[0] == '-' || (a[0] == '/' && a.Find('/', 1) < 0);
+        // of this system begins with "/" too); a word of the silent start that names no file
+        // ("s", "silent") is a switch too.
+        const bool isSwitch = a[0] == '-' || (a[0] == '/' && a.Find('/', 1) < 0) ||
+                              (IsSilentArgument(a) && !AppFileExists(a));
         if (!isSwitch && document.IsEmpty())
             document = a;
     }
     CUsinagesDoc::SetRestoreDialog(&RunRestoreDialog);
+    RegisterCommands();
+    // 12. The shell command: the main frame, its views and the first document, then the
+    // document of the command line.
     if (!m_Template->OpenDocumentFile(nullptr))
         return FALSE;
     if (!document.IsEmpty() && !OpenDocumentFile(document)) {
         m_nExitCode = 1;
         return FALSE;
     }
+    // 13. The main window painted, the splash back on top of it.
+    if (m_pMainWnd)
+        m_pMainWnd->UpdateWindow();
+    if (m_Splash.m_hWnd) {
+        m_Splash.SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+        m_Splash.BringWindowToTop();
+    }
+    // 14. The file type of the documents for the desktop.
+    RegisterShellFileTypes(UserDataFolder(), m_strProgramPath, GetAppIcon(IDI_PROGRAM));
+    // 15. Files dropped on the main window open.
+    if (m_pMainWnd)
+        m_pMainWnd->DragAcceptFiles(TRUE);
+    // 16. The icon table.
+    for (UINT id : AppIconIds())
+        if (HICON icon = LoadIconResource(id))
+            m_Icons[id] = icon;
+    // 17. The start sound.
+    if (!m_Silent)
+        m_SoundThread.Start(IDR_START_SOUND);
+    // 18. Decimal points in every text file from now on.
     std::setlocale(LC_NUMERIC, "C");
-    m_strSiteAddress = "https://www.tornvale.example";
-    // Once the message loop runs: the restore offer, then the tip of the day.
+    // 19. The maker's site (an installation may name another in its profile).
+    m_strSiteAddress = GetProfileString("Settings", "SiteAddress", LoadString(IDS_SITE_ADDRESS));
+    while (m_strSiteAddress.Right(1) == "/")
+        m_strSiteAddress = m_strSiteAddress.Left(m_strSiteAddress.GetLength() - 1);
+    s.siteAddress = m_strSiteAddress;
+    s.version = m_Version;
+    s.buildTag = m_strBuildTag;
+    // 20. The update check of this start.
+    CUpdateCheckInput check;
+    check.buildTag = m_strBuildTag;
+    check.version = m_Version;
+    check.checkForUpdates = m_Config.m_nCheckForUpdates != 0;
+    check.mainWindow = m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr;
+    m_UpdateCheck.Start(check);
+    // 21. Once the message loop runs: the restore offer, then the tip of the day.
     if (m_pMainWnd) {
         m_pMainWnd->PostMessage(WM_COMMAND, ID_OFFER_RESTORE, 0);
         m_pMainWnd->PostMessage(WM_COMMAND, 29093, 0);
@@ -118,33 +240,115 @@ BOOL CUsinagesApp::InitInstance()
     return TRUE;
 }
 
+void CUsinagesApp::CloseSplash()
+{
+    if (!m_Splash.m_hWnd)
+        return;
+    m_Splash.DestroyWindow();
+    if (m_pMainWnd && m_pMainWnd->m_hWnd) {
+        m_pMainWnd->Invalidate();
+        m_pMainWnd->UpdateWindow();
+    }
+}
+
+BOOL CUsinagesApp::OnIdle(LONG count)
+{
+    BOOL more = CKaldoApp::OnIdle(count);
+    if (m_Splash.m_hWnd) {
+        if (GetTickCount() - m_SplashStart > m_SplashTime) {
+            m_Splash.SendMessage(WM_CLOSE);
+            CloseSplash();
+        } else {
+            more = TRUE;
+        }
+    }
+    if (CUsinagesDoc* doc = GetCurrentDoc())
+        if (auto* tool = dynamic_cast<CIdleTool*>(doc->GetCurrentTool()))
+            tool->OnIdle(count);
+    return more;
+}
+
+BOOL CUsinagesApp::PreTranslateMessage(MSG* msg)
+{
+    const BOOL result = CKaldoApp::PreTranslateMessage(msg);
+    if (m_Splash.m_hWnd && msg) {
+        switch (msg->message) {
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+        case WM_MBUTTONDOWN:
+        case WM_NCLBUTTONDOWN:
+        case WM_NCRBUTTONDOWN:
+        case WM_NCMBUTTONDOWN:
+            CloseSplash();
+            break;
+        default:
+            break;
+        }
+    }
+    return result;
+}
+
+void CUsinagesApp::OnAppAbout()
+{
+    CSplashWnd about(AfxGetMainWnd());
+    about.m_Mode = 0;
+    about.m_BuildCode = m_strBuildTag;
+    about.DoModal();
+}
+
 int CUsinagesApp::ExitInstance()
 {
+    // The update check posts nothing more and stops its request; the start sound may end.
+    m_UpdateCheck.Cancel();
+    m_UpdateCheck.WaitFor(2000);
+    m_SoundThread.WaitFor(3000);
+    CloseSplash();
     m_Template.reset();
+    FreeIntersections();
     std::setlocale(LC_NUMERIC, "");
+    if (!m_strExitProgram.IsEmpty()) {
+        // The program and its argument line, split by the command-line rules; never a shell.
+        std::vector<CString> argv = SplitCommandLine("\"" + m_strExitProgram + "\" " + m_strExitArguments);
+        if (!argv.empty())
+            argv[0] = m_strExitProgram;
+        if (HPROCESS p = StartProcess(argv))
+            CloseProcessHandle(p);
+    }
     return CKaldoApp::ExitInstance();
 }
 
 CDocument* CUsinagesApp::OpenDocumentFile(LPCTSTR path)
 {
     CUsinagesDoc* doc = GetCurrentDoc();
-    if (!doc || !path || !*path)
+    if (!path || !*path)
         return doc;
-    COneUsinage* pool = doc->GetGeomPool();
-    const bool empty = doc->m_SortedUsinages.IsEmpty() && doc->m_Usinages.GetCount() <= 1 &&
-                       (!pool || !pool->geometry || pool->geometry->IsEmpty());
     CString remembered;
-    if (!empty) {
-        if (AfxMessageBox(Cp("Attention l'espace de travail courant n'est pas vide, êtes vous sur de vouloir "
-                             "ajouter le fichier choisi ?"),
-                          MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES)
-            return doc;
-        remembered = doc->GetPathName();
-        doc->SetModifiedFlag(TRUE);
-        if (CString(path).Find(CAutosave::GetInstallationTag()) < 0)
-            doc->m_Autosave->DeleteDocumentCopies();
-    } else {
-        doc->SetModifiedFlag(FALSE);
+    if (doc) {
+        COneUsinage* pool = doc->GetGeomPool();
+        const bool empty = doc->m_SortedUsinages.IsEmpty() && doc->m_Usinages.GetCount() <= 1 &&
+                           (!pool || !pool->geometry || pool->geometry->IsEmpty());
+        if (!empty) {
+            if (AfxMessageBox(Cp("Attention l'espace de travail courant n'est pas vide, êtes vous sur de vouloir "
+                                 "ajouter le fichier choisi ?"),
+                              MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES)
+                return doc;
+            remembered = doc->GetPathName();
+            doc->SetModifiedFlag(TRUE);
+            if (CString(path).Find(CAutosave::GetInstallationTag()) < 0)
+                doc->m_Autosave->DeleteDocumentCopies();
+        } else {
+            // The framework then asks nothing about an empty workspace.
+            doc->SetModifiedFlag(FALSE);
+        }
+    }
+    // Without the main frame, the New command first makes it, its views and a document.
+    if (!doc || !dynamic_cast<CMainFrame*>(AfxGetMainWnd())) {
+        m_Template->OpenDocumentFile(nullptr);
+        doc = GetCurrentDoc();
+        if (!doc)
+            return nullptr;
     }
     const BOOL opened = doc->OnOpenDocument(path);
     if (!opened) {
@@ -152,17 +356,23 @@ CDocument* CUsinagesApp::OpenDocumentFile(LPCTSTR path)
             doc->SetPathName(remembered, FALSE);
         return nullptr;
     }
+    if (CGraphic* g = GetActiveGraphic())
+        g->ZoomAll();
     if (!remembered.IsEmpty()) {
-        doc->SetPathName(remembered, FALSE);
+        doc->SetPathName(remembered, TRUE);
         doc->SetModifiedFlag(TRUE);
     } else {
         CString drive, folder, name, ext;
         SplitPath(path, &drive, &folder, &name, &ext);
         ext.MakeLower();
-        doc->SetPathName(ext == "usi" ? CString(path) : drive + folder + name + ".usi", FALSE);
+        doc->SetPathName(ext == "usi" ? CString(path) : drive + folder + name + ".usi", TRUE);
         doc->UpdateTitle();
     }
-    if (CGraphic* g = GetActiveGraphic())
-        g->ZoomAll();
     return doc;
+}
+
+extern "C" void Mivo_GetConfDir(CString& folder)
+{
+    if (auto* app = dynamic_cast<CKaldoApp*>(AfxGetApp()))
+        folder = app->m_strProgramFolder;
 }

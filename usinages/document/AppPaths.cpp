@@ -45,6 +45,20 @@ void RemoveTrailingSeparator(CString& path)
         path = path.Left(n - 1);
 }
 
+CString UserDataFolder()
+{
+    CString base;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = CString(home) + "/.local/share";
+    else if (const char* profile = std::getenv("USERPROFILE"); profile && *profile)
+        base = profile;
+    RemoveTrailingSeparator(base);
+    CreateDirectoryTree(base);
+    return base;
+}
+
 bool AppFileExists(const char* path)
 {
     if (!path || !*path)

@@ -20,6 +20,10 @@ CString GetExecutableDrive();
 // Removes one trailing "\" or "/".
 void RemoveTrailingSeparator(CString& path);
 
+// The user's application-data folder: $XDG_DATA_HOME, else ~/.local/share (else the user
+// profile); made when missing. Without a trailing separator.
+CString UserDataFolder();
+
 bool AppFileExists(const char* path);
 bool AppFolderExists(const char* path);
 

@@ -10,6 +10,7 @@
 
 #include "base/CFile.h"
 #include "base/filesys.h"
+#include "document/AppPaths.h"
 
 namespace {
 
@@ -62,15 +63,7 @@ CString DefaultFolder()
 {
     if (const char* local = std::getenv("LOCALAPPDATA"); local && *local)
         return CString(local) + "/Autosave_Mivo";
-    CString base;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
-        base = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        base = CString(home) + "/.local/share";
-    else if (const char* profile = std::getenv("USERPROFILE"); profile && *profile)
-        base = profile;
-    CreateDirectoryTree(base);
-    return base + "/Autosave_Mivo";
+    return UserDataFolder() + "/Autosave_Mivo";
 }
 
 }  // namespace

@@ -18,6 +18,10 @@ public:
     CString m_strOtherFolder;   // stays empty in this program
     CString m_strBuildTag;      // its last six characters are the build date DDMMYY
     CString m_strSiteAddress;   // without a trailing "/"
+    // The program that the exit starts (the update and version-restore commands set it), and
+    // its argument line (split by the command-line rules).
+    CString m_strExitProgram;
+    CString m_strExitArguments;
 };
 
 // Local time through strftime into a 128-character buffer: empty when the time cannot be

@@ -34,6 +34,14 @@ class CDefUsi;
 // Command: offer to restore an autosaved document.
 enum { ID_OFFER_RESTORE = 29092 };
 
+// A running mode that wants the program's idle time while it is the document's current tool.
+class CIdleTool {
+public:
+    virtual ~CIdleTool() = default;
+    // Nonzero while it wants more idle time.
+    virtual BOOL OnIdle(LONG count) = 0;
+};
+
 class CUsinagesDoc : public CDocument,
                      public CDocDrawState,
                      public CActiveDocument,

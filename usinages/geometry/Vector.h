@@ -135,6 +135,13 @@ inline double DegToRad(double x) { return x * GEOM_PI / 180.0; }
 inline double RadToDeg(double x) { return x * 180.0 / GEOM_PI; }
 inline double MmToInch(double x) { return x / GEOM_MM_PER_INCH; }
 inline double InchToMm(double x) { return x * GEOM_MM_PER_INCH; }
+// A length from one unit to the other (0 millimetres, 1 inches); unchanged for equal units.
+inline double ConvertUnits(int fromUnit, int toUnit, double length)
+{
+    if (fromUnit == toUnit)
+        return length;
+    return fromUnit == 1 ? InchToMm(length) : MmToInch(length);
+}
 // -1, 1 or 0 (for 0, -0 and NaN).
 inline double Sign(double x) { return x < 0.0 ? -1.0 : (x > 0.0 ? 1.0 : 0.0); }
 inline int IsEven(int n) { return (n % 2 == 0) ? 1 : 0; }

@@ -35,9 +35,11 @@ export PRELOAD="$FAKELIB:$SHIM"
 cat >"$SCRATCH/steps.sh" <<'STEPS'
 open_into() {
   xdotool windowfocus --sync "$1" || true
-  xdotool key --window "$1" ctrl+o
+  # Typed through the X test extension, not sent to the window: the release of a sent "o"
+  # would stay pending and take the first "o" typed into the dialog.
+  xdotool key ctrl+o
   local dialog try i
-  dialog=$(wait_window "^Open$")
+  dialog=$(wait_window "^Ouvrir$")
   # A loaded machine may lose keys typed before the dialog has its focus: the path is typed
   # again until the dialog goes.
   for try in 1 2 3 4 5; do
@@ -47,10 +49,10 @@ open_into() {
     xdotool type --delay 10 "$2"
     xdotool key Return
     for i in $(seq 1 25); do
-      xdotool search --onlyvisible --name "^Open$" >/dev/null 2>&1 || break
+      xdotool search --onlyvisible --name "^Ouvrir$" >/dev/null 2>&1 || break
       sleep 0.2
     done
-    xdotool search --onlyvisible --name "^Open$" >/dev/null 2>&1 || break
+    xdotool search --onlyvisible --name "^Ouvrir$" >/dev/null 2>&1 || break
   done
   # Message 73: the workspace is not empty; "Oui" is the default button.
   local box
@@ -99,6 +101,7 @@ source "$SCRATCH/steps.sh"
 MIVO_KILL_IN="'"$A"'" FAKETIME="+0 x100" LD_PRELOAD="$PRELOAD" "$INSTALL/bin/mivo" "'"$A"'" >"$SCRATCH/mivo1.log" 2>&1 &
 PID=$!
 WIN=$(wait_window "doc.usi")
+close_splash "$WIN"
 sleep 1
 open_into "$WIN" "'"$B"'"
 wait_window "doc.usi\*" >/dev/null
@@ -136,6 +139,7 @@ for i in $(seq 1 100); do
   sleep 0.3
 done
 [ -z "$RESTORE" ] || { echo "the restore offer did not close"; exit 1; }
+close_splash "$WIN"
 sleep 1
 open_into "$WIN" "$AUTOSAVE/'"$COPY"'"
 wait_death $PID

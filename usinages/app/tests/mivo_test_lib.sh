@@ -40,6 +40,19 @@ wait_window() {
   echo "$id"
 }
 
+# close_splash WINDOW: a key given to the main window closes the start-up splash at once
+# ("Mivo V11"; without input it closes after seven seconds).
+close_splash() {
+  local i
+  for i in $(seq 1 50); do
+    xdotool search --onlyvisible --name "^Mivo V11$" >/dev/null 2>&1 || return 0
+    xdotool key --window "$1" shift 2>/dev/null || true
+    sleep 0.2
+  done
+  echo "the splash stays" >&2
+  return 1
+}
+
 # strip_preview FILE: the file without its preview block.
 strip_preview() {
   perl -0777 -pe 's/<PREVIEW_DATA version="1\.0">\n.*?\n<\/PREVIEW_DATA>\n//s' "$1"

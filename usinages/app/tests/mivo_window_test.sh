@@ -24,6 +24,7 @@ source "'"$HERE"'/mivo_test_lib.sh"
 "$INSTALL/bin/mivo" "'"$DOC"'" >"$SCRATCH/mivo.log" 2>&1 &
 PID=$!
 WIN=$(wait_window "mivo_sample.usi")
+close_splash "$WIN"
 sleep 2
 import -window root "$SCRATCH/shot.png"
 cp "$SCRATCH/shot.png" "'"$REPO/docs/images/$IMAGE"'"
