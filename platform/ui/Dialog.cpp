@@ -59,6 +59,11 @@ static CDlgItem MakeItem(const char* cls, UINT id, LPCTSTR text, DWORD style, in
     return it;
 }
 
+CDialogTemplate& CDialogTemplate::KeepHiddenPlaces()
+{
+    m_keepHiddenPlaces = true;
+    return *this;
+}
 CDialogTemplate& CDialogTemplate::Static(UINT id, LPCTSTR text, int width, DWORD style)
 {
     return Add(MakeItem("STATIC", id, text, style, width));
@@ -261,6 +266,11 @@ void BuildControls(CDialog* dlg, CWndImpl* dlgImpl, const CDialogTemplate& t)
                 w->setFixedHeight(it.height);
             if (!AttachWidgetImpl(obj, impl, dlg, it.id, style, it.exStyle))
                 continue;
+            if (t.m_keepHiddenPlaces) {
+                QSizePolicy policy = w->sizePolicy();
+                policy.setRetainSizeWhenHidden(true);
+                w->setSizePolicy(policy);
+            }
             currentRow()->addWidget(w, it.stretch);
             if (group) {
                 auto* inner = new QVBoxLayout(w);

@@ -41,6 +41,9 @@ public:
     CDialogTemplate& Font(LPCTSTR face, int pointSize);
     CDialogTemplate& Style(DWORD style);
     CDialogTemplate& MinSize(int width, int height);
+    // Hidden controls keep their place, as in a dialog laid out by coordinates (by default
+    // the other controls of the row close up).
+    CDialogTemplate& KeepHiddenPlaces();
 
     // Starts a new row.
     CDialogTemplate& Row();
@@ -70,6 +73,7 @@ public:
     DWORD m_style = 0;
     int m_minWidth = 0;
     int m_minHeight = 0;
+    bool m_keepHiddenPlaces = false;
     std::vector<Entry> m_entries;
 };
 

@@ -294,6 +294,15 @@ BOOL UiTestMouseClick(CWnd* wnd, UINT downMessage, CPoint client)
     return TRUE;
 }
 
+BOOL UiTestDragBorder(CWnd* wnd, UINT edge, const RECT& rect)
+{
+    if (!wnd || !wnd->m_hWnd)
+        return FALSE;
+    UserSizing(wnd, edge, rect);
+    UiTestProcessEvents();
+    return TRUE;
+}
+
 BOOL UiTestPressKey(CWnd* wnd, UINT vk)
 {
     QWidget* w = WidgetOf(wnd);

@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QResizeEvent>
+#include <QWindowStateChangeEvent>
 #include <QScreen>
 #include <QTimer>
 #include <QWheelEvent>
@@ -256,6 +257,23 @@ LRESULT Deliver(CWndImpl* impl, UINT message, WPARAM wParam, LPARAM lParam, bool
     return r;
 }
 
+bool DeliverUserSizing(CWndImpl* impl, WPARAM edge, RECT rect)
+{
+    if (!impl || !impl->wnd)
+        return false;
+    const RECT before = rect;
+    Deliver(impl, WM_SIZING, edge, reinterpret_cast<LPARAM>(&rect), false, nullptr);
+    if (!IsWindow(impl->hwnd))
+        return true;
+    RECT now;
+    impl->wnd->GetWindowRect(&now);
+    if (std::memcmp(&rect, &now, sizeof rect) == 0 && std::memcmp(&rect, &before, sizeof rect) == 0)
+        return false;
+    impl->wnd->SetWindowPos(nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                            SWP_NOZORDER | SWP_NOACTIVATE);
+    return true;
+}
+
 UINT MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods)
 {
     UINT f = 0;
@@ -462,9 +480,36 @@ public:
         }
         case QEvent::Resize: {
             auto* re = static_cast<QResizeEvent*>(ev);
+            // A border dragged by the user: the window may change the rectangle first.
+            if (ev->spontaneous() && w->isWindow() && impl->wnd && (impl->style & WS_THICKFRAME)) {
+                RECT r;
+                impl->wnd->GetWindowRect(&r);
+                if (DeliverUserSizing(impl, WMSZ_BOTTOMRIGHT, r))
+                    return false;
+            }
             Deliver(impl, WM_SIZE, SIZE_RESTORED,
                     MAKELPARAM(static_cast<WORD>(re->size().width()), static_cast<WORD>(re->size().height())), false,
                     nullptr);
+            return false;
+        }
+        case QEvent::WindowStateChange: {
+            // The system menu's minimise and maximise reach the window as WM_SYSCOMMAND; a
+            // window that handles them keeps its former state.
+            auto* se = static_cast<QWindowStateChangeEvent*>(ev);
+            if (!w->isWindow() || !impl->wnd || !ev->spontaneous())
+                return false;
+            const Qt::WindowStates now = w->windowState();
+            WPARAM cmd = 0;
+            if ((now & Qt::WindowMinimized) && !(se->oldState() & Qt::WindowMinimized))
+                cmd = SC_MINIMIZE;
+            else if ((now & Qt::WindowMaximized) && !(se->oldState() & Qt::WindowMaximized))
+                cmd = SC_MAXIMIZE;
+            if (!cmd)
+                return false;
+            bool defaulted = true;
+            Deliver(impl, WM_SYSCOMMAND, cmd, 0, false, &defaulted);
+            if (!defaulted && IsWindow(impl->hwnd))
+                w->setWindowState(se->oldState());
             return false;
         }
         case QEvent::Close: {
@@ -546,6 +591,11 @@ std::string UpperName(const char* s)
 }
 
 } // namespace
+
+bool UserSizing(CWnd* wnd, WPARAM edge, const RECT& rect)
+{
+    return wnd && DeliverUserSizing(wnd->Impl(), edge, rect);
+}
 
 PaintedWidget::PaintedWidget(QWidget* parent) : QWidget(parent)
 {
@@ -1456,6 +1506,39 @@ CWnd* CWnd::GetTopLevelParent() const
     while (p->parent)
         p = p->parent;
     return p->wnd;
+}
+
+CWnd* CWnd::GetTopLevelOwner() const
+{
+    if (!m_pImpl)
+        return nullptr;
+    CWndImpl* p = m_pImpl;
+    for (int guard = 0; guard < 1000; ++guard) {
+        while (p->parent)
+            p = p->parent;
+        if (!p->owner || !p->owner->m_pImpl || p->owner->m_pImpl == p)
+            break;
+        p = p->owner->m_pImpl;
+    }
+    return p->wnd;
+}
+
+void CWnd::SendMessageToDescendants(UINT message, WPARAM wParam, LPARAM lParam, BOOL deep)
+{
+    if (!m_pImpl)
+        return;
+    // Handles first: a window may go while it handles the message.
+    std::vector<HWND> kids;
+    for (CWndImpl* c : m_pImpl->children)
+        kids.push_back(c->hwnd);
+    for (HWND h : kids) {
+        CWnd* w = IsWindow(h) ? CWnd::FromHandle(h) : nullptr;
+        if (!w)
+            continue;
+        w->SendMessage(message, wParam, lParam);
+        if (deep && IsWindow(h))
+            w->SendMessageToDescendants(message, wParam, lParam, TRUE);
+    }
 }
 
 BOOL CWnd::IsChild(const CWnd* wnd) const

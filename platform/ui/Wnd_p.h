@@ -124,6 +124,9 @@ QWidget* WidgetOf(HWND hwnd);
 // The window of a widget (or of its nearest ancestor that is a window).
 CWnd* WndOfWidget(const QWidget* widget);
 CWndImpl* ImplOf(HWND hwnd);
+// A border of the top-level window dragged to the rectangle: WM_SIZING may change it, then the
+// window takes it. False when nothing had to move.
+bool UserSizing(CWnd* wnd, WPARAM edge, const RECT& rect);
 // The painter of the WM_PAINT being handled, none outside it.
 QPainter* PaintPainterOf(const CWnd* wnd);
 QRect PaintRectOf(const CWnd* wnd);
