@@ -85,7 +85,8 @@ bool UiTestTakeFileAnswer(const CFileDialog& dialog, CString& path, BOOL& ok)
     if (!g_testMode)
         return false;
     g_fileDialogs.push_back({dialog.m_bOpenFileDialog, dialog.m_strFilter, dialog.m_strFileName,
-                             dialog.m_ofn.strInitialDir, dialog.m_ofn.Flags, dialog.m_ofn.strTitle});
+                             dialog.m_ofn.strInitialDir, dialog.m_ofn.Flags, dialog.m_ofn.strTitle,
+                             dialog.m_strDefExt});
     ok = FALSE;
     if (!g_fileAnswers.empty()) {
         path = g_fileAnswers.front().path;

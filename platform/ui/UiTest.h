@@ -32,6 +32,7 @@ struct UiTestFileDialogRecord {
     CString initialDir;
     DWORD flags;
     CString title;
+    CString defExt;
 };
 const std::vector<UiTestFileDialogRecord>& UiTestFileDialogs();
 // The colours the colour dialogs shown since the last reset started on.

@@ -512,6 +512,19 @@ public:
                 w->setWindowState(se->oldState());
             return false;
         }
+        case QEvent::Show: {
+            // Placed while hidden: the rectangle asked for holds the frame now known.
+            if (impl->outerBeforeShown && w->isWindow()) {
+                const QRect outer = *impl->outerBeforeShown;
+                impl->outerBeforeShown.reset();
+                const QSize extra = w->frameGeometry().size() - w->geometry().size();
+                if (extra != QSize(0, 0)) {
+                    w->move(outer.topLeft());
+                    w->resize(std::max(0, outer.width() - extra.width()), std::max(0, outer.height() - extra.height()));
+                }
+            }
+            return false;
+        }
         case QEvent::Close: {
             ev->ignore();
             Deliver(impl, WM_CLOSE, 0, 0, false, nullptr);
@@ -954,6 +967,8 @@ BOOL AttachWidgetImpl(CWnd* wnd, CWndImpl* impl, CWnd* parent, UINT id, DWORD st
         return FALSE;
     if (style & WS_VISIBLE)
         impl->widget->show();
+    else if ((style & WS_CHILD) && !impl->borrowedWidget && !impl->widget->isVisible())
+        impl->widget->hide();   // stays hidden when its parent shows, until it is shown
     return TRUE;
 }
 
@@ -1495,6 +1510,8 @@ CWnd* CWnd::SetParent(CWnd* newParent)
     w->move(pos);
     if (shown)
         w->show();
+    else
+        w->hide();
     return former;
 }
 
@@ -1805,7 +1822,10 @@ BOOL CWnd::SetWindowPos(const CWnd*, int x, int y, int cx, int cy, UINT flags)
     if (!m_pImpl || !m_pImpl->widget)
         return FALSE;
     const HWND self = m_hWnd;
-    const QRect before = m_pImpl->widget->geometry();
+    // A top-level window's rectangle holds its frame, as GetWindowRect gives it.
+    QWidget* const was = m_pImpl->widget;
+    const QSize frameExtra = was->isWindow() ? was->frameGeometry().size() - was->geometry().size() : QSize(0, 0);
+    const QRect before = was->isWindow() ? was->frameGeometry() : was->geometry();
     if (!(flags & SWP_NOMOVE) && QPoint(x, y) == before.topLeft())
         flags |= SWP_NOMOVE;
     if (!(flags & SWP_NOSIZE) && QSize(std::max(0, cx), std::max(0, cy)) == before.size())
@@ -1819,7 +1839,9 @@ BOOL CWnd::SetWindowPos(const CWnd*, int x, int y, int cx, int cy, UINT flags)
     if (!(pos.flags & SWP_NOMOVE))
         w->move(pos.x, pos.y);
     if (!(pos.flags & SWP_NOSIZE))
-        w->resize(std::max(0, pos.cx), std::max(0, pos.cy));
+        w->resize(std::max(0, pos.cx - frameExtra.width()), std::max(0, pos.cy - frameExtra.height()));
+    if (w->isWindow() && !w->isVisible() && !(pos.flags & SWP_NOMOVE && pos.flags & SWP_NOSIZE))
+        impl->outerBeforeShown = w->geometry().adjusted(0, 0, frameExtra.width(), frameExtra.height());
     if (pos.flags & SWP_SHOWWINDOW)
         w->show();
     if (pos.flags & SWP_HIDEWINDOW)

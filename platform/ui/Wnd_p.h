@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,8 @@ struct CWndImpl
     bool destroying = false;
     // The widget belongs to another widget (a combo box's list): destroying the window leaves it.
     bool borrowedWidget = false;
+    // A top-level window placed before it was shown: its frame is known once it shows.
+    std::optional<QRect> outerBeforeShown;
 
     // The window class's behaviour.
     virtual LRESULT ClassProc(UINT message, WPARAM wParam, LPARAM lParam);

@@ -17,6 +17,9 @@
 
 namespace {
 
+// Selects the whole text of a faulty field (wParam: its id).
+constexpr UINT WM_SELECT_FAULTY = WM_USER + 187;
+
 enum : UINT {
     IDS_USER_CYCLE_FILTER = 271,
     IDS_RETRACT_FEED = 5005, IDS_Z_APPROACH_FEED = 5006, IDS_RETRACT_DISTANCE = 5009,
@@ -100,12 +103,12 @@ void CCycles_percage_phases_drill::BuildTemplate(CDialogTemplate& t)
     t.Row().Static(0xFFFF, "Approche rapide", 110).Edit(IDC_RAPID, 190)
         .Static(IDC_DISTANCE_CAPTION, "Dist Relevage Relative", 110).Edit(IDC_RETRACT_DISTANCE, 150);
     t.Row().Static(IDC_ATTACK_CAPTION, "Angle d'attaque", 110).Edit(IDC_ATTACK_ANGLE, 190)
-        .Check(IDC_ACTIVE_CORRECTION, "Correction Active");
+        .Check(IDC_ACTIVE_CORRECTION, "Correction Active").Stretch();
     t.Row().Static(2211, "Type de pause", 110).Combo(IDC_PAUSE_TYPE, list, 190)
         .Static(2185, "Temporisation", 110).Edit(IDC_PAUSE_DELAY, 150);
     t.Row().Static(2187, "Vitesse travail", 110).Combo(IDC_WORK_FEED, edit, 190)
         .Static(IDC_RETRACT_CAPTION, "Vitesse de retrait", 110).Combo(IDC_RETRACT_FEED, edit, 150);
-    t.Row().Static(2190, "Vitesse retrait final", 110).Combo(IDC_FINAL_RETRACT_FEED, edit, 190);
+    t.Row().Static(2190, "Vitesse retrait final", 110).Combo(IDC_FINAL_RETRACT_FEED, edit, 190).Stretch();
     t.Row().Static(IDC_SPINDLE_DOWN_CAPTION, "Rotation descente", 110).Combo(IDC_SPINDLE_DOWN, edit, 190)
         .Static(IDC_SPINDLE_RETRACT_CAPTION, "Rotation remont\xE9" "e", 110).Combo(IDC_SPINDLE_RETRACT, edit, 150);
     t.Row().Edit(IDC_USER_CYCLE, 580,
@@ -198,8 +201,7 @@ BOOL CCycles_percage_phases_drill::OnInitDialog()
                    IDC_FINAL_RETRACT_FEED, IDC_DEPTH, IDC_PASS_TYPE, IDC_RETRACT_DISTANCE, IDC_PAUSE_TYPE})
         Show(id, !user);
     if (user) {
-        for (int id : {IDC_SPINDLE_DOWN, IDC_SPINDLE_RETRACT, IDC_SPINDLE_DOWN_CAPTION, IDC_SPINDLE_RETRACT_CAPTION,
-                       IDC_RETRACT_CAPTION, IDC_DISTANCE_CAPTION})
+        for (int id : {IDC_SPINDLE_DOWN, IDC_SPINDLE_RETRACT, IDC_SPINDLE_DOWN_CAPTION, IDC_SPINDLE_RETRACT_CAPTION})
             Show(id, false);
         Show(IDC_USER_CYCLE, true);
         static CBitmap save, open;
@@ -314,11 +316,9 @@ bool CCycles_percage_phases_drill::CheckSpindle(int id)
     Evaluate_Formula(f, &error, nullptr, this, id);
     if (error == 0)
         return true;
-    // The whole faulty text selected, so that typing replaces it.
-    if (CComboBox* c = Combo(this, id)) {
-        GotoDlgCtrl(c);
-        c->SetEditSel(0, -1);
-    }
+    // The whole faulty text selected, so that typing replaces it: after the focus that the
+    // evaluation's feedback has posted.
+    PostMessage(WM_SELECT_FAULTY, static_cast<WPARAM>(id), 0);
     return false;
 }
 
@@ -362,9 +362,8 @@ void CCycles_percage_phases_drill::Refresh()
     if (!angle.Trim().IsEmpty())
         Evaluate_Formula(a, &angleError, nullptr, this, IDC_ATTACK_ANGLE);
     if (angleError == 0 && passesOk && cycle_type != 7 && cycle_type != 8) {
-        // The retract feed only matters between passes; the tapping cycles have none.
-        if (cycle_type != 5 && cycle_type != 6)
-            Enable(IDC_RETRACT_FEED, Is_Auto_Text(passes) ? false : passes.GetValue() >= 2);
+        // The retract feed only matters between passes.
+        Enable(IDC_RETRACT_FEED, Is_Auto_Text(passes) ? false : passes.GetValue() >= 2);
         if (cycle_type != 5 && CheckSpindle(IDC_SPINDLE_DOWN))
             CheckSpindle(IDC_SPINDLE_RETRACT);
     }
@@ -417,6 +416,13 @@ void CCycles_percage_phases_drill::RegisterHandlers(CHandlerTable& table)
     table.OnControl(EN_KILLFOCUS, IDC_ATTACK_ANGLE, [this]() { Refresh(); });
     table.OnControl(CBN_KILLFOCUS, IDC_SPINDLE_DOWN, [this]() { Refresh(); });
     table.OnControl(CBN_KILLFOCUS, IDC_SPINDLE_RETRACT, [this]() { Refresh(); });
+    table.OnMessage(WM_SELECT_FAULTY, [this](WPARAM id, LPARAM) {
+        if (CComboBox* c = Combo(this, static_cast<int>(id))) {
+            GotoDlgCtrl(c);
+            c->SetEditSel(0, -1);
+        }
+        return LRESULT(0);
+    });
     table.OnCommand(IDC_READ_FILE, [this]() { OnReadFile(); });
     table.OnCommand(IDC_SAVE_FILE, [this]() { OnSaveFile(); });
     table.OnMessage(WM_HELP, [](WPARAM, LPARAM) {

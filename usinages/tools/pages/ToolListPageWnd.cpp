@@ -16,7 +16,7 @@ const char* const kColumnTitles[CToolListPage::COLUMN_COUNT] = {
 
 void CToolListPage::BuildTemplate(CDialogTemplate& t)
 {
-    t.Caption(m_nDialogId == IDD_DOCUMENT ? "Outils Utilis\xE9s" : "Bd Outils").Font("MS Sans Serif", 8);
+    t.Caption(m_nDialogId == IDD_DOCUMENT ? "Outils Utilis\xE9s" : "Bd Outils").Font("MS Sans Serif", 8).PlacedByCode();
     CDlgItem list;
     list.className = WC_LISTVIEW;
     list.id = IDC_LIST;

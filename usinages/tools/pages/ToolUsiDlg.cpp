@@ -62,13 +62,13 @@ void CToolUsiDlg::SetEditTool(int index) { m_editIndex = index; }
 
 void CToolUsiDlg::BuildTemplate(CDialogTemplate& t)
 {
-    t.Caption("Outil").Font("MS Sans Serif", 8);
+    t.Caption("Outil").Font("MS Sans Serif", 8).PlacedByCode();
     CDlgItem tabs;
     tabs.className = WC_TABCONTROL;
     tabs.id = IDC_TOOL_TABS;
     tabs.style = WS_TABSTOP;
     tabs.width = 700;
-    tabs.height = 330;
+    tabs.height = 316;
     t.Row().Add(tabs).Grow();
     tabs.id = IDC_LIST_TABS;
     tabs.height = 170;
@@ -215,7 +215,7 @@ CToolBd::~CToolBd() = default;
 
 void CToolBd::BuildTemplate(CDialogTemplate& t)
 {
-    t.Caption("Gestion de la Base de donn\xE9" "es Outils").Font("MS Sans Serif", 8);
+    t.Caption("Gestion de la Base de donn\xE9" "es Outils").Font("MS Sans Serif", 8).PlacedByCode();
     t.Style(WS_THICKFRAME | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
     t.MinSize(FIXED_WIDTH - 20, MIN_HEIGHT - 40);
     CDlgItem tabs;

@@ -1,6 +1,7 @@
 #include "tools/pages/ToolUsiParamsDlg.h"
 
 #include <cmath>
+#include <vector>
 
 #include "base/strtable.h"
 #include "expressions/FormulaDDX.h"
@@ -72,24 +73,74 @@ UINT CToolUsiParamsDlg::TypeNameId(int family, int type)
 
 int CToolUsiParamsDlg::TypeCount(int family) { return Table(family).count; }
 
+namespace {
+
+// The labels that no rule changes.
+enum : UINT {
+    IDC_LBL_FAMILY = 2070, IDC_LBL_POCKET = 2045, IDC_LBL_DESCRIPTION = 2046, IDC_LBL_COR_LENGTH = 2042,
+    IDC_LBL_COR_RADIUS = 2048, IDC_LBL_COR_RADIUS2 = 2049,
+};
+
+// Where the controls stand, in pixels, as a dialog laid out by coordinates: the fields in
+// three columns on the left, the picture on the right, the orientation square below.
+struct Place {
+    UINT id;
+    int x, y, w, h;
+};
+constexpr int kRowY[4] = {66, 92, 118, 144};
+constexpr int kColX[3] = {8, 160, 312};
+constexpr int kLabelW = 108, kEditW = 40, kFieldH = 21;
+
+std::vector<Place> Places()
+{
+    using P = CToolUsiParamsDlg;
+    std::vector<Place> out = {
+        {IDC_LBL_FAMILY, 8, 9, 30, 16},        {P::IDC_FAMILY, 40, 6, 104, 22},
+        {IDC_LBL_POCKET, 152, 9, 50, 16},      {P::IDC_POCKET, 204, 6, 36, kFieldH},
+        {IDC_LBL_DESCRIPTION, 248, 9, 60, 16}, {P::IDC_DESCRIPTION, 310, 6, 374, kFieldH},
+        {P::IDC_PICTURE, 468, 34, 216, 208},
+        {P::IDC_BR_FIXE, 8, 174, 146, 20},     {P::IDC_RESET, 160, 173, 72, 22},
+        {P::IDC_LBL_SUPPORT, 312, 176, 60, 16}, {P::IDC_SUPPORT, 374, 174, 86, kFieldH},
+    };
+    for (int i = 0; i < P::TYPE_BUTTONS; ++i)
+        out.push_back({static_cast<UINT>(P::IDC_TYPE_FIRST + i), 8 + i * 30, 34, 26, 26});
+    const UINT grid[4][3][2] = {
+        {{P::IDC_LBL_DIAMETER, P::IDC_DIAMETER}, {P::IDC_LBL_CUT_LENGTH, P::IDC_CUT_LENGTH}, {P::IDC_LBL_TEETH, P::IDC_TEETH}},
+        {{P::IDC_LBL_LENGTH, P::IDC_LENGTH}, {P::IDC_LBL_END_ANGLE, P::IDC_END_ANGLE}, {P::IDC_LBL_END_LENGTH, P::IDC_END_LENGTH}},
+        {{P::IDC_LBL_ORIENT_ANGLE, P::IDC_ORIENT_ANGLE}, {P::IDC_LBL_RETRACT, P::IDC_RETRACT},
+         {P::IDC_LBL_INCLINATION, P::IDC_INCLINATION}},
+        {{IDC_LBL_COR_LENGTH, P::IDC_COR_LENGTH}, {IDC_LBL_COR_RADIUS, P::IDC_COR_RADIUS},
+         {IDC_LBL_COR_RADIUS2, P::IDC_COR_RADIUS2}},
+    };
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c) {
+            out.push_back({grid[r][c][0], kColX[c], kRowY[r] + 3, kLabelW, 16});
+            out.push_back({grid[r][c][1], kColX[c] + kLabelW + 2, kRowY[r], kEditW, kFieldH});
+        }
+    for (int i = 0; i < 9; ++i)
+        out.push_back({P::kOrientButtons[i], 8 + (i % 3) * 26, 202 + (i / 3) * 26, 24, 24});
+    return out;
+}
+
+} // namespace
+
 void CToolUsiParamsDlg::BuildTemplate(CDialogTemplate& t)
 {
-    t.Caption("Parametres").Font("MS Sans Serif", 8).KeepHiddenPlaces();
-    t.Row().Static(0xFFFF, "Type", 34).Combo(IDC_FAMILY, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 100)
-        .Static(0xFFFF, "Poche N\xB0", 52).Edit(IDC_POCKET, 36).Static(0xFFFF, "Description", 60).Edit(IDC_DESCRIPTION).Grow();
+    // Made in the tab order; OnInitDialog puts each control in its place.
+    t.Caption("Parametres").Font("MS Sans Serif", 8).PlacedByCode();
+    t.Row().Static(IDC_LBL_FAMILY, "Type").Combo(IDC_FAMILY, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP)
+        .Static(IDC_LBL_POCKET, "Poche N\xB0").Edit(IDC_POCKET).Static(IDC_LBL_DESCRIPTION, "Description")
+        .Edit(IDC_DESCRIPTION);
     t.Row();
     for (int i = 0; i < TYPE_BUTTONS; ++i) {
         CDlgItem b;
         b.className = "BUTTON";
         b.id = static_cast<UINT>(IDC_TYPE_FIRST + i);
         b.style = BS_AUTORADIOBUTTON | BS_PUSHLIKE | BS_ICON | (i == 0 ? WS_GROUP | WS_TABSTOP : 0);
-        b.width = 26;
-        b.height = 26;
         t.Add(b);
     }
-    // Three columns of labelled edits.
     auto cell = [&t](UINT label, LPCTSTR text, UINT edit, DWORD labelStyle = SS_LEFT) {
-        t.Static(label, text, 116, labelStyle).Edit(edit, 56);
+        t.Static(label, text, 0, labelStyle).Edit(edit);
     };
     t.Row();
     cell(IDC_LBL_DIAMETER, "(D) Diametre", IDC_DIAMETER, SS_LEFT | WS_GROUP);
@@ -104,12 +155,11 @@ void CToolUsiParamsDlg::BuildTemplate(CDialogTemplate& t)
     cell(IDC_LBL_RETRACT, "Retraction laterale", IDC_RETRACT);
     cell(IDC_LBL_INCLINATION, "Inclinaison Porte outil", IDC_INCLINATION);
     t.Row();
-    cell(0xFFFF, "N\xB0 C.Long", IDC_COR_LENGTH);
-    cell(0xFFFF, "N\xB0 C.Rayon", IDC_COR_RADIUS);
-    cell(0xFFFF, "N\xB0 C.Ray 2", IDC_COR_RADIUS2);
-    t.Row().Check(IDC_BR_FIXE, "Broche Fixe").Button(IDC_RESET, "Reset val", BS_PUSHBUTTON | WS_TABSTOP, 70)
-        .Static(IDC_LBL_SUPPORT, "Porte Outil", 60).Edit(IDC_SUPPORT, 120);
-    // The orientation buttons in a square, the picture beside them.
+    cell(IDC_LBL_COR_LENGTH, "N\xB0 C.Long", IDC_COR_LENGTH);
+    cell(IDC_LBL_COR_RADIUS, "N\xB0 C.Rayon", IDC_COR_RADIUS);
+    cell(IDC_LBL_COR_RADIUS2, "N\xB0 C.Ray 2", IDC_COR_RADIUS2);
+    t.Row().Check(IDC_BR_FIXE, "Broche Fixe").Button(IDC_RESET, "Reset val", BS_PUSHBUTTON | WS_TABSTOP)
+        .Static(IDC_LBL_SUPPORT, "Porte Outil").Edit(IDC_SUPPORT);
     for (int r = 0; r < 3; ++r) {
         t.Row();
         for (int c = 0; c < 3; ++c) {
@@ -118,20 +168,22 @@ void CToolUsiParamsDlg::BuildTemplate(CDialogTemplate& t)
             b.className = "BUTTON";
             b.id = kOrientButtons[i];
             b.style = BS_AUTORADIOBUTTON | BS_PUSHLIKE | BS_ICON | (i == 0 ? WS_GROUP | WS_TABSTOP : 0);
-            b.width = 24;
-            b.height = 24;
             t.Add(b);
         }
-        t.Stretch();
     }
     CDlgItem frame;
     frame.className = "STATIC";
     frame.id = IDC_PICTURE;
     frame.style = SS_LEFT | SS_SUNKEN | WS_GROUP;
-    // Room for the picture turned by any angle (its diagonal), inside the frame's border.
-    frame.width = 216;
-    frame.height = 208;
-    t.Row().Stretch().Add(frame).Stretch();
+    t.Row().Add(frame);
+}
+
+void CToolUsiParamsDlg::PlaceControls()
+{
+    // Room for the picture turned by any angle (its diagonal) inside the frame's border.
+    for (const Place& p : Places())
+        if (CWnd* w = GetDlgItem(static_cast<int>(p.id)))
+            w->SetWindowPos(nullptr, p.x, p.y, p.w, p.h, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CToolUsiParamsDlg::DoDataExchange(CDataExchange* pDX)
@@ -209,6 +261,7 @@ void CToolUsiParamsDlg::Label(int id, UINT stringId) { SetDlgItemText(id, Text(s
 BOOL CToolUsiParamsDlg::OnInitDialog()
 {
     CTabPageSSL::OnInitDialog();
+    PlaceControls();
     if (auto* combo = static_cast<CComboBox*>(GetDlgItem(IDC_FAMILY))) {
         combo->AddString("Percages");
         combo->AddString("Fraisage");

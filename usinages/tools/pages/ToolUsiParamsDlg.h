@@ -77,6 +77,8 @@ private:
     void Show(int id, bool on);
     void Label(int id, UINT stringId);
     void OnLeaveSizeEdit();
+    // Every control in its place.
+    void PlaceControls();
     void PaintPicture(CDC& dc);
 
     CTool* m_pTool;
