@@ -18,6 +18,7 @@
 
 IMPLEMENT_SERIAL(CImageElem, CGraphicElem, 1)
 
+// The texture belongs to the context that made it; FreeTexture deletes it there.
 CBitmapExMivo::~CBitmapExMivo() = default;
 
 int CBitmapExMivo::TextureSize(int n)

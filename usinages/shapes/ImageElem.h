@@ -9,7 +9,7 @@
 #include "geometry/GraphicElem.h"
 #include "shapes/BitmapEx.h"
 
-// The picture of a picture element: the in-memory picture with its OpenGL texture.
+// The picture with the OpenGL texture under which the 3D view shows it.
 class CBitmapExMivo : public CBitmapEx {
 public:
     CBitmapExMivo() = default;
