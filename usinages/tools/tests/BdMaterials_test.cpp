@@ -13,7 +13,7 @@
 #include "base/msgbox.h"
 #include "drilling_turning/holes_dialog/Transformation.h"
 #include "tools/BdMaterials.h"
-#include "tools/MachiningDocument.h"
+#include "tools/tests/DialogTestUtil.h"
 #include "ui/Controls.h"
 #include "ui/ListCtrl.h"
 #include "ui/UiTest.h"
@@ -21,20 +21,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-class CMaterialsDocument : public CMachiningDocument {
-public:
-    explicit CMaterialsDocument(const fs::path& folder) : m_folder(folder.string().c_str()) { SetMachiningDocument(this); }
-    ~CMaterialsDocument() override { SetMachiningDocument(nullptr); }
-    int GetGroupRenumbering(const int**, const int**) const override { return 0; }
-    COneUsinage* GetEditedOperation() const override { return nullptr; }
-    void UpdateToolLinks(CTypedPtrList<CPtrList, CDefUsi*>*) override {}
-    void ReportFileError(const char*, bool) override {}
-    CString GetDataFolder() const override { return m_folder; }
-
-private:
-    CString m_folder;
-};
 
 struct Shown {
     std::string text;
@@ -48,7 +34,7 @@ protected:
         UiTestReset();
         dir = fs::temp_directory_path() / ("mivo_materials_" + std::to_string(getpid()));
         fs::create_directories(dir / "conf");
-        doc = std::make_unique<CMaterialsDocument>(dir);
+        doc = std::make_unique<CDataFolderDocument>(dir.string());
         previous = SetMessageBoxHandler([this](const MessageBoxRequest& r) {
             shown.push_back({r.text.str(), r.type});
             return IDOK;
@@ -118,7 +104,7 @@ protected:
     }
 
     fs::path dir;
-    std::unique_ptr<CMaterialsDocument> doc;
+    std::unique_ptr<CDataFolderDocument> doc;
     MessageBoxHandler previous;
     std::vector<Shown> shown;
 };

@@ -14,8 +14,8 @@
 #include "base/msgbox.h"
 #include "drilling_turning/holes_dialog/Transformation.h"
 #include "tools/DrillPhase.h"
-#include "tools/MachiningDocument.h"
 #include "tools/tests/CycleTestUtil.h"
+#include "tools/tests/DialogTestUtil.h"
 #include "ui/CommonDialogs.h"
 #include "ui/Controls.h"
 #include "ui/Dialog.h"
@@ -40,20 +40,6 @@ public:
             return LRESULT(0);
         });
     }
-};
-
-class CDataFolderDocument : public CMachiningDocument {
-public:
-    explicit CDataFolderDocument(const std::string& folder) : m_folder(folder.c_str()) { SetMachiningDocument(this); }
-    ~CDataFolderDocument() override { SetMachiningDocument(nullptr); }
-    int GetGroupRenumbering(const int**, const int**) const override { return 0; }
-    COneUsinage* GetEditedOperation() const override { return nullptr; }
-    void UpdateToolLinks(CTypedPtrList<CPtrList, CDefUsi*>*) override {}
-    void ReportFileError(const char*, bool) override {}
-    CString GetDataFolder() const override { return m_folder; }
-
-private:
-    CString m_folder;
 };
 
 bool Visible(CWnd* d, int id)
