@@ -382,19 +382,22 @@ BOOL CDialog::CreateDialogWindow(CWnd* parent, bool modal, bool child)
     if (!m_pImpl)
         return FALSE;
     w->adjustSize();
+    // The controls in their places before the dialog's initialisation measures them (a hidden
+    // window's layouts would wait for it to show), the group boxes' rows after their boxes.
+    std::vector<QWidget*> owners{w};
+    for (CWndImpl* c : impl->children)
+        if (c->widget && c->widget->layout())
+            owners.push_back(c->widget);
+    for (QWidget* o : owners) {
+        if (QLayout* l = o->layout()) {
+            l->activate();
+            l->setGeometry(o->contentsRect());
+        }
+    }
     if (t.m_placedByCode) {
         // The layouts have placed the controls: they go, and the controls keep their places.
-        std::vector<QWidget*> owners{w};
-        for (CWndImpl* c : impl->children)
-            if (c->widget && c->widget->layout())
-                owners.push_back(c->widget);
-        for (QWidget* o : owners) {
-            if (QLayout* l = o->layout()) {
-                l->activate();
-                l->setGeometry(o->contentsRect());
-                delete l;
-            }
-        }
+        for (QWidget* o : owners)
+            delete o->layout();
         // Sized by the code from now on: the template's sizes no longer bind.
         for (CWndImpl* c : impl->children) {
             if (c->widget) {

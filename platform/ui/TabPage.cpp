@@ -39,9 +39,13 @@ BOOL CTabPageSSL::PreTranslateMessage(MSG* msg)
 void CTabPageSSL::RegisterHandlers(CHandlerTable& t)
 {
     CDialog::RegisterHandlers(t);
-    // The page's dialog manager takes Enter and Escape (they reach the empty OnOK and
-    // OnCancel): they go no further up to the hosting dialog.
+    // The page's dialog manager takes Enter and Escape: they reach the page's own OnOK and
+    // OnCancel (empty unless the page has its own) and go no further up to the hosting dialog.
     t.OnMessage(WM_KEYDOWN, [this](WPARAM w, LPARAM) {
-        return w == VK_RETURN || w == VK_ESCAPE ? LRESULT(0) : Default();
+        if (w == VK_RETURN || w == VK_ESCAPE) {
+            SendMessage(WM_COMMAND, MAKEWPARAM(w == VK_RETURN ? IDOK : IDCANCEL, BN_CLICKED), 0);
+            return LRESULT(0);
+        }
+        return Default();
     });
 }
