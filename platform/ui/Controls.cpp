@@ -319,6 +319,12 @@ struct EditImpl : CWndImpl
         multi->setTextCursor(c);
     }
 
+    // The message being handled comes from a toolkit event.
+    bool FromToolkit(UINT message) const
+    {
+        return !current.empty() && current.back().message == message && current.back().fromToolkit;
+    }
+
     LRESULT ClassProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         switch (message) {
@@ -388,6 +394,32 @@ struct EditImpl : CWndImpl
             return line ? 1 : multi->document()->blockCount();
         case WM_GETDLGCODE:
             return DLGC_WANTCHARS | DLGC_WANTARROWS;
+        case WM_CHAR:
+            // A character sent by the program; a typed one the widget takes itself.
+            if (FromToolkit(message))
+                return 0;
+            if (line && !line->isReadOnly()) {
+                if (wParam == 0x08)
+                    line->backspace();
+                else if (wParam >= 0x20)
+                    line->insert(ToQString(CString(static_cast<char>(wParam), 1)));
+            }
+            return 0;
+        case WM_KEYDOWN:
+            if (line && !FromToolkit(message)) {
+                switch (wParam) {
+                case VK_LEFT: line->cursorBackward(false); break;
+                case VK_RIGHT: line->cursorForward(false); break;
+                case VK_HOME: line->home(false); break;
+                case VK_END: line->end(false); break;
+                case VK_DELETE:
+                    if (!line->isReadOnly())
+                        line->del();
+                    break;
+                default: break;
+                }
+            }
+            return 0;
         default:
             return CWndImpl::ClassProc(message, wParam, lParam);
         }

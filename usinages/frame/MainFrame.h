@@ -19,6 +19,7 @@
 
 class CCmdUI;
 class CControlBar;
+class CCoordBar;
 class CFlatToolBar;
 class CFlatToolBarAttribute;
 class CFlatToolBarSlider;
@@ -115,12 +116,14 @@ public:
 
     // ---- Routing.
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-    // Keys: Escape ends a zoom window being drawn; the open edit page gets the keys.
+    // Keys: Escape ends a zoom window being drawn or the pick of the pick bars; then the
+    // running tab placement, the coordinate-entry bar (which also takes the characters), the
+    // simulation or the open edit page gets the key.
     BOOL PreTranslateMessage(MSG* msg) override;
     void GetMessageString(UINT id, CString& text) const override;
     void OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu);
     // The running command's completion routine; none clears it. Chooses the coordinate-entry
-    // field set of the routine.
+    // bar's object of the routine, begins it, and shows the bar unless it is the entry-less one.
     void SetCommandCallback(CommandCallback routine);
     CommandCallback GetCommandCallback() const { return m_Callback; }
     CoordFieldSet GetFieldSet() const { return m_FieldSet; }
@@ -171,6 +174,8 @@ public:
     CFlatToolBar* GetBar(int index) const;
     CFlatToolBarSlider* GetSimulationBar() const;
     CFlatToolBarAttribute* GetAttributesBar() const;
+    // The coordinate-entry bar (made with the frame, created with its window).
+    CCoordBar* GetCoordBar() const { return m_CoordBar.get(); }
     // 1 shows the simulation bar, any other value toggles it; the simulation mode follows.
     void ShowSimulationBar(int show);
     bool IsSimulationMode() const { return m_SimulationMode; }
@@ -197,10 +202,13 @@ private:
     void FillSavedViewMenus();
     bool CreateBars();
     void DockBarAt(CControlBar* bar, CControlBar* other, int dx, int dy);
+    // The element pick's temporary selection box at the head of the document's elements.
+    void RemoveSelectionBox();
 
     std::unique_ptr<CMainSplitter> m_Splitter;
     std::unique_ptr<CStatusBar_NC> m_StatusBar;
     std::unique_ptr<CFlatToolBar> m_Bars[BAR_COUNT];
+    std::unique_ptr<CCoordBar> m_CoordBar;
     CMenu m_Menu;
     CProgressCtrl m_Progress;
     CGraphic* m_Graphic = nullptr;
