@@ -915,6 +915,13 @@ struct ComboImpl : CWndImpl
                 return CB_ERR;
             return RowHeight(idx);
         }
+        case CB_SETMINVISIBLE:
+            if (static_cast<int>(wParam) < 1)
+                return FALSE;
+            combo->setMaxVisibleItems(static_cast<int>(wParam));
+            return TRUE;
+        case CB_GETMINVISIBLE:
+            return combo->maxVisibleItems();
         case CB_SETDROPPEDWIDTH:
             droppedWidth = static_cast<int>(wParam);
             if (combo->view())
@@ -1805,6 +1812,8 @@ void CComboBox::RegisterHandlers(CHandlerTable& table)
 }
 void CComboBox::DrawItem(LPDRAWITEMSTRUCT) {}
 void CComboBox::MeasureItem(LPMEASUREITEMSTRUCT) {}
+BOOL CComboBox::SetMinVisibleItems(int count) { return static_cast<BOOL>(SendMessage(CB_SETMINVISIBLE, static_cast<WPARAM>(count))); }
+int CComboBox::GetMinVisible() const { return static_cast<int>(const_cast<CComboBox*>(this)->SendMessage(CB_GETMINVISIBLE)); }
 int CComboBox::SetItemHeight(int index, UINT height) { return static_cast<int>(SendMessage(CB_SETITEMHEIGHT, static_cast<WPARAM>(index), static_cast<LPARAM>(height))); }
 int CComboBox::GetItemHeight(int index) const { return static_cast<int>(const_cast<CComboBox*>(this)->SendMessage(CB_GETITEMHEIGHT, static_cast<WPARAM>(index))); }
 int CComboBox::SetDroppedWidth(UINT width) { return static_cast<int>(SendMessage(CB_SETDROPPEDWIDTH, width)); }

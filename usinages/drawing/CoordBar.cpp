@@ -211,7 +211,7 @@ BOOL CCoordBar::CreateControls()
     };
     auto label = [&](CStatic& s, UINT id, const char* text, int separator, int width) {
         CRect r;
-        if (!place(id, separator, r) || !s.Create(text, WS_CHILD | WS_VISIBLE, CRect(r.left, 6, r.left + width, 26), this, id))
+        if (!place(id, separator, r) || !s.Create(text, WS_CHILD | WS_VISIBLE, CRect(r.left, 2, r.left + width, 19), this, id))
             return false;
         s.SetFont(gui);
         return true;
@@ -229,7 +229,7 @@ BOOL CCoordBar::CreateControls()
         CRect r;
         ok = place(ID_COORD_TYPE, 45, r) &&
              typeSelector.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | CBS_DROPDOWNLIST,
-                                 CRect(r.left, r.top, r.left + 45, r.bottom + 200), this, ID_COORD_TYPE);
+                                 CRect(r.left, r.top, r.left + 45, r.bottom), this, ID_COORD_TYPE);
         if (ok) {
             typeSelector.SetFont(gui);
             typeSelector.AddString("Abs");
@@ -246,7 +246,7 @@ BOOL CCoordBar::CreateControls()
         CRect r;
         ok = place(ID_COORD_LENGTH_MODE, 75, r) &&
              lengthMode.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | CBS_DROPDOWNLIST,
-                               CRect(r.left, r.top, r.left + 75, r.bottom + 200), this, ID_COORD_LENGTH_MODE);
+                               CRect(r.left, r.top, r.left + 75, r.bottom), this, ID_COORD_LENGTH_MODE);
         if (ok) {
             lengthMode.SetFont(gui);
             lengthMode.AddString(LoadString(400));
@@ -266,6 +266,8 @@ BOOL CCoordBar::CreateControls()
          label(labelZ, ID_COORD_LABEL_Z, "Z", 10, 50) && field(fieldZ, ID_COORD_Z, 50, 50);
     if (!ok)
         return FALSE;
+    // The plain point layout: the length field shows, the selector of the "Param" type not.
+    lengthMode.ShowWindow(SW_HIDE);
     focusedField = ID_COORD_X;
     UpdateButtons();
     return TRUE;
@@ -673,15 +675,21 @@ void CCoordBar::OnReferencePicked(ElPick* picked)
             g_ReferencePoint = point;
         }
     }
-    CancelReferencePick();
+    RestoreSavedCommand();
     if (m_Current)
         m_Current->Begin(4);
-    referencePick = FALSE;
     if (CMainFrame* frame = GetMainFrame(); frame && savedCommandId)
         frame->PostMessage(WM_COMMAND, static_cast<WPARAM>(savedCommandId), 0);
 }
 
 void CCoordBar::CancelReferencePick()
+{
+    RestoreSavedCommand();
+    if (m_Current)
+        m_Current->Begin(0);
+}
+
+void CCoordBar::RestoreSavedCommand()
 {
     CUsinagesDoc* doc = Doc();
     CMainFrame* frame = GetMainFrame();
@@ -695,8 +703,6 @@ void CCoordBar::CancelReferencePick()
     referencePick = FALSE;
     if (frame)
         frame->SetCommandCallback(callback);
-    if (m_Current)
-        m_Current->Begin(0);
 }
 
 void CCoordBar::RegisterHandlers(CHandlerTable& table)

@@ -116,6 +116,9 @@ public:
     void StartReferencePick();
     void OnReferencePicked(ElPick* picked);
     void CancelReferencePick();
+    // The reference pick deleted, the saved pick and routine back (the routine restarts its
+    // command object).
+    void RestoreSavedCommand();
 
     // Fields and controls by id (none for an unknown id).
     CCoordEdit* FieldOf(UINT id);

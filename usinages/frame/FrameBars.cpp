@@ -10,7 +10,6 @@
 #include "ui/DC.h"
 #include "ui/Menu.h"
 #include "ui/Resources.h"
-#include "ui/SysUi.h"
 
 #include <map>
 
@@ -172,12 +171,10 @@ void RegisterFrameToolBars()
 
 void SetComboDropHeight(CComboBox* list, int n)
 {
-    if (!list || !list->m_hWnd)
-        return;
-    CRect r;
-    list->GetWindowRect(&r);
-    const int height = list->GetItemHeight(-1) + n * list->GetItemHeight(0) + 4 * GetSystemMetrics(SM_CYEDGE);
-    list->SetWindowPos(nullptr, 0, 0, r.Width(), height, SWP_NOMOVE | SWP_NOZORDER);
+    // A drop-down list of the toolkit keeps the height of its selection field: its open list
+    // is sized by the number of items it shows.
+    if (list && list->m_hWnd)
+        list->SetMinVisibleItems(n);
 }
 
 int GetComboLayerId(int index)
@@ -237,7 +234,6 @@ bool CFlatToolBarAttribute::CreateControls()
             return false;
         SetButtonInfo(index, id, TBBS_SEPARATOR, 100);
         GetItemRect(index, &r);
-        r.bottom += 200;
         CComboBox& list = id == ID_CURRENT_LAYER ? layers : lineStyles;
         if (!list.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | CBS_DROPDOWNLIST, r, this, id))
             return false;
