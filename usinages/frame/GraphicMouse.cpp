@@ -142,7 +142,7 @@ void CGraphic::OnViewLButtonDown(UINT flags, CPoint p)
         return;
     if (m_ZoomWindowState == 2) {
         ZoomToRect(m_ZoomStart, p);
-        m_ZoomWindowState = 0;
+        SetZoomWindowState(0);
         m_RubberBand.SetRectEmpty();
         Invalidate(TRUE);
         return;

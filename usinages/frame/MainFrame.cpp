@@ -959,6 +959,8 @@ void CMainFrame::SetCommandCallback(CommandCallback routine)
     m_Callback = routine;
     if (!routine)
         return;
+    // The starter has checked its item: the construction bar shows it.
+    MirrorGeomChecks();
     m_FieldSet = FrameCommands_FieldSetOf(routine);
     CCoordBar& bar = *m_CoordBar;
     bar.focusedField = ID_COORD_LENGTH;
@@ -1005,6 +1007,24 @@ void UncheckGeomCommands()
     if (CMainFrame* f = GetMainFrame()) {
         UncheckRange(f->GetMainMenu(), 30099, 30200);
         UncheckRange(f->GetMainMenu(), 29041, 29041);
+        f->MirrorGeomChecks();
+    }
+}
+
+void CMainFrame::MirrorGeomChecks()
+{
+    CFlatToolBar* bar = m_Bars[BAR_CONSTRUCTION].get();
+    if (!bar)
+        return;
+    for (int i = 0; i < bar->GetCount(); ++i) {
+        const UINT id = bar->GetItemID(i);
+        if (id < 30099 || id > 30200)
+            continue;
+        const bool checked = (m_Menu.GetMenuState(id, MF_BYCOMMAND) & MF_CHECKED) != 0;
+        const UINT style = bar->GetButtonStyle(i);
+        const UINT wanted = checked ? style | TBBS_CHECKED : style & ~TBBS_CHECKED;
+        if (wanted != style)
+            bar->SetButtonStyle(i, wanted);
     }
 }
 

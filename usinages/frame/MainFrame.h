@@ -129,6 +129,8 @@ public:
     CoordFieldSet GetFieldSet() const { return m_FieldSet; }
     void SetPointCallback(PointCallback routine) { m_PointCallback = routine; }
     PointCallback GetPointCallback() const { return m_PointCallback; }
+    // The construction bar's buttons from 30099 to 30200 checked as their menu items are.
+    void MirrorGeomChecks();
     // 29025: the routine's answer (see the pick modes); true when the command is dropped.
     // Ends the running pick mode and asks the completion routine, which finds no tool then.
     bool OnPickCancel();

@@ -337,6 +337,8 @@ public:
     CAttacheList* GetTabs() const { return tabs; }
     bool IsGeometryItem() const { return strategy == -1; }
     bool IsDependent() const { return dependence != 0; }
+    // 1 when the operation depends on another (a negative dependence too), else 0.
+    int HasDependence() const { return dependence != 0 ? 1 : 0; }
 
 protected:
     // Frees the display list.

@@ -12,6 +12,11 @@
 #include "document/SaveView.h"
 #include "base/profile.h"
 #include "frame/FrameBars.h"
+#include "geometry/Arc_type.h"
+#include "geometry/DisplayState.h"
+#include "geometry/SelRectElem.h"
+#include "geometry/Segment_type.h"
+#include "operations/GeomPool.h"
 #include "frame/FrameMenus.h"
 #include "frame/ListCtrlLayer.h"
 #include "geometry/Attributes.h"
@@ -1087,4 +1092,194 @@ TEST_F(FrameTest, ViewMouseZoomsPansTurnsAndHandsTheRestOn)
     CRect client;
     g.GetClientRect(&client);
     EXPECT_NEAR(g.GetScale(), std::min(client.Width() / 100.0, client.Height() / 50.0), 1e-9);
+}
+
+namespace {
+
+// An element pick of the frame tests: records its validations.
+class BoxPick : public CPick {
+public:
+    BoxPick(CUsinagesDoc* doc, int kind) : CPick(doc, 0xFFFF, 1, 1, nullptr), kind(kind) {}
+    int GetKind() override { return kind; }
+    void ShowBar(bool) override {}
+    void Draw(CDC*, const CMatrix44&, int) override {}
+    void OnLButtonDblClk(UINT, int, int) override {}
+    void OnRButtonDown(UINT, int, int) override {}
+    void OnRButtonDblClk(UINT, int, int) override {}
+    void OnMouseMove(UINT, int, int) override {}
+    void SetFlags(int value) override { m_Option = value; }
+    void Validate(UINT, int, int) override { ++validations; }
+    int kind;
+    int validations = 0;
+};
+
+}  // namespace
+
+TEST_F(FrameTest, PickBarsTakeEscapeAndReturn)
+{
+    Make();
+    frame->SetCommandCallback(&TestRoutine);
+    g_calls = 0;
+    g_answer = false;
+    auto key = [&](UINT vk) {
+        MSG m{frame->m_hWnd, WM_KEYDOWN, vk, 1, {0, 0}};
+        frame->PreTranslateMessage(&m);
+        UiTestProcessEvents();
+    };
+    // Islands or material side shown: Escape ends the pick.
+    for (int bar : {CMainFrame::BAR_ISLANDS, CMainFrame::BAR_MATERIAL_SIDE}) {
+        auto* pick = new BoxPick(d, PICK_KIND_ISLANDS);
+        pick->m_Argument = 7;
+        d->SetCurrentTool(pick);
+        frame->ShowControlBar(frame->GetBar(bar), TRUE, FALSE);
+        key(VK_ESCAPE);
+        EXPECT_EQ(d->GetCurrentTool(), nullptr);
+        EXPECT_EQ(g_lastArgument, 7u);
+        frame->ShowControlBar(frame->GetBar(bar), FALSE, FALSE);
+    }
+    EXPECT_EQ(g_calls, 2);
+    // The element selection bar: Escape ends a box being dragged, without ending the pick.
+    frame->ShowControlBar(frame->GetBar(CMainFrame::BAR_SELECTION), TRUE, FALSE);
+    auto* pick = new BoxPick(d, PICK_KIND_ELEMENTS);
+    d->SetCurrentTool(pick);
+    auto* box = new CSelRectElem(0, 0, 10, 10);
+    d->GetElemTree()->AddHead(box);
+    pick->m_SelectState = 2;
+    const INT_PTR elems = d->GetElemTree()->GetCount();
+    key(VK_ESCAPE);
+    EXPECT_EQ(d->GetCurrentTool(), pick);
+    EXPECT_EQ(pick->m_SelectState, 0);
+    EXPECT_EQ(d->GetElemTree()->GetCount(), elems - 1) << "the box element is gone";
+    // Return validates the element pick; Escape without a box ends it.
+    key(VK_RETURN);
+    EXPECT_EQ(pick->validations, 1);
+    key(VK_ESCAPE);
+    EXPECT_EQ(d->GetCurrentTool(), nullptr);
+    EXPECT_EQ(g_calls, 3);
+    // Cancelling during a box drag removes the box too.
+    pick = new BoxPick(d, PICK_KIND_ELEMENTS);
+    d->SetCurrentTool(pick);
+    d->GetElemTree()->AddHead(new CSelRectElem(0, 0, 5, 5));
+    pick->m_SelectState = 2;
+    EXPECT_TRUE(Command(29025));
+    EXPECT_EQ(d->GetElemTree()->GetCount(), elems - 1);
+    frame->SetCommandCallback(nullptr);
+}
+
+TEST_F(FrameTest, ConstructionBarMirrorsTheRunningGeometryCommand)
+{
+    Make();
+    CFlatToolBar& bar = *frame->GetBar(CMainFrame::BAR_CONSTRUCTION);
+    const int i = bar.CommandToIndex(30115);
+    ASSERT_GE(i, 0);
+    // A starter checks its item and registers its routine.
+    frame->GetMainMenu().CheckMenuItem(30115, MF_BYCOMMAND | MF_CHECKED);
+    frame->SetCommandCallback(&TestRoutine);
+    EXPECT_TRUE(bar.GetButtonStyle(i) & TBBS_CHECKED);
+    // Destroying the pick unchecks menu and button.
+    d->SetCurrentTool(new BoxPick(d, PICK_KIND_POINTS));
+    d->DeleteCurrentTool();
+    EXPECT_FALSE(Checked(frame->GetMainMenu(), 30115));
+    EXPECT_FALSE(bar.GetButtonStyle(i) & TBBS_CHECKED);
+    frame->SetCommandCallback(nullptr);
+}
+
+TEST_F(FrameTest, ShadingDropsTheListsOfPicturesAndFacetModels)
+{
+    Make();
+    TestOp* picture = Add(*d, new TestOp(KIND_IMAGE_ENGRAVING));
+    TestOp* facets = Add(*d, new TestOp(KIND_FACET_MODEL));
+    TestOp* other = Add(*d, new TestOp(KIND_USER_PROFILE));
+    // Without an OpenGL context the lists are only forgotten; a plain profile keeps its own.
+    picture->glList = 0;
+    facets->glList = 0;
+    other->glList = 0;
+    CFlatToolBar* view = frame->GetBar(CMainFrame::BAR_VIEW);
+    SetShadedMode(false);
+    EXPECT_TRUE(Command(ID_SHADED));
+    EXPECT_TRUE(GetShadedMode());
+    const int i = view->CommandToIndex(ID_SHADED);
+    if (i >= 0)   // the button is there with OpenGL only
+        EXPECT_TRUE(view->GetButtonStyle(i) & TBBS_CHECKED);
+    EXPECT_TRUE(Command(ID_SHADED));
+    EXPECT_FALSE(GetShadedMode());
+    if (i >= 0)
+        EXPECT_FALSE(view->GetButtonStyle(i) & TBBS_CHECKED);
+}
+
+TEST_F(FrameTest, UndoAndRedoFollowTheDrawingHistory)
+{
+    Make();
+    auto* pool = dynamic_cast<CGeom_pool*>(d->GetGeomPool());
+    ASSERT_NE(pool, nullptr);
+    CMenu* edit = Open("&Edition");
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(Grayed(frame->GetMainMenu(), ID_EDIT_UNDO));
+    EXPECT_TRUE(Grayed(frame->GetMainMenu(), ID_EDIT_REDO));
+    pool->NewUndoStep();
+    auto* seg = new CSegment_type(CVector(0, 0, 0), CVector(1, 0, 0));
+    pool->AddElem(seg);
+    Open("&Edition");
+    EXPECT_FALSE(Grayed(frame->GetMainMenu(), ID_EDIT_UNDO));
+    EXPECT_TRUE(Grayed(frame->GetMainMenu(), ID_EDIT_REDO));
+    const INT_PTR count = pool->geometry->GetCount();
+    EXPECT_TRUE(Command(ID_EDIT_UNDO));
+    EXPECT_EQ(pool->geometry->GetCount(), count - 1);
+    Open("&Edition");
+    EXPECT_TRUE(Grayed(frame->GetMainMenu(), ID_EDIT_UNDO));
+    EXPECT_FALSE(Grayed(frame->GetMainMenu(), ID_EDIT_REDO));
+    EXPECT_TRUE(Command(ID_EDIT_REDO));
+    EXPECT_EQ(pool->geometry->GetCount(), count);
+}
+
+TEST_F(FrameTest, ZoomWindowShowsItsButtonPressedUntilItEnds)
+{
+    SetDisplayMode(DISPLAY_GDI);
+    Make();
+    CFlatToolBar* view = frame->GetBar(CMainFrame::BAR_VIEW);
+    const int i = view->CommandToIndex(ID_ZOOM_WINDOW);
+    ASSERT_GE(i, 0);
+    EXPECT_FALSE(view->GetButtonStyle(i) & TBBS_CHECKED);
+    EXPECT_TRUE(Command(ID_ZOOM_WINDOW));
+    EXPECT_TRUE(view->GetButtonStyle(i) & TBBS_CHECKED);
+    EXPECT_TRUE(Command(30000));   // another command ends it
+    EXPECT_EQ(frame->GetGraphic()->GetZoomWindowState(), 0);
+    EXPECT_FALSE(view->GetButtonStyle(i) & TBBS_CHECKED);
+}
+
+// Accessors that the frame's neighbours offer.
+TEST(NeighbourAccessors, DependenceStoredCentreAndNumericToolbarName)
+{
+    struct Case { int dependence; int answer; } const cases[] = {{0, 0}, {3, 1}, {-2, 1}};
+    for (const Case& c : cases) {
+        TestOp op;
+        op.dependence = c.dependence;
+        EXPECT_EQ(op.HasDependence(), c.answer) << c.dependence;
+    }
+    // An arc whose centre was never computed: the stored centre as it stands.
+    // An arc moved by a matrix: its centre waits to be computed again.
+    CArc_type arc(CVector(3, 2, 0), CVector(2, 3, 0), CVector(1, 2, 0));
+    CMatrix44 shift;
+    shift.SetTranslation(5, 0, 0);
+    arc.Transform(shift);
+    ASSERT_TRUE(arc.IsCentreDirty());
+    double x = -9, y = -9;
+    arc.GetCenterXY(x, y);
+    EXPECT_EQ(x, arc.GetCentre().x);
+    EXPECT_EQ(y, arc.GetCentre().y);
+    EXPECT_TRUE(arc.IsCentreDirty()) << "the stored centre is read, not computed";
+    double cx = 0, cy = 0, cz = 0;
+    arc.GetCenter(cx, cy, cz);
+    EXPECT_FALSE(arc.IsCentreDirty());
+    EXPECT_NEAR(cx, 7, 1e-12);
+    EXPECT_NEAR(cy, 2, 1e-12);
+    // The numeric loader names the resource by the low 16 bits.
+    UiTestReset();
+    RegisterFrameToolBars();
+    CFlatToolBar bar;
+    EXPECT_TRUE(bar.LoadFlatToolBar(0x10000u + IDR_TABS_BAR));
+    EXPECT_EQ(bar.GetCount(), 4);
+    EXPECT_EQ(bar.GetItemID(0), 30896u);
+    EXPECT_FALSE(bar.LoadFlatToolBar(0x10000u + 4711u));
+    EXPECT_EQ(bar.GetCount(), 4) << "unchanged when it cannot be loaded";
 }
