@@ -210,12 +210,59 @@ void CStatusBar_NC::ShowMachiningTime(double minutes)
     SetPaneText(i >= 0 ? i : 0, text);
 }
 
-void CStatusBar_NC::ShowPosition(double x, double y, double z, int, int)
+void CStatusBar_NC::ShowPosition(double x, double y, double z, int inch, int)
 {
+    if (m_SimulationDisplay)
+        return;
     CString text;
-    text.Format("X:%+09.3f Y:%+09.3f Z:%+09.3f", x, y, z);
+    text.Format(inch ? "X:%+09.4f Y:%+09.4f Z:%+09.4f" : "X:%+09.3f Y:%+09.3f Z:%+09.3f", x, y, z);
     const int i = CommandToIndex(ID_INDICATOR_XYZ);
     SetPaneText(i >= 0 ? i : 0, text);
+}
+
+void CStatusBar_NC::FitPositionPaneTo(const char* sample)
+{
+    if (!m_hWnd)
+        return;
+    CClientDC dc(this);
+    CFont* old = dc.SelectObject(GetFont());
+    const int width = dc.GetTextExtent(CString(sample)).cx;
+    if (old)
+        dc.SelectObject(old);
+    const int i = CommandToIndex(ID_INDICATOR_XYZ);
+    SetPaneInfo(i >= 0 ? i : 2, ID_INDICATOR_XYZ, 0, width);
+}
+
+void CStatusBar_NC::FitPositionPane()
+{
+    FitPositionPaneTo("X:+0000.000 Y:+0000.000 Z:+0000.000");
+    m_SimulationDisplay = 0;
+    m_ToolText.Empty();
+}
+
+void CStatusBar_NC::FitSimulationPane()
+{
+    FitPositionPaneTo("X:+0000.000 Y:+0000.000 Z:+0000.000 F00000");
+    m_SimulationDisplay = 1;
+}
+
+void CStatusBar_NC::ShowToolPosition(const char* tool, int inch, const CVector& position, double feed)
+{
+    m_ToolPosition = position;
+    const CVector p = m_ImaginaryTip ? position + m_TipOffset : position;
+    CString text;
+    text.Format(inch ? "X:%+09.4f Y:%+09.4f Z:%+09.4f " : "X:%+09.3f Y:%+09.3f Z:%+09.3f ", p.x, p.y, p.z);
+    CString f;
+    if (std::fabs(feed) <= 0.0005)
+        f = "F:MAX          ";
+    else if (feed < 10)
+        f.Format("F:%5.4f        ", feed);
+    else
+        f.Format("F:%05d        ", static_cast<int>(feed));
+    text += f;
+    const int i = CommandToIndex(ID_INDICATOR_XYZ);
+    SetPaneText(i >= 0 ? i : 0, text);
+    m_ToolText = tool ? tool : "";
 }
 
 CMainFrame::CMainFrame() : m_Splitter(new CMainSplitter), m_StatusBar(new CStatusBar_NC), m_CoordBar(new CCoordBar)
@@ -1140,6 +1187,36 @@ void CMainFrame::PostZoomAll()
 {
     if (m_hWnd)
         PostMessage(WM_COMMAND, ID_ZOOM_ALL, 0);
+}
+
+void CMainFrame::StopSimulation()
+{
+    if (m_hWnd)
+        SendMessage(WM_COMMAND, 29105, 0);
+}
+
+void CMainFrame::FitSimulationPane()
+{
+    m_StatusBar->FitSimulationPane();
+}
+
+void CMainFrame::ShowToolPosition(const char* tool, int inch, const CVector& position, double feed)
+{
+    m_StatusBar->ShowToolPosition(tool, inch, position, feed);
+}
+
+void CMainFrame::ActivateRef(CReferentiel* from, CReferentiel* to)
+{
+    if (m_Graphic)
+        m_Graphic->ActivateRef(from, to, true);
+    else if (CUsinagesDoc* doc = GetDoc())
+        doc->SetCurrentRef(to);
+}
+
+void CMainFrame::InvalidateView()
+{
+    if (m_Graphic && m_Graphic->m_hWnd)
+        m_Graphic->Invalidate(TRUE);
 }
 
 void CMainFrame::RedrawView()

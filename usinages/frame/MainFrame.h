@@ -36,7 +36,28 @@ class CStatusBar_NC : public CStatusBar {
 public:
     // The time pane: "%.1f min".
     void ShowMachiningTime(double minutes);
+    // The mouse position in the position pane; nothing while the pane shows the simulation.
     void ShowPosition(double x, double y, double z, int units, int);
+    // The position pane sized for the mouse position (the simulation display ended, the tool
+    // text emptied) or for the tool position with the feed (the simulation display begun).
+    void FitPositionPane();
+    void FitSimulationPane();
+    // The offset from the simulated tool's path point to its imaginary tip.
+    void SetRelativeOrigin(const CVector& offset) { m_TipOffset = offset; }
+    // The simulated tool's position and feed; the tool's description becomes the pane's tip.
+    void ShowToolPosition(const char* tool, int inch, const CVector& position, double feed);
+    bool IsSimulationDisplay() const { return m_SimulationDisplay != 0; }
+    const CString& GetToolText() const { return m_ToolText; }
+    const CVector& GetToolPosition() const { return m_ToolPosition; }
+    void SetImaginaryTip(bool on) { m_ImaginaryTip = on ? 1 : 0; }
+
+private:
+    void FitPositionPaneTo(const char* sample);
+    int m_SimulationDisplay = 0;
+    CVector m_TipOffset;
+    CVector m_ToolPosition;
+    BYTE m_ImaginaryTip = 0;
+    CString m_ToolText;
 };
 
 enum {
@@ -107,6 +128,15 @@ public:
     void ShowXYView() override { OnStandardView(30024); }
     void GetViewMatrix(CMatrix44& m) override;
     void RedrawView() override;
+    // The simulation services of the document.
+    bool IsSimulationTimerRunning() const override { return m_SimulationTimer; }
+    void StopSimulation() override;
+    void ShowSimulationBar() override { ShowSimulationBar(1); }
+    void FitSimulationPane() override;
+    void ShowToolPosition(const char* tool, int inch, const CVector& position, double feed) override;
+    void ActivateRef(CReferentiel* from, CReferentiel* to) override;
+    void InvalidateView() override;
+    void SetSimulationTimerRunning(bool running) { m_SimulationTimer = running; }
 
     // CProgressSink: the progress bar over the message pane.
     void BeginProgress() override;
@@ -228,6 +258,7 @@ private:
     PointCallback m_PointCallback = nullptr;
     CoordFieldSet m_FieldSet = CoordFieldSet::None;
     bool m_SimulationMode = false;
+    bool m_SimulationTimer = false;
     COneUsinage* m_CommandOperation = nullptr;
     std::vector<std::pair<UINT, UINT>> m_Registered;
 };

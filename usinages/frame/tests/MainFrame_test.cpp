@@ -1,6 +1,7 @@
 // The main window built headless with its document and its two views: status bar and progress
 // bar, screen-size warning, run-time menus, the menu rules, routing, snap options, completion
 // routines, view commands, rotation centre, saved views and the autosave tick.
+#include "operations/tests/OperationTestKind.h"
 #include "../../document/tests/DocFixture.h"
 
 #include <filesystem>
@@ -1282,4 +1283,56 @@ TEST(NeighbourAccessors, DependenceStoredCentreAndNumericToolbarName)
     EXPECT_EQ(bar.GetItemID(0), 30896u);
     EXPECT_FALSE(bar.LoadFlatToolBar(0x10000u + 4711u));
     EXPECT_EQ(bar.GetCount(), 4) << "unchanged when it cannot be loaded";
+}
+
+TEST_F(FrameTest, StatusBarShowsTheSimulatedToolAndKeepsItFromTheMouse)
+{
+    Make();
+    CStatusBar_NC& bar = frame->GetStatusBarNC();
+    const int pane = bar.CommandToIndex(ID_INDICATOR_XYZ);
+    ASSERT_GE(pane, 0);
+    frame->FitSimulationPane();
+    EXPECT_TRUE(bar.IsSimulationDisplay());
+    frame->ShowToolPosition("Fraise P1 D6", 0, CVector(1.5, -2, 300), 0);
+    EXPECT_EQ(bar.GetPaneText(pane), CString("X:+0001.500 Y:-0002.000 Z:+0300.000 F:MAX          "));
+    EXPECT_EQ(bar.GetToolText(), CString("Fraise P1 D6"));
+    bar.ShowToolPosition("", 0, CVector(0, 0, 0), 2.5);
+    EXPECT_EQ(bar.GetPaneText(pane), CString("X:+0000.000 Y:+0000.000 Z:+0000.000 F:2.5000        "));
+    bar.ShowToolPosition("", 1, CVector(0, 0, 0), 1234.9);
+    EXPECT_EQ(bar.GetPaneText(pane), CString("X:+000.0000 Y:+000.0000 Z:+000.0000 F:01234        "));
+    // The mouse does not overwrite the tool while the pane shows the simulation.
+    bar.ShowPosition(5, 5, 5, 0, 0);
+    EXPECT_EQ(bar.GetPaneText(pane), CString("X:+000.0000 Y:+000.0000 Z:+000.0000 F:01234        "));
+    // The imaginary tip adds the stored offset to the shown position.
+    bar.SetRelativeOrigin(CVector(-3, 0, 3));
+    bar.SetImaginaryTip(true);
+    bar.ShowToolPosition("", 0, CVector(10, 0, 0), 0);
+    EXPECT_EQ(bar.GetPaneText(pane), CString("X:+0007.000 Y:+0000.000 Z:+0003.000 F:MAX          "));
+    EXPECT_DOUBLE_EQ(bar.GetToolPosition().x, 10);
+    bar.FitPositionPane();
+    EXPECT_FALSE(bar.IsSimulationDisplay());
+    EXPECT_TRUE(bar.GetToolText().IsEmpty());
+    bar.ShowPosition(5, 5, 5, 0, 0);
+    EXPECT_EQ(bar.GetPaneText(pane), CString("X:+0005.000 Y:+0005.000 Z:+0005.000"));
+}
+
+TEST_F(FrameTest, SimulationStartShowsTheBarAndStopsARunningPlayback)
+{
+    Make();
+    auto* op = new CTestOperation(1, 1);
+    op->strategy = 0;
+    d->AddUsinage(op);
+    ASSERT_FALSE(frame->IsSimulationMode());
+    d->BeginSimulation(op, true);
+    EXPECT_TRUE(frame->IsSimulationMode());
+    EXPECT_TRUE(frame->GetStatusBarNC().IsSimulationDisplay());
+    EXPECT_EQ(d->m_SimulatedUsinage, op);
+    // A playback running: command 29105 reaches the frame before the new start.
+    std::vector<UINT> sent;
+    FrameCommands_Register(29105, 29105, [&](UINT id) { sent.push_back(id); });
+    frame->SetSimulationTimerRunning(true);
+    d->BeginSimulation(op, true);
+    frame->SetSimulationTimerRunning(false);
+    FrameCommands_Unregister(29105, 29105);
+    EXPECT_EQ(sent, std::vector<UINT>{29105});
 }
