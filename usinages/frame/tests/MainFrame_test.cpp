@@ -1,6 +1,8 @@
 // The main window built headless with its document and its two views: status bar and progress
 // bar, screen-size warning, run-time menus, the menu rules, routing, snap options, completion
 // routines, view commands, rotation centre, saved views and the autosave tick.
+#include "frame/AttributesDlg.h"
+#include "geometry/PenAndLStyles.h"
 #include "operations/tests/OperationTestKind.h"
 #include "../../document/tests/DocFixture.h"
 
@@ -1335,4 +1337,68 @@ TEST_F(FrameTest, SimulationStartShowsTheBarAndStopsARunningPlayback)
     frame->SetSimulationTimerRunning(false);
     FrameCommands_Unregister(29105, 29105);
     EXPECT_EQ(sent, std::vector<UINT>{29105});
+}
+
+TEST_F(FrameTest, AttributesDialogOpensOnThePickedItemsAttributes)
+{
+    Make();
+    CListCtrlLayer& layers = frame->GetSideView()->GetSheet().m_Page3.GetList();
+    layers.AddUserLayer("Contours", RGB(255, 0, 0), 1, 7);
+    layers.AddUserLayer("Trous", RGB(0, 255, 0), 1, 9);
+    const unsigned dashes[] = {6, 3};
+    d->GetLineStyles().AddStyle("Tirets", "__ __ __", dashes, 2, -1);
+    // Differing layers (-2): "apply layer" off, its combo disabled; colour and style shown.
+    CAttributesDlg dlg(frame);
+    dlg.attributes.SetColor(RGB(255, 0, 0));
+    dlg.attributes.SetLayer(-2);
+    dlg.attributes.SetLineStyle(1);
+    const int trous = layers.GetUserLayerNumber(1);
+    ASSERT_NE(trous, -1);
+    UiTestPushDialogStep([&](CDialog& w) {
+        auto& a = static_cast<CAttributesDlg&>(w);
+        EXPECT_EQ(a.IsDlgButtonChecked(CAttributesDlg::IDC_ATTR_APPLY_LAYER), 0u);
+        EXPECT_EQ(a.IsDlgButtonChecked(CAttributesDlg::IDC_ATTR_APPLY_COLOUR), 1u);
+        EXPECT_FALSE(a.m_Layers.IsWindowEnabled());
+        EXPECT_TRUE(a.m_Colour.IsWindowEnabled());
+        EXPECT_EQ(a.m_Colour.GetColor(), RGB(255, 0, 0));
+        EXPECT_EQ(a.m_Colour.GetDefaultColor(), ATTRIBUTES_AUTO_COLOUR);
+        EXPECT_EQ(a.m_Colour.GetCustomText(), CString("Plus de couleurs"));
+        EXPECT_FALSE(a.m_Colour.GetComboLook());
+        EXPECT_STREQ(ColourPaletteEntry(0).name.GetString(), "Noir");
+        EXPECT_EQ(a.m_Styles.GetCurSel(), 1);
+        EXPECT_EQ(a.m_Layers.GetCount(), 3);
+        // The box turns the layer combo on; the picker's exact automatic colour.
+        UiTestClickButton(&a, CAttributesDlg::IDC_ATTR_APPLY_LAYER);
+        EXPECT_TRUE(a.m_Layers.IsWindowEnabled());
+        a.m_Layers.SetCurSel(2);
+        a.m_Colour.SetColor(RGB(96, 192, 200));
+        a.m_Styles.SetCurSel(0);
+        const std::string out = std::string(MIVO_TEST_SOURCE_DIR) + "/../../../docs/images/attributes_dialog.png";
+        EXPECT_TRUE(UiTestSaveWindowImage(&a, out.c_str()));
+        UiTestClickButton(&a, IDOK);
+    });
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.attributes.GetColor(), -1);
+    EXPECT_EQ(dlg.attributes.GetLayer(), trous);
+    EXPECT_EQ(dlg.attributes.GetLineStyle(), 0);   // the first style entry is style 0
+    EXPECT_TRUE(dlg.attributes.HasOwnAttributes());
+    EXPECT_EQ(dlg.m_ApplyLayer, 1);
+
+    // Unset values: entry 0 everywhere; the first layer entry and the automatic value store -1.
+    CAttributesDlg again(frame);
+    UiTestPushDialogStep([&](CDialog& w) {
+        auto& a = static_cast<CAttributesDlg&>(w);
+        EXPECT_EQ(a.m_Layers.GetCurSel(), 0);
+        EXPECT_EQ(a.m_Styles.GetCurSel(), 0);
+        EXPECT_EQ(a.m_Colour.GetColor(), ATTRIBUTES_AUTO_COLOUR);
+        a.m_Colour.SetColor(CLR_AUTOMATIC);
+        a.m_Styles.SetCurSel(-1);
+        UiTestClickButton(&a, IDOK);
+    });
+    ASSERT_EQ(again.DoModal(), IDOK);
+    EXPECT_EQ(again.attributes.GetColor(), -1);
+    EXPECT_EQ(again.attributes.GetLayer(), -1);
+    EXPECT_EQ(again.attributes.GetLineStyle(), -1);
+    EXPECT_FALSE(again.attributes.HasOwnAttributes());
+    SetColorNames(0);
 }
