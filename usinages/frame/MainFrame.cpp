@@ -25,6 +25,7 @@
 #include "frame/ListCtrlLayer.h"
 #include "frame/UsinagesView.h"
 #include "frame/UviewPageEdit.h"
+#include "frame/WorkPlaneDlg.h"
 #include "geometry/DisplayState.h"
 #include "geometry/GrElemTree.h"
 #include "geometry/PenAndLStyles.h"
@@ -295,6 +296,7 @@ CUsinagesDoc* CMainFrame::GetDoc()
 BOOL CMainFrame::LoadFrame(LPCTSTR title, CCreateContext* context, const RECT& rect)
 {
     SetDocumentHost(this);
+    WorkPlaneDialog_Install();
     if (!CFrameWnd::LoadFrame(title, context, rect))
         return FALSE;
     return OnCreate() == 0;

@@ -1,6 +1,13 @@
 // The main window built headless with its document and its two views: status bar and progress
 // bar, screen-size warning, run-time menus, the menu rules, routing, snap options, completion
 // routines, view commands, rotation centre, saved views and the autosave tick.
+#include "base/strtable.h"
+#include "frame/WorkPlaneDlg.h"
+#include "geometry/ElPick.h"
+#include "geometry/Point_type.h"
+#include "geometry/Referentiel.h"
+#include "geometry/RotarySolver.h"
+#include "geometry/Segment_type.h"
 #include "frame/AttributesDlg.h"
 #include "geometry/PenAndLStyles.h"
 #include "operations/tests/OperationTestKind.h"
@@ -1401,4 +1408,352 @@ TEST_F(FrameTest, AttributesDialogOpensOnThePickedItemsAttributes)
     EXPECT_EQ(again.attributes.GetLineStyle(), -1);
     EXPECT_FALSE(again.attributes.HasOwnAttributes());
     SetColorNames(0);
+}
+
+namespace {
+
+// The work-plane dialog on a plane of the document's geometry.
+class WorkPlaneTest : public FrameTest {
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        SetWorkPlaneMachine(CWorkPlaneMachine());
+    }
+    void TearDown() override
+    {
+        WorkPlaneDialog_SetPickMakers(nullptr, nullptr);
+        WorkPlaneDialog_SetHelp(nullptr);
+        SetWorkPlaneMachine(CWorkPlaneMachine());
+        FrameTest::TearDown();
+    }
+    CReferentiel* NewPlane(const char* name, int type)
+    {
+        auto* plane = new CReferentiel;
+        d->GetGeomPool()->geometry->AddTail(plane);
+        CDialogReferentiel& r = plane->GetDefinition();
+        r.m_Owner = plane;
+        r.m_Name = name;
+        r.m_DefType = type;
+        return plane;
+    }
+    static CWorkPlaneDialog& Window(CDialog& w)
+    {
+        return *static_cast<CWorkPlaneDialog*>(static_cast<CDialogReferentiel&>(w).GetWindowPart());
+    }
+    static bool Enabled(CDialog& w, UINT id) { return w.GetDlgItem(id)->IsWindowEnabled() != FALSE; }
+    static CString Text(CDialog& w, UINT id)
+    {
+        CString s;
+        w.GetDlgItemText(id, s);
+        return s;
+    }
+};
+
+// A pick mode holding one picked record, as the picks of the view leave it.
+MousePick* HoldingPick(CUsinagesDoc* doc, CGraphicElem* elem, const CVector& at)
+{
+    auto* pick = new MousePick(doc, 0, 1, 1, nullptr);
+    pick->GetPicked().AddTail(new ElPick(elem, nullptr, at.x, at.y, at.z));
+    return pick;
+}
+
+CPick* MakeTestPick(CUsinagesDoc* doc, DWORD flags, UINT minCount, UINT maxCount, const WORD* prompts)
+{
+    return new MousePick(doc, flags, minCount, maxCount, prompts);
+}
+
+} // namespace
+
+TEST_F(WorkPlaneTest, TheProgramOriginLeavesOnlyItsNamingAndSafetyFieldsEditable)
+{
+    Make();
+    CReferentiel* origin = d->GetDefaultRef();
+    CDialogReferentiel& r = origin->GetDefinition();
+    r.m_Owner = origin;
+    r.m_Name = "DEFAULT";
+    UiTestPushDialogStep([&](CDialog& w) {
+        for (UINT id : std::vector<UINT>{IDC_WP_PICK_ORIGIN, IDC_WP_DEFTYPE, IDC_WP_ORIGIN_X, IDC_WP_ORIGIN_Y, IDC_WP_ORIGIN_Z,
+                        IDC_WP_ROW1_X, IDC_WP_ROW2_Y, IDC_WP_ROW3_Z, IDC_WP_PICK_ROW1, IDC_WP_PICK_ROW3,
+                        IDC_WP_REVERSE_ROW2, IDC_WP_REVERSE_ROW3, IDC_WP_SOLUTIONS, IDC_WP_PARENT})
+            EXPECT_FALSE(Enabled(w, id)) << id;
+        for (UINT id : std::vector<UINT>{IDC_WP_NAME, IDC_WP_COMMENT, IDC_WP_ORIG_NUMBER, IDC_WP_USE_START, IDC_WP_USE_END,
+                        IDC_WP_ENTITIES_FOLLOW, UINT(IDOK)})
+            EXPECT_TRUE(Enabled(w, id)) << id;
+        // The safety positions follow their boxes.
+        EXPECT_FALSE(Enabled(w, IDC_WP_START_X));
+        UiTestClickButton(&w, IDC_WP_USE_START);
+        EXPECT_TRUE(Enabled(w, IDC_WP_START_X));
+        EXPECT_FALSE(Enabled(w, IDC_WP_END_Z));
+        static_cast<CComboBox*>(w.GetDlgItem(IDC_WP_START_Y))->SetCurSel(0);
+        UiTestClickButton(&w, IDCANCEL);
+    });
+    EXPECT_EQ(r.DoModal(), IDCANCEL);
+}
+
+TEST_F(WorkPlaneTest, TypeChangeDisablesRowsAndKeepsTheirValues)
+{
+    Make();
+    CReferentiel* plane = NewPlane("Face", REFDEF_VECTORS_XY);
+    CDialogReferentiel& r = plane->GetDefinition();
+    r.m_Row1[0].SetValue(0);
+    r.m_Row1[1].SetValue(1);
+    r.m_Row2[0].SetValue(-1);
+    r.m_Row2[1].SetValue(0);
+    UiTestPushDialogStep([&](CDialog& w) {
+        CWorkPlaneDialog& win = Window(w);
+        EXPECT_TRUE(win.m_Marker);
+        EXPECT_TRUE(Enabled(w, IDC_WP_ROW1_X));
+        EXPECT_TRUE(Enabled(w, IDC_WP_ROW2_X));
+        EXPECT_FALSE(Enabled(w, IDC_WP_ROW3_X));
+        EXPECT_TRUE(Enabled(w, IDC_WP_REVERSE_ROW2));
+        UiTestChooseComboItem(w.GetDlgItem(IDC_WP_DEFTYPE), 0);
+        EXPECT_FALSE(win.m_Marker);
+        EXPECT_FALSE(Enabled(w, IDC_WP_ROW1_X));
+        EXPECT_FALSE(Enabled(w, IDC_WP_ROW2_Y));
+        EXPECT_FALSE(Enabled(w, IDC_WP_PICK_ROW2));
+        EXPECT_TRUE(Enabled(w, IDC_WP_ROW3_Z));
+        EXPECT_EQ(Text(w, IDC_WP_ROW1_Y), CString("1"));
+        EXPECT_EQ(Text(w, IDC_WP_ROW2_X), CString("-1"));
+        // Angles: row 1 without its pick and reverse buttons.
+        UiTestChooseComboItem(w.GetDlgItem(IDC_WP_DEFTYPE), 1);
+        EXPECT_TRUE(Enabled(w, IDC_WP_ROW1_X));
+        EXPECT_FALSE(Enabled(w, IDC_WP_PICK_ROW1));
+        EXPECT_FALSE(Enabled(w, IDC_WP_REVERSE_ROW1));
+        UiTestClickButton(&w, IDOK);
+    });
+    ASSERT_EQ(r.DoModal(), IDOK);
+    EXPECT_EQ(r.m_DefType, REFDEF_ANGLES);
+    EXPECT_EQ(r.m_Row2[0].GetValue(), -1);
+}
+
+TEST_F(WorkPlaneTest, PickedSegmentGivesTheDirectionIntoItFromTheClickedEnd)
+{
+    Make();
+    CReferentiel* plane = NewPlane("Face", REFDEF_VECTORS_XZ);
+    CDialogReferentiel& r = plane->GetDefinition();
+    auto* seg = new CSegment_type(CVector(0, 0, 0), CVector(10, 0, 0));
+    d->GetGeomPool()->geometry->AddTail(seg);
+    WorkPlaneDialog_SetPickMakers(&MakeTestPick, &MakeTestPick);
+    CVector row1a, row1b, origin;
+    UiTestPushDialogStep([&](CDialog& w) {
+        CWorkPlaneDialog& win = Window(w);
+        // Row 1 picked near the segment's start, then near its far end.
+        UiTestClickButton(&w, IDC_WP_PICK_ROW1);
+        EXPECT_FALSE(w.IsWindowVisible());
+        EXPECT_EQ(win.m_PickMode, 1);
+        ASSERT_NE(frame->GetCommandCallback(), nullptr);
+        d->DeleteCurrentTool();
+        d->SetCurrentTool(HoldingPick(d, seg, CVector(1, 0, 0)));
+        EXPECT_TRUE(frame->GetCommandCallback()(0));
+        EXPECT_TRUE(w.IsWindowVisible());
+        EXPECT_EQ(d->GetCurrentTool(), nullptr);
+        EXPECT_EQ(frame->GetCommandCallback(), nullptr);
+        row1a = CVector(r.m_Row1[0].GetValue(), r.m_Row1[1].GetValue(), r.m_Row1[2].GetValue());
+        EXPECT_TRUE(win.m_Marker);
+        UiTestClickButton(&w, IDC_WP_PICK_ROW1);
+        d->DeleteCurrentTool();
+        d->SetCurrentTool(HoldingPick(d, seg, CVector(9, 0, 0)));
+        frame->GetCommandCallback()(0);
+        row1b = CVector(r.m_Row1[0].GetValue(), r.m_Row1[1].GetValue(), r.m_Row1[2].GetValue());
+        EXPECT_DOUBLE_EQ(Point_MarkerDirection().x, -1);
+        // The origin: a picked point rounded to 4 decimals in the parent frame.
+        UiTestClickButton(&w, IDC_WP_PICK_ORIGIN);
+        EXPECT_EQ(win.m_PickMode, 0);
+        d->DeleteCurrentTool();
+        d->SetCurrentTool(HoldingPick(d, nullptr, CVector(1.234567, -2.00004, 3)));
+        frame->GetCommandCallback()(0);
+        origin = CVector(r.m_Origin[0].GetValue(), r.m_Origin[1].GetValue(), r.m_Origin[2].GetValue());
+        EXPECT_EQ(Text(w, IDC_WP_ORIGIN_X), CString("1.2346"));
+        UiTestClickButton(&w, IDOK);
+    });
+    ASSERT_EQ(r.DoModal(), IDOK);
+    EXPECT_DOUBLE_EQ(row1a.x, 1);
+    EXPECT_DOUBLE_EQ(row1a.y, 0);
+    EXPECT_DOUBLE_EQ(row1b.x, -1);
+    EXPECT_DOUBLE_EQ(origin.x, 1.2346);
+    EXPECT_DOUBLE_EQ(origin.y, -2);
+    EXPECT_DOUBLE_EQ(origin.z, 3);
+    // After the dialog: no working frame, backup, marker or pick mode in the document.
+    EXPECT_EQ(r.m_WorkFrame, nullptr);
+    EXPECT_EQ(r.m_BackupFrame, nullptr);
+    EXPECT_EQ(d->GetCurrentTool(), nullptr);
+    for (POSITION pos = d->GetElemTree()->GetHeadPosition(); pos;) {
+        auto* p = dynamic_cast<CPoint_type*>(d->GetElemTree()->GetNext(pos));
+        EXPECT_FALSE(p && p->GetKind() == 6);
+    }
+    for (POSITION pos = d->GetGeomPool()->geometry->GetHeadPosition(); pos;) {
+        CGraphicElem* e = d->GetGeomPool()->geometry->GetNext(pos);
+        EXPECT_TRUE(e == plane || e == seg);
+    }
+}
+
+TEST_F(WorkPlaneTest, BlankNameOriginNumberReverseAndHelp)
+{
+    Make();
+    CReferentiel* plane = NewPlane("   ", REFDEF_TOOL_AXIS);
+    CDialogReferentiel& r = plane->GetDefinition();
+    r.m_Row3[0].SetValue(-1);
+    r.m_Row3[2].SetValue(0);
+    CString topic;
+    WorkPlaneDialog_SetHelp([&](const CString& t) { topic = t; });
+    bool stayed = false;
+    UiTestPushDialogStep([&](CDialog& w) {
+        // The automatic orientation of a tool axis along -X is 12; the list is off.
+        EXPECT_EQ(r.m_WorkplaneType, 12);
+        EXPECT_FALSE(Enabled(w, IDC_WP_ORIENTATION));
+        UiTestTypeText(&w, IDC_WP_ORIG_NUMBER, "G55");
+        EXPECT_EQ(r.m_WorkplaneType, 2);
+        EXPECT_TRUE(Enabled(w, IDC_WP_ORIENTATION));
+        EXPECT_EQ(static_cast<CComboBox*>(w.GetDlgItem(IDC_WP_ORIENTATION))->GetCurSel(), 2);
+        w.SetDlgItemText(IDC_WP_ORIG_NUMBER, "");
+        EXPECT_FALSE(Enabled(w, IDC_WP_ORIENTATION));
+        EXPECT_EQ(r.m_WorkplaneType, 12);
+        // Reversing row 3 makes it the marker direction.
+        UiTestClickButton(&w, IDC_WP_REVERSE_ROW3);
+        EXPECT_EQ(Text(w, IDC_WP_ROW3_X), CString("1"));
+        EXPECT_DOUBLE_EQ(Point_MarkerDirection().x, 1);
+        EXPECT_EQ(r.m_WorkplaneType, 13);
+        w.SendMessage(WM_HELP, 0, 0);
+        // A name of blanks: message 89, the dialog stays.
+        UiTestClickButton(&w, IDOK);
+        stayed = IsWindow(w.m_hWnd) && w.IsWindowVisible();
+        UiTestTypeText(&w, IDC_WP_NAME, "Face2");
+        UiTestClickButton(&w, IDOK);
+    });
+    ASSERT_EQ(r.DoModal(), IDOK);
+    EXPECT_TRUE(stayed);
+    ASSERT_FALSE(UiTestMessageBoxTexts().empty());
+    EXPECT_EQ(UiTestMessageBoxTexts().front(), CString("Erreur: L'origine doit avoir un nom..."));
+    EXPECT_EQ(topic, CString("000270"));
+    EXPECT_EQ(r.m_Name, CString("Face2"));
+    // The tool axis turned: the entities follow.
+    EXPECT_EQ(r.m_EntitiesFollow, 1);
+}
+
+TEST_F(WorkPlaneTest, SolutionListWithAndWithoutSolutions)
+{
+    Make();
+    CWorkPlaneMachine m;
+    m.axe[0] = 1;
+    m.dx[0] = 1;
+    m.limit_moins[0] = -10;
+    m.limit_plus[0] = 10;
+    SetWorkPlaneMachine(m);
+    d->m_Axes.axe[0] = 1;
+    d->m_Axes.m_name[0] = "A";
+    d->m_Axes.m_name[1] = "B";
+    CReferentiel* plane = NewPlane("Incline", REFDEF_ANGLES);
+    CDialogReferentiel& r = plane->GetDefinition();
+    r.m_Row1[0].SetValue(30);   // 30 degrees about X: beyond the table axis's travel
+    UiTestPushDialogStep([&](CDialog& w) {
+        CWorkPlaneDialog& win = Window(w);
+        LVCOLUMN col = {};
+        char heading[200] = {};
+        col.mask = LVCF_TEXT;
+        col.pszText = heading;
+        col.cchTextMax = sizeof heading;
+        win.m_Solutions.GetColumn(0, &col);
+        EXPECT_EQ(CString(heading), LoadString(91));
+        ASSERT_GE(win.m_Solutions.GetItemCount(), 1);
+        CString row = win.m_Solutions.GetItemText(0, 0);
+        EXPECT_EQ(row.GetLength(), 15) << row.GetString();
+        EXPECT_EQ(row.Mid(6, 3), CString(" | ")) << row.GetString();
+        // Within the travel: a solution, named by the machine's axis.
+        UiTestTypeText(&w, IDC_WP_ROW1_X, "5");
+        UiTestFocus(&w, IDC_WP_ORIGIN_X);
+        win.m_Solutions.GetColumn(0, &col);
+        EXPECT_EQ(CString(heading), LoadString(29086));
+        row = win.m_Solutions.GetItemText(0, 0);
+        EXPECT_EQ(row.Left(2), CString("A:")) << row.GetString();
+        const std::string out = std::string(MIVO_TEST_SOURCE_DIR) + "/../../../docs/images/work_plane_dialog.png";
+        EXPECT_TRUE(UiTestSaveWindowImage(&w, out.c_str()));
+        UiTestClickButton(&w, IDOK);
+    });
+    ASSERT_EQ(r.DoModal(), IDOK);
+    EXPECT_EQ(r.m_SelSolution, 0);
+}
+
+TEST_F(WorkPlaneTest, NotPerpendicularVectorsAskWhichOneToAdjust)
+{
+    Make();
+    struct Case {
+        int type;
+        UINT button;
+        const char* label;
+        int answer;
+    } cases[] = {
+        {REFDEF_VECTORS_XY, CReferentielAdjustVector::IDC_ADJUST_FIRST, "Ajuster X", 3},
+        {REFDEF_VECTORS_XY, CReferentielAdjustVector::IDC_ADJUST_SECOND, "Ajuster Y", 2},
+        {REFDEF_VECTORS_XZ, CReferentielAdjustVector::IDC_ADJUST_FIRST, "Ajuster X", 3},
+        {REFDEF_VECTORS_YZ, CReferentielAdjustVector::IDC_ADJUST_SECOND, "Ajuster Z", 4},
+        {REFDEF_VECTORS_YZ, CReferentielAdjustVector::IDC_ADJUST_FIRST, "Ajuster Y", 2},
+    };
+    for (const Case& c : cases) {
+        CReferentielAdjustVector ask(c.type);
+        CString label;
+        UiTestPushDialogStep([&](CDialog& w) {
+            w.GetDlgItemText(c.button, label);
+            UiTestClickButton(&w, c.button);
+        });
+        ask.DoModal();
+        EXPECT_EQ(ask.m_Answer, c.answer) << c.type;
+        EXPECT_EQ(label, CString(c.label));
+    }
+    // Escape leaves no answer.
+    CReferentielAdjustVector escaped(REFDEF_VECTORS_XY);
+    UiTestPushDialogStep([](CDialog& w) { w.SendMessage(WM_COMMAND, IDCANCEL, 0); });   // Escape
+    EXPECT_EQ(escaped.DoModal(), IDCANCEL);
+    EXPECT_EQ(escaped.m_Answer, 0);
+    // X (1, 0, 0) and Y (1, 1, 0): answer 2 recomputes Y as Z x X of the unit vectors, not
+    // normalised: Z = (0, 0, 0.7071), Y = (0, 0.7071, 0).
+    CReferentiel* plane = NewPlane("Face", REFDEF_VECTORS_XY);
+    CDialogReferentiel& r = plane->GetDefinition();
+    r.m_Row2[0].SetValue(1);
+    r.m_Row2[1].SetValue(1);
+    bool stayed = false;
+    UiTestPushDialogStep([&](CDialog& w) {
+        UiTestClickButton(&w, IDOK);   // the adjust dialog is closed without an answer
+        stayed = IsWindow(w.m_hWnd) && w.IsWindowVisible();
+        UiTestClickButton(&w, IDOK);
+    });
+    UiTestPushDialogStep([](CDialog& w) { w.SendMessage(WM_COMMAND, IDCANCEL, 0); });
+    UiTestPushDialogStep([](CDialog& w) { UiTestClickButton(&w, CReferentielAdjustVector::IDC_ADJUST_SECOND); });
+    ASSERT_EQ(r.DoModal(), IDOK);
+    EXPECT_TRUE(stayed);
+    EXPECT_NEAR(r.m_Row2[0].GetValue(), 0, 1e-6);
+    EXPECT_NEAR(r.m_Row2[1].GetValue(), std::sqrt(0.5), 1e-6);
+}
+
+TEST_F(WorkPlaneTest, PreviewPlacesTheWorkingFrameOrTheOwnerWhenEntitiesFollow)
+{
+    Make();
+    CReferentiel* plane = NewPlane("Face", REFDEF_TOOL_AXIS);
+    CDialogReferentiel& r = plane->GetDefinition();
+    WorkPlaneDialog_SetPreviewPickMaker(&MakeTestPick);
+    UiTestPushDialogStep([&](CDialog& w) {
+        UiTestTypeText(&w, IDC_WP_ORIGIN_X, "5");
+        UiTestFocus(&w, IDC_WP_NAME);
+        // The working frame stands in the pool at the typed origin, picked by the preview's
+        // element pick; the owner is untouched.
+        ASSERT_NE(r.m_WorkFrame, nullptr);
+        EXPECT_NE(d->GetGeomPool()->geometry->Find(r.m_WorkFrame), nullptr);
+        EXPECT_DOUBLE_EQ(r.m_WorkFrame->GetLocalToWorld()(3, 0), 5);
+        EXPECT_DOUBLE_EQ(plane->GetLocalToWorld()(3, 0), 0);
+        auto* pick = dynamic_cast<CPick*>(d->GetCurrentTool());
+        ASSERT_NE(pick, nullptr);
+        ASSERT_EQ(pick->GetPicked().GetCount(), 1);
+        EXPECT_EQ(pick->GetPicked().GetHead()->GetElement(), r.m_WorkFrame);
+        // Entities follow: the owner itself moves, the working frame leaves the pool.
+        UiTestClickButton(&w, IDC_WP_ENTITIES_FOLLOW);
+        EXPECT_EQ(r.m_EntitiesFollow, 1);
+        EXPECT_EQ(d->GetGeomPool()->geometry->Find(r.m_WorkFrame), nullptr);
+        EXPECT_DOUBLE_EQ(plane->GetLocalToWorld()(3, 0), 5);
+        EXPECT_EQ(d->GetCurrentTool(), nullptr);
+        UiTestClickButton(&w, IDOK);
+    });
+    ASSERT_EQ(r.DoModal(), IDOK);
+    WorkPlaneDialog_SetPreviewPickMaker(nullptr);
+    EXPECT_EQ(d->GetCurrentTool(), nullptr);
+    EXPECT_DOUBLE_EQ(r.m_Origin[0].GetValue(), 5);
 }
