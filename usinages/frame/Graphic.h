@@ -20,6 +20,12 @@ class CUsinagesDoc;
 class CUviewPageEdit;
 typedef struct HGLRC__* HGLRC;
 
+class CMenu;
+// Menu 160 loaded into the menu, its first pop-up set up for the operation: the view modes
+// removed, the items greyed or enabled by the operation, the display switch of an image
+// engraving or a facet model inserted at position 7. None when the menu is missing.
+CMenu* LoadOperationMenu(CMenu& menu, COneUsinage* op);
+
 class CGraphic : public CView, public CGraphicViewState, public COrientationView {
 public:
     CGraphic();
@@ -82,6 +88,12 @@ public:
     void OnViewMButtonDown(UINT flags, CPoint point);
     void OnViewRButtonDown(UINT flags, CPoint point);
     void OnViewRButtonDblClk(UINT flags, CPoint point);
+    // The context menu of the first operation within 8 pixels of the window point (menu 160's
+    // first pop-up with the operation's states); false when none lies there.
+    bool OpenOperationMenu(CPoint point);
+    // The context menu's commands: the image and facet display toggles, then the usual routing.
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    COneUsinage* GetHighlighted() const { return m_Highlighted; }
 
     // CView.
     void OnDraw(CDC* dc) override;

@@ -2,9 +2,14 @@
 // the rest handed to the document's pick mode or to the side panel's open edit page.
 #include "frame/Graphic.h"
 
+#include "base/strtable.h"
 #include "controls/FlatToolBar.h"
 #include "document/UsinagesDoc.h"
+#include "frame/FrameMenus.h"
 #include "frame/MainFrame.h"
+#include "frame/UsinagesView.h"
+#include "operations/OneUsinage.h"
+#include "ui/Menu.h"
 #include "frame/UviewPageEdit.h"
 #include "geometry/Referentiel.h"
 #include "picking/Pick.h"
@@ -223,8 +228,8 @@ void CGraphic::OnViewRButtonDown(UINT flags, CPoint p)
     CPick* mode = ModeOf(doc);
     if (mode && !keys)
         mode->OnRButtonDown(flags, p.x, p.y);
-    else if (!mode && !keys)
-        return;   // the operations' context menu (not built yet) ends here
+    else if (!mode && !keys && !OpenOperationMenu(p))
+        return;   // no operation under the cursor
     if (!(flags & MK_CONTROL))
         if (CUviewPageEdit* page = GetOpenEditPage())
             page->OnViewRButtonDown(flags, p.x, p.y);
@@ -277,4 +282,110 @@ void CGraphic::ZoomToRect(CPoint corner1, CPoint corner2)
     // The zoom button comes up (the frame's 30016 would arm the zoom window again here).
     if (CMainFrame* frame = GetMainFrame(); frame && frame->m_hWnd)
         frame->SetViewButtonState(ID_ZOOM_WINDOW, 0);
+}
+
+CMenu* LoadOperationMenu(CMenu& menu, COneUsinage* op)
+{
+    if (!FindMenuResource(ID_MENU_OPERATION))
+        RegisterOperationMenu();
+    if (!menu.LoadMenu(ID_MENU_OPERATION))
+        return nullptr;
+    CMenu* popup = menu.GetSubMenu(0);
+    if (!popup)
+        return nullptr;
+    popup->RemoveMenu(15, MF_BYPOSITION);
+    popup->RemoveMenu(14, MF_BYPOSITION);
+    for (UINT id : {30070u, 30069u, 30072u})
+        popup->RemoveMenu(id, MF_BYCOMMAND);
+
+    const bool shape = op->IsGeometryItem();   // depends on no other operation
+    const int kind = op->GetKind();
+    const bool pool = kind == KIND_GEOMETRY_POOL;
+    const auto state = [&](UINT id, bool enabled) {
+        popup->EnableMenuItem(id, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+    };
+    CMainFrame* frame = GetMainFrame();
+    CUsinages_View* side = frame ? frame->GetSideView() : nullptr;
+    state(57637, shape && side && side->HasCopies() && !pool);
+    state(30815, false);
+    state(30035, false);
+    state(57634, !shape);
+    state(30042, !shape);
+    bool materialSide = false;
+    if (shape) {
+        const bool fixedKind = kind == KIND_HOLES || kind == KIND_ENGRAVING || kind == KIND_GEOMETRY_POOL ||
+                               kind == KIND_IMAGE_ENGRAVING || kind == KIND_PARTING_OFF || kind == KIND_AUX_FUNCTION;
+        const bool closedFlat = op->IsClosedProfile() && op->IsFlat() && !op->sweptSection;
+        materialSide = !fixedKind && !closedFlat;
+    }
+    state(30730, materialSide);
+    state(30032, !pool);
+    state(30709, !pool);
+    state(30765, !pool && shape && (kind == KIND_USER_PROFILE || kind == KIND_BUILT_PROFILE) && op->machinable &&
+                     op->GetSourceFileName().IsEmpty());
+    state(30033, true);
+    state(30034, true);
+    if (shape && (kind == KIND_IMAGE_ENGRAVING || kind == KIND_FACET_MODEL)) {
+        const bool image = kind == KIND_IMAGE_ENGRAVING;
+        const UINT id = image ? ID_SHOW_IMAGE_3D : ID_SHOW_FACETS;
+        const BYTE* flag = op->GetDisplaySwitch();
+        popup->InsertMenu(7, MF_BYPOSITION | MF_STRING | (flag && *flag ? MF_CHECKED : MF_UNCHECKED), id,
+                          LoadString(image ? 10021 : 10042));
+        if (image)
+            state(30730, false);
+    }
+    return popup;
+}
+
+bool CGraphic::OpenOperationMenu(CPoint p)
+{
+    CUsinagesDoc* doc = GetDocument();
+    if (!doc || doc->GetUsinages().IsEmpty())
+        return false;
+    CMatrix44 screen;
+    GetScreenMatrix(screen);
+    const int pick[2] = {p.x, p.y};
+    COneUsinage* hit = nullptr;
+    const CUsinageList& ops = doc->GetUsinages();
+    for (POSITION pos = ops.GetHeadPosition(); pos && !hit;) {
+        COneUsinage* op = ops.GetNext(pos);
+        CElPickList* records = op ? op->BuildPathList(pick, screen, 8) : nullptr;
+        if (!records)
+            continue;
+        if (!records->IsEmpty())
+            hit = op;
+        while (!records->IsEmpty())
+            delete records->RemoveHead();
+        delete records;
+    }
+    if (!hit)
+        return false;
+    m_Highlighted = hit;
+
+    CMenu menu;
+    CMenu* popup = LoadOperationMenu(menu, hit);
+    if (!popup)
+        return true;
+    CPoint at = p;
+    ClientToScreen(&at);
+    popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, this);
+    return true;
+}
+
+BOOL CGraphic::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const UINT id = LOWORD(wParam);
+    if (COneUsinage* op = m_Highlighted; op && (id == ID_SHOW_FACETS || id == ID_SHOW_IMAGE_3D)) {
+        if (BYTE* flag = op->GetDisplaySwitch())
+            *flag = *flag ? 0 : 1;
+        op->FreeGlResources();
+        Invalidate(TRUE);
+        m_Highlighted = nullptr;
+        return TRUE;
+    }
+    m_Highlighted = nullptr;
+    if (CView::OnCommand(wParam, lParam))
+        return TRUE;
+    CMainFrame* frame = GetMainFrame();
+    return frame && frame->m_hWnd ? frame->OnCommand(wParam, lParam) : FALSE;
 }

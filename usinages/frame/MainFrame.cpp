@@ -350,6 +350,7 @@ int CMainFrame::OnCreate()
         popup.Detach();
     }
     RegisterSnapMenu();
+    RegisterOperationMenu();
     FillRuntimeMenus();
     SetMenu(&m_Menu);
     AddAccelerator('N', ID_FILE_NEW);

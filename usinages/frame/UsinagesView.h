@@ -4,10 +4,12 @@
 
 #include <memory>
 
+#include "base/collections.h"
 #include "ui/DocView.h"
 #include "ui/PropertySheet.h"
 
 class CListCtrlLayer;
+class COneUsinage;
 
 // The layers page (dialog 538): the layers list on control 1689.
 class CUviewPPage3 : public CPropertyPage {
@@ -40,7 +42,15 @@ public:
     void OnInitialUpdate() override;
     void RegisterHandlers(CHandlerTable& table) override;
     CUviewPSheet& GetSheet() { return m_Sheet; }
+    // The operations copied by "Copier" (not owned), what they hold and their family (255
+    // not yet known, 0 hole, 1 turning, 2 milling machinings).
+    CTypedPtrList<CObList, COneUsinage*>& GetClipboard() { return m_Clipboard; }
+    bool HasCopies() const { return !m_Clipboard.IsEmpty(); }
+    BYTE m_ClipboardHoldsGeometry = 0;
+    BYTE m_ClipboardHoldsMachinings = 0;
+    BYTE m_ClipboardFamily = 255;
 
 private:
     CUviewPSheet m_Sheet;
+    CTypedPtrList<CObList, COneUsinage*> m_Clipboard;
 };

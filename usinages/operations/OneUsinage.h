@@ -198,6 +198,9 @@ public:
     // The profile family's shape-page path (empty without a plug-in, "**n**" for a built-in
     // page); empty in the base.
     virtual CString GetSourceFileName() const { return CString(); }
+    // The display switch of the image-engraving kind ("Affiche Image 3D") and of the
+    // facet-model kind ("Affiche facettes"); none in the base.
+    virtual BYTE* GetDisplaySwitch() { return nullptr; }
     bool HasShapePlugin() const;
     // The profile family's turning display (the profile turned about Z); nothing in the base.
     virtual void BuildTurnDisplay() {}

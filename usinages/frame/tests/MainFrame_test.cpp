@@ -1757,3 +1757,147 @@ TEST_F(WorkPlaneTest, PreviewPlacesTheWorkingFrameOrTheOwnerWhenEntitiesFollow)
     EXPECT_EQ(d->GetCurrentTool(), nullptr);
     EXPECT_DOUBLE_EQ(r.m_Origin[0].GetValue(), 5);
 }
+
+namespace {
+
+// An operation that answers the view's point pick when told to, with a display switch.
+class HitOperation : public CTestOperation {
+public:
+    HitOperation(int kindCode, bool isShape) : CTestOperation(1, kindCode)
+    {
+        strategy = isShape ? -1 : 0;
+    }
+    CElPickList* BuildPathList(const int[2], const CMatrix44&, int tolerance) override
+    {
+        aperture = tolerance;
+        if (!hit)
+            return nullptr;
+        auto* list = new CElPickList;
+        list->AddTail(new ElPick(nullptr, this, 0, 0, 0));
+        return list;
+    }
+    BYTE* GetDisplaySwitch() override { return &display; }
+    bool hit = false;
+    int aperture = 0;
+    BYTE display = 0;
+};
+
+struct MenuItemState {
+    bool present;
+    bool grayed;
+    bool checked;
+};
+
+MenuItemState ItemState(CMenu* popup, UINT id)
+{
+    const UINT s = popup->GetMenuState(id, MF_BYCOMMAND);
+    if (s == 0xFFFFFFFF)
+        return {false, false, false};
+    return {true, (s & MF_GRAYED) != 0, (s & MF_CHECKED) != 0};
+}
+
+} // namespace
+
+TEST_F(FrameTest, OperationContextMenuStates)
+{
+    Make();
+    auto texts = [](CMenu* popup) {
+        std::vector<std::string> out;
+        for (int i = 0; i < popup->GetMenuItemCount(); ++i) {
+            CString t;
+            popup->GetMenuString(static_cast<UINT>(i), t, MF_BYPOSITION);
+            out.push_back(Utf8(t));
+        }
+        return out;
+    };
+    // A machining: view modes removed, copy and simulation enabled, paste and material side grey.
+    HitOperation machining(KIND_USER_PROFILE, false);
+    CMenu m1;
+    CMenu* p = LoadOperationMenu(m1, &machining);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(texts(p), (std::vector<std::string>{"Edition", "Chngmnt Coté Matière", "Modifier avec Quillo", "Copier",
+                                                 "Coller", "Dupliquer", "Supprimer", "Reprendre", "Détruire",
+                                                 "Simulation", "Activer", "", "", "Trier"}));
+    EXPECT_FALSE(ItemState(p, 57634).grayed);
+    EXPECT_FALSE(ItemState(p, 30042).grayed);
+    EXPECT_TRUE(ItemState(p, 57637).grayed);
+    EXPECT_TRUE(ItemState(p, 30730).grayed);
+    EXPECT_TRUE(ItemState(p, 30765).grayed);
+    EXPECT_TRUE(ItemState(p, 30815).grayed);
+    EXPECT_TRUE(ItemState(p, 30035).grayed);
+    EXPECT_FALSE(ItemState(p, 30033).grayed);
+    EXPECT_FALSE(ItemState(p, 30034).grayed);
+    // An open user profile shape: material side and the sketcher enabled; paste only while
+    // the side view holds copies.
+    HitOperation shape(KIND_USER_PROFILE, true);
+    CMenu m2;
+    p = LoadOperationMenu(m2, &shape);
+    EXPECT_TRUE(ItemState(p, 57634).grayed);
+    EXPECT_TRUE(ItemState(p, 30042).grayed);
+    EXPECT_FALSE(ItemState(p, 30730).grayed);
+    EXPECT_FALSE(ItemState(p, 30765).grayed);
+    EXPECT_TRUE(ItemState(p, 57637).grayed);
+    frame->GetSideView()->GetClipboard().AddTail(&machining);
+    CMenu m3;
+    p = LoadOperationMenu(m3, &shape);
+    EXPECT_FALSE(ItemState(p, 57637).grayed);
+    shape.machinable = 0;
+    CMenu m3b;
+    EXPECT_TRUE(ItemState(LoadOperationMenu(m3b, &shape), 30765).grayed);
+    // The geometry pool: no paste, edit or duplicate even with copies.
+    HitOperation pool(KIND_GEOMETRY_POOL, true);
+    CMenu m4;
+    p = LoadOperationMenu(m4, &pool);
+    EXPECT_TRUE(ItemState(p, 57637).grayed);
+    EXPECT_TRUE(ItemState(p, 30032).grayed);
+    EXPECT_TRUE(ItemState(p, 30709).grayed);
+    frame->GetSideView()->GetClipboard().RemoveAll();
+    // Holes keep their material side.
+    HitOperation holes(KIND_HOLES, true);
+    CMenu m5;
+    EXPECT_TRUE(ItemState(LoadOperationMenu(m5, &holes), 30730).grayed);
+    // An image engraving: "Affiche Image 3D" at position 7, checked by its switch.
+    HitOperation image(KIND_IMAGE_ENGRAVING, true);
+    image.display = 1;
+    CMenu m6;
+    p = LoadOperationMenu(m6, &image);
+    CString t;
+    p->GetMenuString(7, t, MF_BYPOSITION);
+    EXPECT_EQ(t, CString("Affiche Image 3D"));
+    EXPECT_TRUE(ItemState(p, ID_SHOW_IMAGE_3D).checked);
+    EXPECT_TRUE(ItemState(p, 30730).grayed);
+    HitOperation facets(KIND_FACET_MODEL, true);
+    CMenu m7;
+    p = LoadOperationMenu(m7, &facets);
+    p->GetMenuString(7, t, MF_BYPOSITION);
+    EXPECT_EQ(t, CString("Affiche facettes"));
+    EXPECT_FALSE(ItemState(p, ID_SHOW_FACETS).checked);
+}
+
+TEST_F(FrameTest, RightClickOpensTheMenuOfTheOperationUnderTheCursor)
+{
+    Make();
+    CGraphic* view = frame->GetGraphic();
+    ASSERT_NE(view, nullptr);
+    auto* first = new HitOperation(KIND_FACET_MODEL, true);
+    auto* second = new HitOperation(KIND_FACET_MODEL, true);
+    d->AddUsinage(first);
+    d->AddUsinage(second);
+    // Nothing under the cursor: no menu.
+    view->OnViewRButtonDown(0, CPoint(40, 40));
+    EXPECT_EQ(view->GetHighlighted(), nullptr);
+    EXPECT_EQ(first->aperture, 8);
+    // Both under it: the first one's menu; its facet switch toggles and its list goes.
+    first->hit = second->hit = true;
+    first->glList = 0;
+    UiTestPushMenuAnswer(ID_SHOW_FACETS);
+    view->OnViewRButtonDown(0, CPoint(40, 40));
+    UiTestProcessEvents();
+    EXPECT_EQ(first->display, 1);
+    EXPECT_EQ(second->display, 0);
+    EXPECT_EQ(view->GetHighlighted(), nullptr);
+    UiTestPushMenuAnswer(ID_SHOW_FACETS);
+    view->OnViewRButtonDown(0, CPoint(40, 40));
+    UiTestProcessEvents();
+    EXPECT_EQ(first->display, 0);
+}
