@@ -366,6 +366,8 @@ struct InputState {
     Qt::MouseButtons buttons;
 };
 InputState g_input;
+LONG g_messageTime = 0;
+LONG g_testMessageTime = 0;
 
 class InputScope
 {
@@ -388,6 +390,7 @@ public:
         ImplHold hold(impl);
         std::optional<InputScope> input;
         if (auto* ie = dynamic_cast<QInputEvent*>(ev)) {
+            g_messageTime = g_testMessageTime ? g_testMessageTime : static_cast<LONG>(ie->timestamp());
             Qt::MouseButtons buttons = Qt::NoButton;
             if (auto* me = dynamic_cast<QMouseEvent*>(ev))
                 buttons = me->buttons();
@@ -2045,6 +2048,16 @@ BOOL GetCursorPos(LPPOINT point)
     point->x = p.x();
     point->y = p.y();
     return TRUE;
+}
+
+LONG GetMessageTime()
+{
+    return g_testMessageTime ? g_testMessageTime : g_messageTime;
+}
+
+void UiTestSetMessageTime(LONG time)
+{
+    g_testMessageTime = time;
 }
 
 short GetKeyState(int vk)

@@ -94,6 +94,10 @@ public:
     // The context menu's commands: the image and facet display toggles, then the usual routing.
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     COneUsinage* GetHighlighted() const { return m_Highlighted; }
+    // The time the last turn, pan or zoom drag step took (ms): a step of the same kind whose
+    // message comes sooner after the previous one is skipped.
+    DWORD GetRefreshTime() const { return m_RefreshTime; }
+    void SetRefreshTime(DWORD ms) { m_RefreshTime = ms; }
 
     // CView.
     void OnDraw(CDC* dc) override;
@@ -133,6 +137,12 @@ private:
     double m_Scale = 1.0;
     int m_RotaryFrames = 0;
     COneUsinage* m_Highlighted = nullptr;
+    // Drag steps: turn, pan, zoom.
+    enum { STEP_TURN, STEP_PAN, STEP_ZOOM };
+    bool StepDue(int step) const;
+    void StepDone(int step, DWORD started);
+    LONG m_StepTime[3] = {0, 0, 0};
+    DWORD m_RefreshTime = 0;
     HGLRC m_RC = nullptr;
     std::unique_ptr<CDC> m_WindowDC;
     // OpenGL printing and bitmap rendering.

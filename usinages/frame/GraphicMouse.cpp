@@ -3,6 +3,7 @@
 #include "frame/Graphic.h"
 
 #include "base/strtable.h"
+#include "base/timeutil.h"
 #include "controls/FlatToolBar.h"
 #include "document/UsinagesDoc.h"
 #include "frame/FrameMenus.h"
@@ -77,42 +78,50 @@ void CGraphic::OnViewMouseMove(UINT flags, CPoint p)
         Invalidate(FALSE);
         return;
     }
-    bool moved = false;
-    if (ctrl && (flags & MK_LBUTTON)) {
-        const CRect& r = m_RenderArea;
-        const double dA = r.left != r.right ? RoundTo((m_LastX - p.x) / (r.left - r.right) * kPi, 6) : 0;
-        const double dB = r.bottom != r.top ? RoundTo((m_LastY - p.y) / (r.bottom - r.top) * kPi, 6) : 0;
-        if (IsEqual(dA, 0) && IsEqual(dB, 0))
+    int step = -1;
+    if (ctrl && (flags & MK_LBUTTON))
+        step = STEP_TURN;
+    else if ((ctrl || shift) && (flags & MK_RBUTTON))
+        step = STEP_PAN;
+    else if (((ctrl || shift) && (flags & MK_MBUTTON)) || (shift && (flags & MK_LBUTTON)))
+        step = STEP_ZOOM;
+    if (step >= 0) {
+        if (!StepDue(step))
             return;
-        CVector c;
-        if (doc->m_RotationCentreMode >= 1 && doc->m_RotationCentreMode <= 3)
-            c = doc->m_RotationCentre;
-        else if (CReferentiel* plane = GetActiveRef(doc))
-            c = plane->GetOrigin();
-        c.Transform(m_ViewMatrix);
-        m_ViewMatrix.AddTranslation(-c.x, -c.y, -c.z);
-        m_ViewMatrix.Rotate(1, dA);
-        m_ViewMatrix.Rotate(0, -dB);
-        m_ViewMatrix.AddTranslation(c.x, c.y, c.z);
-        moved = true;
-    } else if ((ctrl || shift) && (flags & MK_RBUTTON)) {
-        if (p.x == m_LastX && p.y == m_LastY)
-            return;
-        m_ViewMatrix.AddTranslation((p.x - m_LastX) / m_Scale, -(p.y - m_LastY) / m_Scale, 0);
-        moved = true;
-    } else if (((ctrl || shift) && (flags & MK_MBUTTON)) || (shift && (flags & MK_LBUTTON))) {
-        const double d = RoundTo((m_LastY - p.y) / 100.0 * m_Scale, 6);
-        if (IsEqual(d, 0) || ScaleGone(m_Scale, d))
-            return;
-        m_Scale += d;
-        m_LastY = p.y;
+        const DWORD started = GetTickCount();
+        if (step == STEP_TURN) {
+            const CRect& r = m_RenderArea;
+            const double dA = r.left != r.right ? RoundTo((m_LastX - p.x) / (r.left - r.right) * kPi, 6) : 0;
+            const double dB = r.bottom != r.top ? RoundTo((m_LastY - p.y) / (r.bottom - r.top) * kPi, 6) : 0;
+            if (IsEqual(dA, 0) && IsEqual(dB, 0))
+                return;
+            CVector c;
+            if (doc->m_RotationCentreMode >= 1 && doc->m_RotationCentreMode <= 3)
+                c = doc->m_RotationCentre;
+            else if (CReferentiel* plane = GetActiveRef(doc))
+                c = plane->GetOrigin();
+            c.Transform(m_ViewMatrix);
+            m_ViewMatrix.AddTranslation(-c.x, -c.y, -c.z);
+            m_ViewMatrix.Rotate(1, dA);
+            m_ViewMatrix.Rotate(0, -dB);
+            m_ViewMatrix.AddTranslation(c.x, c.y, c.z);
+            m_LastX = p.x;
+            m_LastY = p.y;
+        } else if (step == STEP_PAN) {
+            if (p.x == m_LastX && p.y == m_LastY)
+                return;
+            m_ViewMatrix.AddTranslation((p.x - m_LastX) / m_Scale, -(p.y - m_LastY) / m_Scale, 0);
+            m_LastX = p.x;
+            m_LastY = p.y;
+        } else {
+            const double d = RoundTo((m_LastY - p.y) / 100.0 * m_Scale, 6);
+            if (IsEqual(d, 0) || ScaleGone(m_Scale, d))
+                return;
+            m_Scale += d;
+            m_LastY = p.y;
+        }
         Invalidate(TRUE);
-        return;
-    }
-    if (moved) {
-        m_LastX = p.x;
-        m_LastY = p.y;
-        Invalidate(TRUE);
+        StepDone(step, started);
         return;
     }
     CVector model;
@@ -125,6 +134,18 @@ void CGraphic::OnViewMouseMove(UINT flags, CPoint p)
         mode->OnMouseMove(flags, p.x, p.y);
     else if (CUviewPageEdit* page = GetOpenEditPage())
         page->OnViewMouseMove(flags, p.x, p.y, model.x, model.y, model.z);
+}
+
+bool CGraphic::StepDue(int step) const
+{
+    const LONG elapsed = GetMessageTime() - m_StepTime[step];
+    return !(elapsed > 0 && elapsed < static_cast<LONG>(m_RefreshTime));
+}
+
+void CGraphic::StepDone(int step, DWORD started)
+{
+    m_StepTime[step] = GetMessageTime();
+    m_RefreshTime = GetTickCount() - started;
 }
 
 void CGraphic::OnViewLButtonDown(UINT flags, CPoint p)
@@ -160,7 +181,12 @@ void CGraphic::OnViewLButtonDown(UINT flags, CPoint p)
     }
     if (CPick* mode = ModeOf(doc))
         mode->OnLButtonDown(flags, p.x, p.y);
-    if (CUviewPageEdit* page = GetOpenEditPage())
+    if (!GetParent())
+        return;
+    // The profile builder, when one is running, takes the click; else the open edit page.
+    if (auto* builder = dynamic_cast<CBuildProfile*>(doc->GetCurrentTool()))
+        builder->OnLButtonDown(flags, p);
+    else if (CUviewPageEdit* page = GetOpenEditPage())
         page->OnViewLButtonDown(flags, p.x, p.y);
 }
 

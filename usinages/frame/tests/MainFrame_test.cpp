@@ -1901,3 +1901,49 @@ TEST_F(FrameTest, RightClickOpensTheMenuOfTheOperationUnderTheCursor)
     UiTestProcessEvents();
     EXPECT_EQ(first->display, 0);
 }
+
+TEST_F(FrameTest, DragStepsComingSoonerThanTheLastRefreshAreSkipped)
+{
+    Make();
+    CGraphic* g = frame->GetGraphic();
+    ASSERT_NE(g, nullptr);
+    g->SetScale(1.0);
+    g->GetViewMatrix().SetIdentity();
+    const UINT pan = MK_RBUTTON | MK_SHIFT;
+    g->OnViewRButtonDown(MK_SHIFT, CPoint(100, 100));
+    UiTestSetMessageTime(1000);
+    g->OnViewMouseMove(pan, CPoint(110, 100));
+    EXPECT_DOUBLE_EQ(g->GetViewMatrix()(3, 0), 10);
+    // The last step took 50 ms: a move 20 ms later is skipped, one 60 ms later is taken.
+    g->SetRefreshTime(50);
+    UiTestSetMessageTime(1020);
+    g->OnViewMouseMove(pan, CPoint(120, 100));
+    EXPECT_DOUBLE_EQ(g->GetViewMatrix()(3, 0), 10);
+    UiTestSetMessageTime(1060);
+    g->OnViewMouseMove(pan, CPoint(130, 100));
+    EXPECT_DOUBLE_EQ(g->GetViewMatrix()(3, 0), 30);
+    // Each kind of step has its own time: a zoom step right after the pan is taken.
+    g->SetRefreshTime(50);
+    UiTestSetMessageTime(1070);
+    g->OnViewMouseMove(MK_LBUTTON | MK_SHIFT, CPoint(130, 0));
+    EXPECT_DOUBLE_EQ(g->GetScale(), 2.0);
+    UiTestSetMessageTime(0);
+}
+
+TEST_F(FrameTest, TheRunningProfileBuilderTakesTheViewsClick)
+{
+    Make();
+    CGraphic* g = frame->GetGraphic();
+    MousePage page;
+    CGraphic::SetOpenEditPage(&page);
+    g->OnViewLButtonDown(0, CPoint(10, 10));
+    EXPECT_EQ(page.calls, std::vector<std::string>{"down"});
+    page.calls.clear();
+    auto* builder = new CBuildProfile(d);
+    d->SetCurrentTool(builder);
+    g->OnViewLButtonDown(0, CPoint(10, 10));   // nothing under the cursor: the chain stays empty
+    EXPECT_TRUE(page.calls.empty());
+    EXPECT_TRUE(builder->GetPicked().IsEmpty());
+    d->DeleteCurrentTool();
+    CGraphic::SetOpenEditPage(nullptr);
+}
