@@ -412,6 +412,14 @@ BOOL CGraphic::OnCommand(WPARAM wParam, LPARAM lParam)
     m_Highlighted = nullptr;
     if (CView::OnCommand(wParam, lParam))
         return TRUE;
+    // A command of the view's own menu goes on to the main window, whose routing comes back
+    // to the active view: only once.
+    static bool forwarding = false;
     CMainFrame* frame = GetMainFrame();
-    return frame && frame->m_hWnd ? frame->OnCommand(wParam, lParam) : FALSE;
+    if (forwarding || !frame || !frame->m_hWnd)
+        return FALSE;
+    forwarding = true;
+    const BOOL done = frame->OnCommand(wParam, lParam);
+    forwarding = false;
+    return done;
 }
