@@ -15,36 +15,36 @@ bool IsEnabledMachining(const COneUsinage* op)
 
 } // namespace
 
-COneUsinage* CUsinagesDoc::FindNextUsinage(COneUsinage* op)
+namespace {
+
+// The nearest enabled machining after (forward) or before the operation's entry; an operation
+// not in the list counts as its first (forward) or last entry.
+COneUsinage* FindEnabled(const CUsinageList& order, COneUsinage* op, bool forward)
 {
-    const CUsinageList& order = GetMachiningOrder();
     POSITION pos = op ? order.Find(op) : nullptr;
     if (!pos)
-        pos = order.GetHeadPosition();
+        pos = forward ? order.GetHeadPosition() : order.GetTailPosition();
+    const auto step = [&](POSITION& p) { return forward ? order.GetNext(p) : order.GetPrev(p); };
     if (pos)
-        order.GetNext(pos);
+        step(pos);
     while (pos) {
-        COneUsinage* next = order.GetNext(pos);
-        if (IsEnabledMachining(next))
-            return next;
+        COneUsinage* candidate = step(pos);
+        if (IsEnabledMachining(candidate))
+            return candidate;
     }
     return nullptr;
 }
 
+} // namespace
+
+COneUsinage* CUsinagesDoc::FindNextUsinage(COneUsinage* op)
+{
+    return FindEnabled(GetMachiningOrder(), op, true);
+}
+
 COneUsinage* CUsinagesDoc::FindPrevUsinage(COneUsinage* op)
 {
-    const CUsinageList& order = GetMachiningOrder();
-    POSITION pos = op ? order.Find(op) : nullptr;
-    if (!pos)
-        pos = order.GetTailPosition();
-    if (pos)
-        order.GetPrev(pos);
-    while (pos) {
-        COneUsinage* prev = order.GetPrev(pos);
-        if (IsEnabledMachining(prev))
-            return prev;
-    }
-    return nullptr;
+    return FindEnabled(GetMachiningOrder(), op, false);
 }
 
 void CUsinagesDoc::BeginSimulation(COneUsinage* op, bool changeWorkPlane)

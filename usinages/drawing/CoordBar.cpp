@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "base/strtable.h"
 #include "document/UsinagesDoc.h"
@@ -224,18 +225,22 @@ BOOL CCoordBar::CreateControls()
         e.SetFont(gui);
         return true;
     };
+    // A drop-down list in the place of its item, with its entries, the first one chosen.
+    const auto combo = [&](CComboBox& c, UINT id, int width, std::initializer_list<CString> entries, CRect& r) {
+        if (!place(id, width, r) || !c.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | CBS_DROPDOWNLIST,
+                                              CRect(r.left, r.top, r.left + width, r.bottom), this, id))
+            return false;
+        c.SetFont(gui);
+        for (const CString& e : entries)
+            c.AddString(e);
+        c.SetCurSel(0);
+        SetComboDropHeight(&c, 10);
+        return true;
+    };
     bool ok = true;
     {
         CRect r;
-        ok = place(ID_COORD_TYPE, 45, r) &&
-             typeSelector.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | CBS_DROPDOWNLIST,
-                                 CRect(r.left, r.top, r.left + 45, r.bottom), this, ID_COORD_TYPE);
-        if (ok) {
-            typeSelector.SetFont(gui);
-            typeSelector.AddString("Abs");
-            typeSelector.SetCurSel(0);
-            SetComboDropHeight(&typeSelector, 10);
-        }
+        ok = combo(typeSelector, ID_COORD_TYPE, 45, {CString("Abs")}, r);
     }
     ok = ok && label(labelX, ID_COORD_LABEL_X, "X", 10, 50) && field(fieldX, ID_COORD_X, 50, 50) &&
          label(labelY, ID_COORD_LABEL_Y, "Y", 10, 50) && field(fieldY, ID_COORD_Y, 50, 50) &&
@@ -244,15 +249,8 @@ BOOL CCoordBar::CreateControls()
         // The length-or-parameter selector and the length field share one place: the field
         // layout of the command shows one of them.
         CRect r;
-        ok = place(ID_COORD_LENGTH_MODE, 75, r) &&
-             lengthMode.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | CBS_DROPDOWNLIST,
-                               CRect(r.left, r.top, r.left + 75, r.bottom), this, ID_COORD_LENGTH_MODE);
+        ok = combo(lengthMode, ID_COORD_LENGTH_MODE, 75, {LoadString(400), LoadString(545)}, r);
         if (ok) {
-            lengthMode.SetFont(gui);
-            lengthMode.AddString(LoadString(400));
-            lengthMode.AddString(LoadString(545));
-            lengthMode.SetCurSel(0);
-            SetComboDropHeight(&lengthMode, 10);
             const int i = CommandToIndex(ID_COORD_LENGTH);
             if (i >= 0)
                 SetButtonStyle(i, GetButtonStyle(i) | TBBS_HIDDEN);

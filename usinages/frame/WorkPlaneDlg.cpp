@@ -493,40 +493,33 @@ void CWorkPlaneDialog::ReverseVector(int row)
     RefreshSolutions();
 }
 
-void CWorkPlaneDialog::StartPointPick()
+void CWorkPlaneDialog::StartPick(WorkPlanePickMaker maker, DWORD flags, WORD prompt, int mode,
+                                 bool (*done)(DWORD))
 {
     CUsinagesDoc* doc = Doc();
     CMainFrame* frame = GetMainFrame();
-    if (!doc || !frame || !g_pointPick)
+    if (!doc || !frame || !maker)
         return;
     doc->DeleteCurrentTool();
     m_Dlg.ShowWindow(SW_HIDE);
     frame->UpdateWindow();
-    static const WORD prompts[5] = {10002, PICK_NO_PROMPT, PICK_NO_PROMPT, PICK_NO_PROMPT, PICK_NO_PROMPT};
-    doc->SetCurrentTool(g_pointPick(doc, 0xffff, 1, 1, prompts));
-    m_PickMode = 0;
+    const WORD prompts[5] = {prompt, PICK_NO_PROMPT, PICK_NO_PROMPT, PICK_NO_PROMPT, PICK_NO_PROMPT};
+    doc->SetCurrentTool(maker(doc, flags, 1, 1, prompts));
+    m_PickMode = mode;
     g_active = this;
     frame->EnableWindow(TRUE);
     frame->SetForegroundWindow();
-    frame->SetCommandCallback(&PointPicked);
+    frame->SetCommandCallback(done);
+}
+
+void CWorkPlaneDialog::StartPointPick()
+{
+    StartPick(g_pointPick, 0xffff, 10002, 0, &PointPicked);
 }
 
 void CWorkPlaneDialog::StartVectorPick(int row)
 {
-    CUsinagesDoc* doc = Doc();
-    CMainFrame* frame = GetMainFrame();
-    if (!doc || !frame || !g_elemPick)
-        return;
-    doc->DeleteCurrentTool();
-    m_Dlg.ShowWindow(SW_HIDE);
-    frame->UpdateWindow();
-    static const WORD prompts[5] = {10029, PICK_NO_PROMPT, PICK_NO_PROMPT, PICK_NO_PROMPT, PICK_NO_PROMPT};
-    doc->SetCurrentTool(g_elemPick(doc, 710, 1, 1, prompts));
-    m_PickMode = row;
-    g_active = this;
-    frame->EnableWindow(TRUE);
-    frame->SetForegroundWindow();
-    frame->SetCommandCallback(&VectorPicked);
+    StartPick(g_elemPick, 710, 10029, row, &VectorPicked);
 }
 
 void CWorkPlaneDialog::EndPick()

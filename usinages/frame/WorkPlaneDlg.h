@@ -110,6 +110,7 @@ private:
     CFormulaValue* Row(int row);
     void OnDestroy();
     void EndPick();
+    void StartPick(WorkPlanePickMaker maker, DWORD flags, WORD prompt, int mode, bool (*done)(DWORD));
     CReferentiel* PreviewTarget();
 
     CDialogReferentiel& m_Dlg;
