@@ -140,6 +140,8 @@ private:
     // Drag steps: turn, pan, zoom.
     enum { STEP_TURN, STEP_PAN, STEP_ZOOM };
     bool StepDue(int step) const;
+    // A highlighted operation is drawn again with code 1 and forgotten.
+    void ForgetHighlighted();
     void StepDone(int step, DWORD started);
     LONG m_StepTime[3] = {0, 0, 0};
     DWORD m_RefreshTime = 0;

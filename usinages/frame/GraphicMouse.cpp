@@ -136,6 +136,14 @@ void CGraphic::OnViewMouseMove(UINT flags, CPoint p)
         page->OnViewMouseMove(flags, p.x, p.y, model.x, model.y, model.z);
 }
 
+void CGraphic::ForgetHighlighted()
+{
+    if (COneUsinage* op = m_Highlighted) {
+        m_Highlighted = nullptr;
+        DrawUsinageInActiveView(op, 1, 0);
+    }
+}
+
 bool CGraphic::StepDue(int step) const
 {
     const LONG elapsed = GetMessageTime() - m_StepTime[step];
@@ -202,7 +210,7 @@ void CGraphic::OnViewLButtonUp(UINT flags, CPoint p)
         palette->ScreenToClient(&q);
         palette->SendMessage(WM_LBUTTONUP, flags, MAKELPARAM(static_cast<WORD>(q.x), static_cast<WORD>(q.y)));
     }
-    m_Highlighted = nullptr;
+    ForgetHighlighted();
     if (CPick* mode = ModeOf(doc))
         mode->OnLButtonUp(flags, p.x, p.y);
     else if (CUviewPageEdit* page = GetOpenEditPage())
@@ -230,7 +238,7 @@ void CGraphic::OnViewMButtonDown(UINT flags, CPoint p)
     m_RotationCentreFixed = 0;
     m_LastX = p.x;
     m_LastY = p.y;
-    m_Highlighted = nullptr;
+    ForgetHighlighted();
     if (CUviewPageEdit* page = GetOpenEditPage())
         page->OnViewMButtonDown(flags, p.x, p.y);
     const bool keys = (flags & (MK_CONTROL | MK_SHIFT)) != 0;

@@ -1900,6 +1900,17 @@ TEST_F(FrameTest, RightClickOpensTheMenuOfTheOperationUnderTheCursor)
     view->OnViewRButtonDown(0, CPoint(40, 40));
     UiTestProcessEvents();
     EXPECT_EQ(first->display, 0);
+    // A menu closed without a command leaves the operation highlighted until the next release
+    // or middle press, which draws it again and forgets it.
+    UiTestPushMenuAnswer(0);
+    view->OnViewRButtonDown(0, CPoint(40, 40));
+    EXPECT_EQ(view->GetHighlighted(), first);
+    view->OnViewLButtonUp(0, CPoint(40, 40));
+    EXPECT_EQ(view->GetHighlighted(), nullptr);
+    UiTestPushMenuAnswer(0);
+    view->OnViewRButtonDown(0, CPoint(40, 40));
+    view->OnViewMButtonDown(0, CPoint(40, 40));
+    EXPECT_EQ(view->GetHighlighted(), nullptr);
 }
 
 TEST_F(FrameTest, DragStepsComingSoonerThanTheLastRefreshAreSkipped)
