@@ -2060,6 +2060,17 @@ void UiTestSetMessageTime(LONG time)
     g_testMessageTime = time;
 }
 
+BOOL SetCursorPos(int x, int y)
+{
+    if (!qApp)
+        return FALSE;
+    const QString platform = QGuiApplication::platformName();
+    if (platform == "offscreen" || platform == "minimal" || platform.startsWith("wayland"))
+        return FALSE;
+    QCursor::setPos(x, y);
+    return TRUE;
+}
+
 short GetKeyState(int vk)
 {
     if (!qApp)

@@ -78,15 +78,6 @@ CPick* CurrentPick()
     return doc ? dynamic_cast<CPick*>(doc->GetCurrentTool()) : nullptr;
 }
 
-// From the frame an element is expressed in to the document's current work plane.
-CMatrix44 ToCurrentFrame(const CGraphicElem& e, CUsinagesDoc* doc)
-{
-    CMatrix44 local;
-    e.GetAttributes().GetRefMatrix(&local);
-    CReferentiel* current = doc ? doc->GetCurrentRef() : nullptr;
-    return current ? local * current->GetWorldToLocal() : local;
-}
-
 // Direction of d in degrees in [0, 360); a vertical one (X within 0.0005 of 0) reads 90 or 270.
 double DirectionDegrees(const CVector& d)
 {
@@ -334,9 +325,9 @@ void CCoordBar::ShowPointValues(const CVector& p, const CVector& q, ElPick* snap
         CGraphicElem* elem = snapped ? snapped->GetElement() : nullptr;
         if (!elem)
             return;
-        const CMatrix44 m = ToCurrentFrame(*elem, doc);
-        auto* g = dynamic_cast<CGeometrie*>(snapped->GetPlacedElem(m));
-        auto* at = dynamic_cast<CPoint_type*>(snapped->GetPlacedGeometry(m));
+        CReferentiel* plane = doc ? doc->GetCurrentRef() : nullptr;
+        auto* g = dynamic_cast<CGeometrie*>(snapped->GetPlacedElem(plane));
+        auto* at = dynamic_cast<CPoint_type*>(snapped->GetPlacedGeometry(plane));
         if (!g || !at)
             return;
         const CVector s = at->GetPosition();
@@ -662,11 +653,11 @@ void CCoordBar::OnReferencePicked(ElPick* picked)
     UpdateData(FALSE);
     if (picked) {
         CVector point(0, 0, 0);
-        const CMatrix44 m = ToCurrentFrame(picked->GetPickPoint(), doc);
-        if (auto* placed = dynamic_cast<CPoint_type*>(picked->GetPlacedGeometry(m)))
+        CReferentiel* plane = doc ? doc->GetCurrentRef() : nullptr;
+        if (auto* placed = dynamic_cast<CPoint_type*>(picked->GetPlacedGeometry(plane)))
             point = placed->GetPosition();
         if (auto* segment = dynamic_cast<CSegment_type*>(picked->GetElement())) {
-            auto* placed = dynamic_cast<CSegment_type*>(picked->GetPlacedElem(ToCurrentFrame(*segment, doc)));
+            auto* placed = dynamic_cast<CSegment_type*>(picked->GetPlacedElem(plane));
             SetReferenceFromSegment(placed ? placed : segment, point);
         } else {
             g_ReferenceAngle = 0;

@@ -96,12 +96,8 @@ bool CDrawCmdNone::ApplyTypedValues(CVector* result, CVector cursor, ElPick* sna
     if (!e || !(e->IsContourElement() || e->GetType() == 110))
         return false;
     // The snapped point, in the document's current work plane.
-    CMatrix44 m;
-    snapped->GetPickPoint().GetAttributes().GetRefMatrix(&m);
     CUsinagesDoc* doc = Doc();
-    if (CReferentiel* current = doc ? doc->GetCurrentRef() : nullptr)
-        m = m * current->GetWorldToLocal();
-    if (auto* p = dynamic_cast<CPoint_type*>(snapped->GetPlacedGeometry(m)))
+    if (auto* p = dynamic_cast<CPoint_type*>(snapped->GetPlacedGeometry(doc ? doc->GetCurrentRef() : nullptr)))
         *result = p->GetPosition();
     return false;
 }

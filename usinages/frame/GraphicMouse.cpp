@@ -13,7 +13,7 @@
 #include "ui/Menu.h"
 #include "frame/UviewPageEdit.h"
 #include "geometry/Referentiel.h"
-#include "picking/Pick.h"
+#include "picking/PickElem.h"
 #include "tools/Tool.h"
 
 #include <algorithm>
@@ -37,7 +37,8 @@ bool ScaleGone(double scale, double d)
 
 bool RubberBandRunning(CPick* mode)
 {
-    return mode && mode->GetKind() == 1 && mode->m_SelectState == 2;
+    auto* elements = dynamic_cast<CPickElem*>(mode);
+    return elements && elements->GetBoxState() == 2;
 }
 
 } // namespace

@@ -20,7 +20,7 @@
 #include "drawing/CoordBar.h"
 #include "frame/DlgOrientation.h"
 #include "frame/FrameMenus.h"
-#include "picking/Pick.h"
+#include "picking/PickElem.h"
 #include "frame/Graphic.h"
 #include "frame/ListCtrlLayer.h"
 #include "frame/UsinagesView.h"
@@ -896,29 +896,26 @@ BOOL CMainFrame::PreTranslateMessage(MSG* msg)
     // Escape while the zoom window is being drawn ends it; the key goes on.
     if (key == VK_ESCAPE && m_Graphic && m_Graphic->GetZoomWindowState() == 2)
         m_Graphic->CancelZoomWindow();
-    auto shown = [this](int bar) { return m_Bars[bar] && m_Bars[bar]->m_hWnd && m_Bars[bar]->IsWindowVisible(); };
-    CPick* pick = GetCurrentPick();
-    if (key == VK_ESCAPE && (shown(BAR_MATERIAL_SIDE) || shown(BAR_ISLANDS))) {
+    // The pick bars: Escape cancels the pick (an element pick's box drag ends first), Return
+    // validates an element pick.
+    auto barShown = [this](int i) { return m_Bars[i] && m_Bars[i]->m_hWnd && m_Bars[i]->IsWindowVisible(); };
+    if (key == VK_ESCAPE && (barShown(BAR_MATERIAL_SIDE) || barShown(BAR_ISLANDS))) {
         PostMessage(WM_COMMAND, 29025, 0);
-        return FALSE;
+        return TRUE;
     }
-    if (shown(BAR_SELECTION)) {
-        const bool elementPick = pick && pick->GetKind() == PICK_KIND_ELEMENTS;
-        if (key == VK_ESCAPE) {
-            if (elementPick && pick->m_SelectState == 2) {
-                pick->m_SelectState = 0;
-                RemoveSelectionBox();
-                if (m_Graphic)
-                    m_Graphic->Invalidate(FALSE);
-            } else {
-                PostMessage(WM_COMMAND, 29025, 0);
-            }
-        } else if (key == VK_RETURN && elementPick) {
-            pick->Validate(0, 0, 0);
-        }
-        return FALSE;
+    if (barShown(BAR_SELECTION) && (key == VK_ESCAPE || key == VK_RETURN)) {
+        auto* elements = dynamic_cast<CPickElem*>(GetCurrentPick());
+        if (key == VK_RETURN && elements)
+            elements->Validate(0, 0, 0);
+        else if (key == VK_ESCAPE && elements && elements->GetBoxState() == 2)
+            elements->EndBox();
+        else if (key == VK_ESCAPE)
+            PostMessage(WM_COMMAND, 29025, 0);
+        if (key == VK_ESCAPE || elements)
+            return TRUE;
     }
     // A tab placement takes the keys itself.
+    CPick* pick = GetCurrentPick();
     if (pick && pick->GetKind() == PICK_KIND_TABS) {
         pick->OnKeyDown(key, key, static_cast<UINT>(msg->lParam));
         return FALSE;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "base/collections.h"
 #include "ui/DocView.h"
@@ -50,7 +51,17 @@ public:
     BYTE m_ClipboardHoldsMachinings = 0;
     BYTE m_ClipboardFamily = 255;
 
+    // Set while a pick mode takes whole contours and machinings: the machining tree then hands
+    // its selections to the mode.
+    bool m_PickFlag = false;
+    // Adds the operation to, or takes it out of, the tree's multiple selection.
+    void SetUsinageSelected(COneUsinage* op, bool select, int unused);
+    // Draws the selected operations highlighted in the graphic view.
+    void HighlightSelectionIfAny();
+    const std::vector<COneUsinage*>& GetSelectedUsinages() const { return m_Selected; }
+
 private:
     CUviewPSheet m_Sheet;
     CTypedPtrList<CObList, COneUsinage*> m_Clipboard;
+    std::vector<COneUsinage*> m_Selected;
 };

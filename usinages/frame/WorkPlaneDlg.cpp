@@ -13,6 +13,8 @@
 #include "geometry/Referentiel.h"
 #include "operations/OneUsinage.h"
 #include "picking/Pick.h"
+#include "picking/PickElem.h"
+#include "picking/PickPoint.h"
 #include "ui/CommCtrl.h"
 
 namespace {
@@ -121,6 +123,14 @@ void WorkPlaneDialog_SetHelp(std::function<void(const CString& topic)> help)
 void WorkPlaneDialog_Install()
 {
     SetWorkPlaneWindowMaker(&MakeWindow);
+    // The picks of the view: a point pick and element picks.
+    g_pointPick = [](CUsinagesDoc* doc, DWORD flags, UINT minCount, UINT maxCount, const WORD* prompts) -> CPick* {
+        return new CPickPoint(doc, flags, minCount, maxCount, nullptr, prompts);
+    };
+    g_elemPick = [](CUsinagesDoc* doc, DWORD flags, UINT minCount, UINT maxCount, const WORD* prompts) -> CPick* {
+        return new CPickElem(doc, flags, minCount, maxCount, prompts);
+    };
+    g_previewPick = g_elemPick;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -64,7 +64,8 @@ void WorkPlaneDialog_SetPickMakers(WorkPlanePickMaker point, WorkPlanePickMaker 
 void WorkPlaneDialog_SetPreviewPickMaker(WorkPlanePickMaker element);
 // Where the help topic goes (the application's help).
 void WorkPlaneDialog_SetHelp(std::function<void(const CString& topic)> help);
-// Installs the window of the dialog (CDialogReferentiel::DoModal makes one per run).
+// Installs the window of the dialog (CDialogReferentiel::DoModal makes one per run) and the
+// view's point and element picks as its picks.
 void WorkPlaneDialog_Install();
 
 class CWorkPlaneDialog : public CWorkPlaneWindow {

@@ -3,6 +3,7 @@
 // routines, view commands, rotation centre, saved views and the autosave tick.
 #include "base/strtable.h"
 #include "frame/WorkPlaneDlg.h"
+#include "picking/PickElem.h"
 #include "geometry/ElPick.h"
 #include "geometry/Point_type.h"
 #include "geometry/Referentiel.h"
@@ -1150,29 +1151,32 @@ TEST_F(FrameTest, PickBarsTakeEscapeAndReturn)
     EXPECT_EQ(g_calls, 2);
     // The element selection bar: Escape ends a box being dragged, without ending the pick.
     frame->ShowControlBar(frame->GetBar(CMainFrame::BAR_SELECTION), TRUE, FALSE);
-    auto* pick = new BoxPick(d, PICK_KIND_ELEMENTS);
-    d->SetCurrentTool(pick);
-    auto* box = new CSelRectElem(0, 0, 10, 10);
-    d->GetElemTree()->AddHead(box);
-    pick->m_SelectState = 2;
     const INT_PTR elems = d->GetElemTree()->GetCount();
+    auto* elements = new CPickElem(d, PICK_GEOMETRY, 1, 1, nullptr);
+    d->SetCurrentTool(elements);
+    elements->OnLButtonDown(MK_LBUTTON, 100, 100);   // on empty space, then dragged: a box
+    elements->OnMouseMove(MK_LBUTTON, 150, 150);
+    ASSERT_EQ(elements->GetBoxState(), 2);
+    elements->OnMouseMove(MK_LBUTTON, 160, 160);
+    EXPECT_EQ(d->GetElemTree()->GetCount(), elems + 1) << "the box is drawn";
     key(VK_ESCAPE);
-    EXPECT_EQ(d->GetCurrentTool(), pick);
-    EXPECT_EQ(pick->m_SelectState, 0);
-    EXPECT_EQ(d->GetElemTree()->GetCount(), elems - 1) << "the box element is gone";
-    // Return validates the element pick; Escape without a box ends it.
+    EXPECT_EQ(d->GetCurrentTool(), elements);
+    EXPECT_EQ(elements->GetBoxState(), 0);
+    EXPECT_EQ(d->GetElemTree()->GetCount(), elems) << "the box element is gone";
+    // Return validates the element pick (nothing picked: it goes on); Escape without a box
+    // ends it.
     key(VK_RETURN);
-    EXPECT_EQ(pick->validations, 1);
+    EXPECT_EQ(d->GetCurrentTool(), elements);
     key(VK_ESCAPE);
     EXPECT_EQ(d->GetCurrentTool(), nullptr);
     EXPECT_EQ(g_calls, 3);
     // Cancelling during a box drag removes the box too.
-    pick = new BoxPick(d, PICK_KIND_ELEMENTS);
+    auto* pick = new BoxPick(d, PICK_KIND_ELEMENTS);
     d->SetCurrentTool(pick);
     d->GetElemTree()->AddHead(new CSelRectElem(0, 0, 5, 5));
     pick->m_SelectState = 2;
     EXPECT_TRUE(Command(29025));
-    EXPECT_EQ(d->GetElemTree()->GetCount(), elems - 1);
+    EXPECT_EQ(d->GetElemTree()->GetCount(), elems);
     frame->SetCommandCallback(nullptr);
 }
 
