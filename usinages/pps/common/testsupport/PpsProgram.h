@@ -1,0 +1,224 @@
+// The program of the plug-ins' end-to-end tests: a flat end mill D6 in pocket 1 and a drill D5
+// in pocket 2; a user profile (a 40 x 30 contour with corner arcs of radius 3, a lead-in and a
+// lead-out arc and cutter compensation), a pocket of rings at two Z levels, and four holes,
+// three at Z 0 and one at Z -2, in the drilling cycle. The records are those the operations put
+// on their paths: tool change, spindle, coolant, cycle start, feeds, moves of their kinds,
+// compensation on and off, and one subprogram per hole. Base is the plug-in's run fixture (a
+// PpsRunTest).
+#pragma once
+
+#include "PpsRunTest.h"
+
+#include "geometry/Spline_type.h"
+
+#include <vector>
+
+// An input point the NC file must reach: its coordinates and whether it is a rapid.
+struct ProgramPoint {
+    double x, y, z;
+    bool rapid;
+    bool arc = false;
+    double radius = 0;  // for arcs, the radius
+    int direction = 0;  // for arcs: 1 counter-clockwise, -1 clockwise
+    double feed = 0;
+};
+
+struct HolePoint {
+    double x, y, z;
+};
+
+template <class Base>
+class PpsProgram : public Base {
+protected:
+    using Base::AddCutter;
+    using Base::AddPpsOp;
+    using Base::Arc;
+    using Base::MoveKind;
+    using Base::Segment;
+    using Base::Tech;
+    void BuildProgram()
+    {
+        mill = AddCutter(TOOL_FAMILY_MILL, 0, 6, 1, 3000, "fraise D6");
+        drill = AddCutter(0, 0, 5, 2, 2000, "foret D5");
+        BuildProfile();
+        BuildPocket();
+        BuildHoles();
+    }
+
+    // The profile: start above the lead-in, plunge, lead-in arc, the contour, lead-out, rise.
+    void BuildProfile()
+    {
+        PpsTestOperation* op = AddPpsOp(mill, 5);
+        op->text = "Profil";
+        Tech(op, TECH_TOOL_CHANGE);
+        Tech(op, TECH_SPINDLE_CW, 3000);
+        Tech(op, TECH_COOLANT, 1);
+        Tech(op, TECH_CYCLE_BEGIN);
+        Feed(op, 0);
+        Move3(op, 3, -6, 21, 5, true);
+        Feed(op, 300);
+        Seg(op, {-6, 21, 5}, {-6, 21, -2});
+        Tech(op, TECH_CUTCOM_LEFT, 1);
+        Feed(op, 500);
+        ArcTo(op, {-6, 21, -2}, {0, 15, -2}, -1, {-6, 15, -2});
+        Seg(op, {0, 15, -2}, {0, 3, -2});
+        ArcTo(op, {0, 3, -2}, {3, 0, -2}, 1, {3, 3, -2});
+        Seg(op, {3, 0, -2}, {37, 0, -2});
+        ArcTo(op, {37, 0, -2}, {40, 3, -2}, 1, {37, 3, -2});
+        Seg(op, {40, 3, -2}, {40, 27, -2});
+        ArcTo(op, {40, 27, -2}, {37, 30, -2}, 1, {37, 27, -2});
+        Seg(op, {37, 30, -2}, {3, 30, -2});
+        ArcTo(op, {3, 30, -2}, {0, 27, -2}, 1, {3, 27, -2});
+        Seg(op, {0, 27, -2}, {0, 15, -2});
+        ArcTo(op, {0, 15, -2}, {-6, 9, -2}, -1, {-6, 15, -2});
+        Tech(op, TECH_CUTCOM_OFF);
+        Feed(op, 300);
+        Seg(op, {-6, 9, -2}, {-6, 9, 5});
+        Feed(op, 0);
+        Move3(op, 6, -6, 9, 50, true);
+    }
+
+    // Two rings at each of two levels, joined by a link; rise and move between levels. With
+    // pocketEntries the first level is reached by a helix of two half turns and its outer ring
+    // is a subprogram, run again as a spring pass (called), and the second level's rings are a
+    // subprogram of their own.
+    void BuildPocket()
+    {
+        PpsTestOperation* op = AddPpsOp(mill, 5);
+        op->text = "Poche";
+        Tech(op, TECH_SPINDLE_CW, 3000);
+        Tech(op, TECH_COOLANT, 1);
+        Tech(op, TECH_CYCLE_BEGIN);
+        Feed(op, 0);
+        Move3(op, 1, 10, 10, 5, true);
+        for (double z : {-2.0, -4.0}) {
+            const bool entries = pocketEntries;
+            if (entries && z == -2.0) {
+                Feed(op, 300);
+                Seg(op, {10, 10, 5}, {10, 10, 1});
+                Helix(op, {10, 10, 1}, {14, 10, -0.5}, 1, {12, 10, 1});
+                Helix(op, {14, 10, -0.5}, {10, 10, -2}, 1, {12, 10, -0.5});
+            } else {
+                Feed(op, 300);
+                Seg(op, {10, 10, 5}, {10, 10, z});
+            }
+            Feed(op, 500);
+            if (entries)
+                Tech(op, TECH_SUB_BEGIN, z == -2.0 ? 1 : 2);
+            Ring(op, 10, 10, 30, 20, z);
+            if (entries && z == -2.0)
+                Tech(op, TECH_SUB_END, 1);
+            Seg(op, {10, 10, z}, {15, 13, z});
+            Ring(op, 15, 13, 25, 17, z);
+            if (entries && z == -4.0)
+                Tech(op, TECH_SUB_END, 2);
+            if (entries && z == -2.0) {
+                Seg(op, {15, 13, z}, {10, 10, z});
+                Tech(op, TECH_SUB_CALL, 1);
+                Ring(op, 10, 10, 30, 20, z);
+                Tech(op, TECH_SUB_END, 1);
+                Seg(op, {10, 10, z}, {15, 13, z});
+            }
+            Feed(op, 300);
+            Seg(op, {15, 13, z}, {15, 13, 5});
+            Feed(op, 0);
+            Move3(op, 1, 10, 10, 5, true);
+        }
+        Move3(op, 6, 10, 10, 50, true);
+        ToolEnd();
+    }
+
+    // A helical element: the spline of a circular definition from a to b about c.
+    void Helix(COneUsinage* op, CVector a, CVector b, int sense, CVector c)
+    {
+        op->path->AddTail(new CSpline_type(a, b, static_cast<signed char>(sense), c));
+        expected.push_back({b.x, b.y, b.z, false, false, 0, 0, feed});
+    }
+
+    void BuildHoles()
+    {
+        PpsTestOperation* op = AddPpsOp(drill, 3);
+        op->text = "Trous";
+        op->holes = new CPercage_dialog;
+        op->holes->SetReferences(0, 0, 0, 0, 0);
+        for (const HolePoint& h : holes) {
+            auto* p = new CPosition;
+            p->point = CVector(h.x, h.y, h.z);
+            op->holes->Positions.AddTail(p);
+        }
+        auto* cycle = new CCycles_percages;
+        op->defUsi->SetCycle(cycle);
+        auto* phase = static_cast<CCycles_percage_phases_drill*>(cycle->AddPhase());
+        phase->depth = "8";
+        phase->passes = "1";
+        phase->work_feed = "100";
+        Tech(op, TECH_TOOL_CHANGE);
+        Tech(op, TECH_SPINDLE_CW, 2000);
+        Tech(op, TECH_COOLANT, 1);
+        Tech(op, TECH_CYCLE_BEGIN);
+        Feed(op, 0);
+        Move3(op, 3, holes[0].x, holes[0].y, 5, true);
+        int n = 1;
+        for (const HolePoint& h : holes) {
+            Feed(op, 0);
+            Move3(op, 1, h.x, h.y, h.z + 5, true);
+            holeMoves.push_back(static_cast<int>(expected.size()) - 1);
+            Tech(op, TECH_SUB_BEGIN, n);
+            Feed(op, 100);
+            Seg(op, {h.x, h.y, h.z + 5}, {h.x, h.y, h.z - 8}, false);
+            Feed(op, 0);
+            Seg(op, {h.x, h.y, h.z - 8}, {h.x, h.y, h.z + 5}, false);
+            Tech(op, TECH_SUB_END, n);
+            ++n;
+        }
+        Move3(op, 6, holes[3].x, holes[3].y, 50, true);
+        ToolEnd();
+    }
+
+    void Feed(COneUsinage* op, double f)
+    {
+        Tech(op, TECH_FEED, f);
+        feed = f;
+    }
+    // The plug-in's rise to the tool-change height when the tool ends.
+    void ToolEnd()
+    {
+        ProgramPoint p = expected.back();
+        p.z = 150;
+        p.rapid = true;
+        p.arc = false;
+        p.feed = 0;
+        expected.push_back(p);
+    }
+
+    void Ring(COneUsinage* op, double x0, double y0, double x1, double y1, double z)
+    {
+        Seg(op, {x0, y0, z}, {x1, y0, z});
+        Seg(op, {x1, y0, z}, {x1, y1, z});
+        Seg(op, {x1, y1, z}, {x0, y1, z});
+        Seg(op, {x0, y1, z}, {x0, y0, z});
+    }
+    void Seg(COneUsinage* op, CVector a, CVector b, bool output = true)
+    {
+        Segment(op, a, b);
+        if (output)
+            expected.push_back({b.x, b.y, b.z, false, false, 0, 0, feed});
+    }
+    void ArcTo(COneUsinage* op, CVector a, CVector b, int direction, CVector c)
+    {
+        Arc(op, a, b, direction, c);
+        expected.push_back({b.x, b.y, b.z, false, true, Dist3D(a.x, a.y, a.z, c.x, c.y, c.z), direction, feed});
+    }
+    void Move3(COneUsinage* op, int kind, double x, double y, double z, bool rapid)
+    {
+        MoveKind(op, kind, x, y, z);
+        expected.push_back({x, y, z, rapid, false, 0, 0, feed});
+    }
+
+    int mill = -1, drill = -1;
+    bool pocketEntries = false;
+    const std::vector<HolePoint> holes = {{5, 5, 0}, {35, 5, 0}, {35, 25, 0}, {5, 25, -2}};
+    std::vector<ProgramPoint> expected;  // end points of the output elements, in order
+    double feed = 0;
+    std::vector<int> holeMoves;          // indexes in 'expected' of the move to each hole
+};
