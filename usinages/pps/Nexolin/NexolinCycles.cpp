@@ -333,25 +333,33 @@ BYTE Nexolin_Pp_Begin_Sub()
             return Nexolin_Result();
         }
     }
+    // What the caller still owes goes out before the body: a positioning left pending, and after
+    // a tool change the positioning block (a body's own would repeat its absolute X and Y at
+    // every call).
+    if (!Nexolin_FlushPositioning())
+        return 0;
+    if (c.spManagementType != 2 && r.FirstMove && !r.CycleActive) {
+        Pp.Get_Shape(Pp.Shape_Num, &r.Shape);
+        v.var_goto = 88;
+        if (Drilling()) {
+            PP_Mivo_DRILL_POS first{};
+            Pp.Get_Hole_Position(0, &first);
+            v.var_x = first.X;
+            v.var_y = first.Y;
+            v.var_z = first.Z + r.Shape.Drill.Approach_Distance;
+        } else {
+            // Where the moves the first-move flag held back have brought the tool.
+            v.var_x = Pp.Cur_X;
+            v.var_y = Pp.Cur_Y;
+            v.var_z = r.Shape.Ref_Z;
+        }
+        v.var_r = v.var_z;
+        if (!Nexolin_Block("[!var_goto][var_x][var_y][#var_z][#var_r][!var_f][!var_pa][!var_broche][!var_s]"))
+            return 0;
+        r.FirstMove = false;
+    }
     switch (c.spManagementType) {
     case 1:
-        if (r.FirstMove) {
-            Pp.Get_Shape(Pp.Shape_Num, &r.Shape);
-            v.var_goto = 88;
-            if (Drilling()) {
-                PP_Mivo_DRILL_POS first{};
-                Pp.Get_Hole_Position(0, &first);
-                v.var_x = first.X;
-                v.var_y = first.Y;
-                v.var_z = first.Z + r.Shape.Drill.Approach_Distance;
-            } else {
-                v.var_z = r.Shape.Ref_Z;
-            }
-            v.var_r = v.var_z;
-            if (!Nexolin_Block("[!var_goto][var_x][var_y][#var_z][#var_r][!var_f][!var_pa][!var_broche][!var_s]"))
-                return 0;
-            r.FirstMove = false;
-        }
         if (!Nexolin_Block("G99(debut de boucle)"))
             return 0;
         Nexolin_SetOld("var_goto", -1);
@@ -443,6 +451,8 @@ BYTE Nexolin_Pp_Call_Sub()
     CNexolinRun& r = Nexolin_Run();
     CNexolinVars& v = r.V;
     const CNexolinConfig& c = *r.Config;
+    if (!Nexolin_FlushPositioning())
+        return 0;
     r.CallPending = true;
     if (Drilling()) {
         ++r.HoleCounter;

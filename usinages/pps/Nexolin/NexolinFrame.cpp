@@ -85,7 +85,7 @@ CString JoinPath(const CString& folder, const CString& name)
     if (folder.IsEmpty())
         return name;
     const char last = folder[folder.GetLength() - 1];
-    return last == '/' || last == '\\' ? folder + name : folder + "\\" + name;
+    return last == '/' || last == '\\' ? folder + name : folder + "/" + name;
 }
 
 void DeclareVariables(CNexolinRun& r)
@@ -152,6 +152,7 @@ void DeclareVariables(CNexolinRun& r)
         p->Word = c.pauseLetter;
     if (VARPP* p = Pp.Get_Var_Top_Address("var_q"))
         p->Word = c.passLetter;
+    r.VarGoto = Pp.Get_Var_Top_Address("var_goto");
     r.VarX = Pp.Get_Var_Top_Address("var_x");
     r.VarY = Pp.Get_Var_Top_Address("var_y");
     r.VarZ = Pp.Get_Var_Top_Address("var_z");
@@ -247,6 +248,11 @@ BYTE Output_Bloc()
         return 0;
     if (line.IsEmpty())
         return 1;
+    if (r.VarGoto) {
+        const double g = r.VarGoto->Last_Value;
+        if (g == 0 || g == 1 || g == 2 || g == 3 || g == 7 || g == 9 || g == 88)
+            r.ModalMotion = g;
+    }
     if (r.Depth == 0)
         return WriteTo(r.Nc, line, r.NcPath) ? 1 : 0;
     const CPpsTempFile& slot = r.Slots[r.Depth];
@@ -308,7 +314,7 @@ BYTE Nexolin_Pp_Init()
 
     CString folder = r.Machine.Default_Folder;
     if (folder.IsEmpty())
-        folder = JoinPath(r.Env.Data_Folder, "NC_Programs\\");
+        folder = JoinPath(r.Env.Data_Folder, "NC_Programs/");
     CString name = "pp_out";
     if (!r.Env.Document_Path.IsEmpty())
         SplitPath(r.Env.Document_Path, nullptr, nullptr, &name, nullptr);

@@ -55,9 +55,41 @@ double FormatBound(const VARPP* v)
 bool CommonStart(double x, double y, double z)
 {
     CNexolinRun& r = Nexolin_Run();
+    if (!Nexolin_FlushPositioning())
+        return false;
     if (!r.FirstMove || r.CycleActive)
         return true;
     return Nexolin_FirstMoveBlock(x, y, z);
+}
+
+// An arc of a vertical plane can have its ends and its centre at one height: the arc is
+// horizontal when its points stay at its start's height.
+bool Horizontal(unsigned int n, const PP_Mivo_ELEMENT_INFOS& e)
+{
+    PP_Mivo_ELEMENT_INFOS probe = e;
+    Pp.Elem_Compute_Points(n, &probe, 0);
+    bool flat = probe.Z != nullptr || probe.Point_Count == 0;
+    for (unsigned int i = 0; flat && i < probe.Point_Count; ++i)
+        flat = std::fabs(probe.Z[i] - e.Start_Z) < 1e-6;
+    Pp.Free_Elem_Points(&probe);
+    return flat;
+}
+
+// A compensation change that a segment would carry, before an element that carries none (an
+// arc, a spline, points): a block of its own, the change taking effect with the element.
+bool CompensationBlock()
+{
+    CNexolinRun& r = Nexolin_Run();
+    CNexolinVars& v = r.V;
+    bool ok = true;
+    if (v.var_goto == 41 || v.var_goto == 42)
+        ok = Nexolin_Block("[#var_goto][#rad_corr_num]");
+    else if (v.var_goto == 40)
+        ok = Nexolin_Block("[#var_goto]");
+    else
+        return true;
+    Nexolin_LinearOrRapid();
+    return ok;
 }
 
 // The circular block of an arc from the current words (X, Y, Z, I, J, var_goto, radius).
@@ -93,6 +125,34 @@ bool Nexolin_FirstMoveBlock(double x, double y, double z)
     v.var_r = z;
     r.FirstMove = false;
     return Nexolin_Block("[!var_goto][var_x][var_y][var_z][#var_r][!var_f][!var_pa][!var_broche][!var_s]");
+}
+
+bool Nexolin_FlushPositioning()
+{
+    CNexolinRun& r = Nexolin_Run();
+    if (!r.PositionPending)
+        return true;
+    r.PositionPending = false;
+    CNexolinVars& v = r.V;
+    const double saved[5] = {v.var_goto, v.var_x, v.var_y, v.var_z, v.var_f};
+    v.var_goto = 88;
+    v.var_x = r.PendingX;
+    v.var_y = r.PendingY;
+    v.var_z = r.PendingZ;
+    v.var_r = r.PendingR < r.PendingZ ? r.PendingZ : r.PendingR;
+    // At the segment's own feed (none for a rapid); the next block writes its feed again.
+    v.var_f = r.PendingRapid ? 1 : r.PendingFeed;
+    if (r.PendingRapid)
+        Nexolin_SetOld("var_f", 1);
+    const bool ok = Nexolin_Block("[!var_goto][var_x][var_y][var_z][#var_r][!var_f][!var_pa][!var_broche][!var_s]");
+    r.ZFirst = false;
+    v.var_goto = saved[0];
+    v.var_x = saved[1];
+    v.var_y = saved[2];
+    v.var_z = saved[3];
+    v.var_f = saved[4];
+    Pp.Set_Old_Value_Str("var_f", "");
+    return ok;
 }
 
 bool Nexolin_WritePoints(unsigned int n, PP_Mivo_ELEMENT_INFOS& e)
@@ -164,6 +224,8 @@ BYTE Nexolin_Pp_Goto()
     const int kind = static_cast<unsigned char>(e.Move.Move_Kind);
     if (r.FirstMove && kind != 4 && kind != 17)
         return Nexolin_Result();
+    if (kind != 1 && kind != 5 && !Nexolin_FlushPositioning())
+        return 0;
     v.var_x = e.End_X;
     v.var_y = e.End_Y;
     v.var_z = e.End_Z;
@@ -251,6 +313,8 @@ BYTE Nexolin_Pp_Segment()
     // 4.
     if (!Compensation(v.var_goto))
         Nexolin_LinearOrRapid();
+    if (!Nexolin_FlushPositioning())
+        return 0;
 
     bool ok = true;
     bool done = false;
@@ -261,6 +325,15 @@ BYTE Nexolin_Pp_Segment()
         if (Vertical(e)) {
             Nexolin_SetOld("var_r", -99999999);
             v.var_r = r.Rapid ? e.End_Z : e.Start_Z;
+            // The positioning at the segment's end goes out with the next block (as a
+            // positioning block, the controller's approach to the first cut).
+            r.PositionPending = true;
+            r.PendingX = e.End_X;
+            r.PendingY = e.End_Y;
+            r.PendingZ = e.End_Z;
+            r.PendingR = v.var_r;
+            r.PendingFeed = Pp.Feed;
+            r.PendingRapid = r.Rapid;
             return Nexolin_Result();
         }
         v.var_x = e.Start_X;
@@ -301,6 +374,11 @@ BYTE Nexolin_Pp_Segment()
                 v.var_r = v.var_z;
             ok = Nexolin_Block("[!var_goto][var_x][var_y][var_z][#var_r][!var_f][!var_pa][!var_broche][!var_s]");
             r.ZFirst = false;
+        } else if (Compensation(v.var_goto) && r.ModalMotion != (r.Rapid ? 0 : 1)) {
+            // The block of a compensation change has room for one G word: after an arc or a
+            // positioning the change goes out alone, then the segment with its own motion code.
+            ok = CompensationBlock() &&
+                 Nexolin_Block("[!var_goto][var_x][var_y][var_z][!var_k][!var_f][!var_pa][!var_broche][!var_s]");
         } else if (v.var_goto == 41 || v.var_goto == 42) {
             // D carries the corrector the compensation record stored.
             ok = Nexolin_Block("[!var_goto][var_x][var_y][var_z][!var_k][#rad_corr_num][!var_f][!var_pa][!var_broche][!var_s]");
@@ -337,7 +415,7 @@ BYTE Nexolin_Pp_Arc()
     }
     if (!moves)
         return Nexolin_Result();
-    if (!CommonStart(e.Start_X, e.Start_Y, e.Start_Z))
+    if (!CommonStart(e.Start_X, e.Start_Y, e.Start_Z) || !CompensationBlock())
         return 0;
 
     // 2.
@@ -345,7 +423,7 @@ BYTE Nexolin_Pp_Arc()
     const double radius = std::fabs(a.Radius);
     const bool circular = IsEqual(e.Start_Z, e.End_Z) && IsEqual(a.Center_Z, e.Start_Z) && radius >= r.MinRadius &&
                           radius <= r.MaxRadius && std::fabs(a.Center_X) < FormatBound(r.VarI) &&
-                          std::fabs(a.Center_Y) < FormatBound(r.VarJ);
+                          std::fabs(a.Center_Y) < FormatBound(r.VarJ) && Horizontal(n, e);
     if (!circular)
         return Nexolin_WritePoints(n, e) ? Nexolin_Result() : 0;
 
@@ -381,7 +459,7 @@ BYTE Nexolin_Pp_Spline()
     PP_Mivo_ELEMENT_INFOS e{};
     if (Pp.Get_Elem(n, &e) != 0)
         return 0;
-    bool ok = CommonStart(e.Start_X, e.Start_Y, e.Start_Z);
+    bool ok = CommonStart(e.Start_X, e.Start_Y, e.Start_Z) && CompensationBlock();
     const PP_Mivo_SPLINE_AREA& s = e.Spline;
     // A helix of a half or a quarter turn is one block whose K is the pitch; any other sweep has
     // no pitch of that form and goes out as points.
@@ -411,7 +489,7 @@ BYTE Nexolin_Pp_PolylineIJK()
     PP_Mivo_ELEMENT_INFOS e{};
     if (Pp.Get_Elem(n, &e) != 0)
         return 0;
-    const bool ok = CommonStart(e.Start_X, e.Start_Y, e.Start_Z) && Nexolin_WritePoints(n, e);
+    const bool ok = CommonStart(e.Start_X, e.Start_Y, e.Start_Z) && CompensationBlock() && Nexolin_WritePoints(n, e);
     Pp.Free_Elem(&e);
     return ok ? Nexolin_Result() : 0;
 }

@@ -71,6 +71,14 @@ struct CNexolinRun {
     double LastR = 0;
     bool REqualsApproach = true;
     double MaxRadius = 9999.999, MinRadius = 0;
+    // A vertical first element after a tool change writes nothing yet: the positioning block at
+    // its end goes out before the next block.
+    bool PositionPending = false;
+    double PendingX = 0, PendingY = 0, PendingZ = 0, PendingR = 0, PendingFeed = 0;
+    bool PendingRapid = false;
+    // The motion code in force at the controller (the last one written: 0, 1, 2, 3, 7, 9, 88).
+    double ModalMotion = -1;
+    VARPP* VarGoto = nullptr;
     VARPP* VarX = nullptr;
     VARPP* VarY = nullptr;
     VARPP* VarZ = nullptr;
@@ -127,6 +135,9 @@ void Nexolin_SetOld(const char* name, double value);
 void Nexolin_LinearOrRapid();
 // The positioning block of the first element after a tool change, from (x, y, z).
 bool Nexolin_FirstMoveBlock(double x, double y, double z);
+// The positioning block a vertical first segment left pending, when there is one; false when
+// the run must stop.
+bool Nexolin_FlushPositioning();
 // One G1 block per point after the first of the element's points; false when the run must stop.
 bool Nexolin_WritePoints(unsigned int n, PP_Mivo_ELEMENT_INFOS& e);
 bool Can_Use_Cycle();

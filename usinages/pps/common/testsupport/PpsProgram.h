@@ -11,6 +11,9 @@
 
 #include "geometry/Spline_type.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 // An input point the NC file must reach: its coordinates and whether it is a rapid.
@@ -25,6 +28,24 @@ struct ProgramPoint {
 
 struct HolePoint {
     double x, y, z;
+};
+
+// A hole operation of the drill, as the plug-ins' drilling cycles take it: its cycle type and
+// phases (each one 'depth' deeper, at 'feed'), the operation's approach distance (the safety
+// level above each hole) and the phases' rapid approach.
+struct HoleCycleSpec {
+    std::string text;
+    int cycleType = 0;
+    std::vector<HolePoint> holes;
+    int phases = 1;
+    double depth = 8;
+    std::string passes = "1";
+    double rapidApproach = 2;
+    double safety = 2;
+    double feed = 100;
+    int phaseType = 0;
+    int pauseType = 0;
+    double pause = 0;
 };
 
 template <class Base>
@@ -90,7 +111,7 @@ protected:
         Tech(op, TECH_COOLANT, 1);
         Tech(op, TECH_CYCLE_BEGIN);
         Feed(op, 0);
-        Move3(op, 1, 10, 10, 5, true);
+        Move3(op, linkKind, 10, 10, 5, true);
         for (double z : {-2.0, -4.0}) {
             const bool entries = pocketEntries;
             if (entries && z == -2.0) {
@@ -122,7 +143,7 @@ protected:
             Feed(op, 300);
             Seg(op, {15, 13, z}, {15, 13, 5});
             Feed(op, 0);
-            Move3(op, 1, 10, 10, 5, true);
+            Move3(op, linkKind, 10, 10, 5, true);
         }
         Move3(op, 6, 10, 10, 50, true);
         ToolEnd();
@@ -161,7 +182,7 @@ protected:
         int n = 1;
         for (const HolePoint& h : holes) {
             Feed(op, 0);
-            Move3(op, 1, h.x, h.y, h.z + 5, true);
+            Move3(op, linkKind, h.x, h.y, h.z + 5, true);
             holeMoves.push_back(static_cast<int>(expected.size()) - 1);
             Tech(op, TECH_SUB_BEGIN, n);
             Feed(op, 100);
@@ -173,6 +194,91 @@ protected:
         }
         Move3(op, 6, holes[3].x, holes[3].y, 50, true);
         ToolEnd();
+    }
+
+    // A hole operation of the drill, with the moves a drilling operation makes: a tool change,
+    // the spindle and coolant, the approach (kind 3) above the first hole at its safety level;
+    // per hole the rapid segments to it and down to its rapid approach, its subprogram (per
+    // phase a plunge at the feed and a rapid rise; defined at the first hole, called at the
+    // others), the rapid rise to the safety level of this
+    // hole and the next; the retract at the end.
+    PpsTestOperation* BuildCycleOp(const HoleCycleSpec& spec)
+    {
+        PpsTestOperation* op = AddPpsOp(drill, 3);
+        op->text = spec.text;
+        op->holes = new CPercage_dialog;
+        op->holes->SetReferences(0, 0, 0, 0, 0);
+        for (const HolePoint& h : spec.holes) {
+            auto* p = new CPosition;
+            p->point = CVector(h.x, h.y, h.z);
+            op->holes->Positions.AddTail(p);
+        }
+        auto* cycle = new CCycles_percages;
+        cycle->cycle_type = spec.cycleType;
+        cycle->approach_distance.SetValue(spec.safety);
+        op->defUsi->SetCycle(cycle);
+        for (int i = 0; i < spec.phases; ++i) {
+            auto* phase = static_cast<CCycles_percage_phases_drill*>(cycle->AddPhase());
+            phase->depth = Number(spec.depth);
+            phase->passes = spec.passes.c_str();
+            phase->work_feed = Number(spec.feed);
+            phase->rapid_approach = Number(spec.rapidApproach);
+            phase->phase_type = spec.phaseType;
+            phase->pause_type = spec.pauseType;
+            phase->pause_delay = Number(spec.pause);
+        }
+        Tech(op, TECH_TOOL_CHANGE);
+        Tech(op, TECH_SPINDLE_CW, 2000);
+        Tech(op, TECH_COOLANT, 1);
+        Tech(op, TECH_CYCLE_BEGIN);
+        Feed(op, 0);
+        const HolePoint& first = spec.holes.front();
+        CVector current(first.x, first.y, first.z + spec.safety);
+        Move3(op, 3, current.x, current.y, current.z, true);
+        auto to = [&](CVector p) {
+            if (Dist3D(p.x, p.y, p.z, current.x, current.y, current.z) > 1e-6)
+                Seg(op, current, p);
+            current = p;
+        };
+        for (size_t k = 0; k < spec.holes.size(); ++k) {
+            const HolePoint& h = spec.holes[k];
+            Feed(op, 0);
+            if (current.z < h.z + spec.safety)
+                to(CVector(current.x, current.y, h.z + spec.safety));
+            to(CVector(h.x, h.y, current.z));
+            holeMoves.push_back(static_cast<int>(expected.size()) - 1);
+            const CVector approach(h.x, h.y, h.z + spec.rapidApproach);
+            to(approach);
+            // The holes share one subprogram: the first defines it, the others call it.
+            Tech(op, k == 0 ? TECH_SUB_BEGIN : TECH_SUB_CALL, 1);
+            for (int i = 0; i < spec.phases; ++i) {
+                Feed(op, spec.feed);
+                to(CVector(h.x, h.y, h.z - spec.depth * (i + 1)));
+                Feed(op, 0);
+                to(approach);
+            }
+            Tech(op, TECH_SUB_END, 1);
+            double retract = std::max(current.z, h.z + spec.safety);
+            if (k + 1 < spec.holes.size())
+                retract = std::max(retract, spec.holes[k + 1].z + spec.safety);
+            Feed(op, 0);
+            to(CVector(h.x, h.y, retract));
+        }
+        Move3(op, 6, current.x, current.y, 50, true);
+        return op;
+    }
+    static CString Number(double v)
+    {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.10g", v);
+        return text;
+    }
+
+    // An arc through a, m and b (of any plane).
+    void ArcThrough(COneUsinage* op, CVector a, CVector m, CVector b)
+    {
+        op->path->AddTail(new CArc_type(a, m, b));
+        expected.push_back({b.x, b.y, b.z, false, false, 0, 0, feed});
     }
 
     void Feed(COneUsinage* op, double f)
@@ -217,6 +323,7 @@ protected:
 
     int mill = -1, drill = -1;
     bool pocketEntries = false;
+    int linkKind = 1;  // the move kind of the links between rings and between holes
     const std::vector<HolePoint> holes = {{5, 5, 0}, {35, 5, 0}, {35, 25, 0}, {5, 25, -2}};
     std::vector<ProgramPoint> expected;  // end points of the output elements, in order
     double feed = 0;

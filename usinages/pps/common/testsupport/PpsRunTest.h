@@ -78,6 +78,9 @@ protected:
     void TearDown() override
     {
         PpDocTest::TearDown();
+        // PPS_KEEP_DATA keeps the folder for a look at what the run wrote.
+        if (getenv("PPS_KEEP_DATA"))
+            return;
         std::error_code ec;
         std::filesystem::remove_all(data, ec);
     }
