@@ -354,6 +354,11 @@ BYTE Nexolin_Pp_Begin_Sub()
             v.var_z = r.Shape.Ref_Z;
         }
         v.var_r = v.var_z;
+        // A positioning under the rapid flag writes no feed.
+        if (r.Rapid) {
+            v.var_f = 1;
+            Nexolin_SetOld("var_f", 1);
+        }
         if (!Nexolin_Block("[!var_goto][var_x][var_y][#var_z][#var_r][!var_f][!var_pa][!var_broche][!var_s]"))
             return 0;
         r.FirstMove = false;

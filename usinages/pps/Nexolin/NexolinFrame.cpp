@@ -263,6 +263,9 @@ bool Nexolin_Block(const CString& tmpl)
 {
     if (Nexolin_Run().Failed)
         return false;
+    // A positioning left pending goes out before any other block.
+    if (!Nexolin_FlushPositioning())
+        return false;
     if (Pp.Format_Bloc(tmpl) != 0) {
         Nexolin_Fail(CString());
         return false;

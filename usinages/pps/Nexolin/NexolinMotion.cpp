@@ -134,24 +134,34 @@ bool Nexolin_FlushPositioning()
         return true;
     r.PositionPending = false;
     CNexolinVars& v = r.V;
-    const double saved[5] = {v.var_goto, v.var_x, v.var_y, v.var_z, v.var_f};
+    const double saved[6] = {v.var_goto, v.var_x, v.var_y, v.var_z, v.var_f, v.var_r};
+    // The positioning: to the end of a rapid segment, else to its start, R as the segment set
+    // it; then a feed segment at its own feed.
     v.var_goto = 88;
     v.var_x = r.PendingX;
     v.var_y = r.PendingY;
-    v.var_z = r.PendingZ;
-    v.var_r = r.PendingR < r.PendingZ ? r.PendingZ : r.PendingR;
-    // At the segment's own feed (none for a rapid); the next block writes its feed again.
-    v.var_f = r.PendingRapid ? 1 : r.PendingFeed;
-    if (r.PendingRapid)
-        Nexolin_SetOld("var_f", 1);
-    const bool ok = Nexolin_Block("[!var_goto][var_x][var_y][var_z][#var_r][!var_f][!var_pa][!var_broche][!var_s]");
+    v.var_z = r.PendingRapid ? r.PendingZ : r.PendingStartZ;
+    v.var_r = r.PendingR < v.var_z ? v.var_z : r.PendingR;
+    v.var_f = 1;
+    Nexolin_SetOld("var_f", 1);
+    bool ok = Nexolin_Block("[!var_goto][var_x][var_y][var_z][#var_r][!var_f][!var_pa][!var_broche][!var_s]");
+    if (ok && !r.PendingRapid) {
+        v.var_goto = 1;
+        v.var_z = r.PendingZ;
+        v.var_f = r.PendingFeed;
+        Pp.Set_Old_Value_Str("var_f", "");
+        ok = Nexolin_Block("[!var_goto][var_z][!var_f]");
+    }
     r.ZFirst = false;
     v.var_goto = saved[0];
     v.var_x = saved[1];
     v.var_y = saved[2];
     v.var_z = saved[3];
     v.var_f = saved[4];
-    Pp.Set_Old_Value_Str("var_f", "");
+    v.var_r = saved[5];
+    // The next cut writes its feed.
+    if (!r.Rapid)
+        Pp.Set_Old_Value_Str("var_f", "");
     return ok;
 }
 
@@ -325,11 +335,11 @@ BYTE Nexolin_Pp_Segment()
         if (Vertical(e)) {
             Nexolin_SetOld("var_r", -99999999);
             v.var_r = r.Rapid ? e.End_Z : e.Start_Z;
-            // The positioning at the segment's end goes out with the next block (as a
-            // positioning block, the controller's approach to the first cut).
+            // The positioning at its start and the segment go out before the next block.
             r.PositionPending = true;
             r.PendingX = e.End_X;
             r.PendingY = e.End_Y;
+            r.PendingStartZ = e.Start_Z;
             r.PendingZ = e.End_Z;
             r.PendingR = v.var_r;
             r.PendingFeed = Pp.Feed;

@@ -71,10 +71,10 @@ struct CNexolinRun {
     double LastR = 0;
     bool REqualsApproach = true;
     double MaxRadius = 9999.999, MinRadius = 0;
-    // A vertical first element after a tool change writes nothing yet: the positioning block at
-    // its end goes out before the next block.
+    // A vertical first segment after a tool change writes nothing yet: the positioning block at
+    // its start and the segment itself go out before the next block.
     bool PositionPending = false;
-    double PendingX = 0, PendingY = 0, PendingZ = 0, PendingR = 0, PendingFeed = 0;
+    double PendingX = 0, PendingY = 0, PendingStartZ = 0, PendingZ = 0, PendingR = 0, PendingFeed = 0;
     bool PendingRapid = false;
     // The motion code in force at the controller (the last one written: 0, 1, 2, 3, 7, 9, 88).
     double ModalMotion = -1;

@@ -179,7 +179,8 @@ TEST_F(NexolinFrameTest, AnEmptyWordSeparatorWritesTheWordsWithoutBlanks)
     config.charWordSeparator = "";
     BuildCut();
     const std::vector<std::string> lines = Unnumbered(RunLines());
-    EXPECT_TRUE(Has(lines, "G1X20F500"));
+    EXPECT_TRUE(Has(lines, "G1Z-2F300"));
+    EXPECT_TRUE(Has(lines, "X20F500"));
     EXPECT_TRUE(Has(lines, "G45T1(FRAISE D6)"));
 }
 

@@ -21,8 +21,14 @@ protected:
     {
         const std::vector<std::string> lines = Unnumbered(RunLines());
         for (size_t i = 0; i < lines.size(); ++i)
-            if (lines[i].rfind("G88 ", 0) == 0)
-                return std::vector<std::string>(lines.begin() + static_cast<long>(i) + 1, lines.end());
+            if (lines[i].rfind("G88 ", 0) == 0) {
+                // The plunge that the positioning block comes before.
+                const size_t from = i + 1 < lines.size() && lines[i + 1].rfind("G1 Z", 0) == 0 &&
+                                            lines[i + 1].find("F300") != std::string::npos
+                                        ? i + 2
+                                        : i + 1;
+                return std::vector<std::string>(lines.begin() + static_cast<long>(from), lines.end());
+            }
         return {};
     }
     // The blocks between the positioning block and the rise of the Finish.
@@ -78,7 +84,7 @@ TEST_F(NexolinMotionTest, ARapidAfterAFeedMoveWritesG0WithoutFAndTheNextFeedMove
     Finish(op, 20, 0, -2);
     const std::vector<std::string> b = After88();
     ASSERT_GE(b.size(), 3u);
-    EXPECT_EQ(b[0], "G1 X20 F500");
+    EXPECT_EQ(b[0], "X20 F500");  // G1 is in force since the plunge
     EXPECT_EQ(b[1], "G0 Z5");
     EXPECT_EQ(b[2], "G1 Z-2 F500");
 }
@@ -95,7 +101,7 @@ TEST_F(NexolinMotionTest, MovesOfKind2NeverLowerZKind3IsG7AndKinds1And5WriteNoth
     MoveKind(op, 3, 50, 10, 20);
     const std::vector<std::string> b = After88();
     ASSERT_GE(b.size(), 5u);
-    EXPECT_EQ(b[0], "G1 Z10 F500");
+    EXPECT_EQ(b[0], "Z10 F500");
     EXPECT_EQ(b[1], "G9 X10");
     EXPECT_EQ(b[2], "G7 Z30");
     EXPECT_EQ(b[3], "G9 X20");
@@ -134,9 +140,10 @@ TEST_F(NexolinMotionTest, AVerticalFirstSegmentWritesNothingYetTheNextBlockIsThe
     const std::vector<std::string> lines = Unnumbered(RunLines());
     const int t = IndexOf(lines, "G45 T1 (FRAISE D6)");
     ASSERT_GE(t, 0);
-    // The plunge from Z5 at feed 300 is the positioning to its end, R at its start.
-    EXPECT_EQ(lines.at(static_cast<size_t>(t) + 1), "G88 X3 Y4 Z-2 R5 F300 PA1 M13 S3000");
-    EXPECT_EQ(lines.at(static_cast<size_t>(t) + 2), "G1 X20 F500");
+    // The positioning at the plunge's start, R at its start, then the plunge at its feed.
+    EXPECT_EQ(lines.at(static_cast<size_t>(t) + 1), "G88 X3 Y4 Z5 R5 PA1 M13 S3000");
+    EXPECT_EQ(lines.at(static_cast<size_t>(t) + 2), "G1 Z-2 F300");
+    EXPECT_EQ(lines.at(static_cast<size_t>(t) + 3), "X20 F500");
 }
 
 TEST_F(NexolinMotionTest, AnXyArcIsG2OrG3WithItsCentreInTheConfiguredForm)
@@ -197,12 +204,12 @@ TEST_F(NexolinMotionTest, ArcsThatTheCircularBlockCannotCarryAreG1PointsWithinTh
     // Ends at different heights (an arc of a tilted plane).
     b = points({0, 0, -2}, {10, 10, -1}, 1, {10, 0, -1.5});
     ASSERT_GT(b.size(), 3u);
-    EXPECT_EQ(b[0].rfind("G1 ", 0), 0u);
+    EXPECT_EQ(CountContaining(b, "G2") + CountContaining(b, "G3"), 0);
     EXPECT_EQ(b.back(), "X10 Y10 Z-1");
     // A centre beyond the I format (4.3: below 10000).
     b = points({10000, 0, -2}, {10020, 0, -2}, 1, {10010, 0, -2});
     ASSERT_GT(b.size(), 3u);
-    EXPECT_EQ(b[0].rfind("G1 ", 0), 0u);
+    EXPECT_EQ(CountContaining(b, "G2") + CountContaining(b, "G3"), 0);
     EXPECT_TRUE(PointsOnSphere(b, {10010, 0, -2}, 10, 0.01 + 0.002, {10000, 0, -2}));
     // An arc of a vertical plane whose ends and centre share a height.
     ClearOps();
@@ -224,7 +231,7 @@ TEST_F(NexolinMotionTest, AnArcBelowTheOutputResolutionWritesNothing)
     Finish(op, 20, 0, -2);
     const std::vector<std::string> b = Cuts();
     ASSERT_EQ(b.size(), 1u);
-    EXPECT_EQ(b[0], "G1 X20 F500");
+    EXPECT_EQ(b[0], "X20 F500");
 }
 
 TEST_F(NexolinMotionTest, AHelixIsOneBlockWithKAndASplineAfterAnArcIsG1)
@@ -252,7 +259,7 @@ TEST_F(NexolinMotionTest, AHelixIsOneBlockWithKAndASplineAfterAnArcIsG1)
     build();
     b = Cuts();
     ASSERT_GT(b.size(), 10u);
-    EXPECT_EQ(b[0].rfind("G1 ", 0), 0u);
+    EXPECT_EQ(b[0].rfind("X", 0), 0u);  // G1 points, G1 in force since the plunge
     EXPECT_EQ(CountContaining(b, "K"), 0);
     // The spline after the arc: G1 again.
     const int arc = IndexOf(b, "G3 X10 Y0 I0 J0");
@@ -271,7 +278,7 @@ TEST_F(NexolinMotionTest, APolylineOfThreePointsIsTwoG1BlocksWithoutToolAxes)
     Finish(op, 20, 20, -3);
     const std::vector<std::string> b = Cuts();
     ASSERT_EQ(b.size(), 4u);
-    EXPECT_EQ(b[0], "G1 X10 F500");
+    EXPECT_EQ(b[0], "X10 F500");
     EXPECT_EQ(b[1], "Y10 Z-3");
     EXPECT_EQ(b[2], "X20");
     EXPECT_EQ(b[3], "Y20");
@@ -289,13 +296,13 @@ TEST_F(NexolinMotionTest, CompensationCarriesTheToolsCorrectorAndACancelGoesOnTh
     Finish(op, 10, 10, -2);
     std::vector<std::string> b = After88();
     ASSERT_GE(b.size(), 4u);
-    EXPECT_EQ(b[0], "G1 X5 F500");
+    EXPECT_EQ(b[0], "X5 F500");
     EXPECT_EQ(b[1], "G41 X10 D7");
     EXPECT_EQ(b[2], "G40 Y10");
     EXPECT_EQ(b[3], "G1 Z5 F300");
 
-    // After a positioning or an arc the block of a compensation change has no room for the
-    // motion code: the change goes out alone, before the cut with its own code.
+    // After an arc the block of a compensation change has no room for the motion code: the
+    // change goes out alone, before the cut with its own code.
     ClearOps();
     op = MillingOp(mill, 0, 0, -2);
     Tech(op, TECH_CUTCOM_RIGHT, 1);
@@ -305,12 +312,11 @@ TEST_F(NexolinMotionTest, CompensationCarriesTheToolsCorrectorAndACancelGoesOnTh
     Segment(op, CVector(20, 0, -2), CVector(30, 0, -2));
     Finish(op, 30, 0, -2);
     b = After88();
-    ASSERT_GE(b.size(), 5u);
-    EXPECT_EQ(b[0], "G42 D7");
-    EXPECT_EQ(b[1], "G1 X10 F500");
-    EXPECT_EQ(b[2], "G2 X20 Y0 I15 J0");
-    EXPECT_EQ(b[3], "G40");
-    EXPECT_EQ(b[4], "G1 X30");
+    ASSERT_GE(b.size(), 4u);
+    EXPECT_EQ(b[0], "G42 X10 D7 F500");
+    EXPECT_EQ(b[1], "G2 X20 Y0 I15 J0");
+    EXPECT_EQ(b[2], "G40");
+    EXPECT_EQ(b[3], "G1 X30");
 
     // A compensation start on an arc: its own block before the arc.
     ClearOps();
@@ -339,7 +345,7 @@ TEST_F(NexolinMotionTest, TheSpindleWordsCarryTheCoolantAndAStopBetweenOperation
     Segment(second, CVector(10, 0, -2), CVector(20, 0, -2));
     Finish(second, 20, 0, -2);
     const std::vector<std::string> lines = Unnumbered(RunLines());
-    EXPECT_TRUE(Has(lines, "G88 X0 Y0 Z-2 R5 F300 PA1 M13 S3000"));
+    EXPECT_TRUE(Has(lines, "G88 X0 Y0 Z5 R5 PA1 M13 S3000"));
     EXPECT_EQ(CountContaining(lines, "M5"), 0);
     EXPECT_EQ(CountContaining(lines, "M4 S2500"), 1);
     EXPECT_EQ(CountContaining(lines, "M14"), 0);

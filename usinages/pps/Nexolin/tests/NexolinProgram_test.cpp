@@ -266,7 +266,9 @@ std::vector<std::string> Compare(const GcodeProgram& p, const std::vector<HostMo
                 errors.push_back(at + "a cut written as a rapid");
             if (!e.rapid && cut && !Near(d.feed, e.feed, 1e-9))
                 errors.push_back(at + "a cut at feed " + std::to_string(d.feed) + ", " + std::to_string(e.feed) + " wanted");
-            switch (e.type) {
+            // The positioning after a tool change stands for the moves left out before it.
+            const bool positioning = d.kind == GcodeMove::Position && e.firstAfterToolChange;
+            switch (positioning ? HostMove::Curve : e.type) {
             case HostMove::Straight:
                 if (arc || !(same(d.x, px) || Near(d.x, e.x)) || !(same(d.y, py) || Near(d.y, e.y)) ||
                     !(same(d.z, pz) || Near(d.z, e.z))) {

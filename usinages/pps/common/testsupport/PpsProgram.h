@@ -10,6 +10,7 @@
 #include "PpsRunTest.h"
 
 #include "geometry/Spline_type.h"
+#include "tools/HoleMillPhase.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -46,6 +47,7 @@ struct HoleCycleSpec {
     int phaseType = 0;
     int pauseType = 0;
     double pause = 0;
+    double sideStep = 0;  // a side move at the bottom of each phase before the rise (a boring bar's retract)
 };
 
 template <class Base>
@@ -218,7 +220,14 @@ protected:
         cycle->approach_distance.SetValue(spec.safety);
         op->defUsi->SetCycle(cycle);
         for (int i = 0; i < spec.phases; ++i) {
-            auto* phase = static_cast<CCycles_percage_phases_drill*>(cycle->AddPhase());
+            CCycles_percage_phases* added = cycle->AddPhase();
+            if (auto* mill = dynamic_cast<CCycles_percage_phases_mill*>(added)) {
+                mill->depth = Number(spec.depth);
+                mill->depth_passes = spec.passes.c_str();
+                mill->rapid_approach.SetValue(spec.rapidApproach);
+                continue;
+            }
+            auto* phase = static_cast<CCycles_percage_phases_drill*>(added);
             phase->depth = Number(spec.depth);
             phase->passes = spec.passes.c_str();
             phase->work_feed = Number(spec.feed);
@@ -255,6 +264,10 @@ protected:
                 Feed(op, spec.feed);
                 to(CVector(h.x, h.y, h.z - spec.depth * (i + 1)));
                 Feed(op, 0);
+                if (spec.sideStep != 0) {
+                    to(CVector(h.x + spec.sideStep, h.y, current.z));
+                    to(CVector(h.x + spec.sideStep, h.y, approach.z));
+                }
                 to(approach);
             }
             Tech(op, TECH_SUB_END, 1);
