@@ -169,9 +169,11 @@ TEST_F(NexolinFrameTest, TheEndOfBlockTextEndsEveryBlockAndNoRawLine)
     EXPECT_EQ(Unnumbered(lines)[static_cast<size_t>(end) + 2], "M30;");
     // End_File "#%" is the block "%".
     EXPECT_EQ(Unnumbered(lines).back(), "%;");
-    for (const std::string& l : lines)
-        if (!l.empty() && l != "RAW START" && l != "RAW END")
+    for (const std::string& l : lines) {
+        if (!l.empty() && l != "RAW START" && l != "RAW END") {
             EXPECT_EQ(l.back(), ';') << l;
+        }
+    }
 }
 
 TEST_F(NexolinFrameTest, AnEmptyWordSeparatorWritesTheWordsWithoutBlanks)
