@@ -344,7 +344,7 @@ std::string ReplaceFirst(std::string text, const std::string& from, const std::s
 TEST_F(NexolinEndToEndTest, TheProgramIsTheExpectedFileAndReadsBackAsTheHostsElements)
 {
     UseFixture();
-    BuildNexolinProgram();
+    BuildEndToEndProgram();
     const std::string nc = RunFixture();
     EXPECT_FALSE(IsLoaded(MIVO_NEXOLIN_PLUGIN));
     EXPECT_TRUE(Messages().empty()) << Messages().front();
@@ -379,7 +379,7 @@ TEST_F(NexolinEndToEndTest, TheProgramIsTheExpectedFileAndReadsBackAsTheHostsEle
 TEST_F(NexolinEndToEndTest, TheReaderFailsOnAWrongNumberOrADroppedBlock)
 {
     UseFixture();
-    BuildNexolinProgram();
+    BuildEndToEndProgram();
     const std::string nc = RunFixture();
     const std::vector<HostMove> host = HostMoves();
     ASSERT_TRUE(Compare(ReadGcode(nc, Dialect()), host, CycleHoles(), HolesPerOp(specs), 0.01).empty());
@@ -420,7 +420,7 @@ TEST_F(NexolinEndToEndTest, TheReaderFailsOnAWrongNumberOrADroppedBlock)
 TEST_F(NexolinEndToEndTest, SubprogramFormsZeroAndTwoReadBackToTheSameMotion)
 {
     Configure({});
-    BuildNexolinProgram();
+    BuildEndToEndProgram();
     const std::vector<HostMove> host = HostMoves();
     const GcodeProgram ranges = ReadGcode(RunFixture(), Dialect());
     ASSERT_TRUE(Compare(ranges, host, CycleHoles(), HolesPerOp(specs), 0.01).empty());

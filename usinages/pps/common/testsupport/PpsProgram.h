@@ -1,10 +1,12 @@
 // The program of the plug-ins' end-to-end tests: a flat end mill D6 in pocket 1 and a drill D5
 // in pocket 2; a user profile (a 40 x 30 contour with corner arcs of radius 3, a lead-in and a
 // lead-out arc and cutter compensation), a pocket of rings at two Z levels, and four holes,
-// three at Z 0 and one at Z -2, in the drilling cycle. The records are those the operations put
-// on their paths: tool change, spindle, coolant, cycle start, feeds, moves of their kinds,
-// compensation on and off, and one subprogram per hole. Base is the plug-in's run fixture (a
-// PpsRunTest).
+// three at Z 0 and one at Z -2, in the drilling cycle (BuildProgram); or the profile, the pocket
+// with a helical entry and its subprograms, an arc of a vertical plane and a hole operation per
+// drilling cycle (BuildEndToEndProgram). The records are those the operations put on their
+// paths: tool change, spindle, coolant, cycle start, feeds, moves of their kinds, compensation
+// on and off, and the subprograms of the holes and the pocket. Base is the plug-in's run
+// fixture (a PpsRunTest).
 #pragma once
 
 #include "PpsRunTest.h"
@@ -59,6 +61,7 @@ protected:
     using Base::MoveKind;
     using Base::Segment;
     using Base::Tech;
+    using Base::SetCorrector;
     void BuildProgram()
     {
         mill = AddCutter(TOOL_FAMILY_MILL, 0, 6, 1, 3000, "fraise D6");
@@ -66,6 +69,91 @@ protected:
         BuildProfile();
         BuildPocket();
         BuildHoles();
+    }
+
+    // The end-to-end program of the ISO and APT post-processors: the profile, the pocket with its
+    // helical entry and subprograms, an arc of a vertical plane, and a hole operation of the
+    // drill for every drilling cycle.
+    void BuildEndToEndProgram()
+    {
+        BuildTwoToolsAndMilling();
+        BuildDrilling();
+    }
+    void BuildTwoToolsAndMilling()
+    {
+        mill = AddCutter(TOOL_FAMILY_MILL, 0, 6, 1, 3000, "fraise D6");
+        drill = AddCutter(0, 1, 5, 2, 2000, "foret D5");
+        SetCorrector(mill, 1);
+        BuildProfile();
+        BuildPocket();
+        BuildVerticalArc();
+    }
+    // A bump in the X-Z plane: a half circle whose ends and centre lie at one height.
+    void BuildVerticalArc()
+    {
+        PpsTestOperation* op = AddPpsOp(mill, 5);
+        op->text = "Arc vertical";
+        Tech(op, TECH_SPINDLE_CW, 3000);
+        Feed(op, 0);
+        Move3(op, 3, 50, 15, 5, true);
+        Feed(op, 300);
+        Seg(op, {50, 15, 5}, {50, 15, -2});
+        Feed(op, 500);
+        ArcThrough(op, {50, 15, -2}, {53, 15, 1}, {56, 15, -2});
+        Feed(op, 300);
+        Seg(op, {56, 15, -2}, {56, 15, 5});
+        Feed(op, 0);
+        Move3(op, 6, 56, 15, 50, true);
+    }
+    // The hole operations, in order: simple drilling (three holes at Z 0, one at Z 2), deep
+    // drilling of four passes, reaming, boring, tapping, simple drilling with the safety level
+    // above the approach level, and two phases (no canned cycle).
+    void BuildDrilling()
+    {
+        specs.clear();
+        HoleCycleSpec simple;
+        simple.text = "Percage simple";
+        simple.holes = {{5, 5, 0}, {35, 5, 0}, {35, 25, 0}, {5, 25, 2}};
+        specs.push_back(simple);
+        HoleCycleSpec deep;
+        deep.text = "Percage profond";
+        deep.holes = {{60, 5, 0}, {70, 5, 0}};
+        deep.depth = 10;
+        deep.passes = "4";
+        specs.push_back(deep);
+        HoleCycleSpec ream;
+        ream.text = "Alesage";
+        ream.cycleType = 4;
+        ream.holes = {{60, 25, 0}};
+        ream.feed = 80;
+        specs.push_back(ream);
+        HoleCycleSpec bore;
+        bore.text = "Barre";
+        bore.cycleType = 5;
+        bore.holes = {{70, 25, 0}};
+        bore.feed = 60;
+        specs.push_back(bore);
+        HoleCycleSpec tap;
+        tap.text = "Taraudage";
+        tap.cycleType = 6;
+        tap.holes = {{80, 25, 0}};
+        tap.feed = 250;
+        tap.rapidApproach = 3;
+        tap.safety = 3;
+        specs.push_back(tap);
+        HoleCycleSpec above;
+        above.text = "Securite";
+        above.holes = {{80, 5, 0}};
+        above.safety = 6;
+        specs.push_back(above);
+        HoleCycleSpec twoPhases;
+        twoPhases.text = "Deux phases";
+        twoPhases.holes = {{90, 5, 0}, {90, 25, -1}};
+        twoPhases.phases = 2;
+        twoPhases.depth = 4;
+        specs.push_back(twoPhases);
+        for (const HoleCycleSpec& s : specs)
+            BuildCycleOp(s);
     }
 
     // The profile: start above the lead-in, plunge, lead-in arc, the contour, lead-out, rise.
@@ -341,4 +429,5 @@ protected:
     std::vector<ProgramPoint> expected;  // end points of the output elements, in order
     double feed = 0;
     std::vector<int> holeMoves;          // indexes in 'expected' of the move to each hole
+    std::vector<HoleCycleSpec> specs;    // the hole operations of BuildDrilling
 };

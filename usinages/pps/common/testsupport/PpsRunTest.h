@@ -102,6 +102,11 @@ protected:
         t->cut_conditions.spindle.SetValue(speed);
         return index;
     }
+    // The radius corrector (D) of a tool of the document's list.
+    void SetCorrector(int tool, int corrector)
+    {
+        Tool_DocumentList().GetAt(Tool_DocumentList().FindIndex(tool))->cor_radius.SetValue(corrector);
+    }
     static CArc_type* Arc(COneUsinage* op, CVector a, CVector b, int direction, CVector centre)
     {
         auto* arc = new CArc_type(a, b, static_cast<signed char>(direction), centre);

@@ -78,14 +78,6 @@ std::vector<std::string> Check(const DialectProgram& p, const std::vector<Progra
     return errors;
 }
 
-std::string Joined(const std::vector<std::string>& v)
-{
-    std::string s;
-    for (const std::string& l : v)
-        s += l + "\n";
-    return s;
-}
-
 std::string ReplaceFirst(std::string text, const std::string& from, const std::string& to)
 {
     const size_t at = text.find(from);
