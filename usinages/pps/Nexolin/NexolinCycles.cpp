@@ -7,6 +7,7 @@
 
 #include "DppText.h"
 #include "NexolinConfig.h"
+#include "PpsRecords.h"
 
 #include <cmath>
 #include <vector>
@@ -18,37 +19,10 @@ bool Drilling()
     return Nexolin_Run().Shape.Kind == 3;
 }
 
-CString Text(const char* format, int value)
-{
-    CString s;
-    s.Format(format, value);
-    return s;
-}
-
-// "<label><real>" with the real in the "C" locale, as "%f" writes it.
-CString Real(const char* label, double value)
-{
-    return CString(label) + Dpp_FormatReal("%f", value);
-}
-
 bool Comment(const CString& text)
 {
     Nexolin_Run().V.var_pprint = text;
     return Nexolin_Block("[#var_pprint]");
-}
-
-bool RefPointComment(const PP_Mivo_SHAPE_INFOS& s)
-{
-    return Comment(Real("Ref Point X:", s.Ref_X) + Real(" Y:", s.Ref_Y) + Real(" Z:", s.Ref_Z));
-}
-
-// The pass count a phase comes to: 0 passes (by pass depth) is one pass when the depth does
-// not exceed the pass depth.
-int PassCount(const PP_Mivo_CYCLE_DRILL_PHASES_INFOS& ph)
-{
-    if (ph.pass_count == 0 && ph.depth <= ph.pass_step)
-        return 1;
-    return ph.pass_count;
 }
 
 // The end of a canned cycle: the tool at its R level.
@@ -58,32 +32,6 @@ void EndCycle()
     Nexolin_SetOld("var_z", r.LastR);
     r.CycleActive = false;
     r.ZAtR = true;
-}
-
-// The body of the subprogram starting after the current record holds vertical moves only
-// (read ahead up to its end record).
-bool BodyIsVertical()
-{
-    for (unsigned int k = static_cast<unsigned int>(Pp.Elem_Num) + 1;; ++k) {
-        PP_Mivo_ELEMENT_INFOS e{};
-        if (Pp.Get_Elem(k, &e) != 0)
-            return true;
-        const int type = e.Type;
-        const bool vertical = IsEqual(e.Start_X, e.End_X) && IsEqual(e.Start_Y, e.End_Y);
-        const int kind = type == PP_ELEM_TECH ? e.Tech.Kind : -1;
-        Pp.Free_Elem(&e);
-        if (type == PP_ELEM_TECH) {
-            if (kind == 3)
-                return true;
-            continue;
-        }
-        if (type == PP_ELEM_SEGMENT || type == PP_ELEM_MOVE || type == PP_ELEM_MOVE_IJK) {
-            if (!vertical)
-                return false;
-            continue;
-        }
-        return false;
-    }
 }
 
 bool CopyFile(FILE* from, FILE* to)
@@ -135,28 +83,12 @@ BYTE Nexolin_Pp_Begin_Shape()
         break;
     case 4:
         head.Format("%d,%s, %s", 4, "Gravure", s.Text);
-        ok = Comment(head) && RefPointComment(s);
+        ok = Comment(head) && Comment(Pps_RefPointComment(s));
         break;
-    case 3: {
-        head.Format("%d,%s, %s", 3, "Percage", s.Text);
-        PP_Mivo_CYCLE_DRILL_PHASES_INFOS first{};
-        Pp.Get_Phase(0, 0, &first);
-        ok = Comment(head) && RefPointComment(s) && Comment(Text("Number of holes:%d", s.Holes.Position_Count)) &&
-             Comment(Real("Dist approach:", s.Drill.Approach_Distance)) && Comment(Text("Coolant:%d", s.Drill.Coolant)) &&
-             Comment(Text("Stop Before:%d", s.Drill.Stop_Before)) && Comment(Real("feedrate:", first.work_feed)) &&
-             Comment(Text("Cycle type:%d", s.Strategy)) && Comment(Text("nb_phases:%d", s.Drill.Phase_Count));
-        for (int i = 0; ok && i < s.Drill.Phase_Count; ++i) {
-            PP_Mivo_CYCLE_DRILL_PHASES_INFOS ph{};
-            Pp.Get_Phase(i, 0, &ph);
-            ok = Comment(Text("Phase N\xB0:%d", i)) && Comment(Real("Dist rapid approach:", ph.rapid_approach)) &&
-                 Comment(Real("Dist Up:", ph.up_distance_inc)) && Comment(Real("Pause delay:", ph.pause_delay)) &&
-                 Comment(Text("Pause type:%d", ph.pause_type)) && Comment(Real("Phase depth:", ph.depth)) &&
-                 Comment(Text("Number of pass:%d", ph.pass_count)) && Comment(Text("Type of phase:%d", ph.phase_type)) &&
-                 Comment(Text("Feedrate:%d", static_cast<int>(ph.work_feed))) &&
-                 Comment(Real("Retract feed:", ph.retract_feed));
-        }
+    case 3:
+        for (const CString& line : Pps_HoleOperationComments(s))
+            ok = ok && Comment(line);
         break;
-    }
     default:
         break;
     }
@@ -180,7 +112,7 @@ bool Can_Use_Cycle()
     PP_Mivo_CYCLE_DRILL_PHASES_INFOS ph{};
     if (Pp.Get_Phase(0, 0, &ph) != 0)
         return false;
-    const int passes = PassCount(ph);
+    const int passes = Pps_PassCount(ph);
     if (s.Drill.Phase_Count != 1 || (ph.pause_type == 2 && passes > 1))
         return false;
     switch (r.CycleType) {
@@ -327,7 +259,7 @@ BYTE Nexolin_Pp_Begin_Sub()
             return 0;
         // A hole whose body moves sideways (or of a cycle type whose holes differ) is written in
         // full at every hole: a subprogram would repeat the first hole's positions.
-        if (r.CycleType == 7 || r.CycleType == 9 || r.CycleType == 10 || !BodyIsVertical()) {
+        if (r.CycleType == 7 || r.CycleType == 9 || r.CycleType == 10 || !Pps_SubBodyIsVertical()) {
             r.InlineSubs[Pp.Sub_Num] = true;
             r.InLoop = false;
             return Nexolin_Result();

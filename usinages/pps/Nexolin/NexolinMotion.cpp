@@ -5,6 +5,7 @@
 #include "geometry/Vector.h"
 
 #include "NexolinConfig.h"
+#include "PpsRecords.h"
 
 #include <cmath>
 
@@ -60,19 +61,6 @@ bool CommonStart(double x, double y, double z)
     if (!r.FirstMove || r.CycleActive)
         return true;
     return Nexolin_FirstMoveBlock(x, y, z);
-}
-
-// An arc of a vertical plane can have its ends and its centre at one height: the arc is
-// horizontal when its points stay at its start's height.
-bool Horizontal(unsigned int n, const PP_Mivo_ELEMENT_INFOS& e)
-{
-    PP_Mivo_ELEMENT_INFOS probe = e;
-    Pp.Elem_Compute_Points(n, &probe, 0);
-    bool flat = probe.Z != nullptr || probe.Point_Count == 0;
-    for (unsigned int i = 0; flat && i < probe.Point_Count; ++i)
-        flat = std::fabs(probe.Z[i] - e.Start_Z) < 1e-6;
-    Pp.Free_Elem_Points(&probe);
-    return flat;
 }
 
 // A compensation change that a segment would carry, before an element that carries none (an
@@ -433,7 +421,7 @@ BYTE Nexolin_Pp_Arc()
     const double radius = std::fabs(a.Radius);
     const bool circular = IsEqual(e.Start_Z, e.End_Z) && IsEqual(a.Center_Z, e.Start_Z) && radius >= r.MinRadius &&
                           radius <= r.MaxRadius && std::fabs(a.Center_X) < FormatBound(r.VarI) &&
-                          std::fabs(a.Center_Y) < FormatBound(r.VarJ) && Horizontal(n, e);
+                          std::fabs(a.Center_Y) < FormatBound(r.VarJ) && Pps_ArcIsHorizontal(n, e);
     if (!circular)
         return Nexolin_WritePoints(n, e) ? Nexolin_Result() : 0;
 
