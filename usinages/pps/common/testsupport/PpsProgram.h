@@ -48,6 +48,7 @@ struct HoleCycleSpec {
     double feed = 100;
     int phaseType = 0;
     int pauseType = 0;
+    int passType = 0;  // 1: 'passes' is the pass depth
     double pause = 0;
     double sideStep = 0;  // a side move at the bottom of each phase before the rise (a boring bar's retract)
 };
@@ -322,6 +323,7 @@ protected:
             phase->rapid_approach = Number(spec.rapidApproach);
             phase->phase_type = spec.phaseType;
             phase->pause_type = spec.pauseType;
+            phase->pass_type = spec.passType;
             phase->pause_delay = Number(spec.pause);
         }
         Tech(op, TECH_TOOL_CHANGE);
