@@ -196,6 +196,12 @@ TEST_F(DruvaneMotionTest, ToolsLoadWithTheirPocketLengthOffsetAndDescription)
     EXPECT_TRUE(Has(b, "$$->CUTTER / 5."));
     b = Body(RunLines("P1", false));
     EXPECT_EQ(CountContaining(b, "CUTTER"), 0);
+
+    // An operation without a tool keeps the previous tool's record.
+    PpsTestOperation* none = MillingOp(99, 0, 0, -2);
+    Finish(none, 0, 0, -2);
+    b = Body(RunLines("P1", false));
+    EXPECT_EQ(CountContaining(b, "LOADTL / 4, LENGTH, 0., OSETNO, 0 $$->fraise D10"), 2) << ::testing::PrintToString(b);
 }
 
 TEST_F(DruvaneMotionTest, FunctionsWriteAPpfuncPerLineAndCommentsAPprint)
