@@ -4,7 +4,6 @@
 
 #include "base/filesys.h"
 #include "base/msgbox.h"
-#include "ui/CommonDialogs.h"
 
 #include "DruvaneDialog.h"
 #include "PpsOutput.h"
@@ -151,19 +150,11 @@ BYTE Druvane_Pp_Init()
 BYTE Druvane_Pp_Ask()
 {
     CDruvaneRun& r = Druvane_Run();
-    CFileDialog dlg(FALSE, "apt", r.DefaultName, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
-                    "Fichiers Apt (*.APT)|*.apt|Fichiers Iso (*.ISO)|*.iso|Tous les fichiers (*.*)|*.*||", nullptr);
-    for (;;) {
-        if (dlg.DoModal() != IDOK)
-            return 0;
-        const CString path = dlg.GetPathName();
-        FILE* f = fopen(ResolvePath(path).c_str(), "wb");
-        if (!f)
-            continue;  // the dialog again, without a message
-        r.Out = f;
-        r.OutPath = path;
-        return 1;
-    }
+    return Pps_ChooseOutputFile("apt", r.DefaultName,
+                                "Fichiers Apt (*.APT)|*.apt|Fichiers Iso (*.ISO)|*.iso|Tous les fichiers (*.*)|*.*||",
+                                &r.Out, &r.OutPath)
+               ? 1
+               : 0;
 }
 
 // ---------------------------------------------------------------- program head and end

@@ -6,7 +6,6 @@
 #include "base/msgbox.h"
 #include "base/pathsplit.h"
 #include "base/strtable.h"
-#include "ui/CommonDialogs.h"
 
 #include "DppText.h"
 #include "NexolinConfig.h"
@@ -338,19 +337,9 @@ BYTE Nexolin_Pp_Init()
 BYTE Nexolin_Pp_Ask()
 {
     CNexolinRun& r = Nexolin_Run();
-    CFileDialog dlg(FALSE, "ISO", r.DefaultNcPath, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
-                    "Fichiers Iso (*.ISO)|*.iso|Tous les fichiers (*.*)|*.*||", nullptr);
-    for (;;) {
-        if (dlg.DoModal() != IDOK)
-            return 0;
-        const CString path = dlg.GetPathName();
-        FILE* f = fopen(ResolvePath(path).c_str(), "wb");
-        if (!f)
-            continue;  // the dialog again, without a message
-        r.Nc = f;
-        r.NcPath = path;
-        break;
-    }
+    if (!Pps_ChooseOutputFile("ISO", r.DefaultNcPath, "Fichiers Iso (*.ISO)|*.iso|Tous les fichiers (*.*)|*.*||", &r.Nc,
+                              &r.NcPath))
+        return 0;
     return Open_Temp_File(1) ? 1 : 0;
 }
 

@@ -4,6 +4,7 @@
 #include "base/filesys.h"
 #include "base/msgbox.h"
 #include "base/profile.h"
+#include "ui/CommonDialogs.h"
 
 // After the window headers: its SW_ macros stand for their constants.
 #include "base/process.h"
@@ -212,4 +213,20 @@ void Pps_OpenHelpPage(HWND owner, const CString& page, bool classCommandFirst)
     }
     if (!ShellOpen(owner, page))
         StartClassCommand(command, page);
+}
+
+bool Pps_ChooseOutputFile(const char* defaultExtension, const CString& initialName, const char* filter, FILE** file,
+                          CString* path)
+{
+    CFileDialog dlg(FALSE, defaultExtension, initialName, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter, nullptr);
+    for (;;) {
+        if (dlg.DoModal() != IDOK)
+            return false;
+        const CString chosen = dlg.GetPathName();
+        if (FILE* f = fopen(ResolvePath(chosen).c_str(), "wb")) {
+            *file = f;
+            *path = chosen;
+            return true;
+        }
+    }
 }

@@ -30,6 +30,12 @@ FILE* Pps_OpenTempFile(const CString& dataFolder, const char* folderMessage, con
 bool Pps_OpenTempFile(CPpsTempFile& file, const CString& dataFolder, const char* folderMessage,
                       const char* fileMessage);
 
+// The save dialog of the output file (default extension, initial name, filter; read-only box
+// hidden, confirmation before replacing), shown until a chosen file opens for writing (a file
+// that cannot be opened brings it back without a message); false on Cancel, no file open.
+bool Pps_ChooseOutputFile(const char* defaultExtension, const CString& initialName, const char* filter, FILE** file,
+                          CString* path);
+
 // Flushes and closes a file; false when a byte did not reach it. The pointer is emptied.
 bool Pps_CloseChecked(FILE*& file);
 

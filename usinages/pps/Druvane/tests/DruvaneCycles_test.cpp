@@ -13,17 +13,6 @@ protected:
         mill = Mill();
         drill = Drill();
     }
-    // A hole operation of one hole at (10, 20, 0), depth 10, rapid approach 2, safety 2.
-    static HoleCycleSpec One(int type, const char* passes)
-    {
-        HoleCycleSpec s;
-        s.text = "Trou";
-        s.cycleType = type;
-        s.holes = {{10, 20, 0}};
-        s.depth = 10;
-        s.passes = passes;
-        return s;
-    }
     // The records after the drill's tool change and spindle, before the retract to Z 50.
     std::vector<std::string> DrillRecords(bool comments = false)
     {
@@ -35,6 +24,31 @@ protected:
         if (!out.empty() && out.back().find(" 50.") != std::string::npos)
             out.pop_back();
         return out;
+    }
+    // A hole operation of the drill with holes at (x, 20, 0) and two phases of depth 3, up to
+    // its rapid to (first x, 20, 2); the test adds the holes' records.
+    PpsTestOperation* TwoPhaseDrilling(const std::vector<double>& xs)
+    {
+        PpsTestOperation* op = AddPpsOp(drill, 3);
+        op->holes = new CPercage_dialog;
+        for (double x : xs) {
+            auto* p = new CPosition;
+            p->point = CVector(x, 20, 0);
+            op->holes->Positions.AddTail(p);
+        }
+        auto* cycle = new CCycles_percages;
+        op->defUsi->SetCycle(cycle);
+        for (int i = 0; i < 2; ++i) {
+            auto* phase = static_cast<CCycles_percage_phases_drill*>(cycle->AddPhase());
+            phase->depth = "3";
+            phase->passes = "1";
+            phase->work_feed = "100";
+        }
+        Tech(op, TECH_TOOL_CHANGE);
+        Tech(op, TECH_SPINDLE_CW, 2000);
+        Tech(op, TECH_FEED, 0);
+        MoveKind(op, 3, xs.front(), 20, 2);
+        return op;
     }
     std::vector<std::string> Cycle(const HoleCycleSpec& s)
     {
@@ -86,7 +100,7 @@ TEST_F(DruvaneCyclesTest, CommentsNameThePocketAndTheHoleOperationInThePartsOrde
     Tech(pocket, TECH_TOOL_CHANGE);
     Tech(pocket, TECH_SPINDLE_CW, 3000);
     Segment(pocket, CVector(0, 0, 5), CVector(0, 0, -2));
-    HoleCycleSpec s = One(0, "1");
+    HoleCycleSpec s = OneHole(0, "1");
     s.text = "Mes trous";
     s.phases = 2;
     s.depth = 4;
@@ -124,34 +138,34 @@ TEST_F(DruvaneCyclesTest, EveryCycleTypeWritesItsRecordTheRepeatedPositionAndIts
     CTool* t = Tool_DocumentList().GetAt(Tool_DocumentList().FindIndex(drill));
     t->retract_value.SetValue(0.3);
     t->orient_angle.SetValue(90);
-    HoleCycleSpec deep = One(0, "4");
+    HoleCycleSpec deep = OneHole(0, "4");
     deep.phaseType = 1;
     deep.pauseType = 1;
     HoleCycleSpec brk = deep;
     brk.phaseType = 0;
-    HoleCycleSpec stop = One(0, "1");
+    HoleCycleSpec stop = OneHole(0, "1");
     stop.feed = 0;
     stop.pause = 0.5;
-    HoleCycleSpec byStep = One(0, "3");
+    HoleCycleSpec byStep = OneHole(0, "3");
     byStep.passType = 1;
-    HoleCycleSpec bore = One(5, "1");
+    HoleCycleSpec bore = OneHole(5, "1");
     bore.rapidApproach = 1.5;
     bore.safety = 1.5;
     const struct {
         HoleCycleSpec spec;
         std::string cycle;
     } rows[] = {
-        {One(0, "1"), "CYCLE / DRILL, DEPTH, 10.,STEP, 10.,MMPM, 100,CLEAR, 2."},
-        {One(1, "1"), "CYCLE / DRILL, DEPTH, 10.,STEP, 10.,MMPM, 100,CLEAR, 2."},
-        {One(3, "1"), "CYCLE / DRILL, DEPTH, 10.,STEP, 10.,MMPM, 100,CLEAR, 2."},
+        {OneHole(0, "1"), "CYCLE / DRILL, DEPTH, 10.,STEP, 10.,MMPM, 100,CLEAR, 2."},
+        {OneHole(1, "1"), "CYCLE / DRILL, DEPTH, 10.,STEP, 10.,MMPM, 100,CLEAR, 2."},
+        {OneHole(3, "1"), "CYCLE / DRILL, DEPTH, 10.,STEP, 10.,MMPM, 100,CLEAR, 2."},
         {deep, "CYCLE / DEEP, DEPTH, 10.,STEP, 2.5,MMPM, 100,CLEAR, 2."},
         {brk, "CYCLE / BRKCHP, DEPTH, 10.,STEP, 2.5,MMPM, 100,CLEAR, 2."},
         {stop, "CYCLE / DRILL, DEPTH, 10.,STEP, 10.,MMPM, 9999,CLEAR, 2.,DWELL, 0.5"},
         // 0 passes: the step is the phase's pass depth.
         {byStep, "CYCLE / BRKCHP, DEPTH, 10.,STEP, 3.,MMPM, 100,CLEAR, 2."},
-        {One(4, "1"), "CYCLE / REAM, DEPTH, 10.,MMPM, 100,CLEAR, 2."},
+        {OneHole(4, "1"), "CYCLE / REAM, DEPTH, 10.,MMPM, 100,CLEAR, 2."},
         {bore, "CYCLE / BORE, DEPTH, 10.,MMPM, 100,CLEAR, 1.5,JOG, 0.3,RAPTO, 1.5,ORIENT, 90."},
-        {One(6, "1"), "CYCLE / TAP, DEPTH, 10.,MMPM, 100,CLEAR, 2."},
+        {OneHole(6, "1"), "CYCLE / TAP, DEPTH, 10.,MMPM, 100,CLEAR, 2."},
     };
     for (const auto& row : rows) {
         const std::vector<std::string> r = Cycle(row.spec);
@@ -163,7 +177,7 @@ TEST_F(DruvaneCyclesTest, EveryCycleTypeWritesItsRecordTheRepeatedPositionAndIts
 
 TEST_F(DruvaneCyclesTest, HolesWithinTheToleranceShareTheCycleAndTheLastHoleEndsIt)
 {
-    HoleCycleSpec s = One(0, "1");
+    HoleCycleSpec s = OneHole(0, "1");
     s.holes = {{10, 20, 0}, {30, 20, 0.0004}, {50, 20, 0.001}, {70, 20, 0.001}};
     const std::vector<std::string> r = Cycle(s);
     const std::string cycle = "CYCLE / DRILL, DEPTH, 10.,STEP, 10.,MMPM, 100,CLEAR, 2.";
@@ -181,9 +195,9 @@ TEST_F(DruvaneCyclesTest, WithoutACycleVerticalBodiesAreSubprogramsOfRelativeMov
 {
     // Several passes paused otherwise than by type 1, a cycle type of 7 or more with a vertical
     // body: the subprogram records.
-    HoleCycleSpec paused = One(0, "4");
+    HoleCycleSpec paused = OneHole(0, "4");
     paused.pauseType = 2;
-    HoleCycleSpec eight = One(8, "1");
+    HoleCycleSpec eight = OneHole(8, "1");
     for (HoleCycleSpec s : {paused, eight}) {
         s.holes = {{10, 20, 0}, {30, 20, 0}};
         const std::vector<std::string> r = Cycle(s);
@@ -200,23 +214,7 @@ TEST_F(DruvaneCyclesTest, WithoutACycleVerticalBodiesAreSubprogramsOfRelativeMov
 TEST_F(DruvaneCyclesTest, TwoEqualRelativeMovesInARowAreBothWrittenWhole)
 {
     // A body of two equal pecks of 3.
-    PpsTestOperation* op = AddPpsOp(drill, 3);
-    op->holes = new CPercage_dialog;
-    auto* p = new CPosition;
-    p->point = CVector(10, 20, 0);
-    op->holes->Positions.AddTail(p);
-    auto* cycle = new CCycles_percages;
-    op->defUsi->SetCycle(cycle);
-    for (int i = 0; i < 2; ++i) {
-        auto* phase = static_cast<CCycles_percage_phases_drill*>(cycle->AddPhase());
-        phase->depth = "3";
-        phase->passes = "1";
-        phase->work_feed = "100";
-    }
-    Tech(op, TECH_TOOL_CHANGE);
-    Tech(op, TECH_SPINDLE_CW, 2000);
-    Tech(op, TECH_FEED, 0);
-    MoveKind(op, 3, 10, 20, 2);
+    PpsTestOperation* op = TwoPhaseDrilling({10});
     Tech(op, TECH_SUB_BEGIN, 1);
     Tech(op, TECH_FEED, 100);
     Segment(op, CVector(10, 20, 2), CVector(10, 20, -1));
@@ -238,7 +236,7 @@ TEST_F(DruvaneCyclesTest, SubprogramNumbersAreUniqueInTheFileAcrossOperations)
 {
     // Two-phase operations: their bodies are subprograms. The first defines its 0 and 1, the
     // second its 0 and 1 and calls its 1.
-    HoleCycleSpec s = One(0, "1");
+    HoleCycleSpec s = OneHole(0, "1");
     s.phases = 2;
     s.depth = 4;
     s.holes = {{10, 20, 0}, {30, 20, 0}};
@@ -261,25 +259,7 @@ TEST_F(DruvaneCyclesTest, SubprogramNumbersAreUniqueInTheFileAcrossOperations)
 TEST_F(DruvaneCyclesTest, AfterALeftOutBodyTheFeedInForceWritesNoFedrat)
 {
     // A body that ends at its feed: the record after the call repeats that feed.
-    PpsTestOperation* op = AddPpsOp(drill, 3);
-    op->holes = new CPercage_dialog;
-    for (double x : {10.0, 30.0}) {
-        auto* p = new CPosition;
-        p->point = CVector(x, 20, 0);
-        op->holes->Positions.AddTail(p);
-    }
-    auto* cycle = new CCycles_percages;
-    op->defUsi->SetCycle(cycle);
-    for (int i = 0; i < 2; ++i) {
-        auto* phase = static_cast<CCycles_percage_phases_drill*>(cycle->AddPhase());
-        phase->depth = "3";
-        phase->passes = "1";
-        phase->work_feed = "100";
-    }
-    Tech(op, TECH_TOOL_CHANGE);
-    Tech(op, TECH_SPINDLE_CW, 2000);
-    Tech(op, TECH_FEED, 0);
-    MoveKind(op, 3, 10, 20, 2);
+    PpsTestOperation* op = TwoPhaseDrilling({10, 30});
     for (int hole = 0; hole < 2; ++hole) {
         const double x = hole == 0 ? 10 : 30;
         if (hole == 1) {
@@ -318,7 +298,7 @@ TEST_F(DruvaneCyclesTest, ThePocketsSubprogramsAreWrittenInFullAtEveryLevel)
 TEST_F(DruvaneCyclesTest, HolesWhoseBodiesMoveSidewaysAreWrittenHoleByHoleInFull)
 {
     for (int type : {7, 9, 10}) {
-        HoleCycleSpec s = One(type, "1");
+        HoleCycleSpec s = OneHole(type, "1");
         s.holes = {{10, 20, 0}, {30, 20, 0}, {50, 20, 0}};
         const std::vector<std::string> r = Cycle(s);
         EXPECT_EQ(CountContaining(r, "SUB") + CountContaining(r, "GODLTA") + CountContaining(r, "CYCLE"), 0)
@@ -328,7 +308,7 @@ TEST_F(DruvaneCyclesTest, HolesWhoseBodiesMoveSidewaysAreWrittenHoleByHoleInFull
                 << "cycle type " << type << ": " << ::testing::PrintToString(r);
     }
     // A two-phase boring bar with a side retract at the bottom.
-    HoleCycleSpec bore = One(5, "1");
+    HoleCycleSpec bore = OneHole(5, "1");
     bore.phases = 2;
     bore.depth = 4;
     bore.sideStep = 0.5;

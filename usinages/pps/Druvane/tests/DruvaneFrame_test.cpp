@@ -13,20 +13,6 @@ namespace {
 
 class DruvaneFrameTest : public DruvaneRunTest {
 protected:
-    // One milling operation of the mill.
-    void BuildCut()
-    {
-        const int mill = Mill();
-        PpsTestOperation* op = MillingOp(mill, 0, 0, -2);
-        Segment(op, CVector(0, 0, -2), CVector(20, 0, -2));
-        Finish(op, 20, 0, -2);
-    }
-    // Where the pictures go: $DRUVANE_SCREENSHOTS (docs/images) when set, else the test's folder.
-    std::string Picture(const char* name) const
-    {
-        const char* env = getenv("DRUVANE_SCREENSHOTS");
-        return (env && *env ? std::string(env) : data) + "/" + name;
-    }
     void NothingHandedOn()
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -49,7 +35,7 @@ TEST_F(DruvaneFrameTest, TheDialogShowsItsFieldsAndWhatIsTypedAndTickedReachesTh
         ticked = static_cast<CButton*>(d.GetDlgItem(CInfosPP_dialog::IDC_COMMENTS))->GetCheck();
         ASSERT_TRUE(UiTestTypeText(&d, CInfosPP_dialog::IDC_PARTNO, "PIECE 7"));
         ASSERT_TRUE(UiTestClickButton(&d, CInfosPP_dialog::IDC_COMMENTS));
-        ASSERT_TRUE(UiTestSaveWindowImage(&d, Picture("druvane-129.png").c_str()));
+        ASSERT_TRUE(UiTestSaveWindowImage(&d, Picture("DRUVANE_SCREENSHOTS", "druvane-129.png").c_str()));
         ASSERT_TRUE(UiTestClickButton(&d, IDOK));
     });
     RunTo(ClPath());

@@ -17,49 +17,12 @@ extern "C" RecPpLog* RecPp_Log()
 
 namespace {
 
-class DruvanePluginTest : public DruvaneRunTest {
-protected:
-    // Two operations of two tools, the first with a subprogram called once.
-    void BuildTwoTools()
-    {
-        const int mill = Mill();
-        const int drill = Drill();
-        PpsTestOperation* op = MillingOp(mill, 0, 0, -2);
-        Tech(op, TECH_SUB_BEGIN, 1);
-        Segment(op, CVector(0, 0, -2), CVector(20, 0, -2));
-        Segment(op, CVector(20, 0, -2), CVector(0, 0, -2));
-        Tech(op, TECH_SUB_END, 1);
-        Tech(op, TECH_SUB_CALL, 1);
-        Segment(op, CVector(0, 0, -2), CVector(20, 0, -2));
-        Segment(op, CVector(20, 0, -2), CVector(0, 0, -2));
-        Tech(op, TECH_SUB_END, 1);
-        Finish(op, 0, 0, -2);
-        PpsTestOperation* second = MillingOp(drill, 10, 10, -3);
-        Segment(second, CVector(10, 10, -3), CVector(30, 10, -3));
-        Finish(second, 30, 10, -3);
-    }
-};
+class DruvanePluginTest : public DruvaneRunTest {};
 
 TEST_F(DruvanePluginTest, ThePluginExportsTheThirtyFiveEntryPointsAndAnswersItsVersion)
 {
-    const std::set<std::string> exported = PpsExportedFunctions(MIVO_DRUVANE_PLUGIN);
-    const std::set<std::string> entries(Pp_Entry_Names, Pp_Entry_Names + PP_ENTRY_COUNT);
-    EXPECT_EQ(exported.size(), 35u);
-    EXPECT_EQ(exported, entries);
-
-    void* lib = dlopen(MIVO_DRUVANE_PLUGIN, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(lib, nullptr) << dlerror();
-    auto version = reinterpret_cast<BYTE (*)()>(dlsym(lib, "Pp_Version"));
-    ASSERT_NE(version, nullptr);
-    EXPECT_EQ(version(), 1);
     // Names bound to one routine are one function.
-    EXPECT_EQ(dlsym(lib, "Pp_Goto"), dlsym(lib, "Pp_Segment"));
-    EXPECT_EQ(dlsym(lib, "Pp_Spline"), dlsym(lib, "Pp_PolylineIJK"));
-    EXPECT_EQ(dlsym(lib, "Pp_Polyline"), dlsym(lib, "Pp_PolylineIJK"));
-    EXPECT_EQ(dlsym(lib, "Pp_Version"), dlsym(lib, "Pp_Change_Origin"));
-    EXPECT_EQ(dlsym(lib, "Pp_Rot_Tables"), dlsym(lib, "Pp_Set_Coolant"));
-    dlclose(lib);
-    EXPECT_FALSE(IsLoaded(MIVO_DRUVANE_PLUGIN));
+    ExpectEntryPoints(MIVO_DRUVANE_PLUGIN, {{"Pp_Goto", "Pp_Segment"}, {"Pp_Spline", "Pp_PolylineIJK"}, {"Pp_Polyline", "Pp_PolylineIJK"}, {"Pp_Version", "Pp_Change_Origin"}, {"Pp_Rot_Tables", "Pp_Set_Coolant"}});
 }
 
 TEST(DruvaneProgram, EveryReferenceOfThePluginResolvesInTheProgram)

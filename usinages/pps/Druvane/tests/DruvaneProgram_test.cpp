@@ -45,13 +45,7 @@ protected:
     // its first subprogram record to its last end record, stand as one Holes entry.
     std::vector<HostMove> HostMoves()
     {
-        const std::string saved = doc.m_Meca.postprocessor.GetString();
-        doc.m_Meca.postprocessor = MIVO_PP_REC_PLUGIN;
-        RecPp_Log()->Clear();
-        Answer("Pp_Call_Sub", 2);
-        Run();
-        doc.m_Meca.postprocessor = saved.c_str();
-        const std::vector<RecPpCall> calls = RecPp_Log()->calls;
+        const std::vector<RecPpCall> calls = RecordedCalls();
         std::map<int, size_t> firstSub, lastEnd;
         int op = -1;
         for (size_t i = 0; i < calls.size(); ++i) {
@@ -236,14 +230,6 @@ std::vector<std::string> Compare(const ClProgram& p, const std::vector<HostMove>
     if (k != p.moves.size())
         errors.push_back("line " + std::to_string(p.moves[k].line) + ": moves after the last element");
     return errors;
-}
-
-std::string ReplaceFirst(std::string text, const std::string& from, const std::string& to)
-{
-    const size_t at = text.find(from);
-    if (at != std::string::npos)
-        text.replace(at, from.size(), to);
-    return text;
 }
 
 TEST_F(DruvaneEndToEndTest, TheProgramIsTheExpectedFileAndReadsBackAsTheHostsElements)

@@ -19,19 +19,6 @@ protected:
         for (int i = 0; i < NEXOLIN_CYCLES; ++i)
             config.cycles[i].code = codes[i];
     }
-    // A hole operation of one hole at (10, 20, 0), depth 10, rapid approach 2.
-    static HoleCycleSpec One(int type, const char* passes, double safety)
-    {
-        HoleCycleSpec s;
-        s.text = "Trou";
-        s.cycleType = type;
-        s.holes = {{10, 20, 0}};
-        s.depth = 10;
-        s.passes = passes;
-        s.rapidApproach = 2;
-        s.safety = safety;
-        return s;
-    }
     // The blocks after the tool change of the drill and its coolant block, unnumbered.
     std::vector<std::string> DrillBlocks()
     {
@@ -66,26 +53,26 @@ TEST_F(NexolinCyclesTest, EveryRowOfTheCycleTableWritesItsConfiguredCodeAndTempl
         HoleCycleSpec spec;
         const char* block;
     };
-    HoleCycleSpec phaseType1 = One(0, "4", 2);
+    HoleCycleSpec phaseType1 = OneHole(0, "4", 2);
     phaseType1.phaseType = 1;
     const Row rows[] = {
         // T1: safety = approach, one pass: the simple-drilling code.
-        {One(0, "1", 2), "G71 /1 X10 Y20 Z-10 R2 F100 PA1 M13 S2000"},
+        {OneHole(0, "1", 2), "G71 /1 X10 Y20 Z-10 R2 F100 PA1 M13 S2000"},
         // T2: a higher safety level, one pass: 82 with L.
-        {One(1, "1", 5), "G82 /1 X10 Y20 Z-10 R5 L2 F100 PA1 M13 S2000"},
+        {OneHole(1, "1", 5), "G82 /1 X10 Y20 Z-10 R5 L2 F100 PA1 M13 S2000"},
         // T3: passes, equal levels, phase type 1: the simple code, Q before R.
         {phaseType1, "G71 /1 X10 Y20 Z-10 QZ-3.75 R2 F100 PA1 M13 S2000"},
         // T4: passes, equal levels: the deep-drilling code, R before Q.
-        {One(2, "4", 2), "G73 /1 X10 Y20 Z-10 R2 QZ-3.75 F100 PA1 M13 S2000"},
+        {OneHole(2, "4", 2), "G73 /1 X10 Y20 Z-10 R2 QZ-3.75 F100 PA1 M13 S2000"},
         // T5: passes, a higher safety level: 85 with L and Q.
-        {One(0, "4", 5), "G85 /1 X10 Y20 Z-10 R5 L2 QZ-3.75 F100 PA1 M13 S2000"},
+        {OneHole(0, "4", 5), "G85 /1 X10 Y20 Z-10 R5 L2 QZ-3.75 F100 PA1 M13 S2000"},
         // Reaming with the configured reaming code, T1 and T2.
-        {One(4, "1", 2), "G79 /1 X10 Y20 Z-10 R2 F100 PA1 M13 S2000"},
-        {One(4, "1", 5), "G79 /1 X10 Y20 Z-10 R5 L2 F100 PA1 M13 S2000"},
+        {OneHole(4, "1", 2), "G79 /1 X10 Y20 Z-10 R2 F100 PA1 M13 S2000"},
+        {OneHole(4, "1", 5), "G79 /1 X10 Y20 Z-10 R5 L2 F100 PA1 M13 S2000"},
         // Boring.
-        {One(5, "1", 2), "G76 /1 X10 Y20 Z-10 R2 F100 PA1 M13 S2000"},
+        {OneHole(5, "1", 2), "G76 /1 X10 Y20 Z-10 R2 F100 PA1 M13 S2000"},
         // Tapping: R at the approach level.
-        {One(6, "1", 5), "G74 /1 X10 Y20 Z-10 R2 F100 PA1 M13 S2000"},
+        {OneHole(6, "1", 5), "G74 /1 X10 Y20 Z-10 R2 F100 PA1 M13 S2000"},
     };
     for (const Row& r : rows)
         EXPECT_EQ(CycleBlock(r.spec), r.block) << "cycle type " << r.spec.cycleType << ", passes " << r.spec.passes;
@@ -94,7 +81,7 @@ TEST_F(NexolinCyclesTest, EveryRowOfTheCycleTableWritesItsConfiguredCodeAndTempl
 TEST_F(NexolinCyclesTest, ThePassDepthFollowsThePassCountAndAFeedOf0Is9999)
 {
     auto q = [&](const char* passes, int passType) {
-        HoleCycleSpec s = One(0, passes, 2);
+        HoleCycleSpec s = OneHole(0, passes, 2);
         ClearOps();
         PpsTestOperation* op = BuildCycleOp(s);
         auto* phase = static_cast<CCycles_percage_phases_drill*>(static_cast<CCycles_percages*>(op->GetCycle())->GetPhase(0));
@@ -109,14 +96,14 @@ TEST_F(NexolinCyclesTest, ThePassDepthFollowsThePassCountAndAFeedOf0Is9999)
     EXPECT_EQ(q("6", 0), "QZ-2.8");   // x 1.4
     EXPECT_EQ(q("3", 1), "QZ-3");     // 0 passes of depth 3: minus the pass depth
 
-    HoleCycleSpec s = One(0, "1", 2);
+    HoleCycleSpec s = OneHole(0, "1", 2);
     s.feed = 0;
     EXPECT_EQ(CycleBlock(s), "G71 /1 X10 Y20 Z-10 R2 F9999 PA1 M13 S2000");
 }
 
 TEST_F(NexolinCyclesTest, HolesOfOneHeightShareTheCycleAndAnotherHeightOpensANewOne)
 {
-    HoleCycleSpec s = One(0, "1", 2);
+    HoleCycleSpec s = OneHole(0, "1", 2);
     s.holes = {{5, 5, 0}, {35, 5, 0}, {35, 25, 0}, {5, 25, 2}};
     BuildCycleOp(s);
     const std::vector<std::string> b = DrillBlocks();
@@ -138,7 +125,7 @@ TEST_F(NexolinCyclesTest, WithoutAUsableCycleTheMovesAreWritten)
         return DrillBlocks();
     };
     const std::vector<std::string> full = {"G88 X10 Y20 Z2 R2 PA1 M13 S2000", "G99(debut de boucle)", "G1 Z-10 F100", "G0 Z2", "G99(Fin de boucle)", "G0 Z50"};
-    HoleCycleSpec two = One(0, "1", 2);
+    HoleCycleSpec two = OneHole(0, "1", 2);
     two.phases = 2;
     two.depth = 5;
     std::vector<std::string> b = moves(two);
@@ -146,27 +133,27 @@ TEST_F(NexolinCyclesTest, WithoutAUsableCycleTheMovesAreWritten)
     EXPECT_TRUE(Has(b, "G1 Z-5 F100") && Has(b, "G1 Z-10 F100")) << ::testing::PrintToString(b);
     // An unticked cycle, cycle type 3, a pause type 2 with several passes.
     config.cycles[NEXOLIN_SIMPLE].enable = 0;
-    b = moves(One(0, "1", 2));
+    b = moves(OneHole(0, "1", 2));
     ASSERT_GE(b.size(), 6u);
     EXPECT_EQ(std::vector<std::string>(b.begin(), b.begin() + 6), full);
     config.cycles[NEXOLIN_SIMPLE].enable = 1;
-    EXPECT_EQ(CountContaining(moves(One(3, "1", 2)), "G88"), 1);
-    EXPECT_EQ(CountContaining(moves(One(3, "1", 2)), "G71"), 0);
-    HoleCycleSpec pause = One(0, "4", 2);
+    EXPECT_EQ(CountContaining(moves(OneHole(3, "1", 2)), "G88"), 1);
+    EXPECT_EQ(CountContaining(moves(OneHole(3, "1", 2)), "G71"), 0);
+    HoleCycleSpec pause = OneHole(0, "4", 2);
     pause.pauseType = 2;
     b = moves(pause);
     EXPECT_EQ(CountContaining(b, "G73"), 0);
     EXPECT_TRUE(Has(b, "G1 Z-10 F100"));
     // Unticking deep drilling: passes without the canned cycle.
     config.cycles[NEXOLIN_DEEP].enable = 0;
-    b = moves(One(0, "4", 2));
+    b = moves(OneHole(0, "4", 2));
     EXPECT_EQ(CountContaining(b, "G73"), 0);
     EXPECT_TRUE(Has(b, "G1 Z-10 F100"));
 }
 
 TEST_F(NexolinCyclesTest, ASafetyLevelBelowTheApproachLevelIsReportedAndStopsTheRun)
 {
-    HoleCycleSpec s = One(0, "1", 1);  // safety 1 below the approach 2
+    HoleCycleSpec s = OneHole(0, "1", 1);  // safety 1 below the approach 2
     s.text = "Trou bas";
     BuildCycleOp(s);
     const std::vector<std::string> lines = RunLines();
@@ -190,7 +177,7 @@ TEST_F(NexolinCyclesTest, CommentsNameTheOperationsAndTheHolesInThePartsOrder)
     PpsTestOperation* text = AddPpsOp(mill, 4);
     text->text = "Texte";
     text->reference = CVector(1.5, 2.25, -0.5);
-    HoleCycleSpec s = One(0, "1", 2);
+    HoleCycleSpec s = OneHole(0, "1", 2);
     s.text = "Trous";
     BuildCycleOp(s);
     // Reals with a point under a French locale.
@@ -324,7 +311,7 @@ TEST_F(NexolinSubprogramTest, FormOneRepeatsABlockRangeAndFormTwoWritesEveryRepe
 TEST_F(NexolinSubprogramTest, FormOneOffsetsTheRangeOfAHoleAtAnotherHeight)
 {
     config.spManagementType = 1;
-    HoleCycleSpec s = One(0, "1", 2);
+    HoleCycleSpec s = OneHole(0, "1", 2);
     s.phases = 2;
     s.depth = 4;
     s.holes = {{10, 20, 0}, {30, 20, -1}, {50, 20, 0}};
@@ -341,7 +328,7 @@ TEST_F(NexolinSubprogramTest, FormOneOffsetsTheRangeOfAHoleAtAnotherHeight)
 TEST_F(NexolinSubprogramTest, AHoleThatACycleCarriesSkipsItsBody)
 {
     config.spManagementType = 0;
-    HoleCycleSpec s = One(0, "1", 2);
+    HoleCycleSpec s = OneHole(0, "1", 2);
     s.holes = {{10, 20, 0}, {30, 20, 0}};
     BuildCycleOp(s);
     const std::vector<std::string> lines = RunLines();
@@ -356,7 +343,7 @@ TEST_F(NexolinSubprogramTest, HolesWhoseBodiesCannotBeRepeatedAreWrittenHoleByHo
         config.spManagementType = form;
         for (int type : {7, 9, 10}) {
             ClearOps();
-            HoleCycleSpec s = One(type, "1", 2);
+            HoleCycleSpec s = OneHole(type, "1", 2);
             s.holes = {{10, 20, 0}, {30, 20, 0}, {50, 20, 0}};
             BuildCycleOp(s);
             const std::vector<std::string> u = Unnumbered(RunLines());
@@ -371,7 +358,7 @@ TEST_F(NexolinSubprogramTest, HolesWhoseBodiesCannotBeRepeatedAreWrittenHoleByHo
         }
         // A two-phase boring bar with a side retract at the bottom.
         ClearOps();
-        HoleCycleSpec bore = One(5, "1", 2);
+        HoleCycleSpec bore = OneHole(5, "1", 2);
         bore.phases = 2;
         bore.depth = 4;
         bore.sideStep = 0.5;
@@ -387,7 +374,7 @@ TEST_F(NexolinSubprogramTest, HolesWhoseBodiesCannotBeRepeatedAreWrittenHoleByHo
 TEST_F(NexolinSubprogramTest, FormZeroWritesTheHolesAtAnotherHeightInFull)
 {
     config.spManagementType = 0;
-    HoleCycleSpec s = One(0, "1", 2);
+    HoleCycleSpec s = OneHole(0, "1", 2);
     s.phases = 2;
     s.depth = 4;
     s.holes = {{10, 20, 0}, {30, 20, 0}, {50, 20, -1}};
@@ -530,7 +517,7 @@ TEST_F(NexolinCyclesTest, CoolantStopsFunctionsAndComments)
 
 TEST_F(NexolinCyclesTest, AStopRightAfterASegmentInAnActiveCycleGoesOutWithIt)
 {
-    HoleCycleSpec s = One(0, "1", 2);
+    HoleCycleSpec s = OneHole(0, "1", 2);
     s.holes = {{10, 20, 0}, {30, 20, 0}};
     PpsTestOperation* op = BuildCycleOp(s);
     // The stop after the segment to the second hole.

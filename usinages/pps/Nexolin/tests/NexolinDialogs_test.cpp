@@ -28,12 +28,6 @@ protected:
         CWnd* w = d.GetDlgItem(id);
         return w && w->IsWindowEnabled();
     }
-    // Where the pictures go: $NEXOLIN_SCREENSHOTS (docs/images) when set, else the test's folder.
-    std::string Picture(const char* name) const
-    {
-        const char* env = getenv("NEXOLIN_SCREENSHOTS");
-        return (env && *env ? std::string(env) : data) + "/" + name;
-    }
 };
 
 TEST_F(NexolinDialogTest, TheFieldsOfDialog129ReachTheRun)
@@ -151,7 +145,7 @@ TEST_F(NexolinDialogTest, InTheCycleDialogUntickingDeepDrillingDisablesItsCodeAn
         d.SetDlgItemText(CNexolinCyclesDlg::IDC_PAUSE_LETTER, "P");
         ASSERT_TRUE(UiTestClickButton(&d, CNexolinCyclesDlg::CheckIds[NEXOLIN_DEEP]));
         deepEnabled = Enabled(d, CNexolinCyclesDlg::CodeIds[NEXOLIN_DEEP]);
-        ASSERT_TRUE(UiTestSaveWindowImage(&d, Picture("nexolin-131-cycles.png").c_str()));
+        ASSERT_TRUE(UiTestSaveWindowImage(&d, Picture("NEXOLIN_SCREENSHOTS", "nexolin-131-cycles.png").c_str()));
         ASSERT_TRUE(UiTestClickButton(&d, IDOK));
     });
     UiTestPushDialogStep([&](CDialog& d) { ASSERT_TRUE(UiTestClickButton(&d, IDOK)); });
@@ -194,7 +188,7 @@ TEST_F(NexolinDialogTest, TheFormatDialogPreviewsEveryKeystrokeAndRefusesABadFor
                       // A format without its integer digits.
                       ASSERT_TRUE(UiTestTypeText(&d, fx, ".3"));
                       seen.push_back(Text(d, px).GetString());
-                      ASSERT_TRUE(UiTestSaveWindowImage(&d, Picture("nexolin-136-formats.png").c_str()));
+                      ASSERT_TRUE(UiTestSaveWindowImage(&d, Picture("NEXOLIN_SCREENSHOTS", "nexolin-136-formats.png").c_str()));
                       UiTestClickButton(&d, IDOK);
                       stayed = d.IsWindowVisible() != FALSE;
                       ASSERT_TRUE(UiTestTypeText(&d, fx, "4.3"));
@@ -229,7 +223,7 @@ TEST_F(NexolinDialogTest, TheMiscDialogStoresTheToleranceTheOriginOutputAndTheDe
                       d.SetDlgItemText(CNexolinMiscDlg::IDC_TOLERANCE, "0.02");
                       ASSERT_TRUE(UiTestChooseComboItem(combo, 2));
                       d.SetDlgItemText(CNexolinMiscDlg::IDC_DEFAULT_ORIGIN, "G54");
-                      ASSERT_TRUE(UiTestSaveWindowImage(&d, Picture("nexolin-143-misc.png").c_str()));
+                      ASSERT_TRUE(UiTestSaveWindowImage(&d, Picture("NEXOLIN_SCREENSHOTS", "nexolin-143-misc.png").c_str()));
                       ASSERT_TRUE(UiTestClickButton(&d, IDOK));
                   },
                   [&](CDialog& d) { ASSERT_TRUE(UiTestClickButton(&d, IDOK)); }});
@@ -257,7 +251,7 @@ TEST_F(NexolinDialogTest, LoadAndSaveConfigRoundTripAFileAndTheEditorButtonSetsT
                       // A file that cannot be created.
                       UiTestPushFileDialogAnswer((data + "/no/such/dir/x.dpp").c_str(), TRUE);
                       ASSERT_TRUE(UiTestClickButton(&d, CNexolinConfig::IDC_SAVE));
-                      ASSERT_TRUE(UiTestSaveWindowImage(&d, Picture("nexolin-129.png").c_str()));
+                      ASSERT_TRUE(UiTestSaveWindowImage(&d, Picture("NEXOLIN_SCREENSHOTS", "nexolin-129.png").c_str()));
                       ASSERT_TRUE(UiTestClickButton(&d, IDOK));
                   }});
     const std::vector<UiTestFileDialogRecord>& f = UiTestFileDialogs();

@@ -9,17 +9,7 @@
 
 namespace {
 
-class NexolinFrameTest : public NexolinRunTest {
-protected:
-    // One operation of the mill: a plunge at (0, 0) and a cut to (20, 0).
-    void BuildCut()
-    {
-        const int mill = Mill();
-        PpsTestOperation* op = MillingOp(mill, 0, 0, -2);
-        Segment(op, CVector(0, 0, -2), CVector(20, 0, -2));
-        Finish(op, 20, 0, -2);
-    }
-};
+class NexolinFrameTest : public NexolinRunTest {};
 
 // ---------------------------------------------------------------- options
 

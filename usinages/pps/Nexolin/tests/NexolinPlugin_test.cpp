@@ -17,47 +17,12 @@ extern "C" RecPpLog* RecPp_Log()
 
 namespace {
 
-class NexolinPluginTest : public NexolinRunTest {
-protected:
-    // A milling operation of the mill, a subprogram that is called once, and a second one of
-    // the drill: every run state the second run must find fresh.
-    void BuildTwoTools()
-    {
-        const int mill = Mill();
-        const int drill = Drill();
-        PpsTestOperation* op = MillingOp(mill, 0, 0, -2);
-        Tech(op, TECH_SUB_BEGIN, 1);
-        Segment(op, CVector(0, 0, -2), CVector(20, 0, -2));
-        Segment(op, CVector(20, 0, -2), CVector(0, 0, -2));
-        Tech(op, TECH_SUB_END, 1);
-        Tech(op, TECH_SUB_CALL, 1);
-        Segment(op, CVector(0, 0, -2), CVector(20, 0, -2));
-        Segment(op, CVector(20, 0, -2), CVector(0, 0, -2));
-        Tech(op, TECH_SUB_END, 1);
-        Finish(op, 0, 0, -2);
-        PpsTestOperation* second = MillingOp(drill, 10, 10, -3);
-        Segment(second, CVector(10, 10, -3), CVector(30, 10, -3));
-        Finish(second, 30, 10, -3);
-    }
-};
+class NexolinPluginTest : public NexolinRunTest {};
 
 TEST_F(NexolinPluginTest, ThePluginExportsTheThirtyFiveEntryPointsAndAnswersItsVersion)
 {
-    const std::set<std::string> exported = PpsExportedFunctions(MIVO_NEXOLIN_PLUGIN);
-    const std::set<std::string> entries(Pp_Entry_Names, Pp_Entry_Names + PP_ENTRY_COUNT);
-    EXPECT_EQ(exported.size(), 35u);
-    EXPECT_EQ(exported, entries);
-
-    void* lib = dlopen(MIVO_NEXOLIN_PLUGIN, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(lib, nullptr) << dlerror();
-    auto version = reinterpret_cast<BYTE (*)()>(dlsym(lib, "Pp_Version"));
-    ASSERT_NE(version, nullptr);
-    EXPECT_EQ(version(), 1);
     // Names bound to one routine are one function.
-    EXPECT_EQ(dlsym(lib, "Pp_Polyline"), dlsym(lib, "Pp_PolylineIJK"));
-    EXPECT_EQ(dlsym(lib, "Pp_Pause"), dlsym(lib, "Pp_Rot_Tables"));
-    dlclose(lib);
-    EXPECT_FALSE(IsLoaded(MIVO_NEXOLIN_PLUGIN));
+    ExpectEntryPoints(MIVO_NEXOLIN_PLUGIN, {{"Pp_Polyline", "Pp_PolylineIJK"}, {"Pp_Pause", "Pp_Rot_Tables"}});
 }
 
 TEST(NexolinProgram, EveryReferenceOfThePluginResolvesInTheProgram)

@@ -41,13 +41,7 @@ protected:
     // holes a canned cycle carries, up to their last hole.
     std::vector<HostMove> HostMoves()
     {
-        const std::string saved = doc.m_Meca.postprocessor.GetString();
-        doc.m_Meca.postprocessor = MIVO_PP_REC_PLUGIN;
-        RecPp_Log()->Clear();
-        Answer("Pp_Call_Sub", 2);
-        Run();
-        doc.m_Meca.postprocessor = saved.c_str();
-        const std::vector<RecPpCall> calls = RecPp_Log()->calls;
+        const std::vector<RecPpCall> calls = RecordedCalls();
         // The last subprogram end of each operation.
         std::map<int, size_t> lastEnd;
         int op = -1;
@@ -173,13 +167,7 @@ protected:
     void Configure(const std::vector<std::pair<std::string, std::string>>& replacements)
     {
         UseFixture();
-        std::string text = Read(dpp);
-        for (const auto& r : replacements) {
-            const size_t at = text.find(r.first);
-            ASSERT_NE(at, std::string::npos) << r.first;
-            text.replace(at, r.first.size(), r.second);
-        }
-        std::ofstream(dpp, std::ios::binary) << text;
+        ReplaceInFile(dpp, replacements);
     }
     std::string RunFixture()
     {
@@ -330,14 +318,6 @@ std::vector<size_t> HolesPerOp(const std::vector<HoleCycleSpec>& specs)
         if (s.phases == 1)
             out.push_back(s.holes.size());
     return out;
-}
-
-std::string ReplaceFirst(std::string text, const std::string& from, const std::string& to)
-{
-    const size_t at = text.find(from);
-    if (at != std::string::npos)
-        text.replace(at, from.size(), to);
-    return text;
 }
 
 

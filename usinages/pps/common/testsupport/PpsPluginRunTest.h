@@ -5,9 +5,15 @@
 // script.
 #pragma once
 
+#include "PpsPluginChecks.h"
 #include "PpsProgram.h"
 
+#include "pp_host/PpRun.h"
+
+#include <dlfcn.h>
+
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,54 +43,67 @@ protected:
         PpsRunTest::TearDown();
     }
 
-    static bool Has(const std::vector<std::string>& lines, const std::string& text)
-    {
-        for (const std::string& l : lines)
-            if (l == text)
-                return true;
-        return false;
-    }
-    static int IndexOf(const std::vector<std::string>& lines, const std::string& text, size_t from = 0)
-    {
-        for (size_t i = from; i < lines.size(); ++i)
-            if (lines[i] == text)
-                return static_cast<int>(i);
-        return -1;
-    }
-    // Lines holding the text.
-    static int CountContaining(const std::vector<std::string>& lines, const std::string& text)
-    {
-        int n = 0;
-        for (const std::string& l : lines)
-            n += l.find(text) != std::string::npos ? 1 : 0;
-        return n;
-    }
-
-    // An operation of the mill (kind 5): tool change, spindle, a rapid above (x, y), a plunge
-    // to z at feed 300, then the test's elements at feed 500.
-    PpsTestOperation* MillingOp(int tool, double x, double y, double z, int kind = 5)
-    {
-        PpsTestOperation* op = AddPpsOp(tool, kind);
-        Tech(op, TECH_TOOL_CHANGE);
-        Tech(op, TECH_SPINDLE_CW, 3000);
-        Tech(op, TECH_CYCLE_BEGIN);
-        Tech(op, TECH_FEED, 0);
-        MoveKind(op, 3, x, y, 5);
-        Tech(op, TECH_FEED, 300);
-        Segment(op, CVector(x, y, 5), CVector(x, y, z));
-        Tech(op, TECH_FEED, 500);
-        return op;
-    }
-    // The end of a milling operation: rise at (x, y) and retract.
-    void Finish(COneUsinage* op, double x, double y, double z)
-    {
-        Tech(op, TECH_FEED, 300);
-        Segment(op, CVector(x, y, z), CVector(x, y, 5));
-        Tech(op, TECH_FEED, 0);
-        MoveKind(op, 6, x, y, 50);
-    }
     int Mill() { return AddCutter(TOOL_FAMILY_MILL, 0, 6, 1, 3000, "fraise D6"); }
     int Drill() { return AddCutter(0, 1, 5, 2, 2000, "foret D5"); }
+    // One milling operation of the mill: a cut of 20 in X at Z -2.
+    void BuildCut()
+    {
+        PpsTestOperation* op = MillingOp(Mill(), 0, 0, -2);
+        Segment(op, CVector(0, 0, -2), CVector(20, 0, -2));
+        Finish(op, 20, 0, -2);
+    }
+    // Two operations of two tools, the first with a subprogram called once: every run state
+    // that a second run must find fresh.
+    void BuildTwoTools()
+    {
+        const int mill = Mill();
+        const int drill = Drill();
+        PpsTestOperation* op = MillingOp(mill, 0, 0, -2);
+        Tech(op, TECH_SUB_BEGIN, 1);
+        Segment(op, CVector(0, 0, -2), CVector(20, 0, -2));
+        Segment(op, CVector(20, 0, -2), CVector(0, 0, -2));
+        Tech(op, TECH_SUB_END, 1);
+        Tech(op, TECH_SUB_CALL, 1);
+        Segment(op, CVector(0, 0, -2), CVector(20, 0, -2));
+        Segment(op, CVector(20, 0, -2), CVector(0, 0, -2));
+        Tech(op, TECH_SUB_END, 1);
+        Finish(op, 0, 0, -2);
+        PpsTestOperation* second = MillingOp(drill, 10, 10, -3);
+        Segment(second, CVector(10, 10, -3), CVector(30, 10, -3));
+        Finish(second, 30, 10, -3);
+    }
+
+    // The plug-in exports the host's 35 entry points and nothing else, Pp_Version answers 1,
+    // and each pair of names is one function.
+    static void ExpectEntryPoints(const char* plugin, const std::vector<std::pair<const char*, const char*>>& sameRoutine)
+    {
+        const std::set<std::string> exported = PpsExportedFunctions(plugin);
+        const std::set<std::string> entries(Pp_Entry_Names, Pp_Entry_Names + PP_ENTRY_COUNT);
+        EXPECT_EQ(exported.size(), 35u);
+        EXPECT_EQ(exported, entries);
+        void* lib = dlopen(plugin, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(lib, nullptr) << dlerror();
+        auto version = reinterpret_cast<BYTE (*)()>(dlsym(lib, "Pp_Version"));
+        ASSERT_NE(version, nullptr);
+        EXPECT_EQ(version(), 1);
+        for (const auto& pair : sameRoutine)
+            EXPECT_EQ(dlsym(lib, pair.first), dlsym(lib, pair.second)) << pair.first << " " << pair.second;
+        dlclose(lib);
+        EXPECT_FALSE(IsLoaded(plugin));
+    }
+
+    // The host's calls for the document, in a run of the recording plug-in that answers every
+    // subprogram call with 2 (every repetition written in full).
+    std::vector<RecPpCall> RecordedCalls()
+    {
+        const std::string saved = doc.m_Meca.postprocessor.GetString();
+        doc.m_Meca.postprocessor = MIVO_PP_REC_PLUGIN;
+        RecPp_Log()->Clear();
+        Answer("Pp_Call_Sub", 2);
+        Run();
+        doc.m_Meca.postprocessor = saved.c_str();
+        return RecPp_Log()->calls;
+    }
 
     // The messages shown, the run's own and the framework's.
     std::vector<std::string> Messages() const
@@ -94,7 +113,6 @@ protected:
             out.push_back(t.GetString());
         return out;
     }
-
 
     std::string telvoLog, openLog, savedPath;
 };

@@ -370,6 +370,19 @@ protected:
         Move3(op, 6, current.x, current.y, 50, true);
         return op;
     }
+    // A hole operation of one hole at (10, 20, 0), depth 10, rapid approach 2.
+    static HoleCycleSpec OneHole(int type, const char* passes, double safety = 2)
+    {
+        HoleCycleSpec s;
+        s.text = "Trou";
+        s.cycleType = type;
+        s.holes = {{10, 20, 0}};
+        s.depth = 10;
+        s.passes = passes;
+        s.rapidApproach = 2;
+        s.safety = safety;
+        return s;
+    }
     static CString Number(double v)
     {
         char text[64];

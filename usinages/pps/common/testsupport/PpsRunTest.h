@@ -155,6 +155,80 @@ protected:
         }
         return lines;
     }
+    static bool Has(const std::vector<std::string>& lines, const std::string& text)
+    {
+        for (const std::string& l : lines)
+            if (l == text)
+                return true;
+        return false;
+    }
+    static int IndexOf(const std::vector<std::string>& lines, const std::string& text, size_t from = 0)
+    {
+        for (size_t i = from; i < lines.size(); ++i)
+            if (lines[i] == text)
+                return static_cast<int>(i);
+        return -1;
+    }
+    // Lines holding the text.
+    static int CountContaining(const std::vector<std::string>& lines, const std::string& text)
+    {
+        int n = 0;
+        for (const std::string& l : lines)
+            n += l.find(text) != std::string::npos ? 1 : 0;
+        return n;
+    }
+
+    // An operation of the mill (kind 5): tool change, spindle, the cycle start (unless
+    // millingCycleBegin is off), a rapid above (x, y), a plunge to z at feed 300, then the test's
+    // elements at feed 500.
+    PpsTestOperation* MillingOp(int tool, double x, double y, double z, int kind = 5)
+    {
+        PpsTestOperation* op = AddPpsOp(tool, kind);
+        Tech(op, TECH_TOOL_CHANGE);
+        Tech(op, TECH_SPINDLE_CW, 3000);
+        if (millingCycleBegin)
+            Tech(op, TECH_CYCLE_BEGIN);
+        Tech(op, TECH_FEED, 0);
+        MoveKind(op, 3, x, y, 5);
+        Tech(op, TECH_FEED, 300);
+        Segment(op, CVector(x, y, 5), CVector(x, y, z));
+        Tech(op, TECH_FEED, 500);
+        return op;
+    }
+    // The end of a milling operation: rise at (x, y) and retract.
+    void Finish(COneUsinage* op, double x, double y, double z)
+    {
+        Tech(op, TECH_FEED, 300);
+        Segment(op, CVector(x, y, z), CVector(x, y, 5));
+        Tech(op, TECH_FEED, 0);
+        MoveKind(op, 6, x, y, 50);
+    }
+    // Where a test's picture goes: the folder the environment variable names (docs/images)
+    // when set, else the test's data folder.
+    std::string Picture(const char* variable, const char* name) const
+    {
+        const char* env = getenv(variable);
+        return (env && *env ? std::string(env) : data) + "/" + name;
+    }
+    static std::string ReplaceFirst(std::string text, const std::string& from, const std::string& to)
+    {
+        const size_t at = text.find(from);
+        if (at != std::string::npos)
+            text.replace(at, from.size(), to);
+        return text;
+    }
+    // Lines of a file replaced (each must occur).
+    static void ReplaceInFile(const std::string& path, const std::vector<std::pair<std::string, std::string>>& replacements)
+    {
+        std::string text = Read(path);
+        for (const auto& r : replacements) {
+            const size_t at = text.find(r.first);
+            ASSERT_NE(at, std::string::npos) << r.first;
+            text.replace(at, r.first.size(), r.second);
+        }
+        std::ofstream(path, std::ios::binary) << text;
+    }
+
     // A recording program runs on its own: its log, once written (empty when it never is).
     static std::string WaitForLog(const std::string& log, int milliseconds = 5000)
     {
@@ -174,4 +248,5 @@ protected:
 
     std::string data, editor, editorLog;
     bool cycleRecords = false;  // the operations added fill the cycle's fields of their record
+    bool millingCycleBegin = true;  // MillingOp puts the cycle start record on the path
 };

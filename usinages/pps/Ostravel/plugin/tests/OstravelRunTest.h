@@ -13,6 +13,8 @@ protected:
     void SetUp() override
     {
         SetUpRun("ostravel_run", "Ostravel.dll");
+        // The milling operations of these tests carry no cycle start record.
+        millingCycleBegin = false;
         MivoSettings().programFolder = MIVO_OSTRAVEL_PROGRAM_FOLDER;
         WriteConfig("");
         doc.m_Meca.pp_options = (dpp + " -m").c_str();
@@ -38,30 +40,14 @@ protected:
     void Configure(const std::vector<std::pair<std::string, std::string>>& replacements)
     {
         WriteConfig("");
-        std::string text = Read(dpp);
-        for (const auto& r : replacements) {
-            const size_t at = text.find(r.first);
-            ASSERT_NE(at, std::string::npos) << r.first;
-            text.replace(at, r.first.size(), r.second);
-        }
-        std::ofstream(dpp, std::ios::binary) << text;
+        ReplaceInFile(dpp, replacements);
     }
     // Runs into the proposed file and gives its lines (CR LF cut).
     std::vector<std::string> RunLines()
     {
         RunTo(NcPath());
         WaitForEditor();
-        std::vector<std::string> lines;
-        const std::string text = Read(NcPath());
-        size_t start = 0;
-        while (start < text.size()) {
-            size_t end = text.find("\r\n", start);
-            if (end == std::string::npos)
-                end = text.size();
-            lines.push_back(text.substr(start, end - start));
-            start = end + 2;
-        }
-        return lines;
+        return CrLfLines(Read(NcPath()));
     }
     // The lines of the main program (after "FILE 11", up to the End_Prog text "RET").
     static std::vector<std::string> MainLines(const std::vector<std::string>& lines)
@@ -89,30 +75,6 @@ protected:
             n += l.rfind(prefix, 0) == 0 ? 1 : 0;
         return n;
     }
-    // An operation of the mill: tool change, spindle, a rapid above (x, y), a plunge to z at
-    // feed 300, then the test's elements at feed 500.
-    OstravelTestOperation* MillingOp(int tool, double x, double y, double z)
-    {
-        OstravelTestOperation* op = AddOstravelOp(tool, 5);
-        Tech(op, TECH_TOOL_CHANGE);
-        Tech(op, TECH_SPINDLE_CW, 3000);
-        Tech(op, TECH_FEED, 0);
-        MoveKind(op, 3, x, y, 5);
-        Tech(op, TECH_FEED, 300);
-        Segment(op, CVector(x, y, 5), CVector(x, y, z));
-        Tech(op, TECH_FEED, 500);
-        return op;
-    }
-
-    // The end of a milling operation: rise at (x, y) and retract.
-    void Finish(COneUsinage* op, double x, double y, double z)
-    {
-        Tech(op, TECH_FEED, 300);
-        Segment(op, CVector(x, y, z), CVector(x, y, 5));
-        Tech(op, TECH_FEED, 0);
-        MoveKind(op, 6, x, y, 50);
-    }
-
     OstravelTestOperation* AddOstravelOp(int tool, int kind) { return AddPpsOp(tool, kind); }
 
     std::string NcPath() const { return data + "/NC_Programs/part1.ISO"; }

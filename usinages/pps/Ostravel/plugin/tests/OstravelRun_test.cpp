@@ -78,14 +78,6 @@ std::vector<std::string> Check(const DialectProgram& p, const std::vector<Progra
     return errors;
 }
 
-std::string ReplaceFirst(std::string text, const std::string& from, const std::string& to)
-{
-    const size_t at = text.find(from);
-    if (at != std::string::npos)
-        text.replace(at, from.size(), to);
-    return text;
-}
-
 TEST_F(OstravelProgramTest, ThePluginExportsTheEntryPointsOnlyAndAnswersItsVersionAtOnce)
 {
     const std::set<std::string> exported = PpsExportedFunctions(MIVO_OSTRAVEL_PLUGIN);
