@@ -513,6 +513,9 @@ struct ButtonImpl : CWndImpl
             impl->button = pb;
         }
         impl->widget = impl->button;
+        // The text on the left of a check box or a radio button.
+        if ((style & BS_LEFTTEXT) && (impl->IsCheck() || impl->IsRadio()))
+            impl->button->setLayoutDirection(Qt::RightToLeft);
         QObject::connect(impl->button, &QAbstractButton::clicked, impl->button, [impl](bool) { impl->Clicked(); });
         return impl;
     }
