@@ -296,6 +296,7 @@ TEST(TurnLinkAcross, ARecordWhosePieceAloneIsTooHighIsPassedOver)
 
 TEST(SweepLinkAcross, FromAMachinedNeighbourWithTheOutFlag)
 {
+    const CGrElemTree noPath;
     // The rectangle (0, 0)-(20, 10) counter-clockwise; its left side (element 3) runs down.
     Boundary b;
     b.Polygon({CVector(0, 0, 0), CVector(20, 0, 0), CVector(20, 10, 0), CVector(0, 10, 0)});
@@ -309,7 +310,7 @@ TEST(SweepLinkAcross, FromAMachinedNeighbourWithTheOutFlag)
         scan.AddTail(own);
         CGrElemTree link;
         int flag = -1;
-        ASSERT_EQ(Sweep_Link_Across(l.all, scan, *own, link, b.elems, *own->GetHead(), &flag, 3.0), 1);
+        ASSERT_EQ(Sweep_Link_Across(l.all, scan, *own, noPath, link, b.elems, *own->GetHead(), &flag, 3.0, 0.0), 1);
         EXPECT_EQ(DescribeLinks(link), Texts{S(0, 2, 0, 5)});
         EXPECT_EQ(flag, 1);
         DeleteElems(&link);
@@ -327,12 +328,12 @@ TEST(SweepLinkAcross, FromAMachinedNeighbourWithTheOutFlag)
         scan.AddTail(below);
         CGrElemTree link;
         int flag = -1;
-        ASSERT_EQ(Sweep_Link_Across(l.all, scan, *own, link, b.elems, *own->GetHead(), &flag, 3.0), 1);
+        ASSERT_EQ(Sweep_Link_Across(l.all, scan, *own, noPath, link, b.elems, *own->GetHead(), &flag, 3.0, 0.0), 1);
         EXPECT_EQ(DescribeLinks(link), Texts{S(0, 8, 0, 5)});
         EXPECT_EQ(flag, 0);
         DeleteElems(&link);
         // A band too narrow for the 3 mm to the line before: nothing, the link empty.
-        EXPECT_EQ(Sweep_Link_Across(l.all, scan, *own, link, b.elems, *own->GetHead(), &flag, 1.0), 0);
+        EXPECT_EQ(Sweep_Link_Across(l.all, scan, *own, noPath, link, b.elems, *own->GetHead(), &flag, 1.0, 0.0), 0);
         EXPECT_TRUE(link.IsEmpty());
         EXPECT_EQ(flag, 0);
     }

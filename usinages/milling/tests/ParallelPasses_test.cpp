@@ -825,17 +825,24 @@ TEST_F(FacingTest, SweepRectangleZigZagOneWayAndTurned)
         ASSERT_EQ(passes.size(), 9u) << sens;
         for (const auto& p : passes)
             EXPECT_GT(p.second.x, p.first.x) << sens;
-        // After a transition back over the start of the pass, a link down the left side of
-        // the boundary to the start of the next one: the first pass is the one through the
-        // approach point's Y 25, the lines below follow, then the top line (reached by a
-        // transition: no machined line next to it) and those down to Y 30: seven links.
-        int down = 0;
+        // The first pass is the one through the approach point's Y 25; after a transition back
+        // over the start of each pass, a link along the left side of the boundary leads to the
+        // start of the next one: down to the bottom line, then, the search wrapping round to
+        // the top line that no machined line reaches yet, up from Y 30 to the top: eight links.
+        const double order[] = {25, 20, 15, 10, 5.00005, 30, 35, 40, 44.99995};
+        for (size_t i = 0; i < passes.size(); ++i)
+            EXPECT_NEAR(passes[i].first.y, order[i], 1e-6) << sens << " " << i;
+        int down = 0, up = 0;
         for (CGeometrie* g : GeomElems(*op->path)) {
             const CVector a = Elem_StartPoint(*g), b = Elem_EndPoint(*g);
-            down += std::fabs(a.x - 5) < 1e-6 && std::fabs(b.x - 5) < 1e-6 && std::fabs(a.z + 5) < 1e-9
-                    && std::fabs(b.z + 5) < 1e-9 && a.y - b.y > 4.99 && a.y - b.y < 5.01;
+            if (std::fabs(a.x - 5) > 1e-6 || std::fabs(b.x - 5) > 1e-6 || std::fabs(a.z + 5) > 1e-9
+                || std::fabs(b.z + 5) > 1e-9)
+                continue;
+            down += a.y - b.y > 4.99 && a.y - b.y < 5.01;
+            up += b.y - a.y > 4.99 && b.y - a.y < 5.01;
         }
-        EXPECT_EQ(down, 7) << sens;
+        EXPECT_EQ(down, 4) << sens;
+        EXPECT_EQ(up, 4) << sens;
     }
 
     // Angle 30: the passes run at 30 degrees.
