@@ -357,7 +357,8 @@ struct SweepLevel {
             Cut(cur, End(cur));
             return true;
         }
-        // Restart from the first line.
+        // Restart from the first line. A round that links nothing counts a failure; the next
+        // round tries the other end of each line (the same ends again would find nothing new).
         while (failures <= 3) {
             scanDir = 1;
             for (size_t li = 0; li < lines.size(); ++li) {
@@ -375,6 +376,7 @@ struct SweepLevel {
                 }
             }
             ++failures;
+            dir = 1 - dir;
         }
         return false;
     }

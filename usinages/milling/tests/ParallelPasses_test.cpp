@@ -536,6 +536,32 @@ TEST_F(FacingTest, SweepScanLinesOfTheToolCentreBoundary)
     EXPECT_TRUE(scan.IsEmpty());
 }
 
+TEST_F(FacingTest, SweepLineThroughAVertexWhereTheBoundaryCrosses)
+{
+    // Two squares joined by a 6 mm channel, D 10: the tool-centre boundary of each square
+    // bulges into the channel's mouth with two arcs meeting at X 36 (and 64) on Y 20, where
+    // a scan line runs. Each vertex gives two equal crossings; the boundary crosses the line
+    // there, so one is dropped: two spans, none through the channel.
+    AddPolygon(*op->geometry,
+               {CVector(0, 0, 0), CVector(40, 0, 0), CVector(40, 17, 0), CVector(60, 17, 0), CVector(60, 0, 0),
+                CVector(100, 0, 0), CVector(100, 40, 0), CVector(60, 40, 0), CVector(60, 23, 0), CVector(40, 23, 0),
+                CVector(40, 40, 0), CVector(0, 40, 0)},
+               true);
+    cycle->strategy = 3;
+    context = Context(0.0, 5.0);
+    CMatrix44 identity;
+    CSweepLineList scan;
+    double s = 0.0;
+    ASSERT_TRUE(Sweep_Level_Lines(*context, -5.0, identity, scan, &s));
+    std::vector<std::string> spans;
+    for (POSITION pos = scan.GetHeadPosition(); pos;)
+        spans.push_back(Spans(*scan.GetNext(pos)));
+    ASSERT_EQ(spans.size(), 7u);
+    for (size_t i = 0; i < spans.size(); ++i)
+        EXPECT_EQ(spans[i], i == 3 ? "5-36 64-95" : "5-35 65-95") << i;
+    Sweep_Delete_Lines(scan);
+}
+
 TEST(SweepSpans, CrossingsPairedIntoSpans)
 {
     struct Case {
@@ -915,6 +941,204 @@ TEST_F(FacingTest, SweepWithoutSideStepGivesNoPath)
     context = Context(0.0, 5.0);
     EXPECT_EQ(Compute_Strategy_Path(op->path, *context, &op->linkMoves, &slot), 1);
     EXPECT_TRUE(SweepPasses(*op->path, -5.0, 0.0).empty());
+}
+
+namespace {
+
+// The contour elements of the path that lie wholly at height z, in order.
+std::vector<CGeometrie*> LevelElems(const CGraphicElemList& path, double z)
+{
+    std::vector<CGeometrie*> v;
+    for (CGeometrie* g : GeomElems(path))
+        if (std::fabs(Elem_StartPoint(*g).z - z) < 1e-9 && std::fabs(Elem_EndPoint(*g).z - z) < 1e-9)
+            v.push_back(g);
+    return v;
+}
+
+std::vector<CArc_type*> JointArcs(const CGraphicElemList& path)
+{
+    std::vector<CArc_type*> v;
+    for (CGeometrie* g : GeomElems(path))
+        if (g->GetType() == 3 && static_cast<CArc_type*>(g)->GetFilletMark() == 4)
+            v.push_back(static_cast<CArc_type*>(g));
+    return v;
+}
+
+// The direction of travel just after the start and just before the end (sampled).
+CVector StartDirection(CGeometrie& g)
+{
+    CVector a(0, 0, 0), b(0, 0, 0);
+    g.GetPointAt(0.0, &a);
+    g.GetPointAt(1e-4, &b);
+    CVector d = b - a;
+    d.z = 0;
+    d.SetLength(1.0);
+    return d;
+}
+
+CVector EndDirection(CGeometrie& g)
+{
+    CVector a(0, 0, 0), b(0, 0, 0);
+    g.GetPointAt(1.0 - 1e-4, &a);
+    g.GetPointAt(1.0, &b);
+    CVector d = b - a;
+    d.z = 0;
+    d.SetLength(1.0);
+    return d;
+}
+
+}  // namespace
+
+TEST_F(FacingTest, SweepJointsRoundedWithTheSmoothingRadius)
+{
+    // Zig-zag on the rectangle: without a radius, or with one below 0.0005, the joints stay
+    // sharp (the same path); with 2, each pass meets its 5 mm link through an arc of radius 2
+    // (corner flag 4), tangent both ways, and the level runs on without a gap, inside the
+    // tool-centre boundary (5, 5)-(95, 45).
+    Rectangle(100, 50);
+    cycle->strategy = 3;
+    cycle->sens = 2;
+    cycle->plunge_position = 1;
+    cycle->plunge_x = 1;  // the entry 1 inside the boundary
+    std::string sharp;
+    for (double r : {0.0, 0.0004, 2.0}) {
+        SCOPED_TRACE(r);
+        op->path->DeleteAll();
+        cycle->smoothing_radius = r;
+        context = Context(0.0, 5.0);
+        ASSERT_EQ(Compute_Strategy_Path(op->path, *context, &op->linkMoves, &slot), 1);
+        const std::string text = Describe(*op->path);
+        if (r < GEOM_TOL) {
+            EXPECT_TRUE(JointArcs(*op->path).empty());
+            if (sharp.empty())
+                sharp = text;
+            EXPECT_EQ(text, sharp);
+            continue;
+        }
+        const std::vector<CArc_type*> arcs = JointArcs(*op->path);
+        EXPECT_EQ(arcs.size(), 16u) << text;
+        for (CArc_type* a : arcs)
+            EXPECT_NEAR(std::fabs(a->GetRadius()), 2.0, 1e-6);
+        const std::vector<CGeometrie*> level = LevelElems(*op->path, -5.0);
+        ASSERT_FALSE(level.empty());
+        for (size_t i = 0; i + 1 < level.size(); ++i) {
+            EXPECT_LT(Elem_EndPoint(*level[i]).Dist(Elem_StartPoint(*level[i + 1])), 1e-6) << i;
+            if (level[i]->GetType() == 3 || level[i + 1]->GetType() == 3)
+                EXPECT_GT(EndDirection(*level[i]).Dot(StartDirection(*level[i + 1])), 1.0 - 1e-3) << i;
+        }
+        for (CGeometrie* g : level)
+            for (int k = 0; k <= 10; ++k) {
+                CVector q(0, 0, 0);
+                g->GetPointAt(k / 10.0, &q);
+                EXPECT_TRUE(q.x > 5 - 1e-6 && q.x < 95 + 1e-6 && q.y > 5 - 1e-6 && q.y < 45 + 1e-6) << Describe(g);
+            }
+        EXPECT_EQ(SweepPasses(*op->path, -5.0, 0.0).size(), 9u);
+    }
+}
+
+TEST_F(FacingTest, SweepLinksAcrossLinesStartWhereTheRoundingArcBegan)
+{
+    // One way with a ramp plunge: every pass is reached by a link down the left side from
+    // the start of the pass before. With a radius of 2 the pass before begins after its
+    // rounding arc, so the link starts where that arc begins, 2 above the pass's line.
+    Rectangle(100, 50);
+    cycle->strategy = 3;
+    cycle->sens = 0;
+    cycle->plunge_position = 1;
+    cycle->plunge_x = 1;  // the entry 1 inside the boundary
+    cycle->plunge_type = 1;
+    cycle->smoothing_radius = 2.0;
+    context = Context(0.0, 5.0);
+    ASSERT_EQ(Compute_Strategy_Path(op->path, *context, &op->linkMoves, &slot), 1);
+    const std::vector<std::pair<CVector, CVector>> passes = SweepPasses(*op->path, -5.0, 0.0);
+    ASSERT_EQ(passes.size(), 9u) << Describe(*op->path);
+    for (const auto& p : passes)
+        EXPECT_GT(p.second.x, p.first.x);
+    const std::vector<CArc_type*> arcs = JointArcs(*op->path);
+    EXPECT_EQ(arcs.size(), 8u);
+    std::vector<std::pair<CVector, CVector>> links;
+    for (CGeometrie* g : LevelElems(*op->path, -5.0)) {
+        const CVector a = Elem_StartPoint(*g), b = Elem_EndPoint(*g);
+        if (g->GetType() == 2 && std::fabs(a.x - 5) < 1e-6 && std::fabs(b.x - 5) < 1e-6 && a.y > b.y + 1e-6)
+            links.emplace_back(a, b);
+    }
+    ASSERT_EQ(links.size(), 8u) << Describe(*op->path);
+    for (size_t i = 0; i < links.size(); ++i) {
+        const double line = passes[i].first.y;  // the line of the pass before
+        EXPECT_NEAR(links[i].first.y, i == 0 ? 44.99995 : line + 2.0, 1e-6) << i;
+        EXPECT_NEAR(links[i].second.y, passes[i + 1].first.y + 2.0, 1e-6) << i;
+        if (i > 0)
+            EXPECT_LT(Elem_StartPoint(*arcs[i - 1]).DistXY(links[i].first), 1e-6) << i;
+    }
+}
+
+TEST_F(FacingTest, SweepZigZagRestartsAtASpanLinkedFromBelow)
+{
+    // A U-shaped pocket, zig-zag with a ramp plunge: the sweep runs down the left prong and
+    // across the bottom; the right prong, which no link along the boundary reaches from
+    // there, is reached by the restart: its lowest span links to the machined bottom line
+    // (the out flag), and the prong is cleared upwards. Every span is cut, every move keeps
+    // the tool radius from the walls.
+    const std::vector<CVector> u{CVector(0, 0, 0),  CVector(100, 0, 0), CVector(100, 60, 0), CVector(70, 60, 0),
+                                 CVector(70, 22, 0), CVector(30, 22, 0), CVector(30, 60, 0),  CVector(0, 60, 0)};
+    AddPolygon(*op->geometry, u, true);
+    cycle->strategy = 3;
+    cycle->sens = 2;
+    cycle->plunge_position = 1;
+    cycle->plunge_x = 1;  // the entry 1 inside the boundary
+    cycle->plunge_type = 1;
+    context = Context(0.0, 5.0);
+    ASSERT_EQ(Compute_Strategy_Path(op->path, *context, &op->linkMoves, &slot), 1);
+    const std::vector<std::pair<CVector, CVector>> passes = SweepPasses(*op->path, -5.0, 0.0, 0.001);
+    EXPECT_EQ(passes.size(), 19u) << Describe(*op->path);
+    std::vector<std::pair<CVector, CVector>> right;
+    for (const auto& p : passes)
+        if (std::min(p.first.x, p.second.x) > 50)
+            right.push_back(p);
+    ASSERT_EQ(right.size(), 8u);
+    for (size_t i = 0; i < right.size(); ++i) {
+        if (i > 0)
+            EXPECT_GT(right[i].first.y, right[i - 1].first.y) << i;
+        EXPECT_EQ(right[i].second.x > right[i].first.x, right[0].second.x > right[0].first.x ? i % 2 == 0 : i % 2 == 1);
+    }
+    OwnedTree outline;
+    AddPolygon(outline, u, true);
+    for (CGeometrie* g : LevelElems(*op->path, -5.0))
+        for (int k = 0; k <= 20; ++k) {
+            CVector q(0, 0, 0);
+            g->GetPointAt(k / 20.0, &q);
+            q.z = 0;
+            EXPECT_GE(DistanceToChain(q, outline), 5.0 - 0.0005) << Describe(g);
+        }
+}
+
+TEST_F(FacingTest, SweepSpansNoLinkReachesAreLeftWithoutAStraightPlunge)
+{
+    // Two squares joined by a channel narrower than the tool: two tool-centre regions. With a
+    // straight plunge the spans of the far square are cut directly (reached by transitions);
+    // with a ramp plunge no boundary link reaches them and they are left.
+    AddPolygon(*op->geometry,
+               {CVector(0, 0, 0), CVector(40, 0, 0), CVector(40, 17, 0), CVector(60, 17, 0), CVector(60, 0, 0),
+                CVector(100, 0, 0), CVector(100, 40, 0), CVector(60, 40, 0), CVector(60, 23, 0), CVector(40, 23, 0),
+                CVector(40, 40, 0), CVector(0, 40, 0)},
+               true);
+    cycle->strategy = 3;
+    cycle->plunge_position = 1;
+    cycle->plunge_x = 1;  // the entry 1 inside the boundary
+    for (int sens : {0, 2})
+        for (int type : {0, 1}) {
+            SCOPED_TRACE(::testing::Message() << "sens " << sens << " plunge " << type);
+            op->path->DeleteAll();
+            cycle->sens = sens;
+            cycle->plunge_type = type;
+            context = Context(0.0, 5.0);
+            ASSERT_EQ(Compute_Strategy_Path(op->path, *context, &op->linkMoves, &slot), 1);
+            int near = 0, far = 0;
+            for (const auto& p : SweepPasses(*op->path, -5.0, 0.0, 0.001))
+                (std::min(p.first.x, p.second.x) > 50 ? far : near) += 1;
+            EXPECT_EQ(near, 7);
+            EXPECT_EQ(far, type == 0 ? 7 : 0) << Describe(*op->path);
+        }
 }
 
 TEST(SweepProperty, RandomPocketsWithIslandsCoveredAndClear)
