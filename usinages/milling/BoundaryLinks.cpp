@@ -121,6 +121,22 @@ bool ArcPointOnCopy(CGeometrie& copy, const CVector ends[2], CVector* at)
     return false;
 }
 
+// Whether the copy cut to end at p keeps to its boundary element: an arc whose new end lies
+// behind its start would run the long way round its circle.
+bool CutKeepsCourse(CGeometrie& copy, CGeometrie& source, const CVector& p)
+{
+    if (copy.GetType() != 3)
+        return true;
+    std::unique_ptr<CGeometrie> trial(copy.Duplicate());
+    trial->SetEndPoint(p.x, p.y, p.z);
+    CArc_type* arc = dynamic_cast<CArc_type*>(trial.get());
+    if (!arc)
+        return true;
+    CVector mid;
+    arc->GetMiddlePoint(mid.x, mid.y, mid.z);
+    return source.IsPointOn(&mid, 0, GEOM_TOL) != 0;
+}
+
 // One way round from the candidate: the copies in walking order, ending at a machined record.
 // With sweep rules a link wider than the band gives the direction up.
 bool AcrossOneWay(const CBoundaryRun& run, const std::vector<LineRecord>& records,
@@ -151,7 +167,7 @@ bool AcrossOneWay(const CBoundaryRun& run, const std::vector<LineRecord>& record
         const double prevLo = lo, prevHi = hi;
         if (rounded) {
             CVector at;
-            if (ArcPointOnCopy(*copy, arcEnds, &at)) {
+            if (ArcPointOnCopy(*copy, arcEnds, &at) && CutKeepsCourse(*copy, *source, at)) {
                 rounded->x = at.x;
                 rounded->y = at.y;
                 copy->SetEndPoint(at.x, at.y, at.z);
@@ -185,7 +201,7 @@ bool AcrossOneWay(const CBoundaryRun& run, const std::vector<LineRecord>& record
                         arcEnds[0] = Elem_StartPoint(*arc);
                         arcEnds[1] = Elem_EndPoint(*arc);
                         arcEnds[0].z = arcEnds[1].z = z;
-                        if (!ArcPointOnCopy(*copy, arcEnds, &at)) {
+                        if (!ArcPointOnCopy(*copy, arcEnds, &at) || !CutKeepsCourse(*copy, *source, at)) {
                             // Sought on the following copies; no more records.
                             rounded = lr.record;
                             roundedLine = lr.line;
@@ -195,6 +211,8 @@ bool AcrossOneWay(const CBoundaryRun& run, const std::vector<LineRecord>& record
                         r.y = at.y;
                     }
                 }
+                if (!CutKeepsCourse(*copy, *source, at))
+                    continue;
                 copy->SetEndPoint(at.x, at.y, at.z);
                 double clo, chi;
                 Elem_Y_Extent(*copy, &clo, &chi);
@@ -215,13 +233,8 @@ bool AcrossOneWay(const CBoundaryRun& run, const std::vector<LineRecord>& record
                     continue;
             }
             // An arc is cut only where the cut keeps to the boundary's own arc.
-            CArc_type* arc = copy->GetType() == 3 ? dynamic_cast<CArc_type*>(trial.get()) : nullptr;
-            if (arc) {
-                CVector mid;
-                arc->GetMiddlePoint(mid.x, mid.y, mid.z);
-                if (source->IsPointOn(&mid, 0, GEOM_TOL) == 0)
-                    continue;
-            }
+            if (!CutKeepsCourse(*copy, *source, SweepCrossing_Point(r)))
+                continue;
             copy->SetEndPoint(r.x, r.y, r.z);
             double clo, chi;
             Elem_Y_Extent(*copy, &clo, &chi);

@@ -1023,8 +1023,9 @@ TEST_F(FacingTest, SweepJointsRoundedWithTheSmoothingRadius)
         ASSERT_FALSE(level.empty());
         for (size_t i = 0; i + 1 < level.size(); ++i) {
             EXPECT_LT(Elem_EndPoint(*level[i]).Dist(Elem_StartPoint(*level[i + 1])), 1e-6) << i;
-            if (level[i]->GetType() == 3 || level[i + 1]->GetType() == 3)
+            if (level[i]->GetType() == 3 || level[i + 1]->GetType() == 3) {
                 EXPECT_GT(EndDirection(*level[i]).Dot(StartDirection(*level[i + 1])), 1.0 - 1e-3) << i;
+            }
         }
         for (CGeometrie* g : level)
             for (int k = 0; k <= 10; ++k) {
@@ -1067,8 +1068,9 @@ TEST_F(FacingTest, SweepLinksAcrossLinesStartWhereTheRoundingArcBegan)
         const double line = passes[i].first.y;  // the line of the pass before
         EXPECT_NEAR(links[i].first.y, i == 0 ? 44.99995 : line + 2.0, 1e-6) << i;
         EXPECT_NEAR(links[i].second.y, passes[i + 1].first.y + 2.0, 1e-6) << i;
-        if (i > 0)
+        if (i > 0) {
             EXPECT_LT(Elem_StartPoint(*arcs[i - 1]).DistXY(links[i].first), 1e-6) << i;
+        }
     }
 }
 
@@ -1097,8 +1099,9 @@ TEST_F(FacingTest, SweepZigZagRestartsAtASpanLinkedFromBelow)
             right.push_back(p);
     ASSERT_EQ(right.size(), 8u);
     for (size_t i = 0; i < right.size(); ++i) {
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GT(right[i].first.y, right[i - 1].first.y) << i;
+        }
         EXPECT_EQ(right[i].second.x > right[i].first.x, right[0].second.x > right[0].first.x ? i % 2 == 0 : i % 2 == 1);
     }
     OwnedTree outline;
@@ -1143,10 +1146,11 @@ TEST_F(FacingTest, SweepSpansNoLinkReachesAreLeftWithoutAStraightPlunge)
 
 TEST(SweepProperty, RandomPocketsWithIslandsCoveredAndClear)
 {
-    // Random pockets with islands, drawn either way, at random angles, steps, senses and
-    // allowances: no cutting point nearer the wall or an island than the tool radius plus the
-    // allowance, and every point of the tool-centre region within the side step of a pass
-    // (dense sampling against the drawn shapes).
+    // Random pockets with islands, drawn either way, at random angles, steps, senses,
+    // allowances, smoothing radii and plunges: no cutting point nearer the wall or an island
+    // than the tool radius plus the allowance, and, with a straight plunge (every span is then
+    // cut), every point of the tool-centre region within the side step of a pass (dense
+    // sampling against the drawn shapes).
     std::mt19937 rng(6173);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     int withPasses = 0;
@@ -1154,9 +1158,12 @@ TEST(SweepProperty, RandomPocketsWithIslandsCoveredAndClear)
         const double allowance = k % 2 ? 0.5 : 0.0;
         const double step = 2.0 + 6.0 * unit(rng);
         const double angle = std::floor(unit(rng) * 180.0);
+        const double smoothing = k % 4 == 3 ? 1.5 : 0.0;
+        const int plunge = k % 5 == 4 ? 1 : 0;
         const random_shapes::Pocket p = random_shapes::RandomPocket(rng, 5.0 + allowance);
         SCOPED_TRACE(::testing::Message() << "pocket " << k << " islands " << p.islands.size() << " step " << step
-                                          << " angle " << angle << " sens " << k % 3);
+                                          << " angle " << angle << " sens " << k % 3
+                                          << " smoothing " << smoothing << " plunge " << plunge);
         Milling m;
         random_shapes::BuildChain(p.outline, *m.op->geometry);
         int group = 2;
@@ -1180,6 +1187,8 @@ TEST(SweepProperty, RandomPocketsWithIslandsCoveredAndClear)
         m.cycle->side_offset.SetValue(allowance);
         m.cycle->island_offset.SetValue(allowance);
         m.cycle->plunge_z = 2;
+        m.cycle->smoothing_radius = smoothing;
+        m.cycle->plunge_type = plunge;
         m.definition->strategies->short_transitions.altitude_type = 3;
         m.definition->strategies->short_transitions.up.SetValue(1.0);
         std::unique_ptr<CPathContext> c = m.Context(0.0, 5.0);
@@ -1248,7 +1257,7 @@ TEST(SweepProperty, RandomPocketsWithIslandsCoveredAndClear)
         CVector lo, hi;
         GetListRunBox(outline, 0, outline.GetCount(), &lo, &hi);
         const double R = std::hypot(hi.x - lo.x, hi.y - lo.y) + std::hypot(lo.x, lo.y) + std::hypot(hi.x, hi.y);
-        for (size_t i = 1; i < ys.size(); ++i) {
+        for (size_t i = 1; i < (plunge == 0 ? ys.size() : 0); ++i) {
             // Lines farther apart: no point of the region between them farther than the step
             // from both.
             if (ys[i] - ys[i - 1] <= step + 1e-6)
@@ -1259,10 +1268,12 @@ TEST(SweepProperty, RandomPocketsWithIslandsCoveredAndClear)
                     bool inside = false;
                     if (q.x < lo.x || q.x > hi.x || q.y < lo.y || q.y > hi.y)
                         continue;
-                    ASSERT_FALSE(clearance(q, &inside) > r + 0.01 && inside) << "between lines at " << y;
+                    ASSERT_FALSE(clearance(q, &inside) > r + 0.01 && inside) << "between lines at " << y << " x " << x;
                 }
         }
-        for (double y : ys)
+        // Every point of a line inside the region is cut, unless a span was left for want of a
+        // straight plunge or a rounding arc cut a pass end short.
+        for (double y : plunge == 0 && smoothing == 0.0 ? ys : std::vector<double>())
             for (double x = -R; x <= R; x += 0.25) {
                 const CVector q = unturned(x, y);
                 bool inside = false;
