@@ -836,6 +836,9 @@ TEST_F(FacingTest, SweepRectangleZigZagOneWayAndTurned)
     ASSERT_EQ(passes.size(), 9u);
     for (const auto& p : passes)
         EXPECT_LT(p.second.x, p.first.x);
+    // The passes do not meet: a transition between each two, the work feed after it.
+    for (const Cut& p : Passes(*op->path, CVector(1, 0, 0), -5.0))
+        EXPECT_EQ(p.feed, FEEDS[FEED_WORK]);
     // Fixed plunge position: sens 0 and 1 both run in increasing X.
     for (int sens : {0, 1}) {
         op->path->DeleteAll();
@@ -871,14 +874,91 @@ TEST_F(FacingTest, SweepRectangleZigZagOneWayAndTurned)
         EXPECT_EQ(up, 4) << sens;
     }
 
-    // Angle 30: the passes run at 30 degrees.
-    op->path->DeleteAll();
+    // Angle 30: the passes run at 30 degrees; with the fixed plunge point the opening's
+    // approach move lands on it, and the first move of the path starts there.
+    for (int pos : {1, 0}) {
+        op->path->DeleteAll();
+        op->linkMoves.DeleteAll();
+        cycle->plunge_position = pos;
+        cycle->sens = 2;
+        cycle->contour_number = 30;
+        context = Context(0.0, 5.0);
+        ASSERT_EQ(Compute_Strategy_Path(op->path, *context, &op->linkMoves, &slot), 1);
+        EXPECT_GE(SweepPasses(*op->path, -5.0, 30.0).size(), 9u) << pos;
+        if (pos != 0)
+            continue;
+        bool landed = false;
+        for (POSITION p = op->linkMoves.GetHeadPosition(); p;)
+            if (auto* g = dynamic_cast<CGoto_type*>(op->linkMoves.GetNext(p)))
+                landed = landed || g->GetProgrammed().DistXY(CVector(-20, 25, 0)) < 1e-6;
+        EXPECT_TRUE(landed) << Describe(op->linkMoves);
+        CVector first(0, 0, 0);
+        ASSERT_TRUE(Chain_First_Start(&first, op->path));
+        EXPECT_LT(first.DistXY(CVector(-20, 25, 0)), 1e-6);
+    }
+}
+
+TEST_F(FacingTest, SweepAroundAnIslandReachesTheFarSpans)
+{
+    // An island 20 x 20 in the middle of the rectangle 100 x 50: the lines that cross it
+    // have two spans each. With a ramp plunge every span must be reached along the boundary
+    // (round the island or by the restart): all are cut, none nearer the wall or the island
+    // than the tool radius, and the cycle page's "ISLAND GEOMETRY" is 0 (no swept profile).
+    Rectangle(100, 50);
+    CTestOperation* island = new CTestOperation(2, KIND_POCKET);
+    AddPolygon(*island->geometry, SquarePoints(40, 15, 20, true), true);
+    doc.Add(island);
+    cycle->island_groups.push_back(2);
+    cycle->strategy = 3;
     cycle->plunge_position = 1;
-    cycle->sens = 2;
-    cycle->contour_number = 30;
+    cycle->plunge_x = 1;
+    cycle->plunge_type = 1;
+    cycle->island_geometry = 1;
+    for (int sens : {2, 0}) {
+        SCOPED_TRACE(sens);
+        op->path->DeleteAll();
+        cycle->sens = sens;
+        context = Context(0.0, 5.0);
+        ASSERT_EQ(Compute_Strategy_Path(op->path, *context, &op->linkMoves, &slot), 1);
+        EXPECT_EQ(cycle->island_geometry, 0);
+        // Lines at 45 .. 5: those at 35 .. 15 cross the island (35..65 x 10..40 with the
+        // tool) and have two spans; every point of every span is cut.
+        const std::vector<std::pair<CVector, CVector>> moves = SweepPasses(*op->path, -5.0, 0.0, 0.001);
+        for (double y : {44.99995, 40.0, 35.0, 30.0, 25.0, 20.0, 15.0, 10.0, 5.00005}) {
+            const bool crossing = y > 10.5 && y < 39.5;
+            for (double x = 5; x <= 95; x += 0.5) {
+                if (crossing && x > 35 && x < 65)
+                    continue;
+                bool cut = false;
+                for (const auto& m : moves)
+                    cut = cut || (std::fabs(m.first.y - y) < 1e-6 && x >= std::min(m.first.x, m.second.x) - 1e-6
+                                  && x <= std::max(m.first.x, m.second.x) + 1e-6);
+                ASSERT_TRUE(cut) << y << " " << x << " " << Describe(*op->path);
+            }
+        }
+        OwnedTree outer, inner;
+        AddPolygon(outer, {CVector(0, 0, 0), CVector(0, 50, 0), CVector(100, 50, 0), CVector(100, 0, 0)}, true);
+        AddPolygon(inner, SquarePoints(40, 15, 20, true), true);
+        for (CGeometrie* g : GeomElems(*op->path))
+            for (int k = 0; k <= 10; ++k) {
+                CVector q(0, 0, 0);
+                g->GetPointAt(k / 10.0, &q);
+                if (std::fabs(q.z + 5) > 1e-9)
+                    continue;
+                q.z = 0;
+                ASSERT_GE(std::min(DistanceToChain(q, outer), DistanceToChain(q, inner)), 5 - 0.0005) << Describe(g);
+            }
+    }
+    // A swept profile sets it to 1.
+    CGrElemTree section;
+    section.AddTail(new CSegment_type(CVector(0, 0, 0), CVector(0.5, 5, 0)));
+    op->sweptSection = &section;
+    op->path->DeleteAll();
     context = Context(0.0, 5.0);
-    ASSERT_EQ(Compute_Strategy_Path(op->path, *context, &op->linkMoves, &slot), 1);
-    EXPECT_GE(SweepPasses(*op->path, -5.0, 30.0).size(), 9u);
+    Compute_Strategy_Path(op->path, *context, &op->linkMoves, &slot);
+    op->sweptSection = nullptr;
+    section.DeleteAll();
+    EXPECT_EQ(cycle->island_geometry, 1);
 }
 
 TEST_F(FacingTest, SweepEntryBesideTheFirstPassAndJoinsBetweenLevels)
