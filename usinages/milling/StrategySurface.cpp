@@ -297,6 +297,13 @@ void Strategy_Surface_Contour(CPathContext& c, CGrElemTree& path, const CApproac
     bool firstPass = true;
     const bool redirect = approach && !approach->moves.empty()
         && (cy.plunge_position == 1 || cy.plunge_position == 2);
+    // Along the contour the passes are built in the section's plane and placed by its frame:
+    // so are the positions built on them, while fixed positions stay where they are.
+    auto placedPlunge = [&cy] { return cy.plunge_position == 1 || cy.plunge_position == 2; };
+    auto placedRetract = [&cy, &placedPlunge] {
+        return cy.retract_position == 1 || cy.retract_position == 2
+            || (cy.retract_position == 3 && placedPlunge());
+    };
     for (int i = 0; i < c.levelCount; ++i) {
         set.Clear(true);
         const double f = Surface_Pass_Fraction(sweep, i, c.levelCount);
@@ -319,7 +326,10 @@ void Strategy_Surface_Contour(CPathContext& c, CGrElemTree& path, const CApproac
             CProfile* curve = curves.GetNext(pos);
             if (!zSet && !curve->IsEmpty()) {
                 c.currentZ = FirstStart(*curve).z;
-                c.approachPoint.z = c.retractPoint.z = c.currentZ;
+                if (!along || placedPlunge())
+                    c.approachPoint.z = c.currentZ;
+                if (!along || placedRetract())
+                    c.retractPoint.z = c.currentZ;
                 zSet = true;
             }
             set.AddChain(*curve, 0, 0, 0);
@@ -353,7 +363,9 @@ void Strategy_Surface_Contour(CPathContext& c, CGrElemTree& path, const CApproac
             CVector ref = Elem_StartPoint(*first);
             if (!open)
                 first->GetPointAt(0.5, &ref);
+            // Once round from the point, with no transition in front.
             CGrElemTree pass;
+            c.traversal.pathStart = ref;
             Loops_Emit_Loop(c, pass, K, 0, ref);
             if (pass.IsEmpty())
                 continue;
@@ -417,13 +429,12 @@ void Strategy_Surface_Contour(CPathContext& c, CGrElemTree& path, const CApproac
             }
 
             // The entry of the pass.
-            const CVector approachCopy = Moved(c.approachPoint, frame);
-            const CVector retractCopy = Moved(c.retractPoint, frame);
-            CVector entry = c.approachPoint;
-            if (cy.sens == 2 && retractCopy.Dist(current) < approachCopy.Dist(current) + GEOM_TOL)
-                entry = c.retractPoint;
-            if (along)
-                entry = Moved(entry, frame);
+            const bool plungePlaced = placedPlunge(), retractPlaced = placedRetract();
+            const CVector approachCopy = plungePlaced ? Moved(c.approachPoint, frame) : c.approachPoint;
+            const CVector retractCopy = retractPlaced ? Moved(c.retractPoint, frame) : c.retractPoint;
+            const bool fromRetract = cy.sens == 2
+                && retractCopy.Dist(current) < approachCopy.Dist(current) + GEOM_TOL;
+            CVector entry = fromRetract ? retractCopy : approachCopy;
             if (firstPass && redirect) {
                 approach->MoveAbove(entry.x, entry.y);
                 current = CVector(entry.x, entry.y, initialZ);
@@ -434,11 +445,13 @@ void Strategy_Surface_Contour(CPathContext& c, CGrElemTree& path, const CApproac
 
             // Leads, both ways from the nearer end.
             signed char leadSide = static_cast<signed char>(-d);
+            bool swapped = false;
             if (cy.sens == 2 && retractCopy.Dist(entry) < approachCopy.Dist(entry)) {
                 Elems_Reverse(pass, 1, pass.GetCount() - 1, open);
                 pass.ReindexAll();
                 std::swap(c.approachPoint, c.retractPoint);
                 leadSide = d;
+                swapped = true;
             }
             Pass_Add_Lead_In(pass, c, leadSide, cy.entry_shift_distance);
             Pass_Add_Lead_Out(pass, c, leadSide, cy.exit_shift_distance);
@@ -447,8 +460,10 @@ void Strategy_Surface_Contour(CPathContext& c, CGrElemTree& path, const CApproac
                     if (CGeometrie* g = Geom(pass.GetNext(pos)))
                         g->Transform(frame);
                 pass.ReindexAll();
-                c.approachPoint = Moved(c.approachPoint, frame);
-                c.retractPoint = Moved(c.retractPoint, frame);
+                if (swapped ? retractPlaced : plungePlaced)
+                    c.approachPoint = Moved(c.approachPoint, frame);
+                if (swapped ? plungePlaced : retractPlaced)
+                    c.retractPoint = Moved(c.retractPoint, frame);
             }
 
             // The plunge at the entry, the pass.

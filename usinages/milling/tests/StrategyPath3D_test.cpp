@@ -477,3 +477,30 @@ TEST_F(Path3DTest, TheLeadsKeepTheirFeedsAndTheChainRunsAtTheWorkFeed)
     EXPECT_EQ(out, 1);
     EXPECT_EQ(PathGaps(*op->path), 0);
 }
+
+TEST_F(Path3DTest, TheOpeningGoesAboveTheFirstPoint)
+{
+    AddPolygon(*op->geometry, {CVector(10, 5, 0), CVector(40, 5, 0)}, false);
+    cycle->plunge_x = 0;
+    ASSERT_EQ(Compute(13), 1);
+    int approaches = 0;
+    for (POSITION pos = op->linkMoves.GetHeadPosition(); pos;) {
+        CGraphicElem* e = op->linkMoves.GetNext(pos);
+        if (e->GetType() != 7)
+            continue;
+        CGoto_type* m = static_cast<CGoto_type*>(e);
+        if (m->GetMoveType() != 3 && m->GetMoveType() != 4 && m->GetMoveType() != 17)
+            continue;
+        ++approaches;
+        EXPECT_NEAR(m->GetProgrammed().x, 10.0, 1e-9);
+        EXPECT_NEAR(m->GetProgrammed().y, 5.0, 1e-9);
+    }
+    EXPECT_GT(approaches, 0) << Describe(op->linkMoves);
+    // The spindle starts once, before the first cut.
+    int on = 0;
+    for (POSITION pos = op->path->GetHeadPosition(); pos;) {
+        CGraphicElem* e = op->path->GetNext(pos);
+        on += e->GetType() == 5 && static_cast<CTech_infos_type*>(e)->GetKind() == TECH_SPINDLE_CW;
+    }
+    EXPECT_EQ(on, 1);
+}
