@@ -74,20 +74,6 @@ void MoveAll(CGrElemTree& from, CGrElemTree& to)
         to.AddTail(from.RemoveHead());
 }
 
-CVector FirstStart(const CGrElemTree& t)
-{
-    CVector p(0, 0, 0);
-    Chain_First_Start(&p, &t);
-    return p;
-}
-
-CVector LastEnd(const CGrElemTree& t)
-{
-    CVector p(0, 0, 0);
-    Chain_Last_End(&p, &t);
-    return p;
-}
-
 // The feed record in force at the end of the list, or -1.
 double FeedInForce(const CGrElemTree& t)
 {
@@ -169,7 +155,7 @@ struct ContourRun {
     {
         if (cy.retract_position == 1) {
             if (Zero(dr))
-                c.retractPoint = LastEnd(moves);
+                c.retractPoint = Path_End_Point(moves);
             else
                 Pass_Retract_Point(1, moves, &c.retractPoint, approachLists[retractList], dir,
                                    dr, cy.exit_shift_distance);
@@ -197,7 +183,7 @@ struct ContourRun {
         default:
             break;
         }
-        return LastEnd(moves);
+        return Path_End_Point(moves);
     }
 
     // One chain (generated profile K) into the pass output.
@@ -233,11 +219,11 @@ struct ContourRun {
         bool cut = false;
         if (entryOn) {
             A = c.entryPoint;
-            B = exitOn ? c.exitPoint : closed ? A : LastEnd(moves);
+            B = exitOn ? c.exitPoint : closed ? A : Path_End_Point(moves);
             cut = true;
         } else {
             B = exitOn ? c.exitPoint : EndChoice(moves, closed);
-            A = closed ? B : FirstStart(moves);
+            A = closed ? B : Path_Start_Point(moves);
             cut = exitOn;
         }
         if (cut)
@@ -246,7 +232,7 @@ struct ContourRun {
         // Plunge and retract points.
         if (cy.plunge_position == 1) {
             if (Zero(dp) || dp == NOT_IN_USE)
-                c.approachPoint = FirstStart(moves);
+                c.approachPoint = Path_Start_Point(moves);
             else
                 Pass_Approach_Point(1, moves, &c.approachPoint, approachLists[0], dir, dp,
                                     cy.entry_shift_distance);
@@ -255,7 +241,7 @@ struct ContourRun {
         }
         if (cy.retract_position == 1) {
             if (Zero(dr))
-                c.retractPoint = LastEnd(moves);
+                c.retractPoint = Path_End_Point(moves);
             else
                 Pass_Retract_Point(1, moves, &c.retractPoint, approachLists[retractList], dir,
                                    dr, cy.exit_shift_distance);
@@ -297,11 +283,11 @@ struct ContourRun {
         cy.entry_radius = entryRadius;
         CGrElemTree plunge;
         double from = cy.plunge_type == 3 ? saved.z : L;
-        const CVector endBefore = LastEnd(moves);
+        const CVector endBefore = Path_End_Point(moves);
         Pass_Add_Plunge(from, moves, plunge, cy.plunge_type, cy.plunge_shape, tool, c.approachPoint,
                         cy.entry_shift_distance, cy.plunge_value, cy.ramp_angle, cy.plunge_length,
                         c.currentZ, c.feeds[FEED_PLUNGE], c.feeds[FEED_APPROACH]);
-        if (!chamfer && LastEnd(moves).Dist2XY(endBefore) >= GEOM_TOL2)
+        if (!chamfer && Path_End_Point(moves).Dist2XY(endBefore) >= GEOM_TOL2)
             RetractPointAgain(moves, closed);
 
         // Exit and retract.
@@ -324,7 +310,7 @@ struct ContourRun {
         Pass_Add_Retract(moves, cy.retract_type, cy.retract_shape, c.feeds[FEED_WORK],
                          c.feeds[FEED_RETRACT], c.feeds[FEED_RISE], lambda, height);
         if (cy.retract_type == 1) {
-            c.retractPoint.z = LastEnd(moves).z;
+            c.retractPoint.z = Path_End_Point(moves).z;
             if (cy.retract_position == 2)
                 Pass_Retract_Point(2, moves, &c.retractPoint, approachLists[retractList], dir, dr,
                                    cy.exit_shift_distance);
@@ -378,11 +364,11 @@ struct ContourRun {
             Path_Reverse(chainOut);
         if (!firstChain) {
             const double ref = saved.z;
-            Path_Link(chamfer ? nullptr : &ref, c, passOut, nullptr, LastEnd(passOut),
-                      FirstStart(chainOut), -1.0);
+            Path_Link(chamfer ? nullptr : &ref, c, passOut, nullptr, Path_End_Point(passOut),
+                      Path_Start_Point(chainOut), -1.0);
         }
         Path_Append(passOut, chainOut);
-        L = LastEnd(passOut).z;
+        L = Path_End_Point(passOut).z;
         firstChain = false;
     }
 
@@ -570,7 +556,7 @@ void ContourPasses(CPathContext& c, const CApproachMoves* approach, CGrElemTree&
                     delete g;
                 }
             }
-            const CVector end = LastEnd(passOut);
+            const CVector end = Path_End_Point(passOut);
             CGoto_type* up = new CGoto_type(6, end.x, end.y, T, c.feeds[FEED_RISE]);
             up->SetStartPoint(end.x, end.y, run.L);
             passOut.AddTail(up);

@@ -86,20 +86,6 @@ void BuildChain(const CGraphicElemList& source, bool offsetFollows, CGrElemTree&
     }
 }
 
-CVector FirstStart(const CGraphicElemList& t)
-{
-    CVector p(0, 0, 0);
-    Chain_First_Start(&p, &t);
-    return p;
-}
-
-CVector LastEnd(const CGraphicElemList& t)
-{
-    CVector p(0, 0, 0);
-    Chain_Last_End(&p, &t);
-    return p;
-}
-
 // The point of the tree nearest p; p itself for an empty tree.
 CVector NearestOn(const CGrElemTree& tree, const CVector& p)
 {
@@ -176,14 +162,12 @@ CVector Path_Perpendicular_Position(CGrElemTree& chain, bool plunge, double a, d
     CVector Q(0, 0, 0);
     auto* spline = dynamic_cast<CSpline_type*>(e);
     if (spline && !surfaceForm && (t < 0.0 || t > 1.0)) {
-        // A spline stretches its parameter range by a share of it: about that share of its
-        // length, the shift.
-        CSpline_type* copy = static_cast<CSpline_type*>(spline->Duplicate());
+        CGeometrie* copy = spline->Duplicate();
         if (t < 0.0) {
-            copy->Extend(1, -t);
+            Elem_ExtendBy(*copy, 1, -t * length);
             Q = Elem_StartPoint(*copy);
         } else {
-            copy->Extend(0, t - 1.0);
+            Elem_ExtendBy(*copy, 0, (t - 1.0) * length);
             Q = Elem_EndPoint(*copy);
         }
         delete copy;
@@ -333,22 +317,22 @@ void Strategy_Path_3D(CPathContext& c, CGrElemTree& path, CVector position,
     const bool exitOn = Operation_Point_On_Contour(op, c.exitPoint);
     const bool open = chain.IsOpen() != 0;
     if (cy.plunge_position == 1)
-        c.approachPoint = FirstStart(chain);
+        c.approachPoint = Path_Start_Point(chain);
     if (cy.retract_position == 1)
-        c.retractPoint = LastEnd(chain);
+        c.retractPoint = Path_End_Point(chain);
     else if (cy.retract_position == 3)
         c.retractPoint = c.approachPoint;
     CVector start, end;
     if (entryOn) {
         start = c.entryPoint;
-        end = exitOn ? c.exitPoint : open ? LastEnd(chain) : start;
+        end = exitOn ? c.exitPoint : open ? Path_End_Point(chain) : start;
         Contour_Open_At(chain, start, end);
     } else {
         end = exitOn ? c.exitPoint
             : cy.retract_position == 0 ? c.retractPoint
             : cy.retract_position == 3 ? c.approachPoint
-                                       : LastEnd(chain);
-        start = open ? FirstStart(chain) : end;
+                                       : Path_End_Point(chain);
+        start = open ? Path_Start_Point(chain) : end;
         if (exitOn)
             Contour_Open_At(chain, start, end);
     }

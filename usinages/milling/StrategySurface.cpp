@@ -41,20 +41,6 @@ CGeometrie* Geom(CGraphicElem* e)
     return e && e->IsContourElement() ? static_cast<CGeometrie*>(e) : nullptr;
 }
 
-CVector FirstStart(const CGraphicElemList& t)
-{
-    CVector p(0, 0, 0);
-    Chain_First_Start(&p, &t);
-    return p;
-}
-
-CVector LastEnd(const CGraphicElemList& t)
-{
-    CVector p(0, 0, 0);
-    Chain_Last_End(&p, &t);
-    return p;
-}
-
 CGeometrie* FirstElem(const CGraphicElemList& t)
 {
     for (POSITION pos = t.GetHeadPosition(); pos;)
@@ -269,7 +255,7 @@ void Strategy_Surface_Contour(CPathContext& c, CGrElemTree& path, const CApproac
             Profile_Extend_End(A, false, edgeOffset);
             A.ResetLength();
         }
-        const CVector startA = FirstStart(A), endA = LastEnd(A);
+        const CVector startA = Path_Start_Point(A), endA = Path_End_Point(A);
         CVector S, E;
         if (entryOn) {
             S = c.entryPoint;
@@ -325,7 +311,7 @@ void Strategy_Surface_Contour(CPathContext& c, CGrElemTree& path, const CApproac
         for (POSITION pos = curves.GetHeadPosition(); pos;) {
             CProfile* curve = curves.GetNext(pos);
             if (!zSet && !curve->IsEmpty()) {
-                c.currentZ = FirstStart(*curve).z;
+                c.currentZ = Path_Start_Point(*curve).z;
                 if (!along || placedPlunge())
                     c.approachPoint.z = c.currentZ;
                 if (!along || placedRetract())
@@ -371,14 +357,14 @@ void Strategy_Surface_Contour(CPathContext& c, CGrElemTree& path, const CApproac
                 continue;
 
             // Start and end of the pass across the surface.
-            CVector start = FirstStart(pass), end = LastEnd(pass);
+            CVector start = Path_Start_Point(pass), end = Path_End_Point(pass);
             if (!along && (entryOn || exitOn)) {
                 if (entryOn) {
                     start = c.entryPoint;
-                    end = exitOn ? c.exitPoint : open ? LastEnd(pass) : start;
+                    end = exitOn ? c.exitPoint : open ? Path_End_Point(pass) : start;
                 } else {
                     end = c.exitPoint;
-                    start = open ? FirstStart(pass) : end;
+                    start = open ? Path_Start_Point(pass) : end;
                 }
                 Contour_Open_At(pass, start, end);
             }
@@ -394,26 +380,26 @@ void Strategy_Surface_Contour(CPathContext& c, CGrElemTree& path, const CApproac
             };
             if (cy.plunge_position == 1) {
                 if (Zero(v))
-                    c.approachPoint = FirstStart(pass);
+                    c.approachPoint = Path_Start_Point(pass);
                 else if (CGeometrie* g = FirstElem(pass))
-                    Chain_Contact_Point(FirstStart(pass), d, guides[0], &c.approachPoint,
+                    Chain_Contact_Point(Path_Start_Point(pass), d, guides[0], &c.approachPoint,
                                         Elem_StartDirection(*g), v);
                 if (cy.retract_position == 3)
                     c.retractPoint = c.approachPoint;
             }
             if (cy.retract_position == 1) {
                 if (Zero(w))
-                    c.retractPoint = LastEnd(pass);
+                    c.retractPoint = Path_End_Point(pass);
                 else if (CGeometrie* g = LastElem(pass))
-                    Chain_Contact_Point(LastEnd(pass), 1, retractGuide, &c.retractPoint,
+                    Chain_Contact_Point(Path_End_Point(pass), 1, retractGuide, &c.retractPoint,
                                         Elem_EndDirection(*g), w);
                 makeOne();
             }
             if (!along && !entryOn && !exitOn) {
                 end = cy.retract_position == 0 ? c.retractPoint
                     : cy.retract_position == 3 ? c.approachPoint
-                                               : LastEnd(pass);
-                start = open ? FirstStart(pass) : end;
+                                               : Path_End_Point(pass);
+                start = open ? Path_Start_Point(pass) : end;
                 Contour_Open_At(pass, start, end);
             }
             if (cy.plunge_position == 2) {

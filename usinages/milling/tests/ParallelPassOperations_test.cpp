@@ -22,25 +22,7 @@ namespace {
 
 CDefUsi* Definition(int strategy, double diameter)
 {
-    auto* def = new CDefUsi;
-    auto* cycle = new CCycles_fraisage(nullptr, CCycles_fraisage::CONTEXT_POCKET, nullptr, 0, 0);
-    cycle->strategy = strategy;
-    cycle->plunge_position = 1;
-    cycle->plunge_x = 1;
-    cycle->plunge_z = 2;
-    cycle->prof_pass_type = 1;
-    cycle->z_prof_pass.SetValue(5.0);
-    def->SetCycle(cycle);
-    def->CreateStrategies(CStrategies::MODE_MILLING);
-    CTool& t = *def->tool;
-    t.Family = TOOL_FAMILY_MILL;
-    t.type = 0;
-    t.diameter.SetValue(diameter);
-    t.cut_conditions.DLD = "50%";
-    t.cut_conditions.spindle.SetValue(10000);
-    for (int i = 0; i < PATH_FEED_COUNT; ++i)
-        t.cut_conditions.feed_values[i] = FEEDS[i];
-    return def;
+    return NewDefinition(strategy, diameter);
 }
 
 // The distance of p from the rectangle's outline (x0, y0)-(x1, y1), p inside it.

@@ -13,38 +13,28 @@
 #include "operations/ProfilsUser.h"
 #include "shapes/ProfilsPSheet.h"
 #include "ui/UiTest.h"
-#include "MillingFixture.h"
+#include "SpatialTestUtil.h"
 
 using namespace milling_fixture;
 using namespace path_test;
+using namespace spatial_test;
 
 namespace {
 
+// A definition with a 10 mm flat end mill turning with sens 1, plunge and retract automatic
+// on the chain, cutting sens 1, one pass by number; then the case's own settings.
 CDefUsi* SpatialDefinition(int strategy, const std::function<void(CCycles_fraisage&, CTool&)>& set)
 {
-    auto* def = new CDefUsi;
-    auto* cycle = new CCycles_fraisage(nullptr, CCycles_fraisage::CONTEXT_POCKET, nullptr, 0, 0);
-    cycle->strategy = strategy;
-    cycle->plunge_position = 1;
-    cycle->plunge_x = 0;
-    cycle->retract_position = 1;
-    cycle->retract_x = 0;
-    cycle->plunge_z = 2;
-    cycle->sens = 1;
-    cycle->prof_pass_type = 2;
-    cycle->z_pass_number = 1;
-    def->SetCycle(cycle);
-    def->CreateStrategies(CStrategies::MODE_MILLING);
-    CTool& t = *def->tool;
-    t.Family = TOOL_FAMILY_MILL;
-    t.type = 0;
-    t.diameter.SetValue(10.0);
-    t.cut_conditions.DLD = "50%";
-    t.cut_conditions.spindle.SetValue(10000);
-    t.cut_conditions.sens = 1;
-    for (int i = 0; i < PATH_FEED_COUNT; ++i)
-        t.cut_conditions.feed_values[i] = FEEDS[i];
-    set(*cycle, t);
+    CDefUsi* def = NewDefinition(strategy, 10.0);
+    auto& cycle = static_cast<CCycles_fraisage&>(*def->cycle);
+    cycle.plunge_x = 0;
+    cycle.retract_position = 1;
+    cycle.retract_x = 0;
+    cycle.sens = 1;
+    cycle.prof_pass_type = 2;
+    cycle.z_pass_number = 1;
+    def->tool->cut_conditions.sens = 1;
+    set(cycle, *def->tool);
     return def;
 }
 
@@ -67,50 +57,6 @@ std::vector<COneUsinage*> BuiltProfile(Document& doc, CGrElemTree* chain, int ma
     for (int i = 2; i < doc.usinages.GetCount(); ++i)
         machinings.push_back(doc.usinages.GetAt(doc.usinages.FindIndex(i)));
     return machinings;
-}
-
-std::vector<CGeometrie*> AcrossMoves(const CGraphicElemList& path)
-{
-    std::vector<CGeometrie*> v;
-    for (POSITION pos = path.GetHeadPosition(); pos;) {
-        CGraphicElem* e = path.GetNext(pos);
-        if (!e->IsContourElement())
-            continue;
-        CGeometrie* g = static_cast<CGeometrie*>(e);
-        if (Elem_StartPoint(*g).DistXY(Elem_EndPoint(*g)) > 1e-6)
-            v.push_back(g);
-    }
-    return v;
-}
-
-// Distance in plan from p to the polyline and the polyline's height there.
-std::pair<double, double> ToPolyline(const std::vector<CVector>& poly, bool closed, const CVector& p)
-{
-    double best = 1e300, z = 0.0;
-    const size_t n = poly.size();
-    for (size_t i = 0; i + (closed ? 0 : 1) < n; ++i) {
-        const CVector a = poly[i], b = poly[(i + 1) % n];
-        const double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
-        const double t = std::max(0.0, std::min(1.0, ((p.x - a.x) * dx + (p.y - a.y) * dy) / l2));
-        const double d = std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
-        if (d < best) {
-            best = d;
-            z = a.z + t * (b.z - a.z);
-        }
-    }
-    return {best, z};
-}
-
-std::vector<CVector> PointsAlong(const std::vector<CGeometrie*>& elems)
-{
-    std::vector<CVector> v;
-    for (CGeometrie* g : elems)
-        for (int k = 0; k <= 10; ++k) {
-            CVector q(0, 0, 0);
-            g->GetPointAt(k / 10.0, &q);
-            v.push_back(q);
-        }
-    return v;
 }
 
 struct Operations : ::testing::Test {
@@ -139,18 +85,18 @@ TEST_F(Operations, APickedChainInSpaceFollowedAndContoured)
     EXPECT_EQ(m[0]->strategy, 13);
     EXPECT_EQ(m[1]->strategy, 14);
     // Following: on the chain, at its height.
-    const std::vector<CVector> on = PointsAlong(AcrossMoves(*m[0]->path));
+    const std::vector<CVector> on = AlongPoints(AcrossElems(*m[0]->path), 10);
     ASSERT_FALSE(on.empty()) << Describe(*m[0]->path);
     for (const CVector& p : on) {
-        const auto [d, z] = ToPolyline(poly, false, p);
+        const auto [d, z] = PolygonPlanDistance(poly, false, p);
         EXPECT_LT(d, 1e-6) << Point(p);
         EXPECT_NEAR(p.z, z, 1e-6) << Point(p);
     }
     // Contouring: the tool radius beside it in plan, at its height.
-    const std::vector<CVector> beside = PointsAlong(AcrossMoves(*m[1]->path));
+    const std::vector<CVector> beside = AlongPoints(AcrossElems(*m[1]->path), 10);
     ASSERT_FALSE(beside.empty()) << Describe(*m[1]->path);
     for (const CVector& p : beside) {
-        const auto [d, z] = ToPolyline(poly, false, p);
+        const auto [d, z] = PolygonPlanDistance(poly, false, p);
         EXPECT_NEAR(d, 5.0, 5e-4) << Point(p);
         EXPECT_NEAR(p.z, z, 1e-3) << Point(p);
     }
@@ -181,13 +127,13 @@ TEST_F(Operations, APickedContourChamferedInThreePasses)
     EXPECT_EQ(m[0]->strategy, 15);
     // The passes at the depths 5 + k/3 with the tool axis 6 - k/3 inside the edge.
     std::vector<std::pair<double, double>> passes;
-    for (CGeometrie* g : AcrossMoves(*m[0]->path)) {
+    for (CGeometrie* g : AcrossElems(*m[0]->path)) {
         const CVector a = Elem_StartPoint(*g), b = Elem_EndPoint(*g);
         if (std::fabs(a.z - b.z) > 1e-9 || g->GetLength() < 10.0)
             continue;
         CVector mid(0, 0, 0);
         g->GetPointAt(0.5, &mid);
-        const double d = std::round(ToPolyline(rect, true, mid).first * 1e4) / 1e4;
+        const double d = std::round(PolygonPlanDistance(rect, true, mid).first * 1e4) / 1e4;
         if (passes.empty() || std::fabs(passes.back().first - a.z) > 1e-9)
             passes.emplace_back(a.z, d);
     }
@@ -218,12 +164,12 @@ TEST_F(Operations, APickedContourSurfaceSweptAcrossAndAlong)
     // Across the wall: three passes round the contour from its foot to its top.
     std::vector<double> heights;
     double distance = -1.0;
-    for (CGeometrie* g : AcrossMoves(*m[0]->path)) {
+    for (CGeometrie* g : AcrossElems(*m[0]->path)) {
         const CVector a = Elem_StartPoint(*g), b = Elem_EndPoint(*g);
         if (std::fabs(a.z - b.z) > 1e-9 || a.z > 1.0 || g->GetLength() < 5.0)
             continue;
-        for (const CVector& p : PointsAlong({g})) {
-            const double d = ToPolyline(rect, true, p).first;
+        for (const CVector& p : AlongPoints({g}, 10)) {
+            const double d = PolygonPlanDistance(rect, true, p).first;
             if (distance < 0)
                 distance = d;
             EXPECT_NEAR(d, distance, 1e-6) << Point(p);
@@ -238,18 +184,7 @@ TEST_F(Operations, APickedContourSurfaceSweptAcrossAndAlong)
     EXPECT_EQ(PathGaps(*m[0]->path), 0);
     // Along the contour: the wall's section at five places, a quarter of the perimeter
     // apart (0, 35, 70, 105, 140 along it), the first and the last at the start.
-    std::vector<CVector> places;
-    for (POSITION pos = m[1]->path->GetHeadPosition(); pos;) {
-        CGraphicElem* e = m[1]->path->GetNext(pos);
-        if (!e->IsContourElement())
-            continue;
-        CGeometrie* g = static_cast<CGeometrie*>(e);
-        const CVector a = Elem_StartPoint(*g), b = Elem_EndPoint(*g);
-        if (a.DistXY(b) > 1e-6 || std::fabs(a.z - b.z) < 1.0 || std::max(a.z, b.z) > 0.5)
-            continue;
-        if (places.empty() || places.back().DistXY(a) > 1e-6)
-            places.push_back(CVector(a.x, a.y, 0));
-    }
+    const std::vector<CVector> places = VerticalSpots(*m[1]->path);
     const CVector expected[] = {CVector(0, 0, 0), CVector(35, 0, 0), CVector(40, 30, 0), CVector(5, 30, 0),
                                 CVector(0, 0, 0)};
     ASSERT_EQ(places.size(), 5u) << Describe(*m[1]->path);

@@ -7,29 +7,21 @@
 #include "geometry/Goto_type.h"
 #include "milling/StrategyChamfer.h"
 #include "milling/StrategyContour.h"
-#include "MillingFixture.h"
+#include "SpatialTestUtil.h"
 
 using namespace milling_fixture;
 using namespace path_test;
+using namespace spatial_test;
 
 namespace {
 
-struct ChamferTest : ::testing::Test, Milling {
-    CGrElemTree* slot = nullptr;
-    std::unique_ptr<CPathContext> context;
+struct ChamferTest : ::testing::Test, StrategyRun {
     ChamferTest()
     {
         cycle->plunge_x = -20;
         cycle->plunge_y = -20;
-        cycle->plunge_z = 2;
         cycle->plunge_position = 0;
         cycle->retract_position = 3;
-        cycle->sens = 1;
-    }
-    ~ChamferTest() override
-    {
-        DeleteElems(slot);
-        delete slot;
     }
     CTool& ListTool()
     {
@@ -50,13 +42,15 @@ struct ChamferTest : ::testing::Test, Milling {
         context = Context(z, d);
         context->profileSet.AddClosedRuns(*context);
     }
-    BYTE Compute(int strategy = 15)
+    BYTE Compute(int strategy = 15) { return RunStrategy(strategy, 0.0, 0.0); }
+    // A chamfer of 2 with the V cutter in n passes by number, through the dispatcher.
+    BYTE ChamferInPasses(int n)
     {
-        op->ClearToolpath();
-        cycle->strategy = strategy;
-        context = Context(0.0, 0.0);
-        context->profileSet.AddClosedRuns(*context);
-        return Compute_Strategy_Path(op->path, *context, &op->linkMoves, &slot);
+        VCutter();
+        cycle->depth_offset = 2.0;
+        cycle->z_pass_number = n;
+        cycle->prof_pass_type = 2;
+        return Compute();
     }
     // A V cutter: tip diameter 2, flank at 45 degrees to the axis, cutting length 10.
     void VCutter()
@@ -73,35 +67,15 @@ struct ChamferTest : ::testing::Test, Milling {
 // The signed distance of p from the rectangle 0..40 x 0..30 (negative inside).
 double FromRectangle(const CVector& p)
 {
-    const double dx = std::max({0.0 - p.x, 0.0, p.x - 40.0});
-    const double dy = std::max({0.0 - p.y, 0.0, p.y - 30.0});
-    if (dx > 0 || dy > 0)
-        return std::hypot(dx, dy);
-    return -std::min({p.x, 40.0 - p.x, p.y, 30.0 - p.y});
-}
-
-bool Across(CGeometrie* g)
-{
-    return Elem_StartPoint(*g).DistXY(Elem_EndPoint(*g)) > 1e-6;
-}
-
-std::vector<CGeometrie*> ContourOf(const CGraphicElemList& path)
-{
-    std::vector<CGeometrie*> v;
-    for (POSITION pos = path.GetHeadPosition(); pos;) {
-        CGraphicElem* e = path.GetNext(pos);
-        if (e->IsContourElement())
-            v.push_back(static_cast<CGeometrie*>(e));
-    }
-    return v;
+    return RectangleDistance(p, 0, 0, 40, 30);
 }
 
 // The horizontal cutting moves that run along the rectangle at the distance (within 1e-6).
 std::vector<CGeometrie*> Along(const CGraphicElemList& path, double distance)
 {
     std::vector<CGeometrie*> v;
-    for (CGeometrie* g : ContourOf(path)) {
-        if (!Across(g) || std::fabs(Elem_StartPoint(*g).z - Elem_EndPoint(*g).z) > 1e-9)
+    for (CGeometrie* g : ContourElems(path)) {
+        if (!MovesInPlan(g) || std::fabs(Elem_StartPoint(*g).z - Elem_EndPoint(*g).z) > 1e-9)
             continue;
         bool on = true;
         for (int i = 0; i <= 8 && on; ++i) {
@@ -120,10 +94,10 @@ std::vector<CGeometrie*> Along(const CGraphicElemList& path, double distance)
 std::vector<std::pair<double, double>> Passes(const CGraphicElemList& path)
 {
     std::vector<std::pair<double, double>> v;
-    for (CGeometrie* g : ContourOf(path)) {
+    for (CGeometrie* g : ContourElems(path)) {
         const CVector a = Elem_StartPoint(*g), b = Elem_EndPoint(*g);
         // Short moves across (the transitions between passes) are no passes.
-        if (!Across(g) || std::fabs(a.z - b.z) > 1e-9 || a.z > 0.5 || g->GetLength() < 1.0)
+        if (!MovesInPlan(g) || std::fabs(a.z - b.z) > 1e-9 || a.z > 0.5 || g->GetLength() < 1.0)
             continue;
         CVector m(0, 0, 0);
         g->GetPointAt(0.5, &m);
@@ -144,17 +118,6 @@ double SignedArea(const std::vector<CGeometrie*>& moves)
         area += a.x * b.y - b.x * a.y;
     }
     return area;
-}
-
-std::vector<int> Kinds(const CGraphicElemList& path)
-{
-    std::vector<int> v;
-    for (POSITION pos = path.GetHeadPosition(); pos;) {
-        CGraphicElem* e = path.GetNext(pos);
-        if (e->GetType() == 5)
-            v.push_back(static_cast<CTech_infos_type*>(e)->GetKind());
-    }
-    return v;
 }
 
 }  // namespace
@@ -228,8 +191,8 @@ TEST_F(ChamferTest, ALevelThatLeavesNothingEndsThePass)
         else
             Strategy_Contour(*context, nullptr, pass, nullptr, 0, at);
         int deep = 0;
-        for (CGeometrie* g : ContourOf(pass))
-            if (Across(g) && Elem_StartPoint(*g).z < -4.0)
+        for (CGeometrie* g : ContourElems(pass))
+            if (MovesInPlan(g) && Elem_StartPoint(*g).z < -4.0)
                 ++deep;
         // The contour strategy goes on below the empty level; the chamfering pass stops.
         EXPECT_EQ(deep > 0, !chamfer);
@@ -247,7 +210,7 @@ TEST_F(ChamferTest, CompensationTwoGivesOnePassWithItsRecords)
     CGrElemTree pass;
     Chamfer_Contour_Pass(*context, nullptr, pass, &slot, 0, CVector(-20, -20, 2));
     EXPECT_EQ(slot, nullptr);
-    const std::vector<int> kinds = Kinds(pass);
+    const std::vector<int> kinds = RecordKinds(pass);
     int comp = 0;
     for (int k : kinds)
         comp += k == TECH_CUTCOM_LEFT || k == TECH_CUTCOM_RIGHT ? 1 : 0;
@@ -259,11 +222,7 @@ TEST_F(ChamferTest, CompensationTwoGivesOnePassWithItsRecords)
 TEST_F(ChamferTest, OnePassMovesTheContactByTheWholeStep)
 {
     Rectangle(*op->geometry);
-    VCutter();
-    cycle->depth_offset = 2.0;
-    cycle->z_pass_number = 1;
-    cycle->prof_pass_type = 2;
-    ASSERT_EQ(Compute(), 1);
+    ASSERT_EQ(ChamferInPasses(1), 1);
     // The middle of the flank (6, 5) moved by (-1, 1): the tip 6 deep, the axis 5 inside.
     const auto passes = Passes(*op->path);
     ASSERT_EQ(passes.size(), 1u);
@@ -299,11 +258,7 @@ TEST_F(ChamferTest, AToolWithoutFlankAngleRepeatsThePass)
 TEST_F(ChamferTest, ThreePassesStepTheContactByAThird)
 {
     Rectangle(*op->geometry);
-    VCutter();
-    cycle->depth_offset = 2.0;
-    cycle->z_pass_number = 3;
-    cycle->prof_pass_type = 2;
-    ASSERT_EQ(Compute(), 1);
+    ASSERT_EQ(ChamferInPasses(3), 1);
     const auto passes = Passes(*op->path);
     ASSERT_EQ(passes.size(), 3u);
     for (int k = 0; k < 3; ++k) {
@@ -324,7 +279,7 @@ TEST_F(ChamferTest, ThreePassesStepTheContactByAThird)
     ASSERT_EQ(lifts.size(), 1u);
     EXPECT_EQ(lastMove, lifts[0]);
     EXPECT_DOUBLE_EQ(lifts[0]->GetProgrammed().z, 2.0);
-    const std::vector<int> kinds = Kinds(*op->path);
+    const std::vector<int> kinds = RecordKinds(*op->path);
     ASSERT_FALSE(kinds.empty());
     EXPECT_EQ(kinds.back(), TECH_SPINDLE_STOP);
 }
@@ -382,7 +337,7 @@ TEST_F(ChamferTest, ASurfaceDefinitionRunsEveryPassInSpace)
         }
         EXPECT_EQ(PathGaps(*op->path), 0);
         // The two-dimensional pass brackets its lead-outs; the pass in space does not.
-        const std::vector<int> kinds = Kinds(*op->path);
+        const std::vector<int> kinds = RecordKinds(*op->path);
         const bool blocks = std::find(kinds.begin(), kinds.end(), TECH_EXIT_BEGIN) != kinds.end();
         EXPECT_EQ(blocks, kind == CCycles_fraisage::CONTEXT_POCKET);
     }

@@ -8,6 +8,7 @@
 #include "geometry/Arc_type.h"
 #include "milling/StrategyContour.h"
 #include "MillingFixture.h"
+#include "SpatialTestUtil.h"
 
 using namespace milling_fixture;
 using namespace path_test;
@@ -53,11 +54,7 @@ struct ContourTest : ::testing::Test, Milling {
 // The signed distance of p from the rectangle 0..40 x 0..30 (negative inside).
 double RectDistance(const CVector& p)
 {
-    const double dx = std::max({0.0 - p.x, 0.0, p.x - 40.0});
-    const double dy = std::max({0.0 - p.y, 0.0, p.y - 30.0});
-    if (dx > 0 || dy > 0)
-        return std::hypot(dx, dy);
-    return -std::min({p.x, 40.0 - p.x, p.y, 30.0 - p.y});
+    return spatial_test::RectangleDistance(p, 0, 0, 40, 30);
 }
 
 // The contour moves of every chain: between the end of its lead-in block (or its first

@@ -13,115 +13,17 @@
 #include "geometry/Spline_type.h"
 #include "milling/PassLeads.h"
 #include "milling/StrategyPath3D.h"
-#include "MillingFixture.h"
+#include "SpatialTestUtil.h"
 
 using namespace milling_fixture;
 using namespace path_test;
+using namespace spatial_test;
 
 namespace {
 
-struct Path3DTest : ::testing::Test, Milling {
-    CGrElemTree* slot = nullptr;
-    std::unique_ptr<CPathContext> context;
-    Path3DTest()
-    {
-        cycle->plunge_x = 0;
-        cycle->plunge_y = 0;
-        cycle->plunge_z = 2;
-        cycle->retract_x = 0;
-        // The tool turns (sens 1): cutting sens 1 runs the chain as it is drawn (s = -1).
-        cycle->sens = 1;
-        cycle->plunge_position = 1;
-        cycle->retract_position = 1;
-        cycle->z_pass_number = 1;
-        cycle->prof_pass_type = 2;
-    }
-    ~Path3DTest() override
-    {
-        DeleteElems(slot);
-        delete slot;
-    }
-    BYTE Compute(int strategy)
-    {
-        op->ClearToolpath();
-        cycle->strategy = strategy;
-        context = Context(0.0, 0.0);
-        return Compute_Strategy_Path(op->path, *context, &op->linkMoves, &slot);
-    }
+struct Path3DTest : ::testing::Test, StrategyRun {
+    BYTE Compute(int strategy) { return RunStrategy(strategy, 0.0, 0.0); }
 };
-
-bool MovesAcross(CGeometrie* g)
-{
-    return Elem_StartPoint(*g).DistXY(Elem_EndPoint(*g)) > 1e-6;
-}
-
-// The contour elements of the path that move across (not vertical).
-std::vector<CGeometrie*> AcrossElems(const CGraphicElemList& path)
-{
-    std::vector<CGeometrie*> v;
-    for (POSITION pos = path.GetHeadPosition(); pos;) {
-        CGraphicElem* e = path.GetNext(pos);
-        if (e->IsContourElement() && MovesAcross(static_cast<CGeometrie*>(e)))
-            v.push_back(static_cast<CGeometrie*>(e));
-    }
-    return v;
-}
-
-std::vector<CGeometrie*> ContourElems(const CGraphicElemList& path)
-{
-    std::vector<CGeometrie*> v;
-    for (POSITION pos = path.GetHeadPosition(); pos;) {
-        CGraphicElem* e = path.GetNext(pos);
-        if (e->IsContourElement())
-            v.push_back(static_cast<CGeometrie*>(e));
-    }
-    return v;
-}
-
-// Points along every element, its ends included.
-std::vector<CVector> AlongPoints(const std::vector<CGeometrie*>& elems, int per = 20)
-{
-    std::vector<CVector> v;
-    for (CGeometrie* g : elems)
-        for (int i = 0; i <= per; ++i) {
-            CVector p(0, 0, 0);
-            g->GetPointAt(static_cast<double>(i) / per, &p);
-            v.push_back(p);
-        }
-    return v;
-}
-
-// The polygon's point nearest p in plan, with its height: (distance in XY, height there).
-std::pair<double, double> NearestOnPolygon(const std::vector<CVector>& poly, bool closed, const CVector& p)
-{
-    double best = 1e300, z = 0.0;
-    const size_t n = poly.size();
-    for (size_t i = 0; i + (closed ? 0 : 1) < n; ++i) {
-        const CVector a = poly[i], b = poly[(i + 1) % n];
-        const double dx = b.x - a.x, dy = b.y - a.y;
-        const double l2 = dx * dx + dy * dy;
-        double t = l2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / l2 : 0.0;
-        t = std::max(0.0, std::min(1.0, t));
-        const double qx = a.x + t * dx, qy = a.y + t * dy;
-        const double d = std::hypot(p.x - qx, p.y - qy);
-        if (d < best) {
-            best = d;
-            z = a.z + t * (b.z - a.z);
-        }
-    }
-    return {best, z};
-}
-
-std::vector<int> KindsOf(const CGraphicElemList& path)
-{
-    std::vector<int> v;
-    for (POSITION pos = path.GetHeadPosition(); pos;) {
-        CGraphicElem* e = path.GetNext(pos);
-        if (e->GetType() == 5)
-            v.push_back(static_cast<CTech_infos_type*>(e)->GetKind());
-    }
-    return v;
-}
 
 bool HasKind(const std::vector<int>& v, int k)
 {
@@ -133,7 +35,7 @@ std::vector<CGeometrie*> VerticalSegs(const CGraphicElemList& path)
 {
     std::vector<CGeometrie*> v;
     for (CGeometrie* g : ContourElems(path))
-        if (g->GetType() == 2 && !MovesAcross(g) && std::fabs(Elem_StartPoint(*g).z - Elem_EndPoint(*g).z) > 1e-6)
+        if (g->GetType() == 2 && !MovesInPlan(g) && std::fabs(Elem_StartPoint(*g).z - Elem_EndPoint(*g).z) > 1e-6)
             v.push_back(g);
     return v;
 }
@@ -202,12 +104,12 @@ TEST_F(Path3DTest, ContouringOffsetsByTheToolRadiusEvenWithoutAnOffset)
     cycle->side_offset.SetValue(0.0);
     ASSERT_EQ(Compute(13), 1);
     for (const CVector& p : AlongPoints(AcrossElems(*op->path)))
-        EXPECT_LT(NearestOnPolygon(square, true, p).first, 1e-6);
+        EXPECT_LT(PolygonPlanDistance(square, true, p).first, 1e-6);
     ASSERT_EQ(Compute(14), 1);
     const std::vector<CVector> samples = AlongPoints(AcrossElems(*op->path));
     ASSERT_FALSE(samples.empty());
     for (const CVector& p : samples)
-        EXPECT_NEAR(NearestOnPolygon(square, true, p).first, 5.0, 5e-4) << Point(p);
+        EXPECT_NEAR(PolygonPlanDistance(square, true, p).first, 5.0, 5e-4) << Point(p);
 }
 
 TEST_F(Path3DTest, ContouringASlopingChainKeepsItsDistanceAndItsHeight)
@@ -220,7 +122,7 @@ TEST_F(Path3DTest, ContouringASlopingChainKeepsItsDistanceAndItsHeight)
     const std::vector<CGeometrie*> cuts = AcrossElems(*op->path);
     ASSERT_FALSE(cuts.empty());
     for (const CVector& p : AlongPoints(cuts)) {
-        const auto [d, z] = NearestOnPolygon(chain, true, p);
+        const auto [d, z] = PolygonPlanDistance(chain, true, p);
         EXPECT_NEAR(d, 5.5, 5e-4) << Point(p);
         EXPECT_NEAR(p.z, z, 1e-3) << Point(p);
     }
@@ -288,20 +190,20 @@ TEST_F(Path3DTest, AnApproachHeightOfZeroWritesNoPlunge)
     ASSERT_EQ(Compute(13), 1);
     std::vector<CGeometrie*> all = ContourElems(*op->path);
     ASSERT_GE(all.size(), 2u);
-    EXPECT_FALSE(MovesAcross(all[0]));
+    EXPECT_FALSE(MovesInPlan(all[0]));
     EXPECT_LT(Elem_StartPoint(*all[0]).Dist(CVector(40, 0, 2)) * Elem_StartPoint(*all[0]).Dist(CVector(0, 0, 2)), 1e-9);
     cycle->plunge_z = 0;
     ASSERT_EQ(Compute(13), 1);
     all = ContourElems(*op->path);
     ASSERT_FALSE(all.empty());
-    EXPECT_TRUE(MovesAcross(all[0]));
+    EXPECT_TRUE(MovesInPlan(all[0]));
 }
 
 TEST_F(Path3DTest, AFrameGivesItsRecordsAndNoFrameNone)
 {
     AddPolygon(*op->geometry, {CVector(0, 0, 0), CVector(40, 0, 0)}, false);
     ASSERT_EQ(Compute(13), 1);
-    std::vector<int> kinds = KindsOf(*op->path);
+    std::vector<int> kinds = RecordKinds(*op->path);
     EXPECT_FALSE(HasKind(kinds, TECH_MOVES_FRAME));
     EXPECT_FALSE(HasKind(kinds, TECH_FRAME_CLOSE));
     ASSERT_FALSE(kinds.empty());
@@ -309,7 +211,7 @@ TEST_F(Path3DTest, AFrameGivesItsRecordsAndNoFrameNone)
     CReferentiel frame;
     op->attributes.SetReferential(&frame);
     ASSERT_EQ(Compute(13), 1);
-    kinds = KindsOf(*op->path);
+    kinds = RecordKinds(*op->path);
     op->attributes.SetReferential(nullptr);
     ASSERT_GE(kinds.size(), 3u);
     EXPECT_EQ(kinds[kinds.size() - 3], TECH_MOVES_FRAME);
@@ -456,7 +358,7 @@ TEST_F(Path3DTest, TheLeadsKeepTheirFeedsAndTheChainRunsAtTheWorkFeed)
     const auto feeds = FeedsAt(*op->path);
     int lead = 0, chain = 0, out = 0;
     for (const auto& [g, f] : feeds) {
-        if (!MovesAcross(g)) {
+        if (!MovesInPlan(g)) {
             EXPECT_TRUE(f == FEEDS[FEED_PLUNGE] || f == FEEDS[FEED_RISE]) << Describe(g);
             continue;
         }

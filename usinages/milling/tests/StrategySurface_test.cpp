@@ -8,52 +8,26 @@
 #include "base/msgbox.h"
 #include "geometry/Goto_type.h"
 #include "milling/StrategySurface.h"
-#include "MillingFixture.h"
+#include "SpatialTestUtil.h"
 
 using namespace milling_fixture;
 using namespace path_test;
+using namespace spatial_test;
 
 namespace {
 
-struct SurfaceTest : ::testing::Test, Milling {
-    CGrElemTree* slot = nullptr;
-    std::unique_ptr<CPathContext> context;
-    SurfaceTest()
-    {
-        cycle->plunge_x = 0;
-        cycle->plunge_y = 0;
-        cycle->plunge_z = 2;
-        cycle->plunge_position = 1;
-        cycle->retract_position = 1;
-        cycle->retract_x = 0;
-        cycle->prof_pass_type = 2;
-        cycle->sens = 1;  // with the tool's sens 1: the passes run as the contour is drawn
-    }
-    ~SurfaceTest() override
-    {
-        DeleteElems(slot);
-        delete slot;
-    }
+struct SurfaceTest : ::testing::Test, StrategyRun {
     BYTE Compute(int sweep, int passes, double depth = 10.0)
     {
-        op->ClearToolpath();
-        cycle->strategy = 12;
         cycle->corner_type = sweep;
         cycle->z_pass_number = passes;
-        context = Context(0.0, depth);
-        context->profileSet.AddClosedRuns(*context);
-        return Compute_Strategy_Path(op->path, *context, &op->linkMoves, &slot);
+        return RunStrategy(12, 0.0, depth);
     }
     void Line(double x0, double x1)
     {
         op->geometry->AddTail(new CSegment_type(CVector(x0, 0, 0), CVector(x1, 0, 0)));
     }
 };
-
-bool Across3(CGeometrie* g)
-{
-    return Elem_StartPoint(*g).DistXY(Elem_EndPoint(*g)) > 1e-6;
-}
 
 // The runs of horizontal moves of at least 1 mm, in path order.
 std::vector<std::vector<CGeometrie*>> Runs(const CGraphicElemList& path)
@@ -67,7 +41,7 @@ std::vector<std::vector<CGeometrie*>> Runs(const CGraphicElemList& path)
         }
         CGeometrie* g = static_cast<CGeometrie*>(e);
         // Moves across below the approach height (2).
-        const bool cut = Across3(g) && g->GetLength() >= 1.0 && Elem_StartPoint(*g).z < 1.0
+        const bool cut = MovesInPlan(g) && g->GetLength() >= 1.0 && Elem_StartPoint(*g).z < 1.0
             && std::fabs(Elem_StartPoint(*g).z - Elem_EndPoint(*g).z) < 1e-9;
         if (!cut) {
             open = false;
@@ -90,43 +64,11 @@ std::vector<double> Heights(const CGraphicElemList& path)
     return v;
 }
 
-// The places in plan of the vertical runs (the passes of a section placed along the
-// contour), in path order; vertical contour elements of at least 1 mm below the top.
-std::vector<CVector> VerticalSpots(const CGraphicElemList& path)
-{
-    std::vector<CVector> v;
-    CVector last(1e300, 1e300, 1e300);
-    for (POSITION pos = path.GetHeadPosition(); pos;) {
-        CGraphicElem* e = path.GetNext(pos);
-        if (!e->IsContourElement())
-            continue;
-        CGeometrie* g = static_cast<CGeometrie*>(e);
-        const CVector a = Elem_StartPoint(*g), b = Elem_EndPoint(*g);
-        if (a.DistXY(b) > 1e-6 || std::fabs(a.z - b.z) < 1.0 || b.z > 0.5)
-            continue;
-        if (v.empty() || a.DistXY(last) > 1e-6)
-            v.push_back(CVector(a.x, a.y, 0));
-        last = a;
-    }
-    return v;
-}
-
 std::vector<double> VerticalPlaces(const CGraphicElemList& path)
 {
     std::vector<double> v;
     for (const CVector& p : VerticalSpots(path))
         v.push_back(p.x);
-    return v;
-}
-
-std::vector<int> KindsIn(const CGraphicElemList& path)
-{
-    std::vector<int> v;
-    for (POSITION pos = path.GetHeadPosition(); pos;) {
-        CGraphicElem* e = path.GetNext(pos);
-        if (e->GetType() == 5)
-            v.push_back(static_cast<CTech_infos_type*>(e)->GetKind());
-    }
     return v;
 }
 
@@ -333,7 +275,7 @@ TEST_F(SurfaceTest, ASurfaceWithoutPassesGivesOnlyItsRecordsAndTheLift)
         if (e->GetType() == 7)
             EXPECT_EQ(static_cast<CGoto_type*>(e)->GetMoveType(), 6);
     }
-    const std::vector<int> kinds = KindsIn(*op->path);
+    const std::vector<int> kinds = RecordKinds(*op->path);
     ASSERT_EQ(kinds.size(), 2u);
     EXPECT_EQ(kinds.front(), TECH_SPINDLE_CW);
     EXPECT_EQ(kinds.back(), TECH_SPINDLE_STOP);
