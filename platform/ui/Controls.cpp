@@ -4,6 +4,7 @@
 #include "ui/Wnd_p.h"
 #include "ui/DC_p.h"
 #include "ui/GdiObjects.h"
+#include "ui/Resources_p.h"
 
 #include <QPainter>
 
@@ -430,6 +431,7 @@ struct ButtonImpl : CWndImpl
     QAbstractButton* button = nullptr;
     QGroupBox* group = nullptr;
     int state = BST_UNCHECKED;   // for the non-automatic kinds
+    HICON icon = nullptr;        // BM_SETIMAGE, the caller's
 
     DWORD Type() const { return style & BS_TYPEMASK; }
     bool IsRadio() const { return Type() == BS_RADIOBUTTON || Type() == BS_AUTORADIOBUTTON; }
@@ -591,6 +593,22 @@ struct ButtonImpl : CWndImpl
             if (button && button->isEnabled())
                 button->click();
             return 0;
+        case BM_SETIMAGE: {
+            // An icon shown on the button in place of its text.
+            if (wParam != IMAGE_ICON)
+                return 0;
+            const HICON before = icon;
+            icon = reinterpret_cast<HICON>(lParam);
+            if (button) {
+                const QImage* img = icon ? IconImage(icon) : nullptr;
+                button->setIcon(img ? QIcon(QPixmap::fromImage(*img)) : QIcon());
+                if (img)
+                    button->setIconSize(img->size());
+            }
+            return reinterpret_cast<LRESULT>(before);
+        }
+        case BM_GETIMAGE:
+            return wParam == IMAGE_ICON ? reinterpret_cast<LRESULT>(icon) : 0;
         case WM_GETDLGCODE:
             return 0;
         default:

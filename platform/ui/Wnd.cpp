@@ -2037,6 +2037,17 @@ BOOL GetCursorPos(LPPOINT point)
     return TRUE;
 }
 
+BOOL SetCursorPos(int x, int y)
+{
+    if (!qApp)
+        return FALSE;
+    const QString platform = QGuiApplication::platformName();
+    if (platform == "offscreen" || platform == "minimal" || platform.startsWith("wayland"))
+        return FALSE;
+    QCursor::setPos(x, y);
+    return TRUE;
+}
+
 short GetKeyState(int vk)
 {
     if (!qApp)

@@ -305,6 +305,9 @@ BOOL DestroyWindow(HWND hwnd);
 BOOL InvalidateRect(HWND hwnd, LPCRECT rect, BOOL erase);
 BOOL UpdateWindow(HWND hwnd);
 BOOL GetCursorPos(LPPOINT point);
+// Moves the pointer to a screen point; FALSE where the system does not let programs move it
+// (offscreen, Wayland).
+BOOL SetCursorPos(int x, int y);
 BOOL ReleaseCapture();
 short GetKeyState(int virtualKey);
 short GetAsyncKeyState(int virtualKey);

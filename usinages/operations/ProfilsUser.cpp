@@ -12,6 +12,7 @@
 #include "contours/Attache.h"
 #include "contours/Profile.h"
 #include "drilling_turning/Transformation.h"
+#include "drilling_turning/turning/TurningPath.h"
 #include "geometry/ActiveDocument.h"
 #include "geometry/Arc_type.h"
 #include "geometry/DoubleArray.h"
@@ -382,8 +383,12 @@ void CProfils_user::ComputeToolpath()
     const int strategyIndex = defUsi && defUsi->cycle ? defUsi->cycle->strategy : -1;
     if ((!machinedGeometry || machinedGeometry->IsEmpty()) && strategyIndex != STRATEGY_PARALLEL_PLANES)
         return;
-    if (IsTurningCycle(defUsi))
-        return;  // the lathe paths are the turning subsystem's
+    if (IsTurningCycle(defUsi)) {
+        // The path list is also the operation's alternate list: with two correctors the first
+        // run goes into it and the second into the second path list.
+        Turning_Path(*this, *path, path);
+        return;
+    }
     double A = 0, X = 0, Y = 0, Z = 0, D = 0;
     GetReferences(&A, &X, &Y, &Z, &D);
     auto* mill = defUsi ? dynamic_cast<CCycles_fraisage*>(defUsi->cycle) : nullptr;
