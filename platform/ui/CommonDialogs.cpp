@@ -44,6 +44,9 @@ QStringList Filters(const CString& filter)
         if (list.contains(QLatin1String("*.dll"), Qt::CaseInsensitive) &&
             !list.contains(QLatin1String("*.so"), Qt::CaseInsensitive))
             patterns += QLatin1String(" *.so");
+        // Programs written "*.exe" on Windows have no extension here: every file is listed.
+        if (list.contains(QLatin1String("*.exe"), Qt::CaseInsensitive) && !list.contains(QLatin1String("*")))
+            patterns += QLatin1String(" *");
         out << parts[i] + QLatin1String(" (") + patterns + QLatin1Char(')');
     }
     return out;
@@ -361,28 +364,30 @@ void CFileDialog::RegisterHandlers(CHandlerTable& t)
         if (m_running)
             PlaceControls(cx, cy);
     });
-    // A file chosen in the list goes into the edit.
-    t.OnControl(LBN_SELCHANGE, kEntriesId, [this]() {
+    // The selected row of the list: false without one; folders are shown as "[name]".
+    auto selected = [this](CString& e, bool& folder) {
         auto* entries = static_cast<CListBox*>(GetDlgItem(kEntriesId));
         const int i = entries ? entries->GetCurSel() : -1;
-        CString e;
         if (i < 0)
-            return;
+            return false;
         entries->GetText(i, e);
-        if (e.GetLength() > 2 && e[0] == '[' && e[e.GetLength() - 1] == ']')
+        folder = e.GetLength() > 2 && e[0] == '[' && e[e.GetLength() - 1] == ']';
+        return true;
+    };
+    // A file chosen in the list goes into the edit.
+    t.OnControl(LBN_SELCHANGE, kEntriesId, [selected, this]() {
+        CString e;
+        bool folder = false;
+        if (!selected(e, folder) || folder)
             return;
         SetDlgItemText(kNameId, e);
         OnFileNameChange();
     });
     // A double click on a folder moves into it.
-    t.OnControl(LBN_DBLCLK, kEntriesId, [this]() {
-        auto* entries = static_cast<CListBox*>(GetDlgItem(kEntriesId));
-        const int i = entries ? entries->GetCurSel() : -1;
+    t.OnControl(LBN_DBLCLK, kEntriesId, [selected, this]() {
         CString e;
-        if (i < 0)
-            return;
-        entries->GetText(i, e);
-        if (e.GetLength() > 2 && e[0] == '[' && e[e.GetLength() - 1] == ']') {
+        bool folder = false;
+        if (selected(e, folder) && folder) {
             SetDlgItemText(kNameId, e.Mid(1, e.GetLength() - 2));
             OnOK();
         }

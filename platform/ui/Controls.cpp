@@ -320,6 +320,12 @@ struct EditImpl : CWndImpl
         multi->setTextCursor(c);
     }
 
+    // The message being handled comes from a toolkit event.
+    bool FromToolkit(UINT message) const
+    {
+        return !current.empty() && current.back().message == message && current.back().fromToolkit;
+    }
+
     LRESULT ClassProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         switch (message) {
@@ -389,6 +395,32 @@ struct EditImpl : CWndImpl
             return line ? 1 : multi->document()->blockCount();
         case WM_GETDLGCODE:
             return DLGC_WANTCHARS | DLGC_WANTARROWS;
+        case WM_CHAR:
+            // A character sent by the program; a typed one the widget takes itself.
+            if (FromToolkit(message))
+                return 0;
+            if (line && !line->isReadOnly()) {
+                if (wParam == 0x08)
+                    line->backspace();
+                else if (wParam >= 0x20)
+                    line->insert(ToQString(CString(static_cast<char>(wParam), 1)));
+            }
+            return 0;
+        case WM_KEYDOWN:
+            if (line && !FromToolkit(message)) {
+                switch (wParam) {
+                case VK_LEFT: line->cursorBackward(false); break;
+                case VK_RIGHT: line->cursorForward(false); break;
+                case VK_HOME: line->home(false); break;
+                case VK_END: line->end(false); break;
+                case VK_DELETE:
+                    if (!line->isReadOnly())
+                        line->del();
+                    break;
+                default: break;
+                }
+            }
+            return 0;
         default:
             return CWndImpl::ClassProc(message, wParam, lParam);
         }
@@ -431,7 +463,6 @@ struct ButtonImpl : CWndImpl
     QAbstractButton* button = nullptr;
     QGroupBox* group = nullptr;
     int state = BST_UNCHECKED;   // for the non-automatic kinds
-    HICON icon = nullptr;        // BM_SETIMAGE, the caller's
 
     DWORD Type() const { return style & BS_TYPEMASK; }
     bool IsRadio() const { return Type() == BS_RADIOBUTTON || Type() == BS_AUTORADIOBUTTON; }
@@ -456,7 +487,15 @@ struct ButtonImpl : CWndImpl
             impl->widget = impl->group;
             return impl;
         }
-        if (impl->IsCheck()) {
+        if ((impl->IsCheck() || impl->IsRadio()) && (style & BS_PUSHLIKE)) {
+            // A check box or radio button that looks like a push button, pressed while checked.
+            auto* pb = new ButtonWidget<QPushButton>(parent);
+            pb->impl = impl;
+            pb->setAutoDefault(false);
+            pb->setCheckable(true);
+            pb->setAutoExclusive(false);
+            impl->button = pb;
+        } else if (impl->IsCheck()) {
             auto* cb = new ButtonWidget<QCheckBox>(parent);
             cb->impl = impl;
             cb->setTristate(t == BS_3STATE || t == BS_AUTO3STATE);
@@ -474,6 +513,9 @@ struct ButtonImpl : CWndImpl
             impl->button = pb;
         }
         impl->widget = impl->button;
+        // The text on the left of a check box or a radio button.
+        if ((style & BS_LEFTTEXT) && (impl->IsCheck() || impl->IsRadio()))
+            impl->button->setLayoutDirection(Qt::RightToLeft);
         QObject::connect(impl->button, &QAbstractButton::clicked, impl->button, [impl](bool) { impl->Clicked(); });
         return impl;
     }
@@ -502,9 +544,33 @@ struct ButtonImpl : CWndImpl
             if (check == BST_INDETERMINATE && !cb->isTristate())
                 check = BST_CHECKED;
             cb->setCheckState(check == BST_CHECKED ? Qt::Checked : check == BST_INDETERMINATE ? Qt::PartiallyChecked : Qt::Unchecked);
-        } else if (IsRadio()) {
+        } else if (IsRadio() || IsCheck()) {
             button->setChecked(check == BST_CHECKED);
         }
+    }
+
+    // BM_SETIMAGE: the picture shown on the button (an icon or a bitmap, the caller's).
+    void* image = nullptr;
+    WPARAM imageKind = IMAGE_BITMAP;
+    LRESULT SetImage(WPARAM kind, void* handle)
+    {
+        void* const before = image;
+        image = handle;
+        imageKind = kind;
+        if (!button)
+            return reinterpret_cast<LRESULT>(before);
+        const QImage* img = nullptr;
+        if (handle && kind == IMAGE_ICON)
+            img = IconImage(reinterpret_cast<HICON>(handle));
+        else if (handle && kind == IMAGE_BITMAP)
+            img = gdi::BitmapImage(CBitmap::FromHandle(reinterpret_cast<HBITMAP>(handle)));
+        if (img) {
+            button->setIcon(QIcon(QPixmap::fromImage(*img)));
+            button->setIconSize(img->size());
+        } else {
+            button->setIcon(QIcon());
+        }
+        return reinterpret_cast<LRESULT>(before);
     }
 
     void Clicked()
@@ -593,22 +659,10 @@ struct ButtonImpl : CWndImpl
             if (button && button->isEnabled())
                 button->click();
             return 0;
-        case BM_SETIMAGE: {
-            // An icon shown on the button in place of its text.
-            if (wParam != IMAGE_ICON)
-                return 0;
-            const HICON before = icon;
-            icon = reinterpret_cast<HICON>(lParam);
-            if (button) {
-                const QImage* img = icon ? IconImage(icon) : nullptr;
-                button->setIcon(img ? QIcon(QPixmap::fromImage(*img)) : QIcon());
-                if (img)
-                    button->setIconSize(img->size());
-            }
-            return reinterpret_cast<LRESULT>(before);
-        }
+        case BM_SETIMAGE:
+            return SetImage(wParam, reinterpret_cast<void*>(lParam));
         case BM_GETIMAGE:
-            return wParam == IMAGE_ICON ? reinterpret_cast<LRESULT>(icon) : 0;
+            return wParam == imageKind ? reinterpret_cast<LRESULT>(image) : 0;
         case WM_GETDLGCODE:
             return 0;
         default:
@@ -901,6 +955,13 @@ struct ComboImpl : CWndImpl
                 return CB_ERR;
             return RowHeight(idx);
         }
+        case CB_SETMINVISIBLE:
+            if (static_cast<int>(wParam) < 1)
+                return FALSE;
+            combo->setMaxVisibleItems(static_cast<int>(wParam));
+            return TRUE;
+        case CB_GETMINVISIBLE:
+            return combo->maxVisibleItems();
         case CB_SETDROPPEDWIDTH:
             droppedWidth = static_cast<int>(wParam);
             if (combo->view())
@@ -1773,6 +1834,26 @@ UINT CButton::GetState() const { return static_cast<UINT>(Msg(this, BM_GETSTATE)
 void CButton::SetState(BOOL highlight) { SendMessage(BM_SETSTATE, highlight); }
 void CButton::SetButtonStyle(UINT style, BOOL redraw) { SendMessage(BM_SETSTYLE, style, redraw); }
 UINT CButton::GetButtonStyle() const { return static_cast<UINT>(GetStyle() & 0xFF); }
+HICON CButton::SetIcon(HICON icon)
+{
+    return reinterpret_cast<HICON>(SendMessage(BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon)));
+}
+
+HICON CButton::GetIcon() const
+{
+    return reinterpret_cast<HICON>(const_cast<CButton*>(this)->SendMessage(BM_GETIMAGE, IMAGE_ICON, 0));
+}
+
+HBITMAP CButton::SetBitmap(HBITMAP bitmap)
+{
+    return reinterpret_cast<HBITMAP>(SendMessage(BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap)));
+}
+
+HBITMAP CButton::GetBitmap() const
+{
+    return reinterpret_cast<HBITMAP>(const_cast<CButton*>(this)->SendMessage(BM_GETIMAGE, IMAGE_BITMAP, 0));
+}
+
 void CButton::Click() { SendMessage(BM_CLICK); }
 
 void CButton::RegisterHandlers(CHandlerTable& table)
@@ -1801,6 +1882,8 @@ void CComboBox::RegisterHandlers(CHandlerTable& table)
 }
 void CComboBox::DrawItem(LPDRAWITEMSTRUCT) {}
 void CComboBox::MeasureItem(LPMEASUREITEMSTRUCT) {}
+BOOL CComboBox::SetMinVisibleItems(int count) { return static_cast<BOOL>(SendMessage(CB_SETMINVISIBLE, static_cast<WPARAM>(count))); }
+int CComboBox::GetMinVisible() const { return static_cast<int>(const_cast<CComboBox*>(this)->SendMessage(CB_GETMINVISIBLE)); }
 int CComboBox::SetItemHeight(int index, UINT height) { return static_cast<int>(SendMessage(CB_SETITEMHEIGHT, static_cast<WPARAM>(index), static_cast<LPARAM>(height))); }
 int CComboBox::GetItemHeight(int index) const { return static_cast<int>(const_cast<CComboBox*>(this)->SendMessage(CB_GETITEMHEIGHT, static_cast<WPARAM>(index))); }
 int CComboBox::SetDroppedWidth(UINT width) { return static_cast<int>(SendMessage(CB_SETDROPPEDWIDTH, width)); }

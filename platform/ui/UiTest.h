@@ -32,6 +32,7 @@ struct UiTestFileDialogRecord {
     CString initialDir;
     DWORD flags;
     CString title;
+    CString defExt;
 };
 const std::vector<UiTestFileDialogRecord>& UiTestFileDialogs();
 // The colours the colour dialogs shown since the last reset started on.
@@ -56,6 +57,9 @@ BOOL UiTestClickSpin(CWnd* parent, int id, BOOL up);
 // Presses and releases a mouse button (WM_LBUTTONDOWN, WM_MBUTTONDOWN or WM_RBUTTONDOWN)
 // at a client point of the window, delivered to the widget under the point.
 BOOL UiTestMouseClick(CWnd* wnd, UINT downMessage, CPoint client);
+// A border of a top-level window dragged until the window would have this rectangle (screen
+// coordinates; edge WMSZ_*): the window hears WM_SIZING and takes the rectangle it answers.
+BOOL UiTestDragBorder(CWnd* wnd, UINT edge, const RECT& rect);
 // Presses a key (virtual key code) in the focused widget of the window.
 BOOL UiTestPressKey(CWnd* wnd, UINT virtualKey);
 
@@ -75,6 +79,8 @@ BOOL UiTestChars(CWnd* wnd, LPCTSTR text, UINT modifiers = 0);
 // Chooses an entry of a combo box's open list as the user does (the list closes, then the
 // choice is announced).
 BOOL UiTestChooseComboItem(CWnd* combo, int index);
+// The time GetMessageTime answers for the next input messages (0: the toolkit's stamps again).
+void UiTestSetMessageTime(LONG time);
 // The screen size that GetSystemMetrics answers (0, 0: the real screen's again).
 void UiTestSetScreenSize(int width, int height);
 // The application loses (FALSE) or regains the activation.

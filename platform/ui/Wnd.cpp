@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QResizeEvent>
+#include <QWindowStateChangeEvent>
 #include <QScreen>
 #include <QDropEvent>
 #include <QMimeData>
@@ -260,6 +261,23 @@ LRESULT Deliver(CWndImpl* impl, UINT message, WPARAM wParam, LPARAM lParam, bool
     return r;
 }
 
+bool DeliverUserSizing(CWndImpl* impl, WPARAM edge, RECT rect)
+{
+    if (!impl || !impl->wnd)
+        return false;
+    const RECT before = rect;
+    Deliver(impl, WM_SIZING, edge, reinterpret_cast<LPARAM>(&rect), false, nullptr);
+    if (!IsWindow(impl->hwnd))
+        return true;
+    RECT now;
+    impl->wnd->GetWindowRect(&now);
+    if (std::memcmp(&rect, &now, sizeof rect) == 0 && std::memcmp(&rect, &before, sizeof rect) == 0)
+        return false;
+    impl->wnd->SetWindowPos(nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                            SWP_NOZORDER | SWP_NOACTIVATE);
+    return true;
+}
+
 UINT MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods)
 {
     UINT f = 0;
@@ -329,24 +347,31 @@ CWndImpl* ImplOfWidget(const QObject* o)
 struct Delivery {
     const QEvent* event;
     bool pretranslated;
+    bool charPretranslated = false;
 };
 std::vector<Delivery> g_deliveries;
 const QEvent* g_lastPretranslated = nullptr;
+const QEvent* g_lastCharPretranslated = nullptr;
+// A key press is pre-translated once as WM_KEYDOWN and, when it types a character, once
+// more as WM_CHAR.
 bool PreTranslate(CWndImpl* impl, const QEvent* ev, MSG& msg)
 {
+    const bool isChar = msg.message == WM_CHAR;
     Delivery* d = nullptr;
     for (auto it = g_deliveries.rbegin(); it != g_deliveries.rend() && !d; ++it)
         if (it->event == ev)
             d = &*it;
     if (d) {
-        if (d->pretranslated)
+        bool& done = isChar ? d->charPretranslated : d->pretranslated;
+        if (done)
             return false;
-        d->pretranslated = true;
+        done = true;
     } else {
         // An application that is not ours: the pointer of the last event tells.
-        if (ev == g_lastPretranslated)
+        const QEvent*& last = isChar ? g_lastCharPretranslated : g_lastPretranslated;
+        if (ev == last)
             return false;
-        g_lastPretranslated = ev;
+        last = ev;
     }
     // Up to the top-level window only: a modal dialog's keys never reach the frame behind it.
     for (CWndImpl* p = impl; p; p = p->parent)
@@ -363,6 +388,8 @@ struct InputState {
     Qt::MouseButtons buttons;
 };
 InputState g_input;
+LONG g_messageTime = 0;
+LONG g_testMessageTime = 0;
 
 class InputScope
 {
@@ -389,6 +416,7 @@ public:
         ImplHold hold(impl);
         std::optional<InputScope> input;
         if (auto* ie = dynamic_cast<QInputEvent*>(ev)) {
+            g_messageTime = g_testMessageTime ? g_testMessageTime : static_cast<LONG>(ie->timestamp());
             Qt::MouseButtons buttons = Qt::NoButton;
             if (auto* me = dynamic_cast<QMouseEvent*>(ev))
                 buttons = me->buttons();
@@ -476,6 +504,9 @@ public:
             if (down && !ke->text().isEmpty()) {
                 const CString ch = FromQString(ke->text());
                 if (ch.GetLength() == 1 && static_cast<unsigned char>(ch[0]) >= 0x20) {
+                    MSG c{impl->hwnd, WM_CHAR, static_cast<unsigned char>(ch[0]), lp, {0, 0}};
+                    if (PreTranslate(impl, ev, c))
+                        return true;
                     bool charDefaulted = false;
                     Deliver(impl, WM_CHAR, static_cast<unsigned char>(ch[0]), lp, true, &charDefaulted);
                     return !charDefaulted;
@@ -494,9 +525,49 @@ public:
         }
         case QEvent::Resize: {
             auto* re = static_cast<QResizeEvent*>(ev);
+            // A border dragged by the user: the window may change the rectangle first.
+            if (ev->spontaneous() && w->isWindow() && impl->wnd && (impl->style & WS_THICKFRAME)) {
+                RECT r;
+                impl->wnd->GetWindowRect(&r);
+                if (DeliverUserSizing(impl, WMSZ_BOTTOMRIGHT, r))
+                    return false;
+            }
             Deliver(impl, WM_SIZE, SIZE_RESTORED,
                     MAKELPARAM(static_cast<WORD>(re->size().width()), static_cast<WORD>(re->size().height())), false,
                     nullptr);
+            return false;
+        }
+        case QEvent::WindowStateChange: {
+            // The system menu's minimise and maximise reach the window as WM_SYSCOMMAND; a
+            // window that handles them keeps its former state.
+            auto* se = static_cast<QWindowStateChangeEvent*>(ev);
+            if (!w->isWindow() || !impl->wnd || !ev->spontaneous())
+                return false;
+            const Qt::WindowStates now = w->windowState();
+            WPARAM cmd = 0;
+            if ((now & Qt::WindowMinimized) && !(se->oldState() & Qt::WindowMinimized))
+                cmd = SC_MINIMIZE;
+            else if ((now & Qt::WindowMaximized) && !(se->oldState() & Qt::WindowMaximized))
+                cmd = SC_MAXIMIZE;
+            if (!cmd)
+                return false;
+            bool defaulted = true;
+            Deliver(impl, WM_SYSCOMMAND, cmd, 0, false, &defaulted);
+            if (!defaulted && IsWindow(impl->hwnd))
+                w->setWindowState(se->oldState());
+            return false;
+        }
+        case QEvent::Show: {
+            // Placed while hidden: the rectangle asked for holds the frame now known.
+            if (impl->outerBeforeShown && w->isWindow()) {
+                const QRect outer = *impl->outerBeforeShown;
+                impl->outerBeforeShown.reset();
+                const QSize extra = w->frameGeometry().size() - w->geometry().size();
+                if (extra != QSize(0, 0)) {
+                    w->move(outer.topLeft());
+                    w->resize(std::max(0, outer.width() - extra.width()), std::max(0, outer.height() - extra.height()));
+                }
+            }
             return false;
         }
         case QEvent::Close: {
@@ -578,6 +649,11 @@ std::string UpperName(const char* s)
 }
 
 } // namespace
+
+bool UserSizing(CWnd* wnd, WPARAM edge, const RECT& rect)
+{
+    return wnd && DeliverUserSizing(wnd->Impl(), edge, rect);
+}
 
 PaintedWidget::PaintedWidget(QWidget* parent) : QWidget(parent)
 {
@@ -936,6 +1012,8 @@ BOOL AttachWidgetImpl(CWnd* wnd, CWndImpl* impl, CWnd* parent, UINT id, DWORD st
         return FALSE;
     if (style & WS_VISIBLE)
         impl->widget->show();
+    else if ((style & WS_CHILD) && !impl->borrowedWidget && !impl->widget->isVisible())
+        impl->widget->hide();   // stays hidden when its parent shows, until it is shown
     return TRUE;
 }
 
@@ -1477,6 +1555,8 @@ CWnd* CWnd::SetParent(CWnd* newParent)
     w->move(pos);
     if (shown)
         w->show();
+    else
+        w->hide();
     return former;
 }
 
@@ -1488,6 +1568,39 @@ CWnd* CWnd::GetTopLevelParent() const
     while (p->parent)
         p = p->parent;
     return p->wnd;
+}
+
+CWnd* CWnd::GetTopLevelOwner() const
+{
+    if (!m_pImpl)
+        return nullptr;
+    CWndImpl* p = m_pImpl;
+    for (int guard = 0; guard < 1000; ++guard) {
+        while (p->parent)
+            p = p->parent;
+        if (!p->owner || !p->owner->m_pImpl || p->owner->m_pImpl == p)
+            break;
+        p = p->owner->m_pImpl;
+    }
+    return p->wnd;
+}
+
+void CWnd::SendMessageToDescendants(UINT message, WPARAM wParam, LPARAM lParam, BOOL deep)
+{
+    if (!m_pImpl)
+        return;
+    // Handles first: a window may go while it handles the message.
+    std::vector<HWND> kids;
+    for (CWndImpl* c : m_pImpl->children)
+        kids.push_back(c->hwnd);
+    for (HWND h : kids) {
+        CWnd* w = IsWindow(h) ? CWnd::FromHandle(h) : nullptr;
+        if (!w)
+            continue;
+        w->SendMessage(message, wParam, lParam);
+        if (deep && IsWindow(h))
+            w->SendMessageToDescendants(message, wParam, lParam, TRUE);
+    }
 }
 
 BOOL CWnd::IsChild(const CWnd* wnd) const
@@ -1754,7 +1867,10 @@ BOOL CWnd::SetWindowPos(const CWnd*, int x, int y, int cx, int cy, UINT flags)
     if (!m_pImpl || !m_pImpl->widget)
         return FALSE;
     const HWND self = m_hWnd;
-    const QRect before = m_pImpl->widget->geometry();
+    // A top-level window's rectangle holds its frame, as GetWindowRect gives it.
+    QWidget* const was = m_pImpl->widget;
+    const QSize frameExtra = was->isWindow() ? was->frameGeometry().size() - was->geometry().size() : QSize(0, 0);
+    const QRect before = was->isWindow() ? was->frameGeometry() : was->geometry();
     if (!(flags & SWP_NOMOVE) && QPoint(x, y) == before.topLeft())
         flags |= SWP_NOMOVE;
     if (!(flags & SWP_NOSIZE) && QSize(std::max(0, cx), std::max(0, cy)) == before.size())
@@ -1768,7 +1884,9 @@ BOOL CWnd::SetWindowPos(const CWnd*, int x, int y, int cx, int cy, UINT flags)
     if (!(pos.flags & SWP_NOMOVE))
         w->move(pos.x, pos.y);
     if (!(pos.flags & SWP_NOSIZE))
-        w->resize(std::max(0, pos.cx), std::max(0, pos.cy));
+        w->resize(std::max(0, pos.cx - frameExtra.width()), std::max(0, pos.cy - frameExtra.height()));
+    if (w->isWindow() && !w->isVisible() && !(pos.flags & SWP_NOMOVE && pos.flags & SWP_NOSIZE))
+        impl->outerBeforeShown = w->geometry().adjusted(0, 0, frameExtra.width(), frameExtra.height());
     if (pos.flags & SWP_SHOWWINDOW)
         w->show();
     if (pos.flags & SWP_HIDEWINDOW)
@@ -2073,6 +2191,16 @@ BOOL GetCursorPos(LPPOINT point)
     point->x = p.x();
     point->y = p.y();
     return TRUE;
+}
+
+LONG GetMessageTime()
+{
+    return g_testMessageTime ? g_testMessageTime : g_messageTime;
+}
+
+void UiTestSetMessageTime(LONG time)
+{
+    g_testMessageTime = time;
 }
 
 BOOL SetCursorPos(int x, int y)

@@ -227,6 +227,10 @@ public:
     CWnd* GetOwner() const;
     void SetOwner(CWnd* owner);
     CWnd* GetTopLevelParent() const;
+    // The top-level window up the chain of parents and owners.
+    CWnd* GetTopLevelOwner() const;
+    // Sends the message to every child window (deep: and to their children, depth first).
+    void SendMessageToDescendants(UINT message, WPARAM wParam = 0, LPARAM lParam = 0, BOOL deep = TRUE);
     // Moves a child window into another window, keeping its place and visibility; answers
     // the former parent.
     CWnd* SetParent(CWnd* newParent);
@@ -319,6 +323,9 @@ BOOL GetCursorPos(LPPOINT point);
 BOOL SetCursorPos(int x, int y);
 BOOL ReleaseCapture();
 short GetKeyState(int virtualKey);
+// The time (milliseconds) of the input message being processed, as the system stamps it; the
+// last one's outside input handling.
+LONG GetMessageTime();
 short GetAsyncKeyState(int virtualKey);
 // System colours (COLOR_BTNFACE, ...), from the toolkit's palette.
 enum : int {

@@ -21,6 +21,7 @@
 #include "frame/FrameCommands.h"
 #include "frame/Graphic.h"
 #include "frame/MainFrame.h"
+#include "frame/WorkPlaneDlg.h"
 #include "geometry/ActiveDocument.h"
 #include "geometry/GrElemTree.h"
 #include "geometry/IntersectArray.h"
@@ -139,6 +140,7 @@ BOOL CUsinagesApp::InitInstance()
     RegisterAppResources();
     // The dialogs' F1 (the shape and hole records) opens the help browser.
     SetHoleHelpHandler(&CUsinagesApp::ShowHelp);
+    WorkPlaneDialog_SetHelp(&CUsinagesApp::ShowHelp);
     // 5. The document template: the document, the main frame, the graphic view.
     m_Template.reset(new CSingleDocTemplate(132, RUNTIME_CLASS(CUsinagesDoc), &CMainFrame::Make, &MakeGraphic));
     m_Template->SetFilter("Fichiers Mivo (*.usi)|*.usi||", "usi");

@@ -121,11 +121,12 @@ void CStatusBar_NC::ShowPosition(double x, double y, double z, int inch, int)
 
 void CStatusBar_NC::FitPositionPane()
 {
+    m_SimulationDisplay = 0;
+    m_ToolText.Empty();
     const int i = CommandToIndex(ID_INDICATOR_XYZ);
     if (i < 0)
         return;
     SetPaneInfo(i, ID_INDICATOR_XYZ, 0, TextWidth(kPositionWidth));
-    m_SimulationDisplay = 0;
     SetTipText(i, "");
 }
 
@@ -143,6 +144,7 @@ void CStatusBar_NC::SetRelativeOrigin(const CVector& offset) { m_TipOffset = off
 void CStatusBar_NC::ShowToolPosition(const CString& toolDescription, int inch, const CVector& position, double feed)
 {
     m_ToolPosition = position;
+    m_ToolText = toolDescription;
     CVector shown = position;
     if (m_ImaginaryTip) {
         shown.x += m_TipOffset.x;
@@ -158,8 +160,9 @@ void CStatusBar_NC::ShowToolPosition(const CString& toolDescription, int inch, c
 void CStatusBar_NC::OnImaginaryTip()
 {
     m_ImaginaryTip = m_ImaginaryTip ? 0 : 1;
+    // The simulated tool's description as the last position gave it.
     CUsinagesDoc* doc = ActiveDocument(this);
-    const CString description = doc ? Tool_Description(dynamic_cast<const CTool*>(doc->GetCurrentTool())) : CString();
+    const CString description = m_ToolText;
     ShowToolPosition(description, Tool_GetDrawingUnits(), m_ToolPosition, doc ? doc->GetCurrentFeed() : 0.0);
 }
 

@@ -45,12 +45,19 @@ public:
 
     void RegisterHandlers(CHandlerTable& table) override;
 
+    bool IsSimulationDisplay() const { return m_SimulationDisplay != 0; }
+    // The simulated tool's description (empty once the position pane is back).
+    const CString& GetToolText() const { return m_ToolText; }
+    const CVector& GetToolPosition() const { return m_ToolPosition; }
+    void SetImaginaryTip(bool on) { m_ImaginaryTip = on ? 1 : 0; }
+
     int m_SimulationDisplay = 0;
     CVector m_TipOffset{0, 0, 0};
     CVector m_ToolPosition{0, 0, 0};
     BYTE m_ImaginaryTip = 0;
 
 private:
+    CString m_ToolText;
     void SetPositionText(const CString& text);
     void OnRightButton(CPoint point);
 };
