@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 #include "contours/ChainContain.h"
@@ -55,6 +56,119 @@ void Offset_Remove_Gouging(const CGraphicElemList& source, const CDoubleArray& d
 
 namespace {
 
+// Ends of clean offset pieces gathered into nodes: each end goes to the nearest node within
+// the tolerance, or starts a new node there, so that nodes lie at least the tolerance apart
+// and no end moves by more than it.
+class CEndNodes {
+public:
+    int Node(const CVector& p)
+    {
+        const long long cx = Cell(p.x), cy = Cell(p.y);
+        int best = -1;
+        double bestD2 = GEOM_TOL2;
+        for (long long dx = -1; dx <= 1; ++dx)
+            for (long long dy = -1; dy <= 1; ++dy) {
+                const auto it = m_Cells.find(Key(cx + dx, cy + dy));
+                if (it == m_Cells.end())
+                    continue;
+                for (int k : it->second) {
+                    const double d2 = m_Points[k].Dist2XY(p);
+                    if (d2 < bestD2) {
+                        bestD2 = d2;
+                        best = k;
+                    }
+                }
+            }
+        if (best >= 0)
+            return best;
+        m_Points.push_back(p);
+        m_Cells[Key(cx, cy)].push_back(static_cast<int>(m_Points.size()) - 1);
+        return static_cast<int>(m_Points.size()) - 1;
+    }
+    const CVector& At(int node) const { return m_Points[node]; }
+    int Count() const { return static_cast<int>(m_Points.size()); }
+
+private:
+    static long long Cell(double v) { return static_cast<long long>(std::floor(v / GEOM_TOL)); }
+    static unsigned long long Key(long long x, long long y)
+    {
+        return (static_cast<unsigned long long>(x) * 0x9E3779B97F4A7C15ull)
+            ^ static_cast<unsigned long long>(y);
+    }
+    std::vector<CVector> m_Points;
+    std::unordered_map<unsigned long long, std::vector<int>> m_Cells;
+};
+
+// The clean pieces of a raw offset made ready for chaining: their ends moved onto shared
+// nodes, pieces whose two ends fall on one node dropped (the split leaves pieces shorter than
+// the tolerance, whose ends the chainer would take for each other's), the chords of the
+// complete offset given the joining mark; for a closed source, pieces that no other piece
+// continues at one of their ends dropped until none is left (slivers that the gouge test kept
+// within its tolerance).
+void SettleEnds(CGrElemTree& pieces, bool closed)
+{
+    struct Piece {
+        CGeometrie* geom;
+        int from, to;
+        bool gone;
+    };
+    CEndNodes nodes;
+    std::vector<Piece> list;
+    for (POSITION pos = pieces.GetHeadPosition(); pos;) {
+        CGeometrie* g = dynamic_cast<CGeometrie*>(pieces.GetNext(pos));
+        if (!g)
+            continue;
+        if (g->GetMark() == OFFSET_MARK_CHORD)
+            g->SetRole(MARK_JOIN);
+        const int a = nodes.Node(Elem_StartPoint(*g));
+        const int b = nodes.Node(Elem_EndPoint(*g));
+        list.push_back(Piece{g, a, b, a == b && !g->IsClosed()});
+    }
+    if (closed) {
+        // Pieces by node, then the pieces with a free end taken off one after the other.
+        const int n = nodes.Count();
+        std::vector<int> in(n, 0), out(n, 0);
+        std::vector<std::vector<int>> at(n);
+        for (size_t i = 0; i < list.size(); ++i) {
+            const Piece& p = list[i];
+            if (p.gone)
+                continue;
+            ++out[p.from];
+            ++in[p.to];
+            at[p.from].push_back(static_cast<int>(i));
+            if (p.to != p.from)
+                at[p.to].push_back(static_cast<int>(i));
+        }
+        std::vector<int> stack(list.size());
+        for (size_t i = 0; i < list.size(); ++i)
+            stack[i] = static_cast<int>(i);
+        while (!stack.empty()) {
+            Piece& p = list[stack.back()];
+            stack.pop_back();
+            if (p.gone || (in[p.from] > 0 && out[p.to] > 0))
+                continue;
+            p.gone = true;
+            --out[p.from];
+            --in[p.to];
+            stack.insert(stack.end(), at[p.from].begin(), at[p.from].end());
+            stack.insert(stack.end(), at[p.to].begin(), at[p.to].end());
+        }
+    }
+    pieces.RemoveAll();
+    for (const Piece& p : list) {
+        if (p.gone) {
+            delete p.geom;
+            continue;
+        }
+        const CVector a = nodes.At(p.from), b = nodes.At(p.to);
+        if (Elem_StartPoint(*p.geom).Dist(a) > 0.0)
+            p.geom->SetStartPoint(a.x, a.y, a.z);
+        if (Elem_EndPoint(*p.geom).Dist(b) > 0.0)
+            p.geom->SetEndPoint(b.x, b.y, b.z);
+        pieces.CGraphicElemList::AddTail(p.geom);
+    }
+}
+
 // Moves the elements of a container into a work container without indexing them. The
 // cleaning takes elements out one by one, and taking an indexed element out searches the
 // whole index; nothing here searches boxes through it.
@@ -77,6 +191,7 @@ void Chain_Trim_Offset(CProfileList& result, const CGraphicElemList& source,
     Chain_Split_Crossings_With_Values(work, &distances);
     MoveUnindexed(work, split);
     Offset_Remove_Gouging(source, distances, split);
+    SettleEnds(split, !open);
     Chain_Elements(split, result, 0, parent, open ? 1 : 0, orientation, 1);
 }
 
@@ -134,7 +249,7 @@ void Chain_Offset_Uniform(CProfileList& result, int open, double distance, doubl
     for (int i = 0; i < local.GetCount(); ++i)
         distances.Add(distance);
     CGrElemTree raw;
-    Chain_Offset_Unindexed(local, &raw, local.GetCount(), distances, open, angleLimit);
+    Chain_Offset_Complete(local, &raw, local.GetCount(), distances, open, angleLimit);
     Chain_Trim_Offset(result, local, filter, 0, open, raw, distances);
     raw.DeleteAll();
     for (POSITION pos = local.GetHeadPosition(); pos;)
@@ -182,7 +297,7 @@ void COffsetSet::OffsetProfile(int first, int n, int isOpen, double distance, do
     const int k = profileCount;
     start[k] = elements.GetCount();
     CGrElemTree raw;
-    Chain_Offset(run, &raw, run.GetCount(), distances, isOpen, angleLimit);
+    Chain_Offset_Complete(run, &raw, run.GetCount(), distances, isOpen, angleLimit);
     count[k] = raw.GetCount();
     for (POSITION pos = raw.GetHeadPosition(); pos;)
         elements.AddTail(raw.GetNext(pos));
