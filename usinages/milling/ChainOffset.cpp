@@ -160,6 +160,8 @@ private:
     // the source elements p and e) trimmed to their crossing when what that cuts off lies
     // within the distance of the other source element; false when they are left alone.
     bool TrimWithin(CGeometrie* p, CGeometrie* e, CGeometrie* o);
+    // TrimWithin of two segments.
+    bool TrimSegments(CSegment_type& a, CSegment_type& b) const;
     // The piece of offset that a trim to trimmed cuts off (at its end, or at its start) lies
     // within distance of the source element other.
     bool CutWithin(CGeometrie* offset, CGeometrie* trimmed, bool atEnd, CGeometrie* other,
@@ -627,12 +629,39 @@ bool ChainOffsetWalk::CutWithin(CGeometrie* offset, CGeometrie* trimmed, bool at
     return true;
 }
 
+bool ChainOffsetWalk::TrimSegments(CSegment_type& a, CSegment_type& b) const
+{
+    // The join at the crossing on both, as Join does it, without copies: what it cuts off
+    // lies within the distance (CutWithin).
+    CVector x(0, 0, 0);
+    if (IntersectLines2D(a.GetStart(), a.GetEnd(), b.GetStart(), b.GetEnd(), &x) == 0
+        || !IsPointOnSegment(a.GetStart(), a.GetEnd(), x, 0, GEOM_TOL)
+        || !IsPointOnSegment(b.GetStart(), b.GetEnd(), x, 0, GEOM_TOL))
+        return false;
+    // Neither trimmed piece may run against its segment.
+    auto keepsDirection = [](const CVector& from, const CVector& to, const CVector& s,
+                             const CVector& t) {
+        CVector u = from - to, v = s - t;
+        u.Normalize();
+        v.Normalize();
+        return u.AngleTo(v) < GEOM_TOL;
+    };
+    if (!keepsDirection(a.GetStart(), x, a.GetStart(), a.GetEnd())
+        || !keepsDirection(x, b.GetEnd(), b.GetStart(), b.GetEnd()))
+        return false;
+    a.SetEndPoint(x.x, x.y, x.z);
+    b.SetStartPoint(x.x, x.y, x.z);
+    return true;
+}
+
 bool ChainOffsetWalk::TrimWithin(CGeometrie* p, CGeometrie* e, CGeometrie* o)
 {
     CGeometrie* l = Last();
     if (!l || !o || l == o || SourceOf(l) != p || l->GetMark() == MARK_FLIPPED
         || o->GetMark() == MARK_FLIPPED)
         return false;
+    if (l->GetType() == 2 && o->GetType() == 2)
+        return TrimSegments(static_cast<CSegment_type&>(*l), static_cast<CSegment_type&>(*o));
     std::unique_ptr<CGeometrie> lc(l->Duplicate()), oc(o->Duplicate());
     if (Join(lc.get(), oc.get(), StartOf(e), TRIM_ON_BOTH) != 1 || RunsAgainst(l, lc.get())
         || RunsAgainst(o, oc.get()))
