@@ -92,6 +92,17 @@ bool AfxLoadString(UINT id, CString& text)
     return found;
 }
 
+CString LoadStringOrRegister(UINT id, const char* utf8)
+{
+    CString text;
+    if (!AfxLoadString(id, text)) {
+        const StringTableRow row = {id, utf8};
+        RegisterStringTableUtf8(nullptr, &row, 1);
+        AfxLoadString(id, text);
+    }
+    return text;
+}
+
 int LoadString(HINSTANCE module, UINT id, LPTSTR buffer, int size)
 {
     if (!buffer || size <= 0)

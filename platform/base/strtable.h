@@ -33,6 +33,9 @@ CString LoadString(UINT id);
 bool LoadStringFrom(HMODULE module, UINT id, CString& text);
 // CString::LoadString in free form: the text of id into text; false when unknown.
 bool AfxLoadString(UINT id, CString& text);
+// The text of id; when no table has it, the program's table first takes the row (id, utf8,
+// a UTF-8 text), so that the text is there for every later load.
+CString LoadStringOrRegister(UINT id, const char* utf8);
 // Win32 form: at most size-1 bytes and a 0 into buffer; the length copied,
 // 0 when the id is unknown.
 int LoadString(HINSTANCE module, UINT id, LPTSTR buffer, int size);

@@ -11,6 +11,7 @@
 #include "document/Autosave.h"
 #include "document/Restore.h"
 #include "document/UsinagesDoc.h"
+#include "drilling_turning/Transformation.h"
 #include "frame/Graphic.h"
 #include "frame/MainFrame.h"
 #include "geometry/ActiveDocument.h"
@@ -57,8 +58,15 @@ CUsinagesDoc* CUsinagesApp::GetCurrentDoc() const
     return m_Template ? dynamic_cast<CUsinagesDoc*>(m_Template->GetDocument()) : nullptr;
 }
 
+void CUsinagesApp::ShowHelp(const CString& topic)
+{
+    StartHelpBrowser(MivoSettings().programFolder, "helpnav", topic);
+}
+
 BOOL CUsinagesApp::InitInstance()
 {
+    // The dialogs' F1 (the shape and hole records) opens the help browser.
+    SetHoleHelpHandler(&CUsinagesApp::ShowHelp);
     m_Template.reset(new CSingleDocTemplate(132, RUNTIME_CLASS(CUsinagesDoc), &CMainFrame::Make, &MakeGraphic));
     m_Template->SetFilter("Fichiers Mivo (*.usi)|*.usi||", "usi");
     // The start-up configuration.

@@ -21,6 +21,8 @@ public:
     CDocument* OpenDocumentFile(LPCTSTR path) override;
 
     CUsinagesDoc* GetCurrentDoc() const;
+    // Starts the help browser of the program folder on the topic.
+    static void ShowHelp(const CString& topic);
     CConfig& GetConfig() { return m_Config; }
     bool IsSilentStart() const { return m_Silent; }
 

@@ -37,10 +37,13 @@
 #include "geometry/Tech_infos_type.h"
 #include "operations/GeomPool.h"
 #include "operations/OneUsinage.h"
+#include "operations/GearProfile.h"
 #include "operations/Gravures.h"
 #include "operations/Poches.h"
 #include "tools/Gravure_dialog.h"
 #include "operations/ProfilsUser.h"
+#include "operations/TurnTronconnage.h"
+#include "shapes/GravuresImages.h"
 #include "shapes/ModelStl.h"
 #include "pp_host/PpInterface.h"
 #include "tools/DefUsi.h"
@@ -196,6 +199,7 @@ struct RegisteredBlock {
     bool wholeLine;
     CUsinagesDoc::OperationFactory create;
     CUsinagesDoc::OperationKept kept;
+    CUsinagesDoc::OperationReader read = nullptr;
 };
 
 // A hole operation: its reading adds the hole set or the machinings it makes itself.
@@ -215,6 +219,10 @@ std::vector<RegisteredBlock>& RegisteredBlocks()
 COneUsinage* NewProfileRecord() { return new CProfils_builded(0); }
 
 COneUsinage* NewFacetModelRecord() { return new CModelStl(0); }
+
+COneUsinage* NewImageEngravingRecord() { return new CGravuresImages(0); }
+
+COneUsinage* NewPartingOffRecord() { return new CTurnTronconnage(0); }
 
 // An older profile block adds its item and the machinings it holds.
 bool OlderProfileKept(const COneUsinage* op)
@@ -238,6 +246,9 @@ void RegisterProfileBlocks()
     CUsinagesDoc::RegisterOperationBlock("<profil_user>", false, &NewProfileRecord);
     CUsinagesDoc::RegisterOperationBlock("PROFIL USER BEGIN", true, &NewProfileRecord, &OlderProfileKept);
     CUsinagesDoc::RegisterOperationBlock("<facettes>", true, &NewFacetModelRecord);
+    CUsinagesDoc::RegisterOperationBlock("<image_engraving>", false, &NewImageEngravingRecord);
+    CUsinagesDoc::RegisterOperationBlock("<Turn_tronconnage>", false, &NewPartingOffRecord);
+    CUsinagesDoc::RegisterOperationReader("<pignon>", true, &Gear_NewRecordOperation);
 }
 
 }  // namespace
@@ -249,9 +260,19 @@ void CUsinagesDoc::RegisterOperationBlock(const char* text, bool wholeLine, Oper
         if (b.text == text && b.wholeLine == wholeLine) {
             b.create = create;
             b.kept = kept;
+            b.read = nullptr;
             return;
         }
     RegisteredBlocks().push_back({text, wholeLine, create, kept});
+}
+
+void CUsinagesDoc::RegisterOperationReader(const char* text, bool wholeLine, OperationReader read,
+                                           OperationKept kept)
+{
+    RegisterOperationBlock(text, wholeLine, nullptr, kept);
+    for (RegisteredBlock& b : RegisteredBlocks())
+        if (b.text == text && b.wholeLine == wholeLine)
+            b.read = read;
 }
 
 CDocumentHost* GetDocumentHost() { return g_Host; }
@@ -1433,7 +1454,7 @@ void CUsinagesDoc::ReadUsiLines(CArchive& ar, const CString& name, ULONGLONG len
         for (const RegisteredBlock& b : RegisteredBlocks()) {
             if (b.wholeLine ? line == b.text : BeginsWith(line, b.text)) {
                 operationBlock = true;
-                op = b.create ? b.create() : nullptr;
+                op = b.read ? b.read(ar) : b.create ? b.create() : nullptr;
                 kept = b.kept;
                 break;
             }

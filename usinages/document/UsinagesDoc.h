@@ -90,6 +90,11 @@ public:
     typedef bool (*OperationKept)(const COneUsinage* operation);
     static void RegisterOperationBlock(const char* text, bool wholeLine, OperationFactory create,
                                        OperationKept kept = nullptr);
+    // The same for a kind whose class is told by the record's next lines: read may look
+    // ahead into the archive (without consuming) before it makes the operation.
+    typedef COneUsinage* (*OperationReader)(CArchive& ar);
+    static void RegisterOperationReader(const char* text, bool wholeLine, OperationReader read,
+                                        OperationKept kept = nullptr);
     // The restore dialog (installed by the application); nothing without one.
     typedef void (*RestoreDialogFn)(CUsinagesDoc* doc, const CString& copyName);
     static void SetRestoreDialog(RestoreDialogFn fn);

@@ -346,10 +346,9 @@ void CDimension_type::LayoutLinear(CVector p1, CVector p2, CVector t, bool choos
     // Offset direction and text angle from the line's direction.
     CVector sd;
     line->GetStartDirection(sd.x, sd.y, sd.z);
-    const CVector run = b - a;
-    const bool vertical = std::fabs(run.x) < GEOM_TOL;
-    const bool keep = vertical ? run.y > 0.0 : run.x > 0.0;
-    if (!keep)
+    // Kept when the line runs towards +X or, vertical, upwards.
+    const signed char code = Elem_Direction_Code(line);
+    if (code != 1 && code != -2)
         sd = sd * -1.0;
     m_TextAngle = WrapHalfTurn(std::atan2(sd.y, sd.x));
     const CVector offset(sd.y, -sd.x, 0.0);

@@ -4,9 +4,12 @@
 #include <memory>
 #include <utility>
 
+#include "geometry/ActiveDocument.h"
 #include "geometry/Arc_type.h"
 #include "geometry/GrElemTree.h"
 #include "geometry/Intersect.h"
+#include "geometry/Point_type.h"
+#include "geometry/Predicates.h"
 #include "geometry/Segment_type.h"
 #include "geometry/TangentCircles.h"
 
@@ -136,4 +139,56 @@ CGrElemTree* Elem_FilletPoints(CGeometrie* const elements[3], double refX, doubl
     else
         TangentCircles3_Lines(copies, refX, refY, z, refRadius, tree);
     return tree;
+}
+
+CArc_type* FilletArcBetween(CGeometrie& e1, CGeometrie& e2, CVector p, CVector q, CVector r)
+{
+    CActiveDocument* doc = GetActiveDocument();
+    CReferentiel* current = doc ? doc->GetCurrentRef() : nullptr;
+    std::unique_ptr<CGeometrie> c1(dynamic_cast<CGeometrie*>(e1.Clone())), c2(dynamic_cast<CGeometrie*>(e2.Clone()));
+    if (!c1 || !c2)
+        return nullptr;
+    c1->ChangeReferential(current);
+    c2->ChangeReferential(current);
+    CPoint_type through(p.x, p.y, p.z);
+    double cx = 0.0, cy = 0.0, radius = 0.0;
+    Circle3P(q.x, q.y, r.x, r.y, p.x, p.y, &cx, &cy, &radius);
+    CGeometrie* const items[3] = {c1.get(), c2.get(), &through};
+    std::unique_ptr<CGrElemTree> circles(Elem_FilletPoints(items, cx, cy, q.z, radius));
+    CArc_type* kept = nullptr;
+    while (!circles->IsEmpty()) {
+        CGraphicElem* e = circles->RemoveHead();
+        auto* arc = kept ? nullptr : dynamic_cast<CArc_type*>(e);
+        if (arc)
+            kept = arc;
+        else
+            delete e;
+    }
+    if (!kept)
+        return nullptr;
+    kept->Update();
+    const CVector centre = kept->GetCentre();
+    CVector foot = centre;
+    c1->ProjectPoint(&centre, &foot, nullptr, nullptr);
+    kept->SetNotFullCircle();
+    kept->SetByCentre(foot, p, 1, centre);
+    return kept;
+}
+
+bool Elem_IsParallel(CGeometrie& a, CGeometrie& b)
+{
+    if (a.GetType() != b.GetType())
+        return false;
+    if (a.GetType() == 2) {
+        CVector da, db;
+        a.GetStartDirection(da.x, da.y, da.z);
+        b.GetStartDirection(db.x, db.y, db.z);
+        return da.Dot(db) < 0.0;
+    }
+    if (a.GetType() == 3) {
+        const double wa = static_cast<CArc_type&>(a).GetSweepAngle();
+        const double wb = static_cast<CArc_type&>(b).GetSweepAngle();
+        return (wa < GEOM_PI && wb - wa > GEOM_PI) || (wa > GEOM_PI && wa - wb > GEOM_PI);
+    }
+    return false;
 }

@@ -20,3 +20,12 @@ bool Elem_Fillet(CArc_type& f, CGeometrie& a, CGeometrie& b, double r, double un
 // tree owned by the caller, possibly empty.
 CGrElemTree* Elem_FilletPoints(CGeometrie* const elements[3], double refX, double refY, double z,
                                double refRadius);
+// The arc tangent to e1 and e2 that passes through p: among the circles tangent to both and
+// through p, the one nearest to the guide circle through q, r and p comes first; the arc runs
+// counter-clockwise from its touching point on e1 to p. The elements are used as copies in
+// the document's current frame and are not changed. New arc owned by the caller, or none.
+CArc_type* FilletArcBetween(CGeometrie& e1, CGeometrie& e2, CVector p, CVector q, CVector r);
+// Whether b runs against a: for two segments, when their start directions point in opposite
+// senses; for two arcs, when one sweeps less than half a turn and the other more than half a
+// turn beyond it. False for elements of different types and for other types.
+bool Elem_IsParallel(CGeometrie& a, CGeometrie& b);

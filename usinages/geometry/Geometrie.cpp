@@ -1,5 +1,7 @@
 #include "geometry/Geometrie.h"
 
+#include <cmath>
+
 #include "geometry/GrElemTree.h"
 #include "geometry/Matrix44.h"
 #include "geometry/Predicates.h"
@@ -129,6 +131,21 @@ CVector Elem_EndDirection(CGeometrie& e)
     CVector d(0, 0, 0);
     e.GetEndDirection(d.x, d.y, d.z);
     return d;
+}
+
+signed char Vector_Direction_Code(const CVector& v)
+{
+    if (std::fabs(v.x) < GEOM_TOL)
+        return v.y > 0 ? -2 : -1;
+    return v.x > 0 ? 1 : 0;
+}
+
+signed char Elem_Direction_Code(CGraphicElem* element)
+{
+    auto* g = dynamic_cast<CGeometrie*>(element);
+    if (!g)
+        return -1;
+    return Vector_Direction_Code(Elem_EndPoint(*g) - Elem_StartPoint(*g));
 }
 
 void Elem_ExtendBy(CGeometrie& e, BYTE atStart, double d)

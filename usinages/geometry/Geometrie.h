@@ -118,6 +118,11 @@ CVector Elem_StartPoint(CGeometrie& e);
 CVector Elem_EndPoint(CGeometrie& e);
 CVector Elem_StartDirection(CGeometrie& e);
 CVector Elem_EndDirection(CGeometrie& e);
+// The run of a vector, as the lathe path and the dimension line test it: when |x| < 0.0005,
+// -2 for y > 0 (up) and -1 otherwise; else 1 for x > 0 and 0 otherwise.
+signed char Vector_Direction_Code(const CVector& v);
+// The code of the element's end point minus its start point (-1 for no geometric element).
+signed char Elem_Direction_Code(CGraphicElem* element);
 // Extend by a length for every element kind: a spline's extension takes a stretch of its
 // parameter range, so a lengthening by d is handed to it as d / length.
 void Elem_ExtendBy(CGeometrie& e, BYTE atStart, double d);

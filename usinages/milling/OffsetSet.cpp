@@ -175,6 +175,18 @@ void COffsetSet::ReverseGenerated()
         Elems_Reverse(elements, start[i], count[i], open[i] != 0);
 }
 
+void COffsetSet::TakeLoops(std::vector<CGrElemTree*>& out) const
+{
+    for (int i = sourceCount; i < profileCount; ++i) {
+        auto* loop = new CGrElemTree;
+        POSITION pos = count[i] > 0 ? elements.FindIndex(start[i]) : nullptr;
+        for (int k = 0; k < count[i] && pos; ++k)
+            if (auto* g = dynamic_cast<CGeometrie*>(elements.GetNext(pos)))
+                loop->AddTail(g->Duplicate());
+        out.push_back(loop);
+    }
+}
+
 int COffsetSet::AppendProfiles(int first, CProfileList& profiles)
 {
     EnsureSlots();

@@ -41,6 +41,9 @@ public:
     void Clear(bool all);
     // Reverses every generated profile in place (orientation values are kept).
     void ReverseGenerated();
+    // Hands copies of the generated profiles out in their order, each as a new element tree
+    // (the caller owns them); the set keeps its own.
+    void TakeLoops(std::vector<CGrElemTree*>& out) const;
     // Moves the elements of every profile of the list into the set as new profiles from
     // index first (the profile count), deletes the profiles and empties the list.
     // Returns the number of profiles added.

@@ -59,12 +59,6 @@ double SpacingValue(const CString& text, bool* percent)
     return std::atof(t.GetString());
 }
 
-CGeometrie* At(CGrElemTree* tree, int i)
-{
-    POSITION pos = tree->FindIndex(i);
-    return pos ? Geom(tree->GetAt(pos)) : nullptr;
-}
-
 void ForEachFrom(CGrElemTree* tree, int first, const CMatrix44& m)
 {
     POSITION pos = tree->FindIndex(first);

@@ -29,13 +29,7 @@ const CShapeOperation::BlockForm kTextForm = {"<text_shape>", "</text_shape>", "
 
 CString Text(UINT id, const char* utf8)
 {
-    CString text;
-    if (!AfxLoadString(id, text)) {
-        const StringTableRow row = {id, utf8};
-        RegisterStringTableUtf8(nullptr, &row, 1);
-        AfxLoadString(id, text);
-    }
-    return text;
+    return LoadStringOrRegister(id, utf8);
 }
 
 CString Number(double v)
@@ -92,6 +86,28 @@ void CGravures::BuildGeometry()
     PrepareLists();
 }
 
+std::vector<std::pair<int, int>> Outline_Closed_Contours(const CGrElemTree& outlines)
+{
+    std::vector<std::pair<int, int>> runs;
+    int first = 0, index = 0;
+    CVector start;
+    for (POSITION pos = outlines.GetHeadPosition(); pos; ++index) {
+        auto* g = dynamic_cast<CGeometrie*>(outlines.GetNext(pos));
+        if (!g)
+            continue;
+        // The first element of a contour is never compared with its own start.
+        if (index == first) {
+            start = Elem_StartPoint(*g);
+            continue;
+        }
+        if (Elem_EndPoint(*g).Dist(start) < GEOM_TOL) {
+            runs.emplace_back(first, index - first + 1);
+            first = index + 1;
+        }
+    }
+    return runs;
+}
+
 void CGravures::ComputeToolpath()
 {
     CGravure_dialog* rec = GetRecord();
@@ -117,23 +133,9 @@ void CGravures::ComputeToolpath()
         machinedGeometry = &outlines;
         machinedSecondContour = &copies;
         walls = &sides;
-        // Closed contours: each ends at the element that comes back to its first start.
-        int first = 0, index = 0;
-        CVector start;
-        for (POSITION pos = outlines.GetHeadPosition(); pos; ++index) {
-            auto* g = dynamic_cast<CGeometrie*>(outlines.GetNext(pos));
-            if (!g)
-                continue;
-            if (index == first) {
-                start = Elem_StartPoint(*g);
-                continue;
-            }
-            if (Elem_EndPoint(*g).Dist(start) < GEOM_TOL) {
-                context->profileSet.AddChain(outlines, mill ? static_cast<BYTE>(mill->island_geometry) : 0, first,
-                                             index - first + 1);
-                first = index + 1;
-            }
-        }
+        for (const auto& run : Outline_Closed_Contours(outlines))
+            context->profileSet.AddChain(outlines, mill ? static_cast<BYTE>(mill->island_geometry) : 0, run.first,
+                                         run.second);
         if (mill) {
             mill->plunge_position = 1;
             mill->retract_position = 1;
@@ -214,41 +216,7 @@ void CGravures::ApplyPatternStep(CTransformation* t, int i, int j)
     if (!t || !IsGeometryItem() || !rec)
         return;
     CVector P(rec->m_RefX.GetValue(), rec->m_RefY.GetValue(), rec->m_RefZ.GetValue());
-    CVector V = t->GetFirstVector();
-    switch (t->GetType()) {
-    case 0:
-        P = P + V * i;
-        break;
-    case 1: {
-        const double a = DegToRad(i * t->GetAngle());
-        const double dx = P.x - V.x, dy = P.y - V.y;
-        P.x = V.x + dx * std::cos(a) - dy * std::sin(a);
-        P.y = V.y + dx * std::sin(a) + dy * std::cos(a);
-        break;
-    }
-    case 2: {
-        if (!t->IsMirrorX())
-            V.x = 0;
-        if (!t->IsMirrorY())
-            V.y = 0;
-        if (!t->IsMirrorZ())
-            V.z = 0;
-        CVector r = P - V;
-        if (t->IsMirrorX())
-            r.x = -r.x;
-        if (t->IsMirrorY())
-            r.y = -r.y;
-        if (t->IsMirrorZ())
-            r.z = -r.z;
-        P = r + V;
-        break;
-    }
-    case 3:
-        P = P + V * i + t->GetSecondVector() * j;
-        break;
-    default:
-        break;
-    }
+    Pattern_StepPoint(*t, &P, i, j);
     rec->m_RefX.SetValue(P.x);
     rec->m_RefY.SetValue(P.y);
     rec->m_RefZ.SetValue(P.z);

@@ -3,6 +3,9 @@
 // the record; its machinings follow the strokes.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "operations/ShapeOperation.h"
 
 class CGravure_dialog;
@@ -41,3 +44,8 @@ protected:
 private:
     void MoveReference(const CMatrix44& m);
 };
+
+// The closed contours of an outline tree, in order: a contour begins with an element and
+// ends with the first later element that comes back to its start (within 0.0005); elements
+// after the last such one belong to none. Each as (index of its first element, count).
+std::vector<std::pair<int, int>> Outline_Closed_Contours(const CGrElemTree& outlines);

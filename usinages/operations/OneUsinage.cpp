@@ -752,5 +752,6 @@ void COneUsinage::SetFacets(CFacetGroup* store, bool owned)
 
 void COneUsinage::FreeGlResources()
 {
+    FreePictureTexture();
     DeleteGlList();
 }

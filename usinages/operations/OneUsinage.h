@@ -225,7 +225,8 @@ public:
     // Empties the lists (the pool's drawing too) and refreshes the recent elements.
     void ClearAndReselect();
 
-    // Deletes the display list (glList 0 afterwards).
+    // Deletes the picture's texture of an image engraving and the display list (glList 0
+    // afterwards).
     void FreeGlResources();
 
     // ---- lifecycle ----
@@ -341,6 +342,16 @@ public:
 protected:
     // Frees the display list.
     void DeleteGlList();
+    // The texture of the record's picture, for the kinds that show one.
+    virtual void FreePictureTexture() {}
+    // Whether the operation can be picked at all (normal state, visible, its layer and work
+    // plane shown), and the working matrix: the work plane's local-to-world matrix, then view.
+    bool PickGate(const CMatrix44& view, CMatrix44* working);
+    // How a kind that draws its own picture draws now: DRAW_WITH_GL in OpenGL, DRAW_ON_DC in
+    // GDI with a device context (*working: the work plane's local-to-world matrix, then the
+    // view), else DRAW_NOTHING.
+    enum DrawTarget { DRAW_NOTHING, DRAW_WITH_GL, DRAW_ON_DC };
+    DrawTarget GetDrawTarget(CDC* dc, const CMatrix44* view, CMatrix44* working);
     // The mode of the opening sequence: 4 for a hole operation in its turning form and, when
     // asked, for a turning profile and a parting-off; else 0.
     BYTE OpeningMode(bool profilesToo);
@@ -368,6 +379,10 @@ CReferentiel* Find_Referentiel_By_Name(CString name);
 // Fills an origin combo box: the default origin and the pool's origins (with an axis, those
 // whose Z axis is parallel to it), and selects the given name (written back when not found).
 void FillNamesList(CComboBox& combo, CString* name, CVector* axis);
+// A shape's reference point after step (i, j) of the duplicate command's record: moved along
+// the first vector (type 0), turned about its XY point (1), mirrored through it on the
+// record's axes (2), moved along both vectors (3). False for another type (p kept).
+bool Pattern_StepPoint(CTransformation& record, CVector* p, int i, int j);
 
 class CArchive;
 // The element that a record's definition line (cleaned) opens, ready for its Serialize to read

@@ -73,10 +73,9 @@ struct PointPick {
 
 } // namespace
 
-// The common gate of the picks: whether the operation can be picked at all, and the working
-// matrix (the work plane's local-to-world matrix followed by the view).
-static bool PickGate(COneUsinage& op, const CMatrix44& view, CMatrix44* working)
+bool COneUsinage::PickGate(const CMatrix44& view, CMatrix44* working)
 {
+    COneUsinage& op = *this;
     if (op.state != USI_STATE_NORMAL || !op.attributes.IsVisible())
         return false;
     if (!op.machinable && !IsGeometryLayerShown())
@@ -92,10 +91,28 @@ static bool PickGate(COneUsinage& op, const CMatrix44& view, CMatrix44* working)
     return true;
 }
 
+COneUsinage::DrawTarget COneUsinage::GetDrawTarget(CDC* dc, const CMatrix44* view, CMatrix44* working)
+{
+    switch (GetDisplayMode()) {
+    case DISPLAY_OPENGL:
+        return DRAW_WITH_GL;
+    case DISPLAY_GDI:
+        break;
+    default:
+        return DRAW_NOTHING;
+    }
+    if (!dc)
+        return DRAW_NOTHING;
+    *working = view ? *view : CMatrix44();
+    if (CReferentiel* plane = attributes.GetReferential())
+        *working = plane->GetLocalToWorld() * *working;
+    return DRAW_ON_DC;
+}
+
 CElPickList* COneUsinage::BuildPathList(const int pick[2], const CMatrix44& view, int tolerance)
 {
     CMatrix44 m;
-    if (!PickGate(*this, view, &m))
+    if (!PickGate(view, &m))
         return nullptr;
     const int kind = GetKind();
     if (IsGeometryItem() && kind == KIND_AUX_FUNCTION)
@@ -146,7 +163,7 @@ CElPickList* COneUsinage::BuildPathList(const int pick[2], const CMatrix44& view
 CElPickList* COneUsinage::PickElements(int selType, const CVector corners[2], const CMatrix44& view)
 {
     CMatrix44 m;
-    if (!PickGate(*this, view, &m))
+    if (!PickGate(view, &m))
         return nullptr;
     CElPickList* list = NewPickList();
     const bool asOne = machinable != 0;

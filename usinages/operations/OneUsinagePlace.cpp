@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "drilling_turning/Transformation.h"
 #include "geometry/Chains.h"
 #include "geometry/DoubleArray.h"
 #include "geometry/Geometrie.h"
@@ -413,4 +414,35 @@ void FillNamesList(CComboBox& combo, CString* name, CVector* axis)
     }
     combo.SetCurSel(0);
     combo.GetLBText(0, *name);
+}
+
+bool Pattern_StepPoint(CTransformation& t, CVector* p, int i, int j)
+{
+    CVector& P = *p;
+    const CVector V = t.GetFirstVector();
+    switch (t.GetType()) {
+    case 0:
+        P = P + V * i;
+        return true;
+    case 1: {
+        const double a = DegToRad(i * t.GetAngle());
+        const double dx = P.x - V.x, dy = P.y - V.y;
+        P.x = V.x + dx * std::cos(a) - dy * std::sin(a);
+        P.y = V.y + dx * std::sin(a) + dy * std::cos(a);
+        return true;
+    }
+    case 2:
+        if (t.IsMirrorX())
+            P.x = 2 * V.x - P.x;
+        if (t.IsMirrorY())
+            P.y = 2 * V.y - P.y;
+        if (t.IsMirrorZ())
+            P.z = 2 * V.z - P.z;
+        return true;
+    case 3:
+        P = P + V * i + t.GetSecondVector() * j;
+        return true;
+    default:
+        return false;
+    }
 }

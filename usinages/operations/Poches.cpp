@@ -44,13 +44,7 @@ constexpr UINT IDS_CHAMFERS_TOO_LARGE = 49;
 
 CString Text(UINT id, const char* utf8)
 {
-    CString text;
-    if (!AfxLoadString(id, text)) {
-        const StringTableRow row = {id, utf8};
-        RegisterStringTableUtf8(nullptr, &row, 1);
-        AfxLoadString(id, text);
-    }
-    return text;
+    return LoadStringOrRegister(id, utf8);
 }
 
 bool Has(const CString& line, const char* key)
@@ -427,36 +421,9 @@ void CPoches::ApplyPatternStep(CTransformation* t, int i, int j)
     double A = 0, X = 0, Y = 0, Z = 0, D = 0;
     GetReferences(&A, &X, &Y, &Z, &D);
     CVector P(X, Y, Z);
-    const CVector C = t->GetFirstVector();
-    switch (t->GetType()) {
-    case 0:
-        P = P + C * i;
-        break;
-    case 1: {
-        const double a = DegToRad(i * t->GetAngle());
-        const double dx = P.x - C.x, dy = P.y - C.y;
-        P.x = C.x + dx * std::cos(a) - dy * std::sin(a);
-        P.y = C.y + dx * std::sin(a) + dy * std::cos(a);
-        break;
-    }
-    case 2: {
-        CVector r = P - C;
-        if (t->IsMirrorX())
-            r.x = -r.x;
-        if (t->IsMirrorY())
-            r.y = -r.y;
-        if (t->IsMirrorZ())
-            r.z = -r.z;
-        P = C + r;
+    Pattern_StepPoint(*t, &P, i, j);
+    if (t->GetType() == 2)
         A = 360.0 - A;
-        break;
-    }
-    case 3:
-        P = P + C * i + t->GetSecondVector() * j;
-        break;
-    default:
-        break;
-    }
     GetRecord()->m_RefX.SetValue(P.x);
     GetRecord()->m_RefY.SetValue(P.y);
     GetRecord()->m_RefZ.SetValue(P.z);

@@ -106,13 +106,7 @@ bool ListClosed(const CPtrList& list)
 
 CString Text(UINT id, const char* utf8)
 {
-    CString text;
-    if (!AfxLoadString(id, text)) {
-        const StringTableRow row = {id, utf8};
-        RegisterStringTableUtf8(nullptr, &row, 1);
-        AfxLoadString(id, text);
-    }
-    return text;
+    return LoadStringOrRegister(id, utf8);
 }
 
 // What the records' layer and line-style numbers stand for in the document: the layers merged

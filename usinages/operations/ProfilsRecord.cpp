@@ -248,7 +248,6 @@ void CProfils_user::Serialize(CArchive& ar)
                 head = this;
             auto* def = head ? new CDefUsi : nullptr;
             if (def) {
-                auto* headProfile = dynamic_cast<CProfils_user*>(head);
                 const int headType = head->GetProfileMachType();
                 const bool plugin = !head->GetSourceFileName().IsEmpty() && head->GetKind() != KIND_PARTING_OFF;
                 if (!plugin && headType == 1) {
@@ -258,7 +257,8 @@ void CProfils_user::Serialize(CArchive& ar)
                     def->CreateStrategies(CStrategies::MODE_MILLING);
                     def->SetCycle(new CCycles_fraisage(nullptr, CCycles_fraisage::CONTEXT_PROFILE, this, 0, 0));
                 }
-                (void)headProfile;
+                // The older cycle lines and the tool pages act on the definition being read.
+                DefUsi_SetEdited(def);
             }
             if (version < 3.0f) {
                 // One block held the shape and its machinings: each cycle makes a machining of
@@ -378,7 +378,8 @@ void CProfils_user::Serialize(CArchive& ar)
                     m_Sheet = head->m_Sheet;
                     m_OwnsSheet = false;
                     ShareItemLists(*head);
-                    if (Begins(line, "</facettes>"))
+                    // An image engraving takes its item's relief, a facet model its facets.
+                    if (Begins(line, "</facettes>") || Begins(line, "</image_engraving>"))
                         SetFacets(head->GetFacets(), false);
                     orderNumber = rememberedOrder;
                     if (IsDependent())

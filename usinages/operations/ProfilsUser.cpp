@@ -8,9 +8,11 @@
 
 #include "base/msgbox.h"
 #include "base/strtable.h"
+#include "cad_io/FacetGroup.h"
 #include "contours/Attache.h"
 #include "contours/Profile.h"
 #include "drilling_turning/Transformation.h"
+#include "drilling_turning/turning/TurningPath.h"
 #include "geometry/ActiveDocument.h"
 #include "geometry/Arc_type.h"
 #include "geometry/DoubleArray.h"
@@ -32,17 +34,12 @@ namespace {
 
 constexpr UINT IDS_NO_CLOSED_CONTOUR = 50;
 constexpr int STRATEGY_PARALLEL_PLANES = 11;
+constexpr int TURN_CYCLE_THREAD = 5;
 constexpr int TURN_CYCLE_GROOVE = 6;
 
 CString Text(UINT id, const char* utf8)
 {
-    CString text;
-    if (!AfxLoadString(id, text)) {
-        const StringTableRow row = {id, utf8};
-        RegisterStringTableUtf8(nullptr, &row, 1);
-        AfxLoadString(id, text);
-    }
-    return text;
+    return LoadStringOrRegister(id, utf8);
 }
 
 CGeometrie* Geom(CGraphicElem* e)
@@ -325,6 +322,11 @@ COneUsinage* CProfils_user::Clone()
         item->parametricsSize = parametricsSize;
     }
     item->ToBeReversed = ToBeReversed;
+    // A kind with facets (a model, a picture's relief): the copy's store, which its
+    // machinings will share, takes a copy of this one's.
+    if (CFacetGroup* facets = GetFacets())
+        if (CFacetGroup* store = item->GetFacets())
+            store->CopyFrom(*facets);
     if (doc)
         doc->AppendUsinage(item);
     int order = 1;
@@ -381,8 +383,12 @@ void CProfils_user::ComputeToolpath()
     const int strategyIndex = defUsi && defUsi->cycle ? defUsi->cycle->strategy : -1;
     if ((!machinedGeometry || machinedGeometry->IsEmpty()) && strategyIndex != STRATEGY_PARALLEL_PLANES)
         return;
-    if (IsTurningCycle(defUsi))
-        return;  // the lathe paths are the turning subsystem's
+    if (IsTurningCycle(defUsi)) {
+        // The path list is also the operation's alternate list: with two correctors the first
+        // run goes into it and the second into the second path list.
+        Turning_Path(*this, *path, path);
+        return;
+    }
     double A = 0, X = 0, Y = 0, Z = 0, D = 0;
     GetReferences(&A, &X, &Y, &Z, &D);
     auto* mill = defUsi ? dynamic_cast<CCycles_fraisage*>(defUsi->cycle) : nullptr;
@@ -513,6 +519,22 @@ int CProfils_user::GetTreeInfo(PP_Mivo_SHAPE_INFOS* r)
         u.Start_Ext_Angle = t->start_ext_angle.GetValue();
         u.End_Ext_Distance = t->end_ext_distance;
         u.End_Ext_Angle = t->end_ext_angle.GetValue();
+        const double diameter = tool ? tool->GetDiameter() : 0.0;
+        const CString pass = t->Z_PROF_PASS.GetText();
+        if (t->cycle_type == TURN_CYCLE_THREAD)
+            u.Pass = diameter - Overlap_To_Step_D(pass, tool ? tool->cut_conditions.DSD.GetText().GetString() : "",
+                                                  diameter);
+        else
+            u.Pass = Overlap_To_Step_D(pass, tool ? tool->cut_conditions.DLD.GetText().GetString() : "", diameter);
+        u.Approach_X = t->approach_x.GetValue();
+        u.Approach_Y = 0.0;
+        u.Approach_Z = t->approach_z.GetValue();
+        u.Thread_Angle = t->thread_angle.GetValue();
+        u.Thread_Count = t->NB_FILETS.GetValue();
+        u.Thread_Depth = t->DEPTH.GetValue();
+        u.Thread_Step = t->STEP.GetValue();
+        u.Thread_Step_2 = t->STEP2.GetValue();
+        u.Thread_Variable = t->VARIABLE;
     } else if (dynamic_cast<CCycles_fraisage*>(cycle)) {
         Shape_FillMillTech(r->Mill, defUsi);
     }

@@ -18,20 +18,8 @@
 
 IMPLEMENT_SERIAL(CImageElem, CGraphicElem, 1)
 
+// The texture belongs to the context that made it; FreeTexture deletes it there.
 CBitmapExMivo::~CBitmapExMivo() = default;
-
-void CBitmapExMivo::SetPixels(int width, int height, const std::vector<unsigned char>& bgra)
-{
-    if (width <= 0 || height <= 0 || bgra.size() < static_cast<size_t>(width) * height * 4) {
-        m_Width = m_Height = m_Stride = 0;
-        m_Pixels.clear();
-        return;
-    }
-    m_Width = width;
-    m_Height = height;
-    m_Stride = width * 4;
-    m_Pixels.assign(bgra.begin(), bgra.begin() + static_cast<long>(width) * height * 4);
-}
 
 int CBitmapExMivo::TextureSize(int n)
 {

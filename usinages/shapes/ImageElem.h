@@ -7,18 +7,13 @@
 
 #include "cad_io/FacetGroup.h"
 #include "geometry/GraphicElem.h"
+#include "shapes/BitmapEx.h"
 
-// 32-bit picture: pixels blue, green, red, alpha, bottom row first.
-class CBitmapExMivo {
+// The picture with the OpenGL texture under which the 3D view shows it.
+class CBitmapExMivo : public CBitmapEx {
 public:
     CBitmapExMivo() = default;
-    ~CBitmapExMivo();
-    CBitmapExMivo(const CBitmapExMivo&) = delete;
-    CBitmapExMivo& operator=(const CBitmapExMivo&) = delete;
-
-    // Takes width x height pixels (4 bytes each, rows bottom first, no padding).
-    void SetPixels(int width, int height, const std::vector<unsigned char>& bgra);
-    bool HasPixels() const { return m_Width > 0 && m_Height > 0 && !m_Pixels.empty(); }
+    ~CBitmapExMivo() override;
 
     // Draws the picture, making its texture and display list at the first call.
     void DrawGL(int* listHolder, const CFacetGroup* relief, double width, double height, CVector topLeft,
@@ -30,10 +25,6 @@ public:
     // Smallest power of two from 2 on that is not below n.
     static int TextureSize(int n);
 
-    int m_Width = 0;
-    int m_Height = 0;
-    int m_Stride = 0;
-    std::vector<unsigned char> m_Pixels;
     unsigned int m_Texture = 0;
 };
 

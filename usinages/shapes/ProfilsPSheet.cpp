@@ -5,27 +5,25 @@
 #include <cstring>
 
 #include "base/CArchive.h"
+#include "base/dynlib.h"
+#include "base/msgbox.h"
 #include "base/filesys.h"
 #include "base/strtable.h"
 #include "expressions/ParamLine.h"
 #include "expressions/RecordReaders.h"
 #include "geometry/GraphicElem.h"
 #include "shapes/ProfilsUserElement.h"
+#include "shapes/ShapePages.h"
 
 namespace {
 
 constexpr UINT IDS_SHEET_CAPTION = 106;
 constexpr UINT IDS_BUILT_PROFILE = 250;
+constexpr UINT IDS_CANNOT_OPEN = 111;
 
 CString Text(UINT id, const char* utf8)
 {
-    CString text;
-    if (!AfxLoadString(id, text)) {
-        const StringTableRow row = {id, utf8};
-        RegisterStringTableUtf8(nullptr, &row, 1);
-        AfxLoadString(id, text);
-    }
-    return text;
+    return LoadStringOrRegister(id, utf8);
 }
 
 }  // namespace
@@ -98,15 +96,58 @@ void CProfils_PSheet::BuildPages()
     while (GetPageCount() > 0)
         RemovePage(0);
     delete m_Geom;
-    m_Geom = new CProfils_Page_Geom_err(106, nullptr);
+    m_Geom = nullptr;
+    if (pluginPath.IsEmpty()) {
+        m_Module = nullptr;
+        m_Geom = new CProfils_Page_Geom_err(106, nullptr);
+        AddPage(m_Geom);
+        AddPage(&m_Usi);
+        return;
+    }
+    if (CGeomPage* page = Shape_NewBuiltInPage(pluginPath)) {
+        m_Module = nullptr;
+        m_Geom = page;
+        AddPage(m_Geom);
+        AddPage(&m_Usi);
+        m_Usi.shapeKind = (pluginPath == "**1**" || pluginPath == "**3**") ? 3 : pluginPath == "**2**" ? 4 : 0;
+        return;
+    }
+    // A profile plug-in: its library (normally loaded by the main frame's scan) makes the page.
+    const CString cannotOpen = Text(IDS_CANNOT_OPEN, "Impossible d'ouvrir:") + pluginPath;
+    if (!m_Module)
+        m_Module = LoadLibrary(pluginPath);
+    if (!m_Module) {
+        auto* page = new CProfils_Page_Geom_err(106, nullptr);
+        page->message = cannotOpen;
+        m_Geom = page;
+    } else {
+        typedef CGeomPage* (*CreatePageFn)(CPtrList* elements);
+        auto create = reinterpret_cast<CreatePageFn>(GetProcAddress(m_Module, "Create_Profils_Page_Geom"));
+        if (!create) {
+            AfxMessageBox("Bad DLL, Routine not found", MB_OK);
+            FreeLibrary(m_Module);
+            m_Module = nullptr;
+            auto* page = new CProfils_Page_Geom_err(106, nullptr);
+            page->message = cannotOpen;
+            m_Geom = page;
+        } else {
+            HMODULE previous = AfxGetResourceHandle();
+            AfxSetResourceHandle(m_Module);
+            m_Geom = create(&elements);
+            if (previous)
+                AfxSetResourceHandle(previous);
+            if (!m_Geom) {
+                // A page is always there, also when the plug-in makes none.
+                auto* page = new CProfils_Page_Geom_err(106, nullptr);
+                page->message = cannotOpen;
+                m_Geom = page;
+            }
+        }
+    }
     AddPage(m_Geom);
-    AddPage(&m_Usi);
-    if (pluginPath == "**1**" || pluginPath == "**3**")
-        m_Usi.shapeKind = 3;
-    else if (pluginPath == "**2**")
-        m_Usi.shapeKind = 4;
-    else if (pluginPath == "**4**" || pluginPath == "**5**")
-        m_Usi.shapeKind = 0;
+    // Only the installation's shape plug-ins are machined.
+    if (pluginPath.Find("formes") >= 0)
+        AddPage(&m_Usi);
 }
 
 void CProfils_PSheet::CopyFrom(const CProfils_PSheet& other)
@@ -116,6 +157,7 @@ void CProfils_PSheet::CopyFrom(const CProfils_PSheet& other)
     m_Usi.shapeKind = other.m_Usi.shapeKind;
     m_Usi.libraryPath = other.m_Usi.libraryPath;
     pluginPath = other.pluginPath;
+    m_Module = other.m_Module;
 }
 
 void CProfils_PSheet::DeleteUserElements()

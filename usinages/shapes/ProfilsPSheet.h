@@ -9,6 +9,7 @@
 #include "base/collections.h"
 #include "expressions/FormulaValue.h"
 #include "operations/OneUsinage.h"
+#include "base/dynlib.h"
 #include "ui/PropertySheet.h"
 
 class CArchive;
@@ -72,11 +73,13 @@ public:
 
     void SetProfile(COneUsinage* operation) { m_Usi.operation = operation; }
     COneUsinage* GetProfile() const { return m_Usi.operation; }
-    // The pages for the plug-in path. Built-in and plug-in shape pages come with the shapes
-    // that use them; here every path gets the default page.
+    // The pages for the plug-in path: the default page for an empty path, the built-in page
+    // of a pseudo path ("**1**" to "**5**"), else the page that the plug-in library makes
+    // (Create_Profils_Page_Geom), or the default page with the reason when it cannot. The
+    // machining page follows, for a plug-in only when its path lies in a "formes" folder.
     void BuildPages();
-    // The geometry page's values, the machining page's kind and path, the plug-in path; not
-    // the definitions.
+    // The geometry page's values, the machining page's kind and path, the plug-in path and
+    // its library; not the definitions.
     void CopyFrom(const CProfils_PSheet& other);
     // Deletes the element list's entries by the kind the flag names.
     void DeleteUserElements();
@@ -101,4 +104,6 @@ protected:
 private:
     CGeomPage* m_Geom = nullptr;
     CProfils_Page_Usi m_Usi;
+    // The plug-in library; never freed by the sheet once it made a page.
+    HMODULE m_Module = nullptr;
 };

@@ -36,15 +36,34 @@ cat >"$SCRATCH/steps.sh" <<'STEPS'
 open_into() {
   xdotool windowfocus --sync "$1" || true
   xdotool key --window "$1" ctrl+o
-  local dialog
+  local dialog try i
   dialog=$(wait_window "^Open$")
-  sleep 0.5
-  xdotool type --delay 10 "$2"
-  xdotool key Return
+  # A loaded machine may lose keys typed before the dialog has its focus: the path is typed
+  # again until the dialog goes.
+  for try in 1 2 3 4 5; do
+    xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+    sleep 0.5
+    xdotool key ctrl+a
+    xdotool type --delay 10 "$2"
+    xdotool key Return
+    for i in $(seq 1 25); do
+      xdotool search --onlyvisible --name "^Open$" >/dev/null 2>&1 || break
+      sleep 0.2
+    done
+    xdotool search --onlyvisible --name "^Open$" >/dev/null 2>&1 || break
+  done
   # Message 73: the workspace is not empty; "Oui" is the default button.
-  wait_window "^Mivo$" >/dev/null
-  sleep 0.5
-  xdotool key Return
+  local box
+  box=$(wait_window "^Mivo$")
+  for try in 1 2 3 4 5; do
+    xdotool windowfocus --sync "$box" 2>/dev/null || true
+    sleep 0.5
+    xdotool key Return
+    for i in $(seq 1 25); do
+      xdotool search --onlyvisible --name "^Mivo$" >/dev/null 2>&1 || return 0
+      sleep 0.2
+    done
+  done
 }
 wait_file() {
   for i in $(seq 1 150); do

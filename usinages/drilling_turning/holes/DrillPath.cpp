@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "drilling_turning/holes/DrillPath.h"
+#include "drilling_turning/holes/HoleMilling.h"
 #include "drilling_turning/holes/HoleShape.h"
 #include "drilling_turning/holes/Percage_dialog.h"
 #include "drilling_turning/holes/Percages.h"
@@ -29,8 +30,6 @@ namespace {
 constexpr double kTol = 0.0005;
 // More passes than this in one phase are not drilled one by one.
 constexpr double kMaxPasses = 100000.0;
-
-HoleMillingPathFn g_holeMilling = nullptr;
 
 bool HasDigit(const CString& text)
 {
@@ -373,11 +372,6 @@ void ThreadMilling(DrillState& st, const CCycles_percage_phases_drill& phase, bo
 }
 
 } // namespace
-
-void Set_Hole_Milling_Path(HoleMillingPathFn fn)
-{
-    g_holeMilling = fn;
-}
 
 void Drill_Phase_Moves(CGrElemTree& list, const CCycles_percages& cycle, const CTool& tool, DrillMovesState& state,
                        const CPosition& placed)
@@ -758,15 +752,25 @@ void CPercages::ComputeOnce(CGrElemTree& into, int computation, int computations
             state.current = current;
             Drill_Phase_Moves(list, *cycle, tool, state, placed);
             current = state.current;
-        } else if (g_holeMilling) {
-            int firstOfTwo = 0;
+        } else {
+            BYTE firstOfTwo = 0;
             if (computations == 2 && computation == 0 && causingPhase >= 0) {
                 const auto* m = dynamic_cast<const CCycles_percage_phases_mill*>(cycle->GetPhase(causingPhase));
                 firstOfTwo = m && m->correction > 1 ? 1 : 0;
             }
-            HoleMillingArgs args{cycle, &tool, &list, &current, firstOfTwo, radial ? 1 : 0,
-                                 placed.point.x, placed.point.y, placed.point.z, placed.diameter, placed.depth};
-            g_holeMilling(args);
+            Hole_Milling_Path(*cycle, tool, list, current, firstOfTwo, radial ? 1 : 0, placed);
+            // The tool-centre path of two computations only shows the tool: the controller
+            // takes the part contour with its compensation, so this one carries none.
+            if (computations == 2 && computation == 1)
+                for (POSITION pos = list.GetHeadPosition(); pos;) {
+                    POSITION at = pos;
+                    auto* r = dynamic_cast<CTech_infos_type*>(list.GetNext(pos));
+                    if (r && (r->GetKind() == TECH_CUTCOM_LEFT || r->GetKind() == TECH_CUTCOM_RIGHT ||
+                              r->GetKind() == TECH_CUTCOM_OFF)) {
+                        list.RemoveAt(at);
+                        delete r;
+                    }
+                }
         }
         // 10.
         AddRecord(list, TECH_SUB_END, numbers[k]);

@@ -84,16 +84,3 @@ private:
     friend struct PercagesReader;
 };
 
-// The per-hole milling moves of the hole-milling cycles (types 9 and 10): the milling path
-// registers itself here; without one those cycles get their links and records only.
-struct HoleMillingArgs {
-    class CCycles_percages* cycle;
-    const CTool* tool;
-    CGrElemTree* list;
-    CVector* current;
-    int firstOfTwo;
-    int radial;
-    double x, y, z, diameter, depth;
-};
-typedef void (*HoleMillingPathFn)(const HoleMillingArgs& args);
-void Set_Hole_Milling_Path(HoleMillingPathFn fn);

@@ -44,17 +44,17 @@ int Locate(CProfile& p, const CVector& q, double* t)
 
 } // namespace
 
-void Turn_Edge_Chamfers(TurnEdgeChamferArgs& a)
+bool Turn_Cut_To_Picked(CProfile& p, int side, const CVector picked[2], const CMatrix44& placement)
 {
-    CProfile& p = *a.profile;
-    CGrElemTree& path = *a.path;
     if (p.IsEmpty())
-        return;
-    // 1, 2. The zone points.
+        return false;
+    // 1, 2. The zone points: the profile's ends, or the picked points that lie on it.
     auto* first = dynamic_cast<CGeometrie*>(p.GetHead());
     auto* last = dynamic_cast<CGeometrie*>(p.GetTail());
+    if (!first || !last)
+        return false;
     CVector zone[2];
-    if (a.side == 1 || a.side == 3) {
+    if (side == 1 || side == 3) {
         zone[0] = Elem_StartPoint(*first);
         zone[1] = Elem_EndPoint(*last);
     } else {
@@ -62,10 +62,10 @@ void Turn_Edge_Chamfers(TurnEdgeChamferArgs& a)
         zone[1] = Elem_StartPoint(*first);
     }
     for (int i = 0; i < 2; ++i) {
-        CVector q = a.picked[i];
+        CVector q = picked[i];
         for (int k = 0; k < 4 && (q.y > kTol || q.x < -kTol); ++k)
             q = TurnedZ(q, -GEOM_PI / 2);
-        q.Transform(a.placement);
+        q.Transform(placement);
         q = CVector(q.z, q.x, q.y);
         double t = 0;
         if (Locate(p, q, &t) >= 0)
@@ -74,10 +74,17 @@ void Turn_Edge_Chamfers(TurnEdgeChamferArgs& a)
     // 3, 4.
     double t0 = 0, t1 = 0;
     const int i0 = Locate(p, zone[0], &t0), i1 = Locate(p, zone[1], &t1);
-    if (p.IsOpen() ? (i1 < i0 || (i1 == i0 && t1 < t0)) : a.side != 1)
+    if (p.IsOpen() ? (i1 < i0 || (i1 == i0 && t1 < t0)) : side != 1)
         std::swap(zone[0], zone[1]);
     p.CutAtNearest(zone[0], zone[1], nullptr, nullptr);
-    if (p.IsEmpty())
+    return !p.IsEmpty();
+}
+
+void Turn_Edge_Chamfers(TurnEdgeChamferArgs& a)
+{
+    CProfile& p = *a.profile;
+    CGrElemTree& path = *a.path;
+    if (!Turn_Cut_To_Picked(p, a.side, a.picked, a.placement))
         return;
     // 5.
     const double h = a.tool->cut_length.GetValue() / 2;

@@ -33,3 +33,8 @@ struct TurnEdgeChamferArgs {
 };
 
 void Turn_Edge_Chamfers(TurnEdgeChamferArgs& args);
+
+// The machined stretch of a turning profile: between its ends (the first element's start and
+// the last one's end, taken in the side's order) or the picked points (record form, placed by
+// the matrix) that lie on it, in the profile's order. False when nothing is left.
+bool Turn_Cut_To_Picked(CProfile& profile, int side, const CVector picked[2], const CMatrix44& placement);

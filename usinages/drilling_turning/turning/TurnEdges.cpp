@@ -95,24 +95,6 @@ double Turn_Tool_Edges(CVector edges[2], const CCycles_tournage& cycle, const CT
     return A;
 }
 
-signed char Vector_Direction_Code(const CVector& v)
-{
-    if (std::fabs(v.x) < kEdgeTol)
-        return v.y > 0 ? -2 : -1;
-    return v.x > 0 ? 1 : 0;
-}
-
-signed char Elem_Direction_Code(CGraphicElem* element)
-{
-    auto* g = dynamic_cast<CGeometrie*>(element);
-    if (!g)
-        return -1;
-    CVector a, b;
-    g->GetStartPoint(a.x, a.y, a.z);
-    g->GetEndPoint(b.x, b.y, b.z);
-    return Vector_Direction_Code(b - a);
-}
-
 int Profile_Runs_Backward(CProfile& profile)
 {
     auto* first = profile.IsEmpty() ? nullptr : dynamic_cast<CGeometrie*>(profile.GetHead());

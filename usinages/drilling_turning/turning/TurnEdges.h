@@ -1,6 +1,7 @@
 // The turning insert's two cutting edges, and the small direction tests of the turning path.
 #pragma once
 
+#include "geometry/Geometrie.h"  // Vector_Direction_Code, Elem_Direction_Code
 #include "geometry/Vector.h"
 #include "operations/OneUsinage.h"
 
@@ -15,10 +16,6 @@ class CTool;
 double Turn_Tool_Edges(CVector edges[2], const CCycles_tournage& cycle, const CTool& tool, int cycleKind,
                        double record[12], double offset[3]);
 
-// When |x| < 0.0005: -2 for y > 0, -1 otherwise; else 1 for x > 0, 0 otherwise.
-signed char Vector_Direction_Code(const CVector& v);
-// The code of the element's end point minus its start point.
-signed char Elem_Direction_Code(CGraphicElem* element);
 // 0 when the first start and the last end have one X (0.0005) and the end lies lower;
 // otherwise 1 when the end X is not greater than the start X, else 0.
 int Profile_Runs_Backward(CProfile& profile);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "base/CString.h"
 #include "contours/AxisOffset.h"
 #include "contours/Profile.h"
 #include "drilling_turning/turning/TurnChip.h"
@@ -225,4 +226,20 @@ void Turn_Parting_Path(TurnPartingArgs& A)
         path.AddTail(new CTech_infos_type(A.coupant != 0 ? TECH_CUTCOM_LEFT : TECH_CUTCOM_RIGHT, A.correctorNumber));
     Path_Set_Feed(path, FALSE, nullptr, A.riseFeed);
     AddSegment(path, CVector(x, Bottom, 0), CVector(x, P, 0));
+}
+
+void Turn_Parting_Faces(CTurnPartingSource* source, bool ownerIsPartingOff, double outlineTop, double faceLevels[2],
+                        double chamferSizes[2], int chamferTypes[2])
+{
+    faceLevels[0] = faceLevels[1] = outlineTop;
+    chamferSizes[0] = chamferSizes[1] = 0;
+    chamferTypes[0] = chamferTypes[1] = 0;
+    if (!ownerIsPartingOff || !source)
+        return;
+    double levels[2] = {0, 0};
+    CString secondText;
+    source->GetPartingValues(levels, &secondText, chamferSizes, chamferTypes);
+    secondText.Trim();
+    faceLevels[0] = levels[0] / 2;
+    faceLevels[1] = (secondText.IsEmpty() ? levels[0] : levels[1]) / 2;
 }

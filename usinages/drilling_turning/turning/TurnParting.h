@@ -8,6 +8,24 @@
 #include "geometry/Vector.h"
 
 class CProfile;
+class CString;
+
+// What the parting-off path reads of a parting-off operation (the operation kind that owns a
+// cycle page of kind code 4): the two level values of its page (the bar's and the part's
+// diameters; the second's text tells whether it was left empty) and the size and kind of its
+// two corners (0 none, 1 radius, 2 chamfer). The operation implements it.
+class CTurnPartingSource {
+public:
+    virtual ~CTurnPartingSource() = default;
+    virtual void GetPartingValues(double levels[2], CString* secondLevelText, double chamferSizes[2],
+                                  int chamferTypes[2]) = 0;
+};
+
+// The face levels and chamfers of a parting-off path: from the parting-off operation when the
+// cycle page was made for one (page kind code 4), halves of its two levels (the first for an
+// empty second) and its chamfers; otherwise both levels at the outline's top and no chamfer.
+void Turn_Parting_Faces(CTurnPartingSource* source, bool ownerIsPartingOff, double outlineTop, double faceLevels[2],
+                        double chamferSizes[2], int chamferTypes[2]);
 
 struct TurnPartingPoint {
     unsigned char flag = 0;  // 1: filled here (then 0)

@@ -44,6 +44,25 @@ void TurnList(CGraphicElemList& list, double angle)
         list.GetNext(pos)->Transform(m);
 }
 
+// The y of the segment's unit direction.
+double DirectionY(const CSegment_type& s)
+{
+    const CVector d = s.GetEnd() - s.GetStart();
+    const double n = std::hypot(d.x, d.y);
+    return n > 0 ? d.y / n : 0;
+}
+
+// Shortens the segment to its first half and returns the second half.
+CSegment_type* SplitAtMiddle(CSegment_type& s)
+{
+    const CVector a = s.GetStart(), b = s.GetEnd();
+    const CVector m = (a + b) * 0.5;
+    auto* half = static_cast<CSegment_type*>(s.Duplicate());
+    half->SetPoints(m, b);
+    s.SetPoints(a, m);
+    return half;
+}
+
 } // namespace
 
 void Profile_Angular_Limits(CProfile& profile, double minimum, double maximum)
@@ -86,6 +105,7 @@ void Profile_Angular_Limits(CProfile& profile, double minimum, double maximum)
     }
     // 3. Blends go with a removed neighbour; the kept neighbours are lengthened.
     std::vector<double> extendEnd(n, 0), extendStart(n, 0);
+    double blendRadius = 0;  // the radius of the last blend that went with a removed element
     for (size_t i = 0; i < n;) {
         if (!marked[i] || IsBlend(elems[i])) {
             ++i;
@@ -95,20 +115,28 @@ void Profile_Angular_Limits(CProfile& profile, double minimum, double maximum)
         while (j < n && marked[j])
             ++j;
         // run [i, j)
+        const size_t first = i;
+        for (size_t k = i; k < j; ++k)
+            if (IsBlend(elems[k]))
+                blendRadius = std::fabs(static_cast<CArc_type*>(elems[k])->GetRadius());
         if (j < n && IsBlend(elems[j])) {
-            const double r = std::fabs(static_cast<CArc_type*>(elems[j])->GetRadius());
+            blendRadius = std::fabs(static_cast<CArc_type*>(elems[j])->GetRadius());
             marked[j] = 1;
             if (j + 1 < n && !marked[j + 1])
-                extendStart[j + 1] += r;
+                extendStart[j + 1] += blendRadius;
             ++j;
         }
-        if (i > 0) {
-            CGeometrie* before = elems[i - 1];
+        if (first > 0) {
+            CGeometrie* before = elems[first - 1];
             if (IsBlend(before)) {
-                const double r = std::fabs(static_cast<CArc_type*>(before)->GetRadius());
-                marked[i - 1] = 1;
-                if (i >= 2 && !marked[i - 2])
-                    extendEnd[i - 2] += r;
+                blendRadius = std::fabs(static_cast<CArc_type*>(before)->GetRadius());
+                marked[first - 1] = 1;
+                if (first >= 2 && !marked[first - 2])
+                    extendEnd[first - 2] += blendRadius;
+            } else if (!marked[first - 1] && before->GetTurnDirection(*elems[first]) < 0) {
+                // Kept and turning against the run without a blend between them: it is
+                // lengthened by the blend radius met last (none yet: not at all).
+                extendEnd[first - 1] += blendRadius;
             }
         }
         i = j;
@@ -273,6 +301,7 @@ void Turn_Groove_Prepare(CProfile& profile, std::vector<CGrElemTree*>& runs, dou
     TurnList(profile, -angle);
     int s = 0;
     CGrElemTree* current = nullptr;
+    CSegment_type* previousSegment = nullptr;  // the last element placed, when a segment
     while (!profile.IsEmpty()) {
         CGraphicElem* e = profile.RemoveHead();
         CGeometrie* g = Geom(e);
@@ -307,16 +336,40 @@ void Turn_Groove_Prepare(CProfile& profile, std::vector<CGrElemTree*>& runs, dou
         g->GetTangentAt(&mid, &t);
         const double tl = std::hypot(t.x, t.y);
         const double tx = tl > 0 ? t.x / tl : 0;
-        if ((s == 0 && tx > -0.005) || (s == 1 && tx < 0.005)) {
+        auto* seg = dynamic_cast<CSegment_type*>(g);
+        const bool startsRun = (s == 0 && tx > -0.005) || (s == 1 && tx < 0.005);
+        if (startsRun) {
             s = 1 - s;
+            // A segment after a segment that runs down (or level) is cut at its middle: its
+            // first half closes the run before the change.
+            if (seg && current && !current->IsEmpty() && previousSegment && DirectionY(*previousSegment) < 5e-7) {
+                CSegment_type* half = SplitAtMiddle(*seg);
+                current->AddTail(seg);
+                previousSegment = seg;
+                seg = half;
+                g = half;
+            }
             if (current && !current->IsEmpty())
                 current = nullptr;
+        } else if (seg && !profile.IsEmpty() && DirectionY(*seg) > 5e-7) {
+            // A segment running up with a successor: its second half starts the next run.
+            CSegment_type* half = SplitAtMiddle(*seg);
+            if (!current) {
+                current = new CGrElemTree;
+                runs.push_back(current);
+            }
+            current->AddTail(seg);
+            current = nullptr;
+            s = 1 - s;
+            seg = half;
+            g = half;
         }
         if (!current) {
             current = new CGrElemTree;
             runs.push_back(current);
         }
         current->AddTail(g);
+        previousSegment = seg;
     }
     for (CGrElemTree* r : runs)
         TurnList(*r, angle);

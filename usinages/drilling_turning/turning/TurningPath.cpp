@@ -20,9 +20,11 @@
 #include "drilling_turning/turning/TurnMoves.h"
 #include "drilling_turning/turning/TurnParting.h"
 #include "drilling_turning/turning/TurnReshape.h"
+#include "drilling_turning/turning/TurnSpecialThreads.h"
 #include "drilling_turning/turning/TurnStartPoints.h"
 #include "drilling_turning/turning/TurnZone.h"
 #include "geometry/Arc_type.h"
+#include "geometry/Chains.h"
 #include "geometry/ElemDistance.h"
 #include "geometry/Geometrie.h"
 #include "geometry/Matrix44.h"
@@ -30,6 +32,10 @@
 #include "geometry/Tech_infos_type.h"
 #include "milling/OffsetTrim.h"
 #include "milling/PathRecords.h"
+#include "milling/ProfileLoading.h"
+#include "milling/PathContext.h"
+#include "milling/ChainMerge.h"
+#include "milling/OffsetSet.h"
 #include "operations/OneUsinage.h"
 #include "operations/OperationDocument.h"
 #include "operations/Strategies.h"
@@ -767,7 +773,47 @@ void ProfilePasses(TurnRun& run, CGrElemTree& path)
                 links.feeds[0] = run.feeds[FEED_RISE];
                 links.feeds[1] = run.feeds[FEED_WORK];
                 links.feeds[2] = run.feeds[FEED_PLUNGE];
-                Turn_Groove_Finish(runs, path, links);
+                if (c.Coupant == 2 && runs.size() > 1) {
+                    // Both corners: the runs alternate between two lists, each run of the second
+                    // turned round, which the second corner finishes with its own corrector.
+                    std::vector<CGrElemTree*> first, second;
+                    for (size_t k = 0; k < runs.size(); ++k) {
+                        if (k % 2 == 0) {
+                            first.push_back(runs[k]);
+                        } else {
+                            Elems_Reverse(*runs[k], 0, static_cast<int>(runs[k]->GetCount()), true);
+                            second.push_back(runs[k]);
+                        }
+                    }
+                    const CVector secondStart = FirstStart(*second.front());
+                    Turn_Groove_Finish(first, path, links);
+                    const int otherKind = compKind == TECH_CUTCOM_LEFT    ? TECH_CUTCOM_RIGHT
+                                          : compKind == TECH_CUTCOM_RIGHT ? TECH_CUTCOM_LEFT
+                                                                          : compKind;
+                    const int keptCorrector = run.corrector, keptSwitch = run.comp.vectorSwitch;
+                    run.corrector = run.comp.mode >= 1 ? static_cast<int>(run.tool.cor_radius2.GetValue()) : 0;
+                    run.comp.vectorSwitch = 1 - keptSwitch;
+                    CVector from;
+                    if (Turn_Last_Move(path, &from, nullptr))
+                        LinkPasses(run, path, otherKind, from, secondStart);
+                    if (run.comp.mode >= 1)
+                        Path_Set_Cutcom(run.comp.mode, otherKind, run.corrector, path, 1);
+                    if (run.comp.vectorMode >= 1)
+                        Path_Set_Vector_Record(path, run.comp.vectorSwitch, run.offsetVector[0], run.offsetVector[1],
+                                               run.offsetVector[2]);
+                    Path_Set_Feed(path, FALSE, nullptr, run.feeds[FEED_WORK]);
+                    links.compCode = otherKind;
+                    links.corrector = run.corrector;
+                    links.vectorSwitch = run.comp.vectorSwitch;
+                    Turn_Groove_Finish(second, path, links);
+                    // The next pass starts on the first corner; the last leaves the second's
+                    // corrector for the closing cancel.
+                    if (i + 1 < N)
+                        run.corrector = keptCorrector;
+                    run.comp.vectorSwitch = keptSwitch;
+                } else {
+                    Turn_Groove_Finish(runs, path, links);
+                }
                 anyPass = true;
                 lastReference = std::move(reference);
                 continue;
@@ -934,7 +980,7 @@ bool SweepRoughing(TurnRun& run, CGrElemTree& path)
     const int compKind = c.CORRECTOR == 0 ? 0 : ((run.direction == 0) != (run.side == 0) ? TECH_CUTCOM_LEFT : TECH_CUTCOM_RIGHT);
     CGrElemTree passes;
     Turn_Rough_Passes(passes, *zone, lines, run.side == 0 ? 1 : 0, run.direction == 1 ? 1 : 0,
-                      static_cast<BYTE>(run.kind == 2 ? 1 : 0), 1, c.CORRECTOR != 0, compKind, run.corrector, P,
+                      static_cast<BYTE>(run.kind == 2 || run.kind == 11 ? 1 : 0), 1, c.CORRECTOR != 0, compKind, run.corrector, P,
                       run.strategies->retract_radius.GetValue());
     if (!HasMove(passes)) {
         DeleteElems(&passes);
@@ -952,6 +998,46 @@ bool SweepRoughing(TurnRun& run, CGrElemTree& path)
         CGeometrie* g = m;
         Turn_Break_Chip(run.chipType, path, c.CORRECTOR, &g, run.chipValue, run.chipRetract, run.chipPause);
     };
+    // Least-wear roughing holds back the moves that continue a stroke (along the contour, back
+    // to the line before) and the records among them; before the next link they are cut as
+    // their merge with the chord from their start to their end, which stays on the stock's
+    // side of them.
+    const bool leastWear = run.kind == 11;
+    bool strokeCut = false;  // the stroke itself is cut; what continues it may be held back
+    CProfile stored;
+    CGrElemTree storedRecords;
+    auto flushStored = [&]() {
+        if (!HasMove(stored)) {
+            stored.DeleteAll();
+        } else {
+            CProfile merged;
+            merged.CopyFrom(stored);
+            CSegment_type chord(FirstStart(stored), LastEnd(stored));
+            if (chord.GetLength() >= kTol)
+                Chain_Merge_Segment(merged, chord);
+            // A merge that leaves the continuing moves for the part's side is not taken.
+            bool clear = HasMove(merged) && FirstStart(merged).Dist(FirstStart(stored)) < kTol &&
+                         LastEnd(merged).Dist(LastEnd(stored)) < kTol;
+            for (POSITION q = merged.GetHeadPosition(); q && clear;)
+                if (auto* seg = dynamic_cast<CSegment_type*>(Move(merged.GetNext(q))))
+                    clear = !Turn_Move_Crosses(seg->GetStart(), seg->GetEnd(), &reference);
+            CProfile& take = clear ? merged : stored;
+            while (!take.IsEmpty()) {
+                CGraphicElem* e = take.RemoveHead();
+                CGeometrie* m = Move(e);
+                if (!m || m->GetLength() < kTol) {
+                    delete e;
+                    continue;
+                }
+                Path_Set_Feed(path, FALSE, nullptr, run.feeds[FEED_WORK]);
+                cut(m);
+            }
+            merged.DeleteAll();
+            stored.DeleteAll();
+        }
+        while (!storedRecords.IsEmpty())
+            path.AddTail(storedRecords.RemoveHead());
+    };
     while (!passes.IsEmpty()) {
         CGraphicElem* e = passes.RemoveHead();
         if (auto* r = dynamic_cast<CTech_infos_type*>(e)) {
@@ -961,7 +1047,11 @@ bool SweepRoughing(TurnRun& run, CGrElemTree& path)
             } else if (r->GetKind() == TECH_BLOCK_BEGIN || r->GetKind() == TECH_BLOCK_END) {
                 if (!first)
                     plunge = r->GetKind() == TECH_BLOCK_BEGIN;
+                if (plunge)
+                    strokeCut = false;
                 delete r;
+            } else if (leastWear && HasMove(stored)) {
+                storedRecords.AddTail(r);
             } else {
                 path.AddTail(r);
             }
@@ -979,10 +1069,20 @@ bool SweepRoughing(TurnRun& run, CGrElemTree& path)
             Path_Set_Feed(path, FALSE, nullptr, run.feeds[FEED_WORK]);
             cut(m);
             first = false;
+            strokeCut = true;
         } else if (std::hypot(S.x - L.x, S.y - L.y) < kTol) {
-            Path_Set_Feed(path, FALSE, nullptr, plunge ? run.feeds[FEED_PLUNGE] : run.feeds[FEED_WORK]);
-            cut(m);
+            if (leastWear && !plunge && strokeCut) {
+                stored.AddTail(m);
+            } else {
+                strokeCut = strokeCut || !plunge;
+                if (leastWear)
+                    flushStored();
+                Path_Set_Feed(path, FALSE, nullptr, plunge ? run.feeds[FEED_PLUNGE] : run.feeds[FEED_WORK]);
+                cut(m);
+            }
         } else {
+            if (leastWear)
+                flushStored();
             CVector U;
             Turn_Angled_Retract(&L, &S, &U, downward, run.retractAngle, run.retractLength, run.feeds[FEED_RISE],
                                 c.CORRECTOR, path, 0, &unclosed, D);
@@ -1006,10 +1106,13 @@ bool SweepRoughing(TurnRun& run, CGrElemTree& path)
                 path.AddTail(new CSegment_type(U, S));
             Path_Set_Feed(path, FALSE, nullptr, plunge ? run.feeds[FEED_PLUNGE] : run.feeds[FEED_WORK]);
             cut(m);
+            strokeCut = !plunge;
         }
         L = endOfMove;
         lastStart = S;
     }
+    if (leastWear)
+        flushStored();
     // 7.
     if (std::fabs(run.chipPause) >= kTol)
         path.AddTail(new CTech_infos_type(TECH_PAUSE, run.chipPause));
@@ -1021,6 +1124,266 @@ bool SweepRoughing(TurnRun& run, CGrElemTree& path)
     RotateZ(reference, theta);
     run.roughReference.DeleteAll();
     run.roughReference.CopyFrom(reference);
+    cleanup();
+    return true;
+}
+
+// The distance from the point to the profile.
+double DistanceTo(const CProfile& profile, const CVector& p)
+{
+    CVector nearest;
+    CGraphicElem* elem = nullptr;
+    POSITION at = nullptr;
+    double d = GEOM_UNSET;
+    Chain_Nearest_Point(profile, 0, profile.GetCount(), &p, &nearest, &elem, &at, &d, 0);
+    return d;
+}
+
+// Kind 1: copies of the pass, from the stock box down to the pass, as the offset loops between
+// the box (widened by R) and the region of the part under the pass. False when the whole run
+// ends.
+bool CopyRoughing(TurnRun& run, CGrElemTree& path)
+{
+    CCycles_tournage& c = *run.cycle;
+    const double R = run.R;
+    // A pass depth of nothing puts the copies R apart.
+    const double P = std::fabs(run.passDepth) < kTol ? R : run.passDepth;
+    if (!(P > 0) || !(R > kTol))
+        return false;
+    CProfileList results;
+    OffsetProfile(run, run.profile, run.d0, run.maxCorner, results);
+    if (results.GetCount() != 1) {
+        DeleteProfiles(results);
+        return false;
+    }
+    std::unique_ptr<CProfile> pass(results.RemoveHead());
+    CProfile reference;
+    if (!ReferenceOffset(run, run.profile, run.d0, reference))
+        reference.CopyFrom(*pass);
+    // The retracts are kept off the line of the nose centre at the pass (not only off the
+    // pass itself, which the nose would cut into).
+    CProfile centre;
+    {
+        CProfileList at;
+        OffsetProfile(run, run.profile, run.d0 - R, run.maxCorner, at);
+        if (at.GetCount() == 1) {
+            CProfile* one = at.RemoveHead();
+            centre.TakeElems(*one);
+            centre.UpdateFlags();
+            delete one;
+        } else {
+            centre.CopyFrom(*pass);
+        }
+        DeleteProfiles(at);
+    }
+    auto cleanup = [&]() {
+        pass->DeleteAll();
+        reference.DeleteAll();
+        centre.DeleteAll();
+    };
+    // 1, 2.
+    const bool sideFlag = run.side == 0;
+    const double theta = run.sweepAngle;
+    pass->ComputeBox();
+    CVector lo, hi;
+    pass->GetBox(&lo, &hi);
+    RotateZ(*pass, theta);
+    RotateZ(reference, theta);
+    RotateZ(centre, theta);
+    reference.ComputeBox();
+    // 3. The box widened by R, and the part's side of the pass closed along its own box
+    // widened by 2R.
+    CProfile box;
+    {
+        const CVector k[5] = {{lo.x - R, lo.y - R, 0}, {lo.x - R, hi.y + R, 0}, {hi.x + R, hi.y + R, 0},
+                              {hi.x + R, lo.y - R, 0}, {lo.x - R, lo.y - R, 0}};
+        for (int i = 0; i < 4; ++i)
+            box.AddTail(new CSegment_type(k[i], k[i + 1]));
+        RotateZ(box, theta);
+        box.UpdateFlags();
+    }
+    // A point just inside the finished contour tells the part's side (a negative offset
+    // moves towards the stock).
+    CVector inside;
+    {
+        CProfileList in;
+        OffsetProfile(run, run.profile, std::min(0.01, R / 4), run.maxCorner, in);
+        if (in.IsEmpty()) {
+            box.DeleteAll();
+            cleanup();
+            return false;
+        }
+        CProfile& p = *in.GetHead();
+        RotateZ(p, theta);
+        for (POSITION pos = p.GetHeadPosition(); pos;)
+            if (CGeometrie* g = Move(p.GetNext(pos))) {
+                g->GetPointAt(0.5, &inside);
+                break;
+            }
+        DeleteProfiles(in);
+    }
+    CProfile island;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        island.DeleteAll();
+        island.CopyFrom(*pass);
+        if (attempt == 1)
+            island.Reverse();
+        Turn_Extend_To_Boundary(island, 2 * R, nullptr);
+        if (!island.IsOpen() && Chain_Contains_Point(island, inside))
+            break;
+        island.DeleteAll();
+    }
+    if (island.IsEmpty()) {
+        box.DeleteAll();
+        cleanup();
+        return false;
+    }
+    // The retracts keep out of the part's side widened by the nose radius (round its ends too).
+    {
+        CProfileList widened;
+        Chain_Offset_Uniform(widened, 0, R - 0.001, 2 * GEOM_PI + 1, island);
+        if (widened.GetCount() == 1) {
+            CProfile* one = widened.RemoveHead();
+            centre.DeleteAll();
+            centre.TakeElems(*one);
+            centre.UpdateFlags();
+            delete one;
+        }
+        DeleteProfiles(widened);
+    }
+    // 4. The loops, outward from the part: the wall (the box) and the island (the part).
+    std::vector<CGrElemTree*> loops;
+    {
+        CPathContext context;
+        COffsetSet& set = context.profileSet;
+        set.AddChain(box, 0, 0, 0);
+        set.AddChain(island, 0, 0, 0);
+        box.DeleteAll();
+        island.DeleteAll();
+        if (set.sourceCount == 2) {
+            Profiles_Orient_Pocket(set);
+            set.OffsetGenerations(run.contours, 1, R, P, 0, 0, run.maxCorner);
+            // 5.
+            if ((run.direction == 0) == !sideFlag)
+                set.ReverseGenerated();
+            set.TakeLoops(loops);
+        }
+    }
+    CGrElemTree passes;
+    for (CGrElemTree* loop : loops) {
+        while (!loop->IsEmpty())
+            passes.AddTail(loop->RemoveHead());
+        delete loop;
+    }
+    if (!HasMove(passes)) {
+        DeleteElems(&passes);
+        RotateZ(*pass, -theta);
+        cleanup();
+        return true;
+    }
+    // 6. No corrector number for this kind.
+    run.corrector = 0;
+    const int compKind = c.CORRECTOR == 0 ? 0 : ((run.direction == 0) != (run.side == 0) ? TECH_CUTCOM_LEFT : TECH_CUTCOM_RIGHT);
+    // 7. The walk.
+    const POSITION before = path.GetTailPosition();
+    bool plunge = false, first = true;
+    double d = -1;
+    CVector L;
+    CGeometrie* lastMove = nullptr;
+    auto cut = [&](CGeometrie* m) {
+        CGeometrie* g = m;
+        Turn_Break_Chip(run.chipType, path, c.CORRECTOR, &g, run.chipValue, run.chipRetract, run.chipPause);
+    };
+    auto crossesPasses = [&](const CVector& a, const CVector& b) {
+        if (Turn_Move_Crosses(a, b, &reference))
+            return true;
+        // Against the copies still to come: a link must not cut through them.
+        return Turn_Move_Crosses(a, b, &passes);
+    };
+    auto reversedEnd = [&]() {
+        CVector e = lastMove ? Elem_EndDirection(*lastMove) : CVector(1, 0, 0);
+        return e * -1.0;
+    };
+    while (!passes.IsEmpty()) {
+        CGraphicElem* e = passes.RemoveHead();
+        if (auto* r = dynamic_cast<CTech_infos_type*>(e)) {
+            if (r->GetKind() == TECH_FRAME_CLOSE) {
+                d = r->GetValue() == 0 ? -1 : 1;
+                delete r;
+            } else if (r->GetKind() == TECH_BLOCK_BEGIN || r->GetKind() == TECH_BLOCK_END) {
+                plunge = r->GetKind() == TECH_BLOCK_BEGIN;
+                delete r;
+            } else {
+                path.AddTail(r);
+            }
+            continue;
+        }
+        CGeometrie* m = Move(e);
+        if (!m || m->GetLength() < kTol) {
+            delete e;
+            continue;
+        }
+        const CVector S = Elem_StartPoint(*m);
+        const CVector endOfMove = Elem_EndPoint(*m);
+        const double feed = plunge ? run.feeds[FEED_PLUNGE] : run.feeds[FEED_WORK];
+        if (first) {
+            Path_Set_Cutcom(c.CORRECTOR, compKind, 0, path, 1);
+            Path_Set_Feed(path, FALSE, nullptr, feed);
+            cut(m);
+            first = false;
+        } else if (std::hypot(S.x - L.x, S.y - L.y) < kTol) {
+            Path_Set_Feed(path, FALSE, nullptr, feed);
+            path.AddTail(m);
+        } else {
+            double angle = run.retractAngle * d;
+            if (run.direction == 0 && (run.side == 0 || run.side == 1))
+                angle = -angle;
+            CVector U;
+            Turn_Angled_Retract(&L, &S, &U, run.side == 1 ? 1 : 0, angle, run.retractLength, run.feeds[FEED_RISE],
+                                c.CORRECTOR, path, 1, &centre, reversedEnd());
+            // A retract that went towards the part would bring the next start down nearer the
+            // part than the loop itself: the loop is then entered at its start.
+            if (DistanceTo(*pass, U) < DistanceTo(*pass, S) - kTol)
+                U = S;
+            if (crossesPasses(L, U) || crossesPasses(U, S)) {
+                CVector rlo, rhi;
+                reference.GetBox(&rlo, &rhi);
+                double level = run.side == 1 ? rlo.y - 2 * R : rhi.y + 2 * R;
+                const double feeds[4] = {run.feeds[FEED_RISE], run.feeds[FEED_RAPID], run.feeds[FEED_PLUNGE],
+                                         run.feeds[FEED_RAPID]};
+                const double extra[5] = {0, 0, 0, level, -1};
+                Turn_Link_Passes(feeds, path, *run.strategies, run.tool, run.side, c.CORRECTOR, 0, 0, compKind, 0,
+                                 &level, L, U, extra);
+            } else if (L.Dist(U) >= kTol) {
+                path.AddTail(new CSegment_type(L, U));
+            }
+            Path_Set_Feed(path, FALSE, nullptr, run.feeds[FEED_PLUNGE]);
+            Path_Set_Cutcom(c.CORRECTOR, compKind, 0, path, 1);
+            if (U.Dist(S) >= kTol)
+                path.AddTail(new CSegment_type(U, S));
+            Path_Set_Feed(path, FALSE, nullptr, feed);
+            cut(m);
+        }
+        L = endOfMove;
+        lastMove = Move(path.GetTail());
+        if (!lastMove)
+            lastMove = m;
+    }
+    // 8.
+    if (std::fabs(run.chipPause) >= kTol)
+        path.AddTail(new CTech_infos_type(TECH_PAUSE, run.chipPause));
+    double angle = run.retractAngle * d;
+    if (run.direction == 0)
+        angle = -angle;
+    Turn_Angled_Retract(&L, nullptr, nullptr, run.side != 0 ? 1 : 0, angle, run.retractLength, run.feeds[FEED_RISE],
+                        c.CORRECTOR, path, 1, &centre, reversedEnd());
+    Path_Set_Cutcom(c.CORRECTOR, TECH_CUTCOM_OFF, 0, path, 0);
+    // 9. Back by -theta.
+    TurnAppended(path, before, -theta);
+    RotateZ(reference, -theta);
+    run.roughReference.DeleteAll();
+    run.roughReference.CopyFrom(reference);
+    RotateZ(*pass, -theta);
     cleanup();
     return true;
 }
@@ -1451,7 +1814,11 @@ void PartingOff(TurnRun& run, CGrElemTree& path)
     a.cuttingDiameter = 2 * run.R;
     a.W = run.tool.cut_length.GetValue();
     a.D = run.tool.cut_conditions.DSD.GetValue();
-    a.faceLevels[0] = a.faceLevels[1] = hi.y;
+    // A cycle page made for a parting-off operation takes its levels and chamfers from it.
+    CTurnPartingSource* source = dynamic_cast<CTurnPartingSource*>(run.op);
+    if (!source && c.operation)
+        source = dynamic_cast<CTurnPartingSource*>(c.operation);
+    Turn_Parting_Faces(source, c.page_kind == 4, hi.y, a.faceLevels, a.chamferSizes, a.chamferTypes);
     a.workFeed = run.feeds[FEED_WORK];
     a.riseFeed = run.feeds[FEED_RISE];
     a.chipType = run.chipType;
@@ -1466,6 +1833,69 @@ void PartingOff(TurnRun& run, CGrElemTree& path)
     outline.DeleteAll();
 }
 
+// Kind 9: the drawn tooth space cut along the profile; then the end-of-thread record and the
+// retract.
+void SpecialThreads(TurnRun& run, CGrElemTree& path)
+{
+    CCycles_tournage& c = *run.cycle;
+    run.profile.DeleteAll();
+    if (!CloneElements(run, run.profile))
+        return;
+    TurnSpecialThreadArgs a;
+    a.path = &path;
+    a.threadPath = &run.profile;
+    a.toothForm = c.GetThreadProfile();
+    a.tool = &run.tool;
+    a.strategies = run.strategies;
+    a.side = run.side;
+    a.direction = c.direction;
+    a.mode = c.mode_picture;
+    a.lateralStep = c.MACH_ANGLE.GetValue();
+    a.levelDepth = run.passDepth;
+    a.levels = static_cast<int>(c.pass_count);
+    a.radialAllowance = run.allowZ;
+    a.axialAllowance = run.allowX;
+    a.starts = static_cast<int>(c.NB_FILETS.GetValue());
+    a.pitch = c.STEP.GetValue();
+    a.startAngle = c.thread_angle.GetValue();
+    a.compMode = c.CORRECTOR;
+    a.compKind = run.comp.kind;
+    a.corrector = run.corrector;
+    a.startExt[0] = run.startExt.type;
+    a.startExtDistance = run.startExt.distance;
+    a.startExtAngle = run.startExt.angle;
+    a.endExt[0] = run.endExt.type;
+    a.endExtDistance = run.endExt.distance;
+    a.endExtAngle = run.endExt.angle;
+    a.picked[0] = c.start_point;
+    a.picked[1] = c.end_point;
+    double A = 0, X = 0, Y = 0, Z = 0, D = 0;
+    run.op->GetReferences(&A, &X, &Y, &Z, &D);
+    a.placement.SetRotation(2, A * GEOM_PI / 180.0);
+    a.placement.SetTranslation(X, Y, Z);
+    a.kinds[0] = run.approachKinds[0];
+    a.kinds[1] = run.approachKinds[1];
+    a.distances[0] = run.approachValues[0];
+    a.distances[1] = run.approachValues[1];
+    a.angleCode = static_cast<BYTE>(std::clamp(static_cast<int>(c.approach_z.GetValue()), 0, 8));
+    a.startPoints[0] = run.approachPoints[0];
+    a.startPoints[1] = run.approachPoints[1];
+    a.feeds[0] = run.feeds[FEED_RISE];
+    a.feeds[1] = run.feeds[FEED_WORK];
+    a.feeds[2] = run.feeds[FEED_PLUNGE];
+    a.feeds[3] = run.feeds[FEED_RAPID];
+    a.edges[0] = run.edges[0];
+    a.edges[1] = run.edges[1];
+    for (int i = 0; i < 4; ++i)
+        a.limits[i] = CVector(run.edgeRecord[3 * i], run.edgeRecord[3 * i + 1], run.edgeRecord[3 * i + 2]);
+    Turn_Special_Threads(a);
+    if (!HasMove(path))
+        return;
+    path.AddTail(new CTech_infos_type(TECH_BLOCK_END_ALWAYS, 0.0));
+    AppendRetract(run, path, run.profile);
+    FinishList(run, path);
+}
+
 void RunOnce(TurnRun& run, CGrElemTree& path)
 {
     // 3. The spindle.
@@ -1473,8 +1903,10 @@ void RunOnce(TurnRun& run, CGrElemTree& path)
     const int kind = run.kind;
     if (kind < 0 || kind > 12)
         return;
-    if (kind == 9)
-        return;  // special threads: not built yet
+    if (kind == 9) {
+        SpecialThreads(run, path);
+        return;
+    }
     if (kind == 12) {
         run.profile.DeleteAll();
         if (!CloneElements(run, run.profile))
@@ -1522,7 +1954,7 @@ void RunOnce(TurnRun& run, CGrElemTree& path)
     }
     if (!PrepareProfile(run))
         return;
-    const bool sweep = run.kind == 0 || run.kind == 2;  // facing has become kind 0
+    const bool sweep = run.kind == 0 || run.kind == 2 || run.kind == 11;  // facing has become kind 0
     if (kind == 3 || kind == 4 || kind == 5 || kind == 10) {
         ProfilePasses(run, path);
     } else if (sweep) {
@@ -1531,15 +1963,18 @@ void RunOnce(TurnRun& run, CGrElemTree& path)
     } else if (kind == 6) {
         if (!GrooveRoughing(run, path))
             return;
+    } else if (kind == 1) {
+        if (!CopyRoughing(run, path))
+            return;
     } else {
-        return;  // copy, groove and least-wear roughing: not built yet
+        return;
     }
     if (!HasMove(path))
         return;
     AppendApproach(run, path);
     if (kind == 5 || kind == 9)
         path.AddTail(new CTech_infos_type(TECH_BLOCK_END_ALWAYS, 0.0));
-    if (sweep || kind == 6)
+    if (sweep || kind == 6 || kind == 1)
         AppendRetract(run, path, run.roughReference);
     FinishList(run, path);
 }
@@ -1570,6 +2005,12 @@ void Turning_Path(COneUsinage& operation, CGrElemTree& path, CGrElemTree* altern
     auto* cycle = def ? dynamic_cast<CCycles_tournage*>(def->cycle) : nullptr;
     if (!cycle)
         return;
+    // The definition's tool, with the definition's cutting conditions where it asks for them.
+    CTool tool;
+    {
+        CToolListPage page(CToolListPage::IDD_DOCUMENT);
+        Tool_Copy(*page.GetToolOf(def->tool_index, def->use_tool_cut_condition, def->cut_conditions), tool);
+    }
     Turn_Start_Points(nullptr, nullptr, 0, 0, nullptr, nullptr, 0);
     CStrategies defaults;
     auto makeRun = [&](TurnRun& run) {
@@ -1577,9 +2018,7 @@ void Turning_Path(COneUsinage& operation, CGrElemTree& path, CGrElemTree* altern
         run.cycle = cycle;
         run.strategies = def->strategies ? def->strategies : &defaults;
         run.kind = operation.strategy;
-        CToolListPage page(CToolListPage::IDD_DOCUMENT);
-        CCutConditions none;
-        Tool_Copy(*page.GetToolOf(def->tool_index, def->use_tool_cut_condition, def->cut_conditions), run.tool);
+        Tool_Copy(tool, run.tool);
         Prepare(run);
     };
     const bool twoRuns = cycle->CORRECTOR >= 2 && alternate;

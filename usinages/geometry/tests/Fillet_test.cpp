@@ -253,3 +253,42 @@ TEST_F(FilletTest, CircleAddByCentre)
     ExpectPoint(a->GetStart(), -3, 3);
     t.DeleteAll();
 }
+
+TEST_F(FilletTest, ArcBetweenTwoElementsThroughAPoint)
+{
+    // Two crossing segments, the point on the second one: the arc touches both and ends there.
+    CSegment_type a(-20, 0, 0, 20, 0, 0), b(0, -20, 0, 0, 20, 0);
+    const CVector p(0, 5, 0);
+    std::unique_ptr<CArc_type> arc(FilletArcBetween(a, b, p, CVector(4, 0, 0), CVector(0, 4, 0)));
+    ASSERT_NE(arc, nullptr);
+    ExpectPoint(arc->GetEnd(), 0, 5);
+    ExpectPoint(Centre(*arc), 5, 5);
+    EXPECT_NEAR(std::fabs(arc->GetRadius()), 5.0, 1e-6);
+    // From its touching point on the first element, counter-clockwise about the centre.
+    ExpectPoint(arc->GetStart(), 5, 0);
+    EXPECT_GT(arc->GetRadius(), 0.0);
+    EXPECT_NEAR(arc->GetSweepAngle(), 3 * GEOM_PI / 2, 1e-6);
+    // The elements are left as they were.
+    ExpectPoint(a.GetStart(), -20, 0);
+    ExpectPoint(b.GetEnd(), 0, 20);
+    // Two parallel lines and a point outside the band between them: no circle.
+    CSegment_type c(-20, 10, 0, 20, 10, 0);
+    EXPECT_EQ(FilletArcBetween(a, c, CVector(0, 15, 0), CVector(1, 1, 0), CVector(2, 9, 0)), nullptr);
+}
+
+TEST_F(FilletTest, ElementsRunningAgainstEachOther)
+{
+    CSegment_type s(0, 0, 0, 10, 0, 0), same(2, 0.001, 0, 10, 0, 0), back(10, 0, 0, 2, 0, 0);
+    EXPECT_FALSE(Elem_IsParallel(s, same));
+    EXPECT_TRUE(Elem_IsParallel(s, back));
+    CArc_type shortArc(CVector(10, 0, 0), CVector(0, 10, 0), CVector(-10, 0, 0));
+    CArc_type quarter(CVector(10, 0, 0), CVector(7.0710678, 7.0710678, 0), CVector(0, 10, 0));
+    // The same circle from the start swept past the end: almost the whole turn.
+    CArc_type passed(CVector(10, 0, 0), CVector(-7.0710678, -7.0710678, 0), CVector(7.0710678, -7.0710678, 0));
+    EXPECT_FALSE(Elem_IsParallel(quarter, shortArc));
+    EXPECT_TRUE(Elem_IsParallel(quarter, passed));
+    EXPECT_TRUE(Elem_IsParallel(passed, quarter));
+    EXPECT_FALSE(Elem_IsParallel(s, quarter));
+    CPoint_type p1(0, 0, 0), p2(1, 0, 0);
+    EXPECT_FALSE(Elem_IsParallel(p1, p2));
+}

@@ -25,6 +25,7 @@
 #include "tools/Cycles_fraisage.h"
 #include "tools/DefUsi.h"
 #include "tools/ToolList.h"
+#include "geometry/Arc_type.h"
 #include "geometry/ElemRecords.h"
 #include "geometry/Geometrie.h"
 #include "geometry/GrElemTree.h"
@@ -771,3 +772,36 @@ TEST(StrokeFont, AConvertedFontSystFont)
     FreeIntersections();
 }
 #endif
+
+TEST(OutlineFont, OnlyChainsThatComeBackToTheirStartAreContours)
+{
+    auto circle = [](double cx) {
+        auto* a = new CArc_type(CVector(cx + 2, 0, 0), CVector(cx + 2, 0, 0), 1, CVector(cx, 0, 0));
+        a->SetFullCircle();
+        return a;
+    };
+    // Letters made of single closed elements (an "o" of two circles): the first element of a
+    // contour is never compared with its own start, so none closes and none is handed over.
+    CGrElemTree single;
+    single.AddTail(circle(0));
+    single.AddTail(circle(10));
+    single.AddTail(circle(20));
+    EXPECT_TRUE(Outline_Closed_Contours(single).empty());
+    // A triangle, then a square: two contours.
+    CGrElemTree mixed;
+    const CVector t[3] = {CVector(0, 0, 0), CVector(5, 0, 0), CVector(0, 5, 0)};
+    for (int i = 0; i < 3; ++i)
+        mixed.AddTail(new CSegment_type(t[i], t[(i + 1) % 3]));
+    const CVector q[4] = {CVector(10, 0, 0), CVector(15, 0, 0), CVector(15, 5, 0), CVector(10, 5, 0)};
+    for (int i = 0; i < 4; ++i)
+        mixed.AddTail(new CSegment_type(q[i], q[(i + 1) % 4]));
+    const auto runs = Outline_Closed_Contours(mixed);
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0], std::make_pair(0, 3));
+    EXPECT_EQ(runs[1], std::make_pair(3, 4));
+    // A trailing stroke after the last contour belongs to none.
+    mixed.AddTail(new CSegment_type(CVector(30, 0, 0), CVector(31, 0, 0)));
+    EXPECT_EQ(Outline_Closed_Contours(mixed).size(), 2u);
+    DeleteElems(&single);
+    DeleteElems(&mixed);
+}

@@ -15,7 +15,11 @@
 #include "gl/OffscreenGL.h"
 #include "operations/GeomPool.h"
 #include "operations/tests/TestDocument.h"
+#include "drilling_turning/Transformation.h"
+#include "geometry/ElPick.h"
+#include "geometry/tests/ElemTestUtil.h"
 #include "shapes/ModelStl.h"
+#include "shapes/ShapePages.h"
 #include "shapes/ProfilsPSheet.h"
 #include "tools/Cycles_fraisage.h"
 #include "tools/DefUsi.h"
@@ -38,16 +42,7 @@ CFacetGroup* Mesh()
 
 std::string Store(COneUsinage& op)
 {
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        op.Serialize(ar);
-        ar.Close();
-    }
-    std::string bytes(static_cast<size_t>(file.GetLength()), '\0');
-    file.SeekToBegin();
-    file.Read(&bytes[0], static_cast<UINT>(bytes.size()));
-    return bytes;
+    return StoreToString([&](CArchive& ar) { op.Serialize(ar); });
 }
 
 // The polygons and lines a drawing call sends through the feedback buffer.
@@ -158,4 +153,102 @@ TEST(ModelStl, DrawnOnceIntoItsListWithEdgesWhenHighlighted)
     model.FreeGlResources();
     SetShadedMode(shaded);
     gl.DoneCurrent();
+}
+
+TEST(ModelStl, PlacedByItsReferencesAndPicked)
+{
+    CTestDocument doc;
+    doc.ownsOperations = true;
+    auto* head = new CModelStl(new CProfils_PSheet(nullptr, CString("**3**")), 2);
+    head->SetFacets(Mesh());
+    doc.Add(head);
+    CDlgSTL* page = head->GetStlPage();
+    ASSERT_NE(page, nullptr);
+    // The angle from 0 to 90 about the point (10, 0, 0): every vertex turns about it.
+    page->x.SetValue(10);
+    page->a.SetValue(90);
+    EXPECT_TRUE(head->ApplyReferences(0, 10, 0, 0, 0));
+    const CVector moved = head->GetFacets()->GetVertex(1).m_Position;  // was (10, 0, 1)
+    EXPECT_NEAR(moved.Dist(CVector(10, 0, 1)), 0, 1e-9);
+    EXPECT_NEAR(head->GetFacets()->GetVertex(0).m_Position.Dist(CVector(10, -10, 1)), 0, 1e-9);
+    EXPECT_NEAR(head->GetFacets()->GetVertex(2).m_Position.Dist(CVector(0, 0, 1)), 0, 1e-9);
+    // The box of the vertices.
+    CVector lo, hi;
+    head->ComputeBox(&lo, &hi);
+    EXPECT_NEAR(lo.Dist(CVector(0, -10, 1)), 0, 1e-9);
+    EXPECT_NEAR(hi.Dist(CVector(10, 0, 2)), 0, 1e-9);
+    // A move by a matrix moves the facets.
+    CMatrix44 shift;
+    shift.SetTranslation(0, 0, 5);
+    head->MoveBy(shift);
+    EXPECT_NEAR(head->GetFacets()->GetVertex(4).m_Position.z, 7, 1e-9);
+
+    // Picks: the vertex under the cursor (a top view, one unit a pixel).
+    const int at[2] = {0, 0};
+    CElPickList* picks = head->BuildPathList(at, CMatrix44(), 3);
+    ASSERT_NE(picks, nullptr);
+    EXPECT_EQ(picks->GetCount(), 1);
+    EXPECT_NEAR(picks->GetHead()->GetPickPoint().GetPosition().Dist(CVector(0, 0, 6)), 0, 1e-9);
+    EXPECT_EQ(picks->GetHead()->GetOwner(), head);
+    for (POSITION pos = picks->GetHeadPosition(); pos;)
+        delete picks->GetNext(pos);
+    delete picks;
+    const int away[2] = {50, 50};
+    EXPECT_EQ(head->BuildPathList(away, CMatrix44(), 3), nullptr);
+    page->display = 0;
+    EXPECT_EQ(head->BuildPathList(at, CMatrix44(), 3), nullptr);
+    page->display = 1;
+
+    // A pattern step stores the new point in the page, the angle stays.
+    CTransformation t;
+    t.Kind = CTransformation::KIND_TRANSLATION;
+    t.FirstX.SetValue(5);
+    head->ApplyPatternStep(&t, 2, 0);
+    EXPECT_DOUBLE_EQ(page->x.GetValue(), 20);
+    EXPECT_DOUBLE_EQ(page->a.GetValue(), 90);
+
+    // The list text shows the title of the model's file.
+    page->name = "/data/models/bracket part.stl";
+    EXPECT_STREQ(head->GetListText().GetString(), "Facettes bracket part");
+    head->state = USI_STATE_DISABLED;
+    EXPECT_STREQ(head->GetListText().GetString(), "XX Facettes bracket part");
+    head->state = USI_STATE_NORMAL;
+}
+
+TEST(ModelStl, CopiesOwnTheirFacets)
+{
+    CTestDocument doc;
+    doc.ownsOperations = true;
+    auto* head = new CModelStl(new CProfils_PSheet(nullptr, CString("**3**")), 2);
+    head->SetFacets(Mesh());
+    doc.Add(head);
+    for (int i = 1; i <= 2; ++i) {
+        auto* def = new CDefUsi;
+        def->SetCycle(new CCycles_fraisage(nullptr, CCycles_fraisage::CONTEXT_PROFILE, nullptr, 0, 0));
+        def->CreateStrategies(CStrategies::MODE_MILLING);
+        head->GetDefUsiList()->AddTail(def);
+        COneUsinage* m = head->NewMachining(def, i);
+        EXPECT_EQ(m->GetFacets(), head->GetFacets());
+        doc.Add(m);
+    }
+    auto* copy = dynamic_cast<CModelStl*>(head->Clone());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetKind(), KIND_FACET_MODEL);
+    EXPECT_NE(copy->group, head->group);
+    ASSERT_NE(copy->GetFacets(), head->GetFacets());
+    EXPECT_EQ(copy->GetFacets()->GetFacetCount(), 3);
+    std::vector<int> orders;
+    for (POSITION pos = doc.usinages.GetHeadPosition(); pos;) {
+        COneUsinage* op = doc.usinages.GetNext(pos);
+        if (op->group == copy->group && op != copy) {
+            orders.push_back(op->orderNumber);
+            EXPECT_EQ(op->GetFacets(), copy->GetFacets());
+        }
+    }
+    EXPECT_EQ(orders, (std::vector<int>{1, 2}));
+    // Deleting a machining leaves the head's facets whole (ASan).
+    COneUsinage* last = doc.usinages.GetTail();
+    doc.RemoveUsinage(last);
+    delete last;
+    EXPECT_EQ(copy->GetFacets()->GetFacetCount(), 3);
 }

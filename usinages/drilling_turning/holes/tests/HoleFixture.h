@@ -104,6 +104,20 @@ inline std::string Records(const std::vector<PathStep>& steps, std::initializer_
     return s;
 }
 
+// The spindle and feeds of the test tools.
+inline void SetTestCutConditions(CTool& t)
+{
+    t.cut_conditions.spindle.SetValue(1000);
+    t.cut_conditions.sens = 1;
+    t.cut_conditions.feed_values[FEED_RAPID] = 0;
+    t.cut_conditions.feed_values[FEED_WORK] = 200;
+    t.cut_conditions.feed_values[FEED_APPROACH] = 100;
+    t.cut_conditions.feed_values[FEED_RETRACT] = 300;
+    t.cut_conditions.feed_values[FEED_PLUNGE] = 50;
+    t.cut_conditions.feed_values[FEED_RISE] = 400;
+    t.cut_conditions.feed_values[FEED_STEPOVER] = 60;
+}
+
 class HoleFixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -114,16 +128,8 @@ protected:
         t->type = 1;
         t->diameter.SetValue(8);
         t->end_angle.SetValue(118);
-        t->cut_conditions.spindle.SetValue(1000);
-        t->cut_conditions.sens = 1;
+        SetTestCutConditions(*t);
         t->cut_conditions.DSD.SetValue(4);
-        t->cut_conditions.feed_values[FEED_RAPID] = 0;
-        t->cut_conditions.feed_values[FEED_WORK] = 200;
-        t->cut_conditions.feed_values[FEED_APPROACH] = 100;
-        t->cut_conditions.feed_values[FEED_RETRACT] = 300;
-        t->cut_conditions.feed_values[FEED_PLUNGE] = 50;
-        t->cut_conditions.feed_values[FEED_RISE] = 400;
-        t->cut_conditions.feed_values[FEED_STEPOVER] = 60;
         tool = t;
         Tool_DocumentList().AddTail(t);
         record = new CPercage_dialog;

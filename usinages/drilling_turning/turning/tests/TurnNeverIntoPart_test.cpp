@@ -240,8 +240,11 @@ public:
                 for (const Prim& q : prims)
                     std::printf("  %s (%.3f %.3f) (%.3f %.3f)\n", q.arc ? "arc" : "seg", q.a.x, q.a.y, q.b.x, q.b.y);
             }
-            const bool roughing = cfg.kind == 0 || cfg.kind == 2 || cfg.kind == 8;
-            if (!roughing || cfg.passes != 0)
+            const bool roughing = cfg.kind == 0 || cfg.kind == 1 || cfg.kind == 2 || cfg.kind == 8 || cfg.kind == 11;
+            // Copy roughing cuts within the pass's own box: a profile that hardly rises, or that
+            // a clipped insert flattens, leaves nothing to cut.
+            const bool flatCopy = cfg.kind == 1 && (cfg.toolType != 4 || ymax - ymin < 4 * cfg.R + 1);
+            if ((!roughing || cfg.passes != 0) && !flatCopy)
                 ++empty;
             return;
         }
@@ -319,7 +322,7 @@ TEST_F(TurnNeverIntoPart, RoughingCycles)
 {
     // Facing (kind 8) cuts the face at the box's maximum X, which this part model continues
     // beyond its end: it is checked by its own test.
-    RunCases(*this, {0, 2}, true);
+    RunCases(*this, {0, 1, 2, 11}, true);
 }
 
 void RunCases(TurnNeverIntoPart& t, const std::vector<int>& kinds, bool roughing)

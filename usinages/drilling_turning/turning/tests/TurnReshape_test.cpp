@@ -54,6 +54,30 @@ TEST(TurnReshape, AngularLimits)
     p.DeleteAll();
 }
 
+TEST(TurnReshape, AngularLimitsLengthenAgainstTheRemovedRun)
+{
+    // Only 45-degree chamfers are kept (limits 0.0004 apart: no arc is split). The chamfer
+    // before the radial turns against it (clockwise) without a blend; the blend after the
+    // radial goes with it, and its radius lengthens both kept chamfers.
+    const double q = 45 * GEOM_PI / 180;
+    const double h = std::sqrt(0.5);
+    const CVector bEnd(3 - h, 8 - h, 0);
+    CProfile p;
+    PolylineRs(p, {{0, 14, 0}, {2, 12, 0}, {2, 8, 0}});
+    auto* blend = new CArc_type(CVector(2, 8, 0), bEnd, 1, CVector(3, 8, 0));
+    blend->SetFilletMark(2);
+    p.AddTail(blend);
+    p.AddTail(new CSegment_type(bEnd, bEnd + CVector(2, -2, 0)));
+    p.UpdateFlags();
+    Profile_Angular_Limits(p, q - 0.0002, q + 0.0002);
+    const auto e = EndsRs(p);
+    ASSERT_EQ(e.size(), 2u);
+    EXPECT_TRUE(NearRs(e[0].second, 2 + h, 12 - h)) << e[0].second.x << " " << e[0].second.y;
+    EXPECT_TRUE(NearRs(e[1].first, bEnd.x - h, bEnd.y + h)) << e[1].first.x << " " << e[1].first.y;
+    EXPECT_EQ(p.IsOpen(), 1);
+    p.DeleteAll();
+}
+
 TEST(TurnReshape, PassClosedAlongItsWidenedBox)
 {
     CProfile pass;
@@ -82,6 +106,41 @@ TEST(TurnReshape, GrooveRuns)
     ASSERT_EQ(runs.size(), 2u);
     EXPECT_TRUE(NearRs(EndsRs(*runs[0])[0].first, 0, 10));
     EXPECT_TRUE(NearRs(EndsRs(*runs[1])[0].second, 6, 10));
+    for (CGrElemTree* r : runs) {
+        DeleteElems(r);
+        delete r;
+    }
+    runs.clear();
+    // A U-shaped groove: the bottom is cut at its middle, each half finishing the run of its
+    // flank.
+    CProfile u;
+    PolylineRs(u, {{0, 10, 0}, {0, 6, 0}, {4, 6, 0}, {4, 10, 0}});
+    Turn_Groove_Prepare(u, runs, GEOM_PI / 2);
+    ASSERT_EQ(runs.size(), 2u);
+    auto r0 = EndsRs(*runs[0]), r1 = EndsRs(*runs[1]);
+    ASSERT_EQ(r0.size(), 2u);
+    ASSERT_EQ(r1.size(), 2u);
+    EXPECT_TRUE(NearRs(r0[1].first, 0, 6));
+    EXPECT_TRUE(NearRs(r0[1].second, 2, 6));
+    EXPECT_TRUE(NearRs(r1[0].first, 2, 6));
+    EXPECT_TRUE(NearRs(r1[1].second, 4, 10));
+    for (CGrElemTree* r : runs) {
+        DeleteElems(r);
+        delete r;
+    }
+    runs.clear();
+    // Unturned: a segment rising on, with a successor, is cut too; its second half starts a
+    // run, and the level segment after it then starts the next.
+    CProfile rise;
+    PolylineRs(rise, {{0, 0, 0}, {5, 0, 0}, {10, 3, 0}, {15, 3, 0}});
+    Turn_Groove_Prepare(rise, runs, 0);
+    ASSERT_EQ(runs.size(), 3u);
+    r0 = EndsRs(*runs[0]);
+    ASSERT_EQ(r0.size(), 2u);
+    EXPECT_TRUE(NearRs(r0[1].second, 7.5, 1.5));
+    ASSERT_EQ(EndsRs(*runs[1]).size(), 1u);
+    EXPECT_TRUE(NearRs(EndsRs(*runs[1])[0].first, 7.5, 1.5));
+    EXPECT_TRUE(NearRs(EndsRs(*runs[2])[0].first, 10, 3));
     for (CGrElemTree* r : runs) {
         DeleteElems(r);
         delete r;

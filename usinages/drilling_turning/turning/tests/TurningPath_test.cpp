@@ -4,9 +4,14 @@
 #include <GL/gl.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 #include "TurnFixture.h"
+#include "drilling_turning/turning/TurnParting.h"
+#include "base/CArray.h"
+#include "geometry/DoubleArray.h"
 #include "gl/OffscreenGL.h"
 #include "operations/tests/TestDocument.h"
 
@@ -478,6 +483,98 @@ TEST_F(TurningPath, SweepRoughingStrokesStopAtTheAllowance)
     EXPECT_NEAR(two[1].a.x, 11, 1e-3);
 }
 
+TEST_F(TurningPath, CopyRoughingLoopsComeDownToThePass)
+{
+    Profile({{40, 10, 0}, {20, 10, 0}, {20, 15, 0}, {0, 15, 0}});
+    op->strategy = 1;
+    cycle->MACH_ANGLE.SetValue(0);
+    cycle->pass_count = 3;
+    cycle->Z_PROF_PASS = "1";
+    cycle->OFFSETX.SetValue(0.2);
+    cycle->OFFSETZ.SetValue(0.2);
+    // The radii of the loops' long axial cuts, from the pass upwards.
+    auto axialRadii = [](const std::vector<TurnStep>& steps) {
+        std::vector<double> r;
+        double feed = -1;
+        for (const TurnStep& st : steps) {
+            if (st.kind == TECH_FEED)
+                feed = st.value;
+            if (st.kind == -1 && feed == 200 && std::fabs(st.a.x - st.b.x) < 1e-9 && std::fabs(st.a.z - st.b.z) > 10)
+                r.push_back(st.a.x);
+        }
+        std::sort(r.begin(), r.end());
+        r.erase(std::unique(r.begin(), r.end(), [](double a, double b) { return std::fabs(a - b) < 1e-6; }), r.end());
+        return r;
+    };
+    const auto steps = Run();
+    // Three layers, a pass depth apart, the first at R + 0.2 above the small diameter; each
+    // loop also runs along the top of the box, coming down by the pass depth.
+    const auto radii = axialRadii(steps);
+    ASSERT_EQ(radii.size(), 6u);
+    EXPECT_NEAR(radii[0], 11, 1e-6);
+    EXPECT_NEAR(radii[1], 12, 1e-6);
+    EXPECT_NEAR(radii[2], 13, 1e-6);
+    EXPECT_NEAR(radii[5], 15.2, 1e-6);
+    // A pass depth of 0 puts them R apart.
+    cycle->Z_PROF_PASS = "0";
+    const auto tight = axialRadii(Run());
+    ASSERT_GE(tight.size(), 3u);
+    EXPECT_NEAR(tight[1] - tight[0], 0.8, 1e-6);
+    EXPECT_NEAR(tight[2] - tight[1], 0.8, 1e-6);
+    cycle->Z_PROF_PASS = "1";
+    const auto moves = TurnMovesOf(steps);
+    ASSERT_FALSE(moves.empty());
+    for (const TurnStep& st : steps)
+        if (st.kind == TECH_CUTCOM_LEFT || st.kind == TECH_CUTCOM_RIGHT || st.kind == TECH_CUTCOM_OFF) {
+            EXPECT_EQ(st.value, 0);
+        }
+    for (const TurnStep& s : moves)
+        for (const CVector& p : SampleMove(s))
+            EXPECT_GE(std::min({DistPointSegment(p, {40, 10, 0}, {20, 10, 0}),
+                                DistPointSegment(p, {20, 10, 0}, {20, 15, 0}),
+                                DistPointSegment(p, {20, 15, 0}, {0, 15, 0})}),
+                      1.0 - 0.0005);
+}
+
+TEST_F(TurningPath, LeastWearRoughingCutsTheChordsOfAHollow)
+{
+    // A hollow between the two diameters: mixed roughing follows its arc back up after each
+    // stroke, least-wear roughing cuts across the chord, which stays on the stock's side.
+    op->machinedGeometry->AddTail(new CSegment_type(CVector(40, 10, 0), CVector(20, 10, 0)));
+    const double h = 10 * std::sqrt(0.5);
+    op->machinedGeometry->AddTail(new CArc_type(CVector(20, 10, 0), CVector(20 - h, 20 - h, 0), CVector(10, 20, 0)));
+    op->machinedGeometry->AddTail(new CSegment_type(CVector(10, 20, 0), CVector(0, 20, 0)));
+    cycle->MACH_ANGLE.SetValue(0);
+    cycle->pass_count = 0;
+    cycle->Z_PROF_PASS = "2";
+    auto arcsAndDistance = [&](int kind, double* nearest) {
+        op->strategy = static_cast<signed char>(kind);
+        const auto moves = TurnMovesOf(Run());
+        int arcs = 0;
+        *nearest = 1e9;
+        for (const TurnStep& m : moves) {
+            arcs += m.kind == -2;
+            for (const CVector& p : SampleMove(m)) {
+                const double toArc = std::fabs(std::hypot(p.x - 20, p.y - 20) - 10);
+                const bool inArcSector = p.x <= 20 && p.y <= 20 && p.x >= 10 && p.y >= 10;
+                double d = std::min(DistPointSegment(p, {40, 10, 0}, {20, 10, 0}),
+                                    DistPointSegment(p, {10, 20, 0}, {0, 20, 0}));
+                if (inArcSector)
+                    d = std::min(d, toArc);
+                *nearest = std::min(*nearest, d);
+            }
+        }
+        return arcs;
+    };
+    double mixedNearest = 0, leastNearest = 0;
+    const int mixedArcs = arcsAndDistance(2, &mixedNearest);
+    const int leastArcs = arcsAndDistance(11, &leastNearest);
+    EXPECT_GT(mixedArcs, 0);
+    EXPECT_LT(leastArcs, mixedArcs);
+    EXPECT_GE(leastNearest, 0.8 - 0.0005);
+    EXPECT_GE(mixedNearest, 0.8 - 0.0005);
+}
+
 TEST_F(TurningPath, PartingOffADrawnOutline)
 {
     // The outline's stretch from radius 15 down to 5 at axial 10: the blade (width 3, nose
@@ -496,6 +593,76 @@ TEST_F(TurningPath, PartingOffADrawnOutline)
     EXPECT_NEAR(moves[0].b.x, 5, 1e-9);
     EXPECT_NEAR(moves[1].a.x, 5, 1e-9);
     EXPECT_NEAR(moves[1].b.x, 15, 1e-9);
+}
+
+// A parting-off operation as the operations build it: a user profile that hands its page's
+// values to the path.
+class PartingOffOperation : public CProfils_user, public CTurnPartingSource {
+public:
+    PartingOffOperation() : CProfils_user(1) {}
+    void GetPartingValues(double levels[2], CString* secondText, double sizes[2], int types[2]) override
+    {
+        levels[0] = bar;
+        levels[1] = part;
+        *secondText = partText;
+        for (int i = 0; i < 2; ++i) {
+            sizes[i] = chamferSizes[i];
+            types[i] = chamferTypes[i];
+        }
+    }
+    double bar = 40, part = 30;
+    CString partText = "30";
+    double chamferSizes[2] = {0, 0};
+    int chamferTypes[2] = {0, 0};
+};
+
+TEST_F(TurningPath, PartingOffTakesTheOperationsLevelsAndChamfers)
+{
+    PartingOffOperation parting;
+    parting.strategy = 7;
+    parting.SetDefUsi(definition);
+    parting.machinedGeometry->AddTail(new CSegment_type(CVector(10, 15, 0), CVector(10, 5, 0)));
+    tool->cut_length.SetValue(3);
+    auto run = [&]() {
+        CGrElemTree out;
+        Turning_Path(parting, out);
+        auto steps = TurnSteps(out);
+        DeleteElems(&out);
+        return steps;
+    };
+    // A page not made for a parting-off operation: the outline's top, no chamfer.
+    cycle->page_kind = 0;
+    const auto plain = TurnMovesOf(run());
+    ASSERT_FALSE(plain.empty());
+    EXPECT_NEAR(plain[0].a.x, 15, 1e-9);
+    // Made for one, without chamfers: the same plunge.
+    cycle->page_kind = 4;
+    EXPECT_EQ(TurnMovesOf(run()).size(), plain.size());
+    // Its chamfer on face 0 is cut on the way down, from half the bar's diameter.
+    parting.chamferTypes[0] = 2;
+    parting.chamferSizes[0] = 1;
+    // The chamfer pass runs across at half s + R above the face level.
+    auto acrossAt = [&](double x) {
+        for (const TurnStep& st : TurnMovesOf(run()))
+            if (std::fabs(st.a.x - x) < 1e-6 && std::fabs(st.b.x - x) < 1e-6 && std::fabs(st.a.z - st.b.z) > 0.1)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(acrossAt(20 + 0.5 + 0.8));
+    // On face 1: half the part's diameter, or the bar's when the part's text is empty.
+    parting.chamferTypes[0] = 0;
+    parting.chamferSizes[0] = 0;
+    parting.chamferTypes[1] = 2;
+    parting.chamferSizes[1] = 1;
+    EXPECT_TRUE(acrossAt(15 + 0.5 + 0.8));
+    parting.partText = "";
+    EXPECT_TRUE(acrossAt(20 + 0.5 + 0.8));
+    EXPECT_FALSE(acrossAt(15 + 0.5 + 0.8));
+    // A page not made for a parting-off operation ignores the operation's values.
+    cycle->page_kind = 0;
+    EXPECT_EQ(TurnMovesOf(run()).size(), plain.size());
+    parting.SetDefUsi(nullptr);
+    DeleteElems(parting.machinedGeometry);
 }
 
 TEST_F(TurningPath, FacingIsSweepRoughingOfTheFace)
@@ -612,6 +779,131 @@ TEST_F(TurningPath, EachRunClearsTheStartPointCache)
     const auto approach = Between(Run(), TECH_BLOCK_BEGIN, TECH_BLOCK_END);
     ASSERT_EQ(approach.size(), 1u);
     ExpectPoint(approach[0].a, 25.8 + 2, 0, 60, "approach of the second profile");
+}
+
+TEST_F(TurningPath, TwoCorrectorsFillTheAlternateAndSecondLists)
+{
+    Profile({{40, 10, 0}, {20, 10, 0}, {20, 15, 0}, {0, 15, 0}});
+    cycle->CORRECTOR = 3;
+    // The caller's list keeps what it holds; the first run (offset 0: the profile itself, for
+    // the control's own compensation) goes into the alternate list, the plain pass into the
+    // operation's second list.
+    path.AddTail(new CTech_infos_type(TECH_FEED, 123.0));
+    Turning_Path(*op, path, &alternate);
+    ASSERT_EQ(path.GetCount(), 1);
+    ASSERT_NE(op->secondPath, nullptr);
+    const auto first = Between(TurnSteps(alternate), TECH_BLOCK_END, TECH_CUTCOM_OFF);
+    const auto second = Between(TurnSteps(*op->secondPath), TECH_BLOCK_END, TECH_CUTCOM_OFF);
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    ExpectPoint(first[0].a, 10, 0, 40, "programmed profile");
+    ExpectPoint(second[0].a, 10.8, 0, 40, "nose centre");
+    // A second computation empties both lists first.
+    const int counts[2] = {static_cast<int>(alternate.GetCount()), static_cast<int>(op->secondPath->GetCount())};
+    Turning_Path(*op, path, &alternate);
+    EXPECT_EQ(alternate.GetCount(), counts[0]);
+    EXPECT_EQ(op->secondPath->GetCount(), counts[1]);
+    DeleteElems(op->secondPath);
+    delete op->secondPath;
+    op->secondPath = nullptr;
+}
+
+// The road of a real operation: a user profile machining on its geometry item's lists, whose
+// definition has the turning cycle page, computes its path when it is updated.
+TEST_F(TurningPath, ComputedByTheUserProfile)
+{
+    Profile({{40, 10, 0}, {20, 10, 0}, {20, 15, 0}, {0, 15, 0}});
+    const auto direct = Run();
+    CGrElemTree geometry, walls, second;
+    for (POSITION pos = op->machinedGeometry->GetHeadPosition(); pos;)
+        geometry.AddTail(static_cast<CGeometrie*>(op->machinedGeometry->GetNext(pos))->Duplicate());
+    CDoubleArray angles;
+    CByteArray types;
+    CStringArray overlaps;
+    for (int corrector : {1, 3}) {
+        SCOPED_TRACE(corrector);
+        CDefUsi* def = definition->Clone();
+        auto* turning = dynamic_cast<CCycles_tournage*>(def->cycle);
+        ASSERT_NE(turning, nullptr);
+        turning->strategy = 3;
+        turning->CORRECTOR = corrector;
+        auto machining = std::make_unique<CProfils_user>(nullptr, def, 1, 1, &geometry, &walls, &second, &geometry,
+                                                         &second, nullptr, &angles, &types, &overlaps, nullptr);
+        ASSERT_TRUE(machining->UpdateAfterEdit());
+        EXPECT_EQ(machining->strategy, 3);
+        const auto steps = TurnSteps(*machining->path);
+        if (corrector == 1) {
+            ASSERT_EQ(steps.size(), direct.size());
+            for (size_t i = 0; i < steps.size(); ++i) {
+                EXPECT_EQ(steps[i].kind, direct[i].kind) << i;
+                if (steps[i].kind < 0) {
+                    ExpectPoint(steps[i].a, direct[i].a.x, direct[i].a.y, direct[i].a.z, "start");
+                    ExpectPoint(steps[i].b, direct[i].b.x, direct[i].b.y, direct[i].b.z, "end");
+                }
+            }
+            EXPECT_EQ(machining->secondPath, nullptr);
+        } else {
+            // Two correctors: the path list holds the first run, the second list the other.
+            ASSERT_NE(machining->secondPath, nullptr);
+            ASSERT_NE(machining->secondPath, machining->path);
+            ExpectPoint(Between(steps, TECH_BLOCK_END, TECH_CUTCOM_OFF).at(0).a, 10, 0, 40, "first run");
+            ExpectPoint(Between(TurnSteps(*machining->secondPath), TECH_BLOCK_END, TECH_CUTCOM_OFF).at(0).a, 10.8, 0,
+                        40, "second run");
+        }
+    }
+    DeleteElems(&geometry);
+}
+
+// Groove finishing with both corners of the grooving insert: the runs alternate between the two
+// corners, the second corner's runs turned round and cut with its own corrector.
+TEST_F(TurningPath, GrooveFinishingWithBothCorners)
+{
+    Profile({{24, 20, 0}, {24, 14, 0}, {16, 14, 0}, {16, 20, 0}});
+    op->strategy = 10;
+    cycle->MACH_ANGLE.SetValue(90);
+    std::vector<std::vector<TurnStep>> groups;  // the cutting moves after each compensation record
+    std::vector<std::pair<int, double>> comps;
+    auto collect = [&](const std::vector<TurnStep>& steps) {
+        groups.clear();
+        comps.clear();
+        double feed = -1;
+        for (const TurnStep& st : steps) {
+            if (st.kind == TECH_FEED)
+                feed = st.value;
+            if (st.kind == TECH_CUTCOM_LEFT || st.kind == TECH_CUTCOM_RIGHT) {
+                if (comps.empty() || comps.back().first != st.kind || comps.back().second != st.value) {
+                    comps.push_back({st.kind, st.value});
+                    groups.emplace_back();
+                }
+            }
+            if (st.kind < 0 && feed == 200 && !groups.empty())
+                groups.back().push_back(st);
+        }
+    };
+    cycle->Coupant = 0;
+    collect(Run());
+    EXPECT_EQ(comps.size(), 1u);  // one corner
+    cycle->Coupant = 2;
+    collect(Run());
+    ASSERT_GE(comps.size(), 2u);
+    EXPECT_EQ(comps.back().second, 2);  // the second corner's corrector
+    EXPECT_EQ(comps.front().second, 1);
+    EXPECT_NE(comps.back().first, comps.front().first);
+    ASSERT_FALSE(groups.back().empty());
+    // Each corner goes down its own flank and ends at the middle of the bottom.
+    const std::vector<TurnStep>& last = groups.back();
+    EXPECT_LT(last.front().b.x, last.front().a.x - 1);
+    EXPECT_NEAR(last.back().b.z, 20, 0.0005);
+    EXPECT_NEAR(last.back().b.x, 14.8, 0.0005);
+    const auto steps = Run();
+    EXPECT_EQ(steps.back().kind, TECH_CUTCOM_OFF);
+    EXPECT_EQ(steps.back().value, 2);
+    const auto moves = TurnMovesOf(steps);
+    bool firstFlank = false;
+    for (const TurnStep& m : moves)
+        firstFlank |= std::fabs(m.a.z - m.b.z) < 1e-6 && m.b.x < m.a.x - 1 &&
+                      std::fabs(m.a.z - last.front().a.z) > 4;
+    EXPECT_TRUE(firstFlank);
 }
 
 }  // namespace

@@ -1,0 +1,45 @@
+// The program's in-memory picture: 32-bit pixels blue, green, red, alpha, bottom row first,
+// loaded from any picture file the image codecs read, and read from and written to BMP file
+// images in memory (the picture that documents embed).
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "base/wintypes.h"
+
+class CBitmapEx {
+public:
+    CBitmapEx() = default;
+    // Loads the file (see Load).
+    explicit CBitmapEx(const char* file);
+    virtual ~CBitmapEx();
+    CBitmapEx(const CBitmapEx&) = delete;
+    CBitmapEx& operator=(const CBitmapEx&) = delete;
+
+    bool HasPixels() const { return m_Width > 0 && m_Height > 0 && !m_Pixels.empty(); }
+    // Takes width x height pixels (4 bytes each, rows bottom first, no padding); too few bytes
+    // or a size of 0 leave the picture empty.
+    void SetPixels(int width, int height, const std::vector<unsigned char>& bgra);
+    // A picture file; one that does not load leaves the picture unchanged.
+    void Load(const char* file);
+    // The other's pixels, palette and headers' values, when it has pixels.
+    void CopyFrom(const CBitmapEx& other);
+    // A BMP file image of size bytes (8, 16, 24 or 32 bits a pixel, rows bottom first). The
+    // old pixels go first; an image that is cut short or of another kind gives no pixels.
+    void LoadFromBmpImage(const BYTE* image, size_t size);
+    // The 24-bit BMP file image of the picture; nothing without pixels.
+    std::vector<BYTE> SaveToBmpImage() const;
+    // Writes the 24-bit BMP file; false when it cannot be written or there are no pixels.
+    bool SaveBmpFile(const char* file) const;
+    // The size of the 32-bit pixel buffer (stride x height).
+    size_t GetPixelSize() const { return static_cast<size_t>(m_Stride) * static_cast<size_t>(m_Height); }
+    // The pixel at column x, row y (counted from the bottom); black outside the picture.
+    void GetPixelRGB(int x, int y, BYTE* red, BYTE* green, BYTE* blue) const;
+
+    int m_Width = 0;
+    int m_Height = 0;
+    int m_Stride = 0;          // bytes a row: width x 4
+    int m_PaletteCount = 0;    // entries of an 8-bit image's palette, kept after conversion
+    std::vector<unsigned char> m_Pixels;
+};
