@@ -57,35 +57,6 @@ void RemoveGouging(const CSourceReach& src, const CDoubleArray& distances, CGrEl
     }
 }
 
-// Closes the gaps within the tolerance between consecutive elements of a raw offset in chain
-// order (a corner that the walk took as tangent, two offsets that overlap by less than the
-// tolerance): the start of a segment moves onto the end before it, else the end of a segment
-// before onto the start of an arc. Left, the gaps add up over a short element between two of
-// them, and its neighbours' ends lie farther apart than the tolerance.
-void CloseRawGaps(CGrElemTree& raw, int open)
-{
-    std::vector<CGeometrie*> elems;
-    elems.reserve(static_cast<size_t>(raw.GetCount()));
-    for (POSITION pos = raw.GetHeadPosition(); pos;)
-        if (CGeometrie* g = dynamic_cast<CGeometrie*>(raw.GetNext(pos)); g && g->GetType() != 1)
-            elems.push_back(g);
-    const size_t n = elems.size();
-    for (size_t i = open ? 1 : 0; i < n; ++i) {
-        CGeometrie* prev = elems[(i + n - 1) % n];
-        CGeometrie* cur = elems[i];
-        if (prev == cur)
-            continue;
-        const CVector end = Elem_EndPoint(*prev), start = Elem_StartPoint(*cur);
-        const double gap2 = end.Dist2(start);
-        if (gap2 == 0.0 || gap2 >= GEOM_TOL2)
-            continue;
-        if (cur->GetType() == 2 && cur->GetLength() >= GEOM_TOL)
-            cur->SetStartPoint(end.x, end.y, end.z);
-        else if (prev->GetType() == 2 && prev->GetLength() >= GEOM_TOL)
-            prev->SetEndPoint(start.x, start.y, start.z);
-    }
-}
-
 // Chain_Remove_Degenerate for a raw offset in chain order: a run of elements shorter than
 // the tolerance (the offsets of fine chords on their inner side, say) that spans more than
 // the tolerance from the end of the element before it to the start of the one after it
@@ -297,9 +268,15 @@ void SettleEnds(CGrElemTree& pieces, bool closed)
             continue;
         if (g->GetMark() == OFFSET_MARK_CHORD)
             g->SetRole(MARK_JOIN);
-        const int a = nodes.Node(Elem_StartPoint(*g));
-        const int b = nodes.Node(Elem_EndPoint(*g));
-        list.push_back(Piece{g, a, b, false});
+        nodes.Node(Elem_StartPoint(*g));
+        nodes.Node(Elem_EndPoint(*g));
+        list.push_back(Piece{g, -1, -1, false});
+    }
+    // Every end to the nearest of all nodes (the node an end made or went to first may not be
+    // its nearest: a piece of 6e-4 between gaps of 2e-4 would fall on one node).
+    for (Piece& p : list) {
+        p.from = nodes.Node(Elem_StartPoint(*p.geom));
+        p.to = nodes.Node(Elem_EndPoint(*p.geom));
     }
     if (closed) {
         // A piece shorter than twice the tolerance from a node that more pieces leave than
@@ -394,7 +371,6 @@ void CleanAndChain(CProfileList& result, const CGraphicElemList& source, signed 
     CGrElemTree work, split;
     const CSourceReach reach(source);
     MoveUnindexed(raw, work);
-    CloseRawGaps(work, open);
     MergeDegenerateRuns(work, distances);
     RemoveWhollyNearer(reach, distances, work);
     Chain_Split_Crossings_With_Values(work, &distances);
