@@ -201,6 +201,17 @@ class CEndNodes {
 public:
     int Node(const CVector& p)
     {
+        const int best = Nearest(p, -1);
+        if (best >= 0)
+            return best;
+        m_Points.push_back(p);
+        m_Parent.push_back(static_cast<int>(m_Parent.size()));
+        m_Cells[Key(Cell(p.x), Cell(p.y))].push_back(static_cast<int>(m_Points.size()) - 1);
+        return static_cast<int>(m_Points.size()) - 1;
+    }
+    // The nearest node within the tolerance other than except, or -1.
+    int Nearest(const CVector& p, int except) const
+    {
         const long long cx = Cell(p.x), cy = Cell(p.y);
         int best = -1;
         double bestD2 = GEOM_TOL2;
@@ -211,18 +222,13 @@ public:
                     continue;
                 for (int k : it->second) {
                     const double d2 = m_Points[k].Dist2XY(p);
-                    if (d2 < bestD2) {
+                    if (d2 < bestD2 && k != except) {
                         bestD2 = d2;
                         best = k;
                     }
                 }
             }
-        if (best >= 0)
-            return best;
-        m_Points.push_back(p);
-        m_Parent.push_back(static_cast<int>(m_Parent.size()));
-        m_Cells[Key(cx, cy)].push_back(static_cast<int>(m_Points.size()) - 1);
-        return static_cast<int>(m_Points.size()) - 1;
+        return best;
     }
     // The node a node was made one with (itself when none).
     int Find(int node)
@@ -277,6 +283,38 @@ void SettleEnds(CGrElemTree& pieces, bool closed)
     for (Piece& p : list) {
         p.from = nodes.Node(Elem_StartPoint(*p.geom));
         p.to = nodes.Node(Elem_EndPoint(*p.geom));
+    }
+    if (closed) {
+        // A piece whose ends fell on one node, with an end within the tolerance of another
+        // node, goes from (or to) that one instead where each of the two has one other piece
+        // only and they lack that: two gaps within the tolerance either side of a short
+        // piece span more than the tolerance, and the loop would open there.
+        std::vector<int> balance(static_cast<size_t>(nodes.Count()), 0);
+        std::vector<int> degree(static_cast<size_t>(nodes.Count()), 0);
+        for (const Piece& p : list)
+            if (p.from != p.to) {
+                ++balance[p.from];
+                --balance[p.to];
+                ++degree[p.from];
+                ++degree[p.to];
+            }
+        for (Piece& p : list) {
+            if (p.from != p.to || p.geom->IsClosed() || degree[p.from] != 1)
+                continue;
+            const int n = p.from;
+            const int x = nodes.Nearest(Elem_StartPoint(*p.geom), n);
+            const int y = nodes.Nearest(Elem_EndPoint(*p.geom), n);
+            if (x >= 0 && degree[x] == 1 && balance[x] < 0 && balance[n] > 0)
+                p.from = x;
+            else if (y >= 0 && degree[y] == 1 && balance[y] > 0 && balance[n] < 0)
+                p.to = y;
+            else
+                continue;
+            ++balance[p.from];
+            --balance[p.to];
+            ++degree[p.from];
+            ++degree[p.to];
+        }
     }
     if (closed) {
         // A piece shorter than twice the tolerance from a node that more pieces leave than
