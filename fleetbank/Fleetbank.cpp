@@ -5,12 +5,47 @@
 
 #include "base/msgbox.h"
 #include "base/strtable.h"
+#include "controls/ListCtrlEx.h"
+#include "controls/TabPages.h"
 #include "expressions/RecordReaders.h"
 #include "fleetbank/OneMachine.h"
+#include "ui/ImageList.h"
 
 namespace {
 
 const StringTableRow kFleetbankStrings[] = {
+    {1, "Propriétés"},
+    {2, "Ports"},
+    {3, "Reception"},
+    {4, "Emission"},
+    {5, "Numero"},
+    {6, "Machine"},
+    {7, "Description"},
+    {9, "Dossier"},
+    {10, "Centre d'usinage"},
+    {11, "Fraiseuse"},
+    {12, "Aucun"},
+    {13, "Impaire"},
+    {14, "Paire"},
+    {15, "Marque"},
+    {16, "Espace"},
+    {17, "Tous ASCII < 32"},
+    {18, "ASCII 0"},
+    {19, "CtsRts"},
+    {20, "CtsDtr"},
+    {21, "DsrRts"},
+    {22, "DsrDtr"},
+    {23, "XonXoff"},
+    {24, "Tour"},
+    {25, "XonXoff + RtsCts"},
+    {26, "H mini entre usinages"},
+    {27, "Coté Tourelle"},
+    {28, "Modulation des Avances"},
+    {30, "Machine Decoupe Laser"},
+    {31, "Axes Supplémentaires"},
+    {33, "Tous Controles materiel"},
+    {34, "Tous Controles"},
+    {IDS_FLEETBANK_NOT_WRITTEN, "Erreur: La base de données machines %s n'a pas pu être enregistrée: %s."},
     {IDS_FLEETBANK_NO_SELECTION, "Erreur: Aucune Machine Selectionnée"},
     {IDS_FLEETBANK_TOO_MANY, "Erreur: Le Nombre maximum de machine que vous pouvez définir est dépassé."},
     {IDS_FLEETBANK_NO_MACHINE, "Erreur: Pas de machine N° 1: Utilisation des parametres internes par defaut..."},
@@ -66,7 +101,7 @@ double MachMeca_LimitSpindle(const MachMecaProperties& meca, double speed)
     return speed;
 }
 
-CFleetbank::CFleetbank(CWnd*) : m_pCurMachine(std::make_unique<COneMachine>())
+CFleetbank::CFleetbank(CWnd* parent) : CDialog(IDD, parent), m_pCurMachine(std::make_unique<COneMachine>())
 {
     m_Machines.reserve(10);
 }

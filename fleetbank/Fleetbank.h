@@ -1,6 +1,7 @@
 // fleetbank: the machine database (.mch) of Mivo and Telvo. A caller creates
 // a CFleetbank, names the database file, activates a machine by number and
-// copies the active machine's settings out through the GetCur operations.
+// copies the active machine's settings out through the GetCur operations, or
+// runs the dialog "Gestion Base de Données Machines" that the object is.
 #pragma once
 
 #include <climits>
@@ -11,8 +12,11 @@
 #include "base/dynlib.h"
 #include "base/wintypes.h"
 #include "fleetbank/MachineRecords.h"
+#include "ui/Dialog.h"
 
-class CWnd;
+class CImageList;
+class CListCtrlEx;
+class CTabCtrlPages;
 class COneMachine;
 struct FleetbankTestPeer;
 
@@ -22,16 +26,26 @@ enum {
     IDS_FLEETBANK_TOO_MANY = 29,        // "Erreur: Le Nombre maximum de machine ..."
     IDS_FLEETBANK_NO_MACHINE = 32,      // "Erreur: Pas de machine N° 1: ..."
     IDS_FLEETBANK_NOT_READ_WHOLE = 35,  // the database was not read whole: not saved
+    IDS_FLEETBANK_NOT_WRITTEN = 36,     // the database could not be written
 };
 
-class CFleetbank {
+class CFleetbank : public CDialog {
 public:
     enum { IDD = 1500 };
+    enum {
+        IDC_DESCRIPTION = 1000, IDC_NAME = 1001, IDC_LIST = 1002, IDC_ADD = 1003, IDC_DELETE = 1005,
+        IDC_ACTIVATE = 1006, IDC_MODIFY = 1008, IDC_TABS = 1026, IDC_GROUP = 1007,
+    };
+    // The command the help request sends to the main window.
+    enum { ID_HELP_COMMAND = 57670 };
 
     explicit CFleetbank(CWnd* parent = nullptr);
-    virtual ~CFleetbank();
+    ~CFleetbank() override;
     CFleetbank(const CFleetbank&) = delete;
     CFleetbank& operator=(const CFleetbank&) = delete;
+
+    // Runs the dialog modally; the result is not kept.
+    void Init();
 
     // The .mch file that every later read and write uses; nothing is read yet.
     void SetDataBaseName(CString path);
@@ -65,8 +79,47 @@ public:
     // the dialog, kept up to date by the dialog.
     int m_nActiveMachine = -1;
 
+    // The dialog.
+    void BuildTemplate(CDialogTemplate& t) override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void RegisterHandlers(CHandlerTable& table) override;
+    BOOL DestroyWindow() override;
+    // Back to the machine that was active when the dialog opened (bound to no control).
+    virtual void OnCANCEL();
+    void OnMachActivate();
+    void OnMachAdd();
+    void OnMachModify();
+    void OnMachDelete();
+    virtual void OnDblclkMachlist();
+    virtual BOOL OnHelpInfo();
+
+    // Whether the dialog shows the machining pages (Mivo) or the serial-transfer pages.
+    BOOL IsMachiningHost() const { return m_bMachiningHost; }
+    CTabCtrlPages* GetTabs() const { return m_pTabs.get(); }
+    CListCtrlEx* GetList() const { return m_pList.get(); }
+    // The host kind of an application name: "mivo" or "tornvale" in any case.
+    static bool IsMachiningHostName(const char* appName);
+
 private:
     friend struct FleetbankTestPeer;
+
+    // The pages of the host kind, in tab order, on the current record.
+    std::vector<CWnd*> Pages() const;
+    // Controls into the current record (name, description, then the pages in the storing
+    // order); a page whose formula does not evaluate stops at that field.
+    void StorePages();
+    // The current record into the controls, then the pages' derived views.
+    void ShowPages();
+    void build_list();
+    void build_One_Item_list(int row, COneMachine* machine);
+    int SelectedRow() const;
+    void SelectRow(int row);
+    void UnselectAll();
+    // The modifying steps on a row.
+    void ModifyRow(int row);
+    void DestroyPages();
 
     // 1 when the file was opened and its header recognised, else 0 (a file
     // that cannot be opened leaves the list as it was).
@@ -92,8 +145,16 @@ private:
     // number of the line that stopped the read.
     bool m_bReadWhole = true;
     int m_nReadStopLine = 0;
+    // Why the last write failed (empty after a write that succeeded).
+    CString m_strWriteError;
+
+    std::unique_ptr<CTabCtrlPages> m_pTabs;
+    std::unique_ptr<CListCtrlEx> m_pList;
+    std::unique_ptr<CImageList> m_pImages;
 };
 
-// fleetbank's module (its string table) and the text of one of its strings.
+// fleetbank's module (its string table and pictures) and the text of one of its strings.
 HMODULE Fleetbank_GetModule();
 CString Fleetbank_LoadString(UINT id);
+// Registers fleetbank's icons 1003, 1004, 1010, 1011, 1014, 1015 and 1016 in its module.
+void Fleetbank_RegisterImages();

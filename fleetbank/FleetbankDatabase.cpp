@@ -4,6 +4,7 @@
 // its values are the texts between successive pairs of double quotes. Numbers
 // are read and written without regard to the process's numeric locale, which
 // is never changed here.
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -597,10 +598,19 @@ int CFleetbank::WriteMachineDatabase()
     for (const auto& m : m_Machines)
         WriteMachine(*m, out);
 
+    m_strWriteError.Empty();
     CStdioFile file;
-    if (!file.Open(m_strDataBaseName, CFile::modeCreate | CFile::modeWrite | CFile::typeText))
+    errno = 0;
+    if (!file.Open(m_strDataBaseName, CFile::modeCreate | CFile::modeWrite | CFile::typeText)) {
+        m_strWriteError = std::strerror(errno ? errno : EIO);
         return 0;
+    }
     const BOOL written = file.Write(out.data(), static_cast<UINT>(out.size()));
+    const int writeErrno = errno;
     const BOOL closed = file.Close();
-    return written && closed ? 1 : 0;
+    if (!(written && closed)) {
+        m_strWriteError = std::strerror(writeErrno ? writeErrno : (errno ? errno : EIO));
+        return 0;
+    }
+    return 1;
 }

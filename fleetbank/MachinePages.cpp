@@ -1,10 +1,10 @@
 #include "fleetbank/MachinePages.h"
 
-CFilesPage::CFilesPage(CWnd*) : m_strExtension("iso") {}
+CFilesPage::CFilesPage(CWnd* parent) : CTabPageSSL(IDD, parent), m_strExtension("iso") {}
 
 CFilesPage::~CFilesPage() = default;
 
-CFeedPage::CFeedPage(CWnd*)
+CFeedPage::CFeedPage(CWnd* parent) : CTabPageSSL(IDD, parent)
 {
     m_Factor = "$RC/$RB";
 }
@@ -26,6 +26,6 @@ CExtraAxis::CExtraAxis()
     m_LimitPlus = "360";
 }
 
-CAxisPage::CAxisPage(CWnd*) {}
+CAxisPage::CAxisPage(CWnd* parent) : CTabPageSSL(IDD, parent) {}
 
 CAxisPage::~CAxisPage() = default;

@@ -5,7 +5,7 @@
 #include "document/AppPaths.h"
 #include "fleetbank/MachineDatabaseText.h"
 
-CMecaPage::CMecaPage(CWnd*)
+CMecaPage::CMecaPage(CWnd* parent) : CTabPageSSL(IDD, parent)
 {
     m_MaxFeed = "9999";
     m_MinFeed = "10";

@@ -4,6 +4,7 @@
 #include "ui/Wnd_p.h"
 #include "ui/DC_p.h"
 #include "ui/GdiObjects.h"
+#include "ui/Resources_p.h"
 
 #include <QPainter>
 
@@ -454,7 +455,15 @@ struct ButtonImpl : CWndImpl
             impl->widget = impl->group;
             return impl;
         }
-        if (impl->IsCheck()) {
+        if ((impl->IsCheck() || impl->IsRadio()) && (style & BS_PUSHLIKE)) {
+            // A check box or radio button that looks like a push button, pressed while checked.
+            auto* pb = new ButtonWidget<QPushButton>(parent);
+            pb->impl = impl;
+            pb->setAutoDefault(false);
+            pb->setCheckable(true);
+            pb->setAutoExclusive(false);
+            impl->button = pb;
+        } else if (impl->IsCheck()) {
             auto* cb = new ButtonWidget<QCheckBox>(parent);
             cb->impl = impl;
             cb->setTristate(t == BS_3STATE || t == BS_AUTO3STATE);
@@ -500,9 +509,33 @@ struct ButtonImpl : CWndImpl
             if (check == BST_INDETERMINATE && !cb->isTristate())
                 check = BST_CHECKED;
             cb->setCheckState(check == BST_CHECKED ? Qt::Checked : check == BST_INDETERMINATE ? Qt::PartiallyChecked : Qt::Unchecked);
-        } else if (IsRadio()) {
+        } else if (IsRadio() || IsCheck()) {
             button->setChecked(check == BST_CHECKED);
         }
+    }
+
+    // BM_SETIMAGE: the picture shown on the button (an icon or a bitmap, the caller's).
+    void* image = nullptr;
+    WPARAM imageKind = IMAGE_BITMAP;
+    LRESULT SetImage(WPARAM kind, void* handle)
+    {
+        void* const before = image;
+        image = handle;
+        imageKind = kind;
+        if (!button)
+            return reinterpret_cast<LRESULT>(before);
+        const QImage* img = nullptr;
+        if (handle && kind == IMAGE_ICON)
+            img = IconImage(reinterpret_cast<HICON>(handle));
+        else if (handle && kind == IMAGE_BITMAP)
+            img = gdi::BitmapImage(CBitmap::FromHandle(reinterpret_cast<HBITMAP>(handle)));
+        if (img) {
+            button->setIcon(QIcon(QPixmap::fromImage(*img)));
+            button->setIconSize(img->size());
+        } else {
+            button->setIcon(QIcon());
+        }
+        return reinterpret_cast<LRESULT>(before);
     }
 
     void Clicked()
@@ -591,6 +624,10 @@ struct ButtonImpl : CWndImpl
             if (button && button->isEnabled())
                 button->click();
             return 0;
+        case BM_SETIMAGE:
+            return SetImage(wParam, reinterpret_cast<void*>(lParam));
+        case BM_GETIMAGE:
+            return wParam == imageKind ? reinterpret_cast<LRESULT>(image) : 0;
         case WM_GETDLGCODE:
             return 0;
         default:
@@ -1745,6 +1782,26 @@ UINT CButton::GetState() const { return static_cast<UINT>(Msg(this, BM_GETSTATE)
 void CButton::SetState(BOOL highlight) { SendMessage(BM_SETSTATE, highlight); }
 void CButton::SetButtonStyle(UINT style, BOOL redraw) { SendMessage(BM_SETSTYLE, style, redraw); }
 UINT CButton::GetButtonStyle() const { return static_cast<UINT>(GetStyle() & 0xFF); }
+HICON CButton::SetIcon(HICON icon)
+{
+    return reinterpret_cast<HICON>(SendMessage(BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon)));
+}
+
+HICON CButton::GetIcon() const
+{
+    return reinterpret_cast<HICON>(const_cast<CButton*>(this)->SendMessage(BM_GETIMAGE, IMAGE_ICON, 0));
+}
+
+HBITMAP CButton::SetBitmap(HBITMAP bitmap)
+{
+    return reinterpret_cast<HBITMAP>(SendMessage(BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap)));
+}
+
+HBITMAP CButton::GetBitmap() const
+{
+    return reinterpret_cast<HBITMAP>(const_cast<CButton*>(this)->SendMessage(BM_GETIMAGE, IMAGE_BITMAP, 0));
+}
+
 void CButton::Click() { SendMessage(BM_CLICK); }
 
 void CButton::RegisterHandlers(CHandlerTable& table)

@@ -6,6 +6,7 @@
 #include "ui/Wnd.h"
 
 typedef struct HBITMAP__* HBITMAP;
+typedef struct HICON__* HICON;
 
 class CStatic : public CWnd
 {
@@ -51,6 +52,12 @@ public:
     UINT GetButtonStyle() const;
     // Presses the button as a click does (BN_CLICKED to the parent).
     void Click();
+    // The picture shown on the button (BS_ICON, BS_BITMAP); it stays the caller's. Each
+    // answers the one shown before.
+    HICON SetIcon(HICON icon);
+    HICON GetIcon() const;
+    HBITMAP SetBitmap(HBITMAP bitmap);
+    HBITMAP GetBitmap() const;
     void RegisterHandlers(CHandlerTable& table) override;
     // BS_OWNERDRAW buttons.
     virtual void DrawItem(LPDRAWITEMSTRUCT dis);

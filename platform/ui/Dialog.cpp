@@ -59,6 +59,16 @@ static CDlgItem MakeItem(const char* cls, UINT id, LPCTSTR text, DWORD style, in
     return it;
 }
 
+CDialogTemplate& CDialogTemplate::PlacedByCode()
+{
+    m_placedByCode = true;
+    return *this;
+}
+CDialogTemplate& CDialogTemplate::KeepHiddenPlaces()
+{
+    m_keepHiddenPlaces = true;
+    return *this;
+}
 CDialogTemplate& CDialogTemplate::Static(UINT id, LPCTSTR text, int width, DWORD style)
 {
     return Add(MakeItem("STATIC", id, text, style, width));
@@ -261,6 +271,11 @@ void BuildControls(CDialog* dlg, CWndImpl* dlgImpl, const CDialogTemplate& t)
                 w->setFixedHeight(it.height);
             if (!AttachWidgetImpl(obj, impl, dlg, it.id, style, it.exStyle))
                 continue;
+            if (t.m_keepHiddenPlaces) {
+                QSizePolicy policy = w->sizePolicy();
+                policy.setRetainSizeWhenHidden(true);
+                w->setSizePolicy(policy);
+            }
             currentRow()->addWidget(w, it.stretch);
             if (group) {
                 auto* inner = new QVBoxLayout(w);
@@ -367,6 +382,31 @@ BOOL CDialog::CreateDialogWindow(CWnd* parent, bool modal, bool child)
     if (!m_pImpl)
         return FALSE;
     w->adjustSize();
+    // The controls in their places before the dialog's initialisation measures them (a hidden
+    // window's layouts would wait for it to show), the group boxes' rows after their boxes.
+    std::vector<QWidget*> owners{w};
+    for (CWndImpl* c : impl->children)
+        if (c->widget && c->widget->layout())
+            owners.push_back(c->widget);
+    for (QWidget* o : owners) {
+        if (QLayout* l = o->layout()) {
+            l->activate();
+            l->setGeometry(o->contentsRect());
+        }
+    }
+    if (t.m_placedByCode) {
+        // The layouts have placed the controls: they go, and the controls keep their places.
+        for (QWidget* o : owners)
+            delete o->layout();
+        // Sized by the code from now on: the template's sizes no longer bind.
+        for (CWndImpl* c : impl->children) {
+            if (c->widget) {
+                c->widget->setMinimumSize(0, 0);
+                c->widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+            }
+        }
+        w->setMinimumSize(std::max(0, t.m_minWidth), std::max(0, t.m_minHeight));
+    }
     if (t.m_style & WS_VISIBLE)
         m_pImpl->style |= WS_VISIBLE;
     return TRUE;
@@ -429,9 +469,12 @@ INT_PTR CDialog::DoModal()
     const HWND h = m_hWnd;
     QWidget* w = m_pImpl->widget;
     w->setWindowModality(Qt::ApplicationModal);
+    const bool placed = w->testAttribute(Qt::WA_Moved);
     const LRESULT focusDefault = SendMessage(WM_INITDIALOG, 0, 0);
     if (IsWindow(h) && !m_bEnded) {
-        CenterWindow();
+        // A dialog its initialisation placed stays where it was put.
+        if (placed || !w->testAttribute(Qt::WA_Moved))
+            CenterWindow();
         ShowWindow(SW_SHOW);
         if (focusDefault && IsWindow(h))
             FocusFirstTabStop(m_pImpl);

@@ -41,6 +41,13 @@ public:
     CDialogTemplate& Font(LPCTSTR face, int pointSize);
     CDialogTemplate& Style(DWORD style);
     CDialogTemplate& MinSize(int width, int height);
+    // Hidden controls keep their place, as in a dialog laid out by coordinates (by default
+    // the other controls of the row close up).
+    CDialogTemplate& KeepHiddenPlaces();
+    // The rows place the controls once, when the window is made; after that the controls
+    // stay where they are and the dialog's own code moves them (on WM_SIZE), as in a
+    // dialog laid out by coordinates.
+    CDialogTemplate& PlacedByCode();
 
     // Starts a new row.
     CDialogTemplate& Row();
@@ -70,6 +77,8 @@ public:
     DWORD m_style = 0;
     int m_minWidth = 0;
     int m_minHeight = 0;
+    bool m_keepHiddenPlaces = false;
+    bool m_placedByCode = false;
     std::vector<Entry> m_entries;
 };
 

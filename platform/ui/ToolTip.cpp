@@ -340,7 +340,24 @@ struct ToolTipImpl : CWndImpl
     }
 };
 
+// A tool of the window with that id; id 0 names the tool that is the whole window (as the
+// system's tooltip class fills its record).
 TOOLINFO Info(CWnd* wnd, UINT_PTR id)
+{
+    TOOLINFO ti{};
+    ti.cbSize = sizeof ti;
+    ti.hwnd = wnd ? wnd->m_hWnd : nullptr;
+    ti.uId = id;
+    if (id == 0 && wnd && wnd->m_hWnd) {
+        ti.uFlags = TTF_IDISHWND;
+        ti.uId = reinterpret_cast<UINT_PTR>(wnd->m_hWnd);
+        if (CWnd* parent = wnd->GetParent())
+            ti.hwnd = parent->m_hWnd;
+    }
+    return ti;
+}
+
+TOOLINFO RectInfo(CWnd* wnd, UINT_PTR id)
 {
     TOOLINFO ti{};
     ti.cbSize = sizeof ti;
@@ -367,7 +384,7 @@ void CToolTipCtrl::Activate(BOOL activate) { SendMessage(TTM_ACTIVATE, activate)
 
 BOOL CToolTipCtrl::AddTool(CWnd* wnd, LPCTSTR text, LPCRECT toolRect, UINT_PTR toolId)
 {
-    TOOLINFO ti = Info(wnd, toolId);
+    TOOLINFO ti = RectInfo(wnd, toolId);
     if (toolRect) {
         ti.rect = *toolRect;
     } else {

@@ -85,7 +85,8 @@ bool UiTestTakeFileAnswer(const CFileDialog& dialog, CString& path, BOOL& ok)
     if (!g_testMode)
         return false;
     g_fileDialogs.push_back({dialog.m_bOpenFileDialog, dialog.m_strFilter, dialog.m_strFileName,
-                             dialog.m_ofn.strInitialDir, dialog.m_ofn.Flags, dialog.m_ofn.strTitle});
+                             dialog.m_ofn.strInitialDir, dialog.m_ofn.Flags, dialog.m_ofn.strTitle,
+                             dialog.m_strDefExt});
     ok = FALSE;
     if (!g_fileAnswers.empty()) {
         path = g_fileAnswers.front().path;
@@ -291,6 +292,15 @@ BOOL UiTestMouseClick(CWnd* wnd, UINT downMessage, CPoint client)
         return TRUE;
     QMouseEvent release(QEvent::MouseButtonRelease, local, global, button, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(target, &release);
+    return TRUE;
+}
+
+BOOL UiTestDragBorder(CWnd* wnd, UINT edge, const RECT& rect)
+{
+    if (!wnd || !wnd->m_hWnd)
+        return FALSE;
+    UserSizing(wnd, edge, rect);
+    UiTestProcessEvents();
     return TRUE;
 }
 

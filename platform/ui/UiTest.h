@@ -32,6 +32,7 @@ struct UiTestFileDialogRecord {
     CString initialDir;
     DWORD flags;
     CString title;
+    CString defExt;
 };
 const std::vector<UiTestFileDialogRecord>& UiTestFileDialogs();
 // The colours the colour dialogs shown since the last reset started on.
@@ -56,6 +57,9 @@ BOOL UiTestClickSpin(CWnd* parent, int id, BOOL up);
 // Presses and releases a mouse button (WM_LBUTTONDOWN, WM_MBUTTONDOWN or WM_RBUTTONDOWN)
 // at a client point of the window, delivered to the widget under the point.
 BOOL UiTestMouseClick(CWnd* wnd, UINT downMessage, CPoint client);
+// A border of a top-level window dragged until the window would have this rectangle (screen
+// coordinates; edge WMSZ_*): the window hears WM_SIZING and takes the rectangle it answers.
+BOOL UiTestDragBorder(CWnd* wnd, UINT edge, const RECT& rect);
 // Presses a key (virtual key code) in the focused widget of the window.
 BOOL UiTestPressKey(CWnd* wnd, UINT virtualKey);
 

@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QResizeEvent>
+#include <QWindowStateChangeEvent>
 #include <QScreen>
 #include <QTimer>
 #include <QWheelEvent>
@@ -256,6 +257,23 @@ LRESULT Deliver(CWndImpl* impl, UINT message, WPARAM wParam, LPARAM lParam, bool
     return r;
 }
 
+bool DeliverUserSizing(CWndImpl* impl, WPARAM edge, RECT rect)
+{
+    if (!impl || !impl->wnd)
+        return false;
+    const RECT before = rect;
+    Deliver(impl, WM_SIZING, edge, reinterpret_cast<LPARAM>(&rect), false, nullptr);
+    if (!IsWindow(impl->hwnd))
+        return true;
+    RECT now;
+    impl->wnd->GetWindowRect(&now);
+    if (std::memcmp(&rect, &now, sizeof rect) == 0 && std::memcmp(&rect, &before, sizeof rect) == 0)
+        return false;
+    impl->wnd->SetWindowPos(nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                            SWP_NOZORDER | SWP_NOACTIVATE);
+    return true;
+}
+
 UINT MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods)
 {
     UINT f = 0;
@@ -462,9 +480,49 @@ public:
         }
         case QEvent::Resize: {
             auto* re = static_cast<QResizeEvent*>(ev);
+            // A border dragged by the user: the window may change the rectangle first.
+            if (ev->spontaneous() && w->isWindow() && impl->wnd && (impl->style & WS_THICKFRAME)) {
+                RECT r;
+                impl->wnd->GetWindowRect(&r);
+                if (DeliverUserSizing(impl, WMSZ_BOTTOMRIGHT, r))
+                    return false;
+            }
             Deliver(impl, WM_SIZE, SIZE_RESTORED,
                     MAKELPARAM(static_cast<WORD>(re->size().width()), static_cast<WORD>(re->size().height())), false,
                     nullptr);
+            return false;
+        }
+        case QEvent::WindowStateChange: {
+            // The system menu's minimise and maximise reach the window as WM_SYSCOMMAND; a
+            // window that handles them keeps its former state.
+            auto* se = static_cast<QWindowStateChangeEvent*>(ev);
+            if (!w->isWindow() || !impl->wnd || !ev->spontaneous())
+                return false;
+            const Qt::WindowStates now = w->windowState();
+            WPARAM cmd = 0;
+            if ((now & Qt::WindowMinimized) && !(se->oldState() & Qt::WindowMinimized))
+                cmd = SC_MINIMIZE;
+            else if ((now & Qt::WindowMaximized) && !(se->oldState() & Qt::WindowMaximized))
+                cmd = SC_MAXIMIZE;
+            if (!cmd)
+                return false;
+            bool defaulted = true;
+            Deliver(impl, WM_SYSCOMMAND, cmd, 0, false, &defaulted);
+            if (!defaulted && IsWindow(impl->hwnd))
+                w->setWindowState(se->oldState());
+            return false;
+        }
+        case QEvent::Show: {
+            // Placed while hidden: the rectangle asked for holds the frame now known.
+            if (impl->outerBeforeShown && w->isWindow()) {
+                const QRect outer = *impl->outerBeforeShown;
+                impl->outerBeforeShown.reset();
+                const QSize extra = w->frameGeometry().size() - w->geometry().size();
+                if (extra != QSize(0, 0)) {
+                    w->move(outer.topLeft());
+                    w->resize(std::max(0, outer.width() - extra.width()), std::max(0, outer.height() - extra.height()));
+                }
+            }
             return false;
         }
         case QEvent::Close: {
@@ -546,6 +604,11 @@ std::string UpperName(const char* s)
 }
 
 } // namespace
+
+bool UserSizing(CWnd* wnd, WPARAM edge, const RECT& rect)
+{
+    return wnd && DeliverUserSizing(wnd->Impl(), edge, rect);
+}
 
 PaintedWidget::PaintedWidget(QWidget* parent) : QWidget(parent)
 {
@@ -904,6 +967,8 @@ BOOL AttachWidgetImpl(CWnd* wnd, CWndImpl* impl, CWnd* parent, UINT id, DWORD st
         return FALSE;
     if (style & WS_VISIBLE)
         impl->widget->show();
+    else if ((style & WS_CHILD) && !impl->borrowedWidget && !impl->widget->isVisible())
+        impl->widget->hide();   // stays hidden when its parent shows, until it is shown
     return TRUE;
 }
 
@@ -1445,6 +1510,8 @@ CWnd* CWnd::SetParent(CWnd* newParent)
     w->move(pos);
     if (shown)
         w->show();
+    else
+        w->hide();
     return former;
 }
 
@@ -1456,6 +1523,39 @@ CWnd* CWnd::GetTopLevelParent() const
     while (p->parent)
         p = p->parent;
     return p->wnd;
+}
+
+CWnd* CWnd::GetTopLevelOwner() const
+{
+    if (!m_pImpl)
+        return nullptr;
+    CWndImpl* p = m_pImpl;
+    for (int guard = 0; guard < 1000; ++guard) {
+        while (p->parent)
+            p = p->parent;
+        if (!p->owner || !p->owner->m_pImpl || p->owner->m_pImpl == p)
+            break;
+        p = p->owner->m_pImpl;
+    }
+    return p->wnd;
+}
+
+void CWnd::SendMessageToDescendants(UINT message, WPARAM wParam, LPARAM lParam, BOOL deep)
+{
+    if (!m_pImpl)
+        return;
+    // Handles first: a window may go while it handles the message.
+    std::vector<HWND> kids;
+    for (CWndImpl* c : m_pImpl->children)
+        kids.push_back(c->hwnd);
+    for (HWND h : kids) {
+        CWnd* w = IsWindow(h) ? CWnd::FromHandle(h) : nullptr;
+        if (!w)
+            continue;
+        w->SendMessage(message, wParam, lParam);
+        if (deep && IsWindow(h))
+            w->SendMessageToDescendants(message, wParam, lParam, TRUE);
+    }
 }
 
 BOOL CWnd::IsChild(const CWnd* wnd) const
@@ -1722,7 +1822,10 @@ BOOL CWnd::SetWindowPos(const CWnd*, int x, int y, int cx, int cy, UINT flags)
     if (!m_pImpl || !m_pImpl->widget)
         return FALSE;
     const HWND self = m_hWnd;
-    const QRect before = m_pImpl->widget->geometry();
+    // A top-level window's rectangle holds its frame, as GetWindowRect gives it.
+    QWidget* const was = m_pImpl->widget;
+    const QSize frameExtra = was->isWindow() ? was->frameGeometry().size() - was->geometry().size() : QSize(0, 0);
+    const QRect before = was->isWindow() ? was->frameGeometry() : was->geometry();
     if (!(flags & SWP_NOMOVE) && QPoint(x, y) == before.topLeft())
         flags |= SWP_NOMOVE;
     if (!(flags & SWP_NOSIZE) && QSize(std::max(0, cx), std::max(0, cy)) == before.size())
@@ -1736,7 +1839,9 @@ BOOL CWnd::SetWindowPos(const CWnd*, int x, int y, int cx, int cy, UINT flags)
     if (!(pos.flags & SWP_NOMOVE))
         w->move(pos.x, pos.y);
     if (!(pos.flags & SWP_NOSIZE))
-        w->resize(std::max(0, pos.cx), std::max(0, pos.cy));
+        w->resize(std::max(0, pos.cx - frameExtra.width()), std::max(0, pos.cy - frameExtra.height()));
+    if (w->isWindow() && !w->isVisible() && !(pos.flags & SWP_NOMOVE && pos.flags & SWP_NOSIZE))
+        impl->outerBeforeShown = w->geometry().adjusted(0, 0, frameExtra.width(), frameExtra.height());
     if (pos.flags & SWP_SHOWWINDOW)
         w->show();
     if (pos.flags & SWP_HIDEWINDOW)
@@ -2034,6 +2139,17 @@ BOOL GetCursorPos(LPPOINT point)
     const QPoint p = QCursor::pos();
     point->x = p.x();
     point->y = p.y();
+    return TRUE;
+}
+
+BOOL SetCursorPos(int x, int y)
+{
+    if (!qApp)
+        return FALSE;
+    const QString platform = QGuiApplication::platformName();
+    if (platform == "offscreen" || platform == "minimal" || platform.startsWith("wayland"))
+        return FALSE;
+    QCursor::setPos(x, y);
     return TRUE;
 }
 

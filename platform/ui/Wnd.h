@@ -224,6 +224,10 @@ public:
     CWnd* GetOwner() const;
     void SetOwner(CWnd* owner);
     CWnd* GetTopLevelParent() const;
+    // The top-level window up the chain of parents and owners.
+    CWnd* GetTopLevelOwner() const;
+    // Sends the message to every child window (deep: and to their children, depth first).
+    void SendMessageToDescendants(UINT message, WPARAM wParam = 0, LPARAM lParam = 0, BOOL deep = TRUE);
     // Moves a child window into another window, keeping its place and visibility; answers
     // the former parent.
     CWnd* SetParent(CWnd* newParent);
@@ -305,6 +309,9 @@ BOOL DestroyWindow(HWND hwnd);
 BOOL InvalidateRect(HWND hwnd, LPCRECT rect, BOOL erase);
 BOOL UpdateWindow(HWND hwnd);
 BOOL GetCursorPos(LPPOINT point);
+// Moves the pointer to a screen point; FALSE where the system does not let programs move it
+// (offscreen, Wayland).
+BOOL SetCursorPos(int x, int y);
 BOOL ReleaseCapture();
 short GetKeyState(int virtualKey);
 short GetAsyncKeyState(int virtualKey);

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,8 @@ struct CWndImpl
     bool destroying = false;
     // The widget belongs to another widget (a combo box's list): destroying the window leaves it.
     bool borrowedWidget = false;
+    // A top-level window placed before it was shown: its frame is known once it shows.
+    std::optional<QRect> outerBeforeShown;
 
     // The window class's behaviour.
     virtual LRESULT ClassProc(UINT message, WPARAM wParam, LPARAM lParam);
@@ -124,6 +127,9 @@ QWidget* WidgetOf(HWND hwnd);
 // The window of a widget (or of its nearest ancestor that is a window).
 CWnd* WndOfWidget(const QWidget* widget);
 CWndImpl* ImplOf(HWND hwnd);
+// A border of the top-level window dragged to the rectangle: WM_SIZING may change it, then the
+// window takes it. False when nothing had to move.
+bool UserSizing(CWnd* wnd, WPARAM edge, const RECT& rect);
 // The painter of the WM_PAINT being handled, none outside it.
 QPainter* PaintPainterOf(const CWnd* wnd);
 QRect PaintRectOf(const CWnd* wnd);

@@ -70,7 +70,7 @@ void CListCtrlEx::FreeRecord(int row)
     }
 }
 
-BOOL CListCtrlEx::SetItemUserData(int row, DWORD value)
+BOOL CListCtrlEx::SetItemUserData(int row, DWORD_PTR value)
 {
     CListCtrlExRow* r = EnsureRecord(row);
     if (!r)
@@ -79,7 +79,7 @@ BOOL CListCtrlEx::SetItemUserData(int row, DWORD value)
     return TRUE;
 }
 
-DWORD CListCtrlEx::GetItemUserData(int row) const
+DWORD_PTR CListCtrlEx::GetItemUserData(int row) const
 {
     const CListCtrlExRow* r = Record(row);
     return r ? r->userValue : 0;

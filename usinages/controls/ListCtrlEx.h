@@ -41,7 +41,7 @@ struct CListCellInfo
 // The record of a row, kept in its item data.
 struct CListCtrlExRow
 {
-    DWORD userValue = 0;
+    DWORD_PTR userValue = 0;   // wide enough for a pointer
     std::vector<COLORREF> textColours;
     std::vector<COLORREF> backgrounds;
     std::vector<BYTE> editorKinds;
@@ -81,8 +81,8 @@ public:
     COLORREF evenRowColour = RGB(229, 232, 239);
 
     int GetColumnCount() const;
-    BOOL SetItemUserData(int row, DWORD value);
-    DWORD GetItemUserData(int row) const;
+    BOOL SetItemUserData(int row, DWORD_PTR value);
+    DWORD_PTR GetItemUserData(int row) const;
     BOOL SetCellColors(int row, int column, const CListCellInfo& info);
     CListCellInfo GetCellColors(int row, int column) const;
     void SetItemCheck(int row, BOOL checked);

@@ -1,35 +1,11 @@
 // Tabbed dialogs without a property sheet: one tab control of the hosting dialog and one
-// modeless child dialog (a page) per tab.
+// modeless child dialog (a page, ui/TabPage.h) per tab.
 #pragma once
 
-#include "ui/Dialog.h"
 #include "ui/TabCtrl.h"
-#include "ui/ToolTip.h"
+#include "ui/TabPage.h"
 
 #include <vector>
-
-// The base of every page: Enter gives the hosting dialog its OK command; neither Enter nor
-// Escape ends the page itself.
-class CTabPageSSL : public CDialog
-{
-public:
-    CTabPageSSL();
-    explicit CTabPageSSL(UINT templateId, CWnd* parent = nullptr);
-
-    // Created and filled by the derived page, when it wants one.
-    CToolTipCtrl toolTip;
-
-    virtual void OnEnterPage() {}
-    virtual void OnLeavePage() {}
-
-    // A hidden child window of the parent.
-    BOOL Create(UINT templateId, CWnd* parent = nullptr) override;
-    using CDialog::Create;
-    void OnOK() override {}
-    void OnCancel() override {}
-    BOOL PreTranslateMessage(MSG* msg) override;
-    void RegisterHandlers(CHandlerTable& table) override;
-};
 
 class CTabCtrlPages : public CTabCtrl
 {

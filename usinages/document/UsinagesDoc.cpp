@@ -1106,6 +1106,17 @@ void CUsinagesDoc::UpdateToolLinks(CTypedPtrList<CPtrList, CDefUsi*>* definition
     }
 }
 
+void CUsinagesDoc::GetDefinitions(CTypedPtrList<CPtrList, CDefUsi*>& definitions) const
+{
+    for (POSITION pos = m_Usinages.GetHeadPosition(); pos;) {
+        COneUsinage* op = m_Usinages.GetNext(pos);
+        CDefUsi* def = op ? op->GetDefUsi() : nullptr;
+        // A dependent machining shares the definition of the one it repeats.
+        if (def && !definitions.Find(def))
+            definitions.AddTail(def);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // The .usi file
 

@@ -137,6 +137,7 @@ public:
     double GetTotalMachiningTime();
     bool LinkHitsParts(const CVector& a, const CVector& b) override;
     void UpdateToolLinks(CTypedPtrList<CPtrList, CDefUsi*>* definitions) override;
+    void GetDefinitions(CTypedPtrList<CPtrList, CDefUsi*>& definitions) const override;
 
     // ---- Position and feed while paths are built, drawn or simulated.
     void SetCurrentPosition(double x, double y, double z) override;

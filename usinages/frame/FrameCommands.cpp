@@ -11,9 +11,20 @@ std::vector<CFrameCommand>& Commands()
     return table;
 }
 
-std::map<CommandCallback, CoordFieldSet>& Routines()
+struct RoutineRow {
+    CoordFieldSet set;
+    RoutineKind kind;
+};
+
+std::map<CommandCallback, RoutineRow>& Routines()
 {
-    static std::map<CommandCallback, CoordFieldSet> table;
+    static std::map<CommandCallback, RoutineRow> table;
+    return table;
+}
+
+std::map<RoutineKind, CommandCallback>& ByKind()
+{
+    static std::map<RoutineKind, CommandCallback> table;
     return table;
 }
 
@@ -49,14 +60,29 @@ const CFrameCommand* FrameCommands_Find(UINT id)
     return nullptr;
 }
 
-void FrameCommands_RegisterRoutine(CommandCallback routine, CoordFieldSet set)
+void FrameCommands_RegisterRoutine(CommandCallback routine, CoordFieldSet set, RoutineKind kind)
 {
-    if (routine)
-        Routines()[routine] = set;
+    if (!routine)
+        return;
+    Routines()[routine] = RoutineRow{set, kind};
+    if (kind != RoutineKind::Other)
+        ByKind()[kind] = routine;
 }
 
 CoordFieldSet FrameCommands_FieldSetOf(CommandCallback routine)
 {
     auto it = Routines().find(routine);
-    return it == Routines().end() ? CoordFieldSet::None : it->second;
+    return it == Routines().end() ? CoordFieldSet::None : it->second.set;
+}
+
+RoutineKind FrameCommands_KindOf(CommandCallback routine)
+{
+    auto it = Routines().find(routine);
+    return it == Routines().end() ? RoutineKind::Other : it->second.kind;
+}
+
+CommandCallback FrameCommands_RoutineOf(RoutineKind kind)
+{
+    auto it = ByKind().find(kind);
+    return it == ByKind().end() ? nullptr : it->second;
 }

@@ -18,6 +18,24 @@ typedef bool (*CommandCallback)(DWORD argument);
 // The field sets of the coordinate-entry bar.
 enum class CoordFieldSet { None, Length, Segment, ThreePoints, Centre, Spline, Point };
 
+// What the point pick recognises of the running command by its completion routine.
+enum class RoutineKind {
+    Other,
+    Segment,            // SegmentDone
+    Arc3Points,         // Arc3PointsDone
+    ArcCentreStartEnd,  // ArcCentreStartEndDone
+    Circle3Points,      // Circle3PointsDone
+    CircleCentrePoint,  // CircleCentrePointDone
+    Spline,             // SplineByPointsDone
+    CreateDimension,    // CreateDimensionDone
+    DimensionMove,      // DimensionMoveDone
+    SetLengthEnd,       // SetLengthEndDone
+    BisectorEnd,        // BisectorEndDone
+    TransformPoint,     // the transformation dialogs' point step
+    EngravingPosition,  // the text-engraving dialog's position pick
+    GearPosition,       // the gear page's position pick
+};
+
 struct CFrameCommand {
     UINT first = 0;
     UINT last = 0;
@@ -32,5 +50,10 @@ void FrameCommands_Register(UINT first, UINT last, std::function<void(UINT id)> 
 void FrameCommands_Unregister(UINT first, UINT last);
 const CFrameCommand* FrameCommands_Find(UINT id);
 
-void FrameCommands_RegisterRoutine(CommandCallback routine, CoordFieldSet set);
+void FrameCommands_RegisterRoutine(CommandCallback routine, CoordFieldSet set,
+                                   RoutineKind kind = RoutineKind::Other);
 CoordFieldSet FrameCommands_FieldSetOf(CommandCallback routine);
+// Other for a routine that is not in the table.
+RoutineKind FrameCommands_KindOf(CommandCallback routine);
+// The routine last registered under the kind, none without one.
+CommandCallback FrameCommands_RoutineOf(RoutineKind kind);

@@ -11,6 +11,7 @@
 #include "document/UsinagesDoc.h"
 #include "frame/UviewPageEdit.h"
 #include "geometry/ActiveDocument.h"
+#include "geometry/ActiveView.h"
 #include "geometry/DisplayState.h"
 #include "geometry/ElemDraw.h"
 #include "geometry/GlobalOrigin.h"
@@ -24,6 +25,7 @@
 #include "gl/wgl.h"
 #include "operations/OneUsinage.h"
 #include "operations/WorkPlane.h"
+#include "picking/Pick.h"
 #include "tools/ToolShape.h"
 #include "ui/DC.h"
 #include "ui/GdiObjects.h"
@@ -56,10 +58,26 @@ void ReportGlError(const char* call)
     AfxMessageBox(text, MB_OK | MB_ICONSTOP);
 }
 
+// The records' and pick modes' drawing in the active view.
+class CGraphicActiveView : public CActiveView {
+public:
+    void DrawElem(CGraphicElem* e, int drawType, COneUsinage* placing) override
+    {
+        DrawElemInActiveView(e, drawType & 0xFF, 0, placing);
+    }
+    void DrawUsinage(COneUsinage* op, int drawType) override { DrawUsinageInActiveView(op, drawType, 0); }
+    void UpdateNow() override { UpdateActiveView(); }
+};
+CGraphicActiveView g_ActiveViewDrawing;
+
 }  // namespace
 
 CGraphic* GetActiveGraphic() { return g_ActiveGraphic; }
-void SetActiveGraphic(CGraphic* view) { g_ActiveGraphic = view; }
+void SetActiveGraphic(CGraphic* view)
+{
+    g_ActiveGraphic = view;
+    SetActiveView(view ? &g_ActiveViewDrawing : nullptr);
+}
 void CGraphic::SetOpenEditPage(CUviewPageEdit* page) { g_EditPage = page; }
 CUviewPageEdit* CGraphic::GetOpenEditPage() { return g_EditPage; }
 
@@ -228,6 +246,12 @@ void CGraphic::RegisterHandlers(CHandlerTable& table)
     });
     table.OnMessage(WM_ERASEBKGND, [](WPARAM, LPARAM) -> LRESULT { return 1; });
     RegisterMouseHandlers(table);
+    // The point pick's timer (5) goes to the document's pick mode.
+    table.OnTimer([this](UINT_PTR id) {
+        CUsinagesDoc* doc = GetDocument();
+        if (CPick* mode = doc ? dynamic_cast<CPick*>(doc->GetCurrentTool()) : nullptr)
+            mode->StopTimer(id);
+    });
     table.OnSize([this](UINT, int cx, int cy) { OnSize(cx, cy); });
     table.OnMessage(WM_DESTROY, [this](WPARAM, LPARAM) -> LRESULT {
         if (m_RC) {
@@ -472,6 +496,9 @@ void CGraphic::DrawScene(CDC* dc)
         for (POSITION pos = temp->GetHeadPosition(); pos;)
             temp->GetNext(pos)->Draw(doc, dc, &screen, 0);
     }
+    // The running pick mode draws its picks.
+    if (CPick* mode = dynamic_cast<CPick*>(doc->GetCurrentTool()); mode && !dc->IsPrinting())
+        mode->Draw(dc, screen, 0);
     if (g_EditPage)
         g_EditPage->DrawFeedback(doc, dc, &screen, 0);
     // The program origin and the work planes.

@@ -68,6 +68,10 @@ public:
     BYTE GetZoomWindowState() const { return m_ZoomWindowState; }
     void SetZoomWindowState(BYTE state);
     void CancelZoomWindow();
+    // The view's own selection-box state (a box drag driven by the view: 0 idle); every pick
+    // mode resets it when it is made.
+    BYTE GetSelectionBoxState() const { return m_SelectionBoxState; }
+    void SetSelectionBoxState(BYTE state) { m_SelectionBoxState = state; }
     // The end of the zoom window: the rectangle's centre to the client centre, scaled to fill.
     void ZoomToRect(CPoint corner1, CPoint corner2);
     // The wheel zoom about the cursor (a screen point): delta / 1000 of the scale.
@@ -115,6 +119,7 @@ private:
     CRect m_RubberBand;
     CDC* m_DrawingDC = nullptr;
     BYTE m_ZoomWindowState = 0;
+    BYTE m_SelectionBoxState = 0;
     BYTE m_RotationCentreFixed = 0;
     CMatrix44 m_ViewMatrix;
     CVector m_PanOffset;

@@ -7,7 +7,7 @@
 #include "frame/MainFrame.h"
 #include "frame/UviewPageEdit.h"
 #include "geometry/Referentiel.h"
-#include "picking/Pick.h"
+#include "picking/PickElem.h"
 #include "tools/Tool.h"
 
 #include <algorithm>
@@ -31,7 +31,8 @@ bool ScaleGone(double scale, double d)
 
 bool RubberBandRunning(CPick* mode)
 {
-    return mode && mode->GetKind() == 1 && mode->m_SelectState == 2;
+    auto* elements = dynamic_cast<CPickElem*>(mode);
+    return elements && elements->GetBoxState() == 2;
 }
 
 } // namespace

@@ -19,7 +19,7 @@
 #include "document/UsinagesDoc.h"
 #include "frame/DlgOrientation.h"
 #include "frame/FrameMenus.h"
-#include "picking/Pick.h"
+#include "picking/PickElem.h"
 #include "frame/Graphic.h"
 #include "frame/ListCtrlLayer.h"
 #include "frame/UsinagesView.h"
@@ -791,6 +791,24 @@ BOOL CMainFrame::PreTranslateMessage(MSG* msg)
     if (msg->wParam == VK_ESCAPE && m_Graphic && m_Graphic->GetZoomWindowState() == 2)
         m_Graphic->CancelZoomWindow();
     const UINT key = static_cast<UINT>(msg->wParam);
+    // The pick bars: Escape cancels the pick (an element pick's box drag ends first), Return
+    // validates an element pick.
+    auto barShown = [this](int i) { return m_Bars[i] && m_Bars[i]->m_hWnd && m_Bars[i]->IsWindowVisible(); };
+    if (key == VK_ESCAPE && (barShown(BAR_MATERIAL_SIDE) || barShown(BAR_ISLANDS))) {
+        PostMessage(WM_COMMAND, 29025, 0);
+        return TRUE;
+    }
+    if (barShown(BAR_SELECTION) && (key == VK_ESCAPE || key == VK_RETURN)) {
+        auto* elements = dynamic_cast<CPickElem*>(GetCurrentPick());
+        if (key == VK_RETURN && elements)
+            elements->Validate(0, 0, 0);
+        else if (key == VK_ESCAPE && elements && elements->GetBoxState() == 2)
+            elements->EndBox();
+        else if (key == VK_ESCAPE)
+            PostMessage(WM_COMMAND, 29025, 0);
+        if (key == VK_ESCAPE || elements)
+            return TRUE;
+    }
     // A tab placement takes the keys itself.
     if (CPick* pick = GetCurrentPick(); pick && pick->GetKind() == PICK_KIND_TABS) {
         pick->OnKeyDown(key, key, static_cast<UINT>(msg->lParam));

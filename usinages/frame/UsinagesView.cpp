@@ -1,5 +1,10 @@
 #include "frame/UsinagesView.h"
 
+#include <algorithm>
+
+#include "document/UsinagesDoc.h"
+#include "frame/Graphic.h"
+#include "geometry/ActiveView.h"
 #include "frame/ListCtrlLayer.h"
 
 CUviewPPage3::CUviewPPage3() : CPropertyPage(IDD), m_List(new CListCtrlLayer)
@@ -73,4 +78,25 @@ void CUsinages_View::RegisterHandlers(CHandlerTable& table)
         if (m_Sheet.m_hWnd)
             m_Sheet.MoveWindow(0, 0, cx, cy);
     });
+}
+
+void CUsinages_View::SetUsinageSelected(COneUsinage* op, bool select, int)
+{
+    auto at = std::find(m_Selected.begin(), m_Selected.end(), op);
+    if (select && op && at == m_Selected.end())
+        m_Selected.push_back(op);
+    else if (!select && at != m_Selected.end())
+        m_Selected.erase(at);
+}
+
+void CUsinages_View::HighlightSelectionIfAny()
+{
+    if (!m_Sheet.m_hWnd)
+        return;
+    // Only operations still in the document.
+    auto* doc = dynamic_cast<CUsinagesDoc*>(GetDocument());
+    for (COneUsinage* op : m_Selected)
+        if (doc && doc->m_Usinages.Find(op))
+            if (CActiveView* v = GetActiveView())
+                v->DrawUsinage(op, 2);
 }

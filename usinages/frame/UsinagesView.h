@@ -3,11 +3,13 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "ui/DocView.h"
 #include "ui/PropertySheet.h"
 
 class CListCtrlLayer;
+class COneUsinage;
 
 // The layers page (dialog 538): the layers list on control 1689.
 class CUviewPPage3 : public CPropertyPage {
@@ -41,6 +43,16 @@ public:
     void RegisterHandlers(CHandlerTable& table) override;
     CUviewPSheet& GetSheet() { return m_Sheet; }
 
+    // Set while a pick mode takes whole contours and machinings: the machining tree then hands
+    // its selections to the mode.
+    bool m_PickFlag = false;
+    // Adds the operation to, or takes it out of, the tree's multiple selection.
+    void SetUsinageSelected(COneUsinage* op, bool select, int unused);
+    // Draws the selected operations highlighted in the graphic view.
+    void HighlightSelectionIfAny();
+    const std::vector<COneUsinage*>& GetSelectedUsinages() const { return m_Selected; }
+
 private:
     CUviewPSheet m_Sheet;
+    std::vector<COneUsinage*> m_Selected;
 };

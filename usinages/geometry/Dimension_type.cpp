@@ -904,18 +904,10 @@ CDimension_type* CreateDimensionFromPicks(CTypedPtrList<CPtrList, ElPick*>* pick
         return nullptr;
 
     CReferentiel* current = GetActiveDocument() ? GetActiveDocument()->GetCurrentRef() : nullptr;
-    CMatrix44 toCurrent;
-    if (current)
-        toCurrent = current->GetWorldToLocal();
-    // From the frame an element or point is expressed in to the current frame.
-    auto placement = [&toCurrent](const CGraphicElem& e) {
-        CMatrix44 local;
-        e.GetAttributes().GetRefMatrix(&local);
-        return local * toCurrent;
-    };
-    auto pointOf = [&placement](ElPick* p) {
+    // Elements and points re-expressed in the current frame.
+    auto pointOf = [current](ElPick* p) {
         CVector v(0.0, 0.0, 0.0);
-        if (CGraphicElem* g = p->GetPlacedGeometry(placement(p->GetPickPoint())))
+        if (CGraphicElem* g = p->GetPlacedGeometry(current))
             if (CPoint_type* pt = dynamic_cast<CPoint_type*>(g))
                 v = pt->GetPosition();
         return v;
@@ -933,11 +925,11 @@ CDimension_type* CreateDimensionFromPicks(CTypedPtrList<CPtrList, ElPick*>* pick
         if (freeOrEnd(first) || type == 1 || type == 8)
             return nullptr;
         if (type == 2 || type == 3)
-            dim = new CDimension_type(first->GetPlacedElem(placement(*first->GetElement())), p1, textPos);
+            dim = new CDimension_type(first->GetPlacedElem(current), p1, textPos);
     } else {
         ElPick* second = picks->GetTail();
-        CGraphicElem* e1 = freeOrEnd(first) ? nullptr : first->GetPlacedElem(placement(*first->GetElement()));
-        CGraphicElem* e2 = freeOrEnd(second) ? nullptr : second->GetPlacedElem(placement(*second->GetElement()));
+        CGraphicElem* e1 = freeOrEnd(first) ? nullptr : first->GetPlacedElem(current);
+        CGraphicElem* e2 = freeOrEnd(second) ? nullptr : second->GetPlacedElem(current);
         const CVector p2 = pointOf(second);
         if (!e1 || e1->IsContourElement() || e1->GetType() == 110)
             dim = new CDimension_type(e1, e2, p1, p2, textPos);

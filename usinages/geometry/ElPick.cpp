@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "geometry/ActiveDocument.h"
+#include "geometry/ActiveView.h"
 #include "geometry/Arc_type.h"
 #include "geometry/Referentiel.h"
 #include "geometry/Geometrie.h"
@@ -27,12 +28,12 @@ constexpr int kGeometryPool = 7;
 } // namespace
 
 ElPick::ElPick()
-    : m_Word1(0),
-      m_Word2(0),
-      m_StartParam(0.0),
+    : m_StartParam(0.0),
       m_EndParam(1.0),
       m_Elem(nullptr),
+      m_Elem2(nullptr),
       m_Owner(nullptr),
+      m_Owner2(nullptr),
       m_PickPoint(GEOM_UNSET, GEOM_UNSET, GEOM_UNSET),
       m_PlacedElem(nullptr),
       m_PlacedGeometry(nullptr)
@@ -40,12 +41,12 @@ ElPick::ElPick()
 }
 
 ElPick::ElPick(CGraphicElem* elem, COneUsinage* owner, double x, double y, double z)
-    : m_Word1(0),
-      m_Word2(0),
-      m_StartParam(0.0),
+    : m_StartParam(0.0),
       m_EndParam(1.0),
       m_Elem(elem),
+      m_Elem2(nullptr),
       m_Owner(owner),
+      m_Owner2(nullptr),
       m_PickPoint(x, y, z, 0),
       m_PlacedElem(nullptr),
       m_PlacedGeometry(nullptr)
@@ -58,13 +59,13 @@ ElPick::ElPick(CGraphicElem* elem, COneUsinage* owner, double x, double y, doubl
         m_PickPoint.GetAttributes().SetReferential(PickFrame(elem));
 }
 
-ElPick::ElPick(CGraphicElem* elem, int word1, double x, double y, double z, BYTE kind)
-    : m_Word1(word1),
-      m_Word2(0),
-      m_StartParam(0.0),
+ElPick::ElPick(CGraphicElem* elem, CGraphicElem* second, double x, double y, double z, BYTE kind)
+    : m_StartParam(0.0),
       m_EndParam(1.0),
       m_Elem(elem),
+      m_Elem2(second),
       m_Owner(nullptr),
+      m_Owner2(nullptr),
       m_PickPoint(x, y, z, kind),
       m_PlacedElem(nullptr),
       m_PlacedGeometry(nullptr)
@@ -73,12 +74,12 @@ ElPick::ElPick(CGraphicElem* elem, int word1, double x, double y, double z, BYTE
 }
 
 ElPick::ElPick(const ElPick& other)
-    : m_Word1(other.m_Word1),
-      m_Word2(other.m_Word2),
-      m_StartParam(0.0),
+    : m_StartParam(0.0),
       m_EndParam(1.0),
       m_Elem(other.m_Elem),
+      m_Elem2(other.m_Elem2),
       m_Owner(other.m_Owner),
+      m_Owner2(other.m_Owner2),
       m_PickPoint(),
       m_PlacedElem(nullptr),
       m_PlacedGeometry(nullptr)
@@ -92,28 +93,30 @@ ElPick::~ElPick()
     FreeCache();
 }
 
-CGraphicElem* ElPick::GetPlacedElem(const CMatrix44& m)
+CGraphicElem* ElPick::GetPlacedElem(CReferentiel* plane)
 {
     if (!m_Elem)
         return nullptr;
     if (m_Elem->GetType() == 110)
         return m_Elem;
     if (!m_PlacedElem) {
+        if (!m_Elem->IsContourElement())
+            return nullptr;
         m_PlacedElem = m_Elem->Clone();
         if (m_PlacedElem && m_Owner && m_Owner->GetKind() != kGeometryPool)
             m_PlacedElem->GetAttributes().SetReferential(m_Owner->attributes.GetReferential());
         if (m_PlacedElem)
-            m_PlacedElem->Transform(m);
+            m_PlacedElem->ChangeReferential(plane);
     }
     return m_PlacedElem;
 }
 
-CGraphicElem* ElPick::GetPlacedGeometry(const CMatrix44& m)
+CGraphicElem* ElPick::GetPlacedGeometry(CReferentiel* plane)
 {
     if (!m_PlacedGeometry) {
         m_PlacedGeometry = m_PickPoint.Clone();
         if (m_PlacedGeometry)
-            m_PlacedGeometry->Transform(m);
+            m_PlacedGeometry->ChangeReferential(plane);
     }
     return m_PlacedGeometry;
 }
@@ -145,9 +148,9 @@ void ElPick::Copy(const ElPick& other)
     if (&other == this)
         return;
     m_Elem = other.m_Elem;
+    m_Elem2 = other.m_Elem2;
     m_Owner = other.m_Owner;
-    m_Word1 = other.m_Word1;
-    m_Word2 = other.m_Word2;
+    m_Owner2 = other.m_Owner2;
     m_PickPoint.CopyGeometry(other.m_PickPoint);
     m_PickPoint.GetAttributes().CopyFrom(other.m_PickPoint.GetAttributes());
     m_StartParam = other.m_StartParam;
@@ -248,4 +251,65 @@ CGraphicElem* ElPick::CreateResultElem() const
     if (!m_Elem || !m_Elem->IsContourElement())
         return nullptr;
     return HasTrim() ? GetTrimmedCopy() : m_Elem->Clone();
+}
+
+void ElPick::Draw(int drawType, int)
+{
+    CActiveView* view = GetActiveView();
+    if (!view)
+        return;
+    if (CGraphicElem* piece = GetTrimmedCopy()) {
+        view->DrawElem(piece, drawType, m_Owner);
+        delete piece;
+    } else if (m_Elem) {
+        view->DrawElem(m_Elem, drawType, m_Owner);
+    }
+    view->DrawElem(&m_PickPoint, drawType, nullptr);
+}
+
+void ElPick::DrawOnDC(CDocDrawState* doc, CDC* dc, CMatrix44* matrix)
+{
+    if (CGraphicElem* piece = GetTrimmedCopy()) {
+        piece->Draw(doc, dc, matrix, 8);
+        delete piece;
+    } else if (m_Elem) {
+        m_Elem->Draw(doc, dc, matrix, 8);
+    }
+}
+
+void ElPick::Flash(int finalDrawType)
+{
+    CActiveView* view = GetActiveView();
+    if (!view)
+        return;
+    view->DrawElem(&m_PickPoint, 3, nullptr);
+    CGraphicElem* trimmed = GetTrimmedCopy();
+    const bool gl = GetDisplayMode() == DISPLAY_OPENGL;
+    auto flash = [&](CGraphicElem* piece, COneUsinage* placing) {
+        if (!piece)
+            return;
+        view->DrawElem(piece, 2, placing);
+        Flash_Pause();
+        view->DrawElem(piece, gl ? 2 : finalDrawType, placing);
+    };
+    flash(trimmed ? trimmed : m_Elem, m_Owner);
+    flash(m_Elem2, m_Owner2);
+    delete trimmed;
+    if (!m_Elem && !m_Elem2)
+        Flash_Pause();
+    view->DrawElem(&m_PickPoint, 3, nullptr);
+}
+
+void ElPick::FlashOwner(int finalDrawType)
+{
+    CActiveView* view = GetActiveView();
+    if (!view)
+        return;
+    if (m_Owner) {
+        view->DrawUsinage(m_Owner, 7);
+        Flash_Pause();
+        view->DrawUsinage(m_Owner, GetDisplayMode() == DISPLAY_OPENGL ? 7 : finalDrawType);
+    }
+    if (!m_Elem)
+        Flash_Pause();
 }

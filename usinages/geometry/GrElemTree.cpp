@@ -149,18 +149,17 @@ void CGrElemTree::DeleteAll()
     RemoveAll();
 }
 
-int CGrElemTree::Search(const CVector& min, const CVector& max,
-                        std::vector<CGraphicElem*>* array) const
+int CGrElemTree::Search(const CVector& min, const CVector& max, std::vector<CGraphicElem*>* array,
+                        void* context) const
 {
     const double lo[3] = {min.x, min.y, min.z}, hi[3] = {max.x, max.y, max.z};
-    return CElemRTree::Search(lo, hi, array);
+    return CElemRTree::Search(lo, hi, array, context);
 }
 
-int CGrElemTree::SearchBox(std::vector<CGraphicElem*>* array, const CVector& min,
-                           const CVector& max) const
+int CGrElemTree::SearchNear(std::vector<CGraphicElem*>* array, void* context, const CVector& min,
+                            const CVector& max) const
 {
-    const double lo[3] = {min.x, min.y, min.z}, hi[3] = {max.x, max.y, max.z};
-    return CElemRTree::SearchBox(array, lo, hi);
+    return CElemRTree::SearchNear(array, context, min.x, min.y, min.z, max.x, max.y, max.z);
 }
 
 void DeleteElems(CGrElemTree* tree)

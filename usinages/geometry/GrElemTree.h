@@ -54,11 +54,13 @@ public:
     void ReindexAll();
 
     // Elements whose indexed box overlaps the box (touching counts).
-    int Search(const CVector& min, const CVector& max, std::vector<CGraphicElem*>* array) const;
-    // The same search widened by 5e-7 in X and Y.
-    int SearchBox(std::vector<CGraphicElem*>* array, const CVector& min, const CVector& max) const;
+    int Search(const CVector& min, const CVector& max, std::vector<CGraphicElem*>* array,
+               void* context = nullptr) const;
+    // The pick query: the same search widened by 5e-7 in X and Y.
+    int SearchNear(std::vector<CGraphicElem*>* array, void* context, const CVector& min,
+                   const CVector& max) const;
     using CElemRTree::Search;
-    using CElemRTree::SearchBox;
+    using CElemRTree::SearchNear;
 
     // World box of e as the index stores it.
     static void IndexBox(CGraphicElem* e, bool farRule, double min[3], double max[3]);

@@ -24,6 +24,13 @@ public:
     double DistanceToSegment(const CSegment_type& seg, CVector* pair);
     double DistanceToPolyline(const CPolyline_type& poly, CVector* pair);
     void SetKind(BYTE kind) { m_Kind = kind; }
+    // A value held in the cached length, read back through GetLength (the point pick stores a
+    // typed tangent direction there, in radians).
+    void SetCachedLength(double value)
+    {
+        m_Length = value;
+        m_LengthValid = 1;
+    }
 
     // "POINT DEFINITION" record; loading reads the line after the definition line.
     void Serialize(CArchive& ar) override;

@@ -105,8 +105,9 @@ public:
 
     // Empties the array (when given) and appends every entry whose box overlaps the query box
     // (touching boxes overlap). Returns the number of entries found, also without an array.
+    // The context value is handed down the search and not read.
     int Search(const ELEMTYPE min[NUMDIMS], const ELEMTYPE max[NUMDIMS],
-               std::vector<DATATYPE>* array) const
+               std::vector<DATATYPE>* array, void* context = nullptr) const
     {
         Rect r;
         for (int i = 0; i < NUMDIMS; ++i) {
@@ -116,13 +117,14 @@ public:
         if (array)
             array->clear();
         int count = 0;
-        SearchRec(m_root, r, array, count);
+        SearchNode(m_root, r, count, array, context);
         return count;
     }
 
-    // Search with the query widened by 5e-7 in the first two axes (point picking).
-    int SearchBox(std::vector<DATATYPE>* array, const ELEMTYPE min[NUMDIMS],
-                  const ELEMTYPE max[NUMDIMS]) const
+    // The search of the pick query: the box widened by 5e-7 on both sides in the first two
+    // axes (X and Y), the others as given.
+    int SearchNear(std::vector<DATATYPE>* array, void* context, const ELEMTYPE min[NUMDIMS],
+                   const ELEMTYPE max[NUMDIMS]) const
     {
         ELEMTYPE lo[NUMDIMS], hi[NUMDIMS];
         for (int i = 0; i < NUMDIMS; ++i) {
@@ -133,7 +135,23 @@ public:
             lo[i] -= static_cast<ELEMTYPE>(5e-7);
             hi[i] += static_cast<ELEMTYPE>(5e-7);
         }
-        return Search(lo, hi, array);
+        return Search(lo, hi, array, context);
+    }
+    int SearchNear(std::vector<DATATYPE>* array, void* context, ELEMTYPE minX, ELEMTYPE minY, ELEMTYPE minZ,
+                   ELEMTYPE maxX, ELEMTYPE maxY, ELEMTYPE maxZ) const
+    {
+        static_assert(NUMDIMS == 3, "a box of three axes");
+        const ELEMTYPE lo[3] = {minX, minY, minZ}, hi[3] = {maxX, maxY, maxZ};
+        return SearchNear(array, context, lo, hi);
+    }
+
+    // Boxes overlap unless one lies beyond the other on some axis (touching boxes overlap).
+    static bool Overlap(const Rect& a, const Rect& b)
+    {
+        for (int i = 0; i < NUMDIMS; ++i)
+            if (a.min[i] > b.max[i] || b.min[i] > a.max[i])
+                return false;
+        return true;
     }
 
     // Depth-first walk over every leaf entry, in branch order.
@@ -231,14 +249,6 @@ public:
             r.max[i] = a.max[i] > b.max[i] ? a.max[i] : b.max[i];
         }
         return r;
-    }
-
-    static bool BoxesIntersect(const Rect& a, const Rect& b)
-    {
-        for (int i = 0; i < NUMDIMS; ++i)
-            if (a.min[i] > b.max[i] || b.min[i] > a.max[i])
-                return false;
-        return true;
     }
 
     static Rect NodeBox(const Node* n)
@@ -523,7 +533,7 @@ protected:
     {
         if (node->IsInternal()) {
             for (int i = 0; i < node->count; ++i) {
-                if (!BoxesIntersect(r, node->branch[i].rect))
+                if (!Overlap(r, node->branch[i].rect))
                     continue;
                 Node* child = node->branch[i].child;
                 if (!RemoveRec(r, data, child, reinsert))
@@ -553,19 +563,24 @@ protected:
         --node->count;
     }
 
-    void SearchRec(const Node* node, const Rect& r, std::vector<DATATYPE>* array, int& count) const
+    // Appends the overlapping entries under the node; false would end the search (no caller
+    // asks for that: the walk always covers the tree).
+    bool SearchNode(const Node* node, const Rect& r, int& count, std::vector<DATATYPE>* array,
+                    void* context) const
     {
         for (int i = 0; i < node->count; ++i) {
-            if (!BoxesIntersect(r, node->branch[i].rect))
+            if (!Overlap(r, node->branch[i].rect))
                 continue;
             if (node->IsInternal()) {
-                SearchRec(node->branch[i].child, r, array, count);
+                if (!SearchNode(node->branch[i].child, r, count, array, context))
+                    return false;
             } else {
                 ++count;
                 if (array)
                     array->push_back(node->branch[i].data);
             }
         }
+        return true;
     }
 
     void CountRec(const Node* n, int& total) const

@@ -442,6 +442,10 @@ void CGeom_pool::Pick_Remember_Elem(CGraphicElem* elem)
 {
     if (!elem || !elem->IsContourElement() || !InCurrentOrigin(elem))
         return;
+    // Only the drawing's own elements: every way the pool deletes one refreshes the list, while
+    // another operation frees its elements at each rebuild without telling the pool.
+    if (!geometry || !geometry->Find(elem))
+        return;
     if (!m_Recent.IsEmpty() && m_Recent.GetHead() == elem)
         return;
     POSITION at = m_Recent.Find(elem);

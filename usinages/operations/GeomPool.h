@@ -80,7 +80,8 @@ public:
     UINT GetCursor() const { return m_Cursor; }
 
     // ---- recent elements for the point pick's snapping ----
-    // The element under the cursor goes to the head of the recent elements (at most three).
+    // The element under the cursor goes to the head of the recent elements (at most three);
+    // an element that is not in the drawing's geometry list is ignored.
     void Pick_Remember_Elem(CGraphicElem* elem);
     // Up to three visible contour elements of the current origin, from the drawing's end.
     void RefreshRecent();

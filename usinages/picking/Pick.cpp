@@ -1,17 +1,24 @@
 #include "picking/Pick.h"
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "base/strtable.h"
 #include "document/UsinagesDoc.h"
 #include "frame/Graphic.h"
+#include "controls/FlatToolBar.h"
 #include "frame/MainFrame.h"
+#include "frame/UsinagesView.h"
+#include "geometry/Geometrie.h"
+#include "geometry/ActiveView.h"
 #include "geometry/Attributes.h"
+#include "geometry/LayerColors.h"
 #include "geometry/GraphicElem.h"
 #include "geometry/Matrix44.h"
 #include "geometry/Referentiel.h"
 #include "operations/OneUsinage.h"
+#include "picking/PickFilter.h"
 
 namespace {
 
@@ -74,20 +81,8 @@ double PortionLength(const ElPick* p)
 
 bool SameElement(const ElPick* a, const ElPick* b)
 {
-    return a->GetOwner() == b->GetOwner() && a->GetElement() == b->GetElement() && a->m_Word1 == b->m_Word1;
-}
-
-// A record drawn in the active view: its portion, else its element, placed by its owner;
-// then its pick point.
-void DrawRecord(ElPick* p, int type)
-{
-    if (CGraphicElem* piece = p->GetTrimmedCopy()) {
-        DrawElemInActiveView(piece, type, 0, p->GetOwner());
-        delete piece;
-    } else if (p->GetElement()) {
-        DrawElemInActiveView(p->GetElement(), type, 0, p->GetOwner());
-    }
-    DrawElemInActiveView(&p->GetPickPoint(), type, 0, nullptr);
+    return a->GetOwner() == b->GetOwner() && a->GetElement() == b->GetElement() &&
+           a->GetSecondElement() == b->GetSecondElement();
 }
 
 std::vector<ElPick*> Take(CPickList& list)
@@ -100,12 +95,6 @@ std::vector<ElPick*> Take(CPickList& list)
 
 } // namespace
 
-CPickFilterBoxes& PickFilterBoxes()
-{
-    static CPickFilterBoxes boxes;
-    return boxes;
-}
-
 bool& PickFilterActive()
 {
     static bool active = false;
@@ -116,22 +105,22 @@ DWORD FilterModeFlags(DWORD flags)
 {
     if (!PickFilterActive())
         return flags;
-    const CPickFilterBoxes& b = PickFilterBoxes();
-    if (!b.points)
+    const CPickFilter& f = PickFilter();
+    if (!f.m_Points)
         flags &= ~DWORD(PICK_POINTS);
-    if (!b.segments)
+    if (!f.m_Segments)
         flags &= ~DWORD(PICK_SEGMENTS);
-    if (!b.arcs)
+    if (!f.m_Arcs)
         flags &= ~DWORD(PICK_ARCS);
-    if (!b.splines)
+    if (!f.m_Splines)
         flags &= ~DWORD(PICK_SPLINES);
-    if (!b.dimensionsAndTexts)
+    if (!f.m_DimensionsTexts)
         flags &= ~DWORD(PICK_DIMENSIONS | PICK_TEXTS);
-    if (!b.pictures)
+    if (!f.m_Pictures)
         flags &= ~DWORD(PICK_PICTURES);
-    if (!b.contours)
+    if (!f.m_Contours)
         flags &= ~DWORD(PICK_WHOLE_CONTOURS);
-    if (!b.machinings)
+    if (!f.m_Machinings)
         flags &= ~DWORD(PICK_MACHININGS);
     return flags;
 }
@@ -160,6 +149,61 @@ bool PickAcceptsKind(CGraphicElem* elem, DWORD flags)
     return true;
 }
 
+bool PickOperationShown(const COneUsinage* op, bool first)
+{
+    if (!op || !op->attributes.IsVisible())
+        return false;
+    if (first)
+        return IsGeometryLayerShown();
+    return op->strategy == -1 ? IsProfilesLayerShown() : IsMachiningsLayerShown();
+}
+
+bool PickWholeContour(DWORD flags, const ElPick* record)
+{
+    return (flags & PICK_WHOLE_CONTOURS) && !(flags & PICK_CONTOUR_ELEMENTS) && record && record->GetOwner() &&
+           record->GetOwner()->machinable;
+}
+
+void PickFlash(DWORD flags, ElPick* record, bool picked)
+{
+    if (PickWholeContour(flags, record))
+        record->FlashOwner(picked ? 2 : 1);
+    else
+        record->Flash(picked ? 0 : -2);
+}
+
+void PickDrawElem(CGraphicElem* e, int drawType, COneUsinage* placing)
+{
+    if (CActiveView* v = GetActiveView(); v && e)
+        v->DrawElem(e, drawType, placing);
+}
+
+void PickDrawUsinage(COneUsinage* op, int drawType)
+{
+    if (CActiveView* v = GetActiveView(); v && op)
+        v->DrawUsinage(op, drawType);
+}
+
+void PickSelectInTree(COneUsinage* op, bool select)
+{
+    CMainFrame* frame = GetMainFrame();
+    if (CUsinages_View* v = frame ? frame->GetSideView() : nullptr; v && v->m_PickFlag)
+        v->SetUsinageSelected(op, select, 0);
+}
+
+ElPick* PickRecordAtStart(CGraphicElem* elem, COneUsinage* owner)
+{
+    CVector s(0, 0, 0);
+    if (auto* g = dynamic_cast<CGeometrie*>(elem))
+        g->GetStartPoint(s.x, s.y, s.z);
+    return new ElPick(elem, owner, s.x, s.y, s.z);
+}
+
+bool PickInThirdList(const COneUsinage* op, CGraphicElem* elem)
+{
+    return op && op->walls && elem && op->walls->Find(elem);
+}
+
 CPickClick& LastPickClick()
 {
     static CPickClick click;
@@ -181,6 +225,63 @@ CPick::CPick(CUsinagesDoc* doc, DWORD flags, UINT minCount, UINT maxCount, const
     for (int i = 0; i < 5; ++i)
         m_Prompts[i] = prompts ? prompts[i] : PICK_NO_PROMPT;
     ShowPrompt(m_Prompts[0]);
+    if (CGraphic* view = View())
+        view->SetSelectionBoxState(0);
+}
+
+CGraphic* CPick::View()
+{
+    return GetMainFrame() ? GetActiveGraphic() : nullptr;
+}
+
+void CPick::ShowFrameBar(int bar, bool show, bool recalc)
+{
+    CMainFrame* frame = GetMainFrame();
+    CFlatToolBar* b = frame ? frame->GetBar(bar) : nullptr;
+    if (!b || !b->m_hWnd)
+        return;
+    frame->ShowControlBar(b, show, FALSE);
+    if (recalc)
+        frame->RecalcLayout();
+}
+
+namespace {
+
+// A button's bar and index on one of the main frame's bars; none (index -1) without them.
+CFlatToolBar* FrameBarButton(int bar, UINT id, int* index)
+{
+    CMainFrame* frame = GetMainFrame();
+    CFlatToolBar* b = frame ? frame->GetBar(bar) : nullptr;
+    *index = b ? b->CommandToIndex(id) : -1;
+    return *index >= 0 ? b : nullptr;
+}
+
+// Sets or clears the style bits of a button of one of the main frame's bars.
+void SetBarButtonBits(int bar, UINT id, UINT bits, bool set)
+{
+    int i = -1;
+    if (CFlatToolBar* b = FrameBarButton(bar, id, &i)) {
+        const UINT style = b->GetButtonStyle(i);
+        b->SetButtonStyle(i, set ? style | bits : style & ~bits);
+    }
+}
+
+} // namespace
+
+void CPick::EnableBarButton(int bar, UINT id, bool enable) { SetBarButtonBits(bar, id, TBBS_DISABLED, !enable); }
+
+void CPick::CheckBarButton(int bar, UINT id, bool checked) { SetBarButtonBits(bar, id, TBBS_CHECKED, checked); }
+
+bool CPick::IsBarButtonChecked(int bar, UINT id)
+{
+    int i = -1;
+    CFlatToolBar* b = FrameBarButton(bar, id, &i);
+    return b && (b->GetButtonStyle(i) & TBBS_CHECKED) != 0;
+}
+
+bool CPick::IsCurrent(CUsinagesDoc* doc, const CPick* mode)
+{
+    return doc && doc->GetCurrentTool() == mode;
 }
 
 CPick::~CPick()
@@ -194,6 +295,7 @@ CPick::~CPick()
         delete m_Pending.RemoveHead();
     while (!m_Picked.IsEmpty())
         delete m_Picked.RemoveHead();
+    SetViewCursor(VIEW_CURSOR_DEFAULT);
     if (frame)
         if (CGraphic* view = GetActiveGraphic())
             view->Invalidate(TRUE);
@@ -227,11 +329,29 @@ void CPick::ClearPending(bool ownersAsOperations)
     while (!m_Pending.IsEmpty()) {
         ElPick* p = m_Pending.RemoveHead();
         if (ownersAsOperations && p->GetOwner() && p->GetOwner()->machinable)
-            DrawUsinageInActiveView(p->GetOwner(), 1, 0);
+            PickDrawUsinage(p->GetOwner(), 1);
         else
-            DrawRecord(p, 254);
+            p->Draw(254);
         delete p;
     }
+}
+
+void CPick::TakeFound(COneUsinage* op, CPickList* found, DWORD f)
+{
+    while (!found->IsEmpty()) {
+        ElPick* t = found->RemoveHead();
+        bool keep = true;
+        if (t->GetOwner() && (!t->GetOwner()->machinable || !(f & PICK_WHOLE_CONTOURS)))
+            keep = PickAcceptsKind(t->GetElement(), f);
+        if (keep && (FindRecord(m_Picked, t, false) || PickInThirdList(op, t->GetElement()) ||
+                     (!(f & (PICK_GEOMETRY | PICK_CONTOUR_ELEMENTS)) && FindByOwner(m_Pending, t->GetOwner()))))
+            keep = false;
+        if (keep)
+            m_Pending.AddTail(t);
+        else
+            delete t;
+    }
+    delete found;
 }
 
 void CPick::Validate(UINT, int x, int y)
@@ -311,7 +431,8 @@ void CPick::Normalize()
             if (a->GetOwner() != b->GetOwner() || a->GetElement() != b->GetElement())
                 continue;
             const bool ta = a->HasTrim(), tb = b->HasTrim();
-            if (b->m_Word1 < a->m_Word1 || (ta && !tb) || (ta && tb && a->m_StartParam > b->m_StartParam))
+            if (std::less<const CGraphicElem*>()(b->GetSecondElement(), a->GetSecondElement()) || (ta && !tb) ||
+                (ta && tb && a->m_StartParam > b->m_StartParam))
                 std::swap(v[i], v[j]);
         }
 
@@ -365,11 +486,11 @@ void CPick::Normalize()
     // 4. Touching or overlapping portions merge; anything after a whole element goes.
     for (size_t i = 0; i < v.size(); ++i) {
         ElPick* a = v[i];
-        if (a->m_Word1)
+        if (a->GetSecondElement())
             continue;
         while (i + 1 < v.size()) {
             ElPick* b = v[i + 1];
-            if (b->GetElement() != a->GetElement() || b->GetOwner() != a->GetOwner() || b->m_Word1)
+            if (b->GetElement() != a->GetElement() || b->GetOwner() != a->GetOwner() || b->GetSecondElement())
                 break;
             if (!a->HasTrim() || !b->HasTrim()) {
                 // keeps a
@@ -392,8 +513,8 @@ POSITION CPick::FindRecord(CPickList& list, const ElPick* r, bool anyPortion)
     for (POSITION pos = list.GetHeadPosition(); pos;) {
         POSITION at = pos;
         const ElPick* p = list.GetNext(pos);
-        if (p->GetElement() != r->GetElement() || p->m_Word1 != r->m_Word1 || p->GetOwner() != r->GetOwner() ||
-            p->m_Word2 != r->m_Word2)
+        if (p->GetElement() != r->GetElement() || p->GetSecondElement() != r->GetSecondElement() ||
+            p->GetOwner() != r->GetOwner() || p->GetSecondOwner() != r->GetSecondOwner())
             continue;
         if (anyPortion)
             return at;
@@ -411,7 +532,7 @@ POSITION CPick::FindByOwner(CPickList& list, const COneUsinage* op)
     for (POSITION pos = list.GetHeadPosition(); pos;) {
         POSITION at = pos;
         const ElPick* p = list.GetNext(pos);
-        if (p->GetOwner() == op)
+        if (p->GetOwner() == op || p->GetSecondOwner() == op)
             return at;
     }
     return nullptr;
@@ -427,4 +548,34 @@ POSITION CPick::FindRecordAtPoint(CPickList& list, const CVector& pt)
             return at;
     }
     return nullptr;
+}
+
+void CPick::SelectInWindow(double x1, double y1, double x2, double y2)
+{
+    const CVector corners[2] = {CVector(x1, y1, 0), CVector(x2, y2, 0)};
+    CGraphic* view = View();
+    if (!m_Doc || !view)
+        return;
+    const DWORD f = FilterModeFlags(m_Flags);
+    ClearPending((f & PICK_WHOLE_CONTOURS) && !(f & PICK_CONTOUR_ELEMENTS));
+    CMatrix44 screen;
+    view->GetScreenMatrix(screen);
+    bool first = true;
+    for (POSITION pos = m_Doc->m_Usinages.GetHeadPosition(); pos;) {
+        COneUsinage* op = m_Doc->m_Usinages.GetNext(pos);
+        const bool shown = PickOperationShown(op, first);
+        first = false;
+        if (!shown || !PickAcceptsOperation(op, f))
+            continue;
+        CElPickList* found = op->PickElements(m_Option, corners, screen);
+        if (!found)
+            continue;
+        TakeFound(op, found, f);
+    }
+    while (!m_Pending.IsEmpty())
+        m_Picked.AddTail(m_Pending.RemoveHead());
+    view->Invalidate(TRUE);
+    view->UpdateWindow();
+    if (static_cast<UINT>(m_Picked.GetCount()) >= m_MaxCount)
+        CheckComplete();
 }

@@ -9,6 +9,7 @@
 #include "geometry/Vector.h"
 
 class CDC;
+class CGraphic;
 class CGraphicElem;
 class CMatrix44;
 class COneUsinage;
@@ -38,26 +39,35 @@ enum { PICK_KIND_ELEMENTS = 1, PICK_KIND_POINTS, PICK_KIND_ISLANDS, PICK_KIND_MA
 
 constexpr WORD PICK_NO_PROMPT = 0xFFFF;
 
-// The boxes of the pick filter, shared by every mode; all checked at start.
-struct CPickFilterBoxes {
-    bool points = true;
-    bool segments = true;
-    bool arcs = true;
-    bool splines = true;
-    bool dimensionsAndTexts = true;
-    bool pictures = true;
-    bool contours = true;
-    bool machinings = true;
-};
-CPickFilterBoxes& PickFilterBoxes();
 // Whether the selection bar's filter button is down.
 bool& PickFilterActive();
-// The mode flags less the kinds the pick filter excludes while its button is down.
+// The mode flags less the kinds the pick filter (PickFilter) excludes while its button is down.
 DWORD FilterModeFlags(DWORD flags);
 // Whether an operation takes part in a pick with these flags.
 bool PickAcceptsOperation(const COneUsinage* op, DWORD flags);
 // Whether an element's type passes the kind bits of the flags (types without a bit pass).
 bool PickAcceptsKind(CGraphicElem* elem, DWORD flags);
+// Whether the side panel's layer rows and its visible flag let the operation be picked: the
+// geometry pool (first) under "Geometrie", other geometry items under "Profils", machinings
+// under "Usinages".
+bool PickOperationShown(const COneUsinage* op, bool first);
+// Whether the record stands for its whole operation: whole contours (0x1) without elements one
+// by one (0x4), and an owner that is machinable.
+bool PickWholeContour(DWORD flags, const ElPick* record);
+// Flashes the record: its whole operation when it stands for it, else its element; drawn back
+// as picked or normal.
+void PickFlash(DWORD flags, ElPick* record, bool picked);
+// Drawing at once in the active view (ActiveView.h), none without one.
+void PickDrawElem(CGraphicElem* e, int drawType, COneUsinage* placing);
+void PickDrawUsinage(COneUsinage* op, int drawType);
+// Selects or deselects the operation in the machining tree while the side view's pick flag is
+// set.
+void PickSelectInTree(COneUsinage* op, bool select);
+// A new record of the element and owner whose pick point is the element's start point
+// ((0, 0, 0) for none or no geometry).
+ElPick* PickRecordAtStart(CGraphicElem* elem, COneUsinage* owner);
+// Whether the element is one of the operation's third list (the walls).
+bool PickInThirdList(const COneUsinage* op, CGraphicElem* elem);
 
 // The last click in the view (client pixels), shared by all modes.
 struct CPickClick {
@@ -93,6 +103,8 @@ public:
     virtual void StopTimer(UINT_PTR event);
     virtual void OnMouseMove(UINT flags, int x, int y) = 0;
     virtual void OnKeyDown(UINT, UINT, UINT) {}
+    // The window selection over a box given by two corners in client pixels.
+    virtual void SelectInWindow(double x1, double y1, double x2, double y2);
     virtual void OpenFilter() {}
     virtual bool AddPick(CGraphicElem*, COneUsinage*, bool) { return false; }
     virtual bool AddOperationPick(COneUsinage*, bool) { return false; }
@@ -120,14 +132,31 @@ public:
     const CVector& GetValidationPoint() const { return m_ValidationPoint; }
 
     DWORD m_Argument = 0;  // handed to the completion routine
+    // The completion argument when it is an object (the dimension being moved, the
+    // segment-chain record): a DWORD holds no pointer. Not owned.
+    void* m_Object = nullptr;
     double m_Double = 0;
     UINT_PTR m_TimerId = 0;
     int m_SelectState = 0;
 
 protected:
     void ShowPrompt(WORD id);
+    // The view of the document's pick, none without a main frame.
+    static CGraphic* View();
+    // The main frame's bars (CMainFrame::BarIndex): shown or hidden, the layout recomputed
+    // when asked; a button enabled, or its check state.
+    static void ShowFrameBar(int bar, bool show, bool recalc);
+    static void EnableBarButton(int bar, UINT id, bool enable);
+    static void CheckBarButton(int bar, UINT id, bool checked);
+    static bool IsBarButtonChecked(int bar, UINT id);
+    // Whether the mode is still its document's current tool (a completion may have ended it).
+    static bool IsCurrent(CUsinagesDoc* doc, const CPick* mode);
     // Draws a pending record normal and deletes it; the list is emptied.
     void ClearPending(bool ownersAsOperations);
+    // Moves the records that an operation's query found into the pending list when the filter
+    // flags take them and they are not picked yet (for whole contours, one per operation);
+    // frees the rest and the list.
+    void TakeFound(COneUsinage* op, CPickList* found, DWORD f);
 
     CVector m_ValidationPoint;
     CUsinagesDoc* m_Doc;

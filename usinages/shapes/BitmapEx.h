@@ -1,12 +1,17 @@
 // The program's in-memory picture: 32-bit pixels blue, green, red, alpha, bottom row first,
 // loaded from any picture file the image codecs read, and read from and written to BMP file
-// images in memory (the picture that documents embed).
+// images in memory (the picture that documents embed); taken from a GDI bitmap, mirrored,
+// turned and drawn on a device context.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "base/wintypes.h"
+
+class CDC;
+typedef struct HBITMAP__* HBITMAP;
 
 class CBitmapEx {
 public:
@@ -36,6 +41,21 @@ public:
     size_t GetPixelSize() const { return static_cast<size_t>(m_Stride) * static_cast<size_t>(m_Height); }
     // The pixel at column x, row y (counted from the bottom); black outside the picture.
     void GetPixelRGB(int x, int y, BYTE* red, BYTE* green, BYTE* blue) const;
+    // The same pixel as 0x00RRGGBB.
+    std::uint32_t GetPixel(int x, int y) const;
+
+    // The pixels of a GDI bitmap; nothing for a null handle.
+    void CopyFromHandle(HBITMAP bitmap);
+    // Mirrors every row left to right.
+    void FlipHorizontal();
+    // Exchanges row i with row height - 1 - i.
+    void FlipVertical();
+    // Turns the picture counter-clockwise (rows counted upwards) by the angle in degrees,
+    // about its centre, into the box that holds it; pixels whose source lies outside the
+    // picture or on its border rows and columns take the fill value (0x00RRGGBB).
+    void Rotate(double degrees, std::uint32_t fill);
+    // Draws the whole picture with its top-left corner at (x, y).
+    void Draw(CDC* dc, int x, int y) const;
 
     int m_Width = 0;
     int m_Height = 0;

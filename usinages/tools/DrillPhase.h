@@ -7,6 +7,7 @@
 #include "base/wintypes.h"
 #include "expressions/FormulaValue.h"
 #include "ui/Dialog.h"
+#include "ui/ToolTip.h"
 
 class CArchive;
 class CGrElemTree;
@@ -27,7 +28,13 @@ public:
     // The phase block; loading starts after its opening line.
     virtual void Serialize(CArchive& ar) = 0;
 
+    // Enter without Ctrl posts OK (1) to the dialog's parent owner; the tooltips see the
+    // mouse.
+    BOOL PreTranslateMessage(MSG* msg) override;
+
     signed char cycle_type = 0;
+    // The dialog's tips (made by the phase dialogs).
+    CToolTipCtrl toolTip;
 };
 
 class CCycles_percage_phases_drill : public CCycles_percage_phases {
@@ -42,6 +49,24 @@ public:
 
     // The values of a phase added by the cycle page.
     void SetNewPhaseDefaults();
+
+    // The dialog "Définition de la Phase" (template 187), run modally on the phase.
+    enum {
+        IDC_PHASE_TYPE = 1213, IDC_DEPTH_TYPE = 1315, IDC_DEPTH = 1182, IDC_PASS_TYPE = 1533,
+        IDC_PASSES = 1183, IDC_WORK_FEED = 1187, IDC_RETRACT_FEED = 1189, IDC_FINAL_RETRACT_FEED = 1190,
+        IDC_SPINDLE_DOWN = 1191, IDC_SPINDLE_RETRACT = 1192, IDC_ATTACK_ANGLE = 1473,
+        IDC_ATTACK_CAPTION = 1474, IDC_PAUSE_TYPE = 1211, IDC_PAUSE_DELAY = 1185, IDC_RAPID = 1184,
+        IDC_RETRACT_DISTANCE = 1167, IDC_USER_CYCLE = 1441, IDC_ACTIVE_CORRECTION = 1665,
+        IDC_READ_FILE = 1110, IDC_SAVE_FILE = 1126, IDC_RETRACT_CAPTION = 1439,
+        IDC_DISTANCE_CAPTION = 1440, IDC_SPINDLE_DOWN_CAPTION = 1674, IDC_SPINDLE_RETRACT_CAPTION = 1675,
+    };
+    void BuildTemplate(CDialogTemplate& t) override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void RegisterHandlers(CHandlerTable& table) override;
+    // The passes, attack angle and spindle speeds checked after one of them lost the focus.
+    void Refresh();
 
     CString depth;
     CString pause_delay;
@@ -62,6 +87,17 @@ public:
     CFormulaValue spindle_down;
     CFormulaValue spindle_retract;
     CString pause_type_name, phase_type_name;
+
+private:
+    void OnPhaseTypeCloseUp();
+    void OnPauseTypeCloseUp();
+    void OnReadFile();
+    void OnSaveFile();
+    // A spindle speed text that is not "DEFAUT" evaluated with the error shown; true when
+    // it is "DEFAUT" or valid.
+    bool CheckSpindle(int id);
+    void Enable(int id, bool on);
+    void Show(int id, bool on);
 };
 
 // The user cycle file proposed by the phase: "<main folder>/cycles/user_cycle.txt".

@@ -19,3 +19,7 @@ void SetMachiningDocument(CMachiningDocument* document)
 {
     g_document = document;
 }
+
+void CMachiningDocument::GetDefinitions(CTypedPtrList<CPtrList, CDefUsi*>&) const {}
+
+CString CMachiningDocument::GetDataFolder() const { return CString(); }

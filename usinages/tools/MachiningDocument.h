@@ -4,6 +4,7 @@
 // their callers say (nothing re-linked, no renumbering, no preview).
 #pragma once
 
+#include "base/CString.h"
 #include "base/collections.h"
 
 class CDefUsi;
@@ -23,6 +24,13 @@ public:
     // Re-links the definitions (none: those of every operation) to their tools in the
     // document tool list and rebuilds the affected tool paths.
     virtual void UpdateToolLinks(CTypedPtrList<CPtrList, CDefUsi*>* definitions) = 0;
+
+    // The machining definitions of the document's operations, in operation order (each
+    // definition once). A document without operations leaves the list empty.
+    virtual void GetDefinitions(CTypedPtrList<CPtrList, CDefUsi*>& definitions) const;
+
+    // The data folder (the folder of conf, cycles and formes); empty when none is known.
+    virtual CString GetDataFolder() const;
 
     // The framework's report of a file that could not be opened (saving false) or created.
     virtual void ReportFileError(const char* path, bool saving) = 0;

@@ -203,8 +203,9 @@ int CToolListPage::s_ColumnWidths[COLUMN_COUNT] = {120, 230, 60, 60, 60, 70, 100
 signed char CToolListPage::s_SortKeys[COLUMN_COUNT] = {SORT_END, SORT_END, SORT_END, SORT_END, SORT_END,
                                                        SORT_END, SORT_END, SORT_END, SORT_END};
 
-CToolListPage::CToolListPage(UINT dialogId, CWnd*)
-    : m_nDialogId(dialogId),
+CToolListPage::CToolListPage(UINT dialogId, CWnd* parent)
+    : CTabPageSSL(dialogId, parent),
+      m_nDialogId(dialogId),
       m_pList(dialogId == IDD_DOCUMENT ? &Tool_DocumentList() : &Tool_DatabaseList()),
       m_bFilter(dialogId == IDD_DOCUMENT ? FALSE : TRUE)
 {

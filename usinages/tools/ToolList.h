@@ -4,21 +4,25 @@
 // definitions keep as their tool index. Both are written and read through the same
 // "<tool_list>" block.
 //
-// This is the model side of the two tool list pages (dialogs 372 and 373): list
-// operations, the tool database file, the cells, the row comparison and the filters of the
-// list control. The page windows come with the tool dialogs.
+// The class is also the page of the two tool lists (dialogs 372 and 373): list operations,
+// the tool database file, the cells, the row comparison and the filters of the list control
+// here; the page's window, on the controls library, in tools/pages.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "base/CString.h"
 #include "base/collections.h"
 #include "base/wintypes.h"
+#include "ui/TabPage.h"
 
 class CArchive;
 class CCutConditions;
+class CListCtrlEx;
 class CTool;
 class CToolListPage;
+class CToolUsiDlg;
 class CWnd;
 
 // A list of tools that owns them, with its modified flag.
@@ -46,7 +50,7 @@ CToolList& Tool_DocumentList();
 // "</tool_list>") ends it and is consumed.
 void ToolList_Serialize(CArchive& ar, BOOL stop, CToolListPage* page, std::vector<int>* indexes);
 
-class CToolListPage {
+class CToolListPage : public CTabPageSSL {
 public:
     enum { IDD_DATABASE = 372, IDD_DOCUMENT = 373 };
     enum { COLUMN_COUNT = 9 };
@@ -54,7 +58,7 @@ public:
 
     // Dialog 373 works on the document list, any other on the database list.
     explicit CToolListPage(UINT dialogId, CWnd* parent = nullptr);
-    virtual ~CToolListPage();
+    ~CToolListPage() override;
     CToolListPage(const CToolListPage&) = delete;
     CToolListPage& operator=(const CToolListPage&) = delete;
 
@@ -118,6 +122,34 @@ public:
     static const CString& GetToolFilePath();
     // The path with its file name's extension replaced by ".tmp" (appended when it has none).
     static CString TempFileName(const char* path);
+
+    // ---- The page's window (tools/pages).
+    enum {
+        IDC_LIST = 1455, IDC_ADD = 1456, IDC_DELETE = 1459, IDC_MODIFY = 1467, IDC_SELECT = 1468,
+    };
+    // The tool page whose edited tool the buttons use; none: they do nothing.
+    CToolUsiDlg* editor = nullptr;
+    // The list control while the window exists, else none.
+    CListCtrlEx* GetListCtrl() const { return m_pListCtrl; }
+    // Empties the list control and adds one row per tool.
+    void FillList();
+    // Inserts a row at the position with the tool's cells; the row's user data is the tool.
+    void AddRow(int position, CTool* tool);
+    // Selects the row of the tool alone, scrolls it into view, then runs "Selectionner".
+    void SelectTool(CTool* tool);
+    // "Selectionner": the editor's tool becomes a copy of the first selected row's tool.
+    void OnSelect();
+
+    void BuildTemplate(CDialogTemplate& t) override;
+    BOOL OnInitDialog() override;
+    void RegisterHandlers(CHandlerTable& table) override;
+
+protected:
+    void OnSize(int cx, int cy);
+    // The tool of a row, none outside the list.
+    CTool* RowTool(int row) const;
+    CListCtrlEx* m_pListCtrl = nullptr;
+    std::unique_ptr<CWnd> m_listCtrlOwner;
 
 private:
     // Reads an opened tool file into the list.

@@ -30,6 +30,8 @@ CMatrix44& Tool_CurrentMatrix();
 // The document's copy of the active machine's mechanics: its type (2 lathe) and h_mini
 // (on a lathe, the turret side). No machine: type 0.
 void Tool_SetMachineMechanics(int machineType, double hMini);
+// Whether the tool pictures are mirrored: a lathe (type 2) whose turret side h_mini is 1.
+bool Tool_IsMirroredLathe();
 
 // Rebuilds shape_top, shape_side, shape_wire and, where the kind of tool has one, gl_list.
 void Tool_Build_Shape(CTool& tool);

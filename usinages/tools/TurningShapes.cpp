@@ -207,6 +207,8 @@ void Tool_SetMachineMechanics(int machineType, double hMini)
     g_MachineHMini = hMini;
 }
 
+bool Tool_IsMirroredLathe() { return g_MachineType == 2 && g_MachineHMini == 1.0; }
+
 void Tool_Shape_Turning(CTool& tool)
 {
     const int type = tool.type;
@@ -218,7 +220,7 @@ void Tool_Shape_Turning(CTool& tool)
     const double L2 = (type >= 0 && type <= 2) ? L : tool.length.GetValue();
     const double t = tool.orient_angle.GetValue();
     bool flip = tool.br_fixe != 0;
-    if (g_MachineType == 2 && g_MachineHMini == 1.0) {
+    if (Tool_IsMirroredLathe()) {
         I = 180.0 - I;
         if (type != 8 && type != 9)
             flip = !flip;

@@ -16,9 +16,17 @@
 
 namespace {
 
-CVector Placed(ElPick& p, const CMatrix44& m)
+CVector Placed(ElPick& p, CReferentiel* plane)
 {
-    return static_cast<CPoint_type*>(p.GetPlacedGeometry(m))->GetPosition();
+    return static_cast<CPoint_type*>(p.GetPlacedGeometry(plane))->GetPosition();
+}
+
+// A work plane moved by a translation.
+void MoveFrame(CReferentiel& frame, double x, double y, double z)
+{
+    CMatrix44 m;
+    m.SetTranslation(x, y, z);
+    frame.SetPlacement(m);
 }
 
 class TestOperation : public CTestOperation {
@@ -44,50 +52,75 @@ TEST(ElPick, FramesComeFromTheOwnerWhereItHasItsOwn)
     ElPick own(&seg, &profile, 1, 0, 0);
     EXPECT_EQ(own.GetPickPoint().GetAttributes().GetReferential(), &opFrame);
 
-    // The placed clone takes the owner's frame, except in the geometry pool.
-    CMatrix44 id;
-    EXPECT_EQ(plain.GetPlacedElem(id)->GetAttributes().GetReferential(), &opFrame);
+    // The placed clone takes the owner's frame, except in the geometry pool, and is then
+    // re-expressed in the asked one.
+    MoveFrame(opFrame, 0, 100, 0);
+    MoveFrame(elemFrame, 20, 0, 0);
+    CGraphicElem* placed = plain.GetPlacedElem(nullptr);
+    EXPECT_EQ(placed->GetAttributes().GetReferential(), nullptr);
+    EXPECT_DOUBLE_EQ(static_cast<CSegment_type*>(placed)->GetStart().y, 100);
     ElPick inPool(&seg, &pool, 1, 0, 0);
-    EXPECT_EQ(inPool.GetPlacedElem(id)->GetAttributes().GetReferential(), &elemFrame);
+    placed = inPool.GetPlacedElem(&opFrame);
+    EXPECT_EQ(placed->GetAttributes().GetReferential(), &opFrame);
+    EXPECT_DOUBLE_EQ(static_cast<CSegment_type*>(placed)->GetStart().x, 20);
+    EXPECT_DOUBLE_EQ(static_cast<CSegment_type*>(placed)->GetStart().y, -100);
     EXPECT_EQ(seg.GetAttributes().GetReferential(), &elemFrame);  // the picked element is untouched
+    EXPECT_DOUBLE_EQ(seg.GetStart().x, 0);
+    // A work plane is its own placed element; an element that is not a contour element has none.
+    ElPick framePick(&opFrame, &pool, 0, 0, 0);
+    EXPECT_EQ(framePick.GetPlacedElem(nullptr), &opFrame);
+    CText_type text;
+    ElPick textPick(&text, &pool, 0, 0, 0);
+    EXPECT_EQ(textPick.GetPlacedElem(nullptr), nullptr);
 }
 
 TEST(ElPick, CopyStartsWithFreshParametersAndNoCache)
 {
     CSegment_type seg(CVector(0, 0, 0), CVector(10, 0, 0));
-    ElPick pick(&seg, 7, 3, 0, 0, 2);
+    CSegment_type other(CVector(0, 1, 0), CVector(10, 1, 0));
+    TestOperation pool(7), profile(5);
+    ElPick pick(&seg, &other, 3, 0, 0, 2);
     EXPECT_EQ(pick.m_StartParam, 0.0);
     EXPECT_EQ(pick.m_EndParam, 1.0);
+    EXPECT_EQ(pick.GetSecondElement(), &other);
+    pick.SetOwner(&pool);
+    pick.SetSecond(&other, &profile);
     pick.m_StartParam = 0.25;
     pick.m_EndParam = 0.75;
-    pick.m_Word2 = 4;
-    CMatrix44 a, b;
-    a.SetTranslation(100, 0, 0);
-    b.SetTranslation(0, 50, 0);
-    CGraphicElem* cached = pick.GetPlacedElem(a);
+    CReferentiel a, b;
+    MoveFrame(a, -100, 0, 0);
+    MoveFrame(b, 0, -50, 0);
+    CGraphicElem* cached = pick.GetPlacedElem(&a);
     ASSERT_NE(cached, nullptr);
-    EXPECT_EQ(pick.GetPlacedElem(b), cached);  // cloned once
-    EXPECT_DOUBLE_EQ(Placed(pick, a).x, 103);
+    EXPECT_EQ(pick.GetPlacedElem(&b), cached);  // copied once
+    EXPECT_DOUBLE_EQ(Placed(pick, &a).x, 103);
 
     ElPick copy(pick);
     EXPECT_EQ(copy.m_StartParam, 0.0);
     EXPECT_EQ(copy.m_EndParam, 1.0);
-    EXPECT_EQ(copy.m_Word1, 7);
-    EXPECT_EQ(copy.m_Word2, 4);
+    EXPECT_EQ(copy.GetSecondElement(), &other);
+    EXPECT_EQ(copy.GetSecondOwner(), &profile);
+    EXPECT_EQ(copy.GetOwner(), &pool);
     EXPECT_EQ(copy.GetElement(), &seg);
     EXPECT_EQ(copy.GetPickPoint().GetKind(), 2);
     // The copy places anew.
-    CGraphicElem* own = copy.GetPlacedElem(b);
+    CGraphicElem* own = copy.GetPlacedElem(&b);
     EXPECT_NE(own, cached);
     EXPECT_DOUBLE_EQ(static_cast<CSegment_type*>(own)->GetStart().y, 50);
-    EXPECT_DOUBLE_EQ(Placed(copy, b).y, 50);
-    EXPECT_DOUBLE_EQ(Placed(copy, b).x, 3);
+    EXPECT_DOUBLE_EQ(Placed(copy, &b).y, 50);
+    EXPECT_DOUBLE_EQ(Placed(copy, &b).x, 3);
 
     pick.FreeCache();
-    EXPECT_DOUBLE_EQ(Placed(pick, b).y, 50);
+    EXPECT_DOUBLE_EQ(Placed(pick, &b).y, 50);
+
+    // The pick point given in another work plane is converted into its own.
+    pick.SetPickPoint(CVector(1, 2, 0), &a);
+    EXPECT_DOUBLE_EQ(pick.GetPickPoint().GetPosition().x, -99);
+    EXPECT_DOUBLE_EQ(Placed(pick, &b).y, 52);
 
     ElPick none;
     EXPECT_EQ(none.GetElement(), nullptr);
+    EXPECT_EQ(none.GetSecondElement(), nullptr);
     EXPECT_EQ(none.m_EndParam, 1.0);
     EXPECT_EQ(none.GetPickPoint().GetPosition().x, GEOM_UNSET);
 }

@@ -7,6 +7,7 @@
 #include <random>
 #include <set>
 
+#include "geometry/Arc_type.h"
 #include "geometry/Matrix44.h"
 #include "geometry/Point_type.h"
 #include "geometry/Segment_type.h"
@@ -300,4 +301,122 @@ TEST(GrElemTree, RandomisedListAndIndexAgainstBruteForce)
         }
     }
     t.RemoveAll();
+}
+
+namespace {
+
+// The pick query's answer by brute force: every element whose box, widened by 5e-7 in X and Y,
+// overlaps the query box (touching counts).
+std::set<CGraphicElem*> BruteNear(const std::vector<CGraphicElem*>& all, const CVector& lo, const CVector& hi)
+{
+    std::set<CGraphicElem*> out;
+    for (CGraphicElem* e : all) {
+        CVector a, b;
+        e->GetBoundingBox(&a, &b);
+        const double w = 5e-7;
+        if (a.x - w > hi.x || lo.x > b.x + w || a.y - w > hi.y || lo.y > b.y + w || a.z > hi.z || lo.z > b.z)
+            continue;
+        out.insert(e);
+    }
+    return out;
+}
+
+std::set<CGraphicElem*> Near(const CGrElemTree& t, const CVector& lo, const CVector& hi, int* count = nullptr)
+{
+    std::vector<CGraphicElem*> v;
+    const int n = t.SearchNear(&v, nullptr, lo, hi);
+    if (count)
+        *count = n;
+    return std::set<CGraphicElem*>(v.begin(), v.end());
+}
+
+} // namespace
+
+TEST(GrElemTree, PickQueryMatchesBruteForce)
+{
+    std::mt19937_64 g(20261217);
+    auto u = [&g](double a, double b) { return std::uniform_real_distribution<double>(a, b)(g); };
+    // Far from the origin, where the widening is close to the coordinates' own resolution.
+    const CVector base(u(-1e5, 1e5), u(-1e5, 1e5), u(-100, 100));
+    CGrElemTree tree;
+    std::vector<CGraphicElem*> all;
+    for (int i = 0; i < 3000; ++i) {
+        const CVector p = base + CVector(u(0, 1000), u(0, 1000), u(-50, 50));
+        CGraphicElem* e = nullptr;
+        switch (i % 3) {
+        case 0: e = new CSegment_type(p, p + CVector(u(-20, 20), u(-20, 20), u(-5, 5))); break;
+        case 1: {
+            auto* arc = new CArc_type;
+            const double r = u(0.001, 30);
+            arc->SetCircle(p + CVector(r, 0, 0), p, CVector(0, 0, 1));
+            e = arc;
+            break;
+        }
+        default: e = new CPoint_type(p.x, p.y, p.z); break;
+        }
+        tree.AddTail(e);
+        all.push_back(e);
+    }
+    auto check = [&](const char* phase) {
+        int touching = 0, inside = 0, outside = 0;
+        for (int q = 0; q < 1000; ++q) {
+            CVector lo, hi;
+            CGraphicElem* ref = all[static_cast<size_t>(g() % all.size())];
+            CVector a, b;
+            ref->GetBoundingBox(&a, &b);
+            const int kind = q % 5;
+            if (kind == 0) {  // random box, sometimes of zero size
+                lo = base + CVector(u(0, 1000), u(0, 1000), u(-50, 50));
+                hi = q % 10 == 0 ? lo : lo + CVector(u(0, 40), u(0, 40), u(0, 10));
+            } else {
+                // A box beside the element's box in X or Y (or Z), at a gap.
+                const double gap = kind == 1 ? 0.0 : kind == 2 ? 4e-7 : kind == 3 ? 1e-6 : -1e-3;
+                const int axis = static_cast<int>(g() % 3);
+                lo = a;
+                hi = b;
+                double* l = axis == 0 ? &lo.x : axis == 1 ? &lo.y : &lo.z;
+                double* h = axis == 0 ? &hi.x : axis == 1 ? &hi.y : &hi.z;
+                const double edge = axis == 0 ? b.x : axis == 1 ? b.y : b.z;
+                *l = edge + gap;
+                *h = *l + u(0, 5);
+                const bool found = Near(tree, lo, hi).count(ref) != 0;
+                const bool expected = gap <= 0 || (gap < 5e-7 && axis != 2);
+                EXPECT_EQ(found, expected) << phase << " gap " << gap << " axis " << axis;
+                (expected ? (gap == 0 ? touching : inside) : outside) += 1;
+            }
+            int count = 0;
+            const auto got = Near(tree, lo, hi, &count);
+            EXPECT_EQ(got, BruteNear(all, lo, hi)) << phase << " query " << q;
+            EXPECT_EQ(count, static_cast<int>(got.size()));
+        }
+        EXPECT_GT(touching, 0);
+        EXPECT_GT(outside, 0);
+    };
+    check("built");
+
+    // A third removed, others moved and re-indexed.
+    for (size_t i = 0; i < all.size();) {
+        if (i % 3 == 1) {
+            POSITION pos = tree.Find(all[i]);
+            tree.RemoveAt(pos);
+            delete all[i];
+            all.erase(all.begin() + static_cast<long>(i));
+            continue;
+        }
+        if (i % 5 == 0) {
+            CMatrix44 m;
+            m.SetTranslation(u(-100, 100), u(-100, 100), u(-5, 5));
+            all[i]->Transform(m);
+            tree.ReindexElem(all[i]);
+        }
+        ++i;
+    }
+    check("changed");
+    tree.DeleteAll();
+
+    // An empty list: 0 and an empty array.
+    CGrElemTree empty;
+    std::vector<CGraphicElem*> v{nullptr};
+    EXPECT_EQ(empty.SearchNear(&v, nullptr, CVector(-1, -1, -1), CVector(1, 1, 1)), 0);
+    EXPECT_TRUE(v.empty());
 }

@@ -76,7 +76,7 @@ TEST(RTree, NineDisjointBoxesSplitTheRootIntoTwoLeavesOfAtLeastFour)
     EXPECT_GE(leaves[1], 4);
     EXPECT_TRUE(t.IsValid());
     // A row of boxes splits into its two ends: the two leaf covers do not overlap.
-    EXPECT_FALSE(TreeRTree::BoxesIntersect(t.GetRoot()->branch[0].rect, t.GetRoot()->branch[1].rect));
+    EXPECT_FALSE(TreeRTree::Overlap(t.GetRoot()->branch[0].rect, t.GetRoot()->branch[1].rect));
 }
 
 TEST(RTree, UnderFullLeafIsReinsertedAndOneBranchRootCollapses)
@@ -161,7 +161,7 @@ TEST(RTree, RemoveElemUsesTheIndexedBoxNotTheCurrentOne)
     EXPECT_EQ(t.CountEntries(), 0);
 }
 
-TEST(RTree, SearchCountsTouchingBoxesAndSearchBoxWidensXYOnly)
+TEST(RTree, SearchCountsTouchingBoxesAndSearchNearWidensXYOnly)
 {
     Item a = MakeBox(0, 0, 0);  // (0,0,0)-(1,1,1)
     TreeRTree t;
@@ -181,7 +181,7 @@ TEST(RTree, SearchCountsTouchingBoxesAndSearchBoxWidensXYOnly)
         std::vector<Item*> out{&a, &a, &a};  // emptied first
         EXPECT_EQ(t.Search(c.min, c.max, &out), c.plain);
         EXPECT_EQ(static_cast<int>(out.size()), c.plain);
-        EXPECT_EQ(t.SearchBox(&out, c.min, c.max), c.widened);
+        EXPECT_EQ(t.SearchNear(&out, nullptr, c.min, c.max), c.widened);
         EXPECT_EQ(static_cast<int>(out.size()), c.widened);
         EXPECT_EQ(t.Search(c.min, c.max, nullptr), c.plain);
     }

@@ -161,6 +161,19 @@ TEST(GeomPool, RecentElements)
     EXPECT_EQ(recent(), std::vector<CGraphicElem*>({e[1], e[3], e[2]}));
     p.pool->Pick_Remember_Elem(nullptr);
     EXPECT_EQ(recent().size(), 3u);
+    // An element outside the drawing (another operation's, which frees it when it rebuilds)
+    // is not remembered.
+    CSegment_type other(0, 9, 0, 5, 9, 0);
+    p.pool->Pick_Remember_Elem(&other);
+    EXPECT_EQ(recent(), std::vector<CGraphicElem*>({e[1], e[3], e[2]}));
+    // A deleted element leaves the list at once.
+    auto* gone = new CSegment_type(0, 8, 0, 5, 8, 0);
+    p.pool->geometry->AddHead(gone);
+    p.pool->Pick_Remember_Elem(gone);
+    ASSERT_EQ(recent().front(), gone);
+    EXPECT_TRUE(p.pool->DeletePathElem(gone));
+    for (CGraphicElem* x : recent())
+        EXPECT_NE(x, gone);
 
     // The refresh skips a zero-length last segment and a hidden element.
     auto* empty = new CSegment_type(7, 7, 0, 7, 7, 0);

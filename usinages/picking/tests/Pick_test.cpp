@@ -11,6 +11,7 @@
 #include "geometry/Point_type.h"
 #include "geometry/Segment_type.h"
 #include "picking/Pick.h"
+#include "picking/PickFilter.h"
 #include "ui/CmdUI.h"
 #include "ui/UiTest.h"
 
@@ -66,6 +67,14 @@ bool PickRoutine(DWORD argument)
     return l.answer;
 }
 
+void ResetFilter()
+{
+    CPickFilter& f = PickFilter();
+    f.m_Arcs = f.m_Contours = f.m_Machinings = f.m_Points = f.m_Segments = f.m_DimensionsTexts = f.m_Splines =
+        f.m_Pictures = 1;
+    f.m_AllowedKinds = 0xFFFF;
+}
+
 ElPick* Portion(CGraphicElem* e, double s, double t)
 {
     auto* r = new ElPick(e, static_cast<COneUsinage*>(nullptr), 0, 0, 0);
@@ -99,7 +108,7 @@ protected:
         if (frame)
             frame->SetCommandCallback(nullptr);
         PickFilterActive() = false;
-        PickFilterBoxes() = CPickFilterBoxes();
+        ResetFilter();
         tmpl.reset();
         DocTest::TearDown();
     }
@@ -280,12 +289,12 @@ TEST_F(PickTest, FilterClearsOnlyItsKinds)
     EXPECT_EQ(FilterModeFlags(all), all);  // button up: unchanged
     PickFilterActive() = true;
     EXPECT_EQ(FilterModeFlags(all), all);
-    PickFilterBoxes().points = false;
+    PickFilter().m_Points = 0;
     EXPECT_EQ(FilterModeFlags(all), all & ~0x20u);
     EXPECT_EQ(FilterModeFlags(0x44), 0x44u);
-    PickFilterBoxes() = CPickFilterBoxes();
-    PickFilterBoxes().dimensionsAndTexts = false;
-    PickFilterBoxes().contours = false;
+    ResetFilter();
+    PickFilter().m_DimensionsTexts = 0;
+    PickFilter().m_Contours = 0;
     EXPECT_EQ(FilterModeFlags(all), all & ~0x2101u);
 
     // Kinds: listed types need their bit, others pass.

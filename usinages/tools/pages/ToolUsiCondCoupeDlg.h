@@ -1,0 +1,46 @@
+// The cutting-conditions page "Cond.Coupe" (dialog 30114): one CCutConditions record, in a
+// machining definition (mode 0), in the tool page of a machining (mode 1) or in the tool
+// database dialog (mode 2). The page never owns the record or the tool.
+#pragma once
+
+#include "tools/Tool.h"
+#include "ui/TabPage.h"
+
+class CToolUsiCondCoupeDlg : public CTabPageSSL {
+public:
+    enum { IDD = 30114 };
+    enum {
+        IDC_USE_TOOL = 1466, IDC_BY_SPINDLE = 1469, IDC_BY_CUT_SPEED = 1470, IDC_SPINDLE = 1191,
+        IDC_CUT_SPEED = 1192, IDC_ANTICLOCKWISE = 1472, IDC_CLOCKWISE = 1471, IDC_TOOTH_FEED = 1193,
+        IDC_FEED_CALC = 1646, IDC_FEEDS = 1500, IDC_FEED_PICTURE = 1465, IDC_UNITS = 1702,
+        IDC_COOLANT_PLAIN = 1086, IDC_COOLANT = 1088, IDC_DSD = 1194, IDC_DLD = 1195, IDC_Z_ANGLE = 1196,
+        IDC_COPY = 1476, IDC_LBL_DSD = 1676, IDC_LBL_DLD = 1677, IDC_LBL_Z_ANGLE = 1678,
+    };
+
+    explicit CToolUsiCondCoupeDlg(CWnd* parent = nullptr);
+    ~CToolUsiCondCoupeDlg() override;
+
+    // The record edited; none: the page's own default record.
+    void SetRecord(CCutConditions* record);
+    CCutConditions* GetRecord() const { return m_pRecord; }
+    // The tool of the conditions; the page shows what depends on it again.
+    void SetTool(CTool* tool);
+    CTool* GetTool() const { return m_pTool; }
+
+    // 0 machining definition, 1 tool page of a machining, 2 tool database dialog.
+    int mode = 0;
+    // The machining uses its tool's conditions (the check 1466).
+    int useToolConditions = 1;
+
+    void BuildTemplate(CDialogTemplate& t) override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+
+private:
+    // The controls that only milling cutters have.
+    void ShowToolControls();
+
+    CCutConditions m_defaultRecord;
+    CCutConditions* m_pRecord;
+    CTool* m_pTool = nullptr;
+};
