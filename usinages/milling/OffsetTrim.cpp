@@ -315,21 +315,13 @@ void SettleEnds(CGrElemTree& pieces, bool closed)
             ++degree[p.from];
             ++degree[p.to];
         }
-    }
-    if (closed) {
         // A piece shorter than twice the tolerance from a node that more pieces leave than
         // reach to one that more reach than leave, even without the piece, is taken out and
         // its nodes made one: the crossings of three pieces within the tolerance of each
         // other are one meeting, and the piece between two of them (kept by the gouge test
         // within its tolerance) would leave both ends of the loop there free. A node is
         // made one with one other at most.
-        std::vector<int> balance(static_cast<size_t>(nodes.Count()), 0);
         std::vector<char> merged(static_cast<size_t>(nodes.Count()), 0);
-        for (const Piece& p : list)
-            if (p.from != p.to) {
-                ++balance[p.from];
-                --balance[p.to];
-            }
         for (const Piece& p : list) {
             if (p.from == p.to || merged[p.from] || merged[p.to] || balance[p.from] < 2
                 || balance[p.to] > -2 || p.geom->IsClosed()
