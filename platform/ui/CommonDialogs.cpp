@@ -44,6 +44,9 @@ QStringList Filters(const CString& filter)
         if (list.contains(QLatin1String("*.dll"), Qt::CaseInsensitive) &&
             !list.contains(QLatin1String("*.so"), Qt::CaseInsensitive))
             patterns += QLatin1String(" *.so");
+        // Programs written "*.exe" on Windows have no extension here: every file is listed.
+        if (list.contains(QLatin1String("*.exe"), Qt::CaseInsensitive) && !list.contains(QLatin1String("*")))
+            patterns += QLatin1String(" *");
         out << parts[i] + QLatin1String(" (") + patterns + QLatin1Char(')');
     }
     return out;

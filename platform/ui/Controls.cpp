@@ -320,6 +320,12 @@ struct EditImpl : CWndImpl
         multi->setTextCursor(c);
     }
 
+    // The message being handled comes from a toolkit event.
+    bool FromToolkit(UINT message) const
+    {
+        return !current.empty() && current.back().message == message && current.back().fromToolkit;
+    }
+
     LRESULT ClassProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         switch (message) {
@@ -389,6 +395,32 @@ struct EditImpl : CWndImpl
             return line ? 1 : multi->document()->blockCount();
         case WM_GETDLGCODE:
             return DLGC_WANTCHARS | DLGC_WANTARROWS;
+        case WM_CHAR:
+            // A character sent by the program; a typed one the widget takes itself.
+            if (FromToolkit(message))
+                return 0;
+            if (line && !line->isReadOnly()) {
+                if (wParam == 0x08)
+                    line->backspace();
+                else if (wParam >= 0x20)
+                    line->insert(ToQString(CString(static_cast<char>(wParam), 1)));
+            }
+            return 0;
+        case WM_KEYDOWN:
+            if (line && !FromToolkit(message)) {
+                switch (wParam) {
+                case VK_LEFT: line->cursorBackward(false); break;
+                case VK_RIGHT: line->cursorForward(false); break;
+                case VK_HOME: line->home(false); break;
+                case VK_END: line->end(false); break;
+                case VK_DELETE:
+                    if (!line->isReadOnly())
+                        line->del();
+                    break;
+                default: break;
+                }
+            }
+            return 0;
         default:
             return CWndImpl::ClassProc(message, wParam, lParam);
         }
@@ -481,6 +513,9 @@ struct ButtonImpl : CWndImpl
             impl->button = pb;
         }
         impl->widget = impl->button;
+        // The text on the left of a check box or a radio button.
+        if ((style & BS_LEFTTEXT) && (impl->IsCheck() || impl->IsRadio()))
+            impl->button->setLayoutDirection(Qt::RightToLeft);
         QObject::connect(impl->button, &QAbstractButton::clicked, impl->button, [impl](bool) { impl->Clicked(); });
         return impl;
     }
@@ -920,6 +955,13 @@ struct ComboImpl : CWndImpl
                 return CB_ERR;
             return RowHeight(idx);
         }
+        case CB_SETMINVISIBLE:
+            if (static_cast<int>(wParam) < 1)
+                return FALSE;
+            combo->setMaxVisibleItems(static_cast<int>(wParam));
+            return TRUE;
+        case CB_GETMINVISIBLE:
+            return combo->maxVisibleItems();
         case CB_SETDROPPEDWIDTH:
             droppedWidth = static_cast<int>(wParam);
             if (combo->view())
@@ -1830,6 +1872,8 @@ void CComboBox::RegisterHandlers(CHandlerTable& table)
 }
 void CComboBox::DrawItem(LPDRAWITEMSTRUCT) {}
 void CComboBox::MeasureItem(LPMEASUREITEMSTRUCT) {}
+BOOL CComboBox::SetMinVisibleItems(int count) { return static_cast<BOOL>(SendMessage(CB_SETMINVISIBLE, static_cast<WPARAM>(count))); }
+int CComboBox::GetMinVisible() const { return static_cast<int>(const_cast<CComboBox*>(this)->SendMessage(CB_GETMINVISIBLE)); }
 int CComboBox::SetItemHeight(int index, UINT height) { return static_cast<int>(SendMessage(CB_SETITEMHEIGHT, static_cast<WPARAM>(index), static_cast<LPARAM>(height))); }
 int CComboBox::GetItemHeight(int index) const { return static_cast<int>(const_cast<CComboBox*>(this)->SendMessage(CB_GETITEMHEIGHT, static_cast<WPARAM>(index))); }
 int CComboBox::SetDroppedWidth(UINT width) { return static_cast<int>(SendMessage(CB_SETDROPPEDWIDTH, width)); }

@@ -77,6 +77,9 @@ public:
     int SetItemHeight(int index, UINT height);
     int GetItemHeight(int index) const;
     int SetDroppedWidth(UINT width);
+    // The number of items the open list shows before it scrolls.
+    BOOL SetMinVisibleItems(int count);
+    int GetMinVisible() const;
     int GetDroppedWidth() const;
     int AddString(LPCTSTR text);
     int InsertString(int index, LPCTSTR text);

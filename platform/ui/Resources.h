@@ -9,6 +9,10 @@
 #include <functional>
 #include <vector>
 
+// A resource named by a number: the number in the low 16 bits of the name's address.
+inline LPTSTR MAKEINTRESOURCE(UINT id) { return reinterpret_cast<LPTSTR>(static_cast<UINT_PTR>(static_cast<WORD>(id))); }
+inline bool IS_INTRESOURCE(LPCTSTR name) { return (reinterpret_cast<UINT_PTR>(name) >> 16) == 0; }
+
 // Paints a registered picture into a memory DC holding a width x height bitmap, which it
 // finds filled with the fill colour given at registration.
 using PicturePainter = std::function<void(CDC& dc, int width, int height)>;

@@ -91,7 +91,9 @@ void CToolBar::GetItemRect(int index, LPRECT rect) const
     for (int i = 0; i <= index; ++i) {
         const Button& b = m_buttons[i];
         const bool separator = (b.style & TBBS_SEPARATOR) != 0;
-        const int length = separator ? (b.image > 0 && !m_column ? b.image : 8) : (m_column ? button.cy : button.cx);
+        int length = separator ? (b.image > 0 && !m_column ? b.image : 8) : (m_column ? button.cy : button.cx);
+        if (b.style & TBBS_HIDDEN)
+            length = 0;
         if (i == index)
             *rect = m_column ? CRect(2, at, 2 + button.cx, at + length) : CRect(at, 2, at + length, 2 + button.cy);
         at += length;
@@ -209,7 +211,7 @@ int CToolBar::HitTest(CPoint point) const
         CRect r;
         GetItemRect(i, &r);
         if (r.PtInRect(point))
-            return (m_buttons[i].style & TBBS_SEPARATOR) ? -1 : i;
+            return (m_buttons[i].style & (TBBS_SEPARATOR | TBBS_HIDDEN)) ? -1 : i;
     }
     return -1;
 }
@@ -301,6 +303,8 @@ void CToolBar::RegisterHandlers(CHandlerTable& table)
             CRect r;
             GetItemRect(i, &r);
             const QRect q(r.left, r.top, r.Width(), r.Height());
+            if (b.style & TBBS_HIDDEN)
+                continue;
             if (b.style & TBBS_SEPARATOR) {
                 p->setPen(gdi::ToQColor(GetSysColor(COLOR_BTNSHADOW)));
                 if (m_column)

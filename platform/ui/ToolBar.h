@@ -17,6 +17,7 @@ enum : UINT {
     TBBS_CHECKED = 0x0100,
     TBBS_PRESSED = 0x0200,
     TBBS_DISABLED = 0x0400,
+    TBBS_HIDDEN = 0x00080000,   // takes no place in the bar
 };
 
 // Toolbar window styles (the bar draws flat either way).

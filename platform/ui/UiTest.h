@@ -79,6 +79,8 @@ BOOL UiTestChars(CWnd* wnd, LPCTSTR text, UINT modifiers = 0);
 // Chooses an entry of a combo box's open list as the user does (the list closes, then the
 // choice is announced).
 BOOL UiTestChooseComboItem(CWnd* combo, int index);
+// The time GetMessageTime answers for the next input messages (0: the toolkit's stamps again).
+void UiTestSetMessageTime(LONG time);
 // The screen size that GetSystemMetrics answers (0, 0: the real screen's again).
 void UiTestSetScreenSize(int width, int height);
 // The application loses (FALSE) or regains the activation.

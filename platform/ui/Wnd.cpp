@@ -343,24 +343,31 @@ CWndImpl* ImplOfWidget(const QObject* o)
 struct Delivery {
     const QEvent* event;
     bool pretranslated;
+    bool charPretranslated = false;
 };
 std::vector<Delivery> g_deliveries;
 const QEvent* g_lastPretranslated = nullptr;
+const QEvent* g_lastCharPretranslated = nullptr;
+// A key press is pre-translated once as WM_KEYDOWN and, when it types a character, once
+// more as WM_CHAR.
 bool PreTranslate(CWndImpl* impl, const QEvent* ev, MSG& msg)
 {
+    const bool isChar = msg.message == WM_CHAR;
     Delivery* d = nullptr;
     for (auto it = g_deliveries.rbegin(); it != g_deliveries.rend() && !d; ++it)
         if (it->event == ev)
             d = &*it;
     if (d) {
-        if (d->pretranslated)
+        bool& done = isChar ? d->charPretranslated : d->pretranslated;
+        if (done)
             return false;
-        d->pretranslated = true;
+        done = true;
     } else {
         // An application that is not ours: the pointer of the last event tells.
-        if (ev == g_lastPretranslated)
+        const QEvent*& last = isChar ? g_lastCharPretranslated : g_lastPretranslated;
+        if (ev == last)
             return false;
-        g_lastPretranslated = ev;
+        last = ev;
     }
     // Up to the top-level window only: a modal dialog's keys never reach the frame behind it.
     for (CWndImpl* p = impl; p; p = p->parent)
@@ -377,6 +384,8 @@ struct InputState {
     Qt::MouseButtons buttons;
 };
 InputState g_input;
+LONG g_messageTime = 0;
+LONG g_testMessageTime = 0;
 
 class InputScope
 {
@@ -399,6 +408,7 @@ public:
         ImplHold hold(impl);
         std::optional<InputScope> input;
         if (auto* ie = dynamic_cast<QInputEvent*>(ev)) {
+            g_messageTime = g_testMessageTime ? g_testMessageTime : static_cast<LONG>(ie->timestamp());
             Qt::MouseButtons buttons = Qt::NoButton;
             if (auto* me = dynamic_cast<QMouseEvent*>(ev))
                 buttons = me->buttons();
@@ -462,6 +472,9 @@ public:
             if (down && !ke->text().isEmpty()) {
                 const CString ch = FromQString(ke->text());
                 if (ch.GetLength() == 1 && static_cast<unsigned char>(ch[0]) >= 0x20) {
+                    MSG c{impl->hwnd, WM_CHAR, static_cast<unsigned char>(ch[0]), lp, {0, 0}};
+                    if (PreTranslate(impl, ev, c))
+                        return true;
                     bool charDefaulted = false;
                     Deliver(impl, WM_CHAR, static_cast<unsigned char>(ch[0]), lp, true, &charDefaulted);
                     return !charDefaulted;
@@ -2140,6 +2153,16 @@ BOOL GetCursorPos(LPPOINT point)
     point->x = p.x();
     point->y = p.y();
     return TRUE;
+}
+
+LONG GetMessageTime()
+{
+    return g_testMessageTime ? g_testMessageTime : g_messageTime;
+}
+
+void UiTestSetMessageTime(LONG time)
+{
+    g_testMessageTime = time;
 }
 
 BOOL SetCursorPos(int x, int y)

@@ -314,6 +314,9 @@ BOOL GetCursorPos(LPPOINT point);
 BOOL SetCursorPos(int x, int y);
 BOOL ReleaseCapture();
 short GetKeyState(int virtualKey);
+// The time (milliseconds) of the input message being processed, as the system stamps it; the
+// last one's outside input handling.
+LONG GetMessageTime();
 short GetAsyncKeyState(int virtualKey);
 // System colours (COLOR_BTNFACE, ...), from the toolkit's palette.
 enum : int {

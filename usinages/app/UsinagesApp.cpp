@@ -14,6 +14,7 @@
 #include "drilling_turning/Transformation.h"
 #include "frame/Graphic.h"
 #include "frame/MainFrame.h"
+#include "frame/WorkPlaneDlg.h"
 #include "geometry/ActiveDocument.h"
 #include "geometry/GrElemTree.h"
 #include "operations/OneUsinage.h"
@@ -67,6 +68,7 @@ BOOL CUsinagesApp::InitInstance()
 {
     // The dialogs' F1 (the shape and hole records) opens the help browser.
     SetHoleHelpHandler(&CUsinagesApp::ShowHelp);
+    WorkPlaneDialog_SetHelp(&CUsinagesApp::ShowHelp);
     m_Template.reset(new CSingleDocTemplate(132, RUNTIME_CLASS(CUsinagesDoc), &CMainFrame::Make, &MakeGraphic));
     m_Template->SetFilter("Fichiers Mivo (*.usi)|*.usi||", "usi");
     // The start-up configuration.

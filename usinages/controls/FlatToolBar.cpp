@@ -4,6 +4,7 @@
 #include "ui/DC.h"
 #include "ui/DocView.h"
 #include "ui/GdiObjects.h"
+#include "ui/Resources.h"
 #include "ui/SysUi.h"
 
 std::vector<std::pair<UINT, UINT>>& CFlatToolBar::PaletteButtons()
@@ -48,13 +49,19 @@ CFrameWnd* CFlatToolBar::HostFrame() const
     return dynamic_cast<CFrameWnd*>(GetParent());
 }
 
-BOOL CFlatToolBar::LoadFlatToolBar(UINT resourceId)
+BOOL CFlatToolBar::LoadFlatToolBar(LPCTSTR name)
 {
-    if (!LoadToolBar(resourceId))
+    // Resources are known by number only.
+    if (!name || !IS_INTRESOURCE(name) || !LoadToolBar(static_cast<UINT>(reinterpret_cast<UINT_PTR>(name))))
         return FALSE;
     if (m_hWnd)
         ModifyStyle(0, TBSTYLE_FLAT);
     return TRUE;
+}
+
+BOOL CFlatToolBar::LoadFlatToolBar(UINT resourceId)
+{
+    return LoadFlatToolBar(MAKEINTRESOURCE(LOWORD(resourceId)));
 }
 
 void CFlatToolBar::AddPalette(int index, UINT paletteId)

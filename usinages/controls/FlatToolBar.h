@@ -18,6 +18,9 @@ public:
     // under the mouse; -1 none.
     int hotIndex = -1;
 
+    // The toolbar resource, then the flat style; 0 (style unchanged) when it cannot be loaded.
+    // The numeric form names the resource by the low 16 bits of the identifier.
+    BOOL LoadFlatToolBar(LPCTSTR name);
     BOOL LoadFlatToolBar(UINT resourceId);
     // Registers the button at the index (by its present command) as opening the palette
     // toolbar resource; nothing for an index without a button.

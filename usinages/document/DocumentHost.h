@@ -13,6 +13,8 @@ class CArchive;
 class CFile;
 class CMatrix44;
 class COneUsinage;
+class CReferentiel;
+class CVector;
 
 class CDocumentHost {
 public:
@@ -78,6 +80,27 @@ public:
         (void)pen;
     }
     virtual bool IsTurningProfileMode() const { return false; }
+    // The simulation: whether the main frame's playback timer runs, command 29105 sent to
+    // the main frame, the simulation bar shown, the status bar's position pane sized for the
+    // tool position and the feed, the tool shown there, the view turned from one work plane
+    // to another (which becomes the current one) and invalidated.
+    virtual bool IsSimulationTimerRunning() const { return false; }
+    virtual void StopSimulation() {}
+    virtual void ShowSimulationBar() {}
+    virtual void FitSimulationPane() {}
+    virtual void ShowToolPosition(const char* tool, int inch, const CVector& position, double feed)
+    {
+        (void)tool;
+        (void)inch;
+        (void)position;
+        (void)feed;
+    }
+    virtual void ActivateRef(CReferentiel* from, CReferentiel* to)
+    {
+        (void)from;
+        (void)to;
+    }
+    virtual void InvalidateView() {}
 };
 
 CDocumentHost* GetDocumentHost();

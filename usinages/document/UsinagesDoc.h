@@ -15,6 +15,7 @@
 #include "geometry/DocDrawState.h"
 #include "geometry/Vector.h"
 #include "milling/MillingDocument.h"
+#include "document/SimulationState.h"
 #include "operations/OperationDocument.h"
 #include "pp_host/PpDocument.h"
 #include "tools/MachiningDocument.h"
@@ -114,6 +115,14 @@ public:
     CReferentiel* GetCurrentRef() override;
     void SetCurrentRef(CReferentiel* ref);
     void DuplicateName(CString& name);
+    // Simulation start: the state of m_Sim prepared for the operation's playback (the frame's
+    // running simulation stopped first, the simulation bar shown, the tool and the start
+    // point chosen); with the flag the view turns to the previous machining's work plane.
+    void BeginSimulation(COneUsinage* op, bool changeWorkPlane);
+    // The next (previous) enabled machining in the machining order; an operation not in the
+    // list counts as its first (last) entry. None when none.
+    COneUsinage* FindNextUsinage(COneUsinage* op);
+    COneUsinage* FindPrevUsinage(COneUsinage* op);
 
     COneUsinage* FindGroupHead(int group) const;
     COneUsinage* FindUsinageByGroup(int group) const;
@@ -225,6 +234,7 @@ public:
     CString m_DefaultOriginName = "DEFAULT";
     BYTE m_CopyBeingWritten = 0;
     COneUsinage* m_SimulatedUsinage = nullptr;
+    CSimulationState m_Sim;
     CString m_ToolFile;
     CObject* m_CurrentTool = nullptr;
     // Centre of the dynamic rotation: 0 active origin, 1 screen centre, 2 picked point, 3 first

@@ -34,6 +34,9 @@ const std::vector<BarResource>& Resources()
         {IDR_ISLANDS_BAR, {29039, 29038, 29024, 29025}},
         {IDR_TABS_BAR, {30896, 30897, 30894, 30898}},
         {IDR_MATERIAL_SIDE_BAR, {30727, 30729, 29024, 29025}},
+        // The coordinate-entry bar: its controls take the places of their buttons.
+        {573, {30843, 30827, 0, 30836, 30828, 0, 30837, 30829, 0, 30839, 30863, 30830, 0, 30838, 30831, 0, 30840, 30832,
+               30860, 30859}},
         {IDR_CONSTRUCTION_BAR, {30100, 30129, 30099, 30134, 30115, 30114, 30200, 30106, 30122, 30127, 0, 30104, 0, 30111, 30110, 30143}},
         // Pull-outs of the construction bar.
         {631, {30100, 30140, 30159, 30144, 30139, 30141, 30102, 30151}},
@@ -75,6 +78,22 @@ void CollectMenuTexts(CMenu& menu)
 // first letter of its tooltip (else of its menu text), so that the buttons of one bar differ.
 void PaintCommand(CDC& dc, int x, UINT id)
 {
+    // The coordinate-entry bar's undo, validate and cancel buttons: an arrow, a tick, a cross.
+    if (id == 30843 || id == 30860 || id == 30859) {
+        CPen pen(PS_SOLID, 2, id == 30860 ? RGB(20, 140, 40) : id == 30859 ? RGB(190, 30, 30) : RGB(40, 70, 160));
+        CPen* old = dc.SelectObject(&pen);
+        if (id == 30843) {
+            dc.MoveTo(x + 13, 11); dc.LineTo(x + 13, 6); dc.LineTo(x + 4, 6);
+            dc.MoveTo(x + 7, 3); dc.LineTo(x + 4, 6); dc.LineTo(x + 7, 9);
+        } else if (id == 30860) {
+            dc.MoveTo(x + 3, 8); dc.LineTo(x + 6, 11); dc.LineTo(x + 13, 3);
+        } else {
+            dc.MoveTo(x + 4, 3); dc.LineTo(x + 12, 11);
+            dc.MoveTo(x + 12, 3); dc.LineTo(x + 4, 11);
+        }
+        dc.SelectObject(old);
+        return;
+    }
     static const COLORREF tiles[] = {RGB(40, 90, 170), RGB(30, 130, 70), RGB(170, 80, 30), RGB(120, 50, 140),
                                      RGB(20, 120, 130), RGB(150, 40, 60), RGB(90, 90, 30)};
     const COLORREF tile = tiles[(id / 3 + id) % 7];
@@ -150,6 +169,14 @@ void RegisterFrameToolBars()
     }
 }
 
+void SetComboDropHeight(CComboBox* list, int n)
+{
+    // A drop-down list of the toolkit keeps the height of its selection field: its open list
+    // is sized by the number of items it shows.
+    if (list && list->m_hWnd)
+        list->SetMinVisibleItems(n);
+}
+
 int GetComboLayerId(int index)
 {
     if (index <= 0)
@@ -207,11 +234,11 @@ bool CFlatToolBarAttribute::CreateControls()
             return false;
         SetButtonInfo(index, id, TBBS_SEPARATOR, 100);
         GetItemRect(index, &r);
-        r.bottom += 200;
         CComboBox& list = id == ID_CURRENT_LAYER ? layers : lineStyles;
         if (!list.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | CBS_DROPDOWNLIST, r, this, id))
             return false;
         list.SetFont(gui);
+        SetComboDropHeight(&list, 10);
     }
     layers.AddString("Automatic");
     layers.SetCurSel(0);

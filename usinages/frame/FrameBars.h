@@ -48,5 +48,7 @@ protected:
     void RegisterHandlers(CHandlerTable& table) override;
 };
 
+// The open list of a drop-down list shows n items; the selection field keeps its size.
+void SetComboDropHeight(CComboBox* list, int n);
 // The layer of an entry of the layer list: -1 for "Aucun" (entry 0), the user layers after.
 int GetComboLayerId(int index);

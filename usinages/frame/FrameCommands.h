@@ -15,8 +15,10 @@ class CCmdUI;
 // whether the interrupting command is dropped (true) or goes on.
 typedef bool (*CommandCallback)(DWORD argument);
 
-// The field sets of the coordinate-entry bar.
-enum class CoordFieldSet { None, Length, Segment, ThreePoints, Centre, Spline, Point };
+// The kind of a completion routine: which of the coordinate-entry bar's seven drawing-command
+// objects it uses. The two steps of the dimension command ("Création de cote", 30127) use the
+// entry-less object, begun with 1 first; the keys of the view go to the bar while they run.
+enum class CoordFieldSet { None, Length, Segment, ThreePoints, Centre, Spline, Point, Dimension };
 
 // What the point pick recognises of the running command by its completion routine.
 enum class RoutineKind {

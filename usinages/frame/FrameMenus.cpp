@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/CString.h"
+#include "base/strtable.h"
 #include "ui/DocView.h"
 #include "ui/Menu.h"
 
@@ -98,6 +99,38 @@ void BuildMainMenu(CMenu& menu)
                        Item(29054, "Tornvale sur le Web"), Item(29057, "Contrat Licence")}),
     };
     Fill(menu, main);
+}
+
+void RegisterOperationMenu()
+{
+    static const StringTableRow strings[] = {{10021, "Affiche Image 3D"}, {10042, "Affiche facettes"}};
+    RegisterStringTableUtf8(nullptr, strings, 2);
+    const std::vector<MenuResourceItem> items = {
+        {MF_POPUP | MF_END, 0, Cp("Usinage")},
+        {MF_STRING, 30032, Cp("Edition")},
+        {MF_STRING, 30730, Cp("Chngmnt Coté Matière")},
+        {MF_STRING, 30765, Cp("Modifier avec Quillo")},
+        {MF_STRING, 57634, Cp("Copier")},
+        {MF_STRING, 57637, Cp("Coller")},
+        {MF_STRING, 30709, Cp("Dupliquer")},
+        {MF_STRING, 30033, Cp("Supprimer")},
+        {MF_STRING, 30035, Cp("Reprendre")},
+        {MF_STRING, 30034, Cp("Détruire")},
+        {MF_STRING, 30042, Cp("Simulation")},
+        {MF_STRING, 30815, Cp("Activer")},
+        {MF_SEPARATOR, 0, CString()},
+        {MF_STRING, 30069, Cp("Vue /&Formes")},
+        {MF_STRING, 30070, Cp("Vue /&Outils")},
+        {MF_STRING, 30072, Cp("Vue /&Usinages")},
+        {MF_STRING, 30810, Cp("Affiche origines")},
+        {MF_SEPARATOR, 0, CString()},
+        {MF_POPUP | MF_END, 0, Cp("Trier")},
+        {MF_STRING, 30044, Cp("par &Forme")},
+        {MF_STRING, 30707, Cp("par &Outil")},
+        {MF_STRING, 30046, Cp("par &Type d'usinage")},
+        {MF_STRING | MF_END, 30812, Cp("&Multicritères")},
+    };
+    RegisterMenuResource(nullptr, ID_MENU_OPERATION, items);
 }
 
 void RegisterSnapMenu()

@@ -9,6 +9,9 @@ class CMenu;
 enum : UINT {
     ID_MENU_MAIN = 132,
     ID_MENU_SNAP = 604,
+    ID_MENU_OPERATION = 160,
+    ID_SHOW_FACETS = 30606,
+    ID_SHOW_IMAGE_3D = 30025,
     ID_EDIT_UNDO = 57643,
     ID_EDIT_REDO = 57644,
     ID_EDIT_COPY = 57634,
@@ -36,6 +39,8 @@ enum : UINT {
 // "&Géometrie" (2), "&Fraisage" (3), "&Tournage" (4), "&Affichage" (5), "&Documents" (6),
 // "&Outils" (7) and "&Aide" (8).
 void BuildMainMenu(CMenu& menu);
+// Registers the menu resource 160, the operations' context menu of the view and the trees.
+void RegisterOperationMenu();
 // Registers the menu resource 604 ("Reglages Aimantations": the six snap options).
 void RegisterSnapMenu();
 // The popup of the menu whose text is the given one (Windows-1252), searched at every depth;

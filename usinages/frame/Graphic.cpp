@@ -9,6 +9,7 @@
 #include "base/msgbox.h"
 #include "document/AppState.h"
 #include "document/UsinagesDoc.h"
+#include "frame/MainFrame.h"
 #include "frame/UviewPageEdit.h"
 #include "geometry/ActiveDocument.h"
 #include "geometry/ActiveView.h"
@@ -30,6 +31,7 @@
 #include "ui/DC.h"
 #include "ui/GdiObjects.h"
 #include "ui/ImageIO.h"
+#include "ui/ToolBar.h"
 
 namespace {
 
@@ -84,11 +86,15 @@ CUviewPageEdit* CGraphic::GetOpenEditPage() { return g_EditPage; }
 void CGraphic::SetZoomWindowState(BYTE state)
 {
     m_ZoomWindowState = state;
+    // The zoom button stays pressed while a zoom window is waited for or drawn.
+    if (state <= 1)
+        if (CMainFrame* frame = GetMainFrame())
+            frame->SetViewButtonState(ID_ZOOM_WINDOW, state == 1 ? TBBS_CHECKED : TBBS_BUTTON);
 }
 
 void CGraphic::CancelZoomWindow()
 {
-    m_ZoomWindowState = 0;
+    SetZoomWindowState(0);
     m_RubberBand.SetRectEmpty();
     Invalidate(FALSE);
 }

@@ -20,6 +20,12 @@ class CUsinagesDoc;
 class CUviewPageEdit;
 typedef struct HGLRC__* HGLRC;
 
+class CMenu;
+// Menu 160 loaded into the menu, its first pop-up set up for the operation: the view modes
+// removed, the items greyed or enabled by the operation, the display switch of an image
+// engraving or a facet model inserted at position 7. None when the menu is missing.
+CMenu* LoadOperationMenu(CMenu& menu, COneUsinage* op);
+
 class CGraphic : public CView, public CGraphicViewState, public COrientationView {
 public:
     CGraphic();
@@ -86,6 +92,16 @@ public:
     void OnViewMButtonDown(UINT flags, CPoint point);
     void OnViewRButtonDown(UINT flags, CPoint point);
     void OnViewRButtonDblClk(UINT flags, CPoint point);
+    // The context menu of the first operation within 8 pixels of the window point (menu 160's
+    // first pop-up with the operation's states); false when none lies there.
+    bool OpenOperationMenu(CPoint point);
+    // The context menu's commands: the image and facet display toggles, then the usual routing.
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    COneUsinage* GetHighlighted() const { return m_Highlighted; }
+    // The time the last turn, pan or zoom drag step took (ms): a step of the same kind whose
+    // message comes sooner after the previous one is skipped.
+    DWORD GetRefreshTime() const { return m_RefreshTime; }
+    void SetRefreshTime(DWORD ms) { m_RefreshTime = ms; }
 
     // CView.
     void OnDraw(CDC* dc) override;
@@ -126,6 +142,14 @@ private:
     double m_Scale = 1.0;
     int m_RotaryFrames = 0;
     COneUsinage* m_Highlighted = nullptr;
+    // Drag steps: turn, pan, zoom.
+    enum { STEP_TURN, STEP_PAN, STEP_ZOOM };
+    bool StepDue(int step) const;
+    // A highlighted operation is drawn again with code 1 and forgotten.
+    void ForgetHighlighted();
+    void StepDone(int step, DWORD started);
+    LONG m_StepTime[3] = {0, 0, 0};
+    DWORD m_RefreshTime = 0;
     HGLRC m_RC = nullptr;
     std::unique_ptr<CDC> m_WindowDC;
     // OpenGL printing and bitmap rendering.

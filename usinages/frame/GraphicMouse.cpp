@@ -2,9 +2,15 @@
 // the rest handed to the document's pick mode or to the side panel's open edit page.
 #include "frame/Graphic.h"
 
+#include "base/strtable.h"
+#include "base/timeutil.h"
 #include "controls/FlatToolBar.h"
 #include "document/UsinagesDoc.h"
+#include "frame/FrameMenus.h"
 #include "frame/MainFrame.h"
+#include "frame/UsinagesView.h"
+#include "operations/OneUsinage.h"
+#include "ui/Menu.h"
 #include "frame/UviewPageEdit.h"
 #include "geometry/Referentiel.h"
 #include "picking/PickElem.h"
@@ -73,42 +79,50 @@ void CGraphic::OnViewMouseMove(UINT flags, CPoint p)
         Invalidate(FALSE);
         return;
     }
-    bool moved = false;
-    if (ctrl && (flags & MK_LBUTTON)) {
-        const CRect& r = m_RenderArea;
-        const double dA = r.left != r.right ? RoundTo((m_LastX - p.x) / (r.left - r.right) * kPi, 6) : 0;
-        const double dB = r.bottom != r.top ? RoundTo((m_LastY - p.y) / (r.bottom - r.top) * kPi, 6) : 0;
-        if (IsEqual(dA, 0) && IsEqual(dB, 0))
+    int step = -1;
+    if (ctrl && (flags & MK_LBUTTON))
+        step = STEP_TURN;
+    else if ((ctrl || shift) && (flags & MK_RBUTTON))
+        step = STEP_PAN;
+    else if (((ctrl || shift) && (flags & MK_MBUTTON)) || (shift && (flags & MK_LBUTTON)))
+        step = STEP_ZOOM;
+    if (step >= 0) {
+        if (!StepDue(step))
             return;
-        CVector c;
-        if (doc->m_RotationCentreMode >= 1 && doc->m_RotationCentreMode <= 3)
-            c = doc->m_RotationCentre;
-        else if (CReferentiel* plane = GetActiveRef(doc))
-            c = plane->GetOrigin();
-        c.Transform(m_ViewMatrix);
-        m_ViewMatrix.AddTranslation(-c.x, -c.y, -c.z);
-        m_ViewMatrix.Rotate(1, dA);
-        m_ViewMatrix.Rotate(0, -dB);
-        m_ViewMatrix.AddTranslation(c.x, c.y, c.z);
-        moved = true;
-    } else if ((ctrl || shift) && (flags & MK_RBUTTON)) {
-        if (p.x == m_LastX && p.y == m_LastY)
-            return;
-        m_ViewMatrix.AddTranslation((p.x - m_LastX) / m_Scale, -(p.y - m_LastY) / m_Scale, 0);
-        moved = true;
-    } else if (((ctrl || shift) && (flags & MK_MBUTTON)) || (shift && (flags & MK_LBUTTON))) {
-        const double d = RoundTo((m_LastY - p.y) / 100.0 * m_Scale, 6);
-        if (IsEqual(d, 0) || ScaleGone(m_Scale, d))
-            return;
-        m_Scale += d;
-        m_LastY = p.y;
+        const DWORD started = GetTickCount();
+        if (step == STEP_TURN) {
+            const CRect& r = m_RenderArea;
+            const double dA = r.left != r.right ? RoundTo((m_LastX - p.x) / (r.left - r.right) * kPi, 6) : 0;
+            const double dB = r.bottom != r.top ? RoundTo((m_LastY - p.y) / (r.bottom - r.top) * kPi, 6) : 0;
+            if (IsEqual(dA, 0) && IsEqual(dB, 0))
+                return;
+            CVector c;
+            if (doc->m_RotationCentreMode >= 1 && doc->m_RotationCentreMode <= 3)
+                c = doc->m_RotationCentre;
+            else if (CReferentiel* plane = GetActiveRef(doc))
+                c = plane->GetOrigin();
+            c.Transform(m_ViewMatrix);
+            m_ViewMatrix.AddTranslation(-c.x, -c.y, -c.z);
+            m_ViewMatrix.Rotate(1, dA);
+            m_ViewMatrix.Rotate(0, -dB);
+            m_ViewMatrix.AddTranslation(c.x, c.y, c.z);
+            m_LastX = p.x;
+            m_LastY = p.y;
+        } else if (step == STEP_PAN) {
+            if (p.x == m_LastX && p.y == m_LastY)
+                return;
+            m_ViewMatrix.AddTranslation((p.x - m_LastX) / m_Scale, -(p.y - m_LastY) / m_Scale, 0);
+            m_LastX = p.x;
+            m_LastY = p.y;
+        } else {
+            const double d = RoundTo((m_LastY - p.y) / 100.0 * m_Scale, 6);
+            if (IsEqual(d, 0) || ScaleGone(m_Scale, d))
+                return;
+            m_Scale += d;
+            m_LastY = p.y;
+        }
         Invalidate(TRUE);
-        return;
-    }
-    if (moved) {
-        m_LastX = p.x;
-        m_LastY = p.y;
-        Invalidate(TRUE);
+        StepDone(step, started);
         return;
     }
     CVector model;
@@ -121,6 +135,26 @@ void CGraphic::OnViewMouseMove(UINT flags, CPoint p)
         mode->OnMouseMove(flags, p.x, p.y);
     else if (CUviewPageEdit* page = GetOpenEditPage())
         page->OnViewMouseMove(flags, p.x, p.y, model.x, model.y, model.z);
+}
+
+void CGraphic::ForgetHighlighted()
+{
+    if (COneUsinage* op = m_Highlighted) {
+        m_Highlighted = nullptr;
+        DrawUsinageInActiveView(op, 1, 0);
+    }
+}
+
+bool CGraphic::StepDue(int step) const
+{
+    const LONG elapsed = GetMessageTime() - m_StepTime[step];
+    return !(elapsed > 0 && elapsed < static_cast<LONG>(m_RefreshTime));
+}
+
+void CGraphic::StepDone(int step, DWORD started)
+{
+    m_StepTime[step] = GetMessageTime();
+    m_RefreshTime = GetTickCount() - started;
 }
 
 void CGraphic::OnViewLButtonDown(UINT flags, CPoint p)
@@ -143,7 +177,7 @@ void CGraphic::OnViewLButtonDown(UINT flags, CPoint p)
         return;
     if (m_ZoomWindowState == 2) {
         ZoomToRect(m_ZoomStart, p);
-        m_ZoomWindowState = 0;
+        SetZoomWindowState(0);
         m_RubberBand.SetRectEmpty();
         Invalidate(TRUE);
         return;
@@ -156,7 +190,12 @@ void CGraphic::OnViewLButtonDown(UINT flags, CPoint p)
     }
     if (CPick* mode = ModeOf(doc))
         mode->OnLButtonDown(flags, p.x, p.y);
-    if (CUviewPageEdit* page = GetOpenEditPage())
+    if (!GetParent())
+        return;
+    // The profile builder, when one is running, takes the click; else the open edit page.
+    if (auto* builder = dynamic_cast<CBuildProfile*>(doc->GetCurrentTool()))
+        builder->OnLButtonDown(flags, p);
+    else if (CUviewPageEdit* page = GetOpenEditPage())
         page->OnViewLButtonDown(flags, p.x, p.y);
 }
 
@@ -172,7 +211,7 @@ void CGraphic::OnViewLButtonUp(UINT flags, CPoint p)
         palette->ScreenToClient(&q);
         palette->SendMessage(WM_LBUTTONUP, flags, MAKELPARAM(static_cast<WORD>(q.x), static_cast<WORD>(q.y)));
     }
-    m_Highlighted = nullptr;
+    ForgetHighlighted();
     if (CPick* mode = ModeOf(doc))
         mode->OnLButtonUp(flags, p.x, p.y);
     else if (CUviewPageEdit* page = GetOpenEditPage())
@@ -200,7 +239,7 @@ void CGraphic::OnViewMButtonDown(UINT flags, CPoint p)
     m_RotationCentreFixed = 0;
     m_LastX = p.x;
     m_LastY = p.y;
-    m_Highlighted = nullptr;
+    ForgetHighlighted();
     if (CUviewPageEdit* page = GetOpenEditPage())
         page->OnViewMButtonDown(flags, p.x, p.y);
     const bool keys = (flags & (MK_CONTROL | MK_SHIFT)) != 0;
@@ -224,8 +263,8 @@ void CGraphic::OnViewRButtonDown(UINT flags, CPoint p)
     CPick* mode = ModeOf(doc);
     if (mode && !keys)
         mode->OnRButtonDown(flags, p.x, p.y);
-    else if (!mode && !keys)
-        return;   // the operations' context menu (not built yet) ends here
+    else if (!mode && !keys && !OpenOperationMenu(p))
+        return;   // no operation under the cursor
     if (!(flags & MK_CONTROL))
         if (CUviewPageEdit* page = GetOpenEditPage())
             page->OnViewRButtonDown(flags, p.x, p.y);
@@ -278,4 +317,118 @@ void CGraphic::ZoomToRect(CPoint corner1, CPoint corner2)
     // The zoom button comes up (the frame's 30016 would arm the zoom window again here).
     if (CMainFrame* frame = GetMainFrame(); frame && frame->m_hWnd)
         frame->SetViewButtonState(ID_ZOOM_WINDOW, 0);
+}
+
+CMenu* LoadOperationMenu(CMenu& menu, COneUsinage* op)
+{
+    if (!FindMenuResource(ID_MENU_OPERATION))
+        RegisterOperationMenu();
+    if (!menu.LoadMenu(ID_MENU_OPERATION))
+        return nullptr;
+    CMenu* popup = menu.GetSubMenu(0);
+    if (!popup)
+        return nullptr;
+    popup->RemoveMenu(15, MF_BYPOSITION);
+    popup->RemoveMenu(14, MF_BYPOSITION);
+    for (UINT id : {30070u, 30069u, 30072u})
+        popup->RemoveMenu(id, MF_BYCOMMAND);
+
+    const bool shape = op->IsGeometryItem();   // depends on no other operation
+    const int kind = op->GetKind();
+    const bool pool = kind == KIND_GEOMETRY_POOL;
+    const auto state = [&](UINT id, bool enabled) {
+        popup->EnableMenuItem(id, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+    };
+    CMainFrame* frame = GetMainFrame();
+    CUsinages_View* side = frame ? frame->GetSideView() : nullptr;
+    state(57637, shape && side && side->HasCopies() && !pool);
+    state(30815, false);
+    state(30035, false);
+    state(57634, !shape);
+    state(30042, !shape);
+    bool materialSide = false;
+    if (shape) {
+        const bool fixedKind = kind == KIND_HOLES || kind == KIND_ENGRAVING || kind == KIND_GEOMETRY_POOL ||
+                               kind == KIND_IMAGE_ENGRAVING || kind == KIND_PARTING_OFF || kind == KIND_AUX_FUNCTION;
+        const bool closedFlat = op->IsClosedProfile() && op->IsFlat() && !op->sweptSection;
+        materialSide = !fixedKind && !closedFlat;
+    }
+    state(30730, materialSide);
+    state(30032, !pool);
+    state(30709, !pool);
+    state(30765, !pool && shape && (kind == KIND_USER_PROFILE || kind == KIND_BUILT_PROFILE) && op->machinable &&
+                     op->GetSourceFileName().IsEmpty());
+    state(30033, true);
+    state(30034, true);
+    if (shape && (kind == KIND_IMAGE_ENGRAVING || kind == KIND_FACET_MODEL)) {
+        const bool image = kind == KIND_IMAGE_ENGRAVING;
+        const UINT id = image ? ID_SHOW_IMAGE_3D : ID_SHOW_FACETS;
+        const BYTE* flag = op->GetDisplaySwitch();
+        popup->InsertMenu(7, MF_BYPOSITION | MF_STRING | (flag && *flag ? MF_CHECKED : MF_UNCHECKED), id,
+                          LoadString(image ? 10021 : 10042));
+        if (image)
+            state(30730, false);
+    }
+    return popup;
+}
+
+bool CGraphic::OpenOperationMenu(CPoint p)
+{
+    CUsinagesDoc* doc = GetDocument();
+    if (!doc || doc->GetUsinages().IsEmpty())
+        return false;
+    CMatrix44 screen;
+    GetScreenMatrix(screen);
+    const int pick[2] = {p.x, p.y};
+    COneUsinage* hit = nullptr;
+    const CUsinageList& ops = doc->GetUsinages();
+    for (POSITION pos = ops.GetHeadPosition(); pos && !hit;) {
+        COneUsinage* op = ops.GetNext(pos);
+        CElPickList* records = op ? op->BuildPathList(pick, screen, 8) : nullptr;
+        if (!records)
+            continue;
+        if (!records->IsEmpty())
+            hit = op;
+        while (!records->IsEmpty())
+            delete records->RemoveHead();
+        delete records;
+    }
+    if (!hit)
+        return false;
+    m_Highlighted = hit;
+
+    CMenu menu;
+    CMenu* popup = LoadOperationMenu(menu, hit);
+    if (!popup)
+        return true;
+    CPoint at = p;
+    ClientToScreen(&at);
+    popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, this);
+    return true;
+}
+
+BOOL CGraphic::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const UINT id = LOWORD(wParam);
+    if (COneUsinage* op = m_Highlighted; op && (id == ID_SHOW_FACETS || id == ID_SHOW_IMAGE_3D)) {
+        if (BYTE* flag = op->GetDisplaySwitch())
+            *flag = *flag ? 0 : 1;
+        op->FreeGlResources();
+        Invalidate(TRUE);
+        m_Highlighted = nullptr;
+        return TRUE;
+    }
+    m_Highlighted = nullptr;
+    if (CView::OnCommand(wParam, lParam))
+        return TRUE;
+    // A command of the view's own menu goes on to the main window, whose routing comes back
+    // to the active view: only once.
+    static bool forwarding = false;
+    CMainFrame* frame = GetMainFrame();
+    if (forwarding || !frame || !frame->m_hWnd)
+        return FALSE;
+    forwarding = true;
+    const BOOL done = frame->OnCommand(wParam, lParam);
+    forwarding = false;
+    return done;
 }

@@ -17,6 +17,7 @@
 #include "document/KaldoApp.h"
 #include "document/SaveView.h"
 #include "document/UsinagesDoc.h"
+#include "drawing/CoordBar.h"
 #include "frame/DlgOrientation.h"
 #include "frame/FrameMenus.h"
 #include "picking/PickElem.h"
@@ -24,8 +25,12 @@
 #include "frame/ListCtrlLayer.h"
 #include "frame/UsinagesView.h"
 #include "frame/UviewPageEdit.h"
+#include "frame/WorkPlaneDlg.h"
 #include "geometry/DisplayState.h"
+#include "geometry/GrElemTree.h"
 #include "geometry/PenAndLStyles.h"
+#include "geometry/SelRectElem.h"
+#include "operations/GeomPool.h"
 #include "operations/OneUsinage.h"
 #include "ui/CmdUI.h"
 #include "ui/DC.h"
@@ -206,15 +211,62 @@ void CStatusBar_NC::ShowMachiningTime(double minutes)
     SetPaneText(i >= 0 ? i : 0, text);
 }
 
-void CStatusBar_NC::ShowPosition(double x, double y, double z, int, int)
+void CStatusBar_NC::ShowPosition(double x, double y, double z, int inch, int)
 {
+    if (m_SimulationDisplay)
+        return;
     CString text;
-    text.Format("X:%+09.3f Y:%+09.3f Z:%+09.3f", x, y, z);
+    text.Format(inch ? "X:%+09.4f Y:%+09.4f Z:%+09.4f" : "X:%+09.3f Y:%+09.3f Z:%+09.3f", x, y, z);
     const int i = CommandToIndex(ID_INDICATOR_XYZ);
     SetPaneText(i >= 0 ? i : 0, text);
 }
 
-CMainFrame::CMainFrame() : m_Splitter(new CMainSplitter), m_StatusBar(new CStatusBar_NC)
+void CStatusBar_NC::FitPositionPaneTo(const char* sample)
+{
+    if (!m_hWnd)
+        return;
+    CClientDC dc(this);
+    CFont* old = dc.SelectObject(GetFont());
+    const int width = dc.GetTextExtent(CString(sample)).cx;
+    if (old)
+        dc.SelectObject(old);
+    const int i = CommandToIndex(ID_INDICATOR_XYZ);
+    SetPaneInfo(i >= 0 ? i : 2, ID_INDICATOR_XYZ, 0, width);
+}
+
+void CStatusBar_NC::FitPositionPane()
+{
+    FitPositionPaneTo("X:+0000.000 Y:+0000.000 Z:+0000.000");
+    m_SimulationDisplay = 0;
+    m_ToolText.Empty();
+}
+
+void CStatusBar_NC::FitSimulationPane()
+{
+    FitPositionPaneTo("X:+0000.000 Y:+0000.000 Z:+0000.000 F00000");
+    m_SimulationDisplay = 1;
+}
+
+void CStatusBar_NC::ShowToolPosition(const char* tool, int inch, const CVector& position, double feed)
+{
+    m_ToolPosition = position;
+    const CVector p = m_ImaginaryTip ? position + m_TipOffset : position;
+    CString text;
+    text.Format(inch ? "X:%+09.4f Y:%+09.4f Z:%+09.4f " : "X:%+09.3f Y:%+09.3f Z:%+09.3f ", p.x, p.y, p.z);
+    CString f;
+    if (std::fabs(feed) <= 0.0005)
+        f = "F:MAX          ";
+    else if (feed < 10)
+        f.Format("F:%5.4f        ", feed);
+    else
+        f.Format("F:%05d        ", static_cast<int>(feed));
+    text += f;
+    const int i = CommandToIndex(ID_INDICATOR_XYZ);
+    SetPaneText(i >= 0 ? i : 0, text);
+    m_ToolText = tool ? tool : "";
+}
+
+CMainFrame::CMainFrame() : m_Splitter(new CMainSplitter), m_StatusBar(new CStatusBar_NC), m_CoordBar(new CCoordBar)
 {
     g_MainFrame = this;
     SetCommandCallback(nullptr);
@@ -244,6 +296,7 @@ CUsinagesDoc* CMainFrame::GetDoc()
 BOOL CMainFrame::LoadFrame(LPCTSTR title, CCreateContext* context, const RECT& rect)
 {
     SetDocumentHost(this);
+    WorkPlaneDialog_Install();
     if (!CFrameWnd::LoadFrame(title, context, rect))
         return FALSE;
     return OnCreate() == 0;
@@ -297,6 +350,7 @@ int CMainFrame::OnCreate()
         popup.Detach();
     }
     RegisterSnapMenu();
+    RegisterOperationMenu();
     FillRuntimeMenus();
     SetMenu(&m_Menu);
     AddAccelerator('N', ID_FILE_NEW);
@@ -505,6 +559,33 @@ void CMainFrame::RegisterFrameCommands()
                                [this, bit](CCmdUI* ui) { ui->SetCheck((m_SnapOptions & bit) ? 1 : 0); });
     }
     FrameCommands_Register(29025, 29025, [this](UINT) { OnPickCancel(); });
+    // The coordinate-entry bar's buttons.
+    FrameCommands_Register(ID_COORD_UNDO, ID_COORD_UNDO, [this](UINT) { m_CoordBar->OnUndoLastPoint(); },
+                           [this](CCmdUI* ui) { ui->Enable(m_CoordBar->CanUndoLastPoint()); });
+    FrameCommands_Register(ID_COORD_CANCEL, ID_COORD_CANCEL, [this](UINT) { m_CoordBar->OnCancelButton(); });
+    FrameCommands_Register(ID_COORD_VALIDATE, ID_COORD_VALIDATE, [this](UINT) { m_CoordBar->OnValidate(); },
+                           [this](CCmdUI* ui) { ui->Enable(m_CoordBar->complete); });
+    // Undo and redo of the drawing.
+    auto pool = [this]() -> CGeom_pool* {
+        CUsinagesDoc* doc = GetDoc();
+        return doc ? dynamic_cast<CGeom_pool*>(doc->GetGeomPool()) : nullptr;
+    };
+    FrameCommands_Register(ID_EDIT_UNDO, ID_EDIT_UNDO, [pool](UINT) {
+        if (CGeom_pool* p = pool()) {
+            p->Undo();
+        }
+    }, [pool](CCmdUI* ui) {
+        CGeom_pool* p = pool();
+        ui->Enable(p && p->GetCursor() > 0);
+    });
+    FrameCommands_Register(ID_EDIT_REDO, ID_EDIT_REDO, [pool](UINT) {
+        if (CGeom_pool* p = pool()) {
+            p->Redo();
+        }
+    }, [pool](CCmdUI* ui) {
+        CGeom_pool* p = pool();
+        ui->Enable(p && static_cast<int>(p->GetCursor()) < p->GetStepCount());
+    });
     // The pick options act on the running pick mode.
     FrameCommands_Register(29024, 29024, [this](UINT) {
         if (CPick* pick = GetCurrentPick())
@@ -648,6 +729,19 @@ void CMainFrame::OnOrientation()
 void CMainFrame::OnShadedMode()
 {
     ToggleShadedMode();
+    // The image engravings and facet models make their textures and lists again.
+    if (CUsinagesDoc* doc = GetDoc())
+        for (POSITION pos = doc->m_Usinages.GetHeadPosition(); pos;) {
+            COneUsinage* op = doc->m_Usinages.GetNext(pos);
+            if (op && (op->GetKind() == KIND_IMAGE_ENGRAVING || op->GetKind() == KIND_FACET_MODEL))
+                op->FreeGlResources();
+        }
+    if (CFlatToolBar* bar = m_Bars[BAR_VIEW].get()) {
+        const int i = bar->CommandToIndex(ID_SHADED);
+        if (i >= 0)
+            bar->SetButtonStyle(i, GetShadedMode() ? bar->GetButtonStyle(i) | TBBS_CHECKED
+                                                   : bar->GetButtonStyle(i) & ~TBBS_CHECKED);
+    }
     if (m_Graphic)
         m_Graphic->Invalidate(FALSE);
 }
@@ -785,12 +879,23 @@ BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
 
 BOOL CMainFrame::PreTranslateMessage(MSG* msg)
 {
-    if (!msg || msg->message != WM_KEYDOWN)
+    if (!msg)
         return CFrameWnd::PreTranslateMessage(msg);
-    // Escape while the zoom window is being drawn ends it; the key goes on.
-    if (msg->wParam == VK_ESCAPE && m_Graphic && m_Graphic->GetZoomWindowState() == 2)
-        m_Graphic->CancelZoomWindow();
+    CCoordBar* coord = m_CoordBar->m_hWnd ? m_CoordBar.get() : nullptr;
+    // Characters typed while the coordinate-entry bar shows go to its focused field.
+    if (msg->message == WM_CHAR) {
+        if (coord && coord->IsWindowVisible()) {
+            coord->OnBarChar(static_cast<UINT>(msg->wParam));
+            return TRUE;
+        }
+        return CFrameWnd::PreTranslateMessage(msg);
+    }
+    if (msg->message != WM_KEYDOWN)
+        return CFrameWnd::PreTranslateMessage(msg);
     const UINT key = static_cast<UINT>(msg->wParam);
+    // Escape while the zoom window is being drawn ends it; the key goes on.
+    if (key == VK_ESCAPE && m_Graphic && m_Graphic->GetZoomWindowState() == 2)
+        m_Graphic->CancelZoomWindow();
     // The pick bars: Escape cancels the pick (an element pick's box drag ends first), Return
     // validates an element pick.
     auto barShown = [this](int i) { return m_Bars[i] && m_Bars[i]->m_hWnd && m_Bars[i]->IsWindowVisible(); };
@@ -810,23 +915,38 @@ BOOL CMainFrame::PreTranslateMessage(MSG* msg)
             return TRUE;
     }
     // A tab placement takes the keys itself.
-    if (CPick* pick = GetCurrentPick(); pick && pick->GetKind() == PICK_KIND_TABS) {
+    CPick* pick = GetCurrentPick();
+    if (pick && pick->GetKind() == PICK_KIND_TABS) {
         pick->OnKeyDown(key, key, static_cast<UINT>(msg->lParam));
         return FALSE;
     }
+    // The coordinate-entry bar: while it shows, while a dimension is placed, and while it
+    // picks its reference point for an interrupted command.
+    if (coord && (coord->IsWindowVisible() || m_FieldSet == CoordFieldSet::Dimension || coord->referencePick))
+        return coord->OnBarKeyDown(key, (GetKeyState(VK_SHIFT) & 0x8000) != 0);
     // With the simulation bar shown, the keys drive the simulation.
     if (m_SimulationMode) {
         if (UINT command = SimulationKeyCommand(key, (GetKeyState(VK_SHIFT) & 0x8000) != 0)) {
             PostMessage(WM_COMMAND, command, 0);
             return TRUE;
         }
+        return CFrameWnd::PreTranslateMessage(msg);
     }
     // The open edit page has the keys.
     if (CUviewPageEdit* page = CGraphic::GetOpenEditPage()) {
-        page->OnViewKeyDown(static_cast<UINT>(msg->wParam), static_cast<UINT>(msg->wParam), msg->lParam);
+        page->OnViewKeyDown(key, key, msg->lParam);
         return FALSE;
     }
     return CFrameWnd::PreTranslateMessage(msg);
+}
+
+void CMainFrame::RemoveSelectionBox()
+{
+    CUsinagesDoc* doc = GetDoc();
+    CGrElemTree* elems = doc ? doc->GetElemTree() : nullptr;
+    if (elems && !elems->IsEmpty())
+        if (auto* box = dynamic_cast<CSelRectElem*>(elems->GetHead()))
+            doc->DeleteElem(box);
 }
 
 void CMainFrame::GetMessageString(UINT id, CString& text) const
@@ -886,7 +1006,27 @@ void CMainFrame::SetCommandCallback(CommandCallback routine)
     m_Callback = routine;
     if (!routine)
         return;
+    // The starter has checked its item: the construction bar shows it.
+    MirrorGeomChecks();
     m_FieldSet = FrameCommands_FieldSetOf(routine);
+    CCoordBar& bar = *m_CoordBar;
+    bar.focusedField = ID_COORD_LENGTH;
+    CDrawCmd* cmd = &bar.cmdNone;
+    switch (m_FieldSet) {
+    case CoordFieldSet::Length: cmd = &bar.cmdLength; break;
+    case CoordFieldSet::Segment: cmd = &bar.cmdSegment; break;
+    case CoordFieldSet::ThreePoints: cmd = &bar.cmd3Points; break;
+    case CoordFieldSet::Centre: cmd = &bar.cmdCentre; break;
+    case CoordFieldSet::Spline: cmd = &bar.cmdSpline; break;
+    case CoordFieldSet::Point: cmd = &bar.cmdPoint; break;
+    case CoordFieldSet::None: case CoordFieldSet::Dimension: break;
+    }
+    bar.SetCurrentCommand(cmd);
+    if (m_FieldSet == CoordFieldSet::Dimension)
+        cmd->Begin(1);
+    cmd->Begin(0);
+    if (bar.m_hWnd)
+        ShowControlBar(&bar, cmd != &bar.cmdNone, FALSE);
 }
 
 CPick* CMainFrame::GetCurrentPick()
@@ -902,6 +1042,8 @@ bool CMainFrame::OnPickCancel()
         return m_Callback ? m_Callback(0) : true;
     // The routine finds no tool: it tells cancellation from completion by that.
     CPick* pick = GetCurrentPick();
+    if (pick && pick->m_SelectState == 2)
+        RemoveSelectionBox();
     const DWORD argument = pick ? pick->m_Argument : 0;
     doc->DeleteCurrentTool();
     return m_Callback ? m_Callback(argument) : false;
@@ -912,6 +1054,24 @@ void UncheckGeomCommands()
     if (CMainFrame* f = GetMainFrame()) {
         UncheckRange(f->GetMainMenu(), 30099, 30200);
         UncheckRange(f->GetMainMenu(), 29041, 29041);
+        f->MirrorGeomChecks();
+    }
+}
+
+void CMainFrame::MirrorGeomChecks()
+{
+    CFlatToolBar* bar = m_Bars[BAR_CONSTRUCTION].get();
+    if (!bar)
+        return;
+    for (int i = 0; i < bar->GetCount(); ++i) {
+        const UINT id = bar->GetItemID(i);
+        if (id < 30099 || id > 30200)
+            continue;
+        const bool checked = (m_Menu.GetMenuState(id, MF_BYCOMMAND) & MF_CHECKED) != 0;
+        const UINT style = bar->GetButtonStyle(i);
+        const UINT wanted = checked ? style | TBBS_CHECKED : style & ~TBBS_CHECKED;
+        if (wanted != style)
+            bar->SetButtonStyle(i, wanted);
     }
 }
 
@@ -1029,6 +1189,36 @@ void CMainFrame::PostZoomAll()
         PostMessage(WM_COMMAND, ID_ZOOM_ALL, 0);
 }
 
+void CMainFrame::StopSimulation()
+{
+    if (m_hWnd)
+        SendMessage(WM_COMMAND, 29105, 0);
+}
+
+void CMainFrame::FitSimulationPane()
+{
+    m_StatusBar->FitSimulationPane();
+}
+
+void CMainFrame::ShowToolPosition(const char* tool, int inch, const CVector& position, double feed)
+{
+    m_StatusBar->ShowToolPosition(tool, inch, position, feed);
+}
+
+void CMainFrame::ActivateRef(CReferentiel* from, CReferentiel* to)
+{
+    if (m_Graphic)
+        m_Graphic->ActivateRef(from, to, true);
+    else if (CUsinagesDoc* doc = GetDoc())
+        doc->SetCurrentRef(to);
+}
+
+void CMainFrame::InvalidateView()
+{
+    if (m_Graphic && m_Graphic->m_hWnd)
+        m_Graphic->Invalidate(TRUE);
+}
+
 void CMainFrame::RedrawView()
 {
     if (m_Graphic)
@@ -1080,6 +1270,17 @@ bool CMainFrame::CreateBars()
     attributes->EnableDocking(CBRS_ALIGN_ANY);
     if (!attributes->CreateControls())
         return false;
+    // The coordinate-entry bar, shown by the commands that take typed points.
+    CCoordBar& coord = *m_CoordBar;
+    if (!coord.CreateEx(this, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, CRect(0, 0, 0, 0), 59966) ||
+        !coord.LoadFlatToolBar(IDR_COORD_BAR))
+        return false;
+    coord.SetBarStyle(coord.GetBarStyle() | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC | CBRS_BORDER_TOP |
+                      CBRS_BORDER_BOTTOM);
+    coord.SetWindowText("Select Point");
+    coord.EnableDocking(CBRS_ALIGN_ANY);
+    if (!coord.CreateControls())
+        return false;
     if (!make(BAR_SELECTION, new CFlatToolBar, 59985, IDR_SELECTION_BAR, false) ||
         !make(BAR_ISLANDS, new CFlatToolBar, 59657, IDR_ISLANDS_BAR, false) ||
         !make(BAR_TABS, new CFlatToolBar, 59999, IDR_TABS_BAR, false) ||
@@ -1121,6 +1322,9 @@ bool CMainFrame::CreateBars()
     for (int i : {BAR_SELECTION, BAR_ISLANDS, BAR_TABS, BAR_MATERIAL_SIDE})
         DockBarBelow(m_Bars[i].get(), m_Bars[BAR_CONSTRUCTION].get());
     DockControlBar(m_Bars[BAR_ATTRIBUTES].get(), AFX_IDW_DOCKBAR_BOTTOM);
+    coord.EnableDocking(CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM);
+    DockBarBeside(&coord, m_Bars[BAR_ATTRIBUTES].get());
+    ShowControlBar(&coord, FALSE, FALSE);
     // The simulation bar's first three buttons form a check group.
     for (int i = 0; i < 3; ++i)
         simulation->SetButtonStyle(i, simulation->GetButtonStyle(i) | TBBS_CHECKGROUP);

@@ -19,6 +19,7 @@
 
 class CCmdUI;
 class CControlBar;
+class CCoordBar;
 class CFlatToolBar;
 class CFlatToolBarAttribute;
 class CFlatToolBarSlider;
@@ -35,7 +36,28 @@ class CStatusBar_NC : public CStatusBar {
 public:
     // The time pane: "%.1f min".
     void ShowMachiningTime(double minutes);
+    // The mouse position in the position pane; nothing while the pane shows the simulation.
     void ShowPosition(double x, double y, double z, int units, int);
+    // The position pane sized for the mouse position (the simulation display ended, the tool
+    // text emptied) or for the tool position with the feed (the simulation display begun).
+    void FitPositionPane();
+    void FitSimulationPane();
+    // The offset from the simulated tool's path point to its imaginary tip.
+    void SetRelativeOrigin(const CVector& offset) { m_TipOffset = offset; }
+    // The simulated tool's position and feed; the tool's description becomes the pane's tip.
+    void ShowToolPosition(const char* tool, int inch, const CVector& position, double feed);
+    bool IsSimulationDisplay() const { return m_SimulationDisplay != 0; }
+    const CString& GetToolText() const { return m_ToolText; }
+    const CVector& GetToolPosition() const { return m_ToolPosition; }
+    void SetImaginaryTip(bool on) { m_ImaginaryTip = on ? 1 : 0; }
+
+private:
+    void FitPositionPaneTo(const char* sample);
+    int m_SimulationDisplay = 0;
+    CVector m_TipOffset;
+    CVector m_ToolPosition;
+    BYTE m_ImaginaryTip = 0;
+    CString m_ToolText;
 };
 
 enum {
@@ -106,6 +128,15 @@ public:
     void ShowXYView() override { OnStandardView(30024); }
     void GetViewMatrix(CMatrix44& m) override;
     void RedrawView() override;
+    // The simulation services of the document.
+    bool IsSimulationTimerRunning() const override { return m_SimulationTimer; }
+    void StopSimulation() override;
+    void ShowSimulationBar() override { ShowSimulationBar(1); }
+    void FitSimulationPane() override;
+    void ShowToolPosition(const char* tool, int inch, const CVector& position, double feed) override;
+    void ActivateRef(CReferentiel* from, CReferentiel* to) override;
+    void InvalidateView() override;
+    void SetSimulationTimerRunning(bool running) { m_SimulationTimer = running; }
 
     // CProgressSink: the progress bar over the message pane.
     void BeginProgress() override;
@@ -115,17 +146,21 @@ public:
 
     // ---- Routing.
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-    // Keys: Escape ends a zoom window being drawn; the open edit page gets the keys.
+    // Keys: Escape ends a zoom window being drawn or the pick of the pick bars; then the
+    // running tab placement, the coordinate-entry bar (which also takes the characters), the
+    // simulation or the open edit page gets the key.
     BOOL PreTranslateMessage(MSG* msg) override;
     void GetMessageString(UINT id, CString& text) const override;
     void OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu);
     // The running command's completion routine; none clears it. Chooses the coordinate-entry
-    // field set of the routine.
+    // bar's object of the routine, begins it, and shows the bar unless it is the entry-less one.
     void SetCommandCallback(CommandCallback routine);
     CommandCallback GetCommandCallback() const { return m_Callback; }
     CoordFieldSet GetFieldSet() const { return m_FieldSet; }
     void SetPointCallback(PointCallback routine) { m_PointCallback = routine; }
     PointCallback GetPointCallback() const { return m_PointCallback; }
+    // The construction bar's buttons from 30099 to 30200 checked as their menu items are.
+    void MirrorGeomChecks();
     // 29025: the routine's answer (see the pick modes); true when the command is dropped.
     // Ends the running pick mode and asks the completion routine, which finds no tool then.
     bool OnPickCancel();
@@ -171,6 +206,8 @@ public:
     CFlatToolBar* GetBar(int index) const;
     CFlatToolBarSlider* GetSimulationBar() const;
     CFlatToolBarAttribute* GetAttributesBar() const;
+    // The coordinate-entry bar (made with the frame, created with its window).
+    CCoordBar* GetCoordBar() const { return m_CoordBar.get(); }
     // 1 shows the simulation bar, any other value toggles it; the simulation mode follows.
     void ShowSimulationBar(int show);
     bool IsSimulationMode() const { return m_SimulationMode; }
@@ -197,10 +234,13 @@ private:
     void FillSavedViewMenus();
     bool CreateBars();
     void DockBarAt(CControlBar* bar, CControlBar* other, int dx, int dy);
+    // The element pick's temporary selection box at the head of the document's elements.
+    void RemoveSelectionBox();
 
     std::unique_ptr<CMainSplitter> m_Splitter;
     std::unique_ptr<CStatusBar_NC> m_StatusBar;
     std::unique_ptr<CFlatToolBar> m_Bars[BAR_COUNT];
+    std::unique_ptr<CCoordBar> m_CoordBar;
     CMenu m_Menu;
     CProgressCtrl m_Progress;
     CGraphic* m_Graphic = nullptr;
@@ -218,6 +258,7 @@ private:
     PointCallback m_PointCallback = nullptr;
     CoordFieldSet m_FieldSet = CoordFieldSet::None;
     bool m_SimulationMode = false;
+    bool m_SimulationTimer = false;
     COneUsinage* m_CommandOperation = nullptr;
     std::vector<std::pair<UINT, UINT>> m_Registered;
 };

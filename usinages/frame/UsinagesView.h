@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/collections.h"
 #include "ui/DocView.h"
 #include "ui/PropertySheet.h"
 
@@ -42,6 +43,13 @@ public:
     void OnInitialUpdate() override;
     void RegisterHandlers(CHandlerTable& table) override;
     CUviewPSheet& GetSheet() { return m_Sheet; }
+    // The operations copied by "Copier" (not owned), what they hold and their family (255
+    // not yet known, 0 hole, 1 turning, 2 milling machinings).
+    CTypedPtrList<CObList, COneUsinage*>& GetClipboard() { return m_Clipboard; }
+    bool HasCopies() const { return !m_Clipboard.IsEmpty(); }
+    BYTE m_ClipboardHoldsGeometry = 0;
+    BYTE m_ClipboardHoldsMachinings = 0;
+    BYTE m_ClipboardFamily = 255;
 
     // Set while a pick mode takes whole contours and machinings: the machining tree then hands
     // its selections to the mode.
@@ -54,5 +62,6 @@ public:
 
 private:
     CUviewPSheet m_Sheet;
+    CTypedPtrList<CObList, COneUsinage*> m_Clipboard;
     std::vector<COneUsinage*> m_Selected;
 };

@@ -44,6 +44,12 @@ public:
     void ComputeAngles();
 
     bool GetCenter(double& x, double& y, double& z);
+    // X and Y of the stored centre as they stand (GetCenter computes it first).
+    void GetCenterXY(double& x, double& y) const
+    {
+        x = m_Centre.x;
+        y = m_Centre.y;
+    }
     void GetNormal(CVector& out);
     double GetRadius() const { return m_Radius; }
     double GetStartAngle();

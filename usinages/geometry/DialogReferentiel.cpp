@@ -89,6 +89,58 @@ void ReadTriple(const CString* texts, int n, CFormulaValue out[3])
 
 }  // namespace
 
+namespace {
+WorkPlaneWindowMaker g_windowMaker = nullptr;
+}
+
+void SetWorkPlaneWindowMaker(WorkPlaneWindowMaker maker)
+{
+    g_windowMaker = maker;
+}
+
+INT_PTR CDialogReferentiel::DoModal()
+{
+    m_Window.reset(g_windowMaker ? g_windowMaker(*this) : nullptr);
+    const INT_PTR result = CDialog::DoModal();
+    m_Window.reset();
+    return result;
+}
+
+void CDialogReferentiel::BuildTemplate(CDialogTemplate& t)
+{
+    if (m_Window)
+        m_Window->BuildTemplate(t);
+    else
+        CDialog::BuildTemplate(t);
+}
+
+void CDialogReferentiel::DoDataExchange(CDataExchange* pDX)
+{
+    CDialog::DoDataExchange(pDX);
+    if (m_Window)
+        m_Window->DoDataExchange(pDX);
+}
+
+BOOL CDialogReferentiel::OnInitDialog()
+{
+    return m_Window ? m_Window->OnInitDialog() : CDialog::OnInitDialog();
+}
+
+void CDialogReferentiel::RegisterHandlers(CHandlerTable& table)
+{
+    CDialog::RegisterHandlers(table);
+    if (m_Window)
+        m_Window->RegisterHandlers(table);
+}
+
+void CDialogReferentiel::OnOK()
+{
+    if (m_Window)
+        m_Window->OnOK();
+    else
+        CDialog::OnOK();
+}
+
 CDialogReferentiel::CDialogReferentiel(CWnd* parent) : CDialog(IDD, parent)
 {
     for (int i = 0; i < 3; ++i) {

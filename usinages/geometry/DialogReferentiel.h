@@ -5,6 +5,8 @@
 // the same class.
 #pragma once
 
+#include <memory>
+
 #include "base/CString.h"
 #include "expressions/FormulaValue.h"
 #include "ui/Dialog.h"
@@ -12,6 +14,22 @@
 class CArchive;
 class CMatrix44;
 class CReferentiel;
+class CDialogReferentiel;
+
+// The window of the dialog stands on the document, the view and the picks: the application
+// makes one for each run of the dialog on a record (SetWorkPlaneWindowMaker). Without a
+// maker the dialog has no controls.
+class CWorkPlaneWindow {
+public:
+    virtual ~CWorkPlaneWindow() = default;
+    virtual void BuildTemplate(CDialogTemplate& t) = 0;
+    virtual void DoDataExchange(CDataExchange* pDX) = 0;
+    virtual BOOL OnInitDialog() = 0;
+    virtual void RegisterHandlers(CHandlerTable& table) = 0;
+    virtual void OnOK() = 0;
+};
+typedef CWorkPlaneWindow* (*WorkPlaneWindowMaker)(CDialogReferentiel& record);
+void SetWorkPlaneWindowMaker(WorkPlaneWindowMaker maker);
 
 // Definition types (how the rows give the orientation).
 enum {
@@ -45,6 +63,15 @@ public:
     // The "<REFERENTIEL DEFINITION>" block; loading starts after its opening line.
     void Serialize(CArchive& ar);
 
+    // The dialog "Edition de l'origine" run on the record through the installed window.
+    INT_PTR DoModal() override;
+    void BuildTemplate(CDialogTemplate& t) override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+    void RegisterHandlers(CHandlerTable& table) override;
+    void OnOK() override;
+    CWorkPlaneWindow* GetWindowPart() const { return m_Window.get(); }
+
     CReferentiel* m_Owner = nullptr;       // not stored
     CReferentiel* m_WorkFrame = nullptr;   // dialog only, owned
     CReferentiel* m_BackupFrame = nullptr; // dialog only, owned
@@ -67,6 +94,9 @@ public:
     int m_SelSolution = 0;
     int m_EntitiesFollow = 0;
     bool m_SolutionExists = true;
+
+private:
+    std::unique_ptr<CWorkPlaneWindow> m_Window;   // dialog only
 };
 
 // The name, "(", the origin-number text and ")": "Face2(G55)", "Face2()".

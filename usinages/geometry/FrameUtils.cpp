@@ -3,6 +3,7 @@
 #include "geometry/Vector.h"
 
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 double AngleInRange(double low, double value, double high, double period)
@@ -28,4 +29,19 @@ double AngleInRange(double low, double value, double high, double period)
 void SwapPoint3d(CVector& a, CVector& b)
 {
     std::swap(a, b);
+}
+
+void SwapInts(int& a, int& b)
+{
+    std::swap(a, b);
+}
+
+void SwapValues(double& a, double& b)
+{
+    std::swap(a, b);
+}
+
+bool StringsDiffer(const char* a, const char* b)
+{
+    return std::strcmp(a ? a : "", b ? b : "") != 0;
 }

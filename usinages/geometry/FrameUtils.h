@@ -7,3 +7,7 @@ class CVector;
 double AngleInRange(double low, double value, double high, double period);
 // Exchanges the coordinates of two points.
 void SwapPoint3d(CVector& a, CVector& b);
+void SwapInts(int& a, int& b);
+void SwapValues(double& a, double& b);
+// True when the case-sensitive comparison finds the two texts different.
+bool StringsDiffer(const char* a, const char* b);

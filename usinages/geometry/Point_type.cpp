@@ -346,3 +346,9 @@ double CPoint_type::ComputeLength()
 {
     return 0.0;
 }
+
+CVector& Point_MarkerDirection()
+{
+    static CVector direction(0, 0, 1);
+    return direction;
+}

@@ -98,3 +98,7 @@ private:
     CVector m_Pos;
     BYTE m_Kind;
 };
+
+// The program's shared marker direction, along which points of kind 6 (the origin marker of
+// the work-plane dialog) are drawn; (0, 0, 1) at start.
+CVector& Point_MarkerDirection();

@@ -34,7 +34,7 @@ int Turn_Link_Along_Contour(POSITION* linePos, const CSweepLine& line,
 namespace {
 
 struct LineRecord {
-    const SweepCrossing* record;
+    SweepCrossing* record;
     int line;  // its place among the considered lines
 };
 
@@ -63,15 +63,93 @@ bool IsMachinedRecord(const CSweepLineList& scanList, const SweepCrossing* r)
     return true;
 }
 
+// The sweep's rules: a machined record is one by identity and ends the copy where it lies;
+// with a smoothing radius, the level path's rounding arcs stand in for records rounded away.
+struct SweepRules {
+    const CGraphicElemList* levelPath = nullptr;
+    double radius = 0.0;
+};
+
+constexpr BYTE JOINT_ROUNDING_FLAG = 4;
+
+// Whether a contour element of the level path starts at p (XY, 0.0005).
+bool LevelStartsAt(const CGraphicElemList& level, const CVector& p)
+{
+    for (POSITION pos = level.GetHeadPosition(); pos;) {
+        CGraphicElem* e = level.GetNext(pos);
+        if (e->IsContourElement() && Elem_StartPoint(*static_cast<CGeometrie*>(e)).DistXY(p) <= GEOM_TOL)
+            return true;
+    }
+    return false;
+}
+
+// The rounding arc of the level path whose circle comes nearest p (the first of equals).
+CArc_type* NearestRoundingArc(const CGraphicElemList& level, const CVector& p)
+{
+    CArc_type* best = nullptr;
+    double bestD = 0.0;
+    for (POSITION pos = level.GetHeadPosition(); pos;) {
+        CGraphicElem* e = level.GetNext(pos);
+        if (e->GetType() != 3)
+            continue;
+        CArc_type* a = dynamic_cast<CArc_type*>(e);
+        if (!a || a->GetFilletMark() != JOINT_ROUNDING_FLAG)
+            continue;
+        CVector q = p;
+        a->ProjectPoint2(&p, &q);
+        const double d = q.DistXY(p);
+        if (!best || d < bestD) {
+            best = a;
+            bestD = d;
+        }
+    }
+    return best;
+}
+
+// The arc's start, else its end, projected onto the copy when it lies there (0.0005 in XY);
+// the projection must lie on the copy too, or the copy would leave its boundary element.
+bool ArcPointOnCopy(CGeometrie& copy, const CVector ends[2], CVector* at)
+{
+    for (int k = 0; k < 2; ++k) {
+        CVector q = ends[k];
+        copy.ProjectPoint2(&ends[k], &q);
+        if (q.DistXY(ends[k]) <= GEOM_TOL && copy.IsPointOn(&q, 1, GEOM_TOL)) {
+            *at = q;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether the copy cut to end at p keeps to its boundary element: an arc whose new end lies
+// behind its start would run the long way round its circle.
+bool CutKeepsCourse(CGeometrie& copy, CGeometrie& source, const CVector& p)
+{
+    if (copy.GetType() != 3)
+        return true;
+    std::unique_ptr<CGeometrie> trial(copy.Duplicate());
+    trial->SetEndPoint(p.x, p.y, p.z);
+    CArc_type* arc = dynamic_cast<CArc_type*>(trial.get());
+    if (!arc)
+        return true;
+    CVector mid;
+    arc->GetMiddlePoint(mid.x, mid.y, mid.z);
+    return source.IsPointOn(&mid, 0, GEOM_TOL) != 0;
+}
+
 // One way round from the candidate: the copies in walking order, ending at a machined record.
-// The sweep's rules (sweep): a record is machined by identity, it ends the copy where it lies,
-// and a link wider than the band gives the direction up.
+// With sweep rules a link wider than the band gives the direction up.
 bool AcrossOneWay(const CBoundaryRun& run, const std::vector<LineRecord>& records,
                   const CSweepLineList& scanList, const SweepCrossing& c, bool backward,
-                  double band, CGrElemTree& path, int* flag, bool sweep = false)
+                  double band, CGrElemTree& path, int* flag, const SweepRules* sweep = nullptr)
 {
     *flag = 0;
     double lo = 999999999999.0, hi = -999999999999.0;
+    // A record whose rounding arc did not fit on its copy: the arc's ends are sought on the
+    // copies that follow.
+    SweepCrossing* rounded = nullptr;
+    int roundedLine = 0;
+    CVector arcEnds[2];
     int i = c.element;
     for (int n = 0; n < run.GetCount(); ++n, i = run.Step(i, !backward)) {
         CGeometrie* source = run.GetAt(i);
@@ -87,17 +165,55 @@ bool AcrossOneWay(const CBoundaryRun& run, const std::vector<LineRecord>& record
             hi = -999999999999.0;
         }
         const double prevLo = lo, prevHi = hi;
+        if (rounded) {
+            CVector at;
+            if (ArcPointOnCopy(*copy, arcEnds, &at) && CutKeepsCourse(*copy, *source, at)) {
+                rounded->x = at.x;
+                rounded->y = at.y;
+                copy->SetEndPoint(at.x, at.y, at.z);
+                double clo, chi;
+                Elem_Y_Extent(*copy, &clo, &chi);
+                if (std::fmax(prevHi, chi) - std::fmin(prevLo, clo) > band) {
+                    DeleteElems(&path);
+                    return false;
+                }
+                *flag = roundedLine >= 1 ? 1 : 0;
+                path.AddTail(copy.release());
+                return true;
+            }
+        }
         CGeometrie* searched = first ? whole.get() : copy.get();
         int sameLine = -1;  // after a record dropped: only the rest of its line
-        for (const LineRecord& lr : records) {
+        for (size_t k = 0; k < records.size() && !rounded; ++k) {
+            const LineRecord& lr = records[k];
             if (sameLine >= 0 && lr.line != sameLine)
                 continue;
-            const SweepCrossing& r = *lr.record;
+            SweepCrossing& r = *lr.record;
             if (!Crossing_Is_On(*searched, r)
                 || !(sweep ? IsMachinedRecord(scanList, lr.record) : IsMachined(scanList, r)))
                 continue;
             if (sweep) {
-                copy->SetEndPoint(r.x, r.y, r.z);
+                CVector at = SweepCrossing_Point(r);
+                if (std::fabs(sweep->radius) >= GEOM_TOL && sweep->levelPath
+                    && !LevelStartsAt(*sweep->levelPath, at)) {
+                    if (CArc_type* arc = NearestRoundingArc(*sweep->levelPath, at)) {
+                        const double z = Elem_StartPoint(*copy).z;
+                        arcEnds[0] = Elem_StartPoint(*arc);
+                        arcEnds[1] = Elem_EndPoint(*arc);
+                        arcEnds[0].z = arcEnds[1].z = z;
+                        if (!ArcPointOnCopy(*copy, arcEnds, &at) || !CutKeepsCourse(*copy, *source, at)) {
+                            // Sought on the following copies; no more records.
+                            rounded = lr.record;
+                            roundedLine = lr.line;
+                            break;
+                        }
+                        r.x = at.x;
+                        r.y = at.y;
+                    }
+                }
+                if (!CutKeepsCourse(*copy, *source, at))
+                    continue;
+                copy->SetEndPoint(at.x, at.y, at.z);
                 double clo, chi;
                 Elem_Y_Extent(*copy, &clo, &chi);
                 if (std::fmax(prevHi, chi) - std::fmin(prevLo, clo) > band) {
@@ -117,13 +233,8 @@ bool AcrossOneWay(const CBoundaryRun& run, const std::vector<LineRecord>& record
                     continue;
             }
             // An arc is cut only where the cut keeps to the boundary's own arc.
-            CArc_type* arc = copy->GetType() == 3 ? dynamic_cast<CArc_type*>(trial.get()) : nullptr;
-            if (arc) {
-                CVector mid;
-                arc->GetMiddlePoint(mid.x, mid.y, mid.z);
-                if (source->IsPointOn(&mid, 0, GEOM_TOL) == 0)
-                    continue;
-            }
+            if (!CutKeepsCourse(*copy, *source, SweepCrossing_Point(r)))
+                continue;
             copy->SetEndPoint(r.x, r.y, r.z);
             double clo, chi;
             Elem_Y_Extent(*copy, &clo, &chi);
@@ -228,8 +339,8 @@ bool Turn_Link_Across(const CSweepLineList& allLines, const CSweepLineList& scan
 }
 
 int Sweep_Link_Across(const CSweepLineList& allLines, const CSweepLineList& scanList, const CSweepLine& line,
-                      CGrElemTree& link, const CGraphicElemList& elements, const SweepCrossing& candidate,
-                      int* outFlag, double limit)
+                      const CGraphicElemList& levelPath, CGrElemTree& link, const CGraphicElemList& elements,
+                      const SweepCrossing& candidate, int* outFlag, double limit, double smoothingRadius)
 {
     link.RemoveAll();
     if (outFlag)
@@ -255,6 +366,9 @@ int Sweep_Link_Across(const CSweepLineList& allLines, const CSweepLineList& scan
     if (after)
         lines.push_back(allLines.GetAt(after));
     const double band = 2.0 * (limit - GEOM_TOL);
+    SweepRules rules;
+    rules.levelPath = &levelPath;
+    rules.radius = smoothingRadius;
     for (int d = 0; d < 2; ++d) {
         const bool backward = d == 1;
         // Forward: each line from its tail; backward: from its head.
@@ -264,7 +378,7 @@ int Sweep_Link_Across(const CSweepLineList& allLines, const CSweepLineList& scan
                 records.push_back({backward ? lines[k]->GetNext(q) : lines[k]->GetPrev(q), static_cast<int>(k)});
         CGrElemTree path;
         int flag = 0;
-        if (AcrossOneWay(run, records, scanList, candidate, backward, band, path, &flag, true)) {
+        if (AcrossOneWay(run, records, scanList, candidate, backward, band, path, &flag, &rules)) {
             link.AddTailList(&path);
             path.RemoveAll();
             Elems_Reverse(link, 0, link.GetCount(), true);

@@ -37,8 +37,11 @@ bool Turn_Link_Across(const CSweepLineList& allLines, const CSweepLineList& scan
 // list) of the line before the candidate's line, its own line or the one after (copies of the
 // all-lines list, the own one holding the first record of line), along the candidate's profile
 // (elements, in order) forward and then backward, to the candidate; a link whose Y extent
-// exceeds 2 x (limit - 0.0005) is given up. Found: 1, the link from the machined record to the
-// candidate in link, *outFlag 1 when the record was on the second or third line considered.
+// exceeds 2 x (limit - 0.0005) is given up. With a smoothing radius (0.0005 or more) a record
+// where no element of the level path starts was rounded away: the link ends instead where the
+// nearest rounding arc of the level path (corner flag 4) starts or ends on the boundary, and
+// the record takes that point. Found: 1, the link from the machined record to the candidate in
+// link, *outFlag 1 when the record was on the second or third line considered.
 int Sweep_Link_Across(const CSweepLineList& allLines, const CSweepLineList& scanList, const CSweepLine& line,
-                      CGrElemTree& link, const CGraphicElemList& elements, const SweepCrossing& candidate,
-                      int* outFlag, double limit);
+                      const CGraphicElemList& levelPath, CGrElemTree& link, const CGraphicElemList& elements,
+                      const SweepCrossing& candidate, int* outFlag, double limit, double smoothingRadius);

@@ -349,3 +349,17 @@ void Chain_Length_Part(double* length, double* part, const char* text,
     if (part)
         *part = value;
 }
+
+CVector Path_Start_Point(const CGraphicElemList& list)
+{
+    CVector p(0, 0, 0);
+    Chain_First_Start(&p, &list);
+    return p;
+}
+
+CVector Path_End_Point(const CGraphicElemList& list)
+{
+    CVector p(0, 0, 0);
+    Chain_Last_End(&p, &list);
+    return p;
+}

@@ -11,6 +11,9 @@ class CGeometrie;
 // Start point of the first contour element; false for a missing list or one without contour
 // elements.
 bool Chain_First_Start(CVector* out, const CGraphicElemList* list);
+// The same points as values: the origin for a list without contour elements.
+CVector Path_Start_Point(const CGraphicElemList& list);
+CVector Path_End_Point(const CGraphicElemList& list);
 // End point of the last contour element; false likewise.
 bool Chain_Last_End(CVector* out, const CGraphicElemList* list);
 // The first contour element and its position; feed (when asked) receives the value of the

@@ -4,8 +4,6 @@
 #include <cmath>
 #include <vector>
 
-#include "base/msgbox.h"
-#include "base/strtable.h"
 #include "contours/Profile.h"
 #include "contours/SectionQueries.h"
 #include "geometry/Arc_type.h"
@@ -25,6 +23,7 @@
 #include "milling/PathList.h"
 #include "milling/PathTabs.h"
 #include "milling/PathRecords.h"
+#include "milling/StrategyMessages.h"
 #include "operations/OneUsinage.h"
 #include "tools/Cycles_fraisage.h"
 #include "tools/Tool.h"
@@ -34,19 +33,11 @@ namespace {
 enum { CONTOURING = 6, FOLLOWING = 7 };
 
 constexpr double NOT_IN_USE = -999999999999.0;
-constexpr UINT IDS_APPROACH_TOO_FAR = 12;
-constexpr UINT IDS_RETRACT_TOO_FAR = 17;
 constexpr BYTE ROUNDING_FLAG = 2;
 
 void Message(UINT id, const char* utf8)
 {
-    CString text;
-    if (!AfxLoadString(id, text)) {
-        const StringTableRow row = {id, utf8};
-        RegisterStringTableUtf8(nullptr, &row, 1);
-        AfxLoadString(id, text);
-    }
-    AfxMessageBox(text.GetString(), MB_OK);
+    Strategy_Show_Message(id, utf8);
 }
 
 bool Zero(double v)
@@ -83,20 +74,6 @@ void MoveAll(CGrElemTree& from, CGrElemTree& to)
         to.AddTail(from.RemoveHead());
 }
 
-CVector FirstStart(const CGrElemTree& t)
-{
-    CVector p(0, 0, 0);
-    Chain_First_Start(&p, &t);
-    return p;
-}
-
-CVector LastEnd(const CGrElemTree& t)
-{
-    CVector p(0, 0, 0);
-    Chain_Last_End(&p, &t);
-    return p;
-}
-
 // The feed record in force at the end of the list, or -1.
 double FeedInForce(const CGrElemTree& t)
 {
@@ -126,11 +103,13 @@ struct ContourRun {
     double L = 0.0;
     int n = 1;
     bool firstChain = true;
+    bool chamfer = false;        // the contour pass of a chamfering pass
 
-    ContourRun(CPathContext& context, const CApproachMoves* moves, BYTE sweptFlag)
+    ContourRun(CPathContext& context, const CApproachMoves* moves, BYTE sweptFlag, bool chamferPass)
         : c(context), cy(*context.cycle), tool(*context.tool), op(*context.operation),
           approach(moves), swept(sweptFlag), strategy(context.cycle->strategy),
-          D(context.tool->GetDiameter()), radius(context.tool->GetDiameter() / 2.0)
+          D(context.tool->GetDiameter()), radius(context.tool->GetDiameter() / 2.0),
+          chamfer(chamferPass)
     {
     }
 
@@ -176,7 +155,7 @@ struct ContourRun {
     {
         if (cy.retract_position == 1) {
             if (Zero(dr))
-                c.retractPoint = LastEnd(moves);
+                c.retractPoint = Path_End_Point(moves);
             else
                 Pass_Retract_Point(1, moves, &c.retractPoint, approachLists[retractList], dir,
                                    dr, cy.exit_shift_distance);
@@ -204,7 +183,7 @@ struct ContourRun {
         default:
             break;
         }
-        return LastEnd(moves);
+        return Path_End_Point(moves);
     }
 
     // One chain (generated profile K) into the pass output.
@@ -240,11 +219,11 @@ struct ContourRun {
         bool cut = false;
         if (entryOn) {
             A = c.entryPoint;
-            B = exitOn ? c.exitPoint : closed ? A : LastEnd(moves);
+            B = exitOn ? c.exitPoint : closed ? A : Path_End_Point(moves);
             cut = true;
         } else {
             B = exitOn ? c.exitPoint : EndChoice(moves, closed);
-            A = closed ? B : FirstStart(moves);
+            A = closed ? B : Path_Start_Point(moves);
             cut = exitOn;
         }
         if (cut)
@@ -253,7 +232,7 @@ struct ContourRun {
         // Plunge and retract points.
         if (cy.plunge_position == 1) {
             if (Zero(dp) || dp == NOT_IN_USE)
-                c.approachPoint = FirstStart(moves);
+                c.approachPoint = Path_Start_Point(moves);
             else
                 Pass_Approach_Point(1, moves, &c.approachPoint, approachLists[0], dir, dp,
                                     cy.entry_shift_distance);
@@ -262,7 +241,7 @@ struct ContourRun {
         }
         if (cy.retract_position == 1) {
             if (Zero(dr))
-                c.retractPoint = LastEnd(moves);
+                c.retractPoint = Path_End_Point(moves);
             else
                 Pass_Retract_Point(1, moves, &c.retractPoint, approachLists[retractList], dir,
                                    dr, cy.exit_shift_distance);
@@ -304,11 +283,11 @@ struct ContourRun {
         cy.entry_radius = entryRadius;
         CGrElemTree plunge;
         double from = cy.plunge_type == 3 ? saved.z : L;
-        const CVector endBefore = LastEnd(moves);
+        const CVector endBefore = Path_End_Point(moves);
         Pass_Add_Plunge(from, moves, plunge, cy.plunge_type, cy.plunge_shape, tool, c.approachPoint,
                         cy.entry_shift_distance, cy.plunge_value, cy.ramp_angle, cy.plunge_length,
                         c.currentZ, c.feeds[FEED_PLUNGE], c.feeds[FEED_APPROACH]);
-        if (LastEnd(moves).Dist2XY(endBefore) >= GEOM_TOL2)
+        if (!chamfer && Path_End_Point(moves).Dist2XY(endBefore) >= GEOM_TOL2)
             RetractPointAgain(moves, closed);
 
         // Exit and retract.
@@ -331,7 +310,7 @@ struct ContourRun {
         Pass_Add_Retract(moves, cy.retract_type, cy.retract_shape, c.feeds[FEED_WORK],
                          c.feeds[FEED_RETRACT], c.feeds[FEED_RISE], lambda, height);
         if (cy.retract_type == 1) {
-            c.retractPoint.z = LastEnd(moves).z;
+            c.retractPoint.z = Path_End_Point(moves).z;
             if (cy.retract_position == 2)
                 Pass_Retract_Point(2, moves, &c.retractPoint, approachLists[retractList], dir, dr,
                                    cy.exit_shift_distance);
@@ -380,22 +359,27 @@ struct ContourRun {
         Pass_Append_Modulated(c, chainOut, moves, j, 0);
         if (subprograms)
             chainOut.AddTail(new CTech_infos_type(TECH_SUB_END, K));
+        // Both ways, a chamfering pass runs its odd levels backwards.
+        if (chamfer && cy.sens == 2 && j % 2 == 1)
+            Path_Reverse(chainOut);
         if (!firstChain) {
             const double ref = saved.z;
-            Path_Link(&ref, c, passOut, nullptr, LastEnd(passOut), FirstStart(chainOut), -1.0);
+            Path_Link(chamfer ? nullptr : &ref, c, passOut, nullptr, Path_End_Point(passOut),
+                      Path_Start_Point(chainOut), -1.0);
         }
         Path_Append(passOut, chainOut);
-        L = LastEnd(passOut).z;
+        L = Path_End_Point(passOut).z;
         firstChain = false;
     }
 
     int dir = 1;
 };
 
-}  // namespace
-
-void Strategy_Contour(CPathContext& c, const CApproachMoves* approach, CGrElemTree& path,
-                      CGrElemTree** profileSlot, BYTE swept, CVector position)
+// The contour passes; a chamfering pass has one side pass, the nominal tool radius, the
+// direction of the direction rule (odd levels run backwards both ways), the profiles in the
+// set's order, and transitions without reference height.
+void ContourPasses(CPathContext& c, const CApproachMoves* approach, CGrElemTree& path,
+                   CGrElemTree** profileSlot, BYTE swept, CVector position, bool chamfer)
 {
     if (!c.cycle || !c.tool || !c.operation)
         return;
@@ -403,8 +387,8 @@ void Strategy_Contour(CPathContext& c, const CApproachMoves* approach, CGrElemTr
     const CTool& tool = *c.tool;
     COneUsinage& op = *c.operation;
     const int strategy = cy.strategy;
-    const int n = std::max(1, static_cast<int>(cy.contour_number));
-    const int a = cy.z_priority ? n : 1, b = cy.z_priority ? 1 : n;
+    const int n = chamfer ? 1 : std::max(1, static_cast<int>(cy.contour_number));
+    const int a = cy.z_priority && !chamfer ? n : 1, b = cy.z_priority || chamfer ? 1 : n;
 
     // Neutral following: the engraving path.
     if (strategy == FOLLOWING && Zero(cy.side_offset.GetValue())
@@ -422,7 +406,7 @@ void Strategy_Contour(CPathContext& c, const CApproachMoves* approach, CGrElemTr
     const signed char islandSign = cy.island_geometry == 1 ? -1 : 1;
     const double preOffset = cy.max_angle.GetValue();
     for (int k = 0; k < passes; ++k) {
-        ContourRun run(c, approach, swept);
+        ContourRun run(c, approach, swept, chamfer);
         run.n = n;
         run.reference = passes == 2 && k == 0;
         if (k == 1) {
@@ -445,13 +429,16 @@ void Strategy_Contour(CPathContext& c, const CApproachMoves* approach, CGrElemTr
                 Build_Island_Profiles(c, 0, run.D, tool.GetCornerRadius(), c.sideAllowance, cy.depth_offset);
             else
                 Build_Island_Profiles(c, 0, 0.0, 0.0, c.sideAllowance, cy.depth_offset);
-            if (cy.z_priority)
+            if (cy.z_priority && !chamfer)
                 run.L = position.z;
-            for (int j = 0; j < c.levelCount; ++j) {
+            bool levelsEnd = false;
+            for (int j = 0; j < c.levelCount && !levelsEnd; ++j) {
                 c.currentZ = c.approachPoint.z = c.retractPoint.z = c.zLevels[static_cast<size_t>(j)];
                 c.profileSet.Clear(true);
                 const double depthHere = c.currentZ - c.topZ;
-                double De = strategy == FOLLOWING ? 0.0 : Tool_Effective_Diameter(tool, &depthHere);
+                double De = strategy == FOLLOWING ? 0.0
+                          : chamfer             ? tool.GetDiameter()
+                                                : Tool_Effective_Diameter(tool, &depthHere);
                 const double r = strategy == FOLLOWING ? 0.0 : tool.GetCornerRadius();
                 for (int ib = 0; ib < b; ++ib) {
                     const double s = (a - ia - 1) * c.sideStep + (b - ib - 1) * c.sideStep;
@@ -514,7 +501,7 @@ void Strategy_Contour(CPathContext& c, const CApproachMoves* approach, CGrElemTr
                         reverseSources();
                         run.dir = -1;
                     }
-                    if (cy.sens == 2 && (ia + ib + j) % 2 == 1) {
+                    if (!chamfer && cy.sens == 2 && (ia + ib + j) % 2 == 1) {
                         reverseSources();
                         run.dir = -run.dir;
                     }
@@ -522,6 +509,8 @@ void Strategy_Contour(CPathContext& c, const CApproachMoves* approach, CGrElemTr
                     double first = 0.0, sideA = c.sideAllowance, islandA = c.islandAllowance;
                     if (run.reference) {
                         sideA = islandA = 0.0;
+                    } else if (chamfer) {
+                        first = tool.GetDiameter() / 2.0;
                     } else if (strategy == CONTOURING) {
                         if (Path_HasSweptProfile(&op))
                             first = tool.GetDiameter() / 2.0 + s;
@@ -530,11 +519,15 @@ void Strategy_Contour(CPathContext& c, const CApproachMoves* approach, CGrElemTr
                     }
                     set.OffsetGenerations(1, static_cast<signed char>(run.dir), first, first, sideA,
                                           islandA, c.maxCornerAngle);
-                    if (set.profileCount <= set.sourceCount || set.count[set.sourceCount] == 0)
+                    if (set.profileCount <= set.sourceCount || set.count[set.sourceCount] == 0) {
+                        // A chamfering pass cuts no deeper level once one leaves nothing.
+                        levelsEnd = chamfer;
                         break;
+                    }
                     SetTreesZ(run.approachLists[0], c.currentZ);
                     SetTreesZ(run.approachLists[1], c.currentZ);
-                    set.OrderPassesNearest(c, cy.sens == 2);
+                    if (!chamfer)
+                        set.OrderPassesNearest(c, cy.sens == 2);
                     for (int K = set.sourceCount; K < set.profileCount; ++K)
                         run.Chain(K, j, passOut);
                 }
@@ -563,7 +556,7 @@ void Strategy_Contour(CPathContext& c, const CApproachMoves* approach, CGrElemTr
                     delete g;
                 }
             }
-            const CVector end = LastEnd(passOut);
+            const CVector end = Path_End_Point(passOut);
             CGoto_type* up = new CGoto_type(6, end.x, end.y, T, c.feeds[FEED_RISE]);
             up->SetStartPoint(end.x, end.y, run.L);
             passOut.AddTail(up);
@@ -586,4 +579,18 @@ void Strategy_Contour(CPathContext& c, const CApproachMoves* approach, CGrElemTr
                 delete passOut.RemoveHead();
         }
     }
+}
+
+}  // namespace
+
+void Strategy_Contour(CPathContext& c, const CApproachMoves* approach, CGrElemTree& path,
+                      CGrElemTree** profileSlot, BYTE swept, CVector position)
+{
+    ContourPasses(c, approach, path, profileSlot, swept, position, false);
+}
+
+void Chamfer_Contour_Pass(CPathContext& c, const CApproachMoves* approach, CGrElemTree& path,
+                          CGrElemTree** profileSlot, BYTE swept, CVector position)
+{
+    ContourPasses(c, approach, path, profileSlot, swept, position, true);
 }

@@ -16,3 +16,9 @@ struct CApproachMoves;
 // position: where the opening left the tool.
 void Strategy_Contour(CPathContext& context, const CApproachMoves* approach, CGrElemTree& path,
                       CGrElemTree** profileSlot, BYTE swept, CVector position);
+// The contour pass of one chamfering pass: one side pass per level at the nominal tool
+// radius plus the context's allowances, in the direction of the direction rule (with sens 2
+// every odd level backwards, its records with it), the chains in the set's order, without a
+// reference height for the transitions; a level that leaves nothing ends the pass.
+void Chamfer_Contour_Pass(CPathContext& context, const CApproachMoves* approach, CGrElemTree& path,
+                          CGrElemTree** profileSlot, BYTE swept, CVector position);

@@ -9,11 +9,14 @@
 #include "geometry/Tech_infos_type.h"
 #include "milling/PathContext.h"
 #include "milling/PathRecords.h"
+#include "milling/StrategyChamfer.h"
 #include "milling/StrategyContour.h"
 #include "milling/StrategyFacing.h"
 #include "milling/StrategyIsland.h"
+#include "milling/StrategyPath3D.h"
 #include "milling/StrategyRest.h"
 #include "milling/StrategySpiral.h"
+#include "milling/StrategySurface.h"
 #include "milling/StrategySweep.h"
 #include "operations/OneUsinage.h"
 #include "tools/Cycles_fraisage.h"
@@ -33,6 +36,10 @@ enum {
     STRATEGY_FOLLOWING = 7,          // "Suivi Trajectoire"
     STRATEGY_REST_ROUGHING = 8,      // "Reprise d'Ebauche"
     STRATEGY_ISLAND_CONTOUR = 9,     // "Contournage d'Ilots"
+    STRATEGY_SURFACE_CONTOUR = 12,   // "Contournage de Surfaces"
+    STRATEGY_PATH_3D = 13,           // "Suivi de trajectoire 3D"
+    STRATEGY_CONTOUR_3D = 14,        // "Contournage 3D"
+    STRATEGY_CHAMFER = 15,           // "Chanfreinage / Rayonnage"
 };
 
 // A move of the opening that approaches the operation (move type 3, 4 or 17); the first of
@@ -48,6 +55,26 @@ bool IsApproachMove(CGraphicElem* e)
 int SpindleDirection(const CTool& tool)
 {
     return tool.cut_conditions.sens;
+}
+
+// A path that is not empty starts the spindle before its first cut: a spindle-on record is
+// put at its head unless one comes before its first contour element.
+void EnsureSpindleOn(CGrElemTree& path, const CPathContext& c)
+{
+    if (path.IsEmpty() || !c.tool)
+        return;
+    for (POSITION pos = path.GetHeadPosition(); pos;) {
+        CGraphicElem* e = path.GetNext(pos);
+        if (e->IsContourElement())
+            break;
+        if (e->GetType() == 5) {
+            const int kind = static_cast<CTech_infos_type*>(e)->GetKind();
+            if (kind == TECH_SPINDLE_CW || kind == TECH_SPINDLE_CCW)
+                return;
+        }
+    }
+    Path_Set_Spindle(TECH_SPINDLE_CW, SpindleDirection(*c.tool), path, path.GetHeadPosition(),
+                     c.tool->cut_conditions.spindle.GetValue());
 }
 
 // Corner plunging: the tool goes straight down into every right-turning corner of the first
@@ -161,6 +188,19 @@ BYTE Compute_Strategy_Path(CGrElemTree* path, CPathContext& c, CGrElemTree* tree
             return 0;
         List_Remove_Repeated_Values(c.cycle->island_groups);
         return Strategy_Island_Contour(c, &moves, *path, position) ? 1 : 0;
+    case STRATEGY_SURFACE_CONTOUR:
+        Strategy_Surface_Contour(c, *path, &moves, position);
+        EnsureSpindleOn(*path, c);
+        return 1;
+    case STRATEGY_PATH_3D:
+    case STRATEGY_CONTOUR_3D:
+        Strategy_Path_3D(c, *path, position, &moves);
+        EnsureSpindleOn(*path, c);
+        return 1;
+    case STRATEGY_CHAMFER:
+        Strategy_Chamfer(c, &moves, *path, profileSlot, drafted, position);
+        EnsureSpindleOn(*path, c);
+        return 1;
     default:
         // Index 10 ("Contournage d'Ilots sens inverse"), indices above 16 and the strategies
         // whose routine the dispatcher does not hold give no path.

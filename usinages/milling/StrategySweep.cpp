@@ -1,11 +1,15 @@
 #include "milling/StrategySweep.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "contours/ChainUtil.h"
 #include "contours/Profile.h"
+#include "geometry/Arc_type.h"
 #include "geometry/ElemJoin.h"
+#include "geometry/Fillet.h"
 #include "geometry/Intersect.h"
 #include "geometry/Matrix44.h"
 #include "geometry/Segment_type.h"
@@ -23,6 +27,8 @@
 
 namespace {
 
+constexpr BYTE JOINT_ROUNDING_FLAG = 4;
+
 int IndexOf(const CSweepLine& line, POSITION pos)
 {
     int i = 0;
@@ -34,34 +40,165 @@ int IndexOf(const CSweepLine& line, POSITION pos)
     return -1;
 }
 
-// One level's chaining of spans into passes, in the rotated frame.
+// The position dir records on from pos (dir 1 towards the tail), or none.
+POSITION StepRecords(const CSweepLine& line, POSITION pos, int dir, int count)
+{
+    for (int k = 0; k < count && pos; ++k)
+        dir == 1 ? line.GetNext(pos) : line.GetPrev(pos);
+    return pos;
+}
+
+// The joint of a (ending there) and b (starting there) rounded with radius r: the points of
+// tangency sought at 1 - r / length on a (0.5 when negative) and r / length on b. The arc
+// (corner flag 4) is made only when both its ends lie on their elements; a's end and b's
+// start are then cut back to them.
+CArc_type* Round_Joint(CGeometrie& a, CGeometrie& b, double r)
+{
+    const double la = a.GetLength(), lb = b.GetLength();
+    if (la < GEOM_TOL || lb < GEOM_TOL)
+        return nullptr;
+    double ta = 1.0 - r / la;
+    if (ta < 0.0)
+        ta = 0.5;
+    const double tb = std::min(1.0, r / lb);
+    CVector p1(0, 0, 0), p2(0, 0, 0);
+    a.GetPointAt(ta, &p1);
+    b.GetPointAt(tb, &p2);
+    std::unique_ptr<CArc_type> arc(new CArc_type);
+    if (!Elem_Fillet(*arc, a, b, r, 0.0, p1, p2, 0))
+        return nullptr;
+    const CVector s = Elem_StartPoint(*arc), e = Elem_EndPoint(*arc);
+    if (!a.IsPointOn(&s, 1, GEOM_TOL) || !b.IsPointOn(&e, 1, GEOM_TOL))
+        return nullptr;
+    a.SetEndPoint(s.x, s.y, s.z);
+    b.SetStartPoint(e.x, e.y, e.z);
+    arc->SetFilletMark(JOINT_ROUNDING_FLAG);
+    return arc.release();
+}
+
+// One level's chaining of spans into passes, in the rotated frame. Lines are known by their
+// place in the all-lines list; a line of the scan list that was emptied is gone (null).
 struct SweepLevel {
     CPathContext& c;
     CCycles_fraisage& cy;
     CSweepLineList& scan;
     const CSweepLineList& all;  // copies of the level's lines, every record kept
     double s;
+    double r;  // the smoothing radius
+    std::vector<CSweepLine*> lines;
     CGrElemTree level;
     CGrElemTree pending;
+    bool pendingAcross = false;  // the pending link came from Sweep_Link_Across
     SweepCrossing last{};
+    CSegment_type* previous = nullptr;  // the previous pass, the level's last element
     bool havePass = false;
     int dir = 1;
-    POSITION current = nullptr;  // the current line in the scan list
+    int scanDir = 1;
+    int cur = -1;              // the current line
+    POSITION rec = nullptr;    // a record position on it
+    bool fresh = false;        // a fresh line asked for
+    int failures = 1;
+    int remembered = -1;
 
-    SweepLevel(CPathContext& context, CSweepLineList& lines, const CSweepLineList& copies, double spacing)
-        : c(context), cy(*context.cycle), scan(lines), all(copies), s(spacing)
+    SweepLevel(CPathContext& context, CSweepLineList& lines_, const CSweepLineList& copies, double spacing)
+        : c(context), cy(*context.cycle), scan(lines_), all(copies), s(spacing), r(context.cycle->smoothing_radius)
     {
+        for (POSITION p = scan.GetHeadPosition(); p;)
+            lines.push_back(scan.GetNext(p));
     }
 
-    // Cuts the span of the record at pos of the line at linePos: to the next record at an even
-    // index (dir 1), to the previous one at an odd index (dir 0).
-    void Cut(POSITION linePos, POSITION pos)
+    bool Complete() const { return scan.IsEmpty(); }
+    bool DirectCut() const { return !havePass || (cy.plunge_position != 0 && cy.plunge_type == 0); }
+
+    // The next line of the scan list from line from in the scan direction, from its head or
+    // tail when that runs off the end; -1 when none is left.
+    int NextLine(int from) const
     {
-        CSweepLine& line = *scan.GetAt(linePos);
+        const int n = static_cast<int>(lines.size());
+        if (scanDir == 1) {
+            for (int i = from + 1; i < n; ++i)
+                if (lines[i])
+                    return i;
+            for (int i = 0; i < n; ++i)
+                if (lines[i])
+                    return i;
+        } else {
+            for (int i = (from < 0 ? n : from) - 1; i >= 0; --i)
+                if (lines[i])
+                    return i;
+            for (int i = n - 1; i >= 0; --i)
+                if (lines[i])
+                    return i;
+        }
+        return -1;
+    }
+
+    int LinesFollowing(int from) const
+    {
+        int k = 0;
+        const int n = static_cast<int>(lines.size());
+        for (int i = scanDir == 1 ? from + 1 : from - 1; i >= 0 && i < n; i += scanDir == 1 ? 1 : -1)
+            k += lines[i] ? 1 : 0;
+        return k;
+    }
+
+    // The pending link joined to the previous pass and to the pass from A, rounded with the
+    // smoothing radius where an arc fits; A moves to the arc's end.
+    void Join(CVector& A, const CVector& B)
+    {
+        const double Z = c.currentZ;
+        std::vector<CGeometrie*> link;
+        while (!pending.IsEmpty()) {
+            CGraphicElem* e = pending.RemoveHead();
+            if (!e->IsContourElement()) {
+                delete e;
+                continue;
+            }
+            CGeometrie* g = static_cast<CGeometrie*>(e);
+            g->SetZ(Z);
+            link.push_back(g);
+        }
+        if (link.empty())
+            return;
+        size_t first = 0, end = link.size();
+        CArc_type* in = nullptr;
+        CArc_type* out = nullptr;
+        if (std::fabs(r) >= GEOM_TOL) {
+            const double R = std::fabs(r);
+            if (!pendingAcross && previous && Elem_StartPoint(*previous).DistXY(Elem_StartPoint(*link[0])) > GEOM_TOL)
+                for (size_t k = 0; k < link.size() && !in; ++k)
+                    if ((in = Round_Joint(*previous, *link[k], R)) != nullptr)
+                        first = k;
+            if (A.Dist(B) >= GEOM_TOL) {
+                CSegment_type pass(A, B);
+                for (size_t k = link.size(); k > first && !out; --k)
+                    if ((out = Round_Joint(*link[k - 1], pass, R)) != nullptr) {
+                        end = k;
+                        A = pass.GetStart();
+                    }
+            }
+        }
+        if (in) {
+            level.ReindexElem(previous);
+            level.AddTail(in);
+        }
+        for (size_t k = 0; k < link.size(); ++k)
+            if (k < first || k >= end)
+                delete link[k];
+            else
+                level.AddTail(link[k]);
+        if (out)
+            level.AddTail(out);
+    }
+
+    // Cuts the span of the record at pos of line li: to the next record at an even index
+    // (dir 1), to the previous one at an odd index (dir 0).
+    void Cut(int li, POSITION pos)
+    {
+        CSweepLine& line = *lines[static_cast<size_t>(li)];
         const int index = IndexOf(line, pos);
         POSITION other = pos;
         SweepCrossing* a = line.GetAt(pos);
-        SweepCrossing* b = nullptr;
         if (index % 2 == 0) {
             line.GetNext(other);
             dir = 1;
@@ -69,133 +206,249 @@ struct SweepLevel {
             line.GetPrev(other);
             dir = 0;
         }
-        b = line.GetAt(other);
+        if (!other)
+            return;
+        SweepCrossing* b = line.GetAt(other);
+        // The record beyond the span in the direction of the pass.
+        rec = StepRecords(line, other, dir, 1);
         line.RemoveAt(pos);
         line.RemoveAt(other);
-        current = linePos;
+        cur = li;
         if (line.IsEmpty()) {
-            POSITION next = linePos;
-            scan.GetNext(next);
-            scan.RemoveAt(linePos);
+            scan.RemoveAt(scan.Find(&line));
             delete &line;
-            current = next;
+            lines[static_cast<size_t>(li)] = nullptr;
+            rec = nullptr;
         }
         const double Z = c.currentZ;
-        while (!pending.IsEmpty()) {
-            CGraphicElem* e = pending.RemoveHead();
-            if (e->IsContourElement())
-                static_cast<CGeometrie*>(e)->SetZ(Z);
-            level.AddTail(e);
-        }
-        const CVector A(a->x, a->y, Z), B(b->x, b->y, Z);
-        if (A.Dist(B) >= GEOM_TOL) {
+        CVector A(a->x, a->y, Z);
+        const CVector B(b->x, b->y, Z);
+        Join(A, B);
+        pendingAcross = false;
+        previous = nullptr;
+        if (CVector(a->x, a->y, Z).Dist(B) >= GEOM_TOL) {
             Path_Set_Feed(level, FALSE, nullptr, c.feeds[FEED_WORK]);
-            level.AddTail(new CSegment_type(A, B));
+            previous = new CSegment_type(A, B);
+            level.AddTail(previous);
         }
         last = *b;
         havePass = true;
         if (cy.sens == 2)
             dir = 1 - dir;
+        if (failures > 2 && LinesFollowing(li) >= 2)
+            scanDir = 1 - scanDir;
+        failures = 1;
     }
 
-    // The span reached from the last record along the boundary, on the current line or the
-    // next one in scan order, within the line spacing.
-    bool LinkAlong()
+    void TakeLink(CGrElemTree& link, bool across)
     {
-        POSITION lp = current;
-        for (int n = 0; n < 2 && lp; ++n) {
-            POSITION here = lp;
-            CSweepLine& line = *scan.GetNext(lp);
-            for (int t = 0; t < 2; ++t) {
-                POSITION rp = dir == 1 ? line.GetHeadPosition() : line.GetTailPosition();
-                CGrElemTree link;
-                if (Sweep_Link_Along_Contour(c.profileSet, &rp, line, link, last, 0, dir, 1, s + GEOM_TOL)) {
-                    while (!link.IsEmpty())
-                        pending.AddTail(link.RemoveHead());
-                    Cut(here, rp);
-                    return true;
-                }
-                dir = 1 - dir;
-            }
-        }
-        return false;
+        DeleteElems(&pending);
+        while (!link.IsEmpty())
+            pending.AddTail(link.RemoveHead());
+        pendingAcross = across;
     }
 
-    // The link from a machined record of a neighbouring line to the candidate, along its
-    // profile, into the pending list.
-    void LinkAcross(const CSweepLine& line, const SweepCrossing& candidate)
+    // The candidate's profile, in order, for a link across lines.
+    void ProfileOf(const SweepCrossing& r, CGraphicElemList& elems) const
     {
         COffsetSet& set = c.profileSet;
-        if (candidate.profile < 0 || candidate.profile >= set.profileCount)
+        if (r.profile < 0 || r.profile >= set.profileCount)
             return;
-        CGraphicElemList elems;
-        POSITION p = set.elements.FindIndex(set.start[candidate.profile]);
-        for (int i = 0; i < set.count[candidate.profile] && p; ++i)
+        POSITION p = set.elements.FindIndex(set.start[r.profile]);
+        for (int i = 0; i < set.count[r.profile] && p; ++i)
             elems.AddTail(set.elements.GetNext(p));
-        CGrElemTree link;
-        int out = 0;
-        if (Sweep_Link_Across(all, scan, line, link, elems, candidate, &out, s + 1.0))
-            while (!link.IsEmpty())
-                pending.AddTail(link.RemoveHead());
     }
 
-    void Run(const CVector& approach)
+    bool LinkAcross(int li, POSITION candidate, double limit, int* out = nullptr)
     {
-        dir = cy.sens != 1 ? 1 : 0;
-        current = scan.GetHeadPosition();
-        if (cy.plunge_position == 0) {
-            // The span nearest the approach point, preferring those it projects onto.
-            POSITION bestLine = nullptr, bestRec = nullptr;
-            for (int pass = 0; pass < 2 && !bestLine; ++pass) {
-                double best = 1e300;
-                for (POSITION lp = scan.GetHeadPosition(); lp;) {
-                    POSITION here = lp;
-                    CSweepLine& line = *scan.GetNext(lp);
-                    int i = 0;
-                    for (POSITION rp = line.GetHeadPosition(); rp; ++i) {
-                        POSITION r0 = rp;
-                        SweepCrossing* a = line.GetNext(rp);
-                        SweepCrossing* b = rp ? line.GetAt(rp) : nullptr;
-                        if (i % 2 == 1 || !b)
-                            continue;
-                        CSegment_type span(CVector(a->x, a->y, 0), CVector(b->x, b->y, 0));
-                        CVector q = approach, f(0, 0, 0);
-                        q.z = 0.0;
-                        span.ProjectPoint2(&q, &f);
-                        if (pass == 0 && !span.IsPointOnXY(&f, 1, GEOM_TOL))
-                            continue;
-                        const SweepCrossing* ends[2] = {a, b};
-                        for (int k = 0; k < (cy.sens == 2 ? 2 : 1); ++k) {
-                            const double d = std::hypot(ends[k]->x - q.x, ends[k]->y - q.y);
-                            if (d < best) {
-                                best = d;
-                                bestLine = here;
-                                bestRec = k == 0 ? r0 : rp;
-                            }
+        const CSweepLine& line = *lines[static_cast<size_t>(li)];
+        CGraphicElemList elems;
+        ProfileOf(*line.GetAt(candidate), elems);
+        CGrElemTree link;
+        int flag = 0;
+        if (elems.IsEmpty()
+            || !Sweep_Link_Across(all, scan, line, level, link, elems, *line.GetAt(candidate), &flag, limit, r))
+            return false;
+        TakeLink(link, true);
+        if (out)
+            *out = flag;
+        return true;
+    }
+
+    bool LinkAlong(int li, POSITION* pos, int count, int walk, double limit)
+    {
+        CGrElemTree link;
+        if (!Sweep_Link_Along_Contour(c.profileSet, pos, *lines[static_cast<size_t>(li)], link, last, count, walk,
+                                      scanDir, limit))
+            return false;
+        TakeLink(link, false);
+        return true;
+    }
+
+    POSITION End(int li) const
+    {
+        const CSweepLine& line = *lines[static_cast<size_t>(li)];
+        return dir == 1 ? line.GetHeadPosition() : line.GetTailPosition();
+    }
+
+    // The span nearest the approach point, preferring those it projects onto.
+    void CutNearest(const CVector& approach)
+    {
+        int bestLine = -1;
+        POSITION bestRec = nullptr;
+        for (int pass = 0; pass < 2 && bestLine < 0; ++pass) {
+            double best = 1e300;
+            for (size_t li = 0; li < lines.size(); ++li) {
+                CSweepLine& line = *lines[li];
+                int i = 0;
+                for (POSITION rp = line.GetHeadPosition(); rp; ++i) {
+                    POSITION r0 = rp;
+                    SweepCrossing* a = line.GetNext(rp);
+                    SweepCrossing* b = rp ? line.GetAt(rp) : nullptr;
+                    if (i % 2 == 1 || !b)
+                        continue;
+                    CSegment_type span(CVector(a->x, a->y, 0), CVector(b->x, b->y, 0));
+                    CVector q = approach, f(0, 0, 0);
+                    q.z = 0.0;
+                    span.ProjectPoint2(&q, &f);
+                    if (pass == 0 && !span.IsPointOnXY(&f, 1, GEOM_TOL))
+                        continue;
+                    const SweepCrossing* ends[2] = {a, b};
+                    for (int k = 0; k < (cy.sens == 2 ? 2 : 1); ++k) {
+                        const double d = std::hypot(ends[k]->x - q.x, ends[k]->y - q.y);
+                        if (d < best) {
+                            best = d;
+                            bestLine = static_cast<int>(li);
+                            bestRec = k == 0 ? r0 : rp;
                         }
                     }
                 }
             }
-            if (bestLine)
-                Cut(bestLine, bestRec);
-        } else {
-            last = *scan.GetHead()->GetHead();
         }
-        while (!scan.IsEmpty()) {
-            if (cy.sens == 2 && havePass && LinkAlong())
-                continue;
-            // Cut directly: the gap is bridged by a transition at the end of the level.
-            pending.DeleteAll();
-            if (!current)
-                current = scan.GetHeadPosition();
-            CSweepLine& line = *scan.GetAt(current);
-            if (cy.sens != 2)
-                dir = cy.plunge_position == 0 || cy.sens == 0 ? 1 : 0;
-            const POSITION rp = dir == 1 ? line.GetHeadPosition() : line.GetTailPosition();
-            if (cy.sens != 2 && havePass && !(cy.plunge_position != 0 && cy.plunge_type == 0))
-                LinkAcross(line, *line.GetAt(rp));
-            Cut(current, rp);
+        if (bestLine >= 0)
+            Cut(bestLine, bestRec);
+    }
+
+    // Zig-zag: on round the boundary to the next span, or a restart from the first line at a
+    // span that links to a machined one. False when the search ends.
+    bool NextZigZag()
+    {
+        DeleteElems(&pending);
+        if (rec && cur >= 0 && lines[static_cast<size_t>(cur)]) {
+            POSITION p = rec;
+            if (LinkAlong(cur, &p, 2, 1 - dir, s)) {
+                Cut(cur, p);
+                return true;
+            }
+            cur = NextLine(cur);
+            rec = nullptr;
+            if (cur < 0)
+                return false;
         }
+        for (int t = 0; t < 2; ++t) {
+            POSITION p = End(cur);
+            if (LinkAlong(cur, &p, 0, dir, s + GEOM_TOL)) {
+                Cut(cur, p);
+                return true;
+            }
+            dir = 1 - dir;
+        }
+        if (DirectCut()) {
+            Cut(cur, End(cur));
+            return true;
+        }
+        // Restart from the first line. A round that links nothing counts a failure; the next
+        // round tries the other end of each line (the same ends again would find nothing new).
+        while (failures <= 3) {
+            scanDir = 1;
+            for (size_t li = 0; li < lines.size(); ++li) {
+                if (!lines[li])
+                    continue;
+                int out = 0;
+                const POSITION p = End(static_cast<int>(li));
+                if (LinkAcross(static_cast<int>(li), p, s, &out)) {
+                    Cut(static_cast<int>(li), p);
+                    if (out) {
+                        scanDir = 0;
+                        fresh = true;
+                    }
+                    return true;
+                }
+            }
+            ++failures;
+            dir = 1 - dir;
+        }
+        return false;
+    }
+
+    // One direction: the next span of the current line, or of a fresh line. False when the
+    // search ends.
+    bool NextOneWay(bool freshLine)
+    {
+        if (freshLine) {
+            rec = End(cur);
+            if (DirectCut()) {
+                Cut(cur, rec);
+                return true;
+            }
+            if (LinkAcross(cur, rec, s + 1.0)) {
+                Cut(cur, rec);
+                return true;
+            }
+            rec = StepRecords(*lines[static_cast<size_t>(cur)], rec, dir, 2);
+            failures = std::min(3, failures + 1);
+            return true;
+        }
+        if (cy.plunge_position != 0 && cy.plunge_type == 0) {
+            Cut(cur, rec);
+            return true;
+        }
+        POSITION p = rec;
+        if (LinkAlong(cur, &p, 2, 1 - dir, s)) {
+            Cut(cur, p);
+            return true;
+        }
+        if (LinkAcross(cur, rec, s)) {
+            Cut(cur, rec);
+            return true;
+        }
+        rec = StepRecords(*lines[static_cast<size_t>(cur)], rec, dir, 2);
+        return true;
+    }
+
+    void Run(const CVector& approach)
+    {
+        if (lines.empty())
+            return;
+        dir = cy.sens != 1 ? 1 : 0;
+        last = *lines.front()->GetHead();
+        // Each turn cuts a span, skips one or moves to another line; the guard only stops
+        // a search that would not end.
+        size_t records = 0;
+        for (CSweepLine* l : lines)
+            records += static_cast<size_t>(l->GetCount());
+        if (cy.plunge_position == 0)
+            CutNearest(approach);
+        for (size_t guard = 4 * records + 16; guard > 0 && !Complete(); --guard) {
+            // A line is remembered at the second failure; once past it, coming back to that
+            // line ends the search, and so does a fourth failure.
+            if (failures == 2)
+                remembered = cur;
+            if (failures > 3)
+                break;
+            const bool freshLine = !rec || fresh || cur < 0 || !lines[static_cast<size_t>(cur)];
+            if (freshLine) {
+                const int next = NextLine(cur);
+                if (next < 0 || (failures > 2 && next == remembered))
+                    break;
+                cur = next;
+                rec = nullptr;
+                fresh = false;
+            }
+            if (cy.sens == 2 ? !NextZigZag() : !NextOneWay(freshLine))
+                break;
+        }
+        DeleteElems(&pending);
     }
 };
 
@@ -379,8 +632,9 @@ bool Strategy_Sweep(CPathContext& c, const CApproachMoves* approach, CGrElemTree
         while (!entry.IsEmpty())
             path.AddTail(entry.RemoveHead());
         Pass_Append_Modulated(c, path, level, 0, 1);
-        run.pending.DeleteAll();
-        Sweep_Delete_Lines(scan);
+        // Spans no link reached stay uncut (the records are freed through the copies).
+        while (!scan.IsEmpty())
+            delete scan.RemoveHead();
         for (SweepCrossing* r : records)
             delete r;
         while (!all.IsEmpty())

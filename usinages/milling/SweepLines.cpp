@@ -19,6 +19,44 @@ bool Near(const SweepCrossing& a, const SweepCrossing& b)
     return std::hypot(a.x - b.x, a.y - b.y) < GEOM_TOL;
 }
 
+// Which side of the line at y the element leaves the vertex v (one of its ends) to: -1 below,
+// 1 above, 0 along the line.
+int SideFrom(CGeometrie& e, const CVector& v, double y)
+{
+    const bool atEnd = Elem_EndPoint(e).DistXY(v) < Elem_StartPoint(e).DistXY(v);
+    CVector q(0, 0, 0);
+    e.GetPointAt(atEnd ? 1.0 - 1e-3 : 1e-3, &q);
+    return q.y > y + 1e-9 ? 1 : q.y < y - 1e-9 ? -1 : 0;
+}
+
+// A vertex where two elements of a profile meet on the line gives a crossing on each. Where
+// the boundary crosses the line there, one of them is dropped, so that the crossings keep
+// alternating between entering and leaving; where it turns back, both stay (the spans on
+// both sides then join).
+void Drop_Vertex_Duplicates(COffsetSet& set, double y, std::vector<SweepCrossing>& crossings)
+{
+    for (size_t a = 0; a < crossings.size(); ++a)
+        for (size_t b = a + 1; b < crossings.size();) {
+            const SweepCrossing& p = crossings[a];
+            const SweepCrossing& q = crossings[b];
+            const int n = p.profile == q.profile ? set.count[p.profile] : 0;
+            const bool adjacent = n > 1 && (std::abs(p.element - q.element) == 1 || std::abs(p.element - q.element) == n - 1);
+            if (!adjacent || !Near(p, q)) {
+                ++b;
+                continue;
+            }
+            POSITION pp = set.elements.FindIndex(set.start[p.profile] + p.element);
+            POSITION qp = set.elements.FindIndex(set.start[q.profile] + q.element);
+            CGeometrie* ep = pp ? AsGeom(set.elements.GetAt(pp)) : nullptr;
+            CGeometrie* eq = qp ? AsGeom(set.elements.GetAt(qp)) : nullptr;
+            const CVector v(p.x, p.y, 0.0);
+            if (ep && eq && SideFrom(*ep, v, y) * SideFrom(*eq, v, y) < 0)
+                crossings.erase(crossings.begin() + static_cast<long>(b));
+            else
+                ++b;
+        }
+}
+
 }  // namespace
 
 void Sweep_Line_Spans(const std::vector<SweepCrossing>& crossings, CSweepLine& line)
@@ -117,6 +155,7 @@ bool Sweep_Level_Lines(CPathContext& c, double Z, const CMatrix44& turn, CSweepL
                         crossings.push_back({q.x, q.y, q.z, k, i});
             }
         }
+        Drop_Vertex_Duplicates(set, y, crossings);
         for (size_t a = 0; a < crossings.size(); ++a)
             for (size_t b = a + 1; b < crossings.size(); ++b)
                 if (crossings[a].x > crossings[b].x)

@@ -198,6 +198,9 @@ public:
     // The profile family's shape-page path (empty without a plug-in, "**n**" for a built-in
     // page); empty in the base.
     virtual CString GetSourceFileName() const { return CString(); }
+    // The display switch of the image-engraving kind ("Affiche Image 3D") and of the
+    // facet-model kind ("Affiche facettes"); none in the base.
+    virtual BYTE* GetDisplaySwitch() { return nullptr; }
     bool HasShapePlugin() const;
     // The profile family's turning display (the profile turned about Z); nothing in the base.
     virtual void BuildTurnDisplay() {}
@@ -338,6 +341,8 @@ public:
     CAttacheList* GetTabs() const { return tabs; }
     bool IsGeometryItem() const { return strategy == -1; }
     bool IsDependent() const { return dependence != 0; }
+    // 1 when the operation depends on another (a negative dependence too), else 0.
+    int HasDependence() const { return dependence != 0 ? 1 : 0; }
 
 protected:
     // Frees the display list.

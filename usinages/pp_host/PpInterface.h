@@ -98,6 +98,9 @@ struct PP_Mivo_SPLINE_AREA {  // type 8; Free_Elem releases the arrays
     double Ref_X, Ref_Y;  // the spline's reference point, machine coordinates
     char Flag;            // the spline's second flag byte (its sense)
     double Param_1, Param_2;  // the two values of the definition after the flags (parameter range)
+    // Kind 1 (a circular or helical definition): the turn it sweeps about Ref, 1 a full turn,
+    // 2 a half turn, 3 a quarter turn, 0 any other; 0 for the other kinds.
+    int Turn_Code;
 };
 
 struct PP_Mivo_POLYLINE_IJK_AREA {  // type 11; axes filled by Elem_Compute_Points

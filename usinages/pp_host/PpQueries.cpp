@@ -182,6 +182,34 @@ void FillArcArea(CPp& pp, CArc_type* arc, bool signOfElement, PP_Mivo_ELEMENT_IN
     rec->Type = PP_ELEM_ARC;
 }
 
+// The turn a spline of a circular or helical definition sweeps about its centre, seen from +Z
+// in its sense: 1 a full turn, 2 a half, 3 a quarter, 0 another sweep or another kind.
+int SplineTurnCode(CSpline_type& spline)
+{
+    if (spline.GetKind() != SPLINE_KIND_ARC)
+        return 0;
+    const CVector c = spline.GetSpecialPoint();
+    const CVector s = Elem_StartPoint(spline) - c, e = Elem_EndPoint(spline) - c;
+    double sweep = 2 * M_PI;
+    if (std::hypot(e.x - s.x, e.y - s.y) >= GEOM_TOL) {
+        sweep = std::atan2(e.y, e.x) - std::atan2(s.y, s.x);
+        if (spline.GetSense() < 0)
+            sweep = -sweep;
+        while (sweep <= 0)
+            sweep += 2 * M_PI;
+        while (sweep > 2 * M_PI)
+            sweep -= 2 * M_PI;
+    }
+    const double tol = 1e-4;
+    if (std::fabs(sweep - M_PI / 2) < tol)
+        return 3;
+    if (std::fabs(sweep - M_PI) < tol)
+        return 2;
+    if (std::fabs(sweep - 2 * M_PI) < tol)
+        return 1;
+    return 0;
+}
+
 void FillEnds(CPp& pp, CGeometrie* g, PP_Mivo_ELEMENT_INFOS* rec)
 {
     rec->Point_Count = 0;
@@ -289,6 +317,7 @@ BYTE CPp::Get_Elem(unsigned int n, PP_Mivo_ELEMENT_INFOS* rec)
         a.Flag = spline->GetSense();
         a.Param_1 = spline->GetStartParam();
         a.Param_2 = spline->GetEndParam();
+        a.Turn_Code = SplineTurnCode(*spline);
         rec->Type = PP_ELEM_SPLINE;
         break;
     }

@@ -25,7 +25,8 @@ class CCycles_fraisage : public CCyclesUsi {
 public:
     enum { IDD = 30116 };
     // Machining contexts of the creating page.
-    enum { CONTEXT_POCKET = 0, CONTEXT_ENGRAVING = 1, CONTEXT_ENGRAVING_SYSTEM = 2, CONTEXT_PROFILE = 3 };
+    enum { CONTEXT_POCKET = 0, CONTEXT_ENGRAVING = 1, CONTEXT_ENGRAVING_SYSTEM = 2, CONTEXT_PROFILE = 3,
+           CONTEXT_SURFACE = 5 };
     static constexpr double UNSET = 1.7976931348623157e308;
 
     // The defaults; a non-zero context selects "Suivi Trajectoire" with an automatic plunge

@@ -1,6 +1,17 @@
 // The main window built headless with its document and its two views: status bar and progress
 // bar, screen-size warning, run-time menus, the menu rules, routing, snap options, completion
 // routines, view commands, rotation centre, saved views and the autosave tick.
+#include "base/strtable.h"
+#include "frame/WorkPlaneDlg.h"
+#include "picking/PickElem.h"
+#include "geometry/ElPick.h"
+#include "geometry/Point_type.h"
+#include "geometry/Referentiel.h"
+#include "geometry/RotarySolver.h"
+#include "geometry/Segment_type.h"
+#include "frame/AttributesDlg.h"
+#include "geometry/PenAndLStyles.h"
+#include "operations/tests/OperationTestKind.h"
 #include "../../document/tests/DocFixture.h"
 
 #include <filesystem>
@@ -12,6 +23,11 @@
 #include "document/SaveView.h"
 #include "base/profile.h"
 #include "frame/FrameBars.h"
+#include "geometry/Arc_type.h"
+#include "geometry/DisplayState.h"
+#include "geometry/SelRectElem.h"
+#include "geometry/Segment_type.h"
+#include "operations/GeomPool.h"
 #include "frame/FrameMenus.h"
 #include "frame/ListCtrlLayer.h"
 #include "geometry/Attributes.h"
@@ -1087,4 +1103,862 @@ TEST_F(FrameTest, ViewMouseZoomsPansTurnsAndHandsTheRestOn)
     CRect client;
     g.GetClientRect(&client);
     EXPECT_NEAR(g.GetScale(), std::min(client.Width() / 100.0, client.Height() / 50.0), 1e-9);
+}
+
+namespace {
+
+// An element pick of the frame tests: records its validations.
+class BoxPick : public CPick {
+public:
+    BoxPick(CUsinagesDoc* doc, int kind) : CPick(doc, 0xFFFF, 1, 1, nullptr), kind(kind) {}
+    int GetKind() override { return kind; }
+    void ShowBar(bool) override {}
+    void Draw(CDC*, const CMatrix44&, int) override {}
+    void OnLButtonDblClk(UINT, int, int) override {}
+    void OnRButtonDown(UINT, int, int) override {}
+    void OnRButtonDblClk(UINT, int, int) override {}
+    void OnMouseMove(UINT, int, int) override {}
+    void SetFlags(int value) override { m_Option = value; }
+    void Validate(UINT, int, int) override { ++validations; }
+    int kind;
+    int validations = 0;
+};
+
+}  // namespace
+
+TEST_F(FrameTest, PickBarsTakeEscapeAndReturn)
+{
+    Make();
+    frame->SetCommandCallback(&TestRoutine);
+    g_calls = 0;
+    g_answer = false;
+    auto key = [&](UINT vk) {
+        MSG m{frame->m_hWnd, WM_KEYDOWN, vk, 1, {0, 0}};
+        frame->PreTranslateMessage(&m);
+        UiTestProcessEvents();
+    };
+    // Islands or material side shown: Escape ends the pick.
+    for (int bar : {CMainFrame::BAR_ISLANDS, CMainFrame::BAR_MATERIAL_SIDE}) {
+        auto* pick = new BoxPick(d, PICK_KIND_ISLANDS);
+        pick->m_Argument = 7;
+        d->SetCurrentTool(pick);
+        frame->ShowControlBar(frame->GetBar(bar), TRUE, FALSE);
+        key(VK_ESCAPE);
+        EXPECT_EQ(d->GetCurrentTool(), nullptr);
+        EXPECT_EQ(g_lastArgument, 7u);
+        frame->ShowControlBar(frame->GetBar(bar), FALSE, FALSE);
+    }
+    EXPECT_EQ(g_calls, 2);
+    // The element selection bar: Escape ends a box being dragged, without ending the pick.
+    frame->ShowControlBar(frame->GetBar(CMainFrame::BAR_SELECTION), TRUE, FALSE);
+    const INT_PTR elems = d->GetElemTree()->GetCount();
+    auto* elements = new CPickElem(d, PICK_GEOMETRY, 1, 1, nullptr);
+    d->SetCurrentTool(elements);
+    elements->OnLButtonDown(MK_LBUTTON, 100, 100);   // on empty space, then dragged: a box
+    elements->OnMouseMove(MK_LBUTTON, 150, 150);
+    ASSERT_EQ(elements->GetBoxState(), 2);
+    elements->OnMouseMove(MK_LBUTTON, 160, 160);
+    EXPECT_EQ(d->GetElemTree()->GetCount(), elems + 1) << "the box is drawn";
+    key(VK_ESCAPE);
+    EXPECT_EQ(d->GetCurrentTool(), elements);
+    EXPECT_EQ(elements->GetBoxState(), 0);
+    EXPECT_EQ(d->GetElemTree()->GetCount(), elems) << "the box element is gone";
+    // Return validates the element pick (nothing picked: it goes on); Escape without a box
+    // ends it.
+    key(VK_RETURN);
+    EXPECT_EQ(d->GetCurrentTool(), elements);
+    key(VK_ESCAPE);
+    EXPECT_EQ(d->GetCurrentTool(), nullptr);
+    EXPECT_EQ(g_calls, 3);
+    // Cancelling during a box drag removes the box too.
+    auto* pick = new BoxPick(d, PICK_KIND_ELEMENTS);
+    d->SetCurrentTool(pick);
+    d->GetElemTree()->AddHead(new CSelRectElem(0, 0, 5, 5));
+    pick->m_SelectState = 2;
+    EXPECT_TRUE(Command(29025));
+    EXPECT_EQ(d->GetElemTree()->GetCount(), elems);
+    frame->SetCommandCallback(nullptr);
+}
+
+TEST_F(FrameTest, ConstructionBarMirrorsTheRunningGeometryCommand)
+{
+    Make();
+    CFlatToolBar& bar = *frame->GetBar(CMainFrame::BAR_CONSTRUCTION);
+    const int i = bar.CommandToIndex(30115);
+    ASSERT_GE(i, 0);
+    // A starter checks its item and registers its routine.
+    frame->GetMainMenu().CheckMenuItem(30115, MF_BYCOMMAND | MF_CHECKED);
+    frame->SetCommandCallback(&TestRoutine);
+    EXPECT_TRUE(bar.GetButtonStyle(i) & TBBS_CHECKED);
+    // Destroying the pick unchecks menu and button.
+    d->SetCurrentTool(new BoxPick(d, PICK_KIND_POINTS));
+    d->DeleteCurrentTool();
+    EXPECT_FALSE(Checked(frame->GetMainMenu(), 30115));
+    EXPECT_FALSE(bar.GetButtonStyle(i) & TBBS_CHECKED);
+    frame->SetCommandCallback(nullptr);
+}
+
+TEST_F(FrameTest, ShadingDropsTheListsOfPicturesAndFacetModels)
+{
+    Make();
+    TestOp* picture = Add(*d, new TestOp(KIND_IMAGE_ENGRAVING));
+    TestOp* facets = Add(*d, new TestOp(KIND_FACET_MODEL));
+    TestOp* other = Add(*d, new TestOp(KIND_USER_PROFILE));
+    // Without an OpenGL context the lists are only forgotten; a plain profile keeps its own.
+    picture->glList = 0;
+    facets->glList = 0;
+    other->glList = 0;
+    CFlatToolBar* view = frame->GetBar(CMainFrame::BAR_VIEW);
+    SetShadedMode(false);
+    EXPECT_TRUE(Command(ID_SHADED));
+    EXPECT_TRUE(GetShadedMode());
+    const int i = view->CommandToIndex(ID_SHADED);
+    if (i >= 0)   // the button is there with OpenGL only
+        EXPECT_TRUE(view->GetButtonStyle(i) & TBBS_CHECKED);
+    EXPECT_TRUE(Command(ID_SHADED));
+    EXPECT_FALSE(GetShadedMode());
+    if (i >= 0)
+        EXPECT_FALSE(view->GetButtonStyle(i) & TBBS_CHECKED);
+}
+
+TEST_F(FrameTest, UndoAndRedoFollowTheDrawingHistory)
+{
+    Make();
+    auto* pool = dynamic_cast<CGeom_pool*>(d->GetGeomPool());
+    ASSERT_NE(pool, nullptr);
+    CMenu* edit = Open("&Edition");
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(Grayed(frame->GetMainMenu(), ID_EDIT_UNDO));
+    EXPECT_TRUE(Grayed(frame->GetMainMenu(), ID_EDIT_REDO));
+    pool->NewUndoStep();
+    auto* seg = new CSegment_type(CVector(0, 0, 0), CVector(1, 0, 0));
+    pool->AddElem(seg);
+    Open("&Edition");
+    EXPECT_FALSE(Grayed(frame->GetMainMenu(), ID_EDIT_UNDO));
+    EXPECT_TRUE(Grayed(frame->GetMainMenu(), ID_EDIT_REDO));
+    const INT_PTR count = pool->geometry->GetCount();
+    EXPECT_TRUE(Command(ID_EDIT_UNDO));
+    EXPECT_EQ(pool->geometry->GetCount(), count - 1);
+    Open("&Edition");
+    EXPECT_TRUE(Grayed(frame->GetMainMenu(), ID_EDIT_UNDO));
+    EXPECT_FALSE(Grayed(frame->GetMainMenu(), ID_EDIT_REDO));
+    EXPECT_TRUE(Command(ID_EDIT_REDO));
+    EXPECT_EQ(pool->geometry->GetCount(), count);
+}
+
+TEST_F(FrameTest, ZoomWindowShowsItsButtonPressedUntilItEnds)
+{
+    SetDisplayMode(DISPLAY_GDI);
+    Make();
+    CFlatToolBar* view = frame->GetBar(CMainFrame::BAR_VIEW);
+    const int i = view->CommandToIndex(ID_ZOOM_WINDOW);
+    ASSERT_GE(i, 0);
+    EXPECT_FALSE(view->GetButtonStyle(i) & TBBS_CHECKED);
+    EXPECT_TRUE(Command(ID_ZOOM_WINDOW));
+    EXPECT_TRUE(view->GetButtonStyle(i) & TBBS_CHECKED);
+    EXPECT_TRUE(Command(30000));   // another command ends it
+    EXPECT_EQ(frame->GetGraphic()->GetZoomWindowState(), 0);
+    EXPECT_FALSE(view->GetButtonStyle(i) & TBBS_CHECKED);
+}
+
+// Accessors that the frame's neighbours offer.
+TEST(NeighbourAccessors, DependenceStoredCentreAndNumericToolbarName)
+{
+    struct Case { int dependence; int answer; } const cases[] = {{0, 0}, {3, 1}, {-2, 1}};
+    for (const Case& c : cases) {
+        TestOp op;
+        op.dependence = c.dependence;
+        EXPECT_EQ(op.HasDependence(), c.answer) << c.dependence;
+    }
+    // An arc whose centre was never computed: the stored centre as it stands.
+    // An arc moved by a matrix: its centre waits to be computed again.
+    CArc_type arc(CVector(3, 2, 0), CVector(2, 3, 0), CVector(1, 2, 0));
+    CMatrix44 shift;
+    shift.SetTranslation(5, 0, 0);
+    arc.Transform(shift);
+    ASSERT_TRUE(arc.IsCentreDirty());
+    double x = -9, y = -9;
+    arc.GetCenterXY(x, y);
+    EXPECT_EQ(x, arc.GetCentre().x);
+    EXPECT_EQ(y, arc.GetCentre().y);
+    EXPECT_TRUE(arc.IsCentreDirty()) << "the stored centre is read, not computed";
+    double cx = 0, cy = 0, cz = 0;
+    arc.GetCenter(cx, cy, cz);
+    EXPECT_FALSE(arc.IsCentreDirty());
+    EXPECT_NEAR(cx, 7, 1e-12);
+    EXPECT_NEAR(cy, 2, 1e-12);
+    // The numeric loader names the resource by the low 16 bits.
+    UiTestReset();
+    RegisterFrameToolBars();
+    CFlatToolBar bar;
+    EXPECT_TRUE(bar.LoadFlatToolBar(0x10000u + IDR_TABS_BAR));
+    EXPECT_EQ(bar.GetCount(), 4);
+    EXPECT_EQ(bar.GetItemID(0), 30896u);
+    EXPECT_FALSE(bar.LoadFlatToolBar(0x10000u + 4711u));
+    EXPECT_EQ(bar.GetCount(), 4) << "unchanged when it cannot be loaded";
+}
+
+TEST_F(FrameTest, StatusBarShowsTheSimulatedToolAndKeepsItFromTheMouse)
+{
+    Make();
+    CStatusBar_NC& bar = frame->GetStatusBarNC();
+    const int pane = bar.CommandToIndex(ID_INDICATOR_XYZ);
+    ASSERT_GE(pane, 0);
+    frame->FitSimulationPane();
+    EXPECT_TRUE(bar.IsSimulationDisplay());
+    frame->ShowToolPosition("Fraise P1 D6", 0, CVector(1.5, -2, 300), 0);
+    EXPECT_EQ(bar.GetPaneText(pane), CString("X:+0001.500 Y:-0002.000 Z:+0300.000 F:MAX          "));
+    EXPECT_EQ(bar.GetToolText(), CString("Fraise P1 D6"));
+    bar.ShowToolPosition("", 0, CVector(0, 0, 0), 2.5);
+    EXPECT_EQ(bar.GetPaneText(pane), CString("X:+0000.000 Y:+0000.000 Z:+0000.000 F:2.5000        "));
+    bar.ShowToolPosition("", 1, CVector(0, 0, 0), 1234.9);
+    EXPECT_EQ(bar.GetPaneText(pane), CString("X:+000.0000 Y:+000.0000 Z:+000.0000 F:01234        "));
+    // The mouse does not overwrite the tool while the pane shows the simulation.
+    bar.ShowPosition(5, 5, 5, 0, 0);
+    EXPECT_EQ(bar.GetPaneText(pane), CString("X:+000.0000 Y:+000.0000 Z:+000.0000 F:01234        "));
+    // The imaginary tip adds the stored offset to the shown position.
+    bar.SetRelativeOrigin(CVector(-3, 0, 3));
+    bar.SetImaginaryTip(true);
+    bar.ShowToolPosition("", 0, CVector(10, 0, 0), 0);
+    EXPECT_EQ(bar.GetPaneText(pane), CString("X:+0007.000 Y:+0000.000 Z:+0003.000 F:MAX          "));
+    EXPECT_DOUBLE_EQ(bar.GetToolPosition().x, 10);
+    bar.FitPositionPane();
+    EXPECT_FALSE(bar.IsSimulationDisplay());
+    EXPECT_TRUE(bar.GetToolText().IsEmpty());
+    bar.ShowPosition(5, 5, 5, 0, 0);
+    EXPECT_EQ(bar.GetPaneText(pane), CString("X:+0005.000 Y:+0005.000 Z:+0005.000"));
+}
+
+TEST_F(FrameTest, SimulationStartShowsTheBarAndStopsARunningPlayback)
+{
+    Make();
+    auto* op = new CTestOperation(1, 1);
+    op->strategy = 0;
+    d->AddUsinage(op);
+    ASSERT_FALSE(frame->IsSimulationMode());
+    d->BeginSimulation(op, true);
+    EXPECT_TRUE(frame->IsSimulationMode());
+    EXPECT_TRUE(frame->GetStatusBarNC().IsSimulationDisplay());
+    EXPECT_EQ(d->m_SimulatedUsinage, op);
+    // A playback running: command 29105 reaches the frame before the new start.
+    std::vector<UINT> sent;
+    FrameCommands_Register(29105, 29105, [&](UINT id) { sent.push_back(id); });
+    frame->SetSimulationTimerRunning(true);
+    d->BeginSimulation(op, true);
+    frame->SetSimulationTimerRunning(false);
+    FrameCommands_Unregister(29105, 29105);
+    EXPECT_EQ(sent, std::vector<UINT>{29105});
+}
+
+TEST_F(FrameTest, AttributesDialogOpensOnThePickedItemsAttributes)
+{
+    Make();
+    CListCtrlLayer& layers = frame->GetSideView()->GetSheet().m_Page3.GetList();
+    layers.AddUserLayer("Contours", RGB(255, 0, 0), 1, 7);
+    layers.AddUserLayer("Trous", RGB(0, 255, 0), 1, 9);
+    const unsigned dashes[] = {6, 3};
+    d->GetLineStyles().AddStyle("Tirets", "__ __ __", dashes, 2, -1);
+    // Differing layers (-2): "apply layer" off, its combo disabled; colour and style shown.
+    CAttributesDlg dlg(frame);
+    dlg.attributes.SetColor(RGB(255, 0, 0));
+    dlg.attributes.SetLayer(-2);
+    dlg.attributes.SetLineStyle(1);
+    const int trous = layers.GetUserLayerNumber(1);
+    ASSERT_NE(trous, -1);
+    UiTestPushDialogStep([&](CDialog& w) {
+        auto& a = static_cast<CAttributesDlg&>(w);
+        EXPECT_EQ(a.IsDlgButtonChecked(CAttributesDlg::IDC_ATTR_APPLY_LAYER), 0u);
+        EXPECT_EQ(a.IsDlgButtonChecked(CAttributesDlg::IDC_ATTR_APPLY_COLOUR), 1u);
+        EXPECT_FALSE(a.m_Layers.IsWindowEnabled());
+        EXPECT_TRUE(a.m_Colour.IsWindowEnabled());
+        EXPECT_EQ(a.m_Colour.GetColor(), RGB(255, 0, 0));
+        EXPECT_EQ(a.m_Colour.GetDefaultColor(), ATTRIBUTES_AUTO_COLOUR);
+        EXPECT_EQ(a.m_Colour.GetCustomText(), CString("Plus de couleurs"));
+        EXPECT_FALSE(a.m_Colour.GetComboLook());
+        EXPECT_STREQ(ColourPaletteEntry(0).name.GetString(), "Noir");
+        EXPECT_EQ(a.m_Styles.GetCurSel(), 1);
+        EXPECT_EQ(a.m_Layers.GetCount(), 3);
+        // The box turns the layer combo on; the picker's exact automatic colour.
+        UiTestClickButton(&a, CAttributesDlg::IDC_ATTR_APPLY_LAYER);
+        EXPECT_TRUE(a.m_Layers.IsWindowEnabled());
+        a.m_Layers.SetCurSel(2);
+        a.m_Colour.SetColor(RGB(96, 192, 200));
+        a.m_Styles.SetCurSel(0);
+        const std::string out = std::string(MIVO_TEST_SOURCE_DIR) + "/../../../docs/images/attributes_dialog.png";
+        EXPECT_TRUE(UiTestSaveWindowImage(&a, out.c_str()));
+        UiTestClickButton(&a, IDOK);
+    });
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.attributes.GetColor(), -1);
+    EXPECT_EQ(dlg.attributes.GetLayer(), trous);
+    EXPECT_EQ(dlg.attributes.GetLineStyle(), 0);   // the first style entry is style 0
+    EXPECT_TRUE(dlg.attributes.HasOwnAttributes());
+    EXPECT_EQ(dlg.m_ApplyLayer, 1);
+
+    // Unset values: entry 0 everywhere; the first layer entry and the automatic value store -1.
+    CAttributesDlg again(frame);
+    UiTestPushDialogStep([&](CDialog& w) {
+        auto& a = static_cast<CAttributesDlg&>(w);
+        EXPECT_EQ(a.m_Layers.GetCurSel(), 0);
+        EXPECT_EQ(a.m_Styles.GetCurSel(), 0);
+        EXPECT_EQ(a.m_Colour.GetColor(), ATTRIBUTES_AUTO_COLOUR);
+        a.m_Colour.SetColor(CLR_AUTOMATIC);
+        a.m_Styles.SetCurSel(-1);
+        UiTestClickButton(&a, IDOK);
+    });
+    ASSERT_EQ(again.DoModal(), IDOK);
+    EXPECT_EQ(again.attributes.GetColor(), -1);
+    EXPECT_EQ(again.attributes.GetLayer(), -1);
+    EXPECT_EQ(again.attributes.GetLineStyle(), -1);
+    EXPECT_FALSE(again.attributes.HasOwnAttributes());
+    SetColorNames(0);
+}
+
+namespace {
+
+// The work-plane dialog on a plane of the document's geometry.
+class WorkPlaneTest : public FrameTest {
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        SetWorkPlaneMachine(CWorkPlaneMachine());
+    }
+    void TearDown() override
+    {
+        WorkPlaneDialog_SetPickMakers(nullptr, nullptr);
+        WorkPlaneDialog_SetHelp(nullptr);
+        SetWorkPlaneMachine(CWorkPlaneMachine());
+        FrameTest::TearDown();
+    }
+    CReferentiel* NewPlane(const char* name, int type)
+    {
+        auto* plane = new CReferentiel;
+        d->GetGeomPool()->geometry->AddTail(plane);
+        CDialogReferentiel& r = plane->GetDefinition();
+        r.m_Owner = plane;
+        r.m_Name = name;
+        r.m_DefType = type;
+        return plane;
+    }
+    static CWorkPlaneDialog& Window(CDialog& w)
+    {
+        return *static_cast<CWorkPlaneDialog*>(static_cast<CDialogReferentiel&>(w).GetWindowPart());
+    }
+    static bool Enabled(CDialog& w, UINT id) { return w.GetDlgItem(id)->IsWindowEnabled() != FALSE; }
+    static CString Text(CDialog& w, UINT id)
+    {
+        CString s;
+        w.GetDlgItemText(id, s);
+        return s;
+    }
+};
+
+// A pick mode holding one picked record, as the picks of the view leave it.
+MousePick* HoldingPick(CUsinagesDoc* doc, CGraphicElem* elem, const CVector& at)
+{
+    auto* pick = new MousePick(doc, 0, 1, 1, nullptr);
+    pick->GetPicked().AddTail(new ElPick(elem, nullptr, at.x, at.y, at.z));
+    return pick;
+}
+
+CPick* MakeTestPick(CUsinagesDoc* doc, DWORD flags, UINT minCount, UINT maxCount, const WORD* prompts)
+{
+    return new MousePick(doc, flags, minCount, maxCount, prompts);
+}
+
+} // namespace
+
+TEST_F(WorkPlaneTest, TheProgramOriginLeavesOnlyItsNamingAndSafetyFieldsEditable)
+{
+    Make();
+    CReferentiel* origin = d->GetDefaultRef();
+    CDialogReferentiel& r = origin->GetDefinition();
+    r.m_Owner = origin;
+    r.m_Name = "DEFAULT";
+    UiTestPushDialogStep([&](CDialog& w) {
+        for (UINT id : std::vector<UINT>{IDC_WP_PICK_ORIGIN, IDC_WP_DEFTYPE, IDC_WP_ORIGIN_X, IDC_WP_ORIGIN_Y, IDC_WP_ORIGIN_Z,
+                        IDC_WP_ROW1_X, IDC_WP_ROW2_Y, IDC_WP_ROW3_Z, IDC_WP_PICK_ROW1, IDC_WP_PICK_ROW3,
+                        IDC_WP_REVERSE_ROW2, IDC_WP_REVERSE_ROW3, IDC_WP_SOLUTIONS, IDC_WP_PARENT})
+            EXPECT_FALSE(Enabled(w, id)) << id;
+        for (UINT id : std::vector<UINT>{IDC_WP_NAME, IDC_WP_COMMENT, IDC_WP_ORIG_NUMBER, IDC_WP_USE_START, IDC_WP_USE_END,
+                        IDC_WP_ENTITIES_FOLLOW, UINT(IDOK)})
+            EXPECT_TRUE(Enabled(w, id)) << id;
+        // The safety positions follow their boxes.
+        EXPECT_FALSE(Enabled(w, IDC_WP_START_X));
+        UiTestClickButton(&w, IDC_WP_USE_START);
+        EXPECT_TRUE(Enabled(w, IDC_WP_START_X));
+        EXPECT_FALSE(Enabled(w, IDC_WP_END_Z));
+        static_cast<CComboBox*>(w.GetDlgItem(IDC_WP_START_Y))->SetCurSel(0);
+        UiTestClickButton(&w, IDCANCEL);
+    });
+    EXPECT_EQ(r.DoModal(), IDCANCEL);
+}
+
+TEST_F(WorkPlaneTest, TypeChangeDisablesRowsAndKeepsTheirValues)
+{
+    Make();
+    CReferentiel* plane = NewPlane("Face", REFDEF_VECTORS_XY);
+    CDialogReferentiel& r = plane->GetDefinition();
+    r.m_Row1[0].SetValue(0);
+    r.m_Row1[1].SetValue(1);
+    r.m_Row2[0].SetValue(-1);
+    r.m_Row2[1].SetValue(0);
+    UiTestPushDialogStep([&](CDialog& w) {
+        CWorkPlaneDialog& win = Window(w);
+        EXPECT_TRUE(win.m_Marker);
+        EXPECT_TRUE(Enabled(w, IDC_WP_ROW1_X));
+        EXPECT_TRUE(Enabled(w, IDC_WP_ROW2_X));
+        EXPECT_FALSE(Enabled(w, IDC_WP_ROW3_X));
+        EXPECT_TRUE(Enabled(w, IDC_WP_REVERSE_ROW2));
+        UiTestChooseComboItem(w.GetDlgItem(IDC_WP_DEFTYPE), 0);
+        EXPECT_FALSE(win.m_Marker);
+        EXPECT_FALSE(Enabled(w, IDC_WP_ROW1_X));
+        EXPECT_FALSE(Enabled(w, IDC_WP_ROW2_Y));
+        EXPECT_FALSE(Enabled(w, IDC_WP_PICK_ROW2));
+        EXPECT_TRUE(Enabled(w, IDC_WP_ROW3_Z));
+        EXPECT_EQ(Text(w, IDC_WP_ROW1_Y), CString("1"));
+        EXPECT_EQ(Text(w, IDC_WP_ROW2_X), CString("-1"));
+        // Angles: row 1 without its pick and reverse buttons.
+        UiTestChooseComboItem(w.GetDlgItem(IDC_WP_DEFTYPE), 1);
+        EXPECT_TRUE(Enabled(w, IDC_WP_ROW1_X));
+        EXPECT_FALSE(Enabled(w, IDC_WP_PICK_ROW1));
+        EXPECT_FALSE(Enabled(w, IDC_WP_REVERSE_ROW1));
+        UiTestClickButton(&w, IDOK);
+    });
+    ASSERT_EQ(r.DoModal(), IDOK);
+    EXPECT_EQ(r.m_DefType, REFDEF_ANGLES);
+    EXPECT_EQ(r.m_Row2[0].GetValue(), -1);
+}
+
+TEST_F(WorkPlaneTest, PickedSegmentGivesTheDirectionIntoItFromTheClickedEnd)
+{
+    Make();
+    CReferentiel* plane = NewPlane("Face", REFDEF_VECTORS_XZ);
+    CDialogReferentiel& r = plane->GetDefinition();
+    auto* seg = new CSegment_type(CVector(0, 0, 0), CVector(10, 0, 0));
+    d->GetGeomPool()->geometry->AddTail(seg);
+    WorkPlaneDialog_SetPickMakers(&MakeTestPick, &MakeTestPick);
+    CVector row1a, row1b, origin;
+    UiTestPushDialogStep([&](CDialog& w) {
+        CWorkPlaneDialog& win = Window(w);
+        // Row 1 picked near the segment's start, then near its far end.
+        UiTestClickButton(&w, IDC_WP_PICK_ROW1);
+        EXPECT_FALSE(w.IsWindowVisible());
+        EXPECT_EQ(win.m_PickMode, 1);
+        ASSERT_NE(frame->GetCommandCallback(), nullptr);
+        d->DeleteCurrentTool();
+        d->SetCurrentTool(HoldingPick(d, seg, CVector(1, 0, 0)));
+        EXPECT_TRUE(frame->GetCommandCallback()(0));
+        EXPECT_TRUE(w.IsWindowVisible());
+        EXPECT_EQ(d->GetCurrentTool(), nullptr);
+        EXPECT_EQ(frame->GetCommandCallback(), nullptr);
+        row1a = CVector(r.m_Row1[0].GetValue(), r.m_Row1[1].GetValue(), r.m_Row1[2].GetValue());
+        EXPECT_TRUE(win.m_Marker);
+        UiTestClickButton(&w, IDC_WP_PICK_ROW1);
+        d->DeleteCurrentTool();
+        d->SetCurrentTool(HoldingPick(d, seg, CVector(9, 0, 0)));
+        frame->GetCommandCallback()(0);
+        row1b = CVector(r.m_Row1[0].GetValue(), r.m_Row1[1].GetValue(), r.m_Row1[2].GetValue());
+        EXPECT_DOUBLE_EQ(Point_MarkerDirection().x, -1);
+        // The origin: a picked point rounded to 4 decimals in the parent frame.
+        UiTestClickButton(&w, IDC_WP_PICK_ORIGIN);
+        EXPECT_EQ(win.m_PickMode, 0);
+        d->DeleteCurrentTool();
+        d->SetCurrentTool(HoldingPick(d, nullptr, CVector(1.234567, -2.00004, 3)));
+        frame->GetCommandCallback()(0);
+        origin = CVector(r.m_Origin[0].GetValue(), r.m_Origin[1].GetValue(), r.m_Origin[2].GetValue());
+        EXPECT_EQ(Text(w, IDC_WP_ORIGIN_X), CString("1.2346"));
+        UiTestClickButton(&w, IDOK);
+    });
+    ASSERT_EQ(r.DoModal(), IDOK);
+    EXPECT_DOUBLE_EQ(row1a.x, 1);
+    EXPECT_DOUBLE_EQ(row1a.y, 0);
+    EXPECT_DOUBLE_EQ(row1b.x, -1);
+    EXPECT_DOUBLE_EQ(origin.x, 1.2346);
+    EXPECT_DOUBLE_EQ(origin.y, -2);
+    EXPECT_DOUBLE_EQ(origin.z, 3);
+    // After the dialog: no working frame, backup, marker or pick mode in the document.
+    EXPECT_EQ(r.m_WorkFrame, nullptr);
+    EXPECT_EQ(r.m_BackupFrame, nullptr);
+    EXPECT_EQ(d->GetCurrentTool(), nullptr);
+    for (POSITION pos = d->GetElemTree()->GetHeadPosition(); pos;) {
+        auto* p = dynamic_cast<CPoint_type*>(d->GetElemTree()->GetNext(pos));
+        EXPECT_FALSE(p && p->GetKind() == 6);
+    }
+    for (POSITION pos = d->GetGeomPool()->geometry->GetHeadPosition(); pos;) {
+        CGraphicElem* e = d->GetGeomPool()->geometry->GetNext(pos);
+        EXPECT_TRUE(e == plane || e == seg);
+    }
+}
+
+TEST_F(WorkPlaneTest, BlankNameOriginNumberReverseAndHelp)
+{
+    Make();
+    CReferentiel* plane = NewPlane("   ", REFDEF_TOOL_AXIS);
+    CDialogReferentiel& r = plane->GetDefinition();
+    r.m_Row3[0].SetValue(-1);
+    r.m_Row3[2].SetValue(0);
+    CString topic;
+    WorkPlaneDialog_SetHelp([&](const CString& t) { topic = t; });
+    bool stayed = false;
+    UiTestPushDialogStep([&](CDialog& w) {
+        // The automatic orientation of a tool axis along -X is 12; the list is off.
+        EXPECT_EQ(r.m_WorkplaneType, 12);
+        EXPECT_FALSE(Enabled(w, IDC_WP_ORIENTATION));
+        UiTestTypeText(&w, IDC_WP_ORIG_NUMBER, "G55");
+        EXPECT_EQ(r.m_WorkplaneType, 2);
+        EXPECT_TRUE(Enabled(w, IDC_WP_ORIENTATION));
+        EXPECT_EQ(static_cast<CComboBox*>(w.GetDlgItem(IDC_WP_ORIENTATION))->GetCurSel(), 2);
+        w.SetDlgItemText(IDC_WP_ORIG_NUMBER, "");
+        EXPECT_FALSE(Enabled(w, IDC_WP_ORIENTATION));
+        EXPECT_EQ(r.m_WorkplaneType, 12);
+        // Reversing row 3 makes it the marker direction.
+        UiTestClickButton(&w, IDC_WP_REVERSE_ROW3);
+        EXPECT_EQ(Text(w, IDC_WP_ROW3_X), CString("1"));
+        EXPECT_DOUBLE_EQ(Point_MarkerDirection().x, 1);
+        EXPECT_EQ(r.m_WorkplaneType, 13);
+        w.SendMessage(WM_HELP, 0, 0);
+        // A name of blanks: message 89, the dialog stays.
+        UiTestClickButton(&w, IDOK);
+        stayed = IsWindow(w.m_hWnd) && w.IsWindowVisible();
+        UiTestTypeText(&w, IDC_WP_NAME, "Face2");
+        UiTestClickButton(&w, IDOK);
+    });
+    ASSERT_EQ(r.DoModal(), IDOK);
+    EXPECT_TRUE(stayed);
+    ASSERT_FALSE(UiTestMessageBoxTexts().empty());
+    EXPECT_EQ(UiTestMessageBoxTexts().front(), CString("Erreur: L'origine doit avoir un nom..."));
+    EXPECT_EQ(topic, CString("000270"));
+    EXPECT_EQ(r.m_Name, CString("Face2"));
+    // The tool axis turned: the entities follow.
+    EXPECT_EQ(r.m_EntitiesFollow, 1);
+}
+
+TEST_F(WorkPlaneTest, SolutionListWithAndWithoutSolutions)
+{
+    Make();
+    CWorkPlaneMachine m;
+    m.axe[0] = 1;
+    m.dx[0] = 1;
+    m.limit_moins[0] = -10;
+    m.limit_plus[0] = 10;
+    SetWorkPlaneMachine(m);
+    d->m_Axes.axe[0] = 1;
+    d->m_Axes.m_name[0] = "A";
+    d->m_Axes.m_name[1] = "B";
+    CReferentiel* plane = NewPlane("Incline", REFDEF_ANGLES);
+    CDialogReferentiel& r = plane->GetDefinition();
+    r.m_Row1[0].SetValue(30);   // 30 degrees about X: beyond the table axis's travel
+    UiTestPushDialogStep([&](CDialog& w) {
+        CWorkPlaneDialog& win = Window(w);
+        LVCOLUMN col = {};
+        char heading[200] = {};
+        col.mask = LVCF_TEXT;
+        col.pszText = heading;
+        col.cchTextMax = sizeof heading;
+        win.m_Solutions.GetColumn(0, &col);
+        EXPECT_EQ(CString(heading), LoadString(91));
+        ASSERT_GE(win.m_Solutions.GetItemCount(), 1);
+        CString row = win.m_Solutions.GetItemText(0, 0);
+        EXPECT_EQ(row.GetLength(), 15) << row.GetString();
+        EXPECT_EQ(row.Mid(6, 3), CString(" | ")) << row.GetString();
+        // Within the travel: a solution, named by the machine's axis.
+        UiTestTypeText(&w, IDC_WP_ROW1_X, "5");
+        UiTestFocus(&w, IDC_WP_ORIGIN_X);
+        win.m_Solutions.GetColumn(0, &col);
+        EXPECT_EQ(CString(heading), LoadString(29086));
+        row = win.m_Solutions.GetItemText(0, 0);
+        EXPECT_EQ(row.Left(2), CString("A:")) << row.GetString();
+        const std::string out = std::string(MIVO_TEST_SOURCE_DIR) + "/../../../docs/images/work_plane_dialog.png";
+        EXPECT_TRUE(UiTestSaveWindowImage(&w, out.c_str()));
+        UiTestClickButton(&w, IDOK);
+    });
+    ASSERT_EQ(r.DoModal(), IDOK);
+    EXPECT_EQ(r.m_SelSolution, 0);
+}
+
+TEST_F(WorkPlaneTest, NotPerpendicularVectorsAskWhichOneToAdjust)
+{
+    Make();
+    struct Case {
+        int type;
+        UINT button;
+        const char* label;
+        int answer;
+    } cases[] = {
+        {REFDEF_VECTORS_XY, CReferentielAdjustVector::IDC_ADJUST_FIRST, "Ajuster X", 3},
+        {REFDEF_VECTORS_XY, CReferentielAdjustVector::IDC_ADJUST_SECOND, "Ajuster Y", 2},
+        {REFDEF_VECTORS_XZ, CReferentielAdjustVector::IDC_ADJUST_FIRST, "Ajuster X", 3},
+        {REFDEF_VECTORS_YZ, CReferentielAdjustVector::IDC_ADJUST_SECOND, "Ajuster Z", 4},
+        {REFDEF_VECTORS_YZ, CReferentielAdjustVector::IDC_ADJUST_FIRST, "Ajuster Y", 2},
+    };
+    for (const Case& c : cases) {
+        CReferentielAdjustVector ask(c.type);
+        CString label;
+        UiTestPushDialogStep([&](CDialog& w) {
+            w.GetDlgItemText(c.button, label);
+            UiTestClickButton(&w, c.button);
+        });
+        ask.DoModal();
+        EXPECT_EQ(ask.m_Answer, c.answer) << c.type;
+        EXPECT_EQ(label, CString(c.label));
+    }
+    // Escape leaves no answer.
+    CReferentielAdjustVector escaped(REFDEF_VECTORS_XY);
+    UiTestPushDialogStep([](CDialog& w) { w.SendMessage(WM_COMMAND, IDCANCEL, 0); });   // Escape
+    EXPECT_EQ(escaped.DoModal(), IDCANCEL);
+    EXPECT_EQ(escaped.m_Answer, 0);
+    // X (1, 0, 0) and Y (1, 1, 0): answer 2 recomputes Y as Z x X of the unit vectors, not
+    // normalised: Z = (0, 0, 0.7071), Y = (0, 0.7071, 0).
+    CReferentiel* plane = NewPlane("Face", REFDEF_VECTORS_XY);
+    CDialogReferentiel& r = plane->GetDefinition();
+    r.m_Row2[0].SetValue(1);
+    r.m_Row2[1].SetValue(1);
+    bool stayed = false;
+    UiTestPushDialogStep([&](CDialog& w) {
+        UiTestClickButton(&w, IDOK);   // the adjust dialog is closed without an answer
+        stayed = IsWindow(w.m_hWnd) && w.IsWindowVisible();
+        UiTestClickButton(&w, IDOK);
+    });
+    UiTestPushDialogStep([](CDialog& w) { w.SendMessage(WM_COMMAND, IDCANCEL, 0); });
+    UiTestPushDialogStep([](CDialog& w) { UiTestClickButton(&w, CReferentielAdjustVector::IDC_ADJUST_SECOND); });
+    ASSERT_EQ(r.DoModal(), IDOK);
+    EXPECT_TRUE(stayed);
+    EXPECT_NEAR(r.m_Row2[0].GetValue(), 0, 1e-6);
+    EXPECT_NEAR(r.m_Row2[1].GetValue(), std::sqrt(0.5), 1e-6);
+}
+
+TEST_F(WorkPlaneTest, PreviewPlacesTheWorkingFrameOrTheOwnerWhenEntitiesFollow)
+{
+    Make();
+    CReferentiel* plane = NewPlane("Face", REFDEF_TOOL_AXIS);
+    CDialogReferentiel& r = plane->GetDefinition();
+    WorkPlaneDialog_SetPreviewPickMaker(&MakeTestPick);
+    UiTestPushDialogStep([&](CDialog& w) {
+        UiTestTypeText(&w, IDC_WP_ORIGIN_X, "5");
+        UiTestFocus(&w, IDC_WP_NAME);
+        // The working frame stands in the pool at the typed origin, picked by the preview's
+        // element pick; the owner is untouched.
+        ASSERT_NE(r.m_WorkFrame, nullptr);
+        EXPECT_NE(d->GetGeomPool()->geometry->Find(r.m_WorkFrame), nullptr);
+        EXPECT_DOUBLE_EQ(r.m_WorkFrame->GetLocalToWorld()(3, 0), 5);
+        EXPECT_DOUBLE_EQ(plane->GetLocalToWorld()(3, 0), 0);
+        auto* pick = dynamic_cast<CPick*>(d->GetCurrentTool());
+        ASSERT_NE(pick, nullptr);
+        ASSERT_EQ(pick->GetPicked().GetCount(), 1);
+        EXPECT_EQ(pick->GetPicked().GetHead()->GetElement(), r.m_WorkFrame);
+        // Entities follow: the owner itself moves, the working frame leaves the pool.
+        UiTestClickButton(&w, IDC_WP_ENTITIES_FOLLOW);
+        EXPECT_EQ(r.m_EntitiesFollow, 1);
+        EXPECT_EQ(d->GetGeomPool()->geometry->Find(r.m_WorkFrame), nullptr);
+        EXPECT_DOUBLE_EQ(plane->GetLocalToWorld()(3, 0), 5);
+        EXPECT_EQ(d->GetCurrentTool(), nullptr);
+        UiTestClickButton(&w, IDOK);
+    });
+    ASSERT_EQ(r.DoModal(), IDOK);
+    WorkPlaneDialog_SetPreviewPickMaker(nullptr);
+    EXPECT_EQ(d->GetCurrentTool(), nullptr);
+    EXPECT_DOUBLE_EQ(r.m_Origin[0].GetValue(), 5);
+}
+
+namespace {
+
+// An operation that answers the view's point pick when told to, with a display switch.
+class HitOperation : public CTestOperation {
+public:
+    HitOperation(int kindCode, bool isShape) : CTestOperation(1, kindCode)
+    {
+        strategy = isShape ? -1 : 0;
+    }
+    CElPickList* BuildPathList(const int[2], const CMatrix44&, int tolerance) override
+    {
+        aperture = tolerance;
+        if (!hit)
+            return nullptr;
+        auto* list = new CElPickList;
+        list->AddTail(new ElPick(nullptr, this, 0, 0, 0));
+        return list;
+    }
+    BYTE* GetDisplaySwitch() override { return &display; }
+    bool hit = false;
+    int aperture = 0;
+    BYTE display = 0;
+};
+
+struct MenuItemState {
+    bool present;
+    bool grayed;
+    bool checked;
+};
+
+MenuItemState ItemState(CMenu* popup, UINT id)
+{
+    const UINT s = popup->GetMenuState(id, MF_BYCOMMAND);
+    if (s == 0xFFFFFFFF)
+        return {false, false, false};
+    return {true, (s & MF_GRAYED) != 0, (s & MF_CHECKED) != 0};
+}
+
+} // namespace
+
+TEST_F(FrameTest, OperationContextMenuStates)
+{
+    Make();
+    auto texts = [](CMenu* popup) {
+        std::vector<std::string> out;
+        for (int i = 0; i < popup->GetMenuItemCount(); ++i) {
+            CString t;
+            popup->GetMenuString(static_cast<UINT>(i), t, MF_BYPOSITION);
+            out.push_back(Utf8(t));
+        }
+        return out;
+    };
+    // A machining: view modes removed, copy and simulation enabled, paste and material side grey.
+    HitOperation machining(KIND_USER_PROFILE, false);
+    CMenu m1;
+    CMenu* p = LoadOperationMenu(m1, &machining);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(texts(p), (std::vector<std::string>{"Edition", "Chngmnt Coté Matière", "Modifier avec Quillo", "Copier",
+                                                 "Coller", "Dupliquer", "Supprimer", "Reprendre", "Détruire",
+                                                 "Simulation", "Activer", "", "", "Trier"}));
+    EXPECT_FALSE(ItemState(p, 57634).grayed);
+    EXPECT_FALSE(ItemState(p, 30042).grayed);
+    EXPECT_TRUE(ItemState(p, 57637).grayed);
+    EXPECT_TRUE(ItemState(p, 30730).grayed);
+    EXPECT_TRUE(ItemState(p, 30765).grayed);
+    EXPECT_TRUE(ItemState(p, 30815).grayed);
+    EXPECT_TRUE(ItemState(p, 30035).grayed);
+    EXPECT_FALSE(ItemState(p, 30033).grayed);
+    EXPECT_FALSE(ItemState(p, 30034).grayed);
+    // An open user profile shape: material side and the sketcher enabled; paste only while
+    // the side view holds copies.
+    HitOperation shape(KIND_USER_PROFILE, true);
+    CMenu m2;
+    p = LoadOperationMenu(m2, &shape);
+    EXPECT_TRUE(ItemState(p, 57634).grayed);
+    EXPECT_TRUE(ItemState(p, 30042).grayed);
+    EXPECT_FALSE(ItemState(p, 30730).grayed);
+    EXPECT_FALSE(ItemState(p, 30765).grayed);
+    EXPECT_TRUE(ItemState(p, 57637).grayed);
+    frame->GetSideView()->GetClipboard().AddTail(&machining);
+    CMenu m3;
+    p = LoadOperationMenu(m3, &shape);
+    EXPECT_FALSE(ItemState(p, 57637).grayed);
+    shape.machinable = 0;
+    CMenu m3b;
+    EXPECT_TRUE(ItemState(LoadOperationMenu(m3b, &shape), 30765).grayed);
+    // The geometry pool: no paste, edit or duplicate even with copies.
+    HitOperation pool(KIND_GEOMETRY_POOL, true);
+    CMenu m4;
+    p = LoadOperationMenu(m4, &pool);
+    EXPECT_TRUE(ItemState(p, 57637).grayed);
+    EXPECT_TRUE(ItemState(p, 30032).grayed);
+    EXPECT_TRUE(ItemState(p, 30709).grayed);
+    frame->GetSideView()->GetClipboard().RemoveAll();
+    // Holes keep their material side.
+    HitOperation holes(KIND_HOLES, true);
+    CMenu m5;
+    EXPECT_TRUE(ItemState(LoadOperationMenu(m5, &holes), 30730).grayed);
+    // An image engraving: "Affiche Image 3D" at position 7, checked by its switch.
+    HitOperation image(KIND_IMAGE_ENGRAVING, true);
+    image.display = 1;
+    CMenu m6;
+    p = LoadOperationMenu(m6, &image);
+    CString t;
+    p->GetMenuString(7, t, MF_BYPOSITION);
+    EXPECT_EQ(t, CString("Affiche Image 3D"));
+    EXPECT_TRUE(ItemState(p, ID_SHOW_IMAGE_3D).checked);
+    EXPECT_TRUE(ItemState(p, 30730).grayed);
+    HitOperation facets(KIND_FACET_MODEL, true);
+    CMenu m7;
+    p = LoadOperationMenu(m7, &facets);
+    p->GetMenuString(7, t, MF_BYPOSITION);
+    EXPECT_EQ(t, CString("Affiche facettes"));
+    EXPECT_FALSE(ItemState(p, ID_SHOW_FACETS).checked);
+}
+
+TEST_F(FrameTest, RightClickOpensTheMenuOfTheOperationUnderTheCursor)
+{
+    Make();
+    CGraphic* view = frame->GetGraphic();
+    ASSERT_NE(view, nullptr);
+    auto* first = new HitOperation(KIND_FACET_MODEL, true);
+    auto* second = new HitOperation(KIND_FACET_MODEL, true);
+    d->AddUsinage(first);
+    d->AddUsinage(second);
+    // Nothing under the cursor: no menu.
+    view->OnViewRButtonDown(0, CPoint(40, 40));
+    EXPECT_EQ(view->GetHighlighted(), nullptr);
+    EXPECT_EQ(first->aperture, 8);
+    // Both under it: the first one's menu; its facet switch toggles and its list goes.
+    first->hit = second->hit = true;
+    first->glList = 0;
+    UiTestPushMenuAnswer(ID_SHOW_FACETS);
+    view->OnViewRButtonDown(0, CPoint(40, 40));
+    UiTestProcessEvents();
+    EXPECT_EQ(first->display, 1);
+    EXPECT_EQ(second->display, 0);
+    EXPECT_EQ(view->GetHighlighted(), nullptr);
+    UiTestPushMenuAnswer(ID_SHOW_FACETS);
+    view->OnViewRButtonDown(0, CPoint(40, 40));
+    UiTestProcessEvents();
+    EXPECT_EQ(first->display, 0);
+    // A menu closed without a command leaves the operation highlighted until the next release
+    // or middle press, which draws it again and forgets it.
+    UiTestPushMenuAnswer(0);
+    view->OnViewRButtonDown(0, CPoint(40, 40));
+    EXPECT_EQ(view->GetHighlighted(), first);
+    view->OnViewLButtonUp(0, CPoint(40, 40));
+    EXPECT_EQ(view->GetHighlighted(), nullptr);
+    UiTestPushMenuAnswer(0);
+    view->OnViewRButtonDown(0, CPoint(40, 40));
+    view->OnViewMButtonDown(0, CPoint(40, 40));
+    EXPECT_EQ(view->GetHighlighted(), nullptr);
+}
+
+TEST_F(FrameTest, DragStepsComingSoonerThanTheLastRefreshAreSkipped)
+{
+    Make();
+    CGraphic* g = frame->GetGraphic();
+    ASSERT_NE(g, nullptr);
+    g->SetScale(1.0);
+    g->GetViewMatrix().SetIdentity();
+    const UINT pan = MK_RBUTTON | MK_SHIFT;
+    g->OnViewRButtonDown(MK_SHIFT, CPoint(100, 100));
+    UiTestSetMessageTime(1000);
+    g->OnViewMouseMove(pan, CPoint(110, 100));
+    EXPECT_DOUBLE_EQ(g->GetViewMatrix()(3, 0), 10);
+    // The last step took 50 ms: a move 20 ms later is skipped, one 60 ms later is taken.
+    g->SetRefreshTime(50);
+    UiTestSetMessageTime(1020);
+    g->OnViewMouseMove(pan, CPoint(120, 100));
+    EXPECT_DOUBLE_EQ(g->GetViewMatrix()(3, 0), 10);
+    UiTestSetMessageTime(1060);
+    g->OnViewMouseMove(pan, CPoint(130, 100));
+    EXPECT_DOUBLE_EQ(g->GetViewMatrix()(3, 0), 30);
+    // Each kind of step has its own time: a zoom step right after the pan is taken.
+    g->SetRefreshTime(50);
+    UiTestSetMessageTime(1070);
+    g->OnViewMouseMove(MK_LBUTTON | MK_SHIFT, CPoint(130, 0));
+    EXPECT_DOUBLE_EQ(g->GetScale(), 2.0);
+    UiTestSetMessageTime(0);
+}
+
+TEST_F(FrameTest, TheRunningProfileBuilderTakesTheViewsClick)
+{
+    Make();
+    CGraphic* g = frame->GetGraphic();
+    MousePage page;
+    CGraphic::SetOpenEditPage(&page);
+    g->OnViewLButtonDown(0, CPoint(10, 10));
+    EXPECT_EQ(page.calls, std::vector<std::string>{"down"});
+    page.calls.clear();
+    auto* builder = new CBuildProfile(d);
+    d->SetCurrentTool(builder);
+    g->OnViewLButtonDown(0, CPoint(10, 10));   // nothing under the cursor: the chain stays empty
+    EXPECT_TRUE(page.calls.empty());
+    EXPECT_TRUE(builder->GetPicked().IsEmpty());
+    d->DeleteCurrentTool();
+    CGraphic::SetOpenEditPage(nullptr);
 }

@@ -383,3 +383,54 @@ TEST(RotarySolver, ApplyRotaryAxesTableAndHead)
     w.Transform(m3);
     EXPECT_NEAR(w.Dist(CVector(7, 8, 9)), 0, 1e-12);
 }
+
+TEST(RotarySolver, ToolAxisToAxisAngles)
+{
+    CWorkPlaneMachine a;
+    a.axe[0] = 1;
+    a.dx[0] = 1;
+    a.limit_moins[0] = -120;
+    a.limit_plus[0] = 120;
+    const CVector position(10, 20, 30);
+    double a1 = 99, a2 = 98;
+    // Too short an axis: false, the angles untouched.
+    EXPECT_FALSE(XyzIjkToXyzA1A2(a, position, CVector(0, 0, 4e-7), &a1, &a2));
+    EXPECT_EQ(a1, 99);
+    EXPECT_EQ(a2, 98);
+    // A tool axis in the YZ plane: the solver's solution-0 angles and true.
+    const CVector yz(0, -std::sin(DegToRad(30)), std::cos(DegToRad(30)));
+    ASSERT_TRUE(XyzIjkToXyzA1A2(a, position, yz, &a1, &a2));
+    CMatrix44 frame;
+    CVector y = yz.Cross(CVector(1, 0, 0));
+    y.Normalize();
+    CVector x = y.Cross(yz);
+    x.Normalize();
+    frame.SetRows(x, y, yz);
+    double rad[4], deg[4];
+    int sol = 0, cand = 0;
+    ASSERT_TRUE(SolveRotaryAngles(a, frame, &sol, &cand, rad, deg, CVector(0, 0, 1)));
+    EXPECT_DOUBLE_EQ(a1, rad[0]);
+    EXPECT_DOUBLE_EQ(a2, rad[1]);
+    EXPECT_NEAR(std::fabs(RadToDeg(a1)), 30, 1e-9);
+    // The same axis made longer gives the same angles.
+    double b1 = 0, b2 = 0;
+    EXPECT_TRUE(XyzIjkToXyzA1A2(a, position, yz * 5.0, &b1, &b2));
+    EXPECT_NEAR(b1, a1, 1e-12);
+    // A tool axis with an X component: the first candidate and false.
+    a1 = 99;
+    a2 = 98;
+    const CVector slanted(0.5, 0, std::sqrt(0.75));
+    EXPECT_FALSE(XyzIjkToXyzA1A2(a, position, slanted, &a1, &a2));
+    CMatrix44 sf;
+    CVector sy = slanted.Cross(CVector(1, 0, 0));
+    sy.Normalize();
+    CVector sx = sy.Cross(slanted);
+    sx.Normalize();
+    sf.SetRows(sx, sy, slanted);
+    double r2[4] = {0, 0, 0, 0}, d2[4];
+    EXPECT_FALSE(SolveRotaryAngles(a, sf, nullptr, nullptr, r2, d2, CVector(0, 0, 1)));
+    EXPECT_EQ(a1, r2[0]);
+    EXPECT_EQ(a2, r2[1]);
+    // The position is not changed (it is taken by reference to a constant).
+    EXPECT_EQ(position.x, 10);
+}

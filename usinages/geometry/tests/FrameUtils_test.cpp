@@ -62,4 +62,20 @@ TEST(FrameUtils, SwapPoint3d)
     EXPECT_EQ(b.z, 3);
 }
 
+TEST(FrameUtils, SwapsAndTextComparison)
+{
+    int i = 1, j = -2;
+    SwapInts(i, j);
+    EXPECT_EQ(i, -2);
+    EXPECT_EQ(j, 1);
+    double a = 0.5, b = -7.25;
+    SwapValues(a, b);
+    EXPECT_EQ(a, -7.25);
+    EXPECT_EQ(b, 0.5);
+    EXPECT_FALSE(StringsDiffer("G55", "G55"));
+    EXPECT_TRUE(StringsDiffer("G55", "g55"));   // case counts
+    EXPECT_TRUE(StringsDiffer("G55", "G55 "));
+    EXPECT_FALSE(StringsDiffer("", ""));
+}
+
 }  // namespace

@@ -296,6 +296,7 @@ TEST(TurnLinkAcross, ARecordWhosePieceAloneIsTooHighIsPassedOver)
 
 TEST(SweepLinkAcross, FromAMachinedNeighbourWithTheOutFlag)
 {
+    const CGrElemTree noPath;
     // The rectangle (0, 0)-(20, 10) counter-clockwise; its left side (element 3) runs down.
     Boundary b;
     b.Polygon({CVector(0, 0, 0), CVector(20, 0, 0), CVector(20, 10, 0), CVector(0, 10, 0)});
@@ -309,7 +310,7 @@ TEST(SweepLinkAcross, FromAMachinedNeighbourWithTheOutFlag)
         scan.AddTail(own);
         CGrElemTree link;
         int flag = -1;
-        ASSERT_EQ(Sweep_Link_Across(l.all, scan, *own, link, b.elems, *own->GetHead(), &flag, 3.0), 1);
+        ASSERT_EQ(Sweep_Link_Across(l.all, scan, *own, noPath, link, b.elems, *own->GetHead(), &flag, 3.0, 0.0), 1);
         EXPECT_EQ(DescribeLinks(link), Texts{S(0, 2, 0, 5)});
         EXPECT_EQ(flag, 1);
         DeleteElems(&link);
@@ -327,13 +328,78 @@ TEST(SweepLinkAcross, FromAMachinedNeighbourWithTheOutFlag)
         scan.AddTail(below);
         CGrElemTree link;
         int flag = -1;
-        ASSERT_EQ(Sweep_Link_Across(l.all, scan, *own, link, b.elems, *own->GetHead(), &flag, 3.0), 1);
+        ASSERT_EQ(Sweep_Link_Across(l.all, scan, *own, noPath, link, b.elems, *own->GetHead(), &flag, 3.0, 0.0), 1);
         EXPECT_EQ(DescribeLinks(link), Texts{S(0, 8, 0, 5)});
         EXPECT_EQ(flag, 0);
         DeleteElems(&link);
         // A band too narrow for the 3 mm to the line before: nothing, the link empty.
-        EXPECT_EQ(Sweep_Link_Across(l.all, scan, *own, link, b.elems, *own->GetHead(), &flag, 1.0), 0);
+        EXPECT_EQ(Sweep_Link_Across(l.all, scan, *own, noPath, link, b.elems, *own->GetHead(), &flag, 1.0, 0.0), 0);
         EXPECT_TRUE(link.IsEmpty());
         EXPECT_EQ(flag, 0);
     }
+}
+
+TEST(SweepLinkAcross, ARecordRoundedAwayEndsTheLinkOnItsRoundingArc)
+{
+    // The rectangle (0, 0)-(20, 10) counter-clockwise; its left side (element 3) runs down.
+    // The pass on the machined line y 8 began after a rounding arc from (0, 10) on the side
+    // to (2, 8) on the line: no element of the level path starts at the record (0, 8).
+    Boundary b;
+    b.Polygon({CVector(0, 0, 0), CVector(20, 0, 0), CVector(20, 10, 0), CVector(0, 10, 0)});
+    struct Case {
+        double radius;
+        bool passFromRecord;  // an element of the level path starts at the record
+        double end;           // where the link starts on the side
+    } cases[] = {{0.0004, false, 8}, {2.0, true, 8}, {2.0, false, 10}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(::testing::Message() << k.radius << " " << k.passFromRecord);
+        Lines l;
+        CSweepLineList scan;
+        SweepCrossing* machined = l.Rec(0, 8, 3);
+        l.AddLine({machined, l.Rec(20, 8, 1)});
+        CSweepLine* own = l.AddLine({l.Rec(0, 5, 3), l.Rec(20, 5, 1)});
+        scan.AddTail(own);
+        CGrElemTree level;
+        CArc_type* arc = new CArc_type(CVector(0, 10, 0), CVector(2, 8, 0), 1, CVector(2, 10, 0));
+        arc->SetFilletMark(4);
+        level.AddTail(arc);
+        level.AddTail(new CSegment_type(CVector(2, 8, 0), CVector(20, 8, 0)));
+        if (k.passFromRecord)
+            level.AddTail(new CSegment_type(CVector(0, 8, 0), CVector(20, 8, 0)));
+        CGrElemTree link;
+        int flag = -1;
+        ASSERT_EQ(Sweep_Link_Across(l.all, scan, *own, level, link, b.elems, *own->GetHead(), &flag, 3.0, k.radius), 1);
+        EXPECT_EQ(DescribeLinks(link), Texts{S(0, k.end, 0, 5)});
+        EXPECT_EQ(flag, 0);
+        EXPECT_DOUBLE_EQ(machined->y, k.end);  // the record takes the point the link starts at
+        DeleteElems(&link);
+        DeleteElems(&level);
+    }
+}
+
+TEST(SweepLinkAcross, AnArcIsCutOnlyAlongItsOwnCourse)
+{
+    // The upper half circle of radius 10 (element 0, counter-clockwise) closed by its
+    // diameter. The candidate (8, 6) and the machined record (9.539, 3) on the line after lie
+    // on the arc, the record behind the candidate going counter-clockwise: forward, the arc
+    // cut to end there would run the long way round; the link comes from the backward walk,
+    // the short arc between them.
+    Boundary b;
+    b.elems.AddTail(new CArc_type(CVector(10, 0, 0), CVector(-10, 0, 0), 1, CVector(0, 0, 0)));
+    b.elems.AddTail(new CSegment_type(CVector(-10, 0, 0), CVector(10, 0, 0)));
+    Lines l;
+    CSweepLineList scan;
+    CSweepLine* own = l.AddLine({l.Rec(-8, 6, 0), l.Rec(8, 6, 0)});
+    l.AddLine({l.Rec(-std::sqrt(91.0), 3, 0), l.Rec(std::sqrt(91.0), 3, 0)});
+    scan.AddTail(own);
+    const CGrElemTree level;
+    CGrElemTree link;
+    int flag = -1;
+    ASSERT_EQ(Sweep_Link_Across(l.all, scan, *own, level, link, b.elems, *own->GetTail(), &flag, 3.0, 0.0), 1);
+    ASSERT_EQ(link.GetCount(), 1);
+    CGeometrie* g = static_cast<CGeometrie*>(link.GetHead());
+    EXPECT_EQ(DescribeLinks(link), Texts{S(std::sqrt(91.0), 3, 8, 6)});
+    EXPECT_NEAR(g->GetLength(), 10 * (std::atan2(6, 8) - std::atan2(3, std::sqrt(91.0))), 1e-6);
+    EXPECT_EQ(flag, 1);
+    DeleteElems(&link);
 }

@@ -143,6 +143,32 @@ inline std::vector<double> CuttingLevels(const CGraphicElemList& path)
 // Feeds of the tool, by index.
 constexpr double FEEDS[PATH_FEED_COUNT] = {5000, 1000, 800, 900, 300, 2000, 700, 600, 500};
 
+// A machining definition of its own (own tool of the diameter, milling cycle page of the
+// strategy with an automatic plunge 1 beside the contour, 2 above it, passes 5 deep), for the
+// sheet of an operation that takes it over.
+inline CDefUsi* NewDefinition(int strategy, double diameter)
+{
+    auto* def = new CDefUsi;
+    auto* cycle = new CCycles_fraisage(nullptr, CCycles_fraisage::CONTEXT_POCKET, nullptr, 0, 0);
+    cycle->strategy = strategy;
+    cycle->plunge_position = 1;
+    cycle->plunge_x = 1;
+    cycle->plunge_z = 2;
+    cycle->prof_pass_type = 1;
+    cycle->z_prof_pass.SetValue(5.0);
+    def->SetCycle(cycle);
+    def->CreateStrategies(CStrategies::MODE_MILLING);
+    CTool& t = *def->tool;
+    t.Family = TOOL_FAMILY_MILL;
+    t.type = 0;
+    t.diameter.SetValue(diameter);
+    t.cut_conditions.DLD = "50%";
+    t.cut_conditions.spindle.SetValue(10000);
+    for (int i = 0; i < PATH_FEED_COUNT; ++i)
+        t.cut_conditions.feed_values[i] = FEEDS[i];
+    return def;
+}
+
 struct Milling {
     IntersectionsScope intersections;
     Document doc;

@@ -536,6 +536,32 @@ TEST_F(FacingTest, SweepScanLinesOfTheToolCentreBoundary)
     EXPECT_TRUE(scan.IsEmpty());
 }
 
+TEST_F(FacingTest, SweepLineThroughAVertexWhereTheBoundaryCrosses)
+{
+    // Two squares joined by a 6 mm channel, D 10: the tool-centre boundary of each square
+    // bulges into the channel's mouth with two arcs meeting at X 36 (and 64) on Y 20, where
+    // a scan line runs. Each vertex gives two equal crossings; the boundary crosses the line
+    // there, so one is dropped: two spans, none through the channel.
+    AddPolygon(*op->geometry,
+               {CVector(0, 0, 0), CVector(40, 0, 0), CVector(40, 17, 0), CVector(60, 17, 0), CVector(60, 0, 0),
+                CVector(100, 0, 0), CVector(100, 40, 0), CVector(60, 40, 0), CVector(60, 23, 0), CVector(40, 23, 0),
+                CVector(40, 40, 0), CVector(0, 40, 0)},
+               true);
+    cycle->strategy = 3;
+    context = Context(0.0, 5.0);
+    CMatrix44 identity;
+    CSweepLineList scan;
+    double s = 0.0;
+    ASSERT_TRUE(Sweep_Level_Lines(*context, -5.0, identity, scan, &s));
+    std::vector<std::string> spans;
+    for (POSITION pos = scan.GetHeadPosition(); pos;)
+        spans.push_back(Spans(*scan.GetNext(pos)));
+    ASSERT_EQ(spans.size(), 7u);
+    for (size_t i = 0; i < spans.size(); ++i)
+        EXPECT_EQ(spans[i], i == 3 ? "5-36 64-95" : "5-35 65-95") << i;
+    Sweep_Delete_Lines(scan);
+}
+
 TEST(SweepSpans, CrossingsPairedIntoSpans)
 {
     struct Case {
@@ -810,6 +836,9 @@ TEST_F(FacingTest, SweepRectangleZigZagOneWayAndTurned)
     ASSERT_EQ(passes.size(), 9u);
     for (const auto& p : passes)
         EXPECT_LT(p.second.x, p.first.x);
+    // The passes do not meet: a transition between each two, the work feed after it.
+    for (const Cut& p : Passes(*op->path, CVector(1, 0, 0), -5.0))
+        EXPECT_EQ(p.feed, FEEDS[FEED_WORK]);
     // Fixed plunge position: sens 0 and 1 both run in increasing X.
     for (int sens : {0, 1}) {
         op->path->DeleteAll();
@@ -825,27 +854,111 @@ TEST_F(FacingTest, SweepRectangleZigZagOneWayAndTurned)
         ASSERT_EQ(passes.size(), 9u) << sens;
         for (const auto& p : passes)
             EXPECT_GT(p.second.x, p.first.x) << sens;
-        // After a transition back over the start of the pass, a link down the left side of
-        // the boundary to the start of the next one: the first pass is the one through the
-        // approach point's Y 25, the lines below follow, then the top line (reached by a
-        // transition: no machined line next to it) and those down to Y 30: seven links.
-        int down = 0;
+        // The first pass is the one through the approach point's Y 25; after a transition back
+        // over the start of each pass, a link along the left side of the boundary leads to the
+        // start of the next one: down to the bottom line, then, the search wrapping round to
+        // the top line that no machined line reaches yet, up from Y 30 to the top: eight links.
+        const double order[] = {25, 20, 15, 10, 5.00005, 30, 35, 40, 44.99995};
+        for (size_t i = 0; i < passes.size(); ++i)
+            EXPECT_NEAR(passes[i].first.y, order[i], 1e-6) << sens << " " << i;
+        int down = 0, up = 0;
         for (CGeometrie* g : GeomElems(*op->path)) {
             const CVector a = Elem_StartPoint(*g), b = Elem_EndPoint(*g);
-            down += std::fabs(a.x - 5) < 1e-6 && std::fabs(b.x - 5) < 1e-6 && std::fabs(a.z + 5) < 1e-9
-                    && std::fabs(b.z + 5) < 1e-9 && a.y - b.y > 4.99 && a.y - b.y < 5.01;
+            if (std::fabs(a.x - 5) > 1e-6 || std::fabs(b.x - 5) > 1e-6 || std::fabs(a.z + 5) > 1e-9
+                || std::fabs(b.z + 5) > 1e-9)
+                continue;
+            down += a.y - b.y > 4.99 && a.y - b.y < 5.01;
+            up += b.y - a.y > 4.99 && b.y - a.y < 5.01;
         }
-        EXPECT_EQ(down, 7) << sens;
+        EXPECT_EQ(down, 4) << sens;
+        EXPECT_EQ(up, 4) << sens;
     }
 
-    // Angle 30: the passes run at 30 degrees.
-    op->path->DeleteAll();
+    // Angle 30: the passes run at 30 degrees; with the fixed plunge point the opening's
+    // approach move lands on it, and the first move of the path starts there.
+    for (int pos : {1, 0}) {
+        op->path->DeleteAll();
+        op->linkMoves.DeleteAll();
+        cycle->plunge_position = pos;
+        cycle->sens = 2;
+        cycle->contour_number = 30;
+        context = Context(0.0, 5.0);
+        ASSERT_EQ(Compute_Strategy_Path(op->path, *context, &op->linkMoves, &slot), 1);
+        EXPECT_GE(SweepPasses(*op->path, -5.0, 30.0).size(), 9u) << pos;
+        if (pos != 0)
+            continue;
+        bool landed = false;
+        for (POSITION p = op->linkMoves.GetHeadPosition(); p;)
+            if (auto* g = dynamic_cast<CGoto_type*>(op->linkMoves.GetNext(p)))
+                landed = landed || g->GetProgrammed().DistXY(CVector(-20, 25, 0)) < 1e-6;
+        EXPECT_TRUE(landed) << Describe(op->linkMoves);
+        CVector first(0, 0, 0);
+        ASSERT_TRUE(Chain_First_Start(&first, op->path));
+        EXPECT_LT(first.DistXY(CVector(-20, 25, 0)), 1e-6);
+    }
+}
+
+TEST_F(FacingTest, SweepAroundAnIslandReachesTheFarSpans)
+{
+    // An island 20 x 20 in the middle of the rectangle 100 x 50: the lines that cross it
+    // have two spans each. With a ramp plunge every span must be reached along the boundary
+    // (round the island or by the restart): all are cut, none nearer the wall or the island
+    // than the tool radius, and the cycle page's "ISLAND GEOMETRY" is 0 (no swept profile).
+    Rectangle(100, 50);
+    CTestOperation* island = new CTestOperation(2, KIND_POCKET);
+    AddPolygon(*island->geometry, SquarePoints(40, 15, 20, true), true);
+    doc.Add(island);
+    cycle->island_groups.push_back(2);
+    cycle->strategy = 3;
     cycle->plunge_position = 1;
-    cycle->sens = 2;
-    cycle->contour_number = 30;
+    cycle->plunge_x = 1;
+    cycle->plunge_type = 1;
+    cycle->island_geometry = 1;
+    for (int sens : {2, 0}) {
+        SCOPED_TRACE(sens);
+        op->path->DeleteAll();
+        cycle->sens = sens;
+        context = Context(0.0, 5.0);
+        ASSERT_EQ(Compute_Strategy_Path(op->path, *context, &op->linkMoves, &slot), 1);
+        EXPECT_EQ(cycle->island_geometry, 0);
+        // Lines at 45 .. 5: those at 35 .. 15 cross the island (35..65 x 10..40 with the
+        // tool) and have two spans; every point of every span is cut.
+        const std::vector<std::pair<CVector, CVector>> moves = SweepPasses(*op->path, -5.0, 0.0, 0.001);
+        for (double y : {44.99995, 40.0, 35.0, 30.0, 25.0, 20.0, 15.0, 10.0, 5.00005}) {
+            const bool crossing = y > 10.5 && y < 39.5;
+            for (double x = 5; x <= 95; x += 0.5) {
+                if (crossing && x > 35 && x < 65)
+                    continue;
+                bool cut = false;
+                for (const auto& m : moves)
+                    cut = cut || (std::fabs(m.first.y - y) < 1e-6 && x >= std::min(m.first.x, m.second.x) - 1e-6
+                                  && x <= std::max(m.first.x, m.second.x) + 1e-6);
+                ASSERT_TRUE(cut) << y << " " << x << " " << Describe(*op->path);
+            }
+        }
+        OwnedTree outer, inner;
+        AddPolygon(outer, {CVector(0, 0, 0), CVector(0, 50, 0), CVector(100, 50, 0), CVector(100, 0, 0)}, true);
+        AddPolygon(inner, SquarePoints(40, 15, 20, true), true);
+        for (CGeometrie* g : GeomElems(*op->path))
+            for (int k = 0; k <= 10; ++k) {
+                CVector q(0, 0, 0);
+                g->GetPointAt(k / 10.0, &q);
+                if (std::fabs(q.z + 5) > 1e-9)
+                    continue;
+                q.z = 0;
+                ASSERT_GE(std::min(DistanceToChain(q, outer), DistanceToChain(q, inner)), 5 - 0.0005) << Describe(g);
+            }
+    }
+    // A swept profile sets it to 1.
+    CGrElemTree section;
+    section.AddTail(new CSegment_type(CVector(0, 0, 0), CVector(0.5, 5, 0)));
+    op->sweptSection = &section;
+    op->path->DeleteAll();
     context = Context(0.0, 5.0);
-    ASSERT_EQ(Compute_Strategy_Path(op->path, *context, &op->linkMoves, &slot), 1);
-    EXPECT_GE(SweepPasses(*op->path, -5.0, 30.0).size(), 9u);
+    Compute_Strategy_Path(op->path, *context, &op->linkMoves, &slot);
+    op->sweptSection = nullptr;
+    section.DeleteAll();
+    EXPECT_EQ(cycle->island_geometry, 1);
 }
 
 TEST_F(FacingTest, SweepEntryBesideTheFirstPassAndJoinsBetweenLevels)
@@ -910,12 +1023,214 @@ TEST_F(FacingTest, SweepWithoutSideStepGivesNoPath)
     EXPECT_TRUE(SweepPasses(*op->path, -5.0, 0.0).empty());
 }
 
+namespace {
+
+// The contour elements of the path that lie wholly at height z, in order.
+std::vector<CGeometrie*> LevelElems(const CGraphicElemList& path, double z)
+{
+    std::vector<CGeometrie*> v;
+    for (CGeometrie* g : GeomElems(path))
+        if (std::fabs(Elem_StartPoint(*g).z - z) < 1e-9 && std::fabs(Elem_EndPoint(*g).z - z) < 1e-9)
+            v.push_back(g);
+    return v;
+}
+
+std::vector<CArc_type*> JointArcs(const CGraphicElemList& path)
+{
+    std::vector<CArc_type*> v;
+    for (CGeometrie* g : GeomElems(path))
+        if (g->GetType() == 3 && static_cast<CArc_type*>(g)->GetFilletMark() == 4)
+            v.push_back(static_cast<CArc_type*>(g));
+    return v;
+}
+
+// The direction of travel just after the start and just before the end (sampled).
+CVector StartDirection(CGeometrie& g)
+{
+    CVector a(0, 0, 0), b(0, 0, 0);
+    g.GetPointAt(0.0, &a);
+    g.GetPointAt(1e-4, &b);
+    CVector d = b - a;
+    d.z = 0;
+    d.SetLength(1.0);
+    return d;
+}
+
+CVector EndDirection(CGeometrie& g)
+{
+    CVector a(0, 0, 0), b(0, 0, 0);
+    g.GetPointAt(1.0 - 1e-4, &a);
+    g.GetPointAt(1.0, &b);
+    CVector d = b - a;
+    d.z = 0;
+    d.SetLength(1.0);
+    return d;
+}
+
+}  // namespace
+
+TEST_F(FacingTest, SweepJointsRoundedWithTheSmoothingRadius)
+{
+    // Zig-zag on the rectangle: without a radius, or with one below 0.0005, the joints stay
+    // sharp (the same path); with 2, each pass meets its 5 mm link through an arc of radius 2
+    // (corner flag 4), tangent both ways, and the level runs on without a gap, inside the
+    // tool-centre boundary (5, 5)-(95, 45).
+    Rectangle(100, 50);
+    cycle->strategy = 3;
+    cycle->sens = 2;
+    cycle->plunge_position = 1;
+    cycle->plunge_x = 1;  // the entry 1 inside the boundary
+    std::string sharp;
+    for (double r : {0.0, 0.0004, 2.0}) {
+        SCOPED_TRACE(r);
+        op->path->DeleteAll();
+        cycle->smoothing_radius = r;
+        context = Context(0.0, 5.0);
+        ASSERT_EQ(Compute_Strategy_Path(op->path, *context, &op->linkMoves, &slot), 1);
+        const std::string text = Describe(*op->path);
+        if (r < GEOM_TOL) {
+            EXPECT_TRUE(JointArcs(*op->path).empty());
+            if (sharp.empty())
+                sharp = text;
+            EXPECT_EQ(text, sharp);
+            continue;
+        }
+        const std::vector<CArc_type*> arcs = JointArcs(*op->path);
+        EXPECT_EQ(arcs.size(), 16u) << text;
+        for (CArc_type* a : arcs)
+            EXPECT_NEAR(std::fabs(a->GetRadius()), 2.0, 1e-6);
+        const std::vector<CGeometrie*> level = LevelElems(*op->path, -5.0);
+        ASSERT_FALSE(level.empty());
+        for (size_t i = 0; i + 1 < level.size(); ++i) {
+            EXPECT_LT(Elem_EndPoint(*level[i]).Dist(Elem_StartPoint(*level[i + 1])), 1e-6) << i;
+            if (level[i]->GetType() == 3 || level[i + 1]->GetType() == 3) {
+                EXPECT_GT(EndDirection(*level[i]).Dot(StartDirection(*level[i + 1])), 1.0 - 1e-3) << i;
+            }
+        }
+        for (CGeometrie* g : level)
+            for (int k = 0; k <= 10; ++k) {
+                CVector q(0, 0, 0);
+                g->GetPointAt(k / 10.0, &q);
+                EXPECT_TRUE(q.x > 5 - 1e-6 && q.x < 95 + 1e-6 && q.y > 5 - 1e-6 && q.y < 45 + 1e-6) << Describe(g);
+            }
+        EXPECT_EQ(SweepPasses(*op->path, -5.0, 0.0).size(), 9u);
+    }
+}
+
+TEST_F(FacingTest, SweepLinksAcrossLinesStartWhereTheRoundingArcBegan)
+{
+    // One way with a ramp plunge: every pass is reached by a link down the left side from
+    // the start of the pass before. With a radius of 2 the pass before begins after its
+    // rounding arc, so the link starts where that arc begins, 2 above the pass's line.
+    Rectangle(100, 50);
+    cycle->strategy = 3;
+    cycle->sens = 0;
+    cycle->plunge_position = 1;
+    cycle->plunge_x = 1;  // the entry 1 inside the boundary
+    cycle->plunge_type = 1;
+    cycle->smoothing_radius = 2.0;
+    context = Context(0.0, 5.0);
+    ASSERT_EQ(Compute_Strategy_Path(op->path, *context, &op->linkMoves, &slot), 1);
+    const std::vector<std::pair<CVector, CVector>> passes = SweepPasses(*op->path, -5.0, 0.0);
+    ASSERT_EQ(passes.size(), 9u) << Describe(*op->path);
+    for (const auto& p : passes)
+        EXPECT_GT(p.second.x, p.first.x);
+    const std::vector<CArc_type*> arcs = JointArcs(*op->path);
+    EXPECT_EQ(arcs.size(), 8u);
+    std::vector<std::pair<CVector, CVector>> links;
+    for (CGeometrie* g : LevelElems(*op->path, -5.0)) {
+        const CVector a = Elem_StartPoint(*g), b = Elem_EndPoint(*g);
+        if (g->GetType() == 2 && std::fabs(a.x - 5) < 1e-6 && std::fabs(b.x - 5) < 1e-6 && a.y > b.y + 1e-6)
+            links.emplace_back(a, b);
+    }
+    ASSERT_EQ(links.size(), 8u) << Describe(*op->path);
+    for (size_t i = 0; i < links.size(); ++i) {
+        const double line = passes[i].first.y;  // the line of the pass before
+        EXPECT_NEAR(links[i].first.y, i == 0 ? 44.99995 : line + 2.0, 1e-6) << i;
+        EXPECT_NEAR(links[i].second.y, passes[i + 1].first.y + 2.0, 1e-6) << i;
+        if (i > 0) {
+            EXPECT_LT(Elem_StartPoint(*arcs[i - 1]).DistXY(links[i].first), 1e-6) << i;
+        }
+    }
+}
+
+TEST_F(FacingTest, SweepZigZagRestartsAtASpanLinkedFromBelow)
+{
+    // A U-shaped pocket, zig-zag with a ramp plunge: the sweep runs down the left prong and
+    // across the bottom; the right prong, which no link along the boundary reaches from
+    // there, is reached by the restart: its lowest span links to the machined bottom line
+    // (the out flag), and the prong is cleared upwards. Every span is cut, every move keeps
+    // the tool radius from the walls.
+    const std::vector<CVector> u{CVector(0, 0, 0),  CVector(100, 0, 0), CVector(100, 60, 0), CVector(70, 60, 0),
+                                 CVector(70, 22, 0), CVector(30, 22, 0), CVector(30, 60, 0),  CVector(0, 60, 0)};
+    AddPolygon(*op->geometry, u, true);
+    cycle->strategy = 3;
+    cycle->sens = 2;
+    cycle->plunge_position = 1;
+    cycle->plunge_x = 1;  // the entry 1 inside the boundary
+    cycle->plunge_type = 1;
+    context = Context(0.0, 5.0);
+    ASSERT_EQ(Compute_Strategy_Path(op->path, *context, &op->linkMoves, &slot), 1);
+    const std::vector<std::pair<CVector, CVector>> passes = SweepPasses(*op->path, -5.0, 0.0, 0.001);
+    EXPECT_EQ(passes.size(), 19u) << Describe(*op->path);
+    std::vector<std::pair<CVector, CVector>> right;
+    for (const auto& p : passes)
+        if (std::min(p.first.x, p.second.x) > 50)
+            right.push_back(p);
+    ASSERT_EQ(right.size(), 8u);
+    for (size_t i = 0; i < right.size(); ++i) {
+        if (i > 0) {
+            EXPECT_GT(right[i].first.y, right[i - 1].first.y) << i;
+        }
+        EXPECT_EQ(right[i].second.x > right[i].first.x, right[0].second.x > right[0].first.x ? i % 2 == 0 : i % 2 == 1);
+    }
+    OwnedTree outline;
+    AddPolygon(outline, u, true);
+    for (CGeometrie* g : LevelElems(*op->path, -5.0))
+        for (int k = 0; k <= 20; ++k) {
+            CVector q(0, 0, 0);
+            g->GetPointAt(k / 20.0, &q);
+            q.z = 0;
+            EXPECT_GE(DistanceToChain(q, outline), 5.0 - 0.0005) << Describe(g);
+        }
+}
+
+TEST_F(FacingTest, SweepSpansNoLinkReachesAreLeftWithoutAStraightPlunge)
+{
+    // Two squares joined by a channel narrower than the tool: two tool-centre regions. With a
+    // straight plunge the spans of the far square are cut directly (reached by transitions);
+    // with a ramp plunge no boundary link reaches them and they are left.
+    AddPolygon(*op->geometry,
+               {CVector(0, 0, 0), CVector(40, 0, 0), CVector(40, 17, 0), CVector(60, 17, 0), CVector(60, 0, 0),
+                CVector(100, 0, 0), CVector(100, 40, 0), CVector(60, 40, 0), CVector(60, 23, 0), CVector(40, 23, 0),
+                CVector(40, 40, 0), CVector(0, 40, 0)},
+               true);
+    cycle->strategy = 3;
+    cycle->plunge_position = 1;
+    cycle->plunge_x = 1;  // the entry 1 inside the boundary
+    for (int sens : {0, 2})
+        for (int type : {0, 1}) {
+            SCOPED_TRACE(::testing::Message() << "sens " << sens << " plunge " << type);
+            op->path->DeleteAll();
+            cycle->sens = sens;
+            cycle->plunge_type = type;
+            context = Context(0.0, 5.0);
+            ASSERT_EQ(Compute_Strategy_Path(op->path, *context, &op->linkMoves, &slot), 1);
+            int near = 0, far = 0;
+            for (const auto& p : SweepPasses(*op->path, -5.0, 0.0, 0.001))
+                (std::min(p.first.x, p.second.x) > 50 ? far : near) += 1;
+            EXPECT_EQ(near, 7);
+            EXPECT_EQ(far, type == 0 ? 7 : 0) << Describe(*op->path);
+        }
+}
+
 TEST(SweepProperty, RandomPocketsWithIslandsCoveredAndClear)
 {
-    // Random pockets with islands, drawn either way, at random angles, steps, senses and
-    // allowances: no cutting point nearer the wall or an island than the tool radius plus the
-    // allowance, and every point of the tool-centre region within the side step of a pass
-    // (dense sampling against the drawn shapes).
+    // Random pockets with islands, drawn either way, at random angles, steps, senses,
+    // allowances, smoothing radii and plunges: no cutting point nearer the wall or an island
+    // than the tool radius plus the allowance, and, with a straight plunge (every span is then
+    // cut), every point of the tool-centre region within the side step of a pass (dense
+    // sampling against the drawn shapes).
     std::mt19937 rng(6173);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     int withPasses = 0;
@@ -923,9 +1238,12 @@ TEST(SweepProperty, RandomPocketsWithIslandsCoveredAndClear)
         const double allowance = k % 2 ? 0.5 : 0.0;
         const double step = 2.0 + 6.0 * unit(rng);
         const double angle = std::floor(unit(rng) * 180.0);
+        const double smoothing = k % 4 == 3 ? 1.5 : 0.0;
+        const int plunge = k % 5 == 4 ? 1 : 0;
         const random_shapes::Pocket p = random_shapes::RandomPocket(rng, 5.0 + allowance);
         SCOPED_TRACE(::testing::Message() << "pocket " << k << " islands " << p.islands.size() << " step " << step
-                                          << " angle " << angle << " sens " << k % 3);
+                                          << " angle " << angle << " sens " << k % 3
+                                          << " smoothing " << smoothing << " plunge " << plunge);
         Milling m;
         random_shapes::BuildChain(p.outline, *m.op->geometry);
         int group = 2;
@@ -949,6 +1267,8 @@ TEST(SweepProperty, RandomPocketsWithIslandsCoveredAndClear)
         m.cycle->side_offset.SetValue(allowance);
         m.cycle->island_offset.SetValue(allowance);
         m.cycle->plunge_z = 2;
+        m.cycle->smoothing_radius = smoothing;
+        m.cycle->plunge_type = plunge;
         m.definition->strategies->short_transitions.altitude_type = 3;
         m.definition->strategies->short_transitions.up.SetValue(1.0);
         std::unique_ptr<CPathContext> c = m.Context(0.0, 5.0);
@@ -1017,7 +1337,7 @@ TEST(SweepProperty, RandomPocketsWithIslandsCoveredAndClear)
         CVector lo, hi;
         GetListRunBox(outline, 0, outline.GetCount(), &lo, &hi);
         const double R = std::hypot(hi.x - lo.x, hi.y - lo.y) + std::hypot(lo.x, lo.y) + std::hypot(hi.x, hi.y);
-        for (size_t i = 1; i < ys.size(); ++i) {
+        for (size_t i = 1; i < (plunge == 0 ? ys.size() : 0); ++i) {
             // Lines farther apart: no point of the region between them farther than the step
             // from both.
             if (ys[i] - ys[i - 1] <= step + 1e-6)
@@ -1028,10 +1348,12 @@ TEST(SweepProperty, RandomPocketsWithIslandsCoveredAndClear)
                     bool inside = false;
                     if (q.x < lo.x || q.x > hi.x || q.y < lo.y || q.y > hi.y)
                         continue;
-                    ASSERT_FALSE(clearance(q, &inside) > r + 0.01 && inside) << "between lines at " << y;
+                    ASSERT_FALSE(clearance(q, &inside) > r + 0.01 && inside) << "between lines at " << y << " x " << x;
                 }
         }
-        for (double y : ys)
+        // Every point of a line inside the region is cut, unless a span was left for want of a
+        // straight plunge or a rounding arc cut a pass end short.
+        for (double y : plunge == 0 && smoothing == 0.0 ? ys : std::vector<double>())
             for (double x = -R; x <= R; x += 0.25) {
                 const CVector q = unturned(x, y);
                 bool inside = false;

@@ -8,6 +8,7 @@
 #include "geometry/Arc_type.h"
 #include "milling/StrategyContour.h"
 #include "MillingFixture.h"
+#include "SpatialTestUtil.h"
 
 using namespace milling_fixture;
 using namespace path_test;
@@ -53,11 +54,7 @@ struct ContourTest : ::testing::Test, Milling {
 // The signed distance of p from the rectangle 0..40 x 0..30 (negative inside).
 double RectDistance(const CVector& p)
 {
-    const double dx = std::max({0.0 - p.x, 0.0, p.x - 40.0});
-    const double dy = std::max({0.0 - p.y, 0.0, p.y - 30.0});
-    if (dx > 0 || dy > 0)
-        return std::hypot(dx, dy);
-    return -std::min({p.x, 40.0 - p.x, p.y, 30.0 - p.y});
+    return spatial_test::RectangleDistance(p, 0, 0, 40, 30);
 }
 
 // The contour moves of every chain: between the end of its lead-in block (or its first
@@ -422,4 +419,57 @@ TEST(ContourFromAProfileOperation, TheOperationComputesItsContour)
         EXPECT_EQ(Describe(op->path->GetTail()), "K6:12000");
         geometry.DeleteAll();
     }
+}
+
+TEST_F(ContourTest, TheStartPassesOverLeadingRoundingArcs)
+{
+    // Followed as drawn: a counter-clockwise rectangle that starts with two arcs at its corner
+    // (0, 0). Marked as rounding arcs they are passed over and the pass starts in the middle
+    // of the side after them; unmarked, in the middle of the first arc.
+    for (bool marked : {true, false}) {
+        SCOPED_TRACE(marked);
+        op->ClearToolpath();
+        op->geometry->DeleteAll();
+        CArc_type* a1 = NewArc(CVector(3, 3, 0), 3, M_PI, 1.25 * M_PI, 1);
+        CArc_type* a2 = NewArc(CVector(3, 3, 0), 3, 1.25 * M_PI, 1.5 * M_PI, 1);
+        if (marked) {
+            a1->SetFilletMark(2);
+            a2->SetFilletMark(2);
+        }
+        op->geometry->AddTail(a1);
+        op->geometry->AddTail(a2);
+        AddPolygon(*op->geometry,
+                   {CVector(3, 0, 0), CVector(40, 0, 0), CVector(40, 30, 0), CVector(0, 30, 0), CVector(0, 3, 0)},
+                   false);
+        cycle->plunge_position = 2;
+        cycle->plunge_x = 0;
+        cycle->retract_position = 2;
+        cycle->retract_x = 1;
+        ASSERT_EQ(Compute(7), 1);
+        const std::vector<CGeometrie*> moves = ContourMoves(*op->path, -5.0);
+        ASSERT_FALSE(moves.empty());
+        const CVector expected =
+            marked ? CVector(21.5, 0, -5) : CVector(3 - 3 * std::cos(0.125 * M_PI), 3 - 3 * std::sin(0.125 * M_PI), -5);
+        EXPECT_LT(Elem_StartPoint(*moves.front()).Dist(expected), 1e-6) << Describe(*op->path);
+    }
+}
+
+TEST_F(ContourTest, AnEndAboveTheApproachHeightRisesAboveTheGroup)
+{
+    // The approach height 8 below the top, the level 5 below it: the path ends above the
+    // approach height and rises to 2 above the top of the group head's box (the rectangle
+    // at 0).
+    Rectangle(true);
+    cycle->plunge_z = -8;
+    ASSERT_EQ(Compute(6), 1);
+    CGraphicElem* rise = nullptr;
+    for (POSITION pos = op->path->GetHeadPosition(); pos;) {
+        CGraphicElem* e = op->path->GetNext(pos);
+        if (e->GetType() == 7)
+            rise = e;
+    }
+    ASSERT_NE(rise, nullptr) << Describe(*op->path);
+    EXPECT_EQ(static_cast<CGoto_type*>(rise)->GetMoveType(), 6);
+    EXPECT_NEAR(static_cast<CGoto_type*>(rise)->GetProgrammed().z, 2.0, 1e-9) << Describe(*op->path);
+    EXPECT_EQ(Describe(op->path->GetTail()), "K6:12000");
 }

@@ -1,11 +1,17 @@
 #include "NexolinConfig.h"
 
 #include "base/msgbox.h"
+#include "pp_host/PpInterface.h"
+#include "ui/CommonDialogs.h"
+#include "ui/Controls.h"
 
 #include "DppFile.h"
 #include "DppText.h"
+#include "PpsFormatSample.h"
+#include "PpsOutput.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -13,7 +19,7 @@ const char CNexolinConfig::Letters[NEXOLIN_WORDS + 1] = "DFGHIJMNOPQRSTXYZ";
 const char* const CNexolinConfig::CycleTags[NEXOLIN_CYCLES] = {"GSimple", "GDeep", "GBrkchp",
                                                                "GReam",   "GBore", "GThread"};
 
-CNexolinConfig::CNexolinConfig()
+CNexolinSettings::CNexolinSettings()
     : comments(0),
       arcFormat(1),
       incNum(1),
@@ -35,12 +41,14 @@ CNexolinConfig::CNexolinConfig()
     for (int i = 0; i < NEXOLIN_CYCLES; ++i)
         cycles[i].code = codes[i];
     for (int i = 0; i < NEXOLIN_WORDS; ++i) {
-        const char letter = Letters[i];
+        const char letter = CNexolinConfig::Letters[i];
         words[i] = letter == 'P' ? CString("/") : letter == 'Q' ? CString("QZ") : CString(letter);
         formats[i] = strchr("DIJQRXYZ", letter) ? "4.3" : strchr("FNOPS", letter) ? "4" : "2";
         decimForced[i] = 0;
     }
 }
+
+CNexolinConfig::CNexolinConfig() : CDialog(IDD), m_Cycles(this), m_Formats(this), m_Misc(this) {}
 
 int CNexolinConfig::LetterIndex(char letter)
 {
@@ -196,4 +204,299 @@ BOOL CNexolinConfig::SaveFile(const CString& path) const
         return FALSE;
     }
     return TRUE;
+}
+
+// ---------------------------------------------------------------- dialog 129
+
+namespace {
+
+const char kDppFilter[] = "Fichiers Dpp (*.DPP)|*.dpp|Tous les fichiers (*.*)|*.*||";
+constexpr DWORD kTextEdit = ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_WANTRETURN | WS_VSCROLL | WS_TABSTOP;
+constexpr DWORD kDropList = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
+
+void FillCombo(CWnd& dialog, int id, std::initializer_list<const char*> items)
+{
+    if (auto* combo = dynamic_cast<CComboBox*>(dialog.GetDlgItem(id))) {
+        combo->ResetContent();
+        for (const char* item : items)
+            combo->AddString(item);
+    }
+}
+
+// An address inside this library, for its folder.
+void LibraryAnchor() {}
+
+} // namespace
+
+CString CNexolinConfig::LibraryFolder()
+{
+    return Pps_ModuleFolder(reinterpret_cast<const void*>(&LibraryAnchor));
+}
+
+void CNexolinConfig::BuildTemplate(CDialogTemplate& t)
+{
+    t.Caption("Informations PP. Appuyez sur F1 pour l'aide...");
+    t.Row().Static(0xFFFF, "Nom de Piece (PARTNO):", 150).Edit(IDC_PARTNO, 250).Grow();
+    t.Row().Check(IDC_COMMENTS, "Generation des commentaires");
+    t.Row().Static(0xFFFF, "Blocs d\xE9" "but programme");
+    t.Row().Add(CDlgItem{"EDIT", IDC_START_PROG, "", kTextEdit, 0, 420, 70, 1});
+    t.Row().Static(0xFFFF, "Blocs fin de programme");
+    t.Row().Add(CDlgItem{"EDIT", IDC_END_PROG, "", kTextEdit, 0, 420, 70, 1});
+    t.Row().Static(0xFFFF, "Blocs fin de fichiers");
+    t.Row().Add(CDlgItem{"EDIT", IDC_END_FILE, "", kTextEdit, 0, 420, 50, 1});
+    t.Row().BeginGroup(0xFFFF, "Divers");
+    t.Row().Static(0xFFFF, "Editeur Blocks", 150).Edit(IDC_EDITOR, 220).Grow().Button(IDC_CHOOSE_EDITOR, "...",
+                                                                                  BS_PUSHBUTTON | WS_TABSTOP, 30);
+    t.Row().Static(0xFFFF, "Increment Numerotation", 150).Edit(IDC_INC_NUM, 60).Stretch();
+    t.Row().Static(0xFFFF, "Numero origine (PA)", 150).Combo(IDC_ORIGIN, kDropList, 60).Space(20)
+        .Combo(IDC_TOOL_CHANGE, kDropList, 190).Stretch();
+    t.Row().Button(IDC_CYCLES, "Cycles Percages").Button(IDC_FORMATS, "Formats des nombres").Button(IDC_MISC, "Divers");
+    t.EndGroup();
+    t.Row().Button(IDC_LOAD, "Charge Config").Button(IDC_SAVE, "Sauve Config").Stretch().DefButton(IDOK, "OK", 80)
+        .Button(IDCANCEL, "ANNULER", BS_PUSHBUTTON | WS_TABSTOP, 80);
+}
+
+void CNexolinConfig::DoDataExchange(CDataExchange* pDX)
+{
+    CDialog::DoDataExchange(pDX);
+    DDX_Text(pDX, IDC_PARTNO, partno);
+    DDX_Check(pDX, IDC_COMMENTS, comments);
+    DDX_Text(pDX, IDC_START_PROG, startProg);
+    DDX_Text(pDX, IDC_END_PROG, endProg);
+    DDX_Text(pDX, IDC_END_FILE, endFile);
+    DDX_Text(pDX, IDC_EDITOR, editor);
+    DDX_Text(pDX, IDC_INC_NUM, incNum);
+    DDX_CBIndex(pDX, IDC_ORIGIN, originIndex);
+    DDX_CBIndex(pDX, IDC_TOOL_CHANGE, toolChangeMode);
+}
+
+BOOL CNexolinConfig::OnInitDialog()
+{
+    FillCombo(*this, IDC_ORIGIN, {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"});
+    FillCombo(*this, IDC_TOOL_CHANGE, {"Chgmt Outils Manuel", "Chgmt Outils Automatique"});
+    CDialog::OnInitDialog();
+    if (!m_strOptionsPath.IsEmpty())
+        LoadFile(m_strOptionsPath);
+    UpdateData(FALSE);
+    return TRUE;
+}
+
+void CNexolinConfig::RegisterHandlers(CHandlerTable& table)
+{
+    CDialog::RegisterHandlers(table);
+    table.OnCommand(IDC_CHOOSE_EDITOR, [this]() { OnChooseEditor(); });
+    table.OnCommand(IDC_CYCLES, [this]() { RunSubDialog(m_Cycles); });
+    table.OnCommand(IDC_FORMATS, [this]() { RunSubDialog(m_Formats); });
+    table.OnCommand(IDC_MISC, [this]() { RunSubDialog(m_Misc); });
+    table.OnCommand(IDC_LOAD, [this]() { OnLoadConfig(); });
+    table.OnCommand(IDC_SAVE, [this]() { OnSaveConfig(); });
+    table.OnMessage(WM_HELP, [this](WPARAM, LPARAM) {
+        ShowHelpFile();
+        return LRESULT(TRUE);
+    });
+}
+
+void CNexolinConfig::RunSubDialog(CDialog& dialog)
+{
+    if (!UpdateData(TRUE))
+        return;
+    dialog.m_pParentWnd = this;
+    dialog.DoModal();
+}
+
+void CNexolinConfig::OnLoadConfig()
+{
+    CFileDialog dlg(TRUE, "dpp", "My_machine_def", OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, kDppFilter, this);
+    if (dlg.DoModal() != IDOK)
+        return;
+    if (!UpdateData(TRUE))
+        return;
+    LoadFile(dlg.GetPathName());
+    UpdateData(FALSE);
+}
+
+void CNexolinConfig::OnSaveConfig()
+{
+    CFileDialog dlg(FALSE, "dpp", "My_machine_def", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kDppFilter, this);
+    if (dlg.DoModal() != IDOK)
+        return;
+    if (!UpdateData(TRUE))
+        return;
+    SaveFile(dlg.GetPathName());
+}
+
+void CNexolinConfig::OnChooseEditor()
+{
+    CFileDialog dlg(TRUE, nullptr, "*.exe", OFN_HIDEREADONLY, "Fichiers executable (*.EXE)|*.exe||", this);
+    if (dlg.DoModal() != IDOK)
+        return;
+    UpdateData(TRUE);
+    editor = dlg.GetPathName();
+    UpdateData(FALSE);
+}
+
+void CNexolinConfig::ShowHelpFile()
+{
+    Pps_OpenHelpPage(m_hWnd, LibraryFolder() + "Nexolin.htm", true);
+}
+
+// ---------------------------------------------------------------- the sub-dialogs
+
+CNexolinSubDialog::CNexolinSubDialog(UINT templateId, CNexolinConfig* config) : CDialog(templateId), m_pConfig(config) {}
+
+INT_PTR CNexolinSubDialog::DoModal()
+{
+    const CNexolinSettings saved = *m_pConfig;
+    const INT_PTR r = CDialog::DoModal();
+    if (r != IDOK)
+        static_cast<CNexolinSettings&>(*m_pConfig) = saved;
+    return r;
+}
+
+const int CNexolinCyclesDlg::CheckIds[NEXOLIN_CYCLES] = {1033, 1034, 1035, 1036, 1037, 1038};
+const int CNexolinCyclesDlg::CodeIds[NEXOLIN_CYCLES] = {1041, 1045, 1049, 1053, 1057, 1061};
+
+void CNexolinCyclesDlg::BuildTemplate(CDialogTemplate& t)
+{
+    static const char* const labels[NEXOLIN_CYCLES] = {"Simple",  "Perc.Profond",  "Brise Copeaux",
+                                                       "Alesage", "Alesage Barre", "Taraudage"};
+    t.Caption("CODE G des cycles de percages");
+    t.Row().Space(140).Static(0xFFFF, "Valeurs Code G");
+    for (int i = 0; i < NEXOLIN_CYCLES; ++i)
+        t.Row().Check(CheckIds[i], labels[i]).Stretch().Edit(CodeIds[i], 70);
+    t.Row().BeginGroup(0xFFFF, "Lettres Identifiants pour :");
+    t.Row().Static(0xFFFF, "Valeur Retrait", 120).Edit(IDC_RETRACT_LETTER, 70);
+    t.Row().Static(0xFFFF, "Prof.Passe", 120).Edit(IDC_PASS_LETTER, 70);
+    t.Row().Static(0xFFFF, "Pause", 120).Edit(IDC_PAUSE_LETTER, 70);
+    t.EndGroup();
+    t.Row().Stretch().DefButton(IDOK, "OK", 80).Button(IDCANCEL, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 80);
+}
+
+void CNexolinCyclesDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CDialog::DoDataExchange(pDX);
+    CNexolinConfig& c = *m_pConfig;
+    for (int i = 0; i < NEXOLIN_CYCLES; ++i) {
+        DDX_Check(pDX, CheckIds[i], c.cycles[i].enable);
+        DDX_Text(pDX, CodeIds[i], c.cycles[i].code);
+    }
+    DDX_Text(pDX, IDC_RETRACT_LETTER, c.retractLetter);
+    DDX_Text(pDX, IDC_PASS_LETTER, c.passLetter);
+    DDX_Text(pDX, IDC_PAUSE_LETTER, c.pauseLetter);
+}
+
+void CNexolinCyclesDlg::OnAnyCommand()
+{
+    if (!UpdateData(TRUE))
+        return;
+    for (int i = 0; i < NEXOLIN_CYCLES; ++i)
+        if (CWnd* edit = GetDlgItem(CodeIds[i]))
+            edit->EnableWindow(m_pConfig->cycles[i].enable ? TRUE : FALSE);
+}
+
+void CNexolinCyclesDlg::RegisterHandlers(CHandlerTable& table)
+{
+    CDialog::RegisterHandlers(table);
+    table.OnCommandRange(CheckIds[0], CheckIds[NEXOLIN_CYCLES - 1], [this](UINT) { OnAnyCommand(); });
+}
+
+const int CNexolinFormatsDlg::WordIds[NEXOLIN_WORDS] = {1073, 1055, 1049, 1051, 1061, 1067, 1057, 1065, 1107,
+                                                        1059, 1071, 1069, 1053, 1079, 1045, 1047, 1072};
+const int CNexolinFormatsDlg::FormatIds[NEXOLIN_WORDS] = {1063, 1074, 1075, 1076, 1077, 1080, 1082, 1081, 1108,
+                                                          1091, 1093, 1095, 1097, 1099, 1101, 1105, 1103};
+const int CNexolinFormatsDlg::CheckIds[NEXOLIN_WORDS] = {1083, 1085, 1088, 1084, 1086, 1087, 1089, 1090, 1109,
+                                                         1092, 1096, 1102, 1094, 1098, 1100, 1104, 1106};
+const int CNexolinFormatsDlg::PreviewIds[NEXOLIN_WORDS] = {1062, 1054, 1048, 1050, 1060, 1066, 1056, 1064, 1110,
+                                                           1058, 1070, 1068, 1052, 1078, 1044, 1046, 1043};
+
+CString CNexolinFormatsDlg::Format_Sample(const CString& word, const CString& format, int decimForced)
+{
+    return Pps_FormatSample(word, format, decimForced, false);
+}
+
+void CNexolinFormatsDlg::BuildTemplate(CDialogTemplate& t)
+{
+    t.Caption("Formats Nombres");
+    for (int i = 0; i < NEXOLIN_WORDS; ++i) {
+        const char letter[2] = {CNexolinConfig::Letters[i], 0};
+        t.Row().Static(0xFFFF, letter, 20).Edit(WordIds[i], 60).Edit(FormatIds[i], 60).Check(CheckIds[i], "")
+            .Static(PreviewIds[i], "", 160);
+    }
+    t.Row().Stretch().DefButton(IDOK, "OK", 80).Button(IDCANCEL, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 80);
+}
+
+void CNexolinFormatsDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CDialog::DoDataExchange(pDX);
+    CNexolinConfig& c = *m_pConfig;
+    for (int i = 0; i < NEXOLIN_WORDS; ++i) {
+        DDX_Text(pDX, WordIds[i], c.words[i]);
+        DDX_Text(pDX, FormatIds[i], c.formats[i]);
+        DDX_Check(pDX, CheckIds[i], c.decimForced[i]);
+    }
+}
+
+BOOL CNexolinFormatsDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    RecomputePreviews();
+    return TRUE;
+}
+
+void CNexolinFormatsDlg::RecomputePreviews()
+{
+    for (int i = 0; i < NEXOLIN_WORDS; ++i) {
+        CString word, format;
+        GetDlgItemText(WordIds[i], word);
+        GetDlgItemText(FormatIds[i], format);
+        SetDlgItemText(PreviewIds[i], Format_Sample(word, format, IsDlgButtonChecked(CheckIds[i]) ? 1 : 0));
+    }
+}
+
+void CNexolinFormatsDlg::OnOK()
+{
+    RecomputePreviews();
+    for (int i = 0; i < NEXOLIN_WORDS; ++i) {
+        CString preview;
+        GetDlgItemText(PreviewIds[i], preview);
+        if (preview.IsEmpty() || preview[0] == '#') {
+            AfxMessageBox("Mauvais format", MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
+    }
+    CDialog::OnOK();
+}
+
+void CNexolinFormatsDlg::RegisterHandlers(CHandlerTable& table)
+{
+    CDialog::RegisterHandlers(table);
+    for (int i = 0; i < NEXOLIN_WORDS; ++i) {
+        table.OnControl(EN_CHANGE, WordIds[i], [this]() { RecomputePreviews(); });
+        table.OnControl(EN_CHANGE, FormatIds[i], [this]() { RecomputePreviews(); });
+        table.OnCommand(CheckIds[i], [this]() { RecomputePreviews(); });
+    }
+}
+
+void CNexolinMiscDlg::BuildTemplate(CDialogTemplate& t)
+{
+    t.Caption("Divers");
+    t.Row().Static(0xFFFF, "Tolerance pour splines et arcs d\xE9" "compos\xE9s", 260).Edit(IDC_TOLERANCE, 90);
+    t.Row().Static(0xFFFF, "Sortie des informations de d\xE9" "calage d'origine", 260).Combo(IDC_ORIGIN_OUTPUT, kDropList, 190);
+    t.Row().Static(0xFFFF, "Commande d'origine \xE0 activer par d\xE9" "faut", 260).Edit(IDC_DEFAULT_ORIGIN, 190);
+    t.Row().Stretch().DefButton(IDOK, "OK", 80).Button(IDCANCEL, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 80);
+}
+
+void CNexolinMiscDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CDialog::DoDataExchange(pDX);
+    CNexolinConfig& c = *m_pConfig;
+    DDX_Text(pDX, IDC_TOLERANCE, c.tollSplines);
+    DDX_CBIndex(pDX, IDC_ORIGIN_OUTPUT, c.outputFaceChange);
+    DDX_Text(pDX, IDC_DEFAULT_ORIGIN, c.defautOrigin);
+}
+
+BOOL CNexolinMiscDlg::OnInitDialog()
+{
+    FillCombo(*this, IDC_ORIGIN_OUTPUT, {"Ne pas gerer", "Avant Chargement outil", "apr\xE8s chargement outil"});
+    return CDialog::OnInitDialog();
 }

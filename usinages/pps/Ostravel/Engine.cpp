@@ -9,6 +9,7 @@
 
 #include "LuaBlocks.h"
 #include "PpConfigDlg.h"
+#include "PpsOutput.h"
 #include "ProgramFrame.h"
 #include "RunOptions.h"
 
@@ -83,27 +84,6 @@ CString IntText(int v)
     CString s;
     s.Format("%d", v);
     return s;
-}
-
-// The host program's folder, with a trailing separator.
-CString HostFolder()
-{
-    char path[4096] = {};
-    GetModuleFileName(nullptr, path, sizeof path);
-    CString p = path;
-    const int slash = std::max(p.ReverseFind('/'), p.ReverseFind('\\'));
-    return slash >= 0 ? p.Left(slash + 1) : CString();
-}
-
-// Flushes and closes a file; false when a byte did not reach it.
-bool CloseChecked(FILE*& f)
-{
-    if (!f)
-        return true;
-    const bool ok = fflush(f) == 0 && !ferror(f);
-    const bool closed = fclose(f) == 0;
-    f = nullptr;
-    return ok && closed;
 }
 
 } // namespace
@@ -308,7 +288,7 @@ BYTE Ostravel_Pp_End_Prog()
     }
     g.Char_End_Block = endBlock;
     const bool written = !r.Writer->Failed() && appended;
-    const bool closed = CloseChecked(r.Output.Nc);
+    const bool closed = Pps_CloseChecked(r.Output.Nc);
     r.Writer->Nc = nullptr;
     r.Writer->Sections[1] = nullptr;
     r.Output.Close();  // the section file, removed
@@ -326,7 +306,7 @@ BYTE Ostravel_Pp_End()
 {
     COstravelRun& r = Ostravel_Run();
     r.Rates.clear();
-    Ostravel_HandOff(r.Config->m_General.Editor, HostFolder(), r.Output.NcPath, r.Config->m_strMachineToken);
+    Pps_HandOff(r.Config->m_General.Editor, Pps_HostFolder(), r.Output.NcPath, r.Config->m_strMachineToken);
     return 1;
 }
 

@@ -5,7 +5,6 @@
 #include "base/CString.h"
 
 #include <cstdio>
-#include <vector>
 
 class CPpConfigDlg;
 struct PP_Mivo_MACH_INFOS;
@@ -40,10 +39,3 @@ BOOL Ostravel_Ask(COstravelOutput& out, const CPpConfigDlg& config, const PP_Miv
 // A new empty file "TMP..." in the data folder's temp, open for reading and writing; its name
 // in 'name'. None, after string 15's message, when it cannot be made.
 FILE* Ostravel_OpenSectionFile(CString* name);
-
-// The programs the finished NC file is handed to, in the order they are tried: each is an
-// argument vector; an empty vector stands for the shell's "open" of the file.
-std::vector<std::vector<CString>> Ostravel_HandOffChain(const CString& editor, const CString& hostFolder,
-                                                        const CString& ncPath, const CString& token);
-// Tries the chain until one program starts (never through a shell).
-void Ostravel_HandOff(const CString& editor, const CString& hostFolder, const CString& ncPath, const CString& token);

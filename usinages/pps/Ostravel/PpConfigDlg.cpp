@@ -9,6 +9,7 @@
 
 #include "DppText.h"
 #include "DppVersion.h"
+#include "PpsOutput.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -187,29 +188,6 @@ const char* const kTabTexts[PP_CONFIG_PAGES] = {"G\xE9n\xE9ral",     "Formats Nb
                                                 "Conf S/P",          "Cycls Percage", "Cycls Tournage",  "Fraisg/Tourng",
                                                 "Posages",           "Divers"};
 
-// The command of the file class of ".htm" in the settings store, empty when none.
-CString HtmOpenCommand()
-{
-    auto value = [](const CString& key) {
-        CString text;
-        HKEY k = nullptr;
-        if (RegOpenKeyEx(HKEY_CLASSES_ROOT, key, 0, KEY_READ, &k) != ERROR_SUCCESS)
-            return text;
-        char buffer[1024];
-        DWORD size = sizeof buffer;
-        DWORD type = 0;
-        if (RegQueryValueEx(k, "", nullptr, &type, reinterpret_cast<LPBYTE>(buffer), &size) == ERROR_SUCCESS) {
-            buffer[sizeof buffer - 1] = 0;
-            text = buffer;
-        }
-        RegCloseKey(k);
-        return text;
-    };
-    const CString fileClass = value(".htm");
-    if (fileClass.IsEmpty())
-        return CString();
-    return value(fileClass + "\\shell\\open\\command");
-}
 } // namespace
 
 void CPpConfigDlg::BuildTemplate(CDialogTemplate& t)
@@ -294,23 +272,7 @@ void CPpConfigDlg::ShowHelp()
     folder = cut >= 0 ? folder.Left(cut + 1) : CString();
     CString file;
     file.Format("%sNexolin.htm", folder.GetString());
-    const CString command = HtmOpenCommand();
-    const auto opened = reinterpret_cast<std::intptr_t>(ShellExecute(m_hWnd, "open", file, nullptr, nullptr, SW_SHOWNORMAL));
-    if (opened > 32 || command.IsEmpty())
-        return;
-    // The class's command up to its "%1", then the file as one more argument.
-    CString program = command;
-    int at = program.Find("\"%1");
-    if (at < 0)
-        at = program.Find("%1");
-    if (at >= 0)
-        program = program.Left(at);
-    std::vector<CString> argv = SplitCommandLine(program);
-    if (argv.empty())
-        return;
-    argv.push_back(file);
-    if (HPROCESS p = StartProcess(argv))
-        CloseProcessHandle(p);
+    Pps_OpenHelpPage(m_hWnd, file, false);
 }
 
 void CPpConfigDlg::CPagesTab::DestroyPages()

@@ -6,17 +6,12 @@
 
 #include "base/CString.h"
 
+#include "PpsRunOptions.h"
+
 class CPpConfigDlg;
 
-struct COstravelRunOptions {
-    CString MachineToken;  // "-m..." or empty
-    CString ConfigPath;    // what remains, blanks at both ends removed
-    bool EditAsked = false;  // "-e"
-    // The dialog is shown: "-e", or no configuration named.
-    bool ShowDialog() const { return EditAsked || ConfigPath.IsEmpty(); }
-};
-
-COstravelRunOptions Ostravel_ParseRunOptions(const CString& options);
+// Ostravel's options: "-ngc" is taken out as well.
+CPpsRunOptions Ostravel_ParseRunOptions(const CString& options);
 
 // The configuration step of the run start: reads the configuration the options name, or shows
 // the dialog (which loads the remaining option text itself, from Pp.Options). FALSE when the

@@ -17,8 +17,27 @@ void ReadElement(RecPpCall& c)
     c.values[0] = e.End_X;
     c.values[1] = e.End_Y;
     c.values[2] = e.End_Z;
+    c.start[0] = e.Start_X;
+    c.start[1] = e.Start_Y;
+    c.start[2] = e.Start_Z;
     if (e.Type == PP_ELEM_TECH)
         c.values[3] = e.Tech.Kind;
+    if (e.Type == PP_ELEM_ARC) {
+        c.centre[0] = e.Arc.Center_X;
+        c.centre[1] = e.Arc.Center_Y;
+        c.centre[2] = e.Arc.Center_Z;
+        c.radius = e.Arc.Radius;
+        c.sweep = e.Arc.Sweep;
+    }
+    if (e.Type == PP_ELEM_MOVE)
+        c.moveKind = static_cast<unsigned char>(e.Move.Move_Kind);
+    if (e.Type == PP_ELEM_SPLINE) {
+        c.splineKind = e.Spline.Spline_Kind;
+        c.splineFlag = e.Spline.Flag;
+        c.turnCode = e.Spline.Turn_Code;
+        c.centre[0] = e.Spline.Ref_X;
+        c.centre[1] = e.Spline.Ref_Y;
+    }
     Pp.Free_Elem(&e);
 }
 

@@ -21,6 +21,13 @@ struct RecPpCall {
     int kind = 0;         // element type, shape kind, tool family
     double values[4] = {0, 0, 0, 0};
     std::string texts[3];
+    // Elements (machine coordinates): the start point; arcs: the centre, the signed radius and
+    // the sweep; moves: the kind; splines: the kind, the sense byte, the turn code and the
+    // reference point (in centre).
+    double start[3] = {0, 0, 0};
+    double centre[3] = {0, 0, 0};
+    double radius = 0, sweep = 0;
+    int moveKind = 0, splineKind = 0, splineFlag = 0, turnCode = 0;
 };
 
 struct RecPpLog {

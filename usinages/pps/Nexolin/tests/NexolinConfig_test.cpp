@@ -218,10 +218,12 @@ TEST_F(NexolinConfigTest, CutAndDamagedFilesReadWhatComesBeforeTheDamage)
         CNexolinConfig c;
         ASSERT_TRUE(c.LoadFile(path.c_str()));
         // Each field whose line is whole in the cut file has its value.
-        if (cut >= text.find("Comments"))
+        if (cut >= text.find("Comments")) {
             EXPECT_EQ(std::string(c.partno.GetString()), "P1") << cut;
-        if (cut >= text.find("Num SProg") + 16)
+        }
+        if (cut >= text.find("Num SProg") + 16) {
             EXPECT_EQ(c.numSProg, 9) << cut;
+        }
     }
     unsigned seed = 7;
     for (int round = 0; round < 300; ++round) {

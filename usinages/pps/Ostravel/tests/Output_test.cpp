@@ -1,11 +1,10 @@
-// The NC file's proposal and opening, the temporary section files, and the hand-off chain.
+// The NC file's proposal and opening, and the temporary section files.
 #include "OstravelTestUtil.h"
 
 #include "pp_host/PpInterface.h"
 
 #include "Output.h"
 
-#include <unistd.h>
 
 TEST(NcFileProposal, AsTheSaveDialogShowsIt)
 {
@@ -43,19 +42,6 @@ TEST(NcFileProposal, AsTheSaveDialogShowsIt)
 
 class OutputTest : public OstravelTest {
 protected:
-    // A program that appends its arguments, one a line, to 'record'.
-    void Recorder(const std::string& path, const std::string& record)
-    {
-        std::ofstream(path) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" << record << "'; done\n";
-        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
-    }
-    static std::string WaitForFile(const std::string& path)
-    {
-        for (int i = 0; i < 300 && !std::filesystem::exists(path); ++i)
-            usleep(10000);
-        usleep(30000);
-        return ReadFile(path);
-    }
     int TempFiles() const
     {
         int n = 0;
@@ -98,56 +84,4 @@ TEST_F(OutputTest, AskOpensTheNcFileAndTheFirstSectionFile)
     out.Close();
     EXPECT_EQ(TempFiles(), 0);
     EXPECT_TRUE(std::filesystem::exists(nc));
-}
-
-TEST_F(OutputTest, HandOffChain)
-{
-    const std::string host = data + "/bin";
-    std::filesystem::create_directories(host);
-    const std::string record = data + "/telvo.txt";
-    Recorder(host + "/telvo", record);
-    const std::string ncPath = data + "/NC Programs/a \"b\" $(rm -rf x); c.iso";
-
-    // No editor: Telvo with exactly the file's full path and the token.
-    Ostravel_HandOff("", host.c_str(), ncPath.c_str(), "-m:2");
-    EXPECT_EQ(WaitForFile(record), ncPath + "\n-m:2\n");
-
-    // An editor that cannot start passes to Telvo.
-    std::filesystem::remove(record);
-    Ostravel_HandOff((data + "/no-such-editor").c_str(), host.c_str(), ncPath.c_str(), "-m:2");
-    EXPECT_EQ(WaitForFile(record), ncPath + "\n-m:2\n");
-
-    // A working editor gets the same two arguments.
-    const std::string editorRecord = data + "/editor.txt";
-    Recorder(data + "/myeditor", editorRecord);
-    std::filesystem::remove(record);
-    Ostravel_HandOff((data + "/myeditor").c_str(), host.c_str(), ncPath.c_str(), "-m:5");
-    EXPECT_EQ(WaitForFile(editorRecord), ncPath + "\n-m:5\n");
-    EXPECT_FALSE(std::filesystem::exists(record));
-
-    // The chains themselves: "-" opens the file in the shell first; Telvo missing goes on.
-    const auto dashChain = Ostravel_HandOffChain("-", host.c_str(), ncPath.c_str(), "-m:2");
-    ASSERT_GE(dashChain.size(), 3u);
-    EXPECT_TRUE(dashChain.front().empty());
-    EXPECT_STREQ(dashChain[1][0], (host + "/telvo").c_str());
-    EXPECT_TRUE(dashChain.back().empty());
-    const auto plain = Ostravel_HandOffChain("", host.c_str(), ncPath.c_str(), "");
-    ASSERT_GE(plain.size(), 2u);
-    EXPECT_EQ(plain.front().size(), 2u);  // no empty token argument
-}
-
-TEST_F(OutputTest, DashHandsTheFileToTheShellsOpen)
-{
-    const std::string bin = data + "/path";
-    std::filesystem::create_directories(bin);
-    const std::string record = data + "/opened.txt";
-    Recorder(bin + "/xdg-open", record);
-    const char* oldPath = getenv("PATH");
-    const std::string saved = oldPath ? oldPath : "";
-    setenv("PATH", (bin + ":" + saved).c_str(), 1);
-    const std::string ncPath = data + "/prog.iso";
-    std::ofstream(ncPath) << "G0\n";
-    Ostravel_HandOff("-", data.c_str(), ncPath.c_str(), "-m:2");
-    setenv("PATH", saved.c_str(), 1);
-    EXPECT_EQ(WaitForFile(record), ncPath + "\n");
 }

@@ -6,35 +6,11 @@
 
 #include "RunOptions.h"
 
-TEST(RunOptions, WholeWordsOnly)
+TEST(RunOptions, NgcIsTakenOut)
 {
-    const struct {
-        const char* options;
-        const char* token;
-        const char* path;
-        bool edit;
-    } cases[] = {
-        {"", "", "", false},
-        {"/data/pp_config/mill.dpp -m:2 ", "-m:2", "/data/pp_config/mill.dpp", false},
-        {"/data/pp_config/mill.dpp   ", "", "/data/pp_config/mill.dpp", false},
-        {"mill.dpp -m:2", "-m:2", "mill.dpp", false},
-        {"-m:7", "-m:7", "", false},
-        {"mill.dpp -ngc -m:1 ", "-m:1", "mill.dpp", false},
-        {"-ngc", "", "", false},
-        {"mill.dpp -e", "", "mill.dpp", true},
-        {"-e mill.dpp -m:4 ", "-m:4", "mill.dpp", true},
-        // Hyphens inside the path are part of it.
-        {"/data/pp_config/my-mill.dpp -m:3 ", "-m:3", "/data/pp_config/my-mill.dpp", false},
-        {"/home/u/my-ngc-e/x-e.dpp", "", "/home/u/my-ngc-e/x-e.dpp", false},
-        {"/data/my configs/a-e b.dpp -m:2 ", "-m:2", "/data/my configs/a-e b.dpp", false},
-    };
-    for (const auto& c : cases) {
-        const COstravelRunOptions o = Ostravel_ParseRunOptions(c.options);
-        EXPECT_STREQ(o.MachineToken, c.token) << c.options;
-        EXPECT_STREQ(o.ConfigPath, c.path) << c.options;
-        EXPECT_EQ(o.EditAsked, c.edit) << c.options;
-        EXPECT_EQ(o.ShowDialog(), c.edit || std::string(c.path).empty()) << c.options;
-    }
+    const CPpsRunOptions o = Ostravel_ParseRunOptions("mill.dpp -ngc -m:1 ");
+    EXPECT_STREQ(o.ConfigPath, "mill.dpp");
+    EXPECT_STREQ(o.MachineToken, "-m:1");
 }
 
 class ConfigureRunTest : public OstravelTest {

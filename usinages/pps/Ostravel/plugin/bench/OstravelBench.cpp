@@ -1,7 +1,8 @@
 // Post-processes a document of 1 000 000 path elements (segments and arcs over 400 operations
-// and four tools) through the host's run and the real Ostravel plug-in into an NC file, and
-// prints the time, the elements per second and the file's size.
-//   ostravel_bench [elements]
+// and four tools) through the host's run and the real Ostravel plug-in (or Druvane, the APT
+// CL-file plug-in) into an NC file, and prints the time, the elements per second and the file's
+// size.
+//   ostravel_bench [elements] [Ostravel|Druvane]
 #include "base/msgbox.h"
 #include "document/AppState.h"
 #include "document/UsinagesDoc.h"
@@ -16,6 +17,7 @@
 #include "tools/DefUsi.h"
 #include "tools/Tool.h"
 #include "tools/ToolList.h"
+#include "ui/Dialog.h"
 #include "ui/UiTest.h"
 
 #include <chrono>
@@ -25,6 +27,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -86,6 +89,7 @@ int FillOperation(COneUsinage* op, int elements, double z)
 int main(int argc, char** argv)
 {
     const long total = argc > 1 ? std::atol(argv[1]) : 1000000;
+    const bool druvane = argc > 2 && std::string(argv[2]) == "Druvane";
     const int operations = 400;
     char pattern[] = "/tmp/ostravel_bench_XXXXXX";
     if (!mkdtemp(pattern))
@@ -109,7 +113,7 @@ int main(int argc, char** argv)
         std::ofstream(data + "/pp_config/ostravel.dpp", std::ios::binary) << text;
     }
     auto doc = std::make_unique<CUsinagesDoc>();
-    doc->m_Meca.postprocessor = "Ostravel.dll";
+    doc->m_Meca.postprocessor = druvane ? "Druvane.dll" : "Ostravel.dll";
     doc->m_Meca.pp_options = (data + "/pp_config/ostravel.dpp -m").c_str();
     doc->m_Meca.tl_chge_Z = 150;
     doc->SetPathName((data + "/bench.usi").c_str(), FALSE);
@@ -129,11 +133,21 @@ int main(int argc, char** argv)
         doc->m_Usinages.AddTail(op);
         doc->m_SortedUsinages.AddTail(op);
     }
-    const std::string nc = data + "/NC_Programs/bench.ISO";
+    const std::string nc = data + (druvane ? "/NC_Programs/bench.apt" : "/NC_Programs/bench.ISO");
     UiTestPushFileDialogAnswer(nc.c_str(), TRUE);
+    const char* pathEnv = getenv("PATH");
+    const std::string savedPath = pathEnv ? pathEnv : "";
+    if (druvane) {
+        // The part-name dialog answered; the CL file handed to a shell's open that does nothing.
+        UiTestPushDialogStep([](CDialog& d) { UiTestClickButton(&d, IDOK); });
+        std::filesystem::create_directories(data + "/bin");
+        std::filesystem::create_symlink("/bin/true", data + "/bin/xdg-open");
+        setenv("PATH", (data + "/bin").c_str(), 1);
+    }
     const auto start = std::chrono::steady_clock::now();
     RunPostProcessor();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    setenv("PATH", savedPath.c_str(), 1);
     std::error_code ec;
     const auto size = std::filesystem::file_size(nc, ec);
     std::printf("| %ld | %d | 4 | %.2f | %.0f | %llu |\n", elements, operations, seconds, elements / seconds,

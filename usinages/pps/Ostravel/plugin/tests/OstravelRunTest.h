@@ -4,76 +4,20 @@
 #pragma once
 
 #define MIVO_PP_REC_PLUGIN ""
-#include "PpDocTestUtil.h"
+#include "PpsRunTest.h"
 
-#include "geometry/Arc_type.h"
-#include "geometry/Predicates.h"
-#include "tools/Cycles_percages.h"
-#include "tools/DrillPhase.h"
+using OstravelTestOperation = PpsTestOperation;
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
-// An operation whose shape record carries the coolant mask, the compensation byte and the
-// number of holes, as the real operation kinds fill them.
-class OstravelTestOperation : public PpTestOperation {
-public:
-    using PpTestOperation::PpTestOperation;
-    int GetTreeInfo(PP_Mivo_SHAPE_INFOS* r) override
-    {
-        PpTestOperation::GetTreeInfo(r);
-        if (r->Kind == 3) {
-            r->Drill.Coolant = static_cast<char>(coolant);
-            r->Holes.Position_Count = holes ? holes->Positions.GetCount() : 0;
-        } else {
-            r->Mill.Coolant = static_cast<char>(coolant);
-            r->Mill.Corrector_On = corrector;
-        }
-        return 0;
-    }
-    int coolant = 1;
-    int corrector = 1;
-};
-
-class OstravelRunTest : public PpDocTest {
+class OstravelRunTest : public PpsRunTest {
 protected:
     void SetUp() override
     {
-        PpDocTest::SetUp();
-        char pattern[] = "/tmp/ostravel_run_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        data = pattern;
-        std::filesystem::create_directories(data + "/pp_config");
-        std::filesystem::create_directories(data + "/NC_Programs");
-        SetDataFolder(data);
+        SetUpRun("ostravel_run", "Ostravel.dll");
+        // The milling operations of these tests carry no cycle start record.
+        millingCycleBegin = false;
         MivoSettings().programFolder = MIVO_OSTRAVEL_PROGRAM_FOLDER;
-        UiTestReset();
-        editorLog = data + "/editor.log";
-        editor = data + "/editor.sh";
-        std::ofstream(editor) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << editorLog
-                              << "'\n";
-        chmod(editor.c_str(), 0755);
         WriteConfig("");
-        doc.m_Meca.postprocessor = "Ostravel.dll";
         doc.m_Meca.pp_options = (dpp + " -m").c_str();
-        doc.m_Meca.tl_chge_X = 0;
-        doc.m_Meca.tl_chge_Y = 0;
-        doc.m_Meca.tl_chge_Z = 150;
-        doc.m_Meca.start_Z = 100;
-        doc.m_Meca.max_feed_rate = 5000;
-        doc.m_Meca.max_spindle = 12000;
-        doc.SetPathName((data + "/part1.usi").c_str(), FALSE);
-    }
-    void TearDown() override
-    {
-        PpDocTest::TearDown();
-        std::error_code ec;
-        std::filesystem::remove_all(data, ec);
     }
 
     // The configuration fixture, with the recording editor and the settings a test changes
@@ -96,30 +40,14 @@ protected:
     void Configure(const std::vector<std::pair<std::string, std::string>>& replacements)
     {
         WriteConfig("");
-        std::string text = Read(dpp);
-        for (const auto& r : replacements) {
-            const size_t at = text.find(r.first);
-            ASSERT_NE(at, std::string::npos) << r.first;
-            text.replace(at, r.first.size(), r.second);
-        }
-        std::ofstream(dpp, std::ios::binary) << text;
+        ReplaceInFile(dpp, replacements);
     }
     // Runs into the proposed file and gives its lines (CR LF cut).
     std::vector<std::string> RunLines()
     {
         RunTo(NcPath());
         WaitForEditor();
-        std::vector<std::string> lines;
-        const std::string text = Read(NcPath());
-        size_t start = 0;
-        while (start < text.size()) {
-            size_t end = text.find("\r\n", start);
-            if (end == std::string::npos)
-                end = text.size();
-            lines.push_back(text.substr(start, end - start));
-            start = end + 2;
-        }
-        return lines;
+        return CrLfLines(Read(NcPath()));
     }
     // The lines of the main program (after "FILE 11", up to the End_Prog text "RET").
     static std::vector<std::string> MainLines(const std::vector<std::string>& lines)
@@ -147,89 +75,8 @@ protected:
             n += l.rfind(prefix, 0) == 0 ? 1 : 0;
         return n;
     }
-    // An operation of the mill: tool change, spindle, a rapid above (x, y), a plunge to z at
-    // feed 300, then the test's elements at feed 500.
-    OstravelTestOperation* MillingOp(int tool, double x, double y, double z)
-    {
-        OstravelTestOperation* op = AddOstravelOp(tool, 5);
-        Tech(op, TECH_TOOL_CHANGE);
-        Tech(op, TECH_SPINDLE_CW, 3000);
-        Tech(op, TECH_FEED, 0);
-        MoveKind(op, 3, x, y, 5);
-        Tech(op, TECH_FEED, 300);
-        Segment(op, CVector(x, y, 5), CVector(x, y, z));
-        Tech(op, TECH_FEED, 500);
-        return op;
-    }
+    OstravelTestOperation* AddOstravelOp(int tool, int kind) { return AddPpsOp(tool, kind); }
 
-    // The end of a milling operation: rise at (x, y) and retract.
-    void Finish(COneUsinage* op, double x, double y, double z)
-    {
-        Tech(op, TECH_FEED, 300);
-        Segment(op, CVector(x, y, z), CVector(x, y, 5));
-        Tech(op, TECH_FEED, 0);
-        MoveKind(op, 6, x, y, 50);
-    }
-
-    // A tool of the document's list with its pocket, speed and work feed.
-    int AddCutter(int family, int type, double diameter, int pocket, double speed, const char* description)
-    {
-        const int index = AddTool(family, type, diameter, description);
-        CTool* t = Tool_DocumentList().GetAt(Tool_DocumentList().FindIndex(index));
-        t->poc_num.SetValue(pocket);
-        t->cut_conditions.spindle.SetValue(speed);
-        return index;
-    }
-    static CArc_type* Arc(COneUsinage* op, CVector a, CVector b, int direction, CVector centre)
-    {
-        auto* arc = new CArc_type(a, b, static_cast<signed char>(direction), centre);
-        op->path->AddTail(arc);
-        return arc;
-    }
-    static CGoto_type* MoveKind(COneUsinage* op, int kind, double x, double y, double z, double feed = 0)
-    {
-        auto* g = new CGoto_type(static_cast<signed char>(kind), x, y, z, feed);
-        op->path->AddTail(g);
-        return g;
-    }
-
-    OstravelTestOperation* AddOstravelOp(int tool, int kind)
-    {
-        auto* op = new OstravelTestOperation(kind, tool);
-        doc.m_Usinages.AddTail(op);
-        doc.m_SortedUsinages.AddTail(op);
-        return op;
-    }
-
-    // Runs the post-processor with the save dialog answered by 'path' (accepted).
-    void RunTo(const std::string& path)
-    {
-        UiTestPushFileDialogAnswer(path.c_str(), TRUE);
-        Run();
-    }
     std::string NcPath() const { return data + "/NC_Programs/part1.ISO"; }
-    static std::string Read(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    // The recording editor runs on its own: its log, once written.
-    void WaitForEditor() const
-    {
-        for (int i = 0; i < 250 && !std::filesystem::exists(editorLog); ++i)
-            usleep(20000);
-        usleep(50000);
-    }
-    std::vector<std::string> TempFiles() const
-    {
-        std::vector<std::string> out;
-        std::error_code ec;
-        for (const auto& e : std::filesystem::directory_iterator(data + "/temp", ec))
-            out.push_back(e.path().string());
-        return out;
-    }
-
-    std::string data, dpp, editor, editorLog;
+    std::string dpp;
 };

@@ -1,6 +1,7 @@
 // The real plug-in loaded by the host's run, end to end.
 #include "DialectReader.h"
 #include "OstravelProgram.h"
+#include "PpsPluginChecks.h"
 
 #include <chrono>
 #include <cstdio>
@@ -77,36 +78,9 @@ std::vector<std::string> Check(const DialectProgram& p, const std::vector<Progra
     return errors;
 }
 
-std::string Joined(const std::vector<std::string>& v)
-{
-    std::string s;
-    for (const std::string& l : v)
-        s += l + "\n";
-    return s;
-}
-
-std::string ReplaceFirst(std::string text, const std::string& from, const std::string& to)
-{
-    const size_t at = text.find(from);
-    if (at != std::string::npos)
-        text.replace(at, from.size(), to);
-    return text;
-}
-
 TEST_F(OstravelProgramTest, ThePluginExportsTheEntryPointsOnlyAndAnswersItsVersionAtOnce)
 {
-    FILE* nm = popen("nm -D --defined-only '" MIVO_OSTRAVEL_PLUGIN "'", "r");
-    ASSERT_NE(nm, nullptr);
-    std::set<std::string> exported;
-    char line[512];
-    while (fgets(line, sizeof line, nm)) {
-        std::istringstream in(line);
-        std::string address, type, name;
-        in >> address >> type >> name;
-        if (type == "T")
-            exported.insert(name);
-    }
-    pclose(nm);
+    const std::set<std::string> exported = PpsExportedFunctions(MIVO_OSTRAVEL_PLUGIN);
     const std::set<std::string> entries(Pp_Entry_Names, Pp_Entry_Names + PP_ENTRY_COUNT);
     EXPECT_EQ(exported, entries);
 
@@ -119,38 +93,9 @@ TEST_F(OstravelProgramTest, ThePluginExportsTheEntryPointsOnlyAndAnswersItsVersi
     EXPECT_FALSE(IsLoaded(MIVO_OSTRAVEL_PLUGIN));
 }
 
-// The symbols of a command's output, one per line.
-std::set<std::string> SymbolsOf(const std::string& command)
-{
-    std::set<std::string> out;
-    FILE* f = popen(command.c_str(), "r");
-    char line[4096];
-    while (f && fgets(line, sizeof line, f)) {
-        std::string s = line;
-        while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
-            s.pop_back();
-        const size_t at = s.find('@');
-        out.insert(at == std::string::npos ? s : s.substr(0, at));
-    }
-    if (f)
-        pclose(f);
-    return out;
-}
-
 TEST(OstravelProgram, EveryReferenceOfThePluginResolvesInTheProgram)
 {
-    const std::string so = MIVO_OSTRAVEL_PLUGIN, program = MIVO_PROGRAM;
-    const std::set<std::string> wanted = SymbolsOf("nm -D --undefined-only '" + so + "' | awk '$1==\"U\"{print $2}'");
-    // The program's own exports and those of every library it or the plug-in loads.
-    std::set<std::string> found = SymbolsOf("nm -D --defined-only '" + program + "' | awk '{print $3}'");
-    for (const std::string& lib : SymbolsOf("(ldd '" + program + "'; ldd '" + so + "') | awk '/=>/{print $3}'")) {
-        const std::set<std::string> more = SymbolsOf("nm -D --defined-only '" + lib + "' | awk '{print $3}'");
-        found.insert(more.begin(), more.end());
-    }
-    std::vector<std::string> missing;
-    for (const std::string& s : wanted)
-        if (!found.count(s))
-            missing.push_back(s);
+    const std::vector<std::string> missing = PpsUnresolvedIn(MIVO_OSTRAVEL_PLUGIN, MIVO_PROGRAM);
     EXPECT_EQ(missing, std::vector<std::string>());
 }
 

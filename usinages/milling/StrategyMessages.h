@@ -1,0 +1,12 @@
+// The messages of the milling strategies shown in a message box while a path is computed.
+#pragma once
+
+#include "base/wintypes.h"
+
+// String numbers of the messages.
+constexpr UINT IDS_APPROACH_TOO_FAR = 12;  // "Distance d'approche Trop Grande !"
+constexpr UINT IDS_RETRACT_TOO_FAR = 17;   // "Distance de retraction Trop Grande !"
+
+// Shows the string in a message box with an OK button; text is the string's wording, used
+// when the string table does not hold it yet.
+void Strategy_Show_Message(UINT id, const char* text);

@@ -1,0 +1,103 @@
+#include "PpsRecords.h"
+
+#include "DppText.h"
+#include "geometry/Vector.h"
+
+#include <cmath>
+
+namespace {
+
+CString Text(const char* format, int value)
+{
+    CString s;
+    s.Format(format, value);
+    return s;
+}
+
+CString Real(const char* label, double value)
+{
+    return CString(label) + Dpp_FormatReal("%f", value);
+}
+
+} // namespace
+
+CString Pps_RefPointComment(const PP_Mivo_SHAPE_INFOS& s)
+{
+    return Real("Ref Point X:", s.Ref_X) + Real(" Y:", s.Ref_Y) + Real(" Z:", s.Ref_Z);
+}
+
+std::vector<CString> Pps_HoleOperationComments(const PP_Mivo_SHAPE_INFOS& s)
+{
+    CString head;
+    head.Format("%d,%s, %s", 3, "Percage", s.Text);
+    PP_Mivo_CYCLE_DRILL_PHASES_INFOS first{};
+    Pp.Get_Phase(0, 0, &first);
+    std::vector<CString> out = {head,
+                                Pps_RefPointComment(s),
+                                Text("Number of holes:%d", s.Holes.Position_Count),
+                                Real("Dist approach:", s.Drill.Approach_Distance),
+                                Text("Coolant:%d", s.Drill.Coolant),
+                                Text("Stop Before:%d", s.Drill.Stop_Before),
+                                Real("feedrate:", first.work_feed),
+                                Text("Cycle type:%d", s.Strategy),
+                                Text("nb_phases:%d", s.Drill.Phase_Count)};
+    for (int i = 0; i < s.Drill.Phase_Count; ++i) {
+        PP_Mivo_CYCLE_DRILL_PHASES_INFOS ph{};
+        Pp.Get_Phase(i, 0, &ph);
+        const CString lines[] = {Text("Phase N\xB0:%d", i),
+                                 Real("Dist rapid approach:", ph.rapid_approach),
+                                 Real("Dist Up:", ph.up_distance_inc),
+                                 Real("Pause delay:", ph.pause_delay),
+                                 Text("Pause type:%d", ph.pause_type),
+                                 Real("Phase depth:", ph.depth),
+                                 Text("Number of pass:%d", ph.pass_count),
+                                 Text("Type of phase:%d", ph.phase_type),
+                                 Text("Feedrate:%d", static_cast<int>(ph.work_feed)),
+                                 Real("Retract feed:", ph.retract_feed)};
+        out.insert(out.end(), std::begin(lines), std::end(lines));
+    }
+    return out;
+}
+
+int Pps_PassCount(const PP_Mivo_CYCLE_DRILL_PHASES_INFOS& ph)
+{
+    if (ph.pass_count == 0 && ph.depth <= ph.pass_step)
+        return 1;
+    return ph.pass_count;
+}
+
+bool Pps_ArcIsHorizontal(unsigned int n, const PP_Mivo_ELEMENT_INFOS& e)
+{
+    PP_Mivo_ELEMENT_INFOS probe = e;
+    Pp.Elem_Compute_Points(n, &probe, 0);
+    bool flat = probe.Z != nullptr || probe.Point_Count == 0;
+    for (unsigned int i = 0; flat && i < probe.Point_Count; ++i)
+        flat = std::fabs(probe.Z[i] - e.Start_Z) < 1e-6;
+    Pp.Free_Elem_Points(&probe);
+    return flat;
+}
+
+bool Pps_SubBodyIsVertical()
+{
+    for (unsigned int k = static_cast<unsigned int>(Pp.Elem_Num) + 1;; ++k) {
+        PP_Mivo_ELEMENT_INFOS e{};
+        if (Pp.Get_Elem(k, &e) != 0)
+            return true;
+        const int type = e.Type;
+        const bool vertical = IsEqual(e.Start_X, e.End_X) && IsEqual(e.Start_Y, e.End_Y);
+        const int kind = type == PP_ELEM_TECH ? e.Tech.Kind : -1;
+        Pp.Free_Elem(&e);
+        if (type == PP_ELEM_TECH) {
+            if (kind == 3)  // the end of the subprogram
+                return true;
+            continue;
+        }
+        if (type == PP_ELEM_SEGMENT || type == PP_ELEM_MOVE || type == PP_ELEM_MOVE_IJK) {
+            if (!vertical)
+                return false;
+            continue;
+        }
+        return false;
+    }
+}
+

@@ -1,0 +1,29 @@
+// What the post-processors read alike from the host's records: the comment lines of a hole
+// operation, the pass count of a drilling phase, and whether an arc lies in a horizontal plane.
+#pragma once
+
+#include "base/CString.h"
+#include "pp_host/PpInterface.h"
+
+#include <vector>
+
+// The comment texts of a hole operation, in order: "3,Percage, <text>", the reference point,
+// the hole count, the approach distance, the coolant, the stop-before byte, the feed (the first
+// phase's), the cycle type, the phase count, then per phase (as it applies to the first hole)
+// "Phase N°:<i>" (0xB0) and its values. Reals as "%f" writes them in the "C" locale.
+std::vector<CString> Pps_HoleOperationComments(const PP_Mivo_SHAPE_INFOS& shape);
+
+// The reference point's comment "Ref Point X:%f Y:%f Z:%f" in the "C" locale.
+CString Pps_RefPointComment(const PP_Mivo_SHAPE_INFOS& shape);
+
+// The passes a phase comes to: a phase of 0 passes (a pass depth) is one pass when its depth
+// does not exceed the pass depth.
+int Pps_PassCount(const PP_Mivo_CYCLE_DRILL_PHASES_INFOS& phase);
+
+// An arc lies in a horizontal plane when the points the host computes for element n stay at
+// its start's height: an arc of a vertical plane can have its ends and centre at one height.
+bool Pps_ArcIsHorizontal(unsigned int n, const PP_Mivo_ELEMENT_INFOS& e);
+
+// The body of the subprogram whose record is the current element (CPp::Elem_Num) holds
+// vertical straight moves alone, read ahead up to its end record.
+bool Pps_SubBodyIsVertical();
