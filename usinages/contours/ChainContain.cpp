@@ -331,6 +331,30 @@ bool Chain_Intersect_Elem_Alt(int flags, CGeometrie& elem, const CGraphicElemLis
 
 namespace {
 
+// The points where two elements cross (CrossingPoints), and also those at an end of both
+// where the two ends lie apart by more than the tolerance: their ends pass each other there
+// (two offsets each within the tolerance of a corner), and only the cut joins them.
+std::vector<CVector> SplitPoints(CGeometrie& a, CGeometrie& b)
+{
+    std::vector<CVector> cuts;
+    for (const CVector& h : ElemHits(a, b)) {
+        const BYTE oa = a.IsPointOn(&h, 1, GEOM_TOL);
+        const BYTE ob = b.IsPointOn(&h, 1, GEOM_TOL);
+        if (oa == 0 || ob == 0)
+            continue;
+        if (oa >= 2 && ob >= 2) {
+            auto nearestEnd = [&h](CGeometrie& e) {
+                const CVector s = Elem_StartPoint(e), t = Elem_EndPoint(e);
+                return s.Dist2(h) <= t.Dist2(h) ? s : t;
+            };
+            if (nearestEnd(a).Dist(nearestEnd(b)) <= GEOM_TOL)
+                continue;
+        }
+        cuts.push_back(h);
+    }
+    return cuts;
+}
+
 void SplitCrossings(CGrElemTree& elems, CDoubleArray* values, bool withValues)
 {
     // Discarded and degenerate elements go first, their values with them.
@@ -426,7 +450,8 @@ void SplitCrossings(CGrElemTree& elems, CDoubleArray* values, bool withValues)
         Item& b = items[ib];
         if (a.elem->TestBoxWith(*b.elem) == BOX_DISJOINT)
             continue;
-        const std::vector<CVector> cuts = CrossingPoints(*a.geom, *b.geom);
+        const std::vector<CVector> cuts =
+            withValues ? SplitPoints(*a.geom, *b.geom) : CrossingPoints(*a.geom, *b.geom);
         if (cuts.empty())
             continue;
         // The mark goes over before the split, so both pieces carry it.
@@ -458,11 +483,21 @@ void SplitCrossings(CGrElemTree& elems, CDoubleArray* values, bool withValues)
         // The parts in order along the element; each point splits the part it lies on.
         // Each point is taken onto the element first: where two elements cross at a small
         // angle, their crossing lies off one of them by more than the split tolerance.
+        // With values (offsets), a crossing beyond an end, within the tolerance, moves that
+        // end onto it: the two elements meet there exactly.
         std::vector<CVector> points;
+        const CVector start = Elem_StartPoint(*g), end = Elem_EndPoint(*g);
+        const CVector* toStart = nullptr;
+        const CVector* toEnd = nullptr;
         for (const CVector& h : it.cuts) {
             CVector q = h;
             g->NearestPoint(&h, &q);
-            points.push_back(q);
+            if (withValues && h.Dist(q) > tol && q.Dist(start) <= tol)
+                toStart = &h;
+            else if (withValues && h.Dist(q) > tol && q.Dist(end) <= tol)
+                toEnd = &h;
+            else
+                points.push_back(q);
         }
         std::vector<CGeometrie*> parts{g};
         for (const CVector& q : points) {
@@ -474,6 +509,10 @@ void SplitCrossings(CGrElemTree& elems, CDoubleArray* values, bool withValues)
                 break;
             }
         }
+        if (toStart)
+            parts.front()->SetStartPoint(toStart->x, toStart->y, toStart->z);
+        if (toEnd)
+            parts.back()->SetEndPoint(toEnd->x, toEnd->y, toEnd->z);
         for (CGeometrie* part : parts)
             put(part, it.value);
     }

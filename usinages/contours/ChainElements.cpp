@@ -2,14 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
-#include <map>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "contours/ChainContain.h"
 #include "contours/ChainUtil.h"
+#include "contours/PointGrid.h"
 #include "contours/Profile.h"
 
 namespace {
@@ -32,62 +30,25 @@ void RemoveProfile(CProfileList& list, CProfile* p)
     delete p;
 }
 
-// Start points sorted into square cells of 0.0005: every start within 0.0005 of a point lies
-// in the point's cell or in one of the eight around it.
-class CStartGrid {
-public:
-    void Add(const CVector& p, long id) { m_Cells[Key(p)].push_back(id); }
-    void Remove(const CVector& p, long id)
-    {
-        const auto it = m_Cells.find(Key(p));
-        if (it == m_Cells.end())
-            return;
-        std::vector<long>& v = it->second;
-        v.erase(std::find(v.begin(), v.end(), id));
-        if (v.empty())
-            m_Cells.erase(it);
-    }
-    void Clear() { m_Cells.clear(); }
-    // The ids near the point (a superset of those within 0.0005), in no order.
-    void Near(const CVector& p, std::vector<long>& out) const
-    {
-        out.clear();
-        const long long cx = Cell(p.x), cy = Cell(p.y);
-        for (long long dx = -1; dx <= 1; ++dx)
-            for (long long dy = -1; dy <= 1; ++dy) {
-                const auto it = m_Cells.find(Pack(cx + dx, cy + dy));
-                if (it != m_Cells.end())
-                    out.insert(out.end(), it->second.begin(), it->second.end());
-            }
-    }
-
-private:
-    static long long Cell(double v) { return static_cast<long long>(std::floor(v / GEOM_TOL)); }
-    static unsigned long long Pack(long long x, long long y)
-    {
-        return (static_cast<unsigned long long>(x) * 0x9E3779B97F4A7C15ull)
-            ^ static_cast<unsigned long long>(y);
-    }
-    static unsigned long long Key(const CVector& p) { return Pack(Cell(p.x), Cell(p.y)); }
-    // Cells keyed by their packed indices; colliding cells only widen a query.
-    std::unordered_map<unsigned long long, std::vector<long>> m_Cells;
-};
-
 // The chainer's state: the elements still to chain in their order (as the input list would
-// hold them), the growing chain and its end point, and the start points of both in grids.
+// hold them), the growing chain and its end point, and the start points of all elements in a
+// grid (elements keep their starts while they wait and while they are in the chain).
 class CChainer {
 public:
     CChainer(const ChainRules& rules, CGraphicElemList& input, CProfileList& out, int group,
              int index, int keepOpen, signed char filter)
         : m_Rules(rules), m_Input(input), m_Out(out), m_Group(group), m_Index(index),
-          m_KeepOpen(keepOpen), m_Filter(filter)
+          m_KeepOpen(keepOpen), m_Filter(filter), m_Starts(GEOM_TOL)
     {
         // The ends of every element, looked up many times while the chains grow. The input
         // list is emptied: the chainer keeps its elements in order by sequence number.
+        m_Items.reserve(static_cast<size_t>(input.GetCount()));
         for (POSITION pos = input.GetHeadPosition(); pos;) {
             CGraphicElem* e = input.GetNext(pos);
-            m_Ends.emplace(e, std::make_pair(ElemStart(e), ElemEnd(e)));
-            Put(e, m_NextTail++);
+            const CVector s = ElemStart(e);
+            m_Items.push_back(Item{e, s, ElemEnd(e), 0, false, -1});
+            m_Starts.Add(s);
+            Put(static_cast<int>(m_Items.size()) - 1, m_NextTail++);
         }
         if (CGrElemTree* tree = dynamic_cast<CGrElemTree*>(&input))
             tree->RemoveAll();
@@ -98,6 +59,16 @@ public:
     void Run();
 
 private:
+    struct Item {
+        CGraphicElem* elem;
+        CVector start, end;
+        // Sequence number while waiting (the head of the input first).
+        long seq;
+        bool pending;
+        // Position in the chain, or -1.
+        int chainPos;
+    };
+
     template <class It>
     CProfile* MakeProfile(It first, It last, int open);
     bool CloseLoop();
@@ -120,66 +91,75 @@ private:
         for (It it = first; it != last; ++it)
             Put(*it, m_NextHead--);
     }
-    void Put(CGraphicElem* e, long seq)
+    void Put(int i, long seq)
     {
-        m_Pending.emplace(seq, e);
-        m_Seq[e] = seq;
-        m_Starts.Add(Start(e), seq);
+        Item& it = m_Items[static_cast<size_t>(i)];
+        it.seq = seq;
+        it.pending = true;
+        ++m_PendingCount;
+        // Head numbers only fall: the latest is the first of all.
+        if (seq < 0)
+            m_HeadStack.emplace_back(seq, i);
     }
-    void Take(CGraphicElem* e)
+    void Take(int i)
     {
-        const auto it = m_Seq.find(e);
-        m_Starts.Remove(Start(e), it->second);
-        m_Pending.erase(it->second);
-        m_Seq.erase(it);
+        m_Items[static_cast<size_t>(i)].pending = false;
+        --m_PendingCount;
     }
-    void PushChain(CGraphicElem* e)
+    // The waiting element of the lowest sequence number.
+    int FirstPending()
     {
-        m_ChainStarts.Add(Start(e), static_cast<long>(m_Chain.size()));
-        m_Chain.push_back(e);
-        m_End = End(e);
+        while (!m_HeadStack.empty()) {
+            const auto [seq, i] = m_HeadStack.back();
+            const Item& it = m_Items[static_cast<size_t>(i)];
+            if (it.pending && it.seq == seq)
+                return i;
+            m_HeadStack.pop_back();
+        }
+        for (; m_TailCursor < m_Items.size(); ++m_TailCursor) {
+            const Item& it = m_Items[m_TailCursor];
+            if (it.pending && it.seq == static_cast<long>(m_TailCursor))
+                return static_cast<int>(m_TailCursor);
+        }
+        return -1;  // not reached while elements wait
+    }
+    void PushChain(int i)
+    {
+        m_Items[static_cast<size_t>(i)].chainPos = static_cast<int>(m_Chain.size());
+        m_Chain.push_back(i);
+        m_End = m_Items[static_cast<size_t>(i)].end;
     }
     void PopChain()
     {
-        m_ChainStarts.Remove(Start(m_Chain.back()), static_cast<long>(m_Chain.size()) - 1);
+        m_Items[static_cast<size_t>(m_Chain.back())].chainPos = -1;
         m_Chain.pop_back();
     }
     void ClearChain()
     {
+        for (int i : m_Chain)
+            m_Items[static_cast<size_t>(i)].chainPos = -1;
         m_Chain.clear();
-        m_ChainStarts.Clear();
     }
-
-    CVector Start(CGraphicElem* e) const
-    {
-        const auto it = m_Ends.find(e);
-        return it != m_Ends.end() ? it->second.first : ElemStart(e);
-    }
-    CVector End(CGraphicElem* e) const
-    {
-        const auto it = m_Ends.find(e);
-        return it != m_Ends.end() ? it->second.second : ElemEnd(e);
-    }
+    CGraphicElem* ElemAt(int i) const { return m_Items[static_cast<size_t>(i)].elem; }
 
     const ChainRules m_Rules;
-    std::unordered_map<CGraphicElem*, std::pair<CVector, CVector>> m_Ends;
     CGraphicElemList& m_Input;
     CProfileList& m_Out;
     int m_Group;
     int m_Index;
     int m_KeepOpen;
     signed char m_Filter;
-    // Elements to chain by sequence number (the head first), and their start points.
-    std::map<long, CGraphicElem*> m_Pending;
-    std::unordered_map<CGraphicElem*, long> m_Seq;
-    CStartGrid m_Starts;
+    std::vector<Item> m_Items;
+    CPointGrid m_Starts;
+    // Waiting elements put back at the head, the latest last (stale entries skipped), and
+    // the first element of the input's own order that may still wait.
+    std::vector<std::pair<long, int>> m_HeadStack;
+    size_t m_TailCursor = 0;
+    size_t m_PendingCount = 0;
     long m_NextHead = -1;
     long m_NextTail = 0;
-    std::deque<CGraphicElem*> m_Chain;
-    // The chain's start points by position in the chain.
-    CStartGrid m_ChainStarts;
+    std::vector<int> m_Chain;
     CVector m_End{0, 0, 0};
-    std::vector<long> m_Near;
 };
 
 template <class It>
@@ -187,7 +167,7 @@ CProfile* CChainer::MakeProfile(It first, It last, int open)
 {
     CProfile* p = new CProfile();
     for (It it = first; it != last; ++it)
-        p->AddTail(*it);
+        p->AddTail(ElemAt(*it));
     p->m_GroupTag = m_Group;
     p->m_IndexTag = m_Index;
     p->SetOpen(open);
@@ -201,17 +181,19 @@ CProfile* CChainer::MakeProfile(It first, It last, int open)
 bool CChainer::CloseLoop()
 {
     const size_t n = m_Chain.size();
-    m_ChainStarts.Near(m_End, m_Near);
     size_t first = n;
-    for (long k : m_Near) {
-        const size_t i = static_cast<size_t>(k);
+    m_Starts.ForNear(m_End, [&](int k) {
+        const Item& it = m_Items[static_cast<size_t>(k)];
+        if (it.chainPos < 0)
+            return;
+        const size_t i = static_cast<size_t>(it.chainPos);
         if (i >= first)
-            continue;
-        if (i + 1 == n && !m_Rules.closeAtLast && !IsClosedElem(m_Chain[i]))
-            continue;
-        if (Closes(Start(m_Chain[i])))
+            return;
+        if (i + 1 == n && !m_Rules.closeAtLast && !IsClosedElem(it.elem))
+            return;
+        if (Closes(it.start))
             first = i;
-    }
+    });
     if (first == n)
         return false;
     const long i = static_cast<long>(first);
@@ -256,7 +238,7 @@ void CChainer::FilterLoop(CProfile* loop)
 void CChainer::DeadEnd()
 {
     // A closed element at the end closes its own loop, whether open runs are kept or not.
-    if (IsClosedElem(m_Chain.back()) && CloseLoop())
+    if (IsClosedElem(ElemAt(m_Chain.back())) && CloseLoop())
         return;
     if (m_KeepOpen == 1) {
         CProfile* p = MakeProfile(m_Chain.begin(), m_Chain.end(), 1);
@@ -266,7 +248,7 @@ void CChainer::DeadEnd()
         return;
     }
     // A dangling end is peeled off; the rest goes back to be chained again.
-    delete m_Chain.back();
+    delete ElemAt(m_Chain.back());
     PopChain();
     PutBack(m_Chain.begin(), m_Chain.end());
     ClearChain();
@@ -274,34 +256,36 @@ void CChainer::DeadEnd()
 
 void CChainer::Run()
 {
-    std::vector<std::pair<long, CGraphicElem*>> found;
-    while (!m_Pending.empty()) {
+    std::vector<std::pair<long, int>> found;
+    std::vector<int> cands;
+    while (m_PendingCount > 0) {
         if (m_Chain.empty()) {
-            CGraphicElem* e = m_Pending.begin()->second;
-            Take(e);
-            PushChain(e);
+            const int i = FirstPending();
+            if (i < 0)
+                break;
+            Take(i);
+            PushChain(i);
         }
         // The elements starting at the chain's end, in their order.
         found.clear();
-        m_Starts.Near(m_End, m_Near);
-        for (long seq : m_Near) {
-            CGraphicElem* e = m_Pending.at(seq);
-            if (Continues(Start(e)))
-                found.emplace_back(seq, e);
-        }
+        m_Starts.ForNear(m_End, [&](int k) {
+            const Item& it = m_Items[static_cast<size_t>(k)];
+            if (it.pending && Continues(it.start))
+                found.emplace_back(it.seq, k);
+        });
         std::sort(found.begin(), found.end());
-        std::vector<CGraphicElem*> cands;
+        cands.clear();
         for (const auto& f : found) {
             Take(f.second);
             cands.push_back(f.second);
         }
         if (cands.size() > 1) {
             // The sharpest right turn wins; of equal turns the earlier candidate.
-            CGraphicElem* last = m_Chain.back();
+            CGraphicElem* last = ElemAt(m_Chain.back());
             double best = GEOM_UNSET;
             for (size_t i = 0; i < cands.size(); ++i) {
                 double angle = 0.0;
-                const signed char turn = last->GetTurnDirection(*cands[i], &angle);
+                const signed char turn = last->GetTurnDirection(*ElemAt(cands[i]), &angle);
                 const double value = turn == -1 ? -angle : angle;
                 if (value < best) {
                     best = value;
@@ -323,8 +307,8 @@ void CChainer::Run()
     if (m_KeepOpen == 1) {
         MakeProfile(m_Chain.begin(), m_Chain.end(), 1);
     } else {
-        for (CGraphicElem* e : m_Chain)
-            delete e;
+        for (int i : m_Chain)
+            delete ElemAt(i);
     }
     ClearChain();
 }

@@ -655,41 +655,52 @@ signed char Elem_TurnDirection(CGeometrie& a, CGeometrie& b)
     return x < 0.0 ? 1 : -1;
 }
 
-int CollectRunPoints(const CTypedPtrList<CPtrList, CGraphicElem*>& list, int first, int n, CVectorList& out)
+int CollectRunPoints(const CTypedPtrList<CPtrList, CGraphicElem*>& list, int first, int n,
+                     std::vector<CVector>& out)
 {
+    out.clear();
     if (n <= 0)
         return 0;
-    DeletePtrList(out);
     POSITION pos = first >= 0 ? list.FindIndex(first) : nullptr;
     bool havePrevious = false;
     CVector previousEnd(0, 0, 0);
     for (int k = 0; k < n; ++k) {
         CGeometrie* e = pos ? dynamic_cast<CGeometrie*>(list.GetNext(pos)) : nullptr;
         if (!e) {
-            DeletePtrList(out);
+            out.clear();
             return 0;
         }
         CVector s;
         e->GetStartPoint(s.x, s.y, s.z);
         if (havePrevious && s.Dist(previousEnd) > GEOM_TOL) {
-            DeletePtrList(out);
+            out.clear();
             return 0;
         }
         if (e->GetType() == 3) {
             CVector pts[10];
             static_cast<CArc_type*>(e)->FillPoints(pts, 10);
-            for (int i = 1; i < 10; ++i)
-                out.AddTail(new CVector(pts[i]));
+            out.insert(out.end(), pts + 1, pts + 10);
         } else if (const CPolyline_type* p = PolylineOf(*e)) {
             for (UINT i = 1; i < p->GetCount(); ++i)
-                out.AddTail(new CVector(p->GetPoint(i)));
+                out.push_back(p->GetPoint(i));
         } else if (e->GetType() == 2) {
             CVector end;
             e->GetEndPoint(end.x, end.y, end.z);
-            out.AddTail(new CVector(end));
+            out.push_back(end);
         }
         e->GetEndPoint(previousEnd.x, previousEnd.y, previousEnd.z);
         havePrevious = true;
     }
+    return 1;
+}
+
+int CollectRunPoints(const CTypedPtrList<CPtrList, CGraphicElem*>& list, int first, int n, CVectorList& out)
+{
+    DeletePtrList(out);
+    std::vector<CVector> points;
+    if (!CollectRunPoints(list, first, n, points))
+        return 0;
+    for (const CVector& p : points)
+        out.AddTail(new CVector(p));
     return 1;
 }

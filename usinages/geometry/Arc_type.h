@@ -5,6 +5,8 @@
 // Lengths in millimetres, angles in radians.
 #pragma once
 
+#include <vector>
+
 #include "base/collections.h"
 #include "base/wintypes.h"
 #include "geometry/Geometrie.h"
@@ -196,3 +198,6 @@ signed char Elem_TurnDirection(CGeometrie& a, CGeometrie& b);
 // Points of n contiguous elements from index first (each element's points after its start,
 // as new heap vectors that the caller frees); 0 (and an empty list) at the first gap.
 int CollectRunPoints(const CTypedPtrList<CPtrList, CGraphicElem*>& list, int first, int n, CVectorList& out);
+// The same points in a plain array (emptied first).
+int CollectRunPoints(const CTypedPtrList<CPtrList, CGraphicElem*>& list, int first, int n,
+                     std::vector<CVector>& out);

@@ -308,11 +308,9 @@ BYTE RunCrossesRect(const CGraphicElemList& list, int first, int count, const CV
 
 signed char GetListRunBox(const CGraphicElemList& list, int first, int count, CVector* min, CVector* max)
 {
-    CVectorList points;
-    if (!CollectRunPoints(list, first, count, points)) {
-        DeletePtrList(points);
+    std::vector<CVector> p;
+    if (!CollectRunPoints(list, first, count, p))
         return 0;
-    }
     min->Set(GEOM_UNSET, GEOM_UNSET, GEOM_UNSET);
     max->Set(-GEOM_UNSET, -GEOM_UNSET, -GEOM_UNSET);
     auto widen = [&](const CVector& lo, const CVector& hi) {
@@ -325,13 +323,8 @@ signed char GetListRunBox(const CGraphicElemList& list, int first, int count, CV
         list.GetNext(pos)->GetBoundingBox(&lo, &hi);
         widen(lo, hi);
     }
-    std::vector<CVector> p;
-    for (POSITION q = points.GetHeadPosition(); q;) {
-        const CVector v = *points.GetNext(q);
+    for (const CVector& v : p)
         widen(v, v);
-        p.push_back(v);
-    }
-    DeletePtrList(points);
     if (p.empty())
         return 0;
     // The sense of the enclosed area. The turn at the lowest-left vertex, taken within the

@@ -15,6 +15,8 @@
 namespace {
 
 constexpr double TURN_TOL = 5e-05;
+// A piece cut off an offset at an inner corner may lie this much beyond the distance.
+constexpr double CUT_TOL = 1e-6;
 // Rounding arcs shorter in chord are not made in 3D; in the plane those lower in sagitta
 // than the tolerance become their chord.
 constexpr double MIN_ARC_CHORD = 0.1;
@@ -89,9 +91,9 @@ class ChainOffsetWalk {
 public:
     ChainOffsetWalk(const CGraphicElemList& chain, CGrElemTree* out, int n,
                     const CDoubleArray& distances, bool open, double cornerLimit, bool plan,
-                    bool index)
+                    bool index, bool complete)
         : m_Out(out), m_Distances(distances), m_Open(open), m_Limit(cornerLimit), m_Plan(plan),
-          m_Index(index)
+          m_Index(index), m_Complete(complete && !plan)
     {
         POSITION pos = chain.GetHeadPosition();
         for (int i = 0; i < n && pos; ++i)
@@ -153,7 +155,21 @@ private:
     void InheritJoinMark(CGeometrie* l, CGeometrie* o) const;
 
     void Joint(CGeometrie* p, CGeometrie* e, CGeometrie* o, bool wrap);
-    void TangentJoint(CGeometrie* e, CGeometrie* o);
+    void TangentJoint(CGeometrie* p, CGeometrie* e, CGeometrie* o);
+    // Complete raw offset, equal distances: the last output element and o (the offsets of
+    // the source elements p and e) trimmed to their crossing when what that cuts off lies
+    // within the distance of the other source element; false when they are left alone.
+    bool TrimWithin(CGeometrie* p, CGeometrie* e, CGeometrie* o);
+    // TrimWithin of two segments.
+    bool TrimSegments(CSegment_type& a, CSegment_type& b) const;
+    // The piece of offset that a trim to trimmed cuts off (at its end, or at its start) lies
+    // within distance of the source element other.
+    bool CutWithin(CGeometrie* offset, CGeometrie* trimmed, bool atEnd, CGeometrie* other,
+                   double distance) const;
+    // Complete raw offset, an inner corner of equal distances: trimmed as above, or joined
+    // through the source corner.
+    void InnerJoint(CGeometrie* p, CGeometrie* e, CGeometrie* o);
+    void LinkThrough(const CVector& from, const CVector& corner, const CVector& to);
     void RoundingArc(CGeometrie* p, CGeometrie* e, CGeometrie* o, double angle, bool wrap);
     void UseArc(CArc_type* arc, CGeometrie* e, CGeometrie* o, bool fromPrevious,
                 const CVector& anchor, double g, bool inOutput);
@@ -189,6 +205,10 @@ private:
     const bool m_Plan;
     // The output elements go into the container's index.
     const bool m_Index;
+    // The complete raw offset (plane only), for callers that split it at its crossings and
+    // remove what gouges: no offset is dropped or trimmed beyond what lies within the
+    // distance of the source.
+    const bool m_Complete;
     std::vector<CGeometrie*> m_Source;
     std::unique_ptr<CSourceReach> m_Reach;
     std::vector<Item> m_Items;
@@ -269,6 +289,8 @@ double ChainOffsetWalk::JoinDistance() const
 void ChainOffsetWalk::AppendJoin(const CVector& from, const CVector& to, int mark)
 {
     CSegment_type* s = new CSegment_type(from, to);
+    if (m_Complete && mark == MARK_JOIN)
+        mark = OFFSET_MARK_CHORD;
     if (!m_Plan)
         s->SetRole(mark);
     Append(s, s, JoinDistance());
@@ -418,7 +440,9 @@ void ChainOffsetWalk::LoopTip(CGeometrie* p, CGeometrie* e, const CVector& x)
 
 void ChainOffsetWalk::InheritJoinMark(CGeometrie* l, CGeometrie* o) const
 {
-    if (!m_Plan && l->GetMark() == MARK_JOIN)
+    // Not in the complete offset: its chords lie within the tolerance of the distance, and the
+    // elements trimmed against them need no allowance.
+    if (!m_Plan && !m_Complete && l->GetMark() == MARK_JOIN)
         o->SetRole(MARK_JOIN);
 }
 
@@ -499,7 +523,7 @@ void ChainOffsetWalk::Joint(CGeometrie* p, CGeometrie* e, CGeometrie* o, bool wr
     const std::vector<CVector> crossings = ArcCrossings(p, e);
     const signed char turn = Turn(p, e, o, crossings, &angle);
     if (o && turn == 0) {
-        TangentJoint(e, o);
+        TangentJoint(p, e, o);
         return;
     }
     if (turn == 0) {
@@ -518,7 +542,9 @@ void ChainOffsetWalk::Joint(CGeometrie* p, CGeometrie* e, CGeometrie* o, bool wr
         return;
     }
     if (!outer) {
-        if (o)
+        if (m_Complete && IsEqual(D(m_L), D(m_H)))
+            InnerJoint(p, e, o);
+        else if (o)
             Trim(o, StartOf(o), false);
         return;
     }
@@ -540,12 +566,19 @@ void ChainOffsetWalk::Joint(CGeometrie* p, CGeometrie* e, CGeometrie* o, bool wr
     RoundingArc(p, e, o, angle, wrap);
 }
 
-void ChainOffsetWalk::TangentJoint(CGeometrie* e, CGeometrie* o)
+void ChainOffsetWalk::TangentJoint(CGeometrie* p, CGeometrie* e, CGeometrie* o)
 {
     CGeometrie* l = Last();
     if (!IsEqual(D(m_L), D(m_H))) {
         if (l && EndOf(l).DistXY(StartOf(o)) > GEOM_TOL)
             AppendJoin(EndOf(l), StartOf(o), 0);
+        return;
+    }
+    if (m_Complete) {
+        // Offsets that flipped stay (the split drops them); ends a little apart are trimmed
+        // where they cross, else joined by their chord.
+        if (l && l != o && EndOf(l).Dist2XY(StartOf(o)) >= GEOM_TOL2 && !TrimWithin(p, e, o))
+            AppendJoin(EndOf(l), StartOf(o), MARK_JOIN);
         return;
     }
     if (l && EndOf(l).Dist2XY(StartOf(o)) >= GEOM_TOL2) {
@@ -567,6 +600,102 @@ void ChainOffsetWalk::TangentJoint(CGeometrie* e, CGeometrie* o)
         if (!l || l == o || Join(l, o, back, TRIM_ON_BOTH) != 1)
             break;
     }
+}
+
+bool ChainOffsetWalk::CutWithin(CGeometrie* offset, CGeometrie* trimmed, bool atEnd,
+                                CGeometrie* other, double distance) const
+{
+    // A segment cut off a segment's offset: the distance to the other segment changes
+    // convexly along it, and both its ends lie within the distance (the crossing on the
+    // other's offset, the corner's offset point beside the corner).
+    if (offset->GetType() == 2 && other->GetType() == 2)
+        return true;
+    std::unique_ptr<CGeometrie> cut(offset->Duplicate());
+    if (atEnd) {
+        const CVector x = EndOf(trimmed);
+        cut->SetStartPoint(x.x, x.y, x.z);
+    } else {
+        const CVector x = StartOf(trimmed);
+        cut->SetEndPoint(x.x, x.y, x.z);
+    }
+    constexpr int SAMPLES = 8;
+    for (int k = 1; k < SAMPLES; ++k) {
+        CVector q(0, 0, 0), r(0, 0, 0);
+        cut->GetPointAt(static_cast<double>(k) / SAMPLES, &q);
+        other->NearestPoint(&q, &r);
+        if (q.DistXY(r) > distance + CUT_TOL)
+            return false;
+    }
+    return true;
+}
+
+bool ChainOffsetWalk::TrimSegments(CSegment_type& a, CSegment_type& b) const
+{
+    // The join at the crossing on both, as Join does it, without copies: what it cuts off
+    // lies within the distance (CutWithin).
+    CVector x(0, 0, 0);
+    if (IntersectLines2D(a.GetStart(), a.GetEnd(), b.GetStart(), b.GetEnd(), &x) == 0
+        || !IsPointOnSegment(a.GetStart(), a.GetEnd(), x, 0, GEOM_TOL)
+        || !IsPointOnSegment(b.GetStart(), b.GetEnd(), x, 0, GEOM_TOL))
+        return false;
+    // Neither trimmed piece may run against its segment.
+    auto keepsDirection = [](const CVector& from, const CVector& to, const CVector& s,
+                             const CVector& t) {
+        CVector u = from - to, v = s - t;
+        u.Normalize();
+        v.Normalize();
+        return u.AngleTo(v) < GEOM_TOL;
+    };
+    if (!keepsDirection(a.GetStart(), x, a.GetStart(), a.GetEnd())
+        || !keepsDirection(x, b.GetEnd(), b.GetStart(), b.GetEnd()))
+        return false;
+    a.SetEndPoint(x.x, x.y, x.z);
+    b.SetStartPoint(x.x, x.y, x.z);
+    return true;
+}
+
+bool ChainOffsetWalk::TrimWithin(CGeometrie* p, CGeometrie* e, CGeometrie* o)
+{
+    CGeometrie* l = Last();
+    if (!l || !o || l == o || SourceOf(l) != p || l->GetMark() == MARK_FLIPPED
+        || o->GetMark() == MARK_FLIPPED)
+        return false;
+    if (l->GetType() == 2 && o->GetType() == 2)
+        return TrimSegments(static_cast<CSegment_type&>(*l), static_cast<CSegment_type&>(*o));
+    std::unique_ptr<CGeometrie> lc(l->Duplicate()), oc(o->Duplicate());
+    if (Join(lc.get(), oc.get(), StartOf(e), TRIM_ON_BOTH) != 1 || RunsAgainst(l, lc.get())
+        || RunsAgainst(o, oc.get()))
+        return false;
+    const double d = std::fabs(D(m_H));
+    if (!CutWithin(l, lc.get(), true, e, d) || !CutWithin(o, oc.get(), false, p, d))
+        return false;
+    l->CopyGeometry(*lc);
+    o->CopyGeometry(*oc);
+    InheritJoinMark(l, o);
+    return true;
+}
+
+void ChainOffsetWalk::InnerJoint(CGeometrie* p, CGeometrie* e, CGeometrie* o)
+{
+    CGeometrie* l = Last();
+    if (!l || !o || l == o)
+        return;
+    const CVector from = EndOf(l), to = StartOf(o);
+    if (from.Dist2XY(to) < GEOM_TOL2 || TrimWithin(p, e, o))
+        return;
+    // What lies between the two offsets is within the distance of the corner: the links go
+    // with the gouge test, the offsets keep every piece of the clean offset.
+    LinkThrough(from, StartOf(e), to);
+}
+
+void ChainOffsetWalk::LinkThrough(const CVector& from, const CVector& corner, const CVector& to)
+{
+    if (from.Dist(corner) > GEOM_TOL)
+        AppendJoin(from, corner, 0);
+    else
+        AppendJoin(from, to, 0);
+    if (corner.Dist(to) > GEOM_TOL && from.Dist(corner) > GEOM_TOL)
+        AppendJoin(corner, to, 0);
 }
 
 void ChainOffsetWalk::RoundingArc(CGeometrie* p, CGeometrie* e, CGeometrie* o, double angle,
@@ -925,11 +1054,11 @@ void ChainOffsetWalk::WriteDistances(CDoubleArray& distances) const
 }
 
 void RunOffset(const CGraphicElemList& chain, CGrElemTree* out, int n, CDoubleArray& distances,
-               int open, double cornerLimit, bool plan, bool index = true)
+               int open, double cornerLimit, bool plan, bool index = true, bool complete = false)
 {
     if (n <= 0 || !out)
         return;
-    ChainOffsetWalk walk(chain, out, n, distances, open != 0, cornerLimit, plan, index);
+    ChainOffsetWalk walk(chain, out, n, distances, open != 0, cornerLimit, plan, index, complete);
     walk.Run();
     walk.WriteDistances(distances);
 }
@@ -942,10 +1071,10 @@ void Chain_Offset(const CGraphicElemList& chain, CGrElemTree* out, int n, CDoubl
     RunOffset(chain, out, n, distances, open, cornerLimit, false);
 }
 
-void Chain_Offset_Unindexed(const CGraphicElemList& chain, CGrElemTree* out, int n,
-                            CDoubleArray& distances, int open, double cornerLimit)
+void Chain_Offset_Complete(const CGraphicElemList& chain, CGrElemTree* out, int n,
+                           CDoubleArray& distances, int open, double cornerLimit)
 {
-    RunOffset(chain, out, n, distances, open, cornerLimit, false, false);
+    RunOffset(chain, out, n, distances, open, cornerLimit, false, false, true);
 }
 
 void Chain_Offset_3D(const CGraphicElemList& chain, CGrElemTree* out, int n,

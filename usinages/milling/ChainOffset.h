@@ -24,10 +24,19 @@ class CDoubleArray;
 void Chain_Offset(const CGraphicElemList& chain, CGrElemTree* out, int n, CDoubleArray& distances,
                   int open, double cornerLimit);
 
-// Chain_Offset with the output elements appended to the list only, not to the container's
-// index, for callers that take them out again at once.
-void Chain_Offset_Unindexed(const CGraphicElemList& chain, CGrElemTree* out, int n,
-                            CDoubleArray& distances, int open, double cornerLimit);
+// Chain_Offset_Complete marks its joining segments with this instead of 1 (the split at
+// crossings spreads mark 1 to every element that crosses one); the clean offset turns it into
+// 1 once the gouging pieces are gone.
+constexpr int OFFSET_MARK_CHORD = 3;
+
+// Chain_Offset for callers that split the result at its crossings and remove what gouges
+// (the clean offsets): no offset is dropped as swallowed, and at an inner corner of equal
+// distances the two offsets are trimmed to their crossing only where what that cuts off lies
+// within the distance of the source, else left whole and joined through the source corner.
+// The result keeps every piece of the clean offset. The output elements are appended to the
+// list only, not to the container's index (callers take them out again at once).
+void Chain_Offset_Complete(const CGraphicElemList& chain, CGrElemTree* out, int n,
+                           CDoubleArray& distances, int open, double cornerLimit);
 
 // The same for chains that leave the XY plane: every element is offset in XY by its own
 // offset (arcs do not flip through their centre), corners are found and trimmed in plan

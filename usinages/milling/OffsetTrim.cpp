@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 #include "contours/ChainContain.h"
@@ -10,6 +11,7 @@
 #include "geometry/DoubleArray.h"
 #include "geometry/ElemJoin.h"
 #include "geometry/Geometrie.h"
+#include "geometry/Segment_type.h"
 #include "milling/ChainOffset.h"
 #include "milling/OffsetSet.h"
 #include "milling/SourceReach.h"
@@ -28,17 +30,19 @@ bool Gouges(CGeometrie& e, double distance, const CSourceReach& source)
     e.GetStartPoint(pts[1].x, pts[1].y, pts[1].z);
     e.GetPointAt(0.5, &pts[2]);
     const double join = e.GetMark() == MARK_JOIN ? JOIN_TOLERANCE : -1.0;
-    // The points first: most gouging elements show there.
-    return source.Reaches(pts, 3, distance, join, SPLINE_TOLERANCE_FACTOR)
+    // The middle first: most gouging elements show there. Segments and arcs are then
+    // measured along their whole length, the others at the points.
+    return source.Reaches(pts + 2, 1, distance, join, SPLINE_TOLERANCE_FACTOR)
         || source.ReachesAlong(e, pts, 3, distance, join, SPLINE_TOLERANCE_FACTOR);
 }
 
 }  // namespace
 
-void Offset_Remove_Gouging(const CGraphicElemList& source, const CDoubleArray& distances,
-                           CGrElemTree& raw)
+namespace {
+
+// Offset_Remove_Gouging on a source already sorted for the nearness queries.
+void RemoveGouging(const CSourceReach& src, const CDoubleArray& distances, CGrElemTree& raw)
 {
-    const CSourceReach src(source);
     if (src.IsEmpty())
         return;
     int i = 0;
@@ -53,7 +57,331 @@ void Offset_Remove_Gouging(const CGraphicElemList& source, const CDoubleArray& d
     }
 }
 
+// Chain_Remove_Degenerate for a raw offset in chain order: a run of elements shorter than
+// the tolerance (the offsets of fine chords on their inner side, say) that spans more than
+// the tolerance from the end of the element before it to the start of the one after it
+// becomes one segment across that span; shorter runs go. Removed whole, such a run would
+// leave a gap that no chaining closes.
+void MergeDegenerateRuns(CGrElemTree& raw, CDoubleArray& distances)
+{
+    struct Item {
+        CGraphicElem* elem;
+        double value;
+        bool degenerate;
+    };
+    std::vector<Item> items;
+    items.reserve(static_cast<size_t>(raw.GetCount()));
+    int i = 0;
+    bool any = false;
+    for (POSITION pos = raw.GetHeadPosition(); pos; ++i) {
+        CGraphicElem* e = raw.GetNext(pos);
+        CGeometrie* g = dynamic_cast<CGeometrie*>(e);
+        const bool degenerate = g && (g->GetType() == 1 || g->GetLength() < GEOM_TOL);
+        any = any || degenerate;
+        items.push_back(Item{e, i < distances.GetCount() ? distances.ElementAt(i) : 0.0, degenerate});
+    }
+    if (!any)
+        return;
+    std::vector<double> extra;
+    for (int k = raw.GetCount(); k < distances.GetCount(); ++k)
+        extra.push_back(distances.ElementAt(k));
+    const size_t n = items.size();
+    auto geom = [&](size_t k) { return dynamic_cast<CGeometrie*>(items[k].elem); };
+    std::vector<Item> out;
+    out.reserve(n);
+    for (size_t k = 0; k < n;) {
+        if (!items[k].degenerate) {
+            out.push_back(items[k++]);
+            continue;
+        }
+        size_t end = k;
+        while (end < n && items[end].degenerate)
+            ++end;
+        // The span from the run's start (the end of the element before it, where that meets
+        // the run: what a gap within the tolerance before the run adds counts) to the start
+        // of the element after it (the first element after the last one).
+        CGeometrie* first = geom(k);
+        CGeometrie* next = end < n ? geom(end) : (items[0].degenerate ? nullptr : geom(0));
+        const size_t before = k > 0 ? k - 1 : n - 1;
+        CGeometrie* prev = items[before].degenerate ? nullptr : geom(before);
+        if (first && next && first->GetType() != 1) {
+            const CVector to = Elem_StartPoint(*next);
+            CVector from = Elem_StartPoint(*first);
+            if (prev && Elem_EndPoint(*prev).Dist(from) <= GEOM_TOL)
+                from = Elem_EndPoint(*prev);
+            if (from.Dist(to) > GEOM_TOL && Elem_EndPoint(*geom(end - 1)).Dist(to) <= GEOM_TOL) {
+                // Chords at least the tolerance long along the run's points, the last one
+                // to the next element's start.
+                CSegment_type* chord = nullptr;
+                auto add = [&](const CVector& a, const CVector& b) {
+                    chord = new CSegment_type(a, b);
+                    chord->SetRole(OFFSET_MARK_CHORD);
+                    out.push_back(Item{chord, items[k].value, false});
+                };
+                for (size_t j = k; j + 1 < end; ++j) {
+                    CGeometrie* g = geom(j);
+                    const CVector p = g ? Elem_EndPoint(*g) : from;
+                    if (p.Dist(from) >= GEOM_TOL && p.Dist(to) >= GEOM_TOL) {
+                        add(from, p);
+                        from = p;
+                    }
+                }
+                if (from.Dist(to) > GEOM_TOL || !chord)
+                    add(from, to);
+                else
+                    chord->SetEndPoint(to.x, to.y, to.z);
+            }
+        }
+        for (size_t j = k; j < end; ++j)
+            delete items[j].elem;
+        k = end;
+    }
+    raw.RemoveAll();
+    distances.Init(static_cast<int>(out.size() + extra.size()));
+    for (const Item& it : out) {
+        raw.CGraphicElemList::AddTail(it.elem);
+        distances.Add(it.value);
+    }
+    for (double v : extra)
+        distances.Add(v);
+}
+
+// Takes out of raw (unindexed) the elements that lie wholly nearer the source than their
+// distance, with their distances. Whatever crosses them there gouges at the crossing, so the
+// pieces that the split and the gouge test leave are the same without them.
+void RemoveWhollyNearer(const CSourceReach& src, CDoubleArray& distances, CGrElemTree& raw)
+{
+    if (src.IsEmpty())
+        return;
+    const int n = raw.GetCount();
+    std::vector<CGraphicElem*> keep;
+    std::vector<double> kept;
+    keep.reserve(static_cast<size_t>(n));
+    kept.reserve(static_cast<size_t>(n));
+    int i = 0;
+    for (POSITION pos = raw.GetHeadPosition(); pos; ++i) {
+        CGraphicElem* g = raw.GetNext(pos);
+        CGeometrie* e = dynamic_cast<CGeometrie*>(g);
+        const double d = i < distances.GetCount() ? distances.ElementAt(i) : 0.0;
+        if (e && std::fabs(d) >= GEOM_TOL
+            && src.WhollyNearer(*e, d, e->GetMark() == MARK_JOIN ? JOIN_TOLERANCE : -1.0)) {
+            delete e;
+            continue;
+        }
+        keep.push_back(g);
+        kept.push_back(d);
+    }
+    if (static_cast<int>(keep.size()) == n)
+        return;
+    // Values beyond the list's elements stay behind the others.
+    for (int k = n; k < distances.GetCount(); ++k)
+        kept.push_back(distances.ElementAt(k));
+    raw.RemoveAll();
+    for (CGraphicElem* g : keep)
+        raw.CGraphicElemList::AddTail(g);
+    distances.Init(static_cast<int>(kept.size()));
+    for (double v : kept)
+        distances.Add(v);
+}
+
+}  // namespace
+
+void Offset_Remove_Gouging(const CGraphicElemList& source, const CDoubleArray& distances,
+                           CGrElemTree& raw)
+{
+    RemoveGouging(CSourceReach(source), distances, raw);
+}
+
 namespace {
+
+// Ends of clean offset pieces gathered into nodes: each end goes to the nearest node within
+// the tolerance, or starts a new node there, so that nodes lie at least the tolerance apart
+// and no end moves by more than it. Nodes can be made one afterwards (Join).
+class CEndNodes {
+public:
+    int Node(const CVector& p)
+    {
+        const int best = Nearest(p, -1);
+        if (best >= 0)
+            return best;
+        m_Points.push_back(p);
+        m_Parent.push_back(static_cast<int>(m_Parent.size()));
+        m_Cells[Key(Cell(p.x), Cell(p.y))].push_back(static_cast<int>(m_Points.size()) - 1);
+        return static_cast<int>(m_Points.size()) - 1;
+    }
+    // The nearest node within the tolerance other than except, or -1.
+    int Nearest(const CVector& p, int except) const
+    {
+        const long long cx = Cell(p.x), cy = Cell(p.y);
+        int best = -1;
+        double bestD2 = GEOM_TOL2;
+        for (long long dx = -1; dx <= 1; ++dx)
+            for (long long dy = -1; dy <= 1; ++dy) {
+                const auto it = m_Cells.find(Key(cx + dx, cy + dy));
+                if (it == m_Cells.end())
+                    continue;
+                for (int k : it->second) {
+                    const double d2 = m_Points[k].Dist2XY(p);
+                    if (d2 < bestD2 && k != except) {
+                        bestD2 = d2;
+                        best = k;
+                    }
+                }
+            }
+        return best;
+    }
+    // The node a node was made one with (itself when none).
+    int Find(int node)
+    {
+        while (m_Parent[node] != node)
+            node = m_Parent[node] = m_Parent[m_Parent[node]];
+        return node;
+    }
+    void Join(int node, int into) { m_Parent[Find(node)] = Find(into); }
+    const CVector& At(int node) const { return m_Points[node]; }
+    int Count() const { return static_cast<int>(m_Points.size()); }
+
+private:
+    static long long Cell(double v) { return static_cast<long long>(std::floor(v / GEOM_TOL)); }
+    static unsigned long long Key(long long x, long long y)
+    {
+        return (static_cast<unsigned long long>(x) * 0x9E3779B97F4A7C15ull)
+            ^ static_cast<unsigned long long>(y);
+    }
+    std::vector<CVector> m_Points;
+    std::vector<int> m_Parent;
+    std::unordered_map<unsigned long long, std::vector<int>> m_Cells;
+};
+
+// The clean pieces of a raw offset made ready for chaining: their ends moved onto shared
+// nodes, pieces whose two ends fall on one node dropped (the split leaves pieces shorter than
+// the tolerance, whose ends the chainer would take for each other's), the chords of the
+// complete offset given the joining mark; for a closed source, pieces that no other piece
+// continues at one of their ends dropped until none is left (slivers that the gouge test kept
+// within its tolerance).
+void SettleEnds(CGrElemTree& pieces, bool closed)
+{
+    struct Piece {
+        CGeometrie* geom;
+        int from, to;
+        bool gone;
+    };
+    CEndNodes nodes;
+    std::vector<Piece> list;
+    for (POSITION pos = pieces.GetHeadPosition(); pos;) {
+        CGeometrie* g = dynamic_cast<CGeometrie*>(pieces.GetNext(pos));
+        if (!g)
+            continue;
+        if (g->GetMark() == OFFSET_MARK_CHORD)
+            g->SetRole(MARK_JOIN);
+        nodes.Node(Elem_StartPoint(*g));
+        nodes.Node(Elem_EndPoint(*g));
+        list.push_back(Piece{g, -1, -1, false});
+    }
+    // Every end to the nearest of all nodes (the node an end made or went to first may not be
+    // its nearest: a piece of 6e-4 between gaps of 2e-4 would fall on one node).
+    for (Piece& p : list) {
+        p.from = nodes.Node(Elem_StartPoint(*p.geom));
+        p.to = nodes.Node(Elem_EndPoint(*p.geom));
+    }
+    if (closed) {
+        // A piece whose ends fell on one node, with an end within the tolerance of another
+        // node, goes from (or to) that one instead where each of the two has one other piece
+        // only and they lack that: two gaps within the tolerance either side of a short
+        // piece span more than the tolerance, and the loop would open there.
+        std::vector<int> balance(static_cast<size_t>(nodes.Count()), 0);
+        std::vector<int> degree(static_cast<size_t>(nodes.Count()), 0);
+        for (const Piece& p : list)
+            if (p.from != p.to) {
+                ++balance[p.from];
+                --balance[p.to];
+                ++degree[p.from];
+                ++degree[p.to];
+            }
+        for (Piece& p : list) {
+            if (p.from != p.to || p.geom->IsClosed() || degree[p.from] != 1)
+                continue;
+            const int n = p.from;
+            const int x = nodes.Nearest(Elem_StartPoint(*p.geom), n);
+            const int y = nodes.Nearest(Elem_EndPoint(*p.geom), n);
+            if (x >= 0 && degree[x] == 1 && balance[x] < 0 && balance[n] > 0)
+                p.from = x;
+            else if (y >= 0 && degree[y] == 1 && balance[y] > 0 && balance[n] < 0)
+                p.to = y;
+            else
+                continue;
+            ++balance[p.from];
+            --balance[p.to];
+            ++degree[p.from];
+            ++degree[p.to];
+        }
+        // A piece shorter than twice the tolerance from a node that more pieces leave than
+        // reach to one that more reach than leave, even without the piece, is taken out and
+        // its nodes made one: the crossings of three pieces within the tolerance of each
+        // other are one meeting, and the piece between two of them (kept by the gouge test
+        // within its tolerance) would leave both ends of the loop there free. A node is
+        // made one with one other at most.
+        std::vector<char> merged(static_cast<size_t>(nodes.Count()), 0);
+        for (const Piece& p : list) {
+            if (p.from == p.to || merged[p.from] || merged[p.to] || balance[p.from] < 2
+                || balance[p.to] > -2 || p.geom->IsClosed()
+                || nodes.At(p.from).DistXY(nodes.At(p.to)) >= 2.0 * GEOM_TOL)
+                continue;
+            nodes.Join(p.to, p.from);
+            merged[p.from] = merged[p.to] = 1;
+            balance[p.from] += balance[p.to];
+            balance[p.to] = 0;
+        }
+    }
+    for (Piece& p : list) {
+        p.from = nodes.Find(p.from);
+        p.to = nodes.Find(p.to);
+        p.gone = p.from == p.to && !p.geom->IsClosed();
+    }
+    if (closed) {
+        // Pieces by node, then the pieces with a free end taken off one after the other.
+        const int n = nodes.Count();
+        std::vector<int> in(n, 0), out(n, 0);
+        std::vector<std::vector<int>> at(n);
+        for (size_t i = 0; i < list.size(); ++i) {
+            const Piece& p = list[i];
+            if (p.gone)
+                continue;
+            ++out[p.from];
+            ++in[p.to];
+            at[p.from].push_back(static_cast<int>(i));
+            if (p.to != p.from)
+                at[p.to].push_back(static_cast<int>(i));
+        }
+        std::vector<int> stack(list.size());
+        for (size_t i = 0; i < list.size(); ++i)
+            stack[i] = static_cast<int>(i);
+        while (!stack.empty()) {
+            Piece& p = list[stack.back()];
+            stack.pop_back();
+            if (p.gone || (in[p.from] > 0 && out[p.to] > 0))
+                continue;
+            p.gone = true;
+            --out[p.from];
+            --in[p.to];
+            stack.insert(stack.end(), at[p.from].begin(), at[p.from].end());
+            stack.insert(stack.end(), at[p.to].begin(), at[p.to].end());
+        }
+    }
+    pieces.RemoveAll();
+    for (const Piece& p : list) {
+        if (p.gone) {
+            delete p.geom;
+            continue;
+        }
+        const CVector a = nodes.At(p.from), b = nodes.At(p.to);
+        if (Elem_StartPoint(*p.geom).Dist(a) > 0.0)
+            p.geom->SetStartPoint(a.x, a.y, a.z);
+        if (Elem_EndPoint(*p.geom).Dist(b) > 0.0)
+            p.geom->SetEndPoint(b.x, b.y, b.z);
+        pieces.CGraphicElemList::AddTail(p.geom);
+    }
+}
 
 // Moves the elements of a container into a work container without indexing them. The
 // cleaning takes elements out one by one, and taking an indexed element out searches the
@@ -65,19 +393,36 @@ void MoveUnindexed(CGrElemTree& from, CGrElemTree& to)
     from.RemoveAll();
 }
 
+// Chain_Trim_Offset, the pieces moved by shift (when given) before they are chained.
+void CleanAndChain(CProfileList& result, const CGraphicElemList& source, signed char orientation,
+                   int parent, int open, CGrElemTree& raw, CDoubleArray& distances,
+                   const CVector* shift)
+{
+    CGrElemTree work, split;
+    const CSourceReach reach(source);
+    MoveUnindexed(raw, work);
+    MergeDegenerateRuns(work, distances);
+    RemoveWhollyNearer(reach, distances, work);
+    Chain_Split_Crossings_With_Values(work, &distances);
+    MoveUnindexed(work, split);
+    RemoveGouging(reach, distances, split);
+    SettleEnds(split, !open);
+    if (shift)
+        // Element by element (a general transform would define small arcs again from their
+        // points); ends that met still meet.
+        for (POSITION pos = split.GetHeadPosition(); pos;)
+            if (CGeometrie* g = dynamic_cast<CGeometrie*>(split.GetNext(pos)))
+                g->Translate(shift->x, shift->y, shift->z);
+    Chain_Elements(split, result, 0, parent, open ? 1 : 0, orientation, 1);
+}
+
 }  // namespace
 
 void Chain_Trim_Offset(CProfileList& result, const CGraphicElemList& source,
                        signed char orientation, int parent, int open, CGrElemTree& raw,
                        CDoubleArray& distances)
 {
-    CGrElemTree work, split;
-    MoveUnindexed(raw, work);
-    Chain_Remove_Degenerate(work, &distances);
-    Chain_Split_Crossings_With_Values(work, &distances);
-    MoveUnindexed(work, split);
-    Offset_Remove_Gouging(source, distances, split);
-    Chain_Elements(split, result, 0, parent, open ? 1 : 0, orientation, 1);
+    CleanAndChain(result, source, orientation, parent, open, raw, distances, nullptr);
 }
 
 namespace {
@@ -103,8 +448,8 @@ void Chain_Offset_Uniform(CProfileList& result, int open, double distance, doubl
     // The work is done on a copy about the source's box centre: far from the origin the
     // intersections of nearly parallel elements would lose the digits the tolerances need.
     CVector min, max;
-    const signed char filter = OffsetFilter(source, 0, n, open);
-    GetListRunBox(source, 0, n, &min, &max);
+    const signed char sense = GetListRunBox(source, 0, n, &min, &max);
+    const signed char filter = open ? 1 : sense;
     const CVector centre((min.x + max.x) * 0.5, (min.y + max.y) * 0.5, 0.0);
     // Runs of segments shorter than the tolerance (a curve given as fine chords) are taken
     // together: a segment that is still shorter takes the next one's end. Their offsets and
@@ -134,26 +479,12 @@ void Chain_Offset_Uniform(CProfileList& result, int open, double distance, doubl
     for (int i = 0; i < local.GetCount(); ++i)
         distances.Add(distance);
     CGrElemTree raw;
-    Chain_Offset_Unindexed(local, &raw, local.GetCount(), distances, open, angleLimit);
-    Chain_Trim_Offset(result, local, filter, 0, open, raw, distances);
+    Chain_Offset_Complete(local, &raw, local.GetCount(), distances, open, angleLimit);
+    CleanAndChain(result, local, filter, 0, open, raw, distances, &centre);
     raw.DeleteAll();
     for (POSITION pos = local.GetHeadPosition(); pos;)
         delete local.GetNext(pos);
     local.RemoveAll();
-    // Moved back element by element (a general transform would define small arcs again
-    // from their points).
-    for (POSITION pos = result.GetHeadPosition(); pos;) {
-        CProfile* p = result.GetNext(pos);
-        // The index built again: moving entries one by one searches the whole index each.
-        p->RemoveAllEntries();
-        for (POSITION e = p->GetHeadPosition(); e;) {
-            CGraphicElem* g = p->GetNext(e);
-            if (CGeometrie* geom = dynamic_cast<CGeometrie*>(g))
-                geom->Translate(centre.x, centre.y, 0.0);
-            p->IndexElem(g);
-        }
-        p->ComputeBox();
-    }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -182,7 +513,7 @@ void COffsetSet::OffsetProfile(int first, int n, int isOpen, double distance, do
     const int k = profileCount;
     start[k] = elements.GetCount();
     CGrElemTree raw;
-    Chain_Offset(run, &raw, run.GetCount(), distances, isOpen, angleLimit);
+    Chain_Offset_Complete(run, &raw, run.GetCount(), distances, isOpen, angleLimit);
     count[k] = raw.GetCount();
     for (POSITION pos = raw.GetHeadPosition(); pos;)
         elements.AddTail(raw.GetNext(pos));

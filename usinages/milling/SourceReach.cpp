@@ -5,6 +5,7 @@
 
 #include "geometry/Arc_type.h"
 #include "geometry/ElemDistance.h"
+#include "geometry/Segment_type.h"
 
 namespace {
 
@@ -15,6 +16,45 @@ double BoxGap2(const CVector& amin, const CVector& amax, const CVector& bmin, co
     const double dy = std::max({bmin.y - amax.y, 0.0, amin.y - bmax.y});
     const double dz = std::max({bmin.z - amax.z, 0.0, amin.z - bmax.z});
     return dx * dx + dy * dy + dz * dz;
+}
+
+// Squared distance between the segments ab and cd (in space): the closest points of the two
+// lines, each clamped to its segment and the other taken again onto its own.
+double SegmentGap2(const CVector& a, const CVector& b, const CVector& c, const CVector& d)
+{
+    const CVector u = b - a, v = d - c, w = a - c;
+    const double uu = u.Dot(u), vv = v.Dot(v), uv = u.Dot(v), uw = u.Dot(w), vw = v.Dot(w);
+    const double den = uu * vv - uv * uv;
+    double s = 0.0, t = 0.0;
+    if (uu <= 0.0 && vv <= 0.0) {
+        s = t = 0.0;
+    } else if (uu <= 0.0) {
+        t = std::clamp(vw / vv, 0.0, 1.0);
+    } else if (vv <= 0.0) {
+        s = std::clamp(-uw / uu, 0.0, 1.0);
+    } else {
+        s = den > 1e-14 * uu * vv ? std::clamp((uv * vw - vv * uw) / den, 0.0, 1.0) : 0.0;
+        t = (uv * s + vw) / vv;
+        if (t < 0.0) {
+            t = 0.0;
+            s = std::clamp(-uw / uu, 0.0, 1.0);
+        } else if (t > 1.0) {
+            t = 1.0;
+            s = std::clamp((uv - uw) / uu, 0.0, 1.0);
+        }
+    }
+    const CVector g = w + u * s - v * t;
+    return g.Dot(g);
+}
+
+// Squared distance from p to the segment ab.
+double PointGap2(const CVector& p, const CVector& a, const CVector& b)
+{
+    const CVector u = b - a, w = p - a;
+    const double uu = u.Dot(u);
+    const double t = uu > 0.0 ? std::clamp(w.Dot(u) / uu, 0.0, 1.0) : 0.0;
+    const CVector g = w - u * t;
+    return g.Dot(g);
 }
 
 }  // namespace
@@ -194,6 +234,58 @@ bool CSourceReach::ReachesAlong(CGeometrie& e, const CVector* points, int count,
         const double reach = d - tol;
         if (reach <= 0.0 || (s.boxed && BoxGap2(pmin, pmax, s.min, s.max) >= reach * reach))
             return false;
+        if (type == 2 && st == 2) {
+            const CSegment_type& a = static_cast<CSegment_type&>(e);
+            const CSegment_type& b = static_cast<CSegment_type&>(*s.elem);
+            return SegmentGap2(a.GetStart(), a.GetEnd(), b.GetStart(), b.GetEnd()) < reach * reach;
+        }
         return d > Elem_Distance(e, *s.elem, nullptr) + tol;
+    });
+}
+
+bool CSourceReach::WhollyNearer(CGeometrie& e, double distance, double joinTolerance) const
+{
+    // The corners of a convex hull of e: a segment's ends; an arc's ends and the meeting
+    // point of its end tangents (arcs of at most a third of a turn).
+    CVector hull[3];
+    int count = 0;
+    const BYTE type = e.GetType();
+    if (type == 2) {
+        const CSegment_type& seg = static_cast<CSegment_type&>(e);
+        hull[0] = seg.GetStart();
+        hull[1] = seg.GetEnd();
+        count = 2;
+    } else if (type == 3 && e.IsFlat()) {
+        CArc_type& arc = static_cast<CArc_type&>(e);
+        const double sweep = arc.GetSweepAngle();
+        if (sweep > GEOM_2PI / 3.0)
+            return false;
+        const CVector c = Arc_Centre(arc);
+        CVector m(0, 0, 0);
+        arc.GetPointAt(0.5, &m);
+        hull[0] = Elem_StartPoint(arc);
+        hull[1] = Elem_EndPoint(arc);
+        hull[2] = c + (m - c) * (1.0 / std::cos(0.5 * sweep));
+        count = 3;
+    } else {
+        return false;
+    }
+    const double d = std::fabs(distance);
+    const double reach = d - (joinTolerance >= 0.0 ? joinTolerance : GEOM_TOL);
+    if (reach <= 0.0)
+        return false;
+    CVector pmin = hull[0], pmax = hull[0];
+    for (int k = 1; k < count; ++k) {
+        pmin.Set(std::min(pmin.x, hull[k].x), std::min(pmin.y, hull[k].y), std::min(pmin.z, hull[k].z));
+        pmax.Set(std::max(pmax.x, hull[k].x), std::max(pmax.y, hull[k].y), std::max(pmax.z, hull[k].z));
+    }
+    return AnyNear(pmin, pmax, d, [&](const Elem& s) {
+        if (s.spline || s.elem->GetType() != 2)
+            return false;
+        const CSegment_type& seg = static_cast<CSegment_type&>(*s.elem);
+        for (int k = 0; k < count; ++k)
+            if (PointGap2(hull[k], seg.GetStart(), seg.GetEnd()) >= reach * reach)
+                return false;
+        return true;
     });
 }

@@ -24,6 +24,12 @@ public:
     bool ReachesAlong(CGeometrie& e, const CVector* points, int count, double distance,
                       double joinTolerance, double splineFactor) const;
 
+    // True when the whole segment or flat arc e lies nearer than distance - tolerance to one
+    // source segment (tolerance as for Reaches); false when that is not shown (any other
+    // element). Its points' distances to a segment change convexly along the hull of e, so
+    // the hull's corners tell.
+    bool WhollyNearer(CGeometrie& e, double distance, double joinTolerance) const;
+
 private:
     struct Elem {
         CGeometrie* elem;

@@ -6,7 +6,7 @@
 // Usage: offset_bench [repetitions] [gear | polygear | growth | all]   (default 5 gear)
 // polygear: a polygonal gear of 500 teeth (10 000 segments) offset inwards by 100 distances,
 // the total times; growth: one outward offset of random star polygons of 1000 to 16 000
-// segments, doubling.
+// segments, doubling, and one inward offset of polygonal gears of as many segments.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -200,7 +200,7 @@ int main(int argc, char** argv)
         std::printf("| segments | Chain_Offset_Uniform ms | library ms | ratio | loops | library "
                     "loops | area difference mm2 |\n");
         std::printf("|---:|---:|---:|---:|---:|---:|---:|\n");
-        for (int n = std::getenv("MIVO_BENCH_FIRST") ? 32000 : 1000; n <= 16000; n *= 2) {
+        for (int n = 1000; n <= 16000; n *= 2) {
             CGrElemTree star;
             BuildRandomStar(star, n);
             const ClipperLib::Path path = clipper_ref::ChainPath(star, TOLERANCE);
@@ -214,8 +214,7 @@ int main(int argc, char** argv)
         std::printf("| segments | Chain_Offset_Uniform ms | library ms | ratio | loops | library "
                     "loops | area difference mm2 |\n");
         std::printf("|---:|---:|---:|---:|---:|---:|---:|\n");
-        const int firstGear = std::getenv("MIVO_BENCH_FIRST") ? std::atoi(std::getenv("MIVO_BENCH_FIRST")) : 1000;
-        for (int n = firstGear; n <= 16000; n *= 2) {
+        for (int n = 1000; n <= 16000; n *= 2) {
             CGrElemTree gear;
             BuildPolygonGear(gear, n / 20);
             const ClipperLib::Path path = clipper_ref::ChainPath(gear, TOLERANCE);

@@ -135,9 +135,8 @@ inline Shape NearCollinear(std::mt19937& rng)
     return MaybeReversed(rng, Polygon(p));
 }
 
-// A convex polygon with spikes out of some sides and notches into others, 1e-2 wide at the
-// base (or less) and up to a third of the size long.
-inline Shape Spikes(std::mt19937& rng)
+// One draw of Spikes below.
+inline Shape SpikesOnce(std::mt19937& rng)
 {
     const int n = 3 + static_cast<int>(Uniform(rng, 0, 6));
     const CVector c(Uniform(rng, -50, 50), Uniform(rng, -50, 50), 0);
@@ -166,6 +165,29 @@ inline Shape Spikes(std::mt19937& rng)
         p.push_back(base + along * w);
     }
     return MaybeReversed(rng, Polygon(p));
+}
+
+// No two sides of the polygon that are not neighbours cross.
+inline bool PolygonIsSimple(const std::vector<CVector>& p)
+{
+    const size_t n = p.size();
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = i + 2; j < n; ++j)
+            if (!(i == 0 && j == n - 1)
+                && random_shapes::SegmentsCross(p[i], p[i + 1], p[j], p[(j + 1) % n]))
+                return false;
+    return true;
+}
+
+// A convex polygon with spikes out of some sides and notches into others, 1e-2 wide at the
+// base (or less) and up to a third of the size long; drawn again while a notch pokes through
+// another side or two of them cross.
+inline Shape Spikes(std::mt19937& rng)
+{
+    Shape s = SpikesOnce(rng);
+    for (int draw = 0; draw < 100 && !PolygonIsSimple(s.points); ++draw)
+        s = SpikesOnce(rng);
+    return s;
 }
 
 // A bar with 50 teeth on one side.

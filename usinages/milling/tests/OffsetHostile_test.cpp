@@ -110,22 +110,22 @@ TEST(OffsetHostileTest, Stars)
     CheckFamily({"star", 300, [](std::mt19937& r, std::string*) { return One(MixedStar(r)); }}, 0);
 }
 
-TEST(OffsetHostileTest, DISABLED_EdgesOf1e3BetweenLongOnes)
+TEST(OffsetHostileTest, EdgesOf1e3BetweenLongOnes)
 {
     CheckFamily({"edges of 1e-3", 2500, [](std::mt19937& r, std::string*) { return One(TinyEdges(r)); }}, 1);
 }
 
-TEST(OffsetHostileTest, DISABLED_NearCollinearRuns)
+TEST(OffsetHostileTest, NearCollinearRuns)
 {
     CheckFamily({"near-collinear", 1200, [](std::mt19937& r, std::string*) { return One(NearCollinear(r)); }}, 2);
 }
 
-TEST(OffsetHostileTest, DISABLED_SpikesAndNotches)
+TEST(OffsetHostileTest, SpikesAndNotches)
 {
     CheckFamily({"spikes and notches", 2500, [](std::mt19937& r, std::string*) { return One(Spikes(r)); }}, 3);
 }
 
-TEST(OffsetHostileTest, DISABLED_NotchedSideBetweenInnerCorners)
+TEST(OffsetHostileTest, NotchedSideBetweenInnerCorners)
 {
     // Inwards, a side between a convex corner and a notch keeps 0.72 of its offset between
     // the next side's reach and the notch tip's arc; that side's offset was taken for
@@ -152,7 +152,7 @@ TEST(OffsetHostileTest, Combs)
     CheckFamily({"comb", 200, [](std::mt19937& r, std::string*) { return One(Comb(r)); }}, 4);
 }
 
-TEST(OffsetHostileTest, DISABLED_RoundedRectangles)
+TEST(OffsetHostileTest, RoundedRectangles)
 {
     CheckFamily({"rounded rectangle, arcs", 900,
                  [](std::mt19937& r, std::string*) { return One(RoundedRectangle(r, true)); }},
@@ -162,7 +162,7 @@ TEST(OffsetHostileTest, DISABLED_RoundedRectangles)
                 6);
 }
 
-TEST(OffsetHostileTest, DISABLED_GlyphOutlines)
+TEST(OffsetHostileTest, GlyphOutlines)
 {
     Glyphs glyphs;
     ASSERT_TRUE(glyphs.Available()) << "fonts-dejavu-core is not installed";
@@ -171,7 +171,7 @@ TEST(OffsetHostileTest, DISABLED_GlyphOutlines)
                 7);
 }
 
-TEST(OffsetHostileTest, DISABLED_PocketRingSequences)
+TEST(OffsetHostileTest, PocketRingSequences)
 {
     // Inwards by a step until nothing is left: every ring checked, and the sequence ends.
     IntersectionsScope intersections;
