@@ -9,8 +9,50 @@
 #include "ui/DocView.h"
 #include "ui/PropertySheet.h"
 
+class CImageList;
 class CListCtrlLayer;
 class COneUsinage;
+class CTreeCtrlKALDO;
+class CUsinagesDoc;
+class CUsinages_View;
+
+// The two tree pages: "/Type" (dialog 103, tree control 1053), the operations in list order,
+// with the application's accelerator table 128 translated for the side view; "Triée" (dialog
+// 104, tree control 1237), the machinings in machining order.
+class CUviewPPageTree : public CPropertyPage {
+public:
+    CUviewPPageTree(UINT idd, UINT treeId, const char* caption, bool sorted);
+    ~CUviewPPageTree() override;
+    BOOL OnInitDialog() override;
+    void BuildTemplate(CDialogTemplate& t) override;
+    void RegisterHandlers(CHandlerTable& table) override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    CTreeCtrlKALDO& GetTree() { return *m_Tree; }
+    // Sizes the tree to fill the page.
+    void FitTree(int width, int height);
+
+protected:
+    std::unique_ptr<CTreeCtrlKALDO> m_Tree;
+    UINT m_TreeId;
+};
+
+class CUviewPPage1 : public CUviewPPageTree {
+public:
+    enum { IDD = 103, IDC_TREE = 1053, IDR_ACCELERATORS = 128 };
+    CUviewPPage1();
+    BOOL PreTranslateMessage(MSG* msg) override;
+    struct HACCEL__* m_Accelerators = nullptr;
+};
+
+class CUviewPPage2 : public CUviewPPageTree {
+public:
+    enum { IDD = 104, IDC_TREE = 1237 };
+    CUviewPPage2();
+    BOOL OnInitDialog() override;
+};
+
+// Registers the accelerator table 128 (the keys of the side view and the simulation).
+void RegisterSideViewAccelerators();
 
 // The layers page (dialog 538): the layers list on control 1689.
 class CUviewPPage3 : public CPropertyPage {
@@ -32,6 +74,8 @@ private:
 class CUviewPSheet : public CPropertySheet {
 public:
     CUviewPSheet();
+    CUviewPPage1 m_Page1;
+    CUviewPPage2 m_Page2;
     CUviewPPage3 m_Page3;
 };
 
@@ -42,7 +86,32 @@ public:
     void OnDraw(CDC* dc) override;
     void OnInitialUpdate() override;
     void RegisterHandlers(CHandlerTable& table) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     CUviewPSheet& GetSheet() { return m_Sheet; }
+    CUsinagesDoc* GetUsinagesDoc() const;
+    // The trees of the pages "/Type" and "Triée", and the one of the active page (page 0
+    // gives "/Type", any other "Triée").
+    CTreeCtrlKALDO& GetTypeTree() { return m_Sheet.m_Page1.GetTree(); }
+    CTreeCtrlKALDO& GetSortedTree() { return m_Sheet.m_Page2.GetTree(); }
+    CTreeCtrlKALDO& GetActiveTree();
+
+    // ---- The trees.
+    // Inserts the operation into both trees, each in its own mode.
+    void AddUsinage(COneUsinage* op);
+    // Rebuilds the active page's tree in the given mode, when the document has operations.
+    void FillTree(BYTE viewFlags);
+    // Rebuilds a tree (the active one when none is given) in its mode.
+    void RefreshTree(CTreeCtrlKALDO* tree = nullptr);
+    // Rebuilds both trees in their modes.
+    void RefreshTrees();
+    // Deletes every item of both trees.
+    void ClearTrees();
+    // The operations picked in the view for the tree (the temporary list) forgotten.
+    void ClearPickedUsinages() { m_Selected.clear(); }
+
+    // ---- Workers on the given operation, or on the active tree's selection.
+    // 30025 and 30606: the 3D image and facet displays of the selected items toggled.
+    void ToggleModelDisplay();
     // The operations copied by "Copier" (not owned), what they hold and their family (255
     // not yet known, 0 hole, 1 turning, 2 milling machinings).
     CTypedPtrList<CObList, COneUsinage*>& GetClipboard() { return m_Clipboard; }
