@@ -507,9 +507,6 @@ void CTreeCtrlKALDO::UpdateUsinageItem(void* data, COneUsinage* op)
                 item = moved;
         }
         item = FindItemByData(reinterpret_cast<DWORD_PTR>(data), item);
-        if (data == op)
-            while (item && GetItemData(item) != reinterpret_cast<DWORD_PTR>(op))
-                item = FindItemByData(reinterpret_cast<DWORD_PTR>(data), item);
     }
 }
 
@@ -844,14 +841,25 @@ void CTreeCtrlKALDO::OnRButtonDown(UINT flags, CPoint point)
         }
     }
 
-    if (!FindMenuResource(ID_MENU_OPERATION))
-        RegisterOperationMenu();
     CMenu menu;
-    if (!menu.LoadMenu(ID_MENU_OPERATION))
-        return;
-    CMenu* popup = menu.GetSubMenu(0);
+    CMenu* popup = LoadContextMenu(menu, hit != nullptr);
     if (!popup)
         return;
+    CPoint at = point;
+    ClientToScreen(&at);
+    CWnd* target = m_SideView && m_SideView->m_hWnd ? static_cast<CWnd*>(m_SideView) : GetParent();
+    popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, target);
+}
+
+CMenu* CTreeCtrlKALDO::LoadContextMenu(CMenu& menu, bool onItem)
+{
+    if (!FindMenuResource(ID_MENU_OPERATION))
+        RegisterOperationMenu();
+    if (!menu.LoadMenu(ID_MENU_OPERATION))
+        return nullptr;
+    CMenu* popup = menu.GetSubMenu(0);
+    if (!popup)
+        return nullptr;
     const auto state = [popup](UINT id, bool enabled) {
         popup->EnableMenuItem(id, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
     };
@@ -863,7 +871,7 @@ void CTreeCtrlKALDO::OnRButtonDown(UINT flags, CPoint point)
     for (UINT id : {30032u, 30730u, 30765u, 57634u, 57637u, 30042u, 30034u})
         state(id, false);
 
-    if (hit) {
+    if (onItem) {
         bool allWorkPlanes = true, workPlaneSelected = false, workPlaneActive = false;
         for (HTREEITEM i = GetFirstSelectedItem(); i; i = GetNextSelectedItem())
             allWorkPlanes = allWorkPlanes && GetItemImageIndex(i) == TREE_IMAGE_WORK_PLANE;
@@ -935,11 +943,7 @@ void CTreeCtrlKALDO::OnRButtonDown(UINT flags, CPoint point)
         for (UINT id : {30033u, 30035u, 30709u, 30815u})
             popup->RemoveMenu(id, MF_BYCOMMAND);
     }
-
-    CPoint at = point;
-    ClientToScreen(&at);
-    CWnd* target = m_SideView && m_SideView->m_hWnd ? static_cast<CWnd*>(m_SideView) : GetParent();
-    popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, target);
+    return popup;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1025,6 +1029,7 @@ void CTreeCtrlKALDO::StopDragTimers()
 void CTreeCtrlKALDO::OnMouseMove(UINT flags, CPoint point)
 {
     if (m_Dragging) {
+        m_LastDragPoint = point;
         UINT where = 0;
         HTREEITEM item = HitTest(point, &where);
         if (item && !(where & (TVHT_ABOVE | TVHT_BELOW))) {
@@ -1068,11 +1073,11 @@ void CTreeCtrlKALDO::OnTimer(UINT_PTR id)
         Default();
         return;
     }
-    POINT screen;
-    GetCursorPos(&screen);
+    // The pointer is where the last move of the drag put it (the capture holds it).
+    CPoint screen = m_LastDragPoint;
+    ClientToScreen(&screen);
     if (m_HoverTimer) {
-        CPoint p = screen;
-        ScreenToClient(&p);
+        const CPoint p = m_LastDragPoint;
         UINT where = 0;
         HTREEITEM item = HitTest(p, &where);
         if (item && item == m_DropTarget && (where & TVHT_ONITEMBUTTON) && GetChildItem(item)) {

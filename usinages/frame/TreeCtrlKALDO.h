@@ -9,6 +9,7 @@
 
 class COneUsinage;
 class CReferentiel;
+class CMenu;
 class CTool;
 class CUsinagesDoc;
 class CUsinages_View;
@@ -72,7 +73,11 @@ public:
 
     // ---- Messages.
     void OnLButtonDown(UINT flags, CPoint point);
+    // Selects the item under a right click, then tracks the context menu; its commands go to
+    // the side view.
     void OnRButtonDown(UINT flags, CPoint point);
+    // Menu 160 set up for the selection (onItem: the click hit an item); its pop-up.
+    CMenu* LoadContextMenu(CMenu& menu, bool onItem);
     void OnMouseMove(UINT flags, CPoint point);
     void OnLButtonUp(UINT flags, CPoint point);
     void OnTimer(UINT_PTR id);
@@ -99,6 +104,7 @@ public:
     CUsinages_View* m_SideView = nullptr;
 
 private:
+    CPoint m_LastDragPoint;
     void Build(BYTE viewFlags, bool machiningsOnly);
     HTREEITEM InsertUsinageByType(COneUsinage* op);
     HTREEITEM InsertUsinageInOrder(COneUsinage* op);

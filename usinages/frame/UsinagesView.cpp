@@ -74,6 +74,9 @@ void CUsinages_View::OnInitialUpdate()
         // Every page window exists; the first page shows.
         for (int page : {2, 1, 0})
             m_Sheet.SetActivePage(page);
+        // What the document held before the trees existed.
+        for (CTreeCtrlKALDO* tree : {&GetTypeTree(), &GetSortedTree()})
+            tree->RebuildByMode();
         CRect r;
         GetClientRect(&r);
         m_Sheet.MoveWindow(0, 0, r.Width(), r.Height());

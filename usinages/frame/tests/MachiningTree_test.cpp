@@ -1,0 +1,691 @@
+// The machining trees of the side panel, built headless in the main window on a document of
+// test operations: the grouping modes with and without work planes, bold and colours, the
+// multiple selection by the mouse and the pick modes, drag and drop into the machining order,
+// the context menu and the keys of the "/Type" page.
+#include "../../document/tests/DocFixture.h"
+
+#include <set>
+
+#include "document/KaldoApp.h"
+#include "frame/FrameMenus.h"
+#include "frame/Graphic.h"
+#include "frame/MainFrame.h"
+#include "frame/TreeCtrlKALDO.h"
+#include "frame/UsinagesView.h"
+#include "geometry/DialogReferentiel.h"
+#include "geometry/DisplayState.h"
+#include "geometry/Goto_type.h"
+#include "geometry/Referentiel.h"
+#include "operations/GeomPool.h"
+#include "operations/tests/OperationTestKind.h"
+#include "picking/Pick.h"
+#include "tools/DefUsi.h"
+#include "tools/Tool.h"
+#include "tools/ToolList.h"
+#include "ui/Menu.h"
+#include "ui/UiTest.h"
+
+using namespace docfix;
+
+namespace {
+
+CView* MakeTreeGraphic() { return new CGraphic; }
+
+// A shape of the tests: its list text is its name.
+class TreeShape : public CTestOperation {
+public:
+    TreeShape(int group, const char* name) : CTestOperation(group, KIND_USER_PROFILE), m_Label(name) {}
+    CString GetListText() override { return m_Label; }
+    CString m_Label;
+};
+
+// A machining of a shape: its cycle text is its name, a tool index, one move at its end point.
+class TreeMachining : public CTestOperation {
+public:
+    TreeMachining(TreeShape& shape, int order, const char* name, int tool, double x = 0)
+        : CTestOperation(shape, order, KIND_USER_PROFILE), m_Label(name)
+    {
+        strategy = 0;
+        auto* def = new CDefUsi;
+        def->tool_index = tool;
+        SetDefUsi(def);
+        path->AddTail(new CGoto_type(1, x, 0, 5, 1000));
+    }
+    CString GetCycleText(int) override { return m_Label; }
+    CString m_Label;
+};
+
+// A pick mode of the tests that takes or refuses operations and records what it was offered.
+class TreeRecordingPick : public CPick {
+public:
+    TreeRecordingPick(CUsinagesDoc* doc, bool accept) : CPick(doc, 0, 1, 10, nullptr), m_Accept(accept) {}
+    int GetKind() override { return PICK_KIND_ELEMENTS; }
+    void ShowBar(bool) override {}
+    void Draw(CDC*, const CMatrix44&, int) override {}
+    void OnLButtonDblClk(UINT, int, int) override {}
+    void OnRButtonDown(UINT, int, int) override {}
+    void OnRButtonDblClk(UINT, int, int) override {}
+    void OnMouseMove(UINT, int, int) override {}
+    void SetFlags(int) override {}
+    bool AddOperationPick(COneUsinage* op, bool select) override
+    {
+        offered.push_back({op, select});
+        return m_Accept;
+    }
+    bool m_Accept;
+    std::vector<std::pair<COneUsinage*, bool>> offered;
+};
+
+std::string TreeUtf8(const CString& s) { return std::string(Cp1252ToUtf8(s.GetString())); }
+
+std::string TreeText(CTreeCtrl& t, HTREEITEM i) { return std::string(Cp1252ToUtf8(t.GetItemText(i).GetString())); }
+
+// The tree as text: one line per item, indented by two blanks a level, "*" before bold items.
+std::string TreeDump(CTreeCtrlKALDO& t, HTREEITEM parent = nullptr, int level = 0)
+{
+    std::string out;
+    for (HTREEITEM i = parent ? t.GetChildItem(parent) : t.GetRootItem(); i; i = t.GetNextSiblingItem(i)) {
+        out += std::string(static_cast<size_t>(level) * 2, ' ');
+        if (t.GetItemState(i, TVIS_BOLD) & TVIS_BOLD)
+            out += "*";
+        out += TreeText(t, i) + "\n";
+        out += TreeDump(t, i, level + 1);
+    }
+    return out;
+}
+
+std::vector<std::string> TreeOrder(CUsinagesDoc& d)
+{
+    std::vector<std::string> names;
+    for (POSITION pos = d.m_SortedUsinages.GetHeadPosition(); pos;)
+        if (auto* m = dynamic_cast<TreeMachining*>(d.m_SortedUsinages.GetNext(pos)))
+            names.push_back(m->m_Label.GetString());
+    return names;
+}
+
+class TreeTest : public DocTest {
+protected:
+    void SetUp() override
+    {
+        DocTest::SetUp();
+        UiTestReset();
+        SetDisplayMode(DISPLAY_GDI);
+        tmpl = std::make_unique<CSingleDocTemplate>(132, RUNTIME_CLASS(CUsinagesDoc), &CMainFrame::Make, &MakeTreeGraphic);
+        ASSERT_NE(tmpl->OpenDocumentFile(nullptr), nullptr);
+        frame = dynamic_cast<CMainFrame*>(tmpl->GetFrame());
+        d = dynamic_cast<CUsinagesDoc*>(tmpl->GetDocument());
+        ASSERT_TRUE(frame && d);
+        side = frame->GetSideView();
+        ASSERT_NE(side, nullptr);
+        frame->MoveWindow(0, 0, 900, 700);
+        UiTestProcessEvents();
+        CTool tool;
+        tool.description = "fraise 6";
+        tool.poc_num.SetValue(1);
+        d->m_DocTools->Add(&tool);
+        tool.description = "foret 5";
+        tool.poc_num.SetValue(2);
+        d->m_DocTools->Add(&tool);
+    }
+    void TearDown() override
+    {
+        if (d)
+            d->DeleteCurrentTool();
+        tmpl.reset();
+        DocTest::TearDown();
+    }
+    TreeShape* Shape(const char* name)
+    {
+        auto* s = new TreeShape(d->GetNewGroupNumber(), name);
+        d->m_Usinages.AddTail(s);
+        side->AddUsinage(s);
+        return s;
+    }
+    TreeMachining* Machining(TreeShape* s, const char* name, int tool, double x = 0)
+    {
+        auto* m = new TreeMachining(*s, Group_Next_Order(s->group), name, tool, x);
+        d->AddUsinage(m);
+        return m;
+    }
+    CReferentiel* WorkPlane(const char* name, bool visible)
+    {
+        auto* ref = new CReferentiel;
+        ref->GetDefinition().m_Name = name;
+        ref->GetAttributes().SetVisible(visible);
+        d->GetGeomPool()->geometry->AddTail(ref);
+        return ref;
+    }
+    CTreeCtrlKALDO& Type() { return side->GetTypeTree(); }
+    CTreeCtrlKALDO& Sorted() { return side->GetSortedTree(); }
+    // Shows the page with every branch of its tree open.
+    void ShowPage(int page)
+    {
+        side->GetSheet().SetActivePage(page);
+        side->GetActiveTree().ExpandAll(TVE_EXPAND);
+        UiTestProcessEvents();
+    }
+    HTREEITEM Item(CTreeCtrlKALDO& t, const void* data) { return t.FindItemByData(reinterpret_cast<DWORD_PTR>(data)); }
+    CPoint Label(CTreeCtrlKALDO& t, const void* data) { return Label(t, Item(t, data)); }
+    CPoint Label(CTreeCtrlKALDO& t, HTREEITEM i)
+    {
+        CRect r;
+        EXPECT_TRUE(t.GetItemRect(i, &r, TRUE));
+        return r.CenterPoint();
+    }
+    void Click(CTreeCtrlKALDO& t, HTREEITEM i, UINT keys = 0)
+    {
+        const CPoint p = Label(t, i);
+        UiTestMouse(&t, WM_LBUTTONDOWN, p, keys | MK_LBUTTON);
+        UiTestMouse(&t, WM_LBUTTONUP, p, keys);
+        UiTestProcessEvents();
+    }
+    std::vector<COneUsinage*> Selected(CTreeCtrlKALDO& t, int mode)
+    {
+        CUsinagePtrList list;
+        t.GetSelectedUsinages(list, mode);
+        std::vector<COneUsinage*> out;
+        for (POSITION pos = list.GetHeadPosition(); pos;)
+            out.push_back(list.GetNext(pos));
+        return out;
+    }
+    // Presses on the item with Ctrl (which adds it to the selection), drags to the point and
+    // releases there.
+    void Drag(CTreeCtrlKALDO& t, HTREEITEM from, CPoint to)
+    {
+        const CPoint p = Label(t, from);
+        UiTestMouse(&t, WM_LBUTTONDOWN, p, MK_LBUTTON | MK_CONTROL);
+        UiTestMouse(&t, WM_MOUSEMOVE, p + CPoint(0, 6), MK_LBUTTON);
+        ASSERT_TRUE(t.m_Dragging);
+        UiTestMouse(&t, WM_MOUSEMOVE, to, MK_LBUTTON);
+        UiTestMouse(&t, WM_LBUTTONUP, to, 0);
+        UiTestProcessEvents();
+    }
+
+    std::unique_ptr<CSingleDocTemplate> tmpl;
+    CMainFrame* frame = nullptr;
+    CUsinagesDoc* d = nullptr;
+    CUsinages_View* side = nullptr;
+};
+
+}  // namespace
+
+TEST_F(TreeTest, ShapesGroupTheirMachiningsAndTheOrderRepeatsAShape)
+{
+    TreeShape* a = Shape("Poche A");
+    TreeShape* b = Shape("Contour B");
+    TreeMachining* a1 = Machining(a, "Ebauche A", 0);
+    TreeMachining* b1 = Machining(b, "Finition B", 1);
+    TreeMachining* a2 = Machining(a, "Finition A", 0);
+    (void)a1, (void)b1, (void)a2;
+    // "/Type": the operation list, each shape once; "Triée": the machining order.
+    EXPECT_EQ(TreeDump(Type()), "Constructions\n*Poche A\n  *Ebauche A\n  *Finition A\n*Contour B\n  *Finition B\n");
+    EXPECT_EQ(TreeDump(Sorted()), "*Poche A\n  *Ebauche A\n*Contour B\n  *Finition B\n*Poche A\n  *Finition A\n");
+    // A rebuild gives the same trees.
+    Type().BuildByShapes();
+    Sorted().BuildByShapes();
+    EXPECT_EQ(TreeDump(Type()), "Constructions\n*Poche A\n  *Ebauche A\n  *Finition A\n*Contour B\n  *Finition B\n");
+    EXPECT_EQ(TreeDump(Sorted()), "*Poche A\n  *Ebauche A\n*Contour B\n  *Finition B\n*Poche A\n  *Finition A\n");
+    // The plain list shows machinings only.
+    Type().BuildFlat();
+    Sorted().BuildFlat();
+    EXPECT_EQ(Type().m_ViewFlags, 0);
+    EXPECT_EQ(TreeDump(Type()), "*Ebauche A\n*Finition B\n*Finition A\n");
+    EXPECT_EQ(TreeDump(Sorted()), "*Ebauche A\n*Finition B\n*Finition A\n");
+}
+
+TEST_F(TreeTest, ToolsGroupMachiningsAndAMachiningWithoutToolStandsApart)
+{
+    TreeShape* a = Shape("Poche A");
+    TreeShape* b = Shape("Contour B");
+    Machining(a, "Ebauche A", 0);
+    Machining(b, "Finition B", 1);
+    Machining(a, "Sans outil", 7);
+    Machining(b, "Finition B2", 1);
+    const std::string mill = TreeUtf8(Tool_Description(d->m_DocTools->GetTool(0)));
+    const std::string drill = TreeUtf8(Tool_Description(d->m_DocTools->GetTool(1)));
+    const std::string none = TreeUtf8(Tool_Description(nullptr));
+    Type().BuildByTools();
+    Sorted().BuildByTools();
+    EXPECT_EQ(Type().m_ViewFlags, TREE_BY_TOOLS);
+    EXPECT_EQ(TreeDump(Type()), "*" + mill + "\n  *Ebauche A\n*" + drill + "\n  *Finition B\n  *Finition B2\n*Sans outil\n");
+    EXPECT_EQ(TreeDump(Sorted()), "*" + mill + "\n  *Ebauche A\n*" + drill + "\n  *Finition B\n*" + none +
+                                  "\n  *Sans outil\n*" + drill + "\n  *Finition B2\n");
+}
+
+TEST_F(TreeTest, WorkPlanesAreParentsWithTheirOwnToolItems)
+{
+    CReferentiel* face = WorkPlane("Face2", true);
+    CReferentiel* hidden = WorkPlane("Dessous", false);
+    CReferentiel* unused = WorkPlane("Vide", true);
+    (void)unused;
+    TreeShape* a = Shape("Poche A");
+    TreeShape* b = Shape("Contour B");
+    b->attributes.SetReferential(face);
+    TreeShape* c = Shape("Trou C");
+    c->attributes.SetReferential(hidden);
+    TreeMachining* a1 = Machining(a, "Ebauche A", 0);
+    TreeMachining* b1 = Machining(b, "Finition B", 0);
+    b1->attributes.SetReferential(face);
+    TreeMachining* a2 = Machining(a, "Finition A", 0);
+    TreeMachining* c1 = Machining(c, "Percage C", 1);
+    c1->attributes.SetReferential(hidden);
+    (void)a1, (void)a2;
+    const std::string mill = TreeUtf8(Tool_Description(d->m_DocTools->GetTool(0)));
+    const std::string drill = TreeUtf8(Tool_Description(d->m_DocTools->GetTool(1)));
+    const std::string def = TreeUtf8(FormatWorkPlaneLabel(d->GetDefaultRef()->GetDefinition()));
+    Type().m_ViewFlags = TREE_WORK_PLANES;
+    Sorted().m_ViewFlags = TREE_WORK_PLANES;
+    // By tools: the machining on "Face2" gets its own tool item under its work plane.
+    Type().BuildByTools();
+    Sorted().BuildByTools();
+    EXPECT_EQ(TreeDump(Type()), "*" + def + "\n  *" + mill + "\n    *Ebauche A\n    *Finition A\n*Face2()\n  *" + mill +
+                                "\n    *Finition B\nDessous()\n  *" + drill + "\n    *Percage C\n");
+    // "Triée": a new work-plane item each time the work plane changes, with a new tool item.
+    EXPECT_EQ(TreeDump(Sorted()), "*" + def + "\n  *" + mill + "\n    *Ebauche A\n*Face2()\n  *" + mill +
+                                  "\n    *Finition B\n*" + def + "\n  *" + mill + "\n    *Finition A\n*Dessous()\n  *" +
+                                  drill + "\n    *Percage C\n");
+    // By shapes on "/Type": a work plane without operations keeps its item until the refresh
+    // that prunes empty parents.
+    Type().BuildByShapes();
+    const std::string byShapes = TreeDump(Type());
+    EXPECT_NE(byShapes.find("*Vide()\n"), std::string::npos) << byShapes;
+    EXPECT_NE(byShapes.find("*Face2()\n  *Contour B\n    *Finition B\n"), std::string::npos) << byShapes;
+    Type().RefreshItems(false);
+    EXPECT_NE(TreeDump(Type()).find("Vide()"), std::string::npos);
+    Type().RefreshItems(true);
+    EXPECT_EQ(TreeDump(Type()).find("Vide()"), std::string::npos);
+    // A hidden work plane is not bold and is drawn grey, a shown one blue.
+    HTREEITEM hiddenItem = Item(Type(), hidden);
+    HTREEITEM faceItem = Item(Type(), face);
+    ASSERT_TRUE(hiddenItem && faceItem);
+    EXPECT_FALSE(Type().GetItemState(hiddenItem, TVIS_BOLD) & TVIS_BOLD);
+    EXPECT_TRUE(Type().GetItemState(faceItem, TVIS_BOLD) & TVIS_BOLD);
+    ShowPage(0);
+    CBitmap shot;
+    ASSERT_TRUE(UiTestGrabWindow(&Type(), shot));
+    BITMAP bm{};
+    shot.GetBitmap(&bm);
+    std::vector<BYTE> px(static_cast<size_t>(bm.bmWidth) * static_cast<size_t>(bm.bmHeight) * 4);
+    shot.GetBitmapBits(static_cast<DWORD>(px.size()), px.data());
+    // Pixels of the label's exact colour (bytes blue, green, red).
+    const auto count = [&](HTREEITEM i, COLORREF c) {
+        CRect r;
+        Type().GetItemRect(i, &r, TRUE);
+        int n = 0;
+        for (int y = std::max<LONG>(0, r.top); y < std::min<LONG>(r.bottom, bm.bmHeight); ++y)
+            for (int x = std::max<LONG>(0, r.left); x < std::min<LONG>(r.right, bm.bmWidth); ++x) {
+                const BYTE* p = &px[(static_cast<size_t>(y) * static_cast<size_t>(bm.bmWidth) + static_cast<size_t>(x)) * 4];
+                n += p[2] == GetRValue(c) && p[1] == GetGValue(c) && p[0] == GetBValue(c);
+            }
+        return n;
+    };
+    EXPECT_GT(count(faceItem, TREE_WORK_PLANE_SHOWN), 0);
+    EXPECT_EQ(count(faceItem, TREE_WORK_PLANE_HIDDEN), 0);
+    EXPECT_GT(count(hiddenItem, TREE_WORK_PLANE_HIDDEN), 0);
+    EXPECT_EQ(count(hiddenItem, TREE_WORK_PLANE_SHOWN), 0);
+}
+
+TEST_F(TreeTest, DisabledMachiningsAreNotBoldAndNeitherIsAParentWithoutAnActiveOne)
+{
+    TreeShape* a = Shape("Poche A");
+    TreeShape* b = Shape("Contour B");
+    TreeMachining* a1 = Machining(a, "Ebauche A", 0);
+    TreeMachining* a2 = Machining(a, "Finition A", 0);
+    TreeMachining* b1 = Machining(b, "Finition B", 0);
+    a1->state = USI_STATE_DISABLED;
+    b1->state = USI_STATE_DISABLED;
+    (void)a2;
+    Type().BuildByShapes();
+    EXPECT_EQ(TreeDump(Type()), "Constructions\n*Poche A\n  Ebauche A\n  *Finition A\nContour B\n  Finition B\n");
+    // Relabelled with the given state: bold unless it is 1.
+    CUsinagePtrList list;
+    list.AddTail(b1);
+    Type().UpdateUsinageItems(list, USI_STATE_NORMAL);
+    EXPECT_TRUE(Type().GetItemState(Item(Type(), b1), TVIS_BOLD) & TVIS_BOLD);
+    b1->state = USI_STATE_PARTIAL;
+    Type().UpdateUsinageItem(b1, b1);
+    EXPECT_TRUE(Type().GetItemState(Item(Type(), b1), TVIS_BOLD) & TVIS_BOLD);
+    // The refresh: only state 0 makes a machining bold, a parent bold only through one.
+    Type().RefreshItems(false);
+    EXPECT_EQ(TreeDump(Type()), "Constructions\n*Poche A\n  Ebauche A\n  *Finition A\nContour B\n  Finition B\n");
+    // Removing the machinings' items leaves a leaf shape item, deleted by a pruning refresh.
+    list.AddTail(a1);
+    Type().RemoveUsinages(list);
+    EXPECT_EQ(TreeDump(Type()), "Constructions\n*Poche A\n  *Finition A\nContour B\n");
+    Type().RefreshItems(true);
+    EXPECT_EQ(TreeDump(Type()), "*Poche A\n  *Finition A\n");
+}
+
+TEST_F(TreeTest, ClicksMakeTheMultipleSelection)
+{
+    TreeShape* a = Shape("Poche A");
+    TreeMachining* m[4];
+    const char* names[4] = {"Un", "Deux", "Trois", "Quatre"};
+    for (int i = 0; i < 4; ++i)
+        m[i] = Machining(a, names[i], 0);
+    ShowPage(0);
+    CTreeCtrlKALDO& t = Type();
+    const auto selected = [&]() {
+        std::vector<std::string> out;
+        for (HTREEITEM i = t.GetFirstSelectedItem(); i; i = t.GetNextSelectedItem())
+            out.push_back(TreeText(t, i));
+        return out;
+    };
+    using V = std::vector<std::string>;
+    Click(t, Item(t, m[0]));
+    EXPECT_EQ(selected(), V({"Un"}));
+    EXPECT_TRUE(t.GetItemState(Item(t, m[0]), TVIS_SELECTED));
+    Click(t, Item(t, m[2]), MK_CONTROL);
+    Click(t, Item(t, m[3]), MK_CONTROL);
+    EXPECT_EQ(selected(), V({"Un", "Trois", "Quatre"}));
+    // Ctrl on a selected item takes that one out only.
+    Click(t, Item(t, m[2]), MK_CONTROL);
+    EXPECT_EQ(selected(), V({"Un", "Quatre"}));
+    EXPECT_FALSE(t.GetItemState(Item(t, m[2]), TVIS_SELECTED));
+    EXPECT_TRUE(t.GetItemState(Item(t, m[0]), TVIS_SELECTED));
+    // A plain click: that item alone; again on it: nothing selected.
+    Click(t, Item(t, m[1]));
+    EXPECT_EQ(selected(), V({"Deux"}));
+    Click(t, Item(t, m[1]));
+    EXPECT_TRUE(selected().empty());
+    // Shift: the range from the anchor (the caret) to the clicked item.
+    Click(t, Item(t, m[0]));
+    Click(t, Item(t, m[2]), MK_SHIFT);
+    EXPECT_EQ(selected(), V({"Un", "Deux", "Trois"}));
+    // The operations of the selection: a shape item stands for its subtree.
+    Click(t, Item(t, a));
+    Click(t, Item(t, m[3]), MK_CONTROL);
+    EXPECT_EQ(Selected(t, 0), (std::vector<COneUsinage*>{m[0], m[1], m[2], m[3], a}));
+    EXPECT_EQ(Selected(t, 1), (std::vector<COneUsinage*>{m[0], m[1], m[2], m[3]}));
+    EXPECT_EQ(Selected(t, 2), (std::vector<COneUsinage*>{a}));
+    Click(t, Item(t, m[1]));
+    Click(t, Item(t, m[3]), MK_CONTROL);
+    EXPECT_EQ(Selected(t, 2), (std::vector<COneUsinage*>{m[1], m[3]}));
+    // The focus going to the graphic view empties the selection.
+    frame->GetGraphic()->SetFocus();
+    UiTestProcessEvents();
+    EXPECT_TRUE(selected().empty());
+    EXPECT_FALSE(t.GetItemState(Item(t, m[3]), TVIS_SELECTED));
+}
+
+TEST_F(TreeTest, AnActivePickModeIsOfferedTheClickedOperations)
+{
+    TreeShape* a = Shape("Poche A");
+    TreeMachining* a1 = Machining(a, "Ebauche A", 0);
+    TreeMachining* a2 = Machining(a, "Finition A", 0);
+    ShowPage(0);
+    CTreeCtrlKALDO& t = Type();
+    // A mode that refuses operations: nothing is selected.
+    auto* refusing = new TreeRecordingPick(d, false);
+    d->SetCurrentTool(refusing);
+    Click(t, Item(t, a1));
+    EXPECT_EQ(t.GetSelectionCount(), 0);
+    ASSERT_EQ(refusing->offered.size(), 1u);
+    EXPECT_EQ(refusing->offered[0], std::make_pair(static_cast<COneUsinage*>(a1), true));
+    d->DeleteCurrentTool();
+    // An accepting mode: without Ctrl each click toggles its item, and the mode hears both.
+    auto* taking = new TreeRecordingPick(d, true);
+    d->SetCurrentTool(taking);
+    Click(t, Item(t, a1));
+    Click(t, Item(t, a2));
+    EXPECT_EQ(Selected(t, 0), (std::vector<COneUsinage*>{a1, a2}));
+    Click(t, Item(t, a1));
+    EXPECT_EQ(Selected(t, 0), (std::vector<COneUsinage*>{a2}));
+    ASSERT_EQ(taking->offered.size(), 3u);
+    EXPECT_EQ(taking->offered[2], std::make_pair(static_cast<COneUsinage*>(a1), false));
+}
+
+TEST_F(TreeTest, DroppedMachiningsMoveAsOneBlockInTheMachiningOrder)
+{
+    TreeShape* a = Shape("Poche A");
+    TreeShape* b = Shape("Contour B");
+    TreeMachining* m[6];
+    const char* names[6] = {"M0", "M1", "M2", "M3", "M4", "M5"};
+    for (int i = 0; i < 6; ++i)
+        m[i] = Machining(i < 3 ? a : b, names[i], 0, 10.0 * (i + 1));
+    TreeShape* empty = Shape("Vide");
+    ShowPage(1);
+    CTreeCtrlKALDO& t = Sorted();
+    t.BuildFlat();
+    using V = std::vector<std::string>;
+    // Three selected machinings (M4, M0, M2 in selection order) dropped on the upper half of M3.
+    const auto dragOnto = [&](std::vector<int> picks, COneUsinage* target, bool upper) {
+        t.ClearSelection();
+        for (size_t k = 0; k + 1 < picks.size(); ++k)
+            Click(t, Item(t, m[picks[k]]), MK_CONTROL);
+        CRect row;
+        t.GetItemRect(Item(t, target), &row, FALSE);
+        const CPoint to(row.CenterPoint().x, upper ? row.top + 2 : row.bottom - 2);
+        Drag(t, Item(t, m[picks.back()]), to);
+    };
+    d->SetModifiedFlag(FALSE);
+    dragOnto({4, 0, 2}, m[3], true);
+    EXPECT_EQ(TreeOrder(*d), V({"M1", "M4", "M0", "M2", "M3", "M5"}));
+    EXPECT_TRUE(d->IsModified());
+    EXPECT_FALSE(t.m_Dragging);
+    EXPECT_FALSE(CTreeCtrlKALDO::IsDropMarkerShown());
+    // The paths are chained again in the new order: each opening starts where the path before
+    // it ended (the machining before M0 is M4, which ends at x = 50).
+    CGoto_type* first = nullptr;
+    for (POSITION pos = m[0]->linkMoves.GetHeadPosition(); pos && !first;)
+        first = dynamic_cast<CGoto_type*>(m[0]->linkMoves.GetNext(pos));
+    ASSERT_NE(first, nullptr);
+    EXPECT_DOUBLE_EQ(first->GetStart().x, 50.0);
+    // On the lower half of M5: just after it, in selection order.
+    dragOnto({1, 3}, m[5], false);
+    EXPECT_EQ(TreeOrder(*d), V({"M4", "M0", "M2", "M5", "M1", "M3"}));
+    // A target among the dragged machinings stays; the others gather after it.
+    dragOnto({0, 4, 2}, m[2], false);
+    EXPECT_EQ(TreeOrder(*d), V({"M2", "M0", "M4", "M5", "M1", "M3"}));
+
+    // On "/Type" by shapes: dropped on the shape item B, before its first machining in the order.
+    ShowPage(0);
+    CTreeCtrlKALDO& ty = Type();
+    ty.BuildByShapes();
+    ty.ExpandAll(TVE_EXPAND);
+    ty.ClearSelection();
+    Click(ty, Item(ty, m[0]), MK_CONTROL);
+    CRect shapeRow;
+    ty.GetItemRect(Item(ty, b), &shapeRow, FALSE);
+    Drag(ty, Item(ty, m[1]), CPoint(shapeRow.CenterPoint().x, shapeRow.bottom - 2));
+    const V afterShape({"M2", "M4", "M5", "M0", "M1", "M3"});
+    EXPECT_EQ(TreeOrder(*d), afterShape);
+    // The drop pruned the empty shape's item; built again, a drop on it leaves the order as it
+    // is, and so does a drop on no item; both beep.
+    ty.BuildByShapes();
+    ty.ExpandAll(TVE_EXPAND);
+    const int beeps = UiTestBeepCount();
+    ty.ClearSelection();
+    CRect emptyRow;
+    ty.GetItemRect(Item(ty, empty), &emptyRow, FALSE);
+    ASSERT_NE(Item(ty, empty), nullptr);
+    Drag(ty, Item(ty, m[2]), emptyRow.CenterPoint());
+    EXPECT_EQ(TreeOrder(*d), afterShape);
+    CRect client;
+    ty.GetClientRect(&client);
+    ty.ClearSelection();
+    Drag(ty, Item(ty, m[2]), CPoint(client.CenterPoint().x, client.bottom - 3));
+    EXPECT_EQ(TreeOrder(*d), afterShape);
+    EXPECT_EQ(UiTestBeepCount(), beeps + 2);
+    EXPECT_FALSE(ty.m_Dragging);
+}
+
+TEST_F(TreeTest, ACollapsedParentStaysCollapsedAfterADropAndTheButtonToggles)
+{
+    TreeShape* a = Shape("Poche A");
+    TreeShape* b = Shape("Contour B");
+    TreeMachining* a1 = Machining(a, "Ebauche A", 0);
+    TreeMachining* a2 = Machining(a, "Finition A", 0);
+    TreeMachining* b1 = Machining(b, "Finition B", 0);
+    ShowPage(0);
+    CTreeCtrlKALDO& t = Type();
+    t.ExpandAll(TVE_EXPAND);
+    t.Expand(Item(t, b), TVE_COLLAPSE);
+    t.ClearSelection();
+    Drag(t, Item(t, a2), Label(t, a1) + CPoint(0, -3));
+    EXPECT_EQ(TreeOrder(*d), (std::vector<std::string>{"Finition A", "Ebauche A", "Finition B"}));
+    EXPECT_TRUE(t.GetItemState(Item(t, a), TVIS_EXPANDED) & TVIS_EXPANDED);
+    EXPECT_FALSE(t.GetItemState(Item(t, b), TVIS_EXPANDED) & TVIS_EXPANDED);
+    (void)b1;
+    // Held on the collapsed item's button while dragging: open after a tick, closed after the next.
+    CRect row, label;
+    t.GetItemRect(Item(t, b), &row, FALSE);
+    t.GetItemRect(Item(t, b), &label, TRUE);
+    const CPoint button(label.left - static_cast<int>(t.GetIndent()) - 16 / 2 - 3, row.CenterPoint().y);
+    UINT where = 0;
+    t.HitTest(button, &where);
+    ASSERT_EQ(where, TVHT_ONITEMBUTTON);
+    const CPoint p = Label(t, a1);
+    UiTestMouse(&t, WM_LBUTTONDOWN, p, MK_LBUTTON | MK_CONTROL);
+    UiTestMouse(&t, WM_MOUSEMOVE, p + CPoint(0, 6), MK_LBUTTON);
+    ASSERT_TRUE(t.m_Dragging);
+    UiTestMouse(&t, WM_MOUSEMOVE, button, MK_LBUTTON);
+    EXPECT_NE(t.m_HoverTimer, 0u);
+    EXPECT_EQ(t.m_DropTarget, Item(t, b));
+    t.SendMessage(WM_TIMER, TREE_DRAG_TIMER);
+    EXPECT_TRUE(t.GetItemState(Item(t, b), TVIS_EXPANDED) & TVIS_EXPANDED);
+    t.SendMessage(WM_TIMER, TREE_DRAG_TIMER);
+    EXPECT_FALSE(t.GetItemState(Item(t, b), TVIS_EXPANDED) & TVIS_EXPANDED);
+    // Above the tree: one line at once, the hover timer replaced by the scroll timer.
+    for (int i = 0; i < 30; ++i)
+        Machining(b, "Encore", 0);
+    t.BuildByShapes();
+    t.ExpandAll(TVE_EXPAND);
+    HTREEITEM lastItem = t.GetRootItem();
+    for (HTREEITEM i = lastItem; i; i = t.GetNextVisibleItem(i))
+        lastItem = i;
+    t.EnsureVisible(lastItem);
+    HTREEITEM top = t.GetFirstVisibleItem();
+    ASSERT_NE(top, t.GetRootItem());
+    UiTestMouse(&t, WM_MOUSEMOVE, CPoint(20, -5), MK_LBUTTON);
+    EXPECT_EQ(t.m_HoverTimer, 0u);
+    EXPECT_NE(t.m_ScrollTimer, 0u);
+    EXPECT_EQ(t.GetFirstVisibleItem(), t.GetPrevVisibleItem(top));
+    // And one more line at each tick while the pointer stays there.
+    t.SendMessage(WM_TIMER, TREE_DRAG_TIMER);
+    EXPECT_EQ(t.GetFirstVisibleItem(), t.GetPrevVisibleItem(t.GetPrevVisibleItem(top)));
+    EXPECT_EQ(t.m_DropTarget, nullptr);
+    UiTestMouse(&t, WM_LBUTTONUP, CPoint(20, -5), 0);
+    EXPECT_EQ(t.m_ScrollTimer, 0u);
+    EXPECT_FALSE(t.m_Dragging);
+}
+
+TEST_F(TreeTest, ContextMenuFollowsTheSelection)
+{
+    CReferentiel* face = WorkPlane("Face2", true);
+    TreeShape* a = Shape("Poche A");
+    TreeMachining* a1 = Machining(a, "Ebauche A", 0);
+    TreeMachining* a2 = Machining(a, "Finition A", 0);
+    ShowPage(0);
+    CTreeCtrlKALDO& t = Type();
+    const auto has = [](CMenu* m, UINT id) { return FindItem(*m, id) >= 0; };
+    const auto sortGrey = [](CMenu* m) {
+        for (int i = 0; i < m->GetMenuItemCount(); ++i)
+            if (m->GetSubMenu(i))
+                return (m->GetMenuState(static_cast<UINT>(i), MF_BYPOSITION) & MF_GRAYED) != 0;
+        return false;
+    };
+    const auto grey = [](CMenu* m, UINT id) { return (m->GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED) != 0; };
+    // Empty space: no "Supprimer", "Reprendre", "Dupliquer" or "Activer"; "Trier" grey on "/Type".
+    {
+        CMenu menu;
+        CMenu* m = t.LoadContextMenu(menu, false);
+        ASSERT_NE(m, nullptr);
+        for (UINT id : {30033u, 30035u, 30709u, 30815u})
+            EXPECT_FALSE(has(m, id)) << id;
+        EXPECT_TRUE(sortGrey(m));
+        EXPECT_TRUE(grey(m, 30032));
+        EXPECT_TRUE(m->GetMenuState(30069, MF_BYCOMMAND) & MF_CHECKED);
+        EXPECT_FALSE(m->GetMenuState(30810, MF_BYCOMMAND) & MF_CHECKED);
+    }
+    // A right click on an unselected item selects it alone; "Simulation" for a machining.
+    Click(t, Item(t, a2));
+    UiTestPushMenuAnswer(0);
+    const CPoint p = Label(t, a1);
+    UiTestMouse(&t, WM_RBUTTONDOWN, p, MK_RBUTTON);
+    UiTestMouse(&t, WM_RBUTTONUP, p, 0);
+    UiTestProcessEvents();
+    EXPECT_EQ(Selected(t, 0), (std::vector<COneUsinage*>{a1}));
+    {
+        CMenu menu;
+        CMenu* m = t.LoadContextMenu(menu, true);
+        EXPECT_FALSE(grey(m, 30042));
+        EXPECT_FALSE(grey(m, 30032));
+        EXPECT_FALSE(grey(m, 30033));
+        EXPECT_TRUE(grey(m, 30035));
+        EXPECT_FALSE(has(m, 30765));
+        EXPECT_FALSE(has(m, 30815));
+    }
+    // The work planes shown, one work plane selected: "Edition" and "Activer", no "Simulation".
+    side->OnCommand(30810, 0);
+    EXPECT_EQ(t.m_ViewFlags, TREE_WORK_PLANES | TREE_BY_SHAPES);
+    EXPECT_EQ(side->GetSortedTree().m_ViewFlags, TREE_WORK_PLANES | TREE_BY_SHAPES);
+    Click(t, Item(t, face));
+    {
+        CMenu menu;
+        CMenu* m = t.LoadContextMenu(menu, true);
+        EXPECT_FALSE(grey(m, 30032));
+        EXPECT_TRUE(has(m, 30815));
+        EXPECT_FALSE(grey(m, 30815));
+        EXPECT_FALSE(has(m, 30042));
+        EXPECT_TRUE(m->GetMenuState(30810, MF_BYCOMMAND) & MF_CHECKED);
+    }
+    // On "Triée" the sort sub-menu is enabled; a chosen view command reaches the side view and
+    // rebuilds the active tree only.
+    ShowPage(1);
+    {
+        CMenu menu;
+        CMenu* m = side->GetSortedTree().LoadContextMenu(menu, false);
+        EXPECT_FALSE(sortGrey(m));
+    }
+    UiTestPushMenuAnswer(30070);
+    UiTestMouse(&side->GetSortedTree(), WM_RBUTTONDOWN, CPoint(30, 300), MK_RBUTTON);
+    UiTestProcessEvents();
+    EXPECT_EQ(side->GetSortedTree().m_ViewFlags, TREE_WORK_PLANES | TREE_BY_TOOLS);
+    EXPECT_EQ(t.m_ViewFlags, TREE_WORK_PLANES | TREE_BY_SHAPES);
+}
+
+TEST_F(TreeTest, SimulatingAParentStartsEachMachiningUnderIt)
+{
+    TreeShape* a = Shape("Poche A");
+    TreeMachining* a1 = Machining(a, "Ebauche A", 0);
+    TreeMachining* a2 = Machining(a, "Finition A", 0);
+    Type().SimulateItem(Item(Type(), a));
+    EXPECT_EQ(a1->GetState(), USI_STATE_PARTIAL);
+    EXPECT_EQ(a2->GetState(), USI_STATE_PARTIAL);
+    EXPECT_EQ(d->m_SimulatedUsinage, a2);
+}
+
+TEST_F(TreeTest, Screenshots)
+{
+    CReferentiel* face = WorkPlane("Face2", true);
+    CReferentiel* hidden = WorkPlane("Dessous", false);
+    TreeShape* a = Shape("Poche rectangulaire");
+    TreeShape* b = Shape("Contour exterieur");
+    b->attributes.SetReferential(face);
+    TreeShape* c = Shape("Trous de fixation");
+    c->attributes.SetReferential(hidden);
+    Machining(a, "Ebauche Escargot", 0);
+    TreeMachining* b1 = Machining(b, "Finition contour", 0);
+    b1->attributes.SetReferential(face);
+    Machining(a, "Finition Poche", 0);
+    TreeMachining* c1 = Machining(c, "Percage", 1);
+    c1->attributes.SetReferential(hidden);
+    TreeMachining* off = Machining(a, "Chanfrein (supprime)", 0);
+    off->state = USI_STATE_DISABLED;
+    side->OnCommand(30810, 0);
+    const std::string dir = std::string(MIVO_TEST_SOURCE_DIR) + "/../../../docs/images/";
+    struct Shot { int page; UINT view; const char* file; } shots[] = {
+        {0, 30069, "tree_type_shapes.png"},
+        {0, 30070, "tree_type_tools.png"},
+        {1, 30069, "tree_sorted_shapes.png"},
+        {1, 30072, "tree_sorted_flat.png"},
+    };
+    for (const Shot& s : shots) {
+        ShowPage(s.page);
+        side->OnCommand(s.view, 0);
+        side->GetActiveTree().ExpandAll(TVE_EXPAND);
+        UiTestProcessEvents();
+        EXPECT_TRUE(UiTestSaveWindowImage(side, (dir + s.file).c_str())) << s.file;
+    }
+}
