@@ -53,6 +53,8 @@ public:
 
 // Registers the accelerator table 128 (the keys of the side view and the simulation).
 void RegisterSideViewAccelerators();
+// Registers the side view's messages 28 and 53.
+void RegisterSideViewStrings();
 
 // The layers page (dialog 538): the layers list on control 1689.
 class CUviewPPage3 : public CPropertyPage {
@@ -112,6 +114,23 @@ public:
     // ---- Workers on the given operation, or on the active tree's selection.
     // 30025 and 30606: the 3D image and facet displays of the selected items toggled.
     void ToggleModelDisplay();
+    // In the active tree, the operation's first item the only selected item and the caret.
+    void SelectUsinage(COneUsinage* op);
+    // 30033 and 30035: state 1 or 0 for the operations (a shape's whole group), a shape made
+    // active again by an active machining, the selected work planes hidden or shown.
+    void DeleteUsinages(COneUsinage* op);
+    void UndeleteUsinages(COneUsinage* op);
+    void SetUsinagesState(COneUsinage* op, BYTE state);
+    // 30034: after message 53 when interactive, the operations (and those that machine them)
+    // leave the document; the geometry pool only has its lists cleared.
+    void DestroyUsinages(COneUsinage* op, bool interactive);
+    // 57634: the clipboard filled; a mixture of kinds shows message 28 and empties it.
+    void CopyUsinages(COneUsinage* op);
+    // 57637: the clipboard's shapes cloned into selected work planes, its machinings made
+    // again on selected shapes.
+    void PasteUsinages(COneUsinage* op);
+    // 30815: the selected work plane becomes the active one.
+    void ActivateOrigin();
     // The operations copied by "Copier" (not owned), what they hold and their family (255
     // not yet known, 0 hole, 1 turning, 2 milling machinings).
     CTypedPtrList<CObList, COneUsinage*>& GetClipboard() { return m_Clipboard; }
@@ -130,6 +149,10 @@ public:
     const std::vector<COneUsinage*>& GetSelectedUsinages() const { return m_Selected; }
 
 private:
+    // The operation and, for a shape, the rest of its group; or the active tree's selection
+    // (in the mode) with its work planes.
+    void CollectTargets(COneUsinage* op, CTypedPtrList<CObList, COneUsinage*>& list,
+                        std::vector<class CReferentiel*>* origins, int mode);
     CUviewPSheet m_Sheet;
     CTypedPtrList<CObList, COneUsinage*> m_Clipboard;
     std::vector<COneUsinage*> m_Selected;

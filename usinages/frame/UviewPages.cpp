@@ -2,6 +2,7 @@
 #include "frame/TreeCtrlKALDO.h"
 #include "frame/UsinagesView.h"
 
+#include "base/strtable.h"
 #include "ui/Accel.h"
 #include "ui/ImageList.h"
 #include "ui/Resources.h"
@@ -43,6 +44,15 @@ CImageList& SidePanelImages()
 }
 
 } // namespace
+
+void RegisterSideViewStrings()
+{
+    static const StringTableRow strings[] = {
+        {28, "\"Impossible de copier des usinages de types différents\""},
+        {53, "Etes vous sur de vouloir detruire les éléments sélectionnés ?"},
+    };
+    RegisterStringTableUtf8(nullptr, strings, 2);
+}
 
 void RegisterSideViewAccelerators()
 {
@@ -118,8 +128,10 @@ void CUviewPPageTree::RegisterHandlers(CHandlerTable& table)
 
 CUviewPPage1::CUviewPPage1() : CUviewPPageTree(IDD, IDC_TREE, "/Type", false)
 {
-    if (!LoadAccelerators(nullptr, MAKEINTRESOURCE(IDR_ACCELERATORS)))
+    if (!LoadAccelerators(nullptr, MAKEINTRESOURCE(IDR_ACCELERATORS))) {
         RegisterSideViewAccelerators();
+        RegisterSideViewStrings();
+    }
     m_Accelerators = LoadAccelerators(nullptr, MAKEINTRESOURCE(IDR_ACCELERATORS));
 }
 

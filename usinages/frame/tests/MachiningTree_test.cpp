@@ -19,6 +19,9 @@
 #include "operations/GeomPool.h"
 #include "operations/tests/OperationTestKind.h"
 #include "picking/Pick.h"
+#include "geometry/Segment_type.h"
+#include "tools/Cycles_fraisage.h"
+#include "tools/Cycles_tournage.h"
 #include "tools/DefUsi.h"
 #include "tools/Tool.h"
 #include "tools/ToolList.h"
@@ -688,4 +691,234 @@ TEST_F(TreeTest, Screenshots)
         UiTestProcessEvents();
         EXPECT_TRUE(UiTestSaveWindowImage(side, (dir + s.file).c_str())) << s.file;
     }
+}
+
+namespace {
+std::vector<std::string>& DestroyedNames()
+{
+    static std::vector<std::string> names;
+    return names;
+}
+// A machining whose destruction is recorded.
+class RecordedMachining : public TreeMachining {
+public:
+    using TreeMachining::TreeMachining;
+    ~RecordedMachining() override { DestroyedNames().push_back(m_Label.GetString()); }
+};
+}  // namespace
+
+TEST_F(TreeTest, DeleteAndUndeleteFollowShapesMachiningsAndWorkPlanes)
+{
+    CReferentiel* used = WorkPlane("Face2", true);
+    CReferentiel* bare = WorkPlane("Dessous", true);
+    auto* drawing = new CSegment_type(CVector(0, 0, 0), CVector(10, 0, 0));
+    drawing->GetAttributes().SetReferential(bare);
+    d->GetGeomPool()->geometry->AddTail(drawing);
+    TreeShape* a = Shape("Poche A");
+    TreeShape* b = Shape("Contour B");
+    b->attributes.SetReferential(used);
+    TreeMachining* a1 = Machining(a, "Ebauche A", 0);
+    TreeMachining* a2 = Machining(a, "Finition A", 0);
+    TreeMachining* b1 = Machining(b, "Finition B", 0);
+    b1->attributes.SetReferential(used);
+    ShowPage(0);
+    CTreeCtrlKALDO& t = Type();
+    // A shape deleted by the Delete key: its whole group.
+    Click(t, Item(t, a));
+    UiTestKey(&t, VK_DELETE);
+    UiTestProcessEvents();
+    EXPECT_EQ(a->GetState(), USI_STATE_DISABLED);
+    EXPECT_EQ(a1->GetState(), USI_STATE_DISABLED);
+    EXPECT_EQ(a2->GetState(), USI_STATE_DISABLED);
+    EXPECT_EQ(b->GetState(), USI_STATE_NORMAL);
+    EXPECT_FALSE(t.GetItemState(Item(t, a1), TVIS_BOLD) & TVIS_BOLD);
+    // One machining taken back (Shift+Delete): its shape is active again, the other stays.
+    Click(t, Item(t, a1));
+    UiTestKey(&t, VK_DELETE, MK_SHIFT);
+    UiTestProcessEvents();
+    EXPECT_EQ(a1->GetState(), USI_STATE_NORMAL);
+    EXPECT_EQ(a->GetState(), USI_STATE_NORMAL);
+    EXPECT_EQ(a2->GetState(), USI_STATE_DISABLED);
+    EXPECT_TRUE(t.GetItemState(Item(t, a), TVIS_BOLD) & TVIS_BOLD);
+    // A machining alone: its shape stays active.
+    Click(t, Item(t, b1));
+    side->OnCommand(30033, 0);
+    EXPECT_EQ(b1->GetState(), USI_STATE_DISABLED);
+    EXPECT_EQ(b->GetState(), USI_STATE_NORMAL);
+    // Work planes (on "Triée", where a work plane holds machinings only): one an active shape
+    // stands on stays shown although its machining is deleted with it.
+    side->OnCommand(30810, 0);
+    ShowPage(1);
+    side->OnCommand(30072, 0);
+    CTreeCtrlKALDO& s = Sorted();
+    s.ExpandAll(TVE_EXPAND);
+    s.ClearSelection();
+    Click(s, Item(s, used));
+    side->OnCommand(30033, 0);
+    EXPECT_TRUE(used->GetAttributes().IsVisible());
+    EXPECT_EQ(b->GetState(), USI_STATE_NORMAL);
+    // On "/Type" the one without operations is hidden with the drawing in it, and shown again
+    // by undeleting it.
+    ShowPage(0);
+    t.ClearSelection();
+    Click(t, Item(t, bare));
+    side->OnCommand(30033, 0);
+    EXPECT_FALSE(bare->GetAttributes().IsVisible());
+    EXPECT_FALSE(drawing->GetAttributes().IsVisible());
+    t.ClearSelection();
+    Click(t, Item(t, bare));
+    side->OnCommand(30035, 0);
+    EXPECT_TRUE(bare->GetAttributes().IsVisible());
+    EXPECT_TRUE(drawing->GetAttributes().IsVisible());
+    EXPECT_TRUE(d->IsModified());
+}
+
+TEST_F(TreeTest, DestroyAsksFirstAndTakesTheMachiningsThatRepeatAMachining)
+{
+    DestroyedNames().clear();
+    TreeShape* a = Shape("Poche A");
+    auto add = [&](const char* name) {
+        auto* m = new RecordedMachining(*a, Group_Next_Order(a->group), name, 0);
+        a->Record().definitions.AddTail(m->GetDefUsi());
+        d->AddUsinage(m);
+        return m;
+    };
+    RecordedMachining* a1 = add("Un");
+    RecordedMachining* a2 = add("Deux");
+    RecordedMachining* a3 = add("Trois");
+    // A machining that repeats a2: same definition, dependence a2's place.
+    auto* rep = new RecordedMachining(*a, Group_Next_Order(a->group), "Repete Deux", 0);
+    delete rep->GetDefUsi();
+    rep->SetDefUsi(a2->GetDefUsi());
+    rep->dependence = 2;
+    d->AddUsinage(rep);
+    auto* rep3 = new RecordedMachining(*a, Group_Next_Order(a->group), "Repete Trois", 0);
+    delete rep3->GetDefUsi();
+    rep3->SetDefUsi(a3->GetDefUsi());
+    rep3->dependence = 3;
+    d->AddUsinage(rep3);
+    ShowPage(0);
+    CTreeCtrlKALDO& t = Type();
+    side->GetClipboard().AddTail(a1);
+    // No keeps everything.
+    Click(t, Item(t, a2));
+    UiTestPushMessageBoxAnswer(IDNO);
+    UiTestKey(&t, VK_DELETE, MK_CONTROL);
+    UiTestProcessEvents();
+    ASSERT_FALSE(UiTestMessageBoxTexts().empty());
+    EXPECT_EQ(TreeUtf8(UiTestMessageBoxTexts().back()), "Etes vous sur de vouloir detruire les éléments sélectionnés ?");
+    EXPECT_TRUE(d->m_Usinages.Find(a2));
+    EXPECT_TRUE(DestroyedNames().empty());
+    // Yes: the repeating machining first, then a2; the group's numbers close the gap.
+    t.SetFocus();
+    UiTestProcessEvents();
+    t.ClearSelection();
+    Click(t, Item(t, a2));
+    ASSERT_EQ(Selected(t, 0), (std::vector<COneUsinage*>{a2}));
+    const size_t shown = UiTestMessageBoxTexts().size();
+    UiTestPushMessageBoxAnswer(IDYES);
+    side->OnCommand(30034, 0);
+    EXPECT_EQ(UiTestMessageBoxTexts().size(), shown + 1);
+    EXPECT_EQ(DestroyedNames(), (std::vector<std::string>{"Repete Deux", "Deux"}));
+    EXPECT_EQ(a3->orderNumber, 2);
+    EXPECT_EQ(rep3->dependence, 2);
+    EXPECT_EQ(a1->orderNumber, 1);
+    EXPECT_EQ(a->Record().definitions.GetCount(), 2);
+    EXPECT_EQ(Item(t, a2), nullptr);
+    EXPECT_EQ(Item(Sorted(), a2), nullptr);
+    EXPECT_TRUE(side->GetClipboard().IsEmpty());
+    // The geometry pool stays; only its lists are emptied.
+    COneUsinage* pool = d->GetGeomPool();
+    pool->geometry->AddTail(new CSegment_type(CVector(0, 0, 0), CVector(5, 0, 0)));
+    Type().BuildByShapes();
+    t.SetFocus();
+    UiTestProcessEvents();
+    Click(t, Item(t, pool));
+    UiTestPushMessageBoxAnswer(IDYES);
+    side->OnCommand(30034, 0);
+    EXPECT_EQ(d->GetGeomPool(), pool);
+    EXPECT_TRUE(d->m_Usinages.Find(pool));
+}
+
+TEST_F(TreeTest, CopyRefusesMixturesAndPasteSetsTheProfileMode)
+{
+    TreeShape* a = Shape("Poche A");
+    TreeShape* b = Shape("Contour B");
+    TreeShape* open = Shape("Ouvert");
+    TreeShape* closed = Shape("Ferme");
+    for (auto pts : {std::vector<CVector>{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}},
+                     std::vector<CVector>{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 0, 0}}}) {
+        TreeShape* s = pts.size() == 3 ? open : closed;
+        for (size_t i = 0; i + 1 < pts.size(); ++i)
+            s->geometry->AddTail(new CSegment_type(pts[i], pts[i + 1]));
+    }
+    auto* text = new TreeShape(d->GetNewGroupNumber(), "Gravure");
+    text->kind = KIND_ENGRAVING;
+    d->m_Usinages.AddTail(text);
+    side->AddUsinage(text);
+    const auto milling = [&](TreeShape* s, const char* name) {
+        TreeMachining* m = Machining(s, name, 0);
+        auto* page = new CCycles_fraisage(nullptr, CCycles_fraisage::CONTEXT_PROFILE, m, 0, 0);
+        page->island_groups = {7, 8};
+        m->GetDefUsi()->SetCycle(page);
+        return m;
+    };
+    TreeMachining* m1 = milling(a, "Fraisage 1");
+    TreeMachining* m2 = milling(b, "Fraisage 2");
+    TreeMachining* drill = Machining(a, "Percage", 1);
+    drill->kind = KIND_HOLES;
+    TreeMachining* turn = Machining(b, "Tournage", 0);
+    turn->GetDefUsi()->SetCycle(new CCycles_tournage(nullptr, 0, turn));
+    ShowPage(0);
+    CTreeCtrlKALDO& t = Type();
+    const auto copy = [&](std::vector<COneUsinage*> ops) {
+        // The message box of the last copy may have taken the focus (which empties the
+        // selection when it leaves the tree): the tree has it again first.
+        t.SetFocus();
+        UiTestProcessEvents();
+        t.ClearSelection();
+        for (COneUsinage* o : ops)
+            Click(t, Item(t, o), MK_CONTROL);
+        UiTestKey(&t, 'C', MK_CONTROL);
+        UiTestProcessEvents();
+        return side->GetClipboard().GetCount();
+    };
+    const size_t boxes = UiTestMessageBoxTexts().size();
+    EXPECT_EQ(copy({a, b}), 2);
+    EXPECT_TRUE(side->m_ClipboardHoldsGeometry);
+    EXPECT_EQ(copy({m1, m2}), 2);
+    EXPECT_EQ(side->m_ClipboardFamily, 2);
+    EXPECT_EQ(UiTestMessageBoxTexts().size(), boxes);
+    for (std::vector<COneUsinage*> mix : {std::vector<COneUsinage*>{b, m1}, {drill, m1}, {turn, m2}}) {
+        EXPECT_EQ(copy(mix), 0);
+        ASSERT_FALSE(UiTestMessageBoxTexts().empty());
+        EXPECT_EQ(TreeUtf8(UiTestMessageBoxTexts().back()), "\"Impossible de copier des usinages de types différents\"");
+    }
+    // Two milling machinings pasted (Shift+Insert) on the open, the closed and the text shape.
+    ASSERT_EQ(copy({m1, m2}), 2);
+    t.SetFocus();
+    UiTestProcessEvents();
+    t.ClearSelection();
+    for (COneUsinage* target : {static_cast<COneUsinage*>(open), static_cast<COneUsinage*>(closed),
+                                static_cast<COneUsinage*>(text)})
+        Click(t, Item(t, target), MK_CONTROL);
+    UiTestKey(&t, VK_INSERT, MK_SHIFT);
+    UiTestProcessEvents();
+    const auto pasted = [&](TreeShape* s) {
+        std::vector<int> contexts;
+        for (POSITION pos = d->m_Usinages.GetHeadPosition(); pos;) {
+            COneUsinage* o = d->m_Usinages.GetNext(pos);
+            if (o->group == s->group && !o->IsGeometryItem())
+                if (auto* page = dynamic_cast<CCycles_fraisage*>(o->GetCycle())) {
+                    contexts.push_back(page->context);
+                    EXPECT_TRUE(page->island_groups.empty());
+                }
+        }
+        return contexts;
+    };
+    EXPECT_EQ(pasted(open), (std::vector<int>{2, 2}));
+    EXPECT_EQ(pasted(closed), (std::vector<int>{0, 0}));
+    EXPECT_EQ(pasted(text), (std::vector<int>{CCycles_fraisage::CONTEXT_PROFILE, CCycles_fraisage::CONTEXT_PROFILE}));
+    EXPECT_EQ(Item(Sorted(), nullptr), nullptr);
+    EXPECT_EQ(dynamic_cast<CCycles_fraisage*>(m1->GetCycle())->island_groups, (std::vector<int>{7, 8}));
 }
