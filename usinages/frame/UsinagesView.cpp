@@ -70,6 +70,7 @@ void CUsinages_View::OnInitialUpdate()
         tree->m_SideView = this;
     }
     if (!m_Sheet.m_hWnd) {
+        m_Sheet.SetTabStyle(true, 0);
         m_Sheet.Create(this, WS_CHILD | WS_VISIBLE);
         // Every page window exists; the first page shows.
         for (int page : {2, 1, 0})
@@ -158,8 +159,11 @@ void CUsinages_View::RegisterHandlers(CHandlerTable& table)
 {
     CView::RegisterHandlers(table);
     table.OnSize([this](UINT, int cx, int cy) {
-        if (m_Sheet.m_hWnd)
+        if (m_Sheet.m_hWnd) {
+            // Tabs of equal width in one line at the bottom.
+            m_Sheet.SetTabStyle(true, std::max(20, (cx - 10) / std::max(1, m_Sheet.GetPageCount())));
             m_Sheet.MoveWindow(0, 0, cx, cy);
+        }
     });
 }
 

@@ -922,3 +922,48 @@ TEST_F(TreeTest, CopyRefusesMixturesAndPasteSetsTheProfileMode)
     EXPECT_EQ(Item(Sorted(), nullptr), nullptr);
     EXPECT_EQ(dynamic_cast<CCycles_fraisage*>(m1->GetCycle())->island_groups, (std::vector<int>{7, 8}));
 }
+
+TEST_F(TreeTest, SideViewLaysOutItsThreePagesWithTheTabsBelow)
+{
+    CUviewPSheet& sheet = side->GetSheet();
+    ASSERT_EQ(sheet.GetPageCount(), 3);
+    EXPECT_TRUE(sheet.m_Page1.m_hWnd && sheet.m_Page2.m_hWnd && sheet.m_Page3.m_hWnd);
+    EXPECT_EQ(sheet.GetActiveIndex(), 0);
+    const char* captions[3] = {"/Type", "Triée", "Calq"};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(TreeUtf8(sheet.GetPage(i)->m_strCaption), captions[i]);
+    // The view resized: the sheet fills it, the tabs share one line below the pages, and the
+    // tree fills its page.
+    side->MoveWindow(0, 0, 300, 500);
+    UiTestProcessEvents();
+    CRect view, sheetRect, area, tree;
+    side->GetClientRect(&view);
+    sheet.GetWindowRect(&sheetRect);
+    side->ScreenToClient(&sheetRect);
+    EXPECT_EQ(sheetRect, view);
+    ASSERT_TRUE(sheet.GetPageArea(&area));
+    CRect tabs[3];
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(sheet.GetTabRect(i, &tabs[i]));
+        EXPECT_GE(tabs[i].top, area.bottom) << i;
+        EXPECT_EQ(tabs[i].top, tabs[0].top) << i;
+        EXPECT_NEAR(tabs[i].Width(), (300 - 10) / 3, 2) << i;
+    }
+    Type().GetWindowRect(&tree);
+    EXPECT_EQ(tree.Width(), area.Width());
+    EXPECT_EQ(tree.Height(), area.Height());
+    // A new operation goes into both trees, each in its own mode.
+    TreeShape* a = Shape("Poche A");
+    Type().m_ViewFlags = TREE_BY_TOOLS;
+    TreeMachining* a1 = Machining(a, "Ebauche A", 0);
+    HTREEITEM inType = Item(Type(), a1);
+    HTREEITEM inSorted = Item(Sorted(), a1);
+    ASSERT_TRUE(inType && inSorted);
+    EXPECT_EQ(Type().GetItemImageIndex(Type().GetParentItem(inType)), TREE_IMAGE_TOOL);
+    EXPECT_EQ(Sorted().GetItemUsinage(Sorted().GetParentItem(inSorted)), a);
+    Type().m_ViewFlags = TREE_BY_SHAPES;
+    Type().RebuildByMode();
+    Type().ExpandAll(TVE_EXPAND);
+    UiTestProcessEvents();
+    EXPECT_TRUE(UiTestSaveWindowImage(side, (std::string(MIVO_TEST_SOURCE_DIR) + "/../../../docs/images/side_view.png").c_str()));
+}
