@@ -129,6 +129,9 @@ public:
     // 57637: the clipboard's shapes cloned into selected work planes, its machinings made
     // again on selected shapes.
     void PasteUsinages(COneUsinage* op);
+    // 30709: copies of the selected operations placed by the transformation dialog's cells (a
+    // machining in the list: one copy in place without the dialog).
+    void DuplicateUsinages(COneUsinage* op);
     // 30815: the selected work plane becomes the active one.
     void ActivateOrigin();
     // The operations copied by "Copier" (not owned), what they hold and their family (255
@@ -153,6 +156,8 @@ private:
     // (in the mode) with its work planes.
     void CollectTargets(COneUsinage* op, CTypedPtrList<CObList, COneUsinage*>& list,
                         std::vector<class CReferentiel*>* origins, int mode);
+    // The operations' items taken out of both trees and inserted again in the given order.
+    void ReinsertInTrees(const std::vector<COneUsinage*>& ops);
     CUviewPSheet m_Sheet;
     CTypedPtrList<CObList, COneUsinage*> m_Clipboard;
     std::vector<COneUsinage*> m_Selected;

@@ -3,6 +3,7 @@
 #include "frame/UsinagesView.h"
 
 #include "document/UsinagesDoc.h"
+#include "drilling_turning/Transformation.h"
 #include "frame/Graphic.h"
 #include "frame/MainFrame.h"
 #include "frame/TreeCtrlKALDO.h"
@@ -98,6 +99,9 @@ BOOL CUsinages_View::OnCommand(WPARAM wParam, LPARAM lParam)
         return TRUE;
     case ID_SIDE_PASTE:
         PasteUsinages(nullptr);
+        return TRUE;
+    case ID_SIDE_DUPLICATE:
+        DuplicateUsinages(nullptr);
         return TRUE;
     case ID_SIDE_ACTIVATE:
         ActivateOrigin();
@@ -400,6 +404,7 @@ void CUsinages_View::PasteUsinages(COneUsinage* op)
             if (!copy)
                 continue;
             copy->SetOriginName(isDefault ? doc->GetDefaultOriginName() : origin->GetDefinition().m_Name);
+            std::vector<COneUsinage*> group;
             for (POSITION pos = doc->m_Usinages.FindIndex(before - 1); pos;) {
                 COneUsinage* o = doc->m_Usinages.GetNext(pos);
                 if (o->group != copy->group)
@@ -407,7 +412,9 @@ void CUsinages_View::PasteUsinages(COneUsinage* op)
                 o->attributes.SetReferential(isDefault ? nullptr : origin);
                 if (!o->IsGeometryItem())
                     o->UpdateAfterEdit();
+                group.push_back(o);
             }
+            ReinsertInTrees(group);
         }
     }
     for (COneUsinage* target : ops) {
@@ -436,6 +443,91 @@ void CUsinages_View::PasteUsinages(COneUsinage* op)
     }
     if (CGeom_pool* pool = PoolOf(doc))
         pool->ClearUndo();
+    RefreshTrees();
+    doc->SetModifiedFlag(TRUE);
+    doc->RecomputeToolpaths();
+    doc->UpdateAllViews(nullptr);
+}
+
+void CUsinages_View::ReinsertInTrees(const std::vector<COneUsinage*>& ops)
+{
+    for (CTreeCtrlKALDO* tree : {&GetTypeTree(), &GetSortedTree()}) {
+        if (!tree->m_hWnd)
+            continue;
+        tree->m_Document = GetUsinagesDoc();
+        for (COneUsinage* o : ops)
+            while (HTREEITEM item = tree->FindItemByData(reinterpret_cast<DWORD_PTR>(o)))
+                tree->DeleteItem(item);
+        for (COneUsinage* o : ops)
+            tree->InsertUsinage(o);
+    }
+}
+
+void CUsinages_View::DuplicateUsinages(COneUsinage* op)
+{
+    CUsinagesDoc* doc = GetUsinagesDoc();
+    CTreeCtrlKALDO& tree = GetActiveTree();
+    if (!doc || (!op && tree.GetSelectionCount() == 0))
+        return;
+    CUsinagePtrList list;
+    CollectTargets(op, list, nullptr, 2);
+    const std::vector<COneUsinage*> ops = ToVector(list);
+    CTransformation t(this);
+    const bool onlyItems = std::all_of(ops.begin(), ops.end(), [](COneUsinage* o) { return o->IsGeometryItem(); });
+    if (onlyItems && t.DoModal() != IDOK)
+        return;
+    // The loops run over the second direction's count and, inside, the first direction's
+    // (the count that may be 0); a cell is handed as (first, second).
+    const int outer = static_cast<int>(t.SecondCount);
+    const bool noCopy = t.FirstCount == 0;
+    const int inner = noCopy ? 1 : static_cast<int>(t.FirstCount);
+    const bool repetition = t.Kind == CTransformation::KIND_REPETITION;
+    for (int i = 0; i < outer; ++i) {
+        for (int j = 0; j < inner; ++j) {
+            const int ii = repetition ? i : i + 1, jj = repetition ? j : j + 1;
+            for (COneUsinage* src : ops) {
+                const bool copying = !noCopy && !(repetition && i == 0 && j == 0);
+                COneUsinage* target = src;
+                if (copying) {
+                    const bool text = src->IsGeometryItem() && src->GetKind() == KIND_ENGRAVING && t.Kind == 2;
+                    target = text ? src->Duplicate() : src->Clone();
+                    if (!target)
+                        continue;
+                }
+                if (target->IsGeometryItem()) {
+                    double a = 0, x = 0, y = 0, z = 0, d = 0;
+                    src->GetReferences(&a, &x, &y, &z, &d);
+                    std::vector<COneUsinage*> group;
+                    for (POSITION pos = doc->m_Usinages.GetHeadPosition(); pos;)
+                        if (COneUsinage* o = doc->m_Usinages.GetNext(pos); o->group == target->group)
+                            group.push_back(o);
+                    for (COneUsinage* o : group) {
+                        o->ApplyPatternStep(&t, jj, ii);
+                        if (o->IsGeometryItem()) {
+                            o->ApplyReferences(a, x, y, z, d);
+                            o->PrepareLists();
+                        } else {
+                            o->UpdateAfterEdit();
+                        }
+                    }
+                    if (copying)
+                        ReinsertInTrees(group);
+                    else
+                        for (CTreeCtrlKALDO* tr : {&GetTypeTree(), &GetSortedTree()})
+                            for (COneUsinage* o : group)
+                                tr->UpdateUsinageItem(o, o);
+                } else {
+                    target->ApplyPatternStep(&t, jj, ii);
+                    target->UpdateAfterEdit();
+                    if (copying)
+                        ReinsertInTrees({target});
+                    else
+                        for (CTreeCtrlKALDO* tr : {&GetTypeTree(), &GetSortedTree()})
+                            tr->UpdateUsinageItem(target, target);
+                }
+            }
+        }
+    }
     RefreshTrees();
     doc->SetModifiedFlag(TRUE);
     doc->RecomputeToolpaths();

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "document/KaldoApp.h"
+#include "drilling_turning/Transformation.h"
 #include "frame/FrameMenus.h"
 #include "frame/Graphic.h"
 #include "frame/MainFrame.h"
@@ -966,4 +967,163 @@ TEST_F(TreeTest, SideViewLaysOutItsThreePagesWithTheTabsBelow)
     Type().ExpandAll(TVE_EXPAND);
     UiTestProcessEvents();
     EXPECT_TRUE(UiTestSaveWindowImage(side, (std::string(MIVO_TEST_SOURCE_DIR) + "/../../../docs/images/side_view.png").c_str()));
+}
+
+namespace {
+
+// The cells handed to the operations by the duplicate command.
+struct DupCell {
+    COneUsinage* op;
+    int first, second;
+};
+std::vector<DupCell> g_DupCells;
+
+// (A cycle page gives it its strategy again when it is rebuilt.)
+class DupMachining : public TreeMachining {
+public:
+    DupMachining(TreeShape& shape, int order, const char* name, int tool) : TreeMachining(shape, order, name, tool)
+    {
+        GetDefUsi()->SetCycle(new CCycles_fraisage(nullptr, CCycles_fraisage::CONTEXT_PROFILE, this, 0, 0));
+    }
+    void ApplyPatternStep(CTransformation*, int i, int j) override { g_DupCells.push_back({this, i, j}); }
+};
+
+// A shape whose copy (made in the document with its machinings) records its cells too.
+class DupShape : public TreeShape {
+public:
+    DupShape(CUsinagesDoc* doc, const char* name) : TreeShape(doc->GetNewGroupNumber(), name), m_Doc(doc) {}
+    void ApplyPatternStep(CTransformation*, int i, int j) override { g_DupCells.push_back({this, i, j}); }
+    COneUsinage* Clone() override
+    {
+        auto* copy = new DupShape(m_Doc, m_Label.GetString());
+        m_Doc->m_Usinages.AddTail(copy);
+        std::vector<DupMachining*> machinings;
+        for (POSITION pos = m_Doc->m_Usinages.GetHeadPosition(); pos;)
+            if (auto* m = dynamic_cast<DupMachining*>(m_Doc->m_Usinages.GetNext(pos)); m && m->group == group)
+                machinings.push_back(m);
+        for (DupMachining* m : machinings)
+            m_Doc->AddUsinage(new DupMachining(*copy, m->orderNumber, m->m_Label.GetString(), 0));
+        ++clones;
+        return copy;
+    }
+    CUsinagesDoc* m_Doc;
+    static int clones;
+};
+int DupShape::clones = 0;
+
+}  // namespace
+
+TEST_F(TreeTest, DuplicateCopiesAMachiningInPlaceAndAShapeIntoTheDialogsCells)
+{
+    auto* s = new DupShape(d, "Poche A");
+    d->m_Usinages.AddTail(s);
+    side->AddUsinage(s);
+    auto* m = new DupMachining(*s, 1, "Ebauche A", 0);
+    d->AddUsinage(m);
+    ShowPage(0);
+    CTreeCtrlKALDO& t = Type();
+    const auto groupOf = [&](COneUsinage* op) {
+        std::vector<COneUsinage*> out;
+        for (POSITION pos = d->m_Usinages.GetHeadPosition(); pos;)
+            if (COneUsinage* o = d->m_Usinages.GetNext(pos); o->group == op->group)
+                out.push_back(o);
+        return out;
+    };
+    const auto run = [&](COneUsinage* op) {
+        t.SetFocus();
+        UiTestProcessEvents();
+        t.ClearSelection();
+        Click(t, Item(t, op), MK_CONTROL);
+        g_DupCells.clear();
+        side->SendMessage(WM_COMMAND, 30709, 0);
+        UiTestProcessEvents();
+    };
+    // A machining: one copy at cell (1, 1) of the initial record, without the dialog.
+    // (The test operation's copy is made by its own clone.)
+    m->onClone = [&](CTestOperation& src) -> COneUsinage* {
+        auto* copy = new DupMachining(*s, Group_Next_Order(s->group), static_cast<DupMachining&>(src).m_Label.GetString(), 0);
+        d->AddUsinage(copy);
+        return copy;
+    };
+    const size_t unanswered = UiTestUnansweredDialogs().size();
+    run(m);
+    EXPECT_EQ(UiTestUnansweredDialogs().size(), unanswered);
+    std::vector<COneUsinage*> group = groupOf(s);
+    ASSERT_EQ(group.size(), 3u);
+    COneUsinage* copy = group.back();
+    ASSERT_EQ(g_DupCells.size(), 1u);
+    EXPECT_EQ(g_DupCells[0].op, copy);
+    EXPECT_EQ(g_DupCells[0].first, 1);
+    EXPECT_EQ(g_DupCells[0].second, 1);
+    EXPECT_NE(Item(Type(), copy), nullptr);
+    EXPECT_NE(Item(Sorted(), copy), nullptr);
+    d->m_Usinages.RemoveAt(d->m_Usinages.Find(copy));
+    d->m_SortedUsinages.RemoveAt(d->m_SortedUsinages.Find(copy));
+    side->RefreshTree(&Type());
+    side->RefreshTree(&Sorted());
+    delete copy;
+    ShowPage(0);
+
+    // The shape through the dialog: the counts, the kind, OK or Cancel.
+    const auto answer = [&](const char* first, const char* second, int kind, int button) {
+        UiTestPushDialogStep([=](CDialog& dlg) {
+            dlg.SetDlgItemText(CTransformation::IDC_FIRST_COUNT, first);
+            dlg.SetDlgItemText(CTransformation::IDC_SECOND_COUNT, second);
+            static_cast<CComboBox*>(dlg.GetDlgItem(CTransformation::IDC_KIND))->SetCurSel(kind);
+            UiTestClickButton(&dlg, button);
+        });
+    };
+    const auto shapes = [&]() {
+        std::vector<COneUsinage*> out;
+        for (POSITION pos = d->m_Usinages.GetHeadPosition(); pos;)
+            if (COneUsinage* o = d->m_Usinages.GetNext(pos); dynamic_cast<DupShape*>(o))
+                out.push_back(o);
+        return out;
+    };
+    using Cells = std::multiset<std::pair<int, int>>;
+    const auto shapeCells = [&](bool original) {
+        Cells out;
+        for (const DupCell& c : g_DupCells)
+            if (dynamic_cast<DupShape*>(c.op) && (c.op == s) == original)
+                out.insert({c.first, c.second});
+        return out;
+    };
+    answer("2", "3", 0, IDCANCEL);
+    run(s);
+    EXPECT_EQ(shapes().size(), 1u);
+    EXPECT_TRUE(g_DupCells.empty());
+
+    // Mode 0, counts 2 and 3: six copies, cells (1..2, 1..3), their machinings with them.
+    answer("2", "3", 0, IDOK);
+    run(s);
+    std::vector<COneUsinage*> all = shapes();
+    ASSERT_EQ(all.size(), 7u);
+    EXPECT_EQ(shapeCells(false), (Cells{{1, 1}, {1, 2}, {1, 3}, {2, 1}, {2, 2}, {2, 3}}));
+    EXPECT_TRUE(shapeCells(true).empty());
+    for (size_t k = 1; k < all.size(); ++k) {
+        std::vector<COneUsinage*> g = groupOf(all[k]);
+        ASSERT_EQ(g.size(), 2u);
+        EXPECT_EQ(std::count_if(g_DupCells.begin(), g_DupCells.end(), [&](const DupCell& c) { return c.op == g[1]; }), 1);
+        EXPECT_NE(Item(Type(), all[k]), nullptr);
+        EXPECT_NE(Item(Type(), g[1]), nullptr);
+        EXPECT_NE(Item(Sorted(), g[1]), nullptr);
+    }
+
+    // Mode 3: cell (0, 0) is the shape itself, five copies for the other cells.
+    answer("2", "3", 3, IDOK);
+    run(s);
+    EXPECT_EQ(shapes().size(), 12u);
+    EXPECT_EQ(shapeCells(true), (Cells{{0, 0}}));
+    EXPECT_EQ(shapeCells(false), (Cells{{0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}}));
+
+    // A count of 0: the shape itself transformed, no copy.
+    answer("0", "1", 0, IDOK);
+    run(s);
+    EXPECT_EQ(shapes().size(), 12u);
+    EXPECT_EQ(shapeCells(true), (Cells{{1, 1}}));
+    EXPECT_TRUE(shapeCells(false).empty());
+    // Its machining with it.
+    ASSERT_EQ(g_DupCells.size(), 2u);
+    EXPECT_EQ(g_DupCells[1].op, m);
+    EXPECT_TRUE(d->IsModified());
 }
