@@ -1127,3 +1127,59 @@ TEST_F(TreeTest, DuplicateCopiesAMachiningInPlaceAndAShapeIntoTheDialogsCells)
     EXPECT_EQ(g_DupCells[1].op, m);
     EXPECT_TRUE(d->IsModified());
 }
+
+TEST_F(TreeTest, PasteOntoAWorkPlaneCopiesTheShapesIntoItAndIgnoresItsMachinings)
+{
+    CReferentiel* face = WorkPlane("Face2", true);
+    auto* s = new DupShape(d, "Poche A");
+    d->m_Usinages.AddTail(s);
+    side->AddUsinage(s);
+    d->AddUsinage(new DupMachining(*s, 1, "Ebauche A", 0));
+    auto* onFace = new DupShape(d, "Contour B");
+    onFace->attributes.SetReferential(face);
+    d->m_Usinages.AddTail(onFace);
+    side->AddUsinage(onFace);
+    auto* onFaceMachining = new DupMachining(*onFace, 1, "Finition B", 0);
+    onFaceMachining->attributes.SetReferential(face);
+    d->AddUsinage(onFaceMachining);
+    Type().m_ViewFlags = TREE_WORK_PLANES | TREE_BY_SHAPES;
+    Type().RebuildByMode();
+    ShowPage(0);
+    CTreeCtrlKALDO& t = Type();
+    t.ClearSelection();
+    Click(t, Item(t, s), MK_CONTROL);
+    UiTestKey(&t, 'C', MK_CONTROL);
+    UiTestProcessEvents();
+    ASSERT_EQ(side->GetClipboard().GetCount(), 1);
+    // The work plane and the shape on it selected: the shape is left out.
+    t.SetFocus();
+    t.ClearSelection();
+    Click(t, Item(t, face), MK_CONTROL);
+    Click(t, Item(t, onFace), MK_CONTROL);
+    UiTestKey(&t, 'V', MK_CONTROL);
+    UiTestProcessEvents();
+    std::vector<COneUsinage*> onPlane;
+    for (POSITION pos = d->m_Usinages.GetHeadPosition(); pos;)
+        if (COneUsinage* o = d->m_Usinages.GetNext(pos); o->attributes.GetReferential() == face)
+            onPlane.push_back(o);
+    ASSERT_EQ(onPlane.size(), 4u);
+    auto* copy = dynamic_cast<DupShape*>(onPlane[2]);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, s);
+    EXPECT_EQ(copy->m_Label, CString("Poche A"));
+    EXPECT_EQ(onPlane[3]->group, copy->group);
+    EXPECT_FALSE(onPlane[3]->IsGeometryItem());
+    CString name;
+    copy->GetOriginName(&name);
+    EXPECT_EQ(name, CString("Face2"));
+    // No machining pasted onto the shape of the work plane.
+    int onFaceOps = 0;
+    for (POSITION pos = d->m_Usinages.GetHeadPosition(); pos;)
+        onFaceOps += d->m_Usinages.GetNext(pos)->group == onFace->group;
+    EXPECT_EQ(onFaceOps, 2);
+    // The copy stands under the work plane's item in the tree.
+    HTREEITEM item = Item(t, copy);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(t.GetItemData(t.GetParentItem(item)), reinterpret_cast<DWORD_PTR>(face));
+    EXPECT_NE(Item(t, onPlane[3]), nullptr);
+}
