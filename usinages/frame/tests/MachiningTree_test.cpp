@@ -895,6 +895,14 @@ TEST_F(TreeTest, CopyRefusesMixturesAndPasteSetsTheProfileMode)
         ASSERT_FALSE(UiTestMessageBoxTexts().empty());
         EXPECT_EQ(TreeUtf8(UiTestMessageBoxTexts().back()), "\"Impossible de copier des usinages de types différents\"");
     }
+    // Ctrl+Insert copies too.
+    t.SetFocus();
+    UiTestProcessEvents();
+    t.ClearSelection();
+    Click(t, Item(t, m2), MK_CONTROL);
+    UiTestKey(&t, VK_INSERT, MK_CONTROL);
+    UiTestProcessEvents();
+    EXPECT_EQ(side->GetClipboard().GetCount(), 1);
     // Two milling machinings pasted (Shift+Insert) on the open, the closed and the text shape.
     ASSERT_EQ(copy({m1, m2}), 2);
     t.SetFocus();
