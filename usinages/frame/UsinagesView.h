@@ -134,6 +134,12 @@ public:
     void DuplicateUsinages(COneUsinage* op);
     // 30815: the selected work plane becomes the active one.
     void ActivateOrigin();
+    // 30032: the first selected item edited: an operation (EditUsinage), a tool in the tool
+    // database dialog, a work plane in its editor.
+    void OnEdition();
+    // A machining on a working copy of its definition; a shape in its dialog, its machinings
+    // then made to follow its definitions.
+    void EditUsinage(COneUsinage* op);
     // The operations copied by "Copier" (not owned), what they hold and their family (255
     // not yet known, 0 hole, 1 turning, 2 milling machinings).
     CTypedPtrList<CObList, COneUsinage*>& GetClipboard() { return m_Clipboard; }
@@ -156,6 +162,11 @@ private:
     // (in the mode) with its work planes.
     void CollectTargets(COneUsinage* op, CTypedPtrList<CObList, COneUsinage*>& list,
                         std::vector<class CReferentiel*>* origins, int mode);
+    // The parts of EditUsinage; false on Cancel.
+    bool EditMachining(COneUsinage* op);
+    void EditGeometryItem(COneUsinage* item);
+    // The tool of the item in the tool database dialog, copied into the machinings under it.
+    void EditTool(struct _TREEITEM* toolItem);
     // The operations' items taken out of both trees and inserted again in the given order.
     void ReinsertInTrees(const std::vector<COneUsinage*>& ops);
     CUviewPSheet m_Sheet;

@@ -100,6 +100,9 @@ BOOL CUsinages_View::OnCommand(WPARAM wParam, LPARAM lParam)
     case ID_SIDE_PASTE:
         PasteUsinages(nullptr);
         return TRUE;
+    case ID_SIDE_EDIT:
+        OnEdition();
+        return TRUE;
     case ID_SIDE_DUPLICATE:
         DuplicateUsinages(nullptr);
         return TRUE;

@@ -20,6 +20,7 @@
 #include "operations/GeomPool.h"
 #include "operations/tests/OperationTestKind.h"
 #include "picking/Pick.h"
+#include "picking/PickElem.h"
 #include "geometry/Segment_type.h"
 #include "tools/Cycles_fraisage.h"
 #include "tools/Cycles_tournage.h"
@@ -1190,4 +1191,201 @@ TEST_F(TreeTest, PasteOntoAWorkPlaneCopiesTheShapesIntoItAndIgnoresItsMachinings
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(t.GetItemData(t.GetParentItem(item)), reinterpret_cast<DWORD_PTR>(face));
     EXPECT_NE(Item(t, onPlane[3]), nullptr);
+}
+
+namespace {
+
+// A machining whose working copy answers as the test asks and records the current work plane
+// while it is open.
+class EditedMachining : public TreeMachining {
+public:
+    EditedMachining(TreeShape& s, int order, const char* name, int strategyNumber)
+        : TreeMachining(s, order, name, 0)
+    {
+        auto* page = new CCycles_fraisage(nullptr, CCycles_fraisage::CONTEXT_PROFILE, this, 0, 0);
+        page->strategy = strategyNumber;
+        GetDefUsi()->SetCycle(page);
+        s.definitions.AddTail(GetDefUsi());
+    }
+    int MakeWorkingCopy() override
+    {
+        ++opened;
+        if (CUsinagesDoc* doc = dynamic_cast<CUsinagesDoc*>(GetOperationDocument()))
+            planeWhileOpen = doc->GetCurrentRef();
+        if (answer == IDOK)
+            m_Label = "Finition modifiee";
+        return answer;
+    }
+    int answer = IDCANCEL;
+    int opened = 0;
+    CReferentiel* planeWhileOpen = nullptr;
+};
+
+// A shape whose dialog runs the test's body on its definition list.
+class EditedShape : public TreeShape {
+public:
+    using TreeShape::TreeShape;
+    int Edit() override { return onEdit ? onEdit(*this) : IDCANCEL; }
+    std::function<int(EditedShape&)> onEdit;
+};
+
+}  // namespace
+
+TEST_F(TreeTest, EditingAMachiningUsesItsWorkPlaneAndRebuildsTheRestMachiningsAfterIt)
+{
+    CReferentiel* face = WorkPlane("Face2", true);
+    CReferentiel* other = WorkPlane("Dessus", true);
+    auto* s = new TreeShape(d->GetNewGroupNumber(), "Poche A");
+    s->attributes.SetReferential(face);
+    d->m_Usinages.AddTail(s);
+    side->AddUsinage(s);
+    auto* before = new EditedMachining(*s, 1, "Reprise avant", 8);
+    d->AddUsinage(before);
+    auto* m = new EditedMachining(*s, 2, "Finition", 0);
+    m->attributes.SetReferential(face);
+    d->AddUsinage(m);
+    auto* rest = new EditedMachining(*s, 3, "Reprise apres", 8);
+    d->AddUsinage(rest);
+    auto* plain = new EditedMachining(*s, 4, "Contournage", 0);
+    d->AddUsinage(plain);
+    d->SetCurrentRef(other);
+    ShowPage(0);
+    CTreeCtrlKALDO& t = Type();
+    t.ClearSelection();
+    Click(t, Item(t, m), MK_CONTROL);
+    const int counts[3] = {before->computed, rest->computed, plain->computed};
+    const int own = m->computed;
+    d->SetModifiedFlag(FALSE);
+    // Cancel: the work plane is the machining's while it is open, nothing else changes.
+    side->SendMessage(WM_COMMAND, 30032, 0);
+    EXPECT_EQ(m->opened, 1);
+    EXPECT_EQ(m->planeWhileOpen, face);
+    EXPECT_EQ(d->GetCurrentRef(), other);
+    EXPECT_EQ(m->computed, own);
+    EXPECT_FALSE(d->IsModified());
+    // OK: rebuilt, its new text in both trees, the rest machining after it rebuilt too.
+    m->answer = IDOK;
+    side->SendMessage(WM_COMMAND, 30032, 0);
+    EXPECT_EQ(d->GetCurrentRef(), other);
+    EXPECT_EQ(m->computed, own + 1);
+    EXPECT_EQ(TreeText(Type(), Item(Type(), m)), "Finition modifiee");
+    EXPECT_EQ(TreeText(Sorted(), Item(Sorted(), m)), "Finition modifiee");
+    EXPECT_EQ(rest->computed, counts[1] + 1);
+    EXPECT_EQ(before->computed, counts[0]);
+    EXPECT_EQ(plain->computed, counts[2]);
+    EXPECT_TRUE(d->IsModified());
+}
+
+TEST_F(TreeTest, EditingAShapeReattachesItsMachiningsToItsNewDefinitions)
+{
+    auto* s = new EditedShape(d->GetNewGroupNumber(), "Poche A");
+    d->m_Usinages.AddTail(s);
+    side->AddUsinage(s);
+    auto* m1 = new EditedMachining(*s, 1, "Ebauche", 0);
+    d->AddUsinage(m1);
+    auto* m2 = new EditedMachining(*s, 2, "Finition", 0);
+    d->AddUsinage(m2);
+    m2->state = USI_STATE_DISABLED;
+    CDefUsi* def1 = m1->GetDefUsi();
+    CDefUsi* def2 = m2->GetDefUsi();
+    ShowPage(0);
+    CTreeCtrlKALDO& t = Type();
+    const auto edit = [&]() {
+        t.SetFocus();
+        UiTestProcessEvents();
+        t.ClearSelection();
+        Click(t, Item(t, s), MK_CONTROL);
+        side->SendMessage(WM_COMMAND, 30032, 0);
+        UiTestProcessEvents();
+    };
+    const auto machinings = [&]() {
+        std::vector<COneUsinage*> out;
+        for (POSITION pos = d->m_Usinages.GetHeadPosition(); pos;)
+            if (COneUsinage* o = d->m_Usinages.GetNext(pos); o->group == s->group && !o->IsGeometryItem())
+                out.push_back(o);
+        return out;
+    };
+    // Cancel: the former definitions and states come back.
+    std::vector<int> statesWhileOpen;
+    s->onEdit = [&](EditedShape& shape) {
+        statesWhileOpen = {m1->GetState(), m2->GetState()};
+        // The dialog edits copies.
+        EXPECT_NE(shape.definitions.GetHead(), def1);
+        EXPECT_EQ(shape.definitions.GetCount(), 2);
+        return IDCANCEL;
+    };
+    edit();
+    EXPECT_EQ(statesWhileOpen, (std::vector<int>{USI_STATE_PARTIAL, USI_STATE_PARTIAL}));
+    ASSERT_EQ(s->definitions.GetCount(), 2);
+    EXPECT_EQ(s->definitions.GetHead(), def1);
+    EXPECT_EQ(s->definitions.GetTail(), def2);
+    EXPECT_EQ(m1->GetState(), USI_STATE_NORMAL);
+    EXPECT_EQ(m2->GetState(), USI_STATE_DISABLED);
+    EXPECT_EQ(m1->GetDefUsi(), def1);
+
+    // OK with a third definition: the two machinings take the first two in order, a new
+    // machining is made for the third after them, and the states are kept.
+    s->onEdit = [&](EditedShape& shape) {
+        auto* third = new CDefUsi;
+        third->SetCycle(new CCycles_fraisage(nullptr, CCycles_fraisage::CONTEXT_PROFILE, nullptr, 0, 0));
+        shape.definitions.AddTail(third);
+        return IDOK;
+    };
+    const int built = m1->computed;
+    edit();
+    std::vector<COneUsinage*> ms = machinings();
+    ASSERT_EQ(ms.size(), 3u);
+    EXPECT_EQ(ms[0], m1);
+    EXPECT_EQ(ms[1], m2);
+    ASSERT_EQ(s->definitions.GetCount(), 3);
+    EXPECT_EQ(m1->GetDefUsi(), s->definitions.GetHead());
+    EXPECT_EQ(m2->GetDefUsi(), s->definitions.GetAt(s->definitions.FindIndex(1)));
+    EXPECT_EQ(ms[2]->GetDefUsi(), s->definitions.GetTail());
+    EXPECT_EQ(m1->computed, built + 1);
+    EXPECT_EQ(m1->GetState(), USI_STATE_NORMAL);
+    EXPECT_EQ(m2->GetState(), USI_STATE_DISABLED);
+    EXPECT_EQ(std::vector<int>({ms[0]->orderNumber, ms[1]->orderNumber, ms[2]->orderNumber}), (std::vector<int>{1, 2, 3}));
+    EXPECT_NE(Item(Type(), ms[2]), nullptr);
+    EXPECT_NE(Item(Sorted(), ms[2]), nullptr);
+    EXPECT_NE(d->m_SortedUsinages.Find(ms[2]), nullptr);
+
+    // OK with the last definition removed: its machining is gone.
+    COneUsinage* third = ms[2];
+    s->onEdit = [&](EditedShape& shape) {
+        delete shape.definitions.RemoveTail();
+        return IDOK;
+    };
+    edit();
+    ms = machinings();
+    ASSERT_EQ(ms.size(), 2u);
+    EXPECT_EQ(d->m_SortedUsinages.Find(third), nullptr);
+    EXPECT_EQ(Item(Type(), third), nullptr);
+    EXPECT_EQ(Item(Sorted(), third), nullptr);
+}
+
+TEST_F(TreeTest, EditingAWorkPlaneItemOpensItsEditorThroughAnElementPick)
+{
+    CReferentiel* face = WorkPlane("Face2", true);
+    auto* s = new TreeShape(d->GetNewGroupNumber(), "Poche A");
+    s->attributes.SetReferential(face);
+    d->m_Usinages.AddTail(s);
+    side->AddUsinage(s);
+    auto* m = new TreeMachining(*s, 1, "Finition", 0);
+    m->attributes.SetReferential(face);
+    d->AddUsinage(m);
+    Type().m_ViewFlags = TREE_WORK_PLANES | TREE_BY_SHAPES;
+    Type().RebuildByMode();
+    ShowPage(0);
+    CTreeCtrlKALDO& t = Type();
+    t.ClearSelection();
+    Click(t, Item(t, face), MK_CONTROL);
+    CDialog* shown = nullptr;
+    UiTestPushDialogStep([&](CDialog& dlg) {
+        shown = &dlg;
+        dlg.EndDialog(IDCANCEL);
+    });
+    side->SendMessage(WM_COMMAND, 30032, 0);
+    // The work plane's own editor (the element pick that leads there is the document's tool
+    // until the editor's own picks take over).
+    EXPECT_EQ(shown, &face->GetDefinition());
 }
