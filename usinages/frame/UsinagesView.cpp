@@ -61,7 +61,6 @@ CUviewPSheet::CUviewPSheet() : CPropertySheet("")
 CUsinages_View::CUsinages_View() = default;
 CUsinages_View::~CUsinages_View() = default;
 
-void CUsinages_View::OnDraw(CDC*) {}
 
 void CUsinages_View::OnInitialUpdate()
 {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/collections.h"
+#include "geometry/Vector.h"
 #include "ui/DocView.h"
 #include "ui/PropertySheet.h"
 
@@ -85,7 +86,17 @@ class CUsinages_View : public CView {
 public:
     CUsinages_View();
     ~CUsinages_View() override;
+    // On the printer the graphic view prints the page; on the screen the sheet covers the view.
     void OnDraw(CDC* dc) override;
+    // Printing: the graphic view's drawing rectangle, centre and zoom are kept, the view is
+    // scaled to the page with a 10 % margin and centred, and given back afterwards.
+    BOOL OnPreparePrinting(CPrintInfo* info) override;
+    void OnBeginPrinting(CDC* dc, CPrintInfo* info) override;
+    void OnEndPrinting(CDC* dc, CPrintInfo* info) override;
+    // The zoom and drawing rectangle of the last page printed.
+    double GetPrintedZoom() const { return m_PrintedZoom; }
+    const CRect& GetPrintedArea() const { return m_PrintedArea; }
+    const CVector& GetPrintedCentre() const { return m_PrintedCentre; }
     void OnInitialUpdate() override;
     void RegisterHandlers(CHandlerTable& table) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
@@ -171,5 +182,13 @@ private:
     void ReinsertInTrees(const std::vector<COneUsinage*>& ops);
     CUviewPSheet m_Sheet;
     CTypedPtrList<CObList, COneUsinage*> m_Clipboard;
+    // The graphic view before printing.
+    CRect m_SavedArea;
+    CVector m_SavedCentre;
+    double m_SavedZoom = 1.0;
+    CPrintInfo* m_PrintInfo = nullptr;
+    double m_PrintedZoom = 0;
+    CRect m_PrintedArea;
+    CVector m_PrintedCentre;
     std::vector<COneUsinage*> m_Selected;
 };

@@ -100,6 +100,11 @@ BOOL CUsinages_View::OnCommand(WPARAM wParam, LPARAM lParam)
     case ID_SIDE_PASTE:
         PasteUsinages(nullptr);
         return TRUE;
+    case ID_FILE_PRINT:
+    case ID_FILE_PRINT_DIRECT:
+    case ID_FILE_PRINT_PREVIEW:
+        PrintPages(nullptr);
+        return TRUE;
     case ID_SIDE_EDIT:
         OnEdition();
         return TRUE;

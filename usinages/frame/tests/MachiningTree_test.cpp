@@ -4,6 +4,7 @@
 // the context menu and the keys of the "/Type" page.
 #include "../../document/tests/DocFixture.h"
 
+#include <filesystem>
 #include <set>
 
 #include "document/KaldoApp.h"
@@ -1388,4 +1389,33 @@ TEST_F(TreeTest, EditingAWorkPlaneItemOpensItsEditorThroughAnElementPick)
     // The work plane's own editor (the element pick that leads there is the document's tool
     // until the editor's own picks take over).
     EXPECT_EQ(shown, &face->GetDefinition());
+}
+
+TEST_F(TreeTest, PrintingScalesTheViewToThePageAndPutsItBack)
+{
+    TreeShape* s = Shape("Poche A");
+    s->geometry->AddTail(new CSegment_type(CVector(0, 0, 0), CVector(50, 20, 0)));
+    CGraphic* g = frame->GetGraphic();
+    ASSERT_NE(g, nullptr);
+    g->SetRenderArea(0, 0, 400, 300);
+    g->SetScale(2.0);
+    g->SetPanOffset(CVector(150, 120, 0));
+    CPrintInfo info;
+    info.m_strPdfPath = Path("page.pdf").c_str();
+    ASSERT_TRUE(side->PrintPages(&info));
+    EXPECT_GT(std::filesystem::file_size(Path("page.pdf")), 500u);
+    // Zoom x the smaller page-to-drawing ratio, 10 % off; the page is the drawing rectangle.
+    const CRect page = side->GetPrintedArea();
+    ASSERT_GT(page.Width(), 400);
+    const double ratio = std::min(page.Width() / 400.0, page.Height() / 300.0);
+    EXPECT_NEAR(side->GetPrintedZoom(), 2.0 * ratio * 0.9, 1e-9);
+    // Centred: the screen's centre (200, 150) lands on the page's centre.
+    const double f = side->GetPrintedZoom() / 2.0;
+    EXPECT_NEAR(side->GetPrintedCentre().x + (200 - 150) * f, page.Width() / 2.0, 1e-6);
+    EXPECT_NEAR(side->GetPrintedCentre().y + (150 - 120) * f, page.Height() / 2.0, 1e-6);
+    // The screen view exactly as before.
+    EXPECT_EQ(g->GetRenderArea(), CRect(0, 0, 400, 300));
+    EXPECT_EQ(g->GetScale(), 2.0);
+    EXPECT_EQ(g->GetPanOffset().x, 150);
+    EXPECT_EQ(g->GetPanOffset().y, 120);
 }
