@@ -11,6 +11,7 @@
 #include "drilling_turning/Transformation.h"
 #include "frame/FrameMenus.h"
 #include "frame/Graphic.h"
+#include "frame/InfosOver.h"
 #include "frame/MainFrame.h"
 #include "frame/TreeCtrlKALDO.h"
 #include "frame/UsinagesView.h"
@@ -1418,4 +1419,68 @@ TEST_F(TreeTest, PrintingScalesTheViewToThePageAndPutsItBack)
     EXPECT_EQ(g->GetScale(), 2.0);
     EXPECT_EQ(g->GetPanOffset().x, 150);
     EXPECT_EQ(g->GetPanOffset().y, 120);
+}
+
+namespace {
+
+int g_InfoCalls = 0;
+DWORD g_InfoArgument = 0;
+bool InfoRoutine(DWORD argument)
+{
+    ++g_InfoCalls;
+    g_InfoArgument = argument;
+    InfosOver().ShowWindow(SW_HIDE);
+    return true;
+}
+
+}  // namespace
+
+TEST_F(TreeTest, TheInfoPopupSitsAtTheMainWindowsCornerAndClosesThroughThePendingRoutine)
+{
+    CInfosOver& popup = InfosOver();
+    popup.Open("Segment", "Longueur : 10");
+    ASSERT_TRUE(popup.m_hWnd);
+    CRect main, r;
+    frame->GetWindowRect(&main);
+    popup.GetWindowRect(&r);
+    EXPECT_EQ(r.TopLeft(), main.TopLeft() + CPoint(5, 5));
+    CString text;
+    popup.GetWindowText(text);
+    EXPECT_EQ(text, CString("Segment"));
+    popup.GetDlgItemText(CInfosOver::IDC_TEXT, text);
+    EXPECT_EQ(text, CString("Longueur : 10"));
+    const CSize size = r.Size();
+    // Its size stays when it is opened again after the main window moved.
+    frame->MoveWindow(20, 30, 900, 700);
+    UiTestProcessEvents();
+    popup.Open("Arc", "Rayon : 5");
+    frame->GetWindowRect(&main);
+    popup.GetWindowRect(&r);
+    EXPECT_EQ(r.TopLeft(), main.TopLeft() + CPoint(5, 5));
+    EXPECT_EQ(r.Size(), size);
+    // Close box, Enter and Escape call the pending routine with the pick's argument.
+    auto* pick = new TreeRecordingPick(d, true);
+    pick->m_Argument = 77;
+    d->SetCurrentTool(pick);
+    frame->SetCommandCallback(&InfoRoutine);
+    g_InfoCalls = 0;
+    popup.SendMessage(WM_CLOSE, 0, 0);
+    EXPECT_EQ(g_InfoCalls, 1);
+    EXPECT_EQ(g_InfoArgument, 77u);
+    EXPECT_FALSE(popup.IsWindowVisible());
+    for (UINT key : {UINT(VK_RETURN), UINT(VK_ESCAPE)}) {
+        popup.Open("Arc", "Rayon : 5");
+        popup.SendMessage(WM_KEYDOWN, key, 0);
+        UiTestProcessEvents();
+    }
+    EXPECT_EQ(g_InfoCalls, 3);
+    frame->SetCommandCallback(nullptr);
+    d->SetCurrentTool(nullptr);
+    delete pick;
+    // Without a pending routine it only hides.
+    popup.Open("Arc", "Rayon : 5");
+    popup.SendMessage(WM_CLOSE, 0, 0);
+    EXPECT_FALSE(popup.IsWindowVisible());
+    EXPECT_EQ(g_InfoCalls, 3);
+    popup.DestroyWindow();
 }
