@@ -106,3 +106,9 @@ private:
 
 // The program's one sketch model.
 SketchModel& Sketch();
+
+// Writes the program's sketch model as a sketch file: its record lines enciphered one by one,
+// each after its rounded length; the texts in plain. 1 written, 0 when the file cannot be made.
+int WriteSketchFile(const char* path);
+// The pass phrase of the sketch files.
+extern const char* const kSketchPassPhrase;
