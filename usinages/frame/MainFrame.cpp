@@ -21,6 +21,7 @@
 #include "frame/DlgOrientation.h"
 #include "frame/FrameMenus.h"
 #include "picking/ConstructionDone.h"
+#include "picking/CornerDone.h"
 #include "picking/EditDone.h"
 #include "picking/TrimDone.h"
 #include "picking/PickElem.h"
@@ -240,6 +241,7 @@ BOOL CMainFrame::LoadFrame(LPCTSTR title, CCreateContext* context, const RECT& r
     ConstructionRoutines_Install();
     TrimRoutines_Install();
     EditRoutines_Install();
+    CornerRoutines_Install();
     if (!CFrameWnd::LoadFrame(title, context, rect))
         return FALSE;
     return OnCreate() == 0;
