@@ -853,11 +853,7 @@ void CTreeCtrlKALDO::OnRButtonDown(UINT flags, CPoint point)
 
 CMenu* CTreeCtrlKALDO::LoadContextMenu(CMenu& menu, bool onItem)
 {
-    if (!FindMenuResource(ID_MENU_OPERATION))
-        RegisterOperationMenu();
-    if (!menu.LoadMenu(ID_MENU_OPERATION))
-        return nullptr;
-    CMenu* popup = menu.GetSubMenu(0);
+    CMenu* popup = LoadOperationPopup(menu);
     if (!popup)
         return nullptr;
     const auto state = [popup](UINT id, bool enabled) {

@@ -178,6 +178,9 @@ private:
     void EditGeometryItem(COneUsinage* item);
     // The tool of the item in the tool database dialog, copied into the machinings under it.
     void EditTool(struct _TREEITEM* toolItem);
+    // After a worker: both trees refreshed, the document modified, the tool paths recomputed
+    // (the tools re-linked first when asked) and the views updated.
+    void FinishChange(bool relinkTools);
     // The operations' items taken out of both trees and inserted again in the given order.
     void ReinsertInTrees(const std::vector<COneUsinage*>& ops);
     CUviewPSheet m_Sheet;

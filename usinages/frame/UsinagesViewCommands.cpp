@@ -137,6 +137,19 @@ CReferentiel* PlaneOf(CUsinagesDoc* doc, CReferentiel* ref) { return ref ? ref :
 
 } // namespace
 
+void CUsinages_View::FinishChange(bool relinkTools)
+{
+    CUsinagesDoc* doc = GetUsinagesDoc();
+    RefreshTrees();
+    if (!doc)
+        return;
+    doc->SetModifiedFlag(TRUE);
+    doc->RecomputeToolpaths();
+    if (relinkTools)
+        doc->UpdateToolLinks(nullptr);
+    doc->UpdateAllViews(nullptr);
+}
+
 void CUsinages_View::SelectUsinage(COneUsinage* op)
 {
     CTreeCtrlKALDO& tree = GetActiveTree();
@@ -221,11 +234,7 @@ void CUsinages_View::SetUsinagesState(COneUsinage* op, BYTE state)
             }
         }
     }
-    RefreshTrees();
-    doc->SetModifiedFlag(TRUE);
-    doc->RecomputeToolpaths();
-    doc->UpdateToolLinks(nullptr);
-    doc->UpdateAllViews(nullptr);
+    FinishChange(true);
 }
 
 void CUsinages_View::DeleteUsinages(COneUsinage* op) { SetUsinagesState(op, USI_STATE_DISABLED); }
@@ -451,10 +460,7 @@ void CUsinages_View::PasteUsinages(COneUsinage* op)
     }
     if (CGeom_pool* pool = PoolOf(doc))
         pool->ClearUndo();
-    RefreshTrees();
-    doc->SetModifiedFlag(TRUE);
-    doc->RecomputeToolpaths();
-    doc->UpdateAllViews(nullptr);
+    FinishChange(false);
 }
 
 void CUsinages_View::ReinsertInTrees(const std::vector<COneUsinage*>& ops)
@@ -536,10 +542,7 @@ void CUsinages_View::DuplicateUsinages(COneUsinage* op)
             }
         }
     }
-    RefreshTrees();
-    doc->SetModifiedFlag(TRUE);
-    doc->RecomputeToolpaths();
-    doc->UpdateAllViews(nullptr);
+    FinishChange(false);
 }
 
 void CUsinages_View::ActivateOrigin()
