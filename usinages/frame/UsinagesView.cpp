@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "document/UsinagesDoc.h"
+#include "operations/OneUsinage.h"
 #include "frame/Graphic.h"
 #include "geometry/ActiveView.h"
 #include "frame/ListCtrlLayer.h"
@@ -87,6 +88,28 @@ void CUsinages_View::SetUsinageSelected(COneUsinage* op, bool select, int)
         m_Selected.push_back(op);
     else if (!select && at != m_Selected.end())
         m_Selected.erase(at);
+}
+
+void CUsinages_View::SelectUsinage(COneUsinage* op)
+{
+    m_Selected.clear();
+    if (op)
+        m_Selected.push_back(op);
+}
+
+void CUsinages_View::OnEdition()
+{
+    if (m_Selected.empty())
+        return;
+    COneUsinage* op = m_Selected.front();
+    if (op->Edit() != IDOK)
+        return;
+    op->UpdateAfterEdit();
+    if (auto* doc = dynamic_cast<CUsinagesDoc*>(GetDocument())) {
+        doc->SetModifiedFlag(TRUE);
+        doc->RecomputeToolpaths();
+        doc->UpdateAllViews(nullptr);
+    }
 }
 
 void CUsinages_View::HighlightSelectionIfAny()

@@ -56,6 +56,11 @@ public:
     bool m_PickFlag = false;
     // Adds the operation to, or takes it out of, the tree's multiple selection.
     void SetUsinageSelected(COneUsinage* op, bool select, int unused);
+    // Makes the operation the selection of the active tree and shows it.
+    void SelectUsinage(COneUsinage* op);
+    // The edit command on the selected operation: its dialogs, then its tool path rebuilt
+    // and the document's paths recomputed.
+    void OnEdition();
     // Draws the selected operations highlighted in the graphic view.
     void HighlightSelectionIfAny();
     const std::vector<COneUsinage*>& GetSelectedUsinages() const { return m_Selected; }
