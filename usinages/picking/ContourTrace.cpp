@@ -3,6 +3,7 @@
 // first junction are compared.
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "base/msgbox.h"
 #include "base/strtable.h"
@@ -102,10 +103,13 @@ bool Trace(CGrElemTree& pool, CGrElemTree& loop, bool& junction)
         const CVector t = DirectionInto(last, true);
         CGeometrie* taken = nullptr;
         double bestAngle = 2 * GEOM_PI;
-        for (POSITION pos = pool.GetHeadPosition(); pos;) {
-            auto* y = dynamic_cast<CGeometrie*>(pool.GetNext(pos));
-            if (!y)
-                continue;
+        // The pool as it stands when the scan starts (elements taken or put back meanwhile are
+        // not met again).
+        std::vector<CGeometrie*> scan;
+        for (POSITION pos = pool.GetHeadPosition(); pos;)
+            if (auto* g = dynamic_cast<CGeometrie*>(pool.GetNext(pos)))
+                scan.push_back(g);
+        for (CGeometrie* y : scan) {
             const CVector ys = StartOf(y), ye = EndOf(y);
             if (ye.DistXY(c) < GEOM_TOL)
                 y->Reverse();
@@ -171,6 +175,9 @@ bool InsidePointPickDone(DWORD)
         }
         return false;
     }
+    // The routine owns the pool from here on: a command arriving while the profile sheet is
+    // open cancels the pick without reaching it.
+    pick->m_Object = nullptr;
     if (!pool)
         pool = new CGrElemTree;
     // The point in the current work plane.
@@ -184,7 +191,8 @@ bool InsidePointPickDone(DWORD)
         copy.ChangeReferential(doc->m_CurrentAttributes.GetReferential());
         p = copy.GetPosition();
     }
-    CGrElemTree loop, saved;
+    CGrElemTree loop;
+    CGraphicElemList saved;  // the elements stay the pool's meanwhile
     int pass = 1;
     bool build = false;
     for (;;) {
@@ -211,9 +219,9 @@ bool InsidePointPickDone(DWORD)
             loop.DeleteAll();
             continue;
         }
-        // A junction: the other way round the first element is tried.
+        // A junction: the other way round the first element is tried; a loop around the
+        // point found first is kept for the choice.
         j->Reverse();
-        saved.RemoveAll();
         if (inside)
             for (POSITION pos = loop.GetHeadPosition(); pos;)
                 saved.AddTail(loop.GetNext(pos));
@@ -249,7 +257,7 @@ bool InsidePointPickDone(DWORD)
             }
         }
         saved.RemoveAll();
-        auto* builder = new CBuildProfile(doc);
+            auto* builder = new CBuildProfile(doc);
         doc->DeleteProfileBuilder();
         doc->m_ProfileBuilder = builder;
         Chain_Reorder(loop);
