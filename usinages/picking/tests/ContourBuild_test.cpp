@@ -428,6 +428,29 @@ TEST_F(ContourTest, FourPickedSidesBecomeOneClockwiseBuiltProfileAndItsMachining
     EXPECT_GT(onContour, 0);
 }
 
+TEST_F(ContourTest, MainRoadScreenshot)
+{
+    // The main window with the rectangle and its tool path (docs/images/main_window_contour.png).
+    Rectangle(0, 0, 40, 30, false);
+    AnswerSheets(1, &Contouring);
+    BuildByPicks({{20, 0, 0}, {40, 15, 0}, {20, 30, 0}, {0, 15, 0}});
+    ASSERT_EQ(Profiles().size(), 1u);
+    UiTestProcessEvents();
+    d->DeleteCurrentTool();
+    SetActiveGraphic(view);  // the real view draws
+    CGrElemTree around;
+    around.AddTail(Seg(-12, -10, 52, 40));
+    view->ZoomToElements(&around);
+    around.DeleteAll();
+    // The profiles' white on a dark background.
+    MivoSettings().bkgColor1 = RGB(24, 24, 40);
+    MivoSettings().bkgColor2 = RGB(0, 0, 0);
+    view->RedrawNow();
+    UiTestProcessEvents();
+    const std::string out = std::string(MIVO_TEST_SOURCE_DIR) + "/../../../docs/images/main_window_contour.png";
+    EXPECT_TRUE(UiTestSaveWindowImage(frame, out.c_str()));
+}
+
 TEST_F(ContourTest, CancelledSheetAddsNothingAndTheConstructionStartsAgain)
 {
     Rectangle(0, 0, 40, 30, true);
