@@ -149,6 +149,13 @@ public:
     void RebuildAfterMachineChange();
     // The geometry pool (the first operation), none before the first new document.
     COneUsinage* GetGeomPool() const;
+    // Layer removal (neither can be undone): every operation and element on the layer
+    // destroyed, or taken off the layer (its layer set to unset).
+    void DeleteLayerEntities(int layer);
+    void DetachLayerEntities(int layer);
+    // Takes the operation out of the document and deletes it; a geometry item takes the
+    // machinings of its group with it. The side trees are refreshed.
+    void DestroyUsinages(COneUsinage* op);
 
     // ---- Tool-path chaining and machining time.
     int RecomputeToolpaths() override;
