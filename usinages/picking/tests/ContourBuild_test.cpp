@@ -287,6 +287,22 @@ TEST_F(ContourTest, EveryStarterRowMakesItsPickModeWithItsArguments)
         EXPECT_FALSE(IsTestRoutine(FrameCommands_RoutineNamed(name.c_str()))) << name;
 }
 
+TEST_F(ContourTest, DrawingAndTrimmingRowsRunTheirLandedRoutines)
+{
+    // The routines of the drawing and trimming commands, registered by name, complete their rows.
+    for (const char* name : {"PointsDone", "SegmentDone", "BisectorDone", "Arc3PointsDone", "ArcCentreStartEndDone",
+                             "ComplementaryArcDone", "Circle3PointsDone", "CircleCentrePointDone",
+                             "SplineByPointsDone", "IntersectionDone", "SetLengthDone", "BreakDone"}) {
+        CommandCallback routine = FrameCommands_RoutineNamed(name);
+        ASSERT_NE(routine, nullptr) << name;
+        EXPECT_FALSE(IsTestRoutine(routine)) << name;
+    }
+    Command(30106);
+    ASSERT_NE(Pick(), nullptr);
+    EXPECT_EQ(frame->GetCommandCallback(), FrameCommands_RoutineNamed("IntersectionDone"));
+    frame->OnPickCancel();
+}
+
 TEST_F(ContourTest, StarterRemarks)
 {
     RegisterTestRoutines();
