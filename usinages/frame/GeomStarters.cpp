@@ -20,6 +20,7 @@
 #include "picking/PickElem.h"
 #include "picking/PickMaterialSide.h"
 #include "picking/PickPoint.h"
+#include "picking/SplineConversion.h"
 #include "contours/ProfileNest.h"
 #include "ui/CmdUI.h"
 #include "ui/Menu.h"
@@ -451,4 +452,5 @@ void CMainFrame::RegisterGeomCommands()
     RegisterSketchCommands();
     ContourBuild_Register();
     BoundingOutline_Register();
+    SplineConversion_Register();
 }
