@@ -21,6 +21,7 @@
 #include "picking/PickMaterialSide.h"
 #include "picking/PickPoint.h"
 #include "picking/SplineConversion.h"
+#include "picking/TransformDone.h"
 #include "contours/ProfileNest.h"
 #include "ui/CmdUI.h"
 #include "ui/Menu.h"
@@ -453,4 +454,5 @@ void CMainFrame::RegisterGeomCommands()
     ContourBuild_Register();
     BoundingOutline_Register();
     SplineConversion_Register();
+    TransformDone_Register();
 }
