@@ -22,6 +22,7 @@
 #include "picking/PickPoint.h"
 #include "picking/SplineConversion.h"
 #include "picking/TransformDone.h"
+#include "picking/MoveToOrigin.h"
 #include "contours/ProfileNest.h"
 #include "ui/CmdUI.h"
 #include "ui/Menu.h"
@@ -455,4 +456,5 @@ void CMainFrame::RegisterGeomCommands()
     BoundingOutline_Register();
     SplineConversion_Register();
     TransformDone_Register();
+    MoveToOrigin_Register();
 }
