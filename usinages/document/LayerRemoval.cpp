@@ -13,6 +13,8 @@ void CUsinagesDoc::DestroyUsinages(COneUsinage* op)
 {
     if (!op || !m_Usinages.Find(op))
         return;
+    if (CDocumentHost* host = GetDocumentHost(); host && host->DestroyInSideView(op))
+        return;
     // The machinings share the lists of their geometry item: they go first, the owner last.
     std::vector<COneUsinage*> taken;
     if (op->IsGeometryItem())

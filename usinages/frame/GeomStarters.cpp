@@ -458,3 +458,11 @@ void CMainFrame::RegisterGeomCommands()
     TransformDone_Register();
     MoveToOrigin_Register();
 }
+
+bool CMainFrame::DestroyInSideView(COneUsinage* op)
+{
+    if (!m_SideView || !op)
+        return false;
+    m_SideView->DestroyUsinages(op, false);
+    return true;
+}

@@ -105,6 +105,11 @@ public:
     void FitSimulationPane() override;
     void ShowToolPosition(const char* tool, int inch, const CVector& position, double feed) override;
     void ActivateRef(CReferentiel* from, CReferentiel* to) override;
+    // The side view's trees (UsinagesViewCommands.cpp).
+    void AddUsinageToSideView(COneUsinage* op) override;
+    void EmptySideTrees() override;
+    void RefreshSideTrees() override;
+    bool DestroyInSideView(COneUsinage* op) override;
     void InvalidateView() override;
     // The profile builder's turning question: 30159 carries its check mark.
     bool IsTurningProfileMode() const override;

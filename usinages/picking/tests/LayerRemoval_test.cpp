@@ -24,6 +24,12 @@ struct SpyHost : CDocumentHost {
         if (next)
             next->RefreshSideTrees();
     }
+    bool DestroyInSideView(COneUsinage* op) override
+    {
+        ++destroyedInView;
+        return next && next->DestroyInSideView(op);
+    }
+    int destroyedInView = 0;
 };
 
 class LayerRemovalTest : public PickViewTest {
@@ -104,6 +110,8 @@ TEST_F(LayerRemovalTest, YesDestroysAShapeWithItsMachinings)
     EXPECT_TRUE(InDocument(before) && InDocument(after) && InDocument(elsewhere));
     EXPECT_EQ(before->attributes.GetLayer(), other);
     EXPECT_EQ(spy.recomputed, 1);
+    // The machinings first (judged while their shape is there), then the shape.
+    EXPECT_EQ(spy.destroyedInView, 3);
 }
 
 TEST_F(LayerRemovalTest, YesOnDrawingElementsOnlyRemovesThemAndTheirSelection)
