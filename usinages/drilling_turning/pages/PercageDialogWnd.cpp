@@ -244,6 +244,7 @@ void CPercageDialogWnd::RegisterHandlers(CHandlerTable& t)
     t.OnCommand(IDC_HOLE_REDO, [this]() { OnRedo(); });
     t.OnCommand(IDC_HOLE_SORT, [this]() { OnSort(); });
     t.OnCommand(IDC_HOLE_TRANSFORM, [this]() { OnTransformations(); });
+    t.OnCommand(IDC_HOLE_PICK, [this]() { OnPickPositions(); });
     t.OnCommand(ID_HOLE_EDIT_POSITIONS, [this]() { OnEditPositions(); });
     t.OnCommand(IDC_HOLE_SAVE, [this]() { OnSavePositions(); });
     t.OnCommand(IDC_HOLE_READ, [this]() { OnReadPositions(); });

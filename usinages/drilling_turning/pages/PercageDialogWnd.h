@@ -101,6 +101,10 @@ public:
     // ---- Bulk changes.
     void OnTransformations();
     void OnEditPositions();
+    // ---- Picking in the drawing.
+    void OnPickPositions();
+    bool OnPickPositionsDone();
+    void AddPickedPositions(const std::vector<CPosition>& positions);
     // ---- Files.
     void OnSavePositions();
     void OnReadPositions();
