@@ -37,7 +37,7 @@ struct PickedList {
     }
     void Circle(double x, double y, double z, double d)
     {
-        auto* a = new CArc_type(CVector(x + d / 2, y, z), CVector(x - d / 2, y, z), CVector(x + d / 2, y, z));
+        auto* a = new CArc_type(CVector(x + d / 2, y, z), CVector(x + d / 2, y, z), 1, CVector(x, y, z));
         a->SetFullCircle();
         a->Update(true);
         Add(a);
@@ -121,6 +121,8 @@ TEST(PickClassify, RepeatedPicksGiveOneRow)
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].type, "Complet");
     EXPECT_EQ(rows[1].type, "Point");
+    EXPECT_NEAR(rows[0].X(), 10, 1e-9);
+    EXPECT_NEAR(rows[0].D(), 6, 1e-9);
 }
 
 TEST(PickClassify, SeparateArcsOfOneCircleGiveTheLaterPartial)
