@@ -627,4 +627,51 @@ TEST_F(HoleBulkTest, OptimalOnTenThousandHolesWithinTheLimit)
     });
 }
 
+// ---------------------------------------------------------------------------------------------
+// Screenshots.
+
+TEST_F(HoleBulkTest, Screenshots)
+{
+    const std::string images = std::string(MIVO_FRAME_TEST_DIR) + "/../../../docs/images/";
+    CHolesOptims& o = HolesOptims();
+    const int mode = o.DepthMode;
+    o.DepthMode = 1;
+    // A counterbore, a chamfered hole and two plain holes.
+    struct C {
+        double x, y, z, d;
+    };
+    const C circles[] = {{0, 0, 0, 20},   {0, 0, -5, 20},  {0, 0, -5, 10},  {0, 0, -15, 10}, {40, 0, 0, 12},
+                         {40, 0, -1, 10}, {40, 0, -20, 10}, {80, 0, 0, 8},   {80, 0, -12, 8}, {80, 30, 0, 8},
+                         {80, 30, -12, 8}};
+    CPickList picked;
+    for (const C& c : circles) {
+        auto* a = new CArc_type(CVector(c.x + c.d / 2, c.y, c.z), CVector(c.x + c.d / 2, c.y, c.z), 1,
+                                CVector(c.x, c.y, c.z));
+        a->SetFullCircle();
+        a->Update(true);
+        d->GetGeomPool()->geometry->AddTail(a);
+        picked.AddTail(new ElPick(a, nullptr, c.x, c.y, c.z));
+    }
+    CPercagesPickPositions f(picked, frame);
+    UiTestPushDialogStep([&](CDialog&) {
+        EXPECT_EQ(f.FoundList.GetColumnCount(), 7);
+        f.FoundList.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+        f.FoundList.SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
+        f.OnTransfer();
+        UiTestProcessEvents();
+        EXPECT_TRUE(UiTestSaveWindowImage(&f, (images + "dlg_pick_positions.png").c_str()));
+        f.EndDialog(IDCANCEL);
+    });
+    f.DoModal();
+    for (POSITION pos = picked.GetHeadPosition(); pos;)
+        delete picked.GetNext(pos);
+    UiTestPushDialogStep([&](CDialog& panel) {
+        UiTestProcessEvents();
+        EXPECT_TRUE(UiTestSaveWindowImage(&panel, (images + "dlg_holes_optims.png").c_str()));
+        panel.EndDialog(IDCANCEL);
+    });
+    o.DoModal();
+    o.DepthMode = mode;
+}
+
 } // namespace
