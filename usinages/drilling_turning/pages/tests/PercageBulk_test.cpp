@@ -615,6 +615,9 @@ TEST_F(HoleBulkTest, OptimalOnTenThousandHolesWithinTheLimit)
         w.SortOptimalAutoFirst();
         const long elapsed = mivo_clock() - start;
         std::printf("optimal order of 10000 holes, limit 1 s: %ld ms\n", elapsed);
+        // The limit is kept to within a few hundredths of a second (docs/BENCHMARKS.md); the
+        // test allows for a busy machine.
+        EXPECT_LT(elapsed, 2500);
         for (POSITION pos = rec.WorkPositions.GetHeadPosition(); pos;) {
             const CPosition* p = rec.WorkPositions.GetNext(pos);
             after.push_back({p->point.x, p->point.y});
