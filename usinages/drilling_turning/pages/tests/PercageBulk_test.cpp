@@ -337,6 +337,15 @@ TEST_F(HoleBulkTest, PickFilterQuestionZoomPanAndSettings)
         EXPECT_EQ(HolesPickState().SortKeys[0], 2);
         f.OnFoundColumnClick(1);
         EXPECT_EQ(HolesPickState().SortKeys[0], -2);
+        // A click with Ctrl on another header adds a key.
+        CRect item;
+        f.FoundList.header.GetItemRect(3, &item);
+        const CPoint at(item.CenterPoint().x, item.top + 3);
+        UiTestMouse(&f.FoundList.header, WM_LBUTTONDOWN, at, MK_LBUTTON | MK_CONTROL);
+        UiTestMouse(&f.FoundList.header, WM_LBUTTONUP, at, MK_CONTROL);
+        UiTestProcessEvents();
+        EXPECT_EQ(HolesPickState().SortKeys[0], -2);
+        EXPECT_EQ(HolesPickState().SortKeys[1], 4);
         // Zoom/pan: the dialog hides, a point pick runs with the information window.
         f.OnZoomPan();
         EXPECT_FALSE(f.IsWindowVisible());
@@ -354,7 +363,8 @@ TEST_F(HoleBulkTest, PickFilterQuestionZoomPanAndSettings)
     for (POSITION pos = picked.GetHeadPosition(); pos;)
         delete picked.GetNext(pos);
     o.DepthMode = mode;
-    HolesPickState().SortKeys[0] = -20;
+    for (signed char& k : HolesPickState().SortKeys)
+        k = -20;
 }
 
 TEST_F(HoleBulkTest, InformationTexts)
