@@ -95,14 +95,22 @@ void CPercageDialogWnd::OnSort()
     }
 }
 
-void CPercageDialogWnd::SortNearestFirst()
+bool CPercageDialogWnd::BeginOrdering(int method, CPositionOrder& order)
 {
     m_Rec.UpdateData(TRUE);
     if (RowCount() < 2)
-        return;
-    SetSortText(0);
+        return false;
+    SetSortText(method);
     ClearUndo(false);
-    CPositionOrder v = TakeOrder(m_Rec.WorkPositions);
+    order = TakeOrder(m_Rec.WorkPositions);
+    return true;
+}
+
+void CPercageDialogWnd::SortNearestFirst()
+{
+    CPositionOrder v;
+    if (!BeginOrdering(0, v))
+        return;
     Hole_ChainNearest(v, v.front()->point);
     PutOrder(m_Rec.WorkPositions, v);
     RefreshPositionRows();
@@ -110,12 +118,9 @@ void CPercageDialogWnd::SortNearestFirst()
 
 void CPercageDialogWnd::SortNearestAutoFirst()
 {
-    m_Rec.UpdateData(TRUE);
-    if (RowCount() < 2)
+    CPositionOrder v;
+    if (!BeginOrdering(1, v))
         return;
-    SetSortText(1);
-    ClearUndo(false);
-    CPositionOrder v = TakeOrder(m_Rec.WorkPositions);
     for (CPosition* p : v)
         p->point = Hole_ToCartesian(p->point, m_Rec.EntryForm, false);
     const size_t f = Hole_HighestFirst(v);
@@ -135,73 +140,51 @@ void CPercageDialogWnd::SortNearestAutoFirst()
 
 void CPercageDialogWnd::SortByAngle(int keepFirst)
 {
-    m_Rec.UpdateData(TRUE);
-    if (RowCount() < 2)
+    CPositionOrder v;
+    if (!BeginOrdering(2, v))
         return;
-    SetSortText(2);
-    ClearUndo(false);
-    CPositionOrder v = TakeOrder(m_Rec.WorkPositions);
     Hole_SortByAngle(v, m_Rec.SortOptions.SortValue.GetValue(), m_Rec.SortOptions.AlignmentTolerance.GetValue(),
                      keepFirst != 0);
     PutOrder(m_Rec.WorkPositions, v);
     RefreshPositionRows();
 }
 
-void CPercageDialogWnd::SortSpiralIn()
+void CPercageDialogWnd::SortSpiral(bool outward, bool keepFirst)
 {
-    m_Rec.UpdateData(TRUE);
-    if (RowCount() < 2)
+    CPositionOrder v;
+    if (!BeginOrdering(outward ? 4 : 3, v))
         return;
-    SetSortText(3);
-    ClearUndo(false);
-    CPositionOrder v = TakeOrder(m_Rec.WorkPositions);
+    const CPosition first = *v.front();
     Hole_SpiralIn(v, m_Rec.SortOptions.AlignmentTolerance.GetValue());
+    if (outward && !keepFirst)
+        std::reverse(v.begin(), v.end());
     PutOrder(m_Rec.WorkPositions, v);
+    if (keepFirst) {
+        StartAtPosition(first);
+        return;
+    }
     RefreshPositionRows();
     RefreshPreview();
+}
+
+void CPercageDialogWnd::SortSpiralIn()
+{
+    SortSpiral(false, false);
 }
 
 void CPercageDialogWnd::SortSpiralOut()
 {
-    m_Rec.UpdateData(TRUE);
-    if (RowCount() < 2)
-        return;
-    SetSortText(4);
-    ClearUndo(false);
-    CPositionOrder v = TakeOrder(m_Rec.WorkPositions);
-    Hole_SpiralIn(v, m_Rec.SortOptions.AlignmentTolerance.GetValue());
-    std::reverse(v.begin(), v.end());
-    PutOrder(m_Rec.WorkPositions, v);
-    RefreshPositionRows();
-    RefreshPreview();
+    SortSpiral(true, false);
 }
 
 void CPercageDialogWnd::SortSpiralInKeepFirst()
 {
-    m_Rec.UpdateData(TRUE);
-    if (RowCount() < 2)
-        return;
-    SetSortText(3);
-    ClearUndo(false);
-    CPositionOrder v = TakeOrder(m_Rec.WorkPositions);
-    const CPosition first = *v.front();
-    Hole_SpiralIn(v, m_Rec.SortOptions.AlignmentTolerance.GetValue());
-    PutOrder(m_Rec.WorkPositions, v);
-    StartAtPosition(first);
+    SortSpiral(false, true);
 }
 
 void CPercageDialogWnd::SortSpiralOutKeepFirst()
 {
-    m_Rec.UpdateData(TRUE);
-    if (RowCount() < 2)
-        return;
-    SetSortText(4);
-    ClearUndo(false);
-    CPositionOrder v = TakeOrder(m_Rec.WorkPositions);
-    const CPosition first = *v.front();
-    Hole_SpiralIn(v, m_Rec.SortOptions.AlignmentTolerance.GetValue());
-    PutOrder(m_Rec.WorkPositions, v);
-    StartAtPosition(first);
+    SortSpiral(true, true);
 }
 
 void CPercageDialogWnd::StartAtPosition(const CPosition& position)
@@ -444,18 +427,32 @@ CString DefaultPath(const CString& folder, const char* name)
     return path;
 }
 
+// The file dialog of a positions file or a cycle library; the chosen path is remembered in the
+// record. False when cancelled.
+bool ChooseFile(CPercage_dialog& rec, bool open, bool library, CString& path)
+{
+    const char* filter = library ? "Fichiers Cyc (*.CYC)|*.cyc|Tous les fichiers (*.*)|*.*||"
+                                 : "Fichiers Pts (*.PTS)|*.pts|Csv (*.csv)|*.csv|Tous les fichiers (*.*)|*.*||";
+    CFileDialog dlg(open ? TRUE : FALSE, library ? "cyc" : "pts",
+                    library ? DefaultPath(MivoSettings().cyclesFolder, "cycles.cyc")
+                            : DefaultPath(MivoSettings().positionsFolder, "positions.pts"),
+                    kFileFlags, filter, &rec);
+    if (dlg.DoModal() != IDOK)
+        return false;
+    path = dlg.GetPathName();
+    rec.m_LibraryPath = path;
+    return true;
+}
+
 } // namespace
 
 void CPercageDialogWnd::OnSavePositions()
 {
     if (RowCount() == 0)
         return;
-    CFileDialog dlg(FALSE, "pts", DefaultPath(MivoSettings().positionsFolder, "positions.pts"), kFileFlags,
-                    "Fichiers Pts (*.PTS)|*.pts|Csv (*.csv)|*.csv|Tous les fichiers (*.*)|*.*||", &m_Rec);
-    if (dlg.DoModal() != IDOK)
+    CString path;
+    if (!ChooseFile(m_Rec, false, false, path))
         return;
-    const CString path = dlg.GetPathName();
-    m_Rec.m_LibraryPath = path;
     CString ext = path.Mid(path.ReverseFind('.') + 1);
     ext.MakeLower();
     const bool csv = path.ReverseFind('.') >= 0 && ext.Find("csv") >= 0;
@@ -472,12 +469,9 @@ void CPercageDialogWnd::OnSavePositions()
 
 void CPercageDialogWnd::OnReadPositions()
 {
-    CFileDialog dlg(TRUE, "pts", DefaultPath(MivoSettings().positionsFolder, "positions.pts"), kFileFlags,
-                    "Fichiers Pts (*.PTS)|*.pts|Csv (*.csv)|*.csv|Tous les fichiers (*.*)|*.*||", &m_Rec);
-    if (dlg.DoModal() != IDOK)
+    CString path;
+    if (!ChooseFile(m_Rec, true, false, path))
         return;
-    const CString path = dlg.GetPathName();
-    m_Rec.m_LibraryPath = path;
     CStdioFile file;
     if (!file.Open(path, CFile::modeRead | CFile::typeText))
         return;
@@ -499,12 +493,9 @@ void CPercageDialogWnd::OnSaveCycles()
 {
     if (MachiningList.GetItemCount() == 0)
         return;
-    CFileDialog dlg(FALSE, "cyc", DefaultPath(MivoSettings().cyclesFolder, "cycles.cyc"), kFileFlags,
-                    "Fichiers Cyc (*.CYC)|*.cyc|Tous les fichiers (*.*)|*.*||", &m_Rec);
-    if (dlg.DoModal() != IDOK)
+    CString path;
+    if (!ChooseFile(m_Rec, false, true, path))
         return;
-    const CString path = dlg.GetPathName();
-    m_Rec.m_LibraryPath = path;
     CFile file;
     if (!file.Open(path, CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive)) {
         if (CUsinagesDoc* doc = Doc())
@@ -535,12 +526,9 @@ void CPercageDialogWnd::OnSaveCycles()
 
 void CPercageDialogWnd::OnReadCycles()
 {
-    CFileDialog dlg(TRUE, "cyc", DefaultPath(MivoSettings().cyclesFolder, "cycles.cyc"), kFileFlags,
-                    "Fichiers Cyc (*.CYC)|*.cyc|Tous les fichiers (*.*)|*.*||", &m_Rec);
-    if (dlg.DoModal() != IDOK)
+    CString path;
+    if (!ChooseFile(m_Rec, true, true, path))
         return;
-    const CString path = dlg.GetPathName();
-    m_Rec.m_LibraryPath = path;
     CFile file;
     if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite)) {
         if (CUsinagesDoc* doc = Doc())

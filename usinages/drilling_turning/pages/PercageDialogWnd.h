@@ -8,6 +8,7 @@
 #include "controls/ButtonXP.h"
 #include "controls/ListCtrlEx.h"
 #include "drilling_turning/holes/Percage_dialog.h"
+#include "drilling_turning/holes_ordering/HoleOrdering.h"
 #include "shapes/MenuButton.h"
 #include "ui/ToolTip.h"
 
@@ -152,6 +153,10 @@ private:
     void RecordFailed();
     void WalkRecord(UndoRecord& r, bool undo);
     void SetSortText(int method);
+    // The shared start of methods 0 to 4: the controls read, nothing below two rows, the
+    // button's text, the history cleared and the working positions taken out in order.
+    bool BeginOrdering(int method, CPositionOrder& order);
+    void SortSpiral(bool outward, bool keepFirst);
     void ReadControls() { m_Rec.UpdateData(TRUE); }
 
     CPercage_dialog& m_Rec;

@@ -118,18 +118,19 @@ void CPercagesPickPositions::BuildTemplate(CDialogTemplate& t)
     list.width = 620;
     list.height = 170;
     t.Row().Add(list).Grow();
-    t.Row().Button(IDC_PICK_FOUND_ALL, "S\xE9lectionne Tout", BS_PUSHBUTTON | WS_TABSTOP, 110)
-        .Button(IDC_PICK_FOUND_NONE, "D\xE9-s\xE9lectionne Tout", BS_PUSHBUTTON | WS_TABSTOP, 120)
-        .Button(IDC_PICK_FOUND_INVERT, "Inverse S\xE9lection", BS_PUSHBUTTON | WS_TABSTOP, 110).Stretch()
-        .Button(IDC_PICK_TRANSFER, ">>", BS_PUSHBUTTON | WS_TABSTOP, 50);
+    // "all", "none" and "invert" of a list (three ids in a row), then the list's own button.
+    auto selectionRow = [&t](UINT all, UINT last, const char* text, int width) {
+        t.Row().Button(all, "S\xE9lectionne Tout", BS_PUSHBUTTON | WS_TABSTOP, 110)
+            .Button(all + 1, "D\xE9-s\xE9lectionne Tout", BS_PUSHBUTTON | WS_TABSTOP, 120)
+            .Button(all + 2, "Inverse S\xE9lection", BS_PUSHBUTTON | WS_TABSTOP, 110).Stretch()
+            .Button(last, text, BS_PUSHBUTTON | WS_TABSTOP, width);
+    };
+    selectionRow(IDC_PICK_FOUND_ALL, IDC_PICK_TRANSFER, ">>", 50);
     t.Row().Static(0xFFFF, "Coordonn\xE9" "es r\xE9" "cup\xE9r\xE9" "es", 300);
     list.id = IDC_PICK_RETRIEVED;
     list.height = 140;
     t.Row().Add(list).Grow();
-    t.Row().Button(IDC_PICK_RETRIEVED_ALL, "S\xE9lectionne Tout", BS_PUSHBUTTON | WS_TABSTOP, 110)
-        .Button(IDC_PICK_RETRIEVED_NONE, "D\xE9-s\xE9lectionne Tout", BS_PUSHBUTTON | WS_TABSTOP, 120)
-        .Button(IDC_PICK_RETRIEVED_INVERT, "Inverse S\xE9lection", BS_PUSHBUTTON | WS_TABSTOP, 110).Stretch()
-        .Button(IDC_PICK_DELETE, "Detruire", BS_PUSHBUTTON | WS_TABSTOP, 70);
+    selectionRow(IDC_PICK_RETRIEVED_ALL, IDC_PICK_DELETE, "Detruire", 70);
     t.Row().Button(IDC_PICK_ZOOM, "Zoom/pan", BS_PUSHBUTTON | WS_TABSTOP, 80).Stretch()
         .DefButton(IDOK, "OK", 80).Button(IDCANCEL, "Annuler", BS_PUSHBUTTON | WS_TABSTOP, 80);
 }

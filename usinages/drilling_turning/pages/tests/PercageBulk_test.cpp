@@ -543,6 +543,29 @@ TEST_F(HoleBulkTest, OrderingSharedStepsAndNearest)
     });
 }
 
+TEST_F(HoleBulkTest, SpiralsKeepingTheFirstPosition)
+{
+    CPercage_dialog rec;
+    Run(rec, [&](CPercageDialogWnd& w) {
+        Add(w, 10, 0, 0);
+        Add(w, 0, 0, 0);
+        Add(w, 0, 10, 0);
+        Add(w, 10, 10, 0);
+        w.SortSpiralIn();
+        EXPECT_EQ(Points(rec.WorkPositions), "(0,10,0) (10,10,0) (10,0,0) (0,0,0)");
+        w.SortSpiralOut();
+        EXPECT_EQ(Points(rec.WorkPositions), "(0,0,0) (10,0,0) (10,10,0) (0,10,0)");
+        // From (10, 0): the spiral from there, then the positions before it backwards.
+        Select(w, {1});
+        w.OnPositionUp();
+        EXPECT_EQ(Points(rec.WorkPositions).substr(0, 8), "(10,0,0)");
+        w.SortSpiralInKeepFirst();
+        EXPECT_EQ(g_sortTexts.back(), "Trier (3)");
+        EXPECT_EQ(Points(rec.WorkPositions), "(10,0,0) (0,0,0) (10,10,0) (0,10,0)");
+        EXPECT_EQ(Numbers(w), "1 2 3 4");
+    });
+}
+
 TEST_F(HoleBulkTest, NearestInPolarFormAndMethodOneRenumbered)
 {
     CPercage_dialog rec;
