@@ -10,6 +10,7 @@
 #include "document/UsinagesDoc.h"
 #include "drilling_turning/holes/HolePolar.h"
 #include "drilling_turning/holes_dialog/EditHolePosition.h"
+#include "drilling_turning/holes_dialog/HoleCycleLibrary.h"
 #include "drilling_turning/holes_dialog/HoleForms.h"
 #include "drilling_turning/holes_dialog/HolePositionFiles.h"
 #include "drilling_turning/holes_dialog/Transformation.h"
@@ -17,8 +18,6 @@
 #include "drilling_turning/pages/PercageDialogWnd.h"
 #include "tools/DefUsi.h"
 #include "tools/Tool.h"
-#include "tools/ToolFile.h"
-#include "tools/ToolList.h"
 #include "ui/CommonDialogs.h"
 
 void (*PercageDialog_SortTextHook)(const char* text) = nullptr;
@@ -504,22 +503,7 @@ void CPercageDialogWnd::OnSaveCycles()
     }
     CWaitCursor wait;
     CArchive ar(&file, CArchive::store, 4096);
-    ar.WriteString("<CYCLES_PERCAGES>\n");
-    CToolListPage page(CToolListPage::IDD_DOCUMENT);
-    for (POSITION pos = m_Rec.m_DefUsiList.GetHeadPosition(); pos;) {
-        CDefUsi* def = m_Rec.m_DefUsiList.GetNext(pos);
-        // A definition whose index names no document tool is written with its own tool.
-        CTool* tool = page.GetTool(def->tool_index);
-        if (!tool)
-            tool = def->GetTool();
-        if (tool)
-            Tool_Serialize(*tool, ar);
-        const int index = def->tool_index;
-        def->tool_index = -1;
-        def->Serialize(ar);
-        def->tool_index = index;
-    }
-    ar.WriteString("</CYCLES_PERCAGES>");
+    HoleLibrary_Write(ar, m_Rec.m_DefUsiList);
     ar.Close();
     file.Close();
 }
@@ -537,59 +521,14 @@ void CPercageDialogWnd::OnReadCycles()
     }
     CWaitCursor wait;
     CArchive ar(&file, CArchive::load, 4096);
-    CString line;
-    if (ar.ReadString(line) && line.Find("<CYCLES_PERCAGES>") >= 0) {
-        CToolListPage page(CToolListPage::IDD_DOCUMENT);
-        CTool scratch;
-        bool haveTool = false;
-        int toolIndex = -1;
-        // A block is read only once its end line has come, so that a library cut short adds
-        // only its complete definitions and tools.
-        auto takeBlock = [&](const char* endTag, CMemFile& into) {
-            CString l;
-            while (ar.ReadString(l)) {
-                const CString out = l + "\n";
-                into.Write(out.GetString(), static_cast<UINT>(out.GetLength()));
-                if (l.Find(endTag) >= 0) {
-                    into.SeekToBegin();
-                    return true;
-                }
-            }
-            return false;
-        };
-        while (ar.ReadString(line)) {
-            if (line.Find("<Tool>") >= 0) {
-                CMemFile block;
-                if (!takeBlock("</Tool>", block))
-                    break;
-                CArchive in(&block, CArchive::load);
-                CTool tool;
-                Tool_Serialize(tool, in);
-                Tool_Copy(tool, scratch);
-                toolIndex = page.FindOrAdd(&scratch);
-                haveTool = true;
-            } else if (line.Find("<machining_definition>") >= 0) {
-                CMemFile block;
-                if (!takeBlock("</machining_definition>", block))
-                    break;
-                CArchive in(&block, CArchive::load);
-                auto* def = new CDefUsi;
-                auto* cycle = new CCycles_percages;
-                def->SetCycle(cycle);
-                DefUsi_SetEdited(def);
-                def->tool_index = toolIndex;
-                if (haveTool && def->GetTool())
-                    Tool_Copy(scratch, *def->GetTool());
-                def->Serialize(in);
-                def->tool_index = toolIndex;
-                if (haveTool && def->GetTool())
-                    Tool_Copy(scratch, *def->GetTool());
-                DefUsi_SetEdited(nullptr);
-                const int row = MachiningList.InsertItem(MachiningList.GetItemCount(), Drill_Cycle_Name(cycle->cycle_type));
-                FillMachiningRow(row, def);
-                m_Rec.m_DefUsiList.AddTail(def);
-                LibraryIconFilled = 1;
-            }
+    std::vector<CDefUsi*> read;
+    if (HoleLibrary_Read(ar, read) != HOLE_LIBRARY_NOT_A_LIBRARY) {
+        for (CDefUsi* def : read) {
+            auto* cycle = static_cast<CCycles_percages*>(def->cycle);
+            const int row = MachiningList.InsertItem(MachiningList.GetItemCount(), Drill_Cycle_Name(cycle->cycle_type));
+            FillMachiningRow(row, def);
+            m_Rec.m_DefUsiList.AddTail(def);
+            LibraryIconFilled = 1;
         }
         if (CUsinagesDoc* doc = Doc())
             doc->UpdateToolLinks(&m_Rec.m_DefUsiList);

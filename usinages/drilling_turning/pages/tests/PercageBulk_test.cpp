@@ -566,6 +566,28 @@ TEST_F(HoleBulkTest, SpiralsKeepingTheFirstPosition)
     });
 }
 
+TEST_F(HoleBulkTest, MethodOneMergesEqualPositions)
+{
+    CPercage_dialog rec;
+    Run(rec, [&](CPercageDialogWnd& w) {
+        Add(w, 0, 0, 0);
+        Add(w, 3, 20, 0);
+        Add(w, 5, 0, 0);
+        // Moved in place onto the first: the list holds one place twice.
+        Select(w, {2});
+        AnswerTransformation([](CTransformation& t) {
+            t.Kind = CTransformation::KIND_TRANSLATION;
+            t.FirstX.SetValue(-5);
+            t.FirstCount = 0;
+        });
+        w.OnTransformations();
+        ASSERT_EQ(Points(rec.WorkPositions), "(0,0,0) (3,20,0) (0,0,0)");
+        w.SortNearestAutoFirst();
+        EXPECT_EQ(Points(rec.WorkPositions), "(3,20,0) (0,0,0)");
+        EXPECT_EQ(Numbers(w), "1 2");
+    });
+}
+
 TEST_F(HoleBulkTest, NearestInPolarFormAndMethodOneRenumbered)
 {
     CPercage_dialog rec;
