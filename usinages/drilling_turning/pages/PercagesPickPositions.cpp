@@ -573,12 +573,33 @@ void CPercagesPickPositions::ShowPickedElementInfo(UINT, int x, int y, CVector p
     CPercagesPickPositions* self = g_zoomDialog;
     CMainFrame* frame = GetMainFrame();
     CUsinagesDoc* doc = frame ? frame->GetDoc() : nullptr;
-    if (!self || !doc || !self->InfoWindow)
+    CGraphic* view = frame ? frame->GetGraphic() : nullptr;
+    if (!self || !doc || !view || !self->InfoWindow)
         return;
+    // The elements under the snap, searched as the pick modes search them: each shown
+    // operation's elements near the point in the view.
     CMatrix44 screen;
-    doc->GetScreenMatrix(screen);
+    view->GetScreenMatrix(screen);
+    const int cursor[2] = {x, y};
     CGraphicElemList found;
-    doc->FindElements(CPoint(x, y), screen, 5, found);
+    bool first = true;
+    for (POSITION pos = doc->m_Usinages.GetHeadPosition(); pos && found.IsEmpty();) {
+        COneUsinage* op = doc->m_Usinages.GetNext(pos);
+        const bool shown = PickOperationShown(op, first);
+        first = false;
+        if (!shown)
+            continue;
+        CElPickList* near = op->BuildPathList(cursor, screen, 5);
+        if (!near)
+            continue;
+        while (!near->IsEmpty()) {
+            ElPick* r = near->RemoveHead();
+            if (r->GetElement())
+                found.AddTail(r->GetElement());
+            delete r;
+        }
+        delete near;
+    }
     if (found.IsEmpty())
         return;
     CGraphicElem* e = found.GetHead();

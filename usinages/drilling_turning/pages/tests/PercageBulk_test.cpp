@@ -352,6 +352,23 @@ TEST_F(HoleBulkTest, PickFilterQuestionZoomPanAndSettings)
         EXPECT_NE(dynamic_cast<CPickPoint*>(d->GetCurrentTool()), nullptr);
         ASSERT_NE(f.InfoWindow, nullptr);
         EXPECT_TRUE(f.InfoWindow->IsWindowVisible());
+        // A point given on the circle in the view: the window describes the arc.
+        CGraphic* view = frame->GetGraphic();
+        ASSERT_NE(view, nullptr);
+        view->MoveWindow(0, 0, 800, 600);
+        view->OnSize(800, 600);
+        view->GetViewMatrix().SetIdentity();
+        view->SetScale(10);
+        CPercagesPickPositions::ShowPickedElementInfo(0, 400 + 50, 300, CVector(5, 0, 0));
+        CString title, text;
+        f.InfoWindow->GetWindowText(title);
+        f.InfoWindow->GetDlgItemText(IDC_INFO_TEXT, text);
+        EXPECT_EQ(title, "Arc");
+        // Both circles lie under the point in a top view; the first found is described.
+        CString upper, below;
+        upper.Format("X:%11.4f Y:%11.4f Z:%11.4f\n R:%f L:%f", 5.0, 0.0, 0.0, 5.0, circle->GetLength());
+        below.Format("X:%11.4f Y:%11.4f Z:%11.4f\n R:%f L:%f", 5.0, 0.0, -15.0, 5.0, circle->GetLength());
+        EXPECT_TRUE(text == upper || text == below) << text.GetString();
         ASSERT_NE(frame->GetCommandCallback(), nullptr);
         frame->GetCommandCallback()(0);
         EXPECT_TRUE(f.IsWindowVisible());
