@@ -202,11 +202,15 @@ TEST_F(HoleBulkTest, EditingSeveralRows)
         EXPECT_EQ(Points(rec.WorkPositions), "(1,2,-2) (3,4,-2) (6,7,-2)");
         w.OnUndo();
         EXPECT_EQ(Points(rec.WorkPositions), "(1,2,5) (3,4,5) (6,7,5)");
-        // Cancel changes nothing (the preview is refreshed all the same).
+        // Cancel changes nothing; the preview is refreshed all the same: a stray temporary
+        // element goes, one marker per selected row stays.
         Select(w, {1});
+        d->AddElem(new CPoint_type(50, 50, 0));
+        ASSERT_EQ(d->GetElemTree()->GetCount(), 2);
         UiTestPushDialogStep([](CDialog& dlg) { dlg.EndDialog(IDCANCEL); });
         w.OnEditPositions();
         EXPECT_EQ(Points(rec.WorkPositions), "(1,2,5) (3,4,5) (6,7,5)");
+        EXPECT_EQ(d->GetElemTree()->GetCount(), 1);
     });
 }
 
@@ -644,11 +648,11 @@ TEST_F(HoleBulkTest, OptimalTextsAndShortLimit)
                      "," + std::to_string(p->depth)];
         }
         w.SortOptimalKeepFirst();
-        ASSERT_GE(g_sortTexts.size(), 3u);
-        EXPECT_EQ(g_sortTexts.front(), "Tri en cours");
-        EXPECT_EQ(g_sortTexts.back(), "Trier (5)");
-        for (size_t i = 1; i + 1 < g_sortTexts.size(); ++i)
-            EXPECT_EQ(g_sortTexts[i].rfind("Tri en cours", 0), 0u);
+        const std::vector<std::string> steps = {"Tri en cours",    "Tri en cours0%",  "Tri en cours10%",
+                                                "Tri en cours20%", "Tri en cours30%", "Tri en cours50%",
+                                                "Tri en cours60%", "Tri en cours80%", "Tri en cours90%",
+                                                "Trier (5)"};
+        EXPECT_EQ(g_sortTexts, steps);
         EXPECT_EQ(Points(rec.WorkPositions).substr(0, 7), "(0,0,0)");
         std::map<std::string, int> after;
         for (POSITION pos = rec.WorkPositions.GetHeadPosition(); pos;) {
