@@ -82,11 +82,12 @@ bool CPercageDialogWnd::RunDefinition(CDefUsi* def)
         m_Rec.m_Committed = true;
         owner->Rebuild(m_Rec.m_RefA.GetValue(), m_Rec.m_RefX.GetValue(), m_Rec.m_RefY.GetValue(),
                        m_Rec.m_RefZ.GetValue(), m_Rec.m_RefD.GetValue());
-        // The operation stands in the work plane its origin names.
+        // The work plane that the operation's origin names (the library entry of the origin)
+        // when it is not the document's current one: the operation is attached to it.
         CString name;
         owner->GetOriginName(&name);
         if (CReferentiel* named = Find_Referentiel_By_Name(name);
-            named && named != owner->attributes.GetReferential())
+            named && doc && named != doc->m_CurrentAttributes.GetReferential())
             owner->SetReferentiel(named, false);
         DefUsi_SetWorkingOperation(owner->NewMachining(def, 0));
     }

@@ -22,6 +22,7 @@
 #include "geometry/ElPick.h"
 #include "geometry/GrElemTree.h"
 #include "geometry/Point_type.h"
+#include "geometry/Referentiel.h"
 #include "geometry/Segment_type.h"
 #include "operations/GeomPool.h"
 #include "picking/Pick.h"

@@ -476,6 +476,38 @@ TEST_F(HoleDialogTest, MachiningDefinitions)
     });
 }
 
+TEST_F(HoleDialogTest, AnEditedOperationIsAttachedToTheWorkPlaneItsOriginNames)
+{
+    auto* plane = new CReferentiel;
+    plane->GetDefinition().m_Name = "P1";
+    CMatrix44 m;
+    m.SetTranslation(0, 0, 10);
+    plane->SetPlacement(m);
+    // The document's work planes: the pool's elements.
+    ASSERT_NE(d->GetGeomPool()->machinedGeometry, nullptr);
+    d->GetGeomPool()->machinedGeometry->AddTail(plane);
+    auto* rec = new CPercage_dialog;
+    auto* first = new CPosition;
+    rec->Positions.AddTail(first);
+    auto* set = new CPercages(d->GetNewGroupNumber(), rec);
+    d->AppendUsinage(set);
+    ASSERT_NE(set->attributes.GetReferential(), plane);
+    ASSERT_NE(d->m_CurrentAttributes.GetReferential(), plane);
+    UiTestPushDialogStep([&](CDialog&) {
+        auto* w = static_cast<CPercageDialogWnd*>(rec->GetWindowPart());
+        // The origin "P1" chosen in the dialog.
+        rec->SetOriginName("P1");
+        rec->UpdateData(FALSE);
+        UiTestPushDialogStep([&](CDialog& def) {
+            EXPECT_EQ(set->attributes.GetReferential(), plane);
+            def.EndDialog(IDCANCEL);
+        });
+        w->OnAddMachining();
+        rec->EndDialog(IDCANCEL);
+    });
+    EXPECT_EQ(set->Edit(), IDCANCEL);
+}
+
 TEST_F(HoleDialogTest, RepetitionLayoutAndItsPick)
 {
     CPercage_dialog rec;
