@@ -22,6 +22,8 @@
 #include "frame/DlgOrientation.h"
 #include "frame/FrameMenus.h"
 #include "picking/ConstructionDone.h"
+#include "picking/CornerDone.h"
+#include "picking/EditDone.h"
 #include "picking/TrimDone.h"
 #include "picking/PickElem.h"
 #include "frame/Graphic.h"
@@ -239,6 +241,8 @@ BOOL CMainFrame::LoadFrame(LPCTSTR title, CCreateContext* context, const RECT& r
     WorkPlaneDialog_Install();
     ConstructionRoutines_Install();
     TrimRoutines_Install();
+    EditRoutines_Install();
+    CornerRoutines_Install();
     if (!CFrameWnd::LoadFrame(title, context, rect))
         return FALSE;
     return OnCreate() == 0;
