@@ -336,6 +336,22 @@ TEST_F(HoleBulkTest, PickFilterQuestionZoomPanAndSettings)
         EXPECT_EQ(f.FoundList.GetColumnCount(), 7);
         ASSERT_EQ(f.FoundList.GetItemCount(), 1);
         EXPECT_NEAR(CAtof(f.FoundList.GetItemText(0, 5).GetString()), 15, 1e-9);
+        // A selected row is marked in the drawing: kind 9 in the found list, 8 in the other.
+        d->DeleteAllElems();
+        f.FoundList.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+        ASSERT_EQ(d->GetElemTree()->GetCount(), 1);
+        auto* marker = dynamic_cast<CPoint_type*>(d->GetElemTree()->GetHead());
+        ASSERT_NE(marker, nullptr);
+        EXPECT_EQ(marker->GetKind(), 9);
+        f.OnTransfer();
+        f.RetrievedList.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+        ASSERT_EQ(d->GetElemTree()->GetCount(), 2);
+        EXPECT_EQ(static_cast<CPoint_type*>(d->GetElemTree()->GetTail())->GetKind(), 8);
+        f.FoundList.SetItemState(0, 0, LVIS_SELECTED);
+        EXPECT_EQ(d->GetElemTree()->GetCount(), 1);
+        f.OnDeleteRetrieved();
+        EXPECT_EQ(f.RetrievedList.GetItemCount(), 0);
+        EXPECT_EQ(d->GetElemTree()->GetCount(), 0);
         // A column click is a sort key that the pick state keeps.
         f.OnFoundColumnClick(1);
         EXPECT_EQ(HolesPickState().SortKeys[0], 2);
