@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/CFile.h"
+#include "DrillingDefinition.h"
 #include "drilling_turning/holes_dialog/HoleCycleLibrary.h"
 #include "tools/Cycles_percages.h"
 #include "tools/DefUsi.h"
@@ -34,20 +35,7 @@ protected:
             delete d;
         Tool_DocumentList().DeleteTools();
     }
-    void AddDefinition(double approach)
-    {
-        auto* def = new CDefUsi;
-        def->CreateStrategies(2);
-        auto* c = new CCycles_percages;
-        def->SetCycle(c);
-        def->tool_index = 0;
-        c->cycle_type = 1;
-        c->approach_distance.SetValue(approach);
-        auto* p = static_cast<CCycles_percage_phases_drill*>(c->AddPhase());
-        p->SetNewPhaseDefaults();
-        p->depth = "10";
-        defs.AddTail(def);
-    }
+    void AddDefinition(double approach) { defs.AddTail(TestDrillingDefinition(approach)); }
     std::string Written()
     {
         CMemFile f;

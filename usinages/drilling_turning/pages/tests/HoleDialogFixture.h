@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../../holes_dialog/tests/DrillingDefinition.h"
 #include "drilling_turning/holes/Percages.h"
 #include "drilling_turning/holes_dialog/HoleForms.h"
 #include "frame/GetOneValue.h"
@@ -137,21 +138,7 @@ protected:
     // A drilling definition with one phase to depth 10 and the document tool.
     static CDefUsi* Drilling(double approach = 2, int approachType = 0, const char* rapid = "1")
     {
-        auto* def = new CDefUsi;
-        def->CreateStrategies(2);
-        auto* c = new CCycles_percages;
-        def->SetCycle(c);
-        def->tool_index = 0;
-        c->cycle_type = 1;
-        c->approach_distance.SetValue(approach);
-        c->approach_distance_type = approachType;
-        auto* p = static_cast<CCycles_percage_phases_drill*>(c->AddPhase());
-        p->SetNewPhaseDefaults();
-        p->depth = "10";
-        p->passes = "1";
-        p->rapid_approach = rapid;
-        c->ComputeTotalDepth(Tool_DocumentList().GetHead());
-        return def;
+        return TestDrillingDefinition(approach, approachType, rapid);
     }
     // Answers the next definition dialog: the definition becomes a "Percage" one.
     static void AnswerDefinition(int result = IDOK)
