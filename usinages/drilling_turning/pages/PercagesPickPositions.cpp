@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "document/UsinagesDoc.h"
 #include "drilling_turning/holes_dialog/HoleForms.h"
@@ -352,15 +353,25 @@ void CPercagesPickPositions::OnFilterChange()
     const bool depth = WithDepth();
     CHeaderCtrl* header = FoundList.GetHeaderCtrl();
     for (int c = 0; header && c < header->GetItemCount(); ++c) {
-        char buffer[1024] = "";
-        HD_TEXTFILTER tf{buffer, static_cast<int>(sizeof buffer) - 1};
+        // The filter text, however long: the buffer grows until the text fits.
+        std::vector<char> buffer(256);
         HDITEM hdi{};
-        hdi.mask = HDI_FILTER;
-        hdi.type = HDFT_ISSTRING;
-        hdi.pvFilter = &tf;
-        if (!header->GetItem(c, &hdi) || (hdi.type & HDFT_HASNOVALUE) || !buffer[0])
+        bool read = false;
+        for (;;) {
+            std::fill(buffer.begin(), buffer.end(), '\0');
+            HD_TEXTFILTER tf{buffer.data(), static_cast<int>(buffer.size()) - 1};
+            hdi = HDITEM{};
+            hdi.mask = HDI_FILTER;
+            hdi.type = HDFT_ISSTRING;
+            hdi.pvFilter = &tf;
+            read = header->GetItem(c, &hdi) != FALSE;
+            if (!read || std::strlen(buffer.data()) + 1 < buffer.size() - 1)
+                break;
+            buffer.resize(buffer.size() * 2);
+        }
+        if (!read || (hdi.type & HDFT_HASNOVALUE) || !buffer[0])
             continue;
-        Pick_TextFilter(rows, c, CString(buffer), depth);
+        Pick_TextFilter(rows, c, CString(buffer.data()), depth);
     }
     WriteRows(FoundList, rows, true);
     m_Found = rows;

@@ -404,6 +404,53 @@ TEST_F(HoleBulkTest, PickFilterQuestionZoomPanAndSettings)
         k = -20;
 }
 
+TEST_F(HoleBulkTest, PickFilterHeaderTextFilters)
+{
+    CHolesOptims& o = HolesOptims();
+    const int mode = o.DepthMode;
+    o.DepthMode = 0;
+    CPickList picked;
+    for (double x : {1.0, 12.0, 21.0, 123.0}) {
+        auto* p = new CPoint_type(x, 0, 0);
+        d->GetGeomPool()->geometry->AddTail(p);
+        picked.AddTail(new ElPick(p, nullptr, x, 0, 0));
+    }
+    CPercagesPickPositions f(picked, frame);
+    auto setFilter = [&](int column, const CString& text) {
+        HD_TEXTFILTER tf{const_cast<char*>(text.GetString()), text.GetLength() + 1};
+        HDITEM hdi{};
+        hdi.mask = HDI_FILTER;
+        hdi.type = HDFT_ISSTRING;
+        hdi.pvFilter = &tf;
+        ASSERT_TRUE(f.FoundList.GetHeaderCtrl()->SetItem(column, &hdi));
+        f.OnFilterChange();
+    };
+    UiTestPushDialogStep([&](CDialog&) {
+        ASSERT_EQ(f.FoundList.GetItemCount(), 4);
+        // The cells read "1.000", "12.000", "21.000", "123.000": "1?" finds a "1" followed by a
+        // character in every one of them, "12" in two.
+        setFilter(1, "1?");
+        EXPECT_EQ(f.FoundList.GetItemCount(), 4);
+        setFilter(1, "12");
+        ASSERT_EQ(f.FoundList.GetItemCount(), 2);
+        EXPECT_EQ(CAtof(f.FoundList.GetItemText(0, 1).GetString()), 12);
+        EXPECT_EQ(CAtof(f.FoundList.GetItemText(1, 1).GetString()), 123);
+        EXPECT_EQ(f.FoundList.GetItemText(1, 0), "2");
+        setFilter(1, "??");
+        EXPECT_EQ(f.FoundList.GetItemCount(), 4);
+        // A filter far longer than any cell: read whole, it matches nothing.
+        setFilter(1, CString('7', 3000));
+        EXPECT_EQ(f.FoundList.GetItemCount(), 0);
+        setFilter(1, "");
+        EXPECT_EQ(f.FoundList.GetItemCount(), 4);
+        f.EndDialog(IDCANCEL);
+    });
+    f.DoModal();
+    for (POSITION pos = picked.GetHeadPosition(); pos;)
+        delete picked.GetNext(pos);
+    o.DepthMode = mode;
+}
+
 TEST_F(HoleBulkTest, InformationTexts)
 {
     CString title, text;
