@@ -6,6 +6,7 @@
 #include "document/UsinagesDoc.h"
 #include "drawing/DimensionDialogs.h"
 #include "frame/FrameCommands.h"
+#include "frame/Graphic.h"
 #include "frame/MainFrame.h"
 #include "geometry/ActiveView.h"
 #include "geometry/AnnotationSettings.h"
