@@ -867,7 +867,7 @@ void CUsinagesDoc::UpdateReferentials()
     }
 }
 
-void CUsinagesDoc::RebuildAfterMachineChange()
+void CUsinagesDoc::ReloadTools()
 {
     for (int i = 0; i < m_DocTools->GetCount(); ++i)
         if (CTool* tool = m_DocTools->GetTool(i))

@@ -146,7 +146,9 @@ public:
     // The extents of the machinable geometry items measured in the window (frame description).
     void GetBoundingBox(CVector& min, CVector& max, CVector windowMin, CVector windowMax);
     void UpdateReferentials();
-    void RebuildAfterMachineChange();
+    // After the machine changed: every tool's shape made again and the paths of the machining
+    // order rebuilt.
+    void ReloadTools();
     // The geometry pool (the first operation), none before the first new document.
     COneUsinage* GetGeomPool() const;
     // Layer removal (neither can be undone): every operation and element on the layer

@@ -593,6 +593,8 @@ void CMainFrame::RegisterFrameCommands()
         delete v;
     });
     RegisterGeomCommands();
+    RegisterMachiningCommands();
+    RegisterSimulationCommands();
 }
 
 void CMainFrame::OnStandardView(UINT id)
@@ -1051,6 +1053,8 @@ void CMainFrame::RegisterHandlers(CHandlerTable& table)
     table.OnTimer([this](UINT_PTR id) {
         if (id == ID_AUTOSAVE_TIMER)
             OnAutosaveTimer();
+        else if (id == ID_SIMULATION_TIMER)
+            Simulation_TimerProc(nullptr, WM_TIMER, id, 0);
     });
     table.OnMessage(WM_INITMENUPOPUP, [this](WPARAM w, LPARAM l) -> LRESULT {
         OnInitMenuPopup(CMenu::FromHandle(reinterpret_cast<HMENU>(w)), static_cast<UINT>(LOWORD(l)), HIWORD(l));

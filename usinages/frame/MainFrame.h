@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/dynlib.h"
 #include "frame/FrameCommands.h"
 #include "frame/LayerListHost.h"
 #include "frame/StatusBar_NC.h"
@@ -31,6 +32,7 @@ class COneUsinage;
 class CMainSplitter;
 class CUsinages_View;
 class CUsinagesDoc;
+class CTool;
 
 
 enum {
@@ -43,6 +45,22 @@ enum {
     ID_ZOOM_WINDOW = 30016,
     ID_OPERATION_SIDE_PICK = 29091,
     ID_EDIT_IN_SKETCHER = 30765,
+    // The simulation bar's commands and its timer.
+    ID_SIMULATION_TIMER = 1,
+    SIMULATION_PERIOD_MS = 50,
+    ID_SIM_PAUSE = 29100,
+    ID_SIM_PLAY = 29101,
+    ID_SIM_BACK = 29102,
+    ID_SIM_FASTER = 29103,
+    ID_SIM_SLOWER = 29104,
+    ID_SIM_STOP = 29105,
+    ID_SIM_END_OF_ELEMENT = 29106,
+    ID_SIM_END_OF_OPERATION = 29107,
+    ID_SIM_NEXT = 29109,
+    ID_SIM_PREVIOUS = 29110,
+    ID_SIM_END_OF_ELEMENT_BACK = 29111,
+    ID_SIM_RESTART = 29112,
+    ID_SIM_FULL_TOOL = 30078,
 };
 
 // A point routine: key flags, cursor position in the window and the snapped point.
@@ -230,6 +248,51 @@ public:
     void OnNewParametricProfile();
     void NewParametricProfileFromShape(CString path);
 
+    // ---- Machining commands (MachiningCommands.cpp).
+    // New operations: the editor of each runs modally; on OK the shape and one machining per
+    // definition join the document, on cancel nothing remains.
+    void OnNewPocket();
+    void OnNewHoles();
+    void OnNewTextEngraving();
+    void OnNewRepetitions();
+    void OnNewTurningHoles();
+    void OnNewRadialHoles();
+    // A plug-in's shape page (the plug-in's path).
+    void NewProfileMachining(const CString& path);
+    void OnNewImageEngraving();
+    void OnNewPartingOff();
+    void OnNewFacetModel();
+    void OnNewGear();
+    void OnNewRadialRectangles();
+    void OnToolDatabase();
+    void OnMaterialDatabase();
+    void OnMachineDatabase();
+    void OnOrderByTool();
+    void OnOrderByShape();
+    void OnOrderByType();
+    void OnOrderMultiCriteria();
+    void OnPostProcess();
+
+    // ---- Simulation playback (SimulationPlayback.cpp), over the document's simulation state.
+    // One step of the playback (the timer's work); a tick inside a tick does nothing.
+    void SimulationTick();
+    void OnSimPlay();
+    void OnSimPlayBack();
+    void OnSimPause();
+    void OnSimStop();
+    void OnSimRestart();
+    void OnSimNextOperation();
+    void OnSimPrevOperation();
+    void OnSimEndOfOperation();
+    void OnSimEndOfElement();
+    void OnSimEndOfElementBack();
+    void OnSimSpeed();
+    void OnSimSlower();
+    void OnSimFullTool();
+    // The distance per tick (mm); the fraction per tick follows the current record.
+    void SetSimulationSpeed(double speed);
+    bool IsSimButtonPressed(UINT id) const;
+
     // ---- Tip of the day.
     // The tips dialog: shows the tip of that number with the show flag; IDOK gives both back.
     typedef int (*TipsDialogFn)(int* number, int* show);
@@ -281,6 +344,22 @@ public:
 
 private:
     void RegisterFrameCommands();
+    void RegisterMachiningCommands();
+    void RegisterSimulationCommands();
+    // The document, when a simulation runs with the bar shown.
+    bool SimulationReady(CUsinagesDoc*& doc);
+    void PressSimButton(UINT id, bool pressed);
+    void StartSimulationTimer();
+    void StopSimulationTimer();
+    void ApplySimulationTech(CUsinagesDoc& doc, COneUsinage& op, class CTech_infos_type& tech);
+    void SimulationTickAtInfiniteSpeed(struct CSimulationState& s);
+    // The hole dialog shown before its operation exists (mode word, radial flag, each
+    // machining's path made before it is added).
+    void NewHolesFirst(int mode, bool radial, bool rebuildEach);
+    // The profile sheet on a built-in page code or a plug-in's path.
+    void NewSheetOperation(const CString& code, bool plugin);
+    void AfterDatabaseDialog(CUsinagesDoc& doc, bool ok);
+    void AfterOrderChange(CUsinagesDoc& doc);
     // The geometry starters' commands (GeomStarters.cpp, SketchCommands.cpp).
     void RegisterGeomCommands();
     void BeginSidePickOfChains(CGrElemTreeList* chains, BYTE variant);
@@ -322,6 +401,8 @@ private:
     COneUsinage* m_CommandOperation = nullptr;
     void* m_CancelledObject = nullptr;
     std::vector<std::pair<UINT, UINT>> m_Registered;
+    // The machine database library, kept once found.
+    HMODULE m_Fleetbank = nullptr;
 };
 
 // Clears the check of every main-menu item from 30099 to 30200 and of 29041.
@@ -330,3 +411,10 @@ void UncheckGeomCommands();
 UINT GetActiveGeomCommandId();
 // The process's main frame, none before it is created.
 CMainFrame* GetMainFrame();
+// How the machine database command finds the fleetbank library by its name (none: the one
+// the process holds, else loaded).
+void MachineDatabase_SetLibraryFinder(HMODULE (*finder)(const char* name));
+// The window timer of the simulation (its arguments are not used).
+void Simulation_TimerProc(HWND, UINT, UINT_PTR, DWORD);
+// The tool-tip offset of a turning tool by its orientation type; none for other tools.
+CVector Simulation_NoseOffset(const CTool* tool);
