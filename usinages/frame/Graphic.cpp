@@ -495,6 +495,15 @@ void CGraphic::DrawScene(CDC* dc)
             SetGlobalOrigin(o.x + meca.tl_chge_X, o.y + meca.tl_chge_Y, o.z + meca.tl_chge_Z);
         }
     }
+    // The simulated tool at its position, turned by the tool matrix.
+    if (doc->m_SimulatedUsinage && doc->simTool && !dc->IsPrinting()) {
+        CMatrix44 tool = doc->m_Sim.toolMatrix;
+        const CVector& at = doc->m_Sim.toolPos;
+        tool.SetTranslation(at.x, at.y, at.z);
+        if (gl)
+            glDisable(GL_DEPTH_TEST);
+        Tool_Draw(dc, 3, tool * screen, const_cast<CTool&>(*doc->simTool), doc);
+    }
     // The document's temporary elements.
     if (CGrElemTree* temp = doc->GetElemTree()) {
         if (!gl)
