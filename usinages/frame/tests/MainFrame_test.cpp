@@ -317,7 +317,8 @@ TEST_F(FrameTest, MenuRulesWhenPopupsOpen)
     EXPECT_FALSE(Grayed(*view, 30013));
     EXPECT_FALSE(Grayed(*view, 30015));
     EXPECT_FALSE(Grayed(*view, 30001));   // the simulation bar's toggle
-    EXPECT_TRUE(Grayed(*Open("&Fraisage"), 30003));
+    EXPECT_TRUE(Grayed(*Open("&Aide"), 30920));
+    EXPECT_FALSE(Grayed(*Open("&Fraisage"), 30003));   // its handler is the frame's
     CMenu* file = Open("&Fichier");
     EXPECT_FALSE(Grayed(*file, ID_FILE_SAVE));
     EXPECT_FALSE(Grayed(*file, ID_APP_EXIT));

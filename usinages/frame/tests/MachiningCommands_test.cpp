@@ -1,0 +1,604 @@
+// The main window's machining commands, headless: new operations from the editors, the
+// databases, the machining order, the post-processing command, and the simulation playback
+// with its ticks driven directly.
+#include "../../document/tests/DocFixture.h"
+
+#include <clocale>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "document/SortCriteria.h"
+#include "drilling_turning/holes/Percage_dialog.h"
+#include "fleetbank/Fleetbank.h"
+#include "frame/FrameMenus.h"
+#include "frame/Graphic.h"
+#include "frame/MainFrame.h"
+#include "frame/StatusBar_NC.h"
+#include "geometry/ActiveView.h"
+#include "geometry/DisplayState.h"
+#include "geometry/IntersectArray.h"
+#include "geometry/Referentiel.h"
+#include "geometry/Segment_type.h"
+#include "geometry/Tech_infos_type.h"
+#include "operations/Poches.h"
+#include "operations/Strategies.h"
+#include "shapes/ProfilsPSheet.h"
+#include "tools/BdMaterials.h"
+#include "tools/Cycles_fraisage.h"
+#include "tools/DefUsi.h"
+#include "tools/Tool.h"
+#include "tools/ToolList.h"
+#include "tools/pages/ToolUsiDlg.h"
+#include "ui/UiTest.h"
+
+using namespace docfix;
+namespace fs = std::filesystem;
+
+namespace {
+
+CView* MakeGraphic() { return new CGraphic; }
+
+// A pocket-milling definition whose destruction is counted.
+int g_deletedDefinitions = 0;
+class CountedDef : public CDefUsi {
+public:
+    ~CountedDef() override { ++g_deletedDefinitions; }
+};
+CDefUsi* Milling(double diameter)
+{
+    auto* def = new CountedDef;
+    auto* cycle = new CCycles_fraisage(nullptr, CCycles_fraisage::CONTEXT_POCKET, nullptr, 0, 0);
+    cycle->strategy = 0;
+    def->SetCycle(cycle);
+    def->CreateStrategies(CStrategies::MODE_MILLING);
+    def->tool->Family = TOOL_FAMILY_MILL;
+    def->tool->diameter.SetValue(diameter);
+    def->tool->cut_conditions.DLD = "50%";
+    return def;
+}
+
+CSegment_type* Seg(double x1, double y1, double x2, double y2)
+{
+    auto* s = new CSegment_type;
+    s->SetPoints(CVector(x1, y1, 0), CVector(x2, y2, 0));
+    return s;
+}
+
+class MachiningTest : public DocTest {
+protected:
+    void SetUp() override
+    {
+        DocTest::SetUp();
+        UiTestReset();
+        AllocIntersections();
+        SetDisplayMode(DISPLAY_GDI);
+        Flash_SetPauseMs(0);
+        Tool_DocumentList().DeleteTools();
+        g_deletedDefinitions = 0;
+        tmpl = std::make_unique<CSingleDocTemplate>(132, RUNTIME_CLASS(CUsinagesDoc), &CMainFrame::Make, &MakeGraphic);
+        ASSERT_NE(tmpl->OpenDocumentFile(nullptr), nullptr);
+        frame = dynamic_cast<CMainFrame*>(tmpl->GetFrame());
+        d = dynamic_cast<CUsinagesDoc*>(tmpl->GetDocument());
+        ASSERT_TRUE(frame && d);
+        UiTestProcessEvents();
+        d->SetModifiedFlag(FALSE);
+    }
+    void TearDown() override
+    {
+        if (d && d->m_SimulatedUsinage)
+            Command(ID_SIM_STOP);
+        tmpl.reset();
+        Tool_DocumentList().DeleteTools();
+        MachineDatabase_SetLibraryFinder(nullptr);
+        Flash_SetPauseMs(300);
+        FreeIntersections();
+        DocTest::TearDown();
+    }
+    BOOL Command(UINT id) { return frame->OnCommand(id, 0); }
+    std::vector<COneUsinage*> List(const CTypedPtrList<CObList, COneUsinage*>& l)
+    {
+        std::vector<COneUsinage*> out;
+        for (POSITION p = l.GetHeadPosition(); p;)
+            out.push_back(l.GetNext(p));
+        return out;
+    }
+    // A machining of the tests in the machining order, its tool given.
+    TestOp* Machining(int group, int order, CTool* tool = nullptr)
+    {
+        auto* op = new TestOp(1, -1);
+        op->group = group;
+        op->orderNumber = order;
+        if (tool) {
+            delete op->defUsi->tool;
+            op->defUsi->tool = tool;
+        }
+        d->AddUsinage(op);
+        return op;
+    }
+    static CTool* MakeTool(int family, int type, double diameter, const char* pocket = "1", double feed = 100)
+    {
+        auto* t = new CTool;
+        t->Family = family;
+        t->type = type;
+        t->diameter.SetValue(diameter);
+        t->poc_num.SetText(pocket);
+        t->cut_conditions.feeds[FEED_WORK].SetValue(feed);
+        return t;
+    }
+
+    std::unique_ptr<CSingleDocTemplate> tmpl;
+    CMainFrame* frame = nullptr;
+    CUsinagesDoc* d = nullptr;
+};
+
+// ---------------------------------------------------------------------------------------------
+// New operations
+
+TEST_F(MachiningTest, PocketCancelLeavesTheListsAndDeletesTheDefinitions)
+{
+    const auto before = List(d->m_Usinages);
+    UiTestPushDialogStep([](CDialog& dlg) {
+        auto* rec = dynamic_cast<CPoches_dialog*>(&dlg);
+        ASSERT_NE(rec, nullptr);
+        rec->m_DefUsiList.AddTail(Milling(6));
+        rec->m_DefUsiList.AddTail(Milling(8));
+        dlg.EndDialog(IDCANCEL);
+    });
+    Command(30003);
+    EXPECT_EQ(List(d->m_Usinages), before);
+    EXPECT_TRUE(d->m_SortedUsinages.IsEmpty());
+    EXPECT_EQ(g_deletedDefinitions, 2);
+    EXPECT_FALSE(d->IsModified());
+    EXPECT_EQ(Tool_DocumentList().GetCount(), 0);
+}
+
+TEST_F(MachiningTest, PocketOkNumbersItsMachiningsOnOneToolAddedOnce)
+{
+    UiTestPushDialogStep([](CDialog& dlg) {
+        auto* rec = dynamic_cast<CPoches_dialog*>(&dlg);
+        ASSERT_NE(rec, nullptr);
+        rec->m_SizeX.SetValue(60);
+        rec->m_SizeY.SetValue(40);
+        rec->m_Radius.SetValue(5);
+        rec->SetReferences(0, 0, 0, 0, 5);
+        for (int i = 0; i < 3; ++i)
+            rec->m_DefUsiList.AddTail(Milling(6));
+        dlg.EndDialog(IDOK);
+    });
+    const INT_PTR count = d->m_Usinages.GetCount();
+    Command(30003);
+    ASSERT_EQ(d->m_Usinages.GetCount(), count + 4);
+    const auto order = List(d->m_SortedUsinages);
+    ASSERT_EQ(order.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(order[i]->orderNumber, i + 1);
+        EXPECT_EQ(order[i]->GetToolIndex(), 0);
+        EXPECT_FALSE(order[i]->path->IsEmpty());   // the paths were computed
+    }
+    EXPECT_EQ(Tool_DocumentList().GetCount(), 1);
+    EXPECT_TRUE(d->IsModified());
+    EXPECT_EQ(g_deletedDefinitions, 0);
+}
+
+TEST_F(MachiningTest, OkWithoutDefinitionAddsOnlyTheShapeOrTheHoleSet)
+{
+    for (UINT id : {30003u, 30917u}) {
+        SCOPED_TRACE(id);
+        d->SetModifiedFlag(FALSE);
+        UiTestPushDialogStep([](CDialog& dlg) { dlg.EndDialog(IDOK); });
+        const INT_PTR count = d->m_Usinages.GetCount();
+        Command(id);
+        ASSERT_EQ(d->m_Usinages.GetCount(), count + 1);
+        EXPECT_TRUE(d->m_Usinages.GetTail()->IsGeometryItem());
+        EXPECT_TRUE(d->m_SortedUsinages.IsEmpty());
+        EXPECT_TRUE(d->IsModified());
+    }
+}
+
+TEST_F(MachiningTest, HoleDialogShownFirstTakesItsModeAndRadialFlag)
+{
+    struct Case {
+        UINT id;
+        int mode;
+        int radial;
+        int answer;
+    } const cases[] = {{30917, 2, 0, IDOK}, {30725, 1, 0, IDOK}, {30934, 1, 1, IDOK}, {30934, 1, 1, IDCANCEL}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        int mode = -1, radial = -1;
+        bool owned = true;
+        g_deletedDefinitions = 0;
+        UiTestPushDialogStep([&](CDialog& dlg) {
+            auto* rec = dynamic_cast<CPercage_dialog*>(&dlg);
+            ASSERT_NE(rec, nullptr);
+            mode = rec->GetModeFlag();
+            radial = rec->IsRadial();
+            owned = rec->m_Owner != nullptr;   // no operation exists yet
+            rec->m_DefUsiList.AddTail(Milling(5));
+            dlg.EndDialog(c.answer);
+        });
+        const INT_PTR count = d->m_Usinages.GetCount();
+        Command(c.id);
+        EXPECT_EQ(mode, c.mode);
+        EXPECT_EQ(radial, c.radial);
+        EXPECT_FALSE(owned);
+        if (c.answer == IDCANCEL) {
+            EXPECT_EQ(d->m_Usinages.GetCount(), count);
+            EXPECT_EQ(g_deletedDefinitions, 1);
+        } else {
+            EXPECT_EQ(d->m_Usinages.GetCount(), count + 2);
+            EXPECT_EQ(d->m_SortedUsinages.GetTail()->orderNumber, 1);
+        }
+    }
+}
+
+TEST_F(MachiningTest, PluginOutsideTheFormesFolderMakesPlainGeometry)
+{
+    struct Case {
+        std::string folder;
+        signed char colour;
+        BYTE machinable;
+    } const cases[] = {{"/formes", 0, 1}, {"/conf", 2, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        signed char colour = -1;
+        BYTE machinable = 9;
+        UiTestPushDialogStep([&](CDialog& dlg) {
+            auto* sheet = dynamic_cast<CProfils_PSheet*>(&dlg);
+            ASSERT_NE(sheet, nullptr);
+            colour = sheet->GetProfile()->colour;
+            machinable = sheet->GetProfile()->machinable;
+            dlg.EndDialog(IDCANCEL);
+        });
+        const INT_PTR count = d->m_Usinages.GetCount();
+        frame->NewProfileMachining((data + c.folder + "/missing.so").c_str());
+        EXPECT_EQ(colour, c.colour);
+        EXPECT_EQ(machinable, c.machinable);
+        EXPECT_EQ(d->m_Usinages.GetCount(), count);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Databases
+
+TEST_F(MachiningTest, ToolAndMaterialsDatabasesMarkTheDocumentOnlyOnOk)
+{
+    for (UINT id : {30040u, 30873u})
+        for (int answer : {IDCANCEL, IDOK}) {
+            SCOPED_TRACE(id);
+            d->SetModifiedFlag(FALSE);
+            bool shown = false;
+            UiTestPushDialogStep([&](CDialog& dlg) {
+                shown = id == 30040 ? dynamic_cast<CToolBd*>(&dlg) != nullptr : dynamic_cast<CBdMaterials*>(&dlg) != nullptr;
+                dlg.EndDialog(answer);
+            });
+            Command(id);
+            EXPECT_TRUE(shown);
+            EXPECT_EQ(d->IsModified() != FALSE, answer == IDOK);
+        }
+}
+
+HMODULE NoLibrary(const char*) { return nullptr; }
+
+TEST_F(MachiningTest, MachineDatabaseMissingLibraryChangesNothing)
+{
+    Boxes boxes;
+    MachineDatabase_SetLibraryFinder(&NoLibrary);
+    const CString name = d->m_Machine.name;
+    Command(30002);
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0], "Impossible d'ouvrir:libfleetbank.so");
+    EXPECT_EQ(d->m_Machine.name, name);
+}
+
+TEST_F(MachiningTest, MachineDatabaseOkCopiesTheMachineAndLoadsItsToolFile)
+{
+    // A second machine whose tool file is a bare name, then one with a folder.
+    struct Case {
+        const char* file;
+        std::string expected;
+    } const cases[] = {{"DEFAULT", data + "/conf/tools.tls"},
+                       {"atelier.tls", data + "/conf/atelier.tls"},
+                       {"/srv/outils/atelier.tls", "/srv/outils/atelier.tls"}};
+    const std::string mch = ReadBytes(data + "/conf/machines.mch");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string text = mch;
+        text.replace(text.find("<tool_file name=\"DEFAULT\"/>"), 27, std::string("<tool_file name=\"") + c.file + "\"/>");
+        text.replace(text.find("name=\"Fraiseuse\""), 16, "name=\"Atelier 2\"");
+        WriteBytes(data + "/conf/machines.mch", text);
+        // A French numeric locale before the run, when the system has one.
+        std::setlocale(LC_NUMERIC, "fr_FR.UTF-8");
+        UiTestPushDialogStep([](CDialog& dlg) { dlg.EndDialog(IDOK); });
+        Command(30002);
+        EXPECT_EQ(d->m_Machine.name, "Atelier 2");
+        EXPECT_EQ(std::string(d->m_ToolFile.GetString()), c.expected);
+        EXPECT_EQ(std::string(CToolListPage::GetToolFilePath().GetString()), c.expected);
+        char printed[16];
+        std::snprintf(printed, sizeof printed, "%g", 1.5);
+        EXPECT_STREQ(printed, "1.5");
+    }
+    // Cancel: nothing copied, the locale "C" all the same.
+    WriteBytes(data + "/conf/machines.mch", mch);
+    std::setlocale(LC_NUMERIC, "fr_FR.UTF-8");
+    UiTestPushDialogStep([](CDialog& dlg) { dlg.EndDialog(IDCANCEL); });
+    Command(30002);
+    EXPECT_EQ(d->m_Machine.name, "Atelier 2");
+    EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Machining order
+
+TEST_F(MachiningTest, OrderedListsChangeNothingButOrderByShapeAlwaysRecomputes)
+{
+    CTool* small = MakeTool(TOOL_FAMILY_MILL, 0, 3);
+    CTool* big = MakeTool(TOOL_FAMILY_MILL, 0, 6);
+    Machining(1, 1, small);
+    Machining(2, 1, big);
+    for (UINT id : {30707u, 30046u, 30812u}) {
+        SCOPED_TRACE(id);
+        d->SetModifiedFlag(FALSE);
+        UiTestPushDialogStep([](CDialog& dlg) {
+            auto& c = static_cast<CSortCriteria&>(dlg);
+            c.m_Criteria[0] = CSortCriteria::SORT_TOOL_DIAMETERS;
+            c.m_Directions[0] = 0;
+            dlg.EndDialog(IDOK);
+        });
+        Command(id);
+        EXPECT_FALSE(d->IsModified());
+    }
+    Command(30044);
+    EXPECT_TRUE(d->IsModified());
+}
+
+TEST_F(MachiningTest, OrderByToolKeepsAShapesIndependentMachiningsInTheirOrder)
+{
+    // One shape: its second machining has the smaller tool, yet stays second.
+    TestOp* first = Machining(1, 1, MakeTool(TOOL_FAMILY_MILL, 0, 10));
+    TestOp* second = Machining(1, 2, MakeTool(TOOL_FAMILY_MILL, 0, 2));
+    // Another shape's turning tool of nose radius 2 (diameter 4) after a cutter of 3.
+    TestOp* turning = Machining(2, 1, MakeTool(TOOL_FAMILY_TURN, 0, 2));
+    TestOp* cutter = Machining(3, 1, MakeTool(TOOL_FAMILY_MILL, 0, 3));
+    Command(30707);
+    const auto order = List(d->m_SortedUsinages);
+    auto at = [&](COneUsinage* op) { return std::find(order.begin(), order.end(), op) - order.begin(); };
+    EXPECT_LT(at(first), at(second));
+    EXPECT_LT(at(cutter), at(turning));
+    EXPECT_TRUE(d->IsModified());
+}
+
+TEST_F(MachiningTest, PocketNumbersSortAsTexts)
+{
+    TestOp* nine = Machining(1, 1, MakeTool(TOOL_FAMILY_MILL, 0, 6, "9"));
+    TestOp* ten = Machining(2, 1, MakeTool(TOOL_FAMILY_MILL, 0, 6, "10"));
+    Command(30707);
+    EXPECT_EQ(List(d->m_SortedUsinages), (std::vector<COneUsinage*>{ten, nine}));
+}
+
+TEST_F(MachiningTest, MultiCriteriaSkipsAucunAndAppliesTheCriteriaAfterIt)
+{
+    TestOp* big = Machining(1, 1, MakeTool(TOOL_FAMILY_MILL, 0, 8));
+    TestOp* small = Machining(2, 1, MakeTool(TOOL_FAMILY_MILL, 0, 4));
+    // "Posages" (both on the default frame: equal), "Aucun", then the diameters descending,
+    // then ascending.
+    for (int direction : {1, 0}) {
+        UiTestPushDialogStep([direction](CDialog& dlg) {
+            auto& c = static_cast<CSortCriteria&>(dlg);
+            c.m_Criteria[0] = CSortCriteria::SORT_ORIGINS;
+            c.m_Criteria[1] = CSortCriteria::SORT_NONE;
+            c.m_Criteria[2] = CSortCriteria::SORT_TOOL_DIAMETERS;
+            c.m_Criteria[3] = c.m_Criteria[4] = CSortCriteria::SORT_NONE;
+            c.m_Directions[0] = 0;
+            c.m_Directions[2] = direction;
+            dlg.EndDialog(IDOK);
+        });
+        Command(30812);
+        const std::vector<COneUsinage*> expected = direction == 1 ? std::vector<COneUsinage*>{big, small}
+                                                                  : std::vector<COneUsinage*>{small, big};
+        EXPECT_EQ(List(d->m_SortedUsinages), expected);
+    }
+    // The dialog offers the last choices.
+    int offered = -1;
+    UiTestPushDialogStep([&](CDialog& dlg) {
+        offered = static_cast<CSortCriteria&>(dlg).m_Criteria[2];
+        dlg.EndDialog(IDCANCEL);
+    });
+    Command(30812);
+    EXPECT_EQ(offered, CSortCriteria::SORT_TOOL_DIAMETERS);
+}
+
+TEST_F(MachiningTest, OrderByTypeFollowsKindsWithinTheShapesOrder)
+{
+    TestOp* b = Machining(1, 1);
+    b->kind = 3;
+    TestOp* a = Machining(2, 1);
+    a->kind = 1;
+    Command(30046);
+    EXPECT_EQ(List(d->m_SortedUsinages), (std::vector<COneUsinage*>{a, b}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Simulation
+
+class SimulationTest : public MachiningTest {
+protected:
+    // A machining of the given records, simulated (the bar shown, nothing played yet).
+    TestOp* Simulate(std::initializer_list<CGraphicElem*> records)
+    {
+        TestOp* op = Machining(1, 1);
+        for (CGraphicElem* e : records)
+            op->path->AddTail(e);
+        d->BeginSimulation(op, false);
+        return op;
+    }
+    CSimulationState& S() { return d->m_Sim; }
+    CVector Tool() { return S().toolPos; }
+    std::string Pane()
+    {
+        CStatusBar_NC& bar = frame->GetStatusBarNC();
+        return Cp1252ToUtf8(bar.GetPaneText(bar.CommandToIndex(ID_INDICATOR_XYZ)).GetString());
+    }
+};
+
+TEST_F(SimulationTest, TheToolAdvancesBySpeedAndStopsAtEachEndOfARecord)
+{
+    TestOp* op = Simulate({Seg(0, 0, 25, 0), Seg(25, 0, 25, 25), Seg(25, 25, 0, 25)});
+    ASSERT_TRUE(frame->IsSimulationMode());
+    Command(ID_SIM_PLAY);
+    EXPECT_TRUE(frame->IsSimulationTimerRunning());
+    EXPECT_TRUE(frame->IsSimButtonPressed(ID_SIM_PLAY));
+    const double expected[] = {10, 20, 25};
+    for (double x : expected) {
+        frame->SimulationTick();
+        EXPECT_NEAR(Tool().x, x, 1e-9);
+        EXPECT_NEAR(Tool().y, 0, 1e-9);
+        EXPECT_EQ(op->shownCount, 1u);
+    }
+    frame->SimulationTick();
+    EXPECT_EQ(op->shownCount, 2u);
+    EXPECT_NEAR(Tool().x, 25, 1e-9);
+    EXPECT_NEAR(Tool().y, 10, 1e-9);
+    // The status bar: the position from the program origin, "F:MAX" for a rapid.
+    EXPECT_EQ(Pane().substr(0, 36), "X:+0025.000 Y:+0010.000 Z:+0000.000 ");
+    EXPECT_NE(Pane().find("F:MAX"), std::string::npos);
+}
+
+TEST_F(SimulationTest, ShortRecordsPassInOneTickAndTheNextStartsOneStepIn)
+{
+    TestOp* op = Simulate({Seg(0, 0, 2, 0), new CSegment_type, Seg(2, 0, 5, 0), Seg(5, 0, 55, 0), Seg(55, 0, 55, 5)});
+    static_cast<CSegment_type*>(op->path->GetAt(op->path->FindIndex(1)))->SetPoints(CVector(2, 0, 0), CVector(2, 0, 0));
+    Command(ID_SIM_PLAY);
+    frame->SimulationTick();
+    EXPECT_EQ(op->shownCount, 4u);   // the two short ones and the zero-length one passed
+    EXPECT_NEAR(Tool().x, 15, 1e-9); // one full step (10) into the long record
+}
+
+TEST_F(SimulationTest, InfiniteAndZeroSpeeds)
+{
+    Simulate({Seg(0, 0, 30, 0), Seg(30, 0, 30, 30), Seg(30, 30, 0, 30), Seg(0, 30, 0, 0)});
+    // End of element forward: one tick at infinite speed, the record whole.
+    Command(ID_SIM_END_OF_ELEMENT);
+    EXPECT_NEAR(Tool().x, 30, 1e-9);
+    EXPECT_NEAR(Tool().y, 0, 1e-9);
+    EXPECT_EQ(S().speed, 10.0);
+    Command(ID_SIM_END_OF_ELEMENT);
+    EXPECT_NEAR(Tool().y, 30, 1e-9);
+    // Backward at infinite speed: the tool stands at the end of the record just taken.
+    Command(ID_SIM_END_OF_ELEMENT_BACK);
+    EXPECT_DOUBLE_EQ(S().dir, -1.0);
+    EXPECT_NEAR(Tool().x, 30, 1e-9);
+    EXPECT_NEAR(Tool().y, 0, 1e-9);
+}
+
+TEST_F(SimulationTest, AtSpeedZeroTheToolStaysAtTheRecordsStart)
+{
+    Simulate({Seg(5, 5, 30, 5), Seg(30, 5, 30, 30), Seg(30, 30, 0, 30)});
+    frame->SetSimulationSpeed(0);
+    Command(ID_SIM_PLAY);
+    for (int i = 0; i < 3; ++i) {
+        frame->SimulationTick();
+        EXPECT_NEAR(Tool().x, 5, 1e-9);
+        EXPECT_NEAR(Tool().y, 5, 1e-9);
+    }
+    EXPECT_TRUE(frame->IsSimulationTimerRunning());
+}
+
+TEST_F(SimulationTest, TechnologyRecordsInPlayback)
+{
+    CTool* t0 = MakeTool(TOOL_FAMILY_MILL, 0, 6);
+    CTool* t1 = MakeTool(TOOL_FAMILY_MILL, 0, 8);
+    Tool_DocumentList().AddTail(t0);
+    Tool_DocumentList().AddTail(t1);
+    auto* plane = new CReferentiel;
+    auto* change = new CTech_infos_type(14, 0, 0, 1, 0);   // from tool 0 to tool 1
+    auto* frameRecord = new CTech_infos_type(28, plane);
+    auto* feed = new CTech_infos_type(0, 250);
+    Simulate({new CTech_infos_type(99, 5), change, frameRecord, feed, Seg(0, 0, 40, 0), Seg(40, 0, 40, 40)});
+    Command(ID_SIM_PLAY);
+    frame->SimulationTick();
+    EXPECT_EQ(d->simTool, t1);
+    EXPECT_EQ(d->GetCurrentRef(), plane);
+    EXPECT_DOUBLE_EQ(S().feed, 250);
+    // Backward over the tool change: the tool before it; with -1 before, the one after.
+    S().dir = -1;
+    S().t = 2;
+    S().next = S().path.FindIndex(1);
+    frame->SimulationTick();
+    EXPECT_EQ(d->simTool, t0);
+    change->SetPosition(-1, 1, 0);
+    S().dir = -1;
+    S().t = 2;
+    S().next = S().path.FindIndex(1);
+    frame->SimulationTick();
+    EXPECT_EQ(d->simTool, t1);
+    d->SetCurrentRef(nullptr);
+    delete plane;
+}
+
+TEST_F(SimulationTest, TurningToolNoseOffsetsByOrientation)
+{
+    CTool* t = MakeTool(TOOL_FAMILY_TURN, 0, 0.8);
+    const double r = 0.8;
+    const CVector expected[8] = {{-r, 0, -r}, {-r, 0, 0}, {-r, 0, r}, {0, 0, r},
+                                 {r, 0, r},   {r, 0, 0},  {r, 0, -r}, {0, 0, -r}};
+    for (int o = 0; o < 8; ++o) {
+        t->orient_type = o;
+        EXPECT_LT(Simulation_NoseOffset(t).Dist(expected[o]), 1e-12) << o;
+    }
+    t->orient_type = 8;
+    EXPECT_LT(Simulation_NoseOffset(t).Length(), 1e-12);
+    t->Family = TOOL_FAMILY_MILL;
+    t->orient_type = 0;
+    EXPECT_LT(Simulation_NoseOffset(t).Length(), 1e-12);
+    delete t;
+}
+
+TEST_F(SimulationTest, PlayOnceFinishedOnlyReleasesTheButtons)
+{
+    TestOp* op = Simulate({Seg(0, 0, 10, 0), Seg(10, 0, 10, 10)});
+    op->shownCount = 1;
+    S().t = 2;
+    Command(ID_SIM_PLAY);
+    EXPECT_FALSE(frame->IsSimulationTimerRunning());
+    EXPECT_FALSE(frame->IsSimButtonPressed(ID_SIM_PLAY));
+}
+
+TEST_F(SimulationTest, StopDuringPlaybackEndsTheOperationFirst)
+{
+    TestOp* op = Simulate({Seg(0, 0, 50, 0), Seg(50, 0, 50, 50), Seg(50, 50, 0, 50)});
+    const signed char saved = S().savedState;
+    Command(ID_SIM_PLAY);
+    frame->SimulationTick();
+    ASSERT_NE(op->simulation, nullptr);
+    Command(ID_SIM_STOP);
+    EXPECT_FALSE(frame->IsSimulationTimerRunning());
+    EXPECT_NEAR(Tool().x, 0, 1e-9);   // the end of the path
+    EXPECT_NEAR(Tool().y, 50, 1e-9);
+    EXPECT_EQ(op->shownCount, 3u);
+    EXPECT_EQ(op->simulation, nullptr);
+    EXPECT_EQ(op->state, saved);
+    EXPECT_EQ(d->m_SimulatedUsinage, nullptr);
+    EXPECT_FALSE(frame->IsSimulationMode());
+}
+
+TEST_F(SimulationTest, NextAndPreviousFollowTheMachiningOrder)
+{
+    TestOp* first = Simulate({Seg(0, 0, 10, 0), Seg(10, 0, 10, 10)});
+    TestOp* second = Machining(2, 1);
+    second->path->AddTail(Seg(20, 0, 30, 0));
+    Command(ID_SIM_FULL_TOOL);
+    EXPECT_EQ(first->solidTool, 1);
+    Command(ID_SIM_NEXT);
+    EXPECT_EQ(d->m_SimulatedUsinage, second);
+    EXPECT_EQ(S().fullTool, 1);
+    EXPECT_EQ(second->solidTool, 1);
+    EXPECT_TRUE(frame->IsSimulationMode());
+    Command(ID_SIM_PREVIOUS);
+    EXPECT_EQ(d->m_SimulatedUsinage, first);
+    EXPECT_EQ(S().fullTool, 0);
+}
+
+} // namespace
