@@ -393,3 +393,37 @@ void CMoveRef::RegisterHandlers(CHandlerTable& table)
     CDialog::RegisterHandlers(table);
     table.OnCommand(IDC_TOGGLE, [this]() { OnToggleCopy(); });
 }
+
+// ---- Work plane of an assignment
+
+CGetReferentielName::CGetReferentielName(CWnd* parent) : CDialog(IDD, parent) {}
+
+BOOL CGetReferentielName::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    if (auto* combo = static_cast<CComboBox*>(GetDlgItem(IDC_ORIGIN))) {
+        combo->ResetContent();
+        // The entry of exactly the proposed name, else the first.
+        int selected = -1;
+        for (size_t i = 0; i < m_Names.size(); ++i) {
+            combo->AddString(m_Names[i]);
+            if (selected < 0 && m_Names[i] == m_InitialName)
+                selected = static_cast<int>(i);
+        }
+        combo->SetCurSel(selected < 0 && !m_Names.empty() ? 0 : selected);
+    }
+    return TRUE;
+}
+
+void CGetReferentielName::BuildTemplate(CDialogTemplate& t)
+{
+    t.Caption(Cp("Choix de l'origine d'affectation")).Font("MS Sans Serif", 8);
+    t.Row().Static(0, "Origine d'usinage", 90).Combo(IDC_ORIGIN, CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP, 120);
+    t.Row().Stretch().DefButton(IDOK, "OK", 80).Button(IDCANCEL, "Annuler", BS_PUSHBUTTON | WS_TABSTOP, 80);
+}
+
+void CGetReferentielName::DoDataExchange(CDataExchange* pDX)
+{
+    CDialog::DoDataExchange(pDX);
+    DDX_CBString(pDX, IDC_ORIGIN, m_OriginName);
+}

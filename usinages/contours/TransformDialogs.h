@@ -137,3 +137,20 @@ public:
 private:
     int m_Selected = 0;
 };
+
+// "Choix de l'origine d'affectation" (484): the work plane that picked operations are assigned
+// to, by name. The caller gives the names offered (those whose tool axis suits the
+// direction) and the name proposed, and reads the name after OK.
+class CGetReferentielName : public CDialog {
+public:
+    enum { IDD = 484 };
+    enum { IDC_ORIGIN = 999 };
+    explicit CGetReferentielName(CWnd* parent = nullptr);
+    std::vector<CString> m_Names;
+    CString m_OriginName;
+    const CVector* m_Direction = nullptr;
+    CString m_InitialName;
+    BOOL OnInitDialog() override;
+    void BuildTemplate(CDialogTemplate& t) override;
+    void DoDataExchange(CDataExchange* pDX) override;
+};

@@ -1,4 +1,5 @@
 #include "frame/MainFrame.h"
+#include "picking/PickPoint.h"
 #include "drilling_turning/holes_dialog/HolesOptims.h"
 
 #include "frame/FrameBars.h"
@@ -501,6 +502,7 @@ void CMainFrame::RegisterFrameCommands()
     };
     for (UINT id : {30703u, 30704u, 30706u})
         FrameCommands_Register(id, id, [this](UINT i) { OnRotationCentre(i); }, centreCheck);
+    FrameCommands_Register(30705, 30705, [this](UINT) { OnPickRotationCentre(); }, centreCheck);
     FrameCommands_Register(ID_SNAP_MENU, ID_SNAP_MENU, [this](UINT) { OnSnapMenu(); });
     for (const auto& s : kSnaps) {
         const DWORD bit = s.bit;
@@ -739,6 +741,19 @@ void CMainFrame::OnRotationCentre(UINT id)
     doc->m_RotationCentreMode = id == 30703 ? 1 : id == 30704 ? 0 : 3;
     for (UINT item : {30703u, 30704u, 30705u, 30706u})
         m_Menu.CheckMenuItem(item, MF_BYCOMMAND | (item == id ? MF_CHECKED : MF_UNCHECKED));
+}
+
+// 30705: a point pick whose routine stores the rotation centre.
+void CMainFrame::OnPickRotationCentre()
+{
+    CUsinagesDoc* doc = GetDoc();
+    CommandCallback routine = FrameCommands_RoutineNamed("PickRotationCentreDone");
+    if (!doc || !routine)
+        return;
+    doc->DeleteCurrentTool();
+    const WORD prompts[5] = {10002, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+    doc->SetCurrentTool(new CPickPoint(doc, 61439, 1, 1, nullptr, prompts));
+    SetCommandCallback(routine);
 }
 
 bool CMainFrame::LoadSnapMenu(CMenu& menu) const

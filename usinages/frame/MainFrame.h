@@ -313,6 +313,8 @@ public:
     void OnSaveView();
     // 30703, 30704, 30706: the rotation-centre mode and the check of its item.
     void OnRotationCentre(UINT id);
+    // 30705: the rotation centre picked in the view.
+    void OnPickRotationCentre();
 
     // ---- Bars.
     enum BarIndex {
