@@ -13,6 +13,7 @@ namespace {
 const StringTableRow kStrings[] = {
     {132, "Mivo\n\nMivo\nFichiers Mivo (*.usi)\n.USI\nMivo.Document\nMivo Document"},
     {IDS_SITE_ADDRESS, "https://www.tornvale.example"},
+    {IDS_CONTACT_ADDRESS, "contact@tornvale.example"},
     {IDS_HELP_FOLDER, "Help\\FR\\Tornvale"},
 };
 

@@ -231,6 +231,8 @@ BOOL CUsinagesApp::InitInstance()
     s.siteAddress = m_strSiteAddress;
     s.version = m_Version;
     s.buildTag = m_strBuildTag;
+    s.checkForUpdates = m_Config.m_nCheckForUpdates != 0;
+    s.contactAddress = GetProfileString("Settings", "ContactAddress", LoadString(IDS_CONTACT_ADDRESS));
     // 20. The update check of this start.
     CUpdateCheckInput check;
     check.buildTag = m_strBuildTag;

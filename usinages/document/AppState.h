@@ -19,6 +19,8 @@ struct CMivoSettings {
     CString siteAddress;          // the maker's site, without a trailing "/"
     float version = 11.0f;        // the running version
     CString buildTag;             // its last six characters are the build date DDMMYY
+    bool checkForUpdates = true;  // check_for_updates
+    CString contactAddress;       // the maker's contact mail address
 };
 
 CMivoSettings& MivoSettings();

@@ -141,9 +141,84 @@ BOOL CSiteConnectionDlg::OnInitDialog()
     CDialog::OnInitDialog();
     if (auto* progress = dynamic_cast<CProgressCtrl*>(GetDlgItem(IDC_PROGRESS))) {
         progress->SetRange(0, 100);
-        progress->SetPos(0);
+        progress->SetPos(m_Percent);
+    }
+    if (auto* list = dynamic_cast<CListBox*>(GetDlgItem(IDC_MESSAGES)))
+        for (const CString& m : m_Messages)
+            list->AddString(m);
+    if (CWnd* action = GetDlgItem(IDC_ACTION)) {
+        action->SetWindowText(m_ActionLabel);
+        action->EnableWindow(m_ActionEnabled ? TRUE : FALSE);
     }
     return TRUE;
+}
+
+void CSiteConnectionDlg::AddMessage(const CString& text)
+{
+    m_Messages.push_back(text);
+    if (m_hWnd)
+        if (auto* list = dynamic_cast<CListBox*>(GetDlgItem(IDC_MESSAGES)))
+            list->AddString(text);
+}
+
+void CSiteConnectionDlg::SetProgress(const CString& status, int percent)
+{
+    m_Status = status;
+    m_Percent = percent;
+    if (!m_hWnd)
+        return;
+    UpdateData(FALSE);
+    if (auto* progress = dynamic_cast<CProgressCtrl*>(GetDlgItem(IDC_PROGRESS)))
+        progress->SetPos(percent);
+}
+
+void CSiteConnectionDlg::SetAction(const CString& label, bool enabled)
+{
+    m_ActionLabel = label;
+    m_ActionEnabled = enabled;
+    if (m_hWnd)
+        if (CWnd* action = GetDlgItem(IDC_ACTION)) {
+            action->SetWindowText(label);
+            action->EnableWindow(enabled ? TRUE : FALSE);
+        }
+}
+
+namespace {
+
+CString Text(const char* utf8) { return CString(Utf8ToCp1252(utf8).c_str()); }
+
+} // namespace
+
+bool CheckForUpdates(CSiteConnectionDlg& dialog)
+{
+    dialog.AddMessage(Text("Verification de la disponibilité d'une nouvelle version en cours..."));
+    if (!dialog.HasSession()) {
+        dialog.SetProgress(Text("Site inaccessible: ") + dialog.GetSiteAddress(), 0);
+        return false;
+    }
+    dialog.SetAction("Installer", false);
+    dialog.SetProgress("Tentative de Connection au serveur...", 30);
+    const CMivoSettings& s = MivoSettings();
+    CUpdateInfo info;
+    dialog.SetProgress("Attente reponse serveur...", 60);
+    const bool replied = dialog.ReadUpdateFile(s.version, s.buildTag, info);
+    dialog.SetProgress("Attente choix utilisateur...", 100);
+    if (!replied) {
+        dialog.AddMessage(Text("Connexion au serveur impossible: Verifiez que vous avez accès à internet"));
+        return false;
+    }
+    if (!info.found) {
+        dialog.AddMessage("Connection impossible avec notre site internet");
+        return false;
+    }
+    dialog.AddMessage(Text("Dernière version disponible: ") + info.versionText);
+    if (info.newer) {
+        dialog.AddMessage("Une version plus recente est disponible");
+        dialog.SetAction("Installer", true);
+    } else {
+        dialog.AddMessage(Text("Votre version est à jour"));
+    }
+    return info.newer;
 }
 
 void CSiteConnectionDlg::DoDataExchange(CDataExchange* pDX)

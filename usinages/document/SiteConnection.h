@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <vector>
 
 #include "base/CString.h"
 #include "net/Http.h"
@@ -35,6 +36,12 @@ void FoldAccents(CString& text);
 // carries over to the next call on the same state (a tag split over two chunks).
 void StripHtmlTags(CString& text, bool& insideTag);
 
+class CSiteConnectionDlg;
+
+// The update check of the update command: the dialog lists the check's steps and the versions
+// and offers "Installer" when the site has a newer program. True when it has.
+bool CheckForUpdates(CSiteConnectionDlg& dialog);
+
 class CSiteConnectionDlg : public CDialog {
 public:
     enum { IDD = 210, IDC_PROGRESS = 1234, IDC_MESSAGES = 1207, IDC_STATUS = 1233, IDC_ACTION = 1208 };
@@ -65,7 +72,20 @@ public:
 
     CString m_Status;
 
+    // What the dialog shows, kept when it has no window yet and shown when it opens: the
+    // messages of the list, the status text with the progress, the action button.
+    void AddMessage(const CString& text);
+    void SetProgress(const CString& status, int percent);
+    void SetAction(const CString& label, bool enabled);
+    const std::vector<CString>& GetMessages() const { return m_Messages; }
+    const CString& GetActionLabel() const { return m_ActionLabel; }
+    bool IsActionEnabled() const { return m_ActionEnabled; }
+
 private:
+    std::vector<CString> m_Messages;
+    CString m_ActionLabel;
+    bool m_ActionEnabled = false;
+    int m_Percent = 0;
     bool m_Session = false;
     CString m_SiteAddress;
     const std::atomic<bool>* m_Cancel = nullptr;

@@ -597,6 +597,7 @@ void CMainFrame::RegisterFrameCommands()
     RegisterGeomCommands();
     RegisterMachiningCommands();
     RegisterSimulationCommands();
+    RegisterLinkCommands();
 }
 
 void CMainFrame::OnStandardView(UINT id)

@@ -272,6 +272,15 @@ public:
     void OnOrderByType();
     void OnOrderMultiCriteria();
     void OnPostProcess();
+    // ---- Update and link commands (LinkCommands.cpp).
+    void OnCheckForUpdates();
+    void OnUpdateProgram();
+    void OnUpdateCheckNow();
+    void OnRestorePrevious();
+    void OnMailAuthor();
+    void OnWebSite();
+    void OnLicenceAgreement();
+    void OnRecommend();
 
     // ---- Simulation playback (SimulationPlayback.cpp), over the document's simulation state.
     // One step of the playback (the timer's work); a tick inside a tick does nothing.
@@ -347,6 +356,7 @@ public:
 private:
     void RegisterFrameCommands();
     void RegisterMachiningCommands();
+    void RegisterLinkCommands();
     void RegisterSimulationCommands();
     // The document, when a simulation runs with the bar shown.
     bool SimulationReady(CUsinagesDoc*& doc);

@@ -578,8 +578,9 @@ TEST_F(AppTest, TheUpdateCheckPostsTheCommandOnlyForANewerProgramWithTheOptionOn
     EXPECT_TRUE(run(true));
     body = "no version here\n";
     EXPECT_FALSE(run(true));
+    // Five start-up checks, and the update dialog of each of the two posted commands.
     const auto requests = server.Requests();
-    ASSERT_EQ(requests.size(), 5u);
+    ASSERT_EQ(requests.size(), 7u);
     EXPECT_EQ(requests[0].rfind("GET /updatefile.php HTTP/1.1\r\n", 0), 0u);
     EXPECT_NE(requests[0].find("\r\nUser-Agent: BRASK - SITE CONNECTION\r\n"), std::string::npos);
     EXPECT_NE(requests[0].find("\r\nAccept: text/*\r\n"), std::string::npos);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "document/SortCriteria.h"
 #include "drilling_turning/holes/Percage_dialog.h"
@@ -32,6 +33,9 @@
 #include "tools/ToolList.h"
 #include "tools/pages/ToolUsiDlg.h"
 #include "ui/UiTest.h"
+#include "document/KaldoApp.h"
+#include "document/SiteConnection.h"
+#include "net/tests/LocalHttpServer.h"
 
 using namespace docfix;
 namespace fs = std::filesystem;
@@ -599,6 +603,144 @@ TEST_F(SimulationTest, NextAndPreviousFollowTheMachiningOrder)
     Command(ID_SIM_PREVIOUS);
     EXPECT_EQ(d->m_SimulatedUsinage, first);
     EXPECT_EQ(S().fullTool, 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Post-processing, updates and links
+
+int g_loads = 0;
+void CountLoad(LPCTSTR) { ++g_loads; }
+
+TEST_F(MachiningTest, PostProcessRunsThePostProcessorOnce)
+{
+    // The machine's post-processor is missing: one attempt to load it, then the file dialog
+    // that would choose another, answered by cancel.
+    d->m_Meca.postprocessor = (data + "/pps/missing.dll").c_str();
+    SetLoadLibraryObserver(&CountLoad);
+    for (UINT id : {29042u, 30700u}) {
+        g_loads = 0;
+        UiTestPushFileDialogAnswer("", FALSE);
+        Command(id);
+        EXPECT_EQ(g_loads, 1) << id;
+    }
+    SetLoadLibraryObserver(nullptr);
+}
+
+class LinkTest : public MachiningTest {
+protected:
+    void SetUp() override
+    {
+        MachiningTest::SetUp();
+        MivoSettings().programFolder = (home->path() + "/install").c_str();
+        MivoSettings().version = 11.0f;
+        MivoSettings().buildTag = "BC:231116";
+        MivoSettings().contactAddress = "contact@atelier.example";
+    }
+    // The shell opener of the desktop replaced by one that writes its arguments.
+    std::string Opened(UINT id)
+    {
+        const std::string bin = home->path() + "/bin", out = home->path() + "/opened.txt";
+        fs::create_directories(bin);
+        std::ofstream(bin + "/xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" << out << ".part\"\nmv \"" << out
+                                         << ".part\" \"" << out << "\"\n";
+        fs::permissions(bin + "/xdg-open", fs::perms::owner_all);
+        const std::string path = getenv("PATH") ? getenv("PATH") : "";
+        setenv("PATH", (bin + ":" + path).c_str(), 1);
+        fs::remove(out);
+        Command(id);
+        for (int i = 0; i < 200 && !fs::exists(out); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        setenv("PATH", path.c_str(), 1);
+        std::string text = ReadBytes(out);
+        if (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        return text;
+    }
+    static std::string UpdateReply(const std::string& version)
+    {
+        return "define CONSTANT \"%version%\" \"" + version + "\";\n";
+    }
+    CKaldoApp app;
+};
+
+TEST_F(LinkTest, UpdateAndRestoreStoreTheProgramStartedAtExit)
+{
+    // "Mettre à jour": version 0.0 whatever the running one.
+    Command(30823);
+    EXPECT_EQ(app.m_strExitProgram, (home->path() + "/install/updater").c_str());
+    EXPECT_EQ(app.m_strExitArguments, "-cvers=0.0.000000");
+    // The restore command asks first; Cancel stores nothing, OK the restore program.
+    app.m_strExitProgram.Empty();
+    Boxes boxes;
+    boxes.answers = {IDCANCEL, IDOK};
+    Command(30746);
+    EXPECT_TRUE(app.m_strExitProgram.IsEmpty());
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0].rfind("ATTENTION: Vous souhaitez récupérer une version précédente de Mivo.\n", 0), 0u);
+    app.m_strExitArguments = "x";
+    Command(30746);
+    EXPECT_EQ(app.m_strExitProgram, (home->path() + "/install/restore_backup").c_str());
+    EXPECT_EQ(app.m_strExitArguments, "");
+}
+
+TEST_F(LinkTest, InstallerStoresTheUpdaterWithTheRunningVersion)
+{
+    LocalHttpServer server([](const std::string&) -> std::optional<std::string> {
+        return LocalHttpServer::Ok(UpdateReply("11.0.241116"));
+    });
+    MivoSettings().siteAddress = server.Base().c_str();
+    for (int answer : {IDCANCEL, static_cast<int>(CSiteConnectionDlg::IDC_ACTION)}) {
+        SCOPED_TRACE(answer);
+        app.m_strExitProgram.Empty();
+        bool offered = false;
+        UiTestPushDialogStep([&](CDialog& dlg) {
+            auto& site = static_cast<CSiteConnectionDlg&>(dlg);
+            offered = site.IsActionEnabled() && site.GetActionLabel() == "Installer";
+            dlg.EndDialog(answer);
+        });
+        Command(30747);
+        EXPECT_TRUE(offered);
+        if (answer == IDCANCEL) {
+            EXPECT_TRUE(app.m_strExitProgram.IsEmpty());
+        } else {
+            EXPECT_EQ(app.m_strExitProgram, (home->path() + "/install/updater").c_str());
+            EXPECT_EQ(app.m_strExitArguments, "-cvers=11.0.231116");
+        }
+    }
+}
+
+TEST_F(LinkTest, ImmediateCheckPostsOnlyWithTheOption)
+{
+    LocalHttpServer server([](const std::string&) -> std::optional<std::string> {
+        return LocalHttpServer::Ok(UpdateReply("12.0.010117"));
+    });
+    MivoSettings().siteAddress = server.Base().c_str();
+    for (bool option : {false, true}) {
+        SCOPED_TRACE(option);
+        MivoSettings().checkForUpdates = option;
+        int dialogs = 0;
+        UiTestPushDialogStep([&](CDialog& dlg) {
+            ++dialogs;
+            dlg.EndDialog(IDCANCEL);
+        });
+        Command(30748);
+        UiTestProcessEvents();   // a posted 30747 opens the update dialog
+        EXPECT_EQ(dialogs, option ? 1 : 0);
+        if (!option)
+            UiTestReset();
+    }
+}
+
+TEST_F(LinkTest, LinksToTheMaker)
+{
+    MivoSettings().siteAddress = "https://www.atelier.example";
+    fs::create_directories(home->path() + "/install/conf");
+    std::ofstream(home->path() + "/install/conf/contrat_licence_kaldo.htm") << "<html/>";
+    EXPECT_EQ(Opened(29052), "mailto:contact@atelier.example");
+    EXPECT_EQ(Opened(29054), "https://www.atelier.example");
+    EXPECT_EQ(Opened(29057), home->path() + "/install/conf/contrat_licence_kaldo.htm");
+    EXPECT_EQ(Opened(29053), "mailto:?subject=a propos de https://www.atelier.example &cc=contact@atelier.example"
+                             "&body=https://www.atelier.example");
 }
 
 } // namespace
