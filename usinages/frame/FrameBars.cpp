@@ -212,6 +212,16 @@ bool CFlatToolBarSlider::CreateControls()
     return true;
 }
 
+void CFlatToolBarSlider::RegisterHandlers(CHandlerTable& table)
+{
+    CFlatToolBar::RegisterHandlers(table);
+    table.OnHScroll([this](UINT, UINT, CWnd*) {
+        CMainFrame* frame = GetMainFrame();
+        if (frame && frame->IsSimulationMode() && slider.m_hWnd)
+            frame->SetSimulationSpeed(slider.GetPos());
+    });
+}
+
 bool CFlatToolBarAttribute::CreateControls()
 {
     CFont* gui = CFont::FromHandle(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));

@@ -27,9 +27,9 @@ public:
     CSliderCtrl slider;   // 29108, simulation speed
     CEdit pass;           // 29089, pass number to simulate
     // Turns the buttons of 29103 and 29089 into separators holding the two controls.
-    // The slider moves the simulation speed only while a simulation runs with the bar shown:
-    // the simulation is not part of this program yet, so it moves nothing.
+    // The slider moves the simulation speed only while a simulation runs with the bar shown.
     bool CreateControls();
+    void RegisterHandlers(CHandlerTable& table) override;
 };
 
 class CFlatToolBarAttribute : public CFlatToolBar {

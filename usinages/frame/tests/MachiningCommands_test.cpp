@@ -13,6 +13,7 @@
 #include "document/SortCriteria.h"
 #include "drilling_turning/holes/Percage_dialog.h"
 #include "fleetbank/Fleetbank.h"
+#include "frame/FrameBars.h"
 #include "frame/FrameMenus.h"
 #include "frame/Graphic.h"
 #include "frame/MainFrame.h"
@@ -500,7 +501,11 @@ TEST_F(SimulationTest, InfiniteAndZeroSpeeds)
 TEST_F(SimulationTest, AtSpeedZeroTheToolStaysAtTheRecordsStart)
 {
     Simulate({Seg(5, 5, 30, 5), Seg(30, 5, 30, 30), Seg(30, 30, 0, 30)});
-    frame->SetSimulationSpeed(0);
+    // The bar's slider at 0.
+    CFlatToolBarSlider* bar = frame->GetSimulationBar();
+    bar->slider.SetPos(0);
+    bar->SendMessage(WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, 0), reinterpret_cast<LPARAM>(bar->slider.m_hWnd));
+    EXPECT_EQ(S().speed, 0.0);
     Command(ID_SIM_PLAY);
     for (int i = 0; i < 3; ++i) {
         frame->SimulationTick();
@@ -586,6 +591,32 @@ TEST_F(SimulationTest, StopDuringPlaybackEndsTheOperationFirst)
     EXPECT_EQ(op->state, saved);
     EXPECT_EQ(d->m_SimulatedUsinage, nullptr);
     EXPECT_FALSE(frame->IsSimulationMode());
+}
+
+TEST_F(SimulationTest, PauseBackAndRestart)
+{
+    TestOp* op = Simulate({Seg(0, 0, 50, 0), Seg(50, 0, 50, 50), Seg(50, 50, 0, 50)});
+    Command(ID_SIM_PLAY);
+    frame->SimulationTick();
+    Command(ID_SIM_PAUSE);
+    EXPECT_FALSE(frame->IsSimulationTimerRunning());
+    EXPECT_TRUE(frame->IsSimButtonPressed(ID_SIM_PAUSE));
+    EXPECT_FALSE(frame->IsSimButtonPressed(ID_SIM_PLAY));
+    // Resumed backward: Back pressed, the tool goes back along the record.
+    Command(ID_SIM_BACK);
+    EXPECT_TRUE(frame->IsSimulationTimerRunning());
+    EXPECT_TRUE(frame->IsSimButtonPressed(ID_SIM_BACK));
+    EXPECT_DOUBLE_EQ(S().dir, -1.0);
+    // Restart keeps the full-tool choice and begins again.
+    Command(ID_SIM_FULL_TOOL);
+    Command(ID_SIM_RESTART);
+    EXPECT_FALSE(frame->IsSimulationTimerRunning());
+    EXPECT_EQ(op->shownCount, 0u);
+    EXPECT_EQ(S().next, S().path.GetHeadPosition());
+    EXPECT_EQ(S().fullTool, 1);
+    EXPECT_EQ(op->solidTool, 1);
+    for (UINT id : {ID_SIM_PLAY, ID_SIM_PAUSE, ID_SIM_BACK, ID_SIM_RESTART})
+        EXPECT_FALSE(frame->IsSimButtonPressed(id));
 }
 
 TEST_F(SimulationTest, NextAndPreviousFollowTheMachiningOrder)
