@@ -29,6 +29,7 @@
 #include "shapes/ProfilsPSheet.h"
 #include "tools/BdMaterials.h"
 #include "tools/Cycles_fraisage.h"
+#include "tools/Gravure_dialog.h"
 #include "tools/DefUsi.h"
 #include "tools/Tool.h"
 #include "tools/ToolList.h"
@@ -199,6 +200,57 @@ TEST_F(MachiningTest, OkWithoutDefinitionAddsOnlyTheShapeOrTheHoleSet)
         EXPECT_TRUE(d->m_Usinages.GetTail()->IsGeometryItem());
         EXPECT_TRUE(d->m_SortedUsinages.IsEmpty());
         EXPECT_TRUE(d->IsModified());
+    }
+}
+
+TEST_F(MachiningTest, SheetCommandsOpenTheirBuiltInPageAndOkAddsTheShape)
+{
+    struct Case {
+        UINT id;
+        const char* code;
+        int kind;
+    } const cases[] = {{29085, "**1**", KIND_IMAGE_ENGRAVING}, {30714, "**2**", -1}, {30939, "**3**", KIND_FACET_MODEL},
+                       {30912, "**4**", -1}, {30942, "**5**", -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        CString code;
+        UiTestPushDialogStep([&](CDialog& dlg) {
+            auto* sheet = dynamic_cast<CProfils_PSheet*>(&dlg);
+            ASSERT_NE(sheet, nullptr);
+            code = sheet->pluginPath;
+            dlg.EndDialog(IDOK);
+        });
+        d->SetModifiedFlag(FALSE);
+        const INT_PTR count = d->m_Usinages.GetCount();
+        Command(c.id);
+        EXPECT_EQ(code, c.code);
+        ASSERT_EQ(d->m_Usinages.GetCount(), count + 1);
+        COneUsinage* shape = d->m_Usinages.GetTail();
+        EXPECT_TRUE(shape->IsGeometryItem());
+        if (c.kind != -1)
+            EXPECT_EQ(shape->GetKind(), c.kind);
+        EXPECT_TRUE(d->m_SortedUsinages.IsEmpty());
+        EXPECT_TRUE(d->IsModified());
+    }
+}
+
+TEST_F(MachiningTest, TextEngravingCancelAndOk)
+{
+    for (int answer : {IDCANCEL, IDOK}) {
+        SCOPED_TRACE(answer);
+        g_deletedDefinitions = 0;
+        UiTestPushDialogStep([answer](CDialog& dlg) {
+            auto* rec = dynamic_cast<CGravure_dialog*>(&dlg);
+            ASSERT_NE(rec, nullptr);
+            rec->m_Text = "AB";
+            if (answer == IDCANCEL)
+                rec->m_DefUsiList.AddTail(Milling(2));
+            dlg.EndDialog(answer);
+        });
+        const INT_PTR count = d->m_Usinages.GetCount();
+        Command(30022);
+        EXPECT_EQ(d->m_Usinages.GetCount(), count + (answer == IDOK ? 1 : 0));
+        EXPECT_EQ(g_deletedDefinitions, answer == IDOK ? 0 : 1);
     }
 }
 
