@@ -2,6 +2,7 @@
 
 #include "ui/OwnerDraw.h"
 #include "ui/Wnd_p.h"
+#include "ui/DateTimeCtrls.h"
 #include "ui/DC_p.h"
 #include "ui/GdiObjects.h"
 #include "ui/Resources_p.h"
@@ -15,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QKeyEvent>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -1408,6 +1410,8 @@ struct SpinImpl : CWndImpl
     int upper = 0;
     int pos = 0;
     HWND buddy = nullptr;
+    std::vector<UDACCEL> accel{{0, 1}};
+    QElapsedTimer held;
 
     static CWndImpl* Make(DWORD style, QWidget* parent)
     {
@@ -1436,6 +1440,10 @@ struct SpinImpl : CWndImpl
         }
         w->setFixedSize(horz ? QSize(28, 18) : QSize(16, 22));
         impl->widget = w;
+        for (QToolButton* b : {up, down}) {
+            QObject::connect(b, &QToolButton::pressed, w, [impl]() { impl->held.start(); });
+            QObject::connect(b, &QToolButton::released, w, [impl]() { impl->held.invalidate(); });
+        }
         QObject::connect(up, &QToolButton::clicked, w, [impl]() { impl->Step(true); });
         QObject::connect(down, &QToolButton::clicked, w, [impl]() { impl->Step(false); });
         return impl;
@@ -1485,11 +1493,22 @@ struct SpinImpl : CWndImpl
         return pos;
     }
 
+    // The increment of the acceleration table for the time the arrow has been held.
+    int Increment()
+    {
+        int inc = accel.empty() ? 1 : static_cast<int>(accel.front().nInc);
+        const qint64 seconds = held.isValid() ? held.elapsed() / 1000 : 0;
+        for (const UDACCEL& a : accel)
+            if (static_cast<qint64>(a.nSec) <= seconds)
+                inc = static_cast<int>(a.nInc);
+        return std::max(1, inc);
+    }
+
     void Step(bool upArrow)
     {
         ReadPos(nullptr);
         const int dir = upper >= lower ? 1 : -1;
-        const int delta = upArrow ? dir : -dir;
+        const int delta = (upArrow ? dir : -dir) * Increment();
         NMUPDOWN nm{};
         nm.iPos = pos;
         nm.iDelta = delta;
@@ -1566,6 +1585,19 @@ struct SpinImpl : CWndImpl
         }
         case UDM_GETBUDDY:
             return reinterpret_cast<LRESULT>(ImplOf(buddy) ? buddy : nullptr);
+        case UDM_SETACCEL: {
+            auto* a = reinterpret_cast<const UDACCEL*>(lParam);
+            if (!a || wParam == 0)
+                return FALSE;
+            accel.assign(a, a + wParam);
+            return TRUE;
+        }
+        case UDM_GETACCEL: {
+            auto* a = reinterpret_cast<UDACCEL*>(lParam);
+            for (size_t i = 0; a && i < wParam && i < accel.size(); ++i)
+                a[i] = accel[i];
+            return static_cast<LRESULT>(accel.size());
+        }
         default:
             return CWndImpl::ClassProc(message, wParam, lParam);
         }
@@ -1772,6 +1804,9 @@ CWnd* MakeWndObject(const char* className)
     if (n == "MSCTLS_UPDOWN32") return new CSpinButtonCtrl;
     if (n == "MSCTLS_TRACKBAR32") return new CSliderCtrl;
     if (n == "MSCTLS_PROGRESS32") return new CProgressCtrl;
+    if (n == "SCROLLBAR") return new CScrollBar;
+    if (n == "SYSMONTHCAL32") return new CMonthCalCtrl;
+    if (n == "SYSDATETIMEPICK32") return new CDateTimeCtrl;
     if (CWnd* common = MakeCommonControlObject(n))
         return common;
     return new CWnd;
@@ -1993,6 +2028,14 @@ int CSpinButtonCtrl::GetPos32(BOOL* error) const { return static_cast<int>(Msg(t
 CWnd* CSpinButtonCtrl::SetBuddy(CWnd* buddy)
 {
     return CWnd::FromHandle(reinterpret_cast<HWND>(SendMessage(UDM_SETBUDDY, reinterpret_cast<WPARAM>(buddy ? buddy->m_hWnd : nullptr))));
+}
+BOOL CSpinButtonCtrl::SetAccel(int count, UDACCEL* accel)
+{
+    return static_cast<BOOL>(SendMessage(UDM_SETACCEL, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(accel)));
+}
+UINT CSpinButtonCtrl::GetAccel(int count, UDACCEL* accel) const
+{
+    return static_cast<UINT>(Msg(this, UDM_GETACCEL, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(accel)));
 }
 CWnd* CSpinButtonCtrl::GetBuddy() const { return CWnd::FromHandle(reinterpret_cast<HWND>(Msg(this, UDM_GETBUDDY))); }
 

@@ -24,7 +24,9 @@ const std::vector<CString>& UiTestMessageBoxTexts();
 // Captions of the modal dialogs that had no step left.
 const std::vector<CString>& UiTestUnansweredDialogs();
 int UiTestBeepCount();
-// The common file dialogs shown since the last reset, as they were set up.
+// The common file dialogs shown since the last reset, as they were set up; the folder browser
+// (SHBrowseForFolder) among them as not open, with its title, starting folder and flags, and
+// answered from the same queue.
 struct UiTestFileDialogRecord {
     BOOL open;
     CString filter;
