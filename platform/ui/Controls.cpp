@@ -1404,6 +1404,19 @@ struct ListImpl : CWndImpl
 // ---------------------------------------------------------------------------------------------
 // Up-down control
 
+class SpinWidget : public QWidget
+{
+public:
+    SpinWidget(QWidget* parent, QSize natural) : QWidget(parent), m_natural(natural)
+    {
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override { return m_natural; }
+    QSize minimumSizeHint() const override { return m_natural; }
+private:
+    QSize m_natural;
+};
+
 struct SpinImpl : CWndImpl
 {
     int lower = 100;   // the system's default range runs from 100 down to 0
@@ -1417,8 +1430,9 @@ struct SpinImpl : CWndImpl
     {
         auto* impl = new SpinImpl;
         impl->style = style;
-        auto* w = new QWidget(parent);
         const bool horz = style & UDS_HORZ;
+        // Its natural size in layouts; placed by its owner, it takes any size.
+        auto* w = new SpinWidget(parent, horz ? QSize(28, 18) : QSize(16, 22));
         QBoxLayout* lay = horz ? static_cast<QBoxLayout*>(new QHBoxLayout(w)) : static_cast<QBoxLayout*>(new QVBoxLayout(w));
         lay->setContentsMargins(0, 0, 0, 0);
         lay->setSpacing(0);
@@ -1429,7 +1443,9 @@ struct SpinImpl : CWndImpl
         for (QToolButton* b : {up, down}) {
             b->setFocusPolicy(Qt::NoFocus);
             b->setAutoRepeat(true);
-            b->setFixedSize(horz ? QSize(14, 18) : QSize(16, 11));
+            b->setMinimumSize(1, 1);
+            b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+            b->setIconSize(horz ? QSize(6, 8) : QSize(8, 5));
         }
         if (horz) {
             lay->addWidget(down);
@@ -1438,7 +1454,7 @@ struct SpinImpl : CWndImpl
             lay->addWidget(up);
             lay->addWidget(down);
         }
-        w->setFixedSize(horz ? QSize(28, 18) : QSize(16, 22));
+        w->resize(w->sizeHint());
         impl->widget = w;
         for (QToolButton* b : {up, down}) {
             QObject::connect(b, &QToolButton::pressed, w, [impl]() { impl->held.start(); });

@@ -271,9 +271,11 @@ BOOL UiTestDragSlider(CWnd* parent, int id, int pos)
     return TRUE;
 }
 
-BOOL UiTestClickSpin(CWnd* parent, int id, BOOL up)
+BOOL UiTestClickSpin(CWnd* parent, int id, BOOL up) { return UiTestClickSpinArrow(parent ? parent->GetDlgItem(id) : nullptr, up); }
+
+BOOL UiTestClickSpinArrow(CWnd* spin, BOOL up)
 {
-    QWidget* w = ControlWidget(parent, id);
+    QWidget* w = WidgetOf(spin);
     if (!w)
         return FALSE;
     for (QToolButton* b : w->findChildren<QToolButton*>()) {

@@ -56,6 +56,7 @@ BOOL UiTestFocus(CWnd* parent, int id);
 BOOL UiTestDragSlider(CWnd* parent, int id, int pos);
 // Clicks an arrow of an up-down control.
 BOOL UiTestClickSpin(CWnd* parent, int id, BOOL up);
+BOOL UiTestClickSpinArrow(CWnd* spin, BOOL up);
 // Presses and releases a mouse button (WM_LBUTTONDOWN, WM_MBUTTONDOWN or WM_RBUTTONDOWN)
 // at a client point of the window, delivered to the widget under the point.
 BOOL UiTestMouseClick(CWnd* wnd, UINT downMessage, CPoint client);

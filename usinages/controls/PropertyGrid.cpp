@@ -1652,7 +1652,7 @@ bool CPropertyGrid::OpenButtonEditor()
         BROWSEINFO bi;
         bi.hwndOwner = parent ? parent->m_hWnd : nullptr;
         bi.lpszTitle = title;
-        bi.ulFlags = BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_NEWDIALOGSTYLE;
+        bi.ulFlags = 0x49;
         bi.lpfn = &BrowseCallback;
         bi.lParam = reinterpret_cast<LPARAM>(item->textValue.GetString());
         if (LPITEMIDLIST list = SHBrowseForFolder(&bi)) {

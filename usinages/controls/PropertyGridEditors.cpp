@@ -75,6 +75,9 @@ void CPropertyGridEdit::RegisterHandlers(CHandlerTable& t)
                 main->SetFocus();
             return LRESULT(0);
         }
+        case VK_BACK:
+            m_typing = true;
+            return Default();
         case VK_PRIOR: case VK_NEXT: case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN:
             if (m_arrowsLeave || (GetKeyState(VK_CONTROL) & 0x8000)) {
                 if (parent)
@@ -86,16 +89,20 @@ void CPropertyGridEdit::RegisterHandlers(CHandlerTable& t)
             return Default();
         }
     });
+    // A typed character: the text it changed goes to the grid.
     t.OnMessage(WM_CHAR, [this](WPARAM, LPARAM) {
-        const HWND self = m_hWnd;
-        const LRESULT r = Default();
-        if (!::IsWindow(self))
-            return r;
+        m_typing = true;
+        return Default();
+    });
+    t.OnCommandReflect(EN_CHANGE, [this]() {
+        if (!m_typing)
+            return FALSE;
+        m_typing = false;
         CString text;
         GetWindowText(text);
         if (CWnd* parent = GetParent())
             parent->SendMessage(GM_EDITTEXTCHANGED, reinterpret_cast<WPARAM>(&text), 0);
-        return r;
+        return FALSE;
     });
     t.OnMessage(WM_MOUSEWHEEL, [](WPARAM, LPARAM) { return LRESULT(TRUE); });
     t.OnMessage(WM_SYSCHAR, [](WPARAM, LPARAM) { return LRESULT(0); });

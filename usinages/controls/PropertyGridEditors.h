@@ -16,6 +16,7 @@ public:
     COLORREF m_background = RGB(255, 255, 255);
     COLORREF m_text = 0;
     CBrush m_brush;
+    bool m_typing = false;
 
     void RegisterHandlers(CHandlerTable& table) override;
     // The end of the edit: GM_EDITDONE with the text, then the edit closes.
