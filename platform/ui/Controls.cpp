@@ -572,6 +572,7 @@ struct ButtonImpl : CWndImpl
         } else {
             button->setIcon(QIcon());
         }
+        button->setText(ShownText());
         return reinterpret_cast<LRESULT>(before);
     }
 
@@ -613,10 +614,19 @@ struct ButtonImpl : CWndImpl
         StyleChanged();
     }
 
+    // A picture button (BS_ICON, BS_BITMAP) with its picture shows no text.
+    QString ShownText() const
+    {
+        if ((style & (BS_ICON | BS_BITMAP)) && image && Type() != BS_OWNERDRAW)
+            return QString();
+        return ToQString(text);
+    }
+
     void StyleChanged() override
     {
         if (!button)
             return;
+        button->setText(ShownText());
         if (Type() == BS_OWNERDRAW) {
             // Drawn by the owner: the toolkit keeps no check state of its own.
             QSignalBlocker block(button);
@@ -632,7 +642,7 @@ struct ButtonImpl : CWndImpl
         case WM_SETTEXT:
             text = TextArg(lParam);
             if (button)
-                button->setText(ToQString(text));
+                button->setText(ShownText());
             else if (group)
                 group->setTitle(StripMnemonic(ToQString(text)));
             return TRUE;

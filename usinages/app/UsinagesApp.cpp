@@ -21,6 +21,8 @@
 #include "frame/FrameCommands.h"
 #include "frame/Graphic.h"
 #include "frame/MainFrame.h"
+#include "controls/PropertyGridEditors.h"
+#include "frame/UviewPageEdit.h"
 #include "frame/WorkPlaneDlg.h"
 #include "geometry/ActiveDocument.h"
 #include "geometry/GrElemTree.h"
@@ -65,6 +67,10 @@ CUsinagesApp::~CUsinagesApp()
             DestroyCursor(c.second);
     for (auto& i : m_Icons)
         DestroyIcon(i.second);
+    UviewPageEdit_SetButtonIcons(nullptr, nullptr);
+    for (HICON icon : {m_OkIcon, m_CancelIcon})
+        if (icon)
+            DestroyIcon(icon);
 }
 
 CUsinagesDoc* CUsinagesApp::GetCurrentDoc() const
@@ -137,6 +143,8 @@ BOOL CUsinagesApp::InitInstance()
 {
     // 1. The geometry core's shared intersection array, before anything computes.
     AllocIntersections();
+    // The grid's pick icon before the program's generic ones.
+    RegisterPropertyGridResources();
     RegisterAppResources();
     // The dialogs' F1 (the shape and hole records) opens the help browser.
     SetHoleHelpHandler(&CUsinagesApp::ShowHelp);
@@ -215,6 +223,12 @@ BOOL CUsinagesApp::InitInstance()
     for (UINT id : AppIconIds())
         if (HICON icon = LoadIconResource(id))
             m_Icons[id] = icon;
+    if (!m_OkIcon)
+        m_OkIcon = MakeOkIcon();
+    if (!m_CancelIcon)
+        m_CancelIcon = MakeCancelIcon();
+    UviewPageEdit_SetButtonIcons(m_OkIcon, m_CancelIcon);
+    RegisterEditPageResources();
     // 17. The start sound.
     if (!m_Silent)
         m_SoundThread.Start(IDR_START_SOUND);

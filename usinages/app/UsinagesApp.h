@@ -68,6 +68,9 @@ private:
     DWORD m_SplashTime = 0;
     std::map<UINT, HCURSOR> m_Cursors;
     std::map<UINT, HICON> m_Icons;
+    // The edit pages' OK and Cancel icons.
+    HICON m_OkIcon = nullptr;
+    HICON m_CancelIcon = nullptr;
     CSoundThread m_SoundThread;
     CUpdateCheckThread m_UpdateCheck;
 };

@@ -397,8 +397,10 @@ void CPropertyGridMonthCalCtrl::RegisterHandlers(CHandlerTable& t)
 
 void RegisterPropertyGridResources()
 {
-    if (LoadIconResource(IDI_PICK_POINT))
+    if (HICON known = LoadIconResource(IDI_PICK_POINT)) {
+        DestroyIcon(known);
         return;
+    }
     // A cross-hair over a point.
     RegisterIconResource(nullptr, IDI_PICK_POINT, 16, 16, [](CDC& dc, int w, int h) {
         CPen pen(PS_SOLID, 1, RGB(0, 0, 128));
