@@ -7,11 +7,9 @@
 #include "frame/Graphic.h"
 #include "frame/MainFrame.h"
 #include "frame/UsinagesView.h"
-#include "geometry/ElPick.h"
-#include "geometry/Point_type.h"
-#include "geometry/Referentiel.h"
 #include "operations/OneUsinage.h"
 #include "picking/Pick.h"
+#include "picking/ConstructionDone.h"
 #include "picking/PickPoint.h"
 #include "ui/DC.h"
 #include "ui/ToolTip.h"
@@ -121,30 +119,6 @@ void RegisterEditPageResources()
     if (!EditPageHasIcon(CUviewPageEdit::IDI_UPDATE_AUTO))
         RegisterIconResource(nullptr, CUviewPageEdit::IDI_UPDATE_AUTO, 16, 16,
                              [](CDC& dc, int w, int) { PaintUpdateIcon(dc, w, true); });
-}
-
-bool EditPagePointDone(DWORD)
-{
-    CUsinagesDoc* doc = CUviewPageEdit::Doc();
-    CPick* pick = EditPageCurrentPick(doc);
-    CUviewPageEdit* page = ShownEditPage();
-    if (!page)
-        return doc && doc->GetCurrentTool();
-    if (!pick)
-        return true;
-    if (pick->GetPicked().IsEmpty()) {
-        doc->DeleteCurrentTool();
-        if (CMainFrame* frame = GetMainFrame())
-            frame->SetCommandCallback(nullptr);
-        return true;
-    }
-    ElPick* record = pick->GetPicked().GetTail();
-    CVector p;
-    Ref2Ref_Point(record->GetPickPoint().GetPosition(), record->GetPickPoint().GetAttributes().GetReferential(),
-                  doc->GetCurrentRef(), &p);
-    double point[3] = {p.x, p.y, p.z};
-    page->SendMessage(GM_SETPOINT, reinterpret_cast<WPARAM>(point), 0);
-    return true;
 }
 
 bool EditPagePickDone(DWORD)

@@ -97,7 +97,6 @@ private:
 void UviewPageEdit_SetButtonIcons(HICON ok, HICON cancel);
 // Icons 645 (manual update) and 646 (automatic update), when the program has none.
 void RegisterEditPageResources();
-// The completion routines of the edit pages' picks: a point pick (installed by
-// BeginPointPick) and the element picks that pages start themselves.
-bool EditPagePointDone(DWORD);
+// The completion routine of the element picks that pages start themselves (the point pick's,
+// EditPagePointDone, is among the construction routines).
 bool EditPagePickDone(DWORD);

@@ -15,6 +15,7 @@
 #include "geometry/ElPick.h"
 #include "geometry/Segment_type.h"
 #include "operations/OneUsinage.h"
+#include "picking/ConstructionDone.h"
 #include "picking/PickPoint.h"
 #include "ui/ToolTip.h"
 #include "ui/UiTest.h"
@@ -324,6 +325,7 @@ TEST_F(EditPageTest, PointPickFromTheGrid)
     EXPECT_EQ(frame->GetCommandCallback(), &EditPagePointDone);
     // A picked point reaches the selected item, which reports the change and ends the pick.
     pick->GetPicked().AddTail(new ElPick(nullptr, static_cast<COneUsinage*>(nullptr), 4, 5, 6));
+    LastPickedPoint() = CVector(4, 5, 6);   // as the pick mode keeps it
     EXPECT_TRUE(EditPagePointDone(0));
     double x = 0, y = 0, z = 0;
     ASSERT_TRUE(page->grid.GetPointValue(page->point, x, y, z));
