@@ -1,5 +1,7 @@
 #include "contours/pages/Transformations.h"
 
+#include <functional>
+
 #include "document/UsinagesDoc.h"
 #include "frame/FrameCommands.h"
 #include "frame/MainFrame.h"
@@ -16,6 +18,9 @@ namespace {
 struct TransformState {
     BYTE mode = 0;
     CTransformations* awaiting = nullptr;
+    // The window that hides during the pick, and for a plain dialog its origin choice.
+    CDialog* window = nullptr;
+    std::function<void(const CString&)> originChoice;
     CRect placement;
     bool placed = false;
     // The main window's state before the pick (a modal dialog may have disabled it).
@@ -55,7 +60,7 @@ CUsinagesDoc* TransformDoc()
 // The dialog hides; the main window takes the input for the pick.
 void LeaveDialog()
 {
-    CTransformations* d = State().awaiting;
+    CDialog* d = State().window;
     CMainFrame* frame = GetMainFrame();
     if (d && d->m_hWnd) {
         d->GetWindowRect(&State().placement);
@@ -88,6 +93,24 @@ CTransformations::~CTransformations()
 {
     if (State().awaiting == this)
         State().awaiting = nullptr;
+    if (State().window == this)
+        State().window = nullptr;
+}
+
+void Transform_StartOriginPickFor(CDialog* dialog, BYTE mode, std::function<void(const CString&)> choice)
+{
+    State().awaiting = nullptr;
+    State().window = dialog;
+    State().originChoice = std::move(choice);
+    Transform_StartOriginPick(mode);
+}
+
+void Transform_Forget(CDialog* dialog)
+{
+    if (State().window == dialog) {
+        State().window = nullptr;
+        State().originChoice = nullptr;
+    }
 }
 
 void CTransformations::ShowCopyImage()
@@ -113,6 +136,8 @@ void CTransformations::OnToggleCopy()
 void CTransformations::StartPick(BYTE mode)
 {
     State().awaiting = this;
+    State().window = this;
+    State().originChoice = nullptr;
     if (mode == TRANSFORM_PICK_MOVE_ORIGIN || mode == TRANSFORM_PICK_ORIGIN_NAME)
         Transform_StartOriginPick(mode);
     else
@@ -148,17 +173,18 @@ bool Transform_OnPointPicked(DWORD)
     CUsinagesDoc* doc = TransformDoc();
     CMainFrame* frame = GetMainFrame();
     CTransformations* d = State().awaiting;
-    if (d && d->m_hWnd) {
-        if (CWnd* owner = d->GetOwner(); owner && owner != frame && owner->m_hWnd)
+    CDialog* w = State().window;
+    if (w && w->m_hWnd) {
+        if (CWnd* owner = w->GetOwner(); owner && owner != frame && owner->m_hWnd)
             owner->ShowWindow(SW_SHOW);
         if (State().placed)
-            d->MoveWindow(&State().placement);
-        d->ShowWindow(SW_RESTORE);
-        d->ShowWindow(SW_SHOW);
+            w->MoveWindow(&State().placement);
+        w->ShowWindow(SW_RESTORE);
+        w->ShowWindow(SW_SHOW);
     }
     CPick* pick = doc ? dynamic_cast<CPick*>(doc->GetCurrentTool()) : nullptr;
     if (doc && doc->GetCurrentTool()) {
-        if (pick && !pick->GetPicked().IsEmpty() && d) {
+        if (pick && !pick->GetPicked().IsEmpty() && (d || State().originChoice)) {
             ElPick* record = pick->GetPicked().GetHead();
             CReferentiel* current = doc->GetCurrentRef();
             CVector P;
@@ -167,8 +193,13 @@ bool Transform_OnPointPicked(DWORD)
             CGraphicElem* e = record->GetElement();
             const BYTE mode = State().mode;
             if (mode == TRANSFORM_PICK_MOVE_ORIGIN || mode == TRANSFORM_PICK_ORIGIN_NAME) {
-                if (auto* origin = dynamic_cast<CReferentiel*>(e))
-                    d->SelectOrigin(origin->GetDefinition().m_Name);
+                if (auto* origin = dynamic_cast<CReferentiel*>(e)) {
+                    if (d)
+                        d->SelectOrigin(origin->GetDefinition().m_Name);
+                    else
+                        State().originChoice(origin->GetDefinition().m_Name);
+                }
+            } else if (!d) {
             } else if (mode == TRANSFORM_PICK_LINE || mode == TRANSFORM_PICK_LINE2) {
                 if (auto* seg = dynamic_cast<CSegment_type*>(e)) {
                     CVector a, b;
@@ -205,11 +236,13 @@ bool Transform_OnPointPicked(DWORD)
         frame->SetCommandCallback(nullptr);
         frame->EnableWindow(State().frameWasEnabled ? TRUE : FALSE);
     }
-    if (d && d->m_hWnd)
-        d->EnableWindow(TRUE);
+    if (w && w->m_hWnd)
+        w->EnableWindow(TRUE);
     if (doc && doc->GetCurrentTool())
         doc->DeleteCurrentTool();
     State().awaiting = nullptr;
+    State().window = nullptr;
+    State().originChoice = nullptr;
     return true;
 }
 

@@ -8,6 +8,8 @@
 // j = 1 .. r - 1 of n + 1 copies each, copy i of row j moved by second^j * step^i.
 #pragma once
 
+#include <functional>
+
 #include "expressions/FormulaValue.h"
 #include "geometry/GrElemTree.h"
 #include "geometry/Matrix44.h"
@@ -69,6 +71,10 @@ bool Transform_OnPointPicked(DWORD);
 void Transform_StartPointPick(BYTE mode);
 // An element pick of an origin (modes 70 and 80).
 void Transform_StartOriginPick(BYTE mode);
+// The same for a plain dialog, which hears the picked origin's name.
+void Transform_StartOriginPickFor(CDialog* dialog, BYTE mode, std::function<void(const CString&)> choice);
+// The dialog goes away: a pick it started no longer reaches it.
+void Transform_Forget(CDialog* dialog);
 // Reads every field into the dialog and writes them back (formulas show their values).
 bool Transform_RefreshFields(CDialog* dialog);
 CGrElemTree* Transform_GetPreviewTree();

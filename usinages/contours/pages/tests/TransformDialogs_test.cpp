@@ -6,7 +6,10 @@
 #include <cmath>
 #include <filesystem>
 
+#include "contours/pages/OriginDialogs.h"
 #include "contours/pages/TransformDialogs.h"
+#include "geometry/Referentiel.h"
+#include "picking/PickElem.h"
 #include "document/AppPaths.h"
 #include "frame/Graphic.h"
 #include "frame/MainFrame.h"
@@ -389,6 +392,137 @@ TEST_F(TransformTest, PicturesOfTheRotationAndPatternDialogs)
         UiTestClickButton(&dlg, IDCANCEL);
     });
     p.DoModal();
+}
+
+// The origins of the pool: "Haut" faces up, "Cote" along X.
+struct PoolOrigins {
+    explicit PoolOrigins(CUsinagesDoc* d) : pool(d->GetGeomPool())
+    {
+        CMatrix44 side;
+        side.SetRotation(1, 3.14159265358979323846 / 2);
+        for (auto [name, m] : {std::pair<const char*, CMatrix44>{"Haut", CMatrix44()}, {"Cote", side}}) {
+            auto* r = new CReferentiel;
+            r->GetDefinition().m_Name = name;
+            r->SetPlacement(m);
+            pool->geometry->AddTail(r);
+            made.push_back(r);
+        }
+    }
+    ~PoolOrigins()
+    {
+        for (CReferentiel* r : made) {
+            if (POSITION pos = pool->geometry->Find(r))
+                pool->geometry->RemoveAt(pos);
+            delete r;
+        }
+    }
+    COneUsinage* pool;
+    std::vector<CReferentiel*> made;
+};
+
+std::vector<std::string> ComboEntries(CDialog& dlg, int id)
+{
+    auto* c = dynamic_cast<CComboBox*>(dlg.GetDlgItem(id));
+    std::vector<std::string> out;
+    for (int i = 0; c && i < c->GetCount(); ++i) {
+        CString t;
+        c->GetLBText(i, t);
+        out.push_back(t.GetString());
+    }
+    return out;
+}
+
+TEST_F(TransformTest, MoveToOriginCopyModeFlipsAndPicksAnOrigin)
+{
+    PoolOrigins origins(d);
+    CMoveRef m(frame);
+    UiTestPushDialogStep([](CDialog& dlg) {
+        CString caption;
+        dlg.GetDlgItemText(1376, caption);
+        EXPECT_STREQ(caption, "Copie");
+        UiTestClickButton(&dlg, IDOK);
+    });
+    ASSERT_EQ(m.DoModal(), IDOK);
+    EXPECT_EQ(m.GetCopies(), 1);
+    // The next opening moves; the button clicked in between keeps it copying.
+    UiTestPushDialogStep([&](CDialog& dlg) {
+        EXPECT_EQ(m.copies, 0);
+        UiTestClickButton(&dlg, 1376);
+        // An origin picked in the view selects its exact name.
+        UiTestClickButton(&dlg, CMoveRef::IDC_PICK_ORIGIN);
+        EXPECT_FALSE(dlg.IsWindowVisible());
+        EXPECT_NE(dynamic_cast<CPickElem*>(d->GetCurrentTool()), nullptr);
+        Pick(origins.made[1], 0, 0, 0);
+        EXPECT_TRUE(dlg.IsWindowVisible());
+        UiTestClickButton(&dlg, IDOK);
+    });
+    ASSERT_EQ(m.DoModal(), IDOK);
+    EXPECT_STREQ(m.originName, "Cote");
+    EXPECT_EQ(m.GetCopies(), 1);
+    UiTestPushDialogStep([&](CDialog& dlg) { UiTestClickButton(&dlg, IDOK); });
+    m.DoModal();
+    EXPECT_EQ(m.GetCopies(), 0);
+}
+
+TEST_F(TransformTest, OriginNameListsByDirection)
+{
+    PoolOrigins origins(d);
+    CVector up(0, 0, 1), along(1, 0, 0);
+    const std::string def = d->GetDefaultOriginName().GetString();
+    {
+        CGetReferentielName g(frame);
+        g.direction = &up;
+        g.initialName = "Nulle part";
+        UiTestPushDialogStep([&](CDialog& dlg) {
+            EXPECT_EQ(ComboEntries(dlg, 999), (std::vector<std::string>{def, "Haut"}));
+            EXPECT_EQ(dynamic_cast<CComboBox*>(dlg.GetDlgItem(999))->GetCurSel(), 0);
+            UiTestClickButton(&dlg, IDOK);
+        });
+        ASSERT_EQ(g.DoModal(), IDOK);
+        EXPECT_EQ(std::string(g.originName.GetString()), def);
+    }
+    {
+        CGetReferentielName g(frame);
+        g.direction = &along;
+        UiTestPushDialogStep([&](CDialog& dlg) {
+            EXPECT_EQ(ComboEntries(dlg, 999), (std::vector<std::string>{"Cote"}));
+            UiTestClickButton(&dlg, IDCANCEL);
+        });
+        g.DoModal();
+    }
+    {
+        CGetReferentielName g(frame);
+        g.initialName = "Haut";
+        UiTestPushDialogStep([&](CDialog& dlg) {
+            EXPECT_EQ(ComboEntries(dlg, 999).size(), 3u);
+            UiTestClickButton(&dlg, CGetReferentielName::IDC_PICK_ORIGIN);
+            Pick(origins.made[1], 0, 0, 0);
+            UiTestClickButton(&dlg, IDOK);
+        });
+        ASSERT_EQ(g.DoModal(), IDOK);
+        EXPECT_STREQ(g.originName, "Cote");
+    }
+}
+
+TEST_F(TransformTest, SplineSmoothingKeepsABadTolerance)
+{
+    CTransfSplinesDlg s(frame);
+    UiTestPushDialogStep([](CDialog& dlg) {
+        EXPECT_EQ(dlg.IsDlgButtonChecked(1624), 1u);
+        CString t;
+        dlg.GetDlgItemText(1540, t);
+        EXPECT_STREQ(t, "0.005");
+        Type(dlg, 1540, "2*+3");
+        UiTestClickButton(&dlg, IDOK);
+        EXPECT_TRUE(dlg.IsWindowVisible());
+        EXPECT_GE(UiTestBeepCount(), 1);
+        Type(dlg, 1540, "0.01");
+        UiTestClickButton(&dlg, 1226);
+        UiTestClickButton(&dlg, IDOK);
+    });
+    ASSERT_EQ(s.DoModal(), IDOK);
+    EXPECT_EQ(s.mode, 3);
+    EXPECT_DOUBLE_EQ(s.tolerance.GetValue(), 0.01);
 }
 
 }  // namespace transform_dialogs_test
