@@ -1,4 +1,6 @@
 #include "frame/MainFrame.h"
+#include "contours/pages/Transformations.h"
+#include "tools/pages/GravureDialogUi.h"
 
 #include "frame/FrameBars.h"
 #include "tools/ToolShape.h"
@@ -238,6 +240,8 @@ BOOL CMainFrame::LoadFrame(LPCTSTR title, CCreateContext* context, const RECT& r
     WorkPlaneDialog_Install();
     ConstructionRoutines_Install();
     TrimRoutines_Install();
+    Transformations_Install();
+    Gravure_InstallRoutines();
     if (!CFrameWnd::LoadFrame(title, context, rect))
         return FALSE;
     return OnCreate() == 0;
