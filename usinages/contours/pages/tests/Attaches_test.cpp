@@ -15,6 +15,7 @@
 #include "frame/MainFrame.h"
 #include "geometry/DisplayState.h"
 #include "geometry/Segment_type.h"
+#include "geometry/Vector.h"
 #include "ui/UiTest.h"
 
 using namespace docfix;
@@ -260,6 +261,21 @@ TEST_F(TabsTest, PickModeSubModes)
         const std::vector<double> after = Params(first);
         ASSERT_EQ(after.size(), placed + 1);
         EXPECT_TRUE(std::is_sorted(after.begin(), after.end()));
+        // Delete mode: a click on a tab deletes it.
+        pick->SetFlags(ID_TABS_DELETE);
+        COneAttache* target = first->tabs->GetAt(first->tabs->FindIndex(1));
+        ASSERT_FALSE(target->GetOutline().IsEmpty());
+        auto* foot = dynamic_cast<CGeometrie*>(target->GetOutline().GetHead());
+        ASSERT_NE(foot, nullptr);
+        CVector a;
+        foot->GetStartPoint(a.x, a.y, a.z);
+        CMatrix44 screen;
+        frame->GetGraphic()->GetScreenMatrix(screen);
+        CVector s;
+        TransformPoint(a, screen, s);
+        pick->OnLButtonDown(0, static_cast<int>(std::lround(s.x)), static_cast<int>(std::lround(s.y)));
+        EXPECT_EQ(Params(first).size(), placed);
+        EXPECT_EQ(first->tabs->Find(target), nullptr);
         // Validate posts 30898, which ends the mode and brings the dialog back.
         UiTestProcessEvents();
         pick->Validate(0, 0, 0);
