@@ -416,6 +416,45 @@ HICON MakeCancelIcon()
     });
 }
 
+HICON MakeTransformIcon()
+{
+    return PaintedIcon([](CDC& dc) {
+        CPen pen;
+        Pen(dc, pen, RGB(0, 0, 160), 2);
+        Line(dc, 2, 8, 13, 8);
+        Line(dc, 13, 8, 9, 4);
+        Line(dc, 13, 8, 9, 12);
+        dc.SelectStockObject(BLACK_PEN);
+    });
+}
+
+HICON MakeCopyIcon()
+{
+    return PaintedIcon([](CDC& dc) {
+        CPen pen;
+        Pen(dc, pen, RGB(0, 0, 160), 1);
+        dc.SelectStockObject(WHITE_BRUSH);
+        dc.Rectangle(1, 1, 10, 10);
+        dc.Rectangle(5, 5, 15, 15);
+        dc.SelectStockObject(BLACK_PEN);
+    });
+}
+
+void RegisterTabTypeIcons()
+{
+    for (UINT id : {572u, 573u})
+        if (!HasIcon(id))
+            RegisterIconResource(nullptr, id, 32, 32, [id](CDC& dc, int w, int h) {
+                CPen pen;
+                Pen(dc, pen, RGB(0, 0, 0), 2);
+                Line(dc, 2, h - 6, w - 2, h - 6);
+                const int in = id == 573 ? 6 : 0;
+                const POINT tab[] = {P(8, h - 6), P(8 + in, 8), P(w - 8 - in, 8), P(w - 8, h - 6)};
+                dc.Polyline(tab, 4);
+                dc.SelectStockObject(BLACK_PEN);
+            });
+}
+
 void RegisterAppResources()
 {
     for (const StringTableRow& row : kStrings) {

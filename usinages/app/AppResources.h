@@ -25,5 +25,10 @@ const std::vector<UINT>& AppIconIds();
 // destroys them.
 HICON MakeOkIcon();
 HICON MakeCancelIcon();
+// The transformation dialogs' "transform" (an arrow) and "copy" (two squares) images.
+HICON MakeTransformIcon();
+HICON MakeCopyIcon();
+// The tabs dialog's type icons 572 (upright flanks) and 573 (sloped flanks), when missing.
+void RegisterTabTypeIcons();
 // The start sound: a short chime as a WAVE image (PCM, 16 bits, mono).
 std::vector<unsigned char> MakeStartSound();

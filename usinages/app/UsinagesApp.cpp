@@ -22,6 +22,7 @@
 #include "frame/Graphic.h"
 #include "frame/MainFrame.h"
 #include "controls/PropertyGridEditors.h"
+#include "contours/pages/Transformations.h"
 #include "frame/UviewPageEdit.h"
 #include "frame/WorkPlaneDlg.h"
 #include "geometry/ActiveDocument.h"
@@ -68,7 +69,8 @@ CUsinagesApp::~CUsinagesApp()
     for (auto& i : m_Icons)
         DestroyIcon(i.second);
     UviewPageEdit_SetButtonIcons(nullptr, nullptr);
-    for (HICON icon : {m_OkIcon, m_CancelIcon})
+    Transform_SetImages(nullptr, nullptr, nullptr);
+    for (HICON icon : {m_OkIcon, m_CancelIcon, m_TransformIcon, m_CopyIcon})
         if (icon)
             DestroyIcon(icon);
 }
@@ -229,6 +231,13 @@ BOOL CUsinagesApp::InitInstance()
         m_CancelIcon = MakeCancelIcon();
     UviewPageEdit_SetButtonIcons(m_OkIcon, m_CancelIcon);
     RegisterEditPageResources();
+    if (!m_TransformIcon)
+        m_TransformIcon = MakeTransformIcon();
+    if (!m_CopyIcon)
+        m_CopyIcon = MakeCopyIcon();
+    // The pick icon is the grid's (243), kept in the icon table.
+    Transform_SetImages(GetAppIcon(243), m_TransformIcon, m_CopyIcon);
+    RegisterTabTypeIcons();
     // 17. The start sound.
     if (!m_Silent)
         m_SoundThread.Start(IDR_START_SOUND);

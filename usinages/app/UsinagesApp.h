@@ -71,6 +71,9 @@ private:
     // The edit pages' OK and Cancel icons.
     HICON m_OkIcon = nullptr;
     HICON m_CancelIcon = nullptr;
+    // The transformation dialogs' images.
+    HICON m_TransformIcon = nullptr;
+    HICON m_CopyIcon = nullptr;
     CSoundThread m_SoundThread;
     CUpdateCheckThread m_UpdateCheck;
 };
