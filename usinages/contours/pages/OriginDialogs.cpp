@@ -50,8 +50,8 @@ void CMoveRef::BuildTemplate(CDialogTemplate& t)
 void CMoveRef::DoDataExchange(CDataExchange* dx)
 {
     CTransformations::DoDataExchange(dx);
-    DDX_Control(dx, IDC_ORIGIN, originCombo);
-    DDX_Control(dx, IDC_COPY_TOGGLE, copyButton);
+    DDX_Control(dx, IDC_ORIGIN, m_OriginCombo);
+    DDX_Control(dx, IDC_COPY_TOGGLE, m_CopyButton);
 }
 
 void CMoveRef::RegisterHandlers(CHandlerTable& table)
@@ -65,7 +65,7 @@ BOOL CMoveRef::OnInitDialog()
 {
     CTransformations::OnInitDialog();
     SetOriginPickIcon(this, IDC_PICK_ORIGIN);
-    FillNamesList(originCombo, &originName, nullptr);
+    FillNamesList(m_OriginCombo, &m_OriginName, nullptr);
     // The copy flag flips at every opening.
     OnToggleCopy();
     UpdateData(FALSE);
@@ -74,20 +74,20 @@ BOOL CMoveRef::OnInitDialog()
 
 void CMoveRef::OnPickFrame() { StartPick(TRANSFORM_PICK_MOVE_ORIGIN); }
 
-void CMoveRef::SelectOrigin(const CString& name)
+void CMoveRef::SelectFrameOf(const CString& name)
 {
     UpdateData(TRUE);
-    SelectExact(originCombo, name);
+    SelectExact(m_OriginCombo, name);
 }
 
 void CMoveRef::OnOK()
 {
     UpdateData(TRUE);
-    step.SetIdentity();
-    secondStep.SetIdentity();
-    const int at = originCombo.GetCurSel();
+    m_Step.SetIdentity();
+    m_RowStep.SetIdentity();
+    const int at = m_OriginCombo.GetCurSel();
     if (at >= 0)
-        originCombo.GetLBText(at, originName);
+        m_OriginCombo.GetLBText(at, m_OriginName);
     EndDialog(IDOK);
 }
 
@@ -108,8 +108,8 @@ void CGetReferentielName::BuildTemplate(CDialogTemplate& t)
 void CGetReferentielName::DoDataExchange(CDataExchange* dx)
 {
     CDialog::DoDataExchange(dx);
-    DDX_Control(dx, IDC_ORIGIN, originCombo);
-    DDX_CBString(dx, IDC_ORIGIN, originName);
+    DDX_Control(dx, IDC_ORIGIN, m_OriginCombo);
+    DDX_CBString(dx, IDC_ORIGIN, m_OriginName);
 }
 
 void CGetReferentielName::RegisterHandlers(CHandlerTable& table)
@@ -121,26 +121,26 @@ void CGetReferentielName::RegisterHandlers(CHandlerTable& table)
 BOOL CGetReferentielName::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    FillNamesList(originCombo, &originName, direction);
+    FillNamesList(m_OriginCombo, &m_OriginName, m_Direction);
     SetOriginPickIcon(this, IDC_PICK_ORIGIN);
-    SelectExact(originCombo, initialName);
+    SelectExact(m_OriginCombo, m_InitialName);
     return TRUE;
 }
 
 void CGetReferentielName::OnPickFrame()
 {
-    Transform_StartOriginPickFor(this, TRANSFORM_PICK_ORIGIN_NAME, [this](const CString& name) { SelectOrigin(name); });
+    Transform_StartOriginPickFor(this, TRANSFORM_PICK_ORIGIN_NAME, [this](const CString& name) { SelectFrameOf(name); });
 }
 
-void CGetReferentielName::SelectOrigin(const CString& name)
+void CGetReferentielName::SelectFrameOf(const CString& name)
 {
     UpdateData(TRUE);
-    SelectExact(originCombo, name);
+    SelectExact(m_OriginCombo, name);
 }
 
 // ---------------------------------------------------------------------------------------------
 
-CTransfSplinesDlg::CTransfSplinesDlg(CWnd* parent) : CDialog(IDD, parent) { tolerance.SetValue(0.005); }
+CTransfSplinesDlg::CTransfSplinesDlg(CWnd* parent) : CDialog(IDD, parent) { m_Tolerance.SetValue(0.005); }
 
 void CTransfSplinesDlg::BuildTemplate(CDialogTemplate& t)
 {
@@ -156,8 +156,8 @@ void CTransfSplinesDlg::BuildTemplate(CDialogTemplate& t)
 void CTransfSplinesDlg::DoDataExchange(CDataExchange* dx)
 {
     CDialog::DoDataExchange(dx);
-    DDX_Radio(dx, 1623, mode);
-    DDX_Formula(dx, IDC_TOLERANCE, tolerance);
+    DDX_Radio(dx, 1623, m_Mode);
+    DDX_Formula(dx, IDC_TOLERANCE, m_Tolerance);
 }
 
 void CTransfSplinesDlg::OnOK()
@@ -166,15 +166,15 @@ void CTransfSplinesDlg::OnOK()
     for (int i = 0; i < 4; ++i) {
         static const UINT ids[4] = {1623, 1625, 1624, 1226};
         if (IsDlgButtonChecked(ids[i]))
-            mode = i;
+            m_Mode = i;
     }
-    GetDlgItemText(IDC_TOLERANCE, tolerance.text);
+    GetDlgItemText(IDC_TOLERANCE, m_Tolerance.text);
     WORD error = 0;
-    Evaluate_Formula(tolerance, &error);
+    Evaluate_Formula(m_Tolerance, &error);
     UpdateData(FALSE);
     if (error) {
         // The beep and the faulty text selected.
-        Evaluate_Formula(tolerance, &error, nullptr, this, IDC_TOLERANCE);
+        Evaluate_Formula(m_Tolerance, &error, nullptr, this, IDC_TOLERANCE);
         return;
     }
     EndDialog(IDOK);

@@ -6,12 +6,12 @@
 
 class CMoveRef : public CTransformations {
 public:
-    enum { IDD = 560, IDC_ORIGIN = 999, IDC_PICK_ORIGIN = 1468 };
+    enum { IDD = 560, IDC_ORIGIN = 999, IDC_PICK_ORIGIN = 1468, IDC_TOGGLE = 1376 };
     explicit CMoveRef(CWnd* parent = nullptr);
 
     void OnPickFrame();
-    // Selects every entry of exactly this name in turn.
-    void SelectOrigin(const CString& name) override;
+    // Selects every entry of exactly this name in turn (the last equal entry stays).
+    void SelectFrameOf(const CString& name) override;
 
     void BuildTemplate(CDialogTemplate& t) override;
     void DoDataExchange(CDataExchange* dx) override;
@@ -19,9 +19,9 @@ public:
     void OnOK() override;
     void RegisterHandlers(CHandlerTable& table) override;
 
-    CComboBox originCombo;
-    CButton copyButton;
-    CString originName;
+    CComboBox m_OriginCombo;
+    CButton m_CopyButton;
+    CString m_OriginName;
 };
 
 class CGetReferentielName : public CDialog {
@@ -31,23 +31,28 @@ public:
     ~CGetReferentielName() override;
 
     void OnPickFrame();
-    void SelectOrigin(const CString& name);
+    void SelectFrameOf(const CString& name);
 
     void BuildTemplate(CDialogTemplate& t) override;
     void DoDataExchange(CDataExchange* dx) override;
     BOOL OnInitDialog() override;
     void RegisterHandlers(CHandlerTable& table) override;
 
-    CString originName;
-    CComboBox originCombo;
+    CString m_OriginName;
+    CComboBox m_OriginCombo;
     // Set by the caller: only the origins whose Z axis is parallel to it; none: all.
-    CVector* direction = nullptr;
-    CString initialName;
+    CVector* m_Direction = nullptr;
+    CString m_InitialName;
 };
 
 class CTransfSplinesDlg : public CDialog {
 public:
-    enum { IDD = 553, IDC_TOLERANCE = 1540 };
+    enum { IDD = 553 };
+    enum {
+        IDC_SPLINES = 1623, IDC_BEZIERS = 1625, IDC_ARCS = 1624, IDC_SEGMENTS = 1226, IDC_TOLERANCE = 1540,
+    };
+    // The choice, in the order of the radio group.
+    enum { CHOICE_SPLINES = 0, CHOICE_BEZIERS = 1, CHOICE_ARCS = 2, CHOICE_SEGMENTS = 3 };
     explicit CTransfSplinesDlg(CWnd* parent = nullptr);
 
     void BuildTemplate(CDialogTemplate& t) override;
@@ -55,6 +60,6 @@ public:
     void OnOK() override;
 
     // 0 splines, 1 Beziers, 2 segments and arcs, 3 segments only (each with arcs and segments).
-    int mode = 2;
-    CFormulaValue tolerance;
+    int m_Mode = 2;
+    CFormulaValue m_Tolerance;
 };

@@ -7,6 +7,7 @@
 #include "document/UsinagesDoc.h"
 #include "expressions/FormulaDDX.h"
 #include "frame/MainFrame.h"
+#include "geometry/ElPick.h"
 #include "geometry/Point_type.h"
 #include "operations/OneUsinage.h"
 
@@ -84,9 +85,9 @@ constexpr DWORD kPush = BS_PUSHBUTTON | WS_TABSTOP;
 
 CTranslationValues::CTranslationValues(CWnd* parent) : CTransformations(IDD, parent)
 {
-    for (CFormulaValue* v : {&endX, &endY, &endZ, &startX, &startY, &startZ})
+    for (CFormulaValue* v : {&m_EndX, &m_EndY, &m_EndZ, &m_StartX, &m_StartY, &m_StartZ})
         v->SetValue(0);
-    endLabel = Tx("Point d'arrivé:");
+    m_EndLabel = Tx("Point d'arrivé:");
 }
 
 CTranslationValues::~CTranslationValues() { ClearPreview(); }
@@ -105,16 +106,16 @@ void CTranslationValues::BuildTemplate(CDialogTemplate& t)
 void CTranslationValues::DoDataExchange(CDataExchange* dx)
 {
     CTransformations::DoDataExchange(dx);
-    DDX_Control(dx, 1129, spin);
-    DDX_Formula(dx, 1395, endX);
-    DDX_Formula(dx, 1394, endY);
-    DDX_Formula(dx, 1402, endZ);
-    DDX_Formula(dx, 1397, startX);
-    DDX_Formula(dx, 1396, startY);
-    DDX_Formula(dx, 1401, startZ);
-    DDX_Radio(dx, 1398, mode);
-    DDX_Text(dx, 1400, endLabel);
-    DDX_Text(dx, 1391, copies);
+    DDX_Control(dx, 1129, m_Spin);
+    DDX_Formula(dx, 1395, m_EndX);
+    DDX_Formula(dx, 1394, m_EndY);
+    DDX_Formula(dx, 1402, m_EndZ);
+    DDX_Formula(dx, 1397, m_StartX);
+    DDX_Formula(dx, 1396, m_StartY);
+    DDX_Formula(dx, 1401, m_StartZ);
+    DDX_Radio(dx, 1398, m_Mode);
+    DDX_Text(dx, 1400, m_EndLabel);
+    DDX_Text(dx, 1391, m_Copies);
 }
 
 void CTranslationValues::RegisterHandlers(CHandlerTable& table)
@@ -131,7 +132,7 @@ void CTranslationValues::RegisterHandlers(CHandlerTable& table)
 BOOL CTranslationValues::OnInitDialog()
 {
     CTransformations::OnInitDialog();
-    spin.SetRange(0, 1);
+    m_Spin.SetRange(0, 1);
     SetPickIcon(this, {1375, 1339});
     OnModeChange();
     return TRUE;
@@ -140,10 +141,10 @@ BOOL CTranslationValues::OnInitDialog()
 void CTranslationValues::OnModeChange()
 {
     UpdateData(TRUE);
-    const bool points = mode == 0;
+    const bool points = m_Mode == 0;
     Enable(this, {1375, 1397, 1396, 1401, 1339}, points);
-    endLabel = points ? Tx("Point d'arrivé:") : Tx("Vecteur translation:");
-    spin.SetRange(0, points ? 1 : 1000);
+    m_EndLabel = points ? Tx("Point d'arrivé:") : Tx("Vecteur translation:");
+    m_Spin.SetRange(0, points ? 1 : 1000);
     UpdateData(FALSE);
 }
 
@@ -152,39 +153,38 @@ void CTranslationValues::OnPickStartPoint() { StartPick(TRANSFORM_PICK_START); }
 void CTranslationValues::OnPickEndPoint()
 {
     UpdateData(TRUE);
-    Set_Default_Point(Numbers(startX, startY, startZ));
+    Set_Default_Point(Numbers(m_StartX, m_StartY, m_StartZ));
     StartPick(TRANSFORM_PICK_END);
 }
 
-void CTranslationValues::SetPickedPoints(CVector p1, CVector)
+void CTranslationValues::SetPickedPoints(const CVector& p1, const CVector&)
 {
     UpdateData(TRUE);
     if (Transform_GetPickMode() == TRANSFORM_PICK_START) {
-        SetNumbers(startX, startY, startZ, p1);
+        SetNumbers(m_StartX, m_StartY, m_StartZ, p1);
         Set_Default_Point(p1);
     } else if (Transform_GetPickMode() == TRANSFORM_PICK_END) {
-        SetNumbers(endX, endY, endZ, p1);
+        SetNumbers(m_EndX, m_EndY, m_EndZ, p1);
     }
     UpdateData(FALSE);
 }
 
-void CTranslationValues::SetPreviewElements(CPickList* picked)
+void CTranslationValues::SetPreviewElements(std::vector<ElPick*>& picked)
 {
     CGrElemTree* preview = Transform_GetPreviewTree();
     preview->RemoveAll();
-    for (POSITION pos = picked ? picked->GetHeadPosition() : nullptr; pos;)
-        if (CGraphicElem* e = picked->GetNext(pos)->GetElement())
+    for (ElPick* r : picked)
+        if (CGraphicElem* e = r ? r->GetElement() : nullptr)
             if (CGraphicElem* copy = e->Clone())
                 preview->AddHead(copy);
 }
 
-void CTranslationValues::SetPreviewOperations(CTypedPtrList<CObList, COneUsinage*>* ops)
+void CTranslationValues::SetPreviewOperations(std::vector<COneUsinage*>& ops)
 {
     CGrElemTree* preview = Transform_GetPreviewTree();
     const CMatrix44 identity;
     CGrElemTree work;
-    for (POSITION pos = ops ? ops->GetHeadPosition() : nullptr; pos;) {
-        COneUsinage* op = ops->GetNext(pos);
+    for (COneUsinage* op : ops) {
         op->DrawGeometry(&work, &identity);
         preview->AddTailList(&work);
         work.RemoveAll();
@@ -201,26 +201,26 @@ void CTranslationValues::OnOK()
     if (!UpdateData(TRUE))
         return;
     CVector v;
-    if (mode == 1) {
-        v = Numbers(endX, endY, endZ);
+    if (m_Mode == 1) {
+        v = Numbers(m_EndX, m_EndY, m_EndZ);
     } else {
-        const CVector a = Numbers(startX, startY, startZ), b = Numbers(endX, endY, endZ);
+        const CVector a = Numbers(m_StartX, m_StartY, m_StartZ), b = Numbers(m_EndX, m_EndY, m_EndZ);
         v = CVector(b.x - a.x, b.y - a.y, b.z - a.z);
-        if (copies > 1)
-            copies = 1;
+        if (m_Copies > 1)
+            m_Copies = 1;
     }
-    step.SetIdentity();
-    step.SetTranslation(v.x, v.y, v.z);
+    m_Step.SetIdentity();
+    m_Step.SetTranslation(v.x, v.y, v.z);
     const double length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-    EndDialog(copies == 0 && length < kTiny ? IDCANCEL : IDOK);
+    EndDialog(m_Copies == 0 && length < kTiny ? IDCANCEL : IDOK);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Rotation.
 
-CRotations::CRotations(CWnd* parent) : CTransformations(IDD, parent), marker(new CPoint_type)
+CRotations::CRotations(CWnd* parent) : CTransformations(IDD, parent), m_Marker(new CPoint_type)
 {
-    for (CFormulaValue* v : {&angle, &centreX, &centreY, &centreZ, &axisX, &axisY, &axisZ})
+    for (CFormulaValue* v : {&m_Angle, &m_CX, &m_CY, &m_CZ, &m_AX, &m_AY, &m_AZ})
         v->SetValue(0);
 }
 
@@ -247,17 +247,17 @@ void CRotations::BuildTemplate(CDialogTemplate& t)
 void CRotations::DoDataExchange(CDataExchange* dx)
 {
     CTransformations::DoDataExchange(dx);
-    DDX_Control(dx, 1129, spin);
-    DDX_Formula(dx, 1134, angle);
-    DDX_Formula(dx, 1401, centreX);
-    DDX_Formula(dx, 1402, centreY);
-    DDX_Radio(dx, 1447, rotationType);
-    DDX_Radio(dx, 1449, axisChoice);
-    DDX_Text(dx, 1391, copies);
-    DDX_Formula(dx, 1404, axisX);
-    DDX_Formula(dx, 1405, axisY);
-    DDX_Formula(dx, 1406, axisZ);
-    DDX_Formula(dx, 1403, centreZ);
+    DDX_Control(dx, 1129, m_Spin);
+    DDX_Formula(dx, 1134, m_Angle);
+    DDX_Formula(dx, 1401, m_CX);
+    DDX_Formula(dx, 1402, m_CY);
+    DDX_Radio(dx, 1447, m_Type);
+    DDX_Radio(dx, 1449, m_Axis);
+    DDX_Text(dx, 1391, m_Copies);
+    DDX_Formula(dx, 1404, m_AX);
+    DDX_Formula(dx, 1405, m_AY);
+    DDX_Formula(dx, 1406, m_AZ);
+    DDX_Formula(dx, 1403, m_CZ);
 }
 
 void CRotations::RegisterHandlers(CHandlerTable& table)
@@ -278,13 +278,13 @@ void CRotations::RegisterHandlers(CHandlerTable& table)
 BOOL CRotations::OnInitDialog()
 {
     CTransformations::OnInitDialog();
-    spin.SetRange(0, 1000);
+    m_Spin.SetRange(0, 1000);
     SetPickIcon(this, {1375, 1376});
     OnRotationTypeChange();
     CUsinagesDoc* doc = DialogDoc();
     COneUsinage* pool = doc ? doc->GetGeomPool() : nullptr;
-    if (pool && pool->geometry && !pool->geometry->Find(marker.get()))
-        pool->geometry->AddTail(marker.get());
+    if (pool && pool->geometry && !pool->geometry->Find(m_Marker.get()))
+        pool->geometry->AddTail(m_Marker.get());
     InvalidateView();
     UpdateCentreMarker();
     return TRUE;
@@ -293,8 +293,8 @@ BOOL CRotations::OnInitDialog()
 void CRotations::OnRotationTypeChange()
 {
     UpdateData(TRUE);
-    const bool threeD = rotationType == 1;
-    axisChoice = threeD ? 3 : 2;
+    const bool threeD = m_Type == 1;
+    m_Axis = threeD ? 3 : 2;
     Enable(this, {1403, 1449, 1450, 1451, 1452}, threeD);
     UpdateData(FALSE);
     OnAxisChoice();
@@ -304,9 +304,9 @@ void CRotations::OnAxisChoice()
 {
     UpdateData(TRUE);
     static const CVector axes[3] = {CVector(1, 0, 0), CVector(0, 1, 0), CVector(0, 0, 1)};
-    if (axisChoice >= 0 && axisChoice <= 2)
-        SetNumbers(axisX, axisY, axisZ, axes[axisChoice]);
-    Enable(this, {1404, 1405, 1406, 1376}, axisChoice == 3);
+    if (m_Axis >= 0 && m_Axis <= 2)
+        SetNumbers(m_AX, m_AY, m_AZ, axes[m_Axis]);
+    Enable(this, {1404, 1405, 1406, 1376}, m_Axis == 3);
     UpdateData(FALSE);
     UpdateCentreMarker();
 }
@@ -315,7 +315,7 @@ void CRotations::UpdateCentreMarker()
 {
     // The centre as typed so far (a text that does not evaluate keeps the last number).
     const UINT ids[3] = {1401, 1402, 1403};
-    double c[3] = {centreX.GetValue(), centreY.GetValue(), centreZ.GetValue()};
+    double c[3] = {m_CX.GetValue(), m_CY.GetValue(), m_CZ.GetValue()};
     for (int i = 0; i < 3 && m_hWnd; ++i)
         if (GetDlgItem(ids[i])) {
             CString text;
@@ -327,26 +327,26 @@ void CRotations::UpdateCentreMarker()
             if (error == 0 && !text.IsEmpty())
                 c[i] = typed.GetValue();
         }
-    marker->Set(c[0], c[1], c[2], 6);
-    Transform_SharedDirection() = Numbers(axisX, axisY, axisZ);
+    m_Marker->Set(c[0], c[1], c[2], 6);
+    Transform_SharedDirection() = Numbers(m_AX, m_AY, m_AZ);
     if (CUsinagesDoc* doc = DialogDoc())
-        marker->GetAttributes().SetReferential(doc->GetCurrentRef());
+        m_Marker->GetAttributes().SetReferential(doc->GetCurrentRef());
     InvalidateView();
 }
 
 void CRotations::OnPickCentre() { StartPick(TRANSFORM_PICK_ROTATION_CENTRE); }
 void CRotations::OnPickAxis() { StartPick(TRANSFORM_PICK_LINE); }
 
-void CRotations::SetPickedPoints(CVector p1, CVector p2)
+void CRotations::SetPickedPoints(const CVector& p1, const CVector& p2)
 {
     UpdateData(TRUE);
     const CVector axis = Unit(CVector(p2.x - p1.x, p2.y - p1.y, p2.z - p1.z));
     if (Transform_GetPickMode() == TRANSFORM_PICK_ROTATION_CENTRE) {
-        SetNumbers(centreX, centreY, centreZ, p1);
-        if (rotationType == 1 && axisChoice == 3)
-            SetNumbers(axisX, axisY, axisZ, axis);
+        SetNumbers(m_CX, m_CY, m_CZ, p1);
+        if (m_Type == 1 && m_Axis == 3)
+            SetNumbers(m_AX, m_AY, m_AZ, axis);
     } else {
-        SetNumbers(axisX, axisY, axisZ, axis);
+        SetNumbers(m_AX, m_AY, m_AZ, axis);
     }
     UpdateData(FALSE);
     UpdateCentreMarker();
@@ -357,7 +357,7 @@ void CRotations::RemoveMarker()
     CUsinagesDoc* doc = DialogDoc();
     COneUsinage* pool = doc ? doc->GetGeomPool() : nullptr;
     if (pool && pool->geometry)
-        if (POSITION pos = pool->geometry->Find(marker.get()))
+        if (POSITION pos = pool->geometry->Find(m_Marker.get()))
             pool->geometry->RemoveAt(pos);
 }
 
@@ -365,18 +365,18 @@ void CRotations::OnOK()
 {
     if (!Transform_RefreshFields(this))
         return;
-    const CVector axis = Numbers(axisX, axisY, axisZ);
+    const CVector axis = Numbers(m_AX, m_AY, m_AZ);
     if (std::sqrt(axis.x * axis.x + axis.y * axis.y + axis.z * axis.z) < kTiny) {
         AfxMessageBox(LoadStringOrRegister(92, "Attention, Axe de rotation mal défini."), MB_ICONWARNING);
         return;
     }
     CMatrix44 r;
-    r.SetRotationAxis(axis.x, axis.y, axis.z, angle.GetValue() * 3.14159265358979323846 / 180.0);
-    step = AboutCentre(r, Numbers(centreX, centreY, centreZ));
+    r.SetRotationAxis(axis.x, axis.y, axis.z, m_Angle.GetValue() * 3.14159265358979323846 / 180.0);
+    m_Step = AboutCentre(r, Numbers(m_CX, m_CY, m_CZ));
     // Every way out takes the marker out of the pool.
     RemoveMarker();
     InvalidateView();
-    EndDialog(copies == 0 && std::fabs(angle.GetValue()) < kTiny ? IDCANCEL : IDOK);
+    EndDialog(m_Copies == 0 && std::fabs(m_Angle.GetValue()) < kTiny ? IDCANCEL : IDOK);
 }
 
 void CRotations::OnCancel()
@@ -391,8 +391,8 @@ void CRotations::OnCancel()
 
 CScale::CScale(CWnd* parent) : CTransformations(IDD, parent)
 {
-    factor.SetValue(2);
-    for (CFormulaValue* v : {&centreX, &centreY, &centreZ})
+    m_Factor.SetValue(2);
+    for (CFormulaValue* v : {&m_CX, &m_CY, &m_CZ})
         v->SetValue(0);
 }
 
@@ -409,12 +409,12 @@ void CScale::BuildTemplate(CDialogTemplate& t)
 void CScale::DoDataExchange(CDataExchange* dx)
 {
     CTransformations::DoDataExchange(dx);
-    DDX_Control(dx, 1376, copyButton);
-    DDX_Radio(dx, 1447, scaleType);
-    DDX_Formula(dx, 1404, factor);
-    DDX_Formula(dx, 1405, centreX);
-    DDX_Formula(dx, 1406, centreY);
-    DDX_Formula(dx, 1657, centreZ);
+    DDX_Control(dx, 1376, m_CopyButton);
+    DDX_Radio(dx, 1447, m_Type);
+    DDX_Formula(dx, 1404, m_Factor);
+    DDX_Formula(dx, 1405, m_CX);
+    DDX_Formula(dx, 1406, m_CY);
+    DDX_Formula(dx, 1657, m_CZ);
 }
 
 void CScale::RegisterHandlers(CHandlerTable& table)
@@ -431,7 +431,7 @@ void CScale::RegisterHandlers(CHandlerTable& table)
 BOOL CScale::OnInitDialog()
 {
     CTransformations::OnInitDialog();
-    copies = 0;
+    m_Copies = 0;
     ShowCopyImage();
     SetPickIcon(this, {1375});
     OnScaleTypeChange();
@@ -441,19 +441,19 @@ BOOL CScale::OnInitDialog()
 void CScale::OnScaleTypeChange()
 {
     UpdateData(TRUE);
-    Enable(this, {1657}, scaleType == 1);
+    Enable(this, {1657}, m_Type == 1);
     UpdateData(FALSE);
 }
 
 void CScale::OnPickCentre() { StartPick(TRANSFORM_PICK_SCALE_CENTRE); }
 
-void CScale::SetPickedPoints(CVector p1, CVector)
+void CScale::SetPickedPoints(const CVector& p1, const CVector&)
 {
     UpdateData(TRUE);
-    centreX.SetValue(p1.x);
-    centreY.SetValue(p1.y);
-    if (scaleType == 1)
-        centreZ.SetValue(p1.z);
+    m_CX.SetValue(p1.x);
+    m_CY.SetValue(p1.y);
+    if (m_Type == 1)
+        m_CZ.SetValue(p1.z);
     UpdateData(FALSE);
 }
 
@@ -461,22 +461,22 @@ void CScale::OnOK()
 {
     if (!UpdateData(TRUE))
         return;
-    if (scaleType == 0)
-        centreZ.SetValue(0);
-    const double f = factor.Recompute();
+    if (m_Type == 0)
+        m_CZ.SetValue(0);
+    const double f = m_Factor.Recompute();
     CMatrix44 s;
     s(0, 0) = f;
     s(1, 1) = f;
-    s(2, 2) = scaleType == 1 ? f : 1;
-    step = AboutCentre(s, Numbers(centreX, centreY, centreZ));
-    const bool nothing = std::fabs(f) < kTiny || (std::fabs(f - 1) < kTiny && copies == 0);
+    s(2, 2) = m_Type == 1 ? f : 1;
+    m_Step = AboutCentre(s, Numbers(m_CX, m_CY, m_CZ));
+    const bool nothing = std::fabs(f) < kTiny || (std::fabs(f - 1) < kTiny && m_Copies == 0);
     EndDialog(nothing ? IDCANCEL : IDOK);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Mirror.
 
-CSymmetry::CSymmetry(CWnd* parent) : CTransformations(IDD, parent) { offset.SetValue(0); }
+CSymmetry::CSymmetry(CWnd* parent) : CTransformations(IDD, parent) { m_Offset.SetValue(0); }
 
 void CSymmetry::BuildTemplate(CDialogTemplate& t)
 {
@@ -490,9 +490,9 @@ void CSymmetry::BuildTemplate(CDialogTemplate& t)
 void CSymmetry::DoDataExchange(CDataExchange* dx)
 {
     CTransformations::DoDataExchange(dx);
-    DDX_Control(dx, 1376, copyButton);
-    DDX_Formula(dx, 1411, offset);
-    DDX_Radio(dx, 1410, choice);
+    DDX_Control(dx, 1376, m_CopyButton);
+    DDX_Formula(dx, 1411, m_Offset);
+    DDX_Radio(dx, 1410, m_Choice);
 }
 
 void CSymmetry::RegisterHandlers(CHandlerTable& table)
@@ -509,9 +509,9 @@ BOOL CSymmetry::OnInitDialog()
 {
     CTransformations::OnInitDialog();
     SetPickIcon(this, {1410});
-    Enable(this, {1411}, choice != 0);
+    Enable(this, {1411}, m_Choice != 0);
     // The copy flag keeps its last value; the toggle shows its image.
-    copies = std::abs(copies - 1);
+    m_Copies = std::abs(m_Copies - 1);
     OnToggleCopy();
     return TRUE;
 }
@@ -524,20 +524,20 @@ void CSymmetry::OnPickAxis()
 
 void CSymmetry::OnAxisChoice() { Enable(this, {1411}, true); }
 
-void CSymmetry::SetPickedPoints(CVector p1, CVector p2)
+void CSymmetry::SetPickedPoints(const CVector& p1, const CVector& p2)
 {
     UpdateData(TRUE);
-    lineStart = p1;
-    lineEnd = p2;
+    m_LineStart = p1;
+    m_LineEnd = p2;
     if (std::hypot(p2.x - p1.x, p2.y - p1.y) < kTiny)
-        choice = -1;
+        m_Choice = -1;
     UpdateData(FALSE);
 }
 
 void CSymmetry::PickCancelled()
 {
     UpdateData(TRUE);
-    choice = -1;
+    m_Choice = -1;
     UpdateData(FALSE);
 }
 
@@ -545,16 +545,16 @@ void CSymmetry::OnOK()
 {
     if (!Transform_RefreshFields(this))
         return;
-    const double v = offset.GetValue();
-    switch (choice) {
+    const double v = m_Offset.GetValue();
+    switch (m_Choice) {
     case 0:
-        step.SetMirror(lineStart, lineEnd, CVector(lineStart.x, lineStart.y, lineStart.z + 10));
+        m_Step.SetMirror(m_LineStart, m_LineEnd, CVector(m_LineStart.x, m_LineStart.y, m_LineStart.z + 10));
         break;
     case 1:
-        step.SetMirror(CVector(0, v, 0), CVector(100, v, 0), CVector(100, v, 10));
+        m_Step.SetMirror(CVector(0, v, 0), CVector(100, v, 0), CVector(100, v, 10));
         break;
     case 2:
-        step.SetMirror(CVector(v, 0, 0), CVector(v, 100, 0), CVector(v, 100, 10));
+        m_Step.SetMirror(CVector(v, 0, 0), CVector(v, 100, 0), CVector(v, 100, 10));
         break;
     default:
         EndDialog(IDCANCEL);
@@ -568,10 +568,10 @@ void CSymmetry::OnOK()
 
 CPattern::CPattern(CWnd* parent) : CTransformations(IDD, parent)
 {
-    for (CFormulaValue* v : {&secondX, &firstX, &firstY, &secondY})
+    for (CFormulaValue* v : {&m_X2, &m_X1, &m_Y1, &m_Y2})
         v->SetValue(0);
-    copies = 1;
-    rows = 1;
+    m_Copies = 1;
+    m_Rows = 1;
 }
 
 void CPattern::BuildTemplate(CDialogTemplate& t)
@@ -591,14 +591,14 @@ void CPattern::BuildTemplate(CDialogTemplate& t)
 void CPattern::DoDataExchange(CDataExchange* dx)
 {
     CTransformations::DoDataExchange(dx);
-    DDX_Control(dx, 1133, secondSpin);
-    DDX_Control(dx, 1392, firstSpin);
-    DDX_Formula(dx, 1418, secondX);
-    DDX_Formula(dx, 1416, firstX);
-    DDX_Formula(dx, 1415, firstY);
-    DDX_Formula(dx, 1417, secondY);
-    DDX_Text(dx, 1419, copies);
-    DDX_Text(dx, 1420, rows);
+    DDX_Control(dx, 1133, m_SecondSpin);
+    DDX_Control(dx, 1392, m_FirstSpin);
+    DDX_Formula(dx, 1418, m_X2);
+    DDX_Formula(dx, 1416, m_X1);
+    DDX_Formula(dx, 1415, m_Y1);
+    DDX_Formula(dx, 1417, m_Y2);
+    DDX_Text(dx, 1419, m_Copies);
+    DDX_Text(dx, 1420, m_Rows);
 }
 
 void CPattern::RegisterHandlers(CHandlerTable& table)
@@ -611,8 +611,8 @@ void CPattern::RegisterHandlers(CHandlerTable& table)
 BOOL CPattern::OnInitDialog()
 {
     CTransformations::OnInitDialog();
-    secondSpin.SetRange(1, 1000);
-    firstSpin.SetRange(1, 1000);
+    m_SecondSpin.SetRange(1, 1000);
+    m_FirstSpin.SetRange(1, 1000);
     UpdateData(FALSE);
     return TRUE;
 }
@@ -621,15 +621,15 @@ void CPattern::OnOK()
 {
     if (!Transform_RefreshFields(this))
         return;
-    const CVector d1(firstX.GetValue(), firstY.GetValue(), 0), d2(secondX.GetValue(), secondY.GetValue(), 0);
+    const CVector d1(m_X1.GetValue(), m_Y1.GetValue(), 0), d2(m_X2.GetValue(), m_Y2.GetValue(), 0);
     const bool still = std::hypot(d1.x, d1.y) < kTiny && std::hypot(d2.x, d2.y) < kTiny;
-    if (still || (copies < 2 && rows < 2)) {
+    if (still || (m_Copies < 2 && m_Rows < 2)) {
         EndDialog(IDCANCEL);
         return;
     }
-    step.SetIdentity();
-    step.SetTranslation(d1.x, d1.y, 0);
-    secondStep.SetIdentity();
-    secondStep.SetTranslation(d2.x, d2.y, 0);
+    m_Step.SetIdentity();
+    m_Step.SetTranslation(d1.x, d1.y, 0);
+    m_RowStep.SetIdentity();
+    m_RowStep.SetTranslation(d2.x, d2.y, 0);
     EndDialog(IDOK);
 }

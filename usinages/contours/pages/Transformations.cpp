@@ -82,10 +82,10 @@ void LeaveDialog()
 
 CTransformations::CTransformations(UINT templateId, CWnd* parent) : CDialog(templateId, parent)
 {
-    step.SetIdentity();
-    secondStep.SetIdentity();
-    copies = 0;
-    rows = 1;
+    m_Step.SetIdentity();
+    m_RowStep.SetIdentity();
+    m_Copies = 0;
+    m_Rows = 1;
     State().preview.RemoveAll();
 }
 
@@ -118,18 +118,18 @@ void CTransformations::ShowCopyImage()
     auto* b = dynamic_cast<CButton*>(GetDlgItem(IDC_COPY_TOGGLE));
     if (!b)
         return;
-    HICON image = copies ? State().copy : State().transform;
+    HICON image = m_Copies ? State().copy : State().transform;
     if (image) {
         b->ModifyStyle(0, BS_ICON);
         b->SetIcon(image);
     } else {
-        b->SetWindowText(copies ? "Copie" : "Transforme");
+        b->SetWindowText(m_Copies ? "Copie" : "Transforme");
     }
 }
 
 void CTransformations::OnToggleCopy()
 {
-    copies = copies == 1 ? 0 : (copies == 0 ? 1 : copies);
+    m_Copies = m_Copies == 1 ? 0 : (m_Copies == 0 ? 1 : m_Copies);
     ShowCopyImage();
 }
 
@@ -195,7 +195,7 @@ bool Transform_OnPointPicked(DWORD)
             if (mode == TRANSFORM_PICK_MOVE_ORIGIN || mode == TRANSFORM_PICK_ORIGIN_NAME) {
                 if (auto* origin = dynamic_cast<CReferentiel*>(e)) {
                     if (d)
-                        d->SelectOrigin(origin->GetDefinition().m_Name);
+                        d->SelectFrameOf(origin->GetDefinition().m_Name);
                     else
                         State().originChoice(origin->GetDefinition().m_Name);
                 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "expressions/FormulaValue.h"
 #include "geometry/GrElemTree.h"
@@ -19,6 +20,7 @@
 #include "ui/Dialog.h"
 
 class COneUsinage;
+class ElPick;
 
 // What the running pick is for.
 enum : BYTE {
@@ -38,19 +40,19 @@ public:
     CTransformations(UINT templateId, CWnd* parent);
     ~CTransformations() override;
 
-    virtual int GetCopies() { return copies; }
-    virtual int GetRows() { return rows; }
+    virtual int GetCopies() { return m_Copies; }
+    virtual int GetRows() { return m_Rows; }
     // Two points from a completed pick.
-    virtual void SetPickedPoints(CVector, CVector) {}
+    virtual void SetPickedPoints(const CVector&, const CVector&) {}
     // The pick ended without a tool.
     virtual void PickCancelled() {}
     // The picked element records and operations, before the dialog opens.
-    virtual void SetPreviewElements(CPickList*) {}
-    virtual void SetPreviewOperations(CTypedPtrList<CObList, COneUsinage*>*) {}
+    virtual void SetPreviewElements(std::vector<ElPick*>&) {}
+    virtual void SetPreviewOperations(std::vector<COneUsinage*>&) {}
     // After the dialog has closed.
     virtual void ClearPreview() {}
     // The origin dialogs: the picked origin's name (modes 70 and 80).
-    virtual void SelectOrigin(const CString&) {}
+    virtual void SelectFrameOf(const CString&) {}
 
     // Copies 1 <-> 0; the button shows the "copy" or "transform" image.
     void OnToggleCopy();
@@ -59,10 +61,10 @@ public:
     // This dialog awaits the pick of the mode (a point pick; the origin modes pick elements).
     void StartPick(BYTE mode);
 
-    CMatrix44 step;
-    CMatrix44 secondStep;
-    int copies = 0;
-    int rows = 1;
+    CMatrix44 m_Step;
+    CMatrix44 m_RowStep;
+    int m_Copies = 0;
+    int m_Rows = 1;
 };
 
 // The pick's completion: the awaiting dialog comes back and gets what was picked.

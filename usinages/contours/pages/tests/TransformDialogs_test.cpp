@@ -105,7 +105,7 @@ TEST_F(TransformTest, TranslationCopiesAndMoves)
     ASSERT_EQ(t.DoModal(), IDOK);
     ASSERT_EQ(t.GetCopies(), 3);
     for (int i = 1; i <= 3; ++i)
-        EXPECT_POINT(Apply(t.step, CVector(0, 0, 0), i), 10.0 * i, 0, 0);
+        EXPECT_POINT(Apply(t.m_Step, CVector(0, 0, 0), i), 10.0 * i, 0, 0);
     // Copies 0: the picked items move by the step.
     UiTestPushDialogStep([](CDialog& dlg) {
         EXPECT_EQ(dlg.GetDlgItemInt(1391), 3u);   // the last use's values
@@ -114,7 +114,7 @@ TEST_F(TransformTest, TranslationCopiesAndMoves)
     });
     ASSERT_EQ(t.DoModal(), IDOK);
     EXPECT_EQ(t.GetCopies(), 0);
-    EXPECT_POINT(Apply(t.step, CVector(1, 1, 1)), 11, 1, 1);
+    EXPECT_POINT(Apply(t.m_Step, CVector(1, 1, 1)), 11, 1, 1);
     // Vector (0, 0, 0): with copies 2 OK, with copies 0 cancelled.
     UiTestPushDialogStep([](CDialog& dlg) {
         Type(dlg, 1395, "0");
@@ -141,16 +141,15 @@ TEST_F(TransformTest, TranslationCopiesAndMoves)
     });
     ASSERT_EQ(t.DoModal(), IDOK);
     EXPECT_EQ(t.GetCopies(), 1);
-    EXPECT_POINT(Apply(t.step, CVector(0, 0, 0)), 3, 0, 0);
+    EXPECT_POINT(Apply(t.m_Step, CVector(0, 0, 0)), 3, 0, 0);
 }
 
 TEST_F(TransformTest, TranslationPicksItsPointsWithTheDialogHidden)
 {
     CTranslationValues t(frame);
     auto* seg = new CSegment_type(CVector(0, 0, 0), CVector(5, 0, 0));
-    CPickList picked;
-    picked.AddTail(new ElPick(seg, static_cast<COneUsinage*>(nullptr), 0, 0, 0));
-    t.SetPreviewElements(&picked);
+    std::vector<ElPick*> picked{new ElPick(seg, static_cast<COneUsinage*>(nullptr), 0, 0, 0)};
+    t.SetPreviewElements(picked);
     EXPECT_EQ(Transform_GetPreviewTree()->GetCount(), 1);
     UiTestPushDialogStep([&](CDialog& dlg) {
         // The main window keeps the state the modal dialog gave it (enabled on this platform).
@@ -183,7 +182,7 @@ TEST_F(TransformTest, TranslationPicksItsPointsWithTheDialogHidden)
     ASSERT_EQ(t.DoModal(), IDOK);
     t.ClearPreview();
     EXPECT_TRUE(Transform_GetPreviewTree()->IsEmpty());
-    EXPECT_POINT(Apply(t.step, CVector(0, 0, 0)), 10, 0, 0);
+    EXPECT_POINT(Apply(t.m_Step, CVector(0, 0, 0)), 10, 0, 0);
     // A pick that ends with nothing changes nothing.
     UiTestPushDialogStep([&](CDialog& dlg) {
         UiTestClickButton(&dlg, 1375);
@@ -196,8 +195,8 @@ TEST_F(TransformTest, TranslationPicksItsPointsWithTheDialogHidden)
         UiTestClickButton(&dlg, IDCANCEL);
     });
     EXPECT_EQ(t.DoModal(), IDCANCEL);
-    while (!picked.IsEmpty())
-        delete picked.RemoveHead();
+    for (ElPick* r : picked)
+        delete r;
     delete seg;
 }
 
@@ -215,7 +214,7 @@ TEST_F(TransformTest, RotationAboutACentreAndItsMarker)
     });
     ASSERT_EQ(r.DoModal(), IDOK);
     EXPECT_EQ(pool->geometry->Find(r.GetMarker()), nullptr);
-    EXPECT_POINT(Apply(r.step, CVector(20, 0, 0)), 10, 10, 0);
+    EXPECT_POINT(Apply(r.m_Step, CVector(20, 0, 0)), 10, 10, 0);
     // An angle of 0 without copies closes as cancelled, the marker out of the pool.
     UiTestPushDialogStep([&](CDialog& dlg) {
         CString a;
@@ -269,7 +268,7 @@ TEST_F(TransformTest, RotationAxisIn3D)
         UiTestClickButton(&dlg, IDOK);
     });
     ASSERT_EQ(r.DoModal(), IDOK);
-    EXPECT_POINT(Apply(r.step, CVector(4, 4, 2)), 2, 4, 2);
+    EXPECT_POINT(Apply(r.m_Step, CVector(4, 4, 2)), 2, 4, 2);
 }
 
 TEST_F(TransformTest, ScaleAboutACentre)
@@ -286,7 +285,7 @@ TEST_F(TransformTest, ScaleAboutACentre)
     });
     ASSERT_EQ(s.DoModal(), IDOK);
     EXPECT_EQ(s.GetCopies(), 0);
-    EXPECT_POINT(Apply(s.step, CVector(2, 2, 7)), 3, 3, 7);
+    EXPECT_POINT(Apply(s.m_Step, CVector(2, 2, 7)), 3, 3, 7);
     for (const char* f : {"0", "1"}) {
         UiTestPushDialogStep([f](CDialog& dlg) {
             Type(dlg, 1404, f);
@@ -314,13 +313,13 @@ TEST_F(TransformTest, MirrorAboutTheAxesAndAPickedLine)
         UiTestClickButton(&dlg, IDOK);
     });
     ASSERT_EQ(m.DoModal(), IDOK);
-    EXPECT_POINT(Apply(m.step, CVector(1, 7, 2)), 1, 3, 2);
+    EXPECT_POINT(Apply(m.m_Step, CVector(1, 7, 2)), 1, 3, 2);
     UiTestPushDialogStep([](CDialog& dlg) {
         UiTestClickButton(&dlg, 1409);
         UiTestClickButton(&dlg, IDOK);
     });
     ASSERT_EQ(m.DoModal(), IDOK);
-    EXPECT_POINT(Apply(m.step, CVector(7, 1, 2)), 3, 1, 2);
+    EXPECT_POINT(Apply(m.m_Step, CVector(7, 1, 2)), 3, 1, 2);
     // A picked line through (0, 0) and (10, 10).
     CSegment_type line(CVector(0, 0, 0), CVector(10, 10, 0));
     UiTestPushDialogStep([&](CDialog& dlg) {
@@ -330,8 +329,8 @@ TEST_F(TransformTest, MirrorAboutTheAxesAndAPickedLine)
         UiTestClickButton(&dlg, IDOK);
     });
     ASSERT_EQ(m.DoModal(), IDOK);
-    EXPECT_POINT(Apply(m.step, CVector(1, 0, 0)), 0, 1, 0);
-    EXPECT_POINT(Apply(m.step, CVector(1, 0, 4)), 0, 1, 4);
+    EXPECT_POINT(Apply(m.m_Step, CVector(1, 0, 0)), 0, 1, 0);
+    EXPECT_POINT(Apply(m.m_Step, CVector(1, 0, 4)), 0, 1, 4);
     // A pick on no segment leaves no valid choice: cancelled.
     UiTestPushDialogStep([&](CDialog& dlg) {
         UiTestClickButton(&dlg, 1410);
@@ -359,14 +358,14 @@ TEST_F(TransformTest, PatternCountsAndSteps)
     for (int j = 1; j < p.GetRows(); ++j)
         instances += p.GetCopies() + 1;
     EXPECT_EQ(instances, 6);
-    EXPECT_POINT(Apply(p.secondStep, Apply(p.step, CVector(0, 0, 0), 2)), 20, 5, 0);
+    EXPECT_POINT(Apply(p.m_RowStep, Apply(p.m_Step, CVector(0, 0, 0), 2)), 20, 5, 0);
     UiTestPushDialogStep([](CDialog& dlg) {
         Type(dlg, 1420, "1");
         UiTestClickButton(&dlg, IDOK);
     });
     ASSERT_EQ(p.DoModal(), IDOK);
     EXPECT_EQ(p.GetCopies(), 2);
-    EXPECT_POINT(Apply(p.step, CVector(0, 0, 0), 2), 20, 0, 0);
+    EXPECT_POINT(Apply(p.m_Step, CVector(0, 0, 0), 2), 20, 0, 0);
     UiTestPushDialogStep([](CDialog& dlg) {
         Type(dlg, 1419, "1");
         UiTestClickButton(&dlg, IDOK);
@@ -446,7 +445,7 @@ TEST_F(TransformTest, MoveToOriginCopyModeFlipsAndPicksAnOrigin)
     EXPECT_EQ(m.GetCopies(), 1);
     // The next opening moves; the button clicked in between keeps it copying.
     UiTestPushDialogStep([&](CDialog& dlg) {
-        EXPECT_EQ(m.copies, 0);
+        EXPECT_EQ(m.m_Copies, 0);
         UiTestClickButton(&dlg, 1376);
         // An origin picked in the view selects its exact name.
         UiTestClickButton(&dlg, CMoveRef::IDC_PICK_ORIGIN);
@@ -457,7 +456,7 @@ TEST_F(TransformTest, MoveToOriginCopyModeFlipsAndPicksAnOrigin)
         UiTestClickButton(&dlg, IDOK);
     });
     ASSERT_EQ(m.DoModal(), IDOK);
-    EXPECT_STREQ(m.originName, "Cote");
+    EXPECT_STREQ(m.m_OriginName, "Cote");
     EXPECT_EQ(m.GetCopies(), 1);
     UiTestPushDialogStep([&](CDialog& dlg) { UiTestClickButton(&dlg, IDOK); });
     m.DoModal();
@@ -471,19 +470,19 @@ TEST_F(TransformTest, OriginNameListsByDirection)
     const std::string def = d->GetDefaultOriginName().GetString();
     {
         CGetReferentielName g(frame);
-        g.direction = &up;
-        g.initialName = "Nulle part";
+        g.m_Direction = &up;
+        g.m_InitialName = "Nulle part";
         UiTestPushDialogStep([&](CDialog& dlg) {
             EXPECT_EQ(ComboEntries(dlg, 999), (std::vector<std::string>{def, "Haut"}));
             EXPECT_EQ(dynamic_cast<CComboBox*>(dlg.GetDlgItem(999))->GetCurSel(), 0);
             UiTestClickButton(&dlg, IDOK);
         });
         ASSERT_EQ(g.DoModal(), IDOK);
-        EXPECT_EQ(std::string(g.originName.GetString()), def);
+        EXPECT_EQ(std::string(g.m_OriginName.GetString()), def);
     }
     {
         CGetReferentielName g(frame);
-        g.direction = &along;
+        g.m_Direction = &along;
         UiTestPushDialogStep([&](CDialog& dlg) {
             EXPECT_EQ(ComboEntries(dlg, 999), (std::vector<std::string>{"Cote"}));
             UiTestClickButton(&dlg, IDCANCEL);
@@ -492,7 +491,7 @@ TEST_F(TransformTest, OriginNameListsByDirection)
     }
     {
         CGetReferentielName g(frame);
-        g.initialName = "Haut";
+        g.m_InitialName = "Haut";
         UiTestPushDialogStep([&](CDialog& dlg) {
             EXPECT_EQ(ComboEntries(dlg, 999).size(), 3u);
             UiTestClickButton(&dlg, CGetReferentielName::IDC_PICK_ORIGIN);
@@ -500,7 +499,7 @@ TEST_F(TransformTest, OriginNameListsByDirection)
             UiTestClickButton(&dlg, IDOK);
         });
         ASSERT_EQ(g.DoModal(), IDOK);
-        EXPECT_STREQ(g.originName, "Cote");
+        EXPECT_STREQ(g.m_OriginName, "Cote");
     }
 }
 
@@ -521,8 +520,8 @@ TEST_F(TransformTest, SplineSmoothingKeepsABadTolerance)
         UiTestClickButton(&dlg, IDOK);
     });
     ASSERT_EQ(s.DoModal(), IDOK);
-    EXPECT_EQ(s.mode, 3);
-    EXPECT_DOUBLE_EQ(s.tolerance.GetValue(), 0.01);
+    EXPECT_EQ(s.m_Mode, 3);
+    EXPECT_DOUBLE_EQ(s.m_Tolerance.GetValue(), 0.01);
 }
 
 }  // namespace transform_dialogs_test
