@@ -1,5 +1,6 @@
 #include "frame/MainFrame.h"
 #include "contours/pages/Transformations.h"
+#include "drilling_turning/holes_dialog/HolesOptims.h"
 #include "tools/pages/GravureDialogUi.h"
 
 #include "frame/FrameBars.h"
@@ -256,6 +257,7 @@ BOOL CMainFrame::LoadFrame(LPCTSTR title, CCreateContext* context, const RECT& r
 int CMainFrame::OnCreate()
 {
     RegisterFrameStrings();
+    HolesPick_LoadSettings();
     // The screen size check does not stop the creation.
     int width = 0, height = 0;
     GetScreenSize(width, height);
@@ -1082,6 +1084,7 @@ void CMainFrame::OnAutosaveTimer()
 void CMainFrame::OnClose()
 {
     KillTimer(ID_AUTOSAVE_TIMER);
+    HolesPick_SaveSettings();
     CFrameWnd::OnClose();
 }
 

@@ -1,6 +1,7 @@
-// A push button with a drop-down arrow: a click on its face sends the button's command to the
-// window given at creation, a click on the 16-pixel arrow zone at its right edge opens its
-// popup menu, whose commands go to the same window. Owner-drawn in the system colours.
+// A push button with a drop-down arrow part, the rightmost 16 pixels of its window. A click on
+// the face sends the button's command to its parent; a click on the arrow part runs the
+// attached dialog modally and sends the same command when it ends with OK, or, without a
+// dialog, shows the button's popup menu under the button, whose commands go to the parent.
 #pragma once
 
 #include "ui/Controls.h"
@@ -8,47 +9,42 @@
 #include "ui/ImageList.h"
 #include "ui/Menu.h"
 
-class CMenuButton : public CButton
-{
+class CDialog;
+
+class CMenuButton : public CButton {
 public:
+    static constexpr int kArrowWidth = 16;
+
     CMenuButton();
     ~CMenuButton() override;
 
-    // The parent becomes the window of the commands; the owner-draw style is added.
-    BOOL Create(LPCTSTR caption, DWORD style, const RECT& rect, CWnd* parent, UINT id);
-    using CButton::Create;
-    BOOL AddMenuItem(UINT flags, UINT id, LPCTSTR text);
-    CMenu& GetMenu() { return m_menu; }
-
+    // Remembers the parent as the window that receives the commands; owner-drawn.
+    BOOL Create(LPCTSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id);
     void PreSubclassWindow() override;
+    // Appends an item to the popup menu.
+    BOOL AddMenuItem(UINT flags, UINT id, LPCTSTR text);
+    CMenu& GetMenu() { return menu; }
+    // The dialog run by the arrow part (none: the menu); it stays the caller's.
+    void SetDropDown(CDialog* dialog) { partner = dialog; }
+    CDialog* GetDropDown() const { return partner; }
+    // Whether a screen point lies in the arrow part (only with a dialog or menu items).
+    bool InArrowZone(CPoint screenPoint) const;
+
     void DrawItem(LPDRAWITEMSTRUCT dis) override;
     void RegisterHandlers(CHandlerTable& table) override;
 
-    // When set, a click on the arrow zone asks it (a message it answers 1 to) instead of
-    // opening the menu, and then sends the button's own command.
-    CWnd* m_partner = nullptr;
-    int m_framed = 0;
-    int m_textIndent = 0;
-
-    bool IsPressed() const { return m_pressed != 0; }
-    bool IsMenuOpen() const { return m_menuOpen != 0; }
-    // The arrow zone holds the client point (only with menu items or a partner).
-    bool InArrowZone(CPoint client) const;
+    CMenu menu;
+    CBitmap bitmap;
+    CImageList images;
+    int pressed = 0;
+    int menuOpen = 0;
+    int hasItems = 0;
+    int framed = 0;
+    CDialog* partner = nullptr;
+    int textIndent = 0;
+    CWnd* notifyWindow = nullptr;
 
 private:
-    void OnLButtonDown(UINT flags, CPoint point);
-    void OnLButtonUp(UINT flags, CPoint point);
-    void OnMouseMove(UINT flags, CPoint point);
-    CWnd* NotifyWindow() const;
-
-    CMenu m_menu;
-    CBitmap m_bitmap;
-    CImageList m_images;
-    int m_pressed = 0;
-    int m_menuOpen = 0;
-    int m_hasItems = 0;
-    CWnd* m_notify = nullptr;
+    // The arrow part clicked: the dialog or the menu.
+    void OpenDropDown();
 };
-
-// The query a partner answers 1 to when the arrow zone is clicked.
-inline constexpr UINT MBN_ARROWQUERY = WM_USER + 201;
