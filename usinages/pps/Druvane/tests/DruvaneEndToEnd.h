@@ -47,18 +47,11 @@ protected:
     std::vector<HostMove> HostMoves()
     {
         const std::vector<RecPpCall> calls = RecordedCalls();
-        std::map<int, size_t> firstSub, lastEnd;
-        int op = -1;
-        for (size_t i = 0; i < calls.size(); ++i) {
-            if (calls[i].name == "Pp_Begin_Shape")
-                ++op;
-            if (calls[i].name == "Pp_Begin_Sub" && !firstSub.count(op))
-                firstSub[op] = i;
-            if (calls[i].name == "Pp_End_Sub")
-                lastEnd[op] = i;
-        }
+        RecSubSpans spans = SubprogramSpans(calls);
+        std::map<int, size_t>& firstSub = spans.firstSub;
+        std::map<int, size_t>& lastEnd = spans.lastEnd;
         std::vector<HostMove> out;
-        op = -1;
+        int op = -1;
         for (size_t i = 0; i < calls.size(); ++i) {
             const RecPpCall& c = calls[i];
             if (c.name == "Pp_Begin_Shape")

@@ -51,17 +51,10 @@ protected:
     std::vector<HostMove> HostMoves()
     {
         const std::vector<RecPpCall> calls = RecordedCalls();
-        // The first subprogram start and the last subprogram end of each operation.
-        std::map<int, size_t> firstSub, lastEnd;
+        RecSubSpans spans = SubprogramSpans(calls);
+        std::map<int, size_t>& firstSub = spans.firstSub;
+        std::map<int, size_t>& lastEnd = spans.lastEnd;
         int op = -1;
-        for (size_t i = 0; i < calls.size(); ++i) {
-            if (calls[i].name == "Pp_Begin_Shape")
-                ++op;
-            if (calls[i].name == "Pp_Begin_Sub" && !firstSub.count(op))
-                firstSub[op] = i;
-            if (calls[i].name == "Pp_End_Sub")
-                lastEnd[op] = i;
-        }
         std::vector<HostMove> out;
         bool firstMove = false;
         op = -1;

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <sstream>
 
@@ -49,6 +50,26 @@ public:
     int corrector = 1;
     bool cycleRecord = false;
 };
+
+// Per operation of a recorded run (numbered from 0 by its Pp_Begin_Shape): the index of its
+// first subprogram start and of its last subprogram end.
+struct RecSubSpans {
+    std::map<int, size_t> firstSub, lastEnd;
+};
+inline RecSubSpans SubprogramSpans(const std::vector<RecPpCall>& calls)
+{
+    RecSubSpans s;
+    int op = -1;
+    for (size_t i = 0; i < calls.size(); ++i) {
+        if (calls[i].name == "Pp_Begin_Shape")
+            ++op;
+        if (calls[i].name == "Pp_Begin_Sub" && !s.firstSub.count(op))
+            s.firstSub[op] = i;
+        if (calls[i].name == "Pp_End_Sub")
+            s.lastEnd[op] = i;
+    }
+    return s;
+}
 
 class PpsRunTest : public PpDocTest {
 protected:
