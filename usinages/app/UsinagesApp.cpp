@@ -141,6 +141,7 @@ BOOL CUsinagesApp::InitInstance()
     // The dialogs' F1 (the shape and hole records) opens the help browser.
     SetHoleHelpHandler(&CUsinagesApp::ShowHelp);
     WorkPlaneDialog_SetHelp(&CUsinagesApp::ShowHelp);
+    MainFrame_SetHelp(&CUsinagesApp::ShowHelp);
     // 5. The document template: the document, the main frame, the graphic view.
     m_Template.reset(new CSingleDocTemplate(132, RUNTIME_CLASS(CUsinagesDoc), &CMainFrame::Make, &MakeGraphic));
     m_Template->SetFilter("Fichiers Mivo (*.usi)|*.usi||", "usi");

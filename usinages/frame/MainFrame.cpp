@@ -525,6 +525,10 @@ void CMainFrame::RegisterFrameCommands()
         CGeom_pool* p = pool();
         ui->Enable(p && static_cast<int>(p->GetCursor()) < p->GetStepCount());
     });
+    FrameCommands_Register(ID_EDIT_COPY, ID_EDIT_COPY, [this](UINT) { OnEditCopy(); });
+    FrameCommands_Register(29035, 29035, [this](UINT) { OnToolList(); });
+    FrameCommands_Register(29036, 29036, [this](UINT) { OnOperationList(); });
+    FrameCommands_Register(30851, 30851, [this](UINT) { OnCopyWindow(); });
     // The pick options act on the running pick mode.
     FrameCommands_Register(29024, 29024, [this](UINT) {
         if (CPick* pick = GetCurrentPick())

@@ -5,6 +5,7 @@
 // combos, previews) and the sink of long passes' progress.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "geometry/Vector.h"
 #include "ui/Controls.h"
 #include "ui/DocView.h"
+#include "ui/EnhMetaFile.h"
 #include "ui/Menu.h"
 
 class CCmdUI;
@@ -188,6 +190,24 @@ public:
     // A view-bar button's state (TBBS_*), enabled.
     void SetViewButtonState(UINT id, UINT state);
 
+    // ---- Edit and list commands, the view's picture.
+    // 57634: the side panel copies its selected operations.
+    void OnEditCopy();
+    // 29035 and 29036: the tab-separated lists of the job's tools and of its operations on the
+    // clipboard, then the view's picture "tempo.wmf" in the temporary folder and the sheet
+    // template of the installation opened.
+    void OnToolList();
+    void OnOperationList();
+    static CString BuildToolList(CUsinagesDoc& doc);
+    static CString BuildOperationList(CUsinagesDoc& doc);
+    // The help call: the low 16 bits of the data as the six-digit topic.
+    void WinHelp(DWORD_PTR data, UINT command = 0);
+    // The graphic view as an enhanced metafile (kept in memory only without a path); the caller
+    // deletes the handle. Null when the file could not be written.
+    HENHMETAFILE CreateViewMetafile(LPCTSTR path, LPCTSTR description);
+    // 30851: the view on the clipboard as an enhanced metafile.
+    void OnCopyWindow();
+
     // ---- Run-time menus.
     const CString& GetPluginPath(int n) const { return m_PluginPaths[n]; }
     const CString& GetPluginPrompt(int n) const { return m_PluginPrompts[n]; }
@@ -197,6 +217,9 @@ public:
 
 private:
     void RegisterFrameCommands();
+    // Open, empty, give (the function), close; messages 30, 31 and 32 on failure.
+    bool PutClipboard(const std::function<BOOL()>& give);
+    void PutJobList(const CString& text, const char* sheet);
     void FillRuntimeMenus();
     void LoadPlugins(const char* folder, const char* popupText);
     void PlaceProgressBar();
@@ -236,5 +259,7 @@ private:
 void UncheckGeomCommands();
 // The first checked main-menu item from 30099 to 30200, else 29041 when checked, else 0.
 UINT GetActiveGeomCommandId();
+// Where the main window's help topics go (the application's help).
+void MainFrame_SetHelp(std::function<void(const CString& topic)> help);
 // The process's main frame, none before it is created.
 CMainFrame* GetMainFrame();
