@@ -529,6 +529,7 @@ void CMainFrame::RegisterFrameCommands()
     FrameCommands_Register(29035, 29035, [this](UINT) { OnToolList(); });
     FrameCommands_Register(29036, 29036, [this](UINT) { OnOperationList(); });
     FrameCommands_Register(30851, 30851, [this](UINT) { OnCopyWindow(); });
+    FrameCommands_Register(29067, 29067, [this](UINT) { OnExportGraphic(); });
     // The pick options act on the running pick mode.
     FrameCommands_Register(29024, 29024, [this](UINT) {
         if (CPick* pick = GetCurrentPick())

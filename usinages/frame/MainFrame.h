@@ -207,6 +207,9 @@ public:
     HENHMETAFILE CreateViewMetafile(LPCTSTR path, LPCTSTR description);
     // 30851: the view on the clipboard as an enhanced metafile.
     void OnCopyWindow();
+    // 29067: the view into a picture file chosen by the user (BMP, GIF, JPEG, TIFF, PNG or
+    // an enhanced metafile ".wmf").
+    void OnExportGraphic();
 
     // ---- Run-time menus.
     const CString& GetPluginPath(int n) const { return m_PluginPaths[n]; }
@@ -259,6 +262,13 @@ private:
 void UncheckGeomCommands();
 // The first checked main-menu item from 30099 to 30200, else 29041 when checked, else 0.
 UINT GetActiveGeomCommandId();
+// The file-dialog filter of the installed image encoders and the metafile entry last; the
+// number of entries.
+int AskImageFileName(CString& filter);
+// The index of the installed encoder of the MIME type, its identifier into clsid; -1 when there
+// is none.
+struct CLSID;
+int GetEncoderClsid(LPCTSTR mimeType, CLSID* clsid);
 // Where the main window's help topics go (the application's help).
 void MainFrame_SetHelp(std::function<void(const CString& topic)> help);
 // The process's main frame, none before it is created.

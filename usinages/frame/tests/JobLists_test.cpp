@@ -16,6 +16,9 @@
 #include "tools/ToolList.h"
 #include "tools/ToolShape.h"
 #include "ui/Clipboard.h"
+#include "ui/CommonDialogs.h"
+#include "ui/ImageEncoders.h"
+#include "ui/ImageIO.h"
 #include "ui/UiTest.h"
 
 #include <uemf.h>
@@ -313,4 +316,125 @@ TEST_F(JobListTest, WindowCopyPutsTheMetafileOnTheClipboardAndTouchesNoFile)
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"data.old", "data.wmf"}));
     EXPECT_TRUE(fs::is_empty(temp + "/data.old"));
+}
+
+namespace {
+
+// What ImageMagick reads of a picture file: "<format> <width> <height>".
+std::string Identify(const std::string& path)
+{
+    const std::string out = path + ".id";
+    const std::string cmd = "identify -format '%m %w %h' '" + path + "' > '" + out + "' 2>/dev/null";
+    if (std::system(cmd.c_str()) != 0)
+        return "";
+    return ReadBytes(out);
+}
+
+}  // namespace
+
+TEST_F(JobListTest, ExportFilterListsTheInstalledEncodersAndTheMetafileLast)
+{
+    CString filter;
+    EXPECT_EQ(AskImageFileName(filter), 6);
+    EXPECT_EQ(filter, "Bitmap Files (*.bmp)|*.bmp|JPEG Files (*.jpg)|*.jpg|Gif Files (*.gif)|*.gif|"
+                      "TIFF Files (*.tiff)|*.tiff|PNG Files (*.png)|*.png|WMF Files (*.wmf)|*.wmf||");
+    CLSID id;
+    EXPECT_EQ(GetEncoderClsid("image/tiff", &id), 3);
+    EXPECT_EQ(GetEncoderClsid("image/x-icon", &id), -1);
+    SetMissingImageEncoders({"image/gif", "image/tiff"});
+    EXPECT_EQ(AskImageFileName(filter), 4);
+    EXPECT_EQ(filter, "Bitmap Files (*.bmp)|*.bmp|JPEG Files (*.jpg)|*.jpg|PNG Files (*.png)|*.png|"
+                      "WMF Files (*.wmf)|*.wmf||");
+    EXPECT_EQ(GetEncoderClsid("image/tiff", &id), -1);
+    SetMissingImageEncoders({});
+    // The dialog shows that filter.
+    UiTestPushFileDialogAnswer("", FALSE);
+    EXPECT_TRUE(frame->OnCommand(29067, 0));
+    ASSERT_EQ(UiTestFileDialogs().size(), 1u);
+    const UiTestFileDialogRecord& r = UiTestFileDialogs()[0];
+    EXPECT_FALSE(r.open);
+    EXPECT_EQ(r.defExt, "*.bmp");
+    EXPECT_EQ(r.filter, CString("Bitmap Files (*.bmp)|*.bmp|JPEG Files (*.jpg)|*.jpg|Gif Files (*.gif)|*.gif|"
+                                "TIFF Files (*.tiff)|*.tiff|PNG Files (*.png)|*.png|WMF Files (*.wmf)|*.wmf||"));
+    EXPECT_EQ(r.flags & (OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_ENABLESIZING),
+              static_cast<DWORD>(OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_ENABLESIZING));
+}
+
+TEST_F(JobListTest, ExportWritesEachFormatAtTheViewsSizeLessABorder)
+{
+    CRect client;
+    frame->GetGraphic()->GetClientRect(&client);
+    const std::string size = " " + std::to_string(client.Width() - 2) + " " + std::to_string(client.Height() - 2);
+    struct Case {
+        const char* name;
+        std::string read;   // empty: no file
+    } cases[] = {
+        {"a.jpeg", ""},          {"b.jpg", "JPEG" + size}, {"c.bmp", "BMP3" + size}, {"d.gif", "GIF" + size},
+        {"e.png", "PNG" + size}, {"f.tif", "TIFF" + size}, {"g.TIFF", "TIFF" + size}, {"h.PNG", "PNG" + size},
+    };
+    for (int library : {0, 1}) {
+        Tool_SetGraphicLibrary(library);
+        SetDisplayMode(library == 1 ? DISPLAY_OPENGL : DISPLAY_GDI);
+        for (const Case& c : cases) {
+            const std::string path = temp + "/" + std::to_string(library) + c.name;
+            UiTestPushFileDialogAnswer(path.c_str());
+            Boxes boxes;
+            frame->OnCommand(29067, 0);
+            EXPECT_TRUE(boxes.texts.empty()) << path;
+            if (c.read.empty()) {
+                EXPECT_FALSE(fs::exists(path)) << path;
+                continue;
+            }
+            std::string got = Identify(path);
+            if (got.rfind("BMP", 0) == 0 && got.rfind("BMP3", 0) != 0)
+                got.insert(3, "3");   // ImageMagick names a version-3 bitmap either way
+            EXPECT_EQ(got, c.read) << path;
+        }
+    }
+    // The GDI copy is what the window shows: the view's own pixels one in from its corner.
+    Tool_SetGraphicLibrary(0);
+    SetDisplayMode(DISPLAY_GDI);
+    const std::string png = temp + "/shown.png";
+    UiTestPushFileDialogAnswer(png.c_str());
+    frame->OnCommand(29067, 0);
+    int w = 0, h = 0;
+    std::vector<unsigned char> exported;
+    ASSERT_TRUE(LoadImagePixels(png.c_str(), &w, &h, &exported));
+    const std::string shot = temp + "/view.png";
+    ASSERT_TRUE(UiTestSaveWindowImage(frame->GetGraphic(), shot.c_str()));
+    int sw = 0, sh = 0;
+    std::vector<unsigned char> shown;
+    ASSERT_TRUE(LoadImagePixels(shot.c_str(), &sw, &sh, &shown));
+    ASSERT_EQ(sw, w + 2);
+    // Rows are bottom first: row r of the export is row r + 1 of the view, column c is c + 1.
+    int differ = 0;
+    for (int r = 0; r < h; ++r)
+        for (int c = 0; c < w; ++c)
+            for (int k = 0; k < 3; ++k)
+                differ += exported[(static_cast<size_t>(r) * w + c) * 4 + k] !=
+                          shown[(static_cast<size_t>(r + 1) * sw + c + 1) * 4 + k];
+    EXPECT_EQ(differ, 0);
+    // The origin's marker is in it (not a blank picture).
+    int marked = 0;
+    for (size_t i = 0; i < exported.size(); i += 4)
+        marked += exported[i] != exported[i + 2];
+    EXPECT_GT(marked, 20);
+}
+
+TEST_F(JobListTest, ExportToAMetafileAndFailedWritesAreReported)
+{
+    const std::string wmf = temp + "/vue.WMF";
+    UiTestPushFileDialogAnswer(wmf.c_str());
+    frame->OnCommand(29067, 0);
+    const std::string emf = ReadBytes(wmf);
+    ASSERT_GT(emf.size(), sizeof(U_EMRHEADER));
+    EXPECT_EQ(reinterpret_cast<const U_EMRHEADER*>(emf.data())->dSignature, U_ENHMETA_SIGNATURE);
+    EXPECT_EQ(HeaderDescription(emf), "Mivo - " + wmf);
+    for (const char* name : {"/missing/vue.wmf", "/missing/vue.png", "/missing/vue.gif"}) {
+        const std::string path = temp + name;
+        UiTestPushFileDialogAnswer(path.c_str());
+        Boxes boxes;
+        frame->OnCommand(29067, 0);
+        EXPECT_EQ(boxes.texts, std::vector<std::string>{"Impossible d'ecrire le fichier: " + path}) << name;
+    }
 }
