@@ -199,7 +199,7 @@ TEST_F(GLControlTest, WithoutAModelTheAnglesResetTheViewStaysAndNothingIsDrawn)
 TEST_F(GLControlTest, APixelFormatThatCannotBeSetIsReportedAndLeavesNoContext)
 {
     std::vector<std::string> texts;
-    SetMessageBoxHandler([&](const MessageBoxRequest& r) {
+    const MessageBoxHandler previous = SetMessageBoxHandler([&](const MessageBoxRequest& r) {
         texts.push_back(r.text.GetString());
         return IDOK;
     });
@@ -207,7 +207,7 @@ TEST_F(GLControlTest, APixelFormatThatCannotBeSetIsReportedAndLeavesNoContext)
     ASSERT_TRUE(other.Create("", WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 50), &parent, 1101));
     GlTestFailNextCall("SetPixelFormat", 5);
     other.InitSurface();
-    SetMessageBoxHandler(nullptr);
+    SetMessageBoxHandler(previous);
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0], "SetPixelFormat returned error code 5.");
     EXPECT_EQ(other.renderContext, nullptr);
