@@ -413,6 +413,7 @@ BOOL CMainFrame::OnCreateClient(CCreateContext* context)
 void CMainFrame::RecalcLayout()
 {
     CFrameWnd::RecalcLayout();
+    TidyFloatingBars();
     PlaceProgressBar();
 }
 
@@ -1065,6 +1066,8 @@ void CMainFrame::OnAutosaveTimer()
 
 void CMainFrame::OnClose()
 {
+    // The layout is stored even when the close is then cancelled.
+    StoreLayout();
     KillTimer(ID_AUTOSAVE_TIMER);
     CFrameWnd::OnClose();
 }

@@ -19,6 +19,7 @@
 #include "ui/DocView.h"
 #include "ui/EnhMetaFile.h"
 #include "ui/Menu.h"
+#include "ui/WindowPlacement.h"
 
 class CCmdUI;
 class CControlBar;
@@ -72,6 +73,9 @@ public:
     void RegisterHandlers(CHandlerTable& table) override;
     void OnClose() override;
     void RecalcLayout() override;
+    // Shown for the document: a hidden or minimised frame takes its stored layout (see
+    // LoadLayoutSettings); -1 leaves a shown frame as it is.
+    void ActivateFrame(int showCommand = -1) override;
 
     CGraphic* GetGraphic() const { return m_Graphic; }
     CUsinages_View* GetSideView() const { return m_SideView; }
@@ -211,6 +215,21 @@ public:
     // an enhanced metafile ".wmf").
     void OnExportGraphic();
 
+    // ---- Layout from one run to the next (profile section "Settings").
+    // Reads the section into the placement and the frame's values; false (the values read
+    // before kept) at the first required value missing or malformed.
+    bool LoadLayoutSettings(WINDOWPLACEMENT& placement);
+    void SaveLayoutSettings(const WINDOWPLACEMENT& placement);
+    // Whether the bar state stored under the name names only bars the frame has.
+    bool VerifyBarState(LPCTSTR profileName);
+    // The end of the print preview hides the six context bars.
+    void OnSetPreviewMode(BOOL preview);
+    // The side panel's width as last read (0 none) and the rectangles of the machining and tool
+    // database dialogs, which they read when they open and set when they close.
+    int m_SidePanelWidth = 0;
+    CRect m_UsiWindowRect{0, 0, 0, 0};
+    CRect m_BdToolWindowRect{0, 0, 0, 0};
+
     // ---- Run-time menus.
     const CString& GetPluginPath(int n) const { return m_PluginPaths[n]; }
     const CString& GetPluginPrompt(int n) const { return m_PluginPrompts[n]; }
@@ -220,6 +239,11 @@ public:
 
 private:
     void RegisterFrameCommands();
+    // The placement, the section and the bar state written (closing).
+    void StoreLayout();
+    // The coordinate-entry, simulation, islands, material-side, tabs and selection bars.
+    std::vector<CWnd*> ContextBars() const;
+    void TidyFloatingBars();
     // Open, empty, give (the function), close; messages 30, 31 and 32 on failure.
     bool PutClipboard(const std::function<BOOL()>& give);
     void PutJobList(const CString& text, const char* sheet);
