@@ -304,6 +304,7 @@ int CMainFrame::OnCreate()
     m_Progress.ShowWindow(SW_HIDE);
     PlaceProgressBar();
     SetTimer(ID_AUTOSAVE_TIMER, AUTOSAVE_PERIOD_MS);
+    RegisterDropping();
     return 0;
 }
 
@@ -1035,6 +1036,10 @@ UINT GetActiveGeomCommandId()
 void CMainFrame::RegisterHandlers(CHandlerTable& table)
 {
     CFrameWnd::RegisterHandlers(table);
+    table.OnMessage(WM_DROPFILES, [this](WPARAM w, LPARAM) -> LRESULT {
+        OnDropFiles(reinterpret_cast<HDROP>(w));
+        return 0;
+    });
     table.OnTimer([this](UINT_PTR id) {
         if (id == ID_AUTOSAVE_TIMER)
             OnAutosaveTimer();

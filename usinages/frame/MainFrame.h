@@ -17,6 +17,7 @@
 #include "geometry/Vector.h"
 #include "ui/Controls.h"
 #include "ui/DocView.h"
+#include "ui/DropTarget.h"
 #include "ui/EnhMetaFile.h"
 #include "ui/Menu.h"
 #include "ui/WindowPlacement.h"
@@ -230,6 +231,20 @@ public:
     CRect m_UsiWindowRect{0, 0, 0, 0};
     CRect m_BdToolWindowRect{0, 0, 0, 0};
 
+    // ---- Dropped files.
+    // From the desktop: the first file is opened (the application decides whether it replaces
+    // the document or is added to it); the others are ignored.
+    void OnDropFiles(HDROP drop);
+    // Another program's virtual file: the drag shows the copy effect only when it offers both
+    // "FileGroupDescriptor" and "FileContents"; the drop writes its first file.
+    virtual DROPEFFECT OnDragEnter(COleDataObject* data, DWORD keyState, CPoint point);
+    virtual DROPEFFECT OnDragOver(COleDataObject* data, DWORD keyState, CPoint point);
+    virtual bool OnDrop(COleDataObject* data, DROPEFFECT effect, CPoint point);
+    // Writes the stream to its end under the name's last component in the current folder; an
+    // existing file is replaced only when the user says so, an empty result is removed, a
+    // failure is shown. 0, or the error number.
+    int SaveDroppedStream(CFile* stream, LPCTSTR name);
+
     // ---- Run-time menus.
     const CString& GetPluginPath(int n) const { return m_PluginPaths[n]; }
     const CString& GetPluginPrompt(int n) const { return m_PluginPrompts[n]; }
@@ -239,6 +254,13 @@ public:
 
 private:
     void RegisterFrameCommands();
+    // The two formats of virtual files and the frame's drop target.
+    void RegisterDropping();
+    class DropTarget;
+    std::unique_ptr<CDropTarget> m_DropTarget;
+    UINT m_FileContentsFormat = 0;
+    UINT m_FileGroupFormat = 0;
+    bool m_AcceptDrop = false;
     // The placement, the section and the bar state written (closing).
     void StoreLayout();
     // The coordinate-entry, simulation, islands, material-side, tabs and selection bars.

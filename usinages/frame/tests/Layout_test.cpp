@@ -18,6 +18,7 @@
 #include "tools/ToolList.h"
 #include "ui/DockState.h"
 #include "ui/UiTest.h"
+#include "ui/WinApp.h"
 #include "ui/WindowPlacement.h"
 
 using namespace docfix;
@@ -454,5 +455,157 @@ TEST_F(LayoutTest, CutEmptyOrGarbledValuesEndTheReadingWhereTheyStand)
         frame->ShowWindow(SW_HIDE);
         frame->ActivateFrame(-1);
         EXPECT_TRUE(frame->IsWindowVisible()) << label;
+    }
+}
+
+namespace {
+
+// The application of the drop tests: records the documents it is asked to open.
+class RecordingApp : public CWinApp {
+public:
+    CDocument* OpenDocumentFile(LPCTSTR path) override
+    {
+        opened.push_back(path);
+        return nullptr;
+    }
+    std::vector<std::string> opened;
+};
+
+// A stream that gives at most 'step' bytes a read.
+class ShortReads : public CMemFile {
+public:
+    ShortReads(const std::string& bytes, UINT step) : m_Step(step)
+    {
+        Write(bytes.data(), static_cast<UINT>(bytes.size()));
+        SeekToBegin();
+    }
+    UINT Read(void* buffer, UINT count) override { return CMemFile::Read(buffer, std::min(count, m_Step)); }
+
+private:
+    UINT m_Step;
+};
+
+std::string Mime(const char* format) { return std::string("application/x-qt-windows-mime;value=\"") + format + "\""; }
+
+// A file group descriptor of one file (the name copied into its 260 bytes, unended when it
+// fills them).
+std::string Descriptor(const std::string& name)
+{
+    std::string d(4 + 332, '\0');
+    d[0] = 1;
+    std::memcpy(&d[4 + 72], name.data(), std::min<size_t>(name.size(), 260));
+    return d;
+}
+
+// The current folder for the test's time.
+struct InFolder {
+    explicit InFolder(const std::string& folder) : previous(fs::current_path()) { fs::current_path(folder); }
+    ~InFolder() { fs::current_path(previous); }
+    fs::path previous;
+};
+
+}  // namespace
+
+TEST_F(LayoutTest, OfThreeFilesFromTheDesktopOnlyTheFirstIsOpened)
+{
+    RecordingApp app;
+    Make();
+    frame->DragAcceptFiles(TRUE);
+    const std::string a = home->path() + "/a.usi", b = home->path() + "/b.usi", c = home->path() + "/c.usi";
+    for (const std::string& f : {a, b, c})
+        std::ofstream(f) << "x";
+    EXPECT_TRUE(UiTestDropFiles(frame, {a.c_str(), b.c_str(), c.c_str()}));
+    EXPECT_EQ(app.opened, std::vector<std::string>{a});
+}
+
+TEST_F(LayoutTest, AVirtualFileIsWrittenIntoTheCurrentFolder)
+{
+    Make();
+    const std::string folder = home->path() + "/drop";
+    fs::create_directories(folder);
+    InFolder here(folder);
+    // Data offering only the contents shows no copy cursor and is not dropped.
+    const UiTestDragResult contentsOnly = UiTestDragData(frame, {{Mime("FileContents").c_str(), "abc"}});
+    EXPECT_FALSE(contentsOnly.copyShown);
+    EXPECT_FALSE(contentsOnly.dropped);
+    EXPECT_FALSE(frame->OnDrop(nullptr, DROPEFFECT_COPY, CPoint(0, 0)));
+    const std::string bytes2048 = [] {
+        std::string s(2048, '\0');
+        for (size_t i = 0; i < s.size(); ++i)
+            s[i] = static_cast<char>(i * 7);
+        return s;
+    }();
+    // A name that fills the descriptor's 260 bytes is read no further.
+    const std::string longName = std::string(252, 'd') + "/ok.usi" + "zzzz";
+    struct Case {
+        std::string name;
+        std::string contents;
+        std::string written;   // the file that is left, empty when none
+    } cases[] = {
+        {"empty.txt", "", ""},
+        {"whole.bin", bytes2048, "whole.bin"},
+        {"C:\\Users\\x\\sub/dir\\part.usi", "doc", "part.usi"},
+        {"../../outside.txt", "out", "outside.txt"},
+        {longName, "long", "ok.usiz"},
+    };
+    for (const Case& c : cases) {
+        const UiTestDragResult r = UiTestDragData(
+            frame, {{Mime("FileGroupDescriptor").c_str(), Descriptor(c.name)}, {Mime("FileContents").c_str(), c.contents}});
+        EXPECT_TRUE(r.copyShown) << c.name;
+        EXPECT_TRUE(r.dropped) << c.name;
+        std::vector<std::string> files;
+        for (const auto& e : fs::directory_iterator(folder))
+            files.push_back(e.path().filename().string());
+        if (c.written.empty()) {
+            EXPECT_TRUE(files.empty()) << c.name;
+            continue;
+        }
+        EXPECT_EQ(files, std::vector<std::string>{c.written}) << c.name;
+        EXPECT_EQ(ReadBytes(folder + "/" + c.written), c.contents) << c.name;
+        fs::remove(folder + "/" + c.written);
+    }
+    EXPECT_FALSE(fs::exists(home->path() + "/outside.txt"));
+}
+
+TEST_F(LayoutTest, ADroppedStreamIsReadToItsEndAndReplacesNothingUnasked)
+{
+    Make();
+    const std::string folder = home->path() + "/drop";
+    fs::create_directories(folder);
+    InFolder here(folder);
+    std::string bytes(5000, 'a');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>('a' + i % 26);
+    ShortReads slow(bytes, 100);
+    EXPECT_EQ(frame->SaveDroppedStream(&slow, "slow.txt"), 0);
+    EXPECT_EQ(ReadBytes(folder + "/slow.txt"), bytes);
+    // An existing file: the user is asked; No keeps it, Yes replaces it.
+    std::ofstream(folder + "/mine.txt") << "mine";
+    {
+        Boxes boxes;
+        boxes.answers = {IDNO};
+        ShortReads other("theirs", 4);
+        EXPECT_NE(frame->SaveDroppedStream(&other, "mine.txt"), 0);
+        ASSERT_EQ(boxes.texts.size(), 1u);
+        EXPECT_EQ(boxes.texts[0], "Le fichier mine.txt existe déjà. Voulez-vous le remplacer ?");
+        EXPECT_EQ(ReadBytes(folder + "/mine.txt"), "mine");
+    }
+    {
+        Boxes boxes;
+        boxes.answers = {IDYES};
+        ShortReads other("theirs", 4);
+        EXPECT_EQ(frame->SaveDroppedStream(&other, "mine.txt"), 0);
+        EXPECT_EQ(ReadBytes(folder + "/mine.txt"), "theirs");
+    }
+    // A file that cannot be written is reported.
+    fs::create_directories(folder + "/taken");
+    {
+        Boxes boxes;
+        boxes.answers = {IDYES};
+        ShortReads other("x", 1);
+        EXPECT_NE(frame->SaveDroppedStream(&other, "taken"), 0);
+        ASSERT_EQ(boxes.texts.size(), 2u);
+        EXPECT_EQ(boxes.texts[1], "Impossible d'ecrire le fichier: " + folder + "/taken");
+        EXPECT_TRUE(fs::is_directory(folder + "/taken"));
     }
 }
