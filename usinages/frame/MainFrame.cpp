@@ -21,6 +21,10 @@
 #include "frame/DlgOrientation.h"
 #include "frame/FrameMenus.h"
 #include "picking/ConstructionDone.h"
+#include "picking/CornerDone.h"
+#include "picking/DimensionDone.h"
+#include "picking/EditDone.h"
+#include "picking/TrimDone.h"
 #include "picking/PickElem.h"
 #include "frame/Graphic.h"
 #include "frame/ListCtrlLayer.h"
@@ -236,6 +240,10 @@ BOOL CMainFrame::LoadFrame(LPCTSTR title, CCreateContext* context, const RECT& r
     SetDocumentHost(this);
     WorkPlaneDialog_Install();
     ConstructionRoutines_Install();
+    TrimRoutines_Install();
+    EditRoutines_Install();
+    CornerRoutines_Install();
+    DimensionRoutines_Install();
     if (!CFrameWnd::LoadFrame(title, context, rect))
         return FALSE;
     return OnCreate() == 0;
@@ -589,6 +597,7 @@ void CMainFrame::RegisterFrameCommands()
         doc->m_SavedViews.RemoveAt(pos);
         delete v;
     });
+    RegisterGeomCommands();
 }
 
 void CMainFrame::OnStandardView(UINT id)
@@ -991,8 +1000,16 @@ bool CMainFrame::OnPickCancel()
     if (pick && pick->m_SelectState == 2)
         RemoveSelectionBox();
     const DWORD argument = pick ? pick->m_Argument : 0;
+    void* object = pick ? pick->m_Object : nullptr;
     doc->DeleteCurrentTool();
-    return m_Callback ? m_Callback(argument) : false;
+    if (!m_Callback)
+        return false;
+    // The routine frees what the pick handed over to it.
+    void* outer = m_CancelledObject;
+    m_CancelledObject = object;
+    const bool answer = m_Callback(argument);
+    m_CancelledObject = outer;
+    return answer;
 }
 
 void UncheckGeomCommands()

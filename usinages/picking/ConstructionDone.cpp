@@ -3,7 +3,6 @@
 #include <cmath>
 #include <vector>
 
-#include "base/msgbox.h"
 #include "document/UsinagesDoc.h"
 #include "drawing/ArcCandidates.h"
 #include "drawing/CoordBar.h"
@@ -21,6 +20,7 @@
 #include "picking/PickElem.h"
 #include "picking/PickPoint.h"
 #include "picking/PickPointMove.h"
+#include "picking/RoutineSupport.h"
 #include "ui/Menu.h"
 
 namespace {
@@ -43,59 +43,8 @@ const char* const kNoArc = "Impossible de creer l'arc";
 
 double g_BisectorAngle = 0;
 
-CString Cp(const char* utf8) { return CString(Utf8ToCp1252(utf8).c_str()); }
-
 using pointpick::CurrentPlane;
-using pointpick::Doc;
 using pointpick::PlacedPoint;
-
-CPick* PickOf(CUsinagesDoc* doc) { return doc ? dynamic_cast<CPick*>(doc->GetCurrentTool()) : nullptr; }
-
-void Check(UINT id, bool checked)
-{
-    if (CMainFrame* f = GetMainFrame())
-        f->GetMainMenu().CheckMenuItem(id, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
-}
-
-void ClearRoutine()
-{
-    if (CMainFrame* f = GetMainFrame())
-        f->SetCommandCallback(nullptr);
-}
-
-void Restart(UINT id)
-{
-    CMainFrame* f = GetMainFrame();
-    if (f && f->m_hWnd)
-        f->PostMessage(WM_COMMAND, id, 0);
-}
-
-// Too few picks: the command ends without a restart.
-bool EndCommand(CUsinagesDoc* doc)
-{
-    doc->DeleteCurrentTool();
-    ClearRoutine();
-    return true;
-}
-
-// The element gets the document's current attributes (unless told otherwise), its own undo
-// step in the geometry pool, is drawn at once and marks the document modified.
-void Store(CUsinagesDoc* doc, CGraphicElem* elem, bool takeAttributes = true)
-{
-    if (takeAttributes)
-        elem->GetAttributes() = doc->m_CurrentAttributes;
-    CGeom_pool* pool = pointpick::Pool(doc);
-    if (!pool) {
-        delete elem;
-        return;
-    }
-    pool->NewUndoStep();
-    pool->AddElem(elem);
-    DrawElemInActiveView(elem, -2, 0, nullptr);
-    doc->SetModifiedFlag(TRUE);
-}
-
-void Fail(const char* text) { AfxMessageBox(Cp(text), MB_OK); }
 
 // The last preview candidate as a new element with the current attributes.
 CGraphicElem* TakeCandidate(CUsinagesDoc* doc)
@@ -106,13 +55,6 @@ CGraphicElem* TakeCandidate(CUsinagesDoc* doc)
     CGraphicElem* last = preview.GetTail();
     last->GetAttributes() = doc->m_CurrentAttributes;
     return last->Clone();
-}
-
-ElPick* Record(CPick* pick, int index)
-{
-    CPickList& list = pick->GetPicked();
-    POSITION pos = list.FindIndex(index);
-    return pos ? list.GetAt(pos) : nullptr;
 }
 
 CVector StartDirection(CGeometrie* g)
@@ -128,33 +70,33 @@ double& BisectorAngle() { return g_BisectorAngle; }
 
 bool PointsDone(DWORD)
 {
-    CUsinagesDoc* doc = Doc();
-    CPick* pick = PickOf(doc);
+    CUsinagesDoc* doc = routine::Doc();
+    CPick* pick = routine::PickOf(doc);
     if (!pick)
         return false;
-    Check(CMD_POINTS, false);
+    routine::Check(CMD_POINTS, false);
     if (pick->GetPicked().GetCount() < 1)
-        return EndCommand(doc);
+        return routine::EndCommand(doc);
     auto* point = dynamic_cast<CPoint_type*>(pick->GetPicked().GetHead()->GetPickPoint().Clone());
     point->SetKind(POINT_MOVED);
     point->ChangeReferential(CurrentPlane(doc));
     doc->DeleteCurrentTool();
-    Store(doc, point);
-    ClearRoutine();
-    Restart(CMD_POINTS);
+    routine::Store(doc, point);
+    routine::ClearRoutine();
+    routine::Restart(CMD_POINTS);
     return true;
 }
 
 bool SegmentDone(DWORD)
 {
-    CUsinagesDoc* doc = Doc();
-    CPick* pick = PickOf(doc);
+    CUsinagesDoc* doc = routine::Doc();
+    CPick* pick = routine::PickOf(doc);
     if (!pick)
         return false;
-    Check(CMD_SEGMENT, false);
-    Check(CMD_SEGMENT_CHAIN, false);
+    routine::Check(CMD_SEGMENT, false);
+    routine::Check(CMD_SEGMENT_CHAIN, false);
     if (pick->GetPicked().GetCount() < 2)
-        return EndCommand(doc);
+        return routine::EndCommand(doc);
     ElPick& chain = SegmentChainRecord();
     const BYTE kind = chain.GetPickPoint().GetKind();
     CGraphicElem* segment = TakeCandidate(doc);
@@ -172,30 +114,30 @@ bool SegmentDone(DWORD)
     }
     doc->DeleteCurrentTool();
     if (segment)
-        Store(doc, segment, false);
+        routine::Store(doc, segment, false);
     else
-        Fail(kNoSegment);
-    ClearRoutine();
-    Restart(kind == 7 ? CMD_SEGMENT_CHAIN : CMD_SEGMENT);
+        routine::Fail(kNoSegment);
+    routine::ClearRoutine();
+    routine::Restart(kind == 7 ? CMD_SEGMENT_CHAIN : CMD_SEGMENT);
     return true;
 }
 
 bool BisectorDone(DWORD)
 {
-    CUsinagesDoc* doc = Doc();
-    CPick* pick = PickOf(doc);
+    CUsinagesDoc* doc = routine::Doc();
+    CPick* pick = routine::PickOf(doc);
     if (!pick)
         return false;
-    Check(CMD_BISECTOR, false);
+    routine::Check(CMD_BISECTOR, false);
     if (pick->GetPicked().GetCount() < 2)
-        return EndCommand(doc);
+        return routine::EndCommand(doc);
     CReferentiel* plane = CurrentPlane(doc);
-    ElPick* r1 = Record(pick, 0);
-    ElPick* r2 = Record(pick, 1);
+    ElPick* r1 = routine::Record(pick, 0);
+    ElPick* r2 = routine::Record(pick, 1);
     auto* e1 = dynamic_cast<CGeometrie*>(r1->GetPlacedElem(plane));
     auto* e2 = dynamic_cast<CGeometrie*>(r2->GetPlacedElem(plane));
     if (!e1 || !e2)
-        return EndCommand(doc);
+        return routine::EndCommand(doc);
     const CVector p1 = PlacedPoint(r1, doc);
     const CVector p2 = PlacedPoint(r2, doc);
     CVector* crossings = nullptr;
@@ -221,7 +163,7 @@ bool BisectorDone(DWORD)
         angle = RadToDeg(StartDirection(e1).AngleXY());
     }
     doc->DeleteCurrentTool();
-    Check(CMD_BISECTOR, true);
+    routine::Check(CMD_BISECTOR, true);
     static const WORD prompts[5] = {10000, 10001, PICK_NO_PROMPT, PICK_NO_PROMPT, PICK_NO_PROMPT};
     auto* next = new CPickPoint(doc, 65535, 2, 2, nullptr, prompts);
     doc->SetCurrentTool(next);
@@ -257,21 +199,21 @@ bool BisectorDone(DWORD)
 
 bool BisectorEndDone(DWORD)
 {
-    CUsinagesDoc* doc = Doc();
-    CPick* pick = PickOf(doc);
+    CUsinagesDoc* doc = routine::Doc();
+    CPick* pick = routine::PickOf(doc);
     if (!pick)
         return false;
-    Check(CMD_BISECTOR, false);
+    routine::Check(CMD_BISECTOR, false);
     if (pick->GetPicked().GetCount() < 2)
-        return EndCommand(doc);
+        return routine::EndCommand(doc);
     double a = pick->m_Double;
     while (a > 360)
         a -= 360;
     while (a < 0)
         a += 360;
     const CVector dir(std::cos(DegToRad(a)), std::sin(DegToRad(a)), 0);
-    ElPick* ra = Record(pick, 0);
-    ElPick* rb = Record(pick, 1);
+    ElPick* ra = routine::Record(pick, 0);
+    ElPick* rb = routine::Record(pick, 1);
     const CVector p1 = PlacedPoint(ra, doc);
     const CVector p2 = PlacedPoint(rb, doc);
     CVector q;
@@ -293,65 +235,65 @@ bool BisectorEndDone(DWORD)
         }
     }
     doc->DeleteCurrentTool();
-    Store(doc, segment);
-    ClearRoutine();
-    Restart(CMD_BISECTOR);
+    routine::Store(doc, segment);
+    routine::ClearRoutine();
+    routine::Restart(CMD_BISECTOR);
     return true;
 }
 
 bool Arc3PointsDone(DWORD)
 {
-    CUsinagesDoc* doc = Doc();
-    CPick* pick = PickOf(doc);
+    CUsinagesDoc* doc = routine::Doc();
+    CPick* pick = routine::PickOf(doc);
     if (!pick)
         return false;
-    Check(CMD_ARC_3_POINTS, false);
+    routine::Check(CMD_ARC_3_POINTS, false);
     if (pick->GetPicked().GetCount() < 2)
-        return EndCommand(doc);
+        return routine::EndCommand(doc);
     CArc_type* arc = ArcCandidatesBy3Items(&pick->GetPicked(), LastPickedPoint(), nullptr, nullptr);
     if (arc && PointPickShared().arcSide > 0)
         arc->MakeComplementary();
     doc->DeleteCurrentTool();
     if (arc)
-        Store(doc, arc);
+        routine::Store(doc, arc);
     else
-        Fail(kNoArc);
-    ClearRoutine();
-    Restart(CMD_ARC_3_POINTS);
+        routine::Fail(kNoArc);
+    routine::ClearRoutine();
+    routine::Restart(CMD_ARC_3_POINTS);
     return true;
 }
 
 bool ArcCentreStartEndDone(DWORD)
 {
-    CUsinagesDoc* doc = Doc();
-    CPick* pick = PickOf(doc);
+    CUsinagesDoc* doc = routine::Doc();
+    CPick* pick = routine::PickOf(doc);
     if (!pick)
         return false;
-    Check(CMD_ARC_CENTRE, false);
+    routine::Check(CMD_ARC_CENTRE, false);
     if (pick->GetPicked().GetCount() < 3)
-        return EndCommand(doc);
+        return routine::EndCommand(doc);
     CArc_type* arc = ArcCandidatesByCentreStartEnd(&pick->GetPicked(), CVector(0, 0, 0));
     doc->DeleteCurrentTool();
     if (arc && PointPickShared().arcSide > 0)
         arc->MakeComplementary();
     if (arc)
-        Store(doc, arc);
+        routine::Store(doc, arc);
     else
-        Fail(kNoArc);
-    ClearRoutine();
-    Restart(CMD_ARC_CENTRE);
+        routine::Fail(kNoArc);
+    routine::ClearRoutine();
+    routine::Restart(CMD_ARC_CENTRE);
     return true;
 }
 
 bool ComplementaryArcDone(DWORD)
 {
-    CUsinagesDoc* doc = Doc();
-    CPick* pick = PickOf(doc);
+    CUsinagesDoc* doc = routine::Doc();
+    CPick* pick = routine::PickOf(doc);
     if (!pick)
         return false;
-    Check(CMD_ARC_COMPLEMENT, false);
+    routine::Check(CMD_ARC_COMPLEMENT, false);
     if (pick->GetPicked().GetCount() < 1)
-        return EndCommand(doc);
+        return routine::EndCommand(doc);
     CGraphicElem* picked = pick->GetPicked().GetHead()->GetElement();
     CArc_type* arc = nullptr;
     if (picked && picked->GetType() == 3) {
@@ -363,23 +305,23 @@ bool ComplementaryArcDone(DWORD)
     }
     doc->DeleteCurrentTool();
     if (arc)
-        Store(doc, arc);
+        routine::Store(doc, arc);
     else
-        Fail(kNoArc);
-    ClearRoutine();
-    Restart(CMD_ARC_COMPLEMENT);
+        routine::Fail(kNoArc);
+    routine::ClearRoutine();
+    routine::Restart(CMD_ARC_COMPLEMENT);
     return true;
 }
 
 bool Circle3PointsDone(DWORD)
 {
-    CUsinagesDoc* doc = Doc();
-    CPick* pick = PickOf(doc);
+    CUsinagesDoc* doc = routine::Doc();
+    CPick* pick = routine::PickOf(doc);
     if (!pick)
         return false;
-    Check(CMD_CIRCLE_3_POINTS, false);
+    routine::Check(CMD_CIRCLE_3_POINTS, false);
     if (pick->GetPicked().GetCount() < 2)
-        return EndCommand(doc);
+        return routine::EndCommand(doc);
     CArc_type* circle = dynamic_cast<CArc_type*>(TakeCandidate(doc));
     bool own = false;
     if (!circle) {
@@ -387,26 +329,26 @@ bool Circle3PointsDone(DWORD)
         own = true;
     }
     doc->DeleteCurrentTool();
-    ClearRoutine();
+    routine::ClearRoutine();
     if (circle) {
         circle->SetFullCircle();
-        Store(doc, circle, own);
+        routine::Store(doc, circle, own);
     } else {
-        Fail(kNoArc);
+        routine::Fail(kNoArc);
     }
-    Restart(CMD_CIRCLE_3_POINTS);
+    routine::Restart(CMD_CIRCLE_3_POINTS);
     return true;
 }
 
 bool CircleCentrePointDone(DWORD)
 {
-    CUsinagesDoc* doc = Doc();
-    CPick* pick = PickOf(doc);
+    CUsinagesDoc* doc = routine::Doc();
+    CPick* pick = routine::PickOf(doc);
     if (!pick)
         return false;
     if (pick->GetPicked().GetCount() < 2) {
-        Check(CMD_CIRCLE_CENTRE, false);
-        return EndCommand(doc);
+        routine::Check(CMD_CIRCLE_CENTRE, false);
+        return routine::EndCommand(doc);
     }
     CArc_type* circle = dynamic_cast<CArc_type*>(TakeCandidate(doc));
     bool takeAttributes = false;
@@ -418,37 +360,37 @@ bool CircleCentrePointDone(DWORD)
     }
     // A candidate came with the current attributes; a built circle keeps the builder's.
     if (circle)
-        Store(doc, circle, takeAttributes);
+        routine::Store(doc, circle, takeAttributes);
     // The restarted command replaces the pick and the routine.
-    Restart(CMD_CIRCLE_CENTRE);
+    routine::Restart(CMD_CIRCLE_CENTRE);
     return true;
 }
 
 bool SplineByPointsDone(DWORD)
 {
-    CUsinagesDoc* doc = Doc();
-    CPick* pick = PickOf(doc);
+    CUsinagesDoc* doc = routine::Doc();
+    CPick* pick = routine::PickOf(doc);
     if (!pick)
         return false;
-    Check(CMD_SPLINE, false);
+    routine::Check(CMD_SPLINE, false);
     if (pick->GetPicked().GetCount() < 3)
-        return EndCommand(doc);
+        return routine::EndCommand(doc);
     std::vector<CVector> points;
     for (POSITION pos = pick->GetPicked().GetHeadPosition(); pos;)
         points.push_back(PlacedPoint(pick->GetPicked().GetNext(pos), doc));
     auto* spline = new CSpline_type;
     spline->InterpolatePoints(points.data(), static_cast<int>(points.size()));
-    Store(doc, spline);
+    routine::Store(doc, spline);
     doc->DeleteCurrentTool();
-    ClearRoutine();
-    Restart(CMD_SPLINE);
+    routine::ClearRoutine();
+    routine::Restart(CMD_SPLINE);
     return true;
 }
 
 bool EditPagePointDone(DWORD)
 {
-    CUsinagesDoc* doc = Doc();
-    CPick* pick = PickOf(doc);
+    CUsinagesDoc* doc = routine::Doc();
+    CPick* pick = routine::PickOf(doc);
     CMainFrame* frame = GetMainFrame();
     CUsinages_View* side = frame ? frame->GetSideView() : nullptr;
     if (!side || side->GetSheet().GetActiveIndex() != 3)
@@ -457,7 +399,7 @@ bool EditPagePointDone(DWORD)
         return true;
     if (pick->GetPicked().IsEmpty()) {
         doc->DeleteCurrentTool();
-        ClearRoutine();
+        routine::ClearRoutine();
         return true;
     }
     CPropertyPage* page = side->GetSheet().GetActivePage();
@@ -469,15 +411,15 @@ bool EditPagePointDone(DWORD)
 
 void ConstructionRoutines_Install()
 {
-    FrameCommands_RegisterRoutine(&PointsDone, CoordFieldSet::Point);
-    FrameCommands_RegisterRoutine(&SegmentDone, CoordFieldSet::Segment, RoutineKind::Segment);
-    FrameCommands_RegisterRoutine(&BisectorDone, CoordFieldSet::None);
-    FrameCommands_RegisterRoutine(&BisectorEndDone, CoordFieldSet::Segment, RoutineKind::BisectorEnd);
-    FrameCommands_RegisterRoutine(&Arc3PointsDone, CoordFieldSet::ThreePoints, RoutineKind::Arc3Points);
-    FrameCommands_RegisterRoutine(&ArcCentreStartEndDone, CoordFieldSet::Centre, RoutineKind::ArcCentreStartEnd);
-    FrameCommands_RegisterRoutine(&ComplementaryArcDone, CoordFieldSet::None);
-    FrameCommands_RegisterRoutine(&Circle3PointsDone, CoordFieldSet::ThreePoints, RoutineKind::Circle3Points);
-    FrameCommands_RegisterRoutine(&CircleCentrePointDone, CoordFieldSet::Centre, RoutineKind::CircleCentrePoint);
-    FrameCommands_RegisterRoutine(&SplineByPointsDone, CoordFieldSet::Spline, RoutineKind::Spline);
-    FrameCommands_RegisterRoutine(&EditPagePointDone, CoordFieldSet::Point);
+    FrameCommands_RegisterRoutine(&PointsDone, CoordFieldSet::Point, RoutineKind::Other, "PointsDone");
+    FrameCommands_RegisterRoutine(&SegmentDone, CoordFieldSet::Segment, RoutineKind::Segment, "SegmentDone");
+    FrameCommands_RegisterRoutine(&BisectorDone, CoordFieldSet::None, RoutineKind::Other, "BisectorDone");
+    FrameCommands_RegisterRoutine(&BisectorEndDone, CoordFieldSet::Segment, RoutineKind::BisectorEnd, "BisectorEndDone");
+    FrameCommands_RegisterRoutine(&Arc3PointsDone, CoordFieldSet::ThreePoints, RoutineKind::Arc3Points, "Arc3PointsDone");
+    FrameCommands_RegisterRoutine(&ArcCentreStartEndDone, CoordFieldSet::Centre, RoutineKind::ArcCentreStartEnd, "ArcCentreStartEndDone");
+    FrameCommands_RegisterRoutine(&ComplementaryArcDone, CoordFieldSet::None, RoutineKind::Other, "ComplementaryArcDone");
+    FrameCommands_RegisterRoutine(&Circle3PointsDone, CoordFieldSet::ThreePoints, RoutineKind::Circle3Points, "Circle3PointsDone");
+    FrameCommands_RegisterRoutine(&CircleCentrePointDone, CoordFieldSet::Centre, RoutineKind::CircleCentrePoint, "CircleCentrePointDone");
+    FrameCommands_RegisterRoutine(&SplineByPointsDone, CoordFieldSet::Spline, RoutineKind::Spline, "SplineByPointsDone");
+    FrameCommands_RegisterRoutine(&EditPagePointDone, CoordFieldSet::Point, RoutineKind::Other, "EditPagePointDone");
 }
