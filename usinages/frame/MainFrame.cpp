@@ -519,19 +519,11 @@ void CMainFrame::RegisterFrameCommands()
         CUsinagesDoc* doc = GetDoc();
         return doc ? dynamic_cast<CGeom_pool*>(doc->GetGeomPool()) : nullptr;
     };
-    FrameCommands_Register(ID_EDIT_UNDO, ID_EDIT_UNDO, [pool](UINT) {
-        if (CGeom_pool* p = pool()) {
-            p->Undo();
-        }
-    }, [pool](CCmdUI* ui) {
+    FrameCommands_Register(ID_EDIT_UNDO, ID_EDIT_UNDO, [this](UINT) { OnEditUndo(); }, [pool](CCmdUI* ui) {
         CGeom_pool* p = pool();
         ui->Enable(p && p->GetCursor() > 0);
     });
-    FrameCommands_Register(ID_EDIT_REDO, ID_EDIT_REDO, [pool](UINT) {
-        if (CGeom_pool* p = pool()) {
-            p->Redo();
-        }
-    }, [pool](CCmdUI* ui) {
+    FrameCommands_Register(ID_EDIT_REDO, ID_EDIT_REDO, [this](UINT) { OnEditRedo(); }, [pool](CCmdUI* ui) {
         CGeom_pool* p = pool();
         ui->Enable(p && static_cast<int>(p->GetCursor()) < p->GetStepCount());
     });

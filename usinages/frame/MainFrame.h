@@ -282,6 +282,10 @@ public:
     // ---- Edit and list commands, the view's picture.
     // 57634: the side panel copies its selected operations.
     void OnEditCopy();
+    // 57643 and 57644: a step of the drawing's history back or forth, then the side panel's
+    // trees refreshed.
+    void OnEditUndo();
+    void OnEditRedo();
     // 29035 and 29036: the tab-separated lists of the job's tools and of its operations on the
     // clipboard, then the view's picture "tempo.wmf" in the temporary folder and the sheet
     // template of the installation opened.

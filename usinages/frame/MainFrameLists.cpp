@@ -17,6 +17,7 @@
 #include "frame/FrameMenus.h"
 #include "frame/Graphic.h"
 #include "frame/UsinagesView.h"
+#include "operations/GeomPool.h"
 #include "operations/OneUsinage.h"
 #include "tools/Tool.h"
 #include "tools/ToolList.h"
@@ -100,6 +101,26 @@ void CMainFrame::OnEditCopy()
 {
     if (m_SideView && m_SideView->m_hWnd)
         m_SideView->PostMessage(WM_COMMAND, ID_EDIT_COPY, 0);
+}
+
+void CMainFrame::OnEditUndo()
+{
+    CUsinagesDoc* doc = GetDoc();
+    if (auto* pool = doc ? dynamic_cast<CGeom_pool*>(doc->GetGeomPool()) : nullptr) {
+        pool->Undo();
+        if (m_SideView)
+            m_SideView->RefreshTrees();
+    }
+}
+
+void CMainFrame::OnEditRedo()
+{
+    CUsinagesDoc* doc = GetDoc();
+    if (auto* pool = doc ? dynamic_cast<CGeom_pool*>(doc->GetGeomPool()) : nullptr) {
+        pool->Redo();
+        if (m_SideView)
+            m_SideView->RefreshTrees();
+    }
 }
 
 CString CMainFrame::BuildToolList(CUsinagesDoc& doc)

@@ -12,6 +12,12 @@
 #include "document/AppState.h"
 #include "frame/Graphic.h"
 #include "frame/MainFrame.h"
+#include "frame/FrameMenus.h"
+#include "frame/UsinagesView.h"
+#include "frame/TreeCtrlKALDO.h"
+#include "ui/TreeCtrl.h"
+#include "geometry/Segment_type.h"
+#include "operations/GeomPool.h"
 #include "tools/Tool.h"
 #include "tools/ToolList.h"
 #include "tools/ToolShape.h"
@@ -437,4 +443,30 @@ TEST_F(JobListTest, ExportToAMetafileAndFailedWritesAreReported)
         frame->OnCommand(29067, 0);
         EXPECT_EQ(boxes.texts, std::vector<std::string>{"Impossible d'ecrire le fichier: " + path}) << name;
     }
+}
+
+TEST_F(JobListTest, UndoAndRedoStepThePoolAndRefreshTheTrees)
+{
+    ListedOp* op = Op(-1, 1);
+    auto* pool = dynamic_cast<CGeom_pool*>(d->GetGeomPool());
+    ASSERT_NE(pool, nullptr);
+    pool->NewUndoStep();
+    pool->AddElem(new CSegment_type(CVector(0, 0, 0), CVector(1, 0, 0)));
+    const INT_PTR count = pool->geometry->GetCount();
+    CTreeCtrlKALDO& tree = frame->GetSideView()->GetTypeTree();
+    const auto bold = [&tree, op] {
+        HTREEITEM item = tree.FindItemByData(reinterpret_cast<DWORD_PTR>(op));
+        EXPECT_NE(item, nullptr);
+        return item && (tree.GetItemState(item, TVIS_BOLD) & TVIS_BOLD) != 0;
+    };
+    EXPECT_TRUE(bold());
+    // The trees show a machining's state again after each step.
+    op->state = USI_STATE_DISABLED;
+    EXPECT_TRUE(frame->OnCommand(ID_EDIT_UNDO, 0));
+    EXPECT_EQ(pool->geometry->GetCount(), count - 1);
+    EXPECT_FALSE(bold());
+    op->state = USI_STATE_NORMAL;
+    EXPECT_TRUE(frame->OnCommand(ID_EDIT_REDO, 0));
+    EXPECT_EQ(pool->geometry->GetCount(), count);
+    EXPECT_TRUE(bold());
 }
