@@ -322,6 +322,9 @@ TEST_F(JobListTest, WindowCopyPutsTheMetafileOnTheClipboardAndTouchesNoFile)
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"data.old", "data.wmf"}));
     EXPECT_TRUE(fs::is_empty(temp + "/data.old"));
+    CString prompt;
+    frame->GetMessageString(30851, prompt);
+    EXPECT_EQ(Cp1252ToUtf8(prompt.GetString()), "Copie la fenètre graphique dans le presse papier");
 }
 
 namespace {
