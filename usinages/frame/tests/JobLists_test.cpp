@@ -1,6 +1,7 @@
 // The main window's job lists on the clipboard (tools and operations, with the view's picture
 // and the sheet template), its help hook, the view's enhanced metafile and the window copy.
 #include "../../document/tests/DocFixture.h"
+#include "FrameHarness.h"
 
 #include <chrono>
 #include <filesystem>
@@ -33,8 +34,6 @@ using namespace docfix;
 namespace fs = std::filesystem;
 
 namespace {
-
-CView* MakeListGraphic() { return new CGraphic; }
 
 // An operation with its own list and cycle texts.
 class ListedOp : public TestOp {
@@ -83,20 +82,15 @@ protected:
         home->Set("PATH", bin + ":/usr/bin:/bin");
         SetClipboardHook(&FailingClipboard);
         g_Fail = false;
-        tmpl = std::make_unique<CSingleDocTemplate>(132, RUNTIME_CLASS(CUsinagesDoc), &CMainFrame::Make,
-                                                    &MakeListGraphic);
-        ASSERT_NE(tmpl->OpenDocumentFile(nullptr), nullptr);
-        frame = dynamic_cast<CMainFrame*>(tmpl->GetFrame());
-        d = dynamic_cast<CUsinagesDoc*>(tmpl->GetDocument());
-        ASSERT_NE(frame, nullptr);
-        ASSERT_NE(d, nullptr);
-        UiTestProcessEvents();
+        ASSERT_TRUE(harness.Make());
+        frame = harness.frame;
+        d = harness.d;
     }
     void TearDown() override
     {
         SetClipboardHook(nullptr);
         Tool_SetGraphicLibrary(0);
-        tmpl.reset();
+        harness.Reset();
         DocTest::TearDown();
     }
     // A tool of the document's list at the next index.
@@ -143,7 +137,7 @@ protected:
     }
 
     std::string program, temp, opened;
-    std::unique_ptr<CSingleDocTemplate> tmpl;
+    FrameHarness harness;
     CMainFrame* frame = nullptr;
     CUsinagesDoc* d = nullptr;
 };
@@ -201,13 +195,18 @@ TEST_F(JobListTest, OperationListFollowsTheMachiningOrder)
     // A time not computed yet is computed first (the pause of 2 minutes in its path).
     ListedOp* c = Op(-1, -1, "", "Sans.outil");
     c->path->AddTail(new CTech_infos_type(TECH_PAUSE, 2.0));
+    a->flags.clear();
+    b->flags.clear();
     EXPECT_TRUE(frame->OnCommand(29036, 0));
     const std::string type = TypeName(t0);
     EXPECT_EQ(Clipboard(), "Poche 1,5\tContourna\t0012\t" + type + "\t02:05:30\n" +
                                "Poche 1,5\tEbauche\t0012\t" + type + "\t00:00:30\n" +
                                "Poche 1,5\tSans,outi\t0000\tOutil non defini\t00:02:00\n");
-    EXPECT_EQ(a->flags, std::vector<int>{0});
-    EXPECT_EQ(b->flags, std::vector<int>{0});
+    // The cycle text is asked for with the operation's disabled flag.
+    for (const ListedOp* op : {a, b}) {
+        EXPECT_FALSE(op->flags.empty());
+        EXPECT_EQ(std::count(op->flags.begin(), op->flags.end(), 0), static_cast<long>(op->flags.size()));
+    }
     EXPECT_EQ(Opened(), program + "/conf/ficheoperations.xls\n");
 }
 

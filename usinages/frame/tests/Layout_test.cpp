@@ -1,6 +1,7 @@
 // The main window's layout from one run to the next: the section "Settings" written at close
 // and read when the window shows, the bars' state, the context bars, the print preview's end.
 #include "../../document/tests/DocFixture.h"
+#include "FrameHarness.h"
 
 #include <cmath>
 #include <filesystem>
@@ -25,8 +26,6 @@ using namespace docfix;
 namespace fs = std::filesystem;
 
 namespace {
-
-CView* MakeLayoutGraphic() { return new CGraphic; }
 
 // The names of the section's values in the order in which the changes brought them.
 std::vector<std::string> g_WriteOrder;
@@ -57,7 +56,7 @@ protected:
     }
     void TearDown() override
     {
-        tmpl.reset();
+        harness.Reset();
         std::copy(std::begin(widths), std::end(widths), CToolListPage::s_ColumnWidths);
         std::copy(std::begin(keys), std::end(keys), CToolListPage::s_SortKeys);
         GetAnnotationSettings() = annotations;
@@ -71,14 +70,9 @@ protected:
     }
     void Make()
     {
-        tmpl.reset();
-        tmpl = std::make_unique<CSingleDocTemplate>(132, RUNTIME_CLASS(CUsinagesDoc), &CMainFrame::Make,
-                                                    &MakeLayoutGraphic);
-        ASSERT_NE(tmpl->OpenDocumentFile(nullptr), nullptr);
-        frame = dynamic_cast<CMainFrame*>(tmpl->GetFrame());
-        d = dynamic_cast<CUsinagesDoc*>(tmpl->GetDocument());
-        ASSERT_NE(frame, nullptr);
-        UiTestProcessEvents();
+        ASSERT_TRUE(harness.Make());
+        frame = harness.frame;
+        d = harness.d;
     }
     // The close asks to save the modified document; the user cancels: the frame stays.
     void CloseCancelled()
@@ -132,7 +126,7 @@ protected:
     int widths[CToolListPage::COLUMN_COUNT];
     signed char keys[CToolListPage::COLUMN_COUNT];
     CAnnotationSettings annotations;
-    std::unique_ptr<CSingleDocTemplate> tmpl;
+    FrameHarness harness;
     CMainFrame* frame = nullptr;
     CUsinagesDoc* d = nullptr;
 };

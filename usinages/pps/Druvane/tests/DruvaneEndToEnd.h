@@ -80,12 +80,7 @@ protected:
                 m.rapid = m.feed == 0;
             } else if (c.name == "Pp_Segment") {
             } else if (c.name == "Pp_Arc") {
-                m.type = HostMove::Arc;
-                m.cx = c.centre[0];
-                m.cy = c.centre[1];
-                m.cz = c.centre[2];
-                m.radius = std::fabs(c.radius);
-                m.sense = c.radius < 0 ? -1 : 1;
+                SetArcOfCall(m, c);
             } else if (c.name == "Pp_Spline") {
                 m.type = HostMove::Curve;
                 m.helix = c.splineKind == 1;

@@ -94,12 +94,7 @@ protected:
             } else if (c.name == "Pp_Segment") {
                 m.rapid = c.feed == 0;
             } else if (c.name == "Pp_Arc") {
-                m.type = HostMove::Arc;
-                m.cx = c.centre[0];
-                m.cy = c.centre[1];
-                m.cz = c.centre[2];
-                m.radius = std::fabs(c.radius);
-                m.sense = c.radius < 0 ? -1 : 1;
+                SetArcOfCall(m, c);
             } else if (c.name == "Pp_Spline") {
                 m.type = c.splineKind == 1 && (c.turnCode == 2 || c.turnCode == 3) ? HostMove::Helix : HostMove::Curve;
                 m.cx = c.centre[0];

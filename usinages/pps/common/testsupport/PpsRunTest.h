@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <fstream>
@@ -69,6 +70,18 @@ inline RecSubSpans SubprogramSpans(const std::vector<RecPpCall>& calls)
             s.lastEnd[op] = i;
     }
     return s;
+}
+
+// A recorded arc's centre, radius and sense (-1 clockwise) into a tool path move of a test.
+template <class Move>
+void SetArcOfCall(Move& m, const RecPpCall& c)
+{
+    m.type = Move::Arc;
+    m.cx = c.centre[0];
+    m.cy = c.centre[1];
+    m.cz = c.centre[2];
+    m.radius = std::fabs(c.radius);
+    m.sense = c.radius < 0 ? -1 : 1;
 }
 
 class PpsRunTest : public PpDocTest {
