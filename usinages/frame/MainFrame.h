@@ -354,6 +354,8 @@ private:
     // The coordinate-entry, simulation, islands, material-side, tabs and selection bars.
     std::vector<CWnd*> ContextBars() const;
     void TidyFloatingBars();
+    // Undo (back) or redo on the geometry pool, then the side panel's trees refreshed.
+    void StepDrawingHistory(bool back);
     // Open, empty, give (the function), close; messages 30, 31 and 32 on failure.
     bool PutClipboard(const std::function<BOOL()>& give);
     void PutJobList(const CString& text, const char* sheet);

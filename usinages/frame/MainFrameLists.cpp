@@ -103,24 +103,21 @@ void CMainFrame::OnEditCopy()
         m_SideView->PostMessage(WM_COMMAND, ID_EDIT_COPY, 0);
 }
 
-void CMainFrame::OnEditUndo()
-{
-    CUsinagesDoc* doc = GetDoc();
-    if (auto* pool = doc ? dynamic_cast<CGeom_pool*>(doc->GetGeomPool()) : nullptr) {
-        pool->Undo();
-        if (m_SideView)
-            m_SideView->RefreshTrees();
-    }
-}
+void CMainFrame::OnEditUndo() { StepDrawingHistory(true); }
+void CMainFrame::OnEditRedo() { StepDrawingHistory(false); }
 
-void CMainFrame::OnEditRedo()
+void CMainFrame::StepDrawingHistory(bool back)
 {
     CUsinagesDoc* doc = GetDoc();
-    if (auto* pool = doc ? dynamic_cast<CGeom_pool*>(doc->GetGeomPool()) : nullptr) {
+    auto* pool = doc ? dynamic_cast<CGeom_pool*>(doc->GetGeomPool()) : nullptr;
+    if (!pool)
+        return;
+    if (back)
+        pool->Undo();
+    else
         pool->Redo();
-        if (m_SideView)
-            m_SideView->RefreshTrees();
-    }
+    if (m_SideView)
+        m_SideView->RefreshTrees();
 }
 
 CString CMainFrame::BuildToolList(CUsinagesDoc& doc)
