@@ -1,4 +1,5 @@
 #include "frame/MainFrame.h"
+#include "drilling_turning/holes_dialog/HolesOptims.h"
 
 #include "frame/FrameBars.h"
 #include "tools/ToolShape.h"
@@ -253,6 +254,7 @@ BOOL CMainFrame::LoadFrame(LPCTSTR title, CCreateContext* context, const RECT& r
 int CMainFrame::OnCreate()
 {
     RegisterFrameStrings();
+    HolesPick_LoadSettings();
     // The screen size check does not stop the creation.
     int width = 0, height = 0;
     GetScreenSize(width, height);
@@ -1084,6 +1086,7 @@ void CMainFrame::OnClose()
     // The layout is stored even when the close is then cancelled.
     StoreLayout();
     KillTimer(ID_AUTOSAVE_TIMER);
+    HolesPick_SaveSettings();
     CFrameWnd::OnClose();
 }
 
