@@ -102,9 +102,11 @@ int CircleCrossings(const CVector& A, const CVector& B, double x, double y, doub
     const double s = std::sqrt(disc), slack = TOL / std::sqrt(a);
     const double roots[2] = {(-b - s) / a, (-b + s) / a};
     int n = 0;
+    // A crossing within the tolerance beyond an end is taken at that end: extrapolating a
+    // steep edge would lift the tool above the facet.
     for (int k = 0; k < (s > 0.0 ? 2 : 1); ++k)
         if (roots[k] >= -slack && roots[k] <= 1.0 + slack)
-            t[n++] = roots[k];
+            t[n++] = std::min(std::max(roots[k], 0.0), 1.0);
     return n;
 }
 

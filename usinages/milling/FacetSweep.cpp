@@ -199,7 +199,8 @@ void Facet_Sweep_Path(CPathContext& c, CGrElemTree& path, const CApproachMoves* 
     double upper = FAR;
     CDlgGravuresImages* page = nullptr;
     if (relief) {
-        page = static_cast<CGravuresImages*>(c.operation)->GetImagePage();
+        if (auto* engraving = dynamic_cast<CGravuresImages*>(c.operation))
+            page = engraving->GetImagePage();
         if (page)
             upper = c.topZ - page->minDepth.GetValue();
     }
