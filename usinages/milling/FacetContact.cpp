@@ -38,6 +38,30 @@ bool LoadTri(const CFacetGroup& store, const CFacet& facet, Tri& t)
     return true;
 }
 
+// True when no point of the facet can lift the tool to within the tolerance below its
+// current height: every point lies at least the XY distance d of the facet's box from the
+// axis, where the profile already stands lift(d) above the tip (nothing beyond the reach).
+// Such a facet could only move the contact of an equal height, never the tool.
+template <class Lift>
+bool OutOfReach(const Tri& t, const CVector& P, double reach, Lift lift)
+{
+    double dx = 0.0, dy = 0.0;
+    const double x0 = std::min({t.v[0].x, t.v[1].x, t.v[2].x}), x1 = std::max({t.v[0].x, t.v[1].x, t.v[2].x});
+    const double y0 = std::min({t.v[0].y, t.v[1].y, t.v[2].y}), y1 = std::max({t.v[0].y, t.v[1].y, t.v[2].y});
+    if (P.x < x0)
+        dx = x0 - P.x;
+    else if (P.x > x1)
+        dx = P.x - x1;
+    if (P.y < y0)
+        dy = y0 - P.y;
+    else if (P.y > y1)
+        dy = P.y - y1;
+    const double d = std::sqrt(dx * dx + dy * dy);
+    if (d > reach + TOL)
+        return true;
+    return t.zmax - lift(std::min(d, reach)) < P.z - 2.0 * TOL;
+}
+
 // Rule A: strictly more than the tolerance above the current height.
 bool AcceptA(CVector& P, CVector& C, double h, const CVector& c)
 {
@@ -277,6 +301,8 @@ bool EdgeProfileMax(const CVector& A, const CVector& B, double x, double y, cons
 
 void Flat(double R, const Tri& t, CVector& P, CVector& C)
 {
+    if (OutOfReach(t, P, R, [](double) { return 0.0; }))
+        return;
     const double x = P.x, y = P.y, R2 = R * R;
     bool allInside = true;
     for (const CVector& v : t.v) {
@@ -324,7 +350,8 @@ void Flat(double R, const Tri& t, CVector& P, CVector& C)
 
 void Ball(double R, const Tri& t, CVector& P, CVector& C)
 {
-    if (t.zmax - TOL < P.z)
+    if (t.zmax - TOL < P.z
+        || OutOfReach(t, P, R, [R](double d) { return R - std::sqrt(std::max(R * R - d * d, 0.0)); }))
         return;
     const double x = P.x, y = P.y, D = 2.0 * R;
     const CVector& n = t.n;
@@ -641,6 +668,11 @@ bool RoundedTip(const Cone& k, const Tri& t, CVector& P, CVector& C)
 
 void ConeContact(const Cone& k, const Tri& t, CVector& P, CVector& C)
 {
+    if (!AngleIsZero(k.A)
+        && OutOfReach(t, P, std::max(k.re, k.r0), [&k](double d) {
+               return d <= k.rs ? 0.0 : k.hs + (d - k.rs) / k.tanA;
+           }))
+        return;
     if (AngleIsZero(k.A)) {
         if (k.e <= TOL)
             Flat(k.r0, t, P, C);

@@ -32,11 +32,14 @@ constexpr double PI = 3.14159265358979323846;
 constexpr double MIN_STEP = 0.01;
 constexpr double MIN_STEP_RELIEF = 0.1;
 
+long long g_Drops = 0;
+
 bool HasContact(const CFacetSample& s) { return std::fabs(s.position.z - FACET_NO_CONTACT) >= TOL; }
 
 CFacetSample Drop(double x, double y, const std::vector<const CFacet*>& candidates, const CFacetGroup& copy,
                   const CTool& tool, FacetContactRoutine routine)
 {
+    ++g_Drops;
     CFacetSample s{CVector(x, y, FACET_NO_CONTACT), CVector(x, y, FACET_NO_CONTACT)};
     for (const CFacet* f : candidates)
         routine(tool, copy, *f, s.position, s.contact);
@@ -166,9 +169,12 @@ void Facet_Sweep_Refine(const CVector& previous, const CFacetSample& current, st
     }
 }
 
+long long Facet_Sweep_Last_Drops() { return g_Drops; }
+
 void Facet_Sweep_Path(CPathContext& c, CGrElemTree& path, const CApproachMoves* approach)
 {
     CProgressPass pass;
+    g_Drops = 0;
     if (!c.tool || !c.cycle || !c.operation)
         return;
 

@@ -34,3 +34,6 @@ void Facet_Sweep_Refine(const CVector& previous, const CFacetSample& current,
                         std::vector<CFacetSample>& records, const std::vector<const CFacet*>& candidates,
                         const CFacetGroup& copy, const CTool& tool, FacetContactRoutine routine,
                         double tolerance);
+
+// The number of drops (samples and refinement midpoints) of the last sweep.
+long long Facet_Sweep_Last_Drops();

@@ -54,8 +54,8 @@ std::unique_ptr<CFacetGroup> HeightField(double x0, double y0, double x1, double
 }
 
 // The upper hemisphere of radius R about the origin in rings of latitude, nr rings and ns
-// meridian steps at the equator (fewer towards the pole, so the triangles stay even), every
-// vertex on the sphere.
+// meridian steps at the equator (fewer towards the pole, every other ring turned by half a
+// step, so the triangles stay nearly equilateral), every vertex on the sphere.
 inline std::unique_ptr<CFacetGroup> Hemisphere(double R, int nr, int ns)
 {
     auto g = std::make_unique<CFacetGroup>();
@@ -66,7 +66,7 @@ inline std::unique_ptr<CFacetGroup> Hemisphere(double R, int nr, int ns)
         const int m = k == nr ? 1 : std::max(3, static_cast<int>(std::lround(ns * std::cos(phi))));
         std::vector<int> ring;
         for (int i = 0; i < m; ++i) {
-            const double th = 2 * pi * i / m;
+            const double th = 2 * pi * (i + 0.5 * (k % 2)) / m;
             ring.push_back(g->AddVertex(
                 CVector(R * std::cos(phi) * std::cos(th), R * std::cos(phi) * std::sin(th), R * std::sin(phi))));
         }
@@ -79,8 +79,9 @@ inline std::unique_ptr<CFacetGroup> Hemisphere(double R, int nr, int ns)
         // Walk both rings by angle, always advancing the one whose next vertex comes first.
         size_t i = 0, j = 0;
         const size_t ml = lo.size(), mh = hi.size();
+        const double ol = 0.5 * (k % 2), oh = 0.5 * ((k + 1) % 2);
         while (i < ml || j < mh) {
-            const double al = (i + 1.0) / ml, ah = (j + 1.0) / mh;
+            const double al = (i + 1.0 + ol) / ml, ah = (j + 1.0 + oh) / mh;
             if (j >= mh || (i < ml && al <= ah)) {
                 if (g->AddFacet(n, lo[i % ml], lo[(i + 1) % ml], hi[j % mh]))
                     ++n;
@@ -95,8 +96,8 @@ inline std::unique_ptr<CFacetGroup> Hemisphere(double R, int nr, int ns)
     return g;
 }
 
-// The hemisphere of radius 20 at about 100 000 triangles, within about 0.0004 of the sphere.
-inline std::unique_ptr<CFacetGroup> Hemisphere100k() { return Hemisphere(20.0, 140, 560); }
+// The hemisphere of radius 20 at about 120 000 triangles, within 0.0004 of the sphere.
+inline std::unique_ptr<CFacetGroup> Hemisphere100k() { return Hemisphere(20.0, 160, 600); }
 
 // A terrain of 100 x 100 mm as a height field of about 100 000 triangles.
 inline std::unique_ptr<CFacetGroup> Terrain100k()
