@@ -20,6 +20,8 @@
 #include "drawing/CoordBar.h"
 #include "frame/DlgOrientation.h"
 #include "frame/FrameMenus.h"
+#include "picking/ConstructionDone.h"
+#include "picking/TrimDone.h"
 #include "picking/PickElem.h"
 #include "frame/Graphic.h"
 #include "frame/ListCtrlLayer.h"
@@ -234,6 +236,8 @@ BOOL CMainFrame::LoadFrame(LPCTSTR title, CCreateContext* context, const RECT& r
 {
     SetDocumentHost(this);
     WorkPlaneDialog_Install();
+    ConstructionRoutines_Install();
+    TrimRoutines_Install();
     if (!CFrameWnd::LoadFrame(title, context, rect))
         return FALSE;
     return OnCreate() == 0;
