@@ -33,8 +33,8 @@ bool LoadTri(const CFacetGroup& store, const CFacet& facet, Tri& t)
     t.n = facet.m_Normal;
     if (t.n.z < 0.0)
         t.n = CVector(-t.n.x, -t.n.y, -t.n.z);
-    t.zmax = std::max({t.v[0].z, t.v[1].z, t.v[2].z});
-    t.zmin = std::min({t.v[0].z, t.v[1].z, t.v[2].z});
+    t.zmax = std::max(std::max(t.v[0].z, t.v[1].z), t.v[2].z);
+    t.zmin = std::min(std::min(t.v[0].z, t.v[1].z), t.v[2].z);
     return true;
 }
 
@@ -45,21 +45,19 @@ bool LoadTri(const CFacetGroup& store, const CFacet& facet, Tri& t)
 template <class Lift>
 bool OutOfReach(const Tri& t, const CVector& P, double reach, Lift lift)
 {
-    double dx = 0.0, dy = 0.0;
-    const double x0 = std::min({t.v[0].x, t.v[1].x, t.v[2].x}), x1 = std::max({t.v[0].x, t.v[1].x, t.v[2].x});
-    const double y0 = std::min({t.v[0].y, t.v[1].y, t.v[2].y}), y1 = std::max({t.v[0].y, t.v[1].y, t.v[2].y});
-    if (P.x < x0)
-        dx = x0 - P.x;
-    else if (P.x > x1)
-        dx = P.x - x1;
-    if (P.y < y0)
-        dy = y0 - P.y;
-    else if (P.y > y1)
-        dy = P.y - y1;
-    const double d = std::sqrt(dx * dx + dy * dy);
-    if (d > reach + TOL)
+    double x0 = t.v[0].x, x1 = x0, y0 = t.v[0].y, y1 = y0;
+    for (int i = 1; i < 3; ++i) {
+        x0 = std::min(x0, t.v[i].x);
+        x1 = std::max(x1, t.v[i].x);
+        y0 = std::min(y0, t.v[i].y);
+        y1 = std::max(y1, t.v[i].y);
+    }
+    const double dx = P.x < x0 ? x0 - P.x : (P.x > x1 ? P.x - x1 : 0.0);
+    const double dy = P.y < y0 ? y0 - P.y : (P.y > y1 ? P.y - y1 : 0.0);
+    const double d2 = dx * dx + dy * dy, r = reach + TOL;
+    if (d2 > r * r)
         return true;
-    return t.zmax - lift(std::min(d, reach)) < P.z - 2.0 * TOL;
+    return t.zmax - lift(std::min(d2, reach * reach)) < P.z - 2.0 * TOL;
 }
 
 // Rule A: strictly more than the tolerance above the current height.
@@ -90,6 +88,16 @@ bool AcceptB(CVector& P, CVector& C, double h, const CVector& c)
 double Dist2XY(const CVector& v, double x, double y)
 {
     return (v.x - x) * (v.x - x) + (v.y - y) * (v.y - y);
+}
+
+// Squared XY distance from (x, y) to the segment A -> B.
+double SegmentDist2XY(const CVector& A, const CVector& B, double x, double y)
+{
+    const double dx = B.x - A.x, dy = B.y - A.y, l2 = dx * dx + dy * dy;
+    double t = l2 > 0.0 ? ((x - A.x) * dx + (y - A.y) * dy) / l2 : 0.0;
+    t = std::min(std::max(t, 0.0), 1.0);
+    const double px = A.x + t * dx - x, py = A.y + t * dy - y;
+    return px * px + py * py;
 }
 
 // The XY direction of the normal scaled to unit length; zero for a horizontal facet.
@@ -350,34 +358,52 @@ void Flat(double R, const Tri& t, CVector& P, CVector& C)
 
 void Ball(double R, const Tri& t, CVector& P, CVector& C)
 {
-    if (t.zmax - TOL < P.z
-        || OutOfReach(t, P, R, [R](double d) { return R - std::sqrt(std::max(R * R - d * d, 0.0)); }))
+    if (t.zmax - TOL < P.z)
         return;
-    const double x = P.x, y = P.y, D = 2.0 * R;
+    const double x = P.x, y = P.y;
     const CVector& n = t.n;
-    if (IsInclinedOrFlat(n)) {
-        const CVector q = t.v[0] + n * R;
-        const CVector I(x, y, PlaneHeight(q, n, x, y));
+    const bool planar = IsInclinedOrFlat(n);
+    const CVector q = t.v[0] + n * R;
+    const CVector I(x, y, planar ? PlaneHeight(q, n, x, y) : 0.0);
+    // Resting on the facet's whole plane is the highest the facet can hold the ball.
+    if ((planar && I.z - R < P.z - 2.0 * TOL)
+        || OutOfReach(t, P, R, [R](double d2) { return R - std::sqrt(std::max(R * R - d2, 0.0)); }))
+        return;
+    if (planar) {
         const CVector c = I - n * R;
         if (PointInTriangle(t.v[0], t.v[1], t.v[2], c) && AcceptB(P, C, I.z - R, c))
             return;
     }
-    const double top = t.zmax + 2.0 * D, run = t.zmax - t.zmin + 4.0 * D;
-    const CVector start(x, y, top), down(0.0, 0.0, -run);
     for (int i = 0; i < 3; ++i) {
         const CVector& A = t.v[(i + 2) % 3];
         const CVector& B = t.v[i];
         const double d2 = Dist2XY(A, x, y);
         if (d2 < R * R)
             AcceptA(P, C, A.z - (R - std::sqrt(R * R - d2)), A);
-        double t1, t2;
-        if (LineCylinderIntersect(A, start, B - A, down, R - NORMAL_TOL, &t1, &t2)) {
-            const CVector centre = start + down * t1;
-            CVector F = centre;
-            ProjectPointOnLine(A, B, centre, &F);
-            if (IsPointOnSegment(A, B, F, 1, TOL) != 0)
-                AcceptA(P, C, centre.z - R, F);
-        }
+        // An edge whose every point lies where the ball already stands above the current
+        // height cannot take it (rule A) nor its contact (rule B).
+        const double e2 = SegmentDist2XY(A, B, x, y);
+        if (e2 >= R * R || std::max(A.z, B.z) - (R - std::sqrt(R * R - e2)) < P.z - 2.0 * TOL)
+            continue;
+        // The ball's centre on the axis at R from the edge's line, the higher of the two
+        // places (the first met coming down); its foot must lie on the edge.
+        const CVector u = B - A;
+        const double L2 = u.Dot(u), a = u.x * u.x + u.y * u.y;
+        if (a < TOL2)
+            continue;
+        const CVector w0(x - A.x, y - A.y, -A.z);
+        const double wu = w0.Dot(u), rr = (R - NORMAL_TOL) * (R - NORMAL_TOL);
+        const double b = w0.z * L2 - wu * u.z;
+        const double c = w0.Dot(w0) * L2 - wu * wu - rr * L2;
+        const double disc = b * b - a * c;
+        if (disc < 0.0)
+            continue;
+        const double sc = (-b + std::sqrt(disc)) / a;
+        const CVector centre(x, y, sc);
+        const double tf = (centre - A).Dot(u) / L2, slack = TOL / std::sqrt(L2);
+        if (tf < -slack || tf > 1.0 + slack)
+            continue;
+        AcceptA(P, C, sc - R, A + u * tf);
     }
 }
 
@@ -669,7 +695,8 @@ bool RoundedTip(const Cone& k, const Tri& t, CVector& P, CVector& C)
 void ConeContact(const Cone& k, const Tri& t, CVector& P, CVector& C)
 {
     if (!AngleIsZero(k.A)
-        && OutOfReach(t, P, std::max(k.re, k.r0), [&k](double d) {
+        && OutOfReach(t, P, std::max(k.re, k.r0), [&k](double d2) {
+               const double d = std::sqrt(d2);
                return d <= k.rs ? 0.0 : k.hs + (d - k.rs) / k.tanA;
            }))
         return;

@@ -36,13 +36,45 @@ long long g_Drops = 0;
 
 bool HasContact(const CFacetSample& s) { return std::fabs(s.position.z - FACET_NO_CONTACT) >= TOL; }
 
+// The facet that gave the last drop its height: the next drop, a step away, tries it first,
+// so that the lower facets around leave at their first test. Only the order of the calls
+// changes (the height is the highest accepted candidate whatever the order).
+const CFacet* g_Hint = nullptr;
+// The highest vertex of every facet of the working copy, by its place in the copy (none
+// outside a sweep): a facet below the current height less 0.001 cannot raise the tool, nor
+// take its contact, whatever the routine.
+const double* g_Tops = nullptr;
+const CFacet* g_First = nullptr;
+
+bool BelowTool(const CFacet* f, double z)
+{
+    return g_Tops && g_Tops[f - g_First] < z - 2.0 * TOL;
+}
+
 CFacetSample Drop(double x, double y, const std::vector<const CFacet*>& candidates, const CFacetGroup& copy,
                   const CTool& tool, FacetContactRoutine routine)
 {
     ++g_Drops;
     CFacetSample s{CVector(x, y, FACET_NO_CONTACT), CVector(x, y, FACET_NO_CONTACT)};
+    const CFacet* hint = nullptr;
     for (const CFacet* f : candidates)
+        if (f == g_Hint)
+            hint = f;
+    const CFacet* top = nullptr;
+    if (hint) {
+        routine(tool, copy, *hint, s.position, s.contact);
+        top = hint;
+    }
+    for (const CFacet* f : candidates) {
+        const double z = s.position.z;
+        if (f == hint || BelowTool(f, z))
+            continue;
         routine(tool, copy, *f, s.position, s.contact);
+        if (s.position.z != z)
+            top = f;
+    }
+    if (top)
+        g_Hint = top;
     return s;
 }
 
@@ -175,6 +207,7 @@ void Facet_Sweep_Path(CPathContext& c, CGrElemTree& path, const CApproachMoves* 
 {
     CProgressPass pass;
     g_Drops = 0;
+    g_Hint = nullptr;
     if (!c.tool || !c.cycle || !c.operation)
         return;
 
@@ -263,13 +296,28 @@ void Facet_Sweep_Path(CPathContext& c, CGrElemTree& path, const CApproachMoves* 
     hi.x += r - TOL;
     hi.y += r - TOL;
     CFacetTree index;
+    std::vector<double> tops(static_cast<size_t>(kept));
     for (int k = 0; k < kept; ++k) {
         progress.Set(k, kept);
         CVector fmin, fmax;
         copy.GetFacetBox(k, &fmin, &fmax);
         const double bmin[3] = {fmin.x, fmin.y, fmin.z}, bmax[3] = {fmax.x, fmax.y, fmax.z};
         index.Insert(bmin, bmax, &copy.GetFacet(k));
+        tops[static_cast<size_t>(k)] = fmax.z;
     }
+    struct TopsScope {
+        TopsScope(const double* tops, const CFacet* first)
+        {
+            g_Tops = tops;
+            g_First = first;
+        }
+        ~TopsScope()
+        {
+            g_Tops = nullptr;
+            g_First = nullptr;
+            g_Hint = nullptr;
+        }
+    } topsScope(tops.data(), &copy.GetFacet(0));
 
     // Step 3: the passes.
     const double H = hi.y - lo.y;
