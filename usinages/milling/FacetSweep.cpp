@@ -46,28 +46,77 @@ const CFacet* g_Hint = nullptr;
 const double* g_Tops = nullptr;
 const CFacet* g_First = nullptr;
 
-bool BelowTool(const CFacet* f, double z)
+// The highest the tool can stand on a facet's whole plane at (x, y): the plane's height
+// a + b x + c y at the axis plus the most that the plane's slope rises over the profile
+// (k, from the tool's profile; infinite for a plane too steep to bound).
+struct CPlaneBound {
+    double a, b, c, k;
+};
+const CPlaneBound* g_Bounds = nullptr;
+
+bool BelowTool(const CFacet* f, double x, double y, double z)
 {
-    return g_Tops && g_Tops[f - g_First] < z - 2.0 * TOL;
+    if (!g_Tops)
+        return false;
+    const size_t i = static_cast<size_t>(f - g_First);
+    if (g_Tops[i] < z - 2.0 * TOL)
+        return true;
+    const CPlaneBound& p = g_Bounds[i];
+    return p.a + p.b * x + p.c * y + p.k < z - 2.0 * TOL;
 }
+
+// Upper bounds of max over rho of (slope rho - g(rho)) for the tool's profile g, by the
+// slope's angle: for a profile that never falls, the value between two samples exceeds the
+// lower sample's by at most slope times their spacing.
+class CSlopeTable {
+public:
+    CSlopeTable(const CTool& tool, double reach)
+    {
+        const int nr = 1024;
+        const double dr = reach / nr;
+        std::vector<double> g(nr + 1, 0.0);
+        for (int i = 0; i <= nr; ++i)
+            if (!Facet_Profile_Height(tool, std::min(i * dr, reach), &g[static_cast<size_t>(i)]))
+                g[static_cast<size_t>(i)] = i > 0 ? g[static_cast<size_t>(i - 1)] : 0.0;
+        m_K.resize(ANGLES + 1);
+        for (int a = 0; a <= ANGLES; ++a) {
+            const double sigma = std::tan(MaxAngle() * a / ANGLES);
+            double best = -FAR;
+            for (int i = 0; i <= nr; ++i)
+                best = std::max(best, sigma * i * dr - g[static_cast<size_t>(i)]);
+            m_K[static_cast<size_t>(a)] = best + sigma * dr;
+        }
+    }
+    // The bound for a plane of the slope (dz per unit of horizontal length).
+    double K(double sigma) const
+    {
+        const double a = std::atan(sigma) / MaxAngle() * ANGLES;
+        if (!(a < ANGLES))
+            return FAR;
+        return m_K[static_cast<size_t>(std::ceil(a))];
+    }
+
+private:
+    static constexpr int ANGLES = 4096;
+    static double MaxAngle() { return 89.0 * PI / 180.0; }
+    std::vector<double> m_K;
+};
 
 CFacetSample Drop(double x, double y, const std::vector<const CFacet*>& candidates, const CFacetGroup& copy,
                   const CTool& tool, FacetContactRoutine routine)
 {
     ++g_Drops;
     CFacetSample s{CVector(x, y, FACET_NO_CONTACT), CVector(x, y, FACET_NO_CONTACT)};
-    const CFacet* hint = nullptr;
-    for (const CFacet* f : candidates)
-        if (f == g_Hint)
-            hint = f;
+    const CFacet* hint = g_Tops ? g_Hint : nullptr;
     const CFacet* top = nullptr;
     if (hint) {
         routine(tool, copy, *hint, s.position, s.contact);
-        top = hint;
+        if (HasContact(s))
+            top = hint;
     }
     for (const CFacet* f : candidates) {
         const double z = s.position.z;
-        if (f == hint || BelowTool(f, z))
+        if (f == hint || BelowTool(f, x, y, z))
             continue;
         routine(tool, copy, *f, s.position, s.contact);
         if (s.position.z != z)
@@ -76,6 +125,66 @@ CFacetSample Drop(double x, double y, const std::vector<const CFacet*>& candidat
     if (top)
         g_Hint = top;
     return s;
+}
+
+// The height that the last contact's facet alone gives at (x, y): a height the drop reaches
+// at least (FACET_NO_CONTACT without it).
+double HintHeight(double x, double y, const CFacetGroup& copy, const CTool& tool, FacetContactRoutine routine)
+{
+    CFacetSample s{CVector(x, y, FACET_NO_CONTACT), CVector(x, y, FACET_NO_CONTACT)};
+    if (g_Tops && g_Hint)
+        routine(tool, copy, *g_Hint, s.position, s.contact);
+    return s.position.z;
+}
+
+// The index's query of the sweep: the facets within the reach of a drop whose top lies at or
+// above a floor (a facet below a height the drop reaches less 0.001 cannot change it).
+struct CDropQuery {
+    const CFacetTree* index = nullptr;
+    double reach = 0.0;
+};
+const CDropQuery* g_Query = nullptr;
+
+double QueryFloor(double lowerBound)
+{
+    return lowerBound <= FACET_NO_CONTACT + 1.0 ? -FAR : lowerBound - 2.0 * TOL;
+}
+
+void QueryAt(double x, double y, double floor, std::vector<const CFacet*>& out)
+{
+    const double R = g_Query->reach;
+    const double qmin[3] = {x - R - 5e-7, y - R - 5e-7, floor};
+    const double qmax[3] = {x + R + 5e-7, y + R + 5e-7, FAR};
+    g_Query->index->Search(qmin, qmax, &out);
+}
+
+void Refine(const CVector& previous, const CFacetSample& current, std::vector<CFacetSample>& records,
+            const std::vector<const CFacet*>& candidates, double floor, const CFacetGroup& copy, const CTool& tool,
+            FacetContactRoutine routine, double tolerance)
+{
+    const CVector& C = current.position;
+    const CVector M = previous + (C - previous) / 2.0;
+    const std::vector<const CFacet*>* use = &candidates;
+    std::vector<const CFacet*> own;
+    if (g_Query && floor > -FAR) {
+        // The candidates reach down to the floor: enough when the midpoint's drop lies above it.
+        const double f = QueryFloor(HintHeight(M.x, M.y, copy, tool, routine));
+        if (f < floor) {
+            floor = f;
+            QueryAt(M.x, M.y, floor, own);
+            use = &own;
+        }
+    }
+    const CFacetSample m = Drop(M.x, M.y, *use, copy, tool, routine);
+    if (std::fabs(M.z - m.position.z) < tolerance)
+        return;
+    if (std::fabs(previous.x - C.x) >= tolerance) {
+        Refine(previous, m, records, *use, floor, copy, tool, routine, tolerance);
+        records.push_back(m);
+        Refine(m.position, current, records, *use, floor, copy, tool, routine, tolerance);
+    } else {
+        records.push_back(m);
+    }
 }
 
 // A progress bar that is only told when its percentage changes.
@@ -187,18 +296,7 @@ void Facet_Sweep_Refine(const CVector& previous, const CFacetSample& current, st
                         const std::vector<const CFacet*>& candidates, const CFacetGroup& copy, const CTool& tool,
                         FacetContactRoutine routine, double tolerance)
 {
-    const CVector& C = current.position;
-    const CVector M = previous + (C - previous) / 2.0;
-    const CFacetSample m = Drop(M.x, M.y, candidates, copy, tool, routine);
-    if (std::fabs(M.z - m.position.z) < tolerance)
-        return;
-    if (std::fabs(previous.x - C.x) >= tolerance) {
-        Facet_Sweep_Refine(previous, m, records, candidates, copy, tool, routine, tolerance);
-        records.push_back(m);
-        Facet_Sweep_Refine(m.position, current, records, candidates, copy, tool, routine, tolerance);
-    } else {
-        records.push_back(m);
-    }
+    Refine(previous, current, records, candidates, -FAR, copy, tool, routine, tolerance);
 }
 
 long long Facet_Sweep_Last_Drops() { return g_Drops; }
@@ -297,6 +395,8 @@ void Facet_Sweep_Path(CPathContext& c, CGrElemTree& path, const CApproachMoves* 
     hi.y += r - TOL;
     CFacetTree index;
     std::vector<double> tops(static_cast<size_t>(kept));
+    std::vector<CPlaneBound> bounds(static_cast<size_t>(kept));
+    const CSlopeTable slopes(tool, Facet_Contact_Reach(tool));
     for (int k = 0; k < kept; ++k) {
         progress.Set(k, kept);
         CVector fmin, fmax;
@@ -304,20 +404,38 @@ void Facet_Sweep_Path(CPathContext& c, CGrElemTree& path, const CApproachMoves* 
         const double bmin[3] = {fmin.x, fmin.y, fmin.z}, bmax[3] = {fmax.x, fmax.y, fmax.z};
         index.Insert(bmin, bmax, &copy.GetFacet(k));
         tops[static_cast<size_t>(k)] = fmax.z;
+        const CFacet& f = copy.GetFacet(k);
+        CVector n = f.m_Normal;
+        if (n.z < 0.0)
+            n = CVector(-n.x, -n.y, -n.z);
+        CPlaneBound& b = bounds[static_cast<size_t>(k)];
+        if (n.z < 1e-6) {
+            b = CPlaneBound{0.0, 0.0, 0.0, FAR};
+        } else {
+            const CVector& v = copy.GetVertex(static_cast<int>(f.m_Ids[0])).m_Position;
+            b.b = -n.x / n.z;
+            b.c = -n.y / n.z;
+            b.a = v.z - b.b * v.x - b.c * v.y;
+            b.k = slopes.K(std::hypot(b.b, b.c));
+        }
     }
     struct TopsScope {
-        TopsScope(const double* tops, const CFacet* first)
+        TopsScope(const double* tops, const CPlaneBound* planes, const CFacet* first)
         {
             g_Tops = tops;
+            g_Bounds = planes;
             g_First = first;
         }
         ~TopsScope()
         {
             g_Tops = nullptr;
+            g_Bounds = nullptr;
             g_First = nullptr;
             g_Hint = nullptr;
         }
-    } topsScope(tops.data(), &copy.GetFacet(0));
+    } topsScope(tops.data(), bounds.data(), &copy.GetFacet(0));
+    CDropQuery query;
+    query.index = &index;
 
     // Step 3: the passes.
     const double H = hi.y - lo.y;
@@ -337,7 +455,11 @@ void Facet_Sweep_Path(CPathContext& c, CGrElemTree& path, const CApproachMoves* 
         if (!(t > 0.0))
             t = d;
     }
-    const double Rq = t + r;
+    query.reach = t + r;
+    struct QueryScope {
+        explicit QueryScope(const CDropQuery* q) { g_Query = q; }
+        ~QueryScope() { g_Query = nullptr; }
+    } queryScope(&query);
     progress.Phase("Etape 3 : STEP");
 
     std::vector<std::unique_ptr<CGrElemTree>> passes;
@@ -355,12 +477,16 @@ void Facet_Sweep_Path(CPathContext& c, CGrElemTree& path, const CApproachMoves* 
         CVector previous;
         for (long long j = 0; j < n; ++j) {
             const double x = j == n - 1 ? hi.x : lo.x + static_cast<double>(j) * L / static_cast<double>(n);
-            const double qmin[3] = {x - Rq - 5e-7, y - Rq - 5e-7, -FAR};
-            const double qmax[3] = {x + Rq + 5e-7, y + Rq + 5e-7, FAR};
-            index.Search(qmin, qmax, &candidates);
+            // The query reaches down to what the last contact's facet and the previous sample
+            // guarantee (the midpoint before this sample uses the same candidates).
+            double bound = HintHeight(x, y, copy, tool, routine);
+            if (j > 0)
+                bound = std::min(bound, previous.z);
+            const double floor = QueryFloor(bound);
+            QueryAt(x, y, floor, candidates);
             const CFacetSample sample = Drop(x, y, candidates, copy, tool, routine);
             if (j > 0)
-                Facet_Sweep_Refine(previous, sample, records, candidates, copy, tool, routine, d);
+                Refine(previous, sample, records, candidates, floor, copy, tool, routine, d);
             records.push_back(sample);
             previous = sample.position;
         }
