@@ -19,6 +19,7 @@
 #include "milling/StrategySpiral.h"
 #include "milling/StrategySurface.h"
 #include "milling/StrategySweep.h"
+#include "milling/StrategyVCarve.h"
 #include "operations/OneUsinage.h"
 #include "tools/Cycles_fraisage.h"
 #include "tools/Tool.h"
@@ -193,6 +194,10 @@ BYTE Compute_Strategy_Path(CGrElemTree* path, CPathContext& c, CGrElemTree* tree
         return Strategy_Island_Contour(c, &moves, *path, position) ? 1 : 0;
     case STRATEGY_FACET_SWEEP:
         Facet_Sweep_Path(c, *path, &moves);
+        EnsureSpindleOn(*path, c);
+        return 1;
+    case STRATEGY_VCARVE:
+        Strategy_VCarve(c, *path, openWall, position);
         EnsureSpindleOn(*path, c);
         return 1;
     case STRATEGY_SURFACE_CONTOUR:
