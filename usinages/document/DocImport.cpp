@@ -2,6 +2,7 @@
 // layers and line styles of a DXF drawing, and images through the outside converter.
 #include <sys/stat.h>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -12,6 +13,9 @@
 #include "base/pathsplit.h"
 #include "cad_io/FacetGroup.h"
 #include "cad_io/MeshReader.h"
+#include "cad_io/ImportReport.h"
+#include "cad_io/Model3dm.h"
+#include "cad_io/SkpImport.h"
 #include "cad_io/StepData.h"
 #include "document/AppState.h"
 #include "document/DocumentHost.h"
@@ -230,4 +234,110 @@ void CUsinagesDoc::MergeDxfLayersAndStyles(CDxfImport& import)
     host.FillLineStyleCombo();
     host.RefreshLayers();
     host.RebuildLayerRowMap();
+}
+
+namespace {
+
+// The colour of an imported layer that brings none.
+constexpr int kImportedLayerColour = static_cast<int>(RGB(96, 192, 200));
+
+// Appends the imported elements to the pool; their number.
+int AppendToPool(CGrElemTree& read, CGrElemTree* pool)
+{
+    int added = 0;
+    for (POSITION pos = read.GetHeadPosition(); pos; ++added)
+        pool->AddTail(read.GetNext(pos));
+    read.RemoveAll();
+    return added;
+}
+
+void AfterLayersAdded(CDocumentHost& host)
+{
+    host.FillLayerCombo();
+    host.RefreshLayers();
+    host.RebuildLayerRowMap();
+}
+
+}  // namespace
+
+int CUsinagesDoc::Import3dm(const CString& path)
+{
+    CImportReport report;
+    CGrElemTree read;
+    const int result = Read3dmFile(path.GetString(), &read, &report);
+    CGrElemTree* pool = PoolGeometry();
+    if (!pool || result != MODEL3DM_OK) {
+        DeleteElems(&read);
+        ImportReport_Show(report);
+        return -1;
+    }
+    // A layer number that the document does not name becomes a layer named by that number.
+    CDocumentHost& host = ImportHost();
+    host.RebuildLayerRowMap();
+    std::map<int, int> made;  // model layer number -> the document's layer made for it
+    for (POSITION pos = read.GetHeadPosition(); pos;) {
+        CAttributes& a = read.GetNext(pos)->GetAttributes();
+        const int l = a.GetLayer();
+        if (l == -1)
+            continue;
+        const auto it = made.find(l);
+        if (it != made.end()) {
+            a.SetLayer(it->second);
+            continue;
+        }
+        CString name;
+        a.GetLayerName(name);
+        if (!name.IsEmpty())
+            continue;
+        name.Format("%d", l);
+        made[l] = host.AddImportedLayer(name, kImportedLayerColour, true);
+        a.SetLayer(made[l]);
+    }
+    const int added = AppendToPool(read, pool);
+    AfterLayersAdded(host);
+    ImportReport_Show(report);
+    if (added > 0) {
+        SetModifiedFlag(TRUE);
+        host.PostZoomAll();
+        UpdateAllViews(nullptr);
+    }
+    return added;
+}
+
+bool CUsinagesDoc::ImportSkp(CArchive& ar)
+{
+    CGrElemTree read;
+    std::vector<SkpLayerRecord> layers;
+    if (ImportSkpFile(ar, &read, &layers, MivoSettings().units == 1 ? 1 : 0) != 0) {
+        DeleteElems(&read);
+        return false;
+    }
+    CGrElemTree* pool = PoolGeometry();
+    if (!pool) {
+        DeleteElems(&read);
+        return false;
+    }
+    CDocumentHost& host = ImportHost();
+    host.RebuildLayerRowMap();
+    // The layers that hold imported elements, with their colour or the default one.
+    std::vector<int> layerOf(layers.size(), -1);
+    for (size_t i = 0; i < layers.size(); ++i) {
+        const SkpLayerRecord& r = layers[i];
+        if (r.count != 0)
+            layerOf[i] = host.AddImportedLayer(r.name, r.color == -1 ? kImportedLayerColour : r.color, r.visible != 0);
+    }
+    for (POSITION pos = read.GetHeadPosition(); pos;) {
+        CAttributes& a = read.GetNext(pos)->GetAttributes();
+        const int l = a.GetLayer();
+        if (l == -1)
+            continue;
+        a.Set(a.GetColor(), l >= 0 && static_cast<size_t>(l) < layerOf.size() ? layerOf[static_cast<size_t>(l)] : -1, -1,
+              GetCurrentRef());
+    }
+    const int added = AppendToPool(read, pool);
+    AfterLayersAdded(host);
+    SetModifiedFlag(TRUE);
+    host.PostZoomAll();
+    UpdateAllViews(nullptr);
+    return added >= 0;
 }

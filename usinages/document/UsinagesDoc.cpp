@@ -17,6 +17,8 @@
 #include "cad_io/Gcode.h"
 #include "cad_io/Iges.h"
 #include "cad_io/MeshReader.h"
+#include "cad_io/Model3dm.h"
+#include "cad_io/SkpImport.h"
 #include "cad_io/StepData.h"
 #include "document/AppState.h"
 #include "document/Autosave.h"
@@ -95,7 +97,7 @@ bool EndsWithNoCase(const CString& s, const char* suffix)
 // Files that the reader hands to an importer instead of reading them as documents.
 bool IsImportedDrawing(const char* name)
 {
-    return IsIsoFile(name) || IsImageFile(name) || EndsWithNoCase(name, ".3dm") || EndsWithNoCase(name, ".skp")
+    return IsIsoFile(name) || IsImageFile(name) || Is3dmFile(name) || IsSkpFile(name)
            || IsStepFile(name) || IsIgesFile(name) || IsDxfFile(name) || IsMeshFile(name);
 }
 
@@ -1342,12 +1344,10 @@ void CUsinagesDoc::ReadUsi(CArchive& ar, const CString& name)
         m_LastReadWasDocument = ImportIsoProgram(name) >= 0;
     } else if (IsImageFile(n)) {
         m_LastReadWasDocument = ImportImage(name);
-    } else if (EndsWithNoCase(name, ".3dm") || EndsWithNoCase(name, ".skp")) {
-        CString text;
-        text.Format(Cp("Le fichier %s est au format %s, qui ne peut pas encore être lu.").GetString(), n,
-                    EndsWithNoCase(name, ".3dm") ? "3DM" : "SketchUp");
-        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
-        m_LastReadWasDocument = false;
+    } else if (Is3dmFile(n)) {
+        m_LastReadWasDocument = Import3dm(name) >= 0;
+    } else if (IsSkpFile(n)) {
+        m_LastReadWasDocument = ImportSkp(ar);
     } else if (IsStepFile(n)) {
         m_LastReadWasDocument = ImportStep(ar);
     } else if (IsIgesFile(n)) {

@@ -276,6 +276,9 @@ private:
     bool ImportImage(const CString& imagePath);
     bool ImportStep(CArchive& ar);
     bool ImportMeshes(const CString& path);
+    // 3DM models and SketchUp models as wireframes, their layers into the layer table.
+    int Import3dm(const CString& path);
+    bool ImportSkp(CArchive& ar);
     // Adds the drawing's elements to the geometry, its used layers to the layer table, and shows
     // the import report; the number of elements added, -1 when the file could not be read.
     int ImportDxf(const CString& path);

@@ -9,6 +9,7 @@
 
 #include "cad_io/DxfImport.h"
 #include "cad_io/FacetGroup.h"
+#include "cad_io/Model3dm.h"
 #include "geometry/PenAndLStyles.h"
 #include "geometry/Point_type.h"
 #include "geometry/Referentiel.h"
@@ -280,4 +281,90 @@ TEST_F(ConverterTest, ImagesGoThroughTheConverter)
     EXPECT_FALSE(d.OnOpenDocument(image.c_str()));
     ASSERT_EQ(boxes.texts.size(), 1u);
     EXPECT_NE(boxes.texts[0].find("Img2Vec"), std::string::npos);
+}
+
+namespace {
+
+// The 3DM fixtures of the CAD import tests, written fresh by openNURBS's Node build.
+std::string Make3dmFixtures(const std::string& folder)
+{
+    const std::string bin = std::string(MIVO_BINARY_DIR) + "/bin";
+    const std::string cmd = "NODE_PATH='" + bin + "/node_modules' node '" + std::string(MIVO_TEST_SOURCE_DIR) +
+                            "/../../cad_io/tests/fixtures/make_3dm_fixtures.js' '" + folder + "' >/dev/null 2>&1";
+    return std::system(cmd.c_str()) == 0 ? folder + "/wires.3dm" : std::string();
+}
+
+struct ConverterInBuild {
+    ConverterInBuild()
+    {
+        saved = Model3dmConverter();
+        Model3dmConverter().script = (std::string(MIVO_BINARY_DIR) + "/bin/mivo-3dm-read.js").c_str();
+    }
+    ~ConverterInBuild() { Model3dmConverter() = saved; }
+    C3dmConverter saved;
+};
+
+}  // namespace
+
+TEST_F(DocTest, A3dmModelOpensIntoTheGeometryWithLayersNamedByTheirNumber)
+{
+    ConverterInBuild converter;
+    const std::string wires = Make3dmFixtures(Path(""));
+    if (wires.empty())
+        GTEST_SKIP() << "node or the package rhino3dm is missing (scripts/install-deps installs them)";
+    RecordingHost host;
+    SetDocumentHost(&host);
+    Boxes boxes;
+    CUsinagesDoc& d = NewDoc();
+    const int before = d.GetGeomPool()->geometry->GetCount();
+    d.SetModifiedFlag(FALSE);
+    EXPECT_TRUE(d.OnOpenDocument(wires.c_str()));
+    const std::vector<CGraphicElem*> added = AddedSince(d, before);
+    EXPECT_EQ(added.size(), 28u);
+    EXPECT_TRUE(d.IsModified());
+    // Layer 0 is the drawing's geometry layer; 2 and 3 become layers named "2" and "3".
+    EXPECT_EQ(host.names, (std::vector<std::string>{"2", "3"}));
+    EXPECT_EQ(host.colours, (std::vector<int>{static_cast<int>(RGB(96, 192, 200)), static_cast<int>(RGB(96, 192, 200))}));
+    ASSERT_EQ(added.size(), 28u);
+    EXPECT_EQ(added[8]->GetAttributes().GetLayer(), 0);
+    EXPECT_EQ(added[25]->GetAttributes().GetLayer(), 1);
+    EXPECT_EQ(added[26]->GetAttributes().GetLayer(), 1);
+    EXPECT_EQ(added[26]->GetAttributes().GetColor(), -1);
+    EXPECT_EQ(added[25]->GetAttributes().GetColor(), 10 | (20 << 8) | (30 << 16));
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts[0];
+    SetDocumentHost(nullptr);
+}
+
+TEST_F(DocTest, ADamaged3dmFileLeavesTheDocumentAsItWas)
+{
+    ConverterInBuild converter;
+    Boxes boxes;
+    const std::string path = Path("text.3dm");
+    std::ofstream(path, std::ios::binary) << "not a model\n";
+    CUsinagesDoc& d = NewDoc();
+    const int before = d.GetGeomPool()->geometry->GetCount();
+    d.SetModifiedFlag(FALSE);
+    EXPECT_FALSE(d.OnOpenDocument(path.c_str()));
+    EXPECT_EQ(d.GetGeomPool()->geometry->GetCount(), before);
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_NE(boxes.texts[0].find("pas un fichier 3DM"), std::string::npos) << boxes.texts[0];
+}
+
+TEST_F(DocTest, ASketchUpModelIsNotSupportedOnThisSystem)
+{
+    RecordingHost host;
+    SetDocumentHost(&host);
+    Boxes boxes;
+    const std::string path = Path("house.skp");
+    std::ofstream(path, std::ios::binary) << "SketchUp Model";
+    CUsinagesDoc& d = NewDoc();
+    const int before = d.GetGeomPool()->geometry->GetCount();
+    d.SetModifiedFlag(FALSE);
+    EXPECT_FALSE(d.OnOpenDocument(path.c_str()));
+    EXPECT_EQ(d.GetGeomPool()->geometry->GetCount(), before);
+    EXPECT_TRUE(host.names.empty());
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_NE(boxes.texts[0].find("Format .skp non pris en charge sur ce syst\xC3\xA8me"), std::string::npos)
+        << boxes.texts[0];
+    SetDocumentHost(nullptr);
 }
