@@ -20,6 +20,8 @@
 #include "geometry/Polyline_type.h"
 #include "geometry/Segment_type.h"
 #include "geometry/Spline_type.h"
+#include "geometry/tests/AllocTrackerState.h"
+
 
 namespace {
 
@@ -336,13 +338,18 @@ TEST_F(Model3dmTest, TheAnswerReaderSurvivesDamagedAnswers)
         DeleteElems(&out);
     }
     std::mt19937 random(1053);
-    auto feed = [](const std::string& text) {
+    size_t worst = 0;  // the largest single allocation, in bytes per byte of answer
+    auto feed = [&worst](const std::string& text) {
         CGrElemTree out;
         std::string log;
         CImportReport report;
+        alloc_tracker::g_maxAlloc = 0;
+        alloc_tracker::g_trackAlloc = true;
         const int r = Walk3dmOutput(text, &out, &report, &log);
+        alloc_tracker::g_trackAlloc = false;
         const int n = out.GetCount();
         DeleteElems(&out);
+        worst = std::max(worst, alloc_tracker::g_maxAlloc / (text.size() + 4096));
         return std::make_pair(r, n);
     };
     for (int k = 0; k < 200; ++k) {
@@ -379,5 +386,14 @@ TEST_F(Model3dmTest, TheAnswerReaderSurvivesDamagedAnswers)
         }
     }
     EXPECT_EQ(feed("").first, MODEL3DM_BAD_OUTPUT);
+    // A huge array claims nothing beyond what it holds.
+    std::string big = "{\"kind\":\"header\",\"signature\":true,\"read\":true,\"valid\":true,\"version\":80,"
+                      "\"objects\":2147483647}\n{\"kind\":\"object\",\"index\":0,\"layer\":0,\"linetype\":-1,"
+                      "\"color\":-1,\"visible\":true,\"geometry\":{\"type\":\"polyline\",\"points\":[";
+    for (int k = 0; k < 20000; ++k)
+        big += k ? ",[1,2,3]" : "[1,2,3]";
+    big += "]}}\n";
+    EXPECT_EQ(feed(big).first, MODEL3DM_BAD_OUTPUT);
+    EXPECT_LT(worst, 8u) << "bytes of the largest allocation per byte of answer";
     EXPECT_EQ(feed("{\"kind\":\"error\",\"missing\":\"rhino3dm\"}\n").first, MODEL3DM_NO_PACKAGE);
 }
