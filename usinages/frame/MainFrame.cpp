@@ -20,6 +20,11 @@
 #include "drawing/CoordBar.h"
 #include "frame/DlgOrientation.h"
 #include "frame/FrameMenus.h"
+#include "picking/ConstructionDone.h"
+#include "picking/CornerDone.h"
+#include "picking/DimensionDone.h"
+#include "picking/EditDone.h"
+#include "picking/TrimDone.h"
 #include "picking/PickElem.h"
 #include "frame/Graphic.h"
 #include "frame/ListCtrlLayer.h"
@@ -234,6 +239,11 @@ BOOL CMainFrame::LoadFrame(LPCTSTR title, CCreateContext* context, const RECT& r
 {
     SetDocumentHost(this);
     WorkPlaneDialog_Install();
+    ConstructionRoutines_Install();
+    TrimRoutines_Install();
+    EditRoutines_Install();
+    CornerRoutines_Install();
+    DimensionRoutines_Install();
     if (!CFrameWnd::LoadFrame(title, context, rect))
         return FALSE;
     return OnCreate() == 0;
