@@ -12,7 +12,9 @@
 #include "geometry/Dimension_type.h"
 #include "geometry/ElPick.h"
 #include "operations/GeomPool.h"
+#include "frame/Graphic.h"
 #include "picking/Pick.h"
+#include "picking/PickPoint.h"
 #include "picking/PickPointMove.h"
 #include "picking/RoutineSupport.h"
 
