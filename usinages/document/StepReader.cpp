@@ -67,6 +67,16 @@ std::vector<CString> ParamsOf(const CStepTable& table, long long n)
     return r ? ParamsOf(*r) : std::vector<CString>();
 }
 
+// The references of a record's second parameter (the members of a set); none when it has none.
+std::vector<long long> MemberRefs(const CString& record)
+{
+    const std::vector<CString> p = ParamsOf(record);
+    std::vector<long long> refs;
+    if (p.size() >= 2)
+        StepReadRefList(p[1], refs);
+    return refs;
+}
+
 double Atof(const CString& s) { return std::atof(s.GetString()); }
 
 CVector PointOf(const CStepTable& table, long long n)
@@ -269,20 +279,10 @@ void CStepWireReader::Pass(CGrElemTree* pool)
             while (!edge.IsEmpty())
                 pool->AddTail(edge.RemoveHead());
         } else if (type == "GEOMETRIC_CURVE_SET" || type == "GEOMETRIC_SET") {
-            const std::vector<CString> p = ParamsOf(record);
-            if (p.size() < 2)
-                continue;
-            std::vector<long long> refs;
-            StepReadRefList(p[1], refs);
-            for (long long r : refs)
+            for (long long r : MemberRefs(record))
                 SetMember(r, pool);
         } else if (type == "POINT") {
-            const std::vector<CString> p = ParamsOf(record);
-            if (p.size() < 2)
-                continue;
-            std::vector<long long> refs;
-            StepReadRefList(p[1], refs);
-            for (long long r : refs)
+            for (long long r : MemberRefs(record))
                 if (TypeOf(m_Table, r) == "CARTESIAN_POINT") {
                     const CVector v = PointOf(m_Table, r);
                     Add(pool, new CPoint_type(v.x, v.y, v.z));

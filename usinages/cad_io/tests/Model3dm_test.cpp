@@ -20,6 +20,7 @@
 #include "geometry/Polyline_type.h"
 #include "geometry/Segment_type.h"
 #include "geometry/Spline_type.h"
+#include "contours/ChainUtil.h"
 #include "geometry/tests/AllocTrackerState.h"
 
 
@@ -84,20 +85,6 @@ void ExpectNear(const CVector& a, double x, double y, double z, double tol = 1e-
     EXPECT_NEAR(a.z, z, tol);
 }
 
-CVector Start(CGraphicElem* e)
-{
-    CVector v;
-    static_cast<CGeometrie*>(e)->GetStartPoint(v.x, v.y, v.z);
-    return v;
-}
-
-CVector End(CGraphicElem* e)
-{
-    CVector v;
-    static_cast<CGeometrie*>(e)->GetEndPoint(v.x, v.y, v.z);
-    return v;
-}
-
 class Model3dmTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -132,8 +119,8 @@ TEST_F(Model3dmTest, TheFixtureGivesEachObjectItsElements)
     // 0 the line
     auto* seg = dynamic_cast<CSegment_type*>(r.list[i++]);
     ASSERT_TRUE(seg);
-    ExpectNear(Start(seg), 1, 2, 3);
-    ExpectNear(End(seg), 4, 6, 3);
+    ExpectNear(ElemStart(seg), 1, 2, 3);
+    ExpectNear(ElemEnd(seg), 4, 6, 3);
     // 1 the polyline
     auto* pl = dynamic_cast<CPolyline_type*>(r.list[i++]);
     ASSERT_TRUE(pl);
@@ -168,8 +155,8 @@ TEST_F(Model3dmTest, TheFixtureGivesEachObjectItsElements)
     // 6 the straight NURBS curve
     seg = dynamic_cast<CSegment_type*>(r.list[i++]);
     ASSERT_TRUE(seg);
-    ExpectNear(Start(seg), 0, 20, 0, 1e-9);
-    ExpectNear(End(seg), 6, 26, 0, 1e-9);
+    ExpectNear(ElemStart(seg), 0, 20, 0, 1e-9);
+    ExpectNear(ElemEnd(seg), 6, 26, 0, 1e-9);
     // 7 the rational free-form curve: the file's control points and weights, the knots with
     // the end knots repeated, degree = order - 1, the curve's domain
     auto* sp = dynamic_cast<CSpline_type*>(r.list[i++]);
@@ -206,7 +193,7 @@ TEST_F(Model3dmTest, TheFixtureGivesEachObjectItsElements)
     for (int k = 0; k < 12; ++k) {
         seg = dynamic_cast<CSegment_type*>(r.list[i++]);
         ASSERT_TRUE(seg) << "edge " << k;
-        const CVector a = Start(seg), b = End(seg);
+        const CVector a = ElemStart(seg), b = ElemEnd(seg);
         EXPECT_NEAR(a.Dist(b), (a.x != b.x ? 10 : a.y != b.y ? 20 : 30), 1e-9);
     }
     // 13 the extrusion's profile where the extrusion stands (turned a quarter about X)

@@ -17,6 +17,7 @@
 #include "geometry/Matrix44.h"
 #include "geometry/Polyline_type.h"
 #include "geometry/Segment_type.h"
+#include "contours/ChainUtil.h"
 
 namespace {
 
@@ -268,20 +269,6 @@ struct Imported {
     }
     ~Imported() { DeleteElems(&elems); }
 };
-
-CVector ElemStart(CGraphicElem* e)
-{
-    CVector v;
-    static_cast<CGeometrie*>(e)->GetStartPoint(v.x, v.y, v.z);
-    return v;
-}
-
-CVector ElemEnd(CGraphicElem* e)
-{
-    CVector v;
-    static_cast<CGeometrie*>(e)->GetEndPoint(v.x, v.y, v.z);
-    return v;
-}
 
 void ExpectAt(const CVector& a, double x, double y, double z, double tol = 1e-9)
 {
