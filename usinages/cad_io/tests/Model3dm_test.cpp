@@ -20,9 +20,11 @@
 #include "geometry/Polyline_type.h"
 #include "geometry/Segment_type.h"
 #include "geometry/Spline_type.h"
-#include "contours/ChainUtil.h"
+#include "CadTestUtil.h"
 #include "geometry/tests/AllocTrackerState.h"
 
+
+using namespace cadtest;
 
 namespace {
 
@@ -49,14 +51,6 @@ bool HaveFixtures()
     return stat((Folder() + "/wires.3dm").c_str(), &st) == 0;
 }
 
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 void WriteBytes(const std::string& path, const std::string& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -77,13 +71,6 @@ struct Read {
     }
     ~Read() { DeleteElems(&elems); }
 };
-
-void ExpectNear(const CVector& a, double x, double y, double z, double tol = 1e-9)
-{
-    EXPECT_NEAR(a.x, x, tol);
-    EXPECT_NEAR(a.y, y, tol);
-    EXPECT_NEAR(a.z, z, tol);
-}
 
 class Model3dmTest : public ::testing::Test {
 protected:
@@ -119,44 +106,44 @@ TEST_F(Model3dmTest, TheFixtureGivesEachObjectItsElements)
     // 0 the line
     auto* seg = dynamic_cast<CSegment_type*>(r.list[i++]);
     ASSERT_TRUE(seg);
-    ExpectNear(ElemStart(seg), 1, 2, 3);
-    ExpectNear(ElemEnd(seg), 4, 6, 3);
+    ExpectPointNear(Start(seg), 1, 2, 3);
+    ExpectPointNear(End(seg), 4, 6, 3);
     // 1 the polyline
     auto* pl = dynamic_cast<CPolyline_type*>(r.list[i++]);
     ASSERT_TRUE(pl);
     ASSERT_EQ(pl->GetCount(), 4u);
-    ExpectNear(pl->GetPoint(3), 0, 5, 2);
+    ExpectPointNear(pl->GetPoint(3), 0, 5, 2);
     // 2 the open arc: three points
     auto* arc = dynamic_cast<CArc_type*>(r.list[i++]);
     ASSERT_TRUE(arc);
     EXPECT_FALSE(arc->IsFullCircle());
-    ExpectNear(arc->GetStart(), 10, 0, 0);
-    ExpectNear(arc->GetEnd(), -10, 0, 0);
+    ExpectPointNear(arc->GetStart(), 10, 0, 0);
+    ExpectPointNear(arc->GetEnd(), -10, 0, 0);
     EXPECT_NEAR(arc->GetRadius(), 10, 1e-9);
     // 3 the circle
     arc = dynamic_cast<CArc_type*>(r.list[i++]);
     ASSERT_TRUE(arc);
     EXPECT_TRUE(arc->IsFullCircle());
-    ExpectNear(arc->GetCentre(), 5, 5, 1);
+    ExpectPointNear(arc->GetCentre(), 5, 5, 1);
     EXPECT_NEAR(arc->GetRadius(), 3, 1e-9);
     // 4 the open circle-like NURBS curve: an arc through its polyline's first, middle, last
     arc = dynamic_cast<CArc_type*>(r.list[i++]);
     ASSERT_TRUE(arc);
     EXPECT_FALSE(arc->IsFullCircle());
-    ExpectNear(arc->GetStart(), 30, 0, 0, 1e-6);
-    ExpectNear(arc->GetEnd(), 25, -5, 0, 1e-6);
-    ExpectNear(arc->GetCentre(), 25, 0, 0, 1e-3);
+    ExpectPointNear(arc->GetStart(), 30, 0, 0, 1e-6);
+    ExpectPointNear(arc->GetEnd(), 25, -5, 0, 1e-6);
+    ExpectPointNear(arc->GetCentre(), 25, 0, 0, 1e-3);
     // 5 the closed one: a full circle
     arc = dynamic_cast<CArc_type*>(r.list[i++]);
     ASSERT_TRUE(arc);
     EXPECT_TRUE(arc->IsFullCircle());
-    ExpectNear(arc->GetCentre(), 40, 0, 0, 1e-3);
+    ExpectPointNear(arc->GetCentre(), 40, 0, 0, 1e-3);
     EXPECT_NEAR(arc->GetRadius(), 4, 1e-3);
     // 6 the straight NURBS curve
     seg = dynamic_cast<CSegment_type*>(r.list[i++]);
     ASSERT_TRUE(seg);
-    ExpectNear(ElemStart(seg), 0, 20, 0, 1e-9);
-    ExpectNear(ElemEnd(seg), 6, 26, 0, 1e-9);
+    ExpectPointNear(Start(seg), 0, 20, 0, 1e-9);
+    ExpectPointNear(End(seg), 6, 26, 0, 1e-9);
     // 7 the rational free-form curve: the file's control points and weights, the knots with
     // the end knots repeated, degree = order - 1, the curve's domain
     auto* sp = dynamic_cast<CSpline_type*>(r.list[i++]);
@@ -180,30 +167,30 @@ TEST_F(Model3dmTest, TheFixtureGivesEachObjectItsElements)
     arc = dynamic_cast<CArc_type*>(r.list[i++]);
     ASSERT_TRUE(arc);
     EXPECT_EQ(arc->GetAttributes().GetLayer(), 2);
-    ExpectNear(arc->GetStart(), 70, 0, 0, 1e-9);
-    ExpectNear(arc->GetEnd(), 60, 0, 0, 1e-9);
+    ExpectPointNear(arc->GetStart(), 70, 0, 0, 1e-9);
+    ExpectPointNear(arc->GetEnd(), 60, 0, 0, 1e-9);
     // 9, 10 the visible and the hidden point; 11 the hidden curve gives nothing
     auto* pt = dynamic_cast<CPoint_type*>(r.list[i++]);
     ASSERT_TRUE(pt);
-    ExpectNear(pt->GetPosition(), 1, 1, 1);
+    ExpectPointNear(pt->GetPosition(), 1, 1, 1);
     pt = dynamic_cast<CPoint_type*>(r.list[i++]);
     ASSERT_TRUE(pt);
-    ExpectNear(pt->GetPosition(), 2, 2, 2);
+    ExpectPointNear(pt->GetPosition(), 2, 2, 2);
     // 12 the box brep: 12 straight elements
     for (int k = 0; k < 12; ++k) {
         seg = dynamic_cast<CSegment_type*>(r.list[i++]);
         ASSERT_TRUE(seg) << "edge " << k;
-        const CVector a = ElemStart(seg), b = ElemEnd(seg);
+        const CVector a = Start(seg), b = End(seg);
         EXPECT_NEAR(a.Dist(b), (a.x != b.x ? 10 : a.y != b.y ? 20 : 30), 1e-9);
     }
     // 13 the extrusion's profile where the extrusion stands (turned a quarter about X)
     pl = dynamic_cast<CPolyline_type*>(r.list[i++]);
     ASSERT_TRUE(pl);
     ASSERT_EQ(pl->GetCount(), 5u);
-    ExpectNear(pl->GetPoint(0), 200, 10, 5);
-    ExpectNear(pl->GetPoint(1), 204, 10, 5);
-    ExpectNear(pl->GetPoint(2), 204, 10, 8);
-    ExpectNear(pl->GetPoint(3), 200, 10, 8);
+    ExpectPointNear(pl->GetPoint(0), 200, 10, 5);
+    ExpectPointNear(pl->GetPoint(1), 204, 10, 5);
+    ExpectPointNear(pl->GetPoint(2), 204, 10, 8);
+    ExpectPointNear(pl->GetPoint(3), 200, 10, 8);
     // 14, 15 on layer 3 with and without a plot colour; the line type index as the package gives it
     seg = dynamic_cast<CSegment_type*>(r.list[i++]);
     ASSERT_TRUE(seg);
@@ -255,7 +242,7 @@ TEST_F(Model3dmTest, WithoutNodeOrThePackageTheMessageNamesWhatIsMissing)
     Model3dmConverter().node = "node";
     const std::string lone = Folder() + "/lone";
     mkdir(lone.c_str(), 0700);
-    WriteBytes(lone + "/mivo-3dm-read.js", ReadBytes(kScript));
+    WriteBytes(lone + "/mivo-3dm-read.js", ReadFile(kScript));
     Model3dmConverter().script = (lone + "/mivo-3dm-read.js").c_str();
     const char* nodePath = std::getenv("NODE_PATH");
     const std::string savedPath = nodePath ? nodePath : "";
@@ -284,7 +271,7 @@ TEST_F(Model3dmTest, CutAndFlippedFixturesNeverImportHalfAModel)
 {
     std::mt19937 random(53);
     for (const char* name : {"line.3dm", "wires.3dm"}) {
-        const std::string bytes = ReadBytes(Folder() + "/" + name);
+        const std::string bytes = ReadFile(Folder() + "/" + name);
         ASSERT_GT(bytes.size(), 100u);
         const std::string damaged = Folder() + "/damaged.3dm";
         for (int k = 0; k < 24; ++k) {
@@ -315,7 +302,7 @@ TEST_F(Model3dmTest, TheAnswerReaderSurvivesDamagedAnswers)
         const std::string out = Folder() + "/answer.txt";
         const std::string cmd = "node '" + kScript + "' '" + Folder() + "/wires.3dm' > '" + out + "'";
         ASSERT_EQ(std::system(cmd.c_str()), 0);
-        answer = ReadBytes(out);
+        answer = ReadFile(out);
     }
     {
         CGrElemTree out;

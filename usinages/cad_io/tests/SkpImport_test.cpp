@@ -17,7 +17,9 @@
 #include "geometry/Matrix44.h"
 #include "geometry/Polyline_type.h"
 #include "geometry/Segment_type.h"
-#include "contours/ChainUtil.h"
+#include "CadTestUtil.h"
+
+using namespace cadtest;
 
 namespace {
 
@@ -270,13 +272,6 @@ struct Imported {
     ~Imported() { DeleteElems(&elems); }
 };
 
-void ExpectAt(const CVector& a, double x, double y, double z, double tol = 1e-9)
-{
-    EXPECT_NEAR(a.x, x, tol);
-    EXPECT_NEAR(a.y, y, tol);
-    EXPECT_NEAR(a.z, z, tol);
-}
-
 // A model with a base layer (the first, which gets no record) and two more.
 struct Base {
     FakeModel m;
@@ -312,7 +307,7 @@ TEST(SkpImport, LengthsComeInInchesWhateverTheDisplayUnit)
             ASSERT_EQ(r.result, 0);
             ASSERT_EQ(r.list.size(), 1u);
             const double f = inch ? 1.0 : 25.4;
-            ExpectAt(ElemEnd(r.list[0]), 2 * f, 1 * f, 3 * f);
+            ExpectPointNear(End(r.list[0]), 2 * f, 1 * f, 3 * f);
         }
     }
     EXPECT_EQ(SkpUnitFactor(0), 25.4);
@@ -374,8 +369,8 @@ TEST(SkpImport, AGroupsTransformAppliesBeforeItsParents)
     b.m.top.groups.push_back(outer);
     Imported r(b.m, 1);
     ASSERT_EQ(r.list.size(), 1u);
-    ExpectAt(ElemStart(r.list[0]), 10, 0, 0);
-    const CVector e = ElemEnd(r.list[0]);
+    ExpectPointNear(Start(r.list[0]), 10, 0, 0);
+    const CVector e = End(r.list[0]);
     // turned first (1, 0) -> (0, +-1), then shifted: x stays 10
     EXPECT_NEAR(e.x, 10, 1e-9);
     EXPECT_NEAR(std::fabs(e.y), 1, 1e-9);
@@ -391,7 +386,7 @@ TEST(SkpImport, ARectangleFaceIsOnePolylineUnlessAnEdgeTurnsAround)
     auto* pl = dynamic_cast<CPolyline_type*>(r.list[0]);
     ASSERT_TRUE(pl);
     EXPECT_EQ(pl->GetCount(), 5u);
-    ExpectAt(pl->GetPoint(2), 4 * 25.4, 3 * 25.4, 0);
+    ExpectPointNear(pl->GetPoint(2), 4 * 25.4, 3 * 25.4, 0);
 
     Base c;
     FakeModel::Vertex* q[4] = {c.m.V(0, 0), c.m.V(4, 0), c.m.V(4, 3), c.m.V(0, 3)};
@@ -414,14 +409,14 @@ TEST(SkpImport, ArcCurvesBecomeArcs)
     auto* circle = dynamic_cast<CArc_type*>(r.list[0]);
     ASSERT_TRUE(circle);
     EXPECT_TRUE(circle->IsFullCircle());
-    ExpectAt(circle->GetCentre(), 0, 0, 0, 1e-9);
+    ExpectPointNear(circle->GetCentre(), 0, 0, 0, 1e-9);
     EXPECT_NEAR(circle->GetRadius(), 5, 1e-9);
     auto* arc = dynamic_cast<CArc_type*>(r.list[1]);
     ASSERT_TRUE(arc);
     EXPECT_FALSE(arc->IsFullCircle());
-    ExpectAt(arc->GetStart(), 23, 0, 0);
-    ExpectAt(arc->GetEnd(), 20, 3, 0, 1e-9);
-    ExpectAt(arc->GetCentre(), 20, 0, 0, 1e-9);
+    ExpectPointNear(arc->GetStart(), 23, 0, 0);
+    ExpectPointNear(arc->GetEnd(), 20, 3, 0, 1e-9);
+    ExpectPointNear(arc->GetCentre(), 20, 0, 0, 1e-9);
     // through the end of the first edge
     const SkpPoint m = open[1]->p;
     EXPECT_NEAR(CVector(m.x, m.y, m.z).Dist(arc->GetCentre()), 3, 1e-9);
