@@ -243,6 +243,7 @@ public:
     void SetCurrentTool(CObject* tool) { m_CurrentTool = tool; }
     // Deletes the running mode, if any, and clears the slot.
     void DeleteCurrentTool();
+    void DeleteInteractiveTool() override { DeleteCurrentTool(); }
     CString m_WorkingFolder;
     CString m_DefaultOriginName = "DEFAULT";
     BYTE m_CopyBeingWritten = 0;
