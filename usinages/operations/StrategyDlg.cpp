@@ -38,7 +38,7 @@ void CStrategyDlg::BuildTemplate(CDialogTemplate& t)
 {
     t.Caption("Transitions").Font("MS Shell Dlg", 8).KeepHiddenPlaces();
     t.Row().Static(0xFFFF, "Transition = D\xE9placement d'une position \xE0 une autre sans mati\xE8re \xE0 enlever");
-    t.BeginGroup(0xFFFF, "Transitions Courtes");
+    t.Row().BeginGroup(0xFFFF, "Transitions Courtes");
     t.Row().Radio(IDC_SHORT_CURRENT, "Altitude Courante", true).Static(0xFFFF, "Distance maxi transitions courtes", 190)
         .Combo(IDC_SHORT_MAX_DIST, CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP, 90);
     t.Row().Radio(IDC_SHORT_APPROACH_ALT, "Altitude d'approche", false).Static(0xFFFF, "Distance d'approche rapide", 190)
@@ -48,7 +48,7 @@ void CStrategyDlg::BuildTemplate(CDialogTemplate& t)
     t.Row().Radio(IDC_SHORT_RELATIVE, "Remont\xE9" "e relative", false).Edit(IDC_SHORT_UP, 80)
         .Check(IDC_SHORT_COOLANT, "Suspendre Arrosage");
     t.EndGroup();
-    t.BeginGroup(0xFFFF, "Transitions Longues");
+    t.Row().BeginGroup(0xFFFF, "Transitions Longues");
     t.Row().Radio(IDC_LONG_CURRENT, "Altitude Courante", true).Static(0xFFFF, "Distance d'approche rapide", 190)
         .Edit(IDC_LONG_APPROACH, 90);
     t.Row().Radio(IDC_LONG_APPROACH_ALT, "Altitude d'approche", false).Static(IDC_LBL_LONG_LISS, "Rayon de lissage connection", 190)
@@ -57,7 +57,7 @@ void CStrategyDlg::BuildTemplate(CDialogTemplate& t)
     t.Row().Radio(IDC_LONG_RELATIVE, "Remont\xE9" "e relative", false).Edit(IDC_LONG_UP, 80)
         .Check(IDC_LONG_COOLANT, "Suspendre Arrosage");
     t.EndGroup();
-    t.BeginGroup(IDC_TURN_GROUP, "Entre passes");
+    t.Row().BeginGroup(IDC_TURN_GROUP, "Entre passes");
     t.Row().Static(IDC_LBL_RETRACT_ANGLE, "Angle de retrait", 130).Edit(IDC_RETRACT_ANGLE, 80)
         .Static(IDC_LBL_RETRACT_LENGTH, "Longueur de retrait", 130)
         .Combo(IDC_RETRACT_LENGTH, CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP, 90);
@@ -97,6 +97,7 @@ BOOL CStrategyDlg::OnInitDialog()
     CTabPageSSL::OnInitDialog();
     OnShortRadios();
     OnLongRadios();
+    OnShowPage();
     return TRUE;
 }
 

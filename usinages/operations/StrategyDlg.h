@@ -36,6 +36,7 @@ public:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
     BOOL PreTranslateMessage(MSG* msg) override;
+    void OnEnterPage() override { OnShowPage(); }
     void RegisterHandlers(CHandlerTable& table) override;
 
 private:

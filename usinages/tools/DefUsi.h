@@ -113,6 +113,7 @@ private:
     CStrategyDlg* m_pStrategyPage = nullptr;
     CImageList* m_pImages = nullptr;
     int m_nPageWidth = 0;
+    int m_nPageHeight = 0;
 };
 
 // The older milling-cycle lines written before the definition had its own record act on the

@@ -123,13 +123,13 @@ CVector CCycles_fraisage::ToOperation(const CVector& p) const
 
 void CCycles_fraisage::BuildTemplate(CDialogTemplate& t)
 {
-    t.Caption("Parametres").Font("MS Sans Serif", 8).KeepHiddenPlaces();
+    t.Caption("Parametres").Font("MS Sans Serif", 8).KeepHiddenPlaces().MinSize(720, 640);
     const DWORD dropList = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
     const DWORD dropDown = CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP | CBS_AUTOHSCROLL;
     t.Row().Static(0xFFFF, "Type de cycle", 80).Combo(IDC_STRATEGY, dropList, 210)
         .Static(0xFFFF, "Commentaire:", 70).Edit(IDC_COMMENT, 150).Grow()
         .Static(IDC_LBL_TOLERANCE, "Tol\xE9rance:", 60).Edit(IDC_TOLERANCE, 60);
-    t.BeginGroup(0xFFFF, "Passes");
+    t.Row().BeginGroup(0xFFFF, "Passes");
     t.Row().Static(IDC_LBL_SIDE_OFFSET, "Sur-\xE9paisseurs Cot\xE9s", 130).Edit(IDC_SIDE_OFFSET, 60)
         .Combo(IDC_CONTACT, dropDown, 90).Button(IDC_LOCK, "", BS_PUSHBUTTON | BS_ICON | WS_TABSTOP, 24)
         .Static(IDC_LBL_ISLAND_OFFSET, "Sur-Ep Cot\xE9s Ilots", 110).Edit(IDC_ISLAND_OFFSET, 60);
@@ -141,7 +141,7 @@ void CCycles_fraisage::BuildTemplate(CDialogTemplate& t)
     t.Row().List(IDC_LEVELS, LBS_OWNERDRAWFIXED | LBS_NOTIFY | WS_VSCROLL | WS_TABSTOP | WS_BORDER, 160, 70)
         .Button(IDC_LEVEL_ADD, "+", BS_PUSHBUTTON | WS_TABSTOP, 24).Button(IDC_LEVEL_REMOVE, "-", BS_PUSHBUTTON | WS_TABSTOP, 24);
     t.EndGroup();
-    t.BeginGroup(0xFFFF, "Plong\xE9" "e");
+    t.Row().BeginGroup(0xFFFF, "Plong\xE9" "e");
     t.Row().Combo(IDC_PLUNGE_POSITION, dropList, 130).Static(IDC_LBL_PLUNGE_X, "X", 50).Edit(IDC_PLUNGE_X, 60)
         .Static(0xFFFF, "Y", 12).Edit(IDC_PLUNGE_Y, 60).Static(0xFFFF, "Z", 12).Edit(IDC_PLUNGE_Z, 60)
         .Button(IDC_PICK_PLUNGE, "", BS_PUSHBUTTON | BS_ICON | WS_TABSTOP, 24);
@@ -150,13 +150,13 @@ void CCycles_fraisage::BuildTemplate(CDialogTemplate& t)
         .Static(IDC_LBL_PLUNGE_LENGTH, "Longueur", 55).Edit(IDC_PLUNGE_LENGTH, 50)
         .Radio(IDC_PLUNGE_SHAPE_0, "", true).Radio(IDC_PLUNGE_SHAPE_1, "", false);
     t.EndGroup();
-    t.BeginGroup(0xFFFF, "Retrait");
+    t.Row().BeginGroup(0xFFFF, "Retrait");
     t.Row().Combo(IDC_RETRACT_POSITION, dropList, 130).Static(IDC_LBL_RETRACT_X, "X", 50).Edit(IDC_RETRACT_X, 60)
         .Static(0xFFFF, "Y", 12).Edit(IDC_RETRACT_Y, 60).Button(IDC_PICK_RETRACT, "", BS_PUSHBUTTON | BS_ICON | WS_TABSTOP, 24);
     t.Row().Combo(IDC_RETRACT_TYPE, dropList, 130).Static(IDC_LBL_RETRACT_VALUE, "Longueur", 60)
         .Combo(IDC_RETRACT_VALUE, dropDown, 70).Radio(IDC_RETRACT_SHAPE_0, "", true).Radio(IDC_RETRACT_SHAPE_1, "", false);
     t.EndGroup();
-    t.BeginGroup(0xFFFF, "Entr\xE9" "e / Sortie");
+    t.Row().BeginGroup(0xFFFF, "Entr\xE9" "e / Sortie");
     t.Row().Radio(IDC_ENTRY_PERP, "", true).Radio(IDC_ENTRY_DIRECT, "", false).Static(0xFFFF, "Corr", 30)
         .Edit(IDC_ENTRY_CORR, 50).Static(0xFFFF, "D\xE9" "cal", 30).Edit(IDC_ENTRY_SHIFT, 50)
         .Static(0xFFFF, "Rayon", 35).Edit(IDC_ENTRY_RADIUS, 50).Button(IDC_PICK_START, "", BS_PUSHBUTTON | BS_ICON | WS_TABSTOP, 24);
@@ -166,7 +166,7 @@ void CCycles_fraisage::BuildTemplate(CDialogTemplate& t)
     t.Row().Static(0xFFFF, "Correcteur", 60).Combo(IDC_CORRECTOR, dropList, 190).Check(IDC_CORRECTION_ACTIVE, "Correction Active")
         .Static(0xFFFF, "Incr. plong\xE9" "e", 70).Edit(IDC_INC_PLUNGE, 50);
     t.EndGroup();
-    t.BeginGroup(0xFFFF, "Options");
+    t.Row().BeginGroup(0xFFFF, "Options");
     t.Row().Radio(IDC_ISLAND_SIDE_0, "Poche", true).Radio(IDC_ISLAND_SIDE_1, "Ilot", false)
         .Button(IDC_PICK_ISLANDS, "", BS_PUSHBUTTON | BS_ICON | WS_TABSTOP, 24)
         .Radio(IDC_DIRECTION_0, "", true).Radio(IDC_DIRECTION_1, "", false).Radio(IDC_DIRECTION_2, "", false)

@@ -2,6 +2,8 @@
 // the tool page, the cutting conditions and the linking strategies on four tabs.
 #include "tools/DefUsi.h"
 
+#include <algorithm>
+
 #include "base/msgbox.h"
 #include "base/strtable.h"
 #include "controls/TabPages.h"
@@ -108,6 +110,7 @@ BOOL CDefUsi::OnInitDialog()
         CRect r;
         cycle->GetClientRect(&r);
         m_nPageWidth = r.Width();
+        m_nPageHeight = r.Height();
     }
     // 2. The tool page on the own tool.
     m_pToolPage = new CToolUsiDlg(tool);
@@ -141,9 +144,10 @@ BOOL CDefUsi::OnInitDialog()
     m_pTabs->SetActivePage(0);
     CRect window;
     GetWindowRect(&window);
-    if (m_nPageWidth > 0 && window.Width() != m_nPageWidth + EXTRA_WIDTH)
-        SetWindowPos(nullptr, 0, 0, m_nPageWidth + EXTRA_WIDTH, std::max<int>(window.Height(), MIN_HEIGHT),
-                     SWP_NOZORDER | SWP_NOMOVE);
+    // The cycle page whole: the tab control's headers and the buttons' row below it.
+    const int height = std::max<int>({window.Height(), MIN_HEIGHT, m_nPageHeight + 100});
+    if (m_nPageWidth > 0 && (window.Width() != m_nPageWidth + EXTRA_WIDTH || window.Height() != height))
+        SetWindowPos(nullptr, 0, 0, m_nPageWidth + EXTRA_WIDTH, height, SWP_NOZORDER | SWP_NOMOVE);
     CRect client;
     GetClientRect(&client);
     OnSize(client.Width(), client.Height());

@@ -374,7 +374,11 @@ void CToolUsiCondCoupeDlg::RegisterHandlers(CHandlerTable& table)
     table.OnControl(BN_CLICKED, IDC_BY_CUT_SPEED, [this]() { OnSpeedModeSwitch(); });
     table.OnControl(EN_KILLFOCUS, IDC_SPINDLE, [this]() { OnSpindleChanged(); });
     table.OnControl(EN_KILLFOCUS, IDC_CUT_SPEED, [this]() { OnCutSpeedChanged(); });
-    table.OnControl(EN_UPDATE, IDC_CUT_SPEED, [this]() { OnCutSpeedChanged(); });
+    table.OnControl(EN_UPDATE, IDC_CUT_SPEED, [this]() {
+        // Typed by the user, not shown by the page.
+        if (CWnd* edit = GetDlgItem(IDC_CUT_SPEED); edit && ::GetFocus() == edit->m_hWnd)
+            OnCutSpeedChanged();
+    });
     table.OnControl(CBN_SELCHANGE, IDC_UNITS, [this]() { UpdateData(TRUE); });
     table.OnControl(LBN_SELCHANGE, IDC_FEEDS, [this]() {
         if (m_feeds)

@@ -69,6 +69,8 @@ public:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
     void RegisterHandlers(CHandlerTable& table) override;
+    void OnEnterPage() override { OnShowPage(); }
+    void OnLeavePage() override { UpdateData(TRUE); }
 
 private:
     // The controls that only milling cutters have.
