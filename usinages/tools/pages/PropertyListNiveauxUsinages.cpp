@@ -33,8 +33,10 @@ int CPropertyListNiveauxUsinages::GetCurrentLevel() const
 void CPropertyListNiveauxUsinages::SetCurrentLevel(int row)
 {
     SetCurSel(row);
+    // As a click does: the list's parent hears of it and the list sets up its editor.
     if (row >= 0)
-        SendMessage(WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), LBN_SELCHANGE), reinterpret_cast<LPARAM>(m_hWnd));
+        if (CWnd* parent = GetParent())
+            parent->SendMessage(WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), LBN_SELCHANGE), reinterpret_cast<LPARAM>(m_hWnd));
 }
 
 void CPropertyListNiveauxUsinages::Renumber(int from)
