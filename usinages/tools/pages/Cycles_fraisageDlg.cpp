@@ -353,7 +353,7 @@ BOOL CCycles_fraisage::OnInitDialog()
         CMatrix44 rotation, translation;
         rotation.SetRotation(2, a * M_PI / 180.0);
         translation.SetTranslation(x, y, z);
-        m_pWnd->display = translation * rotation;
+        m_pWnd->display = rotation * translation;   // the rotation first, then the translation
     }
     m_pWnd->inverse = m_pWnd->display;
     m_pWnd->inverse.Invert();
