@@ -94,7 +94,7 @@ void CreateProjectionPoints(CArc_type* arc, CGrElemTree* list)
     }
 }
 
-// ---- the circle from its centre (Part 15.105) -------------------------------------------------
+// ---- the circle from its centre -------------------------------------------------------
 
 namespace {
 
@@ -207,7 +207,7 @@ CArc_type* CircleCandidatesByCentre(CPickList* picks, CVector* point, ElPick* sn
     return arc;
 }
 
-// ---- the arc through three items (Part 15.107) -------------------------------------------------
+// ---- the arc through three items -------------------------------------------------------
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "geometry/Referentiel.h"
 #include "geometry/Segment_type.h"
 #include "picking/Pick.h"
+#include "picking/PickPoint.h"
 #include "ui/DC.h"
 #include "ui/PaintDC.h"
 #include "ui/Menu.h"
@@ -24,7 +25,15 @@
 namespace {
 
 CCoordBar* g_CoordBar = nullptr;
-CCoordBar::ReferencePickMaker g_ReferencePickMaker = nullptr;
+// The reference pick: one point, every snap kind, prompt 29031.
+CPick* MakeReferencePointPick()
+{
+    CMainFrame* f = GetMainFrame();
+    static const WORD prompts[5] = {POINT_OPTION_CLICK, PICK_NO_PROMPT, PICK_NO_PROMPT, PICK_NO_PROMPT,
+                                    PICK_NO_PROMPT};
+    return new CPickPoint(f ? f->GetDoc() : nullptr, 0xFFFF, 1, 1, nullptr, prompts);
+}
+CCoordBar::ReferencePickMaker g_ReferencePickMaker = &MakeReferencePointPick;
 
 CString Cp(const char* utf8) { return CString(Utf8ToCp1252(utf8).c_str()); }
 
@@ -32,7 +41,6 @@ CString Cp(const char* utf8) { return CString(Utf8ToCp1252(utf8).c_str()); }
 CVector g_ReferencePoint(0, 0, 0);
 double g_ReferenceAngle = 0;
 bool g_TurningMode = false;
-CCursorPosition g_LastCursor;
 
 void RegisterCoordStrings()
 {
@@ -94,16 +102,13 @@ double DirectionDegrees(const CVector& d)
 CVector& CoordReferencePoint() { return g_ReferencePoint; }
 double& CoordReferenceAngle() { return g_ReferenceAngle; }
 bool& CoordTurningMode() { return g_TurningMode; }
-CCursorPosition& LastCursorPosition() { return g_LastCursor; }
-CGrElemTree& PreviewElements()
-{
-    static CGrElemTree* tree = new CGrElemTree;
-    return *tree;
-}
 
 CCoordBar* GetCoordBar() { return g_CoordBar; }
 
-void CCoordBar::SetReferencePickMaker(ReferencePickMaker maker) { g_ReferencePickMaker = maker; }
+void CCoordBar::SetReferencePickMaker(ReferencePickMaker maker)
+{
+    g_ReferencePickMaker = maker ? maker : &MakeReferencePointPick;
+}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -171,6 +176,7 @@ void CCoordCombo::RegisterHandlers(CHandlerTable& table)
 CCoordBar::CCoordBar()
 {
     g_CoordBar = this;
+    SetPointEntry(&m_Entry);
     for (CCoordEdit* f : {&fieldX, &fieldY, &fieldZ, &fieldL, &fieldA})
         f->bar = this;
     typeSelector.bar = this;
@@ -286,7 +292,7 @@ void CCoordBar::DoDataExchange(CDataExchange* pDX)
     if (!IsWindowVisible())
         return;
     double l = 0;
-    CGrElemTree& preview = PreviewElements();
+    CGrElemTree& preview = PreviewList();
     if (!preview.IsEmpty()) {
         CGraphicElem* first = preview.GetHead();
         if (first && first->IsContourElement())

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "controls/FlatToolBar.h"
+#include "drawing/CoordBarEntry.h"
 #include "drawing/DrawCmd.h"
 #include "expressions/FormulaValue.h"
 #include "frame/FrameCommands.h"
@@ -131,7 +132,8 @@ public:
     // Selects the whole text of the focused field and gives it the focus.
     void FocusField(UINT id);
 
-    // A point pick for the "Ref" type: made by the picking code once it is there.
+    // The point pick of the "Ref" type (a one-point pick with every snap kind by default;
+    // nullptr puts the default back).
     typedef CPick* (*ReferencePickMaker)();
     static void SetReferencePickMaker(ReferencePickMaker maker);
 
@@ -173,6 +175,8 @@ protected:
 
 private:
     CDrawCmd* m_Current = nullptr;
+    // What the point pick reads of the bar; installed while the bar lives.
+    CCoordBarEntry m_Entry{this};
 };
 
 // The bar of the main window, none before it is made.

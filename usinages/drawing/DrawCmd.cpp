@@ -11,6 +11,7 @@
 #include "geometry/Point_type.h"
 #include "geometry/Referentiel.h"
 #include "picking/Pick.h"
+#include "picking/PickPoint.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ void CDrawCmd::OnValuesChanged()
     // The preview and the free fields follow the typed value at once.
     if (CUsinagesDoc* doc = Doc())
         if (CPick* pick = dynamic_cast<CPick*>(doc->GetCurrentTool()))
-            pick->OnMouseMove(static_cast<UINT>(-2), LastCursorPosition().x, LastCursorPosition().y);
+            pick->OnMouseMove(POINT_MOVE_REPLAY, PointPickShared().lastX, PointPickShared().lastY);
     if (CWnd* c = bar->ControlOf(static_cast<UINT>(bar->focusedField)); c && c->m_hWnd && bar->IsWindowVisible())
         c->SetFocus();
     bar->UpdateButtons();

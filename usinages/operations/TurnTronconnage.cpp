@@ -38,6 +38,27 @@ CDlgTurnTronconnage* CTurnTronconnage::GetPartingPage() const
     return dynamic_cast<CDlgTurnTronconnage*>(GetPage());
 }
 
+void CTurnTronconnage::GetPartingValues(double levels[2], CString* secondLevelText, double chamferSizes[2],
+                                        int chamferTypes[2])
+{
+    levels[0] = levels[1] = 0;
+    chamferSizes[0] = chamferSizes[1] = 0;
+    chamferTypes[0] = chamferTypes[1] = 0;
+    if (secondLevelText)
+        secondLevelText->Empty();
+    CDlgTurnTronconnage* page = GetPartingPage();
+    if (!page)
+        return;
+    levels[0] = page->diamDebut.GetValue();
+    levels[1] = page->partDiam.GetValue();
+    if (secondLevelText)
+        *secondLevelText = page->partDiam.GetText();
+    chamferSizes[0] = page->val1.GetValue();
+    chamferSizes[1] = page->val2.GetValue();
+    chamferTypes[0] = page->type1;
+    chamferTypes[1] = page->type2;
+}
+
 CString CTurnTronconnage::GetListText()
 {
     CString text = state == USI_STATE_DISABLED ? "XX " : "";

@@ -4,11 +4,12 @@
 // its two diameters; the machinings are turning machinings of every user profile.
 #pragma once
 
+#include "drilling_turning/turning/TurnParting.h"
 #include "operations/ProfilsUser.h"
 
 class CDlgTurnTronconnage;
 
-class CTurnTronconnage : public CProfils_user {
+class CTurnTronconnage : public CProfils_user, public CTurnPartingSource {
 public:
     // The geometry item on a sheet; the cut is built at once.
     CTurnTronconnage(CProfils_PSheet* record, int group);
@@ -25,6 +26,10 @@ public:
     void ClearPaths(bool keepSweptSection) override { COneUsinage::ClearPaths(keepSweptSection); }
 
     CDlgTurnTronconnage* GetPartingPage() const;
+    // The bar's and the part's diameters ("Diam Barre", "Diam Pièce", the latter's text) and
+    // the two corners of the page; zeros without a page.
+    void GetPartingValues(double levels[2], CString* secondLevelText, double chamferSizes[2],
+                          int chamferTypes[2]) override;
 
 protected:
     COneUsinage* MakeMachining(CDefUsi* definition, int group, int order) override;

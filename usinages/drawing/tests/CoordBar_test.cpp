@@ -16,6 +16,8 @@
 #include "geometry/Segment_type.h"
 #include "geometry/Text_type.h"
 #include "picking/Pick.h"
+#include "picking/PickPoint.h"
+#include "picking/PointEntry.h"
 #include "ui/UiTest.h"
 
 using namespace docfix;
@@ -96,7 +98,7 @@ protected:
     void TearDown() override
     {
         CCoordBar::SetReferencePickMaker(nullptr);
-        PreviewElements().RemoveAll();
+        PreviewList().RemoveAll();
         if (d)
             d->DeleteCurrentTool();
         if (frame)
@@ -274,7 +276,8 @@ TEST_F(CoordBarTest, TabTurnsThroughTheFieldsOfTheLayoutAndNeverReachesTheView)
 TEST_F(CoordBarTest, TypedCharactersGoToTheFocusedFieldAndReplayTheCursor)
 {
     PointPick* pick = StartPoint();
-    LastCursorPosition() = {120, 80};
+    PointPickShared().lastX = 120;
+    PointPickShared().lastY = 80;
     bar->focusedField = ID_COORD_LENGTH;
     frame->GetGraphic()->SetFocus();
     UiTestChars(frame->GetGraphic(), "12.5");
@@ -304,7 +307,7 @@ TEST_F(CoordBarTest, FieldVariablesLAndToolDiameter)
 {
     StartPoint();
     auto* seg = new CSegment_type(CVector(0, 0, 0), CVector(3, 4, 0));
-    PreviewElements().AddTail(seg);
+    PreviewList().AddTail(seg);
     struct Case { const char* text; double value; } const cases[] = {{"l*2", 10}, {"$tooldiam+1", 1}, {"7/2", 3.5}};
     for (const Case& c : cases) {
         bar->fieldX.SetWindowText(c.text);
@@ -313,7 +316,7 @@ TEST_F(CoordBarTest, FieldVariablesLAndToolDiameter)
         EXPECT_EQ(bar->x.GetText(), c.text);
     }
     // Without a contour element first in the preview, "l" is 0.
-    PreviewElements().DeleteAll();
+    PreviewList().DeleteAll();
     bar->fieldX.SetWindowText("l+1");
     ASSERT_TRUE(bar->UpdateData(TRUE));
     EXPECT_DOUBLE_EQ(bar->x.GetValue(), 1);
@@ -618,4 +621,74 @@ TEST_F(CoordBarTest, Screenshot)
     UiTestProcessEvents();
     const std::string out = std::string(MIVO_TEST_SOURCE_DIR) + "/../../../docs/images/coord_bar.png";
     EXPECT_TRUE(UiTestSaveWindowImage(frame, out.c_str()));
+}
+
+TEST_F(CoordBarTest, ThePointPickReadsTheBarThroughItsEntry)
+{
+    CPointEntry* entry = GetPointEntry();
+    ASSERT_NE(entry, nullptr) << "the bar installs its entry";
+    EXPECT_FALSE(entry->IsShown());
+    // A real point pick of the segment command: the bar shows, its object is the field set.
+    auto* pick = new CPickPoint(d, 0xFFFF, 1, 2, nullptr, nullptr);
+    d->SetCurrentTool(pick);
+    frame->SetCommandCallback(&SegmentDone);
+    UiTestProcessEvents();
+    EXPECT_TRUE(entry->IsShown());
+    EXPECT_TRUE(entry->HasFieldSet());
+    EXPECT_TRUE(entry->IsPlanar()) << "segments are drawn in the plane";
+    EXPECT_EQ(entry->GetCoordType(), ENTRY_ABS);
+    // A typed length, read from the field, saved and put back with its lock.
+    bar->focusedField = ID_COORD_LENGTH;
+    frame->GetGraphic()->SetFocus();
+    UiTestChars(frame->GetGraphic(), "2*6");
+    UiTestProcessEvents();
+    entry->ReadFields();
+    EXPECT_DOUBLE_EQ(entry->GetFieldValue(CPointEntry::FIELD_LENGTH), 12);
+    const CPointEntry::SavedField saved = entry->SaveField(CPointEntry::FIELD_LENGTH);
+    EXPECT_EQ(std::string(saved.text), "2*6");
+    EXPECT_TRUE(saved.locked);
+    bar->fieldL.Clear();
+    bar->freeBits = 0x1F;
+    EXPECT_FALSE(entry->IsFieldLocked(CPointEntry::FIELD_LENGTH));
+    entry->RestoreField(CPointEntry::FIELD_LENGTH, saved);
+    EXPECT_EQ(Text(bar->fieldL), "2*6");
+    EXPECT_TRUE(bar->fieldL.typed);
+    EXPECT_TRUE(entry->IsFieldLocked(CPointEntry::FIELD_LENGTH));
+    EXPECT_FALSE(entry->IsFieldLocked(CPointEntry::FIELD_X));
+    // The length selector: "Longueur" is the length mode.
+    EXPECT_FALSE(entry->IsLengthMode());
+    bar->lengthMode.SetCurSel(1);
+    EXPECT_TRUE(entry->IsLengthMode());
+    // The free fields follow the cursor when no object is current.
+    bar->SetCurrentCommand(nullptr);
+    EXPECT_FALSE(entry->HasFieldSet());
+    bar->fieldX.Clear();
+    entry->ApplyTypedValues(CVector(3.25, -1, 0), CVector(3.25, -1, 0), nullptr, COORD_NOT_GIVEN, 0, nullptr);
+    EXPECT_EQ(Text(bar->fieldX), "3.25");
+    bar->SetCurrentCommand(&bar->cmdSegment);
+    // The pick's end hides the bar.
+    d->DeleteCurrentTool();
+    UiTestProcessEvents();
+    EXPECT_FALSE(bar->IsWindowVisible());
+    EXPECT_FALSE(entry->IsShown());
+}
+
+TEST_F(CoordBarTest, RefTypeRunsAOnePointPickOfTheView)
+{
+    PointPick* pick = StartPoint(&SegmentDone);
+    frame->GetMainMenu().CheckMenuItem(30099, MF_BYCOMMAND | MF_CHECKED);
+    bar->typeSelector.ResetContent();
+    for (const char* t : {"Abs", "Inc", "Param", "Ref"})
+        bar->typeSelector.AddString(t);
+    UiTestChooseComboItem(&bar->typeSelector, 3);
+    UiTestProcessEvents();
+    auto* ref = dynamic_cast<CPickPoint*>(d->GetCurrentTool());
+    ASSERT_NE(ref, nullptr) << "the default reference pick is the view's point pick";
+    EXPECT_EQ(ref->GetMinCount(), 1u);
+    EXPECT_EQ(ref->GetMaxCount(), 1u);
+    EXPECT_EQ(ref->GetModeFlags() & 0xFFFF, 0xFFFFu);
+    EXPECT_FALSE(bar->IsWindowVisible());
+    Key(VK_ESCAPE);
+    EXPECT_EQ(d->GetCurrentTool(), pick);
+    EXPECT_FALSE(bar->referencePick);
 }

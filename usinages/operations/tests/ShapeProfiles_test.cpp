@@ -17,6 +17,7 @@
 #include "operations/GearProfile.h"
 #include "operations/GeomPool.h"
 #include "operations/Strategies.h"
+#include "drilling_turning/turning/TurnParting.h"
 #include "operations/TurnTronconnage.h"
 #include "operations/tests/TestDocument.h"
 #include "shapes/ShapePages.h"
@@ -493,6 +494,36 @@ TEST(TurnTronconnage, TheCutItsCrossAndTheCircles)
     CTurnTronconnage bare(PartingSheet("40", "10", "-25", 0), 1);
     EXPECT_TRUE(bare.walls->IsEmpty());
     EXPECT_EQ(bare.secondContour->GetCount(), 3);
+}
+
+TEST(TurnTronconnage, HandsItsDiametersAndCornersToTheLathePath)
+{
+    CTurnTronconnage cut(PartingSheet("40", "10", "-25"), 1);
+    auto* page = cut.GetPartingPage();
+    ASSERT_NE(page, nullptr);
+    page->partDiam.SetText("30");
+    page->val1.SetText("1.5");
+    page->type1 = 2;
+    page->val2.SetText("0.5");
+    page->type2 = 1;
+    double faces[2], sizes[2];
+    int types[2];
+    // A cycle page made for the parting-off: half the bar's and half the part's diameter.
+    Turn_Parting_Faces(&cut, true, 99, faces, sizes, types);
+    EXPECT_DOUBLE_EQ(faces[0], 20);
+    EXPECT_DOUBLE_EQ(faces[1], 15);
+    EXPECT_DOUBLE_EQ(sizes[0], 1.5);
+    EXPECT_DOUBLE_EQ(sizes[1], 0.5);
+    EXPECT_EQ(types[0], 2);
+    EXPECT_EQ(types[1], 1);
+    // The part's diameter left empty: the bar's on both faces.
+    page->partDiam.SetText("");
+    Turn_Parting_Faces(&cut, true, 99, faces, sizes, types);
+    EXPECT_DOUBLE_EQ(faces[1], 20);
+    // Another page kind: the outline's top, no corner.
+    Turn_Parting_Faces(&cut, false, 99, faces, sizes, types);
+    EXPECT_DOUBLE_EQ(faces[0], 99);
+    EXPECT_EQ(types[0], 0);
 }
 
 TEST(TurnTronconnage, ListTextShowsTheTypedTexts)

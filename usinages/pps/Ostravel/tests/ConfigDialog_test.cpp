@@ -429,7 +429,7 @@ TEST_F(ConfigDialogTest, WordPreviewsFollowTheEditsAndEnterChecksThem)
             UiTestKey(&p, VK_RETURN);
             UiTestProcessEvents();
         }});
-    // The dialog closes whatever the page's check found (the Part leaves it open).
+    // The dialog closes whatever the page's check found (it used to stay open).
     EXPECT_EQ(r, IDOK);
     ASSERT_FALSE(boxes.empty());
     EXPECT_STREQ(boxes.back().text, "Mauvais format");
