@@ -33,8 +33,11 @@ void SetButtonBitmap(CWnd* dialog, int id, UINT bitmapId)
 {
     auto* button = static_cast<CButton*>(dialog->GetDlgItem(id));
     CBitmap bitmap;
-    if (button && LoadBitmapResource(bitmapId, bitmap))
+    if (button && LoadBitmapResource(bitmapId, bitmap)) {
         button->SetBitmap(static_cast<HBITMAP>(bitmap.Detach()));
+        // A bitmap button shows its picture alone.
+        button->SetWindowText("");
+    }
 }
 
 } // namespace
