@@ -111,6 +111,7 @@ private:
     CTool* DefinitionTool() const;
     void ReadComputeShow();
     void SelectRow(int row);
+    INT_PTR RunPhaseDialog(CCycles_percage_phases* phase);
     std::vector<CCycles_percage_phases*> phases;
     CListCtrlEx* m_pPhaseList = nullptr;
     std::unique_ptr<CWnd> m_phaseListOwner;

@@ -40,6 +40,19 @@ void PaintIcon(CDC& dc, int w, int h, int kind)
         Segment(dc, 6, 12, 12, 8);
         Segment(dc, 8, 10, 13, 14);
         break;
+    case IDI_ENTRY_TYPE1:
+        // An entry arc tangent to the wall.
+        Segment(dc, 1, h - 3, w - 1, h - 3);
+        dc.SelectObject(&move);
+        dc.Arc(2, 1, w - 2, 2 * h - 7, w / 2, 1, w - 2, h - 4);
+        break;
+    case IDI_ENTRY_TYPE2:
+        // A direct radius to the wall.
+        Segment(dc, 1, h - 3, w - 1, h - 3);
+        dc.SelectObject(&move);
+        Arrow(dc, w / 2, h / 2 - 2, w / 2, h - 4);
+        Segment(dc, 2, h / 2 - 2, w / 2, h / 2 - 2);
+        break;
     case IDI_PERPENDICULAR:
         Segment(dc, 1, h - 3, w - 1, h - 3);
         dc.SelectObject(&move);
@@ -189,7 +202,8 @@ void CyclePictures_Register()
         ToolImages_Register();
         for (UINT id : {UINT(IDI_TAB_TRANSITIONS), UINT(IDI_PICK), UINT(IDI_PERPENDICULAR), UINT(IDI_DIRECT),
                         UINT(IDI_DIRECTION_CONVENTIONAL), UINT(IDI_DIRECTION_CLIMB), UINT(IDI_DIRECTION_ANY),
-                        UINT(IDI_LOCKED), UINT(IDI_UNLOCKED), UINT(IDI_SHAPE_LINE), UINT(IDI_SHAPE_ARC)})
+                        UINT(IDI_LOCKED), UINT(IDI_UNLOCKED), UINT(IDI_SHAPE_LINE), UINT(IDI_SHAPE_ARC),
+                        UINT(IDI_ENTRY_TYPE1), UINT(IDI_ENTRY_TYPE2)})
             RegisterIconResource(nullptr, id, 16, 16, [id](CDC& dc, int w, int h) { PaintIcon(dc, w, h, static_cast<int>(id)); });
         for (UINT id : {530u, 531u, 532u, 533u, 534u, 535u, 547u, 548u, 549u, 550u, 623u, 624u})
             RegisterBitmapResource(nullptr, id, 48, 32, [id](CDC& dc, int w, int h) { PaintCorner(dc, w, h, id); });

@@ -253,6 +253,15 @@ void CCycles_percages::OnTypeChanged()
     BuildPhaseColumns();
 }
 
+INT_PTR CCycles_percages::RunPhaseDialog(CCycles_percage_phases* phase)
+{
+    // Owned by the definition dialog, as the system's modal dialogs are by the active window.
+    phase->m_pParentWnd = m_hWnd ? GetTopLevelParent() : nullptr;
+    const INT_PTR result = phase->DoModal();
+    phase->m_pParentWnd = nullptr;
+    return result;
+}
+
 void CCycles_percages::SelectRow(int row)
 {
     if (!m_pPhaseList)
@@ -294,7 +303,7 @@ void CCycles_percages::OnAddPhase()
         phase = mill;
     }
     // 3.
-    if (phase->DoModal() == IDOK) {
+    if (RunPhaseDialog(phase) == IDOK) {
         const int row = m_pPhaseList->InsertItem(m_pPhaseList->GetItemCount(), "");
         AppendPhase(phase);
         WritePhaseRow(row, phase);
@@ -332,7 +341,7 @@ void CCycles_percages::OnEditPhase()
         backup = std::make_unique<CCycles_percage_phases_drill>(nullptr);
     backup->CopyFrom(*phase);
     phase->cycle_type = static_cast<signed char>(cycle_type);
-    if (phase->DoModal() == IDOK) {
+    if (RunPhaseDialog(phase) == IDOK) {
         WritePhaseRow(row, phase);
         SelectRow(row);
         ReadComputeShow();
