@@ -20,6 +20,10 @@
 #include "drawing/CoordBar.h"
 #include "frame/DlgOrientation.h"
 #include "frame/FrameMenus.h"
+#include "picking/ConstructionDone.h"
+#include "picking/CornerDone.h"
+#include "picking/EditDone.h"
+#include "picking/TrimDone.h"
 #include "picking/PickElem.h"
 #include "frame/Graphic.h"
 #include "frame/ListCtrlLayer.h"
@@ -234,6 +238,10 @@ BOOL CMainFrame::LoadFrame(LPCTSTR title, CCreateContext* context, const RECT& r
 {
     SetDocumentHost(this);
     WorkPlaneDialog_Install();
+    ConstructionRoutines_Install();
+    TrimRoutines_Install();
+    EditRoutines_Install();
+    CornerRoutines_Install();
     if (!CFrameWnd::LoadFrame(title, context, rect))
         return FALSE;
     return OnCreate() == 0;

@@ -27,6 +27,14 @@ void Flash_Pause()
 
 void Flash_SetPauseMs(DWORD ms) { g_FlashMs = ms; }
 
+void Flash_PauseFor(DWORD ms)
+{
+    if (g_View)
+        g_View->UpdateNow();
+    if (g_FlashMs)
+        Sleep(ms);
+}
+
 namespace {
 int g_ViewCursor = VIEW_CURSOR_DEFAULT;
 } // namespace

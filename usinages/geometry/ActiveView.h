@@ -27,6 +27,9 @@ void SetActiveView(CActiveView* view);
 // The pause of a flash (300 ms), with the view shown at once before it. Tests shorten it.
 void Flash_Pause();
 void Flash_SetPauseMs(DWORD ms);
+// A pause of its own length between two drawings of a flash; none while the tests have
+// shortened the flashes to 0.
+void Flash_PauseFor(DWORD ms);
 
 // The view cursor that the graphic view shows on each mouse move: a cursor resource id of the
 // application, 0 for its default cursor.

@@ -1,0 +1,12 @@
+// The completion routines that change the drawing in place: "Nettoyer 2D" and "Nettoyer 3D"
+// replace the picked elements by cleaned copies, "Regler Attributs" sets colour, layer and line
+// style of the picked elements and operations.
+#pragma once
+
+#include "base/wintypes.h"
+
+bool Clean2dDone(DWORD argument);
+bool Clean3dDone(DWORD argument);
+bool SetAttributesDone(DWORD argument);
+
+void EditRoutines_Install();

@@ -1,0 +1,78 @@
+#include "picking/RoutineSupport.h"
+
+#include "base/msgbox.h"
+#include "document/UsinagesDoc.h"
+#include "frame/Graphic.h"
+#include "frame/MainFrame.h"
+#include "geometry/ElPick.h"
+#include "operations/GeomPool.h"
+#include "picking/Pick.h"
+#include "picking/PickPointMove.h"
+#include "ui/Menu.h"
+
+namespace routine {
+
+CUsinagesDoc* Doc() { return pointpick::Doc(); }
+
+CPick* PickOf(CUsinagesDoc* doc) { return doc ? dynamic_cast<CPick*>(doc->GetCurrentTool()) : nullptr; }
+
+ElPick* Record(CPick* pick, int index)
+{
+    CPickList& list = pick->GetPicked();
+    POSITION pos = list.FindIndex(index);
+    return pos ? list.GetAt(pos) : nullptr;
+}
+
+void Check(UINT id, bool checked)
+{
+    if (CMainFrame* f = GetMainFrame())
+        f->GetMainMenu().CheckMenuItem(id, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+}
+
+void ClearRoutine()
+{
+    if (CMainFrame* f = GetMainFrame())
+        f->SetCommandCallback(nullptr);
+}
+
+void Restart(UINT id)
+{
+    CMainFrame* f = GetMainFrame();
+    if (f && f->m_hWnd)
+        f->PostMessage(WM_COMMAND, id, 0);
+}
+
+bool EndCommand(CUsinagesDoc* doc)
+{
+    doc->DeleteCurrentTool();
+    ClearRoutine();
+    return true;
+}
+
+CGeom_pool* Pool(CUsinagesDoc* doc) { return pointpick::Pool(doc); }
+
+void Store(CUsinagesDoc* doc, CGraphicElem* elem, bool takeAttributes)
+{
+    if (takeAttributes)
+        elem->GetAttributes() = doc->m_CurrentAttributes;
+    CGeom_pool* pool = Pool(doc);
+    if (!pool) {
+        delete elem;
+        return;
+    }
+    pool->NewUndoStep();
+    pool->AddElem(elem);
+    DrawElemInActiveView(elem, -2, 0, nullptr);
+    doc->SetModifiedFlag(TRUE);
+}
+
+void Fail(const char* text) { AfxMessageBox(CString(Utf8ToCp1252(text).c_str()), MB_OK); }
+
+void InvalidateView()
+{
+    if (CGraphic* view = GetActiveGraphic())
+        if (view->m_hWnd)
+            view->Invalidate(TRUE);
+}
+
+}  // namespace routine

@@ -1,0 +1,36 @@
+// What the completion routines of the drawing and editing commands share: the document and
+// its pick mode, the check marks, the restart, the common endings and the geometry pool's
+// undo steps.
+#pragma once
+
+#include "base/wintypes.h"
+
+class CGeom_pool;
+class CGraphicElem;
+class CPick;
+class CUsinagesDoc;
+class ElPick;
+
+namespace routine {
+
+CUsinagesDoc* Doc();
+// The document's pick mode, none without one.
+CPick* PickOf(CUsinagesDoc* doc);
+ElPick* Record(CPick* pick, int index);
+// The check mark of a command's menu item.
+void Check(UINT id, bool checked);
+void ClearRoutine();
+// Posts the command to the main window, which starts it again.
+void Restart(UINT id);
+// Too few picks: the pick mode deleted and the routine cleared, no restart.
+bool EndCommand(CUsinagesDoc* doc);
+// The new element (with the document's current attributes unless told otherwise) in its own
+// undo step of the geometry pool, drawn at once; the document modified.
+void Store(CUsinagesDoc* doc, CGraphicElem* elem, bool takeAttributes = true);
+// A message box with OK only (the text in UTF-8).
+void Fail(const char* text);
+// The active view repainted with its background.
+void InvalidateView();
+CGeom_pool* Pool(CUsinagesDoc* doc);
+
+}  // namespace routine
