@@ -38,6 +38,8 @@ public:
     BOOL PreTranslateMessage(MSG* msg) override;
     void OnEnterPage() override { OnShowPage(); }
     void RegisterHandlers(CHandlerTable& table) override;
+    // The controls shown, hidden and enabled by the record's mode again.
+    void ShowControlsForMode() { OnShowPage(); }
 
 private:
     void OnShortRadios();

@@ -195,6 +195,79 @@ void PaintFeed(CDC& dc, int w, int h, int feed, bool turning)
 
 } // namespace
 
+namespace {
+
+// The turning direction icons (32 x 32): a workpiece edge and the move along it; the ids of
+// each trio are "aval", "opp" and "both ways", horizontal for the outside and inside sides,
+// vertical for the faces.
+void PaintTurnDirection(CDC& dc, int w, int h, UINT id)
+{
+    CPen grey(PS_SOLID, 2, RGB(110, 110, 110)), move(PS_SOLID, 2, RGB(0, 0, 220));
+    CPen* old = dc.SelectObject(&grey);
+    const bool vertical = (id >= 514 && id <= 516) || (id >= 521 && id <= 523);
+    int kind = 0;   // 0 aval, 1 opp, 2 both
+    switch (id) {
+    case 460: case 515: case 519: case 522: kind = 1; break;
+    case 516: case 517: case 520: case 523: kind = 2; break;
+    default: break;
+    }
+    const bool groove = id >= 518;
+    if (vertical) {
+        Segment(dc, w - 6, 3, w - 6, h - 3);
+        if (groove)
+            Segment(dc, w - 6, h / 2 - 5, w - 14, h / 2 - 5), Segment(dc, w - 14, h / 2 - 5, w - 14, h / 2 + 5),
+                Segment(dc, w - 14, h / 2 + 5, w - 6, h / 2 + 5);
+        dc.SelectObject(&move);
+        if (kind != 1)
+            Arrow(dc, w / 2 - 4, 4, w / 2 - 4, h - 5);
+        if (kind != 0)
+            Arrow(dc, w / 2 + 2, h - 5, w / 2 + 2, 4);
+    } else {
+        Segment(dc, 3, h - 6, w - 3, h - 6);
+        if (groove)
+            Segment(dc, w / 2 - 5, h - 6, w / 2 - 5, h - 14), Segment(dc, w / 2 - 5, h - 14, w / 2 + 5, h - 14),
+                Segment(dc, w / 2 + 5, h - 14, w / 2 + 5, h - 6);
+        dc.SelectObject(&move);
+        if (kind != 1)
+            Arrow(dc, w - 5, h / 2 - 4, 4, h / 2 - 4);
+        if (kind != 0)
+            Arrow(dc, 4, h / 2 + 2, w - 5, h / 2 + 2);
+    }
+    dc.SelectObject(old);
+}
+
+// The thread pictures (48 x 32): the thread's teeth and the infeed of the passes. Threads
+// 626 to 629: radial, to the left, to the right, alternate. Special threads 617 to 622: the
+// strategies of Part's order (middle out, right to left, left to right, contouring variants).
+void PaintThread(CDC& dc, int w, int h, UINT id)
+{
+    CPen grey(PS_SOLID, 1, RGB(90, 90, 90)), move(PS_SOLID, 1, RGB(0, 0, 220));
+    CPen* old = dc.SelectObject(&grey);
+    const int base = h - 6;
+    for (int x = 0; x + 12 <= w; x += 12) {
+        Segment(dc, x, base, x + 6, base - 12);
+        Segment(dc, x + 6, base - 12, x + 12, base);
+    }
+    dc.SelectObject(&move);
+    const int cx = w / 2;
+    switch (id) {
+    case 626: Arrow(dc, cx, 2, cx, base - 12); break;
+    case 627: Arrow(dc, cx + 8, 2, cx - 2, base - 12); break;
+    case 628: Arrow(dc, cx - 8, 2, cx + 2, base - 12); break;
+    case 629: Arrow(dc, cx - 8, 2, cx, base - 12); Arrow(dc, cx + 8, 2, cx + 1, base - 12); break;
+    case 619: Arrow(dc, cx, 4, cx - 10, 4); Arrow(dc, cx, 4, cx + 10, 4); break;
+    case 617: Arrow(dc, w - 4, 4, 4, 4); break;
+    case 618: Arrow(dc, 4, 4, w - 4, 4); break;
+    case 622: Arrow(dc, 4, base - 14, cx - 1, 6); Arrow(dc, w - 4, base - 14, cx + 1, 6); break;
+    case 620: Arrow(dc, w - 4, base - 14, 4, base - 14); break;
+    case 621: Arrow(dc, 4, base - 14, w - 4, base - 14); break;
+    default: break;
+    }
+    dc.SelectObject(old);
+}
+
+} // namespace
+
 void CyclePictures_Register()
 {
     static std::once_flag once;
@@ -213,6 +286,10 @@ void CyclePictures_Register()
             RegisterBitmapResource(nullptr, kFeedBitmapsTurn[i], 150, 100,
                                    [i](CDC& dc, int w, int h) { PaintFeed(dc, w, h, i, true); });
         }
+        for (UINT id : {458u, 460u, 514u, 515u, 516u, 517u, 518u, 519u, 520u, 521u, 522u, 523u})
+            RegisterIconResource(nullptr, id, 32, 32, [id](CDC& dc, int w, int h) { PaintTurnDirection(dc, w, h, id); });
+        for (UINT id : {626u, 627u, 628u, 629u, 617u, 618u, 619u, 620u, 621u, 622u})
+            RegisterBitmapResource(nullptr, id, 48, 32, [id](CDC& dc, int w, int h) { PaintThread(dc, w, h, id); });
         RegisterBitmapResource(nullptr, 389, 150, 100, [](CDC& dc, int w, int h) { PaintFeed(dc, w, h, 9, false); });
     });
 }

@@ -140,6 +140,9 @@ BOOL CDefUsi::OnInitDialog()
         m_pStrategyPage->strategies = strategies;
         m_pStrategyPage->Create(CStrategyDlg::IDD, m_pTabs);
         m_pTabs->AddPage(LoadStringOrRegister(30603, "Transitions"), 3, m_pStrategyPage, CStrategyDlg::IDD);
+        // The cycle page sets the strategies page's mode (the turning page: grooving or not).
+        if (cycle)
+            cycle->SyncStrategiesPage();
     }
     m_pTabs->SetActivePage(0);
     CRect window;
