@@ -17,6 +17,7 @@
 
 CWndImpl* MakeToolTipImpl(DWORD style, QWidget* parent);   // ToolTip.cpp
 CWndImpl* MakeTabImpl(DWORD style, QWidget* parent);       // TabCtrl.cpp
+CWndImpl* MakeTreeViewImpl(DWORD style, QWidget* parent);  // TreeView.cpp
 
 namespace {
 
@@ -1912,4 +1913,5 @@ void RegisterCommonControls()
     RegisterWndClass(WC_HEADER, &HeaderImpl::Make);
     RegisterWndClass(TOOLTIPS_CLASS, &MakeToolTipImpl);
     RegisterWndClass(WC_TABCONTROL, &MakeTabImpl);
+    RegisterWndClass("SysTreeView32", &MakeTreeViewImpl);
 }

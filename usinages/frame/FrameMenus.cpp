@@ -101,6 +101,15 @@ void BuildMainMenu(CMenu& menu)
     Fill(menu, main);
 }
 
+CMenu* LoadOperationPopup(CMenu& menu)
+{
+    if (!FindMenuResource(ID_MENU_OPERATION))
+        RegisterOperationMenu();
+    if (!menu.LoadMenu(ID_MENU_OPERATION))
+        return nullptr;
+    return menu.GetSubMenu(0);
+}
+
 void RegisterOperationMenu()
 {
     static const StringTableRow strings[] = {{10021, "Affiche Image 3D"}, {10042, "Affiche facettes"}};

@@ -22,6 +22,7 @@
 #include "frame/FrameMenus.h"
 #include "picking/ConstructionDone.h"
 #include "picking/CornerDone.h"
+#include "picking/DimensionDone.h"
 #include "picking/EditDone.h"
 #include "picking/TrimDone.h"
 #include "picking/PickElem.h"
@@ -242,6 +243,7 @@ BOOL CMainFrame::LoadFrame(LPCTSTR title, CCreateContext* context, const RECT& r
     TrimRoutines_Install();
     EditRoutines_Install();
     CornerRoutines_Install();
+    DimensionRoutines_Install();
     if (!CFrameWnd::LoadFrame(title, context, rect))
         return FALSE;
     return OnCreate() == 0;

@@ -104,6 +104,10 @@ public:
     void FitSimulationPane() override;
     void ShowToolPosition(const char* tool, int inch, const CVector& position, double feed) override;
     void ActivateRef(CReferentiel* from, CReferentiel* to) override;
+    // The side view's trees (UsinagesViewCommands.cpp).
+    void AddUsinageToSideView(COneUsinage* op) override;
+    void EmptySideTrees() override;
+    void RefreshSideTrees() override;
     void InvalidateView() override;
     void SetSimulationTimerRunning(bool running) { m_SimulationTimer = running; }
 

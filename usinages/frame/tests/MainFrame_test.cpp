@@ -640,6 +640,8 @@ TEST_F(FrameTest, PostedOperationIsUsedOnlyWhileInTheDocument)
 TEST_F(FrameTest, LayersListShowsItsRowsAndTakesTheEdits)
 {
     Make();
+    // The layers page "Calq" shown.
+    frame->GetSideView()->GetSheet().SetActivePage(2);
     CListCtrlLayer& list = frame->GetSideView()->GetSheet().m_Page3.GetList();
     ASSERT_TRUE(list.m_hWnd != nullptr);
     list.AddUserLayer("Contours", RGB(255, 0, 0), 1, 3);
