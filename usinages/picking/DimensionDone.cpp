@@ -6,6 +6,7 @@
 #include "document/UsinagesDoc.h"
 #include "drawing/DimensionDialogs.h"
 #include "frame/FrameCommands.h"
+#include "frame/Graphic.h"
 #include "frame/MainFrame.h"
 #include "geometry/ActiveView.h"
 #include "geometry/AnnotationSettings.h"
@@ -13,6 +14,7 @@
 #include "geometry/ElPick.h"
 #include "operations/GeomPool.h"
 #include "picking/Pick.h"
+#include "picking/PickPoint.h"
 #include "picking/PickPointMove.h"
 #include "picking/RoutineSupport.h"
 
