@@ -25,6 +25,7 @@
 #include "tools/DefUsi.h"
 #include "tools/Tool.h"
 #include "tools/pages/CyclePictures.h"
+#include "tools/pages/PageControls.h"
 #include "tools/pages/PropertyListNiveauxUsinages.h"
 #include "ui/Controls.h"
 #include "ui/Resources.h"
@@ -46,9 +47,7 @@ struct MillingPickState {
     COneUsinage* operation = nullptr;
     CWnd* hiddenDialog = nullptr;
     CCycles_fraisage* page = nullptr;
-    CPoint_type startMarker{0, 0, 0, 8};
-    CPoint_type endMarker{0, 0, 0, 9};
-    bool startPlaced = false, endPlaced = false;
+    CPagePointMarkers markers;
 };
 
 MillingPickState& PickState()
@@ -232,43 +231,15 @@ void CCycles_fraisage::DoDataExchange(CDataExchange* pDX)
 
 namespace {
 
-void En(CWnd* page, int id, bool on)
-{
-    if (CWnd* w = page->GetDlgItem(id))
-        w->EnableWindow(on ? TRUE : FALSE);
-}
-
-void Sh(CWnd* page, int id, bool on)
-{
-    if (CWnd* w = page->GetDlgItem(id))
-        w->ShowWindow(on ? SW_SHOW : SW_HIDE);
-}
-
-CComboBox* Combo(CWnd* page, int id) { return static_cast<CComboBox*>(page->GetDlgItem(id)); }
-
-void Fill(CWnd* page, int id, std::initializer_list<const char*> entries)
-{
-    if (CComboBox* c = Combo(page, id)) {
-        c->ResetContent();
-        for (const char* e : entries)
-            c->AddString(e);
-    }
-}
+void Fill(CWnd* page, int id, std::initializer_list<CString> entries) { FillCombo(PageCombo(page, id), entries); }
 
 CString FirstEntryLower(CWnd* page, int id)
 {
     CString text;
-    if (CComboBox* c = Combo(page, id); c && c->GetCount() > 0)
+    if (CComboBox* c = PageCombo(page, id); c && c->GetCount() > 0)
         c->GetLBText(0, text);
     text.MakeLower();
     return text;
-}
-
-void SetIcon(CWnd* page, int id, UINT icon)
-{
-    if (auto* b = static_cast<CButton*>(page->GetDlgItem(id)))
-        if (HICON h = LoadIconResource(icon))
-            b->SetIcon(h);
 }
 
 void Tip(CToolTipCtrl& tip, CWnd* page, int id, UINT string, const char* utf8)
@@ -290,16 +261,16 @@ BOOL CCycles_fraisage::OnInitDialog()
         strategy = 0;
     // 2.
     for (int id : {IDC_PICK_PLUNGE, IDC_PICK_ISLANDS, IDC_PICK_START, IDC_PICK_END, IDC_PICK_RETRACT})
-        SetIcon(this, id, IDI_PICK);
-    SetIcon(this, IDC_ENTRY_PERP, IDI_PERPENDICULAR);
-    SetIcon(this, IDC_EXIT_PERP, IDI_PERPENDICULAR);
-    SetIcon(this, IDC_ENTRY_DIRECT, IDI_DIRECT);
-    SetIcon(this, IDC_EXIT_DIRECT, IDI_DIRECT);
-    SetIcon(this, IDC_DIRECTION_0, IDI_DIRECTION_CONVENTIONAL);
-    SetIcon(this, IDC_DIRECTION_1, IDI_DIRECTION_CLIMB);
-    SetIcon(this, IDC_DIRECTION_2, IDI_DIRECTION_ANY);
+        SetButtonIcon(this, id, IDI_PICK);
+    SetButtonIcon(this, IDC_ENTRY_PERP, IDI_PERPENDICULAR);
+    SetButtonIcon(this, IDC_EXIT_PERP, IDI_PERPENDICULAR);
+    SetButtonIcon(this, IDC_ENTRY_DIRECT, IDI_DIRECT);
+    SetButtonIcon(this, IDC_EXIT_DIRECT, IDI_DIRECT);
+    SetButtonIcon(this, IDC_DIRECTION_0, IDI_DIRECTION_CONVENTIONAL);
+    SetButtonIcon(this, IDC_DIRECTION_1, IDI_DIRECTION_CLIMB);
+    SetButtonIcon(this, IDC_DIRECTION_2, IDI_DIRECTION_ANY);
     // 3.
-    if (CComboBox* c = Combo(this, IDC_STRATEGY)) {
+    if (CComboBox* c = PageCombo(this, IDC_STRATEGY)) {
         c->ResetContent();
         for (int i = 0; i < STRATEGY_COUNT; ++i)
             c->AddString(Strategy_Name(i));
@@ -312,9 +283,9 @@ BOOL CCycles_fraisage::OnInitDialog()
     Fill(this, IDC_CORRECTOR, {"Sans Correcteur", "Corr+ parcours centre outil"});
     Fill(this, IDC_OVERLAP, {"Auto", "1%", "30%", "50%", "70%", "0.5", "1", "5", "-1"});
     // 4.
-    Sh(this, IDC_CORRECTOR, true);
-    Sh(this, IDC_Z_PRIORITY, true);
-    Sh(this, IDC_CORRECTION_ACTIVE, false);
+    ShowControl(this, IDC_CORRECTOR, true);
+    ShowControl(this, IDC_Z_PRIORITY, true);
+    ShowControl(this, IDC_CORRECTION_ACTIVE, false);
     // 5.
     m_pWnd->corners.SubclassDlgItem(IDC_CORNER, this);
     FillCornerCombo();
@@ -323,7 +294,7 @@ BOOL CCycles_fraisage::OnInitDialog()
     m_pWnd->corners.SetCurSel(corner_type);
     // 6.
     Fill(this, IDC_PLUNGE_TYPE, {});
-    if (CComboBox* c = Combo(this, IDC_PLUNGE_TYPE)) {
+    if (CComboBox* c = PageCombo(this, IDC_PLUNGE_TYPE)) {
         c->AddString(Str(5030, "Type Directe"));
         c->AddString(Str(5031, "Rampe Avant Attaque"));
         c->AddString(Str(5033, "Rampe Sur Attaque"));
@@ -332,16 +303,16 @@ BOOL CCycles_fraisage::OnInitDialog()
         c->AddString(Str(5037, "Rampe aller-retour"));
     }
     Fill(this, IDC_RETRACT_TYPE, {});
-    if (CComboBox* c = Combo(this, IDC_RETRACT_TYPE)) {
+    if (CComboBox* c = PageCombo(this, IDC_RETRACT_TYPE)) {
         c->AddString(Str(5030, "Type Directe"));
         c->AddString(Str(5032, "Rampe Sur Parcours"));
         c->AddString(Str(5035, "Rampe Sur Retraction"));
     }
     // 7.
-    SetIcon(this, IDC_PLUNGE_SHAPE_0, IDI_SHAPE_LINE);
-    SetIcon(this, IDC_RETRACT_SHAPE_0, IDI_SHAPE_LINE);
-    SetIcon(this, IDC_PLUNGE_SHAPE_1, IDI_SHAPE_ARC);
-    SetIcon(this, IDC_RETRACT_SHAPE_1, IDI_SHAPE_ARC);
+    SetButtonIcon(this, IDC_PLUNGE_SHAPE_0, IDI_SHAPE_LINE);
+    SetButtonIcon(this, IDC_RETRACT_SHAPE_0, IDI_SHAPE_LINE);
+    SetButtonIcon(this, IDC_PLUNGE_SHAPE_1, IDI_SHAPE_ARC);
+    SetButtonIcon(this, IDC_RETRACT_SHAPE_1, IDI_SHAPE_ARC);
     // 8.
     CUsinagesDoc* doc = Doc();
     if (!owner && doc)
@@ -359,10 +330,10 @@ BOOL CCycles_fraisage::OnInitDialog()
     m_pWnd->inverse.Invert();
     MillingPickState& s = PickState();
     s.page = this;
-    s.startPlaced = s.endPlaced = false;
-    s.startMarker.Set(0, 0, 0, 8);
-    s.endMarker.Set(0, 0, 0, 9);
-    for (CPoint_type* m : {&s.startMarker, &s.endMarker}) {
+    s.markers.startPlaced = s.markers.endPlaced = false;
+    s.markers.start.Set(0, 0, 0, 8);
+    s.markers.end.Set(0, 0, 0, 9);
+    for (CPoint_type* m : {&s.markers.start, &s.markers.end}) {
         CAttributes& at = m->GetAttributes();
         at.SetColor(-1);
         at.SetLayer(-1);
@@ -479,7 +450,7 @@ void CCycles_fraisage::UpdateControls()
     const int s = strategy;
     const bool testSet = InTestSet(s);
     // 1.
-    if (CComboBox* c = Combo(this, IDC_CORRECTOR)) {
+    if (CComboBox* c = PageCombo(this, IDC_CORRECTOR)) {
         while (c->GetCount() > 2)
             c->DeleteString(c->GetCount() - 1);
         if (c->GetCurSel() > 1)
@@ -489,28 +460,28 @@ void CCycles_fraisage::UpdateControls()
         corrector = 0;
     // 2.
     if (s == 12) {
-        Sh(this, IDC_CONTACT, false);
-        Sh(this, IDC_SIDE_OFFSET, true);
-        Sh(this, IDC_LBL_CORNER_12, true);
-        Sh(this, IDC_CORNER, true);
-        Sh(this, IDC_PICK_ISLANDS, false);
-        Sh(this, IDC_LBL_CORNER, false);
-        Sh(this, IDC_LBL_MAX_ANGLE, false);
-        Sh(this, IDC_MAX_ANGLE, false);
+        ShowControl(this, IDC_CONTACT, false);
+        ShowControl(this, IDC_SIDE_OFFSET, true);
+        ShowControl(this, IDC_LBL_CORNER_12, true);
+        ShowControl(this, IDC_CORNER, true);
+        ShowControl(this, IDC_PICK_ISLANDS, false);
+        ShowControl(this, IDC_LBL_CORNER, false);
+        ShowControl(this, IDC_LBL_MAX_ANGLE, false);
+        ShowControl(this, IDC_MAX_ANGLE, false);
         SetDlgItemText(IDC_LBL_SIDE_OFFSET, Str(28002, "Sur-épaisseur Surf"));
         SetDlgItemText(IDC_LBL_DEPTH_OFFSET, Str(28003, "Décalage bords"));
         Tip(toolTip, this, IDC_DEPTH_OFFSET, 20013, "Entrez la valeur de la sur-épaisseur laisée sur le fond par cet usinage");
         Tip(toolTip, this, IDC_SIDE_OFFSET, 20014, "Entrez la valeur de la sur-épaisseur laisée sur les flans par cet usinage");
     } else {
-        Sh(this, IDC_LBL_CORNER_12, false);
-        Sh(this, IDC_PICK_ISLANDS, true);
-        Sh(this, IDC_LBL_CORNER, true);
+        ShowControl(this, IDC_LBL_CORNER_12, false);
+        ShowControl(this, IDC_PICK_ISLANDS, true);
+        ShowControl(this, IDC_LBL_CORNER, true);
         SetDlgItemText(IDC_LBL_MAX_ANGLE, corner_type == 1 ? Str(5204, "Angle\nMax") : Str(5205, "Valeur"));
-        Sh(this, IDC_LBL_MAX_ANGLE, true);
-        Sh(this, IDC_MAX_ANGLE, true);
+        ShowControl(this, IDC_LBL_MAX_ANGLE, true);
+        ShowControl(this, IDC_MAX_ANGLE, true);
         if (s == 15) {
-            Sh(this, IDC_SIDE_OFFSET, false);
-            Sh(this, IDC_CONTACT, true);
+            ShowControl(this, IDC_SIDE_OFFSET, false);
+            ShowControl(this, IDC_CONTACT, true);
             SetDlgItemText(IDC_LBL_DEPTH_OFFSET, Str(530, "Valeur Chanfrein/Rayon"));
             SetDlgItemText(IDC_LBL_SIDE_OFFSET, Str(560, "Position Pt Contact"));
             if (contact_position.GetText().IsEmpty())
@@ -518,15 +489,15 @@ void CCycles_fraisage::UpdateControls()
             Tip(toolTip, this, IDC_DEPTH_OFFSET, 20123, "Profondeur de chanfrein ou profondeur du rayonnage");
             Tip(toolTip, this, IDC_CONTACT, 20124, "Position du point de contact sur l'outil");
         } else if (s == 13 || s == 14) {
-            Sh(this, IDC_CONTACT, false);
-            Sh(this, IDC_SIDE_OFFSET, true);
+            ShowControl(this, IDC_CONTACT, false);
+            ShowControl(this, IDC_SIDE_OFFSET, true);
             SetDlgItemText(IDC_LBL_SIDE_OFFSET, Str(28005, "Decalage Lateral"));
             SetDlgItemText(IDC_LBL_DEPTH_OFFSET, Str(28004, "Decalage en Z"));
             Tip(toolTip, this, IDC_SIDE_OFFSET, 20082, "Entrez la valeur du decalage lateral du bout outil/trajectoire.");
             Tip(toolTip, this, IDC_DEPTH_OFFSET, 20083, "Entrez la valeur du decalage en Z du bout outil/trajectoire.");
         } else {
-            Sh(this, IDC_CONTACT, false);
-            Sh(this, IDC_SIDE_OFFSET, true);
+            ShowControl(this, IDC_CONTACT, false);
+            ShowControl(this, IDC_SIDE_OFFSET, true);
             SetDlgItemText(IDC_LBL_SIDE_OFFSET, Str(28000, "Sur-épaisseurs Cotés"));
             SetDlgItemText(IDC_LBL_DEPTH_OFFSET, Str(28001, "Sur-épaisseur Fond"));
             Tip(toolTip, this, IDC_DEPTH_OFFSET, 20013, "Entrez la valeur de la sur-épaisseur laisée sur le fond par cet usinage");
@@ -537,15 +508,15 @@ void CCycles_fraisage::UpdateControls()
     if (context == CONTEXT_PROFILE) {
         strategy = 11;
         prof_pass_type = 2;
-        En(this, IDC_SIDE_OFFSET, false);
+        EnableControl(this, IDC_SIDE_OFFSET, false);
         side_offset.SetValue(depth_offset);
     }
     const int st = strategy;
     // 4.
-    En(this, IDC_SMOOTHING, false);
+    EnableControl(this, IDC_SMOOTHING, false);
     // 5.
     if (context == CONTEXT_ENGRAVING) {
-        En(this, IDC_INC_PLUNGE, false);
+        EnableControl(this, IDC_INC_PLUNGE, false);
     } else if (context == CONTEXT_ENGRAVING_SYSTEM || (owner && owner->sweptSection)) {
         SetDlgItemText(IDC_ISLAND_SIDE_0, Str(5200, "Coté Matière"));
         SetDlgItemText(IDC_ISLAND_SIDE_1, Str(5201, "Coté Usinage"));
@@ -555,164 +526,164 @@ void CCycles_fraisage::UpdateControls()
     }
     // 6.
     for (int id : {IDC_DIRECTION_0, IDC_DIRECTION_1, IDC_DIRECTION_2})
-        En(this, id, st != 5);
+        EnableControl(this, id, st != 5);
     // 7.
     if (st == 9) {
         plunge_position = 1;
         retract_position = 1;
-        En(this, IDC_PLUNGE_POSITION, false);
-        En(this, IDC_RETRACT_POSITION, false);
+        EnableControl(this, IDC_PLUNGE_POSITION, false);
+        EnableControl(this, IDC_RETRACT_POSITION, false);
     } else if (Is(st, 8, 5, 11)) {
         plunge_position = 1;
         retract_position = 3;
-        En(this, IDC_PLUNGE_POSITION, false);
-        En(this, IDC_RETRACT_POSITION, false);
+        EnableControl(this, IDC_PLUNGE_POSITION, false);
+        EnableControl(this, IDC_RETRACT_POSITION, false);
     } else {
-        En(this, IDC_PLUNGE_POSITION, true);
-        En(this, IDC_RETRACT_POSITION, true);
+        EnableControl(this, IDC_PLUNGE_POSITION, true);
+        EnableControl(this, IDC_RETRACT_POSITION, true);
     }
     // 8.
     if (Is(st, 8, 5, 2, 11, 9, 16)) {
         plunge_type = 0;
-        En(this, IDC_PLUNGE_TYPE, false);
+        EnableControl(this, IDC_PLUNGE_TYPE, false);
     } else {
-        En(this, IDC_PLUNGE_TYPE, true);
+        EnableControl(this, IDC_PLUNGE_TYPE, true);
     }
     // 9.
-    En(this, IDC_ISLAND_SIDE_0, true);
-    En(this, IDC_ISLAND_SIDE_1, true);
+    EnableControl(this, IDC_ISLAND_SIDE_0, true);
+    EnableControl(this, IDC_ISLAND_SIDE_1, true);
     if (st == 3) {
-        En(this, IDC_ISLAND_SIDE_0, false);
-        En(this, IDC_ISLAND_SIDE_1, false);
+        EnableControl(this, IDC_ISLAND_SIDE_0, false);
+        EnableControl(this, IDC_ISLAND_SIDE_1, false);
         island_geometry = 0;
     }
     // 10.
-    En(this, IDC_CORNER, st == 12);
+    EnableControl(this, IDC_CORNER, st == 12);
     // 11.
-    En(this, IDC_MAX_ANGLE, false);
-    En(this, IDC_TABS, false);
+    EnableControl(this, IDC_MAX_ANGLE, false);
+    EnableControl(this, IDC_TABS, false);
     max_angle.Recompute();
     side_offset.Recompute();
     if (st != 4)
         SetDlgItemText(IDC_LBL_CORNER, Str(5206, "Angles Vifs"));
     // 12.
-    Sh(this, IDC_Z_PRIORITY, false);
-    Sh(this, IDC_INC_PLUNGE, true);
-    En(this, IDC_INC_PLUNGE, false);
+    ShowControl(this, IDC_Z_PRIORITY, false);
+    ShowControl(this, IDC_INC_PLUNGE, true);
+    EnableControl(this, IDC_INC_PLUNGE, false);
     // 13.
     const int entryExit[] = {IDC_ENTRY_CORR, IDC_ENTRY_SHIFT, IDC_ENTRY_RADIUS, IDC_EXIT_CORR, IDC_EXIT_SHIFT, IDC_EXIT_RADIUS};
     if (Is(st, 0, 1, 2, 3, 4, 5, 8, 9, 11)) {
         if (st == 4) {
-            En(this, IDC_FEED_MODULATION, true);
-            En(this, IDC_CORNER, sens != 2);
+            EnableControl(this, IDC_FEED_MODULATION, true);
+            EnableControl(this, IDC_CORNER, sens != 2);
             SetDlgItemText(IDC_LBL_CORNER, Str(563, "Def passes"));
         }
         if (st == 4 || st == 11) {
-            En(this, IDC_ISLAND_SIDE_0, false);
-            En(this, IDC_ISLAND_SIDE_1, false);
+            EnableControl(this, IDC_ISLAND_SIDE_0, false);
+            EnableControl(this, IDC_ISLAND_SIDE_1, false);
             island_geometry = 1;
         }
-        En(this, IDC_FEED_MODULATION, true);
-        En(this, IDC_SIDE_OFFSET, st != 11 && context != CONTEXT_PROFILE);
+        EnableControl(this, IDC_FEED_MODULATION, true);
+        EnableControl(this, IDC_SIDE_OFFSET, st != 11 && context != CONTEXT_PROFILE);
         SetDlgItemText(IDC_LBL_LATERAL, Is(st, 3, 4, 11) ? "Angle de Balayage" : Str(280, "Nb pass Laterales mx").GetString());
         if (st == 2)
-            En(this, IDC_INC_PLUNGE, true);
+            EnableControl(this, IDC_INC_PLUNGE, true);
         for (int id : entryExit)
-            En(this, id, false);
-        En(this, IDC_CORRECTOR, false);
-        En(this, IDC_LATERAL, Is(st, 0, 1, 2, 3, 4, 8, 11));
+            EnableControl(this, id, false);
+        EnableControl(this, IDC_CORRECTOR, false);
+        EnableControl(this, IDC_LATERAL, Is(st, 0, 1, 2, 3, 4, 8, 11));
         for (int id : {IDC_Z_PASSES, IDC_PLUNGE_X, IDC_PLUNGE_Y, IDC_OVERLAP})
-            En(this, id, st != 5);
-        En(this, IDC_PICK_START, false);
-        En(this, IDC_PICK_END, false);
+            EnableControl(this, id, st != 5);
+        EnableControl(this, IDC_PICK_START, false);
+        EnableControl(this, IDC_PICK_END, false);
         if (st == 4 || st == 11) {
-            Sh(this, IDC_LBL_ISLAND_OFFSET, false);
-            Sh(this, IDC_ISLAND_OFFSET, false);
-            En(this, IDC_LBL_ISLAND_OFFSET, false);
-            En(this, IDC_ISLAND_OFFSET, false);
-            Sh(this, IDC_LOCK, false);
+            ShowControl(this, IDC_LBL_ISLAND_OFFSET, false);
+            ShowControl(this, IDC_ISLAND_OFFSET, false);
+            EnableControl(this, IDC_LBL_ISLAND_OFFSET, false);
+            EnableControl(this, IDC_ISLAND_OFFSET, false);
+            ShowControl(this, IDC_LOCK, false);
         } else {
-            En(this, IDC_LBL_ISLAND_OFFSET, true);
-            En(this, IDC_ISLAND_OFFSET, !lock_on);
-            Sh(this, IDC_LBL_ISLAND_OFFSET, true);
-            Sh(this, IDC_ISLAND_OFFSET, true);
-            Sh(this, IDC_LOCK, true);
+            EnableControl(this, IDC_LBL_ISLAND_OFFSET, true);
+            EnableControl(this, IDC_ISLAND_OFFSET, !lock_on);
+            ShowControl(this, IDC_LBL_ISLAND_OFFSET, true);
+            ShowControl(this, IDC_ISLAND_OFFSET, true);
+            ShowControl(this, IDC_LOCK, true);
         }
     } else if (Is(st, 6, 7, 13, 14, 15)) {
         if (st == 6 || st == 7) {
-            Sh(this, IDC_INC_PLUNGE, false);
-            Sh(this, IDC_Z_PRIORITY, true);
-            En(this, IDC_Z_PRIORITY, true);
+            ShowControl(this, IDC_INC_PLUNGE, false);
+            ShowControl(this, IDC_Z_PRIORITY, true);
+            EnableControl(this, IDC_Z_PRIORITY, true);
         }
-        En(this, IDC_FEED_MODULATION, true);
+        EnableControl(this, IDC_FEED_MODULATION, true);
         if (st == 13 || st == 14) {
-            En(this, IDC_CORNER, false);
-            En(this, IDC_CORRECTOR, false);
+            EnableControl(this, IDC_CORNER, false);
+            EnableControl(this, IDC_CORRECTOR, false);
         } else {
-            En(this, IDC_CORNER, true);
-            En(this, IDC_CORRECTOR, true);
+            EnableControl(this, IDC_CORNER, true);
+            EnableControl(this, IDC_CORRECTOR, true);
             if (st == 6)
-                if (CComboBox* c = Combo(this, IDC_CORRECTOR)) {
+                if (CComboBox* c = PageCombo(this, IDC_CORRECTOR)) {
                     c->AddString(Str(30917, "Corr+Parcours pièce optimisé"));
                     c->SetCurSel(corrector);
                 }
         }
         for (int id : {IDC_TABS, IDC_Z_PASSES, IDC_PLUNGE_X, IDC_PLUNGE_Y, IDC_LATERAL, IDC_OVERLAP, IDC_PICK_START, IDC_PICK_END})
-            En(this, id, true);
+            EnableControl(this, id, true);
         for (int id : entryExit)
-            En(this, id, true);
-        En(this, IDC_MAX_ANGLE, corner_type != 0);
+            EnableControl(this, id, true);
+        EnableControl(this, IDC_MAX_ANGLE, corner_type != 0);
         if (st == 6)
-            En(this, IDC_SIDE_OFFSET, true);
-        En(this, IDC_LBL_ISLAND_OFFSET, false);
-        En(this, IDC_ISLAND_OFFSET, false);
-        Sh(this, IDC_LBL_ISLAND_OFFSET, false);
-        Sh(this, IDC_ISLAND_OFFSET, false);
-        Sh(this, IDC_LOCK, false);
+            EnableControl(this, IDC_SIDE_OFFSET, true);
+        EnableControl(this, IDC_LBL_ISLAND_OFFSET, false);
+        EnableControl(this, IDC_ISLAND_OFFSET, false);
+        ShowControl(this, IDC_LBL_ISLAND_OFFSET, false);
+        ShowControl(this, IDC_ISLAND_OFFSET, false);
+        ShowControl(this, IDC_LOCK, false);
     } else if (st == 12) {
         for (int id : {IDC_FEED_MODULATION, IDC_Z_PASSES, IDC_PLUNGE_X, IDC_PLUNGE_Y, IDC_ENTRY_RADIUS, IDC_EXIT_RADIUS,
                        IDC_ENTRY_CORR, IDC_EXIT_CORR, IDC_ENTRY_SHIFT, IDC_EXIT_SHIFT, IDC_PICK_START, IDC_PICK_END,
                        IDC_CORNER, IDC_SIDE_OFFSET})
-            En(this, id, true);
+            EnableControl(this, id, true);
         for (int id : {IDC_CORRECTOR, IDC_OVERLAP, IDC_LATERAL, IDC_MAX_ANGLE})
-            En(this, id, false);
-        En(this, IDC_LBL_ISLAND_OFFSET, false);
-        En(this, IDC_ISLAND_OFFSET, false);
-        Sh(this, IDC_LBL_ISLAND_OFFSET, false);
-        Sh(this, IDC_ISLAND_OFFSET, false);
-        Sh(this, IDC_LOCK, false);
+            EnableControl(this, id, false);
+        EnableControl(this, IDC_LBL_ISLAND_OFFSET, false);
+        EnableControl(this, IDC_ISLAND_OFFSET, false);
+        ShowControl(this, IDC_LBL_ISLAND_OFFSET, false);
+        ShowControl(this, IDC_ISLAND_OFFSET, false);
+        ShowControl(this, IDC_LOCK, false);
     } else if (st == 16) {
-        En(this, IDC_Z_PASSES, true);
+        EnableControl(this, IDC_Z_PASSES, true);
         for (int id : {IDC_FEED_MODULATION, IDC_CORRECTOR, IDC_PLUNGE_X, IDC_PLUNGE_Y, IDC_OVERLAP, IDC_PICK_START,
                        IDC_PICK_END, IDC_ENTRY_PERP, IDC_ENTRY_DIRECT, IDC_LATERAL, IDC_CORNER, IDC_MAX_ANGLE,
                        IDC_SIDE_OFFSET, IDC_LBL_ISLAND_OFFSET, IDC_ISLAND_OFFSET})
-            En(this, id, false);
+            EnableControl(this, id, false);
         for (int id : entryExit)
-            En(this, id, false);
-        Sh(this, IDC_LBL_ISLAND_OFFSET, false);
-        Sh(this, IDC_ISLAND_OFFSET, false);
-        Sh(this, IDC_LOCK, false);
+            EnableControl(this, id, false);
+        ShowControl(this, IDC_LBL_ISLAND_OFFSET, false);
+        ShowControl(this, IDC_ISLAND_OFFSET, false);
+        ShowControl(this, IDC_LOCK, false);
     }
     // 14.
     const int modes[] = {IDC_MODE_TOOL, IDC_MODE_DEPTH, IDC_MODE_COUNT, IDC_MODE_LEVELS};
     if (st == 5 || st == 11) {
         prof_pass_type = 2;
         for (int id : modes)
-            En(this, id, false);
+            EnableControl(this, id, false);
     } else {
         for (int id : modes)
-            En(this, id, !(Is(st, 12, 15, 16) && id == IDC_MODE_LEVELS));
+            EnableControl(this, id, !(Is(st, 12, 15, 16) && id == IDC_MODE_LEVELS));
     }
     // 15.
     auto passControls = [this](bool count, bool depth, bool list) {
-        Sh(this, IDC_Z_PASSES, count);
-        Sh(this, IDC_Z_PASS_DEPTH, depth);
+        ShowControl(this, IDC_Z_PASSES, count);
+        ShowControl(this, IDC_Z_PASS_DEPTH, depth);
         for (int id : {IDC_LEVELS, IDC_LEVEL_ADD, IDC_LEVEL_REMOVE})
-            Sh(this, id, list);
+            ShowControl(this, id, list);
     };
     if (st == 11) {
         passControls(false, false, false);
-        En(this, IDC_DEPTH_OFFSET, true);
+        EnableControl(this, IDC_DEPTH_OFFSET, true);
     } else if (Is(st, 4, 13, 14) && prof_pass_type != 3) {
         if (prof_pass_type == 0) {
             passControls(true, false, false);
@@ -720,131 +691,131 @@ void CCycles_fraisage::UpdateControls()
             prof_pass_type = 2;
             passControls(true, true, false);
         }
-        En(this, IDC_DEPTH_OFFSET, true);
+        EnableControl(this, IDC_DEPTH_OFFSET, true);
     } else if (Is(st, 12, 15, 16) && prof_pass_type == 3) {
         prof_pass_type = 2;
         passControls(true, false, false);
     } else if (prof_pass_type == 0) {
         passControls(false, false, false);
-        En(this, IDC_DEPTH_OFFSET, true);
+        EnableControl(this, IDC_DEPTH_OFFSET, true);
     } else if (prof_pass_type == 1) {
         passControls(false, true, false);
-        En(this, IDC_DEPTH_OFFSET, true);
+        EnableControl(this, IDC_DEPTH_OFFSET, true);
     } else if (prof_pass_type == 2) {
         passControls(true, false, false);
-        En(this, IDC_DEPTH_OFFSET, true);
+        EnableControl(this, IDC_DEPTH_OFFSET, true);
     } else {
         passControls(false, false, true);
-        En(this, IDC_DEPTH_OFFSET, false);
+        EnableControl(this, IDC_DEPTH_OFFSET, false);
     }
     // 16.
     if (testSet && plunge_position == 2)
         plunge_position = 1;
     // 17.
     if (plunge_position != 0 || Is(st, 16, 5, 8)) {
-        En(this, IDC_PLUNGE_Y, false);
+        EnableControl(this, IDC_PLUNGE_Y, false);
         if (Is(st, 16, 2, 8, 11))
-            En(this, IDC_PLUNGE_X, false);
+            EnableControl(this, IDC_PLUNGE_X, false);
     } else {
-        En(this, IDC_PLUNGE_X, st != 5);
-        En(this, IDC_PLUNGE_Y, st != 5);
+        EnableControl(this, IDC_PLUNGE_X, st != 5);
+        EnableControl(this, IDC_PLUNGE_Y, st != 5);
     }
     // 18.
     if (st == 16) {
-        En(this, IDC_PLUNGE_POSITION, false);
-        En(this, IDC_PICK_PLUNGE, false);
+        EnableControl(this, IDC_PLUNGE_POSITION, false);
+        EnableControl(this, IDC_PICK_PLUNGE, false);
         plunge_position = 1;
         plunge_type = 0;
         retract_position = 1;
     } else if (plunge_position != 0) {
         SetDlgItemText(IDC_LBL_PLUNGE_X, "Distance");
-        En(this, IDC_PICK_PLUNGE, false);
-        En(this, IDC_ENTRY_PERP, plunge_position == 1);
-        En(this, IDC_ENTRY_DIRECT, plunge_position == 1);
+        EnableControl(this, IDC_PICK_PLUNGE, false);
+        EnableControl(this, IDC_ENTRY_PERP, plunge_position == 1);
+        EnableControl(this, IDC_ENTRY_DIRECT, plunge_position == 1);
     } else {
         SetDlgItemText(IDC_LBL_PLUNGE_X, "X");
-        En(this, IDC_PICK_PLUNGE, true);
-        En(this, IDC_ENTRY_PERP, true);
-        En(this, IDC_ENTRY_DIRECT, true);
+        EnableControl(this, IDC_PICK_PLUNGE, true);
+        EnableControl(this, IDC_ENTRY_PERP, true);
+        EnableControl(this, IDC_ENTRY_DIRECT, true);
     }
     // 19.
     if (testSet || st == 11 || st == 16) {
-        En(this, IDC_ENTRY_PERP, false);
-        En(this, IDC_ENTRY_DIRECT, false);
+        EnableControl(this, IDC_ENTRY_PERP, false);
+        EnableControl(this, IDC_ENTRY_DIRECT, false);
     }
     // 20.
     if (plunge_type == 3 && !Is(st, 7, 6, 15)) {
         Message(134, "La plongée en rampe n'est pas permise pour ce type de cycle...");
         plunge_type = 0;
-        if (CComboBox* c = Combo(this, IDC_PLUNGE_TYPE))
+        if (CComboBox* c = PageCombo(this, IDC_PLUNGE_TYPE))
             c->SetCurSel(0);
     }
     // 21.
-    Sh(this, IDC_LBL_PLUNGE_LENGTH, false);
-    Sh(this, IDC_PLUNGE_LENGTH, false);
-    En(this, IDC_PLUNGE_LENGTH, false);
+    ShowControl(this, IDC_LBL_PLUNGE_LENGTH, false);
+    ShowControl(this, IDC_PLUNGE_LENGTH, false);
+    EnableControl(this, IDC_PLUNGE_LENGTH, false);
     if (plunge_type != 0) {
-        En(this, IDC_RAMP_ANGLE, true);
+        EnableControl(this, IDC_RAMP_ANGLE, true);
         CWnd* valueList = GetDlgItem(IDC_PLUNGE_VALUE);
         const bool listEnabled = valueList && valueList->IsWindowEnabled();
         if (plunge_type == 1 || plunge_type == 5) {
             if (FirstEntryLower(this, IDC_PLUNGE_VALUE).Find("0\xB0") < 0 || !listEnabled) {
                 Fill(this, IDC_PLUNGE_VALUE, {"0\xB0", "45\xB0", "90\xB0", "135\xB0", "180\xB0", "225\xB0", "-90\xB0", "-45\xB0"});
-                En(this, IDC_PLUNGE_VALUE, true);
-                Combo(this, IDC_PLUNGE_VALUE)->SetCurSel(0);
+                EnableControl(this, IDC_PLUNGE_VALUE, true);
+                PageCombo(this, IDC_PLUNGE_VALUE)->SetCurSel(0);
             }
             if (plunge_type == 5) {
                 SetDlgItemText(IDC_LBL_PLUNGE_LENGTH, Str(545, "Longueur"));
-                Sh(this, IDC_LBL_PLUNGE_LENGTH, true);
-                Sh(this, IDC_PLUNGE_LENGTH, true);
-                En(this, IDC_LBL_PLUNGE_LENGTH, true);
-                En(this, IDC_PLUNGE_LENGTH, true);
+                ShowControl(this, IDC_LBL_PLUNGE_LENGTH, true);
+                ShowControl(this, IDC_PLUNGE_LENGTH, true);
+                EnableControl(this, IDC_LBL_PLUNGE_LENGTH, true);
+                EnableControl(this, IDC_PLUNGE_LENGTH, true);
             }
             SetDlgItemText(IDC_LBL_PLUNGE_VALUE, Str(29087, "Angle /X+"));
         } else {
             if (plunge_type == 2)
-                En(this, IDC_RAMP_ANGLE, false);
+                EnableControl(this, IDC_RAMP_ANGLE, false);
             if (FirstEntryLower(this, IDC_PLUNGE_VALUE).Find("100%") < 0 || !listEnabled) {
-                En(this, IDC_PLUNGE_VALUE, true);
+                EnableControl(this, IDC_PLUNGE_VALUE, true);
                 Fill(this, IDC_PLUNGE_VALUE, {"100%", "1", "0.1"});
-                Combo(this, IDC_PLUNGE_VALUE)->SetCurSel(0);
+                PageCombo(this, IDC_PLUNGE_VALUE)->SetCurSel(0);
                 plunge_value = "100%";
             }
             SetDlgItemText(IDC_LBL_PLUNGE_VALUE, plunge_type == 4 ? Str(536, "Diametre") : Str(545, "Longueur"));
             if (plunge_type == 3)
-                En(this, IDC_RAMP_ANGLE, plunge_value.GetText().Find("100%") >= 0);
+                EnableControl(this, IDC_RAMP_ANGLE, plunge_value.GetText().Find("100%") >= 0);
         }
     } else {
         ramp_angle = "auto";
-        En(this, IDC_RAMP_ANGLE, false);
-        En(this, IDC_PLUNGE_VALUE, false);
+        EnableControl(this, IDC_RAMP_ANGLE, false);
+        EnableControl(this, IDC_PLUNGE_VALUE, false);
     }
     // 22.
-    En(this, IDC_PLUNGE_SHAPE_0, Is(plunge_type, 1, 2, 3, 5));
-    En(this, IDC_PLUNGE_SHAPE_1, Is(plunge_type, 1, 2, 3, 5));
+    EnableControl(this, IDC_PLUNGE_SHAPE_0, Is(plunge_type, 1, 2, 3, 5));
+    EnableControl(this, IDC_PLUNGE_SHAPE_1, Is(plunge_type, 1, 2, 3, 5));
     // 23.
-    En(this, IDC_RETRACT_VALUE, retract_type != 0);
+    EnableControl(this, IDC_RETRACT_VALUE, retract_type != 0);
     if (FirstEntryLower(this, IDC_RETRACT_VALUE).Find("100%") < 0) {
         Fill(this, IDC_RETRACT_VALUE, {"100%", "1", "0.1"});
-        Combo(this, IDC_RETRACT_VALUE)->SetCurSel(0);
+        PageCombo(this, IDC_RETRACT_VALUE)->SetCurSel(0);
     }
     if (retract_value.GetText().IsEmpty())
-        if (CComboBox* c = Combo(this, IDC_RETRACT_VALUE))
+        if (CComboBox* c = PageCombo(this, IDC_RETRACT_VALUE))
             c->SetCurSel(0);
     // 24.
     if (retract_type == 1 && !Is(st, 7, 6, 15)) {
         Message(133, "Erreur, Remontée en rampe sur parcours non autorisé pour ce type de cycle");
         retract_type = 0;
-        if (CComboBox* c = Combo(this, IDC_RETRACT_TYPE))
+        if (CComboBox* c = PageCombo(this, IDC_RETRACT_TYPE))
             c->SetCurSel(0);
     }
     // 25.
-    En(this, IDC_RETRACT_SHAPE_0, retract_type != 0);
-    En(this, IDC_RETRACT_SHAPE_1, retract_type != 0);
+    EnableControl(this, IDC_RETRACT_SHAPE_0, retract_type != 0);
+    EnableControl(this, IDC_RETRACT_SHAPE_1, retract_type != 0);
     if (retract_type != 0)
         SetDlgItemText(IDC_LBL_RETRACT_VALUE, Str(545, "Longueur"));
     // 26.
-    En(this, IDC_PICK_ISLANDS, context == CONTEXT_POCKET && Is(st, 0, 1, 2, 3, 8, 9, 16));
+    EnableControl(this, IDC_PICK_ISLANDS, context == CONTEXT_POCKET && Is(st, 0, 1, 2, 3, 8, 9, 16));
     // 27.
     if (testSet && retract_position == 2)
         retract_position = 1;
@@ -854,47 +825,47 @@ void CCycles_fraisage::UpdateControls()
         retract_position = 3;
     // 28.
     const MillingPickState& ps = PickState();
-    const bool exitFree = ps.startPlaced || ps.endPlaced || context == CONTEXT_ENGRAVING_SYSTEM;
+    const bool exitFree = ps.markers.startPlaced || ps.markers.endPlaced || context == CONTEXT_ENGRAVING_SYSTEM;
     if (retract_position == 3 || retract_position == 0) {
         const bool fixed = retract_position == 0;
-        En(this, IDC_RETRACT_X, fixed);
-        En(this, IDC_RETRACT_Y, fixed);
-        En(this, IDC_PICK_RETRACT, fixed);
+        EnableControl(this, IDC_RETRACT_X, fixed);
+        EnableControl(this, IDC_RETRACT_Y, fixed);
+        EnableControl(this, IDC_PICK_RETRACT, fixed);
         SetDlgItemText(IDC_LBL_RETRACT_X, "X");
-        En(this, IDC_EXIT_PERP, exitFree);
-        En(this, IDC_EXIT_DIRECT, exitFree);
+        EnableControl(this, IDC_EXIT_PERP, exitFree);
+        EnableControl(this, IDC_EXIT_DIRECT, exitFree);
     } else {
-        En(this, IDC_RETRACT_X, true);
-        En(this, IDC_RETRACT_Y, false);
-        En(this, IDC_PICK_RETRACT, false);
+        EnableControl(this, IDC_RETRACT_X, true);
+        EnableControl(this, IDC_RETRACT_Y, false);
+        EnableControl(this, IDC_PICK_RETRACT, false);
         SetDlgItemText(IDC_LBL_RETRACT_X, "Distance");
-        En(this, IDC_EXIT_PERP, retract_position == 1);
-        En(this, IDC_EXIT_DIRECT, retract_position == 1);
+        EnableControl(this, IDC_EXIT_PERP, retract_position == 1);
+        EnableControl(this, IDC_EXIT_DIRECT, retract_position == 1);
     }
     // 29.
     if (testSet || st == 16) {
-        En(this, IDC_EXIT_PERP, false);
-        En(this, IDC_EXIT_DIRECT, false);
+        EnableControl(this, IDC_EXIT_PERP, false);
+        EnableControl(this, IDC_EXIT_DIRECT, false);
     }
     // 30.
     const int cornerShown = m_pWnd ? m_pWnd->corners.GetCurSel() : corner_type;
-    En(this, IDC_SMOOTHING, Is(st, 0, 1, 3) || (st == 4 && (sens == 2 || cornerShown == 1)));
+    EnableControl(this, IDC_SMOOTHING, Is(st, 0, 1, 3) || (st == 4 && (sens == 2 || cornerShown == 1)));
     // 31.
     if (st == 4 || st == 11) {
         for (int id : {IDC_ENTRY_PERP, IDC_ENTRY_DIRECT, IDC_EXIT_PERP, IDC_EXIT_DIRECT, IDC_RETRACT_X, IDC_RETRACT_Y,
                        IDC_RETRACT_POSITION, IDC_RETRACT_TYPE})
-            En(this, id, false);
+            EnableControl(this, id, false);
         retract_type = 0;
     } else if (Is(st, 3, 8, 5, 2, 9, 16)) {
-        En(this, IDC_RETRACT_TYPE, false);
+        EnableControl(this, IDC_RETRACT_TYPE, false);
         retract_type = 0;
     } else {
-        En(this, IDC_RETRACT_TYPE, true);
+        EnableControl(this, IDC_RETRACT_TYPE, true);
     }
     // 32.
     if (st == 3 || st == 16)
         for (int id : {IDC_RETRACT_X, IDC_RETRACT_Y, IDC_RETRACT_POSITION})
-            En(this, id, false);
+            EnableControl(this, id, false);
     // 33.
     if (Is(st, 4, 12, 6, 7) && m_pWnd) {
         const int sel = m_pWnd->corners.GetCurSel();
@@ -902,8 +873,8 @@ void CCycles_fraisage::UpdateControls()
             toolTip.AddTool(&m_pWnd->corners, m_pWnd->cornerDescriptions[static_cast<size_t>(sel)]);
     }
     // 34.
-    Sh(this, IDC_TOLERANCE, st == 16 || st == 11);
-    Sh(this, IDC_LBL_TOLERANCE, st == 16 || st == 11);
+    ShowControl(this, IDC_TOLERANCE, st == 16 || st == 11);
+    ShowControl(this, IDC_LBL_TOLERANCE, st == 16 || st == 11);
 }
 
 void CCycles_fraisage::OnStrategyChanged()
@@ -1088,7 +1059,7 @@ void CCycles_fraisage::OnLockAllowances()
     if (auto* b = static_cast<CButton*>(GetDlgItem(IDC_LOCK)))
         if (HICON h = LoadIconResource(lock_on ? IDI_LOCKED : IDI_UNLOCKED))
             b->SetIcon(h);
-    En(this, IDC_ISLAND_OFFSET, !lock_on);
+    EnableControl(this, IDC_ISLAND_OFFSET, !lock_on);
     UpdateData(FALSE);
     OnSideAllowanceChanged();
 }
@@ -1112,16 +1083,16 @@ void CCycles_fraisage::OnDirectionChanged()
     if (strategy != 4)
         return;
     if (sens == 2) {
-        En(this, IDC_CORNER, false);
+        EnableControl(this, IDC_CORNER, false);
     } else {
-        En(this, IDC_CORNER, true);
+        EnableControl(this, IDC_CORNER, true);
         FillCornerCombo();
         corner_type = std::clamp(corner_type, 0, 1);
         if (m_pWnd)
             m_pWnd->corners.SetCurSel(corner_type);
     }
     const int shown = m_pWnd ? m_pWnd->corners.GetCurSel() : corner_type;
-    En(this, IDC_SMOOTHING, sens == 2 || shown == 1);
+    EnableControl(this, IDC_SMOOTHING, sens == 2 || shown == 1);
 }
 
 bool CCycles_fraisage::Validate(CTool* tool)
@@ -1235,31 +1206,11 @@ namespace {
 // The pick started by the page: the dialog hidden, the main window enabled.
 bool BeginPick(CCycles_fraisage* page, CUsinagesDoc*& doc, CMainFrame*& frame)
 {
-    frame = GetMainFrame();
-    doc = frame ? frame->GetDoc() : nullptr;
-    if (!doc || !frame)
-        return false;
-    doc->DeleteCurrentTool();
     MillingPickState& s = PickState();
-    s.hiddenDialog = page->GetTopLevelParent();
-    if (!s.hiddenDialog)
-        s.hiddenDialog = page;
-    s.hiddenDialog->ShowWindow(SW_HIDE);
+    if (!PagePick_Begin(page, s.hiddenDialog, doc, frame))
+        return false;
     s.page = page;
     return true;
-}
-
-void FinishPick(CMainFrame* frame, CUsinagesDoc* doc)
-{
-    MillingPickState& s = PickState();
-    if (doc)
-        doc->DeleteCurrentTool();
-    if (frame) {
-        frame->SetCommandCallback(nullptr);
-        frame->EnableWindow(FALSE);
-    }
-    if (s.hiddenDialog)
-        s.hiddenDialog->EnableWindow(TRUE);
 }
 
 double DistanceToContour(COneUsinage* op, const CVector& p)
@@ -1278,24 +1229,6 @@ double DistanceToContour(COneUsinage* op, const CVector& p)
             break;
     }
     return best;
-}
-
-// The marker placed on the contour or taken out of the document.
-void PlaceMarker(CUsinagesDoc* doc, COneUsinage* op, CPoint_type& marker, bool& placed, const CVector& viewPoint,
-                 BYTE kind)
-{
-    if (op && DistanceToContour(op, viewPoint) < 0.0005) {
-        placed = true;
-        marker.Set(viewPoint.x, viewPoint.y, viewPoint.z, kind);
-        if (doc) {
-            doc->AddElem(&marker);
-            doc->DrawElemInActiveView(&marker, 1);
-        }
-    } else {
-        placed = false;
-        if (doc)
-            doc->RemoveElem(&marker);
-    }
 }
 
 } // namespace
@@ -1322,41 +1255,26 @@ void CCycles_fraisage::StartPointPick(int kind)
         filter = 4;
         prompt = 10001;
     }
-    LoadStringOrRegister(10000, "Définir le point de début");
-    LoadStringOrRegister(10001, "Définir le point de fin");
-    LoadStringOrRegister(10002, "Définir la position pour le point");
-    const WORD prompts[5] = {prompt, PICK_NO_PROMPT, PICK_NO_PROMPT, PICK_NO_PROMPT, PICK_NO_PROMPT};
-    doc->SetCurrentTool(new CPickPoint(doc, filter, 1, 1, tool, prompts));
     MillingPickState& s = PickState();
     s.kind = kind;
     s.operation = owner;
-    frame->EnableWindow(TRUE);
-    frame->SetForegroundWindow();
-    frame->UpdateWindow();
-    frame->SetCommandCallback(&CCycles_fraisage::OnPointPicked);
+    PagePick_Run(doc, frame, PagePick_PointTool(doc, filter, prompt, tool), &CCycles_fraisage::OnPointPicked);
 }
 
 bool CCycles_fraisage::OnPointPicked(DWORD)
 {
     MillingPickState& s = PickState();
-    if (s.hiddenDialog)
-        s.hiddenDialog->ShowWindow(SW_SHOW);
-    CMainFrame* frame = GetMainFrame();
-    CUsinagesDoc* doc = frame ? frame->GetDoc() : nullptr;
-    CPick* pick = doc ? dynamic_cast<CPick*>(doc->GetCurrentTool()) : nullptr;
-    if (pick && !pick->GetPicked().IsEmpty() && s.page) {
-        ElPick* record = pick->GetPicked().GetHead();
-        CPoint_type& point = record->GetPickPoint();
-        CReferentiel* ref = s.operation ? s.operation->attributes.GetReferential() : nullptr;
-        point.GetAttributes().SetReferential(ref ? ref : doc->GetCurrentRef());
-        const CVector p = point.GetPosition();
+    CUsinagesDoc* doc = nullptr;
+    CMainFrame* frame = nullptr;
+    CPick* pick = PagePick_Resume(s.hiddenDialog, doc, frame);
+    if (CVector p; s.page && PagePick_Point(pick, s.operation, doc, p)) {
         switch (s.kind) {
         case PICK_PLUNGE: s.page->SetPlungeXY(p); break;
         case PICK_RETRACT: s.page->SetRetractXY(p); break;
         default: s.page->SetContourPoint(p); break;
         }
     }
-    FinishPick(frame, doc);
+    PagePick_End(s.hiddenDialog, frame, doc);
     return true;
 }
 
@@ -1390,8 +1308,7 @@ void CCycles_fraisage::SetContourPoint(const CVector& p)
     CUsinagesDoc* doc = Doc();
     if (owner && (s.kind == PICK_START || s.kind == PICK_END)) {
         const bool start = s.kind == PICK_START;
-        PlaceMarker(doc, owner, start ? s.startMarker : s.endMarker, start ? s.startPlaced : s.endPlaced, p,
-                    start ? 8 : 9);
+        s.markers.Place(doc, start, DistanceToContour(owner, p) < 0.0005, p);
         (start ? entry_point : exit_point) = ToOperation(p);
     }
     if (doc)
@@ -1408,50 +1325,18 @@ void CCycles_fraisage::UpdatePointMarkers()
         return;
     MillingPickState& s = PickState();
     CUsinagesDoc* doc = Doc();
-    for (int i = 0; i < 2; ++i) {
-        const CVector& stored = i == 0 ? entry_point : exit_point;
-        CPoint_type& marker = i == 0 ? s.startMarker : s.endMarker;
-        bool& placed = i == 0 ? s.startPlaced : s.endPlaced;
-        if (stored.x >= UNSET) {
-            placed = false;
-            if (doc)
-                doc->RemoveElem(&marker);
-            continue;
-        }
-        PlaceMarker(doc, owner, marker, placed, ToView(stored), i == 0 ? 8 : 9);
+    for (bool first : {true, false}) {
+        const CVector& stored = first ? entry_point : exit_point;
+        if (stored.x >= UNSET)
+            s.markers.Unplace(doc, first);
+        else
+            s.markers.Place(doc, first, DistanceToContour(owner, ToView(stored)) < 0.0005, ToView(stored));
     }
 }
 
-void CCycles_fraisage::ShowPointMarkers(int redraw)
-{
-    MillingPickState& s = PickState();
-    CUsinagesDoc* doc = Doc();
-    if (!doc)
-        return;
-    bool added = false;
-    for (int i = 0; i < 2; ++i) {
-        CPoint_type& marker = i == 0 ? s.startMarker : s.endMarker;
-        if (!(i == 0 ? s.startPlaced : s.endPlaced))
-            continue;
-        if (doc->AddElem(&marker))
-            added = true;
-        doc->DrawElemInActiveView(&marker, 1);
-    }
-    if (redraw == 1 || (redraw == -1 && added))
-        doc->RepaintViews();
-}
+void CCycles_fraisage::ShowPointMarkers(int redraw) { PickState().markers.Show(Doc(), redraw); }
 
-void CCycles_fraisage::HidePointMarkers(int redraw)
-{
-    MillingPickState& s = PickState();
-    CUsinagesDoc* doc = Doc();
-    if (!doc)
-        return;
-    const bool a = doc->RemoveElem(&s.startMarker);
-    const bool b = doc->RemoveElem(&s.endMarker);
-    if (redraw == 1 || (redraw == -1 && (a || b)))
-        doc->RepaintViews();
-}
+void CCycles_fraisage::HidePointMarkers(int redraw) { PickState().markers.Hide(Doc(), redraw); }
 
 void CCycles_fraisage::OnPickIslands()
 {
@@ -1465,20 +1350,15 @@ void CCycles_fraisage::OnPickIslands()
         if (COneUsinage* island = doc->FindUsinageByGroup(group))
             pick->GetPicked().AddTail(new ElPick(nullptr, island, 0, 0, 0));
     doc->RepaintViews();
-    frame->EnableWindow(TRUE);
-    frame->SetForegroundWindow();
-    frame->UpdateWindow();
-    frame->SetCommandCallback(&CCycles_fraisage::OnIslandsPicked);
+    PagePick_Run(doc, frame, nullptr, &CCycles_fraisage::OnIslandsPicked);
 }
 
 bool CCycles_fraisage::OnIslandsPicked(DWORD)
 {
     MillingPickState& s = PickState();
-    if (s.hiddenDialog)
-        s.hiddenDialog->ShowWindow(SW_SHOW);
-    CMainFrame* frame = GetMainFrame();
-    CUsinagesDoc* doc = frame ? frame->GetDoc() : nullptr;
-    auto* pick = doc ? dynamic_cast<CPickIsland*>(doc->GetCurrentTool()) : nullptr;
+    CUsinagesDoc* doc = nullptr;
+    CMainFrame* frame = nullptr;
+    auto* pick = dynamic_cast<CPickIsland*>(PagePick_Resume(s.hiddenDialog, doc, frame));
     if (pick && s.page) {
         s.page->island_groups.clear();
         for (POSITION p = pick->GetPicked().GetHeadPosition(); p;) {
@@ -1488,7 +1368,7 @@ bool CCycles_fraisage::OnIslandsPicked(DWORD)
                 s.page->island_groups.push_back(op->group);
         }
     }
-    FinishPick(frame, doc);
+    PagePick_End(s.hiddenDialog, frame, doc);
     return true;
 }
 
@@ -1522,7 +1402,7 @@ void CCycles_fraisage::RegisterHandlers(CHandlerTable& table)
     table.OnControl(CBN_KILLFOCUS, IDC_OVERLAP, [this]() { OnOverlapKillFocus(); });
     table.OnControl(CBN_KILLFOCUS, IDC_RAMP_ANGLE, [this]() { OnRampAngleKillFocus(); });
     table.OnControl(CBN_SELCHANGE, IDC_PLUNGE_VALUE, [this]() {
-        CComboBox* c = Combo(this, IDC_PLUNGE_VALUE);
+        CComboBox* c = PageCombo(this, IDC_PLUNGE_VALUE);
         CString text;
         if (c && c->GetCurSel() >= 0)
             c->GetLBText(c->GetCurSel(), text);

@@ -31,6 +31,7 @@
 #include "tools/Tool.h"
 #include "tools/ToolShape.h"
 #include "tools/pages/CyclePictures.h"
+#include "tools/pages/PageControls.h"
 #include "ui/Controls.h"
 #include "ui/GdiObjects.h"
 #include "ui/Resources.h"
@@ -50,50 +51,6 @@ namespace {
 
 CString S(UINT id, const char* utf8) { return LoadStringOrRegister(id, utf8); }
 
-CComboBox* Combo(CWnd* page, int id) { return static_cast<CComboBox*>(page->GetDlgItem(id)); }
-
-void Fill(CComboBox* c, std::initializer_list<CString> items)
-{
-    if (!c)
-        return;
-    c->ResetContent();
-    for (const CString& i : items)
-        c->AddString(i);
-}
-
-void En(CWnd* page, int id, bool on)
-{
-    if (CWnd* w = page->GetDlgItem(id))
-        w->EnableWindow(on ? TRUE : FALSE);
-}
-
-void Sh(CWnd* page, int id, bool on)
-{
-    if (CWnd* w = page->GetDlgItem(id))
-        w->ShowWindow(on ? SW_SHOW : SW_HIDE);
-}
-
-void EnAll(CWnd* page, std::initializer_list<int> ids, bool on)
-{
-    for (int id : ids)
-        En(page, id, on);
-}
-
-void ShAll(CWnd* page, std::initializer_list<int> ids, bool on)
-{
-    for (int id : ids)
-        Sh(page, id, on);
-}
-
-void SetIcon(CWnd* page, int id, UINT icon)
-{
-    if (auto* b = static_cast<CButton*>(page->GetDlgItem(id)))
-        if (HICON h = LoadIconResource(icon)) {
-            b->SetIcon(h);
-            b->SetWindowText("");
-        }
-}
-
 bool IsThread(int type) { return type == 5 || type == 9; }
 
 // The definition's tool is the parting-off or grooving tool.
@@ -105,9 +62,7 @@ struct TurningPickState {
     COneUsinage* operation = nullptr;
     CWnd* hiddenDialog = nullptr;
     CCycles_tournage* page = nullptr;
-    CPoint_type startMarker{0, 0, 0, 8};
-    CPoint_type endMarker{0, 0, 0, 9};
-    bool startPlaced = false, endPlaced = false;
+    CPagePointMarkers markers;
     CMatrix44 placement, inverse;
 };
 
@@ -165,23 +120,6 @@ bool OnProfile(COneUsinage* op, const CVector& picked)
     return distance < 0.0005;
 }
 
-void PlaceMarker(CUsinagesDoc* doc, CPoint_type& marker, bool& placed, bool onProfile, const CVector& at)
-{
-    if (onProfile) {
-        placed = true;
-        marker.Set(at.x, at.y, at.z, marker.GetKind());
-        if (doc) {
-            if (!doc->GetElemTree()->Find(&marker))
-                doc->AddElem(&marker);
-            doc->DrawElemInActiveView(&marker, 1);
-        }
-    } else {
-        placed = false;
-        if (doc)
-            doc->RemoveElem(&marker);
-    }
-}
-
 // The picture turned to the side: 1 mirrored top to bottom, 2 turned by 90 degrees, 3 by -90.
 std::unique_ptr<CBitmap> TurnedPicture(UINT id, int side)
 {
@@ -234,8 +172,8 @@ void CCycles_tournage::ReleaseWindowState()
         PickState().page = nullptr;
 }
 
-CGraphicElem* CCycles_tournage::StartMarker() { return &PickState().startMarker; }
-CGraphicElem* CCycles_tournage::EndMarker() { return &PickState().endMarker; }
+CGraphicElem* CCycles_tournage::StartMarker() { return &PickState().markers.start; }
+CGraphicElem* CCycles_tournage::EndMarker() { return &PickState().markers.end; }
 
 CTool* CCycles_tournage::DefinitionTool() const
 {
@@ -393,29 +331,29 @@ BOOL CCycles_tournage::OnInitDialog()
     // The lists of the template.
     const CString orders[4] = {"X puis Z", "Z puis X", "X et Z en m\xEAme temps", "Auto AntiCollision"};
     for (int id : {IDC_APPROACH_ORDER, IDC_APPROACH2_ORDER, IDC_RETRACT_ORDER, IDC_RETRACT2_ORDER})
-        Fill(Combo(this, id), {orders[0], orders[1], orders[2], orders[3]});
-    Fill(Combo(this, IDC_APPROACH_TYPE), {"Position Fixe", "Pos. Automatique", "Dist.Perp.Trajet",
+        FillCombo(PageCombo(this, id), {orders[0], orders[1], orders[2], orders[3]});
+    FillCombo(PageCombo(this, IDC_APPROACH_TYPE), {"Position Fixe", "Pos. Automatique", "Dist.Perp.Trajet",
                                           "Dist verticale (X)", "Dist Horizontale (Z)"});
-    Fill(Combo(this, IDC_APPROACH2_TYPE), {"Aucun", "Position Fixe", "Pos. Automatique", "Dist.Perp.Trajet",
+    FillCombo(PageCombo(this, IDC_APPROACH2_TYPE), {"Aucun", "Position Fixe", "Pos. Automatique", "Dist.Perp.Trajet",
                                            "Dist verticale (X)", "Dist Horizontale (Z)"});
-    Fill(Combo(this, IDC_RETRACT_TYPE), {"Position Fixe", "Pos. Automatique", "Dist.Perp.Trajet",
+    FillCombo(PageCombo(this, IDC_RETRACT_TYPE), {"Position Fixe", "Pos. Automatique", "Dist.Perp.Trajet",
                                          "Dist verticale (X)", "Dist Horizontale (Z)", "Util. Coord. Approche"});
-    Fill(Combo(this, IDC_RETRACT2_TYPE), {"Aucun", "Position Fixe", "Pos. Automatique", "Dist.Perp.Trajet",
+    FillCombo(PageCombo(this, IDC_RETRACT2_TYPE), {"Aucun", "Position Fixe", "Pos. Automatique", "Dist.Perp.Trajet",
                                           "Dist verticale (X)", "Dist Horizontale (Z)", "Util. Coord. Approche"});
-    Fill(Combo(this, IDC_CHIP_BREAK), {"Sans Brise Copeaux", "Prof Passe", "Nb Brises Copeaux"});
-    Fill(Combo(this, IDC_BACK_ANGLE_TYPE), {"Sans re-Plong\xE9" "e", "Angle S\xE9" "cu Plong\xE9" "es"});
-    Fill(Combo(this, IDC_CONTACT), {"Milieu", "Haut", "Bas", "Haut-0.2", "Bas+0.2"});
-    Fill(Combo(this, IDC_PASS_DEPTH), {"auto"});
-    Fill(Combo(this, IDC_CUTTING_EDGE), {"Corr 1 actif", "Corr 2 actif", "Pilote les 2 coupants"});
+    FillCombo(PageCombo(this, IDC_CHIP_BREAK), {"Sans Brise Copeaux", "Prof Passe", "Nb Brises Copeaux"});
+    FillCombo(PageCombo(this, IDC_BACK_ANGLE_TYPE), {"Sans re-Plong\xE9" "e", "Angle S\xE9" "cu Plong\xE9" "es"});
+    FillCombo(PageCombo(this, IDC_CONTACT), {"Milieu", "Haut", "Bas", "Haut-0.2", "Bas+0.2"});
+    FillCombo(PageCombo(this, IDC_PASS_DEPTH), {"auto"});
+    FillCombo(PageCombo(this, IDC_CUTTING_EDGE), {"Corr 1 actif", "Corr 2 actif", "Pilote les 2 coupants"});
     m_pWnd->pictures.SubclassDlgItem(IDC_PICTURES, this);
     // 3.
-    if (CComboBox* c = Combo(this, IDC_CYCLE_TYPE)) {
+    if (CComboBox* c = PageCombo(this, IDC_CYCLE_TYPE)) {
         c->ResetContent();
         for (const auto& n : kCycleNames)
             c->AddString(S(static_cast<UINT>(std::atoi(n[0])), n[1]));
     }
     for (int id : {IDC_START_EXT_TYPE, IDC_END_EXT_TYPE})
-        if (CComboBox* c = Combo(this, id)) {
+        if (CComboBox* c = PageCombo(this, id)) {
             c->ResetContent();
             for (const auto& n : kExtensionNames)
                 c->AddString(S(static_cast<UINT>(std::atoi(n[0])), n[1]));
@@ -423,10 +361,10 @@ BOOL CCycles_tournage::OnInitDialog()
     // 2.
     CCyclesUsi::OnInitDialog();
     for (int id : {IDC_PICK_APPROACH, IDC_PICK_APPROACH2, IDC_PICK_RETRACT, IDC_PICK_RETRACT2})
-        SetIcon(this, id, IDI_PICK);
-    SetIcon(this, IDC_DIR_0, 458);
-    SetIcon(this, IDC_DIR_1, 460);
-    SetIcon(this, IDC_DIR_2, 517);
+        SetButtonIcon(this, id, IDI_PICK);
+    SetButtonIcon(this, IDC_DIR_0, 458);
+    SetButtonIcon(this, IDC_DIR_1, 460);
+    SetButtonIcon(this, IDC_DIR_2, 517);
     // 4.
     CUsinagesDoc* doc = Doc();
     if (!operation && doc)
@@ -444,10 +382,10 @@ BOOL CCycles_tournage::OnInitDialog()
     }
     s.inverse = s.placement;
     s.inverse.Invert();
-    s.startPlaced = s.endPlaced = false;
+    s.markers.startPlaced = s.markers.endPlaced = false;
     CReferentiel* frame = operation ? operation->attributes.GetReferential() : nullptr;
-    s.startMarker.GetAttributes().SetReferential(frame);
-    s.endMarker.GetAttributes().SetReferential(frame);
+    s.markers.start.GetAttributes().SetReferential(frame);
+    s.markers.end.GetAttributes().SetReferential(frame);
     ShowPointMarkers();
     // 5.
     if (doc)
@@ -458,13 +396,13 @@ BOOL CCycles_tournage::OnInitDialog()
     // 7.
     m_pWnd->toolTip.Create(this);
     m_pWnd->toolTip.Activate(TRUE);
-    ShAll(this, {IDC_CORRECTOR, IDC_CUTTING_EDGE}, true);
+    ShowControls(this, {IDC_CORRECTOR, IDC_CUTTING_EDGE}, true);
     for (int id = IDC_CORR_RADIO_0; id <= IDC_CORR_RADIO_3; ++id)
-        Sh(this, id, false);
+        ShowControl(this, id, false);
     // 8. The profile button (for the special thread only).
-    Sh(this, IDC_PROFILE, false);
+    ShowControl(this, IDC_PROFILE, false);
     // The thread controls wait for the thread cycles.
-    ShAll(this, {IDC_PITCH_FROM_DEPTH, IDC_VARIABLE, IDC_LBL_THREAD_ANGLE, IDC_STEP2, IDC_THREAD_ANGLE, IDC_CONTACT},
+    ShowControls(this, {IDC_PITCH_FROM_DEPTH, IDC_VARIABLE, IDC_LBL_THREAD_ANGLE, IDC_STEP2, IDC_THREAD_ANGLE, IDC_CONTACT},
           false);
     // 9.
     cycle_type = -1;
@@ -582,33 +520,33 @@ void CCycles_tournage::OnCycleTypeChanged()
     const int now = cycle_type;
     // 1.
     if (IsThread(before)) {
-        ShAll(this, {IDC_PITCH_FROM_DEPTH, IDC_VARIABLE, IDC_LBL_THREAD_ANGLE, IDC_STEP2, IDC_THREAD_ANGLE}, false);
-        Sh(this, IDC_DIR_2, true);
+        ShowControls(this, {IDC_PITCH_FROM_DEPTH, IDC_VARIABLE, IDC_LBL_THREAD_ANGLE, IDC_STEP2, IDC_THREAD_ANGLE}, false);
+        ShowControl(this, IDC_DIR_2, true);
     }
     // 2.
     if (before == 12 && now != 12) {
-        Sh(this, IDC_CONTACT, false);
-        ShAll(this, {IDC_LOCK, IDC_OFFSET_Z}, true);
+        ShowControl(this, IDC_CONTACT, false);
+        ShowControls(this, {IDC_LOCK, IDC_OFFSET_Z}, true);
         SetDlgItemText(IDC_LBL_OFFSET_X, S(29300, "Sur-\xC3\xA9paisseur X"));
         SetDlgItemText(IDC_LBL_OFFSET_Z, S(29301, "Sur-\xC3\xA9paisseur Z"));
     }
     // 3.
     if (IsThread(before) && !IsThread(now)) {
-        Sh(this, IDC_PROFILE, false);
+        ShowControl(this, IDC_PROFILE, false);
         if (mode_picture > 0)
             mode_picture = 0;
         FillCornerCombo();
         SetDlgItemText(IDC_LBL_PICTURES, "Angles Vifs");
-        ShAll(this, {IDC_LBL_MAX_ANGLE, IDC_MAX_ANGLE}, true);
+        ShowControls(this, {IDC_LBL_MAX_ANGLE, IDC_MAX_ANGLE}, true);
         NB_FILETS.SetValue(0);
     }
     // 4.
     auto chipBreaking = [this]() {
         SetDlgItemText(IDC_THREAD_GROUP, "Reglage du brise copeaux");
-        ShAll(this, {IDC_THREAD_GROUP, IDC_CHIP_BREAK}, true);
+        ShowControls(this, {IDC_THREAD_GROUP, IDC_CHIP_BREAK}, true);
         SetDlgItemText(IDC_DEPTH_FROM_PITCH, "Valeur du retrait");
         SetDlgItemText(IDC_LBL_STARTS, "Tps de Pause");
-        ShAll(this, {IDC_DEPTH_FROM_PITCH, IDC_LBL_STARTS, IDC_STEP, IDC_DEPTH, IDC_STARTS}, true);
+        ShowControls(this, {IDC_DEPTH_FROM_PITCH, IDC_LBL_STARTS, IDC_STEP, IDC_DEPTH, IDC_STARTS}, true);
     };
     switch (now) {
     case 3:
@@ -616,7 +554,7 @@ void CCycles_tournage::OnCycleTypeChanged()
     case 10:
     case 7:
         chipBreaking();
-        ShAll(this, {IDC_SIDE_2, IDC_SIDE_3}, false);
+        ShowControls(this, {IDC_SIDE_2, IDC_SIDE_3}, false);
         if (side == 2 || side == 3)
             side = 0;
         break;
@@ -625,54 +563,54 @@ void CCycles_tournage::OnCycleTypeChanged()
         // The opening (no former type) keeps the number of starts that the record holds.
         if (!IsThread(before) && before != -1)
             NB_FILETS.SetValue(1);
-        ShAll(this, {IDC_LBL_MAX_ANGLE, IDC_MAX_ANGLE}, false);
+        ShowControls(this, {IDC_LBL_MAX_ANGLE, IDC_MAX_ANGLE}, false);
         if (now == 9) {
             if (mode_picture < 0 || mode_picture > 5)
                 mode_picture = 0;
             FillSpecialThreadCombo();
-            Sh(this, IDC_PROFILE, true);
+            ShowControl(this, IDC_PROFILE, true);
             SetDlgItemText(IDC_LBL_PICTURES, "Strategie");
-            ShAll(this, {IDC_DEPTH_FROM_PITCH, IDC_DEPTH}, false);
+            ShowControls(this, {IDC_DEPTH_FROM_PITCH, IDC_DEPTH}, false);
         } else {
             if (mode_picture < 0 || mode_picture > 3)
                 mode_picture = 0;
             FillThreadCombo();
-            Sh(this, IDC_PROFILE, false);
+            ShowControl(this, IDC_PROFILE, false);
             SetDlgItemText(IDC_DEPTH_FROM_PITCH, "Profondeur filets");
-            ShAll(this, {IDC_DEPTH_FROM_PITCH, IDC_DEPTH}, true);
+            ShowControls(this, {IDC_DEPTH_FROM_PITCH, IDC_DEPTH}, true);
         }
-        ShAll(this, {IDC_SIDE_2, IDC_SIDE_3}, true);
-        Sh(this, IDC_CHIP_BREAK, false);
+        ShowControls(this, {IDC_SIDE_2, IDC_SIDE_3}, true);
+        ShowControl(this, IDC_CHIP_BREAK, false);
         SetDlgItemText(IDC_THREAD_GROUP, "R\xE9glages des informations de filetage");
         SetDlgItemText(IDC_LBL_STARTS, "Nombre de filets");
-        ShAll(this, {IDC_THREAD_GROUP, IDC_PITCH_FROM_DEPTH, IDC_VARIABLE, IDC_LBL_STARTS, IDC_LBL_THREAD_ANGLE,
+        ShowControls(this, {IDC_THREAD_GROUP, IDC_PITCH_FROM_DEPTH, IDC_VARIABLE, IDC_LBL_STARTS, IDC_LBL_THREAD_ANGLE,
                      IDC_STEP, IDC_STEP2, IDC_STARTS, IDC_THREAD_ANGLE},
               true);
-        Sh(this, IDC_DIR_2, false);
+        ShowControl(this, IDC_DIR_2, false);
         if (direction == 2)
             direction = 0;
-        EnAll(this, {IDC_VARIABLE, IDC_LBL_THREAD_ANGLE, IDC_PITCH_FROM_DEPTH, IDC_DEPTH_FROM_PITCH, IDC_LBL_STARTS,
+        EnableControls(this, {IDC_VARIABLE, IDC_LBL_THREAD_ANGLE, IDC_PITCH_FROM_DEPTH, IDC_DEPTH_FROM_PITCH, IDC_LBL_STARTS,
                      IDC_STEP, IDC_STEP2, IDC_DEPTH, IDC_STARTS, IDC_THREAD_ANGLE},
               true);
         break;
     case 8:
         chipBreaking();
-        ShAll(this, {IDC_SIDE_2, IDC_SIDE_3}, true);
+        ShowControls(this, {IDC_SIDE_2, IDC_SIDE_3}, true);
         if (side != 2 && side != 3)
             side = 2;
         if (direction == 2)
             direction = 0;
         break;
     case 12:
-        ShAll(this, {IDC_SIDE_2, IDC_SIDE_3, IDC_LOCK, IDC_OFFSET_Z}, false);
-        Sh(this, IDC_CONTACT, true);
+        ShowControls(this, {IDC_SIDE_2, IDC_SIDE_3, IDC_LOCK, IDC_OFFSET_Z}, false);
+        ShowControl(this, IDC_CONTACT, true);
         SetDlgItemText(IDC_LBL_OFFSET_X, "Valeur Chanfrein/Rayon");
         SetDlgItemText(IDC_LBL_OFFSET_Z, "Position Pt Contact");
         if (contact_position.text.IsEmpty())
             contact_position.text = "Milieu";
         break;
     default:   // 0, 1, 2, 6, 11
-        ShAll(this, {IDC_SIDE_2, IDC_SIDE_3}, true);
+        ShowControls(this, {IDC_SIDE_2, IDC_SIDE_3}, true);
         chipBreaking();
         break;
     }
@@ -699,7 +637,7 @@ void CCycles_tournage::UpdateControls()
         std::vector<CString> items = {S(30915, "Sans Correcteur"), S(30916, "Corr+Parcours centre outil")};
         if (type == 3 || type == 7 || type == 10)
             items.push_back(S(30917, "Corr+Parcours pi\xC3\xA8" "ce optimis\xC3\xA9"));
-        if (CComboBox* c = Combo(this, IDC_CORRECTOR)) {
+        if (CComboBox* c = PageCombo(this, IDC_CORRECTOR)) {
             c->ResetContent();
             for (const CString& i : items)
                 c->AddString(i);
@@ -710,7 +648,7 @@ void CCycles_tournage::UpdateControls()
             std::vector<CString> edges = {S(299, "Correcteur 1 actif"), S(300, "Correcteur 2 actif")};
             if (type == 6 || type == 10)
                 edges.push_back(S(301, "Utilise les 2 correcteurs"));
-            if (CComboBox* c = Combo(this, IDC_CUTTING_EDGE)) {
+            if (CComboBox* c = PageCombo(this, IDC_CUTTING_EDGE)) {
                 c->ResetContent();
                 for (const CString& e : edges)
                     c->AddString(e);
@@ -734,20 +672,20 @@ void CCycles_tournage::UpdateControls()
         else
             icons[0] = 458, icons[1] = 460, icons[2] = 517;
         const bool exchange = swap && (type == 7 || face);
-        SetIcon(this, IDC_DIR_0, exchange ? icons[1] : icons[0]);
-        SetIcon(this, IDC_DIR_1, exchange ? icons[0] : icons[1]);
-        SetIcon(this, IDC_DIR_2, icons[2]);
+        SetButtonIcon(this, IDC_DIR_0, exchange ? icons[1] : icons[0]);
+        SetButtonIcon(this, IDC_DIR_1, exchange ? icons[0] : icons[1]);
+        SetButtonIcon(this, IDC_DIR_2, icons[2]);
     }
     // 4.
-    En(this, IDC_LBL_OFFSET_X, true);
+    EnableControl(this, IDC_LBL_OFFSET_X, true);
     SetDlgItemText(IDC_LBL_OFFSET_Z, type == 12 ? "Position Pt Contact" : "Sur-\xE9paisseur Z");
     // 5.
     auto lockRule = [this]() {
-        SetIcon(this, IDC_LOCK, OFFSET_LOCK == 1 ? IDI_LOCKED : IDI_UNLOCKED);
-        En(this, IDC_OFFSET_X, OFFSET_LOCK != 1);
+        SetButtonIcon(this, IDC_LOCK, OFFSET_LOCK == 1 ? IDI_LOCKED : IDI_UNLOCKED);
+        EnableControl(this, IDC_OFFSET_X, OFFSET_LOCK != 1);
     };
     auto angleRule = [this]() {
-        En(this, IDC_MAX_ANGLE, mode_picture != 0);
+        EnableControl(this, IDC_MAX_ANGLE, mode_picture != 0);
         SetDlgItemText(IDC_LBL_MAX_ANGLE, mode_picture == 1 ? "Angle\nMax" : "Valeur");
     };
     auto sides = [this]() {
@@ -756,17 +694,17 @@ void CCycles_tournage::UpdateControls()
     };
     switch (type) {
     case 12:
-        EnAll(this, {IDC_PASS_COUNT, IDC_PASS_DEPTH, IDC_START_EXT_TYPE, IDC_END_EXT_TYPE, IDC_SWEEP_ANGLE}, false);
+        EnableControls(this, {IDC_PASS_COUNT, IDC_PASS_DEPTH, IDC_START_EXT_TYPE, IDC_END_EXT_TYPE, IDC_SWEEP_ANGLE}, false);
         start_ext_type = end_ext_type = 0;
         SetDlgItemText(IDC_LBL_OFFSET_X, "Valeur Chanfrein/Rayon");
         SetDlgItemText(IDC_LBL_OFFSET_Z, "Position Pt Contact");
         break;
     case 8:
         CORRECTOR = 0;
-        EnAll(this, {IDC_PASS_COUNT, IDC_PASS_DEPTH, IDC_DIR_0, IDC_DIR_1, IDC_PICTURES, IDC_SWEEP_ANGLE, IDC_BACK_ANGLE,
+        EnableControls(this, {IDC_PASS_COUNT, IDC_PASS_DEPTH, IDC_DIR_0, IDC_DIR_1, IDC_PICTURES, IDC_SWEEP_ANGLE, IDC_BACK_ANGLE,
                      IDC_BACK_ANGLE_TYPE, IDC_OFFSET_Z, IDC_START_EXT_TYPE, IDC_END_EXT_TYPE, IDC_LOCK},
               true);
-        EnAll(this, {IDC_SIDE_0, IDC_SIDE_1, IDC_DIR_2}, false);
+        EnableControls(this, {IDC_SIDE_0, IDC_SIDE_1, IDC_DIR_2}, false);
         angleRule();
         lockRule();
         break;
@@ -775,30 +713,30 @@ void CCycles_tournage::UpdateControls()
     case 2:
     case 11:
         sides();
-        EnAll(this, {IDC_SIDE_0, IDC_SIDE_1, IDC_PASS_COUNT, IDC_PASS_DEPTH, IDC_DIR_0, IDC_DIR_1, IDC_PICTURES,
+        EnableControls(this, {IDC_SIDE_0, IDC_SIDE_1, IDC_PASS_COUNT, IDC_PASS_DEPTH, IDC_DIR_0, IDC_DIR_1, IDC_PICTURES,
                      IDC_BACK_ANGLE, IDC_BACK_ANGLE_TYPE, IDC_OFFSET_Z, IDC_START_EXT_TYPE, IDC_END_EXT_TYPE, IDC_LOCK},
               true);
-        En(this, IDC_CORRECTOR, false);
+        EnableControl(this, IDC_CORRECTOR, false);
         CORRECTOR = 0;
         if (type == 1) {
-            En(this, IDC_DIR_2, true);
+            EnableControl(this, IDC_DIR_2, true);
         } else {
-            En(this, IDC_DIR_2, false);
+            EnableControl(this, IDC_DIR_2, false);
             if (direction == 2)
                 direction = 0;
             CheckDlgButton(IDC_DIR_2, BST_UNCHECKED);
         }
-        En(this, IDC_SWEEP_ANGLE, type != 1);
+        EnableControl(this, IDC_SWEEP_ANGLE, type != 1);
         angleRule();
         lockRule();
         break;
     case 6:
         sides();
-        EnAll(this, {IDC_CORRECTOR, IDC_LOCK, IDC_SIDE_0, IDC_SIDE_1, IDC_PASS_COUNT, IDC_PASS_DEPTH, IDC_SWEEP_ANGLE,
+        EnableControls(this, {IDC_CORRECTOR, IDC_LOCK, IDC_SIDE_0, IDC_SIDE_1, IDC_PASS_COUNT, IDC_PASS_DEPTH, IDC_SWEEP_ANGLE,
                      IDC_DIR_0, IDC_DIR_1, IDC_DIR_2, IDC_BACK_ANGLE_TYPE, IDC_OFFSET_Z, IDC_START_EXT_TYPE,
                      IDC_END_EXT_TYPE},
               true);
-        EnAll(this, {IDC_PICTURES, IDC_BACK_ANGLE}, false);
+        EnableControls(this, {IDC_PICTURES, IDC_BACK_ANGLE}, false);
         BACK_ANGLE_TYPE = 0;
         angleRule();
         lockRule();
@@ -807,29 +745,29 @@ void CCycles_tournage::UpdateControls()
     case 4:
     case 10:
         sides();
-        EnAll(this, {IDC_CORRECTOR, IDC_SIDE_0, IDC_SIDE_1, IDC_LOCK, IDC_PASS_COUNT, IDC_PASS_DEPTH, IDC_PICTURES,
+        EnableControls(this, {IDC_CORRECTOR, IDC_SIDE_0, IDC_SIDE_1, IDC_LOCK, IDC_PASS_COUNT, IDC_PASS_DEPTH, IDC_PICTURES,
                      IDC_BACK_ANGLE, IDC_BACK_ANGLE_TYPE, IDC_OFFSET_Z, IDC_START_EXT_TYPE, IDC_END_EXT_TYPE},
               true);
-        En(this, IDC_SWEEP_ANGLE, false);
+        EnableControl(this, IDC_SWEEP_ANGLE, false);
         if (type == 10) {
-            EnAll(this, {IDC_DIR_0, IDC_DIR_1}, false);
-            En(this, IDC_DIR_2, true);
+            EnableControls(this, {IDC_DIR_0, IDC_DIR_1}, false);
+            EnableControl(this, IDC_DIR_2, true);
             direction = 2;
         } else {
-            EnAll(this, {IDC_DIR_0, IDC_DIR_1, IDC_DIR_2}, true);
+            EnableControls(this, {IDC_DIR_0, IDC_DIR_1, IDC_DIR_2}, true);
         }
         angleRule();
         lockRule();
         break;
     case 7:
-        En(this, IDC_CORRECTOR, true);
-        En(this, IDC_SIDE_0, true);
-        En(this, IDC_SIDE_1, true);
+        EnableControl(this, IDC_CORRECTOR, true);
+        EnableControl(this, IDC_SIDE_0, true);
+        EnableControl(this, IDC_SIDE_1, true);
         SetDlgItemText(IDC_SIDE_0, "Outil \xE0 Gauche");
         SetDlgItemText(IDC_SIDE_1, "Outil \xE0 Droite");
-        En(this, IDC_LOCK, false);
-        SetIcon(this, IDC_LOCK, IDI_LOCKED);
-        EnAll(this, {IDC_OFFSET_X, IDC_DIR_0, IDC_DIR_1, IDC_DIR_2, IDC_SWEEP_ANGLE, IDC_PICTURES, IDC_PASS_COUNT,
+        EnableControl(this, IDC_LOCK, false);
+        SetButtonIcon(this, IDC_LOCK, IDI_LOCKED);
+        EnableControls(this, {IDC_OFFSET_X, IDC_DIR_0, IDC_DIR_1, IDC_DIR_2, IDC_SWEEP_ANGLE, IDC_PICTURES, IDC_PASS_COUNT,
                      IDC_PASS_DEPTH, IDC_BACK_ANGLE, IDC_BACK_ANGLE_TYPE, IDC_OFFSET_Z},
               false);
         OFFSETX = OFFSETZ;
@@ -838,19 +776,19 @@ void CCycles_tournage::UpdateControls()
         BACK_ANGLE_TYPE = 0;
         angleRule();
         if (page_kind == 4) {
-            EnAll(this, {IDC_START_EXT_TYPE, IDC_END_EXT_TYPE}, false);
+            EnableControls(this, {IDC_START_EXT_TYPE, IDC_END_EXT_TYPE}, false);
             start_ext_type = end_ext_type = 0;
         } else {
-            EnAll(this, {IDC_START_EXT_TYPE, IDC_END_EXT_TYPE}, true);
+            EnableControls(this, {IDC_START_EXT_TYPE, IDC_END_EXT_TYPE}, true);
         }
         break;
     case 5:
     case 9: {
         sides();
-        EnAll(this, {IDC_CORRECTOR, IDC_SIDE_0, IDC_SIDE_1, IDC_PICTURES, IDC_PASS_COUNT}, true);
-        En(this, IDC_LOCK, false);
-        SetIcon(this, IDC_LOCK, IDI_LOCKED);
-        EnAll(this, {IDC_LBL_OFFSET_X, IDC_OFFSET_X, IDC_START_EXT_TYPE, IDC_END_EXT_TYPE, IDC_BACK_ANGLE,
+        EnableControls(this, {IDC_CORRECTOR, IDC_SIDE_0, IDC_SIDE_1, IDC_PICTURES, IDC_PASS_COUNT}, true);
+        EnableControl(this, IDC_LOCK, false);
+        SetButtonIcon(this, IDC_LOCK, IDI_LOCKED);
+        EnableControls(this, {IDC_LBL_OFFSET_X, IDC_OFFSET_X, IDC_START_EXT_TYPE, IDC_END_EXT_TYPE, IDC_BACK_ANGLE,
                      IDC_BACK_ANGLE_TYPE},
               false);
         OFFSETX = OFFSETZ;
@@ -858,22 +796,22 @@ void CCycles_tournage::UpdateControls()
         start_ext_type = end_ext_type = 4;
         BACK_ANGLE_TYPE = 0;
         if (type == 5) {
-            En(this, IDC_SWEEP_ANGLE, false);
+            EnableControl(this, IDC_SWEEP_ANGLE, false);
             if (pass_count < 1)
                 pass_count = 1;
             SetDlgItemText(IDC_LBL_PASS_DEPTH, "Prof derni\xE8re passe");
         } else {
-            En(this, IDC_SWEEP_ANGLE, true);
+            EnableControl(this, IDC_SWEEP_ANGLE, true);
             SetDlgItemText(IDC_LBL_SWEEP_ANGLE, "Largr pass/(-)HCr\xEAte");
             SetDlgItemText(IDC_LBL_PASS_DEPTH, "Prof Penetration filet");
         }
         Evaluate_Formula(NB_FILETS);
         if (NB_FILETS.GetValue() < 1)
             NB_FILETS.SetValue(1);
-        En(this, IDC_THREAD_ANGLE, NB_FILETS.GetValue() > 1);
+        EnableControl(this, IDC_THREAD_ANGLE, NB_FILETS.GetValue() > 1);
         if (pitch_from_depth)
-            En(this, IDC_STEP, false);
-        En(this, IDC_STEP2, VARIABLE == 1);
+            EnableControl(this, IDC_STEP, false);
+        EnableControl(this, IDC_STEP2, VARIABLE == 1);
         break;
     }
     default:
@@ -890,52 +828,52 @@ void CCycles_tournage::UpdateControls()
     }
     // 7.
     if ((type >= 0 && type <= 4) || type == 6 || type == 7 || type == 8 || type == 11) {
-        EnAll(this, {IDC_STEP, IDC_DEPTH}, chip_break_type != 0);
-        En(this, IDC_STARTS, true);
+        EnableControls(this, {IDC_STEP, IDC_DEPTH}, chip_break_type != 0);
+        EnableControl(this, IDC_STARTS, true);
     }
     // 8.
-    En(this, IDC_START_EXT_DISTANCE, start_ext_type != 0);
-    En(this, IDC_START_EXT_ANGLE, start_ext_type == 4 || start_ext_type == 6 || start_ext_type == 7);
-    En(this, IDC_END_EXT_DISTANCE, end_ext_type != 0);
-    En(this, IDC_END_EXT_ANGLE, end_ext_type == 4 || end_ext_type == 6 || end_ext_type == 7);
+    EnableControl(this, IDC_START_EXT_DISTANCE, start_ext_type != 0);
+    EnableControl(this, IDC_START_EXT_ANGLE, start_ext_type == 4 || start_ext_type == 6 || start_ext_type == 7);
+    EnableControl(this, IDC_END_EXT_DISTANCE, end_ext_type != 0);
+    EnableControl(this, IDC_END_EXT_ANGLE, end_ext_type == 4 || end_ext_type == 6 || end_ext_type == 7);
     // 9.
-    En(this, IDC_APPROACH_X, true);
-    EnAll(this, {IDC_APPROACH_Z, IDC_PICK_APPROACH}, approach_type == 0);
+    EnableControl(this, IDC_APPROACH_X, true);
+    EnableControls(this, {IDC_APPROACH_Z, IDC_PICK_APPROACH}, approach_type == 0);
     if (approach2_type == 1)
-        EnAll(this, {IDC_APPROACH2_X, IDC_APPROACH2_Z, IDC_PICK_APPROACH2, IDC_APPROACH2_ORDER}, true);
+        EnableControls(this, {IDC_APPROACH2_X, IDC_APPROACH2_Z, IDC_PICK_APPROACH2, IDC_APPROACH2_ORDER}, true);
     else if (approach2_type >= 2 && approach2_type <= 5) {
-        EnAll(this, {IDC_APPROACH2_X, IDC_APPROACH2_ORDER}, true);
-        EnAll(this, {IDC_APPROACH2_Z, IDC_PICK_APPROACH2}, false);
+        EnableControls(this, {IDC_APPROACH2_X, IDC_APPROACH2_ORDER}, true);
+        EnableControls(this, {IDC_APPROACH2_Z, IDC_PICK_APPROACH2}, false);
     } else {
-        EnAll(this, {IDC_APPROACH2_X, IDC_APPROACH2_Z, IDC_PICK_APPROACH2, IDC_APPROACH2_ORDER}, false);
+        EnableControls(this, {IDC_APPROACH2_X, IDC_APPROACH2_Z, IDC_PICK_APPROACH2, IDC_APPROACH2_ORDER}, false);
     }
     // 10.
     if (retract_type == 0)
-        EnAll(this, {IDC_RETRACT_X, IDC_RETRACT_Z, IDC_PICK_RETRACT}, true);
+        EnableControls(this, {IDC_RETRACT_X, IDC_RETRACT_Z, IDC_PICK_RETRACT}, true);
     else if (retract_type >= 1 && retract_type <= 4) {
-        En(this, IDC_RETRACT_X, true);
-        EnAll(this, {IDC_RETRACT_Z, IDC_PICK_RETRACT}, false);
+        EnableControl(this, IDC_RETRACT_X, true);
+        EnableControls(this, {IDC_RETRACT_Z, IDC_PICK_RETRACT}, false);
     } else {
-        EnAll(this, {IDC_RETRACT_X, IDC_RETRACT_Z, IDC_PICK_RETRACT}, false);
+        EnableControls(this, {IDC_RETRACT_X, IDC_RETRACT_Z, IDC_PICK_RETRACT}, false);
     }
     if (retract2_type == 1)
-        EnAll(this, {IDC_RETRACT2_X, IDC_RETRACT2_Z, IDC_PICK_RETRACT2, IDC_RETRACT2_ORDER}, true);
+        EnableControls(this, {IDC_RETRACT2_X, IDC_RETRACT2_Z, IDC_PICK_RETRACT2, IDC_RETRACT2_ORDER}, true);
     else if (retract2_type >= 2 && retract2_type <= 5) {
-        EnAll(this, {IDC_RETRACT2_X, IDC_RETRACT2_ORDER}, true);
-        EnAll(this, {IDC_RETRACT2_Z, IDC_PICK_RETRACT2}, false);
+        EnableControls(this, {IDC_RETRACT2_X, IDC_RETRACT2_ORDER}, true);
+        EnableControls(this, {IDC_RETRACT2_Z, IDC_PICK_RETRACT2}, false);
     } else {
-        EnAll(this, {IDC_RETRACT2_X, IDC_RETRACT2_Z, IDC_PICK_RETRACT2}, false);
-        En(this, IDC_RETRACT2_ORDER, retract2_type == 6);
+        EnableControls(this, {IDC_RETRACT2_X, IDC_RETRACT2_Z, IDC_PICK_RETRACT2}, false);
+        EnableControl(this, IDC_RETRACT2_ORDER, retract2_type == 6);
     }
     // 11.
     if (type == 3 || type == 4) {
-        En(this, IDC_LIMITS, true);
-        EnAll(this, {IDC_LIMIT_MIN, IDC_LIMIT_MAX}, limits_on == 1);
+        EnableControl(this, IDC_LIMITS, true);
+        EnableControls(this, {IDC_LIMIT_MIN, IDC_LIMIT_MAX}, limits_on == 1);
     } else {
-        EnAll(this, {IDC_LIMITS, IDC_LIMIT_MIN, IDC_LIMIT_MAX}, false);
+        EnableControls(this, {IDC_LIMITS, IDC_LIMIT_MIN, IDC_LIMIT_MAX}, false);
     }
     // 12.
-    En(this, IDC_BACK_ANGLE, BACK_ANGLE_TYPE != 0);
+    EnableControl(this, IDC_BACK_ANGLE, BACK_ANGLE_TYPE != 0);
     // 13.
     if (m_pWnd->toolTip.m_hWnd && mode_picture >= 0 && mode_picture < static_cast<int>(m_pWnd->tips.size()))
         m_pWnd->toolTip.AddTool(&m_pWnd->pictures, m_pWnd->tips[static_cast<size_t>(mode_picture)]);
@@ -956,7 +894,7 @@ void CCycles_tournage::OnCorrectorChanged()
         return;
     UpdateData(TRUE);
     const int type = cycle_type;
-    En(this, IDC_CUTTING_EDGE, CORRECTOR != 0 && !(type == 0 || type == 1 || type == 2 || type == 11) &&
+    EnableControl(this, IDC_CUTTING_EDGE, CORRECTOR != 0 && !(type == 0 || type == 1 || type == 2 || type == 11) &&
                                    IsGroovingTool(DefinitionTool()));
 }
 
@@ -986,11 +924,11 @@ void CCycles_tournage::OnPassCountChanged()
     m_pWnd->busy++;
     UpdateData(TRUE);
     if (cycle_type == 9) {
-        En(this, IDC_PASS_DEPTH, pass_count != 1);
+        EnableControl(this, IDC_PASS_DEPTH, pass_count != 1);
     } else if (cycle_type == 5) {
         if (pass_count < 1)
             pass_count = 1;
-        En(this, IDC_PASS_DEPTH, pass_count > 1);
+        EnableControl(this, IDC_PASS_DEPTH, pass_count > 1);
     }
     UpdateData(FALSE);
     m_pWnd->busy--;
@@ -1014,7 +952,7 @@ void CCycles_tournage::OnStartsChanged()
         return;
     m_pWnd->busy++;
     UpdateData(TRUE);
-    En(this, IDC_THREAD_ANGLE, NB_FILETS.GetValue() > 1);
+    EnableControl(this, IDC_THREAD_ANGLE, NB_FILETS.GetValue() > 1);
     UpdateData(FALSE);
     m_pWnd->busy--;
 }
@@ -1037,13 +975,13 @@ void CCycles_tournage::OnPitchFromDepth()
     m_pWnd->busy++;
     UpdateData(TRUE);
     if (!pitch_from_depth) {
-        En(this, IDC_STEP, true);
+        EnableControl(this, IDC_STEP, true);
         m_pWnd->busy--;
         return;
     }
     depth_from_pitch = 0;
-    En(this, IDC_DEPTH, true);
-    En(this, IDC_STEP, false);
+    EnableControl(this, IDC_DEPTH, true);
+    EnableControl(this, IDC_STEP, false);
     if (cycle_type == 5) {
         STEP.SetValue(2 * DEPTH.GetValue() * std::tan(HalfAngle(DefinitionTool())));
     } else if (!thread_profile || thread_profile->IsEmpty()) {
@@ -1079,13 +1017,13 @@ void CCycles_tournage::OnDepthFromPitch()
     m_pWnd->busy++;
     UpdateData(TRUE);
     if (!depth_from_pitch) {
-        En(this, IDC_DEPTH, true);
+        EnableControl(this, IDC_DEPTH, true);
         m_pWnd->busy--;
         return;
     }
     pitch_from_depth = 0;
-    En(this, IDC_STEP, true);
-    En(this, IDC_DEPTH, false);
+    EnableControl(this, IDC_STEP, true);
+    EnableControl(this, IDC_DEPTH, false);
     const CTool* tool = DefinitionTool();
     const double a = HalfAngle(tool);
     const double r = tool ? tool->diameter.GetValue() : 0.0;
@@ -1122,17 +1060,9 @@ namespace {
 
 bool BeginPick(CCycles_tournage* page, CUsinagesDoc*& doc, CMainFrame*& frame)
 {
-    frame = GetMainFrame();
-    doc = frame ? frame->GetDoc() : nullptr;
-    if (!doc || !frame)
-        return false;
-    doc->DeleteCurrentTool();
     TurningPickState& s = PickState();
-    s.hiddenDialog = page->GetTopLevelParent();
-    if (!s.hiddenDialog)
-        s.hiddenDialog = page;
-    s.hiddenDialog->ShowWindow(SW_HIDE);
-    frame->UpdateWindow();
+    if (!PagePick_Begin(page, s.hiddenDialog, doc, frame))
+        return false;
     s.page = page;
     s.operation = page->operation;
     return true;
@@ -1141,14 +1071,7 @@ bool BeginPick(CCycles_tournage* page, CUsinagesDoc*& doc, CMainFrame*& frame)
 void FinishPick(CMainFrame* frame, CUsinagesDoc* doc)
 {
     TurningPickState& s = PickState();
-    if (doc)
-        doc->DeleteCurrentTool();
-    if (frame) {
-        frame->SetCommandCallback(nullptr);
-        frame->EnableWindow(FALSE);
-    }
-    if (s.hiddenDialog)
-        s.hiddenDialog->EnableWindow(TRUE);
+    PagePick_End(s.hiddenDialog, frame, doc);
     s.purpose = -1;
 }
 
@@ -1173,31 +1096,17 @@ void CCycles_tournage::StartPointPick(int purpose)
         flags = 4;
         prompt = purpose == PICK_START ? 10000 : 10001;
     }
-    LoadStringOrRegister(10000, "D\xC3\xA9" "finir le point de d\xC3\xA9" "but");
-    LoadStringOrRegister(10001, "D\xC3\xA9" "finir le point de fin");
-    LoadStringOrRegister(10002, "D\xC3\xA9" "finir la position pour le point");
-    const WORD prompts[5] = {prompt, PICK_NO_PROMPT, PICK_NO_PROMPT, PICK_NO_PROMPT, PICK_NO_PROMPT};
-    doc->SetCurrentTool(new CPickPoint(doc, flags, 1, 1, tool, prompts));
     PickState().purpose = purpose;
-    frame->EnableWindow(TRUE);
-    frame->SetForegroundWindow();
-    frame->SetCommandCallback(&CCycles_tournage::OnPointPicked);
+    PagePick_Run(doc, frame, PagePick_PointTool(doc, flags, prompt, tool), &CCycles_tournage::OnPointPicked);
 }
 
 bool CCycles_tournage::OnPointPicked(DWORD)
 {
     TurningPickState& s = PickState();
-    if (s.hiddenDialog)
-        s.hiddenDialog->ShowWindow(SW_SHOW);
-    CMainFrame* frame = GetMainFrame();
-    CUsinagesDoc* doc = frame ? frame->GetDoc() : nullptr;
-    CPick* pick = doc ? dynamic_cast<CPick*>(doc->GetCurrentTool()) : nullptr;
-    if (pick && !pick->GetPicked().IsEmpty() && s.page) {
-        ElPick* record = pick->GetPicked().GetHead();
-        CPoint_type& point = record->GetPickPoint();
-        CReferentiel* ref = s.operation ? s.operation->attributes.GetReferential() : nullptr;
-        point.GetAttributes().SetReferential(ref ? ref : doc->GetCurrentRef());
-        const CVector p = point.GetPosition();
+    CUsinagesDoc* doc = nullptr;
+    CMainFrame* frame = nullptr;
+    CPick* pick = PagePick_Resume(s.hiddenDialog, doc, frame);
+    if (CVector p; s.page && PagePick_Point(pick, s.operation, doc, p)) {
         switch (s.purpose) {
         case PICK_APPROACH1: s.page->SetApproachXZ(false, p); break;
         case PICK_APPROACH2: s.page->SetApproachXZ(true, p); break;
@@ -1243,8 +1152,7 @@ void CCycles_tournage::SetContourPoint(int purpose, const CVector& p)
     CUsinagesDoc* doc = Doc();
     if (operation && (purpose == PICK_START || purpose == PICK_END)) {
         const bool start = purpose == PICK_START;
-        PlaceMarker(doc, start ? s.startMarker : s.endMarker, start ? s.startPlaced : s.endPlaced,
-                    OnProfile(operation, p), p);
+        s.markers.Place(doc, start, OnProfile(operation, p), p);
         (start ? start_point : end_point) = Transform(s.inverse, p);
     }
     if (doc)
@@ -1259,36 +1167,18 @@ void CCycles_tournage::ShowPointMarkers()
         return;
     CUsinagesDoc* doc = Doc();
     const double unset = 1.7976931348623157e308;
-    for (int i = 0; i < 2; ++i) {
-        const CVector& stored = i == 0 ? start_point : end_point;
-        CPoint_type& marker = i == 0 ? s.startMarker : s.endMarker;
-        bool& placed = i == 0 ? s.startPlaced : s.endPlaced;
+    for (bool first : {true, false}) {
+        const CVector& stored = first ? start_point : end_point;
         if (stored.x >= unset) {
-            placed = false;
-            if (doc)
-                doc->RemoveElem(&marker);
+            s.markers.Unplace(doc, first);
             continue;
         }
         const CVector world = Transform(s.placement, stored);
-        PlaceMarker(doc, marker, placed, OnProfile(operation, world), world);
+        s.markers.Place(doc, first, OnProfile(operation, world), world);
     }
 }
 
-void CCycles_tournage::HidePointMarkers(int redraw)
-{
-    TurningPickState& s = PickState();
-    CUsinagesDoc* doc = Doc();
-    if (!doc)
-        return;
-    bool removed = false;
-    for (CPoint_type* marker : {&s.startMarker, &s.endMarker})
-        if (doc->GetElemTree()->Find(marker)) {
-            doc->RemoveElem(marker);
-            removed = true;
-        }
-    if (redraw == 1 || (redraw == -1 && removed))
-        doc->RepaintViews();
-}
+void CCycles_tournage::HidePointMarkers(int redraw) { PickState().markers.Hide(Doc(), redraw); }
 
 // ---------------------------------------------------------------------------------------------
 // The special-thread profile
@@ -1302,10 +1192,8 @@ void CCycles_tournage::OnPickProfile()
     PickState().purpose = PICK_PROFILE;
     LoadStringOrRegister(10015, "S\xC3\xA9lectionnez un contour d'usinage");
     const WORD prompts[5] = {10015, PICK_NO_PROMPT, PICK_NO_PROMPT, PICK_NO_PROMPT, PICK_NO_PROMPT};
-    doc->SetCurrentTool(new CPickElem(doc, 57070, 0, static_cast<UINT>(-1), prompts));
-    frame->EnableWindow(TRUE);
-    frame->SetForegroundWindow();
-    frame->SetCommandCallback(&CCycles_tournage::OnProfilePicked);
+    PagePick_Run(doc, frame, new CPickElem(doc, 57070, 0, static_cast<UINT>(-1), prompts),
+                 &CCycles_tournage::OnProfilePicked);
 }
 
 void CCycles_tournage::SetThreadProfileFromPick(const CTypedPtrList<CPtrList, ElPick*>& picked)
@@ -1322,7 +1210,7 @@ void CCycles_tournage::SetThreadProfileFromPick(const CTypedPtrList<CPtrList, El
     }
     // 3.
     bool haveOrigin = false;
-    CVector origin;
+    CVector origin(0, 0, 0);
     for (POSITION pos = picked.GetHeadPosition(); pos;) {
         ElPick* record = picked.GetNext(pos);
         CGraphicElem* elem = record ? record->GetElement() : nullptr;

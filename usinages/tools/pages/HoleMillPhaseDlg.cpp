@@ -29,6 +29,7 @@
 #include "tools/DefUsi.h"
 #include "tools/ToolImages.h"
 #include "tools/pages/CyclePictures.h"
+#include "tools/pages/PageControls.h"
 #include "ui/Controls.h"
 #include "ui/GdiObjects.h"
 #include "ui/Menu.h"
@@ -39,30 +40,7 @@ namespace {
 
 using M = CCycles_percage_phases_mill;
 
-CComboBox* Combo(CWnd* dlg, int id) { return static_cast<CComboBox*>(dlg->GetDlgItem(id)); }
-
-void Fill(CComboBox* c, std::initializer_list<CString> items)
-{
-    if (!c)
-        return;
-    c->ResetContent();
-    for (const CString& i : items)
-        c->AddString(i);
-}
-
 CString S(UINT id, const char* utf8) { return LoadStringOrRegister(id, utf8); }
-
-void Enable(CWnd* dlg, int id, bool on)
-{
-    if (CWnd* w = dlg->GetDlgItem(id))
-        w->EnableWindow(on ? TRUE : FALSE);
-}
-
-void Show(CWnd* dlg, int id, bool on)
-{
-    if (CWnd* w = dlg->GetDlgItem(id))
-        w->ShowWindow(on ? SW_SHOW : SW_HIDE);
-}
 
 bool HoldsAuto(const CFormulaValue& f)
 {
@@ -197,20 +175,20 @@ BOOL CCycles_percage_phases_mill::OnInitDialog()
     ToolImages_Register();
     CyclePictures_Register();
     // The fixed lists, so that the first exchange selects the values.
-    Fill(Combo(this, IDC_LATERAL_PASS_TYPE), {"Nbre maxi de passes", "Profondeur de passe"});
-    Fill(Combo(this, IDC_LATERAL_PASSES), {"0", "auto", "1", "2", "3", "4"});
-    Fill(Combo(this, IDC_LATERAL_OVERLAP), {"auto", "1%", "25%", "50%"});
-    Fill(Combo(this, IDC_DEPTH_PASSES), {"auto", "1", "2", "3"});
-    Fill(Combo(this, IDC_PLUNGE_TYPE), {"Directe", "H\xE9lico\xEF" "dale"});
-    Fill(Combo(this, IDC_RISE_TYPE), {"Directe", "H\xE9lico\xEF" "dale", "Aucune"});
-    Fill(Combo(this, IDC_PLUNGE_VALUE), {"0", "1", "2", "$tooldiam", "$tooldiam*2."});
-    Fill(Combo(this, IDC_RISE_VALUE), {"0", "1", "2", "$tooldiam", "$tooldiam*2."});
-    Fill(Combo(this, IDC_PLUNGE_VALUE_TYPE), {"Dist. du centre", "Dist. trajectoire"});
-    Fill(Combo(this, IDC_RISE_VALUE_TYPE), {"Dist. du centre", "Dist. trajectoire"});
-    Fill(Combo(this, IDC_PLUNGE_SLOPE), {"auto", "1", "5", "10", "5%", "10%"});
-    Fill(Combo(this, IDC_RISE_SLOPE), {"auto", "1", "5", "10", "5%", "10%"});
-    Fill(Combo(this, IDC_HELIX_DIAMETER), {"auto", "$tooldiam", "$tooldiam*2."});
-    Fill(Combo(this, IDC_CORRECTION), {S(30915, "Sans Correcteur"), S(30916, "Corr+Parcours centre outil"),
+    FillCombo(PageCombo(this, IDC_LATERAL_PASS_TYPE), {"Nbre maxi de passes", "Profondeur de passe"});
+    FillCombo(PageCombo(this, IDC_LATERAL_PASSES), {"0", "auto", "1", "2", "3", "4"});
+    FillCombo(PageCombo(this, IDC_LATERAL_OVERLAP), {"auto", "1%", "25%", "50%"});
+    FillCombo(PageCombo(this, IDC_DEPTH_PASSES), {"auto", "1", "2", "3"});
+    FillCombo(PageCombo(this, IDC_PLUNGE_TYPE), {"Directe", "H\xE9lico\xEF" "dale"});
+    FillCombo(PageCombo(this, IDC_RISE_TYPE), {"Directe", "H\xE9lico\xEF" "dale", "Aucune"});
+    FillCombo(PageCombo(this, IDC_PLUNGE_VALUE), {"0", "1", "2", "$tooldiam", "$tooldiam*2."});
+    FillCombo(PageCombo(this, IDC_RISE_VALUE), {"0", "1", "2", "$tooldiam", "$tooldiam*2."});
+    FillCombo(PageCombo(this, IDC_PLUNGE_VALUE_TYPE), {"Dist. du centre", "Dist. trajectoire"});
+    FillCombo(PageCombo(this, IDC_RISE_VALUE_TYPE), {"Dist. du centre", "Dist. trajectoire"});
+    FillCombo(PageCombo(this, IDC_PLUNGE_SLOPE), {"auto", "1", "5", "10", "5%", "10%"});
+    FillCombo(PageCombo(this, IDC_RISE_SLOPE), {"auto", "1", "5", "10", "5%", "10%"});
+    FillCombo(PageCombo(this, IDC_HELIX_DIAMETER), {"auto", "$tooldiam", "$tooldiam*2."});
+    FillCombo(PageCombo(this, IDC_CORRECTION), {S(30915, "Sans Correcteur"), S(30916, "Corr+Parcours centre outil"),
                                        S(30917, "Corr+Parcours pi\xC3\xA8" "ce optimis\xC3\xA9")});
     CDialog::OnInitDialog();
     // 1. Images.
@@ -228,24 +206,24 @@ BOOL CCycles_percage_phases_mill::OnInitDialog()
     setIcon(IDC_ENTRY_TYPE1, IDI_ENTRY_TYPE1);
     setIcon(IDC_ENTRY_TYPE2, IDI_ENTRY_TYPE2);
     // 2.
-    Fill(Combo(this, IDC_TYPE), {S(29394, "Spirale"), S(29395, "Contournage"), S(29396, "Suivi de Trajectoire")});
-    Fill(Combo(this, IDC_DEPTH_PASS_TYPE), {S(5011, "Nbre de passes :"), S(5013, "Profondeur de passe:")});
-    if (auto* c = Combo(this, IDC_TYPE))
+    FillCombo(PageCombo(this, IDC_TYPE), {S(29394, "Spirale"), S(29395, "Contournage"), S(29396, "Suivi de Trajectoire")});
+    FillCombo(PageCombo(this, IDC_DEPTH_PASS_TYPE), {S(5011, "Nbre de passes :"), S(5013, "Profondeur de passe:")});
+    if (auto* c = PageCombo(this, IDC_TYPE))
         c->SetCurSel(type);
-    if (auto* c = Combo(this, IDC_DEPTH_PASS_TYPE))
+    if (auto* c = PageCombo(this, IDC_DEPTH_PASS_TYPE))
         c->SetCurSel(depth_pass_type);
     // 3.
-    Show(this, IDC_CORRECTION, true);
-    Show(this, IDC_ACTIVE_CORRECTION, false);
+    ShowControl(this, IDC_CORRECTION, true);
+    ShowControl(this, IDC_ACTIVE_CORRECTION, false);
     // 4. A chamfer phase: the contact position instead of the overlap, no allowances.
     const bool chamferPhase = chamfer != 0;
-    Show(this, IDC_LATERAL_PASS_TYPE, chamferPhase);
+    ShowControl(this, IDC_LATERAL_PASS_TYPE, chamferPhase);
     if (chamferPhase) {
-        Show(this, IDC_LATERAL_CAPTION, false);
+        ShowControl(this, IDC_LATERAL_CAPTION, false);
         SetDlgItemText(IDC_OVERLAP_CAPTION, S(560, "Position Pt Contact"));
         const CString high = S(302, "Haut"), low = S(303, "Bas");
-        Fill(Combo(this, IDC_LATERAL_OVERLAP), {S(304, "Milieu"), high, low, high + "-0.2", low + "+0.2"});
-        CComboBox* c = Combo(this, IDC_LATERAL_OVERLAP);
+        FillCombo(PageCombo(this, IDC_LATERAL_OVERLAP), {S(304, "Milieu"), high, low, high + "-0.2", low + "+0.2"});
+        CComboBox* c = PageCombo(this, IDC_LATERAL_OVERLAP);
         if (c)
             c->SetCurSel(depth_pass_type);
         if (lateral_overlap.text != "1%") {
@@ -258,9 +236,9 @@ BOOL CCycles_percage_phases_mill::OnInitDialog()
             c->SetWindowText(first);
         }
         for (int id : {IDC_SIDE_ALLOWANCE, IDC_BOTTOM_ALLOWANCE, IDC_SIDE_CAPTION, IDC_BOTTOM_CAPTION})
-            Show(this, id, false);
+            ShowControl(this, id, false);
     } else {
-        Show(this, IDC_LATERAL_CAPTION, true);
+        ShowControl(this, IDC_LATERAL_CAPTION, true);
     }
     // 5.
     Refresh();
@@ -317,10 +295,10 @@ BOOL CCycles_percage_phases_mill::OnInitDialog()
             islandButton->SetWindowPos(nullptr, p.right + 5, p.top, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
         }
         SetDlgItemText(IDC_PROFILE, S(1123, "Profil droit"));
-        Show(this, IDC_PROFILE, true);
+        ShowControl(this, IDC_PROFILE, true);
         UpdateProfileButton();
     } else {
-        Show(this, IDC_PROFILE, false);
+        ShowControl(this, IDC_PROFILE, false);
     }
     return TRUE;
 }
@@ -343,7 +321,7 @@ void CCycles_percage_phases_mill::Refresh()
         depth_pass_type = 0;
     }
     // 3.
-    CComboBox* corrections = Combo(this, IDC_CORRECTION);
+    CComboBox* corrections = PageCombo(this, IDC_CORRECTION);
     if (corrections) {
         corrections->ResetContent();
         corrections->AddString(S(30915, "Sans Correcteur"));
@@ -354,61 +332,61 @@ void CCycles_percage_phases_mill::Refresh()
     if (type == 2 && correction > 1)
         correction = 1;
     // 4.
-    Enable(this, IDC_ENTRY_TYPE1, true);
-    Enable(this, IDC_ENTRY_TYPE2, true);
-    Enable(this, IDC_OVERLAP, true);
-    Enable(this, IDC_ENTRY_RADIUS, entry_type == 0);
+    EnableControl(this, IDC_ENTRY_TYPE1, true);
+    EnableControl(this, IDC_ENTRY_TYPE2, true);
+    EnableControl(this, IDC_OVERLAP, true);
+    EnableControl(this, IDC_ENTRY_RADIUS, entry_type == 0);
     // 5.
     if (plunge_type == 1) {
-        Enable(this, IDC_PLUNGE_SLOPE, true);
-        Enable(this, IDC_HELIX_DIAMETER, true);
+        EnableControl(this, IDC_PLUNGE_SLOPE, true);
+        EnableControl(this, IDC_HELIX_DIAMETER, true);
         if ((HoldsAuto(depth_passes) || depth_passes.GetValue() > 1) && depth_pass_type == 0 &&
             std::fabs(plunge_value.GetValue()) > 0.0005) {
-            Enable(this, IDC_OVERLAP, false);
+            EnableControl(this, IDC_OVERLAP, false);
             overlap.SetValue(0);
         }
         if (!HoldsAuto(plunge_slope) && std::fabs(plunge_slope.GetValue()) <= 0.0005)
             plunge_slope.SetValue(1);
     } else {
-        Enable(this, IDC_PLUNGE_SLOPE, false);
-        Enable(this, IDC_HELIX_DIAMETER, false);
-        Enable(this, IDC_OVERLAP, true);
-        Enable(this, IDC_ENTRY_RADIUS, true);
+        EnableControl(this, IDC_PLUNGE_SLOPE, false);
+        EnableControl(this, IDC_HELIX_DIAMETER, false);
+        EnableControl(this, IDC_OVERLAP, true);
+        EnableControl(this, IDC_ENTRY_RADIUS, true);
         if (plunge_value_type > 1)
             plunge_value_type = 0;
     }
     // 6.
-    CComboBox* riseTypes = Combo(this, IDC_RISE_VALUE_TYPE);
+    CComboBox* riseTypes = PageCombo(this, IDC_RISE_VALUE_TYPE);
     if (rise_type == 2) {
         for (int id : {IDC_RISE_VALUE_TYPE, IDC_RISE_SLOPE, IDC_RISE_VALUE})
-            Enable(this, id, false);
+            EnableControl(this, id, false);
     } else if (rise_type == 1) {
-        Enable(this, IDC_RISE_VALUE, true);
+        EnableControl(this, IDC_RISE_VALUE, true);
         if (riseTypes && riseTypes->GetCount() < 3)
             riseTypes->AddString(S(5018, "Diametre"));
         rise_value_type = 2;
-        Enable(this, IDC_RISE_VALUE_TYPE, false);
+        EnableControl(this, IDC_RISE_VALUE_TYPE, false);
         if (rise_slope.GetValue() < 0.0005)
             rise_slope.SetValue(1);
-        Enable(this, IDC_RISE_SLOPE, true);
+        EnableControl(this, IDC_RISE_SLOPE, true);
     } else {
         if (riseTypes && riseTypes->GetCount() >= 3)
             riseTypes->DeleteString(2);
         if (rise_value_type > 1)
             rise_value_type = 0;
-        Enable(this, IDC_RISE_VALUE_TYPE, true);
-        Enable(this, IDC_RISE_VALUE, true);
-        Enable(this, IDC_RISE_SLOPE, false);
+        EnableControl(this, IDC_RISE_VALUE_TYPE, true);
+        EnableControl(this, IDC_RISE_VALUE, true);
+        EnableControl(this, IDC_RISE_SLOPE, false);
     }
     // 7.
     if (type == 0) {
-        Enable(this, IDC_ENTRY_TYPE1, true);
-        Enable(this, IDC_ENTRY_TYPE2, true);
-        Enable(this, IDC_ENTRY_RADIUS, false);
-        Enable(this, IDC_OVERLAP, false);
+        EnableControl(this, IDC_ENTRY_TYPE1, true);
+        EnableControl(this, IDC_ENTRY_TYPE2, true);
+        EnableControl(this, IDC_ENTRY_RADIUS, false);
+        EnableControl(this, IDC_OVERLAP, false);
     }
     // 8.
-    Enable(this, IDC_PRECISION, swept_profile && plunge_type == 1 && HoldsAuto(helix_diameter));
+    EnableControl(this, IDC_PRECISION, swept_profile && plunge_type == 1 && HoldsAuto(helix_diameter));
     // 9.
     SetRedraw(TRUE);
     UpdateData(FALSE);
@@ -441,7 +419,7 @@ void CCycles_percage_phases_mill::NormaliseLateralOverlap()
 
 void CCycles_percage_phases_mill::OnLateralPassesEdited(bool fromList)
 {
-    CComboBox* c = Combo(this, IDC_LATERAL_PASSES);
+    CComboBox* c = PageCombo(this, IDC_LATERAL_PASSES);
     if (!c)
         return;
     CString text;
@@ -455,7 +433,7 @@ void CCycles_percage_phases_mill::OnLateralPassesEdited(bool fromList)
 
 void CCycles_percage_phases_mill::OnPlungeValueEdited(bool fromList)
 {
-    CComboBox* c = Combo(this, IDC_PLUNGE_VALUE);
+    CComboBox* c = PageCombo(this, IDC_PLUNGE_VALUE);
     if (!c)
         return;
     CString text;
@@ -472,7 +450,7 @@ void CCycles_percage_phases_mill::OnPlungeValueEdited(bool fromList)
 void CCycles_percage_phases_mill::OnOK()
 {
     Refresh();
-    if (CComboBox* c = Combo(this, IDC_TYPE); c && type >= 0 && type < c->GetCount())
+    if (CComboBox* c = PageCombo(this, IDC_TYPE); c && type >= 0 && type < c->GetCount())
         c->GetLBText(type, type_name);
     if (CheckPhase(nullptr) == -1)
         return;
@@ -489,7 +467,7 @@ void CCycles_percage_phases_mill::UpdateProfileButton()
         SetDlgItemText(IDC_PROFILE, profiled ? S(1124, "Profil\xC3\xA9") : S(1123, "Profil droit"));
         for (int id : {IDC_DIAMETER, IDC_DEPTH, IDC_START_ALTITUDE, IDC_PICK_DIAMETER, IDC_PICK_DEPTH,
                        IDC_PICK_ALTITUDE})
-            Enable(this, id, !profiled);
+            EnableControl(this, id, !profiled);
     }
 }
 
@@ -634,11 +612,7 @@ void CCycles_percage_phases_mill::StartPick(int value)
         const WORD prompts[5] = {10019, PICK_NO_PROMPT, PICK_NO_PROMPT, PICK_NO_PROMPT, PICK_NO_PROMPT};
         pick = new CPickPoint(doc, 0xffff, 1, 1, nullptr, prompts);
     }
-    doc->SetCurrentTool(pick);
-    frame->SetCommandCallback(&CCycles_percage_phases_mill::OnPickDone);
-    frame->EnableWindow(TRUE);
-    frame->SetForegroundWindow();
-    frame->UpdateWindow();
+    PagePick_Run(doc, frame, pick, &CCycles_percage_phases_mill::OnPickDone);
 }
 
 bool CCycles_percage_phases_mill::OnPickDone(DWORD)
