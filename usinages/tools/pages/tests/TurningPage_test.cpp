@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 
+#include "drilling_turning/holes_dialog/Transformation.h"
 #include "geometry/ElPick.h"
 #include "geometry/Point_type.h"
 #include "geometry/Segment_type.h"
@@ -425,6 +426,35 @@ TEST_F(TurningPageTest, TheSpecialThreadProfilePicked)
         auto* first = dynamic_cast<CGeometrie*>(p.GetThreadProfile()->GetHead());
         EXPECT_TRUE(Elem_StartPoint(*first).IsNear(CVector(0, 0, 0), 1e-9));
     });
+}
+
+TEST_F(TurningPageTest, F1ShowsItsHelpAndEnterConfirmsTheDefinition)
+{
+    static CString topic;
+    SetHoleHelpHandler([](const CString& t) { topic = t; });
+    Page()->cycle_type = 0;
+    page->pass_count = 0;
+    page->Z_PROF_PASS = "2";
+    INT_PTR result = -1;
+    bool closed = false;
+    UiTestPushDialogStep([&](CDialog& d) {
+        UiTestFocus(page, P::IDC_PASS_COUNT);
+        UiTestPressKey(page, VK_F1);
+        EXPECT_EQ(topic, CString("030112"));
+        // Enter in the page: the definition dialog's OK, the page saved and accepted.
+        UiTestTypeText(page, P::IDC_PASS_COUNT, "1");
+        UiTestKey(page->GetDlgItem(P::IDC_PASS_COUNT), VK_RETURN);
+        UiTestProcessEvents();
+        EXPECT_TRUE(UiTestMessageBoxTexts().empty());
+        closed = !(d.m_hWnd && d.IsWindowVisible());
+        if (!closed)
+            UiTestClickButton(&d, IDCANCEL);
+    });
+    result = def->DoModal();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(page->pass_count, 1);
+    SetHoleHelpHandler(nullptr);
 }
 
 } // namespace turnpage_test
