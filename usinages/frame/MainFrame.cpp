@@ -590,6 +590,7 @@ void CMainFrame::RegisterFrameCommands()
         doc->m_SavedViews.RemoveAt(pos);
         delete v;
     });
+    RegisterGeomCommands();
 }
 
 void CMainFrame::OnStandardView(UINT id)
@@ -992,8 +993,16 @@ bool CMainFrame::OnPickCancel()
     if (pick && pick->m_SelectState == 2)
         RemoveSelectionBox();
     const DWORD argument = pick ? pick->m_Argument : 0;
+    void* object = pick ? pick->m_Object : nullptr;
     doc->DeleteCurrentTool();
-    return m_Callback ? m_Callback(argument) : false;
+    if (!m_Callback)
+        return false;
+    // The routine frees what the pick handed over to it.
+    void* outer = m_CancelledObject;
+    m_CancelledObject = object;
+    const bool answer = m_Callback(argument);
+    m_CancelledObject = outer;
+    return answer;
 }
 
 void UncheckGeomCommands()

@@ -12,6 +12,7 @@
 #include "frame/FrameCommands.h"
 #include "frame/LayerListHost.h"
 #include "frame/StatusBar_NC.h"
+#include "geometry/ElemJoin.h"
 #include "geometry/ProgressSink.h"
 #include "geometry/Vector.h"
 #include "ui/Controls.h"
@@ -108,7 +109,10 @@ public:
     void AddUsinageToSideView(COneUsinage* op) override;
     void EmptySideTrees() override;
     void RefreshSideTrees() override;
+    bool DestroyInSideView(COneUsinage* op) override;
     void InvalidateView() override;
+    // The profile builder's turning question: 30159 carries its check mark.
+    bool IsTurningProfileMode() const override;
     void SetSimulationTimerRunning(bool running) { m_SimulationTimer = running; }
 
     // CProgressSink: the progress bar over the message pane.
@@ -149,6 +153,82 @@ public:
     COneUsinage* GetCommandOperation() const { return m_CommandOperation; }
     static bool IsEditSafe(UINT id);
     static bool IsSimulationSafe(UINT id);
+
+    // While the completion routine of a cancelled pick runs: the object that pick handed to
+    // it (CPick::m_Object); none otherwise.
+    void* GetCancelledObject() const { return m_CancelledObject; }
+
+    // ---- Geometry command starters (GeomStarters.cpp, SketchCommands.cpp).
+    // The common sequence over the starter table's row of the command.
+    void StartGeomCommand(UINT id);
+    void OnDrafts() { StartGeomCommand(30102); }
+    void OnTabs() { StartGeomCommand(30151); }
+    void OnSweptFaces() { StartGeomCommand(30139); }
+    void OnWallOpening() { StartGeomCommand(30141); }
+    void OnBuildContour() { StartGeomCommand(30100); }
+    void OnBuildOpenContours() { StartGeomCommand(30140); }
+    void OnBuild3dContour() { StartGeomCommand(30144); }
+    void OnBuildTurningProfile() { StartGeomCommand(30159); }
+    void OnMedianProfile() { StartGeomCommand(30164); }
+    void OnMachineSelectedContour() { StartGeomCommand(30023); }
+    void OnDelete() { StartGeomCommand(30104); }
+    void OnSetAttributes() { StartGeomCommand(30143); }
+    void OnClean2d() { StartGeomCommand(30155); }
+    void OnClean3d() { StartGeomCommand(30154); }
+    void OnIntersection() { StartGeomCommand(30106); }
+    void OnBreak() { StartGeomCommand(30103); }
+    void OnSetLength() { StartGeomCommand(30108); }
+    void OnBisector() { StartGeomCommand(30152); }
+    void OnSegment() { StartGeomCommand(30099); }
+    void OnConnectedSegments() { StartGeomCommand(30133); }
+    void OnChamfer() { StartGeomCommand(30128); }
+    void OnPoints() { StartGeomCommand(30129); }
+    void OnFillet() { StartGeomCommand(30200); }
+    void OnArc3Points() { StartGeomCommand(30115); }
+    void OnArcCentreStartEnd() { StartGeomCommand(30150); }
+    void OnComplementaryArc() { StartGeomCommand(30118); }
+    void OnCircle3Points() { StartGeomCommand(30149); }
+    void OnCircleCentrePoint() { StartGeomCommand(30148); }
+    void OnSplineByPoints() { StartGeomCommand(30114); }
+    void OnBoundingRectangle() { StartGeomCommand(30909); }
+    void OnBoundingCircle() { StartGeomCommand(30910); }
+    void OnCreateDimension() { StartGeomCommand(30127); }
+    void OnEditDimensions() { StartGeomCommand(30156); }
+    void OnTranslate() { StartGeomCommand(30122); }
+    void OnRotate() { StartGeomCommand(30123); }
+    void OnScale() { StartGeomCommand(30126); }
+    void OnSymmetry() { StartGeomCommand(30125); }
+    void OnRepeat() { StartGeomCommand(30124); }
+    void OnSplineToArcs() { StartGeomCommand(30147); }
+    void OnElementInfo() { StartGeomCommand(30110); }
+    void OnMeasure() { StartGeomCommand(30111); }
+    void OnEditRef() { StartGeomCommand(29045); }
+    void OnActivateRef() { StartGeomCommand(30161); }
+    void OnMoveToRef() { StartGeomCommand(30145); }
+    void OnAssignRef() { StartGeomCommand(30162); }
+    void OnPickProgramOrigin() { StartGeomCommand(29041); }
+    // Follow-up picks. The chain list (CGrElemTreeList*) is taken over: its chains become the
+    // contours of a material-side pick; Ex for a turning profile.
+    void BeginMaterialSidePick(CGrElemTreeList* chains) { BeginSidePickOfChains(chains, 0); }
+    void BeginMaterialSidePickEx(CGrElemTreeList* chains) { BeginSidePickOfChains(chains, 2); }
+    int BeginOperationSidePick(COneUsinage* op);
+    int EditOperationInSketcher(COneUsinage* op);
+    // The point pick of a contour's inside point; the element list (CGrElemTree*) goes to
+    // its completion routine, which owns it.
+    void BeginInsidePointPick(CGrElemTree* elements);
+    // The side panel's edit pages: 30163, 30105, 30160.
+    void OnPointsAlongCurve();
+    void OnCopyOffset();
+    void OnTexts();
+    void OnMathFunction();
+    void OnAuxFunctions();
+    void OnNewRef();
+    // Sketcher-drawn geometry.
+    void OnDrawWithSketcher();
+    void OnNewSketchContour();
+    void NewSketchContourFromShape(CString path);
+    void OnNewParametricProfile();
+    void NewParametricProfileFromShape(CString path);
 
     // ---- Tip of the day.
     // The tips dialog: shows the tip of that number with the show flag; IDOK gives both back.
@@ -201,6 +281,13 @@ public:
 
 private:
     void RegisterFrameCommands();
+    // The geometry starters' commands (GeomStarters.cpp, SketchCommands.cpp).
+    void RegisterGeomCommands();
+    void BeginSidePickOfChains(CGrElemTreeList* chains, BYTE variant);
+    void OnEditPageCommand(UINT id);
+    void RegisterSketchCommands();
+    // The four profile commands of the sketcher.
+    void NewSketchProfile(bool turning, bool shape, const CString& path);
     void FillRuntimeMenus();
     void LoadPlugins(const char* folder, const char* popupText);
     void PlaceProgressBar();
@@ -233,6 +320,7 @@ private:
     bool m_SimulationMode = false;
     bool m_SimulationTimer = false;
     COneUsinage* m_CommandOperation = nullptr;
+    void* m_CancelledObject = nullptr;
     std::vector<std::pair<UINT, UINT>> m_Registered;
 };
 

@@ -13,6 +13,7 @@
 #include "geometry/Dimension_type.h"
 #include "geometry/ElPick.h"
 #include "operations/GeomPool.h"
+#include "frame/Graphic.h"
 #include "picking/Pick.h"
 #include "picking/PickPoint.h"
 #include "picking/PickPointMove.h"

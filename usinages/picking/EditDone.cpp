@@ -164,4 +164,5 @@ void EditRoutines_Install()
     FrameCommands_RegisterRoutine(&Clean2dDone, CoordFieldSet::None);
     FrameCommands_RegisterRoutine(&Clean3dDone, CoordFieldSet::None);
     FrameCommands_RegisterRoutine(&SetAttributesDone, CoordFieldSet::None);
+    FrameCommands_RegisterRoutine(&DeleteElements, CoordFieldSet::None);
 }
