@@ -18,6 +18,7 @@
 #include "document/SimulationState.h"
 #include "operations/OperationDocument.h"
 #include "pp_host/PpDocument.h"
+#include "tools/DefUsi.h"
 #include "tools/MachiningDocument.h"
 #include "tools/ToolShape.h"
 #include "ui/DocView.h"
@@ -182,7 +183,8 @@ public:
 
     // ---- Interfaces.
     int GetGroupRenumbering(const int** oldGroups, const int** newGroups) const override;
-    COneUsinage* GetEditedOperation() const override { return nullptr; }
+    // The working machining of the definition dialog.
+    COneUsinage* GetEditedOperation() const override { return DefUsi_GetWorkingOperation(); }
     void ReportFileError(const char* path, bool saving) override;
     CString GetPpOptions() const override { return m_Meca.pp_options; }
     int GetMachineNumber() const override { return m_Machine.number; }
@@ -257,6 +259,7 @@ public:
     void SetCurrentTool(CObject* tool) { m_CurrentTool = tool; }
     // Deletes the running mode, if any, and clears the slot.
     void DeleteCurrentTool();
+    void DeleteInteractiveTool() override { DeleteCurrentTool(); }
     CString m_WorkingFolder;
     CString m_DefaultOriginName = "DEFAULT";
     BYTE m_CopyBeingWritten = 0;
