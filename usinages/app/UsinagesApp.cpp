@@ -23,6 +23,9 @@
 #include "frame/FrameCommands.h"
 #include "frame/Graphic.h"
 #include "frame/MainFrame.h"
+#include "controls/PropertyGridEditors.h"
+#include "contours/pages/Transformations.h"
+#include "frame/UviewPageEdit.h"
 #include "frame/WorkPlaneDlg.h"
 #include "geometry/ActiveDocument.h"
 #include "geometry/GrElemTree.h"
@@ -67,6 +70,11 @@ CUsinagesApp::~CUsinagesApp()
             DestroyCursor(c.second);
     for (auto& i : m_Icons)
         DestroyIcon(i.second);
+    UviewPageEdit_SetButtonIcons(nullptr, nullptr);
+    Transform_SetImages(nullptr, nullptr, nullptr);
+    for (HICON icon : {m_OkIcon, m_CancelIcon, m_TransformIcon, m_CopyIcon})
+        if (icon)
+            DestroyIcon(icon);
 }
 
 CUsinagesDoc* CUsinagesApp::GetCurrentDoc() const
@@ -159,6 +167,8 @@ BOOL CUsinagesApp::InitInstance()
 {
     // 1. The geometry core's shared intersection array, before anything computes.
     AllocIntersections();
+    // The grid's pick icon before the program's generic ones.
+    RegisterPropertyGridResources();
     RegisterAppResources();
     // The dialogs' F1 (the shape and hole records) opens the help browser.
     SetHoleHelpHandler(&CUsinagesApp::ShowHelp);
@@ -241,6 +251,19 @@ BOOL CUsinagesApp::InitInstance()
     for (UINT id : AppIconIds())
         if (HICON icon = LoadIconResource(id))
             m_Icons[id] = icon;
+    if (!m_OkIcon)
+        m_OkIcon = MakeOkIcon();
+    if (!m_CancelIcon)
+        m_CancelIcon = MakeCancelIcon();
+    UviewPageEdit_SetButtonIcons(m_OkIcon, m_CancelIcon);
+    RegisterEditPageResources();
+    if (!m_TransformIcon)
+        m_TransformIcon = MakeTransformIcon();
+    if (!m_CopyIcon)
+        m_CopyIcon = MakeCopyIcon();
+    // The pick icon is the grid's (243), kept in the icon table.
+    Transform_SetImages(GetAppIcon(243), m_TransformIcon, m_CopyIcon);
+    RegisterTabTypeIcons();
     // 17. The start sound.
     if (!m_Silent)
         m_SoundThread.Start(IDR_START_SOUND);
