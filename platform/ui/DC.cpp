@@ -3,6 +3,7 @@
 #include "ui/DC_p.h"
 
 #include <QFontMetrics>
+#include <QPixmap>
 #include <QTextLayout>
 #include <QWidget>
 
@@ -1291,7 +1292,13 @@ BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* src, int xSrc, in
     if (!ok || !src || !src->m_data)
         return FALSE;
     QImage* from = src->m_data->Image();
-    if (!from)
+    // A window's DC copies what the window shows.
+    QImage shown;
+    if (!from && src->m_data->surface == Surface::Window && src->m_data->widget) {
+        shown = src->m_data->widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        from = &shown;
+    }
+    if (!from || from->isNull())
         return FALSE;
     const QPoint s0 = ToDevice(src->m_data->state, xSrc, ySrc);
     const QPoint s1 = ToDevice(src->m_data->state, xSrc + srcWidth, ySrc + srcHeight);

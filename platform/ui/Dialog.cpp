@@ -522,8 +522,18 @@ void ScheduleModalStep(HWND h)
 
 INT_PTR CDialog::DoModal()
 {
-    if (m_hWnd)
-        return -1;
+    if (m_hWnd) {
+        // A window made modeless (and shown) runs its modal loop as it stands.
+        if (m_bModal)
+            return -1;
+        m_bModal = true;
+        m_bEnded = false;
+        m_pImpl->widget->setWindowModality(Qt::ApplicationModal);
+        ShowWindow(SW_SHOW);
+        if (UiTestModeActive())
+            ScheduleModalStep(m_hWnd);
+        return RunModalLoopOn(m_hWnd, m_pParentWnd ? m_pParentWnd : AfxGetMainWnd());
+    }
     EnsureUiApplication();
     CWnd* parent = m_pParentWnd ? m_pParentWnd : AfxGetMainWnd();
     if (!CreateDialogWindow(parent, true)) {
@@ -545,6 +555,11 @@ INT_PTR CDialog::DoModal()
     }
     if (IsWindow(h) && !m_bEnded && (UiTestModeActive()))
         ScheduleModalStep(h);
+    return RunModalLoopOn(h, parent);
+}
+
+INT_PTR CDialog::RunModalLoopOn(HWND h, CWnd* parent)
+{
 
     // Our own loop: it ends by EndDialog only, whether the dialog is shown or hidden.
     QEventLoop loop;

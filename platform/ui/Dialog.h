@@ -159,6 +159,7 @@ public:
     CWnd* m_pParentWnd = nullptr;
 
     // IDOK, IDCANCEL (or the value given to EndDialog), -1 when the window cannot be made.
+    // On a window made by Create, runs the modal loop of that window (and destroys it after).
     virtual INT_PTR DoModal();
     // Modeless.
     virtual BOOL Create(UINT templateId, CWnd* parent = nullptr);
@@ -194,6 +195,8 @@ protected:
     BOOL CreateDialogWindow(CWnd* parent, bool modal, bool child = false);
     // Called once the template's controls exist, before WM_INITDIALOG.
     virtual void CreateContents() {}
+    // The modal loop of the window h until EndDialog; destroys the window and gives the result.
+    INT_PTR RunModalLoopOn(HWND h, CWnd* parent);
     bool m_bModal = false;
     bool m_bEnded = false;
     int m_nResult = 0;

@@ -8,6 +8,8 @@
 #include "ui/GdiObjects.h"
 
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 // Test mode on, queues and records emptied.
@@ -100,6 +102,14 @@ void UiTestSetMenuSnapshot(const char* pngPath, int hotIndex, CBitmap* into = nu
 // Files dropped on the window as the desktop drops them (the toolkit's drag-enter and drop
 // events); TRUE when the window took the drop.
 BOOL UiTestDropFiles(CWnd* wnd, const std::vector<CString>& paths);
+// Data of another program (MIME type and bytes per format) dragged over the window and
+// dropped: whether the drag's move showed the copy effect and whether the window took the
+// drop (a drop is only made when the move showed an effect).
+struct UiTestDragResult {
+    BOOL copyShown = FALSE;
+    BOOL dropped = FALSE;
+};
+UiTestDragResult UiTestDragData(CWnd* wnd, const std::vector<std::pair<CString, std::string>>& formats);
 
 // Processes the waiting messages.
 void UiTestProcessEvents();

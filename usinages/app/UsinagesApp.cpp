@@ -17,6 +17,7 @@
 #include "document/Autosave.h"
 #include "document/OnLineSupport.h"
 #include "document/Restore.h"
+#include "document/SiteConnection.h"
 #include "document/UsinagesDoc.h"
 #include "drilling_turning/Transformation.h"
 #include "frame/FrameCommands.h"
@@ -140,6 +141,26 @@ void CUsinagesApp::RegisterCommands()
         COnLineSupport dlg(AfxGetMainWnd());
         dlg.DoModal();
     });
+    FrameCommands_Register(ID_CHECK_FOR_UPDATES, ID_CHECK_FOR_UPDATES, [this](UINT) { OnCheckForUpdates(); });
+    FrameCommands_Register(ID_DEMO_VIDEOS, ID_DEMO_VIDEOS, [](UINT) {
+        CSiteConnectionDlg site(AfxGetMainWnd(), FALSE);
+        CString link;
+        GetVideoLink(&site, link);
+        OpenWithShell(link, SW_SHOWNORMAL);
+    });
+}
+
+void CUsinagesApp::OnCheckForUpdates()
+{
+    CSiteConnectionDlg site(AfxGetMainWnd(), TRUE);
+    CheckForUpdates(&site);
+    if (site.DoModal() != CSiteConnectionDlg::IDC_ACTION)
+        return;
+    // The exit runs once this handler has returned; the updater starts at the program's end.
+    if (m_pMainWnd)
+        m_pMainWnd->PostMessage(WM_COMMAND, ID_APP_EXIT, 0);
+    m_strExitProgram.Format("%s/updater.exe", m_strProgramFolder.GetString());
+    m_strExitArguments.Format("-cvers=%3.1f.%s", static_cast<double>(m_Version), m_strBuildTag.Mid(3).GetString());
 }
 
 BOOL CUsinagesApp::InitInstance()
@@ -153,6 +174,7 @@ BOOL CUsinagesApp::InitInstance()
     SetHoleHelpHandler(&CUsinagesApp::ShowHelp);
     PercageDialog_Install();
     WorkPlaneDialog_SetHelp(&CUsinagesApp::ShowHelp);
+    MainFrame_SetHelp(&CUsinagesApp::ShowHelp);
     // 5. The document template: the document, the main frame, the graphic view.
     m_Template.reset(new CSingleDocTemplate(132, RUNTIME_CLASS(CUsinagesDoc), &CMainFrame::Make, &MakeGraphic));
     m_Template->SetFilter("Fichiers Mivo (*.usi)|*.usi||", "usi");
