@@ -13,6 +13,7 @@
 #include "geometry/ElPick.h"
 #include "picking/PickPoint.h"
 #include "tools/Gravure_dialog.h"
+#include "ui/ListCtrl.h"
 #include "ui/UiTest.h"
 
 using namespace docfix;
@@ -105,6 +106,12 @@ TEST_F(GravureTest, FontChoiceAndStyle)
     UiTestPushDialogStep([&](CDialog& dlg) {
         auto* fonts = dynamic_cast<CComboBox*>(dlg.GetDlgItem(CGravure_dialog::IDC_FONT));
         auto* style = dynamic_cast<CComboBox*>(dlg.GetDlgItem(CGravure_dialog::IDC_STYLE));
+        // The machining definitions' list of the pocket dialog, with its ten columns.
+        auto* list = dynamic_cast<CListCtrl*>(dlg.GetDlgItem(CPocket_dialog::IDC_DEFINITION_LIST));
+        ASSERT_NE(list, nullptr);
+        ASSERT_NE(list->GetHeaderCtrl(), nullptr);
+        EXPECT_EQ(list->GetHeaderCtrl()->GetItemCount(), 10);
+        EXPECT_NE(dlg.GetDlgItem(CPocket_dialog::IDC_ADD), nullptr);
         ASSERT_NE(fonts, nullptr);
         ASSERT_NE(style, nullptr);
         const int system = FontIndex(fonts, true);
