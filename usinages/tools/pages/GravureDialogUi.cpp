@@ -99,17 +99,7 @@ void CGravure_dialog::BuildTemplate(CDialogTemplate& t)
     t.Row().Static(0xFFFF, "Nom de l'origine d'usinage", 150).Combo(IDC_ORIGIN, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 150)
         .Check(IDC_ZOOM_AUTO, "Zoom auto", check);
     // The machining definitions, as in the pocket dialog.
-    CDlgItem list;
-    list.className = WC_LISTVIEW;
-    list.id = IDC_DEFINITION_LIST;
-    list.style = LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL | WS_BORDER | WS_TABSTOP;
-    list.width = 560;
-    list.height = 110;
-    t.Row().Add(list);
-    const DWORD picture = BS_PUSHBUTTON | BS_BITMAP | WS_TABSTOP;
-    t.Row().Button(IDC_ADD, "Ajouter").Button(IDC_COPY, "Copier").Button(IDC_DELETE, "Detruire")
-        .Button(IDC_EDIT, "Editer").Button(IDC_DOWN, "", picture, 24).Button(IDC_UP, "", picture, 24)
-        .Button(IDC_LOAD_LIBRARY, "Lire fichier", picture, 24).Button(IDC_SAVE_LIBRARY, "Sauver fichier", picture, 24);
+    AddDefinitionControls(t);
     t.Row().Stretch().DefButton(IDOK, "OK", 80).Button(IDCANCEL, "Annuler", push, 80);
 }
 
