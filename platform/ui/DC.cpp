@@ -1598,3 +1598,34 @@ HDC GetScreenDC()
     static CDC* screen = new CDC;
     return screen->GetSafeHdc();
 }
+
+BOOL PathCompactPath(HDC dc, LPTSTR path, UINT width)
+{
+    CDC* cdc = CDC::FromHandle(dc);
+    if (!path || !cdc)
+        return FALSE;
+    const CString text(path);
+    const int dx = static_cast<int>(width);
+    auto fits = [&](const CString& s) { return cdc->GetTextExtent(s).cx <= dx; };
+    if (fits(text))
+        return TRUE;
+    const int slash = std::max(text.ReverseFind('\\'), text.ReverseFind('/'));
+    CString out;
+    const CString name = slash >= 0 ? text.Mid(slash) : text;
+    if (slash > 0 && fits("..." + name)) {
+        int keep = slash;
+        while (keep > 0 && !fits(text.Left(keep) + "..." + name))
+            --keep;
+        out = text.Left(keep) + "..." + name;
+    } else {
+        const CString bare = slash >= 0 ? text.Mid(slash + 1) : text;
+        int keep = bare.GetLength();
+        while (keep > 0 && !fits(bare.Left(keep) + "..."))
+            --keep;
+        out = bare.Left(keep) + "...";
+        while (!out.IsEmpty() && !fits(out))
+            out = out.Left(out.GetLength() - 1);
+    }
+    std::memcpy(path, out.GetString(), static_cast<size_t>(out.GetLength()) + 1);
+    return TRUE;
+}

@@ -26,7 +26,9 @@ const std::vector<CString>& UiTestMessageBoxTexts();
 // Captions of the modal dialogs that had no step left.
 const std::vector<CString>& UiTestUnansweredDialogs();
 int UiTestBeepCount();
-// The common file dialogs shown since the last reset, as they were set up.
+// The common file dialogs shown since the last reset, as they were set up; the folder browser
+// (SHBrowseForFolder) among them as not open, with its title, starting folder and flags, and
+// answered from the same queue.
 struct UiTestFileDialogRecord {
     BOOL open;
     CString filter;
@@ -56,6 +58,7 @@ BOOL UiTestFocus(CWnd* parent, int id);
 BOOL UiTestDragSlider(CWnd* parent, int id, int pos);
 // Clicks an arrow of an up-down control.
 BOOL UiTestClickSpin(CWnd* parent, int id, BOOL up);
+BOOL UiTestClickSpinArrow(CWnd* spin, BOOL up);
 // Presses and releases a mouse button (WM_LBUTTONDOWN, WM_MBUTTONDOWN or WM_RBUTTONDOWN)
 // at a client point of the window, delivered to the widget under the point.
 BOOL UiTestMouseClick(CWnd* wnd, UINT downMessage, CPoint client);

@@ -34,6 +34,7 @@
 #include <optional>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <unordered_map>
 
@@ -2398,3 +2399,27 @@ UINT DragQueryFile(HDROP drop, UINT index, LPTSTR buffer, UINT size)
 }
 
 void DragFinish(HDROP drop) { delete reinterpret_cast<DropFiles*>(drop); }
+
+namespace {
+CWndImpl* MakePlainWindow(DWORD, QWidget* parentWidget)
+{
+    auto* impl = new CWndImpl;
+    impl->widget = new PaintedWidget(parentWidget);
+    return impl;
+}
+} // namespace
+
+LPCTSTR AfxRegisterWndClass(UINT classStyle, HCURSOR__* cursor, HBRUSH__* background, HICON__* icon)
+{
+    // The names live as long as the program, as registered classes do.
+    static std::map<std::string, std::string> names;
+    char key[96];
+    std::snprintf(key, sizeof key, "Afx:%x:%p:%p:%p", classStyle, static_cast<void*>(cursor),
+                  static_cast<void*>(background), static_cast<void*>(icon));
+    auto it = names.find(key);
+    if (it == names.end()) {
+        it = names.emplace(key, key).first;
+        RegisterWndClass(key, &MakePlainWindow);
+    }
+    return it->second.c_str();
+}

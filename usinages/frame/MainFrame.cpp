@@ -1,5 +1,7 @@
 #include "frame/MainFrame.h"
+#include "contours/pages/Transformations.h"
 #include "drilling_turning/holes_dialog/HolesOptims.h"
+#include "tools/pages/GravureDialogUi.h"
 
 #include "frame/FrameBars.h"
 #include "tools/ToolShape.h"
@@ -243,6 +245,8 @@ BOOL CMainFrame::LoadFrame(LPCTSTR title, CCreateContext* context, const RECT& r
     WorkPlaneDialog_Install();
     ConstructionRoutines_Install();
     TrimRoutines_Install();
+    Transformations_Install();
+    Gravure_InstallRoutines();
     EditRoutines_Install();
     CornerRoutines_Install();
     DimensionRoutines_Install();
