@@ -280,37 +280,35 @@ private:
         }
         current = object;
     }
+    // The pen or brush of the key in force: the stock null object without one, else a new
+    // object made by 'create' for its handle.
+    template <class Create>
+    void Use(const std::string& key, std::string& currentKey, uint32_t& handle, uint32_t nullObject, Create create)
+    {
+        if (key == currentKey)
+            return;
+        currentKey = key;
+        if (key.empty()) {
+            m_out.Append(U_EMRSELECTOBJECT_set(nullObject));
+            Select(0, handle);
+            return;
+        }
+        const uint32_t ih = m_out.NewHandle();
+        m_out.Append(create(ih));
+        Select(ih, handle);
+    }
     void UsePen(bool on)
     {
         const QColor c = m_pen.color();
         const int width = std::max(1, static_cast<int>(std::lround(m_pen.widthF())));
-        const std::string key = on ? c.name().toStdString() + "/" + std::to_string(width) : "none";
-        if (key == m_penKey)
-            return;
-        m_penKey = key;
-        if (!on) {
-            m_out.Append(U_EMRSELECTOBJECT_set(U_NULL_PEN));
-            Select(0, m_penHandle);
-            return;
-        }
-        const uint32_t ih = m_out.NewHandle();
-        m_out.Append(U_EMRCREATEPEN_set(ih, logpen_set(U_PS_SOLID, point32_set(width, 0), Colour(c))));
-        Select(ih, m_penHandle);
+        Use(on ? c.name().toStdString() + "/" + std::to_string(width) : std::string(), m_penKey, m_penHandle, U_NULL_PEN,
+            [&](uint32_t ih) { return U_EMRCREATEPEN_set(ih, logpen_set(U_PS_SOLID, point32_set(width, 0), Colour(c))); });
     }
     void UseBrush(bool on)
     {
-        const std::string key = on ? m_brush.color().name().toStdString() : "none";
-        if (key == m_brushKey)
-            return;
-        m_brushKey = key;
-        if (!on) {
-            m_out.Append(U_EMRSELECTOBJECT_set(U_NULL_BRUSH));
-            Select(0, m_brushHandle);
-            return;
-        }
-        const uint32_t ih = m_out.NewHandle();
-        m_out.Append(U_EMRCREATEBRUSHINDIRECT_set(ih, logbrush_set(U_BS_SOLID, Colour(m_brush.color()), 0)));
-        Select(ih, m_brushHandle);
+        const QColor c = m_brush.color();
+        Use(on ? c.name().toStdString() : std::string(), m_brushKey, m_brushHandle, U_NULL_BRUSH,
+            [&](uint32_t ih) { return U_EMRCREATEBRUSHINDIRECT_set(ih, logbrush_set(U_BS_SOLID, Colour(c), 0)); });
     }
     void Shape(const QPolygonF& polygon, bool closed)
     {
@@ -337,7 +335,7 @@ private:
     QPen m_pen;
     QBrush m_brush;
     QTransform m_transform;
-    std::string m_penKey, m_brushKey;
+    std::string m_penKey = "?", m_brushKey = "?";
     uint32_t m_penHandle = 0, m_brushHandle = 0;
 };
 
