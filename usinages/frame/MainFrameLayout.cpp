@@ -155,22 +155,16 @@ bool CMainFrame::LoadLayoutSettings(WINDOWPLACEMENT& placement)
             *reals[i] = v;
     }
 
-    // 10. The hole-position picking state, when stored: the flags and the tolerance as they
-    // parse, the sort keys only from a whole text.
+    // 10. The hole-position picking state, when stored: the flags and the tolerance take the
+    // ninth and tenth values as they parse, the sort keys only a whole text.
     text = GetProfileString(kSection, "CPickPositionsDrilling", "");
     if (!text.IsEmpty()) {
-        CPickState& pick = HolesPickState();
-        int k[8], flags = 0;
-        double tolerance = 0;
-        const int parsed = std::sscanf(text.GetString(), "%d,%d,%d,%d,%d,%d,%d,%d,%d,%lf", &k[0], &k[1], &k[2], &k[3],
-                                       &k[4], &k[5], &k[6], &k[7], &flags, &tolerance);
-        if (parsed >= 9)
-            pick.PickFlags = flags;
-        if (parsed >= 10) {
-            pick.Tolerance = tolerance;
+        CPickState& holes = HolesPickState();
+        int k[8];
+        if (std::sscanf(text.GetString(), "%d,%d,%d,%d,%d,%d,%d,%d,%d,%lf", &k[0], &k[1], &k[2], &k[3], &k[4], &k[5],
+                        &k[6], &k[7], &holes.PickFlags, &holes.Tolerance) == 10)
             for (int i = 0; i < 8; ++i)
-                pick.SortKeys[i] = static_cast<signed char>(k[i] & 0xFF);
-        }
+                holes.SortKeys[i] = static_cast<signed char>(k[i] & 0xFF);
     }
     return true;
 }

@@ -52,6 +52,8 @@ protected:
         std::copy(std::begin(CToolListPage::s_ColumnWidths), std::end(CToolListPage::s_ColumnWidths), widths);
         std::copy(std::begin(CToolListPage::s_SortKeys), std::end(CToolListPage::s_SortKeys), keys);
         annotations = GetAnnotationSettings();
+        picking = HolesPickState();
+        HolesPickState().PickFlags = 7;
         UiTestSetScreenSize(1280, 1024);
     }
     void TearDown() override
@@ -60,7 +62,7 @@ protected:
         std::copy(std::begin(widths), std::end(widths), CToolListPage::s_ColumnWidths);
         std::copy(std::begin(keys), std::end(keys), CToolListPage::s_SortKeys);
         GetAnnotationSettings() = annotations;
-        HolesPickState() = CPickState();
+        HolesPickState() = picking;
         UiTestSetScreenSize(0, 0);
         SetRegistryKey(previousKey.c_str());
         DocTest::TearDown();
@@ -123,6 +125,7 @@ protected:
     int widths[CToolListPage::COLUMN_COUNT];
     signed char keys[CToolListPage::COLUMN_COUNT];
     CAnnotationSettings annotations;
+    CPickState picking;
     FrameHarness harness;
     CMainFrame* frame = nullptr;
     CUsinagesDoc* d = nullptr;
@@ -427,7 +430,8 @@ TEST_F(LayoutTest, CutEmptyOrGarbledValuesEndTheReadingWhereTheyStand)
         WriteProfileString("Settings", c.entry, c.text);
         frame->SetSnapOptions(27);
         GetAnnotationSettings() = annotations;
-        HolesPickState() = CPickState();
+        HolesPickState().PickFlags = 7;
+        HolesPickState().SortKeys[0] = -20;
         WINDOWPLACEMENT p;
         const std::string label = std::string(c.entry) + "=" + (c.text ? c.text : "(missing)");
         EXPECT_EQ(frame->LoadLayoutSettings(p), c.answer) << label;
