@@ -32,6 +32,7 @@
 #include "tools/ToolShape.h"
 #include "tools/pages/CyclePictures.h"
 #include "tools/pages/PageControls.h"
+#include "tools/pages/PageSketcher.h"
 #include "ui/Controls.h"
 #include "ui/GdiObjects.h"
 #include "ui/Resources.h"
@@ -1196,6 +1197,33 @@ void CCycles_tournage::OnPickProfile()
                  &CCycles_tournage::OnProfilePicked);
 }
 
+void CCycles_tournage::OnEditInSketcher()
+{
+    // 1.
+    CWnd* dialog = GetTopLevelParent();
+    if (!dialog)
+        dialog = this;
+    dialog->ShowWindow(SW_HIDE);
+    // 2, 3.
+    CPageSketchReply reply;
+    const bool ran = RunPageSketcher(parametric_data, thread_profile, reply);
+    // 4.
+    dialog->ShowWindow(SW_SHOW);
+    if (CMainFrame* frame = GetMainFrame())
+        frame->EnableWindow(FALSE);
+    dialog->EnableWindow(TRUE);
+    if (!ran)
+        return;
+    // 5.
+    if (reply.hasSketch)
+        SetParametricData(reply.sketch.data(), static_cast<UINT>(reply.sketch.size()));
+    // 6.
+    if (reply.hasGeometry)
+        SetThreadProfile(reply.elements);
+    if (m_hWnd)
+        UpdateControls();
+}
+
 void CCycles_tournage::SetThreadProfileFromPick(const CTypedPtrList<CPtrList, ElPick*>& picked)
 {
     // 1.
@@ -1275,6 +1303,7 @@ void CCycles_tournage::RegisterHandlers(CHandlerTable& table)
     table.OnControl(BN_CLICKED, IDC_PICK_START, [this]() { StartPointPick(PICK_START); });
     table.OnControl(BN_CLICKED, IDC_PICK_END, [this]() { StartPointPick(PICK_END); });
     table.OnControl(BN_CLICKED, IDC_PROFILE, [this]() { OnPickProfile(); });
+    table.OnCommand(ID_EDIT_IN_SKETCHER, [this]() { OnEditInSketcher(); });
     table.OnMessage(WM_SHOWWINDOW, [this](WPARAM show, LPARAM) {
         if (show)
             UpdateControls();

@@ -30,6 +30,7 @@
 #include "tools/ToolImages.h"
 #include "tools/pages/CyclePictures.h"
 #include "tools/pages/PageControls.h"
+#include "tools/pages/PageSketcher.h"
 #include "ui/Controls.h"
 #include "ui/GdiObjects.h"
 #include "ui/Menu.h"
@@ -62,9 +63,9 @@ PhasePickState& PickState()
     return s;
 }
 
-// The windows that a pick or the sketcher hides: the dialog, its owner (the definition
-// dialog) and the owner's parent when it is not the main window.
-void HideWindows(M* dialog, std::vector<CWnd*>& hidden)
+// The windows that a pick hides: the dialog (the sketcher leaves it), its owner (the
+// definition dialog) and the owner's parent when it is not the main window.
+void HideWindows(M* dialog, std::vector<CWnd*>& hidden, bool withDialog = true)
 {
     hidden.clear();
     CWnd* main = GetMainFrame();
@@ -73,7 +74,7 @@ void HideWindows(M* dialog, std::vector<CWnd*>& hidden)
         owner = dialog->GetOwner();
     if ((!owner || owner == main) && DefUsi_GetEdited() && DefUsi_GetEdited()->m_hWnd)
         owner = DefUsi_GetEdited();
-    for (CWnd* w : {static_cast<CWnd*>(dialog), owner, owner ? owner->GetParent() : nullptr})
+    for (CWnd* w : {withDialog ? static_cast<CWnd*>(dialog) : nullptr, owner, owner ? owner->GetParent() : nullptr})
         if (w && w != main && w->m_hWnd && w->IsWindowVisible()) {
             w->ShowWindow(SW_HIDE);
             hidden.push_back(w);
@@ -487,6 +488,32 @@ void CCycles_percage_phases_mill::OnProfileButton()
         SendMessage(WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
 }
 
+void CCycles_percage_phases_mill::EditProfileInSketcher()
+{
+    UpdateData(TRUE);
+    // 1.
+    std::vector<CWnd*> hidden;
+    HideWindows(this, hidden, false);
+    // 2, 3.
+    CPageSketchReply reply;
+    const bool ran = RunPageSketcher(sketch_data, swept_profile, reply);
+    // 4. The owner stays disabled under this modal dialog.
+    RestoreWindows(hidden);
+    if (CMainFrame* frame = GetMainFrame())
+        frame->EnableWindow(FALSE);
+    EnableWindow(TRUE);
+    if (!ran)
+        return;
+    // 5.
+    if (reply.hasSketch)
+        SetSketchData(reply.sketch.data(), static_cast<UINT>(reply.sketch.size()));
+    // 6.
+    if (reply.hasGeometry)
+        SetSweptProfile(reply.elements);
+    UpdateProfileButton();
+    Refresh();
+}
+
 void CCycles_percage_phases_mill::OnStraightProfile()
 {
     if (swept_profile) {
@@ -715,6 +742,7 @@ void CCycles_percage_phases_mill::RegisterHandlers(CHandlerTable& table)
     table.OnControl(BN_CLICKED, IDC_PROFILE, [this]() { OnProfileButton(); });
     table.OnCommand(ID_PROFILE_STRAIGHT, [this]() { OnStraightProfile(); });
     table.OnCommand(ID_PROFILE_PICK, [this]() { StartPick(PICK_PROFILE); });
+    table.OnCommand(ID_PROFILE_EDIT, [this]() { EditProfileInSketcher(); });
     table.OnMessage(WM_HELP, [](WPARAM, LPARAM) {
         Hole_Show_Help(IDD);
         return LRESULT(TRUE);
