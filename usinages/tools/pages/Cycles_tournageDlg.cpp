@@ -35,6 +35,7 @@
 #include "tools/pages/PageSketcher.h"
 #include "ui/Controls.h"
 #include "ui/GdiObjects.h"
+#include "ui/Menu.h"
 #include "ui/Resources.h"
 #include "ui/ToolTip.h"
 
@@ -1304,6 +1305,21 @@ void CCycles_tournage::RegisterHandlers(CHandlerTable& table)
     table.OnControl(BN_CLICKED, IDC_PICK_END, [this]() { StartPointPick(PICK_END); });
     table.OnControl(BN_CLICKED, IDC_PROFILE, [this]() { OnPickProfile(); });
     table.OnCommand(ID_EDIT_IN_SKETCHER, [this]() { OnEditInSketcher(); });
+    // The profile button's menu (the drop-down part of a menu button): its item 30910.
+    table.OnMessage(WM_CONTEXTMENU, [this](WPARAM wnd, LPARAM at) {
+        CWnd* button = GetDlgItem(IDC_PROFILE);
+        if (!button || reinterpret_cast<HWND>(wnd) != button->m_hWnd)
+            return Default();
+        CMenu menu;
+        menu.CreatePopupMenu();
+        menu.AppendMenu(MF_STRING, ID_EDIT_IN_SKETCHER, S(30910, "Modifier avec Quillo"));
+        const UINT chosen = static_cast<UINT>(menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD,
+                                                                  static_cast<short>(LOWORD(at)),
+                                                                  static_cast<short>(HIWORD(at)), this));
+        if (chosen == ID_EDIT_IN_SKETCHER)
+            OnEditInSketcher();
+        return LRESULT(0);
+    });
     table.OnMessage(WM_SHOWWINDOW, [this](WPARAM show, LPARAM) {
         if (show)
             UpdateControls();

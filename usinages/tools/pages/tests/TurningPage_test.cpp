@@ -481,7 +481,11 @@ TEST_F(TurningPageTest, TheThreadProfileEditedInTheSketcher)
     const std::string sketch("QILO\0\n\r\"sketch\"", 15);
     auto edit = [&](std::function<void()> check) {
         Run([&](CDefUsi& dlg, P& p) {
-            p.SendMessage(WM_COMMAND, MAKEWPARAM(P::ID_EDIT_IN_SKETCHER, 0), 0);
+            // The profile button's menu item 30910.
+            CWnd* button = p.GetDlgItem(P::IDC_PROFILE);
+            ASSERT_TRUE(button && button->IsWindowVisible());
+            UiTestPushMenuAnswer(P::ID_EDIT_IN_SKETCHER);
+            p.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(button->m_hWnd), 0);
             UiTestProcessEvents();
             // The definition dialog back, the main window disabled, no interactive tool.
             EXPECT_TRUE(dlg.IsWindowVisible());
