@@ -242,9 +242,9 @@ bool ElemInfoDone(DWORD)
 
 void DimensionRoutines_Install()
 {
-    FrameCommands_RegisterRoutine(&CreateDimensionDone, CoordFieldSet::Dimension, RoutineKind::CreateDimension);
-    FrameCommands_RegisterRoutine(&DimensionMoveDone, CoordFieldSet::Dimension, RoutineKind::DimensionMove);
-    FrameCommands_RegisterRoutine(&EditDimensionDone, CoordFieldSet::None);
-    FrameCommands_RegisterRoutine(&MeasureDone, CoordFieldSet::None);
-    FrameCommands_RegisterRoutine(&ElemInfoDone, CoordFieldSet::None);
+    FrameCommands_RegisterRoutine(&CreateDimensionDone, CoordFieldSet::Dimension, RoutineKind::CreateDimension, "CreateDimensionDone");
+    FrameCommands_RegisterRoutine(&DimensionMoveDone, CoordFieldSet::Dimension, RoutineKind::DimensionMove, "DimensionMoveDone");
+    FrameCommands_RegisterRoutine(&EditDimensionDone, CoordFieldSet::None, RoutineKind::Other, "EditDimensionDone");
+    FrameCommands_RegisterRoutine(&MeasureDone, CoordFieldSet::Point, RoutineKind::Other, "MeasureDone");
+    FrameCommands_RegisterRoutine(&ElemInfoDone, CoordFieldSet::None, RoutineKind::Other, "ElemInfoDone");
 }

@@ -20,13 +20,15 @@ protected:
     void SetUp() override
     {
         PickViewTest::SetUp();
+        if (const CFrameCommand* c = FrameCommands_Find(30104))
+            starter = *c;
         FrameCommands_Register(30104, 30104, [this](UINT) { ++restarts; });
         geom = dynamic_cast<CGeom_pool*>(pool);
         ASSERT_NE(geom, nullptr);
     }
     void TearDown() override
     {
-        FrameCommands_Unregister(30104, 30104);
+        FrameCommands_Register(30104, 30104, starter.run, starter.update);
         PickViewTest::TearDown();
     }
     struct Rec {
@@ -69,6 +71,7 @@ protected:
     }
     CGeom_pool* geom = nullptr;
     int restarts = 0;
+    CFrameCommand starter;
 };
 
 void ExpectPieces(const std::vector<std::pair<double, double>>& got, const std::vector<std::pair<double, double>>& want,
@@ -197,4 +200,27 @@ TEST_F(DeleteTest, MachiningWithItsItemGoesOnceAndLaterFreeElementsGoWhole)
     EXPECT_TRUE(Drawn<CSegment_type>().empty()) << "after a machining, no portion comes back";
     EXPECT_EQ(geom->GetStepCount(), 0);
     EXPECT_TRUE(d->IsModified());
+}
+
+TEST_F(DeleteTest, ThroughTheCommandAndClicksInTheView)
+{
+    FrameCommands_Register(30104, 30104, starter.run, starter.update);
+    frame->SetCommandCallback(nullptr);
+    auto* s = Draw(new CSegment_type(CVector(0, 0, 0), CVector(10, 0, 0)));
+    auto* t = Draw(new CSegment_type(CVector(0, 5, 0), CVector(10, 5, 0)));
+    geom->ClearUndo();
+    ASSERT_TRUE(frame->OnCommand(30104, 0));
+    ASSERT_NE(frame->GetCurrentPick(), nullptr);
+    EXPECT_EQ(frame->GetCommandCallback(), &DeleteElements);
+    Click(5, 0);
+    ASSERT_EQ(frame->GetCurrentPick()->GetPicked().GetCount(), 1);
+    Mouse(WM_MBUTTONDOWN, Px(0, 0), MK_MBUTTON);
+    UiTestProcessEvents();
+    EXPECT_FALSE(pool->geometry->Find(s));
+    EXPECT_TRUE(pool->geometry->Find(t));
+    EXPECT_EQ(geom->GetStepCount(), 1);
+    ASSERT_NE(frame->GetCurrentPick(), nullptr) << "a new delete pick has started";
+    EXPECT_TRUE(frame->GetCurrentPick()->GetPicked().IsEmpty());
+    geom->Undo();
+    EXPECT_TRUE(pool->geometry->Find(s));
 }
