@@ -27,6 +27,7 @@
 #include "picking/PickElem.h"
 #include "picking/PickPoint.h"
 #include "shapes/BitmapEx.h"
+#include "shapes/MenuButton.h"
 #include "tools/DefUsi.h"
 #include "tools/Tool.h"
 #include "tools/ToolShape.h"
@@ -35,7 +36,6 @@
 #include "tools/pages/PageSketcher.h"
 #include "ui/Controls.h"
 #include "ui/GdiObjects.h"
-#include "ui/Menu.h"
 #include "ui/Resources.h"
 #include "ui/ToolTip.h"
 
@@ -43,6 +43,7 @@ using T = CCycles_tournage;
 
 struct CTurningPageWnd {
     CBitmapPickerCombo pictures;
+    CMenuButton profile;
     std::vector<std::unique_ptr<CBitmap>> bitmaps;
     std::vector<CString> tips;
     CToolTipCtrl toolTip;
@@ -401,8 +402,11 @@ BOOL CCycles_tournage::OnInitDialog()
     ShowControls(this, {IDC_CORRECTOR, IDC_CUTTING_EDGE}, true);
     for (int id = IDC_CORR_RADIO_0; id <= IDC_CORR_RADIO_3; ++id)
         ShowControl(this, id, false);
-    // 8. The profile button (for the special thread only).
-    ShowControl(this, IDC_PROFILE, false);
+    // 8. The profile button (for the special thread only): a menu button in the template
+    // button's place, with its id.
+    ReplaceByMenuButton(this, IDC_PROFILE, m_pWnd->profile, CString("Select profil"));
+    if (m_pWnd->profile.GetMenu().GetMenuItemCount() == 0)
+        m_pWnd->profile.AddMenuItem(MF_STRING, ID_EDIT_IN_SKETCHER, S(30910, "Modifier avec Quillo"));
     // The thread controls wait for the thread cycles.
     ShowControls(this, {IDC_PITCH_FROM_DEPTH, IDC_VARIABLE, IDC_LBL_THREAD_ANGLE, IDC_STEP2, IDC_THREAD_ANGLE, IDC_CONTACT},
           false);
@@ -1305,21 +1309,6 @@ void CCycles_tournage::RegisterHandlers(CHandlerTable& table)
     table.OnControl(BN_CLICKED, IDC_PICK_END, [this]() { StartPointPick(PICK_END); });
     table.OnControl(BN_CLICKED, IDC_PROFILE, [this]() { OnPickProfile(); });
     table.OnCommand(ID_EDIT_IN_SKETCHER, [this]() { OnEditInSketcher(); });
-    // The profile button's menu (the drop-down part of a menu button): its item 30910.
-    table.OnMessage(WM_CONTEXTMENU, [this](WPARAM wnd, LPARAM at) {
-        CWnd* button = GetDlgItem(IDC_PROFILE);
-        if (!button || reinterpret_cast<HWND>(wnd) != button->m_hWnd)
-            return Default();
-        CMenu menu;
-        menu.CreatePopupMenu();
-        menu.AppendMenu(MF_STRING, ID_EDIT_IN_SKETCHER, S(30910, "Modifier avec Quillo"));
-        const UINT chosen = static_cast<UINT>(menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD,
-                                                                  static_cast<short>(LOWORD(at)),
-                                                                  static_cast<short>(HIWORD(at)), this));
-        if (chosen == ID_EDIT_IN_SKETCHER)
-            OnEditInSketcher();
-        return LRESULT(0);
-    });
     table.OnMessage(WM_SHOWWINDOW, [this](WPARAM show, LPARAM) {
         if (show)
             UpdateControls();

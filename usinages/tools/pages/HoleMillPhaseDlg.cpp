@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "base/msgbox.h"
@@ -26,6 +27,7 @@
 #include "geometry/Segment_type.h"
 #include "picking/PickElem.h"
 #include "picking/PickPoint.h"
+#include "shapes/MenuButton.h"
 #include "tools/DefUsi.h"
 #include "tools/ToolImages.h"
 #include "tools/pages/CyclePictures.h"
@@ -87,6 +89,13 @@ void RestoreWindows(std::vector<CWnd*>& hidden)
         if ((*it)->m_hWnd)
             (*it)->ShowWindow(SW_SHOW);
     hidden.clear();
+}
+
+// The profile menu button of the dialog that is open (the dialog is modal: one at a time).
+std::unique_ptr<CMenuButton>& ProfileButton()
+{
+    static std::unique_ptr<CMenuButton> button;
+    return button;
 }
 
 } // namespace
@@ -295,8 +304,15 @@ BOOL CCycles_percage_phases_mill::OnInitDialog()
             ScreenToClient(&i);
             islandButton->SetWindowPos(nullptr, p.right + 5, p.top, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
         }
-        SetDlgItemText(IDC_PROFILE, S(1123, "Profil droit"));
-        ShowControl(this, IDC_PROFILE, true);
+        auto& button = ProfileButton();
+        button = std::make_unique<CMenuButton>();
+        ReplaceByMenuButton(this, IDC_PROFILE, *button, S(1123, "Profil droit"));
+        button->ShowWindow(SW_SHOW);
+        if (button->GetMenu().GetMenuItemCount() == 0) {
+            button->AddMenuItem(MF_STRING, ID_PROFILE_STRAIGHT, S(1123, "Profil droit"));
+            button->AddMenuItem(MF_STRING, ID_PROFILE_PICK, S(1125, "Selectionnez un profil"));
+            button->AddMenuItem(MF_STRING, ID_PROFILE_EDIT, S(1126, "Modifiez avec quillo"));
+        }
         UpdateProfileButton();
     } else {
         ShowControl(this, IDC_PROFILE, false);
@@ -472,18 +488,16 @@ void CCycles_percage_phases_mill::UpdateProfileButton()
     }
 }
 
+// The face of the profile button opens its menu too.
 void CCycles_percage_phases_mill::OnProfileButton()
 {
-    CMenu menu;
-    menu.CreatePopupMenu();
-    menu.AppendMenu(MF_STRING, ID_PROFILE_STRAIGHT, S(1123, "Profil droit"));
-    menu.AppendMenu(MF_STRING, ID_PROFILE_PICK, S(1125, "Selectionnez un profil"));
-    menu.AppendMenu(MF_STRING, ID_PROFILE_EDIT, S(1126, "Modifiez avec quillo"));
+    CMenuButton* button = ProfileButton().get();
+    if (!button || !button->m_hWnd)
+        return;
     CRect r;
-    if (CWnd* b = GetDlgItem(IDC_PROFILE))
-        b->GetWindowRect(&r);
+    button->GetWindowRect(&r);
     const UINT chosen = static_cast<UINT>(
-        menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_LEFTBUTTON | TPM_RETURNCMD, r.left, r.bottom, this));
+        button->GetMenu().TrackPopupMenu(TPM_LEFTALIGN | TPM_LEFTBUTTON | TPM_RETURNCMD, r.left, r.bottom, this));
     if (chosen)
         SendMessage(WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
 }
@@ -717,6 +731,11 @@ void CCycles_percage_phases_mill::SetFromPick(const CPickListRef& picked)
 void CCycles_percage_phases_mill::RegisterHandlers(CHandlerTable& table)
 {
     CCycles_percage_phases::RegisterHandlers(table);
+    table.OnMessage(WM_DESTROY, [this](WPARAM, LPARAM) {
+        const LRESULT r = Default();
+        ProfileButton().reset();
+        return r;
+    });
     for (int id : {IDC_RAPID, IDC_DEPTH, IDC_DIAMETER, IDC_ENTRY_RADIUS, IDC_OVERLAP, IDC_START_ALTITUDE,
                    IDC_SIDE_ALLOWANCE, IDC_BOTTOM_ALLOWANCE, IDC_ENTRY_ANGLE})
         table.OnControl(EN_KILLFOCUS, id, [this]() { Refresh(); });

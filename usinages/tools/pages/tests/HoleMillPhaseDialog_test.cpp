@@ -372,8 +372,14 @@ TEST_F(HoleMillPhaseTest, TheSweptProfileEditedInTheSketcher)
     sketcher.Reply({{5, 0, 0, 6, 0, -4}, {6, 0, -4, 6, 0, -10}});
     Run([&](CDialog& dlg) {
         EXPECT_EQ(ItemText(&dlg, H::IDC_PROFILE), CString("Profil\xE9"));
+        // The menu button's arrow part: its three items, the last one chosen.
+        CWnd* button = dlg.GetDlgItem(H::IDC_PROFILE);
+        ASSERT_NE(button, nullptr);
+        CRect r;
+        button->GetClientRect(&r);
         UiTestPushMenuAnswer(H::ID_PROFILE_EDIT);
-        UiTestClickButton(&dlg, H::IDC_PROFILE);
+        UiTestMouse(button, WM_LBUTTONDOWN, CPoint(r.right - 5, r.Height() / 2), MK_LBUTTON);
+        UiTestMouse(button, WM_LBUTTONUP, CPoint(r.right - 5, r.Height() / 2), 0);
         UiTestProcessEvents();
         // The sketch bytes handed over as they are; the returned elements are the profile.
         ASSERT_EQ(sketcher.Args().size(), 1u);

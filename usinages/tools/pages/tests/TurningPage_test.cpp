@@ -481,11 +481,14 @@ TEST_F(TurningPageTest, TheThreadProfileEditedInTheSketcher)
     const std::string sketch("QILO\0\n\r\"sketch\"", 15);
     auto edit = [&](std::function<void()> check) {
         Run([&](CDefUsi& dlg, P& p) {
-            // The profile button's menu item 30910.
+            // The item 30910 of the profile button's menu, from its arrow part.
             CWnd* button = p.GetDlgItem(P::IDC_PROFILE);
             ASSERT_TRUE(button && button->IsWindowVisible());
+            CRect r;
+            button->GetClientRect(&r);
             UiTestPushMenuAnswer(P::ID_EDIT_IN_SKETCHER);
-            p.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(button->m_hWnd), 0);
+            UiTestMouse(button, WM_LBUTTONDOWN, CPoint(r.right - 5, r.Height() / 2), MK_LBUTTON);
+            UiTestMouse(button, WM_LBUTTONUP, CPoint(r.right - 5, r.Height() / 2), 0);
             UiTestProcessEvents();
             // The definition dialog back, the main window disabled, no interactive tool.
             EXPECT_TRUE(dlg.IsWindowVisible());
