@@ -375,12 +375,8 @@ TEST_F(HoleMillPhaseTest, TheSweptProfileEditedInTheSketcher)
         // The menu button's arrow part: its three items, the last one chosen.
         CWnd* button = dlg.GetDlgItem(H::IDC_PROFILE);
         ASSERT_NE(button, nullptr);
-        CRect r;
-        button->GetClientRect(&r);
         UiTestPushMenuAnswer(H::ID_PROFILE_EDIT);
-        UiTestMouse(button, WM_LBUTTONDOWN, CPoint(r.right - 5, r.Height() / 2), MK_LBUTTON);
-        UiTestMouse(button, WM_LBUTTONUP, CPoint(r.right - 5, r.Height() / 2), 0);
-        UiTestProcessEvents();
+        ClickArrowPart(button);
         // The sketch bytes handed over as they are; the returned elements are the profile.
         ASSERT_EQ(sketcher.Args().size(), 1u);
         EXPECT_EQ(sketcher.Args()[0], sketcher.temp + "/exchange.qilo");

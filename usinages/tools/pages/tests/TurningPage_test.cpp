@@ -484,11 +484,8 @@ TEST_F(TurningPageTest, TheThreadProfileEditedInTheSketcher)
             // The item 30910 of the profile button's menu, from its arrow part.
             CWnd* button = p.GetDlgItem(P::IDC_PROFILE);
             ASSERT_TRUE(button && button->IsWindowVisible());
-            CRect r;
-            button->GetClientRect(&r);
             UiTestPushMenuAnswer(P::ID_EDIT_IN_SKETCHER);
-            UiTestMouse(button, WM_LBUTTONDOWN, CPoint(r.right - 5, r.Height() / 2), MK_LBUTTON);
-            UiTestMouse(button, WM_LBUTTONUP, CPoint(r.right - 5, r.Height() / 2), 0);
+            ClickArrowPart(button);
             UiTestProcessEvents();
             // The definition dialog back, the main window disabled, no interactive tool.
             EXPECT_TRUE(dlg.IsWindowVisible());
