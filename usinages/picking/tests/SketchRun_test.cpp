@@ -93,14 +93,14 @@ TEST_F(SketchRunTest, DrawnElementsGoFlatIntoThePoolInOneUndoStep)
 TEST_F(SketchRunTest, RunWithoutANewDrawingChangesNothing)
 {
     // A file left by an earlier run that ended before removing it.
-    WriteAll(temp + "/exchange.usi", Records({{0, 0, 0, 10, 0, 0}}));
+    WriteBytes(temp + "/exchange.usi", Records({{0, 0, 0, 10, 0, 0}}));
     d->SetModifiedFlag(FALSE);
     const INT_PTR before = pool->geometry->GetCount();
     frame->OnCommand(30793, 0);
     EXPECT_EQ(pool->geometry->GetCount(), before);
     EXPECT_FALSE(d->IsModified());
     // An empty drawing adds nothing either.
-    WriteAll(temp + "/reply.usi", Records({}));
+    WriteBytes(temp + "/reply.usi", Records({}));
     frame->OnCommand(30793, 0);
     EXPECT_EQ(pool->geometry->GetCount(), before);
     EXPECT_FALSE(d->IsModified());
@@ -142,19 +142,19 @@ TEST_F(SketchRunTest, ShapeIsLoadedBeforeTheSketcherAndKeepsTheFillsKind)
 {
     const std::string shapes = data + "/formes/qilo_fraisage";
     fs::create_directories(shapes);
-    WriteAll(shapes + "/carre.qilo", "QILO shape carre\n");
+    WriteBytes(shapes + "/carre.qilo", "QILO shape carre\n");
     frame->GetMainMenu().GetSubMenu(0)->AppendMenu(MF_STRING, ID_MILLING_SHAPE_FIRST, "carre.qilo");
     // The sketcher answers with its own sketch and a closed chain; the fill chooses the turning
     // kind (the turning construction checked), which the shape keeps.
     frame->GetMainMenu().CheckMenuItem(30159, MF_BYCOMMAND | MF_CHECKED);
-    WriteAll(temp + "/reply.qilo", "QILO shape carre, edited\n");
+    WriteBytes(temp + "/reply.qilo", "QILO shape carre, edited\n");
     Reply({{0, 0, 0, 10, 0, 0}, {10, 0, 0, 10, 8, 0}, {10, 8, 0, 0, 0, 0}});
     frame->OnCommand(ID_MILLING_SHAPE_FIRST, 0);
     // The shape's file was handed over as the sketch to edit.
     const std::vector<std::string> args = Args();
     ASSERT_EQ(args.size(), 1u);
     EXPECT_EQ(args[0], temp + "/exchange.qilo");
-    EXPECT_EQ(ReadAll(home->path() + "/given.qilo"), "QILO shape carre\n");
+    EXPECT_EQ(ReadBytes(home->path() + "/given.qilo"), "QILO shape carre\n");
     ASSERT_EQ(Profiles().size(), 1u);
     CProfils_builded* p = Profiles()[0];
     EXPECT_EQ(p->GetProfileMachType(), 1);

@@ -4,28 +4,18 @@
 #pragma once
 
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
 
+#include "../../document/tests/DocFixture.h"
+
 namespace sketchstandin {
 
-inline std::string ReadAll(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-inline void WriteAll(const std::string& path, const std::string& text)
-{
-    std::ofstream f(path, std::ios::binary);
-    f << text;
-}
+using docfix::ReadBytes;
+using docfix::WriteBytes;
 
 struct Seg3 {
     double xs, ys, zs, xe, ye, ze;
@@ -53,7 +43,7 @@ public:
         temp = dataFolder + "/temp";
         std::filesystem::create_directories(temp);
         const std::string program = folder + "/Quillo.exe";
-        WriteAll(program, "#!/bin/sh\n"
+        WriteBytes(program, "#!/bin/sh\n"
                           "printf '%s\\n' \"$@\" >> '" + folder + "/args.txt'\n"
                           "if [ -f \"$1\" ]; then cp \"$1\" '" + folder + "/given.qilo'; fi\n"
                           "t='" + temp + "'\n"
@@ -63,20 +53,20 @@ public:
         chmod(program.c_str(), 0755);
     }
     // The geometry file of the next run.
-    void Reply(std::initializer_list<Seg3> segs) const { WriteAll(temp + "/reply.usi", Records(segs)); }
+    void Reply(std::initializer_list<Seg3> segs) const { WriteBytes(temp + "/reply.usi", Records(segs)); }
     // The sketch file of the next run.
-    void ReplySketch(const std::string& bytes) const { WriteAll(temp + "/reply.qilo", bytes); }
+    void ReplySketch(const std::string& bytes) const { WriteBytes(temp + "/reply.qilo", bytes); }
     // The arguments of every run so far, one a line.
     std::vector<std::string> Args() const
     {
         std::vector<std::string> out;
-        std::istringstream s(ReadAll(folder + "/args.txt"));
+        std::istringstream s(ReadBytes(folder + "/args.txt"));
         for (std::string line; std::getline(s, line);)
             out.push_back(line);
         return out;
     }
     // The sketch that the last run given one was handed.
-    std::string Given() const { return ReadAll(folder + "/given.qilo"); }
+    std::string Given() const { return ReadBytes(folder + "/given.qilo"); }
     bool Exists(const char* exchangeFile) const { return std::filesystem::exists(temp + "/" + exchangeFile); }
 
     std::string folder;

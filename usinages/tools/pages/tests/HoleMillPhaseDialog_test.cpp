@@ -394,7 +394,7 @@ TEST_F(HoleMillPhaseTest, TheSweptProfileEditedInTheSketcher)
         EXPECT_FALSE(Enabled(&dlg, H::IDC_DIAMETER));
         // A run that returns nothing keeps the profile; a stale geometry file is not read.
         CGrElemTree* kept = phase->GetSweptProfile();
-        sketchstandin::WriteAll(sketcher.temp + "/exchange.usi", sketchstandin::Records({}));
+        sketchstandin::WriteBytes(sketcher.temp + "/exchange.usi", sketchstandin::Records({}));
         UiTestPushMenuAnswer(H::ID_PROFILE_EDIT);
         UiTestClickButton(&dlg, H::IDC_PROFILE);
         EXPECT_EQ(sketcher.Args().size(), 2u);

@@ -538,8 +538,8 @@ TEST_F(TurningPageTest, ASketcherReturningNothingReadsNoEarlierFiles)
     CGrElemTree* profile = OneSegment();
     page->SetThreadProfile(profile);
     // Files left by an earlier run that ended badly.
-    sketchstandin::WriteAll(sketcher.temp + "/exchange.qilo", "stale sketch");
-    sketchstandin::WriteAll(sketcher.temp + "/exchange.usi", sketchstandin::Records({{0, 0, 0, 9, 9, 0}}));
+    sketchstandin::WriteBytes(sketcher.temp + "/exchange.qilo", "stale sketch");
+    sketchstandin::WriteBytes(sketcher.temp + "/exchange.usi", sketchstandin::Records({{0, 0, 0, 9, 9, 0}}));
     Run([&](CDefUsi& dlg, P& p) {
         p.SendMessage(WM_COMMAND, MAKEWPARAM(P::ID_EDIT_IN_SKETCHER, 0), 0);
         EXPECT_EQ(sketcher.Args().size(), 1u);
