@@ -2,11 +2,9 @@
 // sketcher's place, logs the argument vector it is started with and writes the reply that the
 // test prepared as exchange.usi (and exchange.qilo), as a sketch would.
 #include "PickFixture.h"
+#include "SketcherStandIn.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <sys/stat.h>
 
 #include "frame/FrameMenus.h"
 #include "geometry/Segment_type.h"
@@ -19,35 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-void WriteAll(const std::string& path, const std::string& text)
-{
-    std::ofstream f(path, std::ios::binary);
-    f << text;
-}
-
-struct Seg3 {
-    double xs, ys, zs, xe, ye, ze;
-};
-
-// The element records of a reply, closed by ENDOFFILE.
-std::string Records(std::initializer_list<Seg3> segs)
-{
-    std::ostringstream s;
-    s.precision(17);
-    for (const Seg3& g : segs)
-        s << "SEG DEFINITION ID=\"0\"\nSEG XS=" << g.xs << " YS=" << g.ys << " ZS=" << g.zs << " XE=" << g.xe
-          << " YE=" << g.ye << " ZE=" << g.ze << "\n";
-    s << "ENDOFFILE\n";
-    return s.str();
-}
+using namespace sketchstandin;
 
 class SketchRunTest : public PickViewTest {
 protected:
@@ -59,32 +29,15 @@ protected:
         geom = static_cast<CGeom_pool*>(pool);
         temp = data + "/temp";
         fs::create_directories(temp);
-        // The sketcher in the program folder: it logs its arguments and the sketch it was given,
-        // then hands over the prepared reply.
-        const std::string program = home->path() + "/Quillo.exe";
-        WriteAll(program, "#!/bin/sh\n"
-                          "printf '%s\\n' \"$@\" >> '" + home->path() + "/args.txt'\n"
-                          "if [ -f \"$1\" ]; then cp \"$1\" '" + home->path() + "/given.qilo'; fi\n"
-                          "t='" + temp + "'\n"
-                          "if [ -f \"$t/reply.usi\" ]; then mv \"$t/reply.usi\" \"$t/exchange.usi\"; fi\n"
-                          "if [ -f \"$t/reply.qilo\" ]; then mv \"$t/reply.qilo\" \"$t/exchange.qilo\"; fi\n"
-                          "exit 0\n");
-        chmod(program.c_str(), 0755);
+        sketcher.Install(home->path(), data);
     }
     void TearDown() override
     {
         PickViewTest::TearDown();
         Tool_DocumentList().DeleteTools();
     }
-    void Reply(std::initializer_list<Seg3> segs) { WriteAll(temp + "/reply.usi", Records(segs)); }
-    std::vector<std::string> Args()
-    {
-        std::vector<std::string> out;
-        std::istringstream s(ReadAll(home->path() + "/args.txt"));
-        for (std::string line; std::getline(s, line);)
-            out.push_back(line);
-        return out;
-    }
+    void Reply(std::initializer_list<Seg3> segs) { sketcher.Reply(segs); }
+    std::vector<std::string> Args() { return sketcher.Args(); }
     std::vector<CProfils_builded*> Profiles()
     {
         std::vector<CProfils_builded*> out;
@@ -94,6 +47,7 @@ protected:
         return out;
     }
     CGeom_pool* geom = nullptr;
+    SketcherStandIn sketcher;
     std::string temp;
 };
 
@@ -139,14 +93,14 @@ TEST_F(SketchRunTest, DrawnElementsGoFlatIntoThePoolInOneUndoStep)
 TEST_F(SketchRunTest, RunWithoutANewDrawingChangesNothing)
 {
     // A file left by an earlier run that ended before removing it.
-    WriteAll(temp + "/exchange.usi", Records({{0, 0, 0, 10, 0, 0}}));
+    WriteBytes(temp + "/exchange.usi", Records({{0, 0, 0, 10, 0, 0}}));
     d->SetModifiedFlag(FALSE);
     const INT_PTR before = pool->geometry->GetCount();
     frame->OnCommand(30793, 0);
     EXPECT_EQ(pool->geometry->GetCount(), before);
     EXPECT_FALSE(d->IsModified());
     // An empty drawing adds nothing either.
-    WriteAll(temp + "/reply.usi", Records({}));
+    WriteBytes(temp + "/reply.usi", Records({}));
     frame->OnCommand(30793, 0);
     EXPECT_EQ(pool->geometry->GetCount(), before);
     EXPECT_FALSE(d->IsModified());
@@ -188,19 +142,19 @@ TEST_F(SketchRunTest, ShapeIsLoadedBeforeTheSketcherAndKeepsTheFillsKind)
 {
     const std::string shapes = data + "/formes/qilo_fraisage";
     fs::create_directories(shapes);
-    WriteAll(shapes + "/carre.qilo", "QILO shape carre\n");
+    WriteBytes(shapes + "/carre.qilo", "QILO shape carre\n");
     frame->GetMainMenu().GetSubMenu(0)->AppendMenu(MF_STRING, ID_MILLING_SHAPE_FIRST, "carre.qilo");
     // The sketcher answers with its own sketch and a closed chain; the fill chooses the turning
     // kind (the turning construction checked), which the shape keeps.
     frame->GetMainMenu().CheckMenuItem(30159, MF_BYCOMMAND | MF_CHECKED);
-    WriteAll(temp + "/reply.qilo", "QILO shape carre, edited\n");
+    WriteBytes(temp + "/reply.qilo", "QILO shape carre, edited\n");
     Reply({{0, 0, 0, 10, 0, 0}, {10, 0, 0, 10, 8, 0}, {10, 8, 0, 0, 0, 0}});
     frame->OnCommand(ID_MILLING_SHAPE_FIRST, 0);
     // The shape's file was handed over as the sketch to edit.
     const std::vector<std::string> args = Args();
     ASSERT_EQ(args.size(), 1u);
     EXPECT_EQ(args[0], temp + "/exchange.qilo");
-    EXPECT_EQ(ReadAll(home->path() + "/given.qilo"), "QILO shape carre\n");
+    EXPECT_EQ(ReadBytes(home->path() + "/given.qilo"), "QILO shape carre\n");
     ASSERT_EQ(Profiles().size(), 1u);
     CProfils_builded* p = Profiles()[0];
     EXPECT_EQ(p->GetProfileMachType(), 1);
