@@ -195,3 +195,8 @@ private:
     CVector m_PrintedCentre;
     std::vector<COneUsinage*> m_Selected;
 };
+
+// The side view's print dialog hook: no page range, no selection, no help button, "Pages"
+// renamed "Ecran", and a field "Echelle :" with "1.0" (shown; printing does not read it).
+enum { IDC_PRINT_SCALE = 1860 };
+UINT_PTR PrintDialogHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -30,6 +30,7 @@
 #include "tools/Tool.h"
 #include "tools/ToolList.h"
 #include "ui/Menu.h"
+#include "ui/PrintDialog.h"
 #include "ui/UiTest.h"
 
 using namespace docfix;
@@ -1483,4 +1484,44 @@ TEST_F(TreeTest, TheInfoPopupSitsAtTheMainWindowsCornerAndClosesThroughThePendin
     EXPECT_FALSE(popup.IsWindowVisible());
     EXPECT_EQ(g_InfoCalls, 3);
     popup.DestroyWindow();
+}
+
+TEST_F(TreeTest, ThePrintDialogShowsTheScreenChoiceAndTheScaleField)
+{
+    CGraphic* g = frame->GetGraphic();
+    ASSERT_NE(g, nullptr);
+    g->SetRenderArea(0, 0, 400, 300);
+    g->SetScale(2.0);
+    bool shown = false;
+    UiTestPushDialogStep([&](CDialog& dlg) {
+        shown = true;
+        const auto visible = [&](int id) { return dlg.GetDlgItem(id) && dlg.GetDlgItem(id)->IsWindowVisible(); };
+        for (int id : {CPrintDialog::IDC_PD_FROM, CPrintDialog::IDC_PD_TO, CPrintDialog::IDC_PD_FROM_LABEL,
+                       CPrintDialog::IDC_PD_TO_LABEL, CPrintDialog::IDC_PD_SELECTION, CPrintDialog::IDC_PD_HELP})
+            EXPECT_FALSE(visible(id)) << id;
+        CWnd* pages = dlg.GetDlgItem(CPrintDialog::IDC_PD_PAGES);
+        ASSERT_NE(pages, nullptr);
+        EXPECT_TRUE(pages->IsWindowEnabled());
+        CString text;
+        pages->GetWindowText(text);
+        EXPECT_EQ(text, CString("Ecran"));
+        CWnd* scale = dlg.GetDlgItem(IDC_PRINT_SCALE);
+        ASSERT_NE(scale, nullptr);
+        scale->GetWindowText(text);
+        EXPECT_EQ(text, CString("1.0"));
+        EXPECT_TRUE(scale->IsWindowVisible());
+        // The label at the range group's left edge, both 20 above the OK button.
+        CRect ok, group, field;
+        dlg.GetDlgItem(IDOK)->GetWindowRect(&ok);
+        dlg.GetDlgItem(CPrintDialog::IDC_PD_RANGE)->GetWindowRect(&group);
+        scale->GetWindowRect(&field);
+        EXPECT_EQ(field.top, ok.top - 20);
+        EXPECT_EQ(field.left, group.left + 70);
+        EXPECT_EQ(field.Width(), 40);
+        UiTestClickButton(&dlg, IDCANCEL);
+    });
+    CPrintInfo info;
+    EXPECT_FALSE(side->PrintPages(&info));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(g->GetScale(), 2.0);
 }
