@@ -35,7 +35,7 @@ CHtmlBrowser::~CHtmlBrowser()
 
 BOOL CHtmlBrowser::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
-    auto* browser = new QTextBrowser;
+    auto* browser = new QTextBrowser(parent ? WidgetOf(parent) : nullptr);
     browser->setOpenLinks(false);
     if (!AttachWidget(this, browser, parent, id, style | WS_CHILD))
         return FALSE;

@@ -9,7 +9,7 @@ public:
     enum { OLECMDID_PRINTPREVIEW = 7, OLECMDID_PAGESETUP = 8 };
     enum { OLECMDEXECOPT_DODEFAULT = 0, OLECMDEXECOPT_PROMPTUSER = 1 };
 
-    // Takes the place and the id of the dialog's control (a placeholder, destroyed).
+    // Fills the dialog's control (a placeholder that keeps its place in the layout), with its id.
     BOOL CreateInPlaceOf(CWnd* dialog, UINT id);
     // Navigate (104).
     void Navigate(LPCTSTR url) { CHtmlBrowser::Navigate(CString(url)); }
