@@ -145,6 +145,9 @@ public:
     void DuplicateUsinages(COneUsinage* op);
     // 30815: the selected work plane becomes the active one.
     void ActivateOrigin();
+    // 30765 and 30730: the first selected item, when it is a shape, handed to the main window
+    // with the sketcher's command 30765 or the material-side command 29091.
+    void PostShapeCommand(UINT command);
     // 30032: the first selected item edited: an operation (EditUsinage), a tool in the tool
     // database dialog, a work plane in its editor.
     void OnEdition();

@@ -105,6 +105,10 @@ BOOL CUsinages_View::OnCommand(WPARAM wParam, LPARAM lParam)
     case ID_FILE_PRINT_PREVIEW:
         PrintPages(nullptr);
         return TRUE;
+    case ID_SIDE_SKETCHER:
+    case ID_SIDE_MATERIAL:
+        PostShapeCommand(id == ID_SIDE_SKETCHER ? 30765 : 29091);
+        return TRUE;
     case ID_SIDE_EDIT:
         OnEdition();
         return TRUE;
@@ -148,6 +152,19 @@ void CUsinages_View::FinishChange(bool relinkTools)
     if (relinkTools)
         doc->UpdateToolLinks(nullptr);
     doc->UpdateAllViews(nullptr);
+}
+
+void CUsinages_View::PostShapeCommand(UINT command)
+{
+    CUsinagesDoc* doc = GetUsinagesDoc();
+    CTreeCtrlKALDO& tree = GetActiveTree();
+    HTREEITEM item = tree.GetFirstSelectedItem();
+    if (!doc || doc->GetUsinages().IsEmpty() || !item || tree.GetItemImageIndex(item) != TREE_IMAGE_OPERATION)
+        return;
+    COneUsinage* op = tree.GetItemUsinage(item);
+    CMainFrame* frame = GetMainFrame();
+    if (op && op->IsGeometryItem() && frame)
+        frame->PostMessage(WM_COMMAND, command, reinterpret_cast<LPARAM>(op));
 }
 
 void CUsinages_View::SelectUsinage(COneUsinage* op)

@@ -13,6 +13,7 @@
 #include "document/KaldoApp.h"
 #include "drilling_turning/Transformation.h"
 #include "frame/Bom.h"
+#include "frame/FrameCommands.h"
 #include "frame/FrameMenus.h"
 #include "frame/Graphic.h"
 #include "frame/InfosOver.h"
@@ -1652,4 +1653,37 @@ TEST_F(TreeTest, TheReportsFormatsAndItsMissingImage)
     EXPECT_NE(page.find("<p>00:00'00</p>"), std::string::npos) << page;
     EXPECT_NE(page.find("screen_copy_blue.png\" width=\"350\" height=\"250\""), std::string::npos) << page;
     EXPECT_FALSE(std::filesystem::exists(bom.m_ReportFolder.GetString()));
+}
+
+TEST_F(TreeTest, TheSketcherAndMaterialSideCommandsHandTheShapeToTheMainWindow)
+{
+    TreeShape* s = Shape("Contour A");
+    TreeMachining* m = Machining(s, "Finition", 0);
+    ShowPage(0);
+    std::vector<std::pair<UINT, COneUsinage*>> seen;
+    // The frame's own handlers, if any, come back afterwards.
+    std::vector<std::pair<UINT, CFrameCommand>> kept;
+    for (UINT id : {30765u, 29091u})
+        if (const CFrameCommand* c = FrameCommands_Find(id))
+            kept.push_back({id, *c});
+    for (UINT id : {30765u, 29091u})
+        FrameCommands_Register(id, id, [&](UINT cmd) { seen.push_back({cmd, frame->GetCommandOperation()}); });
+    CTreeCtrlKALDO& t = Type();
+    t.ClearSelection();
+    Click(t, Item(t, m), MK_CONTROL);
+    side->SendMessage(WM_COMMAND, 30765, 0);
+    UiTestProcessEvents();
+    EXPECT_TRUE(seen.empty()) << "a machining is not handed over";
+    t.ClearSelection();
+    Click(t, Item(t, s), MK_CONTROL);
+    side->SendMessage(WM_COMMAND, 30765, 0);
+    side->SendMessage(WM_COMMAND, 30730, 0);
+    UiTestProcessEvents();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], std::make_pair(30765u, static_cast<COneUsinage*>(s)));
+    EXPECT_EQ(seen[1], std::make_pair(29091u, static_cast<COneUsinage*>(s)));
+    FrameCommands_Unregister(30765, 30765);
+    FrameCommands_Unregister(29091, 29091);
+    for (const auto& k : kept)
+        FrameCommands_Register(k.first, k.first, k.second.run, k.second.update);
 }
