@@ -145,6 +145,10 @@ public:
     void DuplicateUsinages(COneUsinage* op);
     // 30815: the selected work plane becomes the active one.
     void ActivateOrigin();
+    // A command of the graphic view's context menu on the operation under the cursor: the
+    // operation selected in the active tree, then the worker run on it. False for a command
+    // that is none of the workers'.
+    bool RunWorker(UINT id, COneUsinage* op);
     // 30765 and 30730: the first selected item, when it is a shape, handed to the main window
     // with the sketcher's command 30765 or the material-side command 29091.
     void PostShapeCommand(UINT command);

@@ -154,6 +154,39 @@ void CUsinages_View::FinishChange(bool relinkTools)
     doc->UpdateAllViews(nullptr);
 }
 
+bool CUsinages_View::RunWorker(UINT id, COneUsinage* op)
+{
+    switch (id) {
+    case ID_SIDE_EDIT:
+    case ID_SIDE_DELETE:
+    case ID_SIDE_UNDELETE:
+    case ID_SIDE_DESTROY:
+    case ID_SIDE_DUPLICATE:
+    case ID_SIDE_COPY:
+    case ID_SIDE_PASTE:
+    case ID_SIDE_SKETCHER:
+    case ID_SIDE_MATERIAL:
+    case ID_SIDE_SIMULATE:
+        break;
+    default:
+        return false;
+    }
+    if (!op)
+        return false;
+    SelectUsinage(op);
+    switch (id) {
+    case ID_SIDE_EDIT: EditUsinage(op); break;
+    case ID_SIDE_DELETE: DeleteUsinages(op); break;
+    case ID_SIDE_UNDELETE: UndeleteUsinages(op); break;
+    case ID_SIDE_DESTROY: DestroyUsinages(op, true); break;
+    case ID_SIDE_DUPLICATE: DuplicateUsinages(op); break;
+    case ID_SIDE_COPY: CopyUsinages(op); break;
+    case ID_SIDE_PASTE: PasteUsinages(op); break;
+    default: OnCommand(id, 0); break;
+    }
+    return true;
+}
+
 void CUsinages_View::PostShapeCommand(UINT command)
 {
     CUsinagesDoc* doc = GetUsinagesDoc();

@@ -1687,3 +1687,22 @@ TEST_F(TreeTest, TheSketcherAndMaterialSideCommandsHandTheShapeToTheMainWindow)
     for (const auto& k : kept)
         FrameCommands_Register(k.first, k.first, k.second.run, k.second.update);
 }
+
+TEST_F(TreeTest, TheGraphicViewsMenuRunsTheWorkersOnTheOperationUnderTheCursor)
+{
+    TreeShape* s = Shape("Contour A");
+    TreeMachining* m1 = Machining(s, "Ebauche", 0);
+    TreeMachining* m2 = Machining(s, "Finition", 0);
+    ShowPage(0);
+    CTreeCtrlKALDO& t = Type();
+    t.ClearSelection();
+    Click(t, Item(t, m1), MK_CONTROL);
+    EXPECT_FALSE(side->RunWorker(30069, m2));
+    ASSERT_TRUE(side->RunWorker(30033, m2));
+    // The operation is the tree's only selected item and the worker ran on it alone.
+    EXPECT_EQ(Selected(t, 0), (std::vector<COneUsinage*>{m2}));
+    EXPECT_EQ(m2->GetState(), USI_STATE_DISABLED);
+    EXPECT_EQ(m1->GetState(), USI_STATE_NORMAL);
+    ASSERT_TRUE(side->RunWorker(57634, m1));
+    EXPECT_EQ(side->GetClipboard().GetCount(), 1);
+}
