@@ -51,6 +51,28 @@ bool EndCommand(CUsinagesDoc* doc)
 
 CGeom_pool* Pool(CUsinagesDoc* doc) { return pointpick::Pool(doc); }
 
+CGrElemTree* ListHolding(CUsinagesDoc* doc, CGraphicElem* elem, COneUsinage** owner)
+{
+    auto holds = [elem](CGrElemTree* t) { return t && t->Find(elem) ? t : nullptr; };
+    auto found = [owner](CGrElemTree* t, COneUsinage* op) {
+        if (owner)
+            *owner = op;
+        return t;
+    };
+    if (COneUsinage* pool = doc->GetGeomPool())
+        if (CGrElemTree* t = holds(pool->geometry))
+            return found(t, pool);
+    for (POSITION pos = doc->m_Usinages.GetHeadPosition(); pos;) {
+        COneUsinage* op = doc->m_Usinages.GetNext(pos);
+        if (!op->IsGeometryItem())
+            continue;
+        for (CGrElemTree* t : {op->geometry, op->secondContour, op->walls})
+            if (holds(t))
+                return found(t, op);
+    }
+    return nullptr;
+}
+
 void Store(CUsinagesDoc* doc, CGraphicElem* elem, bool takeAttributes)
 {
     if (takeAttributes)

@@ -6,6 +6,8 @@
 #include "base/wintypes.h"
 
 class CGeom_pool;
+class CGrElemTree;
+class COneUsinage;
 class CGraphicElem;
 class CPick;
 class CUsinagesDoc;
@@ -32,5 +34,8 @@ void Fail(const char* text);
 // The active view repainted with its background.
 void InvalidateView();
 CGeom_pool* Pool(CUsinagesDoc* doc);
+// The list of the geometry pool or of the first geometry item of the document that holds the
+// element (its owner into owner when given), none when no list holds it.
+CGrElemTree* ListHolding(CUsinagesDoc* doc, CGraphicElem* elem, COneUsinage** owner = nullptr);
 
 }  // namespace routine
