@@ -99,9 +99,11 @@ BYTE COneUsinage::EditInSketcher()
         if (WriteSketch(*this, qilo))
             file = qilo;
     } else if (geometry && geometry->GetCount() > 1) {
-        // The conversion of a profile into a sketch belongs to the sketch writer, not built
-        // here: such a profile is not handed over.
-        return 0;
+        // Only profiles are converted into a sketch.
+        if (!profile)
+            return 0;
+        if (g_Host->WriteProfileSketch(geometry, lathePlane ? 1 : 0, qilo))
+            file = qilo;
     }
     // Only what this run writes is read back.
     DeleteFile(usi);

@@ -16,6 +16,12 @@ public:
     // Runs the sketcher on the sketch file (empty: a new sketch in the exchange folder) and
     // returns when it has ended.
     virtual void RunSketcher(const CString& file) = 0;
+    // The profile converted into a new sketch written to the file (plane mode 1: the lathe's
+    // plane); false when nothing was written.
+    virtual bool WriteProfileSketch(CGrElemTree* /*elements*/, int /*planeMode*/, const CString& /*file*/)
+    {
+        return false;
+    }
 };
 CSketcherHost* GetSketcherHost();
 void SetSketcherHost(CSketcherHost* host);

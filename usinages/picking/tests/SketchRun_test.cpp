@@ -8,6 +8,7 @@
 #include <sstream>
 #include <sys/stat.h>
 
+#include "Quillo/sketch.h"
 #include "frame/FrameMenus.h"
 #include "geometry/Segment_type.h"
 #include "operations/GeomPool.h"
@@ -227,4 +228,37 @@ TEST_F(SketchRunTest, NewTurningProfileAsksTheSideOfAnOpenProfileOnly)
     ASSERT_EQ(Profiles().size(), 2u);
     EXPECT_NE(frame->GetCurrentPick(), nullptr);
     frame->OnPickCancel();
+}
+
+TEST_F(SketchRunTest, AProfileOfSeveralElementsIsHandedOverAsASketchAndKeptForTheNextEdit)
+{
+    Reply({{0, 0, 0, 10, 0, 0}, {10, 0, 0, 10, 8, 0}, {10, 8, 0, 0, 0, 0}});
+    frame->OnCommand(30794, 0);
+    ASSERT_EQ(Profiles().size(), 1u);
+    CProfils_builded* p = Profiles()[0];
+    ASSERT_EQ(p->parametricsData, nullptr);
+    // The triangle goes to the sketcher converted: three segments, one horizontal and one
+    // vertical, tied at their three joints.
+    Reply({{0, 0, 0, 20, 0, 0}, {20, 0, 0, 20, 5, 0}, {20, 5, 0, 0, 5, 0}, {0, 5, 0, 0, 0, 0}});
+    EXPECT_EQ(p->EditInSketcher(), 1);
+    std::vector<std::string> args = Args();
+    ASSERT_EQ(args.size(), 2u);
+    EXPECT_EQ(args[1], temp + "/exchange.qilo");
+    const std::string given = ReadAll(home->path() + "/given.qilo");
+    EXPECT_FALSE(given.empty());
+    ASSERT_NE(SK, nullptr);
+    EXPECT_EQ(SK->entities, 3);
+    EXPECT_EQ(SK->constraints, 5);
+    // The geometry comes back from the sketcher's reply; the sketch handed over stays with the
+    // profile.
+    EXPECT_EQ(p->geometry->GetCount(), 4);
+    ASSERT_NE(p->parametricsData, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(p->parametricsData), p->parametricsSize), given);
+    // A second edit starts on the kept sketch, not on a new conversion.
+    fs::remove(home->path() + "/given.qilo");
+    EXPECT_EQ(p->EditInSketcher(), 1);
+    args = Args();
+    ASSERT_EQ(args.size(), 3u);
+    EXPECT_EQ(args[2], temp + "/exchange.qilo");
+    EXPECT_EQ(ReadAll(home->path() + "/given.qilo"), given);
 }
