@@ -124,6 +124,35 @@ std::string Param(const std::string& line, size_t marker, const char* name, cons
     return fallback;
 }
 
+// A text from a document or a tool file as HTML text: its markup is shown, never run.
+std::string HtmlText(const std::string& text)
+{
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+// The next whole line of the file, its end of line kept; false at the file's end.
+bool ReadWholeLine(FILE* in, std::string& line)
+{
+    line.clear();
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, in)) {
+        line += buffer;
+        if (!line.empty() && line.back() == '\n')
+            return true;
+    }
+    return !line.empty();
+}
+
 void ReplaceAll(std::string& s, const std::string& from, const std::string& to)
 {
     for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
@@ -358,7 +387,7 @@ std::string CBom::Row(COneUsinage* op, double minutes, bool toolList)
         else if (text.IsEmpty())
             cell.Format("<td align=\"%s\"> - </td>", c.align.GetString());
         else
-            cell.Format("<td align=\"%s\">%s</td>", c.align.GetString(), text.GetString());
+            cell.Format("<td align=\"%s\">%s</td>", c.align.GetString(), HtmlText(text.GetString()).c_str());
         row += cell.GetString();
     }
     row += "</tr>";
@@ -431,7 +460,7 @@ void CBom::ProcessLine(std::string& line)
                 text = text.substr(cut + 1);
         }
         const size_t end = line.find("-->", at);
-        line.replace(at, end == std::string::npos ? std::string::npos : end + 3 - at, text);
+        line.replace(at, end == std::string::npos ? std::string::npos : end + 3 - at, HtmlText(text));
     } else if (size_t at = line.find("<!--SCREEN_COPY"); at != std::string::npos) {
         const std::string w = Param(line, at, "width", "350");
         const std::string h = Param(line, at, "height", "250");
@@ -546,9 +575,8 @@ bool CBom::BuildPage(CUsinagesDoc* doc)
     }
     m_ColumnCount = -1;
     m_Columns.clear();
-    char buffer[255];
-    while (std::fgets(buffer, sizeof buffer, in)) {
-        std::string line = buffer;
+    // Whole lines: a marker is never cut.
+    for (std::string line; ReadWholeLine(in, line);) {
         ProcessLine(line);
         std::fputs(line.c_str(), out);
     }

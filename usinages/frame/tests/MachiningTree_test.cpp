@@ -1655,6 +1655,33 @@ TEST_F(TreeTest, TheReportsFormatsAndItsMissingImage)
     EXPECT_FALSE(std::filesystem::exists(bom.m_ReportFolder.GetString()));
 }
 
+TEST_F(TreeTest, TheReportShowsTheDocumentsTextsAsTextAndReadsLongLinesWhole)
+{
+    TreeShape* s = Shape("<b>Poche</b>");
+    Machining(s, "Ebauche & \"finition\"", 0);
+    d->SetPathName(Path("a<i>&b.usi").c_str(), FALSE);
+    const std::string templates = data + "/conf/Templates_docs_HTML";
+    std::filesystem::create_directories(templates);
+    const std::string padding(300, 'x');
+    std::ofstream(templates + "/Long.html") << "<html>\n<h1><!--ADD_FILE_NAME--></h1>\n"
+                                            << "<p>" << padding << "<!--TOTAL_MACHINING_TIME--></p>\n"
+                                            << "<table><tr>\n<!--ADD_FORM-->\n</tr>\n<!--OPERATIONS_LIST-->\n</table>\n"
+                                            << "</html>\n";
+    CBom bom(frame);
+    bom.m_TemplateName = "Long.html";
+    std::string page;
+    UiTestPushDialogStep([&](CDialog& dlg) {
+        page = ReadText(bom.m_OutputPath.GetString());
+        UiTestClickButton(&dlg, IDCANCEL);
+    });
+    EXPECT_EQ(bom.DoModal(), IDCANCEL);
+    EXPECT_NE(page.find("<h1>a&lt;i&gt;&amp;b.usi</h1>"), std::string::npos) << page;
+    // The marker beyond the 254th character is still found, on the same line.
+    EXPECT_NE(page.find("<p>" + padding + "00:00'00</p>\n"), std::string::npos) << page;
+    EXPECT_EQ(page.find("<b>"), std::string::npos) << page;
+    EXPECT_EQ(page.find("<i>"), std::string::npos) << page;
+}
+
 TEST_F(TreeTest, TheSketcherAndMaterialSideCommandsHandTheShapeToTheMainWindow)
 {
     TreeShape* s = Shape("Contour A");
