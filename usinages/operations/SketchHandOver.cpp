@@ -79,7 +79,10 @@ bool ReadExchangeUsi(CGrElemTree& list)
     if (!file.Open(ExchangeFilePath("exchange.usi"), CFile::modeRead | CFile::typeBinary))
         return false;
     CArchive ar(&file, CArchive::load | CArchive::bNoFlushOnDelete, 4096);
-    ReadElemList(ar, &list, "ENDOFFILE");
+    // A damaged file (cut, or a record that does not read) gives nothing: the geometry is
+    // not replaced by a part of the drawing.
+    if (ReadElemList(ar, &list, "ENDOFFILE") != ELEMLIST_CLOSED)
+        list.DeleteAll();
     ar.Close();
     file.Close();
     return true;
@@ -105,8 +108,11 @@ BYTE COneUsinage::EditInSketcher()
         if (g_Host->WriteProfileSketch(geometry, lathePlane ? 1 : 0, qilo))
             file = qilo;
     }
-    // Only what this run writes is read back.
+    // Only what this run writes is read back: files left by an earlier hand-over go, the
+    // sketch handed over now excepted.
     DeleteFile(usi);
+    if (file.IsEmpty())
+        DeleteFile(qilo);
     g_Host->RunSketcher(file);
     if (PathFileExists(qilo)) {
         KeepSketch(*this, qilo);

@@ -28,6 +28,6 @@ void SetSketcherHost(CSketcherHost* host);
 
 // "<exchange folder>\<name>".
 CString ExchangeFilePath(const char* name);
-// Reads the element records of exchange.usi up to "ENDOFFILE" into the list; false when the
-// file cannot be opened.
+// Reads the element records of exchange.usi up to "ENDOFFILE" into the list (nothing when
+// the file is damaged); false when the file cannot be opened.
 bool ReadExchangeUsi(CGrElemTree& list);
