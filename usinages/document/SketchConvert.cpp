@@ -187,15 +187,3 @@ void WriteExchangeUsi(CGrElemTree* elements, int planeMode)
     if (closed && entitiesMade > 0 && !onlyCircle && prev.kind != ENTITY_CIRCLE && first.kind != ENTITY_CIRCLE)
         AddCoincidentConstraint(prev.endPoint, first.startPoint);
 }
-
-CGraphicElem* FindElemByNumber(CGrElemTree* elements, int number)
-{
-    if (!elements)
-        return nullptr;
-    for (POSITION pos = elements->GetHeadPosition(); pos;) {
-        CGraphicElem* e = elements->GetNext(pos);
-        if (e && e->GetId() == number)
-            return e;
-    }
-    return nullptr;
-}

@@ -6,6 +6,7 @@
 #include "base/CString.h"
 
 class CGrElemTree;
+class CGraphicElem;
 class COneUsinage;
 
 class CSketcherHost {
@@ -31,3 +32,7 @@ CString ExchangeFilePath(const char* name);
 // Reads the element records of exchange.usi up to "ENDOFFILE" into the list (nothing when
 // the file is damaged); false when the file cannot be opened.
 bool ReadExchangeUsi(CGrElemTree& list);
+
+// The first element of the list with that number (the sketcher returns each element with the
+// number of the element it comes from); none.
+CGraphicElem* FindElemByNumber(CGrElemTree* elements, int number);

@@ -5,6 +5,7 @@
 
 #include "document/SketchConvert.h"
 #include "document/SketchFile.h"
+#include "operations/SketchHandOver.h"
 #include "geometry/Arc_type.h"
 #include "geometry/GrElemTree.h"
 #include "geometry/Segment_type.h"
