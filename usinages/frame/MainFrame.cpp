@@ -259,7 +259,6 @@ BOOL CMainFrame::LoadFrame(LPCTSTR title, CCreateContext* context, const RECT& r
 int CMainFrame::OnCreate()
 {
     RegisterFrameStrings();
-    HolesPick_LoadSettings();
     // The screen size check does not stop the creation.
     int width = 0, height = 0;
     GetScreenSize(width, height);
@@ -1100,7 +1099,6 @@ void CMainFrame::OnClose()
     // The layout is stored even when the close is then cancelled.
     StoreLayout();
     KillTimer(ID_AUTOSAVE_TIMER);
-    HolesPick_SaveSettings();
     CFrameWnd::OnClose();
 }
 
