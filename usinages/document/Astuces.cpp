@@ -54,18 +54,20 @@ CString CAstuces::FindTipFile()
     return files[static_cast<size_t>(m_TipNumber)];
 }
 
-void CAstuces::BuildTemplate(CDialogTemplate& t)
+void BuildReportDialogTemplate(CDialogTemplate& t)
 {
-    t.Caption("Nomenclature").Font("MS Sans Serif", 8).MinSize(520, 0);
-    t.Row().Add(CDlgItem{"STATIC", IDC_BROWSER, "", SS_LEFT, 0, 500, 340, 1});
+    t.Caption("Nomenclature").Font("MS Sans Serif", 8).MinSize(620, 0);
+    t.Row().Add(CDlgItem{"STATIC", CAstuces::IDC_BROWSER, "", SS_LEFT, 0, 600, 420, 1});
     t.Row()
-        .Check(IDC_HIDE, "Ne plus afficher cette page")
+        .Check(CAstuces::IDC_HIDE, "Ne plus afficher cette page")
         .Stretch()
-        .Button(IDC_PREVIOUS, "Mise en page", BS_PUSHBUTTON | WS_TABSTOP, 80)
-        .Button(IDC_NEXT, "Imprimer", BS_PUSHBUTTON | WS_TABSTOP, 80)
+        .Button(CAstuces::IDC_PREVIOUS, "Mise en page", BS_PUSHBUTTON | WS_TABSTOP, 90)
+        .Button(CAstuces::IDC_NEXT, "Imprimer", BS_PUSHBUTTON | WS_TABSTOP, 90)
         .DefButton(IDOK, "OK", 80)
         .Button(IDCANCEL, "Annuler", BS_PUSHBUTTON | WS_TABSTOP, 80);
 }
+
+void CAstuces::BuildTemplate(CDialogTemplate& t) { BuildReportDialogTemplate(t); }
 
 BOOL CAstuces::OnInitDialog()
 {

@@ -7,6 +7,10 @@
 #include "document/Explorer1.h"
 #include "ui/Dialog.h"
 
+// The report dialog's layout (30110): the page (1230), "Ne plus afficher cette page" (1777),
+// "Mise en page" (1704), "Imprimer" (1457), OK and "Annuler". The report and the tips share it.
+void BuildReportDialogTemplate(CDialogTemplate& t);
+
 class CAstuces : public CDialog {
 public:
     enum { IDD = 30110, IDC_BROWSER = 1230, IDC_PREVIOUS = 1704, IDC_NEXT = 1457, IDC_HIDE = 1777 };

@@ -6,6 +6,7 @@
 
 #include "document/SketchFile.h"
 #include "geometry/Arc_type.h"
+#include "geometry/Geometrie.h"
 #include "geometry/GrElemTree.h"
 #include "geometry/Segment_type.h"
 #include "geometry/Spline_type.h"
@@ -15,40 +16,19 @@ namespace {
 constexpr double kTol = 0.0005;
 constexpr double kMicro = 1000.0;
 
-CVector Start(CGeometrie* g)
-{
-    CVector p;
-    g->GetStartPoint(p.x, p.y, p.z);
-    return p;
-}
-
-CVector End(CGeometrie* g)
-{
-    CVector p;
-    g->GetEndPoint(p.x, p.y, p.z);
-    return p;
-}
+CVector Start(CGeometrie* g) { return Elem_StartPoint(*g); }
+CVector End(CGeometrie* g) { return Elem_EndPoint(*g); }
 
 bool Near(const CVector& a, const CVector& b) { return std::fabs(a.x - b.x) < kTol && std::fabs(a.y - b.y) < kTol; }
 
-// A constraint on two points.
-void PointsConstraint(int kind, hPoint a, hPoint b)
+// A constraint on two points, or on a point (an arc's joining point) and a segment entity.
+void Constraint(int kind, hPoint a, hPoint b, hEntity e = 0)
 {
     SketchConstraint c;
     ClearConstraintRecord(c);
     c.kind = kind;
     c.ptA = a;
     c.ptB = b;
-    AddConstraint(c);
-}
-
-// An arc's joining point tied to a segment.
-void PointEntityConstraint(int kind, hPoint a, hEntity e)
-{
-    SketchConstraint c;
-    ClearConstraintRecord(c);
-    c.kind = kind;
-    c.ptA = a;
     c.entityA = e;
     AddConstraint(c);
 }
@@ -111,9 +91,9 @@ void WriteExchangeUsi(CGrElemTree* elements, int planeMode)
             SetPointParams(cur.start.x * kMicro, cur.start.y * kMicro, cur.startPoint);
             SetPointParams(cur.end.x * kMicro, cur.end.y * kMicro, cur.endPoint);
             if (std::fabs(cur.start.x - cur.end.x) < kTol)
-                PointsConstraint(CONSTRAINT_VERTICAL, cur.startPoint, cur.endPoint);
+                Constraint(CONSTRAINT_VERTICAL, cur.startPoint, cur.endPoint);
             else if (std::fabs(cur.start.y - cur.end.y) < kTol)
-                PointsConstraint(CONSTRAINT_HORIZONTAL, cur.startPoint, cur.endPoint);
+                Constraint(CONSTRAINT_HORIZONTAL, cur.startPoint, cur.endPoint);
         } else if (auto* arc = dynamic_cast<CArc_type*>(g)) {
             arc->Update();
             const CVector centre = arc->GetCentre();
@@ -175,11 +155,11 @@ void WriteExchangeUsi(CGrElemTree* elements, int planeMode)
             const bool smooth = prev.last->GetTurnDirection(*cur.first) == 0;
             if (smooth) {
                 if (prev.kind == ENTITY_SEGMENT && cur.kind == ENTITY_ARC)
-                    PointEntityConstraint(CONSTRAINT_PARALLEL, cur.startPoint, prev.entity);
+                    Constraint(CONSTRAINT_PARALLEL, cur.startPoint, 0, prev.entity);
                 else if (prev.kind == ENTITY_ARC && cur.kind == ENTITY_SEGMENT)
-                    PointEntityConstraint(CONSTRAINT_PARALLEL, prev.endPoint, cur.entity);
+                    Constraint(CONSTRAINT_PARALLEL, prev.endPoint, 0, cur.entity);
                 else if (prev.kind == ENTITY_ARC && cur.kind == ENTITY_ARC)
-                    PointsConstraint(CONSTRAINT_PARALLEL, prev.endPoint, cur.startPoint);
+                    Constraint(CONSTRAINT_PARALLEL, prev.endPoint, cur.startPoint);
             }
         }
         prev = cur;

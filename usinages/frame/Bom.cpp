@@ -11,6 +11,7 @@
 
 #include "base/filesys.h"
 #include "base/msgbox.h"
+#include "document/Astuces.h"
 #include "document/AppState.h"
 #include "document/UsinagesDoc.h"
 #include "expressions/FormulaValue.h"
@@ -179,18 +180,7 @@ const char* Bom_Title(int index) { return index >= 0 && index < CBom::COLUMN_MAR
 
 CBom::CBom(CWnd* parent) : CDialog(IDD, parent) {}
 
-void CBom::BuildTemplate(CDialogTemplate& t)
-{
-    t.Caption("Nomenclature").Font("MS Sans Serif", 8).MinSize(620, 0);
-    t.Row().Add(CDlgItem{"STATIC", IDC_BROWSER, "", SS_LEFT, 0, 600, 420, 1});
-    t.Row()
-        .Check(IDC_HIDE, "Ne plus afficher cette page")
-        .Stretch()
-        .Button(IDC_PAGE_SETUP, "Mise en page", BS_PUSHBUTTON | WS_TABSTOP, 90)
-        .Button(IDC_PRINT, "Imprimer", BS_PUSHBUTTON | WS_TABSTOP, 90)
-        .DefButton(IDOK, "OK", 80)
-        .Button(IDCANCEL, "Annuler", BS_PUSHBUTTON | WS_TABSTOP, 80);
-}
+void CBom::BuildTemplate(CDialogTemplate& t) { BuildReportDialogTemplate(t); }
 
 CString CBom::FormatTime(double minutes)
 {
