@@ -43,6 +43,17 @@ struct Placed {
     CGeometrie* last = nullptr;
 };
 
+// A segment or spline entity with point 0 at the element's start and point 1 at its end.
+void AddTwoPointEntity(Placed& cur, int kind)
+{
+    cur.kind = kind;
+    cur.entity = AddEntityOfKind(kind);
+    cur.startPoint = PointKey(cur.entity, 0);
+    cur.endPoint = PointKey(cur.entity, 1);
+    SetPointParams(cur.start.x * kMicro, cur.start.y * kMicro, cur.startPoint);
+    SetPointParams(cur.end.x * kMicro, cur.end.y * kMicro, cur.endPoint);
+}
+
 }  // namespace
 
 void WriteExchangeUsi(CGrElemTree* elements, int planeMode)
@@ -84,12 +95,7 @@ void WriteExchangeUsi(CGrElemTree* elements, int planeMode)
         cur.end = End(g);
         bool circle = false;
         if (dynamic_cast<CSegment_type*>(g)) {
-            cur.kind = ENTITY_SEGMENT;
-            cur.entity = AddEntityOfKind(ENTITY_SEGMENT);
-            cur.startPoint = PointKey(cur.entity, 0);
-            cur.endPoint = PointKey(cur.entity, 1);
-            SetPointParams(cur.start.x * kMicro, cur.start.y * kMicro, cur.startPoint);
-            SetPointParams(cur.end.x * kMicro, cur.end.y * kMicro, cur.endPoint);
+            AddTwoPointEntity(cur, ENTITY_SEGMENT);
             if (std::fabs(cur.start.x - cur.end.x) < kTol)
                 Constraint(CONSTRAINT_VERTICAL, cur.startPoint, cur.endPoint);
             else if (std::fabs(cur.start.y - cur.end.y) < kTol)
@@ -133,12 +139,7 @@ void WriteExchangeUsi(CGrElemTree* elements, int planeMode)
                 cur.endPoint = exchanged ? p0 : p1;
             }
         } else if (dynamic_cast<CSpline_type*>(g)) {
-            cur.kind = ENTITY_SPLINE;
-            cur.entity = AddEntityOfKind(ENTITY_SPLINE);
-            cur.startPoint = PointKey(cur.entity, 0);
-            cur.endPoint = PointKey(cur.entity, 1);
-            SetPointParams(cur.start.x * kMicro, cur.start.y * kMicro, cur.startPoint);
-            SetPointParams(cur.end.x * kMicro, cur.end.y * kMicro, cur.endPoint);
+            AddTwoPointEntity(cur, ENTITY_SPLINE);
         } else {
             continue;
         }
