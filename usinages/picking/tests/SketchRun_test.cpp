@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "Quillo/sketch.h"
 #include "frame/FrameMenus.h"
 #include "geometry/Segment_type.h"
 #include "operations/GeomPool.h"
@@ -181,4 +182,161 @@ TEST_F(SketchRunTest, NewTurningProfileAsksTheSideOfAnOpenProfileOnly)
     ASSERT_EQ(Profiles().size(), 2u);
     EXPECT_NE(frame->GetCurrentPick(), nullptr);
     frame->OnPickCancel();
+}
+
+TEST_F(SketchRunTest, AProfileOfSeveralElementsIsHandedOverAsASketchAndKeptForTheNextEdit)
+{
+    Reply({{0, 0, 0, 10, 0, 0}, {10, 0, 0, 10, 8, 0}, {10, 8, 0, 0, 0, 0}});
+    frame->OnCommand(30794, 0);
+    ASSERT_EQ(Profiles().size(), 1u);
+    CProfils_builded* p = Profiles()[0];
+    ASSERT_EQ(p->parametricsData, nullptr);
+    // The triangle goes to the sketcher converted: three segments, one horizontal and one
+    // vertical, tied at their three joints.
+    Reply({{0, 0, 0, 20, 0, 0}, {20, 0, 0, 20, 5, 0}, {20, 5, 0, 0, 5, 0}, {0, 5, 0, 0, 0, 0}});
+    EXPECT_EQ(p->EditInSketcher(), 1);
+    std::vector<std::string> args = Args();
+    ASSERT_EQ(args.size(), 2u);
+    EXPECT_EQ(args[1], temp + "/exchange.qilo");
+    const std::string given = ReadAll(home->path() + "/given.qilo");
+    EXPECT_FALSE(given.empty());
+    ASSERT_NE(SK, nullptr);
+    EXPECT_EQ(SK->entities, 3);
+    EXPECT_EQ(SK->constraints, 5);
+    // The geometry comes back from the sketcher's reply; the sketch handed over stays with the
+    // profile.
+    EXPECT_EQ(p->geometry->GetCount(), 4);
+    ASSERT_NE(p->parametricsData, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(p->parametricsData), p->parametricsSize), given);
+    // A second edit starts on the kept sketch, not on a new conversion.
+    fs::remove(home->path() + "/given.qilo");
+    EXPECT_EQ(p->EditInSketcher(), 1);
+    args = Args();
+    ASSERT_EQ(args.size(), 3u);
+    EXPECT_EQ(args[2], temp + "/exchange.qilo");
+    EXPECT_EQ(ReadAll(home->path() + "/given.qilo"), given);
+}
+
+namespace {
+
+CVector StartOfElement(CGrElemTree* list, int index)
+{
+    CVector p;
+    dynamic_cast<CGeometrie*>(list->GetAt(list->FindIndex(index)))->GetStartPoint(p.x, p.y, p.z);
+    return p;
+}
+
+CVector EndOfElement(CGrElemTree* list, int index)
+{
+    CVector p;
+    dynamic_cast<CGeometrie*>(list->GetAt(list->FindIndex(index)))->GetEndPoint(p.x, p.y, p.z);
+    return p;
+}
+
+// Twice the signed area of a closed chain of segments in XY: positive counter-clockwise.
+double SignedArea(CGrElemTree* list)
+{
+    double a = 0;
+    for (int i = 0; i < static_cast<int>(list->GetCount()); ++i) {
+        const CVector s = StartOfElement(list, i), e = EndOfElement(list, i);
+        a += s.x * e.y - e.x * s.y;
+    }
+    return a;
+}
+
+}  // namespace
+
+TEST_F(SketchRunTest, AOneElementProfileStartsANewSketchAndOldExchangeFilesAreNotTaken)
+{
+    Reply({{0, 0, 0, 10, 0, 0}});
+    frame->OnCommand(30794, 0);
+    frame->OnPickCancel();
+    ASSERT_EQ(Profiles().size(), 1u);
+    CProfils_builded* p = Profiles()[0];
+    ASSERT_EQ(p->geometry->GetCount(), 1);
+    // Left by a hand-over that ended abnormally.
+    WriteAll(temp + "/exchange.qilo", "QILO old\n");
+    Reply({{0, 0, 0, 10, 0, 0}, {10, 0, 0, 10, 4, 0}});
+    EXPECT_EQ(p->EditInSketcher(), 1);
+    const std::vector<std::string> args = Args();
+    ASSERT_EQ(args.size(), 2u);
+    EXPECT_EQ(args[1], temp + "/.");
+    EXPECT_EQ(p->parametricsData, nullptr);
+    EXPECT_EQ(p->geometry->GetCount(), 2);
+    EXPECT_FALSE(fs::exists(temp + "/exchange.qilo"));
+    EXPECT_FALSE(fs::exists(temp + "/exchange.usi"));
+}
+
+TEST_F(SketchRunTest, AnotherKindWithSeveralElementsIsRefusedBeforeAnythingIsWritten)
+{
+    pool->geometry->AddTail(new CSegment_type(0, 0, 0, 10, 0, 0));
+    pool->geometry->AddTail(new CSegment_type(10, 0, 0, 10, 5, 0));
+    EXPECT_EQ(pool->EditInSketcher(), 0);
+    EXPECT_TRUE(Args().empty());
+    EXPECT_FALSE(fs::exists(temp + "/exchange.qilo"));
+}
+
+TEST_F(SketchRunTest, AClockwiseReturnComesBackCounterClockwiseWithItsFirstElementFirst)
+{
+    Reply({{0, 0, 0, 10, 0, 0}, {10, 0, 0, 10, 8, 0}, {10, 8, 0, 0, 0, 0}});
+    frame->OnCommand(30794, 0);
+    CProfils_builded* p = Profiles()[0];
+    Reply({{0, 0, 0, 0, 5, 0}, {0, 5, 0, 20, 5, 0}, {20, 5, 0, 20, 0, 0}, {20, 0, 0, 0, 0, 0}});
+    EXPECT_EQ(p->EditInSketcher(), 1);
+    ASSERT_EQ(p->geometry->GetCount(), 4);
+    EXPECT_GT(SignedArea(p->geometry), 0);
+    // The first element read, reversed, is still the first.
+    EXPECT_NEAR(StartOfElement(p->geometry, 0).y, 5, 1e-9);
+    EXPECT_NEAR(EndOfElement(p->geometry, 0).y, 0, 1e-9);
+    EXPECT_NEAR(StartOfElement(p->geometry, 0).x, 0, 1e-9);
+}
+
+TEST_F(SketchRunTest, ALathePlaneReturnIsPermutedBackWithoutItsAxisAndMirroredFromBelow)
+{
+    Reply({{0, 5, 0, 10, 5, 0}, {10, 5, 0, 10, 9, 0}});
+    frame->OnCommand(30795, 0);
+    frame->OnPickCancel();
+    CProfils_builded* p = Profiles()[0];
+    ASSERT_EQ(p->GetProfileMachType(), 1);
+    // Sketch X is the lathe axis: the first segment lies on it, the rest below it.
+    Reply({{0, 0, 0, 5, 0, 0}, {5, 0, 0, 5, -3, 0}, {5, -3, 0, 10, -3, 0}});
+    EXPECT_EQ(p->EditInSketcher(), 1);
+    ASSERT_EQ(p->geometry->GetCount(), 2);
+    const CVector s = StartOfElement(p->geometry, 0), e = EndOfElement(p->geometry, 0);
+    const CVector e2 = EndOfElement(p->geometry, 1);
+    EXPECT_NEAR(s.x, 0, 1e-9);
+    EXPECT_NEAR(s.z, 5, 1e-9);
+    EXPECT_NEAR(e.x, 3, 1e-9);
+    EXPECT_NEAR(e.z, 5, 1e-9);
+    EXPECT_NEAR(e2.x, 3, 1e-9);
+    EXPECT_NEAR(e2.z, 10, 1e-9);
+    EXPECT_NEAR(e2.y, 0, 1e-9);
+}
+
+TEST_F(SketchRunTest, ASketcherClosedWithoutSavingOrADamagedReplyLeavesTheGeometry)
+{
+    Reply({{0, 0, 0, 10, 0, 0}, {10, 0, 0, 10, 8, 0}, {10, 8, 0, 0, 0, 0}});
+    frame->OnCommand(30794, 0);
+    CProfils_builded* p = Profiles()[0];
+    d->SetModifiedFlag(FALSE);
+    // Closed without saving the geometry: only the sketch it wrote is kept.
+    WriteAll(temp + "/reply.qilo", "QILO edited\n");
+    EXPECT_EQ(p->EditInSketcher(), 1);
+    EXPECT_EQ(p->geometry->GetCount(), 3);
+    EXPECT_FALSE(d->IsModified());
+    ASSERT_NE(p->parametricsData, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(p->parametricsData), p->parametricsSize), "QILO edited\n");
+    // A reply cut in its middle, and one with flipped bytes.
+    std::string cut = Records({{0, 0, 0, 30, 0, 0}, {30, 0, 0, 30, 4, 0}});
+    cut.resize(cut.size() / 2 + 3);
+    WriteAll(temp + "/reply.usi", cut);
+    p->EditInSketcher();
+    EXPECT_EQ(p->geometry->GetCount(), 3);
+    std::string flipped = Records({{0, 0, 0, 30, 0, 0}, {30, 0, 0, 30, 4, 0}});
+    for (size_t i = 3; i < flipped.size(); i += 7)
+        flipped[i] = static_cast<char>(~flipped[i]);
+    WriteAll(temp + "/reply.usi", flipped);
+    p->EditInSketcher();
+    EXPECT_EQ(p->geometry->GetCount(), 3);
+    EXPECT_FALSE(fs::exists(temp + "/exchange.usi"));
 }
