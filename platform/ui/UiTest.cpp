@@ -29,6 +29,7 @@ std::deque<FileAnswer> g_fileAnswers;
 std::deque<ColorAnswer> g_colorAnswers;
 std::deque<FontAnswer> g_fontAnswers;
 std::vector<CString> g_boxTexts;
+std::vector<CString> g_boxCaptions;
 std::vector<CString> g_unanswered;
 std::vector<UiTestFileDialogRecord> g_fileDialogs;
 int g_beeps = 0;
@@ -64,7 +65,11 @@ bool UiTestTakeMessageBoxAnswer(int& answer)
     return true;
 }
 
-void UiTestRecordMessageBox(const MessageBoxRequest& r) { g_boxTexts.push_back(r.text); }
+void UiTestRecordMessageBox(const MessageBoxRequest& r)
+{
+    g_boxTexts.push_back(r.text);
+    g_boxCaptions.push_back(r.caption);
+}
 
 void UiTestCountBeep(UINT) { ++g_beeps; }
 
@@ -87,6 +92,22 @@ bool UiTestTakeFileAnswer(const CFileDialog& dialog, CString& path, BOOL& ok)
     g_fileDialogs.push_back({dialog.m_bOpenFileDialog, dialog.m_strFilter, dialog.m_strFileName,
                              dialog.m_ofn.strInitialDir, dialog.m_ofn.Flags, dialog.m_ofn.strTitle,
                              dialog.m_strDefExt});
+    ok = FALSE;
+    if (!g_fileAnswers.empty()) {
+        path = g_fileAnswers.front().path;
+        ok = g_fileAnswers.front().ok;
+        g_fileAnswers.pop_front();
+    }
+    return true;
+}
+
+// The folder browser answers from the file dialogs' queue and is recorded among them (not an
+// open dialog, its title, the folder it started on and its flags).
+bool UiTestTakeFolderAnswer(const CString& title, const CString& start, DWORD flags, CString& path, BOOL& ok)
+{
+    if (!g_testMode)
+        return false;
+    g_fileDialogs.push_back({FALSE, CString(), CString(), start, flags, title, CString()});
     ok = FALSE;
     if (!g_fileAnswers.empty()) {
         path = g_fileAnswers.front().path;
@@ -142,6 +163,7 @@ void UiTestReset()
     g_colorAnswers.clear();
     g_fontAnswers.clear();
     g_boxTexts.clear();
+    g_boxCaptions.clear();
     g_unanswered.clear();
     g_fileDialogs.clear();
     g_colorStarts.clear();
@@ -171,6 +193,7 @@ void UiTestPushMessageBoxAnswer(int answer)
 }
 
 const std::vector<CString>& UiTestMessageBoxTexts() { return g_boxTexts; }
+const std::vector<CString>& UiTestMessageBoxCaptions() { return g_boxCaptions; }
 const std::vector<CString>& UiTestUnansweredDialogs() { return g_unanswered; }
 int UiTestBeepCount() { return g_beeps; }
 
@@ -255,9 +278,11 @@ BOOL UiTestDragSlider(CWnd* parent, int id, int pos)
     return TRUE;
 }
 
-BOOL UiTestClickSpin(CWnd* parent, int id, BOOL up)
+BOOL UiTestClickSpin(CWnd* parent, int id, BOOL up) { return UiTestClickSpinArrow(parent ? parent->GetDlgItem(id) : nullptr, up); }
+
+BOOL UiTestClickSpinArrow(CWnd* spin, BOOL up)
 {
-    QWidget* w = ControlWidget(parent, id);
+    QWidget* w = WidgetOf(spin);
     if (!w)
         return FALSE;
     for (QToolButton* b : w->findChildren<QToolButton*>()) {

@@ -21,6 +21,7 @@ struct CMivoSettings {
     CString buildTag;             // its last six characters are the build date DDMMYY
     bool checkForUpdates = true;  // check_for_updates
     CString contactAddress;       // the maker's contact mail address
+    CString videoLink = "https://www.tornvale.example/videos";   // the built-in video link
 };
 
 CMivoSettings& MivoSettings();

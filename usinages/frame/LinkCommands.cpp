@@ -1,5 +1,5 @@
-// The main frame's commands that hand work to something outside it: the update check, the
-// updater and the version-restore program started at exit, and the links to the maker.
+// The main frame's commands that hand work to something outside it: the immediate update
+// check, the updater and the version-restore program started at exit, and the links to the maker.
 #include "frame/MainFrame.h"
 
 #include "base/msgbox.h"
@@ -10,8 +10,7 @@
 namespace {
 
 constexpr UINT ID_APP_EXIT_COMMAND = 57665;
-constexpr UINT ID_CHECK_FOR_UPDATES = 30747;
-constexpr int ID_INSTALL = CSiteConnectionDlg::IDC_ACTION;
+constexpr UINT ID_CHECK_FOR_UPDATES = 30747;   // the application's update check
 
 CString Text(const char* utf8) { return CString(Utf8ToCp1252(utf8).c_str()); }
 
@@ -24,29 +23,16 @@ void StoreExitCommand(const CString& program, const CString& arguments)
     }
 }
 
-// "<installation>/updater" with the running version: "-cvers=11.0.231116".
+// "<installation>/updater.exe" with the running version: "-cvers=11.0.231116".
 void StoreUpdater(float version, const CString& date)
 {
     CString program, arguments;
-    program.Format("%s/updater", MivoSettings().programFolder.GetString());
+    program.Format("%s/updater.exe", MivoSettings().programFolder.GetString());
     arguments.Format("-cvers=%3.1f.%s", version, date.GetString());
     StoreExitCommand(program, arguments);
 }
 
 } // namespace
-
-void CMainFrame::OnCheckForUpdates()
-{
-    auto* dialog = new CSiteConnectionDlg(this, FALSE);
-    CheckForUpdates(*dialog);
-    if (dialog->DoModal() == ID_INSTALL) {
-        // The exit is handled once this command has returned.
-        PostMessage(WM_COMMAND, ID_APP_EXIT_COMMAND, 0);
-        const CMivoSettings& s = MivoSettings();
-        StoreUpdater(s.version, s.buildTag.Mid(3));
-    }
-    delete dialog;
-}
 
 void CMainFrame::OnUpdateProgram()
 {
@@ -80,7 +66,7 @@ void CMainFrame::OnRestorePrevious()
         return;
     PostMessage(WM_COMMAND, ID_APP_EXIT_COMMAND, 0);
     CString program;
-    program.Format("%s/restore_backup", MivoSettings().programFolder.GetString());
+    program.Format("%s/restore_backup.exe", MivoSettings().programFolder.GetString());
     StoreExitCommand(program, "");
 }
 
@@ -112,7 +98,6 @@ void CMainFrame::RegisterLinkCommands()
         FrameCommands_Register(id, id, std::move(run));
         m_Registered.push_back({id, id});
     };
-    add(ID_CHECK_FOR_UPDATES, [this](UINT) { OnCheckForUpdates(); });
     add(30823, [this](UINT) { OnUpdateProgram(); });
     add(30748, [this](UINT) { OnUpdateCheckNow(); });
     add(30746, [this](UINT) { OnRestorePrevious(); });

@@ -1,7 +1,10 @@
 #include "frame/MainFrame.h"
 #include "picking/PickPoint.h"
+#include "contours/pages/Transformations.h"
 #include "drilling_turning/holes_dialog/HolesOptims.h"
+#include "tools/pages/GravureDialogUi.h"
 
+#include "frame/Bom.h"
 #include "frame/FrameBars.h"
 #include "tools/ToolShape.h"
 
@@ -59,6 +62,7 @@ void RegisterFrameStrings()
         {10020, "Sélectionnez le premier coin de la fenêtre"},
         {44, "Erreur : Ce nom existe déjà. Remplacer ?"},
         {45, "Erreur : Impossible de stocker plus de 10 vues"},
+        {30851, "Copie la fenètre graphique dans le presse papier"},
     };
     RegisterStringTableUtf8(nullptr, rows, sizeof rows / sizeof rows[0]);
 }
@@ -243,6 +247,8 @@ BOOL CMainFrame::LoadFrame(LPCTSTR title, CCreateContext* context, const RECT& r
     WorkPlaneDialog_Install();
     ConstructionRoutines_Install();
     TrimRoutines_Install();
+    Transformations_Install();
+    Gravure_InstallRoutines();
     EditRoutines_Install();
     CornerRoutines_Install();
     DimensionRoutines_Install();
@@ -254,7 +260,6 @@ BOOL CMainFrame::LoadFrame(LPCTSTR title, CCreateContext* context, const RECT& r
 int CMainFrame::OnCreate()
 {
     RegisterFrameStrings();
-    HolesPick_LoadSettings();
     // The screen size check does not stop the creation.
     int width = 0, height = 0;
     GetScreenSize(width, height);
@@ -315,6 +320,7 @@ int CMainFrame::OnCreate()
     m_Progress.ShowWindow(SW_HIDE);
     PlaceProgressBar();
     SetTimer(ID_AUTOSAVE_TIMER, AUTOSAVE_PERIOD_MS);
+    RegisterDropping();
     return 0;
 }
 
@@ -424,6 +430,7 @@ BOOL CMainFrame::OnCreateClient(CCreateContext* context)
 void CMainFrame::RecalcLayout()
 {
     CFrameWnd::RecalcLayout();
+    TidyFloatingBars();
     PlaceProgressBar();
 }
 
@@ -521,22 +528,19 @@ void CMainFrame::RegisterFrameCommands()
         CUsinagesDoc* doc = GetDoc();
         return doc ? dynamic_cast<CGeom_pool*>(doc->GetGeomPool()) : nullptr;
     };
-    FrameCommands_Register(ID_EDIT_UNDO, ID_EDIT_UNDO, [pool](UINT) {
-        if (CGeom_pool* p = pool()) {
-            p->Undo();
-        }
-    }, [pool](CCmdUI* ui) {
+    FrameCommands_Register(ID_EDIT_UNDO, ID_EDIT_UNDO, [this](UINT) { OnEditUndo(); }, [pool](CCmdUI* ui) {
         CGeom_pool* p = pool();
         ui->Enable(p && p->GetCursor() > 0);
     });
-    FrameCommands_Register(ID_EDIT_REDO, ID_EDIT_REDO, [pool](UINT) {
-        if (CGeom_pool* p = pool()) {
-            p->Redo();
-        }
-    }, [pool](CCmdUI* ui) {
+    FrameCommands_Register(ID_EDIT_REDO, ID_EDIT_REDO, [this](UINT) { OnEditRedo(); }, [pool](CCmdUI* ui) {
         CGeom_pool* p = pool();
         ui->Enable(p && static_cast<int>(p->GetCursor()) < p->GetStepCount());
     });
+    FrameCommands_Register(ID_EDIT_COPY, ID_EDIT_COPY, [this](UINT) { OnEditCopy(); });
+    FrameCommands_Register(29035, 29035, [this](UINT) { OnToolList(); });
+    FrameCommands_Register(29036, 29036, [this](UINT) { OnOperationList(); });
+    FrameCommands_Register(30851, 30851, [this](UINT) { OnCopyWindow(); });
+    FrameCommands_Register(29067, 29067, [this](UINT) { OnExportGraphic(); });
     // The pick options act on the running pick mode.
     FrameCommands_Register(29024, 29024, [this](UINT) {
         if (CPick* pick = GetCurrentPick())
@@ -570,6 +574,15 @@ void CMainFrame::RegisterFrameCommands()
     FrameCommands_Register(30904, 30904, [this](UINT) { OnTipOfTheDay(); },
                            [](CCmdUI* ui) { ui->Enable(g_TipsDialog != nullptr); });
     FrameCommands_Register(29093, 29093, [this](UINT) { OnStartupTip(); });
+    // The machinings report of each template listed in "&Documents".
+    FrameCommands_Register(ID_REPORT_FIRST, ID_REPORT_FIRST + 49, [this](UINT id) {
+        const int n = static_cast<int>(id - ID_REPORT_FIRST);
+        if (n < 0 || n >= m_ReportCount)
+            return;
+        CBom bom(this);
+        bom.m_TemplateName = m_Reports[n];
+        bom.DoModal();
+    });
     // Saved views: recall and delete.
     FrameCommands_Register(ID_VIEW_RECALL_FIRST, ID_VIEW_RECALL_FIRST + 9, [this](UINT id) {
         CUsinagesDoc* doc = GetDoc();
@@ -1066,6 +1079,10 @@ UINT GetActiveGeomCommandId()
 void CMainFrame::RegisterHandlers(CHandlerTable& table)
 {
     CFrameWnd::RegisterHandlers(table);
+    table.OnMessage(WM_DROPFILES, [this](WPARAM w, LPARAM) -> LRESULT {
+        OnDropFiles(reinterpret_cast<HDROP>(w));
+        return 0;
+    });
     table.OnTimer([this](UINT_PTR id) {
         if (id == ID_AUTOSAVE_TIMER)
             OnAutosaveTimer();
@@ -1099,8 +1116,9 @@ void CMainFrame::OnAutosaveTimer()
 
 void CMainFrame::OnClose()
 {
+    // The layout is stored even when the close is then cancelled.
+    StoreLayout();
     KillTimer(ID_AUTOSAVE_TIMER);
-    HolesPick_SaveSettings();
     CFrameWnd::OnClose();
 }
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/msgbox.h"
-#include "contours/TransformDialogs.h"
+#include "contours/pages/OriginDialogs.h"
 #include "document/UsinagesDoc.h"
 #include "frame/FrameCommands.h"
 #include "frame/GeomStarters.h"
@@ -59,24 +59,6 @@ CVector ToolAxis(const COneUsinage& op)
 void StopBox(const char* utf8) { AfxMessageBox(CString(Utf8ToCp1252(utf8).c_str()), MB_OK | MB_ICONSTOP); }
 
 bool Parallel(const CVector& a, const CVector& b) { return std::fabs(std::fabs(a.Dot(b)) - 1) < 5e-05; }
-
-// The names offered for an assignment along the axis: the default work plane's when the axis
-// is Z, then every work plane whose Z axis is parallel to it.
-std::vector<CString> NamesAlong(CUsinagesDoc* doc, const CVector& axis)
-{
-    std::vector<CString> names;
-    if (Parallel(axis, CVector(0, 0, 1)))
-        names.push_back(doc->GetDefaultOriginName());
-    if (COneUsinage* pool = doc->GetGeomPool(); pool && pool->geometry)
-        for (POSITION pos = pool->geometry->GetHeadPosition(); pos;)
-            if (auto* r = dynamic_cast<CReferentiel*>(pool->geometry->GetNext(pos))) {
-                CVector z(0, 0, 1);
-                z.TransformDir(r->GetLocalToWorld());
-                if (Parallel(axis, z))
-                    names.push_back(r->GetDefinition().m_Name);
-            }
-    return names;
-}
 
 // W's matrices from its definition record.
 void ComputePlane(CReferentiel& plane)
@@ -215,8 +197,8 @@ bool AssignRefDone(DWORD)
             common = nullptr;
     }
     CGetReferentielName dialog;
-    dialog.m_Direction = &axis;
-    dialog.m_Names = NamesAlong(doc, axis);
+    CVector along = axis;
+    dialog.m_Direction = &along;
     if (common)
         dialog.m_InitialName = common->GetDefinition().m_Name;
     if (dialog.DoModal() == IDOK) {

@@ -2,10 +2,12 @@
 // the reading rules, bad input, saving and the autosave copy.
 #include "DocFixture.h"
 
+#include <fstream>
 #include <map>
 
 #include "../../geometry/tests/AllocTracker.h"
 
+#include "document/Autosave.h"
 #include "document/Restore.h"
 #include "ui/Controls.h"
 #include "document/SaveView.h"
@@ -768,6 +770,31 @@ TEST_F(DocTest, RestoreOfferRestoresOrPurges)
     CUsinagesDoc::SetRestoreDialog(nullptr);
 }
 
+TEST_F(DocTest, ACopyThatCannotBeOpenedLeavesTheDocumentsNameAlone)
+{
+    UiTestReset();
+    CUsinagesDoc::SetRestoreDialog(&RunRestoreDialog);
+    MivoSettings().usiFolder = Path("travaux").c_str();
+    CUsinagesDoc& d = NewDoc();
+    FillGeometry(d);
+    d.SetPathName(Path("piece.usi").c_str(), FALSE);
+    d.SetModifiedFlag(TRUE);
+    d.SaveTemporaryCopy(d.GetPathName());
+    const CString copy = d.m_Autosave->FindAutosaveFile();
+    ASSERT_FALSE(copy.IsEmpty());
+    // The copy is damaged: cut to a few bytes.
+    std::ofstream(std::string((CAutosave::GetFolder() + "/" + copy).GetString()), std::ios::binary | std::ios::trunc)
+        << "US";
+    CUsinagesDoc& fresh = NewDoc();
+    fresh.SetPathName(Path("autre.usi").c_str(), FALSE);
+    Boxes boxes;
+    boxes.answers = {IDOK, IDOK, IDOK};
+    UiTestPushDialogStep([&](CDialog& dlg) { UiTestClickButton(&dlg, CRestore::IDC_RESTORE); });
+    fresh.OnOfferRestore();
+    EXPECT_EQ(std::string(fresh.GetPathName().GetString()), Path("autre.usi"));
+    CUsinagesDoc::SetRestoreDialog(nullptr);
+}
+
 // A drawing written by ezdxf opens into the document's geometry: its elements, their colours,
 // its used layers as user layers (layer "0" staying the geometry layer), the report when
 // something was left out, and the document's own operations untouched.
@@ -822,13 +849,14 @@ TEST_F(DocTest, OpenDxfDrawing)
         if (i >= before)
             added.push_back(e);
     }
-    ASSERT_EQ(added.size(), 4u);  // the circle comes as two halves
+    // The circle comes as two halves, which the overlap check puts at the end.
+    ASSERT_EQ(added.size(), 4u);
     EXPECT_EQ(added[0]->GetAttributes().GetLayer(), 10);
     EXPECT_EQ(added[0]->GetAttributes().GetColor(), static_cast<int>(RGB(255, 0, 0)));
-    EXPECT_EQ(added[1]->GetAttributes().GetLayer(), 11);
-    EXPECT_EQ(added[1]->GetAttributes().GetColor(), -1);  // by layer
+    EXPECT_EQ(added[1]->GetAttributes().GetLayer(), -1);  // layer "0"
     EXPECT_EQ(added[2]->GetAttributes().GetLayer(), 11);
-    EXPECT_EQ(added[3]->GetAttributes().GetLayer(), -1);  // layer "0"
+    EXPECT_EQ(added[2]->GetAttributes().GetColor(), -1);  // by layer
+    EXPECT_EQ(added[3]->GetAttributes().GetLayer(), 11);
     EXPECT_EQ(d.m_Usinages.GetCount(), ops);
     EXPECT_TRUE(d.IsModified());
     // The face is reported as left out; the old "cannot be read yet" message is gone.

@@ -750,7 +750,7 @@ TEST_F(LinkTest, UpdateAndRestoreStoreTheProgramStartedAtExit)
 {
     // "Mettre à jour": version 0.0 whatever the running one.
     Command(30823);
-    EXPECT_EQ(app.m_strExitProgram, (home->path() + "/install/updater").c_str());
+    EXPECT_EQ(app.m_strExitProgram, (home->path() + "/install/updater.exe").c_str());
     EXPECT_EQ(app.m_strExitArguments, "-cvers=0.0.000000");
     // The restore command asks first; Cancel stores nothing, OK the restore program.
     app.m_strExitProgram.Empty();
@@ -762,34 +762,8 @@ TEST_F(LinkTest, UpdateAndRestoreStoreTheProgramStartedAtExit)
     EXPECT_EQ(boxes.texts[0].rfind("ATTENTION: Vous souhaitez récupérer une version précédente de Mivo.\n", 0), 0u);
     app.m_strExitArguments = "x";
     Command(30746);
-    EXPECT_EQ(app.m_strExitProgram, (home->path() + "/install/restore_backup").c_str());
+    EXPECT_EQ(app.m_strExitProgram, (home->path() + "/install/restore_backup.exe").c_str());
     EXPECT_EQ(app.m_strExitArguments, "");
-}
-
-TEST_F(LinkTest, InstallerStoresTheUpdaterWithTheRunningVersion)
-{
-    LocalHttpServer server([](const std::string&) -> std::optional<std::string> {
-        return LocalHttpServer::Ok(UpdateReply("11.0.241116"));
-    });
-    MivoSettings().siteAddress = server.Base().c_str();
-    for (int answer : {IDCANCEL, static_cast<int>(CSiteConnectionDlg::IDC_ACTION)}) {
-        SCOPED_TRACE(answer);
-        app.m_strExitProgram.Empty();
-        bool offered = false;
-        UiTestPushDialogStep([&](CDialog& dlg) {
-            auto& site = static_cast<CSiteConnectionDlg&>(dlg);
-            offered = site.IsActionEnabled() && site.GetActionLabel() == "Installer";
-            dlg.EndDialog(answer);
-        });
-        Command(30747);
-        EXPECT_TRUE(offered);
-        if (answer == IDCANCEL) {
-            EXPECT_TRUE(app.m_strExitProgram.IsEmpty());
-        } else {
-            EXPECT_EQ(app.m_strExitProgram, (home->path() + "/install/updater").c_str());
-            EXPECT_EQ(app.m_strExitArguments, "-cvers=11.0.231116");
-        }
-    }
 }
 
 TEST_F(LinkTest, ImmediateCheckPostsOnlyWithTheOption)
@@ -798,20 +772,18 @@ TEST_F(LinkTest, ImmediateCheckPostsOnlyWithTheOption)
         return LocalHttpServer::Ok(UpdateReply("12.0.010117"));
     });
     MivoSettings().siteAddress = server.Base().c_str();
+    // The update command is the application's; here it only counts the posts.
+    int checks = 0;
+    FrameCommands_Register(30747, 30747, [&](UINT) { ++checks; });
     for (bool option : {false, true}) {
         SCOPED_TRACE(option);
         MivoSettings().checkForUpdates = option;
-        int dialogs = 0;
-        UiTestPushDialogStep([&](CDialog& dlg) {
-            ++dialogs;
-            dlg.EndDialog(IDCANCEL);
-        });
+        checks = 0;
         Command(30748);
-        UiTestProcessEvents();   // a posted 30747 opens the update dialog
-        EXPECT_EQ(dialogs, option ? 1 : 0);
-        if (!option)
-            UiTestReset();
+        UiTestProcessEvents();
+        EXPECT_EQ(checks, option ? 1 : 0);
     }
+    FrameCommands_Unregister(30747, 30747);
 }
 
 TEST_F(LinkTest, LinksToTheMaker)

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "contours/TransformDialogs.h"
+#include "contours/pages/OriginDialogs.h"
 
 #include "frame/FrameCommands.h"
 #include "geometry/ElPick.h"
@@ -175,7 +175,11 @@ TEST_F(RefDoneTest, AssignmentAcceptsOppositeAxesAndRefusesOthers)
     std::vector<CString> offered;
     UiTestPushDialogStep([&](CDialog& dlg) {
         auto& names = static_cast<CGetReferentielName&>(dlg);
-        offered = names.m_Names;
+        for (int i = 0; i < names.m_OriginCombo.GetCount(); ++i) {
+            CString name;
+            names.m_OriginCombo.GetLBText(i, name);
+            offered.push_back(name);
+        }
         names.m_OriginName = "Cible";
         dlg.EndDialog(IDOK);
     });
