@@ -328,16 +328,18 @@ TEST_F(Model3dmTest, TheAnswerReaderSurvivesDamagedAnswers)
     };
     for (int k = 0; k < 200; ++k) {
         const auto r = feed(answer.substr(0, random() % answer.size()));
-        if (r.first != MODEL3DM_OK)
+        if (r.first != MODEL3DM_OK) {
             EXPECT_EQ(r.second, 0);
+        }
     }
     for (int k = 0; k < 200; ++k) {
         std::string copy = answer;
         for (int f = 0; f < 4; ++f)
             copy[random() % copy.size()] ^= static_cast<char>(1 + random() % 255);
         const auto r = feed(copy);
-        if (r.first != MODEL3DM_OK)
+        if (r.first != MODEL3DM_OK) {
             EXPECT_EQ(r.second, 0);
+        }
     }
     // Counts and sizes replaced by 0, huge and negative values.
     for (const char* key : {"\"objects\":", "\"order\":", "\"dimension\":", "\"layer\":", "\"index\":"}) {
@@ -352,8 +354,9 @@ TEST_F(Model3dmTest, TheAnswerReaderSurvivesDamagedAnswers)
                     ++e;
                 copy.replace(v, e - v, value);
                 const auto r = feed(copy);
-                if (r.first != MODEL3DM_OK)
+                if (r.first != MODEL3DM_OK) {
                     EXPECT_EQ(r.second, 0) << key << value;
+                }
                 at = v;
                 ++replaced;
             }
