@@ -267,6 +267,28 @@ TEST_F(Model3dmTest, AConverterOverItsLimitIsEndedAndReported)
     EXPECT_NE(r.report.GetText().Find("limite"), -1);
 }
 
+TEST_F(Model3dmTest, AConverterThatDiesIsReported)
+{
+    // Half an answer, then the converter stops with an error.
+    const std::string dying = Folder() + "/dying.js";
+    WriteBytes(dying,
+               "process.stdout.write('{\"kind\":\"header\",\"signature\":true,\"read\":true,\"valid\":true,"
+               "\"version\":80,\"objects\":1}\\n');\nprocess.exit(7);\n");
+    Model3dmConverter().script = dying.c_str();
+    Read r(Folder() + "/line.3dm");
+    EXPECT_EQ(r.result, MODEL3DM_FAILED);
+    EXPECT_TRUE(r.list.empty());
+    EXPECT_NE(r.report.GetText().Find("lecteur 3DM"), -1) << r.report.GetText().GetString();
+    // A whole answer with a failing exit code is not taken either.
+    const std::string lying = Folder() + "/lying.js";
+    WriteBytes(lying,
+               "process.stdout.write('{\"kind\":\"header\",\"signature\":true,\"read\":true,\"valid\":true,"
+               "\"version\":80,\"objects\":0}\\n{\"kind\":\"end\",\"objects\":0}\\n');\nprocess.exit(9);\n");
+    Model3dmConverter().script = lying.c_str();
+    Read s(Folder() + "/line.3dm");
+    EXPECT_EQ(s.result, MODEL3DM_FAILED);
+}
+
 TEST_F(Model3dmTest, CutAndFlippedFixturesNeverImportHalfAModel)
 {
     std::mt19937 random(53);
