@@ -76,6 +76,12 @@ private:
     DWORD m_SplashTime = 0;
     std::map<UINT, HCURSOR> m_Cursors;
     std::map<UINT, HICON> m_Icons;
+    // The edit pages' OK and Cancel icons.
+    HICON m_OkIcon = nullptr;
+    HICON m_CancelIcon = nullptr;
+    // The transformation dialogs' images.
+    HICON m_TransformIcon = nullptr;
+    HICON m_CopyIcon = nullptr;
     CSoundThread m_SoundThread;
     CUpdateCheckThread m_UpdateCheck;
 };

@@ -328,9 +328,23 @@ void CUsinagesDoc::DeleteCurrentTool()
     delete tool;
 }
 
+void CUsinagesDoc::DeleteProfileBuilder()
+{
+    CBuildProfile* builder = m_ProfileBuilder;
+    m_ProfileBuilder = nullptr;
+    delete builder;
+}
+
+void CUsinagesDoc::ReleaseProfileBuilder(CBuildProfile* builder)
+{
+    if (builder && builder == m_ProfileBuilder)
+        DeleteProfileBuilder();
+}
+
 CUsinagesDoc::~CUsinagesDoc()
 {
     DeleteCurrentTool();
+    DeleteProfileBuilder();
     while (!m_Usinages.IsEmpty())
         delete m_Usinages.RemoveHead();
     m_SortedUsinages.RemoveAll();
@@ -878,9 +892,9 @@ void CUsinagesDoc::DrawElemInActiveView(CGraphicElem* e, int pen) { Host().DrawE
 
 bool CUsinagesDoc::IsTurningProfileMode() const { return Host().IsTurningProfileMode(); }
 
-void CUsinagesDoc::CreateMachiningProfile(CGrElemTree* elements, const CProfileSheetData& sheet)
+int CUsinagesDoc::CreateMachiningProfile(CGrElemTree* elements, const CProfileSheetData& sheet)
 {
-    Profile_Create_From_Chain(elements, sheet.state, sheet.kind, sheet.a.GetValue(), sheet.d.GetValue(),
+    return Profile_Create_From_Chain(elements, sheet.state, sheet.kind, sheet.a.GetValue(), sheet.d.GetValue(),
                               sheet.x.GetValue(), sheet.y.GetValue(), sheet.z.GetValue());
 }
 

@@ -18,6 +18,7 @@
 #include "document/SimulationState.h"
 #include "operations/OperationDocument.h"
 #include "pp_host/PpDocument.h"
+#include "tools/DefUsi.h"
 #include "tools/MachiningDocument.h"
 #include "tools/ToolShape.h"
 #include "ui/DocView.h"
@@ -156,6 +157,13 @@ public:
     void RebuildAfterMachineChange();
     // The geometry pool (the first operation), none before the first new document.
     COneUsinage* GetGeomPool() const;
+    // Layer removal (neither can be undone): every operation and element on the layer
+    // destroyed, or taken off the layer (its layer set to unset).
+    void DeleteLayerEntities(int layer);
+    void DetachLayerEntities(int layer);
+    // Takes the operation out of the document and deletes it; a geometry item takes the
+    // machinings of its group with it. The side trees are refreshed.
+    void DestroyUsinages(COneUsinage* op);
 
     // ---- Tool-path chaining and machining time.
     int RecomputeToolpaths() override;
@@ -175,7 +183,8 @@ public:
 
     // ---- Interfaces.
     int GetGroupRenumbering(const int** oldGroups, const int** newGroups) const override;
-    COneUsinage* GetEditedOperation() const override { return nullptr; }
+    // The working machining of the definition dialog.
+    COneUsinage* GetEditedOperation() const override { return DefUsi_GetWorkingOperation(); }
     void ReportFileError(const char* path, bool saving) override;
     CString GetPpOptions() const override { return m_Meca.pp_options; }
     int GetMachineNumber() const override { return m_Machine.number; }
@@ -204,7 +213,7 @@ public:
     void DrawElemInActiveView(CGraphicElem* e, int pen) override;
     bool IsTurningProfileMode() const override;
     CReferentiel* GetCurrentFrame() override { return GetCurrentRef(); }
-    void CreateMachiningProfile(CGrElemTree* elements, const CProfileSheetData& sheet) override;
+    int CreateMachiningProfile(CGrElemTree* elements, const CProfileSheetData& sheet) override;
     void RotaryAxesMatrix(CMatrix44& matrix, double angle1, double angle2) override;
     // The machine's tool-change position and rotary axes, with the program origin.
     CWorkPlaneMachine GetKinematics() const;
@@ -250,6 +259,7 @@ public:
     void SetCurrentTool(CObject* tool) { m_CurrentTool = tool; }
     // Deletes the running mode, if any, and clears the slot.
     void DeleteCurrentTool();
+    void DeleteInteractiveTool() override { DeleteCurrentTool(); }
     CString m_WorkingFolder;
     CString m_DefaultOriginName = "DEFAULT";
     BYTE m_CopyBeingWritten = 0;
@@ -257,6 +267,11 @@ public:
     CSimulationState m_Sim;
     CString m_ToolFile;
     CObject* m_CurrentTool = nullptr;
+    // The profile builder of the running contour construction, owned; none when idle.
+    CBuildProfile* m_ProfileBuilder = nullptr;
+    // Deletes the profile builder, if any, and clears the slot.
+    void DeleteProfileBuilder();
+    void ReleaseProfileBuilder(CBuildProfile* builder) override;
     // Centre of the dynamic rotation: 0 active origin, 1 screen centre, 2 picked point, 3 first
     // clicked point.
     int m_RotationCentreMode = 0;

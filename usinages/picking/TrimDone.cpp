@@ -309,8 +309,8 @@ bool BreakDone(DWORD)
 
 void TrimRoutines_Install()
 {
-    FrameCommands_RegisterRoutine(&IntersectionDone, CoordFieldSet::None);
-    FrameCommands_RegisterRoutine(&SetLengthDone, CoordFieldSet::None);
-    FrameCommands_RegisterRoutine(&SetLengthEndDone, CoordFieldSet::Length, RoutineKind::SetLengthEnd);
-    FrameCommands_RegisterRoutine(&BreakDone, CoordFieldSet::None);
+    FrameCommands_RegisterRoutine(&IntersectionDone, CoordFieldSet::None, RoutineKind::Other, "IntersectionDone");
+    FrameCommands_RegisterRoutine(&SetLengthDone, CoordFieldSet::None, RoutineKind::Other, "SetLengthDone");
+    FrameCommands_RegisterRoutine(&SetLengthEndDone, CoordFieldSet::Length, RoutineKind::SetLengthEnd, "SetLengthEndDone");
+    FrameCommands_RegisterRoutine(&BreakDone, CoordFieldSet::None, RoutineKind::Other, "BreakDone");
 }
