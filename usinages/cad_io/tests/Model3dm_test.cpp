@@ -267,26 +267,36 @@ TEST_F(Model3dmTest, AConverterOverItsLimitIsEndedAndReported)
     EXPECT_NE(r.report.GetText().Find("limite"), -1);
 }
 
+namespace {
+
+// A stand-in converter that writes the answer lines and ends with the exit code; the result of
+// reading line.3dm through it.
+int ReadThrough(const std::string& answer, int exitCode, CImportReport* report)
+{
+    const std::string script = Folder() + "/standin.js";
+    WriteBytes(script, "process.stdout.write(" + std::string("'") + answer + "');\nprocess.exit(" +
+                           std::to_string(exitCode) + ");\n");
+    Model3dmConverter().script = script.c_str();
+    CGrElemTree out;
+    const int result = Read3dmFile((Folder() + "/line.3dm").c_str(), &out, report);
+    EXPECT_EQ(out.GetCount(), 0);
+    DeleteElems(&out);
+    return result;
+}
+
+const char kHeader[] = "{\"kind\":\"header\",\"signature\":true,\"read\":true,\"valid\":true,\"version\":80,";
+
+}  // namespace
+
 TEST_F(Model3dmTest, AConverterThatDiesIsReported)
 {
     // Half an answer, then the converter stops with an error.
-    const std::string dying = Folder() + "/dying.js";
-    WriteBytes(dying,
-               "process.stdout.write('{\"kind\":\"header\",\"signature\":true,\"read\":true,\"valid\":true,"
-               "\"version\":80,\"objects\":1}\\n');\nprocess.exit(7);\n");
-    Model3dmConverter().script = dying.c_str();
-    Read r(Folder() + "/line.3dm");
-    EXPECT_EQ(r.result, MODEL3DM_FAILED);
-    EXPECT_TRUE(r.list.empty());
-    EXPECT_NE(r.report.GetText().Find("lecteur 3DM"), -1) << r.report.GetText().GetString();
+    CImportReport report;
+    EXPECT_EQ(ReadThrough(std::string(kHeader) + "\"objects\":1}\\n", 7, &report), MODEL3DM_FAILED);
+    EXPECT_NE(report.GetText().Find("lecteur 3DM"), -1) << report.GetText().GetString();
     // A whole answer with a failing exit code is not taken either.
-    const std::string lying = Folder() + "/lying.js";
-    WriteBytes(lying,
-               "process.stdout.write('{\"kind\":\"header\",\"signature\":true,\"read\":true,\"valid\":true,"
-               "\"version\":80,\"objects\":0}\\n{\"kind\":\"end\",\"objects\":0}\\n');\nprocess.exit(9);\n");
-    Model3dmConverter().script = lying.c_str();
-    Read s(Folder() + "/line.3dm");
-    EXPECT_EQ(s.result, MODEL3DM_FAILED);
+    EXPECT_EQ(ReadThrough(std::string(kHeader) + "\"objects\":0}\\n{\"kind\":\"end\",\"objects\":0}\\n", 9, &report),
+              MODEL3DM_FAILED);
 }
 
 TEST_F(Model3dmTest, CutAndFlippedFixturesNeverImportHalfAModel)
