@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -33,10 +34,11 @@ const std::string kScript = kBin + "/mivo-3dm-read.js";
 
 std::string Folder()
 {
-    static std::string dir;
+    static std::string dir, made;
     if (dir.empty()) {
         char name[] = "/tmp/mivo-3dm-XXXXXX";
-        dir = mkdtemp(name);
+        dir = made = mkdtemp(name);
+        std::atexit([] { std::filesystem::remove_all(made); });
         const std::string cmd = "NODE_PATH='" + kBin + "/node_modules' node '" + std::string(MIVO_TEST_SOURCE_DIR) +
                                 "/fixtures/make_3dm_fixtures.js' '" + dir + "' >/dev/null 2>&1";
         if (std::system(cmd.c_str()) != 0)
