@@ -44,7 +44,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-CView* MakeGraphic() { return new CGraphic; }
+CView* MakeMachiningGraphic() { return new CGraphic; }
 
 // A pocket-milling definition whose destruction is counted.
 int g_deletedDefinitions = 0;
@@ -83,7 +83,7 @@ protected:
         Flash_SetPauseMs(0);
         Tool_DocumentList().DeleteTools();
         g_deletedDefinitions = 0;
-        tmpl = std::make_unique<CSingleDocTemplate>(132, RUNTIME_CLASS(CUsinagesDoc), &CMainFrame::Make, &MakeGraphic);
+        tmpl = std::make_unique<CSingleDocTemplate>(132, RUNTIME_CLASS(CUsinagesDoc), &CMainFrame::Make, &MakeMachiningGraphic);
         ASSERT_NE(tmpl->OpenDocumentFile(nullptr), nullptr);
         frame = dynamic_cast<CMainFrame*>(tmpl->GetFrame());
         d = dynamic_cast<CUsinagesDoc*>(tmpl->GetDocument());

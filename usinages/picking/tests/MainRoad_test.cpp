@@ -3,6 +3,7 @@
 // contour picked in the view, one contouring definition in the profile sheet, the simulation
 // played to the end, the NC file written and read back, the document saved and opened again.
 #include "../../document/tests/DocFixture.h"
+#include "../../pps/Ostravel/plugin/tests/DialectReader.h"
 
 #include <cmath>
 #include <filesystem>
@@ -63,53 +64,24 @@ CDefUsi* Contouring(const CTool& cutter)
     return def;
 }
 
-// The cutting moves in the plane of the main program (after "FILE 11"), axis by axis as the
-// dialect writes them: "POSA X 1 40 1" (axis, 1 at feed, value, 0 while the move goes on)
-// and "CIRA X 43 0" then "CIRA Y 0 2" (an arc's end point, after its "RAD" line). The moves
-// of the Z axis alone are left out.
+// The cutting moves in the plane, as the dialect reader of the plug-in's tests plays the file
+// (the main program and the path sections it calls). The moves of the Z axis alone are left
+// out.
 struct PathMove {
     double x0, y0, x1, y1;
     bool arc;
 };
-std::vector<PathMove> ReadCuttingMoves(const std::string& nc)
+std::vector<PathMove> ReadCuttingMoves(const std::string& nc, std::vector<std::string>* errors)
 {
+    const DialectProgram program = ReadDialect(nc);
+    *errors = program.errors;
     std::vector<PathMove> moves;
-    std::istringstream in(nc);
-    std::string line;
-    bool inMain = false, feed = false, plane = false;
-    double x = 0, y = 0, nx = 0, ny = 0;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        std::istringstream words(line);
-        std::string word, axis;
-        words >> word;
-        if (word == "FILE") {
-            int n = 0;
-            words >> n;
-            inMain = n == 11;
+    for (size_t i = 1; i < program.points.size(); ++i) {
+        const DialectPoint& from = program.points[i - 1];
+        const DialectPoint& to = program.points[i];
+        if (to.kind == DialectPoint::Rapid || (std::fabs(to.x - from.x) < 1e-9 && std::fabs(to.y - from.y) < 1e-9))
             continue;
-        }
-        if (!inMain)
-            continue;
-        double v = 0;
-        int mode = 0, flag = 0;
-        const bool posa = word == "POSA" && (words >> axis >> mode >> v >> flag);
-        const bool cira = !posa && word == "CIRA" && (words >> axis >> v >> flag);
-        if (!posa && !cira)
-            continue;
-        if (axis == "X" || axis == "Y") {
-            (axis == "X" ? nx : ny) = v;
-            plane = true;
-        }
-        feed = feed || cira || mode == 1;
-        if (flag == 0)
-            continue;
-        if (plane && feed)
-            moves.push_back({x, y, nx, ny, cira});
-        x = nx;
-        y = ny;
-        feed = plane = false;
+        moves.push_back({from.x, from.y, to.x, to.y, to.kind == DialectPoint::Arc});
     }
     return moves;
 }
@@ -297,7 +269,9 @@ TEST_F(MainRoadTest, PickedRectangleIsContouredSimulatedPostProcessedAndSaved)
     UiTestPushFileDialogAnswer(nc.c_str(), TRUE);
     Command(29042);
     ASSERT_TRUE(fs::exists(nc)) << nc;
-    std::vector<PathMove> moves = ReadCuttingMoves(ReadBytes(nc));
+    std::vector<std::string> errors;
+    std::vector<PathMove> moves = ReadCuttingMoves(ReadBytes(nc), &errors);
+    EXPECT_TRUE(errors.empty()) << errors.front();
     if (getenv("MIVO_SHOW_NC"))
         std::fprintf(stderr, "%s\n", ReadBytes(nc).c_str());
     // The opening move from the start point ends on the contour's start.
