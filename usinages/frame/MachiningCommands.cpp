@@ -402,22 +402,28 @@ void CMainFrame::AfterDatabaseDialog(CUsinagesDoc& doc, bool ok)
         m_Graphic->RedrawNow();
 }
 
-void CMainFrame::OnToolDatabase()
+namespace {
+
+// The database dialog run modally, then the document brought up to date with it.
+template <class Dialog>
+void RunDatabaseDialog(CUsinagesDoc* doc, const std::function<void(CUsinagesDoc&, bool)>& after)
 {
-    CUsinagesDoc* doc = GetDoc();
     if (!doc)
         return;
-    CToolBd dialog(nullptr);
-    AfterDatabaseDialog(*doc, dialog.DoModal() == IDOK);
+    Dialog dialog(nullptr);
+    after(*doc, dialog.DoModal() == IDOK);
+}
+
+} // namespace
+
+void CMainFrame::OnToolDatabase()
+{
+    RunDatabaseDialog<CToolBd>(GetDoc(), [this](CUsinagesDoc& doc, bool ok) { AfterDatabaseDialog(doc, ok); });
 }
 
 void CMainFrame::OnMaterialDatabase()
 {
-    CUsinagesDoc* doc = GetDoc();
-    if (!doc)
-        return;
-    CBdMaterials dialog(nullptr);
-    AfterDatabaseDialog(*doc, dialog.DoModal() == IDOK);
+    RunDatabaseDialog<CBdMaterials>(GetDoc(), [this](CUsinagesDoc& doc, bool ok) { AfterDatabaseDialog(doc, ok); });
 }
 
 void CMainFrame::OnMachineDatabase()
