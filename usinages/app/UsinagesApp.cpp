@@ -159,7 +159,7 @@ void CUsinagesApp::OnCheckForUpdates()
     // The exit runs once this handler has returned; the updater starts at the program's end.
     if (m_pMainWnd)
         m_pMainWnd->PostMessage(WM_COMMAND, ID_APP_EXIT, 0);
-    m_strExitProgram.Format("%s/updater.exe", m_strProgramFolder.GetString());
+    m_strExitProgram.Format("%s/updater", m_strProgramFolder.GetString());
     m_strExitArguments.Format("-cvers=%3.1f.%s", static_cast<double>(m_Version), m_strBuildTag.Mid(3).GetString());
 }
 

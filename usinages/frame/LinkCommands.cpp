@@ -23,11 +23,11 @@ void StoreExitCommand(const CString& program, const CString& arguments)
     }
 }
 
-// "<installation>/updater.exe" with the running version: "-cvers=11.0.231116".
+// "<installation>/updater" with the running version: "-cvers=11.0.231116".
 void StoreUpdater(float version, const CString& date)
 {
     CString program, arguments;
-    program.Format("%s/updater.exe", MivoSettings().programFolder.GetString());
+    program.Format("%s/updater", MivoSettings().programFolder.GetString());
     arguments.Format("-cvers=%3.1f.%s", version, date.GetString());
     StoreExitCommand(program, arguments);
 }
@@ -66,7 +66,7 @@ void CMainFrame::OnRestorePrevious()
         return;
     PostMessage(WM_COMMAND, ID_APP_EXIT_COMMAND, 0);
     CString program;
-    program.Format("%s/restore_backup.exe", MivoSettings().programFolder.GetString());
+    program.Format("%s/restore_backup", MivoSettings().programFolder.GetString());
     StoreExitCommand(program, "");
 }
 

@@ -611,7 +611,7 @@ TEST_F(AppTest, TheUpdateCommandStoresTheUpdaterOnlyWhenInstallerIsPressed)
     app->commands.clear();
     app->m_pMainWnd->SendMessage(WM_COMMAND, CUsinagesApp::ID_CHECK_FOR_UPDATES, 0);
     EXPECT_TRUE(enabled);
-    EXPECT_EQ(app->m_strExitProgram, app->m_strProgramFolder + "/updater.exe");
+    EXPECT_EQ(app->m_strExitProgram, app->m_strProgramFolder + "/updater");
     EXPECT_EQ(app->m_strExitArguments, "-cvers=11.0.231116");
     PumpUntil([&] { return !app->commands.empty(); }, 1000ms);
     EXPECT_NE(std::find(app->commands.begin(), app->commands.end(), static_cast<UINT>(ID_APP_EXIT)), app->commands.end());

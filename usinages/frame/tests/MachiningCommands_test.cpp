@@ -750,7 +750,7 @@ TEST_F(LinkTest, UpdateAndRestoreStoreTheProgramStartedAtExit)
 {
     // "Mettre à jour": version 0.0 whatever the running one.
     Command(30823);
-    EXPECT_EQ(app.m_strExitProgram, (home->path() + "/install/updater.exe").c_str());
+    EXPECT_EQ(app.m_strExitProgram, (home->path() + "/install/updater").c_str());
     EXPECT_EQ(app.m_strExitArguments, "-cvers=0.0.000000");
     // The restore command asks first; Cancel stores nothing, OK the restore program.
     app.m_strExitProgram.Empty();
@@ -762,7 +762,7 @@ TEST_F(LinkTest, UpdateAndRestoreStoreTheProgramStartedAtExit)
     EXPECT_EQ(boxes.texts[0].rfind("ATTENTION: Vous souhaitez récupérer une version précédente de Mivo.\n", 0), 0u);
     app.m_strExitArguments = "x";
     Command(30746);
-    EXPECT_EQ(app.m_strExitProgram, (home->path() + "/install/restore_backup.exe").c_str());
+    EXPECT_EQ(app.m_strExitProgram, (home->path() + "/install/restore_backup").c_str());
     EXPECT_EQ(app.m_strExitArguments, "");
 }
 
