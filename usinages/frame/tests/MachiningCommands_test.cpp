@@ -523,6 +523,48 @@ TEST_F(SimulationTest, TheToolAdvancesBySpeedAndStopsAtEachEndOfARecord)
     EXPECT_NE(Pane().find("F:MAX"), std::string::npos);
 }
 
+// A segment that runs a tick of its own while the playback copies it (a tick inside a tick).
+struct ReentrantSegment : CSegment_type {
+    std::function<void()> inside;
+    CGeometrie* Duplicate() override
+    {
+        if (inside)
+            inside();
+        return CSegment_type::Duplicate();
+    }
+};
+
+TEST_F(SimulationTest, ATickInsideATickDoesNothingAndTheTipIsTheToolsDescription)
+{
+    auto* reentrant = new ReentrantSegment;
+    reentrant->SetPoints(CVector(25, 0, 0), CVector(25, 25, 0));
+    TestOp* op = Simulate({Seg(0, 0, 25, 0), reentrant, Seg(25, 25, 0, 25)});
+    Command(ID_SIM_PLAY);
+    for (int i = 0; i < 3; ++i)
+        frame->SimulationTick();
+    ASSERT_NEAR(Tool().x, 25, 1e-9);
+    // The next tick takes the second record; the tick started inside it changes nothing.
+    int inner = 0;
+    CVector during;
+    reentrant->inside = [&] {
+        if (inner++)
+            return;
+        frame->SimulationTick();
+        during = Tool();
+    };
+    frame->SimulationTick();
+    EXPECT_EQ(inner, 1);
+    EXPECT_NEAR(during.x, 25, 1e-9);
+    EXPECT_NEAR(during.y, 0, 1e-9);
+    EXPECT_EQ(op->shownCount, 2u);
+    EXPECT_NEAR(Tool().y, 10, 1e-9);
+    // The tool's description is the position pane's tooltip.
+    CStatusBar_NC& bar = frame->GetStatusBarNC();
+    const CString tip = bar.GetTipText(bar.CommandToIndex(ID_INDICATOR_XYZ));
+    EXPECT_EQ(tip, Tool_Description(d->simTool));
+    EXPECT_FALSE(tip.IsEmpty());
+}
+
 TEST_F(SimulationTest, ShortRecordsPassInOneTickAndTheNextStartsOneStepIn)
 {
     TestOp* op = Simulate({Seg(0, 0, 2, 0), new CSegment_type, Seg(2, 0, 5, 0), Seg(5, 0, 55, 0), Seg(55, 0, 55, 5)});
