@@ -22,6 +22,7 @@
 #include "geometry/DisplayState.h"
 #include "geometry/IntersectArray.h"
 #include "geometry/Referentiel.h"
+#include "frame/ListCtrlLayer.h"
 #include "geometry/Segment_type.h"
 #include "geometry/Tech_infos_type.h"
 #include "operations/Poches.h"
@@ -314,6 +315,46 @@ TEST_F(MachiningTest, PluginOutsideTheFormesFolderMakesPlainGeometry)
         EXPECT_EQ(colour, c.colour);
         EXPECT_EQ(machinable, c.machinable);
         EXPECT_EQ(d->m_Usinages.GetCount(), count);
+    }
+}
+
+TEST_F(MachiningTest, PluginSheetsRefreshTheLayersPageColoursAfterOk)
+{
+    // A shape of colour 5 that the layers page does not list yet.
+    TestOp* shape = Machining(1, 1);
+    shape->geometry = new CGrElemTree;
+    shape->machinable = 1;
+    shape->attributes.SetColor(5);
+    ASSERT_NE(frame->GetSideView(), nullptr);
+    CListCtrlLayer& layers = frame->GetSideView()->GetSheet().m_Page3.GetList();
+    auto colourListed = [&] {
+        for (int i = 0; i < layers.GetRowCount(); ++i)
+            if (CListCtrlLayer::KindOf(layers.GetRow(i)) == CListCtrlLayer::KIND_COLOUR && layers.GetRow(i).background0 == 5)
+                return true;
+        return false;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+        bool posts;
+    } const cases[] = {
+        {"formes plug-in", [&] { frame->NewProfileMachining((data + "/formes/missing.so").c_str()); }, true},
+        {"conf plug-in", [&] { frame->NewProfileMachining((data + "/conf/missing.so").c_str()); }, true},
+        {"built-in page", [&] { Command(30714); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        layers.InitRows();
+        ASSERT_FALSE(colourListed());
+        bool opened = false;
+        UiTestPushDialogStep([&](CDialog& dlg) {
+            opened = dynamic_cast<CProfils_PSheet*>(&dlg) != nullptr;
+            dlg.EndDialog(IDOK);
+        });
+        c.run();
+        UiTestProcessEvents();
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(colourListed(), c.posts);
     }
 }
 
