@@ -500,8 +500,11 @@ void CGraphic::DrawScene(CDC* dc)
         CMatrix44 tool = doc->m_Sim.toolMatrix;
         const CVector& at = doc->m_Sim.toolPos;
         tool.SetTranslation(at.x, at.y, at.z);
-        if (gl)
+        if (gl) {
             glDisable(GL_DEPTH_TEST);
+            // OpenGL draws the tool's shape under the current tool matrix.
+            Tool_CurrentMatrix() = tool;
+        }
         Tool_Draw(dc, 3, tool * screen, const_cast<CTool&>(*doc->simTool), doc);
     }
     // The document's temporary elements.

@@ -5,6 +5,7 @@
 #include <QImage>
 
 #include "frame/Graphic.h"
+#include "tools/Tool.h"
 #include "geometry/ActiveDocument.h"
 #include "geometry/LayerColors.h"
 #include "geometry/Segment_type.h"
@@ -236,6 +237,34 @@ TEST_F(GraphicTest, WhiteAndBlueImagesAndHiddenGeometry)
     SetGeometryLayerShown(1);
     EXPECT_EQ(Count(hidden, qRgb(127, 127, 127)), 0);
     EXPECT_GT(Count(hidden, qRgb(0, 255, 0)), 50);
+}
+
+TEST_F(GraphicTest, TheSimulatedToolIsDrawnAtItsPosition)
+{
+    CUsinagesDoc& d = *doc;
+    TestOp* op = Add(d, new TestOp(1));
+    CTool tool;
+    tool.Family = TOOL_FAMILY_MILL;
+    tool.diameter.SetValue(100);
+    d.m_SimulatedUsinage = op;
+    d.simTool = &tool;
+    view.ZoomAll();
+    // The tool (green) on either side of the model's centre, by its position alone.
+    for (double x : {-300.0, 300.0}) {
+        SCOPED_TRACE(x);
+        d.m_Sim.toolPos = CVector(x, 0, 0);
+        const QImage im = Render("blue");
+        ASSERT_FALSE(im.isNull());
+        int left = 0, right = 0;
+        for (int y = 0; y < im.height(); ++y)
+            for (int px = 0; px < im.width(); ++px)
+                if ((im.pixel(px, y) & 0xFFFFFF) == (qRgb(0, 255, 0) & 0xFFFFFF))
+                    ++(px < im.width() / 2 ? left : right);
+        EXPECT_GT(x < 0 ? left : right, 10);
+        EXPECT_EQ(x < 0 ? right : left, 0);
+    }
+    d.m_SimulatedUsinage = nullptr;
+    d.simTool = nullptr;
 }
 
 TEST_F(GraphicTest, PrintingToAPdfPage)
