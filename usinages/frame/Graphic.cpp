@@ -479,6 +479,10 @@ void CGraphic::DrawScene(CDC* dc)
         const MachMecaProperties& meca = doc->m_Meca;
         doc->SetCurrentPosition(o.x + meca.start_X, o.y + meca.start_Y, o.z + meca.start_Z);
         SetGlobalOrigin(o.x + meca.start_X, o.y + meca.start_Y, o.z + meca.start_Z);
+        // OpenGL: the machinings load their frames onto the view's model-view matrix.
+        CMatrix44 modelView = screen;
+        if (gl)
+            glGetDoublev(GL_MODELVIEW_MATRIX, modelView.m);
         for (POSITION pos = doc->m_SortedUsinages.GetHeadPosition(); pos;) {
             COneUsinage* op = doc->m_SortedUsinages.GetNext(pos);
             if (!op->attributes.IsVisible())
@@ -491,7 +495,7 @@ void CGraphic::DrawScene(CDC* dc)
                 glEnable(GL_DEPTH_TEST);
             }
             doc->SetCurrentFeed(0.12345);
-            op->DrawOnDC(doc, dc, &screen, 0);
+            op->DrawOnDC(doc, dc, gl ? &modelView : &screen, 0);
             SetGlobalOrigin(o.x + meca.tl_chge_X, o.y + meca.tl_chge_Y, o.z + meca.tl_chge_Z);
         }
     }

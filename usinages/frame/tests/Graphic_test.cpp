@@ -267,6 +267,26 @@ TEST_F(GraphicTest, TheSimulatedToolIsDrawnAtItsPosition)
     d.simTool = nullptr;
 }
 
+TEST_F(GraphicTest, MachiningPathsAreDrawnWhereTheyLie)
+{
+    CUsinagesDoc& d = *doc;
+    view.ZoomAll();
+    const QImage without = Render("blue");
+    // A path on the right of the model's centre: the pixels that change are all on the right.
+    TestOp* op = Add(d, new TestOp(1));
+    op->path->AddTail(new CSegment_type(300, -400, 0, 300, 400, 0));
+    const QImage with = Render("blue");
+    ASSERT_FALSE(without.isNull());
+    ASSERT_EQ(with.size(), without.size());
+    int left = 0, right = 0;
+    for (int y = 0; y < with.height(); ++y)
+        for (int x = 0; x < with.width(); ++x)
+            if (with.pixel(x, y) != without.pixel(x, y))
+                ++(x < with.width() / 2 ? left : right);
+    EXPECT_GT(right, 50);
+    EXPECT_EQ(left, 0);
+}
+
 TEST_F(GraphicTest, PrintingToAPdfPage)
 {
     const int before = view.draws;

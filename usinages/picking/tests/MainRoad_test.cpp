@@ -92,7 +92,7 @@ protected:
     {
         DocTest::SetUp();
         UiTestReset();
-        SetDisplayMode(DISPLAY_GDI);
+        SetDisplayMode(DISPLAY_OPENGL);   // the view on OSMesa, as the main window runs headless
         Flash_SetPauseMs(0);
         Tool_DocumentList().DeleteTools();
         // The machine of the installation posts through Ostravel with its configuration, and
