@@ -23,6 +23,7 @@
 #include "picking/SplineConversion.h"
 #include "picking/TransformDone.h"
 #include "picking/MoveToOrigin.h"
+#include "picking/WallCommands.h"
 #include "contours/ProfileNest.h"
 #include "ui/CmdUI.h"
 #include "ui/Menu.h"
@@ -457,6 +458,7 @@ void CMainFrame::RegisterGeomCommands()
     SplineConversion_Register();
     TransformDone_Register();
     MoveToOrigin_Register();
+    WallCommands_Register();
 }
 
 bool CMainFrame::DestroyInSideView(COneUsinage* op)
