@@ -24,6 +24,7 @@
 #include "picking/TransformDone.h"
 #include "picking/MoveToOrigin.h"
 #include "picking/WallCommands.h"
+#include "picking/SweptFaces.h"
 #include "contours/ProfileNest.h"
 #include "ui/CmdUI.h"
 #include "ui/Menu.h"
@@ -459,6 +460,7 @@ void CMainFrame::RegisterGeomCommands()
     TransformDone_Register();
     MoveToOrigin_Register();
     WallCommands_Register();
+    SweptFaces_Register();
 }
 
 bool CMainFrame::DestroyInSideView(COneUsinage* op)
