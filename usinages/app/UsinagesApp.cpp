@@ -1,4 +1,5 @@
 #include "app/UsinagesApp.h"
+#include "drilling_turning/pages/PercageDialogWnd.h"
 
 #include <clocale>
 #include <cstdio>
@@ -140,6 +141,7 @@ BOOL CUsinagesApp::InitInstance()
     RegisterAppResources();
     // The dialogs' F1 (the shape and hole records) opens the help browser.
     SetHoleHelpHandler(&CUsinagesApp::ShowHelp);
+    PercageDialog_Install();
     WorkPlaneDialog_SetHelp(&CUsinagesApp::ShowHelp);
     // 5. The document template: the document, the main frame, the graphic view.
     m_Template.reset(new CSingleDocTemplate(132, RUNTIME_CLASS(CUsinagesDoc), &CMainFrame::Make, &MakeGraphic));
@@ -170,6 +172,8 @@ BOOL CUsinagesApp::InitInstance()
     CMivoSettings& s = MivoSettings();
     s.systemFilesFolder = m_Config.m_strDataFolder;
     s.usiFolder = m_Config.m_strUsiFolder;
+    s.cyclesFolder = m_Config.m_strCyclesFolder;
+    s.positionsFolder = m_Config.m_strPositionsFolder;
     s.machineDatabase = m_Config.m_strMachineDatabase;
     s.activeMachine = m_Config.m_nActiveMachine;
     s.bkgColor1 = static_cast<int>(m_Config.m_BkgColor1);

@@ -10,6 +10,8 @@ struct CMivoSettings {
     int activeMachine = 1;        // active_machine_number
     CString systemFilesFolder;    // system_files_folder (the data folder)
     CString usiFolder;            // usi_folder
+    CString cyclesFolder;         // cycles_folder
+    CString positionsFolder;      // positions_folder
     int bkgColor1 = -1;           // bkg_color_1, -1 none
     int bkgColor2 = -1;
     CString programFolder;        // without a trailing separator

@@ -69,7 +69,7 @@ const std::vector<CGeomStarter>& Table()
         {30114, "Spline par points", "CMainFrame::OnSplineByPoints", true, 52991, 1, ALL, {10002, N, N, N, N}, "SplineByPointsDone", F::Spline, 0, 0},
         {30909, "Rectangulaire", "CMainFrame::OnBoundingRectangle", false, 52987, 0, ALL, {10048, N, N, N, N}, "BoundingRectangleDone", F::None, 0, 0},
         {30910, "Circulaire", "CMainFrame::OnBoundingCircle", false, 52987, 0, ALL, {10048, N, N, N, N}, "BoundingCircleDone", F::None, 0, 0},
-        {30127, "Création de cote", "CMainFrame::OnCreateDimension", true, 60415, 1, ALL, {10046, N, N, N, N}, "CreateDimensionDone", F::None, 0, 0},
+        {30127, "Création de cote", "CMainFrame::OnCreateDimension", true, 60415, 1, ALL, {10046, N, N, N, N}, "CreateDimensionDone", F::Dimension, 0, 0},
         {30156, "Edition de cotes", "CMainFrame::OnEditDimensions", false, 258, 1, ALL, {10047, N, N, N, N}, "EditDimensionDone", F::None, 0, 0},
         {30122, "Translation", "CMainFrame::OnTranslate", false, 61435, 0, ALL, {10007, N, N, N, N}, "TransformDone", F::None, STARTER_KIND_BYTE, 0},
         {30123, "Rotation", "CMainFrame::OnRotate", false, 61435, 0, ALL, {10007, N, N, N, N}, "TransformDone", F::None, STARTER_KIND_BYTE, 1},

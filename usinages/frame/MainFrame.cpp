@@ -1,4 +1,5 @@
 #include "frame/MainFrame.h"
+#include "drilling_turning/holes_dialog/HolesOptims.h"
 
 #include "frame/FrameBars.h"
 #include "tools/ToolShape.h"
@@ -252,6 +253,7 @@ BOOL CMainFrame::LoadFrame(LPCTSTR title, CCreateContext* context, const RECT& r
 int CMainFrame::OnCreate()
 {
     RegisterFrameStrings();
+    HolesPick_LoadSettings();
     // The screen size check does not stop the creation.
     int width = 0, height = 0;
     GetScreenSize(width, height);
@@ -1078,6 +1080,7 @@ void CMainFrame::OnAutosaveTimer()
 void CMainFrame::OnClose()
 {
     KillTimer(ID_AUTOSAVE_TIMER);
+    HolesPick_SaveSettings();
     CFrameWnd::OnClose();
 }
 

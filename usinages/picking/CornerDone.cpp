@@ -407,6 +407,6 @@ bool FilletsDone(DWORD)
 
 void CornerRoutines_Install()
 {
-    FrameCommands_RegisterRoutine(&ChamfersDone, CoordFieldSet::None);
-    FrameCommands_RegisterRoutine(&FilletsDone, CoordFieldSet::None);
+    FrameCommands_RegisterRoutine(&ChamfersDone, CoordFieldSet::None, RoutineKind::Other, "ChamfersDone");
+    FrameCommands_RegisterRoutine(&FilletsDone, CoordFieldSet::None, RoutineKind::Other, "FilletsDone");
 }

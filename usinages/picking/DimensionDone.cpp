@@ -6,6 +6,7 @@
 #include "document/UsinagesDoc.h"
 #include "drawing/DimensionDialogs.h"
 #include "frame/FrameCommands.h"
+#include "frame/Graphic.h"
 #include "frame/MainFrame.h"
 #include "geometry/ActiveView.h"
 #include "geometry/AnnotationSettings.h"
@@ -241,9 +242,9 @@ bool ElemInfoDone(DWORD)
 
 void DimensionRoutines_Install()
 {
-    FrameCommands_RegisterRoutine(&CreateDimensionDone, CoordFieldSet::Dimension, RoutineKind::CreateDimension);
-    FrameCommands_RegisterRoutine(&DimensionMoveDone, CoordFieldSet::Dimension, RoutineKind::DimensionMove);
-    FrameCommands_RegisterRoutine(&EditDimensionDone, CoordFieldSet::None);
-    FrameCommands_RegisterRoutine(&MeasureDone, CoordFieldSet::None);
-    FrameCommands_RegisterRoutine(&ElemInfoDone, CoordFieldSet::None);
+    FrameCommands_RegisterRoutine(&CreateDimensionDone, CoordFieldSet::Dimension, RoutineKind::CreateDimension, "CreateDimensionDone");
+    FrameCommands_RegisterRoutine(&DimensionMoveDone, CoordFieldSet::Dimension, RoutineKind::DimensionMove, "DimensionMoveDone");
+    FrameCommands_RegisterRoutine(&EditDimensionDone, CoordFieldSet::None, RoutineKind::Other, "EditDimensionDone");
+    FrameCommands_RegisterRoutine(&MeasureDone, CoordFieldSet::Point, RoutineKind::Other, "MeasureDone");
+    FrameCommands_RegisterRoutine(&ElemInfoDone, CoordFieldSet::None, RoutineKind::Other, "ElemInfoDone");
 }

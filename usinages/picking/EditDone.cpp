@@ -161,7 +161,8 @@ bool SetAttributesDone(DWORD)
 
 void EditRoutines_Install()
 {
-    FrameCommands_RegisterRoutine(&Clean2dDone, CoordFieldSet::None);
-    FrameCommands_RegisterRoutine(&Clean3dDone, CoordFieldSet::None);
-    FrameCommands_RegisterRoutine(&SetAttributesDone, CoordFieldSet::None);
+    FrameCommands_RegisterRoutine(&Clean2dDone, CoordFieldSet::None, RoutineKind::Other, "Clean2dDone");
+    FrameCommands_RegisterRoutine(&Clean3dDone, CoordFieldSet::None, RoutineKind::Other, "Clean3dDone");
+    FrameCommands_RegisterRoutine(&SetAttributesDone, CoordFieldSet::None, RoutineKind::Other, "SetAttributesDone");
+    FrameCommands_RegisterRoutine(&DeleteElements, CoordFieldSet::None, RoutineKind::Other, "DeleteElements");
 }

@@ -4,6 +4,7 @@
 #include "PickFixture.h"
 
 #include <cmath>
+#include <map>
 
 #include "drawing/DimensionDialogs.h"
 #include "frame/FrameCommands.h"
@@ -33,16 +34,19 @@ protected:
     {
         PickViewTest::SetUp();
         DimPosted().clear();
-        for (UINT id : {30127u, 30156u, 30111u, 30110u})
+        for (UINT id : {30127u, 30156u, 30111u, 30110u}) {
+            if (const CFrameCommand* c = FrameCommands_Find(id))
+                starters[id] = *c;
             FrameCommands_Register(id, id, [](UINT id) { DimPosted().push_back(id); });
+        }
         geom = dynamic_cast<CGeom_pool*>(pool);
         ASSERT_NE(geom, nullptr);
         GetAnnotationSettings() = CAnnotationSettings();
     }
     void TearDown() override
     {
-        for (UINT id : {30127u, 30156u, 30111u, 30110u})
-            FrameCommands_Unregister(id, id);
+        for (auto& [id, c] : starters)
+            FrameCommands_Register(id, id, c.run, c.update);
         PreviewList().RemoveAll();
         GetAnnotationSettings() = CAnnotationSettings();
         PickViewTest::TearDown();
@@ -69,6 +73,8 @@ protected:
         return Draw(dim);
     }
     std::string Checked(CDialog& dlg, int id) { return dlg.IsDlgButtonChecked(id) ? "on" : "off"; }
+    // The frame's own starters, put back after each test.
+    std::map<UINT, CFrameCommand> starters;
     CGeom_pool* geom = nullptr;
 };
 
@@ -302,4 +308,29 @@ TEST_F(DimensionTest, InformationTitleFollowsTheTypeCode)
     UiTestProcessEvents();
     EXPECT_EQ(caption, "Informations segment");
     EXPECT_EQ(DimPosted(), std::vector<UINT>{30110});
+}
+
+TEST_F(DimensionTest, DraggingADimensionThroughTheCommandMovesThatDimension)
+{
+    FrameCommands_Register(30127, 30127, starters[30127].run, starters[30127].update);
+    frame->SetCommandCallback(nullptr);
+    CDimension_type* dim = Dimension(0, 2);
+    geom->ClearUndo();
+    const CVector text = dim->GetTextPosition();
+    ASSERT_TRUE(frame->OnCommand(30127, 0));
+    ASSERT_NE(frame->GetCurrentPick(), nullptr);
+    EXPECT_EQ(frame->GetCommandCallback(), &CreateDimensionDone);
+    Mouse(WM_MOUSEMOVE, Px(text.x, text.y));
+    Mouse(WM_LBUTTONDOWN, Px(text.x, text.y), MK_LBUTTON);
+    EXPECT_EQ(DimensionMove_Current(), dim);
+    Mouse(WM_MOUSEMOVE, Px(text.x, text.y + 4), MK_LBUTTON);
+    Mouse(WM_LBUTTONUP, Px(text.x, text.y + 4));
+    UiTestProcessEvents();
+    ASSERT_TRUE(pool->geometry->Find(dim)) << "that very dimension";
+    EXPECT_EQ(DimensionMove_Current(), nullptr);
+    EXPECT_NEAR(dim->GetTextPosition().y, text.y + 4, 0.2);
+    EXPECT_EQ(geom->GetStepCount(), 1);
+    geom->Undo();
+    EXPECT_TRUE(dim->GetTextPosition().IsNear(text, 1e-9));
+    EXPECT_NE(frame->GetCurrentPick(), nullptr) << "the command has started again";
 }
