@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/strtable.h"
+#include "document/GroupLists.h"
 #include "document/UsinagesDoc.h"
 #include "geometry/DoubleArray.h"
 #include "geometry/Geometrie.h"
@@ -12,34 +13,15 @@
 
 namespace {
 
-int PositionIn(CGrElemTree* list, CGraphicElem* e)
-{
-    if (!list || !e)
-        return -1;
-    int i = 0;
-    for (POSITION pos = list->GetHeadPosition(); pos; ++i)
-        if (list->GetNext(pos) == e)
-            return i;
-    return -1;
-}
-
 // The position in the geometry list; else in the second list, lowered by the short elements
 // of the machined copy met up to it.
 int IndexOf(COneUsinage* op, CGraphicElem* e)
 {
-    int n = PositionIn(op->geometry, e);
+    int n = List_PositionOf(op->geometry, e);
     if (n >= 0)
         return n;
-    n = PositionIn(op->secondContour, e);
-    if (n < 0)
-        return -1;
-    int i = 0;
-    for (POSITION pos = op->machinedGeometry ? op->machinedGeometry->GetHeadPosition() : nullptr; pos && i <= n; ++i) {
-        auto* g = dynamic_cast<CGeometrie*>(op->machinedGeometry->GetNext(pos));
-        if (g && g->GetLength() < 0.0005)
-            --n;
-    }
-    return n;
+    n = List_PositionOf(op->secondContour, e);
+    return n < 0 ? -1 : Wall_LessShortOnes(op, n);
 }
 
 }  // namespace
@@ -84,39 +66,15 @@ void CDrafts::OnOK()
         EndDialog(IDCANCEL);
         return;
     }
-    if (!op->draftAngles || op->draftAngles->GetCount() < n) {
-        if (op->draftAngles)
-            op->draftAngles->SetSize(n);
-        if (op->draftTypes)
-            op->draftTypes->SetSize(n);
-        if (op->draftOverlaps)
-            op->draftOverlaps->SetSize(n);
-    }
-    const int count = m_Last >= m_First ? m_Last - m_First + 1 : n - m_First + m_Last + 1;
+    Usinage_SizeWallArrays(op, n);
+    const int count = Walls_Between(m_First, m_Last, n);
     for (int i = 0, w = m_First; i < count; ++i, w = (w + 1) % n) {
         if (op->draftAngles && w < op->draftAngles->GetCount())
             op->draftAngles->ElementAt(w) = -m_Angle * M_PI / 180.0;
         if (op->draftTypes && w < op->draftTypes->GetSize())
             op->draftTypes->SetAt(w, static_cast<BYTE>(m_ChangeMode + 4 * m_CornerMode));
     }
-    double a = 0, x = 0, y = 0, z = 0, d = 0;
-    op->GetReferences(&a, &x, &y, &z, &d);
-    op->Rebuild(a, x, y, z, d);
-    if (auto* doc = dynamic_cast<CUsinagesDoc*>(GetOperationDocument())) {
-        for (POSITION pos = doc->m_Usinages.GetHeadPosition(); pos;) {
-            COneUsinage* other = doc->m_Usinages.GetNext(pos);
-            if (other == op || other->group != op->group)
-                continue;
-            other->geometry = op->geometry;
-            other->secondContour = op->secondContour;
-            other->machinedGeometry = op->machinedGeometry;
-            other->machinedSecondContour = op->machinedSecondContour;
-            other->UpdateAfterEdit();
-        }
-        doc->SetModifiedFlag(TRUE);
-        doc->RecomputeToolpaths();
-        doc->UpdateAllViews(nullptr);
-    }
+    Usinage_RebuildForGroup(dynamic_cast<CUsinagesDoc*>(GetOperationDocument()), op);
     EndDialog(IDOK);
 }
 

@@ -1,6 +1,7 @@
 #include "picking/PocketOpen.h"
 
 #include "base/strtable.h"
+#include "document/GroupLists.h"
 #include "document/UsinagesDoc.h"
 #include "geometry/DoubleArray.h"
 #include "geometry/Geometrie.h"
@@ -13,40 +14,17 @@ namespace {
 
 constexpr BYTE WALL_OPEN = 127;
 
-int PositionIn(CGrElemTree* list, CGraphicElem* e)
-{
-    if (!list || !e)
-        return -1;
-    int i = 0;
-    for (POSITION pos = list->GetHeadPosition(); pos; ++i)
-        if (list->GetNext(pos) == e)
-            return i;
-    return -1;
-}
-
-bool Short(CGraphicElem* e)
-{
-    auto* g = dynamic_cast<CGeometrie*>(e);
-    return g && g->GetLength() < 0.0005;
-}
-
 // The wall number: the position in the machined copy; else in the second list, then in the
 // geometry list, lowered by the short elements of the machined copy met on the way.
 int WallOf(COneUsinage* op, CGraphicElem* e)
 {
-    int n = PositionIn(op->machinedGeometry, e);
+    int n = List_PositionOf(op->machinedGeometry, e);
     if (n >= 0)
         return n;
-    n = PositionIn(op->secondContour, e);
+    n = List_PositionOf(op->secondContour, e);
     if (n < 0)
-        n = PositionIn(op->geometry, e);
-    if (n < 0)
-        return -1;
-    int i = 0;
-    for (POSITION pos = op->machinedGeometry ? op->machinedGeometry->GetHeadPosition() : nullptr; pos && i <= n; ++i)
-        if (Short(op->machinedGeometry->GetNext(pos)))
-            --n;
-    return n;
+        n = List_PositionOf(op->geometry, e);
+    return n < 0 ? -1 : Wall_LessShortOnes(op, n);
 }
 
 }  // namespace
@@ -111,15 +89,8 @@ void CPocket_open::OnOK()
         return;
     }
     const int n = static_cast<int>(op->geometry->GetCount());
-    if (!op->draftOverlaps || op->draftOverlaps->GetSize() < n) {
-        if (op->draftAngles)
-            op->draftAngles->SetSize(n);
-        if (op->draftTypes)
-            op->draftTypes->SetSize(n);
-        if (op->draftOverlaps)
-            op->draftOverlaps->SetSize(n);
-    }
-    const int count = m_LastWall >= m_FirstWall ? m_LastWall - m_FirstWall + 1 : n - m_FirstWall + m_LastWall + 1;
+    Usinage_SizeWallArrays(op, n);
+    const int count = Walls_Between(m_FirstWall, m_LastWall, n);
     for (int i = 0, w = m_FirstWall; i < count; ++i, w = (w + 1) % n) {
         if (op->draftAngles && w < op->draftAngles->GetSize())
             op->draftAngles->ElementAt(w) = 0.0;
@@ -128,24 +99,7 @@ void CPocket_open::OnOK()
         if (op->draftTypes && w < op->draftTypes->GetSize())
             op->draftTypes->SetAt(w, Open_Mode == 1 ? WALL_OPEN : 0);
     }
-    double a = 0, x = 0, y = 0, z = 0, d = 0;
-    op->GetReferences(&a, &x, &y, &z, &d);
-    op->Rebuild(a, x, y, z, d);
-    if (auto* doc = dynamic_cast<CUsinagesDoc*>(GetOperationDocument())) {
-        for (POSITION pos = doc->m_Usinages.GetHeadPosition(); pos;) {
-            COneUsinage* other = doc->m_Usinages.GetNext(pos);
-            if (other == op || other->group != op->group)
-                continue;
-            other->geometry = op->geometry;
-            other->secondContour = op->secondContour;
-            other->machinedGeometry = op->machinedGeometry;
-            other->machinedSecondContour = op->machinedSecondContour;
-            other->UpdateAfterEdit();
-        }
-        doc->SetModifiedFlag(TRUE);
-        doc->RecomputeToolpaths();
-        doc->UpdateAllViews(nullptr);
-    }
+    Usinage_RebuildForGroup(dynamic_cast<CUsinagesDoc*>(GetOperationDocument()), op);
     EndDialog(IDOK);
 }
 

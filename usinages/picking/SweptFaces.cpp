@@ -4,6 +4,7 @@
 
 #include "base/msgbox.h"
 #include "contours/Profile.h"
+#include "document/GroupLists.h"
 #include "document/UsinagesDoc.h"
 #include "frame/FrameCommands.h"
 #include "frame/GeomStarters.h"
@@ -18,6 +19,7 @@
 #include "geometry/Point_type.h"
 #include "operations/GeomPool.h"
 #include "operations/OneUsinage.h"
+#include "picking/ContourTools.h"
 #include "picking/Pick.h"
 #include "picking/PickElem.h"
 #include "picking/PickMaterialSide.h"
@@ -28,22 +30,6 @@ namespace {
 constexpr UINT CMD_SWEPT = 30139;
 constexpr int KIND_POCKET = 1, KIND_USER_PROFILE = 5, KIND_BUILT_PROFILE = 6;
 constexpr double kTol = 0.0005;
-
-CVector StartOf(CGraphicElem* e)
-{
-    CVector p(0, 0, 0);
-    if (auto* g = dynamic_cast<CGeometrie*>(e))
-        g->GetStartPoint(p.x, p.y, p.z);
-    return p;
-}
-
-CVector EndOf(CGraphicElem* e)
-{
-    CVector p(0, 0, 0);
-    if (auto* g = dynamic_cast<CGeometrie*>(e))
-        g->GetEndPoint(p.x, p.y, p.z);
-    return p;
-}
 
 COneUsinage* Target() { return SweptPickRecord().GetOwner(); }
 
@@ -68,19 +54,13 @@ void DeleteList(CGrElemTree* list)
 }
 
 // Every other operation of the group takes the target's lists and is updated.
-void ShareWithGroup(CUsinagesDoc* doc, COneUsinage* t)
+// The side that the running side pick gave (1 without one), the pick ended.
+signed char TakeSide(CUsinagesDoc* doc)
 {
-    for (POSITION pos = doc->m_Usinages.GetHeadPosition(); pos;) {
-        COneUsinage* op = doc->m_Usinages.GetNext(pos);
-        if (op == t || op->group != t->group)
-            continue;
-        op->geometry = t->geometry;
-        op->secondContour = t->secondContour;
-        op->machinedGeometry = t->machinedGeometry;
-        op->machinedSecondContour = t->machinedSecondContour;
-        op->sweptSection = t->sweptSection;
-        op->UpdateAfterEdit();
-    }
+    auto* side = dynamic_cast<CPickMaterialSide*>(doc->GetCurrentTool());
+    const signed char chosen = side ? side->GetSide() : 1;
+    EndPick(doc);
+    return chosen;
 }
 
 void RedrawNow()
@@ -156,7 +136,7 @@ void RemoveSweptProfile(CUsinagesDoc* doc, COneUsinage* t)
         return;
     }
     t->Rebuild(A, X, Y, Z, D);
-    ShareWithGroup(doc, t);
+    Group_ShareLists(*doc, t, true);
     doc->SetModifiedFlag(TRUE);
     doc->RecomputeToolpaths();
     doc->UpdateAllViews(nullptr);
@@ -396,9 +376,7 @@ bool SweptDirectionDone(DWORD)
         routine::InvalidateView();
         return false;
     }
-    auto* side = dynamic_cast<CPickMaterialSide*>(doc->GetCurrentTool());
-    const signed char chosen = side ? side->GetSide() : 1;
-    EndPick(doc);
+    const signed char chosen = TakeSide(doc);
     COneUsinage* t = Target();
     if (!t) {
         DeleteList(profile);
@@ -420,9 +398,7 @@ bool SweptSideDone(DWORD)
         routine::InvalidateView();
         return false;
     }
-    auto* side = dynamic_cast<CPickMaterialSide*>(doc->GetCurrentTool());
-    const signed char chosen = side ? side->GetSide() : 1;
-    EndPick(doc);
+    const signed char chosen = TakeSide(doc);
     COneUsinage* t = Target();
     if (!t)
         return false;
@@ -432,7 +408,7 @@ bool SweptSideDone(DWORD)
         Elems_Reverse(*s, 0, static_cast<int>(s->GetCount()), open);
         s->ReindexAll();
     }
-    ShareWithGroup(doc, t);
+    Group_ShareLists(*doc, t, true);
     if (CGeom_pool* pool = routine::Pool(doc))
         pool->ClearUndo();
     doc->SetModifiedFlag(TRUE);

@@ -78,53 +78,57 @@ bool PickedWalls(CUsinagesDoc* doc, CPick* pick, COneUsinage** op, CGraphicElem*
     return true;
 }
 
+// The completion of a command on one or two walls of a machining: nothing without a running
+// pick; the pick ended when it has no record; else body given the walls (unless the second one
+// was refused), the command's button unchecked, its pick ended, the document marked modified
+// and the command started again. With clearUndo the pool's undo is dropped whatever happened.
+template <class Body>
+bool RunWallCommand(UINT cmd, bool clearUndo, Body body)
+{
+    CUsinagesDoc* doc = routine::Doc();
+    if (!doc || !doc->GetCurrentTool())
+        return false;
+    CPick* pick = routine::PickOf(doc);
+    if (!pick || pick->GetPicked().IsEmpty()) {
+        EndPick(doc);
+        return true;
+    }
+    COneUsinage* op = nullptr;
+    CGraphicElem *e1 = nullptr, *e2 = nullptr;
+    if (PickedWalls(doc, pick, &op, &e1, &e2))
+        body(doc, op, e1, e2);
+    if (clearUndo)
+        if (CGeom_pool* pool = routine::Pool(doc))
+            pool->ClearUndo();
+    routine::Check(cmd, false);
+    EndPick(doc);
+    doc->SetModifiedFlag(TRUE);
+    routine::Restart(cmd);
+    return true;
+}
+
 }  // namespace
 
 bool DraftsDone(DWORD)
 {
-    CUsinagesDoc* doc = routine::Doc();
-    if (!doc || !doc->GetCurrentTool())
-        return false;
-    CPick* pick = routine::PickOf(doc);
-    if (!pick || pick->GetPicked().IsEmpty()) {
-        EndPick(doc);
-        return true;
-    }
-    COneUsinage* op = nullptr;
-    CGraphicElem *e1 = nullptr, *e2 = nullptr;
-    if (PickedWalls(doc, pick, &op, &e1, &e2)) {
+    return RunWallCommand(CMD_DRAFTS, false, [](CUsinagesDoc* doc, COneUsinage* op, CGraphicElem* e1, CGraphicElem* e2) {
         if (OpenInXY(op)) {
             routine::Fail("Dépouilles non applicable sur les profils ouverts");
-        } else {
-            SelectInSideView(op);
-            CDrafts dlg(op, e1, e2);
-            // The rebuild on OK frees elements that the pick's records may point at.
-            EndPick(doc);
-            dlg.DoModal();
-            if (CGeom_pool* pool = routine::Pool(doc))
-                pool->ClearUndo();
+            return;
         }
-    }
-    routine::Check(CMD_DRAFTS, false);
-    EndPick(doc);
-    doc->SetModifiedFlag(TRUE);
-    routine::Restart(CMD_DRAFTS);
-    return true;
+        SelectInSideView(op);
+        CDrafts dlg(op, e1, e2);
+        // The rebuild on OK frees elements that the pick's records may point at.
+        EndPick(doc);
+        dlg.DoModal();
+        if (CGeom_pool* pool = routine::Pool(doc))
+            pool->ClearUndo();
+    });
 }
 
 bool WallOpeningDone(DWORD)
 {
-    CUsinagesDoc* doc = routine::Doc();
-    if (!doc || !doc->GetCurrentTool())
-        return false;
-    CPick* pick = routine::PickOf(doc);
-    if (!pick || pick->GetPicked().IsEmpty()) {
-        EndPick(doc);
-        return true;
-    }
-    COneUsinage* op = nullptr;
-    CGraphicElem *e1 = nullptr, *e2 = nullptr;
-    if (PickedWalls(doc, pick, &op, &e1, &e2)) {
+    return RunWallCommand(CMD_WALL_OPENING, true, [](CUsinagesDoc* doc, COneUsinage* op, CGraphicElem* e1, CGraphicElem* e2) {
         SelectInSideView(op);
         CPocket_open dlg(op, e1, e2);
         // The rebuild on OK frees elements that the pick's records may point at.
@@ -134,14 +138,7 @@ bool WallOpeningDone(DWORD)
             routine::Fail("Paroi introuvable dans le contour de l'usinage");
         else
             dlg.DoModal();
-    }
-    routine::Check(CMD_WALL_OPENING, false);
-    EndPick(doc);
-    if (CGeom_pool* pool = routine::Pool(doc))
-        pool->ClearUndo();
-    doc->SetModifiedFlag(TRUE);
-    routine::Restart(CMD_WALL_OPENING);
-    return true;
+    });
 }
 
 bool EditPagePickDone(DWORD)

@@ -1,7 +1,7 @@
 // The transformation commands through the frame and the view: moves and copies of drawing
 // elements, patterns, machining contours carried once, Cancel and an empty selection; the
 // islands kept before the machinings that use them.
-#include "PickFixture.h"
+#include "ModelClicks.h"
 
 #include <cmath>
 
@@ -37,29 +37,18 @@ struct CountingOp : CTestOperation {
     int moves = 0;
 };
 
-class TransformTest : public PickViewTest {
+class TransformTest : public ModelClickTest {
 protected:
     void SetUp() override
     {
-        PickViewTest::SetUp();
-        frame->SetCommandCallback(nullptr);
+        ModelClickTest::SetUp();
         geom = static_cast<CGeom_pool*>(pool);
-    }
-    CPoint Pixel(double x, double y)
-    {
-        CMatrix44 m;
-        view->GetScreenMatrix(m);
-        CVector p;
-        TransformPoint(CVector(x, y, 0), m, p);
-        return CPoint(static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)));
     }
     void Run(UINT command, std::initializer_list<CVector> clicks)
     {
         frame->OnCommand(command, 0);
-        for (const CVector& c : clicks) {
-            Mouse(WM_LBUTTONDOWN, Pixel(c.x, c.y), MK_LBUTTON);
-            Mouse(WM_LBUTTONUP, Pixel(c.x, c.y));
-        }
+        for (const CVector& c : clicks)
+            ClickAt(c.x, c.y);
         Mouse(WM_MBUTTONDOWN, Pixel(-35, -28), MK_MBUTTON);
     }
     void Translate(double x, double y, int copies, int answer = IDOK)
@@ -205,12 +194,7 @@ namespace {
 
 CReferentiel* PlaneAt(COneUsinage* pool, const char* name, double x, double y)
 {
-    auto* r = new CReferentiel;
-    r->GetDefinition().m_Name = name;
-    CMatrix44 m;
-    m.SetIdentity();
-    m.SetTranslation(x, y, 0);
-    r->SetBaseMatrix(m);
+    CReferentiel* r = NewPlaneAt(name, x, y);
     pool->geometry->AddTail(r);
     return r;
 }

@@ -1,7 +1,7 @@
 // The wall commands through the frame and the view: "Ouverture Paroi" with its dialog
 // "Contours Ouverts", "Dépouille" with "Réglages dépouilles", their refusals, and the element
 // picks of the side panel's edit pages.
-#include "PickFixture.h"
+#include "ModelClicks.h"
 
 #include <cmath>
 
@@ -20,25 +20,11 @@ using pickfix::PickViewTest;
 
 namespace {
 
-class WallTest : public PickViewTest {
+class WallTest : public ModelClickTest {
 protected:
     void SetUp() override
     {
-        PickViewTest::SetUp();
-        frame->SetCommandCallback(nullptr);
-    }
-    CPoint Pixel(double x, double y)
-    {
-        CMatrix44 m;
-        view->GetScreenMatrix(m);
-        CVector p;
-        TransformPoint(CVector(x, y, 0), m, p);
-        return CPoint(static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)));
-    }
-    void ClickAt(double x, double y)
-    {
-        Mouse(WM_LBUTTONDOWN, Pixel(x, y), MK_LBUTTON);
-        Mouse(WM_LBUTTONUP, Pixel(x, y));
+        ModelClickTest::SetUp();
     }
     void Middle() { Mouse(WM_MBUTTONDOWN, Pixel(-35, 25), MK_MBUTTON); }
     // A closed square contour of side 20 from (x, y), its walls bottom, right, top, left.

@@ -1,0 +1,44 @@
+// A pick view test without the routine log, clicking the view at model points of the XY plane.
+#pragma once
+
+#include "PickFixture.h"
+
+#include <cmath>
+
+#include "geometry/Matrix44.h"
+#include "geometry/Referentiel.h"
+
+// A new work plane named name, its origin at (x, y, 0), its axes those of the model.
+inline CReferentiel* NewPlaneAt(const char* name, double x, double y)
+{
+    auto* r = new CReferentiel;
+    r->GetDefinition().m_Name = name;
+    CMatrix44 m;
+    m.SetIdentity();
+    m.SetTranslation(x, y, 0);
+    r->SetBaseMatrix(m);
+    return r;
+}
+
+class ModelClickTest : public PickViewTest {
+protected:
+    void SetUp() override
+    {
+        PickViewTest::SetUp();
+        frame->SetCommandCallback(nullptr);
+    }
+    // The pixel of the model point (x, y, 0).
+    CPoint Pixel(double x, double y)
+    {
+        CMatrix44 m;
+        view->GetScreenMatrix(m);
+        CVector p;
+        TransformPoint(CVector(x, y, 0), m, p);
+        return CPoint(static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)));
+    }
+    void ClickAt(double x, double y)
+    {
+        Mouse(WM_LBUTTONDOWN, Pixel(x, y), MK_LBUTTON);
+        Mouse(WM_LBUTTONUP, Pixel(x, y));
+    }
+};
