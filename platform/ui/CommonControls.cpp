@@ -1907,8 +1907,13 @@ LRESULT ListViewImpl::ClassProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
+void RegisterScrollBarClass();   // ScrollBar.cpp
+void RegisterDateControls();     // DateTimeCtrls.cpp
+
 void RegisterCommonControls()
 {
+    RegisterScrollBarClass();
+    RegisterDateControls();
     RegisterWndClass(WC_LISTVIEW, &ListViewImpl::Make);
     RegisterWndClass(WC_HEADER, &HeaderImpl::Make);
     RegisterWndClass(TOOLTIPS_CLASS, &MakeToolTipImpl);

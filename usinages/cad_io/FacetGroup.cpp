@@ -37,6 +37,11 @@ CFacetIdList& CFacetIdList::operator=(const CFacetIdList& o)
 {
     if (this == &o)
         return *this;
+    if (o.m_Count == 0) {
+        // An empty source leaves an empty list back on its in-place room of four.
+        RemoveAll();
+        return *this;
+    }
     m_Count = 0;
     if (o.m_Count > m_Cap)
         Grow(o.m_Count);

@@ -19,6 +19,7 @@ struct CMivoSettings {
     CString siteAddress;          // the maker's site, without a trailing "/"
     float version = 11.0f;        // the running version
     CString buildTag;             // its last six characters are the build date DDMMYY
+    CString videoLink = "https://www.tornvale.example/videos";   // the built-in video link
 };
 
 CMivoSettings& MivoSettings();

@@ -18,11 +18,13 @@
 #include "document/SimulationState.h"
 #include "operations/OperationDocument.h"
 #include "pp_host/PpDocument.h"
+#include "tools/DefUsi.h"
 #include "tools/MachiningDocument.h"
 #include "tools/ToolShape.h"
 #include "ui/DocView.h"
 
 class CAutosave;
+class CDxfImport;
 struct CWorkPlaneMachine;
 class CGrElemTree;
 class CGraphicElem;
@@ -95,6 +97,12 @@ public:
     // The visible geometry and tool paths as an R10 DXF drawing in the XY view; false when
     // nothing is exported or the file cannot be written whole.
     bool WriteDxfFile(const CString& path);
+    // The document's side of the importers: each mesh with vertices and facets becomes a
+    // facet model named after the file (the list is emptied, empty meshes deleted); the used
+    // layers and line styles of a DXF drawing join the document's tables and its elements
+    // follow them.
+    void AddMeshesAsModels(CPtrList& meshes, const CString& fileName);
+    void MergeDxfLayersAndStyles(CDxfImport& import);
     // Readers of operation records: a line that is (wholeLine) or starts with text opens a
     // record of the operation that create makes; its Serialize reads the rest and adds it to
     // the document. The kinds of the operation subsystems register theirs as they come.
@@ -175,7 +183,8 @@ public:
 
     // ---- Interfaces.
     int GetGroupRenumbering(const int** oldGroups, const int** newGroups) const override;
-    COneUsinage* GetEditedOperation() const override { return nullptr; }
+    // The working machining of the definition dialog.
+    COneUsinage* GetEditedOperation() const override { return DefUsi_GetWorkingOperation(); }
     void ReportFileError(const char* path, bool saving) override;
     CString GetPpOptions() const override { return m_Meca.pp_options; }
     int GetMachineNumber() const override { return m_Machine.number; }
@@ -250,6 +259,7 @@ public:
     void SetCurrentTool(CObject* tool) { m_CurrentTool = tool; }
     // Deletes the running mode, if any, and clears the slot.
     void DeleteCurrentTool();
+    void DeleteInteractiveTool() override { DeleteCurrentTool(); }
     CString m_WorkingFolder;
     CString m_DefaultOriginName = "DEFAULT";
     BYTE m_CopyBeingWritten = 0;
@@ -275,6 +285,15 @@ private:
     // Writing and reading the .usi file.
     void WriteUsi(CArchive& ar);
     void ReadUsi(CArchive& ar, const CString& name);
+    // The file read as a machining document (the group tables hold only its groups).
+    void ReadUsiDocument(CArchive& ar, const CString& name);
+    // Importers of the reader, each false when nothing could be read.
+    bool ImportImage(const CString& imagePath);
+    bool ImportStep(CArchive& ar);
+    bool ImportMeshes(const CString& path);
+    // 3DM models and SketchUp models as wireframes, their layers into the layer table.
+    int Import3dm(const CString& path);
+    bool ImportSkp(CArchive& ar);
     // Adds the drawing's elements to the geometry, its used layers to the layer table, and shows
     // the import report; the number of elements added, -1 when the file could not be read.
     int ImportDxf(const CString& path);
@@ -306,5 +325,15 @@ private:
 };
 
 // Number of "internal error" boxes shown by GetElemByNum in this run (at most three).
+// The outside image-to-vector converter: its program ("Img2Vec.exe" in the program folder)
+// and its answer ("exchange.usi" in the data folder).
+enum { IMG2VEC_NOT_STARTED = -1, IMG2VEC_MISSING = 0, IMG2VEC_DONE = 1 };
+CString Img2VecPath();
+CString Img2VecAnswerPath();
+// Starts the converter on the image (none: a new drawing) with the main window hidden, and
+// waits until it ends; IMG2VEC_MISSING without its program, IMG2VEC_NOT_STARTED when it could
+// not be started.
+int RunImg2Vec(const CString& imagePath);
+
 int UsinagesDoc_InternalErrorCount();
 void UsinagesDoc_ResetInternalErrorCount();

@@ -1,5 +1,7 @@
 #include "frame/MainFrame.h"
+#include "contours/pages/Transformations.h"
 #include "drilling_turning/holes_dialog/HolesOptims.h"
+#include "tools/pages/GravureDialogUi.h"
 
 #include "frame/FrameBars.h"
 #include "tools/ToolShape.h"
@@ -58,6 +60,7 @@ void RegisterFrameStrings()
         {10020, "Sélectionnez le premier coin de la fenêtre"},
         {44, "Erreur : Ce nom existe déjà. Remplacer ?"},
         {45, "Erreur : Impossible de stocker plus de 10 vues"},
+        {30851, "Copie la fenètre graphique dans le presse papier"},
     };
     RegisterStringTableUtf8(nullptr, rows, sizeof rows / sizeof rows[0]);
 }
@@ -242,6 +245,8 @@ BOOL CMainFrame::LoadFrame(LPCTSTR title, CCreateContext* context, const RECT& r
     WorkPlaneDialog_Install();
     ConstructionRoutines_Install();
     TrimRoutines_Install();
+    Transformations_Install();
+    Gravure_InstallRoutines();
     EditRoutines_Install();
     CornerRoutines_Install();
     DimensionRoutines_Install();
@@ -314,6 +319,7 @@ int CMainFrame::OnCreate()
     m_Progress.ShowWindow(SW_HIDE);
     PlaceProgressBar();
     SetTimer(ID_AUTOSAVE_TIMER, AUTOSAVE_PERIOD_MS);
+    RegisterDropping();
     return 0;
 }
 
@@ -423,6 +429,7 @@ BOOL CMainFrame::OnCreateClient(CCreateContext* context)
 void CMainFrame::RecalcLayout()
 {
     CFrameWnd::RecalcLayout();
+    TidyFloatingBars();
     PlaceProgressBar();
 }
 
@@ -519,22 +526,19 @@ void CMainFrame::RegisterFrameCommands()
         CUsinagesDoc* doc = GetDoc();
         return doc ? dynamic_cast<CGeom_pool*>(doc->GetGeomPool()) : nullptr;
     };
-    FrameCommands_Register(ID_EDIT_UNDO, ID_EDIT_UNDO, [pool](UINT) {
-        if (CGeom_pool* p = pool()) {
-            p->Undo();
-        }
-    }, [pool](CCmdUI* ui) {
+    FrameCommands_Register(ID_EDIT_UNDO, ID_EDIT_UNDO, [this](UINT) { OnEditUndo(); }, [pool](CCmdUI* ui) {
         CGeom_pool* p = pool();
         ui->Enable(p && p->GetCursor() > 0);
     });
-    FrameCommands_Register(ID_EDIT_REDO, ID_EDIT_REDO, [pool](UINT) {
-        if (CGeom_pool* p = pool()) {
-            p->Redo();
-        }
-    }, [pool](CCmdUI* ui) {
+    FrameCommands_Register(ID_EDIT_REDO, ID_EDIT_REDO, [this](UINT) { OnEditRedo(); }, [pool](CCmdUI* ui) {
         CGeom_pool* p = pool();
         ui->Enable(p && static_cast<int>(p->GetCursor()) < p->GetStepCount());
     });
+    FrameCommands_Register(ID_EDIT_COPY, ID_EDIT_COPY, [this](UINT) { OnEditCopy(); });
+    FrameCommands_Register(29035, 29035, [this](UINT) { OnToolList(); });
+    FrameCommands_Register(29036, 29036, [this](UINT) { OnOperationList(); });
+    FrameCommands_Register(30851, 30851, [this](UINT) { OnCopyWindow(); });
+    FrameCommands_Register(29067, 29067, [this](UINT) { OnExportGraphic(); });
     // The pick options act on the running pick mode.
     FrameCommands_Register(29024, 29024, [this](UINT) {
         if (CPick* pick = GetCurrentPick())
@@ -1048,6 +1052,10 @@ UINT GetActiveGeomCommandId()
 void CMainFrame::RegisterHandlers(CHandlerTable& table)
 {
     CFrameWnd::RegisterHandlers(table);
+    table.OnMessage(WM_DROPFILES, [this](WPARAM w, LPARAM) -> LRESULT {
+        OnDropFiles(reinterpret_cast<HDROP>(w));
+        return 0;
+    });
     table.OnTimer([this](UINT_PTR id) {
         if (id == ID_AUTOSAVE_TIMER)
             OnAutosaveTimer();
@@ -1079,6 +1087,8 @@ void CMainFrame::OnAutosaveTimer()
 
 void CMainFrame::OnClose()
 {
+    // The layout is stored even when the close is then cancelled.
+    StoreLayout();
     KillTimer(ID_AUTOSAVE_TIMER);
     HolesPick_SaveSettings();
     CFrameWnd::OnClose();

@@ -5,6 +5,7 @@
 // combos, previews) and the sink of long passes' progress.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -17,7 +18,10 @@
 #include "geometry/Vector.h"
 #include "ui/Controls.h"
 #include "ui/DocView.h"
+#include "ui/DropTarget.h"
+#include "ui/EnhMetaFile.h"
 #include "ui/Menu.h"
+#include "ui/WindowPlacement.h"
 
 class CCmdUI;
 class CControlBar;
@@ -71,6 +75,9 @@ public:
     void RegisterHandlers(CHandlerTable& table) override;
     void OnClose() override;
     void RecalcLayout() override;
+    // Shown for the document: a hidden or minimised frame takes its stored layout (see
+    // LoadLayoutSettings); -1 leaves a shown frame as it is.
+    void ActivateFrame(int showCommand = -1) override;
 
     CGraphic* GetGraphic() const { return m_Graphic; }
     CUsinages_View* GetSideView() const { return m_SideView; }
@@ -272,6 +279,60 @@ public:
     // A view-bar button's state (TBBS_*), enabled.
     void SetViewButtonState(UINT id, UINT state);
 
+    // ---- Edit and list commands, the view's picture.
+    // 57634: the side panel copies its selected operations.
+    void OnEditCopy();
+    // 57643 and 57644: a step of the drawing's history back or forth, then the side panel's
+    // trees refreshed.
+    void OnEditUndo();
+    void OnEditRedo();
+    // 29035 and 29036: the tab-separated lists of the job's tools and of its operations on the
+    // clipboard, then the view's picture "tempo.wmf" in the temporary folder and the sheet
+    // template of the installation opened.
+    void OnToolList();
+    void OnOperationList();
+    static CString BuildToolList(CUsinagesDoc& doc);
+    static CString BuildOperationList(CUsinagesDoc& doc);
+    // The help call: the low 16 bits of the data as the six-digit topic.
+    void WinHelp(DWORD_PTR data, UINT command = 0);
+    // The graphic view as an enhanced metafile (kept in memory only without a path); the caller
+    // deletes the handle. Null when the file could not be written.
+    HENHMETAFILE CreateViewMetafile(LPCTSTR path, LPCTSTR description);
+    // 30851: the view on the clipboard as an enhanced metafile.
+    void OnCopyWindow();
+    // 29067: the view into a picture file chosen by the user (BMP, GIF, JPEG, TIFF, PNG or
+    // an enhanced metafile ".wmf").
+    void OnExportGraphic();
+
+    // ---- Layout from one run to the next (profile section "Settings").
+    // Reads the section into the placement and the frame's values; false (the values read
+    // before kept) at the first required value missing or malformed.
+    bool LoadLayoutSettings(WINDOWPLACEMENT& placement);
+    void SaveLayoutSettings(const WINDOWPLACEMENT& placement);
+    // Whether the bar state stored under the name names only bars the frame has.
+    bool VerifyBarState(LPCTSTR profileName);
+    // The end of the print preview hides the six context bars.
+    void OnSetPreviewMode(BOOL preview);
+    // The side panel's width as last read (0 none) and the rectangles of the machining and tool
+    // database dialogs, which they read when they open and set when they close.
+    int m_SidePanelWidth = 0;
+    CRect m_UsiWindowRect{0, 0, 0, 0};
+    CRect m_BdToolWindowRect{0, 0, 0, 0};
+
+    // ---- Dropped files.
+    // From the desktop: the first file is opened (the application decides whether it replaces
+    // the document or is added to it); the others are ignored.
+    void OnDropFiles(HDROP drop);
+    // Another program's virtual file: the drag shows the copy effect only when it offers both
+    // "FileGroupDescriptor" and "FileContents"; the drop writes its first file.
+    virtual DROPEFFECT OnDragEnter(COleDataObject* data, DWORD keyState, CPoint point);
+    virtual DROPEFFECT OnDragOver(COleDataObject* data, DWORD keyState, CPoint point);
+    virtual bool OnDrop(COleDataObject* data, DROPEFFECT effect, CPoint point);
+    // Writes the stream to its end under the name's last component in the current folder; an
+    // existing file is replaced only when the user says so, an empty result is removed, a
+    // failure is shown. 0, or the error number.
+    int SaveDroppedStream(CFile* stream, LPCTSTR name);
+
     // ---- Run-time menus.
     const CString& GetPluginPath(int n) const { return m_PluginPaths[n]; }
     const CString& GetPluginPrompt(int n) const { return m_PluginPrompts[n]; }
@@ -281,6 +342,23 @@ public:
 
 private:
     void RegisterFrameCommands();
+    // The two formats of virtual files and the frame's drop target.
+    void RegisterDropping();
+    class DropTarget;
+    std::unique_ptr<CDropTarget> m_DropTarget;
+    UINT m_FileContentsFormat = 0;
+    UINT m_FileGroupFormat = 0;
+    bool m_AcceptDrop = false;
+    // The placement, the section and the bar state written (closing).
+    void StoreLayout();
+    // The coordinate-entry, simulation, islands, material-side, tabs and selection bars.
+    std::vector<CWnd*> ContextBars() const;
+    void TidyFloatingBars();
+    // Undo (back) or redo on the geometry pool, then the side panel's trees refreshed.
+    void StepDrawingHistory(bool back);
+    // Open, empty, give (the function), close; messages 30, 31 and 32 on failure.
+    bool PutClipboard(const std::function<BOOL()>& give);
+    void PutJobList(const CString& text, const char* sheet);
     // The geometry starters' commands (GeomStarters.cpp, SketchCommands.cpp).
     void RegisterGeomCommands();
     void BeginSidePickOfChains(CGrElemTreeList* chains, BYTE variant);
@@ -328,5 +406,14 @@ private:
 void UncheckGeomCommands();
 // The first checked main-menu item from 30099 to 30200, else 29041 when checked, else 0.
 UINT GetActiveGeomCommandId();
+// The file-dialog filter of the installed image encoders and the metafile entry last; the
+// number of entries.
+int AskImageFileName(CString& filter);
+// The index of the installed encoder of the MIME type, its identifier into clsid; -1 when there
+// is none.
+struct CLSID;
+int GetEncoderClsid(LPCTSTR mimeType, CLSID* clsid);
+// Where the main window's help topics go (the application's help).
+void MainFrame_SetHelp(std::function<void(const CString& topic)> help);
 // The process's main frame, none before it is created.
 CMainFrame* GetMainFrame();

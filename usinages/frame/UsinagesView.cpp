@@ -6,6 +6,7 @@
 #include "frame/Graphic.h"
 #include "geometry/ActiveView.h"
 #include "frame/ListCtrlLayer.h"
+#include "frame/UviewPageEdit.h"
 #include "frame/TreeCtrlKALDO.h"
 
 CUviewPPage3::CUviewPPage3() : CPropertyPage(IDD), m_List(new CListCtrlLayer)
@@ -56,6 +57,63 @@ CUviewPSheet::CUviewPSheet() : CPropertySheet("")
     AddPage(&m_Page1);
     AddPage(&m_Page2);
     AddPage(&m_Page3);
+}
+
+CUviewPSheet::~CUviewPSheet()
+{
+    for (CUviewPageEdit* page : m_closedPages)
+        delete page;
+    if (CUviewPageEdit* page = CGraphic::GetOpenEditPage(); page && GetPageIndex(page) >= 0) {
+        RemovePage(page);
+        delete page;
+    }
+}
+
+void CUviewPSheet::RegisterHandlers(CHandlerTable& table)
+{
+    CPropertySheet::RegisterHandlers(table);
+    table.OnMessage(WM_DELETE_EDIT_PAGE, [this](WPARAM, LPARAM l) -> LRESULT {
+        auto* page = reinterpret_cast<CUviewPageEdit*>(l);
+        auto it = std::find(m_closedPages.begin(), m_closedPages.end(), page);
+        if (it != m_closedPages.end()) {
+            m_closedPages.erase(it);
+            delete page;
+        }
+        return 0;
+    });
+    table.OnSize([this](UINT, int, int) { LayoutEditPage(); });
+}
+
+BOOL CUviewPSheet::OpenEditPage(CUviewPageEdit* page)
+{
+    if (!page || CGraphic::GetOpenEditPage())
+        return FALSE;
+    CGraphic::SetOpenEditPage(page);
+    AddPage(page);
+    SetActivePage(page);
+    return TRUE;
+}
+
+void CUviewPSheet::DeletePageLater(CUviewPageEdit* page)
+{
+    if (!page)
+        return;
+    if (!m_hWnd) {
+        delete page;
+        return;
+    }
+    m_closedPages.push_back(page);
+    PostMessage(WM_DELETE_EDIT_PAGE, 0, reinterpret_cast<LPARAM>(page));
+}
+
+void CUviewPSheet::LayoutEditPage()
+{
+    CUviewPageEdit* page = CGraphic::GetOpenEditPage();
+    if (!page || !page->m_hWnd || GetPageIndex(page) < 0)
+        return;
+    CRect r;
+    page->GetClientRect(&r);
+    page->LayoutButtons(SIZE_RESTORED, r.Width(), r.Height());
 }
 
 CUsinages_View::CUsinages_View() = default;

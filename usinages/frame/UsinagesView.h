@@ -13,6 +13,7 @@
 class CImageList;
 class CListCtrlLayer;
 class COneUsinage;
+class CUviewPageEdit;
 class CTreeCtrlKALDO;
 class CUsinagesDoc;
 class CUsinages_View;
@@ -76,10 +77,24 @@ private:
 
 class CUviewPSheet : public CPropertySheet {
 public:
+    // Posted to the sheet with a closed edit page to delete.
+    enum { WM_DELETE_EDIT_PAGE = WM_APP + 0x174 };
     CUviewPSheet();
+    ~CUviewPSheet() override;
+    void RegisterHandlers(CHandlerTable& table) override;
+    // Adds the page (made with new; the sheet owns it from now on) as the open edit page and
+    // shows it. FALSE, the page untouched, while another edit page is open.
+    BOOL OpenEditPage(CUviewPageEdit* page);
+    // Deletes the page once the message being handled is over.
+    void DeletePageLater(CUviewPageEdit* page);
+    // The open edit page, laid out again after the sheet was resized.
+    void LayoutEditPage();
     CUviewPPage1 m_Page1;
     CUviewPPage2 m_Page2;
     CUviewPPage3 m_Page3;
+
+private:
+    std::vector<CUviewPageEdit*> m_closedPages;
 };
 
 class CUsinages_View : public CView {

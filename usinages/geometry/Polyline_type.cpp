@@ -285,7 +285,7 @@ void CPolyline_type::Simplify(double tolerance)
     InvalidateCaches();
 }
 
-CGrElemTree* CPolyline_type::ClipZBand(const double* top, const double* bottom)
+CGrElemTree* CPolyline_type::SplitByZ(const double* top, const double* bottom)
 {
     if (m_Count < 2)
         return nullptr;

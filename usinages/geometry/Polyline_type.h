@@ -39,7 +39,7 @@ public:
     void Simplify(double tolerance);
     // Pieces of the polyline inside the Z band (top and bottom optional); none when nothing is
     // outside the band. The caller owns the tree and its elements.
-    CGrElemTree* ClipZBand(const double* top, const double* bottom);
+    CGrElemTree* SplitByZ(const double* top, const double* bottom);
     // The simplest element through the points (segment, arc, or an interpolating spline), with
     // the polyline's attributes; none below 2 points. Defined with the splines.
     CGeometrie* ToFittedElement();

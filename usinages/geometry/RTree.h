@@ -63,8 +63,9 @@ public:
     RTree& operator=(const RTree&) = delete;
     virtual ~RTree() { FreeNodes(m_root); }
 
-    // Inserts an entry at the given level (0 for data entries).
-    void Insert(const ELEMTYPE min[NUMDIMS], const ELEMTYPE max[NUMDIMS], const DATATYPE& data)
+    // Adds a data entry at leaf level; answers whether the root was split (a new root one
+    // level higher then holds the old root and its new sibling, in that order).
+    bool Insert(const ELEMTYPE min[NUMDIMS], const ELEMTYPE max[NUMDIMS], const DATATYPE& data)
     {
         Rect r;
         for (int i = 0; i < NUMDIMS; ++i) {
@@ -74,7 +75,7 @@ public:
         Branch b;
         b.rect = r;
         b.data = data;
-        InsertBranch(b, 0);
+        return InsertBranch(b, 0);
     }
 
     // Removes the entry holding data among the leaves whose boxes overlap the box.
@@ -227,7 +228,7 @@ public:
     bool IsValid() const { return ValidRec(m_root, m_root->level, true); }
 
     // Volume of the bounding sphere of a box.
-    ELEMTYPEREAL BoxVolume(const Rect& r) const
+    ELEMTYPEREAL RectVolume(const Rect& r) const
     {
         ELEMTYPEREAL sum = 0;
         for (int i = 0; i < NUMDIMS; ++i) {
@@ -241,7 +242,7 @@ public:
         return power * m_sphereVolumeFactor;
     }
 
-    static Rect UnionBox(const Rect& a, const Rect& b)
+    static Rect CombineRect(const Rect& a, const Rect& b)
     {
         Rect r;
         for (int i = 0; i < NUMDIMS; ++i) {
@@ -251,7 +252,7 @@ public:
         return r;
     }
 
-    static Rect NodeBox(const Node* n)
+    static Rect NodeCover(const Node* n)
     {
         Rect r;
         if (n->count < 1) {
@@ -261,7 +262,7 @@ public:
         }
         r = n->branch[0].rect;
         for (int b = 1; b < n->count; ++b)
-            r = UnionBox(r, n->branch[b].rect);
+            r = CombineRect(r, n->branch[b].rect);
         return r;
     }
 
@@ -317,54 +318,57 @@ protected:
         }
     }
 
-    void InsertBranch(const Branch& b, int level)
+    bool InsertBranch(const Branch& b, int level)
     {
         Node* newNode = nullptr;
-        if (InsertRec(b, m_root, &newNode, level)) {
+        if (!InsertInNode(b, m_root, &newNode, level))
+            return false;
+        {
             Node* newRoot = NewNode();
             newRoot->level = m_root->level + 1;
             Branch b0;
-            b0.rect = NodeBox(m_root);
+            b0.rect = NodeCover(m_root);
             b0.child = m_root;
-            AddEntry(b0, newRoot, nullptr);
+            AddBranch(b0, newRoot, nullptr);
             Branch b1;
-            b1.rect = NodeBox(newNode);
+            b1.rect = NodeCover(newNode);
             b1.child = newNode;
-            AddEntry(b1, newRoot, nullptr);
+            AddBranch(b1, newRoot, nullptr);
             m_root = newRoot;
         }
+        return true;
     }
 
     // Returns true when node split; *newNode then receives the new sibling.
-    bool InsertRec(const Branch& b, Node* node, Node** newNode, int level)
+    bool InsertInNode(const Branch& b, Node* node, Node** newNode, int level)
     {
         if (node->level > level) {
-            int i = ChooseSubtree(b.rect, node);
+            int i = PickBranch(b.rect, node);
             Node* other = nullptr;
-            if (!InsertRec(b, node->branch[i].child, &other, level)) {
-                node->branch[i].rect = UnionBox(b.rect, node->branch[i].rect);
+            if (!InsertInNode(b, node->branch[i].child, &other, level)) {
+                node->branch[i].rect = CombineRect(b.rect, node->branch[i].rect);
                 return false;
             }
-            node->branch[i].rect = NodeBox(node->branch[i].child);
+            node->branch[i].rect = NodeCover(node->branch[i].child);
             Branch nb;
-            nb.rect = NodeBox(other);
+            nb.rect = NodeCover(other);
             nb.child = other;
-            return AddEntry(nb, node, newNode);
+            return AddBranch(nb, node, newNode);
         }
         if (node->level == level)
-            return AddEntry(b, node, newNode);
+            return AddBranch(b, node, newNode);
         return false;
     }
 
-    int ChooseSubtree(const Rect& r, const Node* node) const
+    int PickBranch(const Rect& r, const Node* node) const
     {
         bool first = true;
         int best = 0;
         ELEMTYPEREAL bestIncr = 0, bestArea = 0;
         for (int i = 0; i < node->count; ++i) {
             const Rect& cur = node->branch[i].rect;
-            ELEMTYPEREAL area = BoxVolume(cur);
-            ELEMTYPEREAL incr = BoxVolume(UnionBox(r, cur)) - area;
+            ELEMTYPEREAL area = RectVolume(cur);
+            ELEMTYPEREAL incr = RectVolume(CombineRect(r, cur)) - area;
             if (first || incr < bestIncr) {
                 best = i;
                 bestArea = area;
@@ -379,7 +383,7 @@ protected:
     }
 
     // Appends the branch, or splits a full node (then returns true with the new node).
-    bool AddEntry(const Branch& b, Node* node, Node** newNode)
+    bool AddBranch(const Branch& b, Node* node, Node** newNode)
     {
         if (node->count < MAXNODES) {
             node->branch[node->count] = b;
@@ -390,12 +394,13 @@ protected:
         return true;
     }
 
+    // Splits a full node that must take one more branch; the node keeps group 0.
     void SplitNode(Node* node, const Branch& b, Node** newNode)
     {
         PartitionVars pv;
         const int level = node->level;
         GatherEntries(node, b, pv);
-        PartitionEntries(pv, MINNODES);
+        ChoosePartition(pv, MINNODES);
         Node* created = NewNode();
         node->level = level;
         created->level = level;
@@ -418,13 +423,13 @@ protected:
         pv.total = MAXNODES + 1;
         pv.coverSplit = pv.branchBuf[0].rect;
         for (int i = 1; i < pv.total; ++i)
-            pv.coverSplit = UnionBox(pv.coverSplit, pv.branchBuf[i].rect);
-        pv.coverSplitArea = BoxVolume(pv.coverSplit);
+            pv.coverSplit = CombineRect(pv.coverSplit, pv.branchBuf[i].rect);
+        pv.coverSplitArea = RectVolume(pv.coverSplit);
         node->count = 0;
         node->level = -1;
     }
 
-    void PartitionEntries(PartitionVars& pv, int minFill)
+    void ChoosePartition(PartitionVars& pv, int minFill)
     {
         // Reset
         pv.count[0] = pv.count[1] = 0;
@@ -444,8 +449,8 @@ protected:
                 if (pv.taken[i])
                     continue;
                 const Rect& cur = pv.branchBuf[i].rect;
-                ELEMTYPEREAL growth0 = BoxVolume(UnionBox(cur, pv.cover[0])) - pv.area[0];
-                ELEMTYPEREAL growth1 = BoxVolume(UnionBox(cur, pv.cover[1])) - pv.area[1];
+                ELEMTYPEREAL growth0 = RectVolume(CombineRect(cur, pv.cover[0])) - pv.area[0];
+                ELEMTYPEREAL growth1 = RectVolume(CombineRect(cur, pv.cover[1])) - pv.area[1];
                 ELEMTYPEREAL diff = growth1 - growth0;
                 int group;
                 if (diff >= 0) {
@@ -465,14 +470,14 @@ protected:
             }
             if (chosen < 0)
                 break;
-            AssignToGroup(chosen, betterGroup, pv);
+            Classify(chosen, betterGroup, pv);
         }
 
         if (pv.count[0] + pv.count[1] < pv.total) {
             int group = pv.count[0] >= pv.total - pv.minFill ? 1 : 0;
             for (int i = 0; i < pv.total; ++i)
                 if (!pv.taken[i])
-                    AssignToGroup(i, group, pv);
+                    Classify(i, group, pv);
         }
     }
 
@@ -480,13 +485,13 @@ protected:
     {
         ELEMTYPEREAL area[MAXNODES + 1];
         for (int i = 0; i < pv.total; ++i)
-            area[i] = BoxVolume(pv.branchBuf[i].rect);
+            area[i] = RectVolume(pv.branchBuf[i].rect);
         ELEMTYPEREAL worst = -pv.coverSplitArea - 1;
         int seed0 = 0, seed1 = 1;
         for (int i = 0; i < pv.total - 1; ++i) {
             for (int j = i + 1; j < pv.total; ++j) {
-                Rect u = UnionBox(pv.branchBuf[i].rect, pv.branchBuf[j].rect);
-                ELEMTYPEREAL waste = BoxVolume(u) - area[i] - area[j];
+                Rect u = CombineRect(pv.branchBuf[i].rect, pv.branchBuf[j].rect);
+                ELEMTYPEREAL waste = RectVolume(u) - area[i] - area[j];
                 if (waste > worst) {
                     worst = waste;
                     seed0 = i;
@@ -494,19 +499,19 @@ protected:
                 }
             }
         }
-        AssignToGroup(seed0, 0, pv);
-        AssignToGroup(seed1, 1, pv);
+        Classify(seed0, 0, pv);
+        Classify(seed1, 1, pv);
     }
 
-    void AssignToGroup(int index, int group, PartitionVars& pv)
+    void Classify(int index, int group, PartitionVars& pv)
     {
         pv.partition[index] = group;
         pv.taken[index] = true;
         if (pv.count[group] == 0)
             pv.cover[group] = pv.branchBuf[index].rect;
         else
-            pv.cover[group] = UnionBox(pv.branchBuf[index].rect, pv.cover[group]);
-        pv.area[group] = BoxVolume(pv.cover[group]);
+            pv.cover[group] = CombineRect(pv.branchBuf[index].rect, pv.cover[group]);
+        pv.area[group] = RectVolume(pv.cover[group]);
         ++pv.count[group];
     }
 
@@ -539,7 +544,7 @@ protected:
                 if (!RemoveRec(r, data, child, reinsert))
                     continue;
                 if (child->count >= MINNODES) {
-                    node->branch[i].rect = NodeBox(child);
+                    node->branch[i].rect = NodeCover(child);
                 } else {
                     reinsert.insert(reinsert.begin(), child);
                     DisconnectBranch(node, i);
@@ -606,7 +611,7 @@ protected:
             const Node* c = n->branch[i].child;
             if (!c || !ValidRec(c, expectLevel - 1, false))
                 return false;
-            Rect cover = NodeBox(c);
+            Rect cover = NodeCover(c);
             for (int d = 0; d < NUMDIMS; ++d)
                 if (cover.min[d] < n->branch[i].rect.min[d] || cover.max[d] > n->branch[i].rect.max[d])
                     return false;

@@ -7,6 +7,7 @@
 #include "geometry/Goto_type.h"
 #include "geometry/Segment_type.h"
 #include "geometry/Tech_infos_type.h"
+#include "milling/FacetSweep.h"
 #include "milling/PathContext.h"
 #include "milling/PathRecords.h"
 #include "milling/StrategyChamfer.h"
@@ -18,6 +19,7 @@
 #include "milling/StrategySpiral.h"
 #include "milling/StrategySurface.h"
 #include "milling/StrategySweep.h"
+#include "milling/StrategyVCarve.h"
 #include "operations/OneUsinage.h"
 #include "tools/Cycles_fraisage.h"
 #include "tools/Tool.h"
@@ -36,10 +38,12 @@ enum {
     STRATEGY_FOLLOWING = 7,          // "Suivi Trajectoire"
     STRATEGY_REST_ROUGHING = 8,      // "Reprise d'Ebauche"
     STRATEGY_ISLAND_CONTOUR = 9,     // "Contournage d'Ilots"
+    STRATEGY_FACET_SWEEP = 11,       // "Balayage Plans Paralleles"
     STRATEGY_SURFACE_CONTOUR = 12,   // "Contournage de Surfaces"
     STRATEGY_PATH_3D = 13,           // "Suivi de trajectoire 3D"
     STRATEGY_CONTOUR_3D = 14,        // "Contournage 3D"
     STRATEGY_CHAMFER = 15,           // "Chanfreinage / Rayonnage"
+    STRATEGY_VCARVE = 16,            // "VCarve"
 };
 
 // A move of the opening that approaches the operation (move type 3, 4 or 17); the first of
@@ -188,6 +192,14 @@ BYTE Compute_Strategy_Path(CGrElemTree* path, CPathContext& c, CGrElemTree* tree
             return 0;
         List_Remove_Repeated_Values(c.cycle->island_groups);
         return Strategy_Island_Contour(c, &moves, *path, position) ? 1 : 0;
+    case STRATEGY_FACET_SWEEP:
+        Facet_Sweep_Path(c, *path, &moves);
+        EnsureSpindleOn(*path, c);
+        return 1;
+    case STRATEGY_VCARVE:
+        Strategy_VCarve(c, *path, openWall, position);
+        EnsureSpindleOn(*path, c);
+        return 1;
     case STRATEGY_SURFACE_CONTOUR:
         Strategy_Surface_Contour(c, *path, &moves, position);
         EnsureSpindleOn(*path, c);

@@ -10,6 +10,7 @@
 #include "frame/Graphic.h"
 #include "frame/MainFrame.h"
 #include "frame/UsinagesView.h"
+#include "frame/UviewPageEdit.h"
 #include "geometry/Arc_type.h"
 #include "geometry/ElPick.h"
 #include "geometry/Intersect.h"
@@ -393,7 +394,10 @@ bool EditPagePointDone(DWORD)
     CPick* pick = routine::PickOf(doc);
     CMainFrame* frame = GetMainFrame();
     CUsinages_View* side = frame ? frame->GetSideView() : nullptr;
-    if (!side || side->GetSheet().GetActiveIndex() != 3)
+    // The sheet shows the open edit page (the side sheet holds fewer pages before it than
+    // four, so its index is not fixed).
+    CUviewPageEdit* open = CGraphic::GetOpenEditPage();
+    if (!side || !open || side->GetSheet().GetActivePage() != open)
         return pick != nullptr;
     if (!pick)
         return true;

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "base/strtable.h"
-#include "contours/TransformDialogs.h"
+#include "contours/pages/OriginDialogs.h"
 #include "document/DocumentHost.h"
 #include "document/UsinagesDoc.h"
 #include "frame/GeomStarters.h"
@@ -39,19 +39,6 @@ std::vector<COneUsinage*> GroupMachinings(CUsinagesDoc* doc, const COneUsinage* 
             out.push_back(op);
     }
     return out;
-}
-
-// The default work plane first, then the pool's.
-std::vector<CString> OriginNames(CUsinagesDoc* doc)
-{
-    std::vector<CString> names;
-    if (CReferentiel* def = doc->GetDefaultRef())
-        names.push_back(def->GetDefinition().m_Name);
-    if (COneUsinage* pool = doc->GetGeomPool(); pool && pool->geometry)
-        for (POSITION pos = pool->geometry->GetHeadPosition(); pos;)
-            if (auto* r = dynamic_cast<CReferentiel*>(pool->geometry->GetNext(pos)))
-                names.push_back(r->GetDefinition().m_Name);
-    return names;
 }
 
 // True when the target is one of the moved work planes or lies inside one: the chain of
@@ -100,7 +87,6 @@ bool MoveToOriginDone(DWORD)
         return commonEnd();
     Transform_PrepareSelection(doc, pick, sel);
     CMoveRef& dlg = MoveRefDialog();
-    dlg.m_Names = OriginNames(doc);
     if (dlg.DoModal() != IDOK) {
         sel.FreeRecords();
         return true;

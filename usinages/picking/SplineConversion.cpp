@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "contours/TransfSplinesDlg.h"
+#include "contours/pages/OriginDialogs.h"
 #include "document/UsinagesDoc.h"
 #include "frame/GeomStarters.h"
 #include "geometry/CurveApprox.h"

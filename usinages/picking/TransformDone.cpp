@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "contours/TransformDialogs.h"
+#include "contours/pages/TransformDialogs.h"
 #include "document/DocumentHost.h"
 #include "document/UsinagesDoc.h"
 #include "frame/GeomStarters.h"

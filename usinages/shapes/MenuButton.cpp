@@ -1,6 +1,8 @@
 #include "shapes/MenuButton.h"
 
+#include "ui/DC.h"
 #include "ui/Dialog.h"
+#include "ui/Resources.h"
 #include "ui/SysUi.h"
 
 CMenuButton::CMenuButton()
@@ -129,6 +131,17 @@ void CMenuButton::DrawItem(LPDRAWITEMSTRUCT dis)
     }
     if ((((dis->itemState & ODS_FOCUS) || pressed) && !menuOpen) || (dis->itemAction & ODA_FOCUS))
         dc->DrawFocusRect(&content);
+    // The icon, centred in the face without the arrow part.
+    if (HICON icon = reinterpret_cast<HICON>(SendMessage(BM_GETIMAGE, IMAGE_ICON, 0))) {
+        HICON copy = CopyIcon(icon);
+        SIZE size{};
+        GetIconSize(copy, &size);
+        CRect area = face;
+        area.right -= kArrowWidth;
+        const CPoint at(area.left + (area.Width() - size.cx) / 2, area.top + (area.Height() - size.cy) / 2);
+        dc->DrawState(at, CSize(size.cx, size.cy), copy, DST_ICON | (enabled ? DSS_NORMAL : DSS_DISABLED));
+        DestroyIcon(copy);
+    }
     CString text;
     GetWindowText(text);
     CRect textRect = content;

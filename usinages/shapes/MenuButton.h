@@ -23,6 +23,7 @@ public:
     void PreSubclassWindow() override;
     // Appends an item to the popup menu.
     BOOL AddMenuItem(UINT flags, UINT id, LPCTSTR text);
+    CMenu& GetMenu() { return menu; }
     // The dialog run by the arrow part (none: the menu); it stays the caller's.
     void SetDropDown(CDialog* dialog) { partner = dialog; }
     CDialog* GetDropDown() const { return partner; }

@@ -542,6 +542,15 @@ void Tool_Offset_Dimensions(double delta, CTool& tool)
     }
 }
 
+void Tool_Add_Allowance(CTool& tool, double a)
+{
+    Tool_Offset_Dimensions(a, tool);
+    if (tool.Family == TOOL_FAMILY_DRILL) {
+        const double d = tool.diameter.GetValue() + a;
+        tool.diameter.SetValue(d < 0.0 ? 0.0 : d);
+    }
+}
+
 // ---------------------------------------------------------------- checks
 
 bool Tool_Validate(CTool& tool)

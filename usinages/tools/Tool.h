@@ -149,6 +149,9 @@ double Tool_Effective_Diameter(const CTool& tool, const double* depth);
 double Tool_Height_At_Diameter(double width, double floor, const CTool& tool);
 // Grows (delta > 0) or shrinks the tool's dimensions.
 void Tool_Offset_Dimensions(double delta, CTool& tool);
+// Adds an allowance a to the tool: the dimensions as Tool_Offset_Dimensions, and a drilling
+// tool's diameter grown by a once more (not below 0).
+void Tool_Add_Allowance(CTool& tool, double a);
 
 // Every parameter field to its default.
 void ToolParams_Reset(CTool& tool);

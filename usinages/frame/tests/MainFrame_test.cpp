@@ -104,6 +104,9 @@ public:
         return CUviewPageEdit::OnCommand(w, l);
     }
     std::vector<UINT> commands;
+    // The page stays open: only the routing is looked at.
+    void OnOK() override {}
+    void OnCancel() override {}
 };
 
 class FrameTest : public DocTest {

@@ -305,11 +305,11 @@ TEST(Polyline, PointOnParametersAndPoints)
     ExpectVecPolyline(out, 10, 1, 0);
 }
 
-TEST(Polyline, ClipZBand)
+TEST(Polyline, SplitByZ)
 {
     const double top = 5;
     CPolyline_type rising = Make({{0, 0, 0}, {10, 0, 10}});
-    std::unique_ptr<CGrElemTree> r(rising.ClipZBand(&top, nullptr));
+    std::unique_ptr<CGrElemTree> r(rising.SplitByZ(&top, nullptr));
     ASSERT_TRUE(r);
     ASSERT_EQ(r->GetCount(), 1);
     auto* seg = dynamic_cast<CSegment_type*>(r->GetHead());
@@ -319,7 +319,7 @@ TEST(Polyline, ClipZBand)
     DeleteElems(r.get());
 
     CPolyline_type valley = Make({{0, 0, 10}, {10, 0, 0}, {20, 0, 10}});
-    std::unique_ptr<CGrElemTree> v(valley.ClipZBand(&top, nullptr));
+    std::unique_ptr<CGrElemTree> v(valley.SplitByZ(&top, nullptr));
     ASSERT_EQ(v->GetCount(), 1);
     auto* pl = dynamic_cast<CPolyline_type*>(v->GetHead());
     ASSERT_TRUE(pl);
@@ -332,7 +332,7 @@ TEST(Polyline, ClipZBand)
     // A peak between two runs: the second piece starts where the polyline comes back into
     // the band, not where it left it.
     CPolyline_type peak = Make({{0, 0, 0}, {10, 0, 10}, {20, 0, 0}});
-    std::unique_ptr<CGrElemTree> k(peak.ClipZBand(&top, nullptr));
+    std::unique_ptr<CGrElemTree> k(peak.SplitByZ(&top, nullptr));
     ASSERT_EQ(k->GetCount(), 2);
     auto* second = dynamic_cast<CSegment_type*>(k->GetTail());
     ASSERT_TRUE(second);
@@ -344,13 +344,13 @@ TEST(Polyline, ClipZBand)
     // Nothing outside: none. A jump across the band within one edge: no piece.
     const double bottom = 0;
     CPolyline_type inside = Make({{0, 0, 1}, {5, 0, 4}});
-    EXPECT_EQ(inside.ClipZBand(&top, &bottom), nullptr);
+    EXPECT_EQ(inside.SplitByZ(&top, &bottom), nullptr);
     CPolyline_type jump = Make({{0, 0, 10}, {5, 0, -10}});
-    std::unique_ptr<CGrElemTree> j(jump.ClipZBand(&top, &bottom));
+    std::unique_ptr<CGrElemTree> j(jump.SplitByZ(&top, &bottom));
     ASSERT_TRUE(j);
     EXPECT_EQ(j->GetCount(), 0);
     CPolyline_type one = Make({{0, 0, 50}});
-    EXPECT_EQ(one.ClipZBand(&top, nullptr), nullptr);
+    EXPECT_EQ(one.SplitByZ(&top, nullptr), nullptr);
 }
 
 TEST(Polyline, CachesFramesAndCopies)

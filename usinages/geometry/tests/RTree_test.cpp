@@ -52,7 +52,7 @@ TEST(RTree, SphereVolumeFactorIsTheSinglePrecisionTableValue)
     EXPECT_EQ(TreeRTree::UnitSphereVolume(), 4.1887898445129395);
     TreeRTree t;
     TreeRTree::Rect r{{0, 0, 0}, {2, 0, 0}};  // bounding sphere of radius 1
-    EXPECT_DOUBLE_EQ(t.BoxVolume(r), 4.1887898445129395);
+    EXPECT_DOUBLE_EQ(t.RectVolume(r), 4.1887898445129395);
 }
 
 TEST(RTree, NineDisjointBoxesSplitTheRootIntoTwoLeavesOfAtLeastFour)
@@ -204,14 +204,14 @@ TEST(RTree, EqualGrowthGoesToTheSmallerBranch)
     ASSERT_EQ(t.GetRoot()->count, 2);
     const TreeRTree::Node* root = t.GetRoot();
     TreeRTree::Rect c0 = root->branch[0].rect, c1 = root->branch[1].rect;
-    int smaller = t.BoxVolume(c0) < t.BoxVolume(c1) ? 0 : 1;
+    int smaller = t.RectVolume(c0) < t.RectVolume(c1) ? 0 : 1;
     const TreeRTree::Node* smallLeaf = root->branch[smaller].child;
     int before = smallLeaf->count;
     Item inside = MakeBox(0.1, 0.01, 0.01, 0.01, 0.01, 0.01);
     // Zero growth in both branches.
     TreeRTree::Rect r{{0.1, 0.01, 0.01}, {0.11, 0.02, 0.02}};
-    ASSERT_EQ(t.BoxVolume(TreeRTree::UnionBox(r, c0)), t.BoxVolume(c0));
-    ASSERT_EQ(t.BoxVolume(TreeRTree::UnionBox(r, c1)), t.BoxVolume(c1));
+    ASSERT_EQ(t.RectVolume(TreeRTree::CombineRect(r, c0)), t.RectVolume(c0));
+    ASSERT_EQ(t.RectVolume(TreeRTree::CombineRect(r, c1)), t.RectVolume(c1));
     t.Insert(inside.min, inside.max, &inside);
     EXPECT_EQ(smallLeaf->count, before + 1);
 }

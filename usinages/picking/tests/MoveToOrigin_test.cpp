@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "contours/TransformDialogs.h"
+#include "contours/pages/OriginDialogs.h"
 #include "geometry/Matrix44.h"
 #include "geometry/Referentiel.h"
 #include "geometry/Segment_type.h"
@@ -78,7 +78,7 @@ TEST_F(MoveToOriginTest, SegmentKeepsItsCoordinatesInTheNewWorkPlane)
     EXPECT_EQ(pool->geometry->GetCount(), 3);
     EXPECT_EQ(geom->GetStepCount(), 1);
     // The default work plane as target: no work plane of its own.
-    Answer(CString(d->GetDefaultRef()->GetDefinition().m_Name).GetString(), 0);
+    Answer(d->GetDefaultOriginName().GetString(), 0);
     Run({{-15, -10, 0}});
     EXPECT_EQ(pool->geometry->GetTail()->GetAttributes().GetReferential(), nullptr);
     // Restarted after the end.

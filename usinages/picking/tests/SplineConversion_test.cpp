@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "contours/TransfSplinesDlg.h"
+#include "contours/pages/OriginDialogs.h"
 #include "geometry/Matrix44.h"
 #include "geometry/Spline_type.h"
 #include "operations/GeomPool.h"

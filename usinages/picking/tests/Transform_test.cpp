@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "contours/TransformDialogs.h"
+#include "contours/pages/TransformDialogs.h"
 #include "geometry/Matrix44.h"
 #include "geometry/Referentiel.h"
 #include "geometry/Segment_type.h"

@@ -1,0 +1,299 @@
+// The parallel-plane sweep of facet models (strategy 11) through the dispatcher: passes,
+// bridging, directions, the sweep angle, the relief's upper limit, declined tools and
+// models, the tolerance bound, the progress texts and the view feedback, and the exactness
+// of a ball on a finely tessellated hemisphere.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "contours/tests/ChainTestUtil.h"
+#include "FacetMeshes.h"
+#include "MillingFixture.h"
+#include "geometry/ActiveView.h"
+#include "geometry/Polyline_type.h"
+#include "milling/FacetSweep.h"
+#include "FacetSweepRig.h"
+
+using namespace facet_meshes;
+using namespace milling_fixture;
+
+namespace {
+
+struct Sweep : ::testing::Test, facet_sweep_rig::Rig {
+    // The pass polylines of the path, in order.
+    std::vector<CPolyline_type*> Passes() const
+    {
+        std::vector<CPolyline_type*> v;
+        for (POSITION pos = op->path->GetHeadPosition(); pos;) {
+            CGraphicElem* e = op->path->GetNext(pos);
+            if (e->GetType() == 4)
+                v.push_back(static_cast<CPolyline_type*>(e));
+        }
+        return v;
+    }
+    int ContourElements() const
+    {
+        int n = 0;
+        for (POSITION pos = op->path->GetHeadPosition(); pos;)
+            n += op->path->GetNext(pos)->IsContourElement() ? 1 : 0;
+        return n;
+    }
+};
+
+// A box of height h over [x0, x1] x [y0, y1] (its top and four sides).
+std::vector<Triangle> Box(double x0, double y0, double x1, double y1, double h)
+{
+    const CVector a(x0, y0, 0), b(x1, y0, 0), c(x1, y1, 0), d(x0, y1, 0);
+    const CVector A(x0, y0, h), B(x1, y0, h), C(x1, y1, h), D(x0, y1, h);
+    return {{A, B, C}, {A, C, D}, {a, b, B}, {a, B, A}, {b, c, C}, {b, C, B},
+            {c, d, D}, {c, D, C}, {d, a, A}, {d, A, D}};
+}
+
+std::vector<Triangle> Join(std::vector<Triangle> a, const std::vector<Triangle>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+class RecordingView : public CActiveView {
+public:
+    RecordingView() { SetActiveView(this); }
+    ~RecordingView() override { SetActiveView(nullptr); }
+    void DrawElem(CGraphicElem* e, int drawType, COneUsinage*) override
+    {
+        drawTypes.push_back(drawType);
+        types.push_back(e->GetType());
+    }
+    void DrawUsinage(COneUsinage*, int) override {}
+    void UpdateNow() override {}
+    std::vector<int> drawTypes, types;
+};
+
+std::vector<CVector> PathPoints(const CGraphicElemList& path)
+{
+    std::vector<CVector> pts;
+    for (POSITION pos = path.GetHeadPosition(); pos;) {
+        CGraphicElem* e = path.GetNext(pos);
+        if (e->GetType() != 4)
+            continue;
+        auto* p = static_cast<CPolyline_type*>(e);
+        for (UINT i = 0; i < p->GetCount(); ++i)
+            pts.push_back(p->GetPoint(i));
+    }
+    return pts;
+}
+
+}  // namespace
+
+TEST_F(Sweep, ALowBoxGivesOnePassAtTheExtendedMinimum)
+{
+    SetModel(Store(Box(0, 0, 20, 1, 2)));  // 1 high in Y, 7 with the tool's radius, step 8
+    ASSERT_EQ(RunSweep(8.0), 1);
+    const auto passes = Passes();
+    ASSERT_EQ(passes.size(), 1u);
+    for (UINT i = 0; i < passes[0]->GetCount(); ++i)
+        EXPECT_NEAR(passes[0]->GetPoint(i).y, 0 - (3 - 0.0005), 1e-9);
+}
+
+TEST_F(Sweep, PassesWithoutContactGiveNothingAndGapsAreBridgedLow)
+{
+    // Two boxes along X (heights 2 and 5) crossed by the same passes; a third far in Y leaves
+    // the passes between untouched.
+    SetModel(Store(Join(Join(Box(0, 0, 10, 10, 2), Box(20, 0, 30, 10, 5)), Box(0, 40, 30, 50, 1))));
+    cycle->depth_offset = 0.25;
+    ASSERT_EQ(RunSweep(2.0), 1);
+    const auto passes = Passes();
+    // The tool grown by the allowance (radius 3.125); passes from y = -3.1245 every 2: those
+    // nearer a box than the radius touch it.
+    const double r = 3.125;
+    int touching = 0;
+    for (int i = 0; i * 2.0 - (r - 0.0005) <= 50 + r; ++i) {
+        const double y = i * 2.0 - (r - 0.0005);
+        touching += (y > -r && y < 10 + r) || (y > 40 - r && y < 50 + r) ? 1 : 0;
+    }
+    EXPECT_EQ(static_cast<int>(passes.size()), touching);
+    // A pass over both boxes is one polyline; across the gap where the tool touches nothing
+    // (13.125 to 16.875) it runs level at the lower of the heights at the gap's two sides.
+    const CPolyline_type* across = nullptr;
+    for (auto* p : passes)
+        if (std::fabs(p->GetPoint(0).y - 4.8755) < 1e-6)
+            across = p;
+    ASSERT_NE(across, nullptr);
+    auto zAt = [&](double x) {
+        for (UINT i = 1; i < across->GetCount(); ++i) {
+            const CVector a = across->GetPoint(i - 1), b = across->GetPoint(i);
+            if (a.x <= x && b.x >= x)
+                return a.z + (b.z - a.z) * (x - a.x) / (b.x - a.x);
+        }
+        return 1e9;
+    };
+    const double z = zAt(15.0);
+    EXPECT_NEAR(zAt(13.3), z, 1e-9);
+    EXPECT_NEAR(zAt(16.7), z, 1e-9);
+    // The ball leaving the first box's corner at the radius: the corner's height, less the
+    // ball's rise there, plus the allowance.
+    EXPECT_LT(z, 2.25 - 2.0);
+    EXPECT_NEAR(zAt(5.0), 2.25, 0.0005);
+    EXPECT_NEAR(zAt(25.0), 5.25, 0.0005);
+}
+
+TEST_F(Sweep, BothWaysKeepsAlternatingAcrossAnEmptyPass)
+{
+    SetModel(Store(Join(Box(0, 0, 20, 4, 1), Box(0, 14, 20, 18, 1))));
+    cycle->sens = 2;
+    ASSERT_EQ(RunSweep(3.5), 1);
+    const auto passes = Passes();
+    ASSERT_GE(passes.size(), 4u);
+    for (size_t i = 0; i < passes.size(); ++i) {
+        const bool forward = passes[i]->GetPoint(0).x < passes[i]->GetPoint(passes[i]->GetCount() - 1).x;
+        EXPECT_EQ(forward, i % 2 == 0) << i;
+    }
+    cycle->sens = 1;
+    ASSERT_EQ(RunSweep(3.5), 1);
+    for (auto* p : Passes())
+        EXPECT_GT(p->GetPoint(0).x, p->GetPoint(p->GetCount() - 1).x);
+}
+
+TEST_F(Sweep, AnAngleOf90RunsAlongYAndStaysOnTheSurface)
+{
+    // A ramp rising along X: the passes run along Y at constant X, each at its own height.
+    SetModel(HeightField(0, 0, 30, 20, 30, 20, [](double x, double) { return 0.2 * x; }));
+    cycle->contour_number = 90;
+    SetTool(*Flat(4));
+    ASSERT_EQ(RunSweep(2.0), 1);
+    const auto passes = Passes();
+    ASSERT_GT(passes.size(), 5u);
+    for (auto* p : passes) {
+        const CVector a = p->GetPoint(0), b = p->GetPoint(p->GetCount() - 1);
+        EXPECT_NEAR(a.x, b.x, 1e-9);
+        EXPECT_GT(std::fabs(a.y - b.y), 19.0);
+        // The flat end rests on the ramp's uphill rim where the ramp is under it.
+        for (UINT i = 0; i < p->GetCount(); ++i) {
+            const CVector q = p->GetPoint(i);
+            EXPECT_NEAR(q.x, a.x, 1e-9);
+            if (q.y > 2 && q.y < 18)
+                EXPECT_NEAR(q.z, 0.2 * std::min(q.x + 2, 30.0), 1e-6);
+        }
+    }
+}
+
+TEST_F(Sweep, DeclinedToolsModelsAndOperationsGiveNothing)
+{
+    SetModel(Store(Box(0, 0, 10, 10, 1)));
+    RecordingSink sink;
+    auto nothing = [&](const char* what) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(RunSweep(2.0), 1);
+        EXPECT_EQ(ContourElements(), 0);
+    };
+    SetTool(*MillTool(5, 6));
+    nothing("milling type 5");
+    CTool turning;
+    turning.Family = TOOL_FAMILY_TURN;
+    turning.diameter.SetValue(1);
+    SetTool(turning);
+    nothing("turning tool");
+    SetTool(*Ball(6));
+    op->facets = nullptr;
+    nothing("no model");
+    auto empty = std::make_unique<CFacetGroup>();
+    op->facets = empty.get();
+    nothing("no facets");
+    op->facets = model.get();
+    op->kind = KIND_POCKET;
+    nothing("a pocket");
+    op->kind = KIND_FACET_MODEL;
+    // A side step of zero (an overlap as wide as the tool) or below it: no path.
+    EXPECT_EQ(RunSweep(0.0), 1);
+    EXPECT_EQ(ContourElements(), 0);
+    EXPECT_EQ(RunSweep(-1.0), 1);
+    EXPECT_EQ(ContourElements(), 0);
+    // Every early exit still ends the bar with an empty text.
+    int begins = 0, ends = 0;
+    for (const std::string& c : sink.calls) {
+        begins += c == "begin";
+        ends += c == "end";
+    }
+    EXPECT_EQ(begins, ends);
+    EXPECT_EQ(sink.calls.back(), "end");
+    EXPECT_EQ(sink.calls[sink.calls.size() - 2], "text ");
+}
+
+TEST_F(Sweep, TheSampleStepHasALowerBound)
+{
+    SetModel(HeightField(0, 0, 10, 10, 40, 40, [](double x, double y) { return std::sin(x) * std::cos(y); }));
+    auto pathOf = [&](double tolerance) {
+        cycle->tolerance.SetValue(tolerance);
+        RunSweep(2.0);
+        return PathPoints(*op->path);
+    };
+    const std::vector<CVector> a = pathOf(0.001), b = pathOf(0.01), c = pathOf(0.05);
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i)
+        EXPECT_EQ(a[i].Dist(b[i]), 0.0);
+    EXPECT_NE(b.size(), c.size());
+}
+
+TEST_F(Sweep, ProgressAndFeedback)
+{
+    SetModel(Store(Join(Box(0, 0, 10, 10, 1), Box(0, 20, 10, 30, 2))));
+    RunSweep(2.0);
+    const std::vector<CVector> quiet = PathPoints(*op->path);
+    RecordingSink sink;
+    RecordingView view;
+    RunSweep(2.0);
+    // The texts in order, the bar rising within each step, cleared and ended at the end.
+    std::vector<std::string> texts;
+    int last = -1;
+    for (const std::string& c : sink.calls) {
+        if (c.rfind("text ", 0) == 0) {
+            texts.push_back(c.substr(5));
+            last = -1;
+        } else if (c != "begin" && c != "end") {
+            const int p = std::stoi(c);
+            EXPECT_GE(p, last);
+            EXPECT_LE(p, 100);
+            last = p;
+        }
+    }
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_EQ(texts[0], "Etape 1 : COPY");
+    EXPECT_EQ(texts[1], "Etape 2 : GRP-FAC");
+    EXPECT_EQ(texts[2], "Etape 3 : STEP");
+    EXPECT_EQ(texts[3], "");
+    EXPECT_EQ(sink.calls.front(), "begin");
+    EXPECT_EQ(sink.calls.back(), "end");
+    // Each pass polyline went to the view with pen type 0.
+    EXPECT_EQ(view.drawTypes.size(), Passes().size());
+    for (size_t i = 0; i < view.drawTypes.size(); ++i) {
+        EXPECT_EQ(view.drawTypes[i], 0);
+        EXPECT_EQ(view.types[i], 4);
+    }
+    // The same path without them.
+    const std::vector<CVector> shown = PathPoints(*op->path);
+    ASSERT_EQ(shown.size(), quiet.size());
+    for (size_t i = 0; i < shown.size(); ++i)
+        EXPECT_EQ(shown[i].Dist(quiet[i]), 0.0);
+}
+
+TEST_F(Sweep, ABallOnAFineHemisphereFollowsTheOffsetSphere)
+{
+    SetModel(Hemisphere100k());
+    EXPECT_GT(model->GetFacetCount(), 90000);
+    cycle->tolerance.SetValue(0.1);
+    ASSERT_EQ(RunSweep(1.5), 1);
+    int checked = 0;
+    double worst = 0;
+    for (const CVector& p : PathPoints(*op->path)) {
+        const double d = std::hypot(p.x, p.y);
+        if (d > 20)
+            continue;
+        worst = std::max(worst, std::fabs(p.z - (std::sqrt(23.0 * 23.0 - d * d) - 3)));
+        ++checked;
+    }
+    EXPECT_GT(checked, 1000);
+    EXPECT_LT(worst, 0.001);
+}
