@@ -25,6 +25,7 @@
 #include "picking/MoveToOrigin.h"
 #include "picking/WallCommands.h"
 #include "picking/SweptFaces.h"
+#include "picking/MedianProfileCommand.h"
 #include "contours/ProfileNest.h"
 #include "ui/CmdUI.h"
 #include "ui/Menu.h"
@@ -461,6 +462,7 @@ void CMainFrame::RegisterGeomCommands()
     MoveToOrigin_Register();
     WallCommands_Register();
     SweptFaces_Register();
+    MedianProfile_Register();
 }
 
 bool CMainFrame::DestroyInSideView(COneUsinage* op)

@@ -141,29 +141,6 @@ bool WallOpeningDone(DWORD)
     });
 }
 
-bool EditPagePickDone(DWORD)
-{
-    CUsinagesDoc* doc = routine::Doc();
-    CMainFrame* frame = GetMainFrame();
-    CUsinages_View* side = frame ? frame->GetSideView() : nullptr;
-    if (side && side->GetSheet().GetActiveIndex() == 3) {
-        CUviewPageEdit* page = CGraphic::GetOpenEditPage();
-        CPick* pick = routine::PickOf(doc);
-        if (!doc || !doc->GetCurrentTool()) {
-            if (page && page->m_hWnd)
-                page->SendMessage(WM_EDIT_PAGE_PICK_OVER, 0, 0);
-            return true;
-        }
-        if (!pick || pick->GetPicked().IsEmpty()) {
-            EndPick(doc);
-            return true;
-        }
-        if (page && page->m_hWnd)
-            page->SendMessage(WM_EDIT_PAGE_PICK, 0, 0);
-    }
-    return doc && doc->GetCurrentTool();
-}
-
 void WallCommands_Register()
 {
     GeomStarters_SetRoutine("DraftsDone", &DraftsDone);

@@ -20,7 +20,7 @@ inline CReferentiel* NewPlaneAt(const char* name, double x, double y)
     return r;
 }
 
-class ModelClickTest : public PickViewTest {
+class ModelClickTest : public pickfix::PickViewTest {
 protected:
     void SetUp() override
     {

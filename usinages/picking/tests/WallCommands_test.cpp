@@ -175,7 +175,7 @@ namespace {
 struct PickPage : CUviewPageEdit {
     LRESULT WindowProc(UINT message, WPARAM w, LPARAM l) override
     {
-        if (message == WM_EDIT_PAGE_PICK || message == WM_EDIT_PAGE_PICK_OVER) {
+        if (message == GM_SETPOINTVALUE || message == GM_NOSELECTION) {
             got.push_back(message);
             toolWhenTaken = doc && doc->GetCurrentTool() != nullptr;
             return 0;
@@ -204,12 +204,12 @@ TEST_F(WallTest, EditPagePickHandsThePicksToTheOpenPage)
     frame->SetCommandCallback(&EditPagePickDone);
     ClickAt(5, 0);
     ASSERT_FALSE(page.got.empty());
-    EXPECT_EQ(page.got.back(), static_cast<UINT>(WM_EDIT_PAGE_PICK));
+    EXPECT_EQ(page.got.back(), static_cast<UINT>(GM_SETPOINTVALUE));
     EXPECT_TRUE(page.toolWhenTaken);
     // The pick gone: 1517.
     d->DeleteCurrentTool();
     EXPECT_TRUE(EditPagePickDone(0));
-    EXPECT_EQ(page.got.back(), static_cast<UINT>(WM_EDIT_PAGE_PICK_OVER));
+    EXPECT_EQ(page.got.back(), static_cast<UINT>(GM_NOSELECTION));
     // A pick without a record is ended.
     d->SetCurrentTool(new CPickElem(d, 0xFFFF, 1, 1, nullptr));
     EXPECT_TRUE(EditPagePickDone(0));
