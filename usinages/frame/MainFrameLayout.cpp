@@ -11,7 +11,7 @@
 #include "base/profile.h"
 #include "controls/MainSplitter.h"
 #include "drawing/CoordBar.h"
-#include "drilling_turning/holes/PercagesPickPositions.h"
+#include "drilling_turning/holes_dialog/HolesOptims.h"
 #include "frame/FrameBars.h"
 #include "geometry/AnnotationSettings.h"
 #include "tools/ToolList.h"
@@ -155,14 +155,16 @@ bool CMainFrame::LoadLayoutSettings(WINDOWPLACEMENT& placement)
             *reals[i] = v;
     }
 
-    // 10. The hole-position picking state, when stored.
+    // 10. The hole-position picking state, when stored: the flags and the tolerance take the
+    // ninth and tenth values as they parse, the sort keys only a whole text.
     text = GetProfileString(kSection, "CPickPositionsDrilling", "");
     if (!text.IsEmpty()) {
+        CPickState& holes = HolesPickState();
         int k[8];
         if (std::sscanf(text.GetString(), "%d,%d,%d,%d,%d,%d,%d,%d,%d,%lf", &k[0], &k[1], &k[2], &k[3], &k[4], &k[5],
-                        &k[6], &k[7], &CPercagesPickPositions::s_PickFlags, &CPercagesPickPositions::s_Tolerance) == 10)
-            for (int i = 0; i < CPercagesPickPositions::SORT_KEY_COUNT; ++i)
-                CPercagesPickPositions::s_SortKeys[i] = static_cast<signed char>(k[i] & 0xFF);
+                        &k[6], &k[7], &holes.PickFlags, &holes.Tolerance) == 10)
+            for (int i = 0; i < 8; ++i)
+                holes.SortKeys[i] = static_cast<signed char>(k[i] & 0xFF);
     }
     return true;
 }
@@ -211,10 +213,7 @@ void CMainFrame::SaveLayoutSettings(const WINDOWPLACEMENT& p)
         v.Format("%f", reals[i]);
         WriteValue(realNames[i], v);
     }
-    const signed char* k = CPercagesPickPositions::s_SortKeys;
-    v.Format("%d,%d,%d,%d,%d,%d,%d,%d,%d,%lf", k[0], k[1], k[2], k[3], k[4], k[5], k[6], k[7],
-             CPercagesPickPositions::s_PickFlags, CPercagesPickPositions::s_Tolerance);
-    WriteValue("CPickPositionsDrilling", v);
+    WriteValue("CPickPositionsDrilling", HolesPick_ProfileText());
 }
 
 bool CMainFrame::VerifyBarState(LPCTSTR profileName)

@@ -193,18 +193,7 @@ void CPoches_dialog::BuildTemplate(CDialogTemplate& t)
         .Static(0xFFFF, "Angle", 40).Edit(IDC_REF_A, 60);
     t.Row().Static(0xFFFF, "Altitude depart", 100).Edit(IDC_REF_Z, 70).Static(0xFFFF, "Profondeur:", 80)
         .Edit(IDC_REF_D, 70);
-    CDlgItem list;
-    list.className = WC_LISTVIEW;
-    list.id = IDC_DEFINITION_LIST;
-    list.style = LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL | WS_BORDER | WS_TABSTOP;
-    list.width = 560;
-    list.height = 110;
-    t.Row().Add(list);
-    t.Row().Button(IDC_ADD, "Ajouter").Button(IDC_COPY, "Copier").Button(IDC_DELETE, "Detruire")
-        .Button(IDC_EDIT, "Editer").Button(IDC_DOWN, "", BS_PUSHBUTTON | BS_BITMAP | WS_TABSTOP, 24)
-        .Button(IDC_UP, "", BS_PUSHBUTTON | BS_BITMAP | WS_TABSTOP, 24);
-    t.Row().Button(IDC_LOAD_LIBRARY, "Lire fichier", BS_PUSHBUTTON | BS_BITMAP | WS_TABSTOP, 24)
-        .Button(IDC_SAVE_LIBRARY, "Sauver fichier", BS_PUSHBUTTON | BS_BITMAP | WS_TABSTOP, 24);
+    AddDefinitionControls(t);
     t.Row().Stretch().DefButton(IDOK, "OK", 80).Button(IDCANCEL, "Annuler", BS_PUSHBUTTON | WS_TABSTOP, 80);
 }
 

@@ -254,14 +254,7 @@ bool Arc3PointsDone(DWORD)
     CArc_type* arc = ArcCandidatesBy3Items(&pick->GetPicked(), LastPickedPoint(), nullptr, nullptr);
     if (arc && PointPickShared().arcSide > 0)
         arc->MakeComplementary();
-    doc->DeleteCurrentTool();
-    if (arc)
-        routine::Store(doc, arc);
-    else
-        routine::Fail(kNoArc);
-    routine::ClearRoutine();
-    routine::Restart(CMD_ARC_3_POINTS);
-    return true;
+    return routine::StoreAndRestart(doc, arc, kNoArc, CMD_ARC_3_POINTS);
 }
 
 bool ArcCentreStartEndDone(DWORD)
@@ -274,16 +267,9 @@ bool ArcCentreStartEndDone(DWORD)
     if (pick->GetPicked().GetCount() < 3)
         return routine::EndCommand(doc);
     CArc_type* arc = ArcCandidatesByCentreStartEnd(&pick->GetPicked(), CVector(0, 0, 0));
-    doc->DeleteCurrentTool();
     if (arc && PointPickShared().arcSide > 0)
         arc->MakeComplementary();
-    if (arc)
-        routine::Store(doc, arc);
-    else
-        routine::Fail(kNoArc);
-    routine::ClearRoutine();
-    routine::Restart(CMD_ARC_CENTRE);
-    return true;
+    return routine::StoreAndRestart(doc, arc, kNoArc, CMD_ARC_CENTRE);
 }
 
 bool ComplementaryArcDone(DWORD)
@@ -304,14 +290,7 @@ bool ComplementaryArcDone(DWORD)
             arc->MakeComplementary();
         }
     }
-    doc->DeleteCurrentTool();
-    if (arc)
-        routine::Store(doc, arc);
-    else
-        routine::Fail(kNoArc);
-    routine::ClearRoutine();
-    routine::Restart(CMD_ARC_COMPLEMENT);
-    return true;
+    return routine::StoreAndRestart(doc, arc, kNoArc, CMD_ARC_COMPLEMENT);
 }
 
 bool Circle3PointsDone(DWORD)

@@ -88,6 +88,18 @@ void Store(CUsinagesDoc* doc, CGraphicElem* elem, bool takeAttributes)
     doc->SetModifiedFlag(TRUE);
 }
 
+bool StoreAndRestart(CUsinagesDoc* doc, CGraphicElem* elem, const char* failText, UINT id)
+{
+    doc->DeleteCurrentTool();
+    if (elem)
+        Store(doc, elem);
+    else
+        Fail(failText);
+    ClearRoutine();
+    Restart(id);
+    return true;
+}
+
 void Fail(const char* text) { AfxMessageBox(CString(Utf8ToCp1252(text).c_str()), MB_OK); }
 
 void InvalidateView()

@@ -29,6 +29,9 @@ bool EndCommand(CUsinagesDoc* doc);
 // The new element (with the document's current attributes unless told otherwise) in its own
 // undo step of the geometry pool, drawn at once; the document modified.
 void Store(CUsinagesDoc* doc, CGraphicElem* elem, bool takeAttributes = true);
+// The pick mode deleted; the new element stored (as Store does), or without one the failure
+// shown; the routine cleared and the command posted again. True.
+bool StoreAndRestart(CUsinagesDoc* doc, CGraphicElem* elem, const char* failText, UINT id);
 // A message box with OK only (the text in UTF-8).
 void Fail(const char* text);
 // The active view repainted with its background.

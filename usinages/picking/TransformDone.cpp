@@ -283,17 +283,19 @@ struct CopyPass {
 
 CTransformations& TransformDialog(int kind)
 {
-    static std::unique_ptr<CTransformations> dialogs[5];
+    // Kept until the program ends and never destroyed: their previews live in the transform
+    // state, which static destruction may already have freed.
+    static CTransformations* dialogs[5] = {};
     if (kind < 0 || kind > 4)
         kind = 0;
-    std::unique_ptr<CTransformations>& d = dialogs[kind];
+    CTransformations*& d = dialogs[kind];
     if (!d) {
         switch (kind) {
-        case KIND_ROTATION: d = std::make_unique<CRotations>(); break;
-        case KIND_SCALE: d = std::make_unique<CScale>(); break;
-        case KIND_SYMMETRY: d = std::make_unique<CSymmetry>(); break;
-        case KIND_PATTERN: d = std::make_unique<CPattern>(); break;
-        default: d = std::make_unique<CTranslationValues>(); break;
+        case KIND_ROTATION: d = new CRotations(); break;
+        case KIND_SCALE: d = new CScale(); break;
+        case KIND_SYMMETRY: d = new CSymmetry(); break;
+        case KIND_PATTERN: d = new CPattern(); break;
+        default: d = new CTranslationValues(); break;
         }
     }
     return *d;

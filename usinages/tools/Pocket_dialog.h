@@ -99,6 +99,8 @@ public:
     void OnSaveCycleLibrary();
     // The list control shows the rows (texts and selection) again.
     void ShowDefinitionRows();
+    // The template rows of the definition list, its buttons and the library buttons.
+    static void AddDefinitionControls(CDialogTemplate& t);
     // The rows take the list control's selection.
     void TakeListSelection();
     // The folder of the cycle libraries (the configuration's "cycles_folder"); by default the

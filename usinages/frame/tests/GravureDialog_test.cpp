@@ -6,13 +6,17 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/CArchive.h"
+#include "base/CFile.h"
 #include "document/AppPaths.h"
 #include "frame/Graphic.h"
 #include "frame/MainFrame.h"
 #include "geometry/DisplayState.h"
 #include "geometry/ElPick.h"
+#include "operations/EngravingText.h"
 #include "picking/PickPoint.h"
 #include "tools/Gravure_dialog.h"
+#include "ui/ListCtrl.h"
 #include "ui/UiTest.h"
 
 using namespace docfix;
@@ -105,6 +109,12 @@ TEST_F(GravureTest, FontChoiceAndStyle)
     UiTestPushDialogStep([&](CDialog& dlg) {
         auto* fonts = dynamic_cast<CComboBox*>(dlg.GetDlgItem(CGravure_dialog::IDC_FONT));
         auto* style = dynamic_cast<CComboBox*>(dlg.GetDlgItem(CGravure_dialog::IDC_STYLE));
+        // The machining definitions' list of the pocket dialog, with its ten columns.
+        auto* list = dynamic_cast<CListCtrl*>(dlg.GetDlgItem(CPocket_dialog::IDC_DEFINITION_LIST));
+        ASSERT_NE(list, nullptr);
+        ASSERT_NE(list->GetHeaderCtrl(), nullptr);
+        EXPECT_EQ(list->GetHeaderCtrl()->GetItemCount(), 10);
+        EXPECT_NE(dlg.GetDlgItem(CPocket_dialog::IDC_ADD), nullptr);
         ASSERT_NE(fonts, nullptr);
         ASSERT_NE(style, nullptr);
         const int system = FontIndex(fonts, true);
@@ -206,6 +216,65 @@ TEST_F(GravureTest, ReferencePointPickedAndRounded)
     ASSERT_EQ(rec.DoModal(), IDOK);
     EXPECT_DOUBLE_EQ(rec.m_RefX.GetValue(), 12.3457);
     EXPECT_DOUBLE_EQ(rec.m_RefZ.GetValue(), -1.2346);
+}
+
+
+TEST_F(GravureTest, ARecordReadBackAfterOkEngravesTheSameOutlines)
+{
+    std::ofstream(fontFile) << "height = 10\nwidth = 10\ngap = 2\nheight gap = 2\n[I 0\nL0,0,0,10\n"
+                               "[V 8\nL4,0,8,10\nL4,0,0,10\n";
+    CGravure_dialog rec(frame, nullptr);
+    rec.m_ZoomAuto = 0;
+    rec.m_Height.SetValue(8);
+    UiTestPushDialogStep([&](CDialog& dlg) {
+        auto* fonts = dynamic_cast<CComboBox*>(dlg.GetDlgItem(CGravure_dialog::IDC_FONT));
+        const int system = FontIndex(fonts, true);
+        ASSERT_GE(system, 0);
+        UiTestChooseComboItem(fonts, system);
+        UiTestTypeText(&dlg, CGravure_dialog::IDC_TEXT, "IV\r\nI");
+        UiTestClickButton(&dlg, CGravure_dialog::IDC_ALIGN_CENTRE);
+        UiTestClickButton(&dlg, CGravure_dialog::IDC_SLANTED);
+        UiTestTypeText(&dlg, CGravure_dialog::IDC_REF_A, "12");
+        UiTestClickButton(&dlg, IDOK);
+    });
+    ASSERT_EQ(rec.DoModal(), IDOK);
+    // Written as the document writes it, then read into a fresh record.
+    CMemFile m;
+    {
+        CArchive ar(&m, CArchive::store);
+        rec.Serialize(ar);
+        ar.Close();
+    }
+    m.SeekToBegin();
+    CGravure_dialog back(frame, nullptr);
+    {
+        CArchive ar(&m, CArchive::load);
+        CString opening;
+        ar.ReadString(opening);
+        back.Serialize(ar);
+        ar.Close();
+    }
+    CGrElemTree a, b;
+    Engraving_Build_Path(&rec, &a, nullptr, nullptr, false);
+    Engraving_Build_Path(&back, &b, nullptr, nullptr, false);
+    // I, the two strokes of V, I.
+    ASSERT_EQ(a.GetCount(), 4);
+    ASSERT_EQ(a.GetCount(), b.GetCount());
+    POSITION pa = a.GetHeadPosition(), pb = b.GetHeadPosition();
+    while (pa && pb) {
+        CGraphicElem* ea = a.GetNext(pa);
+        CGraphicElem* eb = b.GetNext(pb);
+        ASSERT_EQ(ea->GetType(), eb->GetType());
+        CVector mina, maxa, minb, maxb;
+        ea->GetBoundingBox(&mina, &maxa);
+        eb->GetBoundingBox(&minb, &maxb);
+        EXPECT_NEAR(mina.x, minb.x, 1e-9);
+        EXPECT_NEAR(mina.y, minb.y, 1e-9);
+        EXPECT_NEAR(maxa.x, maxb.x, 1e-9);
+        EXPECT_NEAR(maxa.y, maxb.y, 1e-9);
+    }
+    a.DeleteAll();
+    b.DeleteAll();
 }
 
 }  // namespace gravure_dialog_test

@@ -11,7 +11,7 @@
 #include "base/profile.h"
 #include "controls/MainSplitter.h"
 #include "drawing/CoordBar.h"
-#include "drilling_turning/holes/PercagesPickPositions.h"
+#include "drilling_turning/holes_dialog/HolesOptims.h"
 #include "frame/FrameBars.h"
 #include "frame/Graphic.h"
 #include "frame/MainFrame.h"
@@ -52,6 +52,8 @@ protected:
         std::copy(std::begin(CToolListPage::s_ColumnWidths), std::end(CToolListPage::s_ColumnWidths), widths);
         std::copy(std::begin(CToolListPage::s_SortKeys), std::end(CToolListPage::s_SortKeys), keys);
         annotations = GetAnnotationSettings();
+        picking = HolesPickState();
+        HolesPickState().PickFlags = 7;
         UiTestSetScreenSize(1280, 1024);
     }
     void TearDown() override
@@ -60,10 +62,7 @@ protected:
         std::copy(std::begin(widths), std::end(widths), CToolListPage::s_ColumnWidths);
         std::copy(std::begin(keys), std::end(keys), CToolListPage::s_SortKeys);
         GetAnnotationSettings() = annotations;
-        std::fill(std::begin(CPercagesPickPositions::s_SortKeys), std::end(CPercagesPickPositions::s_SortKeys),
-                  CPercagesPickPositions::SORT_END);
-        CPercagesPickPositions::s_PickFlags = 7;
-        CPercagesPickPositions::s_Tolerance = 0.0005;
+        HolesPickState() = picking;
         UiTestSetScreenSize(0, 0);
         SetRegistryKey(previousKey.c_str());
         DocTest::TearDown();
@@ -126,6 +125,7 @@ protected:
     int widths[CToolListPage::COLUMN_COUNT];
     signed char keys[CToolListPage::COLUMN_COUNT];
     CAnnotationSettings annotations;
+    CPickState picking;
     FrameHarness harness;
     CMainFrame* frame = nullptr;
     CUsinagesDoc* d = nullptr;
@@ -195,7 +195,8 @@ TEST_F(LayoutTest, ClosingWritesTheSixteenValuesInOrder)
     EXPECT_EQ(v["Dimensions_D1"], "5.000000");
     EXPECT_EQ(v["Dimensions_D2"], "5.000000");
     EXPECT_EQ(v["Dimensions_D4"], "0.261799");
-    EXPECT_EQ(v["CPickPositionsDrilling"], "-20,-20,-20,-20,-20,-20,-20,-20,7,0.000500");
+    EXPECT_EQ(v["CPickPositionsDrilling"], HolesPick_ProfileText().GetString());
+    EXPECT_EQ(v["CPickPositionsDrilling"].substr(0, 32), "-20,-20,-20,-20,-20,-20,-20,-20,");
 }
 
 TEST_F(LayoutTest, TheStoredLayoutComesBackWhenTheWindowShows)
@@ -219,9 +220,9 @@ TEST_F(LayoutTest, TheStoredLayoutComesBackWhenTheWindowShows)
     EXPECT_DOUBLE_EQ(a.extensionGap, 2.5);
     EXPECT_DOUBLE_EQ(a.arrowAngle, 0.5);
     EXPECT_DOUBLE_EQ(a.textHeight, 4.5);
-    EXPECT_EQ(CPercagesPickPositions::s_SortKeys[7], -8);
-    EXPECT_EQ(CPercagesPickPositions::s_PickFlags, 3);
-    EXPECT_DOUBLE_EQ(CPercagesPickPositions::s_Tolerance, 0.01);
+    EXPECT_EQ(HolesPickState().SortKeys[7], -8);
+    EXPECT_EQ(HolesPickState().PickFlags, 3);
+    EXPECT_DOUBLE_EQ(HolesPickState().Tolerance, 0.01);
 }
 
 TEST_F(LayoutTest, WithoutAPlacementTheWindowShowsAsCreatedAndNoBarLayoutIsLoaded)
@@ -429,8 +430,8 @@ TEST_F(LayoutTest, CutEmptyOrGarbledValuesEndTheReadingWhereTheyStand)
         WriteProfileString("Settings", c.entry, c.text);
         frame->SetSnapOptions(27);
         GetAnnotationSettings() = annotations;
-        CPercagesPickPositions::s_PickFlags = 7;
-        CPercagesPickPositions::s_SortKeys[0] = CPercagesPickPositions::SORT_END;
+        HolesPickState().PickFlags = 7;
+        HolesPickState().SortKeys[0] = -20;
         WINDOWPLACEMENT p;
         const std::string label = std::string(c.entry) + "=" + (c.text ? c.text : "(missing)");
         EXPECT_EQ(frame->LoadLayoutSettings(p), c.answer) << label;
@@ -442,8 +443,8 @@ TEST_F(LayoutTest, CutEmptyOrGarbledValuesEndTheReadingWhereTheyStand)
             EXPECT_DOUBLE_EQ(GetAnnotationSettings().textHeight, annotations.textHeight) << label;
         if (std::string(c.entry) == "CPickPositionsDrilling" && c.text && std::strlen(c.text) > 5) {
             // The flags take the ninth value as it parses; the sort keys only a whole text.
-            EXPECT_EQ(CPercagesPickPositions::s_PickFlags, 5) << label;
-            EXPECT_EQ(CPercagesPickPositions::s_SortKeys[0], CPercagesPickPositions::SORT_END) << label;
+            EXPECT_EQ(HolesPickState().PickFlags, 5) << label;
+            EXPECT_EQ(HolesPickState().SortKeys[0], -20) << label;
         }
         // The window shows with the requested command however the reading ends.
         frame->ShowWindow(SW_HIDE);

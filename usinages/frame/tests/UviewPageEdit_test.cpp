@@ -282,7 +282,9 @@ TEST_F(EditPageTest, OkMovesThePendingElementsIntoTheGeometryPool)
 {
     bool deleted = false;
     TestPage* page = Open(&deleted);
-    int gone = 0;
+    // The pool deletes them with the document, after this body: a counter that outlives it.
+    static int gone;
+    gone = 0;
     auto* a = new CountedSegment(&gone);
     auto* b = new CountedSegment(&gone);
     d->GetElemTree()->AddTail(a);

@@ -98,6 +98,8 @@ void CGravure_dialog::BuildTemplate(CDialogTemplate& t)
     t.EndGroup();
     t.Row().Static(0xFFFF, "Nom de l'origine d'usinage", 150).Combo(IDC_ORIGIN, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 150)
         .Check(IDC_ZOOM_AUTO, "Zoom auto", check);
+    // The machining definitions, as in the pocket dialog.
+    AddDefinitionControls(t);
     t.Row().Stretch().DefButton(IDOK, "OK", 80).Button(IDCANCEL, "Annuler", push, 80);
 }
 

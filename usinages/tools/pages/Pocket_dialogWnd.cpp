@@ -90,6 +90,21 @@ BOOL CPocket_dialog::OnInitDialog()
     return TRUE;
 }
 
+void CPocket_dialog::AddDefinitionControls(CDialogTemplate& t)
+{
+    CDlgItem list;
+    list.className = WC_LISTVIEW;
+    list.id = IDC_DEFINITION_LIST;
+    list.style = LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL | WS_BORDER | WS_TABSTOP;
+    list.width = 560;
+    list.height = 110;
+    t.Row().Add(list);
+    const DWORD picture = BS_PUSHBUTTON | BS_BITMAP | WS_TABSTOP;
+    t.Row().Button(IDC_ADD, "Ajouter").Button(IDC_COPY, "Copier").Button(IDC_DELETE, "Detruire")
+        .Button(IDC_EDIT, "Editer").Button(IDC_DOWN, "", picture, 24).Button(IDC_UP, "", picture, 24);
+    t.Row().Button(IDC_LOAD_LIBRARY, "Lire fichier", picture, 24).Button(IDC_SAVE_LIBRARY, "Sauver fichier", picture, 24);
+}
+
 void CPocket_dialog::ShowDefinitionRows()
 {
     CListCtrl* list = m_hWnd ? ListOf(this) : nullptr;
