@@ -198,7 +198,7 @@ TEST_F(SketchRunTest, AProfileOfSeveralElementsIsHandedOverAsASketchAndKeptForTh
     std::vector<std::string> args = Args();
     ASSERT_EQ(args.size(), 2u);
     EXPECT_EQ(args[1], temp + "/exchange.qilo");
-    const std::string given = ReadAll(home->path() + "/given.qilo");
+    const std::string given = ReadBytes(home->path() + "/given.qilo");
     EXPECT_FALSE(given.empty());
     ASSERT_NE(SK, nullptr);
     EXPECT_EQ(SK->entities, 3);
@@ -214,7 +214,7 @@ TEST_F(SketchRunTest, AProfileOfSeveralElementsIsHandedOverAsASketchAndKeptForTh
     args = Args();
     ASSERT_EQ(args.size(), 3u);
     EXPECT_EQ(args[2], temp + "/exchange.qilo");
-    EXPECT_EQ(ReadAll(home->path() + "/given.qilo"), given);
+    EXPECT_EQ(ReadBytes(home->path() + "/given.qilo"), given);
 }
 
 namespace {
@@ -255,7 +255,7 @@ TEST_F(SketchRunTest, AOneElementProfileStartsANewSketchAndOldExchangeFilesAreNo
     CProfils_builded* p = Profiles()[0];
     ASSERT_EQ(p->geometry->GetCount(), 1);
     // Left by a hand-over that ended abnormally.
-    WriteAll(temp + "/exchange.qilo", "QILO old\n");
+    WriteBytes(temp + "/exchange.qilo", "QILO old\n");
     Reply({{0, 0, 0, 10, 0, 0}, {10, 0, 0, 10, 4, 0}});
     EXPECT_EQ(p->EditInSketcher(), 1);
     const std::vector<std::string> args = Args();
@@ -320,7 +320,7 @@ TEST_F(SketchRunTest, ASketcherClosedWithoutSavingOrADamagedReplyLeavesTheGeomet
     CProfils_builded* p = Profiles()[0];
     d->SetModifiedFlag(FALSE);
     // Closed without saving the geometry: only the sketch it wrote is kept.
-    WriteAll(temp + "/reply.qilo", "QILO edited\n");
+    WriteBytes(temp + "/reply.qilo", "QILO edited\n");
     EXPECT_EQ(p->EditInSketcher(), 1);
     EXPECT_EQ(p->geometry->GetCount(), 3);
     EXPECT_FALSE(d->IsModified());
@@ -329,13 +329,13 @@ TEST_F(SketchRunTest, ASketcherClosedWithoutSavingOrADamagedReplyLeavesTheGeomet
     // A reply cut in its middle, and one with flipped bytes.
     std::string cut = Records({{0, 0, 0, 30, 0, 0}, {30, 0, 0, 30, 4, 0}});
     cut.resize(cut.size() / 2 + 3);
-    WriteAll(temp + "/reply.usi", cut);
+    WriteBytes(temp + "/reply.usi", cut);
     p->EditInSketcher();
     EXPECT_EQ(p->geometry->GetCount(), 3);
     std::string flipped = Records({{0, 0, 0, 30, 0, 0}, {30, 0, 0, 30, 4, 0}});
     for (size_t i = 3; i < flipped.size(); i += 7)
         flipped[i] = static_cast<char>(~flipped[i]);
-    WriteAll(temp + "/reply.usi", flipped);
+    WriteBytes(temp + "/reply.usi", flipped);
     p->EditInSketcher();
     EXPECT_EQ(p->geometry->GetCount(), 3);
     EXPECT_FALSE(fs::exists(temp + "/exchange.usi"));
