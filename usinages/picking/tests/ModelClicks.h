@@ -20,6 +20,16 @@ inline CReferentiel* NewPlaneAt(const char* name, double x, double y)
     return r;
 }
 
+// The pixel of the model point (x, y, z) of the current work plane, by the view's screen matrix.
+inline CPoint ModelPixel(CGraphic* view, double x, double y, double z = 0)
+{
+    CMatrix44 m;
+    view->GetScreenMatrix(m);
+    CVector p;
+    TransformPoint(CVector(x, y, z), m, p);
+    return CPoint(static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)));
+}
+
 class ModelClickTest : public pickfix::PickViewTest {
 protected:
     void SetUp() override
@@ -27,15 +37,7 @@ protected:
         PickViewTest::SetUp();
         frame->SetCommandCallback(nullptr);
     }
-    // The pixel of the model point (x, y, 0).
-    CPoint Pixel(double x, double y)
-    {
-        CMatrix44 m;
-        view->GetScreenMatrix(m);
-        CVector p;
-        TransformPoint(CVector(x, y, 0), m, p);
-        return CPoint(static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)));
-    }
+    CPoint Pixel(double x, double y) { return ModelPixel(view, x, y); }
     void ClickAt(double x, double y)
     {
         Mouse(WM_LBUTTONDOWN, Pixel(x, y), MK_LBUTTON);

@@ -1,7 +1,7 @@
 // "Faces non verticales (balayage)" through the frame and the view: the guide's tests, the
 // profile's reference and plane, the sweep direction of a horizontal profile, the material
 // side, the group sharing the new profile, and the removal of a profile.
-#include "PickFixture.h"
+#include "ModelClicks.h"
 
 #include <cmath>
 
@@ -29,14 +29,7 @@ protected:
         SweptPickRecord().Copy(ElPick());
         PickViewTest::TearDown();
     }
-    CPoint Pixel(double x, double y, double z = 0)
-    {
-        CMatrix44 m;
-        view->GetScreenMatrix(m);
-        CVector p;
-        TransformPoint(CVector(x, y, z), m, p);
-        return CPoint(static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)));
-    }
+    CPoint Pixel(double x, double y, double z = 0) { return ModelPixel(view, x, y, z); }
     void ClickAt(double x, double y, double z = 0)
     {
         Mouse(WM_LBUTTONDOWN, Pixel(x, y, z), MK_LBUTTON);
