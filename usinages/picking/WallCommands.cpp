@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "contours/pages/Attaches.h"
+
 #include "document/UsinagesDoc.h"
 #include "drawing/Drafts.h"
 #include "frame/GeomStarters.h"
@@ -21,6 +23,7 @@ namespace {
 
 constexpr UINT CMD_DRAFTS = 30102;
 constexpr UINT CMD_WALL_OPENING = 30141;
+constexpr UINT CMD_TABS = 30151;
 
 // The first operation of the document that holds the element in its contour lists.
 COneUsinage* Holder(CUsinagesDoc* doc, CGraphicElem* e)
@@ -141,8 +144,39 @@ bool WallOpeningDone(DWORD)
     });
 }
 
+bool TabsDone(DWORD)
+{
+    CUsinagesDoc* doc = routine::Doc();
+    if (!doc || !doc->GetCurrentTool())
+        return false;
+    CPick* pick = routine::PickOf(doc);
+    if (!pick || pick->GetPicked().IsEmpty()) {
+        EndPick(doc);
+        return true;
+    }
+    COneUsinage* op = Holder(doc, pick->GetPicked().GetHead()->GetElement());
+    if (op) {
+        SelectInSideView(op);
+        // The dialog's tab pick replaces the document's tool: this pick ends first.
+        EndPick(doc);
+        CAttaches dlg(op, GetMainFrame());
+        dlg.DoModal();
+        doc = routine::Doc();
+        if (!doc || doc->m_Usinages.IsEmpty())
+            return false;
+        if (CGeom_pool* pool = routine::Pool(doc))
+            pool->ClearUndo();
+    }
+    routine::Check(CMD_TABS, false);
+    EndPick(doc);
+    doc->SetModifiedFlag(TRUE);
+    routine::Restart(CMD_TABS);
+    return true;
+}
+
 void WallCommands_Register()
 {
+    GeomStarters_SetRoutine("TabsDone", &TabsDone);
     GeomStarters_SetRoutine("DraftsDone", &DraftsDone);
     GeomStarters_SetRoutine("WallOpeningDone", &WallOpeningDone);
     FrameCommands_RegisterRoutine(&EditPagePickDone, CoordFieldSet::None, RoutineKind::Other, "EditPagePickDone");

@@ -8,4 +8,6 @@
 
 bool DraftsDone(DWORD);
 bool WallOpeningDone(DWORD);
+// "Gestion Attaches" (30151): the tabs dialog of the contour holding the picked element.
+bool TabsDone(DWORD);
 void WallCommands_Register();

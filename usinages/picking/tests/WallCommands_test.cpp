@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "contours/pages/Attaches.h"
 #include "drawing/Drafts.h"
 #include "frame/UsinagesView.h"
 #include "frame/UviewPageEdit.h"
@@ -216,4 +217,35 @@ TEST_F(WallTest, EditPagePickHandsThePicksToTheOpenPage)
     EXPECT_EQ(d->GetCurrentTool(), nullptr);
     CGraphic::SetOpenEditPage(nullptr);
     sheet.RemovePage(&page);
+}
+
+TEST_F(WallTest, TabsOpenTheDialogOfThePickedContourAndDropTheUndo)
+{
+    CTestOperation* op = Square(0, 0);
+    // A drawing step that the tabs dialog makes impossible to undo.
+    auto* geom = static_cast<CGeom_pool*>(pool);
+    geom->NewUndoStep();
+    geom->AddElem(new CSegment_type(CVector(-30, -20, 0), CVector(-25, -20, 0)));
+    ASSERT_EQ(geom->GetCursor(), 1u);
+    COneUsinage* shown = nullptr;
+    bool pickGone = false;
+    UiTestPushDialogStep([&](CDialog& dlg) {
+        auto& tabs = dynamic_cast<CAttaches&>(dlg);
+        shown = tabs.operation;
+        pickGone = d->GetCurrentTool() == nullptr;
+        tabs.EndDialog(IDCANCEL);
+    });
+    frame->OnCommand(30151, 0);
+    ClickAt(20, 10);
+    EXPECT_EQ(shown, op);
+    EXPECT_TRUE(pickGone);
+    EXPECT_EQ(geom->GetStepCount(), 0);
+    UiTestProcessEvents();
+    EXPECT_NE(frame->GetCurrentPick(), nullptr);
+    // A free element: no dialog, the command starts again.
+    const size_t unanswered = UiTestUnansweredDialogs().size();
+    ClickAt(-28, -20);
+    EXPECT_EQ(UiTestUnansweredDialogs().size(), unanswered);
+    UiTestProcessEvents();
+    EXPECT_NE(frame->GetCurrentPick(), nullptr);
 }
