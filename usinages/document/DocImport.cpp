@@ -148,7 +148,8 @@ bool CUsinagesDoc::ImportMeshes(const CString& path)
 {
     auto reader = std::make_unique<CMeshReader>();
     const int code = reader->Read(path.GetString());
-    CImportReport& report = reader->GetReport();
+    // The report is kept: the reader (and the report it holds) is freed before the report shows.
+    const CImportReport report = reader->GetReport();
     const int before = m_Usinages.GetCount();
     AddMeshesAsModels(reader->m_Groups, path);
     reader.reset();

@@ -82,17 +82,6 @@ bool BeginsWith(const CString& s, const char* prefix)
     return std::strncmp(s.GetString(), prefix, std::strlen(prefix)) == 0;
 }
 
-bool EndsWithNoCase(const CString& s, const char* suffix)
-{
-    const int n = static_cast<int>(std::strlen(suffix));
-    if (s.GetLength() < n)
-        return false;
-    CString tail = s.Right(n);
-    CString want = suffix;
-    tail.MakeLower();
-    want.MakeLower();
-    return tail == want;
-}
 
 // Files that the reader hands to an importer instead of reading them as documents.
 bool IsImportedDrawing(const char* name)

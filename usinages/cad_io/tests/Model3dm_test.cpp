@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -33,10 +34,11 @@ const std::string kScript = kBin + "/mivo-3dm-read.js";
 
 std::string Folder()
 {
-    static std::string dir;
+    static std::string dir, made;
     if (dir.empty()) {
         char name[] = "/tmp/mivo-3dm-XXXXXX";
-        dir = mkdtemp(name);
+        dir = made = mkdtemp(name);
+        std::atexit([] { std::filesystem::remove_all(made); });
         const std::string cmd = "NODE_PATH='" + kBin + "/node_modules' node '" + std::string(MIVO_TEST_SOURCE_DIR) +
                                 "/fixtures/make_3dm_fixtures.js' '" + dir + "' >/dev/null 2>&1";
         if (std::system(cmd.c_str()) != 0)
@@ -267,6 +269,38 @@ TEST_F(Model3dmTest, AConverterOverItsLimitIsEndedAndReported)
     EXPECT_NE(r.report.GetText().Find("limite"), -1);
 }
 
+namespace {
+
+// A stand-in converter that writes the answer lines and ends with the exit code; the result of
+// reading line.3dm through it.
+int ReadThrough(const std::string& answer, int exitCode, CImportReport* report)
+{
+    const std::string script = Folder() + "/standin.js";
+    WriteBytes(script, "process.stdout.write(" + std::string("'") + answer + "');\nprocess.exit(" +
+                           std::to_string(exitCode) + ");\n");
+    Model3dmConverter().script = script.c_str();
+    CGrElemTree out;
+    const int result = Read3dmFile((Folder() + "/line.3dm").c_str(), &out, report);
+    EXPECT_EQ(out.GetCount(), 0);
+    DeleteElems(&out);
+    return result;
+}
+
+const char kHeader[] = "{\"kind\":\"header\",\"signature\":true,\"read\":true,\"valid\":true,\"version\":80,";
+
+}  // namespace
+
+TEST_F(Model3dmTest, AConverterThatDiesIsReported)
+{
+    // Half an answer, then the converter stops with an error.
+    CImportReport report;
+    EXPECT_EQ(ReadThrough(std::string(kHeader) + "\"objects\":1}\\n", 7, &report), MODEL3DM_FAILED);
+    EXPECT_NE(report.GetText().Find("lecteur 3DM"), -1) << report.GetText().GetString();
+    // A whole answer with a failing exit code is not taken either.
+    EXPECT_EQ(ReadThrough(std::string(kHeader) + "\"objects\":0}\\n{\"kind\":\"end\",\"objects\":0}\\n", 9, &report),
+              MODEL3DM_FAILED);
+}
+
 TEST_F(Model3dmTest, CutAndFlippedFixturesNeverImportHalfAModel)
 {
     std::mt19937 random(53);
@@ -328,16 +362,18 @@ TEST_F(Model3dmTest, TheAnswerReaderSurvivesDamagedAnswers)
     };
     for (int k = 0; k < 200; ++k) {
         const auto r = feed(answer.substr(0, random() % answer.size()));
-        if (r.first != MODEL3DM_OK)
+        if (r.first != MODEL3DM_OK) {
             EXPECT_EQ(r.second, 0);
+        }
     }
     for (int k = 0; k < 200; ++k) {
         std::string copy = answer;
         for (int f = 0; f < 4; ++f)
             copy[random() % copy.size()] ^= static_cast<char>(1 + random() % 255);
         const auto r = feed(copy);
-        if (r.first != MODEL3DM_OK)
+        if (r.first != MODEL3DM_OK) {
             EXPECT_EQ(r.second, 0);
+        }
     }
     // Counts and sizes replaced by 0, huge and negative values.
     for (const char* key : {"\"objects\":", "\"order\":", "\"dimension\":", "\"layer\":", "\"index\":"}) {
@@ -352,8 +388,9 @@ TEST_F(Model3dmTest, TheAnswerReaderSurvivesDamagedAnswers)
                     ++e;
                 copy.replace(v, e - v, value);
                 const auto r = feed(copy);
-                if (r.first != MODEL3DM_OK)
+                if (r.first != MODEL3DM_OK) {
                     EXPECT_EQ(r.second, 0) << key << value;
+                }
                 at = v;
                 ++replaced;
             }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <atomic>
 #include <thread>
 
 #include "cad_io/DxfImport.h"
@@ -16,6 +17,8 @@
 #include "geometry/Segment_type.h"
 #include "shapes/ImageFiles.h"
 #include "shapes/ModelStl.h"
+#include "ui/WinApp.h"
+#include "ui/Wnd.h"
 
 using namespace docfix;
 
@@ -281,6 +284,42 @@ TEST_F(ConverterTest, ImagesGoThroughTheConverter)
     EXPECT_FALSE(d.OnOpenDocument(image.c_str()));
     ASSERT_EQ(boxes.texts.size(), 1u);
     EXPECT_NE(boxes.texts[0].find("Img2Vec"), std::string::npos);
+}
+
+TEST_F(ConverterTest, TheMainWindowIsHiddenWhileTheConverterRuns)
+{
+    std::unique_ptr<CWinApp> ownApp;
+    if (!AfxGetApp())
+        ownApp = std::make_unique<CWinApp>("MivoTest");
+    CWinApp* app = AfxGetApp();
+    CWnd* previous = app->m_pMainWnd;
+    CWnd main;
+    ASSERT_TRUE(main.CreateEx(0, nullptr, "Mivo", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 300, 200), nullptr, 0));
+    main.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(main.IsWindowVisible());
+    app->m_pMainWnd = &main;
+    // A converter that takes its time; a watcher notes the window's visibility meanwhile (a
+    // flag read from another thread: the window is not touched from there).
+    {
+        std::ofstream f(program);
+        f << "#!/bin/sh\nsleep 0.6\n";
+    }
+    ::chmod(program.c_str(), 0755);
+    std::atomic<bool> running{true}, sawHidden{false};
+    std::thread watcher([&] {
+        while (running) {
+            if (!main.IsWindowVisible())
+                sawHidden = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    EXPECT_EQ(RunImg2Vec(Path("photo.png").c_str()), IMG2VEC_DONE);
+    running = false;
+    watcher.join();
+    EXPECT_TRUE(sawHidden);
+    EXPECT_TRUE(main.IsWindowVisible());
+    app->m_pMainWnd = previous;
+    main.DestroyWindow();
 }
 
 namespace {

@@ -156,8 +156,9 @@ TEST(StepReader, EdgesOnLinesAndCircles)
         ASSERT_NE(arc, nullptr);
         EXPECT_EQ(arc->IsFullCircle() != 0, row.full);
         EXPECT_NEAR(std::fabs(arc->GetRadius()), 5.0, 1e-9);
-        if (!row.full)
+        if (!row.full) {
             EXPECT_LT(Middle(arc).Dist(row.middle), 1e-9);
+        }
     }
 }
 
@@ -230,8 +231,9 @@ TEST(StepReader, AnEllipseEdgeIsASplineOnTheEllipse)
             minY = std::min(minY, p.y);
         }
         // The quarter stays above the centre; the three quarters pass below it.
-        if (sense)
+        if (sense) {
             EXPECT_GT(minY, 1 - 1e-6);
+        }
         else
             EXPECT_LT(minY, -0.9);
     }
@@ -350,8 +352,9 @@ TEST(StepReader, TheExportReadsBack)
                     auto* b = static_cast<CArc_type*>(r.elems[i]);
                     EXPECT_EQ(a->IsFullCircle() != 0, b->IsFullCircle() != 0);
                     EXPECT_NEAR(std::fabs(a->GetRadius()), std::fabs(b->GetRadius()), 1e-9);
-                    if (!a->IsFullCircle())
+                    if (!a->IsFullCircle()) {
                         EXPECT_LT(Middle(a).Dist(Middle(b)), 1e-6);
+                    }
                 }
             }
         EXPECT_TRUE(found) << static_cast<int>(e->GetType());

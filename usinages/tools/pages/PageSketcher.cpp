@@ -36,8 +36,6 @@ bool RunPageSketcher(const std::vector<BYTE>& sketch, const CGrElemTree* profile
     CSketcherHost* host = GetSketcherHost();
     if (!host)
         return false;
-    if (sketch.empty() && profile && profile->GetCount() > 1)
-        return false;
     const CString qilo = ExchangeFilePath("exchange.qilo");
     const CString usi = ExchangeFilePath("exchange.usi");
     DeleteFile(qilo);
@@ -45,6 +43,13 @@ bool RunPageSketcher(const std::vector<BYTE>& sketch, const CGrElemTree* profile
     CString file;
     if (!sketch.empty()) {
         if (!WriteBytes(qilo, sketch)) {
+            DeleteFile(qilo);
+            return false;
+        }
+        file = qilo;
+    } else if (profile && profile->GetCount() > 1) {
+        // A profile of several elements without a sketch: turned into a new sketch.
+        if (!host->WriteProfileSketch(const_cast<CGrElemTree*>(profile), 0, qilo)) {
             DeleteFile(qilo);
             return false;
         }

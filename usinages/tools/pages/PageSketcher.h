@@ -22,7 +22,6 @@ struct CPageSketchReply {
 // The sketch given: the sketch bytes when there are some, else nothing for a profile of at most
 // one element (the sketcher starts a new sketch). Both exchange files are removed before the
 // run and after they are read, so that only what this run left is read back; the sketcher is
-// not started when the sketch bytes cannot be written, nor without the sketcher host, nor for a
-// profile of several elements without sketch bytes (their conversion into a sketch is the sketch
-// writer's, not built); false then, with nothing read.
+// not started when the sketch bytes (or the sketch made from a profile of several elements without
+// sketch bytes) cannot be written, nor without the sketcher host; false then, with nothing read.
 bool RunPageSketcher(const std::vector<BYTE>& sketch, const CGrElemTree* profile, CPageSketchReply& reply);

@@ -528,6 +528,19 @@ TEST_F(TurningPageTest, TheThreadProfileEditedInTheSketcher)
         EXPECT_EQ(page->GetThreadProfile(), nullptr);
         EXPECT_EQ(Bytes(page->GetParametricData()), sketch);
     });
+    // A picked profile of several elements and no sketch is turned into a new sketch.
+    auto* picked = new CGrElemTree;
+    picked->AddTail(new CSegment_type(CVector(0, 0, 0), CVector(1, 2, 0)));
+    picked->AddTail(new CSegment_type(CVector(1, 2, 0), CVector(2, 0, 0)));
+    page->SetThreadProfile(picked);
+    page->SetParametricData(nullptr, 0);
+    sketcher.Reply({{0, 0, 0, 1, 2, 0}, {1, 2, 0, 2, 0, 0}});
+    edit([&] {
+        ASSERT_EQ(sketcher.Args().size(), 3u);
+        EXPECT_EQ(sketcher.Args()[2], sketcher.temp + "/exchange.qilo");
+        EXPECT_FALSE(sketcher.Given().empty()) << "the sketch made from the profile";
+        EXPECT_NE(sketcher.Given(), sketch);
+    });
 }
 
 TEST_F(TurningPageTest, ASketcherReturningNothingReadsNoEarlierFiles)
