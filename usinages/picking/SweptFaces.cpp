@@ -178,13 +178,10 @@ void SetSweptProfile(COneUsinage* op, CGrElemTree* list)
 bool SweptFacesDone(DWORD)
 {
     CUsinagesDoc* doc = routine::Doc();
-    if (!doc || !doc->GetCurrentTool())
-        return false;
-    CPick* pick = routine::PickOf(doc);
-    if (!pick || pick->GetPicked().IsEmpty()) {
-        EndPick(doc);
-        return true;
-    }
+    bool answer = false;
+    CPick* pick = routine::PickWithRecords(doc, answer);
+    if (!pick)
+        return answer;
     SweptPickRecord().Copy(*pick->GetPicked().GetHead());
     EndPick(doc);
     COneUsinage* t = Target();

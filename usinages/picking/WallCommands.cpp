@@ -89,13 +89,10 @@ template <class Body>
 bool RunWallCommand(UINT cmd, bool clearUndo, Body body)
 {
     CUsinagesDoc* doc = routine::Doc();
-    if (!doc || !doc->GetCurrentTool())
-        return false;
-    CPick* pick = routine::PickOf(doc);
-    if (!pick || pick->GetPicked().IsEmpty()) {
-        EndPick(doc);
-        return true;
-    }
+    bool answer = false;
+    CPick* pick = routine::PickWithRecords(doc, answer);
+    if (!pick)
+        return answer;
     COneUsinage* op = nullptr;
     CGraphicElem *e1 = nullptr, *e2 = nullptr;
     if (PickedWalls(doc, pick, &op, &e1, &e2))
@@ -147,13 +144,10 @@ bool WallOpeningDone(DWORD)
 bool TabsDone(DWORD)
 {
     CUsinagesDoc* doc = routine::Doc();
-    if (!doc || !doc->GetCurrentTool())
-        return false;
-    CPick* pick = routine::PickOf(doc);
-    if (!pick || pick->GetPicked().IsEmpty()) {
-        EndPick(doc);
-        return true;
-    }
+    bool answer = false;
+    CPick* pick = routine::PickWithRecords(doc, answer);
+    if (!pick)
+        return answer;
     COneUsinage* op = Holder(doc, pick->GetPicked().GetHead()->GetElement());
     if (op) {
         SelectInSideView(op);
