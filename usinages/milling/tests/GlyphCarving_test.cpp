@@ -1,0 +1,208 @@
+// Every Latin-1 glyph of the DejaVu faces: its medial axis (no region skipped, one connected
+// graph per nest, points in the material with their clearances) and its V-carving through the
+// dispatcher (continuous, from and back to the approach height, never into a wall).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <numeric>
+#include <utility>
+#include <vector>
+
+#include "ChainTestUtil.h"
+#include "GlyphOutlines.h"
+#include "SpatialTestUtil.h"
+#include "geometry/Goto_type.h"
+#include "geometry/Polyline_type.h"
+#include "milling/MedialAxis.h"
+
+using namespace milling_fixture;
+using namespace spatial_test;
+using namespace glyph_test;
+
+namespace {
+
+bool InContour(const CContourSample& c, double x, double y)
+{
+    bool in = false;
+    for (size_t i = 0; i < c.size(); ++i) {
+        const CVector& a = c[i];
+        const CVector& b = c[(i + 1) % c.size()];
+        if ((a.y > y) != (b.y > y) && a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y) > x)
+            in = !in;
+    }
+    return in;
+}
+
+// The nest of a point: the innermost contour of even depth (an outer contour) around it, -1
+// when none.
+int NestOf(const std::vector<CContourSample>& cs, const std::vector<int>& depth, double x, double y)
+{
+    int best = -1;
+    for (size_t i = 0; i < cs.size(); ++i)
+        if (depth[i] % 2 == 0 && InContour(cs[i], x, y) && (best < 0 || depth[i] > depth[static_cast<size_t>(best)]))
+            best = static_cast<int>(i);
+    return best;
+}
+
+struct Components {
+    std::vector<int> parent;
+    explicit Components(size_t n) : parent(n) { std::iota(parent.begin(), parent.end(), 0); }
+    int Find(int i) { return parent[static_cast<size_t>(i)] == i ? i : parent[static_cast<size_t>(i)] = Find(parent[static_cast<size_t>(i)]); }
+    void Join(int a, int b) { parent[static_cast<size_t>(Find(a))] = Find(b); }
+};
+
+std::pair<long long, long long> Key(const CMedialPoint& p)
+{
+    return {std::llround(p.x * 1e7), std::llround(p.y * 1e7)};
+}
+
+struct GlyphCarve : ::testing::Test, StrategyRun {
+    GlyphCarve()
+    {
+        CTool& t = *CToolListPage(CToolListPage::IDD_DOCUMENT).GetTool(definition->tool_index);
+        t.Family = TOOL_FAMILY_MILL;
+        t.type = 4;
+        t.diameter.SetValue(0);
+        t.end_length.SetValue(0);
+        t.end_angle.SetValue(45);  // a 90-degree V
+        t.cut_length.SetValue(30);
+        cycle->tolerance.SetValue(0.01);
+        cycle->sens = 0;
+        cycle->depth_offset = 0;
+        cycle->prof_pass_type = 2;
+        cycle->z_pass_number = 1;
+    }
+};
+
+}  // namespace
+
+TEST_F(GlyphCarve, EveryLatin1GlyphOfEveryDejaVuFace)
+{
+    const auto start = std::chrono::steady_clock::now();
+    int glyphs = 0;
+    for (const std::string& face : DejaVuFaces()) {
+        GlyphReader reader(DejaVuPath(face), 20.0, 0.005);
+        ASSERT_TRUE(reader.Ok()) << face;
+        for (unsigned code : Latin1Codes()) {
+            const std::vector<CContourSample> cs = reader.Outline(code);
+            if (cs.empty())
+                continue;
+            ++glyphs;
+            const std::string what = face + " U+" + std::to_string(code);
+            SCOPED_TRACE(what);
+            // The medial axis: built, in the material, with its clearances.
+            std::vector<CMedialChain> chains;
+            ASSERT_TRUE(Compute_Medial_Chains(cs, chains));
+            const OutlineGrid grid(cs);
+            double worst = 0;
+            int outside = 0;
+            for (const CMedialChain& ch : chains)
+                for (const CMedialPointList& l : ch)
+                    for (const CMedialPoint& p : l) {
+                        const double d = grid.Distance(p.x, p.y);
+                        worst = std::max(worst, std::fabs(d - p.r));
+                        if (d > 1e-6 && !grid.Inside(p.x, p.y))
+                            ++outside;
+                    }
+            EXPECT_LT(worst, 0.001);
+            EXPECT_EQ(outside, 0);
+            if (outside && getenv("GDBG")) {
+                FILE* f = fopen(("/tmp/laneb_g/" + what + ".txt").c_str(), "w");
+                for (const CContourSample& c : cs) {
+                    for (const CVector& q : c)
+                        fprintf(f, "%.9f %.9f\n", q.x, q.y);
+                    fprintf(f, "\n");
+                }
+                fclose(f);
+                int shown = 0;
+                for (const CMedialChain& ch : chains)
+                    for (const CMedialPointList& l : ch) {
+                        int o = 0;
+                        for (const CMedialPoint& p : l)
+                            o += grid.Distance(p.x, p.y) > 1e-6 && !grid.Inside(p.x, p.y);
+                        bool brute = InContour(cs[0], l[l.size() / 2].x, l[l.size() / 2].y);
+                        if (o && shown++ < 5)
+                            printf("OUT list %zu out %d (%g %g r %g) -> (%g %g r %g) brute0 %d contours %zu\n", l.size(), o, l.front().x, l.front().y, l.front().r, l.back().x, l.back().y, l.back().r, (int)brute, cs.size());
+                    }
+            }
+            // One connected graph of kept edges per nest.
+            std::vector<int> depth(cs.size(), 0);
+            for (size_t i = 0; i < cs.size(); ++i)
+                for (size_t j = 0; j < cs.size(); ++j)
+                    depth[i] += j != i && InContour(cs[j], cs[i][0].x, cs[i][0].y);
+            Components comp(chains.size());
+            std::map<std::pair<long long, long long>, int> ends;
+            std::vector<int> nest(chains.size(), -1);
+            for (size_t k = 0; k < chains.size(); ++k) {
+                const CMedialPoint* deepest = nullptr;
+                for (const CMedialPointList& l : chains[k]) {
+                    if (l.empty())
+                        continue;
+                    for (const CMedialPoint* e : {&l.front(), &l.back()}) {
+                        auto it = ends.emplace(Key(*e), static_cast<int>(k)).first;
+                        comp.Join(static_cast<int>(k), it->second);
+                    }
+                    for (const CMedialPoint& p : l)
+                        if (!deepest || p.r > deepest->r)
+                            deepest = &p;
+                }
+                if (deepest)
+                    nest[k] = NestOf(cs, depth, deepest->x, deepest->y);
+            }
+            for (size_t i = 0; i < cs.size(); ++i) {
+                if (depth[i] % 2)
+                    continue;
+                std::map<int, int> parts;
+                for (size_t k = 0; k < chains.size(); ++k)
+                    if (nest[k] == static_cast<int>(i))
+                        ++parts[comp.Find(static_cast<int>(k))];
+                EXPECT_EQ(parts.size(), 1u) << "nest " << i;
+            }
+
+            // The V-carving through the dispatcher.
+            op->geometry->DeleteAll();
+            for (const CContourSample& c : cs)
+                AddPolygon(*op->geometry, std::vector<CVector>(c.begin(), c.end()), true);
+            ASSERT_EQ(RunStrategy(16, 0.0, 20.0), 1);
+            const double approach = cycle->plunge_z;
+            bool first = true, continuous = true;
+            int walls = 0;
+            CVector last;
+            for (POSITION pos = op->path->GetHeadPosition(); pos;) {
+                CGraphicElem* e = op->path->GetNext(pos);
+                if (!e->IsContourElement() && e->GetType() != 7)
+                    continue;
+                auto* g = static_cast<CGeometrie*>(e);
+                CVector s, t;
+                g->GetStartPoint(s.x, s.y, s.z);
+                g->GetEndPoint(t.x, t.y, t.z);
+                if (first)
+                    EXPECT_NEAR(s.z, approach, 1e-9);
+                else if (s.Dist(last) > 1e-6) {
+                    continuous = false;
+                    if (getenv("GDBG")) printf("GAP type %d from (%g %g %g) to (%g %g %g)\n", e->GetType(), last.x, last.y, last.z, s.x, s.y, s.z);
+                }
+                first = false;
+                last = t;
+                if (e->GetType() == 4) {
+                    auto* poly = static_cast<CPolyline_type*>(e);
+                    for (UINT i = 0; i < poly->GetCount(); ++i) {
+                        const CVector q = poly->GetPoint(i);
+                        walls += -q.z > grid.Distance(q.x, q.y) + 0.001;
+                    }
+                }
+            }
+            EXPECT_FALSE(first);
+            EXPECT_TRUE(continuous);
+            EXPECT_NEAR(last.z, approach, 1e-9);
+            EXPECT_EQ(walls, 0);
+            if (getenv("GDBG")) printf("GLYPH %s walls %d cont %d worst %g outside %d\n", what.c_str(), walls, (int)continuous, worst, outside);
+        }
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%d glyphs in %.1f s\n", glyphs, seconds);
+    EXPECT_GT(glyphs, 1000);
+}
