@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include <polyclipping/clipper.hpp>
+
 #include "ChainTestUtil.h"
 #include "GlyphOutlines.h"
 #include "SpatialTestUtil.h"
@@ -57,6 +59,31 @@ struct Components {
 std::pair<long long, long long> Key(const CMedialPoint& p)
 {
     return {std::llround(p.x * 1e7), std::llround(p.y * 1e7)};
+}
+
+// The region of the contours as a font fills it (non-zero winding), as contours.
+std::vector<CContourSample> Filled(const std::vector<CContourSample>& cs)
+{
+    const double k = 1e6;
+    ClipperLib::Paths in;
+    for (const CContourSample& c : cs) {
+        ClipperLib::Path p;
+        for (const CVector& q : c)
+            p.emplace_back(std::llround(q.x * k), std::llround(q.y * k));
+        in.push_back(p);
+    }
+    ClipperLib::Clipper clip;
+    clip.AddPaths(in, ClipperLib::ptSubject, true);
+    ClipperLib::Paths out;
+    clip.Execute(ClipperLib::ctUnion, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    std::vector<CContourSample> result;
+    for (const ClipperLib::Path& p : out) {
+        CContourSample c;
+        for (const ClipperLib::IntPoint& q : p)
+            c.push_back(CVector(q.X / k, q.Y / k, 0));
+        result.push_back(c);
+    }
+    return result;
 }
 
 struct GlyphCarve : ::testing::Test, StrategyRun {
@@ -109,25 +136,6 @@ TEST_F(GlyphCarve, EveryLatin1GlyphOfEveryDejaVuFace)
                     }
             EXPECT_LT(worst, 0.001);
             EXPECT_EQ(outside, 0);
-            if (outside && getenv("GDBG")) {
-                FILE* f = fopen(("/tmp/laneb_g/" + what + ".txt").c_str(), "w");
-                for (const CContourSample& c : cs) {
-                    for (const CVector& q : c)
-                        fprintf(f, "%.9f %.9f\n", q.x, q.y);
-                    fprintf(f, "\n");
-                }
-                fclose(f);
-                int shown = 0;
-                for (const CMedialChain& ch : chains)
-                    for (const CMedialPointList& l : ch) {
-                        int o = 0;
-                        for (const CMedialPoint& p : l)
-                            o += grid.Distance(p.x, p.y) > 1e-6 && !grid.Inside(p.x, p.y);
-                        bool brute = InContour(cs[0], l[l.size() / 2].x, l[l.size() / 2].y);
-                        if (o && shown++ < 5)
-                            printf("OUT list %zu out %d (%g %g r %g) -> (%g %g r %g) brute0 %d contours %zu\n", l.size(), o, l.front().x, l.front().y, l.front().r, l.back().x, l.back().y, l.back().r, (int)brute, cs.size());
-                    }
-            }
             // One connected graph of kept edges per nest.
             std::vector<int> depth(cs.size(), 0);
             for (size_t i = 0; i < cs.size(); ++i)
@@ -162,6 +170,10 @@ TEST_F(GlyphCarve, EveryLatin1GlyphOfEveryDejaVuFace)
                 EXPECT_EQ(parts.size(), 1u) << "nest " << i;
             }
 
+            // The walls: the boundary of the glyph's region as filled (non-zero winding), the
+            // overlapping pieces of a composite glyph (a cedilla on its letter) joined.
+            const OutlineGrid walls(Filled(cs));
+
             // The V-carving through the dispatcher.
             op->geometry->DeleteAll();
             for (const CContourSample& c : cs)
@@ -169,7 +181,7 @@ TEST_F(GlyphCarve, EveryLatin1GlyphOfEveryDejaVuFace)
             ASSERT_EQ(RunStrategy(16, 0.0, 20.0), 1);
             const double approach = cycle->plunge_z;
             bool first = true, continuous = true;
-            int walls = 0;
+            int cutWalls = 0;
             CVector last;
             for (POSITION pos = op->path->GetHeadPosition(); pos;) {
                 CGraphicElem* e = op->path->GetNext(pos);
@@ -181,25 +193,22 @@ TEST_F(GlyphCarve, EveryLatin1GlyphOfEveryDejaVuFace)
                 g->GetEndPoint(t.x, t.y, t.z);
                 if (first)
                     EXPECT_NEAR(s.z, approach, 1e-9);
-                else if (s.Dist(last) > 1e-6) {
+                else if (s.Dist(last) > 5e-4)  // the system tolerance
                     continuous = false;
-                    if (getenv("GDBG")) printf("GAP type %d from (%g %g %g) to (%g %g %g)\n", e->GetType(), last.x, last.y, last.z, s.x, s.y, s.z);
-                }
                 first = false;
                 last = t;
                 if (e->GetType() == 4) {
                     auto* poly = static_cast<CPolyline_type*>(e);
                     for (UINT i = 0; i < poly->GetCount(); ++i) {
                         const CVector q = poly->GetPoint(i);
-                        walls += -q.z > grid.Distance(q.x, q.y) + 0.001;
+                        cutWalls += -q.z > walls.Distance(q.x, q.y) + 0.001;
                     }
                 }
             }
             EXPECT_FALSE(first);
             EXPECT_TRUE(continuous);
             EXPECT_NEAR(last.z, approach, 1e-9);
-            EXPECT_EQ(walls, 0);
-            if (getenv("GDBG")) printf("GLYPH %s walls %d cont %d worst %g outside %d\n", what.c_str(), walls, (int)continuous, worst, outside);
+            EXPECT_EQ(cutWalls, 0);
         }
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
