@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <strings.h>
 #include <string>
@@ -103,7 +105,7 @@ void SetError(const std::string& text)
 }
 
 // Starts the program; 0 on success, else an errno value.
-int Spawn(const std::vector<CString>& argv, LPCTSTR workingDirectory, HPROCESS* out)
+int Spawn(const std::vector<CString>& argv, LPCTSTR workingDirectory, HPROCESS* out, int outputFd = -1)
 {
     *out = nullptr;
     if (argv.empty() || argv[0].IsEmpty()) {
@@ -129,6 +131,8 @@ int Spawn(const std::vector<CString>& argv, LPCTSTR workingDirectory, HPROCESS* 
     const std::string dir = workingDirectory && *workingDirectory ? PathUtf8(workingDirectory) : std::string();
     if (!dir.empty())
         posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    if (outputFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, outputFd, 1);
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
 
     posix_spawnattr_t attr;
@@ -490,4 +494,62 @@ BOOL ShellExecuteEx(SHELLEXECUTEINFO* info)
             CloseProcessHandle(p);
     }
     return result > 32 ? TRUE : FALSE;
+}
+
+int RunProcessForOutput(const std::vector<CString>& argv, DWORD timeoutMs, size_t maxOutput, std::string* output,
+                        DWORD* exitCode)
+{
+    output->clear();
+    *exitCode = static_cast<DWORD>(-1);
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        SetError(std::string("RunProcessForOutput: pipe: ") + std::strerror(errno));
+        return RUN_NOT_STARTED;
+    }
+    HPROCESS p = nullptr;
+    const int rc = Spawn(argv, nullptr, &p, fds[1]);
+    close(fds[1]);
+    if (rc != 0 || !p) {
+        close(fds[0]);
+        return RUN_NOT_STARTED;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    int result = RUN_DONE;
+    char buffer[65536];
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0) {
+            result = RUN_TIMED_OUT;
+            break;
+        }
+        pollfd pfd{fds[0], POLLIN, 0};
+        const int r = poll(&pfd, 1, static_cast<int>(std::min<long long>(left, 1000)));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            continue;
+        const ssize_t n = read(fds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;  // the program closed its output
+        if (output->size() + static_cast<size_t>(n) > maxOutput) {
+            result = RUN_TOO_MUCH_OUTPUT;
+            break;
+        }
+        output->append(buffer, static_cast<size_t>(n));
+    }
+    close(fds[0]);
+    if (result == RUN_DONE) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (WaitForProcess(p, static_cast<DWORD>(std::max<long long>(left, 0))) != WAIT_OBJECT_0)
+            result = RUN_TIMED_OUT;
+    }
+    if (result != RUN_DONE) {
+        TerminateProcess(p, 9);
+        WaitForProcess(p, 5000);
+    }
+    GetExitCodeProcess(p, exitCode);
+    CloseProcessHandle(p);
+    return result;
 }

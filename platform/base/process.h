@@ -3,6 +3,7 @@
 // what runs. Arguments are Windows-1252 text and reach the program in UTF-8.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "base/CString.h"
@@ -64,6 +65,13 @@ BOOL CloseProcessHandle(HPROCESS process);
 // Starts, waits without time limit and gives the exit code; false when the
 // program could not be started.
 BOOL RunProcess(const std::vector<CString>& argv, DWORD* exitCode, LPCTSTR workingDirectory = nullptr);
+
+// Starts the program with its standard output on a pipe, reads that output until the program
+// closes it, and waits for its end, all within timeoutMs; a program that overruns the time or
+// writes more than maxOutput bytes is ended (by its own id). exitCode is its exit status.
+enum { RUN_DONE = 0, RUN_NOT_STARTED, RUN_TIMED_OUT, RUN_TOO_MUCH_OUTPUT };
+int RunProcessForOutput(const std::vector<CString>& argv, DWORD timeoutMs, size_t maxOutput, std::string* output,
+                        DWORD* exitCode);
 
 // The arguments of a Windows command line, by the Windows rules: blanks and
 // tabs separate; double quotes group; 2n back-slashes before a quote give n

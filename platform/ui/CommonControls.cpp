@@ -17,6 +17,7 @@
 
 CWndImpl* MakeToolTipImpl(DWORD style, QWidget* parent);   // ToolTip.cpp
 CWndImpl* MakeTabImpl(DWORD style, QWidget* parent);       // TabCtrl.cpp
+CWndImpl* MakeTreeViewImpl(DWORD style, QWidget* parent);  // TreeView.cpp
 
 namespace {
 
@@ -1906,10 +1907,16 @@ LRESULT ListViewImpl::ClassProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
+void RegisterScrollBarClass();   // ScrollBar.cpp
+void RegisterDateControls();     // DateTimeCtrls.cpp
+
 void RegisterCommonControls()
 {
+    RegisterScrollBarClass();
+    RegisterDateControls();
     RegisterWndClass(WC_LISTVIEW, &ListViewImpl::Make);
     RegisterWndClass(WC_HEADER, &HeaderImpl::Make);
     RegisterWndClass(TOOLTIPS_CLASS, &MakeToolTipImpl);
     RegisterWndClass(WC_TABCONTROL, &MakeTabImpl);
+    RegisterWndClass("SysTreeView32", &MakeTreeViewImpl);
 }

@@ -13,12 +13,15 @@
 #include <QFontInfo>
 #include <QScreen>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
 bool UiTestTakeFileAnswer(const CFileDialog& dialog, CString& path, BOOL& ok);   // UiTest.cpp
 bool UiTestTakeColorAnswer(COLORREF initial, COLORREF& color, BOOL& ok);
 bool UiTestTakeFontAnswer(CString& face, int& size, BOOL& bold, BOOL& italic, BOOL& ok);
+bool UiTestTakeFolderAnswer(const CString& title, const CString& start, DWORD flags, CString& path, BOOL& ok);
 
 namespace {
 
@@ -490,3 +493,88 @@ INT_PTR CFontDialog::DoModal()
         *m_cf.lpLogFont = m_lf;
     return IDOK;
 }
+
+// ---------------------------------------------------------------------------------------------
+// Folder browser.
+
+namespace {
+
+// The browser's window as its callback sees it: it takes the starting folder.
+class CFolderBrowserWnd : public CWnd
+{
+public:
+    CString selection;
+    void RegisterHandlers(CHandlerTable& table) override
+    {
+        CWnd::RegisterHandlers(table);
+        table.OnMessage(BFFM_SETSELECTION, [this](WPARAM w, LPARAM l) {
+            if (w && l)
+                selection = reinterpret_cast<LPCTSTR>(l);
+            return LRESULT(TRUE);
+        });
+    }
+};
+
+LPITEMIDLIST NewItemList(const CString& path)
+{
+    auto* block = static_cast<char*>(std::malloc(static_cast<size_t>(path.GetLength()) + 1));
+    if (!block)
+        return nullptr;
+    std::memcpy(block, path.GetString(), static_cast<size_t>(path.GetLength()) + 1);
+    return reinterpret_cast<LPITEMIDLIST>(block);
+}
+
+} // namespace
+
+LPITEMIDLIST SHBrowseForFolder(BROWSEINFO* info)
+{
+    if (!info)
+        return nullptr;
+    EnsureUiApplication();
+    CFolderBrowserWnd browser;
+    browser.CreateEx(0, "", "", WS_POPUP, CRect(0, 0, 1, 1), CWnd::FromHandle(info->hwndOwner), 0);
+    if (info->lpfn)
+        info->lpfn(browser.m_hWnd, BFFM_INITIALIZED, 0, info->lParam);
+    const CString start = browser.selection;
+    browser.DestroyWindow();
+    CString chosen;
+    BOOL ok = FALSE;
+    const CString title = info->lpszTitle ? info->lpszTitle : "";
+    if (!UiTestTakeFolderAnswer(title, start, info->ulFlags, chosen, ok)) {
+        QFileDialog dlg(ParentWidget(CWnd::FromHandle(info->hwndOwner)));
+        dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+        dlg.setFileMode(QFileDialog::Directory);
+        dlg.setOption(QFileDialog::ShowDirsOnly, true);
+        if (!title.IsEmpty())
+            dlg.setWindowTitle(ToQString(title));
+        if (!start.IsEmpty())
+            dlg.setDirectory(ToolkitPath(start));
+        ok = dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty();
+        if (ok)
+            chosen = SystemPath(dlg.selectedFiles().front());
+    }
+    if (!ok)
+        return nullptr;
+    if (info->pszDisplayName) {
+        const int slash = std::max(chosen.ReverseFind('/'), chosen.ReverseFind('\\'));
+        const CString name = chosen.Mid(slash + 1);
+        std::strncpy(info->pszDisplayName, name.GetString(), MAX_PATH - 1);
+        info->pszDisplayName[MAX_PATH - 1] = '\0';
+    }
+    return NewItemList(chosen);
+}
+
+BOOL SHGetPathFromIDList(LPCITEMIDLIST list, LPTSTR path)
+{
+    if (!path)
+        return FALSE;
+    path[0] = '\0';
+    if (!list)
+        return FALSE;
+    const char* text = reinterpret_cast<const char*>(list);
+    std::strncpy(path, text, MAX_PATH - 1);
+    path[MAX_PATH - 1] = '\0';
+    return path[0] ? TRUE : FALSE;
+}
+
+void CoTaskMemFree(void* memory) { std::free(memory); }

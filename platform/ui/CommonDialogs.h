@@ -123,3 +123,32 @@ public:
             *lf = m_lf;
     }
 };
+
+// The shell's folder browser. The callback hears BFFM_INITIALIZED with the browser's window,
+// to which it may send BFFM_SETSELECTION (wParam TRUE, lParam the folder's path) to choose
+// the folder it starts on. The answer is an item list that SHGetPathFromIDList reads and
+// CoTaskMemFree releases; none when the user cancelled.
+typedef struct ITEMIDLIST__* LPITEMIDLIST;
+typedef const ITEMIDLIST__* LPCITEMIDLIST;
+typedef int (*BFFCALLBACK)(HWND hwnd, UINT message, LPARAM lParam, LPARAM data);
+inline constexpr UINT BIF_RETURNONLYFSDIRS = 0x0001;
+inline constexpr UINT BIF_EDITBOX = 0x0010;
+inline constexpr UINT BIF_NEWDIALOGSTYLE = 0x0040;
+inline constexpr UINT BFFM_INITIALIZED = 1;
+inline constexpr UINT BFFM_SELCHANGED = 2;
+inline constexpr UINT BFFM_SETSELECTION = WM_USER + 102;
+struct BROWSEINFO
+{
+    HWND hwndOwner = nullptr;
+    LPCITEMIDLIST pidlRoot = nullptr;
+    LPTSTR pszDisplayName = nullptr;   // MAX_PATH characters: the chosen folder's name
+    LPCTSTR lpszTitle = nullptr;
+    UINT ulFlags = 0;
+    BFFCALLBACK lpfn = nullptr;
+    LPARAM lParam = 0;
+    int iImage = 0;
+};
+LPITEMIDLIST SHBrowseForFolder(BROWSEINFO* info);
+// FALSE (and an empty text) for an item list without a path; 'path' holds MAX_PATH characters.
+BOOL SHGetPathFromIDList(LPCITEMIDLIST list, LPTSTR path);
+void CoTaskMemFree(void* memory);

@@ -2,6 +2,7 @@
 
 #include "ui/OwnerDraw.h"
 #include "ui/Wnd_p.h"
+#include "ui/DateTimeCtrls.h"
 #include "ui/DC_p.h"
 #include "ui/GdiObjects.h"
 #include "ui/Resources_p.h"
@@ -15,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QKeyEvent>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -570,6 +572,7 @@ struct ButtonImpl : CWndImpl
         } else {
             button->setIcon(QIcon());
         }
+        button->setText(ShownText());
         return reinterpret_cast<LRESULT>(before);
     }
 
@@ -611,10 +614,19 @@ struct ButtonImpl : CWndImpl
         StyleChanged();
     }
 
+    // A picture button (BS_ICON, BS_BITMAP) with its picture shows no text.
+    QString ShownText() const
+    {
+        if ((style & (BS_ICON | BS_BITMAP)) && image && Type() != BS_OWNERDRAW)
+            return QString();
+        return ToQString(text);
+    }
+
     void StyleChanged() override
     {
         if (!button)
             return;
+        button->setText(ShownText());
         if (Type() == BS_OWNERDRAW) {
             // Drawn by the owner: the toolkit keeps no check state of its own.
             QSignalBlocker block(button);
@@ -630,7 +642,7 @@ struct ButtonImpl : CWndImpl
         case WM_SETTEXT:
             text = TextArg(lParam);
             if (button)
-                button->setText(ToQString(text));
+                button->setText(ShownText());
             else if (group)
                 group->setTitle(StripMnemonic(ToQString(text)));
             return TRUE;
@@ -1402,19 +1414,35 @@ struct ListImpl : CWndImpl
 // ---------------------------------------------------------------------------------------------
 // Up-down control
 
+class SpinWidget : public QWidget
+{
+public:
+    SpinWidget(QWidget* parent, QSize natural) : QWidget(parent), m_natural(natural)
+    {
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override { return m_natural; }
+    QSize minimumSizeHint() const override { return m_natural; }
+private:
+    QSize m_natural;
+};
+
 struct SpinImpl : CWndImpl
 {
     int lower = 100;   // the system's default range runs from 100 down to 0
     int upper = 0;
     int pos = 0;
     HWND buddy = nullptr;
+    std::vector<UDACCEL> accel{{0, 1}};
+    QElapsedTimer held;
 
     static CWndImpl* Make(DWORD style, QWidget* parent)
     {
         auto* impl = new SpinImpl;
         impl->style = style;
-        auto* w = new QWidget(parent);
         const bool horz = style & UDS_HORZ;
+        // Its natural size in layouts; placed by its owner, it takes any size.
+        auto* w = new SpinWidget(parent, horz ? QSize(28, 18) : QSize(16, 22));
         QBoxLayout* lay = horz ? static_cast<QBoxLayout*>(new QHBoxLayout(w)) : static_cast<QBoxLayout*>(new QVBoxLayout(w));
         lay->setContentsMargins(0, 0, 0, 0);
         lay->setSpacing(0);
@@ -1425,7 +1453,9 @@ struct SpinImpl : CWndImpl
         for (QToolButton* b : {up, down}) {
             b->setFocusPolicy(Qt::NoFocus);
             b->setAutoRepeat(true);
-            b->setFixedSize(horz ? QSize(14, 18) : QSize(16, 11));
+            b->setMinimumSize(1, 1);
+            b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+            b->setIconSize(horz ? QSize(6, 8) : QSize(8, 5));
         }
         if (horz) {
             lay->addWidget(down);
@@ -1434,8 +1464,12 @@ struct SpinImpl : CWndImpl
             lay->addWidget(up);
             lay->addWidget(down);
         }
-        w->setFixedSize(horz ? QSize(28, 18) : QSize(16, 22));
+        w->resize(w->sizeHint());
         impl->widget = w;
+        for (QToolButton* b : {up, down}) {
+            QObject::connect(b, &QToolButton::pressed, w, [impl]() { impl->held.start(); });
+            QObject::connect(b, &QToolButton::released, w, [impl]() { impl->held.invalidate(); });
+        }
         QObject::connect(up, &QToolButton::clicked, w, [impl]() { impl->Step(true); });
         QObject::connect(down, &QToolButton::clicked, w, [impl]() { impl->Step(false); });
         return impl;
@@ -1485,11 +1519,22 @@ struct SpinImpl : CWndImpl
         return pos;
     }
 
+    // The increment of the acceleration table for the time the arrow has been held.
+    int Increment()
+    {
+        int inc = accel.empty() ? 1 : static_cast<int>(accel.front().nInc);
+        const qint64 seconds = held.isValid() ? held.elapsed() / 1000 : 0;
+        for (const UDACCEL& a : accel)
+            if (static_cast<qint64>(a.nSec) <= seconds)
+                inc = static_cast<int>(a.nInc);
+        return std::max(1, inc);
+    }
+
     void Step(bool upArrow)
     {
         ReadPos(nullptr);
         const int dir = upper >= lower ? 1 : -1;
-        const int delta = upArrow ? dir : -dir;
+        const int delta = (upArrow ? dir : -dir) * Increment();
         NMUPDOWN nm{};
         nm.iPos = pos;
         nm.iDelta = delta;
@@ -1566,6 +1611,19 @@ struct SpinImpl : CWndImpl
         }
         case UDM_GETBUDDY:
             return reinterpret_cast<LRESULT>(ImplOf(buddy) ? buddy : nullptr);
+        case UDM_SETACCEL: {
+            auto* a = reinterpret_cast<const UDACCEL*>(lParam);
+            if (!a || wParam == 0)
+                return FALSE;
+            accel.assign(a, a + wParam);
+            return TRUE;
+        }
+        case UDM_GETACCEL: {
+            auto* a = reinterpret_cast<UDACCEL*>(lParam);
+            for (size_t i = 0; a && i < wParam && i < accel.size(); ++i)
+                a[i] = accel[i];
+            return static_cast<LRESULT>(accel.size());
+        }
         default:
             return CWndImpl::ClassProc(message, wParam, lParam);
         }
@@ -1772,6 +1830,9 @@ CWnd* MakeWndObject(const char* className)
     if (n == "MSCTLS_UPDOWN32") return new CSpinButtonCtrl;
     if (n == "MSCTLS_TRACKBAR32") return new CSliderCtrl;
     if (n == "MSCTLS_PROGRESS32") return new CProgressCtrl;
+    if (n == "SCROLLBAR") return new CScrollBar;
+    if (n == "SYSMONTHCAL32") return new CMonthCalCtrl;
+    if (n == "SYSDATETIMEPICK32") return new CDateTimeCtrl;
     if (CWnd* common = MakeCommonControlObject(n))
         return common;
     return new CWnd;
@@ -1993,6 +2054,14 @@ int CSpinButtonCtrl::GetPos32(BOOL* error) const { return static_cast<int>(Msg(t
 CWnd* CSpinButtonCtrl::SetBuddy(CWnd* buddy)
 {
     return CWnd::FromHandle(reinterpret_cast<HWND>(SendMessage(UDM_SETBUDDY, reinterpret_cast<WPARAM>(buddy ? buddy->m_hWnd : nullptr))));
+}
+BOOL CSpinButtonCtrl::SetAccel(int count, UDACCEL* accel)
+{
+    return static_cast<BOOL>(SendMessage(UDM_SETACCEL, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(accel)));
+}
+UINT CSpinButtonCtrl::GetAccel(int count, UDACCEL* accel) const
+{
+    return static_cast<UINT>(Msg(this, UDM_GETACCEL, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(accel)));
 }
 CWnd* CSpinButtonCtrl::GetBuddy() const { return CWnd::FromHandle(reinterpret_cast<HWND>(Msg(this, UDM_GETBUDDY))); }
 

@@ -143,6 +143,13 @@ public:
     int GetTopIndex() const;
 };
 
+// An acceleration step of an up-down control: after nSec seconds held, nInc positions a step.
+struct UDACCEL
+{
+    UINT nSec;
+    UINT nInc;
+};
+
 class CSpinButtonCtrl : public CWnd
 {
 public:
@@ -158,6 +165,8 @@ public:
     int GetPos32(BOOL* error = nullptr) const;
     CWnd* SetBuddy(CWnd* buddy);
     CWnd* GetBuddy() const;
+    BOOL SetAccel(int count, UDACCEL* accel);
+    UINT GetAccel(int count, UDACCEL* accel) const;
 };
 
 class CSliderCtrl : public CWnd
@@ -192,4 +201,55 @@ public:
     int OffsetPos(int delta);
     int SetStep(int step);
     int StepIt();
+};
+
+// Scroll-bar controls ("SCROLLBAR"): positions run from the range minimum to the maximum less
+// the page plus one. The user's actions reach the notify target as WM_VSCROLL (SBS_VERT) or
+// WM_HSCROLL with the scroll code and the bar's handle; the bar moves only when its owner
+// sets the new position, as the system's does.
+inline constexpr DWORD SBS_HORZ = 0x0;
+inline constexpr DWORD SBS_VERT = 0x1;
+inline constexpr UINT SIF_RANGE = 0x1;
+inline constexpr UINT SIF_PAGE = 0x2;
+inline constexpr UINT SIF_POS = 0x4;
+inline constexpr UINT SIF_DISABLENOSCROLL = 0x8;
+inline constexpr UINT SIF_TRACKPOS = 0x10;
+inline constexpr UINT SIF_ALL = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS;
+inline constexpr UINT ESB_ENABLE_BOTH = 0x0;
+inline constexpr UINT ESB_DISABLE_BOTH = 0x3;
+inline constexpr UINT SBM_SETPOS = 0x00E0;
+inline constexpr UINT SBM_GETPOS = 0x00E1;
+inline constexpr UINT SBM_SETRANGE = 0x00E2;
+inline constexpr UINT SBM_GETRANGE = 0x00E3;
+inline constexpr UINT SBM_ENABLE_ARROWS = 0x00E4;
+inline constexpr UINT SBM_SETSCROLLINFO = 0x00E9;
+inline constexpr UINT SBM_GETSCROLLINFO = 0x00EA;
+
+struct SCROLLINFO
+{
+    UINT cbSize;
+    UINT fMask;
+    int nMin;
+    int nMax;
+    UINT nPage;
+    int nPos;
+    int nTrackPos;
+};
+typedef SCROLLINFO* LPSCROLLINFO;
+
+class CScrollBar : public CWnd
+{
+public:
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    using CWnd::Create;
+    BOOL SetScrollInfo(LPSCROLLINFO info, BOOL redraw = TRUE);
+    BOOL GetScrollInfo(LPSCROLLINFO info, UINT mask = SIF_ALL) const;
+    int SetScrollPos(int pos, BOOL redraw = TRUE);
+    int GetScrollPos() const;
+    void SetScrollRange(int minPos, int maxPos, BOOL redraw = TRUE);
+    void GetScrollRange(int* minPos, int* maxPos) const;
+    // The largest position (the maximum less the page plus one).
+    int GetScrollLimit() const;
+    BOOL EnableScrollBar(UINT arrows = ESB_ENABLE_BOTH);
+    void ShowScrollBar(BOOL show = TRUE);
 };

@@ -3,6 +3,7 @@
 #include "ui/DC_p.h"
 
 #include <QFontMetrics>
+#include <QPixmap>
 #include <QTextLayout>
 #include <QWidget>
 
@@ -1291,7 +1292,13 @@ BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* src, int xSrc, in
     if (!ok || !src || !src->m_data)
         return FALSE;
     QImage* from = src->m_data->Image();
-    if (!from)
+    // A window's DC copies what the window shows.
+    QImage shown;
+    if (!from && src->m_data->surface == Surface::Window && src->m_data->widget) {
+        shown = src->m_data->widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        from = &shown;
+    }
+    if (!from || from->isNull())
         return FALSE;
     const QPoint s0 = ToDevice(src->m_data->state, xSrc, ySrc);
     const QPoint s1 = ToDevice(src->m_data->state, xSrc + srcWidth, ySrc + srcHeight);
@@ -1590,4 +1597,35 @@ HDC GetScreenDC()
 {
     static CDC* screen = new CDC;
     return screen->GetSafeHdc();
+}
+
+BOOL PathCompactPath(HDC dc, LPTSTR path, UINT width)
+{
+    CDC* cdc = CDC::FromHandle(dc);
+    if (!path || !cdc)
+        return FALSE;
+    const CString text(path);
+    const int dx = static_cast<int>(width);
+    auto fits = [&](const CString& s) { return cdc->GetTextExtent(s).cx <= dx; };
+    if (fits(text))
+        return TRUE;
+    const int slash = std::max(text.ReverseFind('\\'), text.ReverseFind('/'));
+    CString out;
+    const CString name = slash >= 0 ? text.Mid(slash) : text;
+    if (slash > 0 && fits("..." + name)) {
+        int keep = slash;
+        while (keep > 0 && !fits(text.Left(keep) + "..." + name))
+            --keep;
+        out = text.Left(keep) + "..." + name;
+    } else {
+        const CString bare = slash >= 0 ? text.Mid(slash + 1) : text;
+        int keep = bare.GetLength();
+        while (keep > 0 && !fits(bare.Left(keep) + "..."))
+            --keep;
+        out = bare.Left(keep) + "...";
+        while (!out.IsEmpty() && !fits(out))
+            out = out.Left(out.GetLength() - 1);
+    }
+    std::memcpy(path, out.GetString(), static_cast<size_t>(out.GetLength()) + 1);
+    return TRUE;
 }

@@ -320,3 +320,8 @@ typedef int (*FONTENUMPROC)(const LOGFONT* font, const TEXTMETRIC* metrics, DWOR
 // name order, with TRUETYPE_FONTTYPE for scalable outline fonts; stops when proc answers 0.
 // Answers the last answer of proc (1 when there was no family).
 int EnumFontFamiliesEx(HDC dc, LOGFONT* font, FONTENUMPROC proc, LPARAM data, DWORD flags);
+
+// Shortens a path in place to fit 'width' pixels in the DC's font: the start of the folder
+// part, "...", then the last element ("C:\Mivo\...\piece.usi"); a last element that does not
+// fit alone keeps its start followed by "...". TRUE (a text that fits stays as it is).
+BOOL PathCompactPath(HDC dc, LPTSTR path, UINT width);

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QEventLoop>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QTimer>
 #include <QWidget>
@@ -44,6 +45,21 @@ CDialogTemplate& CDialogTemplate::Row()
 CDialogTemplate& CDialogTemplate::Add(const CDlgItem& item)
 {
     m_entries.push_back({Kind::Item, item, 0});
+    return *this;
+}
+
+CDialogTemplate& CDialogTemplate::Place(const CDlgItem& item, const RECT& dialogUnits)
+{
+    Entry e{Kind::Placed, item, 0};
+    e.item.units = dialogUnits;
+    m_entries.push_back(e);
+    return *this;
+}
+
+CDialogTemplate& CDialogTemplate::UnitSize(int cx, int cy)
+{
+    m_unitWidth = cx;
+    m_unitHeight = cy;
     return *this;
 }
 
@@ -263,6 +279,29 @@ void BuildControls(CDialog* dlg, CWndImpl* dlgImpl, const CDialogTemplate& t)
                 stack.pop_back();
             row = nullptr;
             break;
+        case CDialogTemplate::Kind::Placed: {
+            const CDlgItem& it = e.item;
+            const DWORD style = it.style | WS_CHILD;
+            CWndImpl* impl = MakeWndImpl(it.className.c_str(), style, top);
+            if (!impl) {
+                ReportMisuse("dialog template: unknown control class");
+                continue;
+            }
+            CWnd* obj = MakeWndObject(it.className.c_str());
+            impl->tempWnd.reset(obj);
+            impl->style = style;
+            impl->ClassProc(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(it.text.GetString()));
+            if (!AttachWidgetImpl(obj, impl, dlg, it.id, style, it.exStyle))
+                continue;
+            RECT r = it.units;
+            dlg->MapDialogRect(&r);
+            if (QWidget* w = impl->widget) {
+                w->setMinimumSize(0, 0);
+                w->setGeometry(r.left, r.top, std::max(0, static_cast<int>(r.right - r.left)),
+                               std::max(0, static_cast<int>(r.bottom - r.top)));
+            }
+            break;
+        }
         case CDialogTemplate::Kind::Item:
         case CDialogTemplate::Kind::BeginGroup: {
             const CDlgItem& it = e.item;
@@ -351,7 +390,10 @@ BOOL CDialog::CreateDialogWindow(CWnd* parent, bool modal, bool child)
 {
     EnsureUiApplication();
     CDialogTemplate t;
-    BuildTemplate(t);
+    if (m_lpDialogTemplate)
+        ReadDialogTemplateBlock(m_lpDialogTemplate, t);
+    else
+        BuildTemplate(t);
     QWidget* parentWidget = nullptr;
     if (CWnd* top = parent ? parent->GetTopLevelParent() : nullptr)
         parentWidget = WidgetOf(top);
@@ -371,12 +413,14 @@ BOOL CDialog::CreateDialogWindow(CWnd* parent, bool modal, bool child)
     impl->widget = w;
     w->setWindowTitle(ToQString(t.m_caption));
     impl->text = t.m_caption;
-    if (!t.m_fontFace.IsEmpty() || t.m_fontSize > 0) {
+    if (!t.m_fontFace.IsEmpty() || t.m_fontSize > 0 || t.m_fontPixels > 0) {
         QFont f = w->font();
         if (!t.m_fontFace.IsEmpty())
             f.setFamily(QString::fromStdString(FontFamilyForFace(t.m_fontFace)));
         if (t.m_fontSize > 0)
             f.setPointSize(t.m_fontSize);
+        else if (t.m_fontPixels > 0)
+            f.setPixelSize(t.m_fontPixels);
         w->setFont(f);
     }
     DWORD style = (t.m_style ? t.m_style : (WS_POPUP | WS_CAPTION | WS_SYSMENU)) & ~WS_VISIBLE;
@@ -408,7 +452,13 @@ BOOL CDialog::CreateDialogWindow(CWnd* parent, bool modal, bool child)
             l->setGeometry(o->contentsRect());
         }
     }
-    if (t.m_placedByCode) {
+    if (t.m_unitWidth > 0 || t.m_unitHeight > 0) {
+        // Laid out by coordinates: the client area is the template's, in dialog units.
+        RECT r{0, 0, t.m_unitWidth, t.m_unitHeight};
+        MapDialogRect(&r);
+        delete w->layout();
+        w->resize(std::max(1, static_cast<int>(r.right)), std::max(1, static_cast<int>(r.bottom)));
+    } else if (t.m_placedByCode) {
         // The layouts have placed the controls: they go, and the controls keep their places.
         for (QWidget* o : owners)
             delete o->layout();
@@ -472,8 +522,18 @@ void ScheduleModalStep(HWND h)
 
 INT_PTR CDialog::DoModal()
 {
-    if (m_hWnd)
-        return -1;
+    if (m_hWnd) {
+        // A window made modeless (and shown) runs its modal loop as it stands.
+        if (m_bModal)
+            return -1;
+        m_bModal = true;
+        m_bEnded = false;
+        m_pImpl->widget->setWindowModality(Qt::ApplicationModal);
+        ShowWindow(SW_SHOW);
+        if (UiTestModeActive())
+            ScheduleModalStep(m_hWnd);
+        return RunModalLoopOn(m_hWnd, m_pParentWnd ? m_pParentWnd : AfxGetMainWnd());
+    }
     EnsureUiApplication();
     CWnd* parent = m_pParentWnd ? m_pParentWnd : AfxGetMainWnd();
     if (!CreateDialogWindow(parent, true)) {
@@ -495,6 +555,11 @@ INT_PTR CDialog::DoModal()
     }
     if (IsWindow(h) && !m_bEnded && (UiTestModeActive()))
         ScheduleModalStep(h);
+    return RunModalLoopOn(h, parent);
+}
+
+INT_PTR CDialog::RunModalLoopOn(HWND h, CWnd* parent)
+{
 
     // Our own loop: it ends by EndDialog only, whether the dialog is shown or hidden.
     QEventLoop loop;
@@ -545,6 +610,149 @@ BOOL CDialog::Create(UINT templateId, CWnd* parent)
             FocusFirstTabStop(m_pImpl);
     }
     return TRUE;
+}
+
+BOOL CDialog::InitModalIndirect(LPCDLGTEMPLATE block, CWnd* parent)
+{
+    if (!block)
+        return FALSE;
+    m_lpDialogTemplate = block;
+    if (parent)
+        m_pParentWnd = parent;
+    return TRUE;
+}
+
+BOOL CDialog::CreateIndirect(LPCDLGTEMPLATE block, CWnd* parent)
+{
+    if (!block || m_hWnd)
+        return FALSE;
+    m_lpDialogTemplate = block;
+    const BOOL ok = Create(0, parent);
+    m_lpDialogTemplate = nullptr;
+    return ok;
+}
+
+namespace {
+
+// The dialog base units of a font: the average width of the letters and the height.
+QSize DialogBaseUnits(const QFont& font)
+{
+    const QFontMetrics fm(font);
+    const int width = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    return QSize((width / 26 + 1) / 2, fm.height());
+}
+
+int Scale(int v, int unit, int per)
+{
+    const long long p = static_cast<long long>(v) * unit;
+    return static_cast<int>(p >= 0 ? (p + per / 2) / per : -((-p + per / 2) / per));
+}
+
+} // namespace
+
+BOOL CDialog::MapDialogRect(LPRECT rect) const
+{
+    if (!rect || !m_pImpl || !m_pImpl->widget)
+        return FALSE;
+    const QSize base = DialogBaseUnits(m_pImpl->widget->font());
+    rect->left = Scale(rect->left, base.width(), 4);
+    rect->right = Scale(rect->right, base.width(), 4);
+    rect->top = Scale(rect->top, base.height(), 8);
+    rect->bottom = Scale(rect->bottom, base.height(), 8);
+    return TRUE;
+}
+
+namespace {
+
+// Reads a zero-ended UTF-16 text, or 0xFFFF and an ordinal (answered in 'ordinal').
+const WORD* ReadSzOrOrd(const WORD* p, CString& text, int* ordinal)
+{
+    if (ordinal)
+        *ordinal = -1;
+    if (*p == 0xFFFF) {
+        if (ordinal)
+            *ordinal = p[1];
+        return p + 2;
+    }
+    std::u16string u;
+    for (; *p; ++p)
+        u.push_back(static_cast<char16_t>(*p));
+    text = CString(Utf16ToCp1252(u).c_str());
+    return p + 1;
+}
+
+const WORD* AlignDword(const WORD* p, const void* base)
+{
+    const auto offset = reinterpret_cast<const char*>(p) - static_cast<const char*>(base);
+    return reinterpret_cast<const WORD*>(static_cast<const char*>(base) + ((offset + 3) & ~3));
+}
+
+const char* AtomClass(int atom)
+{
+    switch (atom) {
+    case 0x80: return "BUTTON";
+    case 0x81: return "EDIT";
+    case 0x82: return "STATIC";
+    case 0x83: return "LISTBOX";
+    case 0x84: return "SCROLLBAR";
+    case 0x85: return "COMBOBOX";
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
+BOOL ReadDialogTemplateBlock(LPCDLGTEMPLATE block, CDialogTemplate& out)
+{
+    if (!block)
+        return FALSE;
+    BOOL known = TRUE;
+    out.m_style = block->style;
+    out.UnitSize(block->cx, block->cy);
+    const WORD* p = reinterpret_cast<const WORD*>(reinterpret_cast<const char*>(block) + sizeof(DLGTEMPLATE));
+    CString menu, cls, caption;
+    p = ReadSzOrOrd(p, menu, nullptr);
+    p = ReadSzOrOrd(p, cls, nullptr);
+    p = ReadSzOrOrd(p, caption, nullptr);
+    out.m_caption = caption;
+    if (block->style & DS_SETFONT) {
+        // A negative size is a character height in pixels.
+        const short size = static_cast<short>(*p++);
+        CString face;
+        p = ReadSzOrOrd(p, face, nullptr);
+        out.m_fontFace = face;
+        if (size > 0)
+            out.m_fontSize = size;
+        else if (size < 0)
+            out.m_fontPixels = -size;
+    }
+    for (int i = 0; i < block->cdit; ++i) {
+        p = AlignDword(p, block);
+        const auto* item = reinterpret_cast<const DLGITEMTEMPLATE*>(p);
+        p = reinterpret_cast<const WORD*>(reinterpret_cast<const char*>(item) + sizeof(DLGITEMTEMPLATE));
+        CString className, title;
+        int atom = -1;
+        p = ReadSzOrOrd(p, className, &atom);
+        p = ReadSzOrOrd(p, title, nullptr);
+        const WORD extra = *p++;
+        p = reinterpret_cast<const WORD*>(reinterpret_cast<const char*>(p) + extra);
+        if (atom >= 0) {
+            const char* name = AtomClass(atom);
+            if (!name) {
+                known = FALSE;
+                continue;
+            }
+            className = name;
+        }
+        CDlgItem it;
+        it.className = className.GetString();
+        it.id = item->id;
+        it.text = title;
+        it.style = item->style;
+        it.exStyle = item->dwExtendedStyle;
+        out.Place(it, RECT{item->x, item->y, item->x + item->cx, item->y + item->cy});
+    }
+    return known;
 }
 
 BOOL CDialog::OnInitDialog()

@@ -23,14 +23,50 @@ struct CDlgItem
     int width = 0;           // pixels; 0 the control's natural width
     int height = 0;          // pixels; 0 the natural height
     int stretch = 0;         // share of the row's free width
+    RECT units{};            // Placed items: the rectangle in dialog units
 };
+
+// The block of an in-memory dialog template: the header, then (DS_SETFONT) the font, then
+// the items, each on a 4-byte boundary; texts in UTF-16 with their terminating zero; the
+// predefined classes as 0xFFFF and an atom (0x80 "BUTTON" ... 0x85 "COMBOBOX").
+#pragma pack(push, 2)
+struct DLGTEMPLATE
+{
+    DWORD style;
+    DWORD dwExtendedStyle;
+    WORD cdit;
+    short x;
+    short y;
+    short cx;
+    short cy;
+};
+struct DLGITEMTEMPLATE
+{
+    DWORD style;
+    DWORD dwExtendedStyle;
+    short x;
+    short y;
+    short cx;
+    short cy;
+    WORD id;
+};
+#pragma pack(pop)
+typedef const DLGTEMPLATE* LPCDLGTEMPLATE;
+typedef DLGTEMPLATE* LPDLGTEMPLATE;
+inline constexpr DWORD DS_SETFONT = 0x40;
+inline constexpr DWORD DS_MODALFRAME = 0x80;
+
+class CDialogTemplate;
+// Reads a template block into the dialog description: caption, style, font, the size and
+// the items placed in dialog units. FALSE for a class it does not know (the item is left out).
+BOOL ReadDialogTemplateBlock(LPCDLGTEMPLATE block, CDialogTemplate& out);
 
 // The controls of a dialog in rows, top to bottom; group boxes hold rows of their own.
 // The creation order (tab order, radio groups) is the order of the calls.
 class CDialogTemplate
 {
 public:
-    enum class Kind { Row, Item, Stretch, Space, BeginGroup, EndGroup };
+    enum class Kind { Row, Item, Stretch, Space, BeginGroup, EndGroup, Placed };
     struct Entry {
         Kind kind;
         CDlgItem item;       // Item; BeginGroup uses text and id
@@ -52,6 +88,11 @@ public:
     // Starts a new row.
     CDialogTemplate& Row();
     CDialogTemplate& Add(const CDlgItem& item);
+    // A control at a rectangle in dialog units (the units of the dialog's font), outside
+    // the rows.
+    CDialogTemplate& Place(const CDlgItem& item, const RECT& dialogUnits);
+    // The client area in dialog units (dialogs laid out by coordinates).
+    CDialogTemplate& UnitSize(int cx, int cy);
     CDialogTemplate& Static(UINT id, LPCTSTR text, int width = 0, DWORD style = SS_LEFT);
     CDialogTemplate& Edit(UINT id, int width = 0, DWORD style = ES_AUTOHSCROLL | WS_TABSTOP);
     CDialogTemplate& Button(UINT id, LPCTSTR text, DWORD style = BS_PUSHBUTTON | WS_TABSTOP, int width = 0);
@@ -79,6 +120,10 @@ public:
     int m_minHeight = 0;
     bool m_keepHiddenPlaces = false;
     bool m_placedByCode = false;
+    int m_unitWidth = 0;
+    int m_unitHeight = 0;
+    // The font's pixel height when the size was given as a negative height.
+    int m_fontPixels = 0;
     std::vector<Entry> m_entries;
 };
 
@@ -114,9 +159,18 @@ public:
     CWnd* m_pParentWnd = nullptr;
 
     // IDOK, IDCANCEL (or the value given to EndDialog), -1 when the window cannot be made.
+    // On a window made by Create, runs the modal loop of that window (and destroys it after).
     virtual INT_PTR DoModal();
     // Modeless.
     virtual BOOL Create(UINT templateId, CWnd* parent = nullptr);
+    // The dialog from a template block (see DLGTEMPLATE) instead of BuildTemplate: run by the
+    // next DoModal, or created modeless at once. The block must live until the window exists.
+    BOOL InitModalIndirect(LPCDLGTEMPLATE block, CWnd* parent = nullptr);
+    BOOL CreateIndirect(LPCDLGTEMPLATE block, CWnd* parent = nullptr);
+    LPCDLGTEMPLATE m_lpDialogTemplate = nullptr;
+    // Dialog units to pixels with the dialog's font (a quarter of the average character
+    // width across, an eighth of the character height down).
+    BOOL MapDialogRect(LPRECT rect) const;
     using CWnd::Create;
     virtual BOOL OnInitDialog();
     virtual void OnOK();
@@ -141,6 +195,8 @@ protected:
     BOOL CreateDialogWindow(CWnd* parent, bool modal, bool child = false);
     // Called once the template's controls exist, before WM_INITDIALOG.
     virtual void CreateContents() {}
+    // The modal loop of the window h until EndDialog; destroys the window and gives the result.
+    INT_PTR RunModalLoopOn(HWND h, CWnd* parent);
     bool m_bModal = false;
     bool m_bEnded = false;
     int m_nResult = 0;

@@ -769,6 +769,19 @@ void CFrameWnd::OnClose()
     PostQuitMessage(0);
 }
 
+void CFrameWnd::ActivateFrame(int show)
+{
+    if (show == -1) {
+        QWidget* w = WidgetOf(this);
+        if (!IsWindowVisible())
+            show = SW_SHOWNORMAL;
+        else if (w && w->isMinimized())
+            show = SW_RESTORE;
+    }
+    if (show != -1)
+        ShowWindow(show);
+}
+
 void CFrameWnd::RegisterHandlers(CHandlerTable& table)
 {
     table.OnSize([this](UINT, int, int) { RecalcLayout(); });
@@ -860,7 +873,7 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(LPCTSTR path, BOOL makeVisible)
         for (CView* v : m_pDocument->GetViews())
             v->OnInitialUpdate();
         if (makeVisible)
-            m_pFrame->ShowWindow(SW_SHOW);
+            m_pFrame->ActivateFrame(-1);
         m_pFrame->OnUpdateFrameTitle();
     }
     return ok ? m_pDocument : nullptr;

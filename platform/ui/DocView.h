@@ -261,6 +261,12 @@ public:
     void RemoveControlBar(CControlBar* bar);
     // The bar of the control id among the frame's children, none if there is none.
     CControlBar* GetControlBar(UINT id) const;
+    // The docking layout of the frame's bars, and its profile form (DockState.h). Setting it
+    // places each bar the frame has and shows or hides it; entries of other bars are skipped.
+    void GetDockState(class CDockState& state) const;
+    void SetDockState(const class CDockState& state);
+    void SaveBarState(LPCTSTR profileName) const;
+    void LoadBarState(LPCTSTR profileName);
 
     CView* GetActiveView() const { return m_pViewActive; }
     void SetActiveView(CView* view) { m_pViewActive = view; }
@@ -277,6 +283,8 @@ public:
     void RegisterHandlers(CHandlerTable& table) override;
     // Closing: asks the document to save when modified, closes it and ends the program.
     virtual void OnClose();
+    // Shown for its document: -1 shows a hidden frame normal and restores a minimised one.
+    virtual void ActivateFrame(int showCommand = -1);
 
 protected:
     CMenu* m_pMenu = nullptr;

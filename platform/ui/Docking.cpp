@@ -102,6 +102,11 @@ CWnd* CFrameDock::FloatingFrameOf(HWND bar) const
     return nullptr;
 }
 
+HWND CFrameDock::BarOfFloatingFrame(const CWnd* frame)
+{
+    return frame ? static_cast<const CMiniDockFrame*>(frame)->bar : nullptr;
+}
+
 void CFrameDock::DropFloatingFrame(HWND bar)
 {
     for (auto it = floating.begin(); it != floating.end(); ++it) {

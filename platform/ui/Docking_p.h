@@ -27,5 +27,7 @@ struct CFrameDock {
     void Layout(CRect& area);
     void Forget(HWND bar);
     CWnd* FloatingFrameOf(HWND bar) const;
+    // The bar a floating frame holds.
+    static HWND BarOfFloatingFrame(const CWnd* frame);
     void DropFloatingFrame(HWND bar);
 };

@@ -1,6 +1,7 @@
 // Members of the list view and header classes: they send the controls' messages.
 #include "ui/ListCtrl.h"
 #include "ui/TabCtrl.h"
+#include "ui/TreeCtrl.h"
 #include "ui/ToolTip.h"
 
 #include <string>
@@ -16,6 +17,8 @@ CWnd* MakeCommonControlObject(const std::string& n)
         return new CToolTipCtrl;
     if (n == "SYSTABCONTROL32")
         return new CTabCtrl;
+    if (n == "SYSTREEVIEW32")
+        return new CTreeCtrl;
     return nullptr;
 }
 

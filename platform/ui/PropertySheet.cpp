@@ -6,6 +6,7 @@
 #include <QBoxLayout>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -164,6 +165,7 @@ void CPropertySheet::CreateContents()
     if (!m_withButtons)
         lay->setContentsMargins(0, 0, 0, 0);
     lay->insertWidget(0, tabs, 1);
+    ApplyTabStyle();
     for (CPropertyPage* p : m_pages) {
         auto* holder = new QWidget;
         auto* hl = new QVBoxLayout(holder);
@@ -301,6 +303,47 @@ INT_PTR CPropertySheet::DoModal()
 {
     m_withButtons = true;
     return CDialog::DoModal();
+}
+
+void CPropertySheet::SetTabStyle(bool atBottom, int tabWidth)
+{
+    m_tabsAtBottom = atBottom;
+    m_tabWidth = std::max(0, tabWidth);
+    ApplyTabStyle();
+}
+
+void CPropertySheet::ApplyTabStyle()
+{
+    if (!m_tabs)
+        return;
+    QTabWidget* tabs = Tabs(m_tabs);
+    tabs->setTabPosition(m_tabsAtBottom ? QTabWidget::South : QTabWidget::North);
+    tabs->tabBar()->setExpanding(false);
+    tabs->setUsesScrollButtons(true);
+    tabs->tabBar()->setStyleSheet(m_tabWidth > 0 ? QString("QTabBar::tab { width: %1px; }").arg(m_tabWidth) : QString());
+}
+
+BOOL CPropertySheet::GetTabRect(int index, LPRECT rect) const
+{
+    if (!m_tabs || !rect || index < 0 || index >= Tabs(m_tabs)->count())
+        return FALSE;
+    QTabBar* bar = Tabs(m_tabs)->tabBar();
+    QWidget* w = WidgetOf(this);
+    const QRect r = bar->tabRect(index).translated(bar->mapTo(w, QPoint(0, 0)));
+    *rect = RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+    return TRUE;
+}
+
+BOOL CPropertySheet::GetPageArea(LPRECT rect) const
+{
+    if (!m_tabs || !rect)
+        return FALSE;
+    QWidget* page = Tabs(m_tabs)->currentWidget();
+    if (!page)
+        return FALSE;
+    const QRect r(page->mapTo(WidgetOf(this), QPoint(0, 0)), page->size());
+    *rect = RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+    return TRUE;
 }
 
 BOOL CPropertySheet::Create(CWnd* parent, DWORD style, DWORD)

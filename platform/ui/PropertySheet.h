@@ -67,6 +67,13 @@ public:
     void OnCancel() override;
     BOOL Apply();
     void PageChanged();
+    // The tabs' look: at the bottom instead of the top, in one line, each of the given width
+    // (0: as wide as its text). Kept for a window made later.
+    void SetTabStyle(bool atBottom, int tabWidth);
+    // A tab's rectangle and the pages' display area, in the sheet's client coordinates;
+    // FALSE before the window exists.
+    BOOL GetTabRect(int index, LPRECT rect) const;
+    BOOL GetPageArea(LPRECT rect) const;
 
 protected:
     void CreateContents() override;
@@ -82,5 +89,8 @@ private:
     int m_active = -1;
     UINT m_startPage = 0;
     bool m_withButtons = true;
+    bool m_tabsAtBottom = false;
+    int m_tabWidth = 0;
+    void ApplyTabStyle();
     void* m_tabs = nullptr;   // the tab widget, toolkit side
 };

@@ -369,6 +369,8 @@ HCURSOR SystemCursor(UINT_PTR number)
     case 32513: shape = Qt::IBeamCursor; break;
     case 32514: shape = Qt::WaitCursor; break;
     case 32515: shape = Qt::CrossCursor; break;
+    case 32644: shape = Qt::SizeHorCursor; break;
+    case 32645: shape = Qt::SizeVerCursor; break;
     case 32646: shape = Qt::SizeAllCursor; break;
     case 32648: shape = Qt::ForbiddenCursor; break;
     case 32649: shape = Qt::PointingHandCursor; break;

@@ -79,6 +79,8 @@ typedef struct HCURSOR__* HCURSOR;
 #define IDC_IBEAM reinterpret_cast<LPCTSTR>(static_cast<UINT_PTR>(32513))
 #define IDC_WAIT reinterpret_cast<LPCTSTR>(static_cast<UINT_PTR>(32514))
 #define IDC_CROSS reinterpret_cast<LPCTSTR>(static_cast<UINT_PTR>(32515))
+#define IDC_SIZEWE reinterpret_cast<LPCTSTR>(static_cast<UINT_PTR>(32644))
+#define IDC_SIZENS reinterpret_cast<LPCTSTR>(static_cast<UINT_PTR>(32645))
 #define IDC_SIZEALL reinterpret_cast<LPCTSTR>(static_cast<UINT_PTR>(32646))
 #define IDC_NO reinterpret_cast<LPCTSTR>(static_cast<UINT_PTR>(32648))
 #define IDC_HAND reinterpret_cast<LPCTSTR>(static_cast<UINT_PTR>(32649))

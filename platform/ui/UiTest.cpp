@@ -96,6 +96,22 @@ bool UiTestTakeFileAnswer(const CFileDialog& dialog, CString& path, BOOL& ok)
     return true;
 }
 
+// The folder browser answers from the file dialogs' queue and is recorded among them (not an
+// open dialog, its title, the folder it started on and its flags).
+bool UiTestTakeFolderAnswer(const CString& title, const CString& start, DWORD flags, CString& path, BOOL& ok)
+{
+    if (!g_testMode)
+        return false;
+    g_fileDialogs.push_back({FALSE, CString(), CString(), start, flags, title, CString()});
+    ok = FALSE;
+    if (!g_fileAnswers.empty()) {
+        path = g_fileAnswers.front().path;
+        ok = g_fileAnswers.front().ok;
+        g_fileAnswers.pop_front();
+    }
+    return true;
+}
+
 std::vector<COLORREF> g_colorStarts;
 
 bool UiTestTakeColorAnswer(COLORREF initial, COLORREF& color, BOOL& ok)
@@ -255,9 +271,11 @@ BOOL UiTestDragSlider(CWnd* parent, int id, int pos)
     return TRUE;
 }
 
-BOOL UiTestClickSpin(CWnd* parent, int id, BOOL up)
+BOOL UiTestClickSpin(CWnd* parent, int id, BOOL up) { return UiTestClickSpinArrow(parent ? parent->GetDlgItem(id) : nullptr, up); }
+
+BOOL UiTestClickSpinArrow(CWnd* spin, BOOL up)
 {
-    QWidget* w = ControlWidget(parent, id);
+    QWidget* w = WidgetOf(spin);
     if (!w)
         return FALSE;
     for (QToolButton* b : w->findChildren<QToolButton*>()) {

@@ -8,6 +8,8 @@
 #include "ui/GdiObjects.h"
 
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 // Test mode on, queues and records emptied.
@@ -24,7 +26,9 @@ const std::vector<CString>& UiTestMessageBoxTexts();
 // Captions of the modal dialogs that had no step left.
 const std::vector<CString>& UiTestUnansweredDialogs();
 int UiTestBeepCount();
-// The common file dialogs shown since the last reset, as they were set up.
+// The common file dialogs shown since the last reset, as they were set up; the folder browser
+// (SHBrowseForFolder) among them as not open, with its title, starting folder and flags, and
+// answered from the same queue.
 struct UiTestFileDialogRecord {
     BOOL open;
     CString filter;
@@ -54,6 +58,7 @@ BOOL UiTestFocus(CWnd* parent, int id);
 BOOL UiTestDragSlider(CWnd* parent, int id, int pos);
 // Clicks an arrow of an up-down control.
 BOOL UiTestClickSpin(CWnd* parent, int id, BOOL up);
+BOOL UiTestClickSpinArrow(CWnd* spin, BOOL up);
 // Presses and releases a mouse button (WM_LBUTTONDOWN, WM_MBUTTONDOWN or WM_RBUTTONDOWN)
 // at a client point of the window, delivered to the widget under the point.
 BOOL UiTestMouseClick(CWnd* wnd, UINT downMessage, CPoint client);
@@ -97,6 +102,14 @@ void UiTestSetMenuSnapshot(const char* pngPath, int hotIndex, CBitmap* into = nu
 // Files dropped on the window as the desktop drops them (the toolkit's drag-enter and drop
 // events); TRUE when the window took the drop.
 BOOL UiTestDropFiles(CWnd* wnd, const std::vector<CString>& paths);
+// Data of another program (MIME type and bytes per format) dragged over the window and
+// dropped: whether the drag's move showed the copy effect and whether the window took the
+// drop (a drop is only made when the move showed an effect).
+struct UiTestDragResult {
+    BOOL copyShown = FALSE;
+    BOOL dropped = FALSE;
+};
+UiTestDragResult UiTestDragData(CWnd* wnd, const std::vector<std::pair<CString, std::string>>& formats);
 
 // Processes the waiting messages.
 void UiTestProcessEvents();

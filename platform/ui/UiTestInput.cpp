@@ -286,6 +286,35 @@ BOOL UiTestSaveScreenImage(const RECT& screenRect, const char* pngPath)
     return canvas.save(QString::fromLocal8Bit(pngPath), "PNG") ? TRUE : FALSE;
 }
 
+UiTestDragResult UiTestDragData(CWnd* wnd, const std::vector<std::pair<CString, std::string>>& formats)
+{
+    UiTestDragResult result;
+    QWidget* w = WidgetOf(wnd);
+    if (!w)
+        return result;
+    QMimeData data;
+    for (const auto& [mime, bytes] : formats)
+        data.setData(QString::fromStdString(mime.GetString()),
+                     QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    const QPoint at(w->width() / 2, w->height() / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &enter);
+    if (!enter.isAccepted())
+        return result;
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &move);
+    result.copyShown = move.isAccepted() && move.dropAction() == Qt::CopyAction;
+    if (!result.copyShown) {
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(w, &leave);
+        return result;
+    }
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &drop);
+    result.dropped = drop.isAccepted() ? TRUE : FALSE;
+    return result;
+}
+
 BOOL UiTestDropFiles(CWnd* wnd, const std::vector<CString>& paths)
 {
     QWidget* w = WidgetOf(wnd);

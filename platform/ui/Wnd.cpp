@@ -3,6 +3,7 @@
 
 #include "ui/DC_p.h"
 #include "ui/Dialog.h"
+#include "ui/DropTarget.h"
 #include "ui/Menu.h"
 #include "ui/OwnerDraw.h"
 #include "ui/SysUi.h"
@@ -33,6 +34,7 @@
 #include <optional>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <unordered_map>
 
@@ -354,6 +356,42 @@ const QEvent* g_lastPretranslated = nullptr;
 const QEvent* g_lastCharPretranslated = nullptr;
 // A key press is pre-translated once as WM_KEYDOWN and, when it types a character, once
 // more as WM_CHAR.
+// Data other than the desktop's file lists, dragged over a window with a drop target. The
+// entry is always taken so that the moves come; its effect says whether the drop can happen.
+bool DragToTarget(CWndImpl* impl, QDropEvent* de)
+{
+    std::vector<std::pair<CString, std::string>> formats;
+    for (const QString& f : de->mimeData()->formats()) {
+        const QByteArray b = de->mimeData()->data(f);
+        formats.push_back({FromQString(f), std::string(b.constData(), static_cast<size_t>(b.size()))});
+    }
+    COleDataObject data(std::move(formats));
+    const QPoint p = de->position().toPoint();
+    const CPoint point(p.x(), p.y());
+    const DWORD keys = MouseFlags(de->buttons(), de->modifiers());
+    CDropTarget* target = impl->dropTarget;
+    const auto answer = [de](bool copy) {
+        de->setDropAction(copy ? Qt::CopyAction : Qt::IgnoreAction);
+        if (copy)
+            de->accept();
+        else
+            de->ignore();
+    };
+    switch (de->type()) {
+    case QEvent::DragEnter:
+        answer((target->OnDragEnter(impl->wnd, &data, keys, point) & DROPEFFECT_COPY) != 0);
+        de->accept();
+        return true;
+    case QEvent::DragMove:
+        answer((target->OnDragOver(impl->wnd, &data, keys, point) & DROPEFFECT_COPY) != 0);
+        return true;
+    default:
+        impl->dragToTarget = false;
+        answer(target->OnDrop(impl->wnd, &data, DROPEFFECT_COPY, point) != FALSE);
+        return true;
+    }
+}
+
 bool PreTranslate(CWndImpl* impl, const QEvent* ev, MSG& msg)
 {
     const bool isChar = msg.message == WM_CHAR;
@@ -452,13 +490,27 @@ public:
         case QEvent::DragEnter:
         case QEvent::DragMove: {
             auto* de = static_cast<QDropEvent*>(ev);
-            if (!impl->acceptFiles || !de->mimeData() || !de->mimeData()->hasUrls())
+            const bool files = impl->acceptFiles && de->mimeData() && de->mimeData()->hasUrls();
+            if (ev->type() == QEvent::DragEnter)
+                impl->dragToTarget = !files && impl->dropTarget && de->mimeData();
+            if (impl->dragToTarget)
+                return DragToTarget(impl, de);
+            if (!files)
                 return false;
             de->acceptProposedAction();
             return true;
         }
+        case QEvent::DragLeave:
+            if (impl->dragToTarget && impl->dropTarget) {
+                impl->dragToTarget = false;
+                impl->dropTarget->OnDragLeave(impl->wnd);
+                return true;
+            }
+            return false;
         case QEvent::Drop: {
             auto* de = static_cast<QDropEvent*>(ev);
+            if (impl->dragToTarget)
+                return DragToTarget(impl, de);
             if (!impl->acceptFiles || !de->mimeData())
                 return false;
             auto* drop = new DropFiles;
@@ -2347,3 +2399,27 @@ UINT DragQueryFile(HDROP drop, UINT index, LPTSTR buffer, UINT size)
 }
 
 void DragFinish(HDROP drop) { delete reinterpret_cast<DropFiles*>(drop); }
+
+namespace {
+CWndImpl* MakePlainWindow(DWORD, QWidget* parentWidget)
+{
+    auto* impl = new CWndImpl;
+    impl->widget = new PaintedWidget(parentWidget);
+    return impl;
+}
+} // namespace
+
+LPCTSTR AfxRegisterWndClass(UINT classStyle, HCURSOR__* cursor, HBRUSH__* background, HICON__* icon)
+{
+    // The names live as long as the program, as registered classes do.
+    static std::map<std::string, std::string> names;
+    char key[96];
+    std::snprintf(key, sizeof key, "Afx:%x:%p:%p:%p", classStyle, static_cast<void*>(cursor),
+                  static_cast<void*>(background), static_cast<void*>(icon));
+    auto it = names.find(key);
+    if (it == names.end()) {
+        it = names.emplace(key, key).first;
+        RegisterWndClass(key, &MakePlainWindow);
+    }
+    return it->second.c_str();
+}

@@ -336,3 +336,15 @@ enum : int {
     COLOR_3DDKSHADOW = 21, COLOR_3DLIGHT = 22, COLOR_INFOTEXT = 23, COLOR_INFOBK = 24
 };
 COLORREF GetSysColor(int index);
+
+// Window classes of a program's own: the name of a plain window class with these class
+// styles (the same name for the same arguments), created with CreateEx like any class.
+inline constexpr UINT CS_VREDRAW = 0x0001;
+inline constexpr UINT CS_HREDRAW = 0x0002;
+inline constexpr UINT CS_DBLCLKS = 0x0008;
+inline constexpr UINT CS_SAVEBITS = 0x0800;
+struct HCURSOR__;
+struct HBRUSH__;
+struct HICON__;
+LPCTSTR AfxRegisterWndClass(UINT classStyle, HCURSOR__* cursor = nullptr, HBRUSH__* background = nullptr,
+                            HICON__* icon = nullptr);

@@ -63,6 +63,8 @@ struct CWndImpl
     CHandlerTable handlers;
     std::map<UINT_PTR, QTimer*> timers;
     bool acceptFiles = false;            // DragAcceptFiles: dropped files become WM_DROPFILES
+    class CDropTarget* dropTarget = nullptr;   // RegisterDropTarget: told of other dragged data
+    bool dragToTarget = false;           // the drag under way goes to the drop target
 
     QPainter* paintPainter = nullptr;    // during WM_PAINT
     QRect paintRect;

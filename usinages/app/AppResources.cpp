@@ -356,6 +356,105 @@ std::vector<unsigned char> MakeStartSound()
     return w;
 }
 
+namespace {
+
+// A 16 x 16 icon painted on magenta, the magenta pixels transparent.
+HICON PaintedIcon(void (*paint)(CDC&))
+{
+    const int s = 16;
+    CDC screen;
+    screen.CreateCompatibleDC(nullptr);
+    CBitmap color, mask;
+    color.CreateCompatibleBitmap(&screen, s, s);
+    mask.CreateCompatibleBitmap(&screen, s, s);
+    CDC cdc, mdc;
+    cdc.CreateCompatibleDC(nullptr);
+    mdc.CreateCompatibleDC(nullptr);
+    CBitmap* oc = cdc.SelectObject(&color);
+    CBitmap* om = mdc.SelectObject(&mask);
+    cdc.FillSolidRect(0, 0, s, s, RGB(255, 0, 255));
+    paint(cdc);
+    for (int y = 0; y < s; ++y)
+        for (int x = 0; x < s; ++x) {
+            const bool clear = cdc.GetPixel(x, y) == RGB(255, 0, 255);
+            mdc.SetPixel(x, y, clear ? RGB(255, 255, 255) : RGB(0, 0, 0));
+            if (clear)
+                cdc.SetPixel(x, y, RGB(0, 0, 0));
+        }
+    cdc.SelectObject(oc);
+    mdc.SelectObject(om);
+    ICONINFO ii{};
+    ii.fIcon = TRUE;
+    ii.xHotspot = s / 2;
+    ii.yHotspot = s / 2;
+    ii.hbmMask = static_cast<HBITMAP>(mask.GetSafeHandle());
+    ii.hbmColor = static_cast<HBITMAP>(color.GetSafeHandle());
+    return CreateIconIndirect(&ii);
+}
+
+}  // namespace
+
+HICON MakeOkIcon()
+{
+    return PaintedIcon([](CDC& dc) {
+        CPen pen;
+        Pen(dc, pen, RGB(0, 140, 0), 3);
+        const POINT tick[] = {P(2, 8), P(6, 12), P(13, 3)};
+        dc.Polyline(tick, 3);
+        dc.SelectStockObject(BLACK_PEN);
+    });
+}
+
+HICON MakeCancelIcon()
+{
+    return PaintedIcon([](CDC& dc) {
+        CPen pen;
+        Pen(dc, pen, RGB(200, 0, 0), 3);
+        Line(dc, 3, 3, 12, 12);
+        Line(dc, 12, 3, 3, 12);
+        dc.SelectStockObject(BLACK_PEN);
+    });
+}
+
+HICON MakeTransformIcon()
+{
+    return PaintedIcon([](CDC& dc) {
+        CPen pen;
+        Pen(dc, pen, RGB(0, 0, 160), 2);
+        Line(dc, 2, 8, 13, 8);
+        Line(dc, 13, 8, 9, 4);
+        Line(dc, 13, 8, 9, 12);
+        dc.SelectStockObject(BLACK_PEN);
+    });
+}
+
+HICON MakeCopyIcon()
+{
+    return PaintedIcon([](CDC& dc) {
+        CPen pen;
+        Pen(dc, pen, RGB(0, 0, 160), 1);
+        dc.SelectStockObject(WHITE_BRUSH);
+        dc.Rectangle(1, 1, 10, 10);
+        dc.Rectangle(5, 5, 15, 15);
+        dc.SelectStockObject(BLACK_PEN);
+    });
+}
+
+void RegisterTabTypeIcons()
+{
+    for (UINT id : {572u, 573u})
+        if (!HasIcon(id))
+            RegisterIconResource(nullptr, id, 32, 32, [id](CDC& dc, int w, int h) {
+                CPen pen;
+                Pen(dc, pen, RGB(0, 0, 0), 2);
+                Line(dc, 2, h - 6, w - 2, h - 6);
+                const int in = id == 573 ? 6 : 0;
+                const POINT tab[] = {P(8, h - 6), P(8 + in, 8), P(w - 8 - in, 8), P(w - 8, h - 6)};
+                dc.Polyline(tab, 4);
+                dc.SelectStockObject(BLACK_PEN);
+            });
+}
+
 void RegisterAppResources()
 {
     for (const StringTableRow& row : kStrings) {

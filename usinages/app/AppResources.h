@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/wintypes.h"
+#include "ui/Resources.h"
 
 enum : UINT {
     IDS_SITE_ADDRESS = 240,
@@ -20,5 +21,14 @@ void RegisterAppResources();
 const std::vector<UINT>& AppCursorIds();
 // The icons of start-up after icon 654, in their loading order.
 const std::vector<UINT>& AppIconIds();
+// The OK (a green tick) and Cancel (a red cross) icons of the edit pages, 16 x 16; the caller
+// destroys them.
+HICON MakeOkIcon();
+HICON MakeCancelIcon();
+// The transformation dialogs' "transform" (an arrow) and "copy" (two squares) images.
+HICON MakeTransformIcon();
+HICON MakeCopyIcon();
+// The tabs dialog's type icons 572 (upright flanks) and 573 (sloped flanks), when missing.
+void RegisterTabTypeIcons();
 // The start sound: a short chime as a WAVE image (PCM, 16 bits, mono).
 std::vector<unsigned char> MakeStartSound();

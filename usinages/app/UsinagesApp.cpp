@@ -1,4 +1,5 @@
 #include "app/UsinagesApp.h"
+#include "drilling_turning/pages/PercageDialogWnd.h"
 
 #include <clocale>
 #include <cstdio>
@@ -16,11 +17,15 @@
 #include "document/Autosave.h"
 #include "document/OnLineSupport.h"
 #include "document/Restore.h"
+#include "document/SiteConnection.h"
 #include "document/UsinagesDoc.h"
 #include "drilling_turning/Transformation.h"
 #include "frame/FrameCommands.h"
 #include "frame/Graphic.h"
 #include "frame/MainFrame.h"
+#include "controls/PropertyGridEditors.h"
+#include "contours/pages/Transformations.h"
+#include "frame/UviewPageEdit.h"
 #include "frame/WorkPlaneDlg.h"
 #include "geometry/ActiveDocument.h"
 #include "geometry/GrElemTree.h"
@@ -65,6 +70,11 @@ CUsinagesApp::~CUsinagesApp()
             DestroyCursor(c.second);
     for (auto& i : m_Icons)
         DestroyIcon(i.second);
+    UviewPageEdit_SetButtonIcons(nullptr, nullptr);
+    Transform_SetImages(nullptr, nullptr, nullptr);
+    for (HICON icon : {m_OkIcon, m_CancelIcon, m_TransformIcon, m_CopyIcon})
+        if (icon)
+            DestroyIcon(icon);
 }
 
 CUsinagesDoc* CUsinagesApp::GetCurrentDoc() const
@@ -131,16 +141,40 @@ void CUsinagesApp::RegisterCommands()
         COnLineSupport dlg(AfxGetMainWnd());
         dlg.DoModal();
     });
+    FrameCommands_Register(ID_CHECK_FOR_UPDATES, ID_CHECK_FOR_UPDATES, [this](UINT) { OnCheckForUpdates(); });
+    FrameCommands_Register(ID_DEMO_VIDEOS, ID_DEMO_VIDEOS, [](UINT) {
+        CSiteConnectionDlg site(AfxGetMainWnd(), FALSE);
+        CString link;
+        GetVideoLink(&site, link);
+        OpenWithShell(link, SW_SHOWNORMAL);
+    });
+}
+
+void CUsinagesApp::OnCheckForUpdates()
+{
+    CSiteConnectionDlg site(AfxGetMainWnd(), TRUE);
+    CheckForUpdates(&site);
+    if (site.DoModal() != CSiteConnectionDlg::IDC_ACTION)
+        return;
+    // The exit runs once this handler has returned; the updater starts at the program's end.
+    if (m_pMainWnd)
+        m_pMainWnd->PostMessage(WM_COMMAND, ID_APP_EXIT, 0);
+    m_strExitProgram.Format("%s/updater.exe", m_strProgramFolder.GetString());
+    m_strExitArguments.Format("-cvers=%3.1f.%s", static_cast<double>(m_Version), m_strBuildTag.Mid(3).GetString());
 }
 
 BOOL CUsinagesApp::InitInstance()
 {
     // 1. The geometry core's shared intersection array, before anything computes.
     AllocIntersections();
+    // The grid's pick icon before the program's generic ones.
+    RegisterPropertyGridResources();
     RegisterAppResources();
     // The dialogs' F1 (the shape and hole records) opens the help browser.
     SetHoleHelpHandler(&CUsinagesApp::ShowHelp);
+    PercageDialog_Install();
     WorkPlaneDialog_SetHelp(&CUsinagesApp::ShowHelp);
+    MainFrame_SetHelp(&CUsinagesApp::ShowHelp);
     // 5. The document template: the document, the main frame, the graphic view.
     m_Template.reset(new CSingleDocTemplate(132, RUNTIME_CLASS(CUsinagesDoc), &CMainFrame::Make, &MakeGraphic));
     m_Template->SetFilter("Fichiers Mivo (*.usi)|*.usi||", "usi");
@@ -170,6 +204,8 @@ BOOL CUsinagesApp::InitInstance()
     CMivoSettings& s = MivoSettings();
     s.systemFilesFolder = m_Config.m_strDataFolder;
     s.usiFolder = m_Config.m_strUsiFolder;
+    s.cyclesFolder = m_Config.m_strCyclesFolder;
+    s.positionsFolder = m_Config.m_strPositionsFolder;
     s.machineDatabase = m_Config.m_strMachineDatabase;
     s.activeMachine = m_Config.m_nActiveMachine;
     s.bkgColor1 = static_cast<int>(m_Config.m_BkgColor1);
@@ -215,6 +251,19 @@ BOOL CUsinagesApp::InitInstance()
     for (UINT id : AppIconIds())
         if (HICON icon = LoadIconResource(id))
             m_Icons[id] = icon;
+    if (!m_OkIcon)
+        m_OkIcon = MakeOkIcon();
+    if (!m_CancelIcon)
+        m_CancelIcon = MakeCancelIcon();
+    UviewPageEdit_SetButtonIcons(m_OkIcon, m_CancelIcon);
+    RegisterEditPageResources();
+    if (!m_TransformIcon)
+        m_TransformIcon = MakeTransformIcon();
+    if (!m_CopyIcon)
+        m_CopyIcon = MakeCopyIcon();
+    // The pick icon is the grid's (243), kept in the icon table.
+    Transform_SetImages(GetAppIcon(243), m_TransformIcon, m_CopyIcon);
+    RegisterTabTypeIcons();
     // 17. The start sound.
     if (!m_Silent)
         m_SoundThread.Start(IDR_START_SOUND);

@@ -18,7 +18,13 @@ class CUsinagesDoc;
 
 class CUsinagesApp : public CKaldoApp {
 public:
-    enum { ID_APP_ABOUT = 57664, ID_STARTUP_CONFIG = 29069, ID_ONLINE_SUPPORT = 30920 };
+    enum {
+        ID_APP_ABOUT = 57664,
+        ID_STARTUP_CONFIG = 29069,
+        ID_ONLINE_SUPPORT = 30920,
+        ID_CHECK_FOR_UPDATES = 30747,
+        ID_DEMO_VIDEOS = 30941
+    };
     static constexpr DWORD kSplashTime = 7000;
 
     CUsinagesApp(int argc, char** argv);
@@ -35,6 +41,8 @@ public:
     // Starts the help browser of the program folder on the topic (none: the help's start).
     static void ShowHelp(const CString& topic);
     void OnAppAbout();
+    // The shown update check; "Installer" ends the program and runs the updater at its exit.
+    void OnCheckForUpdates();
     CConfig& GetConfig() { return m_Config; }
     bool IsSilentStart() const { return m_Silent; }
     // True for an argument that selects the silent start: its first character after one
@@ -68,6 +76,12 @@ private:
     DWORD m_SplashTime = 0;
     std::map<UINT, HCURSOR> m_Cursors;
     std::map<UINT, HICON> m_Icons;
+    // The edit pages' OK and Cancel icons.
+    HICON m_OkIcon = nullptr;
+    HICON m_CancelIcon = nullptr;
+    // The transformation dialogs' images.
+    HICON m_TransformIcon = nullptr;
+    HICON m_CopyIcon = nullptr;
     CSoundThread m_SoundThread;
     CUpdateCheckThread m_UpdateCheck;
 };

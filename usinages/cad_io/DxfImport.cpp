@@ -247,6 +247,8 @@ CDxfImport::~CDxfImport()
 {
     for (CDxfLayerRecord* r : m_LayerRecords)
         delete r;
+    for (CDxfLineTypeRecord* r : m_LineTypeRecords)
+        delete r;
     m_Elements.RemoveAll();
 }
 

@@ -21,10 +21,16 @@ struct CDxfLayerRecord {
     bool visible;
 };
 
+// One line type: its definition text and its dash pattern (the line-style table's form).
+struct CDxfLineTypeRecord {
+    CString definition;
+    std::vector<unsigned> pattern;
+};
+
 class CDxfImport {
 public:
     CDxfImport();
-    // Deletes the layer records; the elements stay with whoever took them over (the list is
+    // Deletes the layer and line-type records; the elements stay with whoever took them over (the list is
     // emptied without deleting them).
     ~CDxfImport();
     CDxfImport(const CDxfImport&) = delete;
@@ -33,10 +39,10 @@ public:
     CGrElemTree m_Elements;
     CStringArray m_LayerNames;
     CByteArray m_LayerUsed;
-    CStringArray m_LineTypeNames;  // stays empty: line types are not read
+    CStringArray m_LineTypeNames;  // stays empty: the reader does not read line types yet
     CByteArray m_LineTypeUsed;
     std::vector<CDxfLayerRecord*> m_LayerRecords;
-    std::vector<void*> m_LineTypeRecords;  // stays empty
+    std::vector<CDxfLineTypeRecord*> m_LineTypeRecords;
     CImportReport m_Report;
 
     // Set by ReadDxfFile for the time of the read.

@@ -293,9 +293,13 @@ void StepReadParameterValue(const char* text, double* value, long long* referenc
     const size_t comma = s.find(',');
     std::string first = comma == std::string::npos ? s : s.substr(0, comma);
     std::string second = comma == std::string::npos ? std::string() : s.substr(comma + 1);
-    if (first.find("PARAMETER_VALUE") == std::string::npos && !second.empty() &&
-        second.find('#') == std::string::npos)
+    if (comma == std::string::npos) {
+        // One member: a point reference when it holds "#", a parameter value otherwise.
+        if (first.find('#') != std::string::npos)
+            std::swap(first, second);
+    } else if (first.find("PARAMETER_VALUE") == std::string::npos && second.find('#') == std::string::npos) {
         std::swap(first, second);
+    }
     const size_t v = first.find_first_of("0123456789.+-");
     *value = v == std::string::npos ? 0.0 : CAtof(first.c_str() + v);
     const size_t d = second.find_first_of("0123456789");

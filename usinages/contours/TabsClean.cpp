@@ -28,3 +28,18 @@ void Tabs_Remove_Duplicates(CTypedPtrList<CPtrList, COneAttache*>* tabs)
         }
     }
 }
+
+void Tabs_Insert_Sorted(CTypedPtrList<CPtrList, COneAttache*>* tabs, COneAttache* tab)
+{
+    if (!tabs || !tab)
+        return;
+    for (POSITION pos = tabs->GetHeadPosition(); pos;) {
+        const POSITION at = pos;
+        COneAttache* t = tabs->GetNext(pos);
+        if (t->GetElnum() > tab->GetElnum() || (t->GetElnum() == tab->GetElnum() && t->GetParam() >= tab->GetParam())) {
+            tabs->InsertBefore(at, tab);
+            return;
+        }
+    }
+    tabs->AddTail(tab);
+}

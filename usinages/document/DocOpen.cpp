@@ -5,6 +5,8 @@
 #include "base/strtable.h"
 #include "document/PreviewMivoFiles.h"
 #include "document/UsinagesDoc.h"
+#include "document/Zw3dLink.h"
+#include "base/msgbox.h"
 #include "ui/WinApp.h"
 
 namespace {
@@ -16,6 +18,8 @@ const char kOpenFilter[] =
     "*.ase;*.byu;*.gmod;*.hrc;*.iv;*.obj;*.off;*.smf;*.vla|Fichiers images (*.jpg,*.bmp,*.gif,*.tiff,*.png,*.wmf)|"
     "*.jpg;*.bmp;*.gif;*.tiff;*.png;*.wmf|Tous les fichiers (*.*)|*.*||";
 
+const UINT IDS_ZW3D_TIMED_OUT = 333;
+
 }  // namespace
 
 CString CUsinagesDoc::OpenFilter() { return LoadStringOrRegister(402, kOpenFilter); }
@@ -24,9 +28,11 @@ void CUsinagesDoc::OnFileOpenAdd()
 {
     CString initial;
     initial.Format("%s\\*.usi", m_WorkingFolder.GetString());
+    const CString converter = GetZw3dInstallFolder();
+    const bool usable = IsZw3dUsable(converter);
     CPreviewMivoFiles preview;
     CPreviewMivoFileDialog dlg(&preview, TRUE, nullptr, initial, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_ENABLESIZING,
-                               OpenFilter(), nullptr);
+                               OpenFilterWithZw3d(OpenFilter(), converter), nullptr);
     if (dlg.DoModal() != IDOK)
         return;
     CString path = dlg.GetPathName();
@@ -38,6 +44,18 @@ void CUsinagesDoc::OnFileOpenAdd()
         m_WorkingFolder = m_WorkingFolder.Left(n - 1);
     if (GetFileAttributes(path) == INVALID_FILE_ATTRIBUTES && ext.IsEmpty())
         path += ".usi";
+    // A model of the converter's formats (its exact extension, any case) is converted first.
+    if (usable && IsZw3dExtension(ext)) {
+        CString answer;
+        const int r = Zw3dConvert(drive + folder + name + "." + ext, m_WorkingFolder, converter, answer);
+        if (r == ZW3D_TIMED_OUT)
+            AfxMessageBox(LoadStringOrRegister(IDS_ZW3D_TIMED_OUT, "La conversion du modèle n'a pas répondu à temps : "
+                                                                   "rien n'a été ouvert."),
+                          MB_OK | MB_ICONEXCLAMATION);
+        if (r != ZW3D_OK)
+            return;
+        path = answer;
+    }
     if (CWinApp* app = AfxGetApp())
         app->OpenDocumentFile(path);
 }

@@ -43,6 +43,13 @@ public:
     virtual void AddUsinageToSideView(COneUsinage* op) { (void)op; }
     virtual void EmptySideTrees() {}
     virtual void RefreshSideTrees() {}
+    // Destroys the operation through the side view, without a question (a geometry item
+    // takes its group's machinings with it); false when there is no side view to do it.
+    virtual bool DestroyInSideView(COneUsinage* op)
+    {
+        (void)op;
+        return false;
+    }
     // The graphic view: a PNG of width x height written to the stream; false without a view.
     virtual bool RenderPreview(CFile& stream, int width, int height)
     {

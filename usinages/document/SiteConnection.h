@@ -16,7 +16,7 @@ struct CUpdateInfo {
     float siteVersion = 0;   // the text without its last seven characters
     int siteDate = 0;        // its last six characters as YYMMDD
     int programDate = 0;     // the build tag's last six characters as YYMMDD
-    bool newer = false;      // the site's version is greater, or its date later
+    bool newer = false;      // the site's version is greater, or equal with a later date
 };
 
 // The last six characters of a text, read as DDMMYY, as the integer YYMMDD (231116, the 23rd
@@ -25,7 +25,9 @@ int BuildDateNumber(const CString& text);
 // The version line: the first line holding both "CONSTANT" and "%version%"; its second
 // quoted value. False for any other line.
 bool ReadUpdateLine(const CString& line, CString& versionText);
-// The comparison of the version text with the program's version and build tag.
+// The comparison of the version text with the program's version and build tag: newer when
+// the site's version is greater, or equal with a later build date (an older version with a
+// later date is not an update).
 void CompareUpdate(const CString& versionText, float programVersion, const CString& buildTag, CUpdateInfo& info);
 
 // In place, in this order: é, è, ê to e; È, Ê to E; À, Â, Ä to A; à, â, ä to a; ç to c; û, ü,
@@ -42,7 +44,7 @@ public:
     static constexpr const char* kRequestAgent = "BRASK - SITE CONNECTION";
 
     // The session; with show the window is created at once, shown, its action button
-    // disabled. The site address is the application's (at most 63 characters).
+    // disabled. The site address is the application's.
     CSiteConnectionDlg(CWnd* parent, BOOL show);
     ~CSiteConnectionDlg() override;
 
@@ -58,6 +60,12 @@ public:
     // reply came. The info's found flag tells whether the line was there.
     bool ReadUpdateFile(float programVersion, const CString& buildTag, CUpdateInfo& info);
 
+    // The window's messages, status line and progress (shown at once when it has a window).
+    void AddMessage(const CString& text);
+    void SetStatus(const CString& text);
+    void SetProgress(int percent);
+    int GetProgress() const { return m_Progress; }
+
     void BuildTemplate(CDialogTemplate& t) override;
     BOOL OnInitDialog() override;
     void RegisterHandlers(CHandlerTable& table) override;
@@ -67,6 +75,16 @@ public:
 
 private:
     bool m_Session = false;
+    int m_Progress = 0;
     CString m_SiteAddress;
     const std::atomic<bool>* m_Cancel = nullptr;
 };
+
+// The update check in a shown site window: its messages, the comparison of the update file
+// with the running program and, when the site has a newer version, button 1208 "Installer"
+// enabled. The caller then runs the window's modal loop.
+void CheckForUpdates(CSiteConnectionDlg* site);
+// The demonstration-video link: the last line of the site's answer when it is an http or
+// https address, else the built-in link (a link that is no web address never reaches the
+// shell).
+void GetVideoLink(CSiteConnectionDlg* site, CString& link);

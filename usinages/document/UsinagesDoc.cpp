@@ -13,8 +13,13 @@
 #include "base/filesys.h"
 #include "base/msgbox.h"
 #include "cad_io/DxfImport.h"
+#include "contours/ChainOverlap.h"
 #include "cad_io/Gcode.h"
 #include "cad_io/Iges.h"
+#include "cad_io/MeshReader.h"
+#include "cad_io/Model3dm.h"
+#include "cad_io/SkpImport.h"
+#include "cad_io/StepData.h"
 #include "document/AppState.h"
 #include "document/Autosave.h"
 #include "document/DocumentHost.h"
@@ -38,6 +43,7 @@
 #include "operations/GeomPool.h"
 #include "operations/OneUsinage.h"
 #include "operations/GearProfile.h"
+#include "shapes/ImageFiles.h"
 #include "operations/Gravures.h"
 #include "operations/Poches.h"
 #include "tools/Gravure_dialog.h"
@@ -88,36 +94,11 @@ bool EndsWithNoCase(const CString& s, const char* suffix)
     return tail == want;
 }
 
-// Files that the Open command hands to an importer instead of reading them as documents.
+// Files that the reader hands to an importer instead of reading them as documents.
 bool IsImportedDrawing(const char* name)
 {
-    return IsDxfFile(name) || IsIsoFile(name) || IsIgesFile(name);
-}
-
-const char* ImportedFormat(const CString& name)
-{
-    static const char* const images[] = {".gif", ".bmp", ".pbm", ".png", ".jpg", ".tiff", ".jpeg",
-                                         ".tif", ".jpe", ".pnm", ".ppm", ".pgm"};
-    if (EndsWithNoCase(name, ".iso"))
-        return "ISO";
-    for (const char* e : images)
-        if (EndsWithNoCase(name, e))
-            return "image";
-    if (EndsWithNoCase(name, ".3dm"))
-        return "3DM";
-    if (EndsWithNoCase(name, ".skp"))
-        return "SketchUp";
-    for (const char* e : {".STEP", ".STP", ".step", ".stp"})
-        if (name.GetLength() >= static_cast<int>(std::strlen(e)) && name.Right(static_cast<int>(std::strlen(e))) == e)
-            return "STEP";
-    if (EndsWithNoCase(name, ".igs") || EndsWithNoCase(name, ".iges"))
-        return "IGES";
-    if (EndsWithNoCase(name, ".dxf"))
-        return "DXF";
-    for (const char* e : {".stl", ".3ds", ".off", ".obj", ".ply"})
-        if (EndsWithNoCase(name, e))
-            return "maillage";
-    return nullptr;
+    return IsIsoFile(name) || IsImageFile(name) || Is3dmFile(name) || IsSkpFile(name)
+           || IsStepFile(name) || IsIgesFile(name) || IsDxfFile(name) || IsMeshFile(name);
 }
 
 // The line (from 1) of the file that holds the byte at offset.
@@ -358,9 +339,23 @@ void CUsinagesDoc::DeleteCurrentTool()
     delete tool;
 }
 
+void CUsinagesDoc::DeleteProfileBuilder()
+{
+    CBuildProfile* builder = m_ProfileBuilder;
+    m_ProfileBuilder = nullptr;
+    delete builder;
+}
+
+void CUsinagesDoc::ReleaseProfileBuilder(CBuildProfile* builder)
+{
+    if (builder && builder == m_ProfileBuilder)
+        DeleteProfileBuilder();
+}
+
 CUsinagesDoc::~CUsinagesDoc()
 {
     DeleteCurrentTool();
+    DeleteProfileBuilder();
     while (!m_Usinages.IsEmpty())
         delete m_Usinages.RemoveHead();
     m_SortedUsinages.RemoveAll();
@@ -908,9 +903,9 @@ void CUsinagesDoc::DrawElemInActiveView(CGraphicElem* e, int pen) { Host().DrawE
 
 bool CUsinagesDoc::IsTurningProfileMode() const { return Host().IsTurningProfileMode(); }
 
-void CUsinagesDoc::CreateMachiningProfile(CGrElemTree* elements, const CProfileSheetData& sheet)
+int CUsinagesDoc::CreateMachiningProfile(CGrElemTree* elements, const CProfileSheetData& sheet)
 {
-    Profile_Create_From_Chain(elements, sheet.state, sheet.kind, sheet.a.GetValue(), sheet.d.GetValue(),
+    return Profile_Create_From_Chain(elements, sheet.state, sheet.kind, sheet.a.GetValue(), sheet.d.GetValue(),
                               sheet.x.GetValue(), sheet.y.GetValue(), sheet.z.GetValue());
 }
 
@@ -1313,6 +1308,8 @@ int CUsinagesDoc::ImportIges(const CString& path)
     const bool ok = ReadIgesFile(path.GetString(), &read, &report) && pool;
     if (!pool)
         DeleteElems(&read);
+    else
+        Chain_Check_Overlap_3D(read);
     int added = 0;
     for (POSITION pos = read.GetHeadPosition(); pos; ++added)
         pool->AddTail(read.GetNext(pos));
@@ -1336,30 +1333,17 @@ int CUsinagesDoc::ImportDxf(const CString& path)
         DeleteElems(&import.m_Elements);
         return -1;
     }
-    // The drawing's used layers become user layers; its element layers follow.
-    std::vector<int> layers(import.m_LayerRecords.size(), -1);
-    for (size_t i = 0; i < import.m_LayerRecords.size(); ++i) {
-        const CDxfLayerRecord* r = import.m_LayerRecords[i];
-        if (g_Host && import.m_LayerUsed[static_cast<INT_PTR>(i)])
-            layers[i] = g_Host->AddImportedLayer(r->name, static_cast<int>(r->colour), r->visible);
-    }
+    // Elements drawn over each other are merged before they join the drawing.
+    Chain_Check_Overlap_3D(import.m_Elements);
+    MergeDxfLayersAndStyles(import);
     int added = 0;
-    for (POSITION pos = import.m_Elements.GetHeadPosition(); pos;) {
-        CGraphicElem* e = import.m_Elements.GetNext(pos);
-        const int l = e->GetAttributes().GetLayer();
-        e->GetAttributes().SetLayer(l >= 0 && static_cast<size_t>(l) < layers.size() ? layers[static_cast<size_t>(l)] : -1);
-        pool->AddTail(e);
-        ++added;
-    }
+    for (POSITION pos = import.m_Elements.GetHeadPosition(); pos; ++added)
+        pool->AddTail(import.m_Elements.GetNext(pos));
     import.m_Elements.RemoveAll();
     ImportReport_Show(import.m_Report);
     if (added > 0) {
         SetModifiedFlag(TRUE);
-        if (g_Host) {
-            g_Host->RefreshLayers();
-            g_Host->FillLayerCombo();
-            g_Host->PostZoomAll();
-        }
+        Host().PostZoomAll();
         UpdateAllViews(nullptr);
     }
     return read || added > 0 ? added : -1;
@@ -1367,24 +1351,32 @@ int CUsinagesDoc::ImportDxf(const CString& path)
 
 void CUsinagesDoc::ReadUsi(CArchive& ar, const CString& name)
 {
-    if (IsImportedDrawing(name.GetString())) {
-        // A drawing that was read opens like a document (named after it, with ".usi").
-        if (IsDxfFile(name.GetString()))
-            m_LastReadWasDocument = ImportDxf(name) >= 0;
-        else if (IsIsoFile(name.GetString()))
-            m_LastReadWasDocument = ImportIsoProgram(name) >= 0;
-        else
-            m_LastReadWasDocument = ImportIges(name) >= 0;
-        return;
+    // The name chooses the reader, first match; a drawing that was read opens like a
+    // document (named after it, with ".usi").
+    const char* n = name.GetString();
+    if (IsIsoFile(n)) {
+        m_LastReadWasDocument = ImportIsoProgram(name) >= 0;
+    } else if (IsImageFile(n)) {
+        m_LastReadWasDocument = ImportImage(name);
+    } else if (Is3dmFile(n)) {
+        m_LastReadWasDocument = Import3dm(name) >= 0;
+    } else if (IsSkpFile(n)) {
+        m_LastReadWasDocument = ImportSkp(ar);
+    } else if (IsStepFile(n)) {
+        m_LastReadWasDocument = ImportStep(ar);
+    } else if (IsIgesFile(n)) {
+        m_LastReadWasDocument = ImportIges(name) >= 0;
+    } else if (IsDxfFile(n)) {
+        m_LastReadWasDocument = ImportDxf(name) >= 0;
+    } else if (IsMeshFile(n)) {
+        m_LastReadWasDocument = ImportMeshes(name);
+    } else {
+        ReadUsiDocument(ar, name);
     }
-    if (const char* format = ImportedFormat(name)) {
-        CString text;
-        text.Format(Cp("Le fichier %s est au format %s, qui ne peut pas encore être lu.").GetString(), name.GetString(),
-                    format);
-        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
-        m_LastReadWasDocument = false;
-        return;
-    }
+}
+
+void CUsinagesDoc::ReadUsiDocument(CArchive& ar, const CString& name)
+{
     CFile* f = ar.GetFile();
     // The group tables hold only the groups of this read.
     groupsRead.clear();

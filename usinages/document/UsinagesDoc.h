@@ -18,11 +18,13 @@
 #include "document/SimulationState.h"
 #include "operations/OperationDocument.h"
 #include "pp_host/PpDocument.h"
+#include "tools/DefUsi.h"
 #include "tools/MachiningDocument.h"
 #include "tools/ToolShape.h"
 #include "ui/DocView.h"
 
 class CAutosave;
+class CDxfImport;
 struct CWorkPlaneMachine;
 class CGrElemTree;
 class CGraphicElem;
@@ -95,6 +97,12 @@ public:
     // The visible geometry and tool paths as an R10 DXF drawing in the XY view; false when
     // nothing is exported or the file cannot be written whole.
     bool WriteDxfFile(const CString& path);
+    // The document's side of the importers: each mesh with vertices and facets becomes a
+    // facet model named after the file (the list is emptied, empty meshes deleted); the used
+    // layers and line styles of a DXF drawing join the document's tables and its elements
+    // follow them.
+    void AddMeshesAsModels(CPtrList& meshes, const CString& fileName);
+    void MergeDxfLayersAndStyles(CDxfImport& import);
     // Readers of operation records: a line that is (wholeLine) or starts with text opens a
     // record of the operation that create makes; its Serialize reads the rest and adds it to
     // the document. The kinds of the operation subsystems register theirs as they come.
@@ -149,6 +157,13 @@ public:
     void RebuildAfterMachineChange();
     // The geometry pool (the first operation), none before the first new document.
     COneUsinage* GetGeomPool() const;
+    // Layer removal (neither can be undone): every operation and element on the layer
+    // destroyed, or taken off the layer (its layer set to unset).
+    void DeleteLayerEntities(int layer);
+    void DetachLayerEntities(int layer);
+    // Takes the operation out of the document and deletes it; a geometry item takes the
+    // machinings of its group with it. The side trees are refreshed.
+    void DestroyUsinages(COneUsinage* op);
 
     // ---- Tool-path chaining and machining time.
     int RecomputeToolpaths() override;
@@ -168,7 +183,8 @@ public:
 
     // ---- Interfaces.
     int GetGroupRenumbering(const int** oldGroups, const int** newGroups) const override;
-    COneUsinage* GetEditedOperation() const override { return nullptr; }
+    // The working machining of the definition dialog.
+    COneUsinage* GetEditedOperation() const override { return DefUsi_GetWorkingOperation(); }
     void ReportFileError(const char* path, bool saving) override;
     CString GetPpOptions() const override { return m_Meca.pp_options; }
     int GetMachineNumber() const override { return m_Machine.number; }
@@ -197,7 +213,7 @@ public:
     void DrawElemInActiveView(CGraphicElem* e, int pen) override;
     bool IsTurningProfileMode() const override;
     CReferentiel* GetCurrentFrame() override { return GetCurrentRef(); }
-    void CreateMachiningProfile(CGrElemTree* elements, const CProfileSheetData& sheet) override;
+    int CreateMachiningProfile(CGrElemTree* elements, const CProfileSheetData& sheet) override;
     void RotaryAxesMatrix(CMatrix44& matrix, double angle1, double angle2) override;
     // The machine's tool-change position and rotary axes, with the program origin.
     CWorkPlaneMachine GetKinematics() const;
@@ -243,6 +259,7 @@ public:
     void SetCurrentTool(CObject* tool) { m_CurrentTool = tool; }
     // Deletes the running mode, if any, and clears the slot.
     void DeleteCurrentTool();
+    void DeleteInteractiveTool() override { DeleteCurrentTool(); }
     CString m_WorkingFolder;
     CString m_DefaultOriginName = "DEFAULT";
     BYTE m_CopyBeingWritten = 0;
@@ -250,6 +267,11 @@ public:
     CSimulationState m_Sim;
     CString m_ToolFile;
     CObject* m_CurrentTool = nullptr;
+    // The profile builder of the running contour construction, owned; none when idle.
+    CBuildProfile* m_ProfileBuilder = nullptr;
+    // Deletes the profile builder, if any, and clears the slot.
+    void DeleteProfileBuilder();
+    void ReleaseProfileBuilder(CBuildProfile* builder) override;
     // Centre of the dynamic rotation: 0 active origin, 1 screen centre, 2 picked point, 3 first
     // clicked point.
     int m_RotationCentreMode = 0;
@@ -263,6 +285,15 @@ private:
     // Writing and reading the .usi file.
     void WriteUsi(CArchive& ar);
     void ReadUsi(CArchive& ar, const CString& name);
+    // The file read as a machining document (the group tables hold only its groups).
+    void ReadUsiDocument(CArchive& ar, const CString& name);
+    // Importers of the reader, each false when nothing could be read.
+    bool ImportImage(const CString& imagePath);
+    bool ImportStep(CArchive& ar);
+    bool ImportMeshes(const CString& path);
+    // 3DM models and SketchUp models as wireframes, their layers into the layer table.
+    int Import3dm(const CString& path);
+    bool ImportSkp(CArchive& ar);
     // Adds the drawing's elements to the geometry, its used layers to the layer table, and shows
     // the import report; the number of elements added, -1 when the file could not be read.
     int ImportDxf(const CString& path);
@@ -294,5 +325,15 @@ private:
 };
 
 // Number of "internal error" boxes shown by GetElemByNum in this run (at most three).
+// The outside image-to-vector converter: its program ("Img2Vec.exe" in the program folder)
+// and its answer ("exchange.usi" in the data folder).
+enum { IMG2VEC_NOT_STARTED = -1, IMG2VEC_MISSING = 0, IMG2VEC_DONE = 1 };
+CString Img2VecPath();
+CString Img2VecAnswerPath();
+// Starts the converter on the image (none: a new drawing) with the main window hidden, and
+// waits until it ends; IMG2VEC_MISSING without its program, IMG2VEC_NOT_STARTED when it could
+// not be started.
+int RunImg2Vec(const CString& imagePath);
+
 int UsinagesDoc_InternalErrorCount();
 void UsinagesDoc_ResetInternalErrorCount();

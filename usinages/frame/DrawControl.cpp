@@ -4,6 +4,7 @@
 #include "operations/OneUsinage.h"
 #include "ui/DC.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -58,8 +59,13 @@ void MivoDrawControl::FitModel()
 
 BOOL MivoDrawControl::OnMouseWheel(UINT, short delta, CPoint)
 {
-    zoom += RoundTo(0.001 * delta * zoom, 6);
+    AddZoom(RoundTo(0.001 * delta * zoom, 6));
     return TRUE;
+}
+
+void MivoDrawControl::AddZoom(double step)
+{
+    zoom = std::max(zoom + step, kMinZoom);
 }
 
 void MivoDrawControl::RegisterHandlers(CHandlerTable& table)
@@ -144,7 +150,7 @@ void CGDIControl::MouseMoved(UINT flags, CPoint point)
         }
     } else if (flags & MK_MBUTTON) {
         if (r.bottom != r.top)
-            zoom += RoundTo(static_cast<double>(dy) / (r.bottom - r.top) * zoom, 6);
+            AddZoom(RoundTo(static_cast<double>(dy) / (r.bottom - r.top) * zoom, 6));
     } else if (flags & MK_RBUTTON) {
         view.AddTranslation(dx, -dy, 0);
     }

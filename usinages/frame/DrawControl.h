@@ -39,6 +39,10 @@ public:
 
     // Wheel zoom: 0.001 * delta * zoom more (rounded to 6 decimals); no repaint.
     BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
+    // The zoom changed by the step, never below kMinZoom (a zoom of 0 or below would freeze
+    // or invert the picture).
+    void AddZoom(double step);
+    static constexpr double kMinZoom = 1e-6;
     void RegisterHandlers(CHandlerTable& table) override;
 
 protected:

@@ -1,6 +1,7 @@
 #include "frame/FrameCommands.h"
 
 #include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -60,10 +61,22 @@ const CFrameCommand* FrameCommands_Find(UINT id)
     return nullptr;
 }
 
-void FrameCommands_RegisterRoutine(CommandCallback routine, CoordFieldSet set, RoutineKind kind)
+namespace {
+
+std::map<std::string, CommandCallback>& ByName()
+{
+    static std::map<std::string, CommandCallback> table;
+    return table;
+}
+
+}  // namespace
+
+void FrameCommands_RegisterRoutine(CommandCallback routine, CoordFieldSet set, RoutineKind kind, const char* name)
 {
     if (!routine)
         return;
+    if (name)
+        ByName()[name] = routine;
     Routines()[routine] = RoutineRow{set, kind};
     if (kind != RoutineKind::Other)
         ByKind()[kind] = routine;
@@ -85,4 +98,12 @@ CommandCallback FrameCommands_RoutineOf(RoutineKind kind)
 {
     auto it = ByKind().find(kind);
     return it == ByKind().end() ? nullptr : it->second;
+}
+
+CommandCallback FrameCommands_RoutineNamed(const char* name)
+{
+    if (!name)
+        return nullptr;
+    auto it = ByName().find(name);
+    return it == ByName().end() ? nullptr : it->second;
 }

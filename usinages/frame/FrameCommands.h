@@ -52,8 +52,11 @@ void FrameCommands_Register(UINT first, UINT last, std::function<void(UINT id)> 
 void FrameCommands_Unregister(UINT first, UINT last);
 const CFrameCommand* FrameCommands_Find(UINT id);
 
+// With a name, the routine can also be found by it (the starters' table names its routines).
 void FrameCommands_RegisterRoutine(CommandCallback routine, CoordFieldSet set,
-                                   RoutineKind kind = RoutineKind::Other);
+                                   RoutineKind kind = RoutineKind::Other, const char* name = nullptr);
+// The routine registered under the name, none without one.
+CommandCallback FrameCommands_RoutineNamed(const char* name);
 CoordFieldSet FrameCommands_FieldSetOf(CommandCallback routine);
 // Other for a routine that is not in the table.
 RoutineKind FrameCommands_KindOf(CommandCallback routine);

@@ -61,20 +61,32 @@ void BuildMainMenu(CMenu& menu)
                             Item(30150, "Arc Centre - Début - Fin"), Item(30149, "Cercle 3 Points"),
                             Item(30148, "Cercle Centre/Point"), Item(30114, "Spline par points"), kSeparator,
                             Item(30100, "Construction de Contours"), Item(30140, "Construction de contours ouverts"),
+                            Item(30144, "Construction contour 3D"), Item(30159, "Construction profil de tournage"),
+                            Item(30164, "Profil median"), Item(30023, "Contour Sélectionné"),
+                            Item("Contours Englobants", {Item(30909, "Rectangulaire"), Item(30910, "Circulaire")}),
+                            Item("Parois", {Item(30102, "Dépouille"), Item(30151, "Gestion Attaches"),
+                                            Item(30139, "Faces non verticales (balayage)"),
+                                            Item(30141, "Ouverture Paroi")}),
                             Item(ID_CONTOUR_START, "Réglage début de contours"), kSeparator,
                             Item(30106, "Intersection"), Item(30103, "Casser"), Item(30108, "Régler longueur"),
-                            Item(30200, "Congés"), Item(30128, "Chanfreins"), kSeparator,
+                            Item(30200, "Congés"), Item(30128, "Chanfreins"), Item(30152, "Mediatrice"),
+                            Item(30118, "Arc Complémentaire"), Item(30163, "Points sur courbes"),
+                            Item(30105, "Copier/Decaler"), Item(30147, "Spline -> Segments/Arcs"),
+                            Item(30155, "Nettoyer 2D"), Item(30154, "Nettoyer 3D"), kSeparator,
                             Item(30122, "Translation"), Item(30123, "Rotation"), Item(30126, "Echelle"),
                             Item(30125, "Symmetrie"), Item(30124, "Répétitions"), kSeparator,
-                            Item(30127, "Création de cote"), Item(30110, "&Infos"), Item(30111, "Mesures"),
+                            Item(30127, "Création de cote"), Item(30156, "Edition de cotes"),
+                            Item(30160, "Création/Edition Textes"), Item(30110, "&Infos"), Item(30111, "Mesures"),
                             Item(30104, "&Détruire"), Item(30143, "Regler Attrib&uts"), kSeparator,
+                            Item("Origines", {Item(29044, "Création"), Item(29045, "Edition"), Item(30161, "Activer"),
+                                              Item(30162, "Affecter"), Item(30145, "Copier/Déplacer vers l'origine")}),
                             Item(29041, "Sélectionner &Origine")}),
         Item("&Fraisage", {Item(30003, "Contour &Rectangulaire"), Item(30006, "&Usinages de trous"),
                            Item(30022, "&Gravures Textes"), Item(29085, "Gravure &Image"), Item(30912, "&Pignons"),
                            Item(ID_REPETITIONS, "Répetitions d'usinages"),
                            Item("Contour Paramétré", {Item(30794, "Nouveau Contour"), kSeparator})}),
         Item("&Tournage", {Item(30725, "Usinage de Trous"), Item(30934, "Usinage de Trous Radiaux"),
-                           Item(30714, "Tronconnage"), Item(ID_RADIAL_RECTANGLES, "Contours rectangulaires Radiaux"),
+                           Item(30714, "Tronconnage"), Item(30712, "Usinage profil pièce"), Item(ID_RADIAL_RECTANGLES, "Contours rectangulaires Radiaux"),
                            Item("Profils pièces paramétrés", {Item(30795, "Nouveau Profil"), kSeparator}),
                            Item("Création brut", {Item(30793, "Dessiner avec Quillo"), kSeparator})}),
         Item("&Affichage", {Item(30000, "&Rafraichir"), kSeparator, Item(30024, "Vue &Face"),
@@ -99,6 +111,15 @@ void BuildMainMenu(CMenu& menu)
                        Item(29054, "Tornvale sur le Web"), Item(29057, "Contrat Licence")}),
     };
     Fill(menu, main);
+}
+
+CMenu* LoadOperationPopup(CMenu& menu)
+{
+    if (!FindMenuResource(ID_MENU_OPERATION))
+        RegisterOperationMenu();
+    if (!menu.LoadMenu(ID_MENU_OPERATION))
+        return nullptr;
+    return menu.GetSubMenu(0);
 }
 
 void RegisterOperationMenu()

@@ -41,6 +41,8 @@ enum : UINT {
 void BuildMainMenu(CMenu& menu);
 // Registers the menu resource 160, the operations' context menu of the view and the trees.
 void RegisterOperationMenu();
+// Menu 160 loaded into the menu (registered first when needed): its popup, none on failure.
+CMenu* LoadOperationPopup(CMenu& menu);
 // Registers the menu resource 604 ("Reglages Aimantations": the six snap options).
 void RegisterSnapMenu();
 // The popup of the menu whose text is the given one (Windows-1252), searched at every depth;

@@ -55,6 +55,7 @@ public:
     void SetScale(double s) { m_Scale = s; }
     CMatrix44& GetViewMatrix() { return m_ViewMatrix; }
     const CVector& GetPanOffset() const { return m_PanOffset; }
+    void SetPanOffset(const CVector& offset) { m_PanOffset = offset; }
     HGLRC GetGLContext() const { return m_RC; }
     bool HasGLContext() const { return m_RC != nullptr; }
     CDC* GetDrawingDC() const { return m_DrawingDC; }

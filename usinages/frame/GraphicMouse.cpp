@@ -321,11 +321,7 @@ void CGraphic::ZoomToRect(CPoint corner1, CPoint corner2)
 
 CMenu* LoadOperationMenu(CMenu& menu, COneUsinage* op)
 {
-    if (!FindMenuResource(ID_MENU_OPERATION))
-        RegisterOperationMenu();
-    if (!menu.LoadMenu(ID_MENU_OPERATION))
-        return nullptr;
-    CMenu* popup = menu.GetSubMenu(0);
+    CMenu* popup = LoadOperationPopup(menu);
     if (!popup)
         return nullptr;
     popup->RemoveMenu(15, MF_BYPOSITION);

@@ -47,42 +47,6 @@ CUsinagesDoc* Doc()
     return dynamic_cast<CUsinagesDoc*>(GetCurrentUsinagesDoc());
 }
 
-// The layer's elements and operations: removed and deleted (Oui), or put on no layer (Non).
-void ForLayerEntities(int number, bool remove)
-{
-    CUsinagesDoc* doc = Doc();
-    if (!doc)
-        return;
-    for (POSITION pos = doc->m_Usinages.GetHeadPosition(); pos;) {
-        const POSITION at = pos;
-        COneUsinage* op = doc->m_Usinages.GetNext(pos);
-        if (op->geometry) {
-            for (POSITION e = op->geometry->GetHeadPosition(); e;) {
-                const POSITION eat = e;
-                CGraphicElem* elem = op->geometry->GetNext(e);
-                if (elem->GetAttributes().GetLayer() != number)
-                    continue;
-                if (remove) {
-                    op->geometry->RemoveAt(eat);
-                    delete elem;
-                } else {
-                    elem->GetAttributes().SetLayer(-1);
-                }
-            }
-        }
-        if (at != doc->m_Usinages.GetHeadPosition() && op->attributes.GetLayer() == number) {
-            if (remove) {
-                doc->m_Usinages.RemoveAt(at);
-                if (POSITION s = doc->m_SortedUsinages.Find(op))
-                    doc->m_SortedUsinages.RemoveAt(s);
-                delete op;
-            } else {
-                op->attributes.SetLayer(-1);
-            }
-        }
-    }
-}
-
 }  // namespace
 
 CListCtrlLayer* CListCtrlLayer::Get() { return g_List; }
@@ -431,7 +395,12 @@ void CListCtrlLayer::DeleteSelectedLayer()
     if (answer != IDYES && answer != IDNO)
         return;
     const int number = NumberOf(m_Rows[row]);
-    ForLayerEntities(number, answer == IDYES);
+    if (CUsinagesDoc* doc = Doc()) {
+        if (answer == IDYES)
+            doc->DeleteLayerEntities(number);
+        else
+            doc->DetachLayerEntities(number);
+    }
     DeleteRow(row);
     m_Selected = -1;
     --m_UserLayerCount;

@@ -1,4 +1,7 @@
 #include "frame/MainFrame.h"
+#include "contours/pages/Transformations.h"
+#include "drilling_turning/holes_dialog/HolesOptims.h"
+#include "tools/pages/GravureDialogUi.h"
 
 #include "frame/FrameBars.h"
 #include "tools/ToolShape.h"
@@ -21,6 +24,9 @@
 #include "frame/DlgOrientation.h"
 #include "frame/FrameMenus.h"
 #include "picking/ConstructionDone.h"
+#include "picking/CornerDone.h"
+#include "picking/DimensionDone.h"
+#include "picking/EditDone.h"
 #include "picking/TrimDone.h"
 #include "picking/PickElem.h"
 #include "frame/Graphic.h"
@@ -54,6 +60,7 @@ void RegisterFrameStrings()
         {10020, "Sélectionnez le premier coin de la fenêtre"},
         {44, "Erreur : Ce nom existe déjà. Remplacer ?"},
         {45, "Erreur : Impossible de stocker plus de 10 vues"},
+        {30851, "Copie la fenètre graphique dans le presse papier"},
     };
     RegisterStringTableUtf8(nullptr, rows, sizeof rows / sizeof rows[0]);
 }
@@ -238,6 +245,11 @@ BOOL CMainFrame::LoadFrame(LPCTSTR title, CCreateContext* context, const RECT& r
     WorkPlaneDialog_Install();
     ConstructionRoutines_Install();
     TrimRoutines_Install();
+    Transformations_Install();
+    Gravure_InstallRoutines();
+    EditRoutines_Install();
+    CornerRoutines_Install();
+    DimensionRoutines_Install();
     if (!CFrameWnd::LoadFrame(title, context, rect))
         return FALSE;
     return OnCreate() == 0;
@@ -306,6 +318,7 @@ int CMainFrame::OnCreate()
     m_Progress.ShowWindow(SW_HIDE);
     PlaceProgressBar();
     SetTimer(ID_AUTOSAVE_TIMER, AUTOSAVE_PERIOD_MS);
+    RegisterDropping();
     return 0;
 }
 
@@ -415,6 +428,7 @@ BOOL CMainFrame::OnCreateClient(CCreateContext* context)
 void CMainFrame::RecalcLayout()
 {
     CFrameWnd::RecalcLayout();
+    TidyFloatingBars();
     PlaceProgressBar();
 }
 
@@ -511,22 +525,19 @@ void CMainFrame::RegisterFrameCommands()
         CUsinagesDoc* doc = GetDoc();
         return doc ? dynamic_cast<CGeom_pool*>(doc->GetGeomPool()) : nullptr;
     };
-    FrameCommands_Register(ID_EDIT_UNDO, ID_EDIT_UNDO, [pool](UINT) {
-        if (CGeom_pool* p = pool()) {
-            p->Undo();
-        }
-    }, [pool](CCmdUI* ui) {
+    FrameCommands_Register(ID_EDIT_UNDO, ID_EDIT_UNDO, [this](UINT) { OnEditUndo(); }, [pool](CCmdUI* ui) {
         CGeom_pool* p = pool();
         ui->Enable(p && p->GetCursor() > 0);
     });
-    FrameCommands_Register(ID_EDIT_REDO, ID_EDIT_REDO, [pool](UINT) {
-        if (CGeom_pool* p = pool()) {
-            p->Redo();
-        }
-    }, [pool](CCmdUI* ui) {
+    FrameCommands_Register(ID_EDIT_REDO, ID_EDIT_REDO, [this](UINT) { OnEditRedo(); }, [pool](CCmdUI* ui) {
         CGeom_pool* p = pool();
         ui->Enable(p && static_cast<int>(p->GetCursor()) < p->GetStepCount());
     });
+    FrameCommands_Register(ID_EDIT_COPY, ID_EDIT_COPY, [this](UINT) { OnEditCopy(); });
+    FrameCommands_Register(29035, 29035, [this](UINT) { OnToolList(); });
+    FrameCommands_Register(29036, 29036, [this](UINT) { OnOperationList(); });
+    FrameCommands_Register(30851, 30851, [this](UINT) { OnCopyWindow(); });
+    FrameCommands_Register(29067, 29067, [this](UINT) { OnExportGraphic(); });
     // The pick options act on the running pick mode.
     FrameCommands_Register(29024, 29024, [this](UINT) {
         if (CPick* pick = GetCurrentPick())
@@ -584,6 +595,7 @@ void CMainFrame::RegisterFrameCommands()
         doc->m_SavedViews.RemoveAt(pos);
         delete v;
     });
+    RegisterGeomCommands();
 }
 
 void CMainFrame::OnStandardView(UINT id)
@@ -986,8 +998,16 @@ bool CMainFrame::OnPickCancel()
     if (pick && pick->m_SelectState == 2)
         RemoveSelectionBox();
     const DWORD argument = pick ? pick->m_Argument : 0;
+    void* object = pick ? pick->m_Object : nullptr;
     doc->DeleteCurrentTool();
-    return m_Callback ? m_Callback(argument) : false;
+    if (!m_Callback)
+        return false;
+    // The routine frees what the pick handed over to it.
+    void* outer = m_CancelledObject;
+    m_CancelledObject = object;
+    const bool answer = m_Callback(argument);
+    m_CancelledObject = outer;
+    return answer;
 }
 
 void UncheckGeomCommands()
@@ -1031,6 +1051,10 @@ UINT GetActiveGeomCommandId()
 void CMainFrame::RegisterHandlers(CHandlerTable& table)
 {
     CFrameWnd::RegisterHandlers(table);
+    table.OnMessage(WM_DROPFILES, [this](WPARAM w, LPARAM) -> LRESULT {
+        OnDropFiles(reinterpret_cast<HDROP>(w));
+        return 0;
+    });
     table.OnTimer([this](UINT_PTR id) {
         if (id == ID_AUTOSAVE_TIMER)
             OnAutosaveTimer();
@@ -1062,6 +1086,8 @@ void CMainFrame::OnAutosaveTimer()
 
 void CMainFrame::OnClose()
 {
+    // The layout is stored even when the close is then cancelled.
+    StoreLayout();
     KillTimer(ID_AUTOSAVE_TIMER);
     CFrameWnd::OnClose();
 }

@@ -5,6 +5,7 @@
 // combos, previews) and the sink of long passes' progress.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -12,11 +13,15 @@
 #include "frame/FrameCommands.h"
 #include "frame/LayerListHost.h"
 #include "frame/StatusBar_NC.h"
+#include "geometry/ElemJoin.h"
 #include "geometry/ProgressSink.h"
 #include "geometry/Vector.h"
 #include "ui/Controls.h"
 #include "ui/DocView.h"
+#include "ui/DropTarget.h"
+#include "ui/EnhMetaFile.h"
 #include "ui/Menu.h"
+#include "ui/WindowPlacement.h"
 
 class CCmdUI;
 class CControlBar;
@@ -70,6 +75,9 @@ public:
     void RegisterHandlers(CHandlerTable& table) override;
     void OnClose() override;
     void RecalcLayout() override;
+    // Shown for the document: a hidden or minimised frame takes its stored layout (see
+    // LoadLayoutSettings); -1 leaves a shown frame as it is.
+    void ActivateFrame(int showCommand = -1) override;
 
     CGraphic* GetGraphic() const { return m_Graphic; }
     CUsinages_View* GetSideView() const { return m_SideView; }
@@ -104,7 +112,14 @@ public:
     void FitSimulationPane() override;
     void ShowToolPosition(const char* tool, int inch, const CVector& position, double feed) override;
     void ActivateRef(CReferentiel* from, CReferentiel* to) override;
+    // The side view's trees (UsinagesViewCommands.cpp).
+    void AddUsinageToSideView(COneUsinage* op) override;
+    void EmptySideTrees() override;
+    void RefreshSideTrees() override;
+    bool DestroyInSideView(COneUsinage* op) override;
     void InvalidateView() override;
+    // The profile builder's turning question: 30159 carries its check mark.
+    bool IsTurningProfileMode() const override;
     void SetSimulationTimerRunning(bool running) { m_SimulationTimer = running; }
 
     // CProgressSink: the progress bar over the message pane.
@@ -145,6 +160,82 @@ public:
     COneUsinage* GetCommandOperation() const { return m_CommandOperation; }
     static bool IsEditSafe(UINT id);
     static bool IsSimulationSafe(UINT id);
+
+    // While the completion routine of a cancelled pick runs: the object that pick handed to
+    // it (CPick::m_Object); none otherwise.
+    void* GetCancelledObject() const { return m_CancelledObject; }
+
+    // ---- Geometry command starters (GeomStarters.cpp, SketchCommands.cpp).
+    // The common sequence over the starter table's row of the command.
+    void StartGeomCommand(UINT id);
+    void OnDrafts() { StartGeomCommand(30102); }
+    void OnTabs() { StartGeomCommand(30151); }
+    void OnSweptFaces() { StartGeomCommand(30139); }
+    void OnWallOpening() { StartGeomCommand(30141); }
+    void OnBuildContour() { StartGeomCommand(30100); }
+    void OnBuildOpenContours() { StartGeomCommand(30140); }
+    void OnBuild3dContour() { StartGeomCommand(30144); }
+    void OnBuildTurningProfile() { StartGeomCommand(30159); }
+    void OnMedianProfile() { StartGeomCommand(30164); }
+    void OnMachineSelectedContour() { StartGeomCommand(30023); }
+    void OnDelete() { StartGeomCommand(30104); }
+    void OnSetAttributes() { StartGeomCommand(30143); }
+    void OnClean2d() { StartGeomCommand(30155); }
+    void OnClean3d() { StartGeomCommand(30154); }
+    void OnIntersection() { StartGeomCommand(30106); }
+    void OnBreak() { StartGeomCommand(30103); }
+    void OnSetLength() { StartGeomCommand(30108); }
+    void OnBisector() { StartGeomCommand(30152); }
+    void OnSegment() { StartGeomCommand(30099); }
+    void OnConnectedSegments() { StartGeomCommand(30133); }
+    void OnChamfer() { StartGeomCommand(30128); }
+    void OnPoints() { StartGeomCommand(30129); }
+    void OnFillet() { StartGeomCommand(30200); }
+    void OnArc3Points() { StartGeomCommand(30115); }
+    void OnArcCentreStartEnd() { StartGeomCommand(30150); }
+    void OnComplementaryArc() { StartGeomCommand(30118); }
+    void OnCircle3Points() { StartGeomCommand(30149); }
+    void OnCircleCentrePoint() { StartGeomCommand(30148); }
+    void OnSplineByPoints() { StartGeomCommand(30114); }
+    void OnBoundingRectangle() { StartGeomCommand(30909); }
+    void OnBoundingCircle() { StartGeomCommand(30910); }
+    void OnCreateDimension() { StartGeomCommand(30127); }
+    void OnEditDimensions() { StartGeomCommand(30156); }
+    void OnTranslate() { StartGeomCommand(30122); }
+    void OnRotate() { StartGeomCommand(30123); }
+    void OnScale() { StartGeomCommand(30126); }
+    void OnSymmetry() { StartGeomCommand(30125); }
+    void OnRepeat() { StartGeomCommand(30124); }
+    void OnSplineToArcs() { StartGeomCommand(30147); }
+    void OnElementInfo() { StartGeomCommand(30110); }
+    void OnMeasure() { StartGeomCommand(30111); }
+    void OnEditRef() { StartGeomCommand(29045); }
+    void OnActivateRef() { StartGeomCommand(30161); }
+    void OnMoveToRef() { StartGeomCommand(30145); }
+    void OnAssignRef() { StartGeomCommand(30162); }
+    void OnPickProgramOrigin() { StartGeomCommand(29041); }
+    // Follow-up picks. The chain list (CGrElemTreeList*) is taken over: its chains become the
+    // contours of a material-side pick; Ex for a turning profile.
+    void BeginMaterialSidePick(CGrElemTreeList* chains) { BeginSidePickOfChains(chains, 0); }
+    void BeginMaterialSidePickEx(CGrElemTreeList* chains) { BeginSidePickOfChains(chains, 2); }
+    int BeginOperationSidePick(COneUsinage* op);
+    int EditOperationInSketcher(COneUsinage* op);
+    // The point pick of a contour's inside point; the element list (CGrElemTree*) goes to
+    // its completion routine, which owns it.
+    void BeginInsidePointPick(CGrElemTree* elements);
+    // The side panel's edit pages: 30163, 30105, 30160.
+    void OnPointsAlongCurve();
+    void OnCopyOffset();
+    void OnTexts();
+    void OnMathFunction();
+    void OnAuxFunctions();
+    void OnNewRef();
+    // Sketcher-drawn geometry.
+    void OnDrawWithSketcher();
+    void OnNewSketchContour();
+    void NewSketchContourFromShape(CString path);
+    void OnNewParametricProfile();
+    void NewParametricProfileFromShape(CString path);
 
     // ---- Tip of the day.
     // The tips dialog: shows the tip of that number with the show flag; IDOK gives both back.
@@ -188,6 +279,60 @@ public:
     // A view-bar button's state (TBBS_*), enabled.
     void SetViewButtonState(UINT id, UINT state);
 
+    // ---- Edit and list commands, the view's picture.
+    // 57634: the side panel copies its selected operations.
+    void OnEditCopy();
+    // 57643 and 57644: a step of the drawing's history back or forth, then the side panel's
+    // trees refreshed.
+    void OnEditUndo();
+    void OnEditRedo();
+    // 29035 and 29036: the tab-separated lists of the job's tools and of its operations on the
+    // clipboard, then the view's picture "tempo.wmf" in the temporary folder and the sheet
+    // template of the installation opened.
+    void OnToolList();
+    void OnOperationList();
+    static CString BuildToolList(CUsinagesDoc& doc);
+    static CString BuildOperationList(CUsinagesDoc& doc);
+    // The help call: the low 16 bits of the data as the six-digit topic.
+    void WinHelp(DWORD_PTR data, UINT command = 0);
+    // The graphic view as an enhanced metafile (kept in memory only without a path); the caller
+    // deletes the handle. Null when the file could not be written.
+    HENHMETAFILE CreateViewMetafile(LPCTSTR path, LPCTSTR description);
+    // 30851: the view on the clipboard as an enhanced metafile.
+    void OnCopyWindow();
+    // 29067: the view into a picture file chosen by the user (BMP, GIF, JPEG, TIFF, PNG or
+    // an enhanced metafile ".wmf").
+    void OnExportGraphic();
+
+    // ---- Layout from one run to the next (profile section "Settings").
+    // Reads the section into the placement and the frame's values; false (the values read
+    // before kept) at the first required value missing or malformed.
+    bool LoadLayoutSettings(WINDOWPLACEMENT& placement);
+    void SaveLayoutSettings(const WINDOWPLACEMENT& placement);
+    // Whether the bar state stored under the name names only bars the frame has.
+    bool VerifyBarState(LPCTSTR profileName);
+    // The end of the print preview hides the six context bars.
+    void OnSetPreviewMode(BOOL preview);
+    // The side panel's width as last read (0 none) and the rectangles of the machining and tool
+    // database dialogs, which they read when they open and set when they close.
+    int m_SidePanelWidth = 0;
+    CRect m_UsiWindowRect{0, 0, 0, 0};
+    CRect m_BdToolWindowRect{0, 0, 0, 0};
+
+    // ---- Dropped files.
+    // From the desktop: the first file is opened (the application decides whether it replaces
+    // the document or is added to it); the others are ignored.
+    void OnDropFiles(HDROP drop);
+    // Another program's virtual file: the drag shows the copy effect only when it offers both
+    // "FileGroupDescriptor" and "FileContents"; the drop writes its first file.
+    virtual DROPEFFECT OnDragEnter(COleDataObject* data, DWORD keyState, CPoint point);
+    virtual DROPEFFECT OnDragOver(COleDataObject* data, DWORD keyState, CPoint point);
+    virtual bool OnDrop(COleDataObject* data, DROPEFFECT effect, CPoint point);
+    // Writes the stream to its end under the name's last component in the current folder; an
+    // existing file is replaced only when the user says so, an empty result is removed, a
+    // failure is shown. 0, or the error number.
+    int SaveDroppedStream(CFile* stream, LPCTSTR name);
+
     // ---- Run-time menus.
     const CString& GetPluginPath(int n) const { return m_PluginPaths[n]; }
     const CString& GetPluginPrompt(int n) const { return m_PluginPrompts[n]; }
@@ -197,6 +342,30 @@ public:
 
 private:
     void RegisterFrameCommands();
+    // The two formats of virtual files and the frame's drop target.
+    void RegisterDropping();
+    class DropTarget;
+    std::unique_ptr<CDropTarget> m_DropTarget;
+    UINT m_FileContentsFormat = 0;
+    UINT m_FileGroupFormat = 0;
+    bool m_AcceptDrop = false;
+    // The placement, the section and the bar state written (closing).
+    void StoreLayout();
+    // The coordinate-entry, simulation, islands, material-side, tabs and selection bars.
+    std::vector<CWnd*> ContextBars() const;
+    void TidyFloatingBars();
+    // Undo (back) or redo on the geometry pool, then the side panel's trees refreshed.
+    void StepDrawingHistory(bool back);
+    // Open, empty, give (the function), close; messages 30, 31 and 32 on failure.
+    bool PutClipboard(const std::function<BOOL()>& give);
+    void PutJobList(const CString& text, const char* sheet);
+    // The geometry starters' commands (GeomStarters.cpp, SketchCommands.cpp).
+    void RegisterGeomCommands();
+    void BeginSidePickOfChains(CGrElemTreeList* chains, BYTE variant);
+    void OnEditPageCommand(UINT id);
+    void RegisterSketchCommands();
+    // The four profile commands of the sketcher.
+    void NewSketchProfile(bool turning, bool shape, const CString& path);
     void FillRuntimeMenus();
     void LoadPlugins(const char* folder, const char* popupText);
     void PlaceProgressBar();
@@ -229,6 +398,7 @@ private:
     bool m_SimulationMode = false;
     bool m_SimulationTimer = false;
     COneUsinage* m_CommandOperation = nullptr;
+    void* m_CancelledObject = nullptr;
     std::vector<std::pair<UINT, UINT>> m_Registered;
 };
 
@@ -236,5 +406,14 @@ private:
 void UncheckGeomCommands();
 // The first checked main-menu item from 30099 to 30200, else 29041 when checked, else 0.
 UINT GetActiveGeomCommandId();
+// The file-dialog filter of the installed image encoders and the metafile entry last; the
+// number of entries.
+int AskImageFileName(CString& filter);
+// The index of the installed encoder of the MIME type, its identifier into clsid; -1 when there
+// is none.
+struct CLSID;
+int GetEncoderClsid(LPCTSTR mimeType, CLSID* clsid);
+// Where the main window's help topics go (the application's help).
+void MainFrame_SetHelp(std::function<void(const CString& topic)> help);
 // The process's main frame, none before it is created.
 CMainFrame* GetMainFrame();

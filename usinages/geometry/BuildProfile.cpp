@@ -39,6 +39,7 @@ CBuildProfile::CBuildProfile(CBuildProfileHost* owner) : m_Owner(owner) {}
 CBuildProfile::~CBuildProfile()
 {
     m_Chain.DeleteAll();
+    m_Elements.DeleteAll();
     m_Picked.RemoveAll();
     m_Candidates.RemoveAll();
 }
@@ -129,17 +130,20 @@ void CBuildProfile::OnLButtonDown(UINT, CPoint point)
     m_Picked.AddTail(c);
 }
 
-void CBuildProfile::CreateProfile()
+int CBuildProfile::CreateProfile()
 {
     if (!m_Owner)
-        return;
+        return -1;
     CGrElemTree* merged = new CGrElemTree();
-    Chain_MergeAndCopy(&m_Chain, merged, m_Owner->GetCurrentFrame());
+    Chain_MergeAndCopy(m_Elements.IsEmpty() ? &m_Chain : &m_Elements, merged, m_Owner->GetCurrentFrame());
     CProfileSheetData sheet;
     FillProfile(*merged, sheet);
-    if (m_Owner->IsTurningProfileMode())
+    CBuildProfileHost* owner = m_Owner;
+    if (owner->IsTurningProfileMode())
         sheet.kind = 1;
-    m_Owner->CreateMachiningProfile(merged, sheet);
+    // From here on only the copies are used.
+    owner->ReleaseProfileBuilder(this);
+    return owner->CreateMachiningProfile(merged, sheet);
 }
 
 void CBuildProfile::FillProfile(CGrElemTree& chain, CProfileSheetData& sheet)

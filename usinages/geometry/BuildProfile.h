@@ -8,6 +8,7 @@
 #include "expressions/FormulaValue.h"
 #include "geometry/GrElemTree.h"
 
+class CBuildProfile;
 class CMatrix44;
 class CReferentiel;
 
@@ -43,8 +44,11 @@ public:
     // The document's current frame (none: world coordinates).
     virtual CReferentiel* GetCurrentFrame() = 0;
     // Makes the machining profile from the merged elements (taken over) and the filled
-    // sheet values.
-    virtual void CreateMachiningProfile(CGrElemTree* elements, const CProfileSheetData& sheet) = 0;
+    // sheet values: the sheet's answer (1 OK, 2 cancel, -1 failure).
+    virtual int CreateMachiningProfile(CGrElemTree* elements, const CProfileSheetData& sheet) = 0;
+    // The builder is done with (CreateProfile has copied what it needs): the host deletes it
+    // when it holds it; nothing by default.
+    virtual void ReleaseProfileBuilder(CBuildProfile* builder) { (void)builder; }
 };
 
 class CBuildProfile : public CObject {
@@ -58,12 +62,16 @@ public:
 
     // One pick at the cursor position.
     void OnLButtonDown(UINT flags, CPoint point);
-    // Creates the machining profile from the chain.
-    void CreateProfile();
+    // Creates the machining profile from copies of the elements (else of the chain), hands
+    // the builder back to its host (which may delete it) and answers the profile sheet's
+    // result (1 OK).
+    int CreateProfile();
     // Checks the chain and fills the sheet's geometry values. Not flat chains of a turning
     // profile are laid flat in place.
     void FillProfile(CGrElemTree& chain, CProfileSheetData& sheet);
 
+    // The contour elements handed over by the contour construction, owned.
+    CGrElemTree& GetElements() { return m_Elements; }
     const CGrElemTree& GetChain() const { return m_Chain; }
     const CGrElemTree& GetPicked() const { return m_Picked; }
     CGraphicElem* GetFirst() const { return m_First; }
@@ -75,4 +83,5 @@ private:
     int m_State = 0;
     CGrElemTree m_Chain;   // owned copies
     CGrElemTree m_Picked;  // not owned
+    CGrElemTree m_Elements;  // owned
 };

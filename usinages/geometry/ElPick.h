@@ -77,6 +77,12 @@ public:
     COneUsinage* GetOwner() const { return m_Owner; }
     COneUsinage* GetSecondOwner() const { return m_Owner2; }
     void SetOwner(COneUsinage* owner) { m_Owner = owner; }
+    // The element forgotten (it was deleted); the cached copies go with it.
+    void ClearElement()
+    {
+        FreeCache();
+        m_Elem = nullptr;
+    }
     // The second element of a crossing and its operation.
     void SetSecond(CGraphicElem* elem, COneUsinage* owner)
     {

@@ -527,10 +527,6 @@ void COneUsinage::DrawGeometry(CGrElemTree* target, const CMatrix44* matrix)
             tabs->GetNext(pos)->AddOutlineCopies(target, &m);
 }
 
-void COneUsinage::EditInSketcher()
-{
-    // The hand-over to the sketcher belongs to the document's sketch exchange.
-}
 
 COneUsinage* COneUsinage::Duplicate()
 {

@@ -123,7 +123,9 @@ public:
     virtual bool ApplyReferences(double a0, double x0, double y0, double z0, double d0);
     // The swept-section lists; false without a swept section.
     virtual bool BuildSweep(double a0, double x0, double y0);
-    virtual void EditInSketcher();
+    // Edits the profile in the sketcher and takes back the sketch and the geometry; 0 when
+    // the operation cannot be edited this way.
+    virtual BYTE EditInSketcher();
     // Replaces the parametric data by the bytes of the file; false when it cannot be read.
     virtual bool LoadParametricsData(CString path);
     // A full copy with its parameter record and machining definitions.

@@ -406,7 +406,8 @@ void FillNamesList(CComboBox& combo, CString* name, CVector* axis)
         if (std::strcmp(text.GetString(), name->GetString()) == 0)
             found = i;
     }
-    if (found < 0)
+    // An empty name begins every entry: the first one.
+    if (found < 0 && !name->IsEmpty())
         found = combo.FindString(0, name->GetString());
     if (found >= 0) {
         combo.SetCurSel(found);

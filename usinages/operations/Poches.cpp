@@ -193,10 +193,7 @@ void CPoches_dialog::BuildTemplate(CDialogTemplate& t)
         .Static(0xFFFF, "Angle", 40).Edit(IDC_REF_A, 60);
     t.Row().Static(0xFFFF, "Altitude depart", 100).Edit(IDC_REF_Z, 70).Static(0xFFFF, "Profondeur:", 80)
         .Edit(IDC_REF_D, 70);
-    t.Row().List(IDC_DEFINITION_LIST, LBS_NOTIFY | WS_VSCROLL | WS_TABSTOP, 320, 80);
-    t.Row().Button(IDC_ADD, "Ajouter").Button(IDC_COPY, "Copier").Button(IDC_DELETE, "Detruire")
-        .Button(IDC_EDIT, "Editer").Button(IDC_DOWN, "v").Button(IDC_UP, "^");
-    t.Row().Button(IDC_LOAD_LIBRARY, "Lire fichier").Button(IDC_SAVE_LIBRARY, "Sauver fichier");
+    AddDefinitionControls(t);
     t.Row().Stretch().DefButton(IDOK, "OK", 80).Button(IDCANCEL, "Annuler", BS_PUSHBUTTON | WS_TABSTOP, 80);
 }
 

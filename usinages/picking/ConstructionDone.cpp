@@ -10,6 +10,7 @@
 #include "frame/Graphic.h"
 #include "frame/MainFrame.h"
 #include "frame/UsinagesView.h"
+#include "frame/UviewPageEdit.h"
 #include "geometry/Arc_type.h"
 #include "geometry/ElPick.h"
 #include "geometry/Intersect.h"
@@ -253,14 +254,7 @@ bool Arc3PointsDone(DWORD)
     CArc_type* arc = ArcCandidatesBy3Items(&pick->GetPicked(), LastPickedPoint(), nullptr, nullptr);
     if (arc && PointPickShared().arcSide > 0)
         arc->MakeComplementary();
-    doc->DeleteCurrentTool();
-    if (arc)
-        routine::Store(doc, arc);
-    else
-        routine::Fail(kNoArc);
-    routine::ClearRoutine();
-    routine::Restart(CMD_ARC_3_POINTS);
-    return true;
+    return routine::StoreAndRestart(doc, arc, kNoArc, CMD_ARC_3_POINTS);
 }
 
 bool ArcCentreStartEndDone(DWORD)
@@ -273,16 +267,9 @@ bool ArcCentreStartEndDone(DWORD)
     if (pick->GetPicked().GetCount() < 3)
         return routine::EndCommand(doc);
     CArc_type* arc = ArcCandidatesByCentreStartEnd(&pick->GetPicked(), CVector(0, 0, 0));
-    doc->DeleteCurrentTool();
     if (arc && PointPickShared().arcSide > 0)
         arc->MakeComplementary();
-    if (arc)
-        routine::Store(doc, arc);
-    else
-        routine::Fail(kNoArc);
-    routine::ClearRoutine();
-    routine::Restart(CMD_ARC_CENTRE);
-    return true;
+    return routine::StoreAndRestart(doc, arc, kNoArc, CMD_ARC_CENTRE);
 }
 
 bool ComplementaryArcDone(DWORD)
@@ -303,14 +290,7 @@ bool ComplementaryArcDone(DWORD)
             arc->MakeComplementary();
         }
     }
-    doc->DeleteCurrentTool();
-    if (arc)
-        routine::Store(doc, arc);
-    else
-        routine::Fail(kNoArc);
-    routine::ClearRoutine();
-    routine::Restart(CMD_ARC_COMPLEMENT);
-    return true;
+    return routine::StoreAndRestart(doc, arc, kNoArc, CMD_ARC_COMPLEMENT);
 }
 
 bool Circle3PointsDone(DWORD)
@@ -393,7 +373,10 @@ bool EditPagePointDone(DWORD)
     CPick* pick = routine::PickOf(doc);
     CMainFrame* frame = GetMainFrame();
     CUsinages_View* side = frame ? frame->GetSideView() : nullptr;
-    if (!side || side->GetSheet().GetActiveIndex() != 3)
+    // The sheet shows the open edit page (the side sheet holds fewer pages before it than
+    // four, so its index is not fixed).
+    CUviewPageEdit* open = CGraphic::GetOpenEditPage();
+    if (!side || !open || side->GetSheet().GetActivePage() != open)
         return pick != nullptr;
     if (!pick)
         return true;
@@ -411,15 +394,15 @@ bool EditPagePointDone(DWORD)
 
 void ConstructionRoutines_Install()
 {
-    FrameCommands_RegisterRoutine(&PointsDone, CoordFieldSet::Point);
-    FrameCommands_RegisterRoutine(&SegmentDone, CoordFieldSet::Segment, RoutineKind::Segment);
-    FrameCommands_RegisterRoutine(&BisectorDone, CoordFieldSet::None);
-    FrameCommands_RegisterRoutine(&BisectorEndDone, CoordFieldSet::Segment, RoutineKind::BisectorEnd);
-    FrameCommands_RegisterRoutine(&Arc3PointsDone, CoordFieldSet::ThreePoints, RoutineKind::Arc3Points);
-    FrameCommands_RegisterRoutine(&ArcCentreStartEndDone, CoordFieldSet::Centre, RoutineKind::ArcCentreStartEnd);
-    FrameCommands_RegisterRoutine(&ComplementaryArcDone, CoordFieldSet::None);
-    FrameCommands_RegisterRoutine(&Circle3PointsDone, CoordFieldSet::ThreePoints, RoutineKind::Circle3Points);
-    FrameCommands_RegisterRoutine(&CircleCentrePointDone, CoordFieldSet::Centre, RoutineKind::CircleCentrePoint);
-    FrameCommands_RegisterRoutine(&SplineByPointsDone, CoordFieldSet::Spline, RoutineKind::Spline);
-    FrameCommands_RegisterRoutine(&EditPagePointDone, CoordFieldSet::Point);
+    FrameCommands_RegisterRoutine(&PointsDone, CoordFieldSet::Point, RoutineKind::Other, "PointsDone");
+    FrameCommands_RegisterRoutine(&SegmentDone, CoordFieldSet::Segment, RoutineKind::Segment, "SegmentDone");
+    FrameCommands_RegisterRoutine(&BisectorDone, CoordFieldSet::None, RoutineKind::Other, "BisectorDone");
+    FrameCommands_RegisterRoutine(&BisectorEndDone, CoordFieldSet::Segment, RoutineKind::BisectorEnd, "BisectorEndDone");
+    FrameCommands_RegisterRoutine(&Arc3PointsDone, CoordFieldSet::ThreePoints, RoutineKind::Arc3Points, "Arc3PointsDone");
+    FrameCommands_RegisterRoutine(&ArcCentreStartEndDone, CoordFieldSet::Centre, RoutineKind::ArcCentreStartEnd, "ArcCentreStartEndDone");
+    FrameCommands_RegisterRoutine(&ComplementaryArcDone, CoordFieldSet::None, RoutineKind::Other, "ComplementaryArcDone");
+    FrameCommands_RegisterRoutine(&Circle3PointsDone, CoordFieldSet::ThreePoints, RoutineKind::Circle3Points, "Circle3PointsDone");
+    FrameCommands_RegisterRoutine(&CircleCentrePointDone, CoordFieldSet::Centre, RoutineKind::CircleCentrePoint, "CircleCentrePointDone");
+    FrameCommands_RegisterRoutine(&SplineByPointsDone, CoordFieldSet::Spline, RoutineKind::Spline, "SplineByPointsDone");
+    FrameCommands_RegisterRoutine(&EditPagePointDone, CoordFieldSet::Point, RoutineKind::Other, "EditPagePointDone");
 }

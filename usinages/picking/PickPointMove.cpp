@@ -24,6 +24,7 @@
 #include "geometry/Segment_type.h"
 #include "geometry/Spline_type.h"
 #include "operations/GeomPool.h"
+#include "picking/DimensionDone.h"
 #include "picking/PickPoint.h"
 #include "picking/PickPointMove.h"
 #include "picking/PointEntry.h"
@@ -737,9 +738,7 @@ void CPickPoint::Preview(MoveState& s)
         if (head && ((s.flags & MK_LBUTTON) || s.flags == POINT_MOVE_REPLAY) && head->GetElement() &&
             head->GetElement()->GetType() == 10) {
             auto* dim = static_cast<CDimension_type*>(head->GetElement());
-            for (POSITION pos = doc->m_Usinages.GetHeadPosition(); pos;)
-                if (doc->m_Usinages.GetNext(pos)->RemovePathElem(dim))
-                    break;
+            DimensionMove_Begin(doc, dim);
             if (view)
                 view->Invalidate(TRUE);
             if (frame)

@@ -51,6 +51,28 @@ bool EndCommand(CUsinagesDoc* doc)
 
 CGeom_pool* Pool(CUsinagesDoc* doc) { return pointpick::Pool(doc); }
 
+CGrElemTree* ListHolding(CUsinagesDoc* doc, CGraphicElem* elem, COneUsinage** owner)
+{
+    auto holds = [elem](CGrElemTree* t) { return t && t->Find(elem) ? t : nullptr; };
+    auto found = [owner](CGrElemTree* t, COneUsinage* op) {
+        if (owner)
+            *owner = op;
+        return t;
+    };
+    if (COneUsinage* pool = doc->GetGeomPool())
+        if (CGrElemTree* t = holds(pool->geometry))
+            return found(t, pool);
+    for (POSITION pos = doc->m_Usinages.GetHeadPosition(); pos;) {
+        COneUsinage* op = doc->m_Usinages.GetNext(pos);
+        if (!op->IsGeometryItem())
+            continue;
+        for (CGrElemTree* t : {op->geometry, op->secondContour, op->walls})
+            if (holds(t))
+                return found(t, op);
+    }
+    return nullptr;
+}
+
 void Store(CUsinagesDoc* doc, CGraphicElem* elem, bool takeAttributes)
 {
     if (takeAttributes)
@@ -64,6 +86,18 @@ void Store(CUsinagesDoc* doc, CGraphicElem* elem, bool takeAttributes)
     pool->AddElem(elem);
     DrawElemInActiveView(elem, -2, 0, nullptr);
     doc->SetModifiedFlag(TRUE);
+}
+
+bool StoreAndRestart(CUsinagesDoc* doc, CGraphicElem* elem, const char* failText, UINT id)
+{
+    doc->DeleteCurrentTool();
+    if (elem)
+        Store(doc, elem);
+    else
+        Fail(failText);
+    ClearRoutine();
+    Restart(id);
+    return true;
 }
 
 void Fail(const char* text) { AfxMessageBox(CString(Utf8ToCp1252(text).c_str()), MB_OK); }

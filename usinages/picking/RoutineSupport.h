@@ -6,6 +6,8 @@
 #include "base/wintypes.h"
 
 class CGeom_pool;
+class CGrElemTree;
+class COneUsinage;
 class CGraphicElem;
 class CPick;
 class CUsinagesDoc;
@@ -27,10 +29,16 @@ bool EndCommand(CUsinagesDoc* doc);
 // The new element (with the document's current attributes unless told otherwise) in its own
 // undo step of the geometry pool, drawn at once; the document modified.
 void Store(CUsinagesDoc* doc, CGraphicElem* elem, bool takeAttributes = true);
+// The pick mode deleted; the new element stored (as Store does), or without one the failure
+// shown; the routine cleared and the command posted again. True.
+bool StoreAndRestart(CUsinagesDoc* doc, CGraphicElem* elem, const char* failText, UINT id);
 // A message box with OK only (the text in UTF-8).
 void Fail(const char* text);
 // The active view repainted with its background.
 void InvalidateView();
 CGeom_pool* Pool(CUsinagesDoc* doc);
+// The list of the geometry pool or of the first geometry item of the document that holds the
+// element (its owner into owner when given), none when no list holds it.
+CGrElemTree* ListHolding(CUsinagesDoc* doc, CGraphicElem* elem, COneUsinage** owner = nullptr);
 
 }  // namespace routine

@@ -52,28 +52,6 @@ CGeometrie* OpenCopy(CGeometrie* g)
     return copy;
 }
 
-// The list of the pool or of the first plain item of the document that holds the element.
-CGrElemTree* ListHolding(CUsinagesDoc* doc, CGraphicElem* elem, COneUsinage** owner)
-{
-    auto holds = [elem](CGrElemTree* t) { return t && t->Find(elem) ? t : nullptr; };
-    if (COneUsinage* pool = doc->GetGeomPool())
-        if (CGrElemTree* t = holds(pool->geometry)) {
-            *owner = pool;
-            return t;
-        }
-    for (POSITION pos = doc->m_Usinages.GetHeadPosition(); pos;) {
-        COneUsinage* op = doc->m_Usinages.GetNext(pos);
-        if (!op->IsGeometryItem())
-            continue;
-        for (CGrElemTree* t : {op->geometry, op->secondContour, op->walls})
-            if (holds(t)) {
-                *owner = op;
-                return t;
-            }
-    }
-    return nullptr;
-}
-
 // The element of "Régler longueur" back where it was taken from.
 void GiveBackSetLengthElement(CUsinagesDoc* doc)
 {
@@ -211,7 +189,7 @@ bool SetLengthDone(DWORD)
         f->SetCommandCallback(&SetLengthEndDone);
     // Out of its list while the limit is chosen; its list is remembered.
     COneUsinage* owner = nullptr;
-    g_SetLengthList = ListHolding(doc, elem, &owner);
+    g_SetLengthList = routine::ListHolding(doc, elem, &owner);
     if (g_SetLengthList)
         g_SetLengthList->RemoveAt(g_SetLengthList->Find(elem));
     if (CGeom_pool* pool = routine::Pool(doc))
@@ -331,8 +309,8 @@ bool BreakDone(DWORD)
 
 void TrimRoutines_Install()
 {
-    FrameCommands_RegisterRoutine(&IntersectionDone, CoordFieldSet::None);
-    FrameCommands_RegisterRoutine(&SetLengthDone, CoordFieldSet::None);
-    FrameCommands_RegisterRoutine(&SetLengthEndDone, CoordFieldSet::Length, RoutineKind::SetLengthEnd);
-    FrameCommands_RegisterRoutine(&BreakDone, CoordFieldSet::None);
+    FrameCommands_RegisterRoutine(&IntersectionDone, CoordFieldSet::None, RoutineKind::Other, "IntersectionDone");
+    FrameCommands_RegisterRoutine(&SetLengthDone, CoordFieldSet::None, RoutineKind::Other, "SetLengthDone");
+    FrameCommands_RegisterRoutine(&SetLengthEndDone, CoordFieldSet::Length, RoutineKind::SetLengthEnd, "SetLengthEndDone");
+    FrameCommands_RegisterRoutine(&BreakDone, CoordFieldSet::None, RoutineKind::Other, "BreakDone");
 }

@@ -162,10 +162,11 @@ bool CPpRun::Run()
 
 bool CPpRun::Operation(POSITION pos, COneUsinage* op)
 {
-    // The path list: first path, then the part-profile list when it is a list of its own,
-    // else the second path.
+    // The path list: the opening sequence (links, tool change, approach), the first path,
+    // then the part-profile list when it is a list of its own, else the second path.
     m_Path.CGraphicElemList::RemoveAll();
     Pp.Set_Pos_Path(nullptr);
+    m_Path.CGraphicElemList::AddTail(&op->linkMoves);
     if (op->path)
         m_Path.CGraphicElemList::AddTail(op->path);
     CGrElemTree* second =

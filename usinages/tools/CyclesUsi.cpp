@@ -1,8 +1,10 @@
 #include "tools/CyclesUsi.h"
 
+#include "drilling_turning/holes_dialog/Transformation.h"
+
 CDefinitionListCells::~CDefinitionListCells() = default;
 
-CCyclesUsi::CCyclesUsi(UINT templateId, CWnd* parent) : CDialog(templateId, parent) {}
+CCyclesUsi::CCyclesUsi(UINT templateId, CWnd* parent) : CTabPageSSL(templateId, parent) {}
 
 CCyclesUsi::~CCyclesUsi() = default;
 
@@ -17,4 +19,13 @@ void CCyclesUsi::CopyFrom(const CCyclesUsi& other)
         return;
     strategy = other.strategy;
     comment = other.comment;
+}
+
+void CCyclesUsi::RegisterHandlers(CHandlerTable& table)
+{
+    CTabPageSSL::RegisterHandlers(table);
+    table.OnMessage(WM_HELP, [this](WPARAM, LPARAM) {
+        Hole_Show_Help(static_cast<UINT>(GetDialogId()));
+        return LRESULT(TRUE);
+    });
 }

@@ -5,7 +5,7 @@
 
 #include "base/CString.h"
 #include "base/wintypes.h"
-#include "ui/Dialog.h"
+#include "ui/TabPage.h"
 
 class CArchive;
 class CTool;
@@ -17,7 +17,7 @@ public:
     virtual void SetItemText(int row, int column, const char* text) = 0;
 };
 
-class CCyclesUsi : public CDialog {
+class CCyclesUsi : public CTabPageSSL {
 public:
     // The dialog ids that tell the kinds of machining.
     enum { IDD_MILLING = 30116, IDD_TURNING = 30112, IDD_DRILLING = 175 };
@@ -47,9 +47,9 @@ public:
     // The page's " <cycle_params>" record.
     virtual void Serialize(CArchive& ar) = 0;
 
-    // Enter and Escape never close an embedded page.
-    void OnOK() override {}
-    void OnCancel() override {}
+    // Enter and Escape never close an embedded page (the page base); F1 shows the help
+    // topic of the page's dialog id.
+    void RegisterHandlers(CHandlerTable& table) override;
 
     // The milling strategy number, or the cycle type of the turning and drilling pages.
     int strategy = 0;

@@ -159,7 +159,7 @@ CCycles_fraisage::CCycles_fraisage(CWnd* parent, BYTE machiningContext, COneUsin
     }
 }
 
-CCycles_fraisage::~CCycles_fraisage() = default;
+CCycles_fraisage::~CCycles_fraisage() { ReleaseWindowState(); }
 
 CCyclesUsi* CCycles_fraisage::Clone() const
 {

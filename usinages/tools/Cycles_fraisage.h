@@ -10,6 +10,8 @@
 #include "tools/CyclesUsi.h"
 
 class COneUsinage;
+class CMatrix44;
+struct CMillingPageWnd;
 
 // The side step between two passes across for a tool of cutting diameter D and corner
 // radius R: "auto" (the default text's step taken as an overlap), a length overlap, a
@@ -105,7 +107,75 @@ public:
     std::vector<double> levels;      // Z levels (pass mode 3), in list order
     BYTE context = CONTEXT_POCKET;
 
+    // ---- The page's window (tools/pages).
+    enum {
+        IDC_STRATEGY = 1038, IDC_COMMENT = 1522, IDC_TOLERANCE = 1540, IDC_LBL_TOLERANCE = 1688,
+        IDC_SIDE_OFFSET = 1019, IDC_LBL_SIDE_OFFSET = 1682, IDC_ISLAND_OFFSET = 1022, IDC_LBL_ISLAND_OFFSET = 1684,
+        IDC_LOCK = 1652, IDC_CONTACT = 1311, IDC_DEPTH_OFFSET = 1018, IDC_LBL_DEPTH_OFFSET = 1683,
+        IDC_LATERAL = 1017, IDC_LBL_LATERAL = 1259, IDC_Z_PASSES = 1043, IDC_Z_PASS_DEPTH = 1045, IDC_LEVELS = 1460,
+        IDC_LEVEL_ADD = 1738, IDC_LEVEL_REMOVE = 1739, IDC_MODE_TOOL = 1315, IDC_MODE_DEPTH = 1316,
+        IDC_MODE_COUNT = 1317, IDC_MODE_LEVELS = 1318, IDC_PLUNGE_X = 1039, IDC_PLUNGE_Y = 1040,
+        IDC_PLUNGE_Z = 1046, IDC_LBL_PLUNGE_X = 1307, IDC_PICK_PLUNGE = 1278, IDC_PLUNGE_POSITION = 1306,
+        IDC_PLUNGE_TYPE = 1308, IDC_RAMP_ANGLE = 1044, IDC_PLUNGE_VALUE = 1047, IDC_LBL_PLUNGE_VALUE = 1336,
+        IDC_PLUNGE_LENGTH = 1048, IDC_LBL_PLUNGE_LENGTH = 1772, IDC_PLUNGE_SHAPE_0 = 1451, IDC_PLUNGE_SHAPE_1 = 1448,
+        IDC_RETRACT_POSITION = 1309, IDC_RETRACT_X = 1049, IDC_RETRACT_Y = 1051, IDC_LBL_RETRACT_X = 1310,
+        IDC_PICK_RETRACT = 1280, IDC_RETRACT_TYPE = 1595, IDC_RETRACT_VALUE = 1050, IDC_LBL_RETRACT_VALUE = 1337,
+        IDC_RETRACT_SHAPE_0 = 1452, IDC_RETRACT_SHAPE_1 = 1450, IDC_ENTRY_PERP = 1341, IDC_ENTRY_DIRECT = 1342,
+        IDC_ENTRY_CORR = 1058, IDC_ENTRY_SHIFT = 1056, IDC_ENTRY_RADIUS = 1054, IDC_EXIT_PERP = 1343,
+        IDC_EXIT_DIRECT = 1344, IDC_EXIT_CORR = 1059, IDC_EXIT_SHIFT = 1057, IDC_EXIT_RADIUS = 1055,
+        IDC_PICK_START = 1338, IDC_PICK_END = 1339, IDC_CORRECTOR = 1313, IDC_INC_PLUNGE = 1254,
+        IDC_ISLAND_SIDE_0 = 1255, IDC_ISLAND_SIDE_1 = 1256, IDC_PICK_ISLANDS = 1279, IDC_DIRECTION_0 = 1446,
+        IDC_DIRECTION_1 = 1478, IDC_DIRECTION_2 = 1479, IDC_OVERLAP = 1305, IDC_SMOOTHING = 1021,
+        IDC_CORNER = 1678, IDC_LBL_CORNER = 1680, IDC_LBL_CORNER_12 = 1679, IDC_MAX_ANGLE = 1020,
+        IDC_LBL_MAX_ANGLE = 1681, IDC_FEED_MODULATION = 1669, IDC_TABS = 1178, IDC_Z_PRIORITY = 1179,
+        IDC_CORRECTION_ACTIVE = 1177,
+    };
+    // The point picks: 0 plunge point, 1 start point, 2 end point, 3 retract point.
+    enum { PICK_PLUNGE = 0, PICK_START = 1, PICK_END = 2, PICK_RETRACT = 3 };
+
+    void BuildTemplate(CDialogTemplate& t) override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+    void RegisterHandlers(CHandlerTable& table) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    // The values against the tool, with the page's messages; false refuses.
+    bool Validate(CTool* tool) override;
+
+    void OnStrategyChanged();
+    // Shows, hides, enables and forces what the strategy and the choices allow.
+    void UpdateControls();
+    void OnPassModeChanged();
+    void OnOverlapKillFocus();
+    void OnRampAngleKillFocus();
+    void OnLockAllowances();
+    void OnSideAllowanceChanged();
+    void OnDirectionChanged();
+    void FillCornerCombo();
+    // The overlap text as the page normalises it.
+    static CString NormaliseOverlap(const char* text);
+    static CString NormaliseRampAngle(const char* text);
+
+    // Picks in the view.
+    void StartPointPick(int kind);
+    static bool OnPointPicked(DWORD argument);
+    void SetPlungeXY(const CVector& p);
+    void SetRetractXY(const CVector& p);
+    void SetContourPoint(const CVector& p);
+    void UpdatePointMarkers();
+    void ShowPointMarkers(int redraw);
+    void HidePointMarkers(int redraw);
+    void OnPickIslands();
+    static bool OnIslandsPicked(DWORD argument);
+    // The page's display placement (operation to view coordinates) and its inverse.
+    CVector ToView(const CVector& p) const;
+    CVector ToOperation(const CVector& p) const;
+    CMillingPageWnd* GetWindowState() const { return m_pWnd; }
+
 private:
+    void ReleaseWindowState();
+    void FillLevels(char signMode);
+    CMillingPageWnd* m_pWnd = nullptr;
+
     void Write(CArchive& ar) const;
     void Read(CArchive& ar, BYTE* state);
 };

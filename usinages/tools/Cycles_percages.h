@@ -3,6 +3,7 @@
 // hole machining, and its " <cycle_params>" record with the older forms still read.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "base/CString.h"
@@ -13,6 +14,7 @@
 
 class CArchive;
 class CCycles_percage_phases;
+class CListCtrlEx;
 
 // A hole position as the drilling formulas read it.
 class CPosition {
@@ -77,6 +79,40 @@ public:
     int retract_order = 1;
     int approach_distance_type = 1;
 
+    // ---- The page's window "Parametres" (template 175, tools/pages).
+    enum {
+        IDC_TYPE = 1117, IDC_STOP_BEFORE = 1142, IDC_APPROACH_DISTANCE = 1160, IDC_APPROACH_TYPE = 1819,
+        IDC_TOTAL_DEPTH = 1210, IDC_APPROACH_ORDER = 1647, IDC_RETRACT_ORDER = 1648, IDC_COMMENT = 1522,
+        IDC_PHASES = 1153, IDC_ADD = 1154, IDC_DELETE = 1155, IDC_EDIT = 1158,
+    };
+    enum { MAX_PHASES = 8 };
+    void BuildTemplate(CDialogTemplate& t) override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+    void RegisterHandlers(CHandlerTable& table) override;
+    // The type combo's choice: the phases kept, or deleted after the question when they are
+    // of the other kind; the list's columns and rows again.
+    void OnTypeChanged();
+    // "Ajouter", "Détruire", "Editer" (and a double click): the phase dialogs run modally.
+    void OnAddPhase();
+    void OnDeletePhase();
+    void OnEditPhase();
+    // The phase list while the window exists, else none.
+    CListCtrlEx* GetPhaseList() const { return m_pPhaseList; }
+    // The columns of the phase list for the cycle type (widths in proportion to the titles).
+    void BuildPhaseColumns();
+    // The cells of a phase's row.
+    void WritePhaseRow(int row, const CCycles_percage_phases* phase);
+    // The texts of a phase's row for a cycle type.
+    static std::vector<CString> PhaseRowTexts(int type, const CCycles_percage_phases* phase);
+
 private:
+    // The definition's own tool: the dialog that owns the page, else the edited definition.
+    CTool* DefinitionTool() const;
+    void ReadComputeShow();
+    void SelectRow(int row);
+    INT_PTR RunPhaseDialog(CCycles_percage_phases* phase);
     std::vector<CCycles_percage_phases*> phases;
+    CListCtrlEx* m_pPhaseList = nullptr;
+    std::unique_ptr<CWnd> m_phaseListOwner;
 };

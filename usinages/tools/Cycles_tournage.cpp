@@ -222,6 +222,7 @@ CCycles_tournage::CCycles_tournage(CWnd* parent, BYTE pageKind, COneUsinage* op)
 
 CCycles_tournage::~CCycles_tournage()
 {
+    ReleaseWindowState();
     SetThreadProfile(nullptr);
 }
 
@@ -334,6 +335,10 @@ void CCycles_tournage::CopyFrom(const CCyclesUsi& base)
 
 bool CCycles_tournage::Validate(CTool* tool)
 {
+    if (m_hWnd) {
+        UpdateData(TRUE);
+        UpdateControls();
+    }
     double depth = Z_PROF_PASS.GetValue();
     if (Is_Auto_Text(Z_PROF_PASS))
         depth = tool ? tool->cut_conditions.DSD.GetValue() : 0.0;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/CString.h"
+#include "base/collections.h"
 #include "base/wintypes.h"
 #include "expressions/FormulaValue.h"
 #include "geometry/Vector.h"
@@ -14,6 +15,10 @@
 class CArchive;
 class CGrElemTree;
 class COneUsinage;
+class ElPick;
+class CGraphicElem;
+class CTool;
+struct CTurningPageWnd;
 
 // The list position of a turning cycle type and back; -1 outside 0..12.
 int Turn_Type_To_ListPos(int type);
@@ -106,7 +111,83 @@ public:
     // The version of the last block read.
     double read_version = 0;
 
+    // ---- The page's window (dialog 30112, tools/pages).
+    enum {
+        IDC_CYCLE_TYPE = 1038, IDC_SIDE_0 = 1565, IDC_SIDE_1 = 1566, IDC_SIDE_2 = 1567, IDC_SIDE_3 = 1568,
+        IDC_DIR_0 = 1569, IDC_DIR_1 = 1570, IDC_DIR_2 = 1571, IDC_PASS_COUNT = 1017, IDC_PASS_DEPTH = 1021,
+        IDC_LBL_PASS_DEPTH = 1621, IDC_SWEEP_ANGLE = 1572, IDC_LBL_SWEEP_ANGLE = 1776, IDC_BACK_ANGLE_TYPE = 1649,
+        IDC_BACK_ANGLE = 1255, IDC_OFFSET_X = 1574, IDC_LBL_OFFSET_X = 1779, IDC_OFFSET_Z = 1573,
+        IDC_LBL_OFFSET_Z = 1778, IDC_LOCK = 1652, IDC_CONTACT = 1311, IDC_PICTURES = 1678,
+        IDC_LBL_PICTURES = 1680, IDC_MAX_ANGLE = 1020, IDC_LBL_MAX_ANGLE = 1681, IDC_CORRECTOR = 1313,
+        IDC_CUTTING_EDGE = 1314, IDC_START_EXT_TYPE = 1583, IDC_START_EXT_DISTANCE = 1056,
+        IDC_START_EXT_ANGLE = 1578, IDC_PICK_START = 1338, IDC_END_EXT_TYPE = 1584, IDC_END_EXT_DISTANCE = 1057,
+        IDC_END_EXT_ANGLE = 1579, IDC_PICK_END = 1339, IDC_LIMITS = 1716, IDC_LIMIT_MIN = 1058,
+        IDC_LIMIT_MAX = 1582, IDC_APPROACH_TYPE = 1306, IDC_APPROACH_X = 1581, IDC_APPROACH_Z = 1580,
+        IDC_PICK_APPROACH = 1278, IDC_APPROACH_ORDER = 1647, IDC_APPROACH2_TYPE = 1308,
+        IDC_APPROACH2_X = 1588, IDC_APPROACH2_Z = 1589, IDC_PICK_APPROACH2 = 1279, IDC_APPROACH2_ORDER = 1651,
+        IDC_RETRACT_TYPE = 1309, IDC_RETRACT_X = 1049, IDC_RETRACT_Z = 1052, IDC_PICK_RETRACT = 1280,
+        IDC_RETRACT_ORDER = 1648, IDC_RETRACT2_TYPE = 1312, IDC_RETRACT2_X = 1050, IDC_RETRACT2_Z = 1053,
+        IDC_PICK_RETRACT2 = 1281, IDC_RETRACT2_ORDER = 1653, IDC_THREAD_GROUP = 1614, IDC_CHIP_BREAK = 1650,
+        IDC_STEP = 1256, IDC_VARIABLE = 1613, IDC_STEP2 = 1257, IDC_DEPTH_FROM_PITCH = 1616, IDC_DEPTH = 1258,
+        IDC_LBL_STARTS = 1617, IDC_STARTS = 1260, IDC_LBL_THREAD_ANGLE = 1618, IDC_THREAD_ANGLE = 1261,
+        IDC_PITCH_FROM_DEPTH = 1615, IDC_PROFILE = 1775, IDC_COMMENT = 1522,
+        IDC_CORR_RADIO_0 = 1622, IDC_CORR_RADIO_3 = 1625, ID_EDIT_IN_SKETCHER = 30910,
+    };
+    // The pick purposes (10 the thread profile).
+    enum {
+        PICK_APPROACH1 = 0, PICK_START = 1, PICK_END = 2, PICK_RETRACT1 = 3, PICK_RETRACT2 = 4,
+        PICK_APPROACH2 = 5, PICK_PROFILE = 10,
+    };
+    void BuildTemplate(CDialogTemplate& t) override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    void RegisterHandlers(CHandlerTable& table) override;
+    void OnEnterPage() override { UpdateControls(); }
+    void SyncStrategiesPage() override;
+
+    // The arrangement of the controls for the current values.
+    void UpdateControls();
+    void OnCycleTypeChanged();
+    void OnCorrectorChanged();
+    void OnSideChanged();
+    // Saves the controls, then arranges them.
+    void OnControlChanged();
+    void OnPassCountChanged();
+    void OnAllowanceChanged();
+    void OnStartsChanged();
+    // The thread pitch from the depth (check 1615) and the depth from the pitch (1616).
+    void OnPitchFromDepth();
+    void OnDepthFromPitch();
+    void FillCornerCombo();
+    void FillThreadCombo();
+    void FillSpecialThreadCombo();
+
+    // Picks in the view (the definition dialog hidden meanwhile).
+    void StartPointPick(int purpose);
+    void OnPickProfile();
+    static bool OnPointPicked(DWORD);
+    static bool OnProfilePicked(DWORD);
+    void SetApproachXZ(bool second, const CVector& point);
+    void SetRetractXZ(bool second, const CVector& point);
+    void SetContourPoint(int purpose, const CVector& point);
+    // The thread profile from picked records: copies in connected order, the first picked
+    // point (else the start of the profile) at the origin; no sketch data.
+    void SetThreadProfileFromPick(const CTypedPtrList<CPtrList, ElPick*>& picked);
+    void ShowPointMarkers();
+    void HidePointMarkers(int redraw);
+    // The two markers shared by the turning pages (kinds 8 and 9).
+    static CGraphicElem* StartMarker();
+    static CGraphicElem* EndMarker();
+
+    // The definition's own tool, none without a definition.
+    CTool* DefinitionTool() const;
+
 private:
+    void ReleaseWindowState();
+    void RefillPictures();
+    CTurningPageWnd* m_pWnd = nullptr;
+
     CGrElemTree* thread_profile = nullptr;
     std::vector<BYTE> parametric_data;
 };

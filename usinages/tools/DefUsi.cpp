@@ -61,6 +61,7 @@ CDefUsi::CDefUsi(CWnd* parent) : CDialog(IDD, parent), tool(new CTool) {}
 
 CDefUsi::~CDefUsi()
 {
+    DestroyPages();
     if (g_edited == this)
         g_edited = nullptr;
     delete cycle;

@@ -13,7 +13,12 @@
 
 class CArchive;
 class CCyclesUsi;
+class CImageList;
 class CStrategies;
+class CStrategyDlg;
+class CTabCtrlPages;
+class CToolUsiCondCoupeDlg;
+class CToolUsiDlg;
 
 class CDefUsi : public CDialog {
 public:
@@ -63,12 +68,52 @@ public:
     // is restored. Nothing without a document or without an edited operation.
     void PreviewToolpath();
 
+    // ---- The dialog (tools/pages).
+    enum { IDC_TABS = 1451, IDC_PREVIEW = 1352, CMD_UPDATE_TOOL_PAGES = 1500 };
+    enum { MIN_HEIGHT = 568, EXTRA_WIDTH = 39 };
+    // The cutting-conditions page and the tool page's parameter pages show the own tool.
+    virtual void UpdateToolPages();
+    // The switch of the cutting-conditions pages: the flag stored and given to both pages,
+    // which show their values again and refresh their controls.
+    void SwitchToolConditions(bool useToolConditions);
+    // "Aperçu": the pages saved, the edited operation's path rebuilt, the view repainted.
+    void OnPreview();
+    // F1: the help topic of the cycle page.
+    void ShowHelp();
+
+    CTabCtrlPages* GetTabs() const { return m_pTabs; }
+    CToolUsiDlg* GetToolPage() const { return m_pToolPage; }
+    CToolUsiCondCoupeDlg* GetConditionsPage() const { return m_pConditionsPage; }
+    CStrategyDlg* GetStrategyPage() const { return m_pStrategyPage; }
+    int GetPageWidth() const { return m_nPageWidth; }
+
+    void BuildTemplate(CDialogTemplate& t) override;
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+    void RegisterHandlers(CHandlerTable& table) override;
+
     CCyclesUsi* cycle = nullptr;          // owned
     CTool* tool = nullptr;                // owned
     CCutConditions cut_conditions;
     CStrategies* strategies = nullptr;    // owned; none until CreateStrategies
     int tool_index = -1;                  // zero-based in the document tool list, -1 none
     BYTE use_tool_cut_condition = 1;      // 1: the document tool's conditions, 0: the own ones
+
+private:
+    void DestroyPages();
+    void OnSize(int cx, int cy);
+    // Saves every page; false when a value does not evaluate.
+    bool SavePages();
+
+    // While the dialog is open.
+    CTabCtrlPages* m_pTabs = nullptr;
+    CToolUsiDlg* m_pToolPage = nullptr;
+    CToolUsiCondCoupeDlg* m_pConditionsPage = nullptr;
+    CStrategyDlg* m_pStrategyPage = nullptr;
+    CImageList* m_pImages = nullptr;
+    int m_nPageWidth = 0;
+    int m_nPageHeight = 0;
 };
 
 // The older milling-cycle lines written before the definition had its own record act on the

@@ -139,7 +139,7 @@ CGravure_dialog::CGravure_dialog(CWnd* parent, COneUsinage* owner) : CPocket_dia
     m_FontType = FONT_WINDOWS;
 }
 
-CGravure_dialog::~CGravure_dialog() = default;
+CGravure_dialog::~CGravure_dialog() { delete m_FontCombo; }
 
 CGravure_dialog& CGravure_dialog::CopyParams(const CGravure_dialog& o)
 {

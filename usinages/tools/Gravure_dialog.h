@@ -59,4 +59,45 @@ public:
     LOGFONT m_LogFont{};
     int m_Justification = JUSTIFY_LEFT;
     CString m_FontName;              // system font file (.fnc) or the Windows face name
+
+    // ---- The dialog (188), with its live preview in the view's display tree.
+    enum {
+        IDC_TEXT = 1180, IDC_FONT = 1350, IDC_STYLE = 1351, IDC_HEIGHT = 1165, IDC_WIDTH = 1166,
+        IDC_WIDTH_SPIN = 1195, IDC_CHAR_SPACING = 1442, IDC_LINE_SPACING = 1443, IDC_STRIKEOUT = 1041,
+        IDC_UNDERLINE = 1182, IDC_SUBSCRIPT = 1177, IDC_SUPERSCRIPT = 1176, IDC_ON_ARC = 1178,
+        IDC_INSIDE_ARC = 1183, IDC_SLANTED = 1181, IDC_MIRROR = 1184, IDC_VALUE_LABEL = 1179,
+        IDC_START_ANGLE = 1163, IDC_PICK_REFERENCE = 1278, IDC_ALIGN_LEFT = 190, IDC_ALIGN_CENTRE = 192,
+        IDC_ALIGN_RIGHT = 191, IDC_ZOOM_AUTO = 1185,
+    };
+    void BuildTemplate(CDialogTemplate& t) override;
+    void DoDataExchange(CDataExchange* dx) override;
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void RegisterHandlers(CHandlerTable& table) override;
+    void UpdatePreview();
+    void OnTextOnArc();
+    void OnTextInsideArc();
+    void OnSlanted();
+    void OnSuperscript();
+    void OnSubscript();
+    void OnAlignLeft();
+    void OnAlignCenter();
+    void OnAlignRight();
+    void OnFontChange();
+    void OnCharSpacingSelected();
+    void OnLineSpacingSelected();
+    void OnPickReferencePoint();
+    // The completion of the reference point's pick.
+    static bool OnReferencePointPicked(DWORD);
+    // X, Y and Z rounded to 4 decimals.
+    void SetReferencePoint(double x, double y, double z);
+    void OnDestroy();
+
+    // The font combo (a preview combo of the main window's folder; owned).
+    CComboBox* m_FontCombo = nullptr;
+    CComboBox m_StyleCombo;
+    CSpinButtonCtrl m_WidthSpin;
+    // The text box's font (the record's at height 20).
+    CFont m_TextFont;
+    CRect m_PickPlacement;
 };

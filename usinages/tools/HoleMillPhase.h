@@ -5,9 +5,12 @@
 
 #include <vector>
 
+#include "base/collections.h"
 #include "tools/DrillPhase.h"
 
 class CProfile;
+class ElPick;
+typedef CTypedPtrList<CPtrList, ElPick*> CPickListRef;
 
 class CCycles_percage_phases_mill : public CCycles_percage_phases {
 public:
@@ -72,7 +75,54 @@ public:
     CString type_name;
     CFormulaValue precision;
 
+    // ---- The dialog "Définition de la Phase" (template 30117, tools/pages).
+    enum {
+        IDC_DIAMETER = 1484, IDC_DEPTH = 1202, IDC_START_ALTITUDE = 1492, IDC_PICK_DIAMETER = 1672,
+        IDC_PICK_DEPTH = 1279, IDC_PICK_ALTITUDE = 1280, IDC_POCKET = 1255, IDC_ISLAND = 1256,
+        IDC_CONVENTIONAL = 1446, IDC_CLIMB = 1478, IDC_TYPE = 1658, IDC_CORRECTION = 1313,
+        IDC_LATERAL_PASS_TYPE = 1314, IDC_FEED_MODULATION = 1669, IDC_LATERAL_PASSES = 1495,
+        IDC_LATERAL_OVERLAP = 1664, IDC_DEPTH_PASS_TYPE = 1663, IDC_DEPTH_PASSES = 1496,
+        IDC_SIDE_ALLOWANCE = 1499, IDC_BOTTOM_ALLOWANCE = 1501, IDC_ENTRY_RADIUS = 1490, IDC_OVERLAP = 1491,
+        IDC_ENTRY_ANGLE = 1662, IDC_PLUNGE_TYPE = 1659, IDC_PLUNGE_VALUE = 1661, IDC_PLUNGE_SLOPE = 1502,
+        IDC_RAPID = 1184, IDC_RISE_TYPE = 1660, IDC_RISE_VALUE = 1666, IDC_RISE_SLOPE = 1503,
+        IDC_ENTRY_TYPE1 = 1673, IDC_ENTRY_TYPE2 = 1448, IDC_PLUNGE_VALUE_TYPE = 1668, IDC_RISE_VALUE_TYPE = 1670,
+        IDC_PRECISION = 1485, IDC_HELIX_DIAMETER = 1667, IDC_ACTIVE_CORRECTION = 1665,
+        IDC_LATERAL_CAPTION = 1797, IDC_OVERLAP_CAPTION = 1798, IDC_PROFILE = 1780,
+        IDC_SIDE_CAPTION = 2499, IDC_BOTTOM_CAPTION = 2501,
+        ID_PROFILE_STRAIGHT = 1781, ID_PROFILE_EDIT = 1782, ID_PROFILE_PICK = 1783,
+    };
+    // The values that a pick from the drawing gives.
+    enum { PICK_DIAMETER = 0, PICK_DEPTH = 1, PICK_ALTITUDE = 2, PICK_PROFILE = 10 };
+    void BuildTemplate(CDialogTemplate& t) override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void RegisterHandlers(CHandlerTable& table) override;
+    // The enable rules and the lists that follow the choices; the controls read and shown.
+    void Refresh();
+    // The lateral overlap as the dialog keeps it: "auto", "N.NN%" (at most 100) or "N.NNmm".
+    void NormaliseLateralOverlap();
+    // A pick from the drawing for a value (PICK_*): the dialogs hidden, the main window works.
+    void StartPick(int value);
+    // The picked elements or point into the value; the controls shown again.
+    void SetFromPick(const CPickListRef& picked);
+    // The swept profile from picked elements (none: removed): moved to the reference point,
+    // turned into the XZ plane, chained, on the positive X side, running up or inwards.
+    void SetSweptProfileFromElements(const CPickListRef* picked);
+    // The profile menu: "Profil droit" (the question, then the profile and sketch removed).
+    void OnStraightProfile();
+    // "Profilé" with a profile or sketch data (the values it replaces disabled), else
+    // "Profil droit".
+    void UpdateProfileButton();
+    // The value being picked, -1 when none.
+    static int PickingValue();
+
 private:
+    static bool OnPickDone(DWORD);
+    void OnProfileButton();
+    void OnLateralPassesEdited(bool fromList);
+    void OnPlungeValueEdited(bool fromList);
+
     // The swept profile offset for the tool's shape (the caller deletes it), or none.
     CProfile* ToolCentreProfile(const CTool* tool, double* cornerRadius) const;
     CGrElemTree* swept_profile = nullptr;

@@ -32,6 +32,11 @@ public:
     // The data folder (the folder of conf, cycles and formes); empty when none is known.
     virtual CString GetDataFolder() const;
 
+    // The interactive tool (a pick or drawing mode) running in the document is deleted.
+    virtual void DeleteInteractiveTool() {}
+    // The views are drawn again.
+    virtual void RepaintViews() {}
+
     // The framework's report of a file that could not be opened (saving false) or created.
     virtual void ReportFileError(const char* path, bool saving) = 0;
 };

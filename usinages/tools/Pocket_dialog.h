@@ -87,10 +87,39 @@ public:
     bool ReadCycleLibrary(const char* path);
     bool WriteCycleLibrary(const char* path);
 
+    // ---- The window (tools/pages).
+    BOOL OnInitDialog() override;
+    void RegisterHandlers(CHandlerTable& table) override;
+    // "Ajouter": a new milling definition edited in its dialog, kept on OK.
+    void OnAddDefinition();
+    // "Editer" or a double click: the selected definition edited, restored on cancel.
+    void OnEditDefinition();
+    // "Lire fichier" and the save button: the file dialogs, then the library read or written.
+    void OnLoadCycleLibrary();
+    void OnSaveCycleLibrary();
+    // The list control shows the rows (texts and selection) again.
+    void ShowDefinitionRows();
+    // The template rows of the definition list, its buttons and the library buttons.
+    static void AddDefinitionControls(CDialogTemplate& t);
+    // The rows take the list control's selection.
+    void TakeListSelection();
+    // The folder of the cycle libraries (the configuration's "cycles_folder"); by default the
+    // document's data folder with "\cycles".
+    typedef CString (*CyclesFolderFn)();
+    static void SetCyclesFolderSource(CyclesFolderFn source);
+    static CString GetCyclesFolder();
+
     CDefinitionRows m_DefinitionRows;
     BYTE m_Context = 0;
 
 private:
+    // Runs the definition dialog with the main window repainted and this one hidden.
+    INT_PTR EditInDialog(CDefUsi* definition, COneUsinage* working);
+    // The owner rebuilt on the references and attached to its named frame; its working
+    // machining for the definition (none without an owner).
+    COneUsinage* MakeWorkingOperation(CDefUsi* definition, bool machiningFirst);
+    void DisposeWorkingOperation(CDefUsi* definition, COneUsinage* working);
+
     CDefUsi* DefinitionAt(int index) const;
     void RelinkTools();
 };

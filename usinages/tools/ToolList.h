@@ -139,6 +139,19 @@ public:
     void SelectTool(CTool* tool);
     // "Selectionner": the editor's tool becomes a copy of the first selected row's tool.
     void OnSelect();
+    // "Ajouter": the editor's tool added unless an equal one is listed; its row selected.
+    void OnAdd();
+    // "Détruire": every selected row's tool deleted.
+    void OnDelete();
+    // "Modifier": the first selected row's tool takes the editor's tool.
+    void OnModify();
+    // A header click (Ctrl held: an added sort key); the keys are shared by both pages.
+    void OnColumnClick(int column);
+    // The rows again, sorted, less those that fail a header filter.
+    void OnFilterChange();
+    // The program message 0x8000: the type column's filter (empty: none).
+    void OnSetTypeFilter(const char* text);
+    enum { WM_SET_TYPE_FILTER = 0x8000 };
 
     void BuildTemplate(CDialogTemplate& t) override;
     BOOL OnInitDialog() override;

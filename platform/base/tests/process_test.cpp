@@ -306,3 +306,23 @@ TEST_F(ShellTest, OpenRunsProgramsWithTheirParameters)
 }
 
 }  // namespace
+
+TEST(ProcessOutput, TheOutputComesBackWithinTheTimeLimit)
+{
+    std::string out;
+    DWORD code = 0;
+    EXPECT_EQ(RunProcessForOutput({"/bin/sh", "-c", "printf 'a b\\n'; printf 'c'; exit 3"}, 5000, 1024, &out, &code),
+              RUN_DONE);
+    EXPECT_EQ(out, "a b\nc");
+    EXPECT_EQ(code, 3u);
+    // More than the limit of output: ended.
+    EXPECT_EQ(RunProcessForOutput({"/bin/sh", "-c", "yes"}, 5000, 4096, &out, &code), RUN_TOO_MUCH_OUTPUT);
+    EXPECT_LE(out.size(), 4096u);
+    // Over the time: ended by its own id.
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(RunProcessForOutput({"/bin/sleep", "30"}, 300, 1024, &out, &code), RUN_TIMED_OUT);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    // A program that closes its output but goes on running is waited for within the limit.
+    EXPECT_EQ(RunProcessForOutput({"/bin/sh", "-c", "exec >&-; sleep 30"}, 300, 1024, &out, &code), RUN_TIMED_OUT);
+    EXPECT_EQ(RunProcessForOutput({"/nonexistent/program"}, 300, 1024, &out, &code), RUN_NOT_STARTED);
+}

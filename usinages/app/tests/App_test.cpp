@@ -21,6 +21,7 @@
 #include "base/resdata.h"
 #include "base/profile.h"
 #include "base/timeutil.h"
+#include "document/AppState.h"
 #include "document/OnLineSupport.h"
 #include "frame/FrameCommands.h"
 #include "frame/Graphic.h"
@@ -578,11 +579,45 @@ TEST_F(AppTest, TheUpdateCheckPostsTheCommandOnlyForANewerProgramWithTheOptionOn
     EXPECT_TRUE(run(true));
     body = "no version here\n";
     EXPECT_FALSE(run(true));
+    // Five start-up checks, and the two posted commands each ran the shown check.
     const auto requests = server.Requests();
-    ASSERT_EQ(requests.size(), 5u);
+    ASSERT_EQ(requests.size(), 7u);
     EXPECT_EQ(requests[0].rfind("GET /updatefile.php HTTP/1.1\r\n", 0), 0u);
     EXPECT_NE(requests[0].find("\r\nUser-Agent: BRASK - SITE CONNECTION\r\n"), std::string::npos);
     EXPECT_NE(requests[0].find("\r\nAccept: text/*\r\n"), std::string::npos);
+}
+
+TEST_F(AppTest, TheUpdateCommandStoresTheUpdaterOnlyWhenInstallerIsPressed)
+{
+    std::string body = UpdateReply("11.5.010117");
+    LocalHttpServer server([&](const std::string&) -> std::optional<std::string> { return LocalHttpServer::Ok(body); });
+    SetRegistryKey("KALDO");
+    WriteProfileString("Settings", "SiteAddress", server.Base().c_str());
+    WriteConfig(false);
+    Start({"/s"});
+    ASSERT_TRUE(started);
+    app->m_strBuildTag = "BC:231116";
+    MivoSettings().buildTag = "BC:231116";
+    // Closed without "Installer": nothing stored, no exit.
+    UiTestPushDialogStep([](CDialog& d) { UiTestClickButton(&d, IDCANCEL); });
+    app->m_pMainWnd->SendMessage(WM_COMMAND, CUsinagesApp::ID_CHECK_FOR_UPDATES, 0);
+    EXPECT_TRUE(app->m_strExitProgram.IsEmpty());
+    // "Installer": the exit is posted, the updater stored with the running version.
+    bool enabled = false;
+    UiTestPushDialogStep([&](CDialog& d) {
+        enabled = d.GetDlgItem(1208)->IsWindowEnabled();
+        UiTestClickButton(&d, 1208);
+    });
+    app->commands.clear();
+    app->m_pMainWnd->SendMessage(WM_COMMAND, CUsinagesApp::ID_CHECK_FOR_UPDATES, 0);
+    EXPECT_TRUE(enabled);
+    EXPECT_EQ(app->m_strExitProgram, app->m_strProgramFolder + "/updater.exe");
+    EXPECT_EQ(app->m_strExitArguments, "-cvers=11.0.231116");
+    PumpUntil([&] { return !app->commands.empty(); }, 1000ms);
+    EXPECT_NE(std::find(app->commands.begin(), app->commands.end(), static_cast<UINT>(ID_APP_EXIT)), app->commands.end());
+    app->m_strExitProgram.Empty();
+    // The start-up check (which posts nothing with the option off) and the two commands.
+    EXPECT_EQ(server.Requests().size(), 3u);
 }
 
 TEST_F(AppTest, ASilentSiteBlocksNeitherTheStartNorTheExit)

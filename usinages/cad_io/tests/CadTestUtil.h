@@ -89,6 +89,14 @@ inline CVector Centre(CArc_type* a)
     return p;
 }
 
+// The point is (x, y, z) within tol.
+inline void ExpectPointNear(const CVector& a, double x, double y, double z, double tol = 1e-9)
+{
+    EXPECT_NEAR(a.x, x, tol);
+    EXPECT_NEAR(a.y, y, tol);
+    EXPECT_NEAR(a.z, z, tol);
+}
+
 // An IGES entity for BuildIges.
 struct Entity {
     int type;

@@ -129,6 +129,13 @@ TEST(StepRecords, NamesLoadingAndSplitting)
     StepReadParameterValue("(PARAMETER_VALUE(-2.5E-1),#7)", &v, &ref);
     EXPECT_EQ(v, -0.25);
     EXPECT_EQ(ref, 7);
+    // One member: a point reference, or a value.
+    StepReadParameterValue("(#41)", &v, &ref);
+    EXPECT_EQ(v, 0);
+    EXPECT_EQ(ref, 41);
+    StepReadParameterValue("(PARAMETER_VALUE(3.5))", &v, &ref);
+    EXPECT_EQ(v, 3.5);
+    EXPECT_EQ(ref, 0);
     EXPECT_TRUE(StepIsTrue(".T."));
     EXPECT_FALSE(StepIsTrue(".F."));
     EXPECT_FALSE(StepIsTrue(".U."));

@@ -158,14 +158,24 @@ inline std::string WithoutPreview(const std::string& bytes)
 // the autosave folder.
 class DocTest : public ::testing::Test {
 protected:
+    // The machine database of the installation, found from the tests folder upwards whatever its depth.
+    static std::filesystem::path InstalledMachineDatabase()
+    {
+        std::filesystem::path dir = std::filesystem::path(MIVO_TEST_SOURCE_DIR);
+        for (int up = 0; up < 6 && !dir.empty(); ++up, dir = dir.parent_path()) {
+            const std::filesystem::path candidate = dir / "app" / "conf" / "machines.mch";
+            if (std::filesystem::exists(candidate))
+                return candidate;
+        }
+        return std::filesystem::path(MIVO_TEST_SOURCE_DIR) / ".." / ".." / "app" / "conf" / "machines.mch";
+    }
     void SetUp() override
     {
         home = std::make_unique<ScratchHome>("mivodoc");
         data = home->path() + "/Mivo_DATAS";
         std::filesystem::create_directories(data + "/conf");
         std::filesystem::create_directories(data + "/data");
-        std::filesystem::copy_file(std::string(MIVO_TEST_SOURCE_DIR) + "/../../app/conf/machines.mch",
-                                   data + "/conf/machines.mch");
+        std::filesystem::copy_file(InstalledMachineDatabase(), data + "/conf/machines.mch");
         CMivoSettings& s = MivoSettings();
         s = CMivoSettings();
         s.systemFilesFolder = data.c_str();

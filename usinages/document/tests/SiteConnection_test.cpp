@@ -95,7 +95,8 @@ TEST(UpdateFile, BuildDatesAndTheComparison)
         {"11.0.231116", false},   // the program's own
         {"11.5.011015", true},    // a newer version, an older date
         {"11.0.221116", false},
-        {"10.9.010117", true},    // a later date counts too
+        {"10.9.010117", false},   // an older version built later is no update
+        {"11.0.010117", true},    // the same version built later is
         {"11.0.", false},         // no date
         {"", false},
     };
@@ -173,6 +174,152 @@ TEST(UpdateFile, ASilentServerIsLeftWhenTheCheckIsCancelled)
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
     stopper.join();
     server.Stop();
+    MivoSettings() = saved;
+}
+
+namespace {
+
+CString SiteCp(const char* utf8) { return CString(Utf8ToCp1252(utf8).c_str()); }
+
+// A shown site window after an update check against a server that answers with reply.
+struct CheckedWindow {
+    std::vector<CString> messages;
+    CString status;
+    CString action;
+    bool actionEnabled = false;
+    int progress = 0;
+};
+
+CheckedWindow RunCheck(const std::string& siteAddress, const char* screenshot = nullptr)
+{
+    UiTestReset();
+    const CMivoSettings saved = MivoSettings();
+    MivoSettings().siteAddress = siteAddress.c_str();
+    MivoSettings().version = 11.0f;
+    MivoSettings().buildTag = "BC:231116";
+    CheckedWindow got;
+    {
+        CSiteConnectionDlg site(nullptr, TRUE);
+        EXPECT_NE(site.m_hWnd, nullptr);
+        CheckForUpdates(&site);
+        auto* list = static_cast<CListBox*>(site.GetDlgItem(CSiteConnectionDlg::IDC_MESSAGES));
+        for (int i = 0; list && i < list->GetCount(); ++i) {
+            CString t;
+            list->GetText(i, t);
+            got.messages.push_back(t);
+        }
+        got.status = site.m_Status;
+        CWnd* action = site.GetDlgItem(CSiteConnectionDlg::IDC_ACTION);
+        action->GetWindowText(got.action);
+        got.actionEnabled = action->IsWindowEnabled();
+        got.progress = site.GetProgress();
+        if (screenshot)
+            UiTestSaveWindowImage(&site, screenshot);
+        // The window then runs modally: "Installer" ends it with 1208.
+        if (got.actionEnabled) {
+            UiTestPushDialogStep([](CDialog& d) { UiTestClickButton(&d, CSiteConnectionDlg::IDC_ACTION); });
+            EXPECT_EQ(site.DoModal(), CSiteConnectionDlg::IDC_ACTION);
+            EXPECT_EQ(site.m_hWnd, nullptr);
+        }
+    }
+    MivoSettings() = saved;
+    return got;
+}
+
+}  // namespace
+
+TEST(UpdateCheck, TheShownWindowAfterACheck)
+{
+    std::string body = UpdateReply("11.5.010117");
+    LocalHttpServer server([&](const std::string&) -> std::optional<std::string> { return LocalHttpServer::Ok(body); });
+    CheckedWindow w = RunCheck(server.Base(), (std::string(MIVO_TEST_SOURCE_DIR) + "/../../../docs/images/site_update_check.png").c_str());
+    EXPECT_EQ(w.messages, (std::vector<CString>{SiteCp("Verification de la disponibilité d'une nouvelle version en cours..."),
+                                                SiteCp("Dernière version disponible: 11.5.010117"),
+                                                "Une version plus recente est disponible"}));
+    EXPECT_EQ(w.status, "Attente choix utilisateur...");
+    EXPECT_EQ(w.action, "Installer");
+    EXPECT_TRUE(w.actionEnabled);
+    EXPECT_EQ(w.progress, 100);
+
+    // The same version built later is newer; an older one built later is not.
+    body = UpdateReply("11.0.010117");
+    EXPECT_TRUE(RunCheck(server.Base()).actionEnabled);
+    body = UpdateReply("10.9.010117");
+    w = RunCheck(server.Base());
+    EXPECT_FALSE(w.actionEnabled);
+    ASSERT_EQ(w.messages.size(), 3u);
+    EXPECT_EQ(w.messages[2], SiteCp("Votre version est à jour"));
+
+    // No version line: string 113, the button stays disabled (its label is set all the same).
+    body = "<html>maintenance</html>\n";
+    w = RunCheck(server.Base());
+    EXPECT_FALSE(w.actionEnabled);
+    EXPECT_EQ(w.action, "Installer");
+    EXPECT_EQ(w.messages, (std::vector<CString>{SiteCp("Verification de la disponibilité d'une nouvelle version en cours..."), "",
+                                                "Connection impossible avec notre site internet"}));
+
+    // A redirection is not followed: its target is never asked.
+    body = "";
+    LocalHttpServer moved([&](const std::string&) -> std::optional<std::string> {
+        return "HTTP/1.1 302 Found\r\nLocation: " + server.Base() + "/updatefile.php\r\nContent-Length: 0\r\n"
+               "Connection: close\r\n\r\n";
+    });
+    const size_t before = server.Requests().size();
+    EXPECT_FALSE(RunCheck(moved.Base()).actionEnabled);
+    EXPECT_EQ(server.Requests().size(), before);
+    const auto requests = moved.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_NE(requests[0].find("\r\nAccept: text/*\r\n"), std::string::npos);
+    EXPECT_NE(requests[0].find("\r\nUser-Agent: BRASK - SITE CONNECTION\r\n"), std::string::npos);
+
+    // A site address longer than 63 characters is used whole.
+    body = UpdateReply("11.5.010117");
+    const std::string longBase = server.Base() + "/" + std::string(80, 'p');
+    EXPECT_TRUE(RunCheck(longBase).actionEnabled);
+    EXPECT_EQ(server.Requests().back().rfind("GET /" + std::string(80, 'p') + "/updatefile.php ", 0), 0u);
+
+    // A refused connection.
+    const std::string base = server.Base();
+    server.Stop();
+    w = RunCheck(base);
+    EXPECT_FALSE(w.actionEnabled);
+    EXPECT_EQ(w.status, SiteCp("Le site internet ne peut pas être joint : vérifiez votre connexion à internet et votre pare-feu"));
+    EXPECT_EQ(w.messages.back(), SiteCp("Connexion au serveur impossible: Verifiez que vous avez accès à internet"));
+}
+
+TEST(UpdateCheck, TheVideoLinkIsTheLastLineWhenItIsAWebAddress)
+{
+    std::string body;
+    LocalHttpServer server([&](const std::string&) -> std::optional<std::string> { return LocalHttpServer::Ok(body); });
+    const CMivoSettings saved = MivoSettings();
+    MivoSettings().siteAddress = server.Base().c_str();
+    const CString builtIn = MivoSettings().videoLink;
+    struct Case {
+        const char* reply;
+        CString link;
+    } cases[] = {
+        {"first\nhttps://videos.example/list?x=1\n", "https://videos.example/list?x=1"},
+        {"http://a.example/v\r\nhttp://b.example/w", "http://b.example/w"},
+        {"", builtIn},
+        {"https://videos.example/\n\n", builtIn},            // the last line is empty
+        {"file:///etc/passwd\n", builtIn},
+        {"calc.exe\n", builtIn},
+        {"https://a.example/x y\n", builtIn},
+        {"javascript:alert(1)", builtIn},
+    };
+    for (const Case& c : cases) {
+        body = c.reply;
+        CSiteConnectionDlg site(nullptr, FALSE);
+        CString link;
+        GetVideoLink(&site, link);
+        EXPECT_EQ(link, c.link) << c.reply;
+    }
+    EXPECT_EQ(server.Requests().front().rfind("GET /youtubelink.php HTTP/1.1\r\n", 0), 0u);
+    server.Stop();
+    CSiteConnectionDlg site(nullptr, FALSE);
+    CString link;
+    GetVideoLink(&site, link);
+    EXPECT_EQ(link, builtIn);
     MivoSettings() = saved;
 }
 

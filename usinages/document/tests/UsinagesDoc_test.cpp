@@ -822,13 +822,14 @@ TEST_F(DocTest, OpenDxfDrawing)
         if (i >= before)
             added.push_back(e);
     }
-    ASSERT_EQ(added.size(), 4u);  // the circle comes as two halves
+    // The circle comes as two halves, which the overlap check puts at the end.
+    ASSERT_EQ(added.size(), 4u);
     EXPECT_EQ(added[0]->GetAttributes().GetLayer(), 10);
     EXPECT_EQ(added[0]->GetAttributes().GetColor(), static_cast<int>(RGB(255, 0, 0)));
-    EXPECT_EQ(added[1]->GetAttributes().GetLayer(), 11);
-    EXPECT_EQ(added[1]->GetAttributes().GetColor(), -1);  // by layer
+    EXPECT_EQ(added[1]->GetAttributes().GetLayer(), -1);  // layer "0"
     EXPECT_EQ(added[2]->GetAttributes().GetLayer(), 11);
-    EXPECT_EQ(added[3]->GetAttributes().GetLayer(), -1);  // layer "0"
+    EXPECT_EQ(added[2]->GetAttributes().GetColor(), -1);  // by layer
+    EXPECT_EQ(added[3]->GetAttributes().GetLayer(), 11);
     EXPECT_EQ(d.m_Usinages.GetCount(), ops);
     EXPECT_TRUE(d.IsModified());
     // The face is reported as left out; the old "cannot be read yet" message is gone.

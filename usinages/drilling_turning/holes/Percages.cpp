@@ -263,10 +263,33 @@ int CPercages::Edit()
     m_Record->SetOwner(this);
     CPercage_dialog backup;
     backup.CopyParams(*m_Record);
+    m_Record->m_Committed = false;
     const int result = EditHook ? EditHook(*m_Record) : static_cast<int>(m_Record->DoModal());
-    if (result != 1)
+    if (result != 1) {
         m_Record->CopyParams(backup);
+        // Positions committed for a definition's preview were placed into the set and may
+        // have been machined: both follow the restored record again.
+        if (m_Record->m_Committed)
+            RebuildFromRecord();
+    }
+    m_Record->m_Committed = false;
     return result;
+}
+
+void CPercages::RebuildFromRecord()
+{
+    double a = 0, x = 0, y = 0, z = 0, d = 0;
+    GetReferences(&a, &x, &y, &z, &d);
+    Rebuild(a, x, y, z, d);
+    COperationDocument* doc = GetOperationDocument();
+    if (!doc)
+        return;
+    for (POSITION pos = doc->GetUsinages().GetHeadPosition(); pos;) {
+        COneUsinage* op = doc->GetUsinages().GetNext(pos);
+        auto* m = dynamic_cast<CPercages*>(op);
+        if (m && m != this && m->m_Record == m_Record && !m->IsGeometryItem())
+            m->UpdateAfterEdit();
+    }
 }
 
 CDefUsiList* CPercages::GetDefUsiList()

@@ -61,6 +61,9 @@ public:
     void ComputeToolpath() override;
     int GetHoleModeFlag() override;
     CPercage_dialog* GetHoleSet() const override { return m_Record; }
+    // The set's points placed again from its record, and the paths of the machinings that
+    // share the record computed again.
+    void RebuildFromRecord();
 
     // The drawn shapes of the machined holes: none in a hole set; shared by a dependent
     // machining with the machining it repeats.

@@ -104,6 +104,9 @@ public:
         return CUviewPageEdit::OnCommand(w, l);
     }
     std::vector<UINT> commands;
+    // The page stays open: only the routing is looked at.
+    void OnOK() override {}
+    void OnCancel() override {}
 };
 
 class FrameTest : public DocTest {
@@ -640,6 +643,8 @@ TEST_F(FrameTest, PostedOperationIsUsedOnlyWhileInTheDocument)
 TEST_F(FrameTest, LayersListShowsItsRowsAndTakesTheEdits)
 {
     Make();
+    // The layers page "Calq" shown.
+    frame->GetSideView()->GetSheet().SetActivePage(2);
     CListCtrlLayer& list = frame->GetSideView()->GetSheet().m_Page3.GetList();
     ASSERT_TRUE(list.m_hWnd != nullptr);
     list.AddUserLayer("Contours", RGB(255, 0, 0), 1, 3);

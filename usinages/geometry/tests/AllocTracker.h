@@ -6,10 +6,7 @@
 #include <cstdlib>
 #include <new>
 
-namespace alloc_tracker {
-inline bool g_trackAlloc = false;
-inline size_t g_maxAlloc = 0;
-}  // namespace alloc_tracker
+#include "geometry/tests/AllocTrackerState.h"
 
 void* operator new(size_t n)
 {

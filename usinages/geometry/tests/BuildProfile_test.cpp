@@ -27,11 +27,12 @@ public:
     void DrawElemInActiveView(CGraphicElem* e, int pen) override { drawn.push_back({e, pen}); }
     bool IsTurningProfileMode() const override { return turning; }
     CReferentiel* GetCurrentFrame() override { return nullptr; }
-    void CreateMachiningProfile(CGrElemTree* elements, const CProfileSheetData& s) override
+    int CreateMachiningProfile(CGrElemTree* elements, const CProfileSheetData& s) override
     {
         created.reset(elements);
         sheet = s;
         ++creations;
+        return 1;
     }
 
     bool window = true;

@@ -104,10 +104,11 @@ struct Road : CBuildProfileHost {
     void DrawElemInActiveView(CGraphicElem*, int) override {}
     bool IsTurningProfileMode() const override { return false; }
     CReferentiel* GetCurrentFrame() override { return nullptr; }
-    void CreateMachiningProfile(CGrElemTree* elements, const CProfileSheetData& s) override
+    int CreateMachiningProfile(CGrElemTree* elements, const CProfileSheetData& s) override
     {
         lastResult = Profile_Create_From_Chain(elements, s.state, s.kind, s.a.GetValue(), s.d.GetValue(),
                                                s.x.GetValue(), s.y.GetValue(), s.z.GetValue());
+        return lastResult;
     }
 
     // Picks the four sides and the first again; the sheet is answered by the step.
@@ -431,12 +432,12 @@ TEST(Profiles, ThePickedChainsHeightIsRoundedAndANonFlatChainIsThreeDimensional)
         BYTE state = 0;
         int machType = -1;
         double z = 0;
-        void CreateMachiningProfile(CGrElemTree* elements, const CProfileSheetData& s) override
+        int CreateMachiningProfile(CGrElemTree* elements, const CProfileSheetData& s) override
         {
             state = s.state;
             machType = s.kind;
             z = s.z.GetValue();
-            Road::CreateMachiningProfile(elements, s);
+            return Road::CreateMachiningProfile(elements, s);
         }
     };
     for (bool flat : {true, false}) {

@@ -14,6 +14,7 @@
 #include "geometry/Point_type.h"
 #include "geometry/Segment_type.h"
 #include "geometry/Spline_type.h"
+#include "picking/DimensionDone.h"
 #include "picking/PickPoint.h"
 #include "picking/PointEntry.h"
 #include "ui/XorOverlay.h"
@@ -488,8 +489,10 @@ TEST_F(PickPointTest, DimensionMove)
     EXPECT_NE(copy, dim);
     Mouse(WM_LBUTTONUP, Px(text.x, text.y + 4));
     EXPECT_EQ(Log().calls, 1);
+    // The move's own completion, called without a pick mode, gives the dimension back.
     d->DeleteCurrentTool();
-    delete dim;
+    EXPECT_FALSE(DimensionMoveDone(0));
+    EXPECT_TRUE(pool->geometry->Find(dim));
 }
 
 TEST_F(PickPointTest, SegmentLeavingAnArcTangentially)

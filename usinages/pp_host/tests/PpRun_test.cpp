@@ -161,6 +161,29 @@ TEST_F(PpRunTest, PathListOfAnOperation)
     DeleteElems(&profile);
 }
 
+TEST_F(PpRunTest, TheOpeningSequenceComesBeforeThePath)
+{
+    // The links, the tool change and the approach that the document writes into linkMoves go
+    // out first, as elements of the same list (counted and numbered with the path's).
+    AddFourTools();
+    PpTestOperation* op = AddOp(1);
+    op->linkMoves.AddTail(new CTech_infos_type(TECH_TOOL_CHANGE, 0, -1, 1, 0));
+    op->linkMoves.AddTail(new CGoto_type(17, 10, 20, 100, 0));
+    op->linkMoves.AddTail(new CGoto_type(3, 10, 20, 2, 0));
+    Segment(op, CVector(10, 20, 2), CVector(10, 20, -1));
+    Run();
+    const NameList names = Between("Pp_Tool_Change", "Pp_Segment");
+    EXPECT_EQ(names, (NameList{"Pp_Tool_Change", "Pp_Goto", "Pp_Goto", "Pp_Segment"}));
+    const std::vector<RecPpCall> moves = CallsOf("Pp_Goto");
+    ASSERT_EQ(moves.size(), 2u);
+    EXPECT_EQ(moves[0].moveKind, 17);
+    EXPECT_EQ(moves[1].values[2], 2);
+    const RecPpCall segment = CallsOf("Pp_Segment").at(0);
+    EXPECT_EQ(segment.elemCount, 4);
+    EXPECT_EQ(segment.elemNum, 3);
+    EXPECT_EQ(segment.values[2], -1);
+}
+
 // ---- tools
 
 TEST_F(PpRunTest, ToolEntryPointsFollowTheToolChanges)

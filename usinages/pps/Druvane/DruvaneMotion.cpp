@@ -51,6 +51,23 @@ bool CurrentElement(PP_Mivo_ELEMENT_INFOS& e)
     return Pp.Get_Elem(static_cast<unsigned int>(Pp.Elem_Num), &e) == 0;
 }
 
+// A move carries its own feed (the links of an operation's opening are rapids, a retract may
+// have a feed of its own) and no feed record comes with it: its "RAPID /" or "FEDRAT /" goes
+// first, and the next segment brings back the feed of the last feed record.
+bool MoveFeed(const PP_Mivo_ELEMENT_INFOS& e)
+{
+    CDruvaneRun& r = Druvane_Run();
+    const bool move = e.Type == PP_ELEM_MOVE || e.Type == PP_ELEM_MOVE_IJK;
+    if (!move && !r.MoveFeed)
+        return true;
+    const double feed = Pp.Feed;
+    Pp.Feed = move ? std::trunc(e.Move.Feed) : feed;
+    const bool ok = Druvane_Pp_Set_Feed() != 0;
+    Pp.Feed = feed;
+    r.MoveFeed = move;
+    return ok;
+}
+
 } // namespace
 
 BYTE Druvane_Pp_Goto()
@@ -63,6 +80,8 @@ BYTE Druvane_Pp_Goto()
     // left out, each hole gets its one position from the cycle.
     if (r.CycleActive)
         return Druvane_Result();
+    if (!MoveFeed(e))
+        return 0;
     bool ok;
     if (r.InSub) {
         r.V.var_z = e.End_Z - Pp.Cur_Z;
@@ -78,7 +97,7 @@ BYTE Druvane_Pp_Arc()
 {
     const unsigned int n = static_cast<unsigned int>(Pp.Elem_Num);
     PP_Mivo_ELEMENT_INFOS e{};
-    if (!CurrentElement(e))
+    if (!CurrentElement(e) || !MoveFeed(e))
         return 0;
     const PP_Mivo_ARC_AREA& a = e.Arc;
     // "CIRCLE /" carries no plane: an arc outside a horizontal plane goes out as points.
@@ -102,7 +121,7 @@ BYTE Druvane_Pp_Spline()
 {
     const unsigned int n = static_cast<unsigned int>(Pp.Elem_Num);
     PP_Mivo_ELEMENT_INFOS e{};
-    if (!CurrentElement(e))
+    if (!CurrentElement(e) || !MoveFeed(e))
         return 0;
     return Points(n, e) ? Druvane_Result() : 0;
 }
@@ -110,6 +129,7 @@ BYTE Druvane_Pp_Spline()
 BYTE Druvane_Pp_Set_Feed()
 {
     CDruvaneRun& r = Druvane_Run();
+    r.MoveFeed = false;
     r.V.var_f = Pp.Feed;
     bool ok;
     if (Pp.Feed != 0) {

@@ -46,6 +46,8 @@ struct CDruvaneRun {
     int HighestSub = 0;
     bool InSub = false;
     bool CycleActive = false;
+    // The feed record last written came from a move's own feed, not from a feed record.
+    bool MoveFeed = false;
     // Per open subprogram record, what its end does (DRUVANE_SUB_*): "ENDSUB" after a written
     // definition; after a body the host left out (the replaced-body state), the last values set
     // to the position and feed in force; nothing after a body written in full.

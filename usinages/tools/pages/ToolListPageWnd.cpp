@@ -2,15 +2,40 @@
 // the selection and the buttons.
 #include "tools/ToolList.h"
 
+#include "base/msgbox.h"
 #include "controls/ListCtrlEx.h"
 #include "tools/Tool.h"
 #include "tools/pages/ToolUsiDlg.h"
+#include "ui/SysUi.h"
 
 namespace {
 
 const char* const kColumnTitles[CToolListPage::COLUMN_COUNT] = {
     "Type", "Description", "Diametre", "Rayon", "(L1 ou C) Lg Coupe ou Cercle inscrit",
     "N\xB0 Poche", "(L2) L.Depassante", "Corr R", "Corr L"};
+
+// The header filter texts of the nine columns.
+void FilterTexts(CListCtrlEx* list, CString* filters)
+{
+    for (int c = 0; c < CToolListPage::COLUMN_COUNT; ++c) {
+        filters[c].Empty();
+        if (!list->header.m_hWnd || !list->header.filterBar)
+            continue;
+        char buffer[260] = {};
+        HD_TEXTFILTER tf{buffer, static_cast<int>(sizeof buffer)};
+        HDITEM hdi{};
+        hdi.mask = HDI_FILTER;
+        hdi.type = HDFT_ISSTRING;
+        hdi.pvFilter = &tf;
+        if (list->header.GetItem(c, &hdi))
+            filters[c] = buffer;
+    }
+}
+
+void NoSelectionMessage()
+{
+    AfxMessageBox("Erreur: Pas d'outil selectionn\xE9 dans la liste", MB_OK | MB_ICONEXCLAMATION);
+}
 
 } // namespace
 
@@ -44,9 +69,28 @@ BOOL CToolListPage::OnInitDialog()
     m_pListCtrl = list.get();
     m_listCtrlOwner = std::move(list);
     m_pListCtrl->SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_INFOTIP);
-    for (int c = 0; c < COLUMN_COUNT; ++c)
+    for (int c = 0; c < COLUMN_COUNT; ++c) {
         m_pListCtrl->InsertColumn(c, kColumnTitles[c], c < 2 ? LVCFMT_LEFT : LVCFMT_RIGHT, s_ColumnWidths[c]);
+        m_pListCtrl->header.filterChoice[c] = c == 0 ? 0 : (c == 1 ? 2 : 1);
+    }
+    m_pListCtrl->header.SetFilterBar(m_nDialogId != IDD_DOCUMENT ? 1 : 0);
+    std::copy(std::begin(s_SortKeys), std::end(s_SortKeys), m_pListCtrl->header.sortKeys);
+    static CImageList arrows;
+    if (!arrows.m_hImageList)
+        LoadSortArrowImages(arrows);
+    m_pListCtrl->header.SetSortImages(&arrows);
     FillList();
+    toolTip.Create(this);
+    toolTip.Activate(TRUE);
+    if (CWnd* b = GetDlgItem(IDC_ADD))
+        toolTip.AddTool(b, "Ajouter dans la base, l'outil defini par ses parametres et ses condtns de cpes");
+    if (CWnd* b = GetDlgItem(IDC_MODIFY))
+        toolTip.AddTool(b, "Rmplcr les paramtrs de l'outil selectionn\xE9 dans la liste par ceux d\xE9" "finis + haut.");
+    if (CWnd* b = GetDlgItem(IDC_SELECT))
+        toolTip.AddTool(b, "Copiez + haut les parametres de l'outil selectionn\xE9 dans la liste");
+    if (CWnd* b = GetDlgItem(IDC_DELETE))
+        toolTip.AddTool(b, "D\xE9truire l'outil s\xE9lectionn\xE9 dans la liste");
+    m_bFilter = m_nDialogId != IDD_DOCUMENT;
     return TRUE;
 }
 
@@ -63,8 +107,9 @@ void CToolListPage::FillList()
         return;
     m_pListCtrl->DeleteAllItems();
     std::vector<CTool*> rows;
-    const CString noFilters[COLUMN_COUNT];
-    GetRows(rows, s_SortKeys, noFilters);
+    CString filters[COLUMN_COUNT];
+    FilterTexts(m_pListCtrl, filters);
+    GetRows(rows, s_SortKeys, filters);
     for (size_t i = 0; i < rows.size(); ++i)
         AddRow(static_cast<int>(i), rows[i]);
 }
@@ -104,6 +149,109 @@ void CToolListPage::OnSelect()
     editor->TakeTool(*tool);
 }
 
+void CToolListPage::OnAdd()
+{
+    if (!editor || !m_pListCtrl)
+        return;
+    // 1.
+    if (!editor->ValidateTool())
+        return;
+    // 2.
+    const int index = AddEdited(*editor->GetTool());
+    if (index < 0)
+        return;
+    // 3.
+    CTool* added = GetTool(index);
+    AddRow(m_pListCtrl->GetItemCount(), added);
+    editor->RefreshPages();
+    for (int row = 0; row < m_pListCtrl->GetItemCount(); ++row) {
+        const bool mine = RowTool(row) == added;
+        m_pListCtrl->SetItemState(row, mine ? LVIS_SELECTED | LVIS_FOCUSED : 0, LVIS_SELECTED | LVIS_FOCUSED);
+        if (mine)
+            m_pListCtrl->EnsureVisible(row, FALSE);
+    }
+}
+
+void CToolListPage::OnDelete()
+{
+    if (!m_pListCtrl)
+        return;
+    int row = m_pListCtrl->GetNextItem(-1, LVNI_SELECTED);
+    if (row < 0) {
+        NoSelectionMessage();
+        return;
+    }
+    while (row >= 0) {
+        CTool* tool = RowTool(row);
+        m_pListCtrl->SetItemState(row, 0, LVIS_SELECTED);
+        m_pListCtrl->EndEdit(FALSE);
+        m_pListCtrl->DeleteItem(row, FALSE);
+        DeleteTool(tool);
+        row = m_pListCtrl->GetNextItem(-1, LVNI_SELECTED);
+    }
+}
+
+void CToolListPage::OnModify()
+{
+    if (!m_pListCtrl)
+        return;
+    const int row = m_pListCtrl->GetNextItem(-1, LVNI_SELECTED);
+    CTool* tool = RowTool(row);
+    if (!tool) {
+        NoSelectionMessage();
+        return;
+    }
+    if (!editor || !editor->SaveTool())
+        return;
+    ModifyTool(tool, *editor->GetTool());
+    Tool_Clear_Shape(*tool);
+    AddRow(row, tool);
+    m_pListCtrl->DeleteItem(row + 1, FALSE);
+    editor->RefreshPages();
+    m_pListCtrl->SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+}
+
+void CToolListPage::OnColumnClick(int column)
+{
+    if (!m_pListCtrl)
+        return;
+    CTool* selected = RowTool(m_pListCtrl->GetNextItem(-1, LVNI_SELECTED));
+    std::copy(std::begin(s_SortKeys), std::end(s_SortKeys), m_pListCtrl->header.sortKeys);
+    m_pListCtrl->header.ToggleSortColumn(column);
+    std::copy(m_pListCtrl->header.sortKeys, m_pListCtrl->header.sortKeys + COLUMN_COUNT, s_SortKeys);
+    FillList();
+    if (selected)
+        for (int row = 0; row < m_pListCtrl->GetItemCount(); ++row)
+            if (RowTool(row) == selected) {
+                m_pListCtrl->SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+                m_pListCtrl->EnsureVisible(row, FALSE);
+            }
+}
+
+void CToolListPage::OnFilterChange()
+{
+    if (!m_pListCtrl)
+        return;
+    CTool* selected = RowTool(m_pListCtrl->GetNextItem(-1, LVNI_SELECTED));
+    m_pListCtrl->SetRedraw(FALSE);
+    FillList();
+    for (int row = 0; row < m_pListCtrl->GetItemCount(); ++row)
+        if (RowTool(row) == selected) {
+            m_pListCtrl->SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+            m_pListCtrl->EnsureVisible(row, FALSE);
+        }
+    m_pListCtrl->SetRedraw(TRUE);
+    m_pListCtrl->Invalidate();
+}
+
+void CToolListPage::OnSetTypeFilter(const char* text)
+{
+    if (!m_pListCtrl || !m_pListCtrl->header.filterBar)
+        return;
+    // The list tells its parent, which refills the rows.
+    m_pListCtrl->SetColumnFilter(0, text ? text : "");
+}
+
 void CToolListPage::OnSize(int cx, int cy)
 {
     if (m_pListCtrl && m_pListCtrl->m_hWnd) {
@@ -128,6 +276,27 @@ void CToolListPage::RegisterHandlers(CHandlerTable& table)
 {
     CTabPageSSL::RegisterHandlers(table);
     table.OnCommand(IDC_SELECT, [this]() { OnSelect(); });
+    table.OnCommand(IDC_ADD, [this]() { OnAdd(); });
+    table.OnCommand(IDC_DELETE, [this]() { OnDelete(); });
+    table.OnCommand(IDC_MODIFY, [this]() { OnModify(); });
+    table.OnNotify(LVN_COLUMNCLICK, IDC_LIST, [this](NMHDR* h, LRESULT*) {
+        OnColumnClick(reinterpret_cast<NMLISTVIEW*>(h)->iSubItem);
+    });
+    table.OnNotify(HDN_FILTERCHANGE, 0, [this](NMHDR*, LRESULT*) { OnFilterChange(); });
+    auto storeWidths = [this]() {
+        if (m_pListCtrl)
+            for (int c = 0; c < COLUMN_COUNT; ++c)
+                s_ColumnWidths[c] = m_pListCtrl->GetColumnWidth(c);
+    };
+    table.OnNotify(HDN_ENDTRACK, 0, [storeWidths](NMHDR*, LRESULT*) { storeWidths(); });
+    table.OnMessage(WM_USER, [storeWidths](WPARAM, LPARAM) {
+        storeWidths();
+        return LRESULT(0);
+    });
+    table.OnMessage(WM_SET_TYPE_FILTER, [this](WPARAM w, LPARAM) {
+        OnSetTypeFilter(w ? reinterpret_cast<const char*>(w) : "");
+        return LRESULT(0);
+    });
     table.OnNotify(NM_DBLCLK, IDC_LIST, [this](NMHDR*, LRESULT*) { OnSelect(); });
     table.OnSize([this](UINT, int cx, int cy) { OnSize(cx, cy); });
     table.OnMessage(WM_DESTROY, [this](WPARAM, LPARAM) {

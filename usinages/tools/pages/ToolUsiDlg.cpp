@@ -271,83 +271,19 @@ void CToolBd::OnOK()
 
 void CToolBd::OnCancel()
 {
-    CToolListPage database(CToolListPage::IDD_DATABASE), used(CToolListPage::IDD_DOCUMENT);
     if (CToolUsiCondCoupeDlg* c = m_toolPage.GetConditionsPage())
         c->mode = 0;
-    if (*database.GetModifiedFlag()) {
-        database.DeleteAll();
-        database.Load(FALSE);
-        *database.GetModifiedFlag() = 0;
-    }
-    if (*used.GetModifiedFlag()) {
-        used.DeleteAll();
-        if (CMachiningDocument* doc = GetMachiningDocument()) {
-            CTypedPtrList<CPtrList, CDefUsi*> definitions;
-            doc->GetDefinitions(definitions);
-            for (POSITION pos = definitions.GetHeadPosition(); pos;) {
-                CDefUsi* def = definitions.GetNext(pos);
-                def->tool_index = used.FindOrAdd(def->GetTool());
-            }
-        }
-        *used.GetModifiedFlag() = 0;
-    }
+    ToolLists_DiscardChanges();
     CDialog::OnCancel();
 }
 
 void CToolBd::ShowHelp() { Hole_Show_Help(IDD); }
 
-void CToolBd::OnSizing(WPARAM edge, RECT* r)
-{
-    // The width stays; the left edge moves back when it was the one dragged.
-    if (edge == WMSZ_LEFT || edge == WMSZ_TOPLEFT || edge == WMSZ_BOTTOMLEFT)
-        r->left = r->right - FIXED_WIDTH;
-    else
-        r->right = r->left + FIXED_WIDTH;
-    if (r->bottom - r->top < MIN_HEIGHT) {
-        if (edge == WMSZ_TOP || edge == WMSZ_TOPLEFT || edge == WMSZ_TOPRIGHT)
-            r->top = r->bottom - MIN_HEIGHT;
-        else
-            r->bottom = r->top + MIN_HEIGHT;
-    }
-}
+void CToolBd::OnSizing(WPARAM edge, RECT* r) { ToolDialog_Sizing(edge, r, FIXED_WIDTH, MIN_HEIGHT); }
 
-void CToolBd::OnSize(int cx, int cy)
-{
-    auto place = [this](int id, auto where) {
-        CWnd* w = GetDlgItem(id);
-        if (!w)
-            return;
-        CRect r;
-        w->GetWindowRect(&r);
-        ScreenToClient(&r);
-        where(w, r);
-    };
-    place(IDCANCEL, [cy](CWnd* w, const CRect& r) {
-        w->SetWindowPos(nullptr, r.left, cy - 8 - r.Height(), 0, 0, SWP_NOZORDER | SWP_NOSIZE);
-    });
-    place(IDOK, [cx, cy](CWnd* w, const CRect& r) {
-        w->SetWindowPos(nullptr, cx - 10 - r.Width(), cy - 8 - r.Height(), 0, 0, SWP_NOZORDER | SWP_NOSIZE);
-    });
-    place(IDC_TABS, [cx, cy](CWnd* w, const CRect& r) {
-        w->SetWindowPos(nullptr, r.left, r.top, std::max(0, cx - 2 * r.left), std::max(0, cy - 45), SWP_NOZORDER);
-    });
-}
+void CToolBd::OnSize(int cx, int cy) { ToolDialog_PlaceControls(this, cx, cy, IDC_TABS, 0); }
 
-bool CToolBd::OnSysCommand(WPARAM command)
-{
-    CRect r;
-    GetWindowRect(&r);
-    switch (command & 0xFFF0) {
-    case SC_MINIMIZE:
-        SetWindowPos(nullptr, r.left, r.top, r.Width(), MIN_HEIGHT, SWP_NOZORDER);
-        return true;
-    case SC_MAXIMIZE:
-        SetWindowPos(nullptr, r.left, 0, r.Width(), GetToolDialogsFrame().GetScreenHeight(), SWP_NOZORDER);
-        return true;
-    default:
-        return false;
-    }
-}
+bool CToolBd::OnSysCommand(WPARAM command) { return ToolDialog_SysCommand(this, command, MIN_HEIGHT); }
 
 void CToolBd::RegisterHandlers(CHandlerTable& table)
 {

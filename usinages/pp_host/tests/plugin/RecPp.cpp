@@ -29,8 +29,10 @@ void ReadElement(RecPpCall& c)
         c.radius = e.Arc.Radius;
         c.sweep = e.Arc.Sweep;
     }
-    if (e.Type == PP_ELEM_MOVE)
+    if (e.Type == PP_ELEM_MOVE) {
         c.moveKind = static_cast<unsigned char>(e.Move.Move_Kind);
+        c.moveFeed = e.Move.Feed;
+    }
     if (e.Type == PP_ELEM_SPLINE) {
         c.splineKind = e.Spline.Spline_Kind;
         c.splineFlag = e.Spline.Flag;

@@ -28,6 +28,7 @@ struct RecPpCall {
     double centre[3] = {0, 0, 0};
     double radius = 0, sweep = 0;
     int moveKind = 0, splineKind = 0, splineFlag = 0, turnCode = 0;
+    double moveFeed = 0;  // moves: the feed of the move
 };
 
 struct RecPpLog {

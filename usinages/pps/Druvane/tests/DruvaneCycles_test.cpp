@@ -258,7 +258,8 @@ TEST_F(DruvaneCyclesTest, SubprogramNumbersAreUniqueInTheFileAcrossOperations)
 
 TEST_F(DruvaneCyclesTest, AfterALeftOutBodyTheFeedInForceWritesNoFedrat)
 {
-    // A body that ends at its feed: the record after the call repeats that feed.
+    // A body that ends at its feed: the record after the call repeats that feed; the rapid
+    // retract after it is one ("RAPID /" before its "GOTO /", which DrillRecords leaves out).
     PpsTestOperation* op = TwoPhaseDrilling({10, 30});
     for (int hole = 0; hole < 2; ++hole) {
         const double x = hole == 0 ? 10 : 30;
@@ -279,7 +280,7 @@ TEST_F(DruvaneCyclesTest, AfterALeftOutBodyTheFeedInForceWritesNoFedrat)
     const int call = IndexOf(r, "CALLSUB /2");
     ASSERT_GE(call, 0) << ::testing::PrintToString(r);
     EXPECT_EQ(std::vector<std::string>(r.begin() + call, r.end()),
-              (std::vector<std::string>{"CALLSUB /2", "GOTO / 30., 20., 10."}))
+              (std::vector<std::string>{"CALLSUB /2", "GOTO / 30., 20., 10.", "RAPID /"}))
         << ::testing::PrintToString(r);
 }
 

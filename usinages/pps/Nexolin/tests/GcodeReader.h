@@ -19,6 +19,8 @@ struct GcodeDialect {
     int blockStep = 1;               // the numbering step
     std::set<int> cycleCodes;        // the G codes of the canned cycles
     std::string retractWord = "R", passWord = "QZ", pauseWord = "/", offsetWord = "QZ";
+    // The origin commands the program may write as the text of a block of their own.
+    std::set<std::string> originCommands;
 };
 
 struct GcodeMove {
@@ -167,7 +169,7 @@ public:
         for (size_t i = 0; i < m_lines.size(); ++i) {
             if (inBody[i] || IsRaw(m_lines[i]))
                 continue;
-            const Block b = Parse(m_lines[i]);
+            const Block b = Parse(BlockText(i));
             if (!b.ok || !b.numbered) {
                 Error(i, "not a block: " + m_lines[i]);
                 continue;
@@ -180,7 +182,7 @@ public:
         for (const auto& body : m_bodies) {
             long n = 0;
             for (size_t i = body.second.first; i <= body.second.second; ++i) {
-                const Block b = Parse(m_lines[i]);
+                const Block b = Parse(BlockText(i));
                 if (!b.ok || !b.numbered || b.number != n || (n == 0 && !b.literalN0))
                     Error(i, "not the next block of the body: " + m_lines[i]);
                 n = b.number + m_d.blockStep;
@@ -200,6 +202,15 @@ public:
     }
 
 private:
+    // The line of a block, an origin command after its number taken out.
+    std::string BlockText(size_t i) const
+    {
+        const std::string& l = m_lines[i];
+        const size_t blank = l.find(' ');
+        if (blank != std::string::npos && l[0] == 'N' && m_d.originCommands.count(l.substr(blank + 1)))
+            return l.substr(0, blank);
+        return l;
+    }
     bool IsRaw(const std::string& l) const
     {
         for (const std::string& r : m_d.rawLines)
@@ -220,7 +231,7 @@ private:
     // Plays the block of line i; true at the end of the program.
     bool Play(size_t i, double zOffset, int depth, bool inRange)
     {
-        const Block b = Parse(m_lines[i]);
+        const Block b = Parse(BlockText(i));
         if (b.percent) {
             m_ended = true;
             return true;

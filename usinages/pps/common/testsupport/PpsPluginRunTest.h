@@ -92,19 +92,6 @@ protected:
         EXPECT_FALSE(IsLoaded(plugin));
     }
 
-    // The host's calls for the document, in a run of the recording plug-in that answers every
-    // subprogram call with 2 (every repetition written in full).
-    std::vector<RecPpCall> RecordedCalls()
-    {
-        const std::string saved = doc.m_Meca.postprocessor.GetString();
-        doc.m_Meca.postprocessor = MIVO_PP_REC_PLUGIN;
-        RecPp_Log()->Clear();
-        Answer("Pp_Call_Sub", 2);
-        Run();
-        doc.m_Meca.postprocessor = saved.c_str();
-        return RecPp_Log()->calls;
-    }
-
     // The messages shown, the run's own and the framework's.
     std::vector<std::string> Messages() const
     {

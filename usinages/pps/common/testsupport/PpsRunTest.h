@@ -16,7 +16,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <sstream>
 
@@ -49,6 +51,38 @@ public:
     int corrector = 1;
     bool cycleRecord = false;
 };
+
+// Per operation of a recorded run (numbered from 0 by its Pp_Begin_Shape): the index of its
+// first subprogram start and of its last subprogram end.
+struct RecSubSpans {
+    std::map<int, size_t> firstSub, lastEnd;
+};
+inline RecSubSpans SubprogramSpans(const std::vector<RecPpCall>& calls)
+{
+    RecSubSpans s;
+    int op = -1;
+    for (size_t i = 0; i < calls.size(); ++i) {
+        if (calls[i].name == "Pp_Begin_Shape")
+            ++op;
+        if (calls[i].name == "Pp_Begin_Sub" && !s.firstSub.count(op))
+            s.firstSub[op] = i;
+        if (calls[i].name == "Pp_End_Sub")
+            s.lastEnd[op] = i;
+    }
+    return s;
+}
+
+// A recorded arc's centre, radius and sense (-1 clockwise) into a tool path move of a test.
+template <class Move>
+void SetArcOfCall(Move& m, const RecPpCall& c)
+{
+    m.type = Move::Arc;
+    m.cx = c.centre[0];
+    m.cy = c.centre[1];
+    m.cz = c.centre[2];
+    m.radius = std::fabs(c.radius);
+    m.sense = c.radius < 0 ? -1 : 1;
+}
 
 class PpsRunTest : public PpDocTest {
 protected:
@@ -126,6 +160,19 @@ protected:
         doc.m_Usinages.AddTail(op);
         doc.m_SortedUsinages.AddTail(op);
         return op;
+    }
+
+    // The host's calls for the document, in a run of the recording plug-in that answers every
+    // subprogram call with 2 (every repetition written in full).
+    std::vector<RecPpCall> RecordedCalls()
+    {
+        const std::string saved = doc.m_Meca.postprocessor.GetString();
+        doc.m_Meca.postprocessor = MIVO_PP_REC_PLUGIN;
+        RecPp_Log()->Clear();
+        Answer("Pp_Call_Sub", 2);
+        Run();
+        doc.m_Meca.postprocessor = saved.c_str();
+        return RecPp_Log()->calls;
     }
 
     // Runs the post-processor with the save dialog answered by 'path' (accepted).

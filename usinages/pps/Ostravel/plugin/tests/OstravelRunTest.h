@@ -3,7 +3,9 @@
 // of their own; a recording editor stands for the program the NC file is handed to.
 #pragma once
 
+#ifndef MIVO_PP_REC_PLUGIN
 #define MIVO_PP_REC_PLUGIN ""
+#endif
 #include "PpsRunTest.h"
 
 using OstravelTestOperation = PpsTestOperation;

@@ -1,5 +1,5 @@
 // The real plug-in loaded by the host's run, end to end.
-#include "DialectReader.h"
+#include "OstravelCheck.h"
 #include "OstravelProgram.h"
 #include "PpsPluginChecks.h"
 
@@ -16,66 +16,13 @@ extern "C" RecPpLog* RecPp_Log()
 
 namespace {
 
-bool Same(double a, double b)
+// The holes of the program's drilling cycle: the tool 5 above each, 8 deep.
+std::vector<PeckHole> PeckHoles(const std::vector<HolePoint>& holes)
 {
-    return (std::isnan(a) && std::isnan(b)) || std::fabs(a - b) < 0.0015;
-}
-
-// Checks the played program against the input: every end point reached in order, each one
-// only through axis steps towards it (nothing added), rapids at rate 0, cuts at their feed's
-// rate, arcs with their radius and direction; every PECK right after the move to a hole.
-std::vector<std::string> Check(const DialectProgram& p, const std::vector<ProgramPoint>& expected,
-                               const std::vector<HolePoint>& holes)
-{
-    std::vector<std::string> errors = p.errors;
-    size_t k = 0;
-    double px = NAN, py = NAN, pz = NAN;
-    for (const ProgramPoint& e : expected) {
-        if (Same(e.x, px) && Same(e.y, py) && Same(e.z, pz))
-            continue;  // a repeated end point writes nothing
-        bool reached = false;
-        while (k < p.points.size() && !reached) {
-            const DialectPoint& d = p.points[k++];
-            const std::string at = "line " + std::to_string(d.line) + ": ";
-            // A step: every axis at its old or its new value.
-            if (!(Same(d.x, px) || Same(d.x, e.x)) || !(Same(d.y, py) || Same(d.y, e.y)) ||
-                !(Same(d.z, pz) || Same(d.z, e.z))) {
-                errors.push_back(at + "a move that the input does not have");
-                return errors;
-            }
-            if (e.rapid && d.kind != DialectPoint::Rapid)
-                errors.push_back(at + "a rapid written as a cut");
-            if (!e.rapid && d.kind == DialectPoint::Rapid)
-                errors.push_back(at + "a cut written as a rapid");
-            if (!e.rapid && d.rate != RateOf(p, e.feed))
-                errors.push_back(at + "a cut at the wrong rate");
-            if (e.arc != (d.kind == DialectPoint::Arc))
-                errors.push_back(at + "an arc written otherwise, or the reverse");
-            if (e.arc && (std::fabs(d.radius - e.radius) > 0.0015 || d.radMode != (e.direction < 0 ? 3 : 0)))
-                errors.push_back(at + "an arc of the wrong radius or direction");
-            reached = Same(d.x, e.x) && Same(d.y, e.y) && Same(d.z, e.z);
-        }
-        if (!reached) {
-            errors.push_back("the point (" + std::to_string(e.x) + ", " + std::to_string(e.y) + ", " +
-                             std::to_string(e.z) + ") is never reached");
-            return errors;
-        }
-        px = e.x;
-        py = e.y;
-        pz = e.z;
-    }
-    if (k != p.points.size())
-        errors.push_back("moves after the last input point");
-    for (const DialectPeck& c : p.pecks) {
-        const DialectPoint* d = c.afterPoint >= 0 ? &p.points[static_cast<size_t>(c.afterPoint)] : nullptr;
-        bool found = false;
-        for (const HolePoint& h : holes)
-            if (d && Same(d->x, h.x) && Same(d->y, h.y) && Same(d->z, h.z + 5) && Same(c.depth, h.z - 8))
-                found = true;
-        if (!found)
-            errors.push_back("a PECK that does not follow the move to its hole");
-    }
-    return errors;
+    std::vector<PeckHole> out;
+    for (const HolePoint& h : holes)
+        out.push_back({h.x, h.y, h.z + 5, h.z - 8});
+    return out;
 }
 
 TEST_F(OstravelProgramTest, ThePluginExportsTheEntryPointsOnlyAndAnswersItsVersionAtOnce)
@@ -115,7 +62,7 @@ TEST_F(OstravelProgramTest, TheProgramOfTwoToolsAndThreeOperationsIsTheExpectedN
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 
     const DialectProgram p = ReadDialect(nc);
-    EXPECT_EQ(Check(p, expected, holes), std::vector<std::string>());
+    EXPECT_EQ(Check(p, expected, PeckHoles(holes)), std::vector<std::string>());
     // Rates: 0, the three feeds per minute, the holes' feed per revolution.
     EXPECT_EQ(p.rates, (std::vector<double>{9999, 300, 500, 0.05}));
     // Three paths, each appended after the program.
@@ -140,7 +87,7 @@ TEST_F(OstravelProgramTest, TheReaderFailsOnAWrongNumberOrADroppedMove)
     BuildProgram();
     RunTo(NcPath());
     const std::string nc = Read(NcPath());
-    ASSERT_TRUE(Check(ReadDialect(nc), expected, holes).empty());
+    ASSERT_TRUE(Check(ReadDialect(nc), expected, PeckHoles(holes)).empty());
     const std::pair<std::string, std::string> damages[] = {
         {"LINA  X   37  1\r\n", "LINA  X   37.5  1\r\n"},  // a wrong coordinate
         {"CIRA Y 0 2\r\n", ""},                           // a dropped arc line
@@ -155,7 +102,7 @@ TEST_F(OstravelProgramTest, TheReaderFailsOnAWrongNumberOrADroppedMove)
     for (const auto& d : damages) {
         const std::string damaged = ReplaceFirst(nc, d.first, d.second);
         ASSERT_NE(damaged, nc) << d.first;
-        EXPECT_FALSE(Check(ReadDialect(damaged), expected, holes).empty()) << d.first;
+        EXPECT_FALSE(Check(ReadDialect(damaged), expected, PeckHoles(holes)).empty()) << d.first;
     }
 }
 
