@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "GlyphOutlines.h"
-#include "SpatialTestUtil.h"
+#include "VCarveRig.h"
 #include "milling/MedialAxis.h"
 
 using namespace glyph_test;
@@ -34,25 +34,11 @@ size_t Segments(const std::vector<CContourSample>& cs)
 }
 
 // A V-carving operation over the contours, through the dispatcher.
-struct Carving : spatial_test::StrategyRun {
-    Carving()
-    {
-        CTool& t = *CToolListPage(CToolListPage::IDD_DOCUMENT).GetTool(definition->tool_index);
-        t.Family = TOOL_FAMILY_MILL;
-        t.type = 4;
-        t.diameter.SetValue(0);
-        t.end_length.SetValue(0);
-        t.end_angle.SetValue(45);
-        t.cut_length.SetValue(200);
-        cycle->tolerance.SetValue(0.01);
-        cycle->sens = 0;
-        cycle->depth_offset = 0;
-    }
+struct Carving : vcarve_rig::VCarveRun {
+    Carving() : VCarveRun(200) {}
     double Run(const std::vector<CContourSample>& cs, double depth)
     {
-        op->geometry->DeleteAll();
-        for (const CContourSample& c : cs)
-            AddPolygon(*op->geometry, std::vector<CVector>(c.begin(), c.end()), true);
+        SetContours(cs);
         const auto t0 = Clock::now();
         RunStrategy(16, 0.0, depth);
         return Ms(t0, Clock::now());

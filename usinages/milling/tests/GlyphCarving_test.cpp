@@ -15,28 +15,17 @@
 
 #include "ChainTestUtil.h"
 #include "GlyphOutlines.h"
-#include "SpatialTestUtil.h"
+#include "MedialTestUtil.h"
+#include "VCarveRig.h"
 #include "geometry/Goto_type.h"
 #include "geometry/Polyline_type.h"
 #include "milling/MedialAxis.h"
 
 using namespace milling_fixture;
-using namespace spatial_test;
+using namespace medial_test;
 using namespace glyph_test;
 
 namespace {
-
-bool InContour(const CContourSample& c, double x, double y)
-{
-    bool in = false;
-    for (size_t i = 0; i < c.size(); ++i) {
-        const CVector& a = c[i];
-        const CVector& b = c[(i + 1) % c.size()];
-        if ((a.y > y) != (b.y > y) && a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y) > x)
-            in = !in;
-    }
-    return in;
-}
 
 // The nest of a point: the innermost contour of even depth (an outer contour) around it, -1
 // when none.
@@ -86,23 +75,7 @@ std::vector<CContourSample> Filled(const std::vector<CContourSample>& cs)
     return result;
 }
 
-struct GlyphCarve : ::testing::Test, StrategyRun {
-    GlyphCarve()
-    {
-        CTool& t = *CToolListPage(CToolListPage::IDD_DOCUMENT).GetTool(definition->tool_index);
-        t.Family = TOOL_FAMILY_MILL;
-        t.type = 4;
-        t.diameter.SetValue(0);
-        t.end_length.SetValue(0);
-        t.end_angle.SetValue(45);  // a 90-degree V
-        t.cut_length.SetValue(30);
-        cycle->tolerance.SetValue(0.01);
-        cycle->sens = 0;
-        cycle->depth_offset = 0;
-        cycle->prof_pass_type = 2;
-        cycle->z_pass_number = 1;
-    }
-};
+struct GlyphCarve : ::testing::Test, vcarve_rig::VCarveRun {};
 
 }  // namespace
 
@@ -175,9 +148,7 @@ TEST_F(GlyphCarve, EveryLatin1GlyphOfEveryDejaVuFace)
             const OutlineGrid walls(Filled(cs));
 
             // The V-carving through the dispatcher.
-            op->geometry->DeleteAll();
-            for (const CContourSample& c : cs)
-                AddPolygon(*op->geometry, std::vector<CVector>(c.begin(), c.end()), true);
+            SetContours(cs);
             ASSERT_EQ(RunStrategy(16, 0.0, 20.0), 1);
             const double approach = cycle->plunge_z;
             bool first = true, continuous = true;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "GlyphOutlines.h"
-#include "SpatialTestUtil.h"
+#include "VCarveRig.h"
 #include "geometry/DocDrawState.h"
 #include "geometry/ElemDraw.h"
 #include "geometry/GraphicViewState.h"
@@ -25,21 +25,7 @@ using namespace glyph_test;
 
 namespace {
 
-struct CarvePicture : ::testing::Test, spatial_test::StrategyRun {
-    CarvePicture()
-    {
-        CTool& t = *CToolListPage(CToolListPage::IDD_DOCUMENT).GetTool(definition->tool_index);
-        t.Family = TOOL_FAMILY_MILL;
-        t.type = 4;
-        t.diameter.SetValue(0);
-        t.end_length.SetValue(0);
-        t.end_angle.SetValue(45);
-        t.cut_length.SetValue(30);
-        cycle->tolerance.SetValue(0.01);
-        cycle->sens = 0;
-        cycle->depth_offset = 0;
-    }
-};
+struct CarvePicture : ::testing::Test, vcarve_rig::VCarveRun {};
 
 int CountColour(const std::vector<unsigned char>& px, COLORREF c)
 {
@@ -67,9 +53,7 @@ TEST_F(CarvePicture, GlyphsWithTheirAxesAndPaths)
         all.insert(all.end(), g.begin(), g.end());
         x += advance + 2;
     }
-    op->geometry->DeleteAll();
-    for (const CContourSample& c : all)
-        AddPolygon(*op->geometry, std::vector<CVector>(c.begin(), c.end()), true);
+    SetContours(all);
     ASSERT_EQ(RunStrategy(16, 0.0, 20.0), 1);
 
     // Two rows: above, the outlines with their medial chains; below, with the carving path.

@@ -10,6 +10,7 @@
 #include "ChainTestUtil.h"
 #include "MedialTestUtil.h"
 #include "SpatialTestUtil.h"
+#include "VCarveRig.h"
 #include "contours/tests/ChainTestUtil.h"
 #include "geometry/Arc_type.h"
 #include "geometry/Goto_type.h"
@@ -23,20 +24,7 @@ using namespace medial_test;
 
 namespace {
 
-struct VCarve : ::testing::Test, StrategyRun {
-    VCarve()
-    {
-        CTool& t = *CToolListPage(CToolListPage::IDD_DOCUMENT).GetTool(definition->tool_index);
-        t.Family = TOOL_FAMILY_MILL;
-        t.type = 4;
-        t.diameter.SetValue(0);
-        t.end_length.SetValue(0);
-        t.end_angle.SetValue(45);  // a 90-degree V
-        t.cut_length.SetValue(20);
-        cycle->tolerance.SetValue(0.01);
-        cycle->sens = 0;
-        cycle->depth_offset = 0;
-    }
+struct VCarve : ::testing::Test, vcarve_rig::VCarveRun {
     void Contour(const std::vector<CVector>& pts)
     {
         AddPolygon(*op->geometry, pts, true);
