@@ -362,3 +362,38 @@ TEST(MedianProfile, InchDrawingsDivideTheTolerance)
         EXPECT_EQ(inch[i].Dist(mm[i]), 0.0);
     EXPECT_NE(coarse.size(), inch.size());
 }
+
+TEST_F(VCarve, ClimbingSenseAndPiecesAboveTheSurfaceStayJoined)
+{
+    Contour(Rectangle(0, 0, 40, 10));
+    // sens 1: every chain climbs from its start.
+    cycle->sens = 1;
+    ASSERT_EQ(Carve(10), 1);
+    ASSERT_FALSE(Cuts().empty());
+    for (auto* p : Cuts())
+        EXPECT_LE(p->GetPoint(0).z, p->GetPoint(p->GetCount() - 1).z + 1e-6);
+    // A depth offset of 2 lifts the shallow ends of the corner branches above the surface:
+    // the path still runs on from each element's end to the next one's start.
+    cycle->sens = 0;
+    cycle->depth_offset = 2;
+    ASSERT_EQ(Carve(10), 1);
+    ASSERT_FALSE(Cuts().empty());
+    bool first = true;
+    CVector last;
+    for (POSITION pos = op->path->GetHeadPosition(); pos;) {
+        CGraphicElem* e = op->path->GetNext(pos);
+        if (!e->IsContourElement() && e->GetType() != 7)
+            continue;
+        auto* g = static_cast<CGeometrie*>(e);
+        CVector s, t;
+        g->GetStartPoint(s.x, s.y, s.z);
+        g->GetEndPoint(t.x, t.y, t.z);
+        if (!first)
+            EXPECT_LT(s.Dist(last), 5e-4);
+        first = false;
+        last = t;
+    }
+    for (auto* p : Cuts())
+        for (UINT i = 0; i < p->GetCount(); ++i)
+            EXPECT_LE(p->GetPoint(i).z, 2.0 + 1e-9);
+}
