@@ -9,6 +9,7 @@
 #include "ui/DC.h"
 #include "ui/DC_p.h"
 #include "ui/Menu.h"
+#include "ui/PrintDialog.h"
 #include "ui/WinApp.h"
 #include "ui/Wnd_p.h"
 
@@ -18,7 +19,6 @@
 #include <QMenuBar>
 #include <QPageLayout>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QShortcut>
 
@@ -271,6 +271,19 @@ BOOL CView::PrintPages(CPrintInfo* info)
     CPrintInfo local;
     if (!info)
         info = &local;
+    CPrintDialog dialog(FALSE);
+    const bool ownDialog = info->m_pPD == nullptr;
+    if (ownDialog)
+        info->m_pPD = &dialog;
+    struct Release {
+        CPrintInfo* info;
+        bool own;
+        ~Release()
+        {
+            if (own)
+                info->m_pPD = nullptr;
+        }
+    } release{info, ownDialog};
     if (!OnPreparePrinting(info))
         return FALSE;
     QPrinter printer(QPrinter::HighResolution);
@@ -278,9 +291,11 @@ BOOL CView::PrintPages(CPrintInfo* info)
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(QString::fromLocal8Bit(info->m_strPdfPath.GetString()));
     } else {
-        QPrintDialog dialog(&printer, WidgetOf(this));
-        if (dialog.exec() != QDialog::Accepted)
+        if (info->m_pPD->DoModal() != IDOK)
             return FALSE;
+        if (!info->m_pPD->GetDeviceName().IsEmpty())
+            printer.setPrinterName(QString::fromLocal8Bit(info->m_pPD->GetDeviceName().GetString()));
+        printer.setCopyCount(info->m_pPD->GetCopies());
     }
     printer.setResolution(300);
     QPainter painter;

@@ -56,8 +56,10 @@ struct CPrintInfo {
     UINT m_nCurPage = 1;
     UINT m_nNumPreviewPages = 1;
     CRect m_rectDraw;
-    // Where the pages go: a PDF file when set (tests), else the printer chosen in a dialog.
+    // Where the pages go: a PDF file when set (tests), else the printer chosen in the print
+    // dialog, which the view may adjust in OnPreparePrinting (flags, highest page, hook).
     CString m_strPdfPath;
+    class CPrintDialog* m_pPD = nullptr;
 };
 
 class CDocument : public CObject {

@@ -29,6 +29,7 @@ std::deque<FileAnswer> g_fileAnswers;
 std::deque<ColorAnswer> g_colorAnswers;
 std::deque<FontAnswer> g_fontAnswers;
 std::vector<CString> g_boxTexts;
+std::vector<CString> g_boxCaptions;
 std::vector<CString> g_unanswered;
 std::vector<UiTestFileDialogRecord> g_fileDialogs;
 int g_beeps = 0;
@@ -64,7 +65,11 @@ bool UiTestTakeMessageBoxAnswer(int& answer)
     return true;
 }
 
-void UiTestRecordMessageBox(const MessageBoxRequest& r) { g_boxTexts.push_back(r.text); }
+void UiTestRecordMessageBox(const MessageBoxRequest& r)
+{
+    g_boxTexts.push_back(r.text);
+    g_boxCaptions.push_back(r.caption);
+}
 
 void UiTestCountBeep(UINT) { ++g_beeps; }
 
@@ -158,6 +163,7 @@ void UiTestReset()
     g_colorAnswers.clear();
     g_fontAnswers.clear();
     g_boxTexts.clear();
+    g_boxCaptions.clear();
     g_unanswered.clear();
     g_fileDialogs.clear();
     g_colorStarts.clear();
@@ -187,6 +193,7 @@ void UiTestPushMessageBoxAnswer(int answer)
 }
 
 const std::vector<CString>& UiTestMessageBoxTexts() { return g_boxTexts; }
+const std::vector<CString>& UiTestMessageBoxCaptions() { return g_boxCaptions; }
 const std::vector<CString>& UiTestUnansweredDialogs() { return g_unanswered; }
 int UiTestBeepCount() { return g_beeps; }
 

@@ -23,6 +23,8 @@ void UiTestPushDialogStep(std::function<void(CDialog&)> step);
 void UiTestPushMessageBoxAnswer(int answer);
 // Texts (Windows-1252) of the message boxes shown since the last reset.
 const std::vector<CString>& UiTestMessageBoxTexts();
+// Their captions, in the same order.
+const std::vector<CString>& UiTestMessageBoxCaptions();
 // Captions of the modal dialogs that had no step left.
 const std::vector<CString>& UiTestUnansweredDialogs();
 int UiTestBeepCount();

@@ -106,13 +106,14 @@ void CRestore::OnRestore()
     long long stamp = -1;
     ParseCopyName(m_CopyName, name, unnamed, stamp);
     const CString copy = CAutosave::GetFolder() + "/" + m_CopyName;
-    // A copy that cannot be opened is reported by the opening; the document is renamed all
-    // the same.
+    // A copy that cannot be opened is reported by the opening, and the document keeps its
+    // name: a later save must not write the current work over the real document.
+    bool opened = false;
     if (CWinApp* app = AfxGetApp())
-        app->OpenDocumentFile(copy);
+        opened = app->OpenDocumentFile(copy) != nullptr;
     else if (m_Doc)
-        m_Doc->OnOpenDocument(copy);
-    if (m_Doc) {
+        opened = m_Doc->OnOpenDocument(copy) != FALSE;
+    if (m_Doc && opened) {
         m_Doc->SetPathName(MivoSettings().usiFolder + "/" + name + ".usi", TRUE);
         // The copy stands for this document now: its next copy replaces it, saving removes
         // it. Not saved under its name yet, the document asks to be saved before it closes.

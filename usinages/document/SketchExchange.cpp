@@ -8,6 +8,8 @@
 #include "base/filesys.h"
 #include "base/process.h"
 #include "document/AppState.h"
+#include "document/SketchConvert.h"
+#include "document/SketchFile.h"
 #include "operations/SketchHandOver.h"
 
 namespace {
@@ -16,6 +18,12 @@ class CDocumentSketcher : public CSketcherHost {
 public:
     CString GetExchangeFolder() override { return ::GetExchangeFolder(); }
     void RunSketcher(const CString& file) override { ::RunSketcher(file); }
+    bool WriteProfileSketch(CGrElemTree* elements, int planeMode, const CString& file) override
+    {
+        SketchReset();
+        WriteExchangeUsi(elements, planeMode);
+        return WriteSketchFile(ToPosixPath(file.GetString()).c_str()) == 1;
+    }
 };
 
 CString Posix(const CString& path) { return CString(ToPosixPath(path.GetString()).c_str()); }

@@ -414,6 +414,14 @@ BOOL CGraphic::OnCommand(WPARAM wParam, LPARAM lParam)
         m_Highlighted = nullptr;
         return TRUE;
     }
+    // The side view's workers run on the operation under the cursor.
+    if (COneUsinage* op = m_Highlighted) {
+        CMainFrame* main = GetMainFrame();
+        CUsinages_View* side = main ? main->GetSideView() : nullptr;
+        m_Highlighted = nullptr;
+        if (side && side->RunWorker(id, op))
+            return TRUE;
+    }
     m_Highlighted = nullptr;
     if (CView::OnCommand(wParam, lParam))
         return TRUE;

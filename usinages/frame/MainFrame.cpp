@@ -3,6 +3,7 @@
 #include "drilling_turning/holes_dialog/HolesOptims.h"
 #include "tools/pages/GravureDialogUi.h"
 
+#include "frame/Bom.h"
 #include "frame/FrameBars.h"
 #include "tools/ToolShape.h"
 
@@ -571,6 +572,15 @@ void CMainFrame::RegisterFrameCommands()
     FrameCommands_Register(30904, 30904, [this](UINT) { OnTipOfTheDay(); },
                            [](CCmdUI* ui) { ui->Enable(g_TipsDialog != nullptr); });
     FrameCommands_Register(29093, 29093, [this](UINT) { OnStartupTip(); });
+    // The machinings report of each template listed in "&Documents".
+    FrameCommands_Register(ID_REPORT_FIRST, ID_REPORT_FIRST + 49, [this](UINT id) {
+        const int n = static_cast<int>(id - ID_REPORT_FIRST);
+        if (n < 0 || n >= m_ReportCount)
+            return;
+        CBom bom(this);
+        bom.m_TemplateName = m_Reports[n];
+        bom.DoModal();
+    });
     // Saved views: recall and delete.
     FrameCommands_Register(ID_VIEW_RECALL_FIRST, ID_VIEW_RECALL_FIRST + 9, [this](UINT id) {
         CUsinagesDoc* doc = GetDoc();

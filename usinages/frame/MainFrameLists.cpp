@@ -245,33 +245,33 @@ HENHMETAFILE CMainFrame::CreateViewMetafile(LPCTSTR path, LPCTSTR description)
         frame = RECT{client.left * hSize * 100 / hRes, client.top * vSize * 100 / vRes,
                      client.right * hSize * 100 / hRes, client.bottom * vSize * 100 / vRes};
     const int w = client.Width(), h = client.Height();
-    CBitmap picture;
-    bool drawn = false;
+    HENHMETAFILE metafile = nullptr;
     const int library = Tool_GetGraphicLibrary();
-    if (library == 1 && w > 0 && h > 0) {
+    if (library == 0) {
+        // The view's print drawing recorded as vectors.
+        CMetaFileDC recording;
+        if (recording.CreateEnhanced(viewDC, path, &frame, description)) {
+            recording.m_bPrinting = TRUE;
+            m_Graphic->OnPrint(&recording, nullptr);
+            recording.m_bPrinting = FALSE;
+            metafile = recording.CloseEnhanced();
+        }
+    } else {
+        // OpenGL: the off-screen picture at (0, 0); the third library draws nothing.
+        CBitmap picture;
+        bool drawn = false;
         CMemFile stream;
-        if (m_Graphic->RenderToBitmap(&stream, "", "", w, h)) {
+        if (library == 1 && w > 0 && h > 0 && m_Graphic->RenderToBitmap(&stream, "", "", w, h)) {
             std::vector<BYTE> bytes(static_cast<size_t>(stream.GetLength()));
             stream.SeekToBegin();
             stream.Read(bytes.data(), static_cast<UINT>(bytes.size()));
             drawn = DecodeImageBytes(bytes.data(), bytes.size(), picture) != FALSE;
         }
-    } else if (library == 0 && w > 0 && h > 0) {
-        // The print drawing of the view into a picture of the client area.
-        CDC mem;
-        if (mem.CreateCompatibleDC(viewDC) && picture.CreateCompatibleBitmap(viewDC, w, h)) {
-            CBitmap* old = mem.SelectObject(&picture);
-            mem.FillSolidRect(0, 0, w, h, RGB(255, 255, 255));
-            mem.m_bPrinting = TRUE;
-            m_Graphic->OnPrint(&mem, nullptr);
-            mem.m_bPrinting = FALSE;
-            mem.SelectObject(old);
-            drawn = true;
-        }
+        metafile = CreateEnhMetaFilePicture(path, frame, description, SIZE{hRes, vRes}, SIZE{hSize, vSize},
+                                            drawn ? &picture : nullptr);
     }
     m_Graphic->ReleaseDC(viewDC);
-    return CreateEnhMetaFilePicture(path, frame, description, SIZE{hRes, vRes}, SIZE{hSize, vSize},
-                                    drawn ? &picture : nullptr);
+    return metafile;
 }
 
 void CMainFrame::OnCopyWindow()

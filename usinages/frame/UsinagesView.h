@@ -160,6 +160,13 @@ public:
     void DuplicateUsinages(COneUsinage* op);
     // 30815: the selected work plane becomes the active one.
     void ActivateOrigin();
+    // A command of the graphic view's context menu on the operation under the cursor: the
+    // operation selected in the active tree, then the worker run on it. False for a command
+    // that is none of the workers'.
+    bool RunWorker(UINT id, COneUsinage* op);
+    // 30765 and 30730: the first selected item, when it is a shape, handed to the main window
+    // with the sketcher's command 30765 or the material-side command 29091.
+    void PostShapeCommand(UINT command);
     // 30032: the first selected item edited: an operation (EditUsinage), a tool in the tool
     // database dialog, a work plane in its editor.
     void OnEdition();
@@ -210,3 +217,8 @@ private:
     CVector m_PrintedCentre;
     std::vector<COneUsinage*> m_Selected;
 };
+
+// The side view's print dialog hook: no page range, no selection, no help button, "Pages"
+// renamed "Ecran", and a field "Echelle :" with "1.0" (shown; printing does not read it).
+enum { IDC_PRINT_SCALE = 1860 };
+UINT_PTR PrintDialogHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

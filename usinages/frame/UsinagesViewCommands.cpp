@@ -105,6 +105,10 @@ BOOL CUsinages_View::OnCommand(WPARAM wParam, LPARAM lParam)
     case ID_FILE_PRINT_PREVIEW:
         PrintPages(nullptr);
         return TRUE;
+    case ID_SIDE_SKETCHER:
+    case ID_SIDE_MATERIAL:
+        PostShapeCommand(id == ID_SIDE_SKETCHER ? 30765 : 29091);
+        return TRUE;
     case ID_SIDE_EDIT:
         OnEdition();
         return TRUE;
@@ -148,6 +152,52 @@ void CUsinages_View::FinishChange(bool relinkTools)
     if (relinkTools)
         doc->UpdateToolLinks(nullptr);
     doc->UpdateAllViews(nullptr);
+}
+
+bool CUsinages_View::RunWorker(UINT id, COneUsinage* op)
+{
+    switch (id) {
+    case ID_SIDE_EDIT:
+    case ID_SIDE_DELETE:
+    case ID_SIDE_UNDELETE:
+    case ID_SIDE_DESTROY:
+    case ID_SIDE_DUPLICATE:
+    case ID_SIDE_COPY:
+    case ID_SIDE_PASTE:
+    case ID_SIDE_SKETCHER:
+    case ID_SIDE_MATERIAL:
+    case ID_SIDE_SIMULATE:
+        break;
+    default:
+        return false;
+    }
+    if (!op)
+        return false;
+    SelectUsinage(op);
+    switch (id) {
+    case ID_SIDE_EDIT: EditUsinage(op); break;
+    case ID_SIDE_DELETE: DeleteUsinages(op); break;
+    case ID_SIDE_UNDELETE: UndeleteUsinages(op); break;
+    case ID_SIDE_DESTROY: DestroyUsinages(op, true); break;
+    case ID_SIDE_DUPLICATE: DuplicateUsinages(op); break;
+    case ID_SIDE_COPY: CopyUsinages(op); break;
+    case ID_SIDE_PASTE: PasteUsinages(op); break;
+    default: OnCommand(id, 0); break;
+    }
+    return true;
+}
+
+void CUsinages_View::PostShapeCommand(UINT command)
+{
+    CUsinagesDoc* doc = GetUsinagesDoc();
+    CTreeCtrlKALDO& tree = GetActiveTree();
+    HTREEITEM item = tree.GetFirstSelectedItem();
+    if (!doc || doc->GetUsinages().IsEmpty() || !item || tree.GetItemImageIndex(item) != TREE_IMAGE_OPERATION)
+        return;
+    COneUsinage* op = tree.GetItemUsinage(item);
+    CMainFrame* frame = GetMainFrame();
+    if (op && op->IsGeometryItem() && frame)
+        frame->PostMessage(WM_COMMAND, command, reinterpret_cast<LPARAM>(op));
 }
 
 void CUsinages_View::SelectUsinage(COneUsinage* op)

@@ -5,10 +5,14 @@
 #include "document/UsinagesDoc.h"
 #include "frame/Graphic.h"
 #include "frame/MainFrame.h"
+#include "ui/Controls.h"
 #include "ui/DC.h"
+#include "ui/GdiObjects.h"
+#include "ui/PrintDialog.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -18,7 +22,52 @@ CGraphic* Graphic()
     return frame ? frame->GetGraphic() : nullptr;
 }
 
+// The scale field the hook adds to a print dialog, kept until the next dialog.
+struct ScaleField {
+    CFont font;
+    CStatic label;
+    CEdit edit;
+};
+std::unique_ptr<ScaleField> g_ScaleField;
+
 } // namespace
+
+UINT_PTR PrintDialogHook(HWND dialog, UINT message, WPARAM, LPARAM)
+{
+    CWnd* dlg = message == WM_INITDIALOG ? CWnd::FromHandle(dialog) : nullptr;
+    if (!dlg)
+        return 0;
+    for (int id : {CPrintDialog::IDC_PD_FROM, CPrintDialog::IDC_PD_TO, CPrintDialog::IDC_PD_FROM_LABEL,
+                   CPrintDialog::IDC_PD_TO_LABEL, CPrintDialog::IDC_PD_SELECTION, CPrintDialog::IDC_PD_HELP})
+        if (CWnd* w = dlg->GetDlgItem(id))
+            w->ShowWindow(SW_HIDE);
+    if (CWnd* pages = dlg->GetDlgItem(CPrintDialog::IDC_PD_PAGES)) {
+        pages->EnableWindow(TRUE);
+        pages->SetWindowText("Ecran");
+    }
+    // "Echelle :" and "1.0", 20 units above the OK button, from the range group's left edge.
+    CRect ok, group;
+    CWnd* okButton = dlg->GetDlgItem(IDOK);
+    CWnd* range = dlg->GetDlgItem(CPrintDialog::IDC_PD_RANGE);
+    if (okButton)
+        okButton->GetWindowRect(&ok);
+    if (range)
+        range->GetWindowRect(&group);
+    dlg->ScreenToClient(&ok);
+    dlg->ScreenToClient(&group);
+    g_ScaleField = std::make_unique<ScaleField>();
+    ScaleField& f = *g_ScaleField;
+    f.font.CreateFont(-11, 0, 0, 0, FW_MEDIUM, FALSE, FALSE, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                      DEFAULT_QUALITY, DEFAULT_PITCH | FF_DECORATIVE, nullptr);
+    const int top = ok.top - 20;
+    f.label.Create("Echelle :", WS_CHILD | WS_VISIBLE, CRect(group.left, top, group.left + 60, top + 15), dlg);
+    f.edit.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL,
+                  CRect(group.left + 70, top, group.left + 110, top + 15), dlg, IDC_PRINT_SCALE);
+    f.edit.SetWindowText("1.0");
+    f.label.SetFont(&f.font);
+    f.edit.SetFont(&f.font);
+    return 0;
+}
 
 void CUsinages_View::OnDraw(CDC* dc)
 {
@@ -42,6 +91,11 @@ BOOL CUsinages_View::OnPreparePrinting(CPrintInfo* info)
         client.NormalizeRect();
         info->m_rectDraw = client;
         info->m_nNumPreviewPages = 1;
+    }
+    if (info->m_pPD) {
+        info->m_pPD->m_pd.nMaxPage = 1;
+        info->m_pPD->m_pd.Flags |= PD_ENABLEPRINTHOOK;
+        info->m_pPD->m_pd.lpfnPrintHook = &PrintDialogHook;
     }
     return CView::OnPreparePrinting(info);
 }

@@ -12,6 +12,10 @@
 #include "geometry/Geometrie.h"
 #include "operations/OneUsinage.h"
 #include "operations/OperationDocument.h"
+#include "tools/Cycles_fraisage.h"
+#include "tools/Cycles_tournage.h"
+#include "tools/CyclesUsi.h"
+#include "tools/DefUsi.h"
 
 namespace {
 
@@ -62,7 +66,132 @@ bool WriteSketch(const COneUsinage& op, const CString& path)
     return std::fclose(f) == 0 && n == op.parametricsSize;
 }
 
+// Copies of the elements with their numbers.
+void CopyElements(CGrElemTree* from, CGrElemTree& to)
+{
+    if (!from)
+        return;
+    for (POSITION pos = from->GetHeadPosition(); pos;)
+        if (auto* g = dynamic_cast<CGeometrie*>(from->GetNext(pos))) {
+            CGeometrie* c = g->Duplicate();
+            c->SetId(g->GetId());
+            to.AddTail(c);
+        }
+}
+
+// The nearest point of the list, the element holding it and its distance; false for an
+// empty list.
+bool NearestOn(CGrElemTree& list, const CVector& p, CVector* at, CGeometrie** elem, double* dist)
+{
+    *dist = 1e300;
+    *elem = nullptr;
+    for (POSITION pos = list.GetHeadPosition(); pos;) {
+        auto* g = dynamic_cast<CGeometrie*>(list.GetNext(pos));
+        if (!g)
+            continue;
+        CVector q;
+        g->NearestPoint(&p, &q);
+        const double d = q.Dist(p);
+        if (d < *dist) {
+            *dist = d;
+            *at = q;
+            *elem = g;
+        }
+    }
+    return *elem != nullptr;
+}
+
+// The element at the position of `of` in `from`, taken at the same position of `in`.
+CGraphicElem* SamePosition(CGrElemTree& from, CGraphicElem* of, CGrElemTree* in)
+{
+    if (!in)
+        return nullptr;
+    int index = 0;
+    for (POSITION pos = from.GetHeadPosition(); pos; ++index)
+        if (from.GetNext(pos) == of) {
+            POSITION at = in->FindIndex(index);
+            return at ? in->GetAt(at) : nullptr;
+        }
+    return nullptr;
+}
+
+bool IsSet(const CVector& p)
+{
+    return p.x < CCycles_fraisage::UNSET && p.y < CCycles_fraisage::UNSET && p.z < CCycles_fraisage::UNSET;
+}
+
+// A dependent machining's point follows the element that held it in the previous geometry
+// (or its second list), by number and at the same parameter; the nearest point of the new
+// geometry when that number is gone. A point on neither stays.
+void CarryPoint(CVector& p, CGrElemTree& oldGeometry, CGrElemTree& oldSecond, CGrElemTree* second,
+                CGrElemTree* geometry)
+{
+    if (!IsSet(p) || !geometry || geometry->IsEmpty())
+        return;
+    CVector at;
+    CGeometrie* holder = nullptr;
+    double dist = 0;
+    int number = 0;
+    if (NearestOn(oldGeometry, p, &at, &holder, &dist) && dist < GEOM_TOL) {
+        number = holder->GetId();
+    } else if (NearestOn(oldSecond, p, &at, &holder, &dist) && dist < GEOM_TOL) {
+        CGraphicElem* same = SamePosition(oldSecond, holder, second);
+        number = same ? same->GetId() : 0;
+    } else {
+        return;
+    }
+    const double t = holder->GetParameter(&at);
+    if (auto* g = dynamic_cast<CGeometrie*>(FindElemByNumber(geometry, number))) {
+        g->GetPointAt(t, &p);
+        return;
+    }
+    CGeometrie* nearest = nullptr;
+    if (NearestOn(*geometry, p, &at, &nearest, &dist))
+        p = at;
+}
+
+// The two stored points of a dependent milling or turning machining carried over; the turning
+// page's points are worked in a frame turned by -90 degrees about Z.
+void CarryCyclePoints(COneUsinage& op, CGrElemTree& oldGeometry, CGrElemTree& oldSecond, CGrElemTree* second,
+                      CGrElemTree* geometry)
+{
+    CCyclesUsi* cycle = op.GetDefUsi() ? op.GetDefUsi()->cycle : nullptr;
+    if (!cycle)
+        return;
+    if (cycle->GetDialogId() == CCyclesUsi::IDD_MILLING) {
+        auto& c = static_cast<CCycles_fraisage&>(*cycle);
+        CarryPoint(c.entry_point, oldGeometry, oldSecond, second, geometry);
+        CarryPoint(c.exit_point, oldGeometry, oldSecond, second, geometry);
+    } else if (cycle->GetDialogId() == CCyclesUsi::IDD_TURNING) {
+        auto& t = static_cast<CCycles_tournage&>(*cycle);
+        CMatrix44 turn, back;
+        turn.SetIdentity();
+        back.SetIdentity();
+        turn.SetRotation(2, -GEOM_PI / 2);
+        back.SetRotation(2, GEOM_PI / 2);
+        for (CVector* p : {&t.start_point, &t.end_point}) {
+            if (!IsSet(*p))
+                continue;
+            p->Transform(turn);
+            CarryPoint(*p, oldGeometry, oldSecond, second, geometry);
+            p->Transform(back);
+        }
+    }
+}
+
 }  // namespace
+
+CGraphicElem* FindElemByNumber(CGrElemTree* elements, int number)
+{
+    if (!elements)
+        return nullptr;
+    for (POSITION pos = elements->GetHeadPosition(); pos;) {
+        CGraphicElem* e = elements->GetNext(pos);
+        if (e && e->GetId() == number)
+            return e;
+    }
+    return nullptr;
+}
 
 CSketcherHost* GetSketcherHost() { return g_Host; }
 void SetSketcherHost(CSketcherHost* host) { g_Host = host; }
@@ -79,7 +208,10 @@ bool ReadExchangeUsi(CGrElemTree& list)
     if (!file.Open(ExchangeFilePath("exchange.usi"), CFile::modeRead | CFile::typeBinary))
         return false;
     CArchive ar(&file, CArchive::load | CArchive::bNoFlushOnDelete, 4096);
-    ReadElemList(ar, &list, "ENDOFFILE");
+    // A damaged file (cut, or a record that does not read) gives nothing: the geometry is
+    // not replaced by a part of the drawing.
+    if (ReadElemList(ar, &list, "ENDOFFILE") != ELEMLIST_CLOSED)
+        list.DeleteAll();
     ar.Close();
     file.Close();
     return true;
@@ -99,12 +231,17 @@ BYTE COneUsinage::EditInSketcher()
         if (WriteSketch(*this, qilo))
             file = qilo;
     } else if (geometry && geometry->GetCount() > 1) {
-        // The conversion of a profile into a sketch belongs to the sketch writer, not built
-        // here: such a profile is not handed over.
-        return 0;
+        // Only profiles are converted into a sketch.
+        if (!profile)
+            return 0;
+        if (g_Host->WriteProfileSketch(geometry, lathePlane ? 1 : 0, qilo))
+            file = qilo;
     }
-    // Only what this run writes is read back.
+    // Only what this run writes is read back: files left by an earlier hand-over go, the
+    // sketch handed over now excepted.
     DeleteFile(usi);
+    if (file.IsEmpty())
+        DeleteFile(qilo);
     g_Host->RunSketcher(file);
     if (PathFileExists(qilo)) {
         KeepSketch(*this, qilo);
@@ -118,6 +255,10 @@ BYTE COneUsinage::EditInSketcher()
         return 1;
     if (!geometry)
         geometry = new CGrElemTree;
+    // The geometry and the second list as they were, for the dependent machinings' points.
+    CGrElemTree oldGeometry, oldSecond;
+    CopyElements(geometry, oldGeometry);
+    CopyElements(secondContour, oldSecond);
     geometry->DeleteAll();
     Chain_Remove_Degenerate(read);
     CGrElemTreeList chains;
@@ -174,6 +315,7 @@ BYTE COneUsinage::EditInSketcher()
                 other->ApplyReferences(0, 0, 0, 0, 0);
                 other->PrepareLists();
             } else {
+                CarryCyclePoints(*other, oldGeometry, oldSecond, secondContour, geometry);
                 other->UpdateAfterEdit();
             }
         }
@@ -181,5 +323,7 @@ BYTE COneUsinage::EditInSketcher()
         doc->RecomputeToolpaths();
         doc->RepaintViews();
     }
+    oldGeometry.DeleteAll();
+    oldSecond.DeleteAll();
     return 1;
 }

@@ -6,6 +6,7 @@
 #include "base/CString.h"
 
 class CGrElemTree;
+class CGraphicElem;
 class COneUsinage;
 
 class CSketcherHost {
@@ -16,12 +17,22 @@ public:
     // Runs the sketcher on the sketch file (empty: a new sketch in the exchange folder) and
     // returns when it has ended.
     virtual void RunSketcher(const CString& file) = 0;
+    // The profile converted into a new sketch written to the file (plane mode 1: the lathe's
+    // plane); false when nothing was written.
+    virtual bool WriteProfileSketch(CGrElemTree* /*elements*/, int /*planeMode*/, const CString& /*file*/)
+    {
+        return false;
+    }
 };
 CSketcherHost* GetSketcherHost();
 void SetSketcherHost(CSketcherHost* host);
 
 // "<exchange folder>\<name>".
 CString ExchangeFilePath(const char* name);
-// Reads the element records of exchange.usi up to "ENDOFFILE" into the list; false when the
-// file cannot be opened.
+// Reads the element records of exchange.usi up to "ENDOFFILE" into the list (nothing when
+// the file is damaged); false when the file cannot be opened.
 bool ReadExchangeUsi(CGrElemTree& list);
+
+// The first element of the list with that number (the sketcher returns each element with the
+// number of the element it comes from); none.
+CGraphicElem* FindElemByNumber(CGrElemTree* elements, int number);

@@ -174,6 +174,9 @@ public:
     // The thread profile from picked records: copies in connected order, the first picked
     // point (else the start of the profile) at the origin; no sketch data.
     void SetThreadProfileFromPick(const CTypedPtrList<CPtrList, ElPick*>& picked);
+    // Menu command 30910: the thread profile edited in the sketcher (the definition dialog
+    // hidden meanwhile); what the run returns replaces the sketch data and the thread profile.
+    void OnEditInSketcher();
     void ShowPointMarkers();
     void HidePointMarkers(int redraw);
     // The two markers shared by the turning pages (kinds 8 and 9).

@@ -111,6 +111,9 @@ public:
     void SetSweptProfileFromElements(const CPickListRef* picked);
     // The profile menu: "Profil droit" (the question, then the profile and sketch removed).
     void OnStraightProfile();
+    // "Modifiez avec quillo": the swept profile edited in the sketcher (the owner hidden
+    // meanwhile); what the run returns replaces the sketch data and the swept profile.
+    void EditProfileInSketcher();
     // "Profilé" with a profile or sketch data (the values it replaces disabled), else
     // "Profil droit".
     void UpdateProfileButton();

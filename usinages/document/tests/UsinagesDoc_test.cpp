@@ -2,10 +2,12 @@
 // the reading rules, bad input, saving and the autosave copy.
 #include "DocFixture.h"
 
+#include <fstream>
 #include <map>
 
 #include "../../geometry/tests/AllocTracker.h"
 
+#include "document/Autosave.h"
 #include "document/Restore.h"
 #include "ui/Controls.h"
 #include "document/SaveView.h"
@@ -765,6 +767,31 @@ TEST_F(DocTest, RestoreOfferRestoresOrPurges)
     EXPECT_TRUE(fresh.m_Autosave->FindAutosaveFile().IsEmpty());
     ASSERT_EQ(boxes.texts.size(), 2u);
     EXPECT_EQ(boxes.texts[0], "Attention, le fichier non restauré sera détruit.");
+    CUsinagesDoc::SetRestoreDialog(nullptr);
+}
+
+TEST_F(DocTest, ACopyThatCannotBeOpenedLeavesTheDocumentsNameAlone)
+{
+    UiTestReset();
+    CUsinagesDoc::SetRestoreDialog(&RunRestoreDialog);
+    MivoSettings().usiFolder = Path("travaux").c_str();
+    CUsinagesDoc& d = NewDoc();
+    FillGeometry(d);
+    d.SetPathName(Path("piece.usi").c_str(), FALSE);
+    d.SetModifiedFlag(TRUE);
+    d.SaveTemporaryCopy(d.GetPathName());
+    const CString copy = d.m_Autosave->FindAutosaveFile();
+    ASSERT_FALSE(copy.IsEmpty());
+    // The copy is damaged: cut to a few bytes.
+    std::ofstream(std::string((CAutosave::GetFolder() + "/" + copy).GetString()), std::ios::binary | std::ios::trunc)
+        << "US";
+    CUsinagesDoc& fresh = NewDoc();
+    fresh.SetPathName(Path("autre.usi").c_str(), FALSE);
+    Boxes boxes;
+    boxes.answers = {IDOK, IDOK, IDOK};
+    UiTestPushDialogStep([&](CDialog& dlg) { UiTestClickButton(&dlg, CRestore::IDC_RESTORE); });
+    fresh.OnOfferRestore();
+    EXPECT_EQ(std::string(fresh.GetPathName().GetString()), Path("autre.usi"));
     CUsinagesDoc::SetRestoreDialog(nullptr);
 }
 

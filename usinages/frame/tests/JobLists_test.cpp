@@ -290,6 +290,17 @@ TEST_F(JobListTest, TheViewsMetafileHasItsFrameDescriptionAndPicture)
         ASSERT_TRUE(RunProcess({"emf2svg-conv", "-i", path.c_str(), "-o", svg.c_str()}, &code));
         EXPECT_EQ(code, 0u) << library;
         const std::string out = ReadBytes(svg);
+        if (const char* keep = std::getenv("KEEP_VIEW_SVG"))
+            fs::copy_file(svg, std::string(keep) + std::to_string(library) + ".svg", fs::copy_options::overwrite_existing);
+        if (library == 0) {
+            // GDI: the print drawing as vectors, no picture.
+            EXPECT_EQ(out.find("<image"), std::string::npos);
+            EXPECT_NE(out.find("<path"), std::string::npos) << out.substr(0, 400);
+            // The origin's marker at the view's centre.
+            EXPECT_NE(out.find(std::to_string(client.Width() / 2) + ".0000," + std::to_string(client.Height() / 2)),
+                      std::string::npos);
+            continue;
+        }
         const std::string image = "<image width=\"" + std::to_string(client.Width()) + ".0000\" height=\"" +
                                   std::to_string(client.Height()) + ".0000\" x=\"0.0000\" y=\"0.0000\"";
         EXPECT_NE(out.find(image), std::string::npos) << library << out.substr(0, 400);

@@ -4,11 +4,16 @@
 // the context menu and the keys of the "/Type" page.
 #include "../../document/tests/DocFixture.h"
 
+#include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 
 #include "document/KaldoApp.h"
 #include "drilling_turning/Transformation.h"
+#include "frame/Bom.h"
+#include "frame/FrameCommands.h"
 #include "frame/FrameMenus.h"
 #include "frame/Graphic.h"
 #include "frame/InfosOver.h"
@@ -29,7 +34,9 @@
 #include "tools/DefUsi.h"
 #include "tools/Tool.h"
 #include "tools/ToolList.h"
+#include "ui/HtmlBrowser.h"
 #include "ui/Menu.h"
+#include "ui/PrintDialog.h"
 #include "ui/UiTest.h"
 
 using namespace docfix;
@@ -1483,4 +1490,246 @@ TEST_F(TreeTest, TheInfoPopupSitsAtTheMainWindowsCornerAndClosesThroughThePendin
     EXPECT_FALSE(popup.IsWindowVisible());
     EXPECT_EQ(g_InfoCalls, 3);
     popup.DestroyWindow();
+}
+
+TEST_F(TreeTest, ThePrintDialogShowsTheScreenChoiceAndTheScaleField)
+{
+    CGraphic* g = frame->GetGraphic();
+    ASSERT_NE(g, nullptr);
+    g->SetRenderArea(0, 0, 400, 300);
+    g->SetScale(2.0);
+    bool shown = false;
+    UiTestPushDialogStep([&](CDialog& dlg) {
+        shown = true;
+        const auto visible = [&](int id) { return dlg.GetDlgItem(id) && dlg.GetDlgItem(id)->IsWindowVisible(); };
+        for (int id : {CPrintDialog::IDC_PD_FROM, CPrintDialog::IDC_PD_TO, CPrintDialog::IDC_PD_FROM_LABEL,
+                       CPrintDialog::IDC_PD_TO_LABEL, CPrintDialog::IDC_PD_SELECTION, CPrintDialog::IDC_PD_HELP})
+            EXPECT_FALSE(visible(id)) << id;
+        CWnd* pages = dlg.GetDlgItem(CPrintDialog::IDC_PD_PAGES);
+        ASSERT_NE(pages, nullptr);
+        EXPECT_TRUE(pages->IsWindowEnabled());
+        CString text;
+        pages->GetWindowText(text);
+        EXPECT_EQ(text, CString("Ecran"));
+        CWnd* scale = dlg.GetDlgItem(IDC_PRINT_SCALE);
+        ASSERT_NE(scale, nullptr);
+        scale->GetWindowText(text);
+        EXPECT_EQ(text, CString("1.0"));
+        EXPECT_TRUE(scale->IsWindowVisible());
+        // The label at the range group's left edge, both 20 above the OK button.
+        CRect ok, group, field;
+        dlg.GetDlgItem(IDOK)->GetWindowRect(&ok);
+        dlg.GetDlgItem(CPrintDialog::IDC_PD_RANGE)->GetWindowRect(&group);
+        scale->GetWindowRect(&field);
+        EXPECT_EQ(field.top, ok.top - 20);
+        EXPECT_EQ(field.left, group.left + 70);
+        EXPECT_EQ(field.Width(), 40);
+        UiTestClickButton(&dlg, IDCANCEL);
+    });
+    CPrintInfo info;
+    EXPECT_FALSE(side->PrintPages(&info));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(g->GetScale(), 2.0);
+}
+
+namespace {
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+TEST_F(TreeTest, TheReportFillsItsTemplateIntoAFreshFolder)
+{
+    TreeShape* s = Shape("Poche A");
+    // Tools 2, 1, 2 in the machining order (document tools 1 and 0), and a disabled one.
+    TreeMachining* m1 = Machining(s, "Ebauche", 1);
+    TreeMachining* m2 = Machining(s, "Finition", 0);
+    TreeMachining* m3 = Machining(s, "Reprise", 1);
+    TreeMachining* off = Machining(s, "Chanfrein", 1);
+    m1->time = 10;
+    m2->time = 5;
+    m3->time = 20;
+    off->time = 40;
+    off->state = USI_STATE_DISABLED;
+    d->SetPathName(Path("piece.usi").c_str(), FALSE);
+    const std::string templates = data + "/conf/Templates_docs_HTML";
+    std::filesystem::create_directories(templates);
+    std::ofstream(templates + "/logo.png") << "png";
+    std::ofstream(templates + "/Fiche.html")
+        << "<html><body>\n"
+        << "<h1><!--ADD_FILE_NAME all_path=\"0\"--></h1>\n"
+        << "<img src=\"logo.png\">\n"
+        << "<img src=\"<!--SCREEN_COPY width=\"120\", height=\"90\", background-color=\"white\"-->\">\n"
+        << "<table><tr><!--OPERATIONS_LIST--></tr></table>\n"
+        << "<table><tr>\n"
+        << "<!--ADD_DESCRIPTION name=\"Outil\", align=\"left\"-->\n"
+        << "<!--ADD_MACHINING_TIME-->\n"
+        << "<!--ADD_POCKET_NUMBER format=\"N+3.2\"-->\n"
+        << "</tr>\n<!--USED_TOOL_LIST-->\n</table>\n"
+        << "<table><tr>\n<!--ADD_ORDER_NUM-->\n</tr>\n<!--OPERATIONS_LIST-->\n</table>\n"
+        << "</body></html>\n";
+    // An earlier report of the day is emptied.
+    char date[32] = {};
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    std::strftime(date, sizeof date, "%d-%m-%y", &tm);
+    const std::string folder = data + "/temp/" + date + "_Temp";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/old.txt") << "x";
+    CBom bom(frame);
+    bom.m_TemplateName = "Fiche.html";
+    std::string page;
+    UiTestPushDialogStep([&](CDialog& dlg) {
+        EXPECT_EQ(std::string(bom.m_OutputPath.GetString()), folder + "/fiche_tempo.html");
+        page = ReadText(folder + "/fiche_tempo.html");
+        EXPECT_FALSE(std::filesystem::exists(folder + "/old.txt"));
+        EXPECT_TRUE(std::filesystem::exists(folder + "/logo.png"));
+        EXPECT_TRUE(std::filesystem::exists(folder + "/screen_copy_white.png"));
+        EXPECT_EQ(bom.m_Browser.GetLocation(), bom.m_OutputPath);
+        EXPECT_FALSE(dlg.GetDlgItem(CBom::IDC_HIDE)->IsWindowVisible());
+        // "Imprimer" and "Mise en page" ask the page view for its print preview and page setup.
+        const size_t asked = UiTestBrowserCommands().size();
+        UiTestClickButton(&dlg, CBom::IDC_PRINT);
+        UiTestClickButton(&dlg, CBom::IDC_PAGE_SETUP);
+        ASSERT_EQ(UiTestBrowserCommands().size(), asked + 2);
+        EXPECT_EQ(UiTestBrowserCommands()[asked], 7);
+        EXPECT_EQ(UiTestBrowserCommands()[asked + 1], 8);
+        UiTestProcessEvents();
+        EXPECT_TRUE(UiTestSaveWindowImage(&dlg, (std::string(MIVO_TEST_SOURCE_DIR) + "/../../../docs/images/report_dialog.png").c_str()));
+        UiTestClickButton(&dlg, IDOK);
+    });
+    ASSERT_EQ(bom.DoModal(), IDOK);
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    EXPECT_NE(page.find("<h1>piece.usi</h1>"), std::string::npos) << page;
+    EXPECT_NE(page.find("<img src=\"screen_copy_white.png\" width=\"120\" height=\"90\">"), std::string::npos) << page;
+    // A list before any column: rows of nothing, three enabled operations.
+    EXPECT_NE(page.find("<tr><tr></tr><tr></tr><tr></tr><!--OPERATIONS_LIST_SUITE--></tr>"), std::string::npos) << page;
+    // The tool list: tool 1 (pocket 1) alone, tool 2 (pocket 2) with 10 + 20 minutes.
+    EXPECT_NE(page.find("<th align=\"left\" width=\"60\">Outil</th>"), std::string::npos) << page;
+    EXPECT_NE(page.find("<th align=\"center\" width=\"60\">Temps d'usinage</th>"), std::string::npos) << page;
+    EXPECT_NE(page.find("<tr><td align=\"left\">fraise 6</td><td align=\"center\">00:05'00</td><td align=\"center\">+1</td></tr>"
+                        "<tr><td align=\"left\">foret 5</td><td align=\"center\">00:30'00</td><td align=\"center\">+2</td></tr>"
+                        "<!--USED_TOOL_LIST_SUITE-->"),
+              std::string::npos)
+        << page;
+    // The second table has its own column: the order numbers, without a sign.
+    EXPECT_NE(page.find("<th align=\"center\" width=\"60\">Num Ordre</th>"), std::string::npos) << page;
+    EXPECT_NE(page.find("<tr><td align=\"center\">1</td></tr><tr><td align=\"center\">2</td></tr><tr><td align=\"center\">3</td></tr>"
+                        "<!--OPERATIONS_LIST_SUITE-->"),
+              std::string::npos)
+        << page;
+}
+
+TEST_F(TreeTest, TheReportsFormatsAndItsMissingImage)
+{
+    EXPECT_EQ(CBom::FormatTime(125.5), CString("02:05'30"));
+    EXPECT_EQ(CBom::FormatNumber(1234, "N"), CString("1234"));
+    EXPECT_EQ(CBom::FormatNumber(12.4, "N"), CString("12"));
+    EXPECT_EQ(CBom::FormatNumber(3.5, "N+3.2"), CString("+3.5"));
+    EXPECT_EQ(CBom::FormatNumber(3.5, "N+3.02"), CString("+3.50"));
+    EXPECT_EQ(CBom::FormatNumber(3.5, "N3.2"), CString("3.5"));
+    const std::string templates = data + "/conf/Templates_docs_HTML";
+    std::filesystem::create_directories(templates);
+    std::ofstream(templates + "/Simple.html") << "<html>\n<img src=\"absent.png\">\n<p>Texte</p>\n"
+                                              << "<p><!--TOTAL_MACHINING_TIME--></p>\n"
+                                              << "<img src=\"<!--SCREEN_COPY-->\">\n</html>\n";
+    UiTestReset();
+    CBom bom(frame);
+    bom.m_TemplateName = "Simple.html";
+    std::string page;
+    UiTestPushDialogStep([&](CDialog& dlg) {
+        page = ReadText(bom.m_OutputPath.GetString());
+        UiTestClickButton(&dlg, IDCANCEL);
+    });
+    EXPECT_EQ(bom.DoModal(), IDCANCEL);
+    ASSERT_FALSE(UiTestMessageBoxCaptions().empty());
+    EXPECT_EQ(UiTestMessageBoxCaptions().back(), CString("Avertissement"));
+    EXPECT_NE(page.find("<p>Texte</p>\n"), std::string::npos);
+    EXPECT_NE(page.find("<p>00:00'00</p>"), std::string::npos) << page;
+    EXPECT_NE(page.find("screen_copy_blue.png\" width=\"350\" height=\"250\""), std::string::npos) << page;
+    EXPECT_FALSE(std::filesystem::exists(bom.m_ReportFolder.GetString()));
+}
+
+TEST_F(TreeTest, TheReportShowsTheDocumentsTextsAsTextAndReadsLongLinesWhole)
+{
+    TreeShape* s = Shape("<b>Poche</b>");
+    Machining(s, "Ebauche & \"finition\"", 0);
+    d->SetPathName(Path("a<i>&b.usi").c_str(), FALSE);
+    const std::string templates = data + "/conf/Templates_docs_HTML";
+    std::filesystem::create_directories(templates);
+    const std::string padding(300, 'x');
+    std::ofstream(templates + "/Long.html") << "<html>\n<h1><!--ADD_FILE_NAME--></h1>\n"
+                                            << "<p>" << padding << "<!--TOTAL_MACHINING_TIME--></p>\n"
+                                            << "<table><tr>\n<!--ADD_FORM-->\n</tr>\n<!--OPERATIONS_LIST-->\n</table>\n"
+                                            << "</html>\n";
+    CBom bom(frame);
+    bom.m_TemplateName = "Long.html";
+    std::string page;
+    UiTestPushDialogStep([&](CDialog& dlg) {
+        page = ReadText(bom.m_OutputPath.GetString());
+        UiTestClickButton(&dlg, IDCANCEL);
+    });
+    EXPECT_EQ(bom.DoModal(), IDCANCEL);
+    EXPECT_NE(page.find("<h1>a&lt;i&gt;&amp;b.usi</h1>"), std::string::npos) << page;
+    // The marker beyond the 254th character is still found, on the same line.
+    EXPECT_NE(page.find("<p>" + padding + "00:00'00</p>\n"), std::string::npos) << page;
+    EXPECT_EQ(page.find("<b>"), std::string::npos) << page;
+    EXPECT_EQ(page.find("<i>"), std::string::npos) << page;
+}
+
+TEST_F(TreeTest, TheSketcherAndMaterialSideCommandsHandTheShapeToTheMainWindow)
+{
+    TreeShape* s = Shape("Contour A");
+    TreeMachining* m = Machining(s, "Finition", 0);
+    ShowPage(0);
+    std::vector<std::pair<UINT, COneUsinage*>> seen;
+    // The frame's own handlers, if any, come back afterwards.
+    std::vector<std::pair<UINT, CFrameCommand>> kept;
+    for (UINT id : {30765u, 29091u})
+        if (const CFrameCommand* c = FrameCommands_Find(id))
+            kept.push_back({id, *c});
+    for (UINT id : {30765u, 29091u})
+        FrameCommands_Register(id, id, [&](UINT cmd) { seen.push_back({cmd, frame->GetCommandOperation()}); });
+    CTreeCtrlKALDO& t = Type();
+    t.ClearSelection();
+    Click(t, Item(t, m), MK_CONTROL);
+    side->SendMessage(WM_COMMAND, 30765, 0);
+    UiTestProcessEvents();
+    EXPECT_TRUE(seen.empty()) << "a machining is not handed over";
+    t.ClearSelection();
+    Click(t, Item(t, s), MK_CONTROL);
+    side->SendMessage(WM_COMMAND, 30765, 0);
+    side->SendMessage(WM_COMMAND, 30730, 0);
+    UiTestProcessEvents();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], std::make_pair(30765u, static_cast<COneUsinage*>(s)));
+    EXPECT_EQ(seen[1], std::make_pair(29091u, static_cast<COneUsinage*>(s)));
+    FrameCommands_Unregister(30765, 30765);
+    FrameCommands_Unregister(29091, 29091);
+    for (const auto& k : kept)
+        FrameCommands_Register(k.first, k.first, k.second.run, k.second.update);
+}
+
+TEST_F(TreeTest, TheGraphicViewsMenuRunsTheWorkersOnTheOperationUnderTheCursor)
+{
+    TreeShape* s = Shape("Contour A");
+    TreeMachining* m1 = Machining(s, "Ebauche", 0);
+    TreeMachining* m2 = Machining(s, "Finition", 0);
+    ShowPage(0);
+    CTreeCtrlKALDO& t = Type();
+    t.ClearSelection();
+    Click(t, Item(t, m1), MK_CONTROL);
+    EXPECT_FALSE(side->RunWorker(30069, m2));
+    ASSERT_TRUE(side->RunWorker(30033, m2));
+    // The operation is the tree's only selected item and the worker ran on it alone.
+    EXPECT_EQ(Selected(t, 0), (std::vector<COneUsinage*>{m2}));
+    EXPECT_EQ(m2->GetState(), USI_STATE_DISABLED);
+    EXPECT_EQ(m1->GetState(), USI_STATE_NORMAL);
+    ASSERT_TRUE(side->RunWorker(57634, m1));
+    EXPECT_EQ(side->GetClipboard().GetCount(), 1);
 }

@@ -2,12 +2,11 @@
 // sketcher's place, logs the argument vector it is started with and writes the reply that the
 // test prepared as exchange.usi (and exchange.qilo), as a sketch would.
 #include "PickFixture.h"
+#include "SketcherStandIn.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <sys/stat.h>
 
+#include "Quillo/sketch.h"
 #include "frame/FrameMenus.h"
 #include "geometry/Segment_type.h"
 #include "operations/GeomPool.h"
@@ -19,35 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-void WriteAll(const std::string& path, const std::string& text)
-{
-    std::ofstream f(path, std::ios::binary);
-    f << text;
-}
-
-struct Seg3 {
-    double xs, ys, zs, xe, ye, ze;
-};
-
-// The element records of a reply, closed by ENDOFFILE.
-std::string Records(std::initializer_list<Seg3> segs)
-{
-    std::ostringstream s;
-    s.precision(17);
-    for (const Seg3& g : segs)
-        s << "SEG DEFINITION ID=\"0\"\nSEG XS=" << g.xs << " YS=" << g.ys << " ZS=" << g.zs << " XE=" << g.xe
-          << " YE=" << g.ye << " ZE=" << g.ze << "\n";
-    s << "ENDOFFILE\n";
-    return s.str();
-}
+using namespace sketchstandin;
 
 class SketchRunTest : public PickViewTest {
 protected:
@@ -59,32 +30,15 @@ protected:
         geom = static_cast<CGeom_pool*>(pool);
         temp = data + "/temp";
         fs::create_directories(temp);
-        // The sketcher in the program folder: it logs its arguments and the sketch it was given,
-        // then hands over the prepared reply.
-        const std::string program = home->path() + "/Quillo.exe";
-        WriteAll(program, "#!/bin/sh\n"
-                          "printf '%s\\n' \"$@\" >> '" + home->path() + "/args.txt'\n"
-                          "if [ -f \"$1\" ]; then cp \"$1\" '" + home->path() + "/given.qilo'; fi\n"
-                          "t='" + temp + "'\n"
-                          "if [ -f \"$t/reply.usi\" ]; then mv \"$t/reply.usi\" \"$t/exchange.usi\"; fi\n"
-                          "if [ -f \"$t/reply.qilo\" ]; then mv \"$t/reply.qilo\" \"$t/exchange.qilo\"; fi\n"
-                          "exit 0\n");
-        chmod(program.c_str(), 0755);
+        sketcher.Install(home->path(), data);
     }
     void TearDown() override
     {
         PickViewTest::TearDown();
         Tool_DocumentList().DeleteTools();
     }
-    void Reply(std::initializer_list<Seg3> segs) { WriteAll(temp + "/reply.usi", Records(segs)); }
-    std::vector<std::string> Args()
-    {
-        std::vector<std::string> out;
-        std::istringstream s(ReadAll(home->path() + "/args.txt"));
-        for (std::string line; std::getline(s, line);)
-            out.push_back(line);
-        return out;
-    }
+    void Reply(std::initializer_list<Seg3> segs) { sketcher.Reply(segs); }
+    std::vector<std::string> Args() { return sketcher.Args(); }
     std::vector<CProfils_builded*> Profiles()
     {
         std::vector<CProfils_builded*> out;
@@ -94,6 +48,7 @@ protected:
         return out;
     }
     CGeom_pool* geom = nullptr;
+    SketcherStandIn sketcher;
     std::string temp;
 };
 
@@ -139,14 +94,14 @@ TEST_F(SketchRunTest, DrawnElementsGoFlatIntoThePoolInOneUndoStep)
 TEST_F(SketchRunTest, RunWithoutANewDrawingChangesNothing)
 {
     // A file left by an earlier run that ended before removing it.
-    WriteAll(temp + "/exchange.usi", Records({{0, 0, 0, 10, 0, 0}}));
+    WriteBytes(temp + "/exchange.usi", Records({{0, 0, 0, 10, 0, 0}}));
     d->SetModifiedFlag(FALSE);
     const INT_PTR before = pool->geometry->GetCount();
     frame->OnCommand(30793, 0);
     EXPECT_EQ(pool->geometry->GetCount(), before);
     EXPECT_FALSE(d->IsModified());
     // An empty drawing adds nothing either.
-    WriteAll(temp + "/reply.usi", Records({}));
+    WriteBytes(temp + "/reply.usi", Records({}));
     frame->OnCommand(30793, 0);
     EXPECT_EQ(pool->geometry->GetCount(), before);
     EXPECT_FALSE(d->IsModified());
@@ -188,19 +143,19 @@ TEST_F(SketchRunTest, ShapeIsLoadedBeforeTheSketcherAndKeepsTheFillsKind)
 {
     const std::string shapes = data + "/formes/qilo_fraisage";
     fs::create_directories(shapes);
-    WriteAll(shapes + "/carre.qilo", "QILO shape carre\n");
+    WriteBytes(shapes + "/carre.qilo", "QILO shape carre\n");
     frame->GetMainMenu().GetSubMenu(0)->AppendMenu(MF_STRING, ID_MILLING_SHAPE_FIRST, "carre.qilo");
     // The sketcher answers with its own sketch and a closed chain; the fill chooses the turning
     // kind (the turning construction checked), which the shape keeps.
     frame->GetMainMenu().CheckMenuItem(30159, MF_BYCOMMAND | MF_CHECKED);
-    WriteAll(temp + "/reply.qilo", "QILO shape carre, edited\n");
+    WriteBytes(temp + "/reply.qilo", "QILO shape carre, edited\n");
     Reply({{0, 0, 0, 10, 0, 0}, {10, 0, 0, 10, 8, 0}, {10, 8, 0, 0, 0, 0}});
     frame->OnCommand(ID_MILLING_SHAPE_FIRST, 0);
     // The shape's file was handed over as the sketch to edit.
     const std::vector<std::string> args = Args();
     ASSERT_EQ(args.size(), 1u);
     EXPECT_EQ(args[0], temp + "/exchange.qilo");
-    EXPECT_EQ(ReadAll(home->path() + "/given.qilo"), "QILO shape carre\n");
+    EXPECT_EQ(ReadBytes(home->path() + "/given.qilo"), "QILO shape carre\n");
     ASSERT_EQ(Profiles().size(), 1u);
     CProfils_builded* p = Profiles()[0];
     EXPECT_EQ(p->GetProfileMachType(), 1);
@@ -227,4 +182,161 @@ TEST_F(SketchRunTest, NewTurningProfileAsksTheSideOfAnOpenProfileOnly)
     ASSERT_EQ(Profiles().size(), 2u);
     EXPECT_NE(frame->GetCurrentPick(), nullptr);
     frame->OnPickCancel();
+}
+
+TEST_F(SketchRunTest, AProfileOfSeveralElementsIsHandedOverAsASketchAndKeptForTheNextEdit)
+{
+    Reply({{0, 0, 0, 10, 0, 0}, {10, 0, 0, 10, 8, 0}, {10, 8, 0, 0, 0, 0}});
+    frame->OnCommand(30794, 0);
+    ASSERT_EQ(Profiles().size(), 1u);
+    CProfils_builded* p = Profiles()[0];
+    ASSERT_EQ(p->parametricsData, nullptr);
+    // The triangle goes to the sketcher converted: three segments, one horizontal and one
+    // vertical, tied at their three joints.
+    Reply({{0, 0, 0, 20, 0, 0}, {20, 0, 0, 20, 5, 0}, {20, 5, 0, 0, 5, 0}, {0, 5, 0, 0, 0, 0}});
+    EXPECT_EQ(p->EditInSketcher(), 1);
+    std::vector<std::string> args = Args();
+    ASSERT_EQ(args.size(), 2u);
+    EXPECT_EQ(args[1], temp + "/exchange.qilo");
+    const std::string given = ReadBytes(home->path() + "/given.qilo");
+    EXPECT_FALSE(given.empty());
+    ASSERT_NE(SK, nullptr);
+    EXPECT_EQ(SK->entities, 3);
+    EXPECT_EQ(SK->constraints, 5);
+    // The geometry comes back from the sketcher's reply; the sketch handed over stays with the
+    // profile.
+    EXPECT_EQ(p->geometry->GetCount(), 4);
+    ASSERT_NE(p->parametricsData, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(p->parametricsData), p->parametricsSize), given);
+    // A second edit starts on the kept sketch, not on a new conversion.
+    fs::remove(home->path() + "/given.qilo");
+    EXPECT_EQ(p->EditInSketcher(), 1);
+    args = Args();
+    ASSERT_EQ(args.size(), 3u);
+    EXPECT_EQ(args[2], temp + "/exchange.qilo");
+    EXPECT_EQ(ReadBytes(home->path() + "/given.qilo"), given);
+}
+
+namespace {
+
+CVector StartOfElement(CGrElemTree* list, int index)
+{
+    CVector p;
+    dynamic_cast<CGeometrie*>(list->GetAt(list->FindIndex(index)))->GetStartPoint(p.x, p.y, p.z);
+    return p;
+}
+
+CVector EndOfElement(CGrElemTree* list, int index)
+{
+    CVector p;
+    dynamic_cast<CGeometrie*>(list->GetAt(list->FindIndex(index)))->GetEndPoint(p.x, p.y, p.z);
+    return p;
+}
+
+// Twice the signed area of a closed chain of segments in XY: positive counter-clockwise.
+double SignedArea(CGrElemTree* list)
+{
+    double a = 0;
+    for (int i = 0; i < static_cast<int>(list->GetCount()); ++i) {
+        const CVector s = StartOfElement(list, i), e = EndOfElement(list, i);
+        a += s.x * e.y - e.x * s.y;
+    }
+    return a;
+}
+
+}  // namespace
+
+TEST_F(SketchRunTest, AOneElementProfileStartsANewSketchAndOldExchangeFilesAreNotTaken)
+{
+    Reply({{0, 0, 0, 10, 0, 0}});
+    frame->OnCommand(30794, 0);
+    frame->OnPickCancel();
+    ASSERT_EQ(Profiles().size(), 1u);
+    CProfils_builded* p = Profiles()[0];
+    ASSERT_EQ(p->geometry->GetCount(), 1);
+    // Left by a hand-over that ended abnormally.
+    WriteBytes(temp + "/exchange.qilo", "QILO old\n");
+    Reply({{0, 0, 0, 10, 0, 0}, {10, 0, 0, 10, 4, 0}});
+    EXPECT_EQ(p->EditInSketcher(), 1);
+    const std::vector<std::string> args = Args();
+    ASSERT_EQ(args.size(), 2u);
+    EXPECT_EQ(args[1], temp + "/.");
+    EXPECT_EQ(p->parametricsData, nullptr);
+    EXPECT_EQ(p->geometry->GetCount(), 2);
+    EXPECT_FALSE(fs::exists(temp + "/exchange.qilo"));
+    EXPECT_FALSE(fs::exists(temp + "/exchange.usi"));
+}
+
+TEST_F(SketchRunTest, AnotherKindWithSeveralElementsIsRefusedBeforeAnythingIsWritten)
+{
+    pool->geometry->AddTail(new CSegment_type(0, 0, 0, 10, 0, 0));
+    pool->geometry->AddTail(new CSegment_type(10, 0, 0, 10, 5, 0));
+    EXPECT_EQ(pool->EditInSketcher(), 0);
+    EXPECT_TRUE(Args().empty());
+    EXPECT_FALSE(fs::exists(temp + "/exchange.qilo"));
+}
+
+TEST_F(SketchRunTest, AClockwiseReturnComesBackCounterClockwiseWithItsFirstElementFirst)
+{
+    Reply({{0, 0, 0, 10, 0, 0}, {10, 0, 0, 10, 8, 0}, {10, 8, 0, 0, 0, 0}});
+    frame->OnCommand(30794, 0);
+    CProfils_builded* p = Profiles()[0];
+    Reply({{0, 0, 0, 0, 5, 0}, {0, 5, 0, 20, 5, 0}, {20, 5, 0, 20, 0, 0}, {20, 0, 0, 0, 0, 0}});
+    EXPECT_EQ(p->EditInSketcher(), 1);
+    ASSERT_EQ(p->geometry->GetCount(), 4);
+    EXPECT_GT(SignedArea(p->geometry), 0);
+    // The first element read, reversed, is still the first.
+    EXPECT_NEAR(StartOfElement(p->geometry, 0).y, 5, 1e-9);
+    EXPECT_NEAR(EndOfElement(p->geometry, 0).y, 0, 1e-9);
+    EXPECT_NEAR(StartOfElement(p->geometry, 0).x, 0, 1e-9);
+}
+
+TEST_F(SketchRunTest, ALathePlaneReturnIsPermutedBackWithoutItsAxisAndMirroredFromBelow)
+{
+    Reply({{0, 5, 0, 10, 5, 0}, {10, 5, 0, 10, 9, 0}});
+    frame->OnCommand(30795, 0);
+    frame->OnPickCancel();
+    CProfils_builded* p = Profiles()[0];
+    ASSERT_EQ(p->GetProfileMachType(), 1);
+    // Sketch X is the lathe axis: the first segment lies on it, the rest below it.
+    Reply({{0, 0, 0, 5, 0, 0}, {5, 0, 0, 5, -3, 0}, {5, -3, 0, 10, -3, 0}});
+    EXPECT_EQ(p->EditInSketcher(), 1);
+    ASSERT_EQ(p->geometry->GetCount(), 2);
+    const CVector s = StartOfElement(p->geometry, 0), e = EndOfElement(p->geometry, 0);
+    const CVector e2 = EndOfElement(p->geometry, 1);
+    EXPECT_NEAR(s.x, 0, 1e-9);
+    EXPECT_NEAR(s.z, 5, 1e-9);
+    EXPECT_NEAR(e.x, 3, 1e-9);
+    EXPECT_NEAR(e.z, 5, 1e-9);
+    EXPECT_NEAR(e2.x, 3, 1e-9);
+    EXPECT_NEAR(e2.z, 10, 1e-9);
+    EXPECT_NEAR(e2.y, 0, 1e-9);
+}
+
+TEST_F(SketchRunTest, ASketcherClosedWithoutSavingOrADamagedReplyLeavesTheGeometry)
+{
+    Reply({{0, 0, 0, 10, 0, 0}, {10, 0, 0, 10, 8, 0}, {10, 8, 0, 0, 0, 0}});
+    frame->OnCommand(30794, 0);
+    CProfils_builded* p = Profiles()[0];
+    d->SetModifiedFlag(FALSE);
+    // Closed without saving the geometry: only the sketch it wrote is kept.
+    WriteBytes(temp + "/reply.qilo", "QILO edited\n");
+    EXPECT_EQ(p->EditInSketcher(), 1);
+    EXPECT_EQ(p->geometry->GetCount(), 3);
+    EXPECT_FALSE(d->IsModified());
+    ASSERT_NE(p->parametricsData, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(p->parametricsData), p->parametricsSize), "QILO edited\n");
+    // A reply cut in its middle, and one with flipped bytes.
+    std::string cut = Records({{0, 0, 0, 30, 0, 0}, {30, 0, 0, 30, 4, 0}});
+    cut.resize(cut.size() / 2 + 3);
+    WriteBytes(temp + "/reply.usi", cut);
+    p->EditInSketcher();
+    EXPECT_EQ(p->geometry->GetCount(), 3);
+    std::string flipped = Records({{0, 0, 0, 30, 0, 0}, {30, 0, 0, 30, 4, 0}});
+    for (size_t i = 3; i < flipped.size(); i += 7)
+        flipped[i] = static_cast<char>(~flipped[i]);
+    WriteBytes(temp + "/reply.usi", flipped);
+    p->EditInSketcher();
+    EXPECT_EQ(p->geometry->GetCount(), 3);
+    EXPECT_FALSE(fs::exists(temp + "/exchange.usi"));
 }

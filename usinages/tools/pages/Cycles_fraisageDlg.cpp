@@ -24,6 +24,7 @@
 #include "pp_host/PpInterface.h"
 #include "tools/DefUsi.h"
 #include "tools/Tool.h"
+#include "contours/pages/Transformations.h"
 #include "tools/pages/CyclePictures.h"
 #include "tools/pages/PageControls.h"
 #include "tools/pages/PropertyListNiveauxUsinages.h"
@@ -1246,6 +1247,8 @@ void CCycles_fraisage::StartPointPick(int kind)
         if (tool)
             Tool_Clear_Shape(*tool);
     }
+    if (kind == PICK_PLUNGE)
+        Set_Default_Point(CVector(0, 0, 0));
     DWORD filter = 0xffff;
     WORD prompt = 10002;
     if (kind == PICK_START) {

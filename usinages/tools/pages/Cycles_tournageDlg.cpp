@@ -27,11 +27,13 @@
 #include "picking/PickElem.h"
 #include "picking/PickPoint.h"
 #include "shapes/BitmapEx.h"
+#include "shapes/MenuButton.h"
 #include "tools/DefUsi.h"
 #include "tools/Tool.h"
 #include "tools/ToolShape.h"
 #include "tools/pages/CyclePictures.h"
 #include "tools/pages/PageControls.h"
+#include "tools/pages/PageSketcher.h"
 #include "ui/Controls.h"
 #include "ui/GdiObjects.h"
 #include "ui/Resources.h"
@@ -41,6 +43,7 @@ using T = CCycles_tournage;
 
 struct CTurningPageWnd {
     CBitmapPickerCombo pictures;
+    CMenuButton profile;
     std::vector<std::unique_ptr<CBitmap>> bitmaps;
     std::vector<CString> tips;
     CToolTipCtrl toolTip;
@@ -399,8 +402,11 @@ BOOL CCycles_tournage::OnInitDialog()
     ShowControls(this, {IDC_CORRECTOR, IDC_CUTTING_EDGE}, true);
     for (int id = IDC_CORR_RADIO_0; id <= IDC_CORR_RADIO_3; ++id)
         ShowControl(this, id, false);
-    // 8. The profile button (for the special thread only).
-    ShowControl(this, IDC_PROFILE, false);
+    // 8. The profile button (for the special thread only): a menu button in the template
+    // button's place, with its id.
+    ReplaceByMenuButton(this, IDC_PROFILE, m_pWnd->profile, CString("Select profil"));
+    if (m_pWnd->profile.GetMenu().GetMenuItemCount() == 0)
+        m_pWnd->profile.AddMenuItem(MF_STRING, ID_EDIT_IN_SKETCHER, S(30910, "Modifier avec Quillo"));
     // The thread controls wait for the thread cycles.
     ShowControls(this, {IDC_PITCH_FROM_DEPTH, IDC_VARIABLE, IDC_LBL_THREAD_ANGLE, IDC_STEP2, IDC_THREAD_ANGLE, IDC_CONTACT},
           false);
@@ -1196,6 +1202,33 @@ void CCycles_tournage::OnPickProfile()
                  &CCycles_tournage::OnProfilePicked);
 }
 
+void CCycles_tournage::OnEditInSketcher()
+{
+    // 1.
+    CWnd* dialog = GetTopLevelParent();
+    if (!dialog)
+        dialog = this;
+    dialog->ShowWindow(SW_HIDE);
+    // 2, 3.
+    CPageSketchReply reply;
+    const bool ran = RunPageSketcher(parametric_data, thread_profile, reply);
+    // 4.
+    dialog->ShowWindow(SW_SHOW);
+    if (CMainFrame* frame = GetMainFrame())
+        frame->EnableWindow(FALSE);
+    dialog->EnableWindow(TRUE);
+    if (!ran)
+        return;
+    // 5.
+    if (reply.hasSketch)
+        SetParametricData(reply.sketch.data(), static_cast<UINT>(reply.sketch.size()));
+    // 6.
+    if (reply.hasGeometry)
+        SetThreadProfile(reply.elements);
+    if (m_hWnd)
+        UpdateControls();
+}
+
 void CCycles_tournage::SetThreadProfileFromPick(const CTypedPtrList<CPtrList, ElPick*>& picked)
 {
     // 1.
@@ -1275,6 +1308,7 @@ void CCycles_tournage::RegisterHandlers(CHandlerTable& table)
     table.OnControl(BN_CLICKED, IDC_PICK_START, [this]() { StartPointPick(PICK_START); });
     table.OnControl(BN_CLICKED, IDC_PICK_END, [this]() { StartPointPick(PICK_END); });
     table.OnControl(BN_CLICKED, IDC_PROFILE, [this]() { OnPickProfile(); });
+    table.OnCommand(ID_EDIT_IN_SKETCHER, [this]() { OnEditInSketcher(); });
     table.OnMessage(WM_SHOWWINDOW, [this](WPARAM show, LPARAM) {
         if (show)
             UpdateControls();

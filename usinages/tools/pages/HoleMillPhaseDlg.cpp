@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "base/msgbox.h"
@@ -26,10 +27,12 @@
 #include "geometry/Segment_type.h"
 #include "picking/PickElem.h"
 #include "picking/PickPoint.h"
+#include "shapes/MenuButton.h"
 #include "tools/DefUsi.h"
 #include "tools/ToolImages.h"
 #include "tools/pages/CyclePictures.h"
 #include "tools/pages/PageControls.h"
+#include "tools/pages/PageSketcher.h"
 #include "ui/Controls.h"
 #include "ui/GdiObjects.h"
 #include "ui/Menu.h"
@@ -62,9 +65,9 @@ PhasePickState& PickState()
     return s;
 }
 
-// The windows that a pick or the sketcher hides: the dialog, its owner (the definition
-// dialog) and the owner's parent when it is not the main window.
-void HideWindows(M* dialog, std::vector<CWnd*>& hidden)
+// The windows that a pick hides: the dialog (the sketcher leaves it), its owner (the
+// definition dialog) and the owner's parent when it is not the main window.
+void HideWindows(M* dialog, std::vector<CWnd*>& hidden, bool withDialog = true)
 {
     hidden.clear();
     CWnd* main = GetMainFrame();
@@ -73,7 +76,7 @@ void HideWindows(M* dialog, std::vector<CWnd*>& hidden)
         owner = dialog->GetOwner();
     if ((!owner || owner == main) && DefUsi_GetEdited() && DefUsi_GetEdited()->m_hWnd)
         owner = DefUsi_GetEdited();
-    for (CWnd* w : {static_cast<CWnd*>(dialog), owner, owner ? owner->GetParent() : nullptr})
+    for (CWnd* w : {withDialog ? static_cast<CWnd*>(dialog) : nullptr, owner, owner ? owner->GetParent() : nullptr})
         if (w && w != main && w->m_hWnd && w->IsWindowVisible()) {
             w->ShowWindow(SW_HIDE);
             hidden.push_back(w);
@@ -86,6 +89,13 @@ void RestoreWindows(std::vector<CWnd*>& hidden)
         if ((*it)->m_hWnd)
             (*it)->ShowWindow(SW_SHOW);
     hidden.clear();
+}
+
+// The profile menu button of the dialog that is open (the dialog is modal: one at a time).
+std::unique_ptr<CMenuButton>& ProfileButton()
+{
+    static std::unique_ptr<CMenuButton> button;
+    return button;
 }
 
 } // namespace
@@ -294,8 +304,15 @@ BOOL CCycles_percage_phases_mill::OnInitDialog()
             ScreenToClient(&i);
             islandButton->SetWindowPos(nullptr, p.right + 5, p.top, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
         }
-        SetDlgItemText(IDC_PROFILE, S(1123, "Profil droit"));
-        ShowControl(this, IDC_PROFILE, true);
+        auto& button = ProfileButton();
+        button = std::make_unique<CMenuButton>();
+        ReplaceByMenuButton(this, IDC_PROFILE, *button, S(1123, "Profil droit"));
+        button->ShowWindow(SW_SHOW);
+        if (button->GetMenu().GetMenuItemCount() == 0) {
+            button->AddMenuItem(MF_STRING, ID_PROFILE_STRAIGHT, S(1123, "Profil droit"));
+            button->AddMenuItem(MF_STRING, ID_PROFILE_PICK, S(1125, "Selectionnez un profil"));
+            button->AddMenuItem(MF_STRING, ID_PROFILE_EDIT, S(1126, "Modifiez avec quillo"));
+        }
         UpdateProfileButton();
     } else {
         ShowControl(this, IDC_PROFILE, false);
@@ -471,20 +488,44 @@ void CCycles_percage_phases_mill::UpdateProfileButton()
     }
 }
 
+// The face of the profile button opens its menu too.
 void CCycles_percage_phases_mill::OnProfileButton()
 {
-    CMenu menu;
-    menu.CreatePopupMenu();
-    menu.AppendMenu(MF_STRING, ID_PROFILE_STRAIGHT, S(1123, "Profil droit"));
-    menu.AppendMenu(MF_STRING, ID_PROFILE_PICK, S(1125, "Selectionnez un profil"));
-    menu.AppendMenu(MF_STRING, ID_PROFILE_EDIT, S(1126, "Modifiez avec quillo"));
+    CMenuButton* button = ProfileButton().get();
+    if (!button || !button->m_hWnd)
+        return;
     CRect r;
-    if (CWnd* b = GetDlgItem(IDC_PROFILE))
-        b->GetWindowRect(&r);
+    button->GetWindowRect(&r);
     const UINT chosen = static_cast<UINT>(
-        menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_LEFTBUTTON | TPM_RETURNCMD, r.left, r.bottom, this));
+        button->GetMenu().TrackPopupMenu(TPM_LEFTALIGN | TPM_LEFTBUTTON | TPM_RETURNCMD, r.left, r.bottom, this));
     if (chosen)
         SendMessage(WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
+}
+
+void CCycles_percage_phases_mill::EditProfileInSketcher()
+{
+    UpdateData(TRUE);
+    // 1.
+    std::vector<CWnd*> hidden;
+    HideWindows(this, hidden, false);
+    // 2, 3.
+    CPageSketchReply reply;
+    const bool ran = RunPageSketcher(sketch_data, swept_profile, reply);
+    // 4. The owner stays disabled under this modal dialog.
+    RestoreWindows(hidden);
+    if (CMainFrame* frame = GetMainFrame())
+        frame->EnableWindow(FALSE);
+    EnableWindow(TRUE);
+    if (!ran)
+        return;
+    // 5.
+    if (reply.hasSketch)
+        SetSketchData(reply.sketch.data(), static_cast<UINT>(reply.sketch.size()));
+    // 6.
+    if (reply.hasGeometry)
+        SetSweptProfile(reply.elements);
+    UpdateProfileButton();
+    Refresh();
 }
 
 void CCycles_percage_phases_mill::OnStraightProfile()
@@ -690,6 +731,11 @@ void CCycles_percage_phases_mill::SetFromPick(const CPickListRef& picked)
 void CCycles_percage_phases_mill::RegisterHandlers(CHandlerTable& table)
 {
     CCycles_percage_phases::RegisterHandlers(table);
+    table.OnMessage(WM_DESTROY, [this](WPARAM, LPARAM) {
+        const LRESULT r = Default();
+        ProfileButton().reset();
+        return r;
+    });
     for (int id : {IDC_RAPID, IDC_DEPTH, IDC_DIAMETER, IDC_ENTRY_RADIUS, IDC_OVERLAP, IDC_START_ALTITUDE,
                    IDC_SIDE_ALLOWANCE, IDC_BOTTOM_ALLOWANCE, IDC_ENTRY_ANGLE})
         table.OnControl(EN_KILLFOCUS, id, [this]() { Refresh(); });
@@ -715,6 +761,7 @@ void CCycles_percage_phases_mill::RegisterHandlers(CHandlerTable& table)
     table.OnControl(BN_CLICKED, IDC_PROFILE, [this]() { OnProfileButton(); });
     table.OnCommand(ID_PROFILE_STRAIGHT, [this]() { OnStraightProfile(); });
     table.OnCommand(ID_PROFILE_PICK, [this]() { StartPick(PICK_PROFILE); });
+    table.OnCommand(ID_PROFILE_EDIT, [this]() { EditProfileInSketcher(); });
     table.OnMessage(WM_HELP, [](WPARAM, LPARAM) {
         Hole_Show_Help(IDD);
         return LRESULT(TRUE);

@@ -7,6 +7,7 @@
 #include "picking/Pick.h"
 #include "operations/OneUsinage.h"
 #include "picking/PickPoint.h"
+#include "shapes/MenuButton.h"
 #include "ui/Controls.h"
 #include "ui/Resources.h"
 
@@ -52,6 +53,18 @@ void SetButtonIcon(CWnd* page, int id, UINT icon)
             b->SetIcon(h);
             b->SetWindowText("");
         }
+}
+
+bool ReplaceByMenuButton(CWnd* page, int id, CMenuButton& button, const CString& text)
+{
+    if (button.m_hWnd || !page->GetDlgItem(id))
+        return false;
+    if (!button.SubclassDlgItem(static_cast<UINT>(id), page))
+        return false;
+    button.notifyWindow = page;
+    button.SetWindowText(text);
+    button.ShowWindow(SW_HIDE);
+    return true;
 }
 
 bool PagePick_Begin(CWnd* page, CWnd*& hidden, CUsinagesDoc*& doc, CMainFrame*& frame)

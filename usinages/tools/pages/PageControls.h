@@ -10,6 +10,7 @@
 #include "geometry/Vector.h"
 
 class CComboBox;
+class CMenuButton;
 class CMainFrame;
 class COneUsinage;
 class CPick;
@@ -30,6 +31,9 @@ void EnableControls(CWnd* page, std::initializer_list<int> ids, bool on);
 void ShowControls(CWnd* page, std::initializer_list<int> ids, bool on);
 // The icon resource on a push button, its text cleared (the platform draws both).
 void SetButtonIcon(CWnd* page, int id, UINT icon);
+// The template's button id made a menu button (owner-drawn, with a drop-down part) in its place,
+// with the text, hidden. False without the template's button.
+bool ReplaceByMenuButton(CWnd* page, int id, CMenuButton& button, const CString& text);
 
 // ---------------------------------------------------------------------------------------------
 // Picks started by a page. One definition dialog is open at a time, so each page keeps one

@@ -3,6 +3,7 @@
 // swept profile built from picked elements, and the picks of its values with the dialogs
 // hidden and back.
 #include "../../../picking/tests/PickFixture.h"
+#include "../../../picking/tests/SketcherStandIn.h"
 
 #include "ToolPagesTestKit.h"
 
@@ -360,6 +361,54 @@ TEST_F(HoleMillPhaseTest, PicksOfTheValuesWithTheDialogsHidden)
     def.DoModal();
     DefUsi_SetEdited(nullptr);
     EXPECT_EQ(d->GetCurrentTool(), nullptr);
+}
+
+TEST_F(HoleMillPhaseTest, TheSweptProfileEditedInTheSketcher)
+{
+    sketchstandin::SketcherStandIn sketcher;
+    sketcher.Install(home->path(), data);
+    const std::string sketch("QILO\0\r\nwall", 11);
+    phase->SetSketchData(reinterpret_cast<const BYTE*>(sketch.data()), static_cast<UINT>(sketch.size()));
+    sketcher.Reply({{5, 0, 0, 6, 0, -4}, {6, 0, -4, 6, 0, -10}});
+    Run([&](CDialog& dlg) {
+        EXPECT_EQ(ItemText(&dlg, H::IDC_PROFILE), CString("Profil\xE9"));
+        // The menu button's arrow part: its three items, the last one chosen.
+        CWnd* button = dlg.GetDlgItem(H::IDC_PROFILE);
+        ASSERT_NE(button, nullptr);
+        UiTestPushMenuAnswer(H::ID_PROFILE_EDIT);
+        ClickArrowPart(button);
+        // The sketch bytes handed over as they are; the returned elements are the profile.
+        ASSERT_EQ(sketcher.Args().size(), 1u);
+        EXPECT_EQ(sketcher.Args()[0], sketcher.temp + "/exchange.qilo");
+        EXPECT_EQ(sketcher.Given(), sketch);
+        ASSERT_NE(phase->GetSweptProfile(), nullptr);
+        EXPECT_EQ(phase->GetSweptProfile()->GetCount(), 2);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(phase->GetSketchData().data()), phase->GetSketchData().size()),
+                  sketch);
+        EXPECT_FALSE(sketcher.Exists("exchange.qilo"));
+        EXPECT_FALSE(sketcher.Exists("exchange.usi"));
+        EXPECT_TRUE(dlg.IsWindowVisible());
+        EXPECT_TRUE(dlg.IsWindowEnabled());
+        EXPECT_FALSE(frame->IsWindowEnabled());
+        EXPECT_EQ(d->GetCurrentTool(), nullptr);
+        EXPECT_FALSE(Enabled(&dlg, H::IDC_DIAMETER));
+        // A run that returns nothing keeps the profile; a stale geometry file is not read.
+        CGrElemTree* kept = phase->GetSweptProfile();
+        sketchstandin::WriteBytes(sketcher.temp + "/exchange.usi", sketchstandin::Records({}));
+        UiTestPushMenuAnswer(H::ID_PROFILE_EDIT);
+        UiTestClickButton(&dlg, H::IDC_PROFILE);
+        EXPECT_EQ(sketcher.Args().size(), 2u);
+        EXPECT_EQ(phase->GetSweptProfile(), kept);
+        // A sketch with new bytes and no element: the profile removed, the bytes kept.
+        sketcher.ReplySketch("QILO edited");
+        sketcher.Reply({});
+        UiTestPushMenuAnswer(H::ID_PROFILE_EDIT);
+        UiTestClickButton(&dlg, H::IDC_PROFILE);
+        EXPECT_EQ(phase->GetSweptProfile(), nullptr);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(phase->GetSketchData().data()), phase->GetSketchData().size()),
+                  "QILO edited");
+        EXPECT_EQ(ItemText(&dlg, H::IDC_PROFILE), CString("Profil\xE9"));
+    });
 }
 
 } // namespace holemill_test

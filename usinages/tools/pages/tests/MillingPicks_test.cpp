@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "contours/pages/Transformations.h"
 #include "geometry/Point_type.h"
 #include "geometry/Segment_type.h"
 #include "picking/PickIsland.h"
@@ -68,10 +69,13 @@ TEST_F(MillingPicksTest, PlungePointInOperationCoordinates)
     shape->refs[1] = 10;   // X
     shape->refs[2] = -4;   // Y
     OpenPage(shape, 0);
+    Set_Default_Point(CVector(3, 4, 5));
     UiTestClickButton(page.get(), P::IDC_PICK_PLUNGE);
     UiTestProcessEvents();
-    // The dialog waits hidden, the main window works, the point pick runs.
+    // The dialog waits hidden, the main window works, the point pick runs; the drawing pages'
+    // default point is back at the origin.
     EXPECT_FALSE(host.IsWindowVisible());
+    EXPECT_EQ(Transform_GetDefaultPoint().Dist(CVector(0, 0, 0)), 0.0);
     EXPECT_TRUE(frame->IsWindowEnabled());
     EXPECT_NE(dynamic_cast<CPickPoint*>(d->GetCurrentTool()), nullptr);
     const CVector picked(12.34567, 1.1111, 7);

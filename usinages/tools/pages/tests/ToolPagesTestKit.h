@@ -86,6 +86,17 @@ inline CString ItemText(CWnd* d, int id)
     return s;
 }
 
+// The mouse on the arrow part of a menu button (its rightmost pixels): its menu or dialog.
+inline void ClickArrowPart(CWnd* button)
+{
+    CRect r;
+    button->GetClientRect(&r);
+    const CPoint at(r.right - 5, r.Height() / 2);
+    UiTestMouse(button, WM_LBUTTONDOWN, at, MK_LBUTTON);
+    UiTestMouse(button, WM_LBUTTONUP, at, 0);
+    UiTestProcessEvents();
+}
+
 inline std::string DocImage(const char* name)
 {
     const std::filesystem::path dir =

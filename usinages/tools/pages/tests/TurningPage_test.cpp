@@ -3,6 +3,7 @@
 // page's mode, the points picked in the view with their markers and the special-thread
 // profile picked from the drawing.
 #include "../../../picking/tests/PickFixture.h"
+#include "../../../picking/tests/SketcherStandIn.h"
 
 #include "ToolPagesTestKit.h"
 
@@ -17,6 +18,7 @@
 #include "operations/Strategies.h"
 #include "tools/Cycles_tournage.h"
 #include "tools/DefUsi.h"
+#include "tools/tests/CycleTestUtil.h"
 
 namespace turnpage_test {
 
@@ -455,6 +457,107 @@ TEST_F(TurningPageTest, F1ShowsItsHelpAndEnterConfirmsTheDefinition)
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(page->pass_count, 1);
     SetHoleHelpHandler(nullptr);
+}
+
+namespace {
+
+std::string Bytes(const std::vector<BYTE>& v) { return std::string(reinterpret_cast<const char*>(v.data()), v.size()); }
+
+CGrElemTree* OneSegment()
+{
+    auto* profile = new CGrElemTree;
+    profile->AddTail(new CSegment_type(CVector(0, 0, 0), CVector(1, 1, 0)));
+    return profile;
+}
+
+} // namespace
+
+TEST_F(TurningPageTest, TheThreadProfileEditedInTheSketcher)
+{
+    sketchstandin::SketcherStandIn sketcher;
+    sketcher.Install(home->path(), data);
+    Page()->cycle_type = 9;
+    page->SetThreadProfile(OneSegment());
+    const std::string sketch("QILO\0\n\r\"sketch\"", 15);
+    auto edit = [&](std::function<void()> check) {
+        Run([&](CDefUsi& dlg, P& p) {
+            // The item 30910 of the profile button's menu, from its arrow part.
+            CWnd* button = p.GetDlgItem(P::IDC_PROFILE);
+            ASSERT_TRUE(button && button->IsWindowVisible());
+            UiTestPushMenuAnswer(P::ID_EDIT_IN_SKETCHER);
+            ClickArrowPart(button);
+            UiTestProcessEvents();
+            // The definition dialog back, the main window disabled, no interactive tool.
+            EXPECT_TRUE(dlg.IsWindowVisible());
+            EXPECT_TRUE(dlg.IsWindowEnabled());
+            EXPECT_FALSE(frame->IsWindowEnabled());
+            EXPECT_EQ(d->GetCurrentTool(), nullptr);
+            check();
+        });
+    };
+    // A profile of one element and no sketch: a new sketch in the exchange folder; the page
+    // holds the returned bytes and elements, both files deleted.
+    sketcher.ReplySketch(sketch);
+    sketcher.Reply({{0, 0, 0, 1, 2, 0}, {1, 2, 0, 2, 0, 0}});
+    edit([&] {
+        ASSERT_EQ(sketcher.Args().size(), 1u);
+        EXPECT_EQ(sketcher.Args()[0], sketcher.temp + "/.");
+        EXPECT_EQ(Bytes(page->GetParametricData()), sketch);
+        ASSERT_NE(page->GetThreadProfile(), nullptr);
+        EXPECT_EQ(page->GetThreadProfile()->GetCount(), 2);
+        EXPECT_FALSE(sketcher.Exists("exchange.qilo"));
+        EXPECT_FALSE(sketcher.Exists("exchange.usi"));
+    });
+    // Saved: the sketch block with exactly those bytes, the profile block with those elements.
+    const std::string saved = cycletest::Store([&](CArchive& ar) { page->Serialize(ar); });
+    const std::string open = " <PARAMETRICS_DATA version=\"1.0\" ToBeReversed=0>\n";
+    const size_t at = saved.find(open);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(saved.substr(at + open.size() + 4, sketch.size()), sketch);
+    const size_t profile = saved.find(" <THREAD_PROFILE version=\"1.0\" />");
+    ASSERT_NE(profile, std::string::npos);
+    const std::string elements = saved.substr(profile, saved.find(" </THREAD_PROFILE>") - profile);
+    EXPECT_NE(elements.find("XS=1 YS=2"), std::string::npos) << elements;
+    // Editing again hands exactly those bytes over; a geometry file without elements removes
+    // the profile and keeps the sketch, read back as it was given.
+    sketcher.Reply({});
+    edit([&] {
+        ASSERT_EQ(sketcher.Args().size(), 2u);
+        EXPECT_EQ(sketcher.Args()[1], sketcher.temp + "/exchange.qilo");
+        EXPECT_EQ(sketcher.Given(), sketch);
+        EXPECT_EQ(page->GetThreadProfile(), nullptr);
+        EXPECT_EQ(Bytes(page->GetParametricData()), sketch);
+    });
+}
+
+TEST_F(TurningPageTest, ASketcherReturningNothingReadsNoEarlierFiles)
+{
+    sketchstandin::SketcherStandIn sketcher;
+    sketcher.Install(home->path(), data);
+    Page()->cycle_type = 9;
+    CGrElemTree* profile = OneSegment();
+    page->SetThreadProfile(profile);
+    // Files left by an earlier run that ended badly.
+    sketchstandin::WriteBytes(sketcher.temp + "/exchange.qilo", "stale sketch");
+    sketchstandin::WriteBytes(sketcher.temp + "/exchange.usi", sketchstandin::Records({{0, 0, 0, 9, 9, 0}}));
+    Run([&](CDefUsi& dlg, P& p) {
+        p.SendMessage(WM_COMMAND, MAKEWPARAM(P::ID_EDIT_IN_SKETCHER, 0), 0);
+        EXPECT_EQ(sketcher.Args().size(), 1u);
+        EXPECT_EQ(page->GetThreadProfile(), profile);
+        EXPECT_EQ(profile->GetCount(), 1);
+        EXPECT_TRUE(page->GetParametricData().empty());
+        EXPECT_FALSE(sketcher.Exists("exchange.qilo"));
+        EXPECT_FALSE(sketcher.Exists("exchange.usi"));
+        // A sketch that cannot be written: the sketcher is not started.
+        const std::string sketch = "QILO";
+        page->SetParametricData(reinterpret_cast<const BYTE*>(sketch.data()), 4);
+        std::filesystem::create_directories(sketcher.temp + "/exchange.qilo/locked");
+        p.SendMessage(WM_COMMAND, MAKEWPARAM(P::ID_EDIT_IN_SKETCHER, 0), 0);
+        EXPECT_EQ(sketcher.Args().size(), 1u);
+        EXPECT_EQ(Bytes(page->GetParametricData()), sketch);
+        EXPECT_EQ(page->GetThreadProfile(), profile);
+        EXPECT_TRUE(dlg.IsWindowVisible());
+    });
 }
 
 } // namespace turnpage_test
