@@ -151,34 +151,22 @@ TEST_F(GlyphCarve, EveryLatin1GlyphOfEveryDejaVuFace)
             SetContours(cs);
             ASSERT_EQ(RunStrategy(16, 0.0, 20.0), 1);
             const double approach = cycle->plunge_z;
-            bool first = true, continuous = true;
+            const vcarve_rig::PathRun run = vcarve_rig::WalkPath(*op->path);
+            EXPECT_GT(run.moves, 0);
+            EXPECT_EQ(run.gaps, 0);
+            EXPECT_NEAR(run.start.z, approach, 1e-9);
+            EXPECT_NEAR(run.end.z, approach, 1e-9);
             int cutWalls = 0;
-            CVector last;
             for (POSITION pos = op->path->GetHeadPosition(); pos;) {
                 CGraphicElem* e = op->path->GetNext(pos);
-                if (!e->IsContourElement() && e->GetType() != 7)
+                if (e->GetType() != 4)
                     continue;
-                auto* g = static_cast<CGeometrie*>(e);
-                CVector s, t;
-                g->GetStartPoint(s.x, s.y, s.z);
-                g->GetEndPoint(t.x, t.y, t.z);
-                if (first)
-                    EXPECT_NEAR(s.z, approach, 1e-9);
-                else if (s.Dist(last) > 5e-4)  // the system tolerance
-                    continuous = false;
-                first = false;
-                last = t;
-                if (e->GetType() == 4) {
-                    auto* poly = static_cast<CPolyline_type*>(e);
-                    for (UINT i = 0; i < poly->GetCount(); ++i) {
-                        const CVector q = poly->GetPoint(i);
-                        cutWalls += -q.z > walls.Distance(q.x, q.y) + 0.001;
-                    }
+                auto* poly = static_cast<CPolyline_type*>(e);
+                for (UINT i = 0; i < poly->GetCount(); ++i) {
+                    const CVector q = poly->GetPoint(i);
+                    cutWalls += -q.z > walls.Distance(q.x, q.y) + 0.001;
                 }
             }
-            EXPECT_FALSE(first);
-            EXPECT_TRUE(continuous);
-            EXPECT_NEAR(last.z, approach, 1e-9);
             EXPECT_EQ(cutWalls, 0);
         }
     }

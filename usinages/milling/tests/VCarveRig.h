@@ -37,4 +37,31 @@ struct VCarveRun : spatial_test::StrategyRun {
     }
 };
 
+// The moves of a path (contour elements and positioning moves) in order: where it starts and
+// ends, and how many moves start away from the previous one's end (beyond the system
+// tolerance).
+struct PathRun {
+    int moves = 0, gaps = 0;
+    CVector start, end;
+};
+inline PathRun WalkPath(const CGraphicElemList& path)
+{
+    PathRun run;
+    for (POSITION pos = path.GetHeadPosition(); pos;) {
+        CGraphicElem* e = path.GetNext(pos);
+        if (!e->IsContourElement() && e->GetType() != 7)
+            continue;
+        auto* g = static_cast<CGeometrie*>(e);
+        CVector s, t;
+        g->GetStartPoint(s.x, s.y, s.z);
+        g->GetEndPoint(t.x, t.y, t.z);
+        if (run.moves++ == 0)
+            run.start = s;
+        else if (s.Dist(run.end) > 5e-4)
+            ++run.gaps;
+        run.end = t;
+    }
+    return run;
+}
+
 }  // namespace vcarve_rig

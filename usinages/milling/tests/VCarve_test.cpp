@@ -378,21 +378,7 @@ TEST_F(VCarve, ClimbingSenseAndPiecesAboveTheSurfaceStayJoined)
     cycle->depth_offset = 2;
     ASSERT_EQ(Carve(10), 1);
     ASSERT_FALSE(Cuts().empty());
-    bool first = true;
-    CVector last;
-    for (POSITION pos = op->path->GetHeadPosition(); pos;) {
-        CGraphicElem* e = op->path->GetNext(pos);
-        if (!e->IsContourElement() && e->GetType() != 7)
-            continue;
-        auto* g = static_cast<CGeometrie*>(e);
-        CVector s, t;
-        g->GetStartPoint(s.x, s.y, s.z);
-        g->GetEndPoint(t.x, t.y, t.z);
-        if (!first)
-            EXPECT_LT(s.Dist(last), 5e-4);
-        first = false;
-        last = t;
-    }
+    EXPECT_EQ(vcarve_rig::WalkPath(*op->path).gaps, 0);
     for (auto* p : Cuts())
         for (UINT i = 0; i < p->GetCount(); ++i)
             EXPECT_LE(p->GetPoint(i).z, 2.0 + 1e-9);
