@@ -24,6 +24,9 @@
 #include "picking/TransformDone.h"
 #include "picking/MoveToOrigin.h"
 #include "picking/RefDone.h"
+#include "picking/WallCommands.h"
+#include "picking/SweptFaces.h"
+#include "picking/MedianProfileCommand.h"
 #include "contours/ProfileNest.h"
 #include "ui/CmdUI.h"
 #include "ui/Menu.h"
@@ -459,6 +462,9 @@ void CMainFrame::RegisterGeomCommands()
     TransformDone_Register();
     MoveToOrigin_Register();
     RefDone_Register();
+    WallCommands_Register();
+    SweptFaces_Register();
+    MedianProfile_Register();
 }
 
 bool CMainFrame::DestroyInSideView(COneUsinage* op)

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cmath>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 template <class DATATYPE, class ELEMTYPE, int NUMDIMS, class ELEMTYPEREAL = ELEMTYPE,
@@ -75,6 +77,8 @@ public:
         Branch b;
         b.rect = r;
         b.data = data;
+        if (m_boxOf && !m_boxOf->emplace(data, r).second)
+            DropBoxes(true);
         return InsertBranch(b, 0);
     }
 
@@ -87,18 +91,37 @@ public:
             r.min[i] = min[i];
             r.max[i] = max[i];
         }
-        return RemoveRect(r, data);
+        const bool notFound = RemoveRect(r, data);
+        if (!notFound && m_boxOf)
+            m_boxOf->erase(data);
+        return notFound;
     }
 
     // Finds the entry of data by walking every leaf entry and removes it under the box found.
-    // Answers true when an entry was removed.
+    // Answers true when an entry was removed. A walk that had to pass more than
+    // BOX_MAP_WALK entries makes the tree keep the box of each data entry from then on, so
+    // that later removals go straight to the entry's box (the same entry is removed in the
+    // same way; a data entered twice gives the map up).
     bool RemoveElem(const DATATYPE& data)
     {
+        if (m_boxOf) {
+            const auto found = m_boxOf->find(data);
+            if (found == m_boxOf->end())
+                return false;
+            const Rect r = found->second;
+            m_boxOf->erase(found);
+            return !RemoveRect(r, data);
+        }
         Iterator it;
+        int walked = 0;
         for (bool ok = IterFirst(it); ok; ok = IterNext(it)) {
+            ++walked;
             if (it.GetData() == data) {
                 Rect r = it.stack[it.tos - 1].node->branch[it.stack[it.tos - 1].index].rect;
-                return !RemoveRect(r, data);
+                const bool removed = !RemoveRect(r, data);
+                if (walked > BOX_MAP_WALK && !m_boxOfOff)
+                    BuildBoxes();
+                return removed;
             }
         }
         return false;
@@ -214,6 +237,7 @@ public:
         FreeNodes(m_root);
         m_root = NewNode();
         m_root->level = 0;
+        DropBoxes(false);
     }
 
     // Inspection (tests, valid-state checks).
@@ -619,6 +643,27 @@ protected:
         return true;
     }
 
+    static constexpr int BOX_MAP_WALK = 64;
+
+    void BuildBoxes()
+    {
+        m_boxOf = std::make_unique<std::unordered_map<DATATYPE, Rect>>();
+        Iterator it;
+        for (bool ok = IterFirst(it); ok; ok = IterNext(it))
+            if (!m_boxOf->emplace(it.GetData(), it.stack[it.tos - 1].node->branch[it.stack[it.tos - 1].index].rect).second) {
+                DropBoxes(true);
+                return;
+            }
+    }
+    void DropBoxes(bool forGood)
+    {
+        m_boxOf.reset();
+        m_boxOfOff = forGood;
+    }
+
     Node* m_root;
+    // The box of each data entry, kept once removals by data have walked long (RemoveElem).
+    std::unique_ptr<std::unordered_map<DATATYPE, Rect>> m_boxOf;
+    bool m_boxOfOff = false;
     ELEMTYPEREAL m_sphereVolumeFactor = UnitSphereVolume();
 };

@@ -291,8 +291,10 @@ bool Compute_Medial_Chains(const std::vector<CContourSample>& contours, std::vec
                 a = parent[a] = parent[parent[a]];
             return a;
         };
+        // A secondary edge passes through its segment's end point, with no vertex there where
+        // the contour runs straight on: it joins nothing.
         for (const auto& e : vd.edges()) {
-            if (!e.is_finite() || onBoundary(e.vertex0()) || onBoundary(e.vertex1()))
+            if (!e.is_finite() || !e.is_primary() || onBoundary(e.vertex0()) || onBoundary(e.vertex1()))
                 continue;
             parent[find(e.vertex0()->color())] = find(e.vertex1()->color());
         }

@@ -38,16 +38,8 @@ CString Format(const char* pattern, int a, int b)
     return CString(buf);
 }
 
-void DeleteTree(CGrElemTree* t)
-{
-    while (!t->IsEmpty())
-        delete t->RemoveHead();
-    delete t;
-}
-
-// A piece as a polyline, simplified; none when shorter than the tolerance. Oriented by the
-// cycle's sense: with sens 1 it climbs from its start, else it descends.
-CPolyline_type* MakePiece(const std::vector<CVector>& pts, int sens)
+// A piece as a polyline, simplified; none when shorter than the tolerance.
+CPolyline_type* MakePiece(const std::vector<CVector>& pts)
 {
     auto* poly = new CPolyline_type(static_cast<UINT>(pts.size()), pts.data());
     poly->Simplify(TOL);
@@ -55,10 +47,29 @@ CPolyline_type* MakePiece(const std::vector<CVector>& pts, int sens)
         delete poly;
         return nullptr;
     }
-    const double zs = poly->GetPoint(0).z, ze = poly->GetPoint(poly->GetCount() - 1).z;
-    if (sens == 1 ? zs - ze > 5e-7 : ze - zs > 5e-7)
-        poly->Reverse();
     return poly;
+}
+
+// The pieces of a chain tree follow the chain's walk, each from where the previous one ended
+// (or from where the surface let it go); the tree is oriented as a whole by the cycle's sense:
+// with sens 1 it climbs from its start, else it descends. Orienting each piece on its own would
+// break the chain wherever its depth turns.
+void OrientTree(CGrElemTree& tree, int sens)
+{
+    CVector S, E;
+    if (!Chain_First_Start(&S, &tree) || !Chain_Last_End(&E, &tree))
+        return;
+    if (!(sens == 1 ? S.z - E.z > 5e-7 : E.z - S.z > 5e-7))
+        return;
+    CGrElemTree reversed;
+    while (!tree.IsEmpty()) {
+        CGraphicElem* e = tree.RemoveTail();
+        if (e->IsContourElement())
+            static_cast<CGeometrie*>(e)->Reverse();
+        reversed.AddTail(e);
+    }
+    while (!reversed.IsEmpty())
+        tree.AddTail(reversed.RemoveHead());
 }
 
 // The vertical cut at the deepest medial point of a nest, from the surface to the point's
@@ -195,18 +206,21 @@ void Strategy_VCarve(CPathContext& c, CGrElemTree& path, BYTE /*openWall*/, CVec
             int k = 0;
             bool carved = false;
             for (const CMedialChain& chain : chains) {
+                // The chain's point lists in one run, each shared vertex once: an edge too
+                // short to make a piece of its own would otherwise leave a gap in the tree.
                 auto* tree = new CGrElemTree;
-                for (const CMedialPointList& list : chain) {
-                    std::vector<CVector> pts;
-                    pts.reserve(list.size());
+                std::vector<CVector> pts;
+                for (const CMedialPointList& list : chain)
                     for (const CMedialPoint& m : list) {
                         const double h = Tool_Height_At_Diameter(2.0 * m.r, floor, tool);
-                        pts.push_back(CVector(m.x, m.y, f * h + depthOffset + c.topZ));
+                        const CVector p(m.x, m.y, f * h + depthOffset + c.topZ);
+                        if (pts.empty() || pts.back().Dist2(p) > 0.0)
+                            pts.push_back(p);
                     }
-                    for (const std::vector<CVector>& piece : VCarve_Cut_Pieces(pts))
-                        if (CPolyline_type* poly = MakePiece(piece, sens))
-                            tree->AddTail(poly);
-                }
+                for (const std::vector<CVector>& piece : VCarve_Cut_Pieces(pts))
+                    if (CPolyline_type* poly = MakePiece(piece))
+                        tree->AddTail(poly);
+                OrientTree(*tree, sens);
                 if (tree->IsEmpty()) {
                     delete tree;
                 } else {
@@ -232,40 +246,42 @@ void Strategy_VCarve(CPathContext& c, CGrElemTree& path, BYTE /*openWall*/, CVec
         for (CGrElemTree* t : slice)
             trees.AddTail(t);
         slice.clear();
-        Chains_Order_Nearest(trees, 0, 1);
+        // A climbing sense keeps the trees climbing: no downhill turn then.
+        Chains_Order_Nearest(trees, 0, sens == 1 ? 0 : 1);
         const int count = trees.GetCount();
         progress.Phase(Format("Slice %d/%d D", 1, count));
         progress.Set(1);
-        CGrElemTree* first = trees.RemoveHead();
-        path.AddTailList(first);
-        first->RemoveAll();
-        DeleteTree(first);
-        CVector L;
-        Chain_Last_End(&L, &path);
         int k = 0;
         while (!trees.IsEmpty()) {
             CGrElemTree* t = trees.RemoveHead();
-            CVector S, E;
-            Chain_First_Start(&S, t);
-            Chain_Last_End(&E, t);
-            const double dxy2 = (S.x - L.x) * (S.x - L.x) + (S.y - L.y) * (S.y - L.y);
-            if (dxy2 < TOL2) {
-                if (dxy2 + (S.z - L.z) * (S.z - L.z) >= TOL2)
-                    path.AddTail(new CSegment_type(L, S));
-            } else if (S.z < L.z) {
-                const CVector above(S.x, S.y, L.z + c.topZ);
-                Path_Link(nullptr, c, path, nullptr, L, above, -1.0);
-                Path_Set_Feed(path, FALSE, nullptr, c.feeds[FEED_PLUNGE]);
-                path.AddTail(new CSegment_type(above, S));
-                Path_Set_Feed(path, FALSE, nullptr, c.feeds[FEED_WORK]);
-            } else {
-                Path_Link(nullptr, c, path, nullptr, L, S, -1.0);
+            // Every element after the path's first comes from where the path ends: a straight
+            // step when only the height differs, else a link (through the surface when the
+            // element starts lower).
+            while (!t->IsEmpty()) {
+                CGraphicElem* e = t->RemoveHead();
+                CVector L, S;
+                if (e->IsContourElement() && Chain_Last_End(&L, &path)) {
+                    static_cast<CGeometrie*>(e)->GetStartPoint(S.x, S.y, S.z);
+                    const double dxy2 = (S.x - L.x) * (S.x - L.x) + (S.y - L.y) * (S.y - L.y);
+                    if (dxy2 < TOL2) {
+                        if (dxy2 + (S.z - L.z) * (S.z - L.z) >= TOL2)
+                            path.AddTail(new CSegment_type(L, S));
+                    } else if (S.z < L.z) {
+                        const CVector above(S.x, S.y, L.z + c.topZ);
+                        Path_Link(nullptr, c, path, nullptr, L, above, -1.0);
+                        Path_Set_Feed(path, FALSE, nullptr, c.feeds[FEED_PLUNGE]);
+                        path.AddTail(new CSegment_type(above, S));
+                        Path_Set_Feed(path, FALSE, nullptr, c.feeds[FEED_WORK]);
+                    } else {
+                        Path_Link(nullptr, c, path, nullptr, L, S, -1.0);
+                    }
+                }
+                path.AddTail(e);
             }
-            path.AddTailList(t);
-            t->RemoveAll();
-            DeleteTree(t);
-            L = E;
-            progress.Set((++k + 1) * 100 / count);
+            delete t;
+            if (k > 0 || count == 1)
+                progress.Set((k + 1) * 100 / count);
+            ++k;
         }
     }
 

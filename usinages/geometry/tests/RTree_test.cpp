@@ -292,3 +292,57 @@ TEST(RTree, RandomisedAgainstBruteForce)
     EXPECT_EQ(t.CountEntries(), 0);
     EXPECT_EQ(t.GetRoot()->level, 0);
 }
+
+// Removals by data on a large tree (where the tree starts keeping each entry's box) leave the
+// same tree as the walk: compared with a second tree that only ever removes small prefixes.
+TEST(RTree, RemoveElemOnALargeTreeMatchesTheWalk)
+{
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> u(0, 100);
+    std::vector<Item> items(600);
+    for (Item& it : items)
+        it = MakeBox(u(rng), u(rng), u(rng), 1 + u(rng) / 20, 1 + u(rng) / 20, 1);
+    TreeRTree fast, walk;
+    for (Item& it : items) {
+        fast.Insert(it.min, it.max, &it);
+        walk.Insert(it.min, it.max, &it);
+    }
+    std::vector<Item*> order;
+    for (Item& it : items)
+        order.push_back(&it);
+    std::shuffle(order.begin(), order.end(), rng);
+    auto entries = [](const TreeRTree& t) {
+        std::vector<Item*> v;
+        TreeRTree::Iterator it;
+        for (bool ok = t.IterFirst(it); ok; ok = t.IterNext(it))
+            v.push_back(it.GetData());
+        return v;
+    };
+    for (size_t k = 0; k < order.size(); ++k) {
+        EXPECT_TRUE(fast.RemoveElem(order[k]));
+        EXPECT_FALSE(fast.RemoveElem(order[k]));  // gone
+        // The walk's removal of the same entry: under the box it is indexed with.
+        EXPECT_FALSE(walk.Remove(order[k]->min, order[k]->max, order[k]));
+        ASSERT_EQ(entries(fast), entries(walk)) << k;
+        if (k % 50 == 0) {
+            ASSERT_TRUE(fast.IsValid());
+            // Re-entered and removed again: the kept boxes follow insertions.
+            fast.Insert(order[k]->min, order[k]->max, order[k]);
+            walk.Insert(order[k]->min, order[k]->max, order[k]);
+            EXPECT_TRUE(fast.RemoveElem(order[k]));
+            EXPECT_FALSE(walk.Remove(order[k]->min, order[k]->max, order[k]));
+        }
+    }
+    EXPECT_EQ(fast.CountEntries(), 0);
+    // A data entered twice: each removal still takes one entry.
+    TreeRTree twice;
+    for (Item& it : items)
+        twice.Insert(it.min, it.max, &it);
+    twice.Insert(items[0].min, items[0].max, &items[599]);
+    EXPECT_TRUE(twice.RemoveElem(&items[300]));  // long walk
+    EXPECT_TRUE(twice.RemoveElem(&items[599]));
+    EXPECT_TRUE(twice.RemoveElem(&items[599]));
+    EXPECT_FALSE(twice.RemoveElem(&items[599]));
+    EXPECT_EQ(twice.CountEntries(), 598);
+    EXPECT_TRUE(twice.IsValid());
+}

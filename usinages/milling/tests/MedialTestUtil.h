@@ -47,16 +47,24 @@ inline double DistToContours(const std::vector<CContourSample>& cs, double x, do
     return d;
 }
 
+// Even-odd inside test of one contour, by a horizontal ray.
+inline bool InContour(const CContourSample& c, double x, double y)
+{
+    bool in = false;
+    for (size_t i = 0; i < c.size(); ++i) {
+        const CVector& a = c[i];
+        const CVector& b = c[(i + 1) % c.size()];
+        if ((a.y > y) != (b.y > y) && a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y) > x)
+            in = !in;
+    }
+    return in;
+}
+
 inline bool InMaterial(const std::vector<CContourSample>& cs, double x, double y)
 {
     bool in = false;
     for (const CContourSample& c : cs)
-        for (size_t i = 0; i < c.size(); ++i) {
-            const CVector& a = c[i];
-            const CVector& b = c[(i + 1) % c.size()];
-            if ((a.y > y) != (b.y > y) && a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y) > x)
-                in = !in;
-        }
+        in = in != InContour(c, x, y);
     return in;
 }
 

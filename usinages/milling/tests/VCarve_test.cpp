@@ -10,6 +10,7 @@
 #include "ChainTestUtil.h"
 #include "MedialTestUtil.h"
 #include "SpatialTestUtil.h"
+#include "VCarveRig.h"
 #include "contours/tests/ChainTestUtil.h"
 #include "geometry/Arc_type.h"
 #include "geometry/Goto_type.h"
@@ -23,20 +24,7 @@ using namespace medial_test;
 
 namespace {
 
-struct VCarve : ::testing::Test, StrategyRun {
-    VCarve()
-    {
-        CTool& t = *CToolListPage(CToolListPage::IDD_DOCUMENT).GetTool(definition->tool_index);
-        t.Family = TOOL_FAMILY_MILL;
-        t.type = 4;
-        t.diameter.SetValue(0);
-        t.end_length.SetValue(0);
-        t.end_angle.SetValue(45);  // a 90-degree V
-        t.cut_length.SetValue(20);
-        cycle->tolerance.SetValue(0.01);
-        cycle->sens = 0;
-        cycle->depth_offset = 0;
-    }
+struct VCarve : ::testing::Test, vcarve_rig::VCarveRun {
     void Contour(const std::vector<CVector>& pts)
     {
         AddPolygon(*op->geometry, pts, true);
@@ -373,4 +361,25 @@ TEST(MedianProfile, InchDrawingsDivideTheTolerance)
     for (size_t i = 0; i < inch.size(); ++i)
         EXPECT_EQ(inch[i].Dist(mm[i]), 0.0);
     EXPECT_NE(coarse.size(), inch.size());
+}
+
+TEST_F(VCarve, ClimbingSenseAndPiecesAboveTheSurfaceStayJoined)
+{
+    Contour(Rectangle(0, 0, 40, 10));
+    // sens 1: every chain climbs from its start.
+    cycle->sens = 1;
+    ASSERT_EQ(Carve(10), 1);
+    ASSERT_FALSE(Cuts().empty());
+    for (auto* p : Cuts())
+        EXPECT_LE(p->GetPoint(0).z, p->GetPoint(p->GetCount() - 1).z + 1e-6);
+    // A depth offset of 2 lifts the shallow ends of the corner branches above the surface:
+    // the path still runs on from each element's end to the next one's start.
+    cycle->sens = 0;
+    cycle->depth_offset = 2;
+    ASSERT_EQ(Carve(10), 1);
+    ASSERT_FALSE(Cuts().empty());
+    EXPECT_EQ(vcarve_rig::WalkPath(*op->path).gaps, 0);
+    for (auto* p : Cuts())
+        for (UINT i = 0; i < p->GetCount(); ++i)
+            EXPECT_LE(p->GetPoint(i).z, 2.0 + 1e-9);
 }

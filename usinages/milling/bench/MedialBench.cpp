@@ -1,0 +1,123 @@
+// The medial axis and the V-carving (strategy 16) of a line of text of about 10 000 segments
+// (a hundred glyphs of DejaVu Sans) and of one contour of 100 000 segments: the times of the
+// site set and repair, the diagram, the filters and walk, and of the whole strategy.
+//
+//   ninja -C build-test -j3 medial_bench && build-test/bin/medial_bench [text|ring|all]
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "GlyphOutlines.h"
+#include "VCarveRig.h"
+#include "milling/MedialAxis.h"
+
+using namespace glyph_test;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::time_point a, Clock::time_point b)
+{
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+size_t Segments(const std::vector<CContourSample>& cs)
+{
+    size_t n = 0;
+    for (const CContourSample& c : cs)
+        n += c.size();
+    return n;
+}
+
+// A V-carving operation over the contours, through the dispatcher.
+struct Carving : vcarve_rig::VCarveRun {
+    Carving() : VCarveRun(200) {}
+    double Run(const std::vector<CContourSample>& cs, double depth)
+    {
+        SetContours(cs);
+        const auto t0 = Clock::now();
+        RunStrategy(16, 0.0, depth);
+        return Ms(t0, Clock::now());
+    }
+};
+
+struct Row {
+    std::string name;
+    size_t segments = 0;
+    CMedialTimes best;
+    double axis = 1e300, strategy = 1e300;
+    size_t points = 0;
+};
+
+Row Measure(const std::string& name, const std::vector<CContourSample>& cs, double depth, int repeats)
+{
+    Row r;
+    r.name = name;
+    r.segments = Segments(cs);
+    for (int i = 0; i < repeats; ++i) {
+        std::vector<CMedialChain> chains;
+        const auto t0 = Clock::now();
+        Compute_Medial_Chains(cs, chains);
+        const double total = Ms(t0, Clock::now());
+        if (total < r.axis) {
+            r.axis = total;
+            r.best = Medial_Last_Times();
+        }
+        r.points = 0;
+        for (const CMedialChain& ch : chains)
+            for (const CMedialPointList& l : ch)
+                r.points += l.size();
+    }
+    Carving carving;
+    for (int i = 0; i < repeats; ++i)
+        r.strategy = std::min(r.strategy, carving.Run(cs, depth));
+    return r;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string only = argc > 1 ? argv[1] : "all";
+    // A line of a hundred glyphs of DejaVu Sans at an em of 20 mm.
+    GlyphReader reader(DejaVuPath("DejaVuSans.ttf"), 20.0, 0.005);
+    if (!reader.Ok()) {
+        std::fprintf(stderr, "DejaVu Sans not found\n");
+        return 1;
+    }
+    const std::string text = "Sphinx of black quartz, judge my vow! The quick brown fox jumps over the lazy dog 0123456789 &@%";
+    std::vector<CContourSample> line;
+    double x = 0;
+    int glyphs = 0;
+    for (unsigned char ch : text) {
+        double advance = 0;
+        std::vector<CContourSample> g = reader.Outline(ch, x, 0, &advance);
+        glyphs += !g.empty();
+        line.insert(line.end(), g.begin(), g.end());
+        x += advance;
+    }
+    // One contour of 100 000 segments: a wavy ring of mean radius 100.
+    std::vector<CContourSample> ring(1);
+    const int n = 100000;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2 * 3.14159265358979323846 * i / n;
+        const double r = 100 + 8 * std::sin(24 * a) + 3 * std::sin(97 * a);
+        ring[0].push_back(CVector(r * std::cos(a), r * std::sin(a), 0));
+    }
+
+    std::vector<Row> rows;
+    if (only != "ring")
+        rows.push_back(Measure("text line (" + std::to_string(glyphs) + " glyphs)", line, 20, 5));
+    if (only != "text")
+        rows.push_back(Measure("wavy ring", ring, 150, 3));
+    std::printf("| input | segments | medial points | site set and repair ms | diagram ms | filters and walk ms | medial axis ms | V-carving ms |\n");
+    std::printf("|---|---|---|---|---|---|---|---|\n");
+    for (const Row& r : rows)
+        std::printf("| %s | %zu | %zu | %.1f | %.1f | %.1f | %.1f | %.1f |\n", r.name.c_str(), r.segments, r.points,
+                    r.best.sites, r.best.diagram, r.best.walk, r.axis, r.strategy);
+    return 0;
+}
