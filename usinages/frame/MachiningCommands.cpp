@@ -264,25 +264,33 @@ void MachineDatabase_SetLibraryFinder(HMODULE (*finder)(const char* name))
 // ---------------------------------------------------------------------------------------------
 // New operations
 
+// The editor of a new shape run modally on its operation, already in the document's list;
+// Cancel (and, when asked, an editor that cannot open) takes the operation and its
+// definitions away again.
+template <class Dialog>
+static void RunShapeEditor(CUsinagesDoc& doc, Dialog* dialog, COneUsinage* op, bool failedOpenCancels)
+{
+    op->attributes.SetReferential(doc.GetCurrentRef());
+    doc.m_Usinages.AddTail(op);
+    dialog->SetOwner(op);
+    const INT_PTR result = dialog->DoModal();
+    if (result == IDCANCEL || (failedOpenCancels && result == -1)) {
+        DeleteDefinitions(dialog->m_DefUsiList);
+        RemoveTail(doc, op);
+        delete op;
+        return;
+    }
+    FinishShape(doc, *op, dialog->m_DefUsiList);
+    doc.UpdateAllViews(nullptr);
+}
+
 template <class Dialog, class Operation>
 static void NewShapeWithDialog(CUsinagesDoc* doc, bool failedOpenCancels)
 {
     if (!doc)
         return;
     auto* dialog = new Dialog(nullptr, nullptr);
-    auto* op = new Operation(dialog, doc->GetNewGroupNumber());
-    op->attributes.SetReferential(doc->GetCurrentRef());
-    doc->m_Usinages.AddTail(op);
-    dialog->SetOwner(op);
-    const INT_PTR result = dialog->DoModal();
-    if (result == IDCANCEL || (failedOpenCancels && result == -1)) {
-        DeleteDefinitions(dialog->m_DefUsiList);
-        RemoveTail(*doc, op);
-        delete op;
-        return;
-    }
-    FinishShape(*doc, *op, dialog->m_DefUsiList);
-    doc->UpdateAllViews(nullptr);
+    RunShapeEditor(*doc, dialog, new Operation(dialog, doc->GetNewGroupNumber()), failedOpenCancels);
 }
 
 void CMainFrame::OnNewPocket() { NewShapeWithDialog<CPoches_dialog, CPoches>(GetDoc(), false); }
@@ -295,19 +303,7 @@ void CMainFrame::OnNewHoles()
     if (!doc)
         return;
     auto* dialog = new CPercage_dialog(nullptr);
-    auto* op = new CPercages(doc->GetNewGroupNumber(), dialog);
-    op->attributes.SetReferential(doc->GetCurrentRef());
-    doc->m_Usinages.AddTail(op);
-    dialog->SetOwner(op);
-    const INT_PTR result = dialog->DoModal();
-    if (result == IDCANCEL || result == -1) {
-        DeleteDefinitions(dialog->m_DefUsiList);
-        RemoveTail(*doc, op);
-        delete op;
-        return;
-    }
-    FinishShape(*doc, *op, dialog->m_DefUsiList);
-    doc->UpdateAllViews(nullptr);
+    RunShapeEditor(*doc, dialog, new CPercages(doc->GetNewGroupNumber(), dialog), true);
 }
 
 void CMainFrame::NewHolesFirst(int mode, bool radial, bool rebuildEach)
