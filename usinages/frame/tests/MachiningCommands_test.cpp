@@ -682,6 +682,28 @@ TEST_F(SimulationTest, TechnologyRecordsInPlayback)
     delete plane;
 }
 
+TEST_F(SimulationTest, ARotaryRecordTurnsTheView)
+{
+    // A table axis about Z, free sense, 0..300 degrees; the record turns it from 10 to 100.
+    d->m_Axes.axe[0] = 1;
+    d->m_Axes.dz[0] = 1;
+    d->m_Axes.sens_rotation[0] = 0;
+    d->m_Axes.limit_moins[0] = 0;
+    d->m_Axes.limit_plus[0] = 300;
+    const double deg = M_PI / 180;
+    CGraphic* view = frame->GetGraphic();
+    ASSERT_NE(view, nullptr);
+    Simulate({new CTech_infos_type(26, 10 * deg, 0, 100 * deg, 0), Seg(0, 0, 40, 0), Seg(40, 0, 40, 40)});
+    view->GetViewMatrix() = CMatrix44();
+    Command(ID_SIM_PLAY);
+    frame->SimulationTick();
+    CMatrix44 expected;
+    d->RotaryAxesMatrix(expected, 90 * deg, 0);
+    for (int k = 0; k < 16; ++k)
+        EXPECT_NEAR(view->GetViewMatrix().m[k], expected.m[k], 1e-9) << k;
+    EXPECT_EQ(view->GetRotaryFrames(), 30);
+}
+
 TEST_F(SimulationTest, TurningToolNoseOffsetsByOrientation)
 {
     CTool* t = MakeTool(TOOL_FAMILY_TURN, 0, 0.8);
