@@ -23,6 +23,9 @@
 #include "picking/SplineConversion.h"
 #include "picking/TransformDone.h"
 #include "picking/MoveToOrigin.h"
+#include "picking/WallCommands.h"
+#include "picking/SweptFaces.h"
+#include "picking/MedianProfileCommand.h"
 #include "contours/ProfileNest.h"
 #include "ui/CmdUI.h"
 #include "ui/Menu.h"
@@ -457,6 +460,9 @@ void CMainFrame::RegisterGeomCommands()
     SplineConversion_Register();
     TransformDone_Register();
     MoveToOrigin_Register();
+    WallCommands_Register();
+    SweptFaces_Register();
+    MedianProfile_Register();
 }
 
 bool CMainFrame::DestroyInSideView(COneUsinage* op)

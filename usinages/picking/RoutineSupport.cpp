@@ -109,4 +109,16 @@ void InvalidateView()
             view->Invalidate(TRUE);
 }
 
+CPick* PickWithRecords(CUsinagesDoc* doc, bool& answer)
+{
+    answer = false;
+    if (!doc || !doc->GetCurrentTool())
+        return nullptr;
+    CPick* pick = PickOf(doc);
+    if (pick && !pick->GetPicked().IsEmpty())
+        return pick;
+    answer = EndCommand(doc);
+    return nullptr;
+}
+
 }  // namespace routine

@@ -41,4 +41,8 @@ CGeom_pool* Pool(CUsinagesDoc* doc);
 // element (its owner into owner when given), none when no list holds it.
 CGrElemTree* ListHolding(CUsinagesDoc* doc, CGraphicElem* elem, COneUsinage** owner = nullptr);
 
+// The document's pick mode when it holds records. None, answer false, without a pick mode;
+// none, answer true, for a pick without records, which is ended (as EndCommand does).
+CPick* PickWithRecords(CUsinagesDoc* doc, bool& answer);
+
 }  // namespace routine

@@ -1,6 +1,6 @@
 // The stock outlines through the frame and the view: the rectangle and the circle around
 // picked geometry, with their dialogs answered, as free geometry or as the profile "Brut".
-#include "PickFixture.h"
+#include "ModelClicks.h"
 
 #include <cmath>
 
@@ -47,14 +47,7 @@ protected:
         PickViewTest::TearDown();
         FreeIntersections();
     }
-    CPoint Pixel(double x, double y, double z = 0)
-    {
-        CMatrix44 m;
-        view->GetScreenMatrix(m);
-        CVector p;
-        TransformPoint(CVector(x, y, z), m, p);
-        return CPoint(static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)));
-    }
+    CPoint Pixel(double x, double y, double z = 0) { return ModelPixel(view, x, y, z); }
     // The command, a click on each point, the middle button.
     void Run(UINT command, std::initializer_list<CVector> clicks)
     {

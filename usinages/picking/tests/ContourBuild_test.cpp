@@ -1,7 +1,7 @@
 // Contour construction through the real frame and view: the starters' table, the main road
 // from four picked sides to a built profile and its machining, the inside-point trace, the
 // contour rules, open, 3D and turning contours, and the material side of an operation.
-#include "PickFixture.h"
+#include "ModelClicks.h"
 
 #include "base/msgbox.h"
 
@@ -120,14 +120,7 @@ protected:
     bool Checked(UINT id) { return (frame->GetMainMenu().GetMenuState(id, MF_BYCOMMAND) & MF_CHECKED) != 0; }
     CPick* Pick() { return frame->GetCurrentPick(); }
     // The pixel of a model point of the current work plane, by the view's screen matrix.
-    CPoint Pixel(double x, double y, double z = 0)
-    {
-        CMatrix44 m;
-        view->GetScreenMatrix(m);
-        CVector p;
-        TransformPoint(CVector(x, y, z), m, p);
-        return CPoint(static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)));
-    }
+    CPoint Pixel(double x, double y, double z = 0) { return ModelPixel(view, x, y, z); }
     void ClickAt(double x, double y)
     {
         Mouse(WM_LBUTTONDOWN, Pixel(x, y), MK_LBUTTON);

@@ -1,7 +1,7 @@
 // "Copier/Déplacer vers l'origine" through the frame and the view: an element keeps its own
 // coordinates in its new work plane; a moved work plane stays the same object; a copied one
 // takes what it held with it; Cancel, an empty selection and a target inside the moved plane.
-#include "PickFixture.h"
+#include "ModelClicks.h"
 
 #include <cmath>
 
@@ -18,41 +18,24 @@ namespace {
 
 bool SamePlace(const CVector& a, const CVector& b) { return a.Dist(b) < 1e-9; }
 
-class MoveToOriginTest : public PickViewTest {
+class MoveToOriginTest : public ModelClickTest {
 protected:
     void SetUp() override
     {
-        PickViewTest::SetUp();
-        frame->SetCommandCallback(nullptr);
+        ModelClickTest::SetUp();
         geom = static_cast<CGeom_pool*>(pool);
         a = Plane("A", 20, 10);
         b = Plane("B", -20, -10);
     }
     CReferentiel* Plane(const char* name, double x, double y)
     {
-        auto* r = new CReferentiel;
-        r->GetDefinition().m_Name = name;
-        CMatrix44 m;
-        m.SetIdentity();
-        m.SetTranslation(x, y, 0);
-        r->SetBaseMatrix(m);
-        return Draw(r);
-    }
-    CPoint Pixel(double x, double y)
-    {
-        CMatrix44 m;
-        view->GetScreenMatrix(m);
-        CVector p;
-        TransformPoint(CVector(x, y, 0), m, p);
-        return CPoint(static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)));
+        return Draw(NewPlaneAt(name, x, y));
     }
     void Run(std::initializer_list<CVector> clicks)
     {
         frame->OnCommand(30145, 0);
-        for (const CVector& c : clicks) {
-            Mouse(WM_LBUTTONDOWN, Pixel(c.x, c.y), MK_LBUTTON);
-            Mouse(WM_LBUTTONUP, Pixel(c.x, c.y));
-        }
+        for (const CVector& c : clicks)
+            ClickAt(c.x, c.y);
         Mouse(WM_MBUTTONDOWN, Pixel(-35, 25), MK_MBUTTON);
     }
     // The dialog answered with the target and the mode (0 move, 1 copy).

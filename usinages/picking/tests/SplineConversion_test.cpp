@@ -1,6 +1,6 @@
 // "Spline -> Segments/Arcs" through the frame and the view: the picked splines replaced in one
 // undo step, the new elements with the spline's attributes, the dialog's Cancel and an empty pick.
-#include "PickFixture.h"
+#include "ModelClicks.h"
 
 #include <cmath>
 
@@ -14,26 +14,12 @@ using pickfix::PickViewTest;
 
 namespace {
 
-class SplineConversionTest : public PickViewTest {
+class SplineConversionTest : public ModelClickTest {
 protected:
     void SetUp() override
     {
-        PickViewTest::SetUp();
-        frame->SetCommandCallback(nullptr);
+        ModelClickTest::SetUp();
         geom = static_cast<CGeom_pool*>(pool);
-    }
-    CPoint Pixel(double x, double y)
-    {
-        CMatrix44 m;
-        view->GetScreenMatrix(m);
-        CVector p;
-        TransformPoint(CVector(x, y, 0), m, p);
-        return CPoint(static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)));
-    }
-    void ClickAt(double x, double y)
-    {
-        Mouse(WM_LBUTTONDOWN, Pixel(x, y), MK_LBUTTON);
-        Mouse(WM_LBUTTONUP, Pixel(x, y));
     }
     void Middle() { Mouse(WM_MBUTTONDOWN, Pixel(-30, -25), MK_MBUTTON); }
     // A wave through (0, y), (5, y + 3), (10, y), (15, y - 3), (20, y).

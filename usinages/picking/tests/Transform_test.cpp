@@ -1,12 +1,13 @@
 // The transformation commands through the frame and the view: moves and copies of drawing
 // elements, patterns, machining contours carried once, Cancel and an empty selection; the
 // islands kept before the machinings that use them.
-#include "PickFixture.h"
+#include "ModelClicks.h"
 
 #include <cmath>
 
 #include "contours/pages/TransformDialogs.h"
 #include "geometry/Matrix44.h"
+#include "geometry/Referentiel.h"
 #include "geometry/Segment_type.h"
 #include "operations/GeomPool.h"
 #include "picking/TransformDone.h"
@@ -36,29 +37,18 @@ struct CountingOp : CTestOperation {
     int moves = 0;
 };
 
-class TransformTest : public PickViewTest {
+class TransformTest : public ModelClickTest {
 protected:
     void SetUp() override
     {
-        PickViewTest::SetUp();
-        frame->SetCommandCallback(nullptr);
+        ModelClickTest::SetUp();
         geom = static_cast<CGeom_pool*>(pool);
-    }
-    CPoint Pixel(double x, double y)
-    {
-        CMatrix44 m;
-        view->GetScreenMatrix(m);
-        CVector p;
-        TransformPoint(CVector(x, y, 0), m, p);
-        return CPoint(static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)));
     }
     void Run(UINT command, std::initializer_list<CVector> clicks)
     {
         frame->OnCommand(command, 0);
-        for (const CVector& c : clicks) {
-            Mouse(WM_LBUTTONDOWN, Pixel(c.x, c.y), MK_LBUTTON);
-            Mouse(WM_LBUTTONUP, Pixel(c.x, c.y));
-        }
+        for (const CVector& c : clicks)
+            ClickAt(c.x, c.y);
         Mouse(WM_MBUTTONDOWN, Pixel(-35, -28), MK_MBUTTON);
     }
     void Translate(double x, double y, int copies, int answer = IDOK)
@@ -198,4 +188,60 @@ TEST_F(TransformTest, CancelStopsAndAnEmptySelectionRestarts)
     EXPECT_EQ(UiTestUnansweredDialogs().size(), unanswered);
     UiTestProcessEvents();
     EXPECT_NE(frame->GetCurrentPick(), nullptr);
+}
+
+namespace {
+
+CReferentiel* PlaneAt(COneUsinage* pool, const char* name, double x, double y)
+{
+    CReferentiel* r = NewPlaneAt(name, x, y);
+    pool->geometry->AddTail(r);
+    return r;
+}
+
+}  // namespace
+
+TEST_F(TransformTest, WorkPlaneMovedWithItsElementsMovesThemOnce)
+{
+    CReferentiel* w = PlaneAt(pool, "W", 10, 10);
+    auto* s = Draw(new CSegment_type(CVector(0, 5, 0), CVector(10, 5, 0)));
+    s->GetAttributes().SetReferential(w);
+    Translate(5, 0, 0);
+    // The plane at its origin, the element through its middle (world (15, 15)).
+    Run(30122, {{10, 10, 0}, {15, 15, 0}});
+    // The element is not touched: it follows its plane.
+    EXPECT_NE(pool->geometry->Find(s), nullptr);
+    EXPECT_TRUE(Near(s->GetStart(), CVector(0, 5, 0)));
+    double x, y, z;
+    w->GetLocalToWorld().GetTranslation(&x, &y, &z);
+    EXPECT_NEAR(x, 15, 1e-9);
+    EXPECT_NEAR(y, 10, 1e-9);
+}
+
+TEST_F(TransformTest, WorkPlaneCopiedWithItsElementsPutsTheCopiesInTheCopiedPlane)
+{
+    CReferentiel* w = PlaneAt(pool, "W", 10, 10);
+    auto* s = Draw(new CSegment_type(CVector(0, 5, 0), CVector(10, 5, 0)));
+    s->GetAttributes().SetReferential(w);
+    Translate(0, -20, 1);
+    Run(30122, {{10, 10, 0}, {15, 15, 0}});
+    CReferentiel* copy = nullptr;
+    CSegment_type* copied = nullptr;
+    for (POSITION p = pool->geometry->GetHeadPosition(); p;) {
+        CGraphicElem* e = pool->geometry->GetNext(p);
+        if (auto* r = dynamic_cast<CReferentiel*>(e); r && r != w)
+            copy = r;
+        if (auto* g = dynamic_cast<CSegment_type*>(e); g && g != s)
+            copied = g;
+    }
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copy->GetDefinition().m_Name.Left(6), CString("W_COPY"));
+    EXPECT_EQ(copied->GetAttributes().GetReferential(), copy);
+    EXPECT_TRUE(Near(copied->GetStart(), CVector(0, 5, 0)));
+    double x, y, z;
+    copy->GetLocalToWorld().GetTranslation(&x, &y, &z);
+    EXPECT_NEAR(x, 10, 1e-9);
+    EXPECT_NEAR(y, -10, 1e-9);
+    EXPECT_EQ(s->GetAttributes().GetReferential(), w);
 }
