@@ -1758,6 +1758,8 @@ TEST_F(TreeTest, EditingAToolItemCopiesTheToolIntoTheMachiningsBelowIt)
     ShowPage(0);
     const auto edit = [&](int answer) {
         CTreeCtrlKALDO& t = Type();
+        t.SetFocus();
+        UiTestProcessEvents();
         t.ClearSelection();
         Click(t, Item(t, d->m_DocTools->GetTool(0)), MK_CONTROL);
         std::string shown;
