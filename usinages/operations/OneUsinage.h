@@ -121,6 +121,11 @@ public:
     // Moves the geometry from the previous references to the current ones and rebuilds the
     // second contour and the walls.
     virtual bool ApplyReferences(double a0, double x0, double y0, double z0, double d0);
+    // A profile made by a profile plug-in loses its plug-in (the base does nothing).
+    virtual void DetachPlugin() {}
+    // The open or closed state of a profile's contour and the lists made from it, found again
+    // (the base does nothing).
+    virtual void AnalyseProfile() {}
     // The swept-section lists; false without a swept section.
     virtual bool BuildSweep(double a0, double x0, double y0);
     // Edits the profile in the sketcher and takes back the sketch and the geometry; 0 when

@@ -186,6 +186,28 @@ void CProfils_user::GetReferences(double* a, double* x, double* y, double* z, do
     *d = p ? p->d.GetValue() : 0.0;
 }
 
+void CProfils_user::DetachPlugin()
+{
+    if (!m_Sheet || m_Sheet->pluginPath.IsEmpty() || m_Sheet->pluginPath.Find("**") >= 0)
+        return;
+    double a = 0, x = 0, y = 0, z = 0, d = 0;
+    GetReferences(&a, &x, &y, &z, &d);
+    m_Sheet->pluginPath.Empty();
+    m_Sheet->BuildPages();
+    SetReferences(a, x, y, z, d);
+}
+
+void CProfils_user::AnalyseProfile()
+{
+    if (!m_Sheet || !geometry)
+        return;
+    for (CGrElemTree* t : {secondContour, walls})
+        if (t && t != geometry)
+            t->DeleteAll();
+    m_Sheet->contourState = 0;
+    BuildDepthContour();
+}
+
 void CProfils_user::SetReferences(double a, double x, double y, double z, double d)
 {
     if (CGeomPage* p = GetPage()) {

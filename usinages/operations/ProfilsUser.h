@@ -44,6 +44,12 @@ public:
     void GetOriginName(CString* name) override;
     void SetOriginName(const CString& name) override;
     void GetReferences(double* a, double* x, double* y, double* z, double* d) override;
+    // The plug-in name cleared (unless empty or a built-in page's "**" name) and the plain
+    // geometry page made, with the same five references.
+    void DetachPlugin() override;
+    // The contour's state (closed, open, three-dimensional) and the second contour and walls
+    // made again from the geometry.
+    void AnalyseProfile() override;
     void SetReferences(double a, double x, double y, double z, double d) override;
     void GetMatrix(CMatrix44* out) override;
     void BuildGeometry() override;

@@ -7,6 +7,7 @@
 #include "base/CFile.h"
 #include "base/filesys.h"
 #include "contours/ChainElements.h"
+#include "geometry/Arc_type.h"
 #include "geometry/Chains.h"
 #include "geometry/ElemRecords.h"
 #include "geometry/Geometrie.h"
@@ -49,6 +50,16 @@ bool BelowAxis(CGeometrie* g)
     CVector m;
     g->GetPointAt(0.5, &m);
     return StartOf(g).y < -1e-12 && m.y < -1e-12 && EndOf(g).y < -1e-12;
+}
+
+// Ends within 0.0005 (a full circle at the end included).
+bool IsClosed(CGrElemTree& chain)
+{
+    if (chain.IsEmpty())
+        return false;
+    if (auto* arc = dynamic_cast<CArc_type*>(chain.GetTail()); arc && arc->IsFullCircle())
+        return true;
+    return StartOf(chain.GetHead()).Dist(EndOf(chain.GetTail())) < GEOM_TOL;
 }
 
 // Whole file into the operation's kept sketch; false when it cannot be read.
@@ -236,6 +247,8 @@ BYTE COneUsinage::EditInSketcher()
             return 0;
         if (g_Host->WriteProfileSketch(geometry, lathePlane ? 1 : 0, qilo))
             file = qilo;
+        // The new sketch is drawn as the geometry runs now.
+        ToBeReversed = 0;
     }
     // Only what this run writes is read back: files left by an earlier hand-over go, the
     // sketch handed over now excepted.
@@ -269,9 +282,8 @@ BYTE COneUsinage::EditInSketcher()
         CGrElemTree* chain = chains.GetNext(pos);
         const int n = static_cast<int>(chain->GetCount());
         if (profile && !lathePlane && n > 0) {
-            const bool closed = StartOf(chain->GetHead()).Dist(EndOf(chain->GetTail())) < GEOM_TOL;
             CVector mn, mx;
-            if (closed && GetListRunBox(*chain, 0, n, &mn, &mx) == -1)
+            if (IsClosed(*chain) && GetListRunBox(*chain, 0, n, &mn, &mx) == -1)
                 Elems_Reverse(*chain, 0, n, false);
         }
         while (!chain->IsEmpty()) {
@@ -301,6 +313,10 @@ BYTE COneUsinage::EditInSketcher()
             geometry->AddTail(g);
         }
         delete chain;
+        // A mirror state other than the one the sketch was made with turns the whole geometry
+        // round, so that it keeps its direction.
+        if (!geometry->IsEmpty() && (mirrored ? 1 : 0) != (ToBeReversed ? 1 : 0))
+            Elems_Reverse(*geometry, 0, static_cast<int>(geometry->GetCount()), !IsClosed(*geometry));
     }
     chains.RemoveAll();
     ApplyReferences(0, 0, 0, 0, 0);

@@ -127,6 +127,7 @@ void RemoveSweptProfile(CUsinagesDoc* doc, COneUsinage* t)
         }
         DeleteList(t->sweptSection);
         t->sweptSection = nullptr;
+        t->AnalyseProfile();
         t->machinedGeometry = t->geometry;
         t->machinedSecondContour = t->secondContour;
     } else if (kind == KIND_POCKET) {

@@ -239,6 +239,9 @@ struct CopyPass {
                 } else if (k == KIND_SCALE) {
                     n->GetReferences(&A, &X, &Y, &Z, &D);
                 }
+                // Scaled or mirrored, a plug-in's shape is no longer the plug-in's.
+                if (k == KIND_SCALE || k == KIND_SYMMETRY)
+                    n->DetachPlugin();
             } else if (n->dependence == 0) {
                 n->UpdateAfterEdit();
             }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 
 #include "document/KaldoApp.h"
@@ -34,6 +35,7 @@
 #include "tools/DefUsi.h"
 #include "tools/Tool.h"
 #include "tools/ToolList.h"
+#include "tools/pages/ToolUsiDlg.h"
 #include "ui/HtmlBrowser.h"
 #include "ui/Menu.h"
 #include "ui/PrintDialog.h"
@@ -1732,4 +1734,60 @@ TEST_F(TreeTest, TheGraphicViewsMenuRunsTheWorkersOnTheOperationUnderTheCursor)
     EXPECT_EQ(m1->GetState(), USI_STATE_NORMAL);
     ASSERT_TRUE(side->RunWorker(57634, m1));
     EXPECT_EQ(side->GetClipboard().GetCount(), 1);
+}
+
+TEST_F(TreeTest, EditingAToolItemCopiesTheToolIntoTheMachiningsBelowIt)
+{
+    TreeShape* a = Shape("Poche A");
+    TreeShape* b = Shape("Contour B");
+    TreeMachining* m1 = Machining(a, "Ebauche A", 0);
+    TreeMachining* m2 = Machining(b, "Percage B", 1);
+    TreeMachining* m3 = Machining(b, "Finition B", 0);
+    std::map<COneUsinage*, std::vector<std::string>> rebuiltWith;
+    for (TreeMachining* m : {m1, m2, m3}) {
+        Tool_Copy(*d->m_DocTools->GetTool(m->GetToolIndex()), *m->GetDefUsi()->GetTool());
+        auto* page = new CCycles_fraisage(nullptr, CCycles_fraisage::CONTEXT_PROFILE, m, 0, 0);
+        page->strategy = 0;
+        m->GetDefUsi()->SetCycle(page);
+        m->onCompute = [&rebuiltWith](CTestOperation& op) {
+            rebuiltWith[&op].push_back(TreeUtf8(op.GetDefUsi()->GetTool()->description));
+        };
+    }
+    Type().m_ViewFlags = TREE_BY_TOOLS;
+    Type().RebuildByMode();
+    ShowPage(0);
+    const auto edit = [&](int answer) {
+        CTreeCtrlKALDO& t = Type();
+        t.SetFocus();
+        UiTestProcessEvents();
+        t.ClearSelection();
+        Click(t, Item(t, d->m_DocTools->GetTool(0)), MK_CONTROL);
+        std::string shown;
+        UiTestPushDialogStep([&](CDialog& dlg) {
+            auto& bd = static_cast<CToolBd&>(dlg);
+            shown = TreeUtf8(bd.GetToolPage().GetTool()->description);
+            bd.GetToolPage().GetTool()->description = "fraise 8";
+            bd.GetToolPage().GetTool()->diameter.SetValue(8);
+            dlg.EndDialog(answer);
+        });
+        side->SendMessage(WM_COMMAND, 30032, 0);
+        UiTestProcessEvents();
+        return shown;
+    };
+    // Cancel: the machinings keep their tools and nothing is rebuilt.
+    EXPECT_EQ(edit(IDCANCEL), "fraise 6");
+    EXPECT_TRUE(rebuiltWith.empty());
+    EXPECT_EQ(TreeUtf8(m1->GetDefUsi()->GetTool()->description), "fraise 6");
+    // OK: the machinings under the mill's item get the edited tool before they are rebuilt;
+    // the drill's machining keeps its own and is not rebuilt.
+    EXPECT_EQ(edit(IDOK), "fraise 6");
+    EXPECT_EQ(rebuiltWith[m1], std::vector<std::string>{"fraise 8"});
+    EXPECT_EQ(rebuiltWith[m3], std::vector<std::string>{"fraise 8"});
+    EXPECT_TRUE(rebuiltWith[m2].empty());
+    EXPECT_DOUBLE_EQ(m3->GetDefUsi()->GetTool()->diameter.GetValue(), 8);
+    EXPECT_EQ(TreeUtf8(m2->GetDefUsi()->GetTool()->description), "foret 5");
+    // The document's tools follow, and so does the rebuilt tree.
+    EXPECT_EQ(TreeUtf8(d->m_DocTools->GetTool(m1->GetToolIndex())->description), "fraise 8");
+    const std::string mill = TreeUtf8(Tool_Description(d->m_DocTools->GetTool(m1->GetToolIndex())));
+    EXPECT_NE(TreeDump(Type()).find(mill + "\n  *Ebauche A\n  *Finition B\n"), std::string::npos) << TreeDump(Type());
 }

@@ -1051,6 +1051,52 @@ TEST(Profiles, DepthContourOfAReadProfileAndItsTurningDisplay)
     EXPECT_FALSE(t.walls->IsEmpty());
 }
 
+// The analysis after a swept profile went: the state found again from the geometry (a closed
+// contour that was recorded open becomes closed) and its lists made once, not added to.
+TEST(Profiles, AnalyseProfileFindsTheStateAndRemakesTheLists)
+{
+    IntersectionScope intersections;
+    CTestDocument doc;
+    auto* sheet = new CProfils_PSheet(nullptr, CString());
+    sheet->GetGeomPage()->d.SetValue(3.0);
+    CProfils_builded r(sheet, 1);
+    for (CSegment_type* s : Segments({CVector(0, 0, -3), CVector(10, 0, -3), CVector(10, 10, -3)}, true))
+        r.geometry->AddTail(s);
+    r.GetRecord()->contourState = 2;
+    r.secondContour->AddTail(new CSegment_type(CVector(0, 0, 0), CVector(1, 0, 0)));
+    for (int run = 0; run < 2; ++run) {
+        r.AnalyseProfile();
+        EXPECT_EQ(r.GetRecord()->contourState, 0) << run;
+        EXPECT_EQ(r.secondContour->GetCount(), 3) << run;
+        EXPECT_EQ(r.walls->GetCount(), 3) << run;
+    }
+    // Opened: a wall at its start as well.
+    delete r.geometry->RemoveTail();
+    r.AnalyseProfile();
+    EXPECT_EQ(r.GetRecord()->contourState, 2);
+    EXPECT_EQ(r.secondContour->GetCount(), 2);
+    EXPECT_EQ(r.walls->GetCount(), 3);
+}
+
+// Scaled or mirrored, a plug-in's profile loses its plug-in and keeps its references; a
+// built-in page's name and an empty one stay.
+TEST(Profiles, DetachPluginKeepsTheReferencesOnThePlainPage)
+{
+    for (const char* path : {"/opt/formes/roue.so", "**2**", ""}) {
+        auto* sheet = new CProfils_PSheet(nullptr, CString(path));
+        sheet->BuildPages();
+        CProfils_builded r(sheet, 1);
+        r.SetReferences(30, 1, 2, 3, -4);
+        r.DetachPlugin();
+        const std::string name = path;
+        EXPECT_EQ(std::string(r.GetRecord()->pluginPath.GetString()), name.find('/') == 0 ? "" : name);
+        double a, x, y, z, d;
+        r.GetReferences(&a, &x, &y, &z, &d);
+        EXPECT_EQ(std::vector<double>({a, x, y, z, d}), std::vector<double>({30, 1, 2, 3, -4})) << path;
+        EXPECT_NE(r.GetPage(), nullptr);
+    }
+}
+
 // Editing runs the item's own sheet; anything but OK gives the values back.
 TEST(Profiles, EditRestoresTheSheetUnlessConfirmed)
 {

@@ -340,3 +340,73 @@ TEST_F(SketchRunTest, ASketcherClosedWithoutSavingOrADamagedReplyLeavesTheGeomet
     EXPECT_EQ(p->geometry->GetCount(), 3);
     EXPECT_FALSE(fs::exists(temp + "/exchange.usi"));
 }
+
+TEST_F(SketchRunTest, AReturnWhoseMirrorStateDiffersFromTheFlagIsTurnedRound)
+{
+    // A lathe-plane return below the axis is mirrored; a plane return never is.
+    const std::string belowAxis = Records({{0, -3, 0, 5, -3, 0}, {5, -3, 0, 5, -6, 0}});
+    const std::string square = Records({{0, 0, 0, 20, 0, 0}, {20, 0, 0, 20, 5, 0}, {20, 5, 0, 0, 5, 0}, {0, 5, 0, 0, 0, 0}});
+    struct Case {
+        int command;  // 30794 a profile, 30795 a lathe-plane profile
+        BYTE flag;
+        const std::string& reply;
+        bool turned;
+    } cases[] = {
+        {30795, 0, belowAxis, true},
+        {30795, 1, belowAxis, false},
+        {30794, 1, square, true},
+        {30794, 0, square, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.command << " flag " << int(c.flag));
+        // The profile keeps a sketch, so the edit hands it over and the flag stays.
+        Reply({{0, 5, 0, 10, 5, 0}, {10, 5, 0, 10, 9, 0}});
+        sketcher.ReplySketch("QILO kept\n");
+        const size_t before = Profiles().size();
+        frame->OnCommand(c.command, 0);
+        frame->OnPickCancel();
+        ASSERT_EQ(Profiles().size(), before + 1);
+        CProfils_builded* p = Profiles().back();
+        ASSERT_NE(p->parametricsData, nullptr);
+        p->ToBeReversed = c.flag;
+        WriteBytes(temp + "/reply.usi", c.reply);
+        EXPECT_EQ(p->EditInSketcher(), 1);
+        EXPECT_EQ(p->ToBeReversed, c.flag);
+        if (c.command == 30795) {
+            // Back in the lathe's plane: radius in X, mirrored to the positive side, axis in Z.
+            ASSERT_EQ(p->geometry->GetCount(), 2);
+            const CVector s = StartOfElement(p->geometry, 0), e = EndOfElement(p->geometry, 1);
+            EXPECT_NEAR(s.x, c.turned ? 6 : 3, 1e-9);
+            EXPECT_NEAR(s.z, c.turned ? 5 : 0, 1e-9);
+            EXPECT_NEAR(e.x, c.turned ? 3 : 6, 1e-9);
+            EXPECT_NEAR(e.z, c.turned ? 0 : 5, 1e-9);
+        } else {
+            // A closed one keeps its first element first.
+            ASSERT_EQ(p->geometry->GetCount(), 4);
+            EXPECT_EQ(SignedArea(p->geometry) < 0, c.turned);
+            const CVector s = StartOfElement(p->geometry, 0), e = EndOfElement(p->geometry, 0);
+            EXPECT_NEAR(s.x, c.turned ? 20 : 0, 1e-9);
+            EXPECT_NEAR(e.x, c.turned ? 0 : 20, 1e-9);
+            EXPECT_NEAR(s.y, 0, 1e-9);
+            EXPECT_NEAR(e.y, 0, 1e-9);
+        }
+    }
+}
+
+TEST_F(SketchRunTest, MakingTheSketchClearsTheMirroredFlag)
+{
+    Reply({{0, 0, 0, 10, 0, 0}, {10, 0, 0, 10, 8, 0}, {10, 8, 0, 0, 0, 0}});
+    frame->OnCommand(30794, 0);
+    CProfils_builded* p = Profiles()[0];
+    ASSERT_EQ(p->parametricsData, nullptr);
+    p->ToBeReversed = 1;
+    Reply({{0, 0, 0, 20, 0, 0}, {20, 0, 0, 20, 5, 0}, {20, 5, 0, 0, 5, 0}, {0, 5, 0, 0, 0, 0}});
+    EXPECT_EQ(p->EditInSketcher(), 1);
+    EXPECT_EQ(p->ToBeReversed, 0);
+    // Read back with the cleared flag: as drawn.
+    ASSERT_EQ(p->geometry->GetCount(), 4);
+    EXPECT_GT(SignedArea(p->geometry), 0);
+    EXPECT_NEAR(EndOfElement(p->geometry, 0).x, 20, 1e-9);
+    // The converted sketch is kept; it was saved with the flag it was made with.
+    ASSERT_NE(p->parametricsData, nullptr);
+}
