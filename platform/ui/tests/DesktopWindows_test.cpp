@@ -1,6 +1,7 @@
 // Top-level windows of other programs found by title on an X display (a private Xvfb).
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -64,12 +65,23 @@ TEST(DesktopWindows, AWindowOfAnotherProgramIsFoundByItsTitle)
 {
     if (!Installed("Xvfb") || !Installed("xmessage"))
         GTEST_SKIP() << "Xvfb or xmessage (x11-utils) missing";
-    const int number = 150 + static_cast<int>(getpid() % 100);
-    const std::string display = ":" + std::to_string(number);
-    const pid_t server = Spawn({"Xvfb", display, "-nolisten", "tcp", "-screen", "0", "640x480x24"});
+    // The server takes a free display number itself and writes it to the pipe once it
+    // accepts connections (a number of our own could be taken, or left stale by another run).
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t server =
+        Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-screen", "0", "640x480x24"});
+    close(fds[1]);
     ASSERT_GT(server, 0);
-    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-    const bool up = WaitFor([&] { return access(socket.c_str(), F_OK) == 0; }, 10000);
+    std::string number;
+    pollfd pfd{fds[0], POLLIN, 0};
+    for (char c = 0; number.find('\n') == std::string::npos && poll(&pfd, 1, 10000) > 0 && read(fds[0], &c, 1) == 1;)
+        number += c;
+    close(fds[0]);
+    while (!number.empty() && (number.back() == '\n' || number.back() == '\r'))
+        number.pop_back();
+    const bool up = !number.empty();
+    const std::string display = ":" + number;
     const char* previous = std::getenv("DISPLAY");
     const std::string saved = previous ? previous : "";
     setenv("DISPLAY", display.c_str(), 1);
