@@ -65,34 +65,38 @@ TEST(DesktopWindows, AWindowOfAnotherProgramIsFoundByItsTitle)
 {
     if (!Installed("Xvfb") || !Installed("xmessage"))
         GTEST_SKIP() << "Xvfb or xmessage (x11-utils) missing";
-    // The server takes a free display number itself and writes it to the pipe once it
-    // accepts connections (a number of our own could be taken, or left stale by another run).
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const pid_t server =
-        Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-screen", "0", "640x480x24"});
-    close(fds[1]);
-    ASSERT_GT(server, 0);
-    std::string number;
-    pollfd pfd{fds[0], POLLIN, 0};
-    for (char c = 0; number.find('\n') == std::string::npos && poll(&pfd, 1, 10000) > 0 && read(fds[0], &c, 1) == 1;)
-        number += c;
-    close(fds[0]);
-    while (!number.empty() && (number.back() == '\n' || number.back() == '\r'))
-        number.pop_back();
-    const bool up = !number.empty();
-    const std::string display = ":" + number;
     const char* previous = std::getenv("DISPLAY");
     const std::string saved = previous ? previous : "";
-    setenv("DISPLAY", display.c_str(), 1);
-    pid_t window = -1;
-    if (up)
-        window = Spawn({"xmessage", "-title", "Mivo probe window", "hello"});
-    const bool found = up && window > 0 && WaitFor([] { return DesktopWindowExists("Mivo probe window"); }, 10000);
-    const bool other = DesktopWindowExists("Another title");
-    End(window);
-    const bool gone = WaitFor([] { return !DesktopWindowExists("Mivo probe window"); }, 5000);
-    End(server);
+    bool up = false, found = false, other = false, gone = false;
+    // Servers started at the same moment by other runs can take the same free number: the
+    // probe starts again on a new server then.
+    for (int attempt = 0; attempt < 3 && !found; ++attempt) {
+        // The server takes a free display number itself and writes it to the pipe once it
+        // accepts connections (a number of our own could be taken, or left stale by another run).
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const pid_t server =
+            Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-screen", "0", "640x480x24"});
+        close(fds[1]);
+        ASSERT_GT(server, 0);
+        std::string number;
+        pollfd pfd{fds[0], POLLIN, 0};
+        for (char c = 0; number.find('\n') == std::string::npos && poll(&pfd, 1, 10000) > 0 && read(fds[0], &c, 1) == 1;)
+            number += c;
+        close(fds[0]);
+        while (!number.empty() && (number.back() == '\n' || number.back() == '\r'))
+            number.pop_back();
+        up = !number.empty();
+        setenv("DISPLAY", (":" + number).c_str(), 1);
+        pid_t window = -1;
+        if (up)
+            window = Spawn({"xmessage", "-title", "Mivo probe window", "hello"});
+        found = up && window > 0 && WaitFor([] { return DesktopWindowExists("Mivo probe window"); }, 10000);
+        other = DesktopWindowExists("Another title");
+        End(window);
+        gone = WaitFor([] { return !DesktopWindowExists("Mivo probe window"); }, 5000);
+        End(server);
+    }
     if (previous)
         setenv("DISPLAY", saved.c_str(), 1);
     else
