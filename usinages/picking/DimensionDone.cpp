@@ -171,11 +171,14 @@ bool EditDimensionDone(DWORD)
             if (reference && d != reference)
                 shared.Compare(*reference, *d);
         }
-    if (reference && DimensionOf(picks.GetTail())) {
+    // Without the dialog shown (the last record is no dimension) nothing is written: its values
+    // would be those of an earlier edit.
+    const bool shown = reference && DimensionOf(picks.GetTail());
+    if (shown) {
         dialog.Load(*reference, shared);
         dialog.DoModal();
     }
-    if (reference) {
+    if (shown) {
         // Whatever closed the dialog, its values are written: Cancel writes the loaded ones.
         const auto style = StyleOf(GetAnnotationSettings());
         bool changed = false;

@@ -225,6 +225,23 @@ TEST_F(DimensionTest, EditCancelledWritesTheLoadedValuesAndChangesNothing)
     EXPECT_EQ(b->m_Arrow2, 2);
     EXPECT_NEAR(GetAnnotationSettings().arrowAngle, 15 * M_PI / 180, 1e-12);
     EXPECT_FALSE(d->IsModified());
+
+    // The last record no dimension: no dialog, and an earlier edit's values are not written.
+    EditDimensionDialog().decimals = 7;
+    EditDimensionDialog().applyDecimals = 1;
+    auto* s = Draw(new CSegment_type(CVector(0, 40, 0), CVector(10, 40, 0)));
+    int shown = 0;
+    UiTestPushDialogStep([&](CDialog& w) {
+        ++shown;
+        UiTestClickButton(&w, IDCANCEL);
+    });
+    Picks(&EditDimensionDone, {a, s});
+    ASSERT_TRUE(EditDimensionDone(0));
+    UiTestProcessEvents();
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(a->m_Decimals, 2);
+    EXPECT_FALSE(d->IsModified());
+    UiTestReset();
 }
 
 TEST_F(DimensionTest, MeasureNeedsTwoPicksAndShowsTheirDistance)
