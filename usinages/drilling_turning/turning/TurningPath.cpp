@@ -20,7 +20,7 @@
 #include "drilling_turning/turning/TurnMoves.h"
 #include "drilling_turning/turning/TurnParting.h"
 #include "drilling_turning/turning/TurnReshape.h"
-#include "drilling_turning/turning/TurnSpecialThreads.h"
+#include "drilling_turning/turning/TurnThreadProfiles.h"
 #include "drilling_turning/turning/TurnStartPoints.h"
 #include "drilling_turning/turning/TurnZone.h"
 #include "geometry/Arc_type.h"

@@ -94,7 +94,7 @@ protected:
         }
         return out;
     }
-    // The spec of an operation whose holes a drilling cycle carries (a one-phase hole operation
+    // The hole description of an operation whose holes a drilling cycle carries (a one-phase hole operation
     // of a cycle type below 7, not of several passes with a pause type other than 1), -1 for
     // any other.
     int CycleSpec(int op) const

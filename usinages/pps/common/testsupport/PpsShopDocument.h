@@ -93,8 +93,8 @@ inline COneUsinage* AddRectangle(CUsinagesDoc& d, double sx, double sy, double x
     return machining;
 }
 
-// A hole set and its drilling by the drill: one phase of the spec's depth, passes and feed,
-// the spec's approach distance and rapid approach.
+// A hole set and its drilling by the drill: one phase of the description's depth, passes and
+// feed, its approach distance and rapid approach.
 inline COneUsinage* AddHoles(CUsinagesDoc& d, int drill, const HoleCycleSpec& spec)
 {
     auto* record = new CPercage_dialog;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "TurnFixture.h"
-#include "drilling_turning/turning/TurnSpecialThreads.h"
+#include "drilling_turning/turning/TurnThreadProfiles.h"
 
 namespace {
 

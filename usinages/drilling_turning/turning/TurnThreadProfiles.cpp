@@ -1,4 +1,4 @@
-#include "drilling_turning/turning/TurnSpecialThreads.h"
+#include "drilling_turning/turning/TurnThreadProfiles.h"
 
 #include <algorithm>
 #include <cmath>
