@@ -185,9 +185,9 @@ bool EditDimensionDone(DWORD)
         for (CDimension_type* d : dims) {
             const auto before = OptionsOf(*d);
             dialog.ApplyTo(*d);
-            dialog.ApplyStyle();
             changed = changed || OptionsOf(*d) != before;
         }
+        dialog.ApplyStyle();
         for (CDimension_type* d : dims)
             d->Compute(d->GetTextPosition(), false);
         // The edit has no undo step, but closing the program must still ask to save it.

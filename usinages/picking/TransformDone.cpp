@@ -1,6 +1,5 @@
 #include "picking/TransformDone.h"
 
-#include <memory>
 
 #include "contours/pages/TransformDialogs.h"
 #include "document/DocumentHost.h"
