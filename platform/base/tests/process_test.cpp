@@ -323,6 +323,6 @@ TEST(ProcessOutput, TheOutputComesBackWithinTheTimeLimit)
     EXPECT_EQ(RunProcessForOutput({"/bin/sleep", "30"}, 300, 1024, &out, &code), RUN_TIMED_OUT);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     // A program that closes its output but goes on running is waited for within the limit.
-    EXPECT_EQ(RunProcessForOutput({"/bin/sh", "-c", "exec >&-; sleep 30"}, 300, 1024, &out, &code), RUN_TIMED_OUT);
+    EXPECT_EQ(RunProcessForOutput({"/bin/sh", "-c", "exec >&-; exec sleep 30"}, 300, 1024, &out, &code), RUN_TIMED_OUT);
     EXPECT_EQ(RunProcessForOutput({"/nonexistent/program"}, 300, 1024, &out, &code), RUN_NOT_STARTED);
 }

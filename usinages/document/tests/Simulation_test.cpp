@@ -47,7 +47,7 @@ bool IsIdentity(const CMatrix44& m)
     return true;
 }
 
-CGoto_type* Move(double x, double y, double z)
+CGoto_type* GotoAt(double x, double y, double z)
 {
     return new CGoto_type(1, x, y, z, 1000);
 }
@@ -77,8 +77,8 @@ protected:
     TestOp* Machining(CUsinagesDoc& d, int tool, double x, double y, double z)
     {
         TestOp* op = Add(d, new TestOp(1, tool));
-        op->linkMoves.AddTail(Move(x, y, z + 10));
-        op->path->AddTail(Move(x, y, z));
+        op->linkMoves.AddTail(GotoAt(x, y, z + 10));
+        op->path->AddTail(GotoAt(x, y, z));
         return op;
     }
     SimHost host;
