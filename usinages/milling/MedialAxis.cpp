@@ -23,6 +23,11 @@ typedef bp::voronoi_diagram<double> Diagram;
 constexpr double FAR_START = 999999999999.0;
 // Centred points fill at most this much of the library's 32-bit range.
 constexpr double GRID_RANGE = 1073741824.0;  // 2^30
+// A contour point goes when the chord that replaces it and its neighbours passes within this
+// of each of them, in order along the chord (drawing units).
+constexpr double MERGE_DEVIATION = 1e-4;
+// Points replaced by one chord at most.
+constexpr size_t MERGE_RUN = 32;
 // Branches into the contour between segments running this close to one way are dropped.
 constexpr double PARALLEL_DOT = 0.8;
 
@@ -55,6 +60,44 @@ struct Sites {
     std::vector<ISegment> segments;
 };
 
+// The grid points of a closed contour without those that lie on the chord of their
+// neighbours within the deviation (grid units), the first point kept.
+void MergeCollinear(std::vector<IPoint>& pts, double deviation)
+{
+    const size_t n = pts.size();
+    if (n < 4)
+        return;
+    std::vector<IPoint> kept;
+    kept.reserve(n);
+    // Whether every point strictly between i and j (j may be n, the first point again) lies
+    // within the deviation of the chord, its projections in order along it.
+    auto fits = [&](size_t i, size_t j) {
+        const P2 a = ToP2(pts[i]), b = ToP2(pts[j % n]);
+        const double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
+        if (l2 <= 0.0)
+            return false;
+        const double len = std::sqrt(l2);
+        double last = 0.0;
+        for (size_t k = i + 1; k < j; ++k) {
+            const P2 p = ToP2(pts[k]);
+            const double t = ((p.x - a.x) * dx + (p.y - a.y) * dy) / l2;
+            if (t < last || t > 1.0 || std::fabs((p.x - a.x) * dy - (p.y - a.y) * dx) / len > deviation)
+                return false;
+            last = t;
+        }
+        return true;
+    };
+    size_t i = 0;
+    while (i < n) {
+        kept.push_back(pts[i]);
+        size_t j = i + 1;
+        while (j < n && j - i < MERGE_RUN && fits(i, j + 1))
+            ++j;
+        i = j;
+    }
+    pts.swap(kept);
+}
+
 bool BuildSites(const std::vector<CContourSample>& contours, const CMedialSiteSet& set, Sites& out)
 {
     std::vector<ISegment> input;
@@ -68,6 +111,7 @@ bool BuildSites(const std::vector<CContourSample>& contours, const CMedialSiteSe
         }
         while (pts.size() > 1 && pts.back() == pts.front())
             pts.pop_back();
+        MergeCollinear(pts, MERGE_DEVIATION * set.scale);
         if (pts.size() < 3)
             continue;
         for (size_t i = 0; i < pts.size(); ++i)

@@ -90,6 +90,42 @@ CGeometrie* LastContour(CGrElemTree& tree, POSITION* at)
 
 }  // namespace
 
+void Median_Chain_Elements(const CMedialChain& chain, CGrElemTree& work)
+{
+    for (const CMedialPointList& list : chain) {
+        std::vector<CVector> pts;
+        for (const CMedialPoint& m : list)
+            pts.push_back(CVector(m.x, m.y, m.r));
+        if (pts.size() > 2) {
+            auto* poly = new CPolyline_type(static_cast<UINT>(pts.size()), pts.data());
+            poly->Simplify(TOL);
+            if (poly->GetLength() < TOL)
+                delete poly;
+            else
+                work.AddTail(poly);
+        } else if (pts.size() == 2 && pts[0].Dist2(pts[1]) >= TOL2) {
+            work.AddTail(new CSegment_type(pts[0], pts[1]));
+        }
+    }
+    // The ends that start or end on the boundary (clearance 0) go.
+    POSITION at = nullptr;
+    CVector S, E;
+    if (CGeometrie* first = FirstContour(work, &at)) {
+        first->GetStartPoint(S.x, S.y, S.z);
+        if (std::fabs(S.z) < TOL) {
+            work.RemoveAt(at);
+            delete first;
+        }
+    }
+    if (CGeometrie* last = LastContour(work, &at)) {
+        last->GetEndPoint(E.x, E.y, E.z);
+        if (std::fabs(E.z) < TOL) {
+            work.RemoveAt(at);
+            delete last;
+        }
+    }
+}
+
 void Compute_Median_Profile(const CGrElemTreeList& chains, CGrElemTreeList& result, double tolerance)
 {
     if (Tool_GetDrawingUnits() == 1)
@@ -117,38 +153,7 @@ void Compute_Median_Profile(const CGrElemTreeList& chains, CGrElemTreeList& resu
         return;
     for (const CMedialChain& mc : medial) {
         CGrElemTree work;
-        for (const CMedialPointList& list : mc) {
-            std::vector<CVector> pts;
-            for (const CMedialPoint& m : list)
-                pts.push_back(CVector(m.x, m.y, m.r));
-            if (pts.size() > 2) {
-                auto* poly = new CPolyline_type(static_cast<UINT>(pts.size()), pts.data());
-                poly->Simplify(TOL);
-                if (poly->GetLength() < TOL)
-                    delete poly;
-                else
-                    work.AddTail(poly);
-            } else if (pts.size() == 2 && pts[0].Dist2(pts[1]) >= TOL2) {
-                work.AddTail(new CSegment_type(pts[0], pts[1]));
-            }
-        }
-        // The ends that start or end on the boundary (clearance 0) go.
-        POSITION at = nullptr;
-        CVector S, E;
-        if (CGeometrie* first = FirstContour(work, &at)) {
-            first->GetStartPoint(S.x, S.y, S.z);
-            if (std::fabs(S.z) < TOL) {
-                work.RemoveAt(at);
-                delete first;
-            }
-        }
-        if (CGeometrie* last = LastContour(work, &at)) {
-            last->GetEndPoint(E.x, E.y, E.z);
-            if (std::fabs(E.z) < TOL) {
-                work.RemoveAt(at);
-                delete last;
-            }
-        }
+        Median_Chain_Elements(mc, work);
         if (work.IsEmpty())
             continue;
         auto* tree = new CGrElemTree;

@@ -178,5 +178,53 @@ TEST(MedialAxis, RepairedInput)
     std::vector<CMedialChain> none;
     EXPECT_FALSE(Compute_Medial_Chains({}, none));
     EXPECT_FALSE(Compute_Medial_Chains({{CVector(0, 0, 0), CVector(1, 1, 0)}}, none));
+    // A closed contour of no area (there and back): nothing the repair can make a region of.
+    EXPECT_FALSE(Compute_Medial_Chains({{CVector(0, 0, 0), CVector(10, 0, 0), CVector(5, 0, 0)}}, none));
     EXPECT_TRUE(none.empty());
+}
+
+TEST(MedialAxis, NearlyCollinearPointsMergedKeepTheAxis)
+{
+    // A rectangle whose sides run in steps of 0.05 zigzagging by 2e-5, and a circle of radius
+    // 10 sampled within 1e-5 (2 222 points): both checked against the points as given.
+    CContourSample zigzag;
+    auto side = [&](CVector a, CVector b) {
+        const int n = static_cast<int>(std::lround(a.Dist(b) / 0.05));
+        const CVector d = (b - a) / a.Dist(b);
+        for (int i = 0; i < n; ++i) {
+            const CVector p = a + (b - a) * (double(i) / n);
+            const double off = (i % 2) ? 2e-5 : 0.0;
+            zigzag.push_back(CVector(p.x - d.y * off, p.y + d.x * off, 0));
+        }
+    };
+    side(CVector(0, 0, 0), CVector(100, 0, 0));
+    side(CVector(100, 0, 0), CVector(100, 20, 0));
+    side(CVector(100, 20, 0), CVector(0, 20, 0));
+    side(CVector(0, 20, 0), CVector(0, 0, 0));
+    {
+        const std::vector<CContourSample> cs{zigzag};
+        const std::vector<CMedialChain> chains = Axis(cs);
+        ExpectSound(cs, chains);
+        EXPECT_EQ(BranchesToContour(chains), 4);
+        bool centre = false;
+        for (const CMedialPoint& p : AllPoints(chains))
+            if (std::fabs(p.y - 10) < 1e-3 && p.x > 11 && p.x < 89) {
+                EXPECT_NEAR(p.r, 10, 0.001);
+                centre = true;
+            }
+        EXPECT_TRUE(centre);
+    }
+    {
+        const std::vector<CContourSample> cs{CircleContour(3, 4, 10, 1e-5)};
+        ASSERT_GT(cs[0].size(), 2000u);
+        const std::vector<CMedialChain> chains = Axis(cs);
+        ExpectSound(cs, chains);
+        const std::vector<CMedialPoint> pts = AllPoints(chains);
+        ASSERT_FALSE(pts.empty());
+        const CMedialPoint deepest = *std::max_element(
+            pts.begin(), pts.end(), [](const CMedialPoint& a, const CMedialPoint& b) { return a.r < b.r; });
+        EXPECT_NEAR(deepest.x, 3, 0.01);
+        EXPECT_NEAR(deepest.y, 4, 0.01);
+        EXPECT_NEAR(deepest.r, 10, 0.001);
+    }
 }

@@ -383,3 +383,110 @@ TEST_F(VCarve, ClimbingSenseAndPiecesAboveTheSurfaceStayJoined)
         for (UINT i = 0; i < p->GetCount(); ++i)
             EXPECT_LE(p->GetPoint(i).z, 2.0 + 1e-9);
 }
+
+TEST(MedianProfile, AChainKeepsItsInnerElementsThatTouchTheBoundary)
+{
+    // Point lists along x, their clearance as given: from the boundary, to it, a two-point
+    // list whose points coincide, from the boundary (two points), to it.
+    auto list = [](double x0, double x1, double r0, double r1, int n) {
+        CMedialPointList l;
+        for (int i = 0; i < n; ++i) {
+            const double s = n > 1 ? double(i) / (n - 1) : 0.0;
+            l.push_back(CMedialPoint{x0 + (x1 - x0) * s, 1.0, r0 + (r1 - r0) * s});
+        }
+        return l;
+    };
+    const CMedialChain chain{list(0, 1, 0, 1, 5), list(1, 2, 1, 0, 5), list(2, 2, 0, 0, 2), list(2, 3, 0, 1, 2),
+                             list(3, 4, 1, 0, 5)};
+    CGrElemTree work;
+    Median_Chain_Elements(chain, work);
+    // The first and last went; the inner ones stay with their ends on the boundary; the
+    // coincident pair gave nothing.
+    ASSERT_EQ(work.GetCount(), 2);
+    auto* a = static_cast<CGeometrie*>(work.GetHead());
+    auto* b = static_cast<CGeometrie*>(work.GetTail());
+    EXPECT_EQ(a->GetType(), 4);
+    EXPECT_EQ(b->GetType(), 2);
+    CVector s, e;
+    a->GetStartPoint(s.x, s.y, s.z);
+    a->GetEndPoint(e.x, e.y, e.z);
+    EXPECT_LT(s.Dist(CVector(1, 1, 1)), 1e-12);
+    EXPECT_LT(e.Dist(CVector(2, 1, 0)), 1e-12);
+    b->GetStartPoint(s.x, s.y, s.z);
+    b->GetEndPoint(e.x, e.y, e.z);
+    EXPECT_LT(s.Dist(CVector(2, 1, 0)), 1e-12);
+    EXPECT_LT(e.Dist(CVector(3, 1, 1)), 1e-12);
+    work.DeleteAll();
+    // A chain of one coincident pair, or of one list from the boundary to it: nothing.
+    Median_Chain_Elements({list(5, 5, 2, 2, 2)}, work);
+    EXPECT_TRUE(work.IsEmpty());
+    Median_Chain_Elements({list(0, 1, 0, 0, 5)}, work);
+    EXPECT_TRUE(work.IsEmpty());
+    // Two points apart: a segment.
+    Median_Chain_Elements({list(0, 1, 1, 1, 2)}, work);
+    ASSERT_EQ(work.GetCount(), 1);
+    EXPECT_EQ(work.GetHead()->GetType(), 2);
+    work.DeleteAll();
+
+    // Two rectangles touching at a corner: the chain through the touching point keeps both
+    // of its elements there, each with an end on the boundary.
+    Median m;
+    m.chains.AddTail(ChainOf(Rectangle(0, 0, 20, 10)));
+    m.chains.AddTail(ChainOf(Rectangle(20, 10, 40, 20)));
+    Compute_Median_Profile(m.chains, m.result, 0.04);
+    int atPinch = 0;
+    for (CGeometrie* g : m.Elements()) {
+        CVector p, q;
+        g->GetStartPoint(p.x, p.y, p.z);
+        g->GetEndPoint(q.x, q.y, q.z);
+        atPinch += (p.DistXY(CVector(20, 10, 0)) < 1e-6) + (q.DistXY(CVector(20, 10, 0)) < 1e-6);
+    }
+    EXPECT_EQ(atPinch, 2);
+}
+
+namespace {
+
+// A closed contour of no area (there and back along one line): no diagram can be built.
+std::vector<CVector> Flat(double x0, double x1, double y)
+{
+    return {CVector(x0, y, 0), CVector(x1, y, 0), CVector((x0 + x1) / 2, y, 0)};
+}
+
+}  // namespace
+
+TEST(MedianProfile, ARegionThatCannotBeBuiltLeavesTheChainsFoundSoFar)
+{
+    Median m;
+    auto* earlier = new CGrElemTree;
+    earlier->AddTail(new CSegment_type(CVector(0, 0, 0), CVector(1, 0, 0)));
+    m.result.AddTail(earlier);
+    m.chains.AddTail(ChainOf(Flat(0, 10, 0)));
+    Compute_Median_Profile(m.chains, m.result, 0.1);
+    ASSERT_EQ(m.result.GetCount(), 1);
+    EXPECT_EQ(m.result.GetHead(), earlier);
+    EXPECT_EQ(earlier->GetCount(), 1);
+}
+
+TEST_F(VCarve, ARegionThatCannotBeBuiltIsSkippedAndTheNextIsCarved)
+{
+    Contour(Flat(-50, -20, 0));
+    Contour(Rectangle(0, 0, 40, 10));
+    RecordingSink sink;
+    ASSERT_EQ(Carve(10), 1);
+    std::vector<std::string> own;
+    for (const std::string& c : sink.calls)
+        if (c.rfind("text Set ", 0) == 0)
+            own.push_back(c.substr(5));
+    // The first nest stopped at its diagram, the second went on to its chains.
+    const std::vector<std::string> expected{"Set 1/2 A", "Set 1/2 B", "Set 2/2 A", "Set 2/2 B", "Set 2/2 C"};
+    EXPECT_EQ(own, expected);
+    const auto cuts = Cuts();
+    ASSERT_FALSE(cuts.empty());
+    for (auto* p : cuts)
+        for (UINT i = 0; i < p->GetCount(); ++i) {
+            const CVector q = p->GetPoint(i);
+            EXPECT_GT(q.x, -1e-6);
+            EXPECT_LE(-q.z, DistToContours({RectContour(0, 0, 40, 10)}, q.x, q.y) + 0.001);
+        }
+    EXPECT_EQ(vcarve_rig::WalkPath(*op->path).gaps, 0);
+}

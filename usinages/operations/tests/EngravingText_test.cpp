@@ -21,6 +21,7 @@
 #include "operations/ProfilsUser.h"
 #include "operations/Strategies.h"
 #include "operations/tests/TestDocument.h"
+#include "operations/tests/VCarveCheck.h"
 #include "pp_host/PpInterface.h"
 #include "tools/Cycles_fraisage.h"
 #include "tools/DefUsi.h"
@@ -710,6 +711,38 @@ TEST(OutlineFont, AMachiningOfAnOutlineText)
     // The contour strategy went round the letter's two loops.
     EXPECT_FALSE(m->path->IsEmpty());
     EXPECT_EQ(static_cast<CCycles_fraisage*>(def->cycle)->plunge_position, 1);
+    Tool_DocumentList().DeleteTools();
+    FreeIntersections();
+}
+
+// V-carving reached from a text engraving: the letter "O" of an outline font, depth 1, carved
+// along its medial axis in one path, the cutter's flanks never past the letter's curved walls
+// by more than the chord tolerance 0.01 the strategy flattens them at.
+TEST(OutlineFont, AVCarvingOfAnOutlineText)
+{
+    AllocIntersections();
+    CTestDocument doc;
+    Tool_DocumentList().DeleteTools();
+    doc.Add(new CGeom_pool);
+    auto owned = OutlineText("O");
+    owned->m_RefD.SetValue(1);
+    CGravure_dialog* rec = owned.release();
+    auto* item = new CGravures(rec, 1);
+    doc.Add(item);
+    ASSERT_FALSE(item->geometry->IsEmpty());
+    CDefUsi* def = vcarve_check::MakeVCarving(EngravingDefinition());
+    def->tool_index = CToolListPage(CToolListPage::IDD_DOCUMENT).FindOrAdd(def->GetTool());
+    rec->m_DefUsiList.AddTail(def);
+    COneUsinage* m = item->NewMachining(def, 1);
+    doc.AddUsinage(m);
+    EXPECT_EQ(m->strategy, 16);
+    const vcarve_check::Carved c = vcarve_check::Check(*m->path, vcarve_check::Walls({item->geometry}), 0.0, 0.011);
+    EXPECT_GT(c.points, 0);
+    EXPECT_EQ(c.intoWall, 0);
+    EXPECT_EQ(c.gaps, 0);
+    // The stroke is narrower than twice the depth: the V stays above the level at -1.
+    EXPECT_LT(c.lowest, -0.3);
+    EXPECT_GE(c.lowest, -1.0 - 1e-9);
     Tool_DocumentList().DeleteTools();
     FreeIntersections();
 }

@@ -27,6 +27,7 @@
 #include "operations/Strategies.h"
 #include "operations/ProfilsUser.h"
 #include "operations/tests/OpeningTestUtil.h"
+#include "operations/tests/VCarveCheck.h"
 #include "pp_host/PpInterface.h"
 #include "shapes/ProfilsPSheet.h"
 #include "shapes/ProfilsUserElement.h"
@@ -681,6 +682,59 @@ std::unique_ptr<CProfils_user> UserProfile(std::vector<CPROFILS_USER_ELEMENT*> r
 }
 
 }  // namespace
+
+// V-carving reached from real operations: a built profile and a user profile on the rectangle
+// 40 by 30 at Z 0, depth 5. The V cutter follows the rectangle's medial axis, its flanks never
+// past the walls, down to the level at -5 along the middle, in one continuous path.
+TEST(Profiles, VCarvingOfABuiltAndOfAUserProfile)
+{
+    IntersectionScope intersections;
+    const std::vector<CVector> corners{CVector(0, 0, 0), CVector(0, 30, 0), CVector(40, 30, 0), CVector(40, 0, 0)};
+    for (bool built : {true, false}) {
+        SCOPED_TRACE(built ? "built profile" : "user profile");
+        CTestDocument doc;
+        Tool_DocumentList().DeleteTools();
+        CProfils_user* item = nullptr;
+        if (built) {
+            item = new CProfils_builded(Sheet(AsGeometry(Segments(corners, true)), 0.0, 5.0), 1);
+        } else {
+            std::vector<CPROFILS_USER_ELEMENT*> records;
+            for (size_t i = 0; i < corners.size(); ++i)
+                records.push_back(Record(PUE_SEGMENT, corners[i], corners[(i + 1) % corners.size()]));
+            item = UserProfile(records, 0.0, 5.0).release();
+        }
+        doc.Add(item);
+        ASSERT_EQ(item->geometry->GetCount(), 4);
+        CDefUsi* def = vcarve_check::MakeVCarving(MillingDefinition(16, 0.0));
+        def->tool_index = CToolListPage(CToolListPage::IDD_DOCUMENT).FindOrAdd(def->GetTool());
+        item->GetDefUsiList()->AddTail(def);
+        COneUsinage* m = item->NewMachining(def, 1);
+        doc.AddUsinage(m);
+        EXPECT_EQ(m->strategy, 16);
+        const vcarve_check::Carved c = vcarve_check::Check(*m->path, vcarve_check::Walls({item->geometry}), 0.0);
+        EXPECT_GT(c.points, 0);
+        EXPECT_EQ(c.intoWall, 0);
+        EXPECT_NEAR(c.lowest, -5.0, 1e-6);
+        EXPECT_EQ(c.gaps, 0);
+        // The middle line, 15 from the long sides, is cut at the level.
+        int middle = 0;
+        for (POSITION pos = m->path->GetHeadPosition(); pos;) {
+            CGraphicElem* e = m->path->GetNext(pos);
+            if (e->GetType() != 4)
+                continue;
+            auto* poly = static_cast<CPolyline_type*>(e);
+            for (UINT i = 0; i < poly->GetCount(); ++i) {
+                const CVector q = poly->GetPoint(i);
+                if (std::fabs(q.y - 15) < 1e-6 && q.x > 15 - 1e-6 && q.x < 25 + 1e-6) {
+                    EXPECT_NEAR(q.z, -5.0, 1e-6);
+                    ++middle;
+                }
+            }
+        }
+        EXPECT_GT(middle, 0);
+        Tool_DocumentList().DeleteTools();
+    }
+}
 
 TEST(Profiles, UserProfileGeometryFromElementRecords)
 {
