@@ -18,13 +18,11 @@ constexpr double DEG = 3.14159265358979323846 / 180.0;
 // A candidate "below zmax" may reach it: a point on the facet's highest edge lies at zmax.
 constexpr double ZMAX_SLACK = 1e-9;
 
-struct Tri {
-    CVector v[3];
-    CVector n;  // turned upwards
-    double zmax, zmin;
-};
+typedef CFacetTriangle Tri;
 
-bool LoadTri(const CFacetGroup& store, const CFacet& facet, Tri& t)
+}  // namespace
+
+bool Facet_Triangle(const CFacetGroup& store, const CFacet& facet, CFacetTriangle& t)
 {
     if (facet.GetCount() < 3)
         return false;
@@ -37,6 +35,8 @@ bool LoadTri(const CFacetGroup& store, const CFacet& facet, Tri& t)
     t.zmin = std::min(std::min(t.v[0].z, t.v[1].z), t.v[2].z);
     return true;
 }
+
+namespace {
 
 // True when no point of the facet can lift the tool to within the tolerance below its
 // current height: every point lies at least the XY distance d of the facet's box from the
@@ -507,7 +507,10 @@ void Torus(double R, double rc, const Tri& t, CVector& P, CVector& C)
 
 // ---------------------------------------------------------------------------- cones
 
-struct Cone {
+}  // namespace
+
+// The shape of a conical cutter (external: the drop tool keeps one).
+struct CFacetCone {
     double A;    // flank angle to the axis, radians
     double tanA;
     double e;    // corner radius
@@ -516,6 +519,10 @@ struct Cone {
     double L;
     double rs, hs, re;
 };
+
+namespace {
+
+typedef CFacetCone Cone;
 
 Cone ConeOf(const CTool& tool)
 {
@@ -723,9 +730,16 @@ void ConeContact(const Cone& k, const Tri& t, CVector& P, CVector& C)
     Flank(k, t, P, C);
 }
 
-struct CentreDrill {
+}  // namespace
+
+// The shape of a centre drill (external: the drop tool keeps one).
+struct CFacetCentreDrill {
     double a, tana, rp, L, R, hp, hc;
 };
+
+namespace {
+
+typedef CFacetCentreDrill CentreDrill;
 
 CentreDrill CentreDrillOf(const CTool& tool)
 {
@@ -760,14 +774,14 @@ void CentreDrillContact(const CentreDrill& k, const Tri& t, CVector& P, CVector&
 void Facet_Contact_Flat(const CTool& tool, const CFacetGroup& store, const CFacet& facet, CVector& P, CVector& C)
 {
     Tri t;
-    if (LoadTri(store, facet, t))
+    if (Facet_Triangle(store, facet, t))
         Flat(tool.GetDiameter() / 2.0, t, P, C);
 }
 
 void Facet_Contact_Ball(const CTool& tool, const CFacetGroup& store, const CFacet& facet, CVector& P, CVector& C)
 {
     Tri t;
-    if (LoadTri(store, facet, t))
+    if (Facet_Triangle(store, facet, t))
         Ball(tool.GetDiameter() / 2.0, t, P, C);
 }
 
@@ -775,14 +789,14 @@ void Facet_Contact_Torus(const CTool& tool, const CFacetGroup& store, const CFac
                          CVector& C)
 {
     Tri t;
-    if (LoadTri(store, facet, t))
+    if (Facet_Triangle(store, facet, t))
         Torus(tool.GetDiameter() / 2.0, tool.end_length.GetValue(), t, P, C);
 }
 
 void Facet_Contact_Cone(const CTool& tool, const CFacetGroup& store, const CFacet& facet, CVector& P, CVector& C)
 {
     Tri t;
-    if (LoadTri(store, facet, t))
+    if (Facet_Triangle(store, facet, t))
         ConeContact(ConeOf(tool), t, P, C);
 }
 
@@ -790,7 +804,7 @@ void Facet_Contact_Cone_Flank(const CTool& tool, const CFacetGroup& store, const
                               CVector& C)
 {
     Tri t;
-    if (LoadTri(store, facet, t))
+    if (Facet_Triangle(store, facet, t))
         Flank(ConeOf(tool), t, P, C);
 }
 
@@ -798,8 +812,44 @@ void Facet_Contact_Centre_Drill(const CTool& tool, const CFacetGroup& store, con
                                 CVector& C)
 {
     Tri t;
-    if (LoadTri(store, facet, t))
+    if (Facet_Triangle(store, facet, t))
         CentreDrillContact(CentreDrillOf(tool), t, P, C);
+}
+
+struct CFacetDropTool::Shape {
+    FacetContactRoutine routine;
+    double R, rc;
+    Cone cone;
+    CentreDrill drill;
+};
+
+CFacetDropTool::CFacetDropTool(const CTool& tool) : m_Shape(std::make_unique<Shape>())
+{
+    Shape& s = *m_Shape;
+    s.routine = Facet_Contact_For_Tool(tool);
+    s.R = tool.GetDiameter() / 2.0;
+    s.rc = tool.end_length.GetValue();
+    s.cone = ConeOf(tool);
+    s.drill = CentreDrillOf(tool);
+}
+
+CFacetDropTool::~CFacetDropTool() = default;
+
+bool CFacetDropTool::IsValid() const { return m_Shape->routine != nullptr; }
+
+void CFacetDropTool::Contact(const CFacetTriangle& t, CVector& P, CVector& C) const
+{
+    const Shape& s = *m_Shape;
+    if (s.routine == Facet_Contact_Ball)
+        Ball(s.R, t, P, C);
+    else if (s.routine == Facet_Contact_Flat)
+        Flat(s.R, t, P, C);
+    else if (s.routine == Facet_Contact_Cone)
+        ConeContact(s.cone, t, P, C);
+    else if (s.routine == Facet_Contact_Torus)
+        Torus(s.R, s.rc, t, P, C);
+    else if (s.routine == Facet_Contact_Centre_Drill)
+        CentreDrillContact(s.drill, t, P, C);
 }
 
 FacetContactRoutine Facet_Contact_For_Tool(const CTool& tool)
