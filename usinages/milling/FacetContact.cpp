@@ -600,7 +600,8 @@ bool Rim(double r, double lift, const Tri& t, CVector& P, CVector& C, bool (*don
     for (int i = 0; i < 3; ++i) {
         const CVector& A = t.v[(i + 2) % 3];
         const CVector& B = t.v[i];
-        if (EdgeTooShort(A, B))
+        // A crossing lies on the edge, no higher than its higher end.
+        if (EdgeTooShort(A, B) || std::max(A.z, B.z) - lift < P.z)
             continue;
         double tc[2];
         const int k = CircleCrossings(A, B, x, y, r, tc);
@@ -630,8 +631,12 @@ bool PieceContacts(const ProfilePiece& g, bool openStart, const Tri& t, CVector&
         const CVector& B = t.v[i];
         double h;
         CVector c;
-        if (!EdgeTooShort(A, B) && EdgeProfileMax(A, B, x, y, g, &h, &c) && AcceptB(P, C, h, c)
-            && done(P, t.zmax))
+        // Every point of the edge lies at least its distance from the axis, where the piece
+        // stands at least g there: below the current height less 0.001, nothing to take.
+        if (EdgeTooShort(A, B)
+            || std::max(A.z, B.z) - g.At(std::sqrt(SegmentDist2XY(A, B, x, y))) < P.z - 2.0 * TOL)
+            continue;
+        if (EdgeProfileMax(A, B, x, y, g, &h, &c) && AcceptB(P, C, h, c) && done(P, t.zmax))
             return true;
     }
     return false;
