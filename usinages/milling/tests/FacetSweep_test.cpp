@@ -15,6 +15,9 @@
 #include "geometry/ActiveView.h"
 #include "geometry/Polyline_type.h"
 #include "milling/FacetSweep.h"
+#include "shapes/GravuresImages.h"
+#include "shapes/ProfilsPSheet.h"
+#include "shapes/ShapePages.h"
 #include "FacetSweepRig.h"
 
 using namespace facet_meshes;
@@ -296,4 +299,138 @@ TEST_F(Sweep, ABallOnAFineHemisphereFollowsTheOffsetSphere)
     }
     EXPECT_GT(checked, 1000);
     EXPECT_LT(worst, 0.001);
+}
+
+namespace {
+
+// A picture of w x h pixels of the given grey (by column and row), RGBA.
+std::vector<unsigned char> Picture(int w, int h, unsigned char (*grey)(int c, int r))
+{
+    std::vector<unsigned char> px;
+    for (int r = 0; r < h; ++r)
+        for (int c = 0; c < w; ++c) {
+            const unsigned char v = grey(c, r);
+            px.insert(px.end(), {v, v, v, 255});
+        }
+    return px;
+}
+
+// An image engraving in the rig's document: the geometry item with its picture over W x H
+// millimetres, depth D and minimum depth, and its machining of strategy 11 with a
+// definition of its own on the rig's tool. The document owns both.
+struct Engraving {
+    CGravuresImages* item;
+    COneUsinage* machining;
+    CCycles_fraisage* cycle;
+};
+
+Engraving NewEngraving(facet_sweep_rig::Rig& rig, int w, int h, unsigned char (*grey)(int, int), double W,
+                       double H, double D, double minDepth)
+{
+    auto* sheet = new CProfils_PSheet(nullptr, CString("**1**"));
+    auto* page = static_cast<CDlgGravuresImages*>(sheet->GetGeomPage());
+    page->picture.SetPixels(w, h, Picture(w, h, grey));
+    page->lengthX.SetValue(W);
+    page->lengthY.SetValue(H);
+    page->d.SetValue(D);
+    page->minDepth.SetValue(minDepth);
+    page->name = "";
+    auto* item = new CGravuresImages(sheet, 7);
+    rig.doc.Add(item);
+    auto* def = new CDefUsi;
+    auto* cycle = new CCycles_fraisage(nullptr, CCycles_fraisage::CONTEXT_POCKET, nullptr, 0, 0);
+    def->SetCycle(cycle);
+    def->CreateStrategies(CStrategies::MODE_MILLING);
+    cycle->strategy = 11;
+    cycle->plunge_z = 2;
+    cycle->tolerance.SetValue(0.1);
+    cycle->sens = 0;
+    cycle->overlap = "50%";
+    def->tool_index = rig.definition->tool_index;
+    item->GetDefUsiList()->AddTail(def);
+    COneUsinage* m = item->NewMachining(def, 1);
+    rig.doc.Add(m);
+    return {item, m, cycle};
+}
+
+std::vector<CPolyline_type*> PolylinesOf(const CGraphicElemList& path)
+{
+    std::vector<CPolyline_type*> v;
+    for (POSITION pos = path.GetHeadPosition(); pos;) {
+        CGraphicElem* e = path.GetNext(pos);
+        if (e->GetType() == 4)
+            v.push_back(static_cast<CPolyline_type*>(e));
+    }
+    return v;
+}
+
+}  // namespace
+
+TEST_F(Sweep, AReliefAboveItsUpperLimitGivesNoCuttingElements)
+{
+    // Rows 0 to 9 of the picture black (2 mm deep), the rest white (at the picture's plane):
+    // the relief lies at -2 for y up to 18 and at 0 from y = 20 on. A flat end stays on the
+    // relief's height up to the ends of the passes.
+    SetTool(*Flat(6));
+    auto halves = [](int, int r) -> unsigned char { return r < 10 ? 0 : 255; };
+    const Engraving e = NewEngraving(*this, 20, 20, halves, 40, 40, 2, 0.5);
+    ASSERT_EQ(e.machining->GetKind(), KIND_IMAGE_ENGRAVING);
+    ASSERT_NE(e.machining->GetFacets(), nullptr);
+    struct Case {
+        double minDepth;
+        bool whitePasses;
+    } cases[] = {{0.5, false}, {-1.0, true}};  // upper limit -0.5 (below the white), then 1
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.minDepth);
+        e.item->GetImagePage()->minDepth.SetValue(k.minDepth);
+        ASSERT_EQ(RunSweep(3.0, e.machining), 1);
+        int black = 0, white = 0;
+        for (CPolyline_type* p : PolylinesOf(*e.machining->path))
+            for (UINT i = 0; i < p->GetCount(); ++i) {
+                const CVector v = p->GetPoint(i);
+                // The tool (radius 3) over the white only, or over the black only.
+                white += v.y > 23.5;
+                black += v.y < 14.5;
+                if (v.y < 14.5)
+                    EXPECT_NEAR(v.z, -2.0, 1e-6);
+                EXPECT_LE(v.z, -k.minDepth + 1e-9);
+            }
+        EXPECT_GT(black, 0);
+        EXPECT_EQ(white > 0, k.whitePasses);
+    }
+}
+
+TEST_F(Sweep, AReliefAtRightAnglesIsSampledAtItsPixelSize)
+{
+    // A flat relief (uniform grey) of 20 x 10 pixels over 30 x 20 mm: pixels of 1.5 in X and
+    // 2 in Y. With a TOLERANCE above the spacing of the samples each pass of n samples makes
+    // exactly one midpoint drop between two of them (the grazing first pass too): the drops
+    // tell the sample step.
+    SetTool(*Flat(6));
+    auto grey = [](int, int) -> unsigned char { return 128; };
+    const Engraving e = NewEngraving(*this, 20, 10, grey, 30, 20, 2, 0.0);
+    cycle->tolerance.SetValue(6.0);
+    const double r = 3.0 - 0.0005;
+    struct Case {
+        double angle;
+        double length;  // the relief's extent along the passes
+        double step;    // the pixel size along them
+    } cases[] = {{0, 30, 1.5}, {90, 20, 2.0}, {180, 30, 1.5}, {270, 20, 2.0}, {-90, 20, 2.0}};
+    long long atZero = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.angle);
+        cycle->contour_number = k.angle;
+        ASSERT_EQ(RunSweep(3.0, e.machining), 1);
+        const long long passes = static_cast<long long>(PolylinesOf(*e.machining->path).size());
+        ASSERT_GT(passes, 0);
+        const long long n = static_cast<long long>((k.length + 2 * r) / k.step);
+        EXPECT_EQ(Facet_Sweep_Last_Drops(), passes * (2 * n - 1));
+        if (k.angle == 0)
+            atZero = Facet_Sweep_Last_Drops();
+    }
+    // At another angle the step is the tolerance: far fewer drops.
+    cycle->contour_number = 45;
+    ASSERT_EQ(RunSweep(3.0, e.machining), 1);
+    EXPECT_GT(Facet_Sweep_Last_Drops(), 0);
+    EXPECT_LT(Facet_Sweep_Last_Drops(), atZero);
 }
