@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,8 +15,10 @@
 #include "MillingFixture.h"
 #include "geometry/ActiveView.h"
 #include "geometry/Polyline_type.h"
+#include "cad_io/MeshReader.h"
 #include "milling/FacetSweep.h"
 #include "shapes/GravuresImages.h"
+#include "shapes/ModelStl.h"
 #include "shapes/ProfilsPSheet.h"
 #include "shapes/ShapePages.h"
 #include "FacetSweepRig.h"
@@ -433,4 +436,105 @@ TEST_F(Sweep, AReliefAtRightAnglesIsSampledAtItsPixelSize)
     ASSERT_EQ(RunSweep(3.0, e.machining), 1);
     EXPECT_GT(Facet_Sweep_Last_Drops(), 0);
     EXPECT_LT(Facet_Sweep_Last_Drops(), atZero);
+}
+
+namespace {
+
+// Every point of the path's polylines.
+std::vector<CVector> PolylinePoints(const CGraphicElemList& path)
+{
+    std::vector<CVector> pts;
+    for (CPolyline_type* p : PolylinesOf(path))
+        for (UINT i = 0; i < p->GetCount(); ++i)
+            pts.push_back(p->GetPoint(i));
+    return pts;
+}
+
+// The triangles as an ASCII STL file.
+void WriteStl(const std::string& path, const std::vector<Triangle>& tris)
+{
+    FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fprintf(f, "solid boxes\n");
+    for (const Triangle& t : tris) {
+        std::fprintf(f, " facet normal 0 0 0\n  outer loop\n");
+        for (const CVector& v : {t.a, t.b, t.c})
+            std::fprintf(f, "   vertex %.17g %.17g %.17g\n", v.x, v.y, v.z);
+        std::fprintf(f, "  endloop\n endfacet\n");
+    }
+    std::fprintf(f, "endsolid boxes\n");
+    std::fclose(f);
+}
+
+}  // namespace
+
+TEST_F(Sweep, FacetModelsAndImageEngravingsComputeTheirOwnPaths)
+{
+    // Two boxes of heights 4 and 2 written as an STL file and read back by the mesh reader.
+    const std::vector<Triangle> boxes = Join(Box(0, 0, 10, 10, 4), Box(0, 14, 10, 24, 2));
+    const std::string file = ::testing::TempDir() + "facet-sweep-boxes.stl";
+    WriteStl(file, boxes);
+    CMeshReader reader;
+    ASSERT_EQ(reader.Read(file.c_str()), 0);
+    ASSERT_EQ(reader.m_Groups.GetCount(), 1);
+    auto* read = static_cast<CFacetGroup*>(reader.m_Groups.RemoveHead());
+    std::remove(file.c_str());
+
+    // The facet model with its machining of strategy 11 (a definition of its own, the rig's
+    // tool and cycle values).
+    auto* head = new CModelStl(new CProfils_PSheet(nullptr, CString("**3**")), 3);
+    head->SetFacets(read);
+    doc.Add(head);
+    auto* def = new CDefUsi;
+    auto* own = new CCycles_fraisage(nullptr, CCycles_fraisage::CONTEXT_POCKET, nullptr, 0, 0);
+    def->SetCycle(own);
+    def->CreateStrategies(CStrategies::MODE_MILLING);
+    own->strategy = 11;
+    own->plunge_z = cycle->plunge_z;
+    own->tolerance.SetValue(cycle->tolerance.GetValue());
+    own->sens = cycle->sens;
+    own->overlap = cycle->overlap;
+    def->tool_index = definition->tool_index;
+    head->GetDefUsiList()->AddTail(def);
+    COneUsinage* machining = head->NewMachining(def, 1);
+    doc.Add(machining);
+    ASSERT_EQ(machining->GetKind(), KIND_FACET_MODEL);
+    ASSERT_EQ(machining->GetFacets(), read);
+    machining->ClearToolpath();
+    machining->ComputeToolpath();
+    const std::vector<CVector> fromFile = PolylinePoints(*machining->path);
+
+    // The same passes as the in-memory model's through the dispatcher (a 6 mm ball at 50 %
+    // overlap: a 3 mm side step), on the tops wherever the axis lies over them.
+    SetModel(Store(boxes));
+    ASSERT_EQ(RunSweep(3.0), 1);
+    const std::vector<CVector> inMemory = PolylinePoints(*op->path);
+    ASSERT_GT(fromFile.size(), 10u);
+    ASSERT_EQ(fromFile.size(), inMemory.size());
+    int onTops = 0;
+    for (size_t i = 0; i < fromFile.size(); ++i) {
+        const CVector& p = fromFile[i];
+        EXPECT_LT(p.Dist(inMemory[i]), 1e-9);
+        if (p.x >= 0 && p.x <= 10 && p.y >= 0 && p.y <= 10) {
+            EXPECT_NEAR(p.z, 4.0, 1e-9);
+            ++onTops;
+        } else if (p.x >= 0 && p.x <= 10 && p.y >= 14 && p.y <= 24) {
+            EXPECT_NEAR(p.z, 2.0, 1e-9);
+            ++onTops;
+        }
+    }
+    EXPECT_GT(onTops, 0);
+
+    // An image engraving's machining computes the path the dispatcher gives its relief.
+    auto halves = [](int, int r) -> unsigned char { return r < 10 ? 0 : 255; };
+    const Engraving e = NewEngraving(*this, 20, 20, halves, 40, 40, 2, 0.5);
+    e.machining->ClearToolpath();
+    e.machining->ComputeToolpath();
+    const std::vector<CVector> computed = PolylinePoints(*e.machining->path);
+    ASSERT_EQ(RunSweep(3.0, e.machining), 1);
+    const std::vector<CVector> dispatched = PolylinePoints(*e.machining->path);
+    ASSERT_GT(computed.size(), 10u);
+    ASSERT_EQ(computed.size(), dispatched.size());
+    for (size_t i = 0; i < computed.size(); ++i)
+        EXPECT_LT(computed[i].Dist(dispatched[i]), 1e-9);
 }
