@@ -38,46 +38,103 @@ bool HasContact(const CFacetSample& s) { return std::fabs(s.position.z - FACET_N
 
 // The highest the tool can stand on a facet's whole plane at (x, y): the plane's height
 // a + b x + c y at the axis plus the most that the plane's slope rises over the profile
-// (k, from the tool's profile; infinite for a plane too steep to bound).
+// (k, from the tool's profile; infinite for a plane too steep to bound). The most is reached
+// at a radius between rhoLo and rhoHi: a facet that lies wholly beyond it from the axis, or
+// wholly within it, reaches its most at its nearest or farthest distance d, the plane's slope
+// sigma times d less the profile there.
 struct CPlaneBound {
     double a, b, c, k;
+    double sigma, rhoLo, rhoHi;
 };
 
 // Upper bounds of max over rho of (slope rho - g(rho)) for the tool's profile g, by the
 // slope's angle: for a profile that never falls, the value between two samples exceeds the
-// lower sample's by at most slope times their spacing.
+// lower sample's by at most slope times their spacing. The maximum over the samples lies on
+// their lower convex hull, and its place there moves outwards as the slope grows.
 class CSlopeTable {
 public:
     CSlopeTable(const CTool& tool, double reach)
     {
-        const int nr = 1024;
-        const double dr = reach / nr;
-        std::vector<double> g(nr + 1, 0.0);
-        for (int i = 0; i <= nr; ++i)
+        const double dr = reach / RADII;
+        std::vector<double> g(RADII + 1, 0.0);
+        for (int i = 0; i <= RADII; ++i)
             if (!Facet_Profile_Height(tool, std::min(i * dr, reach), &g[static_cast<size_t>(i)]))
                 g[static_cast<size_t>(i)] = i > 0 ? g[static_cast<size_t>(i - 1)] : 0.0;
+        std::vector<int> hull;
+        for (int i = 0; i <= RADII; ++i) {
+            while (hull.size() >= 2) {
+                const int a = hull[hull.size() - 2], b = hull.back();
+                // b lies on or above the chord from a to i.
+                if ((g[static_cast<size_t>(b)] - g[static_cast<size_t>(a)]) * (i - a)
+                    >= (g[static_cast<size_t>(i)] - g[static_cast<size_t>(a)]) * (b - a))
+                    hull.pop_back();
+                else
+                    break;
+            }
+            hull.push_back(i);
+        }
         m_K.resize(ANGLES + 1);
+        m_Arg.resize(ANGLES + 1);
+        size_t h = 0;
+        auto value = [&](double sigma, size_t k) {
+            const int i = hull[k];
+            return sigma * i * dr - g[static_cast<size_t>(i)];
+        };
         for (int a = 0; a <= ANGLES; ++a) {
             const double sigma = std::tan(MaxAngle() * a / ANGLES);
-            double best = -FAR;
-            for (int i = 0; i <= nr; ++i)
-                best = std::max(best, sigma * i * dr - g[static_cast<size_t>(i)]);
-            m_K[static_cast<size_t>(a)] = best + sigma * dr;
+            while (h + 1 < hull.size() && value(sigma, h + 1) >= value(sigma, h))
+                ++h;
+            m_K[static_cast<size_t>(a)] = value(sigma, h) + sigma * dr;
+            m_Arg[static_cast<size_t>(a)] = hull[h] * dr;
+        }
+        // The hull (below the profile, convex and rising) at coarser radii.
+        m_Dr = dr;
+        m_Reach = reach;
+        m_HullScale = reach > 0.0 ? HULL_STEPS / reach : 0.0;
+        m_Hull.resize(HULL_STEPS + 1);
+        size_t k = 0;
+        for (int j = 0; j <= HULL_STEPS; ++j) {
+            const double i = static_cast<double>(j) * RADII / HULL_STEPS;
+            while (k + 1 < hull.size() && hull[k + 1] <= i)
+                ++k;
+            const int i0 = hull[k], i1 = k + 1 < hull.size() ? hull[k + 1] : hull[k];
+            const double g0 = g[static_cast<size_t>(i0)], g1 = g[static_cast<size_t>(i1)];
+            m_Hull[static_cast<size_t>(j)] = i1 > i0 ? g0 + (g1 - g0) * (i - i0) / (i1 - i0) : g0;
         }
     }
-    // The bound for a plane of the slope (dz per unit of horizontal length).
-    double K(double sigma) const
+    // The plane bound of a plane of the slope: k, and the radii between which the most lies
+    // (the place of the most moves outwards as the slope grows; the sample's spacing on the
+    // outer side). A plane too steep to bound has none.
+    void Bound(double sigma, CPlaneBound& b) const
     {
         const double a = std::atan(sigma) / MaxAngle() * ANGLES;
-        if (!(a < ANGLES))
-            return FAR;
-        return m_K[static_cast<size_t>(std::ceil(a))];
+        b.sigma = sigma;
+        if (!(a < ANGLES)) {
+            b.k = FAR;
+            b.rhoLo = -1.0;
+            b.rhoHi = FAR;
+            return;
+        }
+        const size_t hi = static_cast<size_t>(std::ceil(a)), lo = static_cast<size_t>(std::floor(a));
+        b.k = m_K[hi];
+        b.rhoLo = m_Arg[lo];
+        b.rhoHi = m_Arg[hi] + m_Dr;
     }
-
+    // The most that a plane of slope sigma rises over the profile at the distance d (within
+    // the reach), where the facet's distances all lie on one side of the place of the most:
+    // the samples' spacing and the routines' tolerance beyond the reach included.
+    double At(double sigma, double d) const
+    {
+        return sigma * (d + m_Dr + TOL) - m_Hull[static_cast<size_t>(d * m_HullScale)];
+    }
+    double Reach() const { return m_Reach; }
 private:
-    static constexpr int ANGLES = 4096;
+    static constexpr int RADII = 65536;
+    static constexpr int ANGLES = 65536;
+    static constexpr int HULL_STEPS = 4096;
     static double MaxAngle() { return 89.0 * PI / 180.0; }
-    std::vector<double> m_K;
+    std::vector<double> m_K, m_Arg, m_Hull;
+    double m_Dr = 0.0, m_Reach = 0.0, m_HullScale = 0.0;
 };
 
 // The least height of the tool's profile above its tip at a horizontal distance from the
@@ -117,6 +174,7 @@ struct CDropIndex {
     const CPlaneBound* planes = nullptr;
     const CFacetDropTool* tool = nullptr;
     const CLiftTable* lift = nullptr;
+    const CSlopeTable* slopes = nullptr;
     double reach2 = 0.0;  // squared reach of the routine within the index
     // The facet that gave the last drop its height: the next drop, a step away, tries it
     // first, so that the lower facets around leave at their first test. Only the order of
@@ -152,11 +210,17 @@ CFacetSample Drop(const CDropper& d, double x, double y, const std::vector<const
         if (HasContact(s))
             top = hint;
     }
+    // The walk visits an entry right after accepting its box: the box and its squared
+    // distance.
+    double lastD2 = 0.0;
+    const double *lastLo = nullptr, *lastHi = nullptr;
     auto accept = [&](const double* lo, const double* hi) {
+        lastLo = lo;
+        lastHi = hi;
         const double dx = x < lo[0] ? lo[0] - x : (x > hi[0] ? x - hi[0] : 0.0);
         const double dy = y < lo[1] ? lo[1] - y : (y > hi[1] ? y - hi[1] : 0.0);
-        const double d2 = dx * dx + dy * dy;
-        return d2 <= ix->reach2 && hi[2] - ix->lift->AtLeast(d2) >= s.position.z - 2.0 * TOL;
+        lastD2 = dx * dx + dy * dy;
+        return lastD2 <= ix->reach2 && hi[2] - ix->lift->AtLeast(lastD2) >= s.position.z - 2.0 * TOL;
     };
     auto visit = [&](const CFacet* f) {
         if (f == hint)
@@ -164,8 +228,21 @@ CFacetSample Drop(const CDropper& d, double x, double y, const std::vector<const
         const size_t i = static_cast<size_t>(f - ix->first);
         const double z = s.position.z;
         const CPlaneBound& p = ix->planes[i];
-        if (p.a + p.b * x + p.c * y + p.k < z - 2.0 * TOL)
+        const double plane = p.a + p.b * x + p.c * y, floor = z - 2.0 * TOL;
+        if (plane + p.k < floor)
             return;
+        const CSlopeTable& slopes = *ix->slopes;
+        if (lastD2 >= p.rhoHi * p.rhoHi) {
+            const double d = std::sqrt(lastD2);
+            if (d <= slopes.Reach() && plane + slopes.At(p.sigma, d) < floor)
+                return;
+        } else {
+            const double fx = std::max(std::fabs(x - lastLo[0]), std::fabs(x - lastHi[0]));
+            const double fy = std::max(std::fabs(y - lastLo[1]), std::fabs(y - lastHi[1]));
+            const double far2 = fx * fx + fy * fy;
+            if (far2 <= p.rhoLo * p.rhoLo && plane + slopes.At(p.sigma, std::sqrt(far2)) < floor)
+                return;
+        }
         ix->tool->Contact(ix->triangles[i], s.position, s.contact);
         if (s.position.z != z)
             top = f;
@@ -416,13 +493,13 @@ void Facet_Sweep_Path(CPathContext& c, CGrElemTree& path, const CApproachMoves* 
         const CVector& n = tri.n;
         CPlaneBound& b = bounds[static_cast<size_t>(k)];
         if (n.z < 1e-6) {
-            b = CPlaneBound{0.0, 0.0, 0.0, FAR};
+            b = CPlaneBound{0.0, 0.0, 0.0, FAR, 0.0, -1.0, FAR};
         } else {
             const CVector& v = tri.v[0];
             b.b = -n.x / n.z;
             b.c = -n.y / n.z;
             b.a = v.z - b.b * v.x - b.c * v.y;
-            b.k = slopes.K(std::hypot(b.b, b.c));
+            slopes.Bound(std::hypot(b.b, b.c), b);
         }
     }
     const CFacetDropTool dropTool(tool);
@@ -434,6 +511,7 @@ void Facet_Sweep_Path(CPathContext& c, CGrElemTree& path, const CApproachMoves* 
     dropIndex.planes = bounds.data();
     dropIndex.tool = &dropTool;
     dropIndex.lift = &lift;
+    dropIndex.slopes = &slopes;
     dropIndex.reach2 = (r + 2.0 * TOL) * (r + 2.0 * TOL);
     const CDropper dropper{copy, tool, routine, &dropIndex};
 
