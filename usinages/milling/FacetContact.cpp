@@ -569,7 +569,9 @@ bool Apex(const Tri& t, CVector& P, CVector& C)
     for (int i = 0; i < 3; ++i) {
         const CVector& A = t.v[(i + 2) % 3];
         const CVector& B = t.v[i];
-        if (EdgeTooShort(A, B) || IsPointOnSegmentXY(A, B, axis, 1, TOL) == 0)
+        // The point under the axis lies no higher than the edge's higher end.
+        if (std::max(A.z, B.z) < P.z - TOL - ZMAX_SLACK || EdgeTooShort(A, B)
+            || IsPointOnSegmentXY(A, B, axis, 1, TOL) == 0)
             continue;
         // The edge's point under the axis (its XY parameter).
         const double dx = B.x - A.x, dy = B.y - A.y;
@@ -585,6 +587,9 @@ bool Apex(const Tri& t, CVector& P, CVector& C)
 // crossings of the edges with the rim circle (rule A).
 bool Rim(double r, double lift, const Tri& t, CVector& P, CVector& C, bool (*done)(const CVector&, double))
 {
+    // Every rim contact is a point of the facet, no higher than its top, less the lift.
+    if (t.zmax - lift < P.z)
+        return false;
     const double x = P.x, y = P.y;
     const CVector& n = t.n;
     if (IsInclinedOrFlat(n)) {
