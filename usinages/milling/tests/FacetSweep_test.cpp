@@ -538,3 +538,28 @@ TEST_F(Sweep, FacetModelsAndImageEngravingsComputeTheirOwnPaths)
     for (size_t i = 0; i < computed.size(); ++i)
         EXPECT_LT(computed[i].Dist(dispatched[i]), 1e-9);
 }
+
+TEST_F(Sweep, EveryDropOfAPassLiesOnTheModel)
+{
+    // TOLERANCE 1 mm over a plate of 10 x 10 with a thin wall 5 high at x 8.94 to 8.98: the
+    // passes run from x = -2.9995 to 12.9995 in 15 samples, the last interval twice as long
+    // as the others; its midpoint (x 11.93) rests on the wall, which lies more than a step
+    // plus the radius from the last sample.
+    SetModel(Store(Join(Box(0, 0, 10, 10, 0.5), Box(8.94, 0, 8.98, 10, 5))));
+    cycle->tolerance.SetValue(1.0);
+    ASSERT_EQ(RunSweep(2.0), 1);
+    // Each polyline point against the ball dropped on every facet of the model (the passes
+    // touch the model all along), within the rules' 0.0005 either way of the order.
+    const ToolPtr ball = Ball(6);
+    int checked = 0, nearWall = 0;
+    for (const CVector& p : PathPoints(*op->path)) {
+        CVector P(p.x, p.y, FACET_NO_CONTACT), C;
+        for (int k = 0; k < model->GetFacetCount(); ++k)
+            Facet_Contact_Ball(*ball, *model, model->GetFacet(k), P, C);
+        EXPECT_NEAR(p.z, P.z, 0.001) << p.x << " " << p.y;
+        ++checked;
+        nearWall += p.x > 11.5 && p.x < 12.5 && p.z > 1.0;
+    }
+    EXPECT_GT(checked, 20);
+    EXPECT_GT(nearWall, 0);
+}
