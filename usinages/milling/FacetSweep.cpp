@@ -138,29 +138,35 @@ private:
 };
 
 // The least height of the tool's profile above its tip at a horizontal distance from the
-// axis, by the square of the distance: the profile never falls, so the value at the grid
-// point below holds for the distance and beyond (the profile's end beyond the reach).
+// axis, asked by the square of the distance: the profile never falls, so the value at the
+// grid point below holds for the distance and beyond (the profile's end beyond the reach).
+// Profiles that rise from the axis like a parabola (flat, ball, torus) are tabled by the
+// square of the distance, those of straight flanks (cones, centre drills) by the distance.
 class CLiftTable {
 public:
-    CLiftTable(const CTool& tool, double reach) : m_Scale(reach > 0.0 ? STEPS / (reach * reach) : 0.0)
+    CLiftTable(const CTool& tool, double reach, bool byDistance)
+        : m_ByDistance(byDistance), m_Steps(byDistance ? 16384 : 4096)
     {
-        m_Lift.resize(STEPS + 1);
-        for (int i = 0; i <= STEPS; ++i) {
+        m_Scale = reach > 0.0 ? m_Steps / (byDistance ? reach : reach * reach) : 0.0;
+        m_Lift.resize(static_cast<size_t>(m_Steps) + 1);
+        for (int i = 0; i <= m_Steps; ++i) {
+            const double f = static_cast<double>(i) / m_Steps;
             double h = 0.0;
-            if (!Facet_Profile_Height(tool, std::min(reach * std::sqrt(static_cast<double>(i) / STEPS), reach), &h))
+            if (!Facet_Profile_Height(tool, std::min(reach * (byDistance ? f : std::sqrt(f)), reach), &h))
                 h = i > 0 ? m_Lift[static_cast<size_t>(i - 1)] : 0.0;
             m_Lift[static_cast<size_t>(i)] = h;
         }
     }
     double AtLeast(double d2) const
     {
-        const double i = d2 * m_Scale;
-        return m_Lift[i < STEPS ? static_cast<size_t>(i) : STEPS];
+        const double i = (m_ByDistance ? std::sqrt(d2) : d2) * m_Scale;
+        return m_Lift[i < m_Steps ? static_cast<size_t>(i) : static_cast<size_t>(m_Steps)];
     }
 
 private:
-    static constexpr int STEPS = 4096;
-    double m_Scale;
+    bool m_ByDistance;
+    int m_Steps;
+    double m_Scale = 0.0;
     std::vector<double> m_Lift;
 };
 
@@ -503,7 +509,8 @@ void Facet_Sweep_Path(CPathContext& c, CGrElemTree& path, const CApproachMoves* 
         }
     }
     const CFacetDropTool dropTool(tool);
-    const CLiftTable lift(tool, Facet_Contact_Reach(tool));
+    const CLiftTable lift(tool, Facet_Contact_Reach(tool),
+                          routine == Facet_Contact_Cone || routine == Facet_Contact_Centre_Drill);
     CDropIndex dropIndex;
     dropIndex.index = &index;
     dropIndex.first = &copy.GetFacet(0);
