@@ -377,11 +377,17 @@ void Ball(double R, const Tri& t, CVector& P, CVector& C)
     for (int i = 0; i < 3; ++i) {
         const CVector& A = t.v[(i + 2) % 3];
         const CVector& B = t.v[i];
-        const double d2 = Dist2XY(A, x, y);
-        if (d2 < R * R)
-            AcceptA(P, C, A.z - (R - std::sqrt(R * R - d2)), A);
+        // The vertex lifts the ball to its height at most (rule A wants more than the
+        // tolerance above the current height).
+        if (A.z - TOL > P.z) {
+            const double d2 = Dist2XY(A, x, y);
+            if (d2 < R * R)
+                AcceptA(P, C, A.z - (R - std::sqrt(R * R - d2)), A);
+        }
         // An edge whose every point lies where the ball already stands above the current
         // height cannot take it (rule A) nor its contact (rule B).
+        if (std::max(A.z, B.z) < P.z - 2.0 * TOL)
+            continue;
         const double e2 = SegmentDist2XY(A, B, x, y);
         if (e2 >= R * R || std::max(A.z, B.z) - (R - std::sqrt(R * R - e2)) < P.z - 2.0 * TOL)
             continue;
