@@ -221,12 +221,18 @@ CFacetSample Drop(const CDropper& d, double x, double y, const std::vector<const
     double lastD2 = 0.0;
     const double *lastLo = nullptr, *lastHi = nullptr;
     auto accept = [&](const double* lo, const double* hi) {
-        lastLo = lo;
-        lastHi = hi;
+        const double floor = s.position.z - 2.0 * TOL;
+        if (hi[2] < floor)
+            return false;
         const double dx = x < lo[0] ? lo[0] - x : (x > hi[0] ? x - hi[0] : 0.0);
         const double dy = y < lo[1] ? lo[1] - y : (y > hi[1] ? y - hi[1] : 0.0);
-        lastD2 = dx * dx + dy * dy;
-        return lastD2 <= ix->reach2 && hi[2] - ix->lift->AtLeast(lastD2) >= s.position.z - 2.0 * TOL;
+        const double d2 = dx * dx + dy * dy;
+        if (d2 > ix->reach2 || hi[2] - ix->lift->AtLeast(d2) < floor)
+            return false;
+        lastLo = lo;
+        lastHi = hi;
+        lastD2 = d2;
+        return true;
     };
     auto visit = [&](const CFacet* f) {
         if (f == hint)
