@@ -631,7 +631,10 @@ bool PieceContacts(const ProfilePiece& g, bool openStart, const Tri& t, CVector&
                    bool (*done)(const CVector&, double))
 {
     const double x = P.x, y = P.y;
+    // The piece stands at least its base above the tip.
     for (const CVector& v : t.v) {
+        if (v.z - g.base <= P.z - TOL)
+            continue;
         const double d = std::sqrt(Dist2XY(v, x, y));
         const bool in = (openStart ? d > g.rho0 : d >= g.rho0) && d < g.rho1;
         if (in && AcceptB(P, C, v.z - g.At(d), v) && done(P, t.zmax))
@@ -644,8 +647,9 @@ bool PieceContacts(const ProfilePiece& g, bool openStart, const Tri& t, CVector&
         CVector c;
         // Every point of the edge lies at least its distance from the axis, where the piece
         // stands at least g there: below the current height less 0.001, nothing to take.
-        if (EdgeTooShort(A, B)
-            || std::max(A.z, B.z) - g.At(std::sqrt(SegmentDist2XY(A, B, x, y))) < P.z - 2.0 * TOL)
+        const double top = std::max(A.z, B.z), floor = P.z - 2.0 * TOL;
+        if (top - g.base < floor || EdgeTooShort(A, B)
+            || top - g.At(std::sqrt(SegmentDist2XY(A, B, x, y))) < floor)
             continue;
         if (EdgeProfileMax(A, B, x, y, g, &h, &c) && AcceptB(P, C, h, c) && done(P, t.zmax))
             return true;
