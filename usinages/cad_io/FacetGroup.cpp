@@ -323,6 +323,13 @@ bool CFacetGroup::HighestHit(CGeometrie* e, CVector* p) const
     CVector l, d;
     e->GetStartPoint(l.x, l.y, l.z);
     e->GetStartDirection(d.x, d.y, d.z);
+    // A crossing on e lies within the tolerance of e's box and inside the facet's triangle:
+    // a facet whose vertex box misses the widened box has none.
+    CVector lo, hi;
+    e->GetLocalBox(&lo, &hi);
+    const double w = 2.0 * GEOM_TOL + 1e-9;
+    lo = lo - CVector(w, w, w);
+    hi = hi + CVector(w, w, w);
     bool hit = false;
     for (const CFacet& f : m_Facets) {
         if (f.GetCount() < 3)
@@ -330,6 +337,10 @@ bool CFacetGroup::HighestHit(CGeometrie* e, CVector* p) const
         const CVector& a = m_Vertices[f.m_Ids[0]].m_Position;
         const CVector& b = m_Vertices[f.m_Ids[1]].m_Position;
         const CVector& c = m_Vertices[f.m_Ids[2]].m_Position;
+        if (std::max(std::max(a.x, b.x), c.x) < lo.x || std::min(std::min(a.x, b.x), c.x) > hi.x
+            || std::max(std::max(a.y, b.y), c.y) < lo.y || std::min(std::min(a.y, b.y), c.y) > hi.y
+            || std::max(std::max(a.z, b.z), c.z) < lo.z || std::min(std::min(a.z, b.z), c.z) > hi.z)
+            continue;
         CVector at;
         if (!LineHitsFacet(f.m_Normal, a, b, c, l, d, &at) || e->IsPointOn(&at, 1, GEOM_TOL) == 0)
             continue;

@@ -10,26 +10,6 @@ constexpr double SLICE_ZERO = 0.00005;  // vertex distances to the plane taken a
 constexpr double SLICE_TOL = 0.000125;  // cut points on an edge, merged and distinct
 } // namespace
 
-bool PointInTriangle(CVector a, CVector b, CVector c, CVector p)
-{
-    const CVector pv = c - a, qv = b - a, rv = p - a;
-    const double pp = pv.Dot(pv), pq = pv.Dot(qv), pr = pv.Dot(rv);
-    const double qq = qv.Dot(qv), qr = qv.Dot(rv);
-    const double inv = 1.0 / (pp * qq - pq * pq);
-    const double u = (qq * pr - pq * qr) * inv;
-    const double v = (pp * qr - pq * pr) * inv;
-    return u > 0.0 && v > 0.0 && u + v < 1.0;
-}
-
-bool PointInTriangle2d(CVector a, CVector b, CVector c, CVector p)
-{
-    auto left = [&p](const CVector& s, const CVector& e) {
-        return (p.y - s.y) * (e.x - s.x) - (p.x - s.x) * (e.y - s.y) > 0.0;
-    };
-    const bool ab = left(a, b), ca = left(c, a), bc = left(b, c);
-    return (ab && ca && bc) || (!ab && !ca && !bc);
-}
-
 CVector* LineHitsFacet(CVector n, CVector a, CVector b, CVector c, CVector l, CVector d,
                        CVector* hit)
 {

@@ -7,11 +7,28 @@
 class CSegment_type;
 
 // P strictly inside the triangle ABC by its barycentric coordinates (P taken in the plane
-// of the triangle): a point on an edge or at a vertex is outside.
-bool PointInTriangle(CVector a, CVector b, CVector c, CVector p);
+// of the triangle): a point on an edge or at a vertex is outside. (Inline: the facet drops
+// call it for every facet they test.)
+inline bool PointInTriangle(const CVector& a, const CVector& b, const CVector& c, const CVector& p)
+{
+    const CVector pv = c - a, qv = b - a, rv = p - a;
+    const double pp = pv.Dot(pv), pq = pv.Dot(qv), pr = pv.Dot(rv);
+    const double qq = qv.Dot(qv), qr = qv.Dot(rv);
+    const double inv = 1.0 / (pp * qq - pq * pq);
+    const double u = (qq * pr - pq * qr) * inv;
+    const double v = (pp * qr - pq * pr) * inv;
+    return u > 0.0 && v > 0.0 && u + v < 1.0;
+}
 // P inside ABC in XY (z ignored): the three edge tests all left or all not left. A point on
 // an edge counts as inside a clockwise triangle only.
-bool PointInTriangle2d(CVector a, CVector b, CVector c, CVector p);
+inline bool PointInTriangle2d(const CVector& a, const CVector& b, const CVector& c, const CVector& p)
+{
+    auto left = [&p](const CVector& s, const CVector& e) {
+        return (p.y - s.y) * (e.x - s.x) - (p.x - s.x) * (e.y - s.y) > 0.0;
+    };
+    const bool ab = left(a, b), ca = left(c, a), bc = left(b, c);
+    return (ab && ca && bc) || (!ab && !ca && !bc);
+}
 // The line l + t.d meets the plane of the facet (normal n through a) at *hit, which is always
 // written unless the line is parallel; answers hit when that point lies strictly inside the
 // triangle, else null.

@@ -145,6 +145,15 @@ public:
         return count;
     }
 
+    // Depth-first walk in branch order under the boxes that accept(rect) takes, inner and leaf
+    // alike, calling visit(data) for each leaf entry taken (a search whose bounds change on
+    // the way).
+    template <class Accept, class Visit>
+    void Walk(Accept& accept, Visit& visit) const
+    {
+        WalkNode(m_root, accept, visit);
+    }
+
     // The search of the pick query: the box widened by 5e-7 on both sides in the first two
     // axes (X and Y), the others as given.
     int SearchNear(std::vector<DATATYPE>* array, void* context, const ELEMTYPE min[NUMDIMS],
@@ -610,6 +619,20 @@ protected:
             }
         }
         return true;
+    }
+
+    template <class Accept, class Visit>
+    void WalkNode(const Node* node, Accept& accept, Visit& visit) const
+    {
+        for (int i = 0; i < node->count; ++i) {
+            const Branch& b = node->branch[i];
+            if (!accept(b.rect.min, b.rect.max))
+                continue;
+            if (node->IsInternal())
+                WalkNode(b.child, accept, visit);
+            else
+                visit(b.data);
+        }
     }
 
     void CountRec(const Node* n, int& total) const

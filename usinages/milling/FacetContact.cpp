@@ -18,13 +18,11 @@ constexpr double DEG = 3.14159265358979323846 / 180.0;
 // A candidate "below zmax" may reach it: a point on the facet's highest edge lies at zmax.
 constexpr double ZMAX_SLACK = 1e-9;
 
-struct Tri {
-    CVector v[3];
-    CVector n;  // turned upwards
-    double zmax, zmin;
-};
+typedef CFacetTriangle Tri;
 
-bool LoadTri(const CFacetGroup& store, const CFacet& facet, Tri& t)
+}  // namespace
+
+bool Facet_Triangle(const CFacetGroup& store, const CFacet& facet, CFacetTriangle& t)
 {
     if (facet.GetCount() < 3)
         return false;
@@ -37,6 +35,8 @@ bool LoadTri(const CFacetGroup& store, const CFacet& facet, Tri& t)
     t.zmin = std::min(std::min(t.v[0].z, t.v[1].z), t.v[2].z);
     return true;
 }
+
+namespace {
 
 // True when no point of the facet can lift the tool to within the tolerance below its
 // current height: every point lies at least the XY distance d of the facet's box from the
@@ -377,11 +377,17 @@ void Ball(double R, const Tri& t, CVector& P, CVector& C)
     for (int i = 0; i < 3; ++i) {
         const CVector& A = t.v[(i + 2) % 3];
         const CVector& B = t.v[i];
-        const double d2 = Dist2XY(A, x, y);
-        if (d2 < R * R)
-            AcceptA(P, C, A.z - (R - std::sqrt(R * R - d2)), A);
+        // The vertex lifts the ball to its height at most (rule A wants more than the
+        // tolerance above the current height).
+        if (A.z - TOL > P.z) {
+            const double d2 = Dist2XY(A, x, y);
+            if (d2 < R * R)
+                AcceptA(P, C, A.z - (R - std::sqrt(R * R - d2)), A);
+        }
         // An edge whose every point lies where the ball already stands above the current
         // height cannot take it (rule A) nor its contact (rule B).
+        if (std::max(A.z, B.z) < P.z - 2.0 * TOL)
+            continue;
         const double e2 = SegmentDist2XY(A, B, x, y);
         if (e2 >= R * R || std::max(A.z, B.z) - (R - std::sqrt(R * R - e2)) < P.z - 2.0 * TOL)
             continue;
@@ -507,7 +513,10 @@ void Torus(double R, double rc, const Tri& t, CVector& P, CVector& C)
 
 // ---------------------------------------------------------------------------- cones
 
-struct Cone {
+}  // namespace
+
+// The shape of a conical cutter (external: the drop tool keeps one).
+struct CFacetCone {
     double A;    // flank angle to the axis, radians
     double tanA;
     double e;    // corner radius
@@ -516,6 +525,10 @@ struct Cone {
     double L;
     double rs, hs, re;
 };
+
+namespace {
+
+typedef CFacetCone Cone;
 
 Cone ConeOf(const CTool& tool)
 {
@@ -562,7 +575,9 @@ bool Apex(const Tri& t, CVector& P, CVector& C)
     for (int i = 0; i < 3; ++i) {
         const CVector& A = t.v[(i + 2) % 3];
         const CVector& B = t.v[i];
-        if (EdgeTooShort(A, B) || IsPointOnSegmentXY(A, B, axis, 1, TOL) == 0)
+        // The point under the axis lies no higher than the edge's higher end.
+        if (std::max(A.z, B.z) < P.z - TOL - ZMAX_SLACK || EdgeTooShort(A, B)
+            || IsPointOnSegmentXY(A, B, axis, 1, TOL) == 0)
             continue;
         // The edge's point under the axis (its XY parameter).
         const double dx = B.x - A.x, dy = B.y - A.y;
@@ -578,6 +593,9 @@ bool Apex(const Tri& t, CVector& P, CVector& C)
 // crossings of the edges with the rim circle (rule A).
 bool Rim(double r, double lift, const Tri& t, CVector& P, CVector& C, bool (*done)(const CVector&, double))
 {
+    // Every rim contact is a point of the facet, no higher than its top, less the lift.
+    if (t.zmax - lift < P.z)
+        return false;
     const double x = P.x, y = P.y;
     const CVector& n = t.n;
     if (IsInclinedOrFlat(n)) {
@@ -593,7 +611,8 @@ bool Rim(double r, double lift, const Tri& t, CVector& P, CVector& C, bool (*don
     for (int i = 0; i < 3; ++i) {
         const CVector& A = t.v[(i + 2) % 3];
         const CVector& B = t.v[i];
-        if (EdgeTooShort(A, B))
+        // A crossing lies on the edge, no higher than its higher end.
+        if (EdgeTooShort(A, B) || std::max(A.z, B.z) - lift < P.z)
             continue;
         double tc[2];
         const int k = CircleCrossings(A, B, x, y, r, tc);
@@ -612,7 +631,10 @@ bool PieceContacts(const ProfilePiece& g, bool openStart, const Tri& t, CVector&
                    bool (*done)(const CVector&, double))
 {
     const double x = P.x, y = P.y;
+    // The piece stands at least its base above the tip.
     for (const CVector& v : t.v) {
+        if (v.z - g.base <= P.z - TOL)
+            continue;
         const double d = std::sqrt(Dist2XY(v, x, y));
         const bool in = (openStart ? d > g.rho0 : d >= g.rho0) && d < g.rho1;
         if (in && AcceptB(P, C, v.z - g.At(d), v) && done(P, t.zmax))
@@ -623,8 +645,13 @@ bool PieceContacts(const ProfilePiece& g, bool openStart, const Tri& t, CVector&
         const CVector& B = t.v[i];
         double h;
         CVector c;
-        if (!EdgeTooShort(A, B) && EdgeProfileMax(A, B, x, y, g, &h, &c) && AcceptB(P, C, h, c)
-            && done(P, t.zmax))
+        // Every point of the edge lies at least its distance from the axis, where the piece
+        // stands at least g there: below the current height less 0.001, nothing to take.
+        const double top = std::max(A.z, B.z), floor = P.z - 2.0 * TOL;
+        if (top - g.base < floor || EdgeTooShort(A, B)
+            || top - g.At(std::sqrt(SegmentDist2XY(A, B, x, y))) < floor)
+            continue;
+        if (EdgeProfileMax(A, B, x, y, g, &h, &c) && AcceptB(P, C, h, c) && done(P, t.zmax))
             return true;
     }
     return false;
@@ -723,9 +750,16 @@ void ConeContact(const Cone& k, const Tri& t, CVector& P, CVector& C)
     Flank(k, t, P, C);
 }
 
-struct CentreDrill {
+}  // namespace
+
+// The shape of a centre drill (external: the drop tool keeps one).
+struct CFacetCentreDrill {
     double a, tana, rp, L, R, hp, hc;
 };
+
+namespace {
+
+typedef CFacetCentreDrill CentreDrill;
 
 CentreDrill CentreDrillOf(const CTool& tool)
 {
@@ -760,14 +794,14 @@ void CentreDrillContact(const CentreDrill& k, const Tri& t, CVector& P, CVector&
 void Facet_Contact_Flat(const CTool& tool, const CFacetGroup& store, const CFacet& facet, CVector& P, CVector& C)
 {
     Tri t;
-    if (LoadTri(store, facet, t))
+    if (Facet_Triangle(store, facet, t))
         Flat(tool.GetDiameter() / 2.0, t, P, C);
 }
 
 void Facet_Contact_Ball(const CTool& tool, const CFacetGroup& store, const CFacet& facet, CVector& P, CVector& C)
 {
     Tri t;
-    if (LoadTri(store, facet, t))
+    if (Facet_Triangle(store, facet, t))
         Ball(tool.GetDiameter() / 2.0, t, P, C);
 }
 
@@ -775,14 +809,14 @@ void Facet_Contact_Torus(const CTool& tool, const CFacetGroup& store, const CFac
                          CVector& C)
 {
     Tri t;
-    if (LoadTri(store, facet, t))
+    if (Facet_Triangle(store, facet, t))
         Torus(tool.GetDiameter() / 2.0, tool.end_length.GetValue(), t, P, C);
 }
 
 void Facet_Contact_Cone(const CTool& tool, const CFacetGroup& store, const CFacet& facet, CVector& P, CVector& C)
 {
     Tri t;
-    if (LoadTri(store, facet, t))
+    if (Facet_Triangle(store, facet, t))
         ConeContact(ConeOf(tool), t, P, C);
 }
 
@@ -790,7 +824,7 @@ void Facet_Contact_Cone_Flank(const CTool& tool, const CFacetGroup& store, const
                               CVector& C)
 {
     Tri t;
-    if (LoadTri(store, facet, t))
+    if (Facet_Triangle(store, facet, t))
         Flank(ConeOf(tool), t, P, C);
 }
 
@@ -798,8 +832,44 @@ void Facet_Contact_Centre_Drill(const CTool& tool, const CFacetGroup& store, con
                                 CVector& C)
 {
     Tri t;
-    if (LoadTri(store, facet, t))
+    if (Facet_Triangle(store, facet, t))
         CentreDrillContact(CentreDrillOf(tool), t, P, C);
+}
+
+struct CFacetDropTool::Shape {
+    FacetContactRoutine routine;
+    double R, rc;
+    Cone cone;
+    CentreDrill drill;
+};
+
+CFacetDropTool::CFacetDropTool(const CTool& tool) : m_Shape(std::make_unique<Shape>())
+{
+    Shape& s = *m_Shape;
+    s.routine = Facet_Contact_For_Tool(tool);
+    s.R = tool.GetDiameter() / 2.0;
+    s.rc = tool.end_length.GetValue();
+    s.cone = ConeOf(tool);
+    s.drill = CentreDrillOf(tool);
+}
+
+CFacetDropTool::~CFacetDropTool() = default;
+
+bool CFacetDropTool::IsValid() const { return m_Shape->routine != nullptr; }
+
+void CFacetDropTool::Contact(const CFacetTriangle& t, CVector& P, CVector& C) const
+{
+    const Shape& s = *m_Shape;
+    if (s.routine == Facet_Contact_Ball)
+        Ball(s.R, t, P, C);
+    else if (s.routine == Facet_Contact_Flat)
+        Flat(s.R, t, P, C);
+    else if (s.routine == Facet_Contact_Cone)
+        ConeContact(s.cone, t, P, C);
+    else if (s.routine == Facet_Contact_Torus)
+        Torus(s.R, s.rc, t, P, C);
+    else if (s.routine == Facet_Contact_Centre_Drill)
+        CentreDrillContact(s.drill, t, P, C);
 }
 
 FacetContactRoutine Facet_Contact_For_Tool(const CTool& tool)

@@ -5,6 +5,8 @@
 // height and puts the touched point in C. Nothing else changes.
 #pragma once
 
+#include <memory>
+
 #include "geometry/Vector.h"
 
 class CFacetGroup;
@@ -13,6 +15,34 @@ struct CFacet;
 
 // Height of a sample without contact.
 constexpr double FACET_NO_CONTACT = -999999999999.0;
+
+// A facet as the routines read it: its three vertices, its normal turned upwards, the
+// heights of its highest and lowest vertex.
+struct CFacetTriangle {
+    CVector v[3];
+    CVector n;
+    double zmax, zmin;
+};
+
+// The facet's triangle; false for a facet of fewer than three vertices.
+bool Facet_Triangle(const CFacetGroup& store, const CFacet& facet, CFacetTriangle& t);
+
+// The routine of a tool with the tool's shape read once, on triangles read beforehand (the
+// sweep's many drops): the same contacts as the routine of the tool's family and type.
+class CFacetDropTool {
+public:
+    explicit CFacetDropTool(const CTool& tool);
+    ~CFacetDropTool();
+    CFacetDropTool(const CFacetDropTool&) = delete;
+    CFacetDropTool& operator=(const CFacetDropTool&) = delete;
+    // False for the tools that cannot be dropped.
+    bool IsValid() const;
+    void Contact(const CFacetTriangle& t, CVector& P, CVector& C) const;
+
+private:
+    struct Shape;
+    std::unique_ptr<Shape> m_Shape;
+};
 
 typedef void (*FacetContactRoutine)(const CTool& tool, const CFacetGroup& store, const CFacet& facet,
                                     CVector& position, CVector& contact);

@@ -36,152 +36,247 @@ long long g_Drops = 0;
 
 bool HasContact(const CFacetSample& s) { return std::fabs(s.position.z - FACET_NO_CONTACT) >= TOL; }
 
-// The facet that gave the last drop its height: the next drop, a step away, tries it first,
-// so that the lower facets around leave at their first test. Only the order of the calls
-// changes (the height is the highest accepted candidate whatever the order).
-const CFacet* g_Hint = nullptr;
-// The highest vertex of every facet of the working copy, by its place in the copy (none
-// outside a sweep): a facet below the current height less 0.001 cannot raise the tool, nor
-// take its contact, whatever the routine.
-const double* g_Tops = nullptr;
-const CFacet* g_First = nullptr;
-
 // The highest the tool can stand on a facet's whole plane at (x, y): the plane's height
 // a + b x + c y at the axis plus the most that the plane's slope rises over the profile
-// (k, from the tool's profile; infinite for a plane too steep to bound).
+// (k, from the tool's profile; infinite for a plane too steep to bound). The most is reached
+// at a radius between rhoLo and rhoHi: a facet that lies wholly beyond it from the axis, or
+// wholly within it, reaches its most at its nearest or farthest distance d, the plane's slope
+// sigma times d less the profile there.
 struct CPlaneBound {
     double a, b, c, k;
+    double sigma, rhoLo, rhoHi;
 };
-const CPlaneBound* g_Bounds = nullptr;
-
-bool BelowTool(const CFacet* f, double x, double y, double z)
-{
-    if (!g_Tops)
-        return false;
-    const size_t i = static_cast<size_t>(f - g_First);
-    if (g_Tops[i] < z - 2.0 * TOL)
-        return true;
-    const CPlaneBound& p = g_Bounds[i];
-    return p.a + p.b * x + p.c * y + p.k < z - 2.0 * TOL;
-}
 
 // Upper bounds of max over rho of (slope rho - g(rho)) for the tool's profile g, by the
 // slope's angle: for a profile that never falls, the value between two samples exceeds the
-// lower sample's by at most slope times their spacing.
+// lower sample's by at most slope times their spacing. The maximum over the samples lies on
+// their lower convex hull, and its place there moves outwards as the slope grows.
 class CSlopeTable {
 public:
     CSlopeTable(const CTool& tool, double reach)
     {
-        const int nr = 1024;
-        const double dr = reach / nr;
-        std::vector<double> g(nr + 1, 0.0);
-        for (int i = 0; i <= nr; ++i)
+        const double dr = reach / RADII;
+        std::vector<double> g(RADII + 1, 0.0);
+        for (int i = 0; i <= RADII; ++i)
             if (!Facet_Profile_Height(tool, std::min(i * dr, reach), &g[static_cast<size_t>(i)]))
                 g[static_cast<size_t>(i)] = i > 0 ? g[static_cast<size_t>(i - 1)] : 0.0;
+        std::vector<int> hull;
+        for (int i = 0; i <= RADII; ++i) {
+            while (hull.size() >= 2) {
+                const int a = hull[hull.size() - 2], b = hull.back();
+                // b lies on or above the chord from a to i.
+                if ((g[static_cast<size_t>(b)] - g[static_cast<size_t>(a)]) * (i - a)
+                    >= (g[static_cast<size_t>(i)] - g[static_cast<size_t>(a)]) * (b - a))
+                    hull.pop_back();
+                else
+                    break;
+            }
+            hull.push_back(i);
+        }
         m_K.resize(ANGLES + 1);
+        m_Arg.resize(ANGLES + 1);
+        size_t h = 0;
+        auto value = [&](double sigma, size_t k) {
+            const int i = hull[k];
+            return sigma * i * dr - g[static_cast<size_t>(i)];
+        };
         for (int a = 0; a <= ANGLES; ++a) {
             const double sigma = std::tan(MaxAngle() * a / ANGLES);
-            double best = -FAR;
-            for (int i = 0; i <= nr; ++i)
-                best = std::max(best, sigma * i * dr - g[static_cast<size_t>(i)]);
-            m_K[static_cast<size_t>(a)] = best + sigma * dr;
+            while (h + 1 < hull.size() && value(sigma, h + 1) >= value(sigma, h))
+                ++h;
+            m_K[static_cast<size_t>(a)] = value(sigma, h) + sigma * dr;
+            m_Arg[static_cast<size_t>(a)] = hull[h] * dr;
+        }
+        // The hull (below the profile, convex and rising) at coarser radii.
+        m_Dr = dr;
+        m_Reach = reach;
+        m_HullScale = reach > 0.0 ? HULL_STEPS / reach : 0.0;
+        m_Hull.resize(HULL_STEPS + 1);
+        size_t k = 0;
+        for (int j = 0; j <= HULL_STEPS; ++j) {
+            const double i = static_cast<double>(j) * RADII / HULL_STEPS;
+            while (k + 1 < hull.size() && hull[k + 1] <= i)
+                ++k;
+            const int i0 = hull[k], i1 = k + 1 < hull.size() ? hull[k + 1] : hull[k];
+            const double g0 = g[static_cast<size_t>(i0)], g1 = g[static_cast<size_t>(i1)];
+            m_Hull[static_cast<size_t>(j)] = i1 > i0 ? g0 + (g1 - g0) * (i - i0) / (i1 - i0) : g0;
         }
     }
-    // The bound for a plane of the slope (dz per unit of horizontal length).
-    double K(double sigma) const
+    // The plane bound of a plane of the slope: k, and the radii between which the most lies
+    // (the place of the most moves outwards as the slope grows; the sample's spacing on the
+    // outer side). A plane too steep to bound has none.
+    void Bound(double sigma, CPlaneBound& b) const
     {
         const double a = std::atan(sigma) / MaxAngle() * ANGLES;
-        if (!(a < ANGLES))
-            return FAR;
-        return m_K[static_cast<size_t>(std::ceil(a))];
+        b.sigma = sigma;
+        if (!(a < ANGLES)) {
+            b.k = FAR;
+            b.rhoLo = -1.0;
+            b.rhoHi = FAR;
+            return;
+        }
+        const size_t hi = static_cast<size_t>(std::ceil(a)), lo = static_cast<size_t>(std::floor(a));
+        b.k = m_K[hi];
+        b.rhoLo = m_Arg[lo];
+        b.rhoHi = m_Arg[hi] + m_Dr;
+    }
+    // The most that a plane of slope sigma rises over the profile at the distance d (within
+    // the reach), where the facet's distances all lie on one side of the place of the most:
+    // the samples' spacing and the routines' tolerance beyond the reach included.
+    double At(double sigma, double d) const
+    {
+        return sigma * (d + m_Dr + TOL) - m_Hull[static_cast<size_t>(d * m_HullScale)];
+    }
+    double Reach() const { return m_Reach; }
+private:
+    static constexpr int RADII = 65536;
+    static constexpr int ANGLES = 65536;
+    static constexpr int HULL_STEPS = 4096;
+    static double MaxAngle() { return 89.0 * PI / 180.0; }
+    std::vector<double> m_K, m_Arg, m_Hull;
+    double m_Dr = 0.0, m_Reach = 0.0, m_HullScale = 0.0;
+};
+
+// The least height of the tool's profile above its tip at a horizontal distance from the
+// axis, asked by the square of the distance: the profile never falls, so the value at the
+// grid point below holds for the distance and beyond (the profile's end beyond the reach).
+// Profiles that rise from the axis like a parabola (flat, ball, torus) are tabled by the
+// square of the distance, those of straight flanks (cones, centre drills) by the distance.
+class CLiftTable {
+public:
+    CLiftTable(const CTool& tool, double reach, bool byDistance)
+        : m_ByDistance(byDistance), m_Steps(byDistance ? 16384 : 4096)
+    {
+        m_Scale = reach > 0.0 ? m_Steps / (byDistance ? reach : reach * reach) : 0.0;
+        m_Lift.resize(static_cast<size_t>(m_Steps) + 1);
+        for (int i = 0; i <= m_Steps; ++i) {
+            const double f = static_cast<double>(i) / m_Steps;
+            double h = 0.0;
+            if (!Facet_Profile_Height(tool, std::min(reach * (byDistance ? f : std::sqrt(f)), reach), &h))
+                h = i > 0 ? m_Lift[static_cast<size_t>(i - 1)] : 0.0;
+            m_Lift[static_cast<size_t>(i)] = h;
+        }
+    }
+    double AtLeast(double d2) const
+    {
+        const double i = (m_ByDistance ? std::sqrt(d2) : d2) * m_Scale;
+        return m_Lift[i < m_Steps ? static_cast<size_t>(i) : static_cast<size_t>(m_Steps)];
     }
 
 private:
-    static constexpr int ANGLES = 4096;
-    static double MaxAngle() { return 89.0 * PI / 180.0; }
-    std::vector<double> m_K;
+    bool m_ByDistance;
+    int m_Steps;
+    double m_Scale = 0.0;
+    std::vector<double> m_Lift;
 };
 
-CFacetSample Drop(double x, double y, const std::vector<const CFacet*>& candidates, const CFacetGroup& copy,
-                  const CTool& tool, FacetContactRoutine routine)
+// What the drops of a sweep test: the facet index, with each facet's triangle and plane
+// bound by its place in the working copy. Outside a sweep a drop tests the candidates it is
+// given with the tool's routine.
+struct CDropIndex {
+    const CFacetTree* index = nullptr;
+    const CFacet* first = nullptr;
+    const CFacetTriangle* triangles = nullptr;
+    const CPlaneBound* planes = nullptr;
+    const CFacetDropTool* tool = nullptr;
+    const CLiftTable* lift = nullptr;
+    const CSlopeTable* slopes = nullptr;
+    double reach2 = 0.0;  // squared reach of the routine within the index
+    // The facet that gave the last drop its height: the next drop, a step away, tries it
+    // first, so that the lower facets around leave at their first test. Only the order of
+    // the calls changes (the height is the highest accepted candidate whatever the order).
+    const CFacet* hint = nullptr;
+};
+
+struct CDropper {
+    const CFacetGroup& copy;
+    const CTool& tool;
+    FacetContactRoutine routine;
+    CDropIndex* index;  // none: the candidates given
+};
+
+// A facet whose every point lies where the profile already stands so high above the tip
+// that it stays below the current height less 0.001 can neither raise the tool nor take
+// its contact, whatever the routine: the index's boxes and the facets' planes are tested
+// against that before any facet is.
+CFacetSample Drop(const CDropper& d, double x, double y, const std::vector<const CFacet*>* candidates)
 {
     ++g_Drops;
     CFacetSample s{CVector(x, y, FACET_NO_CONTACT), CVector(x, y, FACET_NO_CONTACT)};
-    const CFacet* hint = g_Tops ? g_Hint : nullptr;
+    CDropIndex* ix = d.index;
+    if (!ix) {
+        for (const CFacet* f : *candidates)
+            d.routine(d.tool, d.copy, *f, s.position, s.contact);
+        return s;
+    }
+    const CFacet* hint = ix->hint;
     const CFacet* top = nullptr;
     if (hint) {
-        routine(tool, copy, *hint, s.position, s.contact);
+        ix->tool->Contact(ix->triangles[hint - ix->first], s.position, s.contact);
         if (HasContact(s))
             top = hint;
     }
-    for (const CFacet* f : candidates) {
+    // The walk visits an entry right after accepting its box: the box and its squared
+    // distance.
+    double lastD2 = 0.0;
+    const double *lastLo = nullptr, *lastHi = nullptr;
+    auto accept = [&](const double* lo, const double* hi) {
+        const double floor = s.position.z - 2.0 * TOL;
+        if (hi[2] < floor)
+            return false;
+        const double dx = x < lo[0] ? lo[0] - x : (x > hi[0] ? x - hi[0] : 0.0);
+        const double dy = y < lo[1] ? lo[1] - y : (y > hi[1] ? y - hi[1] : 0.0);
+        const double d2 = dx * dx + dy * dy;
+        if (d2 > ix->reach2 || hi[2] - ix->lift->AtLeast(d2) < floor)
+            return false;
+        lastLo = lo;
+        lastHi = hi;
+        lastD2 = d2;
+        return true;
+    };
+    auto visit = [&](const CFacet* f) {
+        if (f == hint)
+            return;
+        const size_t i = static_cast<size_t>(f - ix->first);
         const double z = s.position.z;
-        if (f == hint || BelowTool(f, x, y, z))
-            continue;
-        routine(tool, copy, *f, s.position, s.contact);
+        const CPlaneBound& p = ix->planes[i];
+        const double plane = p.a + p.b * x + p.c * y, floor = z - 2.0 * TOL;
+        if (plane + p.k < floor)
+            return;
+        const CSlopeTable& slopes = *ix->slopes;
+        if (lastD2 >= p.rhoHi * p.rhoHi) {
+            const double d = std::sqrt(lastD2);
+            if (d <= slopes.Reach() && plane + slopes.At(p.sigma, d) < floor)
+                return;
+        } else {
+            const double fx = std::max(std::fabs(x - lastLo[0]), std::fabs(x - lastHi[0]));
+            const double fy = std::max(std::fabs(y - lastLo[1]), std::fabs(y - lastHi[1]));
+            const double far2 = fx * fx + fy * fy;
+            if (far2 <= p.rhoLo * p.rhoLo && plane + slopes.At(p.sigma, std::sqrt(far2)) < floor)
+                return;
+        }
+        ix->tool->Contact(ix->triangles[i], s.position, s.contact);
         if (s.position.z != z)
             top = f;
-    }
+    };
+    ix->index->Walk(accept, visit);
     if (top)
-        g_Hint = top;
+        ix->hint = top;
     return s;
 }
 
-// The height that the last contact's facet alone gives at (x, y): a height the drop reaches
-// at least (FACET_NO_CONTACT without it).
-double HintHeight(double x, double y, const CFacetGroup& copy, const CTool& tool, FacetContactRoutine routine)
-{
-    CFacetSample s{CVector(x, y, FACET_NO_CONTACT), CVector(x, y, FACET_NO_CONTACT)};
-    if (g_Tops && g_Hint)
-        routine(tool, copy, *g_Hint, s.position, s.contact);
-    return s.position.z;
-}
-
-// The index's query of the sweep: the facets within the reach of a drop whose top lies at or
-// above a floor (a facet below a height the drop reaches less 0.001 cannot change it).
-struct CDropQuery {
-    const CFacetTree* index = nullptr;
-    double reach = 0.0;
-};
-const CDropQuery* g_Query = nullptr;
-
-double QueryFloor(double lowerBound)
-{
-    return lowerBound <= FACET_NO_CONTACT + 1.0 ? -FAR : lowerBound - 2.0 * TOL;
-}
-
-void QueryAt(double x, double y, double floor, std::vector<const CFacet*>& out)
-{
-    const double R = g_Query->reach;
-    const double qmin[3] = {x - R - 5e-7, y - R - 5e-7, floor};
-    const double qmax[3] = {x + R + 5e-7, y + R + 5e-7, FAR};
-    g_Query->index->Search(qmin, qmax, &out);
-}
-
 void Refine(const CVector& previous, const CFacetSample& current, std::vector<CFacetSample>& records,
-            const std::vector<const CFacet*>& candidates, double floor, const CFacetGroup& copy, const CTool& tool,
-            FacetContactRoutine routine, double tolerance)
+            const CDropper& d, const std::vector<const CFacet*>* candidates, double tolerance)
 {
     const CVector& C = current.position;
     const CVector M = previous + (C - previous) / 2.0;
-    const std::vector<const CFacet*>* use = &candidates;
-    std::vector<const CFacet*> own;
-    if (g_Query && floor > -FAR) {
-        // The candidates reach down to the floor: enough when the midpoint's drop lies above it.
-        const double f = QueryFloor(HintHeight(M.x, M.y, copy, tool, routine));
-        if (f < floor) {
-            floor = f;
-            QueryAt(M.x, M.y, floor, own);
-            use = &own;
-        }
-    }
-    const CFacetSample m = Drop(M.x, M.y, *use, copy, tool, routine);
+    const CFacetSample m = Drop(d, M.x, M.y, candidates);
     if (std::fabs(M.z - m.position.z) < tolerance)
         return;
     if (std::fabs(previous.x - C.x) >= tolerance) {
-        Refine(previous, m, records, *use, floor, copy, tool, routine, tolerance);
+        Refine(previous, m, records, d, candidates, tolerance);
         records.push_back(m);
-        Refine(m.position, current, records, *use, floor, copy, tool, routine, tolerance);
+        Refine(m.position, current, records, d, candidates, tolerance);
     } else {
         records.push_back(m);
     }
@@ -296,7 +391,8 @@ void Facet_Sweep_Refine(const CVector& previous, const CFacetSample& current, st
                         const std::vector<const CFacet*>& candidates, const CFacetGroup& copy, const CTool& tool,
                         FacetContactRoutine routine, double tolerance)
 {
-    Refine(previous, current, records, candidates, -FAR, copy, tool, routine, tolerance);
+    const CDropper d{copy, tool, routine, nullptr};
+    Refine(previous, current, records, d, &candidates, tolerance);
 }
 
 long long Facet_Sweep_Last_Drops() { return g_Drops; }
@@ -305,7 +401,6 @@ void Facet_Sweep_Path(CPathContext& c, CGrElemTree& path, const CApproachMoves* 
 {
     CProgressPass pass;
     g_Drops = 0;
-    g_Hint = nullptr;
     if (!c.tool || !c.cycle || !c.operation)
         return;
 
@@ -393,8 +488,9 @@ void Facet_Sweep_Path(CPathContext& c, CGrElemTree& path, const CApproachMoves* 
     lo.y -= r - TOL;
     hi.x += r - TOL;
     hi.y += r - TOL;
+    // Beside the index, each facet's triangle and plane bound by its place in the copy.
     CFacetTree index;
-    std::vector<double> tops(static_cast<size_t>(kept));
+    std::vector<CFacetTriangle> triangles(static_cast<size_t>(kept));
     std::vector<CPlaneBound> bounds(static_cast<size_t>(kept));
     const CSlopeTable slopes(tool, Facet_Contact_Reach(tool));
     for (int k = 0; k < kept; ++k) {
@@ -402,40 +498,35 @@ void Facet_Sweep_Path(CPathContext& c, CGrElemTree& path, const CApproachMoves* 
         CVector fmin, fmax;
         copy.GetFacetBox(k, &fmin, &fmax);
         const double bmin[3] = {fmin.x, fmin.y, fmin.z}, bmax[3] = {fmax.x, fmax.y, fmax.z};
-        index.Insert(bmin, bmax, &copy.GetFacet(k));
-        tops[static_cast<size_t>(k)] = fmax.z;
         const CFacet& f = copy.GetFacet(k);
-        CVector n = f.m_Normal;
-        if (n.z < 0.0)
-            n = CVector(-n.x, -n.y, -n.z);
+        index.Insert(bmin, bmax, &f);
+        CFacetTriangle& tri = triangles[static_cast<size_t>(k)];
+        Facet_Triangle(copy, f, tri);
+        const CVector& n = tri.n;
         CPlaneBound& b = bounds[static_cast<size_t>(k)];
         if (n.z < 1e-6) {
-            b = CPlaneBound{0.0, 0.0, 0.0, FAR};
+            b = CPlaneBound{0.0, 0.0, 0.0, FAR, 0.0, -1.0, FAR};
         } else {
-            const CVector& v = copy.GetVertex(static_cast<int>(f.m_Ids[0])).m_Position;
+            const CVector& v = tri.v[0];
             b.b = -n.x / n.z;
             b.c = -n.y / n.z;
             b.a = v.z - b.b * v.x - b.c * v.y;
-            b.k = slopes.K(std::hypot(b.b, b.c));
+            slopes.Bound(std::hypot(b.b, b.c), b);
         }
     }
-    struct TopsScope {
-        TopsScope(const double* tops, const CPlaneBound* planes, const CFacet* first)
-        {
-            g_Tops = tops;
-            g_Bounds = planes;
-            g_First = first;
-        }
-        ~TopsScope()
-        {
-            g_Tops = nullptr;
-            g_Bounds = nullptr;
-            g_First = nullptr;
-            g_Hint = nullptr;
-        }
-    } topsScope(tops.data(), bounds.data(), &copy.GetFacet(0));
-    CDropQuery query;
-    query.index = &index;
+    const CFacetDropTool dropTool(tool);
+    const CLiftTable lift(tool, Facet_Contact_Reach(tool),
+                          routine == Facet_Contact_Cone || routine == Facet_Contact_Centre_Drill);
+    CDropIndex dropIndex;
+    dropIndex.index = &index;
+    dropIndex.first = &copy.GetFacet(0);
+    dropIndex.triangles = triangles.data();
+    dropIndex.planes = bounds.data();
+    dropIndex.tool = &dropTool;
+    dropIndex.lift = &lift;
+    dropIndex.slopes = &slopes;
+    dropIndex.reach2 = (r + 2.0 * TOL) * (r + 2.0 * TOL);
+    const CDropper dropper{copy, tool, routine, &dropIndex};
 
     // Step 3: the passes.
     const double H = hi.y - lo.y;
@@ -455,16 +546,10 @@ void Facet_Sweep_Path(CPathContext& c, CGrElemTree& path, const CApproachMoves* 
         if (!(t > 0.0))
             t = d;
     }
-    query.reach = t + r;
-    struct QueryScope {
-        explicit QueryScope(const CDropQuery* q) { g_Query = q; }
-        ~QueryScope() { g_Query = nullptr; }
-    } queryScope(&query);
     progress.Phase("Etape 3 : STEP");
 
     std::vector<std::unique_ptr<CGrElemTree>> passes;
     std::vector<CFacetSample> records;
-    std::vector<const CFacet*> candidates;
     CActiveView* view = GetActiveView();
     for (long long i = 0; i < N; ++i) {
         progress.Set(i, N);
@@ -477,16 +562,9 @@ void Facet_Sweep_Path(CPathContext& c, CGrElemTree& path, const CApproachMoves* 
         CVector previous;
         for (long long j = 0; j < n; ++j) {
             const double x = j == n - 1 ? hi.x : lo.x + static_cast<double>(j) * L / static_cast<double>(n);
-            // The query reaches down to what the last contact's facet and the previous sample
-            // guarantee (the midpoint before this sample uses the same candidates).
-            double bound = HintHeight(x, y, copy, tool, routine);
+            const CFacetSample sample = Drop(dropper, x, y, nullptr);
             if (j > 0)
-                bound = std::min(bound, previous.z);
-            const double floor = QueryFloor(bound);
-            QueryAt(x, y, floor, candidates);
-            const CFacetSample sample = Drop(x, y, candidates, copy, tool, routine);
-            if (j > 0)
-                Refine(previous, sample, records, candidates, floor, copy, tool, routine, d);
+                Refine(previous, sample, records, dropper, nullptr, d);
             records.push_back(sample);
             previous = sample.position;
         }

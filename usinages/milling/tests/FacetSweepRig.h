@@ -70,13 +70,15 @@ struct Rig {
         model = std::move(m);
         op->facets = model.get();
     }
-    // The dispatcher with the side step given (the overlap's own step replaced).
-    BYTE RunSweep(double sideStep)
+    // The dispatcher with the side step given (the overlap's own step replaced), on the
+    // rig's operation or another one with the rig's definition.
+    BYTE RunSweep(double sideStep, COneUsinage* target = nullptr)
     {
-        op->ClearToolpath();
-        auto c = std::make_unique<CPathContext>(op, definition, CVector(0, 0, cycle->plunge_z), 10.0, 0.0);
+        COneUsinage* o = target ? target : op;
+        o->ClearToolpath();
+        auto c = std::make_unique<CPathContext>(o, definition, CVector(0, 0, cycle->plunge_z), 10.0, 0.0);
         c->sideStep = sideStep;
-        return Compute_Strategy_Path(op->path, *c, &op->linkMoves, &slot);
+        return Compute_Strategy_Path(o->path, *c, &o->linkMoves, &slot);
     }
 };
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,7 +15,12 @@
 #include "MillingFixture.h"
 #include "geometry/ActiveView.h"
 #include "geometry/Polyline_type.h"
+#include "cad_io/MeshReader.h"
 #include "milling/FacetSweep.h"
+#include "shapes/GravuresImages.h"
+#include "shapes/ModelStl.h"
+#include "shapes/ProfilsPSheet.h"
+#include "shapes/ShapePages.h"
 #include "FacetSweepRig.h"
 
 using namespace facet_meshes;
@@ -296,4 +302,264 @@ TEST_F(Sweep, ABallOnAFineHemisphereFollowsTheOffsetSphere)
     }
     EXPECT_GT(checked, 1000);
     EXPECT_LT(worst, 0.001);
+}
+
+namespace {
+
+// A picture of w x h pixels of the given grey (by column and row), RGBA.
+std::vector<unsigned char> Picture(int w, int h, unsigned char (*grey)(int c, int r))
+{
+    std::vector<unsigned char> px;
+    for (int r = 0; r < h; ++r)
+        for (int c = 0; c < w; ++c) {
+            const unsigned char v = grey(c, r);
+            px.insert(px.end(), {v, v, v, 255});
+        }
+    return px;
+}
+
+// An image engraving in the rig's document: the geometry item with its picture over W x H
+// millimetres, depth D and minimum depth, and its machining of strategy 11 with a
+// definition of its own on the rig's tool. The document owns both.
+struct Engraving {
+    CGravuresImages* item;
+    COneUsinage* machining;
+    CCycles_fraisage* cycle;
+};
+
+Engraving NewEngraving(facet_sweep_rig::Rig& rig, int w, int h, unsigned char (*grey)(int, int), double W,
+                       double H, double D, double minDepth)
+{
+    auto* sheet = new CProfils_PSheet(nullptr, CString("**1**"));
+    auto* page = static_cast<CDlgGravuresImages*>(sheet->GetGeomPage());
+    page->picture.SetPixels(w, h, Picture(w, h, grey));
+    page->lengthX.SetValue(W);
+    page->lengthY.SetValue(H);
+    page->d.SetValue(D);
+    page->minDepth.SetValue(minDepth);
+    page->name = "";
+    auto* item = new CGravuresImages(sheet, 7);
+    rig.doc.Add(item);
+    auto* def = new CDefUsi;
+    auto* cycle = new CCycles_fraisage(nullptr, CCycles_fraisage::CONTEXT_POCKET, nullptr, 0, 0);
+    def->SetCycle(cycle);
+    def->CreateStrategies(CStrategies::MODE_MILLING);
+    cycle->strategy = 11;
+    cycle->plunge_z = 2;
+    cycle->tolerance.SetValue(0.1);
+    cycle->sens = 0;
+    cycle->overlap = "50%";
+    def->tool_index = rig.definition->tool_index;
+    item->GetDefUsiList()->AddTail(def);
+    COneUsinage* m = item->NewMachining(def, 1);
+    rig.doc.Add(m);
+    return {item, m, cycle};
+}
+
+std::vector<CPolyline_type*> PolylinesOf(const CGraphicElemList& path)
+{
+    std::vector<CPolyline_type*> v;
+    for (POSITION pos = path.GetHeadPosition(); pos;) {
+        CGraphicElem* e = path.GetNext(pos);
+        if (e->GetType() == 4)
+            v.push_back(static_cast<CPolyline_type*>(e));
+    }
+    return v;
+}
+
+}  // namespace
+
+TEST_F(Sweep, AReliefAboveItsUpperLimitGivesNoCuttingElements)
+{
+    // Rows 0 to 9 of the picture black (2 mm deep), the rest white (at the picture's plane):
+    // the relief lies at -2 for y up to 18 and at 0 from y = 20 on. A flat end stays on the
+    // relief's height up to the ends of the passes.
+    SetTool(*Flat(6));
+    auto halves = [](int, int r) -> unsigned char { return r < 10 ? 0 : 255; };
+    const Engraving e = NewEngraving(*this, 20, 20, halves, 40, 40, 2, 0.5);
+    ASSERT_EQ(e.machining->GetKind(), KIND_IMAGE_ENGRAVING);
+    ASSERT_NE(e.machining->GetFacets(), nullptr);
+    struct Case {
+        double minDepth;
+        bool whitePasses;
+    } cases[] = {{0.5, false}, {-1.0, true}};  // upper limit -0.5 (below the white), then 1
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.minDepth);
+        e.item->GetImagePage()->minDepth.SetValue(k.minDepth);
+        ASSERT_EQ(RunSweep(3.0, e.machining), 1);
+        int black = 0, white = 0;
+        for (CPolyline_type* p : PolylinesOf(*e.machining->path))
+            for (UINT i = 0; i < p->GetCount(); ++i) {
+                const CVector v = p->GetPoint(i);
+                // The tool (radius 3) over the white only, or over the black only.
+                white += v.y > 23.5;
+                black += v.y < 14.5;
+                if (v.y < 14.5)
+                    EXPECT_NEAR(v.z, -2.0, 1e-6);
+                EXPECT_LE(v.z, -k.minDepth + 1e-9);
+            }
+        EXPECT_GT(black, 0);
+        EXPECT_EQ(white > 0, k.whitePasses);
+    }
+}
+
+TEST_F(Sweep, AReliefAtRightAnglesIsSampledAtItsPixelSize)
+{
+    // A flat relief (uniform grey) of 20 x 10 pixels over 30 x 20 mm: pixels of 1.5 in X and
+    // 2 in Y. With a TOLERANCE above the spacing of the samples each pass of n samples makes
+    // exactly one midpoint drop between two of them (the grazing first pass too): the drops
+    // tell the sample step.
+    SetTool(*Flat(6));
+    auto grey = [](int, int) -> unsigned char { return 128; };
+    const Engraving e = NewEngraving(*this, 20, 10, grey, 30, 20, 2, 0.0);
+    cycle->tolerance.SetValue(6.0);
+    const double r = 3.0 - 0.0005;
+    struct Case {
+        double angle;
+        double length;  // the relief's extent along the passes
+        double step;    // the pixel size along them
+    } cases[] = {{0, 30, 1.5}, {90, 20, 2.0}, {180, 30, 1.5}, {270, 20, 2.0}, {-90, 20, 2.0}};
+    long long atZero = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.angle);
+        cycle->contour_number = k.angle;
+        ASSERT_EQ(RunSweep(3.0, e.machining), 1);
+        const long long passes = static_cast<long long>(PolylinesOf(*e.machining->path).size());
+        ASSERT_GT(passes, 0);
+        const long long n = static_cast<long long>((k.length + 2 * r) / k.step);
+        EXPECT_EQ(Facet_Sweep_Last_Drops(), passes * (2 * n - 1));
+        if (k.angle == 0)
+            atZero = Facet_Sweep_Last_Drops();
+    }
+    // At another angle the step is the tolerance: far fewer drops.
+    cycle->contour_number = 45;
+    ASSERT_EQ(RunSweep(3.0, e.machining), 1);
+    EXPECT_GT(Facet_Sweep_Last_Drops(), 0);
+    EXPECT_LT(Facet_Sweep_Last_Drops(), atZero);
+}
+
+namespace {
+
+// Every point of the path's polylines.
+std::vector<CVector> PolylinePoints(const CGraphicElemList& path)
+{
+    std::vector<CVector> pts;
+    for (CPolyline_type* p : PolylinesOf(path))
+        for (UINT i = 0; i < p->GetCount(); ++i)
+            pts.push_back(p->GetPoint(i));
+    return pts;
+}
+
+// The triangles as an ASCII STL file.
+void WriteStl(const std::string& path, const std::vector<Triangle>& tris)
+{
+    FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fprintf(f, "solid boxes\n");
+    for (const Triangle& t : tris) {
+        std::fprintf(f, " facet normal 0 0 0\n  outer loop\n");
+        for (const CVector& v : {t.a, t.b, t.c})
+            std::fprintf(f, "   vertex %.17g %.17g %.17g\n", v.x, v.y, v.z);
+        std::fprintf(f, "  endloop\n endfacet\n");
+    }
+    std::fprintf(f, "endsolid boxes\n");
+    std::fclose(f);
+}
+
+}  // namespace
+
+TEST_F(Sweep, FacetModelsAndImageEngravingsComputeTheirOwnPaths)
+{
+    // Two boxes of heights 4 and 2 written as an STL file and read back by the mesh reader.
+    const std::vector<Triangle> boxes = Join(Box(0, 0, 10, 10, 4), Box(0, 14, 10, 24, 2));
+    const std::string file = ::testing::TempDir() + "facet-sweep-boxes.stl";
+    WriteStl(file, boxes);
+    CMeshReader reader;
+    ASSERT_EQ(reader.Read(file.c_str()), 0);
+    ASSERT_EQ(reader.m_Groups.GetCount(), 1);
+    auto* read = static_cast<CFacetGroup*>(reader.m_Groups.RemoveHead());
+    std::remove(file.c_str());
+
+    // The facet model with its machining of strategy 11 (a definition of its own, the rig's
+    // tool and cycle values).
+    auto* head = new CModelStl(new CProfils_PSheet(nullptr, CString("**3**")), 3);
+    head->SetFacets(read);
+    doc.Add(head);
+    auto* def = new CDefUsi;
+    auto* own = new CCycles_fraisage(nullptr, CCycles_fraisage::CONTEXT_POCKET, nullptr, 0, 0);
+    def->SetCycle(own);
+    def->CreateStrategies(CStrategies::MODE_MILLING);
+    own->strategy = 11;
+    own->plunge_z = cycle->plunge_z;
+    own->tolerance.SetValue(cycle->tolerance.GetValue());
+    own->sens = cycle->sens;
+    own->overlap = cycle->overlap;
+    def->tool_index = definition->tool_index;
+    head->GetDefUsiList()->AddTail(def);
+    COneUsinage* machining = head->NewMachining(def, 1);
+    doc.Add(machining);
+    ASSERT_EQ(machining->GetKind(), KIND_FACET_MODEL);
+    ASSERT_EQ(machining->GetFacets(), read);
+    machining->ClearToolpath();
+    machining->ComputeToolpath();
+    const std::vector<CVector> fromFile = PolylinePoints(*machining->path);
+
+    // The same passes as the in-memory model's through the dispatcher (a 6 mm ball at 50 %
+    // overlap: a 3 mm side step), on the tops wherever the axis lies over them.
+    SetModel(Store(boxes));
+    ASSERT_EQ(RunSweep(3.0), 1);
+    const std::vector<CVector> inMemory = PolylinePoints(*op->path);
+    ASSERT_GT(fromFile.size(), 10u);
+    ASSERT_EQ(fromFile.size(), inMemory.size());
+    int onTops = 0;
+    for (size_t i = 0; i < fromFile.size(); ++i) {
+        const CVector& p = fromFile[i];
+        EXPECT_LT(p.Dist(inMemory[i]), 1e-9);
+        if (p.x >= 0 && p.x <= 10 && p.y >= 0 && p.y <= 10) {
+            EXPECT_NEAR(p.z, 4.0, 1e-9);
+            ++onTops;
+        } else if (p.x >= 0 && p.x <= 10 && p.y >= 14 && p.y <= 24) {
+            EXPECT_NEAR(p.z, 2.0, 1e-9);
+            ++onTops;
+        }
+    }
+    EXPECT_GT(onTops, 0);
+
+    // An image engraving's machining computes the path the dispatcher gives its relief.
+    auto halves = [](int, int r) -> unsigned char { return r < 10 ? 0 : 255; };
+    const Engraving e = NewEngraving(*this, 20, 20, halves, 40, 40, 2, 0.5);
+    e.machining->ClearToolpath();
+    e.machining->ComputeToolpath();
+    const std::vector<CVector> computed = PolylinePoints(*e.machining->path);
+    ASSERT_EQ(RunSweep(3.0, e.machining), 1);
+    const std::vector<CVector> dispatched = PolylinePoints(*e.machining->path);
+    ASSERT_GT(computed.size(), 10u);
+    ASSERT_EQ(computed.size(), dispatched.size());
+    for (size_t i = 0; i < computed.size(); ++i)
+        EXPECT_LT(computed[i].Dist(dispatched[i]), 1e-9);
+}
+
+TEST_F(Sweep, EveryDropOfAPassLiesOnTheModel)
+{
+    // TOLERANCE 1 mm over a plate of 10 x 10 with a thin wall 5 high at x 8.94 to 8.98: the
+    // passes run from x = -2.9995 to 12.9995 in 15 samples, the last interval twice as long
+    // as the others; its midpoint (x 11.93) rests on the wall, which lies more than a step
+    // plus the radius from the last sample.
+    SetModel(Store(Join(Box(0, 0, 10, 10, 0.5), Box(8.94, 0, 8.98, 10, 5))));
+    cycle->tolerance.SetValue(1.0);
+    ASSERT_EQ(RunSweep(2.0), 1);
+    // Each polyline point against the ball dropped on every facet of the model (the passes
+    // touch the model all along), within the rules' 0.0005 either way of the order.
+    const ToolPtr ball = Ball(6);
+    int checked = 0, nearWall = 0;
+    for (const CVector& p : PathPoints(*op->path)) {
+        CVector P(p.x, p.y, FACET_NO_CONTACT), C;
+        for (int k = 0; k < model->GetFacetCount(); ++k)
+            Facet_Contact_Ball(*ball, *model, model->GetFacet(k), P, C);
+        EXPECT_NEAR(p.z, P.z, 0.001) << p.x << " " << p.y;
+        ++checked;
+        nearWall += p.x > 11.5 && p.x < 12.5 && p.z > 1.0;
+    }
+    EXPECT_GT(checked, 20);
+    EXPECT_GT(nearWall, 0);
 }
