@@ -277,7 +277,8 @@ BOOL UiTestSaveScreenImage(const RECT& screenRect, const char* pngPath)
             tops.push_back(t);
     auto rank = [](QWidget* t) {
         const Qt::WindowType k = t->windowType();
-        return k == Qt::ToolTip ? 3 : k == Qt::Popup ? 2 : k == Qt::Tool ? 1 : 0;
+        // The window list has no stacking order: a modal dialog lies over the other windows.
+        return k == Qt::ToolTip ? 4 : k == Qt::Popup ? 3 : k == Qt::Tool ? 2 : t->isModal() ? 1 : 0;
     };
     std::stable_sort(tops.begin(), tops.end(), [&](QWidget* a, QWidget* b) { return rank(a) < rank(b); });
     for (QWidget* t : tops)
