@@ -665,7 +665,7 @@ int CollectRunPoints(const CTypedPtrList<CPtrList, CGraphicElem*>& list, int fir
     bool havePrevious = false;
     CVector previousEnd(0, 0, 0);
     for (int k = 0; k < n; ++k) {
-        CGeometrie* e = pos ? dynamic_cast<CGeometrie*>(list.GetNext(pos)) : nullptr;
+        CGeometrie* e = pos ? AsGeom(list.GetNext(pos)) : nullptr;
         if (!e) {
             out.clear();
             return 0;

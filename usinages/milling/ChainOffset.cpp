@@ -97,7 +97,7 @@ public:
     {
         POSITION pos = chain.GetHeadPosition();
         for (int i = 0; i < n && pos; ++i)
-            m_Source.push_back(dynamic_cast<CGeometrie*>(chain.GetNext(pos)));
+            m_Source.push_back(AsGeom(chain.GetNext(pos)));
     }
 
     void Run();

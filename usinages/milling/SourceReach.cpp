@@ -57,17 +57,40 @@ double PointGap2(const CVector& p, const CVector& a, const CVector& b)
     return g.Dot(g);
 }
 
+// A lower bound of the distance between e (a segment or an arc) and the circle of the arc a:
+// every point of e lies between lo and hi from a's centre, and a point t from the centre lies
+// at least |t - r| from the circle.
+double CircleGap(CGeometrie& e, CArc_type& a)
+{
+    const CVector c = Arc_Centre(a);
+    const double r = std::fabs(a.GetRadius());
+    double lo = 0.0, hi = 0.0;
+    if (e.GetType() == 2) {
+        const CSegment_type& s = static_cast<CSegment_type&>(e);
+        lo = std::sqrt(PointGap2(c, s.GetStart(), s.GetEnd()));
+        hi = std::max(s.GetStart().Dist(c), s.GetEnd().Dist(c));
+    } else {
+        CArc_type& b = static_cast<CArc_type&>(e);
+        const double k = Arc_Centre(b).Dist(c), rb = std::fabs(b.GetRadius());
+        lo = std::fabs(k - rb);
+        hi = k + rb;
+    }
+    return lo > r ? lo - r : hi < r ? r - hi : 0.0;
+}
+
 }  // namespace
 
 CSourceReach::CSourceReach(const CGraphicElemList& source)
 {
+    m_Elems.reserve(static_cast<size_t>(source.GetCount()));
     for (POSITION pos = source.GetHeadPosition(); pos;)
-        Add(dynamic_cast<CGeometrie*>(source.GetNext(pos)));
+        Add(AsGeom(source.GetNext(pos)));
     BuildGrid();
 }
 
 CSourceReach::CSourceReach(const std::vector<CGeometrie*>& source)
 {
+    m_Elems.reserve(source.size());
     for (CGeometrie* g : source)
         Add(g);
     BuildGrid();
@@ -98,19 +121,28 @@ void CSourceReach::BuildGrid()
     m_GridMin = lo;
     m_Nx = std::max(1, static_cast<int>(std::ceil(w / m_Cell)));
     m_Ny = std::max(1, static_cast<int>(std::ceil(h / m_Cell)));
-    m_Cells.assign(static_cast<size_t>(m_Nx) * m_Ny, {});
-    for (size_t i = 0; i < m_Elems.size(); ++i) {
-        const Elem& s = m_Elems[i];
-        if (!s.boxed)
-            continue;
+    // Counted, then filled: each cell's elements in their order.
+    const size_t cells = static_cast<size_t>(m_Nx) * m_Ny;
+    m_CellStart.assign(cells + 1, 0);
+    auto forCells = [&](const Elem& s, auto&& f) {
         const int x0 = std::clamp(static_cast<int>((s.min.x - lo.x) / m_Cell), 0, m_Nx - 1);
         const int x1 = std::clamp(static_cast<int>((s.max.x - lo.x) / m_Cell), 0, m_Nx - 1);
         const int y0 = std::clamp(static_cast<int>((s.min.y - lo.y) / m_Cell), 0, m_Ny - 1);
         const int y1 = std::clamp(static_cast<int>((s.max.y - lo.y) / m_Cell), 0, m_Ny - 1);
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x)
-                m_Cells[static_cast<size_t>(y) * m_Nx + x].push_back(static_cast<int>(i));
-    }
+                f(static_cast<size_t>(y) * m_Nx + x);
+    };
+    for (const Elem& s : m_Elems)
+        if (s.boxed)
+            forCells(s, [&](size_t c) { ++m_CellStart[c + 1]; });
+    for (size_t c = 0; c < cells; ++c)
+        m_CellStart[c + 1] += m_CellStart[c];
+    m_CellItems.resize(static_cast<size_t>(m_CellStart[cells]));
+    std::vector<int> fill(m_CellStart.begin(), m_CellStart.end() - 1);
+    for (size_t i = 0; i < m_Elems.size(); ++i)
+        if (m_Elems[i].boxed)
+            forCells(m_Elems[i], [&](size_t c) { m_CellItems[fill[c]++] = static_cast<int>(i); });
 }
 
 void CSourceReach::Add(CGeometrie* g)
@@ -166,7 +198,7 @@ bool CSourceReach::AnyNear(const CVector& pmin, const CVector& pmax, double d, T
     for (int i : m_Unboxed)
         if (test(m_Elems[i]))
             return true;
-    if (m_Cells.empty())
+    if (m_CellStart.empty())
         return false;
     // The cells within the distance of the box; an element in several of them is tried once.
     if (++m_Stamp == 0) {
@@ -183,14 +215,17 @@ bool CSourceReach::AnyNear(const CVector& pmin, const CVector& pmax, double d, T
     const int x0 = cell(pmin.x - d, m_GridMin.x, m_Nx), x1 = cell(pmax.x + d, m_GridMin.x, m_Nx);
     const int y0 = cell(pmin.y - d, m_GridMin.y, m_Ny), y1 = cell(pmax.y + d, m_GridMin.y, m_Ny);
     for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x)
-            for (int i : m_Cells[static_cast<size_t>(y) * m_Nx + x]) {
+        for (int x = x0; x <= x1; ++x) {
+            const size_t c = static_cast<size_t>(y) * m_Nx + x;
+            for (int k = m_CellStart[c]; k < m_CellStart[c + 1]; ++k) {
+                const int i = m_CellItems[static_cast<size_t>(k)];
                 if (m_Seen[i] == m_Stamp)
                     continue;
                 m_Seen[i] = m_Stamp;
                 if (test(m_Elems[i]))
                     return true;
             }
+        }
     return false;
 }
 
@@ -239,6 +274,10 @@ bool CSourceReach::ReachesAlong(CGeometrie& e, const CVector* points, int count,
             const CSegment_type& b = static_cast<CSegment_type&>(*s.elem);
             return SegmentGap2(a.GetStart(), a.GetEnd(), b.GetStart(), b.GetEnd()) < reach * reach;
         }
+        // An arc's circle kept at least the reach away (an offset of the arc itself, say).
+        if ((st == 3 && CircleGap(e, static_cast<CArc_type&>(*s.elem)) >= reach)
+            || (type == 3 && CircleGap(*s.elem, static_cast<CArc_type&>(e)) >= reach))
+            return false;
         return d > Elem_Distance(e, *s.elem, nullptr) + tol;
     });
 }
