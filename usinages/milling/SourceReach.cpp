@@ -78,6 +78,55 @@ double CircleGap(CGeometrie& e, CArc_type& a)
     return lo > r ? lo - r : hi < r ? r - hi : 0.0;
 }
 
+// A lower bound of the distance between the segment and the flat arc of less than half a
+// turn (0 when none is found), in plan: the arc lies on its circle within the wedge of its
+// ends about the centre. A point of the segment outside the wedge lies nearest to an end of
+// the arc, so at least as far from it as the segment; the part within the wedge (widened by
+// the tolerance) lies at least |t - r| from the circle, t its distance from the centre.
+double SegmentArcGap(const CSegment_type& seg, CArc_type& arc)
+{
+    if (!arc.IsFlat())
+        return 0.0;
+    const CVector c = Arc_Centre(arc);
+    auto flat = [&c](const CVector& p) { return CVector(p.x - c.x, p.y - c.y, 0.0); };
+    const CVector s = flat(arc.GetStart()), e = flat(Elem_EndPoint(arc)), m = flat(arc.GetMiddle());
+    const CVector a = flat(seg.GetStart()), b = flat(seg.GetEnd());
+    auto cross = [](const CVector& u, const CVector& v) { return u.x * v.y - u.y * v.x; };
+    const double sm = cross(s, m), me = cross(m, e), se = cross(s, e);
+    if (!(sm * me > 0.0 && sm * se > 0.0))
+        return 0.0;
+    const double sense = sm > 0.0 ? 1.0 : -1.0;
+    const double r = std::fabs(arc.GetRadius());
+    // The segment's parameters within both sides of the wedge: sense x cross(s, p) and
+    // sense x cross(p, e) at least minus the tolerance times the side's length.
+    double t0 = 0.0, t1 = 1.0;
+    auto clip = [&](double g0, double g1) {
+        if (g0 >= 0.0 && g1 >= 0.0)
+            return;
+        if (g0 < 0.0 && g1 < 0.0) {
+            t0 = 1.0;
+            t1 = 0.0;
+            return;
+        }
+        const double t = g0 / (g0 - g1);
+        if (g0 < 0.0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+    };
+    const double ms = GEOM_TOL * s.Length(), mz = GEOM_TOL * e.Length();
+    clip(sense * cross(s, a) + ms, sense * cross(s, b) + ms);
+    clip(sense * cross(a, e) + mz, sense * cross(b, e) + mz);
+    double gap = std::sqrt(std::min(PointGap2(s, a, b), PointGap2(e, a, b)));
+    if (t0 <= t1) {
+        const CVector p = a + (b - a) * t0, q = a + (b - a) * t1;
+        const double lo = std::sqrt(PointGap2(CVector(0, 0, 0), p, q));
+        const double hi = std::max(p.Length(), q.Length());
+        gap = std::min(gap, lo > r ? lo - r : hi < r ? r - hi : 0.0);
+    }
+    return gap;
+}
+
 }  // namespace
 
 CSourceReach::CSourceReach(const CGraphicElemList& source)
@@ -277,6 +326,13 @@ bool CSourceReach::ReachesAlong(CGeometrie& e, const CVector* points, int count,
         // An arc's circle kept at least the reach away (an offset of the arc itself, say).
         if ((st == 3 && CircleGap(e, static_cast<CArc_type&>(*s.elem)) >= reach)
             || (type == 3 && CircleGap(*s.elem, static_cast<CArc_type&>(e)) >= reach))
+            return false;
+        if ((type == 2 && st == 3
+             && SegmentArcGap(static_cast<CSegment_type&>(e), static_cast<CArc_type&>(*s.elem))
+                 >= reach)
+            || (type == 3 && st == 2
+                && SegmentArcGap(static_cast<CSegment_type&>(*s.elem), static_cast<CArc_type&>(e))
+                    >= reach))
             return false;
         return d > Elem_Distance(e, *s.elem, nullptr) + tol;
     });
