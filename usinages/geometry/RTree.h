@@ -93,8 +93,8 @@ public:
     // (sort-tile-recursive: sorted by the centres' first axis into slices, each slice by the
     // second axis, then cut into nodes as full as the fill limits allow), which costs a sort
     // instead of a descent and a possible split per entry; otherwise they are inserted one by
-    // one. The entries are reordered.
-    void Load(std::vector<Entry>& entries)
+    // one.
+    void Load(const std::vector<Entry>& entries)
     {
         if (m_root->count > 0 || m_root->IsInternal() || entries.size() <= MAXNODES
             || NUMDIMS < 2) {
@@ -367,23 +367,31 @@ protected:
 
     // One level of Load: the branches (more than MAXNODES) sorted into nodes of that level,
     // whose covers become the branches of the level above.
-    static void Pack(std::vector<Branch>& branches, int level, std::vector<Branch>& up)
+    static void Pack(const std::vector<Branch>& branches, int level, std::vector<Branch>& up)
     {
         const size_t n = branches.size();
         const size_t nodes = (n + MAXNODES - 1) / MAXNODES;
-        auto centre = [](const Branch& b, int axis) { return b.rect.min[axis] + b.rect.max[axis]; };
-        auto byAxis = [&](int axis) {
-            return [&centre, axis](const Branch& a, const Branch& b) {
-                return centre(a, axis) < centre(b, axis);
-            };
+        // Sorted by keys (twice the centre on an axis) beside the branches' indices.
+        struct Key {
+            ELEMTYPE key;
+            size_t index;
         };
-        std::sort(branches.begin(), branches.end(), byAxis(0));
+        std::vector<Key> order(n);
+        auto sortBy = [&](size_t first, size_t last, int axis) {
+            for (size_t k = first; k < last; ++k) {
+                const Rect& r = branches[order[k].index].rect;
+                order[k].key = r.min[axis] + r.max[axis];
+            }
+            std::sort(order.begin() + static_cast<long>(first), order.begin() + static_cast<long>(last),
+                      [](const Key& a, const Key& b) { return a.key < b.key; });
+        };
+        for (size_t k = 0; k < n; ++k)
+            order[k].index = k;
+        sortBy(0, n, 0);
         const size_t slices = static_cast<size_t>(std::ceil(std::sqrt(static_cast<double>(nodes))));
         const size_t perSlice = (nodes + slices - 1) / slices * MAXNODES;
         for (size_t first = 0; first < n; first += perSlice)
-            std::sort(branches.begin() + static_cast<long>(first),
-                      branches.begin() + static_cast<long>(std::min(n, first + perSlice)),
-                      byAxis(1));
+            sortBy(first, std::min(n, first + perSlice), 1);
         // The nodes take n / nodes branches each, the first ones one more: every node holds at
         // least MINNODES (n > MAXNODES).
         up.clear();
@@ -394,7 +402,7 @@ protected:
             Node* node = NewNode();
             node->level = level;
             for (size_t j = 0; j < take; ++j)
-                node->branch[node->count++] = branches[at++];
+                node->branch[node->count++] = branches[order[at++].index];
             Branch b;
             b.rect = NodeCover(node);
             b.child = node;
