@@ -621,8 +621,12 @@ namespace {
 // and polylines with tool axes.
 const CPolyline_type* PolylineOf(CGeometrie& e)
 {
-    if (e.GetType() == 8)
+    const BYTE type = e.GetType();
+    if (type == 8)
         return static_cast<CSpline_type&>(e).GetPolyline();
+    // Segments and arcs (the only elements of types 2 and 3) are no polylines.
+    if (type == 2 || type == 3)
+        return nullptr;
     return dynamic_cast<const CPolyline_type*>(&e);
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 #include <vector>
 
 #include "contours/ChainContain.h"
@@ -207,11 +206,12 @@ public:
         m_Parent.push_back(k);
         m_Next.push_back(-1);
         // Appended to its cell's run, which stays in the order the nodes were made.
-        const auto [it, added] = m_Cells.try_emplace(Key(Cell(p.x), Cell(p.y)), Run{k, k});
-        if (!added) {
-            m_Next[it->second.last] = k;
-            it->second.last = k;
-        }
+        Run& run = CellRun(Cell(p.x), Cell(p.y));
+        if (run.first < 0)
+            run.first = k;
+        else
+            m_Next[run.last] = k;
+        run.last = k;
         return k;
     }
     // The nearest node within the tolerance other than except, or -1.
@@ -228,10 +228,10 @@ public:
         double bestD2 = GEOM_TOL2;
         for (long long x = x0; x <= x0 + 1; ++x)
             for (long long y = y0; y <= y0 + 1; ++y) {
-                const auto it = m_Cells.find(Key(x, y));
-                if (it == m_Cells.end())
+                const Run* run = FindRun(x, y);
+                if (!run)
                     continue;
-                for (int k = it->second.first; k >= 0; k = m_Next[k]) {
+                for (int k = run->first; k >= 0; k = m_Next[k]) {
                     const double d2 = m_Points[k].Dist2XY(p);
                     if (d2 < bestD2 && k != except) {
                         bestD2 = d2;
@@ -256,25 +256,76 @@ public:
         m_Points.reserve(n);
         m_Parent.reserve(n);
         m_Next.reserve(n);
-        m_Cells.reserve(n);
+        Rehash(n);
     }
 
 private:
     static constexpr double CELL = 2.0 * GEOM_TOL;
+    // The nodes of a cell: the first one and the last one made, or -1.
     struct Run {
-        int first, last;
+        long long x = 0, y = 0;
+        int first = -1, last = -1;
     };
     static long long Cell(double v) { return static_cast<long long>(std::floor(v / CELL)); }
-    static unsigned long long Key(long long x, long long y)
+    static size_t Hash(long long x, long long y)
     {
-        return (static_cast<unsigned long long>(x) * 0x9E3779B97F4A7C15ull)
-            ^ static_cast<unsigned long long>(y);
+        const unsigned long long h = (static_cast<unsigned long long>(x) * 0x9E3779B97F4A7C15ull)
+            ^ (static_cast<unsigned long long>(y) * 0xC2B2AE3D27D4EB4Full);
+        return static_cast<size_t>(h ^ (h >> 29));
+    }
+    // Cells in an open table of a power of two slots, at most half of them used.
+    const Run* FindRun(long long x, long long y) const
+    {
+        if (m_Slots.empty())
+            return nullptr;
+        const size_t mask = m_Slots.size() - 1;
+        for (size_t i = Hash(x, y) & mask;; i = (i + 1) & mask) {
+            const Run& r = m_Slots[i];
+            if (r.first < 0)
+                return nullptr;
+            if (r.x == x && r.y == y)
+                return &r;
+        }
+    }
+    Run& CellRun(long long x, long long y)
+    {
+        if (2 * (m_Used + 1) > m_Slots.size())
+            Rehash(2 * (m_Used + 1));
+        const size_t mask = m_Slots.size() - 1;
+        size_t i = Hash(x, y) & mask;
+        for (; m_Slots[i].first >= 0; i = (i + 1) & mask)
+            if (m_Slots[i].x == x && m_Slots[i].y == y)
+                return m_Slots[i];
+        ++m_Used;
+        m_Slots[i].x = x;
+        m_Slots[i].y = y;
+        return m_Slots[i];
+    }
+    void Rehash(size_t cells)
+    {
+        size_t size = 16;
+        while (size < 2 * cells)
+            size *= 2;
+        if (size <= m_Slots.size())
+            return;
+        std::vector<Run> old(size);
+        old.swap(m_Slots);
+        const size_t mask = size - 1;
+        for (const Run& r : old) {
+            if (r.first < 0)
+                continue;
+            size_t i = Hash(r.x, r.y) & mask;
+            while (m_Slots[i].first >= 0)
+                i = (i + 1) & mask;
+            m_Slots[i] = r;
+        }
     }
     std::vector<CVector> m_Points;
     std::vector<int> m_Parent;
     // The next node of the same cell, or -1.
     std::vector<int> m_Next;
-    std::unordered_map<unsigned long long, Run> m_Cells;
+    std::vector<Run> m_Slots;
+    size_t m_Used = 0;
 };
 
 // The clean pieces of a raw offset made ready for chaining: their ends moved onto shared
