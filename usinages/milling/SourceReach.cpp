@@ -304,6 +304,35 @@ bool CSourceReach::ReachesAlong(CGeometrie& e, const CVector* points, int count,
     const double d = std::fabs(distance);
     CVector pmin, pmax;
     e.GetLocalBox(&pmin, &pmax);
+    // A long element (its box many cells wide) first at its middle, where most gouging ones
+    // show: the few sources near a point are soon tried. An arc first at its points against
+    // the source segments: their distances cost much less than the arc's own, and most
+    // gouging arcs show there.
+    if (type == 3) {
+        CVector qmin = points[0], qmax = points[0];
+        for (int k = 1; k < count; ++k) {
+            qmin.Set(std::min(qmin.x, points[k].x), std::min(qmin.y, points[k].y),
+                     std::min(qmin.z, points[k].z));
+            qmax.Set(std::max(qmax.x, points[k].x), std::max(qmax.y, points[k].y),
+                     std::max(qmax.z, points[k].z));
+        }
+        const double reach = d - (joinTolerance >= 0.0 ? joinTolerance : GEOM_TOL);
+        if (reach > 0.0 && AnyNear(qmin, qmax, d, [&](const Elem& s) {
+                if (s.spline || s.elem->GetType() != 2)
+                    return false;
+                const CSegment_type& seg = static_cast<CSegment_type&>(*s.elem);
+                for (int k = 0; k < count; ++k)
+                    if (PointGap2(points[k], seg.GetStart(), seg.GetEnd()) < reach * reach)
+                        return true;
+                return false;
+            }))
+            return true;
+    } else if (std::max(pmax.x - pmin.x, pmax.y - pmin.y) > 4.0 * m_Cell) {
+        CVector middle(0, 0, 0);
+        e.GetPointAt(0.5, &middle);
+        if (Reaches(&middle, 1, distance, joinTolerance, splineFactor))
+            return true;
+    }
     for (int k = 0; k < count; ++k) {
         pmin.Set(std::min(pmin.x, points[k].x), std::min(pmin.y, points[k].y),
                  std::min(pmin.z, points[k].z));
@@ -369,12 +398,9 @@ bool CSourceReach::WhollyNearer(CGeometrie& e, double distance, double joinToler
     const double reach = d - (joinTolerance >= 0.0 ? joinTolerance : GEOM_TOL);
     if (reach <= 0.0)
         return false;
-    CVector pmin = hull[0], pmax = hull[0];
-    for (int k = 1; k < count; ++k) {
-        pmin.Set(std::min(pmin.x, hull[k].x), std::min(pmin.y, hull[k].y), std::min(pmin.z, hull[k].z));
-        pmax.Set(std::max(pmax.x, hull[k].x), std::max(pmax.y, hull[k].y), std::max(pmax.z, hull[k].z));
-    }
-    return AnyNear(pmin, pmax, d, [&](const Elem& s) {
+    // The segment sought lies within the reach of the hull's first corner: only the sources
+    // near that point are tried.
+    return AnyNear(hull[0], hull[0], d, [&](const Elem& s) {
         if (s.spline || s.elem->GetType() != 2)
             return false;
         const CSegment_type& seg = static_cast<CSegment_type&>(*s.elem);
