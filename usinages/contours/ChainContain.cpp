@@ -337,6 +337,21 @@ namespace {
 std::vector<CVector> SplitPoints(CGeometrie& a, CGeometrie& b)
 {
     std::vector<CVector> cuts;
+    if (a.GetType() == 2 && b.GetType() == 2) {
+        // Two segments that share an end and are not nearly parallel meet only there (their
+        // crossing is well conditioned): nothing to cut. Chained offsets are mostly these.
+        const CSegment_type& sa = static_cast<CSegment_type&>(a);
+        const CSegment_type& sb = static_cast<CSegment_type&>(b);
+        auto same = [](const CVector& p, const CVector& q) {
+            return p.x == q.x && p.y == q.y && p.z == q.z;
+        };
+        const bool shared = same(sa.GetEnd(), sb.GetStart()) || same(sa.GetStart(), sb.GetEnd())
+            || same(sa.GetStart(), sb.GetStart()) || same(sa.GetEnd(), sb.GetEnd());
+        const CVector u = sa.GetEnd() - sa.GetStart(), v = sb.GetEnd() - sb.GetStart();
+        if (shared && std::fabs(u.x * v.y - u.y * v.x) > 1e-6 * u.LengthXY() * v.LengthXY()
+            && std::fabs(u.z) + std::fabs(v.z) == 0.0)
+            return cuts;
+    }
     for (const CVector& h : ElemHits(a, b)) {
         const BYTE oa = a.IsPointOn(&h, 1, GEOM_TOL);
         const BYTE ob = b.IsPointOn(&h, 1, GEOM_TOL);
@@ -422,16 +437,31 @@ void SplitCrossings(CGrElemTree& elems, CDoubleArray* values, bool withValues)
         const int ny = static_cast<int>((hi.y - lo.y) / cell) + 1;
         auto cx = [&](double x) { return std::clamp(static_cast<int>((x - lo.x) / cell), 0, nx - 1); };
         auto cy = [&](double y) { return std::clamp(static_cast<int>((y - lo.y) / cell), 0, ny - 1); };
-        std::vector<std::vector<int>> cells(static_cast<size_t>(nx) * ny);
-        for (int i : geoms)
+        // Cell k holds cellItems[cellStart[k]] up to cellItems[cellStart[k + 1]], in order.
+        const size_t cellCount = static_cast<size_t>(nx) * ny;
+        std::vector<int> cellStart(cellCount + 1, 0), cellItems;
+        auto forCells = [&](int i, auto&& f) {
             for (int y = cy(items[i].min.y); y <= cy(items[i].max.y); ++y)
                 for (int x = cx(items[i].min.x); x <= cx(items[i].max.x); ++x)
-                    cells[static_cast<size_t>(y) * nx + x].push_back(i);
+                    f(static_cast<size_t>(y) * nx + x);
+        };
+        for (int i : geoms)
+            forCells(i, [&](size_t k) { ++cellStart[k + 1]; });
+        for (size_t k = 0; k < cellCount; ++k)
+            cellStart[k + 1] += cellStart[k];
+        cellItems.resize(static_cast<size_t>(cellStart[cellCount]));
+        {
+            std::vector<int> fill(cellStart.begin(), cellStart.end() - 1);
+            for (int i : geoms)
+                forCells(i, [&](size_t k) { cellItems[fill[k]++] = i; });
+        }
         for (int y = 0; y < ny; ++y)
             for (int x = 0; x < nx; ++x) {
-                const std::vector<int>& c = cells[static_cast<size_t>(y) * nx + x];
-                for (size_t u = 0; u < c.size(); ++u)
-                    for (size_t v = u + 1; v < c.size(); ++v) {
+                const size_t k = static_cast<size_t>(y) * nx + x;
+                const int* c = cellItems.data() + cellStart[k];
+                const size_t count = static_cast<size_t>(cellStart[k + 1] - cellStart[k]);
+                for (size_t u = 0; u < count; ++u)
+                    for (size_t v = u + 1; v < count; ++v) {
                         const Item& a = items[c[u]];
                         const Item& b = items[c[v]];
                         if (a.max.x < b.min.x || b.max.x < a.min.x || a.max.y < b.min.y

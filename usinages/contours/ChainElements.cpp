@@ -166,8 +166,11 @@ template <class It>
 CProfile* CChainer::MakeProfile(It first, It last, int open)
 {
     CProfile* p = new CProfile();
+    std::vector<CGraphicElem*> elems;
+    elems.reserve(static_cast<size_t>(last - first));
     for (It it = first; it != last; ++it)
-        p->AddTail(ElemAt(*it));
+        elems.push_back(ElemAt(*it));
+    p->AddTailElems(elems);
     p->m_GroupTag = m_Group;
     p->m_IndexTag = m_Index;
     p->SetOpen(open);

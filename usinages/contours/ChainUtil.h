@@ -10,11 +10,6 @@
 #include "geometry/Intersect.h"
 #include "geometry/Predicates.h"
 
-inline CGeometrie* AsGeom(CGraphicElem* e)
-{
-    return dynamic_cast<CGeometrie*>(e);
-}
-
 // Start and end point of an element; the origin for elements without ends.
 inline CVector ElemStart(CGraphicElem* e)
 {

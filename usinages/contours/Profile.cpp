@@ -23,7 +23,7 @@ namespace {
 
 CGeometrie* Geom(CGraphicElem* e)
 {
-    return dynamic_cast<CGeometrie*>(e);
+    return AsGeom(e);
 }
 
 CVector StartOf(CGraphicElem* e)

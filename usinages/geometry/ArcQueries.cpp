@@ -621,8 +621,12 @@ namespace {
 // and polylines with tool axes.
 const CPolyline_type* PolylineOf(CGeometrie& e)
 {
-    if (e.GetType() == 8)
+    const BYTE type = e.GetType();
+    if (type == 8)
         return static_cast<CSpline_type&>(e).GetPolyline();
+    // Segments and arcs (the only elements of types 2 and 3) are no polylines.
+    if (type == 2 || type == 3)
+        return nullptr;
     return dynamic_cast<const CPolyline_type*>(&e);
 }
 
@@ -665,7 +669,7 @@ int CollectRunPoints(const CTypedPtrList<CPtrList, CGraphicElem*>& list, int fir
     bool havePrevious = false;
     CVector previousEnd(0, 0, 0);
     for (int k = 0; k < n; ++k) {
-        CGeometrie* e = pos ? dynamic_cast<CGeometrie*>(list.GetNext(pos)) : nullptr;
+        CGeometrie* e = pos ? AsGeom(list.GetNext(pos)) : nullptr;
         if (!e) {
             out.clear();
             return 0;

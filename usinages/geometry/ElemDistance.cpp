@@ -251,8 +251,8 @@ double Dist_ArcPolyline(CArc_type& arc, const CPolyline_type& poly, CVector* pai
 
 double Elem_Distance(CGraphicElem& a, CGraphicElem& b, CVector* pair)
 {
-    CGeometrie* ga = dynamic_cast<CGeometrie*>(&a);
-    CGeometrie* gb = dynamic_cast<CGeometrie*>(&b);
+    CGeometrie* ga = AsGeom(&a);
+    CGeometrie* gb = AsGeom(&b);
     if (!ga || !gb)
         return GEOM_UNSET;
     CVector* pts = nullptr;

@@ -292,7 +292,7 @@ BYTE RunCrossesRect(const CGraphicElemList& list, int first, int count, const CV
                               CSegment_type(c[2], c[3]), CSegment_type(c[3], c[0])};
     POSITION pos = first >= 0 ? list.FindIndex(first) : nullptr;
     for (int k = 0; k < count && pos; ++k) {
-        CGeometrie* e = dynamic_cast<CGeometrie*>(list.GetNext(pos));
+        CGeometrie* e = AsGeom(list.GetNext(pos));
         if (!e)
             continue;
         for (CSegment_type& side : sides) {

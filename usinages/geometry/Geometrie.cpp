@@ -142,7 +142,7 @@ signed char Vector_Direction_Code(const CVector& v)
 
 signed char Elem_Direction_Code(CGraphicElem* element)
 {
-    auto* g = dynamic_cast<CGeometrie*>(element);
+    auto* g = AsGeom(element);
     if (!g)
         return -1;
     return Vector_Direction_Code(Elem_EndPoint(*g) - Elem_StartPoint(*g));

@@ -20,6 +20,7 @@ public:
     CGraphicElem* Clone() override;
     BYTE GetType() override;
     int IsContourElement() override = 0;
+    CGeometrie* AsGeometrie() override { return this; }
     // Takes the coordinates from the current frame into ref (none: world coordinates).
     void ChangeReferential(CReferentiel* ref) override;
     BYTE TestBox(const CVector& min, const CVector& max) override;
@@ -126,3 +127,9 @@ signed char Elem_Direction_Code(CGraphicElem* element);
 // Extend by a length for every element kind: a spline's extension takes a stretch of its
 // parameter range, so a lengthening by d is handed to it as d / length.
 void Elem_ExtendBy(CGeometrie& e, BYTE atStart, double d);
+
+// The element as a shape, or none (also for none).
+inline CGeometrie* AsGeom(CGraphicElem* e)
+{
+    return e ? e->AsGeometrie() : nullptr;
+}

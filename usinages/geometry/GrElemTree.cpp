@@ -74,10 +74,29 @@ void CGrElemTree::AddTailList(const CGraphicElemList* l)
 {
     if (!l)
         return;
-    // Counted first: the list may be this one.
-    int n = l->GetCount();
-    for (POSITION pos = l->GetHeadPosition(); pos && n > 0; --n)
-        AddTail(l->GetNext(pos));
+    // Gathered first: the list may be this one.
+    std::vector<CGraphicElem*> elems;
+    elems.reserve(static_cast<size_t>(l->GetCount()));
+    for (POSITION pos = l->GetHeadPosition(); pos;)
+        elems.push_back(l->GetNext(pos));
+    AddTailElems(elems);
+}
+
+void CGrElemTree::AddTailElems(const std::vector<CGraphicElem*>& elems)
+{
+    std::vector<CElemRTree::Entry> entries;
+    entries.reserve(elems.size());
+    for (CGraphicElem* e : elems) {
+        if (!e)
+            continue;
+        CElemRTree::Entry entry;
+        IndexBox(e, true, entry.rect.min, entry.rect.max);
+        entry.data = e;
+        entries.push_back(entry);
+    }
+    CElemRTree::Load(entries);
+    for (CGraphicElem* e : elems)
+        CGraphicElemList::AddTail(e);
 }
 
 void CGrElemTree::AddHeadList(const CGraphicElemList* l)

@@ -29,6 +29,8 @@ public:
     POSITION AddHead(CGraphicElem* e);
     // AddTail of every element of l, head to tail.
     void AddTailList(const CGraphicElemList* l);
+    // The same for the elements given; into an empty index they are packed at once.
+    void AddTailElems(const std::vector<CGraphicElem*>& elems);
     // AddHead of every element of l, tail to head: l's order stays in front of the old head.
     void AddHeadList(const CGraphicElemList* l);
     void AddTail(const CGraphicElemList* l) { AddTailList(l); }

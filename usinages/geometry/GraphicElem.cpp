@@ -63,6 +63,11 @@ int CGraphicElem::IsContourElement()
     return 0;
 }
 
+CGeometrie* CGraphicElem::AsGeometrie()
+{
+    return nullptr;
+}
+
 void CGraphicElem::AddTransformedCopy(CGrElemTree*, const CMatrix44*) {}
 
 void CGraphicElem::WriteDXF(CPenAndLStyles*, FILE*) {}
@@ -168,8 +173,8 @@ namespace {
 // Directions A (leaving this element at its end) and B (travel at the next one's start).
 bool TurnDirections(CGraphicElem* self, const CGraphicElem& next, CVector& a, CVector& b)
 {
-    CGeometrie* g1 = dynamic_cast<CGeometrie*>(self);
-    CGeometrie* g2 = dynamic_cast<CGeometrie*>(const_cast<CGraphicElem*>(&next));
+    CGeometrie* g1 = AsGeom(self);
+    CGeometrie* g2 = AsGeom(const_cast<CGraphicElem*>(&next));
     if (!g1 || !g2)
         return false;
     g1->GetEndDirection(a.x, a.y, a.z);

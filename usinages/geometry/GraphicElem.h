@@ -16,6 +16,7 @@ class CPenAndLStyles;
 class CReferentiel;
 class CSpline_type;
 class CDocDrawState;
+class CGeometrie;
 
 // Marker word value meaning "no value".
 constexpr int ELEM_MARKER_NONE = 16777216;
@@ -58,6 +59,9 @@ public:
     virtual BYTE GetType() = 0;
     // 1 for elements that can form contours.
     virtual int IsContourElement();
+    // The element as a shape, or none (what dynamic_cast to CGeometrie gives, at the cost of
+    // a call).
+    virtual CGeometrie* AsGeometrie();
     // Appends a transformed clone to the tree; the base appends nothing.
     virtual void AddTransformedCopy(CGrElemTree* tree, const CMatrix44* m);
     // Writes the element as a DXF entity; the base writes nothing.

@@ -35,11 +35,12 @@ bool Append(CVector** array, int* capacity, int& count, const CVector& p)
 int Group(CGraphicElem& e, CPolyline_type** poly)
 {
     *poly = nullptr;
+    // Only segments report type 2 and only arcs type 3.
     switch (e.GetType()) {
     case 2:
-        return dynamic_cast<CSegment_type*>(&e) ? 2 : 0;
+        return 2;
     case 3:
-        return dynamic_cast<CArc_type*>(&e) ? 3 : 0;
+        return 3;
     case 4:
         *poly = dynamic_cast<CPolyline_type*>(&e);
         return *poly ? 4 : 0;

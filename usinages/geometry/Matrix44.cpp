@@ -243,9 +243,15 @@ CVector RotateAboutAxis(const CVector& v, const CVector& axis, double angle)
 {
     if (axis.Length() <= 0.0)
         return v;
-    CMatrix44 r;
-    r.SetRotationAxis(axis.x, axis.y, axis.z, angle);
-    CVector out = v;
-    out.TransformDir(r);
-    return out;
+    // The rotation part of SetRotationAxis applied as TransformDir does, without the matrix.
+    const double len = std::sqrt(axis.x * axis.x + axis.y * axis.y + axis.z * axis.z);
+    const double ux = axis.x / len, uy = axis.y / len, uz = axis.z / len;
+    const double c = std::cos(angle);
+    const double s = std::sin(angle);
+    const double t = 1.0 - c;
+    const double m0 = c + t * ux * ux, m1 = t * ux * uy + s * uz, m2 = t * ux * uz - s * uy;
+    const double m4 = t * ux * uy - s * uz, m5 = c + t * uy * uy, m6 = t * uy * uz + s * ux;
+    const double m8 = t * ux * uz + s * uy, m9 = t * uy * uz - s * ux, m10 = c + t * uz * uz;
+    return CVector(v.x * m0 + v.y * m4 + v.z * m8, v.x * m1 + v.y * m5 + v.z * m9,
+                   v.x * m2 + v.y * m6 + v.z * m10);
 }

@@ -3,6 +3,7 @@
 // their bounding sphere. Entries are (box, data) pairs; removal finds an entry by its data.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <unordered_map>
@@ -80,6 +81,48 @@ public:
         if (m_boxOf && !m_boxOf->emplace(data, r).second)
             DropBoxes(true);
         return InsertBranch(b, 0);
+    }
+
+    // An entry for Load.
+    struct Entry {
+        Rect rect;
+        DATATYPE data;
+    };
+
+    // Adds many entries at once. Into an empty tree they are packed level by level
+    // (sort-tile-recursive: sorted by the centres' first axis into slices, each slice by the
+    // second axis, then cut into nodes as full as the fill limits allow), which costs a sort
+    // instead of a descent and a possible split per entry; otherwise they are inserted one by
+    // one.
+    void Load(const std::vector<Entry>& entries)
+    {
+        if (m_root->count > 0 || m_root->IsInternal() || entries.size() <= MAXNODES
+            || NUMDIMS < 2) {
+            for (const Entry& e : entries)
+                Insert(e.rect.min, e.rect.max, e.data);
+            return;
+        }
+        if (m_boxOf)
+            for (const Entry& e : entries)
+                if (!m_boxOf->emplace(e.data, e.rect).second) {
+                    DropBoxes(true);
+                    break;
+                }
+        std::vector<Branch> level(entries.size());
+        for (size_t i = 0; i < entries.size(); ++i) {
+            level[i].rect = entries[i].rect;
+            level[i].data = entries[i].data;
+        }
+        int height = 0;
+        while (level.size() > MAXNODES) {
+            std::vector<Branch> up;
+            Pack(level, height, up);
+            level.swap(up);
+            ++height;
+        }
+        m_root->level = height;
+        for (const Branch& b : level)
+            m_root->branch[m_root->count++] = b;
     }
 
     // Removes the entry holding data among the leaves whose boxes overlap the box.
@@ -330,6 +373,51 @@ protected:
     };
 
     static Node* NewNode() { return new Node(); }
+
+    // One level of Load: the branches (more than MAXNODES) sorted into nodes of that level,
+    // whose covers become the branches of the level above.
+    static void Pack(const std::vector<Branch>& branches, int level, std::vector<Branch>& up)
+    {
+        const size_t n = branches.size();
+        const size_t nodes = (n + MAXNODES - 1) / MAXNODES;
+        // Sorted by keys (twice the centre on an axis) beside the branches' indices.
+        struct Key {
+            ELEMTYPE key;
+            size_t index;
+        };
+        std::vector<Key> order(n);
+        auto sortBy = [&](size_t first, size_t last, int axis) {
+            for (size_t k = first; k < last; ++k) {
+                const Rect& r = branches[order[k].index].rect;
+                order[k].key = r.min[axis] + r.max[axis];
+            }
+            std::sort(order.begin() + static_cast<long>(first), order.begin() + static_cast<long>(last),
+                      [](const Key& a, const Key& b) { return a.key < b.key; });
+        };
+        for (size_t k = 0; k < n; ++k)
+            order[k].index = k;
+        sortBy(0, n, 0);
+        const size_t slices = static_cast<size_t>(std::ceil(std::sqrt(static_cast<double>(nodes))));
+        const size_t perSlice = (nodes + slices - 1) / slices * MAXNODES;
+        for (size_t first = 0; first < n; first += perSlice)
+            sortBy(first, std::min(n, first + perSlice), 1);
+        // The nodes take n / nodes branches each, the first ones one more: every node holds at
+        // least MINNODES (n > MAXNODES).
+        up.clear();
+        up.reserve(nodes);
+        size_t at = 0;
+        for (size_t k = 0; k < nodes; ++k) {
+            const size_t take = n / nodes + (k < n % nodes ? 1 : 0);
+            Node* node = NewNode();
+            node->level = level;
+            for (size_t j = 0; j < take; ++j)
+                node->branch[node->count++] = branches[order[at++].index];
+            Branch b;
+            b.rect = NodeCover(node);
+            b.child = node;
+            up.push_back(b);
+        }
+    }
 
     void FreeNodes(Node* n)
     {

@@ -97,7 +97,7 @@ public:
     {
         POSITION pos = chain.GetHeadPosition();
         for (int i = 0; i < n && pos; ++i)
-            m_Source.push_back(dynamic_cast<CGeometrie*>(chain.GetNext(pos)));
+            m_Source.push_back(AsGeom(chain.GetNext(pos)));
     }
 
     void Run();
@@ -610,20 +610,44 @@ bool ChainOffsetWalk::CutWithin(CGeometrie* offset, CGeometrie* trimmed, bool at
     // other's offset, the corner's offset point beside the corner).
     if (offset->GetType() == 2 && other->GetType() == 2)
         return true;
-    std::unique_ptr<CGeometrie> cut(offset->Duplicate());
-    if (atEnd) {
-        const CVector x = EndOf(trimmed);
-        cut->SetStartPoint(x.x, x.y, x.z);
-    } else {
-        const CVector x = StartOf(trimmed);
-        cut->SetEndPoint(x.x, x.y, x.z);
-    }
     constexpr int SAMPLES = 8;
-    for (int k = 1; k < SAMPLES; ++k) {
-        CVector q(0, 0, 0), r(0, 0, 0);
-        cut->GetPointAt(static_cast<double>(k) / SAMPLES, &q);
+    auto within = [&](const CVector& q) {
+        CVector r(0, 0, 0);
         other->NearestPoint(&q, &r);
-        if (q.DistXY(r) > distance + CUT_TOL)
+        return q.DistXY(r) <= distance + CUT_TOL;
+    };
+    const CVector from = atEnd ? EndOf(trimmed) : StartOf(offset);
+    const CVector to = atEnd ? EndOf(offset) : StartOf(trimmed);
+    if (IsArc(offset) && offset->IsFlat()) {
+        // The cut piece of a flat arc: points at even angles from its start, turning as the
+        // arc does.
+        CArc_type& arc = static_cast<CArc_type&>(*offset);
+        CVector n(0, 0, 1);
+        arc.GetNormal(n);
+        const CVector c = Arc_Centre(arc);
+        const double radius = std::fabs(arc.GetRadius());
+        const double sense = (n.z >= 0.0 ? 1.0 : -1.0) * Sign(arc.GetRadius());
+        const double a0 = std::atan2(from.y - c.y, from.x - c.x);
+        double sweep = ModPositive(sense * (std::atan2(to.y - c.y, to.x - c.x) - a0), GEOM_2PI);
+        // No longer than the arc: ends a hair the wrong way round are together.
+        if (sweep > arc.GetSweepAngle() + TURN_TOL)
+            sweep = 0.0;
+        for (int k = 1; k < SAMPLES; ++k) {
+            const double a = a0 + sense * sweep * k / SAMPLES;
+            if (!within(CVector(c.x + radius * std::cos(a), c.y + radius * std::sin(a), c.z)))
+                return false;
+        }
+        return true;
+    }
+    std::unique_ptr<CGeometrie> cut(offset->Duplicate());
+    if (atEnd)
+        cut->SetStartPoint(from.x, from.y, from.z);
+    else
+        cut->SetEndPoint(to.x, to.y, to.z);
+    for (int k = 1; k < SAMPLES; ++k) {
+        CVector q(0, 0, 0);
+        cut->GetPointAt(static_cast<double>(k) / SAMPLES, &q);
+        if (!within(q))
             return false;
     }
     return true;

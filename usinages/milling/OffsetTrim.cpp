@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 #include <vector>
 
 #include "contours/ChainContain.h"
@@ -30,10 +29,8 @@ bool Gouges(CGeometrie& e, double distance, const CSourceReach& source)
     e.GetStartPoint(pts[1].x, pts[1].y, pts[1].z);
     e.GetPointAt(0.5, &pts[2]);
     const double join = e.GetMark() == MARK_JOIN ? JOIN_TOLERANCE : -1.0;
-    // The middle first: most gouging elements show there. Segments and arcs are then
-    // measured along their whole length, the others at the points.
-    return source.Reaches(pts + 2, 1, distance, join, SPLINE_TOLERANCE_FACTOR)
-        || source.ReachesAlong(e, pts, 3, distance, join, SPLINE_TOLERANCE_FACTOR);
+    // Segments and arcs are measured along their whole length, the others at the points.
+    return source.ReachesAlong(e, pts, 3, distance, join, SPLINE_TOLERANCE_FACTOR);
 }
 
 }  // namespace
@@ -48,7 +45,7 @@ void RemoveGouging(const CSourceReach& src, const CDoubleArray& distances, CGrEl
     int i = 0;
     for (POSITION pos = raw.GetHeadPosition(); pos; ++i) {
         POSITION here = pos;
-        CGeometrie* e = dynamic_cast<CGeometrie*>(raw.GetNext(pos));
+        CGeometrie* e = AsGeom(raw.GetNext(pos));
         const double d = i < distances.GetCount() ? distances.ElementAt(i) : 0.0;
         if (!e || !Gouges(*e, d, src))
             continue;
@@ -75,7 +72,7 @@ void MergeDegenerateRuns(CGrElemTree& raw, CDoubleArray& distances)
     bool any = false;
     for (POSITION pos = raw.GetHeadPosition(); pos; ++i) {
         CGraphicElem* e = raw.GetNext(pos);
-        CGeometrie* g = dynamic_cast<CGeometrie*>(e);
+        CGeometrie* g = AsGeom(e);
         const bool degenerate = g && (g->GetType() == 1 || g->GetLength() < GEOM_TOL);
         any = any || degenerate;
         items.push_back(Item{e, i < distances.GetCount() ? distances.ElementAt(i) : 0.0, degenerate});
@@ -86,7 +83,7 @@ void MergeDegenerateRuns(CGrElemTree& raw, CDoubleArray& distances)
     for (int k = raw.GetCount(); k < distances.GetCount(); ++k)
         extra.push_back(distances.ElementAt(k));
     const size_t n = items.size();
-    auto geom = [&](size_t k) { return dynamic_cast<CGeometrie*>(items[k].elem); };
+    auto geom = [&](size_t k) { return AsGeom(items[k].elem); };
     std::vector<Item> out;
     out.reserve(n);
     for (size_t k = 0; k < n;) {
@@ -161,7 +158,7 @@ void RemoveWhollyNearer(const CSourceReach& src, CDoubleArray& distances, CGrEle
     int i = 0;
     for (POSITION pos = raw.GetHeadPosition(); pos; ++i) {
         CGraphicElem* g = raw.GetNext(pos);
-        CGeometrie* e = dynamic_cast<CGeometrie*>(g);
+        CGeometrie* e = AsGeom(g);
         const double d = i < distances.GetCount() ? distances.ElementAt(i) : 0.0;
         if (e && std::fabs(d) >= GEOM_TOL
             && src.WhollyNearer(*e, d, e->GetMark() == MARK_JOIN ? JOIN_TOLERANCE : -1.0)) {
@@ -204,23 +201,37 @@ public:
         const int best = Nearest(p, -1);
         if (best >= 0)
             return best;
+        const int k = static_cast<int>(m_Points.size());
         m_Points.push_back(p);
-        m_Parent.push_back(static_cast<int>(m_Parent.size()));
-        m_Cells[Key(Cell(p.x), Cell(p.y))].push_back(static_cast<int>(m_Points.size()) - 1);
-        return static_cast<int>(m_Points.size()) - 1;
+        m_Parent.push_back(k);
+        m_Next.push_back(-1);
+        // Appended to its cell's run, which stays in the order the nodes were made.
+        Run& run = CellRun(Cell(p.x), Cell(p.y));
+        if (run.first < 0)
+            run.first = k;
+        else
+            m_Next[run.last] = k;
+        run.last = k;
+        return k;
     }
     // The nearest node within the tolerance other than except, or -1.
     int Nearest(const CVector& p, int except) const
     {
-        const long long cx = Cell(p.x), cy = Cell(p.y);
+        // Cells are twice the tolerance wide: what lies within it of p is in the two cells
+        // of each axis nearest to p.
+        const double fx = p.x / CELL, fy = p.y / CELL;
+        const long long cx = static_cast<long long>(std::floor(fx));
+        const long long cy = static_cast<long long>(std::floor(fy));
+        const long long x0 = fx - static_cast<double>(cx) < 0.5 ? cx - 1 : cx;
+        const long long y0 = fy - static_cast<double>(cy) < 0.5 ? cy - 1 : cy;
         int best = -1;
         double bestD2 = GEOM_TOL2;
-        for (long long dx = -1; dx <= 1; ++dx)
-            for (long long dy = -1; dy <= 1; ++dy) {
-                const auto it = m_Cells.find(Key(cx + dx, cy + dy));
-                if (it == m_Cells.end())
+        for (long long x = x0; x <= x0 + 1; ++x)
+            for (long long y = y0; y <= y0 + 1; ++y) {
+                const Run* run = FindRun(x, y);
+                if (!run)
                     continue;
-                for (int k : it->second) {
+                for (int k = run->first; k >= 0; k = m_Next[k]) {
                     const double d2 = m_Points[k].Dist2XY(p);
                     if (d2 < bestD2 && k != except) {
                         bestD2 = d2;
@@ -240,17 +251,81 @@ public:
     void Join(int node, int into) { m_Parent[Find(node)] = Find(into); }
     const CVector& At(int node) const { return m_Points[node]; }
     int Count() const { return static_cast<int>(m_Points.size()); }
+    void Reserve(size_t n)
+    {
+        m_Points.reserve(n);
+        m_Parent.reserve(n);
+        m_Next.reserve(n);
+        Rehash(n);
+    }
 
 private:
-    static long long Cell(double v) { return static_cast<long long>(std::floor(v / GEOM_TOL)); }
-    static unsigned long long Key(long long x, long long y)
+    static constexpr double CELL = 2.0 * GEOM_TOL;
+    // The nodes of a cell: the first one and the last one made, or -1.
+    struct Run {
+        long long x = 0, y = 0;
+        int first = -1, last = -1;
+    };
+    static long long Cell(double v) { return static_cast<long long>(std::floor(v / CELL)); }
+    static size_t Hash(long long x, long long y)
     {
-        return (static_cast<unsigned long long>(x) * 0x9E3779B97F4A7C15ull)
-            ^ static_cast<unsigned long long>(y);
+        const unsigned long long h = (static_cast<unsigned long long>(x) * 0x9E3779B97F4A7C15ull)
+            ^ (static_cast<unsigned long long>(y) * 0xC2B2AE3D27D4EB4Full);
+        return static_cast<size_t>(h ^ (h >> 29));
+    }
+    // Cells in an open table of a power of two slots, at most half of them used.
+    const Run* FindRun(long long x, long long y) const
+    {
+        if (m_Slots.empty())
+            return nullptr;
+        const size_t mask = m_Slots.size() - 1;
+        for (size_t i = Hash(x, y) & mask;; i = (i + 1) & mask) {
+            const Run& r = m_Slots[i];
+            if (r.first < 0)
+                return nullptr;
+            if (r.x == x && r.y == y)
+                return &r;
+        }
+    }
+    Run& CellRun(long long x, long long y)
+    {
+        if (2 * (m_Used + 1) > m_Slots.size())
+            Rehash(2 * (m_Used + 1));
+        const size_t mask = m_Slots.size() - 1;
+        size_t i = Hash(x, y) & mask;
+        for (; m_Slots[i].first >= 0; i = (i + 1) & mask)
+            if (m_Slots[i].x == x && m_Slots[i].y == y)
+                return m_Slots[i];
+        ++m_Used;
+        m_Slots[i].x = x;
+        m_Slots[i].y = y;
+        return m_Slots[i];
+    }
+    void Rehash(size_t cells)
+    {
+        size_t size = 16;
+        while (size < 2 * cells)
+            size *= 2;
+        if (size <= m_Slots.size())
+            return;
+        std::vector<Run> old(size);
+        old.swap(m_Slots);
+        const size_t mask = size - 1;
+        for (const Run& r : old) {
+            if (r.first < 0)
+                continue;
+            size_t i = Hash(r.x, r.y) & mask;
+            while (m_Slots[i].first >= 0)
+                i = (i + 1) & mask;
+            m_Slots[i] = r;
+        }
     }
     std::vector<CVector> m_Points;
     std::vector<int> m_Parent;
-    std::unordered_map<unsigned long long, std::vector<int>> m_Cells;
+    // The next node of the same cell, or -1.
+    std::vector<int> m_Next;
+    std::vector<Run> m_Slots;
+    size_t m_Used = 0;
 };
 
 // The clean pieces of a raw offset made ready for chaining: their ends moved onto shared
@@ -267,9 +342,11 @@ void SettleEnds(CGrElemTree& pieces, bool closed)
         bool gone;
     };
     CEndNodes nodes;
+    nodes.Reserve(2 * static_cast<size_t>(pieces.GetCount()));
     std::vector<Piece> list;
+    list.reserve(static_cast<size_t>(pieces.GetCount()));
     for (POSITION pos = pieces.GetHeadPosition(); pos;) {
-        CGeometrie* g = dynamic_cast<CGeometrie*>(pieces.GetNext(pos));
+        CGeometrie* g = AsGeom(pieces.GetNext(pos));
         if (!g)
             continue;
         if (g->GetMark() == OFFSET_MARK_CHORD)
@@ -342,16 +419,27 @@ void SettleEnds(CGrElemTree& pieces, bool closed)
         // Pieces by node, then the pieces with a free end taken off one after the other.
         const int n = nodes.Count();
         std::vector<int> in(n, 0), out(n, 0);
-        std::vector<std::vector<int>> at(n);
+        // The pieces at node k: at[first[k]] up to at[first[k + 1]], in list order.
+        std::vector<int> first(static_cast<size_t>(n) + 1, 0), at;
+        for (const Piece& p : list)
+            if (!p.gone) {
+                ++first[p.from + 1];
+                if (p.to != p.from)
+                    ++first[p.to + 1];
+            }
+        for (int k = 0; k < n; ++k)
+            first[k + 1] += first[k];
+        at.resize(static_cast<size_t>(first[n]));
+        std::vector<int> fill(first.begin(), first.end() - 1);
         for (size_t i = 0; i < list.size(); ++i) {
             const Piece& p = list[i];
             if (p.gone)
                 continue;
             ++out[p.from];
             ++in[p.to];
-            at[p.from].push_back(static_cast<int>(i));
+            at[fill[p.from]++] = static_cast<int>(i);
             if (p.to != p.from)
-                at[p.to].push_back(static_cast<int>(i));
+                at[fill[p.to]++] = static_cast<int>(i);
         }
         std::vector<int> stack(list.size());
         for (size_t i = 0; i < list.size(); ++i)
@@ -364,8 +452,8 @@ void SettleEnds(CGrElemTree& pieces, bool closed)
             p.gone = true;
             --out[p.from];
             --in[p.to];
-            stack.insert(stack.end(), at[p.from].begin(), at[p.from].end());
-            stack.insert(stack.end(), at[p.to].begin(), at[p.to].end());
+            stack.insert(stack.end(), at.begin() + first[p.from], at.begin() + first[p.from + 1]);
+            stack.insert(stack.end(), at.begin() + first[p.to], at.begin() + first[p.to + 1]);
         }
     }
     pieces.RemoveAll();
@@ -411,7 +499,7 @@ void CleanAndChain(CProfileList& result, const CGraphicElemList& source, signed 
         // Element by element (a general transform would define small arcs again from their
         // points); ends that met still meet.
         for (POSITION pos = split.GetHeadPosition(); pos;)
-            if (CGeometrie* g = dynamic_cast<CGeometrie*>(split.GetNext(pos)))
+            if (CGeometrie* g = AsGeom(split.GetNext(pos)))
                 g->Translate(shift->x, shift->y, shift->z);
     Chain_Elements(split, result, 0, parent, open ? 1 : 0, orientation, 1);
 }
@@ -458,7 +546,7 @@ void Chain_Offset_Uniform(CProfileList& result, int open, double distance, doubl
     CGeometrie* last = nullptr;
     for (POSITION pos = source.GetHeadPosition(); pos;) {
         CGraphicElem* e = source.GetNext(pos);
-        CGeometrie* g = dynamic_cast<CGeometrie*>(e);
+        CGeometrie* g = AsGeom(e);
         if (!g)
             continue;
         if (last && last->GetType() == 2 && g->GetType() == 2 && last->GetLength() < GEOM_TOL

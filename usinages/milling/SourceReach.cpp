@@ -57,17 +57,89 @@ double PointGap2(const CVector& p, const CVector& a, const CVector& b)
     return g.Dot(g);
 }
 
+// A lower bound of the distance between e (a segment or an arc) and the circle of the arc a:
+// every point of e lies between lo and hi from a's centre, and a point t from the centre lies
+// at least |t - r| from the circle.
+double CircleGap(CGeometrie& e, CArc_type& a)
+{
+    const CVector c = Arc_Centre(a);
+    const double r = std::fabs(a.GetRadius());
+    double lo = 0.0, hi = 0.0;
+    if (e.GetType() == 2) {
+        const CSegment_type& s = static_cast<CSegment_type&>(e);
+        lo = std::sqrt(PointGap2(c, s.GetStart(), s.GetEnd()));
+        hi = std::max(s.GetStart().Dist(c), s.GetEnd().Dist(c));
+    } else {
+        CArc_type& b = static_cast<CArc_type&>(e);
+        const double k = Arc_Centre(b).Dist(c), rb = std::fabs(b.GetRadius());
+        lo = std::fabs(k - rb);
+        hi = k + rb;
+    }
+    return lo > r ? lo - r : hi < r ? r - hi : 0.0;
+}
+
+// A lower bound of the distance between the segment and the flat arc of less than half a
+// turn (0 when none is found), in plan: the arc lies on its circle within the wedge of its
+// ends about the centre. A point of the segment outside the wedge lies nearest to an end of
+// the arc, so at least as far from it as the segment; the part within the wedge (widened by
+// the tolerance) lies at least |t - r| from the circle, t its distance from the centre.
+double SegmentArcGap(const CSegment_type& seg, CArc_type& arc)
+{
+    if (!arc.IsFlat())
+        return 0.0;
+    const CVector c = Arc_Centre(arc);
+    auto flat = [&c](const CVector& p) { return CVector(p.x - c.x, p.y - c.y, 0.0); };
+    const CVector s = flat(arc.GetStart()), e = flat(Elem_EndPoint(arc)), m = flat(arc.GetMiddle());
+    const CVector a = flat(seg.GetStart()), b = flat(seg.GetEnd());
+    auto cross = [](const CVector& u, const CVector& v) { return u.x * v.y - u.y * v.x; };
+    const double sm = cross(s, m), me = cross(m, e), se = cross(s, e);
+    if (!(sm * me > 0.0 && sm * se > 0.0))
+        return 0.0;
+    const double sense = sm > 0.0 ? 1.0 : -1.0;
+    const double r = std::fabs(arc.GetRadius());
+    // The segment's parameters within both sides of the wedge: sense x cross(s, p) and
+    // sense x cross(p, e) at least minus the tolerance times the side's length.
+    double t0 = 0.0, t1 = 1.0;
+    auto clip = [&](double g0, double g1) {
+        if (g0 >= 0.0 && g1 >= 0.0)
+            return;
+        if (g0 < 0.0 && g1 < 0.0) {
+            t0 = 1.0;
+            t1 = 0.0;
+            return;
+        }
+        const double t = g0 / (g0 - g1);
+        if (g0 < 0.0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+    };
+    const double ms = GEOM_TOL * s.Length(), mz = GEOM_TOL * e.Length();
+    clip(sense * cross(s, a) + ms, sense * cross(s, b) + ms);
+    clip(sense * cross(a, e) + mz, sense * cross(b, e) + mz);
+    double gap = std::sqrt(std::min(PointGap2(s, a, b), PointGap2(e, a, b)));
+    if (t0 <= t1) {
+        const CVector p = a + (b - a) * t0, q = a + (b - a) * t1;
+        const double lo = std::sqrt(PointGap2(CVector(0, 0, 0), p, q));
+        const double hi = std::max(p.Length(), q.Length());
+        gap = std::min(gap, lo > r ? lo - r : hi < r ? r - hi : 0.0);
+    }
+    return gap;
+}
+
 }  // namespace
 
 CSourceReach::CSourceReach(const CGraphicElemList& source)
 {
+    m_Elems.reserve(static_cast<size_t>(source.GetCount()));
     for (POSITION pos = source.GetHeadPosition(); pos;)
-        Add(dynamic_cast<CGeometrie*>(source.GetNext(pos)));
+        Add(AsGeom(source.GetNext(pos)));
     BuildGrid();
 }
 
 CSourceReach::CSourceReach(const std::vector<CGeometrie*>& source)
 {
+    m_Elems.reserve(source.size());
     for (CGeometrie* g : source)
         Add(g);
     BuildGrid();
@@ -98,19 +170,28 @@ void CSourceReach::BuildGrid()
     m_GridMin = lo;
     m_Nx = std::max(1, static_cast<int>(std::ceil(w / m_Cell)));
     m_Ny = std::max(1, static_cast<int>(std::ceil(h / m_Cell)));
-    m_Cells.assign(static_cast<size_t>(m_Nx) * m_Ny, {});
-    for (size_t i = 0; i < m_Elems.size(); ++i) {
-        const Elem& s = m_Elems[i];
-        if (!s.boxed)
-            continue;
+    // Counted, then filled: each cell's elements in their order.
+    const size_t cells = static_cast<size_t>(m_Nx) * m_Ny;
+    m_CellStart.assign(cells + 1, 0);
+    auto forCells = [&](const Elem& s, auto&& f) {
         const int x0 = std::clamp(static_cast<int>((s.min.x - lo.x) / m_Cell), 0, m_Nx - 1);
         const int x1 = std::clamp(static_cast<int>((s.max.x - lo.x) / m_Cell), 0, m_Nx - 1);
         const int y0 = std::clamp(static_cast<int>((s.min.y - lo.y) / m_Cell), 0, m_Ny - 1);
         const int y1 = std::clamp(static_cast<int>((s.max.y - lo.y) / m_Cell), 0, m_Ny - 1);
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x)
-                m_Cells[static_cast<size_t>(y) * m_Nx + x].push_back(static_cast<int>(i));
-    }
+                f(static_cast<size_t>(y) * m_Nx + x);
+    };
+    for (const Elem& s : m_Elems)
+        if (s.boxed)
+            forCells(s, [&](size_t c) { ++m_CellStart[c + 1]; });
+    for (size_t c = 0; c < cells; ++c)
+        m_CellStart[c + 1] += m_CellStart[c];
+    m_CellItems.resize(static_cast<size_t>(m_CellStart[cells]));
+    std::vector<int> fill(m_CellStart.begin(), m_CellStart.end() - 1);
+    for (size_t i = 0; i < m_Elems.size(); ++i)
+        if (m_Elems[i].boxed)
+            forCells(m_Elems[i], [&](size_t c) { m_CellItems[fill[c]++] = static_cast<int>(i); });
 }
 
 void CSourceReach::Add(CGeometrie* g)
@@ -166,7 +247,7 @@ bool CSourceReach::AnyNear(const CVector& pmin, const CVector& pmax, double d, T
     for (int i : m_Unboxed)
         if (test(m_Elems[i]))
             return true;
-    if (m_Cells.empty())
+    if (m_CellStart.empty())
         return false;
     // The cells within the distance of the box; an element in several of them is tried once.
     if (++m_Stamp == 0) {
@@ -183,14 +264,17 @@ bool CSourceReach::AnyNear(const CVector& pmin, const CVector& pmax, double d, T
     const int x0 = cell(pmin.x - d, m_GridMin.x, m_Nx), x1 = cell(pmax.x + d, m_GridMin.x, m_Nx);
     const int y0 = cell(pmin.y - d, m_GridMin.y, m_Ny), y1 = cell(pmax.y + d, m_GridMin.y, m_Ny);
     for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x)
-            for (int i : m_Cells[static_cast<size_t>(y) * m_Nx + x]) {
+        for (int x = x0; x <= x1; ++x) {
+            const size_t c = static_cast<size_t>(y) * m_Nx + x;
+            for (int k = m_CellStart[c]; k < m_CellStart[c + 1]; ++k) {
+                const int i = m_CellItems[static_cast<size_t>(k)];
                 if (m_Seen[i] == m_Stamp)
                     continue;
                 m_Seen[i] = m_Stamp;
                 if (test(m_Elems[i]))
                     return true;
             }
+        }
     return false;
 }
 
@@ -220,6 +304,35 @@ bool CSourceReach::ReachesAlong(CGeometrie& e, const CVector* points, int count,
     const double d = std::fabs(distance);
     CVector pmin, pmax;
     e.GetLocalBox(&pmin, &pmax);
+    // A long element (its box many cells wide) first at its middle, where most gouging ones
+    // show: the few sources near a point are soon tried. An arc first at its points against
+    // the source segments: their distances cost much less than the arc's own, and most
+    // gouging arcs show there.
+    if (type == 3) {
+        CVector qmin = points[0], qmax = points[0];
+        for (int k = 1; k < count; ++k) {
+            qmin.Set(std::min(qmin.x, points[k].x), std::min(qmin.y, points[k].y),
+                     std::min(qmin.z, points[k].z));
+            qmax.Set(std::max(qmax.x, points[k].x), std::max(qmax.y, points[k].y),
+                     std::max(qmax.z, points[k].z));
+        }
+        const double reach = d - (joinTolerance >= 0.0 ? joinTolerance : GEOM_TOL);
+        if (reach > 0.0 && AnyNear(qmin, qmax, d, [&](const Elem& s) {
+                if (s.spline || s.elem->GetType() != 2)
+                    return false;
+                const CSegment_type& seg = static_cast<CSegment_type&>(*s.elem);
+                for (int k = 0; k < count; ++k)
+                    if (PointGap2(points[k], seg.GetStart(), seg.GetEnd()) < reach * reach)
+                        return true;
+                return false;
+            }))
+            return true;
+    } else if (std::max(pmax.x - pmin.x, pmax.y - pmin.y) > 4.0 * m_Cell) {
+        CVector middle(0, 0, 0);
+        e.GetPointAt(0.5, &middle);
+        if (Reaches(&middle, 1, distance, joinTolerance, splineFactor))
+            return true;
+    }
     for (int k = 0; k < count; ++k) {
         pmin.Set(std::min(pmin.x, points[k].x), std::min(pmin.y, points[k].y),
                  std::min(pmin.z, points[k].z));
@@ -239,6 +352,17 @@ bool CSourceReach::ReachesAlong(CGeometrie& e, const CVector* points, int count,
             const CSegment_type& b = static_cast<CSegment_type&>(*s.elem);
             return SegmentGap2(a.GetStart(), a.GetEnd(), b.GetStart(), b.GetEnd()) < reach * reach;
         }
+        // An arc's circle kept at least the reach away (an offset of the arc itself, say).
+        if ((st == 3 && CircleGap(e, static_cast<CArc_type&>(*s.elem)) >= reach)
+            || (type == 3 && CircleGap(*s.elem, static_cast<CArc_type&>(e)) >= reach))
+            return false;
+        if ((type == 2 && st == 3
+             && SegmentArcGap(static_cast<CSegment_type&>(e), static_cast<CArc_type&>(*s.elem))
+                 >= reach)
+            || (type == 3 && st == 2
+                && SegmentArcGap(static_cast<CSegment_type&>(*s.elem), static_cast<CArc_type&>(e))
+                    >= reach))
+            return false;
         return d > Elem_Distance(e, *s.elem, nullptr) + tol;
     });
 }
@@ -274,12 +398,9 @@ bool CSourceReach::WhollyNearer(CGeometrie& e, double distance, double joinToler
     const double reach = d - (joinTolerance >= 0.0 ? joinTolerance : GEOM_TOL);
     if (reach <= 0.0)
         return false;
-    CVector pmin = hull[0], pmax = hull[0];
-    for (int k = 1; k < count; ++k) {
-        pmin.Set(std::min(pmin.x, hull[k].x), std::min(pmin.y, hull[k].y), std::min(pmin.z, hull[k].z));
-        pmax.Set(std::max(pmax.x, hull[k].x), std::max(pmax.y, hull[k].y), std::max(pmax.z, hull[k].z));
-    }
-    return AnyNear(pmin, pmax, d, [&](const Elem& s) {
+    // The segment sought lies within the reach of the hull's first corner: only the sources
+    // near that point are tried.
+    return AnyNear(hull[0], hull[0], d, [&](const Elem& s) {
         if (s.spline || s.elem->GetType() != 2)
             return false;
         const CSegment_type& seg = static_cast<CSegment_type&>(*s.elem);

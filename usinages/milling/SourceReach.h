@@ -50,12 +50,13 @@ private:
     std::vector<Elem> m_Elems;
     // Elements without a box, tried for every query.
     std::vector<int> m_Unboxed;
-    // Grid over the boxed elements' extent in XY: cell (i, j) lists the elements whose box
-    // covers it.
+    // Grid over the boxed elements' extent in XY: cell c = j * m_Nx + i lists the elements
+    // whose box covers it, m_CellItems[m_CellStart[c]] up to m_CellItems[m_CellStart[c + 1]].
     CVector m_GridMin{0, 0, 0};
     double m_Cell = 1.0;
     int m_Nx = 0, m_Ny = 0;
-    std::vector<std::vector<int>> m_Cells;
+    std::vector<int> m_CellStart;
+    std::vector<int> m_CellItems;
     mutable std::vector<unsigned> m_Seen;
     mutable unsigned m_Stamp = 0;
 };

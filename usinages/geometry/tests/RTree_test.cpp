@@ -346,3 +346,65 @@ TEST(RTree, RemoveElemOnALargeTreeMatchesTheWalk)
     EXPECT_EQ(twice.CountEntries(), 598);
     EXPECT_TRUE(twice.IsValid());
 }
+
+// A packed tree (Load into an empty tree) keeps the fill limits at every size and finds what
+// brute force finds; it takes removals and insertions afterwards like any other. A tree that
+// is not empty takes the entries one by one.
+TEST(RTree, LoadPacksAValidTreeThatSearchesLikeBruteForce)
+{
+    std::mt19937 rng(34);
+    std::uniform_real_distribution<double> pos(-200, 200), size(0, 10);
+    for (int n : {1, 8, 9, 16, 17, 63, 64, 65, 500, 4097}) {
+        std::vector<Item> pool(static_cast<size_t>(n));
+        std::vector<TreeRTree::Entry> entries;
+        for (Item& it : pool) {
+            it = MakeBox(pos(rng), pos(rng), pos(rng) / 20, size(rng), size(rng), size(rng) / 5);
+            TreeRTree::Entry e;
+            std::copy(it.min, it.min + 3, e.rect.min);
+            std::copy(it.max, it.max + 3, e.rect.max);
+            e.data = &it;
+            entries.push_back(e);
+        }
+        TreeRTree t;
+        t.Load(entries);
+        ASSERT_TRUE(t.IsValid()) << n;
+        ASSERT_EQ(t.CountEntries(), n);
+        std::vector<bool> in(pool.size(), true);
+        auto check = [&](const char* when) {
+            for (int q = 0; q < 30; ++q) {
+                const double x = pos(rng), y = pos(rng);
+                const double mn[3] = {x, y, -20}, mx[3] = {x + size(rng) * 4, y + size(rng) * 4, 20};
+                std::set<Item*> expect;
+                for (size_t k = 0; k < pool.size(); ++k) {
+                    bool hit = in[k];
+                    for (int d = 0; d < 3 && hit; ++d)
+                        hit = !(pool[k].min[d] > mx[d] || mn[d] > pool[k].max[d]);
+                    if (hit)
+                        expect.insert(&pool[k]);
+                }
+                ASSERT_EQ(FoundRTree(t, mn, mx), expect) << n << " " << when;
+            }
+        };
+        check("packed");
+        for (size_t k = 0; k < pool.size(); k += 3) {
+            ASSERT_TRUE(t.RemoveElem(&pool[k]));
+            in[k] = false;
+        }
+        ASSERT_TRUE(t.IsValid()) << n;
+        check("after removals");
+        // Into a tree that holds entries: inserted one by one.
+        std::vector<TreeRTree::Entry> again;
+        for (size_t k = 0; k < pool.size(); k += 3) {
+            TreeRTree::Entry e;
+            std::copy(pool[k].min, pool[k].min + 3, e.rect.min);
+            std::copy(pool[k].max, pool[k].max + 3, e.rect.max);
+            e.data = &pool[k];
+            again.push_back(e);
+            in[k] = true;
+        }
+        t.Load(again);
+        ASSERT_TRUE(t.IsValid()) << n;
+        ASSERT_EQ(t.CountEntries(), n);
+        check("after reloading");
+    }
+}

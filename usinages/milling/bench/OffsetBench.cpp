@@ -4,6 +4,8 @@
 // each over the repetitions, the loops and the enclosed areas.
 //
 // Usage: offset_bench [repetitions] [gear | polygear | growth | all]   (default 5 gear)
+//        offset_bench [repetitions] at DISTANCE   (the gear's offset alone, for a profiler)
+//        offset_bench [repetitions] star N        (the random star's offset alone)
 // polygear: a polygonal gear of 500 teeth (10 000 segments) offset inwards by 100 distances,
 // the total times; growth: one outward offset of random star polygons of 1000 to 16 000
 // segments, doubling, and one inward offset of polygonal gears of as many segments.
@@ -149,6 +151,30 @@ int main(int argc, char** argv)
     std::printf("machine: %u hardware threads (nproc), %s\n", std::thread::hardware_concurrency(),
                 CpuModel().c_str());
 
+    if (section == "at" || section == "star") {
+        // Only Chain_Offset_Uniform: the gear inwards by the distance given, or the random
+        // star of the size given outwards by 0.5 mm; what a profiler looks at.
+        const bool star = section == "star";
+        const double d = star ? 0.5 : -(argc > 3 ? std::atof(argv[3]) : 0.1);
+        CGrElemTree gear;
+        if (star)
+            BuildRandomStar(gear, argc > 3 ? std::atoi(argv[3]) : 1000);
+        else
+            BuildGear(gear, TEETH);
+        for (int r = 0; r < reps; ++r) {
+            CProfileList result;
+            const double ms =
+                TimeMs([&] { Chain_Offset_Uniform(result, 0, d, PATH_NO_CORNER_LIMIT, gear); });
+            int elems = 0;
+            for (POSITION pos = result.GetHeadPosition(); pos;) {
+                CProfile* p = result.GetNext(pos);
+                elems += p->GetCount();
+                delete p;
+            }
+            std::printf("%g mm: %.2f ms, %d elements\n", std::fabs(d), ms, elems);
+        }
+        gear.DeleteAll();
+    }
     if (all || section == "gear") {
         CGrElemTree gear;
         BuildGear(gear, TEETH);

@@ -427,3 +427,55 @@ TEST_F(OffsetTrimTest, ChainAndAppendKeepsClosedLoops)
     EXPECT_EQ(set.orientation[1], 1);
     EXPECT_EQ(set.elements.GetCount(), 8);
 }
+
+TEST_F(OffsetTrimTest, InwardOffsetOverTheFineChordsOfALobeTipKeepsTheLoop)
+{
+    // A drafted pocket's level contour: the star r = 45 + 5 sin(13 a) as 2000 chords, each
+    // moved outwards by 0.21 and joined to its neighbours at their crossing; of it the 61
+    // chords about a lobe's tip, closed through the centre. Offset inwards by 3, the chords at
+    // the tip give offsets shorter than the tolerance; taken out, they left a gap that no
+    // chaining closed, and the level lost its contour. Both the level contours' way (raw
+    // offset, then its cleaning) and the uniform offset keep the loop the library has.
+    const int n = 2000;
+    const double h = 2.4 * std::tan(5.0 * M_PI / 180.0);
+    std::vector<CVector> star(n);
+    for (int i = 0; i < n; ++i) {
+        const double a = 2.0 * M_PI * i / n, r = 45.0 + 5.0 * std::sin(13.0 * a);
+        star[i] = CVector(r * std::cos(a), r * std::sin(a), 0.0);
+    }
+    std::vector<CVector> level;
+    for (int i = 470; i <= 530; ++i) {
+        const CVector a = star[i - 1], b = star[i], c = star[i + 1];
+        CVector d1 = b - a, d2 = c - b;
+        d1.Normalize();
+        d2.Normalize();
+        const CVector p1 = a + CVector(d1.y, -d1.x, 0) * h, p2 = b + CVector(d2.y, -d2.x, 0) * h;
+        const CVector w = p2 - p1;
+        const double t = (w.x * d2.y - w.y * d2.x) / (d1.x * d2.y - d1.y * d2.x);
+        level.push_back(p1 + d1 * t);
+    }
+    level.push_back(CVector(0, 0, 0));
+    OwnedTree source;
+    AddPolygon(source, level, true);
+    const int count = source.GetCount();
+    const double library = LibraryArea(source, -3.0);
+    ASSERT_GT(library, 1.0);
+    for (bool uniform : {false, true}) {
+        SCOPED_TRACE(uniform ? "uniform offset" : "raw offset and cleaning");
+        ProfilesScope result;
+        if (uniform) {
+            Chain_Offset_Uniform(result.list, 0, -3.0, GEOM_2PI, source);
+        } else {
+            CDoubleArray d = DistanceArray(count, -3.0);
+            CGrElemTree raw;
+            Chain_Offset(source, &raw, count, d, 0, GEOM_2PI);
+            CVector min, max;
+            Chain_Trim_Offset(result.list, source, GetListRunBox(source, 0, count, &min, &max), 0,
+                              0, raw, d);
+            raw.DeleteAll();
+        }
+        ASSERT_EQ(result.list.GetCount(), 1);
+        EXPECT_TRUE(ChainIsConnected(*result.list.GetHead(), true, GEOM_TOL));
+        EXPECT_NEAR(EnclosedArea(result.list), library, 1e-3 * library);
+    }
+}
