@@ -278,17 +278,26 @@ bool CSourceReach::AnyNear(const CVector& pmin, const CVector& pmax, double d, T
     return false;
 }
 
+namespace {
+
+// The box of the points.
+void PointsBox(const CVector* points, int count, CVector& min, CVector& max)
+{
+    min = max = points[0];
+    for (int k = 1; k < count; ++k) {
+        min.Set(std::min(min.x, points[k].x), std::min(min.y, points[k].y), std::min(min.z, points[k].z));
+        max.Set(std::max(max.x, points[k].x), std::max(max.y, points[k].y), std::max(max.z, points[k].z));
+    }
+}
+
+}  // namespace
+
 bool CSourceReach::Reaches(const CVector* points, int count, double distance,
                            double joinTolerance, double splineFactor) const
 {
     const double d = std::fabs(distance);
-    CVector pmin = points[0], pmax = points[0];
-    for (int k = 1; k < count; ++k) {
-        pmin.Set(std::min(pmin.x, points[k].x), std::min(pmin.y, points[k].y),
-                 std::min(pmin.z, points[k].z));
-        pmax.Set(std::max(pmax.x, points[k].x), std::max(pmax.y, points[k].y),
-                 std::max(pmax.z, points[k].z));
-    }
+    CVector pmin, pmax;
+    PointsBox(points, count, pmin, pmax);
     return AnyNear(pmin, pmax, d, [&](const Elem& s) {
         return ElemReaches(s, points, count, pmin, pmax, d, joinTolerance, splineFactor);
     });
@@ -309,13 +318,8 @@ bool CSourceReach::ReachesAlong(CGeometrie& e, const CVector* points, int count,
     // the source segments: their distances cost much less than the arc's own, and most
     // gouging arcs show there.
     if (type == 3) {
-        CVector qmin = points[0], qmax = points[0];
-        for (int k = 1; k < count; ++k) {
-            qmin.Set(std::min(qmin.x, points[k].x), std::min(qmin.y, points[k].y),
-                     std::min(qmin.z, points[k].z));
-            qmax.Set(std::max(qmax.x, points[k].x), std::max(qmax.y, points[k].y),
-                     std::max(qmax.z, points[k].z));
-        }
+        CVector qmin, qmax;
+        PointsBox(points, count, qmin, qmax);
         const double reach = d - (joinTolerance >= 0.0 ? joinTolerance : GEOM_TOL);
         if (reach > 0.0 && AnyNear(qmin, qmax, d, [&](const Elem& s) {
                 if (s.spline || s.elem->GetType() != 2)

@@ -688,22 +688,34 @@ TEST(OutlineFont, LevelsScriptsMirrorAndAMissingFont)
 
 // An outline text's machining: its contours handed to the strategies, the temporary trees
 // gone afterwards (ASan), the item's lists as they were.
-TEST(OutlineFont, AMachiningOfAnOutlineText)
+namespace {
+
+// The letter "O" of an outline font as a text engraving of the document, depth 1, machined
+// by the definition given (its tool added to the document's list).
+CGravures* OutlineTextItem(CTestDocument& doc, CDefUsi* def)
 {
-    AllocIntersections();
-    CTestDocument doc;
-    Tool_DocumentList().DeleteTools();
     doc.Add(new CGeom_pool);
     auto owned = OutlineText("O");
     owned->m_RefD.SetValue(1);
     CGravure_dialog* rec = owned.release();
     auto* item = new CGravures(rec, 1);
     doc.Add(item);
-    ASSERT_FALSE(item->geometry->IsEmpty());
-    CDefUsi* def = EngravingDefinition();
-    static_cast<CCycles_fraisage*>(def->cycle)->strategy = 6;
     def->tool_index = CToolListPage(CToolListPage::IDD_DOCUMENT).FindOrAdd(def->GetTool());
     rec->m_DefUsiList.AddTail(def);
+    return item;
+}
+
+}  // namespace
+
+TEST(OutlineFont, AMachiningOfAnOutlineText)
+{
+    AllocIntersections();
+    CTestDocument doc;
+    Tool_DocumentList().DeleteTools();
+    CDefUsi* def = EngravingDefinition();
+    static_cast<CCycles_fraisage*>(def->cycle)->strategy = 6;
+    CGravures* item = OutlineTextItem(doc, def);
+    ASSERT_FALSE(item->geometry->IsEmpty());
     CGrElemTree* machined = item->machinedGeometry;
     COneUsinage* m = item->NewMachining(def, 1);
     doc.AddUsinage(m);
@@ -723,16 +735,9 @@ TEST(OutlineFont, AVCarvingOfAnOutlineText)
     AllocIntersections();
     CTestDocument doc;
     Tool_DocumentList().DeleteTools();
-    doc.Add(new CGeom_pool);
-    auto owned = OutlineText("O");
-    owned->m_RefD.SetValue(1);
-    CGravure_dialog* rec = owned.release();
-    auto* item = new CGravures(rec, 1);
-    doc.Add(item);
-    ASSERT_FALSE(item->geometry->IsEmpty());
     CDefUsi* def = vcarve_check::MakeVCarving(EngravingDefinition());
-    def->tool_index = CToolListPage(CToolListPage::IDD_DOCUMENT).FindOrAdd(def->GetTool());
-    rec->m_DefUsiList.AddTail(def);
+    CGravures* item = OutlineTextItem(doc, def);
+    ASSERT_FALSE(item->geometry->IsEmpty());
     COneUsinage* m = item->NewMachining(def, 1);
     doc.AddUsinage(m);
     EXPECT_EQ(m->strategy, 16);
