@@ -17,11 +17,12 @@ struct CFacet;
 constexpr double FACET_NO_CONTACT = -999999999999.0;
 
 // A facet as the routines read it: its three vertices, its normal turned upwards, the
-// heights of its highest and lowest vertex.
+// heights of its highest and lowest vertex, its XY box.
 struct CFacetTriangle {
     CVector v[3];
     CVector n;
     double zmax, zmin;
+    double xmin, xmax, ymin, ymax;
 };
 
 // The facet's triangle; false for a facet of fewer than three vertices.
