@@ -404,6 +404,34 @@ bool MayLieInTriangleXY(const Tri& t, double px, double py)
     return !(outside(a, b) || outside(b, c) || outside(c, a));
 }
 
+// True when no point of the facet can hold the ball's tip at the height floor: the tip
+// height h(p) = p.z - R + sqrt(R^2 - d^2) of a point p of the facet at the XY distance d from
+// the axis is concave over the facet, so it lies below its tangent plane at the centroid c,
+// whose most over the facet is at a vertex v: v.z - R + s - (c - axis).(v - c) / s with
+// s = sqrt(R^2 - |c - axis|^2). An edge foot taken up to the tolerance beyond an end stands
+// at most the tolerance times (1 + |c - axis| / s) above that end's bound; the face contact
+// lies on the plane of the normal through the first vertex, at most the most that plane
+// rises above the other two.
+bool BallBelow(double R, const Tri& t, bool planar, double x, double y, double floor)
+{
+    const CVector &v0 = t.v[0], &v1 = t.v[1], &v2 = t.v[2];
+    const double cx = (v0.x + v1.x + v2.x) / 3.0, cy = (v0.y + v1.y + v2.y) / 3.0;
+    const double ox = cx - x, oy = cy - y, d2 = ox * ox + oy * oy;
+    if (!(d2 < 0.98 * R * R))
+        return false;
+    const double s = std::sqrt(R * R - d2), inv = 1.0 / s;
+    double most = v0.z - (ox * (v0.x - cx) + oy * (v0.y - cy)) * inv;
+    most = std::max(most, v1.z - (ox * (v1.x - cx) + oy * (v1.y - cy)) * inv);
+    most = std::max(most, v2.z - (ox * (v2.x - cx) + oy * (v2.y - cy)) * inv);
+    double off = 0.0;
+    if (planar) {
+        const CVector& n = t.n;
+        off = std::max(off, -n.Dot(v1 - v0) / n.z);
+        off = std::max(off, -n.Dot(v2 - v0) / n.z);
+    }
+    return most - R + s + TOL * (1.0 + R * inv) + off + 1e-6 < floor;
+}
+
 void Ball(double R, const Tri& t, CVector& P, CVector& C)
 {
     if (t.zmax - TOL < P.z)
@@ -419,6 +447,8 @@ void Ball(double R, const Tri& t, CVector& P, CVector& C)
     // Out of reach, or the ball at the box's distance already above the facet's top.
     const double d2 = BoxDist2XY(t, x, y), r = R + TOL;
     if (d2 > r * r || BallLiftAbove(R, std::min(d2, R * R), t.zmax - P.z + 2.0 * TOL))
+        return;
+    if (BallBelow(R, t, planar, x, y, P.z - 2.0 * TOL))
         return;
     // The face contact counts only above the current height less the tolerance (rule B).
     if (planar && I.z - R > P.z - TOL && MayLieInTriangleXY(t, x - n.x * R, y - n.y * R)) {
