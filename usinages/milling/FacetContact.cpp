@@ -37,6 +37,21 @@ bool Facet_Triangle(const CFacetGroup& store, const CFacet& facet, CFacetTriangl
     t.xmax = std::max(std::max(t.v[0].x, t.v[1].x), t.v[2].x);
     t.ymin = std::min(std::min(t.v[0].y, t.v[1].y), t.v[2].y);
     t.ymax = std::max(std::max(t.v[0].y, t.v[1].y), t.v[2].y);
+    t.cx = (t.v[0].x + t.v[1].x + t.v[2].x) / 3.0;
+    t.cy = (t.v[0].y + t.v[1].y + t.v[2].y) / 3.0;
+    const CVector& n = t.n;
+    t.rise = 0.0;
+    if (n.z >= NORMAL_TOL) {
+        t.rise = std::max(t.rise, -n.Dot(t.v[1] - t.v[0]) / n.z);
+        t.rise = std::max(t.rise, -n.Dot(t.v[2] - t.v[0]) / n.z);
+    }
+    t.pa = t.pb = t.pc = t.sec = 0.0;
+    if (n.z >= 0.01) {
+        t.pb = -n.x / n.z;
+        t.pc = -n.y / n.z;
+        t.pa = t.v[0].z - t.pb * t.v[0].x - t.pc * t.v[0].y;
+        t.sec = 1.0 / n.z;
+    }
     return true;
 }
 
@@ -362,6 +377,7 @@ void Flat(double R, const Tri& t, CVector& P, CVector& C)
 // Below this much under the height a candidate must beat, rounding cannot lift it over: the
 // tests below skip such candidates before any division or root.
 constexpr double SKIP_MARGIN = 1e-7;
+constexpr double FAR_BELOW = 1e300;
 
 // True when the profile R - sqrt(R^2 - e2) of a ball stands more than D above the tip at the
 // squared XY distance e2 (within the radius), asked without a root.
@@ -410,26 +426,18 @@ bool MayLieInTriangleXY(const Tri& t, double px, double py)
 // whose most over the facet is at a vertex v: v.z - R + s - (c - axis).(v - c) / s with
 // s = sqrt(R^2 - |c - axis|^2). An edge foot taken up to the tolerance beyond an end stands
 // at most the tolerance times (1 + |c - axis| / s) above that end's bound; the face contact
-// lies on the plane of the normal through the first vertex, at most the most that plane
-// rises above the other two.
-bool BallBelow(double R, const Tri& t, bool planar, double x, double y, double floor)
+// lies on the plane of the normal through the first vertex, at most its rise above the
+// others. Asked times s, without a division.
+bool BallBelow(double R, const Tri& t, double x, double y, double floor)
 {
-    const CVector &v0 = t.v[0], &v1 = t.v[1], &v2 = t.v[2];
-    const double cx = (v0.x + v1.x + v2.x) / 3.0, cy = (v0.y + v1.y + v2.y) / 3.0;
-    const double ox = cx - x, oy = cy - y, d2 = ox * ox + oy * oy;
+    const double ox = t.cx - x, oy = t.cy - y, d2 = ox * ox + oy * oy;
     if (!(d2 < 0.98 * R * R))
         return false;
-    const double s = std::sqrt(R * R - d2), inv = 1.0 / s;
-    double most = v0.z - (ox * (v0.x - cx) + oy * (v0.y - cy)) * inv;
-    most = std::max(most, v1.z - (ox * (v1.x - cx) + oy * (v1.y - cy)) * inv);
-    most = std::max(most, v2.z - (ox * (v2.x - cx) + oy * (v2.y - cy)) * inv);
-    double off = 0.0;
-    if (planar) {
-        const CVector& n = t.n;
-        off = std::max(off, -n.Dot(v1 - v0) / n.z);
-        off = std::max(off, -n.Dot(v2 - v0) / n.z);
-    }
-    return most - R + s + TOL * (1.0 + R * inv) + off + 1e-6 < floor;
+    const double s = std::sqrt(R * R - d2);
+    double most = -FAR_BELOW;
+    for (const CVector& v : t.v)
+        most = std::max(most, s * v.z - (ox * (v.x - t.cx) + oy * (v.y - t.cy)));
+    return most + s * (s - R + TOL + t.rise + 1e-6 - floor) + TOL * R < 0.0;
 }
 
 void Ball(double R, const Tri& t, CVector& P, CVector& C)
@@ -437,18 +445,22 @@ void Ball(double R, const Tri& t, CVector& P, CVector& C)
     if (t.zmax - TOL < P.z)
         return;
     const double x = P.x, y = P.y;
-    const CVector& n = t.n;
-    const bool planar = IsInclinedOrFlat(n);
-    const CVector q = t.v[0] + n * R;
-    const CVector I(x, y, planar ? PlaneHeight(q, n, x, y) : 0.0);
-    // Resting on the facet's whole plane is the highest the facet can hold the ball.
-    if (planar && I.z - R < P.z - 2.0 * TOL)
+    // Resting on the facet's whole plane is the highest the facet can hold the ball: its
+    // centre then stands R / n.z above the plane (asked first without a division, a little
+    // below the bound).
+    if (t.sec > 0.0 && t.pa + t.pb * x + t.pc * y + R * t.sec - R < P.z - 2.0 * TOL - SKIP_MARGIN)
         return;
     // Out of reach, or the ball at the box's distance already above the facet's top.
     const double d2 = BoxDist2XY(t, x, y), r = R + TOL;
     if (d2 > r * r || BallLiftAbove(R, std::min(d2, R * R), t.zmax - P.z + 2.0 * TOL))
         return;
-    if (BallBelow(R, t, planar, x, y, P.z - 2.0 * TOL))
+    if (BallBelow(R, t, x, y, P.z - 2.0 * TOL))
+        return;
+    const CVector& n = t.n;
+    const bool planar = IsInclinedOrFlat(n);
+    const CVector q = t.v[0] + n * R;
+    const CVector I(x, y, planar ? PlaneHeight(q, n, x, y) : 0.0);
+    if (planar && I.z - R < P.z - 2.0 * TOL)
         return;
     // The face contact counts only above the current height less the tolerance (rule B).
     if (planar && I.z - R > P.z - TOL && MayLieInTriangleXY(t, x - n.x * R, y - n.y * R)) {
