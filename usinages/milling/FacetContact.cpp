@@ -33,6 +33,25 @@ bool Facet_Triangle(const CFacetGroup& store, const CFacet& facet, CFacetTriangl
         t.n = CVector(-t.n.x, -t.n.y, -t.n.z);
     t.zmax = std::max(std::max(t.v[0].z, t.v[1].z), t.v[2].z);
     t.zmin = std::min(std::min(t.v[0].z, t.v[1].z), t.v[2].z);
+    t.xmin = std::min(std::min(t.v[0].x, t.v[1].x), t.v[2].x);
+    t.xmax = std::max(std::max(t.v[0].x, t.v[1].x), t.v[2].x);
+    t.ymin = std::min(std::min(t.v[0].y, t.v[1].y), t.v[2].y);
+    t.ymax = std::max(std::max(t.v[0].y, t.v[1].y), t.v[2].y);
+    t.cx = (t.v[0].x + t.v[1].x + t.v[2].x) / 3.0;
+    t.cy = (t.v[0].y + t.v[1].y + t.v[2].y) / 3.0;
+    const CVector& n = t.n;
+    t.rise = 0.0;
+    if (n.z >= NORMAL_TOL) {
+        t.rise = std::max(t.rise, -n.Dot(t.v[1] - t.v[0]) / n.z);
+        t.rise = std::max(t.rise, -n.Dot(t.v[2] - t.v[0]) / n.z);
+    }
+    t.pa = t.pb = t.pc = t.sec = 0.0;
+    if (n.z >= 0.01) {
+        t.pb = -n.x / n.z;
+        t.pc = -n.y / n.z;
+        t.pa = t.v[0].z - t.pb * t.v[0].x - t.pc * t.v[0].y;
+        t.sec = 1.0 / n.z;
+    }
     return true;
 }
 
@@ -42,19 +61,18 @@ namespace {
 // current height: every point lies at least the XY distance d of the facet's box from the
 // axis, where the profile already stands lift(d) above the tip (nothing beyond the reach).
 // Such a facet could only move the contact of an equal height, never the tool.
+// The squared XY distance from the axis to the facet's box.
+double BoxDist2XY(const Tri& t, double x, double y)
+{
+    const double dx = x < t.xmin ? t.xmin - x : (x > t.xmax ? x - t.xmax : 0.0);
+    const double dy = y < t.ymin ? t.ymin - y : (y > t.ymax ? y - t.ymax : 0.0);
+    return dx * dx + dy * dy;
+}
+
 template <class Lift>
 bool OutOfReach(const Tri& t, const CVector& P, double reach, Lift lift)
 {
-    double x0 = t.v[0].x, x1 = x0, y0 = t.v[0].y, y1 = y0;
-    for (int i = 1; i < 3; ++i) {
-        x0 = std::min(x0, t.v[i].x);
-        x1 = std::max(x1, t.v[i].x);
-        y0 = std::min(y0, t.v[i].y);
-        y1 = std::max(y1, t.v[i].y);
-    }
-    const double dx = P.x < x0 ? x0 - P.x : (P.x > x1 ? P.x - x1 : 0.0);
-    const double dy = P.y < y0 ? y0 - P.y : (P.y > y1 ? P.y - y1 : 0.0);
-    const double d2 = dx * dx + dy * dy, r = reach + TOL;
+    const double d2 = BoxDist2XY(t, P.x, P.y), r = reach + TOL;
     if (d2 > r * r)
         return true;
     return t.zmax - lift(std::min(d2, reach * reach)) < P.z - 2.0 * TOL;
@@ -356,20 +374,96 @@ void Flat(double R, const Tri& t, CVector& P, CVector& C)
 
 // ---------------------------------------------------------------------------- ball end
 
+// Below this much under the height a candidate must beat, rounding cannot lift it over: the
+// tests below skip such candidates before any division or root.
+constexpr double SKIP_MARGIN = 1e-7;
+constexpr double FAR_BELOW = 1e300;
+
+// True when the profile R - sqrt(R^2 - e2) of a ball stands more than D above the tip at the
+// squared XY distance e2 (within the radius), asked without a root.
+bool BallLiftAbove(double R, double e2, double D)
+{
+    return D < R && R * R - e2 < (R - D) * (R - D);
+}
+
+// Squared XY distance from (x, y) to the segment A -> B times the segment's squared XY length
+// l2 when the nearest point lies inside it; *scale is l2 there, else 1.
+double SegmentDist2XYScaled(const CVector& A, const CVector& B, double x, double y, double* scale)
+{
+    const double dx = B.x - A.x, dy = B.y - A.y, l2 = dx * dx + dy * dy;
+    const double fx = x - A.x, fy = y - A.y, along = fx * dx + fy * dy;
+    *scale = 1.0;
+    if (along <= 0.0 || !(l2 > 0.0))
+        return fx * fx + fy * fy;
+    if (along >= l2)
+        return Dist2XY(B, x, y);
+    const double cross = fx * dy - fy * dx;
+    *scale = l2;
+    return cross * cross;
+}
+
+// False when (px, py) lies outside the XY projection of a facet whose normal is at least
+// 0.05 from horizontal by more than 1e-6: the point in the facet's plane is then outside
+// the triangle too.
+bool MayLieInTriangleXY(const Tri& t, double px, double py)
+{
+    if (t.n.z < 0.05)
+        return true;
+    const CVector &a = t.v[0], &b = t.v[1], &c = t.v[2];
+    const double area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+    const double sign = area < 0.0 ? -1.0 : 1.0;
+    auto outside = [&](const CVector& s, const CVector& e) {
+        const double ex = e.x - s.x, ey = e.y - s.y;
+        const double side = ex * (py - s.y) - ey * (px - s.x);
+        return sign * side < -1e-6 * (std::fabs(ex) + std::fabs(ey));
+    };
+    return !(outside(a, b) || outside(b, c) || outside(c, a));
+}
+
+// True when no point of the facet can hold the ball's tip at the height floor: the tip
+// height h(p) = p.z - R + sqrt(R^2 - d^2) of a point p of the facet at the XY distance d from
+// the axis is concave over the facet, so it lies below its tangent plane at the centroid c,
+// whose most over the facet is at a vertex v: v.z - R + s - (c - axis).(v - c) / s with
+// s = sqrt(R^2 - |c - axis|^2). An edge foot taken up to the tolerance beyond an end stands
+// at most the tolerance times (1 + |c - axis| / s) above that end's bound; the face contact
+// lies on the plane of the normal through the first vertex, at most its rise above the
+// others. Asked times s, without a division.
+bool BallBelow(double R, const Tri& t, double x, double y, double floor)
+{
+    const double ox = t.cx - x, oy = t.cy - y, d2 = ox * ox + oy * oy;
+    if (!(d2 < 0.98 * R * R))
+        return false;
+    const double s = std::sqrt(R * R - d2);
+    double most = -FAR_BELOW;
+    for (const CVector& v : t.v)
+        most = std::max(most, s * v.z - (ox * (v.x - t.cx) + oy * (v.y - t.cy)));
+    return most + s * (s - R + TOL + t.rise + 1e-6 - floor) + TOL * R < 0.0;
+}
+
 void Ball(double R, const Tri& t, CVector& P, CVector& C)
 {
     if (t.zmax - TOL < P.z)
         return;
     const double x = P.x, y = P.y;
+    // Resting on the facet's whole plane is the highest the facet can hold the ball: its
+    // centre then stands R / n.z above the plane (asked first without a division, a little
+    // below the bound).
+    if (t.sec > 0.0 && t.pa + t.pb * x + t.pc * y + R * t.sec - R < P.z - 2.0 * TOL - SKIP_MARGIN)
+        return;
+    // Out of reach, or the ball at the box's distance already above the facet's top.
+    const double d2 = BoxDist2XY(t, x, y), r = R + TOL;
+    if (d2 > r * r || BallLiftAbove(R, std::min(d2, R * R), t.zmax - P.z + 2.0 * TOL))
+        return;
+    if (BallBelow(R, t, x, y, P.z - 2.0 * TOL))
+        return;
     const CVector& n = t.n;
     const bool planar = IsInclinedOrFlat(n);
     const CVector q = t.v[0] + n * R;
     const CVector I(x, y, planar ? PlaneHeight(q, n, x, y) : 0.0);
-    // Resting on the facet's whole plane is the highest the facet can hold the ball.
-    if ((planar && I.z - R < P.z - 2.0 * TOL)
-        || OutOfReach(t, P, R, [R](double d2) { return R - std::sqrt(std::max(R * R - d2, 0.0)); }))
+    if (planar && I.z - R < P.z - 2.0 * TOL)
         return;
-    if (planar) {
+    // The face contact counts only above the current height less the tolerance (rule B).
+    if (planar && I.z - R > P.z - TOL && MayLieInTriangleXY(t, x - n.x * R, y - n.y * R)) {
         const CVector c = I - n * R;
         if (PointInTriangle(t.v[0], t.v[1], t.v[2], c) && AcceptB(P, C, I.z - R, c))
             return;
@@ -378,18 +472,21 @@ void Ball(double R, const Tri& t, CVector& P, CVector& C)
         const CVector& A = t.v[(i + 2) % 3];
         const CVector& B = t.v[i];
         // The vertex lifts the ball to its height at most (rule A wants more than the
-        // tolerance above the current height).
+        // tolerance above the current height); the root only when it may.
         if (A.z - TOL > P.z) {
             const double d2 = Dist2XY(A, x, y);
-            if (d2 < R * R)
+            const double need = R - (A.z - TOL - P.z) - SKIP_MARGIN;
+            if (d2 < R * R && (need <= 0.0 || R * R - d2 >= need * need))
                 AcceptA(P, C, A.z - (R - std::sqrt(R * R - d2)), A);
         }
         // An edge whose every point lies where the ball already stands above the current
         // height cannot take it (rule A) nor its contact (rule B).
-        if (std::max(A.z, B.z) < P.z - 2.0 * TOL)
+        const double top = std::max(A.z, B.z);
+        if (top < P.z - 2.0 * TOL)
             continue;
-        const double e2 = SegmentDist2XY(A, B, x, y);
-        if (e2 >= R * R || std::max(A.z, B.z) - (R - std::sqrt(R * R - e2)) < P.z - 2.0 * TOL)
+        double scale;
+        const double e2 = SegmentDist2XYScaled(A, B, x, y, &scale);
+        if (e2 >= R * R * scale || BallLiftAbove(R, e2 / scale, top - P.z + 2.0 * TOL))
             continue;
         // The ball's centre on the axis at R from the edge's line, the higher of the two
         // places (the first met coming down); its foot must lie on the edge.
@@ -403,6 +500,11 @@ void Ball(double R, const Tri& t, CVector& P, CVector& C)
         const double c = w0.Dot(w0) * L2 - wu * wu - rr * L2;
         const double disc = b * b - a * c;
         if (disc < 0.0)
+            continue;
+        // The centre sc = (-b + sqrt(disc)) / a must stand more than R plus the tolerance
+        // above the current height.
+        const double least = a * (P.z + R + TOL - SKIP_MARGIN) + b;
+        if (least > 0.0 && disc < least * least)
             continue;
         const double sc = (-b + std::sqrt(disc)) / a;
         const CVector centre(x, y, sc);

@@ -17,11 +17,18 @@ struct CFacet;
 constexpr double FACET_NO_CONTACT = -999999999999.0;
 
 // A facet as the routines read it: its three vertices, its normal turned upwards, the
-// heights of its highest and lowest vertex.
+// heights of its highest and lowest vertex, its XY box and centroid; the most that the plane
+// of the normal through the first vertex rises above the other two (0 at least); for a
+// normal at least 0.01 from horizontal, that plane's height pa + pb x + pc y and sec = 1 / n.z
+// (sec 0 for the others).
 struct CFacetTriangle {
     CVector v[3];
     CVector n;
     double zmax, zmin;
+    double xmin, xmax, ymin, ymax;
+    double cx, cy;
+    double rise;
+    double pa, pb, pc, sec;
 };
 
 // The facet's triangle; false for a facet of fewer than three vertices.

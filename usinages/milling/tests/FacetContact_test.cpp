@@ -287,6 +287,39 @@ TEST(FacetContact, UpdateRules)
     EXPECT_NEAR(d.C.z, DropAt(*Ball(6), *Store({steps[0]}), 0, 0).C.z - 0.0004, 1e-9);
 }
 
+// A ball started lower than a facet's own drop, by more than the tolerance, ends within the
+// tolerance of that drop: no early test may leave out a candidate the facet holds. Facets
+// small and large, flat to nearly vertical, under the axis and out at the ball's rim.
+TEST(FacetContact, BallStartedBelowAFacetIsRaisedByIt)
+{
+    std::mt19937 rng(67);
+    std::uniform_real_distribution<double> unit(0, 1), sign(-1, 1);
+    const double R = 3;
+    const auto tool = Ball(2 * R);
+    int raised = 0;
+    for (int k = 0; k < 3000; ++k) {
+        const double size = 0.05 * std::pow(200.0, unit(rng)), steep = std::tan(1.55 * unit(rng));
+        const double ox = sign(rng) * (R + size), oy = sign(rng) * (R + size), dir = 6.3 * unit(rng);
+        auto corner = [&]() {
+            const double px = ox + size * sign(rng), py = oy + size * sign(rng);
+            return CVector(px, py, steep * (px * std::cos(dir) + py * std::sin(dir)) + 0.1 * size * sign(rng));
+        };
+        auto g = One(corner(), corner(), corner());
+        if (g->GetFacetCount() == 0)
+            continue;
+        const double h0 = DropAt(*tool, *g, 0, 0).P.z;
+        if (h0 <= FACET_NO_CONTACT)
+            continue;
+        for (double below : {0.0011, 0.002, 0.01, 0.3}) {
+            const double z = DropAt(*tool, *g, 0, 0, h0 - below).P.z;
+            EXPECT_GE(z, h0 - 0.0005 - 1e-9) << "facet " << k << " started " << below << " below";
+            EXPECT_LE(z, h0 + 0.0005 + 1e-9) << "facet " << k << " started " << below << " below";
+        }
+        ++raised;
+    }
+    EXPECT_GT(raised, 1000);
+}
+
 TEST(FacetContact, ConeCases)
 {
     std::mt19937 rng(11);
