@@ -416,6 +416,33 @@ void SettleEnds(CGrElemTree& pieces, bool closed)
         p.gone = p.from == p.to && !p.geom->IsClosed();
     }
     if (closed) {
+        // Two pieces shorter than twice the tolerance there and back between two nodes
+        // enclose nothing (the sides of a little triangle of crossings whose third corner
+        // fell on one of the others): both go, the loop passes the nodes without them.
+        std::vector<std::pair<long long, int>> shortPieces;
+        for (size_t i = 0; i < list.size(); ++i) {
+            const Piece& p = list[i];
+            if (p.gone || p.geom->IsClosed() || p.geom->GetLength() >= 2.0 * GEOM_TOL)
+                continue;
+            const long long low = std::min(p.from, p.to), high = std::max(p.from, p.to);
+            const long long pair = low * nodes.Count() + high;
+            shortPieces.emplace_back(pair, static_cast<int>(i));
+        }
+        std::sort(shortPieces.begin(), shortPieces.end());
+        for (size_t k = 0; k < shortPieces.size();) {
+            size_t end = k;
+            while (end < shortPieces.size() && shortPieces[end].first == shortPieces[k].first)
+                ++end;
+            // Each piece of one way goes with one of the other way.
+            std::vector<int> ways[2];
+            for (size_t j = k; j < end; ++j) {
+                const Piece& p = list[shortPieces[j].second];
+                ways[p.from < p.to ? 0 : 1].push_back(shortPieces[j].second);
+            }
+            for (size_t j = 0; j < std::min(ways[0].size(), ways[1].size()); ++j)
+                list[ways[0][j]].gone = list[ways[1][j]].gone = true;
+            k = end;
+        }
         // Pieces by node, then the pieces with a free end taken off one after the other.
         const int n = nodes.Count();
         std::vector<int> in(n, 0), out(n, 0);

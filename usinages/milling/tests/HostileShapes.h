@@ -213,13 +213,11 @@ inline Shape Comb(std::mt19937& rng)
     return MaybeReversed(rng, Polygon(p));
 }
 
-// A rounded rectangle, its corners as arcs or as 1 to 64 chords each.
-inline Shape RoundedRectangle(std::mt19937& rng, bool arcs)
+// A counter-clockwise rectangle from o of wx by wy, its corners rounded by r, as arcs or as
+// chords each.
+inline Shape RoundedRectangle(const CVector& o, double wx, double wy, double r, int chords,
+                              bool arcs)
 {
-    const double wx = Uniform(rng, 1, 80), wy = Uniform(rng, 1, 80);
-    const double r = std::min(wx, wy) * LogUniform(rng, 1e-3, 0.49);
-    const CVector o(Uniform(rng, -50, 50), Uniform(rng, -50, 50), 0);
-    const int chords = 1 + static_cast<int>(LogUniform(rng, 1, 64));
     const CVector centres[4] = {o + CVector(wx - r, r, 0), o + CVector(wx - r, wy - r, 0),
                                 o + CVector(r, wy - r, 0), o + CVector(r, r, 0)};
     Shape s;
@@ -238,9 +236,19 @@ inline Shape RoundedRectangle(std::mt19937& rng, bool arcs)
             s.bulge.push_back(0.0);
         }
     }
+    return s;
+}
+
+// A rounded rectangle, its corners as arcs or as 1 to 64 chords each.
+inline Shape RoundedRectangle(std::mt19937& rng, bool arcs)
+{
+    const double wx = Uniform(rng, 1, 80), wy = Uniform(rng, 1, 80);
+    const double r = std::min(wx, wy) * LogUniform(rng, 1e-3, 0.49);
+    const CVector o(Uniform(rng, -50, 50), Uniform(rng, -50, 50), 0);
+    const int chords = 1 + static_cast<int>(LogUniform(rng, 1, 64));
     // Bulges are to the left of travel; the corner arcs of a counter-clockwise outline bulge
     // to the right.
-    return MaybeReversed(rng, s);
+    return MaybeReversed(rng, RoundedRectangle(o, wx, wy, r, chords, arcs));
 }
 
 // The contours of glyphs of a Debian font, Béziers followed by chords; empty without the font.
