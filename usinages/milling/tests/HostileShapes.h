@@ -190,12 +190,10 @@ inline Shape Spikes(std::mt19937& rng)
     return s;
 }
 
-// A bar with 50 teeth on one side.
-inline Shape Comb(std::mt19937& rng)
+// A counter-clockwise bar from o with 50 teeth of w by h on one side, g apart and g from
+// either end, the bar bar deep.
+inline Shape Comb(const CVector& o, double w, double g, double h, double bar)
 {
-    const double w = LogUniform(rng, 0.05, 3), g = LogUniform(rng, 0.05, 3);
-    const double h = Uniform(rng, 1, 20), bar = Uniform(rng, 1, 10);
-    const CVector o(Uniform(rng, -50, 50), Uniform(rng, -50, 50), 0);
     const int teeth = 50;
     std::vector<CVector> p;
     const double length = teeth * w + (teeth + 1) * g;
@@ -210,7 +208,16 @@ inline Shape Comb(std::mt19937& rng)
     }
     p.push_back(o + CVector(0, 0, 0));
     p.push_back(o + CVector(0, -bar, 0));
-    return MaybeReversed(rng, Polygon(p));
+    return Polygon(p);
+}
+
+// A comb of random sizes.
+inline Shape Comb(std::mt19937& rng)
+{
+    const double w = LogUniform(rng, 0.05, 3), g = LogUniform(rng, 0.05, 3);
+    const double h = Uniform(rng, 1, 20), bar = Uniform(rng, 1, 10);
+    const CVector o(Uniform(rng, -50, 50), Uniform(rng, -50, 50), 0);
+    return MaybeReversed(rng, Comb(o, w, g, h, bar));
 }
 
 // A counter-clockwise rectangle from o of wx by wy, its corners rounded by r, as arcs or as

@@ -224,6 +224,20 @@ TEST(OffsetHostileTest, ThreeCrossingsWithinTheToleranceOutwards)
     EXPECT_EQ(o.loops, 1);
 }
 
+TEST(OffsetHostileTest, GapsJustNarrowerThanTwiceTheDistance)
+{
+    // Clockwise, outwards by 0.13365 between teeth 0.26688 apart: the offsets of a gap's two
+    // sides pass each other by 4e-4, fall on the same nodes and went there and back, a loop
+    // of nothing in every gap.
+    IntersectionsScope intersections;
+    Shape s = Comb(CVector(-20.156787238104446, -16.280029153969771, 0), 0.324123840860917,
+                   0.266879961149488, 4.767332406554676, 1.423965801735655);
+    std::reverse(s.points.begin(), s.points.end());
+    const Outcome o = CheckOffset(s, 0.13365045982759677);
+    EXPECT_EQ(o.fault, "");
+    EXPECT_EQ(o.loops, 1);
+}
+
 TEST(OffsetHostileTest, Combs)
 {
     CheckFamily({"comb", 200, [](std::mt19937& r, std::string*) { return One(Comb(r)); }}, 4);
