@@ -380,6 +380,10 @@ void SplitCrossings(CGrElemTree& elems, CDoubleArray* values, bool withValues)
         double value;
         CVector min, max;
         std::vector<CVector> cuts;
+        // Ends of the element, and whether another element ends (starts) within the
+        // tolerance of its start (end).
+        CVector start, end;
+        bool startMet, endMet;
     };
     std::vector<Item> items;
     items.reserve(static_cast<size_t>(elems.GetCount()));
@@ -393,9 +397,12 @@ void SplitCrossings(CGrElemTree& elems, CDoubleArray* values, bool withValues)
                 delete e;
                 continue;
             }
-            Item it{e, g, hasValue ? values->ElementAt(i) : 0.0, {}, {}, {}};
-            if (g)
+            Item it{e, g, hasValue ? values->ElementAt(i) : 0.0, {}, {}, {}, {}, {}, false, false};
+            if (g) {
                 e->GetBoundingBox(&it.min, &it.max);
+                it.start = Elem_StartPoint(*g);
+                it.end = Elem_EndPoint(*g);
+            }
             items.push_back(std::move(it));
         }
     }
@@ -478,6 +485,12 @@ void SplitCrossings(CGrElemTree& elems, CDoubleArray* values, bool withValues)
     for (const auto& [ia, ib] : pairs) {
         Item& a = items[ia];
         Item& b = items[ib];
+        if (withValues) {
+            a.startMet = a.startMet || a.start.Dist(b.end) <= GEOM_TOL;
+            a.endMet = a.endMet || a.end.Dist(b.start) <= GEOM_TOL;
+            b.startMet = b.startMet || b.start.Dist(a.end) <= GEOM_TOL;
+            b.endMet = b.endMet || b.end.Dist(a.start) <= GEOM_TOL;
+        }
         if (a.elem->TestBoxWith(*b.elem) == BOX_DISJOINT)
             continue;
         const std::vector<CVector> cuts =
@@ -513,21 +526,27 @@ void SplitCrossings(CGrElemTree& elems, CDoubleArray* values, bool withValues)
         // The parts in order along the element; each point splits the part it lies on.
         // Each point is taken onto the element first: where two elements cross at a small
         // angle, their crossing lies off one of them by more than the split tolerance.
-        // With values (offsets), a crossing beyond an end, within the tolerance, moves that
-        // end onto it: the two elements meet there exactly.
+        // With values (offsets), a crossing beyond a free end, within the tolerance, moves
+        // that end onto it: the two elements meet there exactly (offset ends that pass each
+        // other at a corner). An end that another element already meets stays: a crossing
+        // just beyond it is with an element farther on (the offsets of fine chords overlap
+        // their neighbours and pass the next ones within the tolerance).
         std::vector<CVector> points;
-        const CVector start = Elem_StartPoint(*g), end = Elem_EndPoint(*g);
         const CVector* toStart = nullptr;
         const CVector* toEnd = nullptr;
         for (const CVector& h : it.cuts) {
             CVector q = h;
             g->NearestPoint(&h, &q);
-            if (withValues && h.Dist(q) > tol && q.Dist(start) <= tol)
-                toStart = &h;
-            else if (withValues && h.Dist(q) > tol && q.Dist(end) <= tol)
-                toEnd = &h;
-            else
+            const bool beyond = withValues && h.Dist(q) > tol;
+            if (beyond && q.Dist(it.start) <= tol) {
+                if (!it.startMet)
+                    toStart = &h;
+            } else if (beyond && q.Dist(it.end) <= tol) {
+                if (!it.endMet)
+                    toEnd = &h;
+            } else {
                 points.push_back(q);
+            }
         }
         std::vector<CGeometrie*> parts{g};
         for (const CVector& q : points) {

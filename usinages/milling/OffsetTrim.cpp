@@ -416,6 +416,67 @@ void SettleEnds(CGrElemTree& pieces, bool closed)
         p.gone = p.from == p.to && !p.geom->IsClosed();
     }
     if (closed) {
+        // Two pieces there and back between two nodes whose middles lie within the tolerance
+        // of each other enclose nothing: the sides left of a little triangle of crossings
+        // whose third corner fell on one of the others, or the offsets of the two sides of a
+        // gap narrower than twice the distance by less than the tolerance (they pass each
+        // other and fall on the same nodes). Where such pairs hang on a node that another
+        // piece reaches, they go: the loop passes there without them, and closed on their
+        // own they made a loop of nothing within it. Pairs on their own stay (the middle
+        // line of a rectangle offset inwards by half its width).
+        std::vector<std::pair<long long, int>> byNodes;
+        for (size_t i = 0; i < list.size(); ++i) {
+            const Piece& p = list[i];
+            if (p.gone || p.geom->IsClosed())
+                continue;
+            const long long low = std::min(p.from, p.to), high = std::max(p.from, p.to);
+            byNodes.emplace_back(low * nodes.Count() + high, static_cast<int>(i));
+        }
+        std::sort(byNodes.begin(), byNodes.end());
+        std::vector<std::pair<int, int>> backs;
+        std::vector<char> paired(list.size(), 0);
+        for (size_t k = 0; k < byNodes.size();) {
+            size_t end = k;
+            while (end < byNodes.size() && byNodes[end].first == byNodes[k].first)
+                ++end;
+            // Each piece of one way goes with one of the other way whose middle is near.
+            for (size_t u = k; u < end; ++u)
+                for (size_t v = u + 1; v < end; ++v) {
+                    const int i = byNodes[u].second, j = byNodes[v].second;
+                    if (paired[i] || paired[j] || list[i].from != list[j].to)
+                        continue;
+                    CVector mi, mj;
+                    list[i].geom->GetPointAt(0.5, &mi);
+                    list[j].geom->GetPointAt(0.5, &mj);
+                    if (mi.DistXY(mj) > GEOM_TOL)
+                        continue;
+                    paired[i] = paired[j] = 1;
+                    backs.emplace_back(i, j);
+                }
+            k = end;
+        }
+        if (!backs.empty()) {
+            // Nodes joined by pairs as groups; a group that another piece reaches goes.
+            std::vector<int> up(static_cast<size_t>(nodes.Count()));
+            for (size_t k = 0; k < up.size(); ++k)
+                up[k] = static_cast<int>(k);
+            auto root = [&up](int k) {
+                while (up[k] != k)
+                    k = up[k] = up[up[k]];
+                return k;
+            };
+            for (const auto& [i, j] : backs)
+                up[root(list[i].from)] = root(list[i].to);
+            std::vector<char> reached(up.size(), 0);
+            for (size_t i = 0; i < list.size(); ++i)
+                if (!list[i].gone && !paired[i]) {
+                    reached[root(list[i].from)] = 1;
+                    reached[root(list[i].to)] = 1;
+                }
+            for (const auto& [i, j] : backs)
+                if (reached[root(list[i].from)])
+                    list[i].gone = list[j].gone = true;
+        }
         // Pieces by node, then the pieces with a free end taken off one after the other.
         const int n = nodes.Count();
         std::vector<int> in(n, 0), out(n, 0);

@@ -310,6 +310,31 @@ TEST_F(ChainTest, SplitCrossingsKeepsValuesAndSpreadsMarkOne)
     y.DeleteAll();
 }
 
+TEST_F(ChainTest, SplitCrossingsWithValuesMovesOnlyFreeEndsOntoACrossingJustBeyond)
+{
+    // A segment ending 3e-4 short of one it would cross: its end goes onto the crossing and
+    // the other splits there; with a third element starting at that end it stays.
+    for (bool met : {false, true}) {
+        SCOPED_TRACE(met);
+        CGrElemTree x;
+        CDoubleArray values;
+        x.AddTail(Seg(0, 0, 4.9997, 0));
+        x.AddTail(Seg(5, -5, 5, 5));
+        if (met)
+            x.AddTail(Seg(4.9997, 0, 2, -3));
+        for (int i = 0; i < x.GetCount(); ++i)
+            values.Add(1.0);
+        Chain_Split_Crossings_With_Values(x, &values);
+        EXPECT_EQ(values.GetCount(), x.GetCount());
+        ExpectNear(EndOf(x.GetHead()), met ? CVector(4.9997, 0, 0) : CVector(5, 0, 0));
+        if (!met) {
+            ASSERT_EQ(x.GetCount(), 3);
+            EXPECT_EQ(EndOf(x.GetHead()).Dist(StartOf(x.GetTail())), 0.0);
+        }
+        x.DeleteAll();
+    }
+}
+
 TEST_F(ChainTest, TouchingChainsAndDistances)
 {
     CProfile a, b, c, high;

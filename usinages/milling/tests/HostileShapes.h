@@ -190,12 +190,10 @@ inline Shape Spikes(std::mt19937& rng)
     return s;
 }
 
-// A bar with 50 teeth on one side.
-inline Shape Comb(std::mt19937& rng)
+// A counter-clockwise bar from o with 50 teeth of w by h on one side, g apart and g from
+// either end, the bar bar deep.
+inline Shape Comb(const CVector& o, double w, double g, double h, double bar)
 {
-    const double w = LogUniform(rng, 0.05, 3), g = LogUniform(rng, 0.05, 3);
-    const double h = Uniform(rng, 1, 20), bar = Uniform(rng, 1, 10);
-    const CVector o(Uniform(rng, -50, 50), Uniform(rng, -50, 50), 0);
     const int teeth = 50;
     std::vector<CVector> p;
     const double length = teeth * w + (teeth + 1) * g;
@@ -210,16 +208,23 @@ inline Shape Comb(std::mt19937& rng)
     }
     p.push_back(o + CVector(0, 0, 0));
     p.push_back(o + CVector(0, -bar, 0));
-    return MaybeReversed(rng, Polygon(p));
+    return Polygon(p);
 }
 
-// A rounded rectangle, its corners as arcs or as 1 to 64 chords each.
-inline Shape RoundedRectangle(std::mt19937& rng, bool arcs)
+// A comb of random sizes.
+inline Shape Comb(std::mt19937& rng)
 {
-    const double wx = Uniform(rng, 1, 80), wy = Uniform(rng, 1, 80);
-    const double r = std::min(wx, wy) * LogUniform(rng, 1e-3, 0.49);
+    const double w = LogUniform(rng, 0.05, 3), g = LogUniform(rng, 0.05, 3);
+    const double h = Uniform(rng, 1, 20), bar = Uniform(rng, 1, 10);
     const CVector o(Uniform(rng, -50, 50), Uniform(rng, -50, 50), 0);
-    const int chords = 1 + static_cast<int>(LogUniform(rng, 1, 64));
+    return MaybeReversed(rng, Comb(o, w, g, h, bar));
+}
+
+// A counter-clockwise rectangle from o of wx by wy, its corners rounded by r, as arcs or as
+// chords each.
+inline Shape RoundedRectangle(const CVector& o, double wx, double wy, double r, int chords,
+                              bool arcs)
+{
     const CVector centres[4] = {o + CVector(wx - r, r, 0), o + CVector(wx - r, wy - r, 0),
                                 o + CVector(r, wy - r, 0), o + CVector(r, r, 0)};
     Shape s;
@@ -238,9 +243,19 @@ inline Shape RoundedRectangle(std::mt19937& rng, bool arcs)
             s.bulge.push_back(0.0);
         }
     }
+    return s;
+}
+
+// A rounded rectangle, its corners as arcs or as 1 to 64 chords each.
+inline Shape RoundedRectangle(std::mt19937& rng, bool arcs)
+{
+    const double wx = Uniform(rng, 1, 80), wy = Uniform(rng, 1, 80);
+    const double r = std::min(wx, wy) * LogUniform(rng, 1e-3, 0.49);
+    const CVector o(Uniform(rng, -50, 50), Uniform(rng, -50, 50), 0);
+    const int chords = 1 + static_cast<int>(LogUniform(rng, 1, 64));
     // Bulges are to the left of travel; the corner arcs of a counter-clockwise outline bulge
     // to the right.
-    return MaybeReversed(rng, s);
+    return MaybeReversed(rng, RoundedRectangle(o, wx, wy, r, chords, arcs));
 }
 
 // The contours of glyphs of a Debian font, Béziers followed by chords; empty without the font.
