@@ -5,12 +5,18 @@
 #include <boost/polygon/voronoi.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <map>
 #include <numeric>
+#include <thread>
 #include <utility>
+
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 namespace bp = boost::polygon;
 
@@ -31,7 +37,8 @@ constexpr size_t MERGE_RUN = 32;
 // Branches into the contour between segments running this close to one way are dropped.
 constexpr double PARALLEL_DOT = 0.8;
 
-CMedialTimes g_Times;
+thread_local CMedialTimes g_Times;
+CMedialRun g_Run;
 
 double NowMs()
 {
@@ -292,22 +299,25 @@ CMedialSiteSet Medial_Site_Set(const std::vector<CContourSample>& contours)
     return s;
 }
 
-bool Compute_Medial_Chains(const std::vector<CContourSample>& contours, std::vector<CMedialChain>& result)
+namespace {
+
+// The medial axis of the contours taken together on the grid of the site set (that of these
+// contours or of all, of which these are a part), its stage times added to times.
+bool MedialRegion(const std::vector<CContourSample>& contours, const CMedialSiteSet& set,
+                  std::vector<CMedialChain>& result, CMedialTimes& times)
 {
-    g_Times = CMedialTimes();
     std::vector<CMedialChain> chains;
     try {
         double t0 = NowMs();
-        const CMedialSiteSet set = Medial_Site_Set(contours);
         Sites sites;
         if (set.points < 3 || !BuildSites(contours, set, sites))
             return false;
         double t1 = NowMs();
-        g_Times.sites = t1 - t0;
+        times.sites += t1 - t0;
         Diagram vd;
         bp::construct_voronoi(sites.segments.begin(), sites.segments.end(), &vd);
         double t2 = NowMs();
-        g_Times.diagram = t2 - t1;
+        times.diagram += t2 - t1;
         if (vd.num_cells() == 0)
             return false;
 
@@ -437,7 +447,7 @@ bool Compute_Medial_Chains(const std::vector<CContourSample>& contours, std::vec
         for (size_t i = 0; i < kept.size(); ++i)
             if (!done[i])
                 walk(kept[i]->vertex0(), i);
-        g_Times.walk = NowMs() - t2;
+        times.walk += NowMs() - t2;
         for (CMedialChain& c : chains)
             result.push_back(std::move(c));
         return true;
@@ -445,4 +455,315 @@ bool Compute_Medial_Chains(const std::vector<CContourSample>& contours, std::vec
         // The library's failures never leave the computation: the region gives no chains.
         return false;
     }
+}
+
+}  // namespace
+
+
+namespace {
+
+// Contours closer than this (drawing units, plus PART_GAP_GRID units of the grid of all
+// contours) are taken to touch: the repair moves points by less (the merge of nearly
+// collinear points, the rounding onto the grid).
+constexpr double PART_GAP = 10.0 * MERGE_DEVIATION;
+constexpr double PART_GAP_GRID = 16.0;
+// Below this many contour points in all, the parts are computed on the calling thread.
+constexpr int PARALLEL_POINTS = 1000;
+
+// Disjoint sets of contours, each named by its first contour.
+struct PartSets {
+    std::vector<size_t> up;
+    explicit PartSets(size_t n) : up(n) { std::iota(up.begin(), up.end(), 0); }
+    size_t Find(size_t a)
+    {
+        while (up[a] != a)
+            a = up[a] = up[up[a]];
+        return a;
+    }
+    bool Join(size_t a, size_t b)
+    {
+        a = Find(a);
+        b = Find(b);
+        if (a == b)
+            return false;
+        up[std::max(a, b)] = std::min(a, b);
+        return true;
+    }
+};
+
+struct PartSegment {
+    P2 a, b;
+    size_t contour;
+};
+
+double SegmentGap(const PartSegment& s, const PartSegment& t)
+{
+    auto side = [](P2 o, P2 a, P2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); };
+    const double d1 = side(s.a, s.b, t.a), d2 = side(s.a, s.b, t.b);
+    const double d3 = side(t.a, t.b, s.a), d4 = side(t.a, t.b, s.b);
+    if (((d1 < 0 && d2 > 0) || (d1 > 0 && d2 < 0)) && ((d3 < 0 && d4 > 0) || (d3 > 0 && d4 < 0)))
+        return 0.0;
+    return std::min({DistToSegment(s.a, t.a, t.b), DistToSegment(s.b, t.a, t.b), DistToSegment(t.a, s.a, s.b),
+                     DistToSegment(t.b, s.a, s.b)});
+}
+
+// The parts of the material computed apart: the indices of each part's contours in order,
+// the parts in the order of their first contours (contours of fewer than 3 points make no
+// sites and belong to none).
+//
+// Contours that touch, cross or come within the gap share a part (the repair must see them
+// together), and the contours of a part lie outside the material of every other part (inside
+// an even number of its contours), else the two are joined: an outer contour is one part
+// with its islands, touching it or not, and a glyph in another's hole is a part of its own.
+// Then a point of a part's material lies outside the other parts' material and has its
+// nearest contour point on the part's own contours (the way to a point of another part
+// crosses the part's contours first): the diagram of the part's contours alone gives the
+// axis there, and the parts' axes together are the axis of all the contours.
+std::vector<std::vector<size_t>> MedialParts(const std::vector<CContourSample>& contours, const CMedialSiteSet& set)
+{
+    std::vector<PartSegment> segs;
+    double x0 = FAR_START, y0 = FAR_START, x1 = -FAR_START, y1 = -FAR_START;
+    for (size_t c = 0; c < contours.size(); ++c) {
+        const CContourSample& cs = contours[c];
+        if (cs.size() < 3)
+            continue;
+        for (size_t k = 0; k < cs.size(); ++k) {
+            const CVector& p = cs[k];
+            const CVector& q = cs[(k + 1) % cs.size()];
+            segs.push_back(PartSegment{P2{p.x, p.y}, P2{q.x, q.y}, c});
+            x0 = std::min(x0, p.x);
+            y0 = std::min(y0, p.y);
+            x1 = std::max(x1, p.x);
+            y1 = std::max(y1, p.y);
+        }
+    }
+    if (segs.empty())
+        return {};
+    const double gap = PART_GAP + PART_GAP_GRID / set.scale;
+    // Square cells over the box widened by the gap, about one segment a cell.
+    const double ox = x0 - gap, oy = y0 - gap, w = x1 - x0 + 2 * gap, h = y1 - y0 + 2 * gap;
+    const double n = double(segs.size());
+    const double cell = std::max({std::sqrt(w * h / n), std::max(w, h) / n, gap});
+    const size_t cols = static_cast<size_t>(w / cell) + 1, rows = static_cast<size_t>(h / cell) + 1;
+    auto index = [&](double v, double o, size_t count) {
+        const double i = std::floor((v - o) / cell);
+        return i <= 0 ? size_t(0) : std::min(count - 1, static_cast<size_t>(i));
+    };
+    // Each segment in the cells that its neighbourhood within the gap meets, row by row.
+    std::vector<std::pair<size_t, size_t>> entries;  // cell, segment
+    std::vector<std::vector<size_t>> rowSegs(rows);  // the segments across each row
+    for (size_t i = 0; i < segs.size(); ++i) {
+        const P2 a = segs[i].a, b = segs[i].b;
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        const size_t r0 = index(std::min(a.y, b.y) - gap, oy, rows), r1 = index(std::max(a.y, b.y) + gap, oy, rows);
+        for (size_t r = r0; r <= r1; ++r) {
+            double xa = a.x, xb = b.x;
+            if (dy != 0.0) {
+                double t0 = (oy + double(r) * cell - gap - a.y) / dy, t1 = (oy + double(r + 1) * cell + gap - a.y) / dy;
+                if (t0 > t1)
+                    std::swap(t0, t1);
+                t0 = std::max(0.0, t0);
+                t1 = std::min(1.0, t1);
+                xa = a.x + t0 * dx;
+                xb = a.x + t1 * dx;
+            }
+            const size_t c0 = index(std::min(xa, xb) - gap, ox, cols), c1 = index(std::max(xa, xb) + gap, ox, cols);
+            for (size_t c = c0; c <= c1; ++c)
+                entries.emplace_back(r * cols + c, i);
+        }
+        for (size_t r = index(std::min(a.y, b.y), oy, rows), re = index(std::max(a.y, b.y), oy, rows); r <= re; ++r)
+            rowSegs[r].push_back(i);
+    }
+    std::sort(entries.begin(), entries.end());
+    // Contours within the gap of each other.
+    PartSets touch(contours.size());
+    for (size_t s = 0; s < entries.size();) {
+        size_t e = s;
+        while (e < entries.size() && entries[e].first == entries[s].first)
+            ++e;
+        // The segments of a cell run by contour: pairs of two contours only.
+        if (segs[entries[s].second].contour != segs[entries[e - 1].second].contour)
+            for (size_t i = s; i < e; ++i)
+                for (size_t j = i + 1; j < e; ++j) {
+                    const PartSegment& p = segs[entries[i].second];
+                    const PartSegment& q = segs[entries[j].second];
+                    if (p.contour != q.contour && touch.Find(p.contour) != touch.Find(q.contour) &&
+                        SegmentGap(p, q) <= gap)
+                        touch.Join(p.contour, q.contour);
+                }
+        s = e;
+    }
+    // The contours of other touching sets around each contour's first point (its place
+    // against them is that of all its points).
+    std::vector<std::vector<size_t>> around(contours.size());
+    std::vector<char> parity(contours.size(), 0);
+    std::vector<size_t> crossed;
+    for (size_t c = 0; c < contours.size(); ++c) {
+        if (contours[c].size() < 3)
+            continue;
+        const P2 p{contours[c][0].x, contours[c][0].y};
+        const size_t own = touch.Find(c);
+        for (size_t i : rowSegs[index(p.y, oy, rows)]) {
+            const PartSegment& q = segs[i];
+            if ((q.a.y > p.y) != (q.b.y > p.y) && touch.Find(q.contour) != own &&
+                q.a.x + (p.y - q.a.y) * (q.b.x - q.a.x) / (q.b.y - q.a.y) > p.x) {
+                parity[q.contour] ^= 1;
+                crossed.push_back(q.contour);
+            }
+        }
+        for (size_t j : crossed) {
+            if (parity[j])
+                around[c].push_back(j);
+            parity[j] = 0;
+        }
+        crossed.clear();
+    }
+    // A contour inside the material of another part joins it, until none is.
+    PartSets parts = touch;
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (size_t c = 0; c < contours.size(); ++c) {
+            std::map<size_t, int> count;
+            const size_t own = parts.Find(c);
+            for (size_t j : around[c])
+                if (parts.Find(j) != own)
+                    count[parts.Find(j)] ^= 1;
+            for (const auto& [part, odd] : count)
+                if (odd && parts.Join(c, part))
+                    joined = true;
+        }
+    }
+    std::vector<std::vector<size_t>> out;
+    std::map<size_t, size_t> slot;
+    for (size_t c = 0; c < contours.size(); ++c) {
+        if (contours[c].size() < 3)
+            continue;
+        auto it = slot.emplace(parts.Find(c), out.size()).first;
+        if (it->second == out.size())
+            out.emplace_back();
+        out[it->second].push_back(c);
+    }
+    return out;
+}
+
+// The threads for the parts of so many points: the calling thread alone for one part.
+int MedialThreads(size_t parts, int points)
+{
+    if (parts < 2)
+        return 1;
+    int n = g_Run.threads;
+    if (n <= 0) {
+        if (points < PARALLEL_POINTS)
+            return 1;
+        n = static_cast<int>(std::thread::hardware_concurrency());
+#ifdef __linux__
+        // The cores this process may run on (fewer when pinned).
+        cpu_set_t cpus;
+        if (sched_getaffinity(0, sizeof cpus, &cpus) == 0)
+            n = n > 0 ? std::min(n, CPU_COUNT(&cpus)) : CPU_COUNT(&cpus);
+#endif
+    }
+    return std::max(1, std::min(n, static_cast<int>(parts)));
+}
+
+// The parts computed on the threads, their chains appended in the parts' order.
+bool MedialOfParts(const std::vector<CContourSample>& contours, const std::vector<std::vector<size_t>>& parts,
+                   const CMedialSiteSet& whole, std::vector<CMedialChain>& result, CMedialTimes& times)
+{
+    struct PartRun {
+        std::vector<CMedialChain> chains;
+        CMedialTimes times;
+        bool ok = false;
+    };
+    std::vector<PartRun> runs(parts.size());
+    // The larger parts first, for an even share between the threads.
+    std::vector<size_t> order(parts.size()), size(parts.size(), 0);
+    std::iota(order.begin(), order.end(), 0);
+    for (size_t k = 0; k < parts.size(); ++k)
+        for (size_t c : parts[k])
+            size[k] += contours[c].size();
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return size[a] > size[b]; });
+    std::atomic<size_t> next{0};
+    auto work = [&]() {
+        for (size_t k; (k = next.fetch_add(1)) < order.size();) {
+            PartRun& run = runs[order[k]];
+            try {
+                std::vector<CContourSample> own;
+                own.reserve(parts[order[k]].size());
+                for (size_t c : parts[order[k]])
+                    own.push_back(contours[c]);
+                run.ok = MedialRegion(own, whole, run.chains, run.times);
+            } catch (...) {
+                run.ok = false;
+            }
+            if (!run.ok)
+                run.chains.clear();
+        }
+    };
+    const int threads = MedialThreads(parts.size(), whole.points);
+    std::vector<std::thread> pool;
+    try {
+        pool.reserve(static_cast<size_t>(threads - 1));
+        for (int i = 1; i < threads; ++i)
+            pool.emplace_back(work);
+    } catch (...) {
+        // Fewer threads than asked: the calling thread takes the rest.
+    }
+    work();
+    for (std::thread& t : pool)
+        t.join();
+    times.parts = static_cast<int>(parts.size());
+    times.threads = 1 + static_cast<int>(pool.size());
+    size_t count = 0;
+    for (const PartRun& run : runs) {
+        times.sites += run.times.sites;
+        times.diagram += run.times.diagram;
+        times.walk += run.times.walk;
+        times.failed += run.ok ? 0 : 1;
+        count += run.chains.size();
+    }
+    result.reserve(result.size() + count);
+    for (PartRun& run : runs)
+        for (CMedialChain& c : run.chains)
+            result.push_back(std::move(c));
+    return times.failed < times.parts;
+}
+
+}  // namespace
+
+void Medial_Set_Run(const CMedialRun& run) { g_Run = run; }
+
+bool Compute_Medial_Chains(const std::vector<CContourSample>& contours, std::vector<CMedialChain>& result)
+{
+    CMedialTimes times;
+    const double start = NowMs();
+    bool ok = false;
+    try {
+        // The parts keep the grid of all the contours: the same sites as computed together,
+        // and shorter numbers in the library's exact predicates than a grid of each part.
+        const CMedialSiteSet set = Medial_Site_Set(contours);
+        const double t1 = NowMs();
+        times.sites = t1 - start;
+        std::vector<std::vector<size_t>> parts;
+        if (g_Run.split && set.points >= 3 && contours.size() > 1) {
+            try {
+                parts = MedialParts(contours, set);
+            } catch (...) {
+                parts.clear();  // the contours together
+            }
+        }
+        times.split = NowMs() - t1;
+        if (parts.size() < 2) {
+            times.parts = times.threads = 1;
+            ok = MedialRegion(contours, set, result, times);
+            times.failed = ok ? 0 : 1;
+        } else {
+            ok = MedialOfParts(contours, parts, set, result, times);
+        }
+    } catch (...) {
+        ok = false;  // no room for the results
+    }
+    times.wall = NowMs() - start;
+    g_Times = times;
+    return ok;
 }

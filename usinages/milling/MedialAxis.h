@@ -37,14 +37,33 @@ constexpr int MEDIAL_POINTS_PER_EDGE = 20;
 CMedialSiteSet Medial_Site_Set(const std::vector<CContourSample>& contours);
 
 // Appends the medial chains of the region to chains (positions in the contours' frame).
-// False, appending nothing, when the diagram could not be built from the contours (nothing
-// to build, or a region the repair cannot make valid); nothing is thrown.
+// Separate parts of the material (an outer contour with its islands, apart from the others)
+// are computed apart, on worker threads when the input is large, their chains appended in
+// the order of the parts' first contours, whatever the threads. True when the diagram of at
+// least one part was built; the chains of a part that could not be built (a part the repair
+// cannot make valid) are missing and counted in Medial_Last_Times().failed. False, appending
+// nothing, when no part could be built (nothing to build); nothing is thrown.
 bool Compute_Medial_Chains(const std::vector<CContourSample>& contours, std::vector<CMedialChain>& chains);
 
-// The time of each stage of the last computation, in milliseconds (benchmarks).
+// How the computations run, for tests and benchmarks (set before computing): the threads
+// (0: up to the cores this process may use, the calling thread alone for small inputs; n: at
+// most n, the calling thread among them) and whether separate parts are computed apart.
+struct CMedialRun {
+    int threads = 0;
+    bool split = true;
+};
+void Medial_Set_Run(const CMedialRun& run);
+
+// The last computation of the calling thread (benchmarks and tests): the time of each stage
+// in milliseconds, added up over the parts, and the parts.
 struct CMedialTimes {
+    double split = 0.0;    // the division into parts
     double sites = 0.0;    // site set and repair
     double diagram = 0.0;  // the library's diagram
     double walk = 0.0;     // filters and walk
+    double wall = 0.0;     // the whole computation, as the caller waits for it
+    int parts = 0;         // parts computed apart (1: the contours together)
+    int failed = 0;        // parts whose diagram could not be built
+    int threads = 0;       // threads that computed the parts, the calling one included
 };
 const CMedialTimes& Medial_Last_Times();

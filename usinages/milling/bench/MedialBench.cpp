@@ -1,8 +1,9 @@
 // The medial axis and the V-carving (strategy 16) of a line of text of about 10 000 segments
 // (a hundred glyphs of DejaVu Sans) and of one contour of 100 000 segments: the times of the
-// site set and repair, the diagram, the filters and walk, and of the whole strategy.
+// site set and repair, the diagram, the filters and walk (added up over the parts computed
+// apart), and of the whole strategy; the text also with its contours computed together.
 //
-//   ninja -C build-test -j3 medial_bench && build-test/bin/medial_bench [text|ring|all]
+//   ninja -C build-test -j3 medial_bench && taskset -c N build-test/bin/medial_bench [text|ring|all]
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -53,8 +54,11 @@ struct Row {
     size_t points = 0;
 };
 
-Row Measure(const std::string& name, const std::vector<CContourSample>& cs, double depth, int repeats)
+Row Measure(const std::string& name, const std::vector<CContourSample>& cs, double depth, int repeats, bool split)
 {
+    CMedialRun run;
+    run.split = split;
+    Medial_Set_Run(run);
     Row r;
     r.name = name;
     r.segments = Segments(cs);
@@ -111,13 +115,16 @@ int main(int argc, char** argv)
 
     std::vector<Row> rows;
     if (only != "ring")
-        rows.push_back(Measure("text line (" + std::to_string(glyphs) + " glyphs)", line, 20, 5));
+        for (bool split : {false, true})
+            rows.push_back(Measure("text line (" + std::to_string(glyphs) + " glyphs), " + (split ? "by parts" : "together"),
+                                   line, 20, 5, split));
     if (only != "text")
-        rows.push_back(Measure("wavy ring", ring, 150, 3));
-    std::printf("| input | segments | medial points | site set and repair ms | diagram ms | filters and walk ms | medial axis ms | V-carving ms |\n");
-    std::printf("|---|---|---|---|---|---|---|---|\n");
+        rows.push_back(Measure("wavy ring", ring, 150, 3, true));
+    std::printf("| input | segments | medial points | parts | threads | division ms | site set and repair ms | diagram ms | filters and walk ms | medial axis ms | V-carving ms |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (const Row& r : rows)
-        std::printf("| %s | %zu | %zu | %.1f | %.1f | %.1f | %.1f | %.1f |\n", r.name.c_str(), r.segments, r.points,
-                    r.best.sites, r.best.diagram, r.best.walk, r.axis, r.strategy);
+        std::printf("| %s | %zu | %zu | %d | %d | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f |\n", r.name.c_str(), r.segments,
+                    r.points, r.best.parts, r.best.threads, r.best.split, r.best.sites, r.best.diagram, r.best.walk, r.axis,
+                    r.strategy);
     return 0;
 }
