@@ -448,6 +448,7 @@ bool MedialRegion(const std::vector<CContourSample>& contours, const CMedialSite
             if (!done[i])
                 walk(kept[i]->vertex0(), i);
         times.walk += NowMs() - t2;
+        result.reserve(result.size() + chains.size());  // then all or none appended
         for (CMedialChain& c : chains)
             result.push_back(std::move(c));
         return true;
@@ -530,6 +531,8 @@ std::vector<std::vector<size_t>> MedialParts(const std::vector<CContourSample>& 
         for (size_t k = 0; k < cs.size(); ++k) {
             const CVector& p = cs[k];
             const CVector& q = cs[(k + 1) % cs.size()];
+            if (!std::isfinite(p.x) || !std::isfinite(p.y))
+                return {};  // no division: the contours together
             segs.push_back(PartSegment{P2{p.x, p.y}, P2{q.x, q.y}, c});
             x0 = std::min(x0, p.x);
             y0 = std::min(y0, p.y);
@@ -551,6 +554,7 @@ std::vector<std::vector<size_t>> MedialParts(const std::vector<CContourSample>& 
     };
     // Each segment in the cells that its neighbourhood within the gap meets, row by row.
     std::vector<std::pair<size_t, size_t>> entries;  // cell, segment
+    const size_t budget = 64 * segs.size() + 1000000;
     std::vector<std::vector<size_t>> rowSegs(rows);  // the segments across each row
     for (size_t i = 0; i < segs.size(); ++i) {
         const P2 a = segs[i].a, b = segs[i].b;
@@ -568,6 +572,9 @@ std::vector<std::vector<size_t>> MedialParts(const std::vector<CContourSample>& 
                 xb = a.x + t1 * dx;
             }
             const size_t c0 = index(std::min(xa, xb) - gap, ox, cols), c1 = index(std::max(xa, xb) + gap, ox, cols);
+            // Long segments across many cells: no division rather than the room it would take.
+            if (entries.size() + (c1 - c0 + 1) > budget)
+                return {};
             for (size_t c = c0; c <= c1; ++c)
                 entries.emplace_back(r * cols + c, i);
         }
