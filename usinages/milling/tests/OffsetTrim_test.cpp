@@ -170,6 +170,7 @@ TEST_F(OffsetTrimTest, OpenChainKeepsItsOpenOffset)
     EXPECT_LT(Elem_StartPoint(*GeomAt(*p, 0)).Dist(CVector(0, -2, 0)), 1e-9);
     EXPECT_LT(Elem_EndPoint(*GeomAt(*p, 2)).Dist(CVector(22, 20, 0)), 1e-9);
     // Offset inwards by more than the legs allow: the corner's offset stays open too.
+    delete result.list.RemoveHead();  // the result list is emptied, not deleted, by the call
     Chain_Offset_Uniform(result.list, 1, -12.0, PATH_NO_CORNER_LIMIT, chain);
     for (POSITION pos = result.list.GetHeadPosition(); pos;) {
         CProfile* q = result.list.GetNext(pos);
