@@ -117,7 +117,7 @@ bool UiTestTakeFolderAnswer(const CString& title, const CString& start, DWORD fl
     return true;
 }
 
-std::vector<COLORREF> g_colorStarts;
+static std::vector<COLORREF> g_colorStarts;
 
 bool UiTestTakeColorAnswer(COLORREF initial, COLORREF& color, BOOL& ok)
 {

@@ -173,8 +173,20 @@ void CListCtrlEx::DeleteItem(int row, BOOL selectNext)
         EndEdit(row != editRow);
     if (selectNext && row + 1 < GetItemCount())
         SetItemState(row + 1, LVIS_SELECTED, LVIS_SELECTED);
+    DeleteItem(row);
+}
+
+BOOL CListCtrlEx::DeleteItem(int row)
+{
     FreeRecord(row);
-    CListCtrl::DeleteItem(row);
+    return CListCtrl::DeleteItem(row);
+}
+
+BOOL CListCtrlEx::DeleteAllItems()
+{
+    for (int i = 0, n = GetItemCount(); i < n; ++i)
+        FreeRecord(i);
+    return CListCtrl::DeleteAllItems();
 }
 
 int CListCtrlEx::DeleteItems(UINT mask)
@@ -182,8 +194,6 @@ int CListCtrlEx::DeleteItems(UINT mask)
     EndEdit(FALSE);
     if (mask & 1) {
         const int n = GetItemCount();
-        for (int i = 0; i < n; ++i)
-            FreeRecord(i);
         DeleteAllItems();
         return n;
     }
@@ -192,8 +202,7 @@ int CListCtrlEx::DeleteItems(UINT mask)
     int deleted = 0;
     for (int i = GetItemCount() - 1; i >= 0; --i) {
         if ((GetRowState(i) & mask) == mask) {
-            FreeRecord(i);
-            CListCtrl::DeleteItem(i);
+            DeleteItem(i);
             ++deleted;
         }
     }

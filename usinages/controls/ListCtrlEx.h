@@ -89,7 +89,9 @@ public:
     void SetItemGroup(int row, int groupId);
     UINT GetRowState(int row) const;
     BOOL ApplyRowState(int row, UINT state);
-    using CListCtrl::DeleteItem;
+    // The rows' records go with them.
+    BOOL DeleteItem(int row);
+    BOOL DeleteAllItems();
     void DeleteItem(int row, BOOL selectNext);
     int DeleteItems(UINT mask);
     void EnableEditing(BOOL enable);

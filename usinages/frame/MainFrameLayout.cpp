@@ -76,8 +76,8 @@ bool CMainFrame::LoadLayoutSettings(WINDOWPLACEMENT& placement)
     WINDOWPLACEMENT p = placement;
     int width = 0;
     const char* s = text.GetString();
-    const char* const kPlacement = "%u,%u,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld";
-    int n = std::sscanf(s, "%u,%u,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%d", &p.flags, &p.showCmd, &p.ptMinPosition.x,
+    const char* const kPlacement = "%u,%u,%d,%d,%d,%d,%d,%d,%d,%d";
+    int n = std::sscanf(s, "%u,%u,%d,%d,%d,%d,%d,%d,%d,%d,%d", &p.flags, &p.showCmd, &p.ptMinPosition.x,
                         &p.ptMinPosition.y, &p.ptMaxPosition.x, &p.ptMaxPosition.y, &p.rcNormalPosition.left,
                         &p.rcNormalPosition.top, &p.rcNormalPosition.right, &p.rcNormalPosition.bottom, &width);
     if (n < 11) {

@@ -46,6 +46,7 @@ protected:
     {
         if (auto* p = dynamic_cast<CColourPalettePopup*>(CWnd::GetCapture()))
             p->DestroyWindow();
+        list.DeleteAllItems();  // the rows' records, before the window goes unwatched
         list.UnsubclassWindow();
         host->DestroyWindow();
     }

@@ -40,6 +40,8 @@ protected:
     }
     void TearDown() override
     {
+        while (list.GetCount() > 0)
+            list.DeleteRow(0);
         list.UnsubclassWindow();
         host->DestroyWindow();
     }

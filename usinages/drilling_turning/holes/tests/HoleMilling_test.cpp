@@ -326,8 +326,9 @@ TEST(HoleMilling, PlungePositions)
     q.phase->entry_angle.SetValue(90);
     q.phase->plunge_value.SetValue(2);
     q.Go();
+    const std::vector<PathStep> qSteps = Trace(&q.path);
     const PathStep* down = nullptr;
-    for (const PathStep& s : Trace(&q.path))
+    for (const PathStep& s : qSteps)
         if (s.kind == -1 && s.end.z < s.start.z - kTol) {
             down = &s;
             break;
