@@ -72,6 +72,10 @@ CPropertySheet::~CPropertySheet()
 {
     if (m_hWnd)
         DestroyWindow();
+    // A tab widget that outlives the sheet (its parent window still up) no longer reports here.
+    if (m_tabs)
+        QObject::disconnect(Tabs(m_tabs), &QObject::destroyed, nullptr, nullptr);
+    m_tabs = nullptr;
     for (CPropertyPage* p : m_pages)
         p->m_pSheet = nullptr;
 }

@@ -76,7 +76,7 @@ CPercages::CPercages(CPercage_dialog* record, CDefUsi* definition, int group, in
 {
     defUsi = definition;
     CCyclesUsi* page = definition ? definition->cycle : nullptr;
-    strategy = page ? static_cast<signed char>(static_cast<CCycles_percages*>(page)->cycle_type) : 0;
+    strategy = page ? static_cast<signed char>(page->strategy) : 0;  // a drilling page's cycle type, a milling page's strategy
     HoleShapes = new CGrElemTree;
 }
 

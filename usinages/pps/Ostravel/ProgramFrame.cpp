@@ -9,6 +9,7 @@
 #include "PpConfigDlg.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 CString Ostravel_RateTableText(const float* feeds, int count)
@@ -34,7 +35,13 @@ CString Ostravel_StartProgText(const CString& rateTable)
 
 int Ostravel_BoxValue(double v)
 {
-    return static_cast<int>(std::round(v)) - 1;
+    // Saturated: the box of a document without machinings is +-1e12.
+    const double r = std::round(v);
+    if (!(r > INT_MIN))
+        return INT_MIN;
+    if (r > INT_MAX)
+        return INT_MAX - 1;
+    return static_cast<int>(r) - 1;
 }
 
 std::vector<COstravelToolListLine> Ostravel_ToolListLines(std::vector<std::pair<int, int>> entries)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -605,6 +606,7 @@ std::vector<CVector> Points(CPolyline_type* p)
     p->GetPoints(n, &pts);
     for (int i = 0; i < n && pts; ++i)
         out.push_back(pts[i]);
+    std::free(pts);
     return out;
 }
 

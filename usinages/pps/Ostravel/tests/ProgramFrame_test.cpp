@@ -69,7 +69,8 @@ TEST(ProgramFrame, CompensationUse)
 
 TEST(ProgramFrame, BoxValuesRoundHalvesAwayThenLower)
 {
-    const std::pair<double, int> cases[] = {{0.0, -1}, {2.5, 2}, {-2.5, -4}, {2.49, 1}, {-0.4, -1}, {99.6, 99}};
+    const std::pair<double, int> cases[] = {{0.0, -1}, {2.5, 2}, {-2.5, -4}, {2.49, 1}, {-0.4, -1}, {99.6, 99},
+                                              {999999999999.0, 2147483646}, {-999999999999.0, -2147483647 - 1}};
     for (const auto& c : cases)
         EXPECT_EQ(Ostravel_BoxValue(c.first), c.second) << c.first;
 }
