@@ -547,6 +547,12 @@ void CTreeCtrlKALDO::RefreshItems(bool pruneEmpty)
 {
     if (m_ViewFlags == 0 || !m_hWnd)
         return;
+    // An item whose operation has left the document goes without being read.
+    std::set<const COneUsinage*> live;
+    if (m_Document)
+        for (POSITION pos = m_Document->GetUsinages().GetHeadPosition(); pos;)
+            live.insert(m_Document->GetUsinages().GetNext(pos));
+    auto alive = [&](const COneUsinage* op) { return op && (!m_Document || live.count(op) > 0); };
     HTREEITEM item = GetRootItem();
     while (item) {
         const int image = GetItemImageIndex(item);
@@ -566,13 +572,15 @@ void CTreeCtrlKALDO::RefreshItems(bool pruneEmpty)
             bool bold = false;
             for (HTREEITEM c = GetChildItem(item); c; c = GetNextSiblingItem(c)) {
                 COneUsinage* op = GetItemUsinage(c);
-                bold = bold || (op && !IsShape(op) && op->GetState() == USI_STATE_NORMAL);
+                bold = bold || (alive(op) && !IsShape(op) && op->GetState() == USI_STATE_NORMAL);
             }
             SetBold(item, bold);
         } else if (image == TREE_IMAGE_TOOL) {
             remove = true;
         } else if (COneUsinage* op = GetItemUsinage(item)) {
-            if (IsShape(op)) {
+            if (!alive(op)) {
+                remove = true;
+            } else if (IsShape(op)) {
                 if (pruneEmpty)
                     remove = true;
                 else

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 #include "document/SortCriteria.h"
@@ -534,6 +535,8 @@ protected:
     }
     CSimulationState& S() { return d->m_Sim; }
     CVector Tool() { return S().toolPos; }
+    // A work plane that the path's records name: it outlives the document (TearDown).
+    std::unique_ptr<CReferentiel> plane;
     std::string Pane()
     {
         CStatusBar_NC& bar = frame->GetStatusBarNC();
@@ -656,15 +659,15 @@ TEST_F(SimulationTest, TechnologyRecordsInPlayback)
     CTool* t1 = MakeTool(TOOL_FAMILY_MILL, 0, 8);
     Tool_DocumentList().AddTail(t0);
     Tool_DocumentList().AddTail(t1);
-    auto* plane = new CReferentiel;
+    plane = std::make_unique<CReferentiel>();
     auto* change = new CTech_infos_type(14, 0, 0, 1, 0);   // from tool 0 to tool 1
-    auto* frameRecord = new CTech_infos_type(28, plane);
+    auto* frameRecord = new CTech_infos_type(28, plane.get());
     auto* feed = new CTech_infos_type(0, 250);
     Simulate({new CTech_infos_type(99, 5), change, frameRecord, feed, Seg(0, 0, 40, 0), Seg(40, 0, 40, 40)});
     Command(ID_SIM_PLAY);
     frame->SimulationTick();
     EXPECT_EQ(d->simTool, t1);
-    EXPECT_EQ(d->GetCurrentRef(), plane);
+    EXPECT_EQ(d->GetCurrentRef(), plane.get());
     EXPECT_DOUBLE_EQ(S().feed, 250);
     // Backward over the tool change: the tool before it; with -1 before, the one after.
     S().dir = -1;
@@ -679,7 +682,6 @@ TEST_F(SimulationTest, TechnologyRecordsInPlayback)
     frame->SimulationTick();
     EXPECT_EQ(d->simTool, t1);
     d->SetCurrentRef(nullptr);
-    delete plane;
 }
 
 TEST_F(SimulationTest, ARotaryRecordTurnsTheView)
