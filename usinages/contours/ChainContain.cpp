@@ -370,6 +370,42 @@ std::vector<CVector> SplitPoints(CGeometrie& a, CGeometrie& b)
     return cuts;
 }
 
+// Splits parts[j], an arc, at q within the tolerance of one of its ends, where its own split
+// declines (it makes no piece shorter than the tolerance): the arc ends at q and the short
+// piece becomes its chord, within the tolerance squared of the arc. Left whole, the arc would
+// keep beyond the crossing a piece that may lie on the crossing element's far side.
+void SplitArcEnd(std::vector<CGeometrie*>& parts, size_t j, const CVector& q, double tol)
+{
+    CGeometrie* arc = parts[j];
+    if (arc->GetType() != 3)
+        return;
+    const CVector s = Elem_StartPoint(*arc), e = Elem_EndPoint(*arc);
+    // The long piece measured as an arc, the short one as its chord: together they make the
+    // arc when q lies between its ends (beyond one, they would exceed it by twice the chord).
+    const bool atEnd = q.Dist(e) < q.Dist(s);
+    const double chordLength = atEnd ? q.Dist(e) : q.Dist(s);
+    std::unique_ptr<CGeometrie> rest(arc->Duplicate());
+    if (atEnd)
+        rest->SetEndPoint(q.x, q.y, q.z);
+    else
+        rest->SetStartPoint(q.x, q.y, q.z);
+    const double length = rest->GetLength();
+    if (chordLength <= tol || chordLength >= GEOM_TOL || length < GEOM_TOL
+        || std::fabs(length + chordLength - arc->GetLength()) > 0.5 * chordLength)
+        return;
+    CSegment_type* chord = new CSegment_type();
+    chord->CopyFrom(*arc);
+    if (atEnd) {
+        chord->SetPoints(q, e);
+        arc->SetEndPoint(q.x, q.y, q.z);
+        parts.insert(parts.begin() + static_cast<long>(j) + 1, chord);
+    } else {
+        chord->SetPoints(s, q);
+        arc->SetStartPoint(q.x, q.y, q.z);
+        parts.insert(parts.begin() + static_cast<long>(j), chord);
+    }
+}
+
 void SplitCrossings(CGrElemTree& elems, CDoubleArray* values, bool withValues)
 {
     // Discarded and degenerate elements go first, their values with them.
@@ -555,6 +591,8 @@ void SplitCrossings(CGrElemTree& elems, CDoubleArray* values, bool withValues)
                     continue;
                 if (CGeometrie* part = parts[j]->SplitAtPoint(&q, tol))
                     parts.insert(parts.begin() + static_cast<long>(j) + 1, part);
+                else if (withValues)
+                    SplitArcEnd(parts, j, q, tol);
                 break;
             }
         }
