@@ -662,13 +662,15 @@ bool ChainOffsetWalk::TrimSegments(CSegment_type& a, CSegment_type& b) const
         || !IsPointOnSegment(a.GetStart(), a.GetEnd(), x, 0, GEOM_TOL)
         || !IsPointOnSegment(b.GetStart(), b.GetEnd(), x, 0, GEOM_TOL))
         return false;
-    // Neither trimmed piece may run against its segment.
+    // Neither trimmed piece may run against its segment: the two directions within
+    // GEOM_TOL radians of each other (a cosine above that of 45 degrees, the sine below).
+    static const double sinTol = std::sin(GEOM_TOL);
     auto keepsDirection = [](const CVector& from, const CVector& to, const CVector& s,
                              const CVector& t) {
-        CVector u = from - to, v = s - t;
-        u.Normalize();
-        v.Normalize();
-        return u.AngleTo(v) < GEOM_TOL;
+        const CVector u = from - to, v = s - t;
+        const double uv = u.Dot(v), norms = u.Dot(u) * v.Dot(v);
+        const CVector c = u.Cross(v);
+        return uv > 0.0 && uv * uv > 0.5 * norms && c.Dot(c) < sinTol * sinTol * norms;
     };
     if (!keepsDirection(a.GetStart(), x, a.GetStart(), a.GetEnd())
         || !keepsDirection(x, b.GetEnd(), b.GetStart(), b.GetEnd()))

@@ -424,36 +424,49 @@ void SettleEnds(CGrElemTree& pieces, bool closed)
         // piece reaches, they go: the loop passes there without them, and closed on their
         // own they made a loop of nothing within it. Pairs on their own stay (the middle
         // line of a rectangle offset inwards by half its width).
-        std::vector<std::pair<long long, int>> byNodes;
+        // The candidates by the lower of their two nodes, in list order: the pieces between
+        // the same two nodes are found at that node.
+        const int nodeCount = nodes.Count();
+        std::vector<char> open(list.size(), 0);
+        std::vector<int> lowFirst(static_cast<size_t>(nodeCount) + 1, 0), lowAt;
         for (size_t i = 0; i < list.size(); ++i) {
             const Piece& p = list[i];
-            if (p.gone || p.geom->IsClosed())
-                continue;
-            const long long low = std::min(p.from, p.to), high = std::max(p.from, p.to);
-            byNodes.emplace_back(low * nodes.Count() + high, static_cast<int>(i));
+            open[i] = !p.gone && !p.geom->IsClosed();
+            if (open[i])
+                ++lowFirst[std::min(p.from, p.to) + 1];
         }
-        std::sort(byNodes.begin(), byNodes.end());
+        for (int k = 0; k < nodeCount; ++k)
+            lowFirst[k + 1] += lowFirst[k];
+        lowAt.resize(static_cast<size_t>(lowFirst[nodeCount]));
+        {
+            std::vector<int> fill(lowFirst.begin(), lowFirst.end() - 1);
+            for (size_t i = 0; i < list.size(); ++i)
+                if (open[i])
+                    lowAt[fill[std::min(list[i].from, list[i].to)]++] = static_cast<int>(i);
+        }
         std::vector<std::pair<int, int>> backs;
         std::vector<char> paired(list.size(), 0);
-        for (size_t k = 0; k < byNodes.size();) {
-            size_t end = k;
-            while (end < byNodes.size() && byNodes[end].first == byNodes[k].first)
-                ++end;
+        for (size_t u = 0; u < list.size(); ++u) {
+            if (!open[u])
+                continue;
+            const int i = static_cast<int>(u);
+            const int low = std::min(list[i].from, list[i].to);
+            const int high = std::max(list[i].from, list[i].to);
             // Each piece of one way goes with one of the other way whose middle is near.
-            for (size_t u = k; u < end; ++u)
-                for (size_t v = u + 1; v < end; ++v) {
-                    const int i = byNodes[u].second, j = byNodes[v].second;
-                    if (paired[i] || paired[j] || list[i].from != list[j].to)
-                        continue;
-                    CVector mi, mj;
-                    list[i].geom->GetPointAt(0.5, &mi);
-                    list[j].geom->GetPointAt(0.5, &mj);
-                    if (mi.DistXY(mj) > GEOM_TOL)
-                        continue;
-                    paired[i] = paired[j] = 1;
-                    backs.emplace_back(i, j);
-                }
-            k = end;
+            for (int k = lowFirst[low]; k < lowFirst[low + 1]; ++k) {
+                const int j = lowAt[static_cast<size_t>(k)];
+                if (j <= i || std::max(list[j].from, list[j].to) != high)
+                    continue;
+                if (paired[i] || paired[j] || list[i].from != list[j].to)
+                    continue;
+                CVector mi, mj;
+                list[i].geom->GetPointAt(0.5, &mi);
+                list[j].geom->GetPointAt(0.5, &mj);
+                if (mi.DistXY(mj) > GEOM_TOL)
+                    continue;
+                paired[i] = paired[j] = 1;
+                backs.emplace_back(i, j);
+            }
         }
         if (!backs.empty()) {
             // Nodes joined by pairs as groups; a group that another piece reaches goes.

@@ -199,7 +199,13 @@ void CSourceReach::Add(CGeometrie* g)
     if (!g)
         return;
     const BYTE type = g->GetType();
-    Elem s{g, type == 8, false, CVector(0, 0, 0), CVector(0, 0, 0)};
+    Elem s{g, type, type == 8, false, CVector(0, 0, 0), CVector(0, 0, 0), CVector(0, 0, 0),
+           CVector(0, 0, 0)};
+    if (type == 2) {
+        const CSegment_type& seg = static_cast<CSegment_type&>(*g);
+        s.a = seg.GetStart();
+        s.b = seg.GetEnd();
+    }
     if (type == 2 || (type == 3 && g->IsFlat())) {
         // Flat within the tolerance: widened by it.
         const CVector tol(GEOM_TOL, GEOM_TOL, GEOM_TOL);
@@ -322,11 +328,10 @@ bool CSourceReach::ReachesAlong(CGeometrie& e, const CVector* points, int count,
         PointsBox(points, count, qmin, qmax);
         const double reach = d - (joinTolerance >= 0.0 ? joinTolerance : GEOM_TOL);
         if (reach > 0.0 && AnyNear(qmin, qmax, d, [&](const Elem& s) {
-                if (s.spline || s.elem->GetType() != 2)
+                if (s.type != 2)
                     return false;
-                const CSegment_type& seg = static_cast<CSegment_type&>(*s.elem);
                 for (int k = 0; k < count; ++k)
-                    if (PointGap2(points[k], seg.GetStart(), seg.GetEnd()) < reach * reach)
+                    if (PointGap2(points[k], s.a, s.b) < reach * reach)
                         return true;
                 return false;
             }))
@@ -343,19 +348,21 @@ bool CSourceReach::ReachesAlong(CGeometrie& e, const CVector* points, int count,
         pmax.Set(std::max(pmax.x, points[k].x), std::max(pmax.y, points[k].y),
                  std::max(pmax.z, points[k].z));
     }
+    CVector start(0, 0, 0), end(0, 0, 0);
+    if (type == 2) {
+        start = static_cast<CSegment_type&>(e).GetStart();
+        end = static_cast<CSegment_type&>(e).GetEnd();
+    }
     return AnyNear(pmin, pmax, d, [&](const Elem& s) {
-        const BYTE st = s.elem->GetType();
+        const BYTE st = s.type;
         if (s.spline || (st != 2 && st != 3))
             return ElemReaches(s, points, count, pmin, pmax, d, joinTolerance, splineFactor);
         const double tol = joinTolerance >= 0.0 ? joinTolerance : GEOM_TOL;
         const double reach = d - tol;
         if (reach <= 0.0 || (s.boxed && BoxGap2(pmin, pmax, s.min, s.max) >= reach * reach))
             return false;
-        if (type == 2 && st == 2) {
-            const CSegment_type& a = static_cast<CSegment_type&>(e);
-            const CSegment_type& b = static_cast<CSegment_type&>(*s.elem);
-            return SegmentGap2(a.GetStart(), a.GetEnd(), b.GetStart(), b.GetEnd()) < reach * reach;
-        }
+        if (type == 2 && st == 2)
+            return SegmentGap2(start, end, s.a, s.b) < reach * reach;
         // An arc's circle kept at least the reach away (an offset of the arc itself, say).
         if ((st == 3 && CircleGap(e, static_cast<CArc_type&>(*s.elem)) >= reach)
             || (type == 3 && CircleGap(*s.elem, static_cast<CArc_type&>(e)) >= reach))
@@ -405,11 +412,10 @@ bool CSourceReach::WhollyNearer(CGeometrie& e, double distance, double joinToler
     // The segment sought lies within the reach of the hull's first corner: only the sources
     // near that point are tried.
     return AnyNear(hull[0], hull[0], d, [&](const Elem& s) {
-        if (s.spline || s.elem->GetType() != 2)
+        if (s.type != 2)
             return false;
-        const CSegment_type& seg = static_cast<CSegment_type&>(*s.elem);
         for (int k = 0; k < count; ++k)
-            if (PointGap2(hull[k], seg.GetStart(), seg.GetEnd()) >= reach * reach)
+            if (PointGap2(hull[k], s.a, s.b) >= reach * reach)
                 return false;
         return true;
     });
