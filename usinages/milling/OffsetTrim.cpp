@@ -340,9 +340,11 @@ void SettleEnds(CGrElemTree& pieces, bool closed)
         CGeometrie* geom;
         int from, to;
         bool gone;
+        CVector start, end;
     };
     CEndNodes nodes;
-    nodes.Reserve(2 * static_cast<size_t>(pieces.GetCount()));
+    // A loop has about one node a piece; the table grows when more are made.
+    nodes.Reserve(static_cast<size_t>(pieces.GetCount()));
     std::vector<Piece> list;
     list.reserve(static_cast<size_t>(pieces.GetCount()));
     for (POSITION pos = pieces.GetHeadPosition(); pos;) {
@@ -351,15 +353,19 @@ void SettleEnds(CGrElemTree& pieces, bool closed)
             continue;
         if (g->GetMark() == OFFSET_MARK_CHORD)
             g->SetRole(MARK_JOIN);
-        nodes.Node(Elem_StartPoint(*g));
-        nodes.Node(Elem_EndPoint(*g));
-        list.push_back(Piece{g, -1, -1, false});
+        Piece p{g, -1, -1, false, Elem_StartPoint(*g), Elem_EndPoint(*g)};
+        p.from = nodes.Node(p.start);
+        p.to = nodes.Node(p.end);
+        list.push_back(p);
     }
     // Every end to the nearest of all nodes (the node an end made or went to first may not be
-    // its nearest: a piece of 6e-4 between gaps of 2e-4 would fall on one node).
+    // its nearest: a piece of 6e-4 between gaps of 2e-4 would fall on one node). An end on its
+    // node in plan has it already: no other node lies there.
     for (Piece& p : list) {
-        p.from = nodes.Node(Elem_StartPoint(*p.geom));
-        p.to = nodes.Node(Elem_EndPoint(*p.geom));
+        if (nodes.At(p.from).Dist2XY(p.start) > 0.0)
+            p.from = nodes.Node(p.start);
+        if (nodes.At(p.to).Dist2XY(p.end) > 0.0)
+            p.to = nodes.Node(p.end);
     }
     if (closed) {
         // A piece whose ends fell on one node, with an end within the tolerance of another
@@ -379,8 +385,8 @@ void SettleEnds(CGrElemTree& pieces, bool closed)
             if (p.from != p.to || p.geom->IsClosed() || degree[p.from] != 1)
                 continue;
             const int n = p.from;
-            const int x = nodes.Nearest(Elem_StartPoint(*p.geom), n);
-            const int y = nodes.Nearest(Elem_EndPoint(*p.geom), n);
+            const int x = nodes.Nearest(p.start, n);
+            const int y = nodes.Nearest(p.end, n);
             if (x >= 0 && degree[x] == 1 && balance[x] < 0 && balance[n] > 0)
                 p.from = x;
             else if (y >= 0 && degree[y] == 1 && balance[y] > 0 && balance[n] < 0)
@@ -537,9 +543,9 @@ void SettleEnds(CGrElemTree& pieces, bool closed)
             continue;
         }
         const CVector a = nodes.At(p.from), b = nodes.At(p.to);
-        if (Elem_StartPoint(*p.geom).Dist(a) > 0.0)
+        if (p.start.Dist(a) > 0.0)
             p.geom->SetStartPoint(a.x, a.y, a.z);
-        if (Elem_EndPoint(*p.geom).Dist(b) > 0.0)
+        if (p.end.Dist(b) > 0.0)
             p.geom->SetEndPoint(b.x, b.y, b.z);
         pieces.CGraphicElemList::AddTail(p.geom);
     }

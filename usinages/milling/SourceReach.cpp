@@ -81,8 +81,8 @@ double CircleGap(CGeometrie& e, CArc_type& a)
 // A lower bound of the distance between the segment and the flat arc of less than half a
 // turn (0 when none is found), in plan: the arc lies on its circle within the wedge of its
 // ends about the centre. A point of the segment outside the wedge lies nearest to an end of
-// the arc, so at least as far from it as the segment; the part within the wedge (widened by
-// the tolerance) lies at least |t - r| from the circle, t its distance from the centre.
+// the arc, so at least as far from it as the segment; the part within the wedge (widened a
+// little) lies at least |t - r| from the circle, t its distance from the centre.
 double SegmentArcGap(const CSegment_type& seg, CArc_type& arc)
 {
     if (!arc.IsFlat())
@@ -114,7 +114,10 @@ double SegmentArcGap(const CSegment_type& seg, CArc_type& arc)
         else
             t1 = std::min(t1, t);
     };
-    const double ms = GEOM_TOL * s.Length(), mz = GEOM_TOL * e.Length();
+    // The sweep widened by 1e-7 radians at least: the exact distance takes the sweep to
+    // within 1e-8 of its ends.
+    const double spread = 1e-7 * std::max(a.Length(), b.Length());
+    const double ms = spread * s.Length(), mz = spread * e.Length();
     clip(sense * cross(s, a) + ms, sense * cross(s, b) + ms);
     clip(sense * cross(a, e) + mz, sense * cross(b, e) + mz);
     double gap = std::sqrt(std::min(PointGap2(s, a, b), PointGap2(e, a, b)));
@@ -381,27 +384,19 @@ bool CSourceReach::ReachesAlong(CGeometrie& e, const CVector* points, int count,
 bool CSourceReach::WhollyNearer(CGeometrie& e, double distance, double joinTolerance) const
 {
     // The corners of a convex hull of e: a segment's ends; an arc's ends and the meeting
-    // point of its end tangents (arcs of at most a third of a turn).
+    // point of its end tangents (arcs of at most a third of a turn). The arc's third corner
+    // is found once a segment holds both ends.
     CVector hull[3];
-    int count = 0;
+    CArc_type* arc = nullptr;
     const BYTE type = e.GetType();
     if (type == 2) {
         const CSegment_type& seg = static_cast<CSegment_type&>(e);
         hull[0] = seg.GetStart();
         hull[1] = seg.GetEnd();
-        count = 2;
     } else if (type == 3 && e.IsFlat()) {
-        CArc_type& arc = static_cast<CArc_type&>(e);
-        const double sweep = arc.GetSweepAngle();
-        if (sweep > GEOM_2PI / 3.0)
-            return false;
-        const CVector c = Arc_Centre(arc);
-        CVector m(0, 0, 0);
-        arc.GetPointAt(0.5, &m);
-        hull[0] = Elem_StartPoint(arc);
-        hull[1] = Elem_EndPoint(arc);
-        hull[2] = c + (m - c) * (1.0 / std::cos(0.5 * sweep));
-        count = 3;
+        arc = static_cast<CArc_type*>(&e);
+        hull[0] = Elem_StartPoint(*arc);
+        hull[1] = Elem_EndPoint(*arc);
     } else {
         return false;
     }
@@ -409,14 +404,31 @@ bool CSourceReach::WhollyNearer(CGeometrie& e, double distance, double joinToler
     const double reach = d - (joinTolerance >= 0.0 ? joinTolerance : GEOM_TOL);
     if (reach <= 0.0)
         return false;
+    // 0: the third corner not sought yet, 1: found, -1: the arc is too wide.
+    int third = 0;
+    auto thirdCorner = [&]() {
+        if (third == 0) {
+            const double sweep = arc->GetSweepAngle();
+            if (sweep > GEOM_2PI / 3.0) {
+                third = -1;
+            } else {
+                const CVector c = Arc_Centre(*arc);
+                CVector m(0, 0, 0);
+                arc->GetPointAt(0.5, &m);
+                hull[2] = c + (m - c) * (1.0 / std::cos(0.5 * sweep));
+                third = 1;
+            }
+        }
+        return third == 1;
+    };
     // The segment sought lies within the reach of the hull's first corner: only the sources
     // near that point are tried.
     return AnyNear(hull[0], hull[0], d, [&](const Elem& s) {
-        if (s.type != 2)
+        if (s.type != 2 || third < 0)
             return false;
-        for (int k = 0; k < count; ++k)
+        for (int k = 0; k < 2; ++k)
             if (PointGap2(hull[k], s.a, s.b) >= reach * reach)
                 return false;
-        return true;
+        return !arc || (thirdCorner() && PointGap2(hull[2], s.a, s.b) < reach * reach);
     });
 }
