@@ -415,6 +415,8 @@ void SplitCrossings(CGrElemTree& elems, CDoubleArray* values, bool withValues)
         CGeometrie* geom;
         double value;
         CVector min, max;
+        // The element's own box (TestBoxWith's), read once.
+        CVector ownMin, ownMax;
         std::vector<CVector> cuts;
         // Ends of the element, and whether another element ends (starts) within the
         // tolerance of its start (end).
@@ -433,9 +435,11 @@ void SplitCrossings(CGrElemTree& elems, CDoubleArray* values, bool withValues)
                 delete e;
                 continue;
             }
-            Item it{e, g, hasValue ? values->ElementAt(i) : 0.0, {}, {}, {}, {}, {}, false, false};
+            Item it{e, g, hasValue ? values->ElementAt(i) : 0.0, {}, {}, {}, {}, {}, {}, {},
+                    false, false};
             if (g) {
                 e->GetBoundingBox(&it.min, &it.max);
+                e->GetLocalBox(&it.ownMin, &it.ownMax);
                 it.start = Elem_StartPoint(*g);
                 it.end = Elem_EndPoint(*g);
             }
@@ -527,7 +531,7 @@ void SplitCrossings(CGrElemTree& elems, CDoubleArray* values, bool withValues)
             b.startMet = b.startMet || b.start.Dist(a.end) <= GEOM_TOL;
             b.endMet = b.endMet || b.end.Dist(a.start) <= GEOM_TOL;
         }
-        if (a.elem->TestBoxWith(*b.elem) == BOX_DISJOINT)
+        if (BoxesOverlap(a.ownMin, a.ownMax, b.ownMin, b.ownMax) == BOX_DISJOINT)
             continue;
         const std::vector<CVector> cuts =
             withValues ? SplitPoints(*a.geom, *b.geom) : CrossingPoints(*a.geom, *b.geom);

@@ -354,7 +354,11 @@ void SettleEnds(CGrElemTree& pieces, bool closed)
         if (g->GetMark() == OFFSET_MARK_CHORD)
             g->SetRole(MARK_JOIN);
         Piece p{g, -1, -1, false, Elem_StartPoint(*g), Elem_EndPoint(*g)};
-        p.from = nodes.Node(p.start);
+        // A piece that starts exactly where the one before ends finds the node that end found
+        // (no node was made since).
+        const bool continues = !list.empty() && p.start.x == list.back().end.x
+            && p.start.y == list.back().end.y && p.start.z == list.back().end.z;
+        p.from = continues ? list.back().to : nodes.Node(p.start);
         p.to = nodes.Node(p.end);
         list.push_back(p);
     }

@@ -167,7 +167,7 @@ void CSourceReach::BuildGrid()
         return;
     // About two elements a cell along the outline, at most 256 cells a side.
     const double w = std::max(hi.x - lo.x, GEOM_TOL), h = std::max(hi.y - lo.y, GEOM_TOL);
-    const int side = std::clamp(static_cast<int>(std::sqrt(static_cast<double>(boxed)) * 2.0), 1,
+    const int side = std::clamp(static_cast<int>(std::sqrt(static_cast<double>(boxed)) * 4.0), 1,
                                 256);
     m_Cell = std::max(w, h) / side;
     m_GridMin = lo;
