@@ -492,6 +492,13 @@ void SplitCrossings(CGrElemTree& elems, CDoubleArray* values, bool withValues)
                 for (int x = cx(items[i].min.x); x <= cx(items[i].max.x); ++x)
                     f(static_cast<size_t>(y) * nx + x);
         };
+        // The widened boxes side by side: the pair tests below read them many times.
+        struct Box {
+            CVector min, max;
+        };
+        std::vector<Box> boxes(items.size());
+        for (int i : geoms)
+            boxes[static_cast<size_t>(i)] = Box{items[static_cast<size_t>(i)].min, items[static_cast<size_t>(i)].max};
         for (int i : geoms)
             forCells(i, [&](size_t k) { ++cellStart[k + 1]; });
         for (size_t k = 0; k < cellCount; ++k)
@@ -509,8 +516,8 @@ void SplitCrossings(CGrElemTree& elems, CDoubleArray* values, bool withValues)
                 const size_t count = static_cast<size_t>(cellStart[k + 1] - cellStart[k]);
                 for (size_t u = 0; u < count; ++u)
                     for (size_t v = u + 1; v < count; ++v) {
-                        const Item& a = items[c[u]];
-                        const Item& b = items[c[v]];
+                        const Box& a = boxes[static_cast<size_t>(c[u])];
+                        const Box& b = boxes[static_cast<size_t>(c[v])];
                         if (a.max.x < b.min.x || b.max.x < a.min.x || a.max.y < b.min.y
                             || b.max.y < a.min.y || a.max.z < b.min.z || b.max.z < a.min.z)
                             continue;
