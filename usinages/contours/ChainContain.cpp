@@ -370,6 +370,42 @@ std::vector<CVector> SplitPoints(CGeometrie& a, CGeometrie& b)
     return cuts;
 }
 
+// Splits parts[j], an arc, at q within the tolerance of one of its ends, where its own split
+// declines (it makes no piece shorter than the tolerance): the arc ends at q and the short
+// piece becomes its chord, within the tolerance squared of the arc. Left whole, the arc would
+// keep beyond the crossing a piece that may lie on the crossing element's far side.
+void SplitArcEnd(std::vector<CGeometrie*>& parts, size_t j, const CVector& q, double tol)
+{
+    CGeometrie* arc = parts[j];
+    if (arc->GetType() != 3)
+        return;
+    const CVector s = Elem_StartPoint(*arc), e = Elem_EndPoint(*arc);
+    // The long piece measured as an arc, the short one as its chord: together they make the
+    // arc when q lies between its ends (beyond one, they would exceed it by twice the chord).
+    const bool atEnd = q.Dist(e) < q.Dist(s);
+    const double chordLength = atEnd ? q.Dist(e) : q.Dist(s);
+    std::unique_ptr<CGeometrie> rest(arc->Duplicate());
+    if (atEnd)
+        rest->SetEndPoint(q.x, q.y, q.z);
+    else
+        rest->SetStartPoint(q.x, q.y, q.z);
+    const double length = rest->GetLength();
+    if (chordLength <= tol || chordLength >= GEOM_TOL || length < GEOM_TOL
+        || std::fabs(length + chordLength - arc->GetLength()) > 0.5 * chordLength)
+        return;
+    CSegment_type* chord = new CSegment_type();
+    chord->CopyFrom(*arc);
+    if (atEnd) {
+        chord->SetPoints(q, e);
+        arc->SetEndPoint(q.x, q.y, q.z);
+        parts.insert(parts.begin() + static_cast<long>(j) + 1, chord);
+    } else {
+        chord->SetPoints(s, q);
+        arc->SetStartPoint(q.x, q.y, q.z);
+        parts.insert(parts.begin() + static_cast<long>(j), chord);
+    }
+}
+
 void SplitCrossings(CGrElemTree& elems, CDoubleArray* values, bool withValues)
 {
     // Discarded and degenerate elements go first, their values with them.
@@ -379,6 +415,8 @@ void SplitCrossings(CGrElemTree& elems, CDoubleArray* values, bool withValues)
         CGeometrie* geom;
         double value;
         CVector min, max;
+        // The element's own box (TestBoxWith's), read once.
+        CVector ownMin, ownMax;
         std::vector<CVector> cuts;
         // Ends of the element, and whether another element ends (starts) within the
         // tolerance of its start (end).
@@ -397,9 +435,11 @@ void SplitCrossings(CGrElemTree& elems, CDoubleArray* values, bool withValues)
                 delete e;
                 continue;
             }
-            Item it{e, g, hasValue ? values->ElementAt(i) : 0.0, {}, {}, {}, {}, {}, false, false};
+            Item it{e, g, hasValue ? values->ElementAt(i) : 0.0, {}, {}, {}, {}, {}, {}, {},
+                    false, false};
             if (g) {
                 e->GetBoundingBox(&it.min, &it.max);
+                e->GetLocalBox(&it.ownMin, &it.ownMax);
                 it.start = Elem_StartPoint(*g);
                 it.end = Elem_EndPoint(*g);
             }
@@ -452,6 +492,13 @@ void SplitCrossings(CGrElemTree& elems, CDoubleArray* values, bool withValues)
                 for (int x = cx(items[i].min.x); x <= cx(items[i].max.x); ++x)
                     f(static_cast<size_t>(y) * nx + x);
         };
+        // The widened boxes side by side: the pair tests below read them many times.
+        struct Box {
+            CVector min, max;
+        };
+        std::vector<Box> boxes(items.size());
+        for (int i : geoms)
+            boxes[static_cast<size_t>(i)] = Box{items[static_cast<size_t>(i)].min, items[static_cast<size_t>(i)].max};
         for (int i : geoms)
             forCells(i, [&](size_t k) { ++cellStart[k + 1]; });
         for (size_t k = 0; k < cellCount; ++k)
@@ -469,8 +516,8 @@ void SplitCrossings(CGrElemTree& elems, CDoubleArray* values, bool withValues)
                 const size_t count = static_cast<size_t>(cellStart[k + 1] - cellStart[k]);
                 for (size_t u = 0; u < count; ++u)
                     for (size_t v = u + 1; v < count; ++v) {
-                        const Item& a = items[c[u]];
-                        const Item& b = items[c[v]];
+                        const Box& a = boxes[static_cast<size_t>(c[u])];
+                        const Box& b = boxes[static_cast<size_t>(c[v])];
                         if (a.max.x < b.min.x || b.max.x < a.min.x || a.max.y < b.min.y
                             || b.max.y < a.min.y || a.max.z < b.min.z || b.max.z < a.min.z)
                             continue;
@@ -491,7 +538,7 @@ void SplitCrossings(CGrElemTree& elems, CDoubleArray* values, bool withValues)
             b.startMet = b.startMet || b.start.Dist(a.end) <= GEOM_TOL;
             b.endMet = b.endMet || b.end.Dist(a.start) <= GEOM_TOL;
         }
-        if (a.elem->TestBoxWith(*b.elem) == BOX_DISJOINT)
+        if (BoxesOverlap(a.ownMin, a.ownMax, b.ownMin, b.ownMax) == BOX_DISJOINT)
             continue;
         const std::vector<CVector> cuts =
             withValues ? SplitPoints(*a.geom, *b.geom) : CrossingPoints(*a.geom, *b.geom);
@@ -555,6 +602,8 @@ void SplitCrossings(CGrElemTree& elems, CDoubleArray* values, bool withValues)
                     continue;
                 if (CGeometrie* part = parts[j]->SplitAtPoint(&q, tol))
                     parts.insert(parts.begin() + static_cast<long>(j) + 1, part);
+                else if (withValues)
+                    SplitArcEnd(parts, j, q, tol);
                 break;
             }
         }

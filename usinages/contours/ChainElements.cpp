@@ -43,6 +43,7 @@ public:
         // The ends of every element, looked up many times while the chains grow. The input
         // list is emptied: the chainer keeps its elements in order by sequence number.
         m_Items.reserve(static_cast<size_t>(input.GetCount()));
+        m_Starts.Reserve(static_cast<size_t>(input.GetCount()));
         for (POSITION pos = input.GetHeadPosition(); pos;) {
             CGraphicElem* e = input.GetNext(pos);
             const CVector s = ElemStart(e);

@@ -29,6 +29,16 @@ public:
         m_Heads[h] = id;
         return id;
     }
+    // Room for count points: no table grows while they are added.
+    void Reserve(size_t count)
+    {
+        m_Points.reserve(count);
+        m_CellX.reserve(count);
+        m_CellY.reserve(count);
+        m_Next.reserve(count);
+        if (2 * count > m_Heads.size())
+            Rehash(std::max<size_t>(64, 4 * count));
+    }
     const CVector& At(int id) const { return m_Points[static_cast<size_t>(id)]; }
     int Count() const { return static_cast<int>(m_Points.size()); }
 

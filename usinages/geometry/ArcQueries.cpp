@@ -660,11 +660,13 @@ signed char Elem_TurnDirection(CGeometrie& a, CGeometrie& b)
 }
 
 int CollectRunPoints(const CTypedPtrList<CPtrList, CGraphicElem*>& list, int first, int n,
-                     std::vector<CVector>& out)
+                     std::vector<CVector>& out, CVector* min, CVector* max)
 {
     out.clear();
     if (n <= 0)
         return 0;
+    // A segment gives one point, an arc nine.
+    out.reserve(2 * static_cast<size_t>(n));
     POSITION pos = first >= 0 ? list.FindIndex(first) : nullptr;
     bool havePrevious = false;
     CVector previousEnd(0, 0, 0);
@@ -679,6 +681,12 @@ int CollectRunPoints(const CTypedPtrList<CPtrList, CGraphicElem*>& list, int fir
         if (havePrevious && s.Dist(previousEnd) > GEOM_TOL) {
             out.clear();
             return 0;
+        }
+        if (min && max) {
+            CVector lo, hi;
+            e->GetBoundingBox(&lo, &hi);
+            min->Set(std::min(min->x, lo.x), std::min(min->y, lo.y), std::min(min->z, lo.z));
+            max->Set(std::max(max->x, hi.x), std::max(max->y, hi.y), std::max(max->z, hi.z));
         }
         if (e->GetType() == 3) {
             CVector pts[10];

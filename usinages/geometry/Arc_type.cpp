@@ -623,7 +623,7 @@ void CArc_type::Translate(double dx, double dy, double dz)
     m_Centre = m_Centre + v;
     if (!m_FullCircle)
         m_End = m_End + v;
-    InvalidateCaches();
+    TranslateCaches(v);
 }
 
 void CArc_type::ScaleXYZ(const CVector* s)

@@ -198,6 +198,7 @@ signed char Elem_TurnDirection(CGeometrie& a, CGeometrie& b);
 // Points of n contiguous elements from index first (each element's points after its start,
 // as new heap vectors that the caller frees); 0 (and an empty list) at the first gap.
 int CollectRunPoints(const CTypedPtrList<CPtrList, CGraphicElem*>& list, int first, int n, CVectorList& out);
-// The same points in a plain array (emptied first).
+// The same points in a plain array (emptied first); with min and max, the elements' bounding
+// boxes widen that box on the way.
 int CollectRunPoints(const CTypedPtrList<CPtrList, CGraphicElem*>& list, int first, int n,
-                     std::vector<CVector>& out);
+                     std::vector<CVector>& out, CVector* min = nullptr, CVector* max = nullptr);

@@ -308,23 +308,17 @@ BYTE RunCrossesRect(const CGraphicElemList& list, int first, int count, const CV
 
 signed char GetListRunBox(const CGraphicElemList& list, int first, int count, CVector* min, CVector* max)
 {
+    // The elements' boxes gathered with their points (the box is left alone at a gap).
     std::vector<CVector> p;
-    if (!CollectRunPoints(list, first, count, p))
+    CVector lo(GEOM_UNSET, GEOM_UNSET, GEOM_UNSET), hi(-GEOM_UNSET, -GEOM_UNSET, -GEOM_UNSET);
+    if (!CollectRunPoints(list, first, count, p, &lo, &hi))
         return 0;
-    min->Set(GEOM_UNSET, GEOM_UNSET, GEOM_UNSET);
-    max->Set(-GEOM_UNSET, -GEOM_UNSET, -GEOM_UNSET);
-    auto widen = [&](const CVector& lo, const CVector& hi) {
-        min->Set(std::min(min->x, lo.x), std::min(min->y, lo.y), std::min(min->z, lo.z));
-        max->Set(std::max(max->x, hi.x), std::max(max->y, hi.y), std::max(max->z, hi.z));
-    };
-    POSITION pos = list.FindIndex(first);
-    for (int k = 0; k < count && pos; ++k) {
-        CVector lo, hi;
-        list.GetNext(pos)->GetBoundingBox(&lo, &hi);
-        widen(lo, hi);
+    *min = lo;
+    *max = hi;
+    for (const CVector& v : p) {
+        min->Set(std::min(min->x, v.x), std::min(min->y, v.y), std::min(min->z, v.z));
+        max->Set(std::max(max->x, v.x), std::max(max->y, v.y), std::max(max->z, v.z));
     }
-    for (const CVector& v : p)
-        widen(v, v);
     if (p.empty())
         return 0;
     // The sense of the enclosed area. The turn at the lowest-left vertex, taken within the

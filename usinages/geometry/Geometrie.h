@@ -107,6 +107,14 @@ protected:
         m_BoxValid = 0;
         m_LengthValid = 0;
     }
+    // After a translation by v: the cached box moves with the element, the length stays.
+    void TranslateCaches(const CVector& v)
+    {
+        if (m_BoxValid) {
+            m_BoxMin = m_BoxMin + v;
+            m_BoxMax = m_BoxMax + v;
+        }
+    }
     // Appends a clone transformed by m (when given) to the tree.
     void AppendTransformedClone(CGrElemTree* tree, const CMatrix44* m);
 

@@ -488,7 +488,7 @@ void CSegment_type::Translate(double dx, double dy, double dz)
     CVector v(dx, dy, dz);
     m_Start = m_Start + v;
     m_End = m_End + v;
-    InvalidateCaches();
+    TranslateCaches(v);
 }
 
 void CSegment_type::ScaleXYZ(const CVector* factors)

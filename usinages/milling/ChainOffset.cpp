@@ -9,6 +9,7 @@
 #include "geometry/DoubleArray.h"
 #include "geometry/ElemJoin.h"
 #include "geometry/Intersect.h"
+#include "geometry/Predicates.h"
 #include "geometry/Segment_type.h"
 #include "milling/SourceReach.h"
 
@@ -84,6 +85,52 @@ std::unique_ptr<CGeometrie> FlatCopy(CGeometrie* e)
         c->SetZ(0.0);
     return c;
 }
+
+// Plan distances from points to a flat arc as CArc_type::NearestPoint finds them (the point
+// of the circle towards the point where that lies on the arc or within the tolerance of an
+// end, else the nearer end), without its general steps. Not for an arc that it takes for its
+// chord (usable() false), nor for a point at the centre.
+class FlatArcDistance {
+public:
+    explicit FlatArcDistance(CArc_type& arc)
+        : m_S(arc.GetStart()), m_M(arc.GetMiddle()), m_E(Elem_EndPoint(arc)), m_C(Arc_Centre(arc)),
+          m_R(std::fabs(arc.GetRadius()))
+    {
+        m_Usable = !(m_S.Dist(m_E) >= GEOM_TOL && m_S.Dist(m_M) * SinAngle3P(m_S, m_M, m_E) < 0.1 * GEOM_TOL);
+        m_Sense = Cross(m_S, m_M) >= 0.0 ? 1.0 : -1.0;
+        m_Wide = m_Sense * Cross(m_S, m_E) < 0.0;
+    }
+    bool Usable() const { return m_Usable; }
+    // False for a point at the centre.
+    bool Distance(const CVector& q, double* distance) const
+    {
+        const double vx = q.x - m_C.x, vy = q.y - m_C.y;
+        const double length = std::sqrt(vx * vx + vy * vy);
+        if (!(length > 1e-12))
+            return false;
+        const CVector p(m_C.x + vx * m_R / length, m_C.y + vy * m_R / length, m_C.z);
+        // The sweep runs from the start through the middle to the end: within it, p lies on
+        // the turning side of the start and on the other of the end (for a sweep beyond half
+        // a turn, on either).
+        const bool fromStart = m_Sense * Cross(m_S, p) >= 0.0, toEnd = m_Sense * Cross(p, m_E) >= 0.0;
+        const bool inSweep = m_Wide ? fromStart || toEnd : fromStart && toEnd;
+        if (inSweep || p.DistXY(m_S) < GEOM_TOL || p.DistXY(m_E) < GEOM_TOL)
+            *distance = std::fabs(length - m_R);
+        else
+            *distance = (m_E.Dist(q) < m_S.Dist(q) ? m_E : m_S).DistXY(q);
+        return true;
+    }
+
+private:
+    double Cross(const CVector& a, const CVector& b) const
+    {
+        return (a.x - m_C.x) * (b.y - m_C.y) - (a.y - m_C.y) * (b.x - m_C.x);
+    }
+    CVector m_S, m_M, m_E, m_C;
+    double m_R;
+    double m_Sense = 1.0;
+    bool m_Usable = false, m_Wide = false;
+};
 
 // The offset of one chain: the walk over its elements with the joint treatment at every
 // corner. The work state follows the output element by element.
@@ -611,7 +658,16 @@ bool ChainOffsetWalk::CutWithin(CGeometrie* offset, CGeometrie* trimmed, bool at
     if (offset->GetType() == 2 && other->GetType() == 2)
         return true;
     constexpr int SAMPLES = 8;
+    std::unique_ptr<FlatArcDistance> otherArc;
+    if (IsArc(other) && other->IsFlat()) {
+        otherArc = std::make_unique<FlatArcDistance>(static_cast<CArc_type&>(*other));
+        if (!otherArc->Usable())
+            otherArc.reset();
+    }
     auto within = [&](const CVector& q) {
+        double gap = 0.0;
+        if (otherArc && otherArc->Distance(q, &gap))
+            return gap <= distance + CUT_TOL;
         CVector r(0, 0, 0);
         other->NearestPoint(&q, &r);
         return q.DistXY(r) <= distance + CUT_TOL;
@@ -662,13 +718,15 @@ bool ChainOffsetWalk::TrimSegments(CSegment_type& a, CSegment_type& b) const
         || !IsPointOnSegment(a.GetStart(), a.GetEnd(), x, 0, GEOM_TOL)
         || !IsPointOnSegment(b.GetStart(), b.GetEnd(), x, 0, GEOM_TOL))
         return false;
-    // Neither trimmed piece may run against its segment.
+    // Neither trimmed piece may run against its segment: the two directions within
+    // GEOM_TOL radians of each other (a cosine above that of 45 degrees, the sine below).
+    static const double sinTol = std::sin(GEOM_TOL);
     auto keepsDirection = [](const CVector& from, const CVector& to, const CVector& s,
                              const CVector& t) {
-        CVector u = from - to, v = s - t;
-        u.Normalize();
-        v.Normalize();
-        return u.AngleTo(v) < GEOM_TOL;
+        const CVector u = from - to, v = s - t;
+        const double uv = u.Dot(v), norms = u.Dot(u) * v.Dot(v);
+        const CVector c = u.Cross(v);
+        return uv > 0.0 && uv * uv > 0.5 * norms && c.Dot(c) < sinTol * sinTol * norms;
     };
     if (!keepsDirection(a.GetStart(), x, a.GetStart(), a.GetEnd())
         || !keepsDirection(x, b.GetEnd(), b.GetStart(), b.GetEnd()))

@@ -340,9 +340,11 @@ void SettleEnds(CGrElemTree& pieces, bool closed)
         CGeometrie* geom;
         int from, to;
         bool gone;
+        CVector start, end;
     };
     CEndNodes nodes;
-    nodes.Reserve(2 * static_cast<size_t>(pieces.GetCount()));
+    // A loop has about one node a piece; the table grows when more are made.
+    nodes.Reserve(static_cast<size_t>(pieces.GetCount()));
     std::vector<Piece> list;
     list.reserve(static_cast<size_t>(pieces.GetCount()));
     for (POSITION pos = pieces.GetHeadPosition(); pos;) {
@@ -351,15 +353,23 @@ void SettleEnds(CGrElemTree& pieces, bool closed)
             continue;
         if (g->GetMark() == OFFSET_MARK_CHORD)
             g->SetRole(MARK_JOIN);
-        nodes.Node(Elem_StartPoint(*g));
-        nodes.Node(Elem_EndPoint(*g));
-        list.push_back(Piece{g, -1, -1, false});
+        Piece p{g, -1, -1, false, Elem_StartPoint(*g), Elem_EndPoint(*g)};
+        // A piece that starts exactly where the one before ends finds the node that end found
+        // (no node was made since).
+        const bool continues = !list.empty() && p.start.x == list.back().end.x
+            && p.start.y == list.back().end.y && p.start.z == list.back().end.z;
+        p.from = continues ? list.back().to : nodes.Node(p.start);
+        p.to = nodes.Node(p.end);
+        list.push_back(p);
     }
     // Every end to the nearest of all nodes (the node an end made or went to first may not be
-    // its nearest: a piece of 6e-4 between gaps of 2e-4 would fall on one node).
+    // its nearest: a piece of 6e-4 between gaps of 2e-4 would fall on one node). An end on its
+    // node in plan has it already: no other node lies there.
     for (Piece& p : list) {
-        p.from = nodes.Node(Elem_StartPoint(*p.geom));
-        p.to = nodes.Node(Elem_EndPoint(*p.geom));
+        if (nodes.At(p.from).Dist2XY(p.start) > 0.0)
+            p.from = nodes.Node(p.start);
+        if (nodes.At(p.to).Dist2XY(p.end) > 0.0)
+            p.to = nodes.Node(p.end);
     }
     if (closed) {
         // A piece whose ends fell on one node, with an end within the tolerance of another
@@ -379,8 +389,8 @@ void SettleEnds(CGrElemTree& pieces, bool closed)
             if (p.from != p.to || p.geom->IsClosed() || degree[p.from] != 1)
                 continue;
             const int n = p.from;
-            const int x = nodes.Nearest(Elem_StartPoint(*p.geom), n);
-            const int y = nodes.Nearest(Elem_EndPoint(*p.geom), n);
+            const int x = nodes.Nearest(p.start, n);
+            const int y = nodes.Nearest(p.end, n);
             if (x >= 0 && degree[x] == 1 && balance[x] < 0 && balance[n] > 0)
                 p.from = x;
             else if (y >= 0 && degree[y] == 1 && balance[y] > 0 && balance[n] < 0)
@@ -424,36 +434,49 @@ void SettleEnds(CGrElemTree& pieces, bool closed)
         // piece reaches, they go: the loop passes there without them, and closed on their
         // own they made a loop of nothing within it. Pairs on their own stay (the middle
         // line of a rectangle offset inwards by half its width).
-        std::vector<std::pair<long long, int>> byNodes;
+        // The candidates by the lower of their two nodes, in list order: the pieces between
+        // the same two nodes are found at that node.
+        const int nodeCount = nodes.Count();
+        std::vector<char> open(list.size(), 0);
+        std::vector<int> lowFirst(static_cast<size_t>(nodeCount) + 1, 0), lowAt;
         for (size_t i = 0; i < list.size(); ++i) {
             const Piece& p = list[i];
-            if (p.gone || p.geom->IsClosed())
-                continue;
-            const long long low = std::min(p.from, p.to), high = std::max(p.from, p.to);
-            byNodes.emplace_back(low * nodes.Count() + high, static_cast<int>(i));
+            open[i] = !p.gone && !p.geom->IsClosed();
+            if (open[i])
+                ++lowFirst[std::min(p.from, p.to) + 1];
         }
-        std::sort(byNodes.begin(), byNodes.end());
+        for (int k = 0; k < nodeCount; ++k)
+            lowFirst[k + 1] += lowFirst[k];
+        lowAt.resize(static_cast<size_t>(lowFirst[nodeCount]));
+        {
+            std::vector<int> fill(lowFirst.begin(), lowFirst.end() - 1);
+            for (size_t i = 0; i < list.size(); ++i)
+                if (open[i])
+                    lowAt[fill[std::min(list[i].from, list[i].to)]++] = static_cast<int>(i);
+        }
         std::vector<std::pair<int, int>> backs;
         std::vector<char> paired(list.size(), 0);
-        for (size_t k = 0; k < byNodes.size();) {
-            size_t end = k;
-            while (end < byNodes.size() && byNodes[end].first == byNodes[k].first)
-                ++end;
+        for (size_t u = 0; u < list.size(); ++u) {
+            if (!open[u])
+                continue;
+            const int i = static_cast<int>(u);
+            const int low = std::min(list[i].from, list[i].to);
+            const int high = std::max(list[i].from, list[i].to);
             // Each piece of one way goes with one of the other way whose middle is near.
-            for (size_t u = k; u < end; ++u)
-                for (size_t v = u + 1; v < end; ++v) {
-                    const int i = byNodes[u].second, j = byNodes[v].second;
-                    if (paired[i] || paired[j] || list[i].from != list[j].to)
-                        continue;
-                    CVector mi, mj;
-                    list[i].geom->GetPointAt(0.5, &mi);
-                    list[j].geom->GetPointAt(0.5, &mj);
-                    if (mi.DistXY(mj) > GEOM_TOL)
-                        continue;
-                    paired[i] = paired[j] = 1;
-                    backs.emplace_back(i, j);
-                }
-            k = end;
+            for (int k = lowFirst[low]; k < lowFirst[low + 1]; ++k) {
+                const int j = lowAt[static_cast<size_t>(k)];
+                if (j <= i || std::max(list[j].from, list[j].to) != high)
+                    continue;
+                if (paired[i] || paired[j] || list[i].from != list[j].to)
+                    continue;
+                CVector mi, mj;
+                list[i].geom->GetPointAt(0.5, &mi);
+                list[j].geom->GetPointAt(0.5, &mj);
+                if (mi.DistXY(mj) > GEOM_TOL)
+                    continue;
+                paired[i] = paired[j] = 1;
+                backs.emplace_back(i, j);
+            }
         }
         if (!backs.empty()) {
             // Nodes joined by pairs as groups; a group that another piece reaches goes.
@@ -524,9 +547,9 @@ void SettleEnds(CGrElemTree& pieces, bool closed)
             continue;
         }
         const CVector a = nodes.At(p.from), b = nodes.At(p.to);
-        if (Elem_StartPoint(*p.geom).Dist(a) > 0.0)
+        if (p.start.Dist(a) > 0.0)
             p.geom->SetStartPoint(a.x, a.y, a.z);
-        if (Elem_EndPoint(*p.geom).Dist(b) > 0.0)
+        if (p.end.Dist(b) > 0.0)
             p.geom->SetEndPoint(b.x, b.y, b.z);
         pieces.CGraphicElemList::AddTail(p.geom);
     }

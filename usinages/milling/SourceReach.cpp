@@ -81,8 +81,8 @@ double CircleGap(CGeometrie& e, CArc_type& a)
 // A lower bound of the distance between the segment and the flat arc of less than half a
 // turn (0 when none is found), in plan: the arc lies on its circle within the wedge of its
 // ends about the centre. A point of the segment outside the wedge lies nearest to an end of
-// the arc, so at least as far from it as the segment; the part within the wedge (widened by
-// the tolerance) lies at least |t - r| from the circle, t its distance from the centre.
+// the arc, so at least as far from it as the segment; the part within the wedge (widened a
+// little) lies at least |t - r| from the circle, t its distance from the centre.
 double SegmentArcGap(const CSegment_type& seg, CArc_type& arc)
 {
     if (!arc.IsFlat())
@@ -114,7 +114,10 @@ double SegmentArcGap(const CSegment_type& seg, CArc_type& arc)
         else
             t1 = std::min(t1, t);
     };
-    const double ms = GEOM_TOL * s.Length(), mz = GEOM_TOL * e.Length();
+    // The sweep widened by 1e-7 radians at least: the exact distance takes the sweep to
+    // within 1e-8 of its ends.
+    const double spread = 1e-7 * std::max(a.Length(), b.Length());
+    const double ms = spread * s.Length(), mz = spread * e.Length();
     clip(sense * cross(s, a) + ms, sense * cross(s, b) + ms);
     clip(sense * cross(a, e) + mz, sense * cross(b, e) + mz);
     double gap = std::sqrt(std::min(PointGap2(s, a, b), PointGap2(e, a, b)));
@@ -164,7 +167,7 @@ void CSourceReach::BuildGrid()
         return;
     // About two elements a cell along the outline, at most 256 cells a side.
     const double w = std::max(hi.x - lo.x, GEOM_TOL), h = std::max(hi.y - lo.y, GEOM_TOL);
-    const int side = std::clamp(static_cast<int>(std::sqrt(static_cast<double>(boxed)) * 2.0), 1,
+    const int side = std::clamp(static_cast<int>(std::sqrt(static_cast<double>(boxed)) * 4.0), 1,
                                 256);
     m_Cell = std::max(w, h) / side;
     m_GridMin = lo;
@@ -199,7 +202,13 @@ void CSourceReach::Add(CGeometrie* g)
     if (!g)
         return;
     const BYTE type = g->GetType();
-    Elem s{g, type == 8, false, CVector(0, 0, 0), CVector(0, 0, 0)};
+    Elem s{g, type, type == 8, false, CVector(0, 0, 0), CVector(0, 0, 0), CVector(0, 0, 0),
+           CVector(0, 0, 0)};
+    if (type == 2) {
+        const CSegment_type& seg = static_cast<CSegment_type&>(*g);
+        s.a = seg.GetStart();
+        s.b = seg.GetEnd();
+    }
     if (type == 2 || (type == 3 && g->IsFlat())) {
         // Flat within the tolerance: widened by it.
         const CVector tol(GEOM_TOL, GEOM_TOL, GEOM_TOL);
@@ -322,11 +331,10 @@ bool CSourceReach::ReachesAlong(CGeometrie& e, const CVector* points, int count,
         PointsBox(points, count, qmin, qmax);
         const double reach = d - (joinTolerance >= 0.0 ? joinTolerance : GEOM_TOL);
         if (reach > 0.0 && AnyNear(qmin, qmax, d, [&](const Elem& s) {
-                if (s.spline || s.elem->GetType() != 2)
+                if (s.type != 2)
                     return false;
-                const CSegment_type& seg = static_cast<CSegment_type&>(*s.elem);
                 for (int k = 0; k < count; ++k)
-                    if (PointGap2(points[k], seg.GetStart(), seg.GetEnd()) < reach * reach)
+                    if (PointGap2(points[k], s.a, s.b) < reach * reach)
                         return true;
                 return false;
             }))
@@ -343,19 +351,21 @@ bool CSourceReach::ReachesAlong(CGeometrie& e, const CVector* points, int count,
         pmax.Set(std::max(pmax.x, points[k].x), std::max(pmax.y, points[k].y),
                  std::max(pmax.z, points[k].z));
     }
+    CVector start(0, 0, 0), end(0, 0, 0);
+    if (type == 2) {
+        start = static_cast<CSegment_type&>(e).GetStart();
+        end = static_cast<CSegment_type&>(e).GetEnd();
+    }
     return AnyNear(pmin, pmax, d, [&](const Elem& s) {
-        const BYTE st = s.elem->GetType();
+        const BYTE st = s.type;
         if (s.spline || (st != 2 && st != 3))
             return ElemReaches(s, points, count, pmin, pmax, d, joinTolerance, splineFactor);
         const double tol = joinTolerance >= 0.0 ? joinTolerance : GEOM_TOL;
         const double reach = d - tol;
         if (reach <= 0.0 || (s.boxed && BoxGap2(pmin, pmax, s.min, s.max) >= reach * reach))
             return false;
-        if (type == 2 && st == 2) {
-            const CSegment_type& a = static_cast<CSegment_type&>(e);
-            const CSegment_type& b = static_cast<CSegment_type&>(*s.elem);
-            return SegmentGap2(a.GetStart(), a.GetEnd(), b.GetStart(), b.GetEnd()) < reach * reach;
-        }
+        if (type == 2 && st == 2)
+            return SegmentGap2(start, end, s.a, s.b) < reach * reach;
         // An arc's circle kept at least the reach away (an offset of the arc itself, say).
         if ((st == 3 && CircleGap(e, static_cast<CArc_type&>(*s.elem)) >= reach)
             || (type == 3 && CircleGap(*s.elem, static_cast<CArc_type&>(e)) >= reach))
@@ -374,27 +384,19 @@ bool CSourceReach::ReachesAlong(CGeometrie& e, const CVector* points, int count,
 bool CSourceReach::WhollyNearer(CGeometrie& e, double distance, double joinTolerance) const
 {
     // The corners of a convex hull of e: a segment's ends; an arc's ends and the meeting
-    // point of its end tangents (arcs of at most a third of a turn).
+    // point of its end tangents (arcs of at most a third of a turn). The arc's third corner
+    // is found once a segment holds both ends.
     CVector hull[3];
-    int count = 0;
+    CArc_type* arc = nullptr;
     const BYTE type = e.GetType();
     if (type == 2) {
         const CSegment_type& seg = static_cast<CSegment_type&>(e);
         hull[0] = seg.GetStart();
         hull[1] = seg.GetEnd();
-        count = 2;
     } else if (type == 3 && e.IsFlat()) {
-        CArc_type& arc = static_cast<CArc_type&>(e);
-        const double sweep = arc.GetSweepAngle();
-        if (sweep > GEOM_2PI / 3.0)
-            return false;
-        const CVector c = Arc_Centre(arc);
-        CVector m(0, 0, 0);
-        arc.GetPointAt(0.5, &m);
-        hull[0] = Elem_StartPoint(arc);
-        hull[1] = Elem_EndPoint(arc);
-        hull[2] = c + (m - c) * (1.0 / std::cos(0.5 * sweep));
-        count = 3;
+        arc = static_cast<CArc_type*>(&e);
+        hull[0] = Elem_StartPoint(*arc);
+        hull[1] = Elem_EndPoint(*arc);
     } else {
         return false;
     }
@@ -402,15 +404,31 @@ bool CSourceReach::WhollyNearer(CGeometrie& e, double distance, double joinToler
     const double reach = d - (joinTolerance >= 0.0 ? joinTolerance : GEOM_TOL);
     if (reach <= 0.0)
         return false;
+    // 0: the third corner not sought yet, 1: found, -1: the arc is too wide.
+    int third = 0;
+    auto thirdCorner = [&]() {
+        if (third == 0) {
+            const double sweep = arc->GetSweepAngle();
+            if (sweep > GEOM_2PI / 3.0) {
+                third = -1;
+            } else {
+                const CVector c = Arc_Centre(*arc);
+                CVector m(0, 0, 0);
+                arc->GetPointAt(0.5, &m);
+                hull[2] = c + (m - c) * (1.0 / std::cos(0.5 * sweep));
+                third = 1;
+            }
+        }
+        return third == 1;
+    };
     // The segment sought lies within the reach of the hull's first corner: only the sources
     // near that point are tried.
     return AnyNear(hull[0], hull[0], d, [&](const Elem& s) {
-        if (s.spline || s.elem->GetType() != 2)
+        if (s.type != 2 || third < 0)
             return false;
-        const CSegment_type& seg = static_cast<CSegment_type&>(*s.elem);
-        for (int k = 0; k < count; ++k)
-            if (PointGap2(hull[k], seg.GetStart(), seg.GetEnd()) >= reach * reach)
+        for (int k = 0; k < 2; ++k)
+            if (PointGap2(hull[k], s.a, s.b) >= reach * reach)
                 return false;
-        return true;
+        return !arc || (thirdCorner() && PointGap2(hull[2], s.a, s.b) < reach * reach);
     });
 }

@@ -33,9 +33,12 @@ public:
 private:
     struct Elem {
         CGeometrie* elem;
+        // The element's type, and a segment's ends: read without going to the element.
+        BYTE type;
         bool spline;
         bool boxed;
         CVector min, max;
+        CVector a, b;
     };
     void Add(CGeometrie* g);
     // True when test holds for a source element that may lie within d of the box.
