@@ -256,12 +256,13 @@ void CUsinages_View::EditGeometryItem(COneUsinage* item)
     int order = 1;
     COneUsinage* last = nullptr;
     std::vector<std::pair<CDefUsi*, COneUsinage*>> holders;
-    const std::vector<COneUsinage*> group = GroupOf(*doc, item);
-    for (COneUsinage* o : group) {
+    std::vector<COneUsinage*> group = GroupOf(*doc, item);
+    for (COneUsinage*& o : group) {
         if (o->IsDependent())
             continue;
         if (next >= defs.size()) {
             drop(o);
+            o = nullptr;  // gone: the pass over the repeats below skips it
             continue;
         }
         o->SetDefUsi(defs[next]);
@@ -295,7 +296,7 @@ void CUsinages_View::EditGeometryItem(COneUsinage* item)
     }
     // The machinings that repeat another follow the definition they named.
     for (COneUsinage* o : group) {
-        if (!o->IsDependent())
+        if (!o || !o->IsDependent())
             continue;
         const int k = std::abs(o->dependence) - 1;
         CDefUsi* named = snapshot.empty() ? nullptr

@@ -30,6 +30,9 @@ export MIVO_MACHINES="$INSTALL/bin/conf/machines.mch"
 FAKELIB=$(dpkg -L libfaketime 2>/dev/null | grep "libfaketimeMT.so.1$" | head -n 1)
 [ -n "$FAKELIB" ] || { echo "libfaketime is missing"; exit 1; }
 export PRELOAD="$FAKELIB:$SHIM"
+# A sanitizer build: its runtime must come first among the preloaded libraries.
+ASANLIB=$(ldd "$MIVO" | awk '/libasan\.so/ {print $3; exit}')
+[ -z "$ASANLIB" ] || PRELOAD="$ASANLIB:$PRELOAD"
 
 # open_into WINDOW FILE: Ctrl+O, the file's path typed into the file dialog, "Oui" to message 73.
 cat >"$SCRATCH/steps.sh" <<'STEPS'

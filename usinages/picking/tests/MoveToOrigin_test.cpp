@@ -41,11 +41,12 @@ protected:
     // The dialog answered with the target and the mode (0 move, 1 copy).
     void Answer(const char* target, int copies, int answer = IDOK)
     {
-        UiTestPushDialogStep([=](CDialog& dlg) {
+        // The name copied: the step runs after the caller's text may be gone.
+        UiTestPushDialogStep([=, name = CString(target)](CDialog& dlg) {
             auto& m = dynamic_cast<CMoveRef&>(dlg);
             if (m.GetCopies() != copies)
                 m.OnToggleCopy();
-            m.SelectFrameOf(target);
+            m.SelectFrameOf(name);
             if (answer == IDOK)
                 m.OnOK();
             else
