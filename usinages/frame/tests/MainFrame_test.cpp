@@ -1275,6 +1275,7 @@ TEST(NeighbourAccessors, DependenceStoredCentreAndNumericToolbarName)
         TestOp op;
         op.dependence = c.dependence;
         EXPECT_EQ(op.HasDependence(), c.answer) << c.dependence;
+        op.dependence = 0;  // a repeat shares its definition; this one frees its own
     }
     // An arc whose centre was never computed: the stored centre as it stands.
     // An arc moved by a matrix: its centre waits to be computed again.

@@ -145,6 +145,7 @@ TEST_F(PickTest, CountsDecideCompletion)
     EXPECT_TRUE(g_pickLog.hadTool);
 
     // A minimum of 0 completes with nothing picked.
+    d->DeleteCurrentTool();
     Start(0, 0, 1)->Validate(0, 0, 0);
     EXPECT_EQ(g_pickLog.calls, 2);
     EXPECT_EQ(g_pickLog.picked, 0u);
