@@ -478,7 +478,81 @@ void SettleEnds(CGrElemTree& pieces, bool closed)
                 backs.emplace_back(i, j);
             }
         }
-        if (!backs.empty()) {
+        // The same of runs: pieces through nodes that one piece reaches and one leaves, there
+        // and back between two other nodes, of lengths and middles (at half the length)
+        // within the tolerance of each other, as a rounding arc and a chord split at a node
+        // between that pass each other at a pinch.
+        struct Run {
+            std::vector<int> pieces;
+            double length;
+        };
+        std::vector<Run> runs;
+        std::vector<std::pair<int, int>> runBacks;
+        {
+            std::vector<int> ins(static_cast<size_t>(nodeCount), 0), outs(ins), leaving(ins);
+            for (size_t i = 0; i < list.size(); ++i)
+                if (!list[i].gone) {
+                    ++outs[list[i].from];
+                    ++ins[list[i].to];
+                    leaving[list[i].from] = static_cast<int>(i);
+                }
+            auto through = [&](int k) { return ins[k] == 1 && outs[k] == 1; };
+            for (size_t u = 0; u < list.size(); ++u) {
+                if (!open[u] || paired[u] || through(list[u].from))
+                    continue;
+                Run run{{static_cast<int>(u)}, list[u].geom->GetLength()};
+                for (int k = list[u].to; through(k) && k != list[u].from;) {
+                    const int next = leaving[k];
+                    if (!open[next] || paired[next])
+                        break;
+                    run.pieces.push_back(next);
+                    run.length += list[next].geom->GetLength();
+                    k = list[next].to;
+                }
+                if (list[run.pieces.back()].to != list[u].from)
+                    runs.push_back(std::move(run));
+            }
+            auto middle = [&](const Run& run) {
+                double left = 0.5 * run.length;
+                CVector m(0, 0, 0);
+                for (int i : run.pieces) {
+                    const double l = list[i].geom->GetLength();
+                    if (left <= l || i == run.pieces.back()) {
+                        list[i].geom->GetPointAt(l > 0.0 ? std::min(1.0, left / l) : 0.0, &m);
+                        break;
+                    }
+                    left -= l;
+                }
+                return m;
+            };
+            // Runs by their two end nodes, lower first: pairs only within one such group.
+            std::vector<std::pair<std::pair<int, int>, int>> byEnds;
+            for (size_t a = 0; a < runs.size(); ++a) {
+                const int from = list[runs[a].pieces.front()].from;
+                const int to = list[runs[a].pieces.back()].to;
+                byEnds.push_back({{std::min(from, to), std::max(from, to)}, static_cast<int>(a)});
+            }
+            std::sort(byEnds.begin(), byEnds.end());
+            std::vector<char> used(runs.size(), 0);
+            for (size_t x = 0; x < byEnds.size(); ++x)
+                for (size_t y = x + 1; y < byEnds.size() && byEnds[y].first == byEnds[x].first; ++y) {
+                    const int a = byEnds[x].second, b = byEnds[y].second;
+                    const Run& r = runs[a];
+                    const Run& q = runs[b];
+                    if (used[a] || used[b] || (r.pieces.size() == 1 && q.pieces.size() == 1)
+                        || list[r.pieces.front()].from != list[q.pieces.back()].to
+                        || std::fabs(r.length - q.length) > GEOM_TOL
+                        || middle(r).DistXY(middle(q)) > GEOM_TOL)
+                        continue;
+                    used[a] = used[b] = 1;
+                    runBacks.emplace_back(a, b);
+                    for (int i : r.pieces)
+                        paired[i] = 1;
+                    for (int i : q.pieces)
+                        paired[i] = 1;
+                }
+        }
+        if (!backs.empty() || !runBacks.empty()) {
             // Nodes joined by pairs as groups; a group that another piece reaches goes.
             std::vector<int> up(static_cast<size_t>(nodes.Count()));
             for (size_t k = 0; k < up.size(); ++k)
@@ -490,6 +564,8 @@ void SettleEnds(CGrElemTree& pieces, bool closed)
             };
             for (const auto& [i, j] : backs)
                 up[root(list[i].from)] = root(list[i].to);
+            for (const auto& [a, b] : runBacks)
+                up[root(list[runs[a].pieces.front()].from)] = root(list[runs[a].pieces.back()].to);
             std::vector<char> reached(up.size(), 0);
             for (size_t i = 0; i < list.size(); ++i)
                 if (!list[i].gone && !paired[i]) {
@@ -499,6 +575,11 @@ void SettleEnds(CGrElemTree& pieces, bool closed)
             for (const auto& [i, j] : backs)
                 if (reached[root(list[i].from)])
                     list[i].gone = list[j].gone = true;
+            for (const auto& [a, b] : runBacks)
+                if (reached[root(list[runs[a].pieces.front()].from)])
+                    for (const Run* run : {&runs[a], &runs[b]})
+                        for (int i : run->pieces)
+                            list[i].gone = true;
         }
         // Pieces by node, then the pieces with a free end taken off one after the other.
         const int n = nodes.Count();

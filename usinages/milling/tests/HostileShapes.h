@@ -484,10 +484,24 @@ constexpr double GOUGE_TOL = 0.0005;
 // Joining segments stand for rounding arcs whose sagitta is below this.
 constexpr double JOIN_SAGITTA = 0.02;
 constexpr double ARC_TOL = 1e-4;
+// The library's arcs when its loop count differs at ARC_TOL.
+constexpr double FINE_ARC_TOL = 1e-6;
 // Loops of the library smaller than this are not required.
 constexpr double MIN_AREA = 0.01;
 // A call longer than this counts as unbounded.
 constexpr double MAX_MS = 5000.0;
+
+// The library's outer loops of at least MIN_AREA, and those near that size (which may be
+// counted on one side only).
+inline void CountLibraryLoops(const ClipperLib::Paths& lib, int* loops, int* nearLimit)
+{
+    *loops = *nearLimit = 0;
+    for (const ClipperLib::Path& p : lib) {
+        const double a = ClipperLib::Area(p) / (clipper_ref::SCALE * clipper_ref::SCALE);
+        *loops += a >= MIN_AREA ? 1 : 0;
+        *nearLimit += a > 0.5 * MIN_AREA && a < 2 * MIN_AREA ? 1 : 0;
+    }
+}
 
 // Offsets the closed shape outwards by d (inwards for d < 0) with every corner rounded and
 // checks the result: closed loops, no point nearer the source than |d| (less the tolerance,
@@ -567,32 +581,33 @@ inline Outcome CheckOffset(const Shape& shape, double d)
     for (POSITION pos = result.GetHeadPosition(); pos;)
         delete result.GetNext(pos);
 
-    const ClipperLib::Paths lib =
-        clipper_ref::Offset(random_shapes::ChainRegion(source), d, ARC_TOL);
+    const ClipperLib::Paths region = random_shapes::ChainRegion(source);
+    const ClipperLib::Paths lib = clipper_ref::Offset(region, d, ARC_TOL);
     // The library's outer loops turn counter-clockwise; holes are not asked of the offset.
     double libArea = 0.0, libOutline = 0.0;
-    int libLoops = 0;
     for (const ClipperLib::Path& p : lib) {
         const double a = ClipperLib::Area(p) / (clipper_ref::SCALE * clipper_ref::SCALE);
         if (a <= 0.0)
             continue;
         libArea += a;
-        if (a >= MIN_AREA)
-            ++libLoops;
         for (size_t i = 0; i < p.size(); ++i) {
             const ClipperLib::IntPoint& u = p[i];
             const ClipperLib::IntPoint& v = p[(i + 1) % p.size()];
             libOutline += std::hypot(double(u.X - v.X), double(u.Y - v.Y)) / clipper_ref::SCALE;
         }
     }
-    // Loops near the size limit may be counted on one side only.
-    int nearLimit = 0;
-    for (const ClipperLib::Path& p : lib) {
-        const double a = ClipperLib::Area(p) / (clipper_ref::SCALE * clipper_ref::SCALE);
-        nearLimit += a > 0.5 * MIN_AREA && a < 2 * MIN_AREA ? 1 : 0;
+    int libLoops = 0, nearLimit = 0;
+    CountLibraryLoops(lib, &libLoops, &nearLimit);
+    if (std::abs(out.loops - libLoops) > nearLimit) {
+        // The library's chords cut its circles short by up to ARC_TOL: inwards a neck
+        // narrower than twice the distance by less than that stays open (two loops become
+        // one), outwards circles that overlap by less part. Its count with finer arcs decides.
+        int fineLoops = 0, fineNear = 0;
+        CountLibraryLoops(clipper_ref::Offset(region, d, FINE_ARC_TOL), &fineLoops, &fineNear);
+        if (std::abs(out.loops - fineLoops) > fineNear)
+            fault << "loops " << out.loops << " library " << libLoops << " (" << fineLoops
+                  << " with finer arcs); ";
     }
-    if (std::abs(out.loops - libLoops) > nearLimit)
-        fault << "loops " << out.loops << " library " << libLoops << "; ";
     const double tol = 1e-3 * libArea + allowance
         + (2 * random_shapes::DISCRETE_TOLERANCE + ARC_TOL) * std::max(outline, libOutline)
         + 1e-6;
