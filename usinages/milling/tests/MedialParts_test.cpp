@@ -132,16 +132,9 @@ std::vector<CContourSample> GlyphInAHole()
     glyph_test::GlyphReader big(glyph_test::DejaVuPath("DejaVuSans.ttf"), 60.0, 0.005);
     glyph_test::GlyphReader small(glyph_test::DejaVuPath("DejaVuSans.ttf"), 8.0, 0.005);
     std::vector<CContourSample> cs = big.Outline('O');
-    double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
-    for (const CContourSample& c : cs)
-        for (const CVector& p : c) {
-            x0 = std::min(x0, p.x);
-            x1 = std::max(x1, p.x);
-            y0 = std::min(y0, p.y);
-            y1 = std::max(y1, p.y);
-        }
-    // The x's box (about 5 mm) about the O's centre, well inside the hole.
-    const std::vector<CContourSample> x = small.Outline('x', (x0 + x1) / 2 - 2.5, (y0 + y1) / 2 - 2.5);
+    // The x's box (about 5 mm) about the centre of the O's box, well inside the hole.
+    const CMedialSiteSet box = Medial_Site_Set(cs);
+    const std::vector<CContourSample> x = small.Outline('x', box.cx - 2.5, box.cy - 2.5);
     cs.insert(cs.end(), x.begin(), x.end());
     return cs;
 }
