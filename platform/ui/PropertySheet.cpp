@@ -4,6 +4,8 @@
 #include "ui/Wnd_p.h"
 
 #include <QBoxLayout>
+#include <QEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabBar>
@@ -16,6 +18,42 @@ enum : UINT { ID_APPLY_NOW = 0x3021 };
 
 namespace {
 QTabWidget* Tabs(void* p) { return static_cast<QTabWidget*>(p); }
+
+// Keeps two buttons at the edges of their window: the left one margin pixels from the left
+// edge, the right one margin pixels from the right edge, on the row's height.
+class EdgeButtons : public QObject
+{
+public:
+    EdgeButtons(QWidget* window, QWidget* left, QWidget* right, QLayout* row, int margin)
+        : QObject(window), m_window(window), m_left(left), m_right(right), m_row(row), m_margin(margin)
+    {
+        window->installEventFilter(this);
+        Place();
+    }
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (watched == m_window && (e->type() == QEvent::Resize || e->type() == QEvent::Show ||
+                                    e->type() == QEvent::LayoutRequest))
+            Place();
+        return false;
+    }
+    void Place()
+    {
+        if (!m_window || !m_row)
+            return;
+        const QRect row = m_row->geometry();
+        if (m_left)
+            m_left->move(m_margin, row.top() + (row.height() - m_left->height()) / 2);
+        if (m_right)
+            m_right->move(m_window->width() - m_margin - m_right->width(),
+                          row.top() + (row.height() - m_right->height()) / 2);
+    }
+
+private:
+    QPointer<QWidget> m_window, m_left, m_right;
+    QPointer<QLayout> m_row;
+    int m_margin;
+};
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -183,6 +221,7 @@ void CPropertySheet::CreateContents()
         auto* row = new QHBoxLayout;
         row->addStretch(1);
         lay->addLayout(row);
+        m_buttonRow = row;
         const struct { UINT id; const char* text; } buttons[] = {{IDOK, "OK"}, {IDCANCEL, "Annuler"}, {ID_APPLY_NOW, "&Appliquer"}};
         for (const auto& b : buttons) {
             auto* impl = MakeWndImpl("BUTTON", WS_CHILD | WS_VISIBLE | WS_TABSTOP | (b.id == IDOK ? BS_DEFPUSHBUTTON : 0), w);
@@ -289,9 +328,10 @@ void CPropertySheet::OnOK()
     if (CPropertyPage* a = GetActivePage())
         if (!a->OnKillActive())
             return;
+    // A page whose OK step refuses (OnApply FALSE) keeps the sheet open.
     for (CPropertyPage* p : m_pages)
-        if (p->m_hWnd)
-            p->OnOK();
+        if (p->m_hWnd && !p->OnApply())
+            return;
     EndDialog(IDOK);
 }
 
@@ -348,6 +388,30 @@ BOOL CPropertySheet::GetPageArea(LPRECT rect) const
     const QRect r(page->mapTo(WidgetOf(this), QPoint(0, 0)), page->size());
     *rect = RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
     return TRUE;
+}
+
+void CPropertySheet::PlaceButtonsAtEdges(int margin)
+{
+    if (!m_hWnd || !m_buttonRow)
+        return;
+    auto* row = static_cast<QHBoxLayout*>(m_buttonRow);
+    for (UINT id : {UINT(ID_APPLY_NOW), UINT(9) /* IDHELP */})
+        if (CWnd* b = GetDlgItem(id))
+            b->ShowWindow(SW_HIDE);
+    QWidget* placed[2] = {nullptr, nullptr};
+    int height = 0;
+    const UINT ids[2] = {IDCANCEL, IDOK};
+    for (int i = 0; i < 2; ++i)
+        if (CWnd* b = GetDlgItem(ids[i])) {
+            QWidget* bw = WidgetOf(b);
+            row->removeWidget(bw);
+            height = std::max(height, bw->sizeHint().height());
+            bw->resize(bw->width(), bw->sizeHint().height());
+            placed[i] = bw;
+        }
+    // The row keeps its height for the buttons, which sit over it.
+    row->addStrut(height);
+    new EdgeButtons(WidgetOf(this), placed[0], placed[1], row, margin);
 }
 
 BOOL CPropertySheet::Create(CWnd* parent, DWORD style, DWORD)

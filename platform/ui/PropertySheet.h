@@ -25,6 +25,7 @@ public:
     // The sheet's OK for every page that was shown; its Cancel.
     void OnOK() override;
     void OnCancel() override;
+    // The sheet's OK and Apply: OnOK; FALSE keeps the sheet open.
     virtual BOOL OnApply();
     void SetModified(BOOL changed = TRUE);
     CPropertySheet* GetSheet() const { return m_pSheet; }
@@ -74,6 +75,10 @@ public:
     // FALSE before the window exists.
     BOOL GetTabRect(int index, LPRECT rect) const;
     BOOL GetPageArea(LPRECT rect) const;
+    // Cancel at margin pixels from the window's left edge, OK with its right edge margin
+    // pixels from the right edge, kept there when the window is resized; Apply and Help
+    // hidden. Each button only when the sheet has it.
+    void PlaceButtonsAtEdges(int margin);
 
 protected:
     void CreateContents() override;
@@ -93,4 +98,5 @@ private:
     int m_tabWidth = 0;
     void ApplyTabStyle();
     void* m_tabs = nullptr;   // the tab widget, toolkit side
+    void* m_buttonRow = nullptr;  // the buttons' row, toolkit side
 };

@@ -216,8 +216,10 @@ void CUsinages_View::EditGeometryItem(COneUsinage* item)
     doc->SetCurrentRef(previous);
 
     if (result != IDOK) {
-        for (CDefUsi* copy : snapshot)
-            delete copy;
+        // The copies still listed; the sheet has deleted those whose rows were deleted, and
+        // the ones it added are its own.
+        while (!list->IsEmpty())
+            delete list->RemoveHead();
         list->RemoveAll();
         for (CDefUsi* def : former)
             list->AddTail(def);

@@ -121,8 +121,6 @@ public:
     // Moves the geometry from the previous references to the current ones and rebuilds the
     // second contour and the walls.
     virtual bool ApplyReferences(double a0, double x0, double y0, double z0, double d0);
-    // A profile made by a profile plug-in loses its plug-in (the base does nothing).
-    virtual void DetachPlugin() {}
     // The open or closed state of a profile's contour and the lists made from it, found again
     // (the base does nothing).
     virtual void AnalyseProfile() {}
@@ -141,6 +139,8 @@ public:
     virtual CElPickList* BuildPathList(const int pick[2], const CMatrix44& view, int tolerance);
     // Region pick (selection type 2 to 5, two corners): a new list or none.
     virtual CElPickList* PickElements(int selType, const CVector corners[2], const CMatrix44& view);
+    // A profile made by a profile plug-in loses its plug-in: a plain page with the same
+    // references in its place (the base does nothing).
     virtual void ReleaseShapePage();
     // Fills the post-processor's shape record; 0.
     virtual int GetTreeInfo(PP_Mivo_SHAPE_INFOS* record) = 0;

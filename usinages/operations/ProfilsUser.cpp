@@ -186,7 +186,7 @@ void CProfils_user::GetReferences(double* a, double* x, double* y, double* z, do
     *d = p ? p->d.GetValue() : 0.0;
 }
 
-void CProfils_user::DetachPlugin()
+void CProfils_user::ReleaseShapePage()
 {
     if (!m_Sheet || m_Sheet->pluginPath.IsEmpty() || m_Sheet->pluginPath.Find("**") >= 0)
         return;

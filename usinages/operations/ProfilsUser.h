@@ -46,7 +46,7 @@ public:
     void GetReferences(double* a, double* x, double* y, double* z, double* d) override;
     // The plug-in name cleared (unless empty or a built-in page's "**" name) and the plain
     // geometry page made, with the same five references.
-    void DetachPlugin() override;
+    void ReleaseShapePage() override;
     // The contour's state (closed, open, three-dimensional) and the second contour and walls
     // made again from the geometry.
     void AnalyseProfile() override;

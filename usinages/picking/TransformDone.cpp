@@ -240,7 +240,7 @@ struct CopyPass {
                 }
                 // Scaled or mirrored, a plug-in's shape is no longer the plug-in's.
                 if (k == KIND_SCALE || k == KIND_SYMMETRY)
-                    n->DetachPlugin();
+                    n->ReleaseShapePage();
             } else if (n->dependence == 0) {
                 n->UpdateAfterEdit();
             }

@@ -74,7 +74,16 @@ void CProfils_Page_Geom_err::CopyVars(const CGeomPage& other)
     }
 }
 
-CProfils_Page_Usi::CProfils_Page_Usi() : CPropertyPage(30115) {}
+CProfils_Page_Usi::CProfils_Page_Usi() : CPropertyPage(IDD) {}
+
+// The definitions belong to the machinings made on them.
+CProfils_Page_Usi::~CProfils_Page_Usi()
+{
+    definitions.RemoveAll();
+    if (m_List && m_List->GetSafeHwnd())
+        m_List->DestroyWindow();
+    delete m_List;
+}
 
 CProfils_PSheet::CProfils_PSheet(CWnd* parent, const CString& path)
     : CPropertySheet(Text(IDS_SHEET_CAPTION, "Définition de contours Utilisateurs").GetString(), parent, 0),
@@ -150,6 +159,24 @@ void CProfils_PSheet::BuildPages()
         AddPage(&m_Usi);
 }
 
+void CProfils_PSheet::BuildPagesError()
+{
+    while (GetPageCount() > 0)
+        RemovePage(0);
+    delete m_Geom;
+    m_Module = nullptr;
+    auto* page = new CProfils_Page_Geom_err(106, nullptr);
+    page->message = Text(IDS_CANNOT_OPEN, "Impossible d'ouvrir:") + pluginPath;
+    m_Geom = page;
+    AddPage(m_Geom);
+}
+
+bool CProfils_PSheet::PluginMissing() const
+{
+    return !pluginPath.IsEmpty() && pluginPath.Left(2) != "**" && !m_Module &&
+           dynamic_cast<const CProfils_Page_Geom_err*>(m_Geom) != nullptr;
+}
+
 void CProfils_PSheet::CopyFrom(const CProfils_PSheet& other)
 {
     if (m_Geom && other.m_Geom)
@@ -158,6 +185,7 @@ void CProfils_PSheet::CopyFrom(const CProfils_PSheet& other)
     m_Usi.libraryPath = other.m_Usi.libraryPath;
     pluginPath = other.pluginPath;
     m_Module = other.m_Module;
+    keptSpecifics = other.keptSpecifics;
 }
 
 void CProfils_PSheet::DeleteUserElements()
@@ -169,13 +197,6 @@ void CProfils_PSheet::DeleteUserElements()
         else
             delete static_cast<CPROFILS_USER_ELEMENT*>(p);
     }
-}
-
-BOOL CProfils_PSheet::OnInitDialog()
-{
-    const BOOL result = CPropertySheet::OnInitDialog();
-    DeleteUserElements();
-    return result;
 }
 
 namespace {
@@ -190,6 +211,13 @@ CString FileNameOf(const CString& path)
 {
     const int slash = std::max(path.ReverseFind('/'), path.ReverseFind('\\'));
     return slash >= 0 ? path.Mid(slash + 1) : path;
+}
+
+// A plug-in named in a record: a plain file name, nothing that leads out of the folder.
+bool PlainFileName(const CString& name)
+{
+    return !name.IsEmpty() && name.Find('/') < 0 && name.Find('\\') < 0 && name.Find(':') < 0 &&
+           name != "." && name != "..";
 }
 
 }  // namespace
@@ -214,8 +242,14 @@ void CProfils_PSheet::Serialize(CArchive& ar)
             ar.WriteString(line);
         }
         ar.WriteString(" PROFIL SPECIFICS PARAMETERS BEGIN\n");
-        if (page)
+        if (PluginMissing() && !keptSpecifics.empty()) {
+            for (const CString& kept : keptSpecifics) {
+                ar.WriteString(kept);
+                ar.WriteString("\n");
+            }
+        } else if (page) {
             page->Serialize(ar);
+        }
         ar.WriteString(" PROFIL SPECIFICS PARAMETERS END\n");
         ar.WriteString(" </PROFIL_USER_PARAMETERS>\n");
         return;
@@ -227,10 +261,18 @@ void CProfils_PSheet::Serialize(CArchive& ar)
         page = m_Geom;
         if (Begins(line, "DLL NAME")) {
             pluginPath = value;
+            keptSpecifics.clear();
             if (!value.IsEmpty() && value.Left(2) != "**") {
+                // Only a library of the installation's conf or formes folder is loaded.
                 const CString folder = GetProgramFolder();
                 const CString conf = folder + "/conf/" + value;
-                pluginPath = PathFileExists(conf) ? conf : folder + "/formes/" + value;
+                const CString formes = folder + "/formes/" + value;
+                if (!PlainFileName(value)) {
+                    pluginPath = value;
+                    BuildPagesError();
+                    continue;
+                }
+                pluginPath = PathFileExists(conf) ? conf : formes;
             }
             BuildPages();
         } else if (line.Find("<REFERENCES") >= 0) {
@@ -259,8 +301,21 @@ void CProfils_PSheet::Serialize(CArchive& ar)
         } else if (Begins(line, "PROFIL USER PARAMETERS END") || Begins(line, "</PROFIL_USER_PARAMETERS>")) {
             return;
         } else if (Begins(line, "PROFIL SPECIFICS PARAMETERS BEGIN")) {
-            if (page)
+            if (PluginMissing()) {
+                // The shape's own lines stay as they are until its plug-in is back.
+                keptSpecifics.clear();
+                CString kept, keyOf, valueOf;
+                while (ar.ReadString(kept)) {
+                    Split_Param_Line(kept, keyOf, valueOf);
+                    if (Begins(keyOf, "PROFIL SPECIFICS PARAMETERS END"))
+                        break;
+                    if (Begins(keyOf, "</PROFIL_USER_PARAMETERS>") || Begins(keyOf, "PROFIL USER PARAMETERS END"))
+                        return;
+                    keptSpecifics.push_back(kept);
+                }
+            } else if (page) {
                 page->Serialize(ar);
+            }
         }
     }
 }

@@ -10,9 +10,14 @@
 #include "expressions/FormulaValue.h"
 #include "operations/OneUsinage.h"
 #include "base/dynlib.h"
+#include "ui/Controls.h"
 #include "ui/PropertySheet.h"
 
+#include <vector>
+
 class CArchive;
+class CListCtrl;
+class CUsinagesDoc;
 struct CPROFILS_USER_ELEMENT;
 
 // The values every geometry page has.
@@ -36,9 +41,21 @@ public:
     CFormulaValue y;
     CFormulaValue z;
     CString originName;
+    CComboBox originCombo;  // 999, on the pages that show it
     int machType = 0;  // "MACH_TYPE": 0 milling, 1 turning, 2 3D profile
     int dispCyl = 1;   // "DISP_CYL"
     int overlapMode = 0;  // 0 no overlap check, 1 in plan, 2 in space
+
+    // The point pick of a page (the sheet hidden while the main window takes one click):
+    // which of the page's buttons started it; the completion calls OnPointPicked.
+    int pickTarget = 0;
+    // A picked point in the document's current frame; picked FALSE when none was.
+    virtual void OnPointPicked(BOOL /*picked*/, double /*x*/, double /*y*/, double /*z*/) {}
+
+protected:
+    // Hides the sheet, makes a one-point pick the document's tool with the prompt and
+    // hands the main window the click; the sheet comes back when it ends.
+    void StartPointPick(int target, DWORD flags, WORD prompt);
 };
 
 // The default geometry page: profiles built from picked or drawn elements, and plug-ins that
@@ -49,6 +66,15 @@ public:
     CProfils_Page_Geom_err(int unused, CPtrList* elements);
     void CopyVars(const CGeomPage& other) override;
 
+    void BuildTemplate(CDialogTemplate& t) override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+    BOOL OnSetActive() override;
+    void RegisterHandlers(CHandlerTable& table) override;
+    void OnPointPicked(BOOL picked, double x, double y, double z) override;
+    // The machining-type rules: depth, Z and picks for milling, the cylinder box for turning.
+    void ApplyMachType();
+
     CString message;
     int swept = 0;
     CPtrList* elements;  // the sheet's, not used here
@@ -57,13 +83,44 @@ public:
 // The machining page's record: the machining definitions applied to the shape.
 class CProfils_Page_Usi : public CPropertyPage {
 public:
+    enum { IDD = 108 };
     CProfils_Page_Usi();
+    ~CProfils_Page_Usi() override;
+
+    void BuildTemplate(CDialogTemplate& t) override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+    void RegisterHandlers(CHandlerTable& table) override;
+    void OnAdd();
+    void OnCopy();
+    void OnDelete();
+    void OnEdit();
+    void OnUp();
+    void OnDown();
+    void OnReadLibrary();
+    void OnSaveLibrary();
+    // The definitions' rows, each as its cycle page fills it.
+    void FillRow(int row, CDefUsi* def);
+    CListCtrl* GetList() const { return m_List; }
+    // The profile is turned (the geometry page's machining type 1), never with kind 3.
+    bool IsTurning() const;
+    // Writes the cycles library to path ("<CYCLES_POCHES>"... or "<CYCLES_TOUR>"...).
+    BOOL WriteLibrary(const CString& path);
+    // Reads the definitions of a cycles library of the profile's kind after the list's own.
+    BOOL ReadLibrary(const CString& path);
 
     // Each definition belongs to the machining made on it (the list only names them).
     CDefUsiList definitions;
     COneUsinage* operation = nullptr;  // the edited profile, not owned
+    CUsinagesDoc* document = nullptr;   // set when the sheet is shown
     int shapeKind = 0;
     CString libraryPath;
+
+private:
+    void SwapRows(int a, int b);
+    void AppendRow(CDefUsi* def);
+    CGeomPage* GeomPage() const;
+    CListCtrl* m_List = nullptr;  // the window's list (1037), made with the window
 };
 
 class CProfils_PSheet : public CPropertySheet {
@@ -90,6 +147,11 @@ public:
     CGeomPage* GetGeomPage() const { return m_Geom; }
     CDefUsiList& GetDefinitions() { return m_Usi.definitions; }
     CProfils_Page_Usi& GetUsiPage() { return m_Usi; }
+    // The sheet's modal run; the previews of the pages leave the view with it.
+    INT_PTR DoModal() override;
+    // The specific lines of a plug-in that could not be loaded, kept as read and written
+    // back unchanged.
+    std::vector<CString> keptSpecifics;
 
     CString pluginPath;
     // 1: the element list holds the program's elements (CGraphicElem), 0 plug-in records.
@@ -102,6 +164,10 @@ protected:
     BOOL OnInitDialog() override;
 
 private:
+    // The default page with "Impossible d'ouvrir:" and the path, no library loaded.
+    void BuildPagesError();
+    // A plug-in path whose library gave no page.
+    bool PluginMissing() const;
     CGeomPage* m_Geom = nullptr;
     CProfils_Page_Usi m_Usi;
     // The plug-in library; never freed by the sheet once it made a page.

@@ -13,6 +13,16 @@ class CDlgGravuresImages : public CGeomPage {
 public:
     enum { IDD = 434 };
     CDlgGravuresImages(int unused, CPtrList* elements);
+    void BuildTemplate(CDialogTemplate& t) override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+    void RegisterHandlers(CHandlerTable& table) override;
+    void OnBrowse();
+    void OnLengthX();
+    void OnLengthY();
+    void OnOK() override;
+    // Takes the picture of the file; an unreadable file leaves an empty name.
+    void LoadPicture(const CString& path);
 
     void CopyVars(const CGeomPage& other) override;
     // " <version = "2.0" />", the flags, the size and, with a picture, its BMP image inside
@@ -36,6 +46,12 @@ class CDlgTurnTronconnage : public CGeomPage {
 public:
     enum { IDD = 666 };
     CDlgTurnTronconnage(int unused, CPtrList* elements);
+    void BuildTemplate(CDialogTemplate& t) override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+    void RegisterHandlers(CHandlerTable& table) override;
+    // The corner values enabled by their kinds.
+    void ApplyCornerRules();
 
     void CopyVars(const CGeomPage& other) override;
     // " <version = "1.0" />", " <PARAMS1 ...>", " <PARAMS2 ...>".
@@ -56,6 +72,10 @@ class CDlgSTL : public CGeomPage {
 public:
     enum { IDD = 30115 };
     CDlgSTL(int unused, CPtrList* elements);
+    void BuildTemplate(CDialogTemplate& t) override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+    void RegisterHandlers(CHandlerTable& table) override;
 
     void CopyVars(const CGeomPage& other) override;
     // " <version = "1.0" />" and " <Facettes display= "%d"/>".
@@ -72,6 +92,25 @@ class CDlgPignons : public CGeomPage {
 public:
     enum { IDD = 30157 };
     CDlgPignons(int unused, CPtrList* elements);
+    void BuildTemplate(CDialogTemplate& t) override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+    void RegisterHandlers(CHandlerTable& table) override;
+    // OK refused (focus on the pressure angle) unless it lies in (0, 45] degrees.
+    BOOL OnApply() override;
+    void OnPointPicked(BOOL picked, double x, double y, double z) override;
+    // Which of number of teeth, module or pitch and pitch diameter are given (the ticks).
+    void OnTeethGiven();
+    void OnModuleGiven();
+    void OnPitchGiven();
+    void OnPitchDiameterGiven();
+    void OnTeethDrawnGiven();
+    // The computed quantities from the given ones, then the preview.
+    void UpdateDerived();
+    void UpdateLayout();
+    // The outline into the document's element tree, with its extrusion.
+    void UpdatePreview();
+    int shownType = -1;
 
     void CopyVars(const CGeomPage& other) override;
     void Serialize(CArchive& ar) override;
@@ -101,6 +140,11 @@ class CDlgRectangRadial : public CGeomPage {
 public:
     enum { IDD = 30162 };
     CDlgRectangRadial(int unused, CPtrList* elements);
+    void BuildTemplate(CDialogTemplate& t) override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+    void RegisterHandlers(CHandlerTable& table) override;
+    void UpdatePreview();
 
     void CopyVars(const CGeomPage& other) override;
     void Serialize(CArchive& ar) override;

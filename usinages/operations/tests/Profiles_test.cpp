@@ -1134,14 +1134,14 @@ TEST(Profiles, AnalyseProfileFindsTheStateAndRemakesTheLists)
 
 // Scaled or mirrored, a plug-in's profile loses its plug-in and keeps its references; a
 // built-in page's name and an empty one stay.
-TEST(Profiles, DetachPluginKeepsTheReferencesOnThePlainPage)
+TEST(Profiles, ReleaseShapePageKeepsTheReferencesOnThePlainPage)
 {
     for (const char* path : {"/opt/formes/roue.so", "**2**", ""}) {
         auto* sheet = new CProfils_PSheet(nullptr, CString(path));
         sheet->BuildPages();
         CProfils_builded r(sheet, 1);
         r.SetReferences(30, 1, 2, 3, -4);
-        r.DetachPlugin();
+        r.ReleaseShapePage();
         const std::string name = path;
         EXPECT_EQ(std::string(r.GetRecord()->pluginPath.GetString()), name.find('/') == 0 ? "" : name);
         double a, x, y, z, d;
