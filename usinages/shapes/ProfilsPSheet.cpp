@@ -13,6 +13,7 @@
 #include "expressions/RecordReaders.h"
 #include "geometry/GraphicElem.h"
 #include "shapes/ProfilsUserElement.h"
+#include "ui/ListCtrl.h"
 #include "shapes/ShapePages.h"
 
 namespace {

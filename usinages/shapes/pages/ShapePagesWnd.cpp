@@ -489,7 +489,7 @@ void CDlgPignons::RegisterHandlers(CHandlerTable& table)
     table.OnControl(CBN_SELCHANGE, IDG_TYPE, Guarded([this]() { UpdateDerived(); }));
     for (UINT id : {IDG_TEETH, IDG_MODULE, IDG_PITCH_D, IDG_PITCH})
         table.OnControl(EN_CHANGE, id, Guarded([this]() { UpdateDerived(); }));
-    for (UINT id : {IDG_TIP_D, IDG_ROOT_D, IDG_TIP_R, IDG_ROOT_R, IDG_PRESSURE, IDG_SHIFT, IDG_DRAWN, UINT(IDC_DEPTH),
+    for (UINT id : {UINT(IDG_TIP_D), UINT(IDG_ROOT_D), UINT(IDG_TIP_R), UINT(IDG_ROOT_R), UINT(IDG_PRESSURE), UINT(IDG_SHIFT), UINT(IDG_DRAWN), UINT(IDC_DEPTH),
                     UINT(IDC_REF_X), UINT(IDC_REF_Y), UINT(IDC_REF_Z), UINT(IDC_REF_A)})
         table.OnControl(EN_CHANGE, id, Guarded([this]() { UpdatePreview(); }));
     table.OnCommand(IDC_PICK_ORIGIN, [this]() {

@@ -10,6 +10,7 @@
 #include "geometry/Referentiel.h"
 #include "picking/Pick.h"
 #include "picking/PickPoint.h"
+#include "shapes/ShapePages.h"
 #include "shapes/pages/ShapePagesWnd.h"
 #include "ui/WindowPlacement.h"
 
