@@ -228,3 +228,166 @@ TEST_F(SheetWindowTest, DefaultPageRulesAndTheDepthPickWithTheSheetHidden)
     Profile_Create_From_Chain(chain, 0, 0, 0, 0, 0, 0, 0);
     EXPECT_TRUE(ran);
 }
+
+namespace {
+
+// A pocket-milling definition of the given tool diameter.
+CDefUsi* Milling(double diameter, int strategy)
+{
+    auto* def = new CDefUsi;
+    auto* cycle = new CCycles_fraisage(nullptr, CCycles_fraisage::CONTEXT_POCKET, nullptr, 0, 0);
+    cycle->strategy = strategy;
+    def->SetCycle(cycle);
+    def->CreateStrategies(CStrategies::MODE_MILLING);
+    def->tool->Family = TOOL_FAMILY_MILL;
+    def->tool->diameter.SetValue(diameter);
+    return def;
+}
+
+std::string ReadAll(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+} // namespace
+
+TEST_F(SheetWindowTest, MachiningPageAddCancelMovesAndTheCyclesLibrary)
+{
+    const fs::path library = fs::temp_directory_path() / "mivo_l85_poches.cyc";
+    fs::remove(library);
+    bool ran = false;
+    UiTestPushDialogStep([&](CDialog& dlg) {
+        auto* sheet = dynamic_cast<CProfils_PSheet*>(&dlg);
+        ASSERT_NE(sheet, nullptr);
+        ran = true;
+        CProfils_Page_Usi& usi = sheet->GetUsiPage();
+        ASSERT_TRUE(sheet->SetActivePage(1));
+        UiTestProcessEvents();
+        CListCtrl* list = usi.GetList();
+        ASSERT_NE(list, nullptr);
+        // "Sauvegarder" of an empty list shows no dialog.
+        UiTestClickButton(&usi, 1126);
+        EXPECT_TRUE(UiTestFileDialogs().empty());
+        // "Ajouter" opens the definition dialog with a preview machining; its Cancel leaves
+        // the list as it was.
+        bool previewShown = false;
+        UiTestPushDialogStep([&](CDialog& def) {
+            previewShown = DefUsi_GetWorkingOperation() != nullptr;
+            EXPECT_FALSE(sheet->IsWindowVisible());
+            def.EndDialog(IDCANCEL);
+        });
+        UiTestClickButton(&usi, 1032);
+        EXPECT_TRUE(previewShown);
+        EXPECT_EQ(DefUsi_GetWorkingOperation(), nullptr);
+        EXPECT_EQ(list->GetItemCount(), 0);
+        EXPECT_TRUE(usi.definitions.IsEmpty());
+        EXPECT_TRUE(sheet->IsWindowVisible());
+        // OK adds one row.
+        UiTestPushDialogStep([&](CDialog& def) { def.EndDialog(IDOK); });
+        UiTestClickButton(&usi, 1032);
+        EXPECT_EQ(list->GetItemCount(), 1);
+        EXPECT_EQ(usi.definitions.GetCount(), 1);
+        // Two definitions of their own, the rows filled by their cycle pages.
+        delete usi.definitions.RemoveHead();
+        list->DeleteAllItems();
+        CDefUsi* first = Milling(6, 0);
+        CDefUsi* second = Milling(10, 4);
+        first->tool->poc_num.SetText("3");
+        second->tool->poc_num.SetText("7");
+        for (CDefUsi* def : {first, second}) {
+            usi.definitions.AddTail(def);
+            usi.FillRow(list->InsertItem(list->GetItemCount(), ""), def);
+        }
+        const CString cell0 = list->GetItemText(0, 9), cell1 = list->GetItemText(1, 9);
+        // The first row up and the last down do nothing.
+        list->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+        UiTestClickButton(&usi, 155);
+        EXPECT_EQ(usi.definitions.GetHead(), first);
+        list->SetItemState(0, 0, LVIS_SELECTED);
+        list->SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+        UiTestClickButton(&usi, 136);
+        EXPECT_EQ(usi.definitions.GetHead(), first);
+        // Row 0 down: every cell goes with its definition.
+        list->SetItemState(1, 0, LVIS_SELECTED);
+        list->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+        UiTestClickButton(&usi, 136);
+        EXPECT_EQ(usi.definitions.GetHead(), second);
+        EXPECT_EQ(list->GetItemText(0, 9), cell1);
+        EXPECT_EQ(list->GetItemText(1, 9), cell0);
+        // "Sauvegarder": the milling library, no final line feed; "Lire fichier" reads it back.
+        UiTestPushFileDialogAnswer(CString(library.string().c_str()));
+        UiTestClickButton(&usi, 1126);
+        const std::string text = ReadAll(library);
+        EXPECT_EQ(text.rfind("<CYCLES_POCHES>\n", 0), 0u);
+        ASSERT_GE(text.size(), 16u);
+        EXPECT_EQ(text.substr(text.size() - 16), "</CYCLES_POCHES>");
+        UiTestPushFileDialogAnswer(CString(library.string().c_str()));
+        UiTestClickButton(&usi, 1114);
+        ASSERT_EQ(usi.definitions.GetCount(), 4);
+        EXPECT_EQ(list->GetItemCount(), 4);
+        POSITION pos = usi.definitions.FindIndex(2);
+        CDefUsi* r0 = usi.definitions.GetNext(pos);
+        CDefUsi* r1 = usi.definitions.GetNext(pos);
+        EXPECT_EQ(r0->cycle->strategy, 4);
+        EXPECT_EQ(r1->cycle->strategy, 0);
+        EXPECT_DOUBLE_EQ(r0->GetTool()->diameter.GetValue(), 10);
+        EXPECT_DOUBLE_EQ(r1->GetTool()->diameter.GetValue(), 6);
+        EXPECT_EQ(list->GetItemText(2, 9), cell1);
+        while (!usi.definitions.IsEmpty())
+            delete usi.definitions.RemoveHead();
+        dlg.EndDialog(IDCANCEL);
+    });
+    Command(30912);
+    EXPECT_TRUE(ran);
+    fs::remove(library);
+}
+
+TEST_F(SheetWindowTest, HostilePluginNamesLoadNothingFromOutsideAndKeepTheLines)
+{
+    struct Case {
+        const char* name;
+    } const cases[] = {{"../../x.so"}, {"/tmp/x.so"}, {"..\\x.so"}, {"c:x.so"}, {"missing.so"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string block = std::string("  DLL NAME = ") + c.name +
+                            "\n  DESCRIPTION = Rainure\n"
+                            "  <REFERENCES X=\"1\" Y=\"2\" Z=\"3\" A=\"0\" D=\"1e308\" MACH_TYPE=\"0\" DISP_CYL=\"1\" />\n"
+                            " PROFIL SPECIFICS PARAMETERS BEGIN\n"
+                            "   EXTERNAL RADIUS= 20x\n"
+                            "   ANGLE= 90\n"
+                            " PROFIL SPECIFICS PARAMETERS END\n"
+                            " </PROFIL_USER_PARAMETERS>\n"
+                            "next line\n";
+        CMemFile in;
+        in.Write(block.data(), static_cast<UINT>(block.size()));
+        in.SeekToBegin();
+        CProfils_PSheet sheet(nullptr, CString());
+        {
+            CArchive ar(&in, CArchive::load);
+            sheet.Serialize(ar);
+            CString rest;
+            ASSERT_TRUE(ar.ReadString(rest));
+            EXPECT_EQ(rest, "next line");
+        }
+        auto* page = dynamic_cast<CProfils_Page_Geom_err*>(sheet.GetGeomPage());
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->message.Left(20), "Impossible d'ouvrir:");
+        EXPECT_EQ(page->name, "Rainure");
+        // Written back, the shape's own lines are there unchanged.
+        CMemFile out;
+        {
+            CArchive ar(&out, CArchive::store);
+            sheet.Serialize(ar);
+        }
+        const ULONGLONG n = out.GetLength();
+        std::string written(static_cast<size_t>(n), '\0');
+        out.SeekToBegin();
+        out.Read(written.data(), static_cast<UINT>(n));
+        EXPECT_NE(written.find(" PROFIL SPECIFICS PARAMETERS BEGIN\n   EXTERNAL RADIUS= 20x\n   ANGLE= 90\n"
+                               " PROFIL SPECIFICS PARAMETERS END\n"),
+                  std::string::npos);
+    }
+}
