@@ -205,7 +205,7 @@ BOOL CDlgPignons::OnInitDialog()
         combo->ResetContent();
         combo->AddString(LoadStringOrRegister(561, "Externe"));
         combo->AddString(LoadStringOrRegister(562, "Interne"));
-        combo->AddString(LoadStringOrRegister(564, "Cha\xEEnes \xE0 rouleaux"));
+        combo->AddString(LoadStringOrRegister(564, "Chaines à rouleaux"));
         combo->SetCurSel(type);
     }
     Show(*this, IDG_THICKNESS, false);

@@ -32,7 +32,7 @@ enum : UINT {
 };
 
 const char* const kColumns[10] = {"Cycle     ", " X  ", " Y  ", " Z  ", "Nb ou Prof passes", "Off Z",
-                                  "Off contour", "Outil", "Diametre", "N\xB0 de Poche"};
+                                  "Off contour", "Outil", "Diametre", "N° de Poche"};
 const UINT kColumnStrings[10] = {5014, 0, 0, 0, 5016, 0, 0, 5017, 5018, 5019};
 
 const char* const kLibraryFilter = "Fichiers Cyc (*.CYC)|*.cyc|Tous les fichiers (*.*)|*.*||";
