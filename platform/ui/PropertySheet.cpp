@@ -263,8 +263,15 @@ bool CPropertySheet::ShowPage(int index)
         QWidget* holder = tabs->widget(index);
         if (!page->CreateDialogWindow(this, false, true))
             return false;
-        // The page's window goes in its tab.
-        holder->layout()->addWidget(WidgetOf(page));
+        // The page's window goes in its tab; a page laid out by coordinates keeps its size.
+        QWidget* pw = WidgetOf(page);
+        if (!pw->layout())
+            pw->setMinimumSize(pw->size());
+        holder->layout()->addWidget(pw);
+        QWidget* sw = WidgetOf(this);
+        const QSize want = sw->sizeHint().expandedTo(sw->size());
+        if (want != sw->size())
+            sw->resize(want);
         page->SendMessage(WM_INITDIALOG);
     }
     if (!page->OnSetActive())

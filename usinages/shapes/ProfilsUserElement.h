@@ -39,3 +39,38 @@ struct CPROFILS_USER_ELEMENT {
     std::string text;
     double height = 0;
 };
+
+// Kind 2: the arc from the start through the middle point to the end.
+struct CPROFILS_USER_ARC : CPROFILS_USER_ELEMENT {
+    CPROFILS_USER_ARC(double sx, double sy, double sz, double ex, double ey, double ez, double mx, double my,
+                      double mz)
+    {
+        type = PUE_ARC;
+        x1 = sx, y1 = sy, z1 = sz;
+        x2 = ex, y2 = ey, z2 = ez;
+        x3 = mx, y3 = my, z3 = mz;
+    }
+};
+
+// Kind 4: count control points (x, y, z, weight), count + degree + 1 knots (none for degree
+// 255, a curve through the points), the parameter range. The record keeps copies of both
+// arrays; start and end are the first and the last point.
+struct CPROFILS_USER_SPLINE : CPROFILS_USER_ELEMENT {
+    CPROFILS_USER_SPLINE(const double* controlPoints, unsigned n, const double* knotVector, unsigned char deg,
+                         double start, double end)
+    {
+        type = PUE_SPLINE;
+        degree = deg;
+        if (n == 0 || !controlPoints)
+            return;
+        count = static_cast<int>(n);
+        points.assign(controlPoints, controlPoints + 4 * static_cast<size_t>(n));
+        if (deg != 255 && knotVector)
+            knots.assign(knotVector, knotVector + n + deg + 1);
+        param1 = start;
+        param2 = end;
+        x1 = points[0], y1 = points[1], z1 = points[2];
+        const size_t last = 4 * (static_cast<size_t>(n) - 1);
+        x2 = points[last], y2 = points[last + 1], z2 = points[last + 2];
+    }
+};

@@ -21,6 +21,7 @@
 #include "operations/Strategies.h"
 #include "shapes/ProfilsPSheet.h"
 #include "shapes/ShapePages.h"
+#include "shapes/ProfilsUserElement.h"
 #include "tools/Cycles_fraisage.h"
 #include "tools/DefUsi.h"
 #include "tools/Tool.h"
@@ -390,4 +391,178 @@ TEST_F(SheetWindowTest, HostilePluginNamesLoadNothingFromOutsideAndKeepTheLines)
                                " PROFIL SPECIFICS PARAMETERS END\n"),
                   std::string::npos);
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The profile plug-ins of the formes folder, through their pages in the sheet.
+
+namespace {
+
+CString Plugin(const char* name) { return CString(MIVO_FORMES_DIR) + "/" + name; }
+
+struct Typed {
+    int id;
+    const char* text;
+};
+
+// The plug-in's sheet shown, the fields typed, OK; the records it handed over.
+std::vector<const CPROFILS_USER_ELEMENT*> RunPlugin(CProfils_PSheet& sheet, std::vector<Typed> fields,
+                                                    const char* picture, CString* caption = nullptr)
+{
+    UiTestPushDialogStep([&](CDialog& dlg) {
+        CGeomPage* page = sheet.GetGeomPage();
+        if (caption) {
+            CDialogTemplate t;
+            page->BuildTemplate(t);
+            *caption = t.m_caption;
+        }
+        for (const Typed& f : fields)
+            UiTestTypeText(page, f.id, f.text);
+        if (const char* folder = std::getenv("MIVO_DOC_IMAGES"); folder && picture)
+            UiTestSaveWindowImage(&dlg, (std::string(folder) + "/" + picture).c_str());
+        UiTestClickButton(&dlg, IDOK);
+    });
+    sheet.DoModal();
+    std::vector<const CPROFILS_USER_ELEMENT*> out;
+    for (POSITION pos = sheet.elements.GetHeadPosition(); pos;)
+        out.push_back(static_cast<const CPROFILS_USER_ELEMENT*>(sheet.elements.GetNext(pos)));
+    return out;
+}
+
+void ExpectArc(const CPROFILS_USER_ELEMENT* r, double sx, double sy, double ex, double ey, double mx, double my)
+{
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->type, PUE_ARC);
+    EXPECT_NEAR(r->x1, sx, 1e-4);
+    EXPECT_NEAR(r->y1, sy, 1e-4);
+    EXPECT_NEAR(r->x2, ex, 1e-4);
+    EXPECT_NEAR(r->y2, ey, 1e-4);
+    EXPECT_NEAR(r->x3, mx, 1e-4);
+    EXPECT_NEAR(r->y3, my, 1e-4);
+    EXPECT_EQ(r->z1, 0.0);
+    EXPECT_EQ(r->colour, -1);
+}
+
+} // namespace
+
+TEST_F(SheetWindowTest, SlotPluginPageMakesTheFourArcsAndItsDescription)
+{
+    CProfils_PSheet sheet(nullptr, Plugin("slotshape.so"));
+    ASSERT_EQ(sheet.GetPageCount(), 2);  // its path lies in a formes folder
+    sheet.ownElements = 0;
+    CString caption;
+    auto r = RunPlugin(sheet, {{1002, "90"}, {1000, "20"}, {1001, "10"}, {1008, "5"}}, "plugin-slotshape.png",
+                       &caption);
+    EXPECT_EQ(caption, "D\xE9" "finition Oblong Circulaire");
+    ASSERT_EQ(r.size(), 4u);
+    ExpectArc(r[0], 20, 0, 10, 0, 15, -5);
+    ExpectArc(r[1], 10, 0, 0, 10, 7.0711, 7.0711);
+    ExpectArc(r[2], 0, 10, 0, 20, -5, 15);
+    ExpectArc(r[3], 0, 20, 20, 0, 14.1421, 14.1421);
+    EXPECT_EQ(sheet.GetGeomPage()->name, "Oblong circulaire P5.000 REXT20.000 RINT10.000 ANG90.000");
+    // The record written and read back into a new sheet gives the same outline.
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        sheet.Serialize(ar);
+    }
+    const ULONGLONG n = file.GetLength();
+    std::string text(static_cast<size_t>(n), '\0');
+    file.SeekToBegin();
+    file.Read(text.data(), static_cast<UINT>(n));
+    EXPECT_NE(text.find("  DLL NAME = slotshape.so\n"), std::string::npos);
+    EXPECT_NE(text.find("   EXTERNAL RADIUS=20.000000\n"), std::string::npos);
+    // A range error keeps the page open on its field.
+    CProfils_PSheet again(nullptr, Plugin("slotshape.so"));
+    again.ownElements = 0;
+    bool stayed = false;
+    UiTestPushDialogStep([&](CDialog& dlg) {
+        UiTestTypeText(again.GetGeomPage(), 1000, "-1");
+        UiTestClickButton(&dlg, IDOK);
+        UiTestProcessEvents();
+        stayed = dlg.IsWindowVisible() != FALSE;
+        dlg.EndDialog(IDCANCEL);
+    });
+    again.DoModal();
+    EXPECT_TRUE(stayed);
+    EXPECT_TRUE(again.elements.IsEmpty());
+}
+
+TEST_F(SheetWindowTest, EllipseAndCirclePluginRecords)
+{
+    {
+        CProfils_PSheet sheet(nullptr, Plugin("ellipse.so"));
+        sheet.ownElements = 0;
+        CString caption;
+        auto r = RunPlugin(sheet, {{1001, "4"}, {1000, "2"}}, "plugin-ellipse.png", &caption);
+        EXPECT_EQ(caption, "D\xE9" "finition Ellipse");
+        ASSERT_EQ(r.size(), 1u);
+        const CPROFILS_USER_ELEMENT& s = *r[0];
+        EXPECT_EQ(s.type, PUE_SPLINE);
+        ASSERT_EQ(s.count, 9);
+        ASSERT_EQ(s.knots.size(), 12u);
+        EXPECT_EQ(s.degree, 2);
+        const double w = std::sqrt(2.0) / 2;
+        const double expected[9][4] = {{2, 0, 0, 1},  {2, -1, 0, w}, {0, -1, 0, 1}, {-2, -1, 0, w}, {-2, 0, 0, 1},
+                                       {-2, 1, 0, w}, {0, 1, 0, 1},  {2, 1, 0, w},  {2, 0, 0, 1}};
+        for (int i = 0; i < 9; ++i)
+            for (int k = 0; k < 4; ++k)
+                EXPECT_NEAR(s.points[4 * i + k], expected[i][k], 1e-12) << i << " " << k;
+        const double L = 3.14159265358979323846 * std::sqrt(10.0);
+        const double inner[6] = {L / 4, L / 4, L / 2, L / 2, 3 * L / 4, 3 * L / 4};
+        for (int i = 0; i < 6; ++i)
+            EXPECT_NEAR(s.knots[3 + i], inner[i], 1e-9);
+        EXPECT_NEAR(s.knots[3], 2.48365, 1e-5);
+        EXPECT_NEAR(s.knots[5], 4.96729, 1e-5);
+        EXPECT_NEAR(s.knots[7], 7.45094, 1e-5);
+        EXPECT_DOUBLE_EQ(s.param2, L);
+        // The rational curve, evaluated by its own formula (de Boor on the weighted points),
+        // lies on x^2/4 + y^2 = 1.
+        for (int q = 0; q < 4; ++q)
+            for (int j = 1; j < 20; ++j) {
+                const double u = j / 20.0;  // Bernstein form of each quarter
+                const double* p0 = &s.points[4 * (2 * q)];
+                const double* p1 = &s.points[4 * (2 * q + 1)];
+                const double* p2 = &s.points[4 * (2 * q + 2)];
+                const double b0 = (1 - u) * (1 - u) * p0[3], b1 = 2 * u * (1 - u) * p1[3], b2 = u * u * p2[3];
+                const double x = (b0 * p0[0] + b1 * p1[0] + b2 * p2[0]) / (b0 + b1 + b2);
+                const double y = (b0 * p0[1] + b1 * p1[1] + b2 * p2[1]) / (b0 + b1 + b2);
+                EXPECT_NEAR(x * x / 4 + y * y, 1.0, 1e-9);
+            }
+        EXPECT_EQ(sheet.GetGeomPage()->name.Left(18), "Contour elliptique");
+    }
+    for (const char* d : {"10", "-10"}) {
+        SCOPED_TRACE(d);
+        CProfils_PSheet sheet(nullptr, Plugin("cercle.so"));
+        sheet.ownElements = 0;
+        CString caption;
+        auto r = RunPlugin(sheet, {{1001, d}}, std::string(d) == "10" ? "plugin-cercle.png" : nullptr, &caption);
+        EXPECT_EQ(caption, "D\xE9" "finition Cercle");
+        ASSERT_EQ(r.size(), 2u);
+        ExpectArc(r[0], -5, 0, 5, 0, 0, 5);
+        ExpectArc(r[1], 5, 0, -5, 0, 0, -5);
+    }
+}
+
+TEST_F(SheetWindowTest, PluginPagesCopyKeepsTheTargetsFrameAndAFactoryPageShowsZeros)
+{
+    CProfils_PSheet a(nullptr, Plugin("cercle.so")), b(nullptr, Plugin("cercle.so"));
+    a.GetGeomPage()->originName = "A";
+    a.GetGeomPage()->d.SetValue(3);
+    b.GetGeomPage()->originName = "B";
+    b.CopyFrom(a);
+    EXPECT_EQ(b.GetGeomPage()->originName, "B");
+    EXPECT_DOUBLE_EQ(b.GetGeomPage()->d.GetValue(), 3);
+    CProfils_PSheet fresh(nullptr, Plugin("slotshape.so"));
+    fresh.ownElements = 0;
+    UiTestPushDialogStep([&](CDialog& dlg) {
+        CGeomPage* page = fresh.GetGeomPage();
+        for (int id : {1000, 1001, 1002})
+            EXPECT_DOUBLE_EQ(std::atof(Text(*page, id).GetString()), 0.0) << id;
+        for (int id : {1003, 1004, 1005, 1006, 1008})
+            EXPECT_EQ(Text(*page, id), "0") << id;
+        EXPECT_GE(page->originCombo.GetCurSel(), 0);
+        dlg.EndDialog(IDCANCEL);
+    });
+    fresh.DoModal();
 }
