@@ -566,3 +566,68 @@ TEST_F(SheetWindowTest, PluginPagesCopyKeepsTheTargetsFrameAndAFactoryPageShowsZ
     });
     fresh.DoModal();
 }
+
+// The road of a drawn outline: the profile built from picked elements, a pocket and an
+// outside contour added on the machining page, OK: the profile and its two machinings with
+// their paths; editing the profile shows both again.
+TEST_F(SheetWindowTest, BuiltProfileWithAPocketAndAContourThenEditShowsBoth)
+{
+    auto* chain = new CGrElemTree;
+    const double c[5][2] = {{0, 0}, {40, 0}, {40, 20}, {0, 20}, {0, 0}};
+    for (int i = 0; i < 4; ++i) {
+        auto* s = new CSegment_type;
+        s->SetPoints(CVector(c[i][0], c[i][1], 0), CVector(c[i + 1][0], c[i + 1][1], 0));
+        chain->AddTail(s);
+    }
+    auto addDefinition = [&](CProfils_Page_Usi& usi, int strategy, double diameter) {
+        UiTestPushDialogStep([strategy, diameter](CDialog& dlg) {
+            auto& def = static_cast<CDefUsi&>(dlg);
+            def.cycle->strategy = strategy;
+            def.GetTool()->diameter.SetValue(diameter);
+            def.GetTool()->poc_num.SetText(strategy == 0 ? "1" : "2");
+            dlg.EndDialog(IDOK);
+        });
+        UiTestClickButton(&usi, 1032);
+    };
+    int rows = -1;
+    UiTestPushDialogStep([&](CDialog& dlg) {
+        auto* sheet = dynamic_cast<CProfils_PSheet*>(&dlg);
+        ASSERT_NE(sheet, nullptr);
+        UiTestTypeText(sheet->GetGeomPage(), 1202, "5");
+        ASSERT_TRUE(sheet->SetActivePage(1));
+        CProfils_Page_Usi& usi = sheet->GetUsiPage();
+        addDefinition(usi, 0, 6);   // "Escargot"
+        addDefinition(usi, 6, 10);  // "Contournage"
+        rows = usi.GetList()->GetItemCount();
+        Save(dlg, "sheet-built-profile-machinings.png");
+        UiTestClickButton(&dlg, IDOK);
+    });
+    const INT_PTR before = d->m_Usinages.GetCount();
+    EXPECT_EQ(Profile_Create_From_Chain(chain, 0, 0, 0, 0, 0, 0, 0), IDOK);
+    EXPECT_EQ(rows, 2);
+    ASSERT_EQ(d->m_Usinages.GetCount(), before + 3);
+    POSITION pos = d->m_Usinages.FindIndex(before);
+    auto* profile = dynamic_cast<CProfils_user*>(d->m_Usinages.GetNext(pos));
+    ASSERT_NE(profile, nullptr);
+    EXPECT_TRUE(profile->IsGeometryItem());
+    EXPECT_DOUBLE_EQ(profile->GetPage()->d.GetValue(), 5);
+    for (int strategy : {0, 6}) {
+        COneUsinage* m = d->m_Usinages.GetNext(pos);
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->group, profile->group);
+        EXPECT_EQ(m->strategy, strategy);
+        ASSERT_NE(m->path, nullptr);
+        EXPECT_FALSE(m->path->IsEmpty()) << strategy;
+    }
+    // "Edition": the sheet comes back with both definitions.
+    int shown = -1;
+    UiTestPushDialogStep([&](CDialog& dlg) {
+        auto* sheet = dynamic_cast<CProfils_PSheet*>(&dlg);
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_TRUE(sheet->SetActivePage(1));
+        shown = sheet->GetUsiPage().GetList()->GetItemCount();
+        dlg.EndDialog(IDCANCEL);
+    });
+    profile->Edit();
+    EXPECT_EQ(shown, 2);
+}
