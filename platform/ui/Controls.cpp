@@ -1862,6 +1862,14 @@ HBITMAP CStatic::GetBitmap() const
 }
 
 BOOL CEdit::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) { return CWnd::Create("EDIT", "", style, rect, parent, id); }
+BOOL CEdit::SetCueBanner(LPCTSTR text)
+{
+    auto* edit = m_pImpl ? qobject_cast<QLineEdit*>(m_pImpl->widget) : nullptr;
+    if (!edit)
+        return FALSE;
+    edit->setPlaceholderText(ToQString(text ? text : ""));
+    return TRUE;
+}
 void CEdit::SetSel(int start, int end, BOOL) { SendMessage(EM_SETSEL, static_cast<WPARAM>(start), end); }
 void CEdit::SetSel(DWORD sel, BOOL noScroll)
 {

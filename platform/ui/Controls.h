@@ -36,6 +36,8 @@ public:
     BOOL GetModify() const;
     void SetModify(BOOL modified = TRUE);
     int GetLineCount() const;
+    // The grey text shown while the edit is empty (the cue banner).
+    BOOL SetCueBanner(LPCTSTR text);
 };
 
 class CButton : public CWnd

@@ -57,7 +57,7 @@ CMatrix44 Placement(double aDeg, double x, double y, double z)
 void Cue(CWnd& page, UINT id, const char* text)
 {
     if (CWnd* w = page.GetDlgItem(id))
-        w->SendMessage(0x1501 /* EM_SETCUEBANNER */, TRUE, reinterpret_cast<LPARAM>(text));
+        static_cast<CEdit*>(w)->SetCueBanner(text);
 }
 
 } // namespace
@@ -750,7 +750,12 @@ BOOL CDlgGravuresImages::OnInitDialog()
 
 void CDlgGravuresImages::LoadPicture(const CString& path)
 {
-    picture.Load(path.GetString());
+    CBitmapEx read;
+    read.Load(path.GetString());
+    if (read.HasPixels())
+        picture.CopyFrom(read);
+    else
+        picture.SetPixels(0, 0, {});  // no picture when the file holds none
     if (picture.HasPixels()) {
         name = path;
         if (GetSafeHwnd())

@@ -20,6 +20,7 @@
 #include "operations/ProfilsUser.h"
 #include "operations/Strategies.h"
 #include "shapes/ProfilsPSheet.h"
+#include "shapes/BitmapEx.h"
 #include "shapes/ShapePages.h"
 #include "shapes/ProfilsUserElement.h"
 #include "tools/Cycles_fraisage.h"
@@ -630,4 +631,167 @@ TEST_F(SheetWindowTest, BuiltProfileWithAPocketAndAContourThenEditShowsBoth)
     });
     profile->Edit();
     EXPECT_EQ(shown, 2);
+}
+
+namespace {
+
+// The XY extent of the geometry elements of a list, sampled.
+void Extent(CGrElemTree* list, CVector& mn, CVector& mx)
+{
+    mn = CVector(1e300, 1e300, 1e300);
+    mx = CVector(-1e300, -1e300, -1e300);
+    if (!list)
+        return;
+    for (POSITION pos = list->GetHeadPosition(); pos;) {
+        auto* g = dynamic_cast<CGeometrie*>(list->GetNext(pos));
+        if (!g)
+            continue;
+        for (int i = 0; i <= 8; ++i) {
+            CVector p;
+            g->GetPointAt(i / 8.0, &p);
+            mn.x = std::min(mn.x, p.x), mn.y = std::min(mn.y, p.y);
+            mx.x = std::max(mx.x, p.x), mx.y = std::max(mx.y, p.y);
+        }
+    }
+}
+
+void Choose(CWnd& page, int comboId, int index)
+{
+    auto* combo = static_cast<CComboBox*>(page.GetDlgItem(comboId));
+    combo->SetCurSel(index);
+    page.SendMessage(WM_COMMAND, MAKEWPARAM(comboId, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo->GetSafeHwnd()));
+}
+
+} // namespace
+
+TEST_F(SheetWindowTest, RadialRectanglePreviewFollowsTheArrangementAndMatchesTheOperation)
+{
+    CVector pmn, pmx;
+    bool redrawn = false;
+    UiTestPushDialogStep([&](CDialog& dlg) {
+        auto* sheet = dynamic_cast<CProfils_PSheet*>(&dlg);
+        ASSERT_NE(sheet, nullptr);
+        CGeomPage* page = sheet->GetGeomPage();
+        UiTestTypeText(page, 1837, "20");
+        UiTestTypeText(page, 1838, "50");
+        UiTestFocus(page, 1839);
+        UiTestProcessEvents();
+        EXPECT_FALSE(d->GetElemTree()->IsEmpty());
+        d->DeleteAllElems();
+        UiTestClickButton(page, 1836);  // "XYZC" redraws at once
+        redrawn = !d->GetElemTree()->IsEmpty();
+        Extent(d->GetElemTree(), pmn, pmx);
+        Save(dlg, "sheet-radial-rectangle.png");
+        UiTestClickButton(&dlg, IDOK);
+    });
+    Command(30942);
+    EXPECT_TRUE(redrawn);
+    EXPECT_TRUE(d->GetElemTree()->IsEmpty());
+    auto* op = dynamic_cast<CProfils_user*>(d->m_Usinages.GetTail());
+    ASSERT_NE(op, nullptr);
+    CVector omn, omx;
+    Extent(op->geometry, omn, omx);
+    EXPECT_NEAR(pmx.x - pmn.x, omx.x - omn.x, 1e-6);
+    EXPECT_NEAR(pmx.y - pmn.y, omx.y - omn.y, 1e-6);
+    EXPECT_GT(pmx.x - pmn.x, 0.0);
+    // Read back into a new sheet, the arrangement is "XCZ" again.
+    auto* page = dynamic_cast<CDlgRectangRadial*>(op->GetPage());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->mode, 0);
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        op->GetRecord()->Serialize(ar);
+    }
+    file.SeekToBegin();
+    CString first;
+    CProfils_PSheet read(nullptr, CString());
+    {
+        CArchive ar(&file, CArchive::load);
+        ar.ReadString(first);
+        read.Serialize(ar);
+    }
+    auto* back = dynamic_cast<CDlgRectangRadial*>(read.GetGeomPage());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->mode, 1);
+    EXPECT_DOUBLE_EQ(back->length.GetValue(), 50);
+}
+
+TEST_F(SheetWindowTest, PartingOffCornerKindsAndItsFirstRecordLine)
+{
+    {
+        CDlgTurnTronconnage fresh(106, nullptr);
+        CMemFile file;
+        {
+            CArchive ar(&file, CArchive::store);
+            fresh.Serialize(ar);
+        }
+        const ULONGLONG n = file.GetLength();
+        std::string text(static_cast<size_t>(n), '\0');
+        file.SeekToBegin();
+        file.Read(text.data(), static_cast<UINT>(n));
+        EXPECT_NE(text.find(" <PARAMS1 z_pos= \"\" diam_debut=\"\" diam_fin=\"0\" />\n"), std::string::npos);
+    }
+    UiTestPushDialogStep([&](CDialog& dlg) {
+        auto* sheet = dynamic_cast<CProfils_PSheet*>(&dlg);
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->GetUsiPage().shapeKind, 4);
+        CGeomPage* page = sheet->GetGeomPage();
+        EXPECT_FALSE(Enabled(*page, 1831));
+        EXPECT_FALSE(Enabled(*page, 1830));
+        Choose(*page, 1832, 1);  // "rayon"
+        EXPECT_TRUE(Enabled(*page, 1831));
+        EXPECT_FALSE(Enabled(*page, 1830));
+        Save(dlg, "sheet-parting-off.png");
+        dlg.EndDialog(IDCANCEL);
+    });
+    Command(30714);
+    // type1="2" read back selects "chanfrein".
+    const std::string block = " <version = \"1.0\" />\n <PARAMS2 partdiam= \"30\" val1=\"1\" val2=\"\" type1=\"2\" type2=\"0\" />\n"
+                              " PROFIL SPECIFICS PARAMETERS END\n";
+    CMemFile in;
+    in.Write(block.data(), static_cast<UINT>(block.size()));
+    in.SeekToBegin();
+    CDlgTurnTronconnage page(106, nullptr);
+    CArchive ar(&in, CArchive::load);
+    page.Serialize(ar);
+    EXPECT_EQ(page.type1, 2);
+}
+
+TEST_F(SheetWindowTest, ImagePageTakesThePictureSizeAndKeepsItsProportions)
+{
+    const fs::path png = fs::temp_directory_path() / "mivo_l85_400x200.png";
+    const fs::path bad = fs::temp_directory_path() / "mivo_l85_bad.png";
+    {
+        // A 400 x 200 picture through the platform's image writer, and a file that is none.
+        CBitmapEx picture;
+        std::vector<unsigned char> bgra(400 * 200 * 4, 200);
+        picture.SetPixels(400, 200, bgra);
+        ASSERT_TRUE(picture.SaveBmpFile((png.string() + ".bmp").c_str()));
+        fs::rename(png.string() + ".bmp", png);
+        std::ofstream(bad) << "not a picture";
+    }
+    UiTestPushDialogStep([&](CDialog& dlg) {
+        auto* sheet = dynamic_cast<CProfils_PSheet*>(&dlg);
+        ASSERT_NE(sheet, nullptr);
+        auto* page = dynamic_cast<CDlgGravuresImages*>(sheet->GetGeomPage());
+        ASSERT_NE(page, nullptr);
+        UiTestPushFileDialogAnswer(CString(png.string().c_str()));
+        UiTestClickButton(page, 1457);
+        EXPECT_EQ(Text(*page, 1511), "400");
+        EXPECT_EQ(Text(*page, 1512), "200");
+        EXPECT_EQ(Text(*page, 1513), "Taille 400 X 200");
+        UiTestTypeText(page, 1511, "100");
+        UiTestFocus(page, 1512);
+        UiTestProcessEvents();
+        EXPECT_EQ(Text(*page, 1512), "50");
+        Save(dlg, "sheet-image-engraving.png");
+        UiTestPushFileDialogAnswer(CString(bad.string().c_str()));
+        UiTestClickButton(page, 1457);
+        EXPECT_EQ(Text(*page, 1267), "");
+        dlg.EndDialog(IDCANCEL);
+    });
+    Command(29085);
+    fs::remove(png);
+    fs::remove(bad);
 }
