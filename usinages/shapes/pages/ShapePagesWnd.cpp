@@ -19,6 +19,11 @@
 #include "operations/GearOutline.h"
 #include "shapes/ShapePages.h"
 #include "ui/CommonDialogs.h"
+#include "ui/DC.h"
+#include "ui/GdiObjects.h"
+#include "ui/PaintDC.h"
+
+#include <vector>
 
 namespace {
 
@@ -705,6 +710,13 @@ void CDlgGravuresImages::BuildTemplate(CDialogTemplate& t)
     t.Row().Static(0xFFFF, "Fichier Image", 90).Edit(IDC_NAME, 260).Grow()
         .Button(IDI_BROWSE, "...", BS_PUSHBUTTON | WS_TABSTOP, 28);
     t.Row().Static(IDI_SIZE, "", 200).Stretch();
+    CDlgItem preview;
+    preview.className = "STATIC";
+    preview.id = IDI_PREVIEW;
+    preview.style = SS_LEFT;
+    preview.width = 240;
+    preview.height = 120;
+    t.Row().Add(preview).Stretch();
     t.Row().Static(0xFFFF, "Longueur X", 90).Edit(IDI_LENGTH_X, 80).Static(0xFFFF, "Longueur Y", 90)
         .Edit(IDI_LENGTH_Y, 80).Stretch();
     t.Row().Static(0xFFFF, "Prof Maxi", 90).Edit(IDC_DEPTH, 80).Static(0xFFFF, "Prof Mini", 90)
@@ -824,6 +836,55 @@ void CDlgGravuresImages::RegisterHandlers(CHandlerTable& table)
 {
     CGeomPage::RegisterHandlers(table);
     table.OnCommand(IDI_BROWSE, [this]() { OnBrowse(); });
+    table.OnPaint([this]() {
+        CPaintDC dc(this);
+        CWnd* area = GetDlgItem(IDI_PREVIEW);
+        if (!area || !picture.HasPixels())
+            return;
+        UpdateData(TRUE);
+        CRect r;
+        area->GetWindowRect(&r);
+        ScreenToClient(&r);
+        dc.FillSolidRect(&r, RGB(255, 255, 255));
+        // The picture fitted into the area with the proportions of the two lengths, centred.
+        const double lx = lengthX.GetValue(), ly = lengthY.GetValue();
+        if (lx <= 0 || ly <= 0)
+            return;
+        const int W = r.Width(), H = r.Height();
+        int w = W, h = H;
+        if (lx > ly) {
+            w = static_cast<int>(lx * H / ly);
+            if (w > W) {
+                w = W;
+                h = static_cast<int>(ly * W / lx);
+            }
+        } else {
+            h = static_cast<int>(ly * W / lx);
+            if (h > H) {
+                h = H;
+                w = static_cast<int>(lx * H / ly);
+            }
+        }
+        // Rows top first for the device bitmap.
+        const int pw = picture.m_Width, ph = picture.m_Height;
+        std::vector<unsigned char> top(static_cast<size_t>(pw) * ph * 4);
+        for (int row = 0; row < ph; ++row)
+            for (int col = 0; col < pw; ++col) {
+                BYTE red = 0, green = 0, blue = 0;
+                picture.GetPixelRGB(col, ph - 1 - row, &red, &green, &blue);
+                unsigned char* q = &top[(static_cast<size_t>(row) * pw + col) * 4];
+                q[0] = blue, q[1] = green, q[2] = red, q[3] = 255;
+            }
+        CBitmap bitmap;
+        if (!bitmap.CreateBitmap(pw, ph, 1, 32, top.data()))
+            return;
+        CDC memory;
+        memory.CreateCompatibleDC(&dc);
+        CBitmap* old = memory.SelectObject(&bitmap);
+        dc.SetStretchBltMode(HALFTONE);
+        dc.StretchBlt(r.left + (W - w) / 2, r.top + (H - h) / 2, w, h, &memory, 0, 0, pw, ph, SRCCOPY);
+        memory.SelectObject(old);
+    });
     table.OnControl(EN_KILLFOCUS, IDI_LENGTH_X, Guarded([this]() { OnLengthX(); }));
     table.OnCommand(IDI_PROPORTIONAL, Guarded([this]() { OnLengthX(); }));
     table.OnControl(EN_KILLFOCUS, IDI_LENGTH_Y, Guarded([this]() { OnLengthY(); }));
