@@ -10,6 +10,7 @@
 #include <memory>
 #include <sstream>
 
+#include "base/filesys.h"
 #include "frame/Graphic.h"
 #include "geometry/ElPick.h"
 #include "picking/Pick.h"
@@ -794,4 +795,38 @@ TEST_F(SheetWindowTest, ImagePageTakesThePictureSizeAndKeepsItsProportions)
     Command(29085);
     fs::remove(png);
     fs::remove(bad);
+}
+
+TEST_F(SheetWindowTest, HostileSheetBlocksGiveTheErrorPageOrDefaultsAndNoCrash)
+{
+    // A library in the formes folder that is no ELF file.
+    const fs::path formes = fs::path(GetProgramFolder().GetString()) / "formes";
+    fs::create_directories(formes);
+    const fs::path junk = formes / "mivo_l85_junk.so";
+    std::ofstream(junk) << "not a library";
+    const char* const blocks[] = {
+        "  DLL NAME = mivo_l85_junk.so\n PROFIL SPECIFICS PARAMETERS BEGIN\n   DIAMETRE=1\n"
+        " PROFIL SPECIFICS PARAMETERS END\n </PROFIL_USER_PARAMETERS>\n",
+        // Truncated in the middle of the specific lines.
+        "  DLL NAME = **4**\n  <REFERENCES X=\"1e308\" Y=\"abc\" Z=\"1,5\" A=\"\" D=\"2\" MACH_TYPE=\"7\" DISP_CYL=\"1\" />\n"
+        " PROFIL SPECIFICS PARAMETERS BEGIN\n <nb_dents= \"2x0\" module=\"1e308\"",
+        // A picture record whose data is cut short.
+        "  DLL NAME = **1**\n PROFIL SPECIFICS PARAMETERS BEGIN\n <version = \"2.0\" />\n"
+        " <FILE_DATA version=\"1.0\">\n\xff\xff\xff\x7f" "BM12",
+        "  DLL NAME = ../../../../tmp/x.so\n",
+    };
+    for (const char* block : blocks) {
+        SCOPED_TRACE(block);
+        const std::string b(block);
+        CMemFile in;
+        in.Write(b.data(), static_cast<UINT>(b.size()));
+        in.SeekToBegin();
+        CProfils_PSheet sheet(nullptr, CString());
+        CArchive ar(&in, CArchive::load);
+        sheet.Serialize(ar);
+        ASSERT_NE(sheet.GetGeomPage(), nullptr);
+        if (auto* err = dynamic_cast<CProfils_Page_Geom_err*>(sheet.GetGeomPage()))
+            EXPECT_EQ(err->message.Left(20), "Impossible d'ouvrir:");
+    }
+    fs::remove(junk);
 }
