@@ -15,6 +15,7 @@
 #include "geometry/ElPick.h"
 #include "picking/Pick.h"
 #include "frame/MainFrame.h"
+#include "frame/UsinagesView.h"
 #include "geometry/DisplayState.h"
 #include "geometry/IntersectArray.h"
 #include "geometry/Segment_type.h"
@@ -632,6 +633,28 @@ TEST_F(SheetWindowTest, BuiltProfileWithAPocketAndAContourThenEditShowsBoth)
     });
     profile->Edit();
     EXPECT_EQ(shown, 2);
+    // "Edition" from the tree: a row deleted, then the sheet cancelled: both machinings keep
+    // their definitions and nothing is freed twice.
+    ASSERT_NE(frame->GetSideView(), nullptr);
+    UiTestPushDialogStep([&](CDialog& dlg) {
+        auto* sheet = dynamic_cast<CProfils_PSheet*>(&dlg);
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_TRUE(sheet->SetActivePage(1));
+        CProfils_Page_Usi& usi = sheet->GetUsiPage();
+        usi.GetList()->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+        UiTestClickButton(&usi, 1033);
+        EXPECT_EQ(usi.GetList()->GetItemCount(), 1);
+        EXPECT_EQ(usi.definitions.GetCount(), 1);
+        UiTestClickButton(&dlg, IDCANCEL);
+    });
+    frame->GetSideView()->EditUsinage(profile);
+    CDefUsiList* defs = profile->GetDefUsiList();
+    ASSERT_EQ(defs->GetCount(), 2);
+    pos = d->m_Usinages.FindIndex(before + 1);
+    for (POSITION dp = defs->GetHeadPosition(); dp;) {
+        COneUsinage* m = d->m_Usinages.GetNext(pos);
+        EXPECT_EQ(m->GetDefUsi(), defs->GetNext(dp));
+    }
 }
 
 namespace {
