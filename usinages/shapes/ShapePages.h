@@ -72,6 +72,9 @@ class CDlgSTL : public CGeomPage {
 public:
     enum { IDD = 30115 };
     CDlgSTL(int unused, CPtrList* elements);
+    // The display flag from "Affichage facettes"; on cancel the flag the page opened with.
+    void OnOK() override;
+    void OnCancel() override;
     void BuildTemplate(CDialogTemplate& t) override;
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;

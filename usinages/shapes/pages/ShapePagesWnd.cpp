@@ -689,6 +689,20 @@ BOOL CDlgSTL::OnInitDialog()
     return result;
 }
 
+void CDlgSTL::OnOK()
+{
+    if (!UpdateData(TRUE))
+        return;
+    CGeomPage::OnOK();
+    display = displayCheck;
+}
+
+void CDlgSTL::OnCancel()
+{
+    display = savedDisplay;
+    CGeomPage::OnCancel();
+}
+
 void CDlgSTL::RegisterHandlers(CHandlerTable& table)
 {
     CGeomPage::RegisterHandlers(table);

@@ -163,6 +163,14 @@ TEST_F(SheetWindowTest, GearSheetCaptionsButtonsDerivedValuesPreviewAndRefusal)
         UiTestClickButton(page, 1791);
         EXPECT_EQ(page->IsDlgButtonChecked(1789), 1u);
         Save(*sheet, "sheet-gear.png");
+        // 30 teeth drawn of 20 become 20 in the preview.
+        const INT_PTR full = d->GetElemTree()->GetCount();
+        UiTestClickButton(page, 1792);
+        UiTestTypeText(page, 1203, "30");
+        UiTestProcessEvents();
+        EXPECT_EQ(Text(*page, 1203), "20");
+        EXPECT_EQ(d->GetElemTree()->GetCount(), full);
+        UiTestClickButton(page, 1792);
         // Pressure angle 50 refuses OK.
         UiTestTypeText(page, 1785, "50");
         UiTestClickButton(sheet, IDOK);
@@ -171,6 +179,8 @@ TEST_F(SheetWindowTest, GearSheetCaptionsButtonsDerivedValuesPreviewAndRefusal)
         UiTestTypeText(page, 1785, "20");
         type->SetCurSel(0);
         page->SendMessage(WM_COMMAND, MAKEWPARAM(1793, CBN_SELCHANGE), reinterpret_cast<LPARAM>(type->GetSafeHwnd()));
+        UiTestProcessEvents();
+        previewAfterZ = d->GetElemTree()->GetCount();
         UiTestClickButton(sheet, IDOK);
     });
     Command(30912);
@@ -185,6 +195,8 @@ TEST_F(SheetWindowTest, GearSheetCaptionsButtonsDerivedValuesPreviewAndRefusal)
     EXPECT_DOUBLE_EQ(page->teeth.GetValue(), 20);
     EXPECT_DOUBLE_EQ(page->tipDiameter.GetValue(), 44);
     ASSERT_TRUE(gear->geometry && !gear->geometry->IsEmpty());
+    // The gear's outline is the preview's.
+    EXPECT_EQ(static_cast<size_t>(gear->geometry->GetCount()), previewAfterZ);
 }
 
 TEST_F(SheetWindowTest, DefaultPageRulesAndTheDepthPickWithTheSheetHidden)
