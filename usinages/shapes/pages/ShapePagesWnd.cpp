@@ -21,7 +21,7 @@
 #include "ui/CommonDialogs.h"
 #include "ui/DC.h"
 #include "ui/GdiObjects.h"
-#include "ui/PaintDC.h"
+#include "ui/DocView.h"
 
 #include <vector>
 

@@ -13,7 +13,16 @@ enum : UINT { IDC_DIAMETER = 1001 };
 
 class CCirclePage : public CProfils_Page_Geom {
 public:
-    explicit CCirclePage(CPtrList* list) : CProfils_Page_Geom(IDD, list) {}
+    explicit CCirclePage(CPtrList* list) : CProfils_Page_Geom(IDD, list) { SetPictureSize(374, 261); }
+
+    // A circle with its diameter across, the field at its upper left.
+    void Picture(std::vector<Polyline>& outline, std::vector<Polyline>& dims) const override
+    {
+        outline.push_back(ArcPoints(0, 0, 10, 0, 2 * 3.14159265358979323846));
+        dims.push_back({{-7.07, 7.07}, {7.07, -7.07}});
+        dims.push_back({{-12, 0}, {12, 0}});
+        dims.push_back({{0, -12}, {0, 12}});
+    }
 
     void CopyVars(const CGeomPage& other) override
     {

@@ -15,7 +15,24 @@ enum : UINT { IDC_SMALL = 1000, IDC_LARGE = 1001 };
 
 class CEllipsePage : public CProfils_Page_Geom {
 public:
-    explicit CEllipsePage(CPtrList* list) : CProfils_Page_Geom(IDD, list) {}
+    explicit CEllipsePage(CPtrList* list) : CProfils_Page_Geom(IDD, list) { SetPictureSize(374, 261); }
+
+    // An ellipse 2 x 1 with its large diameter above it and its small one at its left.
+    void Picture(std::vector<Polyline>& outline, std::vector<Polyline>& dims) const override
+    {
+        Polyline e;
+        for (int i = 0; i <= 72; ++i)
+            e.push_back({20 * std::cos(i * kPi / 36), 10 * std::sin(i * kPi / 36)});
+        outline.push_back(e);
+        dims.push_back({{-20, 14}, {20, 14}});
+        dims.push_back({{-20, 11}, {-20, 16}});
+        dims.push_back({{20, 11}, {20, 16}});
+        dims.push_back({{-24, -10}, {-24, 10}});
+        dims.push_back({{-26, -10}, {-21, -10}});
+        dims.push_back({{-26, 10}, {-21, 10}});
+        dims.push_back({{-22, 0}, {22, 0}});
+        dims.push_back({{0, -12}, {0, 12}});
+    }
 
     void CopyVars(const CGeomPage& other) override
     {

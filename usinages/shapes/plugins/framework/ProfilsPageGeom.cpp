@@ -1,9 +1,14 @@
 #include "shapes/plugins/framework/ProfilsPageGeom.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "expressions/FormulaDDX.h"
 #include "operations/OneUsinage.h"
+#include "ui/DC.h"
+#include "ui/GdiObjects.h"
+#include "ui/DocView.h"
 
 namespace {
 enum : UINT { IDC_FRAME = 999, IDC_ANGLE = 1003, IDC_CX = 1004, IDC_CY = 1005, IDC_CZ = 1006, IDC_DEPTH = 1008 };
@@ -126,4 +131,58 @@ void CProfils_Page_Geom::Append(CPROFILS_USER_ELEMENT* record)
         elementList->AddTail(record);
     else
         delete record;
+}
+
+CProfils_Page_Geom::Polyline CProfils_Page_Geom::ArcPoints(double cx, double cy, double r, double from, double to)
+{
+    Polyline p;
+    const int n = std::max(2, static_cast<int>(std::fabs(to - from) / 0.1) + 1);
+    for (int i = 0; i <= n; ++i) {
+        const double t = from + (to - from) * i / n;
+        p.push_back({cx + r * std::cos(t), cy + r * std::sin(t)});
+    }
+    return p;
+}
+
+void CProfils_Page_Geom::RegisterHandlers(CHandlerTable& table)
+{
+    CGeomPage::RegisterHandlers(table);
+    table.OnPaint([this]() { DrawPicture(); });
+}
+
+void CProfils_Page_Geom::DrawPicture()
+{
+    CPaintDC dc(this);
+    std::vector<Polyline> outline, dimensions;
+    Picture(outline, dimensions);
+    if (outline.empty() || m_PictureWidth <= 0 || m_PictureHeight <= 0)
+        return;
+    RECT at{7, 7, 7, 7};
+    MapDialogRect(&at);
+    const int left = at.left, top = at.top, w = m_PictureWidth, h = m_PictureHeight;
+    dc.FillSolidRect(left, top, w, h, RGB(255, 255, 255));
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    for (const auto* set : {&outline, &dimensions})
+        for (const Polyline& l : *set)
+            for (const auto& p : l) {
+                x0 = std::min(x0, p.first), x1 = std::max(x1, p.first);
+                y0 = std::min(y0, p.second), y1 = std::max(y1, p.second);
+            }
+    const double scale = std::min((w - 20) / std::max(1e-9, x1 - x0), (h - 20) / std::max(1e-9, y1 - y0));
+    const double ox = left + w / 2.0 - scale * (x0 + x1) / 2, oy = top + h / 2.0 + scale * (y0 + y1) / 2;
+    auto draw = [&](const std::vector<Polyline>& set, COLORREF colour, int width) {
+        CPen pen(PS_SOLID, width, colour);
+        CPen* old = dc.SelectObject(&pen);
+        for (const Polyline& l : set)
+            for (size_t i = 0; i < l.size(); ++i) {
+                const int px = static_cast<int>(ox + scale * l[i].first), py = static_cast<int>(oy - scale * l[i].second);
+                if (i == 0)
+                    dc.MoveTo(px, py);
+                else
+                    dc.LineTo(px, py);
+            }
+        dc.SelectObject(old);
+    };
+    draw(dimensions, RGB(0, 0, 192), 1);
+    draw(outline, RGB(0, 0, 0), 2);
 }

@@ -7,6 +7,9 @@
 #include "shapes/ProfilsPSheet.h"
 #include "shapes/ProfilsUserElement.h"
 
+#include <utility>
+#include <vector>
+
 #define PROFILS_PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))
 
 // The library's own strings: 134 the menu text (the first word of every description), 135
@@ -52,4 +55,18 @@ protected:
     void BeginDescription();
     void AddToDescription(const char* tag, double value);
     void Append(CPROFILS_USER_ELEMENT* record);
+
+    // The drawing of the shape (bitmap 130): its outline and its dimension lines in the
+    // shape's coordinates, fitted into the picture at 7, 7 dialog units of the given pixel
+    // size, which the shape's edit fields sit over.
+    typedef std::vector<std::pair<double, double>> Polyline;
+    virtual void Picture(std::vector<Polyline>& /*outline*/, std::vector<Polyline>& /*dimensions*/) const {}
+    void SetPictureSize(int width, int height) { m_PictureWidth = width, m_PictureHeight = height; }
+    void RegisterHandlers(CHandlerTable& table) override;
+    static Polyline ArcPoints(double cx, double cy, double r, double from, double to);
+
+private:
+    void DrawPicture();
+    int m_PictureWidth = 0;
+    int m_PictureHeight = 0;
 };

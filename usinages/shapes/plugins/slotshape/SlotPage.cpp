@@ -16,7 +16,23 @@ enum : UINT { IDC_REXT = 1000, IDC_RINT = 1001, IDC_OPEN = 1002 };
 
 class CSlotPage : public CProfils_Page_Geom {
 public:
-    explicit CSlotPage(CPtrList* list) : CProfils_Page_Geom(IDD, list) {}
+    explicit CSlotPage(CPtrList* list) : CProfils_Page_Geom(IDD, list) { SetPictureSize(312, 223); }
+
+    // A slot of 60 degrees between the radii 10 and 20: the outer radius to the upper left,
+    // the inner one beside its arc, the open angle by the X axis.
+    void Picture(std::vector<Polyline>& outline, std::vector<Polyline>& dims) const override
+    {
+        const double t = Rad(60);
+        outline.push_back(ArcPoints(15, 0, 5, kPi, 2 * kPi));
+        outline.push_back(ArcPoints(0, 0, 10, 0, t));
+        outline.push_back(ArcPoints(15 * std::cos(t), 15 * std::sin(t), 5, t, t + kPi));
+        outline.push_back(ArcPoints(0, 0, 20, t, 0));
+        dims.push_back({{0, 0}, {-20 * std::sin(Rad(30)) * 0.9, 20 * std::cos(Rad(30)) * 0.9}});
+        dims.push_back({{0, 0}, {10 * std::cos(Rad(30)) * -0.2, -6}});
+        dims.push_back({{0, 0}, {22, 0}});
+        dims.push_back({{0, 0}, {22 * std::cos(t), 22 * std::sin(t)}});
+        dims.push_back(ArcPoints(0, 0, 6, 0, t));
+    }
 
     void CopyVars(const CGeomPage& other) override
     {
