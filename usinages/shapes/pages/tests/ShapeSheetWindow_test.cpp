@@ -865,3 +865,72 @@ TEST_F(SheetWindowTest, HostileSheetBlocksGiveTheErrorPageOrDefaultsAndNoCrash)
     }
     fs::remove(junk);
 }
+
+// Each plug-in shape becomes a placed profile of the document, saved and read back with its
+// own lines and the same outline.
+TEST_F(SheetWindowTest, PluginShapesBecomeProfilesSavedAndReadBack)
+{
+    const fs::path formes = fs::path(GetProgramFolder().GetString()) / "formes";
+    fs::create_directories(formes);
+    struct Case {
+        const char* library;
+        std::vector<Typed> fields;
+        const char* line;
+    } const cases[] = {
+        {"cercle.so", {{1001, "10"}, {1004, "100"}, {1005, "50"}, {1008, "5"}}, "   DIAMETRE=10.000000\n"},
+        {"slotshape.so", {{1002, "90"}, {1000, "20"}, {1001, "10"}, {1003, "90"}, {1008, "5"}},
+         "   EXTERNAL RADIUS=20.000000\n"},
+        {"ellipse.so", {{1001, "4"}, {1000, "2"}, {1008, "2"}}, "   GRAND DIAMETRE=4.000000\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.library);
+        fs::copy_file(fs::path(MIVO_FORMES_DIR) / c.library, formes / c.library, fs::copy_options::overwrite_existing);
+        const CString path((formes / c.library).string().c_str());
+        UiTestPushDialogStep([&](CDialog& dlg) {
+            auto* sheet = dynamic_cast<CProfils_PSheet*>(&dlg);
+            ASSERT_NE(sheet, nullptr);
+            for (const Typed& f : c.fields)
+                UiTestTypeText(sheet->GetGeomPage(), f.id, f.text);
+            UiTestClickButton(&dlg, IDOK);
+        });
+        frame->NewProfileMachining(path);
+        auto* op = dynamic_cast<CProfils_user*>(d->m_Usinages.GetTail());
+        ASSERT_NE(op, nullptr);
+        ASSERT_TRUE(op->geometry && !op->geometry->IsEmpty());
+        CVector mn, mx;
+        Extent(op->geometry, mn, mx);
+        if (std::string(c.library) == "cercle.so") {
+            EXPECT_NEAR(mn.x, 95, 1e-6);
+            EXPECT_NEAR(mx.x, 105, 1e-6);
+            EXPECT_NEAR(mn.y, 45, 1e-6);
+            EXPECT_NEAR(mx.y, 55, 1e-6);
+        } else if (std::string(c.library) == "slotshape.so") {
+            // Drawn in x, y from -5 to 20; turned by 90 degrees: x from -20 to 5.
+            EXPECT_NEAR(mx.x, 5, 1e-3);
+            EXPECT_NEAR(mn.x, -20, 1e-3);
+            EXPECT_NEAR(mn.y, -5, 1e-3);
+            EXPECT_NEAR(mx.y, 20, 1e-3);
+        } else {
+            EXPECT_NEAR(mx.x - mn.x, 4, 1e-3);
+            EXPECT_NEAR(mx.y - mn.y, 2, 1e-3);
+        }
+        EXPECT_DOUBLE_EQ(op->GetPage()->d.GetValue(), std::string(c.library) == "ellipse.so" ? 2 : 5);
+        const int count = static_cast<int>(op->geometry->GetCount());
+        const std::string file = Path(std::string("plugin_") + c.library + ".usi");
+        ASSERT_TRUE(d->OnSaveDocument(file.c_str()));
+        const std::string text = ReadBytes(file);
+        EXPECT_NE(text.find(c.line), std::string::npos);
+        ASSERT_TRUE(d->OnOpenDocument(file.c_str()));
+        CProfils_user* back = nullptr;
+        for (POSITION pos = d->m_Usinages.GetHeadPosition(); pos;)
+            if (auto* p = dynamic_cast<CProfils_user*>(d->m_Usinages.GetNext(pos)))
+                back = p;
+        ASSERT_NE(back, nullptr);
+        ASSERT_NE(back->geometry, nullptr);
+        EXPECT_EQ(static_cast<int>(back->geometry->GetCount()), count);
+        CVector bmn, bmx;
+        Extent(back->geometry, bmn, bmx);
+        EXPECT_NEAR(bmn.x, mn.x, 1e-6);
+        EXPECT_NEAR(bmx.y, mx.y, 1e-6);
+    }
+}
