@@ -162,6 +162,26 @@ TEST_F(SheetWindowTest, GearSheetCaptionsButtonsDerivedValuesPreviewAndRefusal)
         EXPECT_EQ(page->IsDlgButtonChecked(1789), 0u);
         UiTestClickButton(page, 1791);
         EXPECT_EQ(page->IsDlgButtonChecked(1789), 1u);
+        // Roller chains: z 20 and chain pitch 12.7 give D 81.1842; with the pitch and D given,
+        // z 20.
+        type->SetCurSel(2);
+        page->SendMessage(WM_COMMAND, MAKEWPARAM(1793, CBN_SELCHANGE), reinterpret_cast<LPARAM>(type->GetSafeHwnd()));
+        UiTestTypeText(page, 1514, "12.7");
+        UiTestProcessEvents();
+        EXPECT_EQ(Text(*page, 1516), "81.1842");
+        UiTestClickButton(page, 1790);  // D given: the number of teeth is computed
+        EXPECT_EQ(page->IsDlgButtonChecked(1788), 0u);
+        UiTestTypeText(page, 1516, "81.1842");
+        UiTestProcessEvents();
+        EXPECT_EQ(Text(*page, 1515), "20");
+        UiTestClickButton(page, 1788);
+        EXPECT_EQ(page->IsDlgButtonChecked(1790), 0u);
+        type->SetCurSel(1);
+        page->SendMessage(WM_COMMAND, MAKEWPARAM(1793, CBN_SELCHANGE), reinterpret_cast<LPARAM>(type->GetSafeHwnd()));
+        UiTestTypeText(page, 1515, "20");
+        UiTestTypeText(page, 1514, "2");
+        UiTestProcessEvents();
+        EXPECT_EQ(Text(*page, 1783), "45");
         Save(*sheet, "sheet-gear.png");
         // 30 teeth drawn of 20 become 20 in the preview.
         const INT_PTR full = d->GetElemTree()->GetCount();
@@ -213,6 +233,19 @@ TEST_F(SheetWindowTest, DefaultPageRulesAndTheDepthPickWithTheSheetHidden)
         auto* page = dynamic_cast<CProfils_Page_Geom_err*>(sheet->GetGeomPage());
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(Text(*page, 1267), "Profil Construit");
+        // With one machining definition the milling and turning radios are locked.
+        EXPECT_TRUE(Enabled(*page, 1551));
+        auto* def = new CDefUsi;
+        sheet->GetDefinitions().AddTail(def);
+        ASSERT_TRUE(sheet->SetActivePage(1));
+        ASSERT_TRUE(sheet->SetActivePage(0));
+        EXPECT_FALSE(Enabled(*page, 1551));
+        EXPECT_FALSE(Enabled(*page, 1552));
+        sheet->GetDefinitions().RemoveAll();
+        delete def;
+        ASSERT_TRUE(sheet->SetActivePage(1));
+        ASSERT_TRUE(sheet->SetActivePage(0));
+        EXPECT_TRUE(Enabled(*page, 1551));
         EXPECT_TRUE(Enabled(*page, 1202));
         EXPECT_FALSE(Enabled(*page, 1568));
         Save(*sheet, "sheet-geometry.png");
