@@ -120,9 +120,14 @@ BOOL CProfils_Page_Usi::OnInitDialog()
     while (list.DeleteColumn(0)) {
     }
     list.DeleteAllItems();
+    // The columns share the width the list takes in the sheet's display area.
     CRect r;
     list.GetClientRect(&r);
-    const int width = std::max(200, static_cast<int>(r.Width()));
+    int width = static_cast<int>(r.Width());
+    RECT area{};
+    if (GetSheet() && GetSheet()->GetPageArea(&area))
+        width = std::max(width, static_cast<int>(area.right - area.left) - 2 * std::max(0, static_cast<int>(r.left)) - 24);
+    width = std::max(200, width);
     CString headers[10];
     int sum = 0, t[10];
     for (int i = 0; i < 10; ++i) {

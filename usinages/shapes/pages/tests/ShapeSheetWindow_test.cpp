@@ -967,3 +967,33 @@ TEST_F(SheetWindowTest, PluginShapesBecomeProfilesSavedAndReadBack)
         EXPECT_NEAR(bmx.y, mx.y, 1e-6);
     }
 }
+
+// With the shape kind 3 (image engraving, facet models) the page never treats the profile as
+// turned: its new definitions are milling ones and a turning library is not read.
+TEST_F(SheetWindowTest, ShapeKindThreeAddsMillingAndReadsNoTurningLibrary)
+{
+    const fs::path library = fs::temp_directory_path() / "mivo_l85_tour.cyc";
+    std::ofstream(library) << "<CYCLES_TOUR>\n<machining_definition>\n</machining_definition>\n</CYCLES_TOUR>\n";
+    UiTestPushDialogStep([&](CDialog& dlg) {
+        auto* sheet = dynamic_cast<CProfils_PSheet*>(&dlg);
+        ASSERT_NE(sheet, nullptr);
+        CProfils_Page_Usi& usi = sheet->GetUsiPage();
+        EXPECT_EQ(usi.shapeKind, 3);
+        sheet->GetGeomPage()->machType = 1;
+        ASSERT_TRUE(sheet->SetActivePage(1));
+        EXPECT_FALSE(usi.IsTurning());
+        bool milling = false;
+        UiTestPushDialogStep([&](CDialog& def) {
+            milling = dynamic_cast<CCycles_fraisage*>(static_cast<CDefUsi&>(def).cycle) != nullptr;
+            def.EndDialog(IDCANCEL);
+        });
+        UiTestClickButton(&usi, 1032);
+        EXPECT_TRUE(milling);
+        UiTestPushFileDialogAnswer(CString(library.string().c_str()));
+        UiTestClickButton(&usi, 1114);
+        EXPECT_TRUE(usi.definitions.IsEmpty());
+        dlg.EndDialog(IDCANCEL);
+    });
+    Command(29085);
+    fs::remove(library);
+}
