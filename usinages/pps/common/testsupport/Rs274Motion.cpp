@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -99,13 +100,17 @@ Rs274Motion Rs274_Parse(const std::string& canon, double step)
     int dir = 0, tool = 0, plane = 0;  // 0 XY, 1 XZ (first Z, second X), 2 YZ (first Y, second Z)
     double pendingSpeed = 0;
     while (std::getline(in, line)) {
-        const size_t mark = line.find("N..... ");
-        if (mark == std::string::npos)
+        // "   21 N..... CALL(...)", or "   22 N10    CALL(...)" for a numbered block.
+        const size_t paren = line.find('(');
+        if (paren == std::string::npos)
             continue;
-        const std::string call = line.substr(mark + 7);
-        const size_t open = call.find('(');
-        if (open == std::string::npos)
+        size_t first = paren;
+        while (first > 0 && (std::isupper(static_cast<unsigned char>(line[first - 1])) || line[first - 1] == '_'))
+            --first;
+        if (first == paren || first == 0 || line[first - 1] != ' ')
             continue;
+        const std::string call = line.substr(first);
+        const size_t open = paren - first;
         const std::string name = call.substr(0, open);
         const std::vector<double> a = Numbers(call.substr(open + 1));
         const int number = std::atoi(line.c_str());
