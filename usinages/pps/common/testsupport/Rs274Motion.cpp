@@ -447,3 +447,14 @@ MotionComparison Motion_Compare(const std::vector<CamMove>& cam, const std::vect
         }
     return r;
 }
+
+void Rs274_Report(const std::string& plugin, const std::string& document, const Rs274Motion& m,
+                  const MotionComparison& c)
+{
+    char row[512];
+    std::snprintf(row, sizeof row, "| %s | %s | %s | %.4f | %d / %d | %d |\n", document.c_str(), plugin.c_str(),
+                  m.accepted ? "yes" : "no", c.largest, c.missing, c.extra, c.feedErrors);
+    std::fputs(row, stdout);
+    if (const char* table = std::getenv("MIVO_RS274_TABLE"))
+        std::ofstream(table, std::ios::app) << row;
+}

@@ -79,3 +79,8 @@ struct MotionComparison {
 };
 MotionComparison Motion_Compare(const std::vector<CamMove>& cam, const std::vector<Rs274Move>& program,
                                 double tolerance = 0.001);
+
+// One row of the table of documents and plug-ins (docs/BENCHMARKS.md): printed, and appended to
+// the file that MIVO_RS274_TABLE names when it is set.
+void Rs274_Report(const std::string& plugin, const std::string& document, const Rs274Motion& m,
+                  const MotionComparison& c);
