@@ -74,7 +74,7 @@ TEST_F(Rs274MotionTest, ArcsOfThreePlanesAHelixCyclesAndTechnology)
         // A full circle about (0, 0) counter-clockwise, then a helix of three turns down 3.
         "G3 X10 Y0 I-10 J0 F500\n"
         "G2 X10 Y0 Z-3 I-10 J0 P3\n"
-        // The X-Z plane: a half circle over the top (G18 clockwise seen from +Y).
+        // The X-Z plane: a half circle.
         "G18 G2 X30 Z-3 I10 K0\n"
         // The Y-Z plane: a quarter.
         "G19 G3 Y10 Z7 J0 K10\n"
@@ -89,14 +89,14 @@ TEST_F(Rs274MotionTest, ArcsOfThreePlanesAHelixCyclesAndTechnology)
     EXPECT_EQ(m.tools, (std::vector<int>{1, 2}));
     EXPECT_EQ(m.spindleSpeeds, (std::vector<double>{3000, 2000}));
     EXPECT_EQ(m.dwells, (std::vector<double>{0.5}));
-    EXPECT_EQ(m.coolant, (std::vector<std::string>{"FLOOD_ON", "FLOOD_OFF"}));
+    EXPECT_EQ(m.coolant, (std::vector<std::string>{"FLOOD_ON", "MIST_OFF", "FLOOD_OFF"}));
 
     Rapid({10, 0, 5});
     Line(300, {10, 0, 0});
     Cut(500, [](double t) { return Rs274Point{10 * std::cos(2 * kPi * t), 10 * std::sin(2 * kPi * t), 0}; });
     Cut(500, [](double t) { return Rs274Point{10 * std::cos(-6 * kPi * t), 10 * std::sin(-6 * kPi * t), -3 * t}; }, 6000);
-    // Clockwise about +Y from (10, 0, -3) about (20, 0, -3): over the top (Z above).
-    Cut(500, [](double t) { return Rs274Point{20 - 10 * std::cos(kPi * t), 0, -3 + 10 * std::sin(kPi * t)}; });
+    // G2 in the Z-X plane (clockwise from Z towards X) from (10, 0, -3) about (20, 0, -3): under it.
+    Cut(500, [](double t) { return Rs274Point{20 - 10 * std::cos(kPi * t), 0, -3 - 10 * std::sin(kPi * t)}; });
     // Counter-clockwise about +X from (30, 0, -3) about (30, 0, 7): Y grows first.
     Cut(500, [](double t) { return Rs274Point{30, 10 * std::sin(kPi / 2 * t), 7 - 10 * std::cos(kPi / 2 * t)}; });
     Rapid({50, 50, 5});

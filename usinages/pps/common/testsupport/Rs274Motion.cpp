@@ -18,34 +18,34 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double RmkPi = 3.14159265358979323846;
 
-struct V3 {
+struct RmV3 {
     double x = 0, y = 0, z = 0;
 };
-V3 operator-(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-V3 operator+(V3 a, V3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-V3 operator*(V3 a, double k) { return {a.x * k, a.y * k, a.z * k}; }
-double Dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-V3 Cross(V3 a, V3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-double Norm(V3 a) { return std::sqrt(Dot(a, a)); }
-V3 Of(const Rs274Point& p) { return {p.x, p.y, p.z}; }
-Rs274Point Pt(V3 v) { return {v.x, v.y, v.z}; }
+RmV3 operator-(RmV3 a, RmV3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+RmV3 operator+(RmV3 a, RmV3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+RmV3 operator*(RmV3 a, double k) { return {a.x * k, a.y * k, a.z * k}; }
+double RmDot(RmV3 a, RmV3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+RmV3 RmCross(RmV3 a, RmV3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+double RmNorm(RmV3 a) { return std::sqrt(RmDot(a, a)); }
+RmV3 RmOf(const Rs274Point& p) { return {p.x, p.y, p.z}; }
+Rs274Point RmPt(RmV3 v) { return {v.x, v.y, v.z}; }
 
-double Dist(const Rs274Point& a, const Rs274Point& b) { return Norm(Of(a) - Of(b)); }
+double RmDist(const Rs274Point& a, const Rs274Point& b) { return RmNorm(RmOf(a) - RmOf(b)); }
 
 // Distance from p to the segment a-b.
-double SegmentDistance(const Rs274Point& p, const Rs274Point& a, const Rs274Point& b)
+double RmSegmentDistance(const Rs274Point& p, const Rs274Point& a, const Rs274Point& b)
 {
-    const V3 ab = Of(b) - Of(a), ap = Of(p) - Of(a);
-    const double l2 = Dot(ab, ab);
-    double t = l2 > 0 ? Dot(ap, ab) / l2 : 0;
+    const RmV3 ab = RmOf(b) - RmOf(a), ap = RmOf(p) - RmOf(a);
+    const double l2 = RmDot(ab, ab);
+    double t = l2 > 0 ? RmDot(ap, ab) / l2 : 0;
     t = std::clamp(t, 0.0, 1.0);
-    return Norm(Of(a) + ab * t - Of(p));
+    return RmNorm(RmOf(a) + ab * t - RmOf(p));
 }
 
 // The numbers between the parentheses of a canonical call.
-std::vector<double> Numbers(const std::string& args)
+std::vector<double> RmNumbers(const std::string& args)
 {
     std::vector<double> out;
     const char* s = args.c_str();
@@ -66,14 +66,14 @@ std::vector<double> Numbers(const std::string& args)
 
 // Samples of a circular motion about 'centre' in the plane of the orthonormal u, v, from the
 // angle a0 over 'sweep' (signed), rising 'rise' along w over the sweep.
-void SampleArc(std::vector<Rs274Point>& out, V3 centre, V3 u, V3 v, V3 w, double radius, double a0, double sweep,
+void RmSampleArc(std::vector<Rs274Point>& out, RmV3 centre, RmV3 u, RmV3 v, RmV3 w, double radius, double a0, double sweep,
                double rise, double step)
 {
     const int n = std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) * std::max(radius, 1e-9) / step)));
     for (int i = 1; i <= n; ++i) {
         const double t = static_cast<double>(i) / n;
         const double a = a0 + sweep * t;
-        out.push_back(Pt(centre + u * (radius * std::cos(a)) + v * (radius * std::sin(a)) + w * (rise * t)));
+        out.push_back(RmPt(centre + u * (radius * std::cos(a)) + v * (radius * std::sin(a)) + w * (rise * t)));
     }
 }
 
@@ -112,7 +112,7 @@ Rs274Motion Rs274_Parse(const std::string& canon, double step)
         const std::string call = line.substr(first);
         const size_t open = paren - first;
         const std::string name = call.substr(0, open);
-        const std::vector<double> a = Numbers(call.substr(open + 1));
+        const std::vector<double> a = RmNumbers(call.substr(open + 1));
         const int number = std::atoi(line.c_str());
         auto add = [&](Rs274Move::Kind kind, Rs274Point end, std::vector<Rs274Point> samples) {
             Rs274Move mv;
@@ -136,15 +136,15 @@ Rs274Motion Rs274_Parse(const std::string& canon, double step)
             if (a.size() < 6)
                 continue;
             // first end, second end, first centre, second centre, rotation, axis end.
-            V3 e1, e2, ea;  // unit vectors of the first, second and axis coordinates
+            RmV3 e1, e2, ea;  // unit vectors of the first, second and axis coordinates
             if (plane == 0)
                 e1 = {1, 0, 0}, e2 = {0, 1, 0}, ea = {0, 0, 1};
             else if (plane == 1)
                 e1 = {0, 0, 1}, e2 = {1, 0, 0}, ea = {0, 1, 0};
             else
                 e1 = {0, 1, 0}, e2 = {0, 0, 1}, ea = {1, 0, 0};
-            const V3 start = Of(pos);
-            const double s1 = Dot(start, e1), s2 = Dot(start, e2), sa = Dot(start, ea);
+            const RmV3 start = RmOf(pos);
+            const double s1 = RmDot(start, e1), s2 = RmDot(start, e2), sa = RmDot(start, ea);
             const double c1 = a[2], c2 = a[3];
             const int rotation = static_cast<int>(std::lround(a[4]));
             const double a0 = std::atan2(s2 - c2, s1 - c1);
@@ -153,17 +153,17 @@ Rs274Motion Rs274_Parse(const std::string& canon, double step)
             double sweep = a1 - a0;
             if (rotation > 0) {
                 while (sweep <= 1e-12)
-                    sweep += 2 * kPi;
-                sweep += 2 * kPi * (rotation - 1);
+                    sweep += 2 * RmkPi;
+                sweep += 2 * RmkPi * (rotation - 1);
             } else {
                 while (sweep >= -1e-12)
-                    sweep -= 2 * kPi;
-                sweep -= 2 * kPi * (-rotation - 1);
+                    sweep -= 2 * RmkPi;
+                sweep -= 2 * RmkPi * (-rotation - 1);
             }
-            const V3 centre = e1 * c1 + e2 * c2 + ea * sa;
+            const RmV3 centre = e1 * c1 + e2 * c2 + ea * sa;
             std::vector<Rs274Point> samples;
-            SampleArc(samples, centre, e1, e2, ea, r0, a0, sweep, a[5] - sa, step);
-            Rs274Point end = Pt(e1 * a[0] + e2 * a[1] + ea * a[5]);
+            RmSampleArc(samples, centre, e1, e2, ea, r0, a0, sweep, a[5] - sa, step);
+            Rs274Point end = RmPt(e1 * a[0] + e2 * a[1] + ea * a[5]);
             samples.back() = end;
             add(Rs274Move::Arc, end, std::move(samples));
         } else if (name == "SELECT_PLANE") {
@@ -262,31 +262,31 @@ std::vector<CamMove> CamPath_FromCalls(const std::vector<RecPpCall>& calls, doub
         m.what = c.name + " element " + std::to_string(c.elemNum) + " of operation " + std::to_string(c.shapeNum);
         if (move)
             m.start = {c.curX, c.curY, c.curZ};
-        const V3 S = Of(m.start), E = Of(m.end);
+        const RmV3 S = RmOf(m.start), E = RmOf(m.end);
         if (arc) {
-            const V3 C{c.centre[0], c.centre[1], c.centre[2]};
-            const V3 M{c.mid[0], c.mid[1], c.mid[2]};
-            const double r = Norm(S - C);
-            V3 n = Cross(S - C, M - C);
-            if (Norm(n) < 1e-9 * std::max(1.0, r * r) || std::fabs(c.sweep) < kPi - 1e-6)
-                n = Cross(S - C, E - C);
-            if (Norm(n) < 1e-9 * std::max(1.0, r * r))
+            const RmV3 C{c.centre[0], c.centre[1], c.centre[2]};
+            const RmV3 M{c.mid[0], c.mid[1], c.mid[2]};
+            const double r = RmNorm(S - C);
+            RmV3 n = RmCross(S - C, M - C);
+            if (RmNorm(n) < 1e-9 * std::max(1.0, r * r) || std::fabs(c.sweep) < RmkPi - 1e-6)
+                n = RmCross(S - C, E - C);
+            if (RmNorm(n) < 1e-9 * std::max(1.0, r * r))
                 n = {0, 0, c.radius < 0 ? -1.0 : 1.0};
-            n = n * (1 / Norm(n));
+            n = n * (1 / RmNorm(n));
             // An arc of the machine XY plane turns by the sign of its radius.
             if (std::fabs(n.z) > 0.999999)
                 n = {0, 0, c.radius < 0 ? -1.0 : 1.0};
-            const V3 u = (S - C) * (1 / r), v = Cross(n, u);
-            SampleArc(m.samples, C, u, v, n, r, 0, std::fabs(c.sweep), 0, step);
+            const RmV3 u = (S - C) * (1 / r), v = RmCross(n, u);
+            RmSampleArc(m.samples, C, u, v, n, r, 0, std::fabs(c.sweep), 0, step);
         } else if (spline && c.splineKind == 1) {
             // A circular definition about the reference point: a helix turning by its sense,
             // its height changing evenly with the angle.
-            const V3 C{c.centre[0], c.centre[1], S.z};
+            const RmV3 C{c.centre[0], c.centre[1], S.z};
             const double sense = c.splineFlag < 0 ? -1 : 1;
             const double a0 = std::atan2(S.y - C.y, S.x - C.x), a1 = std::atan2(E.y - C.y, E.x - C.x);
             double sweep = (a1 - a0) * sense;
             while (sweep <= 1e-9)
-                sweep += 2 * kPi;
+                sweep += 2 * RmkPi;
             const double r0 = std::hypot(S.x - C.x, S.y - C.y), r1 = std::hypot(E.x - C.x, E.y - C.y);
             const int n = std::max(1, static_cast<int>(std::ceil(sweep * std::max(r0, 1e-9) / step)));
             for (int i = 1; i <= n; ++i) {
@@ -295,9 +295,9 @@ std::vector<CamMove> CamPath_FromCalls(const std::vector<RecPpCall>& calls, doub
                 m.samples.push_back({C.x + r * std::cos(a), C.y + r * std::sin(a), S.z + (E.z - S.z) * t});
             }
         } else {
-            const int n = std::max(1, static_cast<int>(std::ceil(Norm(E - S) / step)));
+            const int n = std::max(1, static_cast<int>(std::ceil(RmNorm(E - S) / step)));
             for (int i = 1; i <= n; ++i)
-                m.samples.push_back(Pt(S + (E - S) * (static_cast<double>(i) / n)));
+                m.samples.push_back(RmPt(S + (E - S) * (static_cast<double>(i) / n)));
         }
         if (!m.samples.empty())
             m.samples.back() = m.end;
@@ -308,7 +308,7 @@ std::vector<CamMove> CamPath_FromCalls(const std::vector<RecPpCall>& calls, doub
 
 namespace {
 
-struct ProgVertex {
+struct RmProgVertex {
     Rs274Point p;
     bool traverse = false;
     bool end = false;  // the end of a programmed block (not an arc sample)
@@ -317,12 +317,12 @@ struct ProgVertex {
 
 // Distance of p to the polyline 'line' from segment 'from' on; the first segment within
 // 'near' is taken (so that a closed piece is followed forward), else the nearest.
-double ForwardDistance(const std::vector<Rs274Point>& line, const Rs274Point& p, size_t& from, double nearTol)
+double RmForwardDistance(const std::vector<Rs274Point>& line, const Rs274Point& p, size_t& from, double nearTol)
 {
     double best = 1e300;
     size_t bestAt = from;
     for (size_t i = from; i + 1 < line.size(); ++i) {
-        const double d = SegmentDistance(p, line[i], line[i + 1]);
+        const double d = RmSegmentDistance(p, line[i], line[i + 1]);
         if (d <= nearTol) {
             from = i;
             return d;
@@ -331,7 +331,7 @@ double ForwardDistance(const std::vector<Rs274Point>& line, const Rs274Point& p,
             best = d, bestAt = i;
     }
     if (line.size() == 1)
-        return Dist(p, line[0]);
+        return RmDist(p, line[0]);
     from = bestAt;
     return best;
 }
@@ -341,7 +341,7 @@ double ForwardDistance(const std::vector<Rs274Point>& line, const Rs274Point& p,
 MotionComparison Motion_Compare(const std::vector<CamMove>& cam, const std::vector<Rs274Move>& program, double tolerance)
 {
     MotionComparison r;
-    std::vector<ProgVertex> pv;
+    std::vector<RmProgVertex> pv;
     for (const Rs274Move& m : program)
         for (size_t i = 0; i < m.samples.size(); ++i)
             pv.push_back({m.samples[i], m.kind == Rs274Move::Traverse, i + 1 == m.samples.size(), m.feed});
@@ -362,12 +362,12 @@ MotionComparison Motion_Compare(const std::vector<CamMove>& cam, const std::vect
             // The end of a run of rapids.
             if (k + 1 < cam.size() && cam[k + 1].rapid)
                 continue;
-            if (Dist(here, c.end) <= tolerance)
+            if (RmDist(here, c.end) <= tolerance)
                 continue;
             size_t j = at;
-            while (j < pv.size() && pv[j].traverse && Dist(pv[j].p, c.end) > tolerance)
+            while (j < pv.size() && pv[j].traverse && RmDist(pv[j].p, c.end) > tolerance)
                 ++j;
-            if (j < pv.size() && Dist(pv[j].p, c.end) <= tolerance) {
+            if (j < pv.size() && RmDist(pv[j].p, c.end) <= tolerance) {
                 at = j + 1;
                 here = pv[j].p;
             } else {
@@ -380,15 +380,15 @@ MotionComparison Motion_Compare(const std::vector<CamMove>& cam, const std::vect
             }
             continue;
         }
-        if (Dist(c.start, c.end) < 1e-9 && c.samples.size() <= 1)
+        if (RmDist(c.start, c.end) < 1e-9 && c.samples.size() <= 1)
             continue;
         std::vector<Rs274Point> line;
         line.push_back(c.start);
         line.insert(line.end(), c.samples.begin(), c.samples.end());
         const double slack = tolerance;
-        if (Dist(here, c.start) > tolerance) {
+        if (RmDist(here, c.start) > tolerance) {
             // The cut starts elsewhere than the program stands.
-            r.largest = std::max(r.largest, Dist(here, c.start));
+            r.largest = std::max(r.largest, RmDist(here, c.start));
         }
         size_t seg = 0;
         size_t j = at;
@@ -397,8 +397,8 @@ MotionComparison Motion_Compare(const std::vector<CamMove>& cam, const std::vect
         double pieceLargest = 0;
         int off = 0;
         while (j < pv.size()) {
-            const ProgVertex& v = pv[j];
-            const double d = ForwardDistance(line, v.p, seg, slack);
+            const RmProgVertex& v = pv[j];
+            const double d = RmForwardDistance(line, v.p, seg, slack);
             if (d > tolerance) {
                 // Off the cut: either an extra move, or the cut is missing.
                 ++off;
@@ -421,7 +421,7 @@ MotionComparison Motion_Compare(const std::vector<CamMove>& cam, const std::vect
             done.push_back(v.p);
             ++j;
             // The end is reached when the point stands on the last segment at the end.
-            if (Dist(v.p, c.end) <= tolerance && seg + 2 >= line.size()) {
+            if (RmDist(v.p, c.end) <= tolerance && seg + 2 >= line.size()) {
                 reached = true;
                 break;
             }
@@ -436,7 +436,7 @@ MotionComparison Motion_Compare(const std::vector<CamMove>& cam, const std::vect
         // Every point of the cut on the programmed motion.
         size_t s2 = 0;
         for (const Rs274Point& p : line)
-            pieceLargest = std::max(pieceLargest, ForwardDistance(done, p, s2, slack));
+            pieceLargest = std::max(pieceLargest, RmForwardDistance(done, p, s2, slack));
         r.largest = std::max(r.largest, pieceLargest);
     }
     // Cuts programmed after the path's end.
