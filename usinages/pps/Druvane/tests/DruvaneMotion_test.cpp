@@ -20,7 +20,10 @@ protected:
     // The records after the plunge of MillingOp and its "FEDRAT /500", up to the rise.
     std::vector<std::string> Cuts(bool comments = false)
     {
-        const std::vector<std::string> b = Body(RunLines("P1", comments));
+        std::vector<std::string> b;
+        for (const std::string& line : Body(RunLines("P1", comments)))
+            if (line.rfind("COOLNT", 0) != 0) // the coolant records are tested on their own
+                b.push_back(line);
         const int plunge = IndexOf(b, "FEDRAT /500");
         const int rise = IndexOf(b, "FEDRAT /300", plunge < 0 ? 0 : static_cast<size_t>(plunge));
         if (plunge < 0 || rise < 0)

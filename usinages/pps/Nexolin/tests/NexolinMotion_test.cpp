@@ -226,7 +226,8 @@ TEST_F(NexolinMotionTest, ArcsThatTheCircularBlockCannotCarryAreG1PointsWithinTh
 TEST_F(NexolinMotionTest, AnArcBelowTheOutputResolutionWritesNothing)
 {
     PpsTestOperation* op = MillingOp(mill, 0, 0, -2);
-    Arc(op, CVector(0, 0, -2), CVector(0.0004, 0.0003, -2), 1, CVector(5, 0, -2));
+    // Clockwise: the short way (counter-clockwise it would be all but a full circle, and cut).
+    Arc(op, CVector(0, 0, -2), CVector(0.0004, 0.0003, -2), -1, CVector(5, 0, -2));
     Segment(op, CVector(0.0004, 0.0003, -2), CVector(20, 0, -2));
     Finish(op, 20, 0, -2);
     const std::vector<std::string> b = Cuts();

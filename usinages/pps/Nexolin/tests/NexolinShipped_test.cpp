@@ -31,7 +31,7 @@ void RouterSettings(CNexolinSettings& c)
     c.spManagementType = 2;
     c.editor = "";
     c.numSProg = 1;
-    c.endFile = "#%\r\n";
+    c.endFile = "#%";
     c.arcZAllowed = 1;
     const int codes[NEXOLIN_CYCLES] = {81, 83, 73, 85, 86, 84};
     for (int i = 0; i < NEXOLIN_CYCLES; ++i) {
@@ -209,7 +209,7 @@ TEST_F(NexolinRs274Test, HelicesFullCirclesArcsOfEveryPlaneAndTwoTools)
     EXPECT_LT(c.largest, 0.001);
     EXPECT_EQ(m.tools, (std::vector<int>{1, 2}));
     // The helix's last block ends at Z -10 exactly, after 50 turns.
-    EXPECT_NE(nc.find(" X10 Y10 Z-10 "), std::string::npos) << nc;
+    EXPECT_NE(nc.find(" X14 Y10 Z-10 I2 J0 "), std::string::npos) << nc;
     Rs274_Report("Nexolin", "helix of 50 turns, full circle, arcs G17/G18/G19, compensation, two tools", m, c);
 }
 

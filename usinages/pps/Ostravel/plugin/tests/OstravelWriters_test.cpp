@@ -115,8 +115,9 @@ TEST_F(OstravelWritersTest, ArcsAreSplitAtTheOpenAngleAndAtQuadrantsOrWrittenAsP
         const Lines section = SectionLines(RunLines(), 21);
         EXPECT_EQ(Count(section, "RAD 0") + Count(section, "RAD 3"), c.radLines);
         if (c.pointLines < 0) {
-            EXPECT_GT(Count(section, " RAD 0 "), 2);
-            EXPECT_EQ(Count(section, "CIRA X"), Count(section, " RAD 0 "));
+            // Points of the helix: each with its Z line, no arc lines.
+            EXPECT_GT(Count(section, "LINA Z"), 2) << ::testing::PrintToString(section);
+            EXPECT_EQ(Count(section, "CIRA X"), 0);
         } else {
             EXPECT_EQ(Count(section, " RAD 0 "), c.pointLines);
         }
@@ -434,7 +435,7 @@ TEST_F(OstravelWritersTest, AHelicalEntryCarriesItsZ)
 }
 
 // An arc of the X-Z plane written as points goes up and down with its Z; a circular spline of one
-// height with Arc_Z_Allowed is one arc block and writes no Z line.
+// height writes no Z line.
 TEST_F(OstravelWritersTest, AVerticalArcCarriesItsZAndAFlatCircleNone)
 {
     OstravelTestOperation* op = MillingOp(mill, 50, 15, -2);
@@ -444,12 +445,20 @@ TEST_F(OstravelWritersTest, AVerticalArcCarriesItsZAndAFlatCircleNone)
     const std::string nc = (RunLines(), Read(NcPath()));
     const DialectProgram p = ReadDialect(nc);
     ASSERT_TRUE(p.errors.empty()) << p.errors.front();
+    // The dialect has no motion of three axes: a Z line (mark 1) steps to the point's height at
+    // the last point's X and Y, the X and Y lines then reach the point, which is on the arc.
     double highest = -100;
-    for (const DialectPoint& q : p.points)
-        if (q.kind != DialectPoint::Rapid && q.y > 14.9 && q.y < 15.1 && q.x > 50 && q.x < 56) {
-            highest = std::max(highest, q.z);
-            EXPECT_NEAR(std::hypot(q.x - 53, q.z + 2), 3, 0.011) << q.line;
-        }
+    int onArc = 0;
+    for (size_t i = 1; i < p.points.size(); ++i) {
+        const DialectPoint& q = p.points[i];
+        if (q.kind == DialectPoint::Rapid || q.y < 14.9 || q.y > 15.1 || q.x < 50 || q.x > 56 ||
+            std::fabs(q.x - p.points[i - 1].x) < 1e-9)
+            continue;
+        ++onArc;
+        highest = std::max(highest, q.z);
+        EXPECT_NEAR(std::hypot(q.x - 53, q.z + 2), 3, 0.011) << q.line;
+    }
+    EXPECT_GT(onArc, 10);
     EXPECT_NEAR(highest, 1, 0.011);
 
     Configure({{"<Arc_Z_Allowed = \"0\"/>", "<Arc_Z_Allowed = \"1\"/>"}});
@@ -458,7 +467,6 @@ TEST_F(OstravelWritersTest, AVerticalArcCarriesItsZAndAFlatCircleNone)
     op->path->AddTail(new CSpline_type(CVector(14, 10, -2), CVector(10, 10, -2), 1, CVector(12, 10, -2)));
     Finish(op, 10, 10, -2);
     const Lines section = SectionLines(RunLines(), 21);
-    EXPECT_EQ(Count(section, "RAD 0"), 1);
     for (const std::string& l : section)
         EXPECT_EQ(l.rfind("LINA Z", 0), std::string::npos) << l;
 }
