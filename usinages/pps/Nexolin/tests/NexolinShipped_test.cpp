@@ -6,6 +6,7 @@
 #include "PpsShopDocument.h"
 #include "Rs274Motion.h"
 
+#include <iostream>
 #include <regex>
 
 namespace {
@@ -78,8 +79,9 @@ TEST(NexolinShipped, TheRouterConfigurationIsWhatTheWriterWrites)
 // The dialect's own words in RS274NGC: the program's "%" head, G88, G7 and G9 positionings as
 // traverses (without their R plane and origin words), the tool change G45 T as T M6 with its
 // length offset, G47 dropped, the spindle with coolant M13 and M14 as M3 and M4 with M8, the
-// helix pitch K dropped (the block carries its end Z), and the pause word of a drilling cycle
-// dropped where RS274NGC takes none.
+// helix pitch K dropped (the block carries its end Z), and in a drilling cycle the pause word P
+// (turns of the spindle; P0 in G82 and G86, which RS274NGC asks a dwell of) and the approach
+// level L (a repeat count in RS274NGC) dropped.
 std::string ToRs274(const std::string& nc)
 {
     std::istringstream in(nc);
@@ -95,19 +97,23 @@ std::string ToRs274(const std::string& nc)
         std::vector<std::string> w;
         for (std::string t; words >> t;)
             w.push_back(t);
-        bool positioning = false, cycle = false, toolChange = false;
+        bool positioning = false, cycle = false, toolChange = false, dwells = false;
         for (const std::string& t : w) {
             positioning = positioning || t == "G88" || t == "G7" || t == "G9";
-            cycle = cycle || t == "G81" || t == "G83" || t == "G73" || t == "G84" || t == "G85";
+            cycle = cycle || t == "G81" || t == "G82" || t == "G83" || t == "G73" || t == "G84" || t == "G85" ||
+                    t == "G86";
             toolChange = toolChange || t == "G45";
+            dwells = dwells || t == "G82" || t == "G86";
         }
         std::string mapped;
         for (const std::string& t : w) {
             std::string m = t;
-            if (t == "G88" || t == "G7" || t == "G9")
+            if (dwells && t[0] == 'P' && t.rfind("PA", 0) != 0)
+                m = "P0";  // RS274NGC asks these cycles for a dwell
+            else if (t == "G88" || t == "G7" || t == "G9")
                 m = "G0";
             else if (t == "G47" || t.rfind("PA", 0) == 0 || (positioning && t[0] == 'R') || t[0] == 'K' ||
-                     (cycle && t[0] == 'P'))
+                     (cycle && (t[0] == 'P' || t[0] == 'L')))
                 m.clear();
             else if (toolChange && t == "G45")
                 m.clear();
@@ -134,16 +140,24 @@ protected:
     }
     // Runs the shipped configuration; the program mapped to RS274NGC, played by rs274, and
     // compared with the host's path.
-    MotionComparison Check(Rs274Motion& m, std::string& nc)
+    // With "strict", each finding of the comparison fails the test; without it they are
+    // reported (the table of docs/BENCHMARKS.md) and only the interpreter's acceptance is asked.
+    MotionComparison Check(Rs274Motion& m, std::string& nc, bool strict = true)
     {
         UseShipped();
         nc = RunFixture();
         EXPECT_TRUE(Messages().empty()) << Messages().front();
+        if (const char* dump = getenv("NEXOLIN_RS274_DUMP"))  // the mapped programs, for a look
+            std::ofstream(dump, std::ios::app) << ToRs274(nc) << "\n";
         m = Rs274_Run(ToRs274(nc), data);
         EXPECT_TRUE(m.accepted) << m.error << "\n" << ToRs274(nc);
         const MotionComparison c = Motion_Compare(CamPath_FromCalls(RecordedCalls()), m.moves);
-        for (const std::string& n : c.notes)
-            ADD_FAILURE() << n;
+        for (const std::string& n : c.notes) {
+            if (strict)
+                ADD_FAILURE() << n;
+            else
+                std::cout << "  " << n << "\n";
+        }
         return c;
     }
     void SetUp() override
@@ -211,6 +225,64 @@ TEST_F(NexolinRs274Test, HelicesFullCirclesArcsOfEveryPlaneAndTwoTools)
     // The helix's last block ends at Z -10 exactly, after 50 turns.
     EXPECT_NE(nc.find(" X14 Y10 Z-10 I2 J0 "), std::string::npos) << nc;
     Rs274_Report("Nexolin", "helix of 50 turns, full circle, arcs G17/G18/G19, compensation, two tools", m, c);
+}
+
+// The end-to-end program of the plug-ins' tests (a profile under compensation, a pocket of
+// two levels with helical entries and a repeated range, holes of each drilling cycle).
+TEST_F(NexolinRs274Test, TheEndToEndProgram)
+{
+    BuildEndToEndProgram();
+    Rs274Motion m;
+    std::string nc;
+    const MotionComparison c = Check(m, nc, false);
+    EXPECT_TRUE(m.accepted);
+    EXPECT_EQ(m.tools, (std::vector<int>{1, 2}));
+    Rs274_Report("Nexolin", "end-to-end program (profile, pocket of two levels, holes)", m, c);
+}
+
+// The shop document (testdata/documents/pp_shop.usi), its paths computed by the strategies.
+TEST_F(NexolinRs274Test, TheShopDocument)
+{
+    ASSERT_TRUE(shopdoc::OpenShopDocument(doc, data + "/part1.usi"));
+    specs = shopdoc::ShopHoleSpecs();
+    firstHoleOp = shopdoc::SHOP_FIRST_HOLE_OP;
+    Rs274Motion m;
+    std::string nc;
+    const MotionComparison c = Check(m, nc, false);
+    EXPECT_TRUE(m.accepted);
+    Rs274_Report("Nexolin", "testdata/documents/pp_shop.usi", m, c);
+}
+
+// One hole of each kind of cycle: the canned cycles of RS274NGC against the moves of the path.
+TEST_F(NexolinRs274Test, OneHoleOfEachCycle)
+{
+    mill = Mill();
+    drill = Drill();
+    struct Row {
+        const char* name;
+        HoleCycleSpec spec;
+    };
+    HoleCycleSpec peck = OneHole(2, "4", 2), chips = OneHole(0, "4", 2), pause = OneHole(3, "1", 2);
+    chips.phaseType = 1;
+    pause.pauseType = 1;
+    pause.pause = 0.5;
+    const Row rows[] = {{"drilling, one pass", OneHole(0, "1", 2)},
+                        {"peck drilling, four passes", peck},
+                        {"chip breaking, four passes", chips},
+                        {"counterbore with a pause", pause},
+                        {"reaming", OneHole(4, "1", 2)},
+                        {"boring", OneHole(5, "1", 2)},
+                        {"tapping", OneHole(6, "1", 5)}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ClearOps();
+        BuildCycleOp(r.spec);
+        Rs274Motion m;
+        std::string nc;
+        const MotionComparison c = Check(m, nc, false);
+        EXPECT_TRUE(m.accepted) << nc;
+        Rs274_Report("Nexolin", r.name, m, c);
+    }
 }
 
 }  // namespace
