@@ -249,8 +249,9 @@ TEST_F(PpElemTest, HelixPointsLieOnTheHelix)
             PP_Mivo_ELEMENT_INFOS e = Elem(static_cast<unsigned int>(k));
             Pp.Elem_Compute_Points(static_cast<unsigned int>(k), &e, m);
             ASSERT_GE(e.Point_Count, m ? m : 3u) << k;
-            if (m)
+            if (m) {
                 EXPECT_EQ(e.Point_Count, m);
+            }
             const double a0 = std::atan2(h.a.y - c.y, h.a.x - c.x);
             for (unsigned int i = 0; i < e.Point_Count; ++i) {
                 const double x = e.X[i] - 5 - c.x, y = e.Y[i] + 3 - c.y, z = e.Z[i] - 7;

@@ -528,7 +528,10 @@ BYTE Ostravel_Pp_Arc()
     if (!Preamble(r, a, true, &result))
         return result;
     PathStartAt(r, a.Start_X, a.Start_Y, a.Start_Z, a.End_X, a.End_Y, a.End_Z);
-    if (AtCurrentPosition(v, a.End_X, a.End_Y, a.End_Z))
+    // An arc ending where the tool is writes nothing, unless it is a full circle: that one is cut
+    // whole, in halves.
+    const bool fullCircle = std::fabs(a.Arc.Sweep) >= M_PI;
+    if (AtCurrentPosition(v, a.End_X, a.End_Y, a.End_Z) && !fullCircle)
         return 1;
     PP_Mivo_ELEMENT_INFOS pts = a;
     Pp.Elem_Compute_Points(static_cast<unsigned int>(Pp.Elem_Num), &pts, 3);
@@ -548,8 +551,10 @@ BYTE Ostravel_Pp_Arc()
         return 1;
     }
     const double sweep = std::fabs(a.Arc.Sweep) * 180.0 / M_PI;
-    if (g.RMaxOpenAngle > 0 && sweep > g.RMaxOpenAngle) {
-        const unsigned int n = static_cast<unsigned int>(std::ceil(sweep / g.RMaxOpenAngle)) + 1;
+    const bool closed = Near(a.Start_X, a.End_X, 0.0005) && Near(a.Start_Y, a.End_Y, 0.0005);
+    const double open = closed && fullCircle && !(g.RMaxOpenAngle > 0 && g.RMaxOpenAngle < 180) ? 180.0 : g.RMaxOpenAngle;
+    if (open > 0 && sweep > open + 1e-9) {
+        const unsigned int n = static_cast<unsigned int>(std::ceil(sweep / open - 1e-9)) + 1;
         PP_Mivo_ELEMENT_INFOS p = a;
         Pp.Elem_Compute_Points(static_cast<unsigned int>(Pp.Elem_Num), &p, n);
         for (unsigned int i = 1; i < p.Point_Count; ++i) {

@@ -278,12 +278,14 @@ TEST_F(DrillPath, TapsAndReamersLeaveTheHoleAtTheirFeed)
             // A move up from inside the hole.
             ++rises;
             EXPECT_EQ(feed, c.fed ? 120 : 0) << c.type << " " << c.passes << " from " << s.start.z;
-            if (c.type == 6)
+            if (c.type == 6) {
                 EXPECT_EQ(spindle, 8) << c.passes << " from " << s.start.z;
+            }
         }
         EXPECT_EQ(rises, std::atoi(c.passes)) << c.type;
-        if (c.type == 6)
+        if (c.type == 6) {
             EXPECT_EQ(spindle, 7);
+        }
     }
 }
 

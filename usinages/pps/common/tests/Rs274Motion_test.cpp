@@ -148,12 +148,15 @@ TEST_F(Rs274MotionTest, ArcsOfThreePlanesAHelixCyclesAndTechnology)
             continue;
         }
         const MotionComparison e = Motion_Compare(cam, q.moves);
-        if (d.missing)
+        if (d.missing) {
             EXPECT_GT(e.missing, 0) << d.to;
-        if (d.off)
+        }
+        if (d.off) {
             EXPECT_GT(e.missing + e.extra, 0) << d.to;
-        if (d.feed)
+        }
+        if (d.feed) {
             EXPECT_GT(e.feedErrors, 0) << d.to;
+        }
     }
 }
 

@@ -346,7 +346,7 @@ MotionComparison Motion_Compare(const std::vector<CamMove>& cam, const std::vect
         for (size_t i = 0; i < m.samples.size(); ++i)
             pv.push_back({m.samples[i], m.kind == Rs274Move::Traverse, i + 1 == m.samples.size(), m.feed});
     auto note = [&](const std::string& text) {
-        if (r.notes.size() < 12)
+        if (r.notes.size() < 40)
             r.notes.push_back(text);
     };
     auto str = [](const Rs274Point& p) {

@@ -131,16 +131,26 @@ TEST_F(OstravelWritersTest, ArcsAreSplitAtTheOpenAngleAndAtQuadrantsOrWrittenAsP
     }
 }
 
-TEST_F(OstravelWritersTest, AFullCircleEndingWhereTheToolIsWritesNothing)
+// A full circle ends where the tool is and is cut whole, in two halves; a short arc ending
+// where the tool is writes nothing.
+TEST_F(OstravelWritersTest, AFullCircleEndingWhereTheToolIsIsCutWhole)
 {
     OstravelTestOperation* op = MillingOp(mill, 10, 0, -2);
     Segment(op, CVector(10, 0, -2), CVector(10, 0.0004, -2));
     Arc(op, CVector(10, 0, -2), CVector(10, 0, -2), 1, CVector(0, 0, -2));
     Segment(op, CVector(10, 0, -2), CVector(20, 0, -2));
     Finish(op, 20, 0, -2);
-    const Lines section = SectionLines(RunLines(), 21);
-    EXPECT_EQ(Count(section, "RAD"), 0);
-    EXPECT_EQ(Count(section, "CIRA"), 0);
+    Lines section = SectionLines(RunLines(), 21);
+    EXPECT_EQ(Count(section, "RAD"), 2) << ::testing::PrintToString(section);
+    EXPECT_EQ(Count(section, "CIRA X"), 2);
+
+    ClearOps();
+    op = MillingOp(mill, 10, 0, -2);
+    Arc(op, CVector(10, 0, -2), CVector(10, 0.0003, -2), 1, CVector(0, 0, -2));
+    Segment(op, CVector(10, 0.0003, -2), CVector(20, 0, -2));
+    Finish(op, 20, 0, -2);
+    section = SectionLines(RunLines(), 21);
+    EXPECT_EQ(Count(section, "RAD"), 0) << ::testing::PrintToString(section);
 }
 
 TEST_F(OstravelWritersTest, WithoutFeedsTheRateTableIsOneLine)
