@@ -5,6 +5,7 @@
 #include "geometry/Polyline_type.h"
 #include "geometry/Spline_type.h"
 
+#include <iostream>
 #include <cmath>
 #include <iterator>
 
@@ -479,6 +480,48 @@ TEST_F(OstravelWritersTest, AVerticalArcCarriesItsZAndAFlatCircleNone)
     const Lines section = SectionLines(RunLines(), 21);
     for (const std::string& l : section)
         EXPECT_EQ(l.rfind("LINA Z", 0), std::string::npos) << l;
+}
+
+}  // namespace
+
+namespace {
+
+// A subprogram whose body is a path and that is called inside the path: the call names the
+// subprogram's section, never the path's own (the path start stored its number under the
+// subprogram's, and the path's section called itself).
+TEST_F(OstravelWritersTest, ASubprogramCalledInsideAPathNeverCallsThePathItself)
+{
+    OstravelTestOperation* op = MillingOp(mill, 0, 0, -2);
+    Tech(op, TECH_SUB_BEGIN, 1);
+    Segment(op, CVector(0, 0, -2), CVector(10, 0, -2));
+    Segment(op, CVector(10, 0, -2), CVector(10, 10, -2));
+    Tech(op, TECH_SUB_END, 1);
+    // A rise, a plunge and a path of its own, with the call inside it.
+    Tech(op, TECH_FEED, 300);
+    Segment(op, CVector(10, 10, -2), CVector(10, 10, 5));
+    Segment(op, CVector(10, 10, 5), CVector(10, 10, -2));
+    Tech(op, TECH_FEED, 500);
+    Segment(op, CVector(10, 10, -2), CVector(0, 10, -2));
+    Segment(op, CVector(0, 10, -2), CVector(0, 0, -2));
+    Tech(op, TECH_SUB_CALL, 1);
+    Segment(op, CVector(0, 0, -2), CVector(10, 0, -2));
+    Segment(op, CVector(10, 0, -2), CVector(10, 10, -2));
+    Tech(op, TECH_SUB_END, 1);
+    Finish(op, 10, 10, -2);
+    const std::string nc = (RunLines(), Read(NcPath()));
+    const DialectProgram p = ReadDialect(nc);
+    EXPECT_TRUE(p.errors.empty()) << p.errors.front() << "\n" << nc;
+    // No section holds a call of its own number.
+    const Lines lines = CrLfLines(nc);
+    std::string section;
+    for (const std::string& l : lines) {
+        if (l.rfind("FILE ", 0) == 0) {
+            section = l.substr(5);
+        } else if (l.rfind("TOOLP ", 0) == 0 && !section.empty() && std::stoi(section) >= 21) {
+            EXPECT_NE(l.substr(l.rfind(' ') + 1), section) << l << "\n" << nc;
+        }
+    }
+    EXPECT_GE(Count(lines, "TOOLP 1 "), 2);
 }
 
 }  // namespace
