@@ -329,6 +329,7 @@ struct PP_Mivo_MACH_INFOS {
 struct PP_Mivo_ENV_INFOS {
     CString Document_Path;  // full path of the machining document, empty when it has none
     CString Data_Folder;
+    int Units = 0;  // the unit the document holds its lengths in: 0 millimetres, 1 inches
 };
 
 // The current coordinate frame (GetCurrentRef).

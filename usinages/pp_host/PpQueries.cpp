@@ -184,6 +184,43 @@ void FillArcArea(CPp& pp, CArc_type* arc, bool signOfElement, PP_Mivo_ELEMENT_IN
 
 // The turn a spline of a circular or helical definition sweeps about its centre, seen from +Z
 // in its sense: 1 a full turn, 2 a half, 3 a quarter, 0 another sweep or another kind.
+// The points of a circular definition from its start to its end about its centre, turning by
+// its sense, its radius and height changing evenly with the angle: 'count' of them, or with the
+// chord tolerance when count is 0. A definition whose ends meet is a full turn.
+void HelixPoints(CSpline_type& spline, int count, double tolerance, std::vector<CVector>& out)
+{
+    const CVector c = spline.GetSpecialPoint();
+    const CVector s = Elem_StartPoint(spline), e = Elem_EndPoint(spline);
+    const double sense = spline.GetSense() < 0 ? -1.0 : 1.0;
+    const double a0 = std::atan2(s.y - c.y, s.x - c.x), a1 = std::atan2(e.y - c.y, e.x - c.x);
+    double sweep = 2 * M_PI;
+    if (std::hypot(e.x - s.x, e.y - s.y) >= GEOM_TOL) {
+        sweep = (a1 - a0) * sense;
+        while (sweep <= 0)
+            sweep += 2 * M_PI;
+        while (sweep > 2 * M_PI)
+            sweep -= 2 * M_PI;
+    }
+    const double r0 = std::hypot(s.x - c.x, s.y - c.y), r1 = std::hypot(e.x - c.x, e.y - c.y);
+    if (count < 2) {
+        const double r = std::max(std::max(r0, r1), GEOM_TOL);
+        const double step = tolerance < r ? 2 * std::acos(1 - tolerance / r) : M_PI / 2;
+        count = static_cast<int>(std::ceil(sweep / step - 1e-9)) + 1;
+        count = std::clamp(count, 2, 1000000);
+    }
+    out.clear();
+    out.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        if (i == 0 || i + 1 == count) {
+            out.push_back(i == 0 ? s : e);
+            continue;
+        }
+        const double t = static_cast<double>(i) / (count - 1);
+        const double a = a0 + sense * sweep * t, r = r0 + (r1 - r0) * t;
+        out.emplace_back(c.x + r * std::cos(a), c.y + r * std::sin(a), s.z + (e.z - s.z) * t);
+    }
+}
+
 int SplineTurnCode(CSpline_type& spline)
 {
     if (spline.GetKind() != SPLINE_KIND_ARC)
@@ -384,6 +421,12 @@ void CPp::Elem_Compute_Points(unsigned int n, PP_Mivo_ELEMENT_INFOS* rec, unsign
     }
     case PP_ELEM_SPLINE: {
         CSpline_type* spline = static_cast<CSpline_type*>(g);
+        if (spline->GetKind() == SPLINE_KIND_ARC) {
+            // A circular definition: points on the true arc or helix (the rational quadratic
+            // shares its ends, not its heights between them).
+            HelixPoints(*spline, byDefault ? 0 : static_cast<int>(m), std::max(Split_Tolerance, GEOM_TOL), points);
+            break;
+        }
         CVector* array = nullptr;
         int count = static_cast<int>(m);
         if (byDefault)
@@ -954,5 +997,6 @@ BYTE CPp::Get_Environment(PP_Mivo_ENV_INFOS* rec)
         return 1;
     rec->Document_Path = doc->GetDocumentPath();
     rec->Data_Folder = doc->GetDataFolder();
+    rec->Units = doc->GetUnitSetting();
     return 0;
 }

@@ -133,6 +133,7 @@ private:
     bool m_FrameAdopted = false;
     const CReferentiel* m_RefusedCurrent = nullptr;
     signed char m_LastOrigin = 0;
+    bool m_CentrePath = false;  // the operation's path is the tool centre's (corrector 1)
     bool m_Skipping = false;
     double m_Factor = 1.0;
 };
@@ -183,6 +184,14 @@ bool CPpRun::Operation(POSITION pos, COneUsinage* op)
     const bool newTool = m_CurTool != -1 && m_CurTool != m_PrevTool;
     if (newTool)
         Pp.Tool_Num = m_CurTool;
+    // A milling operation whose corrector is the tool centre path (1) carries a path already
+    // offset by the tool's radius: its compensation records are not handed on, or the
+    // controller would take the radius a second time.
+    {
+        PP_Mivo_SHAPE_INFOS shape{};
+        op->GetTreeInfo(&shape);
+        m_CentrePath = shape.Kind != 3 && shape.Kind != 9 && shape.Mill.Corrector_On == 1;
+    }
     if (!Call(E_Begin_Shape))
         return false;
     if (newTool && !Call(E_Begin_Tool))
@@ -340,6 +349,8 @@ bool CPpRun::TechRecord(const CTech_infos_type* tech, COneUsinage* op)
     case TECH_CUTCOM_LEFT:
     case TECH_CUTCOM_RIGHT:
     case TECH_CUTCOM_OFF:
+        if (m_CentrePath)
+            return true;
         Pp.Cutcom_Side = static_cast<char>(kind - 9);
         Pp.Cutcom_Value = value;
         return unlessSkipping(E_Set_Cutcom);

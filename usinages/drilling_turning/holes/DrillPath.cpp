@@ -186,6 +186,15 @@ void PassLoop(DrillState& st, const CCycles_percage_phases_drill& phase, const C
     const double Rnext = next ? CAtof(next->rapid_approach.GetString()) : 0.0;
     const double delay = CAtof(phase.pause_delay.GetString());
     const bool tapping = st.type == 6;
+    // A tap leaves the hole at its own feed with the spindle reversed, a reamer at its cutting
+    // feed: a rapid would strip the thread or score the wall.
+    const bool feedOut = tapping || st.type == 4;
+    auto retractFeed = [&](const CString& text) {
+        if (feedOut)
+            st.Feed(W);
+        else
+            st.FeedText(text, FEED_RETRACT);
+    };
     const bool brake = st.machineType == 2 && tool.br_fixe == 0;
 
     if (brake)
@@ -205,10 +214,10 @@ void PassLoop(DrillState& st, const CCycles_percage_phases_drill& phase, const C
                 st.Reverse();
             if (phase.phase_type != 0) {
                 if (!tapping)
-                    st.FeedText(phase.retract_feed, FEED_RETRACT);
+                    retractFeed(phase.retract_feed);
                 target = st.current + CVector(0, 0, U);
             } else {
-                st.FeedText(phase.retract_feed, FEED_RETRACT);
+                retractFeed(phase.retract_feed);
                 // The retract of a tapping pass keeps the reversed spindle.
                 if (!tapping)
                     st.Spindle(phase.spindle_retract.GetValue());
@@ -228,10 +237,10 @@ void PassLoop(DrillState& st, const CCycles_percage_phases_drill& phase, const C
                 st.Reverse();
             if (phase.phase_type == 1) {
                 if (!tapping)
-                    st.FeedText(phase.retract_feed, FEED_RETRACT);
+                    retractFeed(phase.retract_feed);
                 target = st.current + CVector(0, 0, Unext);
             } else {
-                st.FeedText(phase.final_retract_feed, FEED_RETRACT);
+                retractFeed(phase.final_retract_feed);
                 if (!tapping)
                     st.Spindle(phase.spindle_retract.GetValue());
                 st.MoveToIfLong(CVector(st.hole.x, st.hole.y, top + Unext));
@@ -248,7 +257,7 @@ void PassLoop(DrillState& st, const CCycles_percage_phases_drill& phase, const C
         } else {
             if (tapping)
                 st.Reverse();
-            st.FeedText(phase.final_retract_feed, FEED_RETRACT);
+            retractFeed(phase.final_retract_feed);
             if (!tapping)
                 st.Spindle(phase.spindle_retract.GetValue());
             target = CVector(st.current.x, st.current.y, top + R1);

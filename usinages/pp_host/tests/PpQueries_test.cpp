@@ -222,6 +222,59 @@ TEST_F(PpElemTest, SplineRecord)
     EXPECT_EQ(e.Spline.X, &sentinel);
 }
 
+// The points of a helical definition lie on the helix: on its cylinder, at the height that the
+// angle turned gives (the rational quadratic of the definition shares only its ends). Half and
+// quarter turns of both senses, a full turn, the default count and given counts.
+TEST_F(PpElemTest, HelixPointsLieOnTheHelix)
+{
+    struct Case {
+        CVector a, b;
+        int sense;
+        double sweep;
+    };
+    const CVector c(12, 10, 0);
+    const std::vector<Case> cases = {{{14, 10, 1}, {10, 10, -0.5}, 1, M_PI},
+                                     {{14, 10, 1}, {10, 10, -0.5}, -1, M_PI},
+                                     {{14, 10, 0}, {12, 12, -3}, 1, M_PI / 2},
+                                     {{14, 10, 0}, {12, 12, -3}, -1, 3 * M_PI / 2},
+                                     {{14, 10, 2}, {14, 10, -1}, 1, 2 * M_PI}};
+    Pp.Set_GlobMat(Placement(5, -3, 7));
+    Pp.Set_Split_Tolerance(0.001);
+    for (size_t k = 0; k < cases.size(); ++k)
+        op->path->AddTail(new CSpline_type(cases[k].a, cases[k].b, static_cast<signed char>(cases[k].sense),
+                                           CVector(c.x, c.y, cases[k].a.z)));
+    for (size_t k = 0; k < cases.size(); ++k) {
+        const Case& h = cases[k];
+        for (unsigned int m : {0u, 7u, 40u}) {
+            PP_Mivo_ELEMENT_INFOS e = Elem(static_cast<unsigned int>(k));
+            Pp.Elem_Compute_Points(static_cast<unsigned int>(k), &e, m);
+            ASSERT_GE(e.Point_Count, m ? m : 3u) << k;
+            if (m) {
+                EXPECT_EQ(e.Point_Count, m);
+            }
+            const double a0 = std::atan2(h.a.y - c.y, h.a.x - c.x);
+            for (unsigned int i = 0; i < e.Point_Count; ++i) {
+                const double x = e.X[i] - 5 - c.x, y = e.Y[i] + 3 - c.y, z = e.Z[i] - 7;
+                EXPECT_NEAR(std::hypot(x, y), 2, 1e-6) << k << " " << i;
+                // The angle turned so far, in the sense of travel.
+                double turned = (std::atan2(y, x) - a0) * h.sense;
+                while (turned < -1e-9)
+                    turned += 2 * M_PI;
+                if (i + 1 == e.Point_Count)
+                    turned = h.sweep;
+                EXPECT_NEAR(z, h.a.z + (h.b.z - h.a.z) * turned / h.sweep, 1e-6) << k << " " << i;
+            }
+            if (m == 0 && e.Point_Count > 1) {
+                // The chord tolerance: neighbours no further apart than the sagitta allows.
+                const double chord = std::hypot(e.X[1] - e.X[0], e.Y[1] - e.Y[0]);
+                EXPECT_LE(2 - std::sqrt(4 - chord * chord / 4), 0.001 + 1e-9) << k;
+            }
+            Pp.Free_Elem_Points(&e);
+            Pp.Free_Elem(&e);
+        }
+    }
+}
+
 TEST_F(PpElemTest, ComputedPointsOfSegmentsAndPolylines)
 {
     Pp.Set_GlobMat(Placement(0, 0, 5));

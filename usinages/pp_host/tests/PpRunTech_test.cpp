@@ -280,3 +280,50 @@ TEST_F(PpRunTechTest, FeedAndSpindleClampedByTheMachineLimits)
 }
 
 } // namespace
+
+namespace {
+
+// A milling operation of a corrector: 1 the tool centre path, 2 the part path.
+class CorrectorOperation : public PpTestOperation {
+public:
+    using PpTestOperation::PpTestOperation;
+    int GetTreeInfo(PP_Mivo_SHAPE_INFOS* r) override
+    {
+        PpTestOperation::GetTreeInfo(r);
+        r->Mill.Corrector_On = corrector;
+        return 0;
+    }
+    int corrector = 0;
+};
+
+// The tool centre path is already offset by the radius: its compensation records do not reach
+// the plug-in (the controller would take the radius twice); the part path's do, as do a hole
+// operation's (thread milling) whatever its record holds there.
+TEST_F(PpRunTechTest, CompensationOfTheToolCentrePathIsNotHandedOn)
+{
+    for (int kind : {5, 3}) {
+        for (int corrector : {0, 1, 2}) {
+            doc.m_Usinages.RemoveAll();
+            doc.m_SortedUsinages.RemoveAll();
+            auto* op = new CorrectorOperation(kind, -1);
+            op->corrector = corrector;
+            doc.m_Usinages.AddTail(op);
+            doc.m_SortedUsinages.AddTail(op);
+            Tech(op, TECH_CUTCOM_LEFT, 1);
+            Segment(op, CVector(0, 0, 0), CVector(5, 0, 0));
+            Tech(op, TECH_CUTCOM_RIGHT, 1);
+            Segment(op, CVector(5, 0, 0), CVector(5, 5, 0));
+            Tech(op, TECH_CUTCOM_OFF, 0);
+            RecPp_Log()->Clear();
+            Run();
+            const size_t handed = CallsOf("Pp_Set_Cutcom").size();
+            EXPECT_EQ(handed, kind == 5 && corrector == 1 ? 0u : 3u) << kind << " " << corrector;
+            EXPECT_EQ(CallsOf("Pp_Segment").size(), 2u);
+            delete op;
+        }
+    }
+    doc.m_Usinages.RemoveAll();
+    doc.m_SortedUsinages.RemoveAll();
+}
+
+}  // namespace

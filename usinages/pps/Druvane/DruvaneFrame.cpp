@@ -169,7 +169,10 @@ BYTE Druvane_Pp_Begin_Prog()
         r.V.var_partno = r.PartName;
         ok = Druvane_Block("[var_partno]");
     }
-    ok = ok && Druvane_Block("UNITS / MM");
+    // The file holds the document's lengths as they are (no unit factor is asked for).
+    PP_Mivo_ENV_INFOS env;
+    const bool inches = Pp.Get_Environment(&env) == 0 && env.Units == 1;
+    ok = ok && Druvane_Block(inches ? "UNITS / INCHES" : "UNITS / MM");
     return ok ? Druvane_Result() : 0;
 }
 

@@ -248,3 +248,18 @@ BYTE Druvane_Pp_Check_Elem()
         return 0;
     return Druvane_Result();
 }
+
+// Coolant: 0 off, 1 mist, 2 flood, 3 both; written when it changes.
+BYTE Druvane_Pp_Set_Coolant()
+{
+    CDruvaneRun& r = Druvane_Run();
+    PP_Mivo_ELEMENT_INFOS e{};
+    if (!CurrentElement(e))
+        return 0;
+    const int code = static_cast<int>(e.Tech.Value);
+    if (code == r.Coolant || code < 0 || code > 3)
+        return Druvane_Result();
+    r.Coolant = code;
+    static const char* const records[] = {"COOLNT / OFF", "COOLNT / MIST", "COOLNT / FLOOD", "COOLNT / ON"};
+    return Druvane_Block(records[code]) ? Druvane_Result() : 0;
+}

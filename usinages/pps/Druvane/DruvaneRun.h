@@ -46,6 +46,7 @@ struct CDruvaneRun {
     int HighestSub = 0;
     bool InSub = false;
     bool CycleActive = false;
+    int Coolant = -1;  // the coolant code last written, -1 before the first
     // The feed record last written came from a move's own feed, not from a feed record.
     bool MoveFeed = false;
     // Per open subprogram record, what its end does (DRUVANE_SUB_*): "ENDSUB" after a written
@@ -98,6 +99,7 @@ BYTE Druvane_Pp_Func();
 BYTE Druvane_Pp_Stop();
 BYTE Druvane_Pp_Comment();
 BYTE Druvane_Pp_Check_Elem();
+BYTE Druvane_Pp_Set_Coolant();
 BYTE Druvane_Pp_Begin_Shape();
 BYTE Druvane_Pp_End_Shape();
 BYTE Druvane_Pp_Begin_Sub();

@@ -119,6 +119,10 @@ bool Can_Use_Cycle()
     case 0:
     case 1:
     case 2:
+        // Chip breaking in passes takes the chip-breaking code with its peck word; a code that is
+        // the simple drilling's cannot peck (its controller refuses the word), so the moves go out.
+        if (passes > 1 && ph.phase_type == 1)
+            return IsEqual(r.Safety, r.Approach) && c.cycles[NEXOLIN_CHIPBREAK].enable != 0 && c.cycles[NEXOLIN_CHIPBREAK].code != c.cycles[NEXOLIN_SIMPLE].code;
         if ((IsEqual(s.Drill.Approach_Distance, ph.rapid_approach) && (ph.phase_type == 1 || passes == 1)) ||
             (IsEqual(r.Safety, r.Approach) && ph.phase_type == 1))
             return c.cycles[NEXOLIN_SIMPLE].enable != 0;
@@ -157,14 +161,14 @@ bool Write_Cycle()
         Nexolin_SetOld("var_p", 0);
         if (!Can_Use_Cycle())
             return false;
+        // The peck depth is the one of the path's passes: the step, or the depth shared evenly.
         int passes = ph.pass_count;
         if (passes == 0) {
-            r.Step = -ph.pass_step;
+            r.Step = ph.pass_step;
             if (ph.depth <= ph.pass_step)
                 passes = 1;
         } else {
-            const double factor = passes <= 2 ? 1.1 : passes <= 5 ? 1.25 : 1.4;
-            r.Step = -(ph.rapid_approach + ph.depth) / passes * factor;
+            r.Step = ph.depth / passes;
         }
         v.var_z = r.BottomZ;
         v.var_f = v.feedrate;
@@ -202,9 +206,13 @@ bool Write_Cycle()
                 v.var_g = equal ? c.cycles[NEXOLIN_SIMPLE].code : 82;
                 tmpl = equal ? T1 : T2;
                 r.REqualsApproach = equal;
+            } else if (ph.phase_type == 1) {
+                v.var_g = c.cycles[NEXOLIN_CHIPBREAK].code;
+                tmpl = T3;
+                r.REqualsApproach = true;
             } else if (equal) {
-                v.var_g = ph.phase_type == 1 ? c.cycles[NEXOLIN_SIMPLE].code : c.cycles[NEXOLIN_DEEP].code;
-                tmpl = ph.phase_type == 1 ? T3 : T4;
+                v.var_g = c.cycles[NEXOLIN_DEEP].code;
+                tmpl = T4;
                 r.REqualsApproach = true;
             } else {
                 v.var_g = 85;
@@ -562,6 +570,21 @@ BYTE Nexolin_Pp_Stop()
     const bool ok = Write_Stop(e.Tech.Value);
     Nexolin_SetOld("var_stop", -1);
     return ok ? Nexolin_Result() : 0;
+}
+
+// A dwell of the path (a counterbore's pause at the bottom): "G4" and the time in seconds with
+// the pause word.
+BYTE Nexolin_Pp_Pause()
+{
+    PP_Mivo_ELEMENT_INFOS e{};
+    if (Pp.Get_Elem(static_cast<unsigned int>(Pp.Elem_Num), &e) != 0)
+        return 0;
+    if (!(e.Tech.Value > 0))
+        return Nexolin_Result();
+    CNexolinVars& v = Nexolin_Run().V;
+    v.var_g = 4;
+    v.var_dwell = e.Tech.Value;
+    return Nexolin_Block("[#var_g][#var_dwell]") ? Nexolin_Result() : 0;
 }
 
 BYTE Nexolin_Pp_Comment()

@@ -140,6 +140,8 @@ void DeclareVariables(CNexolinRun& r)
     v.var_def_sp_ext = 0;
     Pp.Init_Var("var_def_sp_ext_call", &v.var_def_sp_ext_call, "P|9999|1|No|N|1||||", 0);
     letter("var_stop", &v.var_stop, 'M', huge);
+    // A dwell's seconds: the pause word with the decimals of the coordinates.
+    worded("var_dwell", &v.var_dwell, c.pauseLetter, 'X', huge);
     Pp.Init_Var_Str("var_pprint", &v.var_pprint, "(|)|");
     Pp.Init_Var_Str("var_partno", &v.var_partno, "(|)|");
     Pp.Init_Var_Str("var_coolant", &v.var_coolant, "||");

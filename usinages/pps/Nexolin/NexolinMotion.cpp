@@ -411,7 +411,8 @@ BYTE Nexolin_Pp_Arc()
         if (std::fabs(RoundTo(ends[a], d) - RoundTo(current[a], d)) >= Resolution(axes[a]) - 1e-12)
             moves = true;
     }
-    if (!moves)
+    // A full circle ends where it starts and is cut whole.
+    if (!moves && std::fabs(e.Arc.Sweep) < kPi)
         return Nexolin_Result();
     if (!CommonStart(e.Start_X, e.Start_Y, e.Start_Z) || !CompensationBlock())
         return 0;
@@ -469,9 +470,10 @@ BYTE Nexolin_Pp_Spline()
         v.var_j = c.arcFormat == 0 ? s.Ref_Y - e.Start_Y : s.Ref_Y;
         v.var_k = (e.End_Z - e.Start_Z) * (s.Turn_Code == 3 ? 4 : 2);
         v.var_goto = s.Flag < 0 ? 2 : 3;
-        ok = Nexolin_Block("[!var_goto][#var_x][#var_y][#var_i][#var_j][#var_k][!var_f][!var_broche][!var_s]");
+        // The end Z goes with the block: a pitch of three decimals alone lets Z drift with the
+        // turns.
         v.var_z = e.End_Z;
-        Nexolin_SetOld("var_z", e.End_Z);
+        ok = Nexolin_Block("[!var_goto][#var_x][#var_y][#var_z][#var_i][#var_j][#var_k][!var_f][!var_broche][!var_s]");
         v.var_k = 0;
         Nexolin_SetOld("var_k", 0);
     } else if (ok) {

@@ -23,7 +23,7 @@ struct CNexolinVars {
     double var_i = 0, var_j = 0, var_k = 0, var_g = 0, var_abs_incre = 90, var_corr_len = 0, rad_corr_num = 0;
     double len_corr_num = 0, var_f = 0, var_p = 0, var_n = 0, var_m = 0, var_broche = 0, feedrate = 0, radius = 0;
     double var_s = 0, var_ltl = 0, var_def_sp = 0, var_def_sp_end = 0, var_def_sp_ext = 0, var_def_sp_ext_call = 0;
-    double var_stop = 0;
+    double var_stop = 0, var_dwell = 0;
     CString var_pprint, var_partno, var_coolant, var_origin;
 };
 
@@ -172,6 +172,7 @@ BYTE Nexolin_Pp_Tool_Change();
 BYTE Nexolin_Pp_End_Tool();
 BYTE Nexolin_Pp_Set_Coolant();
 BYTE Nexolin_Pp_Stop();
+BYTE Nexolin_Pp_Pause();
 BYTE Nexolin_Pp_Comment();
 BYTE Nexolin_Pp_Func();
 BYTE Nexolin_Pp_Tech_Infos();

@@ -162,7 +162,17 @@ void ArcWriter(COstravelRun& r, const PP_Mivo_ELEMENT_INFOS& a)
     Ostravel_WriteAxisLine("[!#move_type]%s[#var_y]2", 1, CString());
 }
 
-// An arc as a run of points.
+// The Z line of a point of a curve, when its Z changed: Z first, alone (mark 1), then the point's
+// X and Y. A curve that leaves its height (a helix, an arc of a vertical plane) is cut with its Z
+// instead of flat at its first Z.
+void CurveZLine(COstravelVariables& v, bool incremental)
+{
+    if (Changed(v.h_z, v.var_z))
+        Ostravel_WriteAxisLine(incremental ? "LINR %s[#var_z] 1" : "LINA %s[#var_z] 1", 2, CString());
+}
+
+// An arc as a run of points: arc lines in its plane when it is level, else straight lines with
+// their Z.
 void ArcAsPoints(COstravelRun& r, PP_Mivo_ELEMENT_INFOS& a)
 {
     COstravelVariables& v = r.Vars;
@@ -170,6 +180,9 @@ void ArcAsPoints(COstravelRun& r, PP_Mivo_ELEMENT_INFOS& a)
     v.var_goto = 1;
     v.var_r = std::fabs(a.Arc.Radius);
     const bool incremental = std::fabs(v.var_abs_incre - 91) < 0.5;
+    bool level = true;
+    for (unsigned int i = 1; i < a.Point_Count; ++i)
+        level = level && std::fabs(a.Z[i] - a.Z[0]) < Ostravel_Resolution(v.h_z);
     for (unsigned int i = 1; i < a.Point_Count; ++i) {
         if (!incremental) {
             SetXYZ(v, a.X[i], a.Y[i], a.Z[i]);
@@ -179,6 +192,12 @@ void ArcAsPoints(COstravelRun& r, PP_Mivo_ELEMENT_INFOS& a)
             v.var_x = Ostravel_RoundTo(a.X[i], v.h_x) - Ostravel_RoundTo(a.X[i - 1], v.h_x);
             v.var_y = Ostravel_RoundTo(a.Y[i], v.h_y) - Ostravel_RoundTo(a.Y[i - 1], v.h_y);
             v.var_z = Ostravel_RoundTo(a.Z[i], v.h_z) - Ostravel_RoundTo(a.Z[i - 1], v.h_z);
+        }
+        if (!level) {
+            CurveZLine(v, incremental);
+            Ostravel_WriteAxisLine(incremental ? "LINR %s[#var_x] 0" : "LINA %s[#var_x] 0", 0, CString());
+            Ostravel_WriteAxisLine(incremental ? "LINR %s[#var_y] 2" : "LINA %s[#var_y] 2", 1, CString());
+            continue;
         }
         Ostravel_Write(" RAD 0 [#var_r]");
         Ostravel_WriteAxisLine(incremental ? "CIRR %s[#var_x] 0" : "CIRA %s[#var_x] 0", 0, CString());
@@ -218,7 +237,9 @@ void Ostravel_PathStart()
     if (static_cast<long long>(v.var_def_sp_ext) % 10 == 0)
         v.var_def_sp_ext += 1;
     const int path = static_cast<int>(v.var_def_sp_ext);
-    r.PathNumbers[Pp.Sub_Num] = static_cast<unsigned>(path);
+    // The path's number is not stored under the host's subprogram number: that number belongs
+    // to the last subprogram record, whose calls would then name this path (a section calling
+    // itself when the call stands inside it).
     const int rate = Ostravel_RateIndex(v.var_f);
     CString line;
     line.Format("TOOLP %d %d", r.Tool.pocket_number, path);
@@ -507,7 +528,10 @@ BYTE Ostravel_Pp_Arc()
     if (!Preamble(r, a, true, &result))
         return result;
     PathStartAt(r, a.Start_X, a.Start_Y, a.Start_Z, a.End_X, a.End_Y, a.End_Z);
-    if (AtCurrentPosition(v, a.End_X, a.End_Y, a.End_Z))
+    // An arc ending where the tool is writes nothing, unless it is a full circle: that one is cut
+    // whole, in halves.
+    const bool fullCircle = std::fabs(a.Arc.Sweep) >= M_PI;
+    if (AtCurrentPosition(v, a.End_X, a.End_Y, a.End_Z) && !fullCircle)
         return 1;
     PP_Mivo_ELEMENT_INFOS pts = a;
     Pp.Elem_Compute_Points(static_cast<unsigned int>(Pp.Elem_Num), &pts, 3);
@@ -527,8 +551,10 @@ BYTE Ostravel_Pp_Arc()
         return 1;
     }
     const double sweep = std::fabs(a.Arc.Sweep) * 180.0 / M_PI;
-    if (g.RMaxOpenAngle > 0 && sweep > g.RMaxOpenAngle) {
-        const unsigned int n = static_cast<unsigned int>(std::ceil(sweep / g.RMaxOpenAngle)) + 1;
+    const bool closed = Near(a.Start_X, a.End_X, 0.0005) && Near(a.Start_Y, a.End_Y, 0.0005);
+    const double open = closed && fullCircle && !(g.RMaxOpenAngle > 0 && g.RMaxOpenAngle < 180) ? 180.0 : g.RMaxOpenAngle;
+    if (open > 0 && sweep > open + 1e-9) {
+        const unsigned int n = static_cast<unsigned int>(std::ceil(sweep / open - 1e-9)) + 1;
         PP_Mivo_ELEMENT_INFOS p = a;
         Pp.Elem_Compute_Points(static_cast<unsigned int>(Pp.Elem_Num), &p, n);
         for (unsigned int i = 1; i < p.Point_Count; ++i) {
@@ -561,7 +587,9 @@ BYTE Ostravel_Pp_Spline()
         return result;
     PathStartAt(r, s.Start_X, s.Start_Y, s.Start_Z, s.End_X, s.End_Y, s.End_Z);
     const bool incremental = Near(v.var_abs_incre, 91, 0.5);
-    if (s.Spline.Spline_Kind == 1 && config.m_General.Arc_Z_Allowed == 1) {
+    // A circular spline of one height is one arc; a helix goes out as its points with their Z.
+    const bool level = std::fabs(s.End_Z - s.Start_Z) < Ostravel_Resolution(v.h_z);
+    if (s.Spline.Spline_Kind == 1 && config.m_General.Arc_Z_Allowed == 1 && level) {
         SetXYZ(v, s.End_X, s.End_Y, s.End_Z);
         v.var_i = s.Spline.Ref_X;
         v.var_j = s.Spline.Ref_Y;
@@ -617,6 +645,7 @@ BYTE Ostravel_Pp_Spline()
                 v.var_y = Ostravel_RoundTo(s.Y[i], v.h_y) - Ostravel_RoundTo(s.Y[i - 1], v.h_y);
                 v.var_z = Ostravel_RoundTo(s.Z[i], v.h_z) - Ostravel_RoundTo(s.Z[i - 1], v.h_z);
             }
+            CurveZLine(v, incremental);
             Ostravel_WriteAxisLine(incremental ? "LINR %s[#var_x] 0" : "LINA %s[#var_x] 0", 0, CString());
             Ostravel_WriteAxisLine(incremental ? "LINR %s[#var_y] 2" : "LINA %s[#var_y] 2", 1, CString());
         }

@@ -246,6 +246,49 @@ TEST_F(DrillPath, TappingBoringBarAndTurretBrake)
     EXPECT_EQ(Records(Trace(Machine()->path), {36}), "");
 }
 
+// Out of the hole: a tap at its feed with the spindle reversed (forward again once out), a
+// reamer at its feed, a drill at the retract feed the phase names (rapid here); for one pass and
+// for pecks with full retracts.
+TEST_F(DrillPath, TapsAndReamersLeaveTheHoleAtTheirFeed)
+{
+    Hole(0, 0, 0);
+    struct Case {
+        int type;
+        const char* passes;
+        bool fed;
+    };
+    for (const Case& c : std::vector<Case>{{6, "1", true}, {6, "3", true}, {4, "1", true}, {4, "2", true}, {1, "1", false},
+                                           {1, "3", false}}) {
+        cycle->DeletePhases();
+        cycle->cycle_type = c.type;
+        CCycles_percage_phases_drill* p = Phase("9");
+        p->passes = c.passes;
+        p->phase_type = 0;
+        p->work_feed = "120";
+        const std::vector<PathStep> steps = Trace(Machine()->path);
+        double feed = -1;
+        int spindle = 7, rises = 0;
+        for (const PathStep& s : steps) {
+            if (s.kind == 0)
+                feed = s.value;
+            if (s.kind == 7 || s.kind == 8)
+                spindle = s.kind;
+            if (s.kind != -1 || !(s.end.z > s.start.z + 1e-9) || s.start.z > -1e-9)
+                continue;
+            // A move up from inside the hole.
+            ++rises;
+            EXPECT_EQ(feed, c.fed ? 120 : 0) << c.type << " " << c.passes << " from " << s.start.z;
+            if (c.type == 6) {
+                EXPECT_EQ(spindle, 8) << c.passes << " from " << s.start.z;
+            }
+        }
+        EXPECT_EQ(rises, std::atoi(c.passes)) << c.type;
+        if (c.type == 6) {
+            EXPECT_EQ(spindle, 7);
+        }
+    }
+}
+
 TEST_F(DrillPath, ThreadMilling)
 {
     Hole(0, 0, 0);

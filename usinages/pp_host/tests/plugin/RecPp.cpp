@@ -20,14 +20,24 @@ void ReadElement(RecPpCall& c)
     c.start[0] = e.Start_X;
     c.start[1] = e.Start_Y;
     c.start[2] = e.Start_Z;
-    if (e.Type == PP_ELEM_TECH)
+    if (e.Type == PP_ELEM_TECH) {
         c.values[3] = e.Tech.Kind;
+        c.techValue = e.Tech.Value;
+    }
     if (e.Type == PP_ELEM_ARC) {
         c.centre[0] = e.Arc.Center_X;
         c.centre[1] = e.Arc.Center_Y;
         c.centre[2] = e.Arc.Center_Z;
         c.radius = e.Arc.Radius;
         c.sweep = e.Arc.Sweep;
+        PP_Mivo_ELEMENT_INFOS p = e;
+        Pp.Elem_Compute_Points(static_cast<unsigned int>(Pp.Elem_Num), &p, 3);
+        if (p.Point_Count == 3) {
+            c.mid[0] = p.X[1];
+            c.mid[1] = p.Y[1];
+            c.mid[2] = p.Z[1];
+        }
+        Pp.Free_Elem_Points(&p);
     }
     if (e.Type == PP_ELEM_MOVE) {
         c.moveKind = static_cast<unsigned char>(e.Move.Move_Kind);
@@ -114,7 +124,8 @@ BYTE Record(const char* name)
         c.texts[0] = r.Name.GetString();
         c.texts[1] = r.Comment.GetString();
     } else if (n == "Pp_Segment" || n == "Pp_Arc" || n == "Pp_Goto" || n == "Pp_Polyline" || n == "Pp_Spline" ||
-               n == "Pp_PolylineIJK" || n == "Pp_Set_Feed" || n == "Pp_Tech_Infos" || n == "Pp_Rot_Tables") {
+               n == "Pp_PolylineIJK" || n == "Pp_Set_Feed" || n == "Pp_Tech_Infos" || n == "Pp_Rot_Tables" ||
+               n == "Pp_Pause" || n == "Pp_Set_Coolant" || n == "Pp_Stop") {
         ReadElement(c);
     }
     log->calls.push_back(c);

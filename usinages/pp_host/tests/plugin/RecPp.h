@@ -29,6 +29,8 @@ struct RecPpCall {
     double radius = 0, sweep = 0;
     int moveKind = 0, splineKind = 0, splineFlag = 0, turnCode = 0;
     double moveFeed = 0;  // moves: the feed of the move
+    double techValue = 0;  // technology records: the value
+    double mid[3] = {0, 0, 0};  // arcs: the point halfway along, as the host computes it
 };
 
 struct RecPpLog {

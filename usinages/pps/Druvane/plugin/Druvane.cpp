@@ -41,6 +41,7 @@ extern "C" BYTE Druvane_Entry_Stop() { return Druvane_Pp_Stop(); }
 extern "C" BYTE Druvane_Entry_Comment() { return Druvane_Pp_Comment(); }
 extern "C" BYTE Druvane_Entry_Tech_Infos() { return Druvane_Pp_Check_Elem(); }
 extern "C" BYTE Druvane_Entry_Check_Elem() { return Druvane_Pp_Check_Elem(); }
+extern "C" BYTE Druvane_Entry_Set_Coolant() { return Druvane_Pp_Set_Coolant(); }
 extern "C" BYTE Druvane_Entry_Begin_Shape() { return Druvane_Pp_Begin_Shape(); }
 extern "C" BYTE Druvane_Entry_End_Shape() { return Druvane_Pp_End_Shape(); }
 extern "C" BYTE Druvane_Entry_Begin_Sub() { return Druvane_Pp_Begin_Sub(); }
@@ -77,7 +78,7 @@ DRUVANE_ENTRY(Pp_Stop, Druvane_Entry_Stop)
 DRUVANE_ENTRY(Pp_Comment, Druvane_Entry_Comment)
 DRUVANE_ENTRY(Pp_Tech_Infos, Druvane_Entry_Tech_Infos)
 DRUVANE_ENTRY(Pp_Rot_Tables, Druvane_Entry_Check_Elem)
-DRUVANE_ENTRY(Pp_Set_Coolant, Druvane_Entry_Check_Elem)
+DRUVANE_ENTRY(Pp_Set_Coolant, Druvane_Entry_Set_Coolant)
 DRUVANE_ENTRY(Pp_Begin_Shape, Druvane_Entry_Begin_Shape)
 DRUVANE_ENTRY(Pp_End_Shape, Druvane_Entry_End_Shape)
 DRUVANE_ENTRY(Pp_Begin_Sub, Druvane_Entry_Begin_Sub)

@@ -33,7 +33,8 @@ struct ClProgram {
     std::vector<int> tools;                  // LOADTL numbers, in order
     std::vector<std::string> toolComments;   // what follows "$$->" in each LOADTL
     std::vector<double> cutters;             // "$$->CUTTER / " radii
-    std::vector<std::string> pprints, ppfuncs, spindles, cutcoms;
+    std::vector<std::string> pprints, ppfuncs, spindles, cutcoms, coolants;
+    bool inches = false;                     // the head's units are inches
     int stops = 0, defined = 0, called = 0, cycles = 0;
 };
 
@@ -290,8 +291,10 @@ inline ClProgram ReadCl(const std::string& text)
     i = 2;
     if (lines[i].rfind("PARTNO /", 0) == 0)
         p.partno = lines[i++].substr(8);
-    if (lines[i] != "UNITS / MM")
-        error(i, "no UNITS / MM");
+    if (lines[i] == "UNITS / INCHES")
+        p.inches = true;
+    else if (lines[i] != "UNITS / MM")
+        error(i, "no UNITS / MM or UNITS / INCHES");
     ++i;
     if (lines.back() != "FINI ")
         p.errors.push_back("the last line is not FINI");
@@ -357,6 +360,9 @@ inline ClProgram ReadCl(const std::string& text)
             continue;
         } else if (l == "CUTCOM/LEFT, ON" || l == "CUTCOM/RIGHT, ON" || l == "CUTCOM/OFF") {
             p.cutcoms.push_back(l);
+            continue;
+        } else if (l == "COOLNT / OFF" || l == "COOLNT / MIST" || l == "COOLNT / FLOOD" || l == "COOLNT / ON") {
+            p.coolants.push_back(l.substr(9));
             continue;
         } else if (l == "STOP/0") {
             ++p.stops;

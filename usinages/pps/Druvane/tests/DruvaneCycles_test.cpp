@@ -16,7 +16,10 @@ protected:
     // The records after the drill's tool change and spindle, before the retract to Z 50.
     std::vector<std::string> DrillRecords(bool comments = false)
     {
-        const std::vector<std::string> b = Body(RunLines("P1", comments));
+        std::vector<std::string> b;
+        for (const std::string& line : Body(RunLines("P1", comments)))
+            if (line.rfind("COOLNT", 0) != 0) // the coolant records are tested on their own
+                b.push_back(line);
         const int t = IndexOf(b, "SPINDL / RPM, 2000.,CLW");
         if (t < 0)
             return {};

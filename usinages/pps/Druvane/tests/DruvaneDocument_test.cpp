@@ -36,12 +36,14 @@ TEST_F(DruvaneDocumentTest, TheShopDocumentReadsBackAsTheHostsElements)
     const ClProgram p = ReadCl(cl);
     EXPECT_EQ(p.partno, "P1");
     EXPECT_EQ(Compare(p, host, specs, 0.01), std::vector<std::string>());
-    // The tools loaded in turn with their radii; the contour under compensation on the right
-    // and off after it; the four holes of one pass drilled in their cycle, the holes of four
+    // The tools loaded in turn with their radii; the contour by its tool centre path, with no
+    // compensation record; the four holes of one pass drilled in their cycle, the holes of four
     // passes (no pause) by a subprogram of relative moves called at each hole.
     EXPECT_EQ(p.tools, (std::vector<int>{1, 2}));
     EXPECT_EQ(p.cutters, (std::vector<double>{3, 2.5}));
-    EXPECT_EQ(p.cutcoms, (std::vector<std::string>{"CUTCOM/RIGHT, ON", "CUTCOM/OFF"}));
+    // The contour's corrector is 1, the tool centre path: its path is offset already and no
+    // compensation is asked of the controller.
+    EXPECT_EQ(p.cutcoms, std::vector<std::string>());
     int holes = 0, circles = 0;
     for (const ClMove& m : p.moves) {
         holes += m.kind == ClMove::Hole ? 1 : 0;

@@ -1,5 +1,6 @@
 // The run frame: the part-name dialog, the save dialog, the file's head and end, the hand-off,
 // the failures, and the host's word spacing left by an earlier run.
+#include "ClReader.h"
 #include "DruvaneRunTest.h"
 #include "PpsOutput.h"
 
@@ -103,6 +104,23 @@ TEST_F(DruvaneFrameTest, TheHeadIsTheClFileLineThePathThePartNameAndTheUnits)
     ASSERT_GE(bare.size(), 4u);
     EXPECT_EQ(bare[2], "UNITS / MM");
     EXPECT_EQ(CountContaining(bare, "PARTNO"), 0);
+}
+
+// An inch document: the file holds its lengths as they are, in inches, and says so.
+TEST_F(DruvaneFrameTest, AnInchDocumentIsLabelledInches)
+{
+    BuildCut();
+    SetUnits(1);
+    const std::vector<std::string> lines = RunLines("P1");
+    SetUnits(0);
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines[3], "UNITS / INCHES");
+    EXPECT_EQ(CountContaining(lines, "UNITS / MM"), 0);
+    // The coordinates are the document's, unscaled.
+    EXPECT_TRUE(Has(lines, "GOTO / 20., 0., -2.")) << lines.size();
+    const ClProgram p = ReadCl(Read(ClPath()));
+    EXPECT_TRUE(p.errors.empty()) << p.errors.front();
+    EXPECT_TRUE(p.inches);
 }
 
 TEST_F(DruvaneFrameTest, TheSaveDialogProposesPpOutInTheProgramsOutputFolder)

@@ -1,4 +1,5 @@
 // Moves and technology records: one scripted path per group, run through the plug-in.
+#include "ClReader.h"
 #include "DruvaneRunTest.h"
 
 #include "geometry/Polyline_type.h"
@@ -19,7 +20,10 @@ protected:
     // The records after the plunge of MillingOp and its "FEDRAT /500", up to the rise.
     std::vector<std::string> Cuts(bool comments = false)
     {
-        const std::vector<std::string> b = Body(RunLines("P1", comments));
+        std::vector<std::string> b;
+        for (const std::string& line : Body(RunLines("P1", comments)))
+            if (line.rfind("COOLNT", 0) != 0) // the coolant records are tested on their own
+                b.push_back(line);
         const int plunge = IndexOf(b, "FEDRAT /500");
         const int rise = IndexOf(b, "FEDRAT /300", plunge < 0 ? 0 : static_cast<size_t>(plunge));
         if (plunge < 0 || rise < 0)
@@ -220,6 +224,25 @@ TEST_F(DruvaneMotionTest, FunctionsWriteAPpfuncPerLineAndCommentsAPprint)
     // Comments unticked: the comment record is written all the same.
     EXPECT_EQ(Cuts(), (std::vector<std::string>{"PPFUNC/M51", "PPFUNC/M52", "PPFUNC/A", "PPFUNC/", "PPFUNC/B  0.",
                                                 "PPRINT / Controle", "GOTO / 10., 0., -2."}));
+}
+
+// Coolant records: off, mist, flood and both as COOLNT records, each written when the coolant
+// changes.
+TEST_F(DruvaneMotionTest, CoolantIsWrittenWhenItChanges)
+{
+    PpsTestOperation* op = MillingOp(mill, 0, 0, -2);
+    for (double c : {2.0, 2.0, 1.0, 3.0, 0.0, 0.0})
+        Tech(op, TECH_COOLANT, c);
+    Finish(op, 0, 0, -2);
+    const std::vector<std::string> lines = RunLines();
+    std::vector<std::string> coolant;
+    for (const std::string& l : lines)
+        if (l.rfind("COOLNT / ", 0) == 0)
+            coolant.push_back(l);
+    EXPECT_EQ(coolant, (std::vector<std::string>{"COOLNT / FLOOD", "COOLNT / MIST", "COOLNT / ON", "COOLNT / OFF"}));
+    const ClProgram p = ReadCl(Read(ClPath()));
+    EXPECT_TRUE(p.errors.empty()) << p.errors.front();
+    EXPECT_EQ(p.coolants, (std::vector<std::string>{"FLOOD", "MIST", "ON", "OFF"}));
 }
 
 TEST_F(DruvaneMotionTest, AnUnreadableElementStopsTheRunFromTheMovesButNotFromFunctionsAndComments)

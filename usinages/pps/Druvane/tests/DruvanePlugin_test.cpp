@@ -22,7 +22,7 @@ class DruvanePluginTest : public DruvaneRunTest {};
 TEST_F(DruvanePluginTest, ThePluginExportsTheThirtyFiveEntryPointsAndAnswersItsVersion)
 {
     // Names bound to one routine are one function.
-    ExpectEntryPoints(MIVO_DRUVANE_PLUGIN, {{"Pp_Goto", "Pp_Segment"}, {"Pp_Spline", "Pp_PolylineIJK"}, {"Pp_Polyline", "Pp_PolylineIJK"}, {"Pp_Version", "Pp_Change_Origin"}, {"Pp_Rot_Tables", "Pp_Set_Coolant"}});
+    ExpectEntryPoints(MIVO_DRUVANE_PLUGIN, {{"Pp_Goto", "Pp_Segment"}, {"Pp_Spline", "Pp_PolylineIJK"}, {"Pp_Polyline", "Pp_PolylineIJK"}, {"Pp_Version", "Pp_Change_Origin"}});
 }
 
 TEST(DruvaneProgram, EveryReferenceOfThePluginResolvesInTheProgram)

@@ -46,7 +46,9 @@ protected:
     // "FINI ".
     static std::vector<std::string> Body(const std::vector<std::string>& lines)
     {
-        const int units = IndexOf(lines, "UNITS / MM");
+        int units = IndexOf(lines, "UNITS / MM");
+        if (units < 0)
+            units = IndexOf(lines, "UNITS / INCHES");
         std::vector<std::string> out(lines.begin() + (units < 0 ? 0 : units + 1), lines.end());
         if (!out.empty() && out.back() == "FINI ")
             out.pop_back();

@@ -46,6 +46,7 @@ extern "C" BYTE Nexolin_Entry_Tool_Change() { return Nexolin_Pp_Tool_Change(); }
 extern "C" BYTE Nexolin_Entry_End_Tool() { return Nexolin_Pp_End_Tool(); }
 extern "C" BYTE Nexolin_Entry_Set_Coolant() { return Nexolin_Pp_Set_Coolant(); }
 extern "C" BYTE Nexolin_Entry_Stop() { return Nexolin_Pp_Stop(); }
+extern "C" BYTE Nexolin_Entry_Pause() { return Nexolin_Pp_Pause(); }
 extern "C" BYTE Nexolin_Entry_Comment() { return Nexolin_Pp_Comment(); }
 extern "C" BYTE Nexolin_Entry_Func() { return Nexolin_Pp_Func(); }
 extern "C" BYTE Nexolin_Entry_Tech_Infos() { return Nexolin_Pp_Tech_Infos(); }
@@ -60,7 +61,7 @@ NEXOLIN_ENTRY(Pp_Change_Origin, Nexolin_Entry_Change_Origin)
 NEXOLIN_ENTRY(Pp_Get_Output_Units, Nexolin_Entry_Get_Output_Units)
 NEXOLIN_ENTRY(Pp_Version, Nexolin_Entry_Version)
 // The routine that writes nothing.
-NEXOLIN_ENTRY(Pp_Pause, Nexolin_Entry_Nothing)
+NEXOLIN_ENTRY(Pp_Pause, Nexolin_Entry_Pause)
 NEXOLIN_ENTRY(Pp_Rot_Tables, Nexolin_Entry_Nothing)
 NEXOLIN_ENTRY(Pp_Begin_Cycle, Nexolin_Entry_Nothing)
 NEXOLIN_ENTRY(Pp_End_Cycle, Nexolin_Entry_Nothing)

@@ -60,12 +60,13 @@ TEST_F(NexolinCyclesTest, EveryRowOfTheCycleTableWritesItsConfiguredCodeAndTempl
         {OneHole(0, "1", 2), "G71 /1 X10 Y20 Z-10 R2 F100 PA1 M13 S2000"},
         // T2: a higher safety level, one pass: 82 with L.
         {OneHole(1, "1", 5), "G82 /1 X10 Y20 Z-10 R5 L2 F100 PA1 M13 S2000"},
-        // T3: passes, equal levels, phase type 1: the simple code, Q before R.
-        {phaseType1, "G71 /1 X10 Y20 Z-10 QZ-3.75 R2 F100 PA1 M13 S2000"},
+        // T3: passes, equal levels, phase type 1 (chip breaking): the chip-breaking code, Q (the
+        // pass depth of the path) before R.
+        {phaseType1, "G72 /1 X10 Y20 Z-10 QZ2.5 R2 F100 PA1 M13 S2000"},
         // T4: passes, equal levels: the deep-drilling code, R before Q.
-        {OneHole(2, "4", 2), "G73 /1 X10 Y20 Z-10 R2 QZ-3.75 F100 PA1 M13 S2000"},
+        {OneHole(2, "4", 2), "G73 /1 X10 Y20 Z-10 R2 QZ2.5 F100 PA1 M13 S2000"},
         // T5: passes, a higher safety level: 85 with L and Q.
-        {OneHole(0, "4", 5), "G85 /1 X10 Y20 Z-10 R5 L2 QZ-3.75 F100 PA1 M13 S2000"},
+        {OneHole(0, "4", 5), "G85 /1 X10 Y20 Z-10 R5 L2 QZ2.5 F100 PA1 M13 S2000"},
         // Reaming with the configured reaming code, T1 and T2.
         {OneHole(4, "1", 2), "G79 /1 X10 Y20 Z-10 R2 F100 PA1 M13 S2000"},
         {OneHole(4, "1", 5), "G79 /1 X10 Y20 Z-10 R5 L2 F100 PA1 M13 S2000"},
@@ -91,14 +92,53 @@ TEST_F(NexolinCyclesTest, ThePassDepthFollowsThePassCountAndAFeedOf0Is9999)
         const size_t at = block.find("QZ");
         return at == std::string::npos ? std::string() : block.substr(at, block.find(' ', at) - at);
     };
-    EXPECT_EQ(q("4", 0), "QZ-3.75");  // -(2 + 10) / 4 x 1.25
-    EXPECT_EQ(q("2", 0), "QZ-6.6");   // x 1.1
-    EXPECT_EQ(q("6", 0), "QZ-2.8");   // x 1.4
-    EXPECT_EQ(q("3", 1), "QZ-3");     // 0 passes of depth 3: minus the pass depth
+    // The pecks of the path: the depth 10 shared by the passes, or the pass depth.
+    EXPECT_EQ(q("4", 0), "QZ2.5");
+    EXPECT_EQ(q("2", 0), "QZ5");
+    EXPECT_EQ(q("6", 0), "QZ1.667");  // rounded to the format of Z
+    EXPECT_EQ(q("3", 1), "QZ3");
 
     HoleCycleSpec s = OneHole(0, "1", 2);
     s.feed = 0;
     EXPECT_EQ(CycleBlock(s), "G71 /1 X10 Y20 Z-10 R2 F9999 PA1 M13 S2000");
+}
+
+// Chip breaking in passes needs a code of its own that pecks: with the chip-breaking code equal
+// to the simple drilling's (81 and 81 by default), or disabled, no cycle carries the holes and
+// the path's moves are written; a block of the simple code never carries Q.
+TEST_F(NexolinCyclesTest, ChipBreakingTakesItsOwnCodeOrTheMovesAndNeverQOnTheSimpleCode)
+{
+    HoleCycleSpec s = OneHole(0, "4", 2);
+    s.phaseType = 1;
+    config.cycles[NEXOLIN_CHIPBREAK].code = config.cycles[NEXOLIN_SIMPLE].code;
+    for (int enable : {1, 0}) {
+        config.cycles[NEXOLIN_CHIPBREAK].enable = enable;
+        ClearOps();
+        BuildCycleOp(s);
+        const std::vector<std::string> b = DrillBlocks();
+        EXPECT_EQ(CountContaining(b, "G71"), 0) << enable;
+        EXPECT_EQ(CountContaining(b, "QZ"), 0) << enable;
+        // The path is cut by its moves, to the bottom.
+        EXPECT_GE(CountContaining(b, "G1 Z-10"), 1) << enable << ::testing::PrintToString(b);
+    }
+    config.cycles[NEXOLIN_CHIPBREAK].code = 73;
+    config.cycles[NEXOLIN_CHIPBREAK].enable = 1;
+    EXPECT_EQ(CycleBlock(s), "G73 /1 X10 Y20 Z-10 QZ2.5 R2 F100 PA1 M13 S2000");
+}
+
+// The dwell of the path (a counterbore's pause at its bottom, which no cycle carries) is a G4
+// block with the pause word and the seconds.
+TEST_F(NexolinCyclesTest, ACounterboresPauseIsADwellBlock)
+{
+    HoleCycleSpec s = OneHole(3, "1", 2);
+    s.pause = 0.5;
+    s.pauseType = 1;
+    ClearOps();
+    BuildCycleOp(s);
+    const std::vector<std::string> b = DrillBlocks();
+    const int bottom = IndexOf(b, "G1 Z-10 F100");
+    ASSERT_GE(bottom, 0);
+    EXPECT_EQ(b.at(static_cast<size_t>(bottom) + 1), "G4 /0.5");
 }
 
 TEST_F(NexolinCyclesTest, HolesOfOneHeightShareTheCycleAndAnotherHeightOpensANewOne)

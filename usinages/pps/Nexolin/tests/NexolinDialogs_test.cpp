@@ -165,7 +165,7 @@ TEST_F(NexolinDialogTest, InTheCycleDialogUntickingDeepDrillingDisablesItsCodeAn
     });
     UiTestPushDialogStep([&](CDialog& d) { ASSERT_TRUE(UiTestClickButton(&d, IDOK)); });
     u = Unnumbered(RunLines());
-    EXPECT_TRUE(Has(u, "G83 P1 X10 Y10 Z-10 W2 Q-3.75 F100 PA1 M13 S2000")) << ::testing::PrintToString(u);
+    EXPECT_TRUE(Has(u, "G83 P1 X10 Y10 Z-10 W2 Q2.5 F100 PA1 M13 S2000")) << ::testing::PrintToString(u);
 }
 
 TEST_F(NexolinDialogTest, TheFormatDialogPreviewsEveryKeystrokeAndRefusesABadFormat)

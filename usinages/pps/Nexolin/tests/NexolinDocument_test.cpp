@@ -61,8 +61,8 @@ TEST_F(NexolinDocumentTest, TheShopDocumentReadsBackAsTheHostsElements)
     EXPECT_TRUE(Messages().empty()) << Messages().front();
     const GcodeProgram p = ReadGcode(nc, ShopDialect());
     EXPECT_EQ(Compare(p, host, CycleHoles(), HolesPerOp(specs), 0.01), std::vector<std::string>());
-    // The tools loaded in turn; the contour cut under compensation with the mill's corrector;
-    // the pocket's entries as helical blocks; its second level a repeat of the first.
+    // The tools loaded in turn; the contour cut by its tool centre path (the mill's corrector
+    // is 1: the path is offset already and no compensation is asked); the pocket's entries as helical blocks; its second level a repeat of the first.
     EXPECT_EQ(p.tools, (std::vector<int>{1, 2}));
     int compensated = 0, helical = 0, holes = 0;
     for (const GcodeMove& m : p.moves) {
@@ -73,7 +73,7 @@ TEST_F(NexolinDocumentTest, TheShopDocumentReadsBackAsTheHostsElements)
         helical += m.k != 0 ? 1 : 0;
         holes += m.kind == GcodeMove::Hole ? 1 : 0;
     }
-    EXPECT_GE(compensated, 10);
+    EXPECT_EQ(compensated, 0);
     EXPECT_GE(helical, 2);
     EXPECT_EQ(holes, 7);
     EXPECT_EQ(p.ranges, 1);

@@ -147,7 +147,7 @@ protected:
                     else
                         c.code = equal ? (s.phaseType == 1 ? 61 : 63) : 85;
                     if (passes > 1)
-                        c.q = -(s.rapidApproach + s.depth) / passes * (passes <= 2 ? 1.1 : passes <= 5 ? 1.25 : 1.4);
+                        c.q = s.depth / passes; // the pass depth of the path
                     if (!equal)
                         c.l = approach;
                     break;

@@ -226,7 +226,8 @@ TEST_F(NexolinMotionTest, ArcsThatTheCircularBlockCannotCarryAreG1PointsWithinTh
 TEST_F(NexolinMotionTest, AnArcBelowTheOutputResolutionWritesNothing)
 {
     PpsTestOperation* op = MillingOp(mill, 0, 0, -2);
-    Arc(op, CVector(0, 0, -2), CVector(0.0004, 0.0003, -2), 1, CVector(5, 0, -2));
+    // Clockwise: the short way (counter-clockwise it would be all but a full circle, and cut).
+    Arc(op, CVector(0, 0, -2), CVector(0.0004, 0.0003, -2), -1, CVector(5, 0, -2));
     Segment(op, CVector(0.0004, 0.0003, -2), CVector(20, 0, -2));
     Finish(op, 20, 0, -2);
     const std::vector<std::string> b = Cuts();
@@ -250,10 +251,10 @@ TEST_F(NexolinMotionTest, AHelixIsOneBlockWithKAndASplineAfterAnArcIsG1)
     build();
     std::vector<std::string> b = Cuts();
     ASSERT_EQ(b.size(), 4u);
-    EXPECT_EQ(b[0], "G3 X-10 Y0 I0 J0 K-2 F500");
-    EXPECT_EQ(b[1], "X0 Y-10 I0 J0 K-4");
+    EXPECT_EQ(b[0], "G3 X-10 Y0 Z-3 I0 J0 K-2 F500");
+    EXPECT_EQ(b[1], "X0 Y-10 Z-4 I0 J0 K-4");
     EXPECT_EQ(b[2], "G3 X10 Y0 I0 J0");
-    EXPECT_EQ(b[3], "G2 X-10 Y0 I0 J0 K-2");
+    EXPECT_EQ(b[3], "G2 X-10 Y0 Z-5 I0 J0 K-2");
     // Without Arc_Z_Allowed: points.
     config.arcZAllowed = 0;
     build();
@@ -265,6 +266,46 @@ TEST_F(NexolinMotionTest, AHelixIsOneBlockWithKAndASplineAfterAnArcIsG1)
     const int arc = IndexOf(b, "G3 X10 Y0 I0 J0");
     ASSERT_GT(arc, 0);
     EXPECT_EQ(b.at(static_cast<size_t>(arc) + 1).rfind("G1 ", 0), 0u);
+}
+
+// Fifty turns of a pitch that three decimals cannot hold (a third of a millimetre a half turn):
+// every block carries its end Z, so the level after the helix is the path's, not the sum of cut
+// pitches.
+TEST_F(NexolinMotionTest, AHelixOfFiftyTurnsEndsAtItsZ)
+{
+    PpsTestOperation* op = MillingOp(mill, 10, 0, 2);
+    double z = 2;
+    for (int i = 0; i < 100; ++i) {
+        const double next = 2 - (i + 1) / 3.0;
+        op->path->AddTail(new CSpline_type(CVector(i % 2 ? -10 : 10, 0, z), CVector(i % 2 ? 10 : -10, 0, next), 1,
+                                           CVector(0, 0, z)));
+        z = next;
+    }
+    Segment(op, CVector(10, 0, z), CVector(20, 0, z));
+    Finish(op, 20, 0, z);
+    const std::vector<std::string> b = Cuts();
+    ASSERT_GE(b.size(), 101u);
+    for (int i = 0; i < 100; ++i) {
+        const size_t at = b[static_cast<size_t>(i)].find(" Z");
+        ASSERT_NE(at, std::string::npos) << b[static_cast<size_t>(i)];
+        const double written = std::atof(b[static_cast<size_t>(i)].c_str() + at + 2);
+        EXPECT_NEAR(written, 2 - (i + 1) / 3.0, 0.0005 + 1e-9) << b[static_cast<size_t>(i)];
+    }
+    // The level after it: no Z of its own, the helix left the tool at -31.333.
+    EXPECT_EQ(b[100], "G1 X20");
+}
+
+// A full circle ends where it starts: it is one block, cut whole, not an arc of no length.
+TEST_F(NexolinMotionTest, AFullCircleIsCutWhole)
+{
+    PpsTestOperation* op = MillingOp(mill, 60, 0, -2);
+    Arc(op, CVector(60, 0, -2), CVector(60, 0, -2), 1, CVector(50, 0, -2));
+    Segment(op, CVector(60, 0, -2), CVector(76, 0, -2));
+    Finish(op, 76, 0, -2);
+    const std::vector<std::string> b = Cuts();
+    ASSERT_EQ(b.size(), 2u);
+    EXPECT_EQ(b[0], "G3 X60 Y0 I50 J0 F500");
+    EXPECT_EQ(b[1], "G1 X76");
 }
 
 TEST_F(NexolinMotionTest, APolylineOfThreePointsIsTwoG1BlocksWithoutToolAxes)

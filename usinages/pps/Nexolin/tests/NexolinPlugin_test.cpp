@@ -22,7 +22,7 @@ class NexolinPluginTest : public NexolinRunTest {};
 TEST_F(NexolinPluginTest, ThePluginExportsTheThirtyFiveEntryPointsAndAnswersItsVersion)
 {
     // Names bound to one routine are one function.
-    ExpectEntryPoints(MIVO_NEXOLIN_PLUGIN, {{"Pp_Polyline", "Pp_PolylineIJK"}, {"Pp_Pause", "Pp_Rot_Tables"}});
+    ExpectEntryPoints(MIVO_NEXOLIN_PLUGIN, {{"Pp_Polyline", "Pp_PolylineIJK"}});
 }
 
 TEST(NexolinProgram, EveryReferenceOfThePluginResolvesInTheProgram)

@@ -51,7 +51,7 @@ TEST_F(NexolinEndToEndTest, TheReaderFailsOnAWrongNumberOrADroppedBlock)
         {" G3 X3 Y0 I3 J3\r\n", " G3 X3 Y0 I3 J4\r\n"},  // a wrong centre
         {" I12 J10 K-3\r\n", " I12 J10 K-2\r\n"},       // a wrong helix pitch
         {" X35\r\n", " X36\r\n"},                       // a hole at a wrong place
-        {"QZ-3.75", "QZ-3.5"},                          // a wrong pass depth
+        {"QZ2.5", "QZ2.4"},                             // a wrong pass depth
         {" Z-8 R2 F100", " Z-7 R2 F100"},               // a wrong hole depth
         {"H1N", "H1N1"},                                // a repeat of a range that is not there
         {" F500\r\n", " F400\r\n"},                     // a wrong feed

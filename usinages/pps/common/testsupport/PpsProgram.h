@@ -353,6 +353,9 @@ protected:
             for (int i = 0; i < spec.phases; ++i) {
                 Feed(op, spec.feed);
                 to(CVector(h.x, h.y, h.z - spec.depth * (i + 1)));
+                // The dwell at the bottom, as the drilling path puts it there.
+                if (spec.pause > 0 && spec.pauseType != 0)
+                    Tech(op, TECH_PAUSE, spec.pause);
                 Feed(op, 0);
                 if (spec.sideStep != 0) {
                     to(CVector(h.x + spec.sideStep, h.y, current.z));

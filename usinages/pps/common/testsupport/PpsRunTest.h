@@ -48,7 +48,7 @@ public:
         return 0;
     }
     int coolant = 1;
-    int corrector = 1;
+    int corrector = 2;  // the part path: the controller compensates
     bool cycleRecord = false;
 };
 

@@ -1,4 +1,5 @@
 // The real plug-in loaded by the host's run, end to end.
+#include <fstream>
 #include "OstravelCheck.h"
 #include "OstravelProgram.h"
 #include "PpsPluginChecks.h"
@@ -58,6 +59,8 @@ TEST_F(OstravelProgramTest, TheProgramOfTwoToolsAndThreeOperationsIsTheExpectedN
     EXPECT_EQ(proposed, NcPath());
     EXPECT_EQ(std::string(UiTestFileDialogs()[0].filter.GetString()), "Fichiers (*.iso)|*.ISO|Tous les fichiers (*.*)|*.*||");
     const std::string nc = Read(NcPath());
+    if (const char* out = getenv("OSTRAVEL_WRITE_EXPECTED"))
+        std::ofstream(out, std::ios::binary) << nc;
     EXPECT_EQ(nc, Read(MIVO_OSTRAVEL_FIXTURES "/expected_run.ISO"));
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 

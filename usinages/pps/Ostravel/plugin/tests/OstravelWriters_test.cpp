@@ -1,8 +1,11 @@
 // The plug-in's writers, each on a small document run through the host.
+#include "DialectReader.h"
 #include "OstravelRunTest.h"
 
 #include "geometry/Polyline_type.h"
+#include "geometry/Spline_type.h"
 
+#include <iostream>
 #include <cmath>
 #include <iterator>
 
@@ -113,8 +116,9 @@ TEST_F(OstravelWritersTest, ArcsAreSplitAtTheOpenAngleAndAtQuadrantsOrWrittenAsP
         const Lines section = SectionLines(RunLines(), 21);
         EXPECT_EQ(Count(section, "RAD 0") + Count(section, "RAD 3"), c.radLines);
         if (c.pointLines < 0) {
-            EXPECT_GT(Count(section, " RAD 0 "), 2);
-            EXPECT_EQ(Count(section, "CIRA X"), Count(section, " RAD 0 "));
+            // Points of the helix: each with its Z line, no arc lines.
+            EXPECT_GT(Count(section, "LINA Z"), 2) << ::testing::PrintToString(section);
+            EXPECT_EQ(Count(section, "CIRA X"), 0);
         } else {
             EXPECT_EQ(Count(section, " RAD 0 "), c.pointLines);
         }
@@ -128,16 +132,26 @@ TEST_F(OstravelWritersTest, ArcsAreSplitAtTheOpenAngleAndAtQuadrantsOrWrittenAsP
     }
 }
 
-TEST_F(OstravelWritersTest, AFullCircleEndingWhereTheToolIsWritesNothing)
+// A full circle ends where the tool is and is cut whole, in two halves; a short arc ending
+// where the tool is writes nothing.
+TEST_F(OstravelWritersTest, AFullCircleEndingWhereTheToolIsIsCutWhole)
 {
     OstravelTestOperation* op = MillingOp(mill, 10, 0, -2);
     Segment(op, CVector(10, 0, -2), CVector(10, 0.0004, -2));
     Arc(op, CVector(10, 0, -2), CVector(10, 0, -2), 1, CVector(0, 0, -2));
     Segment(op, CVector(10, 0, -2), CVector(20, 0, -2));
     Finish(op, 20, 0, -2);
-    const Lines section = SectionLines(RunLines(), 21);
-    EXPECT_EQ(Count(section, "RAD"), 0);
-    EXPECT_EQ(Count(section, "CIRA"), 0);
+    Lines section = SectionLines(RunLines(), 21);
+    EXPECT_EQ(Count(section, "RAD"), 2) << ::testing::PrintToString(section);
+    EXPECT_EQ(Count(section, "CIRA X"), 2);
+
+    ClearOps();
+    op = MillingOp(mill, 10, 0, -2);
+    Arc(op, CVector(10, 0, -2), CVector(10, 0.0003, -2), 1, CVector(0, 0, -2));
+    Segment(op, CVector(10, 0.0003, -2), CVector(20, 0, -2));
+    Finish(op, 20, 0, -2);
+    section = SectionLines(RunLines(), 21);
+    EXPECT_EQ(Count(section, "RAD"), 0) << ::testing::PrintToString(section);
 }
 
 TEST_F(OstravelWritersTest, WithoutFeedsTheRateTableIsOneLine)
@@ -377,4 +391,137 @@ TEST_F(OstravelWritersTest, AConfigurationThatCannotBeReadStopsTheRun)
     EXPECT_FALSE(boxes.empty() && UiTestMessageBoxTexts().empty());
 }
 
-} // namespace
+// A helical entry of three turns from Z 2 to Z -5 (six half turns): every point of it is written
+// with its Z inside the level's section, before the level's first cut: the points the dialect
+// reader plays lie on the helix within the split tolerance, and the cut after it starts at -5
+// without a plunge. Without Arc_Z_Allowed and with it (a helix is not one arc block).
+TEST_F(OstravelWritersTest, AHelicalEntryCarriesItsZ)
+{
+    for (const char* allowed : {"0", "1"}) {
+        Configure({{"<Arc_Z_Allowed = \"0\"/>", std::string("<Arc_Z_Allowed = \"") + allowed + "\"/>"}});
+        ClearOps();
+        OstravelTestOperation* op = MillingOp(mill, 14, 10, 2);
+        for (int i = 0; i < 6; ++i) {
+            const double z0 = 2 - 7.0 * i / 6, z1 = 2 - 7.0 * (i + 1) / 6;
+            op->path->AddTail(new CSpline_type(CVector(i % 2 ? 10 : 14, 10, z0), CVector(i % 2 ? 14 : 10, 10, z1), 1,
+                                               CVector(12, 10, z0)));
+        }
+        Segment(op, CVector(14, 10, -5), CVector(30, 10, -5));
+        Finish(op, 30, 10, -5);
+        const std::string nc = (RunLines(), Read(NcPath()));
+        const DialectProgram p = ReadDialect(nc);
+        ASSERT_TRUE(p.errors.empty()) << p.errors.front();
+        // The points from the plunge's end to the cut at -5.
+        size_t first = 0;
+        while (first < p.points.size() && !(std::fabs(p.points[first].z - 2) < 1e-9 && p.points[first].kind != DialectPoint::Rapid))
+            ++first;
+        ASSERT_LT(first, p.points.size()) << allowed;
+        int onHelix = 0;
+        double lowest = 2;
+        for (size_t i = first + 1; i < p.points.size(); ++i) {
+            const DialectPoint& q = p.points[i];
+            const DialectPoint& before = p.points[i - 1];
+            if (std::fabs(q.x - 30) < 1e-9)
+                break;
+            lowest = std::min(lowest, q.z);
+            // A Z line alone steps down at the last point's XY: the point reached by its X and Y
+            // lines is the helix's.
+            if (std::fabs(q.x - before.x) < 1e-9 && std::fabs(q.y - before.y) < 1e-9)
+                continue;
+            ++onHelix;
+            EXPECT_NEAR(std::hypot(q.x - 12, q.y - 10), 2, 0.011) << allowed << " line " << q.line;
+            // The height the angle turned gives: 7/6 per half turn from Z 2.
+            double turned = std::atan2(q.y - 10, q.x - 12);
+            while (turned < -1e-9)
+                turned += 2 * M_PI;
+            const double halfTurns = std::round((2 - q.z) / (7.0 / 6) - turned / M_PI);
+            const double angle = turned + M_PI * halfTurns;
+            EXPECT_NEAR(q.z, 2 - 7.0 / 6 * angle / M_PI, 0.011) << allowed << " line " << q.line;
+        }
+        EXPECT_GT(onHelix, 30) << allowed;
+        EXPECT_NEAR(lowest, -5, 1e-9) << allowed;
+        // No plunge of its own to -5 in the main program.
+        EXPECT_EQ(Count(MainLines(CrLfLines(nc)), "POSA  Z 1  -5"), 0) << allowed;
+    }
+}
+
+// An arc of the X-Z plane written as points goes up and down with its Z; a circular spline of one
+// height writes no Z line.
+TEST_F(OstravelWritersTest, AVerticalArcCarriesItsZAndAFlatCircleNone)
+{
+    OstravelTestOperation* op = MillingOp(mill, 50, 15, -2);
+    op->path->AddTail(new CArc_type(CVector(50, 15, -2), CVector(53, 15, 1), CVector(56, 15, -2)));
+    Segment(op, CVector(56, 15, -2), CVector(56, 25, -2));
+    Finish(op, 56, 25, -2);
+    const std::string nc = (RunLines(), Read(NcPath()));
+    const DialectProgram p = ReadDialect(nc);
+    ASSERT_TRUE(p.errors.empty()) << p.errors.front();
+    // The dialect has no motion of three axes: a Z line (mark 1) steps to the point's height at
+    // the last point's X and Y, the X and Y lines then reach the point, which is on the arc.
+    double highest = -100;
+    int onArc = 0;
+    for (size_t i = 1; i < p.points.size(); ++i) {
+        const DialectPoint& q = p.points[i];
+        if (q.kind == DialectPoint::Rapid || q.y < 14.9 || q.y > 15.1 || q.x < 50 || q.x > 56 ||
+            std::fabs(q.x - p.points[i - 1].x) < 1e-9)
+            continue;
+        ++onArc;
+        highest = std::max(highest, q.z);
+        EXPECT_NEAR(std::hypot(q.x - 53, q.z + 2), 3, 0.011) << q.line;
+    }
+    EXPECT_GT(onArc, 10);
+    EXPECT_NEAR(highest, 1, 0.011);
+
+    Configure({{"<Arc_Z_Allowed = \"0\"/>", "<Arc_Z_Allowed = \"1\"/>"}});
+    ClearOps();
+    op = MillingOp(mill, 14, 10, -2);
+    op->path->AddTail(new CSpline_type(CVector(14, 10, -2), CVector(10, 10, -2), 1, CVector(12, 10, -2)));
+    Finish(op, 10, 10, -2);
+    const Lines section = SectionLines(RunLines(), 21);
+    for (const std::string& l : section)
+        EXPECT_EQ(l.rfind("LINA Z", 0), std::string::npos) << l;
+}
+
+}  // namespace
+
+namespace {
+
+// A subprogram whose body is a path and that is called inside the path: the call names the
+// subprogram's section, never the path's own (the path start stored its number under the
+// subprogram's, and the path's section called itself).
+TEST_F(OstravelWritersTest, ASubprogramCalledInsideAPathNeverCallsThePathItself)
+{
+    OstravelTestOperation* op = MillingOp(mill, 0, 0, -2);
+    Tech(op, TECH_SUB_BEGIN, 1);
+    Segment(op, CVector(0, 0, -2), CVector(10, 0, -2));
+    Segment(op, CVector(10, 0, -2), CVector(10, 10, -2));
+    Tech(op, TECH_SUB_END, 1);
+    // A rise, a plunge and a path of its own, with the call inside it.
+    Tech(op, TECH_FEED, 300);
+    Segment(op, CVector(10, 10, -2), CVector(10, 10, 5));
+    Segment(op, CVector(10, 10, 5), CVector(10, 10, -2));
+    Tech(op, TECH_FEED, 500);
+    Segment(op, CVector(10, 10, -2), CVector(0, 10, -2));
+    Segment(op, CVector(0, 10, -2), CVector(0, 0, -2));
+    Tech(op, TECH_SUB_CALL, 1);
+    Segment(op, CVector(0, 0, -2), CVector(10, 0, -2));
+    Segment(op, CVector(10, 0, -2), CVector(10, 10, -2));
+    Tech(op, TECH_SUB_END, 1);
+    Finish(op, 10, 10, -2);
+    const std::string nc = (RunLines(), Read(NcPath()));
+    const DialectProgram p = ReadDialect(nc);
+    EXPECT_TRUE(p.errors.empty()) << p.errors.front() << "\n" << nc;
+    // No section holds a call of its own number.
+    const Lines lines = CrLfLines(nc);
+    std::string section;
+    for (const std::string& l : lines) {
+        if (l.rfind("FILE ", 0) == 0) {
+            section = l.substr(5);
+        } else if (l.rfind("TOOLP ", 0) == 0 && !section.empty() && std::stoi(section) >= 21) {
+            EXPECT_NE(l.substr(l.rfind(' ') + 1), section) << l << "\n" << nc;
+        }
+    }
+    EXPECT_GE(Count(lines, "TOOLP 1 "), 2);
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+// The motion of Druvane's CL files against the path the host handed the plug-in, within
+// 0.001 mm: the file read by the CL reader of the tests (APT records, no RS274NGC), its records
+// turned into the pieces of motion of the rs274 reader (circles about their centres, sampled
+// along their length) and compared as the Nexolin programs played by rs274 are
+// (docs/BENCHMARKS.md).
+#include "DruvaneEndToEnd.h"
+#include "Rs274Motion.h"
+
+#include <cmath>
+#include <iostream>
+
+namespace {
+
+class DruvaneClMotionTest : public DruvaneEndToEndTest {
+protected:
+    static std::vector<Rs274Move> Motion(const ClProgram& p)
+    {
+        std::vector<Rs274Move> out;
+        Rs274Point at{NAN, NAN, NAN};
+        for (const ClMove& c : p.moves) {
+            if (c.kind == ClMove::Hole)
+                continue;
+            Rs274Move m;
+            m.end = {c.x, c.y, c.z};
+            m.line = c.line;
+            m.kind = c.rapid ? Rs274Move::Traverse : c.kind == ClMove::Circle ? Rs274Move::Arc : Rs274Move::Feed;
+            m.feed = c.rapid ? 0 : c.feed;
+            if (c.kind == ClMove::Circle && !std::isnan(at.x)) {
+                const double r = std::hypot(at.x - c.cx, at.y - c.cy);
+                const double a0 = std::atan2(at.y - c.cy, at.x - c.cx);
+                double sweep = std::atan2(c.y - c.cy, c.x - c.cx) - a0;
+                if (c.sense > 0 && sweep < 0)
+                    sweep += 2 * M_PI;
+                if (c.sense < 0 && sweep > 0)
+                    sweep -= 2 * M_PI;
+                const int n = std::max(4, static_cast<int>(std::ceil(std::fabs(sweep) * r / 0.05)));
+                for (int i = 1; i <= n; ++i) {
+                    const double t = static_cast<double>(i) / n, a = a0 + sweep * t;
+                    m.samples.push_back({c.cx + r * std::cos(a), c.cy + r * std::sin(a), at.z + (c.z - at.z) * t});
+                }
+                m.samples.back() = m.end;
+            } else {
+                m.samples.push_back(m.end);
+            }
+            out.push_back(m);
+            at = m.end;
+        }
+        return out;
+    }
+};
+
+// A helical entry of five turns, arcs of the X-Y plane (one of each sense), an arc of the X-Z
+// plane, two tools.
+TEST_F(DruvaneClMotionTest, HelicesArcsOfTwoPlanesAndTwoTools)
+{
+    mill = Mill();
+    drill = Drill();
+    PpsTestOperation* op = MillingOp(mill, 14, 10, 2);
+    for (int i = 0; i < 10; ++i) {
+        const double z0 = 2 - 0.5 * i, z1 = z0 - 0.5;
+        const double x0 = i % 2 ? 10 : 14, x1 = i % 2 ? 14 : 10;
+        op->path->AddTail(new CSpline_type(CVector(x0, 10, z0), CVector(x1, 10, z1), 1, CVector(12, 10, z0)));
+    }
+    Segment(op, CVector(14, 10, -3), CVector(30, 10, -3));
+    Arc(op, CVector(30, 10, -3), CVector(40, 10, -3), -1, CVector(35, 10, -3));
+    Arc(op, CVector(40, 10, -3), CVector(50, 10, -3), 1, CVector(45, 10, -3));
+    Finish(op, 50, 10, -3);
+    op = MillingOp(drill, 50, 15, -2);
+    op->path->AddTail(new CArc_type(CVector(50, 15, -2), CVector(53, 15, 1), CVector(56, 15, -2)));
+    Finish(op, 56, 15, -2);
+
+    const std::vector<CamMove> cam = CamPath_FromCalls(RecordedCalls());
+    const std::string cl = RunProgram();
+    const ClProgram p = ReadCl(cl);
+    EXPECT_TRUE(p.errors.empty()) << p.errors.front();
+    Rs274Motion m;
+    m.accepted = p.errors.empty();
+    m.moves = Motion(p);
+    const MotionComparison c = Motion_Compare(cam, m.moves);
+    for (const std::string& n : c.notes)
+        std::cout << "  " << n << "\n";
+    Rs274_Report("Druvane (CL reader)", "helix of 5 turns, arcs G17 and G18, two tools", m, c);
+    EXPECT_EQ(c.missing, 0);
+    EXPECT_EQ(c.extra, 0);
+    EXPECT_EQ(c.feedErrors, 0);
+    // The helix and the arc of the X-Z plane go out as the points the host computes at its split
+    // tolerance (0.01 unless a plug-in sets another; Druvane sets none): within it of the path.
+    EXPECT_LT(c.largest, 0.0101);
+    EXPECT_EQ(p.tools, (std::vector<int>{1, 2}));
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+// The configurations that ship (pp_config/ISO_Fraisage.dpp for the three-axis mill,
+// pp_config/ISO_Tour.dpp for the lathe): each file is what the plug-in's own configuration
+// writer writes for its settings (OSTRAVEL_WRITE_SHIPPED=1 writes them again), and reads back
+// as the same record.
+#include "OstravelTestUtil.h"
+
+#include "PpConfigDlg.h"
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+namespace {
+
+// What both share: ISO blocks, numbered by 10, absolute millimetres, centres relative to the
+// start, the spindle and coolant M-words, the tool change with its length offset, the canned
+// drilling cycles of the common controllers and G80, numbered subprograms called by M98.
+void IsoCommon(CPpConfigDlg& c, const char* plane)
+{
+    CGeneralPage& g = c.m_General;
+    g.Partno = "";
+    g.Start_Prog = CString("%\r\n#G21 G90 ") + plane + " G40 G49 G80";
+    g.End_Prog = "#M5\r\n#M9\r\n#M30";
+    g.Char_End_Block = "";
+    g.Char_Word_Separator = " ";
+    g.Numerotation = 1;
+    g.Inc_Num = 10;
+    g.first_num = 10;
+    g.Arc_Format = 0;
+    g.Editor = "";
+    g.End_File = "%";
+    g.Arc_Z_Allowed = 1;
+    CToolChangePage& t = c.m_ToolChange;
+    t.ToolChangeBlocks = "T$tool_num M06 $comments\r\nG43 H$tool_num";
+    t.stop = "M5";
+    t.start_cw = "M3";
+    t.start_ccw = "M4";
+    t.m_bSpindleWithCoolant = 0;
+    t.Coolant_Start[0] = "M8";
+    t.Coolant_Stop[0] = "M9";
+    t.Coolant_Start[1] = "M7";
+    t.Coolant_Stop[1] = "M9";
+    CSubprogramPage& s = c.m_Subprogram;
+    s.Sp_Management_Type = 0;
+    s.Start_SP = "O$num_sp";
+    s.End_SP = "M99";
+    s.Call_SP = "M98 P$num_sp";
+    CDrillCyclesPage& d = c.m_DrillCycles;
+    const char* const cycles[PP_DRILL_TYPES] = {
+        "G81 $xycur['Z'+4.3DN$depth]$feed['R'+4.3$retrel]",
+        "G81 $xycur['Z'+4.3DN$depth]$feed['R'+4.3$retrel]",
+        "G83 $xycur['Z'+4.3DN$depth]$feed['R'+4.3$retrel]['Q'4.3$stepinc]",
+        "G82 $xycur['Z'+4.3DN$depth]$feed['R'+4.3$retrel]['P'4.3$pause]",
+        "G85 $xycur['Z'+4.3DN$depth]$feed['R'+4.3$retrel]",
+        "G86 $xycur['Z'+4.3DN$depth]$feed['R'+4.3$retrel]",
+        "G84 $xycur['Z'+4.3DN$depth]$feed['R'+4.3$retrel]",
+        "G84 $xycur['Z'+4.3DN$depth]['F'4.3$tool_thrds]['R'+4.3$retrel]",
+        "G74 $xycur['Z'+4.3DN$depth]$feed['R'+4.3$retrel]",
+        "G74 $xycur['Z'+4.3DN$depth]['F'4.3$tool_thrds]['R'+4.3$retrel]",
+    };
+    for (int group = 0; group < 2; ++group)
+        for (int i = 0; i < PP_DRILL_TYPES; ++i) {
+            d.m_Cycles[group * PP_DRILL_TYPES + i].Template = cycles[i];
+            d.m_Cycles[group * PP_DRILL_TYPES + i].Mode = 0;
+        }
+    d.cycle_cancel = "G80";
+}
+
+void MillSettings(CPpConfigDlg& c) { IsoCommon(c, "G17"); }
+
+// The lathe: the X-Z plane, X values as diameters.
+void LatheSettings(CPpConfigDlg& c)
+{
+    IsoCommon(c, "G18");
+    c.m_TurningCycles.Xvalues_type_radius = 0;
+    c.m_TurningCycles.Ivalues_type_radius = 1;
+}
+
+class OstravelShippedTest : public OstravelTest {};
+
+TEST_F(OstravelShippedTest, TheShippedConfigurationsAreWhatTheWriterWrites)
+{
+    const std::vector<std::pair<const char*, std::function<void(CPpConfigDlg&)>>> files = {
+        {"ISO_Fraisage.dpp", MillSettings}, {"ISO_Tour.dpp", LatheSettings}};
+    for (const auto& f : files) {
+        const std::string path = std::string(MIVO_PP_CONFIG_DIR) + "/" + f.first;
+        CPpConfigDlg c;
+        f.second(c);
+        const std::string text = c.SaveToText();
+        if (getenv("OSTRAVEL_WRITE_SHIPPED"))
+            ASSERT_TRUE(c.SaveTo(path.c_str())) << path;
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        EXPECT_EQ(s.str(), text) << f.first;
+        CPpConfigDlg read;
+        ASSERT_TRUE(read.Load(path.c_str())) << f.first;
+        EXPECT_EQ(read.SaveToText(), text) << f.first;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,86 @@
+// The independent check of the plug-ins' programs: LinuxCNC's stand-alone interpreter rs274
+// (tests only, never linked) plays an RS274NGC program into its canonical machining calls;
+// this reader turns them into the motion they command (traverses, feeds, arcs sampled along
+// their length, with the feed, spindle speed and tool in force) and compares that motion with
+// the path the host handed the plug-in (the recording plug-in's calls).
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct RecPpCall;
+
+struct Rs274Point {
+    double x = 0, y = 0, z = 0;
+};
+
+// One piece of motion: its end, its samples (from the piece's start, excluded, to its end,
+// included) and the technology in force.
+struct Rs274Move {
+    enum Kind { Traverse, Feed, Arc } kind = Feed;
+    Rs274Point end;
+    std::vector<Rs274Point> samples;
+    double feed = 0;     // the feed rate (0 for traverses)
+    double spindle = 0;  // the spindle speed, 0 when stopped
+    int spindleDir = 0;  // 1 clockwise, -1 counter-clockwise, 0 stopped
+    int tool = 0;        // the tool in the spindle
+    int line = 0;        // the canonical call's number
+};
+
+struct Rs274Motion {
+    bool accepted = false;  // rs274 ran the program to its end without an error
+    int exitCode = -1;
+    std::string error;      // what rs274 wrote on its error stream
+    std::string canon;      // its canonical output
+    std::vector<Rs274Move> moves;
+    std::vector<double> dwells;         // in seconds, in order
+    std::vector<int> tools;             // CHANGE_TOOL, in order
+    std::vector<double> spindleSpeeds;  // SET_SPINDLE_SPEED, in order
+    std::vector<std::string> coolant;   // FLOOD_ON, MIST_ON, FLOOD_OFF, MIST_OFF in order
+    bool inches = false;                // the last length units set
+    bool programEnd = false;            // PROGRAM_END reached
+};
+
+// Where rs274 is (empty when it is not installed).
+std::string Rs274_Path();
+
+// The canonical calls read into motion; arcs are sampled every 'step' millimetres at most.
+Rs274Motion Rs274_Parse(const std::string& canon, double step = 0.02);
+
+// Runs rs274 on the program in 'folder' (written there with its tool table of the tools
+// numbered 1 to 99, each of length 0) and reads its canonical output.
+Rs274Motion Rs274_Run(const std::string& program, const std::string& folder, double step = 0.02);
+
+// A piece of the host's path: what the plug-in was asked to cut.
+struct CamMove {
+    bool rapid = false;
+    double feed = 0;
+    Rs274Point start, end;
+    std::vector<Rs274Point> samples;  // from the start, excluded, to the end, included
+    std::string what;
+};
+
+// The host's path of a recorded run (the recording plug-in answering every call with 2, so that
+// each repetition is delivered in full): segments, moves, arcs of any plane, circular and
+// helical splines, each sampled every 'step' millimetres at most.
+std::vector<CamMove> CamPath_FromCalls(const std::vector<RecPpCall>& calls, double step = 0.02);
+
+// The comparison of a program's motion with the host's path. The cuts (pieces at a feed) of
+// the path are followed in order: each must be reached, every programmed point between two of
+// them must lie on the path, and every point of the path on the programmed motion. Runs of
+// rapid pieces count only by where they end (the controller may order a traverse's axes its
+// own way).
+struct MotionComparison {
+    double largest = 0;     // the largest distance between the two, over the cuts
+    int missing = 0;        // path ends not reached
+    int extra = 0;          // programmed points off the path
+    int feedErrors = 0;     // cuts at another feed, or at rapid
+    std::vector<std::string> notes;  // the first findings, for messages
+};
+MotionComparison Motion_Compare(const std::vector<CamMove>& cam, const std::vector<Rs274Move>& program,
+                                double tolerance = 0.001);
+
+// One row of the table of documents and plug-ins (docs/BENCHMARKS.md): printed, and appended to
+// the file that MIVO_RS274_TABLE names when it is set.
+void Rs274_Report(const std::string& plugin, const std::string& document, const Rs274Motion& m,
+                  const MotionComparison& c);
