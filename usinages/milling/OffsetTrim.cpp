@@ -181,6 +181,37 @@ void RemoveWhollyNearer(const CSourceReach& src, CDoubleArray& distances, CGrEle
         distances.Add(v);
 }
 
+// Takes out of raw (unindexed) the links through the source of the complete raw offset, with
+// their distances. Where the source folds they can cross ground farther than the distance,
+// which the gouge test keeps.
+void RemoveLinks(CDoubleArray& distances, CGrElemTree& raw)
+{
+    std::vector<CGraphicElem*> keep;
+    std::vector<double> kept;
+    int i = 0;
+    bool any = false;
+    for (POSITION pos = raw.GetHeadPosition(); pos; ++i) {
+        CGraphicElem* g = raw.GetNext(pos);
+        if (g->GetMark() == OFFSET_MARK_LINK) {
+            delete g;
+            any = true;
+            continue;
+        }
+        keep.push_back(g);
+        kept.push_back(i < distances.GetCount() ? distances.ElementAt(i) : 0.0);
+    }
+    if (!any)
+        return;
+    for (int k = raw.GetCount(); k < distances.GetCount(); ++k)
+        kept.push_back(distances.ElementAt(k));
+    raw.RemoveAll();
+    for (CGraphicElem* g : keep)
+        raw.CGraphicElemList::AddTail(g);
+    distances.Init(static_cast<int>(kept.size()));
+    for (double v : kept)
+        distances.Add(v);
+}
+
 }  // namespace
 
 void Offset_Remove_Gouging(const CGraphicElemList& source, const CDoubleArray& distances,
@@ -646,17 +677,158 @@ void MoveUnindexed(CGrElemTree& from, CGrElemTree& to)
     from.RemoveAll();
 }
 
-// Chain_Trim_Offset, the pieces moved by shift (when given) before they are chained.
+// Value of the cutting elements below: they split the raw offset and go before the gouge test.
+constexpr double CUT_ONLY = -1e300;
+
+// The circle of radius |distance| round an end of an open chain (its start when atStart), as
+// two half circles from the offset's end on one side round to the other side and back.
+void AddEndCircle(CGeometrie& end, bool atStart, double distance, CGrElemTree& out)
+{
+    CVector p(0, 0, 0), t(0, 0, 0);
+    if (atStart) {
+        end.GetStartPoint(p.x, p.y, p.z);
+        end.GetStartDirection(t.x, t.y, t.z);
+        t = t * -1.0;
+    } else {
+        end.GetEndPoint(p.x, p.y, p.z);
+        end.GetEndDirection(t.x, t.y, t.z);
+    }
+    t.z = 0.0;
+    if (t.LengthXY() < 1e-12 || std::fabs(distance) < GEOM_TOL)
+        return;
+    t.SetLength(1.0);
+    const CVector n(-t.y, t.x, 0.0);
+    const double r = std::fabs(distance);
+    out.CGraphicElemList::AddTail(new CArc_type(p + n * r, p + t * r, p - n * r));
+    out.CGraphicElemList::AddTail(new CArc_type(p - n * r, p - t * r, p + n * r));
+}
+
+// For an open source, the elements that bound the region nearer the source than the distance
+// besides the offset itself: the offset of the other side and the circles round the chain's
+// two ends. A piece of the offset can enter that region through them only (round the
+// ends, or onto the other side of a chain that crosses itself or winds round), and the split
+// must cut it there. Appended to work with the value CUT_ONLY.
+void AddOpenBounds(const CGraphicElemList& source, double distance, double angleLimit,
+                   CGrElemTree& work, CDoubleArray& distances)
+{
+    const int n = source.GetCount();
+    if (n == 0 || std::fabs(distance) < GEOM_TOL)
+        return;
+    CDoubleArray other;
+    for (int i = 0; i < n; ++i)
+        other.Add(-distance);
+    CGrElemTree bounds;
+    Chain_Offset_Complete(source, &bounds, n, other, 1, angleLimit);
+    CGeometrie* first = AsGeom(source.GetHead());
+    CGeometrie* last = AsGeom(source.GetTail());
+    if (first)
+        AddEndCircle(*first, true, distance, bounds);
+    if (last)
+        AddEndCircle(*last, false, distance, bounds);
+    // The values after the list's elements (zeros) stay behind them.
+    const int count = work.GetCount();
+    CDoubleArray values;
+    for (int i = 0; i < count; ++i)
+        values.Add(i < distances.GetCount() ? distances.ElementAt(i) : 0.0);
+    for (POSITION pos = bounds.GetHeadPosition(); pos;) {
+        CGraphicElem* e = bounds.GetNext(pos);
+        e->SetRole(0);
+        work.CGraphicElemList::AddTail(e);
+        values.Add(CUT_ONLY);
+    }
+    bounds.RemoveAll();
+    for (int i = count; i < distances.GetCount(); ++i)
+        values.Add(distances.ElementAt(i));
+    distances.Init(values.GetCount());
+    for (int i = 0; i < values.GetCount(); ++i)
+        distances.Add(values.ElementAt(i));
+}
+
+// Takes the cutting elements (value CUT_ONLY) out of work again, with their values.
+void RemoveCutOnly(CGrElemTree& work, CDoubleArray& distances)
+{
+    std::vector<CGraphicElem*> keep;
+    std::vector<double> kept;
+    int i = 0;
+    bool any = false;
+    for (POSITION pos = work.GetHeadPosition(); pos; ++i) {
+        CGraphicElem* e = work.GetNext(pos);
+        const double v = i < distances.GetCount() ? distances.ElementAt(i) : 0.0;
+        if (v == CUT_ONLY) {
+            delete e;
+            any = true;
+            continue;
+        }
+        keep.push_back(e);
+        kept.push_back(v);
+    }
+    if (!any)
+        return;
+    for (int k = work.GetCount(); k < distances.GetCount(); ++k)
+        kept.push_back(distances.ElementAt(k));
+    work.RemoveAll();
+    for (CGraphicElem* e : keep)
+        work.CGraphicElemList::AddTail(e);
+    distances.Init(static_cast<int>(kept.size()));
+    for (double v : kept)
+        distances.Add(v);
+}
+
+// The offset of an open chain is open: a loop that its pieces close (inside a chain whose ends
+// nearly meet, where the offsets of its first and last elements cross) starts and ends at its
+// node nearest to the chain's start. Profiles before index first are not looked at.
+void OpenLoops(CProfileList& result, int first, const CGraphicElemList& source,
+               const CVector* shift)
+{
+    CGeometrie* head = source.GetCount() ? AsGeom(source.GetHead()) : nullptr;
+    if (!head)
+        return;
+    CVector start = Elem_StartPoint(*head);
+    if (shift)
+        start = start + *shift;
+    POSITION pos = result.FindIndex(first);
+    while (pos) {
+        CProfile* p = result.GetNext(pos);
+        if (p->IsOpen() || p->GetCount() == 0)
+            continue;
+        POSITION best = nullptr;
+        double nearest = 0.0;
+        for (POSITION q = p->GetHeadPosition(); q;) {
+            const POSITION here = q;
+            CGeometrie* g = AsGeom(p->GetNext(q));
+            if (!g)
+                continue;
+            const double dist = Elem_StartPoint(*g).DistXY(start);
+            if (!best || dist < nearest) {
+                best = here;
+                nearest = dist;
+            }
+        }
+        p->StartAt(best);
+        p->SetOpen(1);
+        p->SetOrientation(1);
+    }
+}
+
+// Chain_Trim_Offset, the pieces moved by shift (when given) before they are chained. For an
+// open source offset by one distance (openBounds set), the split also cuts at the other
+// bounds of the region nearer than the distance.
 void CleanAndChain(CProfileList& result, const CGraphicElemList& source, signed char orientation,
                    int parent, int open, CGrElemTree& raw, CDoubleArray& distances,
-                   const CVector* shift)
+                   const CVector* shift, const double* openBounds = nullptr,
+                   double angleLimit = 0.0)
 {
     CGrElemTree work, split;
     const CSourceReach reach(source);
     MoveUnindexed(raw, work);
     MergeDegenerateRuns(work, distances);
     RemoveWhollyNearer(reach, distances, work);
+    if (open && openBounds)
+        AddOpenBounds(source, *openBounds, angleLimit, work, distances);
     Chain_Split_Crossings_With_Values(work, &distances);
+    if (open && openBounds)
+        RemoveCutOnly(work, distances);
+    RemoveLinks(distances, work);
     MoveUnindexed(work, split);
     RemoveGouging(reach, distances, split);
     SettleEnds(split, !open);
@@ -666,7 +838,10 @@ void CleanAndChain(CProfileList& result, const CGraphicElemList& source, signed 
         for (POSITION pos = split.GetHeadPosition(); pos;)
             if (CGeometrie* g = AsGeom(split.GetNext(pos)))
                 g->Translate(shift->x, shift->y, shift->z);
+    const int before = result.GetCount();
     Chain_Elements(split, result, 0, parent, open ? 1 : 0, orientation, 1);
+    if (open)
+        OpenLoops(result, before, source, shift);
 }
 
 }  // namespace
@@ -733,7 +908,7 @@ void Chain_Offset_Uniform(CProfileList& result, int open, double distance, doubl
         distances.Add(distance);
     CGrElemTree raw;
     Chain_Offset_Complete(local, &raw, local.GetCount(), distances, open, angleLimit);
-    CleanAndChain(result, local, filter, 0, open, raw, distances, &centre);
+    CleanAndChain(result, local, filter, 0, open, raw, distances, &centre, &distance, angleLimit);
     raw.DeleteAll();
     for (POSITION pos = local.GetHeadPosition(); pos;)
         delete local.GetNext(pos);
