@@ -359,13 +359,20 @@ private:
     size_t m_Used = 0;
 };
 
+// The ends of an open chain and the distance: an open offset ends on the circles of that
+// radius round them.
+struct OpenEnds {
+    CVector start, end;
+    double radius;
+};
+
 // The clean pieces of a raw offset made ready for chaining: their ends moved onto shared
 // nodes, pieces whose two ends fall on one node dropped (the split leaves pieces shorter than
 // the tolerance, whose ends the chainer would take for each other's), the chords of the
 // complete offset given the joining mark; for a closed source, pieces that no other piece
 // continues at one of their ends dropped until none is left (slivers that the gouge test kept
 // within its tolerance).
-void SettleEnds(CGrElemTree& pieces, bool closed)
+void SettleEnds(CGrElemTree& pieces, bool closed, const OpenEnds* ends)
 {
     struct Piece {
         CGeometrie* geom;
@@ -652,6 +659,40 @@ void SettleEnds(CGrElemTree& pieces, bool closed)
             stack.insert(stack.end(), at.begin() + first[p.to], at.begin() + first[p.to + 1]);
         }
     }
+    if (!closed && ends) {
+        // Short pieces at a node that pieces only reach or only leave, on neither circle round
+        // the chain's ends (where the open offset ends), are taken off one after the other:
+        // the sides of a little triangle of crossings that fell on two nodes.
+        const int n = nodes.Count();
+        std::vector<int> in(static_cast<size_t>(n), 0), out(static_cast<size_t>(n), 0);
+        for (const Piece& p : list)
+            if (!p.gone && p.from != p.to) {
+                ++out[p.from];
+                ++in[p.to];
+            }
+        // A node that pieces only reach or only leave, away from the circles.
+        auto deadEnd = [&](int node) {
+            if (in[node] > 0 && out[node] > 0)
+                return false;
+            const CVector q = nodes.At(node);
+            for (const CVector& e : {ends->start, ends->end})
+                if (std::fabs(q.DistXY(e) - ends->radius) <= 2.0 * GEOM_TOL)
+                    return false;
+            return true;
+        };
+        for (bool again = true; again;) {
+            again = false;
+            for (Piece& p : list) {
+                if (p.gone || p.from == p.to || p.geom->GetLength() >= 4.0 * GEOM_TOL
+                    || !(deadEnd(p.from) || deadEnd(p.to)))
+                    continue;
+                p.gone = true;
+                --out[p.from];
+                --in[p.to];
+                again = true;
+            }
+        }
+    }
     pieces.RemoveAll();
     for (const Piece& p : list) {
         if (p.gone) {
@@ -831,7 +872,14 @@ void CleanAndChain(CProfileList& result, const CGraphicElemList& source, signed 
     RemoveLinks(distances, work);
     MoveUnindexed(work, split);
     RemoveGouging(reach, distances, split);
-    SettleEnds(split, !open);
+    OpenEnds ends{};
+    if (open && openBounds && source.GetCount()) {
+        CGeometrie* first = AsGeom(source.GetHead());
+        CGeometrie* last = AsGeom(source.GetTail());
+        if (first && last)
+            ends = OpenEnds{Elem_StartPoint(*first), Elem_EndPoint(*last), std::fabs(*openBounds)};
+    }
+    SettleEnds(split, !open, open && openBounds ? &ends : nullptr);
     if (shift)
         // Element by element (a general transform would define small arcs again from their
         // points); ends that met still meet.
