@@ -851,6 +851,70 @@ void OpenLoops(CProfileList& result, int first, const CGraphicElemList& source,
     }
 }
 
+// A point on the first element of a profile (its middle).
+CVector FirstMiddle(CProfile& p)
+{
+    CVector m(0, 0, 0);
+    if (CGeometrie* g = p.GetCount() ? AsGeom(p.GetHead()) : nullptr)
+        g->GetPointAt(0.5, &m);
+    return m;
+}
+
+// The orientation filter of the chainer for a clockwise source (clockwise loops, of nested
+// ones the inner, in the order they were made), and besides the counter-clockwise loops that
+// lie inside a clockwise loop kept and inside no other counter-clockwise one: the holes of an
+// outward offset, which the polygon library keeps too (a pocket round a letter must not cut
+// through the material its counter leaves). Profiles before index first are not looked at.
+void FilterClockwiseWithHoles(CProfileList& result, int first)
+{
+    std::vector<CProfile*> loops, kept, holes;
+    for (POSITION pos = result.FindIndex(first); pos;)
+        loops.push_back(result.GetNext(pos));
+    for (CProfile* loop : loops) {
+        if (loop->IsOpen() || loop->GetOrientation() != -1)
+            continue;
+        const CVector mid = FirstMiddle(*loop);
+        bool gone = false;
+        for (auto it = kept.begin(); it != kept.end();) {
+            if (Chain_Contains_Point(**it, mid)) {
+                it = kept.erase(it);
+            } else if (Chain_Contains_Point(*loop, FirstMiddle(**it))) {
+                gone = true;
+                break;
+            } else {
+                ++it;
+            }
+        }
+        if (!gone)
+            kept.push_back(loop);
+    }
+    for (CProfile* loop : loops) {
+        if (loop->IsOpen() || loop->GetOrientation() != 1)
+            continue;
+        const CVector mid = FirstMiddle(*loop);
+        bool inside = false;
+        for (CProfile* k : kept)
+            inside = inside || Chain_Contains_Point(*k, mid);
+        for (CProfile* h : loops)
+            if (h != loop && !h->IsOpen() && h->GetOrientation() == 1
+                && Chain_Contains_Point(*h, mid))
+                inside = false;
+        if (inside)
+            holes.push_back(loop);
+    }
+    POSITION pos = result.FindIndex(first);
+    while (pos) {
+        const POSITION here = pos;
+        CProfile* p = result.GetNext(pos);
+        const bool keep = std::find(kept.begin(), kept.end(), p) != kept.end()
+            || std::find(holes.begin(), holes.end(), p) != holes.end();
+        if (!keep) {
+            result.RemoveAt(here);
+            delete p;
+        }
+    }
+}
+
 // Chain_Trim_Offset, the pieces moved by shift (when given) before they are chained. For an
 // open source offset by one distance (openBounds set), the split also cuts at the other
 // bounds of the region nearer than the distance.
@@ -887,7 +951,11 @@ void CleanAndChain(CProfileList& result, const CGraphicElemList& source, signed 
             if (CGeometrie* g = AsGeom(split.GetNext(pos)))
                 g->Translate(shift->x, shift->y, shift->z);
     const int before = result.GetCount();
-    Chain_Elements(split, result, 0, parent, open ? 1 : 0, orientation, 1);
+    // A clockwise source offset outwards keeps the holes that closing concavities leave.
+    const bool holes = !open && openBounds && orientation == -1 && *openBounds < 0.0;
+    Chain_Elements(split, result, 0, parent, open ? 1 : 0, holes ? 0 : orientation, 1);
+    if (holes)
+        FilterClockwiseWithHoles(result, before);
     if (open)
         OpenLoops(result, before, source, shift);
 }

@@ -583,12 +583,12 @@ inline Outcome CheckOffset(const Shape& shape, double d)
 
     const ClipperLib::Paths region = random_shapes::ChainRegion(source);
     const ClipperLib::Paths lib = clipper_ref::Offset(region, d, ARC_TOL);
-    // The library's outer loops turn counter-clockwise; holes are not asked of the offset.
+    // The library's outer loops turn counter-clockwise, its holes clockwise: the area is the
+    // outer loops' less the holes', as the offset's (which keeps the holes an outward offset
+    // closes).
     double libArea = 0.0, libOutline = 0.0;
     for (const ClipperLib::Path& p : lib) {
         const double a = ClipperLib::Area(p) / (clipper_ref::SCALE * clipper_ref::SCALE);
-        if (a <= 0.0)
-            continue;
         libArea += a;
         for (size_t i = 0; i < p.size(); ++i) {
             const ClipperLib::IntPoint& u = p[i];

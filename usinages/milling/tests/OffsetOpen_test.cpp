@@ -103,13 +103,15 @@ public:
         m_Seen.assign(m_P.size(), 0);
     }
 
-    // Distance within the reach (else beyond it) and the side of the nearest point; near[k]
-    // (when given) receives the distance to the nearest point on the right (k = 0), at an end
-    // of the polyline (k = 1) and on the left (k = 2).
+    // Distance within the reach (else beyond it) and the side of the nearest point (at a
+    // vertex, the outer side of its turn); near[k] (when given) receives the distance to the
+    // nearest foot inside a chord on the right (k = 0), at a vertex or an end (k = 1) and
+    // inside a chord on the left (k = 2).
     double Distance(const CVector& p, int* side, double* near = nullptr) const
     {
-        double best[3];
+        double best[3], foot[3];
         best[0] = best[1] = best[2] = 2.0 * m_Reach + 1.0;
+        std::copy(best, best + 3, foot);
         ++m_Stamp;
         const int n = static_cast<int>(m_P.size());
         for (int y = CellY(p.y - m_Reach); y <= CellY(p.y + m_Reach); ++y)
@@ -127,7 +129,9 @@ public:
                     int s;
                     if (t > 0.0 && t < 1.0) {
                         s = ux * (p.y - qy) - uy * (p.x - qx) > 0 ? 1 : -1;
+                        foot[s + 1] = std::min(foot[s + 1], dist);
                     } else {
+                        foot[1] = std::min(foot[1], dist);
                         // At a vertex: the outer side of its turn; at the polyline's ends none.
                         const int v = t <= 0.0 ? i : i + 1;
                         if (v == 0 || v == n - 1) {
@@ -147,7 +151,7 @@ public:
             if (best[k] == d && best[2 - k] - d >= 2e-5 && best[1] - d >= 2e-5)
                 *side = k - 1;
         if (near)
-            std::copy(best, best + 3, near);
+            std::copy(foot, foot + 3, near);
         return d;
     }
 
