@@ -851,6 +851,82 @@ void OpenLoops(CProfileList& result, int first, const CGraphicElemList& source,
     }
 }
 
+// Arcs whose ends the settling moved keep their centre and radius, and the moved ends lie off
+// that circle by up to the tolerance: an NC arc written from one would have start and end
+// radii that far apart. Such an arc gets the centre nearest its old one from which its ends
+// lie equally far, or, flat within the tolerance, becomes the segment between its ends. The
+// pieces are unindexed.
+void OnTheirCircles(CGrElemTree& pieces)
+{
+    constexpr double ON_CIRCLE = 1e-10;
+    std::vector<CGraphicElem*> out;
+    out.reserve(static_cast<size_t>(pieces.GetCount()));
+    bool changed = false;
+    for (POSITION pos = pieces.GetHeadPosition(); pos;) {
+        CGraphicElem* e = pieces.GetNext(pos);
+        CGeometrie* g = AsGeom(e);
+        if (!g || g->GetType() != 3) {
+            out.push_back(e);
+            continue;
+        }
+        CArc_type* a = static_cast<CArc_type*>(g);
+        CVector c(0, 0, 0), s(0, 0, 0), t(0, 0, 0);
+        a->GetCenter(c.x, c.y, c.z);
+        a->GetStartPoint(s.x, s.y, s.z);
+        a->GetEndPoint(t.x, t.y, t.z);
+        const CVector m = a->GetMiddle();
+        const double r = std::fabs(a->GetRadius());
+        const bool closed = a->IsClosed();
+        if (std::fabs(s.Dist(c) - r) <= ON_CIRCLE && std::fabs(m.Dist(c) - r) <= ON_CIRCLE
+            && (closed || std::fabs(t.Dist(c) - r) <= ON_CIRCLE)) {
+            out.push_back(e);
+            continue;
+        }
+        if (closed) {
+            out.push_back(e);
+            continue;
+        }
+        // The centre nearest the old one from which both ends lie equally far: on the
+        // perpendicular bisector of the chord. The arc moves by about as much as its ends did.
+        CVector u(s.y - t.y, t.x - s.x, 0.0);
+        const CVector mid = (s + t) * 0.5;
+        if (u.LengthXY() > 1e-12) {
+            u.SetLength(1.0);
+            const double k = (c.x - mid.x) * u.x + (c.y - mid.y) * u.y;
+            const CVector centre(mid.x + k * u.x, mid.y + k * u.y, c.z);
+            const signed char direction = a->GetRadius() < 0.0 ? -1 : 1;
+            CArc_type moved;
+            moved.SetByCentre(s, t, direction, centre);
+            // Kept when it still runs through the old middle's side (not the other way round
+            // the circle).
+            CVector nm = moved.GetMiddle();
+            if (nm.DistXY(m) < 0.5 * std::max(s.DistXY(t), r)) {
+                const int mark = a->GetMark();
+                const BYTE fillet = a->GetFilletMark();
+                a->SetByCentre(s, t, direction, centre);
+                a->SetRole(mark);
+                a->SetFilletMark(fillet);
+                out.push_back(e);
+                continue;
+            }
+        }
+        if (m.DistXY(mid) >= GEOM_TOL) {
+            out.push_back(e);
+            continue;
+        }
+        CSegment_type* chord = new CSegment_type(s, t);
+        chord->SetRole(a->GetMark());
+        delete a;
+        out.push_back(chord);
+        changed = true;
+    }
+    if (!changed)
+        return;
+    pieces.RemoveAll();
+    for (CGraphicElem* e : out)
+        pieces.CGraphicElemList::AddTail(e);
+}
+
 // A point on the first element of a profile (its middle).
 CVector FirstMiddle(CProfile& p)
 {
@@ -950,6 +1026,7 @@ void CleanAndChain(CProfileList& result, const CGraphicElemList& source, signed 
         for (POSITION pos = split.GetHeadPosition(); pos;)
             if (CGeometrie* g = AsGeom(split.GetNext(pos)))
                 g->Translate(shift->x, shift->y, shift->z);
+    OnTheirCircles(split);
     const int before = result.GetCount();
     // A clockwise source offset outwards keeps the holes that closing concavities leave.
     const bool holes = !open && openBounds && orientation == -1 && *openBounds < 0.0;

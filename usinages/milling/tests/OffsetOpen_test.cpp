@@ -216,6 +216,8 @@ OpenOutcome CheckOpenOffset(const OpenChain& chain, double d, bool mayClose = fa
         for (CGeometrie* e : GeomElems(*p)) {
             const double len = e->GetLength();
             out.length += len;
+            if (const double off = ArcPointsOffCircle(*e); off > 1e-9)
+                fault << "arc point " << off << " off its circle; ";
             const bool join = e->GetMark() == 1 && e->GetType() == 2;
             const double below = join ? JOIN_SAGITTA : GOUGE_TOL;
             const int samples = std::min(4000, std::max(8, static_cast<int>(std::ceil(len / 0.05))));
