@@ -1089,9 +1089,22 @@ void Chain_Offset_Uniform(CProfileList& result, int open, double distance, doubl
             last->SetEndPoint(end.x, end.y, end.z);
             continue;
         }
-        CGeometrie* c = g->Duplicate();
+        // An arc shorter than the tolerance is its chord: its offset, an arc about a centre
+        // next to it, would swing round that centre.
+        CGeometrie* c = g->GetType() == 3 && g->IsFlat() && g->GetLength() < GEOM_TOL
+                            && !g->IsClosed()
+                            ? new CSegment_type(Elem_StartPoint(*g), Elem_EndPoint(*g))
+                            : g->Duplicate();
         if (!c)
             continue;
+        if (c->GetType() == 2 && last && last->GetType() == 2 && last->GetLength() < GEOM_TOL
+            && last->IsFlat() && c->IsFlat()) {
+            // A short chord after a short segment: the segment takes its end.
+            CVector end = Elem_EndPoint(*c) - CVector(centre.x, centre.y, 0.0);
+            last->SetEndPoint(end.x, end.y, end.z);
+            delete c;
+            continue;
+        }
         c->Translate(-centre.x, -centre.y, 0.0);
         local.CGraphicElemList::AddTail(c);
         last = c;

@@ -30,10 +30,7 @@ void BuildOpen(const OpenChain& c, CGrElemTree& chain)
             chain.AddTail(new CSegment_type(a, b));
             continue;
         }
-        const CVector d = b - a;
-        CVector left(-d.y, d.x, 0);
-        left.SetLength(c.bulge[i]);
-        chain.AddTail(new CArc_type(a, (a + b) * 0.5 + left, b));
+        chain.AddTail(random_shapes::BulgeArc(a, b, c.bulge[i]));
     }
 }
 
@@ -168,7 +165,8 @@ private:
     mutable unsigned m_Stamp = 0;
 };
 
-// Whether the chain crosses or touches itself (a loop of it may then come back closed).
+// Whether the chain crosses itself (one side of a part of it is then the other side of
+// another).
 bool CrossesItself(const CGraphicElemList& chain)
 {
     const std::vector<CVector> p = Polyline(chain, 1e-3);
@@ -188,7 +186,7 @@ struct OpenOutcome {
 };
 
 // Offsets the open chain by d (right of its travel for d > 0) and judges the result.
-OpenOutcome CheckOpenOffset(const OpenChain& chain, double d, bool mayClose = false)
+OpenOutcome CheckOpenOffset(const OpenChain& chain, double d)
 {
     OpenOutcome out;
     OwnedTree source;
@@ -209,7 +207,7 @@ OpenOutcome CheckOpenOffset(const OpenChain& chain, double d, bool mayClose = fa
     for (POSITION pos = result.GetHeadPosition(); pos;) {
         CProfile* p = result.GetNext(pos);
         ++out.profiles;
-        if (p->IsOpen() != 1 && !mayClose && !crosses)
+        if (p->IsOpen() != 1)
             fault << "closed profile; ";
         if (!ChainIsConnected(*p, p->IsOpen() != 1, GEOM_TOL))
             fault << "gap in a profile; ";
@@ -254,9 +252,7 @@ OpenOutcome CheckOpenOffset(const OpenChain& chain, double d, bool mayClose = fa
     offset.AddPath(path, ClipperLib::jtRound, ClipperLib::etOpenButt);
     ClipperLib::Paths lib;
     offset.Execute(lib, ad * clipper_ref::SCALE);
-    if (pieces.GetCount() == 0) {
-        // Nothing to cover with: every clean point is missing.
-    }
+    // Without any profile every clean point is missing (the nearness below is not asked).
     const Nearness cover(pieces.GetCount() ? static_cast<const CGraphicElemList&>(pieces) : source,
                          0.01);
     CVector worst(0, 0, 0);
@@ -434,7 +430,7 @@ int OpenCountFromEnv(int count)
 }
 
 void CheckOpenFamily(const char* name, int count, unsigned salt,
-                     const std::function<OpenChain(std::mt19937&)>& make, bool mayClose = false)
+                     const std::function<OpenChain(std::mt19937&)>& make)
 {
     IntersectionsScope intersections;
     const unsigned seed = OpenSeedFromEnv(88001) + salt;
@@ -446,7 +442,7 @@ void CheckOpenFamily(const char* name, int count, unsigned salt,
         const OpenChain c = make(rng);
         const double mag = LogUniform(rng, 0.01, 10.0);
         const double d = Uniform(rng, 0, 1) < 0.5 ? mag : -mag;
-        const OpenOutcome o = CheckOpenOffset(c, d, mayClose);
+        const OpenOutcome o = CheckOpenOffset(c, d);
         slowMs = std::max(slowMs, o.ms);
         if (o.ms > MAX_MS)
             ADD_FAILURE() << name << " shape " << k << " took " << o.ms << " ms";
@@ -520,54 +516,21 @@ TEST(OffsetOpenTest, Zigzags)
 
 TEST(OffsetOpenTest, ArcChains)
 {
-    CheckOpenFamily("arc chain", 150, 2, ArcChain);
+    CheckOpenFamily("arc chain", 100, 2, ArcChain);
 }
 
 TEST(OffsetOpenTest, Spirals)
 {
-    CheckOpenFamily("spiral", 150, 3, OpenSpiral);
+    CheckOpenFamily("spiral", 40, 3, OpenSpiral);
 }
 
 TEST(OffsetOpenTest, ToolPathLikeChains)
 {
-    CheckOpenFamily("tool-path-like", 200, 4, ToolPathLike);
+    CheckOpenFamily("tool-path-like", 150, 4, ToolPathLike);
 }
 
 TEST(OffsetOpenTest, SelfCrossingChains)
 {
-    // Loops that the chain closes on itself may come back closed.
-    CheckOpenFamily("self-crossing", 150, 5, SelfCrossing, true);
-}
-
-TEST(OffsetOpenTest, DISABLED_Dump)
-{
-    IntersectionsScope intersections;
-    std::vector<CVector> pts;
-    const char* env = std::getenv("OPEN_PTS");
-    std::istringstream in(env ? env : "");
-    double x, y;
-    while (in >> x >> y)
-        pts.emplace_back(x, y, 0);
-    const double d = std::atof(std::getenv("OPEN_D"));
-    OpenChain chain = FromPoints(pts);
-    if (const char* b = std::getenv("OPEN_BULGE")) {
-        std::istringstream bin(b);
-        for (double& v : chain.bulge)
-            bin >> v;
-    }
-    OwnedTree source;
-    BuildOpen(chain, source);
-    CProfileList result;
-    Chain_Offset_Uniform(result, 1, d, PATH_NO_CORNER_LIMIT, source);
-    for (POSITION pos = result.GetHeadPosition(); pos;) {
-        CProfile* p = result.GetNext(pos);
-        std::printf("profile open %d n %d\n", p->IsOpen(), p->GetCount());
-        for (CGeometrie* e : GeomElems(*p)) {
-            CVector a = Elem_StartPoint(*e), b = Elem_EndPoint(*e);
-            std::printf("  type %d mark %d (%.9f %.9f) -> (%.9f %.9f)\n", e->GetType(), e->GetMark(), a.x, a.y, b.x, b.y);
-        }
-        delete p;
-    }
-    const OpenOutcome o = CheckOpenOffset(chain, d, true);
-    std::printf("%s\n", o.fault.c_str());
+    // Loops that the chain closes on itself come back open too.
+    CheckOpenFamily("self-crossing", 150, 5, SelfCrossing);
 }

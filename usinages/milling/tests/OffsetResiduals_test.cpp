@@ -115,3 +115,94 @@ TEST(OffsetResidualsTest, OutwardOffsetOfACShape)
             EXPECT_NEAR(got.area, lib.area, 1e-3 * std::fabs(lib.area) + 1e-3);
         }
 }
+
+namespace {
+
+// A counter-clockwise rectangle from (x, y) with every corner an arc of radius r.
+Shape RoundedSquare(double x, double y, double w, double h, double r)
+{
+    Shape s;
+    const double sag = -r * (1.0 - std::cos(M_PI / 4.0));  // outward: right of the travel
+    const CVector c[4] = {CVector(x + w - r, y + r, 0), CVector(x + w - r, y + h - r, 0),
+                          CVector(x + r, y + h - r, 0), CVector(x + r, y + r, 0)};
+    for (int k = 0; k < 4; ++k) {
+        const double a0 = -M_PI / 2 + k * M_PI / 2;
+        s.points.push_back(PolarAt(c[k], r, a0));
+        s.bulge.push_back(sag);
+        s.points.push_back(PolarAt(c[k], r, a0 + M_PI / 2));
+        s.bulge.push_back(0.0);
+    }
+    return s;
+}
+
+// A counter-clockwise circle as arcs between the given angles.
+Shape CircleOfArcs(const CVector& c, double r, const std::vector<double>& angles)
+{
+    Shape s;
+    for (size_t i = 0; i < angles.size(); ++i) {
+        const double a0 = angles[i], a1 = i + 1 < angles.size() ? angles[i + 1] : angles[0] + 2 * M_PI;
+        s.points.push_back(PolarAt(c, r, a0));
+        s.bulge.push_back(-r * (1.0 - std::cos(0.5 * (a1 - a0))));
+    }
+    return s;
+}
+
+void ExpectSound(const Shape& s, double d)
+{
+    const Outcome o = CheckOffset(s, d);
+    EXPECT_EQ(o.fault, "") << Describe(s);
+}
+
+}  // namespace
+
+TEST(OffsetResidualsTest, TinyCornerArcs)
+{
+    // A 3.13 square with corner arcs of 1.75e-4, outwards and inwards.
+    IntersectionsScope intersections;
+    for (double d : {0.1, 0.01, -0.1, -1.0})
+        for (double r : {1.75e-4, 1e-5, 4e-4}) {
+            SCOPED_TRACE(::testing::Message() << "r " << r << " d " << d);
+            ExpectSound(RoundedSquare(0, 0, 3.13, 3.13, r), d);
+        }
+}
+
+TEST(OffsetResidualsTest, MicroArcOnACircle)
+{
+    // A circle of radius 0.785 holding one arc 3.5e-7 long.
+    IntersectionsScope intersections;
+    const double r = 0.785, t = 3.5e-7 / r;
+    for (double d : {-0.39, 0.785, -0.1, 0.2})
+        for (double at : {0.0, 1.0, 2.5}) {
+            SCOPED_TRACE(::testing::Message() << "d " << d << " at " << at);
+            ExpectSound(CircleOfArcs(CVector(3, -2, 0), r, {at, at + t, at + 2.0, at + 4.0}), d);
+        }
+}
+
+TEST(OffsetResidualsTest, OutwardByAConcaveArcsRadius)
+{
+    // A rectangle with a half-circle notch of radius 2 in its top side, offset outwards by
+    // 2 (the notch closes to a point) and around it.
+    IntersectionsScope intersections;
+    for (double d : {2.0, 1.9995, 2.0005, 1.0, 3.0}) {
+        SCOPED_TRACE(::testing::Message() << "d " << d);
+        Shape s = Polygon({CVector(0, 0, 0), CVector(20, 0, 0), CVector(20, 10, 0),
+                           CVector(12, 10, 0), CVector(8, 10, 0), CVector(0, 10, 0)});
+        s.bulge[3] = 2.0;  // from (12, 10) to (8, 10), its middle at (10, 8): into the part
+        ExpectSound(s, d);
+    }
+}
+
+TEST(OffsetResidualsTest, TinyFeaturesFarFromTheOrigin)
+{
+    // Steps of 1.1e-4 and 1.2e-4 on a rectangle at x = 1e5.
+    IntersectionsScope intersections;
+    for (double step : {1.1e-4, 1.2e-4, 2e-4})
+        for (double d : {0.05, -0.05, 0.5, -1.0}) {
+            SCOPED_TRACE(::testing::Message() << "step " << step << " d " << d);
+            const double x = 1e5;
+            ExpectSound(Polygon({CVector(x, 0, 0), CVector(x + 10, 0, 0), CVector(x + 10, 5, 0),
+                                 CVector(x + 5, 5, 0), CVector(x + 5, 5 + step, 0),
+                                 CVector(x, 5 + step, 0)}),
+                        d);
+        }
+}
