@@ -110,8 +110,9 @@ TEST(OffsetResidualsTest, OutwardOffsetOfACShape)
             const NetResult got = EngineNet(s, c.d);
             EXPECT_EQ(got.outer, lib.outer);
             // An opening left narrower than the tolerance may count as closed.
-            if (std::fabs(c.gap - 2.0 * c.d) > 2.0 * GEOM_TOL)
+            if (std::fabs(c.gap - 2.0 * c.d) > 2.0 * GEOM_TOL) {
                 EXPECT_EQ(got.holes, lib.holes);
+            }
             EXPECT_NEAR(got.area, lib.area, 1e-3 * std::fabs(lib.area) + 1e-3);
         }
 }
