@@ -207,3 +207,20 @@ TEST(OffsetResidualsTest, TinyFeaturesFarFromTheOrigin)
                         d);
         }
 }
+
+TEST(OffsetResidualsTest, OffsetByTheTolerance)
+{
+    // Offsets of exactly the tolerance and just around it: the loop itself (no slivers of no
+    // area beside it).
+    IntersectionsScope intersections;
+    std::mt19937 rng(88002);
+    for (int k = 0; k < 60; ++k) {
+        const Shape s = k % 3 == 0 ? Star(rng, 5 + k) : k % 3 == 1 ? RoundedRectangle(rng, true) : Spikes(rng);
+        for (double d : {0.0005, -0.0005, 0.0004, 0.0006, -0.0004, -0.0006}) {
+            SCOPED_TRACE(::testing::Message() << "shape " << k << " d " << d);
+            const Outcome o = CheckOffset(s, d);
+            EXPECT_EQ(o.fault, "") << Describe(s);
+            EXPECT_EQ(o.loops, 1);
+        }
+    }
+}
