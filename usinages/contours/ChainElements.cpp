@@ -349,7 +349,14 @@ bool MergeOnce(CProfileList& out)
                 POSITION match = TouchingPosition(*q, ElemStart(p->GetNext(g)));
                 if (!match)
                     continue;
-                q->StartAt(match);
+                // An open Q goes in whole, and only in front of an open P that starts where Q
+                // ends: turned round as a loop or put inside P, its pieces would be out of order.
+                if (q->IsOpen()
+                    && (match != q->GetTailPosition() || gpos != p->GetHeadPosition() || !p->IsOpen()
+                        || q->GetCount() == 0))
+                    continue;
+                if (!q->IsOpen())
+                    q->StartAt(match);
                 for (POSITION e = q->GetHeadPosition(); e;)
                     p->InsertBefore(gpos, q->GetNext(e));
                 q->Detach();

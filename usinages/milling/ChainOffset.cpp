@@ -772,12 +772,13 @@ void ChainOffsetWalk::InnerJoint(CGeometrie* p, CGeometrie* e, CGeometrie* o)
 
 void ChainOffsetWalk::LinkThrough(const CVector& from, const CVector& corner, const CVector& to)
 {
+    const int mark = m_Complete ? OFFSET_MARK_LINK : 0;
     if (from.Dist(corner) > GEOM_TOL)
-        AppendJoin(from, corner, 0);
+        AppendJoin(from, corner, mark);
     else
-        AppendJoin(from, to, 0);
+        AppendJoin(from, to, mark);
     if (corner.Dist(to) > GEOM_TOL && from.Dist(corner) > GEOM_TOL)
-        AppendJoin(corner, to, 0);
+        AppendJoin(corner, to, mark);
 }
 
 void ChainOffsetWalk::RoundingArc(CGeometrie* p, CGeometrie* e, CGeometrie* o, double angle,
@@ -1084,6 +1085,8 @@ void ChainOffsetWalk::BridgeGaps()
             if (p.Dist(from) < GEOM_TOL)
                 return;
             CSegment_type* seg = new CSegment_type(from, p);
+            if (m_Complete)
+                seg->SetRole(OFFSET_MARK_LINK);
             bridge.items.push_back(Item{seg, seg, joinDistance, corner, corner});
             from = p;
         };

@@ -28,6 +28,10 @@ void Chain_Offset(const CGraphicElemList& chain, CGrElemTree* out, int n, CDoubl
 // crossings spreads mark 1 to every element that crosses one); the clean offset turns it into
 // 1 once the gouging pieces are gone.
 constexpr int OFFSET_MARK_CHORD = 3;
+// Chain_Offset_Complete marks the segments that join two offsets through the source (they keep
+// the raw offset connected and belong to no clean offset) with this; the clean offsets take
+// them out before the split.
+constexpr int OFFSET_MARK_LINK = 4;
 
 // Chain_Offset for callers that split the result at its crossings and remove what gouges
 // (the clean offsets): no offset is dropped as swallowed, and at an inner corner of equal

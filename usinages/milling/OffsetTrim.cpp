@@ -181,6 +181,37 @@ void RemoveWhollyNearer(const CSourceReach& src, CDoubleArray& distances, CGrEle
         distances.Add(v);
 }
 
+// Takes out of raw (unindexed) the links through the source of the complete raw offset, with
+// their distances. Where the source folds they can cross ground farther than the distance,
+// which the gouge test keeps.
+void RemoveLinks(CDoubleArray& distances, CGrElemTree& raw)
+{
+    std::vector<CGraphicElem*> keep;
+    std::vector<double> kept;
+    int i = 0;
+    bool any = false;
+    for (POSITION pos = raw.GetHeadPosition(); pos; ++i) {
+        CGraphicElem* g = raw.GetNext(pos);
+        if (g->GetMark() == OFFSET_MARK_LINK) {
+            delete g;
+            any = true;
+            continue;
+        }
+        keep.push_back(g);
+        kept.push_back(i < distances.GetCount() ? distances.ElementAt(i) : 0.0);
+    }
+    if (!any)
+        return;
+    for (int k = raw.GetCount(); k < distances.GetCount(); ++k)
+        kept.push_back(distances.ElementAt(k));
+    raw.RemoveAll();
+    for (CGraphicElem* g : keep)
+        raw.CGraphicElemList::AddTail(g);
+    distances.Init(static_cast<int>(kept.size()));
+    for (double v : kept)
+        distances.Add(v);
+}
+
 }  // namespace
 
 void Offset_Remove_Gouging(const CGraphicElemList& source, const CDoubleArray& distances,
@@ -328,13 +359,20 @@ private:
     size_t m_Used = 0;
 };
 
+// The ends of an open chain and the distance: an open offset ends on the circles of that
+// radius round them.
+struct OpenEnds {
+    CVector start, end;
+    double radius;
+};
+
 // The clean pieces of a raw offset made ready for chaining: their ends moved onto shared
 // nodes, pieces whose two ends fall on one node dropped (the split leaves pieces shorter than
 // the tolerance, whose ends the chainer would take for each other's), the chords of the
 // complete offset given the joining mark; for a closed source, pieces that no other piece
 // continues at one of their ends dropped until none is left (slivers that the gouge test kept
 // within its tolerance).
-void SettleEnds(CGrElemTree& pieces, bool closed)
+void SettleEnds(CGrElemTree& pieces, bool closed, const OpenEnds* ends)
 {
     struct Piece {
         CGeometrie* geom;
@@ -621,6 +659,40 @@ void SettleEnds(CGrElemTree& pieces, bool closed)
             stack.insert(stack.end(), at.begin() + first[p.to], at.begin() + first[p.to + 1]);
         }
     }
+    if (!closed && ends) {
+        // Short pieces at a node that pieces only reach or only leave, on neither circle round
+        // the chain's ends (where the open offset ends), are taken off one after the other:
+        // the sides of a little triangle of crossings that fell on two nodes.
+        const int n = nodes.Count();
+        std::vector<int> in(static_cast<size_t>(n), 0), out(static_cast<size_t>(n), 0);
+        for (const Piece& p : list)
+            if (!p.gone && p.from != p.to) {
+                ++out[p.from];
+                ++in[p.to];
+            }
+        // A node that pieces only reach or only leave, away from the circles.
+        auto deadEnd = [&](int node) {
+            if (in[node] > 0 && out[node] > 0)
+                return false;
+            const CVector q = nodes.At(node);
+            for (const CVector& e : {ends->start, ends->end})
+                if (std::fabs(q.DistXY(e) - ends->radius) <= 2.0 * GEOM_TOL)
+                    return false;
+            return true;
+        };
+        for (bool again = true; again;) {
+            again = false;
+            for (Piece& p : list) {
+                if (p.gone || p.from == p.to || p.geom->GetLength() >= 4.0 * GEOM_TOL
+                    || !(deadEnd(p.from) || deadEnd(p.to)))
+                    continue;
+                p.gone = true;
+                --out[p.from];
+                --in[p.to];
+                again = true;
+            }
+        }
+    }
     pieces.RemoveAll();
     for (const Piece& p : list) {
         if (p.gone) {
@@ -646,27 +718,323 @@ void MoveUnindexed(CGrElemTree& from, CGrElemTree& to)
     from.RemoveAll();
 }
 
-// Chain_Trim_Offset, the pieces moved by shift (when given) before they are chained.
+// Value of the cutting elements below: they split the raw offset and go before the gouge test.
+constexpr double CUT_ONLY = -1e300;
+
+// The circle of radius |distance| round an end of an open chain (its start when atStart), as
+// two half circles from the offset's end on one side round to the other side and back.
+void AddEndCircle(CGeometrie& end, bool atStart, double distance, CGrElemTree& out)
+{
+    CVector p(0, 0, 0), t(0, 0, 0);
+    if (atStart) {
+        end.GetStartPoint(p.x, p.y, p.z);
+        end.GetStartDirection(t.x, t.y, t.z);
+        t = t * -1.0;
+    } else {
+        end.GetEndPoint(p.x, p.y, p.z);
+        end.GetEndDirection(t.x, t.y, t.z);
+    }
+    t.z = 0.0;
+    if (t.LengthXY() < 1e-12 || std::fabs(distance) < GEOM_TOL)
+        return;
+    t.SetLength(1.0);
+    const CVector n(-t.y, t.x, 0.0);
+    const double r = std::fabs(distance);
+    out.CGraphicElemList::AddTail(new CArc_type(p + n * r, p + t * r, p - n * r));
+    out.CGraphicElemList::AddTail(new CArc_type(p - n * r, p - t * r, p + n * r));
+}
+
+// For an open source, the elements that bound the region nearer the source than the distance
+// besides the offset itself: the offset of the other side and the circles round the chain's
+// two ends. A piece of the offset can enter that region through them only (round the
+// ends, or onto the other side of a chain that crosses itself or winds round), and the split
+// must cut it there. Appended to work with the value CUT_ONLY.
+void AddOpenBounds(const CGraphicElemList& source, double distance, double angleLimit,
+                   CGrElemTree& work, CDoubleArray& distances)
+{
+    const int n = source.GetCount();
+    if (n == 0 || std::fabs(distance) < GEOM_TOL)
+        return;
+    CDoubleArray other;
+    for (int i = 0; i < n; ++i)
+        other.Add(-distance);
+    CGrElemTree bounds;
+    Chain_Offset_Complete(source, &bounds, n, other, 1, angleLimit);
+    CGeometrie* first = AsGeom(source.GetHead());
+    CGeometrie* last = AsGeom(source.GetTail());
+    if (first)
+        AddEndCircle(*first, true, distance, bounds);
+    if (last)
+        AddEndCircle(*last, false, distance, bounds);
+    // The values after the list's elements (zeros) stay behind them.
+    const int count = work.GetCount();
+    CDoubleArray values;
+    for (int i = 0; i < count; ++i)
+        values.Add(i < distances.GetCount() ? distances.ElementAt(i) : 0.0);
+    for (POSITION pos = bounds.GetHeadPosition(); pos;) {
+        CGraphicElem* e = bounds.GetNext(pos);
+        e->SetRole(0);
+        work.CGraphicElemList::AddTail(e);
+        values.Add(CUT_ONLY);
+    }
+    bounds.RemoveAll();
+    for (int i = count; i < distances.GetCount(); ++i)
+        values.Add(distances.ElementAt(i));
+    distances.Init(values.GetCount());
+    for (int i = 0; i < values.GetCount(); ++i)
+        distances.Add(values.ElementAt(i));
+}
+
+// Takes the cutting elements (value CUT_ONLY) out of work again, with their values.
+void RemoveCutOnly(CGrElemTree& work, CDoubleArray& distances)
+{
+    std::vector<CGraphicElem*> keep;
+    std::vector<double> kept;
+    int i = 0;
+    bool any = false;
+    for (POSITION pos = work.GetHeadPosition(); pos; ++i) {
+        CGraphicElem* e = work.GetNext(pos);
+        const double v = i < distances.GetCount() ? distances.ElementAt(i) : 0.0;
+        if (v == CUT_ONLY) {
+            delete e;
+            any = true;
+            continue;
+        }
+        keep.push_back(e);
+        kept.push_back(v);
+    }
+    if (!any)
+        return;
+    for (int k = work.GetCount(); k < distances.GetCount(); ++k)
+        kept.push_back(distances.ElementAt(k));
+    work.RemoveAll();
+    for (CGraphicElem* e : keep)
+        work.CGraphicElemList::AddTail(e);
+    distances.Init(static_cast<int>(kept.size()));
+    for (double v : kept)
+        distances.Add(v);
+}
+
+// The offset of an open chain is open: a loop that its pieces close (inside a chain whose ends
+// nearly meet, where the offsets of its first and last elements cross) starts and ends at its
+// node nearest to the chain's start. Profiles before index first are not looked at.
+void OpenLoops(CProfileList& result, int first, const CGraphicElemList& source,
+               const CVector* shift)
+{
+    CGeometrie* head = source.GetCount() ? AsGeom(source.GetHead()) : nullptr;
+    if (!head)
+        return;
+    CVector start = Elem_StartPoint(*head);
+    if (shift)
+        start = start + *shift;
+    POSITION pos = result.FindIndex(first);
+    while (pos) {
+        CProfile* p = result.GetNext(pos);
+        if (p->IsOpen() || p->GetCount() == 0)
+            continue;
+        POSITION best = nullptr;
+        double nearest = 0.0;
+        for (POSITION q = p->GetHeadPosition(); q;) {
+            const POSITION here = q;
+            CGeometrie* g = AsGeom(p->GetNext(q));
+            if (!g)
+                continue;
+            const double dist = Elem_StartPoint(*g).DistXY(start);
+            if (!best || dist < nearest) {
+                best = here;
+                nearest = dist;
+            }
+        }
+        p->StartAt(best);
+        p->SetOpen(1);
+        p->SetOrientation(1);
+    }
+}
+
+// Arcs whose ends the settling moved keep their centre and radius, and the moved ends lie off
+// that circle by up to the tolerance: an NC arc written from one would have start and end
+// radii that far apart. Such an arc gets the centre nearest its old one from which its ends
+// lie equally far, or, flat within the tolerance, becomes the segment between its ends. The
+// pieces are unindexed.
+void OnTheirCircles(CGrElemTree& pieces)
+{
+    constexpr double ON_CIRCLE = 1e-10;
+    std::vector<CGraphicElem*> out;
+    out.reserve(static_cast<size_t>(pieces.GetCount()));
+    bool changed = false;
+    for (POSITION pos = pieces.GetHeadPosition(); pos;) {
+        CGraphicElem* e = pieces.GetNext(pos);
+        CGeometrie* g = AsGeom(e);
+        if (!g || g->GetType() != 3) {
+            out.push_back(e);
+            continue;
+        }
+        CArc_type* a = static_cast<CArc_type*>(g);
+        CVector c(0, 0, 0), s(0, 0, 0), t(0, 0, 0);
+        a->GetCenter(c.x, c.y, c.z);
+        a->GetStartPoint(s.x, s.y, s.z);
+        a->GetEndPoint(t.x, t.y, t.z);
+        const CVector m = a->GetMiddle();
+        const double r = std::fabs(a->GetRadius());
+        const bool closed = a->IsClosed();
+        if (std::fabs(s.Dist(c) - r) <= ON_CIRCLE && std::fabs(m.Dist(c) - r) <= ON_CIRCLE
+            && (closed || std::fabs(t.Dist(c) - r) <= ON_CIRCLE)) {
+            out.push_back(e);
+            continue;
+        }
+        if (closed) {
+            out.push_back(e);
+            continue;
+        }
+        // The centre nearest the old one from which both ends lie equally far: on the
+        // perpendicular bisector of the chord. The arc moves by about as much as its ends did.
+        CVector u(s.y - t.y, t.x - s.x, 0.0);
+        const CVector mid = (s + t) * 0.5;
+        if (u.LengthXY() > 1e-12) {
+            u.SetLength(1.0);
+            const double k = (c.x - mid.x) * u.x + (c.y - mid.y) * u.y;
+            const CVector centre(mid.x + k * u.x, mid.y + k * u.y, c.z);
+            const signed char direction = a->GetRadius() < 0.0 ? -1 : 1;
+            CArc_type moved;
+            moved.SetByCentre(s, t, direction, centre);
+            // Kept when it still runs through the old middle's side (not the other way round
+            // the circle).
+            CVector nm = moved.GetMiddle();
+            if (nm.DistXY(m) < 0.5 * std::max(s.DistXY(t), r)) {
+                const int mark = a->GetMark();
+                const BYTE fillet = a->GetFilletMark();
+                a->SetByCentre(s, t, direction, centre);
+                a->SetRole(mark);
+                a->SetFilletMark(fillet);
+                out.push_back(e);
+                continue;
+            }
+        }
+        if (m.DistXY(mid) >= GEOM_TOL) {
+            out.push_back(e);
+            continue;
+        }
+        CSegment_type* chord = new CSegment_type(s, t);
+        chord->SetRole(a->GetMark());
+        delete a;
+        out.push_back(chord);
+        changed = true;
+    }
+    if (!changed)
+        return;
+    pieces.RemoveAll();
+    for (CGraphicElem* e : out)
+        pieces.CGraphicElemList::AddTail(e);
+}
+
+// A point on the first element of a profile (its middle).
+CVector FirstMiddle(CProfile& p)
+{
+    CVector m(0, 0, 0);
+    if (CGeometrie* g = p.GetCount() ? AsGeom(p.GetHead()) : nullptr)
+        g->GetPointAt(0.5, &m);
+    return m;
+}
+
+// The orientation filter of the chainer for a clockwise source (clockwise loops, of nested
+// ones the inner, in the order they were made), and besides the counter-clockwise loops that
+// lie inside a clockwise loop kept and inside no other counter-clockwise one: the holes of an
+// outward offset, which the polygon library keeps too (a pocket round a letter must not cut
+// through the material its counter leaves). Profiles before index first are not looked at.
+void FilterClockwiseWithHoles(CProfileList& result, int first)
+{
+    std::vector<CProfile*> loops, kept, holes;
+    for (POSITION pos = result.FindIndex(first); pos;)
+        loops.push_back(result.GetNext(pos));
+    for (CProfile* loop : loops) {
+        if (loop->IsOpen() || loop->GetOrientation() != -1)
+            continue;
+        const CVector mid = FirstMiddle(*loop);
+        bool gone = false;
+        for (auto it = kept.begin(); it != kept.end();) {
+            if (Chain_Contains_Point(**it, mid)) {
+                it = kept.erase(it);
+            } else if (Chain_Contains_Point(*loop, FirstMiddle(**it))) {
+                gone = true;
+                break;
+            } else {
+                ++it;
+            }
+        }
+        if (!gone)
+            kept.push_back(loop);
+    }
+    for (CProfile* loop : loops) {
+        if (loop->IsOpen() || loop->GetOrientation() != 1)
+            continue;
+        const CVector mid = FirstMiddle(*loop);
+        bool inside = false;
+        for (CProfile* k : kept)
+            inside = inside || Chain_Contains_Point(*k, mid);
+        for (CProfile* h : loops)
+            if (h != loop && !h->IsOpen() && h->GetOrientation() == 1
+                && Chain_Contains_Point(*h, mid))
+                inside = false;
+        if (inside)
+            holes.push_back(loop);
+    }
+    POSITION pos = result.FindIndex(first);
+    while (pos) {
+        const POSITION here = pos;
+        CProfile* p = result.GetNext(pos);
+        const bool keep = std::find(kept.begin(), kept.end(), p) != kept.end()
+            || std::find(holes.begin(), holes.end(), p) != holes.end();
+        if (!keep) {
+            result.RemoveAt(here);
+            delete p;
+        }
+    }
+}
+
+// Chain_Trim_Offset, the pieces moved by shift (when given) before they are chained. For an
+// open source offset by one distance (openBounds set), the split also cuts at the other
+// bounds of the region nearer than the distance.
 void CleanAndChain(CProfileList& result, const CGraphicElemList& source, signed char orientation,
                    int parent, int open, CGrElemTree& raw, CDoubleArray& distances,
-                   const CVector* shift)
+                   const CVector* shift, const double* openBounds = nullptr,
+                   double angleLimit = 0.0)
 {
     CGrElemTree work, split;
     const CSourceReach reach(source);
     MoveUnindexed(raw, work);
     MergeDegenerateRuns(work, distances);
     RemoveWhollyNearer(reach, distances, work);
+    if (open && openBounds)
+        AddOpenBounds(source, *openBounds, angleLimit, work, distances);
     Chain_Split_Crossings_With_Values(work, &distances);
+    if (open && openBounds)
+        RemoveCutOnly(work, distances);
+    RemoveLinks(distances, work);
     MoveUnindexed(work, split);
     RemoveGouging(reach, distances, split);
-    SettleEnds(split, !open);
+    OpenEnds ends{};
+    if (open && openBounds && source.GetCount()) {
+        CGeometrie* first = AsGeom(source.GetHead());
+        CGeometrie* last = AsGeom(source.GetTail());
+        if (first && last)
+            ends = OpenEnds{Elem_StartPoint(*first), Elem_EndPoint(*last), std::fabs(*openBounds)};
+    }
+    SettleEnds(split, !open, open && openBounds ? &ends : nullptr);
     if (shift)
         // Element by element (a general transform would define small arcs again from their
         // points); ends that met still meet.
         for (POSITION pos = split.GetHeadPosition(); pos;)
             if (CGeometrie* g = AsGeom(split.GetNext(pos)))
                 g->Translate(shift->x, shift->y, shift->z);
-    Chain_Elements(split, result, 0, parent, open ? 1 : 0, orientation, 1);
+    OnTheirCircles(split);
+    const int before = result.GetCount();
+    // A clockwise source offset outwards keeps the holes that closing concavities leave.
+    const bool holes = !open && openBounds && orientation == -1 && *openBounds < 0.0;
+    Chain_Elements(split, result, 0, parent, open ? 1 : 0, holes ? 0 : orientation, 1);
+    if (holes)
+        FilterClockwiseWithHoles(result, before);
+    if (open)
+        OpenLoops(result, before, source, shift);
 }
 
 }  // namespace
@@ -721,9 +1089,22 @@ void Chain_Offset_Uniform(CProfileList& result, int open, double distance, doubl
             last->SetEndPoint(end.x, end.y, end.z);
             continue;
         }
-        CGeometrie* c = g->Duplicate();
+        // An arc shorter than the tolerance is its chord: its offset, an arc about a centre
+        // next to it, would swing round that centre.
+        CGeometrie* c = g->GetType() == 3 && g->IsFlat() && g->GetLength() < GEOM_TOL
+                            && !g->IsClosed()
+                            ? new CSegment_type(Elem_StartPoint(*g), Elem_EndPoint(*g))
+                            : g->Duplicate();
         if (!c)
             continue;
+        if (c->GetType() == 2 && last && last->GetType() == 2 && last->GetLength() < GEOM_TOL
+            && last->IsFlat() && c->IsFlat()) {
+            // A short chord after a short segment: the segment takes its end.
+            CVector end = Elem_EndPoint(*c) - CVector(centre.x, centre.y, 0.0);
+            last->SetEndPoint(end.x, end.y, end.z);
+            delete c;
+            continue;
+        }
         c->Translate(-centre.x, -centre.y, 0.0);
         local.CGraphicElemList::AddTail(c);
         last = c;
@@ -733,7 +1114,7 @@ void Chain_Offset_Uniform(CProfileList& result, int open, double distance, doubl
         distances.Add(distance);
     CGrElemTree raw;
     Chain_Offset_Complete(local, &raw, local.GetCount(), distances, open, angleLimit);
-    CleanAndChain(result, local, filter, 0, open, raw, distances, &centre);
+    CleanAndChain(result, local, filter, 0, open, raw, distances, &centre, &distance, angleLimit);
     raw.DeleteAll();
     for (POSITION pos = local.GetHeadPosition(); pos;)
         delete local.GetNext(pos);

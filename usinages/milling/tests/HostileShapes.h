@@ -471,6 +471,25 @@ private:
     mutable unsigned m_Stamp = 0;
 };
 
+// How far the three defining points of an arc (start, middle, end) lie off the circle of its
+// own centre and radius; 0 for other elements. An NC arc is written from them.
+inline double ArcPointsOffCircle(CGeometrie& e)
+{
+    if (e.GetType() != 3)
+        return 0.0;
+    CArc_type& a = static_cast<CArc_type&>(e);
+    CVector c(0, 0, 0);
+    a.GetCenter(c.x, c.y, c.z);
+    const double r = std::fabs(a.GetRadius());
+    CVector s(0, 0, 0), t(0, 0, 0);
+    a.GetStartPoint(s.x, s.y, s.z);
+    a.GetEndPoint(t.x, t.y, t.z);
+    double off = std::max(std::fabs(s.Dist(c) - r), std::fabs(a.GetMiddle().Dist(c) - r));
+    if (!a.IsClosed())
+        off = std::max(off, std::fabs(t.Dist(c) - r));
+    return off;
+}
+
 // Outcome of one offset.
 struct Outcome {
     std::string fault;  // empty when sound
@@ -555,6 +574,8 @@ inline Outcome CheckOffset(const Shape& shape, double d)
             out.max = CVector(std::max(out.max.x, emax.x), std::max(out.max.y, emax.y), 0);
             const double len = e->GetLength();
             outline += len;
+            if (const double off = ArcPointsOffCircle(*e); off > 1e-9)
+                fault << "arc point " << off << " off its circle; ";
             const bool join = e->GetMark() == 1 && e->GetType() == 2;
             if (join)
                 allowance += len * len * len / (12.0 * ad) + len * JOIN_SAGITTA;
@@ -583,12 +604,12 @@ inline Outcome CheckOffset(const Shape& shape, double d)
 
     const ClipperLib::Paths region = random_shapes::ChainRegion(source);
     const ClipperLib::Paths lib = clipper_ref::Offset(region, d, ARC_TOL);
-    // The library's outer loops turn counter-clockwise; holes are not asked of the offset.
+    // The library's outer loops turn counter-clockwise, its holes clockwise: the area is the
+    // outer loops' less the holes', as the offset's (which keeps the holes an outward offset
+    // closes).
     double libArea = 0.0, libOutline = 0.0;
     for (const ClipperLib::Path& p : lib) {
         const double a = ClipperLib::Area(p) / (clipper_ref::SCALE * clipper_ref::SCALE);
-        if (a <= 0.0)
-            continue;
         libArea += a;
         for (size_t i = 0; i < p.size(); ++i) {
             const ClipperLib::IntPoint& u = p[i];

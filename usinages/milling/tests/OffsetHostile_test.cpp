@@ -587,3 +587,74 @@ TEST(OffsetHostileTest, PocketRingSequences)
     EXPECT_EQ(failures, 0);
     std::printf("%d shapes, %d rings\n", count, rings);
 }
+
+namespace {
+
+// A rectangle of random size and place whose corners are arcs of 1e-5 to 4e-4.
+Shape TinyCornerArcs(std::mt19937& rng)
+{
+    const double r = LogUniform(rng, 1e-5, 4e-4);
+    const CVector o(Uniform(rng, -50, 50), Uniform(rng, -50, 50), 0);
+    return MaybeReversed(rng, RoundedRectangle(o, LogUniform(rng, 0.5, 40), LogUniform(rng, 0.5, 40), r, 1, true));
+}
+
+// A ring open by a gap of 1e-3 to 2 (a C), or a circle with a slot to its outside (a keyhole).
+Shape CAndKeyhole(std::mt19937& rng)
+{
+    const CVector o(0, 0, 0);
+    const double ro = LogUniform(rng, 1, 30);
+    const double gap = std::min(0.5 * ro, LogUniform(rng, 1e-3, 2.0));
+    Shape s;
+    if (Uniform(rng, 0, 1) < 0.5) {
+        const double ri = ro * Uniform(rng, 0.3, 0.8);
+        const double ao = std::asin(0.5 * gap / ro), ai = std::asin(0.5 * gap / ri);
+        const double ho = 0.5 * (M_PI - ao), hi = 0.5 * (M_PI - ai);
+        s.points = {PolarAt(o, ro, ao), PolarAt(o, ro, M_PI), PolarAt(o, ro, -ao),
+                    PolarAt(o, ri, -ai), PolarAt(o, ri, M_PI), PolarAt(o, ri, ai)};
+        s.bulge = {-ro * (1 - std::cos(ho)), -ro * (1 - std::cos(ho)), 0.0,
+                   ri * (1 - std::cos(hi)), ri * (1 - std::cos(hi)), 0.0};
+    } else {
+        // The circle from the slot's top round to its bottom, then the slot out and back.
+        const double a = std::asin(0.5 * gap / ro), len = LogUniform(rng, 0.1, 2 * ro);
+        const double h = 0.5 * (M_PI - a);
+        s.points = {PolarAt(o, ro, a), PolarAt(o, ro, M_PI), PolarAt(o, ro, -a),
+                    CVector(ro * std::cos(a) + len, -0.5 * gap, 0),
+                    CVector(ro * std::cos(a) + len, 0.5 * gap, 0)};
+        s.bulge = {-ro * (1 - std::cos(h)), -ro * (1 - std::cos(h)), 0.0, 0.0, 0.0};
+    }
+    return MaybeReversed(rng, Translated(s, Uniform(rng, -50, 50), Uniform(rng, -50, 50)));
+}
+
+// A rectangle with steps of 1e-4 to 3e-4 along its top, at x = 1e5.
+Shape TinyStepsFar(std::mt19937& rng)
+{
+    const double x = 1e5, w = LogUniform(rng, 1, 40), h = LogUniform(rng, 1, 20);
+    const int steps = 1 + static_cast<int>(Uniform(rng, 0, 6));
+    std::vector<CVector> p = {CVector(x, 0, 0), CVector(x + w, 0, 0), CVector(x + w, h, 0)};
+    double y = h;
+    for (int i = 1; i <= steps; ++i) {
+        const double at = x + w * (1.0 - static_cast<double>(i) / (steps + 1));
+        p.emplace_back(at, y, 0);
+        y += LogUniform(rng, 1e-4, 3e-4) * (Uniform(rng, 0, 1) < 0.5 ? 1 : -1);
+        p.emplace_back(at, y, 0);
+    }
+    p.emplace_back(x, y, 0);
+    return MaybeReversed(rng, Polygon(p));
+}
+
+}  // namespace
+
+TEST(OffsetHostileTest, TinyCornerArcs)
+{
+    CheckFamily({"tiny corner arcs", 400, [](std::mt19937& r, std::string*) { return One(TinyCornerArcs(r)); }}, 8);
+}
+
+TEST(OffsetHostileTest, CShapesAndKeyholes)
+{
+    CheckFamily({"C and keyhole", 100, [](std::mt19937& r, std::string*) { return One(CAndKeyhole(r)); }}, 10);
+}
+
+TEST(OffsetHostileTest, TinyStepsFarFromTheOrigin)
+{
+    CheckFamily({"tiny steps at 1e5", 300, [](std::mt19937& r, std::string*) { return One(TinyStepsFar(r)); }}, 11);
+}

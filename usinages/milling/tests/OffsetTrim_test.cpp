@@ -169,9 +169,13 @@ TEST_F(OffsetTrimTest, OpenChainKeepsItsOpenOffset)
     EXPECT_TRUE(ChainIsConnected(*p, false, 1e-9));
     EXPECT_LT(Elem_StartPoint(*GeomAt(*p, 0)).Dist(CVector(0, -2, 0)), 1e-9);
     EXPECT_LT(Elem_EndPoint(*GeomAt(*p, 2)).Dist(CVector(22, 20, 0)), 1e-9);
-    // Offset inwards by more than the legs allow: the corner's offset stays open too.
+    // Offset inwards by more than the legs allow: the corner's offset stays open too, one
+    // profile from (0, 12) to (8, 12) and up to (8, 20).
     delete result.list.RemoveHead();  // the result list is emptied, not deleted, by the call
     Chain_Offset_Uniform(result.list, 1, -12.0, PATH_NO_CORNER_LIMIT, chain);
+    ASSERT_EQ(result.list.GetCount(), 1);
+    EXPECT_NEAR(result.list.GetHead()->GetLength(), 16.0, 1e-6);
+    EXPECT_LT(Elem_StartPoint(*GeomAt(*result.list.GetHead(), 0)).Dist(CVector(0, 12, 0)), 1e-6);
     for (POSITION pos = result.list.GetHeadPosition(); pos;) {
         CProfile* q = result.list.GetNext(pos);
         EXPECT_EQ(q->IsOpen(), 1);

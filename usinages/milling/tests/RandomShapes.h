@@ -29,6 +29,31 @@ struct Shape {
     bool convex = false;
 };
 
+// The arc from a to b whose middle lies bulge to the left of the chord (negative: to the
+// right), by its three points, or by its centre where they lie too close together for that.
+inline CArc_type* BulgeArc(const CVector& a, const CVector& b, double bulge)
+{
+    const CVector d = b - a;
+    CVector left(-d.y, d.x, 0);
+    left.SetLength(bulge);
+    CArc_type* arc = new CArc_type(a, (a + b) * 0.5 + left, b);
+    if (arc->GetRadius() != 0.0)
+        return arc;
+    // Signed radius (c^2 / 4 + h^2) / 2h; the centre lies h - R to the left of the chord's
+    // middle, and an arc bulging to the left turns clockwise.
+    const double c = d.LengthXY(), r = (0.25 * c * c + bulge * bulge) / (2.0 * bulge);
+    CVector unit(-d.y, d.x, 0);
+    unit.SetLength(1.0);
+    const CVector centre = (a + b) * 0.5 + unit * (bulge - r);
+    delete arc;
+    // Ends closer than the centre form takes for a full circle: a longer arc about the
+    // centre, its end then moved back onto b (the centre and radius stay).
+    CVector far = centre + (a - centre) * std::cos(1.0) + CVector(-(a - centre).y, (a - centre).x, 0) * (bulge > 0 ? -std::sin(1.0) : std::sin(1.0));
+    arc = new CArc_type(a, far, bulge > 0 ? -1 : 1, centre);
+    arc->SetEndPoint(b.x, b.y, b.z);
+    return arc;
+}
+
 inline void BuildChain(const Shape& s, CGrElemTree& chain)
 {
     const size_t n = s.points.size();
@@ -38,10 +63,7 @@ inline void BuildChain(const Shape& s, CGrElemTree& chain)
             chain.AddTail(new CSegment_type(a, b));
             continue;
         }
-        const CVector d = b - a;
-        CVector left(-d.y, d.x, 0);
-        left.SetLength(s.bulge[i]);
-        chain.AddTail(new CArc_type(a, (a + b) * 0.5 + left, b));
+        chain.AddTail(BulgeArc(a, b, s.bulge[i]));
     }
 }
 
