@@ -2,10 +2,13 @@
 // importer (assimp info) gives for them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "MeshTestUtil.h"
@@ -230,4 +233,58 @@ TEST(MeshSamples, StlWrittenByNumpyStl)
             EXPECT_GT(g.GetFacet(f).m_Normal.Dot(n), 0.9999);
         }
     }
+}
+
+// ASE vertex lists hold world coordinates: every vertex stays where the file puts it, and the
+// model's box is the one assimp finds for the scene.
+TEST(MeshSamples, AseVerticesAtTheFileCoordinates)
+{
+    if (!HaveSamples())
+        GTEST_SKIP() << "assimp-utils and assimp-testmodels are not installed";
+    const std::string path = MODELS + "ASE/ThreeCubesGreen.ASE";
+    // The file's own *MESH_VERTEX coordinates.
+    std::vector<CVector> file;
+    {
+        std::ifstream in(path);
+        for (std::string l; std::getline(in, l);) {
+            std::istringstream ls(l);
+            std::string word;
+            int n = 0;
+            double x, y, z;
+            if (ls >> word && word == "*MESH_VERTEX" && ls >> n >> x >> y >> z)
+                file.emplace_back(x, y, z);
+        }
+    }
+    ASSERT_EQ(file.size(), 24u);
+    MeshRead r;
+    ReadMesh(r, path);
+    ASSERT_EQ(r.result, 0);
+    ASSERT_EQ(r.Groups(), 1);
+    CFacetGroup& g = r.Group(0);
+    ASSERT_EQ(g.GetVertexCount(), 24);
+    CVector lo(1e300, 1e300, 1e300), hi(-1e300, -1e300, -1e300);
+    for (int i = 0; i < 24; ++i) {
+        const CVector& p = g.GetVertex(i).m_Position;
+        EXPECT_LT(p.Dist(file[static_cast<size_t>(i)]), 1e-9) << "vertex " << i;
+        lo.Set(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
+        hi.Set(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+    }
+    // assimp's scene box (its importer places each mesh by its node).
+    FILE* p = popen(("assimp info '" + path + "' 2>/dev/null").c_str(), "r");
+    ASSERT_TRUE(p);
+    double amin[3] = {0, 0, 0}, amax[3] = {0, 0, 0};
+    int found = 0;
+    char line[512];
+    while (std::fgets(line, sizeof line, p)) {
+        found += std::sscanf(line, "Minimum point (%lf %lf %lf)", &amin[0], &amin[1], &amin[2]) == 3;
+        found += std::sscanf(line, "Maximum point (%lf %lf %lf)", &amax[0], &amax[1], &amax[2]) == 3;
+    }
+    pclose(p);
+    ASSERT_EQ(found, 2);
+    EXPECT_NEAR(lo.x, amin[0], 1e-4);
+    EXPECT_NEAR(lo.y, amin[1], 1e-4);
+    EXPECT_NEAR(lo.z, amin[2], 1e-4);
+    EXPECT_NEAR(hi.x, amax[0], 1e-4);
+    EXPECT_NEAR(hi.y, amax[1], 1e-4);
+    EXPECT_NEAR(hi.z, amax[2], 1e-4);
 }
