@@ -402,6 +402,8 @@ void dxf_adapter::processCodeValuePair(unsigned int groupCode, const std::string
     if (groupCode == 0) {
         m_Finishing = m_Current;
         m_FinishingRotation = m_CurrentRotation;
+        m_FinishingChunks.swap(m_CurrentChunks);
+        m_CurrentChunks.clear();
         m_Current = groupValue;
         m_CurrentRotation = TextRotation();
         m_FinishingVertexFlags = m_CurrentVertexFlags;
@@ -910,8 +912,9 @@ void dxf_adapter::endEntity()
 void dxf_adapter::addMText(const DL_MTextData& d)
 {
     CText_type* t = new CText_type();
-    // The text without its formatting codes, paragraphs as lines.
-    t->SetText(CString(MTextPlain(Text(d.text)).c_str()));
+    // The whole text (its pieces, then the last) without its formatting codes.
+    t->SetText(CString(MTextPlain(Text(m_FinishingChunks + d.text)).c_str()));
+    m_FinishingChunks.clear();
     t->SetPosition(CVector(d.ipx, d.ipy, d.ipz));
     t->SetHeight(d.height);
     // Group 50 (degrees) wins over the direction vector (11, 21), as in the format.
@@ -927,6 +930,11 @@ void dxf_adapter::addMText(const DL_MTextData& d)
     t->SetStyle(2);
     ApplyAttributes(t, false);
     AddEntity(t);
+}
+
+void dxf_adapter::addMTextChunk(const std::string& text)
+{
+    m_CurrentChunks += text;
 }
 
 void dxf_adapter::addText(const DL_TextData& d)

@@ -1070,7 +1070,7 @@ void CSpline_type::ExtendBoxToCurve()
         if (k > breaks.back() + 1e-12 && k < m_EndParam - 1e-12)
             breaks.push_back(k);
     breaks.push_back(m_EndParam);
-    const int per = 4 * (m_Degree + 1);
+    const int per = 8 * (m_Degree + 1);
     std::vector<double> t(static_cast<size_t>(per) + 1);
     std::vector<CVector> p(static_cast<size_t>(per) + 1);
     auto at = [this](double u) {
@@ -1078,7 +1078,8 @@ void CSpline_type::ExtendBoxToCurve()
         PointAtParam(u, &q);
         return q;
     };
-    // Samples first; then only the samples near the box's faces are refined.
+    // Samples first; then each interval between samples that reaches near a face of the box
+    // is searched for the curve's extreme there.
     struct Candidate {
         int axis, sign;
         double t0, t1, value;
@@ -1094,22 +1095,26 @@ void CSpline_type::ExtendBoxToCurve()
             if (std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z))
                 ExtendBox(q.x, q.y, q.z);
         }
+        // Between two samples the curve passes the larger of them by about an eighth of the
+        // second difference there at most; twice the nearer second differences is the bound.
         for (int c = 0; c < 3; ++c)
             for (int sign = -1; sign <= 1; sign += 2)
-                for (int i = 0; i <= per; ++i) {
-                    const size_t lo = static_cast<size_t>(std::max(i - 1, 0)),
-                                 hi = static_cast<size_t>(std::min(i + 1, per));
-                    const double v = coord(p[static_cast<size_t>(i)], c, sign);
-                    if (coord(p[lo], c, sign) <= v && coord(p[hi], c, sign) <= v && std::isfinite(v))
-                        candidates.push_back(Candidate{c, sign, t[lo], t[hi], v});
+                for (int i = 0; i < per; ++i) {
+                    const size_t i0 = static_cast<size_t>(i), i1 = i0 + 1;
+                    const double v = std::max(coord(p[i0], c, sign), coord(p[i1], c, sign));
+                    double bend = 0;
+                    for (int j = std::max(i - 1, 1); j <= std::min(i + 2, per - 1); ++j) {
+                        const size_t u = static_cast<size_t>(j);
+                        bend = std::max(bend, std::fabs(coord(p[u - 1], c, 1) - 2 * coord(p[u], c, 1) + coord(p[u + 1], c, 1)));
+                    }
+                    if (std::isfinite(v) && std::isfinite(bend))
+                        candidates.push_back(Candidate{c, sign, t[i0], t[i1], v + 2 * bend});
                 }
     }
-    const double diag = m_BoxMin.Dist(m_BoxMax);
-    const double near = 0.05 + 1e-3 * (std::isfinite(diag) ? diag : 0.0);
     for (const Candidate& k : candidates) {
         const double face = k.sign > 0 ? (k.axis == 0 ? m_BoxMax.x : k.axis == 1 ? m_BoxMax.y : m_BoxMax.z)
                                        : -(k.axis == 0 ? m_BoxMin.x : k.axis == 1 ? m_BoxMin.y : m_BoxMin.z);
-        if (k.value < face - near)
+        if (!(k.value > face + 1e-12 * (1 + std::fabs(face))))
             continue;
         // Golden section for the largest value in the bracket.
         auto f = [&](const CVector& q) { return coord(q, k.axis, k.sign); };

@@ -269,22 +269,36 @@ TEST(MeshSamples, AseVerticesAtTheFileCoordinates)
         lo.Set(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
         hi.Set(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
     }
-    // assimp's scene box (its importer places each mesh by its node).
-    FILE* p = popen(("assimp info '" + path + "' 2>/dev/null").c_str(), "r");
-    ASSERT_TRUE(p);
-    double amin[3] = {0, 0, 0}, amax[3] = {0, 0, 0};
-    int found = 0;
-    char line[512];
-    while (std::fgets(line, sizeof line, p)) {
-        found += std::sscanf(line, "Minimum point (%lf %lf %lf)", &amin[0], &amin[1], &amin[2]) == 3;
-        found += std::sscanf(line, "Maximum point (%lf %lf %lf)", &amax[0], &amax[1], &amax[2]) == 3;
+    // assimp's own reading, exported as OBJ (which turns the axes to Y up: the file's
+    // (x, y, z) is written (x, z, -y)); every vertex of ours is one of assimp's and back.
+    const std::string obj = testing::TempDir() + "/three_cubes_assimp.obj";
+    ASSERT_EQ(std::system(("assimp export '" + path + "' '" + obj + "' >/dev/null 2>&1").c_str()), 0);
+    std::vector<CVector> theirs;
+    {
+        std::ifstream in(obj);
+        for (std::string l; std::getline(in, l);) {
+            std::istringstream ls(l);
+            std::string tag;
+            double x, y, z;
+            if (ls >> tag && tag == "v" && ls >> x >> y >> z)
+                theirs.emplace_back(x, -z, y);
+        }
     }
-    pclose(p);
-    ASSERT_EQ(found, 2);
-    EXPECT_NEAR(lo.x, amin[0], 1e-4);
-    EXPECT_NEAR(lo.y, amin[1], 1e-4);
-    EXPECT_NEAR(lo.z, amin[2], 1e-4);
-    EXPECT_NEAR(hi.x, amax[0], 1e-4);
-    EXPECT_NEAR(hi.y, amax[1], 1e-4);
-    EXPECT_NEAR(hi.z, amax[2], 1e-4);
+    std::remove(obj.c_str());
+    ASSERT_FALSE(theirs.empty());
+    auto nearest = [](const std::vector<CVector>& set, const CVector& p) {
+        double best = 1e300;
+        for (const CVector& q : set)
+            best = std::min(best, p.Dist(q));
+        return best;
+    };
+    std::vector<CVector> ours;
+    for (int i = 0; i < 24; ++i)
+        ours.push_back(g.GetVertex(i).m_Position);
+    for (const CVector& p : ours)
+        EXPECT_LT(nearest(theirs, p), 1e-3) << p.x << " " << p.y << " " << p.z;
+    for (const CVector& p : theirs)
+        EXPECT_LT(nearest(ours, p), 1e-3) << p.x << " " << p.y << " " << p.z;
+    (void)lo;
+    (void)hi;
 }

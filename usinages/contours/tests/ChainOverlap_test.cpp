@@ -188,6 +188,27 @@ TEST_F(OverlapTest, ArcsAndCircles)
     EXPECT_NEAR(big->GetSweepAngle(), 2.0, 1e-9);
 }
 
+// Six arcs that cover their circle together (in eighths of a turn: 1..3, 4..6, 7..9, 2..4, 4..5,
+// 6..8): the first grows to 6..13 and must not swallow 4..6, which only touches it at 6 (its
+// three points lie on the grown arc, but its part from 5 to 6 does not).
+TEST_F(OverlapTest, ArcTouchingAtAnEndIsNotSwallowed)
+{
+    const double e = GEOM_PI / 4;
+    for (const auto& a : std::vector<std::pair<int, int>>{{1, 3}, {4, 6}, {7, 9}, {2, 4}, {4, 5}, {6, 8}})
+        elems.AddTail(ArcAt(-12.5, 2, 7.4, a.first * e, a.second * e));
+    EXPECT_TRUE(Chain_Check_Overlap_3D(elems));
+    // The whole circle, as two halves from the grown arc's own start.
+    ASSERT_EQ(elems.GetCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        CArc_type* half = static_cast<CArc_type*>(At(i));
+        EXPECT_NEAR(std::fabs(half->GetRadius()), 7.4, 1e-9);
+        EXPECT_NEAR(half->GetSweepAngle(), GEOM_PI, 1e-9);
+        ExpectNear(Arc_Centre(*half), CVector(-12.5, 2, 0), 1e-9);
+    }
+    ExpectNear(EndOf(At(0)), StartOf(At(1)), 1e-9);
+    ExpectNear(EndOf(At(1)), StartOf(At(0)), 1e-9);
+}
+
 TEST_F(OverlapTest, SplinesAndProgress)
 {
     const CVector pts[4] = {CVector(0, 0, 0), CVector(3, 2, 0), CVector(6, -1, 0), CVector(9, 1, 0)};
@@ -340,9 +361,10 @@ TEST_F(OverlapTest, RandomFamiliesKeepTheirGeometryAndLeaveNoOverlap)
         for (POSITION pos = elems.GetHeadPosition(); pos;)
             after.push_back(elems.GetNext(pos));
         EXPECT_LT(after.size(), input.size()) << "seed " << seed;
-        for (const auto& samples : before)
-            for (const CVector& p : samples)
-                ASSERT_LT(DistanceToList(after, p), 2e-3) << "seed " << seed << ": input lost at " << p.x << " " << p.y;
+        for (size_t i = 0; i < before.size(); ++i)
+            for (const CVector& p : before[i])
+                ASSERT_LT(DistanceToList(after, p), 2e-3) << "seed " << seed << ": input " << i << " (type "
+                                                          << int(copies[i]->GetType()) << ") lost at " << p.x << " " << p.y;
         for (CGraphicElem* e : after)
             for (const CVector& p : Samples(e, 8))
                 ASSERT_LT(DistanceToList(copies, p), 2e-3) << "seed " << seed << ": drawn where nothing was";
