@@ -255,7 +255,7 @@ void CSpline_type::WriteDXF(CPenAndLStyles* styles, FILE* file)
         Pair(file, 40, m_Knots[i]);
     if (rational)
         for (const C4dVector* p : poles)
-            std::fprintf(file, "41\n%f\n", p->w);
+            Pair(file, 41, p->w);  // full precision: six decimals bend a rational curve
     for (const C4dVector* p : poles)
         Point(file, 10, CVector(p->x, p->y, p->z));
 }
