@@ -97,6 +97,9 @@ public:
 
     explicit COverlapIndex(bool spatial) : m_Spatial(spatial) {}
 
+    // A bound of every coordinate that the pass will meet (merges stay inside the elements).
+    void SetReach(double reach) { m_Reach = reach; }
+
     void Load(const std::vector<CGraphicElem*>& elems)
     {
         std::map<BYTE, std::vector<Tree::Entry>> byType;
@@ -150,11 +153,8 @@ public:
         auto tree = m_Trees.find(e->GetType());
         if (KeysOf(e, &k)) {
             if (tree != m_Trees.end()) {
-                std::vector<CGraphicElem*> found;
-                for (int i = 0; i < k.count; ++i) {
-                    tree->second->Search(k.rect[i].min, k.rect[i].max, &found);
-                    out->insert(out->end(), found.begin(), found.end());
-                }
+                // Every element is entered under each of its keys: one of e's meets them.
+                tree->second->Search(k.rect[0].min, k.rect[0].max, out);
             }
         } else {
             for (auto& kv : m_Trees) {
@@ -188,57 +188,76 @@ private:
         for (double x : v)
             if (!std::isfinite(x) || std::fabs(x) > 1e290)
                 return false;
+        // The most selective key goes first: the tree is packed along its first two axes.
         Tree::Rect r;
         for (int i = 0; i < DIMS; ++i)
             r.min[i] = r.max[i] = 0.0;
-        r.min[0] = a.x - MARGIN;
-        r.min[1] = a.y - MARGIN;
-        r.max[0] = b.x + MARGIN;
-        r.max[1] = b.y + MARGIN;
-        if (m_Spatial) {
-            r.min[2] = a.z - MARGIN;
-            r.max[2] = b.z + MARGIN;
-        }
-        k->count = 1;
-        k->rect[0] = r;
-        if (!m_Spatial)
-            return true;
-        if (e->GetType() == 2) {
-            // Segments that the parallel test takes differ in direction by well under 0.005
-            // plus 0.002 over the length (its slopes within 0.0005, its near-zero components
-            // within 0.0005 absolute).
-            CSegment_type* s = static_cast<CSegment_type*>(e);
-            CVector d = s->GetEnd() - s->GetStart();
-            const double l = d.Length();
-            if (!(l > 0) || !std::isfinite(l))
-                return true;
-            d = d / l;
-            const double eps = 0.005 + 0.002 / l;
-            if (eps >= 2)
-                return true;
-            k->count = 2;
-            k->rect[1] = r;
-            for (int i = 0; i < 3; ++i) {
-                const double c = i == 0 ? d.x : i == 1 ? d.y : d.z;
-                k->rect[0].min[3 + i] = c - eps;
-                k->rect[0].max[3 + i] = c + eps;
-                k->rect[1].min[3 + i] = -c - eps;
-                k->rect[1].max[3 + i] = -c + eps;
+        auto setBox = [&](Tree::Rect& into, int at) {
+            into.min[at] = a.x - MARGIN;
+            into.max[at] = b.x + MARGIN;
+            into.min[at + 1] = a.y - MARGIN;
+            into.max[at + 1] = b.y + MARGIN;
+            if (m_Spatial) {
+                into.min[at + 2] = a.z - MARGIN;
+                into.max[at + 2] = b.z + MARGIN;
             }
-        } else if (e->GetType() == 3) {
+        };
+        k->count = 1;
+        if (m_Spatial && e->GetType() == 2) {
+            // Segments that the parallel test takes differ in direction u by well under 0.005
+            // plus 0.002 over the length (its slopes within 0.0005, its near-zero components
+            // within 0.0005 absolute). Those that also share their line have moments p x u
+            // and positions p . u along it within R |du| + tolerance of each other, R bounding
+            // every coordinate of the pass: the direction, the moment and the interval along
+            // the line, under both signs of u, are the keys.
+            CSegment_type* s = static_cast<CSegment_type*>(e);
+            const CVector p0 = s->GetStart(), p1 = s->GetEnd();
+            CVector d = p1 - p0;
+            const double l = d.Length();
+            const double eps = l > 0 && std::isfinite(l) ? 0.005 + 0.002 / l : 4.0;
+            if (eps < 2) {
+                d = d / l;
+                const double em = m_Reach * eps + MARGIN;
+                k->count = 2;
+                for (int j = 0; j < 2; ++j) {
+                    const CVector u = j == 0 ? d : d * -1.0;
+                    const CVector m = p0.Cross(u);
+                    const double s0 = p0.Dot(u), s1 = p1.Dot(u);
+                    // The tree is packed along its first two axes: a direction component and
+                    // the moment about Z (the signed distance of a line of the XY plane).
+                    const double key[6] = {u.x, m.z, u.y, u.z, m.x, m.y};
+                    const double tol[6] = {eps, em, eps, eps, em, em};
+                    Tree::Rect& q = k->rect[j];
+                    for (int i = 0; i < 6; ++i) {
+                        q.min[i] = key[i] - tol[i];
+                        q.max[i] = key[i] + tol[i];
+                    }
+                    q.min[6] = std::min(s0, s1) - em;
+                    q.max[6] = std::max(s0, s1) + em;
+                }
+                return true;
+            }
+            // Too short for a direction: a candidate of every segment.
+            return false;
+        }
+        if (m_Spatial && e->GetType() == 3) {
             // Arcs of one support share centre and radius within 0.0005.
             CArc_type* arc = static_cast<CArc_type*>(e);
             CVector c(0, 0, 0);
             arc->GetCenter(c.x, c.y, c.z);
             const double rr = std::fabs(arc->GetRadius());
-            if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z) || !std::isfinite(rr))
+            if (std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(c.z) && std::isfinite(rr)) {
+                const double key[4] = {c.x, c.y, c.z, rr};
+                for (int i = 0; i < 4; ++i) {
+                    r.min[i] = key[i] - MARGIN;
+                    r.max[i] = key[i] + MARGIN;
+                }
+                k->rect[0] = r;
                 return true;
-            const double key[4] = {c.x, c.y, c.z, rr};
-            for (int i = 0; i < 4; ++i) {
-                k->rect[0].min[3 + i] = key[i] - MARGIN;
-                k->rect[0].max[3 + i] = key[i] + MARGIN;
             }
         }
+        setBox(r, 0);
+        k->rect[0] = r;
         return true;
     }
     Tree& TreeOf(BYTE type)
@@ -250,6 +269,7 @@ private:
     }
 
     bool m_Spatial;
+    double m_Reach = 0;
     std::map<BYTE, std::unique_ptr<Tree>> m_Trees;
     std::unordered_map<CGraphicElem*, Keys> m_Keys;
     std::vector<CGraphicElem*> m_Everywhere;
@@ -328,10 +348,21 @@ void COverlapPass::BuildIndex()
         m_Place[e] = Place{here, order++};
         taking.push_back(e);
     }
-    m_Index.Load(taking);
     std::vector<CGraphicElem*> circles;
     for (POSITION pos = m_Circles.GetHeadPosition(); pos;)
         circles.push_back(m_Circles.GetNext(pos));
+    double reach = 1;
+    for (const std::vector<CGraphicElem*>* list : {&taking, &circles})
+        for (CGraphicElem* e : *list) {
+            CVector a, b;
+            e->GetBoundingBox(&a, &b);
+            for (double v : {a.x, a.y, a.z, b.x, b.y, b.z})
+                if (std::isfinite(v) && std::fabs(v) < 1e290)
+                    reach = std::max(reach, std::fabs(v));
+        }
+    m_Index.SetReach(reach);
+    m_CircleIndex.SetReach(reach);
+    m_Index.Load(taking);
     m_CircleIndex.Load(circles);
 }
 
