@@ -15,6 +15,9 @@ int RgbToDxfColor(COLORREF colour);
 // The version that the DXF export names in $ACADVER: the first in which every entity that the
 // writers write exists (SPLINE came with AC1012), written in its form with subclass markers.
 inline constexpr char DXF_VERSION[] = "AC1015";
+// The header's handle seed: above the handles of the table heads (LAYER 2, LTYPE 5), the only
+// handles written.
+inline constexpr char DXF_HANDSEED[] = "100";
 
 // The head of a TABLES section table of that version ("LTYPE", "LAYER") with its handle, and
 // the head of one of its records.

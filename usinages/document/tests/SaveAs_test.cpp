@@ -325,6 +325,10 @@ TEST_F(SaveAsTest, DxfExportOfEveryKindReadsBackOutsideAndIn)
     pool->AddTail(ellipse);
     TestOp* op = Add(d, new TestOp(1, 1));
     op->path->AddTail(new CSegment_type(CVector(0, 0, -1), CVector(0, 7, -1)));
+    // Line styles as the program has them: the LTYPE table holds records beside the LAYER one.
+    const unsigned dash[2] = {8, 4};
+    d.GetLineStyles().AddStyle("Forts", "______________", nullptr, 0, -1);
+    d.GetLineStyles().AddStyle("Tirets", "__ __ __", dash, 2, -1);
 
     const std::string path = Path("part.dxf");
     ASSERT_TRUE(d.WriteDxfFile(path.c_str()));
