@@ -97,8 +97,13 @@ public:
 
     explicit COverlapIndex(bool spatial) : m_Spatial(spatial) {}
 
-    // A bound of every coordinate that the pass will meet (merges stay inside the elements).
-    void SetReach(double reach) { m_Reach = reach; }
+    // The centre of the pass's box and a bound of every distance from it (merges stay inside
+    // the elements).
+    void SetReach(const CVector& centre, double reach)
+    {
+        m_Centre = centre;
+        m_Reach = reach;
+    }
 
     void Load(const std::vector<CGraphicElem*>& elems)
     {
@@ -204,17 +209,18 @@ private:
         };
         k->count = 1;
         if (m_Spatial && e->GetType() == 2) {
-            // Segments that the parallel test takes differ in direction u by well under 0.005
-            // plus 0.002 over the length (its slopes within 0.0005, its near-zero components
-            // within 0.0005 absolute). Those that also share their line have moments p x u
-            // and positions p . u along it within R |du| + tolerance of each other, R bounding
-            // every coordinate of the pass: the direction, the moment and the interval along
-            // the line, under both signs of u, are the keys.
+            // Segments that the parallel test takes differ in direction u by about 0.001 plus
+            // 0.001 over the shorter length at most (its slopes within 0.0005, its near-zero
+            // components within 0.0005 absolute): each key takes 0.001 + 0.001 / l, the sum of
+            // two covers a pair. Those that also share their line have moments (p - c) x u and
+            // positions (p - c) . u along it within R |du| + tolerance of each other, c the
+            // centre of the pass's box and R bounding every distance from it: the direction,
+            // the moment and the interval along the line, under both signs of u, are the keys.
             CSegment_type* s = static_cast<CSegment_type*>(e);
-            const CVector p0 = s->GetStart(), p1 = s->GetEnd();
+            const CVector p0 = s->GetStart() - m_Centre, p1 = s->GetEnd() - m_Centre;
             CVector d = p1 - p0;
             const double l = d.Length();
-            const double eps = l > 0 && std::isfinite(l) ? 0.005 + 0.002 / l : 4.0;
+            const double eps = l > 0 && std::isfinite(l) ? 0.001 + 0.001 / l : 4.0;
             if (eps < 2) {
                 d = d / l;
                 const double em = m_Reach * eps + MARGIN;
@@ -269,6 +275,7 @@ private:
     }
 
     bool m_Spatial;
+    CVector m_Centre{0, 0, 0};
     double m_Reach = 0;
     std::map<BYTE, std::unique_ptr<Tree>> m_Trees;
     std::unordered_map<CGraphicElem*, Keys> m_Keys;
@@ -351,17 +358,24 @@ void COverlapPass::BuildIndex()
     std::vector<CGraphicElem*> circles;
     for (POSITION pos = m_Circles.GetHeadPosition(); pos;)
         circles.push_back(m_Circles.GetNext(pos));
-    double reach = 1;
+    CVector lo(1e300, 1e300, 1e300), hi(-1e300, -1e300, -1e300);
     for (const std::vector<CGraphicElem*>* list : {&taking, &circles})
         for (CGraphicElem* e : *list) {
             CVector a, b;
             e->GetBoundingBox(&a, &b);
-            for (double v : {a.x, a.y, a.z, b.x, b.y, b.z})
-                if (std::isfinite(v) && std::fabs(v) < 1e290)
-                    reach = std::max(reach, std::fabs(v));
+            const double v[6] = {a.x, a.y, a.z, b.x, b.y, b.z};
+            bool finite = true;
+            for (double x : v)
+                finite = finite && std::isfinite(x) && std::fabs(x) < 1e290;
+            if (!finite)
+                continue;
+            lo.Set(std::min(lo.x, a.x), std::min(lo.y, a.y), std::min(lo.z, a.z));
+            hi.Set(std::max(hi.x, b.x), std::max(hi.y, b.y), std::max(hi.z, b.z));
         }
-    m_Index.SetReach(reach);
-    m_CircleIndex.SetReach(reach);
+    const CVector centre = lo.x <= hi.x ? (lo + hi) * 0.5 : CVector(0, 0, 0);
+    const double reach = lo.x <= hi.x ? std::max(1.0, (hi - lo).Length() * 0.5 + 1.0) : 1.0;
+    m_Index.SetReach(centre, reach);
+    m_CircleIndex.SetReach(centre, reach);
     m_Index.Load(taking);
     m_CircleIndex.Load(circles);
 }
