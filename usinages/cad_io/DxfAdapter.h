@@ -40,6 +40,7 @@ public:
     void addKnot(const DL_KnotData& data) override;
     void addInsert(const DL_InsertData& data) override;
     void addMText(const DL_MTextData& data) override;
+    void addMTextChunk(const std::string& text) override;
     void addText(const DL_TextData& data) override;
     void endEntity() override;
 
@@ -101,6 +102,8 @@ private:
         double degrees = 0, dx = 0, dy = 0;
     };
     TextRotation m_CurrentRotation, m_FinishingRotation;
+    // The 250-character pieces (group 3) of an MTEXT ahead of its last piece (group 1).
+    std::string m_CurrentChunks, m_FinishingChunks;
     int m_CurrentVertexFlags = 0, m_FinishingVertexFlags = 0;
     int m_FaceRecords = 0;
 

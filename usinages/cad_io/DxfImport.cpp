@@ -241,6 +241,97 @@ CVector BulgeMiddlePoint(const CVector& start, const CVector& end, double b)
     return start + h + u * s;
 }
 
+std::string MTextPlain(const std::string& raw)
+{
+    std::string out;
+    out.reserve(raw.size());
+    const size_t n = raw.size();
+    // Skips a code's argument up to and including its ';'.
+    auto skipArg = [&](size_t i) {
+        const size_t semi = raw.find(';', i);
+        return semi == std::string::npos ? n : semi + 1;
+    };
+    for (size_t i = 0; i < n;) {
+        const char c = raw[i];
+        if (c == '{' || c == '}') {
+            ++i;
+            continue;
+        }
+        if (c != '\\' || i + 1 >= n) {
+            out += c;
+            ++i;
+            continue;
+        }
+        const char code = raw[i + 1];
+        switch (code) {
+        case 'P':
+        case 'N':
+            out += "\r\n";
+            i += 2;
+            break;
+        case '~':
+            out += ' ';
+            i += 2;
+            break;
+        case '\\':
+        case '{':
+        case '}':
+            out += code;
+            i += 2;
+            break;
+        case 'L': case 'l': case 'O': case 'o': case 'K': case 'k':
+            i += 2;
+            break;
+        case 'f': case 'F': case 'H': case 'W': case 'Q': case 'T': case 'A': case 'C': case 'c': case 'p':
+            i = skipArg(i + 2);
+            break;
+        case 'S': {
+            // Stacked text: upper and lower part around '^', '/' or '#', up to ';'.
+            const size_t end = raw.find(';', i + 2);
+            std::string stack = raw.substr(i + 2, end == std::string::npos ? std::string::npos : end - i - 2);
+            for (size_t k = 0; k < stack.size(); ++k)
+                if (stack[k] == '^' || stack[k] == '#') {
+                    stack[k] = '/';
+                    if (k + 1 < stack.size() && stack[k + 1] == ' ')
+                        stack.erase(k + 1, 1);
+                    break;
+                }
+            out += MTextPlain(stack);
+            i = end == std::string::npos ? n : end + 1;
+            break;
+        }
+        case 'U':
+            // \U+XXXX: the character where Windows-1252 has it.
+            if (i + 6 < n && raw[i + 2] == '+') {
+                const unsigned long u = std::strtoul(raw.substr(i + 3, 4).c_str(), nullptr, 16);
+                std::string utf8;
+                if (u < 0x80) {
+                    utf8 += static_cast<char>(u);
+                } else if (u < 0x800) {
+                    utf8 += static_cast<char>(0xC0 | (u >> 6));
+                    utf8 += static_cast<char>(0x80 | (u & 0x3F));
+                } else {
+                    utf8 += static_cast<char>(0xE0 | (u >> 12));
+                    utf8 += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+                    utf8 += static_cast<char>(0x80 | (u & 0x3F));
+                }
+                out += Utf8ToCp1252(utf8);
+                i += 7;
+                break;
+            }
+            out += code;
+            i += 2;
+            break;
+        default:
+            // An unknown code: its letter stays, as readers show it.
+            out += code;
+            i += 2;
+            break;
+        }
+    }
+    return out;
+}
+
 CDxfImport::CDxfImport() = default;
 
 CDxfImport::~CDxfImport()
@@ -311,6 +402,8 @@ void dxf_adapter::processCodeValuePair(unsigned int groupCode, const std::string
     if (groupCode == 0) {
         m_Finishing = m_Current;
         m_FinishingRotation = m_CurrentRotation;
+        m_FinishingChunks.swap(m_CurrentChunks);
+        m_CurrentChunks.clear();
         m_Current = groupValue;
         m_CurrentRotation = TextRotation();
         m_FinishingVertexFlags = m_CurrentVertexFlags;
@@ -479,8 +572,11 @@ void dxf_adapter::addPoint(const DL_PointData& d)
 void dxf_adapter::addLine(const DL_LineData& d)
 {
     const CVector a(d.x1, d.y1, d.z1), b(d.x2, d.y2, d.z2);
-    if (a.IsNear(b, 2.5e-7))
+    // Short lines are kept (a drawing's fine detail); only a line without length is dropped.
+    if (!(a.Dist2(b) > 0)) {
+        m_Import->m_Report.CountDropped("lignes de longueur nulle");
         return;
+    }
     CSegment_type* s = new CSegment_type(d.x1, d.y1, d.z1, d.x2, d.y2, d.z2);
     ApplyAttributes(s, false);
     AddEntity(s);
@@ -664,56 +760,65 @@ void dxf_adapter::FinishPolyline()
             m_Import->m_Report.CountDamaged(m_PolyOld ? "POLYLINE" : "LWPOLYLINE");
             return;
         }
-    std::vector<CVector> pts;
-    pts.reserve(n);
-    pts.emplace_back(v[0], v[1], v[2]);
+    const char* kind = m_PolyOld ? "POLYLINE" : "LWPOLYLINE";
     bool anyArc = false;
-    for (size_t i = 1; i < n; ++i) {
+    for (size_t i = 0; i + 1 < n && !anyArc; ++i)
+        anyArc = v[4 * i + 3] != 0.0 && std::isfinite(v[4 * i + 3]) &&
+                 std::hypot(v[4 * (i + 1)] - v[4 * i], v[4 * (i + 1) + 1] - v[4 * i + 1]) >= 1e-9;
+    if (!anyArc) {
+        std::vector<CVector> pts;
+        pts.reserve(n);
+        for (size_t i = 0; i < n; ++i)
+            pts.emplace_back(v[4 * i], v[4 * i + 1], v[4 * i + 2]);
+        CPolyline_type* poly = new CPolyline_type(static_cast<UINT>(pts.size()), pts.data());
+        ApplyAttributes(poly, objectCoordinates);
+        AddEntity(poly);
+        return;
+    }
+    // With bulges: each bulged edge is its own arc, each run of straight edges a segment or a
+    // polyline, in the order of the vertices.
+    std::vector<CGraphicElem*> out;
+    std::vector<CVector> run;
+    auto flushRun = [&]() {
+        if (run.size() == 2)
+            out.push_back(new CSegment_type(run[0], run[1]));
+        else if (run.size() > 2)
+            out.push_back(new CPolyline_type(static_cast<UINT>(run.size()), run.data()));
+        run.clear();
+    };
+    bool damaged = false;
+    for (size_t i = 1; i < n && !damaged; ++i) {
         const CVector a(v[4 * (i - 1)], v[4 * (i - 1) + 1], v[4 * (i - 1) + 2]);
         const CVector b(v[4 * i], v[4 * i + 1], v[4 * i + 2]);
         const double bulge = v[4 * (i - 1) + 3];
         // A bulge between coincident vertices is taken as straight.
         if (bulge == 0.0 || !std::isfinite(bulge) || std::hypot(b.x - a.x, b.y - a.y) < 1e-9) {
-            pts.push_back(b);
+            if (run.empty())
+                run.push_back(a);
+            if (b.Dist2(run.back()) > 0)
+                run.push_back(b);
             continue;
         }
-        anyArc = true;
+        flushRun();
         const CVector middle = BulgeMiddlePoint(a, b, bulge);
         if (!InRange(middle) || std::fabs(bulge) > 1e6) {
             // An arc of a thousand kilometres, or a full turn within a micron of closing.
-            m_Import->m_Report.CountDamaged(m_PolyOld ? "POLYLINE" : "LWPOLYLINE");
-            return;
+            damaged = true;
+            break;
         }
-        CArc_type arc;
-        arc.SetBy3Points(a, middle, b);
-        // At most 2000 points an arc (a half circle of some 1.5 m radius at the chord
-        // tolerance): a damaged bulge must not ask for millions, nor the curve through them
-        // take seconds.
-        const int m = std::min(arc.CountPoints(0.0005), 2000);
-        if (m < 2) {
-            pts.push_back(b);
-            continue;
-        }
-        std::vector<CVector> ap(static_cast<size_t>(m));
-        arc.FillPoints(ap.data(), static_cast<unsigned>(m));
-        // The arc's start repeats the vertex: a curve through the points cannot take a point
-        // twice in a row.
-        for (const CVector& q : ap)
-            if (!q.IsNear(pts.back(), 1e-18))
-                pts.push_back(q);
+        out.push_back(new CArc_type(a, middle, b));
     }
-    CGraphicElem* e = nullptr;
-    CPolyline_type* poly = new CPolyline_type(static_cast<UINT>(pts.size()), pts.data());
-    if (!anyArc) {
-        e = poly;
-    } else {
-        e = poly->ToFittedElement();
-        delete poly;
-        if (!e)
-            return;
+    flushRun();
+    if (damaged) {
+        for (CGraphicElem* e : out)
+            delete e;
+        m_Import->m_Report.CountDamaged(kind);
+        return;
     }
-    ApplyAttributes(e, objectCoordinates);
-    AddEntity(e);
+    for (CGraphicElem* e : out) {
+        ApplyAttributes(e, objectCoordinates);
+        AddEntity(e);
+    }
 }
 
 void dxf_adapter::ResetSpline()
@@ -807,7 +912,9 @@ void dxf_adapter::endEntity()
 void dxf_adapter::addMText(const DL_MTextData& d)
 {
     CText_type* t = new CText_type();
-    t->SetText(CString(Text(d.text).c_str()));
+    // The whole text (its pieces, then the last) without its formatting codes.
+    t->SetText(CString(MTextPlain(Text(m_FinishingChunks + d.text)).c_str()));
+    m_FinishingChunks.clear();
     t->SetPosition(CVector(d.ipx, d.ipy, d.ipz));
     t->SetHeight(d.height);
     // Group 50 (degrees) wins over the direction vector (11, 21), as in the format.
@@ -823,6 +930,11 @@ void dxf_adapter::addMText(const DL_MTextData& d)
     t->SetStyle(2);
     ApplyAttributes(t, false);
     AddEntity(t);
+}
+
+void dxf_adapter::addMTextChunk(const std::string& text)
+{
+    m_CurrentChunks += text;
 }
 
 void dxf_adapter::addText(const DL_TextData& d)

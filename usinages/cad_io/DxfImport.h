@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/CString.h"
@@ -59,6 +60,10 @@ int ReadDxfFile(CDxfImport* import, const char* path);
 // The middle point of the arc that the bulge b defines from start to end (XY plane, z of the
 // chord's middle); a zero chord gives the start.
 CVector BulgeMiddlePoint(const CVector& start, const CVector& end, double b);
+// The plain text of an MTEXT: paragraphs (\P) as lines ending "\r\n", hard spaces (\~) as
+// spaces, stacked fractions (\S1/2;) as "1/2", font, height, colour and other codes and the
+// grouping braces dropped, \\, \{ and \} as the characters.
+std::string MTextPlain(const std::string& raw);
 
 // The AutoCAD Color Index palette: 257 Windows RGB values (0 white, 256 black).
 COLORREF DxfPaletteColour(int index);

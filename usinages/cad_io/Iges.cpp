@@ -21,6 +21,46 @@
 
 namespace {
 
+// The user's word for an entity type that the reader leaves out (Windows-1252).
+const char* IgesKindName(int type)
+{
+    static const struct {
+        int type;
+        const char* word;
+    } names[] = {
+        {102, "courbe compos\xE9" "e"}, {104, "conique"}, {106, "donn\xE9" "es copi\xE9" "es"},
+        {108, "plan"}, {112, "courbe param\xE9trique"}, {114, "surface param\xE9trique"},
+        {118, "surface r\xE9gl\xE9" "e"}, {120, "surface de r\xE9volution"}, {122, "cylindre tabul\xE9"},
+        {123, "direction"}, {124, "matrice de transformation"}, {125, "flash"},
+        {128, "surface B-spline"}, {130, "courbe d\xE9" "cal\xE9" "e"}, {132, "point de connexion"},
+        {134, "n\x9C" "ud"}, {136, "\xE9l\xE9ment fini"}, {138, "d\xE9placement nodal"},
+        {140, "surface d\xE9" "cal\xE9" "e"}, {141, "fronti\xE8re"}, {142, "courbe sur surface"},
+        {143, "surface born\xE9" "e"}, {144, "surface d\xE9" "coup\xE9" "e"}, {146, "r\xE9sultats nodaux"},
+        {148, "r\xE9sultats d'\xE9l\xE9ment"}, {150, "bloc"}, {152, "coin droit"}, {154, "cylindre"},
+        {156, "c\xF4ne"}, {158, "sph\xE8re"}, {160, "tore"}, {162, "solide de r\xE9volution"},
+        {164, "solide extrud\xE9"}, {168, "ellipso\xEF" "de"}, {180, "arbre bool\xE9" "en"},
+        {182, "solide choisi"}, {184, "assemblage de solides"}, {186, "solide B-rep"},
+        {190, "surface plane"}, {192, "surface cylindrique"}, {194, "surface conique"},
+        {196, "surface sph\xE9rique"}, {198, "surface torique"}, {202, "cote angulaire"},
+        {204, "cote curviligne"}, {206, "cote de diam\xE8tre"}, {208, "note \xE0 rep\xE8re"},
+        {210, "texte g\xE9n\xE9ral"}, {212, "note g\xE9n\xE9rale"}, {213, "note"}, {214, "fl\xE8" "che"},
+        {216, "cote lin\xE9" "aire"}, {218, "cote d'ordonn\xE9" "e"}, {220, "cote de point"},
+        {222, "cote de rayon"}, {228, "symbole"}, {230, "zone hachur\xE9" "e"},
+        {302, "d\xE9" "finition d'attribut"}, {304, "type de trait"}, {306, "macro"},
+        {308, "d\xE9" "finition de sous-figure"}, {310, "police de texte"}, {312, "gabarit de texte"},
+        {314, "couleur"}, {316, "propri\xE9t\xE9"}, {320, "d\xE9" "finition de r\xE9seau"},
+        {322, "table d'attributs"}, {402, "groupe"}, {404, "dessin"}, {406, "propri\xE9t\xE9"},
+        {408, "sous-figure"}, {410, "vue"}, {412, "r\xE9seau rectangulaire"}, {414, "r\xE9seau circulaire"},
+        {416, "r\xE9" "f\xE9rence externe"}, {418, "charge nodale"}, {420, "r\xE9seau"},
+        {422, "r\xE9seau de fichier"}, {430, "solide"}, {502, "liste de sommets"},
+        {504, "liste d'ar\xEAtes"}, {508, "boucle"}, {510, "face"}, {514, "coque"},
+    };
+    for (const auto& n : names)
+        if (n.type == type)
+            return n.word;
+    return nullptr;
+}
+
 constexpr double kIgesPi = 3.14159265358979323846;
 
 CVector TransformPoint(const CVector& p, const CMatrix44& m)
@@ -523,7 +563,10 @@ void IgesConvertEntity(const IgesDirEntry& e, IgesDirectory& dir, CGrElemTree* o
         std::fprintf(stderr, "unsupported entity: type %i\n", e.type);
         if (dir.report) {
             CString kind;
-            kind.Format("%d", e.type);
+            if (const char* word = IgesKindName(e.type))
+                kind.Format("%s (%d)", word, e.type);
+            else
+                kind.Format("type %d", e.type);
             dir.report->CountSkipped(kind);
         }
         break;

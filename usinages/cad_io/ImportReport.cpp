@@ -26,6 +26,25 @@ int CImportReport::GetSkipped(const char* kind) const
     return 0;
 }
 
+void CImportReport::CountDropped(const char* what, int n)
+{
+    m_Dropped += n;
+    for (CKind& k : m_DroppedKinds)
+        if (k.name == what) {
+            k.count += n;
+            return;
+        }
+    m_DroppedKinds.push_back(CKind{CString(what), n});
+}
+
+int CImportReport::GetDropped(const char* what) const
+{
+    for (const CKind& k : m_DroppedKinds)
+        if (k.name == what)
+            return k.count;
+    return 0;
+}
+
 void CImportReport::CountDamaged(const char* place)
 {
     ++m_Damaged;
@@ -57,7 +76,7 @@ void CImportReport::Fail(int failure, int line, const char* detail)
 bool CImportReport::HasNews() const
 {
     return m_Failure != IMPORT_OK || !m_Skipped.empty() || m_Damaged > 0 || !m_Remarks.empty() ||
-           m_Elements == 0;
+           !m_DroppedKinds.empty() || m_Elements == 0;
 }
 
 CString CImportReport::GetText() const
@@ -91,7 +110,8 @@ CString CImportReport::GetText() const
     if (m_Elements == 0 && m_Failure == IMPORT_OK) {
         line.Format("Aucun \xE9l\xE9ment import\xE9 du fichier %s", name);
         text += line + "\n";
-    } else if (m_Elements > 0 && (m_Failure != IMPORT_OK || !m_Skipped.empty() || m_Damaged > 0)) {
+    } else if (m_Elements > 0 &&
+               (m_Failure != IMPORT_OK || !m_Skipped.empty() || m_Damaged > 0 || !m_DroppedKinds.empty())) {
         line.Format("\xC9l\xE9ments import\xE9s : %d", m_Elements);
         text += line + "\n";
     }
@@ -109,6 +129,10 @@ CString CImportReport::GetText() const
         if (m_Damaged > static_cast<int>(m_DamagedPlaces.size()))
             line += ", ...";
         line += ")";
+        text += line + "\n";
+    }
+    for (const CKind& k : m_DroppedKinds) {
+        line.Format("%s : %d", static_cast<const char*>(k.name), k.count);
         text += line + "\n";
     }
     for (const CString& r : m_Remarks)

@@ -33,6 +33,10 @@ public:
     // A damaged entity skipped; place names where it lies ("ligne 12", "face 7").
     void CountDamaged(const char* place);
     void CountDamagedLine(int line);
+    // Degenerate items dropped (a line of length 0, a triangle without area), by what they
+    // were ("triangles de surface nulle"); also counted in m_Dropped.
+    void CountDropped(const char* what, int n = 1);
+    int GetDropped(const char* what) const;
     // A structural remark (the text is shown as it stands).
     void AddRemark(const char* text);
     // The import failed; the first failure stays. line > 0 names where reading stopped.
@@ -45,7 +49,8 @@ public:
 
     CString m_FileName;
     int m_Elements = 0;     // elements (facets for meshes) made
-    int m_Dropped = 0;      // degenerate items dropped by the format's own rules (not news alone)
+    int m_Dropped = 0;      // degenerate items dropped by the format's own rules
+    std::vector<CKind> m_DroppedKinds;
     std::vector<CKind> m_Skipped;
     int m_Damaged = 0;
     std::vector<CString> m_DamagedPlaces;  // the first MAX_PLACES

@@ -210,8 +210,9 @@ int CMeshReader::ReadAse(FILE* f)
                     if (v[0] < 0 || n >= limit || base + n >= m_FileSize / 6 + 16) {
                         m_Report.CountDamagedLine(m_TextLineCount);
                     } else {
-                        CVector p(v[1], v[2], v[3]);
-                        p.Transform(node);
+                        // The vertex list holds world coordinates already: the node's
+                        // matrix (its world placement) is not applied again.
+                        const CVector p(v[1], v[2], v[3]);
                         const int at = static_cast<int>(base + n);
                         if (at >= g->GetVertexCount()) {
                             while (g->GetVertexCount() < at)

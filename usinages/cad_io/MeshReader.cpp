@@ -338,7 +338,7 @@ int CMeshReader::AddFan(CFacetGroup* g, const int* ids, int n)
         if (g->AddPolygonFacet(g->GetFacetCount(), tri, 3))
             ++added;
         else
-            ++m_Report.m_Dropped;
+            m_Report.CountDropped("triangles de surface nulle");
     }
     return added;
 }
@@ -351,7 +351,7 @@ bool CMeshReader::AddPolygon(CFacetGroup* g, const int* ids, int n)
     }
     if (g->AddPolygonFacet(g->GetFacetCount(), ids, n))
         return true;
-    ++m_Report.m_Dropped;
+    m_Report.CountDropped("faces de surface nulle");
     return false;
 }
 
@@ -364,7 +364,7 @@ bool CMeshReader::AddTriangle(CFacetGroup* g, int a, int b, int c)
     }
     if (g->AddFacet(g->GetFacetCount(), a, b, c))
         return true;
-    ++m_Report.m_Dropped;
+    m_Report.CountDropped("triangles de surface nulle");
     return false;
 }
 

@@ -8,6 +8,7 @@
 #include "document/DocumentHost.h"
 #include "document/GlobalOrigin.h"
 #include "document/UsinagesDoc.h"
+#include "geometry/DxfWrite.h"
 #include "geometry/LayerColors.h"
 #include "geometry/PenAndLStyles.h"
 #include "geometry/ProgramOriginElem.h"
@@ -149,7 +150,9 @@ bool CUsinagesDoc::WriteDxfFile(const CString& path)
     }
     std::fprintf(f, "999\ntornvale DXF\n");
     std::fprintf(f, "0\nSECTION\n2\nHEADER\n");
-    std::fprintf(f, "9\n$ACADVER\n1\nAC1006\n");
+    std::fprintf(f, "9\n$ACADVER\n1\n%s\n", DXF_VERSION);
+    // Handles that a reader gives start above those of the tables (2 and 5).
+    std::fprintf(f, "9\n$HANDSEED\n5\n%s\n", DXF_HANDSEED);
     std::fprintf(f, "9\n$INSBASE\n10\n0.0\n20\n0.0\n30\n0.0\n");
     std::fprintf(f, "9\n$EXTMIN\n10\n%lf\n20\n%lf\n", lo.x, lo.y);
     std::fprintf(f, "9\n$EXTMAX\n10\n%lf\n20\n%lf\n", hi.x, hi.y);

@@ -410,6 +410,28 @@ void CStepWireReader::Trimmed(long long n, const CString& record, CGrElemTree* o
         } else {
             Add(out, new CArc_type(P1, M, P2, &m_Tol.tol, &m_Tol.tol2), id);
         }
+    } else if (type == "ELLIPSE") {
+        // The ellipse's point at parameter t: centre + a cos t along the reference direction
+        // + b sin t along axis x reference; the trims are points or such parameters.
+        const std::vector<CString> e = ParamsOf(*basisRecord);
+        if (e.size() < 4)
+            return;
+        CVector C(0, 0, 0), A(0, 0, 0), R(0, 0, 0);
+        StepReadConicPlacement(&C, &A, &R, basis, m_Table);
+        const double a = Atof(e[2]), b = Atof(e[3]);
+        if (!(a > 0) || !(b > 0) || !(A.Length() > 0) || !(R.Length() > 0))
+            return;
+        A.Normalize();
+        R = R - A * R.Dot(A);
+        if (!(R.Length() > 0))
+            return;
+        R.Normalize();
+        const CVector Y = A.Cross(R);
+        auto at = [&](double t) { return C + R * (a * std::cos(t)) + Y * (b * std::sin(t)); };
+        const CVector P1 = r1 ? PointOf(m_Table, r1) : at(t1);
+        const CVector P2 = r2 ? PointOf(m_Table, r2) : at(t2);
+        if (CSpline_type* s = Ellipse(basis, P1, P2, sense, m_Tol.tol))
+            Add(out, s, id);
     } else if (type == "B_SPLINE_CURVE_WITH_KNOTS" || type == "RATIONAL_B_SPLINE_CURVE") {
         if (CSpline_type* s = ReadSimpleSpline(m_Table, ParamsOf(*basisRecord), type == "RATIONAL_B_SPLINE_CURVE")) {
             CVector a, b;
@@ -528,7 +550,9 @@ void CStepWireReader::EdgeOnCurve(long long curve, const CVector& S, const CVect
             TrimToEdge(s, S, E, false);
             Simplify(s, out, SplineUse::Edge, S, E, kTol, kTol2, 0);
         }
-    } else if (type == "SURFACE_CURVE" && !onSurface) {
+    } else if ((type == "SURFACE_CURVE" || type == "SEAM_CURVE") && !onSurface) {
+        // A seam curve is a surface curve met twice by its face (a sphere's or a torus's
+        // closing meridian): its edge is one curve like any other.
         const std::vector<CString> p = ParamsOf(*record);
         if (p.size() >= 2)
             EdgeOnCurve(RefOf(p[1]), S, E, sense, true, out);

@@ -351,10 +351,11 @@ void CListCtrlLayer::SerializeLayers(CArchive& ar)
 
 bool CListCtrlLayer::WriteDxfLayers(FILE* file) const
 {
-    std::fprintf(file, "0\nTABLE\n2\nLAYER\n70\n%d\n", m_UserLayerCount + 1);
+    WriteDxfTableHead(file, "LAYER", "2", m_UserLayerCount + 1);
     for (int i = 5; i < 5 + m_UserLayerCount && i < GetRowCount(); ++i) {
         const Row& r = m_Rows[i];
-        std::fprintf(file, "0\nLAYER\n2\n%s\n70\n0\n62\n%d\n", r.text.GetString(),
+        WriteDxfTableRecordHead(file, "LAYER", "AcDbLayerTableRecord");
+        std::fprintf(file, "2\n%s\n70\n0\n62\n%d\n", r.text.GetString(),
                      RgbToDxfColor(static_cast<COLORREF>(r.background1)));
     }
     std::fprintf(file, "0\nENDTAB\n");

@@ -504,12 +504,28 @@ bool CArc_type::CoversArc(CGeometrie* other)
         return false;
     const CVector U = UnitVector(m_Middle - m_Start).Cross(UnitVector(m_End - m_Middle));
     const CVector W = UnitVector(e->m_Middle - e->m_Start).Cross(UnitVector(e->m_End - e->m_Middle));
-    const double alpha = (m_Start - m_Centre).AngleTo(e->m_Start - e->m_Centre);
     const double wu = W.Dot(U);
-    if (wu > 0.0 && alpha + s1 > s2 - 5e-7)
-        return true;
-    if (wu < 0.0 && s2 - 5e-7 < s1)
-        return true;
+    // Where E starts along this arc (the angle from this start in this arc's turning sense),
+    // and whether E's sweep, run from there in its own sense, stays inside this sweep. An
+    // angle within the tolerance of a full turn is this start itself.
+    double cx, cy, cz;
+    GetCenter(cx, cy, cz);
+    const CVector c(cx, cy, cz), n = UnitVector(U);
+    const CVector u0 = UnitVector(m_Start - c), v0 = n.Cross(u0);
+    const CVector d = e->m_Start - c;
+    const double r = std::fabs(m_Radius);
+    const double tol = r > 0 ? GEOM_TOL / r : 5e-7;
+    double phi = std::atan2(d.Dot(v0), d.Dot(u0));
+    if (phi < 0)
+        phi += GEOM_2PI;
+    if (phi > GEOM_2PI - tol)
+        phi -= GEOM_2PI;
+    if (phi > s1 + tol)
+        return false;
+    if (wu > 0.0)
+        return phi + s2 <= s1 + tol;
+    if (wu < 0.0)
+        return phi - s2 >= -tol;
     return false;
 }
 

@@ -1,5 +1,6 @@
 // The elements' DXF entities: POINT, LINE, ARC, CIRCLE, SPLINE and POLYLINE, one group code
-// and one value a line.
+// and one value a line, in the form of DXF_VERSION (AC1015): each entity with its subclass
+// markers, without handles (a reader gives them).
 #include "geometry/DxfWrite.h"
 
 #include <cmath>
@@ -16,6 +17,16 @@
 int RgbToDxfColor(COLORREF colour)
 {
     return 64 * (GetRValue(colour) / 64) + 4 * (GetGValue(colour) / 16) + GetBValue(colour) / 64;
+}
+
+void WriteDxfTableHead(FILE* file, const char* table, const char* handle, int count)
+{
+    std::fprintf(file, "0\nTABLE\n2\n%s\n5\n%s\n100\nAcDbSymbolTable\n70\n%d\n", table, handle, count);
+}
+
+void WriteDxfTableRecordHead(FILE* file, const char* record, const char* subclass)
+{
+    std::fprintf(file, "0\n%s\n100\nAcDbSymbolTableRecord\n100\n%s\n", record, subclass);
 }
 
 CCLocaleScope::CCLocaleScope()
@@ -66,10 +77,12 @@ CString LayerName(const CGraphicElem* e)
     return name;
 }
 
-// 0 and the entity name, 8 and the layer, 6 and the line style, 62 and the colour.
-void Head(FILE* f, const CGraphicElem* e, const char* entity, CPenAndLStyles* styles)
+// 0 and the entity name, the entity's marker, 8 and the layer, 6 and the line style, 62 and
+// the colour, then the marker of the entity's own data.
+void Head(FILE* f, const CGraphicElem* e, const char* entity, CPenAndLStyles* styles, const char* subclass)
 {
     Pair(f, 0, entity);
+    Pair(f, 100, "AcDbEntity");
     Pair(f, 8, LayerName(e));
     const CAttributes& a = e->GetAttributes();
     if (a.GetLineStyle() != -1) {
@@ -80,6 +93,7 @@ void Head(FILE* f, const CGraphicElem* e, const char* entity, CPenAndLStyles* st
     }
     if (a.GetColor() != -1)
         PairInt(f, 62, RgbToDxfColor(static_cast<COLORREF>(a.GetColor())));
+    Pair(f, 100, subclass);
 }
 
 // Rows of the object-coordinate frame of normal n (the arbitrary axis algorithm): world to
@@ -104,23 +118,31 @@ void WritePolylinePoints(FILE* f, const CGraphicElem* e, const CVector* pts, UIN
     bool flat = true;
     for (UINT i = 0; i < count && flat; ++i)
         flat = pts[i].z == 0.0;
-    Head(f, e, "POLYLINE", styles);
+    Head(f, e, "POLYLINE", styles, flat ? "AcDb2dPolyline" : "AcDb3dPolyline");
+    PairInt(f, 66, 1);
     Pair(f, 10, "0");
     Pair(f, 20, "0");
     Pair(f, 30, "0");
-    Pair(f, 210, "0.");
-    Pair(f, 220, "0.");
-    Pair(f, 230, "1.");
     PairInt(f, 70, flat ? 0 : 8);
+    if (flat) {
+        Pair(f, 210, "0.");
+        Pair(f, 220, "0.");
+        Pair(f, 230, "1.");
+    }
     const CString layer = LayerName(e);
     for (UINT i = 0; i < count; ++i) {
         Pair(f, 0, "VERTEX");
+        Pair(f, 100, "AcDbEntity");
         Pair(f, 8, layer);
+        Pair(f, 100, "AcDbVertex");
+        Pair(f, 100, flat ? "AcDb2dVertex" : "AcDb3dPolylineVertex");
         Point(f, 10, pts[i]);
         if (!flat)
             PairInt(f, 70, 32);
     }
     Pair(f, 0, "SEQEND");
+    Pair(f, 100, "AcDbEntity");
+    Pair(f, 8, layer);
 }
 
 }  // namespace
@@ -130,7 +152,7 @@ void CPoint_type::WriteDXF(CPenAndLStyles* styles, FILE* file)
     CCLocaleScope c;
     CVector p(0, 0, 0);
     GetStartPoint(p.x, p.y, p.z);
-    Head(file, this, "POINT", styles);
+    Head(file, this, "POINT", styles, "AcDbPoint");
     Point(file, 10, p);
 }
 
@@ -140,7 +162,7 @@ void CSegment_type::WriteDXF(CPenAndLStyles* styles, FILE* file)
     CVector s(0, 0, 0), e(0, 0, 0);
     GetStartPoint(s.x, s.y, s.z);
     GetEndPoint(e.x, e.y, e.z);
-    Head(file, this, "LINE", styles);
+    Head(file, this, "LINE", styles, "AcDbLine");
     Point(file, 10, s);
     Point(file, 11, e);
 }
@@ -167,9 +189,14 @@ void CArc_type::WriteDXF(CPenAndLStyles* styles, FILE* file)
     CVector ax, ay;
     ObjectAxes(wn, &ax, &ay);
     const CVector oc(Dot(centre, ax), Dot(centre, ay), Dot(centre, wn));
-    Head(file, this, IsFullCircle() ? "CIRCLE" : "ARC", styles);
+    Head(file, this, IsFullCircle() ? "CIRCLE" : "ARC", styles, "AcDbCircle");
     Point(file, 10, oc);
     Pair(file, 40, std::fabs(GetRadius()));
+    if (!plusZ) {
+        Pair(file, 210, wn.x);
+        Pair(file, 220, wn.y);
+        Pair(file, 230, wn.z);
+    }
     if (!IsFullCircle()) {
         // Angles in the object coordinates of the written normal, about which the arc runs
         // counter-clockwise from 50 to 51.
@@ -180,13 +207,9 @@ void CArc_type::WriteDXF(CPenAndLStyles* styles, FILE* file)
                 a += 360.0;
             return a;
         };
+        Pair(file, 100, "AcDbArc");
         Pair(file, 50, angle(m_Start));
         Pair(file, 51, angle(m_End));
-    }
-    if (!plusZ) {
-        Pair(file, 210, wn.x);
-        Pair(file, 220, wn.y);
-        Pair(file, 230, wn.z);
     }
 }
 
@@ -213,7 +236,7 @@ void CSpline_type::WriteDXF(CPenAndLStyles* styles, FILE* file)
     if (m_Polyline && m_Polyline->GetCount() > 0 &&
         m_Polyline->GetPoint(0).IsNear(m_Polyline->GetPoint(m_Polyline->GetCount() - 1), 2.5e-7))
         flags += 1;
-    Head(file, this, "SPLINE", styles);
+    Head(file, this, "SPLINE", styles, "AcDbSpline");
     Pair(file, 210, "0.");
     Pair(file, 220, "0.");
     Pair(file, 230, "1.");
@@ -232,7 +255,7 @@ void CSpline_type::WriteDXF(CPenAndLStyles* styles, FILE* file)
         Pair(file, 40, m_Knots[i]);
     if (rational)
         for (const C4dVector* p : poles)
-            std::fprintf(file, "41\n%f\n", p->w);
+            Pair(file, 41, p->w);  // full precision: six decimals bend a rational curve
     for (const C4dVector* p : poles)
         Point(file, 10, CVector(p->x, p->y, p->z));
 }

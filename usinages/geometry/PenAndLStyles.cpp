@@ -1,5 +1,7 @@
 #include "geometry/PenAndLStyles.h"
 
+#include "geometry/DxfWrite.h"
+
 #include <cstring>
 #include <string>
 
@@ -279,12 +281,13 @@ void CPenAndLStyles::Serialize(CArchive& ar)
 
 bool CPenAndLStyles::WriteDxfLineTypes(FILE* file) const
 {
-    std::fprintf(file, "0\nTABLE\n2\nLTYPE\n70\n%d\n", GetCount());
+    WriteDxfTableHead(file, "LTYPE", "5", GetCount());
     for (const Style& st : m_Styles) {
         double sum = 0;
         for (unsigned v : st.pattern)
             sum += v;
-        std::fprintf(file, "0\nLTYPE\n2\n%s\n70\n0\n3\n%s\n72\n65\n73\n%d\n40\n%f\n", st.name.GetString(),
+        WriteDxfTableRecordHead(file, "LTYPE", "AcDbLinetypeTableRecord");
+        std::fprintf(file, "2\n%s\n70\n0\n3\n%s\n72\n65\n73\n%d\n40\n%f\n", st.name.GetString(),
                      st.definition.GetString(), static_cast<int>(st.pattern.size()), sum);
         for (size_t i = 0; i < st.pattern.size(); ++i)
             std::fprintf(file, i % 2 == 0 ? "49\n%f\n" : "49\n-%f\n", static_cast<double>(st.pattern[i]));

@@ -791,7 +791,7 @@ void CSpline_type::FindNearestParamAll(const CVector* p, CVector* q, double* t, 
 bool CSpline_type::IsSameSpline(const CSpline_type& other) const
 {
     if (m_Kind != other.m_Kind)
-        return false;
+        return !IsPointDefined() && !other.IsPointDefined() && IsSameCurve(other);
     if (IsPointDefined()) {
         const UINT n = m_Polyline ? m_Polyline->GetCount() : 0;
         const UINT m = other.m_Polyline ? other.m_Polyline->GetCount() : 0;
@@ -808,9 +808,10 @@ bool CSpline_type::IsSameSpline(const CSpline_type& other) const
         return forward || backward;
     }
     // Knot vectors that do not fit their poles are never compared.
-    if (m_Degree != other.m_Degree || m_Poles.GetCount() != other.m_Poles.GetCount() ||
-        !IsConsistent() || !other.IsConsistent())
+    if (!IsConsistent() || !other.IsConsistent())
         return false;
+    if (m_Degree != other.m_Degree || m_Poles.GetCount() != other.m_Poles.GetCount())
+        return IsSameCurve(other);
     const std::vector<C4dVector*> a = PoleArray(), b = other.PoleArray();
     const size_t n = a.size(), nk = m_Knots.size();
     auto samePole = [](const C4dVector* p, const C4dVector* q) {
@@ -829,7 +830,38 @@ bool CSpline_type::IsSameSpline(const CSpline_type& other) const
         backward = samePole(a[i], b[n - 1 - i]);
     for (size_t i = 0; i < nk && backward; ++i)
         backward = std::fabs(m_Knots[i] - other.m_Knots[nk - 1 - i]) < GEOM_TOL_RANGE;
-    return backward && other.m_StartParam > m_StartParam && m_EndParam > other.m_EndParam;
+    if (backward && other.m_StartParam > m_StartParam && m_EndParam > other.m_EndParam)
+        return true;
+    return IsSameCurve(other);
+}
+
+bool CSpline_type::IsSameCurve(const CSpline_type& other) const
+{
+    // The same curve in another form (another parametrisation or knot vector, reversed, more
+    // poles): the same ends, either way round, the same length, and points along this one
+    // that lie on the other.
+    CSpline_type& a = const_cast<CSpline_type&>(*this);
+    CSpline_type& b = const_cast<CSpline_type&>(other);
+    CVector as(0, 0, 0), ae(0, 0, 0), bs(0, 0, 0), be(0, 0, 0);
+    a.GetStartPoint(as.x, as.y, as.z);
+    a.GetEndPoint(ae.x, ae.y, ae.z);
+    b.GetStartPoint(bs.x, bs.y, bs.z);
+    b.GetEndPoint(be.x, be.y, be.z);
+    const bool forward = as.Dist2(bs) < GEOM_TOL2 && ae.Dist2(be) < GEOM_TOL2;
+    const bool backward = as.Dist2(be) < GEOM_TOL2 && ae.Dist2(bs) < GEOM_TOL2;
+    if (!forward && !backward)
+        return false;
+    const double la = a.GetLength(), lb = b.GetLength();
+    if (!(std::fabs(la - lb) < GEOM_TOL) || !(la > GEOM_TOL))
+        return false;
+    for (int k = 1; k < 16; ++k) {
+        CVector p(0, 0, 0), q(0, 0, 0);
+        a.GetPointAt(k / 16.0, &p);
+        b.NearestPoint(&p, &q);
+        if (!(p.Dist2(q) < GEOM_TOL2))
+            return false;
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1019,11 +1051,96 @@ void CSpline_type::ComputeBox()
             const CVector& p = m_Polyline->GetPoint(i);
             ExtendBox(p.x, p.y, p.z);
         }
+        ExtendBoxToCurve();
     } else {
         m_BoxMin.Set(0, 0, 0);
         m_BoxMax.Set(0, 0, 0);
     }
     m_BoxValid = 1;
+}
+
+void CSpline_type::ExtendBoxToCurve()
+{
+    // The polyline's points lie on the curve, but between them the curve bows out by up to
+    // the chord tolerance: the curve's own extremes, span by span, widen the box to hold it.
+    if (IsPointDefined() || m_Knots.empty() || !(m_EndParam > m_StartParam) || !GetDefinition())
+        return;
+    std::vector<double> breaks{m_StartParam};
+    for (double k : m_Knots)
+        if (k > breaks.back() + 1e-12 && k < m_EndParam - 1e-12)
+            breaks.push_back(k);
+    breaks.push_back(m_EndParam);
+    const int per = 8 * (m_Degree + 1);
+    std::vector<double> t(static_cast<size_t>(per) + 1);
+    std::vector<CVector> p(static_cast<size_t>(per) + 1);
+    auto at = [this](double u) {
+        CVector q(0, 0, 0);
+        PointAtParam(u, &q);
+        return q;
+    };
+    // Samples first; then each interval between samples that reaches near a face of the box
+    // is searched for the curve's extreme there.
+    struct Candidate {
+        int axis, sign;
+        double t0, t1, value;
+    };
+    std::vector<Candidate> candidates;
+    auto coord = [](const CVector& q, int c, int sign) { return sign * (c == 0 ? q.x : c == 1 ? q.y : q.z); };
+    for (size_t s = 0; s + 1 < breaks.size(); ++s) {
+        const double a = breaks[s], b = breaks[s + 1];
+        for (int i = 0; i <= per; ++i) {
+            t[static_cast<size_t>(i)] = i == per ? b : a + (b - a) * i / per;
+            p[static_cast<size_t>(i)] = at(t[static_cast<size_t>(i)]);
+            const CVector& q = p[static_cast<size_t>(i)];
+            if (std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z))
+                ExtendBox(q.x, q.y, q.z);
+        }
+        // Between two samples the curve passes the larger of them by about an eighth of the
+        // second difference there at most; twice the nearer second differences is the bound.
+        for (int c = 0; c < 3; ++c)
+            for (int sign = -1; sign <= 1; sign += 2)
+                for (int i = 0; i < per; ++i) {
+                    const size_t i0 = static_cast<size_t>(i), i1 = i0 + 1;
+                    const double v = std::max(coord(p[i0], c, sign), coord(p[i1], c, sign));
+                    double bend = 0;
+                    for (int j = std::max(i - 1, 1); j <= std::min(i + 2, per - 1); ++j) {
+                        const size_t u = static_cast<size_t>(j);
+                        bend = std::max(bend, std::fabs(coord(p[u - 1], c, 1) - 2 * coord(p[u], c, 1) + coord(p[u + 1], c, 1)));
+                    }
+                    if (std::isfinite(v) && std::isfinite(bend))
+                        candidates.push_back(Candidate{c, sign, t[i0], t[i1], v + 2 * bend});
+                }
+    }
+    for (const Candidate& k : candidates) {
+        const double face = k.sign > 0 ? (k.axis == 0 ? m_BoxMax.x : k.axis == 1 ? m_BoxMax.y : m_BoxMax.z)
+                                       : -(k.axis == 0 ? m_BoxMin.x : k.axis == 1 ? m_BoxMin.y : m_BoxMin.z);
+        if (!(k.value > face + 1e-12 * (1 + std::fabs(face))))
+            continue;
+        // Golden section for the largest value in the bracket.
+        auto f = [&](const CVector& q) { return coord(q, k.axis, k.sign); };
+        double x0 = k.t0, x1 = k.t1;
+        const double g = 0.6180339887498949;
+        double xa = x1 - g * (x1 - x0), xb = x0 + g * (x1 - x0);
+        CVector qa = at(xa), qb = at(xb);
+        for (int it = 0; it < 80 && x1 - x0 > 1e-14 * (1 + std::fabs(x0)); ++it) {
+            if (f(qa) > f(qb)) {
+                x1 = xb;
+                xb = xa;
+                qb = qa;
+                xa = x1 - g * (x1 - x0);
+                qa = at(xa);
+            } else {
+                x0 = xa;
+                xa = xb;
+                qa = qb;
+                xb = x0 + g * (x1 - x0);
+                qb = at(xb);
+            }
+        }
+        for (const CVector& q : {qa, qb})
+            if (std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z))
+                ExtendBox(q.x, q.y, q.z);
+    }
 }
 
 CSpline_type* CSpline_type::DuplicateImpl(bool withDefinition)

@@ -137,6 +137,8 @@ public:
     void MoveSecondToLastPole(CVector offset);
     // Same curve as the other, in either direction.
     bool IsSameSpline(const CSpline_type& other) const;
+    // The same curve whatever its form: ends, length and points within the tolerance.
+    bool IsSameCurve(const CSpline_type& other) const;
 
     // Element protocol.
     void Serialize(CArchive& ar) override;
@@ -151,6 +153,8 @@ public:
     void AddTransformedCopy(CGrElemTree* tree, const CMatrix44* m) override;
     BYTE TestBox(const CVector& min, const CVector& max) override;
     void ComputeBox() override;
+    // Widens the box to the curve's extremes between the polyline's points.
+    void ExtendBoxToCurve();
     void DrawGDI(CDocDrawState* doc, CDC* dc, const CMatrix44* view, int drawType) override;
     void DrawGL(const CMatrix44* view, int drawType) override;
 

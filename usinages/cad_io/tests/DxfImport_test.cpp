@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -170,11 +171,16 @@ TEST(DxfImport, ArcsCirclesAndLines)
     // Extrusion (0, 0, -1): the centre (3, 4) of object coordinates lies at (-3, 4).
     EXPECT_NEAR_V(Centre(arcs[4]), CVector(-3, 4, 0), 1e-9);
     EXPECT_NEAR_V(Centre(arcs[5]), CVector(-3, 4, 0), 1e-9);
-    // 0.0004 gives nothing, 0.001 a segment.
-    ASSERT_EQ(segs.size(), 1u);
-    EXPECT_NEAR(End(segs[0]).x, 0.001, 1e-12);
-    EXPECT_EQ(r.imp.m_Report.m_Elements, 7);
-    EXPECT_FALSE(r.imp.m_Report.HasNews());
+    // Short lines are kept, 0.0004 as well as 0.001; the line of length 0 is dropped and told.
+    ASSERT_EQ(segs.size(), 2u);
+    EXPECT_NEAR(End(segs[0]).x, 0.0004, 1e-15);
+    EXPECT_NEAR(segs[0]->GetLength(), 0.0004, 1e-15);
+    EXPECT_NEAR(End(segs[1]).x, 0.001, 1e-12);
+    EXPECT_EQ(r.imp.m_Report.m_Elements, 8);
+    EXPECT_EQ(r.imp.m_Report.GetDropped("lignes de longueur nulle"), 1);
+    EXPECT_TRUE(r.imp.m_Report.HasNews());
+    EXPECT_NE(std::string(r.imp.m_Report.GetText()).find("lignes de longueur nulle : 1"), std::string::npos)
+        << r.imp.m_Report.GetText();
 }
 
 TEST(DxfImport, PolylinesAndBulges)
@@ -187,29 +193,139 @@ TEST(DxfImport, PolylinesAndBulges)
 
     DxfRead r(Fixture("poly.dxf"));
     ASSERT_EQ(r.rc, 1);
-    ASSERT_EQ(r.elems.size(), 7u);
+    ASSERT_EQ(r.elems.size(), 9u);
     // The closed square: 5 points, the last the first.
     auto* sq = dynamic_cast<CPolyline_type*>(r.elems[0]);
     ASSERT_TRUE(sq);
     ASSERT_EQ(sq->GetCount(), 5u);
     EXPECT_NEAR_V(sq->GetPoint(4), sq->GetPoint(0), 0);
-    // Bulge 1 and -1: half circles below and above the chord.
-    EXPECT_LT(DistanceToElement(r.elems[1], CVector(1, -1, 0)), 1e-6);
-    EXPECT_LT(DistanceToElement(r.elems[2], CVector(1, 1, 0)), 1e-6);
-    // A polyline holding a bulge: one element through all its points.
-    for (const CVector& p : {CVector(-5, 0, 0), CVector(0, 0, 0), CVector(1, -1, 0), CVector(2, 0, 0), CVector(2, 5, 0)})
-        EXPECT_LT(DistanceToElement(r.elems[3], p), 1e-3) << p.x << " " << p.y;
+    // Bulge 1 and -1: half circles below and above the chord, as arcs.
+    ASSERT_TRUE(dynamic_cast<CArc_type*>(r.elems[1]));
+    ASSERT_TRUE(dynamic_cast<CArc_type*>(r.elems[2]));
+    EXPECT_NEAR_V(Middle(static_cast<CArc_type*>(r.elems[1])), CVector(1, -1, 0), 1e-12);
+    EXPECT_NEAR_V(Middle(static_cast<CArc_type*>(r.elems[2])), CVector(1, 1, 0), 1e-12);
+    // A polyline holding a bulge: its straight edges and its arc, in order.
+    ASSERT_TRUE(dynamic_cast<CSegment_type*>(r.elems[3]));
+    ASSERT_TRUE(dynamic_cast<CArc_type*>(r.elems[4]));
+    ASSERT_TRUE(dynamic_cast<CSegment_type*>(r.elems[5]));
+    EXPECT_NEAR_V(Start(r.elems[3]), CVector(-5, 0, 0), 0);
+    EXPECT_NEAR_V(Middle(static_cast<CArc_type*>(r.elems[4])), CVector(1, -1, 0), 1e-12);
+    EXPECT_NEAR_V(End(r.elems[5]), CVector(2, 5, 0), 0);
     // The old-style polyline after an LWPOLYLINE of seven vertices keeps its four.
-    auto* old = dynamic_cast<CPolyline_type*>(r.elems[5]);
+    auto* old = dynamic_cast<CPolyline_type*>(r.elems[7]);
     ASSERT_TRUE(old);
     ASSERT_EQ(old->GetCount(), 4u);
     EXPECT_NEAR_V(old->GetPoint(3), CVector(0, 5, 0), 0);
     // The 3D polyline keeps its heights; the polyface mesh gives nothing and is reported.
-    auto* p3 = dynamic_cast<CPolyline_type*>(r.elems[6]);
+    auto* p3 = dynamic_cast<CPolyline_type*>(r.elems[8]);
     ASSERT_TRUE(p3);
     ASSERT_EQ(p3->GetCount(), 3u);
     EXPECT_NEAR(p3->GetPoint(2).z, 3, 0);
     EXPECT_EQ(r.imp.m_Report.GetSkipped("POLYLINE (maillage polyface)"), 1);
+}
+
+// Distance from p to the outline of the rounded rectangle 40 x 20 at the origin, corner radius 5.
+double RoundedRectDistance(const CVector& p)
+{
+    const double qx = std::fabs(p.x - 20) - 15, qy = std::fabs(p.y - 10) - 5;
+    const double outside = std::hypot(std::max(qx, 0.0), std::max(qy, 0.0));
+    return std::fabs(outside + std::min(std::max(qx, qy), 0.0) - 5);
+}
+
+// Bulged polylines come in as their own arcs and straight edges, exactly: each element sampled
+// densely lies on the outline's closed form, and the lengths add up to the outline's.
+TEST(DxfImport, BulgedPolylinesExact)
+{
+    DxfRead r(Fixture("bulges.dxf"));
+    ASSERT_EQ(r.rc, 1);
+    EXPECT_FALSE(r.imp.m_Report.HasNews()) << r.imp.m_Report.GetText();
+    struct Outline {
+        size_t first, count;
+        double length;
+        std::function<double(const CVector&)> distance;
+    };
+    const double q = kPi / 2;
+    const Outline outlines[] = {
+        {0, 2, 10 * kPi, [](const CVector& p) { return std::fabs(p.Dist(CVector(5, 0, 0)) - 5); }},
+        {2, 8, 2 * (30 + 10) + 10 * kPi, RoundedRectDistance},
+        {10, 3, 6 + q + 1,
+         [](const CVector& p) {
+             if (p.x <= 6 + 1e-12) return std::hypot(p.y, p.z);
+             if (p.y >= 1 - 1e-12) return std::hypot(p.x - 7, p.z);
+             return std::fabs(p.Dist(CVector(6, 1, 0)) - 1);
+         }},
+        // Extrusion (0, 0, -1), elevation 2: the circle about (-5, 0, -2).
+        {13, 2, 10 * kPi, [](const CVector& p) { return std::fabs(p.Dist(CVector(-5, 0, -2)) - 5) + std::fabs(p.z + 2); }},
+    };
+    ASSERT_EQ(r.elems.size(), 15u);
+    for (const Outline& o : outlines) {
+        double length = 0;
+        for (size_t i = o.first; i < o.first + o.count; ++i) {
+            auto* g = static_cast<CGeometrie*>(r.elems[i]);
+            length += g->GetLength();
+            for (int k = 0; k <= 200; ++k) {
+                CVector p(0, 0, 0);
+                g->GetPointAt(k / 200.0, &p);
+                EXPECT_LT(o.distance(p), 1e-6) << "element " << i << " at " << p.x << " " << p.y;
+            }
+        }
+        EXPECT_NEAR(length, o.length, 1e-9) << "outline from element " << o.first;
+    }
+    // The circle: two half arcs of radius 5 that close on each other.
+    for (size_t i : {0u, 1u, 13u, 14u}) {
+        auto* a = dynamic_cast<CArc_type*>(r.elems[i]);
+        ASSERT_TRUE(a) << i;
+        EXPECT_NEAR(std::fabs(a->GetRadius()), 5, 1e-12);
+        EXPECT_NEAR(a->GetSweepAngle(), kPi, 1e-12);
+    }
+    EXPECT_NEAR_V(End(r.elems[1]), Start(r.elems[0]), 1e-12);
+    // The rectangle: straight edges and quarter arcs in turn, each quarter of radius 5.
+    for (size_t i = 2; i < 10; ++i) {
+        if ((i - 2) % 2 == 0) {
+            EXPECT_TRUE(dynamic_cast<CSegment_type*>(r.elems[i])) << i;
+        } else {
+            auto* a = dynamic_cast<CArc_type*>(r.elems[i]);
+            ASSERT_TRUE(a) << i;
+            EXPECT_NEAR(std::fabs(a->GetRadius()), 5, 1e-12);
+            EXPECT_NEAR(a->GetSweepAngle(), q, 1e-12);
+        }
+    }
+    // The open polyline ends where the file's does.
+    EXPECT_NEAR_V(Start(r.elems[10]), CVector(0, 0, 0), 0);
+    EXPECT_NEAR_V(End(r.elems[12]), CVector(7, 2, 0), 0);
+}
+
+// MTEXT comes in as its plain text, whole: the codes of the format dropped, paragraphs as
+// lines, stacked fractions as "a/b".
+TEST(DxfImport, MTextPlainWhole)
+{
+    const struct {
+        const char* raw;
+        const char* plain;
+    } cases[] = {
+        {"scale\\~\\~1\\~:\\~1", "scale  1 : 1"},
+        {"title\\Psub\\~title", "title\r\nsub title"},
+        {"{\\fArial|b1|i0|c0|p34;Bold} and {\\H2.5x;big}", "Bold and big"},
+        {"a \\S1/2; b \\S3#4; c \\S5^6;", "a 1/2 b 3/4 c 5/6"},
+        {"back\\\\slash \\{braces\\}", "back\\slash {braces}"},
+        {"\\C1;\\LUnder\\l \\Oover\\o \\W0.8;\\Q15;\\T1.2;\\A1;x", "Under over x"},
+        {"deg \\U+00B0 end", "deg \xB0 end"},
+        {"unterminated \\H2.5", "unterminated "},
+        {"trailing \\", "trailing \\"},
+        {"{{{nested}}}", "nested"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MTextPlain(c.raw), c.plain) << c.raw;
+
+    DxfRead r(Fixture("mtext.dxf"));
+    ASSERT_EQ(r.rc, 1);
+    auto texts = r.Of<CText_type>();
+    ASSERT_EQ(texts.size(), 6u);
+    EXPECT_EQ(std::string(texts[0]->GetText()), "scale  1 : 1");
+    EXPECT_EQ(std::string(texts[1]->GetText()), "title\r\nsub title");
+    EXPECT_EQ(std::string(texts[3]->GetText()), "a 1/2 b 3/4 c 5/6");
+    // The long text arrives whole, its 250-character pieces joined.
+    EXPECT_EQ(std::string(texts[5]->GetText()), "red\r\nline " + std::string(600, 'x') + " end");
 }
 
 TEST(DxfImport, LayersAndColours)

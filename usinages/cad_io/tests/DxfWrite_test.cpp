@@ -109,15 +109,17 @@ TEST(DxfWrite, EntityGroupsAndColours)
 
     CSegment_type red(0, 0, 0, 10, 0, 0);
     red.GetAttributes().Set(static_cast<int>(RGB(255, 0, 0)), 0, -1, nullptr);
+    // In the form of AC1015: the entity's subclass markers around the common groups.
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"0", "LINE"}, {"8", "CONTOUR"}, {"62", "192"}, {"10", "0"}, {"20", "0"},
-        {"30", "0"},   {"11", "10"},     {"21", "0"},   {"31", "0"}};
+        {"0", "LINE"}, {"100", "AcDbEntity"}, {"8", "CONTOUR"}, {"62", "192"}, {"100", "AcDbLine"},
+        {"10", "0"},   {"20", "0"},           {"30", "0"},      {"11", "10"},  {"21", "0"},
+        {"31", "0"}};
     EXPECT_EQ(Written(&red), expected);
 
     CSegment_type plain(0, 0, 0, 1, 2, 3);
     auto p = Written(&plain);
     ASSERT_GE(p.size(), 2u);
-    EXPECT_EQ(p[1], std::make_pair(std::string("8"), std::string("0")));
+    EXPECT_EQ(p[2], std::make_pair(std::string("8"), std::string("0")));
     EXPECT_EQ(Count(p, "6") + Count(p, "62"), 0);
 
     CPenAndLStyles styles;
@@ -153,14 +155,15 @@ TEST(DxfWrite, EntityGroupsAndColours)
     EXPECT_EQ(Value(s2, "70"), "13");
     EXPECT_EQ(Count(s2, "41"), 9);
 
-    // Polylines: n vertices with the layer only, then SEQEND; flat ones are 2D.
+    // Polylines: n vertices with the layer only, then SEQEND (its layer too); flat ones are 2D.
     const CVector pts[3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
     CPolyline_type flat(3, pts);
     flat.GetAttributes().Set(static_cast<int>(RGB(0, 0, 255)), 1, dashed, nullptr);
     auto pl = Written(&flat, &styles);
     EXPECT_EQ(Count(pl, "0", "VERTEX"), 3);
     EXPECT_EQ(Count(pl, "0", "SEQEND"), 1);
-    EXPECT_EQ(Count(pl, "8", "TRAJET"), 4);
+    EXPECT_EQ(Count(pl, "8", "TRAJET"), 5);
+    EXPECT_EQ(Count(pl, "100", "AcDb2dVertex"), 3);
     EXPECT_EQ(Count(pl, "62"), 1);
     EXPECT_EQ(Count(pl, "6"), 1);
     EXPECT_EQ(Value(pl, "70"), "0");

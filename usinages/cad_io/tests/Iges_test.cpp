@@ -4,14 +4,19 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "CadTestUtil.h"
 #include "cad_io/ImportReport.h"
 #include "cad_io/Iges.h"
+#include "contours/ChainOverlap.h"
 #include "geometry/Arc_type.h"
 #include "geometry/Point_type.h"
 #include "geometry/Polyline_type.h"
@@ -96,7 +101,7 @@ TEST(Iges, NamesValuesAndSections)
         EXPECT_NEAR_V(Start(r.elems[1]), CVector(5, 0, 0), 0);
         EXPECT_NEAR_V(Start(r.elems[2]), CVector(10, 1, 0), 1e-12);
         EXPECT_NE(r.err.find("unsupported entity: type 999\n"), std::string::npos);
-        EXPECT_EQ(r.report.GetSkipped("999"), 1);
+        EXPECT_EQ(r.report.GetSkipped("type 999"), 1);
     }
 }
 
@@ -200,4 +205,68 @@ TEST(Iges, Conversions)
         EXPECT_TRUE(r.elems.empty());
         EXPECT_EQ(r.report.m_Damaged, 3);
     }
+}
+
+// Skipped entity types are named in words in the report.
+TEST(Iges, SkippedKindsInWords)
+{
+    IgesRead r(BuildIges({Entity{110, "0.,0.,0.,1.,0.,0."}, Entity{402, "7,0"}, Entity{999, "1."}}));
+    EXPECT_EQ(r.elems.size(), 1u);
+    EXPECT_EQ(r.report.GetSkipped("groupe (402)"), 1);
+    const std::string text = r.report.GetText().GetString();
+    EXPECT_NE(text.find("groupe (402) (1)"), std::string::npos) << text;
+    EXPECT_NE(text.find("type 999 (1)"), std::string::npos) << text;
+}
+
+// A solid's face boundaries name each edge curve once per face: after the overlap check that
+// the import runs, an elliptic prism (written by OpenCASCADE's Draw) keeps its two ellipses
+// once each, as it keeps its lines once.
+TEST(Iges, SolidBoundaryDuplicatesMergedSplinesToo)
+{
+    if (std::system("command -v occt-draw >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "occt-draw missing";
+    const std::string dir = ScratchDir() + "/occ";
+    const std::string lib = dir + "/lib";
+    std::filesystem::create_directories(lib);
+    for (const auto& f : std::filesystem::directory_iterator("/usr/lib/x86_64-linux-gnu")) {
+        const std::string name = f.path().filename().string();
+        if (name.rfind("libTK", 0) == 0 && name.size() > 5 && name.compare(name.size() - 5, 5, ".so.7") == 0)
+            std::filesystem::create_symlink(f.path(), lib + "/" + name.substr(0, name.size() - 2));
+    }
+    const std::string out = dir + "/prism.igs", tcl = dir + "/p.tcl";
+    std::ofstream(tcl) << "pload MODELING DATAEXCHANGE\nellipse el 0 0 0 0 0 1 10 5\nmkedge ed el\nwire w ed\n"
+                          "mkplane f w\nprism p f 0 0 8\nbrepiges p " << out << "\nexit\n";
+    ASSERT_EQ(std::system(("LD_LIBRARY_PATH='" + lib + "' occt-draw -b -f '" + tcl + "' >/dev/null 2>&1").c_str()), 0);
+    CGrElemTree elems;
+    CImportReport report;
+    ASSERT_TRUE(ReadIgesFile(out.c_str(), &elems, &report));
+    int splinesBefore = 0;
+    for (CGraphicElem* e : Elems(elems))
+        splinesBefore += e->GetType() == 8;
+    EXPECT_GE(splinesBefore, 4);
+    Chain_Check_Overlap_3D(elems);
+    std::vector<CSpline_type*> splines;
+    int lines = 0;
+    for (CGraphicElem* e : Elems(elems)) {
+        if (auto* s = dynamic_cast<CSpline_type*>(e))
+            splines.push_back(s);
+        lines += e->GetType() == 2;
+    }
+    EXPECT_LE(lines, 1);  // the seam line of the side face, once
+    ASSERT_EQ(splines.size(), 2u);
+    // One ellipse at z = 0 and one at z = 8, each the whole ellipse 10 x 5.
+    std::vector<double> heights;
+    for (CSpline_type* s : splines) {
+        EXPECT_NEAR(s->GetLength(), 48.44224110273838, 1e-4);
+        CVector p(0, 0, 0);
+        for (int k = 0; k <= 20; ++k) {
+            s->GetPointAt(k / 20.0, &p);
+            EXPECT_NEAR(p.x * p.x / 100 + p.y * p.y / 25, 1, 1e-6);
+        }
+        heights.push_back(p.z);
+    }
+    std::sort(heights.begin(), heights.end());
+    EXPECT_NEAR(heights[0], 0, 1e-9);
+    EXPECT_NEAR(heights[1], 8, 1e-9);
+    elems.DeleteAll();
 }

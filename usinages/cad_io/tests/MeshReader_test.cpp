@@ -528,8 +528,9 @@ TEST(MeshReader, Ase)
     EXPECT_EQ(r.result, 0);
     ASSERT_EQ(r.Group(0).GetVertexCount(), 8);
     EXPECT_EQ(r.Group(0).GetFacetCount(), 12);
-    EXPECT_EQ(r.Group(0).GetVertex(0).m_Position.x, 10.0);
-    EXPECT_EQ(r.Group(0).GetVertex(7).m_Position.x, 11.0);
+    // The vertex list is in world coordinates: the node's matrix is not applied again.
+    EXPECT_EQ(r.Group(0).GetVertex(0).m_Position.x, 0.0);
+    EXPECT_EQ(r.Group(0).GetVertex(7).m_Position.x, 1.0);
     EXPECT_EQ(r.reader.GetReport().GetSkipped("*TM_ANIMATION"), 1);
 
     MeshRead quad;

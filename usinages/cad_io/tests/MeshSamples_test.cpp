@@ -2,10 +2,13 @@
 // importer (assimp info) gives for them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "MeshTestUtil.h"
@@ -230,4 +233,72 @@ TEST(MeshSamples, StlWrittenByNumpyStl)
             EXPECT_GT(g.GetFacet(f).m_Normal.Dot(n), 0.9999);
         }
     }
+}
+
+// ASE vertex lists hold world coordinates: every vertex stays where the file puts it, and the
+// model's box is the one assimp finds for the scene.
+TEST(MeshSamples, AseVerticesAtTheFileCoordinates)
+{
+    if (!HaveSamples())
+        GTEST_SKIP() << "assimp-utils and assimp-testmodels are not installed";
+    const std::string path = MODELS + "ASE/ThreeCubesGreen.ASE";
+    // The file's own *MESH_VERTEX coordinates.
+    std::vector<CVector> file;
+    {
+        std::ifstream in(path);
+        for (std::string l; std::getline(in, l);) {
+            std::istringstream ls(l);
+            std::string word;
+            int n = 0;
+            double x, y, z;
+            if (ls >> word && word == "*MESH_VERTEX" && ls >> n >> x >> y >> z)
+                file.emplace_back(x, y, z);
+        }
+    }
+    ASSERT_EQ(file.size(), 24u);
+    MeshRead r;
+    ReadMesh(r, path);
+    ASSERT_EQ(r.result, 0);
+    ASSERT_EQ(r.Groups(), 1);
+    CFacetGroup& g = r.Group(0);
+    ASSERT_EQ(g.GetVertexCount(), 24);
+    CVector lo(1e300, 1e300, 1e300), hi(-1e300, -1e300, -1e300);
+    for (int i = 0; i < 24; ++i) {
+        const CVector& p = g.GetVertex(i).m_Position;
+        EXPECT_LT(p.Dist(file[static_cast<size_t>(i)]), 1e-9) << "vertex " << i;
+        lo.Set(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
+        hi.Set(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+    }
+    // assimp's own reading, exported as OBJ (which turns the axes to Y up: the file's
+    // (x, y, z) is written (x, z, -y)); every vertex of ours is one of assimp's and back.
+    const std::string obj = testing::TempDir() + "/three_cubes_assimp.obj";
+    ASSERT_EQ(std::system(("assimp export '" + path + "' '" + obj + "' >/dev/null 2>&1").c_str()), 0);
+    std::vector<CVector> theirs;
+    {
+        std::ifstream in(obj);
+        for (std::string l; std::getline(in, l);) {
+            std::istringstream ls(l);
+            std::string tag;
+            double x, y, z;
+            if (ls >> tag && tag == "v" && ls >> x >> y >> z)
+                theirs.emplace_back(x, -z, y);
+        }
+    }
+    std::remove(obj.c_str());
+    ASSERT_FALSE(theirs.empty());
+    auto nearest = [](const std::vector<CVector>& set, const CVector& p) {
+        double best = 1e300;
+        for (const CVector& q : set)
+            best = std::min(best, p.Dist(q));
+        return best;
+    };
+    std::vector<CVector> ours;
+    for (int i = 0; i < 24; ++i)
+        ours.push_back(g.GetVertex(i).m_Position);
+    for (const CVector& p : ours)
+        EXPECT_LT(nearest(theirs, p), 1e-3) << p.x << " " << p.y << " " << p.z;
+    for (const CVector& p : theirs)
+        EXPECT_LT(nearest(ours, p), 1e-3) << p.x << " " << p.y << " " << p.z;
+    (void)lo;
+    (void)hi;
 }

@@ -23,6 +23,7 @@ msp.add_arc((1, 2, 5), 3, 0, 90)
 msp.add_circle((1, 2), 2)
 msp.add_line((0, 0), (0.0004, 0))
 msp.add_line((0, 0), (0.001, 0))
+msp.add_line((3, 3), (3, 3))
 msp.add_circle((3, 4), 1, dxfattribs={'extrusion': (0, 0, -1)})
 doc.saveas(out + '/arcs.dxf')
 
@@ -38,6 +39,19 @@ msp.add_polyline3d([(0, 0, 1), (5, 0, 2), (5, 5, 3)])
 mesh = msp.add_polyface()
 mesh.append_face([(0, 0, 0), (1, 0, 0), (1, 1, 0)])
 doc.saveas(out + '/poly.dxf')
+
+# Bulged polylines as drawing programs write them: a circle of r 5 as a closed two-vertex
+# polyline, a rounded rectangle 40 x 20 (corner radius 5, corners at (0, 0) and (40, 20)),
+# an open polyline of 6 straight, a quarter arc of r 1 and 1 straight.
+q = math.tan(math.pi / 8)
+doc, msp = new()
+msp.add_lwpolyline([(0, 0, 1), (10, 0, 1)], format='xyb', close=True)
+msp.add_lwpolyline([(5, 0, 0), (35, 0, q), (40, 5, 0), (40, 15, q), (35, 20, 0), (5, 20, q),
+                    (0, 15, 0), (0, 5, q)], format='xyb', close=True)
+msp.add_lwpolyline([(0, 0, 0), (6, 0, q), (7, 1, 0), (7, 2, 0)], format='xyb')
+msp.add_lwpolyline([(0, 0, -1), (10, 0, -1)], format='xyb', close=True,
+                   dxfattribs={'extrusion': (0, 0, -1), 'elevation': 2})
+doc.saveas(out + '/bulges.dxf')
 
 # Layers and colours.
 doc, msp = new()
@@ -123,6 +137,14 @@ for i in range(2):
     msp.add_linear_dim(base=(0, 3 + i), p1=(0, 0), p2=(3, 0)).render()
 msp.add_3dsolid()
 doc.saveas(out + '/unhandled.dxf')
+
+# Multi-line texts with formatting codes (ezdxf writes the long one in 250-character pieces).
+doc, msp = new()
+mtexts = ['scale\\~\\~1\\~:\\~1', 'title\\Psub\\~title', '{\\fArial|b1|i0|c0|p34;Bold} and {\\H2.5x;big}',
+          'a \\S1/2; b \\S3#4; c \\S5^6;', 'back\\\\slash \\{braces\\}', '\\C1;red\\Pline ' + 'x' * 600 + ' end']
+for t in mtexts:
+    msp.add_mtext(t)
+doc.saveas(out + '/mtext.dxf')
 
 with open(out + '/oracle.json', 'w') as f:
     json.dump(oracle, f)

@@ -1,6 +1,8 @@
 // Overlap checks: duplicates removed, collinear segments and co-circular arcs joined, circles
 // returned as half arcs, the status bar driven.
 #include "ChainTestUtil.h"
+
+#include <cstdlib>
 #include "contours/ChainOverlap.h"
 #include "geometry/Matrix44.h"
 #include "geometry/Point_type.h"
@@ -186,6 +188,27 @@ TEST_F(OverlapTest, ArcsAndCircles)
     EXPECT_NEAR(big->GetSweepAngle(), 2.0, 1e-9);
 }
 
+// Six arcs that cover their circle together (in eighths of a turn: 1..3, 4..6, 7..9, 2..4, 4..5,
+// 6..8): the first grows to 6..13 and must not swallow 4..6, which only touches it at 6 (its
+// three points lie on the grown arc, but its part from 5 to 6 does not).
+TEST_F(OverlapTest, ArcTouchingAtAnEndIsNotSwallowed)
+{
+    const double e = GEOM_PI / 4;
+    for (const auto& a : std::vector<std::pair<int, int>>{{1, 3}, {4, 6}, {7, 9}, {2, 4}, {4, 5}, {6, 8}})
+        elems.AddTail(ArcAt(-12.5, 2, 7.4, a.first * e, a.second * e));
+    EXPECT_TRUE(Chain_Check_Overlap_3D(elems));
+    // The whole circle, as two halves from the grown arc's own start.
+    ASSERT_EQ(elems.GetCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        CArc_type* half = static_cast<CArc_type*>(At(i));
+        EXPECT_NEAR(std::fabs(half->GetRadius()), 7.4, 1e-9);
+        EXPECT_NEAR(half->GetSweepAngle(), GEOM_PI, 1e-9);
+        ExpectNear(Arc_Centre(*half), CVector(-12.5, 2, 0), 1e-9);
+    }
+    ExpectNear(EndOf(At(0)), StartOf(At(1)), 1e-9);
+    ExpectNear(EndOf(At(1)), StartOf(At(0)), 1e-9);
+}
+
 TEST_F(OverlapTest, SplinesAndProgress)
 {
     const CVector pts[4] = {CVector(0, 0, 0), CVector(3, 2, 0), CVector(6, -1, 0), CVector(9, 1, 0)};
@@ -263,4 +286,103 @@ TEST_F(OverlapTest, SpatialForm)
     Chain_Check_Overlap_3D(elems);
     ASSERT_EQ(elems.GetCount(), 1);
     EXPECT_TRUE(static_cast<CArc_type*>(At(0))->IsFullCircle());
+}
+
+namespace {
+
+// Distance from p to the nearest element of the list (brute force over all of them).
+double DistanceToList(const std::vector<CGraphicElem*>& list, const CVector& p)
+{
+    double best = 1e300;
+    for (CGraphicElem* e : list) {
+        CVector q(0, 0, 0);
+        static_cast<CGeometrie*>(e)->NearestPoint(&p, &q);
+        best = std::min(best, p.Dist(q));
+    }
+    return best;
+}
+
+std::vector<CVector> Samples(CGraphicElem* e, int n)
+{
+    std::vector<CVector> v;
+    for (int k = 0; k <= n; ++k) {
+        CVector p(0, 0, 0);
+        static_cast<CGeometrie*>(e)->GetPointAt(k / static_cast<double>(n), &p);
+        v.push_back(p);
+    }
+    return v;
+}
+
+}  // namespace
+
+// Random families of collinear segments and co-circular arcs in shuffled order, with
+// unrelated elements between them: what is drawn stays drawn (each sample of the input on the
+// result and back), and no two results of one line or circle still overlap or touch. The
+// checks are brute force over every pair, independent of the index the pass uses.
+TEST_F(OverlapTest, RandomFamiliesKeepTheirGeometryAndLeaveNoOverlap)
+{
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        std::srand(seed);
+        auto rnd = [](double a, double b) { return a + (b - a) * (std::rand() / static_cast<double>(RAND_MAX)); };
+        std::vector<CGraphicElem*> input;
+        for (int line = 0; line < 6; ++line) {
+            // Pieces of a line through a random point in a random direction; chains that grow
+            // by touching pieces, pieces inside others, and gaps.
+            const CVector o(rnd(-50, 50), rnd(-50, 50), 0);
+            const double a = rnd(0, GEOM_PI);
+            const CVector d(std::cos(a), std::sin(a), 0);
+            for (int k = 0; k < 12; ++k) {
+                const double s = std::floor(rnd(0, 20)), l = 1 + std::floor(rnd(0, 4));
+                input.push_back(new CSegment_type(o + d * s, o + d * (s + l)));
+            }
+        }
+        for (int circle = 0; circle < 4; ++circle) {
+            const double cx = rnd(-50, 50), cy = rnd(-50, 50), r = rnd(2, 10);
+            for (int k = 0; k < 8; ++k) {
+                const double a0 = std::floor(rnd(0, 8)) * GEOM_PI / 4, sweep = (1 + std::floor(rnd(0, 3))) * GEOM_PI / 4;
+                input.push_back(ArcAt(cx, cy, r, a0, a0 + sweep));
+            }
+        }
+        for (int k = 0; k < 40; ++k)
+            input.push_back(Seg(rnd(-60, 60), rnd(-60, 60), rnd(-60, 60), rnd(-60, 60)));
+        for (size_t i = input.size() - 1; i > 0; --i)
+            std::swap(input[i], input[static_cast<size_t>(std::rand()) % (i + 1)]);
+        std::vector<std::vector<CVector>> before;
+        for (CGraphicElem* e : input)
+            before.push_back(Samples(e, 8));
+        std::vector<CGraphicElem*> copies;
+        for (CGraphicElem* e : input)
+            copies.push_back(static_cast<CGeometrie*>(e)->Duplicate());
+        for (CGraphicElem* e : input)
+            elems.AddTail(e);
+
+        Chain_Check_Overlap_3D(elems);
+        std::vector<CGraphicElem*> after;
+        for (POSITION pos = elems.GetHeadPosition(); pos;)
+            after.push_back(elems.GetNext(pos));
+        EXPECT_LT(after.size(), input.size()) << "seed " << seed;
+        for (size_t i = 0; i < before.size(); ++i)
+            for (const CVector& p : before[i])
+                ASSERT_LT(DistanceToList(after, p), 2e-3) << "seed " << seed << ": input " << i << " (type "
+                                                          << int(copies[i]->GetType()) << ") lost at " << p.x << " " << p.y;
+        for (CGraphicElem* e : after)
+            for (const CVector& p : Samples(e, 8))
+                ASSERT_LT(DistanceToList(copies, p), 2e-3) << "seed " << seed << ": drawn where nothing was";
+        // No two results of one support overlap (the halves of a closed circle only touch).
+        for (size_t i = 0; i < after.size(); ++i)
+            for (size_t j = i + 1; j < after.size(); ++j) {
+                CGeometrie* a = static_cast<CGeometrie*>(after[i]);
+                CGeometrie* b = static_cast<CGeometrie*>(after[j]);
+                if (a->GetType() != b->GetType() || !a->IsMergeableWith(*b, 0.0, nullptr))
+                    continue;
+                const std::vector<CVector> sa = Samples(a, 16);
+                int on = 0;
+                for (size_t k = 1; k + 1 < sa.size(); ++k)
+                    on += b->IsPointOn(&sa[k], 1, GEOM_TOL) != 0;
+                EXPECT_EQ(on, 0) << "seed " << seed << ": elements " << i << " and " << j << " of one support meet";
+            }
+        for (CGraphicElem* e : copies)
+            delete e;
+        elems.DeleteAll();
+    }
 }

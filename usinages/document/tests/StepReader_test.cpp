@@ -3,6 +3,7 @@
 // files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -93,6 +94,20 @@ std::string Edge(int e, const char* p1, const char* p2, int c, bool sense = true
       << "#" << e + 3 << "=CARTESIAN_POINT('',(" << p1 << "));\n"
       << "#" << e + 4 << "=CARTESIAN_POINT('',(" << p2 << "));\n";
     return s.str();
+}
+
+constexpr double kPiStep = 3.14159265358979323846;
+
+// Length of the ellipse of half axes a and b from parameter t0 to t1 (Simpson, 20 000 steps).
+double EllipseArcLength(double a, double b, double t0, double t1)
+{
+    const int n = 20000;
+    auto f = [&](double t) { return std::hypot(a * std::sin(t), b * std::cos(t)); };
+    const double h = (t1 - t0) / n;
+    double sum = f(t0) + f(t1);
+    for (int i = 1; i < n; ++i)
+        sum += f(t0 + i * h) * (i % 2 ? 4 : 2);
+    return sum * h / 3;
 }
 
 }  // namespace
@@ -386,8 +401,8 @@ TEST(StepReader, WireFilesOfOpenCascade)
                           "compound e1 e2 e3 e4 w\nstepwrite a w " << out << "\nexit\n";
     ASSERT_EQ(std::system(("LD_LIBRARY_PATH='" + lib + "' occt-draw -b -f '" + tcl + "' >/dev/null 2>&1").c_str()), 0);
     StepRead r(DataOf(FileText(out)));
-    // The line, the half circle and the full circle; a trimmed ellipse is not read.
-    ASSERT_EQ(r.elems.size(), 3u);
+    // The line, the half circle, the full circle and the quarter of the ellipse.
+    ASSERT_EQ(r.elems.size(), 4u);
     ASSERT_NE(r.As<CSegment_type>(0), nullptr);
     EXPECT_LT(Start(r.elems[0]).Dist(CVector(0, 0, 0)), 1e-6);
     EXPECT_LT(End(r.elems[0]).Dist(CVector(10, 0, 0)), 1e-6);
@@ -400,6 +415,72 @@ TEST(StepReader, WireFilesOfOpenCascade)
     ASSERT_NE(circle, nullptr);
     EXPECT_TRUE(circle->IsFullCircle());
     EXPECT_NEAR(std::fabs(circle->GetRadius()), 2, 1e-6);
+    auto* quarter = r.As<CSpline_type>(3);
+    ASSERT_NE(quarter, nullptr);
+    EXPECT_NEAR(quarter->GetLength(), EllipseArcLength(6, 2, 0, kPiStep / 2), 1e-6);
+    EXPECT_LT(Start(quarter).Dist(CVector(26, 0, 0)), 1e-6);
+    EXPECT_LT(End(quarter).Dist(CVector(20, 2, 0)), 1e-6);
+}
+
+// What OpenCASCADE writes for a lone elliptic edge (a trimmed ellipse in a curve set) and for a
+// torus (two seam edges, its closing circles) comes in.
+TEST(StepReader, OpenCascadeEllipseInACurveSetAndSeamEdges)
+{
+    if (std::system("command -v occt-draw >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "occt-draw missing";
+    ScratchHome home("stepocc2");
+    const std::string lib = home.path() + "/lib";
+    std::filesystem::create_directories(lib);
+    for (const auto& f : std::filesystem::directory_iterator("/usr/lib/x86_64-linux-gnu")) {
+        const std::string name = f.path().filename().string();
+        if (name.rfind("libTK", 0) == 0 && name.size() > 5 && name.compare(name.size() - 5, 5, ".so.7") == 0)
+            std::filesystem::create_symlink(f.path(), lib + "/" + name.substr(0, name.size() - 2));
+    }
+    const std::string ellipse = home.path() + "/el.stp", torus = home.path() + "/tor.stp";
+    const std::string tcl = home.path() + "/w.tcl";
+    std::ofstream(tcl) << "pload MODELING DATAEXCHANGE\n"
+                          "ellipse el 0 0 0 0 0 1 20 10\nmkedge e1 el 0 2\ncompound e1 w\n"
+                          "stepwrite a w " << ellipse << "\n";
+    std::ofstream(home.path() + "/t.tcl") << "pload MODELING DATAEXCHANGE\nptorus t 10 2\nstepwrite a t " << torus << "\nexit\n";
+    std::ofstream(tcl, std::ios::app) << "exit\n";
+    for (const std::string& script : {tcl, home.path() + "/t.tcl"})
+        ASSERT_EQ(std::system(("LD_LIBRARY_PATH='" + lib + "' occt-draw -b -f '" + script + "' >/dev/null 2>&1").c_str()), 0);
+    {
+        const std::string text = FileText(ellipse);
+        ASSERT_NE(text.find("GEOMETRIC_CURVE_SET"), std::string::npos);
+        ASSERT_NE(text.find("TRIMMED_CURVE"), std::string::npos);
+        StepRead r(DataOf(text));
+        ASSERT_EQ(r.elems.size(), 1u);
+        auto* s = r.As<CSpline_type>(0);
+        ASSERT_NE(s, nullptr);
+        const double length = EllipseArcLength(20, 10, 0, 2);
+        EXPECT_NEAR(length, 32.61, 0.005);
+        EXPECT_NEAR(s->GetLength(), length, 1e-6);
+        EXPECT_LT(Start(s).Dist(CVector(20, 0, 0)), 1e-6);
+        EXPECT_LT(End(s).Dist(CVector(20 * std::cos(2.0), 10 * std::sin(2.0), 0)), 1e-6);
+        // Every point of it on the ellipse.
+        for (int k = 0; k <= 50; ++k) {
+            CVector p(0, 0, 0);
+            s->GetPointAt(k / 50.0, &p);
+            EXPECT_NEAR(p.x * p.x / 400 + p.y * p.y / 100, 1, 1e-6);
+        }
+    }
+    {
+        const std::string text = FileText(torus);
+        ASSERT_NE(text.find("SEAM_CURVE"), std::string::npos);
+        StepRead r(DataOf(text));
+        ASSERT_EQ(r.elems.size(), 2u);
+        std::vector<double> radii;
+        for (size_t i = 0; i < 2; ++i) {
+            auto* c = r.As<CArc_type>(i);
+            ASSERT_NE(c, nullptr);
+            EXPECT_TRUE(c->IsFullCircle());
+            radii.push_back(std::fabs(c->GetRadius()));
+        }
+        std::sort(radii.begin(), radii.end());
+        EXPECT_NEAR(radii[0], 2, 1e-6);
+        EXPECT_NEAR(radii[1], 12, 1e-6);
+    }
 }
 
 TEST(StepReader, DamagedFilesNeverCrash)

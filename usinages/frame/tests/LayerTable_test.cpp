@@ -126,8 +126,11 @@ TEST(LayerTable, AddingRenamingAndNumbers)
     std::fclose(f);
     const std::string dxf(buf, len);
     std::free(buf);
-    EXPECT_EQ(dxf.substr(0, 28), "0\nTABLE\n2\nLAYER\n70\n4\n0\nLAYER");
-    EXPECT_NE(dxf.find("2\n2\n70\n0\n62\n192\n"), std::string::npos);
+    // The table and its records in the form of AC1015: the table's handle and the markers.
+    const std::string head = "0\nTABLE\n2\nLAYER\n5\n2\n100\nAcDbSymbolTable\n70\n4\n0\nLAYER\n"
+                             "100\nAcDbSymbolTableRecord\n100\nAcDbLayerTableRecord\n";
+    EXPECT_EQ(dxf.substr(0, head.size()), head);
+    EXPECT_NE(dxf.find("AcDbLayerTableRecord\n2\n2\n70\n0\n62\n192\n"), std::string::npos);
     EXPECT_EQ(dxf.substr(dxf.size() - 9), "0\nENDTAB\n");
 }
 

@@ -432,6 +432,26 @@ TEST(Arc, ComparisonsAndPlanes)
     EXPECT_TRUE(whole.CoversArc(&part));
     EXPECT_TRUE(q.CoversArc(&part));
     EXPECT_FALSE(part.CoversArc(&whole));
+
+    // Arcs whose three points lie on the covering arc: covered only when the whole sweep is.
+    // Angles in eighths of a turn about the origin, radius 5; negative sweeps run clockwise.
+    auto arc = [](double a0, double a1) {
+        auto at = [](double a) { return CVector(5 * std::cos(a * GEOM_PI / 4), 5 * std::sin(a * GEOM_PI / 4), 0); };
+        return CArc_type(at(a0), at((a0 + a1) / 2), at(a1));
+    };
+    const struct {
+        double b0, b1, e0, e1;
+        bool covered;
+    } cases[] = {
+        {6, 13, 4, 6, false},  // touches at the start, lies before it
+        {6, 13, 7, 9, true},   {6, 13, 6, 13, true}, {6, 13, 12, 13, true}, {6, 13, 12, 14, false},
+        {6, 13, 9, 7, true},   {6, 13, 6, 4, false}, {6, 13, 13, 6, true},  {0, 2, 1, 2, true},
+        {0, 2, 1, 3, false},   {2, 0, 1, 0, true},   {2, 0, 0, 1, true},    {2, 0, 3, 1, false},
+    };
+    for (const auto& c : cases) {
+        CArc_type b = arc(c.b0, c.b1), e = arc(c.e0, c.e1);
+        EXPECT_EQ(b.CoversArc(&e), c.covered) << c.b0 << ".." << c.b1 << " over " << c.e0 << ".." << c.e1;
+    }
 }
 
 TEST(Arc, CircleIntersections)

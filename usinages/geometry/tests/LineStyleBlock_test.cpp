@@ -117,8 +117,10 @@ TEST(LineStyleBlock, DxfLineTypeTable)
     std::fclose(f);
     const std::string out(buf, len);
     std::free(buf);
-    EXPECT_EQ(out, "0\nTABLE\n2\nLTYPE\n70\n1\n0\nLTYPE\n2\nForts\n70\n0\n3\n______________\n72\n65\n73\n0\n40\n"
-                   "0.000000\n0\nENDTAB\n");
+    // The table and its records in the form of AC1015: the table's handle and the markers.
+    EXPECT_EQ(out, "0\nTABLE\n2\nLTYPE\n5\n5\n100\nAcDbSymbolTable\n70\n1\n"
+                   "0\nLTYPE\n100\nAcDbSymbolTableRecord\n100\nAcDbLinetypeTableRecord\n"
+                   "2\nForts\n70\n0\n3\n______________\n72\n65\n73\n0\n40\n0.000000\n0\nENDTAB\n");
     const unsigned dash[] = {8, 4};
     t.AddStyle("Tirets", "__ __", dash, 2, -1);
     f = open_memstream(&buf, &len);

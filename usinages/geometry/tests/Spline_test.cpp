@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -264,10 +265,15 @@ TEST(SplineEval, PolylineFollowsTheCurveAndGivesTheBox)
             EXPECT_LE(q.Dist(m), 0.01 + 1e-9);
         }
     }
+    // The box holds the polyline's points and, between them, the curve itself.
     CVector mn(0, 0, 0), mx(0, 0, 0);
     sp->GetLocalBox(&mn, &mx);
-    ExpectNear(mn, bmin, 0);
-    ExpectNear(mx, bmax, 0);
+    EXPECT_LE(mn.x, bmin.x);
+    EXPECT_LE(mn.y, bmin.y);
+    EXPECT_GE(mx.x, bmax.x);
+    EXPECT_GE(mx.y, bmax.y);
+    ExpectNear(mn, bmin, 0.01);
+    ExpectNear(mx, bmax, 0.01);
     // The curve bulges beyond its ends.
     EXPECT_GT(mx.y, 2.0);
     EXPECT_LT(mn.y, -2.0);
@@ -940,4 +946,61 @@ TEST(SplineIntersect, StraightSplineOfAnElement)
     std::unique_ptr<CSpline_type> a(arc.CGraphicElem::ToSpline());
     ASSERT_TRUE(a);
     EXPECT_NEAR(a->GetLength(), 20.0, 1e-9);
+}
+
+// The box holds the curve: random splines of degree 1 to 5, polynomial and rational, open and
+// trimmed, sampled densely by their own evaluation (de Boor through SISL, not the polyline);
+// every sample lies in the box, and each face of the box is reached by the curve.
+TEST(SplineBox, HoldsTheCurveAndIsTight)
+{
+    std::srand(7);
+    auto rnd = [](double a, double b) { return a + (b - a) * (std::rand() / static_cast<double>(RAND_MAX)); };
+    for (int trial = 0; trial < 60; ++trial) {
+        const int degree = 1 + trial % 5;
+        const int n = degree + 1 + std::rand() % 8;
+        std::vector<double> poles(4 * static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            poles[4 * i] = rnd(-50, 50);
+            poles[4 * i + 1] = rnd(-50, 50);
+            poles[4 * i + 2] = trial % 3 == 0 ? rnd(-5, 5) : 0.0;
+            poles[4 * i + 3] = trial % 2 ? rnd(0.3, 3) : 1.0;
+        }
+        std::vector<double> knots;
+        for (int i = 0; i <= degree; ++i)
+            knots.push_back(0);
+        double k = 0;
+        for (int i = 0; i < n - degree - 1; ++i)
+            knots.push_back(k += rnd(0.1, 1));
+        k += rnd(0.1, 1);
+        for (int i = 0; i <= degree; ++i)
+            knots.push_back(k);
+        const double t0 = trial % 4 == 1 ? k * 0.2 : 0.0, t1 = trial % 4 == 1 ? k * 0.9 : k;
+        CSpline_type s(reinterpret_cast<const double(*)[4]>(poles.data()), n, knots.data(), static_cast<BYTE>(degree), t0, t1);
+        CVector lo, hi;
+        s.GetBoundingBox(&lo, &hi);
+        CVector slo(1e300, 1e300, 1e300), shi(-1e300, -1e300, -1e300);
+        // Dense samples of each knot span, its ends included (extremes of degree 1 are there).
+        std::vector<double> ts{t0};
+        for (double kv : knots)
+            if (kv > ts.back() && kv < t1)
+                ts.push_back(kv);
+        ts.push_back(t1);
+        std::vector<double> params;
+        for (size_t j = 0; j + 1 < ts.size(); ++j)
+            for (int i = 0; i <= 1000; ++i)
+                params.push_back(ts[j] + (ts[j + 1] - ts[j]) * i / 1000.0);
+        for (double t : params) {
+            CVector p(0, 0, 0);
+            s.PointAtParam(t, &p);
+            ASSERT_GE(p.x, lo.x - 1e-9) << trial;
+            ASSERT_GE(p.y, lo.y - 1e-9) << trial;
+            ASSERT_GE(p.z, lo.z - 1e-9) << trial;
+            ASSERT_LE(p.x, hi.x + 1e-9) << trial;
+            ASSERT_LE(p.y, hi.y + 1e-9) << trial;
+            ASSERT_LE(p.z, hi.z + 1e-9) << trial;
+            slo.Set(std::min(slo.x, p.x), std::min(slo.y, p.y), std::min(slo.z, p.z));
+            shi.Set(std::max(shi.x, p.x), std::max(shi.y, p.y), std::max(shi.z, p.z));
+        }
+        EXPECT_LT(slo.Dist(lo) + shi.Dist(hi), 2e-4) << trial;  // the samples reach the faces
+    }
 }
