@@ -12,9 +12,11 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QFont>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QTranslator>
 
 #include <clocale>
 #include <cstdio>
@@ -152,6 +154,25 @@ void QtMessages(QtMsgType type, const QMessageLogContext& context, const QString
 }
 } // namespace
 
+namespace {
+// The toolkit's own dialogs (file, colour, print, font) and buttons speak French, as the
+// programs do, whatever the desktop's language.
+void LoadToolkitTranslations()
+{
+    static QTranslator* translator = nullptr;
+    if (translator)
+        return;
+    translator = new QTranslator(qApp);
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (translator->load(QStringLiteral("qtbase_fr"), folder) ||
+        translator->load(QStringLiteral("qtbase_fr"), QStringLiteral("/usr/share/qt6/translations"))) {
+        QCoreApplication::installTranslator(translator);
+    } else {
+        std::fprintf(stderr, "qtbase_fr.qm introuvable dans %s\n", qPrintable(folder));
+    }
+}
+} // namespace
+
 void AfxInitUi(int argc, char** argv)
 {
     if (g_uiStarted)
@@ -179,6 +200,7 @@ void AfxInitUi(int argc, char** argv)
         }
     }
     g_uiStarted = true;
+    LoadToolkitTranslations();
     // The toolkit took the locale from the environment: numbers stay in the C form.
     std::setlocale(LC_NUMERIC, "C");
     QFont f(QString::fromStdString(FontFamilyForFace("MS Shell Dlg")));
