@@ -221,7 +221,7 @@ void CFileDialog::BuildTemplate(CDialogTemplate& t)
     t.Caption(m_ofn.strTitle.IsEmpty() ? (m_bOpenFileDialog ? "Ouvrir" : "Enregistrer sous") : m_ofn.strTitle.GetString());
     t.MinSize(460, 320);
     if ((m_ofn.Flags & OFN_ENABLEHOOK) && (m_ofn.Flags & OFN_ENABLETEMPLATE))
-        t.MinSize(560, 400);
+        t.MinSize(700, 500);
 }
 
 void CFileDialog::CreateControls()
@@ -289,6 +289,7 @@ void CFileDialog::CreateBrowser()
     fd->setWindowFlags(Qt::Widget);
     fd->setOption(QFileDialog::DontUseNativeDialog, true);
     fd->setSizeGripEnabled(false);
+    fd->setViewMode(QFileDialog::Detail);
     fd->setAcceptMode(m_bOpenFileDialog ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     if (m_bOpenFileDialog)
         fd->setFileMode((m_ofn.Flags & OFN_ALLOWMULTISELECT) ? QFileDialog::ExistingFiles
@@ -389,7 +390,7 @@ BOOL CFileDialog::OnInitDialog()
         if (m_browser) {
             CRect client;
             GetClientRect(&client);
-            PlaceControls(std::max(560, static_cast<int>(client.Width())), std::max(400, static_cast<int>(client.Height())));
+            PlaceControls(std::max(700, static_cast<int>(client.Width())), std::max(500, static_cast<int>(client.Height())));
             CDialog::OnInitDialog();
             OnInitDone();
             OnFolderChange();

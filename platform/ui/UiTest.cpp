@@ -247,9 +247,19 @@ QAbstractButton* BrowserButton(QFileDialog* fd, int id)
 
 // The browser's list view and the index of a name of the folder shown, once the folder's
 // entries are read (the toolkit reads them in the background).
+// The view the browser shows its folder in (its list or its details).
+QAbstractItemView* BrowserView(QFileDialog* fd)
+{
+    if (!fd)
+        return nullptr;
+    if (fd->viewMode() == QFileDialog::Detail)
+        return fd->findChild<QAbstractItemView*>(QStringLiteral("treeView"));
+    return fd->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+}
+
 bool BrowserEntry(QFileDialog* fd, const QString& name, QAbstractItemView*& view, QModelIndex& index)
 {
-    view = fd ? fd->findChild<QListView*>(QStringLiteral("listView")) : nullptr;
+    view = BrowserView(fd);
     if (!view || !view->model())
         return false;
     QElapsedTimer clock;
@@ -343,8 +353,7 @@ BOOL UiTestFileDialogChooseType(CWnd* dialog, int index)
 std::vector<CString> UiTestFileDialogEntries(CWnd* dialog)
 {
     std::vector<CString> out;
-    QFileDialog* fd = FileDialogBrowser(dialog);
-    auto* view = fd ? fd->findChild<QListView*>(QStringLiteral("listView")) : nullptr;
+    QAbstractItemView* view = BrowserView(FileDialogBrowser(dialog));
     if (!view || !view->model())
         return out;
     QAbstractItemModel* m = view->model();

@@ -21,6 +21,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 void InstallWindowDispatch();              // Wnd.cpp
 QApplication* NewUiApplication(int& argc, char** argv);   // Wnd.cpp
@@ -155,6 +156,20 @@ void QtMessages(QtMsgType type, const QMessageLogContext& context, const QString
 } // namespace
 
 namespace {
+// The system's French wording where the toolkit's catalogue words it otherwise.
+class SystemWording : public QTranslator
+{
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char*, int) const override
+    {
+        if (context && source && std::strcmp(context, "QFileDialog") == 0 && std::strcmp(source, "Look in:") == 0)
+            return QStringLiteral("Regarder dans :");
+        return QString();
+    }
+};
+
 // The toolkit's own dialogs (file, colour, print, font) and buttons speak French, as the
 // programs do, whatever the desktop's language.
 void LoadToolkitTranslations()
@@ -170,6 +185,8 @@ void LoadToolkitTranslations()
     } else {
         std::fprintf(stderr, "qtbase_fr.qm introuvable dans %s\n", qPrintable(folder));
     }
+    // Installed last, so searched first.
+    QCoreApplication::installTranslator(new SystemWording(qApp));
 }
 } // namespace
 

@@ -41,7 +41,7 @@ void CPreviewFileDialog::BuildTemplate(CDialogTemplate& t)
 {
     CFileDialog::BuildTemplate(t);
     // Room for the pane right of the buttons (it is laid out once the dialog is set up).
-    t.MinSize(620 + m_nColumn, 440);
+    t.MinSize(700 + m_nColumn, 500);
 }
 
 CRect CPreviewFileDialog::CancelRect() const
