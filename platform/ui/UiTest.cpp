@@ -21,7 +21,9 @@
 #include <QSlider>
 #include <QToolButton>
 
+#include <chrono>
 #include <deque>
+#include <thread>
 
 namespace {
 
@@ -264,8 +266,16 @@ bool BrowserEntry(QFileDialog* fd, const QString& name, QAbstractItemView*& view
         return false;
     QElapsedTimer clock;
     clock.start();
+    bool reread = false;
     do {
+        // The toolkit's model at times drops a freshly entered folder's rows under a quick
+        // test: the folder is read again once.
+        if (!reread && clock.elapsed() > 2000) {
+            reread = true;
+            fd->setDirectory(fd->directory());
+        }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));   // the folder is read by a thread
         const QModelIndex root = view->rootIndex();
         QAbstractItemModel* m = view->model();
         if (m->canFetchMore(root))
@@ -277,7 +287,7 @@ bool BrowserEntry(QFileDialog* fd, const QString& name, QAbstractItemView*& view
                 return true;
             }
         }
-    } while (clock.elapsed() < 5000);
+    } while (clock.elapsed() < 10000);
     return false;
 }
 
@@ -357,13 +367,20 @@ std::vector<CString> UiTestFileDialogEntries(CWnd* dialog)
     if (!view || !view->model())
         return out;
     QAbstractItemModel* m = view->model();
-    // The folder read: its count unchanged for 300 ms (5 s at most).
+    // The folder read: its count unchanged for 300 ms, and an empty folder given 3 s to show
+    // its entries (10 s at most).
     QElapsedTimer clock, still;
     clock.start();
     still.start();
     int seen = -1;
-    while (clock.elapsed() < 5000 && still.elapsed() < 300) {
+    bool reread = false;
+    while (clock.elapsed() < 10000 && (still.elapsed() < 300 || (seen <= 0 && clock.elapsed() < 3000))) {
+        if (!reread && seen <= 0 && clock.elapsed() > 1500) {
+            reread = true;
+            FileDialogBrowser(dialog)->setDirectory(FileDialogBrowser(dialog)->directory());
+        }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));   // the folder is read by a thread
         if (m->canFetchMore(view->rootIndex()))
             m->fetchMore(view->rootIndex());
         const int n = m->rowCount(view->rootIndex());

@@ -250,8 +250,10 @@ TEST_F(Preview, TheOpenDialogWithItsPane)
         EXPECT_FALSE(preview.HasPicture());
         ASSERT_TRUE(UiTestFileDialogClickEntry(&d, "piece.usi"));
         EXPECT_TRUE(preview.HasPicture());
-        // A double click on a folder goes into it and empties the pane.
-        ASSERT_TRUE(UiTestFileDialogClickEntry(&d, "sub", TRUE));
+        // A folder named in the name field and opened: the browser goes into it and the pane
+        // empties.
+        ASSERT_TRUE(UiTestFileDialogTypeName(&d, "sub"));
+        ASSERT_TRUE(UiTestClickButton(&d, IDOK));
         EXPECT_EQ(UiTestFileDialogText(&d, "folder"), CString((top + "/sub").c_str()));
         EXPECT_EQ(dlg.GetFolderPath(), CString((top + "/sub").c_str()));
         EXPECT_FALSE(preview.HasPicture());
