@@ -164,8 +164,22 @@ public:
     bool isEmpty() const override { return false; }
     QString translate(const char* context, const char* source, const char*, int) const override
     {
-        if (context && source && std::strcmp(context, "QFileDialog") == 0 && std::strcmp(source, "Look in:") == 0)
-            return QStringLiteral("Regarder dans :");
+        static const struct {
+            const char* context;
+            const char* source;
+            const char* text;
+        } wording[] = {
+            {"QFileDialog", "Look in:", "Regarder dans :"},
+            // The type column of the file browser, which the catalogue leaves in English.
+            {"QAbstractFileIconProvider", "Folder", "Dossier"},
+            {"QAbstractFileIconProvider", "File", "Fichier"},
+            {"QAbstractFileIconProvider", "%1 File", "Fichier %1"},
+        };
+        if (!context || !source)
+            return QString();
+        for (const auto& w : wording)
+            if (std::strcmp(context, w.context) == 0 && std::strcmp(source, w.source) == 0)
+                return QString::fromUtf8(w.text);
         return QString();
     }
 };

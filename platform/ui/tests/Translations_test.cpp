@@ -39,6 +39,7 @@ TEST(ToolkitTranslations, DialogsAndButtonsSpeakFrench)
         {"QFileDialog", "Create New Folder", "Créer un nouveau dossier"},
         {"QColorDialog", "Select Color", "Sélectionner une couleur"},
         {"QPrintDialog", "Print", "Imprimer"},
+        {"QAbstractFileIconProvider", "Folder", "Dossier"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(QCoreApplication::translate(c.context, c.english).toStdString(), c.french) << c.english;
