@@ -249,6 +249,17 @@ QAbstractButton* BrowserButton(QFileDialog* fd, int id)
 
 // The browser's list view and the index of a name of the folder shown, once the folder's
 // entries are read (the toolkit reads them in the background).
+// The folder shown left for its parent and entered again, so that the browser reads it anew.
+void RereadFolder(QFileDialog* fd)
+{
+    const QString folder = fd->directory().absolutePath();
+    QDir up(folder);
+    if (up.cdUp())
+        fd->setDirectory(up);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    fd->setDirectory(folder);
+}
+
 // The view the browser shows its folder in (its list or its details).
 QAbstractItemView* BrowserView(QFileDialog* fd)
 {
@@ -272,7 +283,7 @@ bool BrowserEntry(QFileDialog* fd, const QString& name, QAbstractItemView*& view
         // test: the folder is read again once.
         if (!reread && clock.elapsed() > 2000) {
             reread = true;
-            fd->setDirectory(fd->directory());
+            RereadFolder(fd);
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));   // the folder is read by a thread
@@ -377,7 +388,7 @@ std::vector<CString> UiTestFileDialogEntries(CWnd* dialog)
     while (clock.elapsed() < 10000 && (still.elapsed() < 300 || (seen <= 0 && clock.elapsed() < 3000))) {
         if (!reread && seen <= 0 && clock.elapsed() > 1500) {
             reread = true;
-            FileDialogBrowser(dialog)->setDirectory(FileDialogBrowser(dialog)->directory());
+            RereadFolder(FileDialogBrowser(dialog));
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));   // the folder is read by a thread
