@@ -6,11 +6,18 @@
 #include "ui/Wnd_p.h"
 #include "base/filesys.h"
 
+#include <QAbstractButton>
 #include <QColorDialog>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 
 #include <algorithm>
@@ -75,6 +82,14 @@ CString WithDefaultExt(const CString& path, const CString& ext)
 
 } // namespace
 
+// The toolkit's file browser inside a hooked dialog with a template.
+struct CFileDialog::Browser
+{
+    QPointer<QFileDialog> dialog;
+    QStringList filters;
+    QString current;   // the selected entry (file or folder), toolkit form
+};
+
 CFileDialog::CFileDialog(BOOL open, LPCTSTR defExt, LPCTSTR fileName, DWORD flags, LPCTSTR filter, CWnd* parent)
     : CDialog(0, parent), m_bOpenFileDialog(open), m_strDefExt(defExt ? defExt : ""),
       m_strFileName(fileName ? fileName : ""), m_strFilter(filter ? filter : "")
@@ -84,6 +99,8 @@ CFileDialog::CFileDialog(BOOL open, LPCTSTR defExt, LPCTSTR fileName, DWORD flag
         m_strDefExt = m_strDefExt.Mid(1);
 }
 
+CFileDialog::~CFileDialog() { delete m_browser; }
+
 INT_PTR CFileDialog::DoModal()
 {
     EnsureUiApplication();
@@ -92,6 +109,8 @@ INT_PTR CFileDialog::DoModal()
         m_running = true;
         const INT_PTR r = CDialog::DoModal();
         m_running = false;
+        delete m_browser;
+        m_browser = nullptr;
         return r;
     }
     CString answer;
@@ -136,6 +155,8 @@ INT_PTR CFileDialog::DoModal()
 
 CString CFileDialog::GetPathName() const
 {
+    if (m_running && m_browser)
+        return m_browser->current.isEmpty() ? CString() : SystemPath(m_browser->current);
     if (m_running)
         return EditedPath();
     return m_paths.empty() ? CString() : m_paths.front();
@@ -164,6 +185,8 @@ CString CFileDialog::GetFileTitle() const
 
 CString CFileDialog::GetFolderPath() const
 {
+    if (m_running && m_browser && m_browser->dialog)
+        return SystemPath(m_browser->dialog->directory().absolutePath());
     if (m_running)
         return m_shownFolder;
     const CString p = GetPathName();
@@ -197,6 +220,8 @@ void CFileDialog::BuildTemplate(CDialogTemplate& t)
     // controls in their places.
     t.Caption(m_ofn.strTitle.IsEmpty() ? (m_bOpenFileDialog ? "Ouvrir" : "Enregistrer sous") : m_ofn.strTitle.GetString());
     t.MinSize(460, 320);
+    if ((m_ofn.Flags & OFN_ENABLEHOOK) && (m_ofn.Flags & OFN_ENABLETEMPLATE))
+        t.MinSize(700, 500);
 }
 
 void CFileDialog::CreateControls()
@@ -221,6 +246,20 @@ void CFileDialog::CreateControls()
 
 void CFileDialog::PlaceControls(int cx, int cy)
 {
+    if (m_browser) {
+        if (QFileDialog* fd = m_browser->dialog) {
+            fd->setGeometry(0, 0, std::max(0, cx), std::max(0, cy));
+            // Laid out now, also while the dialog is hidden, so that its buttons can be measured.
+            QList<QWidget*> owners{fd};
+            owners += fd->findChildren<QWidget*>();
+            for (QWidget* o : owners)
+                if (QLayout* l = o->layout()) {
+                    l->activate();
+                    l->setGeometry(o->contentsRect());
+                }
+        }
+        return;
+    }
     auto place = [this](UINT id, int x, int y, int w, int h) {
         if (CWnd* c = GetDlgItem(static_cast<int>(id)))
             c->MoveWindow(x, y, std::max(0, w), std::max(0, h));
@@ -237,8 +276,130 @@ void CFileDialog::PlaceControls(int cx, int cy)
     place(IDCANCEL, cx - 100, cy - 36, 90, 26);
 }
 
+void CFileDialog::CreateBrowser()
+{
+    QWidget* host = WidgetOf(this);
+    if (!host || !m_pImpl)
+        return;
+    if (QWidget* client = m_pImpl->ClientWidget())
+        host = client;
+    m_browser = new Browser;
+    auto* fd = new QFileDialog(host);
+    m_browser->dialog = fd;
+    fd->setWindowFlags(Qt::Widget);
+    fd->setOption(QFileDialog::DontUseNativeDialog, true);
+    fd->setSizeGripEnabled(false);
+    fd->setViewMode(QFileDialog::Detail);
+    fd->setAcceptMode(m_bOpenFileDialog ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    if (m_bOpenFileDialog)
+        fd->setFileMode((m_ofn.Flags & OFN_ALLOWMULTISELECT) ? QFileDialog::ExistingFiles
+                        : (m_ofn.Flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    else
+        fd->setFileMode(QFileDialog::AnyFile);
+    fd->setOption(QFileDialog::DontConfirmOverwrite, !(m_ofn.Flags & OFN_OVERWRITEPROMPT));
+    if (!m_strDefExt.IsEmpty())
+        fd->setDefaultSuffix(ToQString(m_strDefExt));
+    m_browser->filters = Filters(m_strFilter);
+    if (!m_browser->filters.isEmpty()) {
+        fd->setNameFilters(m_browser->filters);
+        const int index = static_cast<int>(m_ofn.nFilterIndex) - 1;
+        if (index >= 0 && index < m_browser->filters.size())
+            fd->selectNameFilter(m_browser->filters[index]);
+    }
+    // The name may carry the folder ("C:\data\*.usi"): the folder to open in; a name of
+    // wildcards leaves the name field empty.
+    CString start = m_ofn.strInitialDir;
+    CString name = m_strFileName;
+    const int cut = std::max(name.ReverseFind('/'), name.ReverseFind('\\'));
+    if (cut >= 0) {
+        if (start.IsEmpty())
+            start = cut == 0 ? name.Left(1) : name.Left(cut);
+        name = name.Mid(cut + 1);
+    }
+    if (name.FindOneOf("*?") >= 0)
+        name.Empty();
+    QString folder = start.IsEmpty() ? QString() : QDir::cleanPath(ToolkitPath(start));
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::currentPath();
+    fd->setDirectory(folder);
+    if (!name.IsEmpty())
+        fd->selectFile(ToQString(name));
+    QObject::connect(fd, &QFileDialog::currentChanged, fd, [this](const QString& path) {
+        if (!m_browser)
+            return;
+        m_browser->current = QDir::cleanPath(path);
+        OnFileNameChange();
+    });
+    QObject::connect(fd, &QFileDialog::directoryEntered, fd, [this](const QString&) {
+        if (!m_browser)
+            return;
+        m_browser->current.clear();
+        OnFolderChange();
+    });
+    QObject::connect(fd, &QFileDialog::finished, fd, [this](int result) {
+        if (!m_browser || !m_browser->dialog || !m_hWnd)
+            return;
+        QFileDialog* d = m_browser->dialog;
+        if (result != QDialog::Accepted || d->selectedFiles().isEmpty()) {
+            // The browser hides itself when it ends: so does the dialog.
+            EndDialog(IDCANCEL);
+            return;
+        }
+        m_browser->current = QDir::cleanPath(d->selectedFiles().front());
+        m_ofn.nFilterIndex = static_cast<DWORD>(m_browser->filters.indexOf(d->selectedNameFilter()) + 1);
+        OnFileNameChange();
+        std::vector<CString> paths;
+        for (const QString& f : d->selectedFiles())
+            paths.push_back(SystemPath(QDir::cleanPath(f)));
+        m_paths = paths;
+        EndDialog(IDOK);
+    });
+    fd->show();
+}
+
+BOOL CFileDialog::GetButtonRect(int id, CRect* rect) const
+{
+    if (!rect)
+        return FALSE;
+    *rect = CRect(0, 0, 0, 0);
+    if (m_browser && m_browser->dialog) {
+        auto* box = m_browser->dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        QWidget* host = m_browser->dialog->parentWidget();
+        QPushButton* b = !box ? nullptr : box->button(id == IDOK ? (m_bOpenFileDialog ? QDialogButtonBox::Open : QDialogButtonBox::Save)
+                                                                 : QDialogButtonBox::Cancel);
+        if (!b || !host)
+            return FALSE;
+        const QPoint at = b->mapTo(host, QPoint(0, 0));
+        *rect = CRect(at.x(), at.y(), at.x() + b->width(), at.y() + b->height());
+        return TRUE;
+    }
+    CWnd* c = const_cast<CFileDialog*>(this)->GetDlgItem(id);
+    if (!c)
+        return FALSE;
+    c->GetWindowRect(rect);
+    ScreenToClient(rect);
+    return TRUE;
+}
+
 BOOL CFileDialog::OnInitDialog()
 {
+    if ((m_ofn.Flags & OFN_ENABLEHOOK) && (m_ofn.Flags & OFN_ENABLETEMPLATE)) {
+        delete m_browser;
+        m_browser = nullptr;
+        CreateBrowser();
+        if (m_browser) {
+            CRect client;
+            GetClientRect(&client);
+            PlaceControls(std::max(700, static_cast<int>(client.Width())), std::max(500, static_cast<int>(client.Height())));
+            CDialog::OnInitDialog();
+            OnInitDone();
+            OnFolderChange();
+            if (QFileDialog* fd = m_browser->dialog)
+                if (auto* edit = fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                    edit->setFocus();
+            return FALSE;
+        }
+    }
     CreateControls();
     CRect client;
     GetClientRect(&client);
@@ -333,6 +494,12 @@ CString CFileDialog::EditedPath() const
 
 void CFileDialog::OnOK()
 {
+    if (m_browser) {
+        // Open as the browser's own button does (it moves into a typed folder).
+        if (QFileDialog* fd = m_browser->dialog)
+            QMetaObject::invokeMethod(fd, "accept", Qt::DirectConnection);
+        return;
+    }
     const CString path = EditedPath();
     if (path.IsEmpty())
         return;
@@ -578,3 +745,17 @@ BOOL SHGetPathFromIDList(LPCITEMIDLIST list, LPTSTR path)
 }
 
 void CoTaskMemFree(void* memory) { std::free(memory); }
+
+// ---------------------------------------------------------------------------------------------
+// The browser of a running file dialog, for the layer's test support (UiTest.cpp).
+
+struct FileBrowserAccess
+{
+    static QFileDialog* Of(CWnd* wnd)
+    {
+        auto* d = dynamic_cast<CFileDialog*>(wnd);
+        return d && d->m_browser ? d->m_browser->dialog.data() : nullptr;
+    }
+};
+
+QFileDialog* FileDialogBrowser(CWnd* wnd) { return FileBrowserAccess::Of(wnd); }

@@ -64,11 +64,20 @@ public:
     CString m_strFileName;
     CString m_strFilter;
 
+    ~CFileDialog() override;
+
     // With OFN_ENABLEHOOK the dialog is a window of this layer whose controls a derived
     // dialog can reach by their numbers: 1090 the file-name label, 1152 the file-name edit,
     // 1 Open, 2 Cancel, 1120 the folder's entries, 1092 the folder shown. Open with a folder
     // in the edit moves into that folder. While it runs, GetFolderPath is the folder shown
     // and GetPathName the file named in the edit (empty when none).
+    //
+    // With OFN_ENABLEHOOK and OFN_ENABLETEMPLATE the dialog holds the toolkit's file browser
+    // (folder list, parent folder, the filter's file types, double click to open) in its
+    // client area, left of what the derived dialog adds (PlaceControls gives the browser its
+    // place); the browser's selection is GetPathName and its folder GetFolderPath, and the
+    // same notifications come (OnFolderChange on entering a folder, OnFileNameChange on a
+    // selection and on Open).
     virtual void OnInitDone() {}
     virtual void OnFolderChange() {}
     // A file of the list was selected (its name is in the edit), or Open was pressed on a
@@ -79,11 +88,19 @@ public:
     void OnOK() override;
     void RegisterHandlers(CHandlerTable& table) override;
 
+    // The dialog's Open (IDOK) or Cancel (IDCANCEL) button in its client coordinates.
+    BOOL GetButtonRect(int id, CRect* rect) const;
+    BOOL HasBrowser() const { return m_browser != nullptr; }
+
 protected:
-    // The controls at their places for a client area of cx by cy.
+    // The controls at their places for a client area of cx by cy (the browser fills it).
     virtual void PlaceControls(int cx, int cy);
 
 private:
+    struct Browser;
+    friend struct FileBrowserAccess;
+    void CreateBrowser();
+    Browser* m_browser = nullptr;
     void CreateControls();
     void ShowFolder(const CString& folder);
     CString EditedPath() const;

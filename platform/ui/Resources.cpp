@@ -5,7 +5,9 @@
 #include "ui/Wnd.h"
 #include "base/strtable.h"
 
+#include <QFile>
 #include <QPainter>
+#include <QSvgRenderer>
 
 #include <map>
 #include <memory>
@@ -491,4 +493,47 @@ void EndWaitCursor()
         return;
     if (--g_waitDepth == 0 && QGuiApplication::instance())
         QGuiApplication::restoreOverrideCursor();
+}
+
+// ---------------------------------------------------------------------------------------------
+// SVG pictures
+
+namespace {
+QByteArray SvgBytes(LPCTSTR path)
+{
+    if (!path || !*path)
+        return QByteArray();
+    QFile f(QString::fromUtf8(path));
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
+}
+} // namespace
+
+BOOL SvgPictureExists(LPCTSTR path)
+{
+    const QByteArray bytes = SvgBytes(path);
+    if (bytes.isEmpty())
+        return FALSE;
+    QSvgRenderer renderer(bytes);
+    return renderer.isValid() ? TRUE : FALSE;
+}
+
+BOOL DrawSvgPicture(CDC& dc, const RECT& rect, LPCTSTR path)
+{
+    const QByteArray bytes = SvgBytes(path);
+    const int w = rect.right - rect.left, h = rect.bottom - rect.top;
+    if (bytes.isEmpty() || w <= 0 || h <= 0)
+        return FALSE;
+    QSvgRenderer renderer(bytes);
+    if (!renderer.isValid())
+        return FALSE;
+    QImage picture(w, h, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        renderer.render(&painter, QRectF(0, 0, w, h));
+    }
+    return gdi::DrawImageAt(&dc, rect.left, rect.top, picture) ? TRUE : FALSE;
 }

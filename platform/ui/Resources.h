@@ -30,6 +30,13 @@ void MapBitmapToSysColors(CBitmap& bitmap);
 // shadow, 192 to 3D face, 223 to 3D light), as pictures loaded with 3D colours are.
 BOOL LoadBitmapResource3DColors(UINT id, CBitmap& bitmap);
 
+// Draws an SVG picture (a file, or ":/..." for one compiled into the program with the
+// toolkit's resource system) scaled into the rectangle of the memory DC's bitmap, over what
+// is there; FALSE when the picture cannot be read or the DC holds no bitmap.
+BOOL DrawSvgPicture(CDC& dc, const RECT& rect, LPCTSTR path);
+// Whether the picture can be read.
+BOOL SvgPictureExists(LPCTSTR path);
+
 // A toolbar resource: its bitmap holds one picture of width x height per button, left to
 // right; the commands in button order, 0 for a separator (which has no picture).
 struct ToolBarResource

@@ -160,9 +160,11 @@ void CToolBar::OnHotButton(int index)
     if (m_tooltips || (m_dwStyle & CBRS_TOOLTIPS)) {
         CString tip;
         if (id) {
+            // "status text\ntooltip"; a text without its short form is its own tooltip.
             tip = LoadString(id);
             const int nl = tip.Find('\n');
-            tip = nl >= 0 ? tip.Mid(nl + 1) : CString();
+            if (nl >= 0)
+                tip = tip.Mid(nl + 1);
         }
         if (QWidget* w = WidgetOf(this))
             w->setToolTip(ToQString(tip));

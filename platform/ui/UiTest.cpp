@@ -5,6 +5,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -13,7 +21,9 @@
 #include <QSlider>
 #include <QToolButton>
 
+#include <chrono>
 #include <deque>
+#include <thread>
 
 namespace {
 
@@ -221,8 +231,215 @@ void UiTestPushFontDialogAnswer(const CString& face, int size, BOOL bold, BOOL i
     g_fontAnswers.push_back({face, size, bold, italic, ok});
 }
 
+QFileDialog* FileDialogBrowser(CWnd* wnd);   // CommonDialogs.cpp
+
+namespace {
+
+QAbstractButton* BrowserButton(QFileDialog* fd, int id)
+{
+    auto* box = fd ? fd->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox")) : nullptr;
+    if (!box)
+        return nullptr;
+    if (id == IDCANCEL)
+        return box->button(QDialogButtonBox::Cancel);
+    if (QPushButton* b = box->button(QDialogButtonBox::Open))
+        return b;
+    return box->button(QDialogButtonBox::Save);
+}
+
+// The browser's list view and the index of a name of the folder shown, once the folder's
+// entries are read (the toolkit reads them in the background).
+// The folder shown left for its parent and entered again, so that the browser reads it anew.
+void RereadFolder(QFileDialog* fd)
+{
+    const QString folder = fd->directory().absolutePath();
+    QDir up(folder);
+    if (up.cdUp())
+        fd->setDirectory(up);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    fd->setDirectory(folder);
+}
+
+// The view the browser shows its folder in (its list or its details).
+QAbstractItemView* BrowserView(QFileDialog* fd)
+{
+    if (!fd)
+        return nullptr;
+    if (fd->viewMode() == QFileDialog::Detail)
+        return fd->findChild<QAbstractItemView*>(QStringLiteral("treeView"));
+    return fd->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+}
+
+bool BrowserEntry(QFileDialog* fd, const QString& name, QAbstractItemView*& view, QModelIndex& index)
+{
+    view = BrowserView(fd);
+    if (!view || !view->model())
+        return false;
+    QElapsedTimer clock;
+    clock.start();
+    bool reread = false;
+    do {
+        // The toolkit's model at times drops a freshly entered folder's rows under a quick
+        // test: the folder is read again once.
+        if (!reread && clock.elapsed() > 2000) {
+            reread = true;
+            RereadFolder(fd);
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));   // the folder is read by a thread
+        const QModelIndex root = view->rootIndex();
+        QAbstractItemModel* m = view->model();
+        if (m->canFetchMore(root))
+            m->fetchMore(root);
+        for (int r = 0; r < m->rowCount(root); ++r) {
+            const QModelIndex i = m->index(r, 0, root);
+            if (i.data().toString() == name) {
+                index = i;
+                return true;
+            }
+        }
+    } while (clock.elapsed() < 10000);
+    return false;
+}
+
+} // namespace
+
+CString UiTestToolTipText(CWnd* wnd)
+{
+    QWidget* w = WidgetOf(wnd);
+    return w ? FromQString(w->toolTip()) : CString();
+}
+
+BOOL UiTestFileDialogClickEntry(CWnd* dialog, LPCTSTR name, BOOL doubleClick)
+{
+    QFileDialog* fd = FileDialogBrowser(dialog);
+    QAbstractItemView* view = nullptr;
+    QModelIndex index;
+    if (!name || !BrowserEntry(fd, ToQString(name), view, index))
+        return FALSE;
+    view->scrollTo(index);
+    UiTestProcessEvents();
+    const QPoint at = view->visualRect(index).center();
+    QWidget* port = view->viewport();
+    auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(at), port->mapToGlobal(QPointF(at)), Qt::LeftButton, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(port, &e);
+    };
+    send(QEvent::MouseButtonPress, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+    if (doubleClick) {
+        send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, Qt::NoButton);
+    }
+    UiTestProcessEvents();
+    return TRUE;
+}
+
+BOOL UiTestFileDialogParentFolder(CWnd* dialog)
+{
+    QFileDialog* fd = FileDialogBrowser(dialog);
+    auto* b = fd ? fd->findChild<QAbstractButton*>(QStringLiteral("toParentButton")) : nullptr;
+    if (!b || !b->isEnabled())
+        return FALSE;
+    b->click();
+    UiTestProcessEvents();
+    return TRUE;
+}
+
+BOOL UiTestFileDialogTypeName(CWnd* dialog, LPCTSTR text)
+{
+    QFileDialog* fd = FileDialogBrowser(dialog);
+    auto* edit = fd ? fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+    if (!edit)
+        return FALSE;
+    edit->setFocus();
+    edit->selectAll();
+    edit->insert(ToQString(text ? text : ""));
+    UiTestProcessEvents();
+    return TRUE;
+}
+
+BOOL UiTestFileDialogChooseType(CWnd* dialog, int index)
+{
+    QFileDialog* fd = FileDialogBrowser(dialog);
+    auto* combo = fd ? fd->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")) : nullptr;
+    if (!combo || index < 0 || index >= combo->count())
+        return FALSE;
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+    UiTestProcessEvents();
+    return TRUE;
+}
+
+std::vector<CString> UiTestFileDialogEntries(CWnd* dialog)
+{
+    std::vector<CString> out;
+    QAbstractItemView* view = BrowserView(FileDialogBrowser(dialog));
+    if (!view || !view->model())
+        return out;
+    QAbstractItemModel* m = view->model();
+    // The folder read: its count unchanged for 300 ms, and an empty folder given 3 s to show
+    // its entries (10 s at most).
+    QElapsedTimer clock, still;
+    clock.start();
+    still.start();
+    int seen = -1;
+    bool reread = false;
+    while (clock.elapsed() < 10000 && (still.elapsed() < 300 || (seen <= 0 && clock.elapsed() < 3000))) {
+        if (!reread && seen <= 0 && clock.elapsed() > 1500) {
+            reread = true;
+            RereadFolder(FileDialogBrowser(dialog));
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));   // the folder is read by a thread
+        if (m->canFetchMore(view->rootIndex()))
+            m->fetchMore(view->rootIndex());
+        const int n = m->rowCount(view->rootIndex());
+        if (n != seen) {
+            seen = n;
+            still.restart();
+        }
+    }
+    const QModelIndex root = view->rootIndex();
+    for (int r = 0; r < m->rowCount(root); ++r)
+        out.push_back(FromQString(m->index(r, 0, root).data().toString()));
+    return out;
+}
+
+CString UiTestFileDialogText(CWnd* dialog, LPCTSTR part)
+{
+    QFileDialog* fd = FileDialogBrowser(dialog);
+    if (!fd || !part)
+        return CString();
+    const QString name = ToQString(part);
+    if (name == QLatin1String("open") || name == QLatin1String("cancel")) {
+        QAbstractButton* b = BrowserButton(fd, name == QLatin1String("open") ? IDOK : IDCANCEL);
+        return b ? FromQString(b->text()) : CString();
+    }
+    if (name == QLatin1String("folder"))
+        return FromQString(QDir::cleanPath(fd->directory().absolutePath()));
+    if (auto* combo = fd->findChild<QComboBox*>(name))
+        return FromQString(combo->currentText());
+    if (auto* label = fd->findChild<QLabel*>(name))
+        return FromQString(label->text());
+    if (auto* edit = fd->findChild<QLineEdit*>(name))
+        return FromQString(edit->text());
+    if (auto* button = fd->findChild<QAbstractButton*>(name))
+        return FromQString(button->toolTip().isEmpty() ? button->text() : button->toolTip());
+    return CString();
+}
+
 BOOL UiTestClickButton(CWnd* parent, int id)
 {
+    // Open and Cancel of a file dialog with the toolkit's browser are the browser's.
+    if (QFileDialog* fd = FileDialogBrowser(parent); fd && (id == IDOK || id == IDCANCEL)) {
+        QAbstractButton* b = BrowserButton(fd, id);
+        if (!b || !b->isEnabled())
+            return FALSE;
+        b->click();
+        UiTestProcessEvents();
+        return TRUE;
+    }
     auto* b = qobject_cast<QAbstractButton*>(ControlWidget(parent, id));
     if (!b || !b->isEnabled())
         return FALSE;

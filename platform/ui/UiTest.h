@@ -113,6 +113,25 @@ struct UiTestDragResult {
 };
 UiTestDragResult UiTestDragData(CWnd* wnd, const std::vector<std::pair<CString, std::string>>& formats);
 
+// A file dialog that holds the toolkit's browser (OFN_ENABLEHOOK with OFN_ENABLETEMPLATE),
+// driven through the browser's own widgets: a click (or a double click) on an entry of the
+// folder shown, once the folder is read; the parent-folder button; a name typed into the
+// name field; a file type chosen. UiTestClickButton with IDOK or IDCANCEL presses the
+// browser's Open or Cancel.
+BOOL UiTestFileDialogClickEntry(CWnd* dialog, LPCTSTR name, BOOL doubleClick = FALSE);
+BOOL UiTestFileDialogParentFolder(CWnd* dialog);
+BOOL UiTestFileDialogTypeName(CWnd* dialog, LPCTSTR text);
+BOOL UiTestFileDialogChooseType(CWnd* dialog, int index);
+// The entries of the folder shown, as listed (folders and the files of the chosen type).
+std::vector<CString> UiTestFileDialogEntries(CWnd* dialog);
+// A text of the browser: "open" and "cancel" (its buttons), "folder" (the folder shown), or
+// a widget by its toolkit name ("lookInLabel", "lookInCombo", "fileNameLabel",
+// "fileTypeLabel", "fileTypeCombo", "fileNameEdit"; the tooltip of "toParentButton").
+CString UiTestFileDialogText(CWnd* dialog, LPCTSTR part);
+
+// The tooltip text the window shows now (empty: none).
+CString UiTestToolTipText(CWnd* wnd);
+
 // Processes the waiting messages.
 void UiTestProcessEvents();
 // Writes the window as shown into a PNG file; FALSE when it cannot.

@@ -12,13 +12,16 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QFont>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QTranslator>
 
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 void InstallWindowDispatch();              // Wnd.cpp
 QApplication* NewUiApplication(int& argc, char** argv);   // Wnd.cpp
@@ -152,6 +155,55 @@ void QtMessages(QtMsgType type, const QMessageLogContext& context, const QString
 }
 } // namespace
 
+namespace {
+// The system's French wording where the toolkit's catalogue words it otherwise.
+class SystemWording : public QTranslator
+{
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char*, int) const override
+    {
+        static const struct {
+            const char* context;
+            const char* source;
+            const char* text;
+        } wording[] = {
+            {"QFileDialog", "Look in:", "Regarder dans :"},
+            // The type column of the file browser, which the catalogue leaves in English.
+            {"QAbstractFileIconProvider", "Folder", "Dossier"},
+            {"QAbstractFileIconProvider", "File", "Fichier"},
+            {"QAbstractFileIconProvider", "%1 File", "Fichier %1"},
+        };
+        if (!context || !source)
+            return QString();
+        for (const auto& w : wording)
+            if (std::strcmp(context, w.context) == 0 && std::strcmp(source, w.source) == 0)
+                return QString::fromUtf8(w.text);
+        return QString();
+    }
+};
+
+// The toolkit's own dialogs (file, colour, print, font) and buttons speak French, as the
+// programs do, whatever the desktop's language.
+void LoadToolkitTranslations()
+{
+    static QTranslator* translator = nullptr;
+    if (translator)
+        return;
+    translator = new QTranslator(qApp);
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (translator->load(QStringLiteral("qtbase_fr"), folder) ||
+        translator->load(QStringLiteral("qtbase_fr"), QStringLiteral("/usr/share/qt6/translations"))) {
+        QCoreApplication::installTranslator(translator);
+    } else {
+        std::fprintf(stderr, "qtbase_fr.qm introuvable dans %s\n", qPrintable(folder));
+    }
+    // Installed last, so searched first.
+    QCoreApplication::installTranslator(new SystemWording(qApp));
+}
+} // namespace
+
 void AfxInitUi(int argc, char** argv)
 {
     if (g_uiStarted)
@@ -179,6 +231,7 @@ void AfxInitUi(int argc, char** argv)
         }
     }
     g_uiStarted = true;
+    LoadToolkitTranslations();
     // The toolkit took the locale from the environment: numbers stay in the C form.
     std::setlocale(LC_NUMERIC, "C");
     QFont f(QString::fromStdString(FontFamilyForFace("MS Shell Dlg")));

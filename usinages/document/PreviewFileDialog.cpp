@@ -41,16 +41,13 @@ void CPreviewFileDialog::BuildTemplate(CDialogTemplate& t)
 {
     CFileDialog::BuildTemplate(t);
     // Room for the pane right of the buttons (it is laid out once the dialog is set up).
-    t.MinSize(460 + m_nColumn, 410);
+    t.MinSize(700 + m_nColumn, 500);
 }
 
 CRect CPreviewFileDialog::CancelRect() const
 {
     CRect r(0, 0, 0, 0);
-    if (CWnd* cancel = const_cast<CPreviewFileDialog*>(this)->GetDlgItem(IDCANCEL)) {
-        cancel->GetWindowRect(&r);
-        ScreenToClient(&r);
-    }
+    GetButtonRect(IDCANCEL, &r);
     return r;
 }
 
@@ -63,11 +60,12 @@ void CPreviewFileDialog::PlaceControls(int cx, int cy)
 
 void CPreviewFileDialog::SetReach(int reach)
 {
-    m_nColumn = reach - 10;
     CRect client;
     GetClientRect(&client);
-    const CRect cancel = CancelRect();
-    const int width = cancel.right + reach;
+    // The file dialog's part keeps its own margin right of the Cancel button.
+    const int margin = std::max(0, static_cast<int>(client.Width()) - m_nColumn - static_cast<int>(CancelRect().right));
+    m_nColumn = std::max(0, reach - margin);
+    const int width = static_cast<int>(CancelRect().right) + reach;
     if (client.Width() != width) {
         CRect window;
         GetWindowRect(&window);

@@ -64,5 +64,5 @@ protected:
     void InvalidatePreview();
     CRect CancelRect() const;
 
-    int m_nColumn = 292;   // pixels of the pane's column (the reach less 10)
+    int m_nColumn = 292;   // pixels of the pane's column (the reach less the browser's margin)
 };

@@ -12,6 +12,7 @@
 #include "ui/Resources.h"
 
 #include <map>
+#include <string>
 
 namespace {
 
@@ -74,34 +75,120 @@ void CollectMenuTexts(CMenu& menu)
     }
 }
 
-// A picture drawn for a command: a rounded tile in a colour of the command's family with the
-// first letter of its tooltip (else of its menu text), so that the buttons of one bar differ.
-void PaintCommand(CDC& dc, int x, UINT id)
+// The status texts of the bars' buttons, "status text\ntooltip", where the string table has
+// none of its own (a text without its short form gets it here).
+const StringTableRow kButtonTexts[] = {
+    {57600, "Crée un nouveau document\nNouveau"},
+    {57601, "Ouvre/Ajoute un document existant au document actuel\nOuvrir"},
+    {57603, "Enregistre le document actif\nEnregistrer"},
+    {57635, "Couper\nCouper"},
+    {30851, "Copie la fenètre graphique dans le presse papier\nCopier la fenêtre graphique"},
+    {57637, "Coller\nColler"},
+    {57643, "Annule la dernière action\nAnnuler"},
+    {57644, "Rétablit l'action précédemment annulée\nRefaire"},
+    {57607, "Imprime le document actif\nImprimer"},
+    {57664, "A propos\nA propos"},
+    {57669, "Aide\nAide"},
+    {30076, "Compresse les branches\nCompresse les branches"},
+    {30077, "Etend les branches\nEtend les branches"},
+    {30000, "Rafraichir\nRafraichir"},
+    {30017, "Zoom Arriere\nZoom Arriere"},
+    {30016, "Zoom avant\nZoom avant"},
+    {30018, "Plein ecran\nPlein ecran"},
+    {30024, "Affiche la vue XY\nVue XY"},
+    {30726, "Vue Tournage\nVue Tournage"},
+    {30020, "Vue Dessus\nVue Dessus"},
+    {30021, "Vue Dessous\nVue Dessous"},
+    {30012, "Vue Droite\nVue Droite"},
+    {30011, "Vue Gauche\nVue Gauche"},
+    {30013, "Vue ISO\nVue ISO"},
+    {30786, "Ombrage Actif / Inactif\nOmbrage Actif / Inactif"},
+    {29112, "Recommence au début\nRecommence au début"},
+    {29111, "Rapide fin d'élément arrière\nRapide fin d'élément arrière"},
+    {29102, "Lecture Arrière <-\nLecture Arrière <-"},
+    {29100, "Pause <barre espace>\nPause <barre espace>"},
+    {29101, "Lecture Avant ->\nLecture Avant ->"},
+    {29106, "Rapide Fin élément <TAB>\nRapide Fin élément <TAB>"},
+    {29107, "Fin d'usinage <ESC>\nFin d'usinage <ESC>"},
+    {29109, "Usinage Suivant\nUsinage Suivant"},
+    {29110, "Simuler l'usinage précédent\nSimuler l'usinage précédent"},
+    {29103, "Regle la vitesse de simulation\nRegle la vitesse de simulation"},
+    {30078, "Active/Désactive Fraise Pleine\nActive/Désactive Fraise Pleine"},
+    {29105, "Arrêt <Supp>\nArrêt <Supp>"},
+    {30763, "Réglages aimantations\nRéglages aimantations"},
+    {29020, "Active/De-Active les filtres de sélections\nFiltres de sélections"},
+    {29024, "Valide les changements\nValide les changements"},
+    {29025, "Annule les changements\nAnnule les changements"},
+    {29039, "Sélection/de-sélection s'un ilot\nSélection/de-sélection s'un ilot"},
+    {29038, "Sélection automatique des ilots\nSélection automatique des ilots"},
+    {30896, "Deplacer Attache\nDeplacer Attache"},
+    {30897, "Ajouter Attache\nAjouter Attache"},
+    {30894, "Supprimer attache\nSupprimer attache"},
+    {30898, "Valide les changements\nValide les changements"},
+    {30727, "Inverse le coté matière\nInverse le coté matière"},
+    {30729, "Valider ce contour\nValider ce contour"},
+    {30100, "Construction de Contours\nConstruction de Contours"},
+    {30140, "Construction de contours ouverts\nConstruction de contours ouverts"},
+    {30159, "Construction profil de tournage\nConstruction profil de tournage"},
+    {30144, "Construction contour 3D\nConstruction contour 3D"},
+    {30139, "Faces non verticales (balayage)\nFaces non verticales (balayage)"},
+    {30141, "Ouverture Paroi\nOuverture Paroi"},
+    {30102, "Dépouille\nDépouille"},
+    {30151, "Gestion Attaches\nGestion Attaches"},
+    {30129, "Points\nPoints"},
+    {30163, "Points sur courbes\nPoints sur courbes"},
+    {30099, "Point/Point\nSegment Point/Point"},
+    {30152, "Mediatrice\nMediatrice"},
+    {30134, "Cercle\nCercle"},
+    {30149, "3 Points\nCercle 3 Points"},
+    {30148, "Centre/Point\nCercle Centre/Point"},
+    {30115, "3 points\nArc 3 points"},
+    {30150, "Centre - Début - Fin\nArc Centre - Début - Fin"},
+    {30118, "Arc Complémentaire\nArc Complémentaire"},
+    {30114, "Spline par points\nSpline par points"},
+    {30200, "Congés\nCongés"},
+    {30128, "Chanfreins\nChanfreins"},
+    {30106, "Intersection\nIntersection"},
+    {30108, "Régler la longueur de 2 entités à leur intersection\nRégler longueur"},
+    {30103, "Casser\nCasser"},
+    {30122, "Translation\nTranslation"},
+    {30123, "Rotation\nRotation"},
+    {30125, "Symmetrie\nSymmetrie"},
+    {30126, "Echelle\nEchelle"},
+    {30124, "Répétitions\nRépétitions"},
+    {30105, "Copier/Decaler\nCopier/Decaler"},
+    {30127, "Création de cote\nCréation de cote"},
+    {30156, "Edition de cotes\nEdition de cotes"},
+    {30160, "Création/Edition Textes\nCréation/Edition Textes"},
+    {30104, "Détruire\nDétruire"},
+    {30111, "Mesures\nMesures"},
+    {30110, "Infos\nInfos"},
+    {30143, "Regler Attributs\nRegler Attributs"},
+    {29042, "Lancement d'un post-processeur\nLancement d'un post-processeur"},
+    {30700, "Post-process (Création des blocs machines)\nPost-process (Création des blocs machines)"},
+};
+
+constexpr int kPicture = 20;   // the bars' pictures: kPicture x kPicture pixels
+
+CString PicturePath(UINT id)
 {
-    // The coordinate-entry bar's undo, validate and cancel buttons: an arrow, a tick, a cross.
-    if (id == 30843 || id == 30860 || id == 30859) {
-        CPen pen(PS_SOLID, 2, id == 30860 ? RGB(20, 140, 40) : id == 30859 ? RGB(190, 30, 30) : RGB(40, 70, 160));
-        CPen* old = dc.SelectObject(&pen);
-        if (id == 30843) {
-            dc.MoveTo(x + 13, 11); dc.LineTo(x + 13, 6); dc.LineTo(x + 4, 6);
-            dc.MoveTo(x + 7, 3); dc.LineTo(x + 4, 6); dc.LineTo(x + 7, 9);
-        } else if (id == 30860) {
-            dc.MoveTo(x + 3, 8); dc.LineTo(x + 6, 11); dc.LineTo(x + 13, 3);
-        } else {
-            dc.MoveTo(x + 4, 3); dc.LineTo(x + 12, 11);
-            dc.MoveTo(x + 12, 3); dc.LineTo(x + 4, 11);
-        }
-        dc.SelectObject(old);
-        return;
-    }
+    CString path;
+    path.Format(":/mivo/icons/%u.svg", id);
+    return path;
+}
+
+// A command without a picture of its own (none of the bars' commands: a test checks it): a
+// tile in a colour of the command's family with the first letter of its short text.
+void PaintLetterTile(CDC& dc, int x, UINT id)
+{
     static const COLORREF tiles[] = {RGB(40, 90, 170), RGB(30, 130, 70), RGB(170, 80, 30), RGB(120, 50, 140),
                                      RGB(20, 120, 130), RGB(150, 40, 60), RGB(90, 90, 30)};
     const COLORREF tile = tiles[(id / 3 + id) % 7];
     CBrush brush(tile);
-    CPen pen(PS_SOLID, 1, RGB(0, 0, 0));
+    CPen pen(PS_SOLID, 1, RGB(20, 20, 20));
     CBrush* ob = dc.SelectObject(&brush);
     CPen* op = dc.SelectObject(&pen);
-    dc.RoundRect(x + 1, 1, x + 15, 14, 4, 4);
+    dc.RoundRect(x + 2, 2, x + kPicture - 2, kPicture - 2, 4, 4);
     dc.SelectObject(ob);
     dc.SelectObject(op);
     CString text = LoadString(id);
@@ -119,17 +206,28 @@ void PaintCommand(CDC& dc, int x, UINT id)
     if (!letter)
         letter = static_cast<char>('0' + id % 10);
     CFont font;
-    font.CreateFont(-10, 0, 0, 0, 700, 0, 0, 0, DEFAULT_CHARSET, 0, 0, ANTIALIASED_QUALITY, 0, "Arial");
+    font.CreateFont(-12, 0, 0, 0, 700, 0, 0, 0, DEFAULT_CHARSET, 0, 0, ANTIALIASED_QUALITY, 0, "Arial");
     CFont* of = dc.SelectObject(&font);
     dc.SetBkMode(TRANSPARENT);
-    dc.SetTextColor(RGB(255, 255, 255));
-    CRect r(x + 1, 1, x + 15, 14);
+    dc.SetTextColor(RGB(250, 250, 250));
+    CRect r(x + 2, 2, x + kPicture - 2, kPicture - 2);
     const char s[2] = {static_cast<char>(toupper(static_cast<unsigned char>(letter))), 0};
     dc.DrawText(s, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     dc.SelectObject(of);
 }
 
+// A command's picture: its drawing of the program's pictures (icons/<id>.svg, compiled into
+// the program), over the button face.
+void PaintCommand(CDC& dc, int x, UINT id)
+{
+    dc.FillSolidRect(x, 0, kPicture, kPicture, GetSysColor(COLOR_BTNFACE));
+    if (!DrawSvgPicture(dc, CRect(x, 0, x + kPicture, kPicture), PicturePath(id)))
+        PaintLetterTile(dc, x, id);
+}
+
 } // namespace
+
+bool HasCommandPicture(UINT id) { return SvgPictureExists(PicturePath(id)) != FALSE; }
 
 const std::vector<std::pair<int, UINT>>& ConstructionPullOuts()
 {
@@ -151,19 +249,35 @@ void RegisterFrameToolBars()
         CollectMenuTexts(menu);
         menu.DestroyMenu();
     }
+    // Short forms where the string table has a command's text alone; the others as given.
+    for (const StringTableRow& row : kButtonTexts) {
+        const CString given = LoadString(row.id);
+        if (given.Find('\n') >= 0)
+            continue;
+        if (given.IsEmpty()) {
+            RegisterStringTableUtf8(nullptr, &row, 1);
+            continue;
+        }
+        const std::string utf8(row.text);
+        const std::string text = Cp1252ToUtf8(given.GetString()) + utf8.substr(utf8.find('\n'));
+        const StringTableRow completed{row.id, text.c_str()};
+        RegisterStringTableUtf8(nullptr, &completed, 1);
+    }
     for (const BarResource& b : Resources()) {
         std::vector<UINT> buttons;
         for (UINT c : b.commands)
             if (c)
                 buttons.push_back(c);
         const UINT bitmapId = 20000 + b.id;   // the bars' picture strips
-        RegisterBitmapResource(nullptr, bitmapId, 16 * static_cast<int>(buttons.size()), 15,
+        RegisterBitmapResource(nullptr, bitmapId, kPicture * static_cast<int>(buttons.size()), kPicture,
                                [buttons](CDC& dc, int, int) {
                                    for (size_t i = 0; i < buttons.size(); ++i)
-                                       PaintCommand(dc, 16 * static_cast<int>(i), buttons[i]);
+                                       PaintCommand(dc, kPicture * static_cast<int>(i), buttons[i]);
                                });
         ToolBarResource res;
         res.bitmapId = bitmapId;
+        res.width = kPicture;
+        res.height = kPicture;
         res.commands = b.commands;
         RegisterToolBarResource(nullptr, b.id, res);
     }

@@ -19,6 +19,8 @@ enum : UINT {
 
 // Registers every toolbar resource of the main window and its pull-outs (once).
 void RegisterFrameToolBars();
+// Whether the command has a picture of its own among the program's pictures.
+bool HasCommandPicture(UINT id);
 // The pull-outs of the construction bar: (button position, toolbar resource).
 const std::vector<std::pair<int, UINT>>& ConstructionPullOuts();
 

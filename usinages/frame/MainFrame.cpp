@@ -62,7 +62,7 @@ void RegisterFrameStrings()
         {10020, "Sélectionnez le premier coin de la fenêtre"},
         {44, "Erreur : Ce nom existe déjà. Remplacer ?"},
         {45, "Erreur : Impossible de stocker plus de 10 vues"},
-        {30851, "Copie la fenètre graphique dans le presse papier"},
+        {30851, "Copie la fenètre graphique dans le presse papier\nCopier la fenêtre graphique"},
     };
     RegisterStringTableUtf8(nullptr, rows, sizeof rows / sizeof rows[0]);
 }

@@ -2,6 +2,7 @@
 // files (also on cut and flipped documents), and the dialog driven as a user drives it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -169,28 +170,45 @@ TEST_F(Preview, TheOpenDialogWithItsPane)
 {
     Write("piece.usi", Document(2, png));
     Write("plain.usi", "Mivo MACHINING FILE V1.1\n");
+    Write("notes.txt", "text");
     std::filesystem::create_directories(home->path() + "/sub");
+    Write("sub/inner.usi", Document(3, png));
+    const std::string top = std::filesystem::canonical(home->path()).string();
     CPreviewMivoFiles preview;
+    // The name as the program gives it: the working folder and a wildcard, either separator.
     CPreviewMivoFileDialog dlg(&preview, TRUE, nullptr, (home->path() + "\\*.usi").c_str(),
                                OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_ENABLESIZING,
                                "Fichier tornvale (*.USI)|*.usi|Tous les fichiers (*.*)|*.*||", nullptr);
+    auto has = [](const std::vector<CString>& list, const char* name) {
+        return std::find(list.begin(), list.end(), CString(name)) != list.end();
+    };
+    auto plain = [](CString s) {
+        s.Remove('&');
+        return s;
+    };
     UiTestPushDialogStep([&](CDialog& d) {
-        auto* list = static_cast<CListBox*>(d.GetDlgItem(1120));
-        ASSERT_NE(list, nullptr);
-        auto click = [&](const char* entry) {
-            const int i = list->FindStringExact(-1, entry);
-            ASSERT_GE(i, 0) << entry;
-            CRect r;
-            list->GetItemRect(i, &r);
-            UiTestMouse(list, WM_LBUTTONDOWN, r.CenterPoint());
-            UiTestMouse(list, WM_LBUTTONUP, r.CenterPoint());
-            UiTestProcessEvents();
-        };
+        ASSERT_TRUE(dlg.HasBrowser());
+        // The toolkit's browser speaks French.
+        EXPECT_EQ(UiTestFileDialogText(&d, "lookInLabel"), "Regarder dans :");
+        EXPECT_EQ(plain(UiTestFileDialogText(&d, "open")), "Ouvrir");
+        EXPECT_EQ(plain(UiTestFileDialogText(&d, "cancel")), "Annuler");
+        EXPECT_EQ(UiTestFileDialogText(&d, "toParentButton"), "Dossier parent");
+        // It opens in the folder of the name, every path with "/".
+        EXPECT_EQ(UiTestFileDialogText(&d, "folder"), CString(top.c_str()));
+        EXPECT_EQ(UiTestFileDialogText(&d, "lookInCombo").Find('\\'), -1);
+        EXPECT_EQ(UiTestFileDialogText(&d, "fileTypeCombo"), "Fichier tornvale (*.USI) (*.usi)");
+        // Folders and the files of the chosen type.
+        std::vector<CString> entries = UiTestFileDialogEntries(&d);
+        EXPECT_TRUE(has(entries, "sub"));
+        EXPECT_TRUE(has(entries, "piece.usi"));
+        EXPECT_TRUE(has(entries, "plain.usi"));
+        EXPECT_FALSE(has(entries, "notes.txt"));
+
         // The pane: 350 by 350, 10 pixels right of the Cancel button.
         CRect cancel, client;
-        d.GetDlgItem(IDCANCEL)->GetWindowRect(&cancel);
-        d.ScreenToClient(&cancel);
+        ASSERT_TRUE(dlg.GetButtonRect(IDCANCEL, &cancel));
         d.GetClientRect(&client);
+        EXPECT_GT(cancel.Width(), 0);
         EXPECT_EQ(dlg.m_PreviewRect.left, cancel.right + 10);
         EXPECT_EQ(dlg.m_PreviewRect.Width(), 350);
         EXPECT_EQ(dlg.m_PreviewRect.Height(), 350);
@@ -199,9 +217,9 @@ TEST_F(Preview, TheOpenDialogWithItsPane)
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->GetCheck(), BST_CHECKED);
 
-        click("piece.usi");
+        ASSERT_TRUE(UiTestFileDialogClickEntry(&d, "piece.usi"));
         EXPECT_TRUE(preview.HasPicture());
-        EXPECT_EQ(dlg.GetPathName(), (home->path() + "\\piece.usi").c_str());
+        EXPECT_EQ(dlg.GetPathName(), CString((top + "/piece.usi").c_str()));
         // The picture in the pane: red on the left, blue on the right, fitted by the rule.
         CBitmap shot;
         ASSERT_TRUE(UiTestGrabWindow(&d, shot));
@@ -215,7 +233,6 @@ TEST_F(Preview, TheOpenDialogWithItsPane)
         // The sunken frame: shadow at the top left.
         EXPECT_EQ(mem.GetPixel(dlg.m_PreviewRect.left - 1, dlg.m_PreviewRect.top + 5), GetSysColor(COLOR_BTNSHADOW));
         mem.SelectObject(old);
-        UiTestSaveWindowImage(&d, (std::string(MIVO_TEST_SOURCE_DIR) + "/../../../docs/images/open_preview.png").c_str());
 
         // Unchecked: no picture drawn, the frame stays.
         UiTestClickButton(&d, CPreviewFileDialog::IDC_PREVIEW);
@@ -229,17 +246,44 @@ TEST_F(Preview, TheOpenDialogWithItsPane)
         EXPECT_TRUE(dlg.m_bPreview);
         EXPECT_TRUE(preview.HasPicture());   // loaded again at once
 
-        click("plain.usi");
+        ASSERT_TRUE(UiTestFileDialogClickEntry(&d, "plain.usi"));
         EXPECT_FALSE(preview.HasPicture());
-        click("piece.usi");
+        ASSERT_TRUE(UiTestFileDialogClickEntry(&d, "piece.usi"));
         EXPECT_TRUE(preview.HasPicture());
-        // Another folder empties the pane.
-        const int sub = list->FindStringExact(-1, "[sub]");
-        ASSERT_GE(sub, 0);
-        list->SetCurSel(sub);
-        d.SendMessage(WM_COMMAND, MAKEWPARAM(1120, LBN_DBLCLK), 0);
+        // A folder named in the name field and opened: the browser goes into it and the pane
+        // empties.
+        ASSERT_TRUE(UiTestFileDialogTypeName(&d, "sub"));
+        ASSERT_TRUE(UiTestClickButton(&d, IDOK));
+        EXPECT_EQ(UiTestFileDialogText(&d, "folder"), CString((top + "/sub").c_str()));
+        EXPECT_EQ(dlg.GetFolderPath(), CString((top + "/sub").c_str()));
         EXPECT_FALSE(preview.HasPicture());
-        UiTestClickButton(&d, IDCANCEL);
+        entries = UiTestFileDialogEntries(&d);
+        EXPECT_TRUE(has(entries, "inner.usi"));
+        EXPECT_FALSE(has(entries, "piece.usi"));
+        ASSERT_TRUE(UiTestFileDialogClickEntry(&d, "inner.usi"));
+        EXPECT_TRUE(preview.HasPicture());
+        // Back to the parent folder; every type shows the text file too.
+        ASSERT_TRUE(UiTestFileDialogParentFolder(&d));
+        EXPECT_EQ(UiTestFileDialogText(&d, "folder"), CString(top.c_str()));
+        EXPECT_FALSE(preview.HasPicture());
+        ASSERT_TRUE(UiTestFileDialogChooseType(&d, 1));
+        EXPECT_TRUE(has(UiTestFileDialogEntries(&d), "notes.txt"));
+        ASSERT_TRUE(UiTestFileDialogChooseType(&d, 0));
+        ASSERT_TRUE(UiTestFileDialogClickEntry(&d, "piece.usi"));
+        UiTestSaveWindowImage(&d, (std::string(MIVO_TEST_SOURCE_DIR) + "/../../../docs/images/open_preview.png").c_str());
+        // A double click on a file opens it.
+        ASSERT_TRUE(UiTestFileDialogClickEntry(&d, "piece.usi", TRUE));
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.GetPathName(), CString((top + "/piece.usi").c_str()));
+    EXPECT_TRUE(UiTestUnansweredDialogs().empty());
+
+    // Cancel ends it without a path; a typed folder moves the browser into it.
+    UiTestPushDialogStep([&](CDialog& d) {
+        ASSERT_TRUE(UiTestFileDialogTypeName(&d, (top + "/sub").c_str()));
+        ASSERT_TRUE(UiTestClickButton(&d, IDOK));
+        EXPECT_EQ(UiTestFileDialogText(&d, "folder"), CString((top + "/sub").c_str()));
+        ASSERT_TRUE(UiTestClickButton(&d, IDCANCEL));
     });
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
 }

@@ -144,7 +144,7 @@ TEST_F(Zw3dTest, TheOpenDialogOffersTheConverterOnlyWhenUsable)
     std::filesystem::create_directories(Path("models"));
     std::ofstream(Path("models/part.prt")) << "model";
     UiTestPushDialogStep([&](CDialog& dlg) {
-        dlg.GetDlgItem(1152)->SetWindowText((home->path() + "/models/part.prt").c_str());
+        UiTestFileDialogTypeName(&dlg, (home->path() + "/models/part.prt").c_str());
         UiTestClickButton(&dlg, IDOK);
     });
     d.OnFileOpenAdd();
@@ -158,7 +158,7 @@ TEST_F(Zw3dTest, TheOpenDialogOffersTheConverterOnlyWhenUsable)
     // A typed name without extension that does not exist never goes to the converter.
     std::filesystem::remove(folder + "request");
     UiTestPushDialogStep([&](CDialog& dlg) {
-        dlg.GetDlgItem(1152)->SetWindowText((home->path() + "/models/newpart").c_str());
+        UiTestFileDialogTypeName(&dlg, (home->path() + "/models/newpart").c_str());
         UiTestClickButton(&dlg, IDOK);
     });
     d.OnFileOpenAdd();

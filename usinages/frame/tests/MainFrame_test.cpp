@@ -14,7 +14,9 @@
 #include "operations/tests/OperationTestKind.h"
 #include "../../document/tests/DocFixture.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <set>
 #include <fstream>
 
 #include "controls/MainSplitter.h"
@@ -819,9 +821,10 @@ std::vector<COLORREF> Picture(CToolBar& bar, int image)
     dc.CreateCompatibleDC(nullptr);
     CBitmap* old = dc.SelectObject(&bar.GetImages());
     std::vector<COLORREF> out;
-    for (int y = 0; y < 15; ++y)
-        for (int x = 0; x < 16; ++x)
-            out.push_back(dc.GetPixel(16 * image + x, y));
+    const CSize size = bar.GetButtonSize() - CSize(7, 7);
+    for (int y = 0; y < size.cy; ++y)
+        for (int x = 0; x < size.cx; ++x)
+            out.push_back(dc.GetPixel(size.cx * image + x, y));
     dc.SelectObject(old);
     return out;
 }
@@ -949,6 +952,64 @@ TEST_F(FrameTest, BarsTitlesButtonsAndDocking)
     Make();
     EXPECT_EQ(frame->GetBar(CMainFrame::BAR_VIEW)->GetItemID(frame->GetBar(CMainFrame::BAR_VIEW)->GetCount() - 1), 30786u);
     Tool_SetGraphicLibrary(0);
+}
+
+// Every button of every bar and pull-out shows a picture of its own (drawn, not a tile), and
+// hovering it shows its tooltip (the short form of its status text) and its status text.
+TEST_F(FrameTest, EveryButtonHasItsPictureTooltipAndStatusText)
+{
+    Make();
+    std::vector<CFlatToolBar*> bars;
+    for (int b : {CMainFrame::BAR_STANDARD, CMainFrame::BAR_VIEW, CMainFrame::BAR_SIMULATION, CMainFrame::BAR_ATTRIBUTES,
+                  CMainFrame::BAR_SELECTION, CMainFrame::BAR_ISLANDS, CMainFrame::BAR_TABS,
+                  CMainFrame::BAR_MATERIAL_SIDE, CMainFrame::BAR_CONSTRUCTION})
+        bars.push_back(frame->GetBar(b));
+    std::vector<std::unique_ptr<CFlatToolBar>> pullOuts;
+    for (const auto& p : ConstructionPullOuts()) {
+        pullOuts.push_back(std::make_unique<CFlatToolBar>());
+        ASSERT_TRUE(pullOuts.back()->CreateEx(frame, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY));
+        ASSERT_TRUE(pullOuts.back()->LoadFlatToolBar(p.second));
+        bars.push_back(pullOuts.back().get());
+    }
+    int seen = 0;
+    for (CFlatToolBar* bar : bars) {
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->GetButtonSize(), CSize(27, 27));
+        bar->ShowWindow(SW_SHOW);
+        frame->RecalcLayout();
+        std::vector<std::vector<COLORREF>> pictures;
+        for (int i = 0; i < bar->GetCount(); ++i) {
+            UINT id = 0, style = 0;
+            int image = 0;
+            bar->GetButtonInfo(i, id, style, image);
+            if (style & TBBS_SEPARATOR)
+                continue;
+            SCOPED_TRACE(testing::Message() << "command " << id);
+            ++seen;
+            EXPECT_TRUE(HasCommandPicture(id));
+            // Drawn in several colours over the face, unlike the picture of any other button.
+            const std::vector<COLORREF> picture = Picture(*bar, image);
+            std::set<COLORREF> colours(picture.begin(), picture.end());
+            EXPECT_GT(colours.size(), 4u);
+            EXPECT_EQ(std::count(pictures.begin(), pictures.end(), picture), 0);
+            pictures.push_back(picture);
+            // The status string "text\ntooltip".
+            const CString text = LoadString(id);
+            const int nl = text.Find('\n');
+            ASSERT_GT(nl, 0) << text.GetString();
+            CRect r;
+            bar->GetItemRect(i, &r);
+            UiTestMouse(bar, WM_MOUSEMOVE, r.CenterPoint());
+            EXPECT_EQ(UiTestToolTipText(bar), text.Mid(nl + 1));
+            EXPECT_FALSE(text.Mid(nl + 1).IsEmpty());
+            EXPECT_EQ(frame->GetStatusBarNC().GetPaneText(0), text.Left(nl));
+            UiTestMouseLeave(bar);
+        }
+    }
+    EXPECT_GT(seen, 80);
+    // The post-processing command has its picture and texts for the bar that carries it.
+    EXPECT_TRUE(HasCommandPicture(29042));
+    EXPECT_EQ(Utf8(LoadString(29042)), "Lancement d'un post-processeur\nLancement d'un post-processeur");
 }
 
 TEST_F(FrameTest, AttributesBarSetsTheCurrentAttributes)
