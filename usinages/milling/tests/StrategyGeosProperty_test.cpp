@@ -1,0 +1,230 @@
+// Every pocketing and contouring strategy through the dispatcher, on pockets generated from
+// seeds, judged by GEOS (an independent geometry library, tests only): the tool disc swept
+// along the cutting moves stays inside the walls and off the islands, the material a disc of
+// the tool's radius can reach is cut, and rapids run only where the material is gone.
+// MIVO_GEOS_CASES sets the number of cases (a larger count by hand).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "GeosJudge.h"
+#include "MillingFixture.h"
+#include "PocketCases.h"
+
+using namespace milling_fixture;
+using namespace pocket_cases;
+using geos_judge::Geom;
+
+namespace geos_property {
+
+// The shape running clockwise, as the picking orients the contours of a pocket.
+Shape Clockwise(const Shape& s)
+{
+    return SignedArea(Polygon(s)) < 0 ? s : Reversed(s);
+}
+
+struct StrategyCase {
+    unsigned seed = 0;
+    int strategy = 0;
+    double D = 10.0;
+    int levels = 1;
+    double step = 0.5;      // share of the diameter
+    double approach = 2.0;  // rapid approach distance of the transitions
+    double allowance = 0.0;
+    int sens = 0;
+    PocketCase pocket;
+
+    std::string Text() const
+    {
+        char b[256];
+        std::snprintf(b, sizeof b, "seed %u strategy %d tool %.0f levels %d step %.0f%% approach %.1f allowance %.1f sens %d: ",
+                      seed, strategy, D, levels, step * 100, approach, allowance, sens);
+        return b + pocket.name;
+    }
+};
+
+// The operation of a case: the pocket in it, its islands as island operations with their tops at
+// the stock's top 0, the cycle of the strategy.
+struct CaseRun : Milling {
+    CGrElemTree* slot = nullptr;
+    std::unique_ptr<CDefUsi> previous;
+    std::unique_ptr<CPathContext> context;
+    BYTE result = 0;
+
+    explicit CaseRun(const StrategyCase& k)
+    {
+        random_shapes::BuildChain(Clockwise(k.pocket.outline), *op->geometry);
+        int group = 2;
+        for (const Shape& s : k.pocket.islands) {
+            CTestOperation* island = new CTestOperation(group, KIND_POCKET);
+            random_shapes::BuildChain(Clockwise(s), *island->geometry);
+            island->refs[3] = 0.0;
+            doc.Add(island);
+            cycle->island_groups.push_back(group++);
+        }
+        CToolListPage page(CToolListPage::IDD_DOCUMENT);
+        page.GetTool(definition->tool_index)->diameter.SetValue(k.D);
+        cycle->strategy = k.strategy;
+        cycle->depth_offset = 0.5;
+        cycle->prof_pass_type = 1;
+        cycle->z_prof_pass.SetValue(2.0);
+        cycle->overlap = std::to_string(-k.step * k.D).c_str();
+        cycle->side_offset.SetValue(k.allowance);
+        cycle->island_offset.SetValue(k.allowance);
+        cycle->sens = k.sens;
+        cycle->plunge_position = 1;
+        cycle->plunge_x = 1;
+        cycle->plunge_z = 2;
+        cycle->inc_plunge = k.D * 0.5;
+        definition->strategies->short_transitions.approach.SetValue(k.approach);
+        definition->strategies->long_transitions.approach.SetValue(k.approach);
+        if (k.strategy == 8) {
+            // The earlier roughing: a tool twice as large (at least 20).
+            previous = std::make_unique<CDefUsi>();
+            CCycles_fraisage* pc = new CCycles_fraisage(nullptr, CCycles_fraisage::CONTEXT_POCKET, op, 0, 0);
+            pc->strategy = 0;
+            pc->plunge_position = 1;
+            previous->SetCycle(pc);
+            previous->tool->diameter.SetValue(EarlierDiameter(k.D));
+            op->definitions.AddTail(previous.get());
+            op->definitions.AddTail(definition);
+        }
+    }
+    ~CaseRun()
+    {
+        op->definitions.RemoveAll();
+        DeleteElems(slot);
+        delete slot;
+    }
+    static double EarlierDiameter(double D) { return std::max(20.0, 2.0 * D) + (D >= 20.0 ? 10.0 : 0.0); }
+    BYTE Compute(int levels)
+    {
+        context = Context(0.0, levels == 1 ? 2.5 : 6.5);
+        context->profileSet.AddClosedRuns(*context);
+        result = Compute_Strategy_Path(op->path, *context, &op->linkMoves, &slot);
+        return result;
+    }
+};
+
+struct CaseOutcome {
+    geos_judge::Verdict verdict;
+    bool excursion = false, uncut = false, rapid = false;
+};
+
+// Which measures a strategy answers for: the contours, corner plunging and plunge milling clear
+// no area, island contouring leaves the far corners (docs/DESIGN.md).
+bool ClearsArea(int strategy)
+{
+    return strategy == 0 || strategy == 1 || strategy == 3 || strategy == 8;
+}
+
+CaseOutcome RunCase(const StrategyCase& k)
+{
+    CaseRun run(k);
+    run.Compute(k.levels);
+    geos_judge::JudgeOptions o;
+    o.r = k.D / 2;
+    o.allowance = k.allowance;
+    o.top = 0.0;
+    o.floor = k.levels == 1 ? -2.0 : -6.0;
+    o.rapidFeed = FEEDS[0];
+    o.uncut = ClearsArea(k.strategy);
+    if (k.strategy == 8)
+        o.earlierRadius = CaseRun::EarlierDiameter(k.D) / 2;
+    CaseOutcome out;
+    out.verdict = geos_judge::Judge(Flat(k.pocket), *run.op->path, o);
+    out.excursion = out.verdict.excursion > 0.001;
+    out.uncut = o.uncut && out.verdict.uncut > 0.5;
+    out.rapid = out.verdict.rapidsInMaterial > 0;
+    return out;
+}
+
+StrategyCase MakeCase(unsigned seed, int strategy)
+{
+    std::mt19937 rng(seed * 7919u + 17u);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    static const double tools[] = {3, 6, 10, 20};
+    StrategyCase k;
+    k.seed = seed;
+    k.strategy = strategy;
+    k.D = tools[static_cast<int>(u(rng) * 4) % 4];
+    k.levels = u(rng) < 0.5 ? 1 : 3;
+    k.step = 0.1 + 0.8 * u(rng);
+    if (k.step < 0.25 && k.D < 10)
+        k.step += 0.2;  // keeps the count of passes of small tools in the CI budget
+    static const double approaches[] = {0.5, 1.0, 2.0};
+    k.approach = approaches[static_cast<int>(u(rng) * 3) % 3];
+    k.allowance = u(rng) < 0.25 ? 0.3 : 0.0;
+    k.sens = static_cast<int>(u(rng) * 3) % 3;
+    k.pocket = Generate(seed, k.D);
+    return k;
+}
+
+int CaseCount()
+{
+    const char* env = std::getenv("MIVO_GEOS_CASES");
+    return env ? std::max(1, std::atoi(env)) : 0;
+}
+
+}  // namespace geos_property
+
+using namespace geos_property;
+
+TEST(StrategyGeosProperty, PocketingAndContouringAgainstGeos)
+{
+    const std::vector<int> strategies{0, 1, 2, 3, 5, 6, 8, 9};
+    const int perStrategy = CaseCount() > 0 ? CaseCount() : 40;
+    struct Tally {
+        int runs = 0, excursions = 0, uncut = 0, rapids = 0;
+        double worstExcursion = 0.0, worstUncut = 0.0;
+    };
+    std::map<int, Tally> tally;
+    std::vector<std::string> failures;
+    for (int s : strategies)
+        for (int i = 0; i < perStrategy; ++i) {
+            const StrategyCase k = MakeCase(static_cast<unsigned>(1000 + i), s);
+            const CaseOutcome o = RunCase(k);
+            Tally& t = tally[s];
+            ++t.runs;
+            t.excursions += o.excursion;
+            t.uncut += o.uncut;
+            t.rapids += o.rapid;
+            t.worstExcursion = std::max(t.worstExcursion, o.verdict.excursion);
+            t.worstUncut = std::max(t.worstUncut, o.verdict.uncut);
+            if (o.excursion || o.uncut || o.rapid)
+                failures.push_back(k.Text() + " | " + o.verdict.Text());
+        }
+    for (auto& [s, t] : tally)
+        std::printf("strategy %d: %d runs, %d excursions (worst %.4f), %d uncut (worst %.2f mm2), %d with rapids in material\n",
+                    s, t.runs, t.excursions, t.worstExcursion, t.uncut, t.worstUncut, t.rapids);
+    for (size_t i = 0; i < failures.size() && i < 60; ++i)
+        std::printf("  %s\n", failures[i].c_str());
+    EXPECT_TRUE(failures.empty()) << failures.size() << " failing cases";
+}
+
+// One case by hand: MIVO_GEOS_CASE=seed:strategy prints the path and the verdict.
+TEST(StrategyGeosProperty, OneCaseByHand)
+{
+    const char* env = std::getenv("MIVO_GEOS_CASE");
+    if (!env)
+        GTEST_SKIP() << "MIVO_GEOS_CASE=seed:strategy";
+    unsigned seed = 0;
+    int strategy = 0;
+    std::sscanf(env, "%u:%d", &seed, &strategy);
+    const StrategyCase k = MakeCase(seed, strategy);
+    CaseRun run(k);
+    std::printf("%s\nresult %d\n", k.Text().c_str(), run.Compute(k.levels));
+    std::printf("step %.4f levels %d sources %d tool %.3f geometry %d\n", run.context->sideStep, run.context->levelCount,
+                run.context->profileSet.sourceCount, run.context->tool ? run.context->tool->GetDiameter() : -1.0,
+                static_cast<int>(run.op->geometry->GetCount()));
+    int i = 0;
+    for (POSITION p = run.op->path->GetHeadPosition(); p; ++i)
+        std::printf("%4d %s\n", i, path_test::Describe(run.op->path->GetNext(p)).c_str());
+    std::printf("%s\n", RunCase(k).verdict.Text().c_str());
+}
