@@ -1,10 +1,13 @@
 #include "milling/StrategySweep.h"
 
+#include "contours/ChainContain.h"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
 
+#include "contours/ChainContain.h"
 #include "contours/ChainUtil.h"
 #include "contours/Profile.h"
 #include "geometry/Arc_type.h"
@@ -474,6 +477,30 @@ bool Crosses_Boundary(COffsetSet& set, const CVector& a, const CVector& b)
     return false;
 }
 
+// Whether the straight way from A to S (S on the tool-centre boundary) stays inside it: A lies
+// inside the generated profiles (an odd count of them contains it) and the way, short of S,
+// meets none of them.
+bool Approach_Inside(COffsetSet& set, const CVector& A, const CVector& S)
+{
+    const CVector flatA(A.x, A.y, 0.0), flatS(S.x, S.y, 0.0);
+    const double d = flatA.DistXY(flatS);
+    if (d < GEOM_TOL)
+        return true;
+    int containing = 0;
+    for (int k = set.sourceCount; k < set.profileCount; ++k) {
+        CGraphicElemList run;
+        POSITION p = set.elements.FindIndex(set.start[k]);
+        for (int i = 0; i < set.count[k] && p; ++i)
+            run.AddTail(set.elements.GetNext(p));
+        if (!run.IsEmpty() && Chain_Contains_Point(run, flatA))
+            ++containing;
+    }
+    if (containing % 2 == 0)
+        return false;
+    const CVector shortOfS = flatS + (flatA - flatS) * (std::min(0.001, d / 2) / d);
+    return !Crosses_Boundary(set, flatA, shortOfS);
+}
+
 }  // namespace
 
 bool Strategy_Sweep(CPathContext& c, const CApproachMoves* approach, CGrElemTree& path, BYTE swept)
@@ -546,6 +573,7 @@ bool Strategy_Sweep(CPathContext& c, const CApproachMoves* approach, CGrElemTree
         if (Chain_First_Start(&S, &level)) {
             // The entry point.
             CVector A = A0;
+            bool autoFound = false;
             if (cy.plunge_position == 1) {
                 // Above the offset chain that reaches highest, nearest its middle.
                 CGrElemTreeList chains;
@@ -564,6 +592,7 @@ bool Strategy_Sweep(CPathContext& c, const CApproachMoves* approach, CGrElemTree
                         bestHi = hi;
                     }
                 }
+                autoFound = best != nullptr;
                 if (best) {
                     const CVector ref((bestLo.x + bestHi.x) / 2, bestHi.y + (bestHi.y - bestLo.y), bestHi.z);
                     CGraphicElem* e = nullptr;
@@ -590,6 +619,13 @@ bool Strategy_Sweep(CPathContext& c, const CApproachMoves* approach, CGrElemTree
             }
             if (cy.plunge_position != 0)
                 A.z = h0;
+            // The approach at the level must run inside the tool-centre boundary: a point that
+            // the automatic search did not find (the stored X, Y), or one from which the way
+            // to the first pass leaves the region, gives way to a plunge on the pass's start.
+            if ((cy.plunge_position == 1 && !autoFound) || (cy.plunge_position != 2 && !Approach_Inside(c.profileSet, A, S))) {
+                A.x = S.x;
+                A.y = S.y;
+            }
             const double dx = A.x - S.x, dy = A.y - S.y;
             if (dx * dx + dy * dy >= 2.5e-7) {
                 level.AddHead(new CSegment_type(CVector(A.x, A.y, Z), CVector(S.x, S.y, Z)));

@@ -874,8 +874,9 @@ TEST_F(FacingTest, SweepRectangleZigZagOneWayAndTurned)
         EXPECT_EQ(up, 4) << sens;
     }
 
-    // Angle 30: the passes run at 30 degrees; with the fixed plunge point the opening's
-    // approach move lands on it, and the first move of the path starts there.
+    // Angle 30: the passes run at 30 degrees. The fixed plunge point (-20, 25) lies outside
+    // the pocket: the straight way from it to the first pass would cut the wall, so the tool
+    // plunges on the first pass's start, and the opening's approach move lands above it.
     for (int pos : {1, 0}) {
         op->path->DeleteAll();
         op->linkMoves.DeleteAll();
@@ -887,14 +888,22 @@ TEST_F(FacingTest, SweepRectangleZigZagOneWayAndTurned)
         EXPECT_GE(SweepPasses(*op->path, -5.0, 30.0).size(), 9u) << pos;
         if (pos != 0)
             continue;
+        CVector first(0, 0, 0);
+        ASSERT_TRUE(Chain_First_Start(&first, op->path));
+        EXPECT_GE(WallClearance(first), 5.0 - 1e-6);
         bool landed = false;
         for (POSITION p = op->linkMoves.GetHeadPosition(); p;)
             if (auto* g = dynamic_cast<CGoto_type*>(op->linkMoves.GetNext(p)))
-                landed = landed || g->GetProgrammed().DistXY(CVector(-20, 25, 0)) < 1e-6;
+                landed = landed || g->GetProgrammed().DistXY(first) < 1e-6;
         EXPECT_TRUE(landed) << Describe(op->linkMoves);
-        CVector first(0, 0, 0);
-        ASSERT_TRUE(Chain_First_Start(&first, op->path));
-        EXPECT_LT(first.DistXY(CVector(-20, 25, 0)), 1e-6);
+        // No cutting move below the top comes nearer the wall than the tool radius.
+        for (CGeometrie* g : GeomElems(*op->path))
+            for (double t : {0.0, 0.5, 1.0}) {
+                CVector q(0, 0, 0);
+                g->GetPointAt(t, &q);
+                if (q.z < 0.0)
+                    EXPECT_GE(WallClearance(q), 5.0 - 1e-6) << Describe(g);
+            }
     }
 }
 
