@@ -19,6 +19,7 @@
 #include "geometry/Tech_infos_type.h"
 #include "milling/BoundaryLinks.h"
 #include "milling/PassEntry.h"
+#include "milling/PassLeads.h"
 #include "milling/PassOutput.h"
 #include "milling/PathContext.h"
 #include "milling/PathLink.h"
@@ -477,6 +478,47 @@ bool Crosses_Boundary(COffsetSet& set, const CVector& a, const CVector& b)
     return false;
 }
 
+// Each level ends with a pass round every tool-centre boundary, opened where the tool stands:
+// the spans stop at the boundary, and between two scan lines a wall keeps the crescents and
+// scallops that no span reaches. The gaps to them are bridged with the other transitions.
+// Only the boundaries of regions where spans were cut get one: a region that no link reached
+// stays whole, as its spans do.
+void Sweep_Add_Boundary_Passes(CPathContext& c, CGrElemTree& level, double Z, const std::vector<bool>& swept)
+{
+    CVector at(0, 0, 0);
+    if (!Chain_Last_End(&at, &level))
+        return;
+    for (int k = c.profileSet.sourceCount; k < c.profileSet.profileCount; ++k) {
+        if (k >= static_cast<int>(swept.size()) || !swept[static_cast<size_t>(k)])
+            continue;
+        CGrElemTree loop;
+        POSITION p = c.profileSet.elements.FindIndex(c.profileSet.start[k]);
+        for (int i = 0; i < c.profileSet.count[k] && p; ++i) {
+            CGraphicElem* e = c.profileSet.elements.GetNext(p);
+            if (!e->IsContourElement())
+                continue;
+            CGeometrie* g = static_cast<CGeometrie*>(e)->Duplicate();
+            g->SetZ(Z);
+            loop.AddTail(g);
+        }
+        if (loop.IsEmpty())
+            continue;
+        const CVector flat(at.x, at.y, Z);
+        Contour_Open_At(loop, flat, flat);
+        if (loop.IsEmpty())
+            continue;
+        Path_Set_Feed(level, FALSE, nullptr, c.feeds[FEED_WORK]);
+        // A start a hair from the end of the last pass (the first and last scan lines lie
+        // just inside the boundary) is joined by a segment; farther ones get transitions.
+        CVector start(0, 0, 0);
+        if (Chain_First_Start(&start, &loop) && start.DistXY(at) > 1e-9 && start.DistXY(at) < GEOM_TOL)
+            level.AddTail(new CSegment_type(CVector(at.x, at.y, Z), start));
+        while (!loop.IsEmpty())
+            level.AddTail(loop.RemoveHead());
+        Chain_Last_End(&at, &level);
+    }
+}
+
 // Whether the straight way from A to S (S on the tool-centre boundary) stays inside it: A lies
 // inside the generated profiles (an odd count of them contains it) and the way, short of S,
 // meets none of them.
@@ -549,6 +591,21 @@ bool Strategy_Sweep(CPathContext& c, const CApproachMoves* approach, CGrElemTree
         if (!scan.IsEmpty())
             run.Run(A0);
         CGrElemTree& level = run.level;
+        {
+            // The profiles of the records that the chaining took off the lines.
+            std::vector<bool> swept(static_cast<size_t>(std::max(c.profileSet.profileCount, 0)), false);
+            std::vector<const SweepCrossing*> left;
+            for (POSITION lp = scan.GetHeadPosition(); lp;) {
+                CSweepLine* line = scan.GetNext(lp);
+                for (POSITION rp = line->GetHeadPosition(); rp;)
+                    left.push_back(line->GetNext(rp));
+            }
+            for (const SweepCrossing* r : records)
+                if (std::find(left.begin(), left.end(), r) == left.end() && r->profile >= 0
+                    && r->profile < static_cast<int>(swept.size()))
+                    swept[static_cast<size_t>(r->profile)] = true;
+            Sweep_Add_Boundary_Passes(c, level, Z, swept);
+        }
 
         // Gaps between passes: a transition, then the work feed.
         bool started = false;
