@@ -178,7 +178,21 @@ using namespace geos_property;
 
 TEST(StrategyGeosProperty, PocketingAndContouringAgainstGeos)
 {
-    const std::vector<int> strategies{0, 1, 2, 3, 5, 6, 8, 9};
+    std::vector<int> strategies{0, 1, 2, 3, 5, 6, 8, 9};
+    // MIVO_GEOS_STRATEGIES="3 8" runs only those.
+    if (const char* only = std::getenv("MIVO_GEOS_STRATEGIES")) {
+        strategies.clear();
+        for (const char* p = only; *p;) {
+            char* end = nullptr;
+            const long v = std::strtol(p, &end, 10);
+            if (end == p) {
+                ++p;
+                continue;
+            }
+            strategies.push_back(static_cast<int>(v));
+            p = end;
+        }
+    }
     const int perStrategy = CaseCount() > 0 ? CaseCount() : 40;
     struct Tally {
         int runs = 0, excursions = 0, uncut = 0, rapids = 0;
