@@ -53,6 +53,11 @@ int Path_Link(const double* referenceHeight, CPathContext& c, CGrElemTree& dest,
     else if (altitudeType == ALTITUDE_LIFT)
         linkZ += lift;
 
+    // A move at the level that would cross standing material goes over it.
+    if (linkZ <= std::max(A.z, B.z) + GEOM_TOL && A.DistXY(B) >= GEOM_TOL && c.linkLeavesCleared
+        && c.linkLeavesCleared(A, B))
+        linkZ = std::max(linkZ, Link_Uncut_Top(c, B.z) + approach);
+
     CGrElemTree moves;
     bool suspended = false;
     double across = c.feeds[FEED_RETRACT];

@@ -543,6 +543,19 @@ bool Approach_Inside(COffsetSet& set, const CVector& A, const CVector& S)
     return !Crosses_Boundary(set, flatA, shortOfS);
 }
 
+// Whether the straight way between two points of the tool-centre region (either may lie on
+// its boundary) stays inside it.
+bool Way_Inside(COffsetSet& set, const CVector& A, const CVector& B)
+{
+    const CVector a(A.x, A.y, 0.0), b(B.x, B.y, 0.0);
+    const double d = a.DistXY(b);
+    if (d < GEOM_TOL)
+        return true;
+    const double cut = std::min(0.001, d / 4) / d;
+    const CVector a1 = a + (b - a) * cut, b1 = b + (a - b) * cut;
+    return Approach_Inside(set, (a1 + b1) * 0.5, a1) && !Crosses_Boundary(set, a1, b1);
+}
+
 }  // namespace
 
 bool Strategy_Sweep(CPathContext& c, const CApproachMoves* approach, CGrElemTree& path, BYTE swept)
@@ -607,7 +620,9 @@ bool Strategy_Sweep(CPathContext& c, const CApproachMoves* approach, CGrElemTree
             Sweep_Add_Boundary_Passes(c, level, Z, swept);
         }
 
-        // Gaps between passes: a transition, then the work feed.
+        // Gaps between passes: a transition, then the work feed. One that would run across
+        // the tool-centre boundary at the level lifts over the material.
+        c.linkLeavesCleared = [&c](const CVector& a, const CVector& b) { return !Way_Inside(c.profileSet, a, b); };
         bool started = false;
         CVector E(0, 0, 0);
         for (POSITION p = level.GetHeadPosition(); p;) {
@@ -625,6 +640,7 @@ bool Strategy_Sweep(CPathContext& c, const CApproachMoves* approach, CGrElemTree
             E = Elem_EndPoint(*g);
         }
 
+        c.linkLeavesCleared = nullptr;
         CVector S(0, 0, 0);
         CGrElemTree entry;
         if (Chain_First_Start(&S, &level)) {

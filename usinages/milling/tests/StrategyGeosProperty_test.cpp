@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/msgbox.h"
 #include "GeosJudge.h"
 #include "MillingFixture.h"
 #include "PocketCases.h"
@@ -241,4 +242,103 @@ TEST(StrategyGeosProperty, OneCaseByHand)
     for (POSITION p = run.op->path->GetHeadPosition(); p; ++i)
         std::printf("%4d %s\n", i, path_test::Describe(run.op->path->GetNext(p)).c_str());
     std::printf("%s\n", RunCase(k).verdict.Text().c_str());
+}
+
+namespace geos_property {
+
+// A case of its own: the pocket, the strategy and its settings.
+StrategyCase Fixed(const PocketCase& pocket, int strategy, double D, double step, double approach, double allowance,
+                   int sens, int levels = 1)
+{
+    StrategyCase k;
+    k.seed = 0;
+    k.strategy = strategy;
+    k.D = D;
+    k.levels = levels;
+    k.step = step;
+    k.approach = approach;
+    k.allowance = allowance;
+    k.sens = sens;
+    k.pocket = pocket;
+    return k;
+}
+
+void ExpectSound(const StrategyCase& k, bool mustCut = true)
+{
+    const CaseOutcome o = RunCase(k);
+    EXPECT_FALSE(o.excursion) << k.Text() << " | " << o.verdict.Text();
+    EXPECT_FALSE(o.rapid) << k.Text() << " | " << o.verdict.Text();
+    EXPECT_FALSE(o.uncut) << k.Text() << " | " << o.verdict.Text();
+    if (mustCut)
+        EXPECT_GT(o.verdict.cuttingMoves, 0) << k.Text();
+}
+
+}  // namespace geos_property
+
+// Cases of the sweep that the judge found cutting the part or leaving material before they
+// were mended, each on its own shape: the plunge at the stored point (1, 0) in a slot and an
+// L, the rapids down to the level plus the approach distance, the crescents along a circle's
+// wall and the L's walls; and the same plunge in the inside contour of the slots.
+TEST(StrategyGeosProperty, SeedsThatCutThePartBefore)
+{
+    const std::pair<unsigned, int> cases[] = {{1001, 3}, {1002, 3}, {1006, 3}, {1009, 3}, {1012, 3}, {1016, 3},
+                                              {1017, 3}, {1025, 3}, {1029, 3}, {1010, 0}, {1023, 0}, {1016, 6},
+                                              {1017, 6}};
+    for (const auto& [seed, strategy] : cases)
+        ExpectSound(MakeCase(seed, strategy));
+}
+
+// The letter S of DejaVu Sans at 110 and 115 mm: its strokes are wider than a 10 mm tool (and its
+// allowance) but narrower than the automatic plunge's offset D + 2 (1 beside the tool): the
+// sweep and the inside contour plunge where the tool fits, never at the stored point.
+TEST(StrategyGeosProperty, LetterSWithATenMillimetreTool)
+{
+    PocketCase s;
+    if (std::getenv("MIVO_S_EM")) {
+        for (double em = 80; em <= 130; em += 5) {
+            ASSERT_TRUE(Letter(0, 'S', em, s));
+            geos_judge::Geom r = geos_judge::Region(Flat(s).outline, Flat(s).islands);
+            std::printf("em %.0f fits 10: %.1f fits 12: %.1f fits 13: %.1f\n", em, geos_judge::Buffer(r, -5).Area(),
+                        geos_judge::Buffer(r, -6).Area(), geos_judge::Buffer(r, -6.5).Area());
+        }
+    }
+    ASSERT_TRUE(Letter(0, 'S', 110.0, s));
+    ExpectSound(Fixed(s, 3, 10.0, 0.5, 1.0, 0.0, 2));
+    ASSERT_TRUE(Letter(0, 'S', 115.0, s));
+    ExpectSound(Fixed(s, 3, 10.0, 0.5, 1.0, 0.5, 0));
+    std::vector<std::string> shown;
+    MessageBoxHandler old = SetMessageBoxHandler([&](const MessageBoxRequest& r) {
+        shown.push_back(r.text.GetString());
+        return IDOK;
+    });
+    ExpectSound(Fixed(s, 6, 10.0, 0.5, 1.0, 0.5, 0));
+    SetMessageBoxHandler(old);
+}
+
+// A counter-clockwise star with deep notches: the sweep's lines through the notches' points
+// stay inside, and nothing the tool reaches is left.
+TEST(StrategyGeosProperty, StarWithNotchesSwept)
+{
+    for (double D : {6.0, 10.0})
+        for (int n : {5, 6, 7}) {
+            PocketCase star;
+            star.outline = Star(n, 40.0, 18.0, M_PI / 2);
+            star.name = "star " + std::to_string(n);
+            for (int sens : {0, 2})
+                ExpectSound(Fixed(star, 3, D, 0.45, 1.0, 0.0, sens));
+        }
+}
+
+TEST(StrategyGeosProperty, DumpLetterS)
+{
+    if (!std::getenv("MIVO_DUMP_S"))
+        GTEST_SKIP();
+    PocketCase s;
+    ASSERT_TRUE(Letter(0, 'S', 115.0, s));
+    const StrategyCase k = Fixed(s, 3, 10.0, 0.5, 1.0, 0.5, 0);
+    CaseRun run(k);
+    run.Compute(1);
+    int i = 0;
+    for (POSITION p = run.op->path->GetHeadPosition(); p && i < 14; ++i)
+        std::printf("%4d %s\n", i, path_test::Describe(run.op->path->GetNext(p)).c_str());
 }
