@@ -109,6 +109,9 @@ public:
     // Set by a strategy while it links passes of one level: whether the straight move from A
     // to B at the level would leave the region already cleared (transitions then lift).
     std::function<bool(const CVector&, const CVector&)> linkLeavesCleared;
+    // False for the strategies that leave material at a level by design (island contouring's
+    // far corners): transitions then descend only to the approach distance above the stock.
+    bool levelsClearWhole = true;
 
 private:
     // The Z levels of a milling computation (z and d after the swept profile replaced them).

@@ -22,6 +22,8 @@ double Link_Uncut_Top(const CPathContext& c, double z)
     // The strategies keep the level they cut in currentZ; above the stock nothing stands.
     if (c.currentZ >= c.topZ - GEOM_TOL)
         return z;
+    if (!c.levelsClearWhole)
+        return std::max(z, c.topZ);
     double top = c.topZ;
     for (double level : c.zLevels)
         if (level > c.currentZ + GEOM_TOL && level < top)

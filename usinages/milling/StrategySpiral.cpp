@@ -514,6 +514,9 @@ bool Strategy_Spiral(CPathContext& c, const CApproachMoves* approach, CGrElemTre
         return false;
     if (strategy == PLUNGE_MILLING && cy.inc_plunge < GEOM_TOL)
         return false;
+    // Plunge milling leaves cusps between its plunges at every level.
+    if (strategy == PLUNGE_MILLING)
+        c.levelsClearWhole = false;
     c.currentZ = c.approachPoint.z;
     const double startZ = c.approachPoint.z;
     int plungePosition = cy.plunge_position;
