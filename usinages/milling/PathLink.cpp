@@ -20,10 +20,10 @@ constexpr double LINK_CLEARANCE = 2.0;  // above the other operations crossed
 double Link_Uncut_Top(const CPathContext& c, double z)
 {
     // The strategies keep the level they cut in currentZ; above the stock nothing stands.
-    if (c.currentZ >= c.topZ - GEOM_TOL)
-        return z;
     if (!c.levelsClearWhole)
         return std::max(z, c.topZ);
+    if (c.currentZ >= c.topZ - GEOM_TOL)
+        return z;
     double top = c.topZ;
     for (double level : c.zLevels)
         if (level > c.currentZ + GEOM_TOL && level < top)
