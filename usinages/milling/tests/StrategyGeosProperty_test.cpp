@@ -58,9 +58,9 @@ struct CaseRun : Milling {
     std::unique_ptr<CPathContext> context;
     BYTE result = 0;
 
-    explicit CaseRun(const StrategyCase& k)
+    explicit CaseRun(const StrategyCase& k, bool asDrawn = false)
     {
-        random_shapes::BuildChain(Clockwise(k.pocket.outline), *op->geometry);
+        random_shapes::BuildChain(asDrawn ? k.pocket.outline : Clockwise(k.pocket.outline), *op->geometry);
         int group = 2;
         for (const Shape& s : k.pocket.islands) {
             CTestOperation* island = new CTestOperation(group, KIND_POCKET);
@@ -125,9 +125,9 @@ bool ClearsArea(int strategy)
     return strategy == 0 || strategy == 1 || strategy == 3 || strategy == 8;
 }
 
-CaseOutcome RunCase(const StrategyCase& k)
+CaseOutcome RunCase(const StrategyCase& k, bool asDrawn = false)
 {
-    CaseRun run(k);
+    CaseRun run(k, asDrawn);
     run.Compute(k.levels);
     geos_judge::JudgeOptions o;
     o.r = k.D / 2;
@@ -450,4 +450,27 @@ TEST(StrategyGeosProperty, Pictures)
     PocketCase r;
     ASSERT_TRUE(Letter(0, 'R', 120.0, r));
     DrawPicture(Fixed(r, 8, 10.0, 0.4, 1.0, 0.0, 0), std::string(dir) + "/rest-roughing-letter-r");
+}
+
+// Outlines drawn counter-clockwise, as they come: every pocketing strategy still cuts inside.
+TEST(StrategyGeosProperty, CounterClockwiseOutlines)
+{
+    PocketCase l;
+    l.outline = LShape(60.0, 45.0, 18.0);
+    l.name = "counter-clockwise L";
+    PocketCase c;
+    c.outline = Circle(0, 0, 25.0);
+    c.name = "counter-clockwise circle";
+    for (const PocketCase* p : {&l, &c})
+        for (int strategy : {0, 1, 3, 9}) {
+            const StrategyCase k = Fixed(*p, strategy, 6.0, 0.5, 1.0, 0.0, 0);
+            ASSERT_GT(SignedArea(Polygon(p->outline)), 0.0);
+            const CaseOutcome o = RunCase(k, true);
+            EXPECT_FALSE(o.excursion) << k.Text() << " | " << o.verdict.Text();
+            EXPECT_FALSE(o.rapid) << k.Text() << " | " << o.verdict.Text();
+            if (ClearsArea(strategy)) {
+                EXPECT_FALSE(o.uncut) << k.Text() << " | " << o.verdict.Text();
+                EXPECT_GT(o.verdict.cuttingMoves, 0) << k.Text();
+            }
+        }
 }
