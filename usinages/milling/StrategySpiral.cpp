@@ -562,6 +562,9 @@ bool Strategy_Spiral(CPathContext& c, const CApproachMoves* approach, CGrElemTre
         const double Z = c.zLevels[static_cast<size_t>(k)];
         int islands = 0;
         Profiles_Load_With_Islands(c, &draftFlag, &islands, Z, 0.0, R, D);
+        // A pocket wall drawn counter-clockwise would be offset outwards, without end.
+        if (cy.island_geometry != 1)
+            Profiles_Orient_Pocket(c.profileSet);
         if (draftFlag && !drafted)
             run.subprograms = false;
         const double depthHere = c.topZ - Z;

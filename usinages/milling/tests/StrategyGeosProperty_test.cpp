@@ -452,6 +452,14 @@ TEST(StrategyGeosProperty, Pictures)
     DrawPicture(Fixed(r, 8, 10.0, 0.4, 1.0, 0.0, 0), std::string(dir) + "/rest-roughing-letter-r");
 }
 
+std::vector<int> Ccw_Strategies()
+{
+    std::vector<int> v{0, 1, 3, 9};
+    if (const char* one = std::getenv("MIVO_CCW_STRATEGY"))
+        v = {std::atoi(one)};
+    return v;
+}
+
 // Outlines drawn counter-clockwise, as they come: every pocketing strategy still cuts inside.
 TEST(StrategyGeosProperty, CounterClockwiseOutlines)
 {
@@ -462,7 +470,7 @@ TEST(StrategyGeosProperty, CounterClockwiseOutlines)
     c.outline = Circle(0, 0, 25.0);
     c.name = "counter-clockwise circle";
     for (const PocketCase* p : {&l, &c})
-        for (int strategy : {0, 1, 3, 9}) {
+        for (int strategy : Ccw_Strategies()) {
             const StrategyCase k = Fixed(*p, strategy, 6.0, 0.5, 1.0, 0.0, 0);
             ASSERT_GT(SignedArea(Polygon(p->outline)), 0.0);
             const CaseOutcome o = RunCase(k, true);
