@@ -318,14 +318,6 @@ TEST(StrategyGeosProperty, SeedsThatCutThePartBefore)
 TEST(StrategyGeosProperty, LetterSWithATenMillimetreTool)
 {
     PocketCase s;
-    if (std::getenv("MIVO_S_EM")) {
-        for (double em = 80; em <= 130; em += 5) {
-            ASSERT_TRUE(Letter(0, 'S', em, s));
-            geos_judge::Geom r = geos_judge::Region(Flat(s).outline, Flat(s).islands);
-            std::printf("em %.0f fits 10: %.1f fits 12: %.1f fits 13: %.1f\n", em, geos_judge::Buffer(r, -5).Area(),
-                        geos_judge::Buffer(r, -6).Area(), geos_judge::Buffer(r, -6.5).Area());
-        }
-    }
     ASSERT_TRUE(Letter(0, 'S', 110.0, s));
     ExpectSound(Fixed(s, 3, 10.0, 0.5, 1.0, 0.0, 2));
     ASSERT_TRUE(Letter(0, 'S', 115.0, s));
@@ -351,20 +343,6 @@ TEST(StrategyGeosProperty, StarWithNotchesSwept)
             for (int sens : {0, 2})
                 ExpectSound(Fixed(star, 3, D, 0.45, 1.0, 0.0, sens));
         }
-}
-
-TEST(StrategyGeosProperty, DumpLetterS)
-{
-    if (!std::getenv("MIVO_DUMP_S"))
-        GTEST_SKIP();
-    PocketCase s;
-    ASSERT_TRUE(Letter(0, 'S', 115.0, s));
-    const StrategyCase k = Fixed(s, 3, 10.0, 0.5, 1.0, 0.5, 0);
-    CaseRun run(k);
-    run.Compute(1);
-    int i = 0;
-    for (POSITION p = run.op->path->GetHeadPosition(); p && i < 14; ++i)
-        std::printf("%4d %s\n", i, path_test::Describe(run.op->path->GetNext(p)).c_str());
 }
 
 namespace geos_property {
