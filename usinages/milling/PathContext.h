@@ -4,6 +4,7 @@
 // exit points, transition settings), and the strategy dispatcher that computes the path.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "base/CObject.h"
@@ -105,6 +106,12 @@ public:
     CCycles_fraisage* cycle = nullptr;           // not owned
     double currentZ = 0.0;                       // working height of the strategies
     CLoopTraversal traversal;                    // the loop chaining's state
+    // Set by a strategy while it links passes of one level: whether the straight move from A
+    // to B at the level would leave the region already cleared (transitions then lift).
+    std::function<bool(const CVector&, const CVector&)> linkLeavesCleared;
+    // False for the strategies that leave material at a level by design (island contouring's
+    // far corners): transitions then descend only to the approach distance above the stock.
+    bool levelsClearWhole = true;
 
 private:
     // The Z levels of a milling computation (z and d after the swept profile replaced them).

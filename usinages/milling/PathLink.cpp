@@ -17,6 +17,20 @@ constexpr double LINK_CLEARANCE = 2.0;  // above the other operations crossed
 
 }  // namespace
 
+double Link_Uncut_Top(const CPathContext& c, double z)
+{
+    // The strategies keep the level they cut in currentZ; above the stock nothing stands.
+    if (!c.levelsClearWhole)
+        return std::max(z, c.topZ);
+    if (c.currentZ >= c.topZ - GEOM_TOL)
+        return z;
+    double top = c.topZ;
+    for (double level : c.zLevels)
+        if (level > c.currentZ + GEOM_TOL && level < top)
+            top = level;
+    return std::max(z, top);
+}
+
 int Path_Link(const double* referenceHeight, CPathContext& c, CGrElemTree& dest, POSITION pos,
               CVector A, CVector B, double feed)
 {
@@ -28,7 +42,9 @@ int Path_Link(const double* referenceHeight, CPathContext& c, CGrElemTree& dest,
     const double approach = isLong ? c.longApproach : c.shortApproach;
     const double lift = isLong ? c.longLift : c.shortLift;
     const bool stopCoolant = (isLong ? c.longStopCoolant : c.shortStopCoolant) != 0;
-    const double approachZ = (referenceHeight ? *referenceHeight : B.z) + approach;
+    // The rapid descent stops the approach distance above the material still standing over B:
+    // the level cut before B's level, or the top of the stock for the first level.
+    const double approachZ = std::max(referenceHeight ? *referenceHeight : B.z, Link_Uncut_Top(c, B.z)) + approach;
 
     double h = -GEOM_UNSET;
     const CReferentiel* frame = c.operation ? c.operation->attributes.GetReferential() : nullptr;
@@ -38,6 +54,11 @@ int Path_Link(const double* referenceHeight, CPathContext& c, CGrElemTree& dest,
         linkZ = std::max(linkZ, altitude);
     else if (altitudeType == ALTITUDE_LIFT)
         linkZ += lift;
+
+    // A move at the level that would cross standing material goes over it.
+    if (linkZ <= std::max(A.z, B.z) + GEOM_TOL && A.DistXY(B) >= GEOM_TOL && c.linkLeavesCleared
+        && c.linkLeavesCleared(A, B))
+        linkZ = std::max(linkZ, Link_Uncut_Top(c, B.z) + approach);
 
     CGrElemTree moves;
     bool suspended = false;

@@ -16,3 +16,7 @@ int Path_Link(const double* referenceHeight, CPathContext& context, CGrElemTree&
 // Puts a transition in front of every contour element of the path that does not start where
 // the contour element before it ends.
 void Path_Link_Gaps(CGrElemTree& path, CPathContext& context);
+// The base of the approach height of a transition to a point at height z: the top of the
+// material still standing while the strategy cuts its level currentZ (the level cut before
+// it, or the top of the stock for the first level), and never below z.
+double Link_Uncut_Top(const CPathContext& context, double z);

@@ -127,9 +127,10 @@ struct ContourRun {
                     dp = -dp;
                 c.profileSet.OffsetToTrees(c, approachLists[0], 1, toolDistance, dp);
                 if (approachLists[0].IsEmpty()) {
+                    // The stored X, Y of a fixed plunge may lie in the material: the tool
+                    // plunges on the pass's start instead, where it fits.
                     Message(IDS_APPROACH_TOO_FAR, "Distance d'approche Trop Grande !");
                     dp = NOT_IN_USE;
-                    cy.plunge_position = 0;
                 }
             }
             next = 1;

@@ -46,6 +46,33 @@ bool ClearOfMaterial(CPathContext& c, CGeometrie& move, double r)
     return true;
 }
 
+// The point keeps the tool radius and the allowances from the wall (source profile 0) and the
+// islands (the other source profiles), and lies inside the wall and outside every island.
+bool Keeps_Clear(CPathContext& c, const CVector& p, double r)
+{
+    COffsetSet& set = c.profileSet;
+    const CVector q(p.x, p.y, 0.0);
+    for (int k = 0; k < set.sourceCount; ++k) {
+        const double need = r + (k == 0 ? c.sideAllowance : c.islandAllowance) - GEOM_TOL;
+        CGraphicElemList run;
+        POSITION pos = set.elements.FindIndex(set.start[k]);
+        for (int i = 0; i < set.count[k] && pos; ++i) {
+            CGraphicElem* e = set.elements.GetNext(pos);
+            if (!e->IsContourElement())
+                continue;
+            run.AddTail(e);
+            CVector n(0, 0, 0);
+            CVector flat = q;
+            static_cast<CGeometrie*>(e)->NearestPoint(&flat, &n);
+            if (n.DistXY(q) < need)
+                return false;
+        }
+        if (!run.IsEmpty() && Chain_Contains_Point(run, q) != (k == 0))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool Strategy_Island_Contour(CPathContext& c, const CApproachMoves* approach, CGrElemTree& path,
@@ -55,6 +82,7 @@ bool Strategy_Island_Contour(CPathContext& c, const CApproachMoves* approach, CG
         return true;
     CCycles_fraisage& cy = *c.cycle;
     const CTool& tool = *c.tool;
+    c.levelsClearWhole = false;
     const double speed = tool.cut_conditions.spindle.GetValue();
     const double startZ = c.approachPoint.z;
     c.currentZ = startZ;
@@ -144,6 +172,14 @@ bool Strategy_Island_Contour(CPathContext& c, const CApproachMoves* approach, CG
             side.SetLength(cy.plunge_x);
             A.x = S.x + side.x;
             A.y = S.y + side.y;
+            // Where the left lies towards an island or the wall, nearer than the tool allows:
+            // the right side, or the loop's start itself.
+            const double r = tool.GetDiameter() / 2.0;
+            if (!Keeps_Clear(c, A, r)) {
+                const CVector right(S.x - side.x, S.y - side.y, A.z);
+                A.x = Keeps_Clear(c, right, r) ? right.x : S.x;
+                A.y = Keeps_Clear(c, right, r) ? right.y : S.y;
+            }
             if (firstCut && approach && !approach->moves.empty()) {
                 approach->MoveAbove(A.x, A.y);
                 if (std::fabs(A.z - c.currentZ) > GEOM_TOL) {

@@ -134,6 +134,16 @@ bool Strategy_Rest_Roughing(CPathContext& c, const CApproachMoves* approach, CGr
         c.currentZ = Z;
         levels.emplace_back();
         std::vector<RestPath>& rest = levels.back();
+        struct IslandCopies {
+            std::vector<CGrElemTree*> v;
+            ~IslandCopies()
+            {
+                for (CGrElemTree* t : v) {
+                    t->DeleteAll();
+                    delete t;
+                }
+            }
+        } islandCopies;
         CProfileList regions;
         {
             BYTE draft = 0;
@@ -153,6 +163,15 @@ bool Strategy_Rest_Roughing(CPathContext& c, const CApproachMoves* approach, CGr
                 if (set.profileCount == 0)
                     break;
             }
+            // The islands, kept for the regions: a region that holds one is machined round it.
+            for (int i = 1; i < set.sourceCount; ++i) {
+                auto* copy = new CGrElemTree;
+                POSITION q = set.elements.FindIndex(set.start[i]);
+                for (int j = 0; j < set.count[i] && q; ++j)
+                    if (CGeometrie* g = dynamic_cast<CGeometrie*>(set.elements.GetNext(q)))
+                        copy->AddTail(g->Duplicate());
+                islandCopies.v.push_back(copy);
+            }
             set.OffsetGenerations(1, 1, Dp / 2.0, Dp, Ap, Ap, PATH_NO_CORNER_LIMIT);
             set.BuildRestRegions(regions, 1, (2.0 * Ap + Dp) / 2.0);
         }
@@ -160,8 +179,16 @@ bool Strategy_Rest_Roughing(CPathContext& c, const CApproachMoves* approach, CGr
             CProfile* region = regions.GetNext(rp);
             set.Clear(true);
             set.AddChain(*region, 0, 0, 0);
-            if (set.sourceCount > 0)
+            if (set.sourceCount > 0) {
                 Profile_Orient(set, 0, -1);
+                for (CGrElemTree* island : islandCopies.v) {
+                    CVector at(0, 0, 0);
+                    if (Chain_First_Start(&at, island) && Chain_Contains_Point(*region, at))
+                        set.AddChain(*island, 0, 0, 0);
+                }
+                if (set.sourceCount > 1)
+                    Profiles_Orient_Pocket(set);
+            }
             // Just inside the reach arc.
             CGeometrie* reach = nullptr;
             CGeometrie* rounding = nullptr;

@@ -392,6 +392,19 @@ struct SpiralRun {
         Retract(true);
     }
 
+    // From where the tool stands to b at the walk's height: a neighbour within the side step
+    // straight across, a farther point over the islands and the cusps by a transition.
+    void Jump(const CVector& b)
+    {
+        if (cur.DistXY(b) > c.sideStep + GEOM_TOL) {
+            Path_Link(nullptr, c, out, nullptr, cur, b, -1.0);
+        } else {
+            Path_Set_Feed(out, FALSE, nullptr, c.feeds[FEED_STEPOVER]);
+            out.AddTail(new CSegment_type(cur, b));
+        }
+        cur = b;
+    }
+
     // A move at the height of the walk, from where the tool stands.
     void Walk(CGeometrie* g)
     {
@@ -399,10 +412,8 @@ struct SpiralRun {
             delete g;
             return;
         }
-        if (cur.DistXY(Elem_StartPoint(*g)) > GEOM_TOL) {
-            Path_Set_Feed(out, FALSE, nullptr, c.feeds[FEED_STEPOVER]);
-            out.AddTail(new CSegment_type(cur, Elem_StartPoint(*g)));
-        }
+        if (cur.DistXY(Elem_StartPoint(*g)) > GEOM_TOL)
+            Jump(Elem_StartPoint(*g));
         Path_Set_Feed(out, FALSE, nullptr, c.feeds[FEED_STEPOVER]);
         out.AddTail(g);
         cur = Elem_EndPoint(*g);
@@ -410,10 +421,8 @@ struct SpiralRun {
 
     void Plunge(const CVector& P, double upper, double Z, int subNumber, bool& levelSubprogram)
     {
-        if (cur.DistXY(P) > GEOM_TOL) {
-            Path_Set_Feed(out, FALSE, nullptr, c.feeds[FEED_STEPOVER]);
-            out.AddTail(new CSegment_type(cur, CVector(P.x, P.y, cur.z)));
-        }
+        if (cur.DistXY(P) > GEOM_TOL)
+            Jump(CVector(P.x, P.y, cur.z));
         // Down to the walk's height first, so that every plunge of the level is the same
         // (the subprogram that the level's calls repeat).
         if (cur.z > upper + GEOM_TOL) {
@@ -480,7 +489,7 @@ void Spiral_Plunge_At_Point(CPathContext& c, const CApproachMoves* entry, bool* 
         if (current->Dist2XY(A) >= GEOM_TOL2) {
             if (c.cycle->strategy == PLUNGE_MILLING) {
                 const CVector to(A.x, A.y, current->z);
-                path.AddTail(new CSegment_type(*current, to));
+                Path_Link(nullptr, c, path, nullptr, *current, to, -1.0);
                 *current = to;
             } else {
                 A.z = lowerZ;
@@ -514,6 +523,11 @@ bool Strategy_Spiral(CPathContext& c, const CApproachMoves* approach, CGrElemTre
         return false;
     if (strategy == PLUNGE_MILLING && cy.inc_plunge < GEOM_TOL)
         return false;
+    // Plunge milling leaves cusps between its plunges at every level.
+    if (strategy == PLUNGE_MILLING) {
+        c.levelsClearWhole = false;
+        c.linkLeavesCleared = [](const CVector&, const CVector&) { return true; };
+    }
     c.currentZ = c.approachPoint.z;
     const double startZ = c.approachPoint.z;
     int plungePosition = cy.plunge_position;
@@ -548,6 +562,9 @@ bool Strategy_Spiral(CPathContext& c, const CApproachMoves* approach, CGrElemTre
         const double Z = c.zLevels[static_cast<size_t>(k)];
         int islands = 0;
         Profiles_Load_With_Islands(c, &draftFlag, &islands, Z, 0.0, R, D);
+        // A pocket wall drawn counter-clockwise would be offset outwards, without end.
+        if (cy.island_geometry != 1)
+            Profiles_Orient_Pocket(c.profileSet);
         if (draftFlag && !drafted)
             run.subprograms = false;
         const double depthHere = c.topZ - Z;

@@ -1,10 +1,13 @@
 #include "milling/StrategySweep.h"
 
+#include "contours/ChainContain.h"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
 
+#include "contours/ChainContain.h"
 #include "contours/ChainUtil.h"
 #include "contours/Profile.h"
 #include "geometry/Arc_type.h"
@@ -16,6 +19,7 @@
 #include "geometry/Tech_infos_type.h"
 #include "milling/BoundaryLinks.h"
 #include "milling/PassEntry.h"
+#include "milling/PassLeads.h"
 #include "milling/PassOutput.h"
 #include "milling/PathContext.h"
 #include "milling/PathLink.h"
@@ -474,6 +478,84 @@ bool Crosses_Boundary(COffsetSet& set, const CVector& a, const CVector& b)
     return false;
 }
 
+// Each level ends with a pass round every tool-centre boundary, opened where the tool stands:
+// the spans stop at the boundary, and between two scan lines a wall keeps the crescents and
+// scallops that no span reaches. The gaps to them are bridged with the other transitions.
+// Only the boundaries of regions where spans were cut get one: a region that no link reached
+// stays whole, as its spans do.
+void Sweep_Add_Boundary_Passes(CPathContext& c, CGrElemTree& level, double Z, const std::vector<bool>& swept)
+{
+    CVector at(0, 0, 0);
+    if (!Chain_Last_End(&at, &level))
+        return;
+    for (int k = c.profileSet.sourceCount; k < c.profileSet.profileCount; ++k) {
+        if (k >= static_cast<int>(swept.size()) || !swept[static_cast<size_t>(k)])
+            continue;
+        CGrElemTree loop;
+        POSITION p = c.profileSet.elements.FindIndex(c.profileSet.start[k]);
+        for (int i = 0; i < c.profileSet.count[k] && p; ++i) {
+            CGraphicElem* e = c.profileSet.elements.GetNext(p);
+            if (!e->IsContourElement())
+                continue;
+            CGeometrie* g = static_cast<CGeometrie*>(e)->Duplicate();
+            g->SetZ(Z);
+            loop.AddTail(g);
+        }
+        if (loop.IsEmpty())
+            continue;
+        const CVector flat(at.x, at.y, Z);
+        Contour_Open_At(loop, flat, flat);
+        if (loop.IsEmpty())
+            continue;
+        Path_Set_Feed(level, FALSE, nullptr, c.feeds[FEED_WORK]);
+        // A start a hair from the end of the last pass (the first and last scan lines lie
+        // just inside the boundary) is joined by a segment; farther ones get transitions.
+        CVector start(0, 0, 0);
+        if (Chain_First_Start(&start, &loop) && start.DistXY(at) > 1e-9 && start.DistXY(at) < GEOM_TOL)
+            level.AddTail(new CSegment_type(CVector(at.x, at.y, Z), start));
+        while (!loop.IsEmpty())
+            level.AddTail(loop.RemoveHead());
+        Chain_Last_End(&at, &level);
+    }
+}
+
+// Whether the straight way from A to S (S on the tool-centre boundary) stays inside it: A lies
+// inside the generated profiles (an odd count of them contains it) and the way, short of S,
+// meets none of them.
+bool Approach_Inside(COffsetSet& set, const CVector& A, const CVector& S)
+{
+    const CVector flatA(A.x, A.y, 0.0), flatS(S.x, S.y, 0.0);
+    const double d = flatA.DistXY(flatS);
+    if (d < GEOM_TOL)
+        return true;
+    int containing = 0;
+    for (int k = set.sourceCount; k < set.profileCount; ++k) {
+        CGraphicElemList run;
+        POSITION p = set.elements.FindIndex(set.start[k]);
+        for (int i = 0; i < set.count[k] && p; ++i)
+            run.AddTail(set.elements.GetNext(p));
+        if (!run.IsEmpty() && Chain_Contains_Point(run, flatA))
+            ++containing;
+    }
+    if (containing % 2 == 0)
+        return false;
+    const CVector shortOfS = flatS + (flatA - flatS) * (std::min(0.001, d / 2) / d);
+    return !Crosses_Boundary(set, flatA, shortOfS);
+}
+
+// Whether the straight way between two points of the tool-centre region (either may lie on
+// its boundary) stays inside it.
+bool Way_Inside(COffsetSet& set, const CVector& A, const CVector& B)
+{
+    const CVector a(A.x, A.y, 0.0), b(B.x, B.y, 0.0);
+    const double d = a.DistXY(b);
+    if (d < GEOM_TOL)
+        return true;
+    const double cut = std::min(0.001, d / 4) / d;
+    const CVector a1 = a + (b - a) * cut, b1 = b + (a - b) * cut;
+    return Approach_Inside(set, (a1 + b1) * 0.5, a1) && !Crosses_Boundary(set, a1, b1);
+}
+
 }  // namespace
 
 bool Strategy_Sweep(CPathContext& c, const CApproachMoves* approach, CGrElemTree& path, BYTE swept)
@@ -522,8 +604,25 @@ bool Strategy_Sweep(CPathContext& c, const CApproachMoves* approach, CGrElemTree
         if (!scan.IsEmpty())
             run.Run(A0);
         CGrElemTree& level = run.level;
+        {
+            // The profiles of the records that the chaining took off the lines.
+            std::vector<bool> swept(static_cast<size_t>(std::max(c.profileSet.profileCount, 0)), false);
+            std::vector<const SweepCrossing*> left;
+            for (POSITION lp = scan.GetHeadPosition(); lp;) {
+                CSweepLine* line = scan.GetNext(lp);
+                for (POSITION rp = line->GetHeadPosition(); rp;)
+                    left.push_back(line->GetNext(rp));
+            }
+            for (const SweepCrossing* r : records)
+                if (std::find(left.begin(), left.end(), r) == left.end() && r->profile >= 0
+                    && r->profile < static_cast<int>(swept.size()))
+                    swept[static_cast<size_t>(r->profile)] = true;
+            Sweep_Add_Boundary_Passes(c, level, Z, swept);
+        }
 
-        // Gaps between passes: a transition, then the work feed.
+        // Gaps between passes: a transition, then the work feed. One that would run across
+        // the tool-centre boundary at the level lifts over the material.
+        c.linkLeavesCleared = [&c](const CVector& a, const CVector& b) { return !Way_Inside(c.profileSet, a, b); };
         bool started = false;
         CVector E(0, 0, 0);
         for (POSITION p = level.GetHeadPosition(); p;) {
@@ -541,11 +640,13 @@ bool Strategy_Sweep(CPathContext& c, const CApproachMoves* approach, CGrElemTree
             E = Elem_EndPoint(*g);
         }
 
+        c.linkLeavesCleared = nullptr;
         CVector S(0, 0, 0);
         CGrElemTree entry;
         if (Chain_First_Start(&S, &level)) {
             // The entry point.
             CVector A = A0;
+            bool autoFound = false;
             if (cy.plunge_position == 1) {
                 // Above the offset chain that reaches highest, nearest its middle.
                 CGrElemTreeList chains;
@@ -564,6 +665,7 @@ bool Strategy_Sweep(CPathContext& c, const CApproachMoves* approach, CGrElemTree
                         bestHi = hi;
                     }
                 }
+                autoFound = best != nullptr;
                 if (best) {
                     const CVector ref((bestLo.x + bestHi.x) / 2, bestHi.y + (bestHi.y - bestLo.y), bestHi.z);
                     CGraphicElem* e = nullptr;
@@ -590,6 +692,13 @@ bool Strategy_Sweep(CPathContext& c, const CApproachMoves* approach, CGrElemTree
             }
             if (cy.plunge_position != 0)
                 A.z = h0;
+            // The approach at the level must run inside the tool-centre boundary: a point that
+            // the automatic search did not find (the stored X, Y), or one from which the way
+            // to the first pass leaves the region, gives way to a plunge on the pass's start.
+            if ((cy.plunge_position == 1 && !autoFound) || (cy.plunge_position != 2 && !Approach_Inside(c.profileSet, A, S))) {
+                A.x = S.x;
+                A.y = S.y;
+            }
             const double dx = A.x - S.x, dy = A.y - S.y;
             if (dx * dx + dy * dy >= 2.5e-7) {
                 level.AddHead(new CSegment_type(CVector(A.x, A.y, Z), CVector(S.x, S.y, Z)));

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "contours/ChainContain.h"
 #include "contours/ChainUtil.h"
+#include "contours/Profile.h"
 #include "geometry/Intersect.h"
 #include "geometry/Matrix44.h"
 #include "geometry/Segment_type.h"
@@ -80,6 +82,84 @@ void Sweep_Line_Spans(const std::vector<SweepCrossing>& crossings, CSweepLine& l
     }
 }
 
+namespace {
+
+// The generated profiles of the set, one element list each, for inside tests.
+struct CentreRegion {
+    std::vector<CGraphicElemList*> runs;
+    explicit CentreRegion(COffsetSet& set)
+    {
+        for (int k = set.sourceCount; k < set.profileCount; ++k) {
+            auto* run = new CGraphicElemList;
+            POSITION p = set.elements.FindIndex(set.start[k]);
+            for (int i = 0; i < set.count[k] && p; ++i)
+                run->AddTail(set.elements.GetNext(p));
+            runs.push_back(run);
+        }
+    }
+    ~CentreRegion()
+    {
+        for (CGraphicElemList* r : runs)
+            delete r;
+    }
+    CentreRegion(const CentreRegion&) = delete;
+    CentreRegion& operator=(const CentreRegion&) = delete;
+    // Inside or on the boundary (a span may run along an island's side).
+    bool Inside(double x, double y) const
+    {
+        const CVector q(x, y, 0.0);
+        int n = 0;
+        for (CGraphicElemList* r : runs) {
+            if (r->IsEmpty())
+                continue;
+            CVector near(0, 0, 0);
+            CGraphicElem* e = nullptr;
+            POSITION at = nullptr;
+            double d = 1e300;
+            Chain_Nearest_Point(*r, 0, static_cast<int>(r->GetCount()), &q, &near, &e, &at, &d, 0);
+            if (e && near.DistXY(q) < GEOM_TOL)
+                return true;
+            n += Chain_Contains_Point(*r, q);
+        }
+        return n % 2 == 1;
+    }
+};
+
+// Spans whose middle lies outside the tool-centre region come from a crossing counted once
+// where the line touches a vertex or runs along a side: the line's spans are then rebuilt
+// from the intervals between its crossings whose middles lie inside, neighbours joined.
+void Sweep_Check_Spans(const CentreRegion& region, std::vector<SweepCrossing> crossings, CSweepLine& line)
+{
+    bool sound = true;
+    for (POSITION p = line.GetHeadPosition(); p && sound;) {
+        const SweepCrossing* a = line.GetNext(p);
+        const SweepCrossing* b = p ? line.GetNext(p) : a;
+        sound = region.Inside((a->x + b->x) / 2, a->y);
+    }
+    if (sound)
+        return;
+    while (!line.IsEmpty())
+        delete line.RemoveHead();
+    std::vector<SweepCrossing> xs;
+    for (const SweepCrossing& c : crossings)
+        if (xs.empty() || c.x - xs.back().x >= GEOM_TOL)
+            xs.push_back(c);
+    for (size_t i = 0; i + 1 < xs.size();) {
+        if (!region.Inside((xs[i].x + xs[i + 1].x) / 2, xs[i].y)) {
+            ++i;
+            continue;
+        }
+        size_t j = i + 1;
+        while (j + 1 < xs.size() && region.Inside((xs[j].x + xs[j + 1].x) / 2, xs[j].y))
+            ++j;
+        line.AddTail(new SweepCrossing(xs[i]));
+        line.AddTail(new SweepCrossing(xs[j]));
+        i = j;
+    }
+}
+
+}  // namespace
+
 bool Sweep_Level_Lines(CPathContext& c, double Z, const CMatrix44& turn, CSweepLineList& scan, double* spacing)
 {
     if (!c.tool)
@@ -126,6 +206,7 @@ bool Sweep_Level_Lines(CPathContext& c, double Z, const CMatrix44& turn, CSweepL
             any = true;
         }
     }
+    const CentreRegion region(set);
     const double H = maxY - minY;
     int n = c.sideStep >= GEOM_TOL ? static_cast<int>(std::ceil(H / c.sideStep - 1e-12)) : 1;
     if (n < 1)
@@ -162,6 +243,7 @@ bool Sweep_Level_Lines(CPathContext& c, double Z, const CMatrix44& turn, CSweepL
                     std::swap(crossings[a], crossings[b]);
         CSweepLine* line = new CSweepLine;
         Sweep_Line_Spans(crossings, *line);
+        Sweep_Check_Spans(region, crossings, *line);
         if (line->IsEmpty())
             delete line;
         else

@@ -122,15 +122,22 @@ TEST(ParallelPassesFromOperations, APickedContourSweptThenRestRoughed)
     EXPECT_EQ(sweep->strategy, 3);
     EXPECT_EQ(rest->strategy, 8);
 
-    // The sweep: four lines 10 apart across the tool-centre boundary (10, 10)-(90, 40), every
-    // move 10 from the walls, up to the approach height at the end.
+    // The sweep: four lines 10 apart across the tool-centre boundary (10, 10)-(90, 40), then
+    // the pass round that boundary (its sides at Y 40 and 10), every move 10 from the walls, up
+    // to the approach height at the end.
     const std::vector<double> lines = PassLines(*sweep->path, -5.0);
-    ASSERT_EQ(lines.size(), 4u) << Describe(*sweep->path);
-    EXPECT_NEAR(lines.front(), 39.99995, 1e-6);
-    EXPECT_NEAR(lines.back(), 10.00005, 1e-6);
+    ASSERT_EQ(lines.size(), 6u) << Describe(*sweep->path);
+    EXPECT_NEAR(lines[1], 39.99995, 1e-6);
+    EXPECT_NEAR(lines[4], 10.00005, 1e-6);
+    EXPECT_NEAR(lines.front(), 40.0, 1e-6);
+    EXPECT_NEAR(lines.back(), 10.0, 1e-6);
     for (const Sample& s : CuttingPoints(*sweep->path, -5.0))
         ASSERT_GE(InsideDistance(s.p, 0, 0, 100, 50), 10.0 - 0.0005) << Point(s.p);
-    EXPECT_EQ(Describe(sweep->path->GetTail()), "S(90,10,-5)-(90,10,2)");
+    // The last move rises where the boundary pass ends, beside the last line's end (90, 10).
+    auto* rise = dynamic_cast<CGeometrie*>(sweep->path->GetTail());
+    ASSERT_TRUE(rise);
+    EXPECT_LT(Elem_StartPoint(*rise).Dist(CVector(90, 10, -5)), 1e-4);
+    EXPECT_LT(Elem_EndPoint(*rise).Dist(CVector(90, 10, 2)), 1e-4);
 
     // Rest roughing after it: the corners.
     ExpectCornersCleared(*rest->path, 0, 0);
@@ -178,7 +185,8 @@ TEST(ParallelPassesFromOperations, ARectangularShapeFacedSweptAndRestRoughed)
         alongY += g->GetType() == 2 && std::fabs(a.z + 5) < 1e-9 && std::fabs(b.z + 5) < 1e-9
                && std::fabs(a.x - b.x) < 1e-6 && std::fabs(a.y - b.y) > 20.0;
     }
-    EXPECT_EQ(alongY, 9) << Describe(*m[1]->path);  // X 10..90, 10 apart
+    // X 10..90, 10 apart, and the boundary pass's two sides at X 10 and 90.
+    EXPECT_EQ(alongY, 11) << Describe(*m[1]->path);
     for (const Sample& s : CuttingPoints(*m[1]->path, -5.0))
         ASSERT_GE(InsideDistance(s.p, 0, 0, 100, 50), 10.0 - 0.0005) << Point(s.p);
     // Rest roughing.

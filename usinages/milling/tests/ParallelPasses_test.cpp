@@ -784,6 +784,32 @@ std::vector<std::pair<CVector, CVector>> SweepPasses(const CGraphicElemList& pat
     return v;
 }
 
+// The path up to the end of its last span pass at z: the pass round the tool-centre boundary
+// that ends a sweep level (its sides along X on the boundary's lines at the given Y) left out.
+struct SpansOnly {
+    CGraphicElemList list;
+    SpansOnly(const CGraphicElemList& path, double z, std::vector<double> sides)
+    {
+        std::vector<CGraphicElem*> all;
+        size_t cut = 0;
+        for (POSITION p = path.GetHeadPosition(); p;) {
+            CGraphicElem* e = path.GetNext(p);
+            all.push_back(e);
+            auto* g = dynamic_cast<CGeometrie*>(e);
+            if (!g || g->GetType() != 2)
+                continue;
+            const CVector a = Elem_StartPoint(*g), b = Elem_EndPoint(*g);
+            if (std::fabs(a.z - z) > 1e-6 || std::fabs(b.z - z) > 1e-6 || std::fabs(a.y - b.y) > 1e-9
+                || a.DistXY(b) < 0.001)
+                continue;
+            if (std::none_of(sides.begin(), sides.end(), [&](double y) { return std::fabs(a.y - y) < 1e-7; }))
+                cut = all.size();
+        }
+        for (size_t i = 0; i < cut; ++i)
+            list.AddTail(all[i]);
+    }
+};
+
 std::string DumpAround(const CGraphicElemList& path, CGraphicElem* at)
 {
     std::vector<CGraphicElem*> v;
@@ -809,8 +835,10 @@ TEST_F(FacingTest, SweepRectangleZigZagOneWayAndTurned)
     ASSERT_EQ(Compute_Strategy_Path(op->path, *context, &op->linkMoves, &slot), 1);
     // Nine passes 5..95, alternating, each joined to the next by the boundary between them: the
     // level's moves follow on without a gap.
-    std::vector<std::pair<CVector, CVector>> passes = SweepPasses(*op->path, -5.0, 0.0);
+    // Then the pass round the boundary, its sides on Y 5 and 45.
+    std::vector<std::pair<CVector, CVector>> passes = SweepPasses(SpansOnly(*op->path, -5.0, {5, 45}).list, -5.0, 0.0);
     ASSERT_EQ(passes.size(), 9u);
+    EXPECT_EQ(SweepPasses(*op->path, -5.0, 0.0).size(), 11u);
     for (size_t i = 0; i < passes.size(); ++i) {
         const bool right = passes[i].second.x > passes[i].first.x;
         EXPECT_EQ(right, i % 2 == 0) << i;
@@ -832,7 +860,7 @@ TEST_F(FacingTest, SweepRectangleZigZagOneWayAndTurned)
     cycle->plunge_type = 0;
     context = Context(0.0, 5.0);
     ASSERT_EQ(Compute_Strategy_Path(op->path, *context, &op->linkMoves, &slot), 1);
-    passes = SweepPasses(*op->path, -5.0, 0.0);
+    passes = SweepPasses(SpansOnly(*op->path, -5.0, {5, 45}).list, -5.0, 0.0);
     ASSERT_EQ(passes.size(), 9u);
     for (const auto& p : passes)
         EXPECT_LT(p.second.x, p.first.x);
@@ -846,7 +874,7 @@ TEST_F(FacingTest, SweepRectangleZigZagOneWayAndTurned)
         cycle->plunge_position = 0;
         context = Context(0.0, 5.0);
         ASSERT_EQ(Compute_Strategy_Path(op->path, *context, &op->linkMoves, &slot), 1);
-        passes = SweepPasses(*op->path, -5.0, 0.0);
+        passes = SweepPasses(SpansOnly(*op->path, -5.0, {5, 45}).list, -5.0, 0.0);
         // The approach move from (-20, 25) onto the line through it is no pass.
         passes.erase(std::remove_if(passes.begin(), passes.end(),
                                     [](const auto& p) { return std::min(p.first.x, p.second.x) < 4.9; }),
@@ -874,8 +902,9 @@ TEST_F(FacingTest, SweepRectangleZigZagOneWayAndTurned)
         EXPECT_EQ(up, 4) << sens;
     }
 
-    // Angle 30: the passes run at 30 degrees; with the fixed plunge point the opening's
-    // approach move lands on it, and the first move of the path starts there.
+    // Angle 30: the passes run at 30 degrees. The fixed plunge point (-20, 25) lies outside
+    // the pocket: the straight way from it to the first pass would cut the wall, so the tool
+    // plunges on the first pass's start, and the opening's approach move lands above it.
     for (int pos : {1, 0}) {
         op->path->DeleteAll();
         op->linkMoves.DeleteAll();
@@ -887,14 +916,22 @@ TEST_F(FacingTest, SweepRectangleZigZagOneWayAndTurned)
         EXPECT_GE(SweepPasses(*op->path, -5.0, 30.0).size(), 9u) << pos;
         if (pos != 0)
             continue;
+        CVector first(0, 0, 0);
+        ASSERT_TRUE(Chain_First_Start(&first, op->path));
+        EXPECT_GE(WallClearance(first), 5.0 - 1e-6);
         bool landed = false;
         for (POSITION p = op->linkMoves.GetHeadPosition(); p;)
             if (auto* g = dynamic_cast<CGoto_type*>(op->linkMoves.GetNext(p)))
-                landed = landed || g->GetProgrammed().DistXY(CVector(-20, 25, 0)) < 1e-6;
+                landed = landed || g->GetProgrammed().DistXY(first) < 1e-6;
         EXPECT_TRUE(landed) << Describe(op->linkMoves);
-        CVector first(0, 0, 0);
-        ASSERT_TRUE(Chain_First_Start(&first, op->path));
-        EXPECT_LT(first.DistXY(CVector(-20, 25, 0)), 1e-6);
+        // No cutting move below the top comes nearer the wall than the tool radius.
+        for (CGeometrie* g : GeomElems(*op->path))
+            for (double t : {0.0, 0.5, 1.0}) {
+                CVector q(0, 0, 0);
+                g->GetPointAt(t, &q);
+                if (q.z < 0.0)
+                    EXPECT_GE(WallClearance(q), 5.0 - 1e-6) << Describe(g);
+            }
     }
 }
 
@@ -1113,7 +1150,7 @@ TEST_F(FacingTest, SweepJointsRoundedWithTheSmoothingRadius)
                 g->GetPointAt(k / 10.0, &q);
                 EXPECT_TRUE(q.x > 5 - 1e-6 && q.x < 95 + 1e-6 && q.y > 5 - 1e-6 && q.y < 45 + 1e-6) << Describe(g);
             }
-        EXPECT_EQ(SweepPasses(*op->path, -5.0, 0.0).size(), 9u);
+        EXPECT_EQ(SweepPasses(SpansOnly(*op->path, -5.0, {5, 45}).list, -5.0, 0.0).size(), 9u);
     }
 }
 
@@ -1131,14 +1168,15 @@ TEST_F(FacingTest, SweepLinksAcrossLinesStartWhereTheRoundingArcBegan)
     cycle->smoothing_radius = 2.0;
     context = Context(0.0, 5.0);
     ASSERT_EQ(Compute_Strategy_Path(op->path, *context, &op->linkMoves, &slot), 1);
-    const std::vector<std::pair<CVector, CVector>> passes = SweepPasses(*op->path, -5.0, 0.0);
+    const SpansOnly spans(*op->path, -5.0, {5, 45});
+    const std::vector<std::pair<CVector, CVector>> passes = SweepPasses(spans.list, -5.0, 0.0);
     ASSERT_EQ(passes.size(), 9u) << Describe(*op->path);
     for (const auto& p : passes)
         EXPECT_GT(p.second.x, p.first.x);
     const std::vector<CArc_type*> arcs = JointArcs(*op->path);
     EXPECT_EQ(arcs.size(), 8u);
     std::vector<std::pair<CVector, CVector>> links;
-    for (CGeometrie* g : LevelElems(*op->path, -5.0)) {
+    for (CGeometrie* g : LevelElems(spans.list, -5.0)) {
         const CVector a = Elem_StartPoint(*g), b = Elem_EndPoint(*g);
         if (g->GetType() == 2 && std::fabs(a.x - 5) < 1e-6 && std::fabs(b.x - 5) < 1e-6 && a.y > b.y + 1e-6)
             links.emplace_back(a, b);
@@ -1171,7 +1209,9 @@ TEST_F(FacingTest, SweepZigZagRestartsAtASpanLinkedFromBelow)
     cycle->plunge_type = 1;
     context = Context(0.0, 5.0);
     ASSERT_EQ(Compute_Strategy_Path(op->path, *context, &op->linkMoves, &slot), 1);
-    const std::vector<std::pair<CVector, CVector>> passes = SweepPasses(*op->path, -5.0, 0.0, 0.001);
+    // The boundary's sides along X: Y 5, 55 (the prongs' tops) and 17 (under the U's inside).
+    const std::vector<std::pair<CVector, CVector>> passes =
+        SweepPasses(SpansOnly(*op->path, -5.0, {5, 55, 17}).list, -5.0, 0.0, 0.001);
     EXPECT_EQ(passes.size(), 19u) << Describe(*op->path);
     std::vector<std::pair<CVector, CVector>> right;
     for (const auto& p : passes)
@@ -1217,7 +1257,7 @@ TEST_F(FacingTest, SweepSpansNoLinkReachesAreLeftWithoutAStraightPlunge)
             context = Context(0.0, 5.0);
             ASSERT_EQ(Compute_Strategy_Path(op->path, *context, &op->linkMoves, &slot), 1);
             int near = 0, far = 0;
-            for (const auto& p : SweepPasses(*op->path, -5.0, 0.0, 0.001))
+            for (const auto& p : SweepPasses(SpansOnly(*op->path, -5.0, {5, 35}).list, -5.0, 0.0, 0.001))
                 (std::min(p.first.x, p.second.x) > 50 ? far : near) += 1;
             EXPECT_EQ(near, 7);
             EXPECT_EQ(far, type == 0 ? 7 : 0) << Describe(*op->path);

@@ -7,6 +7,7 @@
 #include "base/msgbox.h"
 #include "geometry/Arc_type.h"
 #include "milling/StrategyContour.h"
+#include "milling/PathList.h"
 #include "MillingFixture.h"
 #include "SpatialTestUtil.h"
 
@@ -292,8 +293,18 @@ TEST_F(ContourTest, TooLargeAnApproachDistance)
     SetMessageBoxHandler(old);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0], "Distance d'approche Trop Grande !");
-    EXPECT_EQ(cycle->plunge_position, 0);
-    EXPECT_FALSE(ContourMoves(*op->path, -5.0).empty());
+    // The stored plunge X, Y (the page's fixed point) may lie in the material: the automatic
+    // position stays and the tool goes down onto the pass's own start.
+    EXPECT_EQ(cycle->plunge_position, 1);
+    ASSERT_FALSE(ContourMoves(*op->path, -5.0).empty());
+    CVector first(0, 0, 0);
+    ASSERT_TRUE(Chain_First_Start(&first, op->path));
+    CGeometrie* pass = nullptr;
+    for (CGeometrie* g : GeomElems(*op->path))
+        if (!pass && g && Elem_StartPoint(*g).z < -5.0 + 1e-9 && Elem_EndPoint(*g).z < -5.0 + 1e-9)
+            pass = g;
+    ASSERT_TRUE(pass);
+    EXPECT_LT(first.DistXY(Elem_StartPoint(*pass)), 1e-6) << Describe(*op->path);
 }
 
 TEST_F(ContourTest, ASweptSectionStartingDownwardsTurnsTheApproachSide)

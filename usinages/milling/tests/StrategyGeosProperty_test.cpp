@@ -1,0 +1,462 @@
+// Every pocketing and contouring strategy through the dispatcher, on pockets generated from
+// seeds, judged by GEOS (an independent geometry library, tests only): the tool disc swept
+// along the cutting moves stays inside the walls and off the islands, the material a disc of
+// the tool's radius can reach is cut, and rapids run only where the material is gone.
+// MIVO_GEOS_CASES sets the number of cases (a larger count by hand).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "base/msgbox.h"
+#include "GeosJudge.h"
+#include "MillingFixture.h"
+#include "PocketCases.h"
+
+using namespace milling_fixture;
+using namespace pocket_cases;
+using geos_judge::Geom;
+
+namespace geos_property {
+
+// The shape running clockwise, as the picking orients the contours of a pocket.
+Shape Clockwise(const Shape& s)
+{
+    return SignedArea(Polygon(s)) < 0 ? s : Reversed(s);
+}
+
+struct StrategyCase {
+    unsigned seed = 0;
+    int strategy = 0;
+    double D = 10.0;
+    int levels = 1;
+    double step = 0.5;      // share of the diameter
+    double approach = 2.0;  // rapid approach distance of the transitions
+    double allowance = 0.0;
+    int sens = 0;
+    PocketCase pocket;
+
+    std::string Text() const
+    {
+        char b[256];
+        std::snprintf(b, sizeof b, "seed %u strategy %d tool %.0f levels %d step %.0f%% approach %.1f allowance %.1f sens %d: ",
+                      seed, strategy, D, levels, step * 100, approach, allowance, sens);
+        return b + pocket.name;
+    }
+};
+
+// The operation of a case: the pocket in it, its islands as island operations with their tops at
+// the stock's top 0, the cycle of the strategy.
+struct CaseRun : Milling {
+    CGrElemTree* slot = nullptr;
+    std::unique_ptr<CDefUsi> previous;
+    std::unique_ptr<CPathContext> context;
+    BYTE result = 0;
+
+    explicit CaseRun(const StrategyCase& k, bool asDrawn = false)
+    {
+        random_shapes::BuildChain(asDrawn ? k.pocket.outline : Clockwise(k.pocket.outline), *op->geometry);
+        int group = 2;
+        for (const Shape& s : k.pocket.islands) {
+            CTestOperation* island = new CTestOperation(group, KIND_POCKET);
+            random_shapes::BuildChain(Clockwise(s), *island->geometry);
+            island->refs[3] = 0.0;
+            doc.Add(island);
+            cycle->island_groups.push_back(group++);
+        }
+        CToolListPage page(CToolListPage::IDD_DOCUMENT);
+        page.GetTool(definition->tool_index)->diameter.SetValue(k.D);
+        cycle->strategy = k.strategy;
+        cycle->depth_offset = 0.5;
+        cycle->prof_pass_type = 1;
+        cycle->z_prof_pass.SetValue(2.0);
+        cycle->overlap = std::to_string(-k.step * k.D).c_str();
+        cycle->side_offset.SetValue(k.allowance);
+        cycle->island_offset.SetValue(k.allowance);
+        cycle->sens = k.sens;
+        cycle->plunge_position = 1;
+        cycle->plunge_x = 1;
+        cycle->plunge_z = 2;
+        cycle->inc_plunge = k.D * 0.5;
+        definition->strategies->short_transitions.approach.SetValue(k.approach);
+        definition->strategies->long_transitions.approach.SetValue(k.approach);
+        if (k.strategy == 8) {
+            // The earlier roughing: a tool twice as large (at least 20).
+            previous = std::make_unique<CDefUsi>();
+            CCycles_fraisage* pc = new CCycles_fraisage(nullptr, CCycles_fraisage::CONTEXT_POCKET, op, 0, 0);
+            pc->strategy = 0;
+            pc->plunge_position = 1;
+            previous->SetCycle(pc);
+            previous->tool->diameter.SetValue(EarlierDiameter(k.D));
+            op->definitions.AddTail(previous.get());
+            op->definitions.AddTail(definition);
+        }
+    }
+    ~CaseRun()
+    {
+        op->definitions.RemoveAll();
+        DeleteElems(slot);
+        delete slot;
+    }
+    static double EarlierDiameter(double D) { return std::max(20.0, 2.0 * D) + (D >= 20.0 ? 10.0 : 0.0); }
+    BYTE Compute(int levels)
+    {
+        context = Context(0.0, levels == 1 ? 2.5 : 6.5);
+        context->profileSet.AddClosedRuns(*context);
+        result = Compute_Strategy_Path(op->path, *context, &op->linkMoves, &slot);
+        return result;
+    }
+};
+
+struct CaseOutcome {
+    geos_judge::Verdict verdict;
+    bool excursion = false, uncut = false, rapid = false;
+};
+
+// Which measures a strategy answers for: the contours, corner plunging and plunge milling clear
+// no area, island contouring leaves the far corners (docs/DESIGN.md).
+bool ClearsArea(int strategy)
+{
+    return strategy == 0 || strategy == 1 || strategy == 3 || strategy == 8;
+}
+
+CaseOutcome RunCase(const StrategyCase& k, bool asDrawn = false)
+{
+    CaseRun run(k, asDrawn);
+    run.Compute(k.levels);
+    geos_judge::JudgeOptions o;
+    o.r = k.D / 2;
+    o.allowance = k.allowance;
+    o.top = 0.0;
+    o.floor = k.levels == 1 ? -2.0 : -6.0;
+    o.rapidFeed = FEEDS[0];
+    o.uncut = ClearsArea(k.strategy);
+    if (k.strategy == 8)
+        o.earlierRadius = CaseRun::EarlierDiameter(k.D) / 2;
+    CaseOutcome out;
+    out.verdict = geos_judge::Judge(Flat(k.pocket), *run.op->path, o);
+    out.excursion = out.verdict.excursion > 0.001;
+    out.uncut = o.uncut && out.verdict.uncut > 0.5;
+    out.rapid = out.verdict.rapidsInMaterial > 0;
+    return out;
+}
+
+// The faults not mended yet (docs/DESIGN.md, "Strategies judged by GEOS"): excursions of
+// plunge milling's loop joins, of corner plunging, of the contour and of rest roughing on
+// letters and islands, and what rest roughing leaves.
+bool OpenFault(int strategy, const CaseOutcome& o)
+{
+    switch (strategy) {
+    case 2:
+    case 5:
+    case 6:
+        return o.excursion && !o.rapid && !o.uncut;
+    case 8:
+        return (o.excursion || o.uncut) && !o.rapid;
+    default:
+        return false;
+    }
+}
+
+StrategyCase MakeCase(unsigned seed, int strategy)
+{
+    std::mt19937 rng(seed * 7919u + 17u);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    static const double tools[] = {3, 6, 10, 20};
+    StrategyCase k;
+    k.seed = seed;
+    k.strategy = strategy;
+    k.D = tools[static_cast<int>(u(rng) * 4) % 4];
+    k.levels = u(rng) < 0.5 ? 1 : 3;
+    k.step = 0.1 + 0.8 * u(rng);
+    if (k.step < 0.25 && k.D < 10)
+        k.step += 0.2;  // keeps the count of passes of small tools in the CI budget
+    static const double approaches[] = {0.5, 1.0, 2.0};
+    k.approach = approaches[static_cast<int>(u(rng) * 3) % 3];
+    k.allowance = u(rng) < 0.25 ? 0.3 : 0.0;
+    k.sens = static_cast<int>(u(rng) * 3) % 3;
+    k.pocket = Generate(seed, k.D);
+    return k;
+}
+
+int CaseCount()
+{
+    const char* env = std::getenv("MIVO_GEOS_CASES");
+    return env ? std::max(1, std::atoi(env)) : 0;
+}
+
+}  // namespace geos_property
+
+using namespace geos_property;
+
+TEST(StrategyGeosProperty, PocketingAndContouringAgainstGeos)
+{
+    std::vector<int> strategies{0, 1, 2, 3, 5, 6, 8, 9};
+    // MIVO_GEOS_STRATEGIES="3 8" runs only those.
+    if (const char* only = std::getenv("MIVO_GEOS_STRATEGIES")) {
+        strategies.clear();
+        for (const char* p = only; *p;) {
+            char* end = nullptr;
+            const long v = std::strtol(p, &end, 10);
+            if (end == p) {
+                ++p;
+                continue;
+            }
+            strategies.push_back(static_cast<int>(v));
+            p = end;
+        }
+    }
+    const int perStrategy = CaseCount() > 0 ? CaseCount() : 40;
+    struct Tally {
+        int runs = 0, excursions = 0, uncut = 0, rapids = 0;
+        double worstExcursion = 0.0, worstUncut = 0.0;
+    };
+    std::map<int, Tally> tally;
+    std::vector<std::string> failures, known;
+    for (int s : strategies)
+        for (int i = 0; i < perStrategy; ++i) {
+            const StrategyCase k = MakeCase(static_cast<unsigned>(1000 + i), s);
+            const CaseOutcome o = RunCase(k);
+            Tally& t = tally[s];
+            ++t.runs;
+            t.excursions += o.excursion;
+            t.uncut += o.uncut;
+            t.rapids += o.rapid;
+            t.worstExcursion = std::max(t.worstExcursion, o.verdict.excursion);
+            t.worstUncut = std::max(t.worstUncut, o.verdict.uncut);
+            // Faults still open (docs/DESIGN.md) are counted and printed, not asserted.
+            const bool open = OpenFault(s, o);
+            if ((o.excursion || o.uncut || o.rapid) && !open)
+                failures.push_back(k.Text() + " | " + o.verdict.Text());
+            else if (open)
+                known.push_back(k.Text() + " | " + o.verdict.Text());
+        }
+    for (auto& [s, t] : tally)
+        std::printf("strategy %d: %d runs, %d excursions (worst %.4f), %d uncut (worst %.2f mm2), %d with rapids in material\n",
+                    s, t.runs, t.excursions, t.worstExcursion, t.uncut, t.worstUncut, t.rapids);
+    for (size_t i = 0; i < failures.size() && i < 60; ++i)
+        std::printf("  %s\n", failures[i].c_str());
+    std::printf("%zu cases with faults still open:\n", known.size());
+    for (size_t i = 0; i < known.size() && i < 30; ++i)
+        std::printf("  open: %s\n", known[i].c_str());
+    EXPECT_TRUE(failures.empty()) << failures.size() << " failing cases";
+}
+
+// One case by hand: MIVO_GEOS_CASE=seed:strategy prints the path and the verdict.
+TEST(StrategyGeosProperty, OneCaseByHand)
+{
+    const char* env = std::getenv("MIVO_GEOS_CASE");
+    if (!env)
+        GTEST_SKIP() << "MIVO_GEOS_CASE=seed:strategy";
+    unsigned seed = 0;
+    int strategy = 0;
+    std::sscanf(env, "%u:%d", &seed, &strategy);
+    const StrategyCase k = MakeCase(seed, strategy);
+    CaseRun run(k);
+    std::printf("%s\nresult %d\n", k.Text().c_str(), run.Compute(k.levels));
+    std::printf("step %.4f levels %d sources %d tool %.3f geometry %d\n", run.context->sideStep, run.context->levelCount,
+                run.context->profileSet.sourceCount, run.context->tool ? run.context->tool->GetDiameter() : -1.0,
+                static_cast<int>(run.op->geometry->GetCount()));
+    int i = 0;
+    for (POSITION p = run.op->path->GetHeadPosition(); p; ++i)
+        std::printf("%4d %s\n", i, path_test::Describe(run.op->path->GetNext(p)).c_str());
+    std::printf("%s\n", RunCase(k).verdict.Text().c_str());
+}
+
+namespace geos_property {
+
+// A case of its own: the pocket, the strategy and its settings.
+StrategyCase Fixed(const PocketCase& pocket, int strategy, double D, double step, double approach, double allowance,
+                   int sens, int levels = 1)
+{
+    StrategyCase k;
+    k.seed = 0;
+    k.strategy = strategy;
+    k.D = D;
+    k.levels = levels;
+    k.step = step;
+    k.approach = approach;
+    k.allowance = allowance;
+    k.sens = sens;
+    k.pocket = pocket;
+    return k;
+}
+
+void ExpectSound(const StrategyCase& k, bool mustCut = true)
+{
+    const CaseOutcome o = RunCase(k);
+    EXPECT_FALSE(o.excursion) << k.Text() << " | " << o.verdict.Text();
+    EXPECT_FALSE(o.rapid) << k.Text() << " | " << o.verdict.Text();
+    EXPECT_FALSE(o.uncut) << k.Text() << " | " << o.verdict.Text();
+    if (mustCut)
+        EXPECT_GT(o.verdict.cuttingMoves, 0) << k.Text();
+}
+
+}  // namespace geos_property
+
+// Cases of the sweep that the judge found cutting the part or leaving material before they
+// were mended, each on its own shape: the plunge at the stored point (1, 0) in a slot and an
+// L, the rapids down to the level plus the approach distance, the crescents along a circle's
+// wall and the L's walls; and the same plunge in the inside contour of the slots.
+TEST(StrategyGeosProperty, SeedsThatCutThePartBefore)
+{
+    const std::pair<unsigned, int> cases[] = {{1001, 3}, {1002, 3}, {1006, 3}, {1009, 3}, {1012, 3}, {1016, 3},
+                                              {1017, 3}, {1025, 3}, {1029, 3}, {1010, 0}, {1023, 0}, {1016, 6},
+                                              {1017, 6}};
+    for (const auto& [seed, strategy] : cases)
+        ExpectSound(MakeCase(seed, strategy));
+}
+
+// The letter S of DejaVu Sans at 110 and 115 mm: its strokes are wider than a 10 mm tool (and its
+// allowance) but narrower than the automatic plunge's offset D + 2 (1 beside the tool): the
+// sweep and the inside contour plunge where the tool fits, never at the stored point.
+TEST(StrategyGeosProperty, LetterSWithATenMillimetreTool)
+{
+    PocketCase s;
+    ASSERT_TRUE(Letter(0, 'S', 110.0, s));
+    ExpectSound(Fixed(s, 3, 10.0, 0.5, 1.0, 0.0, 2));
+    ASSERT_TRUE(Letter(0, 'S', 115.0, s));
+    ExpectSound(Fixed(s, 3, 10.0, 0.5, 1.0, 0.5, 0));
+    std::vector<std::string> shown;
+    MessageBoxHandler old = SetMessageBoxHandler([&](const MessageBoxRequest& r) {
+        shown.push_back(r.text.GetString());
+        return IDOK;
+    });
+    ExpectSound(Fixed(s, 6, 10.0, 0.5, 1.0, 0.5, 0));
+    SetMessageBoxHandler(old);
+}
+
+// A counter-clockwise star with deep notches: the sweep's lines through the notches' points
+// stay inside, and nothing the tool reaches is left.
+TEST(StrategyGeosProperty, StarWithNotchesSwept)
+{
+    for (double D : {6.0, 10.0})
+        for (int n : {5, 6, 7}) {
+            PocketCase star;
+            star.outline = Star(n, 40.0, 18.0, M_PI / 2);
+            star.name = "star " + std::to_string(n);
+            for (int sens : {0, 2})
+                ExpectSound(Fixed(star, 3, D, 0.45, 1.0, 0.0, sens));
+        }
+}
+
+namespace geos_property {
+
+// A picture of a path over its pocket: the walls and islands black, the cutting moves at the
+// floor blue, those above it green, rapids red, written as PPM and turned into PNG by
+// ImageMagick's convert.
+void DrawPicture(const StrategyCase& k, const std::string& file)
+{
+    CaseRun run(k);
+    run.Compute(k.levels);
+    const geos_judge::Pocket2D flat = Flat(k.pocket);
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    for (const CVector& p : flat.outline) {
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+    }
+    const int W = 900, H = 900, M = 30;
+    const double scale = std::min((W - 2 * M) / (x1 - x0), (H - 2 * M) / (y1 - y0));
+    std::vector<unsigned char> img(static_cast<size_t>(W * H * 3), 255);
+    auto plot = [&](double x, double y, unsigned char r, unsigned char g, unsigned char b) {
+        const int px = M + static_cast<int>((x - x0) * scale), py = H - M - static_cast<int>((y - y0) * scale);
+        for (int dx = 0; dx < 2; ++dx)
+            for (int dy = 0; dy < 2; ++dy) {
+                const int X = px + dx, Y = py + dy;
+                if (X < 0 || Y < 0 || X >= W || Y >= H)
+                    continue;
+                unsigned char* c = &img[static_cast<size_t>((Y * W + X) * 3)];
+                c[0] = r;
+                c[1] = g;
+                c[2] = b;
+            }
+    };
+    auto line = [&](const CVector& a, const CVector& b, unsigned char r, unsigned char g, unsigned char bl) {
+        const int n = std::max(1, static_cast<int>(a.DistXY(b) * scale));
+        for (int i = 0; i <= n; ++i)
+            plot(a.x + (b.x - a.x) * i / n, a.y + (b.y - a.y) * i / n, r, g, bl);
+    };
+    auto ring = [&](const std::vector<CVector>& p) {
+        for (size_t i = 0; i < p.size(); ++i)
+            line(p[i], p[(i + 1) % p.size()], 0, 0, 0);
+    };
+    const double floor = k.levels == 1 ? -2.0 : -6.0;
+    for (const geos_judge::Move& m : geos_judge::PathMoves(*run.op->path, FEEDS[0]))
+        for (size_t i = 0; i + 1 < m.pts.size(); ++i) {
+            if (m.rapid)
+                line(m.pts[i], m.pts[i + 1], 220, 0, 0);
+            else if (m.zmin <= floor + 1e-6)
+                line(m.pts[i], m.pts[i + 1], 0, 60, 220);
+            else if (m.zmin < 0.0)
+                line(m.pts[i], m.pts[i + 1], 0, 160, 0);
+        }
+    ring(flat.outline);
+    for (const std::vector<CVector>& is : flat.islands)
+        ring(is);
+    const std::string ppm = file + ".ppm";
+    if (FILE* f = std::fopen(ppm.c_str(), "wb")) {
+        std::fprintf(f, "P6 %d %d 255\n", W, H);
+        std::fwrite(img.data(), 1, img.size(), f);
+        std::fclose(f);
+        const std::string cmd = "convert '" + ppm + "' '" + file + ".png' && rm -f '" + ppm + "'";
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+    }
+}
+
+}  // namespace geos_property
+
+// The pictures of docs/images: MIVO_GEOS_PICTURES=folder draws them.
+TEST(StrategyGeosProperty, Pictures)
+{
+    const char* dir = std::getenv("MIVO_GEOS_PICTURES");
+    if (!dir)
+        GTEST_SKIP() << "MIVO_GEOS_PICTURES=folder";
+    PocketCase star;
+    star.outline = Star(6, 40.0, 18.0, M_PI / 2);
+    star.name = "star";
+    DrawPicture(Fixed(star, 3, 6.0, 0.45, 1.0, 0.0, 2), std::string(dir) + "/sweep-star");
+    PocketCase s;
+    ASSERT_TRUE(Letter(0, 'S', 110.0, s));
+    DrawPicture(Fixed(s, 3, 10.0, 0.5, 1.0, 0.0, 2), std::string(dir) + "/sweep-letter-s-10mm");
+    PocketCase r;
+    ASSERT_TRUE(Letter(0, 'R', 120.0, r));
+    DrawPicture(Fixed(r, 8, 10.0, 0.4, 1.0, 0.0, 0), std::string(dir) + "/rest-roughing-letter-r");
+}
+
+std::vector<int> Ccw_Strategies()
+{
+    std::vector<int> v{0, 1, 3, 9};
+    if (const char* one = std::getenv("MIVO_CCW_STRATEGY"))
+        v = {std::atoi(one)};
+    return v;
+}
+
+// Outlines drawn counter-clockwise, as they come: every pocketing strategy still cuts inside.
+TEST(StrategyGeosProperty, CounterClockwiseOutlines)
+{
+    PocketCase l;
+    l.outline = LShape(60.0, 45.0, 18.0);
+    l.name = "counter-clockwise L";
+    PocketCase c;
+    c.outline = Circle(0, 0, 25.0);
+    c.name = "counter-clockwise circle";
+    for (const PocketCase* p : {&l, &c})
+        for (int strategy : Ccw_Strategies()) {
+            const StrategyCase k = Fixed(*p, strategy, 6.0, 0.5, 1.0, 0.0, 0);
+            ASSERT_GT(SignedArea(Polygon(p->outline)), 0.0);
+            const CaseOutcome o = RunCase(k, true);
+            EXPECT_FALSE(o.excursion) << k.Text() << " | " << o.verdict.Text();
+            EXPECT_FALSE(o.rapid) << k.Text() << " | " << o.verdict.Text();
+            if (ClearsArea(strategy)) {
+                EXPECT_FALSE(o.uncut) << k.Text() << " | " << o.verdict.Text();
+                EXPECT_GT(o.verdict.cuttingMoves, 0) << k.Text();
+            }
+        }
+}
