@@ -19,6 +19,7 @@
 
 #include "controls/MainSplitter.h"
 #include "document/AppPaths.h"
+#include "document/Astuces.h"
 #include "document/KaldoApp.h"
 #include "document/SaveView.h"
 #include "base/profile.h"
@@ -789,6 +790,20 @@ TEST_F(FrameTest, TipOfTheDayReadsAndWritesTheRegistry)
     WriteRegistryString(HKEY_CURRENT_USER, key, "DisplayAstuces", "1");
     g_tipAnswer = IDCANCEL;
     EXPECT_TRUE(Command(30904));
+    EXPECT_EQ(value("DisplayAstuces"), "1");
+    g_tipAnswer = IDOK;
+
+    // No tip to show: the menu command says so and names the folder; the start's tip shows
+    // nothing; neither writes anything.
+    g_tipAnswer = TIPS_NONE;
+    const size_t before = UiTestMessageBoxTexts().size();
+    EXPECT_TRUE(Command(30904));
+    ASSERT_EQ(UiTestMessageBoxTexts().size(), before + 1);
+    const std::string said = Utf8ToCp1252("Aucune astuce du jour n'est installée");
+    EXPECT_EQ(std::string(UiTestMessageBoxTexts().back().GetString()).rfind(said, 0), 0u);
+    EXPECT_NE(UiTestMessageBoxTexts().back().Find(CAstuces::TipsFolder()), -1);
+    EXPECT_TRUE(Command(29093));
+    EXPECT_EQ(UiTestMessageBoxTexts().size(), before + 1);
     EXPECT_EQ(value("DisplayAstuces"), "1");
     g_tipAnswer = IDOK;
     CMainFrame::SetTipsDialog(nullptr);
