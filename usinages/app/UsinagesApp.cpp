@@ -186,6 +186,13 @@ BOOL CUsinagesApp::InitInstance()
     if (m_Splash.m_hWnd) {
         m_Splash.ShowWindow(SW_SHOW);
         m_Splash.UpdateWindow();
+        // The idle work closes it; so does its timer, for the time a modal dialog runs.
+        m_Splash.m_OnTimer = [this] {
+            if (CloseSplashWhenDue())
+                return;
+            m_Splash.SetTimer(CSplashWnd::ID_TIME_TIMER, 50, nullptr);
+        };
+        m_Splash.SetTimer(CSplashWnd::ID_TIME_TIMER, m_SplashTime + 1, nullptr);
     }
     // 8. The cursors (and the program's icon).
     LoadTables();
@@ -308,17 +315,22 @@ void CUsinagesApp::CloseSplash()
     }
 }
 
+bool CUsinagesApp::CloseSplashWhenDue()
+{
+    if (!m_Splash.m_hWnd)
+        return true;
+    if (GetTickCount() - m_SplashStart <= m_SplashTime)
+        return false;
+    m_Splash.SendMessage(WM_CLOSE);
+    CloseSplash();
+    return true;
+}
+
 BOOL CUsinagesApp::OnIdle(LONG count)
 {
     BOOL more = CKaldoApp::OnIdle(count);
-    if (m_Splash.m_hWnd) {
-        if (GetTickCount() - m_SplashStart > m_SplashTime) {
-            m_Splash.SendMessage(WM_CLOSE);
-            CloseSplash();
-        } else {
-            more = TRUE;
-        }
-    }
+    if (m_Splash.m_hWnd && !CloseSplashWhenDue())
+        more = TRUE;
     if (CUsinagesDoc* doc = GetCurrentDoc())
         if (auto* tool = dynamic_cast<CIdleTool*>(doc->GetCurrentTool()))
             tool->OnIdle(count);

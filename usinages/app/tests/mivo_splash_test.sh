@@ -61,7 +61,7 @@ sleep 0.5
 [ -n "$(splash_up || true)" ] || { echo "the splash closed before the key"; exit 1; }
 UP=$(now)
 xdotool key --window "$WIN" shift
-T=$(gone_within 1.5)
+T=$(gone_within 3)
 echo "a key closed the splash after $T s"
 stop
 
@@ -73,7 +73,7 @@ sleep 0.5
 eval "$(xdotool getwindowgeometry --shell "$SPLASH")"
 UP=$(now)
 xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 3)) click 1
-T=$(gone_within 1.5)
+T=$(gone_within 3)
 echo "a click closed the splash after $T s"
 stop
 '

@@ -165,14 +165,27 @@ TEST_F(FrameTest, StatusBarPanesAndProgressBar)
     EXPECT_EQ(bar.CommandToIndex(30503), 1);
     EXPECT_EQ(bar.CommandToIndex(30502), 2);
     EXPECT_EQ(bar.CommandToIndex(59138), 3);
-    // Panes 1 and 2 are exactly as wide as their texts in the bar's font.
+    // The text room of panes 1 and 2 (the pane less its frame and the text's margins, 4 and 2
+    // pixels) is exactly as wide as their texts in the bar's font: the time pane's own text,
+    // seconds mark included, at every window width.
     CClientDC dc(&bar);
     dc.SelectObject(bar.GetFont());
-    CRect r1, r2;
-    bar.GetItemRect(1, &r1);
-    bar.GetItemRect(2, &r2);
-    EXPECT_EQ(r1.Width() + 2, dc.GetTextExtent(CString("Temps: 00H00' 00")).cx);
-    EXPECT_EQ(r2.Width() + 2, dc.GetTextExtent(CString("X:+0000.000 Y:+0000.000 Z:+0000.000")).cx);
+    CRect frameRect;
+    frame->GetWindowRect(&frameRect);
+    for (int width : {1200, 700, 420}) {
+        frame->MoveWindow(0, 0, width, 500);
+        UiTestProcessEvents();
+        CRect r1, r2;
+        bar.GetItemRect(1, &r1);
+        bar.GetItemRect(2, &r2);
+        EXPECT_EQ(r1.Width() - 6, dc.GetTextExtent(StatusBar_TimeText(0.0)).cx) << width;
+        EXPECT_EQ(r2.Width() - 6, dc.GetTextExtent(CString("X:+0000.000 Y:+0000.000 Z:+0000.000")).cx) << width;
+        EXPECT_EQ(StatusBar_TimeText(162.75), CString("Temps: 02H42' 45''"));
+        EXPECT_LE(dc.GetTextExtent(StatusBar_TimeText(162.75)).cx, r1.Width() - 6) << width;
+        EXPECT_GE(r1.left, 0) << width;
+    }
+    frame->MoveWindow(&frameRect);
+    UiTestProcessEvents();
     // The progress bar lies over pane 0, shown only while a pass runs.
     CProgressCtrl& progress = frame->GetProgressBar();
     EXPECT_FALSE(progress.IsWindowVisible());
