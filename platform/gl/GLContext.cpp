@@ -202,9 +202,7 @@ void Context::Present()
     if (kind != Kind::Window || !widget)
         return;
     gdi::SetWindowGLFrame(widget, own.copy());
-    // Inside the window's paint the image is painted after the WM_PAINT handler anyway.
-    if (!widget->paintingActive())
-        widget->update();
+    gdi::RepaintWindowLayers(widget);
 }
 
 // Front-buffer drawing in a mixing logic operation feeds the window's XOR overlay.
@@ -295,8 +293,7 @@ void Context::StopCapture()
         }
         overlay->Toggle(s);
     }
-    if (!widget->paintingActive())
-        widget->update();
+    gdi::RepaintWindowLayers(widget);
 }
 
 } // namespace glplat

@@ -348,8 +348,8 @@ public:
         if (!m_p)
             return;
         m_p->restore();
-        if (m_d->surface == Surface::Window && m_d->widget && !m_d->widget->paintingActive())
-            m_d->widget->update();
+        if (m_d->surface == Surface::Window && m_d->widget)
+            RepaintWindowLayers(m_d->widget);
     }
     QPainter* operator->() const { return m_p; }
     QPainter& operator*() const { return *m_p; }
@@ -387,8 +387,7 @@ void Emit(DCData* d, const CXorShape& s)
     if (d->surface == Surface::Window && IsMixingRop2(s.rop)) {
         if (CXorOverlay* o = WidgetXorOverlay(d->widget)) {
             o->Toggle(s);
-            if (!d->widget->paintingActive())
-                d->widget->update();
+            RepaintWindowLayers(d->widget);
         }
         return;
     }

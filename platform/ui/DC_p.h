@@ -131,6 +131,12 @@ void BeginWindowPaint(QWidget* widget);
 // Called after the WM_PAINT handler: the OpenGL image if any, the direct layer, then the XOR
 // overlay over the scene.
 void PaintWindowLayers(QWidget* widget, QPainter& painter);
+// True while a window's paint event delivers its WM_PAINT.
+bool WindowPainting(QWidget* widget);
+// A window's direct layer, overlay or OpenGL image changed: asks for one repaint, except inside
+// the window's own paint, which paints the layers after its handler anyway (a paint never
+// schedules another paint).
+void RepaintWindowLayers(QWidget* widget);
 // The XOR overlay of a widget (created on first use, deleted with the widget).
 CXorOverlay* WidgetXorOverlay(QWidget* widget);
 // The last image an OpenGL context showed in a widget: painted first by PaintWindowLayers.

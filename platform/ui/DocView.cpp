@@ -142,8 +142,15 @@ BOOL CDocument::SaveModified()
 {
     if (!IsModified())
         return TRUE;
+    // The file's name, not the title, which may carry the document's modified mark.
+    CString name = m_strPathName;
+    const int cut = std::max(name.ReverseFind('/'), name.ReverseFind('\\'));
+    if (cut >= 0)
+        name = name.Mid(cut + 1);
+    if (name.IsEmpty())
+        name = m_strTitle;
     CString prompt;
-    prompt.Format("Enregistrer les modifications de %s ?", m_strTitle.GetString());
+    prompt.Format("Enregistrer les modifications de %s ?", name.GetString());
     switch (AfxMessageBox(prompt, MB_YESNOCANCEL | MB_ICONQUESTION)) {
     case IDCANCEL:
         return FALSE;
@@ -437,6 +444,14 @@ void CSplitterWnd::RegisterHandlers(CHandlerTable& table)
 // ---------------------------------------------------------------------------------------------
 // CStatusBar
 
+namespace {
+// A pane's text from 4 pixels right of its frame to 2 pixels before it; the frame stands 2
+// pixels left of the next pane.
+constexpr int kTextLeft = 4;
+constexpr int kTextRight = 2;
+constexpr int kPaneMargins = kTextLeft + kTextRight + 2;
+} // namespace
+
 CStatusBar::CStatusBar() = default;
 CStatusBar::~CStatusBar() = default;
 
@@ -521,7 +536,8 @@ void CStatusBar::GetItemRect(int index, LPRECT rect) const
     const int h = w->height();
     int right = w->width();
     for (int i = GetPaneCount() - 1; i >= 1; --i) {
-        const int width = std::max(0, m_panes[i].width);
+        // The pane's width is its text's: the frame and the margins of the text come on top.
+        const int width = std::max(0, m_panes[i].width) + kPaneMargins;
         if (i == index) {
             *rect = CRect(right - width, 2, right - 2, h - 2);
             return;
@@ -564,7 +580,8 @@ void CStatusBar::RegisterHandlers(CHandlerTable& table)
         for (size_t i = 0; i < m_panes.size(); ++i) {
             p->drawRect(rects[i].adjusted(0, 0, -1, -1));
             p->setPen(w->palette().color(QPalette::WindowText));
-            p->drawText(rects[i].adjusted(4, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft, ToQString(m_panes[i].text));
+            p->drawText(rects[i].adjusted(kTextLeft, 0, -kTextRight, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                        ToQString(m_panes[i].text));
             p->setPen(w->palette().color(QPalette::Mid));
         }
     });

@@ -35,6 +35,6 @@ CClientDC::~CClientDC()
     if (d && d->surface == gdi::Surface::Window) {
         d->EndMemoryPainter();
         if (d->widget)
-            d->widget->update();
+            gdi::RepaintWindowLayers(d->widget);
     }
 }

@@ -4,6 +4,7 @@
 #include <QScreen>
 
 #include "ui/FontTable.h"
+#include "ui/Menu.h"
 #include "ui/Wnd_p.h"
 #include "base/msgbox.h"
 #include "base/profile.h"
@@ -18,6 +19,7 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -278,6 +280,19 @@ int CWinApp::ExitInstance() { return m_nExitCode; }
 
 BOOL CWinApp::PreTranslateMessage(MSG*) { return FALSE; }
 
+namespace {
+
+// Processes the events that come within `ms` milliseconds (at least one wake-up).
+void WaitForEventsAtMost(QEventLoop& loop, int ms)
+{
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.start(ms);
+    loop.processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+} // namespace
+
 int CWinApp::Run()
 {
     EnsureUiApplication();
@@ -293,8 +308,12 @@ int CWinApp::Run()
         }
         if (UiQuitRequested(&code))
             break;
-        if (!idleDone && OnIdle(idle++))
+        if (!idleDone && OnIdle(idle++)) {
+            // More idle time is wanted (a splash waiting for its time): a short pause between
+            // the calls instead of a spinning loop; a message still ends it at once.
+            WaitForEventsAtMost(loop, 10);
             continue;
+        }
         idleDone = true;
         loop.processEvents(QEventLoop::WaitForMoreEvents);
         idle = 0;
@@ -329,6 +348,17 @@ int AfxWinMain(int argc, char** argv)
 
 CDocument* CWinApp::OpenDocumentFile(LPCTSTR) { return nullptr; }
 
+namespace {
+
+CString SlashPath(const CString& path)
+{
+    CString p = path;
+    p.Replace('\\', '/');
+    return p;
+}
+
+} // namespace
+
 void CWinApp::LoadStdProfileSettings(UINT maxFiles)
 {
     m_maxRecentFiles = maxFiles;
@@ -338,7 +368,7 @@ void CWinApp::LoadStdProfileSettings(UINT maxFiles)
         entry.Format("File%u", i);
         const CString path = GetProfileString("Recent File List", entry);
         if (!path.IsEmpty())
-            m_recentFiles.push_back(path);
+            m_recentFiles.push_back(SlashPath(path));
     }
 }
 
@@ -346,7 +376,7 @@ void CWinApp::AddToRecentFileList(LPCTSTR path)
 {
     if (!path || !*path || m_maxRecentFiles == 0)
         return;
-    const CString p(path);
+    const CString p = SlashPath(path);
     if (p.FindOneOf("*?") >= 0)   // a pattern names no file
         return;
     for (auto it = m_recentFiles.begin(); it != m_recentFiles.end();)
@@ -354,10 +384,67 @@ void CWinApp::AddToRecentFileList(LPCTSTR path)
     m_recentFiles.insert(m_recentFiles.begin(), p);
     if (m_recentFiles.size() > m_maxRecentFiles)
         m_recentFiles.resize(m_maxRecentFiles);
+    WriteRecentFileList();
+}
+
+void CWinApp::WriteRecentFileList()
+{
     for (UINT i = 1; i <= m_maxRecentFiles; ++i) {
         CString entry;
         entry.Format("File%u", i);
         WriteProfileString("Recent File List", entry, i <= m_recentFiles.size() ? m_recentFiles[i - 1].GetString() : nullptr);
     }
+}
+
+void CWinApp::UpdateRecentFileMenu(CMenu* popup) const
+{
+    if (!popup)
+        return;
+    int at = -1;
+    for (int i = 0; i < popup->GetMenuItemCount();) {
+        const UINT id = popup->GetMenuItemID(i);
+        if (id >= ID_FILE_MRU_FILE1 && id <= ID_FILE_MRU_LAST) {
+            if (at < 0)
+                at = i;
+            popup->RemoveMenu(static_cast<UINT>(i), MF_BYPOSITION);
+        } else {
+            ++i;
+        }
+    }
+    if (at < 0)
+        return;
+    if (m_recentFiles.empty()) {
+        // "Fichier récent" in Windows-1252.
+        popup->InsertMenu(static_cast<UINT>(at), MF_BYPOSITION | MF_STRING | MF_GRAYED, ID_FILE_MRU_FILE1,
+                          "Fichier r\xe9" "cent");
+        return;
+    }
+    const UINT count = std::min<UINT>(static_cast<UINT>(m_recentFiles.size()), ID_FILE_MRU_LAST - ID_FILE_MRU_FILE1 + 1);
+    for (UINT n = 0; n < count; ++n) {
+        CString shown = m_recentFiles[n];
+        shown.Replace("&", "&&");
+        CString text;
+        text.Format("&%u %s", n + 1, shown.GetString());
+        popup->InsertMenu(static_cast<UINT>(at) + n, MF_BYPOSITION | MF_STRING, ID_FILE_MRU_FILE1 + n, text);
+    }
+}
+
+BOOL CWinApp::OnOpenRecentFile(UINT id)
+{
+    if (id < ID_FILE_MRU_FILE1 || id > ID_FILE_MRU_LAST)
+        return FALSE;
+    const size_t n = id - ID_FILE_MRU_FILE1;
+    if (n >= m_recentFiles.size())
+        return FALSE;
+    const CString path = m_recentFiles[n];
+    if (!OpenDocumentFile(path)) {
+        for (auto it = m_recentFiles.begin(); it != m_recentFiles.end(); ++it)
+            if (it->CompareNoCase(path) == 0) {
+                m_recentFiles.erase(it);
+                break;
+            }
+        WriteRecentFileList();
+    }
+    return TRUE;
 }
 

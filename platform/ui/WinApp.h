@@ -7,6 +7,10 @@
 #include "ui/Wnd.h"
 
 class CDocument;
+class CMenu;
+
+// The framework's commands of the recent files' menu entries.
+enum : UINT { ID_FILE_MRU_FILE1 = 0xE110, ID_FILE_MRU_LAST = 0xE11F };
 
 class CWinApp
 {
@@ -30,13 +34,22 @@ public:
     virtual CDocument* OpenDocumentFile(LPCTSTR path);
     // The recent-file list of the profile ("Recent File List", File1...), at most maxFiles.
     void LoadStdProfileSettings(UINT maxFiles = 4);
-    // The path first in the list (once); written to the profile at once.
+    // The path first in the list (once, with "/" for every separator); written to the
+    // profile at once.
     virtual void AddToRecentFileList(LPCTSTR path);
     const std::vector<CString>& GetRecentFiles() const { return m_recentFiles; }
+    // The recent files in a popup: its recent-file entries (ID_FILE_MRU_FILE1 on) give way,
+    // at the place of the first, to one entry "&1 path" per recent file; without recent
+    // files the placeholder "Fichier récent" stands there, grayed.
+    void UpdateRecentFileMenu(CMenu* popup) const;
+    // The recent-file command ID_FILE_MRU_FILE1 + n: opens that file through
+    // OpenDocumentFile; a file that does not open leaves the list. FALSE for no such entry.
+    BOOL OnOpenRecentFile(UINT id);
 
     int m_nExitCode = 0;
 
 private:
+    void WriteRecentFileList();
     std::vector<CString> m_recentFiles;
     UINT m_maxRecentFiles = 0;
 };

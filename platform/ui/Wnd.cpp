@@ -758,6 +758,22 @@ bool PaintThroughWindow(QWidget* widget, QPaintEvent* pe)
     return !defaulted;
 }
 
+namespace gdi {
+
+bool WindowPainting(QWidget* widget)
+{
+    const CWndImpl* impl = widget ? ImplOfWidget(widget) : nullptr;
+    return impl && impl->paintPainter;
+}
+
+void RepaintWindowLayers(QWidget* widget)
+{
+    if (widget && !WindowPainting(widget))
+        widget->update();
+}
+
+} // namespace gdi
+
 void RegisterWndClass(const char* className, WndClassFactory factory)
 {
     Factories()[UpperName(className)] = factory;
@@ -2070,7 +2086,7 @@ int CWnd::ReleaseDC(CDC* dc)
         return 0;
     g_windowDCs.erase(it);
     if (m_pImpl && m_pImpl->widget)
-        m_pImpl->widget->update();
+        gdi::RepaintWindowLayers(m_pImpl->widget);
     return 1;
 }
 

@@ -64,6 +64,10 @@ BOOL CSplashWnd::OnInitDialog()
 void CSplashWnd::RegisterHandlers(CHandlerTable& table)
 {
     CDialog::RegisterHandlers(table);
+    table.OnTimer([this](UINT_PTR id) {
+        if (id == ID_TIME_TIMER && m_OnTimer)
+            m_OnTimer();
+    });
     table.OnCommand(IDC_SUPPORT, [] {
         if (CWnd* main = AfxGetMainWnd())
             main->SendMessage(WM_COMMAND, ID_ONLINE_SUPPORT, 0);

@@ -3,6 +3,8 @@
 // "SUPPORT EN LIGNE" button that opens the online support.
 #pragma once
 
+#include <functional>
+
 #include "ui/Controls.h"
 #include "ui/Dialog.h"
 #include "ui/GdiObjects.h"
@@ -21,6 +23,10 @@ public:
 
     CString m_BuildCode;
     signed char m_Mode = 1;   // 1 the start-up splash, 0 the about box
+    // The start-up splash's timer (ID_TIME_TIMER): it calls this, so that the display time
+    // also ends while a modal dialog's loop runs, where the application's idle work does not.
+    enum { ID_TIME_TIMER = 1 };
+    std::function<void()> m_OnTimer;
 
 private:
     void CreateContents() override;

@@ -186,6 +186,13 @@ BOOL CUsinagesApp::InitInstance()
     if (m_Splash.m_hWnd) {
         m_Splash.ShowWindow(SW_SHOW);
         m_Splash.UpdateWindow();
+        // The idle work closes it; so does its timer, for the time a modal dialog runs.
+        m_Splash.m_OnTimer = [this] {
+            if (CloseSplashWhenDue())
+                return;
+            m_Splash.SetTimer(CSplashWnd::ID_TIME_TIMER, 50, nullptr);
+        };
+        m_Splash.SetTimer(CSplashWnd::ID_TIME_TIMER, m_SplashTime + 1, nullptr);
     }
     // 8. The cursors (and the program's icon).
     LoadTables();
@@ -289,6 +296,10 @@ BOOL CUsinagesApp::InitInstance()
     if (m_pMainWnd) {
         m_pMainWnd->PostMessage(WM_COMMAND, ID_OFFER_RESTORE, 0);
         m_pMainWnd->PostMessage(WM_COMMAND, 29093, 0);
+        // The document of the command line was fitted before the window took its size: it
+        // is fitted again once the window is laid out ("Plein ecran").
+        if (!document.IsEmpty())
+            m_pMainWnd->PostMessage(WM_COMMAND, ID_ZOOM_ALL, 0);
     }
     return TRUE;
 }
@@ -304,17 +315,22 @@ void CUsinagesApp::CloseSplash()
     }
 }
 
+bool CUsinagesApp::CloseSplashWhenDue()
+{
+    if (!m_Splash.m_hWnd)
+        return true;
+    if (GetTickCount() - m_SplashStart <= m_SplashTime)
+        return false;
+    m_Splash.SendMessage(WM_CLOSE);
+    CloseSplash();
+    return true;
+}
+
 BOOL CUsinagesApp::OnIdle(LONG count)
 {
     BOOL more = CKaldoApp::OnIdle(count);
-    if (m_Splash.m_hWnd) {
-        if (GetTickCount() - m_SplashStart > m_SplashTime) {
-            m_Splash.SendMessage(WM_CLOSE);
-            CloseSplash();
-        } else {
-            more = TRUE;
-        }
-    }
+    if (m_Splash.m_hWnd && !CloseSplashWhenDue())
+        more = TRUE;
     if (CUsinagesDoc* doc = GetCurrentDoc())
         if (auto* tool = dynamic_cast<CIdleTool*>(doc->GetCurrentTool()))
             tool->OnIdle(count);
@@ -383,14 +399,31 @@ CDocument* CUsinagesApp::OpenDocumentFile(LPCTSTR path)
         const bool empty = doc->m_SortedUsinages.IsEmpty() && doc->m_Usinages.GetCount() <= 1 &&
                            (!pool || !pool->geometry || pool->geometry->IsEmpty());
         if (!empty) {
-            if (AfxMessageBox(Cp("Attention l'espace de travail courant n'est pas vide, êtes vous sur de vouloir "
-                                 "ajouter le fichier choisi ?"),
-                              MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES)
+            // Yes adds the file to the workspace, No opens it in place of the current work,
+            // Cancel leaves everything as it was.
+            const int answer = AfxMessageBox(Cp("Attention l'espace de travail courant n'est pas vide, êtes vous sur "
+                                                "de vouloir ajouter le fichier choisi ?"),
+                                             MB_YESNOCANCEL | MB_ICONQUESTION);
+            if (answer == IDYES) {
+                remembered = doc->GetPathName();
+                doc->SetModifiedFlag(TRUE);
+                if (CString(path).Find(CAutosave::GetInstallationTag()) < 0)
+                    doc->m_Autosave->DeleteDocumentCopies();
+            } else if (answer == IDNO) {
+                // The current work goes only once the file is known to open and the user has
+                // had the choice to save it.
+                if (!AppFileExists(path)) {
+                    doc->ReportSaveLoadException(path, FALSE);
+                    return nullptr;
+                }
+                if (!doc->SaveModified())
+                    return doc;
+                if (!doc->OnNewDocument())
+                    return doc;
+                doc->SetModifiedFlag(FALSE);
+            } else {
                 return doc;
-            remembered = doc->GetPathName();
-            doc->SetModifiedFlag(TRUE);
-            if (CString(path).Find(CAutosave::GetInstallationTag()) < 0)
-                doc->m_Autosave->DeleteDocumentCopies();
+            }
         } else {
             // The framework then asks nothing about an empty workspace.
             doc->SetModifiedFlag(FALSE);
@@ -412,13 +445,21 @@ CDocument* CUsinagesApp::OpenDocumentFile(LPCTSTR path)
     if (CGraphic* g = GetActiveGraphic())
         g->ZoomAll();
     if (!remembered.IsEmpty()) {
-        doc->SetPathName(remembered, TRUE);
+        // The merged workspace keeps its name; the recent files list only files that exist.
+        doc->SetPathName(remembered, AppFileExists(remembered));
         doc->SetModifiedFlag(TRUE);
     } else {
         CString drive, folder, name, ext;
         SplitPath(path, &drive, &folder, &name, &ext);
         ext.MakeLower();
-        doc->SetPathName(ext == "usi" ? CString(path) : drive + folder + name + ".usi", TRUE);
+        if (ext == "usi") {
+            doc->SetPathName(path, TRUE);
+        } else {
+            // An imported drawing becomes a machining document of its name, not saved yet: the
+            // recent files list the drawing itself.
+            doc->SetPathName(drive + folder + name + ".usi", FALSE);
+            AddToRecentFileList(path);
+        }
         doc->UpdateTitle();
     }
     return doc;

@@ -64,6 +64,8 @@ public:
 
 private:
     void CloseSplash();
+    // Closes the start-up splash once its display time is over (true), else keeps it (false).
+    bool CloseSplashWhenDue();
     void LoadTables();
     void RegisterCommands();
 

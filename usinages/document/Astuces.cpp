@@ -115,6 +115,8 @@ void CAstuces::RegisterHandlers(CHandlerTable& table)
 
 int RunTipsDialog(int* number, int* show)
 {
+    if (CAstuces::TipFiles().empty())
+        return TIPS_NONE;
     CAstuces dlg;
     dlg.SetTip(number ? *number : 0, show ? *show : 1);
     const int result = static_cast<int>(dlg.DoModal());

@@ -42,5 +42,7 @@ private:
     void Step(int delta);
 };
 
-// The tips dialog of the main frame (CMainFrame::SetTipsDialog).
+// The tips dialog of the main frame (CMainFrame::SetTipsDialog): the dialog's result, or
+// TIPS_NONE without showing anything when the tips folder holds no tip file.
+enum { TIPS_NONE = -2 };
 int RunTipsDialog(int* number, int* show);

@@ -17,7 +17,7 @@
 namespace {
 
 const char kSaveAsFilter[] =
-    "Fichers tornvale (*.USI)|*.usi|Fichiers DXF (*.DXF)|*.dxf|Fichiers STEP (*.STP,*.STEP)|*.stp;*.step|"
+    "Fichiers tornvale (*.USI)|*.usi|Fichiers DXF (*.DXF)|*.dxf|Fichiers STEP (*.STP,*.STEP)|*.stp;*.step|"
     "Tous les fichiers (*.*)|*.*||";
 const char kSaveError[] = "Erreur durant la sauvegarde (Disque plein ?)";
 

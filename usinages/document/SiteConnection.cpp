@@ -8,6 +8,7 @@
 #include "document/AppState.h"
 #include "expressions/RecordReaders.h"
 #include "ui/Controls.h"
+#include "ui/WinApp.h"
 
 int BuildDateNumber(const CString& text)
 {
@@ -80,6 +81,8 @@ CSiteConnectionDlg::CSiteConnectionDlg(CWnd* parent, BOOL show) : CDialog(IDD, p
     m_Session = true;
     m_SiteAddress = MivoSettings().siteAddress;
     if (show && Create(IDD, nullptr)) {
+        // Over the window it reports to.
+        CenterWindow(parent ? parent : AfxGetMainWnd());
         ShowWindow(SW_SHOW);
         if (CWnd* action = GetDlgItem(IDC_ACTION))
             action->EnableWindow(FALSE);
@@ -157,7 +160,8 @@ void CSiteConnectionDlg::SetProgress(int percent)
 
 void CSiteConnectionDlg::BuildTemplate(CDialogTemplate& t)
 {
-    t.Caption("Connexion au site").Font("MS Sans Serif", 8).MinSize(360, 0);
+    // Wide enough for its longest status text.
+    t.Caption("Connexion au site").Font("MS Sans Serif", 8).MinSize(620, 0);
     t.Row().List(IDC_MESSAGES, LBS_NOTIFY | WS_VSCROLL | WS_BORDER, 0, 120).Grow();
     t.Row().Edit(IDC_STATUS, 0, ES_AUTOHSCROLL | ES_READONLY).Grow();
     t.Row().Progress(IDC_PROGRESS).Grow();

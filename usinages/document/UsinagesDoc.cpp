@@ -436,7 +436,7 @@ BOOL CUsinagesDoc::OnNewDocument()
     m_CurrentRef = nullptr;
     m_ProgramOrigin->SetActiveFrame(nullptr);
     m_ProgramOrigin->GetAttributes().SetColor(static_cast<int>(RGB(255, 255, 0)));
-    Host().SetMainTitle("tornvale V11");
+    Host().SetMainTitle("Tornvale V11");
     // Line styles from the installation's file, else the one solid style.
     GetLineStyles().RemoveAll();
     {

@@ -9,6 +9,7 @@
 #include "base/msgbox.h"
 #include "document/AppState.h"
 #include "document/UsinagesDoc.h"
+#include "drilling_turning/holes/Percages.h"
 #include "frame/MainFrame.h"
 #include "frame/UviewPageEdit.h"
 #include "geometry/ActiveDocument.h"
@@ -607,6 +608,11 @@ void CGraphic::ZoomAll()
                 continue;
             CVector a(GEOM_UNSET, GEOM_UNSET, GEOM_UNSET), b(-GEOM_UNSET, -GEOM_UNSET, -GEOM_UNSET);
             op->ComputeBox(&a, &b);
+            // Everything drawn is fitted: the hole shapes stand out of the positions by their
+            // radius, the tool paths out of their profiles.
+            if (auto* holes = dynamic_cast<CPercages*>(op))
+                holes->GetDrawnBox(&a, &b);
+            op->WidenByDrawnPath(a, b);
             if (a.x > b.x)
                 continue;
             min.Set(std::min(min.x, a.x), std::min(min.y, a.y), std::min(min.z, a.z));

@@ -16,9 +16,11 @@
 #include "base/filesys.h"
 #include "base/msgbox.h"
 #include "base/strtable.h"
+#include "ui/WinApp.h"
 #include "controls/MainSplitter.h"
 #include "document/AppPaths.h"
 #include "document/AppState.h"
+#include "document/Astuces.h"
 #include "document/KaldoApp.h"
 #include "document/SaveView.h"
 #include "document/UsinagesDoc.h"
@@ -192,13 +194,21 @@ int ReadTipsValue(const char* name, int missing)
 
 void CMainFrame::SetTipsDialog(TipsDialogFn fn) { g_TipsDialog = fn; }
 
-void CMainFrame::OnTipOfTheDay()
+void CMainFrame::OnTipOfTheDay(bool atStart)
 {
     if (!g_TipsDialog)
         return;
     int show = ReadTipsValue("DisplayAstuces", 1);
     int number = ReadTipsValue("AstucesNb", 0);
-    if (g_TipsDialog(&number, &show) != IDOK)
+    const int result = g_TipsDialog(&number, &show);
+    if (result == TIPS_NONE && !atStart) {
+        CString text;
+        text.Format(Cp("Aucune astuce du jour n'est installée : le dossier %s ne contient aucune page "
+                       "d'astuce (*.html).").GetString(),
+                    CAstuces::TipsFolder().GetString());
+        AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
+    }
+    if (result != IDOK)
         return;
     // A key that does not exist is not created.
     CString text;
@@ -211,7 +221,7 @@ void CMainFrame::OnTipOfTheDay()
 void CMainFrame::OnStartupTip()
 {
     if (ReadTipsValue("DisplayAstuces", 1) == 1)
-        OnTipOfTheDay();
+        OnTipOfTheDay(true);
 }
 
 CMainFrame::CMainFrame() : m_Splitter(new CMainSplitter), m_StatusBar(new CStatusBar_NC), m_CoordBar(new CCoordBar)
@@ -278,7 +288,8 @@ int CMainFrame::OnCreate()
     {
         CClientDC dc(m_StatusBar.get());
         CFont* old = dc.SelectObject(m_StatusBar->GetFont());
-        const int timeWidth = dc.GetTextExtent(CString("Temps: 00H00' 00")).cx;
+        // The pane's own text, seconds mark included.
+        const int timeWidth = dc.GetTextExtent(StatusBar_TimeText(0.0)).cx;
         const int xyzWidth = dc.GetTextExtent(CString("X:+0000.000 Y:+0000.000 Z:+0000.000")).cx;
         if (old)
             dc.SelectObject(old);
@@ -574,6 +585,17 @@ void CMainFrame::RegisterFrameCommands()
     FrameCommands_Register(30904, 30904, [this](UINT) { OnTipOfTheDay(); },
                            [](CCmdUI* ui) { ui->Enable(g_TipsDialog != nullptr); });
     FrameCommands_Register(29093, 29093, [this](UINT) { OnStartupTip(); });
+    // The recent files of "&Fichier".
+    FrameCommands_Register(
+        ID_FILE_MRU_FILE1, ID_FILE_MRU_LAST,
+        [](UINT id) {
+            if (CWinApp* app = AfxGetApp())
+                app->OnOpenRecentFile(id);
+        },
+        [](CCmdUI* ui) {
+            const CWinApp* app = AfxGetApp();
+            ui->Enable(app && ui->m_nID - ID_FILE_MRU_FILE1 < app->GetRecentFiles().size());
+        });
     // The machinings report of each template listed in "&Documents".
     FrameCommands_Register(ID_REPORT_FIRST, ID_REPORT_FIRST + 49, [this](UINT id) {
         const int n = static_cast<int>(id - ID_REPORT_FIRST);
@@ -955,6 +977,9 @@ void CMainFrame::OnInitMenuPopup(CMenu* popup, UINT, BOOL sysMenu)
             popup->DeleteMenu(h.id, MF_BYCOMMAND);
     if (popup == MainPopup(m_Menu, "&Affichage"))
         FillSavedViewMenus();
+    if (popup == MainPopup(m_Menu, "&Fichier"))
+        if (CWinApp* app = AfxGetApp())
+            app->UpdateRecentFileMenu(popup);
     UpdatePopupItems(popup);
     if (popup == MainPopup(m_Menu, "&Edition")) {
         const bool firstPage = m_SideView && m_SideView->GetSheet().GetActiveIndex() == 0;

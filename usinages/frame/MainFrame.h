@@ -309,11 +309,13 @@ public:
     bool IsSimButtonPressed(UINT id) const;
 
     // ---- Tip of the day.
-    // The tips dialog: shows the tip of that number with the show flag; IDOK gives both back.
+    // The tips dialog: shows the tip of that number with the show flag; IDOK gives both back;
+    // TIPS_NONE (Astuces.h) when there is no tip to show.
     typedef int (*TipsDialogFn)(int* number, int* show);
     static void SetTipsDialog(TipsDialogFn fn);
-    // 30904: the tip of the day with the values of the registry, written back on OK.
-    void OnTipOfTheDay();
+    // 30904: the tip of the day with the values of the registry, written back on OK. Without
+    // a tip file the menu command says so; the start's tip (atStart) shows nothing then.
+    void OnTipOfTheDay(bool atStart = false);
     // 29093 (posted at start): the tip of the day when "DisplayAstuces" is 1.
     void OnStartupTip();
 

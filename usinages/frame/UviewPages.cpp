@@ -126,7 +126,7 @@ void CUviewPPageTree::RegisterHandlers(CHandlerTable& table)
 
 // ---- CUviewPPage1
 
-CUviewPPage1::CUviewPPage1() : CUviewPPageTree(IDD, IDC_TREE, "/Type", false)
+CUviewPPage1::CUviewPPage1() : CUviewPPageTree(IDD, IDC_TREE, "Type", false)
 {
     if (!LoadAccelerators(nullptr, MAKEINTRESOURCE(IDR_ACCELERATORS))) {
         RegisterSideViewAccelerators();

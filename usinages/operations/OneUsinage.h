@@ -222,6 +222,9 @@ public:
     // them either way), then the passes; in partial display up to the shown count, then the
     // element in progress.
     void DrawOnDC(CDocDrawState* doc, CDC* dc, CMatrix44* view, int drawType);
+    // Widens the box by the cutting moves that DrawOnDC draws (the path's contour elements,
+    // placed as drawn, in world coordinates), dependent or not: the view's fit takes it.
+    void WidenByDrawnPath(CVector& min, CVector& max);
     // The shaded solid of a geometry item in the OpenGL view (its display list, built on the
     // first draw), when the view or the item calls for one; whether it stands for the lines.
     bool DrawShadedSolid(const CMatrix44& m, int drawType);

@@ -234,6 +234,29 @@ void COneUsinage::ComputeBox(CVector* min, CVector* max, const CMatrix44* frame)
         *max = boxMax;
 }
 
+void COneUsinage::WidenByDrawnPath(CVector& min, CVector& max)
+{
+    if (state == USI_STATE_DISABLED || !path)
+        return;
+    CReferentiel* plane = attributes.GetReferential();
+    if (plane && !plane->GetAttributes().IsVisible())
+        return;
+    const CMatrix44 frame = plane ? plane->GetLocalToWorld() : CMatrix44();
+    const CMatrix44 m = IsDependent() ? placement * frame : frame;
+    UINT index = 0;
+    for (POSITION pos = path->GetHeadPosition(); pos;) {
+        CGraphicElem* e = path->GetNext(pos);
+        ++index;
+        if (state == USI_STATE_PARTIAL && index >= shownCount)
+            break;
+        if (!e->IsContourElement())
+            continue;
+        CVector lo, hi;
+        e->GetBoundingBox(&lo, &hi, &m);
+        Widen(min, max, lo, hi);
+    }
+}
+
 void COneUsinage::GetExtentsInFrame(CVector* min, CVector* max, CVector windowMin, CVector windowMax)
 {
     if (!IsGeometryItem() || !machinable || !min || !max)

@@ -6,6 +6,8 @@
 #include "ui/DC_p.h"
 #include "ui/FontTable.h"
 #include "ui/Wnd_p.h"
+#include "ui/UiTest.h"
+#include "ui/Wnd.h"
 
 #include <GL/glu.h>
 #include <QWidget>
@@ -17,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <cstring>
 #include <string>
 
@@ -519,3 +523,86 @@ TEST_F(OutlineFont, RefusesWhatItCannotMake)
 }
 
 } // namespace
+
+namespace {
+
+// A window that paints as the graphic view does: its DC, its context made current, the scene,
+// SwapBuffers, the DC released, all inside WM_PAINT.
+class CGLPaintWnd : public CWnd
+{
+public:
+    int paints = 0;
+    HGLRC rc = nullptr;
+    float green = 0.5f;
+    void RegisterHandlers(CHandlerTable& t) override
+    {
+        t.OnPaint([this] {
+            ++paints;
+            CDC* dc = GetDC();
+            if (!rc) {
+                PIXELFORMATDESCRIPTOR pfd{};
+                pfd.nSize = sizeof(pfd);
+                pfd.nVersion = 1;
+                pfd.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+                pfd.iPixelType = PFD_TYPE_RGBA;
+                pfd.cColorBits = 32;
+                SetPixelFormat(dc->GetSafeHdc(), ChoosePixelFormat(dc->GetSafeHdc(), &pfd), &pfd);
+                rc = wglCreateContext(dc->GetSafeHdc());
+            }
+            wglMakeCurrent(dc->GetSafeHdc(), rc);
+            glDrawBuffer(GL_BACK);
+            glClearColor(0, green, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            SwapBuffers(dc->GetSafeHdc());
+            wglMakeCurrent(nullptr, nullptr);
+            ReleaseDC(dc);
+        });
+    }
+};
+
+// Processes the events for a while.
+void ProcessEventsFor(int ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        UiTestProcessEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+} // namespace
+
+TEST(WindowPaint, APaintAsksForNoOtherPaintAndAChangeRepaintsAtOnce)
+{
+    UiTestReset();
+    CGLPaintWnd w;
+    ASSERT_TRUE(w.Create(nullptr, "view", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 120, 80), nullptr, 0));
+    ProcessEventsFor(300);
+    ASSERT_GE(w.paints, 1);
+    // Nothing changes: no paint follows (the view painted itself again and again before).
+    const int settled = w.paints;
+    ProcessEventsFor(500);
+    EXPECT_EQ(w.paints, settled);
+    // A change shows at once: Invalidate and UpdateWindow paint before returning, once.
+    w.green = 1.0f;
+    w.Invalidate(FALSE);
+    w.UpdateWindow();
+    EXPECT_EQ(w.paints, settled + 1);
+    const QImage* frame = gdi::WindowGLFrame(WidgetOf(&w));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->pixel(10, 10), qRgb(0, 255, 0));
+    ProcessEventsFor(300);
+    EXPECT_LE(w.paints, settled + 2);
+    // Drawing through the window's DC outside a paint asks for one repaint.
+    const int before = w.paints;
+    CDC* dc = w.GetDC();
+    dc->MoveTo(0, 0);
+    dc->LineTo(50, 50);
+    w.ReleaseDC(dc);
+    ProcessEventsFor(300);
+    EXPECT_GE(w.paints, before + 1);
+    EXPECT_LE(w.paints, before + 2);
+    if (w.rc)
+        wglDeleteContext(w.rc);
+    w.DestroyWindow();
+}

@@ -24,6 +24,7 @@
 #include "document/AppState.h"
 #include "document/OnLineSupport.h"
 #include "frame/FrameCommands.h"
+#include "frame/FrameMenus.h"
 #include "frame/Graphic.h"
 #include "frame/MainFrame.h"
 #include "frame/UviewPageEdit.h"
@@ -31,6 +32,7 @@
 #include "geometry/Vector.h"
 #include "net/tests/LocalHttpServer.h"
 #include "sound/Sound.h"
+#include "ui/Menu.h"
 #include "ui/SysUi.h"
 #include "ui/UiTest.h"
 
@@ -423,9 +425,21 @@ TEST_F(AppTest, TheAboutBoxShowsOkCentredOnItsParentAndOpensTheSupport)
     EXPECT_TRUE(support);
 }
 
-TEST_F(AppTest, OpeningIntoANonEmptyWorkspaceAsksAndMergesUnderTheDocumentsName)
+// The names of the test operations of a document, in list order.
+std::vector<std::string> OpNames(CUsinagesDoc& d)
 {
-    // The file to merge.
+    std::vector<std::string> names;
+    for (POSITION pos = d.m_Usinages.GetHeadPosition(); pos;)
+        if (auto* op = dynamic_cast<TestOp*>(d.m_Usinages.GetNext(pos)))
+            names.push_back(op->m_Name.GetString());
+    return names;
+}
+
+TEST_F(AppTest, OpeningIntoANonEmptyWorkspaceAddsReplacesOrLeavesItAsTheUserAnswers)
+{
+    const std::string question =
+        "Attention l'espace de travail courant n'est pas vide, êtes vous sur de vouloir ajouter le fichier choisi ?";
+    // The file chosen.
     NewDoc();
     Add(*doc, new TestOp(1, -1, 0, "added"));
     const std::string other = Path("other.usi");
@@ -440,25 +454,62 @@ TEST_F(AppTest, OpeningIntoANonEmptyWorkspaceAsksAndMergesUnderTheDocumentsName)
     ASSERT_TRUE(d->OnSaveDocument(mine.c_str()));
     d->SetPathName(mine.c_str(), FALSE);
     d->SetModifiedFlag(FALSE);
-    const int count = d->m_Usinages.GetCount();
-    for (int answer : {IDNO, IDCANCEL}) {
-        UiTestPushMessageBoxAnswer(answer);
-        EXPECT_EQ(app->OpenDocumentFile(other.c_str()), d);
-        ASSERT_FALSE(UiTestMessageBoxTexts().empty());
-        EXPECT_EQ(Utf8(UiTestMessageBoxTexts().back()),
-                  "Attention l'espace de travail courant n'est pas vide, êtes vous sur de vouloir ajouter le fichier "
-                  "choisi ?");
-        EXPECT_EQ(d->m_Usinages.GetCount(), count);
-        EXPECT_EQ(d->GetPathName(), CString(mine.c_str()));
-        EXPECT_FALSE(d->IsModified());
-    }
+    const std::string mineOnDisk = ReadBytes(mine);
+
+    // "Annuler": everything as it was.
+    UiTestPushMessageBoxAnswer(IDCANCEL);
+    EXPECT_EQ(app->OpenDocumentFile(other.c_str()), d);
+    ASSERT_FALSE(UiTestMessageBoxTexts().empty());
+    EXPECT_EQ(Utf8(UiTestMessageBoxTexts().back()), question);
+    EXPECT_EQ(OpNames(*d), std::vector<std::string>{"mine"});
+    EXPECT_EQ(d->GetPathName(), CString(mine.c_str()));
+    EXPECT_FALSE(d->IsModified());
+
+    // "Oui": the file added to the work, under the document's name.
     UiTestPushMessageBoxAnswer(IDYES);
     EXPECT_EQ(app->OpenDocumentFile(other.c_str()), d);
-    EXPECT_EQ(d->m_Usinages.GetCount(), count + 1);
+    EXPECT_EQ(OpNames(*d), (std::vector<std::string>{"mine", "added"}));
     EXPECT_EQ(d->GetPathName(), CString(mine.c_str()));
     EXPECT_TRUE(d->IsModified());
     ASSERT_FALSE(app->GetRecentFiles().empty());
     EXPECT_EQ(app->GetRecentFiles().front(), CString(mine.c_str()));
+
+    // "Non" on modified work: first the save question, named without the title's modified
+    // mark; its "Annuler" keeps everything.
+    EXPECT_EQ(d->GetTitle(), CString("mine.usi*"));
+    UiTestPushMessageBoxAnswer(IDNO);
+    UiTestPushMessageBoxAnswer(IDCANCEL);
+    EXPECT_EQ(app->OpenDocumentFile(other.c_str()), d);
+    EXPECT_EQ(Utf8(UiTestMessageBoxTexts().back()), "Enregistrer les modifications de mine.usi ?");
+    EXPECT_EQ(OpNames(*d), (std::vector<std::string>{"mine", "added"}));
+    EXPECT_EQ(d->GetPathName(), CString(mine.c_str()));
+    EXPECT_TRUE(d->IsModified());
+
+    // "Non", then not saving: the chosen file in place of the work; the work's file untouched.
+    UiTestPushMessageBoxAnswer(IDNO);
+    UiTestPushMessageBoxAnswer(IDNO);
+    EXPECT_EQ(app->OpenDocumentFile(other.c_str()), d);
+    EXPECT_EQ(OpNames(*d), std::vector<std::string>{"added"});
+    EXPECT_EQ(d->GetPathName(), CString(other.c_str()));
+    EXPECT_FALSE(d->IsModified());
+    EXPECT_EQ(app->GetRecentFiles().front(), CString(other.c_str()));
+    EXPECT_EQ(ReadBytes(mine), mineOnDisk);
+
+    // "Non" for a file that cannot be read: said so, and the work stays.
+    const size_t shown = UiTestMessageBoxTexts().size();
+    UiTestPushMessageBoxAnswer(IDNO);
+    EXPECT_EQ(app->OpenDocumentFile(Path("missing.usi").c_str()), nullptr);
+    ASSERT_EQ(UiTestMessageBoxTexts().size(), shown + 2);
+    EXPECT_NE(Utf8(UiTestMessageBoxTexts().back()).find("missing.usi"), std::string::npos);
+    EXPECT_EQ(OpNames(*d), std::vector<std::string>{"added"});
+    EXPECT_EQ(d->GetPathName(), CString(other.c_str()));
+
+    // "Non" on unmodified work asks nothing more and opens the file.
+    UiTestPushMessageBoxAnswer(IDNO);
+    EXPECT_EQ(app->OpenDocumentFile(mine.c_str()), d);
+    EXPECT_EQ(UiTestMessageBoxTexts().size(), shown + 3);
+    EXPECT_EQ(OpNames(*d), std::vector<std::string>{"mine"});
+    EXPECT_EQ(d->GetPathName(), CString(mine.c_str()));
 }
 
 TEST_F(AppTest, AnImportedDrawingBecomesAMachiningDocumentOfTheSameName)
@@ -474,6 +525,9 @@ TEST_F(AppTest, AnImportedDrawingBecomesAMachiningDocumentOfTheSameName)
     // An empty workspace: nothing asked.
     EXPECT_EQ(UiTestMessageBoxTexts().size(), boxes);
     EXPECT_EQ(d->GetPathName(), CString(Path("part.usi").c_str()));
+    // Not saved yet: the recent files list the drawing, which opens again.
+    ASSERT_FALSE(app->GetRecentFiles().empty());
+    EXPECT_EQ(app->GetRecentFiles().front(), CString(dxf.c_str()));
     ASSERT_NE(d->GetGeomPool(), nullptr);
     EXPECT_FALSE(d->GetGeomPool()->geometry->IsEmpty());
     // A .usi keeps its name.
@@ -484,6 +538,100 @@ TEST_F(AppTest, AnImportedDrawingBecomesAMachiningDocumentOfTheSameName)
     Start();
     EXPECT_EQ(app->OpenDocumentFile(Path("kept.USI").c_str()), CurrentDoc());
     EXPECT_EQ(CurrentDoc()->GetPathName(), CString(Path("kept.USI").c_str()));
+}
+
+// The entries of the "&Fichier" menu as the frame shows them: texts (UTF-8), 0 for a
+// separator, and whether each is grayed.
+struct MenuEntry {
+    UINT id;
+    std::string text;
+    bool grayed;
+};
+std::vector<MenuEntry> FileMenu(CWnd* main)
+{
+    auto* frame = dynamic_cast<CMainFrame*>(main);
+    std::vector<MenuEntry> entries;
+    if (!frame)
+        return entries;
+    CMenu* file = FindPopup(frame->GetMainMenu(), "&Fichier");
+    if (!file)
+        return entries;
+    frame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(file->GetSafeHmenu()), 0);
+    for (int i = 0; i < file->GetMenuItemCount(); ++i) {
+        CString text;
+        file->GetMenuString(static_cast<UINT>(i), text, MF_BYPOSITION);
+        entries.push_back({file->GetMenuItemID(i), Utf8(text),
+                           (file->GetMenuState(static_cast<UINT>(i), MF_BYPOSITION) & MF_GRAYED) != 0});
+    }
+    return entries;
+}
+
+TEST_F(AppTest, TheFourRecentFilesStandInTheFileMenuAndOpenTheirDocuments)
+{
+    // Five documents, each with one operation of its name.
+    for (const char* name : {"a.usi", "b.usi", "c.usi", "d.usi", "e.usi"}) {
+        NewDoc();
+        Add(*doc, new TestOp(1, -1, 0, name));
+        Save(*doc, name);
+        doc.reset();
+    }
+    Start();
+    ASSERT_TRUE(started);
+    // None yet: the placeholder, grayed, before the separator above "&Quitter".
+    std::vector<MenuEntry> menu = FileMenu(app->m_pMainWnd);
+    auto at = std::find_if(menu.begin(), menu.end(), [](const MenuEntry& e) { return e.id == ID_FILE_MRU_FILE1; });
+    ASSERT_NE(at, menu.end());
+    EXPECT_EQ(at->text, "Fichier récent");
+    EXPECT_TRUE(at->grayed);
+    ASSERT_TRUE(at + 2 < menu.end());
+    EXPECT_EQ((at + 1)->id, 0u);
+    EXPECT_EQ((at + 2)->id, static_cast<UINT>(ID_APP_EXIT));
+
+    // Opened one after the other (each replacing the last: "Non"), with a path written with a
+    // backslash among them: the last four, the newest first, every separator a "/".
+    for (const char* name : {"a.usi", "b.usi", "c.usi", "d.usi", "e.usi"}) {
+        if (CurrentDoc()->m_Usinages.GetCount() > 1)
+            UiTestPushMessageBoxAnswer(IDNO);
+        std::string path = Path(name);
+        if (std::string(name) == "c.usi")
+            path.replace(path.rfind('/'), 1, "\\");
+        ASSERT_NE(app->OpenDocumentFile(path.c_str()), nullptr) << name;
+    }
+    menu = FileMenu(app->m_pMainWnd);
+    std::vector<std::string> shown;
+    for (const MenuEntry& e : menu)
+        if (e.id >= ID_FILE_MRU_FILE1 && e.id <= ID_FILE_MRU_LAST) {
+            EXPECT_FALSE(e.grayed);
+            shown.push_back(e.text);
+        }
+    EXPECT_EQ(shown, (std::vector<std::string>{"&1 " + Path("e.usi"), "&2 " + Path("d.usi"), "&3 " + Path("c.usi"),
+                                               "&4 " + Path("b.usi")}));
+    for (const CString& f : app->GetRecentFiles())
+        EXPECT_LT(f.Find('\\'), 0) << f.GetString();
+
+    // The third entry opens c.usi (in place of the work: "Non"); it heads the list then.
+    UiTestPushMessageBoxAnswer(IDNO);
+    app->m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_MRU_FILE1 + 2, 0);
+    EXPECT_EQ(OpNames(*CurrentDoc()), std::vector<std::string>{"c.usi"});
+    EXPECT_EQ(CurrentDoc()->GetPathName(), CString(Path("c.usi").c_str()));
+    EXPECT_EQ(app->GetRecentFiles().front(), CString(Path("c.usi").c_str()));
+
+    // A recent file gone from the disk: said so, and it leaves the list.
+    fs::remove(Path("b.usi"));
+    ASSERT_EQ(app->GetRecentFiles().back(), CString(Path("b.usi").c_str()));
+    UiTestPushMessageBoxAnswer(IDNO);
+    app->m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_MRU_FILE1 + 3, 0);
+    EXPECT_EQ(app->GetRecentFiles().size(), 3u);
+    EXPECT_EQ(OpNames(*CurrentDoc()), std::vector<std::string>{"c.usi"});
+
+    // The list outlives the program: the next start shows it again.
+    Exit();
+    Start();
+    shown.clear();
+    for (const MenuEntry& e : FileMenu(app->m_pMainWnd))
+        if (e.id >= ID_FILE_MRU_FILE1 && e.id <= ID_FILE_MRU_LAST)
+            shown.push_back(e.text);
+    EXPECT_EQ(shown, (std::vector<std::string>{"&1 " + Path("c.usi"), "&2 " + Path("e.usi"), "&3 " + Path("d.usi")}));
 }
 
 TEST_F(AppTest, FilesDroppedOnTheMainWindowOpen)

@@ -75,9 +75,13 @@ TEST_F(TipsTest, OkHandsBackTheShowFlagAndNoTipClosesAtOnce)
 {
     UiTestReset();
     int number = 4, show = 1;
-    // No tip file: closed at once as cancelled, nothing handed back.
-    EXPECT_EQ(RunTipsDialog(&number, &show), IDCANCEL);
+    // No tip file: no dialog at all, the caller told so, nothing handed back.
+    EXPECT_EQ(RunTipsDialog(&number, &show), TIPS_NONE);
     EXPECT_EQ(number, 4);
+    EXPECT_TRUE(UiTestUnansweredDialogs().empty());
+    // The dialog itself, run without tip file, closes at once as cancelled.
+    CAstuces alone;
+    EXPECT_EQ(alone.DoModal(), IDCANCEL);
     WriteTips();
     UiTestPushDialogStep([&](CDialog& d) {
         // A number beyond the last file shows the first.

@@ -120,7 +120,8 @@ TEST_F(SaveAsTest, SaveAsProposesTheNameInTheWorkingFolder)
         ASSERT_FALSE(UiTestFileDialogs().empty());
         const UiTestFileDialogRecord& r = UiTestFileDialogs().back();
         EXPECT_EQ(r.fileName, CString((home->path() + "\\" + c.proposed).c_str())) << c.file;
-        EXPECT_EQ(r.filter.Find("Fichiers STEP (*.STP,*.STEP)|*.stp;*.step|"), 58);
+        EXPECT_EQ(r.filter.Find("Fichiers tornvale (*.USI)|*.usi|Fichiers DXF (*.DXF)|*.dxf|"), 0);
+        EXPECT_EQ(r.filter.Find("Fichiers STEP (*.STP,*.STEP)|*.stp;*.step|"), 59);
     }
     // The chosen folder becomes the working folder, without a trailing separator.
     std::filesystem::create_directories(Path("sub"));

@@ -1,5 +1,6 @@
 #include "drilling_turning/holes/Percages.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -151,6 +152,21 @@ void CPercages::ComputeBox(CVector* min, CVector* max, const CMatrix44* frame)
         *min = boxMin;
     if (max)
         *max = boxMax;
+}
+
+void CPercages::GetDrawnBox(CVector* min, CVector* max)
+{
+    CGrElemTree* list = IsGeometryItem() ? geometry : HoleShapes;
+    if (!list || !min || !max)
+        return;
+    const CMatrix44 m = OperationMatrix(*this, nullptr);
+    for (POSITION pos = list->GetHeadPosition(); pos;)
+        if (CGraphicElem* e = list->GetNext(pos)) {
+            CVector a, b;
+            e->GetBoundingBox(&a, &b, &m);
+            min->Set(std::min(min->x, a.x), std::min(min->y, a.y), std::min(min->z, a.z));
+            max->Set(std::max(max->x, b.x), std::max(max->y, b.y), std::max(max->z, b.z));
+        }
 }
 
 void CPercages::GetExtentsInFrame(CVector* min, CVector* max, CVector dirX, CVector dirY)

@@ -32,6 +32,9 @@ public:
     int GetKind() const override { return KIND_HOLES; }
     void Draw(CDocDrawState* doc, CDC* dc, CMatrix44* view, int drawType) override;
     void ComputeBox(CVector* min, CVector* max, const CMatrix44* frame = nullptr) override;
+    // The box of what Draw shows (the set's points, a machining's hole shapes), in world
+    // coordinates: the view's fit takes it. Left as it is when nothing is drawn.
+    void GetDrawnBox(CVector* min, CVector* max);
     void GetExtentsInFrame(CVector* min, CVector* max, CVector dirX, CVector dirY) override;
     CString GetListText() override;
     COneUsinage* Clone() override;

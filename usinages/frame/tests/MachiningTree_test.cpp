@@ -950,7 +950,7 @@ TEST_F(TreeTest, SideViewLaysOutItsThreePagesWithTheTabsBelow)
     ASSERT_EQ(sheet.GetPageCount(), 3);
     EXPECT_TRUE(sheet.m_Page1.m_hWnd && sheet.m_Page2.m_hWnd && sheet.m_Page3.m_hWnd);
     EXPECT_EQ(sheet.GetActiveIndex(), 0);
-    const char* captions[3] = {"/Type", "Triée", "Calq"};
+    const char* captions[3] = {"Type", "Triée", "Calq"};
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(TreeUtf8(sheet.GetPage(i)->m_strCaption), captions[i]);
     // The view resized: the sheet fills it, the tabs share one line below the pages, and the

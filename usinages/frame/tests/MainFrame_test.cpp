@@ -21,6 +21,7 @@
 
 #include "controls/MainSplitter.h"
 #include "document/AppPaths.h"
+#include "document/Astuces.h"
 #include "document/KaldoApp.h"
 #include "document/SaveView.h"
 #include "base/profile.h"
@@ -166,14 +167,27 @@ TEST_F(FrameTest, StatusBarPanesAndProgressBar)
     EXPECT_EQ(bar.CommandToIndex(30503), 1);
     EXPECT_EQ(bar.CommandToIndex(30502), 2);
     EXPECT_EQ(bar.CommandToIndex(59138), 3);
-    // Panes 1 and 2 are exactly as wide as their texts in the bar's font.
+    // The text room of panes 1 and 2 (the pane less its frame and the text's margins, 4 and 2
+    // pixels) is exactly as wide as their texts in the bar's font: the time pane's own text,
+    // seconds mark included, at every window width.
     CClientDC dc(&bar);
     dc.SelectObject(bar.GetFont());
-    CRect r1, r2;
-    bar.GetItemRect(1, &r1);
-    bar.GetItemRect(2, &r2);
-    EXPECT_EQ(r1.Width() + 2, dc.GetTextExtent(CString("Temps: 00H00' 00")).cx);
-    EXPECT_EQ(r2.Width() + 2, dc.GetTextExtent(CString("X:+0000.000 Y:+0000.000 Z:+0000.000")).cx);
+    CRect frameRect;
+    frame->GetWindowRect(&frameRect);
+    for (int width : {1200, 700, 420}) {
+        frame->MoveWindow(0, 0, width, 500);
+        UiTestProcessEvents();
+        CRect r1, r2;
+        bar.GetItemRect(1, &r1);
+        bar.GetItemRect(2, &r2);
+        EXPECT_EQ(r1.Width() - 6, dc.GetTextExtent(StatusBar_TimeText(0.0)).cx) << width;
+        EXPECT_EQ(r2.Width() - 6, dc.GetTextExtent(CString("X:+0000.000 Y:+0000.000 Z:+0000.000")).cx) << width;
+        EXPECT_EQ(StatusBar_TimeText(162.75), CString("Temps: 02H42' 45''"));
+        EXPECT_LE(dc.GetTextExtent(StatusBar_TimeText(162.75)).cx, r1.Width() - 6) << width;
+        EXPECT_GE(r1.left, 0) << width;
+    }
+    frame->MoveWindow(&frameRect);
+    UiTestProcessEvents();
     // The progress bar lies over pane 0, shown only while a pass runs.
     CProgressCtrl& progress = frame->GetProgressBar();
     EXPECT_FALSE(progress.IsWindowVisible());
@@ -791,6 +805,20 @@ TEST_F(FrameTest, TipOfTheDayReadsAndWritesTheRegistry)
     WriteRegistryString(HKEY_CURRENT_USER, key, "DisplayAstuces", "1");
     g_tipAnswer = IDCANCEL;
     EXPECT_TRUE(Command(30904));
+    EXPECT_EQ(value("DisplayAstuces"), "1");
+    g_tipAnswer = IDOK;
+
+    // No tip to show: the menu command says so and names the folder; the start's tip shows
+    // nothing; neither writes anything.
+    g_tipAnswer = TIPS_NONE;
+    const size_t before = UiTestMessageBoxTexts().size();
+    EXPECT_TRUE(Command(30904));
+    ASSERT_EQ(UiTestMessageBoxTexts().size(), before + 1);
+    const std::string said = Utf8ToCp1252("Aucune astuce du jour n'est installée");
+    EXPECT_EQ(std::string(UiTestMessageBoxTexts().back().GetString()).rfind(said, 0), 0u);
+    EXPECT_NE(UiTestMessageBoxTexts().back().Find(CAstuces::TipsFolder()), -1);
+    EXPECT_TRUE(Command(29093));
+    EXPECT_EQ(UiTestMessageBoxTexts().size(), before + 1);
     EXPECT_EQ(value("DisplayAstuces"), "1");
     g_tipAnswer = IDOK;
     CMainFrame::SetTipsDialog(nullptr);

@@ -16,6 +16,7 @@
 #include "geometry/Goto_type.h"
 #include "geometry/Polyline_type.h"
 #include "milling/MedianProfile.h"
+#include "milling/PathList.h"
 #include "milling/StrategyVCarve.h"
 
 using namespace milling_fixture;
