@@ -50,7 +50,7 @@ void BuildMainMenu(CMenu& menu)
         Item("&Fichier", {Item(ID_FILE_NEW, "&Nouveau\tCtrl+N"), Item(ID_FILE_OPEN, "&Ouvrir...\tCtrl+O"),
                           Item(ID_FILE_SAVE, "&Enregistrer\tCtrl+S"), Item(ID_FILE_SAVE_AS, "Enregistrer &sous..."),
                           kSeparator, Item(ID_FILE_PRINT, "&Imprimer..."), Item(29067, "Export Graphique"),
-                          kSeparator, Item(ID_APP_EXIT, "&Quitter")}),
+                          Item(29042, "&Execution Post-processeur\tCtrl+E"), kSeparator, Item(ID_APP_EXIT, "&Quitter")}),
         Item("&Edition", {Item(ID_EDIT_UNDO, "&Annuler\tCtrl+Z"), Item(ID_EDIT_REDO, "&Rétablir\tCtrl+Y"),
                           kSeparator, Item(ID_EDIT_COPY, "Copier"), Item(ID_EDIT_PASTE, "Coller"), kSeparator,
                           Item("Trier", {Item(30707, "par &Outil"), Item(30044, "par &Forme"),

@@ -63,6 +63,8 @@ void RegisterFrameStrings()
         {44, "Erreur : Ce nom existe déjà. Remplacer ?"},
         {45, "Erreur : Impossible de stocker plus de 10 vues"},
         {30851, "Copie la fenètre graphique dans le presse papier"},
+        {29042, "Lancement d'un post-processeur\nExecution Post-processeur (Ctrl+E)"},
+        {30700, "Post-process (Création des blocs machines)"},
     };
     RegisterStringTableUtf8(nullptr, rows, sizeof rows / sizeof rows[0]);
 }
@@ -313,6 +315,7 @@ int CMainFrame::OnCreate()
     AddAccelerator('S', ID_FILE_SAVE);
     AddAccelerator('Z', ID_EDIT_UNDO);
     AddAccelerator('Y', ID_EDIT_REDO);
+    AddAccelerator('E', 29042);
     RegisterFrameCommands();
     // The progress bar over pane 0, hidden until a long pass begins.
     if (!m_Progress.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), m_StatusBar.get(), 1))
