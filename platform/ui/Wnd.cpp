@@ -568,6 +568,10 @@ public:
         }
         case QEvent::FocusIn:
         case QEvent::FocusOut: {
+            // A popup menu opening or closing leaves the focus where it is, as a Windows menu does:
+            // a tree must keep its selection for the command chosen in its context menu.
+            if (static_cast<QFocusEvent*>(ev)->reason() == Qt::PopupFocusReason)
+                return false;
             const bool in = ev->type() == QEvent::FocusIn;
             QWidget* other = QApplication::focusWidget();
             CWnd* o = (other && other != w) ? WndOfWidget(other) : nullptr;

@@ -81,7 +81,7 @@ int Spindle(double vc, double d, int lo, int hi)
 std::string Num(double v)
 {
     char s[32];
-    std::snprintf(s, sizeof s, "%.4g", v);
+    std::snprintf(s, sizeof s, "%g", v);
     return s;
 }
 
@@ -100,13 +100,13 @@ struct Conditions {
 void SetConditions(CTool& t, const Conditions& c)
 {
     CCutConditions& k = t.cut_conditions;
-    k.cut_speed = Num(c.vc).c_str();
+    k.cut_speed.SetValue(c.vc);
     k.spindle.SetInt(c.spindle);
     k.speed_calc = 0;
-    k.toothfeed = Num(c.fz).c_str();
-    k.feeds[FEED_WORK] = Num(c.feed).c_str();
+    k.toothfeed.SetValue(c.fz);
+    k.feeds[FEED_WORK].SetValue(c.feed);
     k.feeds[FEED_PLUNGE] = c.plunge.c_str();
-    k.DSD = Num(c.dsd).c_str();
+    k.DSD.SetValue(c.dsd);
     k.DLD = c.dld.c_str();
     k.coolant = c.coolant;
     k.units = c.units;
