@@ -15,6 +15,8 @@
 #include <QCursor>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
@@ -568,8 +570,18 @@ public:
         }
         case QEvent::FocusIn:
         case QEvent::FocusOut: {
-            const bool in = ev->type() == QEvent::FocusIn;
+            // A menu (the menu bar, a popup menu) opening or closing leaves the focus where it is,
+            // as a Windows menu does: a tree keeps its selection for the command chosen there. A
+            // click on the menu bar gives the focus to its window in Qt, not in Windows.
             QWidget* other = QApplication::focusWidget();
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(ev)->reason();
+            QWidget* under = reason == Qt::MouseFocusReason ? QApplication::widgetAt(QCursor::pos()) : nullptr;
+            const bool onMenuBar = under && (qobject_cast<QMenuBar*>(under) ||
+                                             qobject_cast<QMenuBar*>(under->parentWidget()));
+            if (reason == Qt::PopupFocusReason || onMenuBar || qobject_cast<QMenuBar*>(other) ||
+                qobject_cast<QMenu*>(other))
+                return false;
+            const bool in = ev->type() == QEvent::FocusIn;
             CWnd* o = (other && other != w) ? WndOfWidget(other) : nullptr;
             Deliver(impl, in ? WM_SETFOCUS : WM_KILLFOCUS, reinterpret_cast<WPARAM>(o ? o->m_hWnd : nullptr), 0,
                     false, nullptr);

@@ -26,7 +26,7 @@ struct BarResource {
 const std::vector<BarResource>& Resources()
 {
     static const std::vector<BarResource> r = {
-        {IDR_MAINFRAME_BAR, {57600, 57601, 57603, 0, 57635, 30851, 57637, 0, 57643, 57644, 0, 57607, 57664, 57669}},
+        {IDR_MAINFRAME_BAR, {57600, 57601, 57603, 0, 57635, 30851, 57637, 0, 57643, 57644, 0, 57607, 29042, 57664, 57669}},
         {IDR_VIEW_BAR, {30076, 30077, 0, 30000, 30017, 30016, 30018, 30024, 30726, 30020, 30021, 30012, 30011, 30013, 0, 30786}},
         {IDR_SIMULATION_BAR, {29112, 29111, 29102, 29100, 29101, 29106, 29107, 0, 29109, 29110, 0, ID_SIM_SPEED_BUTTON, 0, 30078, 0,
                               ID_SIM_PASS, 0, 29105}},
@@ -164,7 +164,7 @@ const StringTableRow kButtonTexts[] = {
     {30111, "Mesures\nMesures"},
     {30110, "Infos\nInfos"},
     {30143, "Regler Attributs\nRegler Attributs"},
-    {29042, "Lancement d'un post-processeur\nLancement d'un post-processeur"},
+    {29042, "Lancement d'un post-processeur\nExecution Post-processeur (Ctrl+E)"},
     {30700, "Post-process (Création des blocs machines)\nPost-process (Création des blocs machines)"},
 };
 

@@ -51,6 +51,7 @@ void BuildMainMenu(CMenu& menu)
         Item("&Fichier", {Item(ID_FILE_NEW, "&Nouveau\tCtrl+N"), Item(ID_FILE_OPEN, "&Ouvrir...\tCtrl+O"),
                           Item(ID_FILE_SAVE, "&Enregistrer\tCtrl+S"), Item(ID_FILE_SAVE_AS, "Enregistrer &sous..."),
                           kSeparator, Item(ID_FILE_PRINT, "&Imprimer..."), Item(29067, "Export Graphique"),
+                          Item(29042, "&Execution Post-processeur\tCtrl+E"),
                           kSeparator, Item(ID_FILE_MRU_FILE1, "Fichier récent"), kSeparator,
                           Item(ID_APP_EXIT, "&Quitter")}),
         Item("&Edition", {Item(ID_EDIT_UNDO, "&Annuler\tCtrl+Z"), Item(ID_EDIT_REDO, "&Rétablir\tCtrl+Y"),

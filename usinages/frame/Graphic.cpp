@@ -510,7 +510,13 @@ void CGraphic::DrawScene(CDC* dc)
             // OpenGL draws the tool's shape under the current tool matrix.
             Tool_CurrentMatrix() = tool;
         }
-        Tool_Draw(dc, 3, tool * screen, const_cast<CTool&>(*doc->simTool), doc);
+        // The light green pen: the dark tool outline pen vanishes on the view's dark background.
+        // Unless the full tool is asked for, the outline is drawn, not the shaded solid.
+        const int library = Tool_GetGraphicLibrary();
+        if (!doc->m_Sim.fullTool)
+            Tool_SetGraphicLibrary(0);
+        Tool_Draw(dc, 1, tool * screen, const_cast<CTool&>(*doc->simTool), doc);
+        Tool_SetGraphicLibrary(library);
     }
     // The document's temporary elements.
     if (CGrElemTree* temp = doc->GetElemTree()) {

@@ -555,6 +555,11 @@ void CMainFrame::RegisterMachiningCommands()
     add(30044, [this](UINT) { OnOrderByShape(); });
     add(30046, [this](UINT) { OnOrderByType(); });
     add(30812, [this](UINT) { OnOrderMultiCriteria(); });
+    // "Edition > Simulation": the side panel's simulate command on its chosen machinings.
+    add(ID_SIMULATION, [this](UINT) {
+        if (m_SideView)
+            m_SideView->OnCommand(ID_SIMULATION, 0);
+    });
     add(29042, [this](UINT) { OnPostProcess(); });
     add(30700, [this](UINT) { OnPostProcess(); });
 }

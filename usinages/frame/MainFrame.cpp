@@ -35,6 +35,7 @@
 #include "picking/PickElem.h"
 #include "frame/Graphic.h"
 #include "frame/ListCtrlLayer.h"
+#include "frame/TreeCtrlKALDO.h"
 #include "frame/UsinagesView.h"
 #include "frame/UviewPageEdit.h"
 #include "frame/WorkPlaneDlg.h"
@@ -324,6 +325,7 @@ int CMainFrame::OnCreate()
     AddAccelerator('S', ID_FILE_SAVE);
     AddAccelerator('Z', ID_EDIT_UNDO);
     AddAccelerator('Y', ID_EDIT_REDO);
+    AddAccelerator('E', 29042);
     RegisterFrameCommands();
     // The progress bar over pane 0, hidden until a long pass begins.
     if (!m_Progress.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), m_StatusBar.get(), 1))
@@ -982,8 +984,18 @@ void CMainFrame::OnInitMenuPopup(CMenu* popup, UINT, BOOL sysMenu)
             app->UpdateRecentFileMenu(popup);
     UpdatePopupItems(popup);
     if (popup == MainPopup(m_Menu, "&Edition")) {
-        const bool firstPage = m_SideView && m_SideView->GetSheet().GetActiveIndex() == 0;
-        popup->EnableMenuItem(ID_SIMULATION, MF_BYCOMMAND | (firstPage ? MF_GRAYED : MF_ENABLED));
+        // Offered when the side panel's tree has a machining chosen (both trees live on
+        // the panel's pages, the first one included).
+        bool machining = false;
+        if (m_SideView) {
+            CUsinagePtrList chosen;
+            m_SideView->GetActiveTree().GetSelectedUsinages(chosen, 0);
+            for (POSITION pos = chosen.GetHeadPosition(); pos && !machining;) {
+                const COneUsinage* op = chosen.GetNext(pos);
+                machining = op && !op->IsGeometryItem();
+            }
+        }
+        popup->EnableMenuItem(ID_SIMULATION, MF_BYCOMMAND | (machining ? MF_ENABLED : MF_GRAYED));
     }
 }
 

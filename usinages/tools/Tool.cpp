@@ -553,6 +553,30 @@ void Tool_Add_Allowance(CTool& tool, double a)
 
 // ---------------------------------------------------------------- checks
 
+CString Tool_Missing_Fields(const CTool& tool)
+{
+    if (tool.Family == TOOL_FAMILY_TURN)
+        return CString();
+    const double D = tool.diameter.GetValue();
+    // Names as the tool list shows them.
+    const CString diameter("Diametre");
+    if (tool.Family == TOOL_FAMILY_MILL && tool.type == 4) {
+        // A cone is defined by any one of its tip diameter, its height and its angle.
+        if (D <= 0.0 && std::fabs(tool.cut_length.GetValue()) < kEps && std::fabs(tool.end_angle.GetValue()) < kEps)
+            return diameter + ", (L1) Lg Coupe ou angle";
+        return CString();
+    }
+    CString out;
+    if (D <= 0.0)
+        out = diameter;
+    if (tool.length.GetValue() <= 0.0) {
+        if (!out.IsEmpty())
+            out += ", ";
+        out += "(L2) L.Depassante";
+    }
+    return out;
+}
+
 bool Tool_Validate(CTool& tool)
 {
     EnsureStrings();
@@ -572,14 +596,13 @@ bool Tool_Validate(CTool& tool)
         AfxMessageBox(static_cast<UINT>(IDS_TOOL_TORUS_RADIUS), MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
-    bool incomplete;
-    if (tool.Family == TOOL_FAMILY_MILL && tool.type == 4)
-        incomplete = D <= 0.0 && std::fabs(tool.cut_length.GetValue()) < kEps &&
-                     std::fabs(tool.end_angle.GetValue()) < kEps;
-    else
-        incomplete = D <= 0.0 || tool.length.GetValue() <= 0.0;
-    if (incomplete) {
-        AfxMessageBox(static_cast<UINT>(IDS_TOOL_INCOMPLETE), MB_OK | MB_ICONEXCLAMATION);
+    const CString missing = Tool_Missing_Fields(tool);
+    if (!missing.IsEmpty()) {
+        CString text;
+        AfxLoadString(IDS_TOOL_INCOMPLETE, text);
+        text += Utf8ToCp1252("\n\nValeur manquante : ").c_str();
+        text += missing;
+        AfxMessageBox(text.GetString(), MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     if (tool.cut_length.GetValue() > tool.length.GetValue())

@@ -184,8 +184,10 @@ bool ToolParam_Applies(int param, const CTool& tool);
 // The checks a tool passes before a tool page accepts it. Corrects what it may (centre
 // drill pilot, point angle of drilling tools of type 2 on, cutting length longer than the
 // tool); refuses, with a message, a torus cutter whose corner radius exceeds half its
-// diameter (string 68) and an incomplete tool (string 51).
+// diameter (string 68) and an incomplete tool (string 51, followed by the missing fields).
 bool Tool_Validate(CTool& tool);
+// The names of the fields an incomplete tool lacks, comma-separated; empty for a complete tool.
+CString Tool_Missing_Fields(const CTool& tool);
 
 // String ids of this module's texts.
 enum {

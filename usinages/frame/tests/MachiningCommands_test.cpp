@@ -405,7 +405,8 @@ TEST_F(MachiningTest, MachineDatabaseOkCopiesTheMachineAndLoadsItsToolFile)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         std::string text = mch;
-        text.replace(text.find("<tool_file name=\"DEFAULT\"/>"), 27, std::string("<tool_file name=\"") + c.file + "\"/>");
+        const size_t at = text.find("<tool_file name=\"");
+        text.replace(at, text.find("/>", at) + 2 - at, std::string("<tool_file name=\"") + c.file + "\"/>");
         text.replace(text.find("name=\"Fraiseuse\""), 16, "name=\"Atelier 2\"");
         WriteBytes(data + "/conf/machines.mch", text);
         // A French numeric locale before the run, when the system has one.

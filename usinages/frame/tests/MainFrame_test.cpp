@@ -326,8 +326,7 @@ TEST_F(FrameTest, MenuRulesWhenPopupsOpen)
         ASSERT_NE(m, nullptr);
         EXPECT_EQ(FindItem(*m, h.id), -1) << h.popup;
     }
-    // "Simulation" is grey while the side panel shows its first page.
-    ASSERT_EQ(frame->GetSideView()->GetSheet().GetActiveIndex(), 0);
+    // "Simulation" is grey while no machining is chosen in the side panel's tree.
     CMenu* edit = Open("&Edition");
     EXPECT_TRUE(Grayed(*edit, 30042));
     // A command whose handler has not landed is grey; the frame's own and the File commands
@@ -859,6 +858,30 @@ std::vector<COLORREF> Picture(CToolBar& bar, int image)
 
 }  // namespace
 
+// The post-processing command sits in "Fichier" with the document's other outputs, with its key
+// and its status text.
+TEST_F(FrameTest, PostProcessingCommandInTheFileMenu)
+{
+    Make();
+    const auto items = Items(FindPopup(frame->GetMainMenu(), CString("&Fichier")));
+    size_t exportAt = items.size(), postAt = items.size();
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (items[i].first == 29067)
+            exportAt = i;
+        if (items[i].first == 29042) {
+            postAt = i;
+            EXPECT_EQ(items[i].second, "&Execution Post-processeur\tCtrl+E");
+        }
+    }
+    ASSERT_LT(postAt, items.size());
+    EXPECT_EQ(postAt, exportAt + 1);
+    CString prompt;
+    frame->GetMessageString(29042, prompt);
+    EXPECT_EQ(Utf8(prompt), "Lancement d'un post-processeur");
+    frame->GetMessageString(30700, prompt);
+    EXPECT_EQ(Utf8(prompt), "Post-process (Création des blocs machines)");
+}
+
 TEST_F(FrameTest, BarsTitlesButtonsAndDocking)
 {
     Tool_SetGraphicLibrary(0);
@@ -896,7 +919,8 @@ TEST_F(FrameTest, BarsTitlesButtonsAndDocking)
     CFlatToolBar& standard = *frame->GetBar(CMainFrame::BAR_STANDARD);
     CFlatToolBar& view = *frame->GetBar(CMainFrame::BAR_VIEW);
     CFlatToolBar& construction = *frame->GetBar(CMainFrame::BAR_CONSTRUCTION);
-    EXPECT_EQ(Buttons(standard), (std::vector<UINT>{57600, 57601, 57603, 0, 30851, 57637, 0, 57643, 57644, 0, 57607}));
+    EXPECT_EQ(Buttons(standard),
+              (std::vector<UINT>{57600, 57601, 57603, 0, 30851, 57637, 0, 57643, 57644, 0, 57607, 29042}));
     EXPECT_EQ(Buttons(view), (std::vector<UINT>{30076, 30077, 0, 30000, 30017, 30016, 30018, 30024, 30726, 30020, 30021,
                                                 30012, 30011, 30013}));
     EXPECT_EQ(Buttons(*frame->GetBar(CMainFrame::BAR_ISLANDS)), (std::vector<UINT>{29039, 29038, 29024, 29025}));
@@ -1037,7 +1061,7 @@ TEST_F(FrameTest, EveryButtonHasItsPictureTooltipAndStatusText)
     EXPECT_GT(seen, 80);
     // The post-processing command has its picture and texts for the bar that carries it.
     EXPECT_TRUE(HasCommandPicture(29042));
-    EXPECT_EQ(Utf8(LoadString(29042)), "Lancement d'un post-processeur\nLancement d'un post-processeur");
+    EXPECT_EQ(Utf8(LoadString(29042)), "Lancement d'un post-processeur\nExecution Post-processeur (Ctrl+E)");
 }
 
 TEST_F(FrameTest, AttributesBarSetsTheCurrentAttributes)

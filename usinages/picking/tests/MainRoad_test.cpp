@@ -104,13 +104,14 @@ protected:
         dpp.replace(dpp.find("@EDITOR@"), 8, "/bin/true");
         std::ofstream(data + "/pp_config/ostravel.dpp", std::ios::binary) << dpp;
         std::string mch = ReadBytes(data + "/conf/machines.mch");
+        // The first machine's lines, whatever the installation names there.
         const auto swap = [&mch](const std::string& from, const std::string& to) {
             const size_t at = mch.find(from);
             ASSERT_NE(at, std::string::npos) << from;
-            mch.replace(at, from.size(), to);
+            mch.replace(at, mch.find("/>", at) + 2 - at, to);
         };
-        swap("<tool_file name=\"DEFAULT\"/>", "<tool_file name=\"main_road.tls\"/>");
-        swap("<postprocessor name=\"DEFAULT\" options=\"\"/>",
+        swap("<tool_file name=\"", "<tool_file name=\"main_road.tls\"/>");
+        swap("<postprocessor name=\"",
              "<postprocessor name=\"Ostravel.dll\" options=\"" + data + "/pp_config/ostravel.dpp\"/>");
         std::ofstream(data + "/conf/machines.mch", std::ios::binary) << mch;
         fs::copy_file(MIVO_TESTDATA_DIR "/conf/main_road.tls", data + "/conf/main_road.tls");

@@ -351,6 +351,42 @@ TEST(ToolRecord, ParameterApplies)
     }
 }
 
+// The refusal of an incomplete tool names what is missing.
+TEST(ToolValidate, IncompleteToolNamesTheMissingField)
+{
+    const struct {
+        int family, type;
+        double diameter, cut, angle, length;
+        const char* missing;  // null: accepted
+    } cases[] = {
+        {1, 1, 0, 10, 0, 40, "Diametre"},
+        {1, 1, 6, 10, 0, 0, "(L2) L.Depassante"},
+        {1, 1, 0, 10, 0, -1, "Diametre, (L2) L.Depassante"},
+        {0, 1, 0, 20, 118, 60, "Diametre"},
+        {0, 5, 6, 12, 0, 0, "(L2) L.Depassante"},
+        {1, 4, 0, 0, 0, 40, "Diametre, (L1) Lg Coupe ou angle"},
+        {1, 4, 0, 8, 45, 0, nullptr},
+        {1, 2, 6, 12, 0, 50, nullptr},
+        {2, 0, 0, 0, 0, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.family) + "/" + std::to_string(c.type) + " " + (c.missing ? c.missing : "-"));
+        MessageRecorder boxes;
+        CTool t;
+        MakeTool(t, c.family, c.type, c.diameter, 0, c.cut, c.angle, c.length);
+        EXPECT_EQ(std::string(Tool_Missing_Fields(t).GetString()), c.missing ? c.missing : "");
+        EXPECT_EQ(Tool_Validate(t), c.missing == nullptr);
+        if (!c.missing) {
+            EXPECT_TRUE(boxes.texts.empty());
+            continue;
+        }
+        ASSERT_EQ(boxes.texts.size(), 1u);
+        const std::string& text = boxes.texts[0];
+        EXPECT_EQ(text.find(Utf8(LoadString(IDS_TOOL_INCOMPLETE))), 0u) << text;
+        EXPECT_NE(text.find(std::string("Valeur manquante : ") + c.missing), std::string::npos) << text;
+    }
+}
+
 TEST(ToolValidate, ChecksOfTheToolPage)
 {
     MessageRecorder boxes;

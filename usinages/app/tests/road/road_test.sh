@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# The road from a drawing to an NC program, walked through the real window as a user walks it:
+# a scratch installation of the build (its data: tools, machines, pp_config, NC_Programs) and a
+# fresh home, the program on an X server of its own, driven only by keys, menu accelerators,
+# clicks and dialog captions (xdotool). Screenshots of each step go to the output folder.
+#   road_test.sh MIVO_BIN_DIR REPO OUT [--images]
+# Switches (environment):
+#   MIVO_ROAD_SHEET_STEPS=1  the profile sheet's steps ("Définition de contours Utilisateurs",
+#                            "Définition des usinages", "Ajouter"), which need the sheet window;
+#   MIVO_ROAD_PP_STEPS=1     post-processing with the mill's shipped ISO configuration and rs274.
+set -euo pipefail
+BIN=$1
+REPO=$2
+OUT=$3
+IMAGES=${4:-}
+HERE=$(cd "$(dirname "$0")" && pwd)
+mkdir -p "$OUT"
+rm -f "$OUT"/*.png
+
+SCRATCH=$(mktemp -d "${TMPDIR:-/tmp}/mivo-road-XXXXXX")
+trap 'rm -rf "$SCRATCH"' EXIT
+INSTALL="$SCRATCH/install/bin"
+mkdir -p "$INSTALL" "$SCRATCH/home"
+# The installation as the build lays it out, the program beside its data.
+cp "$BIN/mivo" "$INSTALL/"
+for d in conf data pp_config NC_Programs FontSyst; do
+  [ -e "$BIN/$d" ] && cp -r "$BIN/$d" "$INSTALL/"
+done
+ln -s "$BIN/pps" "$INSTALL/pps"
+mkdir -p "$INSTALL/NC_Programs"
+mkdir -p "$INSTALL/data"
+# Installed under names without the letter o: the file dialog's name field swallows a typed o
+# (a platform bug found by this test, see the report of lane 86).
+cp "$HERE/road_part.dxf" "$INSTALL/data/plaque_4_trus.dxf"
+export HOME="$SCRATCH/home" XDG_CONFIG_HOME="$SCRATCH/home/.config" XDG_DATA_HOME="$SCRATCH/home/.local/share"
+export XDG_RUNTIME_DIR="$SCRATCH/run"
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+unset QT_QPA_PLATFORM
+export INSTALL SCRATCH OUT HERE IMAGES REPO
+exec xvfb-run -a -s "-screen 0 1600x1000x24 -ardelay 60000 -arinterval 60000" bash "$HERE/road_steps.sh"
