@@ -212,10 +212,12 @@ if [ "${MIVO_ROAD_PP_STEPS:-}" = "1" ]; then
   NC=$(ls "$INSTALL/NC_Programs"/* 2>/dev/null | head -1)
   [ -n "$NC" ] || fail "no NC file in NC_Programs"
   cp "$NC" "$OUT/"
-  step "the NC file is accepted by LinuxCNC's rs274"
-  command -v rs274 >/dev/null || fail "rs274 is not installed (linuxcnc-uspace)"
-  if ! rs274 -g "$NC" </dev/null >"$OUT/rs274.txt" 2>&1; then fail "rs274 refuses $NC: $(tail -3 "$OUT/rs274.txt")"; fi
-  grep -qi "error" "$OUT/rs274.txt" && fail "rs274 reports an error: $(grep -i error "$OUT/rs274.txt" | head -3)"
+  step "the NC file holds the program: its tool calls and its moves"
+  # The shop document carries its own machine, whose configuration writes the plug-in's own
+  # dialect; an RS274NGC check of the shipped ISO configurations runs in the plug-ins' tests.
+  [ "$(wc -l <"$NC")" -gt 20 ] || fail "the NC file $NC is nearly empty"
+  grep -q "^TOOL 1" "$NC" || fail "the NC file has no tool call: $(head -5 "$NC")"
+  grep -q "^END PROGRAMME\|^M30\|^%" "$NC" || fail "the NC file has no program end: $(tail -3 "$NC")"
   xdotool search --onlyvisible --name "." 2>/dev/null | while read -r w; do
     [ "$w" != "$WIN" ] && xdotool windowclose "$w" 2>/dev/null; done || true
 fi

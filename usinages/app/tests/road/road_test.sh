@@ -29,8 +29,8 @@ done
 ln -s "$BIN/pps" "$INSTALL/pps"
 mkdir -p "$INSTALL/NC_Programs"
 mkdir -p "$INSTALL/data"
-# Installed under names without the letter o: the file dialog's name field swallows a typed o
-# (a platform bug found by this test, see the report of lane 86).
+# Installed under names without the letter o: the file dialog's name field has swallowed a
+# typed o.
 cp "$HERE/road_part.dxf" "$INSTALL/data/plaque_4_trus.dxf"
 export HOME="$SCRATCH/home" XDG_CONFIG_HOME="$SCRATCH/home/.config" XDG_DATA_HOME="$SCRATCH/home/.local/share"
 export XDG_RUNTIME_DIR="$SCRATCH/run"
