@@ -80,6 +80,23 @@ CString WithDefaultExt(const CString& path, const CString& ext)
     return p;
 }
 
+// The folder to open in and the name to show: a name that carries a folder ("C:\data\*.usi")
+// opens in it unless a folder is given; a name of wildcards leaves the name field empty.
+void SplitStartName(const CString& initialDir, const CString& fileName, CString& start,
+                    CString& name)
+{
+    start = initialDir;
+    name = fileName;
+    const int cut = std::max(name.ReverseFind('/'), name.ReverseFind('\\'));
+    if (cut >= 0) {
+        if (start.IsEmpty())
+            start = cut == 0 ? name.Left(1) : name.Left(cut);
+        name = name.Mid(cut + 1);
+    }
+    if (name.FindOneOf("*?") >= 0)
+        name.Empty();
+}
+
 } // namespace
 
 // The toolkit's file browser inside a hooked dialog with a template.
@@ -306,18 +323,8 @@ void CFileDialog::CreateBrowser()
         if (index >= 0 && index < m_browser->filters.size())
             fd->selectNameFilter(m_browser->filters[index]);
     }
-    // The name may carry the folder ("C:\data\*.usi"): the folder to open in; a name of
-    // wildcards leaves the name field empty.
-    CString start = m_ofn.strInitialDir;
-    CString name = m_strFileName;
-    const int cut = std::max(name.ReverseFind('/'), name.ReverseFind('\\'));
-    if (cut >= 0) {
-        if (start.IsEmpty())
-            start = cut == 0 ? name.Left(1) : name.Left(cut);
-        name = name.Mid(cut + 1);
-    }
-    if (name.FindOneOf("*?") >= 0)
-        name.Empty();
+    CString start, name;
+    SplitStartName(m_ofn.strInitialDir, m_strFileName, start, name);
     QString folder = start.IsEmpty() ? QString() : QDir::cleanPath(ToolkitPath(start));
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = QDir::currentPath();
@@ -411,18 +418,8 @@ BOOL CFileDialog::OnInitDialog()
             type->AddString(FromQString(parts[i]));
         type->SetCurSel(std::max(0, static_cast<int>(m_ofn.nFilterIndex) - 1));
     }
-    // A file name with a folder opens in that folder (unless a folder is given); a name of
-    // wildcards leaves the name empty.
-    CString start = m_ofn.strInitialDir;
-    CString name = m_strFileName;
-    const int cut = std::max(name.ReverseFind('/'), name.ReverseFind('\\'));
-    if (cut >= 0) {
-        if (start.IsEmpty())
-            start = cut == 0 ? name.Left(1) : name.Left(cut);
-        name = name.Mid(cut + 1);
-    }
-    if (name.FindOneOf("*?") >= 0)
-        name.Empty();
+    CString start, name;
+    SplitStartName(m_ofn.strInitialDir, m_strFileName, start, name);
     const DWORD a = start.IsEmpty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributes(start);
     if (a == INVALID_FILE_ATTRIBUTES || !(a & FILE_ATTRIBUTE_DIRECTORY)) {
         // A missing folder: the dialog opens in the current folder.
