@@ -181,35 +181,45 @@ void RemoveWhollyNearer(const CSourceReach& src, CDoubleArray& distances, CGrEle
         distances.Add(v);
 }
 
-// Takes out of raw (unindexed) the links through the source of the complete raw offset, with
-// their distances. Where the source folds they can cross ground farther than the distance,
-// which the gouge test keeps.
-void RemoveLinks(CDoubleArray& distances, CGrElemTree& raw)
+// Deletes the elements of list (unindexed) that drop(element, value) names, with their values
+// in distances (values past the list's end kept as they are).
+template <class Drop>
+void RemoveElementsWithValues(CGrElemTree& list, CDoubleArray& distances, Drop drop)
 {
     std::vector<CGraphicElem*> keep;
     std::vector<double> kept;
     int i = 0;
     bool any = false;
-    for (POSITION pos = raw.GetHeadPosition(); pos; ++i) {
-        CGraphicElem* g = raw.GetNext(pos);
-        if (g->GetMark() == OFFSET_MARK_LINK) {
+    for (POSITION pos = list.GetHeadPosition(); pos; ++i) {
+        CGraphicElem* g = list.GetNext(pos);
+        const double v = i < distances.GetCount() ? distances.ElementAt(i) : 0.0;
+        if (drop(g, v)) {
             delete g;
             any = true;
             continue;
         }
         keep.push_back(g);
-        kept.push_back(i < distances.GetCount() ? distances.ElementAt(i) : 0.0);
+        kept.push_back(v);
     }
     if (!any)
         return;
-    for (int k = raw.GetCount(); k < distances.GetCount(); ++k)
+    for (int k = list.GetCount(); k < distances.GetCount(); ++k)
         kept.push_back(distances.ElementAt(k));
-    raw.RemoveAll();
+    list.RemoveAll();
     for (CGraphicElem* g : keep)
-        raw.CGraphicElemList::AddTail(g);
+        list.CGraphicElemList::AddTail(g);
     distances.Init(static_cast<int>(kept.size()));
     for (double v : kept)
         distances.Add(v);
+}
+
+// Takes out of raw (unindexed) the links through the source of the complete raw offset, with
+// their distances. Where the source folds they can cross ground farther than the distance,
+// which the gouge test keeps.
+void RemoveLinks(CDoubleArray& distances, CGrElemTree& raw)
+{
+    RemoveElementsWithValues(raw, distances,
+                             [](CGraphicElem* g, double) { return g->GetMark() == OFFSET_MARK_LINK; });
 }
 
 }  // namespace
@@ -788,31 +798,7 @@ void AddOpenBounds(const CGraphicElemList& source, double distance, double angle
 // Takes the cutting elements (value CUT_ONLY) out of work again, with their values.
 void RemoveCutOnly(CGrElemTree& work, CDoubleArray& distances)
 {
-    std::vector<CGraphicElem*> keep;
-    std::vector<double> kept;
-    int i = 0;
-    bool any = false;
-    for (POSITION pos = work.GetHeadPosition(); pos; ++i) {
-        CGraphicElem* e = work.GetNext(pos);
-        const double v = i < distances.GetCount() ? distances.ElementAt(i) : 0.0;
-        if (v == CUT_ONLY) {
-            delete e;
-            any = true;
-            continue;
-        }
-        keep.push_back(e);
-        kept.push_back(v);
-    }
-    if (!any)
-        return;
-    for (int k = work.GetCount(); k < distances.GetCount(); ++k)
-        kept.push_back(distances.ElementAt(k));
-    work.RemoveAll();
-    for (CGraphicElem* e : keep)
-        work.CGraphicElemList::AddTail(e);
-    distances.Init(static_cast<int>(kept.size()));
-    for (double v : kept)
-        distances.Add(v);
+    RemoveElementsWithValues(work, distances, [](CGraphicElem*, double v) { return v == CUT_ONLY; });
 }
 
 // The offset of an open chain is open: a loop that its pieces close (inside a chain whose ends
