@@ -21,6 +21,17 @@ inline ClipperLib::IntPoint ToInt(const CVector& p)
                                 static_cast<ClipperLib::cInt>(std::llround(p.y * SCALE)));
 }
 
+// The steps along an element whose chords stay within tolerance of it: 1 but for an arc.
+inline int ChordSteps(CGeometrie* e, double tolerance)
+{
+    if (e->GetType() != 3)
+        return 1;
+    CArc_type* arc = static_cast<CArc_type*>(e);
+    const double r = std::fabs(arc->GetRadius());
+    const double step = 2.0 * std::acos(std::max(-1.0, 1.0 - tolerance / r));
+    return std::max(1, static_cast<int>(std::ceil(arc->GetSweepAngle() / step)));
+}
+
 // The points of a closed chain: every element's start, and along an arc further points at
 // steps whose chord stays within tolerance of the arc.
 inline ClipperLib::Path ChainPath(const CGraphicElemList& chain, double tolerance)
@@ -30,13 +41,7 @@ inline ClipperLib::Path ChainPath(const CGraphicElemList& chain, double toleranc
         CGeometrie* e = dynamic_cast<CGeometrie*>(chain.GetNext(pos));
         if (!e)
             continue;
-        int steps = 1;
-        if (e->GetType() == 3) {
-            CArc_type* arc = static_cast<CArc_type*>(e);
-            const double r = std::fabs(arc->GetRadius());
-            const double step = 2.0 * std::acos(std::max(-1.0, 1.0 - tolerance / r));
-            steps = std::max(1, static_cast<int>(std::ceil(arc->GetSweepAngle() / step)));
-        }
+        const int steps = ChordSteps(e, tolerance);
         for (int i = 0; i < steps; ++i) {
             CVector p(0, 0, 0);
             e->GetPointAt(static_cast<double>(i) / steps, &p);

@@ -58,13 +58,7 @@ std::vector<CVector> Polyline(const CGraphicElemList& chain, double tolerance = 
 {
     std::vector<CVector> p;
     for (CGeometrie* e : GeomElems(chain)) {
-        int steps = 1;
-        if (e->GetType() == 3) {
-            CArc_type* arc = static_cast<CArc_type*>(e);
-            const double r = std::fabs(arc->GetRadius());
-            const double step = 2.0 * std::acos(std::max(-1.0, 1.0 - tolerance / r));
-            steps = std::max(1, static_cast<int>(std::ceil(arc->GetSweepAngle() / step)));
-        }
+        const int steps = clipper_ref::ChordSteps(e, tolerance);
         for (int i = 0; i < steps; ++i) {
             CVector q(0, 0, 0);
             e->GetPointAt(static_cast<double>(i) / steps, &q);
