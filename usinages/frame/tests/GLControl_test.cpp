@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 namespace {
 
 // A facet model of the tests: a square pyramid of four triangles over a 20 x 20 base, drawn as
@@ -92,7 +94,7 @@ TEST_F(GLControlTest, TheModelIsFittedAndDrawnOnTheControlsOwnContext)
     EXPECT_EQ(model.drawn, 1);
     EXPECT_FALSE(control.GetUpdateRect(nullptr));
 
-    const std::filesystem::path out = std::filesystem::temp_directory_path() / "mivo_gl_control.png";
+    const std::filesystem::path out = std::filesystem::temp_directory_path() / ("mivo_gl_control_" + std::to_string(getpid()) + ".png");
     ASSERT_TRUE(SaveGLViewPng(&control, out.string().c_str()));
     QImage image(QString::fromStdString(out.string()));
     ASSERT_EQ(image.width(), 200);

@@ -5,6 +5,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 #include "base/CArchive.h"
 #include "base/CFile.h"
@@ -39,7 +42,9 @@ protected:
         // A stroke font beside the program.
         fontDir = std::string(GetProgramFolder().GetString()) + "/FontSyst";
         fs::create_directories(fontDir);
-        fontFile = fontDir + "/zz_dialog_test.fnc";
+        // The folder is the test program's, shared by every test program running at once.
+        fontName = "zz_dialog_test_" + std::to_string(getpid()) + ".fnc";
+        fontFile = fontDir + "/" + fontName;
         std::ofstream(fontFile) << "";
         tmpl = std::make_unique<CSingleDocTemplate>(132, RUNTIME_CLASS(CUsinagesDoc), &CMainFrame::Make, &MakeGravureGraphic);
         ASSERT_NE(tmpl->OpenDocumentFile(nullptr), nullptr);
@@ -64,14 +69,20 @@ protected:
         dlg.GetDlgItemText(id, s);
         return s;
     }
-    static int FontIndex(CComboBox* c, bool system)
+    // The system entry is this test's own font file; other programs' fonts come and go.
+    int FontIndex(CComboBox* c, bool system) const
     {
-        for (int i = 0; i < c->GetCount(); ++i)
-            if ((c->GetItemData(i) == 0) == system)
+        for (int i = 0; i < c->GetCount(); ++i) {
+            if ((c->GetItemData(i) == 0) != system)
+                continue;
+            CString name;
+            c->GetLBText(i, name);
+            if (!system || fontName == name.GetString())
                 return i;
+        }
         return -1;
     }
-    std::string program, fontDir, fontFile;
+    std::string program, fontDir, fontName, fontFile;
     std::unique_ptr<CSingleDocTemplate> tmpl;
     CMainFrame* frame = nullptr;
     CUsinagesDoc* d = nullptr;

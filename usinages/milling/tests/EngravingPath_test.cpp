@@ -88,6 +88,8 @@ TEST_F(EngravingTest, SeparateRunsAndTheEntryPoint)
 #include <map>
 #include <set>
 
+#include <unistd.h>
+
 #include "base/filesys.h"
 #include "operations/GeomPool.h"
 #include "operations/Gravures.h"
@@ -98,12 +100,14 @@ namespace {
 // A stroke font in the program's FontSyst folder: "I" one stroke, "V" two strokes meeting at
 // the bottom; removed again at the end.
 struct StrokeFontFile {
+    // The folder is shared by every test program running at once.
+    static std::string Name() { return "milling_engrave_" + std::to_string(getpid()) + ".fnc"; }
     std::filesystem::path path;
     StrokeFontFile()
     {
         const std::filesystem::path dir = std::filesystem::path(GetProgramFolder().GetString()) / "FontSyst";
         std::filesystem::create_directories(dir);
-        path = dir / "milling_engrave.fnc";
+        path = dir / Name();
         std::ofstream(path, std::ios::binary)
             << "height = 10\nwidth = 10\ngap = 2\nheight gap = 2\n[I 0\nL0,0,0,10\n[V 8\nL4,0,8,10\nL4,0,0,10\n";
     }
@@ -144,7 +148,7 @@ TEST(EngravingFromATextOperation, StrokesFollowedLevelByLevel)
         auto* rec = new CGravure_dialog(nullptr, nullptr);
         rec->m_FontType = CGravure_dialog::FONT_SYSTEM;
         rec->m_Context = CCycles_fraisage::CONTEXT_ENGRAVING_SYSTEM;
-        rec->m_FontName = "milling_engrave.fnc";
+        rec->m_FontName = StrokeFontFile::Name().c_str();
         rec->m_Text = "IVI";
         rec->m_Height.SetValue(10);
         rec->m_Width.SetValue(100);

@@ -12,6 +12,8 @@
 #include <random>
 #include <string>
 
+#include <unistd.h>
+
 #include "base/CArchive.h"
 #include "base/CFile.h"
 #include "base/filesys.h"
@@ -37,6 +39,9 @@
 #include "tools/Gravure_dialog.h"
 
 namespace {
+
+// The test font's name, its own in the FontSyst folder shared by every test program running at once.
+const std::string kFontName = "test_engrave_" + std::to_string(getpid()) + ".fnc";
 
 // A font file in the program's FontSyst folder, removed again at the end.
 struct FontFile {
@@ -68,7 +73,7 @@ struct Trees {
     }
 };
 
-std::unique_ptr<CGravure_dialog> Text(const char* text, const char* font = "test_engrave.fnc")
+std::unique_ptr<CGravure_dialog> Text(const char* text, const char* font = kFontName.c_str())
 {
     auto owned = std::make_unique<CGravure_dialog>(nullptr, nullptr);
     CGravure_dialog& r = *owned;
@@ -133,7 +138,7 @@ TEST(StrokeFont, HeaderDefaultsGapAndAGrowingTable)
 TEST(StrokeFont, CharactersOnALineInLinesAndWithADepth)
 {
     AllocIntersections();
-    FontFile font("test_engrave.fnc", kFont);
+    FontFile font(kFontName.c_str(), kFont);
     struct Case {
         const char* text;
         const char* spacing;
@@ -203,7 +208,7 @@ TEST(StrokeFont, CharactersOnALineInLinesAndWithADepth)
 TEST(StrokeFont, RadiusRulesJustificationAndMirror)
 {
     AllocIntersections();
-    FontFile font("test_engrave.fnc", kFont);
+    FontFile font(kFontName.c_str(), kFont);
     // A centred line of length 4 on a radius of 50 from 90 degrees: its ends at pi/2 + 4/100
     // and pi/2 - 4/100, every stroke's foot at 50 from the reference point, pointing outward.
     {
@@ -330,7 +335,7 @@ CGravure_dialog* StrokeRecord(const char* text)
     auto* r = new CGravure_dialog(nullptr, nullptr);
     r->m_FontType = CGravure_dialog::FONT_SYSTEM;
     r->m_Context = CCycles_fraisage::CONTEXT_ENGRAVING_SYSTEM;
-    r->m_FontName = "test_engrave.fnc";
+    r->m_FontName = kFontName.c_str();
     r->m_Text = text;
     r->m_Height.SetValue(10);
     r->m_Width.SetValue(100);
@@ -376,7 +381,7 @@ struct TextDocument {
 TEST(Gravures, ListTextAndShapeRecord)
 {
     AllocIntersections();
-    FontFile font("test_engrave.fnc", kFont);
+    FontFile font(kFontName.c_str(), kFont);
     {
         CTestDocument doc;
         CGravure_dialog* rec = StrokeRecord(" AB ");
@@ -403,7 +408,7 @@ TEST(Gravures, ListTextAndShapeRecord)
     EXPECT_EQ(info.Kind, 4);
     EXPECT_STREQ(info.Text, "Gravures");
     EXPECT_EQ(std::strlen(info.Engraving.Text), 254u);
-    EXPECT_STREQ(info.Engraving.Font_Name, "test_engrave.fnc");
+    EXPECT_STREQ(info.Engraving.Font_Name, kFontName.c_str());
     EXPECT_EQ(info.Engraving.Height, 10.0);
     EXPECT_EQ(info.Engraving.Depth_D, 1.0);
     EXPECT_EQ(info.Pos_X, 10.0);
@@ -413,7 +418,7 @@ TEST(Gravures, ListTextAndShapeRecord)
 TEST(Gravures, BlocksReadBackInTheCurrentAndTheOlderForm)
 {
     AllocIntersections();
-    FontFile font("test_engrave.fnc", kFont);
+    FontFile font(kFontName.c_str(), kFont);
     TextDocument d;
     const std::string text = TextStore([&](CArchive& ar) {
         d.item->Serialize(ar);
@@ -483,7 +488,7 @@ TEST(Gravures, BlocksReadBackInTheCurrentAndTheOlderForm)
 TEST(Gravures, TheUserProfileAndThePatternSteps)
 {
     AllocIntersections();
-    FontFile font("test_engrave.fnc", kFont);
+    FontFile font(kFontName.c_str(), kFont);
     TextDocument d;
     CDefUsi* second = EngravingDefinition();
     second->tool_index = 0;
@@ -528,7 +533,7 @@ TEST(Gravures, DamagedBlocksAndFontsAreReadSafely)
     AllocIntersections();
     std::string fontText = kFont;
     fontText += "[A 6\nA3,3,2,0,180\nR 3,3,2,180,360\nL\nA1\n";
-    FontFile font("test_engrave.fnc", fontText);
+    FontFile font(kFontName.c_str(), fontText);
     TextDocument d("IVAI");
     const std::string text = TextStore([&](CArchive& ar) {
         d.item->Serialize(ar);
