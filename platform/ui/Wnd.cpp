@@ -203,7 +203,8 @@ void CHandlerTable::Clear()
 namespace {
 
 std::unordered_map<HWND, CWndImpl*> g_handles;
-std::unordered_map<const QObject*, CWndImpl*> g_widgets;
+// Never destroyed: widgets that die at exit still take their entries out.
+std::unordered_map<const QObject*, CWndImpl*>& g_widgets = *new std::unordered_map<const QObject*, CWndImpl*>;
 std::uintptr_t g_nextHandle = 0x10000;
 int g_dispatchDepth = 0;
 
@@ -1070,7 +1071,11 @@ BOOL AttachWidgetImpl(CWnd* wnd, CWndImpl* impl, CWnd* parent, UINT id, DWORD st
     wnd->m_hWnd = impl->hwnd;
     wnd->m_pImpl = impl;
     g_handles[impl->hwnd] = impl;
-    g_widgets[impl->widget.data()] = impl;
+    // A widget deleted by the toolkit (with a parent, later) must not leave its address in
+    // the map: a new widget at the same address would find this window.
+    impl->widgetKey = impl->widget.data();
+    g_widgets[impl->widgetKey] = impl;
+    QObject::connect(impl->widget.data(), &QObject::destroyed, [key = impl->widgetKey] { g_widgets.erase(key); });
     gdi::RegisterWidgetWindow(impl->widget, wnd);
     wnd->RegisterHandlers(impl->handlers);
     impl->widget->installEventFilter(g_filter);
@@ -1130,9 +1135,10 @@ void DestroyWndImpl(CWndImpl* impl)
         c->parent = nullptr;
     impl->children.clear();
     g_handles.erase(h);
+    if (auto it = g_widgets.find(impl->widgetKey); it != g_widgets.end() && it->second == impl)
+        g_widgets.erase(it);
     QWidget* widget = impl->widget.data();
     if (widget) {
-        g_widgets.erase(widget);
         widget->removeEventFilter(g_filter);
         if (!impl->borrowedWidget) {
             widget->hide();

@@ -52,6 +52,7 @@ struct CWndImpl
     CWnd* creator = nullptr;             // the object that created the window, if any
     std::unique_ptr<CWnd> tempWnd;       // object made for a control of a dialog template
     QPointer<QWidget> widget;
+    const QObject* widgetKey = nullptr;  // the widget's entry in the widget map, kept after it dies
     CWndImpl* parent = nullptr;
     std::vector<CWndImpl*> children;     // creation order (the dialog's tab and group order)
     CWnd* owner = nullptr;

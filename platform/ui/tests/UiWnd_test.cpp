@@ -3,11 +3,13 @@
 #include "ui/FontTable.h"
 #include "ui/UiTest.h"
 #include "ui/WinApp.h"
+#include "ui/Wnd_p.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QWidget>
 
 #include <clocale>
 #include <cstdio>
@@ -187,6 +189,22 @@ TEST_F(CRecorderWin, SubclassedChildGoingWithItsParentLeavesNoObjectOnIt)
     EXPECT_EQ(creator.m_hWnd, nullptr);
     EXPECT_EQ(subclass.m_hWnd, nullptr);
     EXPECT_FALSE(creator.DestroyWindow());
+}
+
+// A widget the toolkit deletes before its window goes (a parent widget deleted later) must
+// take its address out of the window map: the next widget made there is nobody's window.
+TEST_F(CRecorderWin, WidgetDeletedByTheToolkitLeavesNoWindowAtItsAddress)
+{
+    alignas(QWidget) unsigned char storage[sizeof(QWidget)];
+    auto* first = new (storage) QWidget;
+    CWnd wnd;
+    ASSERT_TRUE(AttachWidget(&wnd, first, nullptr, 0, WS_POPUP));
+    EXPECT_EQ(WndOfWidget(first), &wnd);
+    first->~QWidget();
+    EXPECT_TRUE(wnd.DestroyWindow());
+    auto* second = new (storage) QWidget;
+    EXPECT_EQ(WndOfWidget(second), nullptr);
+    second->~QWidget();
 }
 
 TEST_F(CRecorderWin, TimerRepeatsUntilKilled)
