@@ -342,9 +342,14 @@ MotionComparison Motion_Compare(const std::vector<CamMove>& cam, const std::vect
 {
     MotionComparison r;
     std::vector<RmProgVertex> pv;
+    // A piece of no length moves nothing (a canned cycle's traverse to the R plane the tool
+    // already stands at): it is no point of the motion, at rapid or at a feed.
     for (const Rs274Move& m : program)
-        for (size_t i = 0; i < m.samples.size(); ++i)
+        for (size_t i = 0; i < m.samples.size(); ++i) {
+            if (!pv.empty() && RmDist(pv.back().p, m.samples[i]) < 1e-9)
+                continue;
             pv.push_back({m.samples[i], m.kind == Rs274Move::Traverse, i + 1 == m.samples.size(), m.feed});
+        }
     auto note = [&](const std::string& text) {
         if (r.notes.size() < 40)
             r.notes.push_back(text);

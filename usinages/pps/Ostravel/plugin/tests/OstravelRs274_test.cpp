@@ -1,0 +1,187 @@
+// The mill's configuration that ships (pp_config/ISO_Fraisage.dpp) run as the installed machine
+// "Fraiseuse" runs it, with the option -ngc: the programs are RS274NGC, played by LinuxCNC's
+// interpreter rs274 and compared with the path the host handed the plug-in.
+#include "OstravelProgram.h"
+#include "PpsShopDocument.h"
+#include "Rs274Motion.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+namespace {
+
+const char* const kMill = MIVO_PP_CONFIG_DIR "/ISO_Fraisage.dpp";
+
+class OstravelRs274Test : public OstravelProgramTest {
+protected:
+    void SetUp() override
+    {
+        OstravelProgramTest::SetUp();
+        cycleRecords = true;  // the hole operations carry their cycle as the drilling path does
+        if (Rs274_Path().empty())
+            GTEST_SKIP() << "rs274 (linuxcnc-uspace) is not installed";
+        UseShipped(kMill);
+    }
+    // The shipped file under the test's data folder, handing its program to the recording
+    // editor; the options as the installed machine has them.
+    void UseShipped(const char* shipped)
+    {
+        dpp = data + "/pp_config/" + std::filesystem::path(shipped).filename().string();
+        std::filesystem::copy_file(shipped, dpp, std::filesystem::copy_options::overwrite_existing);
+        ReplaceInFile(dpp, {{"<Editor = \"\"/>", "<Editor = \"" + editor + "\"/>"}});
+        doc.m_Meca.pp_options = (dpp + " -ngc").c_str();
+    }
+    std::string RunProgram()
+    {
+        std::error_code ec;
+        std::filesystem::remove(NcPath(), ec);
+        std::filesystem::remove(editorLog, ec);
+        RunTo(NcPath());
+        WaitForEditor();
+        return Read(NcPath());
+    }
+    // With "strict", each finding of the comparison fails the test; without it they are
+    // reported (the table of docs/BENCHMARKS.md) and only the interpreter's acceptance is asked.
+    MotionComparison Check(Rs274Motion& m, std::string& nc, bool strict = true)
+    {
+        nc = RunProgram();
+        EXPECT_TRUE(boxes.empty()) << boxes.front();
+        if (const char* dump = getenv("OSTRAVEL_RS274_DUMP"))  // the programs, for a look
+            std::ofstream(dump, std::ios::app) << nc << "\n";
+        m = Rs274_Run(nc, data);
+        EXPECT_TRUE(m.accepted) << m.error << "\n" << nc;
+        const std::vector<CamMove> cam = CamPath_FromCalls(RecordedCalls());
+        if (const char* dump = getenv("OSTRAVEL_RS274_DUMP")) {
+            std::ofstream out(dump, std::ios::app);
+            for (const CamMove& p : cam)
+                out << "; " << p.what << (p.rapid ? " rapid " : " feed ") << p.feed << " to " << p.end.x << " "
+                    << p.end.y << " " << p.end.z << "\n";
+        }
+        const MotionComparison c = Motion_Compare(cam, m.moves);
+        for (const std::string& n : c.notes) {
+            if (strict)
+                ADD_FAILURE() << n;
+            else
+                std::cout << "  " << n << "\n";
+        }
+        return c;
+    }
+};
+
+// A helical entry of fifty turns from Z 2 to Z -10, a full circle at the bottom, the profile
+// under compensation (corrector 2), arcs of the X-Z and Y-Z planes, two tools.
+TEST_F(OstravelRs274Test, HelicesFullCirclesArcsOfEveryPlaneAndTwoTools)
+{
+    mill = AddCutter(TOOL_FAMILY_MILL, 0, 6, 1, 3000, "fraise D6");
+    drill = AddCutter(0, 1, 5, 2, 2000, "foret D5");
+    SetCorrector(mill, 1);
+    BuildProfile();
+    {
+        PpsTestOperation* op = AddPpsOp(mill, 5);
+        op->text = "Helice";
+        Tech(op, TECH_SPINDLE_CW, 3000);
+        Feed(op, 0);
+        Move3(op, 3, 14, 10, 5, true);
+        Feed(op, 300);
+        Seg(op, {14, 10, 5}, {14, 10, 2});
+        Feed(op, 500);
+        for (int i = 0; i < 100; ++i) {
+            const double z0 = 2 - 0.12 * i, z1 = 2 - 0.12 * (i + 1);
+            const double x0 = i % 2 ? 10 : 14, x1 = i % 2 ? 14 : 10;
+            Helix(op, {x0, 10, z0}, {x1, 10, z1}, 1, {12, 10, z0});
+        }
+        ArcTo(op, {14, 10, -10}, {14, 10, -10}, 1, {12, 10, -10});
+        Feed(op, 300);
+        Seg(op, {14, 10, -10}, {14, 10, 5});
+        Feed(op, 0);
+        Move3(op, 6, 14, 10, 50, true);
+    }
+    BuildVerticalArc();
+    {
+        PpsTestOperation* op = AddPpsOp(drill, 5);
+        op->text = "Arc YZ";
+        Tech(op, TECH_TOOL_CHANGE);
+        Tech(op, TECH_SPINDLE_CW, 2000);
+        Feed(op, 0);
+        Move3(op, 3, 70, 10, 5, true);
+        Feed(op, 300);
+        Seg(op, {70, 10, 5}, {70, 10, -2});
+        Feed(op, 400);
+        ArcThrough(op, {70, 10, -2}, {70, 14, 2}, {70, 18, -2});
+        Feed(op, 0);
+        Move3(op, 6, 70, 18, 50, true);
+    }
+    Rs274Motion m;
+    std::string nc;
+    const MotionComparison c = Check(m, nc);
+    EXPECT_EQ(c.missing, 0);
+    EXPECT_EQ(c.extra, 0);
+    EXPECT_EQ(c.feedErrors, 0);
+    EXPECT_LT(c.largest, 0.001);
+    EXPECT_EQ(m.tools, (std::vector<int>{1, 2}));
+    // No word of the path dialect is left.
+    for (const char* word : {"POSA", "LINA", "CIRA", "RAD ", "FILE ", "TOOLP", "MOTOR"})
+        EXPECT_EQ(nc.find(word), std::string::npos) << word << "\n" << nc;
+    Rs274_Report("Ostravel (ISO_Fraisage -ngc)", "helix of 50 turns, full circle, arcs G17/G18/G19, compensation, two tools",
+                 m, c);
+}
+
+// The end-to-end program of the plug-ins' tests (a profile under compensation, a pocket of
+// two levels with helical entries and a repeated range, holes of each drilling cycle).
+TEST_F(OstravelRs274Test, TheEndToEndProgram)
+{
+    BuildEndToEndProgram();
+    Rs274Motion m;
+    std::string nc;
+    const MotionComparison c = Check(m, nc, false);
+    EXPECT_TRUE(m.accepted);
+    EXPECT_EQ(m.tools, (std::vector<int>{1, 2}));
+    Rs274_Report("Ostravel (ISO_Fraisage -ngc)", "end-to-end program (profile, pocket of two levels, holes)", m, c);
+}
+
+// The shop document (testdata/documents/pp_shop.usi), its paths computed by the strategies.
+TEST_F(OstravelRs274Test, TheShopDocument)
+{
+    ASSERT_TRUE(shopdoc::OpenShopDocument(doc, data + "/part1.usi"));
+    Rs274Motion m;
+    std::string nc;
+    const MotionComparison c = Check(m, nc, false);
+    EXPECT_TRUE(m.accepted);
+    EXPECT_EQ(m.tools, (std::vector<int>{1, 2}));
+    Rs274_Report("Ostravel (ISO_Fraisage -ngc)", "testdata/documents/pp_shop.usi", m, c);
+}
+
+// One hole of each kind of cycle.
+TEST_F(OstravelRs274Test, OneHoleOfEachCycle)
+{
+    mill = AddCutter(TOOL_FAMILY_MILL, 0, 6, 1, 3000, "fraise D6");
+    drill = AddCutter(0, 1, 5, 2, 2000, "foret D5");
+    struct Row {
+        const char* name;
+        HoleCycleSpec spec;
+    };
+    HoleCycleSpec peck = OneHole(2, "4", 2), chips = OneHole(0, "4", 2), pause = OneHole(3, "1", 2);
+    chips.phaseType = 1;
+    pause.pauseType = 1;
+    pause.pause = 0.5;
+    const Row rows[] = {{"drilling, one pass", OneHole(0, "1", 2)},
+                        {"peck drilling, four passes", peck},
+                        {"chip breaking, four passes", chips},
+                        {"counterbore with a pause", pause},
+                        {"reaming", OneHole(4, "1", 2)},
+                        {"boring", OneHole(5, "1", 2)},
+                        {"tapping", OneHole(6, "1", 5)}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ClearOps();
+        BuildCycleOp(r.spec);
+        Rs274Motion m;
+        std::string nc;
+        const MotionComparison c = Check(m, nc, false);
+        EXPECT_TRUE(m.accepted) << nc;
+        Rs274_Report("Ostravel (ISO_Fraisage -ngc)", r.name, m, c);
+    }
+}
+
+}  // namespace
