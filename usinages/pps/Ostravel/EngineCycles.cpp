@@ -101,6 +101,10 @@ bool Ostravel_DrillCycle()
     if (!r.CycleActive) {
         if (ph.phase_type == 2 && ph.pass_count > 1)
             return false;
+        // A cycle carries one phase: the holes of several phases go out as the path's moves
+        // (with a cycle for the first phase, the later ones were never drilled).
+        if (shape.Drill.Phase_Count > 1)
+            return false;
         PP_Mivo_DRILL_POS p{};
         Pp.Get_Hole_Position(hole, &p);
         d.Value("$xcur") = p.X;

@@ -48,8 +48,10 @@ void IsoCommon(CPpConfigDlg& c, const char* plane)
     s.Call_SP = "M98 P$num_sp";
     CDrillCyclesPage& d = c.m_DrillCycles;
     // The R plane is the level the tool stands at when the cycle starts (absolute, as RS274NGC
-    // reads it). Tapping has no canned cycle of RS274NGC (G84 and G74 are other controllers'):
-    // those entries are plain moves (mode 1), as the path feeds in, reverses and feeds out.
+    // reads it). Holes of several passes (entries 1 and 2) and tapping (6 to 9) are written as
+    // the path's own moves (mode 1): the pecks of G83 and G73 go back to levels of their own,
+    // and RS274NGC has no tapping cycle of a floating holder (G84 and G74 are other
+    // controllers'); the path feeds in, reverses and feeds out.
     const char* const cycles[PP_DRILL_TYPES] = {
         "G81 $xycur['Z'+4.3DN$depth]$feed['R'+4.3DN$retabs]",
         "G81 $xycur['Z'+4.3DN$depth]$feed['R'+4.3DN$retabs]",
@@ -65,7 +67,7 @@ void IsoCommon(CPpConfigDlg& c, const char* plane)
     for (int group = 0; group < 2; ++group)
         for (int i = 0; i < PP_DRILL_TYPES; ++i) {
             d.m_Cycles[group * PP_DRILL_TYPES + i].Template = cycles[i];
-            d.m_Cycles[group * PP_DRILL_TYPES + i].Mode = i >= 6 ? 1 : 0;
+            d.m_Cycles[group * PP_DRILL_TYPES + i].Mode = i == 1 || i == 2 || i >= 6 ? 1 : 0;
         }
     d.cycle_cancel = "G80";
     // Curves that go out as points (arcs off the X-Y plane, splines) within half a micrometre.

@@ -257,7 +257,8 @@ std::vector<CamMove> CamPath_FromCalls(const std::vector<RecPpCall>& calls, doub
         CamMove m;
         m.start = {c.start[0], c.start[1], c.start[2]};
         m.end = {c.values[0], c.values[1], c.values[2]};
-        m.feed = move && c.moveFeed > 0 ? std::trunc(c.moveFeed) : feed;
+        // A move carries its own feed: 0 is a rapid, whatever feed the path set before it.
+        m.feed = move ? std::trunc(std::max(0.0, static_cast<double>(c.moveFeed))) : feed;
         m.rapid = m.feed == 0;
         m.what = c.name + " element " + std::to_string(c.elemNum) + " of operation " + std::to_string(c.shapeNum);
         if (move)

@@ -134,9 +134,12 @@ TEST_F(OstravelRs274Test, TheEndToEndProgram)
     BuildEndToEndProgram();
     Rs274Motion m;
     std::string nc;
-    const MotionComparison c = Check(m, nc, false);
-    EXPECT_TRUE(m.accepted);
+    const MotionComparison c = Check(m, nc);
+    EXPECT_EQ(c.missing + c.extra + c.feedErrors, 0);
+    EXPECT_LT(c.largest, 0.001);
     EXPECT_EQ(m.tools, (std::vector<int>{1, 2}));
+    // The second phase of the two-phase holes is drilled (to -8 and -9).
+    EXPECT_NE(nc.find("G01 Z-8."), std::string::npos);
     Rs274_Report("Ostravel (ISO_Fraisage -ngc)", "end-to-end program (profile, pocket of two levels, holes)", m, c);
 }
 
@@ -146,8 +149,13 @@ TEST_F(OstravelRs274Test, TheShopDocument)
     ASSERT_TRUE(shopdoc::OpenShopDocument(doc, data + "/part1.usi"));
     Rs274Motion m;
     std::string nc;
-    const MotionComparison c = Check(m, nc, false);
-    EXPECT_TRUE(m.accepted);
+    const MotionComparison c = Check(m, nc);
+    EXPECT_EQ(c.missing + c.extra + c.feedErrors, 0);
+    EXPECT_LT(c.largest, 0.001);
+    // The pocket's repeated level is one subprogram, called at both levels.
+    EXPECT_NE(nc.find("\nO1\r\n"), std::string::npos) << nc;
+    EXPECT_EQ(CountContaining(CrLfLines(nc), "M98 P1"), 2);
+    EXPECT_EQ(m.spindleSpeeds, (std::vector<double>{3000, 2000}));
     EXPECT_EQ(m.tools, (std::vector<int>{1, 2}));
     Rs274_Report("Ostravel (ISO_Fraisage -ngc)", "testdata/documents/pp_shop.usi", m, c);
 }
@@ -178,8 +186,8 @@ TEST_F(OstravelRs274Test, OneHoleOfEachCycle)
         BuildCycleOp(r.spec);
         Rs274Motion m;
         std::string nc;
-        const MotionComparison c = Check(m, nc, false);
-        EXPECT_TRUE(m.accepted) << nc;
+        const MotionComparison c = Check(m, nc);
+        EXPECT_EQ(c.missing + c.extra + c.feedErrors, 0);
         Rs274_Report("Ostravel (ISO_Fraisage -ngc)", r.name, m, c);
     }
 }
