@@ -454,7 +454,9 @@ BYTE Ostravel_Pp_Goto()
         }
         v.var_n = std::floor(v.var_n) + 0.11;
         const bool up = r.PlaneCode == 0 ? v.var_z > lastZ : v.var_z < lastZ;
-        if (zChanged() && (up || lastUnknown))
+        if (r.Ngc && r.Machine.Machine_Type == 2)
+            general();  // a lathe's tool leaves the part in X: the move as the path has it
+        else if (zChanged() && (up || lastUnknown))
             zLine();
         break;
     }

@@ -76,10 +76,10 @@ void IsoCommon(CPpConfigDlg& c, const char* plane)
 
 void MillSettings(CPpConfigDlg& c) { IsoCommon(c, "G17"); }
 
-// The lathe: the X-Z plane, X values as diameters.
+// The lathe: the X-Z plane, X values as diameters (G7 tells an RS274NGC lathe so).
 void LatheSettings(CPpConfigDlg& c)
 {
-    IsoCommon(c, "G18");
+    IsoCommon(c, "G18 G7");
     c.m_TurningCycles.Xvalues_type_radius = 0;
     c.m_TurningCycles.Ivalues_type_radius = 1;
 }

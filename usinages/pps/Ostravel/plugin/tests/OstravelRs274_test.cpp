@@ -7,11 +7,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cmath>
 #include <iostream>
 
 namespace {
 
 const char* const kMill = MIVO_PP_CONFIG_DIR "/ISO_Fraisage.dpp";
+const char* const kLathe = MIVO_PP_CONFIG_DIR "/ISO_Tour.dpp";
 
 class OstravelRs274Test : public OstravelProgramTest {
 protected:
@@ -23,14 +25,15 @@ protected:
             GTEST_SKIP() << "rs274 (linuxcnc-uspace) is not installed";
         UseShipped(kMill);
     }
-    // The shipped file under the test's data folder, handing its program to the recording
-    // editor; the options as the installed machine has them.
+    // The shipped file in the test's data folder, handing its program to the recording
+    // editor; the options as the installed machine has them (the bare name and -ngc).
     void UseShipped(const char* shipped)
     {
-        dpp = data + "/pp_config/" + std::filesystem::path(shipped).filename().string();
+        const std::string name = std::filesystem::path(shipped).filename().string();
+        dpp = data + "/pp_config/" + name;
         std::filesystem::copy_file(shipped, dpp, std::filesystem::copy_options::overwrite_existing);
         ReplaceInFile(dpp, {{"<Editor = \"\"/>", "<Editor = \"" + editor + "\"/>"}});
-        doc.m_Meca.pp_options = (dpp + " -ngc").c_str();
+        doc.m_Meca.pp_options = (name + " -ngc").c_str();
     }
     std::string RunProgram()
     {
@@ -190,6 +193,37 @@ TEST_F(OstravelRs274Test, OneHoleOfEachCycle)
         EXPECT_EQ(c.missing + c.extra + c.feedErrors, 0);
         Rs274_Report("Ostravel (ISO_Fraisage -ngc)", r.name, m, c);
     }
+}
+
+// The lathe ("Tour", ISO_Tour.dpp -ngc): a turning pass in the X-Z plane, X written as a
+// diameter (G7: rs274 reads it so), a face, a taper and a round corner.
+TEST_F(OstravelRs274Test, TheLathe)
+{
+    UseShipped(kLathe);
+    doc.m_Meca.type = 2;
+    // A sharp tool: its pilot point is the path's point (a nose radius would shift it).
+    const int tool = AddCutter(TOOL_FAMILY_MILL, 0, 0, 1, 1500, "outil ebauche");
+    PpsTestOperation* op = AddPpsOp(tool, 9);
+    op->text = "Chariotage";
+    Tech(op, TECH_TOOL_CHANGE);
+    Tech(op, TECH_SPINDLE_CW, 1500);
+    Feed(op, 0);
+    Move3(op, 3, 32, 0, 5, true);
+    Feed(op, 150);
+    Seg(op, {32, 0, 5}, {30, 0, 1});
+    Seg(op, {30, 0, 1}, {30, 0, -20});
+    ArcThrough(op, {30, 0, -20}, {31.5 - 1.5 * std::cos(M_PI / 4), 0, -20 - 1.5 * std::sin(M_PI / 4)}, {31.5, 0, -21.5});
+    Seg(op, {31.5, 0, -21.5}, {36, 0, -21.5});
+    Seg(op, {36, 0, -21.5}, {40, 0, -30});
+    Feed(op, 0);
+    Move3(op, 6, 45, 0, -30, true);
+    Rs274Motion m;
+    std::string nc;
+    const MotionComparison c = Check(m, nc);
+    EXPECT_EQ(c.missing + c.extra + c.feedErrors, 0);
+    EXPECT_LT(c.largest, 0.001);
+    EXPECT_NE(nc.find("X60."), std::string::npos) << nc;  // the diameter of the pass
+    Rs274_Report("Ostravel (ISO_Tour -ngc)", "lathe: turning pass, round corner, face and taper (diameters)", m, c);
 }
 
 }  // namespace
