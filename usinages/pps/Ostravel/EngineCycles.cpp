@@ -432,7 +432,7 @@ BYTE Ostravel_Pp_End_Sub()
         v.var_c = keep[5];
     }
     r.CalledSub = false;
-    if (r.OpClass == 3 && r.Shape.Holes.Position_Count < 2)
+    if (r.OpClass == 3 && r.Shape.Holes.Position_Count < 2 && !r.Ngc)
         sp.Sp_Management_Type = 0;
     v.var_abs_incre = 90;
     r.ZOnly = false;

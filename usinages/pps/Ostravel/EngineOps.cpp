@@ -140,7 +140,10 @@ BYTE Ostravel_Pp_Begin_Shape()
     }
     PP_Mivo_TOOL_INFOS tool{};
     Pp.Get_Tool(Pp.Shape_Num, &tool);
-    config.m_Subprogram.Sp_Management_Type = (r.OpClass == 3 && r.CutType < 7) ? 2 : r.Ngc ? r.ConfiguredSpType : 0;
+    // RS274NGC bodies are absolute: a hole's body is written at every hole, in full.
+    config.m_Subprogram.Sp_Management_Type = (r.OpClass == 3 && (r.CutType < 7 || r.Ngc)) ? 2
+                                             : r.Ngc                                     ? r.ConfiguredSpType
+                                                                                         : 0;
     if (r.Ngc)
         return 1;  // the configured spindle word
     CString word;

@@ -72,6 +72,8 @@ void IsoCommon(CPpConfigDlg& c, const char* plane)
     d.cycle_cancel = "G80";
     // Curves that go out as points (arcs off the X-Y plane, splines) within half a micrometre.
     c.m_Misc.Toll_Splines = 0.0005;
+    // Millimetres whatever the document's unit (G21 above): the host converts inch documents.
+    c.m_Misc.Units = 1;
 }
 
 void MillSettings(CPpConfigDlg& c) { IsoCommon(c, "G17"); }

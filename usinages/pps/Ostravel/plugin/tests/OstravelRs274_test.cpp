@@ -195,6 +195,94 @@ TEST_F(OstravelRs274Test, OneHoleOfEachCycle)
     }
 }
 
+// An inch document: the mill's configuration asks for millimetres (Units 1), so the host
+// hands the plug-in millimetres and the program's G21 is true; a 1 inch square is 25.4 mm.
+TEST_F(OstravelRs274Test, AnInchDocumentComesOutInMillimetres)
+{
+    SetUnits(1);
+    mill = AddCutter(TOOL_FAMILY_MILL, 0, 0.25, 1, 3000, "fraise 1/4");
+    PpsTestOperation* op = MillingOp(mill, 0, 0, -0.1);
+    Segment(op, CVector(0, 0, -0.1), CVector(1, 0, -0.1));
+    Arc(op, CVector(1, 0, -0.1), CVector(1, 1, -0.1), 1, CVector(1, 0.5, -0.1));
+    Segment(op, CVector(1, 1, -0.1), CVector(0, 1, -0.1));
+    Finish(op, 0, 1, -0.1);
+    // The recorded path is the document's, in inches: compared in millimetres.
+    std::vector<CamMove> cam = CamPath_FromCalls(RecordedCalls(), 0.02 / 25.4);
+    for (CamMove& p : cam) {
+        for (Rs274Point* q : {&p.start, &p.end})
+            *q = {q->x * 25.4, q->y * 25.4, q->z * 25.4};
+        for (Rs274Point& q : p.samples)
+            q = {q.x * 25.4, q.y * 25.4, q.z * 25.4};
+    }
+    const std::string nc = RunProgram();
+    SetUnits(0);
+    const Rs274Motion m = Rs274_Run(nc, data);
+    EXPECT_TRUE(m.accepted) << m.error << "\n" << nc;
+    const MotionComparison c = Motion_Compare(cam, m.moves);
+    for (const std::string& n : c.notes)
+        ADD_FAILURE() << n;
+    EXPECT_EQ(c.missing + c.extra + c.feedErrors, 0);
+    EXPECT_LT(c.largest, 0.001);
+    EXPECT_FALSE(m.inches);
+    EXPECT_NE(nc.find("X25.4"), std::string::npos) << nc;
+    Rs274_Report("Ostravel (ISO_Fraisage -ngc)", "inch document (output in millimetres)", m, c);
+}
+
+// The program origin away from the part (100, 50, 20): every coordinate from that origin.
+TEST_F(OstravelRs274Test, TheOriginAwayFromThePart)
+{
+    SetProgramOrigin(CVector(100, 50, 20));
+    BuildTwoToolsAndMilling();
+    Rs274Motion m;
+    std::string nc;
+    const MotionComparison c = Check(m, nc);
+    EXPECT_EQ(c.missing + c.extra + c.feedErrors, 0);
+    EXPECT_LT(c.largest, 0.001);
+    Rs274_Report("Ostravel (ISO_Fraisage -ngc)", "program origin away from the part (100, 50, 20)", m, c);
+}
+
+// Subprograms at two levels: the pocket's rings as subprograms called again (a spring pass),
+// and a subprogram defined and called inside another, which is itself called again.
+TEST_F(OstravelRs274Test, SubprogramsAtTwoLevels)
+{
+    mill = AddCutter(TOOL_FAMILY_MILL, 0, 6, 1, 3000, "fraise D6");
+    pocketEntries = true;
+    BuildPocket();
+    // Subprogram 8, a spring pass there and back, is defined inside 7 and called again there;
+    // 7 is called again whole.
+    PpsTestOperation* op = MillingOp(mill, 0, 0, -1, 5);
+    const CVector a(0, 0, -1), b(10, 0, -1), corner(10, 10, -1);
+    auto body8 = [&]() {
+        Segment(op, b, corner);
+        Segment(op, corner, b);
+    };
+    Tech(op, TECH_SUB_BEGIN, 7);
+    Segment(op, a, b);
+    Tech(op, TECH_SUB_BEGIN, 8);
+    body8();
+    Tech(op, TECH_SUB_END, 8);
+    Tech(op, TECH_SUB_CALL, 8);
+    body8();
+    Tech(op, TECH_SUB_END, 8);
+    Segment(op, b, a);
+    Tech(op, TECH_SUB_END, 7);
+    Tech(op, TECH_SUB_CALL, 7);
+    Segment(op, a, b);
+    body8();
+    body8();
+    Segment(op, b, a);
+    Tech(op, TECH_SUB_END, 7);
+    Finish(op, 0, 0, -1);
+    Rs274Motion m;
+    std::string nc;
+    const MotionComparison c = Check(m, nc);
+    EXPECT_EQ(c.missing + c.extra + c.feedErrors, 0);
+    EXPECT_LT(c.largest, 0.001);
+    EXPECT_NE(nc.find("M98"), std::string::npos) << nc;
+    Rs274_Report("Ostravel (ISO_Fraisage -ngc)", "subprograms at two levels (pocket rings, a call inside a subprogram)", m,
+                 c);
+}
+
 // The lathe ("Tour", ISO_Tour.dpp -ngc): a turning pass in the X-Z plane, X written as a
 // diameter (G7: rs274 reads it so), a face, a taper and a round corner.
 TEST_F(OstravelRs274Test, TheLathe)
