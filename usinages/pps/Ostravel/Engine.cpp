@@ -291,6 +291,14 @@ BYTE Ostravel_Pp_End_Prog()
         Ostravel_WriteMarkedLine(line, config, *r.Writer);
     }
     g.Char_End_Block = endBlock;
+    // A refused block: the host said which; the program is incomplete and is not handed on.
+    if (r.Writer->Refused()) {
+        Pps_CloseChecked(r.Output.Nc);
+        r.Writer->Nc = nullptr;
+        r.Writer->Sections[1] = nullptr;
+        r.Output.Close();
+        return 0;
+    }
     const bool written = !r.Writer->Failed() && appended;
     const bool closed = Pps_CloseChecked(r.Output.Nc);
     r.Writer->Nc = nullptr;

@@ -74,6 +74,8 @@ void IsoCommon(CPpConfigDlg& c, const char* plane)
     c.m_Misc.Toll_Splines = 0.0005;
     // Millimetres whatever the document's unit (G21 above): the host converts inch documents.
     c.m_Misc.Units = 1;
+    // Block numbers of up to eight digits: a program of a million blocks keeps its numbers.
+    c.m_WordFormats.Format[CWordFormatsPage::IndexOf('N')] = "8";
 }
 
 void MillSettings(CPpConfigDlg& c) { IsoCommon(c, "G17"); }

@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <cmath>
+#include <chrono>
 #include <iostream>
+#include <thread>
 
 namespace {
 
@@ -281,6 +283,22 @@ TEST_F(OstravelRs274Test, SubprogramsAtTwoLevels)
     EXPECT_NE(nc.find("M98"), std::string::npos) << nc;
     Rs274_Report("Ostravel (ISO_Fraisage -ngc)", "subprograms at two levels (pocket rings, a call inside a subprogram)", m,
                  c);
+}
+
+// A block the host refuses (here the block numbers outgrow a format of three digits) stops the
+// run: the program would go on without its moves, and is not handed on.
+TEST_F(OstravelRs274Test, ARefusedBlockStopsTheRun)
+{
+    ReplaceInFile(dpp, {{"<N word=\"N\", format=\"8\"", "<N word=\"N\", format=\"03\""}});
+    BuildTwoToolsAndMilling();
+    RunTo(NcPath());
+    for (const CString& t : UiTestMessageBoxTexts())
+        boxes.push_back(t.GetString());
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes.front().find("var_n"), std::string::npos) << boxes.front();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(std::filesystem::exists(editorLog));
+    EXPECT_TRUE(TempFiles().empty());
 }
 
 // The lathe ("Tour", ISO_Tour.dpp -ngc): a turning pass in the X-Z plane, X written as a
