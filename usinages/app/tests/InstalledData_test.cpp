@@ -543,9 +543,9 @@ TEST_F(InstalledData, MachineDatabaseReadsWholeAndWritesBackUnchanged)
         const char* options;
         const char* tools;
     } expected[] = {
-        {"Fraiseuse", 1, "Ostravel.so", "ISO_Fraisage.dpp", "outils_fraiseuse.tls"},
+        {"Fraiseuse", 1, "Ostravel.so", "ISO_Fraisage.dpp -ngc", "outils_fraiseuse.tls"},
         {"Defonceuse", 1, "Nexolin.so", "Nexolin_Defonceuse.dpp", "outils_defonceuse.tls"},
-        {"Tour", 2, "Ostravel.so", "ISO_Tour.dpp", "outils_tour.tls"},
+        {"Tour", 2, "Ostravel.so", "ISO_Tour.dpp -ngc", "outils_tour.tls"},
         {"Fraiseuse APT", 1, "Druvane.so", "", "outils_apt.tls"},
     };
     bank.SetDataBaseName(copy.string().c_str());

@@ -14,7 +14,10 @@ COstravelBlockWriter::COstravelBlockWriter(const CPpConfigDlg& config, COstravel
 
 int COstravelBlockWriter::FormatBlock(const CString& block)
 {
-    return Pp.Format_Bloc(block);
+    const int result = Pp.Format_Bloc(block);
+    if (result != 0)
+        m_refused = true;
+    return result;
 }
 
 int COstravelBlockWriter::WriteBlock()
@@ -23,7 +26,8 @@ int COstravelBlockWriter::WriteBlock()
     CString line = Pp.Bloc;
     if (g.Numerotation == 1) {
         m_vars.var_n += g.Inc_Num;
-        Pp.Format_Bloc(CString("[#!var_n]") + line);
+        if (Pp.Format_Bloc(CString("[#!var_n]") + line) != 0)
+            m_refused = true;
         line = Pp.Bloc;
         if (line.IsEmpty())
             m_vars.var_n -= g.Inc_Num;

@@ -35,6 +35,9 @@ public:
     // Formats and writes one block.
     int Write(const CString& block);
 
+    // A block the host refused (too long, or a number too large for its format, such as a
+    // block number past its digits): the program would go on without it, so the run stops.
+    bool Refused() const { return m_refused; }
     // A write that failed, and the file it went to.
     bool Failed() const { return m_failed; }
     const CString& FailedFile() const { return m_failedFile; }
@@ -43,5 +46,6 @@ private:
     const CPpConfigDlg& m_config;
     COstravelVariables& m_vars;
     bool m_failed = false;
+    bool m_refused = false;
     CString m_failedFile;
 };

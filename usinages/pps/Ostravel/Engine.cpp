@@ -129,6 +129,7 @@ BYTE Ostravel_Pp_Init(OstravelDialect dialect)
     r.Vars.var_abs_incre = 90;
     Ostravel_ResetRunConfiguration(config);
     r.Vars.delay = 0;
+    r.Ngc = Ostravel_NgcAsked(Pp.Options);
     if (!Ostravel_ConfigureRun(config, Pp.Options))
         return 0;
     Ostravel_ApplyRunConfiguration(config);
@@ -140,7 +141,8 @@ BYTE Ostravel_Pp_Init(OstravelDialect dialect)
     r.Prev.Type = static_cast<char>(255);
     r.CRef = 0;
     r.MillTurn = false;
-    if (dialect)
+    r.ConfiguredSpType = config.m_Subprogram.Sp_Management_Type;
+    if (dialect && !r.Ngc)
         dialect(config, r.Vars);
     r.MoveType = Pp.Get_Var_Top_Address("move_type");
     return 1;
@@ -178,7 +180,8 @@ BYTE Ostravel_Pp_Begin_Prog()
     int count = 0;
     Pp.GetGlobalUniqueFeedList(&feeds, &count);
     r.Rates.assign(feeds, feeds + (feeds ? count : 0));
-    g.Start_Prog = Ostravel_StartProgText(Ostravel_RateTableText(feeds, feeds ? count : 0));
+    if (!r.Ngc)
+        g.Start_Prog = Ostravel_StartProgText(Ostravel_RateTableText(feeds, feeds ? count : 0));
     free(feeds);
 
     if (!g.m_MaxSpindleSpeed.text.IsEmpty()) {
@@ -210,7 +213,8 @@ BYTE Ostravel_Pp_Begin_Prog()
         Ostravel_FrameNames(line, r.Output, config.m_Misc, r.Vars.var_partno,
                             {{"$next_tool_num", nextTool}, {"$prev_tool_num", CString()}});
         if (line.Find("$tool_list") >= 0) {
-            Ostravel_Write("FILE 0");
+            if (!r.Ngc)
+                Ostravel_Write("FILE 0");
             std::vector<std::pair<int, int>> entries;
             std::vector<PP_Mivo_TOOL_INFOS> tools;
             PP_Mivo_TOOL_INFOS t{};
@@ -287,6 +291,14 @@ BYTE Ostravel_Pp_End_Prog()
         Ostravel_WriteMarkedLine(line, config, *r.Writer);
     }
     g.Char_End_Block = endBlock;
+    // A refused block: the host said which; the program is incomplete and is not handed on.
+    if (r.Writer->Refused()) {
+        Pps_CloseChecked(r.Output.Nc);
+        r.Writer->Nc = nullptr;
+        r.Writer->Sections[1] = nullptr;
+        r.Output.Close();
+        return 0;
+    }
     const bool written = !r.Writer->Failed() && appended;
     const bool closed = Pps_CloseChecked(r.Output.Nc);
     r.Writer->Nc = nullptr;

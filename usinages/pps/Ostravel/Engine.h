@@ -77,6 +77,11 @@ struct COstravelRun {
     // The word-only variable whose word is the motion keyword.
     VARPP* MoveType = nullptr;
 
+    // RS274NGC output (run option "-ngc"): the configuration's own words and texts, moves as
+    // word blocks, no path sections; the path dialect is not imposed.
+    bool Ngc = false;
+    int ConfiguredSpType = 0;  // the configuration's subprogram management, for "-ngc" runs
+
     // A run that must stop: the message was shown.
     bool Failed = false;
 };

@@ -101,6 +101,10 @@ bool Ostravel_DrillCycle()
     if (!r.CycleActive) {
         if (ph.phase_type == 2 && ph.pass_count > 1)
             return false;
+        // A cycle carries one phase: the holes of several phases go out as the path's moves
+        // (with a cycle for the first phase, the later ones were never drilled).
+        if (shape.Drill.Phase_Count > 1)
+            return false;
         PP_Mivo_DRILL_POS p{};
         Pp.Get_Hole_Position(hole, &p);
         d.Value("$xcur") = p.X;
@@ -159,7 +163,7 @@ bool Ostravel_DrillCycle()
         };
         if (t <= 2) {
             block = formatted(t);
-            if (breakSet && !block.IsEmpty())
+            if (breakSet && !block.IsEmpty() && !r.Ngc)  // the PECK line's chip-break mark
                 block = block.Left(block.GetLength() - 1) + "1";
             else
                 d.Value("$break_chip_dist") = 0;
@@ -210,7 +214,7 @@ BYTE Ostravel_Pp_Begin_Sub()
     bool tried = false;
     if (r.OpClass == 3) {
         ++r.HoleCounter;
-        if (r.CycleType < 7)
+        if (r.CycleType < 7 && !r.Ngc)
             r.ZOnly = true;
         if (r.Shape.Holes.Drill_Cycle == 1) {
             tried = true;
@@ -221,7 +225,8 @@ BYTE Ostravel_Pp_Begin_Sub()
         }
     }
     if (r.OpClass == 3 && !(tried && sp.Sp_Management_Type == 2)) {
-        v.var_abs_incre = 91;
+        if (!r.Ngc)  // RS274NGC bodies stay absolute
+            v.var_abs_incre = 91;
         if (IsIncremental(r))
             Pp.Set_Old_Value("var_abs_incre", 91);
         if (r.Shape.Holes.Position_Count < 2)
@@ -427,7 +432,7 @@ BYTE Ostravel_Pp_End_Sub()
         v.var_c = keep[5];
     }
     r.CalledSub = false;
-    if (r.OpClass == 3 && r.Shape.Holes.Position_Count < 2)
+    if (r.OpClass == 3 && r.Shape.Holes.Position_Count < 2 && !r.Ngc)
         sp.Sp_Management_Type = 0;
     v.var_abs_incre = 90;
     r.ZOnly = false;
@@ -507,8 +512,8 @@ BYTE Ostravel_Pp_End_Shape()
 {
     COstravelRun& r = Ostravel_Run();
     r.Skip = false;
-    r.Config->m_Subprogram.Sp_Management_Type = 0;
-    if (!r.OriginName.IsEmpty())
+    r.Config->m_Subprogram.Sp_Management_Type = r.Ngc ? r.ConfiguredSpType : 0;
+    if (!r.OriginName.IsEmpty() && !r.Ngc)
         Ostravel_WriteTemplateText("OFF " + r.OriginName + " ");
     return r.Failed ? 0 : 1;
 }

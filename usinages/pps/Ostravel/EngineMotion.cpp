@@ -95,6 +95,60 @@ bool Preamble(COstravelRun& r, PP_Mivo_ELEMENT_INFOS& e, bool arcOrSpline, BYTE*
 
 void ArcWriter(COstravelRun& r, const PP_Mivo_ELEMENT_INFOS& a);
 
+// RS274NGC ("-ngc" runs): one word block per motion, with the configured words. The motion
+// word is written on every block: a canned cycle's cancel leaves no motion mode in force.
+// The compensation words of a block: G41 or G42 with the corrector's D when the code changes
+// to one of them, G40 alone when it changes to it; a D word alone is no RS274NGC.
+CString NgcCompensation()
+{
+    const VARPP* h = Pp.Get_Var_Top_Address("var_corr_rad");
+    const double code = Ostravel_Run().Vars.var_corr_rad;
+    if (!h || std::fabs(code - h->Last_Value) < 0.5)
+        return CString();
+    if (std::fabs(code - 41) < 0.5 || std::fabs(code - 42) < 0.5)
+        return "[!var_corr_rad][#!rad_corr_num]";
+    return std::fabs(code - 40) < 0.5 ? "[!var_corr_rad]" : "";
+}
+
+CString NgcBlock(bool x, bool y, bool z, bool feed, const char* centre = "")
+{
+    CString b = "[#!var_goto]" + NgcCompensation();
+    if (x)
+        b += "[var_x]";
+    if (y)
+        b += "[var_y]";
+    if (z)
+        b += "[var_z]";
+    b += centre;
+    if (feed)
+        b += "[!var_f]";
+    return b;
+}
+
+// A straight motion to var_x, var_y, var_z of the axes given; rapid or at the current feed.
+void NgcLine(COstravelRun& r, bool x, bool y, bool z)
+{
+    r.Vars.var_goto = r.Rapid ? 0 : 1;
+    Ostravel_Write(NgcBlock(x, y, z, !r.Rapid));
+}
+
+// An arc of the X-Y plane to var_x, var_y, var_z about var_i, var_j: 2 clockwise, 3 counter-
+// clockwise. The centre words are always written (a missing one would be read as 0). A
+// compensation change goes on a block of its own before it: it cannot start or end on an arc.
+void NgcArc(COstravelRun& r, int code)
+{
+    COstravelVariables& v = r.Vars;
+    CString compensation = NgcCompensation();
+    if (!compensation.IsEmpty()) {
+        compensation.Replace("[!var_corr_rad]", "[var_corr_rad]");
+        Ostravel_Write(compensation);
+    }
+    v.var_goto = code;
+    if (r.Rapid)
+        v.var_f = r.Machine.Max_Feed;
+    Ostravel_Write("[#!var_goto][var_x][var_y][var_z][#var_i][#var_j][!var_f]");
+}
+
 // Splits at the quadrant points, then writes every piece.
 void ArcByQuadrants(COstravelRun& r, const PP_Mivo_ELEMENT_INFOS& a)
 {
@@ -155,6 +209,10 @@ void ArcWriter(COstravelRun& r, const PP_Mivo_ELEMENT_INFOS& a)
         Ostravel_SetMoveType("CIRR");
     }
     v.var_r = std::fabs(a.Arc.Radius);
+    if (r.Ngc) {
+        NgcArc(r, a.Arc.Radius < 0 ? 2 : 3);
+        return;
+    }
     if (r.Rapid)
         v.var_f = r.Machine.Max_Feed;
     Ostravel_Write(a.Arc.Radius < 0 ? "RAD 3[#var_r]" : "RAD 0[#var_r]");
@@ -193,6 +251,12 @@ void ArcAsPoints(COstravelRun& r, PP_Mivo_ELEMENT_INFOS& a)
             v.var_y = Ostravel_RoundTo(a.Y[i], v.h_y) - Ostravel_RoundTo(a.Y[i - 1], v.h_y);
             v.var_z = Ostravel_RoundTo(a.Z[i], v.h_z) - Ostravel_RoundTo(a.Z[i - 1], v.h_z);
         }
+        if (r.Ngc) {
+            v.var_goto = 1;
+            Ostravel_LatheConversion();
+            Ostravel_Write(NgcBlock(true, true, true, true));
+            continue;
+        }
         if (!level) {
             CurveZLine(v, incremental);
             Ostravel_WriteAxisLine(incremental ? "LINR %s[#var_x] 0" : "LINA %s[#var_x] 0", 0, CString());
@@ -217,6 +281,10 @@ void PathStartAt(COstravelRun& r, double sx, double sy, double sz, double ex, do
 {
     if (!r.PathStartPending)
         return;
+    if (r.Ngc) {
+        r.PathStartPending = false;
+        return;
+    }
     SetXYZ(r.Vars, sx, sy, sz);
     Ostravel_PathStart();
     SetXYZ(r.Vars, ex, ey, ez);
@@ -279,6 +347,8 @@ BYTE Ostravel_Pp_Goto()
     if (Pp.Get_Elem(static_cast<unsigned int>(Pp.Elem_Num), &e) != 0)
         return 0;
     SetXYZ(v, e.End_X, e.End_Y, e.End_Z);
+    if (r.Ngc)
+        Ostravel_LatheConversion();  // on a lathe: diameters, turret side, as configured
     Pp.Feed = e.Move.Feed;
     Ostravel_Pp_Set_Feed();
     v.var_goto = 1;
@@ -286,13 +356,33 @@ BYTE Ostravel_Pp_Goto()
     const CString rate = RateText(Ostravel_RateIndex(v.var_f));
     const int tm = tc.ToolChangeMoves;
     const int kind = e.Move.Move_Kind;
-    auto zLine = [&]() { Ostravel_WriteAxisLine("POSA %s %s [#var_z] 1", 2, rate); };
+    const double lastZ = v.h_z ? v.h_z->Last_Value : 0;
+    const bool lastUnknown = Near(lastZ, kNever, 0.0005);
+    auto zLine = [&]() {
+        if (r.Ngc)
+            NgcLine(r, false, false, true);
+        else
+            Ostravel_WriteAxisLine("POSA %s %s [#var_z] 1", 2, rate);
+    };
     auto zChanged = [&]() { return Changed(v.h_z, v.var_z); };
     auto xy = [&]() {
-        WriteXY("POSA %s %s [#var_x] 0", "POSA %s %s [#var_y] 2", "POSA %s %s [#var_x] 1", "POSA %s %s [#var_y] 1",
-                Changed(v.h_x, v.var_x), Changed(v.h_y, v.var_y), rate);
+        if (r.Ngc)
+            NgcLine(r, true, true, false);
+        else
+            WriteXY("POSA %s %s [#var_x] 0", "POSA %s %s [#var_y] 2", "POSA %s %s [#var_x] 1", "POSA %s %s [#var_y] 1",
+                    Changed(v.h_x, v.var_x), Changed(v.h_y, v.var_y), rate);
     };
     auto general = [&]() {
+        if (r.Ngc && !r.Rapid) {
+            NgcLine(r, true, true, true);  // a move at a feed cuts its straight line
+            return;
+        }
+        // A rapid rises first and comes down last.
+        if (r.Ngc && !(v.var_z > lastZ || lastUnknown)) {
+            xy();
+            zLine();
+            return;
+        }
         if (zChanged())
             zLine();
         xy();
@@ -308,10 +398,13 @@ BYTE Ostravel_Pp_Goto()
     auto clearance = [&]() {
         const double z = r.PlaneCode != 0 ? r.Machine.Tool_Change_X : r.Machine.Tool_Change_Z;
         v.var_z = r.PlaneCode == 3 ? -z : z;
-        Ostravel_WriteAxisLine("POSA %s 0 [#var_z] 1", 2, CString());
+        if (r.Ngc) {
+            v.var_goto = 0;
+            Ostravel_Write("[#!var_goto][#var_z]");
+        } else {
+            Ostravel_WriteAxisLine("POSA %s 0 [#var_z] 1", 2, CString());
+        }
     };
-    const double lastZ = v.h_z ? v.h_z->Last_Value : 0;
-    const bool lastUnknown = Near(lastZ, kNever, 0.0005);
     switch (kind) {
     case 1:
         if (tm != 0 && tm != 3)
@@ -361,7 +454,9 @@ BYTE Ostravel_Pp_Goto()
         }
         v.var_n = std::floor(v.var_n) + 0.11;
         const bool up = r.PlaneCode == 0 ? v.var_z > lastZ : v.var_z < lastZ;
-        if (zChanged() && (up || lastUnknown))
+        if (r.Ngc && r.Machine.Machine_Type == 2)
+            general();  // a lathe's tool leaves the part in X: the move as the path has it
+        else if (zChanged() && (up || lastUnknown))
             zLine();
         break;
     }
@@ -377,7 +472,9 @@ BYTE Ostravel_Pp_Goto()
         break;
     case 8: {
         const double lastX = v.h_x ? v.h_x->Last_Value : 0;
-        if (v.var_x > lastX || Near(lastX, kNever, 0.0005))
+        if (r.Ngc && (v.var_x > lastX || Near(lastX, kNever, 0.0005)))
+            NgcLine(r, true, false, false);
+        else if (v.var_x > lastX || Near(lastX, kNever, 0.0005))
             Ostravel_WriteAxisLine("POSA %s %s [#var_x] 1", 0, rate);
         break;
     }
@@ -419,7 +516,9 @@ BYTE Ostravel_Pp_Segment()
     int row = 0, column = 0;
     Ostravel_LaserCell(row, column);
     if (column >= 0 && column < PP_SEQ_KINDS && (r.OpClass != 3 || r.CutType > 8)) {
-        if (dz > 0.0005) {
+        if (dz > 0.0005 && r.Ngc) {
+            Ostravel_WriteTemplateText(config.m_Sequence.Fct[3][row][column]);
+        } else if (dz > 0.0005) {
             Ostravel_WriteTemplateText(config.m_Sequence.Fct[3][row][column]);
             r.PathStartPending = false;
             r.Writer->Level = 0;
@@ -469,6 +568,15 @@ BYTE Ostravel_Pp_Segment()
         v.var_goto = 0;
         v.var_f = 0;
         Pp.Set_Old_Value("var_f", 0);
+    }
+    if (r.Ngc) {
+        Ostravel_LatheConversion();
+        NgcLine(r, true, true, true);
+        r.FirstMove = false;
+        r.CycleActive = false;
+        if (r.Rapid)
+            Pp.Set_Old_Value("var_f", -1);
+        return 1;
     }
     CString rate;
     if (r.Writer->Level == 0) {
@@ -589,7 +697,8 @@ BYTE Ostravel_Pp_Spline()
     const bool incremental = Near(v.var_abs_incre, 91, 0.5);
     // A circular spline of one height is one arc; a helix goes out as its points with their Z.
     const bool level = std::fabs(s.End_Z - s.Start_Z) < Ostravel_Resolution(v.h_z);
-    if (s.Spline.Spline_Kind == 1 && config.m_General.Arc_Z_Allowed == 1 && level) {
+    // In RS274NGC a helix is an arc block with its end Z.
+    if (s.Spline.Spline_Kind == 1 && config.m_General.Arc_Z_Allowed == 1 && (level || r.Ngc)) {
         SetXYZ(v, s.End_X, s.End_Y, s.End_Z);
         v.var_i = s.Spline.Ref_X;
         v.var_j = s.Spline.Ref_Y;
@@ -629,9 +738,13 @@ BYTE Ostravel_Pp_Spline()
             v.var_i = s.Spline.Ref_X - s.Start_X;
             v.var_j = s.Spline.Ref_Y - s.Start_Y;
         }
-        Ostravel_Write("RAD 0 [#var_r]");
-        Ostravel_WriteAxisLine(incremental ? "CIRR %s[#var_x] 0" : "CIRA %s[#var_x] 0", 0, CString());
-        Ostravel_WriteAxisLine(incremental ? "CIRR %s[#var_y]2" : "CIRA %s[#var_y]2", 1, CString());
+        if (r.Ngc) {
+            NgcArc(r, static_cast<int>(v.var_goto));
+        } else {
+            Ostravel_Write("RAD 0 [#var_r]");
+            Ostravel_WriteAxisLine(incremental ? "CIRR %s[#var_x] 0" : "CIRA %s[#var_x] 0", 0, CString());
+            Ostravel_WriteAxisLine(incremental ? "CIRR %s[#var_y]2" : "CIRA %s[#var_y]2", 1, CString());
+        }
     } else {
         Pp.Elem_Compute_Points(static_cast<unsigned int>(Pp.Elem_Num), &s, 0);
         v.var_goto = 1;
@@ -644,6 +757,11 @@ BYTE Ostravel_Pp_Spline()
                 v.var_x = Ostravel_RoundTo(s.X[i], v.h_x) - Ostravel_RoundTo(s.X[i - 1], v.h_x);
                 v.var_y = Ostravel_RoundTo(s.Y[i], v.h_y) - Ostravel_RoundTo(s.Y[i - 1], v.h_y);
                 v.var_z = Ostravel_RoundTo(s.Z[i], v.h_z) - Ostravel_RoundTo(s.Z[i - 1], v.h_z);
+            }
+            if (r.Ngc) {
+                Ostravel_LatheConversion();
+                Ostravel_Write(NgcBlock(true, true, true, true));
+                continue;
             }
             CurveZLine(v, incremental);
             Ostravel_WriteAxisLine(incremental ? "LINR %s[#var_x] 0" : "LINA %s[#var_x] 0", 0, CString());

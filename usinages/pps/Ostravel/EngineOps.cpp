@@ -140,7 +140,12 @@ BYTE Ostravel_Pp_Begin_Shape()
     }
     PP_Mivo_TOOL_INFOS tool{};
     Pp.Get_Tool(Pp.Shape_Num, &tool);
-    config.m_Subprogram.Sp_Management_Type = (r.OpClass == 3 && r.CutType < 7) ? 2 : 0;
+    // RS274NGC bodies are absolute: a hole's body is written at every hole, in full.
+    config.m_Subprogram.Sp_Management_Type = (r.OpClass == 3 && (r.CutType < 7 || r.Ngc)) ? 2
+                                             : r.Ngc                                     ? r.ConfiguredSpType
+                                                                                         : 0;
+    if (r.Ngc)
+        return 1;  // the configured spindle word
     CString word;
     if (!r.OriginName.IsEmpty()) {
         word = "MOTOR " + r.OriginName + " ";
@@ -166,6 +171,11 @@ BYTE Ostravel_Pp_End_Tool()
 {
     COstravelRun& r = Ostravel_Run();
     r.Vars.var_z = r.PlaneCode == 2 ? -r.Machine.Tool_Change_Z : r.Machine.Tool_Change_Z;
+    if (r.Ngc) {
+        r.Vars.var_goto = 0;
+        Ostravel_Write("[#!var_goto][#var_z]");
+        return 1;
+    }
     Ostravel_WriteAxisLine("POSA %s 0 [#var_z] 1", 2, CString());
     return 1;
 }

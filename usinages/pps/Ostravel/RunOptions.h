@@ -13,6 +13,10 @@ class CPpConfigDlg;
 // Ostravel's options: "-ngc" is taken out as well.
 CPpsRunOptions Ostravel_ParseRunOptions(const CString& options);
 
+// Whether the options hold the word "-ngc": RS274NGC output in the configuration's own words
+// instead of the path dialect.
+bool Ostravel_NgcAsked(const CString& options);
+
 // The configuration step of the run start: reads the configuration the options name, or shows
 // the dialog (which loads the remaining option text itself, from Pp.Options). FALSE when the
 // user cancels the dialog or when the named configuration cannot be opened (after Load's

@@ -36,6 +36,7 @@ void IsoCommon(CPpConfigDlg& c, const char* plane)
     t.start_cw = "M3";
     t.start_ccw = "M4";
     t.m_bSpindleWithCoolant = 0;
+    t.ToolGestCorrLength = 0;  // the tool change carries G43
     t.Coolant_Start[0] = "M8";
     t.Coolant_Stop[0] = "M9";
     t.Coolant_Start[1] = "M7";
@@ -46,32 +47,43 @@ void IsoCommon(CPpConfigDlg& c, const char* plane)
     s.End_SP = "M99";
     s.Call_SP = "M98 P$num_sp";
     CDrillCyclesPage& d = c.m_DrillCycles;
+    // The R plane is the level the tool stands at when the cycle starts (absolute, as RS274NGC
+    // reads it). Holes of several passes (entries 1 and 2) and tapping (6 to 9) are written as
+    // the path's own moves (mode 1): the pecks of G83 and G73 go back to levels of their own,
+    // and RS274NGC has no tapping cycle of a floating holder (G84 and G74 are other
+    // controllers'); the path feeds in, reverses and feeds out.
     const char* const cycles[PP_DRILL_TYPES] = {
-        "G81 $xycur['Z'+4.3DN$depth]$feed['R'+4.3$retrel]",
-        "G81 $xycur['Z'+4.3DN$depth]$feed['R'+4.3$retrel]",
-        "G83 $xycur['Z'+4.3DN$depth]$feed['R'+4.3$retrel]['Q'4.3$stepinc]",
-        "G82 $xycur['Z'+4.3DN$depth]$feed['R'+4.3$retrel]['P'4.3$pause]",
-        "G85 $xycur['Z'+4.3DN$depth]$feed['R'+4.3$retrel]",
-        "G86 $xycur['Z'+4.3DN$depth]$feed['R'+4.3$retrel]",
-        "G84 $xycur['Z'+4.3DN$depth]$feed['R'+4.3$retrel]",
-        "G84 $xycur['Z'+4.3DN$depth]['F'4.3$tool_thrds]['R'+4.3$retrel]",
-        "G74 $xycur['Z'+4.3DN$depth]$feed['R'+4.3$retrel]",
-        "G74 $xycur['Z'+4.3DN$depth]['F'4.3$tool_thrds]['R'+4.3$retrel]",
+        "G81 $xycur['Z'+4.3DN$depth]$feed['R'+4.3DN$retabs]",
+        "G81 $xycur['Z'+4.3DN$depth]$feed['R'+4.3DN$retabs]",
+        "G83 $xycur['Z'+4.3DN$depth]$feed['R'+4.3DN$retabs]['Q'4.3$stepinc]",
+        "G82 $xycur['Z'+4.3DN$depth]$feed['R'+4.3DN$retabs]['P'4.3$pause]",
+        "G85 $xycur['Z'+4.3DN$depth]$feed['R'+4.3DN$retabs]",
+        "G86 $xycur['Z'+4.3DN$depth]$feed['R'+4.3DN$retabs]",
+        "G84 $xycur['Z'+4.3DN$depth]$feed['R'+4.3DN$retabs]",
+        "G84 $xycur['Z'+4.3DN$depth]['F'4.3$tool_thrds]['R'+4.3DN$retabs]",
+        "G74 $xycur['Z'+4.3DN$depth]$feed['R'+4.3DN$retabs]",
+        "G74 $xycur['Z'+4.3DN$depth]['F'4.3$tool_thrds]['R'+4.3DN$retabs]",
     };
     for (int group = 0; group < 2; ++group)
         for (int i = 0; i < PP_DRILL_TYPES; ++i) {
             d.m_Cycles[group * PP_DRILL_TYPES + i].Template = cycles[i];
-            d.m_Cycles[group * PP_DRILL_TYPES + i].Mode = 0;
+            d.m_Cycles[group * PP_DRILL_TYPES + i].Mode = i == 1 || i == 2 || i >= 6 ? 1 : 0;
         }
     d.cycle_cancel = "G80";
+    // Curves that go out as points (arcs off the X-Y plane, splines) within half a micrometre.
+    c.m_Misc.Toll_Splines = 0.0005;
+    // Millimetres whatever the document's unit (G21 above): the host converts inch documents.
+    c.m_Misc.Units = 1;
+    // Block numbers of up to eight digits: a program of a million blocks keeps its numbers.
+    c.m_WordFormats.Format[CWordFormatsPage::IndexOf('N')] = "8";
 }
 
 void MillSettings(CPpConfigDlg& c) { IsoCommon(c, "G17"); }
 
-// The lathe: the X-Z plane, X values as diameters.
+// The lathe: the X-Z plane, X values as diameters (G7 tells an RS274NGC lathe so).
 void LatheSettings(CPpConfigDlg& c)
 {
-    IsoCommon(c, "G18");
+    IsoCommon(c, "G18 G7");
     c.m_TurningCycles.Xvalues_type_radius = 0;
     c.m_TurningCycles.Ivalues_type_radius = 1;
 }

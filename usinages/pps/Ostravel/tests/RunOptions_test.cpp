@@ -11,6 +11,11 @@ TEST(RunOptions, NgcIsTakenOut)
     const CPpsRunOptions o = Ostravel_ParseRunOptions("mill.dpp -ngc -m:1 ");
     EXPECT_STREQ(o.ConfigPath, "mill.dpp");
     EXPECT_STREQ(o.MachineToken, "-m:1");
+    // The word asks for RS274NGC output; inside a path or a longer word it is no word.
+    EXPECT_TRUE(Ostravel_NgcAsked("mill.dpp -ngc -m:1 "));
+    EXPECT_TRUE(Ostravel_NgcAsked("-ngc"));
+    EXPECT_FALSE(Ostravel_NgcAsked("mill.dpp -m:1"));
+    EXPECT_FALSE(Ostravel_NgcAsked("/home/u/my-ngc/x-ngc.dpp -ngcx"));
 }
 
 class ConfigureRunTest : public OstravelTest {

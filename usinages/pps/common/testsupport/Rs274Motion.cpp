@@ -257,7 +257,8 @@ std::vector<CamMove> CamPath_FromCalls(const std::vector<RecPpCall>& calls, doub
         CamMove m;
         m.start = {c.start[0], c.start[1], c.start[2]};
         m.end = {c.values[0], c.values[1], c.values[2]};
-        m.feed = move && c.moveFeed > 0 ? std::trunc(c.moveFeed) : feed;
+        // A move carries its own feed: 0 is a rapid, whatever feed the path set before it.
+        m.feed = move ? std::trunc(std::max(0.0, static_cast<double>(c.moveFeed))) : feed;
         m.rapid = m.feed == 0;
         m.what = c.name + " element " + std::to_string(c.elemNum) + " of operation " + std::to_string(c.shapeNum);
         if (move)
@@ -342,9 +343,14 @@ MotionComparison Motion_Compare(const std::vector<CamMove>& cam, const std::vect
 {
     MotionComparison r;
     std::vector<RmProgVertex> pv;
+    // A piece of no length moves nothing (a canned cycle's traverse to the R plane the tool
+    // already stands at): it is no point of the motion, at rapid or at a feed.
     for (const Rs274Move& m : program)
-        for (size_t i = 0; i < m.samples.size(); ++i)
+        for (size_t i = 0; i < m.samples.size(); ++i) {
+            if (!pv.empty() && RmDist(pv.back().p, m.samples[i]) < 1e-9)
+                continue;
             pv.push_back({m.samples[i], m.kind == Rs274Move::Traverse, i + 1 == m.samples.size(), m.feed});
+        }
     auto note = [&](const std::string& text) {
         if (r.notes.size() < 40)
             r.notes.push_back(text);

@@ -1,8 +1,10 @@
 // Post-processes a document of 1 000 000 path elements (segments and arcs over 400 operations
 // and four tools) through the host's run and the real Ostravel plug-in (or Druvane, the APT
-// CL-file plug-in, or Nexolin, the ISO G-code one) into an NC file, and prints the time, the
-// elements per second and the file's size.
-//   ostravel_bench [elements] [Ostravel|Druvane|Nexolin]
+// CL-file plug-in, or Nexolin, the ISO G-code one; OstravelNgc: Ostravel with the shipped mill's
+// ISO_Fraisage.dpp and -ngc, as the installed "Fraiseuse" runs it) into an NC file, and prints the
+// time, the elements per second and the file's size; then the floor measured in the same run: the
+// same number of lines of the same size formatted with printf and written to a file.
+//   ostravel_bench [elements] [Ostravel|OstravelNgc|Druvane|Nexolin]
 #include "base/msgbox.h"
 #include "document/AppState.h"
 #include "document/UsinagesDoc.h"
@@ -20,6 +22,7 @@
 #include "ui/Dialog.h"
 #include "ui/UiTest.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -92,6 +95,7 @@ int main(int argc, char** argv)
     const std::string post = argc > 2 ? argv[2] : "Ostravel";
     const bool druvane = post == "Druvane";
     const bool nexolin = post == "Nexolin";
+    const bool ngc = post == "OstravelNgc";
     const int operations = 400;
     char pattern[] = "/tmp/ostravel_bench_XXXXXX";
     if (!mkdtemp(pattern))
@@ -124,9 +128,21 @@ int main(int argc, char** argv)
         text.replace(text.find(editor), editor.size(), "Editor = \"/bin/true\"");
         std::ofstream(data + "/pp_config/nexolin.dpp", std::ios::binary) << text;
     }
+    if (ngc) {
+        std::ifstream in(MIVO_PP_CONFIG_DIR "/ISO_Fraisage.dpp", std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        std::string text = s.str();
+        const std::string editor = "<Editor = \"\"/>";
+        text.replace(text.find(editor), editor.size(), "<Editor = \"/bin/true\"/>");
+        std::ofstream(data + "/pp_config/ISO_Fraisage.dpp", std::ios::binary) << text;
+    }
     auto doc = std::make_unique<CUsinagesDoc>();
-    doc->m_Meca.postprocessor = (post + ".dll").c_str();
-    doc->m_Meca.pp_options = (data + (nexolin ? "/pp_config/nexolin.dpp -m:1" : "/pp_config/ostravel.dpp -m")).c_str();
+    doc->m_Meca.postprocessor = ((ngc ? std::string("Ostravel") : post) + ".dll").c_str();
+    doc->m_Meca.pp_options = (data + (nexolin ? "/pp_config/nexolin.dpp -m:1"
+                                      : ngc   ? "/pp_config/ISO_Fraisage.dpp -ngc"
+                                              : "/pp_config/ostravel.dpp -m"))
+                                 .c_str();
     doc->m_Meca.tl_chge_Z = 150;
     doc->SetPathName((data + "/bench.usi").c_str(), FALSE);
     for (int t = 0; t < 4; ++t) {
@@ -162,13 +178,51 @@ int main(int argc, char** argv)
     setenv("PATH", savedPath.c_str(), 1);
     std::error_code ec;
     const auto size = std::filesystem::file_size(nc, ec);
-    std::printf("| %ld | %d | 4 | %.2f | %.0f | %llu |\n", elements, operations, seconds, elements / seconds,
-                static_cast<unsigned long long>(ec ? 0 : size));
+    // The floor: as many lines as the file holds, of its mean length, each formatted from
+    // numbers with printf, written through a buffered file.
+    long lines = 0;
+    {
+        std::ifstream in(nc, std::ios::binary);
+        for (std::string l; std::getline(in, l);)
+            ++lines;
+    }
+    const std::string floorFile = data + "/floor.txt";
+    const auto floorStart = std::chrono::steady_clock::now();
+    if (FILE* f = std::fopen(floorFile.c_str(), "wb")) {
+        // Each line formatted from three numbers, cut or padded to the file's mean length, so
+        // that the floor writes as many lines and bytes as the plug-in.
+        const long total = ec ? 0 : static_cast<long>(size);
+        char line[256];
+        long written = 0;
+        for (long i = 0; i < lines; ++i) {
+            const long end = lines > 0 ? total * (i + 1) / lines : 0;
+            const int length = static_cast<int>(std::min<long>(end - written, sizeof line)) - 2;
+            int n = std::snprintf(line, sizeof line, "N%ld G01 X%.3f Y%.3f Z%.3f", i * 10 % 100000, (i % 1000) * 0.1,
+                                  (i % 500) * 2.0, -(i % 3) - 1.0);
+            n = std::min(n, static_cast<int>(sizeof line) - 3);
+            for (; n < length; ++n)
+                line[n] = ' ';
+            n = std::max(0, std::min(n, length));
+            line[n] = '\r';
+            line[n + 1] = '\n';
+            std::fwrite(line, 1, static_cast<size_t>(n + 2), f);
+            written += n + 2;
+        }
+        std::fclose(f);
+    }
+    const double floorSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - floorStart).count();
+    const auto floorSize = std::filesystem::file_size(floorFile, ec);
+    std::printf("| %s | %ld | %d | 4 | %.2f | %.0f | %llu | %.2f | %llu | %.1f |\n", post.c_str(), elements, operations,
+                seconds, elements / seconds, static_cast<unsigned long long>(size), floorSeconds,
+                static_cast<unsigned long long>(ec ? 0 : floorSize), floorSeconds > 0 ? seconds / floorSeconds : 0);
     while (!doc->m_Usinages.IsEmpty())
         delete doc->m_Usinages.RemoveHead();
     doc->m_SortedUsinages.RemoveAll();
     doc.reset();
     Tool_DocumentList().DeleteTools();
-    std::filesystem::remove_all(data, ec);
+    if (getenv("OSTRAVEL_BENCH_KEEP"))  // the files, for a look
+        std::printf("kept: %s\n", data.c_str());
+    else
+        std::filesystem::remove_all(data, ec);
     return ec || size == 0 ? 1 : 0;
 }

@@ -137,15 +137,19 @@ TEST_F(OstravelProgramTest, ASecondRunInTheSameProcessStartsFresh)
 
 TEST_F(OstravelProgramTest, AFileThatCannotBeWrittenStopsTheRunBeforeTheHandOff)
 {
-    // No extension, so that the dialog takes the device's name as it is.
+    // No extension, so that the dialog takes the name as it is: the full device, through a
+    // name of the test's own folder (never beside the device, where other programs write).
     doc.m_Files.ext_file = "-";
+    const std::string full = data + "/NC_Programs/full";
+    std::filesystem::create_symlink("/dev/full", full);
     BuildProgram();
-    RunTo("/dev/full");
-    EXPECT_FALSE(std::filesystem::exists("/dev/full.iso"));
+    RunTo(full);
+    EXPECT_FALSE(std::filesystem::exists(full + ".iso"));
+    EXPECT_TRUE(std::filesystem::is_symlink(full));
     for (const CString& t : UiTestMessageBoxTexts())
         boxes.push_back(t.GetString());
     ASSERT_FALSE(boxes.empty());
-    EXPECT_NE(boxes.back().find("/dev/full"), std::string::npos) << boxes.back();
+    EXPECT_NE(boxes.back().find(full), std::string::npos) << boxes.back();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_FALSE(std::filesystem::exists(editorLog));
     EXPECT_TRUE(TempFiles().empty());

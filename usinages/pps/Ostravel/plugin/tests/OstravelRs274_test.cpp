@@ -1,0 +1,335 @@
+// The mill's configuration that ships (pp_config/ISO_Fraisage.dpp) run as the installed machine
+// "Fraiseuse" runs it, with the option -ngc: the programs are RS274NGC, played by LinuxCNC's
+// interpreter rs274 and compared with the path the host handed the plug-in.
+#include "OstravelProgram.h"
+#include "PpsShopDocument.h"
+#include "Rs274Motion.h"
+
+#include <filesystem>
+#include <fstream>
+#include <cmath>
+#include <chrono>
+#include <iostream>
+#include <thread>
+
+namespace {
+
+const char* const kMill = MIVO_PP_CONFIG_DIR "/ISO_Fraisage.dpp";
+const char* const kLathe = MIVO_PP_CONFIG_DIR "/ISO_Tour.dpp";
+
+class OstravelRs274Test : public OstravelProgramTest {
+protected:
+    void SetUp() override
+    {
+        OstravelProgramTest::SetUp();
+        cycleRecords = true;  // the hole operations carry their cycle as the drilling path does
+        if (Rs274_Path().empty())
+            GTEST_SKIP() << "rs274 (linuxcnc-uspace) is not installed";
+        UseShipped(kMill);
+    }
+    // The shipped file in the test's data folder, handing its program to the recording
+    // editor; the options as the installed machine has them (the bare name and -ngc).
+    void UseShipped(const char* shipped)
+    {
+        const std::string name = std::filesystem::path(shipped).filename().string();
+        dpp = data + "/pp_config/" + name;
+        std::filesystem::copy_file(shipped, dpp, std::filesystem::copy_options::overwrite_existing);
+        ReplaceInFile(dpp, {{"<Editor = \"\"/>", "<Editor = \"" + editor + "\"/>"}});
+        doc.m_Meca.pp_options = (name + " -ngc").c_str();
+    }
+    std::string RunProgram()
+    {
+        std::error_code ec;
+        std::filesystem::remove(NcPath(), ec);
+        std::filesystem::remove(editorLog, ec);
+        RunTo(NcPath());
+        WaitForEditor();
+        return Read(NcPath());
+    }
+    // With "strict", each finding of the comparison fails the test; without it they are
+    // reported (the table of docs/BENCHMARKS.md) and only the interpreter's acceptance is asked.
+    MotionComparison Check(Rs274Motion& m, std::string& nc, bool strict = true)
+    {
+        nc = RunProgram();
+        EXPECT_TRUE(boxes.empty()) << boxes.front();
+        if (const char* dump = getenv("OSTRAVEL_RS274_DUMP"))  // the programs, for a look
+            std::ofstream(dump, std::ios::app) << nc << "\n";
+        m = Rs274_Run(nc, data);
+        EXPECT_TRUE(m.accepted) << m.error << "\n" << nc;
+        const std::vector<CamMove> cam = CamPath_FromCalls(RecordedCalls());
+        if (const char* dump = getenv("OSTRAVEL_RS274_DUMP")) {
+            std::ofstream out(dump, std::ios::app);
+            for (const CamMove& p : cam)
+                out << "; " << p.what << (p.rapid ? " rapid " : " feed ") << p.feed << " to " << p.end.x << " "
+                    << p.end.y << " " << p.end.z << "\n";
+        }
+        const MotionComparison c = Motion_Compare(cam, m.moves);
+        for (const std::string& n : c.notes) {
+            if (strict)
+                ADD_FAILURE() << n;
+            else
+                std::cout << "  " << n << "\n";
+        }
+        return c;
+    }
+};
+
+// A helical entry of fifty turns from Z 2 to Z -10, a full circle at the bottom, the profile
+// under compensation (corrector 2), arcs of the X-Z and Y-Z planes, two tools.
+TEST_F(OstravelRs274Test, HelicesFullCirclesArcsOfEveryPlaneAndTwoTools)
+{
+    mill = AddCutter(TOOL_FAMILY_MILL, 0, 6, 1, 3000, "fraise D6");
+    drill = AddCutter(0, 1, 5, 2, 2000, "foret D5");
+    SetCorrector(mill, 1);
+    BuildProfile();
+    {
+        PpsTestOperation* op = AddPpsOp(mill, 5);
+        op->text = "Helice";
+        Tech(op, TECH_SPINDLE_CW, 3000);
+        Feed(op, 0);
+        Move3(op, 3, 14, 10, 5, true);
+        Feed(op, 300);
+        Seg(op, {14, 10, 5}, {14, 10, 2});
+        Feed(op, 500);
+        for (int i = 0; i < 100; ++i) {
+            const double z0 = 2 - 0.12 * i, z1 = 2 - 0.12 * (i + 1);
+            const double x0 = i % 2 ? 10 : 14, x1 = i % 2 ? 14 : 10;
+            Helix(op, {x0, 10, z0}, {x1, 10, z1}, 1, {12, 10, z0});
+        }
+        ArcTo(op, {14, 10, -10}, {14, 10, -10}, 1, {12, 10, -10});
+        Feed(op, 300);
+        Seg(op, {14, 10, -10}, {14, 10, 5});
+        Feed(op, 0);
+        Move3(op, 6, 14, 10, 50, true);
+    }
+    BuildVerticalArc();
+    {
+        PpsTestOperation* op = AddPpsOp(drill, 5);
+        op->text = "Arc YZ";
+        Tech(op, TECH_TOOL_CHANGE);
+        Tech(op, TECH_SPINDLE_CW, 2000);
+        Feed(op, 0);
+        Move3(op, 3, 70, 10, 5, true);
+        Feed(op, 300);
+        Seg(op, {70, 10, 5}, {70, 10, -2});
+        Feed(op, 400);
+        ArcThrough(op, {70, 10, -2}, {70, 14, 2}, {70, 18, -2});
+        Feed(op, 0);
+        Move3(op, 6, 70, 18, 50, true);
+    }
+    Rs274Motion m;
+    std::string nc;
+    const MotionComparison c = Check(m, nc);
+    EXPECT_EQ(c.missing, 0);
+    EXPECT_EQ(c.extra, 0);
+    EXPECT_EQ(c.feedErrors, 0);
+    EXPECT_LT(c.largest, 0.001);
+    EXPECT_EQ(m.tools, (std::vector<int>{1, 2}));
+    // No word of the path dialect is left.
+    for (const char* word : {"POSA", "LINA", "CIRA", "RAD ", "FILE ", "TOOLP", "MOTOR"})
+        EXPECT_EQ(nc.find(word), std::string::npos) << word << "\n" << nc;
+    Rs274_Report("Ostravel (ISO_Fraisage -ngc)", "helix of 50 turns, full circle, arcs G17/G18/G19, compensation, two tools",
+                 m, c);
+}
+
+// The end-to-end program of the plug-ins' tests (a profile under compensation, a pocket of
+// two levels with helical entries and a repeated range, holes of each drilling cycle).
+TEST_F(OstravelRs274Test, TheEndToEndProgram)
+{
+    BuildEndToEndProgram();
+    Rs274Motion m;
+    std::string nc;
+    const MotionComparison c = Check(m, nc);
+    EXPECT_EQ(c.missing + c.extra + c.feedErrors, 0);
+    EXPECT_LT(c.largest, 0.001);
+    EXPECT_EQ(m.tools, (std::vector<int>{1, 2}));
+    // The second phase of the two-phase holes is drilled (to -8 and -9).
+    EXPECT_NE(nc.find("G01 Z-8."), std::string::npos);
+    Rs274_Report("Ostravel (ISO_Fraisage -ngc)", "end-to-end program (profile, pocket of two levels, holes)", m, c);
+}
+
+// The shop document (testdata/documents/pp_shop.usi), its paths computed by the strategies.
+TEST_F(OstravelRs274Test, TheShopDocument)
+{
+    ASSERT_TRUE(shopdoc::OpenShopDocument(doc, data + "/part1.usi"));
+    Rs274Motion m;
+    std::string nc;
+    const MotionComparison c = Check(m, nc);
+    EXPECT_EQ(c.missing + c.extra + c.feedErrors, 0);
+    EXPECT_LT(c.largest, 0.001);
+    // The pocket's repeated level is one subprogram, called at both levels.
+    EXPECT_NE(nc.find("\nO1\r\n"), std::string::npos) << nc;
+    EXPECT_EQ(CountContaining(CrLfLines(nc), "M98 P1"), 2);
+    EXPECT_EQ(m.spindleSpeeds, (std::vector<double>{3000, 2000}));
+    EXPECT_EQ(m.tools, (std::vector<int>{1, 2}));
+    Rs274_Report("Ostravel (ISO_Fraisage -ngc)", "testdata/documents/pp_shop.usi", m, c);
+}
+
+// One hole of each kind of cycle.
+TEST_F(OstravelRs274Test, OneHoleOfEachCycle)
+{
+    mill = AddCutter(TOOL_FAMILY_MILL, 0, 6, 1, 3000, "fraise D6");
+    drill = AddCutter(0, 1, 5, 2, 2000, "foret D5");
+    struct Row {
+        const char* name;
+        HoleCycleSpec spec;
+    };
+    HoleCycleSpec peck = OneHole(2, "4", 2), chips = OneHole(0, "4", 2), pause = OneHole(3, "1", 2);
+    chips.phaseType = 1;
+    pause.pauseType = 1;
+    pause.pause = 0.5;
+    const Row rows[] = {{"drilling, one pass", OneHole(0, "1", 2)},
+                        {"peck drilling, four passes", peck},
+                        {"chip breaking, four passes", chips},
+                        {"counterbore with a pause", pause},
+                        {"reaming", OneHole(4, "1", 2)},
+                        {"boring", OneHole(5, "1", 2)},
+                        {"tapping", OneHole(6, "1", 5)}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ClearOps();
+        BuildCycleOp(r.spec);
+        Rs274Motion m;
+        std::string nc;
+        const MotionComparison c = Check(m, nc);
+        EXPECT_EQ(c.missing + c.extra + c.feedErrors, 0);
+        Rs274_Report("Ostravel (ISO_Fraisage -ngc)", r.name, m, c);
+    }
+}
+
+// An inch document: the mill's configuration asks for millimetres (Units 1), so the host
+// hands the plug-in millimetres and the program's G21 is true; a 1 inch square is 25.4 mm.
+TEST_F(OstravelRs274Test, AnInchDocumentComesOutInMillimetres)
+{
+    SetUnits(1);
+    mill = AddCutter(TOOL_FAMILY_MILL, 0, 0.25, 1, 3000, "fraise 1/4");
+    PpsTestOperation* op = MillingOp(mill, 0, 0, -0.1);
+    Segment(op, CVector(0, 0, -0.1), CVector(1, 0, -0.1));
+    Arc(op, CVector(1, 0, -0.1), CVector(1, 1, -0.1), 1, CVector(1, 0.5, -0.1));
+    Segment(op, CVector(1, 1, -0.1), CVector(0, 1, -0.1));
+    Finish(op, 0, 1, -0.1);
+    // The recorded path is the document's, in inches: compared in millimetres.
+    std::vector<CamMove> cam = CamPath_FromCalls(RecordedCalls(), 0.02 / 25.4);
+    for (CamMove& p : cam) {
+        for (Rs274Point* q : {&p.start, &p.end})
+            *q = {q->x * 25.4, q->y * 25.4, q->z * 25.4};
+        for (Rs274Point& q : p.samples)
+            q = {q.x * 25.4, q.y * 25.4, q.z * 25.4};
+    }
+    const std::string nc = RunProgram();
+    SetUnits(0);
+    const Rs274Motion m = Rs274_Run(nc, data);
+    EXPECT_TRUE(m.accepted) << m.error << "\n" << nc;
+    const MotionComparison c = Motion_Compare(cam, m.moves);
+    for (const std::string& n : c.notes)
+        ADD_FAILURE() << n;
+    EXPECT_EQ(c.missing + c.extra + c.feedErrors, 0);
+    EXPECT_LT(c.largest, 0.001);
+    EXPECT_FALSE(m.inches);
+    EXPECT_NE(nc.find("X25.4"), std::string::npos) << nc;
+    Rs274_Report("Ostravel (ISO_Fraisage -ngc)", "inch document (output in millimetres)", m, c);
+}
+
+// The program origin away from the part (100, 50, 20): every coordinate from that origin.
+TEST_F(OstravelRs274Test, TheOriginAwayFromThePart)
+{
+    SetProgramOrigin(CVector(100, 50, 20));
+    BuildTwoToolsAndMilling();
+    Rs274Motion m;
+    std::string nc;
+    const MotionComparison c = Check(m, nc);
+    EXPECT_EQ(c.missing + c.extra + c.feedErrors, 0);
+    EXPECT_LT(c.largest, 0.001);
+    Rs274_Report("Ostravel (ISO_Fraisage -ngc)", "program origin away from the part (100, 50, 20)", m, c);
+}
+
+// Subprograms at two levels: the pocket's rings as subprograms called again (a spring pass),
+// and a subprogram defined and called inside another, which is itself called again.
+TEST_F(OstravelRs274Test, SubprogramsAtTwoLevels)
+{
+    mill = AddCutter(TOOL_FAMILY_MILL, 0, 6, 1, 3000, "fraise D6");
+    pocketEntries = true;
+    BuildPocket();
+    // Subprogram 8, a spring pass there and back, is defined inside 7 and called again there;
+    // 7 is called again whole.
+    PpsTestOperation* op = MillingOp(mill, 0, 0, -1, 5);
+    const CVector a(0, 0, -1), b(10, 0, -1), corner(10, 10, -1);
+    auto body8 = [&]() {
+        Segment(op, b, corner);
+        Segment(op, corner, b);
+    };
+    Tech(op, TECH_SUB_BEGIN, 7);
+    Segment(op, a, b);
+    Tech(op, TECH_SUB_BEGIN, 8);
+    body8();
+    Tech(op, TECH_SUB_END, 8);
+    Tech(op, TECH_SUB_CALL, 8);
+    body8();
+    Tech(op, TECH_SUB_END, 8);
+    Segment(op, b, a);
+    Tech(op, TECH_SUB_END, 7);
+    Tech(op, TECH_SUB_CALL, 7);
+    Segment(op, a, b);
+    body8();
+    body8();
+    Segment(op, b, a);
+    Tech(op, TECH_SUB_END, 7);
+    Finish(op, 0, 0, -1);
+    Rs274Motion m;
+    std::string nc;
+    const MotionComparison c = Check(m, nc);
+    EXPECT_EQ(c.missing + c.extra + c.feedErrors, 0);
+    EXPECT_LT(c.largest, 0.001);
+    EXPECT_NE(nc.find("M98"), std::string::npos) << nc;
+    Rs274_Report("Ostravel (ISO_Fraisage -ngc)", "subprograms at two levels (pocket rings, a call inside a subprogram)", m,
+                 c);
+}
+
+// A block the host refuses (here the block numbers outgrow a format of three digits) stops the
+// run: the program would go on without its moves, and is not handed on.
+TEST_F(OstravelRs274Test, ARefusedBlockStopsTheRun)
+{
+    ReplaceInFile(dpp, {{"<N word=\"N\", format=\"8\"", "<N word=\"N\", format=\"03\""}});
+    BuildTwoToolsAndMilling();
+    RunTo(NcPath());
+    for (const CString& t : UiTestMessageBoxTexts())
+        boxes.push_back(t.GetString());
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes.front().find("var_n"), std::string::npos) << boxes.front();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(std::filesystem::exists(editorLog));
+    EXPECT_TRUE(TempFiles().empty());
+}
+
+// The lathe ("Tour", ISO_Tour.dpp -ngc): a turning pass in the X-Z plane, X written as a
+// diameter (G7: rs274 reads it so), a face, a taper and a round corner.
+TEST_F(OstravelRs274Test, TheLathe)
+{
+    UseShipped(kLathe);
+    doc.m_Meca.type = 2;
+    // A sharp tool: its pilot point is the path's point (a nose radius would shift it).
+    const int tool = AddCutter(TOOL_FAMILY_MILL, 0, 0, 1, 1500, "outil ebauche");
+    PpsTestOperation* op = AddPpsOp(tool, 9);
+    op->text = "Chariotage";
+    Tech(op, TECH_TOOL_CHANGE);
+    Tech(op, TECH_SPINDLE_CW, 1500);
+    Feed(op, 0);
+    Move3(op, 3, 32, 0, 5, true);
+    Feed(op, 150);
+    Seg(op, {32, 0, 5}, {30, 0, 1});
+    Seg(op, {30, 0, 1}, {30, 0, -20});
+    ArcThrough(op, {30, 0, -20}, {31.5 - 1.5 * std::cos(M_PI / 4), 0, -20 - 1.5 * std::sin(M_PI / 4)}, {31.5, 0, -21.5});
+    Seg(op, {31.5, 0, -21.5}, {36, 0, -21.5});
+    Seg(op, {36, 0, -21.5}, {40, 0, -30});
+    Feed(op, 0);
+    Move3(op, 6, 45, 0, -30, true);
+    Rs274Motion m;
+    std::string nc;
+    const MotionComparison c = Check(m, nc);
+    EXPECT_EQ(c.missing + c.extra + c.feedErrors, 0);
+    EXPECT_LT(c.largest, 0.001);
+    EXPECT_NE(nc.find("X60."), std::string::npos) << nc;  // the diameter of the pass
+    Rs274_Report("Ostravel (ISO_Tour -ngc)", "lathe: turning pass, round corner, face and taper (diameters)", m, c);
+}
+
+}  // namespace
