@@ -1,10 +1,14 @@
 // The configuration record and its file.
 #include "TaumbrelConfig.h"
 
+#include "base/filesys.h"
 #include "base/msgbox.h"
+
+#include <sys/stat.h>
 
 #include "DppFile.h"
 #include "DppText.h"
+#include "PpsOutput.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -447,7 +451,20 @@ BOOL CTaumbrelConfig::SaveFile(const CString& path) const
 {
     CDppFile file;
     Write(file);
-    if (file.WriteFile(path) != CDppFile::writeDone) {
+    // A target that is no regular file (a device) is written in place: a temporary file renamed
+    // over it would replace the device.
+    struct stat st {};
+    const std::string target = ToPosixPath(path);
+    bool ok;
+    if (stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        FILE* f = fopen(target.c_str(), "wb");
+        const std::string& bytes = file.GetWritten();
+        ok = f && fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+        ok = Pps_CloseChecked(f) && ok;
+    } else {
+        ok = file.WriteFile(path) == CDppFile::writeDone;
+    }
+    if (!ok) {
         AfxMessageBox(CString("Impossible d'ouvrir: ") + path, MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }

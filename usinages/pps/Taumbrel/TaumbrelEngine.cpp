@@ -542,6 +542,11 @@ bool Write_Config_Blocs(const CString& text)
             if (!replaced)
                 break;
         }
+        // The host puts the word separator before each group: a blank typed before one would
+        // double it.
+        if (CPp::Word_Spacing_On && CPp::Word_Separator[0] == ' ')
+            while (line.Find(" [") >= 0)
+                line.Replace(" [", "[");
         const bool numbered = !line.IsEmpty() && line[0] == '#';
         if (numbered)
             line = line.Mid(1);

@@ -10,6 +10,7 @@
 #include "PpsRunOptions.h"
 #include "TaumbrelConfig.h"
 
+#include <cmath>
 #include <set>
 
 namespace {
@@ -130,22 +131,31 @@ BYTE Taumbrel_Pp_Begin_Prog()
     r.FeedIsZero = true;
     double mn[3], mx[3];
     Pp.Get_Min_Max(mn[0], mn[1], mn[2], mx[0], mx[1], mx[2]);
+    // Without a box from the host no stock is defined: a stock of the unset bounds would be a
+    // block the controller takes for a part of a kilometre.
+    const bool box = mn[0] <= mx[0] && mn[1] <= mx[1] && mn[2] <= mx[2] && std::fabs(mn[0]) < 1e9 &&
+                     std::fabs(mx[0]) < 1e9 && std::fabs(mn[1]) < 1e9 && std::fabs(mx[1]) < 1e9 &&
+                     std::fabs(mn[2]) < 1e9 && std::fabs(mx[2]) < 1e9;
     for (int i = 0; i < 3; ++i) {
         mn[i] = RoundTo(mn[i], 0) - 1;
         mx[i] = RoundTo(mx[i], 0) + 1;
         r.Template[TV_XMIN + i] = mn[i];
         r.Template[TV_XMAX + i] = mx[i];
     }
-    v.var_x = mn[0];
-    v.var_y = mn[1];
-    v.var_z = mn[2];
-    if (!Taumbrel_Block("BLK FORM 0.1 Z [var_x][var_y][var_z]"))
-        return 0;
-    v.var_xn = mx[0];
-    v.var_yn = mx[1];
-    v.var_zn = mx[2];
-    if (!Taumbrel_Block("BLK FORM 0.2 [var_xn][var_yn][var_zn]"))
-        return 0;
+    if (box) {
+        // The word separator comes before each group: no blank of its own after the words.
+        const bool spaced = CPp::Word_Spacing_On != 0;
+        v.var_x = mn[0];
+        v.var_y = mn[1];
+        v.var_z = mn[2];
+        if (!Taumbrel_Block(spaced ? "BLK FORM 0.1 Z[var_x][var_y][var_z]" : "BLK FORM 0.1 Z [var_x][var_y][var_z]"))
+            return 0;
+        v.var_xn = mx[0];
+        v.var_yn = mx[1];
+        v.var_zn = mx[2];
+        if (!Taumbrel_Block(spaced ? "BLK FORM 0.2[var_xn][var_yn][var_zn]" : "BLK FORM 0.2 [var_xn][var_yn][var_zn]"))
+            return 0;
+    }
     if (r.ToolListMode != 0) {
         // Each tool once, however many operations use it.
         std::set<int> listed;
