@@ -19,6 +19,11 @@ struct HostTarget {
     bool xy = true, zAxis = true;
     bool chords = false;  // written as chord points: other points may come before it
     bool helix = false;
+    bool arc = false;
+    double cx = 0, cy = 0, radius = 0;  // arcs and helices: the centre; arcs: the radius
+    double sx = 0, sy = 0;              // helices: the start
+    int sense = 0;                      // helices: +1 counter-clockwise, -1 clockwise
+    int turn = 0;                       // helices: the host's turn code (1 a whole turn)
     std::string what;
 };
 
@@ -39,7 +44,7 @@ protected:
     }
     ConversationalReader Reader() const
     {
-        ConversationalReader r({"%P1 conversationnel"}, "FMAX");
+        ConversationalReader r({"%P1 conversationnel", "M8"}, "FMAX");
         r.SetStart(doc.m_Meca.start_X, doc.m_Meca.start_Y, doc.m_Meca.start_Z);
         return r;
     }
@@ -80,6 +85,14 @@ protected:
                 afterChange = false;
                 t.chords = c.name != "Pp_Segment";
                 t.helix = c.name == "Pp_Spline" && c.splineKind == 1;
+                t.arc = c.name == "Pp_Arc";
+                t.cx = c.centre[0];
+                t.cy = c.centre[1];
+                t.radius = std::fabs(c.radius);
+                t.sx = c.start[0];
+                t.sy = c.start[1];
+                t.sense = c.splineFlag < 0 ? -1 : 1;
+                t.turn = c.turnCode;
             }
             out.push_back(t);
         }
@@ -90,8 +103,10 @@ protected:
     {
         std::vector<std::string> errors;
         std::vector<ConvMove> moves;
+        // The mill's moves; the tool-change retract the fixture's Lua script writes (its Z
+        // signed, which no motion block is) is no element of the host.
         for (const ConvMove& m : p.moves)
-            if (m.type != ConvMove::CycleCall && m.tool == 1)
+            if (m.type != ConvMove::CycleCall && m.tool == 1 && m.line.find("Z+") == std::string::npos)
                 moves.push_back(m);
         size_t k = 0;
         for (const HostTarget& t : host) {
@@ -99,6 +114,9 @@ protected:
                 return (!t.xy || (std::fabs(m.x - t.x) <= kUnit && std::fabs(m.y - t.y) <= kUnit)) &&
                        (!t.zAxis || std::fabs(m.z - t.z) <= kUnit);
             };
+            // A move to where the tool stands writes no block.
+            if (k > 0 && fits(moves[k - 1]) && !t.chords)
+                continue;
             size_t j = k;
             // Chord points of a curve may come first; a straight move is the next block.
             const size_t limit = t.chords ? moves.size() : std::min(moves.size(), k + 1);
@@ -109,8 +127,29 @@ protected:
                                  " " + std::to_string(t.z) + (k < moves.size() ? " (next block " + moves[k].line + ")" : ""));
                 return errors;
             }
-            if (t.helix && moves[j].type != ConvMove::Helix)
-                errors.push_back("helix as " + moves[j].line);
+            const ConvMove& m = moves[j];
+            if (t.helix) {
+                // The swept angle from the host's start and end about its centre, by its sense.
+                double sweep = std::atan2(t.y - t.cy, t.x - t.cx) - std::atan2(t.sy - t.cy, t.sx - t.cx);
+                sweep *= 180 / 3.141592653589793;
+                if (t.sense < 0)
+                    sweep = -sweep;
+                while (sweep <= 1e-6)
+                    sweep += 360;
+                if (t.turn == 1)
+                    sweep = 360;
+                if (m.type != ConvMove::Helix)
+                    errors.push_back("helix as " + m.line);
+                else if (std::fabs(m.angle - sweep) > 0.01 || m.dir != t.sense || std::fabs(m.cx - t.cx) > kUnit ||
+                         std::fabs(m.cy - t.cy) > kUnit)
+                    errors.push_back("helix " + m.line + " sweeps " + std::to_string(sweep));
+            }
+            if (t.arc && m.type == ConvMove::Circle) {
+                // The centre within the rounding of the words, the end on its circle.
+                if (std::hypot(m.cx - t.cx, m.cy - t.cy) > 2 * kUnit ||
+                    std::fabs(std::hypot(m.x - m.cx, m.y - m.cy) - t.radius) > 2 * kUnit)
+                    errors.push_back("circle " + m.line + " about " + std::to_string(m.cx) + " " + std::to_string(m.cy));
+            }
             k = j + 1;
         }
         if (k != moves.size())
@@ -141,8 +180,15 @@ TEST_F(TaumbrelDocumentTest, TheShopProgramEqualsTheExpectedFileAndReadsBackAsTh
         compensated += m.comp != '0' ? 1 : 0;
         helices += m.type == ConvMove::Helix ? 1 : 0;
     }
-    EXPECT_GT(compensated, 0);
-    EXPECT_GE(helices, 1);
+    // The shop contour's corrector is 1: its path is offset already and no compensation is asked.
+    EXPECT_EQ(compensated, 0);
+    EXPECT_GE(helices, 4);
+    // The Lua script of the tool change: one retract per change, its height from the counter.
+    int retracts = 0;
+    for (const ConvMove& m : p.moves)
+        if (m.line == "L Z+110 R0 FMAX" || m.line == "L Z+120 R0 FMAX")
+            ++retracts;
+    EXPECT_EQ(retracts, 2);
     EXPECT_EQ(Compare(p, HostTargets()), std::vector<std::string>());
     // Each hole of the drill at its position with its cycle's depth and step.
     std::vector<ConvMove> holes;
@@ -175,11 +221,19 @@ TEST_F(TaumbrelDocumentTest, AWrongNumberOrADroppedBlockInACopyMakesTheReaderFai
     ASSERT_FALSE(nc.empty());
     const std::vector<HostTarget> host = HostTargets();
     ASSERT_EQ(Compare(Reader().Read(nc), host), std::vector<std::string>());
-    // Every straight or circular block of the mill in turn: a digit changed, then the block gone.
+    // Every straight or circular block of the mill in turn: a digit changed, then the block gone
+    // (but for a circle centre equal to the one before it, which changes nothing).
     std::vector<std::string> lines = CrLfLines(nc);
     int tried = 0;
+    std::string lastCentre;
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::string& l = lines[i];
+        if (l.rfind("TOOL CALL 2", 0) == 0)
+            break;
+        const size_t cc = l.find(" CC ");
+        const bool sameCentre = cc != std::string::npos && l.substr(cc) == lastCentre;
+        if (cc != std::string::npos)
+            lastCentre = l.substr(cc);
         const size_t x = l.find(" X");
         if (x == std::string::npos || l.find("CYCL") != std::string::npos || l.find("BLK") != std::string::npos ||
             l.find("M99") != std::string::npos)
@@ -194,12 +248,13 @@ TEST_F(TaumbrelDocumentTest, AWrongNumberOrADroppedBlockInACopyMakesTheReaderFai
         changed.replace(at, l.size(), wrong);
         const ConvProgram p = Reader().Read(changed);
         EXPECT_TRUE(!p.error.empty() || !Compare(p, host).empty()) << "changed: " << wrong;
-        std::string dropped = nc;
-        dropped.erase(dropped.find(l + "\r\n"), l.size() + 2);
-        const ConvProgram q = Reader().Read(dropped);
-        EXPECT_TRUE(!q.error.empty() || !Compare(q, host).empty()) << "dropped: " << l;
-        if (++tried == 40)
-            break;
+        if (!sameCentre) {
+            std::string dropped = nc;
+            dropped.erase(dropped.find(l + "\r\n"), l.size() + 2);
+            const ConvProgram q = Reader().Read(dropped);
+            EXPECT_TRUE(!q.error.empty() || !Compare(q, host).empty()) << "dropped: " << l;
+        }
+        ++tried;
     }
     EXPECT_GT(tried, 20);
 }
