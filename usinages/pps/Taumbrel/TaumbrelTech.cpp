@@ -393,7 +393,9 @@ BYTE Taumbrel_Pp_Set_Spindle()
         v.var_broche = Pp.Spindle_Dir == 1 ? 3 : 4;
         if (r.VarBroche && r.VarBroche->Last_Value != v.var_broche) {
             CString tmpl;
-            tmpl.Format("%s [var_broche]", c.startBroche.GetString());
+            // "%s [var_broche]": the host already puts a blank separator before the group.
+            const bool blankSeparator = CPp::Word_Spacing_On && CPp::Word_Separator[0] == ' ';
+            tmpl.Format(blankSeparator ? "%s[var_broche]" : "%s [var_broche]", c.startBroche.GetString());
             if (!Taumbrel_Block(tmpl))
                 return 0;
         }

@@ -400,8 +400,9 @@ TEST_F(TaumbrelConfigTest, CutAndFlippedFilesNeverCrashAndKeepTheFieldsReadBefor
         CTaumbrelConfig c;
         c.LoadFile(Write("cut.dpp", damaged).c_str());
         // A cut after the first line (and no flip) keeps the program name.
-        if (!flip && damaged.size() > bytes.find("\r\n") + 2)
+        if (!flip && damaged.size() > bytes.find("\r\n") + 2) {
             EXPECT_EQ(c.partno, "P1");
+        }
     }
 }
 
