@@ -41,7 +41,7 @@ TEST_F(TaumbrelDialogTest, Dialog129ShowsTheFileItReadsAndItsEditsReachTheSameRu
         EXPECT_EQ(Text(d, CTaumbrelConfig::IDC_PARTNO), "FROMFILE");
         // The comment combo shows the ticked items of the bit set 5.
         EXPECT_EQ(Text(d, CTaumbrelConfig::IDC_COMMENTS), "entre () + force majuscule");
-        Picture(d, "taumbrel_dialog_129.png");
+        Picture(d, "taumbrel-129.png");
         d.SetDlgItemText(CTaumbrelConfig::IDC_PARTNO, "EDITED");
         auto* combo = dynamic_cast<CEnableComboBox*>(d.GetDlgItem(CTaumbrelConfig::IDC_COMMENTS));
         ASSERT_NE(combo, nullptr);
@@ -81,7 +81,7 @@ TEST_F(TaumbrelDialogTest, TheNumberFormatsDialogPreviewsEveryKeystrokeAndRefuse
     UiTestPushDialogStep([&](CDialog& d) {
         const int x = CNumberFormatsDialog::PreviewIds[TAUMBREL_X];
         EXPECT_EQ(Text(d, x), "X1234.123");
-        Picture(d, "taumbrel_dialog_1502.png");
+        Picture(d, "taumbrel-1502-formats.png");
         d.SetDlgItemText(CNumberFormatsDialog::FormatIds[TAUMBREL_X], "");
         EXPECT_EQ(Text(d, x), "#########");
         UiTestPushMessageBoxAnswer(IDOK);
@@ -112,7 +112,7 @@ TEST_F(TaumbrelDialogTest, TheCycleDialogGreysTheTemplateOfASubprogramEntryAndKe
         d.GetWindowText(caption);
         EXPECT_EQ(caption, "Presence des cycles de percages");
         EXPECT_TRUE(Enabled(d, CCycleTemplatesDialog::IDC_TEMPLATE));
-        Picture(d, "taumbrel_dialog_1503.png");
+        Picture(d, "taumbrel-1503-cycles.png");
         ASSERT_TRUE(UiTestClickButton(&d, CCycleTemplatesDialog::IDC_USE_SUB));
         EXPECT_FALSE(Enabled(d, CCycleTemplatesDialog::IDC_TEMPLATE));
         auto* list = dynamic_cast<CListBox*>(d.GetDlgItem(CCycleTemplatesDialog::IDC_LIST));
@@ -142,7 +142,7 @@ TEST_F(TaumbrelDialogTest, TheToolChangeDialogKeepsTheCoolantTextsOfEachTypeAndT
         CString caption;
         d.GetWindowText(caption);
         EXPECT_EQ(caption, "Gestion des changmenents d'outils");
-        Picture(d, "taumbrel_dialog_1500.png");
+        Picture(d, "taumbrel-1500-toolchange.png");
         auto* list = dynamic_cast<CListBox*>(d.GetDlgItem(CTool_Change::IDC_COOLANT_LIST));
         ASSERT_NE(list, nullptr);
         auto select = [&](int i) {
@@ -162,7 +162,7 @@ TEST_F(TaumbrelDialogTest, TheToolChangeDialogKeepsTheCoolantTextsOfEachTypeAndT
         ASSERT_TRUE(UiTestClickButton(&d, IDOK));
     });
     UiTestPushDialogStep([&](CDialog& d) {
-        Picture(d, "taumbrel_dialog_1501.png");
+        Picture(d, "taumbrel-1501-subprograms.png");
         EXPECT_EQ(Text(d, CSubprogramCallDialog::IDC_CALL), "CALL LBL $num_sp REP");
         d.SetDlgItemText(CSubprogramCallDialog::IDC_CALL, "LOST");
         ASSERT_TRUE(UiTestClickButton(&d, IDCANCEL));
