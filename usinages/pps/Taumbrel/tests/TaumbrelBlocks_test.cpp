@@ -2,6 +2,8 @@
 // of the real plug-in on a small document that shows the case.
 #include "TaumbrelRunTest.h"
 
+#include "geometry/PolylineIJK_type.h"
+#include "geometry/Polyline_type.h"
 #include "geometry/Spline_type.h"
 
 namespace {
@@ -116,6 +118,24 @@ TEST_F(TaumbrelBlocksTest, HelicesAreCcAndCpOrChordPoints)
     body = Unnumbered(RunLines());
     EXPECT_EQ(CountContaining(body, "CP "), 0);
     EXPECT_GT(CountContaining(body, "L X"), 5);
+}
+
+TEST_F(TaumbrelBlocksTest, PolylinesAreTheirPointsAsLBlocksWithoutToolAxes)
+{
+    PpsTestOperation* op = Op(Mill());
+    Segment(op, CVector(0, 0, -2), CVector(1, 0, -2));
+    const CVector pts[3] = {{1, 0, -2}, {10, 0, -2}, {10, 10, -3}};
+    op->path->AddTail(new CPolyline_type(3, pts));
+    const CVector axes[3] = {{0, 0, 1}, {0, 0.1, 1}, {0, 0.2, 1}};
+    const CVector more[3] = {{10, 10, -3}, {20, 10, -3}, {20, 20, -3}};
+    op->path->AddTail(new CPolylineIJK_type(3, more, axes, 0));
+    Finish(op, 20, 20, -3);
+    const std::vector<std::string> body = Unnumbered(RunLines());
+    const int first = IndexOf(body, "L X10.");
+    ASSERT_GE(first, 0) << Read(NcPath());
+    EXPECT_EQ(body[first + 1], "L Y10. Z-3.");
+    EXPECT_EQ(body[first + 2], "L X20.");
+    EXPECT_EQ(body[first + 3], "L Y20.");
 }
 
 TEST_F(TaumbrelBlocksTest, ToolChangesWriteTheNextToolAndEmptyDescriptionsTheirTypeAndDiameter)
