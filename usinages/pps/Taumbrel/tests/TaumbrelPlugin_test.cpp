@@ -211,6 +211,24 @@ TEST_F(TaumbrelPluginTest, AnNcFileOnAFullDiscStopsTheRunNamingTheFileAndHandsNo
     EXPECT_TRUE(TempFiles().empty());
 }
 
+TEST_F(TaumbrelPluginTest, ATemporaryFolderThatCannotBeMadeIsSaidThenTheFileNotOpeningEndsTheRun)
+{
+    BuildCut();
+    WriteConfig();
+    // A data folder below a file: no folder can be made there.
+    const std::string blocked = data + "/afile";
+    std::ofstream(blocked) << "a file where a folder would be";
+    SetDataFolder(blocked + "/");
+    RunTo(NcPath());
+    const std::vector<std::string> m = Messages();
+    ASSERT_EQ(m.size(), 2u);
+    EXPECT_EQ(m[0], "Impossible de creer le dossier temporaire " + blocked + "/temp");
+    EXPECT_EQ(m[1].rfind("Impossble d'ouvrir:", 0), 0u) << m[1];
+    EXPECT_TRUE(Read(NcPath()).empty());
+    usleep(200000);
+    EXPECT_FALSE(std::filesystem::exists(telvoLog));
+}
+
 TEST_F(TaumbrelPluginTest, TheProposedNameJoinsAMachineFolderWithOneSeparator)
 {
     BuildCut();
