@@ -4,6 +4,8 @@
 #include "TaumbrelRunTest.h"
 #include "ConversationalReader.h"
 #include "PpsShopDocument.h"
+#include "geometry/Polyline_type.h"
+#include "geometry/Spline_type.h"
 
 #include <cmath>
 
@@ -212,6 +214,38 @@ TEST_F(TaumbrelDocumentTest, TheShopProgramEqualsTheExpectedFileAndReadsBackAsTh
     // The first hole's cycle: its bottom and step.
     EXPECT_NEAR(holes[0].depth, depthStep[0].first, kUnit);
     EXPECT_NEAR(std::fabs(holes.back().step), depthStep.back().second, kUnit);
+}
+
+// The shop document has no spline and no polyline: an operation of the mill with both, through the
+// same fixture, read back and compared with the host's elements the same way.
+TEST_F(TaumbrelDocumentTest, ASplineAndAPolylineReadBackAsChordPointsReachingTheHostsEnds)
+{
+    dpp = MIVO_TAUMBREL_FIXTURES "/taumbrel.dpp";
+    doc.m_Meca.pp_options = (dpp + " -m:3 ").c_str();
+    PpsTestOperation* op = MillingOp(Mill(), 0, 0, -2);
+    const CVector through[4] = {{0, 0, -2}, {10, 5, -2}, {20, 0, -2}, {30, 5, -2}};
+    op->path->AddTail(new CSpline_type(through, 4));
+    const CVector pts[3] = {{30, 5, -2}, {40, 5, -2}, {40, 15, -3}};
+    op->path->AddTail(new CPolyline_type(3, pts));
+    Finish(op, 40, 15, -3);
+    const std::string nc = RunFixture();
+    ASSERT_FALSE(nc.empty());
+    const ConvProgram p = Reader().Read(nc);
+    ASSERT_EQ(p.error, "") << nc;
+    EXPECT_EQ(Compare(p, HostTargets()), std::vector<std::string>()) << nc;
+    // The spline's chord points: straight blocks only, going on in X up to its end.
+    std::vector<ConvMove> chords;
+    for (const ConvMove& m : p.moves)
+        if (m.tool == 1 && !m.rapid && m.z < -1.5 && m.x > 0.01 && m.x < 30.01)
+            chords.push_back(m);
+    ASSERT_GT(chords.size(), 5u) << nc;
+    for (size_t i = 0; i < chords.size(); ++i) {
+        EXPECT_EQ(chords[i].type, ConvMove::Line) << chords[i].line;
+        if (i > 0)
+            EXPECT_GE(chords[i].x, chords[i - 1].x) << chords[i].line;
+    }
+    EXPECT_NEAR(chords.back().x, 30, kUnit);
+    EXPECT_NEAR(chords.back().y, 5, kUnit);
 }
 
 TEST_F(TaumbrelDocumentTest, AWrongNumberOrADroppedBlockInACopyMakesTheReaderFail)
