@@ -306,7 +306,13 @@ BYTE Taumbrel_Pp_End_Sub()
             FILE* out = r.Slots[0].File;
             for (int k = 1; ok && k < TAUMBREL_SLOTS && r.Slots[k].IsOpen(); ++k) {
                 FILE* f = r.Slots[k].File;
-                fflush(f);
+                // A write that did not reach the file shows at the flush; rewind clears the flag.
+                if (fflush(f) != 0 || ferror(f)) {
+                    Taumbrel_Fail("Impossible d'ecrire le fichier: " + r.Slots[k].Name);
+                    ok = false;
+                    r.Slots[k].Close();
+                    break;
+                }
                 rewind(f);
                 char buffer[4096];
                 size_t n;

@@ -208,8 +208,13 @@ BYTE Taumbrel_Pp_End_Prog()
     bool ok = WriteFrameText(c.endProg, false);
     if (ok && c.spManagementType == 0 && r.Slots[0].File) {
         FILE* f = r.Slots[0].File;
-        fflush(f);
-        rewind(f);
+        // A write that did not reach the label file shows at the flush; rewind clears the flag.
+        if (fflush(f) != 0 || ferror(f)) {
+            Taumbrel_Fail("Impossible d'ecrire le fichier: " + r.Slots[0].Name);
+            ok = false;
+        }
+        if (ok)
+            rewind(f);
         std::string line;
         int ch;
         while (ok && (ch = fgetc(f)) != EOF) {

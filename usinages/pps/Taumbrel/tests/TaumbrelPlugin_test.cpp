@@ -5,6 +5,9 @@
 
 #include "pp_host/PpRun.h"
 
+#include <csignal>
+#include <sys/resource.h>
+
 extern "C" RecPpLog* RecPp_Log()
 {
     static RecPpLog log;
@@ -227,6 +230,34 @@ TEST_F(TaumbrelPluginTest, ATemporaryFolderThatCannotBeMadeIsSaidThenTheFileNotO
     EXPECT_TRUE(Read(NcPath()).empty());
     usleep(200000);
     EXPECT_FALSE(std::filesystem::exists(telvoLog));
+}
+
+TEST_F(TaumbrelPluginTest, ALabelFileThatCannotBeWrittenStopsTheRunNamingItAndHandsNothingOn)
+{
+    // A label of 400 cuts, far longer than the 4096 bytes any file may grow to here, in a short
+    // main program: the label file fills first.
+    PpsTestOperation* op = MillingOp(Mill(), 0, 0, -2);
+    Tech(op, TECH_SUB_BEGIN, 1);
+    for (int i = 0; i < 400; ++i)
+        Segment(op, CVector(i % 2 ? 10 : 0, i * 0.1, -2), CVector(i % 2 ? 0 : 10, (i + 1) * 0.1, -2));
+    Tech(op, TECH_SUB_END, 1);
+    Finish(op, 0, 40, -2);
+    WriteConfig();
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    RunTo(NcPath());
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, oldHandler);
+    const std::vector<std::string> m = Messages();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].rfind("Impossible d'ecrire le fichier: " + data + "/temp/TMP", 0), 0u) << m[0];
+    usleep(200000);
+    EXPECT_FALSE(std::filesystem::exists(telvoLog));
+    EXPECT_TRUE(TempFiles().empty());
 }
 
 TEST_F(TaumbrelPluginTest, TheProposedNameJoinsAMachineFolderWithOneSeparator)
