@@ -45,6 +45,17 @@ TEST_F(TaumbrelDialogTest, Dialog129ShowsTheFileItReadsAndItsEditsReachTheSameRu
         d.SetDlgItemText(CTaumbrelConfig::IDC_PARTNO, "EDITED");
         auto* combo = dynamic_cast<CEnableComboBox*>(d.GetDlgItem(CTaumbrelConfig::IDC_COMMENTS));
         ASSERT_NE(combo, nullptr);
+        if (const char* dir = getenv("PPS_DIALOG_IMAGES")) {
+            // The dialog with the comment combo open: its check boxes.
+            combo->ShowDropDown(TRUE);
+            UiTestProcessEvents();
+            CRect r;
+            d.GetWindowRect(&r);
+            UiTestSaveScreenImage(RECT{r.left, r.top, r.right, r.bottom + 60},
+                                  (std::string(dir) + "/taumbrel-129-comments-open.png").c_str());
+            combo->ShowDropDown(FALSE);
+            UiTestProcessEvents();
+        }
         combo->EnableItem(0, FALSE);
         combo->EnableItem(1, TRUE);
         ASSERT_TRUE(UiTestClickButton(&d, IDOK));
