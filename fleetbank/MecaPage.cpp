@@ -41,23 +41,3 @@ void CMecaPage::WriteMachineDatabase(std::string& out) const
     out += "</MECA_CONFIGURATION>\n";
 }
 
-void FindDataFolder(const char* productName, const char* configName, CString& configPath, CString& dataFolder)
-{
-    const char* product = productName ? productName : "";
-    const char* config = configName ? configName : "";
-    CString drive, dir;
-    SplitPath(GetModuleFilePath(nullptr), &drive, &dir, nullptr, nullptr);
-    configPath.Format("%s%s%s.cfg", drive.GetString(), dir.GetString(), config);
-    dataFolder.Empty();
-    if (!AppFileExists(configPath)) {
-        configPath.Empty();
-        dataFolder = ReadDataFolderRegistry();
-        if (!dataFolder.IsEmpty() && !AppFolderExists(dataFolder))
-            dataFolder.Empty();
-    }
-    if (dataFolder.IsEmpty())
-        dataFolder = FallbackDataFolder(product);
-    RemoveTrailingSeparator(dataFolder);
-    if (configPath.IsEmpty())
-        configPath.Format("%s\\conf\\%s.cfg", dataFolder.GetString(), config);
-}

@@ -62,10 +62,3 @@ public:
     CString m_strPpOptions;
 };
 
-// The data folder and configuration file of a product, for the file choosers
-// of the machine pages: a configuration file named after configName beside
-// the running program, else the registry value DirData, else the shared
-// fallback search of the application paths (AppPaths.h). One trailing
-// separator is removed from the folder; without a configuration file beside
-// the program the path is "<data folder>\conf\<configName>.cfg".
-void FindDataFolder(const char* productName, const char* configName, CString& configPath, CString& dataFolder);

@@ -38,7 +38,7 @@ const NumericField kChecked[] = {
 CString DataFolder()
 {
     CString config, data;
-    FindDataFolder(AfxGetAppName() ? AfxGetAppName() : "", "", config, data);
+    FindConfigPaths(AfxGetAppName() ? AfxGetAppName() : "", "", config, data);
     return data;
 }
 

@@ -7,6 +7,7 @@
 #include "FleetbankTestUtil.h"
 #include "base/filesys.h"
 #include "base/profile.h"
+#include "document/AppPaths.h"
 #include "fleetbank/MecaPage.h"
 
 namespace {
@@ -41,7 +42,7 @@ TEST_F(DataFolder, ProductFolderAtTheDriveRoot)
 {
     std::filesystem::create_directories(home / "FbProd_DATAS");
     CString cfg, data;
-    FindDataFolder("FbProd", "FbCfg", cfg, data);
+    FindConfigPaths("FbProd", "FbCfg", cfg, data);
     EXPECT_EQ(data, "C:\\FbProd_DATAS");
     EXPECT_EQ(cfg, "C:\\FbProd_DATAS\\conf\\FbCfg.cfg");
     EXPECT_EQ(ResolvePath(data), home / "FbProd_DATAS");
@@ -53,12 +54,12 @@ TEST_F(DataFolder, RegistryValueWhenItsFolderExists)
     std::filesystem::create_directories(home / "elsewhere");
     SetDirData(home / "elsewhere/");
     CString cfg, data;
-    FindDataFolder("FbProd", "FbCfg", cfg, data);
+    FindConfigPaths("FbProd", "FbCfg", cfg, data);
     EXPECT_EQ(data.str(), home / "elsewhere");
     EXPECT_EQ(cfg.str(), home / "elsewhere" + "\\conf\\FbCfg.cfg");
 
     SetDirData(home / "gone");
-    FindDataFolder("FbProd", "FbCfg", cfg, data);
+    FindConfigPaths("FbProd", "FbCfg", cfg, data);
     EXPECT_EQ(data, "C:\\FbProd_DATAS");
 }
 
@@ -66,20 +67,20 @@ TEST_F(DataFolder, SharedFoldersThenTheProgramFolder)
 {
     CString cfg, data;
     // Nothing found: the program's own folder.
-    FindDataFolder("FbProd", "FbCfg", cfg, data);
+    FindConfigPaths("FbProd", "FbCfg", cfg, data);
     EXPECT_EQ(data, GetProgramFolder());
 
     std::filesystem::create_directories(home / "shared/FbProd");
-    FindDataFolder("FbProd", "FbCfg", cfg, data);
+    FindConfigPaths("FbProd", "FbCfg", cfg, data);
     EXPECT_EQ(data.str(), home / "shared/FbProd");
 
     env.Set("USERPROFILE", "/profiles/u");
     env.Unset("XDG_DATA_DIRS");
-    FindDataFolder("FbProd", "FbCfg", cfg, data);
+    FindConfigPaths("FbProd", "FbCfg", cfg, data);
     EXPECT_EQ(data, "/profiles/u\\FbProd");
 
     env.Set("ALLUSERSPROFILE", "  /profiles/all  ");
-    FindDataFolder("FbProd", "FbCfg", cfg, data);
+    FindConfigPaths("FbProd", "FbCfg", cfg, data);
     EXPECT_EQ(data, "/profiles/all\\FbProd");
 }
 
@@ -91,7 +92,7 @@ TEST_F(DataFolder, ConfigurationBesideTheProgram)
     const std::string beside = std::string(GetProgramFolder().GetString()) + "/FbBesideCfg.cfg";
     fbtest::WriteBytes(beside, "x\n");
     CString cfg, data;
-    FindDataFolder("FbProd", "FbBesideCfg", cfg, data);
+    FindConfigPaths("FbProd", "FbBesideCfg", cfg, data);
     std::filesystem::remove(beside);
     EXPECT_EQ(cfg.str(), beside);
     // The registry is not asked then.

@@ -394,6 +394,42 @@ BOOL CopyFile(LPCTSTR existing, LPCTSTR target, BOOL failIfExists)
     return CopyReplacing(from, to, failIfExists);
 }
 
+BOOL WriteFileReplacing(LPCTSTR path, const std::string& bytes)
+{
+    const std::string to = ResolvePath(path);
+    if (to.empty())
+        return FALSE;
+    std::string tmp = to + ".XXXXXX";
+    const int out = mkstemp(tmp.data());
+    if (out < 0)
+        return FALSE;
+    bool ok = true;
+    for (size_t done = 0; ok && done < bytes.size();) {
+        const ssize_t w = write(out, bytes.data() + done, bytes.size() - done);
+        if (w < 0 && errno == EINTR)
+            continue;
+        ok = w > 0;
+        if (ok)
+            done += static_cast<size_t>(w);
+    }
+    // The old file's permissions, else those a new file gets.
+    struct stat st;
+    mode_t mode;
+    if (stat(to.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ok = ok && fchmod(out, mode) == 0 && fsync(out) == 0;
+    ok = close(out) == 0 && ok;
+    ok = ok && rename(tmp.c_str(), to.c_str()) == 0;
+    if (!ok)
+        unlink(tmp.c_str());
+    return ok;
+}
+
 BOOL MoveFile(LPCTSTR existing, LPCTSTR target)
 {
     const std::string from = ResolvePath(existing);

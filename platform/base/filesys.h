@@ -78,6 +78,9 @@ BOOL DeleteFile(LPCTSTR path);
 BOOL CopyFile(LPCTSTR existing, LPCTSTR target, BOOL failIfExists);
 // Fails when the target exists (use CFile::Rename to replace).
 BOOL MoveFile(LPCTSTR existing, LPCTSTR target);
+// Writes the bytes into a new temporary file beside path and renames it over path, checking
+// every write and the close: on failure the old file stays whole and nothing else is left.
+BOOL WriteFileReplacing(LPCTSTR path, const std::string& bytes);
 
 // The temporary folder ($TMPDIR when it is a folder, else /tmp) with a
 // trailing separator. Returns the length written, or the size needed

@@ -50,16 +50,7 @@ int WriteIfDifferent(const CString& path, const std::string& bytes)
         return 0;
     CString folder = path.Left(path.ReverseFind('/'));
     CreateDirectoryTree(folder);
-    const CString temp = path + ".~new";
-    FILE* f = std::fopen(temp, "wb");
-    if (!f)
-        return -1;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (std::fclose(f) != 0 || !written || std::rename(temp, path) != 0) {
-        std::remove(temp);
-        return -1;
-    }
-    return 1;
+    return WriteFileReplacing(path, bytes) ? 1 : -1;
 }
 
 // The icon on white as a PNG image.

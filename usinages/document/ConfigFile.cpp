@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "base/CFile.h"
 #include "base/filesys.h"
@@ -208,24 +209,13 @@ BOOL CConfig::WriteConfigFile()
 {
     if (!m_bRows)
         return FALSE;
-    CString text = "<Mivo_Configuration_file V=\"1.0\">\n";
+    CString text = "<Mivo_Configuration_file V=\"1.0\">\r\n";
     for (int i = 0; i < CFGKEY_COUNT; ++i)
-        text.AppendFormat("<%s=\"%s\"/>\n", m_strKeyName[i].GetString(),
+        text.AppendFormat("<%s=\"%s\"/>\r\n", m_strKeyName[i].GetString(),
                           Record_EncodeText(m_strRowValue[i]).GetString());
-    text += "</Mivo_Configuration_file>\n";
+    text += "</Mivo_Configuration_file>\r\n";
     // The old file stays whole until the new one is complete.
-    const CString tmp = m_strConfigFile + ".~new";
-    CStdioFile file;
-    if (!file.Open(tmp, CFile::modeCreate | CFile::modeWrite | CFile::typeText))
-        return FALSE;
-    BOOL ok = file.Write(text.GetString(), static_cast<UINT>(text.GetLength()));
-    ok = file.Flush() && ok;
-    ok = file.Close() && ok;
-    if (ok)
-        ok = CFile::Rename(tmp, m_strConfigFile);
-    if (!ok)
-        CFile::Remove(tmp);
-    return ok;
+    return WriteFileReplacing(m_strConfigFile, std::string(text.GetString(), static_cast<size_t>(text.GetLength())));
 }
 
 CString CConfig::GetCoordFormat() const

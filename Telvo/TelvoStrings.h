@@ -1,0 +1,34 @@
+// Telvo's string table in French and English; the interface language chooses which one
+// LoadString reads.
+#pragma once
+
+#include "base/CString.h"
+
+enum {
+    IDS_TELVO_RESTART = 3,
+    IDS_TELVO_YESNO_CHOICES = 4,
+    IDS_TELVO_ROW_DELETE_BEFORE_RECEIVE = 5,
+    IDS_TELVO_ROW_MACH_SETUP_ACCESS = 6,
+    IDS_TELVO_ROW_MACH_DB_NAME = 7,
+    IDS_TELVO_ROW_ACTIVE_MACHINE = 8,
+    IDS_TELVO_ROW_ASK_FOR_SAVE = 9,
+    IDS_TELVO_ROW_SAVE_OVER = 10,
+    IDS_TELVO_ROW_LANGUAGE = 11,
+    IDS_TELVO_LANGUAGE_CHOICES = 14,
+    IDS_TELVO_YES = 15,
+    IDS_TELVO_NO = 16,
+    IDS_TELVO_ENGLISH = 17,
+    IDS_TELVO_FRENCH = 18,
+    IDS_TELVO_AUTOMATIC = 26,
+    IDS_TELVO_SYSTEM_FOLDER = 27,
+    IDS_TELVO_CONFIG_NOT_WRITTEN = 28,
+    IDS_TELVO_NOT_FOUND = 5000,
+};
+
+// The interface languages of the configuration: 0 automatic, 12 French, 2057 English.
+enum { TELVO_LANGUAGE_AUTOMATIC = 0, TELVO_LANGUAGE_FRENCH = 12, TELVO_LANGUAGE_ENGLISH = 2057 };
+
+// Registers the table of the language (12 French, anything else English) for LoadString.
+void TelvoSetLanguage(int language);
+// The language whose table LoadString reads (12 or 2057).
+int TelvoLanguage();
