@@ -394,24 +394,47 @@ BOOL CopyFile(LPCTSTR existing, LPCTSTR target, BOOL failIfExists)
     return CopyReplacing(from, to, failIfExists);
 }
 
+bool IsSpecialFile(LPCTSTR path)
+{
+    const std::string posix = ResolvePath(path);
+    struct stat st;
+    return !posix.empty() && stat(posix.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+
+namespace {
+
+bool WriteAll(int fd, const std::string& bytes)
+{
+    for (size_t done = 0; done < bytes.size();) {
+        const ssize_t w = write(fd, bytes.data() + done, bytes.size() - done);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return false;
+        done += static_cast<size_t>(w);
+    }
+    return true;
+}
+
+} // namespace
+
 BOOL WriteFileReplacing(LPCTSTR path, const std::string& bytes)
 {
     const std::string to = ResolvePath(path);
     if (to.empty())
         return FALSE;
+    if (IsSpecialFile(path)) {
+        const int fd = open(to.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0)
+            return FALSE;
+        const bool written = WriteAll(fd, bytes);
+        return close(fd) == 0 && written;
+    }
     std::string tmp = to + ".XXXXXX";
     const int out = mkstemp(tmp.data());
     if (out < 0)
         return FALSE;
-    bool ok = true;
-    for (size_t done = 0; ok && done < bytes.size();) {
-        const ssize_t w = write(out, bytes.data() + done, bytes.size() - done);
-        if (w < 0 && errno == EINTR)
-            continue;
-        ok = w > 0;
-        if (ok)
-            done += static_cast<size_t>(w);
-    }
+    bool ok = WriteAll(out, bytes);
     // The old file's permissions, else those a new file gets.
     struct stat st;
     mode_t mode;

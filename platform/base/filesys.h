@@ -78,8 +78,12 @@ BOOL DeleteFile(LPCTSTR path);
 BOOL CopyFile(LPCTSTR existing, LPCTSTR target, BOOL failIfExists);
 // Fails when the target exists (use CFile::Rename to replace).
 BOOL MoveFile(LPCTSTR existing, LPCTSTR target);
+// An existing file that is neither a regular file nor a folder (a device, a pipe): a writer
+// writes into it in place, never renaming a file over it.
+bool IsSpecialFile(LPCTSTR path);
 // Writes the bytes into a new temporary file beside path and renames it over path, checking
 // every write and the close: on failure the old file stays whole and nothing else is left.
+// A special file is written in place.
 BOOL WriteFileReplacing(LPCTSTR path, const std::string& bytes);
 
 // The temporary folder ($TMPDIR when it is a folder, else /tmp) with a

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -264,6 +266,37 @@ TEST(Files, CopyAndMove)
     EXPECT_TRUE(MoveFile(a.c_str(), c.c_str()));
     EXPECT_FALSE(fs::exists(a));
     EXPECT_EQ(ReadBytes(c), "config A2");
+}
+
+// A file replaced whole keeps its permissions and leaves nothing beside it; a device is
+// written in place and stays a device (a rename over /dev/full by root replaced it once).
+TEST(Files, WriteFileReplacing)
+{
+    TempFolder tmp;
+    const std::string a = tmp / "a.cfg";
+    EXPECT_TRUE(WriteFileReplacing(a.c_str(), "one\r\n"));
+    EXPECT_EQ(ReadBytes(a), "one\r\n");
+    chmod(a.c_str(), 0600);
+    EXPECT_TRUE(WriteFileReplacing(a.c_str(), "two"));
+    EXPECT_EQ(ReadBytes(a), "two");
+    struct stat st;
+    ASSERT_EQ(stat(a.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_FALSE(WriteFileReplacing((tmp / "missing/a.cfg").c_str(), "x"));
+    // Onto a folder: refused, the folder whole.
+    std::filesystem::create_directories(tmp / "dir.cfg");
+    EXPECT_FALSE(WriteFileReplacing((tmp / "dir.cfg").c_str(), "x"));
+    EXPECT_TRUE(std::filesystem::is_directory(tmp / "dir.cfg"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.path()), {}), 2);
+
+    EXPECT_TRUE(IsSpecialFile("/dev/null"));
+    EXPECT_FALSE(IsSpecialFile(a.c_str()));
+    EXPECT_TRUE(WriteFileReplacing("/dev/null", "x"));
+    EXPECT_FALSE(WriteFileReplacing("/dev/full", "x"));
+    for (const char* device : {"/dev/null", "/dev/full"}) {
+        ASSERT_EQ(stat(device, &st), 0);
+        EXPECT_TRUE(S_ISCHR(st.st_mode)) << device;
+    }
 }
 
 TEST(Files, TemporaryNames)

@@ -5,6 +5,7 @@
 #include <locale.h>
 
 #include "base/CFile.h"
+#include "base/filesys.h"
 
 CDppFile::CDppFile() = default;
 
@@ -89,8 +90,15 @@ void CDppFile::Printf(const char* format, ...)
 
 CDppFile::WriteResult CDppFile::WriteFile(const CString& path) const
 {
-    const CString temporary = path + ".tmp";
     CFile file;
+    if (IsSpecialFile(path)) {
+        // A device is written in place: a file renamed over it would replace it.
+        if (!file.Open(path, CFile::modeWrite | CFile::typeBinary))
+            return writeCannotOpen;
+        const BOOL written = file.Write(m_out.data(), static_cast<UINT>(m_out.size())) && file.Flush();
+        return file.Close() && written ? writeDone : writeFailed;
+    }
+    const CString temporary = path + ".tmp";
     if (!file.Open(temporary, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary))
         return writeCannotOpen;
     const BOOL written = file.Write(m_out.data(), static_cast<UINT>(m_out.size()));
