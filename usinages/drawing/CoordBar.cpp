@@ -35,7 +35,6 @@ CPick* MakeReferencePointPick()
 }
 CCoordBar::ReferencePickMaker g_ReferencePickMaker = &MakeReferencePointPick;
 
-CString Cp(const char* utf8) { return CString(Utf8ToCp1252(utf8).c_str()); }
 
 // The process-wide entry values.
 CVector g_ReferencePoint(0, 0, 0);
@@ -282,6 +281,9 @@ bool CCoordBar::IsFieldLocked(int n) const
 
 void CCoordBar::UpdateFieldStates()
 {
+    // A field that does not evaluate fixes nothing.
+    if (AnyBad())
+        return;
     complete = TRUE;
     for (CCoordEdit* f : {&fieldX, &fieldY})
         if (f->m_hWnd && !f->typed)
@@ -331,6 +333,10 @@ void CCoordBar::DoDataExchange(CDataExchange* pDX)
         CDataExchange one(this, TRUE);
         DDX_FormulaValues(&one, static_cast<int>(ids[n]), value, names, numbers);
         bad[n] = one.m_bFailed || !std::isfinite(value.value) || std::fabs(value.value) > 1e9;
+        // A radius of 0 makes no arc.
+        if (n == 3 && (fieldLayout == 2 || fieldLayout == 3 || fieldLayout == 5 || fieldLayout == 6) &&
+            std::fabs(value.value) < 0.0005)
+            bad[n] = true;
         if (one.m_bFailed)
             c->GetWindowText(value.text);
         if (bad[n])

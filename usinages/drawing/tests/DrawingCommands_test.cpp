@@ -67,8 +67,10 @@ protected:
         geom->ClearUndo();
     }
     void Move(double x, double y) { Mouse(WM_MOUSEMOVE, Px(x, y)); }
+    // The cursor comes from a little away (the pick takes moves of more than 3 pixels).
     void PickAt(double x, double y)
     {
+        Mouse(WM_MOUSEMOVE, Px(x, y) + CPoint(6, 6));
         Move(x, y);
         Click(x, y);
         UiTestProcessEvents();
@@ -457,10 +459,18 @@ TEST_F(DrawingTest, CircleByCentreWithTypedRadius)
     ASSERT_EQ(Drawn<CArc_type>().size(), 1u);
     EXPECT_NEAR(std::fabs(Drawn<CArc_type>()[0]->GetRadius()), 12, 1e-9);
     ClearDrawing();
-    // The radius typed after the centre: X and Y are disabled, the circle keeps its radius.
+    // The radius stays for the next circle; emptied, the radius typed after the centre:
+    // X and Y are disabled, the circle keeps its radius.
     Start(30148);
+    EXPECT_EQ(FieldText(bar->fieldL), "12");
+    EXPECT_TRUE(bar->fieldL.typed);
     ChooseType(0);
+    bar->FocusField(ID_COORD_LENGTH);
+    UiTestKey(bar->ControlOf(ID_COORD_LENGTH), VK_BACK);
+    UiTestProcessEvents();
+    EXPECT_FALSE(bar->fieldL.typed);
     PickAt(0, 0);
+    EXPECT_TRUE(Drawn<CArc_type>().empty());
     Type(ID_COORD_LENGTH, "12");
     EXPECT_TRUE(bar->fieldL.typed);
     EXPECT_FALSE(bar->fieldX.IsWindowEnabled());
@@ -801,9 +811,9 @@ TEST_F(DrawingTest, BarLayoutsAndTabCycles)
 TEST_F(DrawingTest, HostileTextsFixNothing)
 {
     struct Case { UINT command; UINT field; const char* text; } const cases[] = {
-        {30099, ID_COORD_LENGTH, "1+"},  {30099, ID_COORD_LENGTH, "1e300"}, {30099, ID_COORD_X, "nan"},
+        {30099, ID_COORD_LENGTH, "1*/2"},  {30099, ID_COORD_LENGTH, "1e300"}, {30099, ID_COORD_X, "2*+3"},
         {30148, ID_COORD_LENGTH, "0"},   {30129, ID_COORD_X, "sqrt(-1)"},   {30115, ID_COORD_LENGTH, "1/0"},
-        {30114, ID_COORD_X, "((("},      {30150, ID_COORD_LENGTH, "-1e300*1e300"},
+        {30114, ID_COORD_X, "3)+1"},      {30150, ID_COORD_LENGTH, "-1e300*1e300"},
     };
     for (const Case& c : cases) {
         ClearDrawing();
