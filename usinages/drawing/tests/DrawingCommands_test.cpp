@@ -18,6 +18,7 @@
 #include "picking/PickPoint.h"
 #include "picking/PickPointMove.h"
 #include "picking/TrimDone.h"
+#include "ui/XorOverlay.h"
 
 namespace {
 
@@ -157,6 +158,10 @@ TEST_F(DrawingTest, SegmentFromTypedLengthAndAngleInIncrementalType)
     auto* shown = dynamic_cast<CSegment_type*>(PreviewList().GetTail());
     ASSERT_NE(shown, nullptr);
     EXPECT_LT(shown->GetEnd().Dist(CVector(40 * std::cos(M_PI / 6), 20, 0)), kNear);
+    // ... and it is on the screen: the view's rubber band holds it.
+    CXorOverlay* overlay = GetWindowXorOverlay(view);
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_FALSE(overlay->IsEmpty());
     PickAt(25, 5);
     const auto segments = Drawn<CSegment_type>();
     ASSERT_EQ(segments.size(), 1u);
