@@ -35,7 +35,6 @@ CPick* MakeReferencePointPick()
 }
 CCoordBar::ReferencePickMaker g_ReferencePickMaker = &MakeReferencePointPick;
 
-CString Cp(const char* utf8) { return CString(Utf8ToCp1252(utf8).c_str()); }
 
 // The process-wide entry values.
 CVector g_ReferencePoint(0, 0, 0);
@@ -151,7 +150,13 @@ void CCoordEdit::RegisterHandlers(CHandlerTable& table)
         CClientDC dc(this);
         CRect r;
         GetClientRect(&r);
-        const COLORREF frame = !IsWindowEnabled()                                          ? RGB(200, 200, 185)
+        // A typed text that does not evaluate is framed in red.
+        int n = 0;
+        while (n < 5 && bar->FieldByIndex(n) != this)
+            ++n;
+        const bool notEvaluated = n < 5 && typed && bar->bad[n];
+        const COLORREF frame = notEvaluated                           ? RGB(255, 0, 0)
+                               : !IsWindowEnabled()                   ? RGB(200, 200, 185)
                                : bar->focusedField == GetDlgCtrlID() ? RGB(255, 199, 60) : RGB(127, 157, 185);
         CPen pen(PS_SOLID, 1, frame);
         CPen* old = dc.SelectObject(&pen);
@@ -276,6 +281,9 @@ bool CCoordBar::IsFieldLocked(int n) const
 
 void CCoordBar::UpdateFieldStates()
 {
+    // A field that does not evaluate fixes nothing.
+    if (AnyBad())
+        return;
     complete = TRUE;
     for (CCoordEdit* f : {&fieldX, &fieldY})
         if (f->m_hWnd && !f->typed)
@@ -301,25 +309,150 @@ void CCoordBar::DoDataExchange(CDataExchange* pDX)
     }
     static const char* const names[4] = {"l", "$tooldiam", "", ""};
     const double numbers[4] = {l, 0, 0, 0};
-    const struct { UINT id; CFormulaValue* value; } fields[] = {
-        {ID_COORD_X, &x}, {ID_COORD_Y, &y}, {ID_COORD_Z, &z}, {ID_COORD_LENGTH, &length}, {ID_COORD_ANGLE, &angle}};
-    for (const auto& f : fields) {
-        CWnd* c = GetDlgItem(static_cast<int>(f.id));
+    static const UINT ids[5] = {ID_COORD_X, ID_COORD_Y, ID_COORD_Z, ID_COORD_LENGTH, ID_COORD_ANGLE};
+    for (int n = 0; n < 5; ++n) {
+        CWnd* c = GetDlgItem(static_cast<int>(ids[n]));
         if (!c)
             continue;
-        // An empty field is worth 0 and stays empty.
-        if (pDX->m_bSaveAndValidate && c->GetWindowTextLength() == 0) {
-            f.value->text.Empty();
-            f.value->value = 0;
+        CFormulaValue& value = Value(n);
+        if (!pDX->m_bSaveAndValidate) {
+            DDX_FormulaValues(pDX, static_cast<int>(ids[n]), value, names, numbers);
+            if (c->m_hWnd)
+                c->Invalidate();
             continue;
         }
-        DDX_FormulaValues(pDX, static_cast<int>(f.id), *f.value, names, numbers);
-        if (pDX->m_bFailed)
-            return;
+        // An empty field is worth 0 and stays empty.
+        if (c->GetWindowTextLength() == 0) {
+            value.text.Empty();
+            value.value = 0;
+            bad[n] = false;
+            continue;
+        }
+        // Each field on its own: one that does not evaluate keeps its text, is marked and
+        // leaves the others readable.
+        CDataExchange one(this, TRUE);
+        DDX_FormulaValues(&one, static_cast<int>(ids[n]), value, names, numbers);
+        bad[n] = one.m_bFailed || !std::isfinite(value.value) || std::fabs(value.value) > 1e9;
+        // A radius of 0 makes no arc.
+        if (n == 3 && (fieldLayout == 2 || fieldLayout == 3 || fieldLayout == 5 || fieldLayout == 6) &&
+            std::fabs(value.value) < 0.0005)
+            bad[n] = true;
+        if (one.m_bFailed)
+            c->GetWindowText(value.text);
+        if (bad[n])
+            value.value = 0;
+        c->Invalidate();
     }
     const int sel = typeSelector.m_hWnd ? typeSelector.GetCurSel() : -1;
     if (sel >= 0)
         coordType = static_cast<signed char>(sel + 1);
+}
+
+CCoordEdit& CCoordBar::Field(int n)
+{
+    CCoordEdit* f = FieldByIndex(n);
+    return f ? *f : fieldX;
+}
+
+CFormulaValue& CCoordBar::Value(int n)
+{
+    switch (n) {
+    case 1: return y;
+    case 2: return z;
+    case 3: return length;
+    case 4: return angle;
+    default: return x;
+    }
+}
+
+bool CCoordBar::Typed(int n) const
+{
+    if (n < 0 || n > 4)
+        return false;
+    const CCoordEdit* f = n == 0 ? &fieldX : n == 1 ? &fieldY : n == 2 ? &fieldZ : n == 3 ? &fieldL : &fieldA;
+    return f->typed && !bad[n];
+}
+
+double CCoordBar::Val(int n) const
+{
+    const CFormulaValue* v = n == 1 ? &y : n == 2 ? &z : n == 3 ? &length : n == 4 ? &angle : &x;
+    const double d = v->GetValue();
+    return std::isfinite(d) ? d : 0;
+}
+
+void CCoordBar::ClearField(int n)
+{
+    Field(n).Clear();
+    Value(n).text.Empty();
+    Value(n).value = 0;
+    bad[n] = false;
+}
+
+void CCoordBar::SetTypedField(int n, double v, const char* text)
+{
+    Value(n).value = v;
+    Value(n).text = text;
+    CCoordEdit& f = Field(n);
+    if (f.m_hWnd)
+        f.SetWindowText(text);
+    f.typed = true;
+    bad[n] = false;
+}
+
+bool CCoordBar::AnyBad() const
+{
+    const CCoordEdit* fields[5] = {&fieldX, &fieldY, &fieldZ, &fieldL, &fieldA};
+    for (int n = 0; n < 5; ++n)
+        if (bad[n] && fields[n]->typed)
+            return true;
+    return false;
+}
+
+void CCoordBar::FillTypes(int count, int select)
+{
+    if (!typeSelector.m_hWnd)
+        return;
+    static const char* const names[4] = {"Abs", "Inc", "Param", "Ref"};
+    typeSelector.ResetContent();
+    for (int i = 0; i < count && i < 4; ++i)
+        typeSelector.AddString(names[i]);
+    typeSelector.SetCurSel(select);
+}
+
+int CCoordBar::TypeIndex() const { return typeSelector.m_hWnd ? typeSelector.GetCurSel() : -1; }
+
+void CCoordBar::ShowItems(int first, int count, bool show)
+{
+    if (!m_hWnd)
+        return;
+    for (int i = first; i < first + count && i < GetCount(); ++i) {
+        const UINT style = GetButtonStyle(i);
+        const UINT wanted = show ? style & ~TBBS_HIDDEN : style | TBBS_HIDDEN;
+        if (wanted != style)
+            SetButtonStyle(i, wanted);
+        if (CWnd* c = GetItemID(i) ? GetDlgItem(static_cast<int>(GetItemID(i))) : nullptr)
+            c->ShowWindow(show ? SW_SHOW : SW_HIDE);
+    }
+}
+
+void CCoordBar::Relayout()
+{
+    if (CMainFrame* f = GetMainFrame(); f && f->m_hWnd)
+        f->RecalcLayout();
+    if (m_hWnd)
+        Invalidate();
+}
+
+void CCoordBar::EnableField(int n, bool enabled)
+{
+    if (CCoordEdit* f = FieldByIndex(n); f && f->m_hWnd)
+        f->EnableWindow(enabled ? TRUE : FALSE);
+}
+
+bool CCoordBar::IsFieldEnabled(int n)
+{
+    CCoordEdit* f = FieldByIndex(n);
+    return f && f->m_hWnd && f->IsWindowEnabled();
 }
 
 void CCoordBar::ShowPointValues(const CVector& p, const CVector& q, ElPick* snapped, double givenLength,

@@ -132,6 +132,30 @@ public:
     // Selects the whole text of the focused field and gives it the focus.
     void FocusField(UINT id);
 
+    // Field n (0 X, 1 Y, 2 Z, 3 length, 4 angle): its edit and its value.
+    CCoordEdit& Field(int n);
+    CFormulaValue& Value(int n);
+    // The field holds a typed text that evaluated to a usable number (finite, within 1e9).
+    bool Typed(int n) const;
+    double Val(int n) const;
+    // Empty and not typed.
+    void ClearField(int n);
+    // A typed value with its text.
+    void SetTypedField(int n, double v, const char* text);
+    // A typed field whose text does not give a usable number: it fixes nothing.
+    bool AnyBad() const;
+    // Refills the type selector with the first count of "Abs", "Inc", "Param", "Ref" and
+    // selects the index.
+    void FillTypes(int count, int select);
+    // The selector's choice, -1 for none.
+    int TypeIndex() const;
+    // The bar items [first, first + count) shown or hidden, with their controls.
+    void ShowItems(int first, int count, bool show);
+    // The frame lays the bars out again and the bar repaints.
+    void Relayout();
+    void EnableField(int n, bool enabled);
+    bool IsFieldEnabled(int n);
+
     // The point pick of the "Ref" type (a one-point pick with every snap kind by default;
     // nullptr puts the default back).
     typedef CPick* (*ReferencePickMaker)();
@@ -169,6 +193,8 @@ public:
     BOOL referencePick = FALSE;
     int focusedField = ID_COORD_X;
     BYTE fieldLayout = 0;
+    // Typed fields whose text did not evaluate (or gave no usable number) at the last reading.
+    bool bad[5] = {false, false, false, false, false};
 
 protected:
     void RegisterHandlers(CHandlerTable& table) override;

@@ -137,8 +137,10 @@ bool CCoordBarEntry::Construct(ElPick* previous, ElPick* proposal, const CVector
     CDrawCmd* cmd = Command();
     if (!cmd)
         return false;
+    // The aids clear the guide flags as they fire: a copy of the free bits for this move.
+    BYTE guideFlags = m_Bar->freeBits;
     return cmd->ComputeCandidates(previous, proposal, raw, out, scale, characteristic,
-                                  const_cast<CGrElemTree*>(remembered), preview, &m_Bar->freeBits, doc, mode);
+                                  const_cast<CGrElemTree*>(remembered), preview, &guideFlags, doc, mode);
 }
 
 void CCoordBarEntry::ShowValues(const CVector& point, const CVector& raw, ElPick* proposal, double length,

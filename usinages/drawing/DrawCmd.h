@@ -8,6 +8,7 @@
 
 #include "base/wintypes.h"
 #include "geometry/Vector.h"
+#include "picking/Pick.h"
 
 class CCoordBar;
 class CGrElemTree;
@@ -66,30 +67,140 @@ public:
     bool IsPlanar() override { return false; }
 };
 
-// The six commands with coordinate entry. Their own rules (field layouts, locks, typed
-// points and constructions) are not built yet: each answers as the entry-less object, while
-// the frame shows the bar for them; the planar ones say so.
-class CDrawCmdLength : public CDrawCmdNone {
+// The operations that several objects share: the locks of a plain point, the "Param"
+// layout, the echo of the cursor, the segment layout and the point rule of the fields.
+class CDrawCmdShared : public CDrawCmd {
 public:
+    BOOL UpdateLocks() override;
+    void SetupFields(BOOL withFirstPoint) override;
+    void SetupParamFields() override;
+    void EnableFields() override;
+    void ShowPointValues(const CVector& p, const CVector& q, ElPick* snapped, double length, double refAngle,
+                         const double* angle) override;
     bool IsPlanar() override { return true; }
+
+protected:
+    // The segment layout through the bar's segment object.
+    void SegmentLayout();
+    // Clears the five fields, the complete flag and the free bits, gives the keys to the view;
+    // the type index of the mode (low nibble - 1, else the selector's choice; out of 0..4:
+    // invalid) refilled into the selector with every type.
+    int ResetForBegin(BYTE mode, int invalid, UINT focused);
 };
-class CDrawCmdSegment : public CDrawCmdNone {
+
+// "Régler longueur", second step: the moving end of the picked element under the typed X, Y
+// or length, the changed element previewed with its aids.
+class CDrawCmdLength : public CDrawCmdShared {
 public:
-    bool IsPlanar() override { return true; }
+    void Begin(BYTE mode) override;
+    BOOL UpdateLocks() override;
+    void SetupFields(BOOL withFirstPoint) override;
+    void SetupParamFields() override { SetupFields(FALSE); }
+    void EnableFields() override;
+    void ApplyOnElement(CVector* point, ElPick* snapped) override;
+    bool ApplyTypedValues(CVector* result, CVector cursor, ElPick* snapped) override;
+    bool ComputeCandidates(ElPick* first, ElPick* snapped, CVector cursor, CVector* result, double scale, BYTE flags,
+                           CGrElemTree* recent, CGrElemTree* preview, BYTE* guideFlags, CUsinagesDoc* doc,
+                           int unused) override;
+    void ShowPointValues(const CVector& p, const CVector& q, ElPick* snapped, double length, double refAngle,
+                         const double* angle) override;
 };
-class CDrawCmd3Points : public CDrawCmdNone {
+
+// The segment commands: the start as a single point, the end under the typed values with
+// the horizontal, vertical, parallel, perpendicular, tangent and equal-length aids.
+class CDrawCmdSegment : public CDrawCmdShared {
 public:
-    bool IsPlanar() override { return true; }
+    void Begin(BYTE mode) override;
+    void EnableFields() override;
+    bool ApplyTypedValues(CVector* result, CVector cursor, ElPick* snapped) override;
+    bool ComputeCandidates(ElPick* first, ElPick* snapped, CVector cursor, CVector* result, double scale, BYTE flags,
+                           CGrElemTree* recent, CGrElemTree* preview, BYTE* guideFlags, CUsinagesDoc* doc,
+                           int unused) override;
+    void ShowPointValues(const CVector& p, const CVector& q, ElPick* snapped, double length, double refAngle,
+                         const double* angle) override;
 };
-class CDrawCmdCentre : public CDrawCmdNone {
+
+// The arc and circle by three items: the radius and included angle typed, the tangency snap.
+class CDrawCmd3Points : public CDrawCmdShared {
 public:
-    bool IsPlanar() override { return true; }
+    void Begin(BYTE mode) override;
+    BOOL UpdateLocks() override;
+    void SetupFields(BOOL withFirstPoint) override;
+    void SetupParamFields() override { SetupFields(FALSE); }
+    void EnableFields() override;
+    void OnValuesChanged() override;
+    void ApplyOnElement(CVector* point, ElPick* snapped) override;
+    bool ApplyTypedValues(CVector* result, CVector cursor, ElPick* snapped) override;
+    bool ComputeCandidates(ElPick* first, ElPick* snapped, CVector cursor, CVector* result, double scale, BYTE flags,
+                           CGrElemTree* recent, CGrElemTree* preview, BYTE* guideFlags, CUsinagesDoc* doc,
+                           int fullCircle) override;
+    // The arc layout: the radius "R", the angle field with a first point, "Abs" and "Inc".
+    void SetupArcFields(BOOL withAngle);
 };
-class CDrawCmdSpline : public CDrawCmdNone {
+
+// The circle by centre and point and the arc by centre, start and end.
+class CDrawCmdCentre : public CDrawCmdShared {
 public:
-    bool IsPlanar() override { return true; }
+    void Begin(BYTE mode) override;
+    BOOL UpdateLocks() override;
+    void SetupFields(BOOL withFirstPoint) override;
+    void SetupParamFields() override { SetupFields(FALSE); }
+    void EnableFields() override;
+    bool ApplyTypedValues(CVector* result, CVector cursor, ElPick* snapped) override;
+    bool ComputeCandidates(ElPick* first, ElPick* snapped, CVector cursor, CVector* result, double scale, BYTE flags,
+                           CGrElemTree* recent, CGrElemTree* preview, BYTE* guideFlags, CUsinagesDoc* doc,
+                           int keep) override;
+    void ShowPointValues(const CVector& p, const CVector& q, ElPick* snapped, double length, double refAngle,
+                         const double* angle) override;
+    void SetupFieldsFor(BOOL withFirstPoint);
 };
-class CDrawCmdPoint : public CDrawCmdNone {};
+
+// The spline through typed or clicked points.
+class CDrawCmdSpline : public CDrawCmdShared {
+public:
+    void Begin(BYTE mode) override;
+    void ApplyOnElement(CVector* point, ElPick* snapped) override;
+    bool ApplyTypedValues(CVector* result, CVector cursor, ElPick* snapped) override;
+    bool ComputeCandidates(ElPick*, ElPick*, CVector, CVector*, double, BYTE, CGrElemTree*, CGrElemTree*, BYTE*,
+                           CUsinagesDoc*, int) override
+    {
+        return false;
+    }
+};
+
+// Every command that asks for one free point; its aids are the point drawing aids.
+class CDrawCmdPoint : public CDrawCmdShared {
+public:
+    void Begin(BYTE mode) override;
+    void ApplyOnElement(CVector* point, ElPick* snapped) override;
+    bool ApplyTypedValues(CVector* result, CVector cursor, ElPick* snapped) override;
+    bool ComputeCandidates(ElPick* first, ElPick* snapped, CVector cursor, CVector* result, double scale, BYTE flags,
+                           CGrElemTree* recent, CGrElemTree* preview, BYTE* guideFlags, CUsinagesDoc* doc,
+                           int unused) override;
+    bool IsPlanar() override { return false; }
+};
+
+class CArc_type;
+class CGraphicElem;
+class CSegment_type;
+
+// The end of a segment from the last picked record under the typed values (or the given
+// ones: absolute X and Y, a length, an angle in degrees). build in: 0 never, 1 always, 2 only
+// when constrained; out: 1 when the end was constrained. A new segment, or none.
+CSegment_type* SegmentEndPoint(CPickList* picks, CVector* point, ElPick* snapped, BYTE* build,
+                               const double* givenX, const double* givenY, const double* givenLength,
+                               const double* givenAngle);
+// The guides of the segment aids: the first takes the line and projects the point on it; the
+// second meets the first and fixes the point there (true then).
+bool AddGuideLine(const CVector& a, const CVector& b, CSegment_type* guides, int* count, CVector* point,
+                  bool* drawn, bool drawnValue, BYTE* markers, BYTE marker);
+// Once per index: a highlighted copy of the element in the current frame, appended.
+void AddPreviewCopy(CGraphicElem* element, CUsinagesDoc* doc, CGrElemTree* preview, bool* done, int index);
+// The point of the arc's circle where the tangent has the direction (radians); the one
+// nearer the point when one is given. False for an element that is no arc.
+bool TangentPointOnArc(double angle, CGraphicElem* arc, CVector* result, const CVector* near);
+// A white construction copy at the head: a segment's line, an arc's full circle.
+void AddConstructionCopy(CGraphicElem* element, CGrElemTree* container);
 
 // Whether the typed fields can fix a point: free is the bar's free bits of the five fields
 // (set = free), count receives the number of free fields; with exactly three free and only

@@ -834,8 +834,6 @@ void CPickPoint::Preview(MoveState& s)
                 preview.AddTail(WithCurrentAttributes(new CSpline_type(points.data(), static_cast<int>(points.size())), doc));
         }
     } else if (!s.ok) {
-        const bool lengthLocked = s.Locked(CPointEntry::FIELD_LENGTH);
-        const double r = lengthLocked ? std::fabs(s.entry->GetFieldValue(CPointEntry::FIELD_LENGTH)) : 0;
         const CVector centre = picked ? PlacedPoint(m_Picked.GetHead(), doc) : CVector();
         if (s.kind == RoutineKind::CircleCentrePoint && picked == 1) {
             CVector at = s.Y;
@@ -844,11 +842,6 @@ void CPickPoint::Preview(MoveState& s)
                 s.length = std::fabs(a->GetRadius());
                 preview.AddTail(a);
             }
-        } else if ((s.kind == RoutineKind::CircleCentrePoint || s.kind == RoutineKind::ArcCentreStartEnd) && !picked &&
-                   lengthLocked && r > kSame) {
-            auto* c = new CArc_type(s.Y + CVector(r, 0, 0), s.Y + CVector(0, r, 0), s.Y - CVector(r, 0, 0));
-            c->SetFullCircle();
-            preview.AddTail(WithCurrentAttributes(c, doc));
         } else if (s.kind == RoutineKind::ArcCentreStartEnd && picked == 1 && s.Y.Dist(centre) > kSame) {
             auto* c = new CArc_type(s.Y, s.Y, 1, centre);
             c->SetFullCircle();

@@ -187,10 +187,12 @@ TEST_F(CoordBarTest, BarControlsInThePlacesOfTheirButtons)
 
 TEST_F(CoordBarTest, TheRoutineChoosesTheObjectAndTheBarFollows)
 {
-    struct Case { CommandCallback routine; CDrawCmd* object; bool shown; } const cases[] = {
-        {&SegmentDone, &bar->cmdSegment, true},  {&PointsDone, &bar->cmdPoint, true},
-        {&OtherDone, &bar->cmdNone, false},      {&CentreDone, &bar->cmdCentre, true},
-        {&CreateDimensionDone, &bar->cmdNone, false},
+    // The frame focuses the length field; each object's Begin then takes its own field, and
+    // the type its selector shows (the entry-less one: "Abs").
+    struct Case { CommandCallback routine; CDrawCmd* object; bool shown; UINT focused; BYTE layout; } const cases[] = {
+        {&SegmentDone, &bar->cmdSegment, true, ID_COORD_X, 0},  {&PointsDone, &bar->cmdPoint, true, ID_COORD_X, 0},
+        {&OtherDone, &bar->cmdNone, false, ID_COORD_LENGTH, 0}, {&CentreDone, &bar->cmdCentre, true, ID_COORD_LENGTH, 2},
+        {&CreateDimensionDone, &bar->cmdNone, false, ID_COORD_LENGTH, 2},
     };
     for (const Case& c : cases) {
         bar->coordType = COORD_INC;
@@ -200,9 +202,12 @@ TEST_F(CoordBarTest, TheRoutineChoosesTheObjectAndTheBarFollows)
         EXPECT_EQ(bar->GetCurrentCommand(), c.object);
         EXPECT_EQ(c.object->m_Bar, bar);
         EXPECT_EQ(bar->IsWindowVisible() != FALSE, c.shown);
-        EXPECT_EQ(bar->focusedField, static_cast<int>(ID_COORD_LENGTH));
-        // Each object not built yet begins as the entry-less one: "Abs", the view has the keys.
-        EXPECT_EQ(bar->coordType, COORD_ABS);
+        EXPECT_EQ(bar->focusedField, static_cast<int>(c.focused));
+        EXPECT_EQ(bar->fieldLayout, c.layout);
+        if (c.object == &bar->cmdNone)
+            EXPECT_EQ(bar->coordType, COORD_ABS);
+        else
+            EXPECT_EQ(bar->coordType, bar->typeSelector.GetCurSel() + 1);
     }
     // Clearing the routine changes nothing else.
     frame->SetCommandCallback(&SegmentDone);
