@@ -1,6 +1,7 @@
 #include "MillTurnPage.h"
 
 #include "DppText.h"
+#include "PpConfigDlg.h"
 #include "DppVersion.h"
 
 CMillTurnPage::CMillTurnPage(CPpConfigDlg* config)
@@ -109,10 +110,14 @@ BOOL CMillTurnPage::Save(CDppFile& file)
 {
     auto text = [](const CString& s) { return Dpp_EncodeText(s); };
     file.Write("<FRAISAGE_TOURNAGE>\n");
-    file.Write("<Version=\"2.1\"/>\n");
+    const CPpProfile& profile = m_pConfig ? m_pConfig->Profile() : Pp_EngineProfile();
+    file.Printf("<Version=\"%s\"/>\n", profile.MillTurnVersion);
     for (const CString& f : Fct)
         file.Printf("<Fct =\"%s\"/>\n", text(f).GetString());
-    file.Printf("<Output_XC=\"%d\", CREF=\"%s\"/>\n", Output_XC, text(CREF).GetString());
+    if (Dpp_Above(Dpp_Real(profile.MillTurnVersion), 2.0))
+        file.Printf("<Output_XC=\"%d\", CREF=\"%s\"/>\n", Output_XC, text(CREF).GetString());
+    else
+        file.Printf("<Output_XC=\"%d\"/>\n", Output_XC);
     file.Printf("<Xvalues_type_radius=\"%d\"/>\n", Xvalues_type_radius);
     file.Printf("<TourelleInverseX=\"%d\", InverseCorr=\"%d\"/>\n", TourelleInverseX, InverseCorr);
     file.Printf("<Ivalues_type_radius=\"%d\", InverseSign_I=\"%d\", InverseG2G3=\"%d\"/>\n", Ivalues_type_radius,

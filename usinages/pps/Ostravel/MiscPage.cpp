@@ -3,6 +3,7 @@
 #include "controls/FolderPicker.h"
 
 #include "DppText.h"
+#include "PpConfigDlg.h"
 
 CMiscPage::CMiscPage(CPpConfigDlg* config)
     : CConfigPage(IDD, config),
@@ -97,7 +98,7 @@ BOOL CMiscPage::Save(CDppFile& file)
     file.Write("<Divers>\n");
     file.Write("<Revision=\"1.1\"/>\n");
     file.Printf("<Toll_Splines=\"%f\"/>\n", Toll_Splines);
-    if (m_bDefaultDir)
+    if (m_bDefaultDir || (m_pConfig && m_pConfig->Profile().DefaultDirAlways))
         file.Printf("<Defaut_Dir=\"%s\"/>\n", text(Defaut_Dir).GetString());
     file.Printf("<Comments_Spaces=\"%d\"/>\n", Comments_Spaces);
     file.Printf("<Comments_Uppercase=\"%d\"/>\n", Comments_Uppercase);

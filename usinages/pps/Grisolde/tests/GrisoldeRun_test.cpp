@@ -1,0 +1,228 @@
+// The plug-in through the host's run: its entry points, the shop document post-processed into
+// the expected panel program and read back by the panel reader against the host's elements,
+// two runs in one process, the options, the window and the failures.
+#include "PanelReader.h"
+#include "PpsPluginRunTest.h"
+#include "PpsShopDocument.h"
+
+#include "GrisoldeConfig.h"
+#include "PpConfigDlg.h"
+
+#include <fstream>
+
+namespace {
+
+std::string FixturePath(const char* name)
+{
+    return std::string(MIVO_GRISOLDE_FIXTURES) + "/" + name;
+}
+
+} // namespace
+
+class GrisoldeRunTest : public PpsPluginRunTest {
+protected:
+    void SetUp() override
+    {
+        SetUpPlugin("grisolde_run", "Grisolde.dll");
+        dpp = data + "/g.dpp";
+        CPpConfigDlg c(Grisolde_Profile());
+        ASSERT_TRUE(c.SaveTo(dpp.c_str()));
+        doc.m_Meca.pp_options = (dpp + " -m:3 ").c_str();
+    }
+    std::string NcPath() const { return data + "/NC_Programs/part1.MPR"; }
+    std::string RunShop()
+    {
+        std::error_code ec;
+        std::filesystem::remove(NcPath(), ec);
+        RunTo(NcPath());
+        return Read(NcPath());
+    }
+    void OpenShop() { ASSERT_TRUE(shopdoc::OpenShopDocument(doc, data + "/part1.usi")); }
+    std::string dpp;
+};
+
+TEST_F(GrisoldeRunTest, ExportsTheEntryPointsAndLoadsAgain)
+{
+    ExpectEntryPoints(MIVO_GRISOLDE_PLUGIN, {});
+}
+
+TEST_F(GrisoldeRunTest, TheShopDocumentGivesTheExpectedPanelProgram)
+{
+    OpenShop();
+    const std::string nc = RunShop();
+    ASSERT_FALSE(nc.empty()) << (Messages().empty() ? "" : Messages().front());
+    EXPECT_TRUE(Messages().empty()) << Messages().front();
+    if (const char* out = getenv("GRISOLDE_WRITE_EXPECTED"))
+        std::ofstream(out, std::ios::binary) << nc;
+    std::ifstream in(FixturePath("shop_default.mpr"), std::ios::binary);
+    std::stringstream expected;
+    expected << in.rdbuf();
+    EXPECT_EQ(nc, expected.str());
+    // No end-of-block character, though the configuration has one.
+    EXPECT_EQ(nc.find(';'), std::string::npos);
+    const std::vector<std::string> lines = CrLfLines(nc);
+    ASSERT_GE(lines.size(), 23u);
+    EXPECT_EQ(lines[0], "[H");
+    EXPECT_EQ(lines[1], "VERSION=\"4.0 Tornvale\"");
+    EXPECT_EQ(lines[9], "<100 \\Dimension Panneau\\");
+    EXPECT_EQ(lines[20], "<101 \\Commentaire\\");
+    EXPECT_EQ(lines[21], "KM=\"Time\"");
+    EXPECT_EQ(lines.back(), "!");
+    // Handed to Telvo with the full path and the machine token.
+    const std::string log = WaitForLog(telvoLog);
+    EXPECT_EQ(Read(telvoLog), NcPath() + "\n-m:3\n");
+    (void)log;
+
+    // The same document run twice in one process: the same bytes, no work file left.
+    EXPECT_EQ(RunShop(), nc);
+    std::error_code ec;
+    size_t temps = 0;
+    for (const auto& e : std::filesystem::directory_iterator(data + "/temp", ec))
+        temps += e.path().filename().string().rfind("TMP", 0) == 0;
+    EXPECT_EQ(temps, 0u);
+}
+
+TEST_F(GrisoldeRunTest, ThePanelReaderRebuildsTheHostsContoursAndHoles)
+{
+    OpenShop();
+    const std::string nc = RunShop();
+    ASSERT_FALSE(nc.empty());
+    const PanelProgram p = panel::Read(CrLfLines(nc));
+    ASSERT_TRUE(p.error.empty()) << p.error;
+
+    // The host's elements, operation by operation.
+    const std::vector<RecPpCall> calls = RecordedCalls();
+    struct HostElement {
+        char kind;
+        double x, y, z, sx, sy, sz, cx, cy, radius, sweep;
+    };
+    std::map<int, std::vector<HostElement>> host;
+    std::map<int, int> kinds;
+    int op = -1;
+    bool skipping = false;
+    for (const RecPpCall& c : calls) {
+        if (c.name == "Pp_Begin_Shape") {
+            ++op;
+            kinds[op] = c.kind;
+        }
+        if (c.name == "Pp_Begin_Sub" && kinds[op] == 3)
+            skipping = true;
+        if (c.name == "Pp_End_Shape")
+            skipping = false;
+        if (skipping)
+            continue;
+        if (c.name == "Pp_Segment" || (c.name == "Pp_Goto" && c.moveKind != 2 && c.moveKind != 5 && c.moveKind != 8))
+            host[op].push_back({'L', c.values[0], c.values[1], c.values[2], c.start[0], c.start[1], c.start[2], 0, 0, 0, 0});
+        else if (c.name == "Pp_Arc")
+            host[op].push_back({'A', c.values[0], c.values[1], c.values[2], c.start[0], c.start[1], c.start[2],
+                                c.centre[0], c.centre[1], c.radius, c.sweep});
+    }
+    const double unit = 0.001 + 1e-9;
+    for (const auto& h : host) {
+        if (kinds[h.first] == 3)
+            continue;
+        SCOPED_TRACE("operation " + std::to_string(h.first + 1));
+        const auto it = p.contours.find(h.first + 1);
+        ASSERT_NE(it, p.contours.end());
+        const std::vector<PanelElement>& e = it->second;
+        ASSERT_FALSE(e.empty());
+        EXPECT_NEAR(e[0].x, h.second.front().sx, unit);
+        EXPECT_NEAR(e[0].y, h.second.front().sy, unit);
+        EXPECT_NEAR(e[0].z, h.second.front().sz, unit);
+        // One element per host element (the arcs within the default open angle are whole).
+        ASSERT_EQ(e.size(), h.second.size() + 1);
+        for (size_t k = 0; k < h.second.size(); ++k) {
+            const HostElement& he = h.second[k];
+            const PanelElement& pe = e[k + 1];
+            SCOPED_TRACE("element " + std::to_string(k + 1));
+            EXPECT_EQ(pe.kind, he.kind);
+            EXPECT_NEAR(pe.x, he.x, unit);
+            EXPECT_NEAR(pe.y, he.y, unit);
+            EXPECT_NEAR(pe.z, he.z, unit);
+            if (he.kind == 'A') {
+                EXPECT_NEAR(pe.r, std::fabs(he.radius), unit);
+                EXPECT_EQ(pe.ds, he.radius >= 0 ? 1 : 0);
+                double cx = 0, cy = 0;
+                const PanelElement& from = e[k];
+                ASSERT_TRUE(panel::ArcCentre(from.x, from.y, pe.x, pe.y, pe.r, pe.ds, cx, cy));
+                if (std::fabs(he.sweep) <= M_PI + 1e-9) {
+                    EXPECT_NEAR(cx, he.cx, 10 * unit);
+                    EXPECT_NEAR(cy, he.cy, 10 * unit);
+                }
+            }
+        }
+        // Block 105 of the contour: the tool and the range.
+        bool found = false;
+        for (const PanelBlock& b : p.blocks)
+            if (b.number == 105 && b.contour == h.first + 1) {
+                found = true;
+                EXPECT_EQ(b.Value("EE"), std::to_string(h.first + 1) + ":" + std::to_string(e.size() - 1));
+                EXPECT_EQ(b.Value("TNO"), "1");
+            }
+        EXPECT_TRUE(found);
+    }
+    // Every hole of the hole operations is one 102 block at its position.
+    size_t holes = 0, blocks102 = 0;
+    for (const PanelBlock& b : p.blocks)
+        if (b.number == 102) {
+            ++blocks102;
+            EXPECT_EQ(b.Value("TNO"), "2");
+            EXPECT_EQ(b.Value("BM"), "SS");
+        }
+    for (const HoleCycleSpec& s : shopdoc::ShopHoleSpecs())
+        if (s.phases == 1)
+            holes += s.holes.size();
+    EXPECT_GT(blocks102, 0u);
+    EXPECT_LE(blocks102, holes);
+
+    // A wrong number or a dropped line in a copy of the file makes the reader fail.
+    std::vector<std::string> lines = CrLfLines(nc);
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].rfind("$E", 0) == 0) {
+            std::vector<std::string> dropped = lines;
+            dropped.erase(dropped.begin() + static_cast<long>(i) + 1);
+            EXPECT_FALSE(panel::Read(dropped).error.empty());
+            break;
+        }
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].rfind("EE=", 0) == 0) {
+            std::vector<std::string> wrong = lines;
+            wrong[i] += "9";
+            wrong[i].insert(wrong[i].size() - 2, "9");
+            EXPECT_FALSE(panel::Read(wrong).error.empty());
+            break;
+        }
+    std::vector<std::string> iso = lines;
+    iso.insert(iso.begin() + 25, "G01 X=10.000");
+    EXPECT_FALSE(panel::Read(iso).error.empty());
+}
+
+TEST_F(GrisoldeRunTest, OptionsWindowAndFailures)
+{
+    BuildCut();
+    // Empty options: the window, whose "Annuler" ends the run before any file is asked for.
+    doc.m_Meca.pp_options = "";
+    UiTestPushDialogStep([](CDialog& d) { d.EndDialog(IDCANCEL); });
+    UiTestPushFileDialogAnswer(NcPath().c_str(), TRUE);
+    Run();
+    EXPECT_FALSE(std::filesystem::exists(NcPath()));
+
+    // The NC file on /dev/full: the run stops with a message naming the file, nothing handed on.
+    doc.m_Meca.pp_options = (dpp + " -m:3 ").c_str();
+    UiTestReset();
+    std::error_code ec;
+    std::filesystem::remove(telvoLog, ec);
+    RunTo("/dev/full");
+    bool named = false;
+    for (const std::string& m : Messages())
+        named = named || m.find("/dev/full") != std::string::npos;
+    EXPECT_TRUE(named);
+    WaitForLog(telvoLog, 300);
+    EXPECT_FALSE(std::filesystem::exists(telvoLog));
+    // A complete run afterwards.
+    UiTestReset();
+    const std::vector<std::string> lines = CrLfLines(RunShop());
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "!");
+    EXPECT_TRUE(std::find(lines.begin(), lines.end(), "]1") != lines.end());
+}
