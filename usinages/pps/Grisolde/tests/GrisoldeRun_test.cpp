@@ -10,6 +10,12 @@
 
 #include <fstream>
 
+extern "C" RecPpLog* RecPp_Log()
+{
+    static RecPpLog log;
+    return &log;
+}
+
 namespace {
 
 std::string FixturePath(const char* name)
