@@ -534,7 +534,7 @@ BYTE Grisolde_Pp_Ask()
     r.Output.NcPath = path;
     CString name, ext;
     SplitPath(path, nullptr, nullptr, &name, &ext);
-    r.Output.NcName = name + ext;
+    r.Output.NcName = ext.IsEmpty() || ext[0] == '.' ? name + ext : name + "." + ext;
     r.Output.Section = Ostravel_OpenSectionFile(&r.Output.SectionName);
     if (!r.Output.Section) {
         r.Output.Close();
@@ -1179,6 +1179,8 @@ BYTE Grisolde_Pp_Goto()
     case 5:
         break;
     case 2:
+        if (r.Kind == 3 && (r.CycleActive || MachineCycleUsable()))
+            break;
         switch (r.Face) {
         case -1:
             Write(go + "[var_x][var_y][var_z][!var_f]");
@@ -1203,6 +1205,8 @@ BYTE Grisolde_Pp_Goto()
         }
         break;
     case 8:
+        if (r.Kind == 3 && (r.CycleActive || MachineCycleUsable()))
+            break;
         if (above("var_x", v.var_x))
             Write(go + "[var_x][!var_f]");
         break;
@@ -1222,6 +1226,9 @@ BYTE Grisolde_Pp_Goto()
         WriteFunction(3);
         break;
     }
+    // The holes of a drilling cycle are positioned by their drilling blocks: no contour elements.
+    if (contour && r.Kind == 3 && (r.CycleActive || MachineCycleUsable()))
+        contour = false;
     if (contour) {
         ContourStart(e.Start_X, e.Start_Y, e.Start_Z);
         ContourLine(e.End_X, e.End_Y, e.End_Z);
@@ -1264,6 +1271,8 @@ BYTE Grisolde_Pp_Segment()
         v.var_f = 1;
         Pp.Set_Old_Value("var_f", 1);
     }
+    if (r.Kind == 3 && (r.CycleActive || MachineCycleUsable()))
+        return r.Failed ? 0 : 1;
     ContourStart(e.Start_X, e.Start_Y, e.Start_Z);
     ContourLine(e.End_X, e.End_Y, e.End_Z);
     if (r.Rapid)
@@ -1600,8 +1609,18 @@ bool HoleCycle()
             Grisolde_Pp_Set_Spindle();
         WriteTemplate(cycle.Template);
         r.CycleActive = true;
-        // The holes after the first: the recall text.
+        r.CycleEntry = &cycle;
         r.FirstAfterCycle = false;
+    } else if (r.CycleEntry && r.CycleEntry->RecallFlag) {
+        // A following hole of the cycle: its position into the recall text.
+        PP_Mivo_DRILL_POS p{};
+        Pp.Get_Hole_Position(hole, &p);
+        d.Value("$xcur") = p.X;
+        d.Value("$ycur") = p.Y;
+        const double a = r.Face == 1 ? -p.Z : (r.Face == 2 ? p.X : (r.Face == 3 ? -p.X : (r.Face == 4 ? p.Y : (r.Face == 5 ? -p.Y : p.Z))));
+        d.Value("$depth") = a - ph.depth;
+        d.Value("$zcur") = a;
+        WriteTemplate(r.CycleEntry->Recall);
     }
     const int holes = shape.Holes.Position_Count;
     if (r.HoleCounter >= holes) {

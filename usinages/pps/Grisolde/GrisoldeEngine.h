@@ -56,6 +56,7 @@ struct CGrisoldeRun {
     // Holes and subprograms.
     int HoleCounter = 0;
     bool CycleActive = false;
+    const struct CDrillCycleEntry* CycleEntry = nullptr;  // the cycle written last
     bool FirstAfterCycle = false;
     bool SubSkip = false;
     bool TechSkip = false;

@@ -44,6 +44,45 @@ protected:
         return Read(NcPath());
     }
     void OpenShop() { ASSERT_TRUE(shopdoc::OpenShopDocument(doc, data + "/part1.usi")); }
+    // A panel machine's configuration: every drilling cycle of row 0 is the drilling block.
+    void UsePanelConfig()
+    {
+        CPpConfigDlg c(Grisolde_Profile());
+        for (int k = 1; k < 10; ++k)
+            c.m_DrillCycles.m_Cycles[k] = c.m_DrillCycles.m_Cycles[0];
+        ASSERT_TRUE(c.SaveTo(dpp.c_str()));
+    }
+    // The options of the second expected program: numbering from 10, feeds per minute, corner
+    // pauses, a tool list in the start text, gear rows.
+    void UseOptionsConfig()
+    {
+        CPpConfigDlg c(Grisolde_Profile());
+        c.m_General.Numerotation = 1;
+        c.m_General.first_num = 10;
+        c.m_General.Inc_Num = 10;
+        c.m_General.Start_Prog = CString("#($filename)\r\n$tool_list\r\n") + kGrisoldeStartProg;
+        c.m_Misc.Feed_Units = 1;
+        c.m_Misc.ActivateInsertPause = 1;
+        c.m_Misc.PauseCommand2Insert = "KM=\"pause\"";
+        c.m_Sequence.ToolListFormat = "KM=\"['T'03$tool_num] ['D'4.3$tool_diam]\"";
+        c.m_ToolChange.AUTOMATIC_GEAR_BOX = 0;
+        const char* rows[][3] = {{"0", "1000", "M41"}, {"800", "3000", "M42"}};
+        for (int i = 0; i < 2; ++i)
+            for (int col = 0; col < 3; ++col)
+                c.m_ToolChange.m_Grid.SetItemText(i + 1, col, rows[i][col]);
+        ASSERT_TRUE(c.SaveTo(dpp.c_str()));
+    }
+    // The run's program compared with the expected file (GRISOLDE_WRITE_EXPECTED names a folder
+    // to write the program into for a look).
+    void ExpectProgram(const std::string& nc, const char* name)
+    {
+        if (const char* out = getenv("GRISOLDE_WRITE_EXPECTED"))
+            std::ofstream(std::string(out) + "/" + name, std::ios::binary) << nc;
+        std::ifstream in(FixturePath(name), std::ios::binary);
+        std::stringstream expected;
+        expected << in.rdbuf();
+        EXPECT_EQ(nc, expected.str()) << name;
+    }
     std::string dpp;
 };
 
@@ -58,12 +97,7 @@ TEST_F(GrisoldeRunTest, TheShopDocumentGivesTheExpectedPanelProgram)
     const std::string nc = RunShop();
     ASSERT_FALSE(nc.empty()) << (Messages().empty() ? "" : Messages().front());
     EXPECT_TRUE(Messages().empty()) << Messages().front();
-    if (const char* out = getenv("GRISOLDE_WRITE_EXPECTED"))
-        std::ofstream(out, std::ios::binary) << nc;
-    std::ifstream in(FixturePath("shop_default.mpr"), std::ios::binary);
-    std::stringstream expected;
-    expected << in.rdbuf();
-    EXPECT_EQ(nc, expected.str());
+    ExpectProgram(nc, "shop_default.mpr");
     // No end-of-block character, though the configuration has one.
     EXPECT_EQ(nc.find(';'), std::string::npos);
     const std::vector<std::string> lines = CrLfLines(nc);
@@ -86,11 +120,17 @@ TEST_F(GrisoldeRunTest, TheShopDocumentGivesTheExpectedPanelProgram)
     for (const auto& e : std::filesystem::directory_iterator(data + "/temp", ec))
         temps += e.path().filename().string().rfind("TMP", 0) == 0;
     EXPECT_EQ(temps, 0u);
+
+    UseOptionsConfig();
+    const std::string numbered = RunShop();
+    ExpectProgram(numbered, "shop_options.mpr");
+    EXPECT_EQ(numbered.rfind("N10 (part1.MPR)\r\n", 0), 0u);
 }
 
 TEST_F(GrisoldeRunTest, ThePanelReaderRebuildsTheHostsContoursAndHoles)
 {
     OpenShop();
+    UsePanelConfig();
     const std::string nc = RunShop();
     ASSERT_FALSE(nc.empty());
     const PanelProgram p = panel::Read(CrLfLines(nc));
@@ -208,25 +248,33 @@ TEST_F(GrisoldeRunTest, OptionsWindowAndFailures)
     BuildCut();
     // Empty options: the window, whose "Annuler" ends the run before any file is asked for.
     doc.m_Meca.pp_options = "";
-    UiTestPushDialogStep([](CDialog& d) { d.EndDialog(IDCANCEL); });
-    UiTestPushFileDialogAnswer(NcPath().c_str(), TRUE);
+    bool shown = false;
+    UiTestPushDialogStep([&](CDialog& d) {
+        shown = true;
+        d.EndDialog(IDCANCEL);
+    });
     Run();
+    EXPECT_TRUE(shown);
     EXPECT_FALSE(std::filesystem::exists(NcPath()));
 
+}
+
+TEST_F(GrisoldeRunTest, AFullDiskStopsTheRunBeforeTheHandOff)
+{
+    BuildCut();
     // The NC file on /dev/full: the run stops with a message naming the file, nothing handed on.
-    doc.m_Meca.pp_options = (dpp + " -m:3 ").c_str();
-    UiTestReset();
-    std::error_code ec;
-    std::filesystem::remove(telvoLog, ec);
-    RunTo("/dev/full");
+    // The save dialog's answer is the full device, through a name with the extension.
+    const std::string full = data + "/NC_Programs/full.mpr";
+    std::filesystem::create_symlink("/dev/full", full);
+    RunTo(full);
     bool named = false;
     for (const std::string& m : Messages())
-        named = named || m.find("/dev/full") != std::string::npos;
-    EXPECT_TRUE(named);
+        named = named || m.find(full) != std::string::npos;
+    EXPECT_TRUE(named) << (Messages().empty() ? std::string("no message") : Messages().back());
     WaitForLog(telvoLog, 300);
     EXPECT_FALSE(std::filesystem::exists(telvoLog));
+    EXPECT_TRUE(TempFiles().empty());
     // A complete run afterwards.
-    UiTestReset();
     const std::vector<std::string> lines = CrLfLines(RunShop());
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "!");
