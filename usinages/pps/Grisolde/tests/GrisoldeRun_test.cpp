@@ -124,7 +124,7 @@ TEST_F(GrisoldeRunTest, TheShopDocumentGivesTheExpectedPanelProgram)
     UseOptionsConfig();
     const std::string numbered = RunShop();
     ExpectProgram(numbered, "shop_options.mpr");
-    EXPECT_EQ(numbered.rfind("N10 (part1.MPR)\r\n", 0), 0u);
+    EXPECT_EQ(numbered.rfind("N0010 (part1.MPR)\r\n", 0), 0u);
 }
 
 TEST_F(GrisoldeRunTest, ThePanelReaderRebuildsTheHostsContoursAndHoles)
