@@ -564,6 +564,10 @@ BYTE Grisolde_Pp_Begin_Prog()
     double box[6] = {0, 0, 0, 0, 0, 0};
     Pp.Get_Min_Max(box[0], box[1], box[2], box[3], box[4], box[5]);
     const char* names[6] = {"$xmin", "$ymin", "$zmin", "$xmax", "$ymax", "$zmax"};
+    // A document without machined elements has the unset box: the panel is then taken at 0.
+    for (int i = 0; i < 3; ++i)
+        if (!(box[i] <= box[i + 3]))
+            box[i] = box[i + 3] = 0;
     for (int i = 0; i < 6; ++i)
         d.Value(names[i]) = Grisolde_BoxValue(box[i], i >= 3);
     double xt = r.Machine.Tool_Change_X;
@@ -834,7 +838,7 @@ BYTE Grisolde_Pp_End_Shape()
         Write("SM=\"1\"");
         line.Format("S_A=\"%lld\"", Truncated(r.Dollars.Value("$spindle")));
         Write(line);
-        line.Format("F_=\"%lld\"", Truncated(r.Dollars.Value("$feed_val_mmpmn")));
+        line.Format("F_=\"%lld\"", Truncated(r.CutFeed));
         Write(line);
         for (const char* fixed : {"AB=\"0\"", "ZA=\"@0\"", "??=\"1\"", "EN=\"1\"", "ASG=\"2\"", "KG=\"0\"", "MX=\"0\"",
                                   "MY=\"0\"", "MZ=\"0\"", "MXF=\"1\"", "MYF=\"1\"", "MZF=\"1\""})
@@ -872,6 +876,8 @@ BYTE Grisolde_Pp_Set_Feed()
     const bool noSpindle = std::fabs(Pp.Spindle_Speed) < 0.0005;
     d.Value("$feed_val_mmpmn") = r.FeedUnit != 0 ? f * Pp.Spindle_Speed : f;
     d.Value("$feed_val_trpmn") = r.FeedUnit != 1 ? (noSpindle ? 0.0 : f / Pp.Spindle_Speed) : f;
+    if (!Near(f, 0))
+        r.CutFeed = d.Value("$feed_val_mmpmn");
     if (Near(f, 0)) {
         double last = 0;
         Pp.Get_Old_Value("var_f", &last);
@@ -1312,7 +1318,7 @@ BYTE Grisolde_Pp_Arc()
         PP_Mivo_ELEMENT_INFOS p = a;
         p.Point_Count = 0;
         p.X = p.Y = p.Z = nullptr;
-        Pp.Elem_Compute_Points(3, &p, 0);
+        Pp.Elem_Compute_Points(static_cast<unsigned>(Pp.Elem_Num), &p, 3);
         auto axis = [&](double x, double y, double z) { return r.Face <= 1 ? z : (r.Face <= 3 ? x : y); };
         const double ref = axis(a.Start_X, a.Start_Y, a.Start_Z);
         inPlane = Near(axis(a.End_X, a.End_Y, a.End_Z), ref) && Near(axis(a.Arc.Center_X, a.Arc.Center_Y, a.Arc.Center_Z), ref);
@@ -1339,7 +1345,7 @@ BYTE Grisolde_Pp_Arc()
             PP_Mivo_ELEMENT_INFOS p = a;
             p.Point_Count = 0;
             p.X = p.Y = p.Z = nullptr;
-            Pp.Elem_Compute_Points(n + 1, &p, 0);
+            Pp.Elem_Compute_Points(static_cast<unsigned>(Pp.Elem_Num), &p, n + 1);
             for (unsigned i = 1; i < p.Point_Count; ++i) {
                 PP_Mivo_ELEMENT_INFOS piece = a;
                 piece.Start_X = p.X[i - 1], piece.Start_Y = p.Y[i - 1], piece.Start_Z = p.Z[i - 1];
@@ -1353,7 +1359,7 @@ BYTE Grisolde_Pp_Arc()
         PP_Mivo_ELEMENT_INFOS p = a;
         p.Point_Count = 0;
         p.X = p.Y = p.Z = nullptr;
-        Pp.Elem_Compute_Points(0, &p, 0);
+        Pp.Elem_Compute_Points(static_cast<unsigned>(Pp.Elem_Num), &p, 0);
         PointsAsLines(p);
         Pp.Free_Elem_Points(&p);
     }
@@ -1371,7 +1377,7 @@ BYTE Grisolde_Pp_Polyline()
     PendingCompensation();
     CornerPause(e);
     KeepPrevious(e);
-    Pp.Elem_Compute_Points(0, &e, 0);
+    Pp.Elem_Compute_Points(static_cast<unsigned>(Pp.Elem_Num), &e, 0);
     PointsAsLines(e);
     Pp.Free_Elem(&e);
     return r.Failed ? 0 : 1;
@@ -1387,7 +1393,7 @@ BYTE Grisolde_Pp_PolylineIJK()
         return 0;
     CornerPause(e);
     KeepPrevious(e);
-    Pp.Elem_Compute_Points(0, &e, 0);
+    Pp.Elem_Compute_Points(static_cast<unsigned>(Pp.Elem_Num), &e, 0);
     PointsAsLines(e);
     Pp.Free_Elem(&e);
     return r.Failed ? 0 : 1;
@@ -1404,7 +1410,7 @@ BYTE Grisolde_Pp_Spline()
     CornerPause(e);
     PendingCompensation();
     KeepPrevious(e);
-    Pp.Elem_Compute_Points(0, &e, 0);
+    Pp.Elem_Compute_Points(static_cast<unsigned>(Pp.Elem_Num), &e, 0);
     PointsAsLines(e);
     Pp.Free_Elem(&e);
     return r.Failed ? 0 : 1;

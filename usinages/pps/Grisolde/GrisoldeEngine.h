@@ -44,6 +44,7 @@ struct CGrisoldeRun {
     bool Rapid = false;
     double SavedFeed = 999999999999.0;
     int FeedUnit = 0;
+    double CutFeed = 0;  // per minute, of the last feed that was not a rapid (block 105's F_)
     bool HavePrev = false;
     PP_Mivo_ELEMENT_INFOS Prev{};
 

@@ -8,6 +8,8 @@
 #include "GrisoldeConfig.h"
 #include "PpConfigDlg.h"
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 
 extern "C" RecPpLog* RecPp_Log()
@@ -159,6 +161,9 @@ TEST_F(GrisoldeRunTest, ThePanelReaderRebuildsTheHostsContoursAndHoles)
             continue;
         if (c.name == "Pp_Segment" || (c.name == "Pp_Goto" && c.moveKind != 2 && c.moveKind != 5 && c.moveKind != 8))
             host[op].push_back({'L', c.values[0], c.values[1], c.values[2], c.start[0], c.start[1], c.start[2], 0, 0, 0, 0});
+        else if (c.name == "Pp_Spline")
+            host[op].push_back({c.splineKind == 1 ? 'H' : 'S', c.values[0], c.values[1], c.values[2], c.start[0], c.start[1],
+                                c.start[2], c.centre[0], c.centre[1], 0, 0});
         else if (c.name == "Pp_Arc")
             host[op].push_back({'A', c.values[0], c.values[1], c.values[2], c.start[0], c.start[1], c.start[2],
                                 c.centre[0], c.centre[1], c.radius, c.sweep});
@@ -175,12 +180,42 @@ TEST_F(GrisoldeRunTest, ThePanelReaderRebuildsTheHostsContoursAndHoles)
         EXPECT_NEAR(e[0].x, h.second.front().sx, unit);
         EXPECT_NEAR(e[0].y, h.second.front().sy, unit);
         EXPECT_NEAR(e[0].z, h.second.front().sz, unit);
-        // One element per host element (the arcs within the default open angle are whole).
-        ASSERT_EQ(e.size(), h.second.size() + 1);
+        // One element per host element (the arcs within the default open angle are whole); a
+        // curve out of the face plane (a helix about a reference point, an arc whose height
+        // changes) is a run of KL chords ending at the curve's end, each point on the curve's
+        // cylinder and between its two heights.
+        size_t j = 1;
         for (size_t k = 0; k < h.second.size(); ++k) {
             const HostElement& he = h.second[k];
-            const PanelElement& pe = e[k + 1];
             SCOPED_TRACE("element " + std::to_string(k + 1));
+            ASSERT_LT(j, e.size());
+            // (The host's arc record carries the end height as its start height: the height it
+            // starts from is the previous element's end.)
+            const HostElement* prev = k > 0 ? &h.second[k - 1] : nullptr;
+            const double fromX = prev ? prev->x : he.sx, fromY = prev ? prev->y : he.sy, fromZ = prev ? prev->z : he.sz;
+            if (he.kind == 'H' || he.kind == 'S' || (he.kind == 'A' && std::fabs(he.z - fromZ) > unit)) {
+                const double r0 = he.kind == 'A' ? std::fabs(he.radius) : std::hypot(fromX - he.cx, fromY - he.cy);
+                const double r1 = he.kind == 'A' ? r0 : std::hypot(he.x - he.cx, he.y - he.cy);
+                size_t chords = 0;
+                for (;; ++j, ++chords) {
+                    ASSERT_LT(j, e.size());
+                    const PanelElement& pe = e[j];
+                    EXPECT_EQ(pe.kind, 'L');
+                    if (he.kind != 'S') {
+                        const double d = std::hypot(pe.x - he.cx, pe.y - he.cy);
+                        EXPECT_GE(d, std::min(r0, r1) - 10 * unit);
+                        EXPECT_LE(d, std::max(r0, r1) + 10 * unit);
+                    }
+                    EXPECT_GE(pe.z, std::min(fromZ, he.z) - unit);
+                    EXPECT_LE(pe.z, std::max(fromZ, he.z) + unit);
+                    if (std::fabs(pe.x - he.x) <= unit && std::fabs(pe.y - he.y) <= unit && std::fabs(pe.z - he.z) <= unit)
+                        break;
+                }
+                EXPECT_GE(chords, 1u);
+                ++j;
+                continue;
+            }
+            const PanelElement& pe = e[j++];
             EXPECT_EQ(pe.kind, he.kind);
             EXPECT_NEAR(pe.x, he.x, unit);
             EXPECT_NEAR(pe.y, he.y, unit);
@@ -189,7 +224,7 @@ TEST_F(GrisoldeRunTest, ThePanelReaderRebuildsTheHostsContoursAndHoles)
                 EXPECT_NEAR(pe.r, std::fabs(he.radius), unit);
                 EXPECT_EQ(pe.ds, he.radius >= 0 ? 1 : 0);
                 double cx = 0, cy = 0;
-                const PanelElement& from = e[k];
+                const PanelElement& from = e[j - 2];
                 ASSERT_TRUE(panel::ArcCentre(from.x, from.y, pe.x, pe.y, pe.r, pe.ds, cx, cy));
                 if (std::fabs(he.sweep) <= M_PI + 1e-9) {
                     EXPECT_NEAR(cx, he.cx, 10 * unit);
@@ -197,6 +232,7 @@ TEST_F(GrisoldeRunTest, ThePanelReaderRebuildsTheHostsContoursAndHoles)
                 }
             }
         }
+        EXPECT_EQ(j, e.size());
         // Block 105 of the contour: the tool and the range.
         bool found = false;
         for (const PanelBlock& b : p.blocks)

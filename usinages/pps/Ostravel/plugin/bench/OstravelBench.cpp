@@ -2,7 +2,7 @@
 // and four tools) through the host's run and the real Ostravel plug-in (or Druvane, the APT
 // CL-file plug-in, or Nexolin, the ISO G-code one) into an NC file, and prints the time, the
 // elements per second and the file's size.
-//   ostravel_bench [elements] [Ostravel|Druvane|Nexolin]
+//   ostravel_bench [elements] [Ostravel|Druvane|Nexolin|Grisolde]
 #include "base/msgbox.h"
 #include "document/AppState.h"
 #include "document/UsinagesDoc.h"
@@ -92,6 +92,7 @@ int main(int argc, char** argv)
     const std::string post = argc > 2 ? argv[2] : "Ostravel";
     const bool druvane = post == "Druvane";
     const bool nexolin = post == "Nexolin";
+    const bool grisolde = post == "Grisolde";
     const int operations = 400;
     char pattern[] = "/tmp/ostravel_bench_XXXXXX";
     if (!mkdtemp(pattern))
@@ -124,9 +125,22 @@ int main(int argc, char** argv)
         text.replace(text.find(editor), editor.size(), "Editor = \"/bin/true\"");
         std::ofstream(data + "/pp_config/nexolin.dpp", std::ios::binary) << text;
     }
+    if (grisolde) {
+        // The panel-program plug-in's default configuration, the file handed to /bin/true.
+        std::ifstream in(MIVO_GRISOLDE_FIXTURES "/grisolde_defaults.dpp", std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        std::string text = s.str();
+        const std::string editor = "<Editor = \"\"/>";
+        text.replace(text.find(editor), editor.size(), "<Editor = \"/bin/true\"/>");
+        std::ofstream(data + "/pp_config/grisolde.dpp", std::ios::binary) << text;
+    }
     auto doc = std::make_unique<CUsinagesDoc>();
     doc->m_Meca.postprocessor = (post + ".dll").c_str();
-    doc->m_Meca.pp_options = (data + (nexolin ? "/pp_config/nexolin.dpp -m:1" : "/pp_config/ostravel.dpp -m")).c_str();
+    doc->m_Meca.pp_options = (data + (nexolin    ? "/pp_config/nexolin.dpp -m:1"
+                                      : grisolde ? "/pp_config/grisolde.dpp -m:1"
+                                                 : "/pp_config/ostravel.dpp -m"))
+                                 .c_str();
     doc->m_Meca.tl_chge_Z = 150;
     doc->SetPathName((data + "/bench.usi").c_str(), FALSE);
     for (int t = 0; t < 4; ++t) {
@@ -145,7 +159,10 @@ int main(int argc, char** argv)
         doc->m_Usinages.AddTail(op);
         doc->m_SortedUsinages.AddTail(op);
     }
-    const std::string nc = data + (druvane ? "/NC_Programs/bench.apt" : nexolin ? "/NC_Programs/bench.iso" : "/NC_Programs/bench.ISO");
+    const std::string nc = data + (druvane    ? "/NC_Programs/bench.apt"
+                                   : nexolin  ? "/NC_Programs/bench.iso"
+                                   : grisolde ? "/NC_Programs/bench.mpr"
+                                              : "/NC_Programs/bench.ISO");
     UiTestPushFileDialogAnswer(nc.c_str(), TRUE);
     const char* pathEnv = getenv("PATH");
     const std::string savedPath = pathEnv ? pathEnv : "";
