@@ -187,8 +187,10 @@ void CMiscPage::ApplyRules()
 {
     if (!HasWindow())
         return;
+    // A profile that always writes the default folder always shows it (Grisolde).
+    const bool always = m_pConfig && m_pConfig->Profile().DefaultDirAlways;
     for (int id : {IDC_DEFAULT_DIR_LABEL, IDC_DEFAULT_DIR, IDC_DEFAULT_DIR_BROWSE})
-        ShowControl(id, m_bDefaultDir != 0);
+        ShowControl(id, m_bDefaultDir != 0 || always);
     EnableControl(IDC_TANGENCY, ActivateInsertPause != 0);
     EnableControl(IDC_PAUSE_INSERT, ActivateInsertPause != 0);
 }

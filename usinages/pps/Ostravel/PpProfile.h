@@ -17,7 +17,7 @@ struct CPpProfile {
     bool LaserOldTurningOrder;
     // The <MainTAB> templates lose their trailing blanks and line breaks when read.
     bool TrimTemplates;
-    // <Defaut_Dir> is written even when no default folder is set.
+    // <Defaut_Dir> is written, and its row of "Divers" shown, even when no default folder is set.
     bool DefaultDirAlways;
     // The kinds of each row of the function-template page, in the list's order.
     const char* const* SequenceKinds[3];

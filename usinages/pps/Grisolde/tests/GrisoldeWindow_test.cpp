@@ -3,11 +3,15 @@
 // picture of every tab.
 #include "OstravelTestUtil.h"
 
+#include "controls/FolderPicker.h"
 #include "GrisoldeConfig.h"
 #include "pp_host/PpInterface.h"
 #include "ui/Controls.h"
 #include "ui/UiTest.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 namespace {
@@ -144,4 +148,89 @@ TEST_F(GrisoldeWindowTest, EveryTabDrawsItsPage)
         }
         d.EndDialog(IDCANCEL);
     });
+}
+
+// "Charger Configuration" shows a Grisolde file, "Sauver Configuration" writes Grisolde's
+// sections (two drilling rows at version 8.0, the end text "!" with its line break kept), and
+// "Annuler" keeps what the load and the save stored.
+TEST_F(GrisoldeWindowTest, LoadSaveAndCancelKeepGrisoldesSections)
+{
+    CPpConfigDlg written(Grisolde_Profile());
+    written.m_General.Partno = "CHARGEE";
+    written.m_DrillCycles.m_Cycles[13].Template = "ROW1 CYCLE3";
+    const std::string loaded = PathOf("loaded.dpp"), saved = PathOf("saved.dpp");
+    ASSERT_TRUE(written.SaveTo(loaded.c_str()));
+
+    CPpConfigDlg dlg(Grisolde_Profile());
+    UiTestPushFileDialogAnswer(loaded.c_str());
+    UiTestPushFileDialogAnswer(saved.c_str());
+    const INT_PTR r = Run(dlg, [&](CPpConfigDlg& d) {
+        UiTestClickButton(&d, CPpConfigDlg::IDC_LOAD);
+        EXPECT_STREQ(TextOf(&d.m_General, CGeneralPage::IDC_PARTNO), "CHARGEE");
+        EXPECT_STREQ(TextOf(&d.m_General, CGeneralPage::IDC_LAST_CONFIG),
+                     CString("Derni\xE8re configuration charg\xE9" "e:") + loaded.c_str());
+        d.m_General.SetDlgItemText(CGeneralPage::IDC_PARTNO, "SAUVEE");
+        UiTestClickButton(&d, CPpConfigDlg::IDC_SAVE);
+        UiTestClickButton(&d, IDCANCEL);
+    });
+    EXPECT_EQ(r, IDCANCEL);
+    // The save stored the pages before writing them: that stays, as what the load stored.
+    EXPECT_STREQ(dlg.m_General.Partno, "SAUVEE");
+    EXPECT_STREQ(dlg.m_DrillCycles.m_Cycles[13].Template, "ROW1 CYCLE3");
+
+    CPpConfigDlg back(Grisolde_Profile());
+    ASSERT_TRUE(back.Load(saved.c_str()));
+    EXPECT_STREQ(back.m_General.Partno, "SAUVEE");
+    EXPECT_STREQ(back.m_DrillCycles.m_Cycles[13].Template, "ROW1 CYCLE3");
+    // Apart from the part name, the window wrote the record it loaded.
+    back.m_General.Partno = "CHARGEE";
+    EXPECT_EQ(back.SaveToText(), written.SaveToText());
+}
+
+// "Divers" on Grisolde's record always shows "Repertoire par defaut:" (Grisolde always writes
+// it); "..." opens the folder chooser, which refuses a file and stores a folder in Defaut_Dir.
+TEST_F(GrisoldeWindowTest, TheDefaultFolderRowAndItsChooser)
+{
+    // Every drive letter of the chooser stands for the home folder: the test's own.
+    const char* home = getenv("HOME");
+    const std::string savedHome = home ? home : "";
+    setenv("HOME", data.c_str(), 1);
+    std::filesystem::create_directories(data + "/Programmes");
+    std::ofstream(data + "/notes.txt") << "x";
+    const char* env = getenv("GRISOLDE_SCREENSHOTS");
+    const std::string png = (env && *env ? std::string(env) : data) + "/grisolde-folder-chooser.png";
+
+    CPpConfigDlg dlg(Grisolde_Profile());
+    ASSERT_TRUE(dlg.m_Misc.Defaut_Dir.IsEmpty());
+    bool shown = false, stayed = false;
+    CString message;
+    const INT_PTR r = Run(dlg, [&](CPpConfigDlg& d) {
+        Show(d, 9);
+        CWnd* row = d.m_Misc.GetDlgItem(CMiscPage::IDC_DEFAULT_DIR);
+        shown = row && row->IsWindowVisible();
+        UiTestPushDialogStep([&](CDialog& picker) {
+            auto& p = static_cast<CFolderPickerDialog&>(picker);
+            UiTestProcessEvents();
+            p.folderEdit.SetWindowText("C:\\notes.txt");
+            UiTestClickButton(&p, 182);
+            UiTestProcessEvents();
+            stayed = IsWindow(p.m_hWnd) && p.IsWindowVisible();
+            if (!BoxTexts().empty())
+                message = BoxTexts().back().c_str();
+            p.folderEdit.SetWindowText("C:\\Programmes");
+            UiTestSaveWindowImage(&p, png.c_str());
+            UiTestClickButton(&p, 182);
+        });
+        UiTestClickButton(&d.m_Misc, CMiscPage::IDC_DEFAULT_DIR_BROWSE);
+        EXPECT_STREQ(TextOf(&d.m_Misc, CMiscPage::IDC_DEFAULT_DIR), "C:\\Programmes\\");
+        d.EndDialog(IDOK);
+    });
+    setenv("HOME", savedHome.c_str(), 1);
+    EXPECT_EQ(r, IDOK);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(stayed);
+    EXPECT_STREQ(message, "C:\\notes.txt\nCe fichier n'est pas un dossier.");
+    EXPECT_STREQ(dlg.m_Misc.Defaut_Dir, "C:\\Programmes\\");
+    EXPECT_NE(dlg.SaveToText().find("<Defaut_Dir=\"C:\\Programmes\\\"/>"), std::string::npos);
+    EXPECT_GT(std::filesystem::file_size(png), 1000u);
 }
