@@ -171,7 +171,9 @@ TEST_F(GrisoldeWritersTest, FeedsPerRevolution)
     for (const std::string& l : lines)
         all += l + "|";
     EXPECT_TRUE(Has(lines, "F_=\"18000\"")) << all;  // the rapid retract after it is not the routing feed
-    EXPECT_TRUE(Has(lines, "LA=\"2\"")) << all;     // no machined element: the panel at 0
+    // The operations of these tests carry no definitions: the host leaves the box unset, which
+    // counts as 0 (not the unset value).
+    EXPECT_TRUE(Has(lines, "LA=\"2\"")) << all;
 
     // Without a spindle speed the per-revolution feed stops the run with a message.
     doc.m_Usinages.RemoveAll();
@@ -187,4 +189,21 @@ TEST_F(GrisoldeWritersTest, FeedsPerRevolution)
         said = said || m.find("Avance par tour sans vitesse de broche") != std::string::npos;
     EXPECT_TRUE(said);
     EXPECT_TRUE(lines.empty() || lines.back() != "!");
+}
+
+// Block 105's spindle speed is written whole, not rounded (9000.9 gives 9000; the test machine
+// caps speeds at 12000). The panel box's rounding is a table of GrisoldeConfig_test.cpp: the
+// operations of these tests have no definitions, so the host gives them no box.
+TEST_F(GrisoldeWritersTest, TheSpindleWordIsWhole)
+{
+    const int mill = Mill();
+    PpsTestOperation* op = AddPpsOp(mill, 5);
+    Tech(op, TECH_TOOL_CHANGE);
+    Tech(op, TECH_SPINDLE_CW, 9000.9);
+    Tech(op, TECH_FEED, 500);
+    Segment(op, CVector(0, 0, -2), CVector(20, 0, -2));
+    const std::vector<std::string> lines = RunLines();
+    ASSERT_FALSE(lines.empty()) << (Messages().empty() ? "" : Messages().front());
+    EXPECT_TRUE(Has(lines, "S_A=\"9000\""));
+    EXPECT_FALSE(Has(lines, "S_A=\"9001\""));
 }
