@@ -293,6 +293,29 @@ TEST_F(GrisoldeRunTest, OptionsWindowAndFailures)
     EXPECT_TRUE(shown);
     EXPECT_FALSE(std::filesystem::exists(NcPath()));
 
+    // "-e" with the file: the window's edit (the end text) is that run's only.
+    doc.m_Meca.pp_options = (dpp + " -m:3 ").c_str();
+    const std::string plain = RunShop();
+    ASSERT_FALSE(plain.empty());
+    doc.m_Meca.pp_options = (dpp + " -e -m:3 ").c_str();
+    UiTestPushDialogStep([&](CDialog& d) {
+        auto& c = static_cast<CPpConfigDlg&>(d);
+        c.m_General.SetDlgItemText(CGeneralPage::IDC_END_PROG, "!EDITED");
+        UiTestClickButton(&d, IDOK);
+    });
+    const std::string edited = RunShop();
+    EXPECT_NE(edited.find("\r\n!EDITED"), std::string::npos) << edited.substr(edited.size() > 200 ? edited.size() - 200 : 0);
+    doc.m_Meca.pp_options = (dpp + " -m:3 ").c_str();
+    EXPECT_EQ(RunShop(), plain);
+
+    // Cancel in the save dialog writes nothing; the next run is whole.
+    std::error_code ec;
+    std::filesystem::remove(NcPath(), ec);
+    UiTestPushFileDialogAnswer("", FALSE);
+    Run();
+    EXPECT_FALSE(std::filesystem::exists(NcPath()));
+    EXPECT_EQ(RunShop(), plain);
+
 }
 
 TEST_F(GrisoldeRunTest, AFullDiskStopsTheRunBeforeTheHandOff)
