@@ -339,3 +339,21 @@ TEST_F(GrisoldeRunTest, AFullDiskStopsTheRunBeforeTheHandOff)
     EXPECT_EQ(lines.back(), "!");
     EXPECT_TRUE(std::find(lines.begin(), lines.end(), "]1") != lines.end());
 }
+
+// F1 in the window the real plug-in shows hands the help page beside the plug-in (the engine's
+// "Nexolin.htm", as the Part names it) to the shell's open, as one argument. (The test host names
+// the plug-in "<data>\\Grisolde.dll".)
+TEST_F(GrisoldeRunTest, F1InTheRunsWindowOpensTheHelpBesideThePlugIn)
+{
+    BuildCut();
+    std::ofstream(data + "/Nexolin.htm") << "<html></html>";
+    doc.m_Meca.pp_options = (dpp + " -e -m:3 ").c_str();
+    UiTestPushDialogStep([&](CDialog& d) {
+        auto& c = static_cast<CPpConfigDlg&>(d);
+        UiTestFocus(&c.m_General, CGeneralPage::IDC_PARTNO);
+        EXPECT_TRUE(UiTestKey(&c.m_General, VK_F1));
+        d.EndDialog(IDCANCEL);
+    });
+    Run();
+    EXPECT_EQ(WaitForLog(openLog), data + "/Nexolin.htm\n");
+}

@@ -234,3 +234,4 @@ TEST_F(GrisoldeWindowTest, TheDefaultFolderRowAndItsChooser)
     EXPECT_NE(dlg.SaveToText().find("<Defaut_Dir=\"C:\\Programmes\\\"/>"), std::string::npos);
     EXPECT_GT(std::filesystem::file_size(png), 1000u);
 }
+
