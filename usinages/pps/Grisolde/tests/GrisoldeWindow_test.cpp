@@ -118,6 +118,9 @@ TEST_F(GrisoldeWindowTest, TenTabsOnGrisoldesRecordWithTwoDrillingRows)
         for (const char* g : {"Usinages de trous", "Cycles de fraisage", "Cycles de tournage"})
             s.m_List.OpenGroup(TRUE, g);
         EXPECT_EQ(s.m_List.GetCount(), 3 + 13 + 15 + 8);
+        // "Fraisg/Tourng": no CREF, which Grisolde's 2.0 section does not keep.
+        Show(d, 7);
+        EXPECT_EQ(d.m_MillTurn.GetDlgItem(CMillTurnPage::IDC_CREF), nullptr);
         checked = true;
         d.EndDialog(IDOK);
     });
@@ -128,6 +131,14 @@ TEST_F(GrisoldeWindowTest, TenTabsOnGrisoldesRecordWithTwoDrillingRows)
     const std::string saved = dlg.SaveToText();
     EXPECT_NE(saved.find("ROW1 EDITED"), std::string::npos);
     EXPECT_NE(saved.find("<Version=\"8.0\"/>"), std::string::npos);
+
+    // Ostravel's page keeps its CREF.
+    CPpConfigDlg ostravel;
+    Run(ostravel, [&](CPpConfigDlg& d) {
+        Show(d, 7);
+        EXPECT_NE(d.m_MillTurn.GetDlgItem(CMillTurnPage::IDC_CREF), nullptr);
+        d.EndDialog(IDCANCEL);
+    });
 }
 
 TEST_F(GrisoldeWindowTest, EveryTabDrawsItsPage)
