@@ -601,6 +601,10 @@ void CPp::Get_Min_Max(double& xMin, double& yMin, double& zMin, double& xMax, do
                 continue;
             CVector a(GEOM_UNSET, GEOM_UNSET, GEOM_UNSET), b(-GEOM_UNSET, -GEOM_UNSET, -GEOM_UNSET);
             op->ComputeBox(&a, &b);
+            // An operation without an element keeps the unset box, which a frame's transform
+            // would turn into a huge one.
+            if (!(a.x <= b.x && a.y <= b.y && a.z <= b.z))
+                continue;
             Local2Machine(a, &a);
             Local2Machine(b, &b);
             for (const CVector& c : {a, b}) {

@@ -5,6 +5,7 @@
 
 #include "DppText.h"
 #include "DppVersion.h"
+#include "PpConfigDlg.h"
 
 namespace {
 
@@ -256,8 +257,10 @@ BOOL CDrillCyclesPage::Load(CDppFile& file)
 BOOL CDrillCyclesPage::Save(CDppFile& file)
 {
     file.Write("<G_DRILL_CODES>\n");
-    file.Write("<Version=\"9.0\"/>\n");
-    for (const CDrillCycleEntry& e : m_Cycles) {
+    const CPpProfile& profile = m_pConfig ? m_pConfig->Profile() : Pp_EngineProfile();
+    file.Printf("<Version=\"%s\"/>\n", profile.DrillVersion);
+    for (int i = 0; i < profile.DrillRows * PP_DRILL_TYPES && i < PP_DRILL_ENTRIES; ++i) {
+        const CDrillCycleEntry& e = m_Cycles[i];
         file.Printf("<cycle enable=\"%d\">\n", e.Mode);
         file.Printf("%s\n", Dpp_EncodeText(e.Template).GetString());
         file.Printf("%s\n", e.RecallFlag == 1 ? Dpp_EncodeText(e.Recall).GetString() : "");
@@ -313,7 +316,8 @@ BOOL CDrillCyclesPage::OnInitDialog()
     m_nCurrent = 0;
     LoadCurrent();
     CConfigPage::OnInitDialog();
-    for (int g = 0; g < PP_DRILL_GROUPS; ++g) {
+    const int rows = m_pConfig ? m_pConfig->Profile().DrillRows : PP_DRILL_GROUPS;
+    for (int g = 0; g < rows && g < PP_DRILL_GROUPS; ++g) {
         m_List.AddGroup(GroupName(g));
         for (int type = 0; type < PP_DRILL_TYPES; ++type) {
             const int item = m_List.AddItem(GroupName(g), TypeName(type));

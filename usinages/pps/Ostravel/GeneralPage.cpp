@@ -65,10 +65,12 @@ BOOL CGeneralPage::Load(CDppFile& file)
     }
     if (!next())
         return TRUE;
-    Start_Prog = Dpp_TrimEnd(first());
+    const bool trim = !m_pConfig || m_pConfig->Profile().TrimTemplates;
+    auto templ = [&]() { return trim ? Dpp_TrimEnd(first()) : first(); };
+    Start_Prog = templ();
     if (!next())
         return TRUE;
-    End_Prog = Dpp_TrimEnd(first());
+    End_Prog = templ();
     if (!next())
         return TRUE;
     Char_End_Block = first();
@@ -103,7 +105,7 @@ BOOL CGeneralPage::Load(CDppFile& file)
     Num_SProg = Dpp_Int(first());
     if (!next())
         return TRUE;
-    End_File = Dpp_TrimEnd(first());
+    End_File = templ();
     if (!next())
         return TRUE;
     Arc_Z_Allowed = Dpp_Int(first());

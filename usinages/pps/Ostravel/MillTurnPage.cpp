@@ -1,6 +1,7 @@
 #include "MillTurnPage.h"
 
 #include "DppText.h"
+#include "PpConfigDlg.h"
 #include "DppVersion.h"
 
 CMillTurnPage::CMillTurnPage(CPpConfigDlg* config)
@@ -105,14 +106,24 @@ BOOL CMillTurnPage::Load(CDppFile& file)
     return TRUE;
 }
 
+bool CMillTurnPage::WritesCref() const
+{
+    const CPpProfile& profile = m_pConfig ? m_pConfig->Profile() : Pp_EngineProfile();
+    return Dpp_Above(Dpp_Real(profile.MillTurnVersion), 2.0);
+}
+
 BOOL CMillTurnPage::Save(CDppFile& file)
 {
     auto text = [](const CString& s) { return Dpp_EncodeText(s); };
     file.Write("<FRAISAGE_TOURNAGE>\n");
-    file.Write("<Version=\"2.1\"/>\n");
+    const CPpProfile& profile = m_pConfig ? m_pConfig->Profile() : Pp_EngineProfile();
+    file.Printf("<Version=\"%s\"/>\n", profile.MillTurnVersion);
     for (const CString& f : Fct)
         file.Printf("<Fct =\"%s\"/>\n", text(f).GetString());
-    file.Printf("<Output_XC=\"%d\", CREF=\"%s\"/>\n", Output_XC, text(CREF).GetString());
+    if (WritesCref())
+        file.Printf("<Output_XC=\"%d\", CREF=\"%s\"/>\n", Output_XC, text(CREF).GetString());
+    else
+        file.Printf("<Output_XC=\"%d\"/>\n", Output_XC);
     file.Printf("<Xvalues_type_radius=\"%d\"/>\n", Xvalues_type_radius);
     file.Printf("<TourelleInverseX=\"%d\", InverseCorr=\"%d\"/>\n", TourelleInverseX, InverseCorr);
     file.Printf("<Ivalues_type_radius=\"%d\", InverseSign_I=\"%d\", InverseG2G3=\"%d\"/>\n", Ivalues_type_radius,
@@ -140,7 +151,11 @@ void CMillTurnPage::BuildTemplate(CDialogTemplate& t)
     t.Row().List(IDC_FUNCTIONS, LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 200, 90)
         .Add(CDlgItem{"EDIT", IDC_FUNCTION_TEXT, "", PP_TEMPLATE_EDIT, 0, 0, 90, 1});
     t.Row().BeginGroup(0xFFFF, "Axes pilot\xE9" "es en fraisage frontal");
-    t.Row().Combo(IDC_OUTPUT_XC, PP_DROP_LIST, 150).Static(0xFFFF, "CREF", 40).Edit(IDC_CREF, 90).Stretch();
+    // CREF only where the section keeps it (a 2.0 section, Grisolde's, has no CREF).
+    if (WritesCref())
+        t.Row().Combo(IDC_OUTPUT_XC, PP_DROP_LIST, 150).Static(0xFFFF, "CREF", 40).Edit(IDC_CREF, 90).Stretch();
+    else
+        t.Row().Combo(IDC_OUTPUT_XC, PP_DROP_LIST, 150).Stretch();
     t.Row().BeginGroup(0xFFFF, "Valeurs des cotes X");
     t.Row().Radio(IDC_X_DIAM, "Diametre", true).Radio(IDC_X_RADIUS, "Rayon", false);
     t.Row().Check(IDC_INV_X, "Inversion signe").Check(IDC_INV_CORR, "Inversion Corr");
@@ -176,7 +191,8 @@ void CMillTurnPage::DoDataExchange(CDataExchange* pDX)
     DDX_Radio(pDX, IDC_I_DIAM, Ivalues_type_radius);
     DDX_Check(pDX, IDC_INV_I, InverseSign_I);
     DDX_Check(pDX, IDC_INV_G2G3, InverseG2G3);
-    DDX_Text(pDX, IDC_CREF, CREF);
+    if (WritesCref())
+        DDX_Text(pDX, IDC_CREF, CREF);
     DDX_CBIndex(pDX, IDC_OUTPUT_XC_DRILLING, Output_XC_drilling);
     DDX_Radio(pDX, IDC_XD_DIAM, Xvalues_type_radius_drilling);
     DDX_Check(pDX, IDC_INV_X_DRILLING, TourelleInverseX_drilling);

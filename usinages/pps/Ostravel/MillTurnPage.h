@@ -15,6 +15,8 @@ public:
 
     BOOL Load(CDppFile& file) override;
     BOOL Save(CDppFile& file) override;
+    // Whether the profile's section keeps CREF (above version 2.0): the page shows it only then.
+    bool WritesCref() const;
 
     // 0 start of front milling, 1 start of contouring, 2 end of contouring, 3 end of front
     // milling; 4 to 9 are kept but have no control.

@@ -3,6 +3,7 @@
 #include "controls/FolderPicker.h"
 
 #include "DppText.h"
+#include "PpConfigDlg.h"
 
 CMiscPage::CMiscPage(CPpConfigDlg* config)
     : CConfigPage(IDD, config),
@@ -97,7 +98,7 @@ BOOL CMiscPage::Save(CDppFile& file)
     file.Write("<Divers>\n");
     file.Write("<Revision=\"1.1\"/>\n");
     file.Printf("<Toll_Splines=\"%f\"/>\n", Toll_Splines);
-    if (m_bDefaultDir)
+    if (m_bDefaultDir || (m_pConfig && m_pConfig->Profile().DefaultDirAlways))
         file.Printf("<Defaut_Dir=\"%s\"/>\n", text(Defaut_Dir).GetString());
     file.Printf("<Comments_Spaces=\"%d\"/>\n", Comments_Spaces);
     file.Printf("<Comments_Uppercase=\"%d\"/>\n", Comments_Uppercase);
@@ -186,8 +187,10 @@ void CMiscPage::ApplyRules()
 {
     if (!HasWindow())
         return;
+    // A profile that always writes the default folder always shows it (Grisolde).
+    const bool always = m_pConfig && m_pConfig->Profile().DefaultDirAlways;
     for (int id : {IDC_DEFAULT_DIR_LABEL, IDC_DEFAULT_DIR, IDC_DEFAULT_DIR_BROWSE})
-        ShowControl(id, m_bDefaultDir != 0);
+        ShowControl(id, m_bDefaultDir != 0 || always);
     EnableControl(IDC_TANGENCY, ActivateInsertPause != 0);
     EnableControl(IDC_PAUSE_INSERT, ActivateInsertPause != 0);
 }

@@ -27,7 +27,28 @@ void ShowCannotOpen(const CString& path)
 
 } // namespace
 
-CPpConfigDlg::CPpConfigDlg(CWnd* parent)
+const CPpProfile& Pp_EngineProfile()
+{
+    static const CPpProfile profile = [] {
+        CPpProfile p{};
+        p.DrillVersion = "9.0";
+        p.DrillRows = PP_DRILL_GROUPS;
+        p.MillTurnVersion = "2.1";
+        p.LaserVersion = "4.0";
+        p.LaserOldTurningOrder = true;
+        p.TrimTemplates = true;
+        p.DefaultDirAlways = false;
+        for (int g = 0; g < 3; ++g)
+            p.SequenceKinds[g] = CSequencePage::KindNames(g, &p.SequenceKindCounts[g]);
+        p.Defaults = nullptr;
+        return p;
+    }();
+    return profile;
+}
+
+CPpConfigDlg::CPpConfigDlg(CWnd* parent) : CPpConfigDlg(Pp_EngineProfile(), parent) {}
+
+CPpConfigDlg::CPpConfigDlg(const CPpProfile& profile, CWnd* parent)
     : CDialog(IDD, parent),
       m_General(this),
       m_WordFormats(this),
@@ -38,8 +59,11 @@ CPpConfigDlg::CPpConfigDlg(CWnd* parent)
       m_TurningCycles(this),
       m_MillTurn(this),
       m_Origins(this),
-      m_Misc(this)
+      m_Misc(this),
+      m_pProfile(&profile)
 {
+    if (profile.Defaults)
+        profile.Defaults(*this);
 }
 
 CPpConfigDlg::~CPpConfigDlg() = default;

@@ -16,6 +16,7 @@
 #include "MillTurnPage.h"
 #include "MiscPage.h"
 #include "OriginsPage.h"
+#include "PpProfile.h"
 #include "SequencePage.h"
 #include "SubprogramPage.h"
 #include "ToolChangePage.h"
@@ -28,6 +29,9 @@ class CPpConfigDlg : public CDialog {
 public:
     enum { IDD = 128 };
     explicit CPpConfigDlg(CWnd* parent = nullptr);
+    // A record of another plug-in: its revisions, reading rules and defaults.
+    explicit CPpConfigDlg(const CPpProfile& profile, CWnd* parent = nullptr);
+    const CPpProfile& Profile() const { return *m_pProfile; }
     ~CPpConfigDlg() override;
     CPpConfigDlg(const CPpConfigDlg&) = delete;
     CPpConfigDlg& operator=(const CPpConfigDlg&) = delete;
@@ -99,4 +103,5 @@ public:
 
 private:
     void WriteGroups(CDppFile& file);
+    const CPpProfile* m_pProfile;
 };

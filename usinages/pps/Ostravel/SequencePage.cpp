@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "DppText.h"
+#include "PpConfigDlg.h"
 #include "DppVersion.h"
 
 namespace {
@@ -126,7 +127,7 @@ BOOL CSequencePage::Load(CDppFile& file)
     }
     if (!ended)
         file.SetCutShort();
-    if (Dpp_Below(version, 4.0))
+    if (Dpp_Below(version, 4.0) && (m_pConfig ? m_pConfig->Profile() : Pp_EngineProfile()).LaserOldTurningOrder)
         ReorderOldTurningKinds();
     return TRUE;
 }
@@ -134,7 +135,7 @@ BOOL CSequencePage::Load(CDppFile& file)
 BOOL CSequencePage::Save(CDppFile& file)
 {
     file.Write("<LASER>\n");
-    file.Write("<Version=\"4.0\"/>\n");
+    file.Printf("<Version=\"%s\"/>\n", (m_pConfig ? m_pConfig->Profile() : Pp_EngineProfile()).LaserVersion);
     for (const auto& block : Fct)
         for (const auto& group : block)
             for (const CString& text : group)
@@ -185,6 +186,10 @@ BOOL CSequencePage::OnInitDialog()
         m_List.AddGroup(GroupName(g));
         int count = 0;
         const char* const* kinds = KindNames(g, &count);
+        if (m_pConfig) {
+            kinds = m_pConfig->Profile().SequenceKinds[g];
+            count = m_pConfig->Profile().SequenceKindCounts[g];
+        }
         for (int k = 0; k < count; ++k) {
             const int item = m_List.AddItem(GroupName(g), kinds[k]);
             m_List.SetItemValue(GroupName(g), item, static_cast<DWORD>(g * 65536 + k));

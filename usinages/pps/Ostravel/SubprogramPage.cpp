@@ -1,6 +1,7 @@
 #include "SubprogramPage.h"
 
 #include "DppText.h"
+#include "PpConfigDlg.h"
 
 CSubprogramPage::CSubprogramPage(CPpConfigDlg* config)
     : CConfigPage(IDD, config), Sp_Management_Type(0), Start_SP("O$num_sp"), End_SP("M99"), Call_SP("M98 P$num_sp")
@@ -11,7 +12,10 @@ BOOL CSubprogramPage::Load(CDppFile& file)
 {
     CString line;
     while (file.ReadLine(line)) {
-        auto templ = [&]() { return Dpp_TrimEnd(Dpp_DecodeText(Dpp_FirstValue(line))); };
+        auto templ = [&]() {
+            const CString value = Dpp_DecodeText(Dpp_FirstValue(line));
+            return !m_pConfig || m_pConfig->Profile().TrimTemplates ? Dpp_TrimEnd(value) : value;
+        };
         if (Dpp_StartsWith(line, "<Revision")) {
         } else if (Dpp_StartsWith(line, "<Sp_Management_Type")) {
             Sp_Management_Type = Dpp_Int(Dpp_FirstValue(line));

@@ -1,6 +1,7 @@
 #include "ToolChangePage.h"
 
 #include "DppText.h"
+#include "PpConfigDlg.h"
 #include "DppVersion.h"
 
 CToolChangePage::CToolChangePage(CPpConfigDlg* config)
@@ -135,7 +136,7 @@ BOOL CToolChangePage::Load(CDppFile& file)
             VC = value(1);
             VM = value(2);
         } else if (Dpp_StartsWith(line, "<ToolChange=") || Dpp_StartsWith(line, "<ToolChangeBlock")) {
-            ToolChangeBlocks = Dpp_TrimEnd(value(0));
+            ToolChangeBlocks = !m_pConfig || m_pConfig->Profile().TrimTemplates ? Dpp_TrimEnd(value(0)) : value(0);
         } else if (Dpp_StartsWith(line, "<Spindle_when")) {
             Spindle_when = number(0) + (Dpp_Below(revision, 1.3) ? 1 : 0);
         } else if (Dpp_StartsWith(line, "<AUTOMATIC GEAR BOX")) {

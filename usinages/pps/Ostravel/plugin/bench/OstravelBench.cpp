@@ -1,11 +1,11 @@
 // Post-processes a document of 1 000 000 path elements (segments and arcs over 400 operations
 // and four tools) through the host's run and the real Ostravel plug-in (or Druvane, the APT
-// CL-file plug-in, or Nexolin, the ISO G-code one, or Taumbrel, the conversational one;
-// OstravelNgc: Ostravel with the shipped mill's ISO_Fraisage.dpp and -ngc, as the installed
-// "Fraiseuse" runs it) into an NC file, and prints the time, the elements per second and the
-// file's size; then the floor measured in the same run: the same number of lines of the same
-// size formatted with printf and written to a file.
-//   ostravel_bench [elements] [Ostravel|OstravelNgc|Druvane|Nexolin|Taumbrel]
+// CL-file plug-in, or Nexolin, the ISO G-code one, or Taumbrel, the conversational one, or
+// Grisolde, the panel-program one; OstravelNgc: Ostravel with the shipped mill's
+// ISO_Fraisage.dpp and -ngc, as the installed "Fraiseuse" runs it) into an NC file, and prints
+// the time, the elements per second and the file's size; then the floor measured in the same
+// run: the same number of lines of the same size formatted with printf and written to a file.
+//   ostravel_bench [elements] [Ostravel|OstravelNgc|Druvane|Nexolin|Taumbrel|Grisolde]
 #include "base/msgbox.h"
 #include "document/AppState.h"
 #include "document/UsinagesDoc.h"
@@ -98,6 +98,7 @@ int main(int argc, char** argv)
     const bool nexolin = post == "Nexolin";
     const bool ngc = post == "OstravelNgc";
     const bool taumbrel = post == "Taumbrel";
+    const bool grisolde = post == "Grisolde";
     const int operations = 400;
     char pattern[] = "/tmp/ostravel_bench_XXXXXX";
     if (!mkdtemp(pattern))
@@ -139,6 +140,16 @@ int main(int argc, char** argv)
         text.replace(text.find(editor), editor.size(), "<Editor = \"/bin/true\"/>");
         std::ofstream(data + "/pp_config/ISO_Fraisage.dpp", std::ios::binary) << text;
     }
+    if (grisolde) {
+        // The panel-program plug-in's default configuration, the file handed to /bin/true.
+        std::ifstream in(MIVO_GRISOLDE_FIXTURES "/grisolde_defaults.dpp", std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        std::string text = s.str();
+        const std::string editor = "<Editor = \"\"/>";
+        text.replace(text.find(editor), editor.size(), "<Editor = \"/bin/true\"/>");
+        std::ofstream(data + "/pp_config/grisolde.dpp", std::ios::binary) << text;
+    }
     if (taumbrel) {
         // The conversational plug-in's configuration of its tests, the NC file handed to /bin/true.
         std::ifstream in(MIVO_TAUMBREL_FIXTURES "/taumbrel.dpp", std::ios::binary);
@@ -153,6 +164,7 @@ int main(int argc, char** argv)
     doc->m_Meca.postprocessor = ((ngc ? std::string("Ostravel") : post) + ".dll").c_str();
     doc->m_Meca.pp_options = (data + (nexolin    ? "/pp_config/nexolin.dpp -m:1"
                                       : taumbrel ? "/pp_config/taumbrel.dpp -m:1"
+                                      : grisolde ? "/pp_config/grisolde.dpp -m:1"
                                       : ngc      ? "/pp_config/ISO_Fraisage.dpp -ngc"
                                                  : "/pp_config/ostravel.dpp -m"))
                                  .c_str();
@@ -177,6 +189,7 @@ int main(int argc, char** argv)
     const std::string nc = data + (druvane    ? "/NC_Programs/bench.apt"
                                    : nexolin  ? "/NC_Programs/bench.iso"
                                    : taumbrel ? "/NC_Programs/bench.HNC"
+                                   : grisolde ? "/NC_Programs/bench.mpr"
                                               : "/NC_Programs/bench.ISO");
     UiTestPushFileDialogAnswer(nc.c_str(), TRUE);
     const char* pathEnv = getenv("PATH");

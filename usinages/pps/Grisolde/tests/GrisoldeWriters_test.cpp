@@ -1,0 +1,209 @@
+// The plug-in's writers on scripted paths through the host's run: arcs as KA elements within the
+// open angle and the radius limits, other curves as KL elements, compensation in block 105, an
+// operation without elements, comments, pauses, functions, coolant, brake and feeds.
+#include "PanelReader.h"
+#include "PpsPluginRunTest.h"
+
+#include "GrisoldeConfig.h"
+#include "PpConfigDlg.h"
+
+#include "geometry/Polyline_type.h"
+
+class GrisoldeWritersTest : public PpsPluginRunTest {
+protected:
+    void SetUp() override
+    {
+        SetUpPlugin("grisolde_writers", "Grisolde.dll");
+        dpp = data + "/w.dpp";
+        config = std::make_unique<CPpConfigDlg>(Grisolde_Profile());
+    }
+    std::vector<std::string> RunLines()
+    {
+        EXPECT_TRUE(config->SaveTo(dpp.c_str()));
+        doc.m_Meca.pp_options = (dpp + " -m:3 ").c_str();
+        const std::string nc = data + "/NC_Programs/part1.MPR";
+        std::error_code ec;
+        std::filesystem::remove(nc, ec);
+        RunTo(nc);
+        return CrLfLines(Read(nc));
+    }
+    // The lines of contour n: from "]n" to the next block header or contour line.
+    static std::vector<std::string> Contour(const std::vector<std::string>& lines, int n)
+    {
+        std::vector<std::string> out;
+        const int at = IndexOf(lines, "]" + std::to_string(n));
+        for (size_t i = at < 0 ? lines.size() : static_cast<size_t>(at) + 1; i < lines.size(); ++i) {
+            if (!lines[i].empty() && (lines[i][0] == '<' || lines[i][0] == ']'))
+                break;
+            out.push_back(lines[i]);
+        }
+        return out;
+    }
+    std::unique_ptr<CPpConfigDlg> config;
+    std::string dpp;
+};
+
+TEST_F(GrisoldeWritersTest, ArcsCurvesAndTheRoutingBlock)
+{
+    config->m_General.RMaxOpenAngle = 90;
+    config->m_General.RMaxRadius = 50;
+    const int mill = Mill();
+    PpsTestOperation* op = MillingOp(mill, 10, 0, -2);
+    Tech(op, TECH_CUTCOM_LEFT, 1);
+    // 200 degrees counter-clockwise about the origin, radius 10: three KA elements.
+    const double a = 200 * M_PI / 180;
+    const CVector arcEnd(10 * std::cos(a), 10 * std::sin(a), -2);
+    Arc(op, CVector(10, 0, -2), arcEnd, 1, CVector(0, 0, -2));
+    // Back clockwise by a half circle of radius 5: two KA with DS=0.
+    const CVector back(arcEnd.x + 10 * std::cos(a), arcEnd.y + 10 * std::sin(a), -2);
+    Arc(op, arcEnd, back, -1, CVector(arcEnd.x + 5 * std::cos(a), arcEnd.y + 5 * std::sin(a), -2));
+    // Radius 60, above RMaxRadius: KL elements through the host's points.
+    const CVector far(back.x + 120 * std::cos(a), back.y + 120 * std::sin(a), -2);
+    Arc(op, back, far, 1, CVector(back.x + 60 * std::cos(a), back.y + 60 * std::sin(a), -2));
+    // A polyline: KL elements through its points.
+    CVector pts[3] = {far, CVector(far.x + 5, far.y, -2), CVector(far.x + 5, far.y + 5, -2)};
+    op->path->AddTail(new CPolyline_type(3, pts));
+    Finish(op, far.x + 5, far.y + 5, -2);
+    // An operation of technology records only: its contour line, no block 105.
+    PpsTestOperation* empty = AddPpsOp(mill, 5);
+    Tech(empty, TECH_FEED, 300);
+
+    const std::vector<std::string> lines = RunLines();
+    ASSERT_FALSE(lines.empty()) << (Messages().empty() ? "" : Messages().front());
+    const PanelProgram p = panel::Read(lines);
+    ASSERT_TRUE(p.error.empty()) << p.error;
+    const std::vector<PanelElement>& e = p.contours.at(1);
+    std::string kinds;
+    for (const PanelElement& x : e)
+        kinds += x.kind;
+    // Start, the approach (two lines), three pieces of the 200 degrees, the half circle, the
+    // big arc's chords, the polyline's two pieces, the rise.
+    const size_t firstKA = kinds.find('A');
+    ASSERT_NE(firstKA, std::string::npos) << kinds;
+    EXPECT_EQ(kinds.substr(firstKA, 6), "AAAAAL") << kinds;
+    EXPECT_EQ(kinds.find('A', firstKA + 5), std::string::npos) << kinds;
+    for (size_t k = firstKA; k < firstKA + 3; ++k) {
+        EXPECT_EQ(e[k].ds, 1);
+        EXPECT_NEAR(e[k].r, 10, 0.001);
+        EXPECT_NEAR(std::hypot(e[k].x, e[k].y), 10, 0.0015);  // every chord end on the arc
+    }
+    EXPECT_NEAR(e[firstKA + 2].x, arcEnd.x, 0.001);
+    EXPECT_NEAR(e[firstKA + 2].y, arcEnd.y, 0.001);
+    for (size_t h = firstKA + 3; h < firstKA + 5; ++h) {
+        EXPECT_EQ(e[h].ds, 0);
+        EXPECT_NEAR(e[h].r, 5, 0.001);
+    }
+    EXPECT_NEAR(e[firstKA + 4].x, back.x, 0.001);
+    EXPECT_NEAR(e[firstKA + 4].y, back.y, 0.001);
+    // The big arc: lines whose points lie on its circle, ending at its end.
+    size_t k = firstKA + 5;
+    const CVector c(back.x + 60 * std::cos(a), back.y + 60 * std::sin(a), -2);
+    for (; k < e.size() && std::fabs(std::hypot(e[k].x - c.x, e[k].y - c.y) - 60) < 0.002; ++k)
+        EXPECT_EQ(e[k].kind, 'L');
+    EXPECT_GT(k, firstKA + 7);
+    EXPECT_NEAR(e[k - 1].x, far.x, 0.001);
+    EXPECT_NEAR(e[k - 1].y, far.y, 0.001);
+    // Block 105 names the whole contour with the left compensation.
+    bool found = false, second = false;
+    for (const PanelBlock& b : p.blocks) {
+        if (b.number == 105 && b.contour == 1) {
+            found = true;
+            EXPECT_EQ(b.Value("RK"), "WRKL");
+            EXPECT_EQ(b.Value("EE"), "1:" + std::to_string(e.size() - 1));
+            EXPECT_EQ(b.Value("S_A"), "3000");
+        }
+        second = second || (b.number == 105 && b.contour == 2);
+    }
+    EXPECT_TRUE(found);
+    EXPECT_FALSE(second);
+    EXPECT_TRUE(Has(lines, "]2"));
+}
+
+TEST_F(GrisoldeWritersTest, CommentsPausesFunctionsCoolantAndBrake)
+{
+    config->m_ToolChange.Coolant_Start[2] = "KM=\"air\"";
+    config->m_ToolChange.Coolant_Start[0] = "KM=\"lateral\"";
+    config->m_MillTurn.SPINDLE_BRAKE_ON = "KM=\"on\"";
+    config->m_MillTurn.SPINDLE_BRAKE_OFF = "KM=\"off\"";
+    config->m_Misc.Pause_Command = "KM=\"pause ['P'4.3$pause]\"";
+    const int mill = Mill();
+    PpsTestOperation* op = MillingOp(mill, 0, 0, -2);
+    op->path->AddTail(new CTech_infos_type(TECH_COMMENT, CString("un \"mot\" entre guillemets")));
+    Tech(op, TECH_PAUSE, 2.5);
+    op->path->AddTail(new CTech_infos_type(TECH_FUNCTION, CString("KM=\"F1\"\r\nKM=\"F2\"")));
+    Tech(op, TECH_COOLANT, 5);
+    Tech(op, TECH_TURRET_BRAKE, 1);
+    Tech(op, TECH_TURRET_BRAKE, 0);
+    Segment(op, CVector(0, 0, -2), CVector(20, 0, -2));
+    Finish(op, 20, 0, -2);
+    const std::vector<std::string> lines = RunLines();
+    ASSERT_FALSE(lines.empty()) << (Messages().empty() ? "" : Messages().front());
+    EXPECT_TRUE(Has(lines, "KM=\"un 'mot' entre guillemets\""));
+    EXPECT_TRUE(Has(lines, "KM=\"pause P2.5\""));
+    const int f1 = IndexOf(lines, "KM=\"F1\"");
+    ASSERT_GE(f1, 0);
+    EXPECT_EQ(lines[static_cast<size_t>(f1) + 1], "KM=\"F2\"");
+    // Coolant 5: lateral and air, joined into one line ("#" none here).
+    EXPECT_TRUE(Has(lines, "KM=\"lateral\"KM=\"air\""));
+    EXPECT_TRUE(Has(lines, "KM=\"on\""));
+    EXPECT_TRUE(Has(lines, "KM=\"off\""));
+    // No line ends with the configured end-of-block character.
+    for (const std::string& l : lines)
+        EXPECT_TRUE(l.empty() || l.back() != ';') << l;
+}
+
+TEST_F(GrisoldeWritersTest, FeedsPerRevolution)
+{
+    config->m_Misc.Feed_Units = 1;
+    const int mill = Mill();
+    CTool* t = Tool_DocumentList().GetAt(Tool_DocumentList().FindIndex(mill));
+    t->cut_conditions.units = 1;
+    PpsTestOperation* op = AddPpsOp(mill, 5);
+    Tech(op, TECH_TOOL_CHANGE);
+    Tech(op, TECH_SPINDLE_CW, 9000);
+    Tech(op, TECH_FEED, 2);
+    Segment(op, CVector(0, 0, -2), CVector(20, 0, -2));
+    Tech(op, TECH_FEED, 0);
+    MoveKind(op, 6, 20, 0, 50);
+    std::vector<std::string> lines = RunLines();
+    ASSERT_FALSE(lines.empty()) << (Messages().empty() ? "" : Messages().front());
+    std::string all;
+    for (const std::string& l : lines)
+        all += l + "|";
+    EXPECT_TRUE(Has(lines, "F_=\"18000\"")) << all;  // the rapid retract after it is not the routing feed
+    // The operations of these tests carry no definitions: the host leaves the box unset, which
+    // counts as 0 (not the unset value).
+    EXPECT_TRUE(Has(lines, "LA=\"2\"")) << all;
+
+    // Without a spindle speed the per-revolution feed stops the run with a message.
+    doc.m_Usinages.RemoveAll();
+    doc.m_SortedUsinages.RemoveAll();
+    PpsTestOperation* still = AddPpsOp(mill, 5);
+    Tech(still, TECH_TOOL_CHANGE);
+    Tech(still, TECH_SPINDLE_CW, 0);
+    Tech(still, TECH_FEED, 2);
+    Segment(still, CVector(0, 0, -2), CVector(20, 0, -2));
+    lines = RunLines();
+    bool said = false;
+    for (const std::string& m : Messages())
+        said = said || m.find("Avance par tour sans vitesse de broche") != std::string::npos;
+    EXPECT_TRUE(said);
+    EXPECT_TRUE(lines.empty() || lines.back() != "!");
+}
+
+// Block 105's spindle speed is written whole, not rounded (9000.9 gives 9000; the test machine
+// caps speeds at 12000). The panel box's rounding is a table of GrisoldeConfig_test.cpp: the
+// operations of these tests have no definitions, so the host gives them no box.
+TEST_F(GrisoldeWritersTest, TheSpindleWordIsWhole)
+{
+    const int mill = Mill();
+    PpsTestOperation* op = AddPpsOp(mill, 5);
+    Tech(op, TECH_TOOL_CHANGE);
+    Tech(op, TECH_SPINDLE_CW, 9000.9);
+    Tech(op, TECH_FEED, 500);
+    Segment(op, CVector(0, 0, -2), CVector(20, 0, -2));
+    const std::vector<std::string> lines = RunLines();
+    ASSERT_FALSE(lines.empty()) << (Messages().empty() ? "" : Messages().front());
+    EXPECT_TRUE(Has(lines, "S_A=\"9000\""));
+    EXPECT_FALSE(Has(lines, "S_A=\"9001\""));
+}
