@@ -143,7 +143,7 @@ struct Ran {
 };
 
 // Runs argv with the environment 'env' (nothing else of ours), standard error captured.
-Ran Run(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& scratch)
+Ran RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& scratch)
 {
     Ran r;
     const std::string errPath = scratch + "/stderr-" + std::to_string(getpid()) + ".txt";
@@ -256,7 +256,12 @@ TEST(ThumbLocation, KeepsTheSizeAndAnswersPendingWhenAsynchronous)
 TEST_F(Thumb, TheBlockRules)
 {
     const std::string header = "Mivo MACHINING FILE V1.1\n";
-    const std::string longLine = std::string(2500, 'x') + "\n";   // pieces of 1022, 1022, 457
+    auto shortLines = [](int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i)
+            s += "<l/>\n";
+        return s;
+    };
     const std::string tail = "<ELEMENTS>\n</ELEMENTS>\n";
     auto afterBad = [&](unsigned long long claimed) {
         return header + "<PREVIEW_DATA version=\"1.0\">\n" + Length(claimed) + "\n" + Block(png, png.size()) + tail;
@@ -270,21 +275,20 @@ TEST_F(Thumb, TheBlockRules)
         {"piece 2", DocumentAt(2, png), true},
         {"piece 31", DocumentAt(31, png), true},
         {"piece 32", DocumentAt(32, png), false},
-        // 1 + 3 + 26 short lines: the block line is piece 31, and 32 with one line more.
-        {"long line, piece 31", header + longLine + [] {
-             std::string s;
-             for (int i = 0; i < 26; ++i)
-                 s += "<l/>\n";
-             return s;
-         }() + Block(png, png.size()) + tail, true},
-        {"long line, piece 32", header + longLine + [] {
-             std::string s;
-             for (int i = 0; i < 27; ++i)
-                 s += "<l/>\n";
-             return s;
-         }() + Block(png, png.size()) + tail, false},
-        // A block line of 1030 characters: its first piece holds the tag, the length does not
-        // follow it.
+        // A line of exactly 1022 characters is one piece: the block line is piece 31.
+        {"1022-character line, piece 31", header + std::string(1021, 'x') + "\n" + shortLines(28) +
+                                              Block(png, png.size()) + tail, true},
+        // A line of 2045 characters is three pieces (1022, 1022, 1): the block line is piece 32.
+        {"2045-character line, piece 32", header + std::string(2044, 'x') + "\n" + shortLines(27) +
+                                              Block(png, png.size()) + tail, false},
+        {"2045-character line, piece 31", header + std::string(2044, 'x') + "\n" + shortLines(26) +
+                                              Block(png, png.size()) + tail, true},
+        // The tag in the second piece of a long line: found, the length follows the line feed.
+        {"tag in a long line's last piece", header + std::string(1022, 'x') + Block(png, png.size()) + tail, true},
+        // The tag cut by a piece's end is not found.
+        {"tag across two pieces", header + std::string(1015, 'x') + Block(png, png.size()) + tail, false},
+        // A block line of 1031 characters: the tag in its first piece, the length read from
+        // the rest of the line, refused.
         {"block line longer than a piece", header + "<PREVIEW_DATA" + std::string(1017, ' ') + "\n" +
                                                Length(png.size()) + png + tail, false},
         {"carriage return in the line", header + "<PREVIEW_DATA version=\"1.0\">\r\n" + Length(png.size()) + png + tail,
@@ -439,7 +443,7 @@ TEST_F(Thumb, RoundTripFromTheDocumentWriter)
         for (int size : {128, 256}) {
             const std::string out = dir.path + "/thumb-" + std::to_string(size) + ".png";
             fs::remove(out);
-            const Ran r = Run({Thumbnailer(), "-s", std::to_string(size), input, out}, BareEnv(dir.path), dir.path);
+            const Ran r = RunProgram({Thumbnailer(), "-s", std::to_string(size), input, out}, BareEnv(dir.path), dir.path);
             ASSERT_EQ(r.status, 0) << input << ": " << r.err;
             // pngcheck, PIL and the toolkit read it.
             EXPECT_EQ(std::system(("pngcheck -q '" + out + "' > /dev/null").c_str()), 0) << input;
@@ -471,7 +475,7 @@ TEST_F(Thumb, TheProgramsExitStatusAndOutput)
     auto run = [&](std::vector<std::string> args) {
         fs::remove(out);
         args.insert(args.begin(), Thumbnailer());
-        return Run(args, BareEnv(dir.path), dir.path);
+        return RunProgram(args, BareEnv(dir.path), dir.path);
     };
     // Sizes: 96 squeezes the picture into 96 x 96; a file URI as the input.
     Ran r = run({"-s", "96", "file://" + doc, out});
@@ -535,7 +539,7 @@ TEST_F(Thumb, RegisteredForTheDesktop)
     EXPECT_NE(entry.find("MimeType=application/x-mivo-document;application/x-quillo-sketch;\n"), std::string::npos);
 
     // The type of each fixture, as the desktop finds it in that data folder.
-    ASSERT_EQ(Run({"update-mime-database", share + "/mime"}, BareEnv(dir.path), dir.path).status, 0);
+    ASSERT_EQ(RunProgram({"update-mime-database", share + "/mime"}, BareEnv(dir.path), dir.path).status, 0);
     const std::string usi = dir.Write("part.usi", DocumentAt(2, QuartersPng(300, 300)));
     const std::string qilo = dir.Write("sketch.qilo", Block(png, png.size()) + "<r/>\n");
     auto typeOf = [&](const std::string& file) {
@@ -588,7 +592,7 @@ TEST_F(Thumb, RegisteredForTheDesktop)
             else if (w == "%o")
                 w = out;
         }
-        const Ran r = Run(argv, BareEnv(dir.path), dir.path);
+        const Ran r = RunProgram(argv, BareEnv(dir.path), dir.path);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(std::system(("pngcheck -q '" + out + "' > /dev/null").c_str()), 0);
     }
