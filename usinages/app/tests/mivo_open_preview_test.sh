@@ -80,7 +80,7 @@ expect() {
   local s
   sleep 0.8
   s=$(spread_of)
-  cp "$SCRATCH/root.png" "$SCRATCH/shot_$1.png"
+  cp "$SCRATCH/root.png" "${SHOTS:-$SCRATCH}/shot_$1.png"
   echo "$1: spread $s (expected $2)"
   if [ "$2" = picture ]; then
     awk -v s="$s" "BEGIN { exit !(s > 0.05) }" || { echo "$1: no picture in the pane"; exit 1; }
@@ -117,7 +117,10 @@ xdotool key Up Up Up Up Up
 expect line31_again picture
 xdotool key alt+p
 expect unchecked empty
-convert "$SCRATCH/root.png" -crop "1x340+$((DX + DW - 372 - 1))+$((DY + 50))" +repage -format "%[fx:standard_deviation]" info: >"$SCRATCH/frame.txt"
+# The sunken frame still drawn: a strip across its left edge is not one flat colour.
+FRAME=$(convert "$SCRATCH/root.png" -crop "6x300+$((DX + DW - 376))+$((DY + 100))" +repage -colorspace Gray -format "%[fx:standard_deviation]" info:)
+echo "frame strip spread $FRAME"
+awk -v s="$FRAME" "BEGIN { exit !(s > 0.01) }" || { echo "the frame is gone with the preview"; exit 1; }
 xdotool key alt+p
 expect checked picture
 # Into the folder "sub" (Return on it): the pane empties; its document is shown; back up.
@@ -127,6 +130,19 @@ expect entered empty
 list_focus
 xdotool key Home
 expect inner picture
+# Back to the parent folder: the pane empties again.
+xdotool key alt+Up
+expect parent empty
+# Every file ("Tous les fichiers", the last type): a picture file in capitals is previewed.
+xdotool mousemove $((DX + 300)) $((DY + DH - 22)) click 1
+sleep 0.7
+xdotool key End Return
+sleep 0.7
+list_focus
+xdotool key Home
+sleep 0.3
+xdotool type --delay 80 "CAP"
+expect capitals picture
 kill $PID 2>/dev/null || true
 '
 echo "1 passed, 0 failed"
