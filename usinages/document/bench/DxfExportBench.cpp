@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "base/msgbox.h"
@@ -112,7 +113,8 @@ std::string Ezdxf(const std::string& path)
         "/usr/bin/python3 -c \"import time,resource,sys,ezdxf;t=time.time();"
         "d=ezdxf.readfile(sys.argv[1]);r=time.time()-t;a=d.audit();"
         "print('%.2f %.0f %d %d %d'%(r,resource.getrusage(resource.RUSAGE_SELF).ru_maxrss/1024.0,"
-        "len(d.modelspace()),len(a.errors),len(a.fixes)))\" '" + path + "' 2>&1";
+        "len(d.modelspace()),len(a.errors),len(a.fixes)));"
+        "import collections;print(dict(collections.Counter(e.dxftype() for e in d.modelspace())))\" '" + path + "' 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     if (!p)
         return "";
@@ -168,6 +170,12 @@ int main(int argc, char** argv)
         const int rc = ReadDxfFile(&imp, path.c_str());
         const double read = Wall() - t0;
         const int got = imp.m_Elements.GetCount();
+        std::map<std::string, int> kinds;
+        for (POSITION pos = imp.m_Elements.GetHeadPosition(); pos;)
+            ++kinds[imp.m_Elements.GetNext(pos)->GetRuntimeClass()->m_lpszClassName];
+        std::string read_kinds;
+        for (const auto& [k, c] : kinds)
+            read_kinds += " " + k + " " + std::to_string(c);
         imp.m_Elements.DeleteAll();
         const std::string ez = Ezdxf(path);
         double ezRead = 0, ezPeak = 0;
@@ -179,6 +187,9 @@ int main(int argc, char** argv)
         else
             std::printf("| %ld | %.1f | %.2f | %.2f | %d%s | ezdxf: %s |\n", n, mb, write, read, got,
                         rc ? "" : " (failed)", ez.c_str());
+        const size_t eol = ez.find('\n');
+        std::printf("\nread back by ReadDxfFile:%s\nentities by ezdxf: %s\n", read_kinds.c_str(),
+                    eol == std::string::npos ? "" : ez.substr(eol + 1).c_str());
         std::fflush(stdout);
     }
     SetDocumentHost(nullptr);
