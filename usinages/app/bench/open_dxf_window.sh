@@ -63,7 +63,12 @@ for round in $(seq 1 "$ROUNDS"); do
   xdotool getwindowname "$WIN" | grep -q "$NAME" || { import -window root "$SCRATCH/notopened.png"; echo "not opened"; exit 1; }
   echo "round $round: Ctrl+O open of $NAME.dxf in the window: $(echo "$T1 - $T0" | bc) s"
   [ -n "${SHOT:-}" ] && { sleep 1; import -window root "$SHOT"; }
+  # The drawing is modified: the program would ask; it is ended instead (perf, when it runs
+  # the program, ends with it).
   kill -INT $PID 2>/dev/null || true
+  sleep 2
+  kill $PID 2>/dev/null || true
+  pkill -P $PID 2>/dev/null || true
   wait $PID 2>/dev/null || true
 done
 '
