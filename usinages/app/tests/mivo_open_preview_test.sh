@@ -6,7 +6,9 @@
 # beyond the file is skipped for a later block; 2^63, an empty file, a folder named as a
 # document and a document without a block show an empty pane; "Tous les fichiers" and a .PNG in
 # capitals; unchecking "&Preview" keeps the frame and hides the picture; entering a folder
-# empties the pane. IMAGE, when given, is the screenshot of the dialog written into docs/images.
+# empties the pane. Then the thumbnailer entry that the program registered at its start is run
+# as the desktop runs it. IMAGE, when given, is the screenshot of the dialog written into
+# docs/images.
 set -euo pipefail
 MIVO=$1
 REPO=$2
@@ -15,6 +17,9 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/mivo_test_lib.sh"
 
 make_installation opengl
+# The thumbnailer beside the program, as the build lays them out.
+THUMBNAILER="$(dirname "$MIVO")/mivo-thumbnailer"
+[ -x "$THUMBNAILER" ] && cp "$THUMBNAILER" "$INSTALL/bin/"
 DOCS="$SCRATCH/pieces"
 mkdir -p "$DOCS/sub"
 printf '<Mivo_Configuration_file V="1.0">\n<graphic_library="opengl"/>\n<usi_folder="%s"/>\n</Mivo_Configuration_file>\n' \
@@ -145,4 +150,19 @@ xdotool type --delay 80 "CAP"
 expect capitals picture
 kill $PID 2>/dev/null || true
 '
+# The program registered its thumbnailer for the desktop at its start: the entry names the
+# program beside it and both types; its command, filled in as the desktop fills it, writes the
+# thumbnail of a document the program saved.
+ENTRY="$XDG_DATA_HOME/thumbnailers/mivo.thumbnailer"
+grep -qx "TryExec=\"$INSTALL/bin/mivo-thumbnailer\"" "$ENTRY" || { echo "no thumbnailer entry"; cat "$ENTRY" 2>/dev/null; exit 1; }
+grep -qx "MimeType=application/x-mivo-document;application/x-quillo-sketch;" "$ENTRY"
+grep -q '\*\.qilo' "$XDG_DATA_HOME/mime/packages/mivo.xml"
+if [ -x "$INSTALL/bin/mivo-thumbnailer" ]; then
+  EXEC=$(sed -n 's/^Exec=//p' "$ENTRY")
+  EXEC=${EXEC//%s/128}
+  EXEC=${EXEC//%i/\"$REPO/testdata/documents/pp_shop.usi\"}
+  EXEC=${EXEC//%o/\"$SCRATCH/thumb.png\"}
+  env -u DISPLAY -u DBUS_SESSION_BUS_ADDRESS bash -c "$EXEC"
+  pngcheck "$SCRATCH/thumb.png" | grep "(128x128,"
+fi
 echo "1 passed, 0 failed"
