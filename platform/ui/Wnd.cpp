@@ -2034,7 +2034,20 @@ void CWnd::CenterWindow(CWnd* alternateOwner)
         area = s->availableGeometry();
     if (area.isValid()) {
         const QSize sz = w->isWindow() ? w->frameGeometry().size() : w->size();
-        w->move(area.center().x() - sz.width() / 2, area.center().y() - sz.height() / 2);
+        int x = area.center().x() - sz.width() / 2, y = area.center().y() - sz.height() / 2;
+        // As the framework does: a window wider or taller than its owner stays on the screen
+        // (its top left corner first).
+        if (w->isWindow()) {
+            QScreen* s = QGuiApplication::screenAt(area.center());
+            if (!s)
+                s = QGuiApplication::primaryScreen();
+            if (s) {
+                const QRect screen = s->availableGeometry();
+                x = std::max(screen.left(), std::min(x, screen.right() + 1 - sz.width()));
+                y = std::max(screen.top(), std::min(y, screen.bottom() + 1 - sz.height()));
+            }
+        }
+        w->move(x, y);
     }
 }
 

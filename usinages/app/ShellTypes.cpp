@@ -1,5 +1,6 @@
 #include "app/ShellTypes.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -108,7 +109,28 @@ CString MimeTypeText()
     s += "    <icon name=\"application-x-mivo-document\"/>\n";
     s += "    <glob pattern=\"*.usi\"/>\n";
     s += "  </mime-type>\n";
+    s += "  <mime-type type=\"" + CString(kQuilloMimeType) + "\">\n";
+    s += "    <comment>Quillo Sketch</comment>\n";
+    s += "    <comment xml:lang=\"fr\">Esquisse Quillo</comment>\n";
+    s += "    <glob pattern=\"*.qilo\"/>\n";
+    s += "  </mime-type>\n";
     s += "</mime-info>\n";
+    return s;
+}
+
+CString ThumbnailerPath(const CString& programPath)
+{
+    const int slash = std::max(programPath.ReverseFind('/'), programPath.ReverseFind('\\'));
+    return (slash >= 0 ? programPath.Left(slash + 1) : CString()) + "mivo-thumbnailer";
+}
+
+CString ThumbnailerEntryText(const CString& thumbnailerPath)
+{
+    CString s;
+    s += "[Thumbnailer Entry]\n";
+    s += "TryExec=" + QuoteExecArgument(thumbnailerPath) + "\n";
+    s += "Exec=" + QuoteExecArgument(thumbnailerPath) + " -s %s %i %o\n";
+    s += "MimeType=" + CString(kMivoMimeType) + ";" + CString(kQuilloMimeType) + ";\n";
     return s;
 }
 
@@ -125,6 +147,9 @@ bool RegisterShellFileTypes(const CString& dataHome, const CString& programPath,
     };
     put(dataHome + "/applications/mivo.desktop", std::string(DesktopEntryText(programPath).GetString()), desktopChanged);
     put(dataHome + "/mime/packages/mivo.xml", std::string(MimeTypeText().GetString()), mimeChanged);
+    bool thumbnailerChanged = false;
+    put(dataHome + "/thumbnailers/mivo.thumbnailer",
+        std::string(ThumbnailerEntryText(ThumbnailerPath(programPath)).GetString()), thumbnailerChanged);
     const std::string png = IconPng(icon);
     if (!png.empty()) {
         put(dataHome + "/icons/hicolor/32x32/apps/mivo.png", png, iconChanged);

@@ -1,10 +1,12 @@
 #include "document/PreviewMivoFiles.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include "base/CFile.h"
+#include "base/filesys.h"
+#include "base/previewblock.h"
 #include "ui/DC.h"
 #include "ui/DocView.h"
 #include "ui/ImageIO.h"
@@ -28,43 +30,15 @@ bool ExtensionIn(CString ext, std::initializer_list<const char*> list)
 
 bool CPreviewMivoFiles::ReadPreviewBlock(const CString& path, CBitmap& picture)
 {
-    CFile file;
-    if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary))
+    std::vector<unsigned char> bytes;
+    if (!ReadPreviewBlockImage(ResolvePath(path), 255, bytes))
         return false;
-    const unsigned long long size = file.GetLength();
-    // Reads as the C library's line reads give them: up to the line feed, 255 characters at
-    // most a read.
-    auto readLine = [&](std::string& line) {
-        line.clear();
-        char c = 0;
-        while (line.size() < 255 && file.Read(&c, 1) == 1) {
-            line.push_back(c);
-            if (c == '\n')
-                break;
-        }
-        return !line.empty();
-    };
-    std::string line;
-    for (int n = 0; n < 31 && readLine(line); ++n) {
-        if (line.find("<PREVIEW_DATA") == std::string::npos)
-            continue;
-        unsigned char field[8];
-        if (file.Read(field, 8) != 8)
-            return false;
-        unsigned long long length = 0;
-        for (int i = 7; i >= 0; --i)
-            length = (length << 8) | field[i];
-        if (length == 0 || length >= 4294967295ULL || length >= size)
-            continue;
-        std::vector<unsigned char> bytes(static_cast<size_t>(length));
-        if (file.Read(bytes.data(), static_cast<UINT>(length)) != length)
-            return false;
-        return DecodeImageBytes(bytes.data(), bytes.size(), picture);
-    }
-    return false;
+    return DecodeImageBytes(bytes.data(), bytes.size(), picture);
 }
 
-void CPreviewMivoFiles::Load(const CString& path)
+void CPreviewMivoFiles::Load(const CString& path) { SetFile(path); }
+
+void CPreviewMivoFiles::SetFile(const CString& path)
 {
     if (m_Loading)
         return;

@@ -8,7 +8,11 @@
 
 class CPreviewMivoFiles : public CAbstractPreview {
 public:
-    // The held picture becomes the file's, or none.
+    // The held picture becomes the file's, or none: pictures by their extension, documents
+    // (.usi, .qilo) by their preview block, any other file none. A call made while one runs
+    // does nothing.
+    void SetFile(const CString& path);
+    // The preview interface's name of SetFile.
     void Load(const CString& path) override;
     // The held picture fitted into the area (nothing without one).
     void Draw(CDC* dc, int x, int y, int width, int height) override;
@@ -18,7 +22,8 @@ public:
     // The picture of a document's preview block: on the first of its first 31 lines that
     // holds "<PREVIEW_DATA", an 8-byte length (least significant byte first) and that many
     // bytes of a picture; a length of 0, of 4294967295 or more, or not below the file's size
-    // is skipped and the search goes on. False when no block gives a picture.
+    // is skipped and the search goes on (lines read in pieces of 255 characters at most).
+    // False when no block gives a picture.
     static bool ReadPreviewBlock(const CString& path, CBitmap& picture);
 
 private:
@@ -41,3 +46,7 @@ public:
 private:
     bool m_Updating = false;
 };
+
+// The same two classes under their other names.
+using CPreviewEncFiles = CPreviewMivoFiles;
+using CPreviewEncFileDialog = CPreviewMivoFileDialog;

@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 
 #include <clocale>
@@ -431,3 +433,29 @@ TEST(NumericLocale, FrenchEnvironmentStillWritesPoint)
 }
 
 } // namespace
+
+// Centred on an owner narrower than itself, a window stays on the screen; one that fits is
+// centred on its owner.
+TEST_F(CRecorderWin, CentredWindowStaysOnTheScreen)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QRect area = screen->availableGeometry();
+    parent.MoveWindow(area.left(), area.top(), 300, 200);
+    for (int width : {200, area.width() - 40, area.width() + 100}) {
+        CWnd w;
+        ASSERT_TRUE(w.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, CRect(0, 0, width, 150), &parent, 0));
+        w.CenterWindow();
+        CRect r, owner;
+        w.GetWindowRect(&r);
+        parent.GetWindowRect(&owner);
+        if (width <= 200) {
+            EXPECT_NEAR(r.CenterPoint().x, owner.CenterPoint().x, 1) << width;
+        } else {
+            EXPECT_GE(r.left, area.left()) << width;
+            if (width <= area.width())
+                EXPECT_LE(r.right, area.right() + 1) << width;
+        }
+        w.DestroyWindow();
+    }
+}

@@ -5,6 +5,8 @@
 //   dxf_bench growth [scratch folder]   random lines, 5 000 to 160 000: read and check times
 //   dxf_bench census [scratch folder]   the 96 MB drawing (260 000 LINE, 180 000 ARC, 30 000
 //                                       SPLINE) opened whole, beside ezdxf's readfile
+//   dxf_bench lines N PATH              writes the drawing of N random lines of the growth run
+//   dxf_bench read PATH                 reads a drawing and checks it (one row, ezdxf beside)
 // The census and growth runs also time ezdxf (python3-ezdxf) on the same file when it is
 // installed: its readfile in a process of its own, with that process's peak memory.
 #include <sys/resource.h>
@@ -190,6 +192,15 @@ const char kOpenHead[] =
 
 int main(int argc, char** argv)
 {
+    if (argc > 3 && std::string(argv[1]) == "lines") {
+        WriteRandomLines(argv[3], std::atol(argv[2]));
+        return 0;
+    }
+    if (argc > 2 && std::string(argv[1]) == "read") {
+        std::fputs(kOpenHead, stdout);
+        OpenRow(argv[2], argv[2]);
+        return 0;
+    }
     if (argc > 1 && (std::string(argv[1]) == "growth" || std::string(argv[1]) == "census")) {
         const std::string dir = argc > 2 ? argv[2] : "/tmp";
         std::fputs(kOpenHead, stdout);

@@ -9,6 +9,8 @@
 #include <random>
 #include <sstream>
 
+#include <sys/stat.h>
+
 #include "ScratchHome.h"
 #include "base/CFile.h"
 #include "document/PreviewMivoFiles.h"
@@ -126,6 +128,33 @@ TEST_F(Preview, TheBlockWithinThirtyOneLines)
     EXPECT_FALSE(Shows("g.usi", Document(2, std::string(300, 'z'))));
     EXPECT_FALSE(Shows("h.usi", ""));
     EXPECT_FALSE(Shows("missing-but-named.usi.none", Document(2, png)));
+}
+
+TEST_F(Preview, HostileFilesLeaveThePaneEmpty)
+{
+    // Under the names of the preview interface: one class.
+    CPreviewEncFiles p;
+    auto shows = [&](const std::string& path) {
+        p.SetFile(path.c_str());
+        return p.HasPicture();
+    };
+    ASSERT_TRUE(shows(Write("good.usi", Document(2, png))));
+    // A length of 2^63 (and every length with high bits), a 0-byte file, a folder and a pipe
+    // named as documents, a missing file: no picture, at once.
+    EXPECT_FALSE(shows(Write("huge.usi", Document(2, png, 1ULL << 63))));
+    EXPECT_FALSE(shows(Write("huge2.usi", Document(2, png, (1ULL << 32) + png.size()))));
+    EXPECT_FALSE(shows(Write("empty.usi", "")));
+    std::filesystem::create_directories(home->path() + "/folder.usi");
+    EXPECT_FALSE(shows(home->path() + "/folder.usi"));
+    const std::string fifo = home->path() + "/pipe.usi";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(shows(fifo));
+    EXPECT_FALSE(shows(home->path() + "/missing.usi"));
+    // A block whose picture ends the file (nothing after it) is whole.
+    const std::string cut = Document(2, png);
+    EXPECT_TRUE(shows(Write("cut.usi", cut.substr(0, cut.find(png) + png.size()))));
+    // A picture one byte short is none.
+    EXPECT_FALSE(shows(Write("short.usi", cut.substr(0, cut.find(png) + png.size() - 1))));
 }
 
 TEST_F(Preview, PictureFilesByTheirExtension)

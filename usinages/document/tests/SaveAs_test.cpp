@@ -15,6 +15,7 @@
 #include "geometry/Spline_type.h"
 #include "geometry/Text_type.h"
 #include "geometry/LayerColors.h"
+#include "geometry/PenAndLStyles.h"
 #include "geometry/Segment_type.h"
 #include "base/msgbox.h"
 #include "ui/UiTest.h"
