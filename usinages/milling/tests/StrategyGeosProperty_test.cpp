@@ -147,13 +147,12 @@ CaseOutcome RunCase(const StrategyCase& k, bool asDrawn = false)
 }
 
 // The faults not mended yet (docs/DESIGN.md, "Strategies judged by GEOS"): excursions of
-// plunge milling's loop joins, of corner plunging, of the contour and of rest roughing on
-// letters and islands, and what rest roughing leaves.
+// plunge milling's loop joins, of the contour and of rest roughing on letters and islands,
+// and what rest roughing leaves.
 bool OpenFault(int strategy, const CaseOutcome& o)
 {
     switch (strategy) {
     case 2:
-    case 5:
     case 6:
         return o.excursion && !o.rapid && !o.uncut;
     case 8:
@@ -458,5 +457,38 @@ TEST(StrategyGeosProperty, CounterClockwiseOutlines)
                 EXPECT_FALSE(o.uncut) << k.Text() << " | " << o.verdict.Text();
                 EXPECT_GT(o.verdict.cuttingMoves, 0) << k.Text();
             }
+        }
+}
+
+// Corner plunging in letters whose counters are islands of the cycle: the plunges go into the
+// corners of the loop round the outline and the counters, never into a counter (they went
+// 1.2 to 8.7 mm into the counters of g, B and R when only the outline was offset).
+TEST(StrategyGeosProperty, CornerPlungingKeepsOffTheCounters)
+{
+    for (int face : {0, 1})
+        for (char code : {'g', 'B', 'R'})
+            for (double D : {6.0, 10.0, 20.0}) {
+                PocketCase letter;
+                ASSERT_TRUE(Letter(face, code, 12.0 * D, letter));
+                ASSERT_FALSE(letter.islands.empty()) << letter.name;
+                const StrategyCase k = Fixed(letter, 5, D, 0.5, 1.0, D == 10.0 ? 0.3 : 0.0, 0);
+                const CaseOutcome o = RunCase(k);
+                EXPECT_FALSE(o.excursion) << k.Text() << " | " << o.verdict.Text();
+                EXPECT_FALSE(o.rapid) << k.Text() << " | " << o.verdict.Text();
+                // Liberation Serif's thin strokes leave no room for the 10 mm tool and its allowance.
+                if (face == 0 || D < 10.0)
+                    EXPECT_GT(o.verdict.cuttingMoves, 0) << k.Text();
+            }
+}
+
+// The letter H where a 20 mm tool fits its stems and bar: the sweep cuts what the tool reaches.
+TEST(StrategyGeosProperty, LetterHSweptWithATwentyMillimetreTool)
+{
+    for (int face : {0, 1})
+        for (double em : {240.0, 300.0, 360.0}) {
+            PocketCase h;
+            ASSERT_TRUE(Letter(face, 'H', em, h));
+            for (int sens : {0, 2})
+                ExpectSound(Fixed(h, 3, 20.0, 0.5, 1.0, 0.0, sens));
         }
 }
