@@ -147,12 +147,10 @@ CaseOutcome RunCase(const StrategyCase& k, bool asDrawn = false)
 }
 
 // The faults not mended yet (docs/DESIGN.md, "Strategies judged by GEOS"): excursions of
-// plunge milling's loop joins, of the contour and of rest roughing on letters and islands,
-// and what rest roughing leaves.
+// the contour and of rest roughing on letters and islands, and what rest roughing leaves.
 bool OpenFault(int strategy, const CaseOutcome& o)
 {
     switch (strategy) {
-    case 2:
     case 6:
         return o.excursion && !o.rapid && !o.uncut;
     case 8:
@@ -301,12 +299,13 @@ void ExpectSound(const StrategyCase& k, bool mustCut = true)
 // Cases of the sweep that the judge found cutting the part or leaving material before they
 // were mended, each on its own shape: the plunge at the stored point (1, 0) in a slot and an
 // L, the rapids down to the level plus the approach distance, the crescents along a circle's
-// wall and the L's walls; and the same plunge in the inside contour of the slots.
+// wall and the L's walls; the same plunge in the inside contour of the slots; and plunge
+// milling's link between two loops straight across an island (3.3 mm into it).
 TEST(StrategyGeosProperty, SeedsThatCutThePartBefore)
 {
     const std::pair<unsigned, int> cases[] = {{1001, 3}, {1002, 3}, {1006, 3}, {1009, 3}, {1012, 3}, {1016, 3},
                                               {1017, 3}, {1025, 3}, {1029, 3}, {1010, 0}, {1023, 0}, {1016, 6},
-                                              {1017, 6}};
+                                              {1017, 6}, {1021, 2}};
     for (const auto& [seed, strategy] : cases)
         ExpectSound(MakeCase(seed, strategy));
 }
