@@ -480,14 +480,17 @@ TEST(StrategyGeosProperty, CornerPlungingKeepsOffTheCounters)
             }
 }
 
-// The letter H where a 20 mm tool fits its stems and bar: the sweep cuts what the tool reaches.
+// The letter H and a 20 mm tool, from sizes where the tool fits nowhere, through those where it
+// fits only where the bar meets the stems (regions smaller than the side step that no scan
+// line crossed: no path at all before), to those where it fits everywhere: the sweep cuts
+// what the tool reaches.
 TEST(StrategyGeosProperty, LetterHSweptWithATwentyMillimetreTool)
 {
     for (int face : {0, 1})
-        for (double em : {240.0, 300.0, 360.0}) {
+        for (double em = 160.0; em <= 360.0; em += 10.0) {
             PocketCase h;
             ASSERT_TRUE(Letter(face, 'H', em, h));
             for (int sens : {0, 2})
-                ExpectSound(Fixed(h, 3, 20.0, 0.5, 1.0, 0.0, sens));
+                ExpectSound(Fixed(h, 3, 20.0, 0.5, 1.0, 0.0, sens), em >= 240.0);
         }
 }
