@@ -305,7 +305,7 @@ TEST(StrategyGeosProperty, SeedsThatCutThePartBefore)
 {
     const std::pair<unsigned, int> cases[] = {{1001, 3}, {1002, 3}, {1006, 3}, {1009, 3}, {1012, 3}, {1016, 3},
                                               {1017, 3}, {1025, 3}, {1029, 3}, {1010, 0}, {1023, 0}, {1016, 6},
-                                              {1017, 6}, {1021, 2}};
+                                              {1017, 6}, {1021, 2}, {1010, 8}, {1023, 8}};
     for (const auto& [seed, strategy] : cases)
         ExpectSound(MakeCase(seed, strategy));
 }
@@ -493,4 +493,37 @@ TEST(StrategyGeosProperty, LetterHSweptWithATwentyMillimetreTool)
             for (int sens : {0, 2})
                 ExpectSound(Fixed(h, 3, 20.0, 0.5, 1.0, 0.0, sens), em >= 240.0);
         }
+}
+
+// Rest roughing where the earlier, larger tool entered nowhere (a slot and letters narrower than
+// it): everything the current tool reaches is rest material, and the islands stay untouched.
+TEST(StrategyGeosProperty, RestRoughingWhereTheEarlierToolNeverEntered)
+{
+    PocketCase slot;
+    slot.outline = Slot(100.0, 15.0);
+    slot.name = "slot 100 x 15";
+    ExpectSound(Fixed(slot, 8, 10.0, 0.4, 1.0, 0.0, 0));
+    PocketCase ring;
+    ring.outline = Circle(0, 0, 30.0);
+    ring.islands.push_back(Circle(0, 0, 16.0));
+    ring.name = "ring 30 / 16";
+    ExpectSound(Fixed(ring, 8, 10.0, 0.4, 1.0, 0.0, 0));
+}
+
+// Rest roughing on letters after a larger tool (20 mm after the 10 mm tool, 50 after the 20):
+// what the earlier tool left is cut, the counters stay untouched, and the transitions between
+// the rest paths come down above the material standing there. Where the rest region's loops
+// parted (the tool fits the stem, the bowl and the leg but not between them) only the first
+// path was kept: R, h and B kept up to 3 781 mm² uncut.
+TEST(StrategyGeosProperty, RestRoughingOnLettersAfterALargerTool)
+{
+    for (int face : {0, 1})
+        for (char code : {'R', 'B', 'g', 'h'})
+            for (double D : {10.0, 20.0})
+                for (double em : {12.7 * D, 17.1 * D}) {
+                    PocketCase letter;
+                    ASSERT_TRUE(Letter(face, code, em, letter));
+                    for (int levels : {1, 3})
+                        ExpectSound(Fixed(letter, 8, D, 0.4, 1.0, 0.0, 0, levels), false);
+                }
 }
