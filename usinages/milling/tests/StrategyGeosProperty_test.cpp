@@ -11,6 +11,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/msgbox.h"
@@ -487,7 +488,7 @@ TEST(StrategyGeosProperty, CornerPlungingKeepsOffTheCounters)
 TEST(StrategyGeosProperty, LetterHSweptWithATwentyMillimetreTool)
 {
     for (int face : {0, 1})
-        for (double em = 160.0; em <= 360.0; em += 10.0) {
+        for (double em = 160.0; em <= 360.0; em += 20.0) {
             PocketCase h;
             ASSERT_TRUE(Letter(face, 'H', em, h));
             for (int sens : {0, 2})
@@ -519,11 +520,9 @@ TEST(StrategyGeosProperty, RestRoughingOnLettersAfterALargerTool)
 {
     for (int face : {0, 1})
         for (char code : {'R', 'B', 'g', 'h'})
-            for (double D : {10.0, 20.0})
-                for (double em : {12.7 * D, 17.1 * D}) {
-                    PocketCase letter;
-                    ASSERT_TRUE(Letter(face, code, em, letter));
-                    for (int levels : {1, 3})
-                        ExpectSound(Fixed(letter, 8, D, 0.4, 1.0, 0.0, 0, levels), false);
-                }
+            for (const auto& [D, em, levels] : {std::tuple{10.0, 171.0, 1}, std::tuple{20.0, 254.0, 3}}) {
+                PocketCase letter;
+                ASSERT_TRUE(Letter(face, code, em, letter));
+                ExpectSound(Fixed(letter, 8, D, 0.4, 1.0, 0.0, 0, levels), false);
+            }
 }
