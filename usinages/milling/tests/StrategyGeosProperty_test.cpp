@@ -526,3 +526,44 @@ TEST(StrategyGeosProperty, RestRoughingOnLettersAfterALargerTool)
                 ExpectSound(Fixed(letter, 8, D, 0.4, 1.0, 0.0, 0, levels), false);
             }
 }
+
+namespace geos_property {
+
+// The share of the band the tool sweeps round an island (from its wall out to the tool's
+// diameter and the allowance) that the floor moves of the path leave uncut.
+double IslandBandLeft(const StrategyCase& k, const Shape& island)
+{
+    CaseRun run(k);
+    run.Compute(k.levels);
+    const double r = k.D / 2, floor = k.levels == 1 ? -2.0 : -6.0;
+    std::vector<std::vector<CVector>> low;
+    for (const geos_judge::Move& m : geos_judge::PathMoves(*run.op->path, FEEDS[0]))
+        if (!m.rapid)
+            geos_judge::RunsBelow(m, floor, low);
+    const Geom cut = geos_judge::Swept(low, r + 0.002);
+    const Geom wall = geos_judge::Ring(Polygon(island));
+    const Geom band = geos_judge::Difference(geos_judge::Buffer(wall, 2 * r + k.allowance - 0.05),
+                                             geos_judge::Buffer(wall, k.allowance + 0.05));
+    return geos_judge::Difference(band, cut).Area() / band.Area();
+}
+
+}  // namespace geos_property
+
+// Island contouring round three islands with a 10 mm tool: every island the tool fits round
+// gets its loop (once one loop went round one island and the others got nothing).
+TEST(StrategyGeosProperty, IslandContouringRoundThreeIslands)
+{
+    PocketCase p;
+    p.outline = Rect(0, 0, 120, 80);
+    p.islands = {Circle(30, 40, 10), Rect(57, 32, 16, 16), Circle(95, 25, 6)};
+    p.name = "rectangle with three islands";
+    for (int sens : {0, 1})
+        for (double allowance : {0.0, 0.3}) {
+            const StrategyCase k = Fixed(p, 9, 10.0, 0.5, 1.0, allowance, sens);
+            const CaseOutcome o = RunCase(k);
+            EXPECT_FALSE(o.excursion) << k.Text() << " | " << o.verdict.Text();
+            EXPECT_FALSE(o.rapid) << k.Text() << " | " << o.verdict.Text();
+            for (size_t i = 0; i < p.islands.size(); ++i)
+                EXPECT_LT(IslandBandLeft(k, p.islands[i]), 0.01) << k.Text() << ": island " << i;
+        }
+}
