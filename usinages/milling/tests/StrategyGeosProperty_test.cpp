@@ -567,3 +567,21 @@ TEST(StrategyGeosProperty, IslandContouringRoundThreeIslands)
                 EXPECT_LT(IslandBandLeft(k, p.islands[i]), 0.01) << k.Text() << ": island " << i;
         }
 }
+
+// The contour of a pocket wall whose cycle names an island nearer the wall than the tool's
+// diameter: the pass keeps off the island (it ran along the wall straight through it) and
+// goes on round the rest of the wall.
+TEST(StrategyGeosProperty, ContourKeepsOffAnIslandNearTheWall)
+{
+    PocketCase p;
+    p.outline = Rect(0, 0, 60, 40);
+    p.islands = {Rect(20, 4, 20, 12)};
+    p.name = "rectangle with an island 4 from its wall";
+    for (int sens : {0, 1, 2})
+        for (double allowance : {0.0, 0.3})
+            for (int levels : {1, 3})
+                ExpectSound(Fixed(p, 6, 10.0, 0.5, 1.0, allowance, sens, levels));
+    PocketCase r;
+    ASSERT_TRUE(Letter(0, 'R', 150.0, r));
+    ExpectSound(Fixed(r, 6, 10.0, 0.5, 1.0, 0.0, 0));
+}
