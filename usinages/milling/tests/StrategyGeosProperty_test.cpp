@@ -301,12 +301,14 @@ void ExpectSound(const StrategyCase& k, bool mustCut = true)
 // were mended, each on its own shape: the plunge at the stored point (1, 0) in a slot and an
 // L, the rapids down to the level plus the approach distance, the crescents along a circle's
 // wall and the L's walls; the same plunge in the inside contour of the slots; and plunge
-// milling's link between two loops straight across an island (3.3 mm into it).
+// milling's link between two loops straight across an island (3.3 mm into it); rest roughing
+// leaving the letters' legs and bowls; and the contour's lead-in to the second chain of a
+// letter C from the approach contour of the first, 36 mm across the material.
 TEST(StrategyGeosProperty, SeedsThatCutThePartBefore)
 {
     const std::pair<unsigned, int> cases[] = {{1001, 3}, {1002, 3}, {1006, 3}, {1009, 3}, {1012, 3}, {1016, 3},
                                               {1017, 3}, {1025, 3}, {1029, 3}, {1010, 0}, {1023, 0}, {1016, 6},
-                                              {1017, 6}, {1021, 2}, {1010, 8}, {1023, 8}};
+                                              {1017, 6}, {1021, 2}, {1010, 8}, {1023, 8}, {1156, 6}};
     for (const auto& [seed, strategy] : cases)
         ExpectSound(MakeCase(seed, strategy));
 }
