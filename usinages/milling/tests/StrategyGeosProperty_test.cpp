@@ -147,8 +147,8 @@ CaseOutcome RunCase(const StrategyCase& k, bool asDrawn = false)
     return out;
 }
 
-// The faults not mended yet (docs/DESIGN.md, "Strategies judged by GEOS"): excursions of
-// the contour and of rest roughing on letters and islands, and what rest roughing leaves.
+// The faults not mended yet (docs/DESIGN.md, "Strategies judged by GEOS"): the contour's
+// lead-ins at notches and counters, rest roughing between islands and the wall.
 bool OpenFault(int strategy, const CaseOutcome& o)
 {
     switch (strategy) {
