@@ -309,6 +309,10 @@ bool IsRounding(CGraphicElem* e)
 
 // The line through p perpendicular to the element's direction there meets the other chains:
 // the met point nearest p within the distance, else their nearest point.
+// How far beyond the approach distance the nearest point of the approach contours may lie
+// (the corner of an inner offset lies farther than the distance from the pass's corner).
+constexpr double NEAR_FACTOR = 3.0;
+
 void NormalPoint(CGeometrie& g, const CVector& p, bool atStart, CVector* point,
                  const CGrElemTreeList& others, double distance)
 {
@@ -349,6 +353,7 @@ void NormalPoint(CGeometrie& g, const CVector& p, bool atStart, CVector* point,
         return;
     }
     double nearest = 1e300;
+    CVector found = p;
     for (POSITION lp = others.GetHeadPosition(); lp;) {
         CGrElemTree* c = others.GetNext(lp);
         CVector q(0, 0, 0);
@@ -358,9 +363,13 @@ void NormalPoint(CGeometrie& g, const CVector& p, bool atStart, CVector* point,
         Chain_Nearest_Point(*c, 0, c->GetCount(), &p, &q, &e, &at, &d, 0);
         if (e && d < nearest) {
             nearest = d;
-            *point = q;
+            found = q;
         }
     }
+    // A nearest point far beyond the distance lies on the approach contour of another part
+    // of the region (the pass has none of its own here): the straight way from it would cross
+    // the material, so the point is the pass's own end instead.
+    *point = nearest <= NEAR_FACTOR * std::fabs(distance) + GEOM_TOL ? found : p;
 }
 
 }  // namespace

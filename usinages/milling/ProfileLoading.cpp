@@ -174,6 +174,50 @@ bool Island_Top(COneUsinage& island, double* top, bool* swept)
     return true;
 }
 
+namespace {
+
+// The contours of the cycle's island operations that reach above the level, appended to
+// islands; drafted tells whether one that gave profiles has a draft angle or a swept profile,
+// and a swept island reaching the level gives sweptTop.
+void LoadIslands(CPathContext& c, CProfileList& islands, double level, double distance, double cornerRadius,
+                 double diameter, bool* drafted, bool* sweptTopKnown, double* sweptTop)
+{
+    if (!c.operation || !c.cycle)
+        return;
+    CDefUsi* definition = c.operation->GetDefUsi();
+    const bool machinesIsland = MachinesIsland(c);
+    for (int group : c.cycle->island_groups) {
+        COneUsinage* island = Milling_FindUsinageByGroup(group);
+        if (!island)
+            continue;
+        double top = 0.0;
+        bool swept = false;
+        if (!Island_Top(*island, &top, &swept))
+            continue;
+        if (swept) {
+            if (top > level - GEOM_TOL) {
+                *sweptTop = top;
+                *sweptTopKnown = true;
+            }
+        } else if (top - level < GEOM_TOL) {
+            continue;
+        }
+        CProfileList mine;
+        const signed char side = machinesIsland && !swept ? 1 : -1;
+        LoadContour(*island, definition, mine, side, level, distance, cornerRadius, diameter);
+        BYTE open = 0, islandDrafted = 0;
+        island->GetDraftFlags(&open, &islandDrafted);
+        // Any island with a swept profile or a draft angle marks the load, not only the
+        // last one read.
+        if (islandDrafted && !mine.IsEmpty())
+            *drafted = true;
+        islands.AddTail(&mine);
+        mine.RemoveAll();
+    }
+}
+
+}  // namespace
+
 void Profiles_Load_With_Islands(CPathContext& c, BYTE* draftFlag, int* islandCount,
                                 double level, double distance, double cornerRadius,
                                 double diameter)
@@ -182,40 +226,11 @@ void Profiles_Load_With_Islands(CPathContext& c, BYTE* draftFlag, int* islandCou
     LoadOwnProfiles(c, own, level, distance, cornerRadius, diameter);
     if (!c.operation)
         return;
-    CDefUsi* definition = c.operation->GetDefUsi();
     const bool machinesIsland = MachinesIsland(c);
     bool sweptTopKnown = false;
     double sweptTop = 0.0;
     bool drafted = false;
-    if (c.cycle)
-        for (int group : c.cycle->island_groups) {
-            COneUsinage* island = Milling_FindUsinageByGroup(group);
-            if (!island)
-                continue;
-            double top = 0.0;
-            bool swept = false;
-            if (!Island_Top(*island, &top, &swept))
-                continue;
-            if (swept) {
-                if (top > level - GEOM_TOL) {
-                    sweptTop = top;
-                    sweptTopKnown = true;
-                }
-            } else if (top - level < GEOM_TOL) {
-                continue;
-            }
-            CProfileList mine;
-            const signed char side = machinesIsland && !swept ? 1 : -1;
-            LoadContour(*island, definition, mine, side, level, distance, cornerRadius, diameter);
-            BYTE open = 0, islandDrafted = 0;
-            island->GetDraftFlags(&open, &islandDrafted);
-            // Any island with a swept profile or a draft angle marks the load, not only the
-            // last one read.
-            if (islandDrafted && !mine.IsEmpty())
-                drafted = true;
-            islands.AddTail(&mine);
-            mine.RemoveAll();
-        }
+    LoadIslands(c, islands, level, distance, cornerRadius, diameter, &drafted, &sweptTopKnown, &sweptTop);
     for (POSITION pos = islands.GetHeadPosition(); pos;) {
         CProfile* p = islands.GetNext(pos);
         if (sweptTopKnown && std::fabs(sweptTop - level) >= GEOM_TOL)
@@ -316,4 +331,25 @@ void Profiles_Orient_Pocket(COffsetSet& set)
 {
     for (int i = 0; i < set.sourceCount; ++i)
         Profile_Orient(set, i, i == 0 ? -1 : 1);
+}
+
+int Profiles_Add_Cycle_Islands(CPathContext& c, double level, double distance, double cornerRadius, double diameter)
+{
+    CProfileList islands;
+    bool drafted = false, sweptTopKnown = false;
+    double sweptTop = 0.0;
+    LoadIslands(c, islands, level, distance, cornerRadius, diameter, &drafted, &sweptTopKnown, &sweptTop);
+    COffsetSet& set = c.profileSet;
+    int added = 0;
+    for (POSITION pos = islands.GetHeadPosition(); pos;) {
+        CProfile* p = islands.GetNext(pos);
+        Chain_Clean(*p);
+        if (!p->IsEmpty() && !p->IsOpen()) {
+            const int before = set.profileCount;
+            set.AddChain(*p, 1, 0, 0);
+            added += set.profileCount - before;
+        }
+    }
+    DeleteProfiles(islands);
+    return added;
 }

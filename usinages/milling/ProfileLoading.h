@@ -26,6 +26,11 @@ void Profiles_Load_Geometry(CPathContext& context, CPtrList& target, double leve
 void Profiles_Load_With_Islands(CPathContext& context, BYTE* draftFlag, int* islandCount,
                                 double level, double distance, double cornerRadius,
                                 double diameter);
+// Appends the closed contours of the island operations of the cycle that reach above the
+// level to the profile set (each a profile of its own, after the profiles already there);
+// returns the number of profiles added.
+int Profiles_Add_Cycle_Islands(CPathContext& context, double level, double distance, double cornerRadius,
+                               double diameter);
 // The top of an island operation against which the levels are measured: its Z reference plus
 // the top of its swept profile, the top of its facets (facet models and image engravings;
 // false without facets), or the higher of Z and Z - D. swept tells which rule applied.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "contours/ChainContain.h"
 #include "contours/Profile.h"
 #include "contours/SectionQueries.h"
 #include "geometry/Arc_type.h"
@@ -23,12 +24,84 @@
 #include "milling/PathList.h"
 #include "milling/PathTabs.h"
 #include "milling/PathRecords.h"
+#include "milling/ProfileLoading.h"
 #include "milling/StrategyMessages.h"
 #include "operations/OneUsinage.h"
 #include "tools/Cycles_fraisage.h"
 #include "tools/Tool.h"
 
 namespace {
+
+// Whether the first own profiles of the set are all closed loops.
+bool OwnClosed(const COffsetSet& set, int own)
+{
+    if (own <= 0)
+        return false;
+    for (int i = 0; i < own; ++i)
+        if (set.open[i])
+            return false;
+    return true;
+}
+
+// Whether the contour pass keeps off the cycle's islands: the tool-centre pass of closed
+// contours (not the reference pass, not chamfering) when the cycle names islands.
+bool KeepsOffIslands(const CPathContext& c, int strategy, bool chamfer, bool reference, int own)
+{
+    return strategy == 6 && !chamfer && !reference && c.cycle && c.cycle->island_geometry != 1
+        && !c.cycle->island_groups.empty() && OwnClosed(c.profileSet, own);
+}
+
+// The islands of the cycle that lie inside the operation's closed contours join them as
+// sources, turned against the first contour: the contour pass then keeps off them (the pass
+// of the contour alone ran through a letter's counter where the tool does not fit beside it).
+void AddIslandsInside(CPathContext& c, int own, double cornerRadius, double diameter)
+{
+    COffsetSet& set = c.profileSet;
+    Profiles_Add_Cycle_Islands(c, c.currentZ, 0.0, cornerRadius, diameter);
+    for (int i = set.profileCount - 1; i >= own; --i) {
+        POSITION p = set.elements.FindIndex(set.start[i]);
+        CGeometrie* g = p ? AsGeom(set.elements.GetAt(p)) : nullptr;
+        bool inside = false;
+        if (g) {
+            const CVector at = Elem_StartPoint(*g);
+            for (int w = 0; w < own && !inside; ++w)
+                inside = Chain_Run_Contains_Point(set.elements, set.start[w], set.count[w], at);
+        }
+        if (!inside)
+            set.RemoveProfile(i);
+    }
+    for (int i = own; i < set.profileCount; ++i)
+        Profile_Orient(set, i, static_cast<signed char>(-set.orientation[0]));
+}
+
+// The loops of the offset that run round islands only (nowhere at the pass's distance from
+// the operation's contours) are no contour pass: they go, and so do the open pieces left of
+// island loops whose stretches along the contour's loop were taken out.
+void DropLoopsOffTheContour(COffsetSet& set, int own, double reach)
+{
+    for (int k = set.profileCount - 1; k >= set.sourceCount; --k) {
+        if (set.open[k]) {
+            set.RemoveProfile(k);
+            continue;
+        }
+        bool touches = false;
+        POSITION p = set.elements.FindIndex(set.start[k]);
+        for (int i = 0; i < set.count[k] && p && !touches; ++i) {
+            CGeometrie* g = AsGeom(set.elements.GetNext(p));
+            if (!g)
+                continue;
+            const CVector at = Elem_StartPoint(*g);
+            for (int w = 0; w < own && !touches; ++w) {
+                CVector near(0, 0, 0);
+                double d = 1e300;
+                Chain_Nearest_Point(set.elements, set.start[w], set.count[w], &at, &near, nullptr, nullptr, &d, 0);
+                touches = d < reach + 0.001;
+            }
+        }
+        if (!touches)
+            set.RemoveProfile(k);
+    }
+}
 
 enum { CONTOURING = 6, FOLLOWING = 7 };
 
@@ -115,6 +188,26 @@ struct ContourRun {
 
     // Approach and retract contours of the plunge and retract distances.
     void ApproachContours()
+    {
+        // The approach contours keep off the islands as the passes do.
+        COffsetSet& set = c.profileSet;
+        const int own = set.sourceCount;
+        const bool islands = KeepsOffIslands(c, strategy, chamfer, reference, own);
+        if (islands) {
+            set.Clear(false);
+            AddIslandsInside(c, own, c.tool->GetCornerRadius(), D);
+            set.sourceCount = set.profileCount;
+        }
+        BuildApproachContours();
+        if (islands) {
+            set.Clear(false);
+            for (int i = set.sourceCount - 1; i >= own; --i)
+                set.RemoveProfile(i);
+            set.sourceCount = own;
+        }
+    }
+
+    void BuildApproachContours()
     {
         dp = dr = NOT_IN_USE;
         int next = 0;
@@ -488,9 +581,13 @@ void ContourPasses(CPathContext& c, const CApproachMoves* approach, CGrElemTree&
                         delete chain;
                     }
                     chains.RemoveAll();
-                    c.profileSet.sourceCount = c.profileSet.profileCount;
-                    // Direction of travel.
                     COffsetSet& set = c.profileSet;
+                    const int own = set.profileCount;
+                    const bool islands = KeepsOffIslands(c, strategy, chamfer, run.reference, own);
+                    if (islands)
+                        AddIslandsInside(c, own, r, De);
+                    set.sourceCount = set.profileCount;
+                    // Direction of travel.
                     auto reverseSources = [&] {
                         for (int i = 0; i < set.sourceCount; ++i) {
                             set.ReverseProfile(i);
@@ -520,6 +617,8 @@ void ContourPasses(CPathContext& c, const CApproachMoves* approach, CGrElemTree&
                     }
                     set.OffsetGenerations(1, static_cast<signed char>(run.dir), first, first, sideA,
                                           islandA, c.maxCornerAngle);
+                    if (islands)
+                        DropLoopsOffTheContour(set, own, first + sideA);
                     if (set.profileCount <= set.sourceCount || set.count[set.sourceCount] == 0) {
                         // A chamfering pass cuts no deeper level once one leaves nothing.
                         levelsEnd = chamfer;

@@ -10,6 +10,7 @@
 #include "milling/FacetSweep.h"
 #include "milling/PathContext.h"
 #include "milling/PathRecords.h"
+#include "milling/ProfileLoading.h"
 #include "milling/StrategyChamfer.h"
 #include "milling/StrategyContour.h"
 #include "milling/StrategyFacing.h"
@@ -90,6 +91,17 @@ void CornerPlunging(CPathContext& c, CGrElemTree& path, const CApproachMoves& ap
         return;
     const CTool& tool = *c.tool;
     const double radius = tool.GetDiameter() / 2.0;
+    const double bottom = c.topZ - c.depth + c.cycle->depth_offset;
+    if (!c.cycle->island_groups.empty()) {
+        // The islands of the cycle that stand above the plunges' floor are loaded with the
+        // contour: the corners of the loop round the contour alone may lie in an island.
+        List_Remove_Repeated_Values(c.cycle->island_groups);
+        BYTE draft = 0;
+        int islands = 0;
+        Profiles_Load_With_Islands(c, &draft, &islands, bottom, 0.0, tool.GetCornerRadius(), tool.GetDiameter());
+        if (c.cycle->island_geometry != 1)
+            Profiles_Orient_Pocket(set);
+    }
     set.Clear(false);
     set.OffsetGenerations(1, 1, radius, radius, c.sideAllowance, c.islandAllowance,
                           PATH_NO_CORNER_LIMIT);
@@ -97,7 +109,6 @@ void CornerPlunging(CPathContext& c, CGrElemTree& path, const CApproachMoves& ap
         return;
     const double speed = tool.cut_conditions.spindle.GetValue();
     Path_Set_Spindle(TECH_SPINDLE_CW, SpindleDirection(tool), path, nullptr, speed);
-    const double bottom = c.topZ - c.depth + c.cycle->depth_offset;
     bool first = true;
     CVector previous(0, 0, 0);
     for (int k = set.sourceCount; k < set.profileCount; ++k) {

@@ -258,7 +258,9 @@ bool Strategy_Rest_Roughing(CPathContext& c, const CApproachMoves* approach, CGr
             }
             CGrElemTreeList paths;
             Loops_Chain_Paths(0, c, paths);
-            if (!paths.IsEmpty()) {
+            // Every path is a rest path: a region whose loops part where the tool does not
+            // pass between them gives several (keeping the first alone left the others uncut).
+            while (!paths.IsEmpty()) {
                 CGrElemTree* first = paths.RemoveHead();
                 CGrElemTree* moves = new CGrElemTree;
                 RestPath r{moves, CVector(0, 0, 0)};
@@ -282,11 +284,6 @@ bool Strategy_Rest_Roughing(CPathContext& c, const CApproachMoves* approach, CGr
                     rest.push_back(r);
                 else
                     delete moves;
-            }
-            while (!paths.IsEmpty()) {
-                CGrElemTree* t = paths.RemoveHead();
-                t->DeleteAll();
-                delete t;
             }
         }
         for (POSITION rp = regions.GetHeadPosition(); rp;)
@@ -335,6 +332,9 @@ bool Strategy_Rest_Roughing(CPathContext& c, const CApproachMoves* approach, CGr
                     path.AddTail(new CSegment_type(CVector(r.first.x, r.first.y, startZ), r.first));
                 }
             } else if (cur.DistXY(r.first) > GEOM_TOL) {
+                // The transition comes down above the material standing over the path: its
+                // own level's (the plunge of the path before may have left another height).
+                c.currentZ = pathZ;
                 Path_Link(nullptr, c, path, nullptr, cur, r.first, -1.0);
             }
             firstPath = false;

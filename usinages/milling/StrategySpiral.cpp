@@ -351,7 +351,15 @@ struct SpiralRun {
                 if (first)
                     Plunge(Elem_StartPoint(*g), upper, Z, subNumber, levelSubprogram);
                 first = false;
-                Walk(g);
+                // A link longer than the side step may cross an island or the cusps left at
+                // the walk's height: it goes by a transition, as the jumps do.
+                if (g->GetLength() > c.sideStep + GEOM_TOL && cur.DistXY(Elem_StartPoint(*g)) < GEOM_TOL) {
+                    const CVector end = Elem_EndPoint(*g);
+                    delete g;
+                    Jump(end);
+                } else {
+                    Walk(g);
+                }
                 loopStart = true;
                 continue;
             }

@@ -481,13 +481,13 @@ bool Crosses_Boundary(COffsetSet& set, const CVector& a, const CVector& b)
 // Each level ends with a pass round every tool-centre boundary, opened where the tool stands:
 // the spans stop at the boundary, and between two scan lines a wall keeps the crescents and
 // scallops that no span reaches. The gaps to them are bridged with the other transitions.
-// Only the boundaries of regions where spans were cut get one: a region that no link reached
-// stays whole, as its spans do.
+// Only the boundaries of regions where spans were cut get one, and those that no scan line
+// crosses (a region smaller than the side step, where the tool fits only there): a region
+// whose spans no link reached stays whole, as its spans do.
 void Sweep_Add_Boundary_Passes(CPathContext& c, CGrElemTree& level, double Z, const std::vector<bool>& swept)
 {
     CVector at(0, 0, 0);
-    if (!Chain_Last_End(&at, &level))
-        return;
+    bool placed = Chain_Last_End(&at, &level);
     for (int k = c.profileSet.sourceCount; k < c.profileSet.profileCount; ++k) {
         if (k >= static_cast<int>(swept.size()) || !swept[static_cast<size_t>(k)])
             continue;
@@ -503,6 +503,8 @@ void Sweep_Add_Boundary_Passes(CPathContext& c, CGrElemTree& level, double Z, co
         }
         if (loop.IsEmpty())
             continue;
+        if (!placed)
+            placed = Chain_First_Start(&at, &loop);
         const CVector flat(at.x, at.y, Z);
         Contour_Open_At(loop, flat, flat);
         if (loop.IsEmpty())
@@ -613,10 +615,17 @@ bool Strategy_Sweep(CPathContext& c, const CApproachMoves* approach, CGrElemTree
                 for (POSITION rp = line->GetHeadPosition(); rp;)
                     left.push_back(line->GetNext(rp));
             }
-            for (const SweepCrossing* r : records)
-                if (std::find(left.begin(), left.end(), r) == left.end() && r->profile >= 0
-                    && r->profile < static_cast<int>(swept.size()))
+            std::vector<bool> crossed(swept.size(), false);
+            for (const SweepCrossing* r : records) {
+                if (r->profile < 0 || r->profile >= static_cast<int>(swept.size()))
+                    continue;
+                crossed[static_cast<size_t>(r->profile)] = true;
+                if (std::find(left.begin(), left.end(), r) == left.end())
                     swept[static_cast<size_t>(r->profile)] = true;
+            }
+            for (int k = c.profileSet.sourceCount; k < c.profileSet.profileCount; ++k)
+                if (!crossed[static_cast<size_t>(k)])
+                    swept[static_cast<size_t>(k)] = true;
             Sweep_Add_Boundary_Passes(c, level, Z, swept);
         }
 

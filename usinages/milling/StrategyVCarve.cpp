@@ -94,6 +94,30 @@ CGrElemTree* Plunge(const std::vector<CMedialChain>& chains, const CTool& tool, 
     return tree;
 }
 
+// Between two medial points of which one lies deeper than the floor allows and the other not,
+// the point where the cutter reaches the floor: the straight move between them would cut the
+// corner of the depth profile there and run shallow. The clearance is taken to vary linearly
+// between the points.
+void AddCapCrossing(const CMedialPoint& a, const CMedialPoint& b, double floor, const CTool& tool, double f,
+                    double base, std::vector<CVector>& pts)
+{
+    auto capped = [&](double r) { return Tool_Height_At_Diameter(2.0 * r, floor, tool) <= floor + 1e-9; };
+    if (capped(a.r) == capped(b.r))
+        return;
+    double lo = 0.0, hi = 1.0;  // lo on a's side, hi on b's
+    for (int i = 0; i < 50; ++i) {
+        const double t = (lo + hi) / 2;
+        if (capped(a.r + (b.r - a.r) * t) == capped(a.r))
+            lo = t;
+        else
+            hi = t;
+    }
+    const double t = (lo + hi) / 2;
+    const CVector p(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, f * floor + base);
+    if (pts.empty() || pts.back().Dist2(p) > 0.0)
+        pts.push_back(p);
+}
+
 POSITION FirstContourPosition(const CGrElemTree& path)
 {
     for (POSITION pos = path.GetHeadPosition(); pos;) {
@@ -210,12 +234,16 @@ void Strategy_VCarve(CPathContext& c, CGrElemTree& path, BYTE /*openWall*/, CVec
                 // short to make a piece of its own would otherwise leave a gap in the tree.
                 auto* tree = new CGrElemTree;
                 std::vector<CVector> pts;
+                const CMedialPoint* before = nullptr;
                 for (const CMedialPointList& list : chain)
                     for (const CMedialPoint& m : list) {
+                        if (before)
+                            AddCapCrossing(*before, m, floor, tool, f, depthOffset + c.topZ, pts);
                         const double h = Tool_Height_At_Diameter(2.0 * m.r, floor, tool);
                         const CVector p(m.x, m.y, f * h + depthOffset + c.topZ);
                         if (pts.empty() || pts.back().Dist2(p) > 0.0)
                             pts.push_back(p);
+                        before = &m;
                     }
                 for (const std::vector<CVector>& piece : VCarve_Cut_Pieces(pts))
                     if (CPolyline_type* poly = MakePiece(piece))

@@ -11,6 +11,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/msgbox.h"
@@ -146,14 +147,11 @@ CaseOutcome RunCase(const StrategyCase& k, bool asDrawn = false)
     return out;
 }
 
-// The faults not mended yet (docs/DESIGN.md, "Strategies judged by GEOS"): excursions of
-// plunge milling's loop joins, of corner plunging, of the contour and of rest roughing on
-// letters and islands, and what rest roughing leaves.
+// The faults not mended yet (docs/DESIGN.md, "Strategies judged by GEOS"): the contour's
+// lead-ins at notches and counters, rest roughing between islands and the wall.
 bool OpenFault(int strategy, const CaseOutcome& o)
 {
     switch (strategy) {
-    case 2:
-    case 5:
     case 6:
         return o.excursion && !o.rapid && !o.uncut;
     case 8:
@@ -302,12 +300,15 @@ void ExpectSound(const StrategyCase& k, bool mustCut = true)
 // Cases of the sweep that the judge found cutting the part or leaving material before they
 // were mended, each on its own shape: the plunge at the stored point (1, 0) in a slot and an
 // L, the rapids down to the level plus the approach distance, the crescents along a circle's
-// wall and the L's walls; and the same plunge in the inside contour of the slots.
+// wall and the L's walls; the same plunge in the inside contour of the slots; and plunge
+// milling's link between two loops straight across an island (3.3 mm into it); rest roughing
+// leaving the letters' legs and bowls; and the contour's lead-in to the second chain of a
+// letter C from the approach contour of the first, 36 mm across the material.
 TEST(StrategyGeosProperty, SeedsThatCutThePartBefore)
 {
     const std::pair<unsigned, int> cases[] = {{1001, 3}, {1002, 3}, {1006, 3}, {1009, 3}, {1012, 3}, {1016, 3},
                                               {1017, 3}, {1025, 3}, {1029, 3}, {1010, 0}, {1023, 0}, {1016, 6},
-                                              {1017, 6}};
+                                              {1017, 6}, {1021, 2}, {1010, 8}, {1023, 8}, {1156, 6}};
     for (const auto& [seed, strategy] : cases)
         ExpectSound(MakeCase(seed, strategy));
 }
@@ -459,4 +460,130 @@ TEST(StrategyGeosProperty, CounterClockwiseOutlines)
                 EXPECT_GT(o.verdict.cuttingMoves, 0) << k.Text();
             }
         }
+}
+
+// Corner plunging in letters whose counters are islands of the cycle: the plunges go into the
+// corners of the loop round the outline and the counters, never into a counter (they went
+// 1.2 to 8.7 mm into the counters of g, B and R when only the outline was offset).
+TEST(StrategyGeosProperty, CornerPlungingKeepsOffTheCounters)
+{
+    for (int face : {0, 1})
+        for (char code : {'g', 'B', 'R'})
+            for (double D : {6.0, 10.0, 20.0}) {
+                PocketCase letter;
+                ASSERT_TRUE(Letter(face, code, 12.0 * D, letter));
+                ASSERT_FALSE(letter.islands.empty()) << letter.name;
+                const StrategyCase k = Fixed(letter, 5, D, 0.5, 1.0, D == 10.0 ? 0.3 : 0.0, 0);
+                const CaseOutcome o = RunCase(k);
+                EXPECT_FALSE(o.excursion) << k.Text() << " | " << o.verdict.Text();
+                EXPECT_FALSE(o.rapid) << k.Text() << " | " << o.verdict.Text();
+                // Liberation Serif's thin strokes leave no room for the 10 mm tool and its allowance.
+                if (face == 0 || D < 10.0)
+                    EXPECT_GT(o.verdict.cuttingMoves, 0) << k.Text();
+            }
+}
+
+// The letter H and a 20 mm tool, from sizes where the tool fits nowhere, through those where it
+// fits only where the bar meets the stems (regions smaller than the side step that no scan
+// line crossed: no path at all before), to those where it fits everywhere: the sweep cuts
+// what the tool reaches.
+TEST(StrategyGeosProperty, LetterHSweptWithATwentyMillimetreTool)
+{
+    for (int face : {0, 1})
+        for (double em = 160.0; em <= 360.0; em += 20.0) {
+            PocketCase h;
+            ASSERT_TRUE(Letter(face, 'H', em, h));
+            for (int sens : {0, 2})
+                ExpectSound(Fixed(h, 3, 20.0, 0.5, 1.0, 0.0, sens), em >= 240.0);
+        }
+}
+
+// Rest roughing where the earlier, larger tool entered nowhere (a slot and letters narrower than
+// it): everything the current tool reaches is rest material, and the islands stay untouched.
+TEST(StrategyGeosProperty, RestRoughingWhereTheEarlierToolNeverEntered)
+{
+    PocketCase slot;
+    slot.outline = Slot(100.0, 15.0);
+    slot.name = "slot 100 x 15";
+    ExpectSound(Fixed(slot, 8, 10.0, 0.4, 1.0, 0.0, 0));
+    PocketCase ring;
+    ring.outline = Circle(0, 0, 30.0);
+    ring.islands.push_back(Circle(0, 0, 16.0));
+    ring.name = "ring 30 / 16";
+    ExpectSound(Fixed(ring, 8, 10.0, 0.4, 1.0, 0.0, 0));
+}
+
+// Rest roughing on letters after a larger tool (20 mm after the 10 mm tool, 50 after the 20):
+// what the earlier tool left is cut, the counters stay untouched, and the transitions between
+// the rest paths come down above the material standing there. Where the rest region's loops
+// parted (the tool fits the stem, the bowl and the leg but not between them) only the first
+// path was kept: R, h and B kept up to 3 781 mm² uncut.
+TEST(StrategyGeosProperty, RestRoughingOnLettersAfterALargerTool)
+{
+    for (int face : {0, 1})
+        for (char code : {'R', 'B', 'g', 'h'})
+            for (const auto& [D, em, levels] : {std::tuple{10.0, 171.0, 1}, std::tuple{20.0, 254.0, 3}}) {
+                PocketCase letter;
+                ASSERT_TRUE(Letter(face, code, em, letter));
+                ExpectSound(Fixed(letter, 8, D, 0.4, 1.0, 0.0, 0, levels), false);
+            }
+}
+
+namespace geos_property {
+
+// The share of the band the tool sweeps round an island (from its wall out to the tool's
+// diameter and the allowance) that the floor moves of the path leave uncut.
+double IslandBandLeft(const StrategyCase& k, const Shape& island)
+{
+    CaseRun run(k);
+    run.Compute(k.levels);
+    const double r = k.D / 2, floor = k.levels == 1 ? -2.0 : -6.0;
+    std::vector<std::vector<CVector>> low;
+    for (const geos_judge::Move& m : geos_judge::PathMoves(*run.op->path, FEEDS[0]))
+        if (!m.rapid)
+            geos_judge::RunsBelow(m, floor, low);
+    const Geom cut = geos_judge::Swept(low, r + 0.002);
+    const Geom wall = geos_judge::Ring(Polygon(island));
+    const Geom band = geos_judge::Difference(geos_judge::Buffer(wall, 2 * r + k.allowance - 0.05),
+                                             geos_judge::Buffer(wall, k.allowance + 0.05));
+    return geos_judge::Difference(band, cut).Area() / band.Area();
+}
+
+}  // namespace geos_property
+
+// Island contouring round three islands with a 10 mm tool: every island the tool fits round
+// gets its loop (once one loop went round one island and the others got nothing).
+TEST(StrategyGeosProperty, IslandContouringRoundThreeIslands)
+{
+    PocketCase p;
+    p.outline = Rect(0, 0, 120, 80);
+    p.islands = {Circle(30, 40, 10), Rect(57, 32, 16, 16), Circle(95, 25, 6)};
+    p.name = "rectangle with three islands";
+    for (int sens : {0, 1})
+        for (double allowance : {0.0, 0.3}) {
+            const StrategyCase k = Fixed(p, 9, 10.0, 0.5, 1.0, allowance, sens);
+            const CaseOutcome o = RunCase(k);
+            EXPECT_FALSE(o.excursion) << k.Text() << " | " << o.verdict.Text();
+            EXPECT_FALSE(o.rapid) << k.Text() << " | " << o.verdict.Text();
+            for (size_t i = 0; i < p.islands.size(); ++i)
+                EXPECT_LT(IslandBandLeft(k, p.islands[i]), 0.01) << k.Text() << ": island " << i;
+        }
+}
+
+// The contour of a pocket wall whose cycle names an island nearer the wall than the tool's
+// diameter: the pass keeps off the island (it ran along the wall straight through it) and
+// goes on round the rest of the wall.
+TEST(StrategyGeosProperty, ContourKeepsOffAnIslandNearTheWall)
+{
+    PocketCase p;
+    p.outline = Rect(0, 0, 60, 40);
+    p.islands = {Rect(20, 4, 20, 12)};
+    p.name = "rectangle with an island 4 from its wall";
+    for (int sens : {0, 1, 2})
+        for (double allowance : {0.0, 0.3})
+            for (int levels : {1, 3})
+                ExpectSound(Fixed(p, 6, 10.0, 0.5, 1.0, allowance, sens, levels));
+    PocketCase r;
+    ASSERT_TRUE(Letter(0, 'R', 150.0, r));
+    ExpectSound(Fixed(r, 6, 10.0, 0.5, 1.0, 0.0, 0));
 }

@@ -491,3 +491,45 @@ TEST_F(VCarve, ARegionThatCannotBeBuiltIsSkippedAndTheNextIsCarved)
         }
     EXPECT_EQ(vcarve_rig::WalkPath(*op->path).gaps, 0);
 }
+
+// At a depth cap the cutter runs at the cap wherever the walls are farther apart than the cap
+// allows, and on the flanks' depth elsewhere: sampled densely along every carving move, the
+// depth is min(clearance / tan 45°, cap) within 0.005, also where the two meet (a chord from
+// the last point on the slope to the first at the cap ran up to 0.025 too shallow there).
+TEST_F(VCarve, DepthMeetsTheCapWithinFiveMicrons)
+{
+    std::vector<CVector> star;
+    for (int i = 0; i < 10; ++i) {
+        const double a = 0.3 + i * M_PI / 5, r = i % 2 ? 6.0 : 15.0;
+        star.push_back(CVector(r * std::cos(a), r * std::sin(a), 0));
+    }
+    const std::vector<std::vector<CVector>> shapes{Rectangle(0, 0, 40, 10), star,
+                                                   {CVector(0, 0, 0), CVector(30, 0, 0), CVector(8, 12, 0)}};
+    for (const auto& shape : shapes)
+        for (double cap : {0.6, 1.0, 2.5}) {
+            op->geometry->DeleteAll();
+            Contour(shape);
+            ASSERT_EQ(Carve(cap), 1);
+            const std::vector<CContourSample> walls{CContourSample(shape.begin(), shape.end())};
+            double worst = 0.0;
+            CVector at;
+            for (auto* p : Cuts())
+                for (UINT i = 0; i + 1 < p->GetCount(); ++i) {
+                    const CVector a = p->GetPoint(i), b = p->GetPoint(i + 1);
+                    const double len = std::hypot(b.x - a.x, b.y - a.y);
+                    if (len < 1e-6)
+                        continue;  // the plunge of a dot
+                    const int n = std::max(2, static_cast<int>(len / 0.01));
+                    for (int k = 0; k <= n; ++k) {
+                        const CVector q = a + (b - a) * (static_cast<double>(k) / n);
+                        const double want = -std::min(DistToContours(walls, q.x, q.y), cap);
+                        if (std::fabs(q.z - want) > worst) {
+                            worst = std::fabs(q.z - want);
+                            at = q;
+                        }
+                    }
+                }
+            EXPECT_LT(worst, 0.005) << shape.size() << "-gon, cap " << cap << ": at (" << at.x << " " << at.y << " "
+                                    << at.z << ")";
+        }
+}
