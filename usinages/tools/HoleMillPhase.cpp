@@ -503,8 +503,13 @@ void CCycles_percage_phases_mill::Serialize(CArchive& ar)
                 set(precision, 4);
         } else if (raw.Find("<SWEPT_PROFILE") >= 0) {
             SetSweptProfile(new CGrElemTree);
-            if (ReadElemList(ar, swept_profile, "</SWEPT_PROFILE>") == ELEMLIST_BAD_RECORD || !SweptProfileHolds(*swept_profile))
+            if (ReadElemList(ar, swept_profile, "</SWEPT_PROFILE>") == ELEMLIST_BAD_RECORD) {
                 Record_SetFailed();
+            } else if (!SweptProfileHolds(*swept_profile)) {
+                // Nothing of it is kept: the offset code would work on it.
+                SetSweptProfile(nullptr);
+                Record_SetFailed();
+            }
         } else if (raw.Find("<PARAMETRICS_DATA") >= 0) {
             BYTE len[4] = {0, 0, 0, 0};
             sketch_data.clear();

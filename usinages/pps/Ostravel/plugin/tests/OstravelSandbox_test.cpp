@@ -23,9 +23,10 @@ protected:
             << ReplaceFirst(Read(dpp), "<End_Prog = \"RET\"/>", "<End_Prog = \"" + end + "RET\"/>");
         std::filesystem::rename(dpp + ".tmp", dpp);
     }
+    // The messages shown: the host's handler records them, the framework's boxes too.
     std::vector<std::string> Messages() const
     {
-        std::vector<std::string> out;
+        std::vector<std::string> out = boxes;
         for (const CString& t : UiTestMessageBoxTexts())
             out.push_back(t.GetString());
         return out;
