@@ -57,18 +57,6 @@ int Record_TruncToInt(double v)
     return static_cast<int>(v);
 }
 
-long long Record_TruncToLongLong(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    // 2^63 is exact as a double; the largest double below it converts exactly.
-    if (v >= 9223372036854775808.0)
-        return LLONG_MAX;
-    if (v <= -9223372036854775808.0)
-        return LLONG_MIN;
-    return static_cast<long long>(v);
-}
-
 int Record_IntInRange(double v, int lo, int hi, int fallback)
 {
     if (std::isnan(v))

@@ -41,8 +41,6 @@ inline int Read_Quoted_List(const char* line, CString (&texts)[N]) { return Read
 // The one conversion of a number read from a file to an int: truncated toward zero, NaN
 // gives 0 and values beyond the int range give its limits.
 int Record_TruncToInt(double v);
-// The same for long long: NaN gives 0, values beyond +-2^63 give its limits.
-long long Record_TruncToLongLong(double v);
 // A number read from a file that indexes a table or a message: truncated toward zero when
 // it lies in [lo, hi], else fallback (NaN included).
 int Record_IntInRange(double v, int lo, int hi, int fallback);

@@ -309,12 +309,9 @@ private:
         int first = -1, last = -1;
     };
     static long long Cell(double v) { return Whole(v / CELL); }
-    // A cell number: bounded, so that its neighbours are numbers too (NaN in cell 0).
-    static long long Whole(double f)
-    {
-        constexpr long long kLimit = 1LL << 62;
-        return std::clamp(Record_TruncToLongLong(std::floor(f)), -kLimit, kLimit);
-    }
+    // A cell number through the bounded conversion (NaN in cell 0): the cells beyond the int
+    // range (points kilometres away) share the last one, which only makes their search longer.
+    static long long Whole(double f) { return Record_TruncToInt(std::floor(f)); }
     static size_t Hash(long long x, long long y)
     {
         const unsigned long long h = (static_cast<unsigned long long>(x) * 0x9E3779B97F4A7C15ull)
