@@ -1,6 +1,7 @@
 // Writes the seed corpus of the fuzz targets with the project's own writers:
 // <folder>/<target>/<seed>. Run by scripts/fuzz --seeds; the seeds are kept in fuzz/corpus.
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -34,6 +35,10 @@
 #include "tools/Pocket_dialog.h"
 #include "tools/ToolFile.h"
 #include "geometry/GrElemTree.h"
+#include "FuzzDocument.h"
+#include "NexolinConfig.h"
+#include "PpConfigDlg.h"
+#include "cad_io/StepData.h"
 
 namespace fs = std::filesystem;
 
@@ -295,6 +300,182 @@ void Machines()
     Seed("startup_config", "written", FileBytes(dir + "/conf/FuzzCfg.cfg"));
 }
 
+void Put32(std::string& s, std::uint32_t v)
+{
+    for (int k = 0; k < 4; ++k)
+        s += static_cast<char>((v >> (8 * k)) & 0xFF);
+}
+void PutFloat(std::string& s, float f)
+{
+    std::uint32_t v;
+    std::memcpy(&v, &f, 4);
+    Put32(s, v);
+}
+
+// A 2 x 2 picture of 24-bit pixels, bottom-up rows padded to 4 bytes.
+std::string SmallBmp()
+{
+    std::string s = "BM";
+    Put32(s, 54 + 16);
+    Put32(s, 0);
+    Put32(s, 54);
+    Put32(s, 40);
+    Put32(s, 2);
+    Put32(s, 2);
+    s += std::string("\x01\x00\x18\x00", 4);
+    Put32(s, 0);
+    Put32(s, 16);
+    Put32(s, 2835);
+    Put32(s, 2835);
+    Put32(s, 0);
+    Put32(s, 0);
+    for (int row = 0; row < 2; ++row)
+        s += std::string("\xFF\x00\x00\x00\xFF\x00\x00\x00", 8);
+    return s;
+}
+
+// The documents of testdata as they are, and as Mivo writes them again; the DXF that the
+// document's own export writes.
+void Documents()
+{
+    mivofuzz::Installation();
+    const fs::path docs = fs::path(MIVO_SOURCE_DIR) / "testdata" / "documents";
+    for (const char* name : {"rectangle_40x30.usi", "mivo_sample.usi", "pp_shop.usi"}) {
+        const std::string path = (docs / name).string();
+        const std::string bytes = FileBytes(path);
+        Seed("document", name, bytes);
+        CUsinagesDoc doc;
+        if (!doc.OnOpenDocument(path.c_str()))
+            continue;
+        const std::string again = mivofuzz::ScratchDir() + "/again.usi";
+        if (doc.OnSaveDocument(again.c_str())) {
+            Seed("document", (std::string("written_") + name).c_str(), FileBytes(again));
+            Seed("preview_block", name, FileBytes(again));
+        }
+        const std::string dxf = mivofuzz::ScratchDir() + "/again.dxf";
+        if (doc.WriteDxfFile(dxf.c_str()))
+            Seed("import_dxf", (std::string(name) + ".dxf").c_str(), FileBytes(dxf));
+    }
+    Seed("import_dxf", "road_part.dxf", FileBytes(MIVO_SOURCE_DIR "/usinages/app/tests/road/road_part.dxf"));
+    const std::string bmp = SmallBmp();
+    Seed("import_image", "small.bmp", bmp);
+    std::string block = "<MIVO_DOCUMENT>\n<PREVIEW_DATA version=\"1.0\">\n";
+    Put32(block, static_cast<std::uint32_t>(bmp.size()));
+    Put32(block, 0);
+    Seed("preview_block", "small", block + bmp + "\n</PREVIEW_DATA>\n");
+
+    // The sketcher's exchange file: element records up to ENDOFFILE.
+    CSegment_type segment(CVector(0, 0, 0), CVector(10, 0, 0));
+    segment.SetId(1);
+    CArc_type arc(CVector(10, 0, 0), CVector(0, 10, 0), 1, CVector(0, 0, 0));
+    arc.SetId(2);
+    Seed("sketch_exchange", "two", Elem(segment) + Elem(arc) + "ENDOFFILE\n");
+
+    // STEP as the wireframe export writes it.
+    CGrElemTree list;
+    list.AddTail(new CSegment_type(CVector(0, 0, 0), CVector(10, 0, 0)));
+    list.AddTail(new CArc_type(CVector(10, 0, 0), CVector(0, 10, 0), 1, CVector(0, 0, 0)));
+    const CVector poles[4] = {CVector(0, 0, 0), CVector(1, 2, 0), CVector(3, 2, 0), CVector(4, 0, 0)};
+    const double knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+    list.AddTail(new CSpline_type(poles, 4, knots, 3, 0.0, 1.0));
+    const std::string step = mivofuzz::ScratchDir() + "/wire.stp";
+    if (WriteStepFile(step.c_str(), &list))
+        Seed("import_step", "wire", FileBytes(step));
+    list.DeleteAll();
+
+    // IGES: one line entity, column by column.
+    auto col = [](std::string t, size_t w) { t.resize(w, ' '); return t; };
+    auto num = [](int v, size_t w = 8) { std::string t = std::to_string(v); return std::string(w - t.size(), ' ') + t; };
+    std::string iges = col("Mivo", 72) + "S      1\n";
+    iges += col("1H,,1H;,,,,,32,38,6,308,15,,1.,2,2HMM,1,1.,,1.E-06,100.,,,11,0,;", 72) + "G      1\n";
+    iges += num(110) + num(1) + num(0) + num(0) + num(0) + num(0) + num(0) + num(0) + col(" 0 0 0 0", 8) + "D      1\n";
+    iges += num(110) + num(0) + num(0) + num(1) + num(0) + col("", 24) + num(0) + "D      2\n";
+    iges += col("110,0.,0.,0.,10.,5.,0.;", 64) + num(1) + "P      1\n";
+    iges += col("S      1G      1D      2P      1", 72) + "T      1\n";
+    Seed("import_iges", "line", iges);
+
+    // ISO programs: what the post-processors write, and the interpreter's own statements.
+    Seed("import_iso", "ostravel_run", FileBytes(MIVO_SOURCE_DIR "/usinages/pps/Ostravel/plugin/tests/fixtures/expected_run.ISO"));
+    Seed("import_iso", "nexolin_run", FileBytes(MIVO_SOURCE_DIR "/usinages/pps/Nexolin/tests/fixtures/expected_run.iso"));
+    Seed("import_iso", "statements",
+         "%\nN10 G90 G17 G0 X0 Y0 Z5\n#A=2\nFOR(#I=1 TO 3 STEP 1\nG1 X#I*#A Y-#I F300\nNEXT #I\n"
+         "IF #A>=2 THEN GOTO 40 ELSE X99\nN30 G2 X10 Y0 I5 J0\nN40 G3 X0 Y0 R5\nG92 X1 Y1\nG91 X1\nM30\n");
+
+    // Meshes, one small file per format.
+    const std::string stl = "solid a\n facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n   vertex 1 0 0\n"
+                            "   vertex 0 1 0\n  endloop\n endfacet\nendsolid a\n";
+    std::string stlb(80, ' ');
+    Put32(stlb, 1);
+    for (float f : {0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f})
+        PutFloat(stlb, f);
+    stlb += std::string(2, '\0');
+    std::string trib;
+    Put32(trib, 1);
+    for (float f : {0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f})
+        PutFloat(trib, f);
+    const std::string ase = "*3DSMAX_ASCIIEXPORT 200\n*GEOMOBJECT {\n *NODE_TM {\n  *TM_ROW3 1 2 3\n }\n *MESH {\n"
+                            "  *MESH_NUMVERTEX 4\n  *MESH_VERTEX_LIST {\n   *MESH_VERTEX 0 0 0 0\n   *MESH_VERTEX 1 1 0 0\n"
+                            "   *MESH_VERTEX 2 1 1 0\n   *MESH_VERTEX 3 0 1 0\n  }\n  *MESH_FACE_LIST {\n"
+                            "   *MESH_FACE 0: A: 0 B: 1 C: 2 D: 3\n   *MESH_FACE 1: A: 0 B: 2 C: 3\n  }\n }\n}\n";
+    const struct {
+        const char* target;
+        std::string bytes;
+    } meshes[] = {
+        {"mesh_stl", stl},
+        {"mesh_stla", stl},
+        {"mesh_stlb", stlb},
+        {"mesh_trib", trib},
+        {"mesh_ase", ase},
+        {"mesh_obj", "# box\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\nvn 0 0 1\nf 1 2 3 4\nf 1/1/1 2/2/2 5/5/5\n"},
+        {"mesh_off", "OFF\n5 3 0\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n0 0 1\n4 0 1 2 3\n3 0 1 4\n3 1 2 4\n"},
+        {"mesh_smf", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nbegin\nv 0 0 1\nv 1 0 1\nv 0 1 1\nt 1 2 3\nend\n"},
+        {"mesh_tri", "TRIANGLE\nx\n0 0 0 1 1 1\n1 0 0 1 1 1\n0 1 0 1 1 1\n"},
+        {"mesh_tria", "2\n0 0 0 1 1 1\n1 0 0 1 1 1\n0 1 0 1 1 1\n1 1 1 1 1 1\n2 1 1 1 1 1\n1 2 1 1 1 1\n"},
+        {"mesh_vla", "set a\nP 0 0 0\nL 1 0 0\nL 1 1 0\nL 0 1 0\n"},
+        {"mesh_byu", "1 4 2 0\n1 2\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n1 2 3 -4\n1 2 -3\n"},
+        {"mesh_dxf", "0\nSECTION\n0\n3DFACE\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n12\n1\n22\n1\n32\n0\n13\n0\n23\n"
+                     "1\n33\n0\n0\nEOF\n"},
+        {"mesh_iv", "#Inventor V2.1 ascii\nSeparator {\n Coordinate3 { point [ 0 0 0, 1 0 0, 1 1 0, 0 1 0 ] }\n"
+                    " IndexedFaceSet { coordIndex [ 0, 1, 2, 3, -1 ] }\n}\n"},
+        {"mesh_wrl", "#VRML V2.0 utf8\nShape { geometry IndexedFaceSet {\n coord Coordinate { point [\n"
+                     "  0 0 0, 1 0 0, 1 1 0, 0 1 0 ] }\n coordIndex [ 0, 1, 2, -1,\n 0, 2, 3, -1 ] } }\n"},
+        {"mesh_hrc", "HRCH: Softimage 4D Creative Environment v3.00\nmodel\n{\n  name \"c\"\n  mesh\n  {\n"
+                     "    vertices 3\n    {\n      [0] position 0 0 0\n      [1] position 1 0 0\n"
+                     "      [2] position 1 1 0\n    }\n    polygons 1\n    {\n"
+                     "      [0] nodes 3\n      {\n        [0] vertex 0\n        [1] vertex 1\n"
+                     "        [2] vertex 2\n      }\n    }\n  }\n}\n"},
+        {"mesh_3ds", std::string("\x4D\x4D\x06\x00\x00\x00", 6)},
+        {"mesh_gmod", std::string("\xF9\xFA\x63\x1E\x00\x00\x00\x00", 8)},
+    };
+    for (const auto& m : meshes)
+        Seed(m.target, "small", m.bytes);
+
+    // The post-processors' configurations: the shipped ones, the tests' fixtures, the defaults
+    // as the plug-ins write them.
+    const std::string pp = MIVO_SOURCE_DIR "/usinages/app/data/pp_config/";
+    Seed("ostravel_config", "ISO_Fraisage.dpp", FileBytes(pp + "ISO_Fraisage.dpp"));
+    Seed("ostravel_config", "ISO_Tour.dpp", FileBytes(pp + "ISO_Tour.dpp"));
+    Seed("ostravel_config", "fixture.dpp", FileBytes(MIVO_SOURCE_DIR "/usinages/pps/Ostravel/plugin/tests/fixtures/ostravel.dpp"));
+    {
+        CPpConfigDlg defaults;
+        Seed("ostravel_config", "defaults.dpp", defaults.SaveToText());
+    }
+    Seed("nexolin_config", "Nexolin_Defonceuse.dpp", FileBytes(pp + "Nexolin_Defonceuse.dpp"));
+    Seed("nexolin_config", "fixture.dpp", FileBytes(MIVO_SOURCE_DIR "/usinages/pps/Nexolin/tests/fixtures/nexolin.dpp"));
+    {
+        CNexolinConfig defaults;
+        Seed("nexolin_config", "defaults.dpp", defaults.SaveText());
+    }
+
+    // A report template with every marker.
+    Seed("bom_template", "every_marker",
+         "<html><body>\n<h1><!--ADD_FILE_NAME all_path=\"0\"--></h1>\n<img src=\"logo.png\">\n"
+         "<img src=\"<!--SCREEN_COPY width=\"120\", height=\"90\", background-color=\"white\"-->\">\n"
+         "<p><!--TOTAL_MACHINING_TIME--></p>\n<table><tr>\n<!--ADD_DESCRIPTION name=\"Outil\", align=\"left\"-->\n"
+         "<!--ADD_MACHINING_TIME-->\n<!--ADD_POCKET_NUMBER format=\"N+3.2\"-->\n</tr>\n<!--USED_TOOL_LIST-->\n</table>\n"
+         "<table><tr>\n<!--ADD_ORDER_NUM-->\n<!--ADD_FORM-->\n</tr>\n<!--OPERATIONS_LIST-->\n</table>\n</body></html>\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -310,5 +491,6 @@ int main(int argc, char** argv)
     Tools();
     Cycles();
     Machines();
+    Documents();
     return 0;
 }

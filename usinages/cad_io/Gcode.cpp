@@ -424,7 +424,7 @@ CString GcodeExpressionText(const GcodeTokenList& tokens, int first, const Gcode
     return CString(text.c_str());
 }
 
-double GcodeEvalCondition(const GcodeTokenList& tokens, int first, const GcodeState& state)
+double GcodeEvalCondition(const GcodeTokenList& tokens, int first, GcodeState& state)
 {
     std::string text;
     for (int i = first; i < tokens.GetCount(); ++i) {
@@ -453,31 +453,43 @@ double GcodeEvalCondition(const GcodeTokenList& tokens, int first, const GcodeSt
         default: break;
         }
     }
-    MTParser parser;
-    parser.compile(text);
-    return parser.evaluate();
+    if (!state.conditions)
+        state.conditions = std::make_shared<MTParser>();
+    state.conditions->compile(text);
+    return state.conditions->evaluate();
 }
 
 bool GcodeGoto(GcodeState& state, FILE* program, double label)
 {
     if (!CountJump(state, program))
         return false;
-    std::rewind(program);
-    std::string line;
-    int number = 0;
-    long start = std::ftell(program);
-    while (GcodeReadLine(program, &line)) {
-        ++number;
-        GcodeTokenList list;
-        GcodeTokenizeLine(list, line.c_str());
-        for (int i = 0; i + 1 < list.GetCount(); ++i)
-            if (list.Get(i).type == GC_N && list.Get(i + 1).type == GC_INTEGER &&
-                CAtof(list.Get(i + 1).text) == label) {
-                std::fseek(program, start, SEEK_SET);
-                state.nextLine = number;
-                return true;
-            }
-        start = std::ftell(program);
+    if (!state.labelsRead) {
+        // Once per file: the first line of each label, then back where the program was.
+        state.labelsRead = true;
+        const long at = std::ftell(program);
+        std::rewind(program);
+        std::string line;
+        int number = 0;
+        long start = std::ftell(program);
+        while (GcodeReadLine(program, &line)) {
+            ++number;
+            GcodeTokenList list;
+            GcodeTokenizeLine(list, line.c_str());
+            for (int i = 0; i + 1 < list.GetCount(); ++i)
+                if (list.Get(i).type == GC_N && list.Get(i + 1).type == GC_INTEGER) {
+                    const double n = CAtof(list.Get(i + 1).text);
+                    if (!std::isnan(n))
+                        state.labels.emplace(n, GcodeState::Label{start, number});
+                }
+            start = std::ftell(program);
+        }
+        std::fseek(program, at, SEEK_SET);
+    }
+    const auto found = std::isnan(label) ? state.labels.end() : state.labels.find(label);
+    if (found != state.labels.end()) {
+        std::fseek(program, found->second.position, SEEK_SET);
+        state.nextLine = found->second.line;
+        return true;
     }
     // No line carries the label: the import ends here.
     std::fseek(program, 0, SEEK_END);

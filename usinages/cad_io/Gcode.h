@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdio>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "geometry/Vector.h"
 
 class CImportReport;
+class MTParser;
 
 enum GcodeTokenType {
     GC_G90 = 1, GC_G91, GC_G92, GC_G0, GC_G1, GC_G2, GC_G3, GC_G17, GC_G18, GC_G19,
@@ -78,6 +81,17 @@ struct GcodeState {
     int jumps = 0;
     bool stopped = false;  // the program was stopped (jump limit, GOTO without a label)
     CImportReport* report = nullptr;  // damaged words and statements, and the stop
+
+    // The labels of the program file, read once at its first GOTO: for each N number the
+    // first line that carries it (its file position and number).
+    struct Label {
+        long position = 0;
+        int line = 0;
+    };
+    std::map<double, Label> labels;
+    bool labelsRead = false;
+    // The parser of the conditions, made at the first IF.
+    std::shared_ptr<MTParser> conditions;
 };
 
 void GcodeInterpretBlock(const GcodeTokenList& tokens, GcodeState& state, FILE* program);
@@ -91,7 +105,7 @@ bool GcodeAnyWordSet(const GcodeState& state);
 CString GcodeExpressionText(const GcodeTokenList& tokens, int first, const GcodeState& state,
                             int* next = nullptr, bool* unset = nullptr);
 // The condition from token first up to THEN; throws what the parser throws.
-double GcodeEvalCondition(const GcodeTokenList& tokens, int first, const GcodeState& state);
+double GcodeEvalCondition(const GcodeTokenList& tokens, int first, GcodeState& state);
 // The last pair of that name, or none.
 const std::pair<CString, CString>* GcodeFindVariable(const GcodeState& state, const char* name);
 void GcodeSetVariable(GcodeState& state, const char* name, const char* value);

@@ -13,6 +13,7 @@
 
 #include "cad_io/FacetGroup.h"
 #include "cad_io/MeshReader.h"
+#include "expressions/RecordReaders.h"
 
 namespace {
 
@@ -194,8 +195,14 @@ int CMeshReader::ReadAse(FILE* f)
                               "*MESH_CFACELIST", "*MESH_TVERTLIST", "*MESH_TFACELIST"}, false)) {
                     skipRest = false;
                 } else if (w == "*MESH_NUMVERTEX") {
+                    // A count beyond the int range is damage; the file's size bounds the list.
                     double v;
-                    numVertex = num(1, &v) && v >= 0 ? static_cast<long long>(v) : 0;
+                    if (!num(1, &v))
+                        numVertex = 0;
+                    else if (v >= 0 && v <= INT_MAX)
+                        numVertex = Record_TruncToInt(v);
+                    else
+                        m_Report.CountDamagedLine(m_TextLineCount);
                 } else if (!OneOf(w, {"*MESH_NUMFACES", "*MESH_NUMCVERTEX", "*MESH_NUMCVFACES", "*MESH_NUMTVERTEX",
                                       "*MESH_NUMTVFACES", "*TIMEVALUE"}, false)) {
                     bad(level.c_str());
@@ -205,9 +212,9 @@ int CMeshReader::ReadAse(FILE* f)
                 if (w == "*MESH_VERTEX" && num(1, &v[0]) && num(2, &v[1]) && num(3, &v[2]) && num(4, &v[3])) {
                     // A vertex number beyond the mesh's count, or beyond what the file can
                     // hold, is refused.
-                    const long long n = static_cast<long long>(v[0]);
+                    const long long n = Record_TruncToInt(v[0]);
                     const long long limit = numVertex >= 0 ? numVertex : m_FileSize / 16;
-                    if (v[0] < 0 || n >= limit || base + n >= m_FileSize / 6 + 16) {
+                    if (!(v[0] >= 0 && v[0] < INT_MAX) || n >= limit || base + n >= m_FileSize / 6 + 16) {
                         m_Report.CountDamagedLine(m_TextLineCount);
                     } else {
                         // The vertex list holds world coordinates already: the node's

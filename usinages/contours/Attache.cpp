@@ -1,5 +1,6 @@
 #include "contours/Attache.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include "contours/Profile.h"
 #include "expressions/RecordReaders.h"
 #include "geometry/ElemDraw.h"
+#include "geometry/ElemRecords.h"
 #include "geometry/Geometrie.h"
 #include "geometry/Matrix44.h"
 #include "geometry/Predicates.h"
@@ -57,6 +59,22 @@ void COneAttache::AddOutlineCopies(CGrElemTree* target, const CMatrix44* m)
         m_Outline.GetNext(pos)->AddTransformedCopy(target, m);
 }
 
+namespace {
+
+// A type or element number of the record: truncated, or the record refused when it is no
+// integer at all (NaN, beyond the int range).
+bool WholeValue(double v, int& out)
+{
+    if (!(v > static_cast<double>(INT_MIN) - 1 && v < static_cast<double>(INT_MAX) + 1)) {
+        Record_SetFailed();
+        return false;
+    }
+    out = Record_TruncToInt(v);
+    return true;
+}
+
+}  // namespace
+
 void COneAttache::Serialize(CArchive& ar)
 {
     char line[512];
@@ -81,8 +99,8 @@ void COneAttache::Serialize(CArchive& ar)
         } else if (text.Find("<tab1") >= 0) {
             double v[4] = {0, 0, 0, 0};
             const int n = Read_Doubles(text.GetString(), v);
-            if (n > 0)
-                m_Type = static_cast<int>(v[0]);
+            if (n > 0 && !WholeValue(v[0], m_Type))
+                return;
             if (n > 1)
                 m_Height = v[1];
             if (n > 2)
@@ -91,8 +109,8 @@ void COneAttache::Serialize(CArchive& ar)
         } else if (text.Find("<tab2") >= 0) {
             double v[2] = {0, 0};
             const int n = Read_Doubles(text.GetString(), v);
-            if (n > 0)
-                m_Elnum = static_cast<int>(v[0]);
+            if (n > 0 && !WholeValue(v[0], m_Elnum))
+                return;
             if (n > 1)
                 m_Param = v[1];
         } else {

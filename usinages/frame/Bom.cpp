@@ -429,6 +429,23 @@ void CBom::AddRows(std::string& line, bool toolList, size_t at)
     }
 }
 
+bool CBom::PictureInTemplates(const std::string& name)
+{
+    if (name.empty())
+        return true;  // the folder itself: not a picture, the copy fails and says so
+    if (name[0] == '/' || name[0] == '\\' || (name.size() > 1 && name[1] == ':'))
+        return false;
+    for (size_t start = 0; start <= name.size();) {
+        size_t end = name.find_first_of("/\\", start);
+        if (end == std::string::npos)
+            end = name.size();
+        if (name.compare(start, end - start, "..") == 0)
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 void CBom::ProcessLine(std::string& line)
 {
     // Images.
@@ -437,8 +454,12 @@ void CBom::ProcessLine(std::string& line)
         const size_t q2 = q1 == std::string::npos ? q1 : line.find('"', q1 + 1);
         if (q2 != std::string::npos) {
             const std::string name = line.substr(q1 + 1, q2 - q1 - 1);
-            if (name.find("SCREEN_COPY") == std::string::npos && m_Images.size() < MAX_IMAGES)
+            if (name.find("SCREEN_COPY") != std::string::npos) {
+            } else if (!PictureInTemplates(name)) {
+                m_RefusedImages.push_back(CString(name.c_str()));
+            } else if (m_Images.size() < MAX_IMAGES) {
                 m_Images.push_back(CString(name.c_str()));
+            }
         }
     }
     if (size_t at = line.find("<!--ADD_FILE_NAME"); at != std::string::npos) {
@@ -512,6 +533,7 @@ bool CBom::BuildPage(CUsinagesDoc* doc)
     if (CWnd* hide = GetDlgItem(IDC_HIDE))
         hide->ShowWindow(SW_HIDE);
     m_Images.clear();
+    m_RefusedImages.clear();
     CString output = m_TemplateName;
     output.MakeLower();
     output.Replace(".html", "_tempo.html");
@@ -582,6 +604,13 @@ bool CBom::BuildPage(CUsinagesDoc* doc)
         MessageBox(Cp("Toutes les images n'ont pas pu être copiées dans le dossier temporaire.\nCela peut être dû au "
                       "fait qu'il manque une image dans le dossier des templates ou à des problèmes de droits d'accès."),
                    "Avertissement", MB_OK | MB_ICONEXCLAMATION);
+    if (!m_RefusedImages.empty()) {
+        CString names;
+        for (const CString& image : m_RefusedImages)
+            names += "\n" + image;
+        MessageBox(Cp("Images refusées, hors du dossier des templates (non copiées) :") + names, "Avertissement",
+                   MB_OK | MB_ICONEXCLAMATION);
+    }
     return true;
 }
 

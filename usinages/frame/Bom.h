@@ -36,12 +36,16 @@ public:
     static CString FormatNumber(double value, const CString& format);
     // Minutes as "%02d:%02d'%02d".
     static CString FormatTime(double minutes);
+    // True when a picture name stays inside the templates folder: relative, no ".." part.
+    static bool PictureInTemplates(const std::string& name);
 
     CString m_TemplateName;
     CString m_ReportFolder;
     CString m_OutputPath;
     CString m_PictureWidth, m_PictureHeight;
     std::vector<CString> m_Images;
+    // Pictures named outside the templates folder (absolute, or with a ".." part): not copied.
+    std::vector<CString> m_RefusedImages;
     CExplorer1 m_Browser;
 
 private:

@@ -6,6 +6,7 @@
 
 #include "contours/ChainContain.h"
 #include "contours/ChainElements.h"
+#include "expressions/RecordReaders.h"
 #include "geometry/Arc_type.h"
 #include "geometry/DoubleArray.h"
 #include "geometry/ElemJoin.h"
@@ -261,8 +262,8 @@ public:
         // Cells are twice the tolerance wide: what lies within it of p is in the two cells
         // of each axis nearest to p.
         const double fx = p.x / CELL, fy = p.y / CELL;
-        const long long cx = static_cast<long long>(std::floor(fx));
-        const long long cy = static_cast<long long>(std::floor(fy));
+        const long long cx = Whole(fx);
+        const long long cy = Whole(fy);
         const long long x0 = fx - static_cast<double>(cx) < 0.5 ? cx - 1 : cx;
         const long long y0 = fy - static_cast<double>(cy) < 0.5 ? cy - 1 : cy;
         int best = -1;
@@ -307,7 +308,10 @@ private:
         long long x = 0, y = 0;
         int first = -1, last = -1;
     };
-    static long long Cell(double v) { return static_cast<long long>(std::floor(v / CELL)); }
+    static long long Cell(double v) { return Whole(v / CELL); }
+    // A cell number through the bounded conversion (NaN in cell 0): the cells beyond the int
+    // range (points kilometres away) share the last one, which only makes their search longer.
+    static long long Whole(double f) { return Record_TruncToInt(std::floor(f)); }
     static size_t Hash(long long x, long long y)
     {
         const unsigned long long h = (static_cast<unsigned long long>(x) * 0x9E3779B97F4A7C15ull)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "expressions/RecordReaders.h"
 #include "geometry/Arc_type.h"
 #include "geometry/ElemDistance.h"
 #include "geometry/Segment_type.h"
@@ -171,16 +172,17 @@ void CSourceReach::BuildGrid()
                                 256);
     m_Cell = std::max(w, h) / side;
     m_GridMin = lo;
-    m_Nx = std::max(1, static_cast<int>(std::ceil(w / m_Cell)));
-    m_Ny = std::max(1, static_cast<int>(std::ceil(h / m_Cell)));
+    m_Nx = std::clamp(Record_TruncToInt(std::ceil(w / m_Cell)), 1, 512);
+    m_Ny = std::clamp(Record_TruncToInt(std::ceil(h / m_Cell)), 1, 512);
     // Counted, then filled: each cell's elements in their order.
     const size_t cells = static_cast<size_t>(m_Nx) * m_Ny;
     m_CellStart.assign(cells + 1, 0);
     auto forCells = [&](const Elem& s, auto&& f) {
-        const int x0 = std::clamp(static_cast<int>((s.min.x - lo.x) / m_Cell), 0, m_Nx - 1);
-        const int x1 = std::clamp(static_cast<int>((s.max.x - lo.x) / m_Cell), 0, m_Nx - 1);
-        const int y0 = std::clamp(static_cast<int>((s.min.y - lo.y) / m_Cell), 0, m_Ny - 1);
-        const int y1 = std::clamp(static_cast<int>((s.max.y - lo.y) / m_Cell), 0, m_Ny - 1);
+        // NaN or huge values (a degenerate element) land in the first or the last cell.
+        const int x0 = std::clamp(Record_TruncToInt((s.min.x - lo.x) / m_Cell), 0, m_Nx - 1);
+        const int x1 = std::clamp(Record_TruncToInt((s.max.x - lo.x) / m_Cell), 0, m_Nx - 1);
+        const int y0 = std::clamp(Record_TruncToInt((s.min.y - lo.y) / m_Cell), 0, m_Ny - 1);
+        const int y1 = std::clamp(Record_TruncToInt((s.max.y - lo.y) / m_Cell), 0, m_Ny - 1);
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x)
                 f(static_cast<size_t>(y) * m_Nx + x);
@@ -265,7 +267,7 @@ bool CSourceReach::AnyNear(const CVector& pmin, const CVector& pmax, double d, T
     }
     auto cell = [this](double v, double lo, int n) {
         const double c = (v - lo) / m_Cell;
-        return c < 0.0 ? 0 : c >= n ? n - 1 : static_cast<int>(c);
+        return std::clamp(Record_TruncToInt(c), 0, n - 1);
     };
     if (pmax.x + d < m_GridMin.x || pmax.y + d < m_GridMin.y
         || pmin.x - d > m_GridMin.x + m_Nx * m_Cell || pmin.y - d > m_GridMin.y + m_Ny * m_Cell)

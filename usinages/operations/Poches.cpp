@@ -142,7 +142,7 @@ void CPoches_dialog::Serialize(CArchive& ar)
                 m_SizeY.SetValue(v[1]);
             } else if (Has(L, "<CORNERS TYPE")) {
                 Read_Doubles(L.GetString(), v);
-                m_CornerType = static_cast<int>(v[0]);
+                m_CornerType = Record_TruncToInt(v[0]);
                 if (m_CornerType == CORNERS_RADIUS) {
                     m_Radius.SetValue(v[1]);
                     m_ChamferX.SetValue(0);

@@ -12,6 +12,7 @@
 #include "base/strtable.h"
 #include "contours/ChainOverlap.h"
 #include "contours/Profile.h"
+#include "expressions/RecordReaders.h"
 #include "geometry/ActiveDocument.h"
 #include "geometry/Arc_type.h"
 #include "geometry/Geometrie.h"
@@ -400,8 +401,8 @@ void CProfils_user::BuildGeometry()
             break;
         case PUE_LAYER: {
             const int merged =
-                opDoc ? opDoc->MergeUserLayer(CString(r.name.c_str()), static_cast<int>(r.value1),
-                                              static_cast<int>(r.value2))
+                opDoc ? opDoc->MergeUserLayer(CString(r.name.c_str()), Record_TruncToInt(r.value1),
+                                              Record_TruncToInt(r.value2))
                       : -1;
             if (merged >= 0)
                 maps.layers[layerRecords] = merged;

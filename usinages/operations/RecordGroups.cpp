@@ -1,4 +1,5 @@
 #include "operations/RecordGroups.h"
+#include "expressions/RecordReaders.h"
 
 #include "geometry/Matrix44.h"
 #include "pp_host/PpInterface.h"
@@ -20,9 +21,9 @@ void Shape_FillMillTech(PP_Mivo_SHAPE_MILL_TECH& u, CDefUsi* def)
     u.Contour_Offset = m->side_offset.GetValue();
     u.Depth_Offset = m->depth_offset;
     u.Coolant = tool ? static_cast<char>(tool->cut_conditions.coolant) : 0;
-    u.Entry_Corrector_Distance = static_cast<int>(m->entry_corrector_distance);
-    u.Exit_Corrector_Distance = static_cast<int>(m->exit_corrector_distance);
-    u.Feed_2 = tool ? static_cast<int>(tool->cut_conditions.feed_values[1]) : 0;
+    u.Entry_Corrector_Distance = Record_TruncToInt(m->entry_corrector_distance);
+    u.Exit_Corrector_Distance = Record_TruncToInt(m->exit_corrector_distance);
+    u.Feed_2 = tool ? Record_TruncToInt(tool->cut_conditions.feed_values[1]) : 0;
     u.Corrector_On = m->corrector;
     u.Entry_Shift = m->entry_shift_distance;
     u.Entry_Radius = m->entry_radius;

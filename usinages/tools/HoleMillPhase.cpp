@@ -353,6 +353,36 @@ int CCycles_percage_phases_mill::CheckPhase(const CTool* tool)
     return 0;
 }
 
+namespace {
+
+// A swept profile that the offset code can work on: every element within the coordinates a
+// drawing holds (no NaN, no infinity, nothing near 1e12 and beyond), and some length.
+bool SweptProfileHolds(CGrElemTree& profile)
+{
+    double length = 0;
+    int count = 0;
+    for (POSITION pos = profile.GetHeadPosition(); pos;) {
+        CGraphicElem* e = profile.GetNext(pos);
+        if (!e)
+            continue;
+        ++count;
+        CVector lo, hi;
+        e->GetLocalBox(&lo, &hi);
+        for (double c : {lo.x, lo.y, lo.z, hi.x, hi.y, hi.z})
+            if (!(std::fabs(c) < GEOM_UNSET))
+                return false;
+        if (auto* g = dynamic_cast<CGeometrie*>(e)) {
+            const double l = g->ComputeLength();
+            if (!std::isfinite(l))
+                return false;
+            length += l;
+        }
+    }
+    return count == 0 || length > GEOM_TOL;
+}
+
+}  // namespace
+
 void CCycles_percage_phases_mill::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {
@@ -473,8 +503,13 @@ void CCycles_percage_phases_mill::Serialize(CArchive& ar)
                 set(precision, 4);
         } else if (raw.Find("<SWEPT_PROFILE") >= 0) {
             SetSweptProfile(new CGrElemTree);
-            if (ReadElemList(ar, swept_profile, "</SWEPT_PROFILE>") == ELEMLIST_BAD_RECORD)
+            if (ReadElemList(ar, swept_profile, "</SWEPT_PROFILE>") == ELEMLIST_BAD_RECORD) {
                 Record_SetFailed();
+            } else if (!SweptProfileHolds(*swept_profile)) {
+                // Nothing of it is kept: the offset code would work on it.
+                SetSweptProfile(nullptr);
+                Record_SetFailed();
+            }
         } else if (raw.Find("<PARAMETRICS_DATA") >= 0) {
             BYTE len[4] = {0, 0, 0, 0};
             sketch_data.clear();

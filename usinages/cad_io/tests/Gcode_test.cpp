@@ -2,6 +2,9 @@
 // document's reader loop makes after every block.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
+
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -131,6 +134,61 @@ TEST(Gcode, Tokenizer)
     };
     for (const auto& t : table)
         EXPECT_EQ(Tokens(t.line), t.tokens) << t.line;
+}
+
+// Jumps find their label through the index of the file, read once: a jump to itself or a
+// chain of jumps through a long program reaches the jump limit at once. Conditions share one
+// parser and each gets its own result.
+TEST(Gcode, JumpsAndConditionsStayQuick)
+{
+    auto seconds = [](const auto& f) {
+        const auto start = std::chrono::steady_clock::now();
+        f();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    {
+        std::unique_ptr<Program> p;
+        const double t = seconds([&] { p = std::make_unique<Program>("N5 GOTO 5\n"); });
+        EXPECT_TRUE(p->state.stopped);
+        EXPECT_EQ(p->state.jumps, GCODE_JUMP_MAX + 1);
+        EXPECT_LT(t, 5.0);  // about 0.1 s in the optimised build; every jump read the file before
+    }
+    {
+        // 10 000 lines, each jumping to the next, the last one to the first.
+        std::string text;
+        for (int i = 1; i < 10000; ++i)
+            text += "N" + std::to_string(i) + " GOTO " + std::to_string(i + 1) + "\n";
+        text += "N10000 X1 GOTO 1\n";
+        std::unique_ptr<Program> p;
+        const double t = seconds([&] { p = std::make_unique<Program>(text); });
+        EXPECT_TRUE(p->state.stopped);
+        EXPECT_EQ(p->moves.size(), 1u);
+        EXPECT_LT(t, 10.0);  // about 0.2 s in the optimised build; minutes before
+    }
+    {
+        // Forward, backward, and the first of two lines with one label; N inside a line counts.
+        Program p("GOTO 30\nN10 X1\nN20 X2 GOTO 40\nN30 Y1 GOTO 10\nX7 N40 Y2\nN40 Y9\n");
+        ASSERT_EQ(p.moves.size(), 5u);
+        EXPECT_NEAR_V(p.moves[0].end, CVector(0, 1, 0), 0);
+        EXPECT_NEAR_V(p.moves[1].end, CVector(1, 1, 0), 0);
+        EXPECT_NEAR_V(p.moves[2].end, CVector(2, 1, 0), 0);
+        EXPECT_NEAR_V(p.moves[3].end, CVector(7, 2, 0), 0);
+        EXPECT_NEAR_V(p.moves[4].end, CVector(7, 9, 0), 0);
+        EXPECT_FALSE(p.state.stopped);
+    }
+    {
+        // One parser for every condition of the program, each with its own outcome.
+        Program p("FOR(#I=1 TO 6 STEP 1\nIF #I>3 THEN X#I ELSE Y#I\nIF #I==6 OR #I==1 THEN Z#I\nNEXT #I\n");
+        std::vector<CVector> ends;
+        for (const Move& m : p.moves)
+            ends.push_back(m.end);
+        const std::vector<CVector> expected = {{0, 1, 0}, {0, 1, 1}, {0, 2, 1}, {0, 3, 1}, {4, 3, 1},
+                                               {5, 3, 1}, {6, 3, 1}, {6, 3, 6}};
+        ASSERT_EQ(ends.size(), expected.size());
+        for (size_t i = 0; i < ends.size(); ++i)
+            EXPECT_NEAR_V(ends[i], expected[i], 0);
+        EXPECT_EQ(p.report.m_Damaged, 0);
+    }
 }
 
 TEST(Gcode, MovesOriginAndArcs)

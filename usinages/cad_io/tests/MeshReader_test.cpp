@@ -542,6 +542,31 @@ TEST(MeshReader, Ase)
     EXPECT_EQ(quad.Group(0).GetVertexCount(), 4);  // vertex 9 is beyond the mesh's count
     EXPECT_EQ(quad.reader.GetReport().m_Damaged, 1);
 
+    // Vertex numbers and counts out of every integer range are damaged lines; vertex 0 stays.
+    const std::string head = "*GEOMOBJECT {\n *MESH {\n";
+    const std::string three = "  *MESH_VERTEX 0 0 0 0\n  *MESH_VERTEX 1 1 0 0\n  *MESH_VERTEX 2 1 1 0\n";
+    struct Huge {
+        const char* what;
+        std::string text;
+        int vertices, damaged;
+    };
+    for (const Huge& c : {Huge{"number 1e82", head + " *MESH_NUMVERTEX 4\n *MESH_VERTEX_LIST {\n" + three +
+                                                   "  *MESH_VERTEX 1e82 9 9 9\n }\n }\n}\n", 3, 1},
+                          Huge{"number -1e82", head + " *MESH_VERTEX_LIST {\n" + three + "  *MESH_VERTEX -1e82 9 9 9\n }\n }\n}\n", 3, 1},
+                          Huge{"number 2^31", head + " *MESH_VERTEX_LIST {\n" + three + "  *MESH_VERTEX 2147483648 9 9 9\n }\n }\n}\n", 3, 1},
+                          Huge{"count 1e82", head + " *MESH_NUMVERTEX 1e82\n *MESH_VERTEX_LIST {\n" + three +
+                                                  "  *MESH_VERTEX 1e82 9 9 9\n }\n }\n}\n", 3, 2},
+                          Huge{"count -1e82", head + " *MESH_NUMVERTEX -1e82\n *MESH_VERTEX_LIST {\n" + three + " }\n }\n}\n", 3, 1}}) {
+        SCOPED_TRACE(c.what);
+        MeshRead h;
+        ReadText(h, "huge.ase", c.text);
+        ASSERT_EQ(h.Groups(), 1);
+        EXPECT_EQ(h.Group(0).GetVertexCount(), c.vertices);
+        EXPECT_EQ(h.Group(0).GetVertex(0).m_Position.x, 0.0);
+        EXPECT_EQ(h.Group(0).GetVertex(0).m_Position.z, 0.0);
+        EXPECT_EQ(h.reader.GetReport().m_Damaged, c.damaged);
+    }
+
     MeshRead extra;
     ReadText(extra, "extra.ase", mesh + tail + "}\n");
     EXPECT_EQ(extra.result, 1);

@@ -7,6 +7,7 @@
 #include "base/CArchive.h"
 #include "base/CFile.h"
 #include "contours/Attache.h"
+#include "geometry/ElemRecords.h"
 #include "geometry/Matrix44.h"
 #include "geometry/Segment_type.h"
 #include "gl/OffscreenGL.h"
@@ -141,6 +142,31 @@ TEST(Attache, RecordRoundTripAndVersionOneHasNoSlope)
     Load(old, "<one_tab>\n <tab1 type=\"0\",height=\"2\",width=\"4\",slope=\"30\"/>\n</one_tab>\n");
     EXPECT_EQ(old.GetSlope(), 0);
     EXPECT_EQ(old.GetWidth(), 4);
+}
+
+// A type or element number that is no integer (beyond the int range, NaN) fails the record.
+TEST(Attache, ATypeOrElementNumberBeyondTheIntegersFailsTheRecord)
+{
+    struct Case {
+        const char* tab1;
+        const char* tab2;
+        bool fails;
+    };
+    for (const Case& c : {Case{"1", "-1", false}, Case{"2147483647.9", "-2147483648", false},
+                          Case{"7e21", "0", true}, Case{"-7e21", "0", true}, Case{"nan", "0", true},
+                          Case{"0", "7e21", true}, Case{"0", "2147483648", true}, Case{"0", "-inf", true}}) {
+        SCOPED_TRACE(std::string(c.tab1) + " " + c.tab2);
+        Record_TakeFailed();
+        COneAttache t;
+        Load(t, std::string("<one_tab>\n <version =1.1 />\n <tab1 type=\"") + c.tab1 +
+                    "\",height=\"3\",width=\"10\",slope=\"15\"/>\n <tab2 elnum=\"" + c.tab2 +
+                    "\",param=\"0.5\"/>\n</one_tab>\n");
+        EXPECT_EQ(Record_TakeFailed(), c.fails);
+        if (!c.fails) {
+            EXPECT_EQ(t.GetTabType(), std::stoi(std::string(c.tab1).substr(0, std::string(c.tab1).find('.'))));
+            EXPECT_EQ(t.GetParam(), 0.5);
+        }
+    }
 }
 
 TEST(Attache, ProtocolAnswers)

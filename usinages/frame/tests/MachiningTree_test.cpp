@@ -4,6 +4,7 @@
 // the context menu and the keys of the "/Type" page.
 #include "../../document/tests/DocFixture.h"
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -1655,6 +1656,41 @@ TEST_F(TreeTest, TheReportsFormatsAndItsMissingImage)
     EXPECT_NE(page.find("<p>00:00'00</p>"), std::string::npos) << page;
     EXPECT_NE(page.find("screen_copy_blue.png\" width=\"350\" height=\"250\""), std::string::npos) << page;
     EXPECT_FALSE(std::filesystem::exists(bom.m_ReportFolder.GetString()));
+}
+
+TEST_F(TreeTest, TheReportCopiesPicturesFromTheTemplatesFolderOnly)
+{
+    const std::string templates = data + "/conf/Templates_docs_HTML";
+    std::filesystem::create_directories(templates + "/sub");
+    std::ofstream(templates + "/sub/logo.png") << "png";
+    std::ofstream(data + "/secret.txt") << "secret";
+    std::ofstream(data + "/other.txt") << "other";
+    const std::vector<std::string> outside = {"../../secret.txt", "..\\..\\secret.txt", "sub/../../../other.txt",
+                                              data + "/other.txt", "\\other.txt", "C:\\other.txt",
+                                              "../../../../../../../../../../etc/passwd"};
+    std::string html = "<html>\n<img src=\"sub/logo.png\">\n";
+    for (const std::string& name : outside)
+        html += "<img src=\"" + name + "\">\n";
+    std::ofstream(templates + "/Pictures.html") << html << "</html>\n";
+    UiTestReset();
+    CBom bom(frame);
+    bom.m_TemplateName = "Pictures.html";
+    std::vector<std::string> copied;
+    UiTestPushDialogStep([&](CDialog& dlg) {
+        for (const auto& e : std::filesystem::directory_iterator(bom.m_ReportFolder.GetString()))
+            copied.push_back(e.path().filename().string());
+        UiTestClickButton(&dlg, IDCANCEL);
+    });
+    EXPECT_EQ(bom.DoModal(), IDCANCEL);
+    std::sort(copied.begin(), copied.end());
+    EXPECT_EQ(copied, (std::vector<std::string>{"logo.png", "pictures_tempo.html"}));
+    ASSERT_EQ(bom.m_RefusedImages.size(), outside.size());
+    ASSERT_FALSE(UiTestMessageBoxTexts().empty());
+    const std::string message = UiTestMessageBoxTexts().back().GetString();
+    for (const std::string& name : outside)
+        EXPECT_NE(message.find("\n" + name), std::string::npos) << name << " in " << message;
+    EXPECT_TRUE(CBom::PictureInTemplates("a..b.png"));
+    EXPECT_TRUE(CBom::PictureInTemplates("sub/x..png"));
 }
 
 TEST_F(TreeTest, TheReportShowsTheDocumentsTextsAsTextAndReadsLongLinesWhole)

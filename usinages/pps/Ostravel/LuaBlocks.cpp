@@ -12,7 +12,10 @@ extern "C" {
 #include <lualib.h>
 }
 
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -22,6 +25,113 @@ lua_State* g_lua = nullptr;
 COstravelTemplateContext* g_ctx = nullptr;
 std::function<void()> g_spindleWriter;
 std::set<std::string> g_reported;
+
+// The bounds of the blocks: a chunk runs at most so many instructions or so long, the state
+// holds at most so many bytes. A chunk stopped by a bound stops the blocks of the whole run.
+constexpr long long kInstructionLimit = 50000000;
+constexpr int kHookEvery = 1000;
+constexpr double kSecondsLimit = 0.5;
+constexpr size_t kMemoryLimit = 64u << 20;
+
+struct LuaBounds {
+    size_t bytes = 0;
+    long long instructions = 0;
+    std::chrono::steady_clock::time_point start;
+    bool stopped = false;
+};
+LuaBounds g_bounds;
+
+void* BoundedAlloc(void* ud, void* ptr, size_t osize, size_t nsize)
+{
+    auto* b = static_cast<LuaBounds*>(ud);
+    const size_t old = ptr ? osize : 0;
+    if (nsize == 0) {
+        free(ptr);
+        b->bytes -= old;
+        return nullptr;
+    }
+    if (nsize > old && b->bytes - old + nsize > kMemoryLimit)
+        return nullptr;
+    void* p = realloc(ptr, nsize);
+    if (p)
+        b->bytes = b->bytes - old + nsize;
+    return p;
+}
+
+void CountHook(lua_State* L, lua_Debug*)
+{
+    LuaBounds& b = g_bounds;
+    b.instructions += kHookEvery;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - b.start).count();
+    if (!b.stopped && b.instructions < kInstructionLimit && seconds < kSecondsLimit)
+        return;
+    if (!b.stopped) {
+        b.stopped = true;
+        // From now on every instruction raises, so that a pcall inside the chunk cannot go on.
+        lua_sethook(L, CountHook, LUA_MASKCOUNT, 1);
+    }
+    luaL_error(L, "bloc Lua arrete: trop long (plus de %d instructions ou %f s), les blocs suivants ne sont pas executes",
+               static_cast<int>(kInstructionLimit), kSecondsLimit);
+}
+
+// load and loadstring for text chunks only: a binary chunk can break the interpreter.
+int TextLoad(lua_State* L)
+{
+    const int n = lua_gettop(L);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_pushvalue(L, 1);
+    if (n >= 2)
+        lua_pushvalue(L, 2);
+    else
+        lua_pushnil(L);
+    lua_pushstring(L, "t");
+    int args = 3;
+    if (n >= 4) {
+        lua_pushvalue(L, 4);
+        ++args;
+    }
+    lua_call(L, args, LUA_MULTRET);
+    return lua_gettop(L) - n;
+}
+
+// The libraries a block may use: the base functions that cannot reach the system, string,
+// table and math, and the clock and date of os. No io, package, debug, require, dofile,
+// loadfile or binary chunks.
+void OpenSandbox(lua_State* L)
+{
+    const struct {
+        const char* name;
+        lua_CFunction open;
+    } libs[] = {{"_G", luaopen_base}, {LUA_STRLIBNAME, luaopen_string}, {LUA_TABLIBNAME, luaopen_table},
+                {LUA_MATHLIBNAME, luaopen_math}, {LUA_OSLIBNAME, luaopen_os}};
+    for (const auto& lib : libs) {
+        luaL_requiref(L, lib.name, lib.open, 1);
+        lua_pop(L, 1);
+    }
+    // os: only time, clock and date.
+    lua_getglobal(L, LUA_OSLIBNAME);
+    lua_createtable(L, 0, 3);
+    for (const char* keep : {"time", "clock", "date"}) {
+        lua_getfield(L, -2, keep);
+        lua_setfield(L, -2, keep);
+    }
+    lua_setglobal(L, LUA_OSLIBNAME);
+    lua_pop(L, 1);
+    for (const char* name : {"dofile", "loadfile", "require", "module"}) {
+        lua_pushnil(L);
+        lua_setglobal(L, name);
+    }
+    lua_getglobal(L, "load");
+    lua_pushvalue(L, -1);
+    lua_pushcclosure(L, TextLoad, 1);
+    lua_setglobal(L, "load");
+    lua_pushcclosure(L, TextLoad, 1);
+    lua_setglobal(L, "loadstring");
+    lua_getglobal(L, LUA_STRLIBNAME);
+    lua_pushnil(L);
+    lua_setfield(L, -2, "dump");
+    lua_pop(L, 1);
+}
 
 int Mivo_write(lua_State* L)
 {
@@ -130,10 +240,11 @@ void Ostravel_LuaOpen(COstravelTemplateContext* ctx)
     Ostravel_LuaClose();
     g_ctx = ctx;
     g_reported.clear();
-    g_lua = luaL_newstate();
+    g_bounds = LuaBounds();
+    g_lua = lua_newstate(BoundedAlloc, &g_bounds);
     if (!g_lua)
         return;
-    luaL_openlibs(g_lua);
+    OpenSandbox(g_lua);
     lua_createtable(g_lua, 0, 0);
     lua_setglobal(g_lua, "_CLASS");
     const struct {
@@ -164,7 +275,7 @@ void Ostravel_LuaSetSpindleWriter(std::function<void()> writer) { g_spindleWrite
 
 void Ostravel_LuaRun(const CString& chunk)
 {
-    if (!g_lua)
+    if (!g_lua || g_bounds.stopped)
         return;
     const std::string text(chunk.GetString(), static_cast<size_t>(chunk.GetLength()));
     std::string script;
@@ -181,9 +292,13 @@ void Ostravel_LuaRun(const CString& chunk)
         start = end + 2;
     }
     const int top = lua_gettop(g_lua);
-    int r = luaL_loadstring(g_lua, script.c_str());
+    g_bounds.instructions = 0;
+    g_bounds.start = std::chrono::steady_clock::now();
+    lua_sethook(g_lua, CountHook, LUA_MASKCOUNT, kHookEvery);
+    int r = luaL_loadbufferx(g_lua, script.c_str(), strlen(script.c_str()), script.c_str(), "t");
     if (r == LUA_OK)
         r = lua_pcall(g_lua, 0, LUA_MULTRET, 0);
+    lua_sethook(g_lua, nullptr, 0, 0);
     if (r != LUA_OK) {
         const char* message = lua_tostring(g_lua, -1);
         // Once per chunk and run: the program lacks what the chunk should have written.

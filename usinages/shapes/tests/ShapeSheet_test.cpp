@@ -2,8 +2,13 @@
 // records, and the pages of profile plug-ins loaded from their libraries.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "base/CArchive.h"
 #include "base/CFile.h"
@@ -300,4 +305,32 @@ TEST(ShapeSheet, PluginShapeBecomesAUserProfileAndItsRecordFindsTheLibrary)
     EXPECT_TRUE(back.pluginPath == GetProgramFolder() + "/formes/SlotPage.so") << back.pluginPath.GetString();
     EXPECT_STREQ(back.GetGeomPage()->name.GetString(), "Rainure");
     EXPECT_EQ(SheetText(back), text);
+}
+
+// A document's "DLL NAME" is a plain file name of the conf or formes folder: a name that leads
+// elsewhere loads nothing (the library there would write its file on loading) and the sheet
+// shows its error page.
+TEST(ShapeSheet, ADllNameOutsideTheInstallationLoadsNothing)
+{
+    MessageLog log;
+    const std::string trap = std::string(MIVO_BINARY_DIR) + "/tests/trap_" + std::to_string(getpid());
+    setenv("MIVO_TRAP_FILE", trap.c_str(), 1);
+    std::remove(trap.c_str());
+    ASSERT_EQ(GetProgramFolder() + "/other/Trap.so", CString(MIVO_TRAP_PLUGIN));
+    for (const std::string name : {std::string("../other/Trap.so"), std::string("..\\other\\Trap.so"),
+                                   std::string(MIVO_TRAP_PLUGIN), std::string("C:\\other\\Trap.so"), std::string("..")}) {
+        CProfils_PSheet sheet(nullptr, CString());
+        ReadSheet(sheet, " <PROFIL_USER_PARAMETERS>\n  DLL NAME = " + name + "\n </PROFIL_USER_PARAMETERS>\nNEXT\n");
+        EXPECT_FALSE(std::filesystem::exists(trap)) << name;
+        auto* err = dynamic_cast<CProfils_Page_Geom_err*>(sheet.GetGeomPage());
+        ASSERT_NE(err, nullptr) << name;
+        EXPECT_TRUE(err->message == CString("Impossible d'ouvrir:") + name.c_str()) << err->message.GetString();
+        EXPECT_EQ(sheet.GetPageCount(), 1) << name;
+    }
+    EXPECT_TRUE(log.texts.empty());
+    // The same library named by the installation's scan is loaded: the trap works.
+    CProfils_PSheet loaded(nullptr, CString(MIVO_TRAP_PLUGIN));
+    EXPECT_TRUE(std::filesystem::exists(trap));
+    std::remove(trap.c_str());
+    unsetenv("MIVO_TRAP_FILE");
 }

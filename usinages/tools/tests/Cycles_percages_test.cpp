@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <vector>
+
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -396,6 +400,44 @@ TEST(HoleMillPhase, RecordRoundTripWithSketchData)
                       "ab\n </PARAMETRICS_DATA>\n </PHASE_CONTOURNAGE>\n");
     EXPECT_TRUE(damaged.GetSketchData().empty());
     EXPECT_TRUE(Record_TakeFailed());
+}
+
+// A swept profile that the offset code cannot work on is refused by the reader: a coordinate
+// of 1e254, NaN or infinity, or a profile of no length.
+TEST(HoleMillPhase, ASweptProfileOutOfReachOrOfNoLengthFailsTheRecord)
+{
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+    struct Case {
+        const char* what;
+        std::vector<std::pair<CVector, CVector>> segments;
+        bool fails;
+    };
+    for (const Case& c : {Case{"plain", {{CVector(5, 0, 0), CVector(5, -10, 0)}}, false},
+                          Case{"a zero segment among others", {{CVector(5, 0, 0), CVector(5, 0, 0)}, {CVector(5, 0, 0), CVector(6, -10, 0)}}, false},
+                          Case{"1e254", {{CVector(5, 0, 0), CVector(1e254, -10, 0)}}, true},
+                          Case{"-1e254", {{CVector(5, 0, 0), CVector(5, -1e254, 0)}}, true},
+                          Case{"nan", {{CVector(5, 0, 0), CVector(nan, -10, 0)}}, true},
+                          Case{"inf", {{CVector(5, 0, 0), CVector(5, -10, inf)}}, true},
+                          Case{"no length", {{CVector(5, 0, 0), CVector(5, 0, 0)}}, true},
+                          Case{"no length twice", {{CVector(5, 0, 0), CVector(5, 0, 0)}, {CVector(5, 0, 0), CVector(5, 0, 0)}}, true}}) {
+        SCOPED_TRACE(c.what);
+        CCycles_percage_phases_mill p;
+        p.cycle_type = 9;
+        auto* profile = new CGrElemTree;
+        for (const auto& s : c.segments)
+            profile->AddTail(new CSegment_type(s.first, s.second));
+        p.SetSweptProfile(profile);
+        const std::string out = WriteCyclesPercages(p);
+        Record_TakeFailed();
+        CCycles_percage_phases_mill back;
+        back.cycle_type = 9;
+        Read(back, Body(out));
+        EXPECT_EQ(Record_TakeFailed(), c.fails) << out;
+        if (!c.fails) {
+            ASSERT_NE(back.GetSweptProfile(), nullptr);
+            EXPECT_EQ(back.GetSweptProfile()->GetCount(), static_cast<int>(c.segments.size()));
+        }
+    }
 }
 
 TEST(HoleMillPhase, VersionUpgrades)

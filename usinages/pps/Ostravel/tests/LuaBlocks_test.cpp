@@ -1,5 +1,5 @@
 // Lua blocks: one state per run, globals kept between chunks, the host functions, chunk errors
-// reported once.
+// reported once, the sandbox and its bounds.
 #include "OstravelTestUtil.h"
 
 #include "pp_host/PpInterface.h"
@@ -9,6 +9,8 @@
 #include "LuaBlocks.h"
 #include "RunVariables.h"
 #include "TemplateWriter.h"
+
+#include <chrono>
 
 class LuaBlocksTest : public OstravelTest {
 protected:
@@ -106,4 +108,64 @@ TEST_F(LuaBlocksTest, ANewStateForgetsTheGlobals)
     Ostravel_LuaRun("Mivo_SetSpindleOn()");
     EXPECT_TRUE(called);
     Ostravel_LuaSetSpindleWriter(nullptr);
+}
+
+// A received configuration's blocks cannot reach the system: each way out raises a Lua error
+// that is reported, stops its chunk, and leaves no file behind.
+TEST_F(LuaBlocksTest, TheBlocksCannotReachTheSystem)
+{
+    const std::string out = data + "/escaped";
+    const std::vector<std::string> calls = {
+        "os.execute('touch " + out + "')",
+        "io.popen('touch " + out + "')",
+        "io.open('" + out + "', 'w'):write('x')",
+        "require('io')",
+        "loadfile('/etc/passwd')",
+        "dofile('/etc/passwd')",
+        "package.loadlib('libc.so.6', 'system')",
+        "debug.sethook()",
+        "os.remove('" + out + "')",
+        "os.getenv('HOME').x()",
+        "rawget(_G, 'i' .. 'o').open('" + out + "', 'w')",
+        "getmetatable('').__index.dump(print)",
+        "assert(load('\\27Lua\\82\\0'))()",
+        "assert(loadstring('\\27Lua\\82\\0'))()",
+        "local parts = {'\\27', 'Lua'} local i = 0 assert(load(function() i = i + 1 return parts[i] end))()",
+    };
+    for (const std::string& call : calls) {
+        boxes.clear();
+        Ostravel_LuaRun(CString(("Mivo_write('A')\r\n" + call + "\r\nMivo_write('B')").c_str()));
+        EXPECT_EQ(Written(), "A\r\n") << call;
+        EXPECT_EQ(boxes.size(), 1u) << call;
+        EXPECT_FALSE(std::filesystem::exists(out)) << call;
+    }
+    // What stays: the base functions, string, table, math, text chunks, the clock and date.
+    Ostravel_LuaRun("Mivo_write(string.format('%d', math.floor(7.5)) .. table.concat({'a', 'b'}) .. load('return 4')()"
+                    " .. tostring(type(os.time()) == 'number' and type(os.clock()) == 'number' and #os.date('%Y') == 4)"
+                    " .. select('#', pcall(error, 'x')))");
+    EXPECT_EQ(Written(), "7ab4true2\r\n");
+}
+
+// An endless block ends within a second with its message; so does one that catches the stop;
+// the later blocks of the run are not run. A block that asks for too much memory fails alone.
+TEST_F(LuaBlocksTest, EndlessOrHugeBlocksAreStopped)
+{
+    Ostravel_LuaRun("big = string.rep('x', 1024 * 1024 * 1024)");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(std::string(boxes[0].text).find("memory"), std::string::npos) << boxes[0].text;
+    Ostravel_LuaRun("Mivo_write(big == nil and 'small' or 'big')");
+    EXPECT_EQ(Written(), "small\r\n");
+    for (const char* endless : {"while true do end", "while true do pcall(function() while true do end end) end",
+                                "while true do Mivo_write('') end"}) {
+        Ostravel_LuaOpen(&ctx);
+        boxes.clear();
+        const auto start = std::chrono::steady_clock::now();
+        Ostravel_LuaRun(endless);
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0) << endless;
+        ASSERT_EQ(boxes.size(), 1u) << endless;
+        EXPECT_NE(std::string(boxes[0].text).find("bloc Lua arrete"), std::string::npos) << boxes[0].text;
+        Ostravel_LuaRun("Mivo_write('after')");
+        EXPECT_EQ(Written(), "") << endless;
+        EXPECT_EQ(boxes.size(), 1u);
+    }
 }
