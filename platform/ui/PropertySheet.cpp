@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QTabWidget>
@@ -270,8 +271,25 @@ bool CPropertySheet::ShowPage(int index)
         holder->layout()->addWidget(pw);
         QWidget* sw = WidgetOf(this);
         const QSize want = sw->sizeHint().expandedTo(sw->size());
-        if (want != sw->size())
+        if (want != sw->size()) {
+            // A shown sheet grows about its centre and stays on its screen, as a sheet made
+            // at its largest page's size would have been placed.
+            const QRect before = sw->frameGeometry();
+            const QSize extra = before.size() - sw->geometry().size();
             sw->resize(want);
+            if (sw->isWindow() && sw->isVisible()) {
+                QRect after(QPoint(0, 0), want + extra);
+                after.moveCenter(before.center());
+                if (const QScreen* screen = sw->screen()) {
+                    const QRect avail = screen->availableGeometry();
+                    after.moveRight(std::min(after.right(), avail.right()));
+                    after.moveLeft(std::max(after.left(), avail.left()));
+                    after.moveBottom(std::min(after.bottom(), avail.bottom()));
+                    after.moveTop(std::max(after.top(), avail.top()));
+                }
+                sw->move(after.topLeft());
+            }
+        }
         page->SendMessage(WM_INITDIALOG);
     }
     if (!page->OnSetActive())
@@ -299,7 +317,49 @@ BOOL CPropertySheet::SetActivePage(int index)
 BOOL CPropertySheet::OnInitDialog()
 {
     ShowPage(std::min<int>(static_cast<int>(m_startPage), GetPageCount() - 1));
-    return TRUE;
+    // As a Windows sheet opens: the keyboard on the page, not on the sheet's buttons, so that
+    // the first key a user types (a value, Ctrl+Tab) goes to the page.
+    return FocusActivePage() ? FALSE : TRUE;
+}
+
+bool CPropertySheet::FocusActivePage()
+{
+    CPropertyPage* page = GetActivePage();
+    if (!page || !page->m_hWnd)
+        return false;
+    CWndImpl* impl = ImplOf(page->m_hWnd);
+    if (!impl)
+        return false;
+    QWidget* pw = WidgetOf(page);
+    for (CWndImpl* c : impl->children)
+        if ((c->style & WS_TABSTOP) && c->widget && c->wnd && c->widget->isEnabled() &&
+            c->widget->isVisibleTo(pw)) {
+            c->wnd->SetFocus();
+            if (c->className == "EDIT")
+                c->Send(EM_SETSEL, 0, static_cast<LPARAM>(-1));
+            return true;
+        }
+    return false;
+}
+
+BOOL CPropertySheet::PreTranslateMessage(MSG* msg)
+{
+    if (msg && msg->message == WM_KEYDOWN && m_tabs && GetPageCount() > 1 && GetKeyState(VK_CONTROL) < 0) {
+        int step = 0;
+        if (msg->wParam == VK_TAB)
+            step = GetKeyState(VK_SHIFT) < 0 ? -1 : 1;
+        else if (msg->wParam == VK_NEXT)
+            step = 1;
+        else if (msg->wParam == VK_PRIOR)
+            step = -1;
+        if (step) {
+            const int n = GetPageCount();
+            if (ShowPage(((m_active < 0 ? 0 : m_active) + step + n) % n))
+                FocusActivePage();
+            return TRUE;
+        }
+    }
+    return CDialog::PreTranslateMessage(msg);
 }
 
 void CPropertySheet::RegisterHandlers(CHandlerTable& table)
