@@ -7,7 +7,6 @@
 #include <QEvent>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QTabWidget>
@@ -271,25 +270,8 @@ bool CPropertySheet::ShowPage(int index)
         holder->layout()->addWidget(pw);
         QWidget* sw = WidgetOf(this);
         const QSize want = sw->sizeHint().expandedTo(sw->size());
-        if (want != sw->size()) {
-            // A shown sheet grows about its centre and stays on its screen, as a sheet made
-            // at its largest page's size would have been placed.
-            const QRect before = sw->frameGeometry();
-            const QSize extra = before.size() - sw->geometry().size();
+        if (want != sw->size())
             sw->resize(want);
-            if (sw->isWindow() && sw->isVisible()) {
-                QRect after(QPoint(0, 0), want + extra);
-                after.moveCenter(before.center());
-                if (const QScreen* screen = sw->screen()) {
-                    const QRect avail = screen->availableGeometry();
-                    after.moveRight(std::min(after.right(), avail.right()));
-                    after.moveLeft(std::max(after.left(), avail.left()));
-                    after.moveBottom(std::min(after.bottom(), avail.bottom()));
-                    after.moveTop(std::max(after.top(), avail.top()));
-                }
-                sw->move(after.topLeft());
-            }
-        }
         page->SendMessage(WM_INITDIALOG);
     }
     if (!page->OnSetActive())

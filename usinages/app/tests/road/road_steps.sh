@@ -7,7 +7,8 @@ N=0
 fail() {
   import -window root "$OUT/failed.png" 2>/dev/null || true
   echo "ROAD FAILED at step \"$STEP\": $*" >&2
-  [ -f "$SCRATCH/mivo.log" ] && tail -20 "$SCRATCH/mivo.log" >&2
+  local l
+  for l in "$SCRATCH"/mivo*.log; do [ -f "$l" ] && { echo "== $l" >&2; tail -20 "$l" >&2; cp "$l" "$OUT/"; }; done
   exit 1
 }
 step() { STEP=$1; N=$((N + 1)); echo "step $N: $STEP"; }
@@ -252,8 +253,10 @@ if [ "${MIVO_ROAD_RS274:-}" = "1" ]; then
   grep -q "PROGRAM_END\|STRAIGHT_FEED" "$OUT/rs274.out" || fail "rs274 read no motion"
 fi
 
-# The second part of the road on a machined document, in a new session of the program (the
-# first one ends here; its drawing is not kept).
+# The second part of the road on a machined document, in a new session of the program: the
+# first one ends by "Quitter".
+file_menu; xdotool key q
+for i in $(seq 1 50); do kill -0 "$PID" 2>/dev/null || break; sleep 0.2; done
 kill "$PID" 2>/dev/null || true
 wait "$PID" 2>/dev/null || true
 
@@ -297,6 +300,28 @@ sleep 0.5
 import -window root "$SCRATCH/play2.png"
 cp "$SCRATCH/play2.png" "$OUT/$(printf "%02d" $N)_simulation_midway.png"
 differs "$SCRATCH/play1.png" "$SCRATCH/play2.png" || fail "two screenshots 0.5 s apart are the same"
+# The simulation bar on the standard bar's row: "Pause" (29100), "Lecture Avant" (29101) and
+# "Rapide Fin élément" (29106), 24 pixels apart.
+SIM_PAUSE_X=$((WX + 765)); SIM_PLAY_X=$((WX + 793)); SIM_STEP_X=$((WX + 818)); SIM_BAR_Y=$((WY + 32))
+step "Pause: the tool stands still"
+xdotool mousemove $SIM_PAUSE_X $SIM_BAR_Y; sleep 0.15; xdotool click 1; sleep 0.6
+xdotool mousemove $((WX + 600)) $((WY + 400)); sleep 0.4
+import -window root "$SCRATCH/pause1.png"; sleep 0.5; import -window root "$SCRATCH/pause2.png"
+differs "$SCRATCH/pause1.png" "$SCRATCH/pause2.png" && fail "the view still changes after Pause"
+cp "$SCRATCH/pause2.png" "$OUT/$(printf "%02d" $N)_simulation_paused.png"
+step "Rapide Fin élément: one step along the path, the play still paused"
+xdotool mousemove $SIM_STEP_X $SIM_BAR_Y; sleep 0.15; xdotool click 1; sleep 0.6
+xdotool mousemove $((WX + 600)) $((WY + 400)); sleep 0.4
+import -window root "$SCRATCH/step1.png"
+differs "$SCRATCH/pause2.png" "$SCRATCH/step1.png" || fail "the step did not move the tool"
+cp "$SCRATCH/step1.png" "$OUT/$(printf "%02d" $N)_simulation_stepped.png"
+sleep 0.5; import -window root "$SCRATCH/step2.png"
+differs "$SCRATCH/step1.png" "$SCRATCH/step2.png" && fail "the play went on after the step"
+step "Lecture Avant: the play goes on"
+xdotool mousemove $SIM_PLAY_X $SIM_BAR_Y; sleep 0.15; xdotool click 1; sleep 0.3
+xdotool mousemove $((WX + 600)) $((WY + 400)); sleep 0.2
+import -window root "$SCRATCH/again1.png"; sleep 0.5; import -window root "$SCRATCH/again2.png"
+differs "$SCRATCH/again1.png" "$SCRATCH/again2.png" || fail "the play did not go on"
 step "the play reaches the end and stops"
 for i in $(seq 1 60); do
   import -window root "$SCRATCH/end1.png"; sleep 0.5; import -window root "$SCRATCH/end2.png"
