@@ -299,7 +299,49 @@ BOOL CPropertySheet::SetActivePage(int index)
 BOOL CPropertySheet::OnInitDialog()
 {
     ShowPage(std::min<int>(static_cast<int>(m_startPage), GetPageCount() - 1));
-    return TRUE;
+    // As a Windows sheet opens: the keyboard on the page, not on the sheet's buttons, so that
+    // the first key a user types (a value, Ctrl+Tab) goes to the page.
+    return FocusActivePage() ? FALSE : TRUE;
+}
+
+bool CPropertySheet::FocusActivePage()
+{
+    CPropertyPage* page = GetActivePage();
+    if (!page || !page->m_hWnd)
+        return false;
+    CWndImpl* impl = ImplOf(page->m_hWnd);
+    if (!impl)
+        return false;
+    QWidget* pw = WidgetOf(page);
+    for (CWndImpl* c : impl->children)
+        if ((c->style & WS_TABSTOP) && c->widget && c->wnd && c->widget->isEnabled() &&
+            c->widget->isVisibleTo(pw)) {
+            c->wnd->SetFocus();
+            if (c->className == "EDIT")
+                c->Send(EM_SETSEL, 0, static_cast<LPARAM>(-1));
+            return true;
+        }
+    return false;
+}
+
+BOOL CPropertySheet::PreTranslateMessage(MSG* msg)
+{
+    if (msg && msg->message == WM_KEYDOWN && m_tabs && GetPageCount() > 1 && GetKeyState(VK_CONTROL) < 0) {
+        int step = 0;
+        if (msg->wParam == VK_TAB)
+            step = GetKeyState(VK_SHIFT) < 0 ? -1 : 1;
+        else if (msg->wParam == VK_NEXT)
+            step = 1;
+        else if (msg->wParam == VK_PRIOR)
+            step = -1;
+        if (step) {
+            const int n = GetPageCount();
+            if (ShowPage(((m_active < 0 ? 0 : m_active) + step + n) % n))
+                FocusActivePage();
+            return TRUE;
+        }
+    }
+    return CDialog::PreTranslateMessage(msg);
 }
 
 void CPropertySheet::RegisterHandlers(CHandlerTable& table)

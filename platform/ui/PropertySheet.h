@@ -64,6 +64,9 @@ public:
 
     void BuildTemplate(CDialogTemplate& t) override;
     void RegisterHandlers(CHandlerTable& table) override;
+    // Ctrl+Tab and Ctrl+Page Down show the next page, with Shift or Page Up the previous one,
+    // wherever the keyboard is in the sheet.
+    BOOL PreTranslateMessage(MSG* msg) override;
     void OnOK() override;
     void OnCancel() override;
     BOOL Apply();
@@ -87,6 +90,8 @@ protected:
 private:
     friend class CPropertyPage;
     bool ShowPage(int index);
+    // The keyboard on the active page's first control that takes it; false when none does.
+    bool FocusActivePage();
     // Takes the page and its tab out of the sheet, showing no other page.
     void ForgetPage(int index);
     CString m_caption;

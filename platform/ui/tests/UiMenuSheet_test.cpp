@@ -104,6 +104,47 @@ TEST(UiPropertySheet, PagesAreMadeWhenShownAndRefuseToBeLeftOnBadInput)
     EXPECT_EQ(a.m_hWnd, nullptr);
 }
 
+// The keyboard of a sheet: it opens on the page's first field, and Ctrl+Tab, Ctrl+Shift+Tab,
+// Ctrl+Page Down turn the pages from a field of a page, where the tabs themselves never have
+// the keyboard.
+TEST(UiPropertySheet, OpensOnThePageAndCtrlTabTurnsThePages)
+{
+    UiTestReset();
+    CPage a(IDC_P1, "Outil"), b(IDC_P2, "Vitesses"), c(2003, "Arrosage");
+    CPropertySheet sheet("Param\xE8tres");
+    sheet.AddPage(&a);
+    sheet.AddPage(&b);
+    sheet.AddPage(&c);
+    std::vector<int> pages;
+    CWnd* focusAtStart = nullptr;
+    bool focusOnField = false;
+    UiTestPushDialogStep([&](CDialog& d) {
+        // The window comes to the front as a user's click brings it.
+        d.SetForegroundWindow();
+        UiTestProcessEvents();
+        focusAtStart = CWnd::GetFocus();
+        focusOnField = focusAtStart && focusAtStart == a.GetDlgItem(IDC_P1);
+        const struct { UINT key, mods; } keys[] = {{VK_TAB, MK_CONTROL}, {VK_TAB, MK_CONTROL}, {VK_TAB, MK_CONTROL},
+                                                   {VK_TAB, MK_CONTROL | MK_SHIFT}, {VK_NEXT, MK_CONTROL},
+                                                   {VK_PRIOR, MK_CONTROL}, {VK_TAB, 0}};
+        for (const auto& k : keys) {
+            UiTestKey(&d, k.key, k.mods);
+            UiTestProcessEvents();
+            pages.push_back(sheet.GetActiveIndex());
+        }
+        // From the sheet's own buttons as well, outside the pages and the tabs.
+        d.GetDlgItem(IDOK)->SetFocus();
+        UiTestKey(&d, VK_TAB, MK_CONTROL);
+        UiTestProcessEvents();
+        pages.push_back(sheet.GetActiveIndex());
+        UiTestClickButton(&d, IDCANCEL);
+    });
+    sheet.DoModal();
+    EXPECT_TRUE(focusOnField);
+    // Around the end and back; a plain Tab stays on the page.
+    EXPECT_EQ(pages, (std::vector<int>{1, 2, 0, 2, 0, 2, 2, 0}));
+}
+
 // A sheet whose pages are its own members: they die before the sheet's base part.
 class CMemberPagesSheet : public CPropertySheet
 {

@@ -7,7 +7,8 @@ N=0
 fail() {
   import -window root "$OUT/failed.png" 2>/dev/null || true
   echo "ROAD FAILED at step \"$STEP\": $*" >&2
-  [ -f "$SCRATCH/mivo.log" ] && tail -20 "$SCRATCH/mivo.log" >&2
+  local l
+  for l in "$SCRATCH"/mivo*.log; do [ -f "$l" ] && { echo "== $l" >&2; tail -20 "$l" >&2; cp "$l" "$OUT/"; }; done
   exit 1
 }
 step() { STEP=$1; N=$((N + 1)); echo "step $N: $STEP"; }
@@ -119,31 +120,143 @@ sleep 2
 shot outline_contour
 SHEET=$(wait_for "finition de contours Utilisateurs$" 10) || fail "the contour gave no profile sheet"
 
-if [ -n "${MIVO_ROAD_SHEET_STEPS:-}" ]; then
-  step "the sheet: a pocket (Escargot) with the 6 mm flat mill, then the outside contour with a lead"
-  # The sheet's pages by their captions: "Définition des usinages", its "Ajouter" button.
-  xdotool windowactivate --sync "$SHEET" 2>/dev/null || true
+# The share of path-coloured pixels (the machinings' pink) in the view of a screenshot.
+paths_drawn() {
+  convert "$1" -crop "660x590+$VIEW_X+$VIEW_Y" +repage -fx "(r>0.7&&g<0.6&&b>0.45)?1:0" -format "%[fx:mean]" info:
+}
+# The "Fichier" menu opened by a click on its title, the first in the menu bar.
+file_menu() {
+  xdotool mousemove $((WX + 25)) $((WY + 8)); sleep 0.15; xdotool click 1; sleep 0.8
+}
+# click_in WINDOW DX DY: a click at a place of a window, from its top-left corner.
+click_in() {
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  xdotool mousemove $((X + $2)) $((Y + $3)); sleep 0.15; xdotool click 1; sleep 0.4
+}
+# The definition dialog "Definition d'usinage" of the sheet's "Ajouter": the places of its
+# controls from its top-left corner (its layout: tabs, the cycle combo, the tool list).
+DEF_TAB_TOOL="135 23"; DEF_TOOL_ROW0_Y=449; DEF_TOOL_ROW_H=16; DEF_SELECT="273 683"; DEF_OK="708 720"
+DEF_CYCLE="228 57"; DEF_CYCLE_CONTOUR="162 177"; DEF_OUTSIDE="117 590"; DEF_LEAD="234 464"; DEF_LEAD_R="667 464"
+# pick_tool N: the Nth row (0 first) of the installed tools' list, "Selectionner".
+pick_tool() {
+  click_in "$DEF" $DEF_TAB_TOOL; sleep 0.5
+  click_in "$DEF" 225 $((DEF_TOOL_ROW0_Y + $1 * DEF_TOOL_ROW_H))
+  click_in "$DEF" $DEF_SELECT
+}
+add_definition() {
+  # "Ajouter", the first of the buttons under the list, 60 pixels over the sheet's bottom.
   eval "$(xdotool getwindowgeometry --shell "$SHEET")"
-  SX=$X; SY=$Y
-  xdotool key --window "$SHEET" ctrl+Tab
-  sleep 0.5
-  shot sheet_machinings
-  xdotool key --window "$SHEET" alt+a   # "&Ajouter"
+  click_in "$SHEET" 53 $((HEIGHT - 60))
+  DEF=$(wait_for "^Definition d'usinage$" 10) || fail "\"Ajouter\" opened no definition dialog"
   sleep 1
-  shot sheet_added
-  xdotool key --window "$SHEET" Return
-  gone "finition de contours Utilisateurs$" 20 || fail "the sheet stays open"
-  sleep 2
-  shot paths
-else
-  step "the sheet closed with Annuler (its pages land with the profile sheet's windows)"
-  xdotool windowactivate --sync "$SHEET" 2>/dev/null || true
-  xdotool key --window "$SHEET" Escape 2>/dev/null || xdotool key Escape
-  gone "finition de contours Utilisateurs$" 10 || fail "Annuler leaves the sheet open"
+}
+
+step "the sheet: depth 5, then the machining page by Ctrl+Tab"
+xdotool windowfocus --sync "$SHEET" 2>/dev/null || true
+sleep 0.5
+# The sheet opens with the keyboard on the geometry page's first field, "Profondeur".
+xdotool type 5; sleep 0.3
+shot sheet_geometry
+xdotool key ctrl+Tab
+sleep 1
+shot sheet_machinings
+differs "$OUT/$(printf "%02d" $N)_sheet_machinings.png" "$OUT/$(printf "%02d" $N)_sheet_geometry.png" ||
+  fail "Ctrl+Tab left the sheet on its geometry page"
+
+step "Ajouter: a pocket (Escargot) with the installed 6 mm flat mill"
+add_definition
+shot definition_pocket
+pick_tool 4   # "Fraise carbure 3 dents D6", the fifth installed tool
+shot definition_pocket_tool
+click_in "$DEF" $DEF_OK
+gone "^Definition d'usinage$" 10 || fail "the pocket's definition dialog stays open"
+sleep 0.5
+
+step "Ajouter: an outside contour with a lead, the installed 10 mm flat mill"
+add_definition
+click_in "$DEF" $DEF_CYCLE; sleep 0.5
+click_in "$DEF" $DEF_CYCLE_CONTOUR; sleep 0.5
+click_in "$DEF" $DEF_OUTSIDE
+click_in "$DEF" $DEF_LEAD
+eval "$(xdotool getwindowgeometry --shell "$DEF")"
+xdotool mousemove $((X + ${DEF_LEAD_R% *})) $((Y + ${DEF_LEAD_R#* })); xdotool click --repeat 3 1; sleep 0.2; xdotool type 3
+shot definition_contour
+pick_tool 6   # "Fraise carbure 3 dents D10"
+click_in "$DEF" $DEF_OK
+gone "^Definition d'usinage$" 10 || fail "the contour's definition dialog stays open"
+sleep 0.5
+shot sheet_two_machinings
+
+step "OK: the profile and its two machinings, their paths drawn"
+eval "$(xdotool getwindowgeometry --shell "$SHEET")"
+xdotool mousemove $((X + WIDTH - 52)) $((Y + HEIGHT - 22)); sleep 0.15; xdotool click 1
+gone "finition de contours Utilisateurs$" 20 || fail "the sheet stays open"
+sleep 2
+xdotool key --window "$WIN" Escape; sleep 0.5
+shot paths
+drawn=$(paths_drawn "$OUT/$(printf "%02d" $N)_paths.png")
+awk -v d="$drawn" 'BEGIN { exit !(d > 0.01) }' || fail "no paths drawn in the view (path pixels $drawn)"
+
+step "Fichier > Enregistrer sous: the machined part under a name of its own"
+file_menu; xdotool key s
+DLG=$(wait_for "^Enregistrer sous$" 10) || fail "no save dialog"
+sleep 1
+xdotool key ctrl+a; xdotool type "plaque_usinee.usi"; sleep 0.3; xdotool key Return
+gone "^Enregistrer sous$" 10 || fail "the save dialog stays"
+sleep 1
+[ -s "$INSTALL/data/plaque_usinee.usi" ] || fail "no plaque_usinee.usi in $INSTALL/data"
+xdotool getwindowname "$WIN" | grep -q "plaque_usinee" || fail "the title does not name the saved document"
+
+step "Fichier > Quitter"
+file_menu; xdotool key q
+for i in $(seq 1 50); do kill -0 "$PID" 2>/dev/null || break; sleep 0.2; done
+kill -0 "$PID" 2>/dev/null && fail "the program is still running after Quitter"
+wait "$PID" 2>/dev/null || true
+
+step "restart, Fichier > Ouvrir the saved part: the profile and its paths are back"
+"$INSTALL/mivo" >"$SCRATCH/mivo_reopen.log" 2>&1 &
+PID=$!
+WIN=$(wait_for "tornvale V11|Mivo -" 60) || fail "no main window after the restart"
+for i in $(seq 1 50); do
+  xdotool search --onlyvisible --name "^Mivo V11$" >/dev/null 2>&1 || break
+  xdotool key --window "$WIN" shift 2>/dev/null || true
+  sleep 0.2
+done
+xdotool search --onlyvisible --name "Restauration" >/dev/null 2>&1 && fail "a clean quit left a file to restore"
+sleep 1
+open_named plaque_usinee.usi plaque_usinee || true
+xdotool getwindowname "$WIN" | grep -q "plaque_usinee" || fail "the title does not name the reopened part"
+sleep 2
+shot reopened
+drawn=$(paths_drawn "$OUT/$(printf "%02d" $N)_reopened.png")
+awk -v d="$drawn" 'BEGIN { exit !(d > 0.01) }' || fail "the reopened part shows no paths (path pixels $drawn)"
+grep -q "Profil Construit" "$INSTALL/data/plaque_usinee.usi" || fail "the saved part holds no profile"
+
+if [ "${MIVO_ROAD_RS274:-}" = "1" ]; then
+  step "Fichier > Execution Post-processeur on the installed Fraiseuse, the NC file through rs274"
+  rm -f "$INSTALL/NC_Programs"/*
+  # "Fichier", then its item by its letter: E is also "&Enregistrer"'s, so the second E
+  # reaches "&Execution Post-processeur" and Return runs it.
+  file_menu; xdotool key e; sleep 0.3; xdotool key e; sleep 0.3; xdotool key Return
+  DLG=$(wait_for "^Enregistrer sous$" 10) || fail "the post-processor asked no file name"
+  sleep 1; xdotool key Return
+  for i in $(seq 1 50); do ls "$INSTALL/NC_Programs"/* >/dev/null 2>&1 && break; sleep 0.2; done
+  NC=$(ls "$INSTALL/NC_Programs"/* 2>/dev/null | head -1)
+  [ -n "$NC" ] || fail "no NC file in NC_Programs"
+  cp "$NC" "$OUT/road.ngc"
+  shot post_processed
+  for t in $(seq 1 99); do echo "T$t P$t D6 ;"; done >"$SCRATCH/tools.tbl"
+  rc=0
+  (cd "$SCRATCH" && rs274 -g -t "$SCRATCH/tools.tbl" "$NC" >"$OUT/rs274.out" 2>&1) || rc=$?
+  [ "$rc" = 0 ] || fail "rs274 refused the NC file (exit $rc): $(grep -im3 error "$OUT/rs274.out")"
+  grep -qi "error" "$OUT/rs274.out" && fail "rs274: $(grep -im3 error "$OUT/rs274.out")"
+  grep -q "PROGRAM_END\|STRAIGHT_FEED" "$OUT/rs274.out" || fail "rs274 read no motion"
 fi
 
-# The second part of the road on a machined document, in a new session of the program (the
-# first one ends here; its drawing is not kept).
+# The second part of the road on a machined document, in a new session of the program: the
+# first one ends by "Quitter".
+file_menu; xdotool key q
+for i in $(seq 1 50); do kill -0 "$PID" 2>/dev/null || break; sleep 0.2; done
 kill "$PID" 2>/dev/null || true
 wait "$PID" 2>/dev/null || true
 
@@ -187,6 +300,26 @@ sleep 0.5
 import -window root "$SCRATCH/play2.png"
 cp "$SCRATCH/play2.png" "$OUT/$(printf "%02d" $N)_simulation_midway.png"
 differs "$SCRATCH/play1.png" "$SCRATCH/play2.png" || fail "two screenshots 0.5 s apart are the same"
+# The simulation bar on the standard bar's row: "Pause" (29100), "Lecture Avant" (29101) and
+# "Rapide Fin élément" (29106), 25 pixels apart.
+SIM_PAUSE_X=$((WX + 765)); SIM_PLAY_X=$((WX + 793)); SIM_STEP_X=$((WX + 818)); SIM_BAR_Y=$((WY + 32))
+step "Pause: the tool stands still"
+xdotool mousemove $SIM_PAUSE_X $SIM_BAR_Y; sleep 0.15; xdotool click 1; sleep 0.6
+xdotool mousemove $((WX + 600)) $((WY + 400)); sleep 0.4
+import -window root "$SCRATCH/pause1.png"; sleep 0.5; import -window root "$SCRATCH/pause2.png"
+differs "$SCRATCH/pause1.png" "$SCRATCH/pause2.png" && fail "the view still changes after Pause"
+cp "$SCRATCH/pause2.png" "$OUT/$(printf "%02d" $N)_simulation_paused.png"
+step "Rapide Fin élément: one step along the path, the play still paused"
+xdotool mousemove $SIM_STEP_X $SIM_BAR_Y; sleep 0.15; xdotool click 1; sleep 0.6
+xdotool mousemove $((WX + 600)) $((WY + 400)); sleep 0.4
+import -window root "$SCRATCH/step1.png"
+differs "$SCRATCH/pause2.png" "$SCRATCH/step1.png" || fail "the step did not move the tool"
+cp "$SCRATCH/step1.png" "$OUT/$(printf "%02d" $N)_simulation_stepped.png"
+sleep 0.5; import -window root "$SCRATCH/step2.png"
+differs "$SCRATCH/step1.png" "$SCRATCH/step2.png" && fail "the play went on after the step"
+# "Lecture Avant" goes on to the end (the step may have reached it already).
+xdotool mousemove $SIM_PLAY_X $SIM_BAR_Y; sleep 0.15; xdotool click 1; sleep 0.3
+xdotool mousemove $((WX + 600)) $((WY + 400)); sleep 0.2
 step "the play reaches the end and stops"
 for i in $(seq 1 60); do
   import -window root "$SCRATCH/end1.png"; sleep 0.5; import -window root "$SCRATCH/end2.png"

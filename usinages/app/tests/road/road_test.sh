@@ -5,9 +5,10 @@
 # clicks and dialog captions (xdotool). Screenshots of each step go to the output folder.
 #   road_test.sh MIVO_BIN_DIR REPO OUT [--images]
 # Switches (environment):
-#   MIVO_ROAD_SHEET_STEPS=1  the profile sheet's steps ("Définition de contours Utilisateurs",
-#                            "Définition des usinages", "Ajouter"), which need the sheet window;
-#   MIVO_ROAD_PP_STEPS=1     post-processing with the mill's shipped ISO configuration and rs274.
+#   MIVO_ROAD_PP_STEPS=1     post-processing of the shop document with its own machine;
+#   MIVO_ROAD_RS274=1        post-processing of the road's part on the installed "Fraiseuse"
+#                            (Ostravel.so, pp_config/ISO_Fraisage.dpp) and LinuxCNC's rs274 on
+#                            its NC file: on once that configuration writes RS274NGC.
 set -euo pipefail
 BIN=$1
 REPO=$2
@@ -29,8 +30,6 @@ done
 ln -s "$BIN/pps" "$INSTALL/pps"
 mkdir -p "$INSTALL/NC_Programs"
 mkdir -p "$INSTALL/data"
-# Installed under names without the letter o: the file dialog's name field has swallowed a
-# typed o.
 cp "$HERE/road_part.dxf" "$INSTALL/data/plaque_4_trus.dxf"
 export HOME="$SCRATCH/home" XDG_CONFIG_HOME="$SCRATCH/home/.config" XDG_DATA_HOME="$SCRATCH/home/.local/share"
 export XDG_RUNTIME_DIR="$SCRATCH/run"

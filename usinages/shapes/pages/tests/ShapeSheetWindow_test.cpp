@@ -3,13 +3,19 @@
 // machining definitions and their library, the point pick with the sheet hidden.
 #include "../../../document/tests/DocFixture.h"
 
+#include <sisl.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <vector>
 
+#include "base/dynlib.h"
 #include "base/filesys.h"
 #include "frame/Graphic.h"
 #include "geometry/ElPick.h"
@@ -577,6 +583,28 @@ TEST_F(SheetWindowTest, EllipseAndCirclePluginRecords)
                 const double y = (b0 * p0[1] + b1 * p1[1] + b2 * p2[1]) / (b0 + b1 + b2);
                 EXPECT_NEAR(x * x / 4 + y * y, 1.0, 1e-9);
             }
+        // And through SISL, a rational B-spline library of its own: the record's points made
+        // homogeneous, evaluated densely over the whole parameter range.
+        std::vector<double> coef;
+        for (int i = 0; i < 9; ++i) {
+            const double* p = &s.points[4 * i];
+            coef.insert(coef.end(), {p[0] * p[3], p[1] * p[3], p[2] * p[3], p[3]});
+        }
+        std::vector<double> knots(s.knots.begin(), s.knots.end());
+        SISLCurve* curve = newCurve(9, s.degree + 1, knots.data(), coef.data(), 2, 3, 1);
+        ASSERT_NE(curve, nullptr);
+        int left = 0, status = 0;
+        double worst = 0;
+        for (int j = 0; j <= 2000; ++j) {
+            const double t = knots[2] + (knots[9] - knots[2]) * j / 2000.0;
+            double p[3];
+            s1227(curve, 0, t, &left, p, &status);
+            ASSERT_GE(status, 0) << t;
+            EXPECT_NEAR(p[2], 0.0, 1e-12);
+            worst = std::max(worst, std::fabs(p[0] * p[0] / 4 + p[1] * p[1] - 1.0));
+        }
+        freeCurve(curve);
+        EXPECT_LT(worst, 1e-9);
         EXPECT_EQ(sheet.GetGeomPage()->name.Left(18), "Contour elliptique");
     }
     for (const char* d : {"10", "-10"}) {
@@ -590,6 +618,42 @@ TEST_F(SheetWindowTest, EllipseAndCirclePluginRecords)
         ExpectArc(r[0], -5, 0, 5, 0, 0, 5);
         ExpectArc(r[1], 5, 0, -5, 0, 0, -5);
     }
+}
+
+TEST_F(SheetWindowTest, PluginOkTwiceAppendsTwiceAndMenuNamesAreCopiedAsWritten)
+{
+    // The page never empties the list: a second OK appends the outline again.
+    CProfils_PSheet sheet(nullptr, Plugin("cercle.so"));
+    sheet.ownElements = 0;
+    UiTestPushDialogStep([&](CDialog& dlg) {
+        CGeomPage* page = sheet.GetGeomPage();
+        UiTestTypeText(page, 1001, "10");
+        ASSERT_TRUE(page->UpdateData(TRUE));
+        page->OnOK();
+        UiTestClickButton(&dlg, IDOK);
+    });
+    sheet.DoModal();
+    std::vector<const CPROFILS_USER_ELEMENT*> r;
+    for (POSITION pos = sheet.elements.GetHeadPosition(); pos;)
+        r.push_back(static_cast<const CPROFILS_USER_ELEMENT*>(sheet.elements.GetNext(pos)));
+    ASSERT_EQ(r.size(), 4u);
+    for (int k : {0, 2}) {
+        ExpectArc(r[k], -5, 0, 5, 0, 0, 5);
+        ExpectArc(r[k + 1], 5, 0, -5, 0, 0, -5);
+    }
+    // Texts with "%" and format directives come out of the framework's entry unchanged.
+    HMODULE lib = LoadLibrary(MIVO_PERCENT_PLUGIN);
+    ASSERT_NE(lib, nullptr);
+    typedef void (*GetMenuNameFn)(char*, char*);
+    auto fn = reinterpret_cast<GetMenuNameFn>(GetProcAddress(lib, "GetMenuName"));
+    ASSERT_NE(fn, nullptr);
+    char text[256], description[256];
+    std::memset(text, 'x', sizeof text);
+    std::memset(description, 'x', sizeof description);
+    fn(text, description);
+    EXPECT_STREQ(text, "Rainure 100% %s %d %n");
+    EXPECT_STREQ(description, "Remise 5 % %%x %p");
+    FreeLibrary(lib);
 }
 
 TEST_F(SheetWindowTest, PluginPagesCopyKeepsTheTargetsFrameAndAFactoryPageShowsZeros)

@@ -2,7 +2,6 @@
 // large diameter along X, as one exact rational quadratic B-spline.
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 #include "base/CArchive.h"
 #include "shapes/plugins/framework/ProfilsPageGeom.h"
@@ -124,14 +123,6 @@ const char* ProfilsPlugin_String(unsigned id)
     case 135: return "D\xE9" "finition d'un contour elliptique param\xE9tr\xE9";
     default: return "";
     }
-}
-
-PROFILS_PLUGIN_EXPORT void GetMenuName(char* menuText, char* description)
-{
-    std::strncpy(menuText, ProfilsPlugin_String(134), 255);
-    menuText[255] = 0;
-    std::strncpy(description, ProfilsPlugin_String(135), 255);
-    description[255] = 0;
 }
 
 PROFILS_PLUGIN_EXPORT CProfils_Page_Geom* Create_Profils_Page_Geom(CPtrList* list)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "expressions/FormulaDDX.h"
 #include "operations/OneUsinage.h"
@@ -185,4 +186,14 @@ void CProfils_Page_Geom::DrawPicture()
     };
     draw(dimensions, RGB(0, 0, 192), 1);
     draw(outline, RGB(0, 0, 0), 2);
+}
+
+// The menu entry of the library: strings 134 and 135 copied as they are (never as formats)
+// into the caller's buffers of 256 bytes.
+PROFILS_PLUGIN_EXPORT void GetMenuName(char* menuText, char* description)
+{
+    std::strncpy(menuText, ProfilsPlugin_String(134), 255);
+    menuText[255] = 0;
+    std::strncpy(description, ProfilsPlugin_String(135), 255);
+    description[255] = 0;
 }

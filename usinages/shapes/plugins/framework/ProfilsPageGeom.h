@@ -16,6 +16,9 @@
 // its one-line description. Each plug-in defines it.
 const char* ProfilsPlugin_String(unsigned id);
 
+// The library's menu entry (exported, plain name): strings 134 and 135.
+PROFILS_PLUGIN_EXPORT void GetMenuName(char* menuText, char* description);
+
 class CProfils_Page_Geom : public CGeomPage {
 public:
     enum { IDD = 129 };
