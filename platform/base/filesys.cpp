@@ -430,8 +430,9 @@ BOOL WriteFileReplacing(LPCTSTR path, const std::string& bytes)
         const bool written = WriteAll(fd, bytes);
         return close(fd) == 0 && written;
     }
-    std::string tmp = to + ".XXXXXX";
-    const int out = mkstemp(tmp.data());
+    // One temporary name per file: a stale one from a crash is overwritten, never a link followed.
+    const std::string tmp = to + ".~new";
+    const int out = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (out < 0)
         return FALSE;
     bool ok = WriteAll(out, bytes);

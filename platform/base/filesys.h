@@ -81,7 +81,7 @@ BOOL MoveFile(LPCTSTR existing, LPCTSTR target);
 // An existing file that is neither a regular file nor a folder (a device, a pipe): a writer
 // writes into it in place, never renaming a file over it.
 bool IsSpecialFile(LPCTSTR path);
-// Writes the bytes into a new temporary file beside path and renames it over path, checking
+// Writes the bytes into the temporary file "<path>.~new" and renames it over path, checking
 // every write and the close: on failure the old file stays whole and nothing else is left.
 // A special file is written in place.
 BOOL WriteFileReplacing(LPCTSTR path, const std::string& bytes);

@@ -155,11 +155,14 @@ bool RegisterShellFileTypes(const CString& dataHome, const CString& programPath,
         put(dataHome + "/icons/hicolor/32x32/apps/mivo.png", png, iconChanged);
         put(dataHome + "/icons/hicolor/32x32/mimetypes/application-x-mivo-document.png", png, iconChanged);
     }
-    // The desktop's caches; where a program is missing the files alone stay (they are read
+    // The desktop's caches, built before the registration returns (a second build of the same
+    // cache at once fails); where a program is missing the files alone stay (they are read
     // when the caches are next built).
     auto start = [](const std::vector<CString>& argv) {
-        if (HPROCESS p = StartProcess(argv))
+        if (HPROCESS p = StartProcess(argv)) {
+            WaitForProcess(p, 10000);
             CloseProcessHandle(p);
+        }
     };
     if (mimeChanged)
         start({"update-mime-database", dataHome + "/mime"});
