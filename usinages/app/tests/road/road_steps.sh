@@ -332,9 +332,11 @@ xdotool key --window "$WIN" Escape
 sleep 0.5
 
 if [ "${MIVO_ROAD_PP_STEPS:-}" = "1" ]; then
-  step "Fichier > Execution Post-processeur (Ctrl+E) with the mill's configuration"
+  step "Fichier > Execution Post-processeur with the document's machine"
   rm -f "$INSTALL/NC_Programs"/*
-  xdotool key --window "$WIN" ctrl+e
+  # "Fichier", then its item by its letter: E is also "&Enregistrer"'s, so the second E
+  # reaches "&Execution Post-processeur" and Return runs it.
+  file_menu; xdotool key e; sleep 0.3; xdotool key e; sleep 0.3; xdotool key Return
   sleep 2
   shot post_processor
   # A file dialog proposing NC_Programs/pp_out: accept it.
