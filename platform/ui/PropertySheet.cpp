@@ -300,8 +300,11 @@ BOOL CPropertySheet::OnInitDialog()
 {
     ShowPage(std::min<int>(static_cast<int>(m_startPage), GetPageCount() - 1));
     // As a Windows sheet opens: the keyboard on the page, not on the sheet's buttons, so that
-    // the first key a user types (a value, Ctrl+Tab) goes to the page.
-    return FocusActivePage() ? FALSE : TRUE;
+    // the first key a user types (a value, Ctrl+Tab) goes to the page. A sheet inside another
+    // window (Create) leaves the keyboard where it is.
+    if (m_withButtons && FocusActivePage())
+        return FALSE;
+    return TRUE;
 }
 
 bool CPropertySheet::FocusActivePage()

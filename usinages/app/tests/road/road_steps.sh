@@ -241,7 +241,7 @@ if [ "${MIVO_ROAD_RS274:-}" = "1" ]; then
   DLG=$(wait_for "^Enregistrer sous$" 10) || fail "the post-processor asked no file name"
   sleep 1; xdotool key Return
   for i in $(seq 1 50); do ls "$INSTALL/NC_Programs"/* >/dev/null 2>&1 && break; sleep 0.2; done
-  NC=$(ls "$INSTALL/NC_Programs"/* 2>/dev/null | head -1)
+  NC=$(ls "$INSTALL/NC_Programs"/* 2>/dev/null | head -1 || true)
   [ -n "$NC" ] || fail "no NC file in NC_Programs"
   cp "$NC" "$OUT/road.ngc"
   shot post_processed
@@ -332,17 +332,19 @@ xdotool key --window "$WIN" Escape
 sleep 0.5
 
 if [ "${MIVO_ROAD_PP_STEPS:-}" = "1" ]; then
-  step "Fichier > Execution Post-processeur (Ctrl+E) with the mill's configuration"
+  step "Fichier > Execution Post-processeur with the document's machine"
   rm -f "$INSTALL/NC_Programs"/*
-  xdotool key --window "$WIN" ctrl+e
+  # "Fichier", then its item by its letter: E is also "&Enregistrer"'s, so the second E
+  # reaches "&Execution Post-processeur" and Return runs it.
+  file_menu; xdotool key e; sleep 0.3; xdotool key e; sleep 0.3; xdotool key Return
   sleep 2
   shot post_processor
   # A file dialog proposing NC_Programs/pp_out: accept it.
   DLG=$(xdotool search --onlyvisible --name "." 2>/dev/null | while read -r w; do
-          [ "$w" != "$WIN" ] && echo "$w"; done | head -1)
+          [ "$w" != "$WIN" ] && echo "$w"; done | head -1 || true)
   if [ -n "$DLG" ]; then xdotool windowactivate --sync "$DLG" 2>/dev/null || true; xdotool key Return; fi
   for i in $(seq 1 50); do ls "$INSTALL/NC_Programs"/* >/dev/null 2>&1 && break; sleep 0.2; done
-  NC=$(ls "$INSTALL/NC_Programs"/* 2>/dev/null | head -1)
+  NC=$(ls "$INSTALL/NC_Programs"/* 2>/dev/null | head -1 || true)
   [ -n "$NC" ] || fail "no NC file in NC_Programs"
   cp "$NC" "$OUT/"
   step "the NC file holds the program: its tool calls and its moves"
