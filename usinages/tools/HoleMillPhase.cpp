@@ -356,12 +356,14 @@ int CCycles_percage_phases_mill::CheckPhase(const CTool* tool)
 namespace {
 
 // A swept profile that the offset code can work on: every element within the coordinates a
-// drawing holds (no NaN, no infinity, nothing near 1e12 and beyond), and some length.
+// drawing holds (no NaN, no infinity, nothing near 1e12 and beyond), and some length. Elements
+// of no length (which have no direction for the offset) are taken out.
 bool SweptProfileHolds(CGrElemTree& profile)
 {
     double length = 0;
     int count = 0;
     for (POSITION pos = profile.GetHeadPosition(); pos;) {
+        const POSITION at = pos;
         CGraphicElem* e = profile.GetNext(pos);
         if (!e)
             continue;
@@ -375,6 +377,11 @@ bool SweptProfileHolds(CGrElemTree& profile)
             const double l = g->ComputeLength();
             if (!std::isfinite(l))
                 return false;
+            if (l <= 1e-9) {
+                profile.RemoveAt(at);
+                delete e;
+                continue;
+            }
             length += l;
         }
     }

@@ -403,7 +403,7 @@ TEST(HoleMillPhase, RecordRoundTripWithSketchData)
 }
 
 // A swept profile that the offset code cannot work on is refused by the reader: a coordinate
-// of 1e254, NaN or infinity, or a profile of no length.
+// of 1e254, NaN or infinity, or a profile of no length; a segment of no length is dropped.
 TEST(HoleMillPhase, ASweptProfileOutOfReachOrOfNoLengthFailsTheRecord)
 {
     const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
@@ -435,7 +435,11 @@ TEST(HoleMillPhase, ASweptProfileOutOfReachOrOfNoLengthFailsTheRecord)
         EXPECT_EQ(Record_TakeFailed(), c.fails) << out;
         if (!c.fails) {
             ASSERT_NE(back.GetSweptProfile(), nullptr);
-            EXPECT_EQ(back.GetSweptProfile()->GetCount(), static_cast<int>(c.segments.size()));
+            // A segment of no length is taken out.
+            int kept = 0;
+            for (const auto& seg : c.segments)
+                kept += seg.first.Dist(seg.second) > 0 ? 1 : 0;
+            EXPECT_EQ(back.GetSweptProfile()->GetCount(), kept);
         }
     }
 }
