@@ -149,6 +149,42 @@ void WriteArc(COstravelRun& r, const PP_Mivo_ELEMENT_INFOS& a)
         OneArc(r, a);
 }
 
+} // namespace
+
+BYTE Pemberon_Pp_Set_Spindle()
+{
+    // The engine's spindle block is set off by the S word, which the IMF words leave empty:
+    // the start text is written on its own, when the sense or the speed changed.
+    COstravelRun& r = Ostravel_Run();
+    COstravelVariables& v = r.Vars;
+    const CToolChangePage& tc = r.Config->m_ToolChange;
+    const int dir = Pp.Spindle_Dir;
+    if (dir == 0) {
+        Ostravel_WriteTemplateText(tc.stop);  // empty: the program's end stops the spindle
+        r.SpindleState = 0;
+        return 1;
+    }
+    if (dir != 1 && dir != 2)
+        return 1;
+    if (!r.ForcedStart && dir == r.SpindleState && std::fabs(Pp.Spindle_Speed - v.var_s) < 0.0005)
+        return 1;
+    v.var_s = Pp.Spindle_Speed;
+    r.Dollars.Value("$spindle") = Pp.Spindle_Speed;
+    r.ForcedStart = false;
+    r.SpindleState = dir;
+    Ostravel_WriteTemplateText(dir == 1 ? tc.start_cw : tc.start_ccw);
+    return 1;
+}
+
+namespace {
+
+// A machine cycle writes the holes and moves to its clearance plane itself: only while one
+// took the operation's holes (never with the imposed cycle flags on a milling machine).
+bool CycleTakesApproach(const COstravelRun& r)
+{
+    return r.OpClass == 3 && r.CycleActive && Ostravel_CycleManagesApproach();
+}
+
 void StartSpindle()
 {
     int dir = 0;
@@ -156,7 +192,7 @@ void StartSpindle()
     Pp.Get_Next_Spindle(&dir, &speed);
     Pp.Spindle_Dir = static_cast<char>(dir);
     Pp.Spindle_Speed = speed;
-    Ostravel_Pp_Set_Spindle();
+    Pemberon_Pp_Set_Spindle();
 }
 
 } // namespace
@@ -167,7 +203,8 @@ double Pemberon_FeedValue(double feed, bool perRevolution, double spindle)
         return 0;
     if (perRevolution)
         feed *= spindle;
-    return feed * 1000.0 / 60.0;
+    // Whole micrometres per second, as the fastest feed of the header.
+    return std::trunc(feed * 1000.0 / 60.0);
 }
 
 BYTE Pemberon_Pp_Init()
@@ -200,7 +237,13 @@ BYTE Pemberon_Pp_Begin_Prog()
     Pp.Get_Tool(0, &first);
     CString nextTool;
     nextTool.Format("%d", first.pocket_number);
+    r.Writer->NumberUnmarked = false;
+    // Lines end at CR LF.
+    const CString startText = g.Start_Prog;
+    g.Start_Prog.Replace("\r\n", "\n");
     Ostravel_WriteStartText(nextTool, false);
+    g.Start_Prog = startText;
+    r.Writer->NumberUnmarked = true;
     r.Rapid = true;
 
     const int setting = r.Machine.Output_First_Move;
@@ -225,6 +268,13 @@ BYTE Pemberon_Pp_Begin_Prog()
     default: Ostravel_Write(z); break;
     }
     return 1;
+}
+
+BYTE Pemberon_Pp_End_Prog()
+{
+    COstravelRun& r = Ostravel_Run();
+    r.Writer->NumberUnmarked = false;  // the end text keeps its marks
+    return Ostravel_Pp_End_Prog();
 }
 
 BYTE Pemberon_Pp_Set_Feed()
@@ -290,7 +340,7 @@ BYTE Pemberon_Pp_Goto()
         break;
     case 3:
         StartSpindle();
-        if (!(r.OpClass == 3 && Ostravel_CycleManagesApproach())) {
+        if (!(CycleTakesApproach(r))) {
             Ostravel_Write("[var_f]");
             Ostravel_Write("[#!move_type][var_x][var_y][var_z][!var_f]");
         }
@@ -342,7 +392,7 @@ BYTE Pemberon_Pp_Segment()
         else
             cancelDue = true;
     }
-    if (r.OpClass == 3 && Ostravel_CycleManagesApproach() && !(e.End_Z > LastValue(v.h_z)))
+    if (CycleTakesApproach(r) && !(e.End_Z > LastValue(v.h_z)))
         return 1;
     if (r.CycleActive)
         return Ostravel_Pp_Segment();

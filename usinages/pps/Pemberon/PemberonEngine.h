@@ -9,7 +9,9 @@ class CDrillCyclesPage;
 
 BYTE Pemberon_Pp_Init();
 BYTE Pemberon_Pp_Begin_Prog();
+BYTE Pemberon_Pp_End_Prog();
 BYTE Pemberon_Pp_Set_Feed();
+BYTE Pemberon_Pp_Set_Spindle();
 BYTE Pemberon_Pp_Goto();
 BYTE Pemberon_Pp_Segment();
 BYTE Pemberon_Pp_Arc();

@@ -31,12 +31,10 @@ extern "C" BYTE Pp_Version()
 PEMBERON_ENTRY(Pp_Init)
 ENGINE_ENTRY(Pp_Ask)
 PEMBERON_ENTRY(Pp_Begin_Prog)
-ENGINE_ENTRY(Pp_End_Prog)
+PEMBERON_ENTRY(Pp_End_Prog)
 ENGINE_ENTRY(Pp_Begin_Tool)
-extern "C" BYTE Pp_End_Tool()
-{
-    return 1;
-}
+// One routine for both.
+extern "C" BYTE Pp_End_Tool() __attribute__((alias("Pp_Version")));
 PEMBERON_ENTRY(Pp_Begin_Shape)
 PEMBERON_ENTRY(Pp_End_Shape)
 ENGINE_ENTRY(Pp_End)
@@ -45,7 +43,7 @@ PEMBERON_ENTRY(Pp_Segment)
 PEMBERON_ENTRY(Pp_Arc)
 PEMBERON_ENTRY(Pp_Spline)
 PEMBERON_ENTRY(Pp_Set_Feed)
-ENGINE_ENTRY(Pp_Set_Spindle)
+PEMBERON_ENTRY(Pp_Set_Spindle)
 PEMBERON_ENTRY(Pp_Begin_Sub)
 PEMBERON_ENTRY(Pp_End_Sub)
 PEMBERON_ENTRY(Pp_Call_Sub)
