@@ -364,3 +364,26 @@ TEST_F(PemberonRunTest, AFullDiskStopsTheRunBeforeTheHandOff)
     EXPECT_FALSE(std::filesystem::exists(telvoLog));
     EXPECT_TRUE(TempFiles().empty());
 }
+
+// The defaults that a configuration may override: a file that ends before its program start
+// keeps the IMF header of the machine's fastest feed.
+TEST_F(PemberonRunTest, ATruncatedConfigurationKeepsTheImfDefaults)
+{
+    doc.m_Meca.max_feed_rate = 3000;
+    std::string text = Read(dpp);
+    const size_t at = text.find("Start_Prog");
+    ASSERT_NE(at, std::string::npos);
+    std::ofstream(dpp, std::ios::binary) << text.substr(0, at);
+    BuildCut();
+    const std::vector<std::string> lines = RunLines();
+    ASSERT_GE(lines.size(), 3u) << (Messages().empty() ? "" : Messages().front());
+    const std::vector<std::string> b = Blocks(lines);
+    EXPECT_EQ(b[0], "IMF_PBL_V1.0");
+    EXPECT_EQ(b[1], "FASTVEL 50000");
+    EXPECT_EQ(b.back(), "PROGEND");
+    EXPECT_EQ(b[b.size() - 2], "WPCLEAR");
+    EXPECT_EQ(b[b.size() - 3], "SPINDLE OFF");
+    // Numbered although the engine's own default has no numbers.
+    for (const std::string& l : lines)
+        EXPECT_EQ(l.rfind("N", 0), 0u) << l;
+}
