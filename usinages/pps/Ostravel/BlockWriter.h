@@ -25,6 +25,9 @@ public:
     int Level = 0;
     // Set by a "/#" line, consumed by the next written line.
     bool BlockDelete = false;
+    // Template lines are numbered whether or not they are marked, and a leading "#" is text
+    // (a dialect that numbers every block outside its program start and end).
+    bool NumberUnmarked = false;
     // The next block number ("$line_nb"): the counter plus the increment after every block.
     double LineNb = 0;
 

@@ -119,7 +119,7 @@ void Ostravel_Fail(const CString& text)
 
 // ---------------------------------------------------------------- run start
 
-BYTE Ostravel_Pp_Init(OstravelDialect dialect)
+BYTE Ostravel_Pp_Init(OstravelDialect dialect, OstravelDialect defaults)
 {
     NewRun();
     COstravelRun& r = *g_run;
@@ -130,6 +130,8 @@ BYTE Ostravel_Pp_Init(OstravelDialect dialect)
     Ostravel_ResetRunConfiguration(config);
     r.Vars.delay = 0;
     r.Ngc = Ostravel_NgcAsked(Pp.Options);
+    if (defaults)
+        defaults(config, r.Vars);
     if (!Ostravel_ConfigureRun(config, Pp.Options))
         return 0;
     Ostravel_ApplyRunConfiguration(config);
@@ -170,38 +172,11 @@ BYTE Ostravel_Pp_Ask()
 
 // ---------------------------------------------------------------- program start and end
 
-BYTE Ostravel_Pp_Begin_Prog()
+void Ostravel_WriteStartText(const CString& nextTool, bool toolListFile)
 {
     COstravelRun& r = Ostravel_Run();
     CPpConfigDlg& config = *r.Config;
     CGeneralPage& g = config.m_General;
-    COstravelDollars& d = r.Dollars;
-    float* feeds = nullptr;
-    int count = 0;
-    Pp.GetGlobalUniqueFeedList(&feeds, &count);
-    r.Rates.assign(feeds, feeds + (feeds ? count : 0));
-    if (!r.Ngc)
-        g.Start_Prog = Ostravel_StartProgText(Ostravel_RateTableText(feeds, feeds ? count : 0));
-    free(feeds);
-
-    if (!g.m_MaxSpindleSpeed.text.IsEmpty()) {
-        const double v = g.m_MaxSpindleSpeed.Recompute();
-        if (v > 0 && v < r.MaxSpindle)
-            r.MaxSpindle = static_cast<int>(v);
-    }
-    r.Vars.var_def_sp_ext = g.Num_SProg - 1;
-    r.Vars.var_n = g.first_num + 0.11 - g.Inc_Num;
-    PP_Mivo_TOOL_INFOS first{};
-    Pp.Get_Tool(0, &first);
-    const CString nextTool = IntText(first.pocket_number);
-    double box[6] = {0, 0, 0, 0, 0, 0};
-    Pp.Get_Min_Max(box[0], box[1], box[2], box[3], box[4], box[5]);
-    const char* boxNames[6] = {"$xmin", "$ymin", "$zmin", "$xmax", "$ymax", "$zmax"};
-    for (int i = 0; i < 6; ++i)
-        d.Value(boxNames[i]) = Ostravel_BoxValue(box[i]);
-    d.Value("$xtchge") = r.Machine.Tool_Change_X;
-    d.Value("$ytchge") = r.Machine.Tool_Change_Y;
-    d.Value("$ztchge") = r.Machine.Tool_Change_Z;
     const CString endBlock = g.Char_End_Block;
     g.Char_End_Block.Empty();
 
@@ -213,7 +188,7 @@ BYTE Ostravel_Pp_Begin_Prog()
         Ostravel_FrameNames(line, r.Output, config.m_Misc, r.Vars.var_partno,
                             {{"$next_tool_num", nextTool}, {"$prev_tool_num", CString()}});
         if (line.Find("$tool_list") >= 0) {
-            if (!r.Ngc)
+            if (toolListFile)
                 Ostravel_Write("FILE 0");
             std::vector<std::pair<int, int>> entries;
             std::vector<PP_Mivo_TOOL_INFOS> tools;
@@ -249,6 +224,41 @@ BYTE Ostravel_Pp_Begin_Prog()
         Ostravel_WriteMarkedLine(line, config, *r.Writer);
     }
     g.Char_End_Block = endBlock;
+}
+
+BYTE Ostravel_Pp_Begin_Prog()
+{
+    COstravelRun& r = Ostravel_Run();
+    CPpConfigDlg& config = *r.Config;
+    CGeneralPage& g = config.m_General;
+    COstravelDollars& d = r.Dollars;
+    float* feeds = nullptr;
+    int count = 0;
+    Pp.GetGlobalUniqueFeedList(&feeds, &count);
+    r.Rates.assign(feeds, feeds + (feeds ? count : 0));
+    if (!r.Ngc)
+        g.Start_Prog = Ostravel_StartProgText(Ostravel_RateTableText(feeds, feeds ? count : 0));
+    free(feeds);
+
+    if (!g.m_MaxSpindleSpeed.text.IsEmpty()) {
+        const double v = g.m_MaxSpindleSpeed.Recompute();
+        if (v > 0 && v < r.MaxSpindle)
+            r.MaxSpindle = static_cast<int>(v);
+    }
+    r.Vars.var_def_sp_ext = g.Num_SProg - 1;
+    r.Vars.var_n = g.first_num + 0.11 - g.Inc_Num;
+    PP_Mivo_TOOL_INFOS first{};
+    Pp.Get_Tool(0, &first);
+    const CString nextTool = IntText(first.pocket_number);
+    double box[6] = {0, 0, 0, 0, 0, 0};
+    Pp.Get_Min_Max(box[0], box[1], box[2], box[3], box[4], box[5]);
+    const char* boxNames[6] = {"$xmin", "$ymin", "$zmin", "$xmax", "$ymax", "$zmax"};
+    for (int i = 0; i < 6; ++i)
+        d.Value(boxNames[i]) = Ostravel_BoxValue(box[i]);
+    d.Value("$xtchge") = r.Machine.Tool_Change_X;
+    d.Value("$ytchge") = r.Machine.Tool_Change_Y;
+    d.Value("$ztchge") = r.Machine.Tool_Change_Z;
+    Ostravel_WriteStartText(nextTool, !r.Ngc);
     r.Rapid = true;
     if (config.m_ToolChange.first_move_type == 0) {
         Pp.Set_Old_Value("var_x", r.Machine.Start_X);

@@ -95,7 +95,9 @@ void Ostravel_Unload();
 typedef void (*OstravelDialect)(CPpConfigDlg& config, COstravelVariables& vars);
 
 // The entry points' work (the plug-in's exports call them).
-BYTE Ostravel_Pp_Init(OstravelDialect dialect);
+// 'defaults' runs after the machine record was read and before the configuration is loaded
+// (values that a file may override); 'dialect' after the variables were declared.
+BYTE Ostravel_Pp_Init(OstravelDialect dialect, OstravelDialect defaults = nullptr);
 BYTE Ostravel_Pp_Ask();
 BYTE Ostravel_Pp_Begin_Prog();
 BYTE Ostravel_Pp_End_Prog();
@@ -166,5 +168,8 @@ bool Ostravel_DrillCycle();
 // Merges the temporary section files (levels 2 and up) into the first one, in order, with
 // their numbers replaced; false when a byte did not reach it.
 bool Ostravel_MergeSections();
+// Writes Start_Prog line by line (groups, file names, the tool list); 'toolListFile' puts
+// the path dialect's FILE 0 line before the tool list.
+void Ostravel_WriteStartText(const CString& nextTool, bool toolListFile);
 // A message once; the run stops at the next entry point that checks Failed.
 void Ostravel_Fail(const CString& text);

@@ -76,7 +76,9 @@ int Ostravel_HolePhaseCompensation(int phaseType, int compensation)
 void Ostravel_WriteMarkedLine(CString line, CPpConfigDlg& config, COstravelBlockWriter& writer)
 {
     const int numbering = config.m_General.Numerotation;
-    if (line.Left(2) == "/#") {
+    if (writer.NumberUnmarked) {
+        // every line numbered as it stands
+    } else if (line.Left(2) == "/#") {
         line = line.Mid(2);
         writer.BlockDelete = true;
     } else if (line.Left(1) == "#") {

@@ -1,0 +1,681 @@
+#include "PemberonEngine.h"
+
+#include "Engine.h"
+#include "PemberonDialect.h"
+#include "PpConfigDlg.h"
+#include "ProgramFrame.h"
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+const double kUnknown = 999999;
+const double kNeverFeed = 999999999999.0;
+
+// Dialect state of one run.
+struct CPemberonState {
+    double SavedFeed = kNeverFeed;
+    bool SubSkip = false;
+    int HoleGroups = 0;
+};
+CPemberonState g_state;
+
+bool Near(double a, double b, double d) { return std::fabs(a - b) < d; }
+bool Incremental(const COstravelVariables& v) { return Near(v.var_abs_incre, 91, 0.5); }
+double LastValue(const VARPP* h) { return h ? h->Last_Value : 0; }
+double Resolution(const VARPP* h) { return Ostravel_Resolution(h); }
+
+void SetTarget(COstravelVariables& v, double x, double y, double z)
+{
+    v.var_x = x;
+    v.var_y = y;
+    v.var_z = z;
+}
+
+bool ReadElement(PP_Mivo_ELEMENT_INFOS& e)
+{
+    e = PP_Mivo_ELEMENT_INFOS{};
+    return Pp.Get_Elem(static_cast<unsigned int>(Pp.Elem_Num), &e) == 0;
+}
+
+// The keyword of a straight move and, under the rapid flag, no feed block.
+void StraightKeyword(COstravelRun& r, bool relative)
+{
+    Ostravel_SetMoveType(relative ? "MOVEREL" : "MOVEABS");
+    if (r.Rapid) {
+        Ostravel_SetMoveType(relative ? "MOVEREL" : "FASTABS");
+        r.Vars.var_f = 1;
+        Pp.Set_Old_Value("var_f", 1);
+    }
+}
+
+// One straight move to (x, y, z) from (fx, fy, fz): absolute, or deltas rounded to the words.
+void StraightTo(COstravelRun& r, double x, double y, double z, double fx, double fy, double fz)
+{
+    COstravelVariables& v = r.Vars;
+    if (!Incremental(v)) {
+        SetTarget(v, x, y, z);
+        StraightKeyword(r, false);
+        Ostravel_Write("[var_f]");
+        Ostravel_Write("[#!move_type][!var_corr_rad][var_x][var_y][var_c][var_z][!rad_corr_num]");
+        return;
+    }
+    for (const char* n : {"var_x", "var_y", "var_z", "var_i", "var_j", "var_c"})
+        Pp.Set_Old_Value(n, 0);
+    v.var_x = Ostravel_RoundTo(x, v.h_x) - Ostravel_RoundTo(fx, v.h_x);
+    v.var_y = Ostravel_RoundTo(y, v.h_y) - Ostravel_RoundTo(fy, v.h_y);
+    v.var_z = Ostravel_RoundTo(z, v.h_z) - Ostravel_RoundTo(fz, v.h_z);
+    StraightKeyword(r, true);
+    Ostravel_Write("[var_f]");
+    if (std::fabs(v.var_x) < Resolution(v.h_x) && std::fabs(v.var_y) < Resolution(v.h_y))
+        Ostravel_Write("[!#move_type][var_z]");
+    else
+        Ostravel_Write("[#!move_type][!var_corr_rad][var_x][var_y][var_c][var_z][!rad_corr_num]");
+}
+
+// The host's points of an element written as straight moves.
+void WritePoints(COstravelRun& r, PP_Mivo_ELEMENT_INFOS& e)
+{
+    Pp.Elem_Compute_Points(static_cast<unsigned int>(Pp.Elem_Num), &e, 0);
+    for (unsigned int i = 1; i < e.Point_Count; ++i)
+        StraightTo(r, e.X[i], e.Y[i], e.Z[i], e.X[i - 1], e.Y[i - 1], e.Z[i - 1]);
+    Pp.Free_Elem_Points(&e);
+}
+
+// One arc block: end point, absolute centre, CCW for a sweep of 0 or more.
+void OneArc(COstravelRun& r, const PP_Mivo_ELEMENT_INFOS& a)
+{
+    COstravelVariables& v = r.Vars;
+    const bool ccw = a.Arc.Radius >= 0;
+    SetTarget(v, a.End_X, a.End_Y, a.End_Z);
+    v.var_i = a.Arc.Center_X;
+    v.var_j = a.Arc.Center_Y;
+    v.var_k = a.Arc.Center_Z;
+    Ostravel_SetMoveType(ccw ? "CCWABS" : "CWABS");
+    if (Incremental(v)) {
+        for (const char* n : {"var_x", "var_y", "var_z", "var_i", "var_j"})
+            Pp.Set_Old_Value(n, 0);
+        v.var_x = Ostravel_RoundTo(a.End_X, v.h_x) - Ostravel_RoundTo(a.Start_X, v.h_x);
+        v.var_y = Ostravel_RoundTo(a.End_Y, v.h_y) - Ostravel_RoundTo(a.Start_Y, v.h_y);
+        v.var_z = Ostravel_RoundTo(a.End_Z, v.h_z) - Ostravel_RoundTo(a.Start_Z, v.h_z);
+        v.var_i = a.Arc.Center_X - a.Start_X;
+        v.var_j = a.Arc.Center_Y - a.Start_Y;
+        Ostravel_SetMoveType(ccw ? "CCWREL" : "CWREL");
+    }
+    if (r.Rapid)  // the machine's fastest feed, in the word's unit
+        v.var_f = Pemberon_FastFeed(r.Machine.Max_Feed);
+    Ostravel_Write("[var_f]");
+    Ostravel_Write("[!#move_type][!var_corr_rad][#var_x][#var_y][var_z][#var_i][#var_j][!rad_corr_num]");
+}
+
+// An arc cut at the quadrant points that lie inside it.
+void ArcByQuadrants(COstravelRun& r, const PP_Mivo_ELEMENT_INFOS& a)
+{
+    const double R = std::fabs(a.Arc.Radius);
+    const double qx[4] = {a.Arc.Center_X + R, a.Arc.Center_X, a.Arc.Center_X - R, a.Arc.Center_X};
+    const double qy[4] = {a.Arc.Center_Y, a.Arc.Center_Y + R, a.Arc.Center_Y, a.Arc.Center_Y - R};
+    std::vector<PP_Mivo_ELEMENT_INFOS> pieces = {a};
+    for (int k = 0; k < 4; ++k) {
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            if (!Ostravel_PointOnArc(pieces[i], qx[k], qy[k], a.Arc.Center_Z))
+                continue;
+            PP_Mivo_ELEMENT_INFOS first = pieces[i], second = pieces[i];
+            first.End_X = second.Start_X = qx[k];
+            first.End_Y = second.Start_Y = qy[k];
+            first.End_Z = second.Start_Z = a.Arc.Center_Z;
+            const double boundary = k * M_PI / 2;
+            if (a.Arc.Radius < 0) {
+                first.Arc.Start_Angle = boundary;
+                second.Arc.End_Angle = boundary;
+            } else {
+                first.Arc.End_Angle = boundary;
+                second.Arc.Start_Angle = boundary;
+            }
+            pieces[i] = first;
+            pieces.insert(pieces.begin() + static_cast<long>(i) + 1, second);
+            ++i;
+        }
+    }
+    for (const PP_Mivo_ELEMENT_INFOS& p : pieces)
+        OneArc(r, p);
+}
+
+void WriteArc(COstravelRun& r, const PP_Mivo_ELEMENT_INFOS& a)
+{
+    if (r.Config->m_General.ArcsLimitQuadrants != 0)
+        ArcByQuadrants(r, a);
+    else
+        OneArc(r, a);
+}
+
+} // namespace
+
+BYTE Pemberon_Pp_Set_Spindle()
+{
+    // The engine's spindle block is set off by the S word, which the IMF words leave empty:
+    // the start text is written on its own, when the sense or the speed changed.
+    COstravelRun& r = Ostravel_Run();
+    COstravelVariables& v = r.Vars;
+    const CToolChangePage& tc = r.Config->m_ToolChange;
+    const int dir = Pp.Spindle_Dir;
+    if (dir == 0) {
+        Ostravel_WriteTemplateText(tc.stop);  // empty: the program's end stops the spindle
+        r.SpindleState = 0;
+        return 1;
+    }
+    if (dir != 1 && dir != 2)
+        return 1;
+    if (!r.ForcedStart && dir == r.SpindleState && std::fabs(Pp.Spindle_Speed - v.var_s) < 0.0005)
+        return 1;
+    v.var_s = Pp.Spindle_Speed;
+    r.Dollars.Value("$spindle") = Pp.Spindle_Speed;
+    r.ForcedStart = false;
+    r.SpindleState = dir;
+    Ostravel_WriteTemplateText(dir == 1 ? tc.start_cw : tc.start_ccw);
+    return 1;
+}
+
+namespace {
+
+// A machine cycle writes the holes and moves to its clearance plane itself: only while one
+// took the operation's holes (never with the imposed cycle flags on a milling machine).
+bool CycleTakesApproach(const COstravelRun& r)
+{
+    return r.OpClass == 3 && r.CycleActive && Ostravel_CycleManagesApproach();
+}
+
+void StartSpindle()
+{
+    int dir = 0;
+    double speed = 0;
+    Pp.Get_Next_Spindle(&dir, &speed);
+    Pp.Spindle_Dir = static_cast<char>(dir);
+    Pp.Spindle_Speed = speed;
+    Pemberon_Pp_Set_Spindle();
+}
+
+} // namespace
+
+double Pemberon_FeedValue(double feed, bool perRevolution, double spindle)
+{
+    if (std::fabs(feed) < 1e-12)
+        return 0;
+    if (perRevolution)
+        feed *= spindle;
+    // Whole micrometres per second, as the fastest feed of the header.
+    return std::trunc(feed * 1000.0 / 60.0);
+}
+
+BYTE Pemberon_Pp_Init()
+{
+    g_state = CPemberonState{};
+    return Ostravel_Pp_Init(Pemberon_ApplyDialect, Pemberon_Defaults);
+}
+
+BYTE Pemberon_Pp_Begin_Prog()
+{
+    COstravelRun& r = Ostravel_Run();
+    CPpConfigDlg& config = *r.Config;
+    CGeneralPage& g = config.m_General;
+    COstravelVariables& v = r.Vars;
+    // FASTVEL 0 would make every rapid a stop: no program without a fastest feed.
+    if (r.Machine.Max_Feed <= 0) {
+        Ostravel_Fail("La machine n'a pas d'avance maximale : le programme IMF (FASTVEL) ne peut pas \xEAtre \xE9" "crit.");
+        return 0;
+    }
+    g_state.SavedFeed = kNeverFeed;
+    g_state.SubSkip = false;
+    g_state.HoleGroups = 0;
+    v.var_n = g.first_num + 0.11 - g.Inc_Num;
+    double box[6] = {0, 0, 0, 0, 0, 0};
+    Pp.Get_Min_Max(box[0], box[1], box[2], box[3], box[4], box[5]);
+    const char* names[6] = {"$xmin", "$ymin", "$zmin", "$xmax", "$ymax", "$zmax"};
+    for (int i = 0; i < 6; ++i)
+        r.Dollars.Value(names[i]) = std::round(box[i]) + (i < 3 ? -1 : 1);
+    PP_Mivo_TOOL_INFOS first{};
+    Pp.Get_Tool(0, &first);
+    CString nextTool;
+    nextTool.Format("%d", first.pocket_number);
+    r.Writer->NumberUnmarked = false;
+    // Lines end at CR LF.
+    const CString startText = g.Start_Prog;
+    g.Start_Prog.Replace("\r\n", "\n");
+    Ostravel_WriteStartText(nextTool, false);
+    g.Start_Prog = startText;
+    r.Writer->NumberUnmarked = true;
+    r.Rapid = true;
+
+    const int setting = r.Machine.Output_First_Move;
+    SetTarget(v, r.Machine.Start_X, r.Machine.Start_Y, r.Machine.Start_Z);
+    if (setting < 1 || setting > 4) {
+        Pp.Set_Old_Value("var_x", r.Machine.Start_X);
+        Pp.Set_Old_Value("var_y", r.Machine.Start_Y);
+        Pp.Set_Old_Value("var_z", r.Machine.Start_Z);
+        return 1;
+    }
+    for (const char* n : {"var_x", "var_y", "var_z"})
+        Pp.Set_Old_Value(n, kUnknown);
+    v.var_goto = 0;
+    const char* go = config.m_Misc.Modal_G0 != 0 ? "[!var_goto]" : "[#!var_goto]";
+    Ostravel_SetMoveType("FASTABS");
+    const CString z = CString(go) + "[#!move_type][var_z]";
+    const CString xy = CString(go) + "[#!move_type][var_x][var_y]";
+    switch (setting) {
+    case 1: Ostravel_Write(z); Ostravel_Write(xy); break;
+    case 2: Ostravel_Write(xy); Ostravel_Write(z); break;
+    case 3: Ostravel_Write(CString(go) + "[#!move_type][var_x][var_y][var_z]"); break;
+    default: Ostravel_Write(z); break;
+    }
+    return 1;
+}
+
+BYTE Pemberon_Pp_End_Prog()
+{
+    COstravelRun& r = Ostravel_Run();
+    r.Writer->NumberUnmarked = false;  // the end text keeps its marks
+    return Ostravel_Pp_End_Prog();
+}
+
+BYTE Pemberon_Pp_Set_Feed()
+{
+    COstravelRun& r = Ostravel_Run();
+    COstravelVariables& v = r.Vars;
+    const double f = Pp.Feed;
+    const bool perRev = r.FeedPerRev != 0;
+    // A feed per revolution without a spindle speed would go out as a rapid cutting move.
+    if (perRev && std::fabs(f) >= 0.0005 && std::fabs(Pp.Spindle_Speed) < 0.0005) {
+        PP_Mivo_SHAPE_INFOS s{};
+        Pp.Get_Shape(Pp.Shape_Num, &s);
+        Ostravel_Fail(CString("Avance par tour sans vitesse de broche dans l'op\xE9ration ") + s.Text +
+                      " : le programme n'est pas \xE9" "crit.");
+        return 0;
+    }
+    v.var_f = Pemberon_FeedValue(f, perRev, Pp.Spindle_Speed);
+    r.Dollars.Value("$feed_val_mmpmn") = Ostravel_FeedPerMinute(f);
+    r.Dollars.Value("$feed_val_trpmn") = perRev ? f : (std::fabs(Pp.Spindle_Speed) < 0.0005 ? 0 : f / Pp.Spindle_Speed);
+    if (std::fabs(v.var_f) < 0.0005) {
+        g_state.SavedFeed = LastValue(Pp.Get_Var_Top_Address("var_f"));
+        r.Rapid = true;
+        return 1;
+    }
+    if (r.Rapid) {
+        if (r.Config->m_Misc.Modal_G0 == 0)
+            Pp.Set_Old_Value_Str("var_f", "");
+        else
+            Pp.Set_Old_Value("var_f", kNeverFeed);
+        r.Rapid = false;
+    }
+    return 1;
+}
+
+BYTE Pemberon_Pp_Goto()
+{
+    COstravelRun& r = Ostravel_Run();
+    COstravelVariables& v = r.Vars;
+    if (r.Failed)
+        return 0;
+    PP_Mivo_ELEMENT_INFOS e;
+    if (!ReadElement(e))
+        return 0;
+    SetTarget(v, e.End_X, e.End_Y, e.End_Z);
+    if (r.OpClass == 9)
+        Ostravel_LatheConversion();
+    Pp.Feed = e.Move.Feed;
+    if (!Pemberon_Pp_Set_Feed())
+        return 0;
+    StraightKeyword(r, false);
+    const int kind = e.Move.Move_Kind;
+    const double lastZ = LastValue(v.h_z), lastX = LastValue(v.h_x);
+    switch (kind) {
+    case 1:
+    case 5:
+    case 7:
+        break;
+    case 2:
+        if (v.var_z > lastZ || Near(lastZ, kUnknown, 0.0005)) {
+            Ostravel_Write("[var_f]");
+            Ostravel_Write("[#!move_type][var_z][!var_f]");
+        }
+        break;
+    case 3:
+        StartSpindle();
+        if (!(CycleTakesApproach(r))) {
+            Ostravel_Write("[var_f]");
+            Ostravel_Write("[#!move_type][var_x][var_y][var_z][!var_f]");
+        }
+        break;
+    case 4:
+        StartSpindle();
+        Ostravel_Write("[var_f]");
+        Ostravel_Write("[#!move_type][var_z]");
+        break;
+    case 8:
+        if (v.var_x > lastX || Near(lastX, kUnknown, 0.0005)) {
+            Ostravel_Write("[var_f]");
+            Ostravel_Write("[#!move_type][var_x][!var_f]");
+        }
+        break;
+    case 17:
+        StartSpindle();
+        Ostravel_Write("[var_f]");
+        Ostravel_Write("[#!move_type][var_x][var_y]");
+        break;
+    default:
+        Ostravel_Write("[var_f]");
+        Ostravel_Write("[#!move_type][!var_corr_rad][var_x][var_y][var_z][!rad_corr_num][!var_f][var_coolant]");
+        break;
+    }
+    if (kind == 1 && r.PrevCoolant != 0) {
+        v.var_coolant.Empty();
+        r.PrevCoolant = 0;
+    }
+    if (r.Rapid)
+        Pp.Set_Old_Value("var_f", 0);
+    return 1;
+}
+
+BYTE Pemberon_Pp_Segment()
+{
+    COstravelRun& r = Ostravel_Run();
+    COstravelVariables& v = r.Vars;
+    PP_Mivo_ELEMENT_INFOS e;
+    if (!ReadElement(e))
+        return 0;
+    // A compensation-off record next: the 40 word after this move.
+    bool cancelDue = false;
+    PP_Mivo_ELEMENT_INFOS next{};
+    if (Pp.Get_Elem(static_cast<unsigned int>(Pp.Elem_Num + 1), &next) == 0 && next.Type == PP_ELEM_TECH &&
+        next.Tech.Kind == 11) {
+        if (Pp.Format_Bloc("[var_corr_rad]") == 0 && !CString(Pp.Bloc).IsEmpty())
+            Pp.Set_Old_Value_Str("var_corr_rad", "");
+        else
+            cancelDue = true;
+    }
+    if (CycleTakesApproach(r) && !(e.End_Z > LastValue(v.h_z)))
+        return 1;
+    if (r.CycleActive)
+        return Ostravel_Pp_Segment();
+    StraightTo(r, e.End_X, e.End_Y, e.End_Z, Pp.Cur_X, Pp.Cur_Y, Pp.Cur_Z);
+    if (r.Rapid)
+        Pp.Set_Old_Value("var_f", -1);
+    if (cancelDue) {
+        v.var_corr_rad = 40;
+        Ostravel_Write("[#var_corr_rad]");
+    }
+    return 1;
+}
+
+BYTE Pemberon_Pp_Arc()
+{
+    COstravelRun& r = Ostravel_Run();
+    COstravelVariables& v = r.Vars;
+    const CGeneralPage& g = r.Config->m_General;
+    PP_Mivo_ELEMENT_INFOS a;
+    if (!ReadElement(a))
+        return 0;
+    const double dx = Ostravel_RoundTo(a.End_X, v.h_x) - Ostravel_RoundTo(Pp.Cur_X, v.h_x);
+    const double dy = Ostravel_RoundTo(a.End_Y, v.h_y) - Ostravel_RoundTo(Pp.Cur_Y, v.h_y);
+    const double dz = Ostravel_RoundTo(a.End_Z, v.h_z) - Ostravel_RoundTo(Pp.Cur_Z, v.h_z);
+    if (std::fabs(dx) < Resolution(v.h_x) && std::fabs(dy) < Resolution(v.h_y) && std::fabs(dz) < Resolution(v.h_z))
+        return 1;
+    PP_Mivo_ELEMENT_INFOS pts = a;
+    Pp.Elem_Compute_Points(static_cast<unsigned int>(Pp.Elem_Num), &pts, 3);
+    bool level = Near(a.Start_Z, a.End_Z, 0.0005);
+    if (pts.Point_Count >= 3)
+        level = Near(pts.Z[0], pts.Z[1], 0.0005) && Near(pts.Z[1], pts.Z[2], 0.0005) && level;
+    Pp.Free_Elem_Points(&pts);
+    const double R = std::fabs(a.Arc.Radius);
+    if (!level || R > g.RMaxRadius || R < g.RMinRadius) {
+        PP_Mivo_ELEMENT_INFOS p = a;
+        WritePoints(r, p);
+        return 1;
+    }
+    const double sweep = std::fabs(a.Arc.Sweep) * 180.0 / M_PI;
+    if (g.RMaxOpenAngle > 0 && sweep > g.RMaxOpenAngle + 1e-9) {
+        const unsigned int n = static_cast<unsigned int>(std::ceil(sweep / g.RMaxOpenAngle - 1e-9));
+        PP_Mivo_ELEMENT_INFOS p = a;
+        Pp.Elem_Compute_Points(static_cast<unsigned int>(Pp.Elem_Num), &p, n + 1);
+        for (unsigned int i = 1; i < p.Point_Count; ++i) {
+            PP_Mivo_ELEMENT_INFOS piece = a;
+            piece.Start_X = p.X[i - 1];
+            piece.Start_Y = p.Y[i - 1];
+            piece.Start_Z = p.Z[i - 1];
+            piece.End_X = p.X[i];
+            piece.End_Y = p.Y[i];
+            piece.End_Z = p.Z[i];
+            piece.Arc.Start_Angle = std::atan2(piece.Start_Y - a.Arc.Center_Y, piece.Start_X - a.Arc.Center_X);
+            piece.Arc.End_Angle = std::atan2(piece.End_Y - a.Arc.Center_Y, piece.End_X - a.Arc.Center_X);
+            piece.Arc.Sweep = a.Arc.Sweep / static_cast<double>(p.Point_Count - 1);
+            piece.Point_Count = 0;
+            piece.X = piece.Y = piece.Z = nullptr;
+            WriteArc(r, piece);
+        }
+        Pp.Free_Elem_Points(&p);
+        return 1;
+    }
+    WriteArc(r, a);
+    return 1;
+}
+
+BYTE Pemberon_Pp_Spline()
+{
+    COstravelRun& r = Ostravel_Run();
+    PP_Mivo_ELEMENT_INFOS s;
+    if (!ReadElement(s))
+        return 0;
+    Pp.Elem_Compute_Points(static_cast<unsigned int>(Pp.Elem_Num), &s, 0);
+    for (unsigned int i = 1; i < s.Point_Count; ++i) {
+        double x = s.X[i], y = s.Y[i], z = s.Z[i];
+        if (r.OpClass == 9) {
+            SetTarget(r.Vars, x, y, z);
+            Ostravel_LatheConversion();
+            x = r.Vars.var_x;
+        }
+        StraightTo(r, x, y, z, s.X[i - 1], s.Y[i - 1], s.Z[i - 1]);
+    }
+    Pp.Free_Elem(&s);
+    return 1;
+}
+
+// ---------------------------------------------------------------- operations
+
+BYTE Pemberon_Pp_Begin_Shape()
+{
+    COstravelRun& r = Ostravel_Run();
+    PP_Mivo_SHAPE_INFOS work{};
+    Pp.Get_Shape(Pp.Shape_Num, &work);
+    r.Shape = work;
+    r.OpClass = work.Kind;
+    r.CutType = work.Strategy;
+    r.CycleType = r.CutType;
+    r.HoleCounter = 0;
+    if (r.OpClass == 9) {
+        if (r.CutType == 9) {
+            r.CycleType = 6;
+        } else if (r.CutType == 5) {
+            const bool face = work.Turn.Side == 2;
+            const bool variable = work.Turn.Thread_Variable == 1;
+            const bool increasing = work.Turn.Thread_Step < work.Turn.Thread_Step_2;
+            r.CycleType = (face ? 3 : 0) + (variable ? (increasing ? 1 : 2) : 0);
+        }
+    }
+    r.OriginName = work.Origin_Name;
+    r.OriginName.Trim();
+    if (r.OriginName.IsEmpty())
+        r.OriginName = r.Config->m_Origins.Defaut_Origin;
+    PP_Mivo_SHAPE_INFOS next{};
+    r.PrevCoolant = r.CurCoolant;
+    r.CurCoolant = r.OpClass == 3 ? work.Drill.Coolant : r.OpClass == 9 ? work.Turn.Coolant : r.OpClass == 12 ? r.CurCoolant : work.Mill.Coolant;
+    r.NextCoolant = Pp.Get_Shape(Pp.Shape_Num + 1, &next) ? (next.Kind == 3 ? next.Drill.Coolant : next.Kind == 9 ? next.Turn.Coolant : next.Mill.Coolant) : 0;
+    r.Config->m_Subprogram.Sp_Management_Type = 2;
+    return 1;
+}
+
+BYTE Pemberon_Pp_End_Shape()
+{
+    return 1;
+}
+
+BYTE Pemberon_Pp_Change_Origin()
+{
+    COstravelRun& r = Ostravel_Run();
+    g_state.SavedFeed = kNeverFeed;
+    Pp.GetCurrentRef(&r.Frame);
+    COstravelDollars& d = r.Dollars;
+    d.Value("$ref_num") = r.Frame.Origin_Number;
+    d.Value("$ref_ori_x") = r.Frame.Origin_X;
+    d.Value("$ref_ori_y") = r.Frame.Origin_Y;
+    d.Value("$ref_ori_z") = r.Frame.Origin_Z;
+    d.Value("$ref_wp") = r.Frame.Workplane_Type;
+    d.Texts[0] = r.Frame.Name.Left(80);
+    d.Texts[1] = r.Frame.Comment.Left(80);
+    return 0;  // the frame change is not written: the host keeps the previous frame
+}
+
+BYTE Pemberon_Pp_Rot_Tables()
+{
+    COstravelRun& r = Ostravel_Run();
+    COstravelVariables& v = r.Vars;
+    PP_Mivo_ELEMENT_INFOS e;
+    if (!ReadElement(e))
+        return 0;
+    if (e.Type != PP_ELEM_TECH || e.Tech.Kind != 26)
+        return 1;
+    const double angles[2] = {e.Tech.Point_X * 180.0 / M_PI, e.Tech.Point_Y * 180.0 / M_PI};
+    CString words;
+    for (int axis = 0; axis < 2; ++axis) {
+        const char letter = Ostravel_AxisLetter(r.Machine, axis);
+        if (!letter)
+            continue;
+        if (letter == 'A') {
+            v.var_a = angles[axis];
+            r.Dollars.Value("$var_a") = v.var_a;
+            words += "[var_a]";
+        } else if (letter == 'B') {
+            v.var_b = angles[axis];
+            r.Dollars.Value("$var_b") = v.var_b;
+            words += "[var_b]";
+        } else {
+            v.var_c = angles[axis];
+            r.Dollars.Value("$var_c") = v.var_c;
+            words += "[var_c]";
+        }
+    }
+    PP_Mivo_REFERENTIEL_INFOS frame;
+    Pp.GetCurrentRef(&frame);
+    if (frame.Definition_Flag) {
+        CString command = r.Config->m_Origins.RotAxis_Command;
+        if (command.IsEmpty())
+            command = words;
+        for (CString line : Ostravel_EndLines(command)) {
+            line.Replace("$rotaxis", words);
+            if (!r.CycleActive)
+                Ostravel_WriteTemplateText(line);
+        }
+    } else {
+        Ostravel_WriteTemplateText(r.Config->m_Origins.User_Command);
+    }
+    return 1;
+}
+
+// ---------------------------------------------------------------- cycles and subprograms
+
+bool Pemberon_CycleUsable(const CDrillCyclesPage& table, const CPemberonCycleQuery& q)
+{
+    if (q.FrameNumber != 0 && q.InFrameCycle != 1)
+        return false;
+    if (q.CycleActive)
+        return true;
+    if (q.Phase.pass_count > 1 && q.Phase.phase_type == 2)
+        return false;
+    const int t = q.CycleType;
+    if (t != 5 && t != 7 && t != 8 &&
+        (std::fabs(q.Phase.rapid_approach - q.ApproachDistance) > 0.0005 ||
+         std::fabs(q.Phase.up_distance_inc - q.ApproachDistance) > 0.0005))
+        return false;
+    int cycle = -1;
+    if (t >= 0 && t <= 2)
+        cycle = q.Phase.pass_count <= 1 ? 0 : q.ChipBreak ? 2 : 1;
+    else if (t >= 3 && t <= 5)
+        cycle = t;
+    else if (t == 6)
+        cycle = q.ThreadPitch == 0 ? (q.Clockwise ? 6 : 8) : (q.Clockwise ? 7 : 9);
+    if (cycle < 0 || q.Row < 0 || q.Row >= PP_DRILL_GROUPS)
+        return false;
+    return table.m_Cycles[q.Row * PP_DRILL_TYPES + cycle].Mode == 0;
+}
+
+namespace {
+
+// The hole writer: true when a machine cycle took the hole.
+bool HoleByCycle(COstravelRun& r)
+{
+    PP_Mivo_CYCLE_DRILL_PHASES_INFOS ph{};
+    if (Pp.Get_Phase(0, 0, &ph) != 0)
+        return false;
+    if (!r.CycleActive && ph.phase_type == 2 && ph.pass_count > 1)
+        return false;
+    CPemberonCycleQuery q;
+    PP_Mivo_REFERENTIEL_INFOS frame;
+    Pp.GetCurrentRef(&frame);
+    q.FrameNumber = frame.Origin_Number;
+    q.InFrameCycle = 0;
+    q.CycleActive = r.CycleActive;
+    q.Phase = ph;
+    q.ApproachDistance = r.Shape.Drill.Approach_Distance;
+    q.CycleType = r.CycleType;
+    q.Row = 0;
+    q.Clockwise = Pp.Spindle_Dir != 2;
+    if (!Pemberon_CycleUsable(r.Config->m_DrillCycles, q))
+        return false;
+    // A cycle row of the configuration (only a lathe's third row can get here).
+    return Ostravel_DrillCycle();
+}
+
+} // namespace
+
+BYTE Pemberon_Pp_Begin_Sub()
+{
+    COstravelRun& r = Ostravel_Run();
+    if (g_state.SubSkip)
+        return 1;
+    if (r.OpClass == 3) {
+        ++g_state.HoleGroups;
+        if (r.Shape.Drill.Phase_Count == 1 && HoleByCycle(r)) {
+            g_state.SubSkip = true;
+            return 2;
+        }
+    }
+    r.Vars.var_abs_incre = 90;
+    r.ZOnly = false;
+    return 1;
+}
+
+BYTE Pemberon_Pp_Call_Sub()
+{
+    COstravelRun& r = Ostravel_Run();
+    g_state.SubSkip = true;
+    if (r.OpClass == 3 && r.Shape.Drill.Phase_Count == 1) {
+        ++g_state.HoleGroups;
+        if (HoleByCycle(r))
+            return 1;
+    }
+    return 2;
+}
+
+BYTE Pemberon_Pp_End_Sub()
+{
+    COstravelRun& r = Ostravel_Run();
+    COstravelVariables& v = r.Vars;
+    if (g_state.SubSkip) {
+        Pp.Set_Old_Value("var_f", Pemberon_FeedValue(Pp.Feed, r.FeedPerRev != 0, Pp.Spindle_Speed));
+        Pp.Set_Old_Value("var_x", Pp.Cur_X);
+        Pp.Set_Old_Value("var_y", Pp.Cur_Y);
+        Pp.Set_Old_Value("var_z", Pp.Cur_Z);
+        g_state.SubSkip = false;
+    }
+    v.var_abs_incre = 90;
+    r.ZOnly = false;
+    return 1;
+}
