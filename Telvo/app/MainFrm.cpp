@@ -12,6 +12,7 @@
 #include "ui/CmdUI.h"
 #include "ui/DC.h"
 #include "ui/Resources.h"
+#include "ui/WinApp.h"
 #include "ui/WindowPlacement.h"
 
 #include <cstdio>
@@ -199,9 +200,11 @@ BOOL CMainFrame::CreateMainWindow()
     CRect r;
     m_wndToolBar.GetItemRect(index, &r);
     if (!m_wndToolBar.m_combo.Create(CBS_DROPDOWNLIST | WS_VSCROLL | WS_BORDER | WS_CHILD | WS_VISIBLE,
-                                     CRect(r.left, r.top, r.left + 300, r.bottom + 300), &m_wndToolBar,
+                                     CRect(r.left, r.top, r.left + 300, r.bottom), &m_wndToolBar,
                                      ID_TELVO_MACHINE_COMBO))
         return FALSE;
+    // The toolkit's drop-down list keeps the height of its field; the open list shows rows.
+    m_wndToolBar.m_combo.SetMinVisibleItems(20);
     m_wndToolBar.onSelect = [this](int row) { SelectMachine(row); };
     FillMachineCombo();
     static const UINT indicators[] = {0, ID_TELVO_LINE_PANE};
@@ -353,15 +356,12 @@ bool CMainFrame::CommandEnabled(UINT id) const
     CPadView* view = GetActivePadView();
     const bool hasText = view && view->GetTextLength() != 0;
     switch (id) {
-    case ID_TELVO_SEND:
     case ID_TELVO_GOTO_LINE:
     case ID_TELVO_FIND_BLOCK:
     case ID_TELVO_FIND_TOOL:
     case ID_TELVO_NEXT_F:
     case ID_TELVO_NEXT_S:
     case ID_TELVO_NEXT_T:
-    case ID_TELVO_RENUMBER:
-    case ID_TELVO_TOOL_RENUMBER:
     case ID_TELVO_GO_END:
         return hasText;
     case ID_TELVO_MACHINE_DB: {
@@ -369,6 +369,9 @@ bool CMainFrame::CommandEnabled(UINT id) const
         return app && app->m_config.m_bMachSetupAccess;
     }
     // Built by later work: shown, not offered.
+    case ID_TELVO_SEND:
+    case ID_TELVO_RENUMBER:
+    case ID_TELVO_TOOL_RENUMBER:
     case ID_TELVO_RECEIVE:
     case ID_TELVO_STATISTICS:
     case ID_TELVO_ADJUST_FEED:
@@ -388,7 +391,6 @@ bool CMainFrame::CommandEnabled(UINT id) const
     case ID_TELVO_RECOMMEND:
     case ID_TELVO_WEB:
     case ID_TELVO_CALCULATOR:
-    case ID_FILE_MRU:
         return false;
     default:
         if (view)
@@ -455,6 +457,10 @@ void CMainFrame::RegisterHandlers(CHandlerTable& table)
     table.OnCommand(ID_TELVO_FIND_BLOCK, [this] { if (CommandEnabled(ID_TELVO_FIND_BLOCK)) OnFindBlock(); });
     table.OnCommand(ID_TELVO_FIND_TOOL, [this] { if (CommandEnabled(ID_TELVO_FIND_TOOL)) OnFindTool(); });
     table.OnCommand(ID_TELVO_MACHINE_DB, [this] { OnMachineDatabase(); });
+    table.OnCommandRange(ID_FILE_MRU_FILE1, ID_FILE_MRU_LAST, [](UINT id) {
+        if (CWinApp* app = AfxGetApp())
+            app->OnOpenRecentFile(id);
+    });
     table.OnCommand(ID_FILE_OPEN, [this] { if (CTelvoApp* app = TelvoApp()) app->OnFileOpen(); });
     table.OnCommand(ID_VIEW_TOOLBAR, [this] { ShowControlBar(&m_wndToolBar, !m_wndToolBar.IsWindowVisible(), FALSE); });
     table.OnCommand(ID_VIEW_STATUS_BAR, [this] {
@@ -467,9 +473,11 @@ void CMainFrame::RegisterHandlers(CHandlerTable& table)
         CMenu* popup = CMenu::FromHandle(reinterpret_cast<HMENU>(w));
         if (!popup)
             return 0;
+        if (CWinApp* app = AfxGetApp())
+            app->UpdateRecentFileMenu(popup);
         for (int i = 0; i < popup->GetMenuItemCount(); ++i) {
             const UINT id = popup->GetMenuItemID(i);
-            if (id == 0 || id == static_cast<UINT>(-1))
+            if (id == 0 || id == static_cast<UINT>(-1) || (id >= ID_FILE_MRU_FILE1 && id <= ID_FILE_MRU_LAST))
                 continue;
             popup->EnableMenuItem(static_cast<UINT>(i), MF_BYPOSITION | (CommandEnabled(id) ? MF_ENABLED : MF_GRAYED));
             if (id == ID_TELVO_WORD_WRAP || id == ID_VIEW_TOOLBAR || id == ID_VIEW_STATUS_BAR) {

@@ -197,6 +197,7 @@ struct MdiFixture : ::testing::Test {
     CMenu noDoc, withDoc;
     void SetUp() override
     {
+        UiTestReset();
         noDoc.CreateMenu();
         CMenu file;
         file.CreatePopupMenu();
