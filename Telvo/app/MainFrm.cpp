@@ -1,0 +1,492 @@
+#include "MainFrm.h"
+
+#include "PadView.h"
+#include "TelvoApp.h"
+#include "TelvoSearch.h"
+#include "TelvoStrings.h"
+
+#include "base/CString.h"
+#include "base/msgbox.h"
+#include "base/profile.h"
+#include "base/strtable.h"
+#include "ui/CmdUI.h"
+#include "ui/DC.h"
+#include "ui/Resources.h"
+#include "ui/WinApp.h"
+#include "ui/WindowPlacement.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+CString U(const char* utf8) { return CString(Utf8ToCp1252(utf8).c_str()); }
+
+struct Item {
+    UINT id;          // 0: a separator
+    const char* text; // UTF-8
+};
+
+void AddPopup(CMenu& bar, const char* title, const std::vector<Item>& items)
+{
+    CMenu popup;
+    popup.CreatePopupMenu();
+    for (const Item& it : items) {
+        if (it.id == 0)
+            popup.AppendMenu(MF_SEPARATOR);
+        else
+            popup.AppendMenu(MF_STRING, it.id, U(it.text));
+    }
+    bar.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(popup.Detach()), U(title));
+}
+
+const UINT kToolbarCommands[25] = {
+    ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, 0, ID_FILE_PRINT,
+    ID_TELVO_ABOUT, 0, ID_TELVO_GO_END, ID_TELVO_GO_TOP, ID_TELVO_NEXT_F, ID_TELVO_NEXT_S, ID_TELVO_NEXT_T,
+    ID_TELVO_FIND_BLOCK, 0, ID_TELVO_RENUMBER, 0, ID_TELVO_SEND, ID_TELVO_RECEIVE, 0, ID_TELVO_MACHINE_COMBO, 0,
+};
+
+// The button pictures: a short label each; the prompts and tips of the commands.
+struct ButtonText {
+    UINT id;
+    const char* glyph;
+    const char* prompt;   // "prompt\ntip", UTF-8
+};
+const ButtonText kButtons[] = {
+    {ID_FILE_NEW, "Nv", "Crée un nouveau document\nNouveau"},
+    {ID_FILE_OPEN, "Ou", "Ouvre un document existant\nOuvrir"},
+    {ID_FILE_SAVE, "En", "Enregistre le document actif\nEnregistrer"},
+    {ID_EDIT_CUT, "Cp", "Coupe la sélection et la place dans le presse-papiers\nCouper"},
+    {ID_EDIT_COPY, "Co", "Copie la sélection dans le presse-papiers\nCopier"},
+    {ID_EDIT_PASTE, "Cl", "Insère le contenu du presse-papiers\nColler"},
+    {ID_FILE_PRINT, "Im", "Imprime le document actif\nImprimer"},
+    {ID_TELVO_ABOUT, "?", "Affiche les informations sur le programme\nA propos"},
+    {ID_TELVO_GO_END, "Fi", "Place le curseur à la fin du texte\nAller à la fin"},
+    {ID_TELVO_GO_TOP, "Dé", "Place le curseur au début du texte\nAller au début"},
+    {ID_TELVO_NEXT_F, "F", "Va au prochain mot F\nProchain F"},
+    {ID_TELVO_NEXT_S, "S", "Va au prochain mot S\nProchain S"},
+    {ID_TELVO_NEXT_T, "T", "Va au prochain mot T\nProchain T"},
+    {ID_TELVO_FIND_BLOCK, "N", "Recherche un numéro de bloc\nRecherche block"},
+    {ID_TELVO_RENUMBER, "Rn", "Renumérote les blocs\nRenumérotation"},
+    {ID_TELVO_SEND, "Em", "Envoie le programme à la machine\nEmission"},
+    {ID_TELVO_RECEIVE, "Re", "Reçoit un programme de la machine\nRéception"},
+    {ID_TELVO_MACHINE_DB, "", "Ouvre et edite la base de données machines\nBd Machines"},
+    {ID_TELVO_LINE_PANE, "", "Ln      "},
+};
+
+void RegisterTelvoBarResources()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    for (const ButtonText& b : kButtons) {
+        const StringTableRow row{b.id, b.prompt};
+        RegisterStringTableUtf8(nullptr, &row, 1);
+    }
+    std::vector<UINT> buttons;
+    for (UINT c : kToolbarCommands)
+        if (c && c != ID_TELVO_MACHINE_COMBO)
+            buttons.push_back(c);
+    const int size = 16;
+    RegisterBitmapResource(nullptr, 1, size * static_cast<int>(buttons.size()), size, [buttons](CDC& dc, int, int) {
+        for (size_t i = 0; i < buttons.size(); ++i)
+            for (const ButtonText& b : kButtons)
+                if (b.id == buttons[i]) {
+                    const CRect r(static_cast<int>(i) * 16, 0, static_cast<int>(i + 1) * 16, 16);
+                    dc.FillSolidRect(&r, RGB(235, 235, 235));
+                    dc.SetBkMode(TRANSPARENT);
+                    dc.SetTextColor(RGB(0, 0, 128));
+                    CString g = U(b.glyph);
+                    CRect tr = r;
+                    dc.DrawText(g, &tr, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+                }
+    });
+    ToolBarResource res;
+    res.bitmapId = 1;
+    res.width = size;
+    res.height = size;
+    for (UINT c : kToolbarCommands)
+        res.commands.push_back(c == ID_TELVO_MACHINE_COMBO ? 0 : c);
+    // The combo's place is a button until the combo takes it.
+    res.commands[23] = ID_TELVO_MACHINE_COMBO;
+    buttons.push_back(ID_TELVO_MACHINE_COMBO);
+    RegisterToolBarResource(nullptr, 1, res);
+}
+
+} // namespace
+
+void BuildTelvoMenu(CMenu& menu, int resource)
+{
+    menu.CreateMenu();
+    if (resource == 1) {
+        AddPopup(menu, "&Fichier", {{ID_FILE_NEW, "&Nouveau\tCtrl+N"}, {ID_FILE_OPEN, "&Ouvrir...\tCtrl+O"},
+                                    {ID_TELVO_PAGE_SETUP, "&Mise en page..."}, {ID_FILE_PAGE_SETUP_FW, "Ré&glage impression..."},
+                                    {0, nullptr}, {ID_FILE_MRU, "Fichier récent"}, {0, nullptr},
+                                    {ID_APP_EXIT, "&Quitter\tAlt+F4"}});
+        AddPopup(menu, "&Configuration", {{ID_VIEW_TOOLBAR, "Barre d'&outil"}, {ID_VIEW_STATUS_BAR, "Barre d'&etat"}});
+        AddPopup(menu, "&Aide", {{ID_TELVO_ABOUT, "&A propos de Telvo"}, {0, nullptr},
+                                 {ID_TELVO_MAIL, "Ecrire à l'auteur"}, {ID_TELVO_RECOMMEND, "Recommander Telvo à un ami"},
+                                 {ID_TELVO_WEB, "Telvo sur le Web"}});
+        return;
+    }
+    AddPopup(menu, "&Fichier",
+             {{ID_FILE_NEW, "&Nouveau\tCtrl+N"}, {ID_FILE_OPEN, "&Ouvrir...\tCtrl+O"}, {ID_FILE_CLOSE, "&Fermer"},
+              {ID_FILE_SAVE, "&Enregistrer\tCtrl+S"}, {ID_FILE_SAVE_AS, "En&registrer sous...."}, {0, nullptr},
+              {ID_FILE_PRINT, "&Imprimer...\tCtrl+P"}, {ID_FILE_PRINT_PREVIEW, "Appercu a&vant impression"},
+              {ID_TELVO_PAGE_SETUP, "&Mise en page..."}, {ID_FILE_PAGE_SETUP_FW, "Ré&glage impression..."}, {0, nullptr},
+              {ID_FILE_MRU, "Fichier récent"}, {0, nullptr}, {ID_APP_EXIT, "&Quitter\tAlt+F4"}});
+    AddPopup(menu, "&Edition",
+             {{ID_EDIT_UNDO, "Annuler\tCtrl+Z"}, {0, nullptr}, {ID_EDIT_CUT, "Couper\tCtrl+X"},
+              {ID_EDIT_COPY, "Copier\tCtrl+C"}, {ID_EDIT_PASTE, "Coller\tCtrl+V"}, {ID_EDIT_CLEAR, "Détruire\tDel"},
+              {0, nullptr}, {ID_EDIT_FIND, "R&echercher... \tCtrl + F"}, {ID_EDIT_REPEAT, "Rechercher le &Suivant\tF3"},
+              {ID_EDIT_REPLACE, "&Remplacer..."}, {0, nullptr}, {ID_TELVO_GO_TOP, "Aller au &début"},
+              {ID_TELVO_GO_END, "Aller à la &fin"}, {0, nullptr}, {ID_EDIT_SELECT_ALL, "Selectionner &tout"}});
+    AddPopup(menu, "&Utilitaires",
+             {{ID_TELVO_GOTO_LINE, "Aller &Ligne N°"}, {ID_TELVO_FIND_BLOCK, "Recherche &block N° ?"},
+              {ID_TELVO_FIND_TOOL, "Recherche &outil N° ?"}, {ID_TELVO_NEXT_F, "Aller au prochain &F"},
+              {ID_TELVO_NEXT_S, "Aller au prochain &S"}, {ID_TELVO_NEXT_T, "Aller au prochain &T"}, {0, nullptr},
+              {ID_TELVO_INSERT_SPACES, "Inserer des espaces"}, {ID_TELVO_REMOVE_SPACES, "Supprimer les espaces"},
+              {ID_TELVO_REMOVE_EMPTY_LINES, "Enlever les lignes vides"}, {ID_TELVO_LINE_ENDS, "Edition des fins de lignes"},
+              {ID_TELVO_CLEAN, "&Nettoyage fichier"}, {ID_TELVO_RENUMBER, "Re&numérotation"},
+              {ID_TELVO_TOOL_RENUMBER, "Renumerotation des outils"}, {ID_TELVO_ADJUST_FEED, "Ajuster avance"},
+              {ID_TELVO_ADJUST_SPINDLE, "Ajuster Vitesses broche"}, {0, nullptr},
+              {ID_TELVO_STATISTICS, "Statisti&ques"}, {ID_TELVO_CALCULATOR, "Calculatrice Windows"}});
+    AddPopup(menu, "Téléchargements", {{ID_TELVO_SEND, "&Emission"}, {ID_TELVO_RECEIVE, "&Reception"}, {0, nullptr},
+                                        {ID_TELVO_MACHINE_DB, "Reglages Machines"}});
+    AddPopup(menu, "&Configuration",
+             {{ID_VIEW_TOOLBAR, "Barre d'&outil"}, {ID_VIEW_STATUS_BAR, "Barre d'&etat"}, {0, nullptr},
+              {ID_TELVO_TAB_STOPS, "Set Ta&b Stops..."}, {ID_TELVO_FONT, "&Police..."},
+              {ID_TELVO_PRINTER_FONT, "Set &Printer Font..."}, {ID_TELVO_MIRROR_FONT, "&Mirror Display Font"},
+              {ID_TELVO_OPTIONS, "Réglages Configuration"}});
+    AddPopup(menu, "&Fenêtre", {{ID_WINDOW_CASCADE, "&Cascade"}, {ID_WINDOW_TILE_HORZ, "&Tile"},
+                                {ID_WINDOW_ARRANGE, "&Arrange Icons"}});
+    AddPopup(menu, "&Aide", {{ID_TELVO_ABOUT, "&A propos de Telvo"}, {0, nullptr},
+                             {ID_TELVO_MAIL, "Ecrire à l'auteur"}, {ID_TELVO_RECOMMEND, "Recommander Telvo à un ami"},
+                             {ID_TELVO_WEB, "Telvo sur le Web"}});
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void CToolBarCombo::RegisterHandlers(CHandlerTable& table)
+{
+    CToolBar::RegisterHandlers(table);
+    table.OnControl(CBN_SELCHANGE, ID_TELVO_MACHINE_COMBO, [this] {
+        if (onSelect && m_combo.GetCurSel() >= 0)
+            onSelect(m_combo.GetCurSel());
+    });
+}
+
+CMainFrame::CMainFrame() = default;
+CMainFrame::~CMainFrame() = default;
+
+BOOL CMainFrame::CreateMainWindow()
+{
+    RegisterTelvoBarResources();
+    BuildTelvoMenu(m_menuNoDoc, 1);
+    BuildTelvoMenu(m_menuDoc, 2);
+    SetDefaultMenu(&m_menuNoDoc);
+    if (!LoadFrame("Telvo", nullptr, CRect(40, 40, 1240, 840)))
+        return FALSE;
+    if (!m_wndToolBar.Create(this) || !m_wndToolBar.LoadToolBar(1))
+        return FALSE;
+    DockControlBar(&m_wndToolBar);
+    // The machine list in the place of its button.
+    const int index = m_wndToolBar.CommandToIndex(ID_TELVO_MACHINE_COMBO);
+    if (index < 0)
+        return FALSE;
+    m_wndToolBar.SetButtonInfo(index, ID_TELVO_MACHINE_COMBO, TBBS_SEPARATOR, 300);
+    CRect r;
+    m_wndToolBar.GetItemRect(index, &r);
+    if (!m_wndToolBar.m_combo.Create(CBS_DROPDOWNLIST | WS_VSCROLL | WS_BORDER | WS_CHILD | WS_VISIBLE,
+                                     CRect(r.left, r.top, r.left + 300, r.bottom), &m_wndToolBar,
+                                     ID_TELVO_MACHINE_COMBO))
+        return FALSE;
+    // The toolkit's drop-down list keeps the height of its field; the open list shows rows.
+    m_wndToolBar.m_combo.SetMinVisibleItems(20);
+    m_wndToolBar.onSelect = [this](int row) { SelectMachine(row); };
+    FillMachineCombo();
+    static const UINT indicators[] = {0, ID_TELVO_LINE_PANE};
+    if (!m_wndStatusBar.Create(this) || !m_wndStatusBar.SetIndicators(indicators, 2))
+        return FALSE;
+    m_wndStatusBar.SetPaneInfo(1, ID_TELVO_LINE_PANE, 0, 80);
+    SetStatusBar(&m_wndStatusBar);
+    AddAccelerator('N', ID_FILE_NEW);
+    AddAccelerator('O', ID_FILE_OPEN);
+    AddAccelerator('S', ID_FILE_SAVE);
+    DragAcceptFiles(TRUE);
+    RecalcLayout();
+    return TRUE;
+}
+
+void CMainFrame::FillMachineCombo()
+{
+    CTelvoApp* app = TelvoApp();
+    CComboBox& combo = m_wndToolBar.m_combo;
+    if (!app || !combo.m_hWnd)
+        return;
+    combo.ResetContent();
+    // As many machines as the database holds: the arrays grow until they are not full.
+    std::vector<CString> names, descriptions;
+    int count = 0;
+    for (size_t capacity = 128;; capacity *= 2) {
+        names.assign(capacity, CString());
+        descriptions.assign(capacity, CString());
+        count = app->m_fleetbank.GetMachinesNamesAndDescriptions(names.data(), descriptions.data(),
+                                                                 static_cast<int>(capacity));
+        if (count < static_cast<int>(capacity))
+            break;
+    }
+    for (int i = 0; i < count; ++i) {
+        CString line = names[static_cast<size_t>(i)] + " " + descriptions[static_cast<size_t>(i)];
+        combo.AddString(line.Left(254));
+    }
+    combo.SetCurSel(app->m_config.m_nActiveMachine - 1);
+}
+
+void CMainFrame::SelectMachine(int index)
+{
+    CTelvoApp* app = TelvoApp();
+    if (!app)
+        return;
+    app->m_config.m_nActiveMachine = index + 1;
+    app->m_fleetbank.ActiveMachine(index + 1);
+    app->CopyMachineRecords(false);
+    if (m_wndToolBar.m_combo.m_hWnd)
+        m_wndToolBar.m_combo.SetCurSel(index);
+}
+
+CPadView* CMainFrame::GetActivePadView() const
+{
+    CMDIChildWnd* child = MDIGetActive();
+    return child ? dynamic_cast<CPadView*>(child->GetActiveView()) : nullptr;
+}
+
+BOOL CMainFrame::FindNextLetterNumber(const char* letters, BOOL quiet, BOOL wrap)
+{
+    CPadView* view = GetActivePadView();
+    if (!view)
+        return FALSE;
+    const CString text = view->GetEditText();
+    TextRange sel;
+    view->GetSel(sel.start, sel.end);
+    TextRange found;
+    if (!Telvo_FindNextLetterNumber(text, sel, letters, wrap != FALSE, found)) {
+        if (!quiet)
+            AfxMessageBox(IDS_TELVO_NOT_FOUND, MB_OK | MB_ICONINFORMATION);
+        return FALSE;
+    }
+    view->SetSel(found.start, found.end);
+    view->ScrollCaret();
+    return TRUE;
+}
+
+void CMainFrame::OnGotoLine()
+{
+    CPadView* view = GetActivePadView();
+    if (!view)
+        return;
+    CValueDlg dlg;
+    dlg.m_strLabel = U("Ligne N° :");
+    dlg.m_nMode = 1;
+    if (dlg.DoModal() != IDOK)
+        return;
+    const TextRange r = Telvo_LineRange(view->GetEditText(), std::atoi(dlg.m_strValue));
+    view->SetSel(r.start, r.end);
+    view->ScrollCaret();
+}
+
+void CMainFrame::OnFindBlock()
+{
+    CPadView* view = GetActivePadView();
+    if (!view)
+        return;
+    CValueDlg dlg;
+    dlg.m_strLabel = U("Ligne N° :");
+    dlg.m_nMode = 0;
+    if (dlg.DoModal() != IDOK)
+        return;
+    TextRange found;
+    if (!Telvo_FindBlock(view->GetEditText(), std::max(0, std::atoi(dlg.m_strValue)), found)) {
+        AfxMessageBox(IDS_TELVO_NOT_FOUND, MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    view->SetSel(found.start, found.end);
+    view->ScrollCaret();
+}
+
+void CMainFrame::OnFindTool()
+{
+    CPadView* view = GetActivePadView();
+    if (!view)
+        return;
+    CValueDlg dlg;
+    dlg.m_strLabel = U("Outil N° (OK=outil suivant) :");
+    dlg.m_nMode = 0;
+    if (dlg.DoModal() != IDOK)
+        return;
+    const int tool = dlg.m_strValue.IsEmpty() ? -1 : std::max(0, std::atoi(dlg.m_strValue));
+    TextRange sel, found;
+    view->GetSel(sel.start, sel.end);
+    if (!Telvo_FindTool(view->GetEditText(), sel, tool, found)) {
+        AfxMessageBox(IDS_TELVO_NOT_FOUND, MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    view->SetSel(found.start, found.end);
+    view->ScrollCaret();
+}
+
+void CMainFrame::OnMachineDatabase()
+{
+    CTelvoApp* app = TelvoApp();
+    if (!app || !app->m_config.m_bMachSetupAccess)
+        return;
+    app->m_fleetbank.m_nActiveMachine = app->m_config.m_nActiveMachine;
+    if (app->m_fleetbank.DoModal() != IDOK)
+        return;
+    app->CopyMachineRecords(false);
+    if (app->m_machine.number > 0)
+        app->m_config.m_nActiveMachine = app->m_machine.number;
+    FillMachineCombo();
+}
+
+bool CMainFrame::CommandEnabled(UINT id) const
+{
+    CPadView* view = GetActivePadView();
+    const bool hasText = view && view->GetTextLength() != 0;
+    switch (id) {
+    case ID_TELVO_GOTO_LINE:
+    case ID_TELVO_FIND_BLOCK:
+    case ID_TELVO_FIND_TOOL:
+    case ID_TELVO_NEXT_F:
+    case ID_TELVO_NEXT_S:
+    case ID_TELVO_NEXT_T:
+    case ID_TELVO_GO_END:
+        return hasText;
+    case ID_TELVO_MACHINE_DB: {
+        CTelvoApp* app = TelvoApp();
+        return app && app->m_config.m_bMachSetupAccess;
+    }
+    // Built by later work: shown, not offered.
+    case ID_TELVO_SEND:
+    case ID_TELVO_RENUMBER:
+    case ID_TELVO_TOOL_RENUMBER:
+    case ID_TELVO_RECEIVE:
+    case ID_TELVO_STATISTICS:
+    case ID_TELVO_ADJUST_FEED:
+    case ID_TELVO_ADJUST_SPINDLE:
+    case ID_FILE_PRINT:
+    case ID_FILE_PRINT_PREVIEW:
+    case ID_TELVO_PAGE_SETUP:
+    case ID_FILE_PAGE_SETUP_FW:
+    case ID_EDIT_FIND:
+    case ID_EDIT_REPLACE:
+    case ID_TELVO_PRINTER_FONT:
+    case ID_TELVO_FONT:
+    case ID_TELVO_MIRROR_FONT:
+    case ID_TELVO_OPTIONS:
+    case ID_TELVO_ABOUT:
+    case ID_TELVO_MAIL:
+    case ID_TELVO_RECOMMEND:
+    case ID_TELVO_WEB:
+    case ID_TELVO_CALCULATOR:
+        return false;
+    default:
+        if (view)
+            return view->CommandEnabled(id);
+        return true;
+    }
+}
+
+void CMainFrame::UpdateLinePane()
+{
+    if (!m_wndStatusBar.m_hWnd)
+        return;
+    CPadView* view = GetActivePadView();
+    CString text;
+    text.Format("Ln %u", static_cast<unsigned>(view ? view->LineFromChar(-1) + 1 : 1));
+    if (m_wndStatusBar.GetPaneText(1) != text)
+        m_wndStatusBar.SetPaneText(1, text);
+}
+
+void CMainFrame::ShowWithPlacement(int showCmd)
+{
+    const CString stored = GetProfileString("Settings", "WindowPos");
+    WINDOWPLACEMENT wp;
+    int n = std::sscanf(stored.GetString(), "%u,%u,%d,%d,%d,%d,%d,%d,%d,%d", &wp.flags, &wp.showCmd,
+                        &wp.ptMinPosition.x, &wp.ptMinPosition.y, &wp.ptMaxPosition.x, &wp.ptMaxPosition.y,
+                        &wp.rcNormalPosition.left, &wp.rcNormalPosition.top, &wp.rcNormalPosition.right,
+                        &wp.rcNormalPosition.bottom);
+    if (n != 10) {
+        ShowWindow(showCmd);
+        return;
+    }
+    if (showCmd != SW_SHOWNORMAL)
+        wp.showCmd = static_cast<UINT>(showCmd);
+    SetWindowPlacement(this, &wp);
+    ShowWindow(static_cast<int>(wp.showCmd));
+}
+
+void CMainFrame::SavePlacement()
+{
+    WINDOWPLACEMENT wp;
+    if (!GetWindowPlacement(this, &wp))
+        return;
+    wp.flags = wp.showCmd == SW_SHOWMAXIMIZED ? WPF_RESTORETOMAXIMIZED : 0;
+    CString text;
+    text.Format("%u,%u,%d,%d,%d,%d,%d,%d,%d,%d", wp.flags, wp.showCmd, wp.ptMinPosition.x, wp.ptMinPosition.y,
+                wp.ptMaxPosition.x, wp.ptMaxPosition.y, wp.rcNormalPosition.left, wp.rcNormalPosition.top,
+                wp.rcNormalPosition.right, wp.rcNormalPosition.bottom);
+    WriteProfileString("Settings", "WindowPos", text);
+}
+
+void CMainFrame::OnClose()
+{
+    SavePlacement();
+    CMDIFrameWnd::OnClose();
+}
+
+void CMainFrame::RegisterHandlers(CHandlerTable& table)
+{
+    CMDIFrameWnd::RegisterHandlers(table);
+    table.OnCommand(ID_TELVO_NEXT_F, [this] { if (CommandEnabled(ID_TELVO_NEXT_F)) FindNextLetterNumber("Ff", FALSE, TRUE); });
+    table.OnCommand(ID_TELVO_NEXT_S, [this] { if (CommandEnabled(ID_TELVO_NEXT_S)) FindNextLetterNumber("Ss", FALSE, TRUE); });
+    table.OnCommand(ID_TELVO_NEXT_T, [this] { if (CommandEnabled(ID_TELVO_NEXT_T)) FindNextLetterNumber("Tt", FALSE, TRUE); });
+    table.OnCommand(ID_TELVO_GOTO_LINE, [this] { if (CommandEnabled(ID_TELVO_GOTO_LINE)) OnGotoLine(); });
+    table.OnCommand(ID_TELVO_FIND_BLOCK, [this] { if (CommandEnabled(ID_TELVO_FIND_BLOCK)) OnFindBlock(); });
+    table.OnCommand(ID_TELVO_FIND_TOOL, [this] { if (CommandEnabled(ID_TELVO_FIND_TOOL)) OnFindTool(); });
+    table.OnCommand(ID_TELVO_MACHINE_DB, [this] { OnMachineDatabase(); });
+    table.OnCommandRange(ID_FILE_MRU_FILE1, ID_FILE_MRU_LAST, [](UINT id) {
+        if (CWinApp* app = AfxGetApp())
+            app->OnOpenRecentFile(id);
+    });
+    table.OnCommand(ID_FILE_OPEN, [this] { if (CTelvoApp* app = TelvoApp()) app->OnFileOpen(); });
+    table.OnCommand(ID_VIEW_TOOLBAR, [this] { ShowControlBar(&m_wndToolBar, !m_wndToolBar.IsWindowVisible(), FALSE); });
+    table.OnCommand(ID_VIEW_STATUS_BAR, [this] {
+        const BOOL show = !m_wndStatusBar.IsWindowVisible();
+        m_wndStatusBar.ShowWindow(show ? SW_SHOW : SW_HIDE);
+        SetStatusBar(show ? &m_wndStatusBar : nullptr);
+    });
+    // Every item enabled or greyed as its command allows, before its menu shows.
+    table.OnMessage(WM_INITMENUPOPUP, [this](WPARAM w, LPARAM) -> LRESULT {
+        CMenu* popup = CMenu::FromHandle(reinterpret_cast<HMENU>(w));
+        if (!popup)
+            return 0;
+        if (CWinApp* app = AfxGetApp())
+            app->UpdateRecentFileMenu(popup);
+        for (int i = 0; i < popup->GetMenuItemCount(); ++i) {
+            const UINT id = popup->GetMenuItemID(i);
+            if (id == 0 || id == static_cast<UINT>(-1) || (id >= ID_FILE_MRU_FILE1 && id <= ID_FILE_MRU_LAST))
+                continue;
+            popup->EnableMenuItem(static_cast<UINT>(i), MF_BYPOSITION | (CommandEnabled(id) ? MF_ENABLED : MF_GRAYED));
+            if (id == ID_TELVO_WORD_WRAP || id == ID_VIEW_TOOLBAR || id == ID_VIEW_STATUS_BAR) {
+                bool on = id == ID_VIEW_TOOLBAR ? m_wndToolBar.IsWindowVisible() != FALSE
+                          : id == ID_VIEW_STATUS_BAR ? m_wndStatusBar.IsWindowVisible() != FALSE
+                          : (GetActivePadView() && GetActivePadView()->GetWordWrap());
+                popup->CheckMenuItem(static_cast<UINT>(i), MF_BYPOSITION | (on ? MF_CHECKED : MF_UNCHECKED));
+            }
+        }
+        return 0;
+    });
+}

@@ -1,0 +1,58 @@
+// Telvo's main window: the editors' frame with its menus, its toolbar with the machine list
+// and its status bar.
+#pragma once
+
+#include "ui/Controls.h"
+#include "ui/MDI.h"
+#include "ui/Menu.h"
+#include "ui/ToolBar.h"
+
+class CPadView;
+
+// The toolbar that holds the machine list (combo 30042).
+class CToolBarCombo : public CToolBar {
+public:
+    CComboBox m_combo;
+    std::function<void(int)> onSelect;
+    void RegisterHandlers(CHandlerTable& table) override;
+};
+
+class CMainFrame : public CMDIFrameWnd {
+public:
+    CMainFrame();
+    ~CMainFrame() override;
+
+    // The window with its menus, toolbar and status bar; FALSE when any part fails.
+    BOOL CreateMainWindow();
+    // Machine index (0-based) active: the options record, the database and the records.
+    void SelectMachine(int index);
+    // Fills the machine list from the database and selects the active machine's row.
+    void FillMachineCombo();
+    // The next word of one of the letters whose value is not 0, from the active view's
+    // selection; selects it. FALSE when none (message 5000 unless quiet).
+    BOOL FindNextLetterNumber(const char* letters, BOOL quiet, BOOL wrap);
+    CPadView* GetActivePadView() const;
+    // Whether the frame's command is enabled now.
+    bool CommandEnabled(UINT id) const;
+    // "Ln %u" for the active view's caret line.
+    void UpdateLinePane();
+    // The window placement of the profile ("Settings", "WindowPos") shown with showCmd.
+    void ShowWithPlacement(int showCmd);
+    void SavePlacement();
+
+    void OnGotoLine();
+    void OnFindBlock();
+    void OnFindTool();
+    void OnMachineDatabase();
+
+    CToolBarCombo m_wndToolBar;
+    CStatusBar m_wndStatusBar;
+    CMenu m_menuNoDoc;
+    CMenu m_menuDoc;
+
+    void RegisterHandlers(CHandlerTable& table) override;
+    void OnClose() override;
+};
+
+// Telvo's menus: resource 1 (no document) and resource 2 (an editor), in French.
+void BuildTelvoMenu(CMenu& menu, int resource);
