@@ -1,4 +1,4 @@
-#include "sketch.h"
+#include "Quillo/sketch.h"
 
 SketchModel* SK = nullptr;
 
@@ -46,4 +46,50 @@ const SketchKindKeyword* FindConstraintKind(int kind)
         if (k.kind == kind)
             return &k;
     return nullptr;
+}
+
+#include "Quillo/trace.h"
+
+int SketchFindParam(hParam id)
+{
+    if (!SK)
+        return -1;
+    int& slot = SK->paramCache[id % PARAM_CACHE_SLOTS];
+    if (slot >= 0 && slot < SK->params && SK->param[slot].id == id)
+        return slot;
+    for (int i = 0; i < SK->params; ++i)
+        if (SK->param[i].id == id) {
+            slot = i;
+            return i;
+        }
+    return -1;
+}
+
+double SketchGetParam(hParam id)
+{
+    int i = SketchFindParam(id);
+    if (i < 0) {
+        DebugTrace("param=%08x", id);
+        SketchFatalError("sketch", 138);
+    }
+    return SK->param[i].v;
+}
+
+void SketchSetParam(hParam id, double v)
+{
+    int i = SketchFindParam(id);
+    if (i >= 0)
+        SK->param[i].v = v;
+}
+
+void SketchGetPoint(hPoint p, double* x, double* y)
+{
+    *x = SketchGetParam(PointX(p));
+    *y = SketchGetParam(PointY(p));
+}
+
+void SketchSetPoint(hPoint p, double x, double y)
+{
+    SketchSetParam(PointX(p), x);
+    SketchSetParam(PointY(p), y);
 }

@@ -138,3 +138,13 @@ inline hParam PointX(hPoint p) { return p | 0x10000000u; }
 inline hParam PointY(hPoint p) { return p | 0x20000000u; }
 inline hParam LineAngle(hLine l) { return l | 0x40000000u; }
 inline hParam LineDistance(hLine l) { return l | 0x80000000u; }
+
+// Parameter lookup through the cache: slot id mod PARAM_CACHE_SLOTS names the index tried
+// first; otherwise the table is scanned and the slot refreshed. Index or -1.
+int SketchFindParam(hParam id);
+// The value of a parameter; an unknown id is fatal (trace "param=%08x", then exit -1).
+double SketchGetParam(hParam id);
+// Sets a parameter's value; an absent id changes nothing.
+void SketchSetParam(hParam id, double v);
+void SketchGetPoint(hPoint p, double* x, double* y);
+void SketchSetPoint(hPoint p, double x, double y);
