@@ -45,16 +45,6 @@ double Apply(uint32_t op, double a, double b, int line)
     }
 }
 
-SketchParam* FindParamEntry(hParam id)
-{
-    if (!SK)
-        return nullptr;
-    for (int i = 0; i < SK->params; ++i)
-        if (SK->param[i].id == id)
-            return &SK->param[i];
-    return nullptr;
-}
-
 }  // namespace
 
 Expr* ExprParam(hParam id)
@@ -157,9 +147,9 @@ Expr* ExprFoldKnown(const Expr* e)
 {
     if (e->op == Expr::PARAM) {
         // A parameter missing from the table stays a parameter: evaluation reports it.
-        const SketchParam* p = FindParamEntry(e->param);
+        const SketchParam* p = SketchFindParam(e->param);
         if (p && p->known)
-            return ExprConstant(p->v);
+            return ExprConstant(p->value);
         return ExprParam(e->param);
     }
     if (e->op == Expr::CONSTANT)
@@ -188,7 +178,7 @@ void ExprCountMentions(const Expr* e, int delta)
 {
     for (;;) {
         if (e->op == Expr::PARAM) {
-            SketchParam* p = FindParamEntry(e->param);
+            SketchParam* p = SketchFindParam(e->param);
             if (!p)
                 SketchFatalError("expr", 207);
             p->mentions += delta;

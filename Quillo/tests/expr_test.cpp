@@ -26,10 +26,10 @@ struct ExprTestSketch {
     }
     hParam Add(hParam id, double v, int known = 0)
     {
-        SketchParam& p = model->param[model->params++];
+        SketchParam& p = model->params[model->paramCount++];
         p = SketchParam{};
         p.id = id;
-        p.v = v;
+        p.value = v;
         p.known = known;
         return id;
     }
@@ -37,12 +37,12 @@ struct ExprTestSketch {
 
 // A value with its derivative along one parameter.
 struct Dual {
-    double v, d;
+    double value, d;
 };
-Dual operator+(Dual a, Dual b) { return {a.v + b.v, a.d + b.d}; }
-Dual operator-(Dual a, Dual b) { return {a.v - b.v, a.d - b.d}; }
-Dual operator*(Dual a, Dual b) { return {a.v * b.v, a.v * b.d + a.d * b.v}; }
-Dual operator/(Dual a, Dual b) { return {a.v / b.v, (a.d * b.v - a.v * b.d) / (b.v * b.v)}; }
+Dual operator+(Dual a, Dual b) { return {a.value + b.value, a.d + b.d}; }
+Dual operator-(Dual a, Dual b) { return {a.value - b.value, a.d - b.d}; }
+Dual operator*(Dual a, Dual b) { return {a.value * b.value, a.value * b.d + a.d * b.value}; }
+Dual operator/(Dual a, Dual b) { return {a.value / b.value, (a.d * b.value - a.value * b.d) / (b.value * b.value)}; }
 
 // The test's own tree: built at random, evaluated with duals, turned into an Expr.
 struct RefNode {
@@ -67,11 +67,11 @@ struct RefTree {
         case Expr::MINUS: return Eval(k.a, wrt) - Eval(k.b, wrt);
         case Expr::TIMES: return Eval(k.a, wrt) * Eval(k.b, wrt);
         case Expr::DIV: return Eval(k.a, wrt) / Eval(k.b, wrt);
-        case Expr::NEGATE: { Dual x = Eval(k.a, wrt); return {-x.v, -x.d}; }
-        case Expr::SQRT: { Dual x = Eval(k.a, wrt); double s = std::sqrt(x.v); return {s, x.d / (2 * s)}; }
+        case Expr::NEGATE: { Dual x = Eval(k.a, wrt); return {-x.value, -x.d}; }
+        case Expr::SQRT: { Dual x = Eval(k.a, wrt); double s = std::sqrt(x.value); return {s, x.d / (2 * s)}; }
         case Expr::SQUARE: { Dual x = Eval(k.a, wrt); return x * x; }
-        case Expr::SIN: { Dual x = Eval(k.a, wrt); return {std::sin(x.v), std::cos(x.v) * x.d}; }
-        case Expr::COS: { Dual x = Eval(k.a, wrt); return {std::cos(x.v), -std::sin(x.v) * x.d}; }
+        case Expr::SIN: { Dual x = Eval(k.a, wrt); return {std::sin(x.value), std::cos(x.value) * x.d}; }
+        case Expr::COS: { Dual x = Eval(k.a, wrt); return {std::cos(x.value), -std::sin(x.value) * x.d}; }
         }
         ADD_FAILURE() << "bad op";
         return {0, 0};
@@ -144,7 +144,7 @@ TEST(ExprTrees, RandomTreesMatchDualNumbersAndFolding)
     std::mt19937 rng(20261218);
     std::uniform_real_distribution<double> val(-2.0, 2.0);
     for (int t = 0; t < 400; ++t) {
-        sk.model->params = 0;
+        sk.model->paramCount = 0;
         RefTree ref;
         for (int i = 0; i < 4; ++i) {
             ref.ids.push_back(0x10000000u | (static_cast<hParam>(t) << 8) | static_cast<hParam>(i));
@@ -154,7 +154,7 @@ TEST(ExprTrees, RandomTreesMatchDualNumbersAndFolding)
         int root = ref.Random(rng, 1 + t % 6);
         Expr* e = ref.Build(root);
         Dual want0 = ref.Eval(root, -1);
-        ASSERT_TRUE(CloseRel(ExprEval(e), want0.v, 1e-9)) << "tree " << t;
+        ASSERT_TRUE(CloseRel(ExprEval(e), want0.value, 1e-9)) << "tree " << t;
         for (int p = 0; p < 4; ++p) {
             Dual want = ref.Eval(root, p);
             Expr* d = ExprDerivative(e, ref.ids[p]);
@@ -165,15 +165,15 @@ TEST(ExprTrees, RandomTreesMatchDualNumbersAndFolding)
         // Mention counts: once per node, undone by the opposite delta.
         ExprCountMentions(e, +1);
         for (int p = 0; p < 4; ++p)
-            EXPECT_EQ(sk.model->param[p].mentions, ref.CountParam(root, p)) << "tree " << t;
+            EXPECT_EQ(sk.model->params[p].mentions, ref.CountParam(root, p)) << "tree " << t;
         ExprCountMentions(e, -1);
         for (int p = 0; p < 4; ++p)
-            EXPECT_EQ(sk.model->param[p].mentions, 0);
+            EXPECT_EQ(sk.model->params[p].mentions, 0);
         // Parameters 0 and 1 solved: the fold keeps the value and forgets them.
-        sk.model->param[0].known = 1;
-        sk.model->param[1].known = 1;
+        sk.model->params[0].known = 1;
+        sk.model->params[1].known = 1;
         Expr* f = ExprFoldKnown(e);
-        EXPECT_TRUE(CloseRel(ExprEval(f), want0.v, 1e-9)) << "tree " << t;
+        EXPECT_TRUE(CloseRel(ExprEval(f), want0.value, 1e-9)) << "tree " << t;
         EXPECT_TRUE(ExprIndependentOf(f, ref.ids[0]));
         EXPECT_TRUE(ExprIndependentOf(f, ref.ids[1]));
         EXPECT_EQ(ExprEval(ExprFoldKnown(ExprDerivative(f, ref.ids[0]))), 0.0);
@@ -183,8 +183,8 @@ TEST(ExprTrees, RandomTreesMatchDualNumbersAndFolding)
         EXPECT_TRUE(ExprIndependentOf(e, ref.ids[2]));
         RefTree renamed = ref;
         renamed.values[2] = renamed.values[3];
-        EXPECT_TRUE(CloseRel(ExprEval(e), renamed.Eval(root, -1).v, 1e-9)) << "tree " << t;
-        EXPECT_TRUE(CloseRel(ExprEval(f), want0.v, 1e-9)) << "tree " << t;
+        EXPECT_TRUE(CloseRel(ExprEval(e), renamed.Eval(root, -1).value, 1e-9)) << "tree " << t;
+        EXPECT_TRUE(CloseRel(ExprEval(f), want0.value, 1e-9)) << "tree " << t;
         TempHeapReset();
     }
 }

@@ -1,0 +1,45 @@
+// The constraint table and the equations of each constraint kind.
+#pragma once
+
+#include "Quillo/expr.h"
+#include "Quillo/sketch.h"
+
+constexpr int MAX_EQUATIONS = 1024;
+constexpr uint32_t EQUATION_ELIMINATED = 65535;
+
+struct SketchEquation {
+    uint32_t id;         // (source id << 4) | index
+    Expr* expression;    // reads expression = 0
+    int subsystem;       // -1 open, 65535 eliminated by substitution
+};
+
+struct SketchEquationTable {
+    int count;
+    bool overflow;       // an equation did not fit
+    SketchEquation eq[MAX_EQUATIONS];
+};
+extern SketchEquationTable equations;
+
+void InitConstraint(SketchConstraint* c);
+// Adds without undo and without solving; false (with "Trop de contraintes!") when full.
+bool SketchAddConstraint(SketchConstraint* c);
+bool SketchAddCoincident(hPoint a, hPoint b);
+// Null when absent (callers that know the id exists use SketchConstraintById).
+SketchConstraint* SketchFindConstraint(hConstraint id);
+SketchConstraint* SketchConstraintById(hConstraint id);
+void DeleteConstraint(hConstraint id, int start);
+void DeleteConstraints(const hConstraint* ids, int count);
+inline void SketchDeleteConstraint(hConstraint id) { DeleteConstraint(id, 0); }
+
+void AddEquation(hConstraint source, int index, Expr* e);
+void BuildConstraintEquations(const SketchConstraint& c);
+void BuildArcEquation(const SketchEntity& e);
+inline void SketchConstraintEquations(const SketchConstraint& c) { BuildConstraintEquations(c); }
+inline void SketchEntityEquations(const SketchEntity& e) { BuildArcEquation(e); }
+inline void SketchAddEquation(hConstraint s, int k, Expr* e) { AddEquation(s, k, e); }
+
+Expr* PointDistanceExpr(hPoint p, hPoint q);
+void LineExprs(hEntity segment, hLine line, Expr** dx, Expr** dy, Expr** x0, Expr** y0);
+Expr* PointLineDistanceExpr(hEntity segment, hLine line, Expr* px, Expr* py);
+void DirectionExprs(hEntity entity, hPoint point, hLine line, Expr** dx, Expr** dy);
+Expr* RadiusExpr(hEntity entity);
