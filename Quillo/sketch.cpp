@@ -49,8 +49,10 @@ const SketchKindKeyword* FindConstraintKind(int kind)
 }
 
 #include <cstdio>
+#include <initializer_list>
 #include <cstring>
 
+#include "Quillo/constraint.h"
 #include "Quillo/trace.h"
 
 namespace {
@@ -236,8 +238,20 @@ hEntity SketchAppendEntity(const SketchEntity& record)
     for (int i = 0; i < SK->entityCount; ++i)
         if (SK->entities[i].id > highest)
             highest = SK->entities[i].id;
-    if (SK->entityCount >= MAX_ENTITIES)
+    // Refused before anything changes when the tables cannot take the entity's points,
+    // lines and parameters.
+    int params = 6 + 2 * record.pointCount + record.scalarCount + 2 * record.lineCount;
+    int points = 1 + record.pointCount, lines = 2 + record.lineCount;
+    for (int i = 0; i < SK->entityCount; ++i) {
+        const SketchEntity& e = SK->entities[i];
+        params += 2 * e.pointCount + e.scalarCount + 2 * e.lineCount;
+        points += e.pointCount;
+        lines += e.lineCount;
+    }
+    if (SK->entityCount >= MAX_ENTITIES || params > MAX_PARAMS || points > MAX_POINTS || lines > MAX_LINES) {
+        ErrorBox("Esquisse pleine : l'entit\xe9 n'est pas ajout\xe9e.");
         return 0;
+    }
     hEntity id = highest + 1;
     if (id > 1022) {
         // The lowest free id once the highest is taken.
@@ -270,4 +284,44 @@ hEntity SketchNewEntity(int kind)
     if (id)
         SketchRebuildParams();
     return id;
+}
+
+bool ConstraintRefersTo(const SketchConstraint& c, hEntity id)
+{
+    if (c.entityA == id || c.entityB == id)
+        return true;
+    for (uint32_t ref : {c.pointA, c.pointB, c.paramA, c.paramB, c.lineA, c.lineB})
+        if (ref && EntityOf(ref) == id)
+            return true;
+    return false;
+}
+
+void SketchDeleteEntity(hEntity id)
+{
+    static int reserved = 0, absent = 0;
+    SK->changedSinceSolve = 1;
+    if (id == REFERENCE_ENTITY) {
+        SketchInternalError("sketch", 315, &reserved);
+        return;
+    }
+    const int at = [id] {
+        for (int i = 0; i < SK->entityCount; ++i)
+            if (SK->entities[i].id == id)
+                return i;
+        return -1;
+    }();
+    if (at < 0) {
+        SketchInternalError("sketch", 361, &absent);
+        return;
+    }
+    static hConstraint ids[MAX_CONSTRAINTS];
+    int n = 0;
+    for (int i = 0; i < SK->constraintCount; ++i)
+        if (ConstraintRefersTo(SK->constraints[i], id))
+            ids[n++] = SK->constraints[i].id;
+    DeleteConstraints(ids, n);
+    std::memmove(&SK->entities[at], &SK->entities[at + 1],
+                 sizeof(SketchEntity) * static_cast<size_t>(SK->entityCount - at - 1));
+    --SK->entityCount;
+    SketchRebuildParams();
 }

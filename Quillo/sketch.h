@@ -12,7 +12,8 @@ typedef uint32_t hEntity;
 typedef uint32_t hConstraint;
 typedef uint32_t hLayer;
 
-constexpr int MAX_PARAMS = 512;
+// The datum's 6 and 510 of entities: 127 segments or 85 arcs.
+constexpr int MAX_PARAMS = 516;
 constexpr int PARAM_CACHE_SLOTS = 2129;
 constexpr int MAX_POINTS = 256;
 constexpr int MAX_LINES = 128;
@@ -206,3 +207,7 @@ void SketchStoreSolvedValues();
 hEntity SketchAppendEntity(const SketchEntity& record);
 // A new entity of a kind, parameters rebuilt; 0 when refused.
 hEntity SketchNewEntity(int kind);
+// Deletes an entity and every constraint that refers to it.
+void SketchDeleteEntity(hEntity id);
+// True when the constraint names the entity through any of its eight references.
+bool ConstraintRefersTo(const SketchConstraint& c, hEntity id);

@@ -67,7 +67,7 @@ int solveMode = SOLVE_AUTO;
 const char* const kStatusInconsistent = " Contraintes Inconsistantes.";
 const char* const kStatusWellConstrained = " Systeme parfaitement contraint.";
 const char* const kStatusUnderConstrained = " Systeme sous-contraint.";
-const char* const kStatusImpossible = " R\xc3\xa9solution impossible.";
+const char* const kStatusImpossible = " R\xe9solution impossible.";
 const char* const kStatusTooLarge = " Esquisse trop grande pour le solveur.";
 
 void SuspendAutoSolve()

@@ -40,7 +40,7 @@ struct SketchSolveHost {
 };
 void SetSketchSolveHost(SketchSolveHost* host);
 
-// The status texts.
+// The status texts (Windows-1252, as every text of the model).
 extern const char* const kStatusInconsistent;
 extern const char* const kStatusWellConstrained;
 extern const char* const kStatusUnderConstrained;

@@ -1,0 +1,281 @@
+// The store's id schemes and tables, and the constraint table with its equations.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Quillo/solve.h"
+#include "Quillo/tempheap.h"
+#include "base/msgbox.h"
+
+namespace {
+
+struct StoreSketch {
+    std::unique_ptr<SketchModel> model = std::make_unique<SketchModel>();
+    std::vector<std::string> boxes;
+    StoreSketch()
+    {
+        std::memset(model.get(), 0, sizeof(SketchModel));
+        SK = model.get();
+        preRebuildParams.count = 0;
+        SketchRebuildParams();
+        SetMessageBoxHandler([this](const MessageBoxRequest& r) {
+            boxes.emplace_back(static_cast<const char*>(r.text));
+            return IDOK;
+        });
+    }
+    ~StoreSketch()
+    {
+        SetMessageBoxHandler({});
+        SK = nullptr;
+        TempHeapReset();
+    }
+    hConstraint Add(int kind, hPoint a = 0, hPoint b = 0, double v = 0)
+    {
+        SketchConstraint c;
+        InitConstraint(&c);
+        c.kind = kind;
+        c.pointA = a;
+        c.pointB = b;
+        c.value = v;
+        return SketchAddConstraint(&c) ? c.id : 0;
+    }
+    std::vector<hConstraint> Ids() const
+    {
+        std::vector<hConstraint> v;
+        for (int i = 0; i < model->constraintCount; ++i)
+            v.push_back(model->constraints[i].id);
+        return v;
+    }
+};
+
+TEST(SketchStore, NewCircleParametersInOrder)
+{
+    StoreSketch sk;
+    EXPECT_EQ(SketchNewEntity(ENTITY_CIRCLE), 1u);
+    const hParam want[] = {0x13FF0000, 0x23FF0000, 0x43FF0000, 0x83FF0000, 0x43FF0001,
+                           0x83FF0001, 0x10010000, 0x20010000, 0x10000};
+    ASSERT_EQ(sk.model->paramCount, 9);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(sk.model->params[i].id, want[i]) << i;
+    EXPECT_EQ(sk.model->params[4].value, 1.5707963267948966);
+}
+
+TEST(SketchStore, EntityIdsAndDeletion)
+{
+    StoreSketch sk;
+    for (int i = 0; i < 5; ++i)
+        SketchNewEntity(ENTITY_SEGMENT);
+    SketchDeleteEntity(3);
+    SketchDeleteEntity(4);
+    EXPECT_EQ(SketchNewEntity(ENTITY_SEGMENT), 6u);  // entities 1, 2, 5
+    SketchDeleteEntity(6);
+    EXPECT_EQ(SketchNewEntity(ENTITY_SEGMENT), 6u);
+    // Values survive a rebuild by id; the cached read follows a moved parameter.
+    SketchSetPoint(PointKey(6, 1), 12, 34);
+    EXPECT_EQ(SketchGetParam(PointY(PointKey(6, 1))), 34);
+    SketchDeleteEntity(1);
+    EXPECT_EQ(SketchGetParam(PointY(PointKey(6, 1))), 34);
+    SketchSetParam(0x12345678u, 5);  // absent: nothing
+    // Deleting removes every constraint naming the entity, through any reference.
+    hConstraint keep = sk.Add(CONSTRAINT_POINTS_COINCIDENT, PointKey(2, 0), PointKey(5, 1));
+    sk.Add(CONSTRAINT_POINTS_COINCIDENT, PointKey(2, 1), PointKey(6, 0));
+    SketchConstraint f;
+    InitConstraint(&f);
+    f.kind = CONSTRAINT_FORCE_PARAM;
+    f.paramA = PointX(PointKey(6, 1));
+    SketchAddConstraint(&f);
+    SketchDeleteEntity(6);
+    EXPECT_EQ(sk.Ids(), std::vector<hConstraint>{keep});
+    // The datum and an absent id: three reports each, then silence, tables unchanged.
+    const int params = sk.model->paramCount;
+    for (int i = 0; i < 4; ++i) {
+        SketchDeleteEntity(REFERENCE_ENTITY);
+        SketchDeleteEntity(77);
+    }
+    EXPECT_EQ(sk.model->paramCount, params);
+    EXPECT_EQ(sk.model->entityCount, 2);
+    int a = 0, b = 0;
+    for (const std::string& s : sk.boxes) {
+        a += s == "Erreur interne dans le fichier .\\sketch ligne 315";
+        b += s == "Erreur interne dans le fichier .\\sketch ligne 361";
+    }
+    EXPECT_EQ(a, 3);
+    EXPECT_EQ(b, 3);
+}
+
+TEST(SketchStore, CapacitiesRefuseAndKeepTheModelUsable)
+{
+    StoreSketch sk;
+    for (int i = 0; i < 127; ++i)
+        ASSERT_NE(SketchNewEntity(ENTITY_SEGMENT), 0u) << i;
+    EXPECT_EQ(sk.model->paramCount, 6 + 508);
+    EXPECT_EQ(sk.model->pointIdCount, 255);
+    // The next segment does not fit: refused with a message, nothing changed.
+    sk.boxes.clear();
+    EXPECT_EQ(SketchNewEntity(ENTITY_SEGMENT), 0u);
+    EXPECT_EQ(sk.boxes.size(), 1u);
+    EXPECT_EQ(sk.model->entityCount, 127);
+    EXPECT_EQ(sk.model->paramCount, 514);
+    // A line still fits (2 parameters, no point), and the 129th entity is refused.
+    EXPECT_NE(SketchNewEntity(ENTITY_LINE), 0u);
+    EXPECT_EQ(SketchNewEntity(ENTITY_LINE), 0u);
+    EXPECT_EQ(sk.model->entityCount, MAX_ENTITIES);
+    // Still solvable.
+    SketchSolve();
+    EXPECT_STREQ(SketchLastStatus(), kStatusUnderConstrained);
+}
+
+TEST(SketchStore, ArcsFillTheParameterTable)
+{
+    StoreSketch sk;
+    for (int i = 0; i < 85; ++i)
+        ASSERT_NE(SketchNewEntity(ENTITY_ARC), 0u) << i;
+    EXPECT_EQ(sk.model->paramCount, 516);
+    EXPECT_EQ(SketchNewEntity(ENTITY_ARC), 0u);
+    EXPECT_EQ(sk.model->paramCount, 516);
+}
+
+TEST(SketchConstraints, IdsDeletionAndOwnership)
+{
+    StoreSketch sk;
+    SketchNewEntity(ENTITY_SEGMENT);
+    EXPECT_EQ(sk.Add(CONSTRAINT_HORIZONTAL, PointKey(1, 0), PointKey(1, 1)), 1u);
+    for (int i = 0; i < 4; ++i)
+        sk.Add(CONSTRAINT_HORIZONTAL, PointKey(1, 0), PointKey(1, 1));
+    DeleteConstraint(3, 0);
+    EXPECT_EQ((sk.Ids()), (std::vector<hConstraint>{1, 2, 4, 5}));
+    EXPECT_EQ(sk.Add(CONSTRAINT_VERTICAL, PointKey(1, 0), PointKey(1, 1)), 6u);
+    // A dimension owning a PARALLEL takes it along.
+    hConstraint dim = sk.Add(CONSTRAINT_PT_PT_DISTANCE, PointKey(1, 0), PointKey(1, 1), 3000);
+    SketchConstraint p;
+    InitConstraint(&p);
+    p.kind = CONSTRAINT_PARALLEL;
+    p.entityA = p.entityB = 1;
+    p.flags = CONSTRAINT_OWNED;
+    p.relatedId = dim;
+    SketchAddConstraint(&p);
+    DeleteConstraint(dim, 0);
+    EXPECT_EQ((sk.Ids()), (std::vector<hConstraint>{1, 2, 4, 5, 6}));
+    // A list naming the owner and the owned deletes each once.
+    hConstraint dim2 = sk.Add(CONSTRAINT_PT_PT_DISTANCE, PointKey(1, 0), PointKey(1, 1), 3000);
+    p.relatedId = dim2;
+    SketchAddConstraint(&p);
+    const hConstraint both[] = {dim2, p.id};
+    sk.boxes.clear();
+    DeleteConstraints(both, 2);
+    EXPECT_TRUE(sk.boxes.empty());
+    EXPECT_EQ(sk.model->constraintCount, 5);
+    // The table is full at 512.
+    while (sk.model->constraintCount < MAX_CONSTRAINTS)
+        sk.Add(CONSTRAINT_HORIZONTAL, PointKey(1, 0), PointKey(1, 1));
+    sk.boxes.clear();
+    EXPECT_EQ(sk.Add(CONSTRAINT_HORIZONTAL, PointKey(1, 0), PointKey(1, 1)), 0u);
+    EXPECT_EQ(sk.boxes, std::vector<std::string>{"Trop de contraintes!"});
+    EXPECT_EQ(sk.model->constraintCount, MAX_CONSTRAINTS);
+}
+
+TEST(SketchConstraints, EquationCountsAndDirections)
+{
+    StoreSketch sk;
+    SketchNewEntity(ENTITY_SEGMENT);
+    hEntity spline = SketchNewEntity(ENTITY_SPLINE);
+    SketchEntityById(spline)->pointCount = 6;
+    SketchRebuildParams();
+    for (int k = 0; k < 6; ++k)
+        SketchSetPoint(PointKey(spline, k), 10.0 * k * k, 3.0 * k);
+    struct Case { double value; int equations; };
+    for (Case c : {Case{0.5, 2}, Case{-0.9, 2}, Case{1.5, 1}}) {
+        equations.count = 0;
+        SketchConstraint d;
+        InitConstraint(&d);
+        d.kind = CONSTRAINT_PT_PT_DISTANCE;
+        d.pointA = PointKey(1, 0);
+        d.pointB = PointKey(1, 1);
+        d.value = c.value;
+        BuildConstraintEquations(d);
+        EXPECT_EQ(equations.count, c.equations) << c.value;
+    }
+    Expr *dx, *dy;
+    DirectionExprs(0, PointKey(spline, 0), 0, &dx, &dy);
+    EXPECT_EQ(ExprEval(dx), 10.0);
+    EXPECT_EQ(ExprEval(dy), 3.0);
+    DirectionExprs(0, PointKey(spline, 5), 0, &dx, &dy);
+    EXPECT_EQ(ExprEval(dx), 160.0 - 250.0);
+    EXPECT_EQ(ExprEval(dy), 12.0 - 15.0);
+    // A scale constraint on a drawing without "so dy = " adds nothing.
+    hEntity g = SketchNewEntity(ENTITY_GEOMETRY);
+    SketchConstraint s;
+    InitConstraint(&s);
+    s.kind = CONSTRAINT_SCALE_MM;
+    s.entityA = g;
+    s.value = 1;
+    equations.count = 0;
+    BuildConstraintEquations(s);
+    EXPECT_EQ(equations.count, 0);
+    std::snprintf(SketchEntityById(g)->text, MAX_TEXT, "    (0.000, 0.000)\r\n  so dy = 500.000");
+    BuildConstraintEquations(s);
+    EXPECT_EQ(equations.count, 1);
+}
+
+// The construction lines made horizontal or vertical keep their side: the target is the
+// direction of the kind nearer to the line's angle.
+TEST(SketchConstraints, ConstructionLineHorizontalAndVerticalStayInPlace)
+{
+    struct Case { int kind; double theta; double d; };
+    for (Case k : {Case{CONSTRAINT_VERTICAL, M_PI / 2, 7000}, Case{CONSTRAINT_HORIZONTAL, M_PI, 5000},
+                   Case{CONSTRAINT_HORIZONTAL, 0.01, -3000}, Case{CONSTRAINT_VERTICAL, 3 * M_PI / 2 - 0.02, 2000}}) {
+        StoreSketch sk;
+        hEntity l = SketchNewEntity(ENTITY_LINE);
+        hLine line = PointKey(l, 0);
+        SketchSetParam(LineAngle(line), k.theta);
+        SketchSetParam(LineDistance(line), k.d);
+        const double fx = -k.d * std::sin(k.theta), fy = k.d * std::cos(k.theta);
+        SketchConstraint c;
+        InitConstraint(&c);
+        c.kind = k.kind;
+        c.lineA = line;
+        SketchAddConstraint(&c);
+        SketchSolve();
+        const double t = SketchGetParam(LineAngle(line)), d = SketchGetParam(LineDistance(line));
+        EXPECT_NEAR(std::fabs(std::sin(t)), k.kind == CONSTRAINT_VERTICAL ? 1.0 : 0.0, 1e-4) << k.theta;
+        // The foot point stays near where it was (only the angle turned a little).
+        EXPECT_NEAR(-d * std::sin(t), fx, std::fabs(k.d) * 0.03) << k.theta;
+        EXPECT_NEAR(d * std::cos(t), fy, std::fabs(k.d) * 0.03) << k.theta;
+    }
+}
+
+TEST(SketchSolveLimits, TooLargeForTheRankAnalysisHasItsOwnStatus)
+{
+    StoreSketch sk;
+    for (int i = 0; i < 70; ++i)
+        SketchNewEntity(ENTITY_SEGMENT);
+    // One constraint so the 280 unknowns are mentioned.
+    for (int i = 1; i <= 70; ++i) {
+        SketchConstraint c;
+        InitConstraint(&c);
+        c.kind = CONSTRAINT_PT_PT_DISTANCE;
+        c.pointA = PointKey(i, 0);
+        c.pointB = PointKey(i, 1);
+        c.value = 1000;
+        SketchAddConstraint(&c);
+        SketchSetPoint(PointKey(i, 1), 500, 100);
+    }
+    struct Host : SketchSolveHost {
+        int listed = 0;
+        void SetStatusText(const char*) override {}
+        void InconsistentListClear() override {}
+        void InconsistentListAdd(const char*, uint32_t) override { ++listed; }
+        void SetWaitCursor(bool) override {}
+    } host;
+    SetSketchSolveHost(&host);
+    SketchSolve();
+    SetSketchSolveHost(nullptr);
+    EXPECT_STREQ(SketchLastStatus(), kStatusTooLarge);
+    EXPECT_EQ(host.listed, 0);
+}
+
+}  // namespace
