@@ -11,6 +11,7 @@ namespace {
 SketchPartition g_PartitionA, g_PartitionB;
 SketchSolveHost* g_Host = nullptr;
 const char* g_LastStatus = "";
+int g_LastDof = 0;
 DWORD g_SolveStart = 0;
 bool g_WaitShown = false;
 int g_SubstituteTwice = 0, g_SubstituteMissing = 0;
@@ -79,6 +80,11 @@ void SuspendAutoSolve()
 void SetSketchSolveHost(SketchSolveHost* host)
 {
     g_Host = host;
+}
+
+int SketchLastDof()
+{
+    return g_LastDof;
 }
 
 const char* SketchLastStatus()
@@ -372,6 +378,7 @@ void SketchSolve()
         }
     }
     if (ok) {
+        g_LastDof = dof;
         Status(dof > 0 ? kStatusUnderConstrained : kStatusWellConstrained);
         for (int i = 0; i < SK->paramCount; ++i)
             if (SK->params[i].substitute)

@@ -48,6 +48,8 @@ extern const char* const kStatusImpossible;
 extern const char* const kStatusTooLarge;
 // The last status text given (tests, the window's first paint).
 const char* SketchLastStatus();
+// The degrees of freedom the last successful solve left (its assumed parameters).
+int SketchLastDof();
 
 // The name under which a constraint kind is listed among inconsistent constraints.
 const char* ConstraintKindListName(const SketchConstraint& c);
