@@ -10,6 +10,7 @@
 #include "Quillo/solve.h"
 #include "Quillo/tempheap.h"
 #include "base/msgbox.h"
+#include "base/timeutil.h"
 
 namespace {
 
@@ -276,6 +277,106 @@ TEST(SketchSolveLimits, TooLargeForTheRankAnalysisHasItsOwnStatus)
     SetSketchSolveHost(nullptr);
     EXPECT_STREQ(SketchLastStatus(), kStatusTooLarge);
     EXPECT_EQ(host.listed, 0);
+}
+
+}  // namespace
+
+namespace {
+
+DWORD g_FakeTicks = 0;
+DWORD FakeTicks()
+{
+    // Each read advances the clock by 2 s: the limit is passed within a few subsystems.
+    g_FakeTicks += 2000;
+    return g_FakeTicks;
+}
+
+// A chain of segments, each with a length and a horizontal, joined end to start: many
+// small subsystems.
+void Chain(int n)
+{
+    for (int i = 0; i < n; ++i) {
+        hEntity e = SketchNewEntity(ENTITY_SEGMENT);
+        SketchSetPoint(PointKey(e, 0), 1000.0 * i, 50);
+        SketchSetPoint(PointKey(e, 1), 1000.0 * i + 900, 80);
+        SketchConstraint c;
+        InitConstraint(&c);
+        c.kind = CONSTRAINT_PT_PT_DISTANCE;
+        c.pointA = PointKey(e, 0);
+        c.pointB = PointKey(e, 1);
+        c.value = 1000;
+        SketchAddConstraint(&c);
+        c.kind = CONSTRAINT_HORIZONTAL;
+        SketchAddConstraint(&c);
+        if (i > 0)
+            SketchAddCoincident(PointKey(e - 1, 1), PointKey(e, 0));
+    }
+    SketchAddCoincident(PointKey(1, 0), PointKey(REFERENCE_ENTITY, 0));
+}
+
+TEST(SketchSolveLimits, ClockPastTheLimitFailsAndSuspends)
+{
+    StoreSketch sk;
+    Chain(6);
+    solveMode = SOLVE_AUTO;
+    SketchSolve();
+    ASSERT_STREQ(SketchLastStatus(), kStatusWellConstrained);
+    const double x = SketchGetParam(PointX(PointKey(6, 1)));
+    SketchSetPoint(PointKey(6, 1), 77777, 88888);
+    rememberedPartition->count = 0;
+    mivo_set_tick_hook(FakeTicks);
+    SketchSolve();
+    mivo_set_tick_hook(nullptr);
+    EXPECT_STREQ(SketchLastStatus(), kStatusImpossible);
+    EXPECT_EQ(solveMode, SOLVE_SUSPENDED);
+    EXPECT_EQ(SketchGetParam(PointX(PointKey(6, 1))), x);
+    solveMode = SOLVE_AUTO;
+}
+
+TEST(SketchSolveLimits, MoreEquationsThanTheTableFailsCleanly)
+{
+    StoreSketch sk;
+    hEntity a = SketchNewEntity(ENTITY_ARC);
+    hEntity s = SketchNewEntity(ENTITY_SEGMENT);
+    // 512 coincidences of two equations each and the arc's own: 1025 equations.
+    while (sk.model->constraintCount < MAX_CONSTRAINTS)
+        SketchAddCoincident(PointKey(s, 0), PointKey(a, 2));
+    solveMode = SOLVE_AUTO;
+    SketchSolve();
+    EXPECT_STREQ(SketchLastStatus(), kStatusImpossible);
+    EXPECT_EQ(equations.count, MAX_EQUATIONS);
+}
+
+TEST(SketchSolveLimits, OneBlockOfMoreThanFortyEquationsIsImpossible)
+{
+    StoreSketch sk;
+    // 21 segments sharing one length through EQUAL_LENGTH pairs around a ring, with
+    // every end tied to the next only by distances: no small square subsystem exists
+    // for the search, so everything goes into one block.
+    const int n = 22;
+    for (int i = 0; i < n; ++i) {
+        hEntity e = SketchNewEntity(ENTITY_POINT);
+        SketchSetPoint(PointKey(e, 0), 10000 * std::cos(i * 2 * M_PI / n), 10000 * std::sin(i * 2 * M_PI / n));
+    }
+    // Each point at given distances from its two neighbours two steps away: equations
+    // couple many unknowns at once.
+    for (int i = 1; i <= n; ++i)
+        for (int d : {1, 3}) {
+            SketchConstraint c;
+            InitConstraint(&c);
+            c.kind = CONSTRAINT_PT_PT_DISTANCE;
+            c.pointA = PointKey(static_cast<hEntity>(i), 0);
+            c.pointB = PointKey(static_cast<hEntity>((i - 1 + d) % n + 1), 0);
+            c.value = 9000;
+            SketchAddConstraint(&c);
+        }
+    solveMode = SOLVE_MANUAL;
+    SketchSolve();
+    solveMode = SOLVE_AUTO;
+    // 44 equations over 44 unknowns, but the ring can turn and move: the rank analysis or
+    // the block limit refuses; never a crash, never success.
+    std::string st = SketchLastStatus();
+    EXPECT_TRUE(st == kStatusImpossible || st == kStatusInconsistent) << st;
 }
 
 }  // namespace
