@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Quillo/solve.h"
 #include "Quillo/trace.h"
+#include "Quillo/view.h"
 
 SketchEquationTable equations;
 
@@ -29,8 +31,7 @@ const SketchEntity& EntityOrDie(hEntity id, int line)
 void InitConstraint(SketchConstraint* c)
 {
     std::memset(c, 0, sizeof *c);
-    // Fifty pixels at the default scale of 72 / 25400 pixel per micrometre.
-    c->labelX = 50.0 * 25400.0 / 72.0;
+    c->labelX = ToModelLength(50);
 }
 
 bool SketchAddConstraint(SketchConstraint* c)
@@ -370,4 +371,93 @@ void BuildArcEquation(const SketchEntity& e)
     hPoint centre = PointKey(e.id, 2);
     AddEquation(e.id | 0x800000u, 0,
                 ExprMinus(PointDistanceExpr(centre, PointKey(e.id, 0)), PointDistanceExpr(centre, PointKey(e.id, 1))));
+}
+
+namespace {
+
+SketchRedrawHook g_Redraw = nullptr;
+int g_NoValue = 0;
+
+}  // namespace
+
+void SetSketchRedrawHook(SketchRedrawHook hook)
+{
+    g_Redraw = hook;
+}
+
+void SolveAndRedraw()
+{
+    SketchSolve();
+    if (g_Redraw)
+        g_Redraw();
+}
+
+bool AddConstraintAndSolve(SketchConstraint* c)
+{
+    if (!SketchAddConstraint(c))
+        return false;
+    SolveAndRedraw();
+    return true;
+}
+
+bool AddCoincidence(hPoint a, hPoint b)
+{
+    if (a == b) {
+        SketchInternalError("constraint", 609, &g_Duplicate);
+        return false;
+    }
+    SketchConstraint c;
+    InitConstraint(&c);
+    c.kind = CONSTRAINT_POINTS_COINCIDENT;
+    c.pointA = a;
+    c.pointB = b;
+    return AddConstraintAndSolve(&c);
+}
+
+void SetDimensionFromText(SketchConstraint* c, const char* text)
+{
+    const double old = c->value;
+    double v;
+    switch (c->kind) {
+    case CONSTRAINT_PT_PT_DISTANCE:
+        v = ParseLength(text, (c->flags & CONSTRAINT_DIAMETER) ? 0.5 : 1.0);
+        break;
+    case CONSTRAINT_PT_LINE_DISTANCE:
+    case CONSTRAINT_LINE_LINE_DISTANCE:
+        v = ParseLength(text, (c->flags & CONSTRAINT_DIAMETER) ? 0.5 : 1.0);
+        if (old < 0)
+            v = -v;
+        break;
+    case CONSTRAINT_RADIUS:
+        v = ParseLength(text, (c->flags & CONSTRAINT_DIAMETER) ? 1.0 : 2.0);
+        break;
+    case CONSTRAINT_LINE_LINE_ANGLE:
+        v = ParseNumber(text);
+        if (old < 0)
+            v = -v;
+        while (v > 180)
+            v -= 360;
+        while (v < -180)
+            v += 360;
+        break;
+    case CONSTRAINT_SCALE_MM:
+    case CONSTRAINT_SCALE_INCH:
+        v = std::fabs(ParseNumber(text));
+        break;
+    default:
+        SketchInternalError("constraint", 1160, &g_NoValue);
+        return;
+    }
+    int n = static_cast<int>(std::floor(std::fabs(v - old) / 5000.0));
+    n = n < 5 ? 5 : n > 15 ? 15 : n;
+    const hConstraint id = c->id;
+    for (int i = n; i >= 0; --i) {
+        // The record is found again each step: a solve may not move it, but the caller's
+        // pointer is only trusted for the first read.
+        SketchConstraint* r = SketchFindConstraint(id);
+        if (!r)
+            return;
+        r->value = i == 0 ? v : i * (old - v) / n + v;
+        SolveAndRedraw();
+    }
 }

@@ -43,3 +43,15 @@ void LineExprs(hEntity segment, hLine line, Expr** dx, Expr** dy, Expr** x0, Exp
 Expr* PointLineDistanceExpr(hEntity segment, hLine line, Expr* px, Expr* py);
 void DirectionExprs(hEntity entity, hPoint point, hLine line, Expr** dx, Expr** dy);
 Expr* RadiusExpr(hEntity entity);
+
+// The solve and redraw after an edit; the window installs the redraw.
+using SketchRedrawHook = void (*)();
+void SetSketchRedrawHook(SketchRedrawHook hook);
+void SolveAndRedraw();
+// Adds and solves (the undo snapshot comes with the undo ring); false when refused.
+bool AddConstraintAndSolve(SketchConstraint* c);
+inline bool SketchAddConstraintWithUndo(SketchConstraint* c) { return SketchAddConstraint(c); }
+bool AddCoincidence(hPoint a, hPoint b);
+// Sets a dimension from typed text and animates the change in 5 to 15 solves.
+void SetDimensionFromText(SketchConstraint* c, const char* text);
+inline void SketchSetConstraintValueText(SketchConstraint* c, const char* t) { SetDimensionFromText(c, t); }

@@ -380,3 +380,63 @@ TEST(SketchSolveLimits, OneBlockOfMoreThanFortyEquationsIsImpossible)
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<double> g_SolvedAt;
+hConstraint g_Watched = 0;
+void RecordSolve()
+{
+    g_SolvedAt.push_back(SketchFindConstraint(g_Watched)->value);
+}
+
+TEST(SketchDimensions, TypedValuesAndTheirAnimation)
+{
+    StoreSketch sk;
+    hEntity s = SketchNewEntity(ENTITY_SEGMENT);
+    SketchSetPoint(PointKey(s, 1), 10000, 0);
+    hEntity circle = SketchNewEntity(ENTITY_CIRCLE);
+    SketchSetParam(PointKey(circle, 0), 3000);
+    hConstraint d = sk.Add(CONSTRAINT_PT_PT_DISTANCE, PointKey(s, 0), PointKey(s, 1), 10000);
+    SketchConstraint r;
+    InitConstraint(&r);
+    r.kind = CONSTRAINT_RADIUS;
+    r.entityA = circle;
+    r.value = 6000;
+    SketchAddConstraint(&r);
+    SetSketchRedrawHook(RecordSolve);
+    struct Case { const char* text; double want; int solves; };
+    g_Watched = d;
+    for (Case c : {Case{"100", 100000, 16}, Case{"10", 10000, 16}, Case{"12", 12000, 6}}) {
+        g_SolvedAt.clear();
+        const double old = SketchFindConstraint(d)->value;
+        SetDimensionFromText(SketchFindConstraint(d), c.text);
+        ASSERT_EQ(static_cast<int>(g_SolvedAt.size()), c.solves) << c.text;
+        EXPECT_EQ(g_SolvedAt.front(), old) << c.text;
+        EXPECT_EQ(g_SolvedAt.back(), c.want) << c.text;
+        EXPECT_NEAR(SketchGetParam(PointX(PointKey(s, 1))) - SketchGetParam(PointX(PointKey(s, 0))), c.want, 0.01);
+    }
+    g_Watched = r.id;
+    SetDimensionFromText(SketchFindConstraint(r.id), "10");
+    EXPECT_EQ(SketchFindConstraint(r.id)->value, 20000);
+    SketchFindConstraint(r.id)->flags |= CONSTRAINT_DIAMETER;
+    SetDimensionFromText(SketchFindConstraint(r.id), "10");
+    EXPECT_EQ(SketchFindConstraint(r.id)->value, 10000);
+    EXPECT_NEAR(SketchGetParam(PointKey(circle, 0)), 5000, 0.01);
+    SetSketchRedrawHook(nullptr);
+    // An angle of 270 is stored as -90.
+    hEntity s2 = SketchNewEntity(ENTITY_SEGMENT);
+    SketchSetPoint(PointKey(s2, 0), 0, 0);
+    SketchSetPoint(PointKey(s2, 1), 8000, 5000);
+    SketchConstraint a;
+    InitConstraint(&a);
+    a.kind = CONSTRAINT_LINE_LINE_ANGLE;
+    a.value = 30;
+    a.entityA = s;
+    a.entityB = s2;
+    SketchAddConstraint(&a);
+    SetDimensionFromText(SketchFindConstraint(a.id), "270");
+    EXPECT_EQ(SketchFindConstraint(a.id)->value, -90);
+}
+
+}  // namespace
