@@ -6,6 +6,7 @@
 
 #include "Quillo/solve.h"
 #include "Quillo/trace.h"
+#include "Quillo/undoredo.h"
 #include "Quillo/view.h"
 
 SketchEquationTable equations;
@@ -385,19 +386,29 @@ void SetSketchRedrawHook(SketchRedrawHook hook)
     g_Redraw = hook;
 }
 
-void SolveAndRedraw()
+void SolveAndRedraw(int keepSuspended)
 {
-    SketchSolve();
+    if (solveMode == SOLVE_SUSPENDED && !keepSuspended)
+        solveMode = SOLVE_AUTO;
+    if (solveMode == SOLVE_AUTO)
+        SketchSolve();
     if (g_Redraw)
         g_Redraw();
 }
 
 bool AddConstraintAndSolve(SketchConstraint* c)
 {
+    UndoRemember();
     if (!SketchAddConstraint(c))
         return false;
     SolveAndRedraw();
     return true;
+}
+
+bool SketchAddConstraintWithUndo(SketchConstraint* c)
+{
+    UndoRemember();
+    return SketchAddConstraint(c);
 }
 
 bool AddCoincidence(hPoint a, hPoint b)

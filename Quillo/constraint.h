@@ -47,10 +47,11 @@ Expr* RadiusExpr(hEntity entity);
 // The solve and redraw after an edit; the window installs the redraw.
 using SketchRedrawHook = void (*)();
 void SetSketchRedrawHook(SketchRedrawHook hook);
-void SolveAndRedraw();
-// Adds and solves (the undo snapshot comes with the undo ring); false when refused.
+// In SOLVE_MANUAL only redraws; SOLVE_SUSPENDED returns to SOLVE_AUTO unless kept.
+void SolveAndRedraw(int keepSuspended = 0);
+// Takes an undo snapshot, adds and solves; false when refused.
 bool AddConstraintAndSolve(SketchConstraint* c);
-inline bool SketchAddConstraintWithUndo(SketchConstraint* c) { return SketchAddConstraint(c); }
+bool SketchAddConstraintWithUndo(SketchConstraint* c);
 bool AddCoincidence(hPoint a, hPoint b);
 // Sets a dimension from typed text and animates the change in 5 to 15 solves.
 void SetDimensionFromText(SketchConstraint* c, const char* text);

@@ -54,6 +54,7 @@ const SketchKindKeyword* FindConstraintKind(int kind)
 
 #include "Quillo/constraint.h"
 #include "Quillo/trace.h"
+#include "Quillo/undoredo.h"
 
 namespace {
 
@@ -234,6 +235,7 @@ void SketchStoreSolvedValues()
 hEntity SketchAppendEntity(const SketchEntity& record)
 {
     SK->changedSinceSolve = 1;
+    UndoRemember();
     hEntity highest = 0;
     for (int i = 0; i < SK->entityCount; ++i)
         if (SK->entities[i].id > highest)
