@@ -472,3 +472,126 @@ void SetDimensionFromText(SketchConstraint* c, const char* text)
         SolveAndRedraw();
     }
 }
+
+namespace {
+
+// The one equation of a record, evaluated; fatal when it gives other than one.
+double OneEquationValue(const SketchConstraint& c, int line)
+{
+    equations.count = 0;
+    BuildConstraintEquations(c);
+    if (equations.count != 1)
+        SketchFatalError("constraint", line);
+    return ExprEval(equations.eq[0].expression);
+}
+
+bool Near(double a, double b)
+{
+    return std::fabs(a - b) < 0.001;
+}
+
+// The direction angle in [0, 2pi), less pi when above pi.
+double HalfAngle(double dx, double dy)
+{
+    double a = std::atan2(dy, dx);
+    if (dy < 0)
+        a += 2 * M_PI;
+    if (a > M_PI)
+        a -= M_PI;
+    return a;
+}
+
+}  // namespace
+
+void MeasureConstraintValue(SketchConstraint* c)
+{
+    switch (c->kind) {
+    case CONSTRAINT_PT_PT_DISTANCE: {
+        double xa, ya, xb, yb;
+        SketchGetPoint(c->pointA, &xa, &ya);
+        SketchGetPoint(c->pointB, &xb, &yb);
+        c->value = std::hypot(xa - xb, ya - yb);
+        break;
+    }
+    case CONSTRAINT_PT_LINE_DISTANCE:
+    case CONSTRAINT_LINE_LINE_DISTANCE:
+    case CONSTRAINT_RADIUS:
+        c->value += OneEquationValue(*c, 1040);
+        break;
+    case CONSTRAINT_SCALE_MM:
+    case CONSTRAINT_SCALE_INCH: {
+        SketchConstraint t = *c;
+        t.value = 0;
+        equations.count = 0;
+        BuildConstraintEquations(t);
+        if (equations.count != 1) {
+            c->value = 1.0;
+            break;
+        }
+        double f0 = ExprEval(equations.eq[0].expression);
+        t.value = 1;
+        double f1 = OneEquationValue(t, 1058);
+        c->value = f0 / (f0 - f1);
+        break;
+    }
+    case CONSTRAINT_LINE_LINE_ANGLE: {
+        // A point and a direction per side; two segments sharing a corner are measured
+        // from that corner outwards.
+        auto side = [](hEntity e, hLine l, double* x0, double* y0, double* dx, double* dy) {
+            if (e) {
+                double x1, y1;
+                SketchGetPoint(PointKey(e, 0), x0, y0);
+                SketchGetPoint(PointKey(e, 1), &x1, &y1);
+                *dx = x1 - *x0;
+                *dy = y1 - *y0;
+            } else {
+                double t = SketchGetParam(LineAngle(l)), d = SketchGetParam(LineDistance(l));
+                *x0 = -d * std::sin(t);
+                *y0 = d * std::cos(t);
+                *dx = std::cos(t);
+                *dy = std::sin(t);
+            }
+        };
+        double ax, ay, adx, ady, bx, by, bdx, bdy;
+        side(c->entityA, c->lineA, &ax, &ay, &adx, &ady);
+        side(c->entityB, c->lineB, &bx, &by, &bdx, &bdy);
+        if (c->entityA && c->entityB) {
+            const double aex = ax + adx, aey = ay + ady, bex = bx + bdx, bey = by + bdy;
+            if (Near(ax, bx) && Near(ay, by)) {
+            } else if (Near(ax, bex) && Near(ay, bey)) {
+                bdx = -bdx;
+                bdy = -bdy;
+            } else if (Near(aex, bx) && Near(aey, by)) {
+                adx = -adx;
+                ady = -ady;
+            } else if (Near(aex, bex) && Near(aey, bey)) {
+                adx = -adx;
+                ady = -ady;
+                bdx = -bdx;
+                bdy = -bdy;
+            }
+        }
+        double a = std::atan2(ady, adx) - std::atan2(bdy, bdx);
+        while (a > M_PI)
+            a -= 2 * M_PI;
+        while (a <= -M_PI)
+            a += 2 * M_PI;
+        c->value = a * 180 / M_PI;
+        double alphaA = HalfAngle(adx, ady), alphaB = HalfAngle(bdx, bdy);
+        if (std::fabs(alphaB) < 0.0005)
+            alphaB = M_PI;
+        const double lo = std::min(alphaA, alphaB), hi = std::max(alphaA, alphaB);
+        const double alphaL = HalfAngle(c->labelX, c->labelY);
+        const bool outside = alphaL <= lo || alphaL >= hi;
+        const bool spans = std::fabs((hi - lo) - std::fabs(a)) < 0.0005;
+        if (spans == outside) {
+            c->value += 180;
+            while (c->value > 180)
+                c->value -= 360;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}

@@ -56,3 +56,6 @@ bool AddCoincidence(hPoint a, hPoint b);
 // Sets a dimension from typed text and animates the change in 5 to 15 solves.
 void SetDimensionFromText(SketchConstraint* c, const char* text);
 inline void SketchSetConstraintValueText(SketchConstraint* c, const char* t) { SetDimensionFromText(c, t); }
+// Sets a new dimension's value from the present geometry.
+void MeasureConstraintValue(SketchConstraint* c);
+inline void SketchMeasureConstraint(SketchConstraint* c) { MeasureConstraintValue(c); }

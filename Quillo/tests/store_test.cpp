@@ -440,3 +440,54 @@ TEST(SketchDimensions, TypedValuesAndTheirAnimation)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SketchDimensions, MeasuredValuesOfNewDimensions)
+{
+    StoreSketch sk;
+    hEntity s = SketchNewEntity(ENTITY_SEGMENT);
+    SketchSetPoint(PointKey(s, 0), 1000, 2000);
+    SketchSetPoint(PointKey(s, 1), 4000, 6000);
+    hEntity circle = SketchNewEntity(ENTITY_CIRCLE);
+    SketchSetParam(PointKey(circle, 0), 1234);
+    hEntity p = SketchNewEntity(ENTITY_POINT);
+    SketchSetPoint(PointKey(p, 0), 0, 5000);
+    SketchConstraint c;
+    InitConstraint(&c);
+    c.kind = CONSTRAINT_PT_PT_DISTANCE;
+    c.pointA = PointKey(s, 0);
+    c.pointB = PointKey(s, 1);
+    MeasureConstraintValue(&c);
+    EXPECT_DOUBLE_EQ(c.value, 5000);
+    InitConstraint(&c);
+    c.kind = CONSTRAINT_RADIUS;
+    c.entityA = circle;
+    MeasureConstraintValue(&c);
+    EXPECT_DOUBLE_EQ(c.value, 2468);
+    // The signed distance of the point from the segment's line: measured, it holds.
+    InitConstraint(&c);
+    c.kind = CONSTRAINT_PT_LINE_DISTANCE;
+    c.pointA = PointKey(p, 0);
+    c.entityB = s;
+    MeasureConstraintValue(&c);
+    // |(3, 4) x ((0, 5000) - (1000, 2000))| / 5 = |3 * 3000 + 4 * 1000| / 5 = 2600.
+    EXPECT_NEAR(std::fabs(c.value), 2600, 1e-9);
+    equations.count = 0;
+    BuildConstraintEquations(c);
+    EXPECT_NEAR(ExprEval(equations.eq[0].expression), 0, 1e-9);
+    // Two segments from one corner at 90 degrees.
+    hEntity t = SketchNewEntity(ENTITY_SEGMENT);
+    SketchSetPoint(PointKey(t, 0), 1000, 2000);
+    SketchSetPoint(PointKey(t, 1), 1000 - 4000, 2000 + 3000);
+    InitConstraint(&c);
+    c.kind = CONSTRAINT_LINE_LINE_ANGLE;
+    c.entityA = s;
+    c.entityB = t;
+    c.labelX = -1000;
+    c.labelY = 3000;
+    MeasureConstraintValue(&c);
+    EXPECT_NEAR(std::fabs(c.value), 90, 1e-9);
+}
+
+}  // namespace
