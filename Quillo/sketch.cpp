@@ -327,3 +327,11 @@ void SketchDeleteEntity(hEntity id)
     --SK->entityCount;
     SketchRebuildParams();
 }
+
+SketchEntity* SketchSplineAddPiece(hEntity id)
+{
+    SketchEntity* e = SketchEntityById(id);
+    if (e)
+        e->pointCount += 2;
+    return e;
+}

@@ -211,3 +211,5 @@ hEntity SketchNewEntity(int kind);
 void SketchDeleteEntity(hEntity id);
 // True when the constraint names the entity through any of its eight references.
 bool ConstraintRefersTo(const SketchConstraint& c, hEntity id);
+// Two more control points for a spline (created by the next rebuild); the record or null.
+SketchEntity* SketchSplineAddPiece(hEntity id);

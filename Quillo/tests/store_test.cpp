@@ -491,3 +491,49 @@ TEST(SketchDimensions, MeasuredValuesOfNewDimensions)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SketchDrag, PartnersFollowAndOtherLayersStay)
+{
+    StoreSketch sk;
+    hEntity a = SketchNewEntity(ENTITY_SEGMENT), b = SketchNewEntity(ENTITY_SEGMENT);
+    hEntity c = SketchNewEntity(ENTITY_SEGMENT);
+    SketchEntityById(c)->layer = 2;
+    SketchAddCoincident(PointKey(a, 1), PointKey(b, 0));
+    SketchAddCoincident(PointKey(b, 0), PointKey(c, 0));
+    SketchSetPoint(PointKey(c, 0), 5, 6);
+    SketchSetPoint(PointKey(a, 1), 700, 800);
+    SketchDragPropagate(PointKey(a, 1));
+    EXPECT_EQ(SketchGetParam(PointX(PointKey(b, 0))), 700);
+    EXPECT_EQ(SketchGetParam(PointY(PointKey(b, 0))), 800);
+    EXPECT_EQ(SketchGetParam(PointX(PointKey(c, 0))), 5);
+    EXPECT_EQ(SketchGetParam(PointY(PointKey(c, 0))), 6);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SketchStore, IdsStayBelowTheDatum)
+{
+    StoreSketch sk;
+    SketchNewEntity(ENTITY_POINT);
+    SketchNewEntity(ENTITY_POINT);
+    SketchEntity e{};
+    e.kind = ENTITY_POINT;
+    e.pointCount = 1;
+    // A record at 1022, as a file may hold: the next entity takes the lowest free id.
+    SketchAppendEntity(e);
+    sk.model->entities[2].id = 1022;
+    SketchRebuildParams();
+    EXPECT_EQ(SketchNewEntity(ENTITY_POINT), 3u);
+    EXPECT_EQ(SketchNewEntity(ENTITY_POINT), 4u);
+    hEntity spline = SketchNewEntity(ENTITY_SPLINE);
+    SketchSplineAddPiece(spline);
+    SketchRebuildParams();
+    EXPECT_EQ(SketchEntityById(spline)->pointCount, 6);
+    EXPECT_NE(SketchFindParam(PointY(PointKey(spline, 5))), nullptr);
+}
+
+}  // namespace
