@@ -537,3 +537,30 @@ TEST(SketchStore, IdsStayBelowTheDatum)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SketchStore, CachedReadsFollowARebuild)
+{
+    StoreSketch sk;
+    SketchNewEntity(ENTITY_SEGMENT);
+    hEntity b = SketchNewEntity(ENTITY_SEGMENT);
+    const hParam id = PointY(PointKey(b, 1));
+    SketchSetParam(id, 42);
+    const uint32_t slot = id % PARAM_CACHE_SLOTS;
+    ASSERT_EQ(SketchGetParam(id), 42);
+    const uint32_t at = sk.model->paramCache[slot];
+    EXPECT_EQ(sk.model->params[at].id, id);
+    // Entity 1 goes: the parameter moves down by four; the stale slot is checked, the scan
+    // finds it and the slot is refreshed.
+    SketchDeleteEntity(1);
+    EXPECT_EQ(SketchGetParam(id), 42);
+    EXPECT_EQ(sk.model->paramCache[slot], at - 4);
+    // SketchSetParam finds it without touching the cache.
+    sk.model->paramCache[slot] = 0;
+    SketchSetParam(id, 43);
+    EXPECT_EQ(sk.model->paramCache[slot], 0u);
+    EXPECT_EQ(SketchGetParam(id), 43);
+}
+
+}  // namespace
