@@ -251,7 +251,7 @@ hEntity SketchAppendEntity(const SketchEntity& record)
         lines += e.lineCount;
     }
     if (SK->entityCount >= MAX_ENTITIES || params > MAX_PARAMS || points > MAX_POINTS || lines > MAX_LINES) {
-        ErrorBox("Esquisse pleine : l'entit\xe9 n'est pas ajout\xe9e.");
+        ErrorBox("Esquisse pleine : l'entit\xe9 n'est pas ajout\xe9" "e.");
         return 0;
     }
     hEntity id = highest + 1;
