@@ -12,7 +12,8 @@ typedef uint32_t hEntity;
 typedef uint32_t hConstraint;
 typedef uint32_t hLayer;
 
-constexpr int MAX_PARAMS = 512;
+// The datum's 6 and 510 of entities: 127 segments or 85 arcs.
+constexpr int MAX_PARAMS = 516;
 constexpr int PARAM_CACHE_SLOTS = 2129;
 constexpr int MAX_POINTS = 256;
 constexpr int MAX_LINES = 128;
@@ -60,23 +61,25 @@ enum SketchConstraintKind {
 
 struct SketchParam {
     hParam id;
-    double v;
-    int known;          // the solver's solved mark
-    int mentions;       // occurrences in the equations being solved
-    hParam substd;      // the parameter that replaces this one, 0 none
-    uint32_t assumed;   // 0x1D39B3EF when assumed in the current solve
-    uint32_t assumedLastTime;
+    double value;
+    int known;          // 1: not solved for in the current pass
+    int mentions;       // occurrences in the equations of the subsystem being formed
+    hParam substitute;  // the parameter that stands in for this one, 0 none
+    int assumed;        // ASSUMED_MARK when held as a free degree of freedom
+    int previousAssumed;
 };
+
+constexpr int ASSUMED_MARK = 0x1D39B3EF;
 
 struct SketchEntity {
     int kind;
     hEntity id;
-    int points;
-    int lines;
-    int params;
+    int pointCount;
+    int lineCount;
+    int scalarCount;
     char text[MAX_TEXT];
-    char file[MAX_TEXT];
-    double textHeight;
+    char fontFile[MAX_TEXT];
+    double textSpacing;
     hLayer layer;
     int construction;
 };
@@ -84,14 +87,23 @@ struct SketchEntity {
 struct SketchConstraint {
     hConstraint id;
     int kind;
-    double v;
-    hPoint ptA, ptB, ptC;
-    hEntity entityA, entityB, entityC, entityD, entityE;
-    double offset[2];
-    unsigned char flags;
-    uint32_t extra;
+    double value;
+    hPoint pointA, pointB;
+    hParam paramA, paramB;
+    hEntity entityA, entityB;
+    hLine lineA, lineB;
+    double labelX, labelY;
+    uint32_t flags;
+    hConstraint relatedId;
     hLayer layer;
 };
+
+// Constraint flag bits.
+constexpr uint32_t CONSTRAINT_HIDDEN = 0x01;
+constexpr uint32_t CONSTRAINT_TOGETHER = 0x02;
+constexpr uint32_t CONSTRAINT_OWNED = 0x04;
+constexpr uint32_t CONSTRAINT_DIAMETER = 0x08;
+constexpr uint32_t CONSTRAINT_REDUNDANT = 0x10;
 
 struct SketchLayer {
     hLayer id;
@@ -99,22 +111,44 @@ struct SketchLayer {
     int shown;
 };
 
+constexpr int MAX_CURVES = 1024;
+constexpr int MAX_EDGES = 65536;
+
+// One entity's outline (or one piece of a text or drawing) and its range of edges.
+struct SketchCurve {
+    hEntity entity;
+    hLayer layer;
+    int construction;
+    int kind;
+    int firstEdge;
+    int edgeCount;
+};
+
+// One straight piece of a sampled outline.
+struct SketchEdge {
+    hEntity entity;
+    double x0, y0, x1, y1;
+};
+
 struct SketchModel {
-    SketchParam param[MAX_PARAMS];
-    int params;
-    int paramCache[PARAM_CACHE_SLOTS];
-    hPoint point[MAX_POINTS];
-    int points;
-    hLine line[MAX_LINES];
-    int lines;
-    SketchEntity entity[MAX_ENTITIES];
-    int entities;
-    SketchConstraint constraint[MAX_CONSTRAINTS];
-    int constraints;
-    SketchLayer layer[MAX_LAYERS];
-    int layers;
-    int modified;
-    int constraintsChanged;
+    SketchEntity entities[MAX_ENTITIES];
+    int entityCount;
+    SketchParam params[MAX_PARAMS];
+    int paramCount;
+    uint32_t paramCache[PARAM_CACHE_SLOTS];
+    hLine lineIds[MAX_LINES];
+    int lineIdCount;
+    hPoint pointIds[MAX_POINTS];
+    int pointIdCount;
+    SketchCurve curves[MAX_CURVES];
+    int curveCount;
+    SketchConstraint constraints[MAX_CONSTRAINTS];
+    int constraintCount;
+    SketchEdge edges[MAX_EDGES];
+    int edgeCount;
+    SketchLayer layers[MAX_LAYERS];
+    int layerCount;
+    int changedSinceSolve;
 };
 
 // The program's one sketch.
@@ -138,3 +172,44 @@ inline hParam PointX(hPoint p) { return p | 0x10000000u; }
 inline hParam PointY(hPoint p) { return p | 0x20000000u; }
 inline hParam LineAngle(hLine l) { return l | 0x40000000u; }
 inline hParam LineDistance(hLine l) { return l | 0x80000000u; }
+
+// The parameter record, or null (plain scan, no cache, no error).
+SketchParam* SketchFindParam(hParam id);
+// The value of a parameter; an unknown id is fatal (trace "param=%08x", then exit -1).
+double SketchGetParam(hParam id);
+// Sets a parameter's value; an absent id changes nothing.
+void SketchSetParam(hParam id, double v);
+void SketchGetPoint(hPoint p, double* x, double* y);
+void SketchSetPoint(hPoint p, double x, double y);
+
+// The entity record of an id, or null.
+SketchEntity* SketchEntityById(hEntity id);
+// The entity part of a point, line or parameter id.
+inline hEntity EntityOf(uint32_t id) { return (id >> 16) & 0x3ffu; }
+
+// The parameter table outside the block: before the last rebuild, after the last solve.
+struct SketchParamTable {
+    SketchParam params[MAX_PARAMS];
+    int count;
+};
+extern SketchParamTable preRebuildParams;
+extern SketchParamTable lastSolvedParams;
+
+bool SketchAddParam(hParam id);
+bool SketchAddPoint(hPoint id);
+bool SketchAddLine(hLine id);
+void SketchResetDatum();
+void SketchRebuildParams();
+void SketchRestorePreSolveValues();
+void SketchRestoreSolvedValues();
+void SketchStoreSolvedValues();
+// Appends a prepared record with the next id; 0 when the table is full.
+hEntity SketchAppendEntity(const SketchEntity& record);
+// A new entity of a kind, parameters rebuilt; 0 when refused.
+hEntity SketchNewEntity(int kind);
+// Deletes an entity and every constraint that refers to it.
+void SketchDeleteEntity(hEntity id);
+// True when the constraint names the entity through any of its eight references.
+bool ConstraintRefersTo(const SketchConstraint& c, hEntity id);
+// Two more control points for a spline (created by the next rebuild); the record or null.
+SketchEntity* SketchSplineAddPiece(hEntity id);

@@ -27,8 +27,8 @@ void Constraint(int kind, hPoint a, hPoint b, hEntity e = 0)
     SketchConstraint c;
     ClearConstraintRecord(c);
     c.kind = kind;
-    c.ptA = a;
-    c.ptB = b;
+    c.pointA = a;
+    c.pointB = b;
     c.entityA = e;
     AddConstraint(c);
 }

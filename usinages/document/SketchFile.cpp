@@ -63,8 +63,8 @@ void LimitError(const char* file, int line)
 bool HasParam(hParam key)
 {
     const SketchModel& m = Model();
-    for (int i = 0; i < m.params; ++i)
-        if (m.param[i].id == key)
+    for (int i = 0; i < m.paramCount; ++i)
+        if (m.params[i].id == key)
             return true;
     return false;
 }
@@ -90,13 +90,13 @@ void SetParamValue(double value, hParam key)
 {
     SketchModel& m = Model();
     const int slot = m.paramCache[key % PARAM_CACHE_SLOTS];
-    if (slot >= 0 && slot < m.params && m.param[slot].id == key) {
-        m.param[slot].v = value;
+    if (slot >= 0 && slot < m.paramCount && m.params[slot].id == key) {
+        m.params[slot].value = value;
         return;
     }
-    for (int i = 0; i < m.params; ++i)
-        if (m.param[i].id == key) {
-            m.param[i].v = value;
+    for (int i = 0; i < m.paramCount; ++i)
+        if (m.params[i].id == key) {
+            m.params[i].value = value;
             return;
         }
 }
@@ -114,7 +114,7 @@ bool AddParam(hParam key)
         InternalError(0, "_sketch", 140);
         return false;
     }
-    if (m.params > MAX_PARAMS - 1) {
+    if (m.paramCount > MAX_PARAMS - 1) {
         LimitError("_sketch", 146);
         return false;
     }
@@ -122,42 +122,42 @@ bool AddParam(hParam key)
     p.id = key;
     for (int i = 0; i < g_SavedCount; ++i)
         if (g_Saved[i].id == key) {
-            p.v = g_Saved[i].v;
+            p.value = g_Saved[i].value;
             break;
         }
-    m.param[m.params++] = p;
+    m.params[m.paramCount++] = p;
     return true;
 }
 
 bool AddPoint(hPoint key)
 {
     SketchModel& m = Model();
-    for (int i = 0; i < m.points; ++i)
-        if (m.point[i] == key) {
+    for (int i = 0; i < m.pointIdCount; ++i)
+        if (m.pointIds[i] == key) {
             InternalError(1, "_sketch", 158);
             return false;
         }
-    if (m.points >= MAX_POINTS) {
+    if (m.pointIdCount >= MAX_POINTS) {
         LimitError("_sketch", 164);
         return false;
     }
-    m.point[m.points++] = key;
+    m.pointIds[m.pointIdCount++] = key;
     return true;
 }
 
 bool AddLine(hLine key)
 {
     SketchModel& m = Model();
-    for (int i = 0; i < m.lines; ++i)
-        if (m.line[i] == key) {
+    for (int i = 0; i < m.lineIdCount; ++i)
+        if (m.lineIds[i] == key) {
             InternalError(2, "_sketch", 174);
             return false;
         }
-    if (m.lines >= MAX_LINES) {
+    if (m.lineIdCount >= MAX_LINES) {
         LimitError("_sketch", 180);
         return false;
     }
-    m.line[m.lines++] = key;
+    m.lineIds[m.lineIdCount++] = key;
     return true;
 }
 
@@ -174,9 +174,9 @@ void SetReferenceParams()
 void RebuildParams()
 {
     SketchModel& m = Model();
-    std::memcpy(g_Saved, m.param, sizeof(SketchParam) * static_cast<size_t>(m.params));
-    g_SavedCount = m.params;
-    m.params = m.points = m.lines = 0;
+    std::memcpy(g_Saved, m.params, sizeof(SketchParam) * static_cast<size_t>(m.paramCount));
+    g_SavedCount = m.paramCount;
+    m.paramCount = m.pointIdCount = m.lineIdCount = 0;
     auto point = [](hPoint p) {
         AddPoint(p);
         AddParam(PointX(p));
@@ -191,13 +191,13 @@ void RebuildParams()
     line(PointKey(REFERENCE_ENTITY, 0));
     line(PointKey(REFERENCE_ENTITY, 1));
     SetReferenceParams();
-    for (int i = 0; i < m.entities; ++i) {
-        const SketchEntity& e = m.entity[i];
-        for (int k = 0; k < e.points; ++k)
+    for (int i = 0; i < m.entityCount; ++i) {
+        const SketchEntity& e = m.entities[i];
+        for (int k = 0; k < e.pointCount; ++k)
             point(PointKey(e.id, k));
-        for (int k = 0; k < e.params; ++k)
+        for (int k = 0; k < e.scalarCount; ++k)
             AddParam(PointKey(e.id, k));
-        for (int k = 0; k < e.lines; ++k)
+        for (int k = 0; k < e.lineCount; ++k)
             line(PointKey(e.id, k));
     }
 }
@@ -205,20 +205,20 @@ void RebuildParams()
 hEntity AddEntity(const SketchEntity& record)
 {
     SketchModel& m = Model();
-    if (m.entities >= MAX_ENTITIES) {
+    if (m.entityCount >= MAX_ENTITIES) {
         LimitError("_sketch", 378);
         return 0;
     }
     hEntity id = 0;
-    for (int i = 0; i < m.entities; ++i)
-        if (m.entity[i].id > id)
-            id = m.entity[i].id;
+    for (int i = 0; i < m.entityCount; ++i)
+        if (m.entities[i].id > id)
+            id = m.entities[i].id;
     ++id;
-    SketchEntity& e = m.entity[m.entities++];
+    SketchEntity& e = m.entities[m.entityCount++];
     e = record;
     e.id = id;
     e.layer = 1;
-    m.modified = 1;
+    m.changedSinceSolve = 1;
     return id;
 }
 
@@ -231,10 +231,10 @@ hEntity AddEntityOfKind(int kind)
     }
     SketchEntity e{};
     e.kind = kind;
-    e.points = k->points;
-    e.lines = k->lines;
-    e.params = k->params;
-    e.textHeight = 0;
+    e.pointCount = k->points;
+    e.lineCount = k->lines;
+    e.scalarCount = k->params;
+    e.textSpacing = 0;
     const hEntity id = AddEntity(e);
     if (id)
         RebuildParams();
@@ -245,31 +245,33 @@ bool AddConstraint(const SketchConstraint& record)
 {
     SketchModel& m = Model();
     // The table holds 512 records: one more refuses the hand-over.
-    if (m.constraints >= MAX_CONSTRAINTS) {
+    if (m.constraintCount >= MAX_CONSTRAINTS) {
         LimitError("_sketch", 0);
         return false;
     }
     hConstraint id = 0;
-    for (int i = 0; i < m.constraints; ++i)
-        if (m.constraint[i].id > id)
-            id = m.constraint[i].id;
-    SketchConstraint& c = m.constraint[m.constraints++];
+    for (int i = 0; i < m.constraintCount; ++i)
+        if (m.constraints[i].id > id)
+            id = m.constraints[i].id;
+    SketchConstraint& c = m.constraints[m.constraintCount++];
     c = record;
     c.id = id + 1;
     c.layer = 1;
-    m.modified = 1;
-    m.constraintsChanged = 1;
+    m.changedSinceSolve = 1;
+    
     return true;
 }
 
 void ClearConstraintRecord(SketchConstraint& c)
 {
-    c.v = 0;
-    c.ptA = c.ptB = c.ptC = 0;
-    c.entityA = c.entityB = c.entityC = c.entityD = c.entityE = 0;
-    c.offset[0] = c.offset[1] = 0;
+    c.value = 0;
+    c.pointA = c.pointB = 0;
+    c.paramA = c.paramB = 0;
+    c.entityA = c.entityB = 0;
+    c.lineA = c.lineB = 0;
+    c.labelX = c.labelY = 0;
     c.flags = 0;
-    c.extra = 0;
+    c.relatedId = 0;
 }
 
 bool AddCoincidentConstraint(hPoint a, hPoint b)
@@ -281,8 +283,8 @@ bool AddCoincidentConstraint(hPoint a, hPoint b)
     SketchConstraint c{};
     ClearConstraintRecord(c);
     c.kind = CONSTRAINT_POINTS_COINCIDENT;
-    c.ptA = a;
-    c.ptB = b;
+    c.pointA = a;
+    c.pointB = b;
     return AddConstraint(c);
 }
 
@@ -369,26 +371,26 @@ int WriteSketchFile(const char* path)
     bool ok = true;
     {
         CSketchWriter w(f, SketchPassPhrase());
-        for (int i = 0; i < m.params; ++i)
-            w.Record("PARAM %08x %.9f\n", m.param[i].id, m.param[i].v);
-        for (int i = 0; i < m.entities && ok; ++i) {
-            const SketchEntity& e = m.entity[i];
+        for (int i = 0; i < m.paramCount; ++i)
+            w.Record("PARAM %08x %.9f\n", m.params[i].id, m.params[i].value);
+        for (int i = 0; i < m.entityCount && ok; ++i) {
+            const SketchEntity& e = m.entities[i];
             const SketchKindKeyword* k = FindEntityKind(e.kind);
             if (!k) {
                 LimitError("_loadsave", 66);
                 ok = false;
                 break;
             }
-            w.Record("ENTITY %s %08x %d %08x %d %d %d\n", k->keyword, e.layer, e.construction, e.id, e.points, e.lines,
-                     e.params);
+            w.Record("ENTITY %s %08x %d %08x %d %d %d\n", k->keyword, e.layer, e.construction, e.id, e.pointCount, e.lineCount,
+                     e.scalarCount);
             if (e.kind == ENTITY_TEXT || e.kind == ENTITY_GEOMETRY) {
                 w.Plain(FieldText(e.text, sizeof e.text).c_str());
-                w.Plain(FieldText(e.file, sizeof e.file).c_str());
-                w.Record("    %.3f\n", e.textHeight);
+                w.Plain(FieldText(e.fontFile, sizeof e.fontFile).c_str());
+                w.Record("    %.3f\n", e.textSpacing);
             }
         }
-        for (int i = 0; i < m.constraints && ok; ++i) {
-            const SketchConstraint& c = m.constraint[i];
+        for (int i = 0; i < m.constraintCount && ok; ++i) {
+            const SketchConstraint& c = m.constraints[i];
             const SketchKindKeyword* k = FindConstraintKind(c.kind);
             if (!k) {
                 LimitError("_loadsave", 66);
@@ -396,12 +398,12 @@ int WriteSketchFile(const char* path)
                 break;
             }
             w.Record("CONSTRAINT %s %08x %08x %.9f %08x %08x %08x %08x %08x %08x %08x %08x %.9f %.9f %d %08x\n",
-                     k->keyword, c.layer, c.id, c.v, c.ptA, c.ptB, c.ptC, c.entityA, c.entityB, c.entityC, c.entityD,
-                     c.entityE, c.offset[0], c.offset[1], static_cast<int>(c.flags), c.extra);
+                     k->keyword, c.layer, c.id, c.value, c.pointA, c.pointB, c.paramA, c.paramB, c.entityA, c.entityB, c.lineA,
+                     c.lineB, c.labelX, c.labelY, static_cast<int>(c.flags), c.relatedId);
         }
-        for (int i = 0; i < m.layers && i < MAX_LAYERS && ok; ++i)
-            w.Record("LAYER %08x %s %d\n", m.layer[i].id, FieldText(m.layer[i].name, sizeof m.layer[i].name).c_str(),
-                     m.layer[i].shown);
+        for (int i = 0; i < m.layerCount && i < MAX_LAYERS && ok; ++i)
+            w.Record("LAYER %08x %s %d\n", m.layers[i].id, FieldText(m.layers[i].name, sizeof m.layers[i].name).c_str(),
+                     m.layers[i].shown);
         ok = ok && !w.Failed();
     }
     // A write that failed on the way (a full disk) leaves no half file.

@@ -27,11 +27,11 @@ protected:
     {
         std::map<std::string, int> out;
         if (constraints)
-            for (int i = 0; i < SK->constraints; ++i)
-                ++out[FindConstraintKind(SK->constraint[i].kind)->keyword];
+            for (int i = 0; i < SK->constraintCount; ++i)
+                ++out[FindConstraintKind(SK->constraints[i].kind)->keyword];
         else
-            for (int i = 0; i < SK->entities; ++i)
-                ++out[FindEntityKind(SK->entity[i].kind)->keyword];
+            for (int i = 0; i < SK->entityCount; ++i)
+                ++out[FindEntityKind(SK->entities[i].kind)->keyword];
         return out;
     }
     // The two points of each constraint of the kind; a point and an entity when the second
@@ -39,24 +39,24 @@ protected:
     std::vector<std::pair<uint32_t, uint32_t>> Pairs(int kind) const
     {
         std::vector<std::pair<uint32_t, uint32_t>> out;
-        for (int i = 0; i < SK->constraints; ++i) {
-            const SketchConstraint& c = SK->constraint[i];
+        for (int i = 0; i < SK->constraintCount; ++i) {
+            const SketchConstraint& c = SK->constraints[i];
             if (c.kind == kind)
-                out.push_back({c.ptA, c.ptB ? c.ptB : c.entityA});
+                out.push_back({c.pointA, c.pointB ? c.pointB : c.entityA});
         }
         return out;
     }
     static const SketchParam* Param(hParam key)
     {
-        for (int i = 0; i < SK->params; ++i)
-            if (SK->param[i].id == key)
-                return &SK->param[i];
+        for (int i = 0; i < SK->paramCount; ++i)
+            if (SK->params[i].id == key)
+                return &SK->params[i];
         return nullptr;
     }
     static double Value(hParam key)
     {
         const SketchParam* p = Param(key);
-        return p ? p->v : -1e300;
+        return p ? p->value : -1e300;
     }
     double X(uint32_t point) const { return Value(PointX(point)); }
     double Y(uint32_t point) const { return Value(PointY(point)); }
@@ -95,7 +95,7 @@ TEST_F(SketchConvertTest, AFullCircleOfTwoHalfArcsIsOneCircle)
     Arc(CVector(-10, 0, 0), CVector(0, -10, 0), CVector(10, 0, 0));
     WriteExchangeUsi(&list, 0);
     EXPECT_EQ(Kinds(false), (std::map<std::string, int>{{"CIRCLE", 1}}));
-    EXPECT_EQ(SK->constraints, 0);
+    EXPECT_EQ(SK->constraintCount, 0);
     // The radius parameter is keyed entity x 65536, the centre is point 0.
     ASSERT_NE(Param(0x10000), nullptr);
     EXPECT_NEAR(Value(0x10000), 10000, 1e-6);

@@ -164,23 +164,23 @@ TEST_F(SketchFileTest, ReferenceParametersAndACircle)
     RebuildParams();
     const hEntity circle = AddEntityOfKind(ENTITY_CIRCLE);
     EXPECT_EQ(circle, 1u);
-    ASSERT_EQ(SK->entities, 1);
-    EXPECT_EQ(SK->entity[0].points, 1);
-    EXPECT_EQ(SK->entity[0].params, 1);
-    EXPECT_EQ(SK->entity[0].layer, 1u);
+    ASSERT_EQ(SK->entityCount, 1);
+    EXPECT_EQ(SK->entities[0].pointCount, 1);
+    EXPECT_EQ(SK->entities[0].scalarCount, 1);
+    EXPECT_EQ(SK->entities[0].layer, 1u);
     // The circle's point and its parameters, and the radius.
-    ASSERT_EQ(SK->points, 2);
-    EXPECT_EQ(SK->point[1], 0x00010000u);
-    ASSERT_EQ(SK->params, 9);
-    EXPECT_EQ(SK->param[6].id, 0x10010000u);
-    EXPECT_EQ(SK->param[7].id, 0x20010000u);
-    EXPECT_EQ(SK->param[8].id, 0x00010000u);
+    ASSERT_EQ(SK->pointIdCount, 2);
+    EXPECT_EQ(SK->pointIds[1], 0x00010000u);
+    ASSERT_EQ(SK->paramCount, 9);
+    EXPECT_EQ(SK->params[6].id, 0x10010000u);
+    EXPECT_EQ(SK->params[7].id, 0x20010000u);
+    EXPECT_EQ(SK->params[8].id, 0x00010000u);
     // Values survive a rebuild.
     SetPointParams(1500, -250, 0x00010000);
     SetParamValue(4000, 0x00010000);
     RebuildParams();
-    EXPECT_EQ(SK->param[6].v, 1500);
-    EXPECT_EQ(SK->param[8].v, 4000);
+    EXPECT_EQ(SK->params[6].value, 1500);
+    EXPECT_EQ(SK->params[8].value, 4000);
 
     const SketchRecords r = Write();
     const char* refs[] = {"13ff0000", "23ff0000", "43ff0000", "83ff0000", "43ff0001", "83ff0001"};
@@ -196,23 +196,23 @@ TEST_F(SketchFileTest, ReferenceParametersAndACircle)
 TEST_F(SketchFileTest, RecordLengthsTextsAndConstraints)
 {
     // "LAYER 00000001 ab 1\n" is 20 characters: 24 bytes.
-    SK->layers = 2;
-    SK->layer[0].id = 1;
-    std::snprintf(SK->layer[0].name, sizeof SK->layer[0].name, "ab");
-    SK->layer[0].shown = 1;
-    SK->layer[1].id = 2;
-    std::snprintf(SK->layer[1].name, sizeof SK->layer[1].name, "abcd");
-    SK->layer[1].shown = 0;
+    SK->layerCount = 2;
+    SK->layers[0].id = 1;
+    std::snprintf(SK->layers[0].name, sizeof SK->layers[0].name, "ab");
+    SK->layers[0].shown = 1;
+    SK->layers[1].id = 2;
+    std::snprintf(SK->layers[1].name, sizeof SK->layers[1].name, "abcd");
+    SK->layers[1].shown = 0;
     RebuildParams();
     const hEntity text = AddEntityOfKind(ENTITY_TEXT);
     ASSERT_NE(text, 0u);
-    std::snprintf(SK->entity[0].text, MAX_TEXT, "a\r\nb");
-    std::snprintf(SK->entity[0].file, MAX_TEXT, "Arial");
-    SK->entity[0].textHeight = 12.5;
+    std::snprintf(SK->entities[0].text, MAX_TEXT, "a\r\nb");
+    std::snprintf(SK->entities[0].fontFile, MAX_TEXT, "Arial");
+    SK->entities[0].textSpacing = 12.5;
     EXPECT_TRUE(AddCoincidentConstraint(PointKey(text, 0), PointKey(text, 1)));
     EXPECT_FALSE(AddCoincidentConstraint(PointKey(text, 0), PointKey(text, 0)));
-    ASSERT_EQ(SK->constraints, 1);
-    EXPECT_EQ(SK->constraint[0].id, 1u);
+    ASSERT_EQ(SK->constraintCount, 1);
+    EXPECT_EQ(SK->constraints[0].id, 1u);
     const SketchRecords r = Write();
     // Records of 20 and 16 characters.
     const size_t n = r.lines.size();
@@ -239,7 +239,7 @@ TEST_F(SketchFileTest, RecordLengthsTextsAndConstraints)
     EXPECT_EQ(boxes[0], "Erreur interne dans le fichier .\\Quillo\\_constraint ligne 609");
 
     // A height line of sixteen characters is written as 16 and 16 bytes.
-    SK->entity[0].textHeight = 1234567.125;
+    SK->entities[0].textSpacing = 1234567.125;
     const SketchRecords s = Write();
     size_t h = 0;
     while (h < s.lines.size() && s.lines[h] != "    1234567.125\n")
@@ -286,13 +286,13 @@ TEST_F(SketchFileTest, DuplicatesAndFullTables)
     for (int i = 0; i < MAX_POINTS; ++i)
         ASSERT_TRUE(AddPoint(static_cast<hPoint>(i + 1)));
     EXPECT_FALSE(AddPoint(0x7777));
-    EXPECT_EQ(SK->points, MAX_POINTS);
+    EXPECT_EQ(SK->pointIdCount, MAX_POINTS);
     SketchReset();
     SketchConstraint c{};
     for (int i = 0; i < MAX_CONSTRAINTS; ++i)
         ASSERT_TRUE(AddConstraint(c));
     EXPECT_FALSE(AddConstraint(c));
-    EXPECT_EQ(SK->constraints, MAX_CONSTRAINTS);
+    EXPECT_EQ(SK->constraintCount, MAX_CONSTRAINTS);
     EXPECT_TRUE(SketchHandOverRefused());
     // A file that cannot be created.
     SketchReset();
@@ -312,8 +312,8 @@ TEST_F(SketchFileTest, ThePassPhraseIsASetting)
     RegSetValueEx(k, "SketchPassPhrase", 0, REG_SZ, reinterpret_cast<const BYTE*>(other), sizeof other);
     RegCloseKey(k);
     EXPECT_EQ(SketchPassPhrase(), "une autre phrase");
-    SK->layers = 1;
-    std::snprintf(SK->layer[0].name, sizeof SK->layer[0].name, "L");
+    SK->layerCount = 1;
+    std::snprintf(SK->layers[0].name, sizeof SK->layers[0].name, "L");
     const SketchRecords r = Write();   // read back with the same setting
     ASSERT_EQ(r.lines.size(), 1u);
     EXPECT_EQ(r.lines[0], "LAYER 00000000 L 0\n");

@@ -201,8 +201,8 @@ TEST_F(SketchRunTest, AProfileOfSeveralElementsIsHandedOverAsASketchAndKeptForTh
     const std::string given = ReadBytes(home->path() + "/given.qilo");
     EXPECT_FALSE(given.empty());
     ASSERT_NE(SK, nullptr);
-    EXPECT_EQ(SK->entities, 3);
-    EXPECT_EQ(SK->constraints, 5);
+    EXPECT_EQ(SK->entityCount, 3);
+    EXPECT_EQ(SK->constraintCount, 5);
     // The geometry comes back from the sketcher's reply; the sketch handed over stays with the
     // profile.
     EXPECT_EQ(p->geometry->GetCount(), 4);
