@@ -8,6 +8,8 @@
 #include <iterator>
 #include <string>
 #include <sys/wait.h>
+#include <utility>
+#include <vector>
 
 #include "base/widetext.h"
 
@@ -24,14 +26,36 @@ public:
     }
     ~ScratchDir()
     {
+        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
+            if (it->second.first)
+                setenv(it->first.c_str(), it->second.second.c_str(), 1);
+            else
+                unsetenv(it->first.c_str());
+        }
         if (!m_path.empty())
             std::system(("chmod -R u+rwx '" + m_path + "' 2>/dev/null; rm -rf '" + m_path + "'").c_str());
     }
     const std::string& path() const { return m_path; }
     std::string operator/(const std::string& name) const { return m_path + "/" + name; }
 
+    // HOME and the XDG folders point into the scratch folder until it goes.
+    void UseAsHome()
+    {
+        Set("HOME", m_path);
+        Set("XDG_CONFIG_HOME", m_path + "/config");
+        Set("XDG_CACHE_HOME", m_path + "/cache");
+        Set("XDG_DATA_HOME", m_path + "/data");
+    }
+    void Set(const char* name, const std::string& value)
+    {
+        const char* old = std::getenv(name);
+        m_saved.push_back({name, {old != nullptr, old ? old : ""}});
+        setenv(name, value.c_str(), 1);
+    }
+
 private:
     std::string m_path;
+    std::vector<std::pair<std::string, std::pair<bool, std::string>>> m_saved;
 };
 
 inline void WriteBytes(const std::string& path, const std::string& bytes)
