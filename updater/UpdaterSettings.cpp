@@ -9,7 +9,10 @@
 #include "base/profile.h"
 #include "base/widetext.h"
 
+#include <clocale>
 #include <cwctype>
+#include <locale.h>
+#include <wctype.h>
 
 #ifndef MIVO_UPDATE_SERVICE_BASE
 #define MIVO_UPDATE_SERVICE_BASE "https://update.mivo.invalid/"
@@ -43,11 +46,35 @@ CUpdaterSettings& CUpdaterSettings::Instance()
     return settings;
 }
 
+namespace {
+
+// Unicode case mapping whatever the process's locale (C.UTF-8's tables).
+locale_t CaseLocale()
+{
+    static const locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    return loc;
+}
+
+char16_t MapCase(char16_t c, bool upper)
+{
+    if (c >= 0xD800 && c < 0xE000)
+        return c;  // surrogate halves stay
+    const locale_t loc = CaseLocale();
+    wint_t r;
+    if (loc)
+        r = upper ? towupper_l(static_cast<wint_t>(c), loc) : towlower_l(static_cast<wint_t>(c), loc);
+    else
+        r = upper ? std::towupper(static_cast<wint_t>(c)) : std::towlower(static_cast<wint_t>(c));
+    return r <= 0xFFFF ? static_cast<char16_t>(r) : c;
+}
+
+}  // namespace
+
 std::u16string UpperCaseCopy(const std::u16string& text)
 {
     std::u16string out(text);
     for (char16_t& c : out)
-        c = static_cast<char16_t>(std::towupper(static_cast<wint_t>(c)));
+        c = MapCase(c, true);
     return out;
 }
 
@@ -55,7 +82,7 @@ std::u16string LowerCaseCopy(const std::u16string& text)
 {
     std::u16string out(text);
     for (char16_t& c : out)
-        c = static_cast<char16_t>(std::towlower(static_cast<wint_t>(c)));
+        c = MapCase(c, false);
     return out;
 }
 
