@@ -6,7 +6,7 @@
 #include "UpdaterSecrets.h"
 
 #include "base/CString.h"
-#include "base/profile.h"
+#include "base/privateprofile.h"
 #include "base/widetext.h"
 
 #include <clocale>

@@ -1,5 +1,5 @@
 // INI files read and written with the private-profile rules (see base/profile.h).
-#include "base/profile.h"
+#include "base/privateprofile.h"
 
 #include "base/CString.h"
 #include "base/widetext.h"

@@ -1,4 +1,5 @@
 #include "base/profile.h"
+#include "base/privateprofile.h"
 
 #include <atomic>
 #include <cerrno>

@@ -4,7 +4,7 @@
 
 #include "TestUtil.h"
 
-#include "base/profile.h"
+#include "base/privateprofile.h"
 
 #include <gtest/gtest.h>
 
