@@ -1,4 +1,5 @@
 #include "base/profile.h"
+#include "base/privateprofile.h"
 
 #include <atomic>
 #include <cerrno>
@@ -507,6 +508,57 @@ LSTATUS Modify(HKEY root, const Comps& c, const std::function<LSTATUS(Store&, bo
     return ERROR_SUCCESS;
 }
 
+// One file replaced under its lock by a temporary file beside it and a rename.
+LSTATUS ReplaceLocked(const std::string& file, const std::function<LSTATUS(std::string&, bool, bool&)>& change)
+{
+    FileLock lock(file + ".lock");
+    if (!lock.locked())
+        return ERROR_CANTOPEN;
+    std::string bytes;
+    bool exists = true;
+    const int in = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        if (errno != ENOENT)
+            return ERROR_CANTREAD;
+        exists = false;
+    } else {
+        char buf[65536];
+        for (;;) {
+            const ssize_t n = read(in, buf, sizeof buf);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                close(in);
+                return ERROR_CANTREAD;
+            }
+            if (n == 0)
+                break;
+            bytes.append(buf, static_cast<size_t>(n));
+        }
+        close(in);
+    }
+    bool dirty = false;
+    const LSTATUS rc = change(bytes, exists, dirty);
+    if (rc != ERROR_SUCCESS || !dirty)
+        return rc;
+    struct stat st{};
+    const mode_t mode = (exists && stat(file.c_str(), &st) == 0) ? (st.st_mode & 07777) : 0600;
+    std::string tmp = file + ".XXXXXX";
+    const int fd = mkstemp(tmp.data());
+    if (fd < 0)
+        return ERROR_CANTWRITE;
+    const bool written = WriteAll(fd, bytes) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
+    if (close(fd) != 0 || !written) {
+        unlink(tmp.c_str());
+        return ERROR_CANTWRITE;
+    }
+    if (rename(tmp.c_str(), file.c_str()) != 0) {
+        unlink(tmp.c_str());
+        return ERROR_CANTWRITE;
+    }
+    return ERROR_SUCCESS;
+}
+
 bool KeyExists(const Store& s, HKEY root, const Comps& c)
 {
     return AlwaysExists(root, c) || s.keys.count(Fold(Join(c))) != 0;
@@ -862,4 +914,10 @@ BOOL WriteProfileInt(LPCTSTR section, LPCTSTR entry, int value)
         return FALSE;
     const DWORD v = static_cast<DWORD>(value);
     return WriteProfileValue(section, entry, REG_DWORD, reinterpret_cast<const BYTE*>(&v), sizeof v);
+}
+
+LSTATUS ModifyFileLocked(const std::string& file,
+                         const std::function<LSTATUS(std::string& bytes, bool exists, bool& dirty)>& change)
+{
+    return ReplaceLocked(file, change);
 }

@@ -1,0 +1,99 @@
+// Helpers of the updater's tests: a scratch folder of the test's own, file access, and
+// running an independent program of the system.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+#include <utility>
+#include <vector>
+
+#include "base/widetext.h"
+
+namespace updater_test {
+
+class ScratchDir
+{
+public:
+    ScratchDir()
+    {
+        char tmpl[] = "/tmp/updater_test_XXXXXX";
+        const char* d = mkdtemp(tmpl);
+        m_path = d ? d : "";
+    }
+    ~ScratchDir()
+    {
+        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
+            if (it->second.first)
+                setenv(it->first.c_str(), it->second.second.c_str(), 1);
+            else
+                unsetenv(it->first.c_str());
+        }
+        if (!m_path.empty())
+            std::system(("chmod -R u+rwx '" + m_path + "' 2>/dev/null; rm -rf '" + m_path + "'").c_str());
+    }
+    const std::string& path() const { return m_path; }
+    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
+
+    // HOME and the XDG folders point into the scratch folder until it goes.
+    void UseAsHome()
+    {
+        Set("HOME", m_path);
+        Set("XDG_CONFIG_HOME", m_path + "/config");
+        Set("XDG_CACHE_HOME", m_path + "/cache");
+        Set("XDG_DATA_HOME", m_path + "/data");
+    }
+    void Set(const char* name, const std::string& value)
+    {
+        const char* old = std::getenv(name);
+        m_saved.push_back({name, {old != nullptr, old ? old : ""}});
+        setenv(name, value.c_str(), 1);
+    }
+
+private:
+    std::string m_path;
+    std::vector<std::pair<std::string, std::pair<bool, std::string>>> m_saved;
+};
+
+inline void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Exit status of a shell command, -1 when it could not run.
+inline int RunShell(const std::string& command)
+{
+    const int st = std::system(command.c_str());
+    return (st != -1 && WIFEXITED(st)) ? WEXITSTATUS(st) : -1;
+}
+
+// Standard output of a shell command.
+inline std::string Capture(const std::string& command)
+{
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+inline std::string U8(const std::u16string& s)
+{
+    return Utf16ToUtf8(s);
+}
+
+}  // namespace updater_test
