@@ -42,6 +42,7 @@
 #include "geometry/Tech_infos_type.h"
 #include "operations/GeomPool.h"
 #include "operations/OneUsinage.h"
+#include "operations/FctAux.h"
 #include "operations/GearProfile.h"
 #include "shapes/ImageFiles.h"
 #include "operations/Gravures.h"
@@ -194,6 +195,9 @@ COneUsinage* NewImageEngravingRecord() { return new CGravuresImages(0); }
 
 COneUsinage* NewPartingOffRecord() { return new CTurnTronconnage(0); }
 
+COneUsinage* NewAuxFunctionRecord() { return new CFctAux(nullptr, 0); }
+bool AuxFunctionKept(const COneUsinage* op) { return static_cast<const CFctAux*>(op)->ReadKept(); }
+
 // An older profile block adds its item and the machinings it holds.
 bool OlderProfileKept(const COneUsinage* op)
 {
@@ -219,6 +223,7 @@ void RegisterProfileBlocks()
     CUsinagesDoc::RegisterOperationBlock("<image_engraving>", false, &NewImageEngravingRecord);
     CUsinagesDoc::RegisterOperationBlock("<Turn_tronconnage>", false, &NewPartingOffRecord);
     CUsinagesDoc::RegisterOperationReader("<pignon>", true, &Gear_NewRecordOperation);
+    CUsinagesDoc::RegisterOperationBlock("<Fct_Aux>", true, &NewAuxFunctionRecord, &AuxFunctionKept);
 }
 
 }  // namespace
@@ -1487,8 +1492,11 @@ void CUsinagesDoc::ReadUsiLines(CArchive& ar, const CString& name, ULONGLONG len
             op->Serialize(ar);
             const bool refused = Record_TakeFailed();
             if (kept ? !kept(op) : (m_Usinages.GetCount() == before || m_Usinages.GetTail() != op)) {
+                const auto* aux = op->GetKind() == KIND_AUX_FUNCTION ? dynamic_cast<CFctAux*>(op) : nullptr;
+                const CString why = aux && !aux->ReadProblem().IsEmpty() ? Cp(aux->ReadProblem().GetString())
+                                                                         : Cp("enregistrement refusé");
                 delete op;
-                ReportUnreadBlock(name, lineNo, Cp("enregistrement refusé"));
+                ReportUnreadBlock(name, lineNo, why);
                 continue;
             }
             if (refused)
