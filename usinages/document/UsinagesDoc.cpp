@@ -1479,12 +1479,14 @@ void CUsinagesDoc::ReadUsiLines(CArchive& ar, const CString& name, ULONGLONG len
                 delete obj;
         }
         if (operationBlock) {
-            const int lineNo = LineAtOffset(name, lineStart);
+            // The line number is counted only for a report: counting it for every block made
+            // reading a document with many operations quadratic.
+            auto lineNoAt = [&, start = lineStart] { return LineAtOffset(name, start); };
             if (!op) {
                 CString text;
                 text.Format(Cp("bloc \"%s\" (%s) non pris en charge").GetString(), line.GetString(),
                             what.GetString());
-                ReportUnreadBlock(name, lineNo, text);
+                ReportUnreadBlock(name, lineNoAt(), text);
                 continue;
             }
             const int before = m_Usinages.GetCount();
@@ -1496,11 +1498,11 @@ void CUsinagesDoc::ReadUsiLines(CArchive& ar, const CString& name, ULONGLONG len
                 const CString why = aux && !aux->ReadProblem().IsEmpty() ? Cp(aux->ReadProblem().GetString())
                                                                          : Cp("enregistrement refusé");
                 delete op;
-                ReportUnreadBlock(name, lineNo, why);
+                ReportUnreadBlock(name, lineNoAt(), why);
                 continue;
             }
             if (refused)
-                ReportUnreadBlock(name, lineNo, Cp("enregistrement incomplet"));
+                ReportUnreadBlock(name, lineNoAt(), Cp("enregistrement incomplet"));
             CString originName;
             op->GetOriginName(&originName);
             if (originName.IsEmpty())
