@@ -318,8 +318,6 @@ CFctAuxDefUsi::CFctAuxDefUsi(CWnd* parent) : CDefUsi(parent)
 {
     delete tool;
     tool = nullptr;
-    delete strategies;
-    strategies = nullptr;
     tool_index = -1;
     use_tool_cut_condition = 1;
 }
