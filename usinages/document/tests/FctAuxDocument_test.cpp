@@ -251,3 +251,33 @@ TEST_F(DocTest, TenThousandAuxiliaryFunctionsInOneGroup)
     EXPECT_EQ(f.back()->orderNumber, 10000);
     EXPECT_EQ(AuxOps(e, true)[0]->GetRecord()->GetCount(), 10000);
 }
+
+TEST_F(DocTest, OlderDependentAuxiliaryFunctionsAreAttached)
+{
+    CUsinagesDoc& d = NewDoc();
+    MakeGroup(d, {AuxDef(0, {"A"}), AuxDef(1, {"Normal"})});
+    std::string text = Save(d, "dep.usi");
+    doc.reset();
+    // A third function repeating the first (dependence 1), without its own definition, and a
+    // fourth naming a dependence beyond the list (taken as the list's count less one).
+    const size_t last = text.rfind("<Fct_Aux>");
+    const std::string block = text.substr(last, text.find("</Fct_Aux>\n", last) + 11 - last);
+    auto dependent = [&](const char* order, const char* dep) {
+        std::string b = block.substr(0, block.find("<machining_definition>")) + "</Fct_Aux>\n";
+        b.replace(b.find("<ORDER_NUMBER = \"2\" />"), 22, std::string("<ORDER_NUMBER = \"") + order + "\" />");
+        b.replace(b.find("<dependance = \"0\" />"), 20, std::string("<dependance = \"") + dep + "\" />");
+        return b;
+    };
+    text.insert(last + block.size(), dependent("3", "1") + dependent("4", "9"));
+    WriteBytes(Path("dep.usi"), text);
+    CUsinagesDoc& e = NewDoc();
+    ASSERT_TRUE(e.OnOpenDocument(Path("dep.usi").c_str()));
+    std::vector<CFctAux*> f = AuxOps(e, false);
+    ASSERT_EQ(f.size(), 4u);
+    EXPECT_EQ(f[2]->dependence, 1);
+    EXPECT_EQ(f[2]->GetDefUsi(), f[0]->GetDefUsi());
+    EXPECT_EQ(f[2]->path, f[0]->path);
+    // Lowered to 2 (the count of three definitions less one): the function of order 2.
+    EXPECT_EQ(f[3]->GetDefUsi(), f[1]->GetDefUsi());
+    e.RecomputeToolpaths();
+}
