@@ -10,6 +10,8 @@
 #include "operations/FctAux.h"
 #include "shapes/FonctionsAuxiliairesDlg.h"
 #include "tools/FctAuxDefUsi.h"
+#include "ui/Dialog.h"
+#include "ui/UiTest.h"
 
 namespace {
 
@@ -280,4 +282,42 @@ TEST_F(DocTest, OlderDependentAuxiliaryFunctionsAreAttached)
     // Lowered to 2 (the count of three definitions less one): the function of order 2.
     EXPECT_EQ(f[3]->GetDefUsi(), f[1]->GetDefUsi());
     e.RecomputeToolpaths();
+}
+
+TEST_F(DocTest, EditingAGroupDeletesARemovedFunctionOnlyAfterOk)
+{
+    UiTestReset();
+    CUsinagesDoc& d = NewDoc();
+    CFctAux* head = MakeGroup(d, {AuxDef(0, {"A"}), AuxDef(1, {"Normal"}), AuxDef(2, {"Centre"})});
+    CFonctionsAuxiliairesDlg* record = head->GetRecord();
+    // "Detruire" of the second row, a move and an added function, then "Annuler": all as it was.
+    UiTestPushDialogStep([&](CDialog& dlg) {
+        record->RemoveRow(1);
+        record->MoveDown(0);
+        record->Append(AuxDef(5, {"M0"}));
+        dlg.EndDialog(IDCANCEL);
+    });
+    EXPECT_EQ(head->Edit(), IDCANCEL);
+    ASSERT_EQ(record->GetCount(), 3);
+    std::vector<CFctAux*> f = AuxOps(d, false);
+    ASSERT_EQ(f.size(), 3u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(f[i]->GetDefUsi(), record->GetAt(i));
+    // The same removal with OK: the function goes with its definition, the others renumbered.
+    UiTestPushDialogStep([&](CDialog& dlg) {
+        record->RemoveRow(1);
+        record->Append(AuxDef(5, {"M0"}));
+        dlg.EndDialog(IDOK);
+    });
+    EXPECT_EQ(head->Edit(), IDOK);
+    f = AuxOps(d, false);
+    ASSERT_EQ(f.size(), 3u);
+    EXPECT_EQ(record->GetCount(), 3);
+    EXPECT_EQ(std::string(record->RowSummary(1).GetString()), "Centre");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(f[i]->orderNumber, i + 1);
+        EXPECT_EQ(f[i]->GetDefUsi(), record->GetAt(i));
+    }
+    EXPECT_EQ(f[2]->GetPage()->kind, 5);
+    EXPECT_EQ(f[2]->path->GetCount(), 1);
 }
