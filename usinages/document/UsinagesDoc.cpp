@@ -42,6 +42,7 @@
 #include "geometry/Tech_infos_type.h"
 #include "operations/GeomPool.h"
 #include "operations/OneUsinage.h"
+#include "operations/FctAux.h"
 #include "operations/GearProfile.h"
 #include "shapes/ImageFiles.h"
 #include "operations/Gravures.h"
@@ -194,6 +195,9 @@ COneUsinage* NewImageEngravingRecord() { return new CGravuresImages(0); }
 
 COneUsinage* NewPartingOffRecord() { return new CTurnTronconnage(0); }
 
+COneUsinage* NewAuxFunctionRecord() { return new CFctAux(nullptr, 0); }
+bool AuxFunctionKept(const COneUsinage* op) { return static_cast<const CFctAux*>(op)->ReadKept(); }
+
 // An older profile block adds its item and the machinings it holds.
 bool OlderProfileKept(const COneUsinage* op)
 {
@@ -219,6 +223,7 @@ void RegisterProfileBlocks()
     CUsinagesDoc::RegisterOperationBlock("<image_engraving>", false, &NewImageEngravingRecord);
     CUsinagesDoc::RegisterOperationBlock("<Turn_tronconnage>", false, &NewPartingOffRecord);
     CUsinagesDoc::RegisterOperationReader("<pignon>", true, &Gear_NewRecordOperation);
+    CUsinagesDoc::RegisterOperationBlock("<Fct_Aux>", true, &NewAuxFunctionRecord, &AuxFunctionKept);
 }
 
 }  // namespace
@@ -1474,12 +1479,14 @@ void CUsinagesDoc::ReadUsiLines(CArchive& ar, const CString& name, ULONGLONG len
                 delete obj;
         }
         if (operationBlock) {
-            const int lineNo = LineAtOffset(name, lineStart);
+            // The line number is counted only for a report: counting it for every block made
+            // reading a document with many operations quadratic.
+            auto lineNoAt = [&, start = lineStart] { return LineAtOffset(name, start); };
             if (!op) {
                 CString text;
                 text.Format(Cp("bloc \"%s\" (%s) non pris en charge").GetString(), line.GetString(),
                             what.GetString());
-                ReportUnreadBlock(name, lineNo, text);
+                ReportUnreadBlock(name, lineNoAt(), text);
                 continue;
             }
             const int before = m_Usinages.GetCount();
@@ -1487,12 +1494,15 @@ void CUsinagesDoc::ReadUsiLines(CArchive& ar, const CString& name, ULONGLONG len
             op->Serialize(ar);
             const bool refused = Record_TakeFailed();
             if (kept ? !kept(op) : (m_Usinages.GetCount() == before || m_Usinages.GetTail() != op)) {
+                const auto* aux = op->GetKind() == KIND_AUX_FUNCTION ? dynamic_cast<CFctAux*>(op) : nullptr;
+                const CString why = aux && !aux->ReadProblem().IsEmpty() ? Cp(aux->ReadProblem().GetString())
+                                                                         : Cp("enregistrement refusé");
                 delete op;
-                ReportUnreadBlock(name, lineNo, Cp("enregistrement refusé"));
+                ReportUnreadBlock(name, lineNoAt(), why);
                 continue;
             }
             if (refused)
-                ReportUnreadBlock(name, lineNo, Cp("enregistrement incomplet"));
+                ReportUnreadBlock(name, lineNoAt(), Cp("enregistrement incomplet"));
             CString originName;
             op->GetOriginName(&originName);
             if (originName.IsEmpty())
