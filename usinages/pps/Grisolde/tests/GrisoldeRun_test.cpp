@@ -341,7 +341,7 @@ TEST_F(GrisoldeRunTest, AFullDiskStopsTheRunBeforeTheHandOff)
 }
 
 // F1 in the window the real plug-in shows hands the help page beside the plug-in (the engine's
-// "Nexolin.htm", as the Part names it) to the shell's open, as one argument. (The test host names
+// "Nexolin.htm", as the plug-in names it) to the shell's open, as one argument. (The test host names
 // the plug-in "<data>\\Grisolde.dll".)
 TEST_F(GrisoldeRunTest, F1InTheRunsWindowOpensTheHelpBesideThePlugIn)
 {
