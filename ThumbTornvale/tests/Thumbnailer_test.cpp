@@ -437,10 +437,13 @@ TEST_F(Thumb, RoundTripFromTheDocumentWriter)
     ASSERT_TRUE(doc.OnSaveDocument(usi.c_str()));
     SetDocumentHost(nullptr);
     ASSERT_EQ(ReadBytes(usi).compare(0, 54, "Mivo MACHINING FILE V1.1\n<PREVIEW_DATA version=\"1.0\">\n"), 0);
-    // A sketch keeps the block at its start (a 255 x 255 picture).
-    const std::string qilo = dir.Write("esquisse.qilo", Block(QuartersPng(255, 255), QuartersPng(255, 255).size()) +
-                                                         "<record 1/>\n<record 2/>\n");
-    for (const std::string& input : {usi, qilo}) {
+    // A sketch with the block at its start, and one with the block after a header line
+    // (a 255 x 255 picture).
+    const std::string sketchBlock = Block(QuartersPng(255, 255), QuartersPng(255, 255).size());
+    const std::string qilo = dir.Write("esquisse.qilo", sketchBlock + "<record 1/>\n<record 2/>\n");
+    const std::string qiloHeader =
+        dir.Write("esquisse_entete.qilo", "Quillo SKETCH FILE V1.0\r\n" + sketchBlock + "<record 1/>\n");
+    for (const std::string& input : {usi, qilo, qiloHeader}) {
         for (int size : {128, 256}) {
             const std::string out = dir.path + "/thumb-" + std::to_string(size) + ".png";
             fs::remove(out);
