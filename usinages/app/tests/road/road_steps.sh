@@ -348,10 +348,10 @@ if [ "${MIVO_ROAD_PP_STEPS:-}" = "1" ]; then
   [ -n "$NC" ] || fail "no NC file in NC_Programs"
   cp "$NC" "$OUT/"
   step "the NC file holds the program: its tool calls and its moves"
-  # The shop document carries its own machine, whose configuration writes the plug-in's own
-  # dialect; an RS274NGC check of the shipped ISO configurations runs in the plug-ins' tests.
+  # The tool call in the plug-in's own dialect ("TOOL 1") or in RS274NGC ("T1 M06"), as the
+  # machine's configuration writes it.
   [ "$(wc -l <"$NC")" -gt 20 ] || fail "the NC file $NC is nearly empty"
-  grep -q "^TOOL 1" "$NC" || fail "the NC file has no tool call: $(head -5 "$NC")"
+  grep -qE "^TOOL 1|(^|[ ])T1 M0?6" "$NC" || fail "the NC file has no tool call: $(head -5 "$NC")"
   grep -q "^END PROGRAMME\|^M30\|^%" "$NC" || fail "the NC file has no program end: $(tail -3 "$NC")"
   xdotool search --onlyvisible --name "." 2>/dev/null | while read -r w; do
     [ "$w" != "$WIN" ] && xdotool windowclose "$w" 2>/dev/null; done || true
