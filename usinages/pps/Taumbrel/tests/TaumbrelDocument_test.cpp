@@ -168,7 +168,7 @@ TEST_F(TaumbrelDocumentTest, TheShopProgramEqualsTheExpectedFileAndReadsBackAsTh
     EXPECT_TRUE(Messages().empty()) << Messages().front();
     if (const char* keep = getenv("TAUMBREL_WRITE_EXPECTED"))
         std::ofstream(keep, std::ios::binary) << nc;
-    EXPECT_EQ(nc, Read(MIVO_TAUMBREL_FIXTURES "/expected_part1.HNC"));
+    EXPECT_EQ(nc, Read(MIVO_TAUMBREL_FIXTURES "/expected_shop_p1.HNC"));
 
     const ConvProgram p = Reader().Read(nc);
     ASSERT_EQ(p.error, "");

@@ -3,7 +3,7 @@
 # first machine uses Taumbrel.so with the tests' configuration (fixtures/taumbrel.dpp) and the
 # plug-in's own extension, a fresh home, the shop document opened on the command line, then
 # Ctrl+E (Fichier > Execution Post-processeur) and the proposed name accepted. The NC file and
-# screenshots go to OUT; the file is compared with fixtures/expected_part1.HNC.
+# screenshots go to OUT; the file is compared with fixtures/expected_shop_p1.HNC.
 #   real_program_demo.sh BUILD_BIN_DIR OUT
 set -uo pipefail
 BIN=$(cd "$1" && pwd)
@@ -50,4 +50,4 @@ shot 03_editor_after_the_run
 cp "$INSTALL/NC_Programs/part1.HNC" "$OUT/" 2>/dev/null
 kill $PID 2>/dev/null; wait $PID 2>/dev/null; true'
 [ -s "$OUT/part1.HNC" ] || { echo "no NC file"; exit 1; }
-cmp "$OUT/part1.HNC" "$HERE/fixtures/expected_part1.HNC" && echo "part1.HNC: the expected program"
+cmp "$OUT/part1.HNC" "$HERE/fixtures/expected_shop_p1.HNC" && echo "part1.HNC: the expected program"
