@@ -324,6 +324,20 @@ BOOL DeleteFile(LPCTSTR path)
 
 namespace {
 
+// Every byte written, retried on interrupts.
+bool WriteAll(int fd, const char* data, size_t size)
+{
+    for (size_t done = 0; done < size;) {
+        const ssize_t w = write(fd, data + done, size - done);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return false;
+        done += static_cast<size_t>(w);
+    }
+    return true;
+}
+
 // Writes all bytes of from into a new temporary file beside to, then renames
 // it over to. The temporary file is removed on any failure.
 bool CopyReplacing(const std::string& from, const std::string& to, bool failIfExists)
@@ -350,14 +364,7 @@ bool CopyReplacing(const std::string& from, const std::string& to, bool failIfEx
             continue;
         if (n < 0) { ok = false; break; }
         if (n == 0) break;
-        for (ssize_t done = 0; done < n;) {
-            const ssize_t w = write(out, buf + done, static_cast<size_t>(n - done));
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0) { ok = false; break; }
-            done += w;
-        }
-        if (!ok) break;
+        if (!WriteAll(out, buf, static_cast<size_t>(n))) { ok = false; break; }
     }
     close(in);
     ok = ok && fchmod(out, st.st_mode & 07777) == 0 && fsync(out) == 0;
@@ -401,23 +408,6 @@ bool IsSpecialFile(LPCTSTR path)
     return !posix.empty() && stat(posix.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
 }
 
-namespace {
-
-bool WriteAll(int fd, const std::string& bytes)
-{
-    for (size_t done = 0; done < bytes.size();) {
-        const ssize_t w = write(fd, bytes.data() + done, bytes.size() - done);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0)
-            return false;
-        done += static_cast<size_t>(w);
-    }
-    return true;
-}
-
-} // namespace
-
 BOOL WriteFileReplacing(LPCTSTR path, const std::string& bytes)
 {
     const std::string to = ResolvePath(path);
@@ -427,7 +417,7 @@ BOOL WriteFileReplacing(LPCTSTR path, const std::string& bytes)
         const int fd = open(to.c_str(), O_WRONLY | O_CLOEXEC);
         if (fd < 0)
             return FALSE;
-        const bool written = WriteAll(fd, bytes);
+        const bool written = WriteAll(fd, bytes.data(), bytes.size());
         return close(fd) == 0 && written;
     }
     // One temporary name per file: a stale one from a crash is overwritten, never a link followed.
@@ -435,7 +425,7 @@ BOOL WriteFileReplacing(LPCTSTR path, const std::string& bytes)
     const int out = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (out < 0)
         return FALSE;
-    bool ok = WriteAll(out, bytes);
+    bool ok = WriteAll(out, bytes.data(), bytes.size());
     // The old file's permissions, else those a new file gets.
     struct stat st;
     mode_t mode;
