@@ -1,7 +1,6 @@
 #include "Telvo/TelvoCommandLine.h"
 
-#include <algorithm>
-#include <climits>
+#include "expressions/NumberText.h"
 
 namespace {
 
@@ -30,10 +29,7 @@ TelvoCommandLine ParseTelvoCommandLine(const std::vector<std::string>& args)
             ++i;
         if (i == a.size())
             continue;
-        long long n = 0;
-        for (; i < a.size() && a[i] >= '0' && a[i] <= '9'; ++i)
-            n = std::min<long long>(n * 10 + (a[i] - '0'), INT_MAX);
-        line.machines.push_back(static_cast<int>(n));
+        line.machines.push_back(CAtoi(a.c_str() + i));
     }
     return line;
 }

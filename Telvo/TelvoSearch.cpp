@@ -1,8 +1,10 @@
 #include "Telvo/TelvoSearch.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
+#include <string>
+
+#include "expressions/NumberText.h"
 
 namespace {
 
@@ -41,14 +43,9 @@ int Telvo_WordValue(const CString& text, int from, int* length)
         ++i;
     if (length)
         *length = i - std::clamp(from, 0, n);
-    // The leading integer of the run: blanks, then digits up to the first blank.
-    int k = std::clamp(from, 0, n);
-    while (k < i && s[k] == ' ')
-        ++k;
-    long long value = 0;
-    for (; k < i && s[k] >= '0' && s[k] <= '9'; ++k)
-        value = std::min<long long>(value * 10 + (s[k] - '0'), INT_MAX);
-    return static_cast<int>(value);
+    // The leading integer of the run (blanks and digits only).
+    const int start = std::clamp(from, 0, n);
+    return CAtoi(std::string(s + start, static_cast<size_t>(i - start)).c_str());
 }
 
 bool Telvo_FindNextLetterNumber(const CString& text, TextRange selection, const char* letters, bool wrap,
