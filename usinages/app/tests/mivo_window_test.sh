@@ -2,9 +2,9 @@
 # The real program on a document, as a user runs it: a scratch installation and home, the
 # window on an X server of its own, a screenshot, Ctrl+S, closing the window.
 #   mivo_window_test.sh MIVO REPO LIBRARY IMAGE [MENU_IMAGE]
-# LIBRARY is the configuration's graphic_library ("opengl" or "gdi"); IMAGE the screenshot
-# written into the repository's docs/images; MENU_IMAGE, when given, a second one with the
-# "Affichage" menu open.
+# LIBRARY is the configuration's graphic_library ("opengl" or "gdi"); IMAGE the screenshot,
+# written into the repository's docs/images when MIVO_DOC_IMAGES=1 (else into the scratch
+# folder); MENU_IMAGE, when given, a second one with the "Affichage" menu open.
 set -euo pipefail
 MIVO=$1
 REPO=$2
@@ -15,6 +15,8 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/mivo_test_lib.sh"
 
 make_installation "$LIBRARY"
+IMAGES_DIR="$SCRATCH"
+[ "${MIVO_DOC_IMAGES:-}" = 1 ] && IMAGES_DIR="$REPO/docs/images"
 DOC="$HOMEDIR/mivo_sample.usi"
 cp "$REPO/testdata/documents/mivo_sample.usi" "$DOC"
 
@@ -27,7 +29,7 @@ WIN=$(wait_window "mivo_sample.usi")
 close_splash "$WIN"
 sleep 2
 import -window root "$SCRATCH/shot.png"
-cp "$SCRATCH/shot.png" "'"$REPO/docs/images/$IMAGE"'"
+cp "$SCRATCH/shot.png" "'"$IMAGES_DIR/$IMAGE"'"
 # The view area is not one flat colour.
 SPREAD=$(convert "$SCRATCH/shot.png" -crop 500x400+400+150 +repage -colorspace Gray -format "%[fx:standard_deviation]" info:)
 echo "view spread $SPREAD"
@@ -40,7 +42,7 @@ if [ -n "'"$MENU_IMAGE"'" ]; then
   xdotool mousemove $((X + 310)) $((Y + 8)) click 1
   sleep 0.7
   import -window root "$SCRATCH/menu.png"
-  convert "$SCRATCH/menu.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "'"$REPO/docs/images/$MENU_IMAGE"'"
+  convert "$SCRATCH/menu.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "'"$IMAGES_DIR/$MENU_IMAGE"'"
   xdotool key Escape
   sleep 0.3
 fi

@@ -299,7 +299,8 @@ TEST_F(Preview, TheOpenDialogWithItsPane)
         EXPECT_TRUE(has(UiTestFileDialogEntries(&d), "notes.txt"));
         ASSERT_TRUE(UiTestFileDialogChooseType(&d, 0));
         ASSERT_TRUE(UiTestFileDialogClickEntry(&d, "piece.usi"));
-        UiTestSaveWindowImage(&d, (std::string(MIVO_TEST_SOURCE_DIR) + "/../../../docs/images/open_preview.png").c_str());
+        if (getenv("MIVO_DOC_IMAGES"))  // the picture of docs/images, made on demand
+            UiTestSaveWindowImage(&d, (std::string(MIVO_TEST_SOURCE_DIR) + "/../../../docs/images/open_preview.png").c_str());
         // A double click on a file opens it.
         ASSERT_TRUE(UiTestFileDialogClickEntry(&d, "piece.usi", TRUE));
     });
