@@ -24,7 +24,7 @@ make_installation() {
 
 # run_in_x COMMAND...: on an X server of its own.
 run_in_x() {
-  xvfb-run -a -s "-screen 0 1280x800x24" "$@"
+  "$(dirname "${BASH_SOURCE[0]}")/xrun.sh" -screen 0 1280x800x24 -- "$@"
 }
 
 # wait_window TITLE: the id of the first window whose name holds TITLE (60 s at most: a loaded

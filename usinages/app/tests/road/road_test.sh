@@ -36,4 +36,4 @@ export XDG_RUNTIME_DIR="$SCRATCH/run"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 unset QT_QPA_PLATFORM
 export INSTALL SCRATCH OUT HERE IMAGES REPO
-exec xvfb-run -a -s "-screen 0 1600x1000x24 -ardelay 60000 -arinterval 60000" bash "$HERE/road_steps.sh"
+exec "$HERE/../xrun.sh" -screen 0 1600x1000x24 -ardelay 60000 -arinterval 60000 -- bash "$HERE/road_steps.sh"

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# xrun.sh [Xvfb arguments...] -- COMMAND [ARGS...]
+# COMMAND on an X server of its own: Xvfb picks the first free display itself (-displayfd), so
+# runs started at the same moment never share or lose a display as `xvfb-run -a` can. The
+# server ends with the command; the command's exit status is returned.
+set -uo pipefail
+args=()
+while [ $# -gt 0 ] && [ "$1" != "--" ]; do args+=("$1"); shift; done
+[ "${1:-}" = "--" ] && shift
+[ $# -gt 0 ] || { echo "xrun.sh: no command" >&2; exit 2; }
+dir=$(mktemp -d "${TMPDIR:-/tmp}/xrun-XXXXXX")
+Xvfb -displayfd 9 -nolisten tcp "${args[@]}" 9>"$dir/display" 2>"$dir/xvfb.log" &
+server=$!
+trap 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; rm -rf "$dir"' EXIT
+for _ in $(seq 1 200); do
+  [ -s "$dir/display" ] && break
+  kill -0 "$server" 2>/dev/null || { echo "xrun.sh: Xvfb did not start: $(cat "$dir/xvfb.log")" >&2; exit 2; }
+  sleep 0.05
+done
+[ -s "$dir/display" ] || { echo "xrun.sh: Xvfb gave no display number" >&2; exit 2; }
+export DISPLAY=":$(tr -d '[:space:]' <"$dir/display")"
+unset XAUTHORITY
+"$@"
