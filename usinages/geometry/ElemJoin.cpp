@@ -308,11 +308,22 @@ BYTE RunCrossesRect(const CGraphicElemList& list, int first, int count, const CV
 
 signed char GetListRunBox(const CGraphicElemList& list, int first, int count, CVector* min, CVector* max)
 {
-    // The elements' boxes gathered with their points (the box is left alone at a gap).
+    // The elements' boxes gathered with their points; at a gap the box is the union of the
+    // run's element boxes, so that no caller reads a box that was never set.
     std::vector<CVector> p;
     CVector lo(GEOM_UNSET, GEOM_UNSET, GEOM_UNSET), hi(-GEOM_UNSET, -GEOM_UNSET, -GEOM_UNSET);
-    if (!CollectRunPoints(list, first, count, p, &lo, &hi))
+    if (!CollectRunPoints(list, first, count, p, &lo, &hi)) {
+        min->Set(GEOM_UNSET, GEOM_UNSET, GEOM_UNSET);
+        max->Set(-GEOM_UNSET, -GEOM_UNSET, -GEOM_UNSET);
+        POSITION pos = list.FindIndex(first);
+        for (int i = 0; i < count && pos; ++i) {
+            CVector a, b;
+            list.GetNext(pos)->GetBoundingBox(&a, &b);
+            min->Set(std::min(min->x, a.x), std::min(min->y, a.y), std::min(min->z, a.z));
+            max->Set(std::max(max->x, b.x), std::max(max->y, b.y), std::max(max->z, b.z));
+        }
         return 0;
+    }
     *min = lo;
     *max = hi;
     for (const CVector& v : p) {

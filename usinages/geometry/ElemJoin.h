@@ -26,5 +26,5 @@ void GetListBox(const CGraphicElemList& list, CVector* min, CVector* max);
 BYTE RunCrossesRect(const CGraphicElemList& list, int first, int count, const CVector& min,
                     const CVector& max);
 // Box of the run and its orientation: 1 counter-clockwise, -1 clockwise, 0 for a run with a
-// gap.
+// gap (the box then the union of the run's element boxes).
 signed char GetListRunBox(const CGraphicElemList& list, int first, int count, CVector* min, CVector* max);

@@ -157,7 +157,12 @@ TEST_F(JoinTest, RunOrientationAndBoxes)
     CGrElemTree gap;
     gap.AddTail(new CSegment_type(0, 0, 0, 1, 0, 0));
     gap.AddTail(new CSegment_type(2, 0, 0, 3, 0, 0));
+    lo.Set(7e300, 7e300, 7e300);
+    hi.Set(7e300, 7e300, 7e300);
     EXPECT_EQ(GetListRunBox(gap, 0, 2, &lo, &hi), 0);
+    // Its box is still the union of the elements' boxes: callers take its centre.
+    ExpectPointElemJoin(lo, 0, 0, 0);
+    ExpectPointElemJoin(hi, 3, 0, 0);
     // A dent 0.0004 right of the leftmost vertex and below it: the turn there is a right turn
     // although the loop runs counter-clockwise.
     const std::vector<CVector> dented = {CVector(0, 1, 0), CVector(0.0004, 0, 0),
