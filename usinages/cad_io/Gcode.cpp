@@ -328,18 +328,23 @@ int ToInt(double v)
     return static_cast<int>(v);
 }
 
+// The program stops where it stands (an endless loop): the rest of the file is not read.
+void StopLoop(GcodeState& state, FILE* program, const CString& remark)
+{
+    std::fseek(program, 0, SEEK_END);
+    if (!state.stopped && state.report)
+        state.report->AddRemark(remark);
+    state.stopped = true;
+}
+
 // Jumps back count toward the limit; beyond it the program stops where it stands.
 bool CountJump(GcodeState& state, FILE* program)
 {
     if (++state.jumps <= GCODE_JUMP_MAX)
         return true;
-    std::fseek(program, 0, SEEK_END);
-    if (!state.stopped && state.report) {
-        CString r;
-        r.Format("Programme arr\xEAt\xE9 ligne %d apr\xE8s %d sauts (boucle sans fin ?)", state.line, GCODE_JUMP_MAX);
-        state.report->AddRemark(r);
-    }
-    state.stopped = true;
+    CString r;
+    r.Format("Programme arr\xEAt\xE9 ligne %d apr\xE8s %d sauts (boucle sans fin ?)", state.line, GCODE_JUMP_MAX);
+    StopLoop(state, program, r);
     return false;
 }
 
@@ -582,6 +587,13 @@ void GcodeInterpretBlock(const GcodeTokenList& tokens, GcodeState& state, FILE* 
 {
     state.line = state.nextLine++;
     state.present = 0;
+    if (state.jumps > 0 && ++state.repeated > GCODE_REPEATED_MAX) {
+        CString r;
+        r.Format("Programme arr\xEAt\xE9 ligne %d apr\xE8s %d blocs r\xE9p\xE9t\xE9s (boucle sans fin ?)", state.line,
+                 GCODE_REPEATED_MAX);
+        StopLoop(state, program, r);
+        return;
+    }
     const int n = tokens.GetCount();
     int i = 0;
     while (i < n) {

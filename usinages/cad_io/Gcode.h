@@ -63,6 +63,9 @@ struct GcodeLoop {
 
 // At most this many backward jumps (GOTO, NEXT) per program: beyond, the import stops.
 constexpr int GCODE_JUMP_MAX = 100000;
+// At most this many blocks interpreted after the first jump: a loop over a long stretch of
+// the program stops long before its jumps run out (each round draws its moves again).
+constexpr int GCODE_REPEATED_MAX = 200000;
 
 struct GcodeState {
     double words[7] = {0, 0, 0, 0, 0, 0, 0};  // X, Y, Z, I, J, K, R
@@ -79,6 +82,7 @@ struct GcodeState {
     int line = 0;
     int nextLine = 1;
     int jumps = 0;
+    int repeated = 0;  // blocks interpreted after the first jump
     bool stopped = false;  // the program was stopped (jump limit, GOTO without a label)
     CImportReport* report = nullptr;  // damaged words and statements, and the stop
 

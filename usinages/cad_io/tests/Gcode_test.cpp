@@ -166,6 +166,21 @@ TEST(Gcode, JumpsAndConditionsStayQuick)
         EXPECT_LT(t, 10.0);  // about 0.2 s in the optimised build; minutes before
     }
     {
+        // A loop back over 250 moves, for ever: it stops by the count of repeated blocks,
+        // long before its jumps run out (12.5 million blocks and their moves).
+        std::string text = "N1 G1 X0 Y0\n";
+        for (int i = 0; i < 250; ++i)
+            text += "X" + std::to_string(i % 2) + " Y" + std::to_string(i) + "\n";
+        text += "GOTO 1\n";
+        std::unique_ptr<Program> p;
+        const double t = seconds([&] { p = std::make_unique<Program>(text); });
+        EXPECT_TRUE(p->state.stopped);
+        EXPECT_LT(p->state.jumps, GCODE_JUMP_MAX);
+        EXPECT_GT(p->moves.size(), 190000u);
+        EXPECT_LE(p->moves.size(), static_cast<size_t>(GCODE_REPEATED_MAX) + 251);
+        EXPECT_LT(t, 10.0);  // under a second in the optimised build; 85 s before
+    }
+    {
         // Forward, backward, and the first of two lines with one label; N inside a line counts.
         Program p("GOTO 30\nN10 X1\nN20 X2 GOTO 40\nN30 Y1 GOTO 10\nX7 N40 Y2\nN40 Y9\n");
         ASSERT_EQ(p.moves.size(), 5u);
