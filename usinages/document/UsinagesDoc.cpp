@@ -1497,6 +1497,14 @@ void CUsinagesDoc::ReadUsiLines(CArchive& ar, const CString& name, ULONGLONG len
                 const auto* aux = op->GetKind() == KIND_AUX_FUNCTION ? dynamic_cast<CFctAux*>(op) : nullptr;
                 const CString why = aux && !aux->ReadProblem().IsEmpty() ? Cp(aux->ReadProblem().GetString())
                                                                          : Cp("enregistrement refusé");
+                // What the block's reading placed in the document goes with it: an older hole
+                // set adds its machinings as it reads them, and they share its record.
+                while (m_Usinages.GetCount() > before) {
+                    COneUsinage* added = m_Usinages.GetTail();
+                    RemoveUsinage(added);
+                    if (added != op)
+                        delete added;
+                }
                 delete op;
                 ReportUnreadBlock(name, lineNoAt(), why);
                 continue;
