@@ -311,6 +311,23 @@ bool CSpline_type::KnotVectorValid(const std::vector<double>& knots, int poles, 
     return SislDistinct(knots[static_cast<size_t>(order) - 1], knots[static_cast<size_t>(poles)]);
 }
 
+namespace {
+
+// Poles SISL can take: finite coordinates and a finite, positive weight (a weight of 0 makes
+// it divide by zero, and its evaluation then leaves its work arrays behind).
+bool PolesValid(const CSpline_type::PoleList& poles)
+{
+    for (POSITION pos = poles.GetHeadPosition(); pos;) {
+        const C4dVector* p = poles.GetNext(pos);
+        if (!std::isfinite(p->x) || !std::isfinite(p->y) || !std::isfinite(p->z) || !std::isfinite(p->w) ||
+            !(p->w > 0.0))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool CSpline_type::IsConsistent() const
 {
     return m_Knots.size() == static_cast<size_t>(m_Degree) + static_cast<size_t>(m_Poles.GetCount()) + 1;
@@ -379,7 +396,7 @@ CSislCurve CSpline_type::BuildDefinition() const
 {
     const int n = m_Poles.GetCount();
     const int order = m_Degree + 1;
-    if (!KnotVectorValid(m_Knots, n, order))
+    if (!KnotVectorValid(m_Knots, n, order) || !PolesValid(m_Poles))
         return CSislCurve();
     const std::vector<C4dVector*> poles = PoleArray();
     bool rational = false;
@@ -986,7 +1003,7 @@ void CSpline_type::Serialize(CArchive& ar)
         // Poles and knots must be those the header announces, and make a curve SISL can
         // take over a finite range.
         if (m_Poles.GetCount() != static_cast<int>(poleCount) || knotsRead != m_Knots.size() ||
-            !KnotVectorValid(m_Knots, m_Poles.GetCount(), m_Degree + 1) || !std::isfinite(m_StartParam) ||
+            !KnotVectorValid(m_Knots, m_Poles.GetCount(), m_Degree + 1) || !PolesValid(m_Poles) || !std::isfinite(m_StartParam) ||
             !std::isfinite(m_EndParam)) {
             ClearPoles();
             m_Knots.clear();

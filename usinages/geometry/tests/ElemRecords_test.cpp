@@ -198,14 +198,17 @@ TEST(ElemRecords, SplineFormsAndReduction)
 }
 
 // A cubic spline record of four poles: the header's values and the eight knots as texts.
-std::string CubicRecord(const char* header, const std::vector<std::string>& knots)
+// pole1, when given, is the second pole's attributes.
+std::string CubicRecord(const char* header, const std::vector<std::string>& knots, const char* pole1 = nullptr)
 {
     std::string text = "SPL DEFINITION ID=\"21\"\n<SPL " + std::string(header) + "/>\n";
     for (size_t i = 0; i < knots.size(); ++i)
         text += "<SPL_KNOT N=\"" + std::to_string(i) + "\" VALUE=\"" + knots[i] + "\"/>\n";
     for (int i = 0; i < 4; ++i)
-        text += "<SPL_POLE N=\"" + std::to_string(i) + "\" X=\"" + std::to_string(3 * i) + "\" Y=\"" +
-                std::to_string(i % 2) + "\" Z=\"0\" W=\"1\"/>\n";
+        text += "<SPL_POLE N=\"" + std::to_string(i) + "\" " +
+                (i == 1 && pole1 ? std::string(pole1)
+                                 : "X=\"" + std::to_string(3 * i) + "\" Y=\"" + std::to_string(i % 2) + "\" Z=\"0\" W=\"1\"") +
+                "/>\n";
     return text + "</SPL DEFINITION>\n";
 }
 
@@ -217,7 +220,9 @@ TEST(ElemRecords, SplineWithoutAValidKnotVectorIsRefused)
         const char* what;
         const char* header;
         std::vector<std::string> knots;
+        const char* pole1 = nullptr;
     };
+    const std::vector<std::string> clamped = {"0", "0", "0", "0", "1", "1", "1", "1"};
     const Case cases[] = {
         {"knot out of order", header, {"0", "0", "0", "0", "1", "0.5", "1", "1"}},
         {"knot far below its neighbours", header, {"0", "0", "0", "0", "1e10", "-1e10", "1", "1"}},
@@ -230,12 +235,17 @@ TEST(ElemRecords, SplineWithoutAValidKnotVectorIsRefused)
         {"degree beyond a byte", "TYPE=\"0\" NBP=\"4\" DEG=\"259\" SD=\"0\" ED=\"1\"", {"0", "0", "0", "0", "1", "1", "1", "1"}},
         {"kind beyond a byte", "TYPE=\"1e300\" NBP=\"4\" DEG=\"3\" SD=\"0\" ED=\"1\"", {"0", "0", "0", "0", "1", "1", "1", "1"}},
         {"NaN degree", "TYPE=\"0\" NBP=\"4\" DEG=\"nan\" SD=\"0\" ED=\"1\"", {"0", "0", "0", "0", "1", "1", "1", "1"}},
+        // Poles SISL cannot weigh: it divided by zero and left its work arrays behind.
+        {"pole without weight", header, clamped, "X=\"3\" Y=\"1\""},
+        {"negative weight", header, clamped, "X=\"3\" Y=\"1\" Z=\"0\" W=\"-1\""},
+        {"pole beyond a double", header, clamped, "X=\"6e76628\" Y=\"1\" Z=\"0\" W=\"1\""},
+        {"NaN pole", header, clamped, "X=\"3\" Y=\"nan\" Z=\"0\" W=\"1\""},
     };
     const std::string before = "SEG DEFINITION ID=\"2\"\nSEG XS=0 YS=0 ZS=0 XE=10 YE=0 ZE=0\n";
     const std::string after = "POINT DEFINITION ID=\"3\"\nPT X=1 Y=1 Z=0 TYPE=5\n";
     for (const Case& c : cases) {
         Tree tree;
-        EXPECT_EQ(ReadList(before + CubicRecord(c.header, c.knots) + after + "ENDOFFILE\n", tree),
+        EXPECT_EQ(ReadList(before + CubicRecord(c.header, c.knots, c.pole1) + after + "ENDOFFILE\n", tree),
                   ELEMLIST_BAD_RECORD)
             << c.what;
         // The list stops at the refused record: the segment before it stays, the point after it
