@@ -17,10 +17,12 @@ struct Chunk {
     size_t used;
 };
 
+// Never destroyed: a fatal error ends the process through exit(), and the chunks must stay
+// reachable until the end rather than be dropped by a static destructor.
 std::vector<Chunk>& Chunks()
 {
-    static std::vector<Chunk> chunks;
-    return chunks;
+    static auto* chunks = new std::vector<Chunk>;
+    return *chunks;
 }
 
 size_t g_Used = 0;

@@ -12,6 +12,8 @@
 #include "operations/OneUsinage.h"
 #include "operations/OperationDocument.h"
 
+#include <climits>
+
 namespace {
 
 constexpr BYTE OPEN_WALL = 127;
@@ -57,7 +59,9 @@ struct PointPick {
     bool Test(CGraphicElem* e)
     {
         CVector nearest(0, 0, 0);
-        const double d = e->PickDistance(pick, matrix, &nearest, 2 * tolerance);
+        // The snap candidates ask with INT_MAX (any distance): the doubled size stays an int.
+        const int size = tolerance > INT_MAX / 2 ? INT_MAX : 2 * tolerance;
+        const double d = e->PickDistance(pick, matrix, &nearest, size);
         if (!(d < tolerance))
             return false;
         ElPick* record = new ElPick(e, owner, nearest.x, nearest.y, nearest.z);
