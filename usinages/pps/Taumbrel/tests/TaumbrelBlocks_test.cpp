@@ -174,10 +174,21 @@ TEST_F(TaumbrelBlocksTest, ALuaScriptOverThreeLinesRunsOnceAndTheTextAfterItIsAL
     const std::vector<std::string> again = Unnumbered(RunLines());
     EXPECT_TRUE(Has(again, "TOOL CALL 1 Z"));
     EXPECT_EQ(Messages().size(), 1u);
-    // The sandbox: no file, process or loader functions.
-    config.toolChangeBlocks = "<lua>Mivo_write(tostring(io) .. tostring(os) .. tostring(require) .. tostring(dofile))</lua>";
+    // The sandbox of the shared binding: no file, process or loader functions, the clock kept;
+    // a number written with "%f".
+    config.toolChangeBlocks =
+        "<lua>Mivo_write(tostring(io) .. tostring(os.execute) .. tostring(require) .. tostring(dofile) .. "
+        "tostring(string.dump) .. type(os.time()))\r\nMivo_write(3)</lua>";
     const std::vector<std::string> sandbox = Unnumbered(RunLines());
-    EXPECT_TRUE(Has(sandbox, "nilnilnilnil"));
+    EXPECT_TRUE(Has(sandbox, "nilnilnilnilnilnumber")) << ::testing::PrintToString(sandbox);
+    EXPECT_TRUE(Has(sandbox, "3.000000")) << ::testing::PrintToString(sandbox);
+    // A script that asks for too much memory fails alone and is said once.
+    const size_t before = Messages().size();
+    config.toolChangeBlocks = "TOOL CALL $tool_num Z\r\n<lua>big = string.rep('x', 1024 * 1024 * 1024)</lua>";
+    const std::vector<std::string> huge = Unnumbered(RunLines());
+    EXPECT_TRUE(Has(huge, "TOOL CALL 1 Z"));
+    ASSERT_EQ(Messages().size(), before + 1);
+    EXPECT_NE(Messages().back().find("memory"), std::string::npos) << Messages().back();
 }
 
 TEST_F(TaumbrelBlocksTest, CoolantStartsJoinedAndStopsTheTypesThatWereOn)
