@@ -606,6 +606,47 @@ bool Pemberon_CycleUsable(const CDrillCyclesPage& table, const CPemberonCycleQue
     return table.m_Cycles[q.Row * PP_DRILL_TYPES + cycle].Mode == 0;
 }
 
+bool Pemberon_HoleValues(const CPemberonHoleInput& in, CPemberonHoleValues* out)
+{
+    if (in.AxisCode < 0 || in.AxisCode > 5)
+        return false;
+    CPemberonHoleValues& o = *out;
+    const PP_Mivo_CYCLE_DRILL_PHASES_INFOS& ph = in.Phase;
+    o.X = in.Hole.X;
+    o.Y = in.Hole.Y;
+    o.Z = in.Hole.Z;
+    // Along the axis: the coordinate of the hole and of the next one, the side the tool comes from.
+    const int axis = in.AxisCode / 2;
+    const double sense = in.AxisCode % 2 == 0 ? 1 : -1;
+    auto along = [axis](const PP_Mivo_DRILL_POS& p) { return axis == 0 ? p.Z : axis == 1 ? p.X : p.Y; };
+    o.DepthRel = ph.depth;
+    o.Depth = along(in.Hole) - sense * ph.depth;
+    const bool rapid = std::fabs(ph.work_feed) < 0.0005;
+    o.FeedPerMinute = rapid ? in.MaxFeed : (in.PerRevolution ? ph.work_feed * in.Spindle : ph.work_feed);
+    o.Feed = rapid ? Pemberon_FastFeed(static_cast<int>(in.MaxFeed))
+                   : Pemberon_FeedValue(ph.work_feed, in.PerRevolution, in.Spindle);
+    o.Spindle = in.Spindle;
+    o.Pause = ph.pause_delay;
+    o.RetractRel = ph.up_distance_inc;
+    const double depth = std::fabs(ph.depth);
+    if (ph.pass_step > 0) {
+        o.StepInc = ph.pass_step;
+        o.StepCount = depth <= ph.pass_step + 0.0005 ? 1 : std::ceil(depth / ph.pass_step - 1e-9);
+    } else {
+        o.StepCount = ph.pass_count > 0 ? ph.pass_count : 1;
+        o.StepInc = depth / o.StepCount;
+    }
+    const double next = along(in.Next);
+    if (in.AbsoluteApproach) {
+        o.ClearAbs = in.ApproachDistance;
+        o.ClearInc = sense * (in.ApproachDistance - next);
+    } else {
+        o.ClearInc = in.ApproachDistance;
+        o.ClearAbs = next + sense * in.ApproachDistance;
+    }
+    return true;
+}
+
 namespace {
 
 // The hole writer: true when a machine cycle took the hole.
@@ -616,6 +657,43 @@ bool HoleByCycle(COstravelRun& r)
         return false;
     if (!r.CycleActive && ph.phase_type == 2 && ph.pass_count > 1)
         return false;
+    // The cycle variables of the hole group counted last (its first phase). The host's hole
+    // record names no axis: the tool's axis is +Z.
+    CPemberonHoleInput in;
+    const int hole = g_state.HoleGroups > 0 ? g_state.HoleGroups - 1 : 0;
+    in.Phase = ph;
+    Pp.Get_Phase(0, hole, &in.Phase);
+    Pp.Get_Hole_Position(hole, &in.Hole);
+    in.Next = in.Hole;
+    Pp.Get_Hole_Position(hole + 1, &in.Next);
+    in.ApproachDistance = r.Shape.Drill.Approach_Distance;
+    in.AbsoluteApproach = r.Shape.Drill.Approach_Type == 1;
+    in.MaxFeed = r.Machine.Max_Feed;
+    in.PerRevolution = r.FeedPerRev != 0;
+    in.Spindle = Pp.Spindle_Speed;
+    CPemberonHoleValues h;
+    if (!Pemberon_HoleValues(in, &h))
+        return false;
+    COstravelDollars& d = r.Dollars;
+    d.Value("$xcur") = h.X;
+    d.Value("$ycur") = h.Y;
+    d.Value("$zcur") = h.Z;
+    d.Value("$depth") = h.Depth;
+    d.Value("$depthrel") = h.DepthRel;
+    d.Value("$feed_value") = h.Feed;
+    d.Value("$feed_val_mmpmn") = h.FeedPerMinute;
+    d.Value("$spindle") = h.Spindle;
+    d.Value("$pause") = h.Pause;
+    d.Value("$retrel") = h.RetractRel;
+    d.Value("$retabs") = Pp.Cur_Z;
+    d.Value("$stepinc") = h.StepInc;
+    d.Value("$stepnb") = h.StepCount;
+    d.Value("$clearplane_abs") = h.ClearAbs;
+    d.Value("$clearplane_inc") = h.ClearInc;
+    // The feed word takes the cycle's feed only when a cycle takes the hole: the host's moves
+    // of a hole written in place carry their own feeds.
+    const double moveFeed = r.Vars.var_f;
+    r.Vars.var_f = h.Feed;
     CPemberonCycleQuery q;
     PP_Mivo_REFERENTIEL_INFOS frame;
     Pp.GetCurrentRef(&frame);
@@ -627,8 +705,10 @@ bool HoleByCycle(COstravelRun& r)
     q.CycleType = r.CycleType;
     q.Row = 0;
     q.Clockwise = Pp.Spindle_Dir != 2;
-    if (!Pemberon_CycleUsable(r.Config->m_DrillCycles, q))
+    if (!Pemberon_CycleUsable(r.Config->m_DrillCycles, q)) {
+        r.Vars.var_f = moveFeed;
         return false;
+    }
     // A cycle row of the configuration (only a lathe's third row can get here).
     return Ostravel_DrillCycle();
 }
