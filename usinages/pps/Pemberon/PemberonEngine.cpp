@@ -210,6 +210,12 @@ double Pemberon_FeedValue(double feed, bool perRevolution, double spindle)
 BYTE Pemberon_Pp_Init()
 {
     g_state = CPemberonState{};
+    // The host keeps the spindle and feed of the process's last run: a run starts with the
+    // spindle off and no feed, or a feed per revolution before the first spindle record would
+    // take the last run's speed.
+    Pp.Spindle_Speed = 0;
+    Pp.Spindle_Dir = 0;
+    Pp.Feed = 0;
     return Ostravel_Pp_Init(Pemberon_ApplyDialect, Pemberon_Defaults);
 }
 
@@ -256,15 +262,16 @@ BYTE Pemberon_Pp_Begin_Prog()
     }
     for (const char* n : {"var_x", "var_y", "var_z"})
         Pp.Set_Old_Value(n, kUnknown);
+    // The keyword FASTABS is the rapid: an IMF block has no G word, so the goto word of the
+    // engine's first move ("G0") is not written.
     v.var_goto = 0;
-    const char* go = config.m_Misc.Modal_G0 != 0 ? "[!var_goto]" : "[#!var_goto]";
     Ostravel_SetMoveType("FASTABS");
-    const CString z = CString(go) + "[#!move_type][var_z]";
-    const CString xy = CString(go) + "[#!move_type][var_x][var_y]";
+    const CString z = "[#!move_type][var_z]";
+    const CString xy = "[#!move_type][var_x][var_y]";
     switch (setting) {
     case 1: Ostravel_Write(z); Ostravel_Write(xy); break;
     case 2: Ostravel_Write(xy); Ostravel_Write(z); break;
-    case 3: Ostravel_Write(CString(go) + "[#!move_type][var_x][var_y][var_z]"); break;
+    case 3: Ostravel_Write("[#!move_type][var_x][var_y][var_z]"); break;
     default: Ostravel_Write(z); break;
     }
     return 1;
