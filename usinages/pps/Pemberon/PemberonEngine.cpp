@@ -18,6 +18,7 @@ struct CPemberonState {
     double SavedFeed = kNeverFeed;
     bool SubSkip = false;
     int HoleGroups = 0;
+    int CoolantMask = 0;  // the coolant types a record turned on
 };
 CPemberonState g_state;
 
@@ -584,6 +585,24 @@ BYTE Pemberon_Pp_Rot_Tables()
         Ostravel_WriteTemplateText(r.Config->m_Origins.User_Command);
     }
     return 1;
+}
+
+BYTE Pemberon_Pp_Set_Coolant()
+{
+    PP_Mivo_ELEMENT_INFOS e;
+    if (!ReadElement(e))
+        return 0;
+    const int mask = static_cast<int>(e.Tech.Value);
+    // A record of 0 stops the types that were on: the engine selects its stop texts by the
+    // record's own types, none, and would leave the coolant running.
+    if (mask == 0 && g_state.CoolantMask != 0) {
+        Ostravel_WriteCoolant(g_state.CoolantMask, 0, 0, false);
+        g_state.CoolantMask = 0;
+        return 1;
+    }
+    if (mask != 0)
+        g_state.CoolantMask = mask;
+    return Ostravel_Pp_Set_Coolant();
 }
 
 // ---------------------------------------------------------------- cycles and subprograms

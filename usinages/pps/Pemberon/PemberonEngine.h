@@ -12,6 +12,7 @@ BYTE Pemberon_Pp_Begin_Prog();
 BYTE Pemberon_Pp_End_Prog();
 BYTE Pemberon_Pp_Set_Feed();
 BYTE Pemberon_Pp_Set_Spindle();
+BYTE Pemberon_Pp_Set_Coolant();
 BYTE Pemberon_Pp_Goto();
 BYTE Pemberon_Pp_Segment();
 BYTE Pemberon_Pp_Arc();

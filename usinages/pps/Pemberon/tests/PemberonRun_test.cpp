@@ -9,6 +9,8 @@
 #include "PpConfigDlg.h"
 #include "PpProfile.h"
 
+#include "geometry/Spline_type.h"
+
 #include <cmath>
 #include <fstream>
 #include <random>
@@ -633,4 +635,85 @@ TEST_F(PemberonRunTest, UnreadableAndDamagedConfigurations)
     }
     EXPECT_GT(written, 30);
     EXPECT_GT(numbered, 10 * written);
+}
+
+// Every coolant type starts with "COOLANT ON" and stops with "COOLANT OFF".
+TEST_F(PemberonRunTest, CoolantOnAndOffForEveryType)
+{
+    for (int mask : {1, 2, 4, 8}) {
+        while (!doc.m_Usinages.IsEmpty())
+            delete doc.m_Usinages.RemoveHead();
+        doc.m_SortedUsinages.RemoveAll();
+        Tool_DocumentList().DeleteTools();
+        PpsTestOperation* op = MillingOp(Mill(), 0, 0, -2);
+        Tech(op, TECH_COOLANT, mask);
+        Segment(op, CVector(0, 0, -2), CVector(20, 0, -2));
+        Tech(op, TECH_COOLANT, 0);
+        Finish(op, 20, 0, -2);
+        const std::vector<std::string> b = Blocks(RunLines());
+        const int cut = IndexOf(b, "MOVEABS X20000");
+        ASSERT_GT(cut, 1) << mask << ::testing::PrintToString(b);
+        EXPECT_EQ(b[static_cast<size_t>(cut) - 2], "COOLANT ON") << mask << ::testing::PrintToString(b);
+        EXPECT_EQ(b.at(static_cast<size_t>(cut) + 1), "COOLANT OFF") << mask << ::testing::PrintToString(b);
+    }
+}
+
+// What the imposed values leave to the file: the spline tolerance given to the host (the chain
+// of a quarter circle of radius 10 has as many points as the file's tolerance asks, not the
+// imposed 0.01) and the comment texts around the tool's description.
+TEST_F(PemberonRunTest, TheFileGivesTheSplineToleranceAndTheCommentTexts)
+{
+    PpsTestOperation* op = MillingOp(Mill(), 10, 0, -2);
+    op->path->AddTail(new CSpline_type(CVector(10, 0, -2), CVector(0, 10, -2), 1, CVector(0, 0, -2)));
+    Finish(op, 0, 10, -2);
+    auto chain = [this](double tolerance) {
+        UseConfig([tolerance](CPpConfigDlg& c) {
+            c.m_Misc.Toll_Splines = tolerance;
+            c.m_Misc.Comments_Start = "<";
+            c.m_Misc.Comments_End = ">";
+        });
+        const std::vector<std::string> b = Blocks(RunLines());
+        EXPECT_TRUE(Has(b, "#GETTOOL 1 ; <FRAISE D6>")) << ::testing::PrintToString(b);
+        // The chain: from the plunge's end to the rise.
+        const double start[3] = {doc.m_Meca.start_X, doc.m_Meca.start_Y, doc.m_Meca.start_Z};
+        const ImfProgram p = imf::Read(RunLines(), start);
+        EXPECT_TRUE(p.error.empty()) << p.error;
+        int points = 0;
+        for (const ImfMove& m : p.moves) {
+            if (m.kind != ImfMove::Line || std::fabs(m.z + 2) > 1e-6 || std::fabs(m.x - 10) < 1e-6)
+                continue;
+            ++points;
+            EXPECT_NEAR(std::hypot(m.x, m.y), 10, tolerance + 0.001) << tolerance;
+        }
+        return points;
+    };
+    // A chord of a circle of radius 10 is within t of its arc over 2 acos(1 - t / 10).
+    const auto chords = [](double t) { return static_cast<int>(std::ceil((M_PI / 2) / (2 * std::acos(1 - t / 10)))); };
+    const int coarse = chain(0.5);
+    const int fine = chain(0.001);
+    EXPECT_GE(coarse, chords(0.5));
+    EXPECT_LT(coarse, chords(0.01));
+    EXPECT_GE(fine, chords(0.001));
+}
+
+// A compensation-off record after a segment whose block carries no compensation word: the 40
+// word as a block after it. An arc below one unit of every word's last decimal writes nothing.
+TEST_F(PemberonRunTest, CompensationOffAfterASegmentAndAnArcTooSmallToWrite)
+{
+    PpsTestOperation* op = MillingOp(Mill(), 10, 0, -2);
+    Tech(op, TECH_CUTCOM_LEFT, 1);
+    Segment(op, CVector(10, 0, -2), CVector(20, 0, -2));
+    Segment(op, CVector(20, 0, -2), CVector(20, 10, -2));
+    Tech(op, TECH_CUTCOM_OFF, 0);
+    const double e = 0.000005;  // 0.05 micrometre along the circle of radius 10
+    Arc(op, CVector(20, 10, -2), CVector(10 + 10 * std::cos(e), 10 + 10 * std::sin(e), -2), 1, CVector(10, 10, -2));
+    Segment(op, CVector(20, 10, -2), CVector(0, 10, -2));
+    Finish(op, 0, 10, -2);
+    const std::vector<std::string> b = Blocks(RunLines());
+    const int cut = IndexOf(b, "MOVEABS Y10000");
+    ASSERT_GT(cut, 0) << ::testing::PrintToString(b);
+    EXPECT_TRUE(Has(b, "MOVEABS G41 X20000")) << ::testing::PrintToString(b);
+    EXPECT_EQ(b.at(static_cast<size_t>(cut) + 1), "G40") << ::testing::PrintToString(b);
+    EXPECT_EQ(b.at(static_cast<size_t>(cut) + 2), "MOVEABS X0000") << ::testing::PrintToString(b);
+    EXPECT_EQ(CountContaining(b, "CWABS"), 0);  // CCWABS too
 }
