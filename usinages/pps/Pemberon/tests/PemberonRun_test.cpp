@@ -717,3 +717,37 @@ TEST_F(PemberonRunTest, CompensationOffAfterASegmentAndAnArcTooSmallToWrite)
     EXPECT_EQ(b.at(static_cast<size_t>(cut) + 2), "MOVEABS X0000") << ::testing::PrintToString(b);
     EXPECT_EQ(CountContaining(b, "CWABS"), 0);  // CCWABS too
 }
+
+// A second coordinate frame: no frame-change block (the program has the lines of the one without
+// the frame), the frame's name in $ref_name.
+TEST_F(PemberonRunTest, ASecondFrameWritesNoBlockAndNamesItselfInRefName)
+{
+    auto build = [this](bool frame) {
+        while (!doc.m_Usinages.IsEmpty())
+            delete doc.m_Usinages.RemoveHead();
+        doc.m_SortedUsinages.RemoveAll();
+        Tool_DocumentList().DeleteTools();
+        PpsTestOperation* op = MillingOp(Mill(), 0, 0, -2);
+        if (frame)
+            op->path->AddTail(
+                new CTech_infos_type(TECH_FRAME_CHANGE, MakeFrame(Placement(100, 0, 0), "2", "Face 2").release()));
+        op->path->AddTail(new CTech_infos_type(TECH_ROT_TABLES, 0, 0, 0, 0));
+        Segment(op, CVector(0, 0, -2), CVector(20, 0, -2));
+        Finish(op, 20, 0, -2);
+    };
+    UseConfig([](CPpConfigDlg& c) {
+        c.m_Origins.RotAxis_Command = "RX $ref_name";
+        c.m_Origins.User_Command = "RX $ref_name";
+        c.m_Origins.Output_Face_Change = 1;
+    });
+    build(false);
+    const std::vector<std::string> plain = Blocks(RunLines());
+    build(true);
+    const std::vector<std::string> framed = Blocks(RunLines());
+    EXPECT_TRUE(Has(framed, "RX Face 2")) << ::testing::PrintToString(framed);
+    ASSERT_EQ(framed.size(), plain.size()) << ::testing::PrintToString(framed) << ::testing::PrintToString(plain);
+    // Line by line the same kind of block: the keyword, or the text, before the first blank.
+    for (size_t i = 0; i < plain.size(); ++i)
+        EXPECT_EQ(framed[i].substr(0, framed[i].find(' ')), plain[i].substr(0, plain[i].find(' '))) << framed[i];
+    EXPECT_TRUE(Messages().empty()) << Messages().front();
+}
