@@ -311,4 +311,25 @@ TEST_F(TaumbrelBlocksTest, AStopWritesItsWordEachTimeAndARotaryTableStopsTheRun)
     EXPECT_NE(Messages().back().find("[#var_a][#var_b]"), std::string::npos);
 }
 
+// The comment forms by the bits of comment_format: parentheses, a semicolon (which wins), upper
+// case; 0 writes the text as it is.
+TEST_F(TaumbrelBlocksTest, CommentFormsByTheirBits)
+{
+    const struct {
+        int bits;
+        const char* written;
+    } cases[] = {{0, "Cote a"},  {1, "(Cote a)"}, {2, ";Cote a"}, {3, ";Cote a"},
+                 {4, "COTE A"},  {5, "(COTE A)"}, {6, ";COTE A"}, {7, ";COTE A"}};
+    PpsTestOperation* op = Op(Mill());
+    op->path->AddTail(new CTech_infos_type(TECH_COMMENT, CString("Cote a")));
+    Segment(op, CVector(0, 0, -2), CVector(20, 0, -2));
+    Finish(op, 20, 0, -2);
+    for (const auto& k : cases) {
+        config.commentFormat = k.bits;
+        const std::vector<std::string> body = Unnumbered(RunLines());
+        EXPECT_TRUE(Has(body, k.written)) << k.bits << ::testing::PrintToString(body);
+        EXPECT_EQ(CountContaining(body, "ote a") + CountContaining(body, "OTE A"), 1) << k.bits;
+    }
+}
+
 } // namespace

@@ -280,4 +280,27 @@ TEST_F(TaumbrelPluginTest, TheProposedNameJoinsAMachineFolderWithOneSeparator)
         << save.initialDir.GetString() << " | " << save.fileName.GetString();
 }
 
+// The proposed name: the document's name with one "." before the extension, pp_out for a
+// document without a path; the dialog's answer is where the file goes.
+TEST_F(TaumbrelPluginTest, TheProposedNameOfAnUnsavedDocumentOrANameEndingInADot)
+{
+    const struct {
+        std::string document;
+        const char* proposed;
+    } cases[] = {{"", "pp_out.HNC"}, {data + "/part1.", "part1.HNC"}, {data + "/part2.usi", "part2.HNC"}};
+    BuildCut();
+    WriteConfig();
+    for (const auto& k : cases) {
+        doc.SetPathName(k.document.c_str(), FALSE);
+        UiTestPushFileDialogAnswer((data + "/NC_Programs/out.HNC").c_str(), TRUE);
+        Run();
+        ASSERT_FALSE(UiTestFileDialogs().empty());
+        const UiTestFileDialogRecord& save = UiTestFileDialogs().back();
+        CString proposed = save.fileName;
+        proposed.Replace('\\', '/');
+        EXPECT_EQ(std::string(proposed.GetString()), data + "/NC_Programs/" + k.proposed) << k.document;
+        EXPECT_FALSE(Read(data + "/NC_Programs/out.HNC").empty()) << k.document;
+    }
+}
+
 } // namespace
