@@ -751,3 +751,31 @@ TEST_F(PemberonRunTest, ASecondFrameWritesNoBlockAndNamesItselfInRefName)
         EXPECT_EQ(framed[i].substr(0, framed[i].find(' ')), plain[i].substr(0, plain[i].find(' '))) << framed[i];
     EXPECT_TRUE(Messages().empty()) << Messages().front();
 }
+
+// Without a configuration the engine's window shows the IMF defaults (the start text with the
+// machine's fastest feed, the end text, the word separator) and its OK runs on them.
+TEST_F(PemberonRunTest, TheWindowShowsTheImfDefaults)
+{
+    BuildCut();
+    doc.m_Meca.pp_options = "";
+    std::string start, end, separator;
+    UiTestPushDialogStep([&](CDialog& d) {
+        auto& c = static_cast<CPpConfigDlg&>(d);
+        CString text;
+        c.m_General.GetDlgItemText(CGeneralPage::IDC_START_PROG, text);
+        start = text.GetString();
+        c.m_General.GetDlgItemText(CGeneralPage::IDC_END_PROG, text);
+        end = text.GetString();
+        c.m_General.GetDlgItemText(CGeneralPage::IDC_CHAR_WORD_SEP, text);
+        separator = text.GetString();
+        UiTestClickButton(&d, IDOK);
+    });
+    const std::vector<std::string> b = Blocks(RunLines());
+    EXPECT_EQ(start, "#IMF_PBL_V1.0\r\n#FASTVEL 100000");
+    EXPECT_EQ(end, "#SPINDLE OFF\r\n#WPCLEAR\r\n#PROGEND");
+    EXPECT_EQ(separator, " ");
+    ASSERT_GE(b.size(), 4u) << (Messages().empty() ? "" : Messages().front());
+    EXPECT_EQ(b[0], "IMF_PBL_V1.0");
+    EXPECT_EQ(b[1], "FASTVEL 100000");
+    EXPECT_EQ(b.back(), "PROGEND");
+}
