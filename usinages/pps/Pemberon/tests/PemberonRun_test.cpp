@@ -779,3 +779,20 @@ TEST_F(PemberonRunTest, TheWindowShowsTheImfDefaults)
     EXPECT_EQ(b[1], "FASTVEL 100000");
     EXPECT_EQ(b.back(), "PROGEND");
 }
+
+// An element the host cannot give stops the run: the move, segment, arc, spline and rotary-table
+// entry points answer 0.
+TEST_F(PemberonRunTest, AnElementThatCannotBeReadAnswersZero)
+{
+    void* lib = dlopen(MIVO_PEMBERON_PLUGIN, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(lib, nullptr) << dlerror();
+    void* saved = Pp.Handle;
+    Pp.Set_Handle(nullptr);  // no document: no element
+    for (const char* name : {"Pp_Goto", "Pp_Segment", "Pp_Arc", "Pp_Spline", "Pp_Rot_Tables"}) {
+        auto entry = reinterpret_cast<BYTE (*)()>(dlsym(lib, name));
+        ASSERT_NE(entry, nullptr) << name;
+        EXPECT_EQ(entry(), 0) << name;
+    }
+    Pp.Set_Handle(saved);
+    dlclose(lib);
+}
