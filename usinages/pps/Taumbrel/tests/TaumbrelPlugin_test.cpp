@@ -303,4 +303,27 @@ TEST_F(TaumbrelPluginTest, TheProposedNameOfAnUnsavedDocumentOrANameEndingInADot
     }
 }
 
+// A technology element the host cannot give stops the run where the record is needed (coolant,
+// stop, rotary table, technology information) and not where it only adds text (comment,
+// function, pause).
+TEST_F(TaumbrelPluginTest, ATechnologyElementThatCannotBeReadStopsOnlyTheEntryPointsThatNeedIt)
+{
+    void* lib = dlopen(MIVO_TAUMBREL_PLUGIN, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(lib, nullptr) << dlerror();
+    void* saved = Pp.Handle;
+    Pp.Set_Handle(nullptr);  // no document: no element
+    const struct {
+        const char* name;
+        BYTE answer;
+    } cases[] = {{"Pp_Set_Coolant", 0}, {"Pp_Stop", 0}, {"Pp_Rot_Tables", 0}, {"Pp_Tech_Infos", 0},
+                 {"Pp_Comment", 1},     {"Pp_Func", 1}, {"Pp_Pause", 1}};
+    for (const auto& k : cases) {
+        auto entry = reinterpret_cast<BYTE (*)()>(dlsym(lib, k.name));
+        ASSERT_NE(entry, nullptr) << k.name;
+        EXPECT_EQ(entry(), k.answer) << k.name;
+    }
+    Pp.Set_Handle(saved);
+    dlclose(lib);
+}
+
 } // namespace
