@@ -332,4 +332,45 @@ TEST_F(TaumbrelBlocksTest, CommentFormsByTheirBits)
     }
 }
 
+// A move of kind 1 (to the tool-change position) by ToolChangeMoves: nothing, the three axes, Z
+// alone, X and Y alone, each with M9; right after a tool change only kinds 3, 4 and 17 write.
+TEST_F(TaumbrelBlocksTest, ToolChangeMovesByTheirSetting)
+{
+    const int mill = Mill();
+    PpsTestOperation* op = AddPpsOp(mill, 5);
+    Tech(op, TECH_TOOL_CHANGE);
+    Tech(op, TECH_FEED, 0);
+    MoveKind(op, 1, 7, 8, 150);  // right after the tool change: not written
+    Tech(op, TECH_SPINDLE_CW, 3000);
+    MoveKind(op, 3, 0, 0, 5);
+    Tech(op, TECH_FEED, 300);
+    Segment(op, CVector(0, 0, 5), CVector(0, 0, -2));
+    Segment(op, CVector(0, 0, -2), CVector(20, 0, -2));
+    Finish(op, 20, 0, -2);
+    MoveKind(op, 1, 30, 40, 150);
+    struct Case {
+        int setting;
+        bool x, z;  // the words of the move's block
+    };
+    const Case cases[] = {{0, false, false}, {1, true, true}, {2, false, true}, {3, true, false}};
+    for (const Case& k : cases) {
+        config.toolChangeMoves = k.setting;
+        const std::vector<std::string> body = Unnumbered(RunLines());
+        const std::string where = std::to_string(k.setting) + ::testing::PrintToString(body);
+        EXPECT_EQ(CountContaining(body, "X7.") + CountContaining(body, "Y8."), 0) << where;
+        int blocks = 0;
+        for (const std::string& l : body) {
+            const bool x = l.find("X30.") != std::string::npos, z = l.find("Z150.") != std::string::npos;
+            if (!x && !z)
+                continue;
+            ++blocks;
+            EXPECT_EQ(x, k.x) << where;
+            EXPECT_EQ(l.find("Y40.") != std::string::npos, k.x) << where;
+            EXPECT_EQ(z, k.z) << where;
+            EXPECT_NE(l.find("M9"), std::string::npos) << where;
+        }
+        EXPECT_EQ(blocks, k.setting == 0 ? 0 : 1) << where;
+    }
+}
+
 } // namespace
