@@ -373,4 +373,29 @@ TEST_F(TaumbrelBlocksTest, ToolChangeMovesByTheirSetting)
     }
 }
 
+// The feed variables of a tool change: per minute and per revolution, for a tool whose feeds are
+// per minute (100 mm/min) and one whose feeds are per revolution (0.1 mm/rev), both at 1000 rpm.
+TEST_F(TaumbrelBlocksTest, TheFeedVariablesPerMinuteAndPerRevolution)
+{
+    config.toolChangeBlocks = "TOOL CALL $tool_num Z\r\n['FM'4.1$feed_val_mmpmn]['FT'4.3$feed_val_trpmn]";
+    for (int units : {0, 1}) {
+        while (!doc.m_Usinages.IsEmpty())
+            delete doc.m_Usinages.RemoveHead();
+        doc.m_SortedUsinages.RemoveAll();
+        Tool_DocumentList().DeleteTools();
+        const int mill = Mill();
+        Tool_DocumentList().GetAt(Tool_DocumentList().FindIndex(mill))->cut_conditions.units = units;
+        PpsTestOperation* op = AddPpsOp(mill, 5);
+        Tech(op, TECH_TOOL_CHANGE);
+        Tech(op, TECH_SPINDLE_CW, 1000);
+        Tech(op, TECH_FEED, units ? 0.1 : 100);
+        MoveKind(op, 3, 0, 0, 5);
+        Segment(op, CVector(0, 0, 5), CVector(0, 0, -2));
+        Finish(op, 0, 0, -2);
+        const std::vector<std::string> body = Unnumbered(RunLines());
+        // (The group's format writes no trailing zeros.)
+        EXPECT_TRUE(Has(body, "FM100FT0.1")) << units << ::testing::PrintToString(body);
+    }
+}
+
 } // namespace
