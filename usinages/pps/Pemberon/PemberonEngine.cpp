@@ -482,6 +482,7 @@ BYTE Pemberon_Pp_Spline()
         }
         StraightTo(r, x, y, z, s.X[i - 1], s.Y[i - 1], s.Z[i - 1]);
     }
+    Pp.Free_Elem_Points(&s);
     Pp.Free_Elem(&s);
     return 1;
 }
