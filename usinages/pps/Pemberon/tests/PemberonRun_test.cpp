@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <random>
 
 extern "C" RecPpLog* RecPp_Log()
@@ -795,4 +796,70 @@ TEST_F(PemberonRunTest, AnElementThatCannotBeReadAnswersZero)
     }
     Pp.Set_Handle(saved);
     dlclose(lib);
+}
+
+// Each imposed value against a configuration file that sets another: the shop program does not
+// change.
+TEST_F(PemberonRunTest, EachImposedValueWinsOverTheFile)
+{
+    OpenShop();
+    const std::string plain = RunNc();
+    ASSERT_FALSE(plain.empty());
+    const std::vector<std::pair<const char*, std::function<void(CPpConfigDlg&)>>> rows = {
+        {"RMaxRadius", [](CPpConfigDlg& c) { c.m_General.RMaxRadius = 1; }},
+        {"RMinRadius", [](CPpConfigDlg& c) { c.m_General.RMinRadius = 50; }},
+        {"Numerotation", [](CPpConfigDlg& c) { c.m_General.Numerotation = 0; }},
+        {"Inc_Num", [](CPpConfigDlg& c) { c.m_General.Inc_Num = 5; }},
+        {"Char_End_Block", [](CPpConfigDlg& c) { c.m_General.Char_End_Block = "*"; }},
+        {"Arc_Format", [](CPpConfigDlg& c) { c.m_General.Arc_Format = 0; }},
+        {"Arc_Z_Allowed", [](CPpConfigDlg& c) { c.m_General.Arc_Z_Allowed = 1; }},
+        {"Sp_Management_Type", [](CPpConfigDlg& c) {
+             c.m_Subprogram.Sp_Management_Type = 1;
+             c.m_Subprogram.Call_SP = "CALL [''4$num_sp]";
+         }},
+        {"S word", [](CPpConfigDlg& c) { c.m_WordFormats.Word[CWordFormatsPage::IndexOf('S')] = "S"; }},
+        {"X format", [](CPpConfigDlg& c) { c.m_WordFormats.Format[CWordFormatsPage::IndexOf('X')] = "4.3"; }},
+        {"drilling cycles", [](CPpConfigDlg& c) {
+             for (int i = 0; i < 20; ++i) {
+                 c.m_DrillCycles.m_Cycles[i].Template = "CYCLE [var_z]";
+                 c.m_DrillCycles.m_Cycles[i].Mode = 0;
+             }
+         }},
+        {"ToolChangeMoves", [](CPpConfigDlg& c) { c.m_ToolChange.ToolChangeMoves = 1; }},
+        {"ToolChangeBlocks", [](CPpConfigDlg& c) { c.m_ToolChange.ToolChangeBlocks = "T[''2$tool_num] M6"; }},
+        {"Output_When", [](CPpConfigDlg& c) { c.m_ToolChange.Output_When = 0; }},
+        {"ToolGestCorrLength", [](CPpConfigDlg& c) {
+             c.m_ToolChange.ToolGestCorrLength = 1;
+             c.m_ToolChange.ToolGestCorrLengthString = "G43 H[''2$tool_num]";
+         }},
+        {"coolant texts", [](CPpConfigDlg& c) {
+             for (int i = 0; i < PP_COOLANT_TYPES; ++i) {
+                 c.m_ToolChange.Coolant_Start[i] = "M8";
+                 c.m_ToolChange.Coolant_Stop[i] = "M9";
+             }
+         }},
+        {"spindle texts", [](CPpConfigDlg& c) {
+             c.m_ToolChange.start_cw = "M3 [var_s]";
+             c.m_ToolChange.stop = "M5";
+         }},
+        {"first_move_type", [](CPpConfigDlg& c) { c.m_ToolChange.first_move_type = 3; }},
+        {"Comments_Uppercase", [](CPpConfigDlg& c) { c.m_Misc.Comments_Uppercase = 0; }},
+        {"comment switches", [](CPpConfigDlg& c) {
+             c.m_Misc.Comments_Shape_name = 1;
+             c.m_Misc.Comments_Tool = 1;
+             c.m_Misc.Comments_Other = 1;
+         }},
+        {"Incremental_moves_type", [](CPpConfigDlg& c) { c.m_Misc.Incremental_moves_type = 1; }},
+        {"Fct texts", [](CPpConfigDlg& c) {
+             for (CString& f : c.m_MillTurn.Fct)
+                 f = "FCT";
+         }},
+        {"Defaut_Origin", [](CPpConfigDlg& c) { c.m_Origins.Defaut_Origin = "G54"; }},
+        {"Output_Face_Change", [](CPpConfigDlg& c) { c.m_Origins.Output_Face_Change = 2; }},
+    };
+    for (const auto& row : rows) {
+        UseConfig(row.second);
+        const std::string nc = RunNc();
+        EXPECT_EQ(nc, plain) << row.first << (Messages().empty() ? "" : "\n" + Messages().back());
+    }
 }
