@@ -1,10 +1,6 @@
-// The Lua blocks of templates: one Lua 5.2 state per run, the table _CLASS and the five host
-// functions; the chunk runner. A chunk that does not compile or raises an error is reported
-// once per chunk text and run (the program would lack its blocks). The state is a sandbox: the
-// base functions that cannot reach the system, string, table, math and os.time/clock/date; no
-// io, package, debug, dofile, loadfile or binary chunk. A chunk that runs too many instructions
-// or too long, is stopped with its message, and the later chunks of the run are not run; the
-// state's memory is bounded.
+// The Lua blocks of templates on the post-processors' shared binding (PpsLua.h): Mivo_write
+// writes through the template writer, Mivo_gettool_order_num gives "$tool_order_num" cut
+// toward 0, Mivo_SetSpindleOn calls the spindle writer set below.
 #pragma once
 
 #include "base/CString.h"

@@ -18,6 +18,7 @@ struct CPemberonState {
     double SavedFeed = kNeverFeed;
     bool SubSkip = false;
     int HoleGroups = 0;
+    int CoolantMask = 0;  // the coolant types a record turned on
 };
 CPemberonState g_state;
 
@@ -210,6 +211,12 @@ double Pemberon_FeedValue(double feed, bool perRevolution, double spindle)
 BYTE Pemberon_Pp_Init()
 {
     g_state = CPemberonState{};
+    // The host keeps the spindle and feed of the process's last run: a run starts with the
+    // spindle off and no feed, or a feed per revolution before the first spindle record would
+    // take the last run's speed.
+    Pp.Spindle_Speed = 0;
+    Pp.Spindle_Dir = 0;
+    Pp.Feed = 0;
     return Ostravel_Pp_Init(Pemberon_ApplyDialect, Pemberon_Defaults);
 }
 
@@ -256,15 +263,16 @@ BYTE Pemberon_Pp_Begin_Prog()
     }
     for (const char* n : {"var_x", "var_y", "var_z"})
         Pp.Set_Old_Value(n, kUnknown);
+    // The keyword FASTABS is the rapid: an IMF block has no G word, so the goto word of the
+    // engine's first move ("G0") is not written.
     v.var_goto = 0;
-    const char* go = config.m_Misc.Modal_G0 != 0 ? "[!var_goto]" : "[#!var_goto]";
     Ostravel_SetMoveType("FASTABS");
-    const CString z = CString(go) + "[#!move_type][var_z]";
-    const CString xy = CString(go) + "[#!move_type][var_x][var_y]";
+    const CString z = "[#!move_type][var_z]";
+    const CString xy = "[#!move_type][var_x][var_y]";
     switch (setting) {
     case 1: Ostravel_Write(z); Ostravel_Write(xy); break;
     case 2: Ostravel_Write(xy); Ostravel_Write(z); break;
-    case 3: Ostravel_Write(CString(go) + "[#!move_type][var_x][var_y][var_z]"); break;
+    case 3: Ostravel_Write("[#!move_type][var_x][var_y][var_z]"); break;
     default: Ostravel_Write(z); break;
     }
     return 1;
@@ -474,6 +482,7 @@ BYTE Pemberon_Pp_Spline()
         }
         StraightTo(r, x, y, z, s.X[i - 1], s.Y[i - 1], s.Z[i - 1]);
     }
+    Pp.Free_Elem_Points(&s);
     Pp.Free_Elem(&s);
     return 1;
 }
@@ -579,6 +588,24 @@ BYTE Pemberon_Pp_Rot_Tables()
     return 1;
 }
 
+BYTE Pemberon_Pp_Set_Coolant()
+{
+    PP_Mivo_ELEMENT_INFOS e;
+    if (!ReadElement(e))
+        return 0;
+    const int mask = static_cast<int>(e.Tech.Value);
+    // A record of 0 stops the types that were on: the engine selects its stop texts by the
+    // record's own types, none, and would leave the coolant running.
+    if (mask == 0 && g_state.CoolantMask != 0) {
+        Ostravel_WriteCoolant(g_state.CoolantMask, 0, 0, false);
+        g_state.CoolantMask = 0;
+        return 1;
+    }
+    if (mask != 0)
+        g_state.CoolantMask = mask;
+    return Ostravel_Pp_Set_Coolant();
+}
+
 // ---------------------------------------------------------------- cycles and subprograms
 
 bool Pemberon_CycleUsable(const CDrillCyclesPage& table, const CPemberonCycleQuery& q)
@@ -606,6 +633,47 @@ bool Pemberon_CycleUsable(const CDrillCyclesPage& table, const CPemberonCycleQue
     return table.m_Cycles[q.Row * PP_DRILL_TYPES + cycle].Mode == 0;
 }
 
+bool Pemberon_HoleValues(const CPemberonHoleInput& in, CPemberonHoleValues* out)
+{
+    if (in.AxisCode < 0 || in.AxisCode > 5)
+        return false;
+    CPemberonHoleValues& o = *out;
+    const PP_Mivo_CYCLE_DRILL_PHASES_INFOS& ph = in.Phase;
+    o.X = in.Hole.X;
+    o.Y = in.Hole.Y;
+    o.Z = in.Hole.Z;
+    // Along the axis: the coordinate of the hole and of the next one, the side the tool comes from.
+    const int axis = in.AxisCode / 2;
+    const double sense = in.AxisCode % 2 == 0 ? 1 : -1;
+    auto along = [axis](const PP_Mivo_DRILL_POS& p) { return axis == 0 ? p.Z : axis == 1 ? p.X : p.Y; };
+    o.DepthRel = ph.depth;
+    o.Depth = along(in.Hole) - sense * ph.depth;
+    const bool rapid = std::fabs(ph.work_feed) < 0.0005;
+    o.FeedPerMinute = rapid ? in.MaxFeed : (in.PerRevolution ? ph.work_feed * in.Spindle : ph.work_feed);
+    o.Feed = rapid ? Pemberon_FastFeed(static_cast<int>(in.MaxFeed))
+                   : Pemberon_FeedValue(ph.work_feed, in.PerRevolution, in.Spindle);
+    o.Spindle = in.Spindle;
+    o.Pause = ph.pause_delay;
+    o.RetractRel = ph.up_distance_inc;
+    const double depth = std::fabs(ph.depth);
+    if (ph.pass_step > 0) {
+        o.StepInc = ph.pass_step;
+        o.StepCount = depth <= ph.pass_step + 0.0005 ? 1 : std::ceil(depth / ph.pass_step - 1e-9);
+    } else {
+        o.StepCount = ph.pass_count > 0 ? ph.pass_count : 1;
+        o.StepInc = depth / o.StepCount;
+    }
+    const double next = along(in.Next);
+    if (in.AbsoluteApproach) {
+        o.ClearAbs = in.ApproachDistance;
+        o.ClearInc = sense * (in.ApproachDistance - next);
+    } else {
+        o.ClearInc = in.ApproachDistance;
+        o.ClearAbs = next + sense * in.ApproachDistance;
+    }
+    return true;
+}
+
 namespace {
 
 // The hole writer: true when a machine cycle took the hole.
@@ -616,6 +684,43 @@ bool HoleByCycle(COstravelRun& r)
         return false;
     if (!r.CycleActive && ph.phase_type == 2 && ph.pass_count > 1)
         return false;
+    // The cycle variables of the hole group counted last (its first phase). The host's hole
+    // record names no axis: the tool's axis is +Z.
+    CPemberonHoleInput in;
+    const int hole = g_state.HoleGroups > 0 ? g_state.HoleGroups - 1 : 0;
+    in.Phase = ph;
+    Pp.Get_Phase(0, hole, &in.Phase);
+    Pp.Get_Hole_Position(hole, &in.Hole);
+    in.Next = in.Hole;
+    Pp.Get_Hole_Position(hole + 1, &in.Next);
+    in.ApproachDistance = r.Shape.Drill.Approach_Distance;
+    in.AbsoluteApproach = r.Shape.Drill.Approach_Type == 1;
+    in.MaxFeed = r.Machine.Max_Feed;
+    in.PerRevolution = r.FeedPerRev != 0;
+    in.Spindle = Pp.Spindle_Speed;
+    CPemberonHoleValues h;
+    if (!Pemberon_HoleValues(in, &h))
+        return false;
+    COstravelDollars& d = r.Dollars;
+    d.Value("$xcur") = h.X;
+    d.Value("$ycur") = h.Y;
+    d.Value("$zcur") = h.Z;
+    d.Value("$depth") = h.Depth;
+    d.Value("$depthrel") = h.DepthRel;
+    d.Value("$feed_value") = h.Feed;
+    d.Value("$feed_val_mmpmn") = h.FeedPerMinute;
+    d.Value("$spindle") = h.Spindle;
+    d.Value("$pause") = h.Pause;
+    d.Value("$retrel") = h.RetractRel;
+    d.Value("$retabs") = Pp.Cur_Z;
+    d.Value("$stepinc") = h.StepInc;
+    d.Value("$stepnb") = h.StepCount;
+    d.Value("$clearplane_abs") = h.ClearAbs;
+    d.Value("$clearplane_inc") = h.ClearInc;
+    // The feed word takes the cycle's feed only when a cycle takes the hole: the host's moves
+    // of a hole written in place carry their own feeds.
+    const double moveFeed = r.Vars.var_f;
+    r.Vars.var_f = h.Feed;
     CPemberonCycleQuery q;
     PP_Mivo_REFERENTIEL_INFOS frame;
     Pp.GetCurrentRef(&frame);
@@ -627,8 +732,10 @@ bool HoleByCycle(COstravelRun& r)
     q.CycleType = r.CycleType;
     q.Row = 0;
     q.Clockwise = Pp.Spindle_Dir != 2;
-    if (!Pemberon_CycleUsable(r.Config->m_DrillCycles, q))
+    if (!Pemberon_CycleUsable(r.Config->m_DrillCycles, q)) {
+        r.Vars.var_f = moveFeed;
         return false;
+    }
     // A cycle row of the configuration (only a lathe's third row can get here).
     return Ostravel_DrillCycle();
 }

@@ -12,6 +12,7 @@ BYTE Pemberon_Pp_Begin_Prog();
 BYTE Pemberon_Pp_End_Prog();
 BYTE Pemberon_Pp_Set_Feed();
 BYTE Pemberon_Pp_Set_Spindle();
+BYTE Pemberon_Pp_Set_Coolant();
 BYTE Pemberon_Pp_Goto();
 BYTE Pemberon_Pp_Segment();
 BYTE Pemberon_Pp_Arc();
@@ -43,3 +44,31 @@ struct CPemberonCycleQuery {
     bool Clockwise = true;
 };
 bool Pemberon_CycleUsable(const CDrillCyclesPage& table, const CPemberonCycleQuery& q);
+
+// The cycle variables of a hole, which the hole writer sets before it asks whether a machine
+// cycle may take the hole: the hole, its depth coordinate along the operation's axis (code 0 to
+// 5: +Z, -Z, +X, -X, +Y, -Y) and the phase's depth, the phase's feed in micrometres per second
+// (a feed of 0 is the machine's fastest feed, converted as every feed), the spindle speed, the
+// dwell, the peck step and count, and the clearance planes above the next hole.
+struct CPemberonHoleInput {
+    PP_Mivo_CYCLE_DRILL_PHASES_INFOS Phase{};
+    PP_Mivo_DRILL_POS Hole{};
+    PP_Mivo_DRILL_POS Next{};
+    int AxisCode = 0;
+    double ApproachDistance = 0;
+    bool AbsoluteApproach = false;
+    double MaxFeed = 0;  // mm/min
+    bool PerRevolution = false;
+    double Spindle = 0;
+};
+struct CPemberonHoleValues {
+    double X = 0, Y = 0, Z = 0;
+    double Depth = 0, DepthRel = 0;
+    double Feed = 0;           // var_f
+    double FeedPerMinute = 0;  // mm/min
+    double Spindle = 0, Pause = 0, RetractRel = 0;
+    double StepInc = 0, StepCount = 0;
+    double ClearAbs = 0, ClearInc = 0;
+};
+// False for an axis code outside 0 to 5 (the hole is then written as the host's moves).
+bool Pemberon_HoleValues(const CPemberonHoleInput& in, CPemberonHoleValues* out);

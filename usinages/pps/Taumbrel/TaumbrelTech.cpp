@@ -7,193 +7,28 @@
 
 #include "TaumbrelConfig.h"
 
-extern "C" {
-#include <lauxlib.h>
-#include <lua.h>
-#include <lualib.h>
-}
+#include "PpsLua.h"
 
 #include <cmath>
-#include <set>
-#include <string>
 
 // ---------------------------------------------------------------- Lua
 
-namespace {
-
-lua_State* g_lua = nullptr;
-std::set<std::string> g_reported;
-// A script that runs away is stopped after this many instructions.
-constexpr int kLuaInstructionLimit = 10000000;
-
-void CountHook(lua_State* L, lua_Debug*)
-{
-    luaL_error(L, "script stopped: too many instructions");
-}
-
-int Mivo_write(lua_State* L)
-{
-    const int n = lua_gettop(L);
-    if (n > 1)
-        return luaL_error(L, "Mivo_write: too many arguments");
-    CString text;
-    if (n == 1) {
-        if (lua_type(L, 1) == LUA_TNUMBER) {
-            text.Format("%f", lua_tonumber(L, 1));
-        } else {
-            size_t len = 0;
-            const char* s = lua_tolstring(L, 1, &len);
-            text = std::string(s ? s : "", len).c_str();
-        }
-    }
-    Write_Config_Blocs(text);
-    return 0;
-}
-
-int Mivo_gettool(lua_State* L)
-{
-    const int n = lua_gettop(L);
-    if (n > 1)
-        return luaL_error(L, "Mivo_gettool: too many arguments");
-    const int index = n == 1 ? static_cast<int>(lua_tointeger(L, 1)) : Pp.Shape_Num;
-    PP_Mivo_TOOL_INFOS t{};
-    PP_Mivo_SHAPE_INFOS shape{};
-    if (!Pp.Get_Shape(index, &shape) || Pp.Get_Tool(index, &t) != 0)
-        return 0;
-    lua_createtable(L, 0, 18);
-    auto num = [&](const char* k, double v) {
-        lua_pushnumber(L, v);
-        lua_setfield(L, -2, k);
-    };
-    auto str = [&](const char* k, const CString& v) {
-        lua_pushstring(L, v.GetString());
-        lua_setfield(L, -2, k);
-    };
-    num("cor_len_nb", t.cor_len_nb);
-    num("diameter", t.diameter);
-    num("len", t.len);
-    num("side_retract", t.side_retract);
-    num("orient_angle", t.orient_angle);
-    num("spindle_speed", t.spindle_speed);
-    num("pasdufilet", t.pasdufilet);
-    num("cor_rad_nb", t.cor_rad_nb);
-    num("number", t.number);
-    num("pocket_number", t.pocket_number);
-    num("orientation_type", t.orientation_type);
-    num("broche_fixe", t.broche_fixe);
-    str("description", t.description);
-    str("string_type", t.string_type);
-    num("type", t.type);
-    num("coolant_type", t.coolant_type);
-    num("feed_units", t.feed_units);
-    num("family", t.family);
-    return 1;
-}
-
-int Mivo_gettool_order_num(lua_State* L)
-{
-    lua_pushinteger(L, Taumbrel_Run().ToolOrder);
-    return 1;
-}
-
-int Mivo_getcycleindex(lua_State* L)
-{
-    lua_pushinteger(L, Pp.Shape_Num);
-    return 1;
-}
-
-int Mivo_SetSpindleOn(lua_State*)
-{
-    int dir = 0;
-    double speed = 0;
-    Pp.Get_Next_Spindle(&dir, &speed);
-    Pp.Spindle_Dir = static_cast<char>(dir);
-    Pp.Spindle_Speed = speed;
-    Taumbrel_Pp_Set_Spindle();
-    return 0;
-}
-
-// The safe part of the base library, and string, table and math; nothing that reaches files,
-// processes or other code.
-void OpenSandbox(lua_State* L)
-{
-    luaL_requiref(L, "_G", luaopen_base, 1);
-    lua_pop(L, 1);
-    luaL_requiref(L, LUA_STRLIBNAME, luaopen_string, 1);
-    lua_pop(L, 1);
-    luaL_requiref(L, LUA_TABLIBNAME, luaopen_table, 1);
-    lua_pop(L, 1);
-    luaL_requiref(L, LUA_MATHLIBNAME, luaopen_math, 1);
-    lua_pop(L, 1);
-    for (const char* name : {"dofile", "loadfile", "load", "loadstring", "require", "module", "collectgarbage",
-                             "rawequal", "rawget", "rawset", "rawlen", "getmetatable", "setmetatable", "print"}) {
-        lua_pushnil(L);
-        lua_setglobal(L, name);
-    }
-    // string.dump gives byte code, which the loader would run unchecked.
-    lua_getglobal(L, LUA_STRLIBNAME);
-    lua_pushnil(L);
-    lua_setfield(L, -2, "dump");
-    lua_pop(L, 1);
-}
-
-} // namespace
-
+// The scripts of the tool-change texts on the post-processors' shared binding: Mivo_write to
+// the configured-block writer (numbers with "%f"), the tool order counter, this library's
+// spindle writer.
 void Taumbrel_LuaOpen()
 {
-    Taumbrel_LuaClose();
-    g_lua = luaL_newstate();
-    if (!g_lua)
-        return;
-    OpenSandbox(g_lua);
-    lua_newtable(g_lua);
-    lua_setglobal(g_lua, "_CLASS");
-    lua_register(g_lua, "Mivo_write", Mivo_write);
-    lua_register(g_lua, "Mivo_gettool", Mivo_gettool);
-    lua_register(g_lua, "Mivo_gettool_order_num", Mivo_gettool_order_num);
-    lua_register(g_lua, "Mivo_getcycleindex", Mivo_getcycleindex);
-    lua_register(g_lua, "Mivo_SetSpindleOn", Mivo_SetSpindleOn);
+    CPpsLuaHost host;
+    host.Write = [](const CString& text) { Write_Config_Blocs(text); };
+    host.ToolOrder = []() { return Taumbrel_Run().ToolOrder; };
+    host.SpindleOn = []() { Taumbrel_Pp_Set_Spindle(); };
+    host.NumbersWithDecimals = true;
+    Pps_LuaOpen(std::move(host));
 }
 
-void Taumbrel_LuaClose()
-{
-    if (g_lua)
-        lua_close(g_lua);
-    g_lua = nullptr;
-    g_reported.clear();
-}
+void Taumbrel_LuaClose() { Pps_LuaClose(); }
 
-void Taumbrel_LuaRun(const CString& chunk)
-{
-    if (!g_lua)
-        return;
-    CString joined;
-    for (CString line : Taumbrel_Lines(chunk)) {
-        line.Trim();
-        if (line.IsEmpty())
-            continue;
-        if (!joined.IsEmpty())
-            joined += "\r\n";
-        joined += line;
-    }
-    // Text chunks only: byte code is refused.
-    int status = luaL_loadbufferx(g_lua, joined.GetString(), static_cast<size_t>(joined.GetLength()), "=<lua>", "t");
-    if (status == LUA_OK) {
-        lua_sethook(g_lua, CountHook, LUA_MASKCOUNT, kLuaInstructionLimit);
-        status = lua_pcall(g_lua, 0, LUA_MULTRET, 0);
-        lua_sethook(g_lua, nullptr, 0, 0);
-    }
-    if (status != LUA_OK) {
-        const char* why = lua_tostring(g_lua, -1);
-        const std::string key = joined.str();
-        // A failing chunk is said once per run: the program lacks its blocks.
-        if (g_reported.insert(key).second)
-            AfxMessageBox(CString("Erreur du script Lua: ") + (why ? why : ""), MB_OK | MB_ICONEXCLAMATION);
-        lua_settop(g_lua, 0);
-    } else {
-        lua_settop(g_lua, 0);
-    }
-}
+void Taumbrel_LuaRun(const CString& chunk) { Pps_LuaRun(chunk); }
 
 // ---------------------------------------------------------------- tools
 

@@ -169,3 +169,24 @@ TEST_F(LuaBlocksTest, EndlessOrHugeBlocksAreStopped)
         EXPECT_EQ(boxes.size(), 1u);
     }
 }
+
+// A finalizer runs with the hooks off, so none is accepted: neither a later block nor the
+// closing of the state can be held by one. Metatables without __gc stay.
+TEST_F(LuaBlocksTest, FinalizersAreRefusedAndMetatablesKept)
+{
+    for (const char* collect : {"collectgarbage()", ""}) {
+        Ostravel_LuaOpen(&ctx);
+        boxes.clear();
+        Ostravel_LuaRun("setmetatable({}, {__gc = function() while true do end end})");
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(std::string(boxes[0].text).find("__gc"), std::string::npos) << boxes[0].text;
+        const auto start = std::chrono::steady_clock::now();
+        if (*collect)
+            Ostravel_LuaRun(collect);
+        Ostravel_LuaClose();
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0) << collect;
+    }
+    Ostravel_LuaOpen(&ctx);
+    Ostravel_LuaRun("local t = setmetatable({}, {__index = function(_, k) return k .. '!' end}) Mivo_write(t.x)");
+    EXPECT_EQ(Written(), "x!\r\n");
+}

@@ -99,3 +99,69 @@ TEST(PemberonCycles, TheOperationAndThePhaseCanRefuseTheCycle)
     q.CycleActive = true;  // a cycle already running goes on
     EXPECT_TRUE(Pemberon_CycleUsable(config.m_DrillCycles, q));
 }
+
+// The cycle variables of a hole, worked by hand from the hole, its phase and the machine.
+TEST(PemberonCycles, TheHoleVariablesOfTheHoleWriter)
+{
+    struct HoleCase {
+        const char* name;
+        int axis;
+        double holeX, holeZ, nextZ;
+        double depth, feed;
+        bool perRev;
+        double spindle;
+        double step;
+        int passes;
+        bool absolute;
+        double approach;
+        // expected
+        double depthAt, velocity, perMinute, stepInc, stepCount, clearAbs, clearInc;
+    };
+    const HoleCase cases[] = {
+        // A phase feed of 0 is the fastest feed in micrometres per second, not 6000.
+        {"feed 0", 0, 5, 0, 0, 8, 0, false, 2000, 0, 1, false, 2, -8, 100000, 6000, 8, 1, 2, 2},
+        {"feed 120", 0, 5, 0, 0, 8, 120, false, 2000, 0, 1, false, 2, -8, 2000, 120, 8, 1, 2, 2},
+        {"0.1 mm/rev at 9000", 0, 5, 0, 0, 8, 0.1, true, 9000, 0, 1, false, 2, -8, 15000, 900, 8, 1, 2, 2},
+        {"pecks of 3", 0, 5, -2, -2, 8, 100, false, 2000, 3, 0, false, 2, -10, 1666, 100, 3, 3, 0, 2},
+        {"one peck within its step", 0, 5, 0, 0, 8, 100, false, 2000, 8.0004, 0, false, 2, -8, 1666, 100, 8.0004, 1, 2, 2},
+        {"four passes", 0, 5, 0, 0, 8, 100, false, 2000, 0, 4, false, 2, -8, 1666, 100, 2, 4, 2, 2},
+        {"absolute approach above the next hole", 0, 5, 0, -2, 8, 100, false, 2000, 0, 1, true, 5, -8, 1666, 100, 8, 1, 5, 7},
+        {"axis -Z", 1, 5, 0, 0, 8, 100, false, 2000, 0, 1, false, 2, 8, 1666, 100, 8, 1, -2, 2},
+        {"axis +X", 2, 10, 0, 0, 8, 100, false, 2000, 0, 1, false, 2, 2, 1666, 100, 8, 1, 12, 2},
+    };
+    for (const HoleCase& c : cases) {
+        CPemberonHoleInput in;
+        in.Phase.depth = c.depth;
+        in.Phase.work_feed = c.feed;
+        in.Phase.pass_step = c.step;
+        in.Phase.pass_count = c.passes;
+        in.Phase.pause_delay = 0.5;
+        in.Hole = {c.holeX, 0, c.holeZ, 0, 0};
+        in.Next = {c.holeX, 0, c.nextZ, 0, 0};
+        in.AxisCode = c.axis;
+        in.ApproachDistance = c.approach;
+        in.AbsoluteApproach = c.absolute;
+        in.MaxFeed = 6000;
+        in.PerRevolution = c.perRev;
+        in.Spindle = c.spindle;
+        CPemberonHoleValues v;
+        ASSERT_TRUE(Pemberon_HoleValues(in, &v)) << c.name;
+        EXPECT_NEAR(v.Depth, c.depthAt, 1e-9) << c.name;
+        EXPECT_NEAR(v.DepthRel, c.depth, 1e-9) << c.name;
+        EXPECT_NEAR(v.Feed, c.velocity, 1e-9) << c.name;
+        EXPECT_NEAR(v.FeedPerMinute, c.perMinute, 1e-9) << c.name;
+        EXPECT_NEAR(v.StepInc, c.stepInc, 1e-9) << c.name;
+        EXPECT_NEAR(v.StepCount, c.stepCount, 1e-9) << c.name;
+        EXPECT_NEAR(v.ClearAbs, c.clearAbs, 1e-9) << c.name;
+        EXPECT_NEAR(v.ClearInc, c.clearInc, 1e-9) << c.name;
+        EXPECT_NEAR(v.Spindle, c.spindle, 1e-9) << c.name;
+        EXPECT_NEAR(v.Pause, 0.5, 1e-9) << c.name;
+    }
+    // An axis the table does not know: no cycle variables, the host's moves.
+    for (int axis : {-1, 6}) {
+        CPemberonHoleInput in;
+        in.AxisCode = axis;
+        CPemberonHoleValues v;
+        EXPECT_FALSE(Pemberon_HoleValues(in, &v)) << axis;
+    }
+}

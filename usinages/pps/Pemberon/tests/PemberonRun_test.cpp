@@ -9,8 +9,12 @@
 #include "PpConfigDlg.h"
 #include "PpProfile.h"
 
+#include "geometry/Spline_type.h"
+
 #include <cmath>
 #include <fstream>
+#include <functional>
+#include <random>
 
 extern "C" RecPpLog* RecPp_Log()
 {
@@ -386,4 +390,476 @@ TEST_F(PemberonRunTest, ATruncatedConfigurationKeepsTheImfDefaults)
     // Numbered although the engine's own default has no numbers.
     for (const std::string& l : lines)
         EXPECT_EQ(l.rfind("N", 0), 0u) << l;
+}
+
+// A tool whose feeds are per revolution: 0.1 mm/rev at 9000 rpm is 15 mm/s; an arc met under
+// the rapid flag goes at the machine's fastest feed, in micrometres per second as every feed.
+TEST_F(PemberonRunTest, PerRevolutionFeedsAndAnArcUnderTheRapidFlag)
+{
+    const int mill = Mill();
+    CTool* tool = Tool_DocumentList().GetAt(Tool_DocumentList().FindIndex(mill));
+    tool->cut_conditions.units = 1;
+    tool->cut_conditions.spindle.SetValue(9000);
+    PpsTestOperation* op = AddPpsOp(mill, 5);
+    Tech(op, TECH_TOOL_CHANGE);
+    Tech(op, TECH_SPINDLE_CW, 9000);
+    Tech(op, TECH_FEED, 0);
+    MoveKind(op, 3, 10, 0, -2);
+    Arc(op, CVector(10, 0, -2), CVector(0, 10, -2), 1, CVector(0, 0, -2));
+    Tech(op, TECH_FEED, 0.1);
+    Segment(op, CVector(0, 10, -2), CVector(0, 20, -2));
+    Finish(op, 0, 20, -2);
+    const std::vector<std::string> b = Blocks(RunLines());
+    const int arc = IndexOf(b, "CCWABS X0000 Y10000 I0000 J0000");
+    ASSERT_GT(arc, 0) << ::testing::PrintToString(b);
+    EXPECT_EQ(b[static_cast<size_t>(arc) - 1], "VEL 100000");
+    const int cut = IndexOf(b, "MOVEABS Y20000");
+    ASSERT_GT(cut, 0) << ::testing::PrintToString(b);
+    EXPECT_EQ(b[static_cast<size_t>(cut) - 1], "VEL 15000");
+    EXPECT_TRUE(Messages().empty()) << Messages().front();
+}
+
+// A feed per revolution without a spindle speed would be written as a rapid cutting move: the
+// run stops with a message naming the operation, nothing handed on, no work file left.
+TEST_F(PemberonRunTest, APerRevolutionFeedWithoutSpindleStopsTheRun)
+{
+    const int mill = Mill();
+    CTool* tool = Tool_DocumentList().GetAt(Tool_DocumentList().FindIndex(mill));
+    tool->cut_conditions.units = 1;
+    tool->cut_conditions.spindle.SetValue(0);
+    // The spindle speed an earlier run of the process left in the host.
+    Pp.Spindle_Speed = 9000;
+    PpsTestOperation* op = AddPpsOp(mill, 5);
+    op->text = "Contour 7";
+    Tech(op, TECH_TOOL_CHANGE);
+    Tech(op, TECH_FEED, 0.1);
+    MoveKind(op, 3, 0, 0, 5);
+    Segment(op, CVector(0, 0, 5), CVector(0, 0, -2));
+    Finish(op, 0, 0, -2);
+    const std::string nc = RunNc();
+    ASSERT_FALSE(Messages().empty());
+    EXPECT_NE(Messages().front().find("Contour 7"), std::string::npos) << Messages().front();
+    EXPECT_EQ(nc.find("FASTABS Z-2000"), std::string::npos) << nc;
+    WaitForLog(telvoLog, 300);
+    EXPECT_FALSE(std::filesystem::exists(telvoLog));
+    EXPECT_TRUE(TempFiles().empty());
+}
+
+// The moves by the host's kind: the tool-change moves write nothing, a rise only upwards, the
+// approaches start the spindle from the operation's spindle record first.
+TEST_F(PemberonRunTest, MovesByTheirKind)
+{
+    struct MoveCase {
+        int kind;
+        double z;
+        const char* block;  // nullptr: nothing written
+        bool spindleFirst;
+    };
+    const MoveCase cases[] = {
+        {1, 10, nullptr, false},
+        {5, 10, nullptr, false},
+        {7, 10, nullptr, false},
+        {3, 10, "FASTABS X5000 Y6000 Z10000", true},
+        {4, 10, "FASTABS Z10000", true},
+        {17, 10, "FASTABS X5000 Y6000", true},
+        {6, 10, "FASTABS X5000 Y6000 Z10000", false},
+    };
+    doc.m_Meca.start_X = 0;
+    doc.m_Meca.start_Y = 0;
+    doc.m_Meca.start_Z = 50;
+    for (const MoveCase& c : cases) {
+        while (!doc.m_Usinages.IsEmpty())
+            delete doc.m_Usinages.RemoveHead();
+        doc.m_SortedUsinages.RemoveAll();
+        Tool_DocumentList().DeleteTools();
+        PpsTestOperation* op = AddPpsOp(Mill(), 5);
+        Tech(op, TECH_TOOL_CHANGE);
+        Tech(op, TECH_FEED, 0);
+        MoveKind(op, c.kind, 5, 6, c.z);
+        Tech(op, TECH_SPINDLE_CW, 5000);
+        Tech(op, TECH_FEED, 300);
+        Segment(op, CVector(5, 6, c.z), CVector(5, 6, c.z - 1));
+        Tech(op, TECH_FEED, 0);
+        MoveKind(op, 6, 5, 6, 80);
+        const std::vector<std::string> b = Blocks(RunLines());
+        const std::string where = "kind " + std::to_string(c.kind) + " Z " + std::to_string(c.z) + ": " +
+                                  ::testing::PrintToString(b);
+        const int spindle = IndexOf(b, "SPINDLE CW RPM5000 TIME 1000");
+        ASSERT_GT(spindle, 0) << where;
+        const int feed = IndexOf(b, "VEL 5000");
+        ASSERT_GT(feed, 0) << where;
+        // What the move wrote: the blocks between the tool call and the feed block, the spindle's aside.
+        std::vector<std::string> moves;
+        for (int i = IndexOf(b, "#GETTOOL 1 ; (FRAISE D6)") + 1; i > 0 && i < feed; ++i)
+            if (i != spindle)
+                moves.push_back(b[static_cast<size_t>(i)]);
+        if (c.block)
+            EXPECT_EQ(moves, std::vector<std::string>{c.block}) << where;
+        else
+            EXPECT_EQ(moves, std::vector<std::string>()) << where;
+        if (c.block)
+            EXPECT_EQ(spindle < IndexOf(b, c.block), c.spindleFirst) << where;
+    }
+    // A rise (kind 2) after a cut at Z -2: written only upwards.
+    for (double z : {10.0, -5.0}) {
+        while (!doc.m_Usinages.IsEmpty())
+            delete doc.m_Usinages.RemoveHead();
+        doc.m_SortedUsinages.RemoveAll();
+        Tool_DocumentList().DeleteTools();
+        PpsTestOperation* op = MillingOp(Mill(), 0, 0, -2);
+        Segment(op, CVector(0, 0, -2), CVector(20, 0, -2));
+        Tech(op, TECH_FEED, 0);
+        MoveKind(op, 2, 20, 0, z);
+        MoveKind(op, 6, 20, 0, 80);
+        const std::vector<std::string> b = Blocks(RunLines());
+        const int cut = IndexOf(b, "MOVEABS X20000");
+        ASSERT_GT(cut, 0) << ::testing::PrintToString(b);
+        EXPECT_EQ(b.at(static_cast<size_t>(cut) + 1), z > 0 ? "FASTABS Z10000" : "FASTABS Z80000") << z;
+    }
+}
+
+// The machine's first-move setting: the blocks to its start position after the header.
+TEST_F(PemberonRunTest, TheFirstMoveSettings)
+{
+    const std::vector<std::vector<std::string>> expected = {
+        {},
+        {"FASTABS Z50000", "FASTABS X1000 Y2000"},
+        {"FASTABS X1000 Y2000", "FASTABS Z50000"},
+        {"FASTABS X1000 Y2000 Z50000"},
+        {"FASTABS Z50000"},
+    };
+    doc.m_Meca.start_X = 1;
+    doc.m_Meca.start_Y = 2;
+    doc.m_Meca.start_Z = 50;
+    BuildCut();
+    for (int setting = 0; setting <= 4; ++setting) {
+        doc.m_Meca.output_first_move = setting;
+        const std::vector<std::string> b = Blocks(RunLines());
+        const int tool = IndexOf(b, "#GETTOOL 1 ; (FRAISE D6)");
+        ASSERT_GE(tool, 2) << ::testing::PrintToString(b);
+        EXPECT_EQ(std::vector<std::string>(b.begin() + 2, b.begin() + tool), expected[static_cast<size_t>(setting)])
+            << setting;
+    }
+}
+
+// A subprogram called three times is written three times in place; after each the next move
+// writes only what differs from where the body ended. No operation or tool comment either.
+TEST_F(PemberonRunTest, ASubprogramCalledThreeTimesIsWrittenThreeTimesInPlace)
+{
+    PpsTestOperation* op = MillingOp(Mill(), 0, 0, -2);
+    op->text = "Contour 7";
+    for (int call = 0; call < 3; ++call) {
+        Tech(op, call == 0 ? TECH_SUB_BEGIN : TECH_SUB_CALL, 1);
+        Segment(op, CVector(0, 0, -2), CVector(20, 0, -2));
+        Segment(op, CVector(20, 0, -2), CVector(20, 10, -2));
+        Tech(op, TECH_SUB_END, 1);
+        Segment(op, CVector(20, 10, -2), CVector(0, 10, -2));
+        Segment(op, CVector(0, 10, -2), CVector(0, 0, -2));
+    }
+    Finish(op, 0, 0, -2);
+    const std::vector<std::string> b = Blocks(RunLines());
+    EXPECT_EQ(CountContaining(b, "MOVEABS X20000"), 3) << ::testing::PrintToString(b);
+    EXPECT_EQ(CountContaining(b, "MOVEABS Y10000"), 3);
+    // After each body: X alone, then Y alone.
+    EXPECT_EQ(CountContaining(b, "MOVEABS X0000"), 3);
+    EXPECT_EQ(CountContaining(b, "MOVEABS Y0000"), 3);
+    for (const std::string& l : b)
+        EXPECT_EQ(l.find("Contour"), std::string::npos) << l;
+    EXPECT_TRUE(Messages().empty()) << Messages().front();
+}
+
+// A rotary-table record on a machine whose extra axis is named " b" (the document's frame is
+// defined: its rotary command, empty, is the axis words): the B angle in degrees, written only
+// when it changed; a machine without the axis writes nothing.
+TEST_F(PemberonRunTest, ARotaryTableWritesItsAxisWordOnlyWhenItChanged)
+{
+    doc.m_Axes.m_name[0] = " b";
+    PpsTestOperation* op = MillingOp(Mill(), 0, 0, -2);
+    for (double degrees : {90.0, 90.0, 45.0})
+        op->path->AddTail(new CTech_infos_type(TECH_ROT_TABLES, 0, degrees * M_PI / 180, 0, 0));
+    Segment(op, CVector(0, 0, -2), CVector(20, 0, -2));
+    Finish(op, 20, 0, -2);
+    auto rotary = [](const std::vector<std::string>& lines) {
+        std::vector<std::string> out;
+        for (const std::string& l : lines)
+            if (l.find_first_of("AB") == 0)
+                out.push_back(l);
+        return out;
+    };
+    const std::vector<std::string> none = Blocks(RunLines());
+    EXPECT_EQ(rotary(none), std::vector<std::string>()) << ::testing::PrintToString(none);
+    doc.m_Axes.axe[0] = 1;
+    const std::vector<std::string> b = Blocks(RunLines());
+    EXPECT_EQ(rotary(b), (std::vector<std::string>{"B90.", "B45."})) << ::testing::PrintToString(b);
+    EXPECT_EQ(none.size() + 2, b.size());
+}
+
+// A configuration named in the options that cannot be read stops the run; damaged copies of a
+// configuration never crash or hang the run, and what it writes keeps the imposed values.
+TEST_F(PemberonRunTest, UnreadableAndDamagedConfigurations)
+{
+    BuildCut();
+    doc.m_Meca.pp_options = (data + "/pp_config/missing.dpp -m:3 ").c_str();
+    EXPECT_TRUE(RunNc().empty());
+    ASSERT_FALSE(Messages().empty());
+    EXPECT_NE(Messages().back().find("missing.dpp"), std::string::npos) << Messages().back();
+    WaitForLog(telvoLog, 300);
+    EXPECT_FALSE(std::filesystem::exists(telvoLog));
+
+    const std::string good = Read(dpp);
+    ASSERT_FALSE(good.empty());
+    doc.m_Meca.pp_options = (dpp + " -m:3 ").c_str();
+    std::mt19937 random(20261219);
+    int written = 0, numbered = 0;
+    for (int round = 0; round < 60; ++round) {
+        std::string bad = good;
+        if (round % 2 == 0) {
+            bad.resize(random() % good.size());
+        } else {
+            for (int flips = 0; flips < 8; ++flips)
+                bad[random() % bad.size()] = static_cast<char>(random() % 256);
+        }
+        std::ofstream(dpp, std::ios::binary | std::ios::trunc) << bad;
+        const std::string nc = RunNc();
+        if (nc.empty())
+            continue;
+        ++written;
+        // Numbered blocks of six digits (the start and end texts may add unnumbered lines), the
+        // imposed tool change.
+        for (const std::string& l : CrLfLines(nc))
+            if (l.size() > 7 && l[0] == 'N' && l.find_first_not_of("0123456789", 1) == 7)
+                ++numbered;
+            else
+                EXPECT_EQ(l.find("FASTABS"), std::string::npos) << round << ": " << l;
+        EXPECT_NE(nc.find("GETTOOL 1 ;"), std::string::npos) << round << "\n" << nc;
+        EXPECT_NE(nc.find("MOVEABS"), std::string::npos) << round << "\n" << nc;
+    }
+    EXPECT_GT(written, 30);
+    EXPECT_GT(numbered, 10 * written);
+}
+
+// Every coolant type starts with "COOLANT ON" and stops with "COOLANT OFF".
+TEST_F(PemberonRunTest, CoolantOnAndOffForEveryType)
+{
+    for (int mask : {1, 2, 4, 8}) {
+        while (!doc.m_Usinages.IsEmpty())
+            delete doc.m_Usinages.RemoveHead();
+        doc.m_SortedUsinages.RemoveAll();
+        Tool_DocumentList().DeleteTools();
+        PpsTestOperation* op = MillingOp(Mill(), 0, 0, -2);
+        Tech(op, TECH_COOLANT, mask);
+        Segment(op, CVector(0, 0, -2), CVector(20, 0, -2));
+        Tech(op, TECH_COOLANT, 0);
+        Finish(op, 20, 0, -2);
+        const std::vector<std::string> b = Blocks(RunLines());
+        const int cut = IndexOf(b, "MOVEABS X20000");
+        ASSERT_GT(cut, 1) << mask << ::testing::PrintToString(b);
+        EXPECT_EQ(b[static_cast<size_t>(cut) - 2], "COOLANT ON") << mask << ::testing::PrintToString(b);
+        EXPECT_EQ(b.at(static_cast<size_t>(cut) + 1), "COOLANT OFF") << mask << ::testing::PrintToString(b);
+    }
+}
+
+// What the imposed values leave to the file: the spline tolerance given to the host (the chain
+// of a quarter circle of radius 10 has as many points as the file's tolerance asks, not the
+// imposed 0.01) and the comment texts around the tool's description.
+TEST_F(PemberonRunTest, TheFileGivesTheSplineToleranceAndTheCommentTexts)
+{
+    PpsTestOperation* op = MillingOp(Mill(), 10, 0, -2);
+    op->path->AddTail(new CSpline_type(CVector(10, 0, -2), CVector(0, 10, -2), 1, CVector(0, 0, -2)));
+    Finish(op, 0, 10, -2);
+    auto chain = [this](double tolerance) {
+        UseConfig([tolerance](CPpConfigDlg& c) {
+            c.m_Misc.Toll_Splines = tolerance;
+            c.m_Misc.Comments_Start = "<";
+            c.m_Misc.Comments_End = ">";
+        });
+        const std::vector<std::string> b = Blocks(RunLines());
+        EXPECT_TRUE(Has(b, "#GETTOOL 1 ; <FRAISE D6>")) << ::testing::PrintToString(b);
+        // The chain: from the plunge's end to the rise.
+        const double start[3] = {doc.m_Meca.start_X, doc.m_Meca.start_Y, doc.m_Meca.start_Z};
+        const ImfProgram p = imf::Read(RunLines(), start);
+        EXPECT_TRUE(p.error.empty()) << p.error;
+        int points = 0;
+        for (const ImfMove& m : p.moves) {
+            if (m.kind != ImfMove::Line || std::fabs(m.z + 2) > 1e-6 || std::fabs(m.x - 10) < 1e-6)
+                continue;
+            ++points;
+            EXPECT_NEAR(std::hypot(m.x, m.y), 10, tolerance + 0.001) << tolerance;
+        }
+        return points;
+    };
+    // A chord of a circle of radius 10 is within t of its arc over 2 acos(1 - t / 10).
+    const auto chords = [](double t) { return static_cast<int>(std::ceil((M_PI / 2) / (2 * std::acos(1 - t / 10)))); };
+    const int coarse = chain(0.5);
+    const int fine = chain(0.001);
+    EXPECT_GE(coarse, chords(0.5));
+    EXPECT_LT(coarse, chords(0.01));
+    EXPECT_GE(fine, chords(0.001));
+}
+
+// A compensation-off record after a segment whose block carries no compensation word: the 40
+// word as a block after it. An arc below one unit of every word's last decimal writes nothing.
+TEST_F(PemberonRunTest, CompensationOffAfterASegmentAndAnArcTooSmallToWrite)
+{
+    PpsTestOperation* op = MillingOp(Mill(), 10, 0, -2);
+    Tech(op, TECH_CUTCOM_LEFT, 1);
+    Segment(op, CVector(10, 0, -2), CVector(20, 0, -2));
+    Segment(op, CVector(20, 0, -2), CVector(20, 10, -2));
+    Tech(op, TECH_CUTCOM_OFF, 0);
+    const double e = 0.000005;  // 0.05 micrometre along the circle of radius 10
+    Arc(op, CVector(20, 10, -2), CVector(10 + 10 * std::cos(e), 10 + 10 * std::sin(e), -2), 1, CVector(10, 10, -2));
+    Segment(op, CVector(20, 10, -2), CVector(0, 10, -2));
+    Finish(op, 0, 10, -2);
+    const std::vector<std::string> b = Blocks(RunLines());
+    const int cut = IndexOf(b, "MOVEABS Y10000");
+    ASSERT_GT(cut, 0) << ::testing::PrintToString(b);
+    EXPECT_TRUE(Has(b, "MOVEABS G41 X20000")) << ::testing::PrintToString(b);
+    EXPECT_EQ(b.at(static_cast<size_t>(cut) + 1), "G40") << ::testing::PrintToString(b);
+    EXPECT_EQ(b.at(static_cast<size_t>(cut) + 2), "MOVEABS X0000") << ::testing::PrintToString(b);
+    EXPECT_EQ(CountContaining(b, "CWABS"), 0);  // CCWABS too
+}
+
+// A second coordinate frame: no frame-change block (the program has the lines of the one without
+// the frame), the frame's name in $ref_name.
+TEST_F(PemberonRunTest, ASecondFrameWritesNoBlockAndNamesItselfInRefName)
+{
+    auto build = [this](bool frame) {
+        while (!doc.m_Usinages.IsEmpty())
+            delete doc.m_Usinages.RemoveHead();
+        doc.m_SortedUsinages.RemoveAll();
+        Tool_DocumentList().DeleteTools();
+        PpsTestOperation* op = MillingOp(Mill(), 0, 0, -2);
+        if (frame)
+            op->path->AddTail(
+                new CTech_infos_type(TECH_FRAME_CHANGE, MakeFrame(Placement(100, 0, 0), "2", "Face 2").release()));
+        op->path->AddTail(new CTech_infos_type(TECH_ROT_TABLES, 0, 0, 0, 0));
+        Segment(op, CVector(0, 0, -2), CVector(20, 0, -2));
+        Finish(op, 20, 0, -2);
+    };
+    UseConfig([](CPpConfigDlg& c) {
+        c.m_Origins.RotAxis_Command = "RX $ref_name";
+        c.m_Origins.User_Command = "RX $ref_name";
+        c.m_Origins.Output_Face_Change = 1;
+    });
+    build(false);
+    const std::vector<std::string> plain = Blocks(RunLines());
+    build(true);
+    const std::vector<std::string> framed = Blocks(RunLines());
+    EXPECT_TRUE(Has(framed, "RX Face 2")) << ::testing::PrintToString(framed);
+    ASSERT_EQ(framed.size(), plain.size()) << ::testing::PrintToString(framed) << ::testing::PrintToString(plain);
+    // Line by line the same kind of block: the keyword, or the text, before the first blank.
+    for (size_t i = 0; i < plain.size(); ++i)
+        EXPECT_EQ(framed[i].substr(0, framed[i].find(' ')), plain[i].substr(0, plain[i].find(' '))) << framed[i];
+    EXPECT_TRUE(Messages().empty()) << Messages().front();
+}
+
+// Without a configuration the engine's window shows the IMF defaults (the start text with the
+// machine's fastest feed, the end text, the word separator) and its OK runs on them.
+TEST_F(PemberonRunTest, TheWindowShowsTheImfDefaults)
+{
+    BuildCut();
+    doc.m_Meca.pp_options = "";
+    std::string start, end, separator;
+    UiTestPushDialogStep([&](CDialog& d) {
+        auto& c = static_cast<CPpConfigDlg&>(d);
+        CString text;
+        c.m_General.GetDlgItemText(CGeneralPage::IDC_START_PROG, text);
+        start = text.GetString();
+        c.m_General.GetDlgItemText(CGeneralPage::IDC_END_PROG, text);
+        end = text.GetString();
+        c.m_General.GetDlgItemText(CGeneralPage::IDC_CHAR_WORD_SEP, text);
+        separator = text.GetString();
+        UiTestClickButton(&d, IDOK);
+    });
+    const std::vector<std::string> b = Blocks(RunLines());
+    EXPECT_EQ(start, "#IMF_PBL_V1.0\r\n#FASTVEL 100000");
+    EXPECT_EQ(end, "#SPINDLE OFF\r\n#WPCLEAR\r\n#PROGEND");
+    EXPECT_EQ(separator, " ");
+    ASSERT_GE(b.size(), 4u) << (Messages().empty() ? "" : Messages().front());
+    EXPECT_EQ(b[0], "IMF_PBL_V1.0");
+    EXPECT_EQ(b[1], "FASTVEL 100000");
+    EXPECT_EQ(b.back(), "PROGEND");
+}
+
+// An element the host cannot give stops the run: the move, segment, arc, spline and rotary-table
+// entry points answer 0.
+TEST_F(PemberonRunTest, AnElementThatCannotBeReadAnswersZero)
+{
+    void* lib = dlopen(MIVO_PEMBERON_PLUGIN, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(lib, nullptr) << dlerror();
+    void* saved = Pp.Handle;
+    Pp.Set_Handle(nullptr);  // no document: no element
+    for (const char* name : {"Pp_Goto", "Pp_Segment", "Pp_Arc", "Pp_Spline", "Pp_Rot_Tables"}) {
+        auto entry = reinterpret_cast<BYTE (*)()>(dlsym(lib, name));
+        ASSERT_NE(entry, nullptr) << name;
+        EXPECT_EQ(entry(), 0) << name;
+    }
+    Pp.Set_Handle(saved);
+    dlclose(lib);
+}
+
+// Each imposed value against a configuration file that sets another: the shop program does not
+// change.
+TEST_F(PemberonRunTest, EachImposedValueWinsOverTheFile)
+{
+    OpenShop();
+    const std::string plain = RunNc();
+    ASSERT_FALSE(plain.empty());
+    const std::vector<std::pair<const char*, std::function<void(CPpConfigDlg&)>>> rows = {
+        {"RMaxRadius", [](CPpConfigDlg& c) { c.m_General.RMaxRadius = 1; }},
+        {"RMinRadius", [](CPpConfigDlg& c) { c.m_General.RMinRadius = 50; }},
+        {"Numerotation", [](CPpConfigDlg& c) { c.m_General.Numerotation = 0; }},
+        {"Inc_Num", [](CPpConfigDlg& c) { c.m_General.Inc_Num = 5; }},
+        {"Char_End_Block", [](CPpConfigDlg& c) { c.m_General.Char_End_Block = "*"; }},
+        {"Arc_Format", [](CPpConfigDlg& c) { c.m_General.Arc_Format = 0; }},
+        {"Arc_Z_Allowed", [](CPpConfigDlg& c) { c.m_General.Arc_Z_Allowed = 1; }},
+        {"Sp_Management_Type", [](CPpConfigDlg& c) {
+             c.m_Subprogram.Sp_Management_Type = 1;
+             c.m_Subprogram.Call_SP = "CALL [''4$num_sp]";
+         }},
+        {"S word", [](CPpConfigDlg& c) { c.m_WordFormats.Word[CWordFormatsPage::IndexOf('S')] = "S"; }},
+        {"X format", [](CPpConfigDlg& c) { c.m_WordFormats.Format[CWordFormatsPage::IndexOf('X')] = "4.3"; }},
+        {"drilling cycles", [](CPpConfigDlg& c) {
+             for (int i = 0; i < 20; ++i) {
+                 c.m_DrillCycles.m_Cycles[i].Template = "CYCLE [var_z]";
+                 c.m_DrillCycles.m_Cycles[i].Mode = 0;
+             }
+         }},
+        {"ToolChangeMoves", [](CPpConfigDlg& c) { c.m_ToolChange.ToolChangeMoves = 1; }},
+        {"ToolChangeBlocks", [](CPpConfigDlg& c) { c.m_ToolChange.ToolChangeBlocks = "T[''2$tool_num] M6"; }},
+        {"Output_When", [](CPpConfigDlg& c) { c.m_ToolChange.Output_When = 0; }},
+        {"ToolGestCorrLength", [](CPpConfigDlg& c) {
+             c.m_ToolChange.ToolGestCorrLength = 1;
+             c.m_ToolChange.ToolGestCorrLengthString = "G43 H[''2$tool_num]";
+         }},
+        {"coolant texts", [](CPpConfigDlg& c) {
+             for (int i = 0; i < PP_COOLANT_TYPES; ++i) {
+                 c.m_ToolChange.Coolant_Start[i] = "M8";
+                 c.m_ToolChange.Coolant_Stop[i] = "M9";
+             }
+         }},
+        {"spindle texts", [](CPpConfigDlg& c) {
+             c.m_ToolChange.start_cw = "M3 [var_s]";
+             c.m_ToolChange.stop = "M5";
+         }},
+        {"first_move_type", [](CPpConfigDlg& c) { c.m_ToolChange.first_move_type = 3; }},
+        {"Comments_Uppercase", [](CPpConfigDlg& c) { c.m_Misc.Comments_Uppercase = 0; }},
+        {"comment switches", [](CPpConfigDlg& c) {
+             c.m_Misc.Comments_Shape_name = 1;
+             c.m_Misc.Comments_Tool = 1;
+             c.m_Misc.Comments_Other = 1;
+         }},
+        {"Incremental_moves_type", [](CPpConfigDlg& c) { c.m_Misc.Incremental_moves_type = 1; }},
+        {"Fct texts", [](CPpConfigDlg& c) {
+             for (CString& f : c.m_MillTurn.Fct)
+                 f = "FCT";
+         }},
+        {"Defaut_Origin", [](CPpConfigDlg& c) { c.m_Origins.Defaut_Origin = "G54"; }},
+        {"Output_Face_Change", [](CPpConfigDlg& c) { c.m_Origins.Output_Face_Change = 2; }},
+    };
+    for (const auto& row : rows) {
+        UseConfig(row.second);
+        const std::string nc = RunNc();
+        EXPECT_EQ(nc, plain) << row.first << (Messages().empty() ? "" : "\n" + Messages().back());
+    }
 }

@@ -174,10 +174,21 @@ TEST_F(TaumbrelBlocksTest, ALuaScriptOverThreeLinesRunsOnceAndTheTextAfterItIsAL
     const std::vector<std::string> again = Unnumbered(RunLines());
     EXPECT_TRUE(Has(again, "TOOL CALL 1 Z"));
     EXPECT_EQ(Messages().size(), 1u);
-    // The sandbox: no file, process or loader functions.
-    config.toolChangeBlocks = "<lua>Mivo_write(tostring(io) .. tostring(os) .. tostring(require) .. tostring(dofile))</lua>";
+    // The sandbox of the shared binding: no file, process or loader functions, the clock kept;
+    // a number written with "%f".
+    config.toolChangeBlocks =
+        "<lua>Mivo_write(tostring(io) .. tostring(os.execute) .. tostring(require) .. tostring(dofile) .. "
+        "tostring(string.dump) .. type(os.time()))\r\nMivo_write(3)</lua>";
     const std::vector<std::string> sandbox = Unnumbered(RunLines());
-    EXPECT_TRUE(Has(sandbox, "nilnilnilnil"));
+    EXPECT_TRUE(Has(sandbox, "nilnilnilnilnilnumber")) << ::testing::PrintToString(sandbox);
+    EXPECT_TRUE(Has(sandbox, "3.000000")) << ::testing::PrintToString(sandbox);
+    // A script that asks for too much memory fails alone and is said once.
+    const size_t before = Messages().size();
+    config.toolChangeBlocks = "TOOL CALL $tool_num Z\r\n<lua>big = string.rep('x', 1024 * 1024 * 1024)</lua>";
+    const std::vector<std::string> huge = Unnumbered(RunLines());
+    EXPECT_TRUE(Has(huge, "TOOL CALL 1 Z"));
+    ASSERT_EQ(Messages().size(), before + 1);
+    EXPECT_NE(Messages().back().find("memory"), std::string::npos) << Messages().back();
 }
 
 TEST_F(TaumbrelBlocksTest, CoolantStartsJoinedAndStopsTheTypesThatWereOn)
@@ -298,6 +309,93 @@ TEST_F(TaumbrelBlocksTest, AStopWritesItsWordEachTimeAndARotaryTableStopsTheRun)
     RunLines();
     ASSERT_FALSE(Messages().empty());
     EXPECT_NE(Messages().back().find("[#var_a][#var_b]"), std::string::npos);
+}
+
+// The comment forms by the bits of comment_format: parentheses, a semicolon (which wins), upper
+// case; 0 writes the text as it is.
+TEST_F(TaumbrelBlocksTest, CommentFormsByTheirBits)
+{
+    const struct {
+        int bits;
+        const char* written;
+    } cases[] = {{0, "Cote a"},  {1, "(Cote a)"}, {2, ";Cote a"}, {3, ";Cote a"},
+                 {4, "COTE A"},  {5, "(COTE A)"}, {6, ";COTE A"}, {7, ";COTE A"}};
+    PpsTestOperation* op = Op(Mill());
+    op->path->AddTail(new CTech_infos_type(TECH_COMMENT, CString("Cote a")));
+    Segment(op, CVector(0, 0, -2), CVector(20, 0, -2));
+    Finish(op, 20, 0, -2);
+    for (const auto& k : cases) {
+        config.commentFormat = k.bits;
+        const std::vector<std::string> body = Unnumbered(RunLines());
+        EXPECT_TRUE(Has(body, k.written)) << k.bits << ::testing::PrintToString(body);
+        EXPECT_EQ(CountContaining(body, "ote a") + CountContaining(body, "OTE A"), 1) << k.bits;
+    }
+}
+
+// A move of kind 1 (to the tool-change position) by ToolChangeMoves: nothing, the three axes, Z
+// alone, X and Y alone, each with M9; right after a tool change only kinds 3, 4 and 17 write.
+TEST_F(TaumbrelBlocksTest, ToolChangeMovesByTheirSetting)
+{
+    const int mill = Mill();
+    PpsTestOperation* op = AddPpsOp(mill, 5);
+    Tech(op, TECH_TOOL_CHANGE);
+    Tech(op, TECH_FEED, 0);
+    MoveKind(op, 1, 7, 8, 150);  // right after the tool change: not written
+    Tech(op, TECH_SPINDLE_CW, 3000);
+    MoveKind(op, 3, 0, 0, 5);
+    Tech(op, TECH_FEED, 300);
+    Segment(op, CVector(0, 0, 5), CVector(0, 0, -2));
+    Segment(op, CVector(0, 0, -2), CVector(20, 0, -2));
+    Finish(op, 20, 0, -2);
+    MoveKind(op, 1, 30, 40, 150);
+    struct Case {
+        int setting;
+        bool x, z;  // the words of the move's block
+    };
+    const Case cases[] = {{0, false, false}, {1, true, true}, {2, false, true}, {3, true, false}};
+    for (const Case& k : cases) {
+        config.toolChangeMoves = k.setting;
+        const std::vector<std::string> body = Unnumbered(RunLines());
+        const std::string where = std::to_string(k.setting) + ::testing::PrintToString(body);
+        EXPECT_EQ(CountContaining(body, "X7.") + CountContaining(body, "Y8."), 0) << where;
+        int blocks = 0;
+        for (const std::string& l : body) {
+            const bool x = l.find("X30.") != std::string::npos, z = l.find("Z150.") != std::string::npos;
+            if (!x && !z)
+                continue;
+            ++blocks;
+            EXPECT_EQ(x, k.x) << where;
+            EXPECT_EQ(l.find("Y40.") != std::string::npos, k.x) << where;
+            EXPECT_EQ(z, k.z) << where;
+            EXPECT_NE(l.find("M9"), std::string::npos) << where;
+        }
+        EXPECT_EQ(blocks, k.setting == 0 ? 0 : 1) << where;
+    }
+}
+
+// The feed variables of a tool change: per minute and per revolution, for a tool whose feeds are
+// per minute (100 mm/min) and one whose feeds are per revolution (0.1 mm/rev), both at 1000 rpm.
+TEST_F(TaumbrelBlocksTest, TheFeedVariablesPerMinuteAndPerRevolution)
+{
+    config.toolChangeBlocks = "TOOL CALL $tool_num Z\r\n['FM'4.1$feed_val_mmpmn]['FT'4.3$feed_val_trpmn]";
+    for (int units : {0, 1}) {
+        while (!doc.m_Usinages.IsEmpty())
+            delete doc.m_Usinages.RemoveHead();
+        doc.m_SortedUsinages.RemoveAll();
+        Tool_DocumentList().DeleteTools();
+        const int mill = Mill();
+        Tool_DocumentList().GetAt(Tool_DocumentList().FindIndex(mill))->cut_conditions.units = units;
+        PpsTestOperation* op = AddPpsOp(mill, 5);
+        Tech(op, TECH_TOOL_CHANGE);
+        Tech(op, TECH_SPINDLE_CW, 1000);
+        Tech(op, TECH_FEED, units ? 0.1 : 100);
+        MoveKind(op, 3, 0, 0, 5);
+        Segment(op, CVector(0, 0, 5), CVector(0, 0, -2));
+        Finish(op, 0, 0, -2);
+        const std::vector<std::string> body = Unnumbered(RunLines());
+        // (The group's format writes no trailing zeros.)
+        EXPECT_TRUE(Has(body, "FM100FT0.1")) << units << ::testing::PrintToString(body);
+    }
 }
 
 } // namespace

@@ -280,4 +280,50 @@ TEST_F(TaumbrelPluginTest, TheProposedNameJoinsAMachineFolderWithOneSeparator)
         << save.initialDir.GetString() << " | " << save.fileName.GetString();
 }
 
+// The proposed name: the document's name with one "." before the extension, pp_out for a
+// document without a path; the dialog's answer is where the file goes.
+TEST_F(TaumbrelPluginTest, TheProposedNameOfAnUnsavedDocumentOrANameEndingInADot)
+{
+    const struct {
+        std::string document;
+        const char* proposed;
+    } cases[] = {{"", "pp_out.HNC"}, {data + "/part1.", "part1.HNC"}, {data + "/part2.usi", "part2.HNC"}};
+    BuildCut();
+    WriteConfig();
+    for (const auto& k : cases) {
+        doc.SetPathName(k.document.c_str(), FALSE);
+        UiTestPushFileDialogAnswer((data + "/NC_Programs/out.HNC").c_str(), TRUE);
+        Run();
+        ASSERT_FALSE(UiTestFileDialogs().empty());
+        const UiTestFileDialogRecord& save = UiTestFileDialogs().back();
+        CString proposed = save.fileName;
+        proposed.Replace('\\', '/');
+        EXPECT_EQ(std::string(proposed.GetString()), data + "/NC_Programs/" + k.proposed) << k.document;
+        EXPECT_FALSE(Read(data + "/NC_Programs/out.HNC").empty()) << k.document;
+    }
+}
+
+// A technology element the host cannot give stops the run where the record is needed (coolant,
+// stop, rotary table, technology information) and not where it only adds text (comment,
+// function, pause).
+TEST_F(TaumbrelPluginTest, ATechnologyElementThatCannotBeReadStopsOnlyTheEntryPointsThatNeedIt)
+{
+    void* lib = dlopen(MIVO_TAUMBREL_PLUGIN, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(lib, nullptr) << dlerror();
+    void* saved = Pp.Handle;
+    Pp.Set_Handle(nullptr);  // no document: no element
+    const struct {
+        const char* name;
+        BYTE answer;
+    } cases[] = {{"Pp_Set_Coolant", 0}, {"Pp_Stop", 0}, {"Pp_Rot_Tables", 0}, {"Pp_Tech_Infos", 0},
+                 {"Pp_Comment", 1},     {"Pp_Func", 1}, {"Pp_Pause", 1}};
+    for (const auto& k : cases) {
+        auto entry = reinterpret_cast<BYTE (*)()>(dlsym(lib, k.name));
+        ASSERT_NE(entry, nullptr) << k.name;
+        EXPECT_EQ(entry(), k.answer) << k.name;
+    }
+    Pp.Set_Handle(saved);
+    dlclose(lib);
+}
+
 } // namespace

@@ -1,53 +1,9 @@
 #!/usr/bin/env bash
-# Taumbrel in the real program, by hand (no CTest): a scratch installation of the build whose
-# first machine uses Taumbrel.so with the tests' configuration (fixtures/taumbrel.dpp) and the
-# plug-in's own extension, a fresh home, the shop document opened on the command line, then
-# Ctrl+E (Fichier > Execution Post-processeur) and the proposed name accepted. The NC file and
-# screenshots go to OUT; the file is compared with fixtures/expected_shop_p1.HNC.
+# Taumbrel in the real program, by hand (no CTest): the first machine of a scratch installation on
+# Taumbrel.so with the tests' configuration (fixtures/taumbrel.dpp) and the plug-in's own
+# extension, the shop document, Ctrl+E (Fichier > Execution Post-processeur) and the proposed
+# name accepted; the NC file is compared with fixtures/expected_shop_p1.HNC.
 #   real_program_demo.sh BUILD_BIN_DIR OUT
-set -uo pipefail
-BIN=$(cd "$1" && pwd)
-OUT=$2
 HERE=$(cd "$(dirname "$0")" && pwd)
-REPO=$(cd "$HERE/../../../.." && pwd)
-mkdir -p "$OUT"
-SCRATCH=$(mktemp -d "${TMPDIR:-/tmp}/taumbrel-demo-XXXXXX")
-trap 'rm -rf "$SCRATCH"' EXIT
-INSTALL=$SCRATCH/install/bin
-mkdir -p "$INSTALL" "$SCRATCH/home"
-cp "$BIN/mivo" "$INSTALL/"
-for d in conf data pp_config NC_Programs FontSyst; do [ -e "$BIN/$d" ] && cp -r "$BIN/$d" "$INSTALL/"; done
-ln -s "$BIN/pps" "$INSTALL/pps"
-mkdir -p "$INSTALL/NC_Programs" "$INSTALL/data"
-rm -f "$INSTALL/NC_Programs"/*
-sed -i '0,/<postprocessor name="[^"]*" options="[^"]*"\/>/s//<postprocessor name="Taumbrel.so" options="taumbrel.dpp"\/>/' "$INSTALL/conf/machines.mch"
-sed -i '0,/ext_file="[^"]*"/s//ext_file=""/' "$INSTALL/conf/machines.mch"
-cp "$HERE/fixtures/taumbrel.dpp" "$INSTALL/pp_config/taumbrel.dpp"
-cp "$REPO/testdata/documents/pp_shop.usi" "$INSTALL/data/part1.usi"
-export HOME=$SCRATCH/home XDG_CONFIG_HOME=$SCRATCH/home/.config XDG_DATA_HOME=$SCRATCH/home/.local/share
-export XDG_RUNTIME_DIR=$SCRATCH/run
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-unset QT_QPA_PLATFORM
-export INSTALL OUT
-xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
-shot() { import -window root "$OUT/$1.png" 2>/dev/null || true; }
-others() { xdotool search --onlyvisible --name "." 2>/dev/null | while read -r w; do [ "$w" != "$WIN" ] && echo "$w"; done; }
-"$INSTALL/mivo" "$INSTALL/data/part1.usi" >"$OUT/mivo.log" 2>&1 &
-PID=$!
-WIN=""
-for i in $(seq 1 120); do WIN=$(xdotool search --onlyvisible --name "part1" 2>/dev/null | head -1); [ -n "$WIN" ] && break; sleep 0.5; done
-[ -n "$WIN" ] || { echo "no main window"; kill $PID; exit 1; }
-sleep 3
-shot 01_document
-xdotool key --window "$WIN" ctrl+e
-sleep 3
-shot 02_save_dialog
-DLG=$(others | head -1)
-[ -n "$DLG" ] && { xdotool windowactivate --sync "$DLG" 2>/dev/null; xdotool key Return; }
-for i in $(seq 1 50); do [ -s "$INSTALL/NC_Programs/part1.HNC" ] && break; sleep 0.2; done
-sleep 3
-shot 03_editor_after_the_run
-cp "$INSTALL/NC_Programs/part1.HNC" "$OUT/" 2>/dev/null
-kill $PID 2>/dev/null; wait $PID 2>/dev/null; true'
-[ -s "$OUT/part1.HNC" ] || { echo "no NC file"; exit 1; }
-cmp "$OUT/part1.HNC" "$HERE/fixtures/expected_shop_p1.HNC" && echo "part1.HNC: the expected program"
+exec "$HERE/../../common/testsupport/real_program_run.sh" "$1" "$2" Taumbrel.so "$HERE/fixtures/taumbrel.dpp" \
+  part1.HNC "$HERE/fixtures/expected_shop_p1.HNC"

@@ -1,11 +1,11 @@
 // Post-processes a document of 1 000 000 path elements (segments and arcs over 400 operations
 // and four tools) through the host's run and the real Ostravel plug-in (or Druvane, the APT
 // CL-file plug-in, or Nexolin, the ISO G-code one, or Taumbrel, the conversational one, or
-// Grisolde, the panel-program one; OstravelNgc: Ostravel with the shipped mill's
+// Grisolde, the panel-program one, or Pemberon, the IMF one; OstravelNgc: Ostravel with the shipped mill's
 // ISO_Fraisage.dpp and -ngc, as the installed "Fraiseuse" runs it) into an NC file, and prints
 // the time, the elements per second and the file's size; then the floor measured in the same
 // run: the same number of lines of the same size formatted with printf and written to a file.
-//   ostravel_bench [elements] [Ostravel|OstravelNgc|Druvane|Nexolin|Taumbrel|Grisolde]
+//   ostravel_bench [elements] [Ostravel|OstravelNgc|Druvane|Nexolin|Taumbrel|Grisolde|Pemberon]
 #include "base/msgbox.h"
 #include "document/AppState.h"
 #include "document/UsinagesDoc.h"
@@ -99,6 +99,7 @@ int main(int argc, char** argv)
     const bool ngc = post == "OstravelNgc";
     const bool taumbrel = post == "Taumbrel";
     const bool grisolde = post == "Grisolde";
+    const bool pemberon = post == "Pemberon";
     const int operations = 400;
     char pattern[] = "/tmp/ostravel_bench_XXXXXX";
     if (!mkdtemp(pattern))
@@ -160,15 +161,28 @@ int main(int argc, char** argv)
         text.replace(text.find(editor), editor.size(), "Editor = \"/bin/true\"");
         std::ofstream(data + "/pp_config/taumbrel.dpp", std::ios::binary) << text;
     }
+    if (pemberon) {
+        // The IMF plug-in's configuration of its tests, the NC file handed to /bin/true.
+        std::ifstream in(MIVO_PEMBERON_FIXTURES "/pemberon.dpp", std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        std::string text = s.str();
+        const std::string editor = "<Editor = \"\"/>";
+        text.replace(text.find(editor), editor.size(), "<Editor = \"/bin/true\"/>");
+        std::ofstream(data + "/pp_config/pemberon.dpp", std::ios::binary) << text;
+    }
     auto doc = std::make_unique<CUsinagesDoc>();
     doc->m_Meca.postprocessor = ((ngc ? std::string("Ostravel") : post) + ".dll").c_str();
     doc->m_Meca.pp_options = (data + (nexolin    ? "/pp_config/nexolin.dpp -m:1"
                                       : taumbrel ? "/pp_config/taumbrel.dpp -m:1"
                                       : grisolde ? "/pp_config/grisolde.dpp -m:1"
+                                      : pemberon ? "/pp_config/pemberon.dpp -m:1"
                                       : ngc      ? "/pp_config/ISO_Fraisage.dpp -ngc"
                                                  : "/pp_config/ostravel.dpp -m"))
                                  .c_str();
     doc->m_Meca.tl_chge_Z = 150;
+    if (pemberon)  // FASTVEL 100000
+        doc->m_Meca.max_feed_rate = 6000;
     doc->SetPathName((data + "/bench.usi").c_str(), FALSE);
     for (int t = 0; t < 4; ++t) {
         CTool* tool = new CTool;
@@ -190,6 +204,7 @@ int main(int argc, char** argv)
                                    : nexolin  ? "/NC_Programs/bench.iso"
                                    : taumbrel ? "/NC_Programs/bench.HNC"
                                    : grisolde ? "/NC_Programs/bench.mpr"
+                                   : pemberon ? "/NC_Programs/bench.nc"
                                               : "/NC_Programs/bench.ISO");
     UiTestPushFileDialogAnswer(nc.c_str(), TRUE);
     const char* pathEnv = getenv("PATH");
