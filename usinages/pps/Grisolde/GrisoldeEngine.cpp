@@ -406,6 +406,20 @@ void Grisolde_Passes(double depth, double step, int passes, double& stepinc, dou
     }
 }
 
+int Grisolde_CycleType(int kind, int strategy, int side, int variablePitch, double pitch1, double pitch2)
+{
+    if (kind != 9)
+        return strategy;
+    if (strategy == 9)
+        return 6;
+    if (strategy != 5)
+        return strategy;
+    const int base = side == 2 ? 3 : 0;
+    if (variablePitch != 1)
+        return base;
+    return base + (pitch1 < pitch2 ? 1 : 2);
+}
+
 CString Grisolde_GearCode(const CPpConfigDlg& config, double speed)
 {
     const CToolChangePage& t = config.m_ToolChange;
@@ -437,7 +451,7 @@ CString Grisolde_JoinPath(const CString& folder, const CString& name)
     if (folder.IsEmpty())
         return name;
     const char last = folder[folder.GetLength() - 1];
-    return last == '\\' || last == '/' ? folder + name : folder + "\\" + name;
+    return last == '\\' || last == '/' ? folder + name : folder + "/" + name;
 }
 
 CString Grisolde_ProposedFile(const CString& defaultDir, const CString& machineFolder, const CString& dataFolder,
@@ -727,15 +741,8 @@ BYTE Grisolde_Pp_Begin_Shape()
     r.Face = frame.Workplane_Type;
     r.PrevCoolant = r.CurCoolant;
     r.CurCoolant = CoolantOf(s, r.CurCoolant);
-    if (r.Kind == 9) {
-        if (s.Strategy == 9) {
-            r.CycleType = 6;
-        } else if (s.Strategy == 5) {
-            const bool variable = s.Turn.Thread_Variable == 1;
-            const bool increasing = s.Turn.Thread_Step < s.Turn.Thread_Step_2;
-            r.CycleType = (s.Turn.Side == 2 ? 3 : 0) + (variable ? (increasing ? 1 : 2) : 0);
-        }
-    }
+    r.CycleType = Grisolde_CycleType(s.Kind, s.Strategy, s.Turn.Side, s.Turn.Thread_Variable, s.Turn.Thread_Step,
+                                     s.Turn.Thread_Step_2);
     WriteEmptyLine();
     Write("<101 \\Commentaire\\");
     Write("KM=\"Time\"");

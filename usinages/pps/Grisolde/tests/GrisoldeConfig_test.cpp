@@ -302,12 +302,25 @@ TEST_F(GrisoldeConfigTest, SmallDecisions)
         EXPECT_DOUBLE_EQ(inc, p.inc);
         EXPECT_DOUBLE_EQ(nb, p.nb);
     }
+    // Turning cycle types: threads by side, variable pitch and the two pitches; special threads
+    // are 6; other kinds and other turning cycles as the record gives them.
+    const struct {
+        int kind, strategy, side, variable;
+        double p1, p2;
+        int expected;
+    } cycles[] = {{9, 5, 2, 1, 1.5, 2, 4}, {9, 5, 2, 1, 2, 1.5, 5}, {9, 5, 2, 1, 2, 2, 5}, {9, 5, 2, 0, 1.5, 2, 3},
+                  {9, 5, 2, 0, 2, 1.5, 3}, {9, 5, 0, 1, 1.5, 2, 1}, {9, 5, 1, 1, 2, 1.5, 2}, {9, 5, 3, 1, 2, 2, 2},
+                  {9, 5, 0, 0, 1.5, 2, 0}, {9, 9, 2, 1, 1.5, 2, 6}, {9, 3, 2, 1, 1.5, 2, 3}, {3, 5, 2, 1, 1.5, 2, 5},
+                  {5, 9, 0, 0, 0, 0, 9}};
+    for (const auto& c : cycles)
+        EXPECT_EQ(Grisolde_CycleType(c.kind, c.strategy, c.side, c.variable, c.p1, c.p2), c.expected)
+            << c.kind << " " << c.strategy << " side " << c.side << " flag " << c.variable << " " << c.p1 << "/" << c.p2;
     // One separator between folder and name.
-    EXPECT_EQ(Grisolde_JoinPath("/data/NC", "pp_out.MPR"), CString("/data/NC\\pp_out.MPR"));
+    EXPECT_EQ(Grisolde_JoinPath("/data/NC", "pp_out.MPR"), CString("/data/NC/pp_out.MPR"));
     EXPECT_EQ(Grisolde_JoinPath("/data/NC/", "pp_out.MPR"), CString("/data/NC/pp_out.MPR"));
-    EXPECT_EQ(Grisolde_ProposedFile("", "", "/d", "", ""), CString("/d\\NC_Programs\\pp_out.MPR"));
-    EXPECT_EQ(Grisolde_ProposedFile("", "/m", "/d", "/docs/part1.mvo", ""), CString("/m\\part1.MPR"));
-    EXPECT_EQ(Grisolde_ProposedFile("/own", "/m", "/d", "/docs/part1.mvo", "PANEL."), CString("/own\\PANEL.MPR"));
+    EXPECT_EQ(Grisolde_ProposedFile("", "", "/d", "", ""), CString("/d/NC_Programs/pp_out.MPR"));
+    EXPECT_EQ(Grisolde_ProposedFile("", "/m", "/d", "/docs/part1.mvo", ""), CString("/m/part1.MPR"));
+    EXPECT_EQ(Grisolde_ProposedFile("/own", "/m", "/d", "/docs/part1.mvo", "PANEL."), CString("/own/PANEL.MPR"));
     // A tool without description.
     PP_Mivo_TOOL_INFOS t{};
     t.string_type = "Fraise";

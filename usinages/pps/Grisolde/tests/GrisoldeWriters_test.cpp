@@ -207,3 +207,69 @@ TEST_F(GrisoldeWritersTest, TheSpindleWordIsWhole)
     EXPECT_TRUE(Has(lines, "S_A=\"9000\""));
     EXPECT_FALSE(Has(lines, "S_A=\"9001\""));
 }
+
+// A retract (move type 2) on the face's tool axis: faces 0 and 1 write Z, 2 and 3 X, 4 and 5 Y,
+// only when the value rises above the last written one; without a frame (-1) every retract
+// writes the three words (modal: the changed ones). No contour element comes of a retract.
+TEST_F(GrisoldeWritersTest, RetractsFollowTheFacesToolAxis)
+{
+    const struct {
+        int face;
+        int axis;          // 0 x, 1 y, 2 z: the coordinate the retract raises
+        const char* rise;  // the retract line's words after the move word
+    } cases[] = {{-1, 2, "Z=18.000"}, {0, 2, "Z=18.000"}, {1, 2, "Z=18.000"}, {2, 0, "X=30.000"},
+                 {3, 0, "X=30.000"},  {4, 1, "Y=20.000"}, {5, 1, "Y=20.000"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("face " + std::to_string(c.face));
+        doc.m_Usinages.RemoveAll();
+        doc.m_SortedUsinages.RemoveAll();
+        doc.GetDefaultRef()->GetDefinition().m_WorkplaneType = c.face;
+        const int mill = Mill();
+        PpsTestOperation* op = MillingOp(mill, 0, 0, -2);
+        Segment(op, CVector(0, 0, -2), CVector(10, 0, -2));
+        double up[3] = {10, 0, -2};
+        up[c.axis] += 20;
+        double down[3] = {up[0], up[1], up[2]};
+        down[c.axis] -= 5;
+        Tech(op, TECH_FEED, 0);
+        MoveKind(op, 2, up[0], up[1], up[2]);
+        MoveKind(op, 2, down[0], down[1], down[2]);
+        const std::vector<std::string> lines = RunLines();
+        ASSERT_FALSE(lines.empty()) << (Messages().empty() ? "" : Messages().front());
+        std::vector<std::string> moves;
+        for (const std::string& l : lines)
+            if (l.rfind("G0", 0) == 0)
+                moves.push_back(l);
+        ASSERT_EQ(moves.size(), c.face < 0 ? 2u : 1u) << (moves.empty() ? "" : moves.front());
+        EXPECT_EQ(moves[0], std::string("G00 ") + c.rise);
+        if (c.face < 0) {
+            EXPECT_EQ(moves[1], "G00 Z=13.000");
+        }
+        // The contour holds the cut only: its start, the approach, the plunge and the segment.
+        EXPECT_EQ(CountContaining(lines, "$E"), 4);
+        EXPECT_EQ(lines[static_cast<size_t>(IndexOf(lines, "$E3")) + 5], moves[0]);
+    }
+    doc.GetDefaultRef()->GetDefinition().m_WorkplaneType = 0;
+}
+
+// A block the host refuses (a stop code of three digits for the M word's two leading-zero
+// digits) stops the run after the host's message: the program has no end and is not handed on.
+TEST_F(GrisoldeWritersTest, ARefusedBlockStopsTheRun)
+{
+    const int mill = Mill();
+    PpsTestOperation* op = MillingOp(mill, 0, 0, -2);
+    Segment(op, CVector(0, 0, -2), CVector(20, 0, -2));
+    Tech(op, TECH_STOP, 123);
+    Segment(op, CVector(20, 0, -2), CVector(40, 0, -2));
+    Finish(op, 40, 0, -2);
+    const std::vector<std::string> lines = RunLines();
+    bool said = false;
+    for (const std::string& m : Messages())
+        said = said || m.find("trop de chiffres") != std::string::npos;
+    EXPECT_TRUE(said) << (Messages().empty() ? "no message" : Messages().front());
+    EXPECT_TRUE(lines.empty() || lines.back() != "!");
+    EXPECT_FALSE(Has(lines, "X=40.000"));
+    WaitForLog(telvoLog, 300);
+    EXPECT_FALSE(std::filesystem::exists(telvoLog));
+    EXPECT_TRUE(TempFiles().empty());
+}
