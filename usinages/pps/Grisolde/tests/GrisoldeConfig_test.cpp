@@ -7,7 +7,10 @@
 #include "GrisoldeEngine.h"
 
 #include <clocale>
+#include <csignal>
 #include <random>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -264,7 +267,7 @@ TEST_F(GrisoldeConfigTest, DamagedFilesKeepWhatWasReadAndNeverCrash)
     // Random cuts and byte flips: no crash, no hang; the first section read before the damage.
     std::mt19937 rng(1234);
     const size_t partnoEnd = saved.find("dummy");
-    for (int i = 0; i < 600; ++i) {
+    for (int i = 0; i < 3000; ++i) {
         std::string s = saved;
         if (i % 2 == 0) {
             s.resize(partnoEnd + rng() % (s.size() - partnoEnd));
@@ -277,6 +280,44 @@ TEST_F(GrisoldeConfigTest, DamagedFilesKeepWhatWasReadAndNeverCrash)
         ASSERT_EQ(r.m_General.Partno, CString("P1")) << i;
         r.SaveToText();
     }
+}
+
+// A save that cannot be written whole (a file-size limit below the file's size, since the tests
+// may run as root, for whom no folder is read-only; a folder that is a file) reports the failure
+// and leaves the old file as it was.
+TEST_F(GrisoldeConfigTest, AFailedSaveKeepsTheOldFile)
+{
+    const std::string path = PathOf("kept.dpp");
+    CPpConfigDlg old(Grisolde_Profile());
+    old.m_General.Partno = "OLD";
+    ASSERT_TRUE(old.SaveTo(path.c_str()));
+    const std::string before = ReadFile(path);
+
+    CPpConfigDlg changed(Grisolde_Profile());
+    changed.m_General.Partno = "NEW";
+    boxes.clear();
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 2000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const BOOL written = changed.SaveTo(path.c_str());
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(written);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(std::string(boxes.back().text.GetString()).find(path), std::string::npos) << boxes.back().text.GetString();
+    EXPECT_EQ(ReadFile(path), before);
+    EXPECT_EQ(Loaded(path)->m_General.Partno, CString("OLD"));
+
+    // Into a "folder" that is a file: the message names the path.
+    boxes.clear();
+    const std::string inFile = path + "/x.dpp";
+    EXPECT_FALSE(changed.SaveTo(inFile.c_str()));
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(std::string(boxes.back().text.GetString()).find(inFile), std::string::npos);
+    EXPECT_EQ(ReadFile(path), before);
 }
 
 TEST_F(GrisoldeConfigTest, SmallDecisions)

@@ -9,6 +9,8 @@
 
 #include "geometry/Polyline_type.h"
 
+#include <map>
+
 class GrisoldeWritersTest : public PpsPluginRunTest {
 protected:
     void SetUp() override
@@ -191,21 +193,165 @@ TEST_F(GrisoldeWritersTest, FeedsPerRevolution)
     EXPECT_TRUE(lines.empty() || lines.back() != "!");
 }
 
-// Block 105's spindle speed is written whole, not rounded (9000.9 gives 9000; the test machine
-// caps speeds at 12000). The panel box's rounding is a table of GrisoldeConfig_test.cpp: the
-// operations of these tests have no definitions, so the host gives them no box.
+// Block 105's spindle speed is written whole, not rounded. The panel box's rounding is a table
+// of GrisoldeConfig_test.cpp: the operations of these tests have no definitions, so the host
+// gives them no box.
 TEST_F(GrisoldeWritersTest, TheSpindleWordIsWhole)
 {
+    doc.m_Meca.max_spindle = 24000;
     const int mill = Mill();
     PpsTestOperation* op = AddPpsOp(mill, 5);
     Tech(op, TECH_TOOL_CHANGE);
-    Tech(op, TECH_SPINDLE_CW, 9000.9);
+    Tech(op, TECH_SPINDLE_CW, 18000.9);
     Tech(op, TECH_FEED, 500);
     Segment(op, CVector(0, 0, -2), CVector(20, 0, -2));
     const std::vector<std::string> lines = RunLines();
     ASSERT_FALSE(lines.empty()) << (Messages().empty() ? "" : Messages().front());
-    EXPECT_TRUE(Has(lines, "S_A=\"9000\""));
-    EXPECT_FALSE(Has(lines, "S_A=\"9001\""));
+    EXPECT_TRUE(Has(lines, "S_A=\"18000\""));
+    EXPECT_FALSE(Has(lines, "S_A=\"18001\""));
+}
+
+// The third operation, a contour of twelve elements with left compensation: its contour line
+// "]3" and block 105 naming elements 3:0 to 3:11 with "WRKL"; the operations before keep their
+// own numbers and "NoWRK".
+TEST_F(GrisoldeWritersTest, TheThirdContourNamesItsTwelveElements)
+{
+    const int mill = Mill();
+    for (int k = 0; k < 2; ++k) {
+        PpsTestOperation* op = MillingOp(mill, 0, 10.0 * k, -2);
+        Segment(op, CVector(0, 10.0 * k, -2), CVector(20, 10.0 * k, -2));
+        Finish(op, 20, 10.0 * k, -2);
+    }
+    PpsTestOperation* third = MillingOp(mill, 0, 50, -2);
+    Tech(third, TECH_CUTCOM_LEFT, 1);
+    // Start, rapid, plunge, seven sides, rise and retract: twelve elements.
+    CVector at(0, 50, -2);
+    for (int k = 0; k < 7; ++k) {
+        const CVector to(at.x + (k % 2 ? 0 : 10), at.y + (k % 2 ? 5 : 0), -2);
+        Segment(third, at, to);
+        at = to;
+    }
+    Finish(third, at.x, at.y, -2);
+    const std::vector<std::string> lines = RunLines();
+    ASSERT_FALSE(lines.empty()) << (Messages().empty() ? "" : Messages().front());
+    const PanelProgram p = panel::Read(lines);
+    ASSERT_TRUE(p.error.empty()) << p.error;
+    ASSERT_EQ(p.contours.at(3).size(), 12u);
+    const int contour = IndexOf(lines, "]3");
+    ASSERT_GT(contour, 0);
+    EXPECT_EQ(lines[static_cast<size_t>(contour) + 1], "$E0");
+    EXPECT_EQ(lines[static_cast<size_t>(contour) + 2], "KP");
+    EXPECT_EQ(lines[static_cast<size_t>(contour) + 6], "KO=0");
+    EXPECT_EQ(lines[static_cast<size_t>(contour) + 7], "$E1");
+    EXPECT_EQ(lines[static_cast<size_t>(contour) + 8], "KL");
+    std::map<int, const PanelBlock*> routing;
+    for (const PanelBlock& b : p.blocks)
+        if (b.number == 105)
+            routing[b.contour] = &b;
+    ASSERT_EQ(routing.size(), 3u);
+    EXPECT_EQ(routing[3]->Value("EA"), "3:0");
+    EXPECT_EQ(routing[3]->Value("RK"), "WRKL");
+    EXPECT_EQ(routing[3]->Value("EE"), "3:11");
+    EXPECT_EQ(routing[1]->Value("RK"), "NoWRK");
+    EXPECT_EQ(routing[2]->Value("EA"), "2:0");
+}
+
+// The function templates of the operation's row and column: event 0 at the cycle start, 3 at
+// every height change (and on moves of other kinds), 2 after a descent, 1 at the end of the cycle.
+TEST_F(GrisoldeWritersTest, FunctionTemplatesAtTheirEvents)
+{
+    const char* names[4] = {"start", "end", "down", "height"};
+    for (int event = 0; event < 4; ++event)
+        config->m_Sequence.Fct[event][1][0] = (std::string("KM=\"") + names[event] + "\"").c_str();
+    const int mill = Mill();
+    PpsTestOperation* op = MillingOp(mill, 0, 0, -2);
+    Segment(op, CVector(0, 0, -2), CVector(20, 0, -2));
+    Finish(op, 20, 0, -2);
+    const std::vector<std::string> lines = RunLines();
+    ASSERT_FALSE(lines.empty()) << (Messages().empty() ? "" : Messages().front());
+    std::string order;
+    for (const std::string& l : lines) {
+        if (l.rfind("$E", 0) == 0)
+            order += l.substr(2) + " ";
+        for (int event = 0; event < 4; ++event)
+            if (l == std::string("KM=\"") + names[event] + "\"")
+                order += std::string(names[event]) + " ";
+    }
+    // $E0/$E1 the rapid above the start, $E2 the plunge, $E3 the cut, $E4 the rise, $E5 the
+    // retract (a move of another kind).
+    EXPECT_EQ(order, "start 0 1 height 2 down 3 height 4 height 5 end ");
+}
+
+// Origins by Output_Face_Change: 0 writes none, 1 at the frame change of the first operation, 2
+// only once the tool change is done, 3 not right after the operation's start.
+TEST_F(GrisoldeWritersTest, OriginsFollowTheFaceChangeSetting)
+{
+    config->m_Origins.Defaut_Origin = "KM=\"origine\"";
+    const struct {
+        int setting;
+        int lines;
+    } cases[] = {{0, 0}, {1, 1}, {2, 1}, {3, 0}};
+    const int mill = Mill();
+    PpsTestOperation* op = MillingOp(mill, 0, 0, -2);
+    Segment(op, CVector(0, 0, -2), CVector(20, 0, -2));
+    Finish(op, 20, 0, -2);
+    for (const auto& c : cases) {
+        SCOPED_TRACE("Output_Face_Change " + std::to_string(c.setting));
+        config->m_Origins.Output_Face_Change = c.setting;
+        const std::vector<std::string> lines = RunLines();
+        ASSERT_FALSE(lines.empty()) << (Messages().empty() ? "" : Messages().front());
+        EXPECT_EQ(CountContaining(lines, "KM=\"origine\""), c.lines);
+        if (c.lines) {
+            const int at = IndexOf(lines, "KM=\"origine\"");
+            EXPECT_GT(at, IndexOf(lines, "]1"));
+            EXPECT_LT(at, IndexOf(lines, "$E0"));
+        }
+    }
+}
+
+// Tools 5, none and 7 over three operations: the tool list of the start text names 5 and 7, the
+// operation without a tool keeps the tool state, and neither tool change looks past the operation
+// without a tool: the first finds no next tool, the third no previous one.
+TEST_F(GrisoldeWritersTest, ToolsFiveNoneAndSeven)
+{
+    config->m_General.Start_Prog = CString(kGrisoldeStartProg) + "\r\n$tool_list";
+    config->m_Sequence.ToolListFormat = "KM=\"['T'2$tool_num]\"";
+    config->m_Sequence.Fct[0][1][0] = "KM=\"['P'2N$prev_tool_num] ['T'2N$tool_num] ['N'2N$next_tool_num]\"";
+    const int five = AddCutter(TOOL_FAMILY_MILL, 0, 6, 5, 3000, "fraise 5");
+    const int seven = AddCutter(TOOL_FAMILY_MILL, 0, 8, 7, 3000, "fraise 7");
+    PpsTestOperation* first = MillingOp(five, 0, 0, -2);
+    Segment(first, CVector(0, 0, -2), CVector(20, 0, -2));
+    Finish(first, 20, 0, -2);
+    PpsTestOperation* none = AddPpsOp(-1, 5);
+    Tech(none, TECH_CYCLE_BEGIN);
+    Tech(none, TECH_FEED, 0);
+    MoveKind(none, 3, 30, 0, 5);
+    PpsTestOperation* third = MillingOp(seven, 40, 0, -2);
+    Segment(third, CVector(40, 0, -2), CVector(60, 0, -2));
+    Finish(third, 60, 0, -2);
+    const std::vector<std::string> lines = RunLines();
+    ASSERT_FALSE(lines.empty()) << (Messages().empty() ? "" : Messages().front());
+    const int list = IndexOf(lines, "KM=\"Time\"") + 1;
+    ASSERT_GT(list, 0);
+    ASSERT_GE(lines.size(), static_cast<size_t>(list) + 3);
+    EXPECT_EQ(lines[static_cast<size_t>(list)], "KM=\"T5\"");
+    EXPECT_EQ(lines[static_cast<size_t>(list) + 1], "KM=\"T7\"");
+    EXPECT_EQ(lines[static_cast<size_t>(list) + 2], "");
+    std::vector<std::string> cycles;
+    for (const std::string& l : lines)
+        if (l.rfind("KM=\"P", 0) == 0)
+            cycles.push_back(l);
+    ASSERT_EQ(cycles.size(), 3u);
+    EXPECT_EQ(cycles[0], "KM=\"P0 T5 N0\"");
+    EXPECT_EQ(cycles[1], "KM=\"P0 T5 N0\"");  // no tool: the state of the first operation
+    EXPECT_EQ(cycles[2], "KM=\"P0 T7 N0\"");
+    // Block 105 of each routed contour names the tool in force: the operation without a tool
+    // keeps 5.
+    std::vector<std::string> tno;
+    for (const std::string& l : lines)
+        if (l.rfind("TNO=", 0) == 0)
+            tno.push_back(l);
+    EXPECT_EQ(tno, (std::vector<std::string>{"TNO=\"5\"", "TNO=\"5\"", "TNO=\"7\""}));
 }
 
 // A retract (move type 2) on the face's tool axis: faces 0 and 1 write Z, 2 and 3 X, 4 and 5 Y,
