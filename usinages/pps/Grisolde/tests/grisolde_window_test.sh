@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Grisolde in the real program, through its window: a scratch installation of the build whose
-# first machine uses Grisolde.so with "grisolde.dpp -e" (the configuration window at every run),
-# the shop document opened on the command line, Ctrl+E (Fichier > Execution Post-processeur),
-# the window's "OK", the proposed "NC_Programs/part1.MPR" accepted. The panel program must be the
-# tests' shop_default.mpr but for the machine's start height; the screenshots go to OUT.
+# first machine uses Grisolde.so with "grisolde.dpp -e -m" (the configuration window at every
+# run, the machine's number handed on), the shop document opened on the command line, Ctrl+E
+# (Fichier > Execution Post-processeur), the window's "OK", the proposed "NC_Programs/part1.MPR"
+# accepted. The panel program must be the tests' shop_default.mpr but for the machine's start
+# height, handed to the telvo beside the program (a recorder here) with its full path and the
+# machine token; the screenshots go to OUT.
 #   grisolde_window_test.sh BUILD_BIN_DIR REPO OUT
 set -uo pipefail
 BIN=$(cd "$1" && pwd)
@@ -19,11 +21,13 @@ cp "$BIN/mivo" "$INSTALL/"
 for d in conf data pp_config FontSyst; do [ -e "$BIN/$d" ] && cp -r "$BIN/$d" "$INSTALL/"; done
 ln -s "$BIN/pps" "$INSTALL/pps"
 mkdir -p "$INSTALL/NC_Programs" "$INSTALL/data" "$INSTALL/pp_config"
-sed -i '0,/<postprocessor name="[^"]*" options="[^"]*"\/>/s//<postprocessor name="Grisolde.so" options="grisolde.dpp -e"\/>/' \
+sed -i '0,/<postprocessor name="[^"]*" options="[^"]*"\/>/s//<postprocessor name="Grisolde.so" options="grisolde.dpp -e -m"\/>/' \
   "$INSTALL/conf/machines.mch"
 sed -i '0,/ext_file="[^"]*"/s//ext_file=""/' "$INSTALL/conf/machines.mch"
 cp "$HERE/fixtures/grisolde_defaults.dpp" "$INSTALL/pp_config/grisolde.dpp"
 cp "$REPO/testdata/documents/pp_shop.usi" "$INSTALL/data/part1.usi"
+printf '#!/bin/sh\nfor a in "$@"; do echo "$a"; done >"%s/telvo.args"\n' "$SCRATCH" >"$INSTALL/telvo"
+chmod +x "$INSTALL/telvo"
 export HOME=$SCRATCH/home XDG_CONFIG_HOME=$SCRATCH/home/.config XDG_DATA_HOME=$SCRATCH/home/.local/share
 export XDG_RUNTIME_DIR=$SCRATCH/run
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
@@ -63,6 +67,9 @@ shot 04_after_the_run
 cp "$INSTALL/NC_Programs/part1.MPR" "$OUT/" 2>/dev/null
 kill $PID 2>/dev/null; wait $PID 2>/dev/null; true'
 [ -s "$OUT/part1.MPR" ] || { echo "no panel program"; exit 1; }
+for i in $(seq 1 50); do [ -s "$SCRATCH/telvo.args" ] && break; sleep 0.1; done
+printf '%s\n' "$INSTALL/NC_Programs/part1.MPR" "-m:1" | cmp - "$SCRATCH/telvo.args" ||
+  { echo "telvo was given:"; cat "$SCRATCH/telvo.args" 2>/dev/null; exit 1; }
 # The installed machine starts at Z 400, the tests' at 100: the first element of each contour
 # starts there.
 sed 's/^Z=400\.000\r$/Z=100.000\r/' "$OUT/part1.MPR" >"$SCRATCH/part1.MPR"
