@@ -194,6 +194,61 @@ TEST_F(GrisoldeConfigTest, OlderSectionsReadAsGrisoldesRevisionsSay)
         k.check(c);
     }
 
+    // The tool-change revisions: each value read only from the revision that wrote it.
+    const struct {
+        const char* revision;
+        int cancelAlone, stopBeforeReverse, twoLines, forced;
+        const char* radiusString;
+    } revisions[] = {{"1.3", 1, 0, 0, 0, "$tool_corr_rad_num"}, {"1.4", 1, 0, 1, 0, "$tool_corr_rad_num"},
+                     {"1.5", 1, 0, 1, 0, "R$x"},                {"1.6", 1, 1, 1, 0, "R$x"},
+                     {"1.7", 0, 1, 1, 0, "R$x"},                {"1.8", 0, 1, 1, 1, "R$x"}};
+    for (const auto& r : revisions) {
+        SCOPED_TRACE(std::string("ToolChange ") + r.revision);
+        const std::string section =
+            std::string("<ToolChange>\n<Revision=\"") + r.revision +
+            "\"/>\n<ToolGestCorrLength=\"1\" CorrRadius=\"0\" cradius_output_alone=\"1\" cancel_cradius_alone=\"0\"/>\n"
+            "<ToolGestCorrLengthString=\"H$x\"/>\n<ToolGestCorrRadString=\"R$x\"/>\n"
+            "<ToolStartStop stop=\"M5\" start_cw=\"M3\" start_ccw=\"M4\" start_wc_cw=\"M13\" start_wc_ccw=\"M14\" "
+            "stop_before_reverse=\"1\"/>\n<Output_When=\"0\" sm_2lines=\"1\"/>\n<Coolant_output=\"1\" forced=\"1\"/>\n"
+            "</ToolChange>";
+        CPpConfigDlg c(Grisolde_Profile());
+        c.Load(WriteFile("revision.dpp", ReplaceSection(saved, "ToolChange", section)).c_str());
+        EXPECT_EQ(c.m_ToolChange.cradius_output_alone, 1);
+        EXPECT_EQ(c.m_ToolChange.cancel_cradius_alone, r.cancelAlone);
+        EXPECT_EQ(c.m_ToolChange.stop_before_reverse, r.stopBeforeReverse);
+        EXPECT_EQ(c.m_ToolChange.sm_2lines, r.twoLines);
+        EXPECT_EQ(c.m_ToolChange.forced, r.forced);
+        EXPECT_EQ(c.m_ToolChange.ToolGestCorrRadString, CString(r.radiusString));
+    }
+
+    // Drilling below version 4: one line per cycle kind with its G number, the availability flag
+    // stored inverted, the templates of the oldest layout.
+    {
+        const std::string section =
+            "<G_DRILL_CODES>\n<GSimple=\"81\" enable=\"1\"/>\n<GDeep=\"83\" enable=\"0\"/>\n"
+            "<GThread2=\"84\" enable=\"1\" x=\"['F'$tool_thrds]\"/>\n</G_DRILL_CODES>";
+        CPpConfigDlg c(Grisolde_Profile());
+        c.Load(WriteFile("drill1.dpp", ReplaceSection(saved, "G_DRILL_CODES", section)).c_str());
+        const CDrillCycleEntry* e = c.m_DrillCycles.m_Cycles;
+        EXPECT_EQ(e[0].Mode, 0);
+        EXPECT_EQ(e[0].Template, CString("G81$xycur['Z'+4.3DN$depth]$feed['R'4.3$retrel]['Q'4.3$depthrel]['P'4$pause]"));
+        EXPECT_EQ(e[1].Mode, 1);
+        EXPECT_EQ(e[1].Template.Left(3), CString("G83"));
+        EXPECT_EQ(e[6].Template, CString("G84$xycur['Z'+4.3DN$depth]['R'4.3$retrel]['F'$tool_thrds]"));
+        // Row 1, which such files do not hold, keeps Grisolde's defaults.
+        EXPECT_EQ(e[10].Template, base.m_DrillCycles.m_Cycles[10].Template);
+    }
+
+    // <RMaxOpenAngle and <ArcsLimitQuadrants after MainTAB are taken.
+    {
+        std::string text = saved;
+        text.insert(text.find("<ToolChange>"), "<RMaxOpenAngle=\" 45.000\"/>\n<ArcsLimitQuadrants=\"1\"/>\n");
+        CPpConfigDlg c(Grisolde_Profile());
+        c.Load(WriteFile("arcs.dpp", text).c_str());
+        EXPECT_DOUBLE_EQ(c.m_General.RMaxOpenAngle, 45);
+        EXPECT_EQ(c.m_General.ArcsLimitQuadrants, 1);
+    }
+
     // Divers 1.0 gives POSAGES its face-change output when the file has no POSAGES; 1.1 does not.
     for (const char* revision : {"1.0", "1.1"}) {
         std::string text = ReplaceSection(saved, "Divers",

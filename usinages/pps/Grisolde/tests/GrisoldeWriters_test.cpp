@@ -419,3 +419,66 @@ TEST_F(GrisoldeWritersTest, ARefusedBlockStopsTheRun)
     EXPECT_FALSE(std::filesystem::exists(telvoLog));
     EXPECT_TRUE(TempFiles().empty());
 }
+
+// A rotary-table record: with a solved frame, RotAxis_Command with $rotaxis made of the machine's
+// axis words (the angle in degrees; the engine's word spacing around the group), or those words
+// alone when the command is empty; with an unsolved frame, User_Command.
+TEST_F(GrisoldeWritersTest, RotaryTablesWriteTheAxisOrTheUserCommand)
+{
+    doc.m_Axes.axe[0] = 1;
+    doc.m_Axes.m_name[0] = " b";
+    config->m_Origins.User_Command = "KM=\"orientez\"";
+    const struct {
+        bool solved;
+        const char* command;
+        const char* written;
+    } cases[] = {{true, "KM=\"table $rotaxis\"", "KM=\"table  B90.000 \""},
+                 {true, "", "B90.000"},
+                 {false, "KM=\"table $rotaxis\"", "KM=\"orientez\""}};
+    const int mill = Mill();
+    PpsTestOperation* op = MillingOp(mill, 0, 0, -2);
+    op->path->AddTail(new CTech_infos_type(TECH_ROT_TABLES, 0, M_PI / 2, 0, 0));
+    Segment(op, CVector(0, 0, -2), CVector(20, 0, -2));
+    Finish(op, 20, 0, -2);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        doc.GetDefaultRef()->GetDefinition().m_SolutionExists = c.solved;
+        config->m_Origins.RotAxis_Command = c.command;
+        const std::vector<std::string> lines = RunLines();
+        ASSERT_FALSE(lines.empty()) << (Messages().empty() ? "" : Messages().front());
+        EXPECT_TRUE(Has(lines, c.written));
+        EXPECT_EQ(CountContaining(lines, c.solved ? "orientez" : "table"), 0);
+    }
+    doc.GetDefaultRef()->GetDefinition().m_SolutionExists = true;
+}
+
+// Subprograms are written in place whatever management type the file holds (the run forces 2):
+// the body after the start (answer 1) and the records after the call (answer 2) are contour
+// elements of their operation.
+TEST_F(GrisoldeWritersTest, SubprogramsAreWrittenInPlaceWhateverTheManagementType)
+{
+    BuildTwoTools();
+    std::string first;
+    for (int type = 0; type < 3; ++type) {
+        SCOPED_TRACE("Sp_Management_Type " + std::to_string(type));
+        config->m_Subprogram.Sp_Management_Type = type;
+        const std::vector<std::string> lines = RunLines();
+        ASSERT_FALSE(lines.empty()) << (Messages().empty() ? "" : Messages().front());
+        const PanelProgram p = panel::Read(lines);
+        ASSERT_TRUE(p.error.empty()) << p.error;
+        // Start, rapid, plunge, the body twice (two segments each), rise, retract.
+        const std::vector<PanelElement>& e = p.contours.at(1);
+        ASSERT_EQ(e.size(), 9u);
+        for (size_t k : {3u, 5u})
+            EXPECT_NEAR(e[k].x, 20, 0.001) << k;
+        for (size_t k : {4u, 6u})
+            EXPECT_NEAR(e[k].x, 0, 0.001) << k;
+        std::string all;
+        for (const std::string& l : lines)
+            all += l + "\n";
+        if (type == 0)
+            first = all;
+        else
+            EXPECT_EQ(all, first);
+    }
+}
