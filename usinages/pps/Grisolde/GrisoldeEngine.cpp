@@ -223,6 +223,20 @@ bool MachineCycleUsable()
     return r.Config->m_DrillCycles.m_Cycles[row * PP_DRILL_TYPES + CycleColumn(ph)].Mode == 0;
 }
 
+// Whether the operation's holes are written by the drilling cycle's blocks, so that the host's
+// moves of the holes are not: a cycle is active, or the machine cycle applies and the hole
+// subprograms reach the cycle writer (exactly one phase). Holes of several phases are the host's
+// moves.
+bool HolesByCycle()
+{
+    CGrisoldeRun& r = Grisolde_Run();
+    if (r.Kind != 3)
+        return false;
+    if (r.CycleActive)
+        return true;
+    return r.Shape.Drill.Phase_Count == 1 && MachineCycleUsable();
+}
+
 void WriteFunction(int event)
 {
     CGrisoldeRun& r = Grisolde_Run();
@@ -1192,7 +1206,7 @@ BYTE Grisolde_Pp_Goto()
     case 5:
         break;
     case 2:
-        if (r.Kind == 3 && (r.CycleActive || MachineCycleUsable()))
+        if (HolesByCycle())
             break;
         switch (r.Face) {
         case -1:
@@ -1218,7 +1232,7 @@ BYTE Grisolde_Pp_Goto()
         }
         break;
     case 8:
-        if (r.Kind == 3 && (r.CycleActive || MachineCycleUsable()))
+        if (HolesByCycle())
             break;
         if (above("var_x", v.var_x))
             Write(go + "[var_x][!var_f]");
@@ -1240,7 +1254,7 @@ BYTE Grisolde_Pp_Goto()
         break;
     }
     // The holes of a drilling cycle are positioned by their drilling blocks: no contour elements.
-    if (contour && r.Kind == 3 && (r.CycleActive || MachineCycleUsable()))
+    if (contour && HolesByCycle())
         contour = false;
     if (contour) {
         ContourStart(e.Start_X, e.Start_Y, e.Start_Z);
@@ -1272,7 +1286,7 @@ BYTE Grisolde_Pp_Segment()
     if (cell && std::fabs(dz) > 0.0005)
         WriteTemplate(r.Config->m_Sequence.Fct[3][row][column]);
     if (r.Config->m_DrillCycles.z_approach_managed_by_cycle == 1 && r.Kind == 3 && !r.CycleActive &&
-        MachineCycleUsable()) {
+        HolesByCycle()) {
         double lastZ = 0;
         Pp.Get_Old_Value("var_z", &lastZ);
         if (e.End_Z < lastZ || Near(e.End_Z, lastZ))
@@ -1284,7 +1298,7 @@ BYTE Grisolde_Pp_Segment()
         v.var_f = 1;
         Pp.Set_Old_Value("var_f", 1);
     }
-    if (r.Kind == 3 && (r.CycleActive || MachineCycleUsable()))
+    if (HolesByCycle())
         return r.Failed ? 0 : 1;
     ContourStart(e.Start_X, e.Start_Y, e.Start_Z);
     ContourLine(e.End_X, e.End_Y, e.End_Z);
