@@ -1648,6 +1648,21 @@ bool HoleCycle()
         d.Value("$depth") = a - ph.depth;
         d.Value("$zcur") = a;
         WriteTemplate(r.CycleEntry->Recall);
+    } else if (r.CycleEntry) {
+        // A following hole of a cycle without recall text: the axis words of the face that
+        // changed, so that the hole is not lost.
+        PP_Mivo_DRILL_POS p{};
+        Pp.Get_Hole_Position(hole, &p);
+        d.Value("$xcur") = p.X;
+        d.Value("$ycur") = p.Y;
+        SetXYZ(p.X, p.Y, p.Z);
+        const char* words = r.Face < 0    ? "[var_x][var_y][var_z]"
+                            : r.Face <= 1 ? "[var_x][var_y]"
+                            : r.Face <= 3 ? "[var_y][var_z]"
+                            : r.Face <= 5 ? "[var_x][var_z]"
+                                          : "";
+        if (*words)
+            WriteTemplate(CString(r.Config->m_General.Numerotation ? "#" : "") + words);
     }
     const int holes = shape.Holes.Position_Count;
     if (r.HoleCounter >= holes) {

@@ -139,3 +139,22 @@ TEST_F(GrisoldeDrillingTest, WithoutTheMachineCycleTheHostsMoves)
         }
     }
 }
+
+// A cycle without recall text: the first hole is the cycle text, the following ones the axis
+// words of the face that changed (the host's position after a hole is that hole's).
+TEST_F(GrisoldeDrillingTest, WithoutRecallTextTheFollowingHolesAreAxisWords)
+{
+    config->m_DrillCycles.m_Cycles[0].Recall.Empty();
+    config->m_DrillCycles.m_Cycles[0].RecallFlag = 0;
+    HoleCycleSpec s = ThreeHoles();
+    s.holes[2].z = 0;
+    BuildCycleOp(s);
+    const std::vector<std::string> lines = RunLines();
+    ASSERT_FALSE(lines.empty()) << (Messages().empty() ? "" : Messages().front());
+    EXPECT_EQ(CountContaining(lines, "<102 "), 1);
+    const int first = IndexOf(lines, "XA=\"10\"");
+    ASSERT_GT(first, 0);
+    const int second = IndexOf(lines, "X=30.000", static_cast<size_t>(first));
+    ASSERT_EQ(second, first + 13);
+    EXPECT_EQ(lines[static_cast<size_t>(second) + 1], "X=50.000 Y=25.000");
+}
