@@ -482,3 +482,39 @@ TEST_F(GrisoldeWritersTest, SubprogramsAreWrittenInPlaceWhateverTheManagementTyp
             EXPECT_EQ(all, first);
     }
 }
+
+// The spindle's words as a template reads them: the speed-range text VR before the S word, and
+// the gear code of the speed (M41 0 to 1000 and M42 800 to 3000: 900 rpm takes M42).
+TEST_F(GrisoldeWritersTest, TheSpindleWordsAndTheGearCode)
+{
+    config->m_ToolChange.VR = "VR";
+    config->m_ToolChange.AUTOMATIC_GEAR_BOX = 0;
+    const char* rows[][3] = {{"0", "1000", "M41"}, {"800", "3000", "M42"}};
+    for (int i = 0; i < 2; ++i)
+        for (int col = 0; col < 3; ++col)
+            config->m_ToolChange.m_Grid.SetItemText(i + 1, col, rows[i][col]);
+    config->m_Sequence.Fct[0][1][0] = "KM=\"[#var_s]|[gear_code]\"";
+    const int mill = Mill();
+    PpsTestOperation* op = AddPpsOp(mill, 5);
+    Tech(op, TECH_TOOL_CHANGE);
+    Tech(op, TECH_SPINDLE_CW, 900);
+    Tech(op, TECH_CYCLE_BEGIN);
+    Tech(op, TECH_FEED, 500);
+    Segment(op, CVector(0, 0, -2), CVector(20, 0, -2));
+    std::vector<std::string> lines = RunLines();
+    ASSERT_FALSE(lines.empty()) << (Messages().empty() ? "" : Messages().front());
+    std::string line;
+    for (const std::string& l : lines)
+        if (l.find('|') != std::string::npos)
+            line = l;
+    EXPECT_NE(line.find("VRS900."), std::string::npos) << line;
+    EXPECT_NE(line.find("M42"), std::string::npos) << line;
+
+    // An automatic gear box: no code.
+    config->m_ToolChange.AUTOMATIC_GEAR_BOX = 1;
+    lines = RunLines();
+    for (const std::string& l : lines)
+        if (l.find('|') != std::string::npos)
+            line = l;
+    EXPECT_EQ(line.find("M4"), std::string::npos) << line;
+}
