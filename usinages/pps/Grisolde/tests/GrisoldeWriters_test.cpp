@@ -7,6 +7,7 @@
 #include "GrisoldeConfig.h"
 #include "PpConfigDlg.h"
 
+#include "geometry/PolylineIJK_type.h"
 #include "geometry/Polyline_type.h"
 
 #include <map>
@@ -517,4 +518,28 @@ TEST_F(GrisoldeWritersTest, TheSpindleWordsAndTheGearCode)
         if (l.find('|') != std::string::npos)
             line = l;
     EXPECT_EQ(line.find("M4"), std::string::npos) << line;
+}
+
+// A polyline with tool axes: KL elements through its points after the first, no move line.
+TEST_F(GrisoldeWritersTest, AToolAxisPolylineIsLineElements)
+{
+    const int mill = Mill();
+    PpsTestOperation* op = MillingOp(mill, 10, 10, -3);
+    const CVector axes[3] = {{0, 0, 1}, {0, 0.1, 1}, {0, 0.2, 1}};
+    const CVector pts[3] = {{10, 10, -3}, {20, 10, -3}, {20, 20, -3}};
+    op->path->AddTail(new CPolylineIJK_type(3, pts, axes, 0));
+    Finish(op, 20, 20, -3);
+    const std::vector<std::string> lines = RunLines();
+    ASSERT_FALSE(lines.empty()) << (Messages().empty() ? "" : Messages().front());
+    const PanelProgram p = panel::Read(lines);
+    ASSERT_TRUE(p.error.empty()) << p.error;
+    const std::vector<PanelElement>& e = p.contours.at(1);
+    // Start, rapid, plunge, the two pieces, rise, retract.
+    ASSERT_EQ(e.size(), 7u);
+    EXPECT_EQ(e[3].kind, 'L');
+    EXPECT_NEAR(e[3].x, 20, 0.001);
+    EXPECT_NEAR(e[3].y, 10, 0.001);
+    EXPECT_EQ(e[4].kind, 'L');
+    EXPECT_NEAR(e[4].x, 20, 0.001);
+    EXPECT_NEAR(e[4].y, 20, 0.001);
 }
