@@ -425,3 +425,30 @@ TEST_F(GrisoldeConfigTest, SmallDecisions)
     t.description = "Fraise 2 tailles";
     EXPECT_EQ(Grisolde_ToolComment(t), CString("Fraise 2 tailles"));
 }
+
+// An element that cannot be read (no document: the host answers no element) stops the run at
+// every entry point that writes it; functions, pauses and comments write nothing and go on.
+TEST_F(GrisoldeConfigTest, AnElementThatCannotBeReadStopsTheRun)
+{
+    Grisolde_Load();
+    const struct {
+        const char* name;
+        BYTE (*entry)();
+        BYTE answer;
+    } entries[] = {{"Pp_Goto", Grisolde_Pp_Goto, 0},
+                   {"Pp_Segment", Grisolde_Pp_Segment, 0},
+                   {"Pp_Arc", Grisolde_Pp_Arc, 0},
+                   {"Pp_Polyline", Grisolde_Pp_Polyline, 0},
+                   {"Pp_PolylineIJK", Grisolde_Pp_PolylineIJK, 0},
+                   {"Pp_Spline", Grisolde_Pp_Spline, 0},
+                   {"Pp_Rot_Tables", Grisolde_Pp_Rot_Tables, 0},
+                   {"Pp_Stop", Grisolde_Pp_Stop, 0},
+                   {"Pp_Set_Coolant", Grisolde_Pp_Set_Coolant, 0},
+                   {"Pp_SetTurretBrake", Grisolde_Pp_SetTurretBrake, 0},
+                   {"Pp_Func", Grisolde_Pp_Func, 1},
+                   {"Pp_Pause", Grisolde_Pp_Pause, 1},
+                   {"Pp_Comment", Grisolde_Pp_Comment, 1}};
+    for (const auto& e : entries)
+        EXPECT_EQ(e.entry(), e.answer) << e.name;
+    Grisolde_Unload();
+}
