@@ -1400,6 +1400,7 @@ BYTE Grisolde_Pp_Polyline()
     KeepPrevious(e);
     Pp.Elem_Compute_Points(static_cast<unsigned>(Pp.Elem_Num), &e, 0);
     PointsAsLines(e);
+    Pp.Free_Elem_Points(&e);
     Pp.Free_Elem(&e);
     return r.Failed ? 0 : 1;
 }
@@ -1416,6 +1417,7 @@ BYTE Grisolde_Pp_PolylineIJK()
     KeepPrevious(e);
     Pp.Elem_Compute_Points(static_cast<unsigned>(Pp.Elem_Num), &e, 0);
     PointsAsLines(e);
+    Pp.Free_Elem_Points(&e);
     Pp.Free_Elem(&e);
     return r.Failed ? 0 : 1;
 }
@@ -1433,6 +1435,7 @@ BYTE Grisolde_Pp_Spline()
     KeepPrevious(e);
     Pp.Elem_Compute_Points(static_cast<unsigned>(Pp.Elem_Num), &e, 0);
     PointsAsLines(e);
+    Pp.Free_Elem_Points(&e);
     Pp.Free_Elem(&e);
     return r.Failed ? 0 : 1;
 }

@@ -87,8 +87,7 @@ TEST_F(GrisoldeDrillingTest, PassesInTheCycleVariables)
         config->m_DrillCycles.m_Cycles[k].Template = "KM=\"['N'2$stepnb] ['I'4.3$stepinc]\"";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.written);
-        doc.m_Usinages.RemoveAll();
-        doc.m_SortedUsinages.RemoveAll();
+        ClearOps();
         HoleCycleSpec s = ThreeHoles();
         s.holes.resize(1);
         s.depth = c.depth;
@@ -115,8 +114,7 @@ TEST_F(GrisoldeDrillingTest, WithoutTheMachineCycleTheHostsMoves)
     } cases[] = {{"Utilise sous-programme", 1, 1}, {"two phases", 0, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        doc.m_Usinages.RemoveAll();
-        doc.m_SortedUsinages.RemoveAll();
+        ClearOps();
         config->m_DrillCycles.m_Cycles[0].Mode = c.mode;
         HoleCycleSpec s = ThreeHoles();
         s.phases = c.phases;

@@ -374,8 +374,7 @@ TEST_F(GrisoldeRunTest, TheSaveDialogsProposalAndTheWorkFile)
     EXPECT_EQ(shown.defExt, CString("mpr"));
     EXPECT_EQ(shown.filter, CString("Fichiers (*.mpr)|*.MPR|Tous les fichiers (*.*)|*.*||"));
 
-    doc.m_Usinages.RemoveAll();
-    doc.m_SortedUsinages.RemoveAll();
+    ClearOps();
     doc.SetPathName("", FALSE);
     BuildCut();
     CPpConfigDlg c(Grisolde_Profile());

@@ -179,8 +179,7 @@ TEST_F(GrisoldeWritersTest, FeedsPerRevolution)
     EXPECT_TRUE(Has(lines, "LA=\"2\"")) << all;
 
     // Without a spindle speed the per-revolution feed stops the run with a message.
-    doc.m_Usinages.RemoveAll();
-    doc.m_SortedUsinages.RemoveAll();
+    ClearOps();
     PpsTestOperation* still = AddPpsOp(mill, 5);
     Tech(still, TECH_TOOL_CHANGE);
     Tech(still, TECH_SPINDLE_CW, 0);
@@ -368,8 +367,7 @@ TEST_F(GrisoldeWritersTest, RetractsFollowTheFacesToolAxis)
                  {3, 0, "X=30.000"},  {4, 1, "Y=20.000"}, {5, 1, "Y=20.000"}};
     for (const auto& c : cases) {
         SCOPED_TRACE("face " + std::to_string(c.face));
-        doc.m_Usinages.RemoveAll();
-        doc.m_SortedUsinages.RemoveAll();
+        ClearOps();
         doc.GetDefaultRef()->GetDefinition().m_WorkplaneType = c.face;
         const int mill = Mill();
         PpsTestOperation* op = MillingOp(mill, 0, 0, -2);
