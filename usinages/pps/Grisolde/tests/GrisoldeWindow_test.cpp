@@ -214,7 +214,7 @@ TEST_F(GrisoldeWindowTest, TheDefaultFolderRowAndItsChooser)
     CPpConfigDlg dlg(Grisolde_Profile());
     ASSERT_TRUE(dlg.m_Misc.Defaut_Dir.IsEmpty());
     bool shown = false, stayed = false;
-    CString message;
+    CString message, network, completed;
     const INT_PTR r = Run(dlg, [&](CPpConfigDlg& d) {
         Show(d, 9);
         CWnd* row = d.m_Misc.GetDlgItem(CMiscPage::IDC_DEFAULT_DIR);
@@ -222,6 +222,18 @@ TEST_F(GrisoldeWindowTest, TheDefaultFolderRowAndItsChooser)
         UiTestPushDialogStep([&](CDialog& picker) {
             auto& p = static_cast<CFolderPickerDialog&>(picker);
             UiTestProcessEvents();
+            // Typing completes the only subfolder that starts so.
+            p.folderEdit.SetWindowText("");
+            p.folderEdit.SetFocus();
+            UiTestChars(&p.folderEdit, "C:\\Prog");
+            UiTestProcessEvents();
+            p.folderEdit.GetWindowText(completed);
+            // A bare network prefix is no folder.
+            p.folderEdit.SetWindowText("\\\\");
+            UiTestClickButton(&p, 182);
+            UiTestProcessEvents();
+            if (!BoxTexts().empty())
+                network = BoxTexts().back().c_str();
             p.folderEdit.SetWindowText("C:\\notes.txt");
             UiTestClickButton(&p, 182);
             UiTestProcessEvents();
@@ -241,6 +253,8 @@ TEST_F(GrisoldeWindowTest, TheDefaultFolderRowAndItsChooser)
     EXPECT_TRUE(shown);
     EXPECT_TRUE(stayed);
     EXPECT_STREQ(message, "C:\\notes.txt\nCe fichier n'est pas un dossier.");
+    EXPECT_STREQ(network, "\\\\\nThis is not a valid folder.");
+    EXPECT_STREQ(completed, "C:\\Programmes");
     EXPECT_STREQ(dlg.m_Misc.Defaut_Dir, "C:\\Programmes\\");
     EXPECT_NE(dlg.SaveToText().find("<Defaut_Dir=\"C:\\Programmes\\\"/>"), std::string::npos);
     EXPECT_GT(std::filesystem::file_size(png), 1000u);
