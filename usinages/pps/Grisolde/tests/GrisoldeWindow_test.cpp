@@ -173,9 +173,16 @@ TEST_F(GrisoldeWindowTest, LoadSaveAndCancelKeepGrisoldesSections)
     ASSERT_TRUE(written.SaveTo(loaded.c_str()));
 
     CPpConfigDlg dlg(Grisolde_Profile());
+    const std::string missing = PathOf("absent.dpp");
+    UiTestPushFileDialogAnswer(missing.c_str());
     UiTestPushFileDialogAnswer(loaded.c_str());
     UiTestPushFileDialogAnswer(saved.c_str());
     const INT_PTR r = Run(dlg, [&](CPpConfigDlg& d) {
+        // A file that cannot be opened: the message with its path, no path on the line.
+        UiTestClickButton(&d, CPpConfigDlg::IDC_LOAD);
+        EXPECT_STREQ(TextOf(&d.m_General, CGeneralPage::IDC_LAST_CONFIG), "Derni\xE8re configuration charg\xE9" "e:");
+        ASSERT_FALSE(BoxTexts().empty());
+        EXPECT_NE(BoxTexts().back().find(missing), std::string::npos);
         UiTestClickButton(&d, CPpConfigDlg::IDC_LOAD);
         EXPECT_STREQ(TextOf(&d.m_General, CGeneralPage::IDC_PARTNO), "CHARGEE");
         EXPECT_STREQ(TextOf(&d.m_General, CGeneralPage::IDC_LAST_CONFIG),
