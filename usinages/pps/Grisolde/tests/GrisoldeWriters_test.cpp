@@ -482,8 +482,9 @@ TEST_F(GrisoldeWritersTest, SubprogramsAreWrittenInPlaceWhateverTheManagementTyp
     }
 }
 
-// The spindle's words as a template reads them: the speed-range text VR before the S word, and
-// the gear code of the speed (M41 0 to 1000 and M42 800 to 3000: 900 rpm takes M42).
+// The spindle's words as a template reads them: the speed-range text VR before the S word, the
+// gear code of the speed (M41 0 to 1000 and M42 800 to 3000: 900 rpm takes M42), and the start
+// text with the tool's variables filled in.
 TEST_F(GrisoldeWritersTest, TheSpindleWordsAndTheGearCode)
 {
     config->m_ToolChange.VR = "VR";
@@ -492,7 +493,9 @@ TEST_F(GrisoldeWritersTest, TheSpindleWordsAndTheGearCode)
     for (int i = 0; i < 2; ++i)
         for (int col = 0; col < 3; ++col)
             config->m_ToolChange.m_Grid.SetItemText(i + 1, col, rows[i][col]);
-    config->m_Sequence.Fct[0][1][0] = "KM=\"[#var_s]|[gear_code]\"";
+    config->m_Sequence.Fct[0][1][0] = "KM=\"[#var_s]|[gear_code]|[var_broche]\"";
+    // The spindle text with the tool's variables, its "#" dropped.
+    config->m_ToolChange.start_cw = "#M3 T$tool_num D$tool_diam";
     const int mill = Mill();
     PpsTestOperation* op = AddPpsOp(mill, 5);
     Tech(op, TECH_TOOL_CHANGE);
@@ -508,6 +511,7 @@ TEST_F(GrisoldeWritersTest, TheSpindleWordsAndTheGearCode)
             line = l;
     EXPECT_NE(line.find("VRS900."), std::string::npos) << line;
     EXPECT_NE(line.find("M42"), std::string::npos) << line;
+    EXPECT_NE(line.find("M3 T1 D6.000"), std::string::npos) << line;
 
     // An automatic gear box: no code.
     config->m_ToolChange.AUTOMATIC_GEAR_BOX = 1;
