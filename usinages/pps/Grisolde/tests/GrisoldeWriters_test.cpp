@@ -129,6 +129,9 @@ TEST_F(GrisoldeWritersTest, CommentsPausesFunctionsCoolantAndBrake)
     config->m_MillTurn.SPINDLE_BRAKE_ON = "KM=\"on\"";
     config->m_MillTurn.SPINDLE_BRAKE_OFF = "KM=\"off\"";
     config->m_Misc.Pause_Command = "KM=\"pause ['P'4.3$pause]\"";
+    // Comments are written as given whatever the file asks.
+    config->m_Misc.Comments_Uppercase = 1;
+    config->m_Misc.Comments_Spaces = 3;
     const int mill = Mill();
     PpsTestOperation* op = MillingOp(mill, 0, 0, -2);
     op->path->AddTail(new CTech_infos_type(TECH_COMMENT, CString("un \"mot\" entre guillemets")));
