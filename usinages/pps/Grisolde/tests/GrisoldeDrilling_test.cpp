@@ -7,6 +7,12 @@
 #include "GrisoldeConfig.h"
 #include "PpConfigDlg.h"
 
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
 class GrisoldeDrillingTest : public PpsProgram<PpsPluginRunTest> {
 protected:
     void SetUp() override
