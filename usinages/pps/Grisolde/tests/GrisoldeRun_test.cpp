@@ -399,3 +399,23 @@ TEST_F(GrisoldeRunTest, TheSaveDialogsProposalAndTheWorkFile)
     EXPECT_TRUE(!std::filesystem::exists(nc) || Read(nc).empty());
     std::filesystem::remove(data + "/temp");
 }
+
+// Only whole option words count: a configuration path holding "-e", "-m" and "-ngc" inside its
+// names is read without the window, and the machine token is the word "-m:3".
+TEST_F(GrisoldeRunTest, OptionWordsInsideThePathAreThePath)
+{
+    BuildCut();
+    const std::string folder = data + "/pp-e-ngc";
+    std::filesystem::create_directories(folder);
+    const std::string inside = folder + "/g-m.dpp";
+    CPpConfigDlg c(Grisolde_Profile());
+    c.m_General.End_Prog = "!INSIDE";
+    ASSERT_TRUE(c.SaveTo(inside.c_str()));
+    doc.m_Meca.pp_options = (inside + " -m:3 ").c_str();
+    const std::vector<std::string> lines = CrLfLines(RunShop());
+    ASSERT_FALSE(lines.empty()) << (Messages().empty() ? "" : Messages().front());
+    EXPECT_EQ(lines.back(), "!INSIDE");
+    EXPECT_TRUE(UiTestUnansweredDialogs().empty());
+    WaitForLog(telvoLog);
+    EXPECT_EQ(Read(telvoLog), NcPath() + "\n-m:3\n");
+}
