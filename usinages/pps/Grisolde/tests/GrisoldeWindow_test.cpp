@@ -267,13 +267,12 @@ TEST_F(GrisoldeWindowTest, TheDefaultFolderRowAndItsChooser)
     EXPECT_GT(std::filesystem::file_size(png), 1000u);
 }
 
-
 // The pages' rules on Grisolde's record, as the user meets them: the end-of-block and separator
 // fields take one character, Ctrl+Enter breaks a template's line, the spindle-limit formula only
-// on a lathe, "1er Numero S/P" off with "Pas de Sous Programme"; the previews of the X= word as
-// the Part's steps give them, after every keystroke and click; the function texts at row x 20 +
-// column; "Activer cette fonction"; the coolant start texts with "Broche + lubrifiant"; the four
-// mill-turn function texts kept across selections.
+// on a lathe, "1er Numero S/P" off with "Pas de Sous Programme"; the previews of the X= word
+// (sign, digits, decimal character, forced box) after every keystroke and click; the function
+// texts at row x 20 + column; "Activer cette fonction"; the coolant start texts with "Broche +
+// lubrifiant"; the four mill-turn function texts kept across selections.
 TEST_F(GrisoldeWindowTest, ThePagesRulesOnGrisoldesRecord)
 {
     SetMachineType(0);
