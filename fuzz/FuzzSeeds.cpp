@@ -36,6 +36,7 @@
 #include "tools/ToolFile.h"
 #include "geometry/GrElemTree.h"
 #include "FuzzDocument.h"
+#include "GrisoldeConfig.h"
 #include "NexolinConfig.h"
 #include "PpConfigDlg.h"
 #include "cad_io/StepData.h"
@@ -465,6 +466,27 @@ void Documents()
     {
         CNexolinConfig defaults;
         Seed("nexolin_config", "defaults.dpp", defaults.SaveText());
+    }
+    {
+        CPpConfigDlg defaults(Grisolde_Profile());
+        Seed("grisolde_config", "defaults.dpp", defaults.SaveToText());
+        // A panel machine's options: numbering, feeds per minute, corner pauses, a tool list,
+        // gear rows, origins on every face change, a long start text.
+        CPpConfigDlg c(Grisolde_Profile());
+        c.m_General.Numerotation = 1;
+        c.m_General.first_num = 10;
+        c.m_General.Start_Prog = CString("#($filename)\r\n$tool_list\r\n") + kGrisoldeStartProg;
+        c.m_Misc.Feed_Units = 1;
+        c.m_Misc.ActivateInsertPause = 1;
+        c.m_Misc.PauseCommand2Insert = "KM=\"pause\"";
+        c.m_Sequence.ToolListFormat = "KM=\"['T'03$tool_num] ['D'4.3$tool_diam]\"";
+        c.m_ToolChange.AUTOMATIC_GEAR_BOX = 0;
+        const char* rows[][3] = {{"0", "1000", "M41"}, {"800", "3000", "M42"}};
+        for (int i = 0; i < 2; ++i)
+            for (int col = 0; col < 3; ++col)
+                c.m_ToolChange.m_Grid.SetItemText(i + 1, col, rows[i][col]);
+        c.m_Origins.Output_Face_Change = 2;
+        Seed("grisolde_config", "options.dpp", c.SaveToText());
     }
 
     // A report template with every marker.

@@ -112,6 +112,7 @@ const CPpProfile& Grisolde_Profile()
         p.LaserOldTurningOrder = false;
         p.TrimTemplates = false;
         p.DefaultDirAlways = true;
+        p.EndBlockChars = 1;
         p.SequenceKinds[0] = kHoleKinds;
         p.SequenceKindCounts[0] = static_cast<int>(sizeof kHoleKinds / sizeof kHoleKinds[0]);
         p.SequenceKinds[1] = kMillKinds;

@@ -223,6 +223,20 @@ bool MachineCycleUsable()
     return r.Config->m_DrillCycles.m_Cycles[row * PP_DRILL_TYPES + CycleColumn(ph)].Mode == 0;
 }
 
+// Whether the operation's holes are written by the drilling cycle's blocks, so that the host's
+// moves of the holes are not: a cycle is active, or the machine cycle applies and the hole
+// subprograms reach the cycle writer (exactly one phase). Holes of several phases are the host's
+// moves.
+bool HolesByCycle()
+{
+    CGrisoldeRun& r = Grisolde_Run();
+    if (r.Kind != 3)
+        return false;
+    if (r.CycleActive)
+        return true;
+    return r.Shape.Drill.Phase_Count == 1 && MachineCycleUsable();
+}
+
 void WriteFunction(int event)
 {
     CGrisoldeRun& r = Grisolde_Run();
@@ -406,6 +420,20 @@ void Grisolde_Passes(double depth, double step, int passes, double& stepinc, dou
     }
 }
 
+int Grisolde_CycleType(int kind, int strategy, int side, int variablePitch, double pitch1, double pitch2)
+{
+    if (kind != 9)
+        return strategy;
+    if (strategy == 9)
+        return 6;
+    if (strategy != 5)
+        return strategy;
+    const int base = side == 2 ? 3 : 0;
+    if (variablePitch != 1)
+        return base;
+    return base + (pitch1 < pitch2 ? 1 : 2);
+}
+
 CString Grisolde_GearCode(const CPpConfigDlg& config, double speed)
 {
     const CToolChangePage& t = config.m_ToolChange;
@@ -437,7 +465,7 @@ CString Grisolde_JoinPath(const CString& folder, const CString& name)
     if (folder.IsEmpty())
         return name;
     const char last = folder[folder.GetLength() - 1];
-    return last == '\\' || last == '/' ? folder + name : folder + "\\" + name;
+    return last == '\\' || last == '/' ? folder + name : folder + "/" + name;
 }
 
 CString Grisolde_ProposedFile(const CString& defaultDir, const CString& machineFolder, const CString& dataFolder,
@@ -727,15 +755,8 @@ BYTE Grisolde_Pp_Begin_Shape()
     r.Face = frame.Workplane_Type;
     r.PrevCoolant = r.CurCoolant;
     r.CurCoolant = CoolantOf(s, r.CurCoolant);
-    if (r.Kind == 9) {
-        if (s.Strategy == 9) {
-            r.CycleType = 6;
-        } else if (s.Strategy == 5) {
-            const bool variable = s.Turn.Thread_Variable == 1;
-            const bool increasing = s.Turn.Thread_Step < s.Turn.Thread_Step_2;
-            r.CycleType = (s.Turn.Side == 2 ? 3 : 0) + (variable ? (increasing ? 1 : 2) : 0);
-        }
-    }
+    r.CycleType = Grisolde_CycleType(s.Kind, s.Strategy, s.Turn.Side, s.Turn.Thread_Variable, s.Turn.Thread_Step,
+                                     s.Turn.Thread_Step_2);
     WriteEmptyLine();
     Write("<101 \\Commentaire\\");
     Write("KM=\"Time\"");
@@ -1185,7 +1206,7 @@ BYTE Grisolde_Pp_Goto()
     case 5:
         break;
     case 2:
-        if (r.Kind == 3 && (r.CycleActive || MachineCycleUsable()))
+        if (HolesByCycle())
             break;
         switch (r.Face) {
         case -1:
@@ -1211,7 +1232,7 @@ BYTE Grisolde_Pp_Goto()
         }
         break;
     case 8:
-        if (r.Kind == 3 && (r.CycleActive || MachineCycleUsable()))
+        if (HolesByCycle())
             break;
         if (above("var_x", v.var_x))
             Write(go + "[var_x][!var_f]");
@@ -1233,7 +1254,7 @@ BYTE Grisolde_Pp_Goto()
         break;
     }
     // The holes of a drilling cycle are positioned by their drilling blocks: no contour elements.
-    if (contour && r.Kind == 3 && (r.CycleActive || MachineCycleUsable()))
+    if (contour && HolesByCycle())
         contour = false;
     if (contour) {
         ContourStart(e.Start_X, e.Start_Y, e.Start_Z);
@@ -1265,7 +1286,7 @@ BYTE Grisolde_Pp_Segment()
     if (cell && std::fabs(dz) > 0.0005)
         WriteTemplate(r.Config->m_Sequence.Fct[3][row][column]);
     if (r.Config->m_DrillCycles.z_approach_managed_by_cycle == 1 && r.Kind == 3 && !r.CycleActive &&
-        MachineCycleUsable()) {
+        HolesByCycle()) {
         double lastZ = 0;
         Pp.Get_Old_Value("var_z", &lastZ);
         if (e.End_Z < lastZ || Near(e.End_Z, lastZ))
@@ -1277,7 +1298,7 @@ BYTE Grisolde_Pp_Segment()
         v.var_f = 1;
         Pp.Set_Old_Value("var_f", 1);
     }
-    if (r.Kind == 3 && (r.CycleActive || MachineCycleUsable()))
+    if (HolesByCycle())
         return r.Failed ? 0 : 1;
     ContourStart(e.Start_X, e.Start_Y, e.Start_Z);
     ContourLine(e.End_X, e.End_Y, e.End_Z);
@@ -1379,6 +1400,7 @@ BYTE Grisolde_Pp_Polyline()
     KeepPrevious(e);
     Pp.Elem_Compute_Points(static_cast<unsigned>(Pp.Elem_Num), &e, 0);
     PointsAsLines(e);
+    Pp.Free_Elem_Points(&e);
     Pp.Free_Elem(&e);
     return r.Failed ? 0 : 1;
 }
@@ -1395,6 +1417,7 @@ BYTE Grisolde_Pp_PolylineIJK()
     KeepPrevious(e);
     Pp.Elem_Compute_Points(static_cast<unsigned>(Pp.Elem_Num), &e, 0);
     PointsAsLines(e);
+    Pp.Free_Elem_Points(&e);
     Pp.Free_Elem(&e);
     return r.Failed ? 0 : 1;
 }
@@ -1412,6 +1435,7 @@ BYTE Grisolde_Pp_Spline()
     KeepPrevious(e);
     Pp.Elem_Compute_Points(static_cast<unsigned>(Pp.Elem_Num), &e, 0);
     PointsAsLines(e);
+    Pp.Free_Elem_Points(&e);
     Pp.Free_Elem(&e);
     return r.Failed ? 0 : 1;
 }
@@ -1627,6 +1651,21 @@ bool HoleCycle()
         d.Value("$depth") = a - ph.depth;
         d.Value("$zcur") = a;
         WriteTemplate(r.CycleEntry->Recall);
+    } else if (r.CycleEntry) {
+        // A following hole of a cycle without recall text: the axis words of the face that
+        // changed, so that the hole is not lost.
+        PP_Mivo_DRILL_POS p{};
+        Pp.Get_Hole_Position(hole, &p);
+        d.Value("$xcur") = p.X;
+        d.Value("$ycur") = p.Y;
+        SetXYZ(p.X, p.Y, p.Z);
+        const char* words = r.Face < 0    ? "[var_x][var_y][var_z]"
+                            : r.Face <= 1 ? "[var_x][var_y]"
+                            : r.Face <= 3 ? "[var_y][var_z]"
+                            : r.Face <= 5 ? "[var_x][var_z]"
+                                          : "";
+        if (*words)
+            WriteTemplate(CString(r.Config->m_General.Numerotation ? "#" : "") + words);
     }
     const int holes = shape.Holes.Position_Count;
     if (r.HoleCounter >= holes) {

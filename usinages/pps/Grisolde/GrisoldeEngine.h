@@ -111,6 +111,9 @@ BYTE Grisolde_Pp_Tech_Infos();
 int Grisolde_BoxValue(double v, bool maximum);
 // The passes of a drilling phase: ($stepinc, $stepnb).
 void Grisolde_Passes(double depth, double step, int passes, double& stepinc, double& stepnb);
+// The cycle type of an operation: for turning (kind 9) special threads (9) are 6 and threads (5)
+// 0 to 5 by the side (2: 3 to 5), the variable-pitch flag and whether the pitch grows.
+int Grisolde_CycleType(int kind, int strategy, int side, int variablePitch, double pitch1, double pitch2);
 // The speed-range code of the gear rows for a speed; empty when none matches.
 CString Grisolde_GearCode(const CPpConfigDlg& config, double speed);
 // The comment text of a tool: its description, or "%s D%8.3f" with its type and diameter.

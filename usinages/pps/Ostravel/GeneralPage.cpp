@@ -216,7 +216,7 @@ void CGeneralPage::DoDataExchange(CDataExchange* pDX)
     DDX_Text(pDX, IDC_END_PROG, End_Prog);
     DDX_Text(pDX, IDC_END_FILE, End_File);
     DDX_Text(pDX, IDC_CHAR_END_BLOCK, Char_End_Block);
-    DDV_MaxChars(pDX, Char_End_Block, 2);
+    DDV_MaxChars(pDX, Char_End_Block, m_pConfig ? m_pConfig->Profile().EndBlockChars : 2);
     DDX_Text(pDX, IDC_CHAR_WORD_SEP, Char_Word_Separator);
     DDV_MaxChars(pDX, Char_Word_Separator, 1);
     DDX_Check(pDX, IDC_NUMEROTATION, Numerotation);

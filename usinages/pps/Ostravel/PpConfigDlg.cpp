@@ -38,6 +38,7 @@ const CPpProfile& Pp_EngineProfile()
         p.LaserOldTurningOrder = true;
         p.TrimTemplates = true;
         p.DefaultDirAlways = false;
+        p.EndBlockChars = 2;
         for (int g = 0; g < 3; ++g)
             p.SequenceKinds[g] = CSequencePage::KindNames(g, &p.SequenceKindCounts[g]);
         p.Defaults = nullptr;

@@ -19,6 +19,8 @@ struct CPpProfile {
     bool TrimTemplates;
     // <Defaut_Dir> is written, and its row of "Divers" shown, even when no default folder is set.
     bool DefaultDirAlways;
+    // The characters the end-of-block field of "Général" takes.
+    int EndBlockChars;
     // The kinds of each row of the function-template page, in the list's order.
     const char* const* SequenceKinds[3];
     int SequenceKindCounts[3];

@@ -7,7 +7,10 @@
 #include "GrisoldeEngine.h"
 
 #include <clocale>
+#include <csignal>
 #include <random>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -191,6 +194,61 @@ TEST_F(GrisoldeConfigTest, OlderSectionsReadAsGrisoldesRevisionsSay)
         k.check(c);
     }
 
+    // The tool-change revisions: each value read only from the revision that wrote it.
+    const struct {
+        const char* revision;
+        int cancelAlone, stopBeforeReverse, twoLines, forced;
+        const char* radiusString;
+    } revisions[] = {{"1.3", 1, 0, 0, 0, "$tool_corr_rad_num"}, {"1.4", 1, 0, 1, 0, "$tool_corr_rad_num"},
+                     {"1.5", 1, 0, 1, 0, "R$x"},                {"1.6", 1, 1, 1, 0, "R$x"},
+                     {"1.7", 0, 1, 1, 0, "R$x"},                {"1.8", 0, 1, 1, 1, "R$x"}};
+    for (const auto& r : revisions) {
+        SCOPED_TRACE(std::string("ToolChange ") + r.revision);
+        const std::string section =
+            std::string("<ToolChange>\n<Revision=\"") + r.revision +
+            "\"/>\n<ToolGestCorrLength=\"1\" CorrRadius=\"0\" cradius_output_alone=\"1\" cancel_cradius_alone=\"0\"/>\n"
+            "<ToolGestCorrLengthString=\"H$x\"/>\n<ToolGestCorrRadString=\"R$x\"/>\n"
+            "<ToolStartStop stop=\"M5\" start_cw=\"M3\" start_ccw=\"M4\" start_wc_cw=\"M13\" start_wc_ccw=\"M14\" "
+            "stop_before_reverse=\"1\"/>\n<Output_When=\"0\" sm_2lines=\"1\"/>\n<Coolant_output=\"1\" forced=\"1\"/>\n"
+            "</ToolChange>";
+        CPpConfigDlg c(Grisolde_Profile());
+        c.Load(WriteFile("revision.dpp", ReplaceSection(saved, "ToolChange", section)).c_str());
+        EXPECT_EQ(c.m_ToolChange.cradius_output_alone, 1);
+        EXPECT_EQ(c.m_ToolChange.cancel_cradius_alone, r.cancelAlone);
+        EXPECT_EQ(c.m_ToolChange.stop_before_reverse, r.stopBeforeReverse);
+        EXPECT_EQ(c.m_ToolChange.sm_2lines, r.twoLines);
+        EXPECT_EQ(c.m_ToolChange.forced, r.forced);
+        EXPECT_EQ(c.m_ToolChange.ToolGestCorrRadString, CString(r.radiusString));
+    }
+
+    // Drilling below version 4: one line per cycle kind with its G number, the availability flag
+    // stored inverted, the templates of the oldest layout.
+    {
+        const std::string section =
+            "<G_DRILL_CODES>\n<GSimple=\"81\" enable=\"1\"/>\n<GDeep=\"83\" enable=\"0\"/>\n"
+            "<GThread2=\"84\" enable=\"1\" x=\"['F'$tool_thrds]\"/>\n</G_DRILL_CODES>";
+        CPpConfigDlg c(Grisolde_Profile());
+        c.Load(WriteFile("drill1.dpp", ReplaceSection(saved, "G_DRILL_CODES", section)).c_str());
+        const CDrillCycleEntry* e = c.m_DrillCycles.m_Cycles;
+        EXPECT_EQ(e[0].Mode, 0);
+        EXPECT_EQ(e[0].Template, CString("G81$xycur['Z'+4.3DN$depth]$feed['R'4.3$retrel]['Q'4.3$depthrel]['P'4$pause]"));
+        EXPECT_EQ(e[1].Mode, 1);
+        EXPECT_EQ(e[1].Template.Left(3), CString("G83"));
+        EXPECT_EQ(e[6].Template, CString("G84$xycur['Z'+4.3DN$depth]['R'4.3$retrel]['F'$tool_thrds]"));
+        // Row 1, which such files do not hold, keeps Grisolde's defaults.
+        EXPECT_EQ(e[10].Template, base.m_DrillCycles.m_Cycles[10].Template);
+    }
+
+    // <RMaxOpenAngle and <ArcsLimitQuadrants after MainTAB are taken.
+    {
+        std::string text = saved;
+        text.insert(text.find("<ToolChange>"), "<RMaxOpenAngle=\" 45.000\"/>\n<ArcsLimitQuadrants=\"1\"/>\n");
+        CPpConfigDlg c(Grisolde_Profile());
+        c.Load(WriteFile("arcs.dpp", text).c_str());
+        EXPECT_DOUBLE_EQ(c.m_General.RMaxOpenAngle, 45);
+        EXPECT_EQ(c.m_General.ArcsLimitQuadrants, 1);
+    }
+
     // Divers 1.0 gives POSAGES its face-change output when the file has no POSAGES; 1.1 does not.
     for (const char* revision : {"1.0", "1.1"}) {
         std::string text = ReplaceSection(saved, "Divers",
@@ -264,7 +322,7 @@ TEST_F(GrisoldeConfigTest, DamagedFilesKeepWhatWasReadAndNeverCrash)
     // Random cuts and byte flips: no crash, no hang; the first section read before the damage.
     std::mt19937 rng(1234);
     const size_t partnoEnd = saved.find("dummy");
-    for (int i = 0; i < 600; ++i) {
+    for (int i = 0; i < 3000; ++i) {
         std::string s = saved;
         if (i % 2 == 0) {
             s.resize(partnoEnd + rng() % (s.size() - partnoEnd));
@@ -277,6 +335,44 @@ TEST_F(GrisoldeConfigTest, DamagedFilesKeepWhatWasReadAndNeverCrash)
         ASSERT_EQ(r.m_General.Partno, CString("P1")) << i;
         r.SaveToText();
     }
+}
+
+// A save that cannot be written whole (a file-size limit below the file's size, since the tests
+// may run as root, for whom no folder is read-only; a folder that is a file) reports the failure
+// and leaves the old file as it was.
+TEST_F(GrisoldeConfigTest, AFailedSaveKeepsTheOldFile)
+{
+    const std::string path = PathOf("kept.dpp");
+    CPpConfigDlg old(Grisolde_Profile());
+    old.m_General.Partno = "OLD";
+    ASSERT_TRUE(old.SaveTo(path.c_str()));
+    const std::string before = ReadFile(path);
+
+    CPpConfigDlg changed(Grisolde_Profile());
+    changed.m_General.Partno = "NEW";
+    boxes.clear();
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 2000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const BOOL written = changed.SaveTo(path.c_str());
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(written);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(std::string(boxes.back().text.GetString()).find(path), std::string::npos) << boxes.back().text.GetString();
+    EXPECT_EQ(ReadFile(path), before);
+    EXPECT_EQ(Loaded(path)->m_General.Partno, CString("OLD"));
+
+    // Into a "folder" that is a file: the message names the path.
+    boxes.clear();
+    const std::string inFile = path + "/x.dpp";
+    EXPECT_FALSE(changed.SaveTo(inFile.c_str()));
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(std::string(boxes.back().text.GetString()).find(inFile), std::string::npos);
+    EXPECT_EQ(ReadFile(path), before);
 }
 
 TEST_F(GrisoldeConfigTest, SmallDecisions)
@@ -302,12 +398,25 @@ TEST_F(GrisoldeConfigTest, SmallDecisions)
         EXPECT_DOUBLE_EQ(inc, p.inc);
         EXPECT_DOUBLE_EQ(nb, p.nb);
     }
+    // Turning cycle types: threads by side, variable pitch and the two pitches; special threads
+    // are 6; other kinds and other turning cycles as the record gives them.
+    const struct {
+        int kind, strategy, side, variable;
+        double p1, p2;
+        int expected;
+    } cycles[] = {{9, 5, 2, 1, 1.5, 2, 4}, {9, 5, 2, 1, 2, 1.5, 5}, {9, 5, 2, 1, 2, 2, 5}, {9, 5, 2, 0, 1.5, 2, 3},
+                  {9, 5, 2, 0, 2, 1.5, 3}, {9, 5, 0, 1, 1.5, 2, 1}, {9, 5, 1, 1, 2, 1.5, 2}, {9, 5, 3, 1, 2, 2, 2},
+                  {9, 5, 0, 0, 1.5, 2, 0}, {9, 9, 2, 1, 1.5, 2, 6}, {9, 3, 2, 1, 1.5, 2, 3}, {3, 5, 2, 1, 1.5, 2, 5},
+                  {5, 9, 0, 0, 0, 0, 9}};
+    for (const auto& c : cycles)
+        EXPECT_EQ(Grisolde_CycleType(c.kind, c.strategy, c.side, c.variable, c.p1, c.p2), c.expected)
+            << c.kind << " " << c.strategy << " side " << c.side << " flag " << c.variable << " " << c.p1 << "/" << c.p2;
     // One separator between folder and name.
-    EXPECT_EQ(Grisolde_JoinPath("/data/NC", "pp_out.MPR"), CString("/data/NC\\pp_out.MPR"));
+    EXPECT_EQ(Grisolde_JoinPath("/data/NC", "pp_out.MPR"), CString("/data/NC/pp_out.MPR"));
     EXPECT_EQ(Grisolde_JoinPath("/data/NC/", "pp_out.MPR"), CString("/data/NC/pp_out.MPR"));
-    EXPECT_EQ(Grisolde_ProposedFile("", "", "/d", "", ""), CString("/d\\NC_Programs\\pp_out.MPR"));
-    EXPECT_EQ(Grisolde_ProposedFile("", "/m", "/d", "/docs/part1.mvo", ""), CString("/m\\part1.MPR"));
-    EXPECT_EQ(Grisolde_ProposedFile("/own", "/m", "/d", "/docs/part1.mvo", "PANEL."), CString("/own\\PANEL.MPR"));
+    EXPECT_EQ(Grisolde_ProposedFile("", "", "/d", "", ""), CString("/d/NC_Programs/pp_out.MPR"));
+    EXPECT_EQ(Grisolde_ProposedFile("", "/m", "/d", "/docs/part1.mvo", ""), CString("/m/part1.MPR"));
+    EXPECT_EQ(Grisolde_ProposedFile("/own", "/m", "/d", "/docs/part1.mvo", "PANEL."), CString("/own/PANEL.MPR"));
     // A tool without description.
     PP_Mivo_TOOL_INFOS t{};
     t.string_type = "Fraise";
@@ -315,4 +424,31 @@ TEST_F(GrisoldeConfigTest, SmallDecisions)
     EXPECT_EQ(Grisolde_ToolComment(t), CString("Fraise D  12.500"));
     t.description = "Fraise 2 tailles";
     EXPECT_EQ(Grisolde_ToolComment(t), CString("Fraise 2 tailles"));
+}
+
+// An element that cannot be read (no document: the host answers no element) stops the run at
+// every entry point that writes it; functions, pauses and comments write nothing and go on.
+TEST_F(GrisoldeConfigTest, AnElementThatCannotBeReadStopsTheRun)
+{
+    Grisolde_Load();
+    const struct {
+        const char* name;
+        BYTE (*entry)();
+        BYTE answer;
+    } entries[] = {{"Pp_Goto", Grisolde_Pp_Goto, 0},
+                   {"Pp_Segment", Grisolde_Pp_Segment, 0},
+                   {"Pp_Arc", Grisolde_Pp_Arc, 0},
+                   {"Pp_Polyline", Grisolde_Pp_Polyline, 0},
+                   {"Pp_PolylineIJK", Grisolde_Pp_PolylineIJK, 0},
+                   {"Pp_Spline", Grisolde_Pp_Spline, 0},
+                   {"Pp_Rot_Tables", Grisolde_Pp_Rot_Tables, 0},
+                   {"Pp_Stop", Grisolde_Pp_Stop, 0},
+                   {"Pp_Set_Coolant", Grisolde_Pp_Set_Coolant, 0},
+                   {"Pp_SetTurretBrake", Grisolde_Pp_SetTurretBrake, 0},
+                   {"Pp_Func", Grisolde_Pp_Func, 1},
+                   {"Pp_Pause", Grisolde_Pp_Pause, 1},
+                   {"Pp_Comment", Grisolde_Pp_Comment, 1}};
+    for (const auto& e : entries)
+        EXPECT_EQ(e.entry(), e.answer) << e.name;
+    Grisolde_Unload();
 }

@@ -357,3 +357,65 @@ TEST_F(GrisoldeRunTest, F1InTheRunsWindowOpensTheHelpBesideThePlugIn)
     Run();
     EXPECT_EQ(WaitForLog(openLog), data + "/Nexolin.htm\n");
 }
+
+// The save dialog's proposal: "<data>/NC_Programs/<document>.MPR" with the default extension and
+// the filter of "mpr"; an unsaved document gives "pp_out.MPR", the configuration's folder wins.
+// A work folder that cannot be made shows its name, the work file that cannot be opened stops the
+// run before the program begins.
+TEST_F(GrisoldeRunTest, TheSaveDialogsProposalAndTheWorkFile)
+{
+    OpenShop();
+    UiTestReset();
+    ASSERT_FALSE(RunShop().empty());
+    ASSERT_FALSE(UiTestFileDialogs().empty());
+    const UiTestFileDialogRecord shown = UiTestFileDialogs().back();
+    EXPECT_FALSE(shown.open);
+    EXPECT_EQ(std::string(shown.fileName.GetString()), data + "/NC_Programs/part1.MPR");
+    EXPECT_EQ(shown.defExt, CString("mpr"));
+    EXPECT_EQ(shown.filter, CString("Fichiers (*.mpr)|*.MPR|Tous les fichiers (*.*)|*.*||"));
+
+    ClearOps();
+    doc.SetPathName("", FALSE);
+    BuildCut();
+    CPpConfigDlg c(Grisolde_Profile());
+    c.m_Misc.Defaut_Dir = (data + "/own").c_str();
+    ASSERT_TRUE(c.SaveTo(dpp.c_str()));
+    UiTestReset();
+    RunTo(data + "/own.mpr");
+    ASSERT_FALSE(UiTestFileDialogs().empty());
+    EXPECT_EQ(std::string(UiTestFileDialogs().back().fileName.GetString()), data + "/own/pp_out.MPR");
+
+    // "<data>/temp" is a link to nowhere: the folder cannot be made (string 64 with the folder),
+    // the work file cannot be opened (string 15), and no program.
+    std::filesystem::remove_all(data + "/temp");
+    std::filesystem::create_symlink(data + "/nowhere/temp", data + "/temp");
+    const std::string nc = data + "/blocked.mpr";
+    RunTo(nc);
+    const std::vector<std::string> m = Messages();
+    ASSERT_GE(m.size(), 2u);
+    EXPECT_NE(m[m.size() - 2].find("Impossible de creer le dossier temporaire:"), std::string::npos) << m[m.size() - 2];
+    EXPECT_NE(m[m.size() - 2].find("temp"), std::string::npos);
+    EXPECT_EQ(m.back().rfind("Impossble d'ouvrir:", 0), 0u) << m.back();
+    EXPECT_TRUE(!std::filesystem::exists(nc) || Read(nc).empty());
+    std::filesystem::remove(data + "/temp");
+}
+
+// Only whole option words count: a configuration path holding "-e", "-m" and "-ngc" inside its
+// names is read without the window, and the machine token is the word "-m:3".
+TEST_F(GrisoldeRunTest, OptionWordsInsideThePathAreThePath)
+{
+    BuildCut();
+    const std::string folder = data + "/pp-e-ngc";
+    std::filesystem::create_directories(folder);
+    const std::string inside = folder + "/g-m.dpp";
+    CPpConfigDlg c(Grisolde_Profile());
+    c.m_General.End_Prog = "!INSIDE";
+    ASSERT_TRUE(c.SaveTo(inside.c_str()));
+    doc.m_Meca.pp_options = (inside + " -m:3 ").c_str();
+    const std::vector<std::string> lines = CrLfLines(RunShop());
+    ASSERT_FALSE(lines.empty()) << (Messages().empty() ? "" : Messages().front());
+    EXPECT_EQ(lines.back(), "!INSIDE");
+    EXPECT_TRUE(UiTestUnansweredDialogs().empty());
+    WaitForLog(telvoLog);
+    EXPECT_EQ(Read(telvoLog), NcPath() + "\n-m:3\n");
+}

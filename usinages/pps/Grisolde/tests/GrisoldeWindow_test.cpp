@@ -173,9 +173,16 @@ TEST_F(GrisoldeWindowTest, LoadSaveAndCancelKeepGrisoldesSections)
     ASSERT_TRUE(written.SaveTo(loaded.c_str()));
 
     CPpConfigDlg dlg(Grisolde_Profile());
+    const std::string missing = PathOf("absent.dpp");
+    UiTestPushFileDialogAnswer(missing.c_str());
     UiTestPushFileDialogAnswer(loaded.c_str());
     UiTestPushFileDialogAnswer(saved.c_str());
     const INT_PTR r = Run(dlg, [&](CPpConfigDlg& d) {
+        // A file that cannot be opened: the message with its path, no path on the line.
+        UiTestClickButton(&d, CPpConfigDlg::IDC_LOAD);
+        EXPECT_STREQ(TextOf(&d.m_General, CGeneralPage::IDC_LAST_CONFIG), "Derni\xE8re configuration charg\xE9" "e:");
+        ASSERT_FALSE(BoxTexts().empty());
+        EXPECT_NE(BoxTexts().back().find(missing), std::string::npos);
         UiTestClickButton(&d, CPpConfigDlg::IDC_LOAD);
         EXPECT_STREQ(TextOf(&d.m_General, CGeneralPage::IDC_PARTNO), "CHARGEE");
         EXPECT_STREQ(TextOf(&d.m_General, CGeneralPage::IDC_LAST_CONFIG),
@@ -214,7 +221,7 @@ TEST_F(GrisoldeWindowTest, TheDefaultFolderRowAndItsChooser)
     CPpConfigDlg dlg(Grisolde_Profile());
     ASSERT_TRUE(dlg.m_Misc.Defaut_Dir.IsEmpty());
     bool shown = false, stayed = false;
-    CString message;
+    CString message, network, completed;
     const INT_PTR r = Run(dlg, [&](CPpConfigDlg& d) {
         Show(d, 9);
         CWnd* row = d.m_Misc.GetDlgItem(CMiscPage::IDC_DEFAULT_DIR);
@@ -222,6 +229,18 @@ TEST_F(GrisoldeWindowTest, TheDefaultFolderRowAndItsChooser)
         UiTestPushDialogStep([&](CDialog& picker) {
             auto& p = static_cast<CFolderPickerDialog&>(picker);
             UiTestProcessEvents();
+            // Typing completes the only subfolder that starts so.
+            p.folderEdit.SetWindowText("");
+            p.folderEdit.SetFocus();
+            UiTestChars(&p.folderEdit, "C:\\Prog");
+            UiTestProcessEvents();
+            p.folderEdit.GetWindowText(completed);
+            // A bare network prefix is no folder.
+            p.folderEdit.SetWindowText("\\\\");
+            UiTestClickButton(&p, 182);
+            UiTestProcessEvents();
+            if (!BoxTexts().empty())
+                network = BoxTexts().back().c_str();
             p.folderEdit.SetWindowText("C:\\notes.txt");
             UiTestClickButton(&p, 182);
             UiTestProcessEvents();
@@ -241,8 +260,134 @@ TEST_F(GrisoldeWindowTest, TheDefaultFolderRowAndItsChooser)
     EXPECT_TRUE(shown);
     EXPECT_TRUE(stayed);
     EXPECT_STREQ(message, "C:\\notes.txt\nCe fichier n'est pas un dossier.");
+    EXPECT_STREQ(network, "\\\\\nThis is not a valid folder.");
+    EXPECT_STREQ(completed, "C:\\Programmes");
     EXPECT_STREQ(dlg.m_Misc.Defaut_Dir, "C:\\Programmes\\");
     EXPECT_NE(dlg.SaveToText().find("<Defaut_Dir=\"C:\\Programmes\\\"/>"), std::string::npos);
     EXPECT_GT(std::filesystem::file_size(png), 1000u);
 }
 
+// The pages' rules on Grisolde's record, as the user meets them: the end-of-block and separator
+// fields take one character, Ctrl+Enter breaks a template's line, the spindle-limit formula only
+// on a lathe, "1er Numero S/P" off with "Pas de Sous Programme"; the previews of the X= word
+// (sign, digits, decimal character, forced box) after every keystroke and click; the function
+// texts at row x 20 + column; "Activer cette fonction"; the coolant start texts with "Broche +
+// lubrifiant"; the four mill-turn function texts kept across selections.
+TEST_F(GrisoldeWindowTest, ThePagesRulesOnGrisoldesRecord)
+{
+    SetMachineType(0);
+    CPpConfigDlg dlg(Grisolde_Profile());
+    const INT_PTR r = Run(dlg, [&](CPpConfigDlg& d) {
+        CGeneralPage& g = d.m_General;
+        Show(d, 0);
+        ASSERT_TRUE(UiTestTypeText(&g, CGeneralPage::IDC_CHAR_END_BLOCK, ";:"));
+        EXPECT_STREQ(TextOf(&g, CGeneralPage::IDC_CHAR_END_BLOCK), ";");
+        ASSERT_TRUE(UiTestTypeText(&g, CGeneralPage::IDC_CHAR_WORD_SEP, "ab"));
+        EXPECT_STREQ(TextOf(&g, CGeneralPage::IDC_CHAR_WORD_SEP), "a");
+        for (int id : {CGeneralPage::IDC_START_PROG, CGeneralPage::IDC_END_PROG, CGeneralPage::IDC_END_FILE}) {
+            g.SetDlgItemText(id, "!");
+            ASSERT_TRUE(UiTestFocus(&g, id));
+            static_cast<CEdit*>(g.GetDlgItem(id))->SetSel(1, 1);
+            UiTestKey(&g, VK_RETURN, MK_CONTROL);
+            UiTestChars(&g, "B");
+            UiTestProcessEvents();
+            EXPECT_STREQ(TextOf(&g, id), "!\r\nB") << id;
+        }
+        CWnd* formula = g.GetDlgItem(CGeneralPage::IDC_MAX_SPINDLE);
+        ASSERT_NE(formula, nullptr);
+        EXPECT_EQ(formula->GetStyle() & WS_VISIBLE, 0u);
+        EXPECT_TRUE(Enabled(&g, CGeneralPage::IDC_NUM_SPROG));
+        Show(d, 4);
+        ASSERT_TRUE(UiTestChooseComboItem(d.m_Subprogram.GetDlgItem(CSubprogramPage::IDC_TYPE), 2));
+        Show(d, 0);
+        EXPECT_FALSE(Enabled(&g, CGeneralPage::IDC_NUM_SPROG));
+
+        // "Formats Nbre": three columns of seven rows; the X= word's previews.
+        CWordFormatsPage& w = d.m_WordFormats;
+        Show(d, 1);
+        const int x = CWordFormatsPage::IndexOf('X');
+        EXPECT_STREQ(TextOf(&w, CWordFormatsPage::IDC_PREVIEW0 + x), "X=1234.120");
+        const struct {
+            const char* format;
+            const char* preview;
+        } previews[] = {{"02", "X=01."},           {"", "#########"},         {".3", "#########"},
+                        {"+04,03", "X=+00123,120"}, {"--4.3", "X=-1234.123"}, {"-4.3", "X=1234.123"},
+                        {"4", "X=1234."}};
+        for (const auto& p : previews) {
+            // An empty format: a character typed, then taken back.
+            ASSERT_TRUE(UiTestTypeText(&w, CWordFormatsPage::IDC_FORMAT0 + x, *p.format ? p.format : "4"));
+            if (!*p.format) {
+                UiTestKey(&w, VK_BACK);
+                UiTestProcessEvents();
+            }
+            EXPECT_STREQ(TextOf(&w, CWordFormatsPage::IDC_PREVIEW0 + x), p.preview) << p.format;
+        }
+        UiTestClickButton(&w, CWordFormatsPage::IDC_DECIM0 + x);  // the box unchecked: no decimal character
+        EXPECT_STREQ(TextOf(&w, CWordFormatsPage::IDC_PREVIEW0 + x), "X=1234");
+        ASSERT_TRUE(UiTestTypeText(&w, CWordFormatsPage::IDC_WORD0 + x, "XX"));
+        EXPECT_STREQ(TextOf(&w, CWordFormatsPage::IDC_PREVIEW0 + x), "XX1234");
+        ASSERT_TRUE(UiTestTypeText(&w, CWordFormatsPage::IDC_FORMAT0 + x, "4.03"));
+        UiTestClickButton(&w, CWordFormatsPage::IDC_DECIM0 + x);
+
+        // "Db/Fin Sequence": "Lamage" (hole kind 3) takes the four event texts at 0 x 20 + 3.
+        CSequencePage& s = d.m_Sequence;
+        Show(d, 2);
+        s.m_List.OpenGroup(TRUE, CSequencePage::GroupName(0));
+        ChooseLine(&s, CSequencePage::IDC_LIST, 4);
+        for (int b = 0; b < PP_SEQ_BLOCKS; ++b)
+            s.SetDlgItemText(CSequencePage::IDC_BLOCK0 + b, CString("E") + static_cast<char>('0' + b));
+        ChooseLine(&s, CSequencePage::IDC_LIST, 5);
+
+        // "Divers": "Activer cette fonction" enables the tangency and the command.
+        CMiscPage& m = d.m_Misc;
+        Show(d, 9);
+        const bool on = m.ActivateInsertPause != 0;
+        EXPECT_EQ(Enabled(&m, CMiscPage::IDC_TANGENCY), on);
+        UiTestClickButton(&m, CMiscPage::IDC_INSERT_PAUSE);
+        EXPECT_EQ(Enabled(&m, CMiscPage::IDC_TANGENCY), !on);
+        EXPECT_EQ(Enabled(&m, CMiscPage::IDC_PAUSE_INSERT), !on);
+
+        // "Chgmnt Outils": the coolant start texts only with "Broche + lubrifiant".
+        CToolChangePage& t = d.m_ToolChange;
+        Show(d, 3);
+        const bool with = Enabled(&t, CToolChangePage::IDC_START_WC_CW);
+        UiTestClickButton(&t, CToolChangePage::IDC_SPINDLE_COOLANT);
+        EXPECT_EQ(Enabled(&t, CToolChangePage::IDC_START_WC_CW), !with);
+        EXPECT_EQ(Enabled(&t, CToolChangePage::IDC_START_WC_CCW), !with);
+
+        // "Fraisg/Tourng": the function texts, each kept on a change of selection.
+        CMillTurnPage& mt = d.m_MillTurn;
+        Show(d, 7);
+        auto* functions = dynamic_cast<CListBox*>(mt.GetDlgItem(CMillTurnPage::IDC_FUNCTIONS));
+        ASSERT_NE(functions, nullptr);
+        EXPECT_GE(functions->GetCount(), 4);
+        for (int k = 0; k < 4; ++k) {
+            ChooseLine(&mt, CMillTurnPage::IDC_FUNCTIONS, k);
+            mt.SetDlgItemText(CMillTurnPage::IDC_FUNCTION_TEXT, CString("F") + static_cast<char>('0' + k));
+        }
+        for (int k = 0; k < 4; ++k) {
+            ChooseLine(&mt, CMillTurnPage::IDC_FUNCTIONS, k);
+            EXPECT_STREQ(TextOf(&mt, CMillTurnPage::IDC_FUNCTION_TEXT), CString("F") + static_cast<char>('0' + k));
+        }
+        UiTestClickButton(&d, IDOK);
+    });
+    EXPECT_EQ(r, IDOK);
+    EXPECT_STREQ(dlg.m_General.Start_Prog, "!\r\nB");
+    EXPECT_STREQ(dlg.m_General.End_Prog, "!\r\nB");
+    EXPECT_STREQ(dlg.m_General.End_File, "!\r\nB");
+    EXPECT_STREQ(dlg.m_General.Char_End_Block, ";");
+    EXPECT_EQ(dlg.m_Subprogram.Sp_Management_Type, 2);
+    for (int b = 0; b < PP_SEQ_BLOCKS; ++b)
+        EXPECT_STREQ(dlg.m_Sequence.Fct[b][0][3], CString("E") + static_cast<char>('0' + b));
+    EXPECT_STREQ(dlg.m_WordFormats.Word[CWordFormatsPage::IndexOf('X')], "XX");
+
+    // On a lathe the formula is shown.
+    SetMachineType(2);
+    CPpConfigDlg lathe(Grisolde_Profile());
+    Run(lathe, [&](CPpConfigDlg& d) {
+        CWnd* formula = d.m_General.GetDlgItem(CGeneralPage::IDC_MAX_SPINDLE);
+        ASSERT_NE(formula, nullptr);
+        EXPECT_NE(formula->GetStyle() & WS_VISIBLE, 0u);
+        d.EndDialog(IDCANCEL);
+    });
+}
