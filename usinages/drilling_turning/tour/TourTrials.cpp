@@ -282,7 +282,7 @@ double Tour_Run_Trials(long start, double limit)
     TourStageScope scope(TourStage::Trials);
     s.better_cost = DBL_MAX;
     if (Tour_Time_Passed()) {
-        Tour_Keep_List_If_Shorter();
+        Tour_Keep_Shortest_Order();
         return s.better_cost;
     }
     Tour_Restore_Replaced_Ring();
@@ -325,7 +325,7 @@ double Tour_Run_Trials(long start, double limit)
     }
     // No trial (one cut by the limit included) hands back an order longer
     // than the list order.
-    if (Tour_Keep_List_If_Shorter() && s.better_cost < DBL_MAX)
+    if (Tour_Keep_Shortest_Order() && s.better_cost < DBL_MAX)
         return static_cast<double>(Tour_Ring_Length()) / s.settings.cost_scale;
     return s.better_cost;
 }
