@@ -271,6 +271,8 @@ TourNode* Heap_Delete_Min();
 // Trials and local search.
 double Tour_Run_Trials(long start, double limit);
 void Tour_Build_Start();
+// The ring in the given order of node numbers (every node once).
+void Tour_Start_From_Order(const std::vector<int>& order);
 double Tour_Local_Search();
 void Tour_Commit_Moves();
 void Tour_Undo_Moves();
