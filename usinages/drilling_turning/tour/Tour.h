@@ -107,7 +107,7 @@ struct TourSettings {
     double stop_cost = -1.7976931348623157e308;
     // Problems of more nodes run the ascent and the candidate generation on
     // the neighbour graph by quadrant instead of all pairs (-1: never).
-    int dense_node_limit = 2500;
+    int dense_node_limit = 1500;
     // The sparse graph: the nearest nodes in each quadrant about a node, and
     // the nearest overall.
     int quadrant_candidates = 2;
