@@ -828,7 +828,8 @@ bool RoundedTip(const Cone& k, const Tri& t, CVector& P, CVector& C)
 // flank, the rim at its own height), and f is concave over the facet's plane: it lies below
 // its tangent plane at the centroid c, whose most over the triangle is at a vertex v,
 // v.z - (u . (v - axis)) / tan A with u the XY direction from the axis to c. Allowed for:
-// the apex's contacts at a vertex or an edge point within the tolerance of the axis, the face
+// the apex's contacts at a vertex or an edge point within the tolerance of the axis (for a
+// facet whose box comes within twice the tolerance of it), the face
 // contacts on the plane of the stored normal (at most its rise above the facet's plane, at a
 // point within half the rise of the triangle), and rounding.
 bool SharpConeBelow(const Cone& k, const Tri& t, double x, double y, double floor)
@@ -846,7 +847,9 @@ bool SharpConeBelow(const Cone& k, const Tri& t, double x, double y, double floo
     double faces = 0.0;
     if (IsInclinedOrFlat(t.n))
         faces = t.rise * (1.0 + std::sqrt(t.n.x * t.n.x + t.n.y * t.n.y) / std::fabs(t.n.z) + cot);
-    return bound + 2.0 * cot * TOL + faces + 1e-9 * scale < floor;
+    // The apex's contacts off its axis need a vertex or an edge within the tolerance of it.
+    const double apex = BoxDist2XY(t, x, y) > 4.0 * TOL * TOL ? 0.0 : 2.0 * cot * TOL;
+    return bound + apex + faces + 1e-9 * scale < floor;
 }
 
 void ConeContact(const Cone& k, const Tri& t, CVector& P, CVector& C)

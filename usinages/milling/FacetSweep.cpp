@@ -202,15 +202,17 @@ struct CDropIndex {
 // stays below the floor cannot raise the tool nor take its contact.
 struct CConeNodeBounds {
     static constexpr int DIRECTIONS = 32;
-    double cot = 0.0, slack = 0.0;
+    double cot = 0.0, slack = 0.0, apex = 0.0;
     double ux[DIRECTIONS], uy[DIRECTIONS];
     std::vector<double> top;  // DIRECTIONS values by node tag
 
-    // Whether the node's bound for some direction stays below the floor.
-    bool Below(int tag, double x, double y, double floor) const
+    // Whether the node's bound for some direction stays below the floor; d2 is the squared
+    // XY distance of the node's box from the axis (the apex's contacts off the axis need a
+    // vertex or an edge within the tolerance of it).
+    bool Below(int tag, double x, double y, double floor, double d2) const
     {
         const double* h = &top[static_cast<size_t>(tag) * DIRECTIONS];
-        const double f = floor - slack;
+        const double f = floor - slack - (d2 > 4.0 * TOL * TOL ? 0.0 : apex);
         for (int j = 0; j < DIRECTIONS; ++j)
             if (h[j] + cot * (ux[j] * x + uy[j] * y) < f)
                 return true;
@@ -251,7 +253,8 @@ bool ConeNodeBounds(const CTool& tool, FacetContactRoutine routine, CFacetTree& 
         return false;
     // The apex's contacts at a vertex or an edge point within the tolerance of the axis, the
     // face contacts on the stored plane, rounding.
-    out.slack = 2.0 * out.cot * TOL + faces + 1e-9 * scale;
+    out.apex = 2.0 * out.cot * TOL;
+    out.slack = faces + 1e-9 * scale;
     const int D = CConeNodeBounds::DIRECTIONS;
     for (int j = 0; j < D; ++j) {
         out.ux[j] = std::cos(2.0 * 3.14159265358979323846 * j / D);
@@ -321,7 +324,7 @@ CFacetSample Drop(const CDropper& d, double x, double y, const std::vector<const
         const double d2 = dx * dx + dy * dy;
         if (d2 > ix->reach2 || hi[2] - ix->lift->AtLeast(d2) < floor)
             return false;
-        if (child && ix->cone && ix->cone->Below(child->tag, x, y, floor))
+        if (child && ix->cone && ix->cone->Below(child->tag, x, y, floor, d2))
             return false;
         lastLo = lo;
         lastHi = hi;
