@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 #include <unordered_map>
+#include <type_traits>
 #include <vector>
 
 template <class DATATYPE, class ELEMTYPE, int NUMDIMS, class ELEMTYPEREAL = ELEMTYPE,
@@ -35,6 +36,7 @@ public:
     struct Node {
         int count = 0;
         int level = 0;  // 0 leaf, >0 height above the leaves, -1 just emptied
+        int tag = -1;   // free for a caller that keeps data per node (ForEachNode)
         Branch branch[MAXNODES];
         bool IsLeaf() const { return level == 0; }
         bool IsInternal() const { return level > 0; }
@@ -191,10 +193,19 @@ public:
     // Depth-first walk in branch order under the boxes that accept(rect) takes, inner and leaf
     // alike, calling visit(data) for each leaf entry taken (a search whose bounds change on
     // the way).
+    // An accept that takes a third argument gets the branch's child node as well (none for
+    // a leaf entry).
     template <class Accept, class Visit>
     void Walk(Accept& accept, Visit& visit) const
     {
         WalkNode(m_root, accept, visit);
+    }
+
+    // Every node, children before their parent.
+    template <class F>
+    void ForEachNode(F&& f)
+    {
+        ForEachNodeRec(m_root, f);
     }
 
     // The search of the pick query: the box widened by 5e-7 on both sides in the first two
@@ -709,12 +720,26 @@ protected:
         return true;
     }
 
+    template <class F>
+    void ForEachNodeRec(Node* node, F& f)
+    {
+        if (node->IsInternal())
+            for (int i = 0; i < node->count; ++i)
+                ForEachNodeRec(node->branch[i].child, f);
+        f(*node);
+    }
+
     template <class Accept, class Visit>
     void WalkNode(const Node* node, Accept& accept, Visit& visit) const
     {
         for (int i = 0; i < node->count; ++i) {
             const Branch& b = node->branch[i];
-            if (!accept(b.rect.min, b.rect.max))
+            bool taken;
+            if constexpr (std::is_invocable_v<Accept&, const ELEMTYPE*, const ELEMTYPE*, const Node*>)
+                taken = accept(b.rect.min, b.rect.max, node->IsInternal() ? b.child : nullptr);
+            else
+                taken = accept(b.rect.min, b.rect.max);
+            if (!taken)
                 continue;
             if (node->IsInternal())
                 WalkNode(b.child, accept, visit);

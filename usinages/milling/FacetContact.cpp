@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "cad_io/FacetGroup.h"
 #include "geometry/FacetGeometry.h"
@@ -821,8 +822,40 @@ bool RoundedTip(const Cone& k, const Tri& t, CVector& P, CVector& C)
     return PieceContacts(Arc(k.r0, k.rs, 0.0, k.r0, k.e), k.D >= TOL, t, P, C, TipDone);
 }
 
+// True when no point of the facet can hold a sharp cone (no tip diameter, no corner) at the
+// height floor. Within the reach every contact of such a cone is a point p of the facet with
+// a tip height of at most f(p) = p.z - |p - axis| / tan A (the apex under the axis, the
+// flank, the rim at its own height), and f is concave over the facet's plane: it lies below
+// its tangent plane at the centroid c, whose most over the triangle is at a vertex v,
+// v.z - (u . (v - axis)) / tan A with u the XY direction from the axis to c. Allowed for:
+// the apex's contacts at a vertex or an edge point within the tolerance of the axis (for a
+// facet whose box comes within twice the tolerance of it), the face
+// contacts on the plane of the stored normal (at most its rise above the facet's plane, at a
+// point within half the rise of the triangle), and rounding.
+bool SharpConeBelow(const Cone& k, const Tri& t, double x, double y, double floor)
+{
+    const double ux0 = t.cx - x, uy0 = t.cy - y;
+    const double rc = std::sqrt(ux0 * ux0 + uy0 * uy0);
+    if (!(rc > 1e-9))
+        return false;
+    const double ux = ux0 / rc, uy = uy0 / rc, cot = 1.0 / k.tanA;
+    double bound = -std::numeric_limits<double>::infinity(), scale = 1.0;
+    for (const CVector& v : t.v) {
+        bound = std::max(bound, v.z - cot * (ux * (v.x - x) + uy * (v.y - y)));
+        scale = std::max({scale, std::fabs(v.z), cot * (std::fabs(v.x) + std::fabs(x) + std::fabs(v.y) + std::fabs(y))});
+    }
+    double faces = 0.0;
+    if (IsInclinedOrFlat(t.n))
+        faces = t.rise * (1.0 + std::sqrt(t.n.x * t.n.x + t.n.y * t.n.y) / std::fabs(t.n.z) + cot);
+    // The apex's contacts off its axis need a vertex or an edge within the tolerance of it.
+    const double apex = BoxDist2XY(t, x, y) > 4.0 * TOL * TOL ? 0.0 : 2.0 * cot * TOL;
+    return bound + apex + faces + 1e-9 * scale < floor;
+}
+
 void ConeContact(const Cone& k, const Tri& t, CVector& P, CVector& C)
 {
+    if (k.D < TOL && k.e < TOL && !AngleIsZero(k.A) && SharpConeBelow(k, t, P.x, P.y, P.z - 2.0 * TOL))
+        return;
     if (!AngleIsZero(k.A)
         && OutOfReach(t, P, std::max(k.re, k.r0), [&k](double d2) {
                const double d = std::sqrt(d2);

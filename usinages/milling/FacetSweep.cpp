@@ -1,6 +1,8 @@
 #include "milling/FacetSweep.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <cstdio>
 #include <memory>
 
@@ -182,11 +184,104 @@ struct CDropIndex {
     const CLiftTable* lift = nullptr;
     const CSlopeTable* slopes = nullptr;
     double reach2 = 0.0;  // squared reach of the routine within the index
+    // A sharp cone's bound by node (CConeNodeBounds); none for the other tools.
+    const struct CConeNodeBounds* cone = nullptr;
     // The facet that gave the last drop its height: the next drop, a step away, tries it
     // first, so that the lower facets around leave at their first test. Only the order of
     // the calls changes (the height is the highest accepted candidate whatever the order).
     const CFacet* hint = nullptr;
 };
+
+// A sharp cone (no tip diameter, no corner) holds its tip at a point p of a facet at most
+// f(p) = p.z - cot |p - axis| (cot = 1 / tan of the flank angle; the apex under the axis, the
+// flank, the rim at its own height), give or take the contacts that the routine takes within
+// the tolerance of the axis or on the plane of the stored normal (`slack`). Since
+// |p - axis| >= u . (p - axis) for every unit vector u, f(p) <= max over the node of
+// (p.z - cot u . p) + cot u . axis, whose maximum over p lies at a facet vertex: each node
+// keeps that maximum for DIRECTIONS directions u, and a node whose least bound over them
+// stays below the floor cannot raise the tool nor take its contact.
+struct CConeNodeBounds {
+    static constexpr int DIRECTIONS = 32;
+    double cot = 0.0, slack = 0.0, apex = 0.0;
+    double ux[DIRECTIONS], uy[DIRECTIONS];
+    std::vector<double> top;  // DIRECTIONS values by node tag
+
+    // Whether the node's bound for some direction stays below the floor; d2 is the squared
+    // XY distance of the node's box from the axis (the apex's contacts off the axis need a
+    // vertex or an edge within the tolerance of it).
+    bool Below(int tag, double x, double y, double floor, double d2) const
+    {
+        const double* h = &top[static_cast<size_t>(tag) * DIRECTIONS];
+        const double f = floor - slack - (d2 > 4.0 * TOL * TOL ? 0.0 : apex);
+        for (int j = 0; j < DIRECTIONS; ++j)
+            if (h[j] + cot * (ux[j] * x + uy[j] * y) < f)
+                return true;
+        return false;
+    }
+};
+
+// The bounds by node of a sharp cone over the index; false (nothing kept) for another tool,
+// or where a facet is no triangle or the routine's face contacts could stray too far.
+bool ConeNodeBounds(const CTool& tool, FacetContactRoutine routine, CFacetTree& index,
+                    const std::vector<CFacetTriangle>& triangles, const std::vector<char>& valid,
+                    const CFacet* first, CConeNodeBounds& out)
+{
+    if (routine != Facet_Contact_Cone)
+        return false;
+    double a = tool.end_angle.GetValue();
+    if (a > 90.0)
+        a = std::fmod(a, 90.0);
+    const double A = a * 3.14159265358979323846 / 180.0;
+    if (tool.diameter.GetValue() >= TOL || tool.end_length.GetValue() >= TOL || A <= TOL)
+        return false;
+    out.cot = 1.0 / std::tan(A);
+    if (!std::isfinite(out.cot))
+        return false;
+    double faces = 0.0, scale = 1.0;
+    for (size_t k = 0; k < triangles.size(); ++k) {
+        if (!valid[k])
+            return false;
+        const CFacetTriangle& t = triangles[k];
+        if (std::fabs(t.n.z) >= 5e-7) {
+            const double slope = std::sqrt(t.n.x * t.n.x + t.n.y * t.n.y) / std::fabs(t.n.z);
+            faces = std::max(faces, t.rise * (1.0 + slope + out.cot));
+        }
+        for (const CVector& v : t.v)
+            scale = std::max({scale, std::fabs(v.z), out.cot * std::fabs(v.x), out.cot * std::fabs(v.y)});
+    }
+    if (!(faces <= 0.01))
+        return false;
+    // The apex's contacts at a vertex or an edge point within the tolerance of the axis, the
+    // face contacts on the stored plane, rounding.
+    out.apex = 2.0 * out.cot * TOL;
+    out.slack = faces + 1e-9 * scale;
+    const int D = CConeNodeBounds::DIRECTIONS;
+    for (int j = 0; j < D; ++j) {
+        out.ux[j] = std::cos(2.0 * 3.14159265358979323846 * j / D);
+        out.uy[j] = std::sin(2.0 * 3.14159265358979323846 * j / D);
+    }
+    out.top.clear();
+    int tags = 0;
+    index.ForEachNode([&](CFacetRTree::Node& node) {
+        node.tag = tags++;
+        out.top.resize(static_cast<size_t>(tags) * D, -std::numeric_limits<double>::infinity());
+        double* h = &out.top[static_cast<size_t>(node.tag) * D];
+        for (int i = 0; i < node.count; ++i) {
+            const auto& b = node.branch[i];
+            if (node.IsInternal()) {
+                const double* c = &out.top[static_cast<size_t>(b.child->tag) * D];
+                for (int j = 0; j < D; ++j)
+                    h[j] = std::max(h[j], c[j]);
+            } else {
+                const CFacetTriangle& t = triangles[static_cast<size_t>(b.data - first)];
+                for (const CVector& v : t.v)
+                    for (int j = 0; j < D; ++j)
+                        h[j] = std::max(h[j], v.z - out.cot * (out.ux[j] * v.x + out.uy[j] * v.y));
+            }
+        }
+    });
+    return true;
+}
 
 struct CDropper {
     const CFacetGroup& copy;
@@ -220,7 +315,7 @@ CFacetSample Drop(const CDropper& d, double x, double y, const std::vector<const
     // distance.
     double lastD2 = 0.0;
     const double *lastLo = nullptr, *lastHi = nullptr;
-    auto accept = [&](const double* lo, const double* hi) {
+    auto accept = [&](const double* lo, const double* hi, const CFacetRTree::Node* child) {
         const double floor = s.position.z - 2.0 * TOL;
         if (hi[2] < floor)
             return false;
@@ -228,6 +323,8 @@ CFacetSample Drop(const CDropper& d, double x, double y, const std::vector<const
         const double dy = y < lo[1] ? lo[1] - y : (y > hi[1] ? y - hi[1] : 0.0);
         const double d2 = dx * dx + dy * dy;
         if (d2 > ix->reach2 || hi[2] - ix->lift->AtLeast(d2) < floor)
+            return false;
+        if (child && ix->cone && ix->cone->Below(child->tag, x, y, floor, d2))
             return false;
         lastLo = lo;
         lastHi = hi;
@@ -492,6 +589,7 @@ void Facet_Sweep_Path(CPathContext& c, CGrElemTree& path, const CApproachMoves* 
     CFacetTree index;
     std::vector<CFacetTriangle> triangles(static_cast<size_t>(kept));
     std::vector<CPlaneBound> bounds(static_cast<size_t>(kept));
+    std::vector<char> valid(static_cast<size_t>(kept), 0);
     const CSlopeTable slopes(tool, Facet_Contact_Reach(tool));
     for (int k = 0; k < kept; ++k) {
         progress.Set(k, kept);
@@ -501,7 +599,7 @@ void Facet_Sweep_Path(CPathContext& c, CGrElemTree& path, const CApproachMoves* 
         const CFacet& f = copy.GetFacet(k);
         index.Insert(bmin, bmax, &f);
         CFacetTriangle& tri = triangles[static_cast<size_t>(k)];
-        Facet_Triangle(copy, f, tri);
+        valid[static_cast<size_t>(k)] = Facet_Triangle(copy, f, tri);
         const CVector& n = tri.n;
         CPlaneBound& b = bounds[static_cast<size_t>(k)];
         if (n.z < 1e-6) {
@@ -526,6 +624,9 @@ void Facet_Sweep_Path(CPathContext& c, CGrElemTree& path, const CApproachMoves* 
     dropIndex.lift = &lift;
     dropIndex.slopes = &slopes;
     dropIndex.reach2 = (r + 2.0 * TOL) * (r + 2.0 * TOL);
+    CConeNodeBounds coneBounds;
+    if (kept > 0 && ConeNodeBounds(tool, routine, index, triangles, valid, &copy.GetFacet(0), coneBounds))
+        dropIndex.cone = &coneBounds;
     const CDropper dropper{copy, tool, routine, &dropIndex};
 
     // Step 3: the passes.

@@ -1,7 +1,9 @@
 #include "milling/LinkClearance.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "cad_io/FacetGroup.h"
 #include "contours/ChainContain.h"
 #include "geometry/Matrix44.h"
+#include "geometry/GrElemTree.h"
 #include "geometry/Referentiel.h"
 #include "geometry/Segment_type.h"
 #include "milling/MillingDocument.h"
@@ -16,16 +19,54 @@
 
 namespace {
 
+// The elements of the tree that the test line can cross, in the tree's list order: those
+// whose indexed box meets the line's box widened by a margin well beyond the tolerances of
+// the crossing tests (the crossing rules do not change, only the elements looked at). False
+// when the index does not hold every element of the list (elements added through the plain
+// list operations are not indexed): the caller then tests them all.
+bool NearElements(CSegment_type& line, const CGrElemTree& tree, CGraphicElemList& near)
+{
+    if (tree.CountEntries() != tree.GetCount())
+        return false;
+    const CVector s = Elem_StartPoint(line), e = Elem_EndPoint(line);
+    const double scale = std::max({1.0, std::fabs(s.x), std::fabs(s.y), std::fabs(e.x), std::fabs(e.y)});
+    const double margin = 10.0 * GEOM_TOL + 1e-9 * scale;
+    const double big = std::numeric_limits<double>::max();
+    const CVector lo(std::min(s.x, e.x) - margin, std::min(s.y, e.y) - margin, -big);
+    const CVector hi(std::max(s.x, e.x) + margin, std::max(s.y, e.y) + margin, big);
+    std::vector<CGraphicElem*> found;
+    tree.Search(lo, hi, &found);
+    if (found.empty())
+        return true;
+    std::sort(found.begin(), found.end());
+    size_t left = found.size();
+    for (POSITION pos = tree.GetHeadPosition(); pos && left > 0;) {
+        CGraphicElem* el = tree.GetNext(pos);
+        if (std::binary_search(found.begin(), found.end(), el)) {
+            near.AddTail(el);
+            --left;
+        }
+    }
+    return true;
+}
+
 // The highest crossing of a test line with a list, in the caller's frame; false when none.
-bool HighestCrossing(CSegment_type& line, const CGraphicElemList* list, bool spatial,
-                     const CMatrix44& back, double* z)
+bool HighestCrossing(CSegment_type& line, const CGrElemTree* list, bool spatial, const CMatrix44& back,
+                     double* z)
 {
     if (!list || list->IsEmpty())
         return false;
+    CGraphicElemList near;
+    const CGraphicElemList* tested = list;
+    if (NearElements(line, *list, near)) {
+        if (near.IsEmpty())
+            return false;
+        tested = &near;
+    }
     CVectorList points;
     const int flags = CHAIN_HIT_ON_CHAIN | CHAIN_HIT_ON_ELEM | CHAIN_HIT_HIGHEST;
-    const bool hit = spatial ? Chain_Intersect_Elem_Alt(flags, line, list, &points, nullptr)
-                             : Chain_Intersect_Elem(flags, line, list, &points, nullptr);
+    const bool hit = spatial ? Chain_Intersect_Elem_Alt(flags, line, tested, &points, nullptr)
+                             : Chain_Intersect_Elem(flags, line, tested, &points, nullptr);
     if (hit && !points.IsEmpty()) {
         CVector p = *points.GetHead();
         p.Transform(back);
@@ -35,6 +76,14 @@ bool HighestCrossing(CSegment_type& line, const CGraphicElemList* list, bool spa
     return hit;
 }
 
+double g_linkSeconds = 0.0;
+
+// Adds the time of a scope to g_linkSeconds.
+struct CLinkTimer {
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    ~CLinkTimer() { g_linkSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); }
+};
+
 bool HasList(const CGrElemTree* list)
 {
     return list && !list->IsEmpty();
@@ -42,9 +91,15 @@ bool HasList(const CGrElemTree* list)
 
 }  // namespace
 
+double Path_Link_Clearance_Seconds()
+{
+    return g_linkSeconds;
+}
+
 void Path_Link_Clearance(CVector A, CVector B, double& height, const CReferentiel* frame,
                          double clearance, double halfWidth)
 {
+    const CLinkTimer timer;
     if (A.DistXY(B) < GEOM_TOL)
         return;
     const CMillingDocument* doc = GetMillingDocument();

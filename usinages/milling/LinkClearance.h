@@ -13,3 +13,6 @@ class CReferentiel;
 // passed over, and so is an operation of the caller's frame whose top lies below the height.
 void Path_Link_Clearance(CVector A, CVector B, double& height, const CReferentiel* frame,
                          double clearance, double halfWidth);
+
+// The time spent in Path_Link_Clearance since the program started, in seconds (benchmarks).
+double Path_Link_Clearance_Seconds();

@@ -211,8 +211,12 @@ void SortOptimal(CPercageDialogWnd& w, bool autoFirst)
     auto progress = [&](const char* step) {
         CString text = "Tri en cours";
         text += step;
-        if (w.SortButton.m_hWnd)
+        if (w.SortButton.m_hWnd) {
             w.SortButton.SetWindowText(text);
+            // No message is processed during the sort: the button paints its
+            // new text at once.
+            w.SortButton.UpdateWindow();
+        }
         if (PercageDialog_SortTextHook)
             PercageDialog_SortTextHook(text.GetString());
         if (!*step)

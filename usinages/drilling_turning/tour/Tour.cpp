@@ -224,26 +224,52 @@ TourCost Tour_Ring_Length(bool listOrder)
     return length;
 }
 
-bool Tour_Keep_List_If_Shorter()
+TourCost Tour_Order_Length(const std::vector<int>& order)
+{
+    TourState& s = g_tour;
+    TourCost length = 0;
+    const size_t n = order.size();
+    for (size_t i = 0; i < n; ++i) {
+        TourNode* a = &s.nodes[order[i]];
+        TourNode* b = &s.nodes[order[(i + 1) % n]];
+        length += Tour_Penalised_Distance(a, b) - a->penalty - b->penalty;
+    }
+    return length;
+}
+
+bool Tour_Keep_Shortest_Order()
 {
     TourState& s = g_tour;
     const int n = s.node_count;
     if (n < 3 || s.nodes.size() != static_cast<size_t>(n) + 1)
         return false;
-    if (Tour_Ring_Length(true) >= Tour_Ring_Length(false))
+    const TourCost ring = Tour_Ring_Length(false);
+    const TourCost list = Tour_Ring_Length(true);
+    const bool nearestKnown = s.nearest_order.size() == static_cast<size_t>(n);
+    const TourCost nearest = nearestKnown ? Tour_Order_Length(s.nearest_order) : kTourCostInf;
+    if (ring <= list && ring <= nearest)
         return false;
+    // The shorter of the two plain orders; the list on a tie.
+    std::vector<int> order;
+    if (nearest < list) {
+        order = s.nearest_order;
+    } else {
+        order.resize(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            order[static_cast<size_t>(i)] = i + 1;
+    }
     s.replaced_ring.assign(static_cast<size_t>(n) + 1, 0);
     s.replaced_ring[0] = s.start_node ? s.start_node->id : 1;
     for (int i = 1; i <= n; ++i)
         s.replaced_ring[i] = s.nodes[i].next->id;
-    for (int i = 1; i <= n; ++i) {
-        TourNode& nd = s.nodes[i];
-        nd.next = &s.nodes[i == n ? 1 : i + 1];
-        nd.prev = &s.nodes[i == 1 ? n : i - 1];
+    for (int i = 0; i < n; ++i) {
+        TourNode& nd = s.nodes[order[i]];
+        nd.next = &s.nodes[order[(i + 1) % n]];
+        nd.prev = &s.nodes[order[(i + n - 1) % n]];
         nd.segment = nullptr;
     }
     s.flipped = 0;
-    s.start_node = &s.nodes[1];
+    s.start_node = &s.nodes[order[0]];
     return true;
 }
 
@@ -295,6 +321,9 @@ void Tour_Free()
     s.heap_count = 0;
     s.replaced_ring.clear();
     s.replaced_ring.shrink_to_fit();
+    s.nearest_order.clear();
+    s.nearest_order.shrink_to_fit();
+    s.sparse_graph = false;
     // Nothing may point into the released nodes: the next problem starts
     // with an empty queue and a plain ring.
     s.start_node = nullptr;

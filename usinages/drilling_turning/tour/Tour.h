@@ -105,6 +105,16 @@ struct TourSettings {
     int guard_better_edges = 1;
     int ascent_enabled = 1;
     double stop_cost = -1.7976931348623157e308;
+    // Problems of more nodes run the ascent and the candidate generation on
+    // the neighbour graph by quadrant instead of all pairs (-1: never).
+    int dense_node_limit = 1500;
+    // The sparse graph: the nearest nodes in each quadrant about a node, and
+    // the nearest overall.
+    int quadrant_candidates = 2;
+    int nearest_candidates = 6;
+    // Share of the time limit that the ascent on the sparse graph may take;
+    // past it the best penalties so far are kept and the search begins.
+    double sparse_ascent_share = 0.3;
 };
 
 // Where the optimiser is; the stage at which the time limit cut is kept.
@@ -185,9 +195,14 @@ struct TourState {
     std::vector<TourAscentStep>* ascent_log = nullptr;
     std::vector<TourTrialResult>* trial_log = nullptr;
     int ascent_steps = 0;
-    // The ring that the list order replaced: [0] the start node, [i] the next
-    // of node i; else empty.
+    // The ring that a shorter order replaced: [0] the start node, [i] the
+    // next of node i; else empty.
     std::vector<int> replaced_ring;
+    // The nearest-neighbour order from node 1 (node numbers), the floor of
+    // every order handed back; empty until Tour_Build_Candidates.
+    std::vector<int> nearest_order;
+    // Whether this problem uses the sparse graph (Tour_Use_Sparse_Graph).
+    bool sparse_graph = false;
 };
 
 // The one problem of the process.
@@ -207,12 +222,15 @@ void Tour_Keep_Best();
 // The length of the ring from node 1 (or of the list order 1..n) in cost
 // units, without penalties.
 TourCost Tour_Ring_Length(bool listOrder = false);
-// Never an order longer than the one given: where the ring is longer than the
-// list order 1..n (the ring after Tour_Prepare), the ring becomes the list
-// order again and the replaced ring is kept. Returns whether it did. Run at
-// every point where the caller may stop and read the ring back.
-bool Tour_Keep_List_If_Shorter();
-// Puts back the ring that Tour_Keep_List_If_Shorter replaced, if any.
+// The length of an order of node numbers, closed, in cost units.
+TourCost Tour_Order_Length(const std::vector<int>& order);
+// Never an order longer than the plain ones: the ring becomes the shortest of
+// itself, the list order 1..n (the ring after Tour_Prepare) and the
+// nearest-neighbour order from node 1 (when computed); the replaced ring is
+// kept. Returns whether it replaced the ring. Run at every point where the
+// caller may stop and read the ring back.
+bool Tour_Keep_Shortest_Order();
+// Puts back the ring that Tour_Keep_Shortest_Order replaced, if any.
 void Tour_Restore_Replaced_Ring();
 void Tour_Write();
 void Tour_Free();
@@ -220,6 +238,20 @@ void Tour_Free();
 // the checks that follow.
 void Tour_Set_Time(long start, double limit);
 bool Tour_Time_Passed();
+
+// Large problems (TourSparse.cpp).
+bool Tour_Use_Sparse_Graph();
+// Fills nearest_order: from node 1, each time the nearest node not yet
+// visited (three-dimensional distance, the lower node number on a tie).
+void Tour_Nearest_Order();
+// Candidate lists of the neighbour graph: per node the per_quadrant nearest
+// in each quadrant of x and y about it and the `nearest` nearest overall, made
+// symmetric; cost and nearness are the edge cost without penalties, sorted by
+// cost.
+void Tour_Quadrant_Candidates(int per_quadrant, int nearest);
+// Tour_Nearness_Candidates over the edges of the current candidate lists only
+// (not symmetric); false when the time limit cut it (the lists stay).
+bool Tour_Sparse_Nearness_Candidates(int max_count, TourCost max_nearness);
 
 // Lower bound and candidate lists.
 void Tour_Build_Candidates(long start, double limit);
@@ -239,6 +271,8 @@ TourNode* Heap_Delete_Min();
 // Trials and local search.
 double Tour_Run_Trials(long start, double limit);
 void Tour_Build_Start();
+// The ring in the given order of node numbers (every node once).
+void Tour_Start_From_Order(const std::vector<int>& order);
 double Tour_Local_Search();
 void Tour_Commit_Moves();
 void Tour_Undo_Moves();

@@ -2,6 +2,8 @@
 // candidate lists.
 #include <cmath>
 
+#include "base/timeutil.h"
+
 #include "drilling_turning/tour/TourInternal.h"
 
 namespace {
@@ -387,20 +389,26 @@ double Tour_Subgradient_Ascent(long start, double limit)
     TourStageScope scope(TourStage::Ascent);
     TourSettings& st = s.settings;
     const int n = s.node_count;
+    // On the sparse graph every 1-tree is sparse, the graph stays the
+    // candidate lists throughout, and the steps end at their share of the
+    // limit with the best penalties so far.
+    const bool sparse = s.sparse_graph;
+    const double share = st.sparse_ascent_share > 0 ? st.sparse_ascent_share : 0.0;
+    auto budgetPassed = [&] { return sparse && (mivo_clock() - start) * 0.001 > limit * share; };
     double w = 0;
     for (;;) {  // restarts with more ascent candidates
         for (int i = 1; i <= n; ++i)
             s.nodes[i].penalty = s.nodes[i].saved_penalty = 0;
         if (Tour_Time_Passed())
             return w;
-        w = Tour_One_Tree(0, start, limit);
+        w = Tour_One_Tree(sparse ? 1 : 0, start, limit);
         if (Tour_Time_Passed())
             return w;
         if (!st.ascent_enabled || s.degree_defect == 0)
             return w;
         if (w / st.cost_scale == st.stop_cost)
             return w;
-        if (!Tour_Nearness_Candidates(st.bound_candidates, kTourNearnessTourEdge, 1))
+        if (!sparse && !Tour_Nearness_Candidates(st.bound_candidates, kTourNearnessTourEdge, 1))
             return w;
         for (int i = 1; i <= n; ++i)
             s.nodes[i].last_degree = s.nodes[i].degree;
@@ -409,11 +417,16 @@ double Tour_Subgradient_Ascent(long start, double limit)
         TourCost t = static_cast<TourCost>(st.ascent_step) * st.cost_scale;
         bool initial = true;
         bool restart = false;
-        for (int period = st.ascent_period; period > 0 && t > 0 && s.degree_defect != 0;
+        bool budget = false;
+        for (int period = st.ascent_period; period > 0 && t > 0 && s.degree_defect != 0 && !budget;
              period /= 2, t /= 2) {
             for (int p = 1; t > 0 && p <= period && s.degree_defect != 0; ++p) {
                 if (Tour_Time_Passed())
                     return w;
+                if (budgetPassed()) {
+                    budget = true;
+                    break;
+                }
                 TourAscentStep log;
                 log.p = p;
                 log.period = period;
@@ -431,7 +444,7 @@ double Tour_Subgradient_Ascent(long start, double limit)
                 ++s.ascent_steps;
                 log.improved = w > bestW;
                 if (w > bestW) {
-                    if (w > 2 * w0 && st.bound_candidates < n) {
+                    if (!sparse && w > 2 * w0 && st.bound_candidates < n) {
                         w = Tour_One_Tree(0, start, limit);
                         if (Tour_Time_Passed())
                             return w;
@@ -476,12 +489,14 @@ double Tour_Subgradient_Ascent(long start, double limit)
             if (Tour_Time_Passed())
                 return w;
             TourNode& nd = s.nodes[i];
-            nd.candidates.clear();
-            nd.candidates.shrink_to_fit();
-            nd.has_candidates = false;
+            if (!sparse) {
+                nd.candidates.clear();
+                nd.candidates.shrink_to_fit();
+                nd.has_candidates = false;
+            }
             nd.penalty = nd.saved_penalty;
         }
-        return Tour_One_Tree(0, start, limit);
+        return Tour_One_Tree(sparse ? 1 : 0, start, limit);
     }
 }
 
@@ -489,22 +504,38 @@ void Tour_Build_Candidates(long start, double limit)
 {
     TourState& s = Tour();
     Tour_Set_Time(start, limit);
-    if (Tour_Time_Passed())
+    // The floor of every order handed back, whatever stage the limit cuts.
+    if (s.nearest_order.size() != static_cast<size_t>(s.node_count))
+        Tour_Nearest_Order();
+    if (Tour_Time_Passed()) {
+        Tour_Keep_Shortest_Order();
         return;
+    }
+    s.sparse_graph = Tour_Use_Sparse_Graph();
+    if (s.sparse_graph)
+        Tour_Quadrant_Candidates(s.settings.quadrant_candidates, s.settings.nearest_candidates);
     const double w = Tour_Subgradient_Ascent(start, limit);
     if (Tour_Time_Passed()) {
         // Nothing half-built stays in use: the ring is the last tree's order,
-        // or the list order where that is shorter.
+        // or a plain order where that is shorter.
         Tour_Free_Candidates();
-        Tour_Keep_List_If_Shorter();
+        Tour_Keep_Shortest_Order();
         return;
     }
     s.tour_bound = w / s.settings.cost_scale;
-    Tour_Nearness_Candidates(s.settings.candidates_per_node,
-                             static_cast<TourCost>(std::fabs(s.settings.nearness_limit * w)), 0);
-    // The caller may stop here: the shorter of the tree's and the list order.
-    // The trials put the tree's ring back.
-    Tour_Keep_List_If_Shorter();
+    const TourCost maxNearness = static_cast<TourCost>(std::fabs(s.settings.nearness_limit * w));
+    if (s.sparse_graph) {
+        if (!Tour_Sparse_Nearness_Candidates(s.settings.candidates_per_node, maxNearness)) {
+            Tour_Free_Candidates();
+            Tour_Keep_Shortest_Order();
+            return;
+        }
+    } else {
+        Tour_Nearness_Candidates(s.settings.candidates_per_node, maxNearness, 0);
+    }
+    // The caller may stop here: the shortest of the tree's and the plain
+    // orders. The trials put the tree's ring back.
+    Tour_Keep_Shortest_Order();
 }
 
 void Tour_Add_Tour_Edges()

@@ -190,6 +190,18 @@ void Tour_Build_Start()
     }
 }
 
+void Tour_Start_From_Order(const std::vector<int>& order)
+{
+    TourState& s = Tour();
+    const size_t n = order.size();
+    for (size_t i = 0; i < n; ++i) {
+        TourNode& nd = s.nodes[order[i]];
+        nd.next = &s.nodes[order[(i + 1) % n]];
+        nd.prev = &s.nodes[order[(i + n - 1) % n]];
+    }
+    s.start_node = &s.nodes[order[0]];
+}
+
 double Tour_Local_Search()
 {
     TourState& s = Tour();
@@ -282,7 +294,7 @@ double Tour_Run_Trials(long start, double limit)
     TourStageScope scope(TourStage::Trials);
     s.better_cost = DBL_MAX;
     if (Tour_Time_Passed()) {
-        Tour_Keep_List_If_Shorter();
+        Tour_Keep_Shortest_Order();
         return s.better_cost;
     }
     Tour_Restore_Replaced_Ring();
@@ -298,8 +310,21 @@ double Tour_Run_Trials(long start, double limit)
             timeOut = true;
             break;
         }
-        Tour_Build_Start();
+        // On the sparse graph the first trial starts from the nearest-neighbour
+        // order: a trial that the limit cuts is then no longer than it.
+        // Its descent, long from so far, takes 3-opt moves (about three
+        // times as fast on 50 000 holes); the later trials the setting's.
+        const TourMoveSearch search = s.move_search;
+        const bool fromNearest = s.trial == 1 && s.sparse_graph && s.nearest_order.size() == static_cast<size_t>(n);
+        if (fromNearest) {
+            Tour_Start_From_Order(s.nearest_order);
+            if (s.settings.move_depth > 3)
+                s.move_search = Tour_Search_3Opt;
+        } else {
+            Tour_Build_Start();
+        }
         const double cost = Tour_Local_Search();
+        s.move_search = search;
         if (s.trial_log)
             s.trial_log->push_back(TourTrialResult{cost, s.tour_hash});
         if (cost < s.better_cost) {
@@ -325,7 +350,7 @@ double Tour_Run_Trials(long start, double limit)
     }
     // No trial (one cut by the limit included) hands back an order longer
     // than the list order.
-    if (Tour_Keep_List_If_Shorter() && s.better_cost < DBL_MAX)
+    if (Tour_Keep_Shortest_Order() && s.better_cost < DBL_MAX)
         return static_cast<double>(Tour_Ring_Length()) / s.settings.cost_scale;
     return s.better_cost;
 }

@@ -408,3 +408,43 @@ TEST(RTree, LoadPacksAValidTreeThatSearchesLikeBruteForce)
         check("after reloading");
     }
 }
+
+// ForEachNode reaches every node once, children before their parent; a walk whose accept
+// takes a third argument gets each inner branch's child (none for a leaf entry) and visits
+// the same entries in the same order as the two-argument walk.
+TEST(RTree, NodesChildrenFirstAndTheWalkTellsInnerBranches)
+{
+    std::vector<Item> items;
+    for (int i = 0; i < 300; ++i)
+        items.push_back(MakeBox((i * 37) % 101, (i * 53) % 97, i % 7));
+    TreeRTree t;
+    for (auto& item : items)
+        t.Insert(item.min, item.max, &item);
+    ASSERT_GE(t.GetRoot()->level, 2);
+    int tags = 0;
+    t.ForEachNode([&](TreeRTree::Node& n) {
+        if (n.IsInternal())
+            for (int i = 0; i < n.count; ++i)
+                EXPECT_GE(n.branch[i].child->tag, 0);  // tagged already
+        n.tag = tags++;
+    });
+    EXPECT_EQ(t.GetRoot()->tag, tags - 1);
+    std::vector<Item*> plain, withChild;
+    std::set<int> seenTags;
+    int leafEntries = 0;
+    auto accept2 = [](const double*, const double* hi) { return hi[2] >= 3.0; };
+    auto accept3 = [&](const double* lo, const double* hi, const TreeRTree::Node* child) {
+        if (child)
+            EXPECT_TRUE(seenTags.insert(child->tag).second);
+        else
+            ++leafEntries;
+        return accept2(lo, hi);
+    };
+    auto visit2 = [&](Item* d) { plain.push_back(d); };
+    auto visit3 = [&](Item* d) { withChild.push_back(d); };
+    t.Walk(accept2, visit2);
+    t.Walk(accept3, visit3);
+    EXPECT_EQ(plain, withChild);
+    EXPECT_FALSE(plain.empty());
+    EXPECT_GT(leafEntries, 0);
+}

@@ -3,16 +3,20 @@
 // site set and repair, the diagram, the filters and walk (added up over the parts computed
 // apart), and of the whole strategy; the text also with its contours computed together.
 //
-//   ninja -C build-test -j3 medial_bench && taskset -c N build-test/bin/medial_bench [text|ring|all]
+//   ninja -C build-test -j3 medial_bench && taskset -c N build-test/bin/medial_bench [--dump DIR] [text|ring|all]
+// --dump writes each V-carving's path, one element a line (type, start and end at full
+// precision), for comparing two builds.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "GlyphOutlines.h"
 #include "VCarveRig.h"
+#include "milling/LinkClearance.h"
 #include "milling/MedialAxis.h"
 
 using namespace glyph_test;
@@ -46,11 +50,37 @@ struct Carving : vcarve_rig::VCarveRun {
     }
 };
 
+const char* g_dump = nullptr;
+
+// The path's elements, one a line: type, start and end point.
+void DumpPath(const std::string& file, const CGraphicElemList& path)
+{
+    FILE* f = std::fopen(file.c_str(), "w");
+    if (!f) {
+        std::printf("cannot write %s\n", file.c_str());
+        return;
+    }
+    for (POSITION pos = path.GetHeadPosition(); pos;) {
+        CGraphicElem* e = path.GetNext(pos);
+        std::fprintf(f, "%d", e->GetType());
+        if (e->IsContourElement() || e->GetType() == 7) {
+            auto* g = static_cast<CGeometrie*>(e);
+            CVector a, b;
+            g->GetStartPoint(a.x, a.y, a.z);
+            g->GetEndPoint(b.x, b.y, b.z);
+            std::fprintf(f, " %.17g %.17g %.17g %.17g %.17g %.17g", a.x, a.y, a.z, b.x, b.y, b.z);
+        }
+        std::fprintf(f, "\n");
+    }
+    std::fclose(f);
+}
+
 struct Row {
     std::string name;
     size_t segments = 0;
     CMedialTimes best;
     double axis = 1e300, strategy = 1e300;
+    double links = 0;  // ms of Path_Link_Clearance in the best V-carving run
     size_t points = 0;
 };
 
@@ -77,8 +107,21 @@ Row Measure(const std::string& name, const std::vector<CContourSample>& cs, doub
                 r.points += l.size();
     }
     Carving carving;
-    for (int i = 0; i < repeats; ++i)
-        r.strategy = std::min(r.strategy, carving.Run(cs, depth));
+    for (int i = 0; i < repeats; ++i) {
+        const double links0 = Path_Link_Clearance_Seconds();
+        const double ms = carving.Run(cs, depth);
+        if (ms < r.strategy) {
+            r.strategy = ms;
+            r.links = 1000.0 * (Path_Link_Clearance_Seconds() - links0);
+        }
+    }
+    if (g_dump) {
+        std::string file = name.substr(0, name.find(' ', name.find(' ') + 1));
+        for (char& c : file)
+            if (c == ' ')
+                c = '-';
+        DumpPath(std::string(g_dump) + "/" + file + (split ? "" : "-together") + ".txt", *carving.op->path);
+    }
     return r;
 }
 
@@ -86,7 +129,13 @@ Row Measure(const std::string& name, const std::vector<CContourSample>& cs, doub
 
 int main(int argc, char** argv)
 {
-    const std::string only = argc > 1 ? argv[1] : "all";
+    std::string only = "all";
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--dump") && i + 1 < argc)
+            g_dump = argv[++i];
+        else
+            only = argv[i];
+    }
     // A line of a hundred glyphs of DejaVu Sans at an em of 20 mm.
     GlyphReader reader(DejaVuPath("DejaVuSans.ttf"), 20.0, 0.005);
     if (!reader.Ok()) {
@@ -120,11 +169,11 @@ int main(int argc, char** argv)
                                    line, 20, 5, split));
     if (only != "text")
         rows.push_back(Measure("wavy ring", ring, 150, 3, true));
-    std::printf("| input | segments | medial points | parts | threads | division ms | site set and repair ms | diagram ms | filters and walk ms | medial axis ms | V-carving ms |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
+    std::printf("| input | segments | medial points | parts | threads | division ms | site set and repair ms | diagram ms | filters and walk ms | medial axis ms | V-carving ms | links ms |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (const Row& r : rows)
-        std::printf("| %s | %zu | %zu | %d | %d | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f |\n", r.name.c_str(), r.segments,
-                    r.points, r.best.parts, r.best.threads, r.best.split, r.best.sites, r.best.diagram, r.best.walk, r.axis,
-                    r.strategy);
+        std::printf("| %s | %zu | %zu | %d | %d | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f |\n", r.name.c_str(),
+                    r.segments, r.points, r.best.parts, r.best.threads, r.best.split, r.best.sites, r.best.diagram,
+                    r.best.walk, r.axis, r.strategy, r.links);
     return 0;
 }

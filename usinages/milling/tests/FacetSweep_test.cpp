@@ -16,6 +16,7 @@
 #include "geometry/ActiveView.h"
 #include "geometry/Polyline_type.h"
 #include "cad_io/MeshReader.h"
+#include "milling/FacetContact.h"
 #include "milling/FacetSweep.h"
 #include "shapes/GravuresImages.h"
 #include "shapes/ModelStl.h"
@@ -562,4 +563,40 @@ TEST_F(Sweep, EveryDropOfAPassLiesOnTheModel)
     }
     EXPECT_GT(checked, 20);
     EXPECT_GT(nearWall, 0);
+}
+
+// Sharp V cutters, whose drops pass over the index's nodes and the facets by their cone
+// bounds: every polyline point against the cone dropped on every facet of the model (within
+// the rules' 0.0005 either way of the order), over a plate, a thin wall, a steep-sided
+// coarse dome (flank contacts on its steep facets, the apex on its top) and a spike.
+TEST_F(Sweep, AVCutterRestsWhereTheConeOnEveryFacetDoes)
+{
+    std::vector<Triangle> spike = {{CVector(2, 12, 0), CVector(3, 12, 0), CVector(2.5, 12.5, 6)},
+                                   {CVector(3, 12, 0), CVector(3, 13, 0), CVector(2.5, 12.5, 6)}};
+    auto dome = Hemisphere(4.0, 10, 24);
+    std::vector<Triangle> domeTris;
+    for (int k = 0; k < dome->GetFacetCount(); ++k) {
+        CFacetTriangle t;
+        ASSERT_TRUE(Facet_Triangle(*dome, dome->GetFacet(k), t));
+        domeTris.push_back({t.v[0] + CVector(14, 14, 0.5), t.v[1] + CVector(14, 14, 0.5), t.v[2] + CVector(14, 14, 0.5)});
+    }
+    SetModel(Store(Join(Join(Join(Box(0, 0, 20, 20, 0.5), Box(8.94, 0, 8.98, 10, 5)), domeTris), spike)));
+    cycle->tolerance.SetValue(0.05);
+    int checked = 0, high = 0;
+    for (double included : {90.0, 60.0}) {
+        SCOPED_TRACE(included);
+        const ToolPtr v = VCutter(included, 10);
+        SetTool(*v);
+        ASSERT_EQ(RunSweep(0.7), 1);
+        for (const CVector& p : PathPoints(*op->path)) {
+            CVector P(p.x, p.y, FACET_NO_CONTACT), C;
+            for (int k = 0; k < model->GetFacetCount(); ++k)
+                Facet_Contact_Cone(*v, *model, model->GetFacet(k), P, C);
+            ASSERT_NEAR(p.z, P.z, 0.001) << p.x << " " << p.y;
+            ++checked;
+            high += p.z > 1.0;
+        }
+    }
+    EXPECT_GT(checked, 500);
+    EXPECT_GT(high, 50);
 }

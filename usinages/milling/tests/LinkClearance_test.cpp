@@ -195,3 +195,74 @@ TEST(LinkClearanceOpening, TheRiseOfTheOpeningClearsTheOperationsOnTheWay)
     EXPECT_TRUE(rose) << Describe(opening);
     opening.DeleteAll();
 }
+
+// Many elements: the height over a comb of 200 teeth of different heights, for links in
+// every direction (some through the teeth's ends), computed here by plain segment crossings. The same
+// elements entered without the index give the same heights.
+TEST_F(LinkClearanceTest, ManyElementsGiveTheHeightOfTheHighestCrossing)
+{
+    struct Tooth {
+        CVector a, b;
+    };
+    std::vector<Tooth> teeth;
+    for (int i = 0; i < 200; ++i) {
+        const double x = 0.5 * i, z0 = 10 + 5 * std::sin(i * 0.7), z1 = z0;
+        teeth.push_back({CVector(x, -10 + (i % 7), z0), CVector(x + 0.2, 10 - (i % 5), z1)});
+    }
+    ClearanceOperation& op = Add(KIND_POCKET, 20.0);
+    DeleteElems(op.geometry);
+    for (const Tooth& t : teeth)
+        op.geometry->AddTail(Seg(t.a.x, t.a.y, t.a.z, t.b.x, t.b.y, t.b.z));
+    // The highest crossing of the line from p to q with a tooth, plus 2; 5 at least.
+    auto expected = [&](CVector p, CVector q, double halfWidth) {
+        double h = 5.0;
+        const double len = p.DistXY(q);
+        const double nx = -(q.y - p.y) / len, ny = (q.x - p.x) / len;
+        for (double side : {0.0, halfWidth, -halfWidth}) {
+            const CVector s(p.x + side * nx, p.y + side * ny, 0), e(q.x + side * nx, q.y + side * ny, 0);
+            for (const Tooth& t : teeth) {
+                const double dx = e.x - s.x, dy = e.y - s.y, ux = t.b.x - t.a.x, uy = t.b.y - t.a.y;
+                const double den = dx * uy - dy * ux;
+                if (std::fabs(den) < 1e-12)
+                    continue;
+                const double u = ((t.a.x - s.x) * dy - (t.a.y - s.y) * dx) / den;  // along the tooth
+                const double v = ((t.a.x - s.x) * uy - (t.a.y - s.y) * ux) / den;  // along the line
+                if (u < -1e-9 || u > 1 + 1e-9 || v < -1e-9 || v > 1 + 1e-9)
+                    continue;
+                h = std::max(h, t.a.z + u * (t.b.z - t.a.z) + 2.0);
+            }
+        }
+        return h;
+    };
+    std::vector<std::pair<CVector, CVector>> links;
+    std::uint64_t r = 7;
+    auto next = [&] {
+        r = r * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<double>(r >> 11) / 9007199254740992.0;
+    };
+    for (int i = 0; i < 150; ++i)
+        links.push_back({CVector(-5 + 110 * next(), -15 + 30 * next(), 0), CVector(-5 + 110 * next(), -15 + 30 * next(), 0)});
+    // Through the ends of teeth, and short links between two teeth.
+    links.push_back({teeth[10].a - CVector(1, 0, 0), teeth[10].a + CVector(1, 0, 0)});
+    links.push_back({teeth[50].b - CVector(0.3, 1, 0), teeth[50].b + CVector(0.3, 1, 0)});
+    links.push_back({CVector(20.1, 0, 0), CVector(20.4, 0.1, 0)});
+    int raised = 0;
+    for (bool indexed : {true, false}) {
+        if (!indexed) {
+            // The same elements through the plain list operations: not in the index.
+            std::vector<CGraphicElem*> elems;
+            for (POSITION pos = op.geometry->GetHeadPosition(); pos;)
+                elems.push_back(op.geometry->GetNext(pos));
+            op.geometry->RemoveAll();
+            for (CGraphicElem* e : elems)
+                op.geometry->CGraphicElemList::AddTail(e);
+        }
+        for (const auto& [p, q] : links)
+            for (double halfWidth : {0.0, 1.5}) {
+                const double want = expected(p, q, halfWidth);
+                EXPECT_NEAR(Link(p, q, halfWidth), want, 1e-9) << p.x << " " << p.y << " " << q.x << " " << q.y;
+                raised += indexed && want > 5.0;
+            }
+    }
+    EXPECT_GT(raised, 100);
+}

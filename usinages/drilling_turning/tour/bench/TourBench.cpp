@@ -4,8 +4,10 @@
 // penalties, nothing of the optimiser's code), and against a plain
 // nearest-neighbour order.
 //
-//   tour_bench [--only TEXT] [limits...]
-// limits in seconds, default 1 5 60; --only runs the cases whose name holds TEXT.
+//   tour_bench [--only TEXT] [--dense-limit N] [limits...]
+// limits in seconds, default 1 5 60; --only runs the cases whose name holds TEXT;
+// --dense-limit sets the largest problem of the dense form (-1: always dense);
+// --ascent-share and --move-depth set the optimiser's settings of those names.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -61,7 +63,7 @@ double OrderLength(const std::vector<Hole>& h, const std::vector<int>& order)
     return len;
 }
 
-double NearestNeighbour(const std::vector<Hole>& h)
+std::vector<int> NearestNeighbourOrder(const std::vector<Hole>& h)
 {
     const int n = static_cast<int>(h.size());
     std::vector<char> used(n, 0);
@@ -82,6 +84,100 @@ double NearestNeighbour(const std::vector<Hole>& h)
         }
         used[best] = 1;
         order.push_back(best);
+    }
+    return order;
+}
+
+// 2-opt from an order: the 10 nearest of each hole (sorted by x, a window
+// search), first improvement with don't-look bits, the shorter side reversed.
+double TwoOpt(const std::vector<Hole>& h, std::vector<int> order)
+{
+    const int n = static_cast<int>(h.size());
+    const int k = std::min(10, n - 1);
+    std::vector<int> byX(n);
+    for (int i = 0; i < n; ++i)
+        byX[i] = i;
+    std::sort(byX.begin(), byX.end(), [&](int a, int b) { return h[a].x < h[b].x; });
+    std::vector<int> rank(n);
+    for (int i = 0; i < n; ++i)
+        rank[byX[i]] = i;
+    std::vector<std::vector<int>> near(n);
+    for (int i = 0; i < n; ++i) {
+        std::vector<std::pair<double, int>> best;
+        auto offer = [&](int j) {
+            const double d = (h[j].x - h[i].x) * (h[j].x - h[i].x) + (h[j].y - h[i].y) * (h[j].y - h[i].y);
+            if (static_cast<int>(best.size()) < k || d < best.back().first) {
+                best.insert(std::upper_bound(best.begin(), best.end(), std::make_pair(d, j)), {d, j});
+                if (static_cast<int>(best.size()) > k)
+                    best.pop_back();
+            }
+        };
+        for (int dir : {-1, 1})
+            for (int r = rank[i] + dir; r >= 0 && r < n; r += dir) {
+                const double dx = h[byX[r]].x - h[i].x;
+                if (static_cast<int>(best.size()) == k && dx * dx > best.back().first)
+                    break;
+                offer(byX[r]);
+            }
+        for (auto& b : best)
+            near[i].push_back(b.second);
+    }
+    std::vector<int> pos(n);
+    for (int i = 0; i < n; ++i)
+        pos[order[i]] = i;
+    auto reverse = [&](int i, int j) {  // positions i..j, cyclic, i != j
+        int len = ((j - i) % n + n) % n + 1;
+        if (2 * len > n) {  // the other side
+            const int a = (j + 1) % n, b = (i - 1 + n) % n;
+            i = a;
+            j = b;
+            len = n - len;
+        }
+        for (int m = 0; m < len / 2; ++m) {
+            const int pi = (i + m) % n, pj = (j - m + n) % n;
+            std::swap(order[pi], order[pj]);
+            pos[order[pi]] = pi;
+            pos[order[pj]] = pj;
+        }
+    };
+    std::vector<char> active(n, 1);
+    std::vector<int> queue(order.begin(), order.end());
+    size_t head = 0;
+    while (head < queue.size()) {
+        const int a = queue[head++];
+        active[a] = 0;
+        bool improved = false;
+        for (int dir : {1, -1}) {
+            const int pa = pos[a];
+            const int b = order[(pa + dir + n) % n];
+            const double dab = Rounded(h[a], h[b]);
+            for (int c : near[a]) {
+                const double dac = Rounded(h[a], h[c]);
+                if (dac >= dab)
+                    break;
+                const int pc = pos[c];
+                const int d = order[(pc + dir + n) % n];
+                if (c == b || d == a)
+                    continue;
+                const double delta = dac + Rounded(h[b], h[d]) - dab - Rounded(h[c], h[d]);
+                if (delta < 0) {
+                    // Removes (a, b) and (c, d), adds (a, c) and (b, d).
+                    if (dir == 1)
+                        reverse((pa + 1) % n, pc);
+                    else
+                        reverse(pc, (pa - 1 + n) % n);
+                    for (int v : {a, b, c, d})
+                        if (!active[v]) {
+                            active[v] = 1;
+                            queue.push_back(v);
+                        }
+                    improved = true;
+                    break;
+                }
+            }
+            if (improved)
+                break;
+        }
     }
     return OrderLength(h, order);
 }
@@ -173,6 +269,12 @@ double HeldKarpBound(const std::vector<Hole>& h, double ub, int maxSteps, int* s
     return std::ceil(best - 1e-6);
 }
 
+// --dense-limit N replaces the optimiser's setting (-2: its default).
+int g_denseLimit = -2;
+// --ascent-share and --move-depth replace those settings (negative, 0: the defaults).
+double g_ascentShare = -1;
+int g_moveDepth = 0;
+
 struct Run {
     double length = 0;
     double seconds = 0;
@@ -190,6 +292,12 @@ Run Order(const std::vector<Hole>& holes, double limit)
     auto passed = [&] { return (mivo_clock() - start) / 1000.0 > limit; };
     s.node_count = n;
     Tour_Set_Defaults();
+    if (g_denseLimit != -2)
+        s.settings.dense_node_limit = g_denseLimit;
+    if (g_ascentShare >= 0)
+        s.settings.sparse_ascent_share = g_ascentShare;
+    if (g_moveDepth > 0)
+        s.settings.move_depth = g_moveDepth;
     Tour_Prepare();
     for (int i = 0; i < n; ++i) {
         s.nodes[i + 1].x = holes[i].x;
@@ -232,6 +340,7 @@ struct Case {
     std::vector<Hole> holes;
     double optimum;  // 0: unknown
     bool bound;      // compute the benchmark's bound
+    bool twoOpt = false;  // print the nearest-neighbour order improved by 2-opt
 };
 
 }  // namespace
@@ -243,6 +352,12 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--only" && i + 1 < argc)
             only = argv[++i];
+        else if (std::string(argv[i]) == "--dense-limit" && i + 1 < argc)
+            g_denseLimit = std::atoi(argv[++i]);
+        else if (std::string(argv[i]) == "--ascent-share" && i + 1 < argc)
+            g_ascentShare = std::atof(argv[++i]);
+        else if (std::string(argv[i]) == "--move-depth" && i + 1 < argc)
+            g_moveDepth = std::atoi(argv[++i]);
         else
             limits.push_back(std::atof(argv[i]));
     }
@@ -250,9 +365,11 @@ int main(int argc, char** argv)
         limits = {1, 5, 60};
     std::vector<Case> cases = {
         {"random 1 000 (1000 x 1000 mm)", RandomHoles(1000, 1000, 1), 0, true},
+        {"random 2 000 (1400 x 1400 mm)", RandomHoles(2000, 1400, 4), 0, true},
         {"grid 32 x 32, pitch 10", GridHoles(32, 32, 10), 10240, true},
         {"random 10 000 (3000 x 3000 mm)", RandomHoles(10000, 3000, 2), 0, true},
         {"grid 100 x 100, pitch 10", GridHoles(100, 100, 10), 100000, true},
+        {"random 50 000 (7000 x 7000 mm)", RandomHoles(50000, 7000, 5), 0, false, true},
         {"random 100 000 (10000 x 10000 mm)", RandomHoles(100000, 10000, 3), 0, false},
     };
     std::printf("| holes | limit s | length mm | bound mm | own bound mm | gap %% | time s | overshoot s | cut in | nearest neighbour mm |\n");
@@ -266,7 +383,11 @@ int main(int argc, char** argv)
             runs.push_back(Order(c.holes, limit));
             bestLength = std::min(bestLength, runs.back().length);
         }
-        const double nn = NearestNeighbour(c.holes);
+        const std::vector<int> nnOrder = NearestNeighbourOrder(c.holes);
+        const double nn = OrderLength(c.holes, nnOrder);
+        if (c.twoOpt)
+            std::fprintf(stderr, "%s: nearest neighbour %.0f, improved by 2-opt %.0f\n", c.name.c_str(), nn,
+                         TwoOpt(c.holes, nnOrder));
         double bound = 0;
         int steps = 0;
         const auto b0 = std::chrono::steady_clock::now();

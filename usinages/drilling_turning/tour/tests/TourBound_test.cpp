@@ -27,6 +27,9 @@ void BuildCandidates(const std::vector<Hole>& holes, std::vector<TourAscentStep>
     Tour_Build_Candidates(0, 10);
     Tour().ascent_log = nullptr;
     TestClock::Remove();
+    // The ring of the final 1-tree, which a shorter plain order may have
+    // replaced for a caller that stops here.
+    Tour_Restore_Replaced_Ring();
 }
 
 TEST(TourBound, BoltCircleFirstOneTreeIsTheTour)

@@ -108,6 +108,43 @@ inline long long OrderLength(const std::vector<Hole>& holes, const std::vector<i
     return len;
 }
 
+// The nearest-neighbour order from node 1 by brute force: each time the
+// nearest node left (squared three-dimensional distance), the lower number on
+// a tie.
+inline std::vector<int> NearestOrder(const std::vector<Hole>& holes)
+{
+    const size_t n = holes.size();
+    std::vector<char> used(n, 0);
+    std::vector<int> order{1};
+    used[0] = 1;
+    for (size_t k = 1; k < n; ++k) {
+        const Hole& p = holes[static_cast<size_t>(order.back() - 1)];
+        size_t best = n;
+        double bestD = 0;
+        for (size_t j = 0; j < n; ++j) {
+            if (used[j])
+                continue;
+            const Hole& q = holes[j];
+            const double d = (q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y) + (q.z - p.z) * (q.z - p.z);
+            if (best == n || d < bestD) {
+                best = j;
+                bestD = d;
+            }
+        }
+        used[best] = 1;
+        order.push_back(static_cast<int>(best) + 1);
+    }
+    return order;
+}
+
+inline std::vector<int> ListOrder(int n)
+{
+    std::vector<int> order(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        order[static_cast<size_t>(i)] = i + 1;
+    return order;
+}
+
 // The clock of the tests, from the start of the program: 0 until its
 // pass_at-th read (from 1), then far past any limit. Counts its reads; records the stage and the cost evaluations at
 // the read where it passed.

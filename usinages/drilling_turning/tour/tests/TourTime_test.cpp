@@ -26,14 +26,6 @@ bool RingFollowsTree()
     return true;
 }
 
-std::vector<int> ListOrder(int n)
-{
-    std::vector<int> order(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i)
-        order[static_cast<size_t>(i)] = i + 1;
-    return order;
-}
-
 struct Sample {
     long long k;
     TourStage stage;
@@ -65,6 +57,7 @@ std::vector<Sample> Samples(const std::vector<TourStage>& stages, int spread)
 void CheckCuts(int n, int trialLimit, int spread)
 {
     const auto holes = RandomHoles(n, 1000, 31 * n);
+    const std::vector<int> nearest = NearestOrder(holes);
     std::vector<TourStage> stages;
     TestClock::Install(-1);
     TestClock::stages = &stages;
@@ -105,11 +98,12 @@ void CheckCuts(int n, int trialLimit, int spread)
         EXPECT_LE(Tour().cost_evaluations - TestClock::evaluations_at_pass, bound) << what;
         const std::vector<int> order = RingOrder();
         ASSERT_EQ(order.size(), static_cast<size_t>(n)) << what;
-        // Never longer than the list order.
+        // Never longer than the list order or the nearest-neighbour order.
         const long long listLength = OrderLength(holes, ListOrder(n));
-        EXPECT_LE(OrderLength(holes, order), listLength) << what;
+        const long long floor = std::min(listLength, OrderLength(holes, nearest));
+        EXPECT_LE(OrderLength(holes, order), floor) << what;
         if (sample.stage == TourStage::Candidates) {
-            EXPECT_TRUE(RingFollowsTree() || order == ListOrder(n)) << what;
+            EXPECT_TRUE(RingFollowsTree() || order == ListOrder(n) || order == nearest) << what;
         }
         if (result >= 0 && trials.empty()) {
             // Cut before the first trial: the largest double, the tree's order.
@@ -120,7 +114,7 @@ void CheckCuts(int n, int trialLimit, int spread)
             double best = trials.front().length;
             for (const TourTrialResult& t : trials)
                 best = std::min(best, t.length);
-            EXPECT_EQ(result, std::min(best, static_cast<double>(listLength))) << what;
+            EXPECT_EQ(result, std::min(best, static_cast<double>(floor))) << what;
         } else {
             EXPECT_TRUE(sample.stage != TourStage::Trials && sample.stage != TourStage::LocalSearch
                         && sample.stage != TourStage::BridgeSearch)
@@ -138,19 +132,24 @@ TEST(TourTime, EveryCutLeavesAClosedTourAndStopsAtOnce)
     CheckCuts(500, 3, 10);
 }
 
-// A list in a good order already (a grid row by row), cut anywhere: in the
-// lower bound the ring holds a spanning tree's order, several times longer,
-// and in the first trial a half-improved random start; the list order comes
-// back instead. From the same grid shuffled, a finished tree is the shorter
-// order and comes back.
-TEST(TourTime, CutHandsBackTheShorterOfListAndRing)
+// Cut anywhere, the order handed back is the shortest of the ring, the list
+// order and the nearest-neighbour order from the first hole. A grid typed in
+// rows going back and forth is its own nearest-neighbour order (the list wins
+// the tie); shuffled, its list order is long and the nearest-neighbour order
+// comes back while the ascent runs, a tree's order being longer still.
+TEST(TourTime, CutHandsBackTheShortestOfRingListAndNearest)
 {
-    const auto grid = GridHoles(16, 16, 10);
-    const int n = static_cast<int>(grid.size());
-    std::vector<Hole> shuffled = grid;
+    std::vector<Hole> snake;
+    for (int j = 0; j < 16; ++j)
+        for (int i = 0; i < 16; ++i)
+            snake.push_back({(j % 2 ? 15 - i : i) * 10.0, j * 10.0, 0.0});
+    const int n = static_cast<int>(snake.size());
+    std::vector<Hole> shuffled = snake;
     std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(3));
-    int listKept = 0, treeKept = 0;
-    for (const std::vector<Hole>* holes : std::vector<const std::vector<Hole>*>{&grid, &shuffled}) {
+    ASSERT_EQ(NearestOrder(snake), ListOrder(n));
+    int listKept = 0, nearestKept = 0;
+    for (const std::vector<Hole>* holes : std::vector<const std::vector<Hole>*>{&snake, &shuffled}) {
+        const std::vector<int> nearest = NearestOrder(*holes);
         std::vector<TourStage> stages;
         TestClock::Install(-1);
         TestClock::stages = &stages;
@@ -158,30 +157,31 @@ TEST(TourTime, CutHandsBackTheShorterOfListAndRing)
         TestClock::Remove();
         Tour_Free();
         const long long listLength = OrderLength(*holes, ListOrder(n));
+        const long long nearestLength = OrderLength(*holes, nearest);
         for (const Sample& sample : Samples(stages, 12)) {
             TestClock::Install(sample.k);
             const double result = RunSequence(*holes, 1);
-            const std::string what = std::string(holes == &grid ? "grid" : "shuffled") + " cut at read "
+            const std::string what = std::string(holes == &snake ? "snake" : "shuffled") + " cut at read "
                                      + std::to_string(sample.k) + " in " + Tour_Stage_Name(sample.stage);
             const std::vector<int> order = RingOrder();
             ASSERT_EQ(order.size(), static_cast<size_t>(n)) << what;
             const long long length = OrderLength(*holes, order);
-            EXPECT_LE(length, listLength) << what;
+            EXPECT_LE(length, std::min(listLength, nearestLength)) << what;
             if (result >= 0 && result < 1e300) {
                 EXPECT_EQ(result, length) << what;
             }
-            if (holes == &grid)
+            if (holes == &snake)
                 listKept += order == ListOrder(n);
-            else if (result < 0 && RingFollowsTree() && length < listLength)
-                ++treeKept;
+            else
+                nearestKept += order == nearest;
             TestClock::Remove();
             Tour_Free();
         }
     }
-    // Not a rule that happens to hold by itself: most cuts hand back the list
-    // on the grid and a tree's order on the shuffled list.
+    // Not a rule that happens to hold by itself: most cuts hand back a plain
+    // order.
     EXPECT_GE(listKept, 10);
-    EXPECT_GE(treeKept, 10);
+    EXPECT_GE(nearestKept, 10);
 }
 
 // Large problems: cuts early in the first spanning tree (the rest of a run

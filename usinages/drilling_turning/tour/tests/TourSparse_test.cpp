@@ -1,0 +1,198 @@
+// Large problems: the nearest-neighbour floor, the neighbour graph by quadrant
+// and the nearness values over it, checked against brute force.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "TourFixture.h"
+
+namespace {
+
+TourNode* NSparse(int id)
+{
+    return &Tour().nodes[id];
+}
+
+TEST(TourSparse, NearestOrderIsTheBruteForceOne)
+{
+    struct Case {
+        const char* what;
+        std::vector<Hole> holes;
+    };
+    std::vector<Hole> stacked = RandomHoles(50, 100, 9);
+    for (int i = 0; i < 20; ++i)
+        stacked.push_back(stacked[static_cast<size_t>(i) * 2]);  // the same spot twice
+    std::vector<Hole> heights = RandomHoles(200, 100, 10);
+    for (size_t i = 0; i < heights.size(); ++i)
+        heights[i].z = (i % 3) * 40.0;  // depth counts
+    std::vector<Hole> line;
+    for (int i = 0; i < 300; ++i)
+        line.push_back({(i * 37 % 300) * 1.5, 0.0, 0.0});
+    std::vector<Hole> far = RandomHoles(100, 10, 11);
+    for (size_t i = 0; i < 10; ++i)
+        far[i * 10].x += 1e6;  // a few holes far out: mostly empty cells
+    const std::vector<Case> cases = {
+        {"random", RandomHoles(700, 1000, 7)},
+        {"grid (ties)", GridHoles(23, 17, 10)},
+        {"stacked", stacked},
+        {"heights", heights},
+        {"line", line},
+        {"far", far},
+        {"three", RandomHoles(3, 10, 12)},
+    };
+    for (const Case& c : cases) {
+        PrepareProblem(c.holes);
+        Tour_Nearest_Order();
+        EXPECT_EQ(Tour().nearest_order, NearestOrder(c.holes)) << c.what;
+        Tour_Free();
+    }
+}
+
+// The graph holds, for every node, the nearest node of each quadrant (with
+// equal distances, any of them) and the nearest ones overall, both ways.
+TEST(TourSparse, QuadrantGraphHoldsTheNearestOfEachQuadrant)
+{
+    for (const auto& holes : {RandomHoles(400, 1000, 21), GridHoles(15, 12, 10)}) {
+        const int n = static_cast<int>(holes.size());
+        PrepareProblem(holes);
+        Tour_Quadrant_Candidates(2, 4);
+        std::vector<std::set<int>> graph(static_cast<size_t>(n) + 1);
+        for (int i = 1; i <= n; ++i)
+            for (const TourCandidate& c : NSparse(i)->candidates) {
+                graph[static_cast<size_t>(i)].insert(c.node->id);
+                EXPECT_EQ(c.cost, 100 * RoundedMm(holes[static_cast<size_t>(i) - 1], holes[c.node->id - 1]));
+            }
+        for (int i = 1; i <= n; ++i) {
+            const Hole& p = holes[static_cast<size_t>(i) - 1];
+            // Brute force: distances per quadrant, sorted.
+            std::vector<std::pair<double, int>> quad[4], all;
+            for (int j = 1; j <= n; ++j) {
+                if (j == i)
+                    continue;
+                const Hole& o = holes[static_cast<size_t>(j) - 1];
+                const double d = (o.x - p.x) * (o.x - p.x) + (o.y - p.y) * (o.y - p.y);
+                quad[(o.x < p.x ? 1 : 0) + (o.y < p.y ? 2 : 0)].push_back({d, j});
+                all.push_back({d, j});
+            }
+            auto holdsNearest = [&](std::vector<std::pair<double, int>>& v, size_t k) {
+                std::sort(v.begin(), v.end());
+                for (size_t m = 0; m < std::min(k, v.size()); ++m)
+                    EXPECT_TRUE(graph[static_cast<size_t>(i)].count(v[m].second))
+                        << "node " << i << " misses " << v[m].second;
+            };
+            for (auto& q : quad)
+                holdsNearest(q, 2);
+            holdsNearest(all, 4);
+            for (int j : graph[static_cast<size_t>(i)])
+                EXPECT_TRUE(graph[static_cast<size_t>(j)].count(i)) << i << " " << j;
+        }
+        Tour_Free();
+    }
+}
+
+// Largest tree edge on the path between two nodes (brute force).
+TourCost SparsePathMax(int from, int to, const std::map<int, std::vector<std::pair<int, TourCost>>>& tree)
+{
+    std::map<int, TourCost> best{{from, kTourCostMinusInf}};
+    std::vector<int> stack{from};
+    while (!stack.empty()) {
+        const int v = stack.back();
+        stack.pop_back();
+        for (auto [w, c] : tree.at(v))
+            if (!best.count(w)) {
+                best[w] = std::max(best[v], c);
+                stack.push_back(w);
+            }
+    }
+    return best.at(to);
+}
+
+// On the sparse graph the final lists hold, among the graph's edges, those of
+// the smallest 1-tree nearness (then cost); every list starts with a tree
+// edge. A full run gives every hole once, no longer than the plain orders
+// and near the dense form's result.
+TEST(TourSparse, NearnessOverTheGraphAndAFullRun)
+{
+    const auto holes = RandomHoles(500, 1000, 33);
+    const int n = static_cast<int>(holes.size());
+    TestClock::Install(-1);
+    PrepareProblem(holes);
+    Tour().settings.dense_node_limit = 100;
+    Tour_Quadrant_Candidates(Tour().settings.quadrant_candidates, Tour().settings.nearest_candidates);
+    std::vector<std::vector<int>> graph(static_cast<size_t>(n) + 1);
+    for (int i = 1; i <= n; ++i)
+        for (const TourCandidate& c : NSparse(i)->candidates)
+            graph[static_cast<size_t>(i)].push_back(c.node->id);
+    Tour_Free_Candidates();
+    Tour_Build_Candidates(0, 10);
+    ASSERT_TRUE(Tour().sparse_graph);
+    Tour_Restore_Replaced_Ring();
+    const TourState& s = Tour();
+    std::map<int, std::vector<std::pair<int, TourCost>>> tree;
+    for (int v = 1; v <= n; ++v)
+        tree[v];
+    const TourNode* special = s.start_node;
+    for (int v = 1; v <= n; ++v) {
+        const TourNode* nd = NSparse(v);
+        if (nd->parent && nd != special) {
+            tree[v].push_back({nd->parent->id, nd->cost});
+            tree[nd->parent->id].push_back({v, nd->cost});
+        }
+    }
+    const TourCost maxNearness = static_cast<TourCost>(std::fabs(s.settings.nearness_limit * s.tour_bound * 100));
+    for (int from = 1; from <= n; ++from) {
+        std::vector<std::pair<TourCost, TourCost>> expected;  // (nearness, cost)
+        for (int to : graph[static_cast<size_t>(from)]) {
+            const TourCost cost = Tour_Penalised_Distance(NSparse(from), NSparse(to));
+            TourCost nearness;
+            if (NSparse(from) == special)
+                nearness = special->parent == NSparse(to) ? 0 : cost - special->extra_cost;
+            else if (NSparse(to) == special)
+                nearness = special->parent == NSparse(from) ? 0 : cost - special->extra_cost;
+            else
+                nearness = cost - SparsePathMax(from, to, tree);
+            if (nearness <= maxNearness)
+                expected.push_back({nearness, cost});
+        }
+        std::sort(expected.begin(), expected.end());
+        const auto& list = NSparse(from)->candidates;
+        ASSERT_EQ(list.size(), std::min(expected.size(), static_cast<size_t>(s.settings.candidates_per_node)))
+            << from;
+        ASSERT_FALSE(list.empty());
+        EXPECT_EQ(list[0].nearness, 0) << from;
+        for (size_t i = 0; i < list.size(); ++i) {
+            EXPECT_EQ(list[i].nearness, expected[i].first) << from << " entry " << i;
+            EXPECT_EQ(list[i].cost, expected[i].second) << from << " entry " << i;
+        }
+    }
+    Tour_Free();
+    TestClock::Remove();
+
+    // The dense form's result on the same holes, then the sparse one twice.
+    const double dense = RunSequence(holes);
+    Tour_Free();
+    std::vector<int> first;
+    for (int run = 0; run < 2; ++run) {
+        PrepareProblem(holes);
+        Tour().settings.dense_node_limit = 100;
+        Tour_Build_Candidates(0, 10);
+        Tour().settings.run_count = 1;
+        Tour_Keep_Better();
+        Tour_Keep_Best();
+        const double length = Tour_Run_Trials(0, 10);
+        const std::vector<int> order = RingOrder();
+        ASSERT_EQ(order.size(), static_cast<size_t>(n));
+        EXPECT_EQ(OrderLength(holes, order), static_cast<long long>(length));
+        EXPECT_LE(length, OrderLength(holes, NearestOrder(holes)));
+        EXPECT_LE(length, dense * 1.02);
+        if (run == 0)
+            first = order;
+        else
+            EXPECT_EQ(order, first);  // the same seed, the same order
+        Tour_Free();
+    }
+}
+
+}  // namespace
