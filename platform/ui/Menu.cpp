@@ -42,6 +42,15 @@ struct MenuData {
     std::vector<MenuItem> items;
     std::unique_ptr<CMenu> wrapper;   // FromHandle of a menu without its own object
     CMenu* owner = nullptr;
+    // The table goes at the process's end with menus still in it: the wrapper and the owner lose
+    // the handle first, so that neither destroys the menu again in a table being torn down.
+    ~MenuData()
+    {
+        if (wrapper)
+            wrapper->m_hMenu = nullptr;
+        if (owner)
+            owner->m_hMenu = nullptr;
+    }
 };
 
 std::unordered_map<HMENU, std::unique_ptr<MenuData>> g_menus;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -75,6 +76,30 @@ public:
     }
     void OnOK() override { ++m_oks; }
 };
+
+// Menus still alive when the process ends (the X server gone, the toolkit calls exit): the
+// table of menus goes with its wrappers and owners, and the process ends as it was asked to.
+TEST(UiMenu, MenusLeftAtExitEndWithTheProcess)
+{
+    EXPECT_EXIT(
+        {
+            CMenu sub;
+            sub.CreatePopupMenu();
+            sub.AppendMenu(MF_STRING, 30012, "&Copier");
+            CMenu bar;
+            bar.CreateMenu();
+            bar.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(sub.Detach()), "&Fichier");
+            auto* owned = new CMenu;  // an owner object never deleted
+            owned->CreatePopupMenu();
+            owned->AppendMenu(MF_STRING, 30013, "&Coller");
+            // Wrappers of menus without an object of their own.
+            CMenu* wrapper = CMenu::FromHandle(bar.Detach());
+            if (!wrapper || !wrapper->GetSubMenu(0))
+                std::exit(3);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
 
 TEST(UiPropertySheet, PagesAreMadeWhenShownAndRefuseToBeLeftOnBadInput)
 {

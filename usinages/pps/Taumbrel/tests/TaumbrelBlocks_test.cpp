@@ -273,8 +273,7 @@ TEST_F(TaumbrelBlocksTest, ALabelInsideAnotherFollowsItAndASixthLevelStopsTheRun
     EXPECT_LT(IndexOf(body, "CALL LBL 1 REP"), outer);
 
     // Six levels.
-    doc.m_Usinages.RemoveAll();
-    doc.m_SortedUsinages.RemoveAll();
+    ClearOps();
     PpsTestOperation* deep = Op(mill);
     for (int i = 1; i <= 6; ++i) {
         Tech(deep, TECH_SUB_BEGIN, i);
