@@ -529,6 +529,37 @@ TEST(StrategyGeosProperty, RestRoughingOnLettersAfterALargerTool)
             }
 }
 
+// Rest roughing after a 20 mm tool where its reach closes the rest material against an island
+// or a notch: an island nearer the wall than the earlier tool (the gap was left: its reach arcs
+// run from the wall to the island), a ring whose island sits off the centre, an L whose legs
+// the earlier tool cannot enter (its reach ends on the inner corner), stars whose tips it
+// cannot enter (the tips meet at the notches; the way from one tip to the next passed the
+// notch at the level).
+TEST(StrategyGeosProperty, RestRoughingClosedByIslandsAndNotches)
+{
+    PocketCase gap;
+    gap.outline = Rect(0, 0, 100, 60);
+    gap.islands = {Rect(40, 8, 20, 20)};
+    gap.name = "rectangle with an island 8 from its wall";
+    PocketCase ring;
+    ring.outline = Circle(0, 0, 38);
+    ring.islands = {Circle(10, -8, 9.4)};
+    ring.name = "circle with an island off its centre";
+    PocketCase l;
+    l.outline = LShape(60, 45, 18);
+    l.name = "L with legs of 18";
+    PocketCase star;
+    star.outline = Star(8, 18.5, 10.8, 0.0);
+    star.name = "star 8 18.5/10.8";
+    PocketCase wide;
+    wide.outline = Star(8, 36.75, 17.43, 0.0);
+    wide.name = "star 8 36.75/17.43";
+    for (const auto& [pocket, D] : {std::pair{&gap, 6.0}, std::pair{&ring, 6.0}, std::pair{&l, 6.0},
+                                    std::pair{&star, 6.0}, std::pair{&wide, 10.0}})
+        for (int sens : {0, 2})
+            ExpectSound(Fixed(*pocket, 8, D, 0.4, 1.0, 0.0, sens));
+}
+
 namespace geos_property {
 
 // The share of the band the tool sweeps round an island (from its wall out to the tool's
