@@ -120,6 +120,50 @@ void CornerArc(const std::vector<CProfile*>& near, CGeometrie& incoming, CGeomet
     O->AddTail(arc);
 }
 
+// Reach arcs of one region that cross further on: where the pass's corners on both sides of
+// an island (the earlier tool not passing between it and the wall) lie nearer each other than
+// the reach, their arcs round the cleared discs cross across the island's side. The first arc
+// ends at their first crossing along it, the later one starts there and what ran between them
+// (the island's side, now inside the region: the strategy machines round that island) goes.
+void TrimCrossingReachArcs(CProfile& r)
+{
+    for (bool changed = true; changed;) {
+        changed = false;
+        std::vector<CGraphicElem*> all;
+        for (POSITION q = r.GetHeadPosition(); q;)
+            all.push_back(r.GetNext(q));
+        for (size_t i = 0; i < all.size() && !changed; ++i) {
+            if (!IsRestArc(all[i]))
+                continue;
+            CArc_type* A = static_cast<CArc_type*>(all[i]);
+            for (size_t j = i + 2; j < all.size() && !changed; ++j) {
+                if (!IsRestArc(all[j]))
+                    continue;
+                CArc_type* B = static_cast<CArc_type*>(all[j]);
+                std::vector<CVector> cuts;
+                for (const CVector& p : CrossingPoints(*A, *B)) {
+                    CVector q = p;
+                    if (A->IsPointOn(&q, 1, GEOM_TOL) == 1 && B->IsPointOn(&q, 1, GEOM_TOL) == 1)
+                        cuts.push_back(p);
+                }
+                if (cuts.empty())
+                    continue;
+                std::sort(cuts.begin(), cuts.end(),
+                          [&](CVector& x, CVector& y) { return A->GetParameter(&x) < A->GetParameter(&y); });
+                A->SetEndPoint(cuts[0].x, cuts[0].y, cuts[0].z);
+                B->SetStartPoint(cuts[0].x, cuts[0].y, cuts[0].z);
+                r.ReindexElem(A);
+                r.ReindexElem(B);
+                for (size_t k = i + 1; k < j; ++k) {
+                    r.RemoveAt(r.Find(all[k]));
+                    delete all[k];
+                }
+                changed = true;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 bool Elem_SameSense(CGeometrie& a, CGeometrie& b)
@@ -303,5 +347,6 @@ void COffsetSet::BuildRestRegions(CProfileList& regions, signed char sign, doubl
             r->ReindexElem(A);
             r->ReindexElem(B);
         }
+        TrimCrossingReachArcs(*r);
     }
 }

@@ -531,7 +531,9 @@ TEST(StrategyGeosProperty, RestRoughingOnLettersAfterALargerTool)
 
 // Rest roughing after a 20 mm tool where its reach closes the rest material against an island
 // or a notch: an island nearer the wall than the earlier tool (the gap was left: its reach arcs
-// run from the wall to the island), a ring whose island sits off the centre, an L whose legs
+// run from the wall to the island), a ring whose island sits off the centre, two islands
+// between whose sides the pass's corners lie nearer each other than the reach (their arcs
+// cross across an island's side: the region crossed itself and lost its loops), an L whose legs
 // the earlier tool cannot enter (its reach ends on the inner corner), stars whose tips it
 // cannot enter (the tips meet at the notches; the way from one tip to the next passed the
 // notch at the level).
@@ -545,6 +547,10 @@ TEST(StrategyGeosProperty, RestRoughingClosedByIslandsAndNotches)
     ring.outline = Circle(0, 0, 38);
     ring.islands = {Circle(10, -8, 9.4)};
     ring.name = "circle with an island off its centre";
+    PocketCase two;
+    two.outline = Rect(0, 0, 45, 32);
+    two.islands = {Circle(13.5, 8.7, 1.9), Circle(15.3, 21, 1.9)};
+    two.name = "rectangle with two islands the earlier tool passes on one side";
     PocketCase l;
     l.outline = LShape(60, 45, 18);
     l.name = "L with legs of 18";
@@ -554,7 +560,7 @@ TEST(StrategyGeosProperty, RestRoughingClosedByIslandsAndNotches)
     PocketCase wide;
     wide.outline = Star(8, 36.75, 17.43, 0.0);
     wide.name = "star 8 36.75/17.43";
-    for (const auto& [pocket, D] : {std::pair{&gap, 6.0}, std::pair{&ring, 6.0}, std::pair{&l, 6.0},
+    for (const auto& [pocket, D] : {std::pair{&gap, 6.0}, std::pair{&ring, 6.0}, std::pair{&two, 6.0}, std::pair{&l, 6.0},
                                     std::pair{&star, 6.0}, std::pair{&wide, 10.0}})
         for (int sens : {0, 2})
             ExpectSound(Fixed(*pocket, 8, D, 0.4, 1.0, 0.0, sens));
