@@ -137,8 +137,12 @@ CaseOutcome RunCase(const StrategyCase& k, bool asDrawn = false)
     o.floor = k.levels == 1 ? -2.0 : -6.0;
     o.rapidFeed = FEEDS[0];
     o.uncut = ClearsArea(k.strategy);
-    if (k.strategy == 8)
+    if (k.strategy == 8) {
+        // The earlier cycle keeps no side allowance (the case's own allowance is the current
+        // cycle's): its reach runs to its radius from the walls.
         o.earlierRadius = CaseRun::EarlierDiameter(k.D) / 2;
+        o.earlierAllowance = 0.0;
+    }
     CaseOutcome out;
     out.verdict = geos_judge::Judge(Flat(k.pocket), *run.op->path, o);
     out.excursion = out.verdict.excursion > 0.001;
