@@ -122,9 +122,10 @@ void CornerArc(const std::vector<CProfile*>& near, CGeometrie& incoming, CGeomet
 
 // Reach arcs of one region that cross further on: where the pass's corners on both sides of
 // an island (the earlier tool not passing between it and the wall) lie nearer each other than
-// the reach, their arcs round the cleared discs cross across the island's side. The first arc
-// ends at their first crossing along it, the later one starts there and what ran between them
-// (the island's side, now inside the region: the strategy machines round that island) goes.
+// the reach, their arcs round the cleared discs cross across the island's side. Of the two
+// ways round the region between the arcs the shorter goes (the island's side, now inside the
+// region: the strategy machines round that island); the arc before it ends at their first
+// crossing along it and the arc after it starts there.
 void TrimCrossingReachArcs(CProfile& r)
 {
     for (bool changed = true; changed;) {
@@ -132,13 +133,20 @@ void TrimCrossingReachArcs(CProfile& r)
         std::vector<CGraphicElem*> all;
         for (POSITION q = r.GetHeadPosition(); q;)
             all.push_back(r.GetNext(q));
-        for (size_t i = 0; i < all.size() && !changed; ++i) {
+        const size_t n = all.size();
+        auto lengthBetween = [&](size_t from, size_t to) {
+            double l = 0.0;
+            for (size_t k = (from + 1) % n; k != to; k = (k + 1) % n)
+                l += AsGeom(all[k])->GetLength();
+            return l;
+        };
+        for (size_t i = 0; i < n && !changed; ++i) {
             if (!IsRestArc(all[i]))
                 continue;
-            CArc_type* A = static_cast<CArc_type*>(all[i]);
-            for (size_t j = i + 2; j < all.size() && !changed; ++j) {
-                if (!IsRestArc(all[j]))
+            for (size_t j = i + 2; j < n && !changed; ++j) {
+                if (!IsRestArc(all[j]) || (i == 0 && j == n - 1))
                     continue;
+                CArc_type* A = static_cast<CArc_type*>(all[i]);
                 CArc_type* B = static_cast<CArc_type*>(all[j]);
                 std::vector<CVector> cuts;
                 for (const CVector& p : CrossingPoints(*A, *B)) {
@@ -148,13 +156,18 @@ void TrimCrossingReachArcs(CProfile& r)
                 }
                 if (cuts.empty())
                     continue;
+                size_t before = i, after = j;
+                if (lengthBetween(j, i) < lengthBetween(i, j)) {
+                    std::swap(A, B);
+                    std::swap(before, after);
+                }
                 std::sort(cuts.begin(), cuts.end(),
                           [&](CVector& x, CVector& y) { return A->GetParameter(&x) < A->GetParameter(&y); });
                 A->SetEndPoint(cuts[0].x, cuts[0].y, cuts[0].z);
                 B->SetStartPoint(cuts[0].x, cuts[0].y, cuts[0].z);
                 r.ReindexElem(A);
                 r.ReindexElem(B);
-                for (size_t k = i + 1; k < j; ++k) {
+                for (size_t k = (before + 1) % n; k != after; k = (k + 1) % n) {
                     r.RemoveAt(r.Find(all[k]));
                     delete all[k];
                 }

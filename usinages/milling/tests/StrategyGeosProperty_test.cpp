@@ -152,14 +152,14 @@ CaseOutcome RunCase(const StrategyCase& k, bool asDrawn = false)
 }
 
 // The faults not mended yet (docs/DESIGN.md, "Strategies judged by GEOS"): the contour's
-// lead-ins at notches and counters, rest roughing between islands and the wall.
+// lead-ins at notches and counters, rest roughing's cusps round islands at large step-overs.
 bool OpenFault(int strategy, const CaseOutcome& o)
 {
     switch (strategy) {
     case 6:
         return o.excursion && !o.rapid && !o.uncut;
     case 8:
-        return (o.excursion || o.uncut) && !o.rapid;
+        return o.uncut && !o.excursion && !o.rapid;
     default:
         return false;
     }
@@ -433,6 +433,11 @@ TEST(StrategyGeosProperty, Pictures)
     PocketCase r;
     ASSERT_TRUE(Letter(0, 'R', 120.0, r));
     DrawPicture(Fixed(r, 8, 10.0, 0.4, 1.0, 0.0, 0), std::string(dir) + "/rest-roughing-letter-r");
+    PocketCase three;
+    three.outline = Circle(26, 18, 31.3);
+    three.islands = {Rect(33.3, 26.9, 5.1, 5.1), Rect(10.2, 4.2, 19.4, 19.4), Rect(36, 10.5, 7.9, 7.9)};
+    three.name = "circle with three islands";
+    DrawPicture(Fixed(three, 8, 6.0, 0.4, 1.0, 0.0, 0), std::string(dir) + "/rest-roughing-three-islands");
 }
 
 std::vector<int> Ccw_Strategies()
@@ -537,7 +542,8 @@ TEST(StrategyGeosProperty, RestRoughingOnLettersAfterALargerTool)
 // or a notch: an island nearer the wall than the earlier tool (the gap was left: its reach arcs
 // run from the wall to the island), a ring whose island sits off the centre, two islands
 // between whose sides the pass's corners lie nearer each other than the reach (their arcs
-// cross across an island's side: the region crossed itself and lost its loops), an L whose legs
+// cross across an island's side: the region crossed itself and lost its loops; with three
+// islands the wrong way round the region went and nothing was left of it), an L whose legs
 // the earlier tool cannot enter (its reach ends on the inner corner), stars whose tips it
 // cannot enter (the tips meet at the notches; the way from one tip to the next passed the
 // notch at the level).
@@ -555,6 +561,10 @@ TEST(StrategyGeosProperty, RestRoughingClosedByIslandsAndNotches)
     two.outline = Rect(0, 0, 45, 32);
     two.islands = {Circle(13.5, 8.7, 1.9), Circle(15.3, 21, 1.9)};
     two.name = "rectangle with two islands the earlier tool passes on one side";
+    PocketCase three;
+    three.outline = Circle(26, 18, 31.3);
+    three.islands = {Rect(33.3, 26.9, 5.1, 5.1), Rect(10.2, 4.2, 19.4, 19.4), Rect(36, 10.5, 7.9, 7.9)};
+    three.name = "circle with three islands the earlier tool enters only between two of them";
     PocketCase l;
     l.outline = LShape(60, 45, 18);
     l.name = "L with legs of 18";
@@ -564,7 +574,8 @@ TEST(StrategyGeosProperty, RestRoughingClosedByIslandsAndNotches)
     PocketCase wide;
     wide.outline = Star(8, 36.75, 17.43, 0.0);
     wide.name = "star 8 36.75/17.43";
-    for (const auto& [pocket, D] : {std::pair{&gap, 6.0}, std::pair{&ring, 6.0}, std::pair{&two, 6.0}, std::pair{&l, 6.0},
+    for (const auto& [pocket, D] : {std::pair{&gap, 6.0}, std::pair{&ring, 6.0}, std::pair{&two, 6.0}, std::pair{&three, 6.0},
+                                    std::pair{&l, 6.0},
                                     std::pair{&star, 6.0}, std::pair{&wide, 10.0}})
         for (int sens : {0, 2})
             ExpectSound(Fixed(*pocket, 8, D, 0.4, 1.0, 0.0, sens));
