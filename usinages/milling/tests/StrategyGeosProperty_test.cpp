@@ -307,12 +307,16 @@ void ExpectSound(const StrategyCase& k, bool mustCut = true)
 // wall and the L's walls; the same plunge in the inside contour of the slots; and plunge
 // milling's link between two loops straight across an island (3.3 mm into it); rest roughing
 // leaving the letters' legs and bowls; and the contour's lead-in to the second chain of a
-// letter C from the approach contour of the first, 36 mm across the material.
+// letter C from the approach contour of the first, 36 mm across the material; the contour's
+// plunge on approach contours built without the islands (they were loaded above the stock,
+// where none stands: up to 1.25 mm into an island), and on a stroke narrower than the tool and
+// the approach distance (1 mm into a letter's wall).
 TEST(StrategyGeosProperty, SeedsThatCutThePartBefore)
 {
     const std::pair<unsigned, int> cases[] = {{1001, 3}, {1002, 3}, {1006, 3}, {1009, 3}, {1012, 3}, {1016, 3},
                                               {1017, 3}, {1025, 3}, {1029, 3}, {1010, 0}, {1023, 0}, {1016, 6},
-                                              {1017, 6}, {1021, 2}, {1010, 8}, {1023, 8}, {1156, 6}};
+                                              {1017, 6}, {1021, 2}, {1010, 8}, {1023, 8}, {1156, 6}, {1210, 6},
+                                              {1630, 6}, {1903, 6}, {1261, 6}, {1281, 6}};
     for (const auto& [seed, strategy] : cases)
         ExpectSound(MakeCase(seed, strategy));
 }
