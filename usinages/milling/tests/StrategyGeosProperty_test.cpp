@@ -310,13 +310,16 @@ void ExpectSound(const StrategyCase& k, bool mustCut = true)
 // letter C from the approach contour of the first, 36 mm across the material; the contour's
 // plunge on approach contours built without the islands (they were loaded above the stock,
 // where none stands: up to 1.25 mm into an island), and on a stroke narrower than the tool and
-// the approach distance (1 mm into a letter's wall).
+// the approach distance (1 mm into a letter's wall); the sweep's transitions above the level
+// cut before whose straight way left the tool-centre region (across a star's or a letter's
+// wall, which stands up to the top).
 TEST(StrategyGeosProperty, SeedsThatCutThePartBefore)
 {
     const std::pair<unsigned, int> cases[] = {{1001, 3}, {1002, 3}, {1006, 3}, {1009, 3}, {1012, 3}, {1016, 3},
                                               {1017, 3}, {1025, 3}, {1029, 3}, {1010, 0}, {1023, 0}, {1016, 6},
                                               {1017, 6}, {1021, 2}, {1010, 8}, {1023, 8}, {1156, 6}, {1210, 6},
-                                              {1630, 6}, {1903, 6}, {1261, 6}, {1281, 6}};
+                                              {1630, 6}, {1903, 6}, {1261, 6}, {1281, 6}, {1054, 3},
+                                              {1215, 3}, {1310, 3}, {1378, 3}};
     for (const auto& [seed, strategy] : cases)
         ExpectSound(MakeCase(seed, strategy));
 }
