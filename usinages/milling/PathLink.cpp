@@ -55,10 +55,12 @@ int Path_Link(const double* referenceHeight, CPathContext& c, CGrElemTree& dest,
     else if (altitudeType == ALTITUDE_LIFT)
         linkZ += lift;
 
-    // A move at the level that would cross standing material goes over it.
-    if (linkZ <= std::max(A.z, B.z) + GEOM_TOL && A.DistXY(B) >= GEOM_TOL && c.linkLeavesCleared
-        && c.linkLeavesCleared(A, B))
-        linkZ = std::max(linkZ, Link_Uncut_Top(c, B.z) + approach);
+    // A move below the stock's top whose straight way leaves the region the strategy clears
+    // meets the walls or the islands, which stand up to the top: it goes over them (above the
+    // level cut before it crossed a wall of a star or a letter, 0.02 to 0.9 mm² of it).
+    const double top = std::max(c.topZ, B.z) + approach;
+    if (linkZ < top - GEOM_TOL && A.DistXY(B) >= GEOM_TOL && c.linkLeavesCleared && c.linkLeavesCleared(A, B))
+        linkZ = top;
 
     CGrElemTree moves;
     bool suspended = false;

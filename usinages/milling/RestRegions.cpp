@@ -43,51 +43,138 @@ void FreeProfiles(CProfileList* list, bool deleteElements)
     list->RemoveAll();
 }
 
-// The reach arc of the corner at C on the boundary profile: the points of O's elements that
-// run along the incoming and then the outgoing element at the distance b, joined about C.
-void CornerArc(CProfile& O, CGeometrie& incoming, CGeometrie& outgoing, const CVector& C, double b)
+constexpr unsigned char PASS_ROUNDING_ARC = 2;  // Chain_Offset's arcs round a concave vertex
+
+// The point where the reach circle of radius b about the pass corner C meets the boundary
+// along the pass element target: on the boundary element that runs parallel to target at the
+// distance b (the projection of C, or else that element's start), split there. When target
+// is a rounding arc of the pass (round a concave vertex of the boundary) the point is its
+// centre, the vertex itself. Every boundary profile near enough to C is searched: the
+// corner of a pass that runs along the wall and then along an island (where the tool does
+// not pass between them) meets the two on different profiles.
+bool ReachPoint(const std::vector<CProfile*>& near, CGeometrie& target, const CVector& C, double b, CVector* out,
+                CProfile** on)
 {
-    std::vector<CVector> points;
-    // Round the profile, once more from its head when the outgoing side comes first in it.
-    int rounds = 0;
-    for (POSITION pos = O.GetHeadPosition(); points.size() < 2;) {
-        if (!pos) {
-            if (points.empty() || ++rounds > 1)
-                break;
-            pos = O.GetHeadPosition();
-        }
-        POSITION here = pos;
-        CGeometrie* e = AsGeom(O.GetNext(pos));
-        if (!e)
-            continue;
-        CGeometrie& target = points.empty() ? incoming : outgoing;
-        if (!Elem_IsOffsetOf(*e, target, b, nullptr) || !Elem_SameSense(*e, target))
-            continue;
-        CVector proj = C;
-        e->ProjectPoint(&C, &proj, nullptr, nullptr);
-        CVector at(0, 0, 0);
-        if (e->IsPointOnXY(&proj, 1, GEOM_TOL) && std::fabs(proj.DistXY(C) - b) <= GEOM_TOL)
-            at = proj;
-        else if (std::fabs(Elem_StartPoint(*e).DistXY(C) - b) <= GEOM_TOL)
-            at = Elem_StartPoint(*e);
-        else
-            continue;
-        points.push_back(at);
-        if (CGeometrie* second = e->SplitAtPoint(&at, GEOM_TOL)) {
-            O.ReindexElem(e);
-            pos = O.InsertAfter(here, second);
-            O.GetNext(pos);
-        }
+    if (target.GetType() == 3 && static_cast<CArc_type&>(target).GetFilletMark() == PASS_ROUNDING_ARC) {
+        const CVector V = static_cast<CArc_type&>(target).GetCentre();
+        if (std::fabs(V.DistXY(C) - b) > GEOM_TOL)
+            return false;
+        for (CProfile* O : near)
+            for (POSITION pos = O->GetHeadPosition(); pos;) {
+                CGeometrie* e = AsGeom(O->GetNext(pos));
+                if (!e)
+                    continue;
+                const CVector s = Elem_StartPoint(*e), en = Elem_EndPoint(*e);
+                if (s.DistXY(V) <= GEOM_TOL || en.DistXY(V) <= GEOM_TOL) {
+                    *out = s.DistXY(V) <= GEOM_TOL ? s : en;
+                    *on = O;
+                    return true;
+                }
+            }
+        return false;
     }
-    if (points.size() < 2 || std::fabs(points[0].DistXY(C) - points[1].DistXY(C)) > GEOM_TOL)
+    for (CProfile* O : near)
+        for (POSITION pos = O->GetHeadPosition(); pos;) {
+            POSITION here = pos;
+            CGeometrie* e = AsGeom(O->GetNext(pos));
+            if (!e || !Elem_IsOffsetOf(*e, target, b, nullptr) || !Elem_SameSense(*e, target))
+                continue;
+            CVector proj = C;
+            e->ProjectPoint(&C, &proj, nullptr, nullptr);
+            CVector at(0, 0, 0);
+            if (e->IsPointOnXY(&proj, 1, GEOM_TOL) && std::fabs(proj.DistXY(C) - b) <= GEOM_TOL)
+                at = proj;
+            else if (std::fabs(Elem_StartPoint(*e).DistXY(C) - b) <= GEOM_TOL)
+                at = Elem_StartPoint(*e);
+            else
+                continue;
+            if (CGeometrie* second = e->SplitAtPoint(&at, GEOM_TOL)) {
+                O->ReindexElem(e);
+                O->InsertAfter(here, second);
+            }
+            *out = at;
+            *on = O;
+            return true;
+        }
+    return false;
+}
+
+// The reach arc of the pass corner at C: from the point along the outgoing element to the
+// point along the incoming one, about C; the two may lie on different boundary profiles.
+void CornerArc(const std::vector<CProfile*>& near, CGeometrie& incoming, CGeometrie& outgoing, const CVector& C,
+               double b)
+{
+    CVector first(0, 0, 0), second(0, 0, 0);
+    CProfile* O = nullptr;
+    CProfile* other = nullptr;
+    if (!ReachPoint(near, incoming, C, b, &first, &O) || !ReachPoint(near, outgoing, C, b, &second, &other))
         return;
-    CArc_type* arc = new CArc_type(points[1], points[0], 1, CVector(C.x, C.y, points[0].z));
+    if (std::fabs(first.DistXY(C) - second.DistXY(C)) > GEOM_TOL)
+        return;
+    CArc_type* arc = new CArc_type(second, first, 1, CVector(C.x, C.y, first.z));
     if (arc->GetLength() < GEOM_TOL) {
         delete arc;
         return;
     }
     arc->SetFilletMark(CORNER_FLAG_REST);
-    O.AddTail(arc);
+    O->AddTail(arc);
+}
+
+// Reach arcs of one region that cross further on: where the pass's corners on both sides of
+// an island (the earlier tool not passing between it and the wall) lie nearer each other than
+// the reach, their arcs round the cleared discs cross across the island's side. Of the two
+// ways round the region between the arcs the shorter goes (the island's side, now inside the
+// region: the strategy machines round that island); the arc before it ends at their first
+// crossing along it and the arc after it starts there.
+void TrimCrossingReachArcs(CProfile& r)
+{
+    for (bool changed = true; changed;) {
+        changed = false;
+        std::vector<CGraphicElem*> all;
+        for (POSITION q = r.GetHeadPosition(); q;)
+            all.push_back(r.GetNext(q));
+        const size_t n = all.size();
+        auto lengthBetween = [&](size_t from, size_t to) {
+            double l = 0.0;
+            for (size_t k = (from + 1) % n; k != to; k = (k + 1) % n)
+                l += AsGeom(all[k])->GetLength();
+            return l;
+        };
+        for (size_t i = 0; i < n && !changed; ++i) {
+            if (!IsRestArc(all[i]))
+                continue;
+            for (size_t j = i + 2; j < n && !changed; ++j) {
+                if (!IsRestArc(all[j]) || (i == 0 && j == n - 1))
+                    continue;
+                CArc_type* A = static_cast<CArc_type*>(all[i]);
+                CArc_type* B = static_cast<CArc_type*>(all[j]);
+                std::vector<CVector> cuts;
+                for (const CVector& p : CrossingPoints(*A, *B)) {
+                    CVector q = p;
+                    if (A->IsPointOn(&q, 1, GEOM_TOL) == 1 && B->IsPointOn(&q, 1, GEOM_TOL) == 1)
+                        cuts.push_back(p);
+                }
+                if (cuts.empty())
+                    continue;
+                size_t before = i, after = j;
+                if (lengthBetween(j, i) < lengthBetween(i, j)) {
+                    std::swap(A, B);
+                    std::swap(before, after);
+                }
+                std::sort(cuts.begin(), cuts.end(),
+                          [&](CVector& x, CVector& y) { return A->GetParameter(&x) < A->GetParameter(&y); });
+                A->SetEndPoint(cuts[0].x, cuts[0].y, cuts[0].z);
+                B->SetStartPoint(cuts[0].x, cuts[0].y, cuts[0].z);
+                r.ReindexElem(A);
+                r.ReindexElem(B);
+                for (size_t k = (before + 1) % n; k != after; k = (k + 1) % n) {
+                    r.RemoveAt(r.Find(all[k]));
+                    delete all[k];
+                }
+                changed = true;
+            }
+        }
+    }
 }
 
 }  // namespace
@@ -134,14 +221,17 @@ void COffsetSet::BuildRestRegions(CProfileList& regions, signed char sign, doubl
             if (t == 0 || !((t == 1 && sign <= 0) || (t == -1 && sign >= 0)))
                 continue;
             const CVector C = Elem_StartPoint(*cur);
+            std::vector<CProfile*> near;
             for (POSITION pos = boundary->GetHeadPosition(); pos;) {
                 CProfile* O = boundary->GetNext(pos);
-                CVector near(0, 0, 0);
+                CVector at(0, 0, 0);
                 double d = FAR_AWAY;
-                Chain_Nearest_Point(*O, 0, O->GetCount(), &C, &near, nullptr, nullptr, &d, 0);
+                Chain_Nearest_Point(*O, 0, O->GetCount(), &C, &at, nullptr, nullptr, &d, 0);
                 if (b >= d - GEOM_TOL)
-                    CornerArc(*O, *prev, *cur, C, b);
+                    near.push_back(O);
             }
+            if (!near.empty())
+                CornerArc(near, *prev, *cur, C, b);
         }
     }
 
@@ -167,10 +257,18 @@ void COffsetSet::BuildRestRegions(CProfileList& regions, signed char sign, doubl
                     double dist = 0.0;
                     if (!Elem_IsOffsetOf(*e, *g, FAR_AWAY, &dist) || std::fabs(dist) > b + GEOM_TOL)
                         continue;
-                    CVector s = Elem_StartPoint(*e), en = Elem_EndPoint(*e), ps = s, pe = en;
-                    g->ProjectPoint(&s, &ps, nullptr, nullptr);
-                    g->ProjectPoint(&en, &pe, nullptr, nullptr);
-                    if (g->IsPointOnXY(&ps, 1, GEOM_TOL) && g->IsPointOnXY(&pe, 1, GEOM_TOL)) {
+                    // Projected along the radius through the point (an arc's ProjectPoint
+                    // takes the opposite point of the circle when that one lies on the arc),
+                    // the middle too: an arc whose ends project onto the ends of a concentric
+                    // pass arc may run round the other side of their circle.
+                    CVector s = Elem_StartPoint(*e), en = Elem_EndPoint(*e), m(0, 0, 0);
+                    e->GetPointAt(0.5, &m);
+                    CVector ps = s, pe = en, pm = m;
+                    g->ProjectPoint2(&s, &ps);
+                    g->ProjectPoint2(&en, &pe);
+                    g->ProjectPoint2(&m, &pm);
+                    if (g->IsPointOnXY(&ps, 1, GEOM_TOL) && g->IsPointOnXY(&pe, 1, GEOM_TOL)
+                        && g->IsPointOnXY(&pm, 1, GEOM_TOL)) {
                         covered = true;
                         break;
                     }
@@ -182,7 +280,9 @@ void COffsetSet::BuildRestRegions(CProfileList& regions, signed char sign, doubl
             }
             O->Detach();
         }
-        Chain_Elements(rest, regions, number, -1, 0, 0, 1);
+        // Regions that touch at a point stay apart (the tips of a star meet at its notches,
+        // where the earlier tool's reach arcs end on the notch's vertex).
+        Chain_Elements(rest, regions, number, -1, 0, 0, 0);
     }
 
     // 4. The set is emptied: the passes deleted, the contour elements handed over.
@@ -260,5 +360,6 @@ void COffsetSet::BuildRestRegions(CProfileList& regions, signed char sign, doubl
             r->ReindexElem(A);
             r->ReindexElem(B);
         }
+        TrimCrossingReachArcs(*r);
     }
 }

@@ -195,7 +195,13 @@ struct ContourRun {
         const bool islands = KeepsOffIslands(c, strategy, chamfer, reference, own);
         if (islands) {
             set.Clear(false);
+            // The islands standing at the last level (they are built before the levels, above
+            // the stock, where none stands: the approach contours ran across them).
+            const double z = c.currentZ;
+            if (!c.zLevels.empty())
+                c.currentZ = c.zLevels.back();
             AddIslandsInside(c, own, c.tool->GetCornerRadius(), D);
+            c.currentZ = z;
             set.sourceCount = set.profileCount;
         }
         BuildApproachContours();
@@ -259,6 +265,25 @@ struct ContourRun {
             Pass_Retract_Point(2, moves, &c.retractPoint, approachLists[retractList], dir, dr,
                                cy.exit_shift_distance);
         }
+    }
+
+    // The tool at P comes nearer a source contour (the wall, an island kept off) than its
+    // radius and the allowance: a plunge or retract point found on the approach contours
+    // where they do not reach (a stroke narrower than the tool and the approach distance).
+    bool TooNearTheSources(const CVector& P) const
+    {
+        if (strategy != CONTOURING || reference || chamfer)
+            return false;
+        const COffsetSet& s = c.profileSet;
+        const double keep = radius + std::min(c.sideAllowance, c.islandAllowance) - 0.001;
+        for (int i = 0; i < s.sourceCount; ++i) {
+            CVector near(0, 0, 0);
+            double d = 1e300;
+            Chain_Nearest_Point(s.elements, s.start[i], s.count[i], &P, &near, nullptr, nullptr, &d, 0);
+            if (d < keep)
+                return true;
+        }
+        return false;
     }
 
     // B of a pass not opened at an exit point.
@@ -330,6 +355,8 @@ struct ContourRun {
             else
                 Pass_Approach_Point(1, moves, &c.approachPoint, approachLists[0], dir, dp,
                                     cy.entry_shift_distance);
+            if (TooNearTheSources(c.approachPoint))
+                c.approachPoint = Path_Start_Point(moves);
             if (cy.retract_position == 3)
                 c.retractPoint = c.approachPoint;
         }
@@ -339,6 +366,8 @@ struct ContourRun {
             else
                 Pass_Retract_Point(1, moves, &c.retractPoint, approachLists[retractList], dir,
                                    dr, cy.exit_shift_distance);
+            if (TooNearTheSources(c.retractPoint))
+                c.retractPoint = Path_End_Point(moves);
             if (closed && cy.plunge_position == 1 && std::fabs(dr - dp) < GEOM_TOL) {
                 if (!entryOn)
                     c.approachPoint = c.retractPoint;

@@ -67,6 +67,28 @@ bool OnLoop(COffsetSet& s, CGeometrie& g)
     return false;
 }
 
+// The island lies inside the region: a point of it off the region's boundary lies inside
+// (a region closed by reach arcs between the wall and an island runs along that island).
+bool IslandInRegion(const CProfile& region, const CGrElemTree& island)
+{
+    for (POSITION p = island.GetHeadPosition(); p;) {
+        CGeometrie* g = AsGeom(island.GetNext(p));
+        if (!g)
+            continue;
+        CVector m(0, 0, 0);
+        g->GetPointAt(0.5, &m);
+        bool onBoundary = false;
+        for (POSITION q = region.GetHeadPosition(); q && !onBoundary;) {
+            CGeometrie* e = AsGeom(region.GetNext(q));
+            CVector t = m;
+            onBoundary = e && e->IsPointOnXY(&t, 1, GEOM_TOL);
+        }
+        if (!onBoundary)
+            return Chain_Contains_Point(region, m);
+    }
+    return false;
+}
+
 bool FirstPoint(const CGrElemTree& t, CVector* p)
 {
     return Chain_First_Start(p, &t);
@@ -177,15 +199,17 @@ bool Strategy_Rest_Roughing(CPathContext& c, const CApproachMoves* approach, CGr
         }
         for (POSITION rp = regions.GetHeadPosition(); rp;) {
             CProfile* region = regions.GetNext(rp);
+            // A loop that runs as the islands do is the wall of an island that the earlier
+            // pass went all round: a hole of the region round it, not material left.
+            if (region->ComputeOrientation() == 1)
+                continue;
             set.Clear(true);
             set.AddChain(*region, 0, 0, 0);
             if (set.sourceCount > 0) {
                 Profile_Orient(set, 0, -1);
-                for (CGrElemTree* island : islandCopies.v) {
-                    CVector at(0, 0, 0);
-                    if (Chain_First_Start(&at, island) && Chain_Contains_Point(*region, at))
+                for (CGrElemTree* island : islandCopies.v)
+                    if (IslandInRegion(*region, *island))
                         set.AddChain(*island, 0, 0, 0);
-                }
                 if (set.sourceCount > 1)
                     Profiles_Orient_Pocket(set);
             }
@@ -334,8 +358,15 @@ bool Strategy_Rest_Roughing(CPathContext& c, const CApproachMoves* approach, CGr
             } else if (cur.DistXY(r.first) > GEOM_TOL) {
                 // The transition comes down above the material standing over the path: its
                 // own level's (the plunge of the path before may have left another height).
+                // Between two rest regions the straight way may pass the wall where the
+                // earlier tool's reach meets it (a star's notch): it goes over the stock.
                 c.currentZ = pathZ;
+                const bool whole = c.levelsClearWhole;
+                c.levelsClearWhole = false;
+                c.linkLeavesCleared = [](const CVector&, const CVector&) { return true; };
                 Path_Link(nullptr, c, path, nullptr, cur, r.first, -1.0);
+                c.linkLeavesCleared = nullptr;
+                c.levelsClearWhole = whole;
             }
             firstPath = false;
             c.currentZ = pathZ;

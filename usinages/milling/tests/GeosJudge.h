@@ -230,6 +230,7 @@ struct JudgeOptions {
     bool rapids = true;
     // The reach of an earlier, larger tool (rest roughing): only what it left is to be cut.
     double earlierRadius = 0.0;
+    double earlierAllowance = 0.0;  // the side allowance that earlier tool kept
 };
 
 inline Verdict Judge(const Pocket2D& pocket, const CGraphicElemList& path, const JudgeOptions& o)
@@ -296,7 +297,8 @@ inline Verdict Judge(const Pocket2D& pocket, const CGraphicElemList& path, const
     if (o.uncut) {
         Geom reach = Buffer(Buffer(region, -keep), o.r);
         if (o.earlierRadius > 0.0)
-            reach = Difference(reach, Buffer(Buffer(region, -(o.earlierRadius + o.allowance)), o.earlierRadius));
+            reach = Difference(reach, Buffer(Buffer(region, -(o.earlierRadius + o.earlierAllowance)),
+                                             o.earlierRadius + o.earlierAllowance));
         std::vector<std::vector<CVector>> floorLines;
         for (int i : cutting)
             RunsBelow(moves[static_cast<size_t>(i)], o.floor, floorLines);

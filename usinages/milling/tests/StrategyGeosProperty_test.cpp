@@ -137,8 +137,12 @@ CaseOutcome RunCase(const StrategyCase& k, bool asDrawn = false)
     o.floor = k.levels == 1 ? -2.0 : -6.0;
     o.rapidFeed = FEEDS[0];
     o.uncut = ClearsArea(k.strategy);
-    if (k.strategy == 8)
+    if (k.strategy == 8) {
+        // The earlier cycle keeps no side allowance (the case's own allowance is the current
+        // cycle's): its reach runs to its radius from the walls.
         o.earlierRadius = CaseRun::EarlierDiameter(k.D) / 2;
+        o.earlierAllowance = 0.0;
+    }
     CaseOutcome out;
     out.verdict = geos_judge::Judge(Flat(k.pocket), *run.op->path, o);
     out.excursion = out.verdict.excursion > 0.001;
@@ -148,14 +152,14 @@ CaseOutcome RunCase(const StrategyCase& k, bool asDrawn = false)
 }
 
 // The faults not mended yet (docs/DESIGN.md, "Strategies judged by GEOS"): the contour's
-// lead-ins at notches and counters, rest roughing between islands and the wall.
+// lead-ins at notches and counters, rest roughing's cusps round islands at large step-overs.
 bool OpenFault(int strategy, const CaseOutcome& o)
 {
     switch (strategy) {
     case 6:
         return o.excursion && !o.rapid && !o.uncut;
     case 8:
-        return (o.excursion || o.uncut) && !o.rapid;
+        return o.uncut && !o.excursion && !o.rapid;
     default:
         return false;
     }
@@ -303,12 +307,19 @@ void ExpectSound(const StrategyCase& k, bool mustCut = true)
 // wall and the L's walls; the same plunge in the inside contour of the slots; and plunge
 // milling's link between two loops straight across an island (3.3 mm into it); rest roughing
 // leaving the letters' legs and bowls; and the contour's lead-in to the second chain of a
-// letter C from the approach contour of the first, 36 mm across the material.
+// letter C from the approach contour of the first, 36 mm across the material; the contour's
+// plunge on approach contours built without the islands (they were loaded above the stock,
+// where none stands: up to 1.25 mm into an island), and on a stroke narrower than the tool and
+// the approach distance (1 mm into a letter's wall); the sweep's transitions above the level
+// cut before whose straight way left the tool-centre region (across a star's or a letter's
+// wall, which stands up to the top).
 TEST(StrategyGeosProperty, SeedsThatCutThePartBefore)
 {
     const std::pair<unsigned, int> cases[] = {{1001, 3}, {1002, 3}, {1006, 3}, {1009, 3}, {1012, 3}, {1016, 3},
                                               {1017, 3}, {1025, 3}, {1029, 3}, {1010, 0}, {1023, 0}, {1016, 6},
-                                              {1017, 6}, {1021, 2}, {1010, 8}, {1023, 8}, {1156, 6}};
+                                              {1017, 6}, {1021, 2}, {1010, 8}, {1023, 8}, {1156, 6}, {1210, 6},
+                                              {1630, 6}, {1903, 6}, {1261, 6}, {1281, 6}, {1054, 3},
+                                              {1215, 3}, {1310, 3}, {1378, 3}};
     for (const auto& [seed, strategy] : cases)
         ExpectSound(MakeCase(seed, strategy));
 }
@@ -429,6 +440,11 @@ TEST(StrategyGeosProperty, Pictures)
     PocketCase r;
     ASSERT_TRUE(Letter(0, 'R', 120.0, r));
     DrawPicture(Fixed(r, 8, 10.0, 0.4, 1.0, 0.0, 0), std::string(dir) + "/rest-roughing-letter-r");
+    PocketCase three;
+    three.outline = Circle(26, 18, 31.3);
+    three.islands = {Rect(33.3, 26.9, 5.1, 5.1), Rect(10.2, 4.2, 19.4, 19.4), Rect(36, 10.5, 7.9, 7.9)};
+    three.name = "circle with three islands";
+    DrawPicture(Fixed(three, 8, 6.0, 0.4, 1.0, 0.0, 0), std::string(dir) + "/rest-roughing-three-islands");
 }
 
 std::vector<int> Ccw_Strategies()
@@ -527,6 +543,49 @@ TEST(StrategyGeosProperty, RestRoughingOnLettersAfterALargerTool)
                 ASSERT_TRUE(Letter(face, code, em, letter));
                 ExpectSound(Fixed(letter, 8, D, 0.4, 1.0, 0.0, 0, levels), false);
             }
+}
+
+// Rest roughing after a 20 mm tool where its reach closes the rest material against an island
+// or a notch: an island nearer the wall than the earlier tool (the gap was left: its reach arcs
+// run from the wall to the island), a ring whose island sits off the centre, two islands
+// between whose sides the pass's corners lie nearer each other than the reach (their arcs
+// cross across an island's side: the region crossed itself and lost its loops; with three
+// islands the wrong way round the region went and nothing was left of it), an L whose legs
+// the earlier tool cannot enter (its reach ends on the inner corner), stars whose tips it
+// cannot enter (the tips meet at the notches; the way from one tip to the next passed the
+// notch at the level).
+TEST(StrategyGeosProperty, RestRoughingClosedByIslandsAndNotches)
+{
+    PocketCase gap;
+    gap.outline = Rect(0, 0, 100, 60);
+    gap.islands = {Rect(40, 8, 20, 20)};
+    gap.name = "rectangle with an island 8 from its wall";
+    PocketCase ring;
+    ring.outline = Circle(0, 0, 38);
+    ring.islands = {Circle(10, -8, 9.4)};
+    ring.name = "circle with an island off its centre";
+    PocketCase two;
+    two.outline = Rect(0, 0, 45, 32);
+    two.islands = {Circle(13.5, 8.7, 1.9), Circle(15.3, 21, 1.9)};
+    two.name = "rectangle with two islands the earlier tool passes on one side";
+    PocketCase three;
+    three.outline = Circle(26, 18, 31.3);
+    three.islands = {Rect(33.3, 26.9, 5.1, 5.1), Rect(10.2, 4.2, 19.4, 19.4), Rect(36, 10.5, 7.9, 7.9)};
+    three.name = "circle with three islands the earlier tool enters only between two of them";
+    PocketCase l;
+    l.outline = LShape(60, 45, 18);
+    l.name = "L with legs of 18";
+    PocketCase star;
+    star.outline = Star(8, 18.5, 10.8, 0.0);
+    star.name = "star 8 18.5/10.8";
+    PocketCase wide;
+    wide.outline = Star(8, 36.75, 17.43, 0.0);
+    wide.name = "star 8 36.75/17.43";
+    for (const auto& [pocket, D] : {std::pair{&gap, 6.0}, std::pair{&ring, 6.0}, std::pair{&two, 6.0}, std::pair{&three, 6.0},
+                                    std::pair{&l, 6.0},
+                                    std::pair{&star, 6.0}, std::pair{&wide, 10.0}})
+        for (int sens : {0, 2})
+            ExpectSound(Fixed(*pocket, 8, D, 0.4, 1.0, 0.0, sens));
 }
 
 namespace geos_property {
