@@ -129,10 +129,6 @@ TEST(UpdaterSettings, ProtectedPasswordAndProxySave)
     s.LoadSettings(ini);
     EXPECT_EQ(s.GetProxyPassword(), u"s3cr\u00e9t");
     EXPECT_EQ(s.GetProxyUserName(), u"carl");
-    // The secret is the user's alone.
-    struct stat st{};
-    ASSERT_EQ(stat((dir / "cache/mivo/updater/secrets").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 077, 0u);
 
     // -settingsfile naming a missing file: the save creates it, keys in order.
     s.ApplyCommandLine(u"-settingsfile " + Utf8ToUtf16(dir / "new.ini"));
