@@ -58,6 +58,20 @@ TEST(UpdaterLanguage, TranslationsWithEnglishFallback)
     WriteBytes(dir / "w.xml", "\xFF\xFE" + TextToUtf16LeBytes(wide));
     ASSERT_TRUE(lang.Load(dir / "w.xml", u"w", false));
     EXPECT_EQ(lang.GetString(10001), u"\u00c9");
+
+    // Files made by glibc iconv from UTF-8 text: UTF-16LE behind its mark, and Windows-1252.
+    WriteBytes(dir / "src.xml", "<?xml version=\"1.0\"?>\r\n<UPDATERLANGUAGE><INFO><LANGUAGE>Fran\xc3\xa7" "ais</LANGUAGE>"
+                                "<VERSION>0.9</VERSION><TRANSLATOR>Zo\xc3\xa9</TRANSLATOR></INFO><DATA>"
+                                "<IDS_GENERAL_CANCEL>\xc3\x89" "chap \xe2\x82\xac \xc5\x93</IDS_GENERAL_CANCEL>"
+                                "</DATA></UPDATERLANGUAGE>\r\n");
+    ASSERT_EQ(RunShell("cd '" + dir.path() + "' && { printf '\\377\\376'; iconv -f UTF-8 -t UTF-16LE src.xml; } > u16.xml"
+                       " && iconv -f UTF-8 -t CP1252 src.xml > ansi.xml"), 0);
+    for (const char* name : {"u16.xml", "ansi.xml"}) {
+        CUpdaterLanguage l;
+        ASSERT_TRUE(l.Load(dir / name, u"fr", false)) << name;
+        EXPECT_EQ(l.GetLanguageName(), u"Fran\u00e7ais") << name;
+        EXPECT_EQ(l.GetString(10002), u"\u00c9chap \u20ac \u0153") << name;
+    }
 }
 
 TEST(UpdaterLanguage, VersionsAndHeaderChecks)

@@ -290,8 +290,9 @@ TEST(XmlDocument, CursorOnNodesOtherThanElements)
     for (const auto& n : kTop) {
         ASSERT_TRUE(x.FindNode()) << n.type;
         EXPECT_EQ(x.GetNodeType(), n.type);
-        if (n.type != X::kElement)
+        if (n.type != X::kElement) {
             EXPECT_EQ(x.GetData(), n.data) << n.type;
+        }
         if (n.type == X::kProcessingInstruction) {
             EXPECT_EQ(x.GetAttrib(u"version"), u"1.0");
             EXPECT_EQ(x.GetAttrib(u"encoding"), u"UTF-8");
@@ -312,12 +313,14 @@ TEST(XmlDocument, CursorOnNodesOtherThanElements)
     for (const auto& n : kInside) {
         ASSERT_TRUE(x.FindNode()) << n.type;
         EXPECT_EQ(x.GetNodeType(), n.type);
-        if (n.type == X::kElement)
+        if (n.type == X::kElement) {
             EXPECT_EQ(x.GetTagName(), u"x");
-        else
+        } else {
             EXPECT_EQ(x.GetData(), n.data) << n.type;
-        if (n.type == X::kProcessingInstruction)
+        }
+        if (n.type == X::kProcessingInstruction) {
             EXPECT_EQ(x.GetAttrib(u"k"), u"v");
+        }
         if (n.type == X::kCData) {
             EXPECT_EQ(x.GetElemContent(), u"");
             EXPECT_EQ(x.GetAttrib(u"a"), u"");
