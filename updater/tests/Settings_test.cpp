@@ -120,6 +120,9 @@ TEST(UpdaterSettings, ProtectedPasswordAndProxySave)
 {
     ScratchDir dir;
     dir.UseAsHome();
+    // Never the desktop's own keyring (the Secret Service is tested on a bus of its own).
+    dir.Set("DBUS_SESSION_BUS_ADDRESS", "");
+    dir.Set("XDG_RUNTIME_DIR", dir.path());
     const std::string ini = dir / "settings.ini";
     const std::u16string marker = ProtectPassword(u"s3cr\u00e9t");
     ASSERT_FALSE(marker.empty());
