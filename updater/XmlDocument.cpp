@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -426,15 +427,74 @@ bool CXmlDocument::FindElem(const std::u16string& name)
 {
     if (m_index.empty())
         return false;
-    int p = m_pos ? m_index[static_cast<size_t>(m_pos)].next : m_index[static_cast<size_t>(m_parent)].firstChild;
+    const int from = m_pos ? m_pos : (m_nodeType ? m_nodePrev : 0);
+    int p = from ? m_index[static_cast<size_t>(from)].next : m_index[static_cast<size_t>(m_parent)].firstChild;
     for (; p; p = m_index[static_cast<size_t>(p)].next) {
         if (TagNameMatches(p, name)) {
             m_pos = p;
             m_child = 0;
+            ClearNode();
             return true;
         }
     }
     return false;
+}
+
+bool CXmlDocument::FindNode(int types)
+{
+    if (m_index.empty() || m_doc.empty())
+        return false;
+    const ElemPos& parent = m_index[static_cast<size_t>(m_parent)];
+    int end = static_cast<int>(m_doc.size());
+    int offset = 0;
+    if (m_parent) {
+        offset = parent.start + parent.startTagLen;
+        end = parent.endTagLen ? parent.start + parent.length - parent.endTagLen : offset;
+    }
+    int prev = m_pos;
+    if (m_nodeType) {
+        offset = m_nodeOffset + m_nodeLength;
+        prev = m_nodePrev;
+    } else if (m_pos) {
+        const ElemPos& e = m_index[static_cast<size_t>(m_pos)];
+        offset = e.start + e.length;
+    }
+    // The nodes were read once by the parse: reading them again records nothing.
+    const std::u16string result = m_result;
+    const int rootFlags = m_index[0].flags;
+    bool found = false;
+    Node node;
+    while (offset < end && ParseNode(offset, node) && node.length > 0) {
+        if (node.type == kElement) {
+            const int next = prev ? m_index[static_cast<size_t>(prev)].next : parent.firstChild;
+            if (!next || m_index[static_cast<size_t>(next)].start != offset)
+                break;  // not an element of this parent
+            if (types == 0 || (types & kElement)) {
+                m_pos = next;
+                m_child = 0;
+                ClearNode();
+                found = true;
+                break;
+            }
+            prev = next;
+            offset += std::max(1, m_index[static_cast<size_t>(next)].length);
+            continue;
+        }
+        if (types == 0 || (types & node.type)) {
+            m_pos = 0;
+            m_child = 0;
+            m_nodeType = node.type;
+            m_nodeOffset = node.start;
+            m_nodeLength = std::min(node.length, end - node.start);
+            m_nodePrev = prev;
+            found = true;
+            break;
+        }
+        offset += node.length;
+    }
+    m_result = result;
+    m_index[0].flags = rootFlags;
+    return found;
 }
 
 bool CXmlDocument::IntoElem()
@@ -444,6 +504,7 @@ bool CXmlDocument::IntoElem()
     m_parent = m_pos;
     m_pos = m_child;
     m_child = 0;
+    ClearNode();
     return true;
 }
 
@@ -454,6 +515,7 @@ bool CXmlDocument::OutOfElem()
     m_child = m_pos;
     m_pos = m_parent;
     m_parent = m_index[static_cast<size_t>(m_parent)].parent;
+    ClearNode();
     return true;
 }
 
@@ -461,6 +523,50 @@ void CXmlDocument::ResetMainPos()
 {
     m_pos = 0;
     m_child = 0;
+    ClearNode();
+}
+
+void CXmlDocument::ClearNode()
+{
+    m_nodeType = 0;
+    m_nodeOffset = 0;
+    m_nodeLength = 0;
+    m_nodePrev = 0;
+}
+
+std::u16string CXmlDocument::NodeData() const
+{
+    const int from = m_nodeOffset;
+    const int to = m_nodeOffset + m_nodeLength;
+    // The text between the node's opening and closing marks (a mark missing at the text's end).
+    auto between = [&](int open, const char16_t* close) {
+        const int closeLen = static_cast<int>(std::char_traits<char16_t>::length(close));
+        int stop = to;
+        if (to - from >= open + closeLen
+            && m_doc.compare(static_cast<size_t>(to - closeLen), static_cast<size_t>(closeLen), close) == 0)
+            stop = to - closeLen;
+        return stop > from + open ? m_doc.substr(static_cast<size_t>(from + open), static_cast<size_t>(stop - from - open))
+                                  : std::u16string();
+    };
+    switch (m_nodeType) {
+    case kText:
+    case kWhitespace:
+        return UnescapeXmlText(m_doc.data() + from, to - from);
+    case kComment:
+        return between(4, u"-->");
+    case kProcessingInstruction:
+        return between(2, u"?>");
+    case kCData:
+        return between(9, u"]]>");
+    case kLoneEndTag: {
+        int p = from + 2;
+        while (p < to && !IsBlank(m_doc[static_cast<size_t>(p)]) && m_doc[static_cast<size_t>(p)] != u'>')
+            ++p;
+        return m_doc.substr(static_cast<size_t>(from + 2), static_cast<size_t>(std::max(0, p - from - 2)));
+    }
+    default:
+        return std::u16string();
+    }
 }
 
 std::u16string CXmlDocument::GetTagName() const
@@ -515,6 +621,8 @@ std::u16string CXmlDocument::DecodeContent(int from, int to) const
 
 std::u16string CXmlDocument::GetData(int position) const
 {
+    if (position == 0 && m_nodeType)
+        return NodeData();
     if (position <= 0 || position >= static_cast<int>(m_index.size()))
         return std::u16string();
     const ElemPos& e = m_index[static_cast<size_t>(position)];
@@ -526,8 +634,14 @@ std::u16string CXmlDocument::GetData(int position) const
 bool CXmlDocument::FindAttrib(int pos, const std::u16string& name, int& valueStart, int& valueLength, int& insertAt) const
 {
     const ElemPos& e = m_index[static_cast<size_t>(pos)];
-    const int tagEnd = e.start + e.startTagLen;  // one past '>', or the text's end
-    int p = e.start + 1 + TagNameLength(e.start);
+    // To one past '>', or the text's end.
+    return FindAttribIn(e.start, e.start + e.startTagLen, name, valueStart, valueLength, insertAt);
+}
+
+bool CXmlDocument::FindAttribIn(int start, int tagEnd, const std::u16string& name, int& valueStart, int& valueLength,
+                                int& insertAt) const
+{
+    int p = start + 1 + TagNameLength(start);
     insertAt = p;
     auto at = [&](int i) { return i < tagEnd ? m_doc[static_cast<size_t>(i)] : u'\0'; };
     while (p < tagEnd) {
@@ -579,11 +693,18 @@ bool CXmlDocument::FindAttrib(int pos, const std::u16string& name, int& valueSta
 
 std::u16string CXmlDocument::GetAttrib(const std::u16string& name) const
 {
-    if (!m_pos || name.empty())
+    if (name.empty())
         return std::u16string();
     int vs = 0, vl = 0, ins = 0;
-    if (!FindAttrib(m_pos, name, vs, vl, ins))
+    if (m_pos) {
+        if (!FindAttrib(m_pos, name, vs, vl, ins))
+            return std::u16string();
+    } else if (m_nodeType == kProcessingInstruction) {
+        if (!FindAttribIn(m_nodeOffset, m_nodeOffset + m_nodeLength, name, vs, vl, ins))
+            return std::u16string();
+    } else {
         return std::u16string();
+    }
     const char16_t q = m_doc[static_cast<size_t>(vs)];
     if ((q == u'"' || q == u'\'') ) {
         const bool closed = vl >= 2 && m_doc[static_cast<size_t>(vs + vl - 1)] == q;
@@ -602,6 +723,8 @@ void CXmlDocument::Replace(int offset, int removeLength, const std::u16string& t
 
 void CXmlDocument::ShiftStarts(int offset, int delta, int except)
 {
+    if (m_nodeType && m_nodeOffset >= offset)
+        m_nodeOffset += delta;
     for (size_t i = 1; i < m_index.size(); ++i)
         if (static_cast<int>(i) != except && m_index[i].start >= offset)
             m_index[i].start += delta;
@@ -750,6 +873,7 @@ bool CXmlDocument::AddElem(const std::u16string& name, const std::u16string& val
         m_pos = pos;
         m_child = 0;
     }
+    ClearNode();
     return true;
 }
 

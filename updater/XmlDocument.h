@@ -1,6 +1,7 @@
 // The updater's XML component: the whole document as one UTF-16 text with an index of element
 // positions into it (no node tree), navigated by a cursor (parent, current element, current
-// child). Also the free text helpers that go with it.
+// child) that can also stand on a node of another kind (text, comment, CDATA section, processing
+// instruction, DOCTYPE, stray end tag). Also the free text helpers that go with it.
 #pragma once
 
 #include <string>
@@ -10,6 +11,8 @@ class CXmlDocument
 {
 public:
     enum Flags { kNoCase = 0x100 };
+    enum NodeTypes { kElement = 1, kText = 2, kWhitespace = 4, kCData = 8, kProcessingInstruction = 16,
+                     kComment = 32, kDocType = 64, kLoneEndTag = 128 };
     enum AddFlags { kAddCData = 1, kAddSpaceBeforeSlash = 4, kAddNoEnd = 0x10, kAddChild = 0x4000 };
 
     CXmlDocument();
@@ -25,6 +28,12 @@ public:
     void SetDocFlags(int flags) { m_docFlags = flags; }
 
     bool FindElem(const std::u16string& name = std::u16string());
+    // The next node of the parent's content whose type is one of types (0: any): an element
+    // becomes the current element, another node the current node (no current element then).
+    // False, nothing moved, at the end of the parent's content.
+    bool FindNode(int types = 0);
+    // The type of the node the cursor stands on (kElement on an element), 0 for none.
+    int GetNodeType() const { return m_nodeType ? m_nodeType : (m_pos ? int(kElement) : 0); }
     bool IntoElem();
     bool OutOfElem();
     void ResetMainPos();
@@ -33,6 +42,7 @@ public:
     std::u16string GetTagName() const;
     std::u16string GetElemContent() const;
     std::u16string GetData() const { return GetData(m_pos); }
+    // An element's decoded text; position 0 with the cursor on another node gives that node's text.
     std::u16string GetData(int position) const;
     std::u16string GetAttrib(const std::u16string& name) const;
     bool SetAttrib(const std::u16string& name, const std::u16string& value) { return SetAttrib(m_pos, name, value); }
@@ -81,6 +91,11 @@ private:
     int TagNameLength(int start) const;
     // Attribute search inside a start tag: the value's range with its quotes.
     bool FindAttrib(int pos, const std::u16string& name, int& valueStart, int& valueLength, int& insertAt) const;
+    // The same inside the tag from start (its '<') to tagEnd (one past its end).
+    bool FindAttribIn(int start, int tagEnd, const std::u16string& name, int& valueStart, int& valueLength,
+                      int& insertAt) const;
+    void ClearNode();
+    std::u16string NodeData() const;
     void Replace(int offset, int removeLength, const std::u16string& text);
     void ShiftStarts(int offset, int delta, int except);
     void GrowAncestors(int pos, int delta);
@@ -93,6 +108,11 @@ private:
     int m_pos = 0;
     int m_child = 0;
     int m_docFlags = 0;
+    // The node the cursor stands on when it is no element, and the element before it.
+    int m_nodeType = 0;
+    int m_nodeOffset = 0;
+    int m_nodeLength = 0;
+    int m_nodePrev = 0;
 };
 
 // flags: 0x100 attribute mode (also ' and "), 8 references copied unchanged.

@@ -58,6 +58,20 @@ TEST(UpdaterLanguage, TranslationsWithEnglishFallback)
     WriteBytes(dir / "w.xml", "\xFF\xFE" + TextToUtf16LeBytes(wide));
     ASSERT_TRUE(lang.Load(dir / "w.xml", u"w", false));
     EXPECT_EQ(lang.GetString(10001), u"\u00c9");
+
+    // Files made by glibc iconv from UTF-8 text: UTF-16LE behind its mark, and Windows-1252.
+    WriteBytes(dir / "src.xml", "<?xml version=\"1.0\"?>\r\n<UPDATERLANGUAGE><INFO><LANGUAGE>Fran\xc3\xa7" "ais</LANGUAGE>"
+                                "<VERSION>0.9</VERSION><TRANSLATOR>Zo\xc3\xa9</TRANSLATOR></INFO><DATA>"
+                                "<IDS_GENERAL_CANCEL>\xc3\x89" "chap \xe2\x82\xac \xc5\x93</IDS_GENERAL_CANCEL>"
+                                "</DATA></UPDATERLANGUAGE>\r\n");
+    ASSERT_EQ(RunShell("cd '" + dir.path() + "' && { printf '\\377\\376'; iconv -f UTF-8 -t UTF-16LE src.xml; } > u16.xml"
+                       " && iconv -f UTF-8 -t CP1252 src.xml > ansi.xml"), 0);
+    for (const char* name : {"u16.xml", "ansi.xml"}) {
+        CUpdaterLanguage l;
+        ASSERT_TRUE(l.Load(dir / name, u"fr", false)) << name;
+        EXPECT_EQ(l.GetLanguageName(), u"Fran\u00e7ais") << name;
+        EXPECT_EQ(l.GetString(10002), u"\u00c9chap \u20ac \u0153") << name;
+    }
 }
 
 TEST(UpdaterLanguage, VersionsAndHeaderChecks)
@@ -137,4 +151,48 @@ TEST(UpdaterLanguage, DamagedFilesGiveEnglish)
         EXPECT_TRUE(ok == u"OK" || ok == u"Oui" || !ok.empty()) << i;
         EXPECT_FALSE(lang.GetString(10002).empty());
     }
+}
+
+// Every key has its built-in English text, and the texts the callers format carry the
+// conversions in the order those callers fill them (their translations are checked against it).
+TEST(UpdaterLanguage, EnglishTableCoversEveryKey)
+{
+    int keys = 0;
+    for (int id = 10001; id <= 10175; ++id) {
+        if (CUpdaterLanguage::GetKeyOfId(id).empty())
+            continue;
+        ++keys;
+        EXPECT_FALSE(CUpdaterLanguage::GetEnglishText(id).empty()) << id;
+    }
+    EXPECT_EQ(keys, 164);
+
+    const struct { const char* key; const char* conversions; } kFormats[] = {
+        {"IDS_FULL_WELCOME_EXPLANATION", "%s"}, {"IDS_FULL_CHECKVERSION_EXPLANATION", "%s"},
+        {"IDS_FULL_DOWNLOAD_EXPLANATION", "%s"}, {"IDS_FULL_INSTALL_EXPLANATION", "%s"},
+        {"IDS_FULL_SELECTUPDATE_EXPLANATION", "%s"}, {"IDS_ERROR_FILENOTFOUND_MORE", "%s"},
+        {"IDS_ERROR_CLOSEAPP_EXPLANATION", "%s"}, {"IDS_ERROR_CLOSEAPP_MORE", "%s"},
+        {"IDS_ERROR_FILECORRUPT_MORE", "%s"}, {"IDS_ERROR_UNZIPFILE_MORE", "%s"},
+        {"IDS_INFORMATION_RESTARTSYSTEM_EXPLANATION", "%s"}, {"IDS_WARNING_REGISTER_EXPLANATION", "%s"},
+        {"IDS_FULL_FINISH_EXPLANATION", "%s%s"},
+        {"IDS_CONFIRMATION_STOPUPDATING_EXPLANATION", "%s%s%s"},
+        {"IDS_CONFIRMATION_DELETEFILE_EXPLANATION", "%s%s%s"},
+        {"IDS_CONFIRMATION_CLOSEAPPLICATION_EXPLANATION", "%s%s%s"},
+        {"IDS_CONFIRMATION_REGISTER_EXPLANATION", "%s%s%s"}, {"IDS_RESTORE_EXPLANATION", "%s%s%s"},
+        {"IDS_CONFIRMATION_CLOSEAPPLICATION_USER_EXPLANATION", "%s%s%s"},
+        {"IDS_CLOSEAPPLICATION_EXPLANATION", "%s%d%s"},
+        {"IDS_FULL_WELCOME_TITLE", ""}, {"IDS_FULL_INSTALL_SUBTITLE", ""}, {"IDS_FULL_ROLLBACK_EXPLANATION", ""},
+        {"IDS_ERROR_NODISKSPACE_MORE", ""}, {"IDS_ABOUT_TITLE", ""}, {"IDS_LOGVIEWER_TITLE", ""},
+    };
+    for (const auto& f : kFormats) {
+        int id = 0;
+        for (int i = 10001; i <= 10175 && id == 0; ++i)
+            if (CUpdaterLanguage::GetKeyOfId(i) == WideFromAscii(f.key))
+                id = i;
+        ASSERT_NE(id, 0) << f.key;
+        EXPECT_EQ(FormatConversions(CUpdaterLanguage::GetEnglishText(id)), f.conversions) << f.key;
+    }
+    // Texts that the Part gives word for word.
+    EXPECT_EQ(CUpdaterLanguage::GetEnglishText(10162), u"Auto-detect proxy settings (recommended)");
+    EXPECT_EQ(CUpdaterLanguage::GetEnglishText(10084), u"Authentication needed");
+    EXPECT_EQ(CUpdaterLanguage::GetEnglishText(10155), u"Updater - Restore");
 }

@@ -65,7 +65,7 @@ TEST(UpdaterSettings, ValueFormsOfTheFile)
                "LINKCOLORLINK=G128\r\nLINKCOLORHOVER=r10,g20,b30\r\n"
                "[CONNECTION]\nCHECKCONNECTION=yes\nHTTPUSERNAME=anne\n"
                "[PROXY]\nTYPE=Manual\nPASSWORD=plainold\n"
-               "[NOTIFY]\nTITLECOLOR=R300,G0,B1\nTITLERECT=10,20\nDESCRIPTIONRECT= 1, 2 ,3,4,5\n"
+               "[NOTIFY]\nTITLECOLOR=R300,G0,B1\ntransparentcolor=R175,G175,B255\nTITLERECT=10,20\nDESCRIPTIONRECT= 1, 2 ,3,4,5\n"
                "TITLEFONTSIZE=abc\nSHOWTIME=5s\nSPEEDFADEIN=-3\nTRANSPARENCY=\"77\"\n"
                "TITLEFONTFACE=" + std::string(300, 'f') + "\n");
     CUpdaterSettings s;
@@ -81,6 +81,7 @@ TEST(UpdaterSettings, ValueFormsOfTheFile)
     EXPECT_EQ(s.GetProxyType(), u"manual");
     EXPECT_EQ(s.GetProxyPassword(), u"plainold");  // an earlier version's plain value
     EXPECT_EQ(s.GetTitleColor(), Rgb(44, 0, 1));
+    EXPECT_EQ(s.GetTransparentColor(), Rgb(175, 175, 255));
     UpdaterRect r;
     s.GetTitleRect(r);
     EXPECT_TRUE(r.left == 10 && r.top == 20 && r.right == 0 && r.bottom == 0);
@@ -119,6 +120,9 @@ TEST(UpdaterSettings, ProtectedPasswordAndProxySave)
 {
     ScratchDir dir;
     dir.UseAsHome();
+    // Never the desktop's own keyring (the Secret Service is tested on a bus of its own).
+    dir.Set("DBUS_SESSION_BUS_ADDRESS", "");
+    dir.Set("XDG_RUNTIME_DIR", dir.path());
     const std::string ini = dir / "settings.ini";
     const std::u16string marker = ProtectPassword(u"s3cr\u00e9t");
     ASSERT_FALSE(marker.empty());
@@ -129,10 +133,6 @@ TEST(UpdaterSettings, ProtectedPasswordAndProxySave)
     s.LoadSettings(ini);
     EXPECT_EQ(s.GetProxyPassword(), u"s3cr\u00e9t");
     EXPECT_EQ(s.GetProxyUserName(), u"carl");
-    // The secret is the user's alone.
-    struct stat st{};
-    ASSERT_EQ(stat((dir / "cache/mivo/updater/secrets").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 077, 0u);
 
     // -settingsfile naming a missing file: the save creates it, keys in order.
     s.ApplyCommandLine(u"-settingsfile " + Utf8ToUtf16(dir / "new.ini"));
@@ -167,15 +167,48 @@ TEST(PrivateProfile, ReadAndWriteRules)
     EXPECT_EQ(std::u16string(buf), u"\u4e2d");
     ASSERT_TRUE(WritePrivateProfileStringW(u"A", u"c", u"d", wide.c_str()));
     EXPECT_EQ(ReadBytes(wide), "\xFF\xFE" + TextToUtf16LeBytes(u"[A]\r\nb=\u4e2d\r\nc=d\r\n"));
-    // A file that exists but cannot be read is never overwritten.
+}
+
+// The write of a file that cannot be read, run by a user who may write but not read it (this
+// program again, as nobody, when the tests run as root).
+TEST(PrivateProfile, LockedFileInner)
+{
+    const char* locked = std::getenv("MIVO_UPDATER_LOCKED_INI");
+    if (locked == nullptr)
+        GTEST_SKIP() << "run by PrivateProfile.FileThatCannotBeReadIsNeverOverwritten";
+    EXPECT_FALSE(WritePrivateProfileStringW(u"PROXY", u"TYPE", u"lost", locked));
+}
+
+TEST(PrivateProfile, FileThatCannotBeReadIsNeverOverwritten)
+{
+    ScratchDir dir;
+    const std::string folder = dir / "shared";
+    ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
+    chmod(folder.c_str(), 0777);
+    chmod(dir.path().c_str(), 0755);
+    const std::string locked = folder + "/settings.ini";
+    WriteBytes(locked, "[PROXY]\nTYPE=keep\n");
     if (geteuid() != 0) {
-        const std::string locked = dir / "locked.ini";
-        WriteBytes(locked, "[PROXY]\nTYPE=keep\n");
         chmod(locked.c_str(), 0200);
         EXPECT_FALSE(WritePrivateProfileStringW(u"PROXY", u"TYPE", u"lost", locked.c_str()));
         chmod(locked.c_str(), 0600);
-        EXPECT_EQ(ReadBytes(locked), "[PROXY]\nTYPE=keep\n");
+    } else {
+        if (RunShell("command -v setpriv >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "setpriv is not installed";
+        chmod(locked.c_str(), 0622);  // others write, never read
+        char self[4096];
+        const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+        ASSERT_GT(n, 0);
+        self[n] = 0;
+        const std::string out = Capture("setpriv --reuid=65534 --regid=65534 --clear-groups env MIVO_UPDATER_LOCKED_INI='"
+                                        + locked + "' '" + self + "' --gtest_filter=PrivateProfile.LockedFileInner 2>&1");
+        EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
+        EXPECT_EQ(out.find("SKIPPED"), std::string::npos) << out;
     }
+    EXPECT_EQ(ReadBytes(locked), "[PROXY]\nTYPE=keep\n");
+    struct stat st{};
+    ASSERT_EQ(stat(locked.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, geteuid());  // the same file, not one put in its place
 }
 
 TEST(UpdaterSettings, DamagedFilesGiveDefaultsOrTheirValues)

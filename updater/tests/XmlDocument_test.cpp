@@ -247,7 +247,9 @@ TEST(XmlDocument, DamagedInputNeverCrashes)
             CXmlDocument x;
             x.SetDoc(t);
             for (int step = 0; step < 12; ++step) {
-                switch (rng() % 6) {
+                switch (rng() % 8) {
+                case 6:
+                case 7: x.FindNode(step % 3 ? 0 : 32 | 8); x.GetData(); x.GetAttrib(u"version"); break;
                 case 0: x.FindElem(); break;
                 case 1: x.IntoElem(); break;
                 case 2: x.OutOfElem(); break;
@@ -268,4 +270,96 @@ TEST(XmlDocument, DamagedInputNeverCrashes)
     CXmlDocument x;
     EXPECT_FALSE(x.SetDoc(big));
     EXPECT_EQ(U8(x.GetResult()), "Element 'A' at offset 0 not ended");
+}
+
+// The cursor on nodes other than elements: every kind met in order, with its text, at the top
+// level and inside an element; a type mask passes over the others; the element searches go on
+// from the node.
+TEST(XmlDocument, CursorOnNodesOtherThanElements)
+{
+    CXmlDocument x;
+    x.SetDoc(u"<?xml version=\"1.0\" encoding='UTF-8'?>\r\n<!DOCTYPE r [<!ENTITY e \"x\">]>\r\n"
+             u"<r a=\"1\">t1 &amp; t2<!-- note --><![CDATA[a<b]]><?pi k='v'?><x/>tail</r>\r\n<!-- end -->");
+    ASSERT_TRUE(x.IsWellFormed()) << U8(x.GetResult());
+    using X = CXmlDocument;
+    const struct { int type; const char16_t* data; } kTop[] = {
+        {X::kProcessingInstruction, u"xml version=\"1.0\" encoding='UTF-8'"}, {X::kWhitespace, u"\r\n"},
+        {X::kDocType, u""}, {X::kWhitespace, u"\r\n"}, {X::kElement, u""}, {X::kWhitespace, u"\r\n"},
+        {X::kComment, u" end "},
+    };
+    for (const auto& n : kTop) {
+        ASSERT_TRUE(x.FindNode()) << n.type;
+        EXPECT_EQ(x.GetNodeType(), n.type);
+        if (n.type != X::kElement) {
+            EXPECT_EQ(x.GetData(), n.data) << n.type;
+        }
+        if (n.type == X::kProcessingInstruction) {
+            EXPECT_EQ(x.GetAttrib(u"version"), u"1.0");
+            EXPECT_EQ(x.GetAttrib(u"encoding"), u"UTF-8");
+            EXPECT_EQ(x.GetTagName(), u"");
+        }
+    }
+    EXPECT_FALSE(x.FindNode());
+    EXPECT_EQ(x.GetNodeType(), X::kComment);  // nothing moved
+
+    x.ResetMainPos();
+    ASSERT_TRUE(x.FindElem(u"r"));
+    const int r = x.GetCurrentPos();
+    ASSERT_TRUE(x.IntoElem());
+    const struct { int type; const char16_t* data; } kInside[] = {
+        {X::kText, u"t1 & t2"}, {X::kComment, u" note "}, {X::kCData, u"a<b"},
+        {X::kProcessingInstruction, u"pi k='v'"}, {X::kElement, u""}, {X::kText, u"tail"},
+    };
+    for (const auto& n : kInside) {
+        ASSERT_TRUE(x.FindNode()) << n.type;
+        EXPECT_EQ(x.GetNodeType(), n.type);
+        if (n.type == X::kElement) {
+            EXPECT_EQ(x.GetTagName(), u"x");
+        } else {
+            EXPECT_EQ(x.GetData(), n.data) << n.type;
+        }
+        if (n.type == X::kProcessingInstruction) {
+            EXPECT_EQ(x.GetAttrib(u"k"), u"v");
+        }
+        if (n.type == X::kCData) {
+            EXPECT_EQ(x.GetElemContent(), u"");
+            EXPECT_EQ(x.GetAttrib(u"a"), u"");
+        }
+    }
+    EXPECT_FALSE(x.FindNode());
+
+    // A mask, an edit before the node, and the element search going on after it.
+    x.ResetMainPos();
+    ASSERT_TRUE(x.FindNode(X::kComment | X::kCData));
+    EXPECT_EQ(x.GetData(), u" note ");
+    ASSERT_TRUE(x.SetAttrib(r, u"added", u"a longer value"));
+    EXPECT_EQ(x.GetData(), u" note ");
+    ASSERT_TRUE(x.FindNode(X::kComment | X::kCData));
+    EXPECT_EQ(x.GetData(), u"a<b");
+    ASSERT_TRUE(x.FindElem(u"x"));
+    ASSERT_TRUE(x.FindNode(X::kText));
+    EXPECT_EQ(x.GetData(), u"tail");
+    x.ResetMainPos();
+    ASSERT_TRUE(x.FindNode(X::kText));
+    ASSERT_TRUE(x.FindElem());
+    EXPECT_EQ(x.GetTagName(), u"x");
+    ASSERT_TRUE(x.OutOfElem());
+    EXPECT_EQ(x.GetAttrib(u"added"), u"a longer value");
+
+    // An end tag that matches nothing gives its name; reading the nodes leaves the first error.
+    CXmlDocument bad;
+    bad.SetDoc(u"<r><a></b></a></r><!-- c");
+    const std::u16string error = bad.GetResult();
+    ASSERT_FALSE(error.empty());
+    ASSERT_TRUE(bad.FindElem(u"r") && bad.IntoElem() && bad.FindElem(u"a") && bad.IntoElem());
+    ASSERT_TRUE(bad.FindNode());
+    EXPECT_EQ(bad.GetNodeType(), X::kLoneEndTag);
+    EXPECT_EQ(bad.GetData(), u"b");
+    EXPECT_FALSE(bad.FindNode());
+    ASSERT_TRUE(bad.OutOfElem() && bad.OutOfElem());
+    ASSERT_TRUE(bad.FindNode());
+    EXPECT_EQ(bad.GetNodeType(), X::kComment);
+    EXPECT_EQ(bad.GetData(), u" c");  // unterminated: to the text's end
+    EXPECT_FALSE(bad.FindNode());
+    EXPECT_EQ(bad.GetResult(), error);
 }
