@@ -1,6 +1,6 @@
 // Blocks: templates of literal text and bracketed groups naming output variables,
 // the modal rules, and the number formatter behind them.
-#include "pp_host/PpInterface.h"
+#include "pp_host/BlocCache.h"
 
 #include <algorithm>
 #include <charconv>
@@ -15,15 +15,83 @@
 
 namespace {
 
-// x with its sign always and ten decimals ("%+.10f"), whatever the numeric locale.
-std::string SignedFixed(double x)
+// The digits of 10^n for n from 0 to 22, exact as doubles (and as pow gives them).
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// RoundTo with the power of ten from the table where it is exact.
+double RoundToDecimals(double x, int n)
 {
-    char buf[400];
-    const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, 10);
-    std::string s = r.ec == std::errc() ? std::string(buf, r.ptr) : std::string("0.0000000000");
-    if (s.empty() || s[0] != '-')
-        s.insert(0, 1, '+');
-    return s;
+    if (n < 0 || n > 22)
+        return RoundTo(x, n);
+    const double f = kPowersOfTen[n];
+    if (x < 0.0)
+        return std::ceil(x * f - 0.5) / f;
+    return std::floor(x * f + 0.5) / f;
+}
+
+} // namespace
+
+size_t PpFixedTenDecimals(double x, char* buf)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    const bool negative = (bits >> 63) != 0;
+    const int exponent = static_cast<int>((bits >> 52) & 0x7ff);
+    const uint64_t fraction = bits & ((uint64_t(1) << 52) - 1);
+    // x = m 2^-shift exactly; at and beyond 2^52, and for infinities and NaN, to_chars.
+    uint64_t m = exponent == 0 ? fraction : fraction | (uint64_t(1) << 52);
+    const int shift = exponent == 0 ? 1074 : 1075 - exponent;
+    if (exponent == 0x7ff || shift <= 0) {
+        const auto r = std::to_chars(buf, buf + 400, x, std::chars_format::fixed, 10);
+        return r.ec == std::errc() ? static_cast<size_t>(r.ptr - buf) : 0;
+    }
+    // q = x 10^10 rounded half to even, as the fixed conversion does.
+    const unsigned __int128 p = static_cast<unsigned __int128>(m) * 10000000000ULL;
+    unsigned __int128 q = 0;
+    if (shift < 128) {
+        q = p >> shift;
+        const unsigned __int128 rest = p - (q << shift);
+        const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+        if (rest > half || (rest == half && (q & 1) != 0))
+            ++q;
+    }
+    uint64_t whole = static_cast<uint64_t>(q / 10000000000ULL);
+    uint64_t decimals = static_cast<uint64_t>(q % 10000000000ULL);
+    char* o = buf;
+    if (negative)
+        *o++ = '-';
+    char digits[24];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
+    while (n > 0)
+        *o++ = digits[--n];
+    *o++ = '.';
+    for (int i = 9; i >= 0; --i) {
+        o[i] = static_cast<char>('0' + decimals % 10);
+        decimals /= 10;
+    }
+    o += 10;
+    return static_cast<size_t>(o - buf);
+}
+
+namespace {
+
+// x with its sign always and ten decimals ("%+.10f"), whatever the numeric locale.
+void SignedFixed(double x, std::string& s)
+{
+    char buf[401];
+    buf[0] = '+';
+    const size_t n = PpFixedTenDecimals(x, buf + 1);
+    if (n == 0)
+        s.assign("+0.0000000000");
+    else if (buf[1] == '-')
+        s.assign(buf + 1, n);
+    else
+        s.assign(buf, n + 1);
 }
 
 int ClampChar(long long n) { return static_cast<int>(std::clamp<long long>(n, -128, 127)); }
@@ -40,7 +108,7 @@ BYTE FormatReal(double x, std::string& s, char totalDigits, char decimals, const
         x = -x;
     else if (signMode == '0')
         x = std::fabs(x);
-    s = SignedFixed(x);
+    SignedFixed(x, s);
 
     const int d = decimals;
     int total = totalDigits;
@@ -75,7 +143,7 @@ BYTE FormatReal(double x, std::string& s, char totalDigits, char decimals, const
         } else if (p >= 0 && p > budget) {
             if (droppedDigits && s.find_first_not_of('0', 1) < static_cast<size_t>(p))
                 *droppedDigits = true;
-            s = s.substr(0, 1) + s.substr(static_cast<size_t>(p));
+            s.erase(1, static_cast<size_t>(p - 1));
         }
     }
 
@@ -112,13 +180,7 @@ BYTE FormatReal(double x, std::string& s, char totalDigits, char decimals, const
     return flag;
 }
 
-struct Piece {
-    std::string text;
-    bool group = false;
-    int marks = 0;      // 1 per "#", 2 per "!"
-    VARPP* var = nullptr;
-    bool lostDigits = false;
-};
+using Piece = CPp::BlocCache::Piece;
 
 // Literal pieces after which the rest of a template is dropped.
 constexpr size_t MaxPiecesBeforeCut = 49;
@@ -143,17 +205,18 @@ void CPp::Set_Word_Spacing(int on, const char* separator)
         Word_Separator[0] = separator[0];
 }
 
-BYTE CPp::Format_Bloc_Gene(CString tmpl, char* out, int outSize, CString* detail)
-{
-    if (out && outSize > 0)
-        out[0] = 0;
-    const std::string& t = tmpl.str();
+namespace {
 
-    std::vector<Piece> pieces;
+// The pieces of a template: literal text and bracketed groups, each group's marks and
+// variable; the name of a group no variable answers is its text.
+template <class Find>
+void ReadTemplate(std::string_view t, std::vector<Piece>& pieces, Find find)
+{
+    pieces.clear();
     size_t pos = 0;
     while (pos < t.size()) {
         const size_t open = t.find('[', pos);
-        if (open == std::string::npos) {
+        if (open == std::string_view::npos) {
             pieces.push_back({t.substr(pos)});
             break;
         }
@@ -163,12 +226,12 @@ BYTE CPp::Format_Bloc_Gene(CString tmpl, char* out, int outSize, CString* detail
                 break;
         }
         const size_t close = t.find(']', open + 1);
-        if (close == std::string::npos) {
+        if (close == std::string_view::npos) {
             // A "[" without its "]" stays as text.
             pieces.push_back({t.substr(open)});
             break;
         }
-        std::string name = t.substr(open + 1, close - open - 1);
+        std::string_view name = t.substr(open + 1, close - open - 1);
         pos = close + 1;
 
         Piece piece;
@@ -178,49 +241,110 @@ BYTE CPp::Format_Bloc_Gene(CString tmpl, char* out, int outSize, CString* detail
             piece.marks += name[m] == '#' ? 1 : 2;
             ++m;
         }
-        name.erase(0, m);
-        const int index = FindVar(CString(name));
-        if (index < 0) {
+        name.remove_prefix(m);
+        piece.var = find(name);
+        if (!piece.var)
             piece.text = name;
+        pieces.push_back(piece);
+    }
+}
+
+} // namespace
+
+BYTE CPp::Format_Bloc_Gene(std::string_view t, char* out, int outSize, CString* detail)
+{
+    if (out && outSize > 0)
+        out[0] = 0;
+    if (!Bloc_Cache)
+        Bloc_Cache = new BlocCache;
+    BlocCache& cache = *Bloc_Cache;
+    auto find = [this](std::string_view name) {
+        const int index = FindVar(name);
+        return index < 0 ? nullptr : Var_Table[index];
+    };
+
+    // The template's pieces: stored from its second use on.
+    const std::vector<Piece>* read = nullptr;
+    const auto known = cache.templates.find(t);
+    if (known != cache.templates.end()) {
+        read = &known->second;
+    } else {
+        const uint64_t h = BlocCache::Hash{}(t) | 1;
+        uint64_t& slot = cache.seen[h % BlocCache::SeenSlots];
+        if (slot == h) {
+            if (cache.templates.size() >= 4096)
+                cache.templates.clear();
+            const auto added = cache.templates.emplace(std::string(t), std::vector<Piece>());
+            ReadTemplate(added.first->first, added.first->second, find);
+            read = &added.first->second;
         } else {
-            VARPP* v = Var_Table[index];
-            piece.var = v;
-            if (v->Is_Text) {
-                const CString& text = *static_cast<const CString*>(v->Value_Ptr);
-                if (!text.IsEmpty())
-                    piece.text = (v->Word + text + v->Suffix).str();
-            } else {
-                const double value = *static_cast<const double*>(v->Value_Ptr);
-                const int d = v->Decimals == -1 ? 0 : v->Decimals;
-                const double rounded = RoundTo(value * v->Scale, d);
-                std::string number;
-                if (v->Total_Digits > 0)
-                    FormatReal(rounded, number, v->Total_Digits, v->Decimals, v->Zero_Text, v->Lead_Zeros,
-                               v->Trail_Zeros, v->Sign_Mode, v->Decimal_Char, v->Decim_Forced, &piece.lostDigits);
-                piece.text = v->Word.str() + number + v->Suffix.str();
-                v->Last_Value = value;
-            }
+            slot = h;
+            ReadTemplate(t, cache.pieces, find);
+            read = &cache.pieces;
         }
-        pieces.push_back(std::move(piece));
+    }
+    const std::vector<Piece>& pieces = *read;
+    const size_t count = pieces.size();
+    if (cache.texts.size() < count)
+        cache.texts.resize(count);
+    cache.lost.assign(count, 0);
+    cache.written.assign(count, 0);
+
+    // Each piece's text now: literal, unknown name, a text variable's word, text and
+    // suffix (nothing when the text is empty), or a number's word, digits and suffix.
+    for (size_t i = 0; i < count; ++i) {
+        const Piece& p = pieces[i];
+        std::string& text = cache.texts[i];
+        VARPP* v = p.var;
+        if (!v) {
+            text.assign(p.text);
+            continue;
+        }
+        text.clear();
+        if (v->Is_Text) {
+            const CString& value = *static_cast<const CString*>(v->Value_Ptr);
+            if (!value.IsEmpty()) {
+                text.assign(v->Word.str());
+                text += value.str();
+                text += v->Suffix.str();
+            }
+        } else {
+            const double value = *static_cast<const double*>(v->Value_Ptr);
+            const int d = v->Decimals == -1 ? 0 : v->Decimals;
+            const double rounded = RoundToDecimals(value * v->Scale, d);
+            cache.number.clear();
+            bool lost = false;
+            if (v->Total_Digits > 0)
+                FormatReal(rounded, cache.number, v->Total_Digits, v->Decimals, v->Zero_Text, v->Lead_Zeros,
+                           v->Trail_Zeros, v->Sign_Mode, v->Decimal_Char, v->Decim_Forced, &lost);
+            cache.lost[i] = lost;
+            text.assign(v->Word.str());
+            text += cache.number;
+            text += v->Suffix.str();
+            v->Last_Value = value;
+        }
     }
 
     // A number that lost integer digits is wrong whether it is written or not: left
     // out as unchanged, it would hide a real change of value.
-    for (const Piece& p : pieces) {
-        if (p.lostDigits) {
+    for (size_t i = 0; i < count; ++i) {
+        if (cache.lost[i]) {
             if (detail) {
-                const double value = *static_cast<const double*>(p.var->Value_Ptr);
+                const VARPP* v = pieces[i].var;
+                const double value = *static_cast<const double*>(v->Value_Ptr);
                 detail->Format("La valeur %.10g de la variable \"%s\" a trop de chiffres pour son format (%s) : "
                                "le bloc n'est pas \xE9" "crit et le programme est incomplet.",
-                               value, p.var->Name.GetString(), p.text.c_str());
+                               value, v->Name.GetString(), cache.texts[i].c_str());
             }
             return 2;
         }
     }
 
     bool write = false;
-    for (const Piece& p : pieces) {
-        if (!p.var || p.marks == 1 || (p.marks == 0 && !p.text.empty() && p.text != p.var->Last_Text.str())) {
+    for (size_t i = 0; i < count; ++i) {
+        const Piece& p = pieces[i];
+        const std::string& text = cache.texts[i];
+        if (!p.var || p.marks == 1 || (p.marks == 0 && !text.empty() && text != p.var->Last_Text.str())) {
             write = true;
             break;
         }
@@ -228,22 +352,27 @@ BYTE CPp::Format_Bloc_Gene(CString tmpl, char* out, int outSize, CString* detail
     if (!write)
         return 0;
 
-    // Last texts change as the pieces are written (a variable named twice is written
-    // once); they are put back when the block cannot be written.
-    std::vector<std::pair<VARPP*, CString>> previous;
-    std::string o;
-    for (const Piece& p : pieces) {
-        if (p.text.empty())
+    // A variable named twice is written once: its last text is the one this block wrote
+    // before, if any. Last texts change only when the block is written.
+    auto lastText = [&](size_t i) -> const std::string& {
+        for (size_t k = i; k-- > 0;)
+            if (cache.written[k] && pieces[k].var == pieces[i].var)
+                return cache.texts[k];
+        return pieces[i].var->Last_Text.str();
+    };
+    std::string& o = cache.out;
+    o.clear();
+    for (size_t i = 0; i < count; ++i) {
+        const Piece& p = pieces[i];
+        const std::string& text = cache.texts[i];
+        if (text.empty())
             continue;
-        if (p.var && (p.marks == 0 || p.marks == 2) && p.text == p.var->Last_Text.str())
+        if (p.var && (p.marks == 0 || p.marks == 2) && text == lastText(i))
             continue;
-        if (Word_Spacing_On != 0 && !o.empty())
-            o += Word_Separator[0] ? std::string(1, Word_Separator[0]) : std::string();
-        o += p.text;
-        if (p.var) {
-            previous.emplace_back(p.var, p.var->Last_Text);
-            p.var->Last_Text = p.text;
-        }
+        if (Word_Spacing_On != 0 && !o.empty() && Word_Separator[0])
+            o += Word_Separator[0];
+        o += text;
+        cache.written[i] = 1;
     }
 
     if (!out || outSize <= 0 || o.size() > static_cast<size_t>(outSize - 1)) {
@@ -251,21 +380,34 @@ BYTE CPp::Format_Bloc_Gene(CString tmpl, char* out, int outSize, CString* detail
             detail->Format("Bloc trop long (%d caract\xE8res, %d au plus) : il n'est pas \xE9"
                            "crit et le programme est incomplet.\n%.60s...",
                            static_cast<int>(o.size()), outSize > 0 ? outSize - 1 : 0, o.c_str());
-        for (auto it = previous.rbegin(); it != previous.rend(); ++it)
-            it->first->Last_Text = it->second;
         return 1;
     }
+    for (size_t i = 0; i < count; ++i)
+        if (cache.written[i] && pieces[i].var)
+            pieces[i].var->Last_Text = cache.texts[i];
     std::memcpy(out, o.data(), o.size());
     out[o.size()] = 0;
     return 0;
 }
 
-BYTE CPp::Format_Bloc(CString tmpl)
+BYTE CPp::Format_Bloc(const char* tmpl)
 {
     CString detail;
-    if (Format_Bloc_Gene(tmpl, Bloc, sizeof Bloc, &detail) == 0)
+    if (Format_Bloc_Gene(tmpl ? std::string_view(tmpl) : std::string_view(), Bloc, sizeof Bloc, &detail) == 0)
         return 0;
     // One message for the first failure of a run: later ones give their code only.
+    if (!Bloc_Failure_Shown) {
+        Bloc_Failure_Shown = true;
+        AfxMessageBox(detail, MB_OK | MB_ICONEXCLAMATION);
+    }
+    return 1;
+}
+
+BYTE CPp::Format_Bloc(const CString& tmpl)
+{
+    CString detail;
+    if (Format_Bloc_Gene(tmpl.str(), Bloc, sizeof Bloc, &detail) == 0)
+        return 0;
     if (!Bloc_Failure_Shown) {
         Bloc_Failure_Shown = true;
         AfxMessageBox(detail, MB_OK | MB_ICONEXCLAMATION);

@@ -1,0 +1,58 @@
+// The host's memory of block templates: each template read once into its pieces (literal
+// text, groups with their marks and variables), and the variables by name. Both hold
+// variable addresses and are dropped whenever the table of variables changes.
+#pragma once
+
+#include "pp_host/PpInterface.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+struct CPp::BlocCache {
+    struct Piece {
+        std::string_view text;  // literal text, or the name of a group no variable answers
+        bool group = false;
+        int marks = 0;          // 1 per "#", 2 per "!"
+        VARPP* var = nullptr;
+    };
+
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+
+    // Templates by their text; the pieces' texts point into the keys.
+    std::unordered_map<std::string, std::vector<Piece>, Hash, std::equal_to<>> templates;
+    // A template is kept from its second use on: a block text made once (a numbered line)
+    // is read without being stored. One hash a slot.
+    static constexpr size_t SeenSlots = 1024;
+    uint64_t seen[SeenSlots] = {};
+    // The table's first index of each name.
+    std::unordered_map<std::string, int, Hash, std::equal_to<>> names;
+    bool namesBuilt = false;
+
+    // Scratch of one block, kept to save allocations.
+    std::vector<Piece> pieces;
+    std::vector<std::string> texts;
+    std::vector<char> lost;
+    std::vector<char> written;
+    std::string number;
+    std::string out;
+
+    void Drop()
+    {
+        templates.clear();
+        names.clear();
+        namesBuilt = false;
+        for (uint64_t& s : seen)
+            s = 0;
+    }
+};
+
+// x with ten decimals as std::to_chars writes it in fixed notation (its sign only when
+// negative, rounded half to even), without the general conversion for |x| below 2^52.
+// buf holds 400 characters; the length written.
+size_t PpFixedTenDecimals(double x, char* buf);
