@@ -56,8 +56,15 @@ size_t PpFixedTenDecimals(double x, char* buf)
         if (rest > half || (rest == half && (q & 1) != 0))
             ++q;
     }
-    uint64_t whole = static_cast<uint64_t>(q / 10000000000ULL);
-    uint64_t decimals = static_cast<uint64_t>(q % 10000000000ULL);
+    uint64_t whole, decimals;
+    if ((q >> 64) == 0) {
+        const uint64_t q64 = static_cast<uint64_t>(q);
+        whole = q64 / 10000000000ULL;
+        decimals = q64 % 10000000000ULL;
+    } else {
+        whole = static_cast<uint64_t>(q / 10000000000ULL);
+        decimals = static_cast<uint64_t>(q % 10000000000ULL);
+    }
     char* o = buf;
     if (negative)
         *o++ = '-';
@@ -80,25 +87,58 @@ size_t PpFixedTenDecimals(double x, char* buf)
 
 namespace {
 
+// A short text edited in place, with the string operations the formatter needs.
+struct NumberText {
+    char b[512];
+    size_t n = 0;
+
+    size_t Find(char c) const
+    {
+        const void* at = std::memchr(b, c, n);
+        return at ? static_cast<size_t>(static_cast<const char*>(at) - b) : std::string::npos;
+    }
+    void Insert(size_t at, size_t count, char c)
+    {
+        std::memmove(b + at + count, b + at, n - at);
+        std::memset(b + at, c, count);
+        n += count;
+    }
+    void Erase(size_t at, size_t count = std::string::npos)
+    {
+        if (at >= n)
+            return;
+        count = std::min(count, n - at);
+        std::memmove(b + at, b + at + count, n - at - count);
+        n -= count;
+    }
+    void Append(size_t count, char c)
+    {
+        std::memset(b + n, c, count);
+        n += count;
+    }
+};
+
 // x with its sign always and ten decimals ("%+.10f"), whatever the numeric locale.
-void SignedFixed(double x, std::string& s)
+void SignedFixed(double x, NumberText& s)
 {
-    char buf[401];
-    buf[0] = '+';
-    const size_t n = PpFixedTenDecimals(x, buf + 1);
-    if (n == 0)
-        s.assign("+0.0000000000");
-    else if (buf[1] == '-')
-        s.assign(buf + 1, n);
-    else
-        s.assign(buf, n + 1);
+    s.b[0] = '+';
+    const size_t n = PpFixedTenDecimals(x, s.b + 1);
+    if (n == 0) {
+        std::memcpy(s.b, "+0.0000000000", 13);
+        s.n = 13;
+    } else if (s.b[1] == '-') {
+        std::memmove(s.b, s.b + 1, n);
+        s.n = n;
+    } else {
+        s.n = n + 1;
+    }
 }
 
 int ClampChar(long long n) { return static_cast<int>(std::clamp<long long>(n, -128, 127)); }
 
 // The number formatter. droppedDigits tells whether the leading-zero step removed
 // integer digits other than zeros, that is whether the text lost part of the value.
-BYTE FormatReal(double x, std::string& s, char totalDigits, char decimals, const CString& zeroText, char leadZeros,
+BYTE FormatReal(double x, std::string& out, char totalDigits, char decimals, const CString& zeroText, char leadZeros,
                 char trailZeros, char signMode, char decimalChar, char decimForced, bool* droppedDigits)
 {
     BYTE flag = 0;
@@ -108,6 +148,7 @@ BYTE FormatReal(double x, std::string& s, char totalDigits, char decimals, const
         x = -x;
     else if (signMode == '0')
         x = std::fabs(x);
+    NumberText s;
     SignedFixed(x, s);
 
     const int d = decimals;
@@ -126,57 +167,67 @@ BYTE FormatReal(double x, std::string& s, char totalDigits, char decimals, const
     else if (c != 0)
         budget -= 1;
 
-    size_t pointPos = s.find('.');
+    size_t pointPos = s.Find('.');
     int p = pointPos == std::string::npos ? -1 : static_cast<int>(pointPos);
     if (p >= 0 && p - 1 > budget && std::fabs(x) > 1.0 && budget != 0)
         flag = 1;
 
     if (x == 0.0 && zeroText != PP_ZERO_AS_NUMBER) {
-        s = zeroText.str();
+        out = zeroText.str();
         return flag;
     }
 
     if (leadZeros == 'Y') {
         budget += 1;
         if (p >= 0 && p < budget) {
-            s.insert(1, static_cast<size_t>(budget - p), '0');
+            s.Insert(1, static_cast<size_t>(budget - p), '0');
         } else if (p >= 0 && p > budget) {
-            if (droppedDigits && s.find_first_not_of('0', 1) < static_cast<size_t>(p))
-                *droppedDigits = true;
-            s.erase(1, static_cast<size_t>(p - 1));
+            if (droppedDigits) {
+                for (int i = 1; i < p; ++i)
+                    if (s.b[i] != '0') {
+                        *droppedDigits = true;
+                        break;
+                    }
+            }
+            s.Erase(1, static_cast<size_t>(p - 1));
         }
     }
 
     if (trailZeros == 'Y') {
-        if (static_cast<int>(s.size()) < total)
-            s.append(static_cast<size_t>(total) - s.size(), '0');
+        if (static_cast<int>(s.n) < total)
+            s.Append(static_cast<size_t>(total) - s.n, '0');
     } else {
-        const size_t last = s.find_last_not_of('0');
-        s.erase(last == std::string::npos ? 0 : last + 1);
+        size_t end = s.n;
+        while (end > 0 && s.b[end - 1] == '0')
+            --end;
+        s.n = end;
     }
 
-    if (signMode != '+' && signMode != '-' && x >= 0.0 && !s.empty())
-        s.erase(0, 1);
+    if (signMode != '+' && signMode != '-' && x >= 0.0 && s.n > 0)
+        s.Erase(0, 1);
 
-    pointPos = s.find('.');
+    pointPos = s.Find('.');
     if (pointPos != std::string::npos) {
         p = static_cast<int>(pointPos);
-        const long long keep = std::clamp<long long>(static_cast<long long>(p) + d + 1, 0, static_cast<long long>(s.size()));
-        s.erase(static_cast<size_t>(keep));
-        if (p > 0 && static_cast<size_t>(p) < s.size() && s[static_cast<size_t>(p)] == '.') {
-            if (static_cast<size_t>(p) == s.size() - 1 && decimForced == 0) {
-                s.erase(static_cast<size_t>(p));
+        const long long keep = std::clamp<long long>(static_cast<long long>(p) + d + 1, 0, static_cast<long long>(s.n));
+        s.n = static_cast<size_t>(keep);
+        if (p > 0 && static_cast<size_t>(p) < s.n && s.b[p] == '.') {
+            if (static_cast<size_t>(p) == s.n - 1 && decimForced == 0) {
+                s.n = static_cast<size_t>(p);
             } else if (c != 0) {
-                s[static_cast<size_t>(p)] = c;
+                s.b[p] = c;
             } else {
-                s.erase(static_cast<size_t>(p), 1);
+                s.Erase(static_cast<size_t>(p), 1);
                 if (leadZeros != 'Y') {
-                    const size_t first = s.find_first_not_of('0');
-                    s.erase(0, first == std::string::npos ? s.size() : first);
+                    size_t first = 0;
+                    while (first < s.n && s.b[first] == '0')
+                        ++first;
+                    s.Erase(0, first);
                 }
             }
         }
     }
+    out.assign(s.b, s.n);
     return flag;
 }
 
@@ -263,25 +314,24 @@ BYTE CPp::Format_Bloc_Gene(std::string_view t, char* out, int outSize, CString* 
         return index < 0 ? nullptr : Var_Table[index];
     };
 
-    // The template's pieces: stored from its second use on.
+    // The template's pieces: stored from its second use in a row of its slot on (a template
+    // whose slot another took meanwhile is read again once).
     const std::vector<Piece>* read = nullptr;
-    const auto known = cache.templates.find(t);
-    if (known != cache.templates.end()) {
-        read = &known->second;
-    } else {
-        const uint64_t h = BlocCache::Hash{}(t) | 1;
-        uint64_t& slot = cache.seen[h % BlocCache::SeenSlots];
-        if (slot == h) {
+    const uint64_t h = BlocCache::Hash{}(t) | 1;
+    uint64_t& slot = cache.seen[h % BlocCache::SeenSlots];
+    if (slot == h) {
+        auto known = cache.templates.find(t);
+        if (known == cache.templates.end()) {
             if (cache.templates.size() >= 4096)
                 cache.templates.clear();
-            const auto added = cache.templates.emplace(std::string(t), std::vector<Piece>());
-            ReadTemplate(added.first->first, added.first->second, find);
-            read = &added.first->second;
-        } else {
-            slot = h;
-            ReadTemplate(t, cache.pieces, find);
-            read = &cache.pieces;
+            known = cache.templates.emplace(std::string(t), std::vector<Piece>()).first;
+            ReadTemplate(known->first, known->second, find);
         }
+        read = &known->second;
+    } else {
+        slot = h;
+        ReadTemplate(t, cache.pieces, find);
+        read = &cache.pieces;
     }
     const std::vector<Piece>& pieces = *read;
     const size_t count = pieces.size();

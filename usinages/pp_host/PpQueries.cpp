@@ -131,6 +131,19 @@ void CPp::ConvertXyzIjk2XyzA1A2(double x, double y, double z, double i, double j
 
 // ---------------------------------------------------------------- elements
 
+namespace {
+
+// The element as a shape, and as a technology record (the only class of type 5), without the
+// run-time type search.
+CGeometrie* AsShape(CGraphicElem* e) { return e ? e->AsGeometrie() : nullptr; }
+
+const CTech_infos_type* AsTech(CGraphicElem* e)
+{
+    return e && e->GetType() == PP_ELEM_TECH ? static_cast<const CTech_infos_type*>(e) : nullptr;
+}
+
+} // namespace
+
 CGraphicElem* CPp::Get_Elem_By_Num(unsigned int n)
 {
     CPpDocument* doc = DocOf(*this);
@@ -161,14 +174,13 @@ namespace {
 // The arc part of a record: centre, radius with the given sign, angles and sweep.
 void FillArcArea(CPp& pp, CArc_type* arc, bool signOfElement, PP_Mivo_ELEMENT_INFOS* rec)
 {
-    CGeometrie* copy = arc->Duplicate();
-    CArc_type* moved = static_cast<CArc_type*>(copy);
-    moved->Transform(pp.GlobMat);
-    moved->Update();
-    const double r = std::fabs(moved->GetRadius());
-    const double signSource = signOfElement ? arc->GetRadius() : moved->GetRadius();
+    CArc_type moved;
+    moved.Copy(*arc);
+    moved.Transform(pp.GlobMat);
+    moved.Update();
+    const double r = std::fabs(moved.GetRadius());
+    const double signSource = signOfElement ? arc->GetRadius() : moved.GetRadius();
     rec->Arc.Radius = signSource < 0.0 ? -r : r;
-    delete copy;
     CVector c;
     arc->GetCenter(c.x, c.y, c.z);
     CVector centre;
@@ -270,7 +282,7 @@ BYTE CPp::Get_Elem(unsigned int n, PP_Mivo_ELEMENT_INFOS* rec)
 {
     if (!DocOf(*this) || !rec)
         return 1;
-    CGeometrie* g = dynamic_cast<CGeometrie*>(Get_Elem_By_Num(n));
+    CGeometrie* g = AsShape(Get_Elem_By_Num(n));
     if (!g)
         return 1;
     FillEnds(*this, g, rec);
@@ -368,7 +380,7 @@ void CPp::Elem_Compute_Points(unsigned int n, PP_Mivo_ELEMENT_INFOS* rec, unsign
 {
     if (!rec || !DocOf(*this) || !Usi)
         return;
-    CGeometrie* g = dynamic_cast<CGeometrie*>(Get_Elem_By_Num(n));
+    CGeometrie* g = AsShape(Get_Elem_By_Num(n));
     if (!g)
         return;
     const bool byDefault = m < 3;
@@ -561,7 +573,7 @@ BYTE CPp::Get_Part_Profile_Elem(unsigned int n, PP_Mivo_ELEMENT_INFOS* rec)
     if (n >= Get_Part_Profile_Count() || !rec)
         return 0;
     CGrElemTree* list = static_cast<const COneUsinage*>(Usi)->partProfilePath;
-    CGeometrie* g = dynamic_cast<CGeometrie*>(list->GetAt(list->FindIndex(static_cast<int>(n))));
+    CGeometrie* g = AsShape(list->GetAt(list->FindIndex(static_cast<int>(n))));
     if (!g)
         return 0;
     FillEnds(*this, g, rec);
@@ -638,7 +650,7 @@ BYTE CPp::GetRotAngles(int n, double* value, double* x, double* y, double* z)
         COneUsinage* op = list->GetPrev(pos);
         CGrElemTree* path = op ? op->path : nullptr;
         for (POSITION e = path ? path->GetHeadPosition() : nullptr; e;) {
-            const CTech_infos_type* tech = dynamic_cast<const CTech_infos_type*>(path->GetNext(e));
+            const CTech_infos_type* tech = AsTech(path->GetNext(e));
             if (!tech || tech->GetKind() != TECH_ROT_TABLES)
                 continue;
             const CVector& p = tech->GetPosition();
@@ -797,7 +809,7 @@ BYTE CPp::GetCycleFeedList(int n, float** feeds, int* count)
     std::vector<float> list;
     for (CGrElemTree* tree : {op->path, op->secondPath == op->path ? nullptr : op->secondPath}) {
         for (POSITION pos = tree ? tree->GetHeadPosition() : nullptr; pos;) {
-            const CTech_infos_type* tech = dynamic_cast<const CTech_infos_type*>(tree->GetNext(pos));
+            const CTech_infos_type* tech = AsTech(tree->GetNext(pos));
             if (!tech || tech->GetKind() != TECH_FEED)
                 continue;
             double v = tech->GetValue();
@@ -852,7 +864,7 @@ const CTech_infos_type* FirstRecord(const COneUsinage* op, Test test)
         return nullptr;
     for (CGrElemTree* tree : {op->path, op->secondPath}) {
         for (POSITION pos = tree ? tree->GetHeadPosition() : nullptr; pos;) {
-            const CTech_infos_type* tech = dynamic_cast<const CTech_infos_type*>(tree->GetNext(pos));
+            const CTech_infos_type* tech = AsTech(tree->GetNext(pos));
             if (tech && test(tech->GetKind()))
                 return tech;
         }
