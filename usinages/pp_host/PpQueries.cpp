@@ -21,6 +21,8 @@
 #include "geometry/Spline_type.h"
 #include "geometry/Tech_infos_type.h"
 #include "operations/OneUsinage.h"
+#include "geometry/Predicates.h"
+#include "pp_host/MovedArc.h"
 #include "pp_host/PpDocument.h"
 #include "pp_host/PpRun.h"
 #include "tools/Tool.h"
@@ -171,16 +173,46 @@ CGraphicElem* CPp::Get_Elem_By_Num(unsigned int n)
 
 namespace {
 
+} // namespace
+
+bool PpMovedArcRadius(const CArc_type& arc, const CMatrix44& m, double* radius)
+{
+    // A copy moved by m takes its centre from its three moved points when they have one: the
+    // radius is the moved start's distance to it. Full circles keep a centre of their own.
+    if (arc.IsFullCircle())
+        return false;
+    CVector s, mid, e;
+    CArc_type& a = const_cast<CArc_type&>(arc);
+    a.GetStartPoint(s.x, s.y, s.z);
+    a.GetMiddlePoint(mid.x, mid.y, mid.z);
+    a.GetEndPoint(e.x, e.y, e.z);
+    s.Transform(m);
+    mid.Transform(m);
+    e.Transform(m);
+    CVector c;
+    if (!CircleCentre3P(s, mid, e, &c) || !std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z))
+        return false;
+    *radius = s.Dist(c);
+    return true;
+}
+
+namespace {
+
 // The arc part of a record: centre, radius with the given sign, angles and sweep.
 void FillArcArea(CPp& pp, CArc_type* arc, bool signOfElement, PP_Mivo_ELEMENT_INFOS* rec)
 {
-    CArc_type moved;
-    moved.Copy(*arc);
-    moved.Transform(pp.GlobMat);
-    moved.Update();
-    const double r = std::fabs(moved.GetRadius());
-    const double signSource = signOfElement ? arc->GetRadius() : moved.GetRadius();
-    rec->Arc.Radius = signSource < 0.0 ? -r : r;
+    double r = 0.0;
+    if (signOfElement && PpMovedArcRadius(*arc, pp.GlobMat, &r)) {
+        rec->Arc.Radius = arc->GetRadius() < 0.0 ? -r : r;
+    } else {
+        CArc_type moved;
+        moved.Copy(*arc);
+        moved.Transform(pp.GlobMat);
+        moved.Update();
+        r = std::fabs(moved.GetRadius());
+        const double signSource = signOfElement ? arc->GetRadius() : moved.GetRadius();
+        rec->Arc.Radius = signSource < 0.0 ? -r : r;
+    }
     CVector c;
     arc->GetCenter(c.x, c.y, c.z);
     CVector centre;
