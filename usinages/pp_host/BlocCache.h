@@ -25,30 +25,43 @@ struct CPp::BlocCache {
     };
 
     // Templates by their text; the pieces' texts point into the keys.
-    std::unordered_map<std::string, std::vector<Piece>, Hash, std::equal_to<>> templates;
-    // A template is kept from its second use on: a block text made once (a numbered line)
-    // is read without being stored. One hash a slot.
+    using Templates = std::unordered_map<std::string, std::vector<Piece>, Hash, std::equal_to<>>;
+    Templates templates;
+    // A template is kept from its second use in a row of its slot on: a block text made once
+    // (a numbered line) is read without being stored. A slot holds the hash of the last
+    // template seen there and, once stored, the template.
+    struct Slot {
+        uint64_t hash = 0;
+        const Templates::value_type* entry = nullptr;
+    };
     static constexpr size_t SeenSlots = 1024;
-    uint64_t seen[SeenSlots] = {};
+    Slot seen[SeenSlots];
     // The table's first index of each name.
     std::unordered_map<std::string, int, Hash, std::equal_to<>> names;
     bool namesBuilt = false;
 
     // Scratch of one block, kept to save allocations.
     std::vector<Piece> pieces;
-    std::vector<std::string> texts;
-    std::vector<char> lost;
-    std::vector<char> written;
+    struct Text {
+        std::string text;
+        bool lost = false;
+        bool written = false;
+    };
+    std::vector<Text> texts;
     std::string number;
     std::string out;
 
-    void Drop()
+    void DropTemplates()
     {
         templates.clear();
+        for (Slot& s : seen)
+            s = Slot();
+    }
+    void Drop()
+    {
+        DropTemplates();
         names.clear();
         namesBuilt = false;
-        for (uint64_t& s : seen)
-            s = 0;
     }
 };
 

@@ -65,23 +65,41 @@ size_t PpFixedTenDecimals(double x, char* buf)
         whole = static_cast<uint64_t>(q / 10000000000ULL);
         decimals = static_cast<uint64_t>(q % 10000000000ULL);
     }
+    static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                     "8081828384858687888990919293949596979899";
     char* o = buf;
     if (negative)
         *o++ = '-';
     char digits[24];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + whole % 10);
-        whole /= 10;
-    } while (whole != 0);
-    while (n > 0)
-        *o++ = digits[--n];
-    *o++ = '.';
-    for (int i = 9; i >= 0; --i) {
-        o[i] = static_cast<char>('0' + decimals % 10);
-        decimals /= 10;
+    int n = 24;
+    while (whole >= 100) {
+        const unsigned pair = static_cast<unsigned>(whole % 100);
+        whole /= 100;
+        digits[--n] = kPairs[2 * pair + 1];
+        digits[--n] = kPairs[2 * pair];
     }
-    o += 10;
+    if (whole >= 10) {
+        digits[--n] = kPairs[2 * whole + 1];
+        digits[--n] = kPairs[2 * whole];
+    } else {
+        digits[--n] = static_cast<char>('0' + whole);
+    }
+    std::memcpy(o, digits + n, static_cast<size_t>(24 - n));
+    o += 24 - n;
+    *o++ = '.';
+    // Ten decimals: two halves of five digits.
+    unsigned halves[2] = {static_cast<unsigned>(decimals / 100000), static_cast<unsigned>(decimals % 100000)};
+    for (unsigned h : halves) {
+        o[4] = static_cast<char>('0' + h % 10);
+        h /= 10;
+        const unsigned low = h % 100, high = h / 100;
+        o[2] = kPairs[2 * low];
+        o[3] = kPairs[2 * low + 1];
+        o[0] = kPairs[2 * high];
+        o[1] = kPairs[2 * high + 1];
+        o += 5;
+    }
     return static_cast<size_t>(o - buf);
 }
 
@@ -318,18 +336,24 @@ BYTE CPp::Format_Bloc_Gene(std::string_view t, char* out, int outSize, CString* 
     // whose slot another took meanwhile is read again once).
     const std::vector<Piece>* read = nullptr;
     const uint64_t h = BlocCache::Hash{}(t) | 1;
-    uint64_t& slot = cache.seen[h % BlocCache::SeenSlots];
-    if (slot == h) {
+    BlocCache::Slot& slot = cache.seen[h % BlocCache::SeenSlots];
+    if (slot.hash == h && slot.entry && slot.entry->first == t) {
+        read = &slot.entry->second;
+    } else if (slot.hash == h) {
         auto known = cache.templates.find(t);
         if (known == cache.templates.end()) {
             if (cache.templates.size() >= 4096)
-                cache.templates.clear();
+                cache.DropTemplates();
             known = cache.templates.emplace(std::string(t), std::vector<Piece>()).first;
             ReadTemplate(known->first, known->second, find);
         }
+        BlocCache::Slot& s = cache.seen[h % BlocCache::SeenSlots];
+        s.hash = h;
+        s.entry = &*known;
         read = &known->second;
     } else {
-        slot = h;
+        slot.hash = h;
+        slot.entry = nullptr;
         ReadTemplate(t, cache.pieces, find);
         read = &cache.pieces;
     }
@@ -337,14 +361,15 @@ BYTE CPp::Format_Bloc_Gene(std::string_view t, char* out, int outSize, CString* 
     const size_t count = pieces.size();
     if (cache.texts.size() < count)
         cache.texts.resize(count);
-    cache.lost.assign(count, 0);
-    cache.written.assign(count, 0);
+    BlocCache::Text* texts = cache.texts.data();
 
     // Each piece's text now: literal, unknown name, a text variable's word, text and
     // suffix (nothing when the text is empty), or a number's word, digits and suffix.
     for (size_t i = 0; i < count; ++i) {
         const Piece& p = pieces[i];
-        std::string& text = cache.texts[i];
+        std::string& text = texts[i].text;
+        texts[i].lost = false;
+        texts[i].written = false;
         VARPP* v = p.var;
         if (!v) {
             text.assign(p.text);
@@ -367,7 +392,7 @@ BYTE CPp::Format_Bloc_Gene(std::string_view t, char* out, int outSize, CString* 
             if (v->Total_Digits > 0)
                 FormatReal(rounded, cache.number, v->Total_Digits, v->Decimals, v->Zero_Text, v->Lead_Zeros,
                            v->Trail_Zeros, v->Sign_Mode, v->Decimal_Char, v->Decim_Forced, &lost);
-            cache.lost[i] = lost;
+            texts[i].lost = lost;
             text.assign(v->Word.str());
             text += cache.number;
             text += v->Suffix.str();
@@ -378,13 +403,13 @@ BYTE CPp::Format_Bloc_Gene(std::string_view t, char* out, int outSize, CString* 
     // A number that lost integer digits is wrong whether it is written or not: left
     // out as unchanged, it would hide a real change of value.
     for (size_t i = 0; i < count; ++i) {
-        if (cache.lost[i]) {
+        if (texts[i].lost) {
             if (detail) {
                 const VARPP* v = pieces[i].var;
                 const double value = *static_cast<const double*>(v->Value_Ptr);
                 detail->Format("La valeur %.10g de la variable \"%s\" a trop de chiffres pour son format (%s) : "
                                "le bloc n'est pas \xE9" "crit et le programme est incomplet.",
-                               value, v->Name.GetString(), cache.texts[i].c_str());
+                               value, v->Name.GetString(), texts[i].text.c_str());
             }
             return 2;
         }
@@ -393,7 +418,7 @@ BYTE CPp::Format_Bloc_Gene(std::string_view t, char* out, int outSize, CString* 
     bool write = false;
     for (size_t i = 0; i < count; ++i) {
         const Piece& p = pieces[i];
-        const std::string& text = cache.texts[i];
+        const std::string& text = texts[i].text;
         if (!p.var || p.marks == 1 || (p.marks == 0 && !text.empty() && text != p.var->Last_Text.str())) {
             write = true;
             break;
@@ -406,15 +431,15 @@ BYTE CPp::Format_Bloc_Gene(std::string_view t, char* out, int outSize, CString* 
     // before, if any. Last texts change only when the block is written.
     auto lastText = [&](size_t i) -> const std::string& {
         for (size_t k = i; k-- > 0;)
-            if (cache.written[k] && pieces[k].var == pieces[i].var)
-                return cache.texts[k];
+            if (texts[k].written && pieces[k].var == pieces[i].var)
+                return texts[k].text;
         return pieces[i].var->Last_Text.str();
     };
     std::string& o = cache.out;
     o.clear();
     for (size_t i = 0; i < count; ++i) {
         const Piece& p = pieces[i];
-        const std::string& text = cache.texts[i];
+        const std::string& text = texts[i].text;
         if (text.empty())
             continue;
         if (p.var && (p.marks == 0 || p.marks == 2) && text == lastText(i))
@@ -422,7 +447,7 @@ BYTE CPp::Format_Bloc_Gene(std::string_view t, char* out, int outSize, CString* 
         if (Word_Spacing_On != 0 && !o.empty() && Word_Separator[0])
             o += Word_Separator[0];
         o += text;
-        cache.written[i] = 1;
+        texts[i].written = true;
     }
 
     if (!out || outSize <= 0 || o.size() > static_cast<size_t>(outSize - 1)) {
@@ -433,8 +458,8 @@ BYTE CPp::Format_Bloc_Gene(std::string_view t, char* out, int outSize, CString* 
         return 1;
     }
     for (size_t i = 0; i < count; ++i)
-        if (cache.written[i] && pieces[i].var)
-            pieces[i].var->Last_Text = cache.texts[i];
+        if (texts[i].written && pieces[i].var)
+            pieces[i].var->Last_Text.str().assign(texts[i].text);
     std::memcpy(out, o.data(), o.size());
     out[o.size()] = 0;
     return 0;

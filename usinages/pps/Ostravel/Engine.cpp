@@ -334,16 +334,31 @@ BYTE Ostravel_Pp_End()
 
 // ---------------------------------------------------------------- shared routines
 
+double Ostravel_PowerOfTen(int n)
+{
+    // pow's own values, taken once: the word formats ask for the same few on every block.
+    struct Table {
+        double v[2 * 128 + 1];
+        Table()
+        {
+            for (int i = -128; i <= 128; ++i)
+                v[i + 128] = std::pow(10.0, i);
+        }
+    };
+    static const Table table;
+    return n >= -128 && n <= 128 ? table.v[n + 128] : std::pow(10.0, n);
+}
+
 double Ostravel_Resolution(const VARPP* v)
 {
     const int decimals = v ? v->Decimals : 0;
-    return decimals > 0 ? std::pow(10.0, -decimals) : 1.0;
+    return decimals > 0 ? Ostravel_PowerOfTen(-decimals) : 1.0;
 }
 
 double Ostravel_RoundTo(double v, const VARPP* var)
 {
     const int decimals = var && var->Decimals > 0 ? var->Decimals : 0;
-    const double f = std::pow(10.0, decimals);
+    const double f = Ostravel_PowerOfTen(decimals);
     return (v < 0 ? -std::floor(-v * f + 0.5) : std::floor(v * f + 0.5)) / f;
 }
 

@@ -151,6 +151,8 @@ void Ostravel_WriteCoolant(int mask, int prevMask, int nextMask, bool on);
 // The lathe coordinate conversion of var_x .. var_c.
 void Ostravel_LatheConversion();
 // A word's resolution: one unit of its last decimal.
+// 10^n as std::pow gives it.
+double Ostravel_PowerOfTen(int n);
 double Ostravel_Resolution(const VARPP* v);
 double Ostravel_RoundTo(double v, const VARPP* var);
 // Formats one block and writes it.

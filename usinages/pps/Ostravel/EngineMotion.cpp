@@ -650,7 +650,7 @@ BYTE Ostravel_Pp_Arc()
     const double R = std::fabs(a.Arc.Radius);
     auto fits = [](double c, const VARPP* h) {
         const int digits = h ? h->Total_Digits : 0;
-        return c <= std::pow(10.0, digits) - Ostravel_Resolution(h);
+        return c <= Ostravel_PowerOfTen(digits) - Ostravel_Resolution(h);
     };
     const bool trueArc = planar && g.RMinRadius <= R && R <= g.RMaxRadius && fits(a.Arc.Center_X, v.h_i) &&
                          fits(a.Arc.Center_Y, v.h_j);
