@@ -12,11 +12,22 @@
 #include <vector>
 
 struct CPp::BlocCache {
+    // The digits a number group wrote last, with the value and format they came from.
+    struct Digits {
+        bool valid = false;
+        uint64_t value = 0;  // the rounded value's bits
+        char total = 0, decimals = 0, lead = 0, trail = 0, sign = 0, point = 0, forced = 0;
+        std::string zero;
+        std::string text;
+        bool lost = false;
+    };
+
     struct Piece {
         std::string_view text;  // literal text, or the name of a group no variable answers
         bool group = false;
         int marks = 0;          // 1 per "#", 2 per "!"
         VARPP* var = nullptr;
+        Digits last;            // of a stored template's number group
     };
 
     struct Hash {
@@ -32,7 +43,7 @@ struct CPp::BlocCache {
     // template seen there and, once stored, the template.
     struct Slot {
         uint64_t hash = 0;
-        const Templates::value_type* entry = nullptr;
+        Templates::value_type* entry = nullptr;
     };
     static constexpr size_t SeenSlots = 1024;
     Slot seen[SeenSlots];

@@ -334,7 +334,7 @@ BYTE CPp::Format_Bloc_Gene(std::string_view t, char* out, int outSize, CString* 
 
     // The template's pieces: stored from its second use in a row of its slot on (a template
     // whose slot another took meanwhile is read again once).
-    const std::vector<Piece>* read = nullptr;
+    std::vector<Piece>* read = nullptr;
     const uint64_t h = BlocCache::Hash{}(t) | 1;
     BlocCache::Slot& slot = cache.seen[h % BlocCache::SeenSlots];
     if (slot.hash == h && slot.entry && slot.entry->first == t) {
@@ -357,7 +357,7 @@ BYTE CPp::Format_Bloc_Gene(std::string_view t, char* out, int outSize, CString* 
         ReadTemplate(t, cache.pieces, find);
         read = &cache.pieces;
     }
-    const std::vector<Piece>& pieces = *read;
+    std::vector<Piece>& pieces = *read;
     const size_t count = pieces.size();
     if (cache.texts.size() < count)
         cache.texts.resize(count);
@@ -366,7 +366,7 @@ BYTE CPp::Format_Bloc_Gene(std::string_view t, char* out, int outSize, CString* 
     // Each piece's text now: literal, unknown name, a text variable's word, text and
     // suffix (nothing when the text is empty), or a number's word, digits and suffix.
     for (size_t i = 0; i < count; ++i) {
-        const Piece& p = pieces[i];
+        Piece& p = pieces[i];
         std::string& text = texts[i].text;
         texts[i].lost = false;
         texts[i].written = false;
@@ -387,14 +387,40 @@ BYTE CPp::Format_Bloc_Gene(std::string_view t, char* out, int outSize, CString* 
             const double value = *static_cast<const double*>(v->Value_Ptr);
             const int d = v->Decimals == -1 ? 0 : v->Decimals;
             const double rounded = RoundToDecimals(value * v->Scale, d);
-            cache.number.clear();
-            bool lost = false;
-            if (v->Total_Digits > 0)
-                FormatReal(rounded, cache.number, v->Total_Digits, v->Decimals, v->Zero_Text, v->Lead_Zeros,
-                           v->Trail_Zeros, v->Sign_Mode, v->Decimal_Char, v->Decim_Forced, &lost);
+            // The same value in the same format writes the same digits as last time.
+            uint64_t bits;
+            std::memcpy(&bits, &rounded, sizeof bits);
+            BlocCache::Digits& last = p.last;
+            const bool same = last.valid && last.value == bits && last.total == v->Total_Digits &&
+                              last.decimals == static_cast<char>(v->Decimals) && last.lead == v->Lead_Zeros &&
+                              last.trail == v->Trail_Zeros && last.sign == v->Sign_Mode &&
+                              last.point == v->Decimal_Char && last.forced == v->Decim_Forced &&
+                              last.zero == v->Zero_Text.str();
+            std::string& number = same ? last.text : cache.number;
+            bool lost = same && last.lost;
+            if (!same) {
+                number.clear();
+                if (v->Total_Digits > 0)
+                    FormatReal(rounded, number, v->Total_Digits, v->Decimals, v->Zero_Text, v->Lead_Zeros,
+                               v->Trail_Zeros, v->Sign_Mode, v->Decimal_Char, v->Decim_Forced, &lost);
+                if (read != &cache.pieces) {
+                    last.valid = true;
+                    last.value = bits;
+                    last.total = v->Total_Digits;
+                    last.decimals = static_cast<char>(v->Decimals);
+                    last.lead = v->Lead_Zeros;
+                    last.trail = v->Trail_Zeros;
+                    last.sign = v->Sign_Mode;
+                    last.point = v->Decimal_Char;
+                    last.forced = v->Decim_Forced;
+                    last.zero.assign(v->Zero_Text.str());
+                    last.text.assign(number);
+                    last.lost = lost;
+                }
+            }
             texts[i].lost = lost;
             text.assign(v->Word.str());
-            text += cache.number;
+            text += number;
             text += v->Suffix.str();
             v->Last_Value = value;
         }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <iterator>
 #include <string>
 
 #include "PpTestUtil.h"
@@ -279,6 +281,43 @@ TEST_F(FormatBlocTest, ARememberedTemplateFollowsTheVariablesDeclaredSince)
     EXPECT_EQ(pp.Set_Old_Value("var_x", 2.5), 0);
     EXPECT_EQ(Bloc(tmpl), CString("G1var_q"));
     EXPECT_EQ(pp.Set_Old_Value("var_y", 1), 1);
+}
+
+// A number group of a remembered template writes again the digits of the same value only in
+// the same format: a format changed through the variable's address is the one written, as
+// the formatter alone gives it.
+TEST_F(FormatBlocTest, TheSameValueInAnotherFormat)
+{
+    const CString tmpl = "[#var_x]";
+    VARPP* v = pp.Get_Var_Top_Address("var_x");
+    ASSERT_NE(v, nullptr);
+    auto alone = [&] {
+        CString digits;
+        CPp::Format_Reel(x, &digits, v->Total_Digits, v->Decimals, v->Zero_Text, v->Lead_Zeros, v->Trail_Zeros,
+                         v->Sign_Mode, v->Decimal_Char, v->Decim_Forced);
+        return "X" + digits;
+    };
+    const std::function<void()> changes[] = {
+        [] {},
+        [&] { v->Trail_Zeros = 'Y'; },
+        [&] { v->Decimals = 1; },
+        [&] { v->Sign_Mode = '+'; },
+        [&] { x = 0; },
+        [&] { v->Zero_Text = "0"; },
+        [&] { x = 5; },
+        [&] { v->Lead_Zeros = 'Y'; },
+        [&] { v->Total_Digits = 4; },
+        [&] { v->Decimal_Char = ','; },
+    };
+    CString previous;
+    for (size_t i = 0; i < std::size(changes); ++i) {
+        changes[i]();
+        const CString expected = alone();
+        EXPECT_NE(expected, previous) << i;  // each change shows in the digits
+        for (int k = 0; k < 2; ++k)
+            EXPECT_EQ(Bloc(tmpl), expected) << i;
+        previous = expected;
+    }
 }
 
 // Block texts made once (a line numbered by a template with the line in it) are read
