@@ -108,18 +108,34 @@ void Pp_LocalDirection(const CPp& pp, CVector d, CVector* out)
 
 // ---------------------------------------------------------------- conversions
 
+namespace {
+
+// The program origin as Local2Machine takes it off, and a point through the matrix and the
+// frame less that origin: Local2Machine in two steps, for queries of many points.
+CVector MachineOrigin(CPp& pp)
+{
+    const CReferentiel* frame = static_cast<const CReferentiel*>(pp.GlobCurRef);
+    CPpDocument* doc = DocOf(pp);
+    CVector origin = doc ? doc->GetProgramOrigin() : CVector(0, 0, 0);
+    if (frame && !frame->GetDefinition().m_OrigNumber.GetText().IsEmpty())
+        origin.Transform(frame->GetWorldToLocal());
+    return origin;
+}
+
+CVector ToMachine(const CPp& pp, CVector p, const CVector& origin)
+{
+    p.Transform(pp.GlobMat);
+    ApplyAxisMode(static_cast<const CReferentiel*>(pp.GlobCurRef), &p);
+    return p - origin;
+}
+
+} // namespace
+
 void CPp::Local2Machine(CVector p, CVector* out)
 {
     if (!out)
         return;
-    p.Transform(GlobMat);
-    const CReferentiel* frame = static_cast<const CReferentiel*>(GlobCurRef);
-    ApplyAxisMode(frame, &p);
-    CPpDocument* doc = DocOf(*this);
-    CVector origin = doc ? doc->GetProgramOrigin() : CVector(0, 0, 0);
-    if (frame && !frame->GetDefinition().m_OrigNumber.GetText().IsEmpty())
-        origin.Transform(frame->GetWorldToLocal());
-    *out = p - origin;
+    *out = ToMachine(*this, p, MachineOrigin(*this));
 }
 
 void CPp::ConvertXyzIjk2XyzA1A2(double x, double y, double z, double i, double j, double k, CVector* out,
@@ -295,12 +311,12 @@ void FillEnds(CPp& pp, CGeometrie* g, PP_Mivo_ELEMENT_INFOS* rec)
 {
     rec->Point_Count = 0;
     rec->X = rec->Y = rec->Z = nullptr;
-    CVector p;
-    pp.Local2Machine(Elem_StartPoint(*g), &p);
+    const CVector origin = MachineOrigin(pp);
+    CVector p = ToMachine(pp, Elem_StartPoint(*g), origin);
     rec->Start_X = p.x;
     rec->Start_Y = p.y;
     rec->Start_Z = p.z;
-    pp.Local2Machine(Elem_EndPoint(*g), &p);
+    p = ToMachine(pp, Elem_EndPoint(*g), origin);
     rec->End_X = p.x;
     rec->End_Y = p.y;
     rec->End_Z = p.z;
@@ -416,8 +432,11 @@ void CPp::Elem_Compute_Points(unsigned int n, PP_Mivo_ELEMENT_INFOS* rec, unsign
     if (!g)
         return;
     const bool byDefault = m < 3;
-    std::vector<CVector> points;
-    std::vector<CVector> axes;
+    // Kept between calls to save their allocations.
+    static std::vector<CVector> points;
+    static std::vector<CVector> axes;
+    points.clear();
+    axes.clear();
     auto take = [&](CVector* array, int count) {
         if (array)
             points.assign(array, array + std::max(count, 0));
@@ -544,10 +563,11 @@ void CPp::Elem_Compute_Points(unsigned int n, PP_Mivo_ELEMENT_INFOS* rec, unsign
         Free_Elem_Points(rec);
         return;
     }
+    const CVector origin = machine ? CVector(0, 0, 0) : MachineOrigin(*this);
     for (size_t i = 0; i < count; ++i) {
         CVector p = points[i];
         if (!machine)
-            Local2Machine(p, &p);
+            p = ToMachine(*this, p, origin);
         rec->X[i] = p.x;
         rec->Y[i] = p.y;
         rec->Z[i] = p.z;

@@ -37,7 +37,7 @@ int Decimals(const VARPP* v)
 // One unit of a variable's last decimal.
 double Resolution(const VARPP* v)
 {
-    return std::pow(10.0, -Decimals(v));
+    return Pps_PowerOfTen(-Decimals(v));
 }
 
 // The largest value a variable's format writes whole: 10^integer digits - one unit.
@@ -48,7 +48,7 @@ double FormatBound(const VARPP* v)
     int integers = v->Total_Digits - (v->Decimals > 0 ? v->Decimals : 0) - (v->Decimal_Char ? 1 : 0);
     if (integers < 1)
         integers = 1;
-    return std::pow(10.0, integers) - Resolution(v);
+    return Pps_PowerOfTen(integers) - Resolution(v);
 }
 
 // The common start of the element routines: the positioning block of the first element after a
@@ -408,7 +408,7 @@ BYTE Nexolin_Pp_Arc()
     bool moves = false;
     for (int a = 0; a < 3; ++a) {
         const int d = Decimals(axes[a]);
-        if (std::fabs(RoundTo(ends[a], d) - RoundTo(current[a], d)) >= Resolution(axes[a]) - 1e-12)
+        if (std::fabs(Pps_RoundTo(ends[a], d) - Pps_RoundTo(current[a], d)) >= Resolution(axes[a]) - 1e-12)
             moves = true;
     }
     // A full circle ends where it starts and is cut whole.

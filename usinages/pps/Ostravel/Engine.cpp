@@ -10,6 +10,7 @@
 #include "LuaBlocks.h"
 #include "PpConfigDlg.h"
 #include "PpsOutput.h"
+#include "PpsRecords.h"
 #include "ProgramFrame.h"
 #include "RunOptions.h"
 
@@ -336,17 +337,7 @@ BYTE Ostravel_Pp_End()
 
 double Ostravel_PowerOfTen(int n)
 {
-    // pow's own values, taken once: the word formats ask for the same few on every block.
-    struct Table {
-        double v[2 * 128 + 1];
-        Table()
-        {
-            for (int i = -128; i <= 128; ++i)
-                v[i + 128] = std::pow(10.0, i);
-        }
-    };
-    static const Table table;
-    return n >= -128 && n <= 128 ? table.v[n + 128] : std::pow(10.0, n);
+    return Pps_PowerOfTen(n);
 }
 
 double Ostravel_Resolution(const VARPP* v)

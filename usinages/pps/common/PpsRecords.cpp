@@ -101,3 +101,25 @@ bool Pps_SubBodyIsVertical()
     }
 }
 
+
+double Pps_PowerOfTen(int n)
+{
+    struct Table {
+        double v[2 * 128 + 1];
+        Table()
+        {
+            for (int i = -128; i <= 128; ++i)
+                v[i + 128] = std::pow(10.0, i);
+        }
+    };
+    static const Table table;
+    return n >= -128 && n <= 128 ? table.v[n + 128] : std::pow(10.0, n);
+}
+
+double Pps_RoundTo(double x, int n)
+{
+    const double f = Pps_PowerOfTen(n);
+    if (x < 0.0)
+        return std::ceil(x * f - 0.5) / f;
+    return std::floor(x * f + 0.5) / f;
+}

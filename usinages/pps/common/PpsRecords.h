@@ -24,6 +24,12 @@ int Pps_PassCount(const PP_Mivo_CYCLE_DRILL_PHASES_INFOS& phase);
 // its start's height: an arc of a vertical plane can have its ends and centre at one height.
 bool Pps_ArcIsHorizontal(unsigned int n, const PP_Mivo_ELEMENT_INFOS& e);
 
+// 10^n as std::pow gives it, from a table taken once for n from -128 to 128: word formats
+// ask for the same few on every block.
+double Pps_PowerOfTen(int n);
+// x rounded to n decimals, halves away from zero, as RoundTo of the geometry does.
+double Pps_RoundTo(double x, int n);
+
 // The body of the subprogram whose record is the current element (CPp::Elem_Num) holds
 // vertical straight moves alone, read ahead up to its end record.
 bool Pps_SubBodyIsVertical();
