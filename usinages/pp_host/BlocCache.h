@@ -15,7 +15,8 @@ struct CPp::BlocCache {
     // The digits a number group wrote last, with the value and format they came from.
     struct Digits {
         bool valid = false;
-        uint64_t value = 0;  // the rounded value's bits
+        uint64_t value = 0;  // the value's bits, and the scale's
+        uint64_t scale = 0;
         char total = 0, decimals = 0, lead = 0, trail = 0, sign = 0, point = 0, forced = 0;
         std::string zero;
         std::string text;

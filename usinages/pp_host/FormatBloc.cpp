@@ -386,12 +386,12 @@ BYTE CPp::Format_Bloc_Gene(std::string_view t, char* out, int outSize, CString* 
         } else {
             const double value = *static_cast<const double*>(v->Value_Ptr);
             const int d = v->Decimals == -1 ? 0 : v->Decimals;
-            const double rounded = RoundToDecimals(value * v->Scale, d);
-            // The same value in the same format writes the same digits as last time.
-            uint64_t bits;
-            std::memcpy(&bits, &rounded, sizeof bits);
+            // The same value and scale in the same format write the same digits as last time.
+            uint64_t bits, scale;
+            std::memcpy(&bits, &value, sizeof bits);
+            std::memcpy(&scale, &v->Scale, sizeof scale);
             BlocCache::Digits& last = p.last;
-            const bool same = last.valid && last.value == bits && last.total == v->Total_Digits &&
+            const bool same = last.valid && last.value == bits && last.scale == scale && last.total == v->Total_Digits &&
                               last.decimals == static_cast<char>(v->Decimals) && last.lead == v->Lead_Zeros &&
                               last.trail == v->Trail_Zeros && last.sign == v->Sign_Mode &&
                               last.point == v->Decimal_Char && last.forced == v->Decim_Forced &&
@@ -399,6 +399,7 @@ BYTE CPp::Format_Bloc_Gene(std::string_view t, char* out, int outSize, CString* 
             std::string& number = same ? last.text : cache.number;
             bool lost = same && last.lost;
             if (!same) {
+                const double rounded = RoundToDecimals(value * v->Scale, d);
                 number.clear();
                 if (v->Total_Digits > 0)
                     FormatReal(rounded, number, v->Total_Digits, v->Decimals, v->Zero_Text, v->Lead_Zeros,
@@ -406,6 +407,7 @@ BYTE CPp::Format_Bloc_Gene(std::string_view t, char* out, int outSize, CString* 
                 if (read != &cache.pieces) {
                     last.valid = true;
                     last.value = bits;
+                    last.scale = scale;
                     last.total = v->Total_Digits;
                     last.decimals = static_cast<char>(v->Decimals);
                     last.lead = v->Lead_Zeros;
