@@ -55,6 +55,7 @@ struct CPp::BlocCache {
     // Scratch of one block, kept to save allocations.
     std::vector<Piece> pieces;
     struct Text {
+        std::string_view view;  // the piece's text: a literal's own, else text
         std::string text;
         bool lost = false;
         bool written = false;

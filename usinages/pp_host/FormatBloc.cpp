@@ -372,7 +372,7 @@ BYTE CPp::Format_Bloc_Gene(std::string_view t, char* out, int outSize, CString* 
         texts[i].written = false;
         VARPP* v = p.var;
         if (!v) {
-            text.assign(p.text);
+            texts[i].view = p.text;
             continue;
         }
         text.clear();
@@ -426,6 +426,7 @@ BYTE CPp::Format_Bloc_Gene(std::string_view t, char* out, int outSize, CString* 
             text += v->Suffix.str();
             v->Last_Value = value;
         }
+        texts[i].view = text;
     }
 
     // A number that lost integer digits is wrong whether it is written or not: left
@@ -446,7 +447,7 @@ BYTE CPp::Format_Bloc_Gene(std::string_view t, char* out, int outSize, CString* 
     bool write = false;
     for (size_t i = 0; i < count; ++i) {
         const Piece& p = pieces[i];
-        const std::string& text = texts[i].text;
+        const std::string_view text = texts[i].view;
         if (!p.var || p.marks == 1 || (p.marks == 0 && !text.empty() && text != p.var->Last_Text.str())) {
             write = true;
             break;
@@ -457,17 +458,17 @@ BYTE CPp::Format_Bloc_Gene(std::string_view t, char* out, int outSize, CString* 
 
     // A variable named twice is written once: its last text is the one this block wrote
     // before, if any. Last texts change only when the block is written.
-    auto lastText = [&](size_t i) -> const std::string& {
+    auto lastText = [&](size_t i) -> std::string_view {
         for (size_t k = i; k-- > 0;)
             if (texts[k].written && pieces[k].var == pieces[i].var)
-                return texts[k].text;
+                return texts[k].view;
         return pieces[i].var->Last_Text.str();
     };
     std::string& o = cache.out;
     o.clear();
     for (size_t i = 0; i < count; ++i) {
         const Piece& p = pieces[i];
-        const std::string& text = texts[i].text;
+        const std::string_view text = texts[i].view;
         if (text.empty())
             continue;
         if (p.var && (p.marks == 0 || p.marks == 2) && text == lastText(i))
@@ -487,7 +488,7 @@ BYTE CPp::Format_Bloc_Gene(std::string_view t, char* out, int outSize, CString* 
     }
     for (size_t i = 0; i < count; ++i)
         if (texts[i].written && pieces[i].var)
-            pieces[i].var->Last_Text.str().assign(texts[i].text);
+            pieces[i].var->Last_Text.str().assign(texts[i].view);
     std::memcpy(out, o.data(), o.size());
     out[o.size()] = 0;
     return 0;
