@@ -271,13 +271,16 @@ BYTE Nexolin_Pp_Segment()
     CNexolinVars& v = r.V;
     const unsigned int n = static_cast<unsigned int>(Pp.Elem_Num);
     PP_Mivo_ELEMENT_INFOS e{};
-    if (Pp.Get_Elem(n, &e) != 0)
+    if (!r.Ahead.Take(n, e) && Pp.Get_Elem(n, &e) != 0)
         return 0;
 
     // 1. Look-ahead: a stop in an active cycle goes out now; a compensation cancel before a
     // vertical move goes on this segment.
     PP_Mivo_ELEMENT_INFOS next{};
-    if (Pp.Get_Elem(n + 1, &next) == 0 && next.Type == PP_ELEM_TECH) {
+    const bool hasNext = Pp.Get_Elem(n + 1, &next) == 0;
+    if (hasNext)
+        r.Ahead.Keep(n + 1, next);
+    if (hasNext && next.Type == PP_ELEM_TECH) {
         if (next.Tech.Kind == 24 && r.CycleActive && !Write_Stop(next.Tech.Value))
             return 0;
         if (next.Tech.Kind == 11) {
@@ -399,7 +402,7 @@ BYTE Nexolin_Pp_Arc()
     const CNexolinConfig& c = *r.Config;
     const unsigned int n = static_cast<unsigned int>(Pp.Elem_Num);
     PP_Mivo_ELEMENT_INFOS e{};
-    if (Pp.Get_Elem(n, &e) != 0)
+    if (!r.Ahead.Take(n, e) && Pp.Get_Elem(n, &e) != 0)
         return 0;
     // 1. An arc below the output resolution writes nothing.
     const VARPP* axes[3] = {r.VarX, r.VarY, r.VarZ};

@@ -7,6 +7,7 @@
 #include "pp_host/PpInterface.h"
 
 #include "PpsOutput.h"
+#include "PpsRecords.h"
 
 #include <map>
 #include <memory>
@@ -42,6 +43,8 @@ struct CNexolinRun {
 
     std::unique_ptr<CNexolinConfig> Config;
     CNexolinVars V;
+    // The next element's record as a segment's look-ahead read it.
+    CPpsLookAhead Ahead;
 
     // Output.
     FILE* Nc = nullptr;

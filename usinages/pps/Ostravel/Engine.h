@@ -5,6 +5,7 @@
 
 #include "base/CString.h"
 #include "pp_host/PpInterface.h"
+#include "PpsRecords.h"
 
 #include "BlockWriter.h"
 #include "DollarNames.h"
@@ -51,13 +52,8 @@ struct COstravelRun {
     std::map<int, unsigned> PathNumbers;  // path counter by subprogram number
     double SavedLineCounter = 0;
     PP_Mivo_ELEMENT_INFOS Prev{};
-    // The next element's record as a straight element's look-ahead read it, for that element's
-    // own turn: its number, and the operation, matrix and frame it was read under.
-    PP_Mivo_ELEMENT_INFOS Ahead{};
-    long AheadNum = -1;
-    void* AheadUsi = nullptr;
-    void* AheadFrame = nullptr;
-    double AheadMatrix[16] = {};
+    // The next element's record as a straight element's look-ahead read it.
+    CPpsLookAhead Ahead;
 
     // Tool change, spindle, coolant, compensation.
     int SpindleState = 0;

@@ -73,31 +73,6 @@ void TangencyPause(COstravelRun& r, const PP_Mivo_ELEMENT_INFOS& e)
         Ostravel_WriteTemplateText(m.PauseCommand2Insert);
 }
 
-// The look-ahead's record of the current element, when it was read under the same operation,
-// matrix and frame (the host's answer would be the same record).
-bool TakeAhead(COstravelRun& r, PP_Mivo_ELEMENT_INFOS& e)
-{
-    const bool same = r.AheadNum >= 0 && r.AheadNum == Pp.Elem_Num && r.AheadUsi == Pp.Usi &&
-                      r.AheadFrame == Pp.GlobCurRef && std::memcmp(r.AheadMatrix, Pp.GlobMat.m, sizeof r.AheadMatrix) == 0;
-    r.AheadNum = -1;
-    if (!same)
-        return false;
-    e = r.Ahead;
-    return true;
-}
-
-void KeepAhead(COstravelRun& r, long n, const PP_Mivo_ELEMENT_INFOS& e)
-{
-    // Records that own arrays are not kept.
-    if (e.Type != PP_ELEM_SEGMENT && e.Type != PP_ELEM_ARC)
-        return;
-    r.Ahead = e;
-    r.AheadNum = n;
-    r.AheadUsi = Pp.Usi;
-    r.AheadFrame = Pp.GlobCurRef;
-    std::memcpy(r.AheadMatrix, Pp.GlobMat.m, sizeof r.AheadMatrix);
-}
-
 // The preamble of straight elements, arcs and splines: false with result in 'result'.
 bool Preamble(COstravelRun& r, PP_Mivo_ELEMENT_INFOS& e, bool arcOrSpline, BYTE* result)
 {
@@ -105,7 +80,7 @@ bool Preamble(COstravelRun& r, PP_Mivo_ELEMENT_INFOS& e, bool arcOrSpline, BYTE*
         *result = 1;
         return false;
     }
-    if (!TakeAhead(r, e)) {
+    if (!r.Ahead.Take(Pp.Elem_Num, e)) {
         e = PP_Mivo_ELEMENT_INFOS{};
         if (Pp.Get_Elem(static_cast<unsigned int>(Pp.Elem_Num), &e) != 0) {
             *result = 0;
@@ -563,7 +538,7 @@ BYTE Ostravel_Pp_Segment()
     bool cancelAlone = false;
     PP_Mivo_ELEMENT_INFOS next{};
     if (Pp.Get_Elem(static_cast<unsigned int>(Pp.Elem_Num + 1), &next) == 0) {
-        KeepAhead(r, Pp.Elem_Num + 1, next);
+        r.Ahead.Keep(Pp.Elem_Num + 1, next);
         if (next.Type == PP_ELEM_TECH && next.Tech.Kind == 11) {
             Pp.Format_Bloc("[var_corr_rad]");
             if (!Pp.Bloc[0]) {
