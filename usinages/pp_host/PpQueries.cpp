@@ -465,9 +465,11 @@ void CPp::Elem_Compute_Points(unsigned int n, PP_Mivo_ELEMENT_INFOS* rec, unsign
     case PP_ELEM_ARC: {
         CArc_type* arc = static_cast<CArc_type*>(g);
         const int count = byDefault ? arc->CountPoints(Split_Tolerance) : static_cast<int>(m);
-        CVector* array = nullptr;
-        arc->GetPoints(count, &array);
-        take(array, count);
+        // The points GetPoints would give, into the kept list.
+        if (count >= 1) {
+            points.resize(static_cast<size_t>(count));
+            arc->FillPoints(points.data(), static_cast<unsigned>(count));
+        }
         break;
     }
     case PP_ELEM_POLYLINE: {
