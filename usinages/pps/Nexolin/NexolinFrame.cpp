@@ -294,7 +294,7 @@ BYTE Output_Bloc()
     return WriteBytes(slot.File, line, slot.Name) ? 1 : 0;
 }
 
-bool Nexolin_Block(const CString& tmpl)
+bool Nexolin_Block(const char* tmpl)
 {
     if (Nexolin_Run().Failed)
         return false;
@@ -306,6 +306,11 @@ bool Nexolin_Block(const CString& tmpl)
         return false;
     }
     return Output_Bloc() != 0;
+}
+
+bool Nexolin_Block(const CString& tmpl)
+{
+    return Nexolin_Block(tmpl.GetString());
 }
 
 bool Nexolin_RawLine(const CString& line)

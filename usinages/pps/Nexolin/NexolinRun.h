@@ -122,6 +122,7 @@ BYTE Output_Bloc();
 CString Number_Bloc();
 // Formats a template and writes it; false when the run must stop.
 bool Nexolin_Block(const CString& tmpl);
+bool Nexolin_Block(const char* tmpl);
 // A raw line of the start, end or end-of-file texts, straight to the NC file.
 bool Nexolin_RawLine(const CString& line);
 // A new temporary file in slot 'slot'; false after the messages 145 or 146.
