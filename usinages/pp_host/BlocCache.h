@@ -28,6 +28,7 @@ struct CPp::BlocCache {
         bool group = false;
         int marks = 0;          // 1 per "#", 2 per "!"
         VARPP* var = nullptr;
+        bool repeated = false;  // an earlier group names the same variable
         Digits last;            // of a stored template's number group
     };
 

@@ -314,6 +314,9 @@ void ReadTemplate(std::string_view t, std::vector<Piece>& pieces, Find find)
         piece.var = find(name);
         if (!piece.var)
             piece.text = name;
+        for (const Piece& earlier : pieces)
+            if (piece.var && earlier.var == piece.var)
+                piece.repeated = true;
         pieces.push_back(piece);
     }
 }
@@ -459,6 +462,8 @@ BYTE CPp::Format_Bloc_Gene(std::string_view t, char* out, int outSize, CString* 
     // A variable named twice is written once: its last text is the one this block wrote
     // before, if any. Last texts change only when the block is written.
     auto lastText = [&](size_t i) -> std::string_view {
+        if (!pieces[i].repeated)
+            return pieces[i].var->Last_Text.str();
         for (size_t k = i; k-- > 0;)
             if (texts[k].written && pieces[k].var == pieces[i].var)
                 return texts[k].view;
