@@ -113,9 +113,13 @@ CString NgcCompensation()
     return std::fabs(code - 40) < 0.5 ? "[!var_corr_rad]" : "";
 }
 
-CString NgcBlock(bool x, bool y, bool z, bool feed, const char* centre = "")
+// The block's template, in a text kept between blocks (used at once by the caller).
+const CString& NgcBlock(bool x, bool y, bool z, bool feed, const char* centre = "")
 {
-    CString b = "[#!var_goto]" + NgcCompensation();
+    static CString block;
+    std::string& b = block.str();
+    b.assign("[#!var_goto]");
+    b += NgcCompensation().str();
     if (x)
         b += "[var_x]";
     if (y)
@@ -125,7 +129,7 @@ CString NgcBlock(bool x, bool y, bool z, bool feed, const char* centre = "")
     b += centre;
     if (feed)
         b += "[!var_f]";
-    return b;
+    return block;
 }
 
 // A straight motion to var_x, var_y, var_z of the axes given; rapid or at the current feed.
