@@ -338,9 +338,17 @@ BYTE CPp::Format_Bloc_Gene(std::string_view t, char* out, int outSize, CString* 
     // The template's pieces: stored from its second use in a row of its slot on (a template
     // whose slot another took meanwhile is read again once).
     std::vector<Piece>* read = nullptr;
-    const uint64_t h = BlocCache::Hash{}(t) | 1;
+    // A group and text without brackets after it (a numbered line) is read on the spot: such a
+    // text is made once.
+    const size_t firstClose = t.size() > 1 && t[0] == '[' ? t.find(']', 1) : std::string_view::npos;
+    const bool groupAndLine = firstClose != std::string_view::npos && firstClose + 1 < t.size() &&
+                              std::memchr(t.data() + firstClose + 1, '[', t.size() - firstClose - 1) == nullptr;
+    const uint64_t h = groupAndLine ? 0 : BlocCache::Hash{}(t) | 1;
     BlocCache::Slot& slot = cache.seen[h % BlocCache::SeenSlots];
-    if (slot.hash == h && slot.entry && slot.entry->first == t) {
+    if (groupAndLine) {
+        ReadTemplate(t, cache.pieces, find);
+        read = &cache.pieces;
+    } else if (slot.hash == h && slot.entry && slot.entry->first == t) {
         read = &slot.entry->second;
     } else if (slot.hash == h) {
         auto known = cache.templates.find(t);
