@@ -1,6 +1,6 @@
 // Blocks: templates of literal text and bracketed groups naming output variables,
 // the modal rules, and the number formatter behind them.
-#include "pp_host/PpInterface.h"
+#include "pp_host/BlocCache.h"
 
 #include <algorithm>
 #include <charconv>
@@ -15,22 +15,148 @@
 
 namespace {
 
-// x with its sign always and ten decimals ("%+.10f"), whatever the numeric locale.
-std::string SignedFixed(double x)
+// The digits of 10^n for n from 0 to 22, exact as doubles (and as pow gives them).
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// RoundTo with the power of ten from the table where it is exact.
+double RoundToDecimals(double x, int n)
 {
-    char buf[400];
-    const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, 10);
-    std::string s = r.ec == std::errc() ? std::string(buf, r.ptr) : std::string("0.0000000000");
-    if (s.empty() || s[0] != '-')
-        s.insert(0, 1, '+');
-    return s;
+    if (n < 0 || n > 22)
+        return RoundTo(x, n);
+    const double f = kPowersOfTen[n];
+    if (x < 0.0)
+        return std::ceil(x * f - 0.5) / f;
+    return std::floor(x * f + 0.5) / f;
+}
+
+} // namespace
+
+size_t PpFixedTenDecimals(double x, char* buf)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    const bool negative = (bits >> 63) != 0;
+    const int exponent = static_cast<int>((bits >> 52) & 0x7ff);
+    const uint64_t fraction = bits & ((uint64_t(1) << 52) - 1);
+    // x = m 2^-shift exactly; at and beyond 2^52, and for infinities and NaN, to_chars.
+    uint64_t m = exponent == 0 ? fraction : fraction | (uint64_t(1) << 52);
+    const int shift = exponent == 0 ? 1074 : 1075 - exponent;
+    if (exponent == 0x7ff || shift <= 0) {
+        const auto r = std::to_chars(buf, buf + 400, x, std::chars_format::fixed, 10);
+        return r.ec == std::errc() ? static_cast<size_t>(r.ptr - buf) : 0;
+    }
+    // q = x 10^10 rounded half to even, as the fixed conversion does.
+    const unsigned __int128 p = static_cast<unsigned __int128>(m) * 10000000000ULL;
+    unsigned __int128 q = 0;
+    if (shift < 128) {
+        q = p >> shift;
+        const unsigned __int128 rest = p - (q << shift);
+        const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+        if (rest > half || (rest == half && (q & 1) != 0))
+            ++q;
+    }
+    uint64_t whole, decimals;
+    if ((q >> 64) == 0) {
+        const uint64_t q64 = static_cast<uint64_t>(q);
+        whole = q64 / 10000000000ULL;
+        decimals = q64 % 10000000000ULL;
+    } else {
+        whole = static_cast<uint64_t>(q / 10000000000ULL);
+        decimals = static_cast<uint64_t>(q % 10000000000ULL);
+    }
+    static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                     "8081828384858687888990919293949596979899";
+    char* o = buf;
+    if (negative)
+        *o++ = '-';
+    char digits[24];
+    int n = 24;
+    while (whole >= 100) {
+        const unsigned pair = static_cast<unsigned>(whole % 100);
+        whole /= 100;
+        digits[--n] = kPairs[2 * pair + 1];
+        digits[--n] = kPairs[2 * pair];
+    }
+    if (whole >= 10) {
+        digits[--n] = kPairs[2 * whole + 1];
+        digits[--n] = kPairs[2 * whole];
+    } else {
+        digits[--n] = static_cast<char>('0' + whole);
+    }
+    std::memcpy(o, digits + n, static_cast<size_t>(24 - n));
+    o += 24 - n;
+    *o++ = '.';
+    // Ten decimals: two halves of five digits.
+    unsigned halves[2] = {static_cast<unsigned>(decimals / 100000), static_cast<unsigned>(decimals % 100000)};
+    for (unsigned h : halves) {
+        o[4] = static_cast<char>('0' + h % 10);
+        h /= 10;
+        const unsigned low = h % 100, high = h / 100;
+        o[2] = kPairs[2 * low];
+        o[3] = kPairs[2 * low + 1];
+        o[0] = kPairs[2 * high];
+        o[1] = kPairs[2 * high + 1];
+        o += 5;
+    }
+    return static_cast<size_t>(o - buf);
+}
+
+namespace {
+
+// A short text edited in place, with the string operations the formatter needs.
+struct NumberText {
+    char b[512];
+    size_t n = 0;
+
+    size_t Find(char c) const
+    {
+        const void* at = std::memchr(b, c, n);
+        return at ? static_cast<size_t>(static_cast<const char*>(at) - b) : std::string::npos;
+    }
+    void Insert(size_t at, size_t count, char c)
+    {
+        std::memmove(b + at + count, b + at, n - at);
+        std::memset(b + at, c, count);
+        n += count;
+    }
+    void Erase(size_t at, size_t count = std::string::npos)
+    {
+        if (at >= n)
+            return;
+        count = std::min(count, n - at);
+        std::memmove(b + at, b + at + count, n - at - count);
+        n -= count;
+    }
+    void Append(size_t count, char c)
+    {
+        std::memset(b + n, c, count);
+        n += count;
+    }
+};
+
+// x with its sign always and ten decimals ("%+.10f"), whatever the numeric locale.
+void SignedFixed(double x, NumberText& s)
+{
+    s.b[0] = '+';
+    const size_t n = PpFixedTenDecimals(x, s.b + 1);
+    if (n == 0) {
+        std::memcpy(s.b, "+0.0000000000", 13);
+        s.n = 13;
+    } else if (s.b[1] == '-') {
+        std::memmove(s.b, s.b + 1, n);
+        s.n = n;
+    } else {
+        s.n = n + 1;
+    }
 }
 
 int ClampChar(long long n) { return static_cast<int>(std::clamp<long long>(n, -128, 127)); }
 
 // The number formatter. droppedDigits tells whether the leading-zero step removed
 // integer digits other than zeros, that is whether the text lost part of the value.
-BYTE FormatReal(double x, std::string& s, char totalDigits, char decimals, const CString& zeroText, char leadZeros,
+BYTE FormatReal(double x, std::string& out, char totalDigits, char decimals, const CString& zeroText, char leadZeros,
                 char trailZeros, char signMode, char decimalChar, char decimForced, bool* droppedDigits)
 {
     BYTE flag = 0;
@@ -40,7 +166,8 @@ BYTE FormatReal(double x, std::string& s, char totalDigits, char decimals, const
         x = -x;
     else if (signMode == '0')
         x = std::fabs(x);
-    s = SignedFixed(x);
+    NumberText s;
+    SignedFixed(x, s);
 
     const int d = decimals;
     int total = totalDigits;
@@ -58,67 +185,71 @@ BYTE FormatReal(double x, std::string& s, char totalDigits, char decimals, const
     else if (c != 0)
         budget -= 1;
 
-    size_t pointPos = s.find('.');
+    size_t pointPos = s.Find('.');
     int p = pointPos == std::string::npos ? -1 : static_cast<int>(pointPos);
     if (p >= 0 && p - 1 > budget && std::fabs(x) > 1.0 && budget != 0)
         flag = 1;
 
     if (x == 0.0 && zeroText != PP_ZERO_AS_NUMBER) {
-        s = zeroText.str();
+        out = zeroText.str();
         return flag;
     }
 
     if (leadZeros == 'Y') {
         budget += 1;
         if (p >= 0 && p < budget) {
-            s.insert(1, static_cast<size_t>(budget - p), '0');
+            s.Insert(1, static_cast<size_t>(budget - p), '0');
         } else if (p >= 0 && p > budget) {
-            if (droppedDigits && s.find_first_not_of('0', 1) < static_cast<size_t>(p))
-                *droppedDigits = true;
-            s = s.substr(0, 1) + s.substr(static_cast<size_t>(p));
+            if (droppedDigits) {
+                for (int i = 1; i < p; ++i)
+                    if (s.b[i] != '0') {
+                        *droppedDigits = true;
+                        break;
+                    }
+            }
+            s.Erase(1, static_cast<size_t>(p - 1));
         }
     }
 
     if (trailZeros == 'Y') {
-        if (static_cast<int>(s.size()) < total)
-            s.append(static_cast<size_t>(total) - s.size(), '0');
+        if (static_cast<int>(s.n) < total)
+            s.Append(static_cast<size_t>(total) - s.n, '0');
     } else {
-        const size_t last = s.find_last_not_of('0');
-        s.erase(last == std::string::npos ? 0 : last + 1);
+        size_t end = s.n;
+        while (end > 0 && s.b[end - 1] == '0')
+            --end;
+        s.n = end;
     }
 
-    if (signMode != '+' && signMode != '-' && x >= 0.0 && !s.empty())
-        s.erase(0, 1);
+    if (signMode != '+' && signMode != '-' && x >= 0.0 && s.n > 0)
+        s.Erase(0, 1);
 
-    pointPos = s.find('.');
+    pointPos = s.Find('.');
     if (pointPos != std::string::npos) {
         p = static_cast<int>(pointPos);
-        const long long keep = std::clamp<long long>(static_cast<long long>(p) + d + 1, 0, static_cast<long long>(s.size()));
-        s.erase(static_cast<size_t>(keep));
-        if (p > 0 && static_cast<size_t>(p) < s.size() && s[static_cast<size_t>(p)] == '.') {
-            if (static_cast<size_t>(p) == s.size() - 1 && decimForced == 0) {
-                s.erase(static_cast<size_t>(p));
+        const long long keep = std::clamp<long long>(static_cast<long long>(p) + d + 1, 0, static_cast<long long>(s.n));
+        s.n = static_cast<size_t>(keep);
+        if (p > 0 && static_cast<size_t>(p) < s.n && s.b[p] == '.') {
+            if (static_cast<size_t>(p) == s.n - 1 && decimForced == 0) {
+                s.n = static_cast<size_t>(p);
             } else if (c != 0) {
-                s[static_cast<size_t>(p)] = c;
+                s.b[p] = c;
             } else {
-                s.erase(static_cast<size_t>(p), 1);
+                s.Erase(static_cast<size_t>(p), 1);
                 if (leadZeros != 'Y') {
-                    const size_t first = s.find_first_not_of('0');
-                    s.erase(0, first == std::string::npos ? s.size() : first);
+                    size_t first = 0;
+                    while (first < s.n && s.b[first] == '0')
+                        ++first;
+                    s.Erase(0, first);
                 }
             }
         }
     }
+    out.assign(s.b, s.n);
     return flag;
 }
 
-struct Piece {
-    std::string text;
-    bool group = false;
-    int marks = 0;      // 1 per "#", 2 per "!"
-    VARPP* var = nullptr;
-    bool lostDigits = false;
-};
+using Piece = CPp::BlocCache::Piece;
 
 // Literal pieces after which the rest of a template is dropped.
 constexpr size_t MaxPiecesBeforeCut = 49;
@@ -143,17 +274,18 @@ void CPp::Set_Word_Spacing(int on, const char* separator)
         Word_Separator[0] = separator[0];
 }
 
-BYTE CPp::Format_Bloc_Gene(CString tmpl, char* out, int outSize, CString* detail)
-{
-    if (out && outSize > 0)
-        out[0] = 0;
-    const std::string& t = tmpl.str();
+namespace {
 
-    std::vector<Piece> pieces;
+// The pieces of a template: literal text and bracketed groups, each group's marks and
+// variable; the name of a group no variable answers is its text.
+template <class Find>
+void ReadTemplate(std::string_view t, std::vector<Piece>& pieces, Find find)
+{
+    pieces.clear();
     size_t pos = 0;
     while (pos < t.size()) {
         const size_t open = t.find('[', pos);
-        if (open == std::string::npos) {
+        if (open == std::string_view::npos) {
             pieces.push_back({t.substr(pos)});
             break;
         }
@@ -163,12 +295,12 @@ BYTE CPp::Format_Bloc_Gene(CString tmpl, char* out, int outSize, CString* detail
                 break;
         }
         const size_t close = t.find(']', open + 1);
-        if (close == std::string::npos) {
+        if (close == std::string_view::npos) {
             // A "[" without its "]" stays as text.
             pieces.push_back({t.substr(open)});
             break;
         }
-        std::string name = t.substr(open + 1, close - open - 1);
+        std::string_view name = t.substr(open + 1, close - open - 1);
         pos = close + 1;
 
         Piece piece;
@@ -178,49 +310,156 @@ BYTE CPp::Format_Bloc_Gene(CString tmpl, char* out, int outSize, CString* detail
             piece.marks += name[m] == '#' ? 1 : 2;
             ++m;
         }
-        name.erase(0, m);
-        const int index = FindVar(CString(name));
-        if (index < 0) {
+        name.remove_prefix(m);
+        piece.var = find(name);
+        if (!piece.var)
             piece.text = name;
+        for (const Piece& earlier : pieces)
+            if (piece.var && earlier.var == piece.var)
+                piece.repeated = true;
+        pieces.push_back(piece);
+    }
+}
+
+} // namespace
+
+BYTE CPp::Format_Bloc_Gene(std::string_view t, char* out, int outSize, CString* detail)
+{
+    if (out && outSize > 0)
+        out[0] = 0;
+    if (!Bloc_Cache)
+        Bloc_Cache = new BlocCache;
+    BlocCache& cache = *Bloc_Cache;
+    auto find = [this](std::string_view name) {
+        const int index = FindVar(name);
+        return index < 0 ? nullptr : Var_Table[index];
+    };
+
+    // The template's pieces: stored from its second use in a row of its slot on (a template
+    // whose slot another took meanwhile is read again once).
+    std::vector<Piece>* read = nullptr;
+    // A group and text without brackets after it (a numbered line) is read on the spot: such a
+    // text is made once.
+    const size_t firstClose = t.size() > 1 && t[0] == '[' ? t.find(']', 1) : std::string_view::npos;
+    const bool groupAndLine = firstClose != std::string_view::npos && firstClose + 1 < t.size() &&
+                              std::memchr(t.data() + firstClose + 1, '[', t.size() - firstClose - 1) == nullptr;
+    const uint64_t h = groupAndLine ? 0 : BlocCache::Hash{}(t) | 1;
+    BlocCache::Slot& slot = cache.seen[h % BlocCache::SeenSlots];
+    if (groupAndLine) {
+        ReadTemplate(t, cache.pieces, find);
+        read = &cache.pieces;
+    } else if (slot.hash == h && slot.entry && slot.entry->first == t) {
+        read = &slot.entry->second;
+    } else if (slot.hash == h) {
+        auto known = cache.templates.find(t);
+        if (known == cache.templates.end()) {
+            if (cache.templates.size() >= 4096)
+                cache.DropTemplates();
+            known = cache.templates.emplace(std::string(t), std::vector<Piece>()).first;
+            ReadTemplate(known->first, known->second, find);
+        }
+        BlocCache::Slot& s = cache.seen[h % BlocCache::SeenSlots];
+        s.hash = h;
+        s.entry = &*known;
+        read = &known->second;
+    } else {
+        slot.hash = h;
+        slot.entry = nullptr;
+        ReadTemplate(t, cache.pieces, find);
+        read = &cache.pieces;
+    }
+    std::vector<Piece>& pieces = *read;
+    const size_t count = pieces.size();
+    if (cache.texts.size() < count)
+        cache.texts.resize(count);
+    BlocCache::Text* texts = cache.texts.data();
+
+    // Each piece's text now: literal, unknown name, a text variable's word, text and
+    // suffix (nothing when the text is empty), or a number's word, digits and suffix.
+    for (size_t i = 0; i < count; ++i) {
+        Piece& p = pieces[i];
+        std::string& text = texts[i].text;
+        texts[i].lost = false;
+        texts[i].written = false;
+        VARPP* v = p.var;
+        if (!v) {
+            texts[i].view = p.text;
+            continue;
+        }
+        text.clear();
+        if (v->Is_Text) {
+            const CString& value = *static_cast<const CString*>(v->Value_Ptr);
+            if (!value.IsEmpty()) {
+                text.assign(v->Word.str());
+                text += value.str();
+                text += v->Suffix.str();
+            }
         } else {
-            VARPP* v = Var_Table[index];
-            piece.var = v;
-            if (v->Is_Text) {
-                const CString& text = *static_cast<const CString*>(v->Value_Ptr);
-                if (!text.IsEmpty())
-                    piece.text = (v->Word + text + v->Suffix).str();
-            } else {
-                const double value = *static_cast<const double*>(v->Value_Ptr);
-                const int d = v->Decimals == -1 ? 0 : v->Decimals;
-                const double rounded = RoundTo(value * v->Scale, d);
-                std::string number;
+            const double value = *static_cast<const double*>(v->Value_Ptr);
+            const int d = v->Decimals == -1 ? 0 : v->Decimals;
+            // The same value and scale in the same format write the same digits as last time.
+            uint64_t bits, scale;
+            std::memcpy(&bits, &value, sizeof bits);
+            std::memcpy(&scale, &v->Scale, sizeof scale);
+            BlocCache::Digits& last = p.last;
+            const bool same = last.valid && last.value == bits && last.scale == scale && last.total == v->Total_Digits &&
+                              last.decimals == static_cast<char>(v->Decimals) && last.lead == v->Lead_Zeros &&
+                              last.trail == v->Trail_Zeros && last.sign == v->Sign_Mode &&
+                              last.point == v->Decimal_Char && last.forced == v->Decim_Forced &&
+                              last.zero == v->Zero_Text.str();
+            std::string& number = same ? last.text : cache.number;
+            bool lost = same && last.lost;
+            if (!same) {
+                const double rounded = RoundToDecimals(value * v->Scale, d);
+                number.clear();
                 if (v->Total_Digits > 0)
                     FormatReal(rounded, number, v->Total_Digits, v->Decimals, v->Zero_Text, v->Lead_Zeros,
-                               v->Trail_Zeros, v->Sign_Mode, v->Decimal_Char, v->Decim_Forced, &piece.lostDigits);
-                piece.text = v->Word.str() + number + v->Suffix.str();
-                v->Last_Value = value;
+                               v->Trail_Zeros, v->Sign_Mode, v->Decimal_Char, v->Decim_Forced, &lost);
+                if (read != &cache.pieces) {
+                    last.valid = true;
+                    last.value = bits;
+                    last.scale = scale;
+                    last.total = v->Total_Digits;
+                    last.decimals = static_cast<char>(v->Decimals);
+                    last.lead = v->Lead_Zeros;
+                    last.trail = v->Trail_Zeros;
+                    last.sign = v->Sign_Mode;
+                    last.point = v->Decimal_Char;
+                    last.forced = v->Decim_Forced;
+                    last.zero.assign(v->Zero_Text.str());
+                    last.text.assign(number);
+                    last.lost = lost;
+                }
             }
+            texts[i].lost = lost;
+            text.assign(v->Word.str());
+            text += number;
+            text += v->Suffix.str();
+            v->Last_Value = value;
         }
-        pieces.push_back(std::move(piece));
+        texts[i].view = text;
     }
 
     // A number that lost integer digits is wrong whether it is written or not: left
     // out as unchanged, it would hide a real change of value.
-    for (const Piece& p : pieces) {
-        if (p.lostDigits) {
+    for (size_t i = 0; i < count; ++i) {
+        if (texts[i].lost) {
             if (detail) {
-                const double value = *static_cast<const double*>(p.var->Value_Ptr);
+                const VARPP* v = pieces[i].var;
+                const double value = *static_cast<const double*>(v->Value_Ptr);
                 detail->Format("La valeur %.10g de la variable \"%s\" a trop de chiffres pour son format (%s) : "
                                "le bloc n'est pas \xE9" "crit et le programme est incomplet.",
-                               value, p.var->Name.GetString(), p.text.c_str());
+                               value, v->Name.GetString(), texts[i].text.c_str());
             }
             return 2;
         }
     }
 
     bool write = false;
-    for (const Piece& p : pieces) {
-        if (!p.var || p.marks == 1 || (p.marks == 0 && !p.text.empty() && p.text != p.var->Last_Text.str())) {
+    for (size_t i = 0; i < count; ++i) {
+        const Piece& p = pieces[i];
+        const std::string_view text = texts[i].view;
+        if (!p.var || p.marks == 1 || (p.marks == 0 && !text.empty() && text != p.var->Last_Text.str())) {
             write = true;
             break;
         }
@@ -228,22 +467,29 @@ BYTE CPp::Format_Bloc_Gene(CString tmpl, char* out, int outSize, CString* detail
     if (!write)
         return 0;
 
-    // Last texts change as the pieces are written (a variable named twice is written
-    // once); they are put back when the block cannot be written.
-    std::vector<std::pair<VARPP*, CString>> previous;
-    std::string o;
-    for (const Piece& p : pieces) {
-        if (p.text.empty())
+    // A variable named twice is written once: its last text is the one this block wrote
+    // before, if any. Last texts change only when the block is written.
+    auto lastText = [&](size_t i) -> std::string_view {
+        if (!pieces[i].repeated)
+            return pieces[i].var->Last_Text.str();
+        for (size_t k = i; k-- > 0;)
+            if (texts[k].written && pieces[k].var == pieces[i].var)
+                return texts[k].view;
+        return pieces[i].var->Last_Text.str();
+    };
+    std::string& o = cache.out;
+    o.clear();
+    for (size_t i = 0; i < count; ++i) {
+        const Piece& p = pieces[i];
+        const std::string_view text = texts[i].view;
+        if (text.empty())
             continue;
-        if (p.var && (p.marks == 0 || p.marks == 2) && p.text == p.var->Last_Text.str())
+        if (p.var && (p.marks == 0 || p.marks == 2) && text == lastText(i))
             continue;
-        if (Word_Spacing_On != 0 && !o.empty())
-            o += Word_Separator[0] ? std::string(1, Word_Separator[0]) : std::string();
-        o += p.text;
-        if (p.var) {
-            previous.emplace_back(p.var, p.var->Last_Text);
-            p.var->Last_Text = p.text;
-        }
+        if (Word_Spacing_On != 0 && !o.empty() && Word_Separator[0])
+            o += Word_Separator[0];
+        o += text;
+        texts[i].written = true;
     }
 
     if (!out || outSize <= 0 || o.size() > static_cast<size_t>(outSize - 1)) {
@@ -251,21 +497,34 @@ BYTE CPp::Format_Bloc_Gene(CString tmpl, char* out, int outSize, CString* detail
             detail->Format("Bloc trop long (%d caract\xE8res, %d au plus) : il n'est pas \xE9"
                            "crit et le programme est incomplet.\n%.60s...",
                            static_cast<int>(o.size()), outSize > 0 ? outSize - 1 : 0, o.c_str());
-        for (auto it = previous.rbegin(); it != previous.rend(); ++it)
-            it->first->Last_Text = it->second;
         return 1;
     }
+    for (size_t i = 0; i < count; ++i)
+        if (texts[i].written && pieces[i].var)
+            pieces[i].var->Last_Text.str().assign(texts[i].view);
     std::memcpy(out, o.data(), o.size());
     out[o.size()] = 0;
     return 0;
 }
 
-BYTE CPp::Format_Bloc(CString tmpl)
+BYTE CPp::Format_Bloc(const char* tmpl)
 {
     CString detail;
-    if (Format_Bloc_Gene(tmpl, Bloc, sizeof Bloc, &detail) == 0)
+    if (Format_Bloc_Gene(tmpl ? std::string_view(tmpl) : std::string_view(), Bloc, sizeof Bloc, &detail) == 0)
         return 0;
     // One message for the first failure of a run: later ones give their code only.
+    if (!Bloc_Failure_Shown) {
+        Bloc_Failure_Shown = true;
+        AfxMessageBox(detail, MB_OK | MB_ICONEXCLAMATION);
+    }
+    return 1;
+}
+
+BYTE CPp::Format_Bloc(const CString& tmpl)
+{
+    CString detail;
+    if (Format_Bloc_Gene(tmpl.str(), Bloc, sizeof Bloc, &detail) == 0)
+        return 0;
     if (!Bloc_Failure_Shown) {
         Bloc_Failure_Shown = true;
         AfxMessageBox(detail, MB_OK | MB_ICONEXCLAMATION);

@@ -1,5 +1,5 @@
 // The host object: construction, state setters and the option string of a run.
-#include "pp_host/PpInterface.h"
+#include "pp_host/BlocCache.h"
 #include "pp_host/PpDocument.h"
 
 #include <cstring>
@@ -16,7 +16,7 @@ CPp::CPp()
     : Shape_Num(0), Tool_Num(0), Elem_Num(0), Elem_Count(0), Sub_Num(0), Spindle_Speed(0.0), Spindle_Dir(0),
       Cutcom_Side(0), Cur_X(0.0), Cur_Y(0.0), Cur_Z(0.0), Feed(0.0), Cutcom_Value(0.0), Var_Count(0),
       Handle(nullptr), Usi(nullptr), Pos_Usi(nullptr), Pos_Path(nullptr), GlobCurRef(nullptr),
-      Split_Tolerance(0.0)
+      Split_Tolerance(0.0), Bloc_Cache(nullptr)
 {
     std::memset(Bloc, 0, sizeof Bloc);
     for (VARPP*& v : Var_Table)
@@ -26,6 +26,7 @@ CPp::CPp()
 CPp::~CPp()
 {
     Init();
+    delete Bloc_Cache;
 }
 
 void CPp::Set_Handle(void* doc) { Handle = doc; }
@@ -51,6 +52,8 @@ void CPp::Init()
         Var_Table[i] = nullptr;
     }
     Var_Count = 0;
+    if (Bloc_Cache)
+        Bloc_Cache->Drop();
     Bloc_Failure_Shown = false;
 }
 

@@ -17,6 +17,8 @@
 #include "base/wintypes.h"
 #include "geometry/Matrix44.h"
 
+#include <string_view>
+
 // Number of slots of the variable table; one is never used.
 #define PP_VAR_TABLE_SIZE 255
 #define PP_VAR_MAX 254
@@ -413,7 +415,8 @@ public:
     // 1 when the block cannot be written (longer than 254 characters, or a number
     // whose integer digits its format would drop): Bloc is then empty, no last text
     // changes, and the first such failure after Init shows a message.
-    BYTE Format_Bloc(CString tmpl);
+    BYTE Format_Bloc(const CString& tmpl);
+    BYTE Format_Bloc(const char* tmpl);
     // Result 1 when the integer part has more digits than the format allows
     // (checked for values beyond 1 either way), else 0.
     static BYTE Format_Reel(double value, CString* out, char totalDigits, char decimals, CString zeroText,
@@ -467,14 +470,21 @@ public:
     BYTE Get_Machine(PP_Mivo_MACH_INFOS* rec);
     BYTE Get_Environment(PP_Mivo_ENV_INFOS* rec);
 
+    // The host's own (pp_host/BlocCache.h).
+    struct BlocCache;
+
 private:
     // 0 written or suppressed; 1 the text does not fit outSize - 1 characters;
     // 2 a number lost integer digits. On failure out is empty and detail says why.
-    BYTE Format_Bloc_Gene(CString tmpl, char* out, int outSize, CString* detail = nullptr);
+    BYTE Format_Bloc_Gene(std::string_view tmpl, char* out, int outSize, CString* detail = nullptr);
     VARPP* Declare(const char* name, void* value, char isText, BYTE* result);
-    int FindVar(const CString& name) const;
+    int FindVar(std::string_view name) const;
 
     static bool Bloc_Failure_Shown;
+
+    // Templates read once into their pieces and the variables found by name, kept until the
+    // table of variables changes.
+    BlocCache* Bloc_Cache;
 };
 
 extern CPp Pp;

@@ -21,6 +21,8 @@
 #include "geometry/Spline_type.h"
 #include "geometry/Tech_infos_type.h"
 #include "operations/OneUsinage.h"
+#include "geometry/Predicates.h"
+#include "pp_host/MovedArc.h"
 #include "pp_host/PpDocument.h"
 #include "pp_host/PpRun.h"
 #include "tools/Tool.h"
@@ -106,18 +108,34 @@ void Pp_LocalDirection(const CPp& pp, CVector d, CVector* out)
 
 // ---------------------------------------------------------------- conversions
 
+namespace {
+
+// The program origin as Local2Machine takes it off, and a point through the matrix and the
+// frame less that origin: Local2Machine in two steps, for queries of many points.
+CVector MachineOrigin(CPp& pp)
+{
+    const CReferentiel* frame = static_cast<const CReferentiel*>(pp.GlobCurRef);
+    CPpDocument* doc = DocOf(pp);
+    CVector origin = doc ? doc->GetProgramOrigin() : CVector(0, 0, 0);
+    if (frame && !frame->GetDefinition().m_OrigNumber.GetText().IsEmpty())
+        origin.Transform(frame->GetWorldToLocal());
+    return origin;
+}
+
+CVector ToMachine(const CPp& pp, CVector p, const CVector& origin)
+{
+    p.Transform(pp.GlobMat);
+    ApplyAxisMode(static_cast<const CReferentiel*>(pp.GlobCurRef), &p);
+    return p - origin;
+}
+
+} // namespace
+
 void CPp::Local2Machine(CVector p, CVector* out)
 {
     if (!out)
         return;
-    p.Transform(GlobMat);
-    const CReferentiel* frame = static_cast<const CReferentiel*>(GlobCurRef);
-    ApplyAxisMode(frame, &p);
-    CPpDocument* doc = DocOf(*this);
-    CVector origin = doc ? doc->GetProgramOrigin() : CVector(0, 0, 0);
-    if (frame && !frame->GetDefinition().m_OrigNumber.GetText().IsEmpty())
-        origin.Transform(frame->GetWorldToLocal());
-    *out = p - origin;
+    *out = ToMachine(*this, p, MachineOrigin(*this));
 }
 
 void CPp::ConvertXyzIjk2XyzA1A2(double x, double y, double z, double i, double j, double k, CVector* out,
@@ -130,6 +148,19 @@ void CPp::ConvertXyzIjk2XyzA1A2(double x, double y, double z, double i, double j
 }
 
 // ---------------------------------------------------------------- elements
+
+namespace {
+
+// The element as a shape, and as a technology record (the only class of type 5), without the
+// run-time type search.
+CGeometrie* AsShape(CGraphicElem* e) { return e ? e->AsGeometrie() : nullptr; }
+
+const CTech_infos_type* AsTech(CGraphicElem* e)
+{
+    return e && e->GetType() == PP_ELEM_TECH ? static_cast<const CTech_infos_type*>(e) : nullptr;
+}
+
+} // namespace
 
 CGraphicElem* CPp::Get_Elem_By_Num(unsigned int n)
 {
@@ -158,17 +189,46 @@ CGraphicElem* CPp::Get_Elem_By_Num(unsigned int n)
 
 namespace {
 
+} // namespace
+
+bool PpMovedArcRadius(const CArc_type& arc, const CMatrix44& m, double* radius)
+{
+    // A copy moved by m takes its centre from its three moved points when they have one: the
+    // radius is the moved start's distance to it. Full circles keep a centre of their own.
+    if (arc.IsFullCircle())
+        return false;
+    CVector s, mid, e;
+    CArc_type& a = const_cast<CArc_type&>(arc);
+    a.GetStartPoint(s.x, s.y, s.z);
+    a.GetMiddlePoint(mid.x, mid.y, mid.z);
+    a.GetEndPoint(e.x, e.y, e.z);
+    s.Transform(m);
+    mid.Transform(m);
+    e.Transform(m);
+    CVector c;
+    if (!CircleCentre3P(s, mid, e, &c) || !std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z))
+        return false;
+    *radius = s.Dist(c);
+    return true;
+}
+
+namespace {
+
 // The arc part of a record: centre, radius with the given sign, angles and sweep.
 void FillArcArea(CPp& pp, CArc_type* arc, bool signOfElement, PP_Mivo_ELEMENT_INFOS* rec)
 {
-    CGeometrie* copy = arc->Duplicate();
-    CArc_type* moved = static_cast<CArc_type*>(copy);
-    moved->Transform(pp.GlobMat);
-    moved->Update();
-    const double r = std::fabs(moved->GetRadius());
-    const double signSource = signOfElement ? arc->GetRadius() : moved->GetRadius();
-    rec->Arc.Radius = signSource < 0.0 ? -r : r;
-    delete copy;
+    double r = 0.0;
+    if (signOfElement && PpMovedArcRadius(*arc, pp.GlobMat, &r)) {
+        rec->Arc.Radius = arc->GetRadius() < 0.0 ? -r : r;
+    } else {
+        CArc_type moved;
+        moved.Copy(*arc);
+        moved.Transform(pp.GlobMat);
+        moved.Update();
+        r = std::fabs(moved.GetRadius());
+        const double signSource = signOfElement ? arc->GetRadius() : moved.GetRadius();
+        rec->Arc.Radius = signSource < 0.0 ? -r : r;
+    }
     CVector c;
     arc->GetCenter(c.x, c.y, c.z);
     CVector centre;
@@ -251,12 +311,12 @@ void FillEnds(CPp& pp, CGeometrie* g, PP_Mivo_ELEMENT_INFOS* rec)
 {
     rec->Point_Count = 0;
     rec->X = rec->Y = rec->Z = nullptr;
-    CVector p;
-    pp.Local2Machine(Elem_StartPoint(*g), &p);
+    const CVector origin = MachineOrigin(pp);
+    CVector p = ToMachine(pp, Elem_StartPoint(*g), origin);
     rec->Start_X = p.x;
     rec->Start_Y = p.y;
     rec->Start_Z = p.z;
-    pp.Local2Machine(Elem_EndPoint(*g), &p);
+    p = ToMachine(pp, Elem_EndPoint(*g), origin);
     rec->End_X = p.x;
     rec->End_Y = p.y;
     rec->End_Z = p.z;
@@ -270,7 +330,7 @@ BYTE CPp::Get_Elem(unsigned int n, PP_Mivo_ELEMENT_INFOS* rec)
 {
     if (!DocOf(*this) || !rec)
         return 1;
-    CGeometrie* g = dynamic_cast<CGeometrie*>(Get_Elem_By_Num(n));
+    CGeometrie* g = AsShape(Get_Elem_By_Num(n));
     if (!g)
         return 1;
     FillEnds(*this, g, rec);
@@ -368,12 +428,15 @@ void CPp::Elem_Compute_Points(unsigned int n, PP_Mivo_ELEMENT_INFOS* rec, unsign
 {
     if (!rec || !DocOf(*this) || !Usi)
         return;
-    CGeometrie* g = dynamic_cast<CGeometrie*>(Get_Elem_By_Num(n));
+    CGeometrie* g = AsShape(Get_Elem_By_Num(n));
     if (!g)
         return;
     const bool byDefault = m < 3;
-    std::vector<CVector> points;
-    std::vector<CVector> axes;
+    // Kept between calls to save their allocations.
+    static std::vector<CVector> points;
+    static std::vector<CVector> axes;
+    points.clear();
+    axes.clear();
     auto take = [&](CVector* array, int count) {
         if (array)
             points.assign(array, array + std::max(count, 0));
@@ -402,9 +465,11 @@ void CPp::Elem_Compute_Points(unsigned int n, PP_Mivo_ELEMENT_INFOS* rec, unsign
     case PP_ELEM_ARC: {
         CArc_type* arc = static_cast<CArc_type*>(g);
         const int count = byDefault ? arc->CountPoints(Split_Tolerance) : static_cast<int>(m);
-        CVector* array = nullptr;
-        arc->GetPoints(count, &array);
-        take(array, count);
+        // The points GetPoints would give, into the kept list.
+        if (count >= 1) {
+            points.resize(static_cast<size_t>(count));
+            arc->FillPoints(points.data(), static_cast<unsigned>(count));
+        }
         break;
     }
     case PP_ELEM_POLYLINE: {
@@ -500,10 +565,11 @@ void CPp::Elem_Compute_Points(unsigned int n, PP_Mivo_ELEMENT_INFOS* rec, unsign
         Free_Elem_Points(rec);
         return;
     }
+    const CVector origin = machine ? CVector(0, 0, 0) : MachineOrigin(*this);
     for (size_t i = 0; i < count; ++i) {
         CVector p = points[i];
         if (!machine)
-            Local2Machine(p, &p);
+            p = ToMachine(*this, p, origin);
         rec->X[i] = p.x;
         rec->Y[i] = p.y;
         rec->Z[i] = p.z;
@@ -561,7 +627,7 @@ BYTE CPp::Get_Part_Profile_Elem(unsigned int n, PP_Mivo_ELEMENT_INFOS* rec)
     if (n >= Get_Part_Profile_Count() || !rec)
         return 0;
     CGrElemTree* list = static_cast<const COneUsinage*>(Usi)->partProfilePath;
-    CGeometrie* g = dynamic_cast<CGeometrie*>(list->GetAt(list->FindIndex(static_cast<int>(n))));
+    CGeometrie* g = AsShape(list->GetAt(list->FindIndex(static_cast<int>(n))));
     if (!g)
         return 0;
     FillEnds(*this, g, rec);
@@ -638,7 +704,7 @@ BYTE CPp::GetRotAngles(int n, double* value, double* x, double* y, double* z)
         COneUsinage* op = list->GetPrev(pos);
         CGrElemTree* path = op ? op->path : nullptr;
         for (POSITION e = path ? path->GetHeadPosition() : nullptr; e;) {
-            const CTech_infos_type* tech = dynamic_cast<const CTech_infos_type*>(path->GetNext(e));
+            const CTech_infos_type* tech = AsTech(path->GetNext(e));
             if (!tech || tech->GetKind() != TECH_ROT_TABLES)
                 continue;
             const CVector& p = tech->GetPosition();
@@ -797,7 +863,7 @@ BYTE CPp::GetCycleFeedList(int n, float** feeds, int* count)
     std::vector<float> list;
     for (CGrElemTree* tree : {op->path, op->secondPath == op->path ? nullptr : op->secondPath}) {
         for (POSITION pos = tree ? tree->GetHeadPosition() : nullptr; pos;) {
-            const CTech_infos_type* tech = dynamic_cast<const CTech_infos_type*>(tree->GetNext(pos));
+            const CTech_infos_type* tech = AsTech(tree->GetNext(pos));
             if (!tech || tech->GetKind() != TECH_FEED)
                 continue;
             double v = tech->GetValue();
@@ -852,7 +918,7 @@ const CTech_infos_type* FirstRecord(const COneUsinage* op, Test test)
         return nullptr;
     for (CGrElemTree* tree : {op->path, op->secondPath}) {
         for (POSITION pos = tree ? tree->GetHeadPosition() : nullptr; pos;) {
-            const CTech_infos_type* tech = dynamic_cast<const CTech_infos_type*>(tree->GetNext(pos));
+            const CTech_infos_type* tech = AsTech(tree->GetNext(pos));
             if (tech && test(tech->GetKind()))
                 return tech;
         }

@@ -1,6 +1,6 @@
 // Output variables: declaration from a word and format text or from a descriptor,
 // look-up by name and the last written value and text.
-#include "pp_host/PpInterface.h"
+#include "pp_host/BlocCache.h"
 
 #include <algorithm>
 #include <charconv>
@@ -61,12 +61,24 @@ std::vector<std::string> SplitFields(const char* text, size_t count)
 
 } // namespace
 
-int CPp::FindVar(const CString& name) const
+int CPp::FindVar(std::string_view name) const
 {
-    for (int i = 0; i < Var_Count && i < PP_VAR_TABLE_SIZE; ++i)
-        if (Var_Table[i] && Var_Table[i]->Name == name)
-            return i;
-    return -1;
+    if (!Bloc_Cache) {
+        for (int i = 0; i < Var_Count && i < PP_VAR_TABLE_SIZE; ++i)
+            if (Var_Table[i] && Var_Table[i]->Name.str() == name)
+                return i;
+        return -1;
+    }
+    BlocCache& cache = *Bloc_Cache;
+    if (!cache.namesBuilt) {
+        // The first of equal names answers, as a search from the start would.
+        for (int i = 0; i < Var_Count && i < PP_VAR_TABLE_SIZE; ++i)
+            if (Var_Table[i])
+                cache.names.emplace(Var_Table[i]->Name.str(), i);
+        cache.namesBuilt = true;
+    }
+    const auto found = cache.names.find(name);
+    return found == cache.names.end() ? -1 : found->second;
 }
 
 VARPP* CPp::Declare(const char* name, void* value, char isText, BYTE* result)
@@ -89,6 +101,8 @@ VARPP* CPp::Declare(const char* name, void* value, char isText, BYTE* result)
     v->Name = name ? name : "";
     v->Value_Ptr = value;
     v->Last_Text = "";
+    if (Bloc_Cache)
+        Bloc_Cache->Drop();
     *result = 0;
     return v;
 }
@@ -242,13 +256,13 @@ BYTE CPp::Init_Var_Str(const char* name, CString* text, const char* descriptor)
 
 VARPP* CPp::Get_Var_Top_Address(CString name)
 {
-    const int i = FindVar(name);
+    const int i = FindVar(name.str());
     return i < 0 ? nullptr : Var_Table[i];
 }
 
 BYTE CPp::Set_Old_Value(CString name, double value)
 {
-    const int i = FindVar(name);
+    const int i = FindVar(name.str());
     if (i < 0)
         return 1;
     VARPP* v = Var_Table[i];
@@ -259,14 +273,19 @@ BYTE CPp::Set_Old_Value(CString name, double value)
     const double saved = *cell;
     *cell = value;
     char scratch[256];
-    const BYTE r = Format_Bloc_Gene("[" + name + "]", scratch, sizeof scratch);
+    std::string group;
+    group.reserve(static_cast<size_t>(name.GetLength()) + 2);
+    group += '[';
+    group += name.str();
+    group += ']';
+    const BYTE r = Format_Bloc_Gene(group, scratch, sizeof scratch);
     *cell = saved;
     return r == 0 ? 0 : 1;
 }
 
 BYTE CPp::Set_Old_Value_Str(CString name, CString text)
 {
-    const int i = FindVar(name);
+    const int i = FindVar(name.str());
     if (i < 0)
         return 1;
     Var_Table[i]->Last_Text = text;
@@ -275,7 +294,7 @@ BYTE CPp::Set_Old_Value_Str(CString name, CString text)
 
 BYTE CPp::Get_Old_Value(CString name, double* value)
 {
-    const int i = FindVar(name);
+    const int i = FindVar(name.str());
     if (i < 0)
         return 1;
     if (value)

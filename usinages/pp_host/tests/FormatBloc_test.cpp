@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <iterator>
 #include <string>
 
 #include "PpTestUtil.h"
@@ -254,6 +256,82 @@ TEST_F(FormatBlocTest, SetOldValueThenTheSameValue)
     // Set_Old_Value leaves the block buffer alone.
     EXPECT_EQ(pp.Set_Old_Value("rad_corr_num", 5), 0);
     EXPECT_STREQ(pp.Bloc, "D3");
+}
+
+// Templates are remembered once read: a variable declared again, renamed or replaced
+// after Init must be what the same template text formats next, never the old one.
+TEST_F(FormatBlocTest, ARememberedTemplateFollowsTheVariablesDeclaredSince)
+{
+    const CString tmpl = "G1[var_x][var_q]";
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(Bloc(tmpl), CString(i == 0 ? "G1X1.var_q" : "G1var_q"));
+    // A new variable answers the name that was unknown.
+    double q = 4;
+    pp.Init_Var("var_q", &q, "Q|99.9|1|N|N|0.||", 1e10);
+    EXPECT_EQ(Bloc(tmpl), CString("G1Q4."));
+    // The same value address declared under another name: var_q is unknown again.
+    pp.Init_Var("var_r", &q, "R|99.9|1|N|N|0.||", 1e10);
+    EXPECT_EQ(Bloc(tmpl), CString("G1var_q"));
+    // After Init, a variable of the same name at another address, in another format.
+    pp.Init();
+    double other = 2.5;
+    pp.Init_Var("var_x", &other, "U|99.99|1|N|Y|0.||", 1e10);
+    EXPECT_EQ(Bloc(tmpl), CString("G1U2.50var_q"));
+    // Set_Old_Value finds the variable of now.
+    EXPECT_EQ(pp.Set_Old_Value("var_x", 2.5), 0);
+    EXPECT_EQ(Bloc(tmpl), CString("G1var_q"));
+    EXPECT_EQ(pp.Set_Old_Value("var_y", 1), 1);
+}
+
+// A number group of a remembered template writes again the digits of the same value only in
+// the same format: a format changed through the variable's address is the one written, as
+// the formatter alone gives it.
+TEST_F(FormatBlocTest, TheSameValueInAnotherFormat)
+{
+    const CString tmpl = "[#var_x]";
+    VARPP* v = pp.Get_Var_Top_Address("var_x");
+    ASSERT_NE(v, nullptr);
+    auto alone = [&] {
+        CString digits;
+        CPp::Format_Reel(x, &digits, v->Total_Digits, v->Decimals, v->Zero_Text, v->Lead_Zeros, v->Trail_Zeros,
+                         v->Sign_Mode, v->Decimal_Char, v->Decim_Forced);
+        return "X" + digits;
+    };
+    const std::function<void()> changes[] = {
+        [] {},
+        [&] { v->Trail_Zeros = 'Y'; },
+        [&] { v->Decimals = 1; },
+        [&] { v->Sign_Mode = '+'; },
+        [&] { x = 0; },
+        [&] { v->Zero_Text = "0"; },
+        [&] { x = 5; },
+        [&] { v->Lead_Zeros = 'Y'; },
+        [&] { v->Total_Digits = 4; },
+        [&] { v->Decimal_Char = ','; },
+    };
+    CString previous;
+    for (size_t i = 0; i < std::size(changes); ++i) {
+        changes[i]();
+        const CString expected = alone();
+        EXPECT_NE(expected, previous) << i;  // each change shows in the digits
+        for (int k = 0; k < 2; ++k)
+            EXPECT_EQ(Bloc(tmpl), expected) << i;
+        previous = expected;
+    }
+}
+
+// Block texts made once (a line numbered by a template with the line in it) are read
+// as any other; thousands of them leave the remembered templates working.
+TEST_F(FormatBlocTest, ManyTemplatesMadeOnce)
+{
+    for (int i = 0; i < 6000; ++i) {
+        n = i;
+        const CString line = CString("G1 X") + CString(std::to_string(i));
+        ASSERT_EQ(Bloc("[#!var_n]" + line), CString("N") + CString(std::to_string(i)) + line) << i;
+        x = i;
+        ASSERT_EQ(Bloc("[var_x][var_y]"), CString(i == 0 ? "X0.Y2." : "X") + (i == 0 ? CString() : CString(std::to_string(i)) + "."))
+            << i;
+    }
 }
 
 } // namespace

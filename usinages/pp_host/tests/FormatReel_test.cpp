@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "PpTestUtil.h"
+#include "pp_host/BlocCache.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -139,6 +145,37 @@ TEST(FormatReel, ExtremeValuesStayBounded)
     CPp::Format_Reel(-1e-300, &out, 0, 3, "0", 'N', 'N', ' ', '.', 0);
     EXPECT_EQ(out, CString("-0"));
     EXPECT_EQ(CPp::Format_Reel(12.5, nullptr, 8, 3, "0", 'N', 'N', ' ', '.', 0), 0);
+}
+
+// The ten-decimal text under the number formatter against the library's own fixed
+// conversion: exact halves (rounded to even), values next to them, negative values that
+// round to zero, large and tiny values, and a sweep of decimal-looking values.
+TEST(FormatReel, TenDecimalsAsTheFixedConversion)
+{
+    std::vector<double> values = {0.0, -0.0, 1.0, -1.0, 0.5, 1.0 / 2048, -1.0 / 2048, 3.0 / 2048, 5e-11, 1.5e-10,
+                                  -4e-11, 1e-300, 5e-324, -5e-324, 123456.78912345, 4503599627370495.5,
+                                  4503599627370496.0, 9007199254740993.0, 1e20, -1e300, 0.1, 0.7, 2.675,
+                                  1.0000000000499999, 1.00000000005};
+    for (int k = 1; k < 60; ++k) {
+        const double h = std::ldexp(1.0, -k);
+        values.push_back(h);
+        values.push_back(std::nextafter(h, 0.0));
+        values.push_back(std::nextafter(h, 1.0));
+        values.push_back(std::ldexp(3.0, -k) + 1234.0);
+    }
+    for (int i = -200000; i <= 200000; i += 7) {
+        values.push_back(i / 1000.0);
+        values.push_back(i * 0.0001 - 0.00005);
+        values.push_back(i * 12345.678901);
+    }
+    for (double x : values) {
+        char expected[400];
+        const auto r = std::to_chars(expected, expected + sizeof expected, x, std::chars_format::fixed, 10);
+        ASSERT_EQ(r.ec, std::errc());
+        char got[400];
+        const size_t n = PpFixedTenDecimals(x, got);
+        ASSERT_EQ(std::string(got, n), std::string(expected, r.ptr)) << std::hexfloat << x;
+    }
 }
 
 } // namespace

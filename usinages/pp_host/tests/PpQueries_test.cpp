@@ -1,8 +1,11 @@
 // The members that answer a post-processor's questions, called as the plug-ins call them.
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "PpDocTestUtil.h"
+#include "geometry/Arc_type.h"
+#include "pp_host/MovedArc.h"
 #include "tools/Cycles_percages.h"
 #include "tools/DrillPhase.h"
 
@@ -820,6 +823,57 @@ TEST_F(PpQueryTest, CurrentFrameMachineAndEnvironment)
     EXPECT_EQ(alone.Get_Machine(&m), 1);
     EXPECT_EQ(alone.Get_Environment(&env), 1);
     EXPECT_TRUE(alone.IsToolSuppressed(0));
+}
+
+// The radius of an arc moved by the run's matrix, taken from its moved points, is the very
+// number a copy moved and updated gives (an arc's record must not change by one bit): arcs
+// of both senses, tilted, tiny and huge, under rotations, mirrors, scales and shifts.
+TEST(PpMovedArc, RadiusAsAMovedCopyHasIt)
+{
+    std::vector<CMatrix44> matrices(1);
+    for (int i = 0; i < 6; ++i) {
+        CMatrix44 m;
+        m.RotateAxis(0.3 * i - 0.7, 0.2 + i, 1.0, 0.37 * i + 0.1);
+        if (i % 2)
+            m.Scale3(-1.0, 1.0, 1.0);
+        if (i == 3)
+            m.Scale(1.0 / 25.4);
+        m.SetTranslation(10.0 * i - 3.3, 0.125 * i, -7.0);
+        matrices.push_back(m);
+    }
+    unsigned seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<double>((seed >> 8) & 0xffff) / 65536.0;
+    };
+    int compared = 0;
+    for (int k = 0; k < 400; ++k) {
+        const double scale = k % 4 == 0 ? 1e-3 : k % 4 == 1 ? 1e4 : 1.0;
+        const CVector c(next() * 200 - 100, next() * 200 - 100, next() * 10 - 5);
+        const double r = (0.01 + next() * 50) * scale;
+        const double a0 = next() * 6.283, a1 = a0 + 0.01 + next() * 6.2;
+        const double tilt = k % 3 == 0 ? next() : 0.0;
+        CVector s(c.x + r * std::cos(a0), c.y + r * std::sin(a0), c.z + tilt * r * std::cos(a0));
+        CVector e(c.x + r * std::cos(a1), c.y + r * std::sin(a1), c.z + tilt * r * std::cos(a1));
+        CArc_type arc(s, e, static_cast<signed char>(k % 2 ? 1 : -1), c);
+        for (const CMatrix44& m : matrices) {
+            CArc_type moved;
+            moved.Copy(arc);
+            moved.Transform(m);
+            moved.Update();
+            double radius = 0;
+            if (!PpMovedArcRadius(arc, m, &radius))
+                continue;
+            ++compared;
+            ASSERT_EQ(radius, std::fabs(moved.GetRadius())) << k;
+        }
+    }
+    EXPECT_GT(compared, 2000);
+    // A full circle keeps the long way.
+    CArc_type full(CVector(1, 0, 0), CVector(1, 0, 0), 1, CVector(0, 0, 0));
+    double radius = 0;
+    if (full.IsFullCircle())
+        EXPECT_FALSE(PpMovedArcRadius(full, CMatrix44(), &radius));
 }
 
 } // namespace

@@ -67,16 +67,31 @@ bool WriteText(const CString& text, bool skipEmpty)
     return true;
 }
 
-bool WriteTo(FILE* f, const CString& line, const CString& name)
+// The line's bytes, then CR LF, in a buffer kept between lines.
+std::string& LineBytes()
+{
+    static std::string bytes;
+    return bytes;
+}
+
+bool WriteBytes(FILE* f, const std::string& bytes, const CString& name)
 {
     CNexolinRun& r = Nexolin_Run();
-    const std::string bytes = line.str() + "\r\n";
     if (!f || fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || ferror(f)) {
         Nexolin_Fail("Impossible d'ecrire le fichier: " + name);
         return false;
     }
     return !r.Failed;
 }
+
+bool WriteTo(FILE* f, const CString& line, const CString& name)
+{
+    std::string& bytes = LineBytes();
+    bytes.assign(line.str());
+    bytes += "\r\n";
+    return WriteBytes(f, bytes, name);
+}
+
 
 // "<folder><name>" with one separator between them.
 CString JoinPath(const CString& folder, const CString& name)
@@ -216,51 +231,70 @@ void Nexolin_SetOld(const char* name, double value)
 
 // ---------------------------------------------------------------- the output engine
 
-CString Number_Bloc()
+namespace {
+
+// The numbered line of CPp::Bloc into text, with the end-of-block characters; empty when the
+// host suppressed the block. False when the host refused the numbered block.
+bool NumberInto(std::string& text)
 {
     CNexolinRun& r = Nexolin_Run();
     const CNexolinConfig& c = *r.Config;
-    CString text = Pp.Bloc;
+    text.assign(Pp.Bloc);
     // A block the host suppressed takes no number.
-    if (text.IsEmpty())
-        return text;
+    if (text.empty())
+        return true;
     if (c.numerotation == 1 && !r.NumberingOff) {
         r.V.var_n += c.incNum;
-        const CString tmpl = (r.V.var_n == 0 ? CString("%N0") : CString("[#!var_n]")) + text;
-        if (Pp.Format_Bloc(tmpl) != 0) {
+        static std::string tmpl;
+        tmpl.assign(r.V.var_n == 0 ? "%N0" : "[#!var_n]");
+        tmpl += text;
+        if (Pp.Format_Bloc(tmpl.c_str()) != 0) {
             // The host said why.
             Nexolin_Fail(CString());
-            return CString();
+            text.clear();
+            return false;
         }
-        text = Pp.Bloc;
-        if (text.IsEmpty()) {
+        text.assign(Pp.Bloc);
+        if (text.empty()) {
             r.V.var_n -= c.incNum;
-            return text;
+            return true;
         }
     }
-    return text + c.charEndBlock;
+    text += c.charEndBlock.str();
+    return true;
+}
+
+} // namespace
+
+CString Number_Bloc()
+{
+    std::string text;
+    NumberInto(text);
+    return text;
 }
 
 BYTE Output_Bloc()
 {
     CNexolinRun& r = Nexolin_Run();
-    const CString line = Number_Bloc();
+    std::string& line = LineBytes();
+    NumberInto(line);
     if (r.Failed)
         return 0;
-    if (line.IsEmpty())
+    if (line.empty())
         return 1;
     if (r.VarGoto) {
         const double g = r.VarGoto->Last_Value;
         if (g == 0 || g == 1 || g == 2 || g == 3 || g == 7 || g == 9 || g == 88)
             r.ModalMotion = g;
     }
+    line += "\r\n";
     if (r.Depth == 0)
-        return WriteTo(r.Nc, line, r.NcPath) ? 1 : 0;
+        return WriteBytes(r.Nc, line, r.NcPath) ? 1 : 0;
     const CPpsTempFile& slot = r.Slots[r.Depth];
-    return WriteTo(slot.File, line, slot.Name) ? 1 : 0;
+    return WriteBytes(slot.File, line, slot.Name) ? 1 : 0;
 }
 
-bool Nexolin_Block(const CString& tmpl)
+bool Nexolin_Block(const char* tmpl)
 {
     if (Nexolin_Run().Failed)
         return false;
@@ -272,6 +306,11 @@ bool Nexolin_Block(const CString& tmpl)
         return false;
     }
     return Output_Bloc() != 0;
+}
+
+bool Nexolin_Block(const CString& tmpl)
+{
+    return Nexolin_Block(tmpl.GetString());
 }
 
 bool Nexolin_RawLine(const CString& line)

@@ -37,7 +37,7 @@ int Decimals(const VARPP* v)
 // One unit of a variable's last decimal.
 double Resolution(const VARPP* v)
 {
-    return std::pow(10.0, -Decimals(v));
+    return Pps_PowerOfTen(-Decimals(v));
 }
 
 // The largest value a variable's format writes whole: 10^integer digits - one unit.
@@ -48,7 +48,7 @@ double FormatBound(const VARPP* v)
     int integers = v->Total_Digits - (v->Decimals > 0 ? v->Decimals : 0) - (v->Decimal_Char ? 1 : 0);
     if (integers < 1)
         integers = 1;
-    return std::pow(10.0, integers) - Resolution(v);
+    return Pps_PowerOfTen(integers) - Resolution(v);
 }
 
 // The common start of the element routines: the positioning block of the first element after a
@@ -271,13 +271,16 @@ BYTE Nexolin_Pp_Segment()
     CNexolinVars& v = r.V;
     const unsigned int n = static_cast<unsigned int>(Pp.Elem_Num);
     PP_Mivo_ELEMENT_INFOS e{};
-    if (Pp.Get_Elem(n, &e) != 0)
+    if (!r.Ahead.Take(n, e) && Pp.Get_Elem(n, &e) != 0)
         return 0;
 
     // 1. Look-ahead: a stop in an active cycle goes out now; a compensation cancel before a
     // vertical move goes on this segment.
     PP_Mivo_ELEMENT_INFOS next{};
-    if (Pp.Get_Elem(n + 1, &next) == 0 && next.Type == PP_ELEM_TECH) {
+    const bool hasNext = Pp.Get_Elem(n + 1, &next) == 0;
+    if (hasNext)
+        r.Ahead.Keep(n + 1, next);
+    if (hasNext && next.Type == PP_ELEM_TECH) {
         if (next.Tech.Kind == 24 && r.CycleActive && !Write_Stop(next.Tech.Value))
             return 0;
         if (next.Tech.Kind == 11) {
@@ -399,7 +402,7 @@ BYTE Nexolin_Pp_Arc()
     const CNexolinConfig& c = *r.Config;
     const unsigned int n = static_cast<unsigned int>(Pp.Elem_Num);
     PP_Mivo_ELEMENT_INFOS e{};
-    if (Pp.Get_Elem(n, &e) != 0)
+    if (!r.Ahead.Take(n, e) && Pp.Get_Elem(n, &e) != 0)
         return 0;
     // 1. An arc below the output resolution writes nothing.
     const VARPP* axes[3] = {r.VarX, r.VarY, r.VarZ};
@@ -408,7 +411,7 @@ BYTE Nexolin_Pp_Arc()
     bool moves = false;
     for (int a = 0; a < 3; ++a) {
         const int d = Decimals(axes[a]);
-        if (std::fabs(RoundTo(ends[a], d) - RoundTo(current[a], d)) >= Resolution(axes[a]) - 1e-12)
+        if (std::fabs(Pps_RoundTo(ends[a], d) - Pps_RoundTo(current[a], d)) >= Resolution(axes[a]) - 1e-12)
             moves = true;
     }
     // A full circle ends where it starts and is cut whole.

@@ -7,6 +7,7 @@
 #include "pp_host/PpInterface.h"
 
 #include "PpsOutput.h"
+#include "PpsRecords.h"
 
 #include <map>
 #include <memory>
@@ -42,6 +43,8 @@ struct CNexolinRun {
 
     std::unique_ptr<CNexolinConfig> Config;
     CNexolinVars V;
+    // The next element's record as a segment's look-ahead read it.
+    CPpsLookAhead Ahead;
 
     // Output.
     FILE* Nc = nullptr;
@@ -119,6 +122,7 @@ BYTE Output_Bloc();
 CString Number_Bloc();
 // Formats a template and writes it; false when the run must stop.
 bool Nexolin_Block(const CString& tmpl);
+bool Nexolin_Block(const char* tmpl);
 // A raw line of the start, end or end-of-file texts, straight to the NC file.
 bool Nexolin_RawLine(const CString& line);
 // A new temporary file in slot 'slot'; false after the messages 145 or 146.

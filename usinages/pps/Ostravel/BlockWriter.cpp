@@ -23,24 +23,30 @@ int COstravelBlockWriter::FormatBlock(const CString& block)
 int COstravelBlockWriter::WriteBlock()
 {
     const CGeneralPage& g = m_config.m_General;
-    CString line = Pp.Bloc;
+    std::string& line = m_line;
+    line.assign(Pp.Bloc);
     if (g.Numerotation == 1) {
         m_vars.var_n += g.Inc_Num;
-        if (Pp.Format_Bloc(CString("[#!var_n]") + line) != 0)
+        m_numbered.assign("[#!var_n]");
+        m_numbered += line;
+        if (Pp.Format_Bloc(m_numbered.c_str()) != 0)
             m_refused = true;
-        line = Pp.Bloc;
-        if (line.IsEmpty())
+        line.assign(Pp.Bloc);
+        if (line.empty())
             m_vars.var_n -= g.Inc_Num;
     }
     LineNb = m_vars.var_n + g.Inc_Num;
-    if (line.IsEmpty())
+    if (line.empty())
         return 1;
-    if (!g.Char_End_Block.IsEmpty())
-        line += g.Char_End_Block;
-    line.Replace('\x1d', '[');
-    line.Replace('\x1e', ']');
+    line += g.Char_End_Block.str();
+    for (char& c : line) {
+        if (c == '\x1d')
+            c = '[';
+        else if (c == '\x1e')
+            c = ']';
+    }
     if (BlockDelete) {
-        line = "/" + line;
+        line.insert(line.begin(), '/');
         BlockDelete = false;
     }
     FILE* f = Nc;
@@ -50,10 +56,10 @@ int COstravelBlockWriter::WriteBlock()
         name = &SectionNames[Level];
     }
     // The file is written as in text mode: every line feed ends its line with CR LF.
-    line.Replace("\n", "\r\n");
+    for (size_t at = line.find('\n'); at != std::string::npos; at = line.find('\n', at + 2))
+        line.insert(at, 1, '\r');
     line += "\r\n";
-    if (!f || fwrite(line.GetString(), 1, static_cast<size_t>(line.GetLength()), f) != static_cast<size_t>(line.GetLength()) ||
-        ferror(f)) {
+    if (!f || fwrite(line.data(), 1, line.size(), f) != line.size() || ferror(f)) {
         if (!m_failed) {
             m_failed = true;
             m_failedFile = *name;

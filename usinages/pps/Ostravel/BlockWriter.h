@@ -7,6 +7,7 @@
 #include "base/CString.h"
 
 #include <cstdio>
+#include <string>
 
 class CPpConfigDlg;
 struct COstravelVariables;
@@ -51,4 +52,7 @@ private:
     bool m_failed = false;
     bool m_refused = false;
     CString m_failedFile;
+    // The numbering template and the line of the last block, kept to save allocations.
+    std::string m_numbered;
+    std::string m_line;
 };

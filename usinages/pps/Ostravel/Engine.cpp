@@ -10,6 +10,7 @@
 #include "LuaBlocks.h"
 #include "PpConfigDlg.h"
 #include "PpsOutput.h"
+#include "PpsRecords.h"
 #include "ProgramFrame.h"
 #include "RunOptions.h"
 
@@ -334,16 +335,21 @@ BYTE Ostravel_Pp_End()
 
 // ---------------------------------------------------------------- shared routines
 
+double Ostravel_PowerOfTen(int n)
+{
+    return Pps_PowerOfTen(n);
+}
+
 double Ostravel_Resolution(const VARPP* v)
 {
     const int decimals = v ? v->Decimals : 0;
-    return decimals > 0 ? std::pow(10.0, -decimals) : 1.0;
+    return decimals > 0 ? Ostravel_PowerOfTen(-decimals) : 1.0;
 }
 
 double Ostravel_RoundTo(double v, const VARPP* var)
 {
     const int decimals = var && var->Decimals > 0 ? var->Decimals : 0;
-    const double f = std::pow(10.0, decimals);
+    const double f = Ostravel_PowerOfTen(decimals);
     return (v < 0 ? -std::floor(-v * f + 0.5) : std::floor(v * f + 0.5)) / f;
 }
 

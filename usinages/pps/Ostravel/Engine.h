@@ -5,6 +5,7 @@
 
 #include "base/CString.h"
 #include "pp_host/PpInterface.h"
+#include "PpsRecords.h"
 
 #include "BlockWriter.h"
 #include "DollarNames.h"
@@ -51,6 +52,8 @@ struct COstravelRun {
     std::map<int, unsigned> PathNumbers;  // path counter by subprogram number
     double SavedLineCounter = 0;
     PP_Mivo_ELEMENT_INFOS Prev{};
+    // The next element's record as a straight element's look-ahead read it.
+    CPpsLookAhead Ahead;
 
     // Tool change, spindle, coolant, compensation.
     int SpindleState = 0;
@@ -151,6 +154,8 @@ void Ostravel_WriteCoolant(int mask, int prevMask, int nextMask, bool on);
 // The lathe coordinate conversion of var_x .. var_c.
 void Ostravel_LatheConversion();
 // A word's resolution: one unit of its last decimal.
+// 10^n as std::pow gives it.
+double Ostravel_PowerOfTen(int n);
 double Ostravel_Resolution(const VARPP* v);
 double Ostravel_RoundTo(double v, const VARPP* var);
 // Formats one block and writes it.

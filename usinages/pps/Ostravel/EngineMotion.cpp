@@ -10,6 +10,7 @@
 #include "ProgramFrame.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -79,10 +80,12 @@ bool Preamble(COstravelRun& r, PP_Mivo_ELEMENT_INFOS& e, bool arcOrSpline, BYTE*
         *result = 1;
         return false;
     }
-    e = PP_Mivo_ELEMENT_INFOS{};
-    if (Pp.Get_Elem(static_cast<unsigned int>(Pp.Elem_Num), &e) != 0) {
-        *result = 0;
-        return false;
+    if (!r.Ahead.Take(Pp.Elem_Num, e)) {
+        e = PP_Mivo_ELEMENT_INFOS{};
+        if (Pp.Get_Elem(static_cast<unsigned int>(Pp.Elem_Num), &e) != 0) {
+            *result = 0;
+            return false;
+        }
     }
     TangencyPause(r, e);
     if (arcOrSpline && r.Config->m_ToolChange.cradius_output_alone && r.CompStartPending) {
@@ -110,9 +113,13 @@ CString NgcCompensation()
     return std::fabs(code - 40) < 0.5 ? "[!var_corr_rad]" : "";
 }
 
-CString NgcBlock(bool x, bool y, bool z, bool feed, const char* centre = "")
+// The block's template, in a text kept between blocks (used at once by the caller).
+const CString& NgcBlock(bool x, bool y, bool z, bool feed, const char* centre = "")
 {
-    CString b = "[#!var_goto]" + NgcCompensation();
+    static CString block;
+    std::string& b = block.str();
+    b.assign("[#!var_goto]");
+    b += NgcCompensation().str();
     if (x)
         b += "[var_x]";
     if (y)
@@ -122,7 +129,7 @@ CString NgcBlock(bool x, bool y, bool z, bool feed, const char* centre = "")
     b += centre;
     if (feed)
         b += "[!var_f]";
-    return b;
+    return block;
 }
 
 // A straight motion to var_x, var_y, var_z of the axes given; rapid or at the current feed.
@@ -535,6 +542,7 @@ BYTE Ostravel_Pp_Segment()
     bool cancelAlone = false;
     PP_Mivo_ELEMENT_INFOS next{};
     if (Pp.Get_Elem(static_cast<unsigned int>(Pp.Elem_Num + 1), &next) == 0) {
+        r.Ahead.Keep(Pp.Elem_Num + 1, next);
         if (next.Type == PP_ELEM_TECH && next.Tech.Kind == 11) {
             Pp.Format_Bloc("[var_corr_rad]");
             if (!Pp.Bloc[0]) {
@@ -650,7 +658,7 @@ BYTE Ostravel_Pp_Arc()
     const double R = std::fabs(a.Arc.Radius);
     auto fits = [](double c, const VARPP* h) {
         const int digits = h ? h->Total_Digits : 0;
-        return c <= std::pow(10.0, digits) - Ostravel_Resolution(h);
+        return c <= Ostravel_PowerOfTen(digits) - Ostravel_Resolution(h);
     };
     const bool trueArc = planar && g.RMinRadius <= R && R <= g.RMaxRadius && fits(a.Arc.Center_X, v.h_i) &&
                          fits(a.Arc.Center_Y, v.h_j);

@@ -4,6 +4,7 @@
 #include "geometry/Vector.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -101,3 +102,47 @@ bool Pps_SubBodyIsVertical()
     }
 }
 
+
+double Pps_PowerOfTen(int n)
+{
+    struct Table {
+        double v[2 * 128 + 1];
+        Table()
+        {
+            for (int i = -128; i <= 128; ++i)
+                v[i + 128] = std::pow(10.0, i);
+        }
+    };
+    static const Table table;
+    return n >= -128 && n <= 128 ? table.v[n + 128] : std::pow(10.0, n);
+}
+
+double Pps_RoundTo(double x, int n)
+{
+    const double f = Pps_PowerOfTen(n);
+    if (x < 0.0)
+        return std::ceil(x * f - 0.5) / f;
+    return std::floor(x * f + 0.5) / f;
+}
+
+void CPpsLookAhead::Keep(long n, const PP_Mivo_ELEMENT_INFOS& e)
+{
+    if (e.Type != PP_ELEM_SEGMENT && e.Type != PP_ELEM_ARC)
+        return;
+    m_record = e;
+    m_num = n;
+    m_usi = Pp.Usi;
+    m_frame = Pp.GlobCurRef;
+    std::memcpy(m_matrix, Pp.GlobMat.m, sizeof m_matrix);
+}
+
+bool CPpsLookAhead::Take(long n, PP_Mivo_ELEMENT_INFOS& e)
+{
+    const bool same = m_num >= 0 && m_num == n && m_usi == Pp.Usi && m_frame == Pp.GlobCurRef &&
+                      std::memcmp(m_matrix, Pp.GlobMat.m, sizeof m_matrix) == 0;
+    m_num = -1;
+    if (!same)
+        return false;
+    e = m_record;
+    return true;
+}

@@ -24,6 +24,27 @@ int Pps_PassCount(const PP_Mivo_CYCLE_DRILL_PHASES_INFOS& phase);
 // its start's height: an arc of a vertical plane can have its ends and centre at one height.
 bool Pps_ArcIsHorizontal(unsigned int n, const PP_Mivo_ELEMENT_INFOS& e);
 
+// The next element's record as a look-ahead read it, kept for that element's own turn: the
+// host would answer the same record under the same operation, matrix and frame. Only records
+// that own no arrays (segments and arcs) are kept; Take forgets the record either way.
+struct CPpsLookAhead {
+    void Keep(long n, const PP_Mivo_ELEMENT_INFOS& e);
+    bool Take(long n, PP_Mivo_ELEMENT_INFOS& e);
+
+private:
+    PP_Mivo_ELEMENT_INFOS m_record{};
+    long m_num = -1;
+    void* m_usi = nullptr;
+    void* m_frame = nullptr;
+    double m_matrix[16] = {};
+};
+
+// 10^n as std::pow gives it, from a table taken once for n from -128 to 128: word formats
+// ask for the same few on every block.
+double Pps_PowerOfTen(int n);
+// x rounded to n decimals, halves away from zero, as RoundTo of the geometry does.
+double Pps_RoundTo(double x, int n);
+
 // The body of the subprogram whose record is the current element (CPp::Elem_Num) holds
 // vertical straight moves alone, read ahead up to its end record.
 bool Pps_SubBodyIsVertical();

@@ -31,6 +31,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <csignal>
+#include <sys/types.h>
 #include <unistd.h>
 
 namespace {
@@ -86,6 +88,31 @@ int FillOperation(COneUsinage* op, int elements, double z)
     tech(TECH_FEED, 0);
     add(new CGoto_type(6, x, y, 50, 0));
     return n;
+}
+
+// Ends the processes this one started (the hand-off's viewer), found by their parent.
+void EndChildren()
+{
+    const pid_t self = getpid();
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        // pid (comm) state ppid ...: the command may hold blanks and parentheses.
+        const size_t close = line.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream rest(line.substr(close + 1));
+        char state = 0;
+        long parent = 0;
+        rest >> state >> parent;
+        if (parent == self)
+            kill(static_cast<pid_t>(std::stol(name)), SIGTERM);
+    }
 }
 
 } // namespace
@@ -220,6 +247,9 @@ int main(int argc, char** argv)
     RunPostProcessor();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     setenv("PATH", savedPath.c_str(), 1);
+    // Druvane hands its file to Telvo, which stays open on it: the viewer this run started is
+    // ended, so that it loads neither this run's floor nor the runs after it.
+    EndChildren();
     std::error_code ec;
     const auto size = std::filesystem::file_size(nc, ec);
     // The floor: as many lines as the file holds, of its mean length, each formatted from
