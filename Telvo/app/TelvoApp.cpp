@@ -221,6 +221,7 @@ BOOL CTelvoApp::InitInstance()
     TelvoSetLanguage(UserLanguage());
     CString configPath;
     FindConfigPaths(LoadString(IDS_TELVO_SYSTEM_FOLDER), "Telvo", configPath, m_strDataFolder);
+    configPath.Replace('\\', '/');
     m_config.m_strMachDbName.Format("%s/conf/machines.mch", m_strDataFolder.GetString());
     m_config.SetConfigPath(configPath);
     m_config.onMachineSelection = [this](CTelvoConfig& c) {
@@ -323,6 +324,55 @@ void CTelvoApp::OnFileOpen()
         OpenDocumentFile(dlg.GetPathName());
 }
 
+std::string Telvo_RecordsText(const MachPortsProperties& port, const MachSendProperties& send,
+                              const MachReceiveProperties& receive)
+{
+    std::ostringstream s;
+    auto text = [&s](const char* name, const CString& v) {
+        s << name << "=";
+        for (int i = 0; i < v.GetLength(); ++i) {
+            const unsigned char c = static_cast<unsigned char>(v[i]);
+            if (c < 32 || c == '\\')
+                s << "\\" << static_cast<int>(c);
+            else
+                s << static_cast<char>(c);
+        }
+        s << "\n";
+    };
+    auto num = [&s](const char* name, int v) { s << name << "=" << v << "\n"; };
+    num("port.baudrate", port.baudrate);
+    num("port.ctrlflux", port.ctrlflux);
+    num("port.databits", port.databits);
+    num("port.number", port.number);
+    num("port.parity", port.parity);
+    num("port.stopbits", port.stopbits);
+    num("port.xoff", port.xoff);
+    num("port.xon", port.xon);
+    num("port.Rts_on", port.Rts_on);
+    num("port.Dtr_on", port.Dtr_on);
+    text("send.endoflines", send.endoflines);
+    text("send.end_by", send.end_by);
+    text("send.ignore_lines_with", send.ignore_lines_with);
+    text("send.ignore_those_car", send.ignore_those_car);
+    text("send.start_after", send.start_after);
+    text("send.close_tranfert_by", send.close_tranfert_by);
+    num("send.remove_spaces", send.remove_spaces);
+    num("send.replace_tab", send.replace_tab);
+    num("send.wait_for_xon", send.wait_for_xon);
+    num("send.delay_before_next_line", send.delay_before_next_line);
+    text("receive.endoflines", receive.endoflines);
+    text("receive.end_reception", receive.end_reception);
+    text("receive.ignorelinewith", receive.ignorelinewith);
+    text("receive.reply_to_start", receive.reply_to_start);
+    text("receive.send_to_receive", receive.send_to_receive);
+    text("receive.start_receive_after", receive.start_receive_after);
+    num("receive.remove_spaces", receive.remove_spaces);
+    num("receive.remove_empty_line", receive.remove_empty_line);
+    num("receive.timeout", receive.timeout);
+    num("receive.ignored_char", receive.ignored_char);
+    return s.str();
+}
+
 void CTelvoApp::WriteStateFile()
 {
     const char* path = std::getenv("TELVO_STATE_FILE");
@@ -332,6 +382,7 @@ void CTelvoApp::WriteStateFile()
     s << "active_machine=" << m_config.m_nActiveMachine << "\n";
     s << "machine_number=" << m_machine.number << "\n";
     s << "machine_name=" << m_machine.name.GetString() << "\n";
+    s << "machine_description=" << m_machine.description.GetString() << "\n";
     s << "combo_row=" << (m_pMainFrame->m_wndToolBar.m_combo.m_hWnd ? m_pMainFrame->m_wndToolBar.m_combo.GetCurSel() : -1)
       << "\n";
     if (m_pDocTemplate)
@@ -343,7 +394,12 @@ void CTelvoApp::WriteStateFile()
     }
     s << "line_pane=" << m_pMainFrame->m_wndStatusBar.GetPaneText(1).GetString() << "\n";
     s << "splash=" << (m_splash.m_hWnd ? 1 : 0) << "\n";
-    s << "port_number=" << m_port.number << "\n";
+    s << "config_path=" << m_config.GetConfigPath().GetString() << "\n";
+    s << "mach_db_name=" << m_config.m_strMachDbName.GetString() << "\n";
+    s << "data_folder=" << m_strDataFolder.GetString() << "\n";
+    s << "combo_count=" << (m_pMainFrame->m_wndToolBar.m_combo.m_hWnd ? m_pMainFrame->m_wndToolBar.m_combo.GetCount() : -1)
+      << "\n";
+    s << Telvo_RecordsText(m_port, m_send, m_receive);
     s << "files_ext=" << m_files.ext_file.GetString() << "\n";
     for (const std::string& m : m_messages)
         s << "message=" << m << "\n";

@@ -142,3 +142,8 @@ private:
 };
 
 CTelvoApp* TelvoApp();
+
+// The serial records one field a line ("port.baudrate=5"; control characters of the texts as
+// "\dd"), as the test state shows them.
+std::string Telvo_RecordsText(const MachPortsProperties& port, const MachSendProperties& send,
+                              const MachReceiveProperties& receive);
