@@ -17,8 +17,7 @@ BOOL CFindReplaceDialog::Create(BOOL findDialogOnly, LPCTSTR findWhat, LPCTSTR r
     m_flags = flags & (FR_DOWN | FR_MATCHCASE);
     if (m_bFindOnly == FALSE)
         m_flags |= FR_DOWN;   // a replacement always goes down
-    m_pParentWnd = parent;
-    if (!CreateDialogWindow(parent, false))
+    if (!CDialog::Create(0, parent))
         return FALSE;
     ShowWindow(SW_SHOW);
     return TRUE;
