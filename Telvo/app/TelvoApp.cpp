@@ -197,8 +197,10 @@ BOOL CTelvoApp::InitInstance()
     // A file for a telvo that runs already goes to it; this start then ends.
     if (!m_openServer.Create(kOpenPipe)) {
         const TelvoCommandLine early = ParseTelvoCommandLine(m_args);
-        if (!early.file.empty() && HandOnToRunningInstance())
+        if (!early.file.empty() && HandOnToRunningInstance()) {
+            m_bHandedOn = true;
             return FALSE;
+        }
     }
     if (std::getenv("TELVO_STATE_FILE") && *std::getenv("TELVO_STATE_FILE")) {
         SetMessageBoxHandler([this](const MessageBoxRequest& r) {
@@ -270,6 +272,9 @@ BOOL CTelvoApp::InitInstance()
 
 int CTelvoApp::ExitInstance()
 {
+    // A start that handed its file on has read no setting: it writes none.
+    if (m_bHandedOn)
+        return CWinApp::ExitInstance();
     if (static_cast<int>(GetProfileInt("Settings", "ShowCmd", SW_SHOWMAXIMIZED)) != CPadFrame::s_showCmd)
         WriteProfileInt("Settings", "ShowCmd", CPadFrame::s_showCmd);
     if ((GetProfileInt("Settings", "WordWrap", 0) != 0) != (CPadView::s_wordWrap != FALSE))

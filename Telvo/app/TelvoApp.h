@@ -123,11 +123,14 @@ public:
     // Opens the request's file (relative to its folder) and applies its machine options.
     void HandleOpenRequest(const std::string& request);
     void PollOpenRequests();
+    // This start handed its file to a running telvo and ends (successfully).
+    bool HandedOn() const { return m_bHandedOn; }
 
 private:
     // Hands the arguments to a running telvo; true when it took them.
     bool HandOnToRunningInstance();
     CNamedPipeServer m_openServer;
+    bool m_bHandedOn = false;
     // The profile's fonts as read, to write only what changed.
     LOGFONT m_readDisplayFont{};
     LOGFONT m_readPrintFont{};

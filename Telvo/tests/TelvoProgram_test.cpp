@@ -296,6 +296,7 @@ TEST_F(TelvoProgram, ALaterStartHandsItsFileToTheRunningOne)
     for (int i = 0; i < 200 && waitpid(later, &status, WNOHANG) == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ASSERT_TRUE(WIFEXITED(status)) << "the later start did not end";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
     pids.erase(std::find(pids.begin(), pids.end(), later));
     EXPECT_FALSE(fs::exists(root + "/later")) << "the later start opened a window of its own";
     const State s = WaitForDocument(first, "state", 2);

@@ -1,0 +1,179 @@
+#!/usr/bin/env bash
+# The real program on an X server of its own, driven through its own menus and keys as a user
+# drives it: the splash (closed by itself after about 2.5 s, or at once by a key or a click),
+# a second start handing its file to the running one, the window menu's Tile, the About,
+# options, line-ends and value dialogs. Pictures of each go to SHOTS (a scratch folder unless
+# given) and the test's state file says what the program did.
+#   telvo_window_test.sh TELVO REPO [SHOTS]
+set -euo pipefail
+TELVO=$1
+REPO=$2
+SCRATCH=$(mktemp -d "${TMPDIR:-/tmp}/telvo-window-XXXXXX")
+trap 'rm -rf "$SCRATCH"' EXIT
+SHOTS=${3:-$SCRATCH/shots}
+mkdir -p "$SHOTS" "$SCRATCH/home/.config/mivo/registry" "$SCRATCH/data/conf" "$SCRATCH/run"
+chmod 700 "$SCRATCH/run"
+cp "$REPO/usinages/app/conf/machines.mch" "$SCRATCH/data/conf/"
+printf '[Software\\KALDO]\nDirData=sz:%s\n' "$SCRATCH/data" >"$SCRATCH/home/.config/mivo/registry/software.kaldo.reg"
+printf '%%\r\nN10 G0 X0 Y0\r\nN20 T1 M6\r\nN30 S1200 M3\r\nN40 G1 Z-2 F200\r\nN50 X20\r\nN60 Y10\r\nN70 G0 Z5\r\nM30\r\n' \
+  >"$SCRATCH/part.iso"
+printf '%%\r\nN1 G0 X5 Y5\r\nN2 T2 M6\r\nN3 G1 Z-1 F150\r\nM30\r\n' >"$SCRATCH/second.iso"
+export HOME="$SCRATCH/home" XDG_CONFIG_HOME="$SCRATCH/home/.config" XDG_DATA_HOME="$SCRATCH/home/.local/share"
+export XDG_RUNTIME_DIR="$SCRATCH/run" LANG=fr_FR.UTF-8 LC_NUMERIC=C TELVO_STATE_FILE="$SCRATCH/state"
+unset LC_ALL LC_MESSAGES QT_QPA_PLATFORM
+export TELVO SCRATCH SHOTS
+
+# twm (when installed) draws the captions; it places each window where the program asks.
+printf 'RandomPlacement\nUsePPosition "on"\nDecorateTransients\nNoGrabServer\nBorderWidth 1\n' >"$SCRATCH/twmrc"
+
+xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+set -euo pipefail
+if command -v twm >/dev/null; then
+  twm -f "$SCRATCH/twmrc" >/dev/null 2>&1 &
+  sleep 0.5
+fi
+now() { date +%s.%N; }
+elapsed() { awk -v a="$1" -v b="$(now)" "BEGIN { printf \"%.2f\", b - a }"; }
+visible() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true; }
+wait_visible() {
+  local id=""
+  for i in $(seq 1 300); do id=$(visible "$1"); [ -n "$id" ] && break; sleep 0.1; done
+  [ -n "$id" ] || { echo "no window \"$1\"" >&2; exit 1; }
+  echo "$id"
+}
+state() { grep "^$1=" "$SCRATCH/state" | tail -n 1 | cut -d= -f2-; }
+start() {
+  rm -f "$SCRATCH/state"
+  "$TELVO" "$@" >>"$SCRATCH/telvo.log" 2>&1 &
+  PID=$!
+}
+stop() { kill "$PID" 2>/dev/null || true; wait "$PID" 2>/dev/null || true; }
+# A menu of the bar opened by a click on its title (x from the left edge of the main window), its
+# entry reached with the arrow keys.
+menu() {
+  origin
+  xdotool mousemove $((MX + $1)) $((MY + 8)) click 1
+  sleep 0.4
+  for i in $(seq 1 "$2"); do xdotool key Down; sleep 0.05; done
+  xdotool key Return
+  sleep 0.6
+}
+shot() { import -window root "$SHOTS/$1"; }
+# MX, MY: the screen place of the main window (inside the frame of the window manager).
+place() {
+  X=$(xwininfo -id "$1" | awk "/Absolute upper-left X/ { print \$4 }")
+  Y=$(xwininfo -id "$1" | awk "/Absolute upper-left Y/ { print \$4 }")
+  WIDTH=$(xwininfo -id "$1" | awk "/Width:/ { print \$2 }")
+  HEIGHT=$(xwininfo -id "$1" | awk "/Height:/ { print \$2 }")
+}
+origin() {
+  MX=$(xwininfo -id "$MAIN" | awk "/Absolute upper-left X/ { print \$4 }")
+  MY=$(xwininfo -id "$MAIN" | awk "/Absolute upper-left Y/ { print \$4 }")
+}
+
+# 1. The splash without input: closed by the idle work once 2.5 s have passed.
+start "$SCRATCH/part.iso"
+SPLASH=$(wait_visible "^Telvo 1.0$")
+UP=$(now)
+while [ -n "$(visible "^Telvo 1.0$")" ]; do
+  awk -v t="$(elapsed "$UP")" "BEGIN { exit !(t > 8) }" && { echo "the splash stays"; exit 1; }
+  sleep 0.05
+done
+T=$(elapsed "$UP")
+echo "without input the splash closed after $T s"
+awk -v t="$T" "BEGIN { exit !(t >= 2.3 && t <= 4.5) }" || { echo "not about 2.5 s"; exit 1; }
+MAIN=$(wait_visible "^Telvo - ")
+
+# 2. A second start with a file hands it to the running one and ends.
+"$TELVO" "$SCRATCH/second.iso" -m:2 >>"$SCRATCH/telvo.log" 2>&1 &
+LATER=$!
+for i in $(seq 1 100); do kill -0 $LATER 2>/dev/null || break; sleep 0.1; done
+kill -0 $LATER 2>/dev/null && { echo "the second start stays"; exit 1; }
+wait $LATER || { echo "the second start failed"; exit 1; }
+for i in $(seq 1 100); do [ "$(grep -c "^document=" "$SCRATCH/state")" = 2 ] && break; sleep 0.1; done
+[ "$(grep -c "^document=" "$SCRATCH/state")" = 2 ] || { echo "the file did not reach the running program"; exit 1; }
+[ "$(state active_machine)" = 2 ] || { echo "machine 2 not active"; exit 1; }
+
+# 3. "Fenêtre > Tile": the two editors side by side.
+menu 362 2
+sleep 0.5
+shot telvo-two-editors.png
+
+# 4. "Aide > A propos de Telvo".
+menu 406 1
+ABOUT=$(wait_visible "^A propos de Telvo$")
+sleep 0.4
+shot telvo-about.png
+xdotool key Return
+sleep 0.4
+[ -z "$(visible "^A propos de Telvo$")" ] || { echo "the About dialog stays"; exit 1; }
+
+# 5. "Configuration > Réglages Configuration", left with Escape (Cancel writes nothing).
+menu 296 7
+OPTIONS=$(wait_visible "^Reglages des param")
+sleep 0.4
+place "$OPTIONS"
+# A click on the name of the machine number row (the first closes a list left open).
+xdotool mousemove $((X + 60)) $((Y + 88)) click 1
+sleep 0.3
+xdotool mousemove $((X + 60)) $((Y + 88)) click 1
+sleep 0.3
+shot telvo-options.png
+# "Annuler", left of OK.
+xdotool mousemove $((X + WIDTH - 10 - 80 - 6 - 40)) $((Y + HEIGHT - 8 - 12)) click 1
+sleep 0.4
+[ -z "$(visible "^Reglages des param")" ] || { echo "the options dialog stays"; exit 1; }
+[ ! -e "$SCRATCH/data/conf/Telvo.cfg" ] || { echo "Cancel wrote the file"; exit 1; }
+
+# 6. "Utilitaires > Edition des fins de lignes": ";" added to every line but the last.
+origin
+xdotool mousemove $((MX + 600)) $((MY + 120)) click 1
+menu 127 10
+ENDS=$(wait_visible "^Edition des fins de lignes$")
+sleep 0.3
+xdotool key Tab
+xdotool type ";"
+sleep 0.3
+shot telvo-line-ends.png
+xdotool key Return
+sleep 0.5
+LEN=$(state active_length)
+# 93 characters on nine CR LF lines, each line given its ";".
+[ "$LEN" = 102 ] || { echo "the line ends gave $LEN characters"; exit 1; }
+
+# 7. "Utilitaires > Aller Ligne N°" with 3: the caret on line 3.
+menu 127 1
+sleep 0.3
+xdotool type "3"
+sleep 0.3
+shot telvo-value-dialog.png
+xdotool key Return
+sleep 0.6
+[ "$(state line_pane)" = "Ln 3" ] || { echo "not on line 3: $(state line_pane)"; exit 1; }
+stop
+
+# 8. A key closes the splash at once; so does a click on it.
+start "$SCRATCH/part.iso"
+SPLASH=$(wait_visible "^Telvo 1.0$")
+MAIN=$(wait_visible "^Telvo - ")
+UP=$(now)
+xdotool key --window "$MAIN" shift
+while [ -n "$(visible "^Telvo 1.0$")" ]; do
+  awk -v t="$(elapsed "$UP")" "BEGIN { exit !(t > 1.5) }" && { echo "a key left the splash"; exit 1; }
+  sleep 0.05
+done
+echo "a key closed the splash after $(elapsed "$UP") s"
+stop
+start "$SCRATCH/part.iso"
+SPLASH=$(wait_visible "^Telvo 1.0$")
+place "$SPLASH"
+UP=$(now)
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 3)) click 1
+while [ -n "$(visible "^Telvo 1.0$")" ]; do
+  awk -v t="$(elapsed "$UP")" "BEGIN { exit !(t > 1.5) }" && { echo "a click left the splash"; exit 1; }
+  sleep 0.05
+done
+echo "a click closed the splash after $(elapsed "$UP") s"
+stop
+'
+echo "1 passed, 0 failed"
