@@ -384,6 +384,7 @@ void CTelvoApp::WriteStateFile()
     if (!path || !*path || !m_pMainFrame)
         return;
     std::ostringstream s;
+    s << "pid=" << getpid() << "\n";
     s << "active_machine=" << m_config.m_nActiveMachine << "\n";
     s << "machine_number=" << m_machine.number << "\n";
     s << "machine_name=" << m_machine.name.GetString() << "\n";
