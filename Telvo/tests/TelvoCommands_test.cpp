@@ -26,6 +26,7 @@
 #include "ui/ToolBar.h"
 #include "ui/UiTest.h"
 #include "ui/WinApp.h"
+#include "ui/WindowPlacement.h"
 
 #include <gtest/gtest.h>
 
@@ -665,6 +666,85 @@ TEST_F(TelvoCommands, SaveAsProposesTheMachinesFolderAndSkipsThePromptWhenAsked)
     ASSERT_EQ(UiTestFileDialogs().size(), 2u);
     EXPECT_EQ(UiTestFileDialogs()[1].flags & OFN_OVERWRITEPROMPT, 0u);
     EXPECT_EQ(std::string(UiTestFileDialogs()[1].fileName.GetString()), root + "/nc/prog.ISO");
+}
+
+TEST_F(TelvoCommands, TheWindowPlacementIsKeptMaximisedAndMinimisedIncluded)
+{
+    WINDOWPLACEMENT wp;
+    frame->ShowWindow(SW_SHOWMAXIMIZED);
+    PumpCommands();
+    frame->SavePlacement();
+    const CString stored = GetProfileString("Settings", "WindowPos");
+    unsigned flags = 0, show = 0;
+    int n[8];
+    ASSERT_EQ(std::sscanf(stored.GetString(), "%u,%u,%d,%d,%d,%d,%d,%d,%d,%d", &flags, &show, &n[0], &n[1], &n[2],
+                          &n[3], &n[4], &n[5], &n[6], &n[7]),
+              10)
+        << stored.GetString();
+    EXPECT_EQ(show, static_cast<unsigned>(SW_SHOWMAXIMIZED));
+    EXPECT_EQ(flags, static_cast<unsigned>(WPF_RESTORETOMAXIMIZED));
+    // The next start: maximised again; a start asked to be minimised is minimised.
+    CMainFrame next;
+    ASSERT_TRUE(next.CreateMainWindow());
+    next.ShowWithPlacement(SW_SHOWNORMAL);
+    PumpCommands();
+    ASSERT_TRUE(GetWindowPlacement(&next, &wp));
+    EXPECT_EQ(wp.showCmd, static_cast<UINT>(SW_SHOWMAXIMIZED));
+    CMainFrame minimised;
+    ASSERT_TRUE(minimised.CreateMainWindow());
+    minimised.ShowWithPlacement(SW_MINIMIZE);
+    PumpCommands();
+    ASSERT_TRUE(GetWindowPlacement(&minimised, &wp));
+    EXPECT_EQ(wp.showCmd, 2u) << "minimised";
+    EXPECT_EQ(wp.rcNormalPosition.left, n[4]);
+    EXPECT_EQ(wp.rcNormalPosition.top, n[5]);
+    // The offscreen toolkit gives a frame some pixels of its own height.
+    EXPECT_NEAR(wp.rcNormalPosition.bottom, n[7], 8);
+    // A value that does not give ten numbers is ignored.
+    WriteProfileString("Settings", "WindowPos", "1,2,3");
+    CMainFrame plain;
+    ASSERT_TRUE(plain.CreateMainWindow());
+    plain.ShowWithPlacement(SW_SHOWNORMAL);
+    PumpCommands();
+    ASSERT_TRUE(GetWindowPlacement(&plain, &wp));
+    EXPECT_EQ(wp.showCmd, static_cast<UINT>(SW_SHOWNORMAL));
+    minimised.DestroyWindow();
+    next.DestroyWindow();
+    plain.DestroyWindow();
+    PumpCommands();
+}
+
+TEST_F(TelvoCommands, OpenStartsInTheMachinesFolderWithItsExtension)
+{
+    struct Case {
+        const char* ext;
+        std::string name;
+        const char* filter;
+    } cases[] = {
+        {"-", root + "/nc/", "Tous les fichiers (*.*)|*.*||"},
+        {"", root + "/nc/*.ISO", "Fichier (*.ISO)|*.ISO|Tous les fichiers (*.*)|*.*||"},
+        {"ngc", root + "/nc/*.ngc", "Fichier (*.ngc)|*.ngc|Tous les fichiers (*.*)|*.*||"},
+    };
+    size_t k = 0;
+    for (const Case& c : cases) {
+        app->m_files.default_dir = (root + "/nc/").c_str();
+        app->m_files.ext_file = c.ext;
+        UiTestPushFileDialogAnswer("", FALSE);
+        Command(ID_FILE_OPEN);
+        ASSERT_EQ(UiTestFileDialogs().size(), ++k);
+        const UiTestFileDialogRecord& r = UiTestFileDialogs().back();
+        EXPECT_TRUE(r.open);
+        EXPECT_EQ(std::string(r.fileName.GetString()), c.name) << c.ext;
+        EXPECT_STREQ(r.filter.GetString(), c.filter);
+        EXPECT_NE(r.flags & OFN_HIDEREADONLY, 0u);
+    }
+    // A chosen file opens as a document.
+    const std::string path = root + "/nc/p.ngc";
+    fs::create_directories(root + "/nc");
+    std::ofstream(path, std::ios::binary) << "N1\r\n";
+    UiTestPushFileDialogAnswer(path.c_str());
+    Command(ID_FILE_OPEN);
+    EXPECT_EQ(std::string(frame->GetActivePadView()->GetDocument()->GetPathName().GetString()), path);
 }
 
 TEST_F(TelvoCommands, GoToLineThroughTheValueDialog)
