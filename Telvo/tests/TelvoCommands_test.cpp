@@ -398,8 +398,9 @@ TEST_F(TelvoCommands, AboutShowsTheMemoryAndTheTrueFreeSpace)
         ASSERT_EQ(std::sscanf(disk.GetString(), "%lu KB Disponible", &free), 1) << disk.GetString();
         const fs::space_info space = fs::space(".");
         EXPECT_NEAR(static_cast<double>(free), static_cast<double>(space.available / 1024), 64.0 * 1024);
-        if (space.available > (5ull << 30))
+        if (space.available > (5ull << 30)) {
             EXPECT_GT(free, 4ul * 1024 * 1024) << "more than 4 GB free shows as such";
+        }
         d.EndDialog(IDOK);
     });
     Command(ID_TELVO_ABOUT);
@@ -586,8 +587,9 @@ TEST_F(TelvoCommands, TabStopsTakeOneToSixteenAndWordWrapKeepsTheText)
         Command(ID_TELVO_TAB_STOPS);
         EXPECT_EQ(UiTestMessageBoxTexts().size(), messages + (c.accepted ? 0 : 1)) << c.typed;
         EXPECT_EQ(CPadView::s_tabStops, c.accepted ? std::atoi(c.typed) * 4 : before) << c.typed;
-        if (c.accepted)
+        if (c.accepted) {
             EXPECT_EQ(view->GetTabStops(), std::atoi(c.typed) * 4);
+        }
     }
     CPadView::s_tabStops = 32;
     // Word wrap: text, selection and font stay.
@@ -767,8 +769,9 @@ TEST_F(TelvoCommands, GoToLineThroughTheValueDialog)
         });
         Command(ID_TELVO_GOTO_LINE);
         EXPECT_STREQ(view->GetSelText().GetString(), c.line) << c.typed;
-        if (!*c.line)
+        if (!*c.line) {
             EXPECT_EQ(view->LineFromChar(-1), 20) << "the last line (empty after the last CR LF)";
+        }
     }
 }
 

@@ -196,8 +196,9 @@ TEST_F(TelvoProgram, MachineOptionsOfTheCommandLine)
         SCOPED_TRACE(c.args[0]);
         EXPECT_EQ(One(s, "document"), part);
         EXPECT_EQ(One(s, "active_machine"), c.machine);
-        if (c.number)
+        if (c.number) {
             EXPECT_EQ(One(s, "machine_number"), c.number);
+        }
         EXPECT_EQ(One(s, "combo_row"), c.row);
         if (c.message) {
             ASSERT_EQ(s.count("message"), 1u);
