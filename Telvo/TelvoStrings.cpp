@@ -55,6 +55,13 @@ const Row kRows[] = {
     {IDS_TELVO_NO_PRINTER_DEFAULTS, "Impossible d'obtenir les paramêtres par défaut de l'imprimante",
      "Unable to get the printer's default settings"},
     {IDS_TELVO_NOT_FOUND, "Elément non trouvé", "Item Not Found"},
+    {IDS_TELVO_PORT_NOT_OPENED, "Impossible d'ouvrir le port de communication", "Unable to open the communication port"},
+    {IDS_TELVO_LINE_LOST_SEND,
+     "La liaison du port %s est perdue: le programme n'a pas été envoyé en entier.",
+     "The line of port %s was lost: the program was not sent whole."},
+    {IDS_TELVO_LINE_LOST_RECEIVE,
+     "La liaison du port %s est perdue avant la fin de la réception.\nLes lignes reçues sont dans un nouveau document, non enregistré.",
+     "The line of port %s was lost before the end of the reception.\nThe lines received are in a new document, not saved."},
     {IDS_TELVO_APP_TITLE, "Telvo", "Telvo"},
 };
 

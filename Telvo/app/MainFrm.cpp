@@ -4,6 +4,7 @@
 #include "TelvoApp.h"
 #include "TelvoConfigDlg.h"
 #include "TelvoDialogs.h"
+#include "TransferDlg.h"
 #include "TelvoSearch.h"
 #include "TelvoStrings.h"
 
@@ -395,6 +396,32 @@ void CMainFrame::OnOptions()
             v->SendMessage(WM_COMMAND, ID_TELVO_COLORS);
 }
 
+void CMainFrame::OnSend()
+{
+    CTransferDlg dlg(nullptr, CTransferDlg::MODE_SEND);
+    dlg.DoModal();
+}
+
+void CMainFrame::OnReceive()
+{
+    CPadView* view = GetActivePadView();
+    if (!view) {
+        // The reception goes into a new document.
+        PostMessage(WM_COMMAND, ID_FILE_NEW);
+        PostMessage(WM_COMMAND, ID_TELVO_RECEIVE);
+        return;
+    }
+    const int lines = view->GetLineCount();
+    CTransferDlg dlg(nullptr, CTransferDlg::MODE_RECEIVE, view);
+    const INT_PTR result = dlg.DoModal();
+    CTelvoApp* app = TelvoApp();
+    // A reception that ended whole (Finish) and changed the program is saved when asked; one
+    // whose line was lost is not.
+    if (result == IDOK && app && app->m_config.m_bAskForSaveAfterReception && GetActivePadView() == view &&
+        view->GetLineCount() != lines)
+        PostMessage(WM_COMMAND, ID_FILE_SAVE);
+}
+
 void CMainFrame::OnAbout()
 {
     CAboutDlg dlg(this);
@@ -480,11 +507,13 @@ bool CMainFrame::CommandEnabled(UINT id) const
         CTelvoApp* app = TelvoApp();
         return app && app->m_config.m_bMachSetupAccess;
     }
-    // Built by later work: shown, not offered.
     case ID_TELVO_SEND:
+        return hasText;
+    case ID_TELVO_RECEIVE:
+        return true;
+    // Built by later work: shown, not offered.
     case ID_TELVO_RENUMBER:
     case ID_TELVO_TOOL_RENUMBER:
-    case ID_TELVO_RECEIVE:
     case ID_TELVO_STATISTICS:
     case ID_TELVO_ADJUST_FEED:
     case ID_TELVO_ADJUST_SPINDLE:
@@ -566,6 +595,8 @@ void CMainFrame::RegisterHandlers(CHandlerTable& table)
     table.OnCommand(ID_TELVO_FIND_TOOL, [this] { if (CommandEnabled(ID_TELVO_FIND_TOOL)) OnFindTool(); });
     table.OnCommand(ID_TELVO_MACHINE_DB, [this] { if (CommandEnabled(ID_TELVO_MACHINE_DB)) OnMachineDatabase(); });
     table.OnCommand(ID_TELVO_OPTIONS, [this] { OnOptions(); });
+    table.OnCommand(ID_TELVO_SEND, [this] { if (CommandEnabled(ID_TELVO_SEND)) OnSend(); });
+    table.OnCommand(ID_TELVO_RECEIVE, [this] { OnReceive(); });
     table.OnTimer([](UINT_PTR id) {
         if (id == ID_OPEN_REQUESTS_TIMER)
             if (CTelvoApp* app = TelvoApp())

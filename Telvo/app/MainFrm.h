@@ -48,6 +48,10 @@ public:
     // The options dialog with the editor colours handed to it and taken back.
     void OnOptions();
     void OnAbout();
+    // The transfer dialog in send mode; in receive mode into the active editor (a new one
+    // when none is open), saved afterwards when the options ask for it.
+    void OnSend();
+    void OnReceive();
     void OnCalculator();
     void OnWeb();
     void OnMail();
