@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <linux/serial.h>
@@ -51,6 +52,7 @@ struct Pty {
         char n[256];
         if (openpty(&master, &slave, n, nullptr, nullptr) == 0) {
             name = n;
+            fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
             // The test's own slave descriptor would keep the line up: only the port holds it.
             close(slave);
             slave = -1;

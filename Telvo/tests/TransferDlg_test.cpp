@@ -50,6 +50,8 @@ class Controller {
 public:
     explicit Controller(int master) : m_master(master)
     {
+        // A read never waits: the loop looks at its stop flag.
+        fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
         m_thread = std::thread([this] { Run(); });
     }
     ~Controller() { Stop(); }
