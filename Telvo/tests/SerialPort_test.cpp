@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <set>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
@@ -31,6 +32,18 @@ void UiClearQuit();                // platform/ui
 bool UiQuitRequested(int* code);   // platform/ui
 
 namespace {
+
+std::set<std::string> Entries(const char* folder)
+{
+    std::set<std::string> out;
+    if (DIR* d = opendir(folder)) {
+        while (dirent* e = readdir(d))
+            if (e->d_name[0] != '.')
+                out.insert(e->d_name);
+        closedir(d);
+    }
+    return out;
+}
 
 int CountEntries(const char* folder)
 {
@@ -297,11 +310,12 @@ TEST_F(SerialPortTest, BytesQueuedAtOnceReachTheOwnerInChunksOf511)
 
 TEST_F(SerialPortTest, EachPortHasOneThreadAndClosingLeavesNothing)
 {
-    const int threads = CountEntries("/proc/self/task");
+    const std::set<std::string> before = Entries("/proc/self/task");
     Pty a, b;
     const int fds = CountEntries("/proc/self/fd");
     Map(1, a.name);
     Map(2, b.name);
+    std::set<std::string> ours;
     {
         Owner second;
         ASSERT_TRUE(second.LoadFrame("second", nullptr, CRect(0, 0, 100, 100)));
@@ -311,7 +325,11 @@ TEST_F(SerialPortTest, EachPortHasOneThreadAndClosingLeavesNothing)
         ASSERT_EQ(p2.InitPort(second.m_hWnd, 4096, 2, 115200, 'N', 8, 0, 0x1FF, 0, 17, 19, 1, 1), 1);
         ASSERT_EQ(p1.StartMonitoring(), 1);
         ASSERT_EQ(p2.StartMonitoring(), 1);
-        EXPECT_EQ(CountEntries("/proc/self/task"), threads + 2);
+        // The threads the two ports started (others of the process may come and go).
+        for (const std::string& t : Entries("/proc/self/task"))
+            if (!before.count(t))
+                ours.insert(t);
+        EXPECT_EQ(ours.size(), 2u);
         // Both ways on both at once.
         ASSERT_EQ(write(a.master, "N10\r\n", 5), 5);
         ASSERT_EQ(write(b.master, "N20 X1\r\n", 8), 8);
@@ -324,11 +342,15 @@ TEST_F(SerialPortTest, EachPortHasOneThreadAndClosingLeavesNothing)
         EXPECT_EQ(second.chunks, std::vector<std::string>{"N20 X1\r\n"});
         p1.ClosePort();
         EXPECT_FALSE(p1.HasThread());
-        EXPECT_EQ(CountEntries("/proc/self/task"), threads + 1);
+        size_t left = 0;
+        for (const std::string& t : Entries("/proc/self/task"))
+            left += ours.count(t);
+        EXPECT_EQ(left, 1u) << "one port's thread ended with it";
         p2.ClosePort();
         second.DestroyWindow();
     }
-    EXPECT_EQ(CountEntries("/proc/self/task"), threads);
+    for (const std::string& t : Entries("/proc/self/task"))
+        EXPECT_EQ(ours.count(t), 0u) << "thread " << t << " stays";
     EXPECT_EQ(CountEntries("/proc/self/fd"), fds);
     // No lock stays on the device.
     CSerialDevice free;
