@@ -219,6 +219,8 @@ BOOL CTransferDlg::OnInitDialog()
     if (CWnd* start = GetDlgItem(IDC_START))
         start->EnableWindow(TRUE);
     m_log.SetBackgroundColour(RGB(0, 0, 0));
+    // A row wider than the log ends with "..." rather than being cut anywhere.
+    m_log.m_bFitText = TRUE;
     const bool receive = m_mode == MODE_RECEIVE;
     for (int id : {static_cast<int>(IDC_PROGRESS), static_cast<int>(IDC_PERCENT)})
         if (CWnd* w = GetDlgItem(id))

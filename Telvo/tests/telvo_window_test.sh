@@ -15,6 +15,31 @@ mkdir -p "$SHOTS" "$SCRATCH/home/.config/mivo/registry" "$SCRATCH/data/conf" "$S
 chmod 700 "$SCRATCH/run"
 cp "$REPO/usinages/app/conf/machines.mch" "$SCRATCH/data/conf/"
 printf '[Software\\KALDO]\nDirData=sz:%s\n' "$SCRATCH/data" >"$SCRATCH/home/.config/mivo/registry/software.kaldo.reg"
+# The machine controller: the master side of a pseudo-terminal pair (its slave is COM1), reading
+# slowly, sending a file when one is put beside its name.
+cat >"$SCRATCH/controller.py" <<'PY'
+import os, pty, select, sys, time, tty
+m, s = pty.openpty()
+tty.setraw(m)
+open(sys.argv[1] + ".tmp", "w").write(os.ttyname(s))
+os.rename(sys.argv[1] + ".tmp", sys.argv[1])
+os.close(s)
+out = open(sys.argv[2], "wb")
+sent = False
+end = time.time() + 120
+while time.time() < end:
+    r, _, _ = select.select([m], [], [], 0.1)
+    if r:
+        try:
+            out.write(os.read(m, 64))
+            out.flush()
+        except OSError:
+            pass
+    if not sent and os.path.exists(sys.argv[1] + ".send"):
+        os.write(m, open(sys.argv[1] + ".send", "rb").read())
+        sent = True
+    time.sleep(0.05)
+PY
 printf '%%\r\nN10 G0 X0 Y0\r\nN20 T1 M6\r\nN30 S1200 M3\r\nN40 G1 Z-2 F200\r\nN50 X20\r\nN60 Y10\r\nN70 G0 Z5\r\nM30\r\n' \
   >"$SCRATCH/part.iso"
 printf '%%\r\nN1 G0 X5 Y5\r\nN2 T2 M6\r\nN3 G1 Z-1 F150\r\nM30\r\n' >"$SCRATCH/second.iso"
@@ -152,7 +177,47 @@ sleep 0.6
 [ "$(state line_pane)" = "Ln 3" ] || { echo "not on line 3: $(state line_pane)"; exit 1; }
 stop
 
-# 8. A key closes the splash at once; so does a click on it.
+# 8. "Téléchargements > Emission" of a long program to the controller, which reads slowly: the
+# dialog during the transfer; then "Reception": the controller sends two lines.
+python3 "$SCRATCH/controller.py" "$SCRATCH/pty" "$SCRATCH/received" &
+CTL=$!
+for i in $(seq 1 50); do [ -s "$SCRATCH/pty" ] && break; sleep 0.1; done
+printf "[Software\\KALDO]\nDirData=sz:%s\n[Software\\KALDO\\SerialPorts]\nCOM1=sz:%s\n" "$SCRATCH/data" \
+  "$(cat "$SCRATCH/pty")" >"$HOME/.config/mivo/registry/software.kaldo.reg"
+for n in $(seq 1 3000); do printf "N%d G1 X%d.5 Y-%d F1200 (PASSE %d)\r\n" $((n * 10)) $n $((n % 37)) $n; done \
+  >"$SCRATCH/long.iso"
+start "$SCRATCH/long.iso"
+MAIN=$(wait_visible "^Telvo - ")
+sleep 3
+menu 207 1
+SEND=$(wait_visible "^Communiquer$")
+place "$SEND"
+sleep 0.3
+shot telvo-transfer-ready.png
+# "Démarrer" and "Annuler" in the layout of the dialog (its buttons row).
+START_X=49; START_Y=381; CANCEL_X=221
+xdotool mousemove $((X + START_X)) $((Y + START_Y)) click 1
+sleep 2.5
+shot telvo-transfer-send.png
+[ -s "$SCRATCH/received" ] || { echo "nothing reached the controller"; exit 1; }
+head -c 40 "$SCRATCH/received" | grep -q "^N10 G1 X1.5 Y-1 F1200 (PASSE 1)" || { echo "the first line is not the program\x27s"; exit 1; }
+xdotool mousemove $((X + CANCEL_X)) $((Y + START_Y)) click 1
+sleep 0.5
+[ -z "$(visible "^Communiquer$")" ] || { echo "Cancel left the dialog"; exit 1; }
+printf "N1 G0 X0\r\nN2 G1 Z-1 F100\r\n(UNE LIGNE DE COMMENTAIRE BIEN PLUS LONGUE QUE LA LARGEUR DU JOURNAL DE TRANSFERT)\r\n" \
+  >"$SCRATCH/pty.send.tmp"
+menu 207 2
+RECV=$(wait_visible "^Communiquer$")
+sleep 0.3
+mv "$SCRATCH/pty.send.tmp" "$SCRATCH/pty.send"
+sleep 1.5
+shot telvo-transfer-receive.png
+xdotool key Escape
+sleep 0.3
+kill $CTL 2>/dev/null || true
+stop
+
+# 9. A key closes the splash at once; so does a click on it.
 start "$SCRATCH/part.iso"
 SPLASH=$(wait_visible "^Telvo 1.0$")
 MAIN=$(wait_visible "^Telvo - ")
