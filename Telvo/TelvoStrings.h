@@ -22,7 +22,24 @@ enum {
     IDS_TELVO_AUTOMATIC = 26,
     IDS_TELVO_SYSTEM_FOLDER = 27,
     IDS_TELVO_CONFIG_NOT_WRITTEN = 28,
+    IDS_TELVO_WEB_ADDRESS = 19,
+    IDS_TELVO_CALCULATOR_NONE = 29,
+    IDS_TELVO_CALCULATOR_FAILED = 30,
+    IDS_TELVO_OPTIONS_CAPTION = 31,
+    IDS_TELVO_ABOUT_CAPTION = 33,
+    IDS_TELVO_LINE_ENDS_CAPTION = 34,
+    IDS_TELVO_SPLASH_NOTICE = 35,
+    IDS_TELVO_OLE_FAILED = 100,
+    IDS_TELVO_DISK_UNAVAILABLE = 1008,
+    IDS_TELVO_DISK_FREE = 1009,
+    IDS_TELVO_MEMORY = 1012,
+    IDS_TELVO_NO_PRINTER_INFO = 4000,
+    IDS_TELVO_NO_PRINTER_DEFAULTS = 4001,
     IDS_TELVO_NOT_FOUND = 5000,
+    IDS_TELVO_PORT_NOT_OPENED = 5002,
+    IDS_TELVO_LINE_LOST_SEND = 5003,
+    IDS_TELVO_LINE_LOST_RECEIVE = 5004,
+    IDS_TELVO_APP_TITLE = 57344,
 };
 
 // The interface languages of the configuration: 0 automatic, 12 French, 2057 English.
@@ -32,3 +49,6 @@ enum { TELVO_LANGUAGE_AUTOMATIC = 0, TELVO_LANGUAGE_FRENCH = 12, TELVO_LANGUAGE_
 void TelvoSetLanguage(int language);
 // The language whose table LoadString reads (12 or 2057).
 int TelvoLanguage();
+
+// The author's mail address of the mail and recommend commands.
+inline constexpr const char* kTelvoAuthorMail = "telvo@tornvale.example";

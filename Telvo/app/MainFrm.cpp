@@ -2,11 +2,15 @@
 
 #include "PadView.h"
 #include "TelvoApp.h"
+#include "TelvoConfigDlg.h"
+#include "TelvoDialogs.h"
+#include "TransferDlg.h"
 #include "TelvoSearch.h"
 #include "TelvoStrings.h"
 
 #include "base/CString.h"
 #include "base/msgbox.h"
+#include "base/process.h"
 #include "base/profile.h"
 #include "base/strtable.h"
 #include "ui/CmdUI.h"
@@ -24,21 +28,24 @@ namespace {
 CString U(const char* utf8) { return CString(Utf8ToCp1252(utf8).c_str()); }
 
 struct Item {
-    UINT id;          // 0: a separator
-    const char* text; // UTF-8
+    UINT id;            // 0: a separator
+    const char* french; // UTF-8
+    const char* english;// UTF-8; null: not in the English menu
 };
 
-void AddPopup(CMenu& bar, const char* title, const std::vector<Item>& items)
+const Item kSep{0, nullptr, ""};
+
+void AddPopup(CMenu& bar, bool french, const char* frTitle, const char* enTitle, const std::vector<Item>& items)
 {
     CMenu popup;
     popup.CreatePopupMenu();
     for (const Item& it : items) {
         if (it.id == 0)
             popup.AppendMenu(MF_SEPARATOR);
-        else
-            popup.AppendMenu(MF_STRING, it.id, U(it.text));
+        else if (french || it.english)
+            popup.AppendMenu(MF_STRING, it.id, U(french ? it.french : it.english));
     }
-    bar.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(popup.Detach()), U(title));
+    bar.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(popup.Detach()), U(french ? frTitle : enTitle));
 }
 
 const UINT kToolbarCommands[25] = {
@@ -117,54 +124,75 @@ void RegisterTelvoBarResources()
 
 } // namespace
 
-void BuildTelvoMenu(CMenu& menu, int resource)
+void BuildTelvoMenu(CMenu& menu, int resource, int language)
 {
+    const bool fr = language == TELVO_LANGUAGE_FRENCH;
     menu.CreateMenu();
+    const Item aNew{ID_FILE_NEW, "&Nouveau\tCtrl+N", "&New\tCtrl+N"};
+    const Item aOpen{ID_FILE_OPEN, "&Ouvrir...\tCtrl+O", "&Open...\tCtrl+O"};
+    const Item aPageSetup{ID_TELVO_PAGE_SETUP, "&Mise en page...", "Page Set&up..."};
+    const Item aPrintSetup{ID_FILE_PAGE_SETUP_FW, "Ré&glage impression...", "P&rint Setup..."};
+    const Item aMru{ID_FILE_MRU, "Fichier récent", "Recent File"};
+    const Item aExit{ID_APP_EXIT, "&Quitter\tAlt+F4", "E&xit\tAlt+F4"};
+    const Item aToolBar{ID_VIEW_TOOLBAR, "Barre d'&outil", "&Toolbar"};
+    const Item aStatusBar{ID_VIEW_STATUS_BAR, "Barre d'&etat", "&Status Bar"};
+    const Item aAbout{ID_TELVO_ABOUT, "&A propos de Telvo", "&About Telvo"};
+    const std::vector<Item> help = {aAbout, kSep, {ID_TELVO_MAIL, "Ecrire à l'auteur", "Write to the author"},
+                                    {ID_TELVO_RECOMMEND, "Recommander Telvo à un ami", "Recommend Telvo to a friend"},
+                                    {ID_TELVO_WEB, "Telvo sur le Web", "Telvo on the Web"}};
     if (resource == 1) {
-        AddPopup(menu, "&Fichier", {{ID_FILE_NEW, "&Nouveau\tCtrl+N"}, {ID_FILE_OPEN, "&Ouvrir...\tCtrl+O"},
-                                    {ID_TELVO_PAGE_SETUP, "&Mise en page..."}, {ID_FILE_PAGE_SETUP_FW, "Ré&glage impression..."},
-                                    {0, nullptr}, {ID_FILE_MRU, "Fichier récent"}, {0, nullptr},
-                                    {ID_APP_EXIT, "&Quitter\tAlt+F4"}});
-        AddPopup(menu, "&Configuration", {{ID_VIEW_TOOLBAR, "Barre d'&outil"}, {ID_VIEW_STATUS_BAR, "Barre d'&etat"}});
-        AddPopup(menu, "&Aide", {{ID_TELVO_ABOUT, "&A propos de Telvo"}, {0, nullptr},
-                                 {ID_TELVO_MAIL, "Ecrire à l'auteur"}, {ID_TELVO_RECOMMEND, "Recommander Telvo à un ami"},
-                                 {ID_TELVO_WEB, "Telvo sur le Web"}});
+        AddPopup(menu, fr, "&Fichier", "&File", {aNew, aOpen, aPageSetup, aPrintSetup, kSep, aMru, kSep, aExit});
+        AddPopup(menu, fr, "&Configuration", "&View", {aToolBar, aStatusBar});
+        AddPopup(menu, fr, "&Aide", "&Help", fr ? help : std::vector<Item>{aAbout});
         return;
     }
-    AddPopup(menu, "&Fichier",
-             {{ID_FILE_NEW, "&Nouveau\tCtrl+N"}, {ID_FILE_OPEN, "&Ouvrir...\tCtrl+O"}, {ID_FILE_CLOSE, "&Fermer"},
-              {ID_FILE_SAVE, "&Enregistrer\tCtrl+S"}, {ID_FILE_SAVE_AS, "En&registrer sous...."}, {0, nullptr},
-              {ID_FILE_PRINT, "&Imprimer...\tCtrl+P"}, {ID_FILE_PRINT_PREVIEW, "Appercu a&vant impression"},
-              {ID_TELVO_PAGE_SETUP, "&Mise en page..."}, {ID_FILE_PAGE_SETUP_FW, "Ré&glage impression..."}, {0, nullptr},
-              {ID_FILE_MRU, "Fichier récent"}, {0, nullptr}, {ID_APP_EXIT, "&Quitter\tAlt+F4"}});
-    AddPopup(menu, "&Edition",
-             {{ID_EDIT_UNDO, "Annuler\tCtrl+Z"}, {0, nullptr}, {ID_EDIT_CUT, "Couper\tCtrl+X"},
-              {ID_EDIT_COPY, "Copier\tCtrl+C"}, {ID_EDIT_PASTE, "Coller\tCtrl+V"}, {ID_EDIT_CLEAR, "Détruire\tDel"},
-              {0, nullptr}, {ID_EDIT_FIND, "R&echercher... \tCtrl + F"}, {ID_EDIT_REPEAT, "Rechercher le &Suivant\tF3"},
-              {ID_EDIT_REPLACE, "&Remplacer..."}, {0, nullptr}, {ID_TELVO_GO_TOP, "Aller au &début"},
-              {ID_TELVO_GO_END, "Aller à la &fin"}, {0, nullptr}, {ID_EDIT_SELECT_ALL, "Selectionner &tout"}});
-    AddPopup(menu, "&Utilitaires",
-             {{ID_TELVO_GOTO_LINE, "Aller &Ligne N°"}, {ID_TELVO_FIND_BLOCK, "Recherche &block N° ?"},
-              {ID_TELVO_FIND_TOOL, "Recherche &outil N° ?"}, {ID_TELVO_NEXT_F, "Aller au prochain &F"},
-              {ID_TELVO_NEXT_S, "Aller au prochain &S"}, {ID_TELVO_NEXT_T, "Aller au prochain &T"}, {0, nullptr},
-              {ID_TELVO_INSERT_SPACES, "Inserer des espaces"}, {ID_TELVO_REMOVE_SPACES, "Supprimer les espaces"},
-              {ID_TELVO_REMOVE_EMPTY_LINES, "Enlever les lignes vides"}, {ID_TELVO_LINE_ENDS, "Edition des fins de lignes"},
-              {ID_TELVO_CLEAN, "&Nettoyage fichier"}, {ID_TELVO_RENUMBER, "Re&numérotation"},
-              {ID_TELVO_TOOL_RENUMBER, "Renumerotation des outils"}, {ID_TELVO_ADJUST_FEED, "Ajuster avance"},
-              {ID_TELVO_ADJUST_SPINDLE, "Ajuster Vitesses broche"}, {0, nullptr},
-              {ID_TELVO_STATISTICS, "Statisti&ques"}, {ID_TELVO_CALCULATOR, "Calculatrice Windows"}});
-    AddPopup(menu, "Téléchargements", {{ID_TELVO_SEND, "&Emission"}, {ID_TELVO_RECEIVE, "&Reception"}, {0, nullptr},
-                                        {ID_TELVO_MACHINE_DB, "Reglages Machines"}});
-    AddPopup(menu, "&Configuration",
-             {{ID_VIEW_TOOLBAR, "Barre d'&outil"}, {ID_VIEW_STATUS_BAR, "Barre d'&etat"}, {0, nullptr},
-              {ID_TELVO_TAB_STOPS, "Set Ta&b Stops..."}, {ID_TELVO_FONT, "&Police..."},
-              {ID_TELVO_PRINTER_FONT, "Set &Printer Font..."}, {ID_TELVO_MIRROR_FONT, "&Mirror Display Font"},
-              {ID_TELVO_OPTIONS, "Réglages Configuration"}});
-    AddPopup(menu, "&Fenêtre", {{ID_WINDOW_CASCADE, "&Cascade"}, {ID_WINDOW_TILE_HORZ, "&Tile"},
-                                {ID_WINDOW_ARRANGE, "&Arrange Icons"}});
-    AddPopup(menu, "&Aide", {{ID_TELVO_ABOUT, "&A propos de Telvo"}, {0, nullptr},
-                             {ID_TELVO_MAIL, "Ecrire à l'auteur"}, {ID_TELVO_RECOMMEND, "Recommander Telvo à un ami"},
-                             {ID_TELVO_WEB, "Telvo sur le Web"}});
+    AddPopup(menu, fr, "&Fichier", "&File",
+             {aNew, aOpen, {ID_FILE_CLOSE, "&Fermer", "&Close"}, {ID_FILE_SAVE, "&Enregistrer\tCtrl+S", "&Save\tCtrl+S"},
+              {ID_FILE_SAVE_AS, "En&registrer sous....", "Save &As..."}, kSep,
+              {ID_FILE_PRINT, "&Imprimer...\tCtrl+P", "&Print...\tCtrl+P"},
+              {ID_FILE_PRINT_PREVIEW, "Appercu a&vant impression", "Print Pre&view"}, aPageSetup, aPrintSetup, kSep,
+              aMru, kSep, aExit});
+    AddPopup(menu, fr, "&Edition", "&Edit",
+             {{ID_EDIT_UNDO, "Annuler\tCtrl+Z", "&Undo\tCtrl+Z"}, kSep, {ID_EDIT_CUT, "Couper\tCtrl+X", "Cu&t\tCtrl+X"},
+              {ID_EDIT_COPY, "Copier\tCtrl+C", "&Copy\tCtrl+C"}, {ID_EDIT_PASTE, "Coller\tCtrl+V", "&Paste\tCtrl+V"},
+              {ID_EDIT_CLEAR, "Détruire\tDel", "&Delete\tDel"}, kSep,
+              {ID_EDIT_FIND, "R&echercher... \tCtrl + F", "&Find...\tCtrl+F"},
+              {ID_EDIT_REPEAT, "Rechercher le &Suivant\tF3", "Find &Next\tF3"},
+              {ID_EDIT_REPLACE, "&Remplacer...", "&Replace..."}, kSep,
+              {ID_TELVO_GO_TOP, "Aller au &début", "Go to the &beginning"},
+              {ID_TELVO_GO_END, "Aller à la &fin", "Go to the &end"}, kSep,
+              {ID_EDIT_SELECT_ALL, "Selectionner &tout", "Select &All"}});
+    AddPopup(menu, fr, "&Utilitaires", "&Utilities",
+             {{ID_TELVO_GOTO_LINE, "Aller &Ligne N°", "Go to &Line N°"},
+              {ID_TELVO_FIND_BLOCK, "Recherche &block N° ?", "Search &block N° ?"},
+              {ID_TELVO_FIND_TOOL, "Recherche &outil N° ?", "Search &tool N° ?"},
+              {ID_TELVO_NEXT_F, "Aller au prochain &F", "Go to next &F"},
+              {ID_TELVO_NEXT_S, "Aller au prochain &S", "Go to next &S"},
+              {ID_TELVO_NEXT_T, "Aller au prochain &T", "Go to next &T"}, kSep,
+              {ID_TELVO_INSERT_SPACES, "Inserer des espaces", "Insert spaces"},
+              {ID_TELVO_REMOVE_SPACES, "Supprimer les espaces", "Remove spaces"},
+              {ID_TELVO_REMOVE_EMPTY_LINES, "Enlever les lignes vides", "Remove empty lines"},
+              {ID_TELVO_LINE_ENDS, "Edition des fins de lignes", "Editing line endings"},
+              {ID_TELVO_CLEAN, "&Nettoyage fichier", "&Cleaning file"},
+              {ID_TELVO_RENUMBER, "Re&numérotation", "Re&numbering"},
+              {ID_TELVO_TOOL_RENUMBER, "Renumerotation des outils", nullptr},
+              {ID_TELVO_ADJUST_FEED, "Ajuster avance", "Adjust feed"},
+              {ID_TELVO_ADJUST_SPINDLE, "Ajuster Vitesses broche", "Adjust spindle speeds"}, kSep,
+              {ID_TELVO_STATISTICS, "Statisti&ques", "Statisti&cs"},
+              {ID_TELVO_CALCULATOR, "Calculatrice Windows", "Calculator"}});
+    AddPopup(menu, fr, "Téléchargements", "Downloads",
+             {{ID_TELVO_SEND, "&Emission", "&Send"}, {ID_TELVO_RECEIVE, "&Reception", "&Receive"}, kSep,
+              {ID_TELVO_MACHINE_DB, "Reglages Machines", "Adjustments Machines"}});
+    AddPopup(menu, fr, "&Configuration", "&Configuration",
+             {aToolBar, aStatusBar, kSep, {ID_TELVO_TAB_STOPS, "Set Ta&b Stops...", "Set Ta&b Stops..."},
+              {ID_TELVO_FONT, "&Police...", "&Font..."},
+              {ID_TELVO_PRINTER_FONT, "Set &Printer Font...", "Set &Printer Font..."},
+              {ID_TELVO_MIRROR_FONT, "&Mirror Display Font", "&Mirror Display Font"},
+              {ID_TELVO_OPTIONS, "Réglages Configuration", "Configuration settings"}});
+    AddPopup(menu, fr, "&Fenêtre", "&Window",
+             {{ID_WINDOW_CASCADE, "&Cascade", "&Cascade"}, {ID_WINDOW_TILE_HORZ, "&Tile", "&Tile"},
+              {ID_WINDOW_ARRANGE, "&Arrange Icons", "&Arrange Icons"}});
+    AddPopup(menu, fr, "&Aide", "&Help", help);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -184,8 +212,8 @@ CMainFrame::~CMainFrame() = default;
 BOOL CMainFrame::CreateMainWindow()
 {
     RegisterTelvoBarResources();
-    BuildTelvoMenu(m_menuNoDoc, 1);
-    BuildTelvoMenu(m_menuDoc, 2);
+    BuildTelvoMenu(m_menuNoDoc, 1, TelvoLanguage());
+    BuildTelvoMenu(m_menuDoc, 2, TelvoLanguage());
     SetDefaultMenu(&m_menuNoDoc);
     if (!LoadFrame("Telvo", nullptr, CRect(40, 40, 1240, 840)))
         return FALSE;
@@ -351,6 +379,117 @@ void CMainFrame::OnMachineDatabase()
     FillMachineCombo();
 }
 
+void CMainFrame::OnOptions()
+{
+    CTelvoApp* app = TelvoApp();
+    if (!app)
+        return;
+    app->m_config.m_BkgColor = app->m_bkgColor;
+    app->m_config.m_TextColor = app->m_textColor;
+    CTelvoConfigDlg dlg(app->m_config, this);
+    dlg.DoModal();
+    app->m_bkgColor = app->m_config.m_BkgColor;
+    app->m_textColor = app->m_config.m_TextColor;
+    // One brush for every editor: each view takes the colours again.
+    for (CMDIChildWnd* child : GetChildren())
+        if (CView* v = child->GetActiveView())
+            v->SendMessage(WM_COMMAND, ID_TELVO_COLORS);
+}
+
+void CMainFrame::OnSend()
+{
+    CTransferDlg dlg(nullptr, CTransferDlg::MODE_SEND);
+    dlg.DoModal();
+}
+
+void CMainFrame::OnReceive()
+{
+    CPadView* view = GetActivePadView();
+    if (!view) {
+        // The reception goes into a new document.
+        PostMessage(WM_COMMAND, ID_FILE_NEW);
+        PostMessage(WM_COMMAND, ID_TELVO_RECEIVE);
+        return;
+    }
+    const int lines = view->GetLineCount();
+    CTransferDlg dlg(nullptr, CTransferDlg::MODE_RECEIVE, view);
+    const INT_PTR result = dlg.DoModal();
+    CTelvoApp* app = TelvoApp();
+    // A reception that ended whole (Finish) and changed the program is saved when asked; one
+    // whose line was lost is not.
+    if (result == IDOK && app && app->m_config.m_bAskForSaveAfterReception && GetActivePadView() == view &&
+        view->GetLineCount() != lines)
+        PostMessage(WM_COMMAND, ID_FILE_SAVE);
+}
+
+void CMainFrame::OnAbout()
+{
+    CAboutDlg dlg(this);
+    dlg.DoModal();
+}
+
+void CMainFrame::OnCalculator()
+{
+    const CString program = GetProfileString("Settings", "Calculator", "");
+    if (program.IsEmpty()) {
+        AfxMessageBox(IDS_TELVO_CALCULATOR_NONE, MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    HPROCESS p = StartProcess({program});
+    if (!p) {
+        CString text;
+        text.Format(LoadString(IDS_TELVO_CALCULATOR_FAILED), program.GetString());
+        AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+        return;
+    }
+    CloseProcessHandle(p);
+}
+
+BOOL OpenLink(const CString& link, int show)
+{
+    return reinterpret_cast<INT_PTR>(ShellExecute(nullptr, "open", link, nullptr, nullptr, show)) > 32;
+}
+
+namespace {
+CString PercentEncoded(const CString& text)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    CString out;
+    for (int i = 0; i < text.GetLength(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+            c == '_' || c == '~' || c == '@')
+            out += static_cast<char>(c);
+        else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+}  // namespace
+
+CString Telvo_RecommendLink(const CString& web, const CString& author)
+{
+    CString link;
+    link.Format("mailto:?subject=%s&cc=%s&body=%s", PercentEncoded("a propos de " + web).GetString(),
+                PercentEncoded(author).GetString(), PercentEncoded(web).GetString());
+    return link;
+}
+
+void CMainFrame::OnWeb() { OpenLink(LoadString(IDS_TELVO_WEB_ADDRESS)); }
+
+void CMainFrame::OnMail() { OpenLink(CString("mailto:") + kTelvoAuthorMail); }
+
+void CMainFrame::OnRecommend() { OpenLink(Telvo_RecommendLink(LoadString(IDS_TELVO_WEB_ADDRESS), kTelvoAuthorMail)); }
+
+void CMainFrame::OnSetLanguageValue(const char* value)
+{
+    WriteProfileString("General Settings", "Language", value);
+    AfxMessageBox(IDS_TELVO_RESTART, MB_OK | MB_ICONINFORMATION);
+}
+
 bool CMainFrame::CommandEnabled(UINT id) const
 {
     CPadView* view = GetActivePadView();
@@ -368,11 +507,13 @@ bool CMainFrame::CommandEnabled(UINT id) const
         CTelvoApp* app = TelvoApp();
         return app && app->m_config.m_bMachSetupAccess;
     }
-    // Built by later work: shown, not offered.
     case ID_TELVO_SEND:
+        return hasText;
+    case ID_TELVO_RECEIVE:
+        return true;
+    // Built by later work: shown, not offered.
     case ID_TELVO_RENUMBER:
     case ID_TELVO_TOOL_RENUMBER:
-    case ID_TELVO_RECEIVE:
     case ID_TELVO_STATISTICS:
     case ID_TELVO_ADJUST_FEED:
     case ID_TELVO_ADJUST_SPINDLE:
@@ -380,18 +521,14 @@ bool CMainFrame::CommandEnabled(UINT id) const
     case ID_FILE_PRINT_PREVIEW:
     case ID_TELVO_PAGE_SETUP:
     case ID_FILE_PAGE_SETUP_FW:
-    case ID_EDIT_FIND:
-    case ID_EDIT_REPLACE:
-    case ID_TELVO_PRINTER_FONT:
-    case ID_TELVO_FONT:
-    case ID_TELVO_MIRROR_FONT:
+        return false;
     case ID_TELVO_OPTIONS:
     case ID_TELVO_ABOUT:
     case ID_TELVO_MAIL:
     case ID_TELVO_RECOMMEND:
     case ID_TELVO_WEB:
     case ID_TELVO_CALCULATOR:
-        return false;
+        return true;
     default:
         if (view)
             return view->CommandEnabled(id);
@@ -456,7 +593,22 @@ void CMainFrame::RegisterHandlers(CHandlerTable& table)
     table.OnCommand(ID_TELVO_GOTO_LINE, [this] { if (CommandEnabled(ID_TELVO_GOTO_LINE)) OnGotoLine(); });
     table.OnCommand(ID_TELVO_FIND_BLOCK, [this] { if (CommandEnabled(ID_TELVO_FIND_BLOCK)) OnFindBlock(); });
     table.OnCommand(ID_TELVO_FIND_TOOL, [this] { if (CommandEnabled(ID_TELVO_FIND_TOOL)) OnFindTool(); });
-    table.OnCommand(ID_TELVO_MACHINE_DB, [this] { OnMachineDatabase(); });
+    table.OnCommand(ID_TELVO_MACHINE_DB, [this] { if (CommandEnabled(ID_TELVO_MACHINE_DB)) OnMachineDatabase(); });
+    table.OnCommand(ID_TELVO_OPTIONS, [this] { OnOptions(); });
+    table.OnCommand(ID_TELVO_SEND, [this] { if (CommandEnabled(ID_TELVO_SEND)) OnSend(); });
+    table.OnCommand(ID_TELVO_RECEIVE, [this] { OnReceive(); });
+    table.OnTimer([](UINT_PTR id) {
+        if (id == ID_OPEN_REQUESTS_TIMER)
+            if (CTelvoApp* app = TelvoApp())
+                app->PollOpenRequests();
+    });
+    table.OnCommand(ID_TELVO_ABOUT, [this] { OnAbout(); });
+    table.OnCommand(ID_TELVO_CALCULATOR, [this] { OnCalculator(); });
+    table.OnCommand(ID_TELVO_WEB, [this] { OnWeb(); });
+    table.OnCommand(ID_TELVO_MAIL, [this] { OnMail(); });
+    table.OnCommand(ID_TELVO_RECOMMEND, [this] { OnRecommend(); });
+    table.OnCommand(ID_TELVO_LANGUAGE_ENGLISH, [this] { OnSetLanguageValue("1033"); });
+    table.OnCommand(ID_TELVO_LANGUAGE_FRENCH, [this] { OnSetLanguageValue("1036"); });
     table.OnCommandRange(ID_FILE_MRU_FILE1, ID_FILE_MRU_LAST, [](UINT id) {
         if (CWinApp* app = AfxGetApp())
             app->OnOpenRecentFile(id);

@@ -19,6 +19,7 @@ public:
 
 class CMainFrame : public CMDIFrameWnd {
 public:
+    enum { ID_OPEN_REQUESTS_TIMER = 7 };
     CMainFrame();
     ~CMainFrame() override;
 
@@ -44,6 +45,19 @@ public:
     void OnFindBlock();
     void OnFindTool();
     void OnMachineDatabase();
+    // The options dialog with the editor colours handed to it and taken back.
+    void OnOptions();
+    void OnAbout();
+    // The transfer dialog in send mode; in receive mode into the active editor (a new one
+    // when none is open), saved afterwards when the options ask for it.
+    void OnSend();
+    void OnReceive();
+    void OnCalculator();
+    void OnWeb();
+    void OnMail();
+    void OnRecommend();
+    // 30050 / 30051: the profile's "General Settings" "Language", then the restart message.
+    void OnSetLanguageValue(const char* value);
 
     CToolBarCombo m_wndToolBar;
     CStatusBar m_wndStatusBar;
@@ -54,5 +68,12 @@ public:
     void OnClose() override;
 };
 
-// Telvo's menus: resource 1 (no document) and resource 2 (an editor), in French.
-void BuildTelvoMenu(CMenu& menu, int resource);
+// The link handed to the shell's open as one argument.
+BOOL OpenLink(const CString& link, int show = SW_SHOWNORMAL);
+// The recommend command's link: no recipient, the subject "a propos de <web>", the author in
+// copy and the web address as body, each value percent-encoded.
+CString Telvo_RecommendLink(const CString& web, const CString& author);
+
+// Telvo's menus: resource 1 (no document) and resource 2 (an editor), in French (language 12)
+// or English.
+void BuildTelvoMenu(CMenu& menu, int resource, int language);

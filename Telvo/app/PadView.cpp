@@ -3,15 +3,60 @@
 #include "PadText.h"
 #include "TelvoApp.h"
 
+#include "TelvoStrings.h"
+
 #include "base/CArchive.h"
+#include "base/localmem.h"
+#include "base/msgbox.h"
 #include "base/profile.h"
+#include "base/strtable.h"
+#include "ui/Clipboard.h"
 #include "ui/CommonDialogs.h"
+#include "ui/PrintDialog.h"
+
+#include <cstring>
 
 IMPLEMENT_DYNCREATE(CPadDoc, CDocument)
 
 int CPadView::s_tabStops = 32;
 BOOL CPadView::s_wordWrap = FALSE;
 int CPadFrame::s_showCmd = SW_SHOWMAXIMIZED;
+LOGFONT CPadView::s_displayFont{};
+LOGFONT CPadView::s_printFont{};
+
+namespace {
+constexpr int kScreenDpi = 96;
+}  // namespace
+
+void CPadView::ReadFontSetting(const char* section, LOGFONT& lf)
+{
+    lf = LOGFONT{};
+    lf.lfHeight = static_cast<LONG>(static_cast<int>(GetProfileInt(section, "Height", 0)));
+    lf.lfWeight = static_cast<LONG>(static_cast<int>(GetProfileInt(section, "Weight", 0)));
+    lf.lfItalic = static_cast<BYTE>(GetProfileInt(section, "Italic", 0));
+    lf.lfUnderline = static_cast<BYTE>(GetProfileInt(section, "Underline", 0));
+    lf.lfPitchAndFamily = static_cast<BYTE>(GetProfileInt(section, "PitchAndFamily", 0));
+    lf.lfCharSet = static_cast<BYTE>(GetProfileInt(section, "CharSet", 1));
+    const CString face = GetProfileString(section, "FaceName", "System");
+    std::strncpy(lf.lfFaceName, face.GetString(), 31);
+    lf.lfFaceName[31] = '\0';
+}
+
+void CPadView::WriteFontSetting(const char* section, const LOGFONT& lf, const LOGFONT& read)
+{
+    auto put = [section](const char* key, long value, long old) {
+        if (value != old)
+            WriteProfileInt(section, key, static_cast<int>(value));
+    };
+    put("Height", lf.lfHeight, read.lfHeight);
+    put("Weight", lf.lfWeight, read.lfWeight);
+    put("Italic", lf.lfItalic, read.lfItalic);
+    put("Underline", lf.lfUnderline, read.lfUnderline);
+    put("PitchAndFamily", lf.lfPitchAndFamily, read.lfPitchAndFamily);
+    put("CharSet", lf.lfCharSet, read.lfCharSet);
+    if (std::strncmp(lf.lfFaceName, read.lfFaceName, 31) != 0)
+        WriteProfileString(section, "FaceName", CString(lf.lfFaceName).Left(31));
+}
 
 // ---------------------------------------------------------------------------------------------
 // CPadDoc
@@ -96,7 +141,101 @@ BOOL CPadView::CreateView(CWnd* parent, UINT id)
     SetWordWrap(s_wordWrap);
     if (CTelvoApp* app = TelvoApp())
         SetColors(app->m_textColor, app->m_bkgColor);
+    if (s_displayFont.lfHeight != 0) {
+        UseDisplayFont(s_displayFont);
+        m_printFont = s_printFont;
+    }
     return TRUE;
+}
+
+void CPadView::UseDisplayFont(const LOGFONT& lf)
+{
+    m_font.DeleteObject();
+    if (m_font.CreateFontIndirect(&lf))
+        SetEditFont(&m_font);
+}
+
+void CPadView::OnChooseFont()
+{
+    LOGFONT lf{};
+    if (m_font.GetSafeHandle())
+        m_font.GetLogFont(&lf);
+    else
+        std::strcpy(lf.lfFaceName, "System");
+    CFontDialog dlg(&lf, CF_EFFECTS | CF_SCREENFONTS, nullptr, AfxGetMainWnd());
+    if (dlg.DoModal() != IDOK)
+        return;
+    LOGFONT chosen{};
+    dlg.GetCurrentFont(&chosen);
+    UseDisplayFont(chosen);
+    s_displayFont = chosen;
+}
+
+void CPadView::OnChoosePrintFont()
+{
+    const CString printer = GetDefaultPrinterName();
+    if (printer.IsEmpty()) {
+        AfxMessageBox(IDS_TELVO_NO_PRINTER_DEFAULTS, MB_OK | MB_ICONSTOP);
+        return;
+    }
+    int dpiX = 0, dpiY = 0;
+    if (!GetPrinterResolution(printer, &dpiX, &dpiY) || dpiX <= 0 || dpiY <= 0) {
+        AfxMessageBox(IDS_TELVO_NO_PRINTER_INFO, MB_OK | MB_ICONSTOP);
+        return;
+    }
+    // The dialog works in screen pixels, the font is kept in printer dots.
+    LOGFONT lf = m_printFont.lfHeight != 0 ? m_printFont : s_displayFont;
+    if (lf.lfHeight == 0)
+        std::strcpy(lf.lfFaceName, "System");
+    else if (m_printFont.lfHeight != 0) {
+        lf.lfHeight = MulDiv(lf.lfHeight, kScreenDpi, dpiY);
+        lf.lfWidth = MulDiv(lf.lfWidth, kScreenDpi, dpiX);
+    }
+    CFontDialog dlg(&lf, CF_EFFECTS | CF_PRINTERFONTS, nullptr, AfxGetMainWnd());
+    if (dlg.DoModal() != IDOK)
+        return;
+    LOGFONT chosen{};
+    dlg.GetCurrentFont(&chosen);
+    chosen.lfHeight = MulDiv(chosen.lfHeight, dpiY, kScreenDpi);
+    chosen.lfWidth = MulDiv(chosen.lfWidth, dpiX, kScreenDpi);
+    m_printFont = chosen;
+    s_printFont = chosen;
+}
+
+void CPadView::OnMirrorDisplayFont()
+{
+    m_printFont = LOGFONT{};
+    s_printFont = LOGFONT{};
+}
+
+void CPadView::OnEditCopy()
+{
+    int a, b;
+    GetSel(a, b);
+    const int n = GetTextLength();
+    // The whole text when the selection covers it (an empty text counts as covered).
+    const CString text = (a == 0 && b >= n) ? GetEditText() : GetSelText();
+    if (!OpenClipboard(m_hWnd))
+        return;
+    EmptyClipboard();
+    SetClipboardText(text.GetString(), static_cast<size_t>(text.GetLength()));
+    CloseClipboard();
+}
+
+void CPadView::OnEditCut()
+{
+    OnEditCopy();
+    int a, b;
+    GetSel(a, b);
+    if (a != b)
+        ReplaceSel("", TRUE);
+}
+
+void CPadView::OnColorsChanged()
+{
+    if (CTelvoApp* app = TelvoApp())
+        SetColors(app->m_textColor, app->m_bkgColor);
+    Invalidate();
 }
 
 bool CPadView::CommandEnabled(UINT id) const
@@ -186,11 +325,7 @@ void CPadView::OnGoEnd()
     ScrollCaret();
 }
 
-void CPadView::OnRepeatFind()
-{
-    if (!m_strLastFind.IsEmpty() && FindText(m_strLastFind))
-        ScrollCaret();
-}
+void CPadView::OnRepeatFind() { OnEditRepeat(); }
 
 void CPadView::RegisterHandlers(CHandlerTable& table)
 {
@@ -206,8 +341,14 @@ void CPadView::RegisterHandlers(CHandlerTable& table)
     table.OnCommand(ID_TELVO_GO_END, [this] { OnGoEnd(); });
     table.OnCommand(ID_EDIT_REPEAT, [this] { OnRepeatFind(); });
     table.OnCommand(ID_EDIT_UNDO, [this] { Undo(); });
-    table.OnCommand(ID_EDIT_CUT, [this] { Cut(); });
-    table.OnCommand(ID_EDIT_COPY, [this] { Copy(); });
+    table.OnCommand(ID_EDIT_CUT, [this] { if (CommandEnabled(ID_EDIT_CUT)) OnEditCut(); });
+    table.OnCommand(ID_EDIT_COPY, [this] { if (CommandEnabled(ID_EDIT_COPY)) OnEditCopy(); });
+    table.OnCommand(ID_EDIT_FIND, [this] { if (CommandEnabled(ID_EDIT_FIND)) OnEditFind(); });
+    table.OnCommand(ID_EDIT_REPLACE, [this] { if (CommandEnabled(ID_EDIT_REPLACE)) OnEditReplace(); });
+    table.OnCommand(ID_TELVO_FONT, [this] { OnChooseFont(); });
+    table.OnCommand(ID_TELVO_PRINTER_FONT, [this] { OnChoosePrintFont(); });
+    table.OnCommand(ID_TELVO_MIRROR_FONT, [this] { OnMirrorDisplayFont(); });
+    table.OnCommand(ID_TELVO_COLORS, [this] { OnColorsChanged(); });
     table.OnCommand(ID_EDIT_PASTE, [this] { Paste(); });
     table.OnCommand(ID_EDIT_CLEAR, [this] { Clear(); });
     table.OnCommand(ID_EDIT_SELECT_ALL, [this] { SelectAll(); });

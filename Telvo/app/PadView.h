@@ -4,6 +4,7 @@
 #include "TelvoDialogs.h"
 
 #include "ui/EditView.h"
+#include "ui/GdiObjects.h"
 #include "ui/MDI.h"
 
 class CPadDoc : public CDocument {
@@ -40,12 +41,34 @@ public:
     void OnGoTop();
     void OnGoEnd();
     void OnRepeatFind();
+    void OnChooseFont();
+    void OnChoosePrintFont();
+    void OnMirrorDisplayFont();
+    // The whole document or the selected range, as plain text.
+    void OnEditCopy();
+    void OnEditCut();
+    // Command 30013: the editor colours again.
+    void OnColorsChanged();
+
+    // The font the view shows (the stored display font, or none) and the printer font (a
+    // height of 0: printing uses the display font).
+    const LOGFONT& GetPrintFont() const { return m_printFont; }
 
     // The settings of the profile, read once and written at the end when changed.
     static int s_tabStops;
     static BOOL s_wordWrap;
+    // The display and printer fonts ("Font", "PrintFont"); a height of 0: none stored.
+    static LOGFONT s_displayFont;
+    static LOGFONT s_printFont;
+    static void ReadFontSetting(const char* section, LOGFONT& lf);
+    // Each value only when it differs from the one read.
+    static void WriteFontSetting(const char* section, const LOGFONT& lf, const LOGFONT& read);
     CLineEndsDlg m_lineEndsDlg;
-    CString m_strLastFind;
+
+private:
+    void UseDisplayFont(const LOGFONT& lf);
+    CFont m_font;
+    LOGFONT m_printFont{};
 };
 
 class CPadFrame : public CMDIChildWnd {

@@ -2,6 +2,9 @@
 #pragma once
 
 #include "TelvoConfig.h"
+#include "TelvoDialogs.h"
+
+#include "base/namedpipe.h"
 
 #include "fleetbank/Fleetbank.h"
 #include "fleetbank/MachineRecords.h"
@@ -46,6 +49,8 @@ enum : UINT {
     ID_TELVO_REMOVE_SPACES = 30044,
     ID_TELVO_INSERT_SPACES = 30045,
     ID_TELVO_REMOVE_EMPTY_LINES = 30046,
+    ID_TELVO_LANGUAGE_ENGLISH = 30050,
+    ID_TELVO_LANGUAGE_FRENCH = 30051,
     ID_TELVO_TOOL_RENUMBER = 30052,
     ID_TELVO_MIRROR_FONT = 104,
     ID_TELVO_FONT = 1004,
@@ -75,6 +80,7 @@ public:
     BOOL InitInstance() override;
     int ExitInstance() override;
     BOOL OnIdle(LONG count) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
     CDocument* OpenDocumentFile(LPCTSTR path) override;
     // The open command: the active machine's folder and extension.
     void OnFileOpen();
@@ -100,7 +106,37 @@ public:
     COLORREF m_textColor = RGB(0, 0, 0);
     COLORREF m_bkgColor = RGB(255, 255, 255);
 
+    // The start-up splash: shown until 2501 ms of idle time have passed or the first key or
+    // mouse button.
+    CSplashDlg m_splash;
+    DWORD m_splashShown = 0;
+    void CloseSplash();
+    bool CloseSplashWhenDue();
+    static constexpr DWORD kSplashTime = 2501;
+
+    // The open requests of later starts: a file (and its machine options) handed on by a
+    // second telvo through the local socket "telvo-open" of the user's runtime folder.
+    static constexpr const char* kOpenPipe = "telvo-open";
+    // The request's text: the folder of the later start, then its arguments, each ended by a
+    // zero byte.
+    static std::string OpenRequest(const std::string& folder, const std::vector<std::string>& args);
+    // Opens the request's file (relative to its folder) and applies its machine options.
+    void HandleOpenRequest(const std::string& request);
+    void PollOpenRequests();
+    // This start handed its file to a running telvo and ends (successfully).
+    bool HandedOn() const { return m_bHandedOn; }
+
 private:
+    // Hands the arguments to a running telvo; true when it took them.
+    bool HandOnToRunningInstance();
+    CNamedPipeServer m_openServer;
+    bool m_bHandedOn = false;
+    // The profile's fonts as read, to write only what changed.
+    LOGFONT m_readDisplayFont{};
+    LOGFONT m_readPrintFont{};
+    // TELVO_STATE_FILE: the message boxes shown (recorded and answered with their default
+    // button, for the tests that start the program).
+    std::vector<std::string> m_messages;
     // TELVO_STATE_FILE: the open documents and the active machine written there at every
     // change, for the tests that start the program.
     void WriteStateFile();
@@ -109,3 +145,8 @@ private:
 };
 
 CTelvoApp* TelvoApp();
+
+// The serial records one field a line ("port.baudrate=5"; control characters of the texts as
+// "\dd"), as the test state shows them.
+std::string Telvo_RecordsText(const MachPortsProperties& port, const MachSendProperties& send,
+                              const MachReceiveProperties& receive);

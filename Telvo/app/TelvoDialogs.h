@@ -3,6 +3,9 @@
 #pragma once
 
 #include "ui/Dialog.h"
+#include "ui/GdiObjects.h"
+
+#include <functional>
 
 // A label over one edit. The mode filters the value at OK: 0 as typed, 1 its leading digits,
 // 2 its leading digits and points.
@@ -38,3 +41,43 @@ public:
     void BuildTemplate(CDialogTemplate& t) override;
     void DoDataExchange(CDataExchange* pDX) override;
 };
+
+// The start-up splash (template 105): the program's picture (bitmap 102) and its notice,
+// centred on the screen, without a caption bar. Its timer (500 ms) keeps the idle work going.
+class CSplashDlg : public CDialog {
+public:
+    enum { IDD = 105, IDB_PICTURE = 102, IDC_PICTURE = 1000, IDC_NOTICE = 1001, ID_TIMER = 1 };
+    CSplashDlg() : CDialog(IDD, nullptr) {}
+    std::function<void()> onTimer;
+    void BuildTemplate(CDialogTemplate& t) override;
+    BOOL OnInitDialog() override;
+    void RegisterHandlers(CHandlerTable& table) override;
+
+private:
+    void CreateContents() override;
+    CBitmap m_picture;
+};
+
+// The About dialog (template 512): the picture, the notice, the physical memory (101) and
+// the free space of the current folder's disc (107).
+class CAboutDlg : public CDialog {
+public:
+    enum { IDD = 512, IDC_MEMORY = 101, IDC_DISK = 107, IDC_PICTURE = 1000, IDC_NOTICE = 1001 };
+    explicit CAboutDlg(CWnd* parent = nullptr) : CDialog(IDD, parent) {}
+    void BuildTemplate(CDialogTemplate& t) override;
+    BOOL OnInitDialog() override;
+
+private:
+    void CreateContents() override;
+    CBitmap m_picture;
+};
+
+// The machine's physical memory in kilobytes (0 when unknown).
+unsigned long Telvo_PhysicalMemoryKB();
+// The space free for the user on the disc of the folder, in kilobytes; false when unknown.
+bool Telvo_FreeDiskKB(const char* folder, unsigned long* kb);
+// The texts of statics 101 and 107.
+CString Telvo_MemoryText();
+CString Telvo_DiskText(const char* folder);
+// Registers the splash and About picture (bitmap 102) once.
+void Telvo_RegisterPicture();

@@ -4,5 +4,6 @@
 int main(int argc, char** argv)
 {
     CTelvoApp app(argc, argv);
-    return AfxWinMain(argc, argv);
+    const int rc = AfxWinMain(argc, argv);
+    return app.HandedOn() ? 0 : rc;
 }

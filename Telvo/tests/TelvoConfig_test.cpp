@@ -29,14 +29,14 @@ protected:
         dir = mkdtemp(tmpl.data());
         setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
         TelvoSetLanguage(TELVO_LANGUAGE_FRENCH);
-        SetMessageBoxHandler([this](const MessageBoxRequest& r) {
+        previous = SetMessageBoxHandler([this](const MessageBoxRequest& r) {
             messages.push_back(r.text.GetString());
             return IDOK;
         });
     }
     void TearDown() override
     {
-        SetMessageBoxHandler(nullptr);
+        SetMessageBoxHandler(previous);
         chmod(dir.c_str(), 0700);
         fs::remove_all(dir);
     }
@@ -58,6 +58,7 @@ protected:
     }
     std::string dir;
     std::vector<std::string> messages;
+    MessageBoxHandler previous;
 };
 
 const char kWritten[] =

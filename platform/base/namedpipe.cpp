@@ -138,6 +138,51 @@ bool CNamedPipeServer::Write(const void* data, int size)
     return n == size;
 }
 
+void CNamedPipeServer::Disconnect()
+{
+    if (m_peer >= 0)
+        ::close(m_peer);
+    m_peer = -1;
+}
+
+bool NamedPipeSend(const char* pipeName, const void* data, int size, DWORD timeoutMs)
+{
+    const std::string path = CNamedPipeServer::SocketPath(pipeName).GetString();
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    if (size < 0 || path.size() >= sizeof a.sun_path)
+        return false;
+    // Only a socket in this user's own folder.
+    struct stat st{};
+    const std::string folder = path.substr(0, path.find_last_of('/'));
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 077) != 0)
+        return false;
+    std::memcpy(a.sun_path, path.c_str(), path.size() + 1);
+    const int s = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    if (s < 0)
+        return false;
+    bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    if (ok) {
+        ucred cred{};
+        socklen_t len = sizeof cred;
+        ok = ::getsockopt(s, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == getuid();
+    }
+    if (ok && WaitFor(s, POLLOUT, timeoutMs)) {
+        ssize_t n;
+        do {
+            n = ::send(s, data, static_cast<size_t>(size), MSG_NOSIGNAL);
+        } while (n < 0 && errno == EINTR);
+        ok = n == size;
+        // The server's answer (or its closing) tells that the message arrived.
+        char reply = 0;
+        ok = ok && WaitFor(s, POLLIN, timeoutMs) && ::recv(s, &reply, 1, 0) == 1 && reply == 1;
+    } else {
+        ok = false;
+    }
+    ::close(s);
+    return ok;
+}
+
 void CNamedPipeServer::Close()
 {
     if (m_peer >= 0)

@@ -28,6 +28,8 @@ public:
     int Read(void* buffer, int size, DWORD timeoutMs);
     // One message; false unless it was written whole.
     bool Write(const void* data, int size);
+    // Ends the connection with the client; the server waits for the next one.
+    void Disconnect();
     // Ends the connection and removes the socket.
     void Close();
 
@@ -38,3 +40,7 @@ private:
     int m_peer = -1;
     CString m_path;
 };
+
+// The client end: one message to the server of the pipe name. False when no server of this
+// user listens there or the message is not taken whole within the time limit.
+bool NamedPipeSend(const char* pipeName, const void* data, int size, DWORD timeoutMs);

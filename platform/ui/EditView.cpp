@@ -2,7 +2,10 @@
 #include "ui/EditView.h"
 
 #include "base/CArchive.h"
+#include "base/msgbox.h"
+#include "ui/FindReplaceDlg.h"
 #include "ui/GdiObjects.h"
+#include "ui/WinApp.h"
 #include "ui/Wnd_p.h"
 
 #include <QFontMetricsF>
@@ -434,3 +437,99 @@ void CEditView::SerializeRaw(CArchive& ar)
     }
     SetEditText(bytes.c_str());
 }
+
+CEditView::FindState& CEditView::LastFind()
+{
+    static FindState state;
+    return state;
+}
+
+CFindReplaceDialog* CEditView::GetFindReplaceDialog() const
+{
+    return m_pFindReplace && m_pFindReplace->m_hWnd ? m_pFindReplace.get() : nullptr;
+}
+
+void CEditView::OnEditFind() { OpenFindReplace(TRUE); }
+void CEditView::OnEditReplace() { OpenFindReplace(FALSE); }
+
+void CEditView::OpenFindReplace(BOOL findOnly)
+{
+    if (CFindReplaceDialog* open = GetFindReplaceDialog()) {
+        if (open->IsFindOnly() == findOnly) {
+            open->ShowWindow(SW_SHOW);
+            open->BringWindowToTop();
+            return;
+        }
+        open->DestroyWindow();
+    }
+    // The selection, when it is one piece of a line, is what to find.
+    FindState& last = LastFind();
+    CString what = GetSelText();
+    if (what.IsEmpty() || what.Find('\r') >= 0 || what.Find('\n') >= 0)
+        what = last.find;
+    if (!m_pFindReplace)
+        m_pFindReplace = std::make_unique<CFindReplaceDialog>();
+    m_pFindReplace->onRequest = [this](CFindReplaceDialog& dlg) { OnFindReplaceRequest(dlg); };
+    DWORD flags = last.next ? FR_DOWN : 0;
+    if (last.matchCase)
+        flags |= FR_MATCHCASE;
+    m_pFindReplace->Create(findOnly, what, last.replace, flags, AfxGetMainWnd());
+}
+
+void CEditView::OnFindReplaceRequest(CFindReplaceDialog& dlg)
+{
+    if (dlg.IsTerminating())
+        return;
+    FindState& last = LastFind();
+    last.find = dlg.GetFindString();
+    last.replace = dlg.GetReplaceString();
+    last.next = dlg.SearchDown();
+    last.matchCase = dlg.MatchCase();
+    if (last.find.IsEmpty())
+        return;
+    auto selectionIsFound = [&] {
+        const CString sel = GetSelText();
+        return last.matchCase ? sel == last.find : sel.CompareNoCase(last.find) == 0;
+    };
+    if (dlg.FindNext()) {
+        if (FindText(last.find, last.next, last.matchCase))
+            ScrollCaret();
+        else
+            OnTextNotFound(last.find);
+    } else if (dlg.ReplaceCurrent()) {
+        if (selectionIsFound())
+            ReplaceSel(last.replace, TRUE);
+        if (FindText(last.find, TRUE, last.matchCase))
+            ScrollCaret();
+        else
+            OnTextNotFound(last.find);
+    } else if (dlg.ReplaceAll()) {
+        // From the top, each replacement searched for after the one before.
+        SetSel(0, 0);
+        int count = 0;
+        while (FindText(last.find, TRUE, last.matchCase)) {
+            ReplaceSel(last.replace, TRUE);
+            int a, b;
+            GetSel(a, b);
+            SetSel(b, b);
+            ++count;
+        }
+        if (count == 0)
+            OnTextNotFound(last.find);
+    }
+}
+
+void CEditView::OnEditRepeat()
+{
+    const FindState& last = LastFind();
+    if (last.find.IsEmpty()) {
+        OnEditFind();
+        return;
+    }
+    if (FindText(last.find, last.next, last.matchCase))
+        ScrollCaret();
+    else
+        OnTextNotFound(last.find);
+}
+
+void CEditView::OnTextNotFound(LPCTSTR) { MessageBeep(MB_ICONEXCLAMATION); }

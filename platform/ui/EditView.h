@@ -8,7 +8,10 @@
 
 #include "ui/DocView.h"
 
+#include <memory>
+
 class CFont;
+class CFindReplaceDialog;
 struct EditViewImpl;
 
 class CEditView : public CView {
@@ -70,11 +73,31 @@ public:
     // The document's file form: the raw text.
     void SerializeRaw(CArchive& ar);
 
+    // The framework's find and replace: a modeless dialog per view (brought forward when it
+    // is open), and Find Next with the last search, which every edit view shares.
+    void OnEditFind();
+    void OnEditReplace();
+    void OnEditRepeat();
+    CFindReplaceDialog* GetFindReplaceDialog() const;
+    // The last search of every edit view: its text, replacement, direction and case rule.
+    struct FindState {
+        CString find;
+        CString replace;
+        BOOL next = TRUE;
+        BOOL matchCase = FALSE;
+    };
+    static FindState& LastFind();
+
 protected:
     // The user changed the text (typing, paste, ReplaceSel): marks the document modified.
     virtual void OnEditChange();
+    // A search found nothing: a beep.
+    virtual void OnTextNotFound(LPCTSTR what);
 
 private:
+    void OpenFindReplace(BOOL findOnly);
+    void OnFindReplaceRequest(CFindReplaceDialog& dlg);
+    std::unique_ptr<CFindReplaceDialog> m_pFindReplace;
     friend struct EditViewImpl;
     EditViewImpl* EditImpl() const;
     int m_tabStops = 32;

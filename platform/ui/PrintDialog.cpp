@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include <QPrinter>
 #include <QPrinterInfo>
 #include <QStringList>
 
 #include "ui/Controls.h"
+#include "ui/Wnd_p.h"
 
 namespace {
 
@@ -92,4 +94,27 @@ void CPrintDialog::OnOK()
     if (auto* printers = static_cast<CComboBox*>(GetDlgItem(IDC_PD_PRINTER)); printers && printers->GetCurSel() >= 0)
         printers->GetLBText(printers->GetCurSel(), m_Device);
     CDialog::OnOK();
+}
+
+CString GetDefaultPrinterName()
+{
+    EnsureUiApplication();
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    return info.isNull() ? CString() : FromQString(info.printerName());
+}
+
+BOOL GetPrinterResolution(LPCTSTR printerName, int* dpiX, int* dpiY)
+{
+    EnsureUiApplication();
+    const QPrinterInfo info = QPrinterInfo::printerInfo(ToQString(printerName ? printerName : ""));
+    if (info.isNull())
+        return FALSE;
+    QPrinter printer(info, QPrinter::HighResolution);
+    if (!printer.isValid())
+        return FALSE;
+    if (dpiX)
+        *dpiX = printer.logicalDpiX();
+    if (dpiY)
+        *dpiY = printer.logicalDpiY();
+    return TRUE;
 }

@@ -44,3 +44,8 @@ public:
 private:
     CString m_Device;
 };
+
+// The default printer's name; empty when the system has none.
+CString GetDefaultPrinterName();
+// The printer's resolution in dots per inch across and down; FALSE when it cannot be read.
+BOOL GetPrinterResolution(LPCTSTR printerName, int* dpiX, int* dpiY);

@@ -1,0 +1,778 @@
+// The main window's commands in the process, with the application object of the program:
+// the options dialog and its file, the machine list and the machine database dialog, the
+// About dialog, the menus in both languages and the toolbar, fonts, copy and cut, find and
+// replace, the links and the calculator, the tab stops, word wrap and the files the editor
+// saves.
+#include "MainFrm.h"
+#include "PadView.h"
+#include "TelvoApp.h"
+#include "TelvoConfigDlg.h"
+#include "TelvoDialogs.h"
+#include "TelvoStrings.h"
+
+#include "base/CArchive.h"
+#include "base/CFile.h"
+#include "base/msgbox.h"
+#include "base/profile.h"
+#include "base/strtable.h"
+#include "controls/ListCtrlEx.h"
+#include "controls/PropertyList.h"
+#include "controls/TabPages.h"
+#include "fleetbank/tests/FleetbankTestUtil.h"
+#include "ui/Clipboard.h"
+#include "ui/CommonDialogs.h"
+#include "ui/FindReplaceDlg.h"
+#include "ui/PrintDialog.h"
+#include "ui/ToolBar.h"
+#include "ui/UiTest.h"
+#include "ui/WinApp.h"
+#include "ui/WindowPlacement.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void PumpCommands()
+{
+    for (int i = 0; i < 5; ++i)
+        AfxPumpWaitingMessages();
+}
+
+std::string FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteMachines(const std::string& path, int n)
+{
+    CFleetbank db;
+    db.SetDataBaseName(path.c_str());
+    for (int i = 0; i < n; ++i) {
+        COneMachine& m = FleetbankTestPeer::Add(db);
+        m.m_strName.Format("M%d", i + 1);
+        m.m_strDescription.Format("Machine %d", i + 1);
+        m.m_pPort->m_nPort = i + 1;
+    }
+    ASSERT_EQ(FleetbankTestPeer::Write(db), 1);
+}
+
+class TelvoCommands : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        UiTestReset();
+        root = dir.path();
+        fs::create_directories(root + "/conf");
+        fs::create_directories(root + "/home");
+        setenv("XDG_CONFIG_HOME", (root + "/home").c_str(), 1);
+        SetRegistryKey("KALDO");
+        TelvoSetLanguage(TELVO_LANGUAGE_FRENCH);
+        db = root + "/conf/machines.mch";
+        WriteMachines(db, 3);
+        cfg = root + "/conf/Telvo.cfg";
+        app = std::make_unique<CTelvoApp>(0, nullptr);
+        app->m_config.SetConfigPath(cfg.c_str());
+        app->m_config.m_strMachDbName = db.c_str();
+        app->m_config.onMachineSelection = [this](CTelvoConfig& c) {
+            app->m_fleetbank.SetDataBaseName(c.m_strMachDbName);
+            app->m_fleetbank.ActiveMachine(c.m_nActiveMachine);
+            app->CopyMachineRecords(true);
+        };
+        app->m_config.ReadConfigFile();
+        app->m_pMainFrame = std::make_unique<CMainFrame>();
+        frame = app->m_pMainFrame.get();
+        app->m_pDocTemplate = std::make_unique<CMultiDocTemplate>(
+            2, RUNTIME_CLASS(CPadDoc), []() -> CFrameWnd* { return new CPadFrame; },
+            []() -> CView* { return new CPadView; });
+        ASSERT_TRUE(frame->CreateMainWindow());
+        app->m_pDocTemplate->SetMenu(&frame->m_menuDoc);
+        frame->AddDocTemplate(app->m_pDocTemplate.get());
+        app->m_pMainWnd = frame;
+        ASSERT_NE(app->OpenDocumentFile(nullptr), nullptr);
+        view = frame->GetActivePadView();
+        ASSERT_NE(view, nullptr);
+    }
+    void TearDown() override
+    {
+        app->m_pDocTemplate.reset();
+        PumpCommands();
+        app->m_pMainFrame.reset();
+        PumpCommands();
+        app.reset();
+        UiTestReset();
+        chmod(root.c_str(), 0700);
+    }
+    void Command(UINT id) { frame->SendMessage(WM_COMMAND, id); }
+    // The options dialog through its command, the step run on it.
+    void Options(std::function<void(CTelvoConfigDlg&, CPropertyList&)> step)
+    {
+        UiTestPushDialogStep([step](CDialog& d) {
+            auto& dlg = static_cast<CTelvoConfigDlg&>(d);
+            CPropertyList* list = dlg.GetPropertyList();
+            ASSERT_NE(list, nullptr);
+            step(dlg, *list);
+        });
+        Command(ID_TELVO_OPTIONS);
+    }
+    fbtest::TempDir dir;
+    std::string root, db, cfg;
+    std::unique_ptr<CTelvoApp> app;
+    CMainFrame* frame = nullptr;
+    CPadView* view = nullptr;
+};
+
+TEST_F(TelvoCommands, OptionsOkWritesTheRowsAsShownAndAlwaysAsksForARestart)
+{
+    Options([&](CTelvoConfigDlg& dlg, CPropertyList& list) {
+        CString caption;
+        dlg.GetWindowText(caption);
+        EXPECT_EQ(Cp1252ToUtf8(caption.GetString()), "Reglages des paramêtres de configuration par defaut");
+        EXPECT_EQ(list.GetDlgCtrlID(), CTelvoConfigDlg::IDC_LIST);
+        ASSERT_EQ(list.GetCount(), 7);
+        const char* labels[] = {"Effacer avant de Recevoir", "Accès aux reglages machine",
+                                "Nom de la base de données machines", "Numero de machine active au démarrage",
+                                "Force sauvegarde après reception", "Sauve sous: Force ecrasement fichier existant",
+                                "Langue interface"};
+        const int kinds[] = {kPropCombo, kPropCombo, kPropFile, kPropEdit, kPropCombo, kPropCombo, kPropCombo};
+        for (int i = 0; i < 7; ++i) {
+            EXPECT_EQ(Cp1252ToUtf8(list.Row(i)->name.GetString()), labels[i]);
+            EXPECT_EQ(list.Row(i)->kind, kinds[i]) << i;
+        }
+        EXPECT_STREQ(list.Row(0)->choices.GetString(), "Oui|Non|");
+        EXPECT_STREQ(list.Row(2)->choices.GetString(), "Bd Machines (*.MCH)|*.mch|Tous les fichiers (*.*)|*.*||");
+        EXPECT_STREQ(list.Row(6)->choices.GetString(), "Automatique|Francais|Anglais|");
+        list.Row(5)->value = "Oui";   // as the row's editor leaves it
+        UiTestClickButton(&dlg, IDOK);
+    });
+    const std::string expected = "<Telvo_Configuration_file V=\"1.0\">\r\n"
+                                 "<delete_before_receive=\"Non\"/>\r\n"
+                                 "<mach_setup_access=\"Oui\"/>\r\n"
+                                 "<mach_db_name=\"" + db + "\"/>\r\n"
+                                 "<active_machine=\"1\"/>\r\n"
+                                 "<ask_for_save_after_reception=\"Non\"/>\r\n"
+                                 "<save_over_no_prompt=\"Oui\"/>\r\n"
+                                 "<language=\"Automatique\"/>\r\n"
+                                 "</Telvo_Configuration_file>\r\n";
+    EXPECT_EQ(FileBytes(cfg), expected);
+    EXPECT_TRUE(app->m_config.m_bSaveOverNoPrompt) << "applied at once";
+    ASSERT_EQ(UiTestMessageBoxTexts().size(), 1u);
+    EXPECT_EQ(UiTestMessageBoxTexts()[0], LoadString(IDS_TELVO_RESTART));
+    // Read back: the same rows.
+    CTelvoConfig again;
+    again.SetConfigPath(cfg.c_str());
+    ASSERT_TRUE(again.ReadConfigFile());
+    for (int k = 0; k < CTelvoConfig::ROW_COUNT; ++k)
+        EXPECT_EQ(again.MakeRow(k).value, app->m_config.MakeRow(k).value) << k;
+    // OK again without a change: the message again.
+    Options([](CTelvoConfigDlg& dlg, CPropertyList&) { UiTestClickButton(&dlg, IDOK); });
+    EXPECT_EQ(UiTestMessageBoxTexts().size(), 2u);
+}
+
+TEST_F(TelvoCommands, OptionsCarryTheEditorColoursAndCancelReappliesTheFile)
+{
+    // Colours of the editor go to the dialog and come back when the file gives none.
+    app->m_bkgColor = RGB(1, 2, 3);
+    app->m_textColor = RGB(200, 100, 50);
+    Options([](CTelvoConfigDlg& dlg, CPropertyList&) { UiTestClickButton(&dlg, IDCANCEL); });
+    EXPECT_EQ(app->m_bkgColor, RGB(1, 2, 3));
+    EXPECT_EQ(app->m_textColor, RGB(200, 100, 50));
+    EXPECT_FALSE(fs::exists(cfg)) << "Cancel writes nothing";
+    // The file's machine and colours, re-applied by the dialog's opening even on Cancel.
+    std::ofstream(cfg, std::ios::binary) << "<Telvo_Configuration_file V=\"1.0\">\r\n<active_machine=\"2\"/>\r\n"
+                                            "<bkg_color=\"RGB(10,20,30)\"/>\r\n<text_color=\"RGB(255,255,0)\"/>\r\n"
+                                            "</Telvo_Configuration_file>\r\n";
+    frame->SelectMachine(2);
+    EXPECT_EQ(app->m_machine.number, 3);
+    Options([](CTelvoConfigDlg& dlg, CPropertyList& list) {
+        EXPECT_STREQ(list.Row(3)->value.GetString(), "2");
+        UiTestClickButton(&dlg, IDCANCEL);
+    });
+    EXPECT_EQ(app->m_config.m_nActiveMachine, 2);
+    EXPECT_EQ(app->m_machine.number, 2);
+    EXPECT_EQ(frame->m_wndToolBar.m_combo.GetCurSel(), 2) << "a selection from the file leaves the list's row";
+    EXPECT_EQ(app->m_bkgColor, RGB(10, 20, 30));
+    EXPECT_EQ(app->m_textColor, RGB(255, 255, 0));
+}
+
+TEST_F(TelvoCommands, TheMachineListSelectsAndALaterOkWritesItsNumber)
+{
+    CComboBox& combo = frame->m_wndToolBar.m_combo;
+    ASSERT_EQ(combo.GetCount(), 3);
+    CString line;
+    combo.GetLBText(1, line);
+    EXPECT_STREQ(line.GetString(), "M2 Machine 2");
+    UiTestChooseComboItem(&combo, 2);
+    PumpCommands();
+    EXPECT_EQ(app->m_machine.number, 3);
+    EXPECT_EQ(app->m_port.number, 3);
+    EXPECT_EQ(app->m_config.m_nActiveMachine, 3);
+    Options([](CTelvoConfigDlg& dlg, CPropertyList&) { UiTestClickButton(&dlg, IDOK); });
+    EXPECT_NE(FileBytes(cfg).find("<active_machine=\"3\"/>\r\n"), std::string::npos);
+}
+
+TEST_F(TelvoCommands, TheMachineDatabaseCommandOpensTheSerialPagesAndItsOkActivates)
+{
+    UiTestPushDialogStep([](CDialog& d) {
+        auto& f = static_cast<CFleetbank&>(d);
+        CTabCtrlPages* tabs = f.GetTabs();
+        ASSERT_NE(tabs, nullptr);
+        std::vector<std::string> titles;
+        for (int i = 0; i < tabs->GetItemCount(); ++i) {
+            char text[64] = {};
+            TCITEM item{};
+            item.mask = TCIF_TEXT;
+            item.pszText = text;
+            item.cchTextMax = sizeof text;
+            tabs->GetItem(i, &item);
+            titles.push_back(text);
+        }
+        EXPECT_EQ(titles, (std::vector<std::string>{"Propri\xE9t\xE9s", "Ports", "Reception", "Emission", "Dossier"}));
+        CListCtrlEx* list = f.GetList();
+        for (int r = 0; r < list->GetItemCount(); ++r)
+            list->SetItemState(r, r == 1 ? LVIS_SELECTED : 0, LVIS_SELECTED);
+        UiTestClickButton(&f, CFleetbank::IDC_ACTIVATE);
+        UiTestClickButton(&f, IDOK);
+    });
+    Command(ID_TELVO_MACHINE_DB);
+    EXPECT_EQ(app->m_machine.number, 2);
+    EXPECT_EQ(app->m_port.number, 2);
+    EXPECT_EQ(app->m_config.m_nActiveMachine, 2);
+    EXPECT_EQ(frame->m_wndToolBar.m_combo.GetCurSel(), 1);
+    EXPECT_TRUE(UiTestUnansweredDialogs().empty());
+    // Without access to the machine settings the command is greyed and does nothing.
+    std::ofstream(cfg, std::ios::binary)
+        << "<Telvo_Configuration_file V=\"1.0\">\r\n<mach_setup_access=\"Non\"/>\r\n</Telvo_Configuration_file>\r\n";
+    app->m_config.ReadConfigFile();
+    EXPECT_FALSE(frame->CommandEnabled(ID_TELVO_MACHINE_DB));
+    Command(ID_TELVO_MACHINE_DB);
+    EXPECT_TRUE(UiTestUnansweredDialogs().empty()) << "no dialog opened";
+}
+
+// Every item and id of the menus, in both languages.
+std::vector<std::pair<UINT, std::string>> Items(CMenu& bar)
+{
+    std::vector<std::pair<UINT, std::string>> out;
+    for (int i = 0; i < bar.GetMenuItemCount(); ++i) {
+        CString title;
+        bar.GetMenuString(static_cast<UINT>(i), title, MF_BYPOSITION);
+        out.emplace_back(0, Cp1252ToUtf8(title.GetString()));
+        CMenu* popup = bar.GetSubMenu(i);
+        for (int k = 0; popup && k < popup->GetMenuItemCount(); ++k) {
+            CString text;
+            popup->GetMenuString(static_cast<UINT>(k), text, MF_BYPOSITION);
+            const UINT id = popup->GetMenuItemID(k);
+            if (id != 0)
+                out.emplace_back(id, Cp1252ToUtf8(text.GetString()));
+        }
+    }
+    return out;
+}
+
+TEST(TelvoMenus, ResourcesOneAndTwoInFrenchAndEnglish)
+{
+    UiTestReset();
+    const std::vector<std::pair<UINT, std::string>> french2 = {
+        {0, "&Fichier"}, {57600, "&Nouveau\tCtrl+N"}, {57601, "&Ouvrir...\tCtrl+O"}, {57602, "&Fermer"},
+        {57603, "&Enregistrer\tCtrl+S"}, {57604, "En&registrer sous...."}, {57607, "&Imprimer...\tCtrl+P"},
+        {57609, "Appercu a&vant impression"}, {30001, "&Mise en page..."}, {57606, "Ré&glage impression..."},
+        {57616, "Fichier récent"}, {57665, "&Quitter\tAlt+F4"},
+        {0, "&Edition"}, {57643, "Annuler\tCtrl+Z"}, {57635, "Couper\tCtrl+X"}, {57634, "Copier\tCtrl+C"},
+        {57637, "Coller\tCtrl+V"}, {57632, "Détruire\tDel"}, {57636, "R&echercher... \tCtrl + F"},
+        {57640, "Rechercher le &Suivant\tF3"}, {57641, "&Remplacer..."}, {30034, "Aller au &début"},
+        {30035, "Aller à la &fin"}, {57642, "Selectionner &tout"},
+        {0, "&Utilitaires"}, {30010, "Aller &Ligne N°"}, {30012, "Recherche &block N° ?"},
+        {30014, "Recherche &outil N° ?"}, {30015, "Aller au prochain &F"}, {30016, "Aller au prochain &S"},
+        {30030, "Aller au prochain &T"}, {30045, "Inserer des espaces"}, {30044, "Supprimer les espaces"},
+        {30046, "Enlever les lignes vides"}, {30018, "Edition des fins de lignes"}, {30043, "&Nettoyage fichier"},
+        {30017, "Re&numérotation"}, {30052, "Renumerotation des outils"}, {30038, "Ajuster avance"},
+        {30039, "Ajuster Vitesses broche"}, {30040, "Statisti&ques"}, {30033, "Calculatrice Windows"},
+        {0, "Téléchargements"}, {30005, "&Emission"}, {30007, "&Reception"}, {30009, "Reglages Machines"},
+        {0, "&Configuration"}, {59392, "Barre d'&outil"}, {59393, "Barre d'&etat"}, {1005, "Set Ta&b Stops..."},
+        {1004, "&Police..."}, {30002, "Set &Printer Font..."}, {104, "&Mirror Display Font"},
+        {30041, "Réglages Configuration"},
+        {0, "&Fenêtre"}, {57650, "&Cascade"}, {57651, "&Tile"}, {57649, "&Arrange Icons"},
+        {0, "&Aide"}, {30000, "&A propos de Telvo"}, {30025, "Ecrire à l'auteur"},
+        {30026, "Recommander Telvo à un ami"}, {30027, "Telvo sur le Web"},
+    };
+    CMenu fr2, en2, fr1, en1;
+    BuildTelvoMenu(fr2, 2, TELVO_LANGUAGE_FRENCH);
+    EXPECT_EQ(Items(fr2), french2);
+    // English: the same ids in the same places, without the tool renumbering.
+    BuildTelvoMenu(en2, 2, TELVO_LANGUAGE_ENGLISH);
+    std::vector<UINT> frIds, enIds;
+    for (const auto& it : french2)
+        if (it.first != 30052)
+            frIds.push_back(it.first);
+    for (const auto& it : Items(en2))
+        enIds.push_back(it.first);
+    EXPECT_EQ(enIds, frIds);
+    EXPECT_EQ(Items(en2)[0].second, "&File");
+    // Resource 1: File, the bars, Help; the English Help holds About only.
+    BuildTelvoMenu(fr1, 1, TELVO_LANGUAGE_FRENCH);
+    BuildTelvoMenu(en1, 1, TELVO_LANGUAGE_ENGLISH);
+    std::vector<UINT> fr1Ids, en1Ids;
+    for (const auto& it : Items(fr1))
+        fr1Ids.push_back(it.first);
+    for (const auto& it : Items(en1))
+        en1Ids.push_back(it.first);
+    EXPECT_EQ(fr1Ids, (std::vector<UINT>{0, 57600, 57601, 30001, 57606, 57616, 57665, 0, 59392, 59393, 0, 30000,
+                                         30025, 30026, 30027}));
+    EXPECT_EQ(en1Ids, (std::vector<UINT>{0, 57600, 57601, 30001, 57606, 57616, 57665, 0, 59392, 59393, 0, 30000}));
+    EXPECT_EQ(Items(en1)[7].second, "&View");
+}
+
+TEST_F(TelvoCommands, TheMenuOfTheFrameIsResourceOneWhileNoDocumentIsOpen)
+{
+    EXPECT_EQ(frame->GetMenu()->GetMenuItemCount(), 7);
+    app->m_pDocTemplate->CloseDocument(view->GetDocument());
+    PumpCommands();
+    EXPECT_EQ(frame->GetMenu()->GetMenuItemCount(), 3);
+}
+
+TEST_F(TelvoCommands, ToolbarPlacesAndTheirTips)
+{
+    const UINT ids[25] = {57600, 57601, 57603, 0, 57635, 57634, 57637, 0, 57607, 30000, 0, 30035, 30034,
+                          30015, 30016, 30030, 30012, 0, 30017, 0, 30005, 30007, 0, 30042, 0};
+    CToolBar& bar = frame->m_wndToolBar;
+    ASSERT_EQ(bar.GetCount(), 25);
+    for (int i = 0; i < 25; ++i) {
+        UINT id = 0, style = 0;
+        int image = 0;
+        bar.GetButtonInfo(i, id, style, image);
+        EXPECT_EQ(id, ids[i]) << "place " << i;
+        EXPECT_EQ((style & TBBS_SEPARATOR) != 0, ids[i] == 0 || ids[i] == 30042) << "place " << i;
+        if (ids[i] != 0 && ids[i] != 30042) {
+            const CString prompt = LoadString(ids[i]);
+            EXPECT_GT(prompt.Find('\n'), 0) << "place " << i << " has a tip";
+        }
+    }
+    EXPECT_EQ(frame->m_wndToolBar.m_combo.GetDlgCtrlID(), 30042);
+}
+
+TEST_F(TelvoCommands, CommandEnablingFollowsTheActiveView)
+{
+    for (UINT id : std::initializer_list<UINT>{ID_TELVO_SEND, ID_TELVO_GOTO_LINE, ID_TELVO_FIND_BLOCK, ID_TELVO_FIND_TOOL, ID_TELVO_NEXT_F,
+                    ID_TELVO_NEXT_S, ID_TELVO_NEXT_T, ID_TELVO_RENUMBER, ID_TELVO_TOOL_RENUMBER, ID_TELVO_GO_END,
+                    ID_EDIT_FIND, ID_EDIT_REPLACE, ID_EDIT_COPY, ID_EDIT_CUT})
+        EXPECT_FALSE(frame->CommandEnabled(id)) << id << " on an empty view";
+    for (UINT id : std::initializer_list<UINT>{ID_FILE_NEW, ID_FILE_OPEN, ID_TELVO_ABOUT, ID_TELVO_OPTIONS, ID_TELVO_MACHINE_DB,
+                    ID_TELVO_CALCULATOR, ID_TELVO_WEB, ID_TELVO_MAIL, ID_TELVO_RECOMMEND, ID_TELVO_FONT,
+                    ID_TELVO_PRINTER_FONT, ID_TELVO_MIRROR_FONT, ID_TELVO_TAB_STOPS})
+        EXPECT_TRUE(frame->CommandEnabled(id)) << id;
+    view->SetEditText("N10 G1 X1\r\n");
+    for (UINT id : std::initializer_list<UINT>{ID_TELVO_GOTO_LINE, ID_TELVO_FIND_BLOCK, ID_TELVO_FIND_TOOL, ID_TELVO_NEXT_F, ID_TELVO_GO_END,
+                    ID_EDIT_FIND, ID_EDIT_REPLACE})
+        EXPECT_TRUE(frame->CommandEnabled(id)) << id;
+}
+
+TEST_F(TelvoCommands, AboutShowsTheMemoryAndTheTrueFreeSpace)
+{
+    UiTestPushDialogStep([](CDialog& d) {
+        CString caption, memory, disk;
+        d.GetWindowText(caption);
+        d.GetDlgItemText(CAboutDlg::IDC_MEMORY, memory);
+        d.GetDlgItemText(CAboutDlg::IDC_DISK, disk);
+        EXPECT_STREQ(caption.GetString(), "A propos de Telvo");
+        // Against the kernel's own figures.
+        std::ifstream meminfo("/proc/meminfo");
+        std::string key;
+        unsigned long total = 0;
+        meminfo >> key >> total;
+        EXPECT_EQ(key, "MemTotal:");
+        unsigned long shown = 0;
+        ASSERT_EQ(std::sscanf(memory.GetString(), "%lu KB", &shown), 1) << memory.GetString();
+        EXPECT_NEAR(static_cast<double>(shown), static_cast<double>(total), 1024.0);
+        unsigned long free = 0;
+        ASSERT_EQ(std::sscanf(disk.GetString(), "%lu KB Disponible", &free), 1) << disk.GetString();
+        const fs::space_info space = fs::space(".");
+        EXPECT_NEAR(static_cast<double>(free), static_cast<double>(space.available / 1024), 64.0 * 1024);
+        if (space.available > (5ull << 30)) {
+            EXPECT_GT(free, 4ul * 1024 * 1024) << "more than 4 GB free shows as such";
+        }
+        d.EndDialog(IDOK);
+    });
+    Command(ID_TELVO_ABOUT);
+    EXPECT_TRUE(UiTestUnansweredDialogs().empty());
+    // A folder that cannot be read has no figure.
+    EXPECT_STREQ(Telvo_DiskText("/no/such/folder").GetString(), "Indisponible");
+}
+
+TEST_F(TelvoCommands, FontsAreStoredInTheProfileAndThePrinterFontNeedsAPrinter)
+{
+    UiTestPushFontDialogAnswer("DejaVu Sans Mono", 120, TRUE, FALSE);
+    Command(ID_TELVO_FONT);
+    EXPECT_STREQ(CPadView::s_displayFont.lfFaceName, "DejaVu Sans Mono");
+    EXPECT_EQ(CPadView::s_displayFont.lfWeight, FW_BOLD);
+    // Written at the end as the profile's "Font", read at the next start.
+    const LOGFONT none = [] {
+        LOGFONT lf{};
+        return lf;
+    }();
+    CPadView::WriteFontSetting("Font", CPadView::s_displayFont, none);
+    LOGFONT read{};
+    CPadView::ReadFontSetting("Font", read);
+    EXPECT_STREQ(read.lfFaceName, "DejaVu Sans Mono");
+    EXPECT_EQ(read.lfHeight, CPadView::s_displayFont.lfHeight);
+    EXPECT_EQ(read.lfWeight, FW_BOLD);
+    // A new view starts with it.
+    ASSERT_NE(app->OpenDocumentFile(nullptr), nullptr);
+    CPadView* second = frame->GetActivePadView();
+    ASSERT_NE(second, view);
+    // No printer in the test machine: message 4001, nothing changed.
+    if (GetDefaultPrinterName().IsEmpty()) {
+        Command(ID_TELVO_PRINTER_FONT);
+        ASSERT_EQ(UiTestMessageBoxTexts().size(), 1u);
+        EXPECT_EQ(UiTestMessageBoxTexts()[0], LoadString(IDS_TELVO_NO_PRINTER_DEFAULTS));
+    }
+    CPadView::s_printFont.lfHeight = 40;
+    Command(ID_TELVO_MIRROR_FONT);
+    EXPECT_EQ(CPadView::s_printFont.lfHeight, 0) << "printing with the display font again";
+    CPadView::s_displayFont = LOGFONT{};
+}
+
+TEST_F(TelvoCommands, CopyAndCutPutPlainTextOnTheClipboard)
+{
+    const char* text = "N10 G1 X1\r\nN20 (\xE9t\xE9) Y2\r\nM30";
+    view->SetEditText(text);
+    view->SetSel(0, -1);
+    Command(ID_EDIT_COPY);
+    std::string got;
+    ASSERT_TRUE(GetClipboardText(&got));
+    EXPECT_EQ(got, text) << "the whole text, CR LF and accented bytes kept";
+    view->SetSel(11, 20);
+    Command(ID_EDIT_COPY);
+    ASSERT_TRUE(GetClipboardText(&got));
+    EXPECT_EQ(got, "N20 (\xE9t\xE9)");
+    view->GetDocument()->SetModifiedFlag(FALSE);
+    Command(ID_EDIT_CUT);
+    ASSERT_TRUE(GetClipboardText(&got));
+    EXPECT_EQ(got, "N20 (\xE9t\xE9)");
+    EXPECT_STREQ(view->GetEditText().GetString(), "N10 G1 X1\r\n Y2\r\nM30");
+    EXPECT_TRUE(view->GetDocument()->IsModified());
+    // Nothing selected: Cut and Copy are greyed and do nothing.
+    view->SetSel(3, 3);
+    EXPECT_FALSE(frame->CommandEnabled(ID_EDIT_COPY));
+}
+
+TEST_F(TelvoCommands, FindNextAndReplaceThroughTheirDialogs)
+{
+    view->SetEditText("N10 G1 X1\r\nN20 g1 X2\r\nN30 G1 X3\r\n");
+    view->SetSel(0, 0);
+    Command(ID_EDIT_FIND);
+    CFindReplaceDialog* find = view->GetFindReplaceDialog();
+    ASSERT_NE(find, nullptr);
+    EXPECT_TRUE(find->IsFindOnly());
+    UiTestTypeText(find, CFindReplaceDialog::IDC_FR_FIND, "G1");
+    UiTestClickButton(find, IDOK);
+    EXPECT_STREQ(view->GetSelText().GetString(), "G1");
+    int a, b;
+    view->GetSel(a, b);
+    EXPECT_EQ(a, 4);
+    // Without case: "g1" of line 2 is next; F3 repeats it.
+    UiTestClickButton(find, IDOK);
+    view->GetSel(a, b);
+    EXPECT_EQ(a, 15);
+    UiTestClickButton(find, IDCANCEL);
+    EXPECT_EQ(view->GetFindReplaceDialog(), nullptr);
+    Command(ID_EDIT_REPEAT);
+    view->GetSel(a, b);
+    EXPECT_EQ(a, 26);
+    // Case respected: only the capitals, replaced all at once.
+    Command(ID_EDIT_REPLACE);
+    CFindReplaceDialog* replace = view->GetFindReplaceDialog();
+    ASSERT_NE(replace, nullptr);
+    EXPECT_FALSE(replace->IsFindOnly());
+    UiTestTypeText(replace, CFindReplaceDialog::IDC_FR_FIND, "G1");
+    UiTestTypeText(replace, CFindReplaceDialog::IDC_FR_REPLACE, "G01");
+    replace->CheckDlgButton(CFindReplaceDialog::IDC_FR_MATCHCASE, BST_CHECKED);
+    UiTestClickButton(replace, CFindReplaceDialog::IDC_FR_REPLACE_ALL);
+    EXPECT_STREQ(view->GetEditText().GetString(), "N10 G01 X1\r\nN20 g1 X2\r\nN30 G01 X3\r\n");
+    EXPECT_TRUE(view->GetDocument()->IsModified());
+    // Replace: the found text, then the next one selected.
+    UiTestTypeText(replace, CFindReplaceDialog::IDC_FR_FIND, "X");
+    UiTestTypeText(replace, CFindReplaceDialog::IDC_FR_REPLACE, "Y");
+    view->SetSel(0, 0);
+    UiTestClickButton(replace, IDOK);
+    UiTestClickButton(replace, CFindReplaceDialog::IDC_FR_REPLACE_ONE);
+    EXPECT_STREQ(view->GetEditText().GetString(), "N10 G01 Y1\r\nN20 g1 X2\r\nN30 G01 X3\r\n");
+    view->GetSel(a, b);
+    EXPECT_EQ(a, 19) << "the next X selected";
+    UiTestClickButton(replace, IDCANCEL);
+}
+
+// A recording program first in PATH: its arguments one a line.
+struct RecordingProgram {
+    RecordingProgram(const std::string& folder, const std::string& name) : log(folder + "/" + name + ".log")
+    {
+        const std::string path = folder + "/" + name;
+        std::ofstream(path) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >\"" << log << ".tmp\"\n"
+                            << "mv \"" << log << ".tmp\" \"" << log << "\"\n";
+        chmod(path.c_str(), 0755);
+    }
+    std::vector<std::string> Wait() const
+    {
+        for (int i = 0; i < 100 && !fs::exists(log); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::vector<std::string> out;
+        std::ifstream in(log);
+        std::string line;
+        while (std::getline(in, line))
+            out.push_back(line);
+        fs::remove(log);
+        return out;
+    }
+    std::string log;
+};
+
+TEST_F(TelvoCommands, LinksGoToTheShellsOpenAsOneArgumentAndTheCalculatorIsStartedByName)
+{
+    const std::string bin = root + "/bin";
+    fs::create_directories(bin);
+    RecordingProgram open(bin, "xdg-open");
+    RecordingProgram calc(bin, "galculator");
+    const std::string savedPath = getenv("PATH") ? getenv("PATH") : "";
+    setenv("PATH", (bin + ":" + savedPath).c_str(), 1);
+    Command(ID_TELVO_WEB);
+    EXPECT_EQ(open.Wait(), std::vector<std::string>{"https://www.tornvale.example/fr/telvo"});
+    Command(ID_TELVO_MAIL);
+    EXPECT_EQ(open.Wait(), std::vector<std::string>{"mailto:telvo@tornvale.example"});
+    Command(ID_TELVO_RECOMMEND);
+    EXPECT_EQ(open.Wait(), std::vector<std::string>{
+                               "mailto:?subject=a%20propos%20de%20https%3A%2F%2Fwww.tornvale.example%2Ffr%2Ftelvo"
+                               "&cc=telvo@tornvale.example&body=https%3A%2F%2Fwww.tornvale.example%2Ffr%2Ftelvo"});
+    EXPECT_TRUE(UiTestMessageBoxTexts().empty());
+    // The calculator: none set, a message; set, started by its name alone; not found, a message.
+    Command(ID_TELVO_CALCULATOR);
+    ASSERT_EQ(UiTestMessageBoxTexts().size(), 1u);
+    EXPECT_EQ(UiTestMessageBoxTexts()[0], LoadString(IDS_TELVO_CALCULATOR_NONE));
+    WriteProfileString("Settings", "Calculator", "galculator");
+    Command(ID_TELVO_CALCULATOR);
+    EXPECT_EQ(calc.Wait(), std::vector<std::string>{});
+    EXPECT_TRUE(fs::exists(bin)) ;
+    WriteProfileString("Settings", "Calculator", "no-such-calculator; touch /tmp/telvo-calc-injected");
+    Command(ID_TELVO_CALCULATOR);
+    ASSERT_EQ(UiTestMessageBoxTexts().size(), 2u);
+    EXPECT_NE(UiTestMessageBoxTexts()[1].Find("no-such-calculator"), -1);
+    EXPECT_FALSE(fs::exists("/tmp/telvo-calc-injected")) << "never through a shell";
+    setenv("PATH", savedPath.c_str(), 1);
+}
+
+TEST_F(TelvoCommands, TabStopsTakeOneToSixteenAndWordWrapKeepsTheText)
+{
+    struct Case {
+        const char* typed;
+        bool accepted;
+    } cases[] = {{"0", false}, {"17", false}, {"1", true}, {"16", true}};
+    for (const Case& c : cases) {
+        UiTestPushDialogStep([&](CDialog& d) {
+            UiTestTypeText(&d, CSetTabStops::IDC_TABSTOPS, c.typed);
+            // A refused value keeps the dialog open with the framework's message; with no
+            // step left it then ends.
+            UiTestClickButton(&d, IDOK);
+        });
+        const int before = CPadView::s_tabStops;
+        const size_t messages = UiTestMessageBoxTexts().size();
+        Command(ID_TELVO_TAB_STOPS);
+        EXPECT_EQ(UiTestMessageBoxTexts().size(), messages + (c.accepted ? 0 : 1)) << c.typed;
+        EXPECT_EQ(CPadView::s_tabStops, c.accepted ? std::atoi(c.typed) * 4 : before) << c.typed;
+        if (c.accepted) {
+            EXPECT_EQ(view->GetTabStops(), std::atoi(c.typed) * 4);
+        }
+    }
+    CPadView::s_tabStops = 32;
+    // Word wrap: text, selection and font stay.
+    const CString text = "N10 G1 X1 Y2 Z3 F200 S1200 (A LONG COMMENT ON A LONG LINE)\r\nN20\r\n";
+    view->SetEditText(text);
+    UiTestPushFontDialogAnswer("DejaVu Sans Mono", 100, FALSE, FALSE);
+    Command(ID_TELVO_FONT);
+    view->SetSel(4, 9);
+    Command(ID_TELVO_WORD_WRAP);
+    EXPECT_TRUE(view->GetWordWrap());
+    EXPECT_TRUE(CPadView::s_wordWrap);
+    EXPECT_STREQ(view->GetSelText().GetString(), "G1 X1");
+    EXPECT_EQ(view->GetEditText(), text);
+    Command(ID_TELVO_WORD_WRAP);
+    EXPECT_FALSE(view->GetWordWrap());
+    EXPECT_STREQ(view->GetSelText().GetString(), "G1 X1");
+    CPadView::s_wordWrap = FALSE;
+    CPadView::s_displayFont = LOGFONT{};
+}
+
+TEST_F(TelvoCommands, SavedFilesAreByteForByteTheFileOpened)
+{
+    // Every byte but NUL, CR and LF, on CR LF lines, and a last line without its end.
+    std::string bytes;
+    for (int c = 1; c < 256; ++c)
+        if (c != '\r' && c != '\n') {
+            bytes += static_cast<char>(c);
+            if (c % 32 == 0)
+                bytes += "\r\n";
+        }
+    const std::string path = root + "/all.iso";
+    std::ofstream(path, std::ios::binary) << bytes;
+    CDocument* doc = app->OpenDocumentFile(path.c_str());
+    ASSERT_NE(doc, nullptr);
+    EXPECT_FALSE(doc->IsModified());
+    const std::string copy = root + "/copy.iso";
+    ASSERT_TRUE(doc->OnSaveDocument(copy.c_str()));
+    EXPECT_EQ(FileBytes(copy), bytes);
+    // A program of 10 MB opens, scrolls to its end and saves.
+    std::string big;
+    big.reserve(11 << 20);
+    for (int n = 1; big.size() < (10u << 20); ++n)
+        big += "N" + std::to_string(n) + " G1 X" + std::to_string(n % 997) + ".125 Y-" + std::to_string(n % 13) +
+               " F1200 (\xE9)\r\n";
+    const std::string large = root + "/large.iso";
+    std::ofstream(large, std::ios::binary) << big;
+    CDocument* bigDoc = app->OpenDocumentFile(large.c_str());
+    ASSERT_NE(bigDoc, nullptr);
+    CPadView* v = frame->GetActivePadView();
+    Command(ID_TELVO_GO_END);
+    EXPECT_EQ(v->LineFromChar(-1) + 1, v->GetLineCount());
+    ASSERT_TRUE(bigDoc->OnSaveDocument((root + "/large2.iso").c_str()));
+    EXPECT_EQ(FileBytes(root + "/large2.iso"), big);
+}
+
+TEST_F(TelvoCommands, SaveAsProposesTheMachinesFolderAndSkipsThePromptWhenAsked)
+{
+    app->m_files.default_dir = (root + "/nc").c_str();
+    app->m_files.ext_file = "-";
+    fs::create_directories(root + "/nc");
+    view->SetEditText("N1\r\n");
+    const std::string target = root + "/nc/prog";
+    UiTestPushFileDialogAnswer(target.c_str());
+    Command(ID_FILE_SAVE);
+    ASSERT_EQ(UiTestFileDialogs().size(), 1u);
+    const UiTestFileDialogRecord& r = UiTestFileDialogs()[0];
+    EXPECT_FALSE(r.open);
+    EXPECT_EQ(std::string(r.fileName.GetString()), root + "/nc/*");
+    EXPECT_STREQ(r.filter.GetString(), "Tous les fichiers (*.*)|*.*||");
+    EXPECT_NE(r.flags & OFN_OVERWRITEPROMPT, 0u);
+    EXPECT_EQ(FileBytes(target), "N1\r\n");
+    app->m_config.m_bSaveOverNoPrompt = TRUE;
+    app->m_files.ext_file = "";
+    UiTestPushFileDialogAnswer(target.c_str());
+    Command(ID_FILE_SAVE_AS);
+    ASSERT_EQ(UiTestFileDialogs().size(), 2u);
+    EXPECT_EQ(UiTestFileDialogs()[1].flags & OFN_OVERWRITEPROMPT, 0u);
+    EXPECT_EQ(std::string(UiTestFileDialogs()[1].fileName.GetString()), root + "/nc/prog.ISO");
+}
+
+TEST_F(TelvoCommands, TheWindowPlacementIsKeptMaximisedAndMinimisedIncluded)
+{
+    WINDOWPLACEMENT wp;
+    frame->ShowWindow(SW_SHOWMAXIMIZED);
+    PumpCommands();
+    frame->SavePlacement();
+    const CString stored = GetProfileString("Settings", "WindowPos");
+    unsigned flags = 0, show = 0;
+    int n[8];
+    ASSERT_EQ(std::sscanf(stored.GetString(), "%u,%u,%d,%d,%d,%d,%d,%d,%d,%d", &flags, &show, &n[0], &n[1], &n[2],
+                          &n[3], &n[4], &n[5], &n[6], &n[7]),
+              10)
+        << stored.GetString();
+    EXPECT_EQ(show, static_cast<unsigned>(SW_SHOWMAXIMIZED));
+    EXPECT_EQ(flags, static_cast<unsigned>(WPF_RESTORETOMAXIMIZED));
+    // The next start: maximised again; a start asked to be minimised is minimised.
+    CMainFrame next;
+    ASSERT_TRUE(next.CreateMainWindow());
+    next.ShowWithPlacement(SW_SHOWNORMAL);
+    PumpCommands();
+    ASSERT_TRUE(GetWindowPlacement(&next, &wp));
+    EXPECT_EQ(wp.showCmd, static_cast<UINT>(SW_SHOWMAXIMIZED));
+    CMainFrame minimised;
+    ASSERT_TRUE(minimised.CreateMainWindow());
+    minimised.ShowWithPlacement(SW_MINIMIZE);
+    PumpCommands();
+    ASSERT_TRUE(GetWindowPlacement(&minimised, &wp));
+    EXPECT_EQ(wp.showCmd, 2u) << "minimised";
+    EXPECT_EQ(wp.rcNormalPosition.left, n[4]);
+    EXPECT_EQ(wp.rcNormalPosition.top, n[5]);
+    // The offscreen toolkit gives a frame some pixels of its own height.
+    EXPECT_NEAR(wp.rcNormalPosition.bottom, n[7], 8);
+    // A value that does not give ten numbers is ignored.
+    WriteProfileString("Settings", "WindowPos", "1,2,3");
+    CMainFrame plain;
+    ASSERT_TRUE(plain.CreateMainWindow());
+    plain.ShowWithPlacement(SW_SHOWNORMAL);
+    PumpCommands();
+    ASSERT_TRUE(GetWindowPlacement(&plain, &wp));
+    EXPECT_EQ(wp.showCmd, static_cast<UINT>(SW_SHOWNORMAL));
+    minimised.DestroyWindow();
+    next.DestroyWindow();
+    plain.DestroyWindow();
+    PumpCommands();
+}
+
+TEST_F(TelvoCommands, OpenStartsInTheMachinesFolderWithItsExtension)
+{
+    struct Case {
+        const char* ext;
+        std::string name;
+        const char* filter;
+    } cases[] = {
+        {"-", root + "/nc/", "Tous les fichiers (*.*)|*.*||"},
+        {"", root + "/nc/*.ISO", "Fichier (*.ISO)|*.ISO|Tous les fichiers (*.*)|*.*||"},
+        {"ngc", root + "/nc/*.ngc", "Fichier (*.ngc)|*.ngc|Tous les fichiers (*.*)|*.*||"},
+    };
+    size_t k = 0;
+    for (const Case& c : cases) {
+        app->m_files.default_dir = (root + "/nc/").c_str();
+        app->m_files.ext_file = c.ext;
+        UiTestPushFileDialogAnswer("", FALSE);
+        Command(ID_FILE_OPEN);
+        ASSERT_EQ(UiTestFileDialogs().size(), ++k);
+        const UiTestFileDialogRecord& r = UiTestFileDialogs().back();
+        EXPECT_TRUE(r.open);
+        EXPECT_EQ(std::string(r.fileName.GetString()), c.name) << c.ext;
+        EXPECT_STREQ(r.filter.GetString(), c.filter);
+        EXPECT_NE(r.flags & OFN_HIDEREADONLY, 0u);
+    }
+    // A chosen file opens as a document.
+    const std::string path = root + "/nc/p.ngc";
+    fs::create_directories(root + "/nc");
+    std::ofstream(path, std::ios::binary) << "N1\r\n";
+    UiTestPushFileDialogAnswer(path.c_str());
+    Command(ID_FILE_OPEN);
+    EXPECT_EQ(std::string(frame->GetActivePadView()->GetDocument()->GetPathName().GetString()), path);
+}
+
+TEST_F(TelvoCommands, GoToLineThroughTheValueDialog)
+{
+    CString text;
+    for (int i = 1; i <= 20; ++i)
+        text.AppendFormat("N%d G1\r\n", i * 10);
+    view->SetEditText(text);
+    struct Case {
+        const char* typed;
+        const char* line;
+    } cases[] = {{"0", "N10 G1"}, {"", "N10 G1"}, {"12abc", "N120 G1"}, {"999", ""}};
+    for (const Case& c : cases) {
+        UiTestPushDialogStep([&](CDialog& d) {
+            CString label;
+            d.GetDlgItemText(CValueDlg::IDC_LABEL, label);
+            EXPECT_EQ(Cp1252ToUtf8(label.GetString()), "Ligne N° :");
+            UiTestTypeText(&d, CValueDlg::IDC_VALUE, c.typed);
+            UiTestClickButton(&d, IDOK);
+        });
+        Command(ID_TELVO_GOTO_LINE);
+        EXPECT_STREQ(view->GetSelText().GetString(), c.line) << c.typed;
+        if (!*c.line) {
+            EXPECT_EQ(view->LineFromChar(-1), 20) << "the last line (empty after the last CR LF)";
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,537 @@
+// The transfer dialog in the process, headless, with the machine's port on the slave side of a
+// pseudo-terminal pair and the controller simulated on the master side: sending with the
+// machine's filters, texts, XON wait and delays, the two-program question, the automatic end,
+// a pulled cable; reception rows, filters, time-outs, the hand-over to the editor.
+#include "MainFrm.h"
+#include "PadView.h"
+#include "TelvoApp.h"
+#include "TelvoStrings.h"
+#include "TransferDlg.h"
+
+#include "base/msgbox.h"
+#include "base/profile.h"
+#include "base/strtable.h"
+#include "fleetbank/tests/FleetbankTestUtil.h"
+#include "ui/UiTest.h"
+#include "ui/WinApp.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <poll.h>
+#include <pty.h>
+#include <sstream>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+void PumpFor(int ms, const std::function<bool()>& done = [] { return false; })
+{
+    const auto until = Clock::now() + std::chrono::milliseconds(ms);
+    while (Clock::now() < until && !done()) {
+        AfxPumpWaitingMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+// The controller on the master side: what arrives, with the time of each piece.
+class Controller {
+public:
+    explicit Controller(int master) : m_master(master)
+    {
+        // A read never waits: the loop looks at its stop flag.
+        fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~Controller() { Stop(); }
+    void Stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    std::string Received()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_data;
+    }
+    std::vector<std::pair<Clock::time_point, std::string>> Pieces()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_pieces;
+    }
+    void Send(const std::string& bytes) { [[maybe_unused]] ssize_t n = write(m_master, bytes.data(), bytes.size()); }
+    // Pulls the cable after this many bytes arrived.
+    std::atomic<size_t> pullAfter{0};
+    std::atomic<bool> pulled{false};
+
+private:
+    void Run()
+    {
+        while (!m_stop) {
+            pollfd p{m_master, POLLIN, 0};
+            if (poll(&p, 1, 10) <= 0)
+                continue;
+            char buf[4096];
+            const ssize_t n = read(m_master, buf, sizeof buf);
+            if (n <= 0)
+                continue;
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_data.append(buf, static_cast<size_t>(n));
+            m_pieces.emplace_back(Clock::now(), std::string(buf, static_cast<size_t>(n)));
+            if (pullAfter && m_data.size() >= pullAfter && !pulled) {
+                close(m_master);
+                pulled = true;
+                return;
+            }
+        }
+    }
+    int m_master;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::mutex m_mutex;
+    std::string m_data;
+    std::vector<std::pair<Clock::time_point, std::string>> m_pieces;
+};
+
+class Transfer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        UiTestReset();
+        root = dir.path();
+        setenv("XDG_CONFIG_HOME", (root + "/home").c_str(), 1);
+        SetRegistryKey("KALDO");
+        TelvoSetLanguage(TELVO_LANGUAGE_FRENCH);
+        char name[256];
+        ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+        close(slave);
+        slave = -1;
+        // The master end raw: what the port writes arrives as it is.
+        termios t{};
+        tcgetattr(master, &t);
+        cfmakeraw(&t);
+        tcsetattr(master, TCSANOW, &t);
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\KALDO\\SerialPorts", 0, nullptr, 0, KEY_WRITE, nullptr,
+                                 &key, nullptr),
+                  ERROR_SUCCESS);
+        RegSetValueEx(key, "COM9", 0, REG_SZ, reinterpret_cast<const BYTE*>(name), static_cast<DWORD>(strlen(name) + 1));
+        RegCloseKey(key);
+        db = root + "/machines.mch";
+        app = std::make_unique<CTelvoApp>(0, nullptr);
+        app->m_fleetbank.SetDataBaseName(db.c_str());
+        app->m_pMainFrame = std::make_unique<CMainFrame>();
+        frame = app->m_pMainFrame.get();
+        app->m_pDocTemplate = std::make_unique<CMultiDocTemplate>(
+            2, RUNTIME_CLASS(CPadDoc), []() -> CFrameWnd* { return new CPadFrame; },
+            []() -> CView* { return new CPadView; });
+        ASSERT_TRUE(frame->CreateMainWindow());
+        app->m_pDocTemplate->SetMenu(&frame->m_menuDoc);
+        frame->AddDocTemplate(app->m_pDocTemplate.get());
+        app->m_pMainWnd = frame;
+        ASSERT_NE(app->OpenDocumentFile(nullptr), nullptr);
+        view = frame->GetActivePadView();
+        Machine([](COneMachine&) {});
+    }
+    void TearDown() override
+    {
+        controller.reset();
+        if (master >= 0)
+            close(master);
+        app->m_pDocTemplate.reset();
+        PumpFor(20);
+        app->m_pMainFrame.reset();
+        app.reset();
+        UiTestReset();
+    }
+    // Machine 1 on COM9 at 115200 8N1 without flow control, CR LF after every line, then the
+    // test's settings; made active.
+    void Machine(const std::function<void(COneMachine&)>& settings)
+    {
+        CFleetbank writer;
+        writer.SetDataBaseName(db.c_str());
+        COneMachine& m = FleetbankTestPeer::Add(writer);
+        m.m_strName = "Fraiseuse";
+        m.m_pPort->m_nPort = 9;
+        m.m_pPort->m_nBaudRate = 1;
+        m.m_pPort->m_nFlowControl = 0;
+        m.m_pSend->m_strEndOfLine = "\\13\\10";
+        m.m_pReceive->m_strEndOfLine = "\\13\\10";
+        m.m_pReceive->m_nIgnoredChar = 0;
+        settings(m);
+        ASSERT_EQ(FleetbankTestPeer::Write(writer), 1);
+        app->m_fleetbank.ActiveMachine(1);
+        app->CopyMachineRecords(false);
+    }
+    // The dialog run modally, the step inside it; the result.
+    INT_PTR Run(int mode, const std::function<void(CTransferDlg&)>& step)
+    {
+        CTransferDlg dlg(nullptr, mode, view);
+        UiTestPushDialogStep([&](CDialog& d) { step(static_cast<CTransferDlg&>(d)); });
+        return dlg.DoModal();
+    }
+    std::vector<std::string> Rows(CTransferDlg& dlg, int from = 0)
+    {
+        std::vector<std::string> rows;
+        for (int i = from; i < dlg.Log().GetCount(); ++i) {
+            CString r;
+            dlg.Log().GetText(i, r);
+            rows.emplace_back(r.GetString());
+        }
+        return rows;
+    }
+    fbtest::TempDir dir;
+    std::string root, db;
+    int master = -1, slave = -1;
+    std::unique_ptr<CTelvoApp> app;
+    std::unique_ptr<Controller> controller;
+    CMainFrame* frame = nullptr;
+    CPadView* view = nullptr;
+};
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST_F(Transfer, EveryLineOfARealProgramArrivesAndTheDialogFinishesByItself)
+{
+    const std::string program = ReadBytes(std::string(TELVO_SOURCE_DIR) + "/usinages/pps/Nexolin/tests/fixtures/expected_run.iso");
+    ASSERT_FALSE(program.empty());
+    view->SetEditText(program.c_str());
+    controller = std::make_unique<Controller>(master);
+    Clock::time_point sent, closed;
+    int lines = 0, bytes = 0;
+    CString percent;
+    const INT_PTR result = Run(CTransferDlg::MODE_SEND, [&](CTransferDlg& dlg) {
+        UiTestClickButton(&dlg, CTransferDlg::IDC_START);
+        lines = dlg.m_nLines;
+        bytes = dlg.m_nBytes;
+        dlg.GetDlgItemText(CTransferDlg::IDC_PERCENT, percent);
+        PumpFor(5000, [&] { return !dlg.m_bStarted; });
+        closed = Clock::now();
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_STREQ(percent.GetString(), "100%");
+    ASSERT_FALSE(controller->Pieces().empty());
+    sent = controller->Pieces().back().first;
+    const double wait = std::chrono::duration<double>(closed - sent).count();
+    EXPECT_GT(wait, 1.9) << "about 2 s after the queues are empty";
+    EXPECT_LT(wait, 3.5);
+    PumpFor(200, [&] { return controller->Received().size() >= program.size(); });
+    // Every line with the machine's CR LF, in order, byte for byte.
+    EXPECT_EQ(controller->Received(), program.back() == '\n' ? program : program + "\r\n");
+    int n = 0;
+    size_t chars = 0;
+    std::istringstream in(program);
+    std::string line;
+    while (std::getline(in, line)) {
+        ++n;
+        chars += line.size() - (line.empty() || line.back() != '\r' ? 0 : 1);
+    }
+    EXPECT_EQ(lines, n);
+    EXPECT_EQ(static_cast<size_t>(bytes), chars) << "without the end-of-line texts";
+}
+
+TEST_F(Transfer, TheMachinesSendFiltersAndTheLongLine)
+{
+    struct Case {
+        std::function<void(COneMachine&)> settings;
+        std::string text;
+        std::string arrives;
+        int bytes;
+    } cases[] = {
+        {[](COneMachine& m) { m.m_pSend->m_bReplaceTab = 1; }, "X1\tY2", "X1    Y2\r\n", 8},
+        {[](COneMachine& m) {
+             m.m_pSend->m_bReplaceTab = 1;
+             m.m_pSend->m_bRemoveSpaces = 1;
+         },
+         "X1\tY2", "X1Y2\r\n", 4},
+        {[](COneMachine& m) { m.m_pSend->m_strIgnoreLinesWith = "(;"; }, "N1\r\n(NOTE)\r\nN2;\r\nN3",
+         "N1\r\nN3\r\n", 4},
+        {[](COneMachine& m) { m.m_pSend->m_strIgnoreThoseCar = "%"; }, "%N1", "N1\r\n", 2},
+        {[](COneMachine&) {}, std::string(1000, 'X'), std::string(1000, 'X') + "\r\n", 1000},
+    };
+    for (const Case& c : cases) {
+        Machine(c.settings);
+        view->SetEditText(c.text.c_str());
+        controller = std::make_unique<Controller>(master);
+        int bytes = -1;
+        Run(CTransferDlg::MODE_SEND, [&](CTransferDlg& dlg) {
+            dlg.m_bTestMode = TRUE;   // no automatic end: the next case follows at once
+            dlg.UpdateData(FALSE);
+            UiTestClickButton(&dlg, CTransferDlg::IDC_START);
+            bytes = dlg.m_nBytes;
+            PumpFor(1000, [&] { return controller->Received().size() >= c.arrives.size(); });
+            dlg.EndDialog(IDOK);
+        });
+        EXPECT_EQ(controller->Received(), c.arrives) << c.text;
+        EXPECT_EQ(bytes, c.bytes) << c.text;
+        controller.reset();
+    }
+}
+
+TEST_F(Transfer, TwoProgramsAndTheQuestionBetweenThem)
+{
+    Machine([](COneMachine& m) {
+        m.m_pSend->m_strStartAfter = "%";
+        m.m_pSend->m_strEndBy = "M30";
+        m.m_pSend->m_strCloseTransferBy = "\\4";
+    });
+    view->SetEditText("HEADER\r\n%\r\nN1 G0\r\nM30\r\n%\r\nN2 G1\r\nM30\r\n");
+    for (int answer : {IDNO, IDYES}) {
+        controller = std::make_unique<Controller>(master);
+        UiTestPushMessageBoxAnswer(answer);
+        std::vector<std::string> rows;
+        const size_t before = UiTestMessageBoxTexts().size();
+        Run(CTransferDlg::MODE_SEND, [&](CTransferDlg& dlg) {
+            dlg.m_bTestMode = TRUE;
+            dlg.UpdateData(FALSE);
+            UiTestClickButton(&dlg, CTransferDlg::IDC_START);
+            PumpFor(300);
+            rows = Rows(dlg);
+            dlg.EndDialog(IDOK);
+        });
+        ASSERT_EQ(UiTestMessageBoxTexts().size(), before + 1);
+        EXPECT_EQ(Cp1252ToUtf8(UiTestMessageBoxTexts().back().GetString()), "Souhaitez vous envoyer le programme suivant ?");
+        const std::string first = "%\r\nN1 G0\r\nM30\r\n";
+        const std::string second = "%\r\nN2 G1\r\nM30\r\n";
+        EXPECT_EQ(controller->Received(), answer == IDNO ? first + "\4" : first + second + "\4")
+            << "the closing text is sent either way";
+        EXPECT_NE(std::find(rows.begin(), rows.end(), "HEADER"), rows.end()) << "a grey row, not sent";
+        controller.reset();
+    }
+}
+
+TEST(TransferTexts, ElapsedTimeAndLineErrors)
+{
+    struct Case {
+        long long s;
+        const char* text;
+    } cases[] = {{0, "0 Sec"}, {59, "59 Sec"}, {60, "1min 0''"}, {61, "1min 1''"}, {3599, "59min 59''"}, {3725, "1H2"}};
+    for (const Case& c : cases)
+        EXPECT_STREQ(Telvo_ElapsedText(c.s).GetString(), c.text) << c.s;
+    EXPECT_STREQ(Telvo_LineErrorText(CE_FRAME | CE_RXPARITY).GetString(), "ERROR: FRAME RXPARITY \r\n");
+}
+
+TEST_F(Transfer, WaitForXonHoldsTheSendAndTheElapsedTimeFollowsTheClock)
+{
+    Machine([](COneMachine& m) {
+        m.m_pSend->m_bWaitForXon = 1;
+        m.m_pPort->m_strXon = "\\17";
+        m.m_pSend->m_Delay = "50";
+    });
+    view->SetEditText("N1\r\nN2\r\nN3\r\n");
+    controller = std::make_unique<Controller>(master);
+    long long now = 1000;
+    int xonLight = -1;
+    std::string beforeXon;
+    CString elapsed;
+    Run(CTransferDlg::MODE_SEND, [&](CTransferDlg& dlg) {
+        dlg.clock = [&] { return now; };
+        dlg.m_bTestMode = TRUE;
+        dlg.UpdateData(FALSE);
+        // XON comes 400 ms after Start, from the controller.
+        std::thread xon([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            beforeXon = controller->Received();
+            xonLight = dlg.Light(CTransferDlg::IDC_LIGHT_XON_HOLD);
+            controller->Send("\x11");
+        });
+        UiTestClickButton(&dlg, CTransferDlg::IDC_START);
+        xon.join();
+        now += 61;
+        dlg.OnElapsedTimer();
+        dlg.GetDlgItemText(CTransferDlg::IDC_ELAPSED, elapsed);
+        dlg.EndDialog(IDOK);
+    });
+    EXPECT_EQ(beforeXon, "") << "nothing before XON";
+    EXPECT_EQ(xonLight, CTransferDlg::LIGHT_ON);
+    EXPECT_EQ(controller->Received(), "N1\r\nN2\r\nN3\r\n");
+    EXPECT_STREQ(elapsed.GetString(), "1min 1''");
+    // At least 50 ms between two lines on the controller's side.
+    const auto pieces = controller->Pieces();
+    std::vector<Clock::time_point> starts;
+    std::string seen;
+    for (const auto& p : pieces) {
+        if (p.second.find('N') != std::string::npos)
+            starts.push_back(p.first);
+    }
+    ASSERT_GE(starts.size(), 3u);
+    for (size_t i = 1; i < starts.size(); ++i)
+        EXPECT_GE((std::chrono::duration<double, std::milli>(starts[i] - starts[i - 1]).count()), 45.0);
+}
+
+TEST_F(Transfer, APulledCableStopsTheSendWithAMessageAndNoFinish)
+{
+    Machine([](COneMachine& m) { m.m_pSend->m_Delay = "5"; });
+    std::string text;
+    for (int i = 1; i <= 400; ++i)
+        text += "N" + std::to_string(i) + " G1 X" + std::to_string(i) + "\r\n";
+    view->SetEditText(text.c_str());
+    controller = std::make_unique<Controller>(master);
+    controller->pullAfter = 200;
+    master = -1;   // the controller closes it
+    bool complete = true;
+    const auto start = Clock::now();
+    double took = 0;
+    const INT_PTR result = Run(CTransferDlg::MODE_SEND, [&](CTransferDlg& dlg) {
+        UiTestClickButton(&dlg, CTransferDlg::IDC_START);
+        took = std::chrono::duration<double>(Clock::now() - start).count();
+        complete = dlg.m_bSendComplete;
+        PumpFor(2500, [&] { return !dlg.m_bStarted; });
+    });
+    EXPECT_NE(result, IDOK) << "no Finish by itself";
+    EXPECT_FALSE(complete) << "the program is not claimed sent";
+    EXPECT_LT(took, 5.0);
+    ASSERT_FALSE(UiTestMessageBoxTexts().empty());
+    const std::string message = Cp1252ToUtf8(UiTestMessageBoxTexts().back().GetString());
+    EXPECT_NE(message.find("/dev/pts/"), std::string::npos) << message;
+    EXPECT_NE(message.find("perdue"), std::string::npos) << message;
+}
+
+TEST_F(Transfer, APortThatCannotBeOpenedIsToldAndTheDialogCloses)
+{
+    Machine([](COneMachine& m) { m.m_pPort->m_nPort = 42; });   // /dev/ttyS41: none
+    const INT_PTR result = Run(CTransferDlg::MODE_SEND, [](CTransferDlg&) { PumpFor(100); });
+    EXPECT_EQ(result, IDCANCEL);
+    ASSERT_EQ(UiTestMessageBoxTexts().size(), 1u);
+    EXPECT_EQ(UiTestMessageBoxTexts()[0], LoadString(IDS_TELVO_PORT_NOT_OPENED));
+}
+
+TEST_F(Transfer, ReceivedRowsFollowTheMachinesReceptionSettings)
+{
+    struct Case {
+        std::function<void(COneMachine&)> settings;
+        std::string bytes;
+        std::vector<std::string> rows;
+        int lines, count;
+    } cases[] = {
+        {[](COneMachine&) {}, "N10 G0\r\nN20\r\n", {"N10 G0", "N20"}, 2, 13},
+        {[](COneMachine& m) { m.m_pReceive->m_strEndOfLine = ""; }, "N10 G0\r\nN20\r\n", {"N10 G0", "", "N20", ""}, 4, 13},
+        {[](COneMachine& m) {
+             m.m_pReceive->m_strEndOfLine = "";
+             m.m_pReceive->m_bRemoveEmptyLines = 1;
+         },
+         "N10 G0\r\nN20\r\n", {"N10 G0", "N20"}, -1, 13},
+        {[](COneMachine& m) { m.m_pReceive->m_strStartReceiveAfter = "%"; }, "X\r\nABC%N1\r\nN2\r\n", {"", "%N1", "N2"}, 3, -1},
+        {[](COneMachine& m) { m.m_pReceive->m_strIgnoreLinesWith = "(;"; }, "N1\r\n(A)\r\nN2;\r\nN3\r\n", {"N1", "", "", "N3"}, 4, -1},
+        {[](COneMachine& m) { m.m_pReceive->m_nIgnoredChar = 2; }, std::string("N1\x01\x07X\r\n", 7), {"N1X"}, 1, -1},
+        {[](COneMachine& m) { m.m_pReceive->m_nIgnoredChar = 1; }, std::string("N1\0X\r\n", 6), {"N1X"}, 1, -1},
+        {[](COneMachine&) {}, std::string(3000, 'Y') + "\r\n", {std::string(3000, 'Y')}, 1, 3002},
+    };
+    for (const Case& c : cases) {
+        Machine(c.settings);
+        std::vector<std::string> rows;
+        int lines = 0, count = 0;
+        Run(CTransferDlg::MODE_RECEIVE, [&](CTransferDlg& dlg) {
+            UiTestClickButton(&dlg, CTransferDlg::IDC_START);
+            dlg.HandleBytes(c.bytes);
+            rows = Rows(dlg, dlg.m_nVisibleRows + 1);
+            lines = dlg.m_nLines;
+            count = dlg.m_nBytes;
+            dlg.EndDialog(IDCANCEL);
+        });
+        EXPECT_EQ(rows, c.rows) << c.bytes.substr(0, 40);
+        if (c.lines >= 0) {
+            EXPECT_EQ(lines, c.lines) << c.bytes.substr(0, 40);
+        }
+        if (c.count >= 0) {
+            EXPECT_EQ(count, c.count) << c.bytes.substr(0, 40);
+        }
+    }
+}
+
+TEST_F(Transfer, AReceptionOverTheLineEndsAtItsEndTextAndGoesIntoTheEditor)
+{
+    Machine([](COneMachine& m) {
+        m.m_pReceive->m_strEndReception = "M30";
+        m.m_pReceive->m_strSendToReceive = "GO";
+        m.m_pReceive->m_strReplyToStart = "OK";
+    });
+    view->SetEditText("OLD\r\n");
+    controller = std::make_unique<Controller>(master);
+    std::vector<std::string> rows;
+    const INT_PTR result = Run(CTransferDlg::MODE_RECEIVE, [&](CTransferDlg& dlg) {
+        CString ready;
+        UiTestClickButton(&dlg, CTransferDlg::IDC_START);
+        dlg.Log().GetText(dlg.m_nVisibleRows, ready);
+        EXPECT_EQ(Cp1252ToUtf8(ready.GetString()), "Prêt à recevoir...");
+        PumpFor(500, [&] { return controller->Received() == "GO"; });
+        controller->Send("N10 G0\r\nN90 M30 X\r\nN100\r\n");
+        PumpFor(3000, [&] { return !dlg.m_bStarted; });
+        rows = Rows(dlg, dlg.m_nVisibleRows + 1);
+    });
+    EXPECT_EQ(result, IDOK) << "the end text finishes";
+    EXPECT_EQ(controller->Received(), "GOOK") << "the start text, then the reply to the first bytes";
+    EXPECT_EQ(rows, (std::vector<std::string>{"N10 G0", "N90 M30"}));
+    EXPECT_STREQ(view->GetEditText().GetString(), "OLD\r\nN10 G0\r\nN90 M30\r\n") << "appended";
+    EXPECT_TRUE(view->GetDocument()->IsModified());
+}
+
+TEST_F(Transfer, TheIdleTimeOutEndsAReception)
+{
+    for (int timeout : {5, -5}) {
+        Machine([&](COneMachine& m) { m.m_pReceive->m_TimeOut = std::to_string(timeout).c_str(); });
+        int finishedAt = -1;
+        Run(CTransferDlg::MODE_RECEIVE, [&](CTransferDlg& dlg) {
+            UiTestClickButton(&dlg, CTransferDlg::IDC_START);
+            if (timeout > 0)
+                dlg.HandleBytes("N1\r\n");
+            for (int s = 1; s <= 8 && finishedAt < 0; ++s) {
+                dlg.IdleStep();
+                PumpFor(20);
+                if (!dlg.m_bStarted)
+                    finishedAt = s;
+            }
+        });
+        // Positive: the first step takes the bytes, then the sixth silent second; negative: the
+        // sixth silent second.
+        EXPECT_EQ(finishedAt, timeout > 0 ? 7 : 6) << timeout;
+    }
+}
+
+TEST_F(Transfer, ACableLostDuringAReceptionGivesAnUntitledModifiedDocument)
+{
+    const std::string path = root + "/open.iso";
+    std::ofstream(path, std::ios::binary) << "KEEP\r\n";
+    ASSERT_NE(app->OpenDocumentFile(path.c_str()), nullptr);
+    view = frame->GetActivePadView();
+    controller = std::make_unique<Controller>(master);
+    const int m = master;
+    master = -1;
+    const INT_PTR result = Run(CTransferDlg::MODE_RECEIVE, [&](CTransferDlg& dlg) {
+        UiTestClickButton(&dlg, CTransferDlg::IDC_START);
+        controller->Send("N1 G0\r\nN2 G1\r\n");
+        PumpFor(500, [&] { return dlg.m_nLines == 2; });
+        controller->Stop();
+        close(m);
+        PumpFor(3000, [&] { return !dlg.m_bStarted; });
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(ReadBytes(path), "KEEP\r\n") << "the open file is not touched";
+    CPadView* lost = frame->GetActivePadView();
+    ASSERT_NE(lost, view);
+    EXPECT_TRUE(lost->GetDocument()->GetPathName().IsEmpty());
+    EXPECT_TRUE(lost->GetDocument()->IsModified());
+    EXPECT_STREQ(lost->GetEditText().GetString(), "N1 G0\r\nN2 G1\r\n");
+    ASSERT_FALSE(UiTestMessageBoxTexts().empty());
+    EXPECT_NE(Cp1252ToUtf8(UiTestMessageBoxTexts().back().GetString()).find("avant la fin"), std::string::npos);
+}
+
+} // namespace
