@@ -735,14 +735,34 @@ void PaintedWidget::paintEvent(QPaintEvent* pe)
         QWidget::paintEvent(pe);
         return;
     }
+    // Only the layers changed (XOR feedback, direct drawings, an OpenGL image) and nothing was
+    // invalidated: the kept scene and the layers over it, no WM_PAINT.
+    if (gdi::TakeLayersOnlyRepaint(this) && impl->invalid.isEmpty()) {
+        QPainter painter(this);
+        if (const QImage* scene = gdi::WindowScene(this))
+            painter.drawImage(0, 0, *scene);
+        gdi::PaintWindowLayers(this, painter);
+        return;
+    }
     gdi::BeginWindowPaint(this);
-    QPainter painter(this);
-    impl->paintPainter = &painter;
-    impl->paintRect = pe->rect();
-    impl->invalid = QRect();
-    Deliver(impl, WM_PAINT, 0, 0, false, nullptr);
-    if (CWndImpl* still = ImplOfWidget(this)) {
+    QImage* scene = gdi::BeginScenePaint(this, palette().brush(backgroundRole()));
+    {
+        QPainter scenePainter;
+        if (scene)
+            scenePainter.begin(scene);
+        QPainter painter(this);
+        impl->paintPainter = scene ? &scenePainter : &painter;
+        impl->paintRect = pe->rect();
+        impl->invalid = QRect();
+        Deliver(impl, WM_PAINT, 0, 0, false, nullptr);
+        CWndImpl* still = ImplOfWidget(this);
+        if (!still)
+            return;
         still->paintPainter = nullptr;
+        if (scene) {
+            scenePainter.end();
+            painter.drawImage(0, 0, *scene);
+        }
         gdi::PaintWindowLayers(this, painter);
     }
 }
@@ -781,8 +801,10 @@ bool WindowPainting(QWidget* widget)
 
 void RepaintWindowLayers(QWidget* widget)
 {
-    if (widget && !WindowPainting(widget))
-        widget->update();
+    if (!widget || WindowPainting(widget))
+        return;
+    MarkLayersChanged(widget);
+    widget->update();
 }
 
 } // namespace gdi

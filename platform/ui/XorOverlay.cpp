@@ -45,6 +45,12 @@ struct WindowLayers {
     CXorOverlay overlay;
     QImage direct;          // drawings of window DCs outside paint, transparent elsewhere
     QImage glFrame;         // what an OpenGL context last showed
+    // The last WM_PAINT of a window whose overlay is used, so that a change of its layers
+    // alone repaints them over it without sending WM_PAINT again.
+    QImage scene;
+    bool keepScene = false;
+    bool sceneValid = false;
+    bool layersOnly = false; // a repaint was asked for the layers alone
     CWnd* wnd = nullptr;
 };
 
@@ -89,7 +95,53 @@ void RegisterWidgetWindow(QWidget* widget, CWnd* wnd)
 
 CXorOverlay* WidgetXorOverlay(QWidget* widget)
 {
-    return widget ? &LayersOf(widget).overlay : nullptr;
+    if (!widget)
+        return nullptr;
+    WindowLayers& l = LayersOf(widget);
+    l.keepScene = true;
+    return &l.overlay;
+}
+
+void MarkLayersChanged(QWidget* widget)
+{
+    if (widget)
+        LayersOf(widget).layersOnly = true;
+}
+
+bool TakeLayersOnlyRepaint(QWidget* widget)
+{
+    auto it = Layers().find(widget);
+    if (it == Layers().end())
+        return false;
+    WindowLayers& l = it->second;
+    const bool asked = l.layersOnly;
+    l.layersOnly = false;
+    return asked && l.keepScene && l.sceneValid && l.scene.size() == widget->size();
+}
+
+QImage* BeginScenePaint(QWidget* widget, const QBrush& background)
+{
+    auto it = Layers().find(widget);
+    if (it == Layers().end() || !it->second.keepScene)
+        return nullptr;
+    WindowLayers& l = it->second;
+    const QSize size = widget->size().expandedTo(QSize(1, 1));
+    if (l.scene.size() != size) {
+        l.scene = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        l.sceneValid = false;
+    }
+    if (!l.sceneValid) {
+        QPainter p(&l.scene);
+        p.fillRect(l.scene.rect(), background);
+    }
+    l.sceneValid = true;
+    return &l.scene;
+}
+
+const QImage* WindowScene(QWidget* widget)
+{
+    auto it = Layers().find(widget);
+    return it == Layers().end() || !it->second.keepScene || !it->second.sceneValid ? nullptr : &it->second.scene;
 }
 
 QImage* WidgetDirectLayer(QWidget* widget)

@@ -33,6 +33,7 @@
 #include "ui/GdiObjects.h"
 #include "ui/ImageIO.h"
 #include "ui/ToolBar.h"
+#include "ui/XorOverlay.h"
 
 namespace {
 
@@ -248,6 +249,9 @@ void CGraphic::RegisterHandlers(CHandlerTable& table)
 {
     CView::RegisterHandlers(table);
     table.OnMessage(WM_CREATE, [this](WPARAM, LPARAM) -> LRESULT {
+        // The rubber bands' overlay from the start: the view's scene is kept, so that moving
+        // feedback repaints the overlay alone.
+        GetWindowXorOverlay(this);
         SetupGL();
         return 0;
     });

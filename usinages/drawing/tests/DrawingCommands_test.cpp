@@ -858,3 +858,106 @@ TEST_F(DrawingTest, HostileTextsFixNothing)
     for (CSegment_type* s : Drawn<CSegment_type>())
         EXPECT_GT(s->GetStart().Dist(s->GetEnd()), 1e-4);
 }
+
+namespace {
+
+// The view as the window shows it, after the waiting messages (and so its paints) ran.
+struct ViewShot {
+    CBitmap bitmap;
+    CDC dc;
+    CBitmap* old = nullptr;
+    explicit ViewShot(CWnd* view)
+    {
+        UiTestProcessEvents();
+        if (!UiTestGrabWindow(view, bitmap))
+            return;
+        dc.CreateCompatibleDC(nullptr);
+        old = dc.SelectObject(&bitmap);
+    }
+    ~ViewShot()
+    {
+        if (old)
+            dc.SelectObject(old);
+    }
+    bool Ok() const { return old != nullptr; }
+    // Some pixel of the 3 x 3 block about p differs from the other picture's.
+    bool DiffersNear(ViewShot& other, CPoint p)
+    {
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                if (dc.GetPixel(p.x + dx, p.y + dy) != other.dc.GetPixel(p.x + dx, p.y + dy))
+                    return true;
+        return false;
+    }
+};
+
+}  // namespace
+
+// The moving preview is seen: the rubber band drawn in XOR repaints the view's overlay over
+// its kept scene, without a full repaint that would wipe it, in both graphic libraries.
+TEST_F(DrawingTest, MovingPreviewIsShownInTheView)
+{
+    for (BYTE mode : {DISPLAY_GDI, DISPLAY_OPENGL}) {
+        SCOPED_TRACE(mode == DISPLAY_GDI ? "GDI" : "OpenGL");
+        SetDisplayMode(mode);
+        if (mode == DISPLAY_OPENGL) {
+            view->SetupGL();
+            ASSERT_NE(view->GetGLContext(), nullptr);
+        }
+        ClearDrawing();
+        view->RedrawNow();
+        // "Cercle Centre/Point": the centre at (0, 0), then the cursor 5 then 8 away.
+        Start(30148);
+        PickAt(0, 0);
+        const CPoint ring5 = Px(0, 5), ring8 = Px(0, -8), inside = Px(1.5, 1.5);
+        ViewShot before(view);
+        ASSERT_TRUE(before.Ok());
+        Move(5, 0);
+        {
+            ViewShot shot(view);
+            ASSERT_TRUE(shot.Ok());
+            EXPECT_TRUE(shot.DiffersNear(before, ring5)) << "the circle of radius 5 under the cursor";
+            EXPECT_FALSE(shot.DiffersNear(before, ring8));
+            EXPECT_FALSE(shot.DiffersNear(before, inside));
+        }
+        Move(8, 0);
+        {
+            ViewShot shot(view);
+            EXPECT_FALSE(shot.DiffersNear(before, ring5)) << "the previous circle erased";
+            EXPECT_TRUE(shot.DiffersNear(before, ring8)) << "the circle follows the cursor";
+        }
+        Start(30104);
+        // "Segment Point/Point": the segment from the first point follows the mouse.
+        Start(30099);
+        PickAt(0, 0);
+        const CPoint mid1 = Px(5, 2.5), mid2 = Px(-5, 2.5);
+        ViewShot first(view);
+        Move(10, 5);
+        {
+            ViewShot shot(view);
+            EXPECT_TRUE(shot.DiffersNear(first, mid1));
+            EXPECT_FALSE(shot.DiffersNear(first, mid2));
+        }
+        Move(-10, 5);
+        {
+            ViewShot shot(view);
+            EXPECT_FALSE(shot.DiffersNear(first, mid1));
+            EXPECT_TRUE(shot.DiffersNear(first, mid2));
+        }
+        // A full repaint (the drawing changed) draws the scene again and the next move draws
+        // the preview anew.
+        view->RedrawNow();
+        Move(10, 5);
+        {
+            ViewShot shot(view);
+            EXPECT_TRUE(shot.DiffersNear(first, mid1));
+            EXPECT_FALSE(shot.DiffersNear(first, mid2));
+        }
+        Start(30104);
+        {
+            ViewShot shot(view);
+            EXPECT_FALSE(shot.DiffersNear(first, mid1)) << "the preview leaves with its command";
+        }
+    }
+    SetDisplayMode(DISPLAY_GDI);
+}
