@@ -349,12 +349,22 @@ extern "C" void mivo_gl_glLogicOp(GLenum opcode)
     mivo_gl_impl_glLogicOp(opcode);
 }
 
+// Front-buffer drawing shows at the flush: XOR primitives in the overlay, plain drawing (pick
+// markers, highlights) in the window's image.
 static void FlushCapture()
 {
     Context* c = Context::Current();
-    if (c && c->capturing && CurrentGLImpl() == GLImpl::OSMesa) {
+    if (!c || CurrentGLImpl() != GLImpl::OSMesa)
+        return;
+    if (c->capturing) {
         c->StopCapture();
         c->UpdateCapture();
+        return;
+    }
+    const GLenum b = c->drawBuffer;
+    if (c->kind == Context::Kind::Window && (b == GL_FRONT || b == GL_FRONT_LEFT || b == GL_FRONT_AND_BACK)) {
+        mivo_gl_impl_glFinish();
+        c->Present();
     }
 }
 

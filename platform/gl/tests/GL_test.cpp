@@ -383,6 +383,30 @@ TEST_F(WindowGL, FrontBufferXorBandsToggleInTheOverlay)
     EXPECT_EQ(glIsEnabled(GL_COLOR_LOGIC_OP), static_cast<GLboolean>(GL_FALSE));
 }
 
+// Plain drawing into the front buffer (a pick marker, a highlight drawn outside the paint)
+// shows in the window at the flush, over the last scene; the back buffer waits for the swap.
+TEST_F(WindowGL, FrontBufferDrawingShowsAtTheFlush)
+{
+    DrawScene();
+    for (GLenum buffer : {GL_FRONT, GL_FRONT_AND_BACK}) {
+        glDrawBuffer(buffer);
+        glColor3ub(0, 0, 255);
+        glRecti(40, 20, 50, 30);
+        EXPECT_EQ(Shown().pixel(45, 40 - 1 - 25), qRgb(0, 128, 0)) << "not before the flush";
+        glFlush();
+        const QImage img = Shown();
+        EXPECT_EQ(img.pixel(45, 40 - 1 - 25), qRgb(0, 0, 255));
+        EXPECT_EQ(img.pixel(5, 35), qRgb(255, 0, 0)) << "the scene stays";
+        glDrawBuffer(GL_BACK);
+        DrawScene();
+    }
+    glDrawBuffer(GL_BACK);
+    glColor3ub(0, 0, 255);
+    glRecti(40, 20, 50, 30);
+    glFlush();
+    EXPECT_EQ(Shown().pixel(45, 40 - 1 - 25), qRgb(0, 128, 0));
+}
+
 TEST_F(WindowGL, ScreenshotOfTheViewIsWritten)
 {
     DrawScene();
