@@ -135,12 +135,11 @@ void PaintWindowLayers(QWidget* widget, QPainter& painter);
 bool WindowPainting(QWidget* widget);
 // A window's direct layer, overlay or OpenGL image changed: asks for one repaint, except inside
 // the window's own paint, which paints the layers after its handler anyway (a paint never
-// schedules another paint). When nothing else waits for a paint (Invalidate) and the window
-// keeps its scene, that repaint paints the layers over the kept scene without WM_PAINT.
+// schedules another paint). A window that keeps its scene repaints only the layers over it.
 void RepaintWindowLayers(QWidget* widget);
-void MarkLayersChanged(QWidget* widget);
-// True (once) when the paint under way was asked for the layers alone and the scene is kept.
-bool TakeLayersOnlyRepaint(QWidget* widget);
+// The window keeps its scene and the scene fits it: a paint that no invalidation asked for
+// paints the layers over the kept scene, without WM_PAINT.
+bool KeptSceneServes(QWidget* widget);
 // The image that a window whose overlay is used paints its WM_PAINT into (its scene, kept
 // between paints; filled with the background when new), none for other windows.
 QImage* BeginScenePaint(QWidget* widget, const QBrush& background);

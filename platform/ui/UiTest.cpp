@@ -1,7 +1,6 @@
 #include "ui/UiTest.h"
 
 #include "ui/CommonDialogs.h"
-#include "ui/DC_p.h"
 #include "ui/Wnd_p.h"
 
 #include <QAbstractButton>
@@ -593,8 +592,6 @@ BOOL UiTestSaveWindowImage(CWnd* wnd, const char* pngPath)
     QWidget* w = WidgetOf(wnd);
     if (!w || !pngPath)
         return FALSE;
-    // As shown: a window that keeps its scene is not sent WM_PAINT unless it was invalidated.
-    gdi::MarkLayersChanged(w);
     const QPixmap pm = w->grab();
     if (pm.isNull())
         return FALSE;

@@ -248,8 +248,6 @@ BOOL UiTestGrabWindow(CWnd* wnd, CBitmap& bitmap)
     QWidget* w = WidgetOf(wnd);
     if (!w)
         return FALSE;
-    // As shown: a window that keeps its scene is not sent WM_PAINT unless it was invalidated.
-    gdi::MarkLayersChanged(w);
     const QImage img = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
     if (img.isNull())
         return FALSE;

@@ -735,9 +735,9 @@ void PaintedWidget::paintEvent(QPaintEvent* pe)
         QWidget::paintEvent(pe);
         return;
     }
-    // Only the layers changed (XOR feedback, direct drawings, an OpenGL image) and nothing was
-    // invalidated: the kept scene and the layers over it, no WM_PAINT.
-    if (gdi::TakeLayersOnlyRepaint(this) && impl->invalid.isEmpty()) {
+    // Nothing was invalidated (the layers changed: XOR feedback, direct drawings, an OpenGL
+    // image; or the toolkit exposed the window): the kept scene and the layers over it.
+    if (impl->invalid.isEmpty() && gdi::KeptSceneServes(this)) {
         QPainter painter(this);
         if (const QImage* scene = gdi::WindowScene(this))
             painter.drawImage(0, 0, *scene);
@@ -801,10 +801,8 @@ bool WindowPainting(QWidget* widget)
 
 void RepaintWindowLayers(QWidget* widget)
 {
-    if (!widget || WindowPainting(widget))
-        return;
-    MarkLayersChanged(widget);
-    widget->update();
+    if (widget && !WindowPainting(widget))
+        widget->update();
 }
 
 } // namespace gdi
@@ -961,8 +959,10 @@ LRESULT CWndImpl::ClassProc(UINT message, WPARAM wParam, LPARAM lParam)
         font = reinterpret_cast<HFONT__*>(wParam);
         if (widget)
             widget->setFont(WindowQFont(this));
-        if (lParam && widget)
+        if (lParam && widget) {
+            invalid = widget->rect();
             widget->update();
+        }
         return 0;
     }
     case WM_GETFONT:
@@ -1914,8 +1914,10 @@ void CWnd::SetRedraw(BOOL redraw)
 {
     if (m_pImpl && m_pImpl->widget) {
         m_pImpl->widget->setUpdatesEnabled(redraw != FALSE);
-        if (redraw)
+        if (redraw) {
+            m_pImpl->invalid = m_pImpl->widget->rect();
             m_pImpl->widget->update();
+        }
     }
 }
 

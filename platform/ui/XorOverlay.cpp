@@ -45,12 +45,11 @@ struct WindowLayers {
     CXorOverlay overlay;
     QImage direct;          // drawings of window DCs outside paint, transparent elsewhere
     QImage glFrame;         // what an OpenGL context last showed
-    // The last WM_PAINT of a window whose overlay is used, so that a change of its layers
-    // alone repaints them over it without sending WM_PAINT again.
+    // The last WM_PAINT of a window whose overlay is used: a paint that no invalidation asked
+    // for (its layers changed, the toolkit exposed it) paints the layers over it.
     QImage scene;
     bool keepScene = false;
     bool sceneValid = false;
-    bool layersOnly = false; // a repaint was asked for the layers alone
     CWnd* wnd = nullptr;
 };
 
@@ -102,21 +101,13 @@ CXorOverlay* WidgetXorOverlay(QWidget* widget)
     return &l.overlay;
 }
 
-void MarkLayersChanged(QWidget* widget)
-{
-    if (widget)
-        LayersOf(widget).layersOnly = true;
-}
-
-bool TakeLayersOnlyRepaint(QWidget* widget)
+bool KeptSceneServes(QWidget* widget)
 {
     auto it = Layers().find(widget);
     if (it == Layers().end())
         return false;
-    WindowLayers& l = it->second;
-    const bool asked = l.layersOnly;
-    l.layersOnly = false;
-    return asked && l.keepScene && l.sceneValid && l.scene.size() == widget->size();
+    const WindowLayers& l = it->second;
+    return l.keepScene && l.sceneValid && l.scene.size() == widget->size();
 }
 
 QImage* BeginScenePaint(QWidget* widget, const QBrush& background)

@@ -573,6 +573,8 @@ void CGraphic::ZoomToElements(CGrElemTree* list)
             any = true;
         }
     }
+    const CMatrix44 previousView = m_ViewMatrix;
+    const double previousScale = m_Scale;
     m_ViewMatrix.SetTranslation(0, 0, 0);
     m_ViewMatrix.SetAxesLength(1.0);
     if (!any) {
@@ -602,6 +604,13 @@ void CGraphic::ZoomToElements(CGrElemTree* list)
         m_Scale = ch / bh;
     m_ViewMatrix.SetTranslation(-(vmin.x + vmax.x) / 2, -(vmin.y + vmax.y) / 2, 0);
     SetPixelSize(m_Scale > 0 ? 1.0 / m_Scale : 1.0);
+    // The view already shows the box as fitted: only what waits for a paint is painted (the
+    // zoom that the import posts after the open's own one draws nothing twice).
+    if (m_Scale == previousScale && std::equal(std::begin(m_ViewMatrix.m), std::end(m_ViewMatrix.m), std::begin(previousView.m))) {
+        if (m_hWnd)
+            UpdateWindow();
+        return;
+    }
     RedrawNow();
 }
 
