@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "base/CFile.h"
 #include "base/msgbox.h"
@@ -24,6 +25,7 @@
 #include "geometry/Referentiel.h"
 #include "geometry/RotarySolver.h"
 #include "geometry/Segment_type.h"
+#include "gl/LineBatch.h"
 #include "gl/wgl.h"
 #include "operations/OneUsinage.h"
 #include "operations/WorkPlane.h"
@@ -451,7 +453,11 @@ void CGraphic::DrawScene(CDC* dc)
                 op->Draw(doc, dc, &screen, 0);
         }
     }
-    // Geometry and profiles, the geometry pool first.
+    // Geometry and profiles, the geometry pool first. OpenGL: the elements' lines reach the
+    // implementation in runs rather than one by one.
+    std::optional<CGLLineBatch> batch;
+    if (gl)
+        batch.emplace();
     bool first = true;
     for (POSITION pos = doc->m_Usinages.GetHeadPosition(); pos;) {
         COneUsinage* op = doc->m_Usinages.GetNext(pos);
@@ -478,6 +484,7 @@ void CGraphic::DrawScene(CDC* dc)
         if (!IsProfilesLayerShown())
             break;
     }
+    batch.reset();
     // Machinings.
     if (!doc->m_SortedUsinages.IsEmpty() && IsMachiningsLayerShown()) {
         const CVector& o = doc->m_ProgramOrigin->GetPosition();
@@ -486,8 +493,10 @@ void CGraphic::DrawScene(CDC* dc)
         SetGlobalOrigin(o.x + meca.start_X, o.y + meca.start_Y, o.z + meca.start_Z);
         // OpenGL: the machinings load their frames onto the view's model-view matrix.
         CMatrix44 modelView = screen;
-        if (gl)
+        if (gl) {
             glGetDoublev(GL_MODELVIEW_MATRIX, modelView.m);
+            batch.emplace();
+        }
         for (POSITION pos = doc->m_SortedUsinages.GetHeadPosition(); pos;) {
             COneUsinage* op = doc->m_SortedUsinages.GetNext(pos);
             if (!op->attributes.IsVisible())
@@ -503,6 +512,7 @@ void CGraphic::DrawScene(CDC* dc)
             op->DrawOnDC(doc, dc, gl ? &modelView : &screen, 0);
             SetGlobalOrigin(o.x + meca.tl_chge_X, o.y + meca.tl_chge_Y, o.z + meca.tl_chge_Z);
         }
+        batch.reset();
     }
     // The simulated tool at its position, turned by the tool matrix.
     if (doc->m_SimulatedUsinage && doc->simTool && !dc->IsPrinting()) {
