@@ -356,6 +356,23 @@ TEST_F(DrawingTest, PointIncompleteValuesFollowTheCursorOrTheElement)
     EXPECT_EQ(bar->coordType, COORD_PARAM);
 }
 
+// In "Param" every element is a candidate, however far the cursor is: the cursor 25 mm
+// (250 pixels) from the only segment still proposes a point of that segment.
+TEST_F(DrawingTest, ParamTypeReachesAFarElement)
+{
+    auto* seg = Draw(new CSegment_type(CVector(0, 0, 0), CVector(10, 0, 0)));
+    Start(30129);
+    bar->cmdPoint.Begin(3);
+    ASSERT_EQ(bar->coordType, COORD_PARAM);
+    Mouse(WM_MOUSEMOVE, Px(5, 25) + CPoint(6, 6));
+    Move(5, 25);
+    ASSERT_NE(Pick(), nullptr);
+    bool onSegment = false;
+    for (POSITION p = Pick()->GetPending().GetHeadPosition(); p;)
+        onSegment |= Pick()->GetPending().GetNext(p)->GetElement() == seg;
+    EXPECT_TRUE(onSegment);
+}
+
 TEST_F(DrawingTest, PointAidsNormalsAndExtensionCrossings)
 {
     // Normals and middles on, horizontals off.
