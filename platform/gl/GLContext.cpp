@@ -1,6 +1,7 @@
 // Rendering contexts on OSMesa for windows, bitmaps and off-screen images; WGL calls.
 #include "gl/GLContext_p.h"
 #include "gl/GLDispatch.h"
+#include "gl/LineBatch.h"
 #include "gl/OffscreenGL.h"
 #include "gl/wgl.h"
 #include "ui/DC_p.h"
@@ -28,6 +29,10 @@ extern "C" void mivo_gl_impl_glDisable(GLenum cap);
 extern "C" void mivo_gl_impl_glLogicOp(GLenum opcode);
 extern "C" void mivo_gl_impl_glFlush();
 extern "C" void mivo_gl_impl_glFinish();
+
+namespace glplat {
+bool LineBatchTakesCap(GLenum cap, bool enable);
+}
 
 namespace glplat {
 
@@ -159,6 +164,7 @@ bool Context::Bind()
 
 bool Context::MakeCurrent(HDC dc)
 {
+    LineBatchInterrupt();
     if (g_current != this) {
         if (QOpenGLContext* q = QOpenGLContext::currentContext()) {
             g_savedQt = q;
@@ -188,6 +194,7 @@ void Context::RestoreToolkit()
 
 void Context::Release()
 {
+    LineBatchInterrupt();
     if (g_current && g_current->capturing)
         g_current->StopCapture();
     if (Api().ok)
@@ -304,6 +311,7 @@ using namespace glplat;
 
 extern "C" void mivo_gl_glDrawBuffer(GLenum mode)
 {
+    LineBatchInterrupt();
     Context* c = Context::Current();
     if (c && CurrentGLImpl() == GLImpl::OSMesa) {
         c->drawBuffer = mode;
@@ -317,6 +325,9 @@ extern "C" void mivo_gl_glDrawBuffer(GLenum mode)
 
 extern "C" void mivo_gl_glEnable(GLenum cap)
 {
+    if (LineBatchTakesCap(cap, true))
+        return;
+    LineBatchInterrupt();
     mivo_gl_impl_glEnable(cap);
     Context* c = Context::Current();
     if (c && cap == GL_COLOR_LOGIC_OP && CurrentGLImpl() == GLImpl::OSMesa) {
@@ -327,6 +338,9 @@ extern "C" void mivo_gl_glEnable(GLenum cap)
 
 extern "C" void mivo_gl_glDisable(GLenum cap)
 {
+    if (LineBatchTakesCap(cap, false))
+        return;
+    LineBatchInterrupt();
     Context* c = Context::Current();
     if (c && cap == GL_COLOR_LOGIC_OP && CurrentGLImpl() == GLImpl::OSMesa) {
         c->logicOp = false;
@@ -337,6 +351,7 @@ extern "C" void mivo_gl_glDisable(GLenum cap)
 
 extern "C" void mivo_gl_glLogicOp(GLenum opcode)
 {
+    LineBatchInterrupt();
     Context* c = Context::Current();
     if (c && CurrentGLImpl() == GLImpl::OSMesa) {
         if (c->capturing && opcode != c->logicMode)
@@ -349,23 +364,35 @@ extern "C" void mivo_gl_glLogicOp(GLenum opcode)
     mivo_gl_impl_glLogicOp(opcode);
 }
 
+// Front-buffer drawing shows at the flush: XOR primitives in the overlay, plain drawing (pick
+// markers, highlights) in the window's image.
 static void FlushCapture()
 {
     Context* c = Context::Current();
-    if (c && c->capturing && CurrentGLImpl() == GLImpl::OSMesa) {
+    if (!c || CurrentGLImpl() != GLImpl::OSMesa)
+        return;
+    if (c->capturing) {
         c->StopCapture();
         c->UpdateCapture();
+        return;
+    }
+    const GLenum b = c->drawBuffer;
+    if (c->kind == Context::Kind::Window && (b == GL_FRONT || b == GL_FRONT_LEFT || b == GL_FRONT_AND_BACK)) {
+        mivo_gl_impl_glFinish();
+        c->Present();
     }
 }
 
 extern "C" void mivo_gl_glFlush()
 {
+    LineBatchInterrupt();
     FlushCapture();
     mivo_gl_impl_glFlush();
 }
 
 extern "C" void mivo_gl_glFinish()
 {
+    LineBatchInterrupt();
     FlushCapture();
     mivo_gl_impl_glFinish();
 }

@@ -75,9 +75,16 @@ void* OSMesaFunction(const char* name)
 
 } // namespace glplat
 
+extern bool g_lineBatchActive;
+namespace glplat {
+void LineBatchBreak(int index);
+}
+
 extern "C" void* mivo_gl_entry(int index)
 {
     using namespace glplat;
+    if (g_lineBatchActive)
+        LineBatchBreak(index);
     if (!g_current && !SelectGLImpl(GLImpl::Display))
         return nullptr;
     return g_current->fn[static_cast<std::size_t>(index)];

@@ -5,7 +5,11 @@ file(READ "${GL_H}" text)
 # Prototypes: "GLAPI <type> GLAPIENTRY <name>( <parameters> );"
 string(REGEX MATCHALL "GLAPI[ \t\r\n]+[^;#]*GLAPIENTRY[ \t\r\n]+gl[A-Za-z0-9_]+[ \t\r\n]*\\([^)]*\\)" protos "${text}")
 # Entry points with their own forwarders (they also drive the window contexts).
-set(own glDrawBuffer glEnable glDisable glLogicOp glFlush glFinish)
+set(own glDrawBuffer glEnable glDisable glLogicOp glFlush glFinish
+    # followed by the line batch (LineBatch.h)
+    glBegin glEnd glVertex2d glVertex2f glVertex3d glVertex3f glVertex2dv glVertex2fv glVertex3dv
+    glVertex3fv glColor3ub glColor3f glColor3d glColor4ub glColor4f glColor4d glColor3ubv glColor3fv
+    glColor3dv glColor4ubv glColor4fv glColor4dv glLineWidth glLineStipple glPushAttrib glPopAttrib)
 set(names "")
 set(body "")
 set(index 0)

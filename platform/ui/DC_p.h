@@ -135,9 +135,17 @@ void PaintWindowLayers(QWidget* widget, QPainter& painter);
 bool WindowPainting(QWidget* widget);
 // A window's direct layer, overlay or OpenGL image changed: asks for one repaint, except inside
 // the window's own paint, which paints the layers after its handler anyway (a paint never
-// schedules another paint).
+// schedules another paint). A window that keeps its scene repaints only the layers over it.
 void RepaintWindowLayers(QWidget* widget);
-// The XOR overlay of a widget (created on first use, deleted with the widget).
+// The window keeps its scene and the scene fits it: a paint that no invalidation asked for
+// paints the layers over the kept scene, without WM_PAINT.
+bool KeptSceneServes(QWidget* widget);
+// The image that a window whose overlay is used paints its WM_PAINT into (its scene, kept
+// between paints; filled with the background when new), none for other windows.
+QImage* BeginScenePaint(QWidget* widget, const QBrush& background);
+const QImage* WindowScene(QWidget* widget);
+// The XOR overlay of a widget (created on first use, deleted with the widget). From then on the
+// window's scene is kept.
 CXorOverlay* WidgetXorOverlay(QWidget* widget);
 // The last image an OpenGL context showed in a widget: painted first by PaintWindowLayers.
 void SetWindowGLFrame(QWidget* widget, const QImage& frame);

@@ -735,14 +735,34 @@ void PaintedWidget::paintEvent(QPaintEvent* pe)
         QWidget::paintEvent(pe);
         return;
     }
+    // Nothing was invalidated (the layers changed: XOR feedback, direct drawings, an OpenGL
+    // image; or the toolkit exposed the window): the kept scene and the layers over it.
+    if (impl->invalid.isEmpty() && gdi::KeptSceneServes(this)) {
+        QPainter painter(this);
+        if (const QImage* scene = gdi::WindowScene(this))
+            painter.drawImage(0, 0, *scene);
+        gdi::PaintWindowLayers(this, painter);
+        return;
+    }
     gdi::BeginWindowPaint(this);
-    QPainter painter(this);
-    impl->paintPainter = &painter;
-    impl->paintRect = pe->rect();
-    impl->invalid = QRect();
-    Deliver(impl, WM_PAINT, 0, 0, false, nullptr);
-    if (CWndImpl* still = ImplOfWidget(this)) {
+    QImage* scene = gdi::BeginScenePaint(this, palette().brush(backgroundRole()));
+    {
+        QPainter scenePainter;
+        if (scene)
+            scenePainter.begin(scene);
+        QPainter painter(this);
+        impl->paintPainter = scene ? &scenePainter : &painter;
+        impl->paintRect = pe->rect();
+        impl->invalid = QRect();
+        Deliver(impl, WM_PAINT, 0, 0, false, nullptr);
+        CWndImpl* still = ImplOfWidget(this);
+        if (!still)
+            return;
         still->paintPainter = nullptr;
+        if (scene) {
+            scenePainter.end();
+            painter.drawImage(0, 0, *scene);
+        }
         gdi::PaintWindowLayers(this, painter);
     }
 }
@@ -939,8 +959,10 @@ LRESULT CWndImpl::ClassProc(UINT message, WPARAM wParam, LPARAM lParam)
         font = reinterpret_cast<HFONT__*>(wParam);
         if (widget)
             widget->setFont(WindowQFont(this));
-        if (lParam && widget)
+        if (lParam && widget) {
+            invalid = widget->rect();
             widget->update();
+        }
         return 0;
     }
     case WM_GETFONT:
@@ -1892,8 +1914,10 @@ void CWnd::SetRedraw(BOOL redraw)
 {
     if (m_pImpl && m_pImpl->widget) {
         m_pImpl->widget->setUpdatesEnabled(redraw != FALSE);
-        if (redraw)
+        if (redraw) {
+            m_pImpl->invalid = m_pImpl->widget->rect();
             m_pImpl->widget->update();
+        }
     }
 }
 

@@ -45,6 +45,11 @@ struct WindowLayers {
     CXorOverlay overlay;
     QImage direct;          // drawings of window DCs outside paint, transparent elsewhere
     QImage glFrame;         // what an OpenGL context last showed
+    // The last WM_PAINT of a window whose overlay is used: a paint that no invalidation asked
+    // for (its layers changed, the toolkit exposed it) paints the layers over it.
+    QImage scene;
+    bool keepScene = false;
+    bool sceneValid = false;
     CWnd* wnd = nullptr;
 };
 
@@ -89,7 +94,45 @@ void RegisterWidgetWindow(QWidget* widget, CWnd* wnd)
 
 CXorOverlay* WidgetXorOverlay(QWidget* widget)
 {
-    return widget ? &LayersOf(widget).overlay : nullptr;
+    if (!widget)
+        return nullptr;
+    WindowLayers& l = LayersOf(widget);
+    l.keepScene = true;
+    return &l.overlay;
+}
+
+bool KeptSceneServes(QWidget* widget)
+{
+    auto it = Layers().find(widget);
+    if (it == Layers().end())
+        return false;
+    const WindowLayers& l = it->second;
+    return l.keepScene && l.sceneValid && l.scene.size() == widget->size();
+}
+
+QImage* BeginScenePaint(QWidget* widget, const QBrush& background)
+{
+    auto it = Layers().find(widget);
+    if (it == Layers().end() || !it->second.keepScene)
+        return nullptr;
+    WindowLayers& l = it->second;
+    const QSize size = widget->size().expandedTo(QSize(1, 1));
+    if (l.scene.size() != size) {
+        l.scene = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        l.sceneValid = false;
+    }
+    if (!l.sceneValid) {
+        QPainter p(&l.scene);
+        p.fillRect(l.scene.rect(), background);
+    }
+    l.sceneValid = true;
+    return &l.scene;
+}
+
+const QImage* WindowScene(QWidget* widget)
+{
+    auto it = Layers().find(widget);
+    return it == Layers().end() || !it->second.keepScene || !it->second.sceneValid ? nullptr : &it->second.scene;
 }
 
 QImage* WidgetDirectLayer(QWidget* widget)

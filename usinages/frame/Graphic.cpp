@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "base/CFile.h"
 #include "base/msgbox.h"
@@ -24,6 +25,7 @@
 #include "geometry/Referentiel.h"
 #include "geometry/RotarySolver.h"
 #include "geometry/Segment_type.h"
+#include "gl/LineBatch.h"
 #include "gl/wgl.h"
 #include "operations/OneUsinage.h"
 #include "operations/WorkPlane.h"
@@ -33,6 +35,7 @@
 #include "ui/GdiObjects.h"
 #include "ui/ImageIO.h"
 #include "ui/ToolBar.h"
+#include "ui/XorOverlay.h"
 
 namespace {
 
@@ -248,6 +251,9 @@ void CGraphic::RegisterHandlers(CHandlerTable& table)
 {
     CView::RegisterHandlers(table);
     table.OnMessage(WM_CREATE, [this](WPARAM, LPARAM) -> LRESULT {
+        // The rubber bands' overlay from the start: the view's scene is kept, so that moving
+        // feedback repaints the overlay alone.
+        GetWindowXorOverlay(this);
         SetupGL();
         return 0;
     });
@@ -447,7 +453,11 @@ void CGraphic::DrawScene(CDC* dc)
                 op->Draw(doc, dc, &screen, 0);
         }
     }
-    // Geometry and profiles, the geometry pool first.
+    // Geometry and profiles, the geometry pool first. OpenGL: the elements' lines reach the
+    // implementation in runs rather than one by one.
+    std::optional<CGLLineBatch> batch;
+    if (gl)
+        batch.emplace();
     bool first = true;
     for (POSITION pos = doc->m_Usinages.GetHeadPosition(); pos;) {
         COneUsinage* op = doc->m_Usinages.GetNext(pos);
@@ -474,6 +484,7 @@ void CGraphic::DrawScene(CDC* dc)
         if (!IsProfilesLayerShown())
             break;
     }
+    batch.reset();
     // Machinings.
     if (!doc->m_SortedUsinages.IsEmpty() && IsMachiningsLayerShown()) {
         const CVector& o = doc->m_ProgramOrigin->GetPosition();
@@ -482,8 +493,10 @@ void CGraphic::DrawScene(CDC* dc)
         SetGlobalOrigin(o.x + meca.start_X, o.y + meca.start_Y, o.z + meca.start_Z);
         // OpenGL: the machinings load their frames onto the view's model-view matrix.
         CMatrix44 modelView = screen;
-        if (gl)
+        if (gl) {
             glGetDoublev(GL_MODELVIEW_MATRIX, modelView.m);
+            batch.emplace();
+        }
         for (POSITION pos = doc->m_SortedUsinages.GetHeadPosition(); pos;) {
             COneUsinage* op = doc->m_SortedUsinages.GetNext(pos);
             if (!op->attributes.IsVisible())
@@ -499,6 +512,7 @@ void CGraphic::DrawScene(CDC* dc)
             op->DrawOnDC(doc, dc, gl ? &modelView : &screen, 0);
             SetGlobalOrigin(o.x + meca.tl_chge_X, o.y + meca.tl_chge_Y, o.z + meca.tl_chge_Z);
         }
+        batch.reset();
     }
     // The simulated tool at its position, turned by the tool matrix.
     if (doc->m_SimulatedUsinage && doc->simTool && !dc->IsPrinting()) {
@@ -569,6 +583,8 @@ void CGraphic::ZoomToElements(CGrElemTree* list)
             any = true;
         }
     }
+    const CMatrix44 previousView = m_ViewMatrix;
+    const double previousScale = m_Scale;
     m_ViewMatrix.SetTranslation(0, 0, 0);
     m_ViewMatrix.SetAxesLength(1.0);
     if (!any) {
@@ -598,6 +614,13 @@ void CGraphic::ZoomToElements(CGrElemTree* list)
         m_Scale = ch / bh;
     m_ViewMatrix.SetTranslation(-(vmin.x + vmax.x) / 2, -(vmin.y + vmax.y) / 2, 0);
     SetPixelSize(m_Scale > 0 ? 1.0 / m_Scale : 1.0);
+    // The view already shows the box as fitted: only what waits for a paint is painted (the
+    // zoom that the import posts after the open's own one draws nothing twice).
+    if (m_Scale == previousScale && std::equal(std::begin(m_ViewMatrix.m), std::end(m_ViewMatrix.m), std::begin(previousView.m))) {
+        if (m_hWnd)
+            UpdateWindow();
+        return;
+    }
     RedrawNow();
 }
 

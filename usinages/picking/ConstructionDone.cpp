@@ -58,6 +58,18 @@ CGraphicElem* TakeCandidate(CUsinagesDoc* doc)
     return last->Clone();
 }
 
+// The candidate when it is of the kind the command builds; another last entry (a mark) is
+// not taken.
+template <class T>
+T* TakeCandidateAs(CUsinagesDoc* doc)
+{
+    CGraphicElem* e = TakeCandidate(doc);
+    if (T* t = dynamic_cast<T*>(e))
+        return t;
+    delete e;
+    return nullptr;
+}
+
 CVector StartDirection(CGeometrie* g)
 {
     CVector d;
@@ -302,7 +314,7 @@ bool Circle3PointsDone(DWORD)
     routine::Check(CMD_CIRCLE_3_POINTS, false);
     if (pick->GetPicked().GetCount() < 2)
         return routine::EndCommand(doc);
-    CArc_type* circle = dynamic_cast<CArc_type*>(TakeCandidate(doc));
+    CArc_type* circle = TakeCandidateAs<CArc_type>(doc);
     bool own = false;
     if (!circle) {
         circle = ArcCandidatesBy3Items(&pick->GetPicked(), LastPickedPoint(), nullptr, nullptr);
@@ -330,7 +342,7 @@ bool CircleCentrePointDone(DWORD)
         routine::Check(CMD_CIRCLE_CENTRE, false);
         return routine::EndCommand(doc);
     }
-    CArc_type* circle = dynamic_cast<CArc_type*>(TakeCandidate(doc));
+    CArc_type* circle = TakeCandidateAs<CArc_type>(doc);
     bool takeAttributes = false;
     if (!circle) {
         CVector point = LastPickedPoint();

@@ -154,7 +154,9 @@ bool CPickPoint::CollectSnapCandidates(const CMatrix44& screen, int x, int y, CP
     const bool param = GetPointEntry() && GetPointEntry()->GetCoordType() == ENTRY_PARAM;
     CRect client(0, 0, 0, 0);
     if (param) {
-        aperture = INT_MAX;
+        // Every element, however far: the element tests double the aperture, so it stays
+        // well inside an int (INT_MAX doubled overflowed; a segment's test box came out empty).
+        aperture = INT_MAX / 4;
         if (CGraphic* view = View())
             view->GetClientRect(&client);
         client.NormalizeRect();

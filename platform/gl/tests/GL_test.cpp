@@ -1,6 +1,7 @@
 // OpenGL on OSMesa: primitives and display lists read back, window and bitmap contexts,
 // front-buffer XOR feedback, outline fonts.
 #include "gl/GLDispatch.h"
+#include "gl/LineBatch.h"
 #include "gl/OffscreenGL.h"
 #include "gl/wgl.h"
 #include "ui/DC_p.h"
@@ -383,6 +384,30 @@ TEST_F(WindowGL, FrontBufferXorBandsToggleInTheOverlay)
     EXPECT_EQ(glIsEnabled(GL_COLOR_LOGIC_OP), static_cast<GLboolean>(GL_FALSE));
 }
 
+// Plain drawing into the front buffer (a pick marker, a highlight drawn outside the paint)
+// shows in the window at the flush, over the last scene; the back buffer waits for the swap.
+TEST_F(WindowGL, FrontBufferDrawingShowsAtTheFlush)
+{
+    DrawScene();
+    for (GLenum buffer : {GL_FRONT, GL_FRONT_AND_BACK}) {
+        glDrawBuffer(buffer);
+        glColor3ub(0, 0, 255);
+        glRecti(40, 20, 50, 30);
+        EXPECT_EQ(Shown().pixel(45, 40 - 1 - 25), qRgb(0, 128, 0)) << "not before the flush";
+        glFlush();
+        const QImage img = Shown();
+        EXPECT_EQ(img.pixel(45, 40 - 1 - 25), qRgb(0, 0, 255));
+        EXPECT_EQ(img.pixel(5, 35), qRgb(255, 0, 0)) << "the scene stays";
+        glDrawBuffer(GL_BACK);
+        DrawScene();
+    }
+    glDrawBuffer(GL_BACK);
+    glColor3ub(0, 0, 255);
+    glRecti(40, 20, 50, 30);
+    glFlush();
+    EXPECT_EQ(Shown().pixel(45, 40 - 1 - 25), qRgb(0, 128, 0));
+}
+
 TEST_F(WindowGL, ScreenshotOfTheViewIsWritten)
 {
     DrawScene();
@@ -394,6 +419,171 @@ TEST_F(WindowGL, ScreenshotOfTheViewIsWritten)
     EXPECT_EQ(back.pixel(5, 35), qRgb(255, 0, 0));
     EXPECT_EQ(back.pixel(30, 34), qRgb(255, 127, 255));
     EXPECT_FALSE(SaveGLViewPng(static_cast<HDC>(nullptr), path.c_str()));
+}
+
+// Element-by-element drawing as the view's elements do it (attribute push, colour, stipple
+// off, a short strip, pop), mixed with what the line batch does not follow: stippled and wide
+// lines, points, a frame pushed on the matrix, queries of the state, a colour inside a
+// primitive, a push that keeps the colour. With and without the batch the picture, the state
+// left behind and the attribute stack are the same, and the lines went out in few primitives.
+class LineBatchTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        EnsureUiApplication();
+        ASSERT_TRUE(gl.Create(160, 120));
+        ASSERT_TRUE(gl.MakeCurrent());
+    }
+    void TearDown() override { gl.DoneCurrent(); }
+
+    struct Seen {
+        std::vector<unsigned char> pixels;
+        GLfloat colour[4];
+        GLfloat width;
+        GLboolean stipple;
+        GLint depth;
+        std::vector<GLfloat> queried;   // what the drawing code read while it drew
+        int pendingAtMost = 0;
+    };
+
+    void Element(double x1, double y1, double x2, double y2, GLubyte r, GLubyte g, GLubyte b, Seen& seen)
+    {
+        glPushAttrib(0x4B25);
+        glColor3ub(r, g, b);
+        glDisable(GL_LINE_STIPPLE);
+        glBegin(GL_LINE_STRIP);
+        glVertex3d(x1, y1, 0);
+        glVertex3d(x2, y2, 0);
+        glEnd();
+        glPopAttrib();
+        seen.pendingAtMost = std::max(seen.pendingAtMost, CGLLineBatch::PendingVertexCount());
+    }
+
+    void Scene(Seen& seen)
+    {
+        srand(7);
+        auto rnd = [] { return rand() % 160; };
+        for (int i = 0; i < 300; ++i)
+            Element(rnd(), rnd() % 120, rnd(), rnd() % 120, 0, 0, 255, seen);
+        for (int i = 0; i < 30; ++i)
+            Element(rnd(), rnd() % 120, rnd(), rnd() % 120, i % 2 ? 255 : 0, 128, 0, seen);
+        // A stippled, wide polyline loop.
+        glPushAttrib(0x4B25);
+        glColor3ub(200, 0, 200);
+        glLineStipple(1, 0x0F0F);
+        glEnable(GL_LINE_STIPPLE);
+        glLineWidth(3);
+        glBegin(GL_LINE_LOOP);
+        glVertex2d(10, 10);
+        glVertex2d(150, 20);
+        glVertex2d(80, 110);
+        glEnd();
+        glPopAttrib();
+        // A line in a frame, reading the matrices as the arcs do.
+        glPushAttrib(0x4B25);
+        glColor3ub(255, 0, 0);
+        GLdouble m[16];
+        glGetDoublev(GL_MODELVIEW_MATRIX, m);
+        seen.queried.push_back(static_cast<GLfloat>(m[0]));
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glTranslated(20, 5, 0);
+        glBegin(GL_LINES);
+        glVertex2f(0, 0);
+        glVertex2f(60, 60);
+        glEnd();
+        glPopMatrix();
+        GLfloat c[4];
+        glGetFloatv(GL_CURRENT_COLOR, c);
+        seen.queried.insert(seen.queried.end(), c, c + 4);
+        glPopAttrib();
+        // Points and a colour inside a line primitive.
+        glPointSize(4);
+        glBegin(GL_POINTS);
+        glColor3f(1, 1, 0);
+        glVertex2d(40, 40);
+        glEnd();
+        glBegin(GL_LINE_STRIP);
+        glColor3f(0, 1, 1);
+        glVertex2d(0, 100);
+        glColor3f(1, 0, 0);
+        glVertex2d(150, 100);
+        glEnd();
+        // A push of the line group only: the colour set inside stays after it.
+        glPushAttrib(GL_LINE_BIT);
+        glLineWidth(2);
+        glColor4f(0.2f, 0.4f, 0.6f, 1);
+        glBegin(GL_LINES);
+        glVertex2d(5, 60);
+        glVertex2d(155, 65);
+        glEnd();
+        glPopAttrib();
+        // A display list compiled on the way (a font, a shaded solid), then called.
+        GLuint list = glGenLists(1);
+        glNewList(list, GL_COMPILE);
+        glColor3ub(0, 90, 0);
+        glBegin(GL_LINE_STRIP);
+        glVertex2d(0, 5);
+        glVertex2d(160, 115);
+        glEnd();
+        glEndList();
+        Element(0, 115, 160, 5, 0, 0, 255, seen);
+        glCallList(list);
+        glDeleteLists(list, 1);
+        for (int i = 0; i < 50; ++i)
+            Element(rnd(), rnd() % 120, rnd(), rnd() % 120, 0, 0, 255, seen);
+    }
+
+    Seen Draw(bool batched)
+    {
+        glViewport(0, 0, 160, 120);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, 160, 0, 120, -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glClearColor(1, 1, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glColor3ub(9, 9, 9);
+        glLineWidth(1);
+        Seen seen;
+        if (batched) {
+            CGLLineBatch batch;
+            Scene(seen);
+        } else {
+            Scene(seen);
+        }
+        glGetFloatv(GL_CURRENT_COLOR, seen.colour);
+        glGetFloatv(GL_LINE_WIDTH, &seen.width);
+        seen.stipple = glIsEnabled(GL_LINE_STIPPLE);
+        glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &seen.depth);
+        seen.pixels = gl.ReadPixels();
+        return seen;
+    }
+
+    COffscreenGL gl;
+};
+
+TEST_F(LineBatchTest, SamePictureAndStateWithFewerPrimitives)
+{
+    const Seen plain = Draw(false);
+    const Seen batched = Draw(true);
+    EXPECT_EQ(plain.pendingAtMost, 0);
+    EXPECT_GE(batched.pendingAtMost, 2 * 100) << "runs of lines kept back";
+    ASSERT_EQ(plain.pixels.size(), batched.pixels.size());
+    int differ = 0;
+    for (std::size_t i = 0; i < plain.pixels.size(); i += 4)
+        differ += std::memcmp(&plain.pixels[i], &batched.pixels[i], 3) != 0;
+    EXPECT_EQ(differ, 0);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FLOAT_EQ(plain.colour[i], batched.colour[i]);
+    EXPECT_FLOAT_EQ(plain.width, batched.width);
+    EXPECT_EQ(plain.stipple, batched.stipple);
+    EXPECT_EQ(plain.depth, batched.depth);
+    EXPECT_EQ(plain.queried, batched.queried);
+    EXPECT_EQ(CGLLineBatch::PendingVertexCount(), 0);
 }
 
 // The outline font of the OpenGL text: lists for codes 0 to 254 of the font in the screen DC.

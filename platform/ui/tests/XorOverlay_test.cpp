@@ -2,6 +2,9 @@
 #include "ui/DC.h"
 #include "ui/DC_p.h"
 #include "ui/Wnd_p.h"
+#include "ui/PaintDC.h"
+#include "ui/UiTest.h"
+#include "ui/Wnd.h"
 #include "ui/XorOverlay.h"
 
 #include <QWidget>
@@ -152,6 +155,89 @@ TEST_F(WindowXor, XorInsideAPaintMixesWithTheScene)
     EXPECT_EQ(img.pixel(2, 1), qRgb(0, 0, 0));
     EXPECT_TRUE(overlay->IsEmpty());
     paintDc->SelectStockObject(BLACK_PEN);
+}
+
+
+// A window painted by its WM_PAINT (a grey scene) that counts its paints.
+class CCountedView : public CWnd
+{
+public:
+    int paints = 0;
+    void RegisterHandlers(CHandlerTable& t) override
+    {
+        t.OnPaint([this] {
+            ++paints;
+            CPaintDC dc(this);
+            CBrush grey(RGB(90, 90, 90));
+            CRect r;
+            GetClientRect(&r);
+            dc.FillRect(&r, &grey);
+        });
+    }
+};
+
+QImage Shown(CWnd& w)
+{
+    return WidgetOf(&w)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// A window whose overlay is used keeps its scene: a rubber band, or the toolkit's own repaint
+// (an uncovered window), paints the layers over the kept scene without WM_PAINT, so the band
+// stays on the screen; an invalidation or a new size paints the scene again.
+TEST(WindowScene, LayersRepaintOverTheKeptSceneWithoutWmPaint)
+{
+    EnsureUiApplication();
+    CCountedView view;
+    ASSERT_TRUE(view.Create(nullptr, "", WS_POPUP | WS_VISIBLE, CRect(0, 0, 60, 40), nullptr, 0));
+    CXorOverlay* overlay = GetWindowXorOverlay(&view);
+    ASSERT_NE(overlay, nullptr);
+    UiTestProcessEvents();
+    view.Invalidate(FALSE);
+    view.UpdateWindow();
+    const int first = view.paints;
+    ASSERT_GE(first, 1);
+    {
+        CClientDC dc(&view);
+        CPen white(PS_SOLID, 1, RGB(255, 255, 255));
+        dc.SelectObject(&white);
+        dc.SetROP2(R2_XORPEN);
+        dc.MoveTo(5, 10);
+        dc.LineTo(50, 10);
+        dc.SelectStockObject(BLACK_PEN);
+    }
+    UiTestProcessEvents();
+    EXPECT_EQ(view.paints, first) << "the band repaints no scene";
+    QImage img = Shown(view);
+    EXPECT_EQ(img.pixel(20, 10), qRgb(255 ^ 90, 255 ^ 90, 255 ^ 90));
+    EXPECT_EQ(img.pixel(20, 20), qRgb(90, 90, 90)) << "the kept scene around it";
+    WidgetOf(&view)->update();
+    UiTestProcessEvents();
+    EXPECT_EQ(view.paints, first) << "a repaint no one asked for";
+    EXPECT_FALSE(overlay->IsEmpty());
+    view.Invalidate(FALSE);
+    view.UpdateWindow();
+    EXPECT_EQ(view.paints, first + 1);
+    view.MoveWindow(0, 0, 70, 40);
+    UiTestProcessEvents();
+    Shown(view);
+    EXPECT_GE(view.paints, first + 2) << "a new size paints the scene";
+    EXPECT_EQ(Shown(view).pixel(65, 20), qRgb(90, 90, 90));
+    view.DestroyWindow();
+}
+
+// Without an overlay a window keeps no scene: every repaint sends WM_PAINT.
+TEST(WindowScene, WindowsWithoutOverlayPaintEveryTime)
+{
+    EnsureUiApplication();
+    CCountedView view;
+    ASSERT_TRUE(view.Create(nullptr, "", WS_POPUP | WS_VISIBLE, CRect(0, 0, 30, 20), nullptr, 0));
+    UiTestProcessEvents();
+    view.Invalidate(FALSE);
+    view.UpdateWindow();
+    const int first = view.paints;
+    WidgetOf(&view)->repaint();
+    EXPECT_EQ(view.paints, first + 1);
+    view.DestroyWindow();
 }
 
 } // namespace

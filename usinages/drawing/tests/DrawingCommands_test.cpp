@@ -356,6 +356,23 @@ TEST_F(DrawingTest, PointIncompleteValuesFollowTheCursorOrTheElement)
     EXPECT_EQ(bar->coordType, COORD_PARAM);
 }
 
+// In "Param" every element is a candidate, however far the cursor is: the cursor 25 mm
+// (250 pixels) from the only segment still proposes a point of that segment.
+TEST_F(DrawingTest, ParamTypeReachesAFarElement)
+{
+    auto* seg = Draw(new CSegment_type(CVector(0, 0, 0), CVector(10, 0, 0)));
+    Start(30129);
+    bar->cmdPoint.Begin(3);
+    ASSERT_EQ(bar->coordType, COORD_PARAM);
+    Mouse(WM_MOUSEMOVE, Px(5, 25) + CPoint(6, 6));
+    Move(5, 25);
+    ASSERT_NE(Pick(), nullptr);
+    bool onSegment = false;
+    for (POSITION p = Pick()->GetPending().GetHeadPosition(); p;)
+        onSegment |= Pick()->GetPending().GetNext(p)->GetElement() == seg;
+    EXPECT_TRUE(onSegment);
+}
+
 TEST_F(DrawingTest, PointAidsNormalsAndExtensionCrossings)
 {
     // Normals and middles on, horizontals off.
@@ -857,4 +874,107 @@ TEST_F(DrawingTest, HostileTextsFixNothing)
     Key(VK_RETURN);
     for (CSegment_type* s : Drawn<CSegment_type>())
         EXPECT_GT(s->GetStart().Dist(s->GetEnd()), 1e-4);
+}
+
+namespace {
+
+// The view as the window shows it, after the waiting messages (and so its paints) ran.
+struct ViewShot {
+    CBitmap bitmap;
+    CDC dc;
+    CBitmap* old = nullptr;
+    explicit ViewShot(CWnd* view)
+    {
+        UiTestProcessEvents();
+        if (!UiTestGrabWindow(view, bitmap))
+            return;
+        dc.CreateCompatibleDC(nullptr);
+        old = dc.SelectObject(&bitmap);
+    }
+    ~ViewShot()
+    {
+        if (old)
+            dc.SelectObject(old);
+    }
+    bool Ok() const { return old != nullptr; }
+    // Some pixel of the 3 x 3 block about p differs from the other picture's.
+    bool DiffersNear(ViewShot& other, CPoint p)
+    {
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                if (dc.GetPixel(p.x + dx, p.y + dy) != other.dc.GetPixel(p.x + dx, p.y + dy))
+                    return true;
+        return false;
+    }
+};
+
+}  // namespace
+
+// The moving preview is seen: the rubber band drawn in XOR repaints the view's overlay over
+// its kept scene, without a full repaint that would wipe it, in both graphic libraries.
+TEST_F(DrawingTest, MovingPreviewIsShownInTheView)
+{
+    for (BYTE mode : {DISPLAY_GDI, DISPLAY_OPENGL}) {
+        SCOPED_TRACE(mode == DISPLAY_GDI ? "GDI" : "OpenGL");
+        SetDisplayMode(mode);
+        if (mode == DISPLAY_OPENGL) {
+            view->SetupGL();
+            ASSERT_NE(view->GetGLContext(), nullptr);
+        }
+        ClearDrawing();
+        view->RedrawNow();
+        // "Cercle Centre/Point": the centre at (0, 0), then the cursor 5 then 8 away.
+        Start(30148);
+        PickAt(0, 0);
+        const CPoint ring5 = Px(0, 5), ring8 = Px(0, -8), inside = Px(1.5, 1.5);
+        ViewShot before(view);
+        ASSERT_TRUE(before.Ok());
+        Move(5, 0);
+        {
+            ViewShot shot(view);
+            ASSERT_TRUE(shot.Ok());
+            EXPECT_TRUE(shot.DiffersNear(before, ring5)) << "the circle of radius 5 under the cursor";
+            EXPECT_FALSE(shot.DiffersNear(before, ring8));
+            EXPECT_FALSE(shot.DiffersNear(before, inside));
+        }
+        Move(8, 0);
+        {
+            ViewShot shot(view);
+            EXPECT_FALSE(shot.DiffersNear(before, ring5)) << "the previous circle erased";
+            EXPECT_TRUE(shot.DiffersNear(before, ring8)) << "the circle follows the cursor";
+        }
+        Start(30104);
+        // "Segment Point/Point": the segment from the first point follows the mouse.
+        Start(30099);
+        PickAt(0, 0);
+        const CPoint mid1 = Px(5, 2.5), mid2 = Px(-5, 2.5);
+        ViewShot first(view);
+        Move(10, 5);
+        {
+            ViewShot shot(view);
+            EXPECT_TRUE(shot.DiffersNear(first, mid1));
+            EXPECT_FALSE(shot.DiffersNear(first, mid2));
+        }
+        Move(-10, 5);
+        {
+            ViewShot shot(view);
+            EXPECT_FALSE(shot.DiffersNear(first, mid1));
+            EXPECT_TRUE(shot.DiffersNear(first, mid2));
+        }
+        // A full repaint (the drawing changed) draws the scene again and the next move draws
+        // the preview anew.
+        view->RedrawNow();
+        Move(10, 5);
+        {
+            ViewShot shot(view);
+            EXPECT_TRUE(shot.DiffersNear(first, mid1));
+            EXPECT_FALSE(shot.DiffersNear(first, mid2));
+        }
+        Start(30104);
+        {
+            ViewShot shot(view);
+            EXPECT_FALSE(shot.DiffersNear(first, mid1)) << "the preview leaves with its command";
+        }
+    }
+    SetDisplayMode(DISPLAY_GDI);
 }

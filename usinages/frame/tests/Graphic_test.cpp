@@ -13,6 +13,7 @@
 #include "ui/DC.h"
 #include "ui/GdiObjects.h"
 #include "ui/DocView.h"
+#include "ui/UiTest.h"
 
 using namespace docfix;
 
@@ -206,6 +207,33 @@ TEST_F(GraphicTest, FitResizeAndRenderScale)
     ASSERT_TRUE(im.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()), "PNG"));
     EXPECT_EQ(im.width(), 350);
     EXPECT_EQ(im.height(), 350);
+}
+
+// The zoom that the DXF import posts after the open's own one finds the view fitted and draws
+// nothing again; what waits for a paint is still painted; a changed drawing is fitted anew.
+TEST_F(GraphicTest, ZoomAllOnAFittedViewDrawsNothingTwice)
+{
+    frame.ShowWindow(SW_SHOW);
+    UiTestProcessEvents();
+    CUsinagesDoc& d = *doc;
+    d.GetGeomPool()->geometry->AddTail(new CSegment_type(-40, 0, 0, 40, 10, 0));
+    auto zoom = [this] {
+        view.ZoomAll();
+        UiTestProcessEvents();
+    };
+    zoom();
+    const int once = view.draws;
+    EXPECT_GE(once, 1);
+    const double scale = view.GetScale();
+    zoom();
+    EXPECT_EQ(view.draws, once);
+    view.Invalidate(FALSE);
+    view.ZoomAll();
+    EXPECT_EQ(view.draws, once + 1) << "the waiting invalidation, painted at once";
+    d.GetGeomPool()->geometry->AddTail(new CSegment_type(-400, 0, 0, 400, 0, 0));
+    zoom();
+    EXPECT_EQ(view.draws, once + 2);
+    EXPECT_LT(view.GetScale(), scale);
 }
 
 TEST_F(GraphicTest, WhiteAndBlueImagesAndHiddenGeometry)
