@@ -222,8 +222,10 @@ Rs274Motion Rs274_Run(const std::string& program, const std::string& folder, dou
         m.error = "rs274 is not installed";
         return m;
     }
-    const std::string command =
-        "'" + exe + "' -g -t '" + table + "' '" + ngc + "' > '" + out + "' 2> '" + err + "' < /dev/null";
+    // rs274 maps its tool table at $HOME/.tool.mmap, truncated by each start: runs in parallel
+    // with one home crash each other (SIGBUS), so each run has the folder as its home.
+    const std::string command = "HOME='" + folder + "' '" + exe + "' -g -t '" + table + "' '" + ngc +
+                                "' > '" + out + "' 2> '" + err + "' < /dev/null";
     const int status = std::system(command.c_str());
     auto read = [](const std::string& path) {
         std::ifstream in(path, std::ios::binary);
