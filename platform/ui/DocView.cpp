@@ -643,7 +643,8 @@ BOOL CFrameWnd::SetMenu(CMenu* menu)
         for (int i = 0; i < menu->GetMenuItemCount(); ++i) {
             CString text;
             menu->GetMenuString(static_cast<UINT>(i), text, MF_BYPOSITION);
-            QMenu* sub = m_bar->menuBar->addMenu(ToQString(text).replace("&&", "\x01").remove('&').replace("\x01", "&"));
+            // The title keeps its mnemonic: Alt and the letter open the menu.
+            QMenu* sub = m_bar->menuBar->addMenu(ToQString(text));
             CMenu* popup = menu->GetSubMenu(i);
             if (popup)
                 MenuFillQMenu(sub, popup->GetSafeHmenu());
