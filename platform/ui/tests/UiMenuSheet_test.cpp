@@ -145,6 +145,53 @@ TEST(UiPropertySheet, OpensOnThePageAndCtrlTabTurnsThePages)
     EXPECT_EQ(pages, (std::vector<int>{1, 2, 0, 2, 0, 2, 2, 0}));
 }
 
+// A page much wider and taller than the first one.
+class CWidePage : public CPropertyPage
+{
+public:
+    CWidePage() { m_strCaption = "Usinages"; }
+    void BuildTemplate(CDialogTemplate& t) override
+    {
+        CDlgItem list;
+        list.className = "LISTBOX";
+        list.id = 2010;
+        list.style = WS_BORDER;
+        list.width = 600;
+        list.height = 260;
+        t.Row().Add(list);
+        t.Row().Button(2011, "Ajouter").Button(2012, "Copier");
+    }
+};
+
+// The sheet takes the size its largest page needs when it opens, before that page is made,
+// and keeps it when the page is shown: the page is whole inside the display area.
+TEST(UiPropertySheet, OpensAtTheSizeOfItsLargestPage)
+{
+    UiTestReset();
+    CPage small(IDC_P1, "Forme");
+    CWidePage wide;
+    CPropertySheet sheet("Profil");
+    sheet.AddPage(&small);
+    sheet.AddPage(&wide);
+    CRect opened, turned, area, widePage;
+    UiTestPushDialogStep([&](CDialog& d) {
+        EXPECT_EQ(wide.m_hWnd, nullptr);
+        d.GetWindowRect(&opened);
+        EXPECT_TRUE(sheet.SetActivePage(1));
+        UiTestProcessEvents();
+        d.GetWindowRect(&turned);
+        sheet.GetPageArea(&area);
+        wide.GetWindowRect(&widePage);
+        UiTestClickButton(&d, IDCANCEL);
+    });
+    sheet.DoModal();
+    EXPECT_GE(opened.Width(), 600);
+    EXPECT_GE(opened.Height(), 260);
+    EXPECT_EQ(turned.Size(), opened.Size());
+    EXPECT_GE(area.Width(), widePage.Width());
+    EXPECT_GE(area.Height(), widePage.Height());
+}
+
 // A sheet whose pages are its own members: they die before the sheet's base part.
 class CMemberPagesSheet : public CPropertySheet
 {
