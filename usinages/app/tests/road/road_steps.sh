@@ -109,6 +109,76 @@ px() { awk -v x="$1" -v b="$BX" -v w="$BW" -v o="$VIEW_X" 'BEGIN { printf "%d", 
 py() { awk -v y="$1" -v b="$BY" -v h="$BH" -v o="$VIEW_Y" 'BEGIN { printf "%d", o + b + (80 - y) * h / 80 }'; }
 click_at() { xdotool mousemove "$(px "$1")" "$(py "$2")"; sleep 0.15; xdotool click 1; sleep 0.3; }
 
+# type_text TEXT: the characters typed one by one, each by its key name (a blank or a dash given
+# to "xdotool key" as itself is no key and is lost).
+type_text() {
+  local t=$1 k c
+  for ((k = 0; k < ${#t}; k++)); do
+    c=${t:k:1}
+    case "$c" in " ") c=space ;; -) c=minus ;; .) c=period ;; _) c=underscore ;; esac
+    xdotool key "$c"; sleep 0.1
+  done
+}
+# click_in WINDOW DX DY: a click at a place of a window, from its top-left corner.
+click_in() {
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  xdotool mousemove $((X + $2)) $((Y + $3)); sleep 0.15; xdotool click 1; sleep 0.4
+}
+
+step "Fraisage > Usinages de trous: the four holes picked in the drawing"
+xdotool mousemove $((WX + 190)) $((WY + 8)); sleep 0.15; xdotool click 1; sleep 0.8
+xdotool key u
+HOLES=$(wait_for "^Percages$" 10) || fail "\"Usinages de trous\" opened no hole dialog"
+sleep 1
+# "Selection": the dialog hides, the holes are clicked on their top (each circle is two half
+# circles: one click takes the upper one, whose centre is the hole's), the middle button ends.
+click_in "$HOLES" 176 369; sleep 1
+for p in "10 73" "10 13" "110 13" "110 73"; do click_at $p; done
+shot holes_picked
+xdotool mousemove "$(px 60)" "$(py 40)"; sleep 0.1; xdotool click 2
+FILTER=$(wait_for "^Filtre des positions de percages$" 10) || fail "the picked holes gave no position filter"
+sleep 0.5
+# "Sélectionne Tout", ">>" into the kept positions, OK.
+click_in "$FILTER" 66 219; click_in "$FILTER" 604 219
+shot holes_positions
+click_in "$FILTER" 503 442
+gone "^Filtre des positions de percages$" 10 || fail "the position filter stays open"
+wait_for "^Percages$" 10 >/dev/null || fail "the hole dialog did not come back"
+sleep 0.5
+
+step "the drilling: the installed 6 mm drill found by its name, a Percage cycle 8 deep"
+click_in "$HOLES" 54 493
+DEF=$(wait_for "^Definition d'usinage$" 10) || fail "\"Ajouter\" of the hole dialog opened no definition"
+sleep 1
+# The cycle: "Percage", total depth 8, one phase 8 deep.
+click_in "$DEF" 271 74; sleep 0.5; click_in "$DEF" 211 94; sleep 0.3
+click_in "$DEF" 632 161; xdotool key ctrl+a; type_text 8
+click_in "$DEF" 173 488
+PHASE=$(wait_for "finition de la Phase$" 10) || fail "no phase dialog"
+sleep 0.5
+click_in "$PHASE" 220 105; xdotool key ctrl+a; type_text 8
+click_in "$PHASE" 463 440
+gone "finition de la Phase$" 10 || fail "the phase dialog stays open"
+shot drilling_cycle
+# The tool: "Outil", the name typed in the description filter, Return (the filter at once, the
+# dialog stays), the row clicked, "Selectionner".
+click_in "$DEF" 135 22; sleep 0.5
+click_in "$DEF" 266 432; type_text "Foret HSS-Co D6"; xdotool key Return; sleep 0.8
+xdotool search --onlyvisible --name "^Definition d'usinage$" >/dev/null || fail "Return in the tool filter closed the definition"
+xdotool search --onlyvisible --name "^Mivo$" >/dev/null && fail "Return in the tool filter raised a message"
+click_in "$DEF" 221 450
+click_in "$DEF" 273 512
+shot drilling_tool
+click_in "$DEF" 700 549
+gone "^Definition d'usinage$" 10 || fail "the drilling definition stays open: $(xdotool search --onlyvisible --name "^Mivo$" >/dev/null && echo "a message shows")"
+sleep 0.5
+shot holes_dialog
+click_in "$HOLES" 588 520
+gone "^Percages$" 10 || fail "the hole dialog stays open"
+sleep 1.5
+xdotool key --window "$WIN" Escape; sleep 0.3
+shot drilled
+
 step "Construction de Contours on the outline, by clicks on its four sides"
 # The construction bar's first button, at the top of the bar on the window's right edge.
 xdotool mousemove $((WX + 985)) $((WY + 56)) click 1
@@ -124,14 +194,12 @@ SHEET=$(wait_for "finition de contours Utilisateurs$" 10) || fail "the contour g
 paths_drawn() {
   convert "$1" -crop "660x590+$VIEW_X+$VIEW_Y" +repage -fx "(r>0.7&&g<0.6&&b>0.45)?1:0" -format "%[fx:mean]" info:
 }
-# The "Fichier" menu opened by a click on its title, the first in the menu bar.
+# The "Fichier" menu opened by its mnemonic, Alt+F, as the keyboard user opens it, once a click
+# on the menu bar's empty end has given the window the keyboard (the X server of the test has
+# no window manager to give it back when a dialog closes).
 file_menu() {
-  xdotool mousemove $((WX + 25)) $((WY + 8)); sleep 0.15; xdotool click 1; sleep 0.8
-}
-# click_in WINDOW DX DY: a click at a place of a window, from its top-left corner.
-click_in() {
-  eval "$(xdotool getwindowgeometry --shell "$1")"
-  xdotool mousemove $((X + $2)) $((Y + $3)); sleep 0.15; xdotool click 1; sleep 0.4
+  xdotool mousemove $((WX + 700)) $((WY + 8)); sleep 0.15; xdotool click 1; sleep 0.3
+  xdotool key alt+f; sleep 0.8
 }
 # The definition dialog "Definition d'usinage" of the sheet's "Ajouter": the places of its
 # controls from its top-left corner (its layout: tabs, the cycle combo, the tool list).
@@ -251,6 +319,12 @@ if [ "${MIVO_ROAD_RS274:-}" = "1" ]; then
   [ "$rc" = 0 ] || fail "rs274 refused the NC file (exit $rc): $(grep -im3 error "$OUT/rs274.out")"
   grep -qi "error" "$OUT/rs274.out" && fail "rs274: $(grep -im3 error "$OUT/rs274.out")"
   grep -q "PROGRAM_END\|STRAIGHT_FEED" "$OUT/rs274.out" || fail "rs274 read no motion"
+  # The drilling, saved and read back with the part: the installed drill (pocket 36) called,
+  # then a feed to the depth 8 at each hole.
+  grep -q "CHANGE_TOOL(36)" "$OUT/rs274.out" || fail "rs274 saw no change to the drill (T36)"
+  for h in "10.0000, 70.0000" "10.0000, 10.0000" "110.0000, 10.0000" "110.0000, 70.0000"; do
+    grep -q "STRAIGHT_FEED($h, -8.0000" "$OUT/rs274.out" || fail "rs274 saw no drilling at ($h) to Z-8"
+  done
 fi
 
 # The second part of the road on a machined document, in a new session of the program: the
@@ -300,9 +374,18 @@ sleep 0.5
 import -window root "$SCRATCH/play2.png"
 cp "$SCRATCH/play2.png" "$OUT/$(printf "%02d" $N)_simulation_midway.png"
 differs "$SCRATCH/play1.png" "$SCRATCH/play2.png" || fail "two screenshots 0.5 s apart are the same"
-# The simulation bar on the standard bar's row: "Pause" (29100), "Lecture Avant" (29101) and
-# "Rapide Fin élément" (29106), 25 pixels apart.
-SIM_PAUSE_X=$((WX + 765)); SIM_PLAY_X=$((WX + 793)); SIM_STEP_X=$((WX + 818)); SIM_BAR_Y=$((WY + 32))
+# The simulation bar, on a line of its own under the standard bar (the 1000-pixel window has no
+# room for it beside the view bar): "Pause" (29100), "Lecture Avant" (29101) and "Rapide Fin
+# élément" (29106), then the speed slider (range 0 to 40, at 10) in its 80-pixel place.
+SIM_PAUSE_X=$((WX + 96)); SIM_PLAY_X=$((WX + 122)); SIM_STEP_X=$((WX + 149)); SIM_BAR_Y=$((WY + 60))
+SIM_SLIDER_LEFT=$((WX + 263)); SIM_SLIDER_RIGHT=$((WX + 340))
+# drag_slider FROM TO: the slider's knob taken at x FROM and let go at x TO.
+drag_slider() {
+  xdotool mousemove "$1" $SIM_BAR_Y; sleep 0.15; xdotool mousedown 1; sleep 0.15
+  xdotool mousemove $(( ($1 + $2) / 2 )) $SIM_BAR_Y; sleep 0.1; xdotool mousemove "$2" $SIM_BAR_Y; sleep 0.15
+  xdotool mouseup 1; sleep 0.3
+  xdotool mousemove $((WX + 600)) $((WY + 400)); sleep 0.2
+}
 step "Pause: the tool stands still"
 xdotool mousemove $SIM_PAUSE_X $SIM_BAR_Y; sleep 0.15; xdotool click 1; sleep 0.6
 xdotool mousemove $((WX + 600)) $((WY + 400)); sleep 0.4
@@ -327,6 +410,21 @@ for i in $(seq 1 60); do
 done
 differs "$SCRATCH/end1.png" "$SCRATCH/end2.png" && fail "the play does not end"
 shot simulation_end
+step "the speed slider: at its left end the playing tool stands still, moved up it goes on"
+# The simulation from its start again (29112, the bar's first button); the knob from 10 (a
+# quarter of the way) to the left end: speed 0; "Lecture Avant".
+xdotool mousemove $((WX + 15)) $SIM_BAR_Y; sleep 0.15; xdotool click 1; sleep 0.5
+drag_slider $((SIM_SLIDER_LEFT + 20)) $((SIM_SLIDER_LEFT - 30))
+xdotool mousemove $SIM_PLAY_X $SIM_BAR_Y; sleep 0.15; xdotool click 1; sleep 0.3
+xdotool mousemove $((WX + 600)) $((WY + 400)); sleep 0.3
+import -window root "$SCRATCH/slow1.png"; sleep 0.6; import -window root "$SCRATCH/slow2.png"
+differs "$SCRATCH/slow1.png" "$SCRATCH/slow2.png" && fail "the tool moves with the slider at speed 0"
+cp "$SCRATCH/slow2.png" "$OUT/$(printf "%02d" $N)_simulation_slider_stopped.png"
+# The knob from the left end to the middle: the play goes on.
+drag_slider $((SIM_SLIDER_LEFT + 5)) $((SIM_SLIDER_LEFT + 38))
+import -window root "$SCRATCH/fast1.png"; sleep 0.5; import -window root "$SCRATCH/fast2.png"
+differs "$SCRATCH/fast1.png" "$SCRATCH/fast2.png" || fail "the slider moved up did not start the tool again"
+cp "$SCRATCH/fast2.png" "$OUT/$(printf "%02d" $N)_simulation_slider.png"
 
 xdotool key --window "$WIN" Escape
 sleep 0.5
