@@ -17,6 +17,12 @@ shot() {
   import -window root "$OUT/$name"
   if [ "$IMAGES" = "--images" ]; then cp "$OUT/$name" "$REPO/docs/images/road_$1.png"; fi
 }
+# keep FILE NAME: a screenshot taken already, kept as the step's picture NAME.
+keep() {
+  local name=$(printf "%02d_%s.png" "$N" "$2")
+  cp "$1" "$OUT/$name"
+  if [ "$IMAGES" = "--images" ]; then cp "$OUT/$name" "$REPO/docs/images/road_$2.png"; fi
+}
 # wait_for TITLE [SECONDS]: the id of the first visible window whose name matches TITLE.
 wait_for() {
   local id="" i
@@ -372,7 +378,7 @@ sleep 0.3
 import -window root "$SCRATCH/play1.png"
 sleep 0.5
 import -window root "$SCRATCH/play2.png"
-cp "$SCRATCH/play2.png" "$OUT/$(printf "%02d" $N)_simulation_midway.png"
+keep "$SCRATCH/play2.png" simulation_midway
 differs "$SCRATCH/play1.png" "$SCRATCH/play2.png" || fail "two screenshots 0.5 s apart are the same"
 # The simulation bar, on a line of its own under the standard bar (the 1000-pixel window has no
 # room for it beside the view bar): "Pause" (29100), "Lecture Avant" (29101) and "Rapide Fin
@@ -391,13 +397,13 @@ xdotool mousemove $SIM_PAUSE_X $SIM_BAR_Y; sleep 0.15; xdotool click 1; sleep 0.
 xdotool mousemove $((WX + 600)) $((WY + 400)); sleep 0.4
 import -window root "$SCRATCH/pause1.png"; sleep 0.5; import -window root "$SCRATCH/pause2.png"
 differs "$SCRATCH/pause1.png" "$SCRATCH/pause2.png" && fail "the view still changes after Pause"
-cp "$SCRATCH/pause2.png" "$OUT/$(printf "%02d" $N)_simulation_paused.png"
+keep "$SCRATCH/pause2.png" simulation_paused
 step "Rapide Fin élément: one step along the path, the play still paused"
 xdotool mousemove $SIM_STEP_X $SIM_BAR_Y; sleep 0.15; xdotool click 1; sleep 0.6
 xdotool mousemove $((WX + 600)) $((WY + 400)); sleep 0.4
 import -window root "$SCRATCH/step1.png"
 differs "$SCRATCH/pause2.png" "$SCRATCH/step1.png" || fail "the step did not move the tool"
-cp "$SCRATCH/step1.png" "$OUT/$(printf "%02d" $N)_simulation_stepped.png"
+keep "$SCRATCH/step1.png" simulation_stepped
 sleep 0.5; import -window root "$SCRATCH/step2.png"
 differs "$SCRATCH/step1.png" "$SCRATCH/step2.png" && fail "the play went on after the step"
 # "Lecture Avant" goes on to the end (the step may have reached it already).
@@ -419,12 +425,12 @@ xdotool mousemove $SIM_PLAY_X $SIM_BAR_Y; sleep 0.15; xdotool click 1; sleep 0.3
 xdotool mousemove $((WX + 600)) $((WY + 400)); sleep 0.3
 import -window root "$SCRATCH/slow1.png"; sleep 0.6; import -window root "$SCRATCH/slow2.png"
 differs "$SCRATCH/slow1.png" "$SCRATCH/slow2.png" && fail "the tool moves with the slider at speed 0"
-cp "$SCRATCH/slow2.png" "$OUT/$(printf "%02d" $N)_simulation_slider_stopped.png"
+keep "$SCRATCH/slow2.png" simulation_slider_stopped
 # The knob from the left end to the middle: the play goes on.
 drag_slider $((SIM_SLIDER_LEFT + 5)) $((SIM_SLIDER_LEFT + 38))
 import -window root "$SCRATCH/fast1.png"; sleep 0.5; import -window root "$SCRATCH/fast2.png"
 differs "$SCRATCH/fast1.png" "$SCRATCH/fast2.png" || fail "the slider moved up did not start the tool again"
-cp "$SCRATCH/fast2.png" "$OUT/$(printf "%02d" $N)_simulation_slider.png"
+keep "$SCRATCH/fast2.png" simulation_slider
 
 xdotool key --window "$WIN" Escape
 sleep 0.5
