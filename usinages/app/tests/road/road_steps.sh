@@ -319,6 +319,15 @@ if [ "${MIVO_ROAD_RS274:-}" = "1" ]; then
   [ -n "$NC" ] || fail "no NC file in NC_Programs"
   cp "$NC" "$OUT/road.ngc"
   shot post_processed
+  # The NC file handed to the desktop's editor (the road's home names the suite's editor).
+  if [ -f "$XDG_CONFIG_HOME/mimeapps.list" ]; then
+    ED=$(wait_for "^Telvo - $(basename "$NC")" 30) || fail "the NC file $(basename "$NC") reached no editor"
+    sleep 1.5
+    shot nc_in_editor
+    EDPID=$(xdotool getwindowpid "$ED" 2>/dev/null || true)
+    [ -n "$EDPID" ] && kill "$EDPID" 2>/dev/null || true
+    gone "^Telvo - " 10 || true
+  fi
   for t in $(seq 1 99); do echo "T$t P$t D6 ;"; done >"$SCRATCH/tools.tbl"
   rc=0
   (cd "$SCRATCH" && rs274 -g -t "$SCRATCH/tools.tbl" "$NC" >"$OUT/rs274.out" 2>&1) || rc=$?
@@ -380,6 +389,10 @@ sleep 0.5
 import -window root "$SCRATCH/play2.png"
 keep "$SCRATCH/play2.png" simulation_midway
 differs "$SCRATCH/play1.png" "$SCRATCH/play2.png" || fail "two screenshots 0.5 s apart are the same"
+# The status bar's coordinates pane follows the tool.
+convert "$SCRATCH/play1.png" -crop "$STATUS" +repage "$SCRATCH/status1.png"
+convert "$SCRATCH/play2.png" -crop "$STATUS" +repage "$SCRATCH/status2.png"
+differs "$SCRATCH/status1.png" "$SCRATCH/status2.png" || fail "the status bar's coordinates stand still while the tool moves"
 # The simulation bar, on a line of its own under the standard bar (the 1000-pixel window has no
 # room for it beside the view bar): "Pause" (29100), "Lecture Avant" (29101) and "Rapide Fin
 # élément" (29106), then the speed slider (range 0 to 40, at 10) in its 80-pixel place.
