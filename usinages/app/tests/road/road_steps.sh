@@ -271,6 +271,25 @@ shot paths
 drawn=$(paths_drawn "$OUT/$(printf "%02d" $N)_paths.png")
 awk -v d="$drawn" 'BEGIN { exit !(d > 0.01) }' || fail "no paths drawn in the view (path pixels $drawn)"
 
+step "Edition from the tree's popup: the sheet again, with both machinings; Annuler keeps them"
+# The tree's rows 17 pixels apart under "Constructions": the drilling, then the profile.
+xdotool mousemove $((WX + 80)) $((WY + 92)); sleep 0.15; xdotool click 3; sleep 0.8
+# "Edition", the popup's first item.
+xdotool mousemove $((WX + 125)) $((WY + 102)); sleep 0.15; xdotool click 1
+SHEET=$(wait_for "finition de contours Utilisateurs$" 10) || fail "\"Edition\" of the profile opened no sheet"
+sleep 1
+xdotool key ctrl+Tab; sleep 1
+shot sheet_edited
+eval "$(xdotool getwindowgeometry --shell "$SHEET")"
+# The list's first two rows hold text (an empty list is white under its header).
+rows=$(convert "$OUT/$(printf "%02d" $N)_sheet_edited.png" -crop "500x30+$((X + 20))+$((Y + 62))" +repage \
+       -colorspace Gray -format "%[fx:standard_deviation]" info:)
+awk -v d="$rows" 'BEGIN { exit !(d > 0.05) }' || fail "the reopened sheet lists no machinings (spread $rows)"
+xdotool mousemove $((X + 50)) $((Y + HEIGHT - 22)); sleep 0.15; xdotool click 1
+gone "finition de contours Utilisateurs$" 10 || fail "Annuler left the sheet open"
+sleep 1
+xdotool key --window "$WIN" Escape; sleep 0.3
+
 step "Fichier > Enregistrer sous: the machined part under a name of its own"
 file_menu; xdotool key s
 DLG=$(wait_for "^Enregistrer sous$" 10) || fail "no save dialog"
