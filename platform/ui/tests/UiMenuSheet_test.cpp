@@ -1,11 +1,19 @@
 // Menus, property sheets and the common dialogs.
 #include "ui/CommonDialogs.h"
 #include "ui/Controls.h"
+#include "ui/DocView.h"
 #include "ui/Menu.h"
 #include "ui/PropertySheet.h"
 #include "ui/UiTest.h"
+#include "ui/Wnd_p.h"
 
 #include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QShortcutEvent>
 
 #include <memory>
 #include <vector>
@@ -264,3 +272,43 @@ TEST(UiCommonDialogs, AnswersComeBackAsTheDialogsGiveThem)
 }
 
 } // namespace
+
+// The menu bar's titles keep their mnemonics; Alt and a letter shared by several titles open
+// the first of them every time.
+TEST(UiMenu, MenuBarMnemonicOpensTheFirstTitleOfItsLetter)
+{
+    UiTestReset();
+    CFrameWnd frame;
+    ASSERT_TRUE(frame.LoadFrame("Mivo", nullptr, CRect(0, 0, 600, 400)));
+    CMenu bar, file, edit, milling;
+    bar.CreateMenu();
+    for (CMenu* m : {&file, &edit, &milling}) {
+        m->CreatePopupMenu();
+        m->AppendMenu(MF_STRING, 30010, "&Nouveau");
+    }
+    bar.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(file.Detach()), "&Fichier");
+    bar.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(edit.Detach()), "&Edition");
+    bar.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(milling.Detach()), "&Fraisage");
+    ASSERT_TRUE(frame.SetMenu(&bar));
+    frame.ShowWindow(SW_SHOW);
+    UiTestProcessEvents();
+    QMenuBar* menuBar = WidgetOf(&frame)->findChild<QMenuBar*>();
+    ASSERT_NE(menuBar, nullptr);
+    ASSERT_EQ(menuBar->actions().size(), 3);
+    EXPECT_EQ(menuBar->actions()[0]->text(), QString("&Fichier"));
+    auto press = [&](Qt::Key key) {
+        QShortcutEvent e(QKeySequence(Qt::ALT | key), 0, true);
+        QApplication::sendEvent(menuBar, &e);
+        UiTestProcessEvents();
+        const QString opened = menuBar->activeAction() ? menuBar->activeAction()->text() : QString();
+        if (QAction* a = menuBar->activeAction(); a && a->menu())
+            a->menu()->hide();
+        menuBar->setActiveAction(nullptr);
+        UiTestProcessEvents();
+        return opened;
+    };
+    EXPECT_EQ(press(Qt::Key_F), QString("&Fichier"));
+    EXPECT_EQ(press(Qt::Key_F), QString("&Fichier"));
+    EXPECT_EQ(press(Qt::Key_E), QString("&Edition"));
+    frame.DestroyWindow();
+}
