@@ -185,17 +185,6 @@ sleep 1.5
 xdotool key --window "$WIN" Escape; sleep 0.3
 shot drilled
 
-step "Construction de Contours on the outline, by clicks on its four sides"
-# The construction bar's first button, at the top of the bar on the window's right edge.
-xdotool mousemove $((WX + 985)) $((WY + 56)) click 1
-sleep 0.5
-for p in "60 0" "120 40" "60 80" "0 40"; do click_at $p; done
-shot outline_picked
-xdotool mousemove "$(px 60)" "$(py 40)"; sleep 0.1; xdotool click 2
-sleep 2
-shot outline_contour
-SHEET=$(wait_for "finition de contours Utilisateurs$" 10) || fail "the contour gave no profile sheet"
-
 # The share of path-coloured pixels (the machinings' pink) in the view of a screenshot.
 paths_drawn() {
   convert "$1" -crop "660x590+$VIEW_X+$VIEW_Y" +repage -fx "(r>0.7&&g<0.6&&b>0.45)?1:0" -format "%[fx:mean]" info:
@@ -224,6 +213,43 @@ add_definition() {
   DEF=$(wait_for "^Definition d'usinage$" 10) || fail "\"Ajouter\" opened no definition dialog"
   sleep 1
 }
+
+step "Construction de Contours on the pocket's outline: its sheet, a pocket (Escargot) with the 6 mm mill"
+xdotool mousemove $((WX + 985)) $((WY + 56)) click 1
+sleep 0.5
+for p in "60 25" "90 40" "60 55" "30 40"; do click_at $p; done
+xdotool mousemove "$(px 60)" "$(py 40)"; sleep 0.1; xdotool click 2
+SHEET=$(wait_for "finition de contours Utilisateurs$" 10) || fail "the pocket's outline gave no profile sheet"
+sleep 2
+xdotool windowfocus --sync "$SHEET" 2>/dev/null || true
+sleep 0.5
+xdotool type 5; sleep 0.3
+xdotool key ctrl+Tab; sleep 1
+add_definition
+pick_tool 4   # "Fraise carbure 3 dents D6"
+click_in "$DEF" $DEF_OK
+gone "^Definition d'usinage$" 10 || fail "the pocket's definition dialog stays open"
+sleep 0.5
+shot pocket_sheet
+eval "$(xdotool getwindowgeometry --shell "$SHEET")"
+xdotool mousemove $((X + WIDTH - 52)) $((Y + HEIGHT - 22)); sleep 0.15; xdotool click 1
+gone "finition de contours Utilisateurs$" 20 || fail "the pocket's sheet stays open"
+sleep 2
+xdotool key --window "$WIN" Escape; sleep 0.5
+shot pocket_paths
+drawn=$(paths_drawn "$OUT/$(printf "%02d" $N)_pocket_paths.png")
+awk -v d="$drawn" 'BEGIN { exit !(d > 0.002) }' || fail "no pocket paths drawn in the view (path pixels $drawn)"
+
+step "Construction de Contours on the outline, by clicks on its four sides"
+# The construction bar's first button, at the top of the bar on the window's right edge.
+xdotool mousemove $((WX + 985)) $((WY + 56)) click 1
+sleep 0.5
+for p in "60 0" "120 40" "60 80" "0 40"; do click_at $p; done
+shot outline_picked
+xdotool mousemove "$(px 60)" "$(py 40)"; sleep 0.1; xdotool click 2
+sleep 2
+shot outline_contour
+SHEET=$(wait_for "finition de contours Utilisateurs$" 10) || fail "the contour gave no profile sheet"
 
 step "the sheet: depth 5, then the machining page by Ctrl+Tab"
 xdotool windowfocus --sync "$SHEET" 2>/dev/null || true
@@ -272,10 +298,11 @@ drawn=$(paths_drawn "$OUT/$(printf "%02d" $N)_paths.png")
 awk -v d="$drawn" 'BEGIN { exit !(d > 0.01) }' || fail "no paths drawn in the view (path pixels $drawn)"
 
 step "Edition from the tree's popup: the sheet again, with both machinings; Annuler keeps them"
-# The tree's rows 17 pixels apart under "Constructions": the drilling, then the profile.
-xdotool mousemove $((WX + 80)) $((WY + 92)); sleep 0.15; xdotool click 3; sleep 0.8
+# The tree's rows 17 pixels apart under "Constructions": the drilling, the pocket's profile,
+# then the outline's.
+xdotool mousemove $((WX + 80)) $((WY + 109)); sleep 0.15; xdotool click 3; sleep 0.8
 # "Edition", the popup's first item.
-xdotool mousemove $((WX + 125)) $((WY + 102)); sleep 0.15; xdotool click 1
+xdotool mousemove $((WX + 125)) $((WY + 119)); sleep 0.15; xdotool click 1
 SHEET=$(wait_for "finition de contours Utilisateurs$" 10) || fail "\"Edition\" of the profile opened no sheet"
 sleep 1
 xdotool key ctrl+Tab; sleep 1
