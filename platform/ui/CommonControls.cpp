@@ -21,6 +21,22 @@ CWndImpl* MakeTreeViewImpl(DWORD style, QWidget* parent);  // TreeView.cpp
 
 namespace {
 
+// A filter field of the header's filter bar: Return applies its filter at once and stays in the
+// field, as the system's filter bar does; it never reaches the dialog's default button.
+class FilterEdit : public QLineEdit
+{
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        QLineEdit::keyPressEvent(e);
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+            e->accept();
+    }
+};
+
 LRESULT CopyText(const CString& s, LPTSTR buffer, int size)
 {
     if (!buffer || size <= 0)
@@ -184,7 +200,7 @@ void HeaderImpl::SyncFilters()
             continue;
         }
         if (!it.filter) {
-            it.filter = new QLineEdit(widget);
+            it.filter = new FilterEdit(widget);
             it.filter->setFrame(false);
             it.filter->setFont(widget->font());
             const HWND h = hwnd;

@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QShortcut>
+#include <QShortcutEvent>
 
 #include <algorithm>
 #include <cstdio>
@@ -590,6 +591,33 @@ void CStatusBar::RegisterHandlers(CHandlerTable& table)
 // ---------------------------------------------------------------------------------------------
 // CFrameWnd
 
+namespace {
+
+// Alt and a title's mnemonic letter open the first menu of the bar with that letter, every
+// time (the toolkit would move to the next title sharing the letter on each press).
+class MenuMnemonics : public QObject
+{
+public:
+    explicit MenuMnemonics(QMenuBar* bar) : QObject(bar), m_bar(bar) { bar->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (watched != m_bar || e->type() != QEvent::Shortcut)
+            return false;
+        const QKeySequence key = static_cast<QShortcutEvent*>(e)->key();
+        for (QAction* a : m_bar->actions())
+            if (a->isVisible() && a->isEnabled() && !a->text().isEmpty() && QKeySequence::mnemonic(a->text()) == key) {
+                m_bar->setActiveAction(a);
+                return true;
+            }
+        return false;
+    }
+
+private:
+    QMenuBar* m_bar;
+};
+
+} // namespace
+
 struct CFrameWnd::Bar {
     QMenuBar* menuBar = nullptr;
 };
@@ -636,14 +664,17 @@ BOOL CFrameWnd::SetMenu(CMenu* menu)
     if (!w)
         return FALSE;
     m_pMenu = menu;
-    if (!m_bar->menuBar)
+    if (!m_bar->menuBar) {
         m_bar->menuBar = new QMenuBar(w);
+        new MenuMnemonics(m_bar->menuBar);
+    }
     m_bar->menuBar->clear();
     if (menu) {
         for (int i = 0; i < menu->GetMenuItemCount(); ++i) {
             CString text;
             menu->GetMenuString(static_cast<UINT>(i), text, MF_BYPOSITION);
-            QMenu* sub = m_bar->menuBar->addMenu(ToQString(text).replace("&&", "\x01").remove('&').replace("\x01", "&"));
+            // The title keeps its mnemonic: Alt and the letter open the menu.
+            QMenu* sub = m_bar->menuBar->addMenu(ToQString(text));
             CMenu* popup = menu->GetSubMenu(i);
             if (popup)
                 MenuFillQMenu(sub, popup->GetSafeHmenu());

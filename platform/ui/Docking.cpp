@@ -138,24 +138,47 @@ void CFrameDock::Layout(CRect& area)
                     bars.push_back(&d);
             std::stable_sort(bars.begin(), bars.end(), [](const Docked* a, const Docked* b) { return a->pos < b->pos; });
             std::vector<CSize> sizes;
-            int thickness = 0;
-            for (const Docked* d : bars) {
-                const CSize s = BarOf(d->bar)->CalcDynamicLayout(-1, horizontal ? (LM_HORZ | LM_HORZDOCK) : LM_VERTDOCK);
-                sizes.push_back(s);
-                thickness = std::max(thickness, static_cast<int>(horizontal ? s.cy : s.cx));
-            }
-            int at = horizontal ? area.left : area.top;
+            for (const Docked* d : bars)
+                sizes.push_back(BarOf(d->bar)->CalcDynamicLayout(-1, horizontal ? (LM_HORZ | LM_HORZDOCK) : LM_VERTDOCK));
+            // A bar that would run past the frame's far edge goes to a new line of the row, at
+            // its start, so that every bar of a row can be reached (the first bar of a line
+            // stays, however long).
+            const int start = horizontal ? area.left : area.top;
+            const int end = horizontal ? area.right : area.bottom;
+            std::vector<int> lineOf(bars.size(), 0), leadOf(bars.size(), 0);
+            int at = start, line = 0;
             for (size_t i = 0; i < bars.size(); ++i) {
-                const int lead = std::max(at, bars[i]->pos);
+                const int length = horizontal ? sizes[i].cx : sizes[i].cy;
+                int lead = std::max(at, bars[i]->pos);
+                if (at > start && lead + length > end) {
+                    ++line;
+                    lead = start;
+                }
+                lineOf[i] = line;
+                leadOf[i] = lead;
+                at = lead + length;
+            }
+            std::vector<int> lineThickness(static_cast<size_t>(line) + 1, 0);
+            for (size_t i = 0; i < bars.size(); ++i) {
+                int& t = lineThickness[static_cast<size_t>(lineOf[i])];
+                t = std::max(t, static_cast<int>(horizontal ? sizes[i].cy : sizes[i].cx));
+            }
+            int thickness = 0;
+            std::vector<int> lineOffset;
+            for (int t : lineThickness) {
+                lineOffset.push_back(thickness);
+                thickness += t;
+            }
+            for (size_t i = 0; i < bars.size(); ++i) {
                 CControlBar* b = BarOf(bars[i]->bar);
+                const int off = lineOffset[static_cast<size_t>(lineOf[i])];
+                const int t = lineThickness[static_cast<size_t>(lineOf[i])];
                 if (horizontal) {
-                    const int y = side == 0 ? area.top : area.bottom - thickness;
-                    b->MoveWindow(lead, y, sizes[i].cx, thickness);
-                    at = lead + sizes[i].cx;
+                    const int y = side == 0 ? area.top + off : area.bottom - thickness + off;
+                    b->MoveWindow(leadOf[i], y, sizes[i].cx, t);
                 } else {
-                    const int x = side == 2 ? area.left : area.right - thickness;
-                    b->MoveWindow(x, lead, thickness, sizes[i].cy);
-                    at = lead + sizes[i].cy;
+                    const int x = side == 2 ? area.left + off : area.right - thickness + off;
+                    b->MoveWindow(x, leadOf[i], t, sizes[i].cy);
                 }
             }
             switch (side) {

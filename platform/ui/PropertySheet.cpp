@@ -54,6 +54,28 @@ private:
     QPointer<QLayout> m_row;
     int m_margin;
 };
+
+// A page's template made into a window of its own, hidden, to know the size the page takes
+// before the page itself is made.
+class PageProbe : public CDialog
+{
+public:
+    explicit PageProbe(CPropertyPage* page) : m_page(page) { m_lpDialogTemplate = page->m_lpDialogTemplate; }
+    void BuildTemplate(CDialogTemplate& t) override { m_page->BuildTemplate(t); }
+    QSize Measure(CWnd* sheet)
+    {
+        if (!CreateDialogWindow(sheet, false, true))
+            return QSize();
+        QWidget* w = WidgetOf(this);
+        w->hide();
+        const QSize size = w->layout() ? w->sizeHint().expandedTo(w->size()) : w->size();
+        DestroyWindow();
+        return size;
+    }
+
+private:
+    CPropertyPage* m_page;
+};
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -217,6 +239,16 @@ void CPropertySheet::CreateContents()
         const CString caption = p->m_strCaption.IsEmpty() ? pt.m_caption : p->m_strCaption;
         tabs->addTab(holder, ToQString(caption));
     }
+    // As a property sheet opens: its display area as large as its largest page needs, so that
+    // turning to another page never resizes the sheet.
+    QSize largest;
+    for (CPropertyPage* p : m_pages) {
+        PageProbe probe(p);
+        largest = largest.expandedTo(probe.Measure(this));
+    }
+    if (largest.isValid())
+        for (int i = 0; i < tabs->count(); ++i)
+            tabs->widget(i)->setMinimumSize(largest);
     if (m_withButtons) {
         auto* row = new QHBoxLayout;
         row->addStretch(1);

@@ -1,6 +1,7 @@
 // Reflected notifications, input state, the list view, the header, image lists, frame
 // controls and tooltips of the layer.
 #include "ui/Controls.h"
+#include "ui/Dialog.h"
 #include "ui/ImageList.h"
 #include "ui/ListCtrl.h"
 #include "ui/Resources.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <unistd.h>
 #include <vector>
@@ -484,4 +486,80 @@ TEST_F(Fixture, ToolBarLoadsItsResourceAndSendsCommands)
     ASSERT_TRUE(UiTestGrabWindow(&bar, after));
     EXPECT_EQ(PixelOf(after, r3.left + 10, r3.top + 10), RGB(255, 0, 0));
     bar.DestroyWindow();
+}
+
+namespace {
+
+// A dialog with a list whose header has the filter bar, and OK as its default button.
+class CFilterDialog : public CDialog
+{
+public:
+    CListCtrl list;
+    int oks = 0;
+    std::vector<UINT> notifies;
+    void BuildTemplate(CDialogTemplate& t) override
+    {
+        CDlgItem item;
+        item.className = WC_LISTVIEW;
+        item.id = 11;
+        item.style = LVS_REPORT | WS_BORDER | WS_TABSTOP;
+        item.width = 300;
+        item.height = 120;
+        t.Row().Add(item);
+        t.Row().DefButton(IDOK, "OK").Button(IDCANCEL, "Annuler");
+    }
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        list.SubclassDlgItem(11, this);
+        list.InsertColumn(0, "Type", LVCFMT_LEFT, 80);
+        list.InsertColumn(1, "Description", LVCFMT_LEFT, 200);
+        list.GetHeaderCtrl()->ModifyStyle(0, HDS_FILTERBAR);
+        list.GetHeaderCtrl()->SetFilterChangeTimeout(5000);
+        return TRUE;
+    }
+    void OnOK() override { ++oks; }
+    void RegisterHandlers(CHandlerTable& t) override
+    {
+        CDialog::RegisterHandlers(t);
+        t.OnMessage(WM_NOTIFY, [this](WPARAM, LPARAM l) {
+            notifies.push_back(reinterpret_cast<NMHDR*>(l)->code);
+            return LRESULT(0);
+        });
+    }
+};
+
+} // namespace
+
+// A filter typed with blanks and dashes arrives whole; Return in the filter field applies it
+// at once and leaves the dialog open (its default button untouched).
+TEST(HeaderFilterBar, ReturnAppliesTheFilterAndNeverPressesTheDefaultButton)
+{
+    UiTestReset();
+    CFilterDialog dlg;
+    CString typed;
+    int oksAfterReturn = -1;
+    size_t changes = 0;
+    UiTestPushDialogStep([&](CDialog& d) {
+        CHeaderCtrl* header = dlg.list.GetHeaderCtrl();
+        ASSERT_TRUE(header->EditFilter(1, FALSE));
+        UiTestProcessEvents();
+        UiTestChars(header, "Foret HSS-Co D6");
+        UiTestKey(header, VK_RETURN);
+        UiTestProcessEvents();
+        oksAfterReturn = dlg.oks;
+        changes = static_cast<size_t>(std::count(dlg.notifies.begin(), dlg.notifies.end(), UINT(HDN_FILTERCHANGE)));
+        char buf[64] = {};
+        HD_TEXTFILTER tf{buf, sizeof buf};
+        HDITEM hdi{};
+        hdi.mask = HDI_FILTER;
+        hdi.pvFilter = &tf;
+        header->GetItem(1, &hdi);
+        typed = buf;
+        UiTestClickButton(&d, IDCANCEL);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(typed, "Foret HSS-Co D6");
+    EXPECT_EQ(oksAfterReturn, 0);
+    EXPECT_EQ(changes, 1u);
 }

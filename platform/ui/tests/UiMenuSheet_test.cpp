@@ -1,11 +1,19 @@
 // Menus, property sheets and the common dialogs.
 #include "ui/CommonDialogs.h"
 #include "ui/Controls.h"
+#include "ui/DocView.h"
 #include "ui/Menu.h"
 #include "ui/PropertySheet.h"
 #include "ui/UiTest.h"
+#include "ui/Wnd_p.h"
 
 #include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QShortcutEvent>
 
 #include <cstdlib>
 #include <memory>
@@ -170,6 +178,53 @@ TEST(UiPropertySheet, OpensOnThePageAndCtrlTabTurnsThePages)
     EXPECT_EQ(pages, (std::vector<int>{1, 2, 0, 2, 0, 2, 2, 0}));
 }
 
+// A page much wider and taller than the first one.
+class CWidePage : public CPropertyPage
+{
+public:
+    CWidePage() { m_strCaption = "Usinages"; }
+    void BuildTemplate(CDialogTemplate& t) override
+    {
+        CDlgItem list;
+        list.className = "LISTBOX";
+        list.id = 2010;
+        list.style = WS_BORDER;
+        list.width = 600;
+        list.height = 260;
+        t.Row().Add(list);
+        t.Row().Button(2011, "Ajouter").Button(2012, "Copier");
+    }
+};
+
+// The sheet takes the size its largest page needs when it opens, before that page is made,
+// and keeps it when the page is shown: the page is whole inside the display area.
+TEST(UiPropertySheet, OpensAtTheSizeOfItsLargestPage)
+{
+    UiTestReset();
+    CPage small(IDC_P1, "Forme");
+    CWidePage wide;
+    CPropertySheet sheet("Profil");
+    sheet.AddPage(&small);
+    sheet.AddPage(&wide);
+    CRect opened, turned, area, widePage;
+    UiTestPushDialogStep([&](CDialog& d) {
+        EXPECT_EQ(wide.m_hWnd, nullptr);
+        d.GetWindowRect(&opened);
+        EXPECT_TRUE(sheet.SetActivePage(1));
+        UiTestProcessEvents();
+        d.GetWindowRect(&turned);
+        sheet.GetPageArea(&area);
+        wide.GetWindowRect(&widePage);
+        UiTestClickButton(&d, IDCANCEL);
+    });
+    sheet.DoModal();
+    EXPECT_GE(opened.Width(), 600);
+    EXPECT_GE(opened.Height(), 260);
+    EXPECT_EQ(turned.Size(), opened.Size());
+    EXPECT_GE(area.Width(), widePage.Width());
+    EXPECT_GE(area.Height(), widePage.Height());
+}
+
 // A sheet whose pages are its own members: they die before the sheet's base part.
 class CMemberPagesSheet : public CPropertySheet
 {
@@ -242,3 +297,43 @@ TEST(UiCommonDialogs, AnswersComeBackAsTheDialogsGiveThem)
 }
 
 } // namespace
+
+// The menu bar's titles keep their mnemonics; Alt and a letter shared by several titles open
+// the first of them every time.
+TEST(UiMenu, MenuBarMnemonicOpensTheFirstTitleOfItsLetter)
+{
+    UiTestReset();
+    CFrameWnd frame;
+    ASSERT_TRUE(frame.LoadFrame("Mivo", nullptr, CRect(0, 0, 600, 400)));
+    CMenu bar, file, edit, milling;
+    bar.CreateMenu();
+    for (CMenu* m : {&file, &edit, &milling}) {
+        m->CreatePopupMenu();
+        m->AppendMenu(MF_STRING, 30010, "&Nouveau");
+    }
+    bar.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(file.Detach()), "&Fichier");
+    bar.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(edit.Detach()), "&Edition");
+    bar.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(milling.Detach()), "&Fraisage");
+    ASSERT_TRUE(frame.SetMenu(&bar));
+    frame.ShowWindow(SW_SHOW);
+    UiTestProcessEvents();
+    QMenuBar* menuBar = WidgetOf(&frame)->findChild<QMenuBar*>();
+    ASSERT_NE(menuBar, nullptr);
+    ASSERT_EQ(menuBar->actions().size(), 3);
+    EXPECT_EQ(menuBar->actions()[0]->text(), QString("&Fichier"));
+    auto press = [&](Qt::Key key) {
+        QShortcutEvent e(QKeySequence(Qt::ALT | key), 0, true);
+        QApplication::sendEvent(menuBar, &e);
+        UiTestProcessEvents();
+        const QString opened = menuBar->activeAction() ? menuBar->activeAction()->text() : QString();
+        if (QAction* a = menuBar->activeAction(); a && a->menu())
+            a->menu()->hide();
+        menuBar->setActiveAction(nullptr);
+        UiTestProcessEvents();
+        return opened;
+    };
+    EXPECT_EQ(press(Qt::Key_F), QString("&Fichier"));
+    EXPECT_EQ(press(Qt::Key_F), QString("&Fichier"));
+    EXPECT_EQ(press(Qt::Key_E), QString("&Edition"));
+    frame.DestroyWindow();
+}

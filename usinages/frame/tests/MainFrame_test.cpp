@@ -984,7 +984,32 @@ TEST_F(FrameTest, BarsTitlesButtonsAndDocking)
     frame->ShowSimulationBar(1);
     EXPECT_TRUE(sim.IsWindowVisible());
     EXPECT_TRUE(frame->IsSimulationMode());
-    EXPECT_EQ(WindowRect(sim).left, WindowRect(view).right);
+    // Right of the view bar where the row has room for it; in a window too narrow for the
+    // row, on a line of its own under the standard bar, whole (its slider in reach), the
+    // views below it.
+    {
+        CRect saved;
+        frame->GetWindowRect(&saved);
+        frame->MoveWindow(saved.left, saved.top, 1700, saved.Height());
+        frame->RecalcLayout();
+        EXPECT_EQ(WindowRect(sim).left, WindowRect(view).right);
+        EXPECT_EQ(WindowRect(sim).top, WindowRect(view).top);
+        frame->MoveWindow(saved.left, saved.top, 1000, saved.Height());
+        frame->RecalcLayout();
+        CRect inside;
+        frame->GetClientRect(&inside);
+        frame->ClientToScreen(&inside);
+        const CRect simRect = WindowRect(sim);
+        EXPECT_EQ(simRect.left, inside.left);
+        EXPECT_LE(simRect.right, inside.right);
+        EXPECT_GE(simRect.top, WindowRect(view).bottom);
+        CRect slider;
+        sim.slider.GetWindowRect(&slider);
+        EXPECT_LE(slider.right, inside.right);
+        EXPECT_EQ(WindowRect(frame->GetSplitter()).top, simRect.bottom);
+        frame->MoveWindow(saved.left, saved.top, saved.Width(), saved.Height());
+        frame->RecalcLayout();
+    }
     frame->ShowSimulationBar(1);
     EXPECT_TRUE(frame->IsSimulationMode());
     Command(30001);

@@ -85,7 +85,7 @@ bool CProfils_Page_Usi::IsTurning() const
 
 void CProfils_Page_Usi::BuildTemplate(CDialogTemplate& t)
 {
-    t.Caption("D\xE9" "finition des usinages").Font("MS Sans Serif", 8);
+    t.Caption("D\xE9" "finition des usinages").Font("MS Sans Serif", 8).PlacedByCode();
     CDlgItem list;
     list.className = WC_LISTVIEW;
     list.id = IDC_LIST;
@@ -120,14 +120,44 @@ BOOL CProfils_Page_Usi::OnInitDialog()
     while (list.DeleteColumn(0)) {
     }
     list.DeleteAllItems();
-    // The columns share the width the list takes in the sheet's display area.
+    // The list fills the sheet's display area but for its template margins, the buttons in
+    // one row under it, each keeping its x and width.
     CRect r;
+    list.GetWindowRect(&r);
+    ScreenToClient(&r);
+    // The template's margins: the list's top, the left of the list and of the buttons under it.
+    int left = std::max(0, static_cast<int>(r.left));
+    const int top = std::max(0, static_cast<int>(r.top));
+    if (CWnd* first = GetDlgItem(IDC_ADD)) {
+        CRect b;
+        first->GetWindowRect(&b);
+        ScreenToClient(&b);
+        left = std::min(left, std::max(0, static_cast<int>(b.left)));
+    }
+    CRect area;
+    GetClientRect(&area);
+    RECT sheetArea{};
+    if (GetSheet() && GetSheet()->GetPageArea(&sheetArea))
+        area = CRect(0, 0, sheetArea.right - sheetArea.left, sheetArea.bottom - sheetArea.top);
+    int buttonHeight = 0;
+    if (CWnd* read = GetDlgItem(IDC_READ)) {
+        CRect b;
+        read->GetWindowRect(&b);
+        buttonHeight = static_cast<int>(b.Height());
+    }
+    const int areaWidth = static_cast<int>(area.Width()), areaHeight = static_cast<int>(area.Height());
+    list.MoveWindow(left, top, std::max(0, areaWidth - 2 * left), std::max(0, areaHeight - buttonHeight - 3 * top));
+    for (UINT id : {UINT(IDC_ADD), UINT(IDC_COPY), UINT(IDC_DELETE), UINT(IDC_DOWN), UINT(IDC_UP), UINT(IDC_EDIT),
+                    UINT(IDC_READ), UINT(IDC_SAVE)})
+        if (CWnd* b = GetDlgItem(id)) {
+            CRect br;
+            b->GetWindowRect(&br);
+            ScreenToClient(&br);
+            b->MoveWindow(br.left, areaHeight - buttonHeight - top, br.Width(), buttonHeight);
+        }
+    // The columns share the list's width (inside its border).
     list.GetClientRect(&r);
-    int width = static_cast<int>(r.Width());
-    RECT area{};
-    if (GetSheet() && GetSheet()->GetPageArea(&area))
-        width = std::max(width, static_cast<int>(area.right - area.left) - 2 * std::max(0, static_cast<int>(r.left)) - 24);
-    width = std::max(200, width);
+    const int width = std::max(1, static_cast<int>(r.Width()));
     CString headers[10];
     int sum = 0, t[10];
     for (int i = 0; i < 10; ++i) {

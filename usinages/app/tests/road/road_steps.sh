@@ -17,6 +17,12 @@ shot() {
   import -window root "$OUT/$name"
   if [ "$IMAGES" = "--images" ]; then cp "$OUT/$name" "$REPO/docs/images/road_$1.png"; fi
 }
+# keep FILE NAME: a screenshot taken already, kept as the step's picture NAME.
+keep() {
+  local name=$(printf "%02d_%s.png" "$N" "$2")
+  cp "$1" "$OUT/$name"
+  if [ "$IMAGES" = "--images" ]; then cp "$OUT/$name" "$REPO/docs/images/road_$2.png"; fi
+}
 # wait_for TITLE [SECONDS]: the id of the first visible window whose name matches TITLE.
 wait_for() {
   local id="" i
@@ -109,29 +115,86 @@ px() { awk -v x="$1" -v b="$BX" -v w="$BW" -v o="$VIEW_X" 'BEGIN { printf "%d", 
 py() { awk -v y="$1" -v b="$BY" -v h="$BH" -v o="$VIEW_Y" 'BEGIN { printf "%d", o + b + (80 - y) * h / 80 }'; }
 click_at() { xdotool mousemove "$(px "$1")" "$(py "$2")"; sleep 0.15; xdotool click 1; sleep 0.3; }
 
-step "Construction de Contours on the outline, by clicks on its four sides"
-# The construction bar's first button, at the top of the bar on the window's right edge.
-xdotool mousemove $((WX + 985)) $((WY + 56)) click 1
-sleep 0.5
-for p in "60 0" "120 40" "60 80" "0 40"; do click_at $p; done
-shot outline_picked
-xdotool mousemove "$(px 60)" "$(py 40)"; sleep 0.1; xdotool click 2
-sleep 2
-shot outline_contour
-SHEET=$(wait_for "finition de contours Utilisateurs$" 10) || fail "the contour gave no profile sheet"
-
-# The share of path-coloured pixels (the machinings' pink) in the view of a screenshot.
-paths_drawn() {
-  convert "$1" -crop "660x590+$VIEW_X+$VIEW_Y" +repage -fx "(r>0.7&&g<0.6&&b>0.45)?1:0" -format "%[fx:mean]" info:
-}
-# The "Fichier" menu opened by a click on its title, the first in the menu bar.
-file_menu() {
-  xdotool mousemove $((WX + 25)) $((WY + 8)); sleep 0.15; xdotool click 1; sleep 0.8
+# type_text TEXT: the characters typed one by one, each by its key name (a blank or a dash given
+# to "xdotool key" as itself is no key and is lost).
+type_text() {
+  local t=$1 k c
+  for ((k = 0; k < ${#t}; k++)); do
+    c=${t:k:1}
+    case "$c" in " ") c=space ;; -) c=minus ;; .) c=period ;; _) c=underscore ;; esac
+    xdotool key "$c"; sleep 0.1
+  done
 }
 # click_in WINDOW DX DY: a click at a place of a window, from its top-left corner.
 click_in() {
   eval "$(xdotool getwindowgeometry --shell "$1")"
   xdotool mousemove $((X + $2)) $((Y + $3)); sleep 0.15; xdotool click 1; sleep 0.4
+}
+
+step "Fraisage > Usinages de trous: the four holes picked in the drawing"
+xdotool mousemove $((WX + 190)) $((WY + 8)); sleep 0.15; xdotool click 1; sleep 0.8
+xdotool key u
+HOLES=$(wait_for "^Percages$" 10) || fail "\"Usinages de trous\" opened no hole dialog"
+sleep 1
+# "Selection": the dialog hides, the holes are clicked on their top (each circle is two half
+# circles: one click takes the upper one, whose centre is the hole's), the middle button ends.
+click_in "$HOLES" 176 369; sleep 1
+for p in "10 73" "10 13" "110 13" "110 73"; do click_at $p; done
+shot holes_picked
+xdotool mousemove "$(px 60)" "$(py 40)"; sleep 0.1; xdotool click 2
+FILTER=$(wait_for "^Filtre des positions de percages$" 10) || fail "the picked holes gave no position filter"
+sleep 0.5
+# "Sélectionne Tout", ">>" into the kept positions, OK.
+click_in "$FILTER" 66 219; click_in "$FILTER" 604 219
+shot holes_positions
+click_in "$FILTER" 503 442
+gone "^Filtre des positions de percages$" 10 || fail "the position filter stays open"
+wait_for "^Percages$" 10 >/dev/null || fail "the hole dialog did not come back"
+sleep 0.5
+
+step "the drilling: the installed 6 mm drill found by its name, a Percage cycle 8 deep"
+click_in "$HOLES" 54 493
+DEF=$(wait_for "^Definition d'usinage$" 10) || fail "\"Ajouter\" of the hole dialog opened no definition"
+sleep 1
+# The cycle: "Percage", total depth 8, one phase 8 deep.
+click_in "$DEF" 271 74; sleep 0.5; click_in "$DEF" 211 94; sleep 0.3
+click_in "$DEF" 632 161; xdotool key ctrl+a; type_text 8
+click_in "$DEF" 173 488
+PHASE=$(wait_for "finition de la Phase$" 10) || fail "no phase dialog"
+sleep 0.5
+click_in "$PHASE" 220 105; xdotool key ctrl+a; type_text 8
+click_in "$PHASE" 463 440
+gone "finition de la Phase$" 10 || fail "the phase dialog stays open"
+shot drilling_cycle
+# The tool: "Outil", the name typed in the description filter, Return (the filter at once, the
+# dialog stays), the row clicked, "Selectionner".
+click_in "$DEF" 135 22; sleep 0.5
+click_in "$DEF" 266 432; type_text "Foret HSS-Co D6"; xdotool key Return; sleep 0.8
+xdotool search --onlyvisible --name "^Definition d'usinage$" >/dev/null || fail "Return in the tool filter closed the definition"
+xdotool search --onlyvisible --name "^Mivo$" >/dev/null && fail "Return in the tool filter raised a message"
+click_in "$DEF" 221 450
+click_in "$DEF" 273 512
+shot drilling_tool
+click_in "$DEF" 700 549
+gone "^Definition d'usinage$" 10 || fail "the drilling definition stays open: $(xdotool search --onlyvisible --name "^Mivo$" >/dev/null && echo "a message shows")"
+sleep 0.5
+shot holes_dialog
+click_in "$HOLES" 588 520
+gone "^Percages$" 10 || fail "the hole dialog stays open"
+sleep 1.5
+xdotool key --window "$WIN" Escape; sleep 0.3
+shot drilled
+
+# The share of path-coloured pixels (the machinings' pink) in the view of a screenshot.
+paths_drawn() {
+  convert "$1" -crop "660x590+$VIEW_X+$VIEW_Y" +repage -fx "(r>0.7&&g<0.6&&b>0.45)?1:0" -format "%[fx:mean]" info:
+}
+# The "Fichier" menu opened by its mnemonic, Alt+F, as the keyboard user opens it, once a click
+# on the menu bar's empty end has given the window the keyboard (the X server of the test has
+# no window manager to give it back when a dialog closes).
+file_menu() {
+  xdotool mousemove $((WX + 700)) $((WY + 8)); sleep 0.15; xdotool click 1; sleep 0.3
+  xdotool key alt+f; sleep 0.8
 }
 # The definition dialog "Definition d'usinage" of the sheet's "Ajouter": the places of its
 # controls from its top-left corner (its layout: tabs, the cycle combo, the tool list).
@@ -150,6 +213,43 @@ add_definition() {
   DEF=$(wait_for "^Definition d'usinage$" 10) || fail "\"Ajouter\" opened no definition dialog"
   sleep 1
 }
+
+step "Construction de Contours on the pocket's outline: its sheet, a pocket (Escargot) with the 6 mm mill"
+xdotool mousemove $((WX + 985)) $((WY + 56)) click 1
+sleep 0.5
+for p in "60 25" "90 40" "60 55" "30 40"; do click_at $p; done
+xdotool mousemove "$(px 60)" "$(py 40)"; sleep 0.1; xdotool click 2
+SHEET=$(wait_for "finition de contours Utilisateurs$" 10) || fail "the pocket's outline gave no profile sheet"
+sleep 2
+xdotool windowfocus --sync "$SHEET" 2>/dev/null || true
+sleep 0.5
+xdotool type 5; sleep 0.3
+xdotool key ctrl+Tab; sleep 1
+add_definition
+pick_tool 4   # "Fraise carbure 3 dents D6"
+click_in "$DEF" $DEF_OK
+gone "^Definition d'usinage$" 10 || fail "the pocket's definition dialog stays open"
+sleep 0.5
+shot pocket_sheet
+eval "$(xdotool getwindowgeometry --shell "$SHEET")"
+xdotool mousemove $((X + WIDTH - 52)) $((Y + HEIGHT - 22)); sleep 0.15; xdotool click 1
+gone "finition de contours Utilisateurs$" 20 || fail "the pocket's sheet stays open"
+sleep 2
+xdotool key --window "$WIN" Escape; sleep 0.5
+shot pocket_paths
+drawn=$(paths_drawn "$OUT/$(printf "%02d" $N)_pocket_paths.png")
+awk -v d="$drawn" 'BEGIN { exit !(d > 0.002) }' || fail "no pocket paths drawn in the view (path pixels $drawn)"
+
+step "Construction de Contours on the outline, by clicks on its four sides"
+# The construction bar's first button, at the top of the bar on the window's right edge.
+xdotool mousemove $((WX + 985)) $((WY + 56)) click 1
+sleep 0.5
+for p in "60 0" "120 40" "60 80" "0 40"; do click_at $p; done
+shot outline_picked
+xdotool mousemove "$(px 60)" "$(py 40)"; sleep 0.1; xdotool click 2
+sleep 2
+shot outline_contour
+SHEET=$(wait_for "finition de contours Utilisateurs$" 10) || fail "the contour gave no profile sheet"
 
 step "the sheet: depth 5, then the machining page by Ctrl+Tab"
 xdotool windowfocus --sync "$SHEET" 2>/dev/null || true
@@ -196,6 +296,26 @@ xdotool key --window "$WIN" Escape; sleep 0.5
 shot paths
 drawn=$(paths_drawn "$OUT/$(printf "%02d" $N)_paths.png")
 awk -v d="$drawn" 'BEGIN { exit !(d > 0.01) }' || fail "no paths drawn in the view (path pixels $drawn)"
+
+step "Edition from the tree's popup: the sheet again, with both machinings; Annuler keeps them"
+# The tree's rows 17 pixels apart under "Constructions": the drilling, the pocket's profile,
+# then the outline's.
+xdotool mousemove $((WX + 80)) $((WY + 109)); sleep 0.15; xdotool click 3; sleep 0.8
+# "Edition", the popup's first item.
+xdotool mousemove $((WX + 125)) $((WY + 119)); sleep 0.15; xdotool click 1
+SHEET=$(wait_for "finition de contours Utilisateurs$" 10) || fail "\"Edition\" of the profile opened no sheet"
+sleep 1
+xdotool key ctrl+Tab; sleep 1
+shot sheet_edited
+eval "$(xdotool getwindowgeometry --shell "$SHEET")"
+# The list's first two rows hold text (an empty list is white under its header).
+rows=$(convert "$OUT/$(printf "%02d" $N)_sheet_edited.png" -crop "500x30+$((X + 20))+$((Y + 62))" +repage \
+       -colorspace Gray -format "%[fx:standard_deviation]" info:)
+awk -v d="$rows" 'BEGIN { exit !(d > 0.05) }' || fail "the reopened sheet lists no machinings (spread $rows)"
+xdotool mousemove $((X + 50)) $((Y + HEIGHT - 22)); sleep 0.15; xdotool click 1
+gone "finition de contours Utilisateurs$" 10 || fail "Annuler left the sheet open"
+sleep 1
+xdotool key --window "$WIN" Escape; sleep 0.3
 
 step "Fichier > Enregistrer sous: the machined part under a name of its own"
 file_menu; xdotool key s
@@ -245,12 +365,27 @@ if [ "${MIVO_ROAD_RS274:-}" = "1" ]; then
   [ -n "$NC" ] || fail "no NC file in NC_Programs"
   cp "$NC" "$OUT/road.ngc"
   shot post_processed
+  # The NC file handed to the desktop's editor (the road's home names the suite's editor).
+  if [ -f "$XDG_CONFIG_HOME/mimeapps.list" ]; then
+    ED=$(wait_for "^Telvo - $(basename "$NC")" 30) || fail "the NC file $(basename "$NC") reached no editor"
+    sleep 1.5
+    shot nc_in_editor
+    EDPID=$(xdotool getwindowpid "$ED" 2>/dev/null || true)
+    [ -n "$EDPID" ] && kill "$EDPID" 2>/dev/null || true
+    gone "^Telvo - " 10 || true
+  fi
   for t in $(seq 1 99); do echo "T$t P$t D6 ;"; done >"$SCRATCH/tools.tbl"
   rc=0
   (cd "$SCRATCH" && rs274 -g -t "$SCRATCH/tools.tbl" "$NC" >"$OUT/rs274.out" 2>&1) || rc=$?
   [ "$rc" = 0 ] || fail "rs274 refused the NC file (exit $rc): $(grep -im3 error "$OUT/rs274.out")"
   grep -qi "error" "$OUT/rs274.out" && fail "rs274: $(grep -im3 error "$OUT/rs274.out")"
   grep -q "PROGRAM_END\|STRAIGHT_FEED" "$OUT/rs274.out" || fail "rs274 read no motion"
+  # The drilling, saved and read back with the part: the installed drill (pocket 36) called,
+  # then a feed to the depth 8 at each hole.
+  grep -q "CHANGE_TOOL(36)" "$OUT/rs274.out" || fail "rs274 saw no change to the drill (T36)"
+  for h in "10.0000, 70.0000" "10.0000, 10.0000" "110.0000, 10.0000" "110.0000, 70.0000"; do
+    grep -q "STRAIGHT_FEED($h, -8.0000" "$OUT/rs274.out" || fail "rs274 saw no drilling at ($h) to Z-8"
+  done
 fi
 
 # The second part of the road on a machined document, in a new session of the program: the
@@ -298,23 +433,36 @@ sleep 0.3
 import -window root "$SCRATCH/play1.png"
 sleep 0.5
 import -window root "$SCRATCH/play2.png"
-cp "$SCRATCH/play2.png" "$OUT/$(printf "%02d" $N)_simulation_midway.png"
+keep "$SCRATCH/play2.png" simulation_midway
 differs "$SCRATCH/play1.png" "$SCRATCH/play2.png" || fail "two screenshots 0.5 s apart are the same"
-# The simulation bar on the standard bar's row: "Pause" (29100), "Lecture Avant" (29101) and
-# "Rapide Fin élément" (29106), 25 pixels apart.
-SIM_PAUSE_X=$((WX + 765)); SIM_PLAY_X=$((WX + 793)); SIM_STEP_X=$((WX + 818)); SIM_BAR_Y=$((WY + 32))
+# The status bar's coordinates pane follows the tool.
+convert "$SCRATCH/play1.png" -crop "$STATUS" +repage "$SCRATCH/status1.png"
+convert "$SCRATCH/play2.png" -crop "$STATUS" +repage "$SCRATCH/status2.png"
+differs "$SCRATCH/status1.png" "$SCRATCH/status2.png" || fail "the status bar's coordinates stand still while the tool moves"
+# The simulation bar, on a line of its own under the standard bar (the 1000-pixel window has no
+# room for it beside the view bar): "Pause" (29100), "Lecture Avant" (29101) and "Rapide Fin
+# élément" (29106), then the speed slider (range 0 to 40, at 10) in its 80-pixel place.
+SIM_PAUSE_X=$((WX + 96)); SIM_PLAY_X=$((WX + 122)); SIM_STEP_X=$((WX + 149)); SIM_BAR_Y=$((WY + 60))
+SIM_SLIDER_LEFT=$((WX + 263)); SIM_SLIDER_RIGHT=$((WX + 340))
+# drag_slider FROM TO: the slider's knob taken at x FROM and let go at x TO.
+drag_slider() {
+  xdotool mousemove "$1" $SIM_BAR_Y; sleep 0.15; xdotool mousedown 1; sleep 0.15
+  xdotool mousemove $(( ($1 + $2) / 2 )) $SIM_BAR_Y; sleep 0.1; xdotool mousemove "$2" $SIM_BAR_Y; sleep 0.15
+  xdotool mouseup 1; sleep 0.3
+  xdotool mousemove $((WX + 600)) $((WY + 400)); sleep 0.2
+}
 step "Pause: the tool stands still"
 xdotool mousemove $SIM_PAUSE_X $SIM_BAR_Y; sleep 0.15; xdotool click 1; sleep 0.6
 xdotool mousemove $((WX + 600)) $((WY + 400)); sleep 0.4
 import -window root "$SCRATCH/pause1.png"; sleep 0.5; import -window root "$SCRATCH/pause2.png"
 differs "$SCRATCH/pause1.png" "$SCRATCH/pause2.png" && fail "the view still changes after Pause"
-cp "$SCRATCH/pause2.png" "$OUT/$(printf "%02d" $N)_simulation_paused.png"
+keep "$SCRATCH/pause2.png" simulation_paused
 step "Rapide Fin élément: one step along the path, the play still paused"
 xdotool mousemove $SIM_STEP_X $SIM_BAR_Y; sleep 0.15; xdotool click 1; sleep 0.6
 xdotool mousemove $((WX + 600)) $((WY + 400)); sleep 0.4
 import -window root "$SCRATCH/step1.png"
 differs "$SCRATCH/pause2.png" "$SCRATCH/step1.png" || fail "the step did not move the tool"
-cp "$SCRATCH/step1.png" "$OUT/$(printf "%02d" $N)_simulation_stepped.png"
+keep "$SCRATCH/step1.png" simulation_stepped
 sleep 0.5; import -window root "$SCRATCH/step2.png"
 differs "$SCRATCH/step1.png" "$SCRATCH/step2.png" && fail "the play went on after the step"
 # "Lecture Avant" goes on to the end (the step may have reached it already).
@@ -327,6 +475,21 @@ for i in $(seq 1 60); do
 done
 differs "$SCRATCH/end1.png" "$SCRATCH/end2.png" && fail "the play does not end"
 shot simulation_end
+step "the speed slider: at its left end the playing tool stands still, moved up it goes on"
+# The simulation from its start again (29112, the bar's first button); the knob from 10 (a
+# quarter of the way) to the left end: speed 0; "Lecture Avant".
+xdotool mousemove $((WX + 15)) $SIM_BAR_Y; sleep 0.15; xdotool click 1; sleep 0.5
+drag_slider $((SIM_SLIDER_LEFT + 20)) $((SIM_SLIDER_LEFT - 30))
+xdotool mousemove $SIM_PLAY_X $SIM_BAR_Y; sleep 0.15; xdotool click 1; sleep 0.3
+xdotool mousemove $((WX + 600)) $((WY + 400)); sleep 0.3
+import -window root "$SCRATCH/slow1.png"; sleep 0.6; import -window root "$SCRATCH/slow2.png"
+differs "$SCRATCH/slow1.png" "$SCRATCH/slow2.png" && fail "the tool moves with the slider at speed 0"
+keep "$SCRATCH/slow2.png" simulation_slider_stopped
+# The knob from the left end to the middle: the play goes on.
+drag_slider $((SIM_SLIDER_LEFT + 5)) $((SIM_SLIDER_LEFT + 38))
+import -window root "$SCRATCH/fast1.png"; sleep 0.5; import -window root "$SCRATCH/fast2.png"
+differs "$SCRATCH/fast1.png" "$SCRATCH/fast2.png" || fail "the slider moved up did not start the tool again"
+keep "$SCRATCH/fast2.png" simulation_slider
 
 xdotool key --window "$WIN" Escape
 sleep 0.5

@@ -34,6 +34,16 @@ cp "$HERE/road_part.dxf" "$INSTALL/data/plaque_4_trus.dxf"
 export HOME="$SCRATCH/home" XDG_CONFIG_HOME="$SCRATCH/home/.config" XDG_DATA_HOME="$SCRATCH/home/.local/share"
 export XDG_RUNTIME_DIR="$SCRATCH/run"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+# The desktop's editor for NC files (xdg-open's choice), as a machinist's desktop has one: the
+# suite's own NC editor of the build. ".ngc" is known to the shared MIME database as a
+# cartridge image; plain text as well.
+if [ -x "$BIN/telvo" ]; then
+  mkdir -p "$XDG_DATA_HOME/applications" "$XDG_CONFIG_HOME"
+  printf '[Desktop Entry]\nType=Application\nName=Telvo\nExec=%s %%f\nMimeType=application/x-neo-geo-pocket-color-rom;text/plain;text/x-gcode;\n' \
+    "$BIN/telvo" >"$XDG_DATA_HOME/applications/telvo-road.desktop"
+  printf '[Default Applications]\napplication/x-neo-geo-pocket-color-rom=telvo-road.desktop\ntext/plain=telvo-road.desktop\ntext/x-gcode=telvo-road.desktop\n' \
+    >"$XDG_CONFIG_HOME/mimeapps.list"
+fi
 unset QT_QPA_PLATFORM
 export INSTALL SCRATCH OUT HERE IMAGES REPO
 exec "$HERE/../xrun.sh" -screen 0 1600x1000x24 -ardelay 60000 -arinterval 60000 -- bash "$HERE/road_steps.sh"

@@ -319,10 +319,37 @@ TEST_F(SheetWindowTest, MachiningPageAddCancelMovesAndTheCyclesLibrary)
         ASSERT_NE(sheet, nullptr);
         ran = true;
         CProfils_Page_Usi& usi = sheet->GetUsiPage();
+        CRect before, after;
+        sheet->GetWindowRect(&before);
         ASSERT_TRUE(sheet->SetActivePage(1));
         UiTestProcessEvents();
+        sheet->GetWindowRect(&after);
         CListCtrl* list = usi.GetList();
         ASSERT_NE(list, nullptr);
+        // The sheet had the page's size from the start; the list fills the display area
+        // within the template's margins, the buttons in a row under it, and the ten columns
+        // share the list's width without a scroll bar.
+        EXPECT_EQ(after.Size(), before.Size());
+        RECT area{};
+        ASSERT_TRUE(sheet->GetPageArea(&area));
+        CRect listRect, add, save, client;
+        list->GetWindowRect(&listRect);
+        usi.ScreenToClient(&listRect);
+        usi.GetDlgItem(1032)->GetWindowRect(&add);
+        usi.ScreenToClient(&add);
+        usi.GetDlgItem(1126)->GetWindowRect(&save);
+        usi.ScreenToClient(&save);
+        EXPECT_EQ(listRect.left, add.left);
+        EXPECT_EQ(listRect.Width(), (area.right - area.left) - 2 * listRect.left);
+        EXPECT_EQ(add.top, save.top);
+        EXPECT_EQ(add.bottom, (area.bottom - area.top) - listRect.top);
+        EXPECT_LT(listRect.bottom, add.top);
+        list->GetClientRect(&client);
+        int columns = 0;
+        for (int c = 0; c < 10; ++c)
+            columns += list->GetColumnWidth(c);
+        EXPECT_LE(columns, client.Width());
+        EXPECT_GE(columns, client.Width() - 10);
         // "Sauvegarder" of an empty list shows no dialog.
         UiTestClickButton(&usi, 1126);
         EXPECT_TRUE(UiTestFileDialogs().empty());
