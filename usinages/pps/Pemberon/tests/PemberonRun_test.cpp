@@ -329,6 +329,48 @@ TEST_F(PemberonRunTest, ArcsAreKeywordBlocksWithAbsoluteCentres)
         EXPECT_EQ(b[static_cast<size_t>(ccw) + 1 + i], expected[i]);
 }
 
+// A full circle ends where it starts: it is cut whole, in halves, or in the pieces of a smaller
+// opening angle or of the quadrant points, and never dropped as an arc too small to write (the
+// document's full circles all turn counter-clockwise; the clockwise keyword is the writers' test).
+TEST_F(PemberonRunTest, AFullCircleIsCutWholeInItsSense)
+{
+    struct Case {
+        const char* name;
+        int direction;
+        int quadrants;
+        double openAngle;
+        std::vector<std::string> blocks;
+    };
+    const std::vector<Case> cases = {
+        {"counter-clockwise, no limit", 1, 0, 0,
+         {"CCWABS X-10000 Y0000 I0000 J0000", "CCWABS X10000 Y0000 I0000 J0000"}},
+        {"counter-clockwise, opening angle 270", 1, 0, 270,
+         {"CCWABS X-10000 Y0000 I0000 J0000", "CCWABS X10000 Y0000 I0000 J0000"}},
+        {"counter-clockwise, opening angle 120", 1, 0, 120,
+         {"CCWABS X-5000 Y8660 I0000 J0000", "CCWABS X-5000 Y-8660 I0000 J0000", "CCWABS X10000 Y0000 I0000 J0000"}},
+        {"counter-clockwise, quadrant points", 1, 1, 0,
+         {"CCWABS X0000 Y10000 I0000 J0000", "CCWABS X-10000 Y0000 I0000 J0000", "CCWABS X0000 Y-10000 I0000 J0000",
+          "CCWABS X10000 Y0000 I0000 J0000"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UseConfig([&](CPpConfigDlg& config) {
+            config.m_General.ArcsLimitQuadrants = c.quadrants;
+            config.m_General.RMaxOpenAngle = c.openAngle;
+        });
+        ClearOps();
+        PpsTestOperation* op = MillingOp(Mill(), 10, 0, -2);
+        Arc(op, CVector(10, 0, -2), CVector(10, 0, -2), c.direction, CVector(0, 0, -2));
+        Segment(op, CVector(10, 0, -2), CVector(20, 0, -2));
+        Finish(op, 20, 0, -2);
+        const std::vector<std::string> b = Blocks(RunLines());
+        const int last = IndexOf(b, "MOVEABS X20000");
+        ASSERT_GT(last, static_cast<int>(c.blocks.size())) << ::testing::PrintToString(b);
+        const std::vector<std::string> arcs(b.begin() + last - static_cast<long>(c.blocks.size()), b.begin() + last);
+        EXPECT_EQ(arcs, c.blocks) << ::testing::PrintToString(b);
+    }
+}
+
 TEST_F(PemberonRunTest, AHelixIsAChainOfMoveabsPoints)
 {
     UseConfig([](CPpConfigDlg& c) { c.m_General.Arc_Z_Allowed = 1; });
@@ -493,12 +535,14 @@ TEST_F(PemberonRunTest, MovesByTheirKind)
         for (int i = IndexOf(b, "#GETTOOL 1 ; (FRAISE D6)") + 1; i > 0 && i < feed; ++i)
             if (i != spindle)
                 moves.push_back(b[static_cast<size_t>(i)]);
-        if (c.block)
+        if (c.block) {
             EXPECT_EQ(moves, std::vector<std::string>{c.block}) << where;
-        else
+        } else {
             EXPECT_EQ(moves, std::vector<std::string>()) << where;
-        if (c.block)
+        }
+        if (c.block) {
             EXPECT_EQ(spindle < IndexOf(b, c.block), c.spindleFirst) << where;
+        }
     }
     // A rise (kind 2) after a cut at Z -2: written only upwards.
     for (double z : {10.0, -5.0}) {
