@@ -327,6 +327,18 @@ TEST_F(PemberonRunTest, ArcsAreKeywordBlocksWithAbsoluteCentres)
     ASSERT_LE(static_cast<size_t>(ccw) + 1 + expected.size(), b.size());
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(b[static_cast<size_t>(ccw) + 1 + i], expected[i]);
+    // Without the quadrant points: the three arcs alone, ending at 66.7, 133.3 and 200 degrees.
+    UseConfig([](CPpConfigDlg& c) {
+        c.m_General.ArcsLimitQuadrants = 0;
+        c.m_General.RMaxOpenAngle = 90;
+    });
+    const std::vector<std::string> three = Blocks(RunLines());
+    const int cw = IndexOf(three, "CWABS X10000 Y0000 I0000 J0000");
+    ASSERT_GT(cw, 0) << ::testing::PrintToString(three);
+    const std::vector<std::string> arcs(three.begin() + cw + 1, three.begin() + cw + 4);
+    EXPECT_EQ(arcs, (std::vector<std::string>{"CCWABS X3961 Y9182 I0000 J0000", "CCWABS X-6862 Y7274 I0000 J0000",
+                                              "CCWABS X-9397 Y-3420 I0000 J0000"}));
+    EXPECT_EQ(three.at(static_cast<size_t>(cw) + 4).find("CCWABS"), std::string::npos);
 }
 
 // A full circle ends where it starts: it is cut whole, in halves, or in the pieces of a smaller
@@ -636,6 +648,14 @@ TEST_F(PemberonRunTest, ARotaryTableWritesItsAxisWordOnlyWhenItChanged)
     const std::vector<std::string> b = Blocks(RunLines());
     EXPECT_EQ(rotary(b), (std::vector<std::string>{"B90.", "B45."})) << ::testing::PrintToString(b);
     EXPECT_EQ(none.size() + 2, b.size());
+    // A frame without its flag writes the user command instead: nothing while it is empty.
+    doc.GetDefaultRef()->GetDefinition().m_SolutionExists = false;
+    UseConfig([](CPpConfigDlg& c) { c.m_Origins.User_Command.Empty(); });
+    EXPECT_EQ(Blocks(RunLines()), none);
+    UseConfig([](CPpConfigDlg& c) { c.m_Origins.User_Command = "USER $ref_name"; });
+    const std::vector<std::string> user = Blocks(RunLines());
+    EXPECT_EQ(CountContaining(user, "USER"), 3) << ::testing::PrintToString(user);
+    EXPECT_EQ(rotary(user), std::vector<std::string>());
 }
 
 // A configuration named in the options that cannot be read stops the run; damaged copies of a
@@ -763,22 +783,26 @@ TEST_F(PemberonRunTest, CompensationOffAfterASegmentAndAnArcTooSmallToWrite)
     EXPECT_EQ(CountContaining(b, "CWABS"), 0);  // CCWABS too
 }
 
-// A second coordinate frame: no frame-change block (the program has the lines of the one without
-// the frame), the frame's name in $ref_name.
+// A second coordinate frame: no frame-change block, the operation in the new frame written in
+// the previous frame's coordinates (the program has the lines of the one without the frame), the
+// frame's name in $ref_name.
 TEST_F(PemberonRunTest, ASecondFrameWritesNoBlockAndNamesItselfInRefName)
 {
-    auto build = [this](bool frame) {
+    const std::unique_ptr<CReferentiel> face = MakeFrame(Placement(100, 0, 0), "2", "Face 2");
+    auto build = [&](bool frame) {
         while (!doc.m_Usinages.IsEmpty())
             delete doc.m_Usinages.RemoveHead();
         doc.m_SortedUsinages.RemoveAll();
         Tool_DocumentList().DeleteTools();
-        PpsTestOperation* op = MillingOp(Mill(), 0, 0, -2);
-        if (frame)
-            op->path->AddTail(
-                new CTech_infos_type(TECH_FRAME_CHANGE, MakeFrame(Placement(100, 0, 0), "2", "Face 2").release()));
-        op->path->AddTail(new CTech_infos_type(TECH_ROT_TABLES, 0, 0, 0, 0));
-        Segment(op, CVector(0, 0, -2), CVector(20, 0, -2));
-        Finish(op, 20, 0, -2);
+        const int mill = Mill();
+        for (int k = 0; k < 2; ++k) {
+            PpsTestOperation* op = MillingOp(mill, 0, 10.0 * k, -2);
+            if (k == 1 && frame)
+                op->attributes.SetReferential(face.get());
+            op->path->AddTail(new CTech_infos_type(TECH_ROT_TABLES, 0, 0, 0, 0));
+            Segment(op, CVector(0, 10.0 * k, -2), CVector(20, 10.0 * k, -2));
+            Finish(op, 20, 10.0 * k, -2);
+        }
     };
     UseConfig([](CPpConfigDlg& c) {
         c.m_Origins.RotAxis_Command = "RX $ref_name";
@@ -790,10 +814,15 @@ TEST_F(PemberonRunTest, ASecondFrameWritesNoBlockAndNamesItselfInRefName)
     build(true);
     const std::vector<std::string> framed = Blocks(RunLines());
     EXPECT_TRUE(Has(framed, "RX Face 2")) << ::testing::PrintToString(framed);
+    EXPECT_FALSE(Has(plain, "RX Face 2")) << ::testing::PrintToString(plain);
     ASSERT_EQ(framed.size(), plain.size()) << ::testing::PrintToString(framed) << ::testing::PrintToString(plain);
-    // Line by line the same kind of block: the keyword, or the text, before the first blank.
-    for (size_t i = 0; i < plain.size(); ++i)
-        EXPECT_EQ(framed[i].substr(0, framed[i].find(' ')), plain[i].substr(0, plain[i].find(' '))) << framed[i];
+    // Line by line the same blocks, coordinates included: only the command naming the frame differs.
+    for (size_t i = 0; i < plain.size(); ++i) {
+        if (framed[i].rfind("RX ", 0) != 0) {
+            EXPECT_EQ(framed[i], plain[i]);
+        }
+    }
+    EXPECT_TRUE(Has(framed, "MOVEABS X20000")) << ::testing::PrintToString(framed);
     EXPECT_TRUE(Messages().empty()) << Messages().front();
 }
 
