@@ -4,6 +4,7 @@
 // subprograms and the failures.
 #include "ImfReader.h"
 #include "PpsPluginRunTest.h"
+#include "PpsProgram.h"
 #include "PpsShopDocument.h"
 
 #include "PpConfigDlg.h"
@@ -935,4 +936,44 @@ TEST_F(PemberonRunTest, EachImposedValueWinsOverTheFile)
         const std::string nc = RunNc();
         EXPECT_EQ(nc, plain) << row.first << (Messages().empty() ? "" : "\n" + Messages().back());
     }
+}
+
+// Holes on a milling machine, one operation of two holes per cycle type of the decision table,
+// with a file whose cycle templates are set and enabled: no cycle line, every hole written as
+// the host's moves, the body in place at the call.
+class PemberonHolesTest : public PpsProgram<PemberonRunTest> {};
+
+TEST_F(PemberonHolesTest, EveryCycleTypeWritesTheHostsMovesWithoutACycleLine)
+{
+    UseConfig([](CPpConfigDlg& c) {
+        for (int i = 0; i < PP_DRILL_ENTRIES; ++i) {
+            c.m_DrillCycles.m_Cycles[i].Template = "CYCLE [var_z]";
+            c.m_DrillCycles.m_Cycles[i].Mode = 0;
+        }
+    });
+    cycleRecords = true;
+    drill = AddCutter(0, 0, 5, 2, 2000, "foret D5");
+    struct Row {
+        int type;
+        const char* passes;
+    };
+    const Row rows[] = {{0, "1"}, {0, "3"}, {1, "1"}, {1, "3"}, {2, "1"}, {2, "3"},
+                        {3, "1"}, {4, "1"}, {5, "1"}, {6, "1"}, {7, "1"}};
+    for (const Row& r : rows) {
+        HoleCycleSpec spec = OneHole(r.type, r.passes);
+        spec.holes = {{10, 20, 0}, {30, 20, -1}};
+        BuildCycleOp(spec);
+    }
+    const std::vector<std::string> lines = RunLines();
+    ASSERT_FALSE(lines.empty()) << (Messages().empty() ? "" : Messages().front());
+    for (const std::string& l : lines)
+        EXPECT_EQ(l.find("CYCLE"), std::string::npos) << l;
+    const double start[3] = {doc.m_Meca.start_X, doc.m_Meca.start_Y, doc.m_Meca.start_Z};
+    const ImfProgram p = imf::Read(lines, start);
+    ASSERT_TRUE(p.error.empty()) << p.error;
+    const std::string diff = CompareMotion(p, HostMotions(RecordedCalls()), 0.01);
+    EXPECT_TRUE(diff.empty()) << diff << ::testing::PrintToString(Blocks(lines));
+    // Each hole's plunge: two per operation, the second from its call.
+    EXPECT_EQ(CountContaining(Blocks(lines), "MOVEABS Z-10000"), static_cast<int>(std::size(rows)));
+    EXPECT_EQ(CountContaining(Blocks(lines), "MOVEABS Z-11000"), static_cast<int>(std::size(rows)));
 }
