@@ -88,7 +88,7 @@ void WritePoints(COstravelRun& r, PP_Mivo_ELEMENT_INFOS& e)
 void OneArc(COstravelRun& r, const PP_Mivo_ELEMENT_INFOS& a)
 {
     COstravelVariables& v = r.Vars;
-    const bool ccw = a.Arc.Radius >= 0;
+    const bool ccw = Pemberon_ArcCounterClockwise(a);
     SetTarget(v, a.End_X, a.End_Y, a.End_Z);
     v.var_i = a.Arc.Center_X;
     v.var_j = a.Arc.Center_Y;
@@ -151,6 +151,23 @@ void WriteArc(COstravelRun& r, const PP_Mivo_ELEMENT_INFOS& a)
 }
 
 } // namespace
+
+bool Pemberon_ArcCounterClockwise(const PP_Mivo_ELEMENT_INFOS& arc)
+{
+    // The host's sweep has no sign and its radius carries the sense: the signed sweep is the
+    // sweep with the radius's sign, so a sweep of 0 is counter-clockwise whatever the sign.
+    return std::fabs(arc.Arc.Sweep) < 1e-12 || arc.Arc.Radius >= 0;
+}
+
+void Pemberon_WriteStraight(double x, double y, double z, double fromX, double fromY, double fromZ)
+{
+    StraightTo(Ostravel_Run(), x, y, z, fromX, fromY, fromZ);
+}
+
+void Pemberon_WriteArc(const PP_Mivo_ELEMENT_INFOS& arc)
+{
+    WriteArc(Ostravel_Run(), arc);
+}
 
 BYTE Pemberon_Pp_Set_Spindle()
 {
@@ -425,7 +442,12 @@ BYTE Pemberon_Pp_Arc()
     const double dx = Ostravel_RoundTo(a.End_X, v.h_x) - Ostravel_RoundTo(Pp.Cur_X, v.h_x);
     const double dy = Ostravel_RoundTo(a.End_Y, v.h_y) - Ostravel_RoundTo(Pp.Cur_Y, v.h_y);
     const double dz = Ostravel_RoundTo(a.End_Z, v.h_z) - Ostravel_RoundTo(Pp.Cur_Z, v.h_z);
-    if (std::fabs(dx) < Resolution(v.h_x) && std::fabs(dy) < Resolution(v.h_y) && std::fabs(dz) < Resolution(v.h_z))
+    // An arc ending where the tool is writes nothing, unless it turns the whole circle: a full
+    // circle is cut, in halves or by the opening angle when that is smaller.
+    const bool closed =
+        std::fabs(dx) < Resolution(v.h_x) && std::fabs(dy) < Resolution(v.h_y) && std::fabs(dz) < Resolution(v.h_z);
+    const bool fullCircle = closed && std::fabs(a.Arc.Sweep) >= M_PI;
+    if (closed && !fullCircle)
         return 1;
     PP_Mivo_ELEMENT_INFOS pts = a;
     Pp.Elem_Compute_Points(static_cast<unsigned int>(Pp.Elem_Num), &pts, 3);
@@ -440,8 +462,9 @@ BYTE Pemberon_Pp_Arc()
         return 1;
     }
     const double sweep = std::fabs(a.Arc.Sweep) * 180.0 / M_PI;
-    if (g.RMaxOpenAngle > 0 && sweep > g.RMaxOpenAngle + 1e-9) {
-        const unsigned int n = static_cast<unsigned int>(std::ceil(sweep / g.RMaxOpenAngle - 1e-9));
+    const double open = fullCircle && !(g.RMaxOpenAngle > 0 && g.RMaxOpenAngle < 180) ? 180.0 : g.RMaxOpenAngle;
+    if (open > 0 && sweep > open + 1e-9) {
+        const unsigned int n = static_cast<unsigned int>(std::ceil(sweep / open - 1e-9));
         PP_Mivo_ELEMENT_INFOS p = a;
         Pp.Elem_Compute_Points(static_cast<unsigned int>(Pp.Elem_Num), &p, n + 1);
         for (unsigned int i = 1; i < p.Point_Count; ++i) {

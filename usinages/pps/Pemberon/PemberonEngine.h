@@ -25,6 +25,16 @@ BYTE Pemberon_Pp_Begin_Sub();
 BYTE Pemberon_Pp_Call_Sub();
 BYTE Pemberon_Pp_End_Sub();
 
+// The writers behind Pp_Segment and Pp_Arc for a move the caller gives, in the run's mode
+// (var_abs_incre 90 absolute, 91 incremental: MOVEREL, CCWREL, CWREL). No entry point of a run
+// sets 91, since subprograms are written in place in absolute coordinates; the incremental forms
+// are reached only here. A straight move from (fromX, fromY, fromZ); one arc, cut at the
+// quadrant points when ArcsLimitQuadrants is on.
+void Pemberon_WriteStraight(double x, double y, double z, double fromX, double fromY, double fromZ);
+void Pemberon_WriteArc(const PP_Mivo_ELEMENT_INFOS& arc);
+// An arc's keyword sense: counter-clockwise for a signed sweep of 0 or more.
+bool Pemberon_ArcCounterClockwise(const PP_Mivo_ELEMENT_INFOS& arc);
+
 // A feed of the host (mm/min, or mm/rev with perRevolution) in micrometres per second.
 double Pemberon_FeedValue(double feed, bool perRevolution, double spindle);
 

@@ -4,6 +4,7 @@
 // subprograms and the failures.
 #include "ImfReader.h"
 #include "PpsPluginRunTest.h"
+#include "PpsProgram.h"
 #include "PpsShopDocument.h"
 
 #include "PpConfigDlg.h"
@@ -327,6 +328,60 @@ TEST_F(PemberonRunTest, ArcsAreKeywordBlocksWithAbsoluteCentres)
     ASSERT_LE(static_cast<size_t>(ccw) + 1 + expected.size(), b.size());
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(b[static_cast<size_t>(ccw) + 1 + i], expected[i]);
+    // Without the quadrant points: the three arcs alone, ending at 66.7, 133.3 and 200 degrees.
+    UseConfig([](CPpConfigDlg& c) {
+        c.m_General.ArcsLimitQuadrants = 0;
+        c.m_General.RMaxOpenAngle = 90;
+    });
+    const std::vector<std::string> three = Blocks(RunLines());
+    const int cw = IndexOf(three, "CWABS X10000 Y0000 I0000 J0000");
+    ASSERT_GT(cw, 0) << ::testing::PrintToString(three);
+    const std::vector<std::string> arcs(three.begin() + cw + 1, three.begin() + cw + 4);
+    EXPECT_EQ(arcs, (std::vector<std::string>{"CCWABS X3961 Y9182 I0000 J0000", "CCWABS X-6862 Y7274 I0000 J0000",
+                                              "CCWABS X-9397 Y-3420 I0000 J0000"}));
+    EXPECT_EQ(three.at(static_cast<size_t>(cw) + 4).find("CCWABS"), std::string::npos);
+}
+
+// A full circle ends where it starts: it is cut whole, in halves, or in the pieces of a smaller
+// opening angle or of the quadrant points, and never dropped as an arc too small to write (the
+// document's full circles all turn counter-clockwise; the clockwise keyword is the writers' test).
+TEST_F(PemberonRunTest, AFullCircleIsCutWholeInItsSense)
+{
+    struct Case {
+        const char* name;
+        int direction;
+        int quadrants;
+        double openAngle;
+        std::vector<std::string> blocks;
+    };
+    const std::vector<Case> cases = {
+        {"counter-clockwise, no limit", 1, 0, 0,
+         {"CCWABS X-10000 Y0000 I0000 J0000", "CCWABS X10000 Y0000 I0000 J0000"}},
+        {"counter-clockwise, opening angle 270", 1, 0, 270,
+         {"CCWABS X-10000 Y0000 I0000 J0000", "CCWABS X10000 Y0000 I0000 J0000"}},
+        {"counter-clockwise, opening angle 120", 1, 0, 120,
+         {"CCWABS X-5000 Y8660 I0000 J0000", "CCWABS X-5000 Y-8660 I0000 J0000", "CCWABS X10000 Y0000 I0000 J0000"}},
+        {"counter-clockwise, quadrant points", 1, 1, 0,
+         {"CCWABS X0000 Y10000 I0000 J0000", "CCWABS X-10000 Y0000 I0000 J0000", "CCWABS X0000 Y-10000 I0000 J0000",
+          "CCWABS X10000 Y0000 I0000 J0000"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UseConfig([&](CPpConfigDlg& config) {
+            config.m_General.ArcsLimitQuadrants = c.quadrants;
+            config.m_General.RMaxOpenAngle = c.openAngle;
+        });
+        ClearOps();
+        PpsTestOperation* op = MillingOp(Mill(), 10, 0, -2);
+        Arc(op, CVector(10, 0, -2), CVector(10, 0, -2), c.direction, CVector(0, 0, -2));
+        Segment(op, CVector(10, 0, -2), CVector(20, 0, -2));
+        Finish(op, 20, 0, -2);
+        const std::vector<std::string> b = Blocks(RunLines());
+        const int last = IndexOf(b, "MOVEABS X20000");
+        ASSERT_GT(last, static_cast<int>(c.blocks.size())) << ::testing::PrintToString(b);
+        const std::vector<std::string> arcs(b.begin() + last - static_cast<long>(c.blocks.size()), b.begin() + last);
+        EXPECT_EQ(arcs, c.blocks) << ::testing::PrintToString(b);
+    }
 }
 
 TEST_F(PemberonRunTest, AHelixIsAChainOfMoveabsPoints)
@@ -493,12 +548,14 @@ TEST_F(PemberonRunTest, MovesByTheirKind)
         for (int i = IndexOf(b, "#GETTOOL 1 ; (FRAISE D6)") + 1; i > 0 && i < feed; ++i)
             if (i != spindle)
                 moves.push_back(b[static_cast<size_t>(i)]);
-        if (c.block)
+        if (c.block) {
             EXPECT_EQ(moves, std::vector<std::string>{c.block}) << where;
-        else
+        } else {
             EXPECT_EQ(moves, std::vector<std::string>()) << where;
-        if (c.block)
+        }
+        if (c.block) {
             EXPECT_EQ(spindle < IndexOf(b, c.block), c.spindleFirst) << where;
+        }
     }
     // A rise (kind 2) after a cut at Z -2: written only upwards.
     for (double z : {10.0, -5.0}) {
@@ -592,6 +649,14 @@ TEST_F(PemberonRunTest, ARotaryTableWritesItsAxisWordOnlyWhenItChanged)
     const std::vector<std::string> b = Blocks(RunLines());
     EXPECT_EQ(rotary(b), (std::vector<std::string>{"B90.", "B45."})) << ::testing::PrintToString(b);
     EXPECT_EQ(none.size() + 2, b.size());
+    // A frame without its flag writes the user command instead: nothing while it is empty.
+    doc.GetDefaultRef()->GetDefinition().m_SolutionExists = false;
+    UseConfig([](CPpConfigDlg& c) { c.m_Origins.User_Command.Empty(); });
+    EXPECT_EQ(Blocks(RunLines()), none);
+    UseConfig([](CPpConfigDlg& c) { c.m_Origins.User_Command = "USER $ref_name"; });
+    const std::vector<std::string> user = Blocks(RunLines());
+    EXPECT_EQ(CountContaining(user, "USER"), 3) << ::testing::PrintToString(user);
+    EXPECT_EQ(rotary(user), std::vector<std::string>());
 }
 
 // A configuration named in the options that cannot be read stops the run; damaged copies of a
@@ -719,22 +784,26 @@ TEST_F(PemberonRunTest, CompensationOffAfterASegmentAndAnArcTooSmallToWrite)
     EXPECT_EQ(CountContaining(b, "CWABS"), 0);  // CCWABS too
 }
 
-// A second coordinate frame: no frame-change block (the program has the lines of the one without
-// the frame), the frame's name in $ref_name.
+// A second coordinate frame: no frame-change block, the operation in the new frame written in
+// the previous frame's coordinates (the program has the lines of the one without the frame), the
+// frame's name in $ref_name.
 TEST_F(PemberonRunTest, ASecondFrameWritesNoBlockAndNamesItselfInRefName)
 {
-    auto build = [this](bool frame) {
+    const std::unique_ptr<CReferentiel> face = MakeFrame(Placement(100, 0, 0), "2", "Face 2");
+    auto build = [&](bool frame) {
         while (!doc.m_Usinages.IsEmpty())
             delete doc.m_Usinages.RemoveHead();
         doc.m_SortedUsinages.RemoveAll();
         Tool_DocumentList().DeleteTools();
-        PpsTestOperation* op = MillingOp(Mill(), 0, 0, -2);
-        if (frame)
-            op->path->AddTail(
-                new CTech_infos_type(TECH_FRAME_CHANGE, MakeFrame(Placement(100, 0, 0), "2", "Face 2").release()));
-        op->path->AddTail(new CTech_infos_type(TECH_ROT_TABLES, 0, 0, 0, 0));
-        Segment(op, CVector(0, 0, -2), CVector(20, 0, -2));
-        Finish(op, 20, 0, -2);
+        const int mill = Mill();
+        for (int k = 0; k < 2; ++k) {
+            PpsTestOperation* op = MillingOp(mill, 0, 10.0 * k, -2);
+            if (k == 1 && frame)
+                op->attributes.SetReferential(face.get());
+            op->path->AddTail(new CTech_infos_type(TECH_ROT_TABLES, 0, 0, 0, 0));
+            Segment(op, CVector(0, 10.0 * k, -2), CVector(20, 10.0 * k, -2));
+            Finish(op, 20, 10.0 * k, -2);
+        }
     };
     UseConfig([](CPpConfigDlg& c) {
         c.m_Origins.RotAxis_Command = "RX $ref_name";
@@ -746,10 +815,15 @@ TEST_F(PemberonRunTest, ASecondFrameWritesNoBlockAndNamesItselfInRefName)
     build(true);
     const std::vector<std::string> framed = Blocks(RunLines());
     EXPECT_TRUE(Has(framed, "RX Face 2")) << ::testing::PrintToString(framed);
+    EXPECT_FALSE(Has(plain, "RX Face 2")) << ::testing::PrintToString(plain);
     ASSERT_EQ(framed.size(), plain.size()) << ::testing::PrintToString(framed) << ::testing::PrintToString(plain);
-    // Line by line the same kind of block: the keyword, or the text, before the first blank.
-    for (size_t i = 0; i < plain.size(); ++i)
-        EXPECT_EQ(framed[i].substr(0, framed[i].find(' ')), plain[i].substr(0, plain[i].find(' '))) << framed[i];
+    // Line by line the same blocks, coordinates included: only the command naming the frame differs.
+    for (size_t i = 0; i < plain.size(); ++i) {
+        if (framed[i].rfind("RX ", 0) != 0) {
+            EXPECT_EQ(framed[i], plain[i]);
+        }
+    }
+    EXPECT_TRUE(Has(framed, "MOVEABS X20000")) << ::testing::PrintToString(framed);
     EXPECT_TRUE(Messages().empty()) << Messages().front();
 }
 
@@ -862,4 +936,44 @@ TEST_F(PemberonRunTest, EachImposedValueWinsOverTheFile)
         const std::string nc = RunNc();
         EXPECT_EQ(nc, plain) << row.first << (Messages().empty() ? "" : "\n" + Messages().back());
     }
+}
+
+// Holes on a milling machine, one operation of two holes per cycle type of the decision table,
+// with a file whose cycle templates are set and enabled: no cycle line, every hole written as
+// the host's moves, the body in place at the call.
+class PemberonHolesTest : public PpsProgram<PemberonRunTest> {};
+
+TEST_F(PemberonHolesTest, EveryCycleTypeWritesTheHostsMovesWithoutACycleLine)
+{
+    UseConfig([](CPpConfigDlg& c) {
+        for (int i = 0; i < PP_DRILL_ENTRIES; ++i) {
+            c.m_DrillCycles.m_Cycles[i].Template = "CYCLE [var_z]";
+            c.m_DrillCycles.m_Cycles[i].Mode = 0;
+        }
+    });
+    cycleRecords = true;
+    drill = AddCutter(0, 0, 5, 2, 2000, "foret D5");
+    struct Row {
+        int type;
+        const char* passes;
+    };
+    const Row rows[] = {{0, "1"}, {0, "3"}, {1, "1"}, {1, "3"}, {2, "1"}, {2, "3"},
+                        {3, "1"}, {4, "1"}, {5, "1"}, {6, "1"}, {7, "1"}};
+    for (const Row& r : rows) {
+        HoleCycleSpec spec = OneHole(r.type, r.passes);
+        spec.holes = {{10, 20, 0}, {30, 20, -1}};
+        BuildCycleOp(spec);
+    }
+    const std::vector<std::string> lines = RunLines();
+    ASSERT_FALSE(lines.empty()) << (Messages().empty() ? "" : Messages().front());
+    for (const std::string& l : lines)
+        EXPECT_EQ(l.find("CYCLE"), std::string::npos) << l;
+    const double start[3] = {doc.m_Meca.start_X, doc.m_Meca.start_Y, doc.m_Meca.start_Z};
+    const ImfProgram p = imf::Read(lines, start);
+    ASSERT_TRUE(p.error.empty()) << p.error;
+    const std::string diff = CompareMotion(p, HostMotions(RecordedCalls()), 0.01);
+    EXPECT_TRUE(diff.empty()) << diff << ::testing::PrintToString(Blocks(lines));
+    // Each hole's plunge: two per operation, the second from its call.
+    EXPECT_EQ(CountContaining(Blocks(lines), "MOVEABS Z-10000"), static_cast<int>(std::size(rows)));
+    EXPECT_EQ(CountContaining(Blocks(lines), "MOVEABS Z-11000"), static_cast<int>(std::size(rows)));
 }
