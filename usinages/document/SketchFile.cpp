@@ -9,12 +9,10 @@
 #include <vector>
 
 #include "base/msgbox.h"
-#include "document/Blowfish.h"
+#include "Quillo/cipher.h"
 #include "document/KaldoApp.h"
 
 namespace {
-
-const char kPassPhrase[] = "Mot cle du format zonal Bakfirtu numero sept onze";
 
 SketchParam g_Saved[MAX_PARAMS];
 int g_SavedCount = 0;
@@ -294,7 +292,7 @@ CString SketchPassPhrase()
     if (ReadRegistryString(HKEY_CURRENT_USER, "SOFTWARE\\KALDO", buffer, sizeof buffer, "SketchPassPhrase") == 0
         && buffer[0])
         return CString(buffer);
-    return CString(kPassPhrase);
+    return CString(kSketchPassPhrase);
 }
 
 namespace {
