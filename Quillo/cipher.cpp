@@ -200,7 +200,8 @@ void SketchCipher::DecipherBlock(uint32_t& left, uint32_t& right) const
 
 unsigned SketchCipher::Encode(const void* source, int length, void* destination)
 {
-    if (length < 0)
+    // Nothing to encipher: nothing is written.
+    if (length <= 0)
         return 0;
     const int rounded = (length + 7) / 8 * 8;
     auto* out = static_cast<unsigned char*>(destination);
@@ -219,6 +220,8 @@ unsigned SketchCipher::Encode(const void* source, int length, void* destination)
 int SketchCipher::Decode(const void* source, int length, void* destination)
 {
     if (length < 0)
+        return 0;
+    if (length == 0)
         return 0;
     const int rounded = (length + 7) / 8 * 8;
     auto* out = static_cast<unsigned char*>(destination);
