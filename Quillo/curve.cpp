@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Quillo/trace.h"
+#include "Quillo/ttf.h"
 #include "Quillo/view.h"
 
 ImportTransform importTransform = {0, 0, 0, 0, 0, 0};
@@ -298,7 +299,8 @@ void BuildEntityCurves(const SketchEntity& e)
     }
     case ENTITY_TEXT:
         SetImportTransform(e);
-        // The outlines come from the TrueType reader, not built yet.
+        TtfSelectFont(e.fontFile);
+        TextToCurves(e.id, e.text, e.textSpacing);
         return;
     case ENTITY_GEOMETRY:
         SetImportTransform(e);
