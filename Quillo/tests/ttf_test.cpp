@@ -221,6 +221,36 @@ TEST(SketchTtf, APlatformOneCmapAloneFailsAndDamagedFontsStayInTheirRecords)
         TtfSelectFont(kDejaVu);
         EXPECT_NE(TtfCurrentFont(), nullptr);
     }
+    // An "A" of 300 points whose flags end in a repeat of 255: the repeat stops at the
+    // glyph's point count (unbounded, it wrote 254 flags past the 512 of a glyph).
+    if (HaveFontTools()) {
+        const std::string repeat = sk.folder + "/repeat.ttf", big = sk.folder + "/big.ttf";
+        sk.Python(std::string("import math, struct\nfrom fontTools.ttLib import TTFont\n"
+                              "from fontTools.pens.ttGlyphPen import TTGlyphPen\nf = TTFont('") + kDejaVu + "')\n"
+                  "name = f.getBestCmap()[65]\npen = TTGlyphPen(None)\npen.moveTo((2000, 1000))\n"
+                  "for k in range(1, 300):\n"
+                  "    pen.lineTo((int(1000 + 1000 * math.cos(2 * math.pi * k / 300)), int(1000 + 1000 * math.sin(2 * math.pi * k / 300))))\n"
+                  "pen.closePath()\nf['glyf'][name] = pen.glyph()\nf.save('" + big + "')\n"
+                  "f = TTFont('" + big + "')\nraw = bytearray(open('" + big + "', 'rb').read())\n"
+                  "gid = f.getGlyphOrder().index(name)\n"
+                  "at = f.reader.tables['glyf'].offset + f['loca'][gid]\n"
+                  "nc = struct.unpack('>h', raw[at:at + 2])[0]\n"
+                  "count = struct.unpack('>H', raw[at + 10 + 2 * (nc - 1):at + 12 + 2 * (nc - 1)])[0] + 1\n"
+                  "assert count == 300, count\n"
+                  "ins = struct.unpack('>H', raw[at + 10 + 2 * nc:at + 12 + 2 * nc])[0]\n"
+                  "fl = at + 12 + 2 * nc + ins\n"
+                  "pattern = bytes([0x09, 255]) + bytes([0x01]) * (count - 1 - 256) + bytes([0x09, 255])\n"
+                  "raw[fl:fl + len(pattern)] = pattern\nopen('" + repeat + "', 'wb').write(raw)\n");
+        TtfSelectFont(big.c_str());
+        ASSERT_NE(TtfCurrentFont(), nullptr);
+        EXPECT_EQ(TtfCurrentFont()->glyphs[TtfCurrentFont()->charMap[65]].pointCount, 300);
+        TtfSelectFont(repeat.c_str());
+        if (TtfFont* f = TtfCurrentFont())
+            for (const TtfGlyph& g : f->glyphs)
+                EXPECT_LE(g.pointCount, TTF_MAX_POINTS);
+        SK->curveCount = 0;
+        TextToCurves(1, "AbgQ@&", 0);
+    }
     // Cuts and flips: a load or a refusal, never a write past a record (ASan build).
     std::ifstream in(kDejaVu, std::ios::binary);
     std::stringstream s;
