@@ -341,10 +341,10 @@ int Load(const char* path, char* nameOut, TtfFont* font)
 
 // The emission state of one contour.
 struct Emitter {
-    hEntity entity;
+    hEntity entity = 0;
     int state = 0;
     int lastX = 0, lastY = 0, ctrlX = 0, ctrlY = 0;
-    int32_t scale;
+    int32_t scale = 1024;
     void Point(int x, int y, bool onCurve)
     {
         const int X = static_cast<int>((static_cast<int64_t>(x) * scale + 512) >> 10);
@@ -434,7 +434,8 @@ void TtfDrawGlyph(int c, int* pen, hEntity entity, double spacing)
     }
     const int p0 = *pen;
     const int offset = *pen - glyph.xMin + glyph.leftSideBearing;
-    Emitter e{entity};
+    Emitter e;
+    e.entity = entity;
     e.scale = font.scale;
     int first = 0;
     for (int i = 0; i < glyph.pointCount; ++i) {

@@ -17,19 +17,6 @@
 
 namespace {
 
-uint32_t BigEndianWord(const unsigned char* p)
-{
-    return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) | (static_cast<uint32_t>(p[2]) << 8) | p[3];
-}
-
-std::vector<unsigned char> Hex(const char* hex)
-{
-    std::vector<unsigned char> out;
-    for (const char* p = hex; p[0] && p[1]; p += 2)
-        out.push_back(static_cast<unsigned char>(std::strtoul(std::string(p, 2).c_str(), nullptr, 16)));
-    return out;
-}
-
 std::string ReadAll(const std::string& path)
 {
     std::ifstream f(path, std::ios::binary);
