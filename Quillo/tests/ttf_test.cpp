@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -186,9 +187,8 @@ TEST(SketchTtf, OffCurvePairsAndTheSquare)
     EvalPiece(SK->curves[1], 1, &x, &y);
     EXPECT_EQ(x, 400);
     EXPECT_EQ(SK->curves[2].bx, 0);   // straight back to the start
-    // A scale of 699 from an "A" of height 1500: y = 1500 maps to 1024.
-    f->scale = 1048576 / 1500;
-    EXPECT_EQ(f->scale, 699);
+    // At the scale of an "A" of height 1500, y = 1500 maps to (1500 * 699 + 512) >> 10 = 1024.
+    f->scale = 699;
     g.points[3].y = 1500;
     SK->curveCount = 0;
     TextToCurves(1, "B", 0);
@@ -227,9 +227,9 @@ TEST(SketchTtf, APlatformOneCmapAloneFailsAndDamagedFontsStayInTheirRecords)
         const std::string repeat = sk.folder + "/repeat.ttf", big = sk.folder + "/big.ttf";
         sk.Python(std::string("import math, struct\nfrom fontTools.ttLib import TTFont\n"
                               "from fontTools.pens.ttGlyphPen import TTGlyphPen\nf = TTFont('") + kDejaVu + "')\n"
-                  "name = f.getBestCmap()[65]\npen = TTGlyphPen(None)\npen.moveTo((2000, 1000))\n"
+                  "name = f.getBestCmap()[65]\npen = TTGlyphPen(None)\npen.moveTo((1500, 750))\n"
                   "for k in range(1, 300):\n"
-                  "    pen.lineTo((int(1000 + 1000 * math.cos(2 * math.pi * k / 300)), int(1000 + 1000 * math.sin(2 * math.pi * k / 300))))\n"
+                  "    pen.lineTo((round(750 + 750 * math.cos(2 * math.pi * k / 300)), round(750 + 750 * math.sin(2 * math.pi * k / 300))))\n"
                   "pen.closePath()\nf['glyf'][name] = pen.glyph()\nf.save('" + big + "')\n"
                   "f = TTFont('" + big + "')\nraw = bytearray(open('" + big + "', 'rb').read())\n"
                   "gid = f.getGlyphOrder().index(name)\n"
@@ -244,6 +244,17 @@ TEST(SketchTtf, APlatformOneCmapAloneFailsAndDamagedFontsStayInTheirRecords)
         TtfSelectFont(big.c_str());
         ASSERT_NE(TtfCurrentFont(), nullptr);
         EXPECT_EQ(TtfCurrentFont()->glyphs[TtfCurrentFont()->charMap[65]].pointCount, 300);
+        // Its height is 1500: the scale is 1048576 / 1500 = 699 and the top reaches 1024.
+        EXPECT_EQ(TtfCurrentFont()->scale, 699);
+        SK->curveCount = 0;
+        TextToCurves(1, "A", 0);
+        double top = -1e9;
+        for (int i = 0; i < SK->curveCount; ++i) {
+            double x, y;
+            EvalPiece(SK->curves[i], 0, &x, &y);
+            top = std::max(top, y);
+        }
+        EXPECT_EQ(top, 1024);
         TtfSelectFont(repeat.c_str());
         if (TtfFont* f = TtfCurrentFont())
             for (const TtfGlyph& g : f->glyphs)
