@@ -111,24 +111,32 @@ struct SketchLayer {
     int shown;
 };
 
-constexpr int MAX_CURVES = 1024;
-constexpr int MAX_EDGES = 65536;
+constexpr int MAX_CURVES = 1024;    // 1023 pieces are used
+constexpr int MAX_EDGES = 65536;    // 65535 segments are used
 
-// One entity's outline (or one piece of a text or drawing) and its range of edges.
+// One curve piece of an entity's outline, for t from 0 to 1:
+//   x(t) = ((ax t + bx) t + cx) t + dx + (ampX + ampSlopeX t) cos(omega t + phaseX), y alike.
 struct SketchCurve {
     hEntity entity;
     hLayer layer;
+    uint8_t kind;
+    int firstEdge, endEdge;   // its drawing segments [firstEdge, endEdge)
+    double ax, bx, cx, dx, phaseX, ampX, ampSlopeX;
+    double ay, by, cy, dy, phaseY, ampY, ampSlopeY;
+    double omega;
     int construction;
-    int kind;
-    int firstEdge;
-    int edgeCount;
 };
+using CurvePiece = SketchCurve;
 
-// One straight piece of a sampled outline.
+// One drawing segment of a flattened outline (model units).
 struct SketchEdge {
     hEntity entity;
+    uint8_t kind;
+    hLayer layer;
+    int construction;
     double x0, y0, x1, y1;
 };
+using DrawSegment = SketchEdge;
 
 struct SketchModel {
     SketchEntity entities[MAX_ENTITIES];

@@ -49,3 +49,16 @@ void RoundDimensionValue(double& value, bool fine)
     else
         value = std::trunc(value * 0.1) * 10;
 }
+
+int viewClientWidth = 800;
+int viewClientHeight = 600;
+
+void ViewModelRect(double* xmin, double* ymin, double* xmax, double* ymax)
+{
+    const double x0 = ToModelX(-viewClientWidth / 2), x1 = ToModelX(viewClientWidth - viewClientWidth / 2);
+    const double y0 = ToModelY(-viewClientHeight / 2), y1 = ToModelY(viewClientHeight - viewClientHeight / 2);
+    *xmin = std::fmin(x0, x1);
+    *xmax = std::fmax(x0, x1);
+    *ymin = std::fmin(y0, y1);
+    *ymax = std::fmax(y0, y1);
+}

@@ -21,3 +21,8 @@ double ParseNumber(const char* text);
 // A new dimension's value: two decimals of the model unit (fine), else truncated toward
 // zero to a multiple of 10.
 void RoundDimensionValue(double& value, bool fine);
+
+// The view's client size in pixels (the window sets it) and the model rectangle it shows.
+extern int viewClientWidth;
+extern int viewClientHeight;
+void ViewModelRect(double* xmin, double* ymin, double* xmax, double* ymax);

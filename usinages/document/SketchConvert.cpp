@@ -21,7 +21,9 @@ CVector End(CGeometrie* g) { return Elem_EndPoint(*g); }
 
 bool Near(const CVector& a, const CVector& b) { return std::fabs(a.x - b.x) < kTol && std::fabs(a.y - b.y) < kTol; }
 
-// A constraint on two points, or on a point (an arc's joining point) and a segment entity.
+// A constraint on two points, or on a point (an arc's joining point) and a segment entity,
+// which is side B as the sketcher's tangency has it (a segment with a point as one side is
+// no direction the solver can take).
 void Constraint(int kind, hPoint a, hPoint b, hEntity e = 0)
 {
     SketchConstraint c;
@@ -29,7 +31,7 @@ void Constraint(int kind, hPoint a, hPoint b, hEntity e = 0)
     c.kind = kind;
     c.pointA = a;
     c.pointB = b;
-    c.entityA = e;
+    c.entityB = e;
     AddConstraint(c);
 }
 

@@ -1,8 +1,18 @@
 // A profile turned into the entities and constraints of the sketch model.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <tuple>
 
+#include <unistd.h>
+
+#include <cstring>
+#include <memory>
+
+#include "Quillo/QuilloDoc_Serial.h"
+#include "Quillo/solve.h"
+#include "base/msgbox.h"
 #include "document/SketchConvert.h"
 #include "document/SketchFile.h"
 #include "operations/SketchHandOver.h"
@@ -42,7 +52,7 @@ protected:
         for (int i = 0; i < SK->constraintCount; ++i) {
             const SketchConstraint& c = SK->constraints[i];
             if (c.kind == kind)
-                out.push_back({c.pointA, c.pointB ? c.pointB : c.entityA});
+                out.push_back({c.pointA, c.pointB ? c.pointB : c.entityB});
         }
         return out;
     }
@@ -140,4 +150,69 @@ TEST_F(SketchConvertTest, ALathePlaneProfileIsPermuted)
     // The document's elements keep their numbers.
     EXPECT_EQ(list.GetHead()->GetId(), 1);
     EXPECT_EQ(list.GetTail()->GetId(), 2);
+}
+
+// The exchange file as the main program writes it opens in the sketcher's reader with the
+// same tables, and the sketcher's solver takes its constraints.
+TEST_F(SketchConvertTest, TheExchangeFileOpensInTheSketchersReaderWithTheSameTables)
+{
+    std::vector<std::string> boxes;
+    SetMessageBoxHandler([&boxes](const MessageBoxRequest& r) {
+        boxes.emplace_back(static_cast<const char*>(r.text));
+        return IDOK;
+    });
+    char folder[] = "/tmp/sketchconvert-XXXXXX";
+    ASSERT_TRUE(mkdtemp(folder));
+    const std::string path = std::string(folder) + "/exchange.qilo";
+    auto rectangle = [this] {
+        Segment(0, 0, 10, 0);
+        Segment(10, 0, 10, 5);
+        Segment(10, 5, 0, 5);
+        Segment(0, 5, 0, 0);
+    };
+    auto circle = [this] {
+        Arc(CVector(10, 0, 0), CVector(0, 10, 0), CVector(-10, 0, 0));
+        Arc(CVector(-10, 0, 0), CVector(0, -10, 0), CVector(10, 0, 0));
+    };
+    auto slot = [this] {
+        Segment(0, 0, 10, 0);
+        Arc(CVector(10, 0, 0), CVector(15, 5, 0), CVector(10, 10, 0));
+        Segment(10, 10, 0, 10);
+        Arc(CVector(0, 10, 0), CVector(-5, 5, 0), CVector(0, 0, 0));
+    };
+    const std::pair<const char*, std::function<void()>> profiles[] = {{"rectangle", rectangle}, {"circle", circle}, {"slot", slot}};
+    for (const auto& [name, make] : profiles) {
+        SCOPED_TRACE(name);
+        SketchReset();
+        while (!list.IsEmpty())
+            delete list.RemoveHead();
+        make();
+        WriteExchangeUsi(&list, 0);
+        ASSERT_EQ(WriteSketchFile(path.c_str()), 1);
+        auto mivo = std::make_unique<SketchModel>(*SK);
+        std::memset(SK, 0, sizeof(SketchModel));
+        ASSERT_TRUE(SketchReadFile(path.c_str(), SketchPassPhrase().GetString())) << (boxes.empty() ? "" : boxes.back());
+        ASSERT_EQ(SK->entityCount, mivo->entityCount);
+        ASSERT_EQ(SK->constraintCount, mivo->constraintCount);
+        ASSERT_EQ(SK->paramCount, mivo->paramCount);
+        EXPECT_EQ(0, std::memcmp(SK->entities, mivo->entities, sizeof(SketchEntity) * static_cast<size_t>(mivo->entityCount)));
+        for (int i = 0; i < mivo->constraintCount; ++i) {
+            const SketchConstraint &a = SK->constraints[i], &b = mivo->constraints[i];
+            EXPECT_EQ(std::make_tuple(a.id, a.kind, a.value, a.pointA, a.pointB, a.paramA, a.paramB, a.entityA, a.entityB),
+                      std::make_tuple(b.id, b.kind, b.value, b.pointA, b.pointB, b.paramA, b.paramB, b.entityA, b.entityB));
+            EXPECT_EQ(std::make_tuple(a.lineA, a.lineB, a.labelX, a.labelY, a.flags, a.relatedId, a.layer),
+                      std::make_tuple(b.lineA, b.lineB, b.labelX, b.labelY, b.flags, b.relatedId, b.layer));
+        }
+        for (int i = 0; i < mivo->paramCount; ++i) {
+            EXPECT_EQ(SK->params[i].id, mivo->params[i].id);
+            EXPECT_NEAR(SK->params[i].value, mivo->params[i].value, 5e-10);
+        }
+        // The sketcher solves what it read (a slot's tangencies included).
+        SketchSolve();
+        EXPECT_STREQ(SketchLastStatus(), kStatusUnderConstrained);
+    }
+    EXPECT_TRUE(boxes.empty());
+    SetMessageBoxHandler(nullptr);
+    unlink(path.c_str());
+    rmdir(folder);
 }

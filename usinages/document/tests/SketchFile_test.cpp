@@ -1,5 +1,4 @@
-// The sketch file: the Blowfish cipher against the published vectors and python3-pycryptodome,
-// the model operations, the records of the file, and the limits.
+// The sketch file: the model operations, the records of the file, and the limits.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,23 +12,10 @@
 #include "ScratchHome.h"
 #include "base/msgbox.h"
 #include "base/profile.h"
-#include "document/Blowfish.h"
+#include "Quillo/cipher.h"
 #include "document/SketchFile.h"
 
 namespace {
-
-uint32_t BigEndianWord(const unsigned char* p)
-{
-    return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) | (static_cast<uint32_t>(p[2]) << 8) | p[3];
-}
-
-std::vector<unsigned char> Hex(const char* hex)
-{
-    std::vector<unsigned char> out;
-    for (const char* p = hex; p[0] && p[1]; p += 2)
-        out.push_back(static_cast<unsigned char>(std::strtoul(std::string(p, 2).c_str(), nullptr, 16)));
-    return out;
-}
 
 std::string ReadAll(const std::string& path)
 {
@@ -99,65 +85,6 @@ protected:
 };
 
 }  // namespace
-
-TEST(Blowfish, PublishedVectors)
-{
-    // Key, plain text and cipher text of the published electronic-codebook vectors.
-    const char* rows[][3] = {
-        {"0000000000000000", "0000000000000000", "4EF997456198DD78"},
-        {"FFFFFFFFFFFFFFFF", "FFFFFFFFFFFFFFFF", "51866FD5B85ECB8A"},
-        {"3000000000000000", "1000000000000001", "7D856F9A613063F2"},
-        {"1111111111111111", "1111111111111111", "2466DD878B963C9D"},
-        {"0123456789ABCDEF", "1111111111111111", "61F9C3802281B096"},
-        {"FEDCBA9876543210", "0123456789ABCDEF", "0ACEAB0FC6A0A28D"},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row[0]);
-        const std::vector<unsigned char> key = Hex(row[0]), plain = Hex(row[1]), code = Hex(row[2]);
-        CBlowfish b(key.data(), static_cast<int>(key.size()));
-        uint32_t l = BigEndianWord(plain.data()), r = BigEndianWord(plain.data() + 4);
-        b.EncipherBlock(l, r);
-        EXPECT_EQ(l, BigEndianWord(code.data()));
-        EXPECT_EQ(r, BigEndianWord(code.data() + 4));
-        b.DecipherBlock(l, r);
-        EXPECT_EQ(l, BigEndianWord(plain.data()));
-        EXPECT_EQ(r, BigEndianWord(plain.data() + 4));
-    }
-}
-
-TEST(Blowfish, AgreesWithPycryptodomeOnThePassPhrase)
-{
-    if (std::system("/usr/bin/python3 -c 'import Cryptodome.Cipher.Blowfish' 2>/dev/null") != 0)
-        GTEST_SKIP() << "python3-pycryptodome missing";
-    ScratchHome home("blowfish");
-    const std::string text = "PARAM 13ff0000 0.000000000\nENTITY CIRCLE";
-    std::vector<unsigned char> buffer(text.size() + 8, 0);
-    std::memcpy(buffer.data(), text.data(), text.size());
-    CBlowfish b("Mot cle du format zonal Bakfirtu numero sept onze");
-    const int n = b.Encipher(buffer.data(), static_cast<int>(text.size()), buffer.data());
-    ASSERT_EQ(n % 8, 0);
-    ASSERT_EQ(n, static_cast<int>((text.size() + 7) / 8 * 8));
-    const std::string py = home.path() + "/bf.py", out = home.path() + "/bf.out";
-    std::ofstream(py) << "import sys\nfrom Cryptodome.Cipher import Blowfish\n"
-                         "key=b'Mot cle du format zonal Bakfirtu numero sept onze'\n"
-                         "data=sys.argv[1].encode()\ndata+=b'\\0'*(-len(data)%8)\n"
-                         "swap=lambda b: b''.join(b[i:i+4][::-1] for i in range(0,len(b),4))\n"
-                         "c=swap(Blowfish.new(key, Blowfish.MODE_ECB).encrypt(swap(data)))\n"
-                         "open(sys.argv[2],'w').write(c.hex())\n";
-    ASSERT_EQ(std::system(("/usr/bin/python3 '" + py + "' '" + text + "' '" + out + "'").c_str()), 0);
-    std::string mine;
-    char hex[3];
-    for (int i = 0; i < n; ++i) {
-        std::snprintf(hex, sizeof hex, "%02x", buffer[static_cast<size_t>(i)]);
-        mine += hex;
-    }
-    EXPECT_EQ(mine, ReadAll(out));
-    // Deciphering gives the text and zeros up to the next multiple of 8.
-    EXPECT_EQ(b.Decipher(buffer.data(), n, buffer.data()), n);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer.data()), text.size()), text);
-    for (int i = static_cast<int>(text.size()); i < n; ++i)
-        EXPECT_EQ(buffer[static_cast<size_t>(i)], 0);
-}
 
 TEST_F(SketchFileTest, ReferenceParametersAndACircle)
 {

@@ -1,4 +1,4 @@
-#include "document/Blowfish.h"
+#include "Quillo/cipher.h"
 
 #include <cstring>
 #include <mutex>
@@ -105,41 +105,35 @@ void StoreLE(unsigned char* p, uint32_t v)
 
 }  // namespace
 
-CBlockCipher::CBlockCipher(const char* key)
+const char kSketchPassPhrase[] = "Mot cle du format zonal Bakfirtu numero sept onze";
+
+SketchCipher::SketchCipher(const char* key) : m_P(new uint32_t[18]), m_S(new uint32_t[4][256])
 {
     std::memset(m_Key, 0, sizeof m_Key);
     if (key)
         std::strncpy(m_Key, key, sizeof m_Key - 1);
+    Schedule(reinterpret_cast<const unsigned char*>(m_Key), static_cast<int>(std::strlen(m_Key)));
 }
 
-CBlockCipher::~CBlockCipher()
+SketchCipher::SketchCipher(const unsigned char* key, int length) : m_P(new uint32_t[18]), m_S(new uint32_t[4][256])
+{
+    std::memset(m_Key, 0, sizeof m_Key);
+    Schedule(key, length);
+}
+
+SketchCipher::~SketchCipher()
 {
     // The key does not outlive the cipher.
     volatile char* k = m_Key;
     for (size_t i = 0; i < sizeof m_Key; ++i)
         k[i] = 0;
-}
-
-CBlowfish::CBlowfish(const char* key) : CBlockCipher(key), m_P(new uint32_t[18]), m_S(new uint32_t[4][256])
-{
-    Schedule(reinterpret_cast<const unsigned char*>(m_Key), static_cast<int>(std::strlen(m_Key)));
-}
-
-CBlowfish::CBlowfish(const unsigned char* key, int length)
-    : CBlockCipher(nullptr), m_P(new uint32_t[18]), m_S(new uint32_t[4][256])
-{
-    Schedule(key, length);
-}
-
-CBlowfish::~CBlowfish()
-{
     std::memset(m_P, 0, 18 * sizeof(uint32_t));
     std::memset(m_S, 0, 4 * 256 * sizeof(uint32_t));
     delete[] m_P;
     delete[] m_S;
 }
 
-void CBlowfish::Schedule(const unsigned char* key, int length)
+void SketchCipher::Schedule(const unsigned char* key, int length)
 {
     const uint32_t* pi = PiWords();
     std::memcpy(m_P, pi, 18 * sizeof(uint32_t));
@@ -169,12 +163,12 @@ void CBlowfish::Schedule(const unsigned char* key, int length)
         }
 }
 
-uint32_t CBlowfish::F(uint32_t x) const
+uint32_t SketchCipher::F(uint32_t x) const
 {
     return ((m_S[0][x >> 24] + m_S[1][(x >> 16) & 0xff]) ^ m_S[2][(x >> 8) & 0xff]) + m_S[3][x & 0xff];
 }
 
-void CBlowfish::EncipherBlock(uint32_t& left, uint32_t& right) const
+void SketchCipher::EncipherBlock(uint32_t& left, uint32_t& right) const
 {
     uint32_t l = left, r = right;
     for (int i = 0; i < 16; ++i) {
@@ -189,7 +183,7 @@ void CBlowfish::EncipherBlock(uint32_t& left, uint32_t& right) const
     right = r;
 }
 
-void CBlowfish::DecipherBlock(uint32_t& left, uint32_t& right) const
+void SketchCipher::DecipherBlock(uint32_t& left, uint32_t& right) const
 {
     uint32_t l = left, r = right;
     for (int i = 17; i > 1; --i) {
@@ -204,9 +198,10 @@ void CBlowfish::DecipherBlock(uint32_t& left, uint32_t& right) const
     right = r;
 }
 
-int CBlowfish::Encipher(const void* source, int length, void* destination)
+unsigned SketchCipher::Encode(const void* source, int length, void* destination)
 {
-    if (length < 0)
+    // Nothing to encipher: nothing is written.
+    if (length <= 0)
         return 0;
     const int rounded = (length + 7) / 8 * 8;
     auto* out = static_cast<unsigned char*>(destination);
@@ -219,17 +214,19 @@ int CBlowfish::Encipher(const void* source, int length, void* destination)
         StoreLE(out + i, l);
         StoreLE(out + i + 4, r);
     }
-    return rounded;
+    return static_cast<unsigned>(rounded);
 }
 
-int CBlowfish::Decipher(const void* source, int length, void* destination)
+int SketchCipher::Decode(const void* source, int length, void* destination)
 {
     if (length < 0)
+        return 0;
+    if (length == 0)
         return 0;
     const int rounded = (length + 7) / 8 * 8;
     auto* out = static_cast<unsigned char*>(destination);
     if (source != destination)
-        std::memmove(out, source, static_cast<size_t>(rounded));
+        std::memmove(out, source, static_cast<size_t>(length));
     for (int i = 0; i < rounded; i += 8) {
         uint32_t l = LoadLE(out + i), r = LoadLE(out + i + 4);
         DecipherBlock(l, r);
