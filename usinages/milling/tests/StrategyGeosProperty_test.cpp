@@ -152,17 +152,10 @@ CaseOutcome RunCase(const StrategyCase& k, bool asDrawn = false)
 }
 
 // The faults not mended yet (docs/DESIGN.md, "Strategies judged by GEOS"): the contour's
-// lead-ins at notches and counters, rest roughing's cusps round islands at large step-overs.
+// lead-ins at notches and counters.
 bool OpenFault(int strategy, const CaseOutcome& o)
 {
-    switch (strategy) {
-    case 6:
-        return o.excursion && !o.rapid && !o.uncut;
-    case 8:
-        return o.uncut && !o.excursion && !o.rapid;
-    default:
-        return false;
-    }
+    return strategy == 6 && o.excursion && !o.rapid && !o.uncut;
 }
 
 StrategyCase MakeCase(unsigned seed, int strategy)
