@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -195,6 +196,31 @@ std::vector<CGeometrie*> NearbyRunElems(COffsetSet& set, const std::unordered_ma
     return v;
 }
 
+CVector UnitXY(CVector v)
+{
+    v.z = 0.0;
+    v.Normalize();
+    return v;
+}
+
+// The foot of q on g along g's normal: on an arc the point of its circle on the radius
+// through q (ProjectPoint takes the opposite point when that one lies on the arc).
+CVector Foot(CGeometrie& g, const CVector& q)
+{
+    if (g.GetType() == 3) {
+        const CVector c = ArcCentre(&g);
+        CVector u = UnitXY(q - c);
+        if (u.Length() < 0.5)
+            return Elem_StartPoint(g);
+        CVector f = c + u * std::fabs(static_cast<CArc_type&>(g).GetRadius());
+        f.z = c.z;
+        return f;
+    }
+    CVector p = q;
+    g.ProjectPoint(&q, &p, nullptr, nullptr);
+    return p;
+}
+
 // Step D: the outline element runs along an element of a loop of the next pass within the
 // tool radius, and both its ends project onto that element: the next pass covers it.
 bool CoveredByNextPass(CGeometrie& o, const std::vector<CGeometrie*>& next, double R)
@@ -202,17 +228,57 @@ bool CoveredByNextPass(CGeometrie& o, const std::vector<CGeometrie*>& next, doub
     if (IsArcWithFlag(&o, CORNER_FLAG_REST))
         return false;
     const CVector s = Elem_StartPoint(o), e = Elem_EndPoint(o);
+    CVector mid(0, 0, 0);
+    o.GetPointAt(0.5, &mid);
     for (CGeometrie* l : next) {
         double d = 0.0;
         if (!Elem_IsOffsetOf(o, *l, GEOM_UNSET, &d) || d > R + GEOM_TOL)
             continue;
-        CVector ps = s, pe = e;
-        l->ProjectPoint(&s, &ps, nullptr, nullptr);
-        l->ProjectPoint(&e, &pe, nullptr, nullptr);
-        if (l->IsPointOnXY(&ps, 1, GEOM_TOL) && l->IsPointOnXY(&pe, 1, GEOM_TOL))
+        bool covered = true;
+        for (const CVector& q : {s, e, mid}) {
+            CVector pq = Foot(*l, q);
+            covered = covered && l->IsPointOnXY(&pq, 1, GEOM_TOL);
+        }
+        if (covered)
             return true;
     }
     return false;
+}
+
+// The outline's elements cut where the ends of the next pass's elements that run along them
+// project onto them: a long arc of a ring's outline is covered only over the part that the
+// next pass runs beside (the rest stays a side of a rest region).
+void SplitAtNextPassEnds(CProfile& O, const std::function<std::vector<CGeometrie*>(CGeometrie&)>& nearby, double R)
+{
+    for (POSITION pos = O.GetHeadPosition(); pos;) {
+        POSITION here = pos;
+        CGeometrie* o = AsGeom(O.GetNext(pos));
+        if (!o || IsArcWithFlag(o, CORNER_FLAG_REST))
+            continue;
+        const CVector s = Elem_StartPoint(*o), e = Elem_EndPoint(*o);
+        for (CGeometrie* l : nearby(*o)) {
+            double d = 0.0;
+            if (!Elem_IsOffsetOf(*o, *l, GEOM_UNSET, &d) || d > R + GEOM_TOL)
+                continue;
+            bool split = false;
+            for (const CVector& q : {Elem_StartPoint(*l), Elem_EndPoint(*l)}) {
+                CVector p = Foot(*o, q);
+                if (!o->IsPointOnXY(&p, 1, GEOM_TOL) || p.DistXY(s) < 10 * GEOM_TOL || p.DistXY(e) < 10 * GEOM_TOL)
+                    continue;
+                if (CGeometrie* piece = o->SplitAtPoint(&p, GEOM_TOL)) {
+                    O.ReindexElem(o);
+                    O.InsertAfter(here, piece);
+                    split = true;
+                    break;
+                }
+            }
+            if (split) {
+                // The first piece again, with the pieces after it.
+                pos = here;
+                break;
+            }
+        }
+    }
 }
 
 // The first arc of the region with the rest corner flag, or none.
@@ -290,13 +356,6 @@ double ExcursionDepth(const std::vector<CGeometrie*>& region, const CVector& C, 
     return d;
 }
 
-CVector UnitXY(CVector v)
-{
-    v.z = 0.0;
-    v.Normalize();
-    return v;
-}
-
 // The cubic from a to b leaving a along ta and arriving at b along tb, as segments and arcs
 // appended to out.
 void AppendCubic(const CVector& a, const CVector& ta, const CVector& b, const CVector& tb,
@@ -329,6 +388,87 @@ CVector TangentAtEnd(CGeometrie& g)
     CVector d(0, 0, 0);
     g.GetEndDirection(d.x, d.y, d.z);
     return UnitXY(d);
+}
+
+// The pieces of a swept outline that the next pass leaves where that pass does not come
+// round them: a band between a wall's loop and an island's loop wider than the tool and
+// narrower than two step-overs has no loop of the next pass in it, and the outline's two
+// sides along it stay open at the band's ends. Each open piece is joined from its end to
+// the nearest start of an open piece (its own included) within the tool's diameter, until
+// the pieces close into a region; pieces that do not close, open pieces holding a corner's
+// arc, and every open piece when the step-over is below the radius (only the smoothing
+// leaves rests then, at the corners), are deleted.
+void CloseOpenRests(CProfileList& rests, double D, bool bands)
+{
+    std::vector<CProfile*> open;
+    for (POSITION pos = rests.GetHeadPosition(); pos;) {
+        POSITION here = pos;
+        CProfile* p = rests.GetNext(pos);
+        // A corner's region that did not close stays out, as the chainer leaves it.
+        if (bands && p->IsOpen() && !p->IsEmpty() && !FirstRestArc(*p)) {
+            open.push_back(p);
+            rests.RemoveAt(here);
+        } else if (p->IsOpen()) {
+            rests.RemoveAt(here);
+            delete p;
+        }
+    }
+    auto firstPoint = [](CProfile* p) { return Elem_StartPoint(*AsGeom(p->GetHead())); };
+    auto lastPoint = [](CProfile* p) { return Elem_EndPoint(*AsGeom(p->GetTail())); };
+    std::vector<bool> used(open.size(), false);
+    for (size_t i = 0; i < open.size(); ++i) {
+        if (used[i])
+            continue;
+        used[i] = true;
+        std::vector<size_t> chain{i};
+        bool closed = false;
+        for (;;) {
+            const CVector end = lastPoint(open[chain.back()]);
+            double best = D + GEOM_TOL;
+            size_t next = open.size();
+            const double toOwn = end.DistXY(firstPoint(open[i]));
+            for (size_t j = 0; j < open.size(); ++j)
+                if (!used[j]) {
+                    const double d = end.DistXY(firstPoint(open[j]));
+                    if (d < best) {
+                        best = d;
+                        next = j;
+                    }
+                }
+            if (toOwn <= best && toOwn <= D + GEOM_TOL) {
+                closed = true;
+                break;
+            }
+            if (next == open.size())
+                break;
+            used[next] = true;
+            chain.push_back(next);
+        }
+        if (!closed) {
+            for (size_t c : chain)
+                delete open[c];
+            continue;
+        }
+        CProfile* region = open[i];
+        for (size_t c = 1; c <= chain.size(); ++c) {
+            const CVector a = lastPoint(region);
+            CProfile* piece = c < chain.size() ? open[chain[c]] : nullptr;
+            const CVector b = piece ? firstPoint(piece) : firstPoint(region);
+            if (a.DistXY(b) >= GEOM_TOL) {
+                CVector bz = b;
+                bz.z = a.z;
+                region->AddTail(new CSegment_type(a, bz));
+            }
+            if (piece) {
+                while (!piece->IsEmpty())
+                    region->AddTail(piece->RemoveHead());
+                delete piece;
+            }
+        }
+        region->UpdateFlags();
+        region->SetOpen(0);
+        rests.AddTail(region);
+    }
 }
 
 }  // namespace
@@ -425,6 +565,7 @@ void COffsetSet::CleanCornerRests(signed char sign)
         CGrElemTree loose;
         for (POSITION pos = outlines[k]->GetHeadPosition(); pos;) {
             CProfile* O = outlines[k]->GetNext(pos);
+            SplitAtNextPassEnds(*O, [&](CGeometrie& g) { return NearbyRunElems(*this, owner, g, R + GEOM_TOL, ofNextPass); }, R);
             RemoveElemsIf(*O, nullptr, [&](CGraphicElem* e) {
                 CGeometrie* g = AsGeom(e);
                 return g && CoveredByNextPass(*g, NearbyRunElems(*this, owner, *g, R + GEOM_TOL, ofNextPass), R);
@@ -433,8 +574,10 @@ void COffsetSet::CleanCornerRests(signed char sign)
                 loose.AddTail(O->RemoveHead());
         }
         rests[k] = new CProfileList;
-        if (!loose.IsEmpty())
-            Chain_Elements(loose, *rests[k], nextPass, -1, 0, 0, 1);
+        if (!loose.IsEmpty()) {
+            Chain_Elements(loose, *rests[k], nextPass, -1, 1, 0, 1);
+            CloseOpenRests(*rests[k], D, D - w + GEOM_TOL <= R);
+        }
         DeleteElems(&loose);
     }
 

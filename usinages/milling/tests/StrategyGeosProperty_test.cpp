@@ -152,17 +152,10 @@ CaseOutcome RunCase(const StrategyCase& k, bool asDrawn = false)
 }
 
 // The faults not mended yet (docs/DESIGN.md, "Strategies judged by GEOS"): the contour's
-// lead-ins at notches and counters, rest roughing's cusps round islands at large step-overs.
+// lead-ins at notches and counters.
 bool OpenFault(int strategy, const CaseOutcome& o)
 {
-    switch (strategy) {
-    case 6:
-        return o.excursion && !o.rapid && !o.uncut;
-    case 8:
-        return o.uncut && !o.excursion && !o.rapid;
-    default:
-        return false;
-    }
+    return strategy == 6 && o.excursion && !o.rapid && !o.uncut;
 }
 
 StrategyCase MakeCase(unsigned seed, int strategy)
@@ -185,6 +178,8 @@ StrategyCase MakeCase(unsigned seed, int strategy)
     k.pocket = Generate(seed, k.D);
     return k;
 }
+
+void DrawPicture(const StrategyCase& k, const std::string& file);
 
 int CaseCount()
 {
@@ -268,6 +263,8 @@ TEST(StrategyGeosProperty, OneCaseByHand)
     for (POSITION p = run.op->path->GetHeadPosition(); p; ++i)
         std::printf("%4d %s\n", i, path_test::Describe(run.op->path->GetNext(p)).c_str());
     std::printf("%s\n", RunCase(k).verdict.Text().c_str());
+    if (const char* dir = std::getenv("MIVO_GEOS_PICTURES"))
+        DrawPicture(k, std::string(dir) + "/case-" + std::to_string(seed) + "-" + std::to_string(strategy));
 }
 
 namespace geos_property {
@@ -412,6 +409,31 @@ void DrawPicture(const StrategyCase& k, const std::string& file)
     ring(flat.outline);
     for (const std::vector<CVector>& is : flat.islands)
         ring(is);
+    // What the tool reaches and the floor moves leave, outlined in orange.
+    if (ClearsArea(k.strategy) && k.strategy != 8) {
+        std::vector<std::vector<CVector>> low;
+        for (const geos_judge::Move& m : geos_judge::PathMoves(*run.op->path, FEEDS[0]))
+            if (!m.rapid)
+                geos_judge::RunsBelow(m, floor, low);
+        const double keep = k.D / 2 + k.allowance;
+        const Geom region = geos_judge::Region(flat.outline, flat.islands);
+        const Geom reach = geos_judge::Buffer(geos_judge::Buffer(region, -keep), k.D / 2);
+        const Geom left = geos_judge::Buffer(geos_judge::Difference(reach, geos_judge::Swept(low, k.D / 2 + 0.002)), -0.02);
+        const Geom edge(GEOSBoundary_r(geos_judge::Ctx(), left.get()));
+        const int parts = edge ? GEOSGetNumGeometries_r(geos_judge::Ctx(), edge.get()) : 0;
+        for (int i = 0; i < parts; ++i) {
+            const GEOSCoordSequence* seq = GEOSGeom_getCoordSeq_r(geos_judge::Ctx(), GEOSGetGeometryN_r(geos_judge::Ctx(), edge.get(), i));
+            unsigned n = 0;
+            if (!seq || !GEOSCoordSeq_getSize_r(geos_judge::Ctx(), seq, &n))
+                continue;
+            for (unsigned j = 0; j + 1 < n; ++j) {
+                double ax = 0, ay = 0, bx = 0, by = 0;
+                GEOSCoordSeq_getXY_r(geos_judge::Ctx(), seq, j, &ax, &ay);
+                GEOSCoordSeq_getXY_r(geos_judge::Ctx(), seq, j + 1, &bx, &by);
+                line(CVector(ax, ay, 0), CVector(bx, by, 0), 255, 140, 0);
+            }
+        }
+    }
     const std::string ppm = file + ".ppm";
     if (FILE* f = std::fopen(ppm.c_str(), "wb")) {
         std::fprintf(f, "P6 %d %d 255\n", W, H);
@@ -645,4 +667,24 @@ TEST(StrategyGeosProperty, ContourKeepsOffAnIslandNearTheWall)
     PocketCase r;
     ASSERT_TRUE(Letter(0, 'R', 150.0, r));
     ExpectSound(Fixed(r, 6, 10.0, 0.5, 1.0, 0.0, 0));
+}
+
+// Spiral pocketing at step-overs above half the tool: where the band between an island's loop
+// and the wall's loop is wider than the tool but narrower than two step-overs, the next pass
+// has no loop in it and the band's middle stood uncut (a ring with its island off the centre,
+// and the seeds of the sweep: circles and rectangles with one to three islands, up to
+// 839 mm²). Rest roughing leaves the same bands with its small tools.
+TEST(StrategyGeosProperty, SpiralBandsBetweenIslandAndWall)
+{
+    PocketCase ring;
+    ring.outline = Circle(0, 0, 30.0);
+    ring.islands = {Circle(5.0, 0, 12.0)};
+    ring.name = "circle with an island 5 off its centre";
+    for (int strategy : {0, 1})
+        for (double step : {0.6, 0.8})
+            for (int sens : {0, 1})
+                ExpectSound(Fixed(ring, strategy, 6.0, step, 1.0, 0.0, sens));
+    for (unsigned seed : {1066u, 1100u, 1151u, 1231u, 1240u, 1296u, 1384u, 1456u, 1494u})
+        for (int strategy : {0, 1})
+            ExpectSound(MakeCase(seed, strategy));
 }
