@@ -313,14 +313,16 @@ bool CSpline_type::KnotVectorValid(const std::vector<double>& knots, int poles, 
 
 namespace {
 
-// Poles SISL can take: finite coordinates and a finite, positive weight (a weight of 0 makes
-// it divide by zero, and its evaluation then leaves its work arrays behind).
+// Poles SISL can take: coordinates within the drawing's range (beyond about 1e16 a double no
+// longer resolves the display's chord tolerance and SISL's subdivision reads past its arrays)
+// and a finite, positive weight (a weight of 0 makes it divide by zero, and its evaluation then
+// leaves its work arrays behind).
 bool PolesValid(const CSpline_type::PoleList& poles)
 {
     for (POSITION pos = poles.GetHeadPosition(); pos;) {
         const C4dVector* p = poles.GetNext(pos);
-        if (!std::isfinite(p->x) || !std::isfinite(p->y) || !std::isfinite(p->z) || !std::isfinite(p->w) ||
-            !(p->w > 0.0))
+        if (!(std::fabs(p->x) < GEOM_UNSET) || !(std::fabs(p->y) < GEOM_UNSET) || !(std::fabs(p->z) < GEOM_UNSET) ||
+            !std::isfinite(p->w) || !(p->w > 0.0))
             return false;
     }
     return true;

@@ -240,6 +240,8 @@ TEST(ElemRecords, SplineWithoutAValidKnotVectorIsRefused)
         {"negative weight", header, clamped, "X=\"3\" Y=\"1\" Z=\"0\" W=\"-1\""},
         {"pole beyond a double", header, clamped, "X=\"6e76628\" Y=\"1\" Z=\"0\" W=\"1\""},
         {"NaN pole", header, clamped, "X=\"3\" Y=\"nan\" Z=\"0\" W=\"1\""},
+        // Beyond the drawing's range: SISL's subdivision read past its arrays at 4.07e16.
+        {"pole far beyond the drawing", header, clamped, "X=\"7\" Y=\"40710678186547552\" Z=\"7\" W=\"1\""},
     };
     const std::string before = "SEG DEFINITION ID=\"2\"\nSEG XS=0 YS=0 ZS=0 XE=10 YE=0 ZE=0\n";
     const std::string after = "POINT DEFINITION ID=\"3\"\nPT X=1 Y=1 Z=0 TYPE=5\n";
