@@ -510,11 +510,13 @@ void CCycles_percage_phases_mill::Serialize(CArchive& ar)
                 set(precision, 4);
         } else if (raw.Find("<SWEPT_PROFILE") >= 0) {
             SetSweptProfile(new CGrElemTree);
-            if (ReadElemList(ar, swept_profile, "</SWEPT_PROFILE>") == ELEMLIST_BAD_RECORD) {
-                Record_SetFailed();
-            } else if (!SweptProfileHolds(*swept_profile)) {
-                // Nothing of it is kept: the offset code would work on it.
+            const bool damaged = ReadElemList(ar, swept_profile, "</SWEPT_PROFILE>") == ELEMLIST_BAD_RECORD;
+            if (!SweptProfileHolds(*swept_profile)) {
+                // Nothing of it is kept: the offset code would work on it. What a damaged list
+                // read before its bad record is checked the same way.
                 SetSweptProfile(nullptr);
+                Record_SetFailed();
+            } else if (damaged) {
                 Record_SetFailed();
             }
         } else if (raw.Find("<PARAMETRICS_DATA") >= 0) {
