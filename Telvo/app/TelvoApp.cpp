@@ -171,22 +171,8 @@ bool CTelvoApp::CloseSplashWhenDue()
 BOOL CTelvoApp::PreTranslateMessage(MSG* msg)
 {
     const BOOL result = CWinApp::PreTranslateMessage(msg);
-    if (m_splash.m_hWnd && msg) {
-        switch (msg->message) {
-        case WM_KEYDOWN:
-        case WM_SYSKEYDOWN:
-        case WM_LBUTTONDOWN:
-        case WM_RBUTTONDOWN:
-        case WM_MBUTTONDOWN:
-        case WM_NCLBUTTONDOWN:
-        case WM_NCRBUTTONDOWN:
-        case WM_NCMBUTTONDOWN:
-            CloseSplash();
-            break;
-        default:
-            break;
-        }
-    }
+    if (m_splash.m_hWnd && msg && IsKeyOrClickMessage(msg->message))
+        CloseSplash();
     return result;
 }
 

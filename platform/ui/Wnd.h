@@ -45,6 +45,25 @@ struct MSG
     POINT pt;
 };
 
+// A key press or a mouse click, in a window's client area or on its frame: the input that
+// closes a start-up splash at once.
+inline bool IsKeyOrClickMessage(UINT message)
+{
+    switch (message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCRBUTTONDOWN:
+    case WM_NCMBUTTONDOWN:
+        return true;
+    default:
+        return false;
+    }
+}
+
 struct HINSTANCE__;
 struct CREATESTRUCT
 {

@@ -340,22 +340,8 @@ BOOL CUsinagesApp::OnIdle(LONG count)
 BOOL CUsinagesApp::PreTranslateMessage(MSG* msg)
 {
     const BOOL result = CKaldoApp::PreTranslateMessage(msg);
-    if (m_Splash.m_hWnd && msg) {
-        switch (msg->message) {
-        case WM_KEYDOWN:
-        case WM_SYSKEYDOWN:
-        case WM_LBUTTONDOWN:
-        case WM_RBUTTONDOWN:
-        case WM_MBUTTONDOWN:
-        case WM_NCLBUTTONDOWN:
-        case WM_NCRBUTTONDOWN:
-        case WM_NCMBUTTONDOWN:
-            CloseSplash();
-            break;
-        default:
-            break;
-        }
-    }
+    if (m_Splash.m_hWnd && msg && IsKeyOrClickMessage(msg->message))
+        CloseSplash();
     return result;
 }
 
