@@ -1164,10 +1164,15 @@ void DestroyWndImpl(CWndImpl* impl)
         widget->removeEventFilter(g_filter);
         if (!impl->borrowedWidget) {
             widget->hide();
-            if (g_dispatchDepth > 0)
+            if (g_dispatchDepth > 0) {
+                // It outlives its window until the event loop deletes it: out of its parent, it
+                // gets none of the parent's changes (enabling, fonts, paints) that would reach
+                // back into the window freed below.
+                widget->setParent(nullptr);
                 widget->deleteLater();
-            else
+            } else {
                 delete widget;
+            }
         }
     }
     // Every object on the window lets go of it: the one its messages go to, and the creator
