@@ -34,7 +34,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <chrono>
+#include <cstring>
 #include <random>
+#include <regex>
 #include <thread>
 
 namespace {
@@ -583,6 +586,8 @@ TEST_F(TelvoCommands, TabStopsTakeOneToSixteenAndWordWrapKeepsTheText)
             UiTestClickButton(&d, IDOK);
         });
         const int before = CPadView::s_tabStops;
+        // An F word: the letter, blanks, then a number that is not 0.
+        const std::regex fWord("^[Ff] *0*[1-9]|[^A-Za-z][Ff] *0*[1-9]");
         const size_t messages = UiTestMessageBoxTexts().size();
         Command(ID_TELVO_TAB_STOPS);
         EXPECT_EQ(UiTestMessageBoxTexts().size(), messages + (c.accepted ? 0 : 1)) << c.typed;
@@ -772,6 +777,228 @@ TEST_F(TelvoCommands, GoToLineThroughTheValueDialog)
         if (!*c.line) {
             EXPECT_EQ(view->LineFromChar(-1), 20) << "the last line (empty after the last CR LF)";
         }
+    }
+}
+
+// The text commands through the editor window on real programs: the expected NC files of the
+// post-processor tests and a generated program of 50 000 lines. Each is opened, run through
+// the commands of the menu and checked against what the command must leave (not against the
+// command's own code), saved and read back byte for byte. A pass that turns quadratic takes
+// minutes on 50 000 lines; the bound only catches that.
+std::string Squeeze(const std::string& s, const char* drop)
+{
+    std::string out;
+    for (char c : s)
+        if (!std::strchr(drop, c) || c == '\0')
+            out += c;
+    return out;
+}
+
+// Bytes outside "(" ... ")" (a comment also ends at the line end).
+std::string OutsideComments(const std::string& s)
+{
+    std::string out;
+    bool comment = false;
+    for (char c : s) {
+        if (c == '(')
+            comment = true;
+        if (!comment)
+            out += c;
+        if (c == ')' || c == '\r')
+            comment = false;
+    }
+    return out;
+}
+
+std::vector<std::string> CrLfLines(const std::string& s)
+{
+    std::vector<std::string> lines;
+    size_t from = 0;
+    for (size_t at; (at = s.find("\r\n", from)) != std::string::npos; from = at + 2)
+        lines.push_back(s.substr(from, at - from));
+    lines.push_back(s.substr(from));
+    return lines;
+}
+
+std::string Generated50000Lines()
+{
+    std::string s;
+    std::mt19937 rng(97);
+    for (int n = 1; n <= 50000; ++n) {
+        switch (rng() % 10) {
+        case 0: s += "   \t "; break;
+        case 1: s += "N" + std::to_string(n) + "G0X" + std::to_string(n % 300) + ".5Y-2T" + std::to_string(n % 12) +
+                     "(OUTIL D6 X5Y6\xE9\xFF)"; break;
+        case 2: s += "N" + std::to_string(n) + "\tG1 X1,5\x01Z-3F" + std::to_string(100 + n % 900) + "#[1]"; break;
+        case 3: s += "N " + std::to_string(n) + " M3 S" + std::to_string(1000 + n % 5000) + " ;"; break;
+        default: s += "N" + std::to_string(n) + " G1X" + std::to_string(n % 997) + ".125Y" + std::to_string(n % 13) +
+                      " F1200 (\x80\xC0 mm)"; break;
+        }
+        s += "\r\n";
+    }
+    return s;
+}
+
+TEST_F(TelvoCommands, TextCommandsOnRealProgramsKeepEveryByteTheyMustKeep)
+{
+    const std::string src = TELVO_SOURCE_DIR;
+    std::vector<std::string> programs = {
+        src + "/usinages/pps/Nexolin/tests/fixtures/expected_run.iso",
+        src + "/usinages/pps/Ostravel/plugin/tests/fixtures/expected_run.ISO",
+        src + "/usinages/pps/Taumbrel/tests/fixtures/expected_shop_p1.HNC",
+        src + "/usinages/pps/Druvane/tests/fixtures/expected_run.apt",
+        src + "/usinages/pps/Pemberon/tests/fixtures/shop.nc",
+        root + "/generated.iso",
+    };
+    const std::string generated = Generated50000Lines();
+    std::ofstream(programs.back(), std::ios::binary) << generated;
+    using Clock = std::chrono::steady_clock;
+    for (const std::string& path : programs) {
+        SCOPED_TRACE(path);
+        const std::string original = FileBytes(path);
+        ASSERT_FALSE(original.empty());
+        auto start = Clock::now();
+        CDocument* doc = app->OpenDocumentFile(path.c_str());
+        ASSERT_NE(doc, nullptr);
+        CPadView* v = frame->GetActivePadView();
+        ASSERT_EQ(v->GetDocument(), doc);
+        auto text = [v] {
+            const CString t = v->GetEditText();
+            return std::string(t.GetString(), static_cast<size_t>(t.GetLength()));
+        };
+        double slowest = 0;
+        const char* slowestName = "";
+        auto run = [&](const char* name, UINT id) {
+            start = Clock::now();
+            Command(id);
+            const double s = std::chrono::duration<double>(Clock::now() - start).count();
+            if (s > slowest) {
+                slowest = s;
+                slowestName = name;
+            }
+        };
+        EXPECT_EQ(text(), original);
+        EXPECT_FALSE(doc->IsModified());
+        const std::string same = root + "/same.out";
+        ASSERT_TRUE(doc->OnSaveDocument(same.c_str()));
+        EXPECT_TRUE(FileBytes(same) == original) << "saved unchanged";
+
+        // Insert blanks: only blanks are added, none inside a comment, and no digit outside a
+        // comment is left against a letter; a second run changes nothing.
+        std::string before = text();
+        run("insert", ID_TELVO_INSERT_SPACES);
+        std::string after = text();
+        EXPECT_EQ(Squeeze(after, " "), Squeeze(before, " "));
+        EXPECT_EQ(doc->IsModified() != FALSE, after != before);
+        const std::string outside = OutsideComments(after);
+        for (size_t i = 0; i + 1 < outside.size(); ++i)
+            if (std::isdigit(static_cast<unsigned char>(outside[i]))) {
+                ASSERT_FALSE(std::isalpha(static_cast<unsigned char>(outside[i + 1])))
+                    << outside.substr(i > 20 ? i - 20 : 0, 40);
+            }
+        doc->SetModifiedFlag(FALSE);
+        run("insert again", ID_TELVO_INSERT_SPACES);
+        EXPECT_EQ(text(), after);
+        EXPECT_FALSE(doc->IsModified()) << "nothing changed";
+
+        // Remove blanks: the text without blanks outside comments; comments whole.
+        before = text();
+        run("remove blanks", ID_TELVO_REMOVE_SPACES);
+        after = text();
+        EXPECT_EQ(Squeeze(after, " "), Squeeze(before, " "));
+        EXPECT_EQ(OutsideComments(after).find(' '), std::string::npos);
+        const std::string outsideBefore = OutsideComments(before);
+        EXPECT_EQ(after.size(), before.size() - (outsideBefore.size() - Squeeze(outsideBefore, " ").size()))
+            << "the blanks of the comments stay";
+
+        // Cleaning: no control character but CR and LF, every other byte and line in place.
+        before = text();
+        run("clean", ID_TELVO_CLEAN);
+        after = text();
+        std::string controls;
+        for (int c = 1; c < 32; ++c)
+            if (c != '\r' && c != '\n')
+                controls += static_cast<char>(c);
+        EXPECT_EQ(after, Squeeze(before, controls.c_str()));
+        EXPECT_EQ(CrLfLines(after).size(), CrLfLines(before).size());
+
+        // Removing blank lines keeps the others in their order, with their CR LF.
+        before = text();
+        run("blank lines", ID_TELVO_REMOVE_EMPTY_LINES);
+        after = text();
+        std::vector<std::string> kept;
+        for (const std::string& line : CrLfLines(before))
+            if (line.find_first_not_of(" \t") != std::string::npos)
+                kept.push_back(line);
+        std::vector<std::string> left = CrLfLines(after);
+        ASSERT_FALSE(left.empty());
+        EXPECT_EQ(left.back(), "") << "the text still ends with CR LF";
+        left.pop_back();
+        EXPECT_EQ(left, kept);
+
+        // Line ends: R empty, A ";" ends every line with one ";"; a second run changes nothing.
+        auto lineEnds = [&] {
+            UiTestPushDialogStep([](CDialog& d) {
+                UiTestTypeText(&d, CLineEndsDlg::IDC_REMOVE, "");
+                UiTestTypeText(&d, CLineEndsDlg::IDC_ADD, ";");
+                UiTestClickButton(&d, IDOK);
+            });
+            run("line ends", ID_TELVO_LINE_ENDS);
+        };
+        before = text();
+        lineEnds();
+        after = text();
+        std::vector<std::string> ended = CrLfLines(after), plain = CrLfLines(before);
+        ASSERT_EQ(ended.size(), plain.size());
+        for (size_t i = 0; i + 1 < ended.size(); ++i) {
+            const std::string& p = plain[i];
+            ASSERT_EQ(ended[i], !p.empty() && p.back() == ';' ? p : p + ";") << "line " << i + 1;
+        }
+        doc->SetModifiedFlag(FALSE);
+        lineEnds();
+        EXPECT_EQ(text(), after);
+        EXPECT_FALSE(doc->IsModified());
+
+        // Moves: the end, the top, a line in the middle, the next F word.
+        run("end", ID_TELVO_GO_END);
+        EXPECT_EQ(v->LineFromChar(-1) + 1, v->GetLineCount());
+        run("top", ID_TELVO_GO_TOP);
+        EXPECT_EQ(v->LineFromChar(-1), 0);
+        const int middle = v->GetLineCount() / 2 + 1;
+        UiTestPushDialogStep([middle](CDialog& d) {
+            UiTestTypeText(&d, CValueDlg::IDC_VALUE, std::to_string(middle).c_str());
+            UiTestClickButton(&d, IDOK);
+        });
+        run("go to line", ID_TELVO_GOTO_LINE);
+        EXPECT_EQ(v->LineFromChar(-1), middle - 1);
+        // An F word: the letter, blanks, then a number that is not 0.
+        const std::regex fWord("^[Ff] *0*[1-9]|[^A-Za-z][Ff] *0*[1-9]");
+        const size_t messages = UiTestMessageBoxTexts().size();
+        run("next F", ID_TELVO_NEXT_F);
+        if (UiTestMessageBoxTexts().size() == messages) {
+            const CString sel = v->GetSelText();
+            ASSERT_FALSE(sel.IsEmpty());
+            EXPECT_TRUE(std::regex_search(sel.GetString(), fWord)) << sel.GetString();
+        } else {
+            EXPECT_FALSE(std::regex_search(after, fWord)) << "message 5000 with an F word in the text";
+        }
+
+        // Saved and read again: byte for byte the text of the window.
+        const std::string edited = text();
+        const std::string out = root + "/edited.out";
+        start = Clock::now();
+        ASSERT_TRUE(doc->OnSaveDocument(out.c_str()));
+        EXPECT_FALSE(doc->IsModified());
+        EXPECT_TRUE(FileBytes(out) == edited);
+        CDocument* again = app->OpenDocumentFile(out.c_str());
+        ASSERT_NE(again, nullptr);
+        EXPECT_TRUE(frame->GetActivePadView()->GetEditText() == CString(edited.data(), static_cast<int>(edited.size())));
+        again->OnCloseDocument();
+        doc->OnCloseDocument();
+        PumpCommands();
+        std::printf("[ telvo ] %s: %zu bytes, slowest command %s %.3f s\n", fs::path(path).filename().c_str(),
+                    original.size(), slowestName, slowest);
+        EXPECT_LT(slowest, 20.0) << slowestName;
     }
 }
 

@@ -156,18 +156,58 @@ TEST_F(TelvoConfigTest, ReadingRules)
 
 TEST_F(TelvoConfigTest, DamagedFilesKeepTheValuesReadBefore)
 {
+    // Every value differs from the one a configuration starts with, so a line read shows.
+    const std::string base =
+        "<Telvo_Configuration_file V=\"1.0\">\r\n"
+        "<delete_before_receive=\"Oui\"/>\r\n"
+        "<mach_setup_access=\"Non\"/>\r\n"
+        "<mach_db_name=\"/data/conf/machines.mch\"/>\r\n"
+        "<active_machine=\"3\"/>\r\n"
+        "<ask_for_save_after_reception=\"Oui\"/>\r\n"
+        "<save_over_no_prompt=\"Oui\"/>\r\n"
+        "<language=\"Francais\"/>\r\n"
+        "</Telvo_Configuration_file>\r\n";
+    auto values = [](const CTelvoConfig& c) {
+        return std::vector<std::string>{std::to_string(c.m_bDeleteBeforeReceive),
+                                        std::to_string(c.m_bMachSetupAccess),
+                                        c.m_strMachDbName.GetString(),
+                                        std::to_string(c.m_nActiveMachine),
+                                        std::to_string(c.m_bAskForSaveAfterReception),
+                                        std::to_string(c.m_bSaveOverNoPrompt),
+                                        std::to_string(c.m_nLanguage)};
+    };
+    const std::vector<std::string> whole = values(Read(base));
+    const std::vector<std::string> none = values(CTelvoConfig());
+    for (size_t k = 0; k < whole.size(); ++k)
+        ASSERT_NE(whole[k], none[k]) << "key line " << k + 2;
+    // Where each key line ends, its CR LF included.
+    std::vector<size_t> lineEnd;
+    for (size_t at = base.find("\r\n") + 2; lineEnd.size() < whole.size(); at = base.find("\r\n", at) + 2)
+        lineEnd.push_back(base.find("\r\n", at) + 2);
     std::mt19937 rng(7);
-    const std::string good = kWritten;
     for (int round = 0; round < 300; ++round) {
-        std::string bytes = good.substr(0, rng() % (good.size() + 1));
-        for (int flips = rng() % 4; flips > 0 && !bytes.empty(); --flips)
-            bytes[rng() % bytes.size()] = static_cast<char>(rng());
-        if (round % 50 == 0)
+        std::string bytes = base.substr(0, rng() % (base.size() + 1));
+        size_t damage = bytes.size() < base.size() ? bytes.size() : std::string::npos;
+        for (int flips = rng() % 4; flips > 0 && !bytes.empty(); --flips) {
+            const size_t at = rng() % bytes.size();
+            const char was = bytes[at];
+            bytes[at] = static_cast<char>(rng());
+            if (bytes[at] != was)
+                damage = std::min(damage, at);
+        }
+        const bool longLine = round % 50 == 0;
+        if (longLine)
             bytes += "<mach_db_name=\"" + std::string(100000, 'x') + "\n";
-        CTelvoConfig c = Read(bytes);
-        EXPECT_GE(c.m_strMachDbName.GetLength(), 0);
+        SCOPED_TRACE("round " + std::to_string(round) + ", damage at " + std::to_string(damage));
+        const std::vector<std::string> got = values(Read(bytes));
+        for (size_t k = 0; k < whole.size(); ++k) {
+            if (lineEnd[k] > damage || (longLine && k == 2))
+                continue;
+            EXPECT_EQ(got[k], whole[k]) << "key line " << k + 2 << " lies before the damage";
+        }
     }
     // A cut after the machine line keeps the lines before it.
+    const std::string good = kWritten;
     const std::string cut = good.substr(0, good.find("<ask_for"));
     CTelvoConfig c = Read(cut + "<save_over");
     EXPECT_EQ(c.m_nActiveMachine, 3);

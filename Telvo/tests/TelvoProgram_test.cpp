@@ -212,6 +212,33 @@ TEST_F(TelvoProgram, MachineOptionsOfTheCommandLine)
     }
 }
 
+TEST_F(TelvoProgram, ADamagedConfigurationKeepsTheMachineReadBeforeTheDamage)
+{
+    WriteDatabase(data + "/conf/machines.mch", 3);
+    const std::string head = "<Telvo_Configuration_file V=\"1.0\">\r\n<active_machine=\"2\"/>\r\n";
+    std::string flipped = "<save_over_no_prompt=\"Oui\"/>\r\n<language=\"Automatique\"/>\r\n";
+    for (size_t i = 3; i < flipped.size(); i += 7)
+        flipped[i] = static_cast<char>(0x80 + i);
+    const std::string cases[] = {
+        head + "<language=\"" + std::string(100000, 'x') + "\"/>\r\n<mach_setup_access=\"" + std::string(100000, 'y'),
+        head + "<ask_for_save_after_rec",
+        head + flipped + std::string(1, '\0') + "<active_machine=",
+    };
+    int k = 0;
+    for (const std::string& body : cases) {
+        SCOPED_TRACE(k);
+        std::ofstream(data + "/conf/Telvo.cfg", std::ios::binary | std::ios::trunc) << body;
+        const std::string name = "damaged" + std::to_string(k++);
+        const pid_t pid = Start({part}, name);
+        const State s = WaitForDocument(pid, name);
+        EXPECT_EQ(One(s, "document"), part);
+        EXPECT_EQ(One(s, "active_machine"), "2");
+        EXPECT_EQ(One(s, "mach_db_name"), data + "/conf/machines.mch");
+        Stop(pid);
+        pids.pop_back();
+    }
+}
+
 TEST_F(TelvoProgram, SerialRecordsAreThoseTheDatabaseStoredForTheMachine)
 {
     WriteDatabase(data + "/conf/machines.mch", 3);
