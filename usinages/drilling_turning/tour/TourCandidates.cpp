@@ -26,25 +26,6 @@ void Reroot(TourNode* r)
     }
 }
 
-void InsertSorted(std::vector<TourCandidate>& list, const TourCandidate& entry, size_t maxCount)
-{
-    auto before = [&](const TourCandidate& c) {
-        return c.nearness > entry.nearness || (c.nearness == entry.nearness && c.cost > entry.cost);
-    };
-    if (list.size() >= maxCount) {
-        if (list.empty() || !before(list.back()))
-            return;
-        list.pop_back();
-    }
-    list.push_back(entry);
-    size_t i = list.size() - 1;
-    while (i > 0 && before(list[i - 1])) {
-        list[i] = list[i - 1];
-        --i;
-    }
-    list[i] = entry;
-}
-
 bool InList(const TourNode* n, const TourNode* to)
 {
     for (const TourCandidate& c : n->candidates)
@@ -364,7 +345,7 @@ bool Tour_Nearness_Candidates(int max_count, TourCost max_nearness, int symmetri
                 nearness = cost - to->extra_cost;
             }
             if (nearness <= max_nearness)
-                InsertSorted(from->candidates, TourCandidate{to, cost, nearness}, maxCount);
+                Tour_Insert_Candidate(from->candidates, TourCandidate{to, cost, nearness}, maxCount);
         } while ((to = to->next) != first);
     } while ((from = from->next) != first);
 
@@ -374,7 +355,7 @@ bool Tour_Nearness_Candidates(int max_count, TourCost max_nearness, int symmetri
             for (size_t i = 0; i < from->candidates.size(); ++i) {
                 const TourCandidate c = from->candidates[i];
                 if (!InList(c.node, from))
-                    InsertSorted(c.node->candidates, TourCandidate{from, c.cost, c.nearness},
+                    Tour_Insert_Candidate(c.node->candidates, TourCandidate{from, c.cost, c.nearness},
                                  c.node->candidates.size() + 1);
             }
         } while ((from = from->next) != first);

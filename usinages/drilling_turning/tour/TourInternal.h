@@ -3,6 +3,8 @@
 
 #include "drilling_turning/tour/Tour.h"
 
+#include <vector>
+
 // Moves b to just after a in the ring (a != b).
 inline void Tour_Ring_Follow(TourNode* b, TourNode* a)
 {
@@ -83,6 +85,27 @@ inline std::int64_t Tour_Position_Fast(const TourNode* n)
     const int rank = st.flipped ? static_cast<int>(st.segments.size()) - s->seq : s->seq - 1;
     const TourCost offset = forward ? n->seq - s->first->seq : s->last->seq - n->seq;
     return static_cast<std::int64_t>(rank) * (st.node_count + 1) + offset;
+}
+
+// Puts entry into list, kept ordered by falling nearness, then falling cost, with at most
+// maxCount entries (a full list takes it only in place of its last).
+inline void Tour_Insert_Candidate(std::vector<TourCandidate>& list, const TourCandidate& entry, size_t maxCount)
+{
+    auto before = [&](const TourCandidate& c) {
+        return c.nearness > entry.nearness || (c.nearness == entry.nearness && c.cost > entry.cost);
+    };
+    if (list.size() >= maxCount) {
+        if (list.empty() || !before(list.back()))
+            return;
+        list.pop_back();
+    }
+    list.push_back(entry);
+    size_t i = list.size() - 1;
+    while (i > 0 && before(list[i - 1])) {
+        list[i] = list[i - 1];
+        --i;
+    }
+    list[i] = entry;
 }
 
 // Activates a node (appends it to the queue of active nodes unless it is in).

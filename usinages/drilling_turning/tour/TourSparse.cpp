@@ -366,22 +366,7 @@ bool Tour_Sparse_Nearness_Candidates(int max_count, TourCost max_nearness)
             }
             if (nearness > max_nearness)
                 continue;
-            const TourCandidate entry{to, cost, nearness};
-            auto before = [&](const TourCandidate& e) {
-                return e.nearness > entry.nearness || (e.nearness == entry.nearness && e.cost > entry.cost);
-            };
-            if (out.size() >= maxCount) {
-                if (!before(out.back()))
-                    continue;
-                out.pop_back();
-            }
-            out.push_back(entry);
-            size_t k = out.size() - 1;
-            while (k > 0 && before(out[k - 1])) {
-                out[k] = out[k - 1];
-                --k;
-            }
-            out[k] = entry;
+            Tour_Insert_Candidate(out, TourCandidate{to, cost, nearness}, maxCount);
         }
     }
     for (int i = 1; i <= n; ++i) {
