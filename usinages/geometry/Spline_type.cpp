@@ -632,10 +632,11 @@ int CSpline_type::FindKnotSpan(double t) const
     const int last = static_cast<int>(m_Knots.size()) - 1;
     if (t == m_Knots[static_cast<size_t>(last)])
         return last;
-    for (int i = 1; i <= last; ++i)
-        if (t < m_Knots[static_cast<size_t>(i)])
-            return i - 1;
-    return -1;
+    // Knots never decrease: the first knot after t, by halves (a box samples every span).
+    const auto after = std::upper_bound(m_Knots.begin() + 1, m_Knots.end(), t);
+    if (after == m_Knots.end())
+        return -1;
+    return static_cast<int>(after - m_Knots.begin()) - 1;
 }
 
 double CSpline_type::BasisFunction(int i, int k, double t) const
