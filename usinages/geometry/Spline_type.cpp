@@ -20,6 +20,7 @@ IMPLEMENT_SERIAL(CSpline_type, CGeometrie, 1)
 namespace {
 
 constexpr double kChordSample = 0.01;  // chord tolerance of the display polyline
+constexpr double kChordSampleRelative = 1e-7;  // of the poles' extent, for huge curves
 constexpr double kParamEps = 1e-12;    // parameter comparisons of ranges and knots
 constexpr int kLengthIterations = 20;
 
@@ -503,9 +504,19 @@ void CSpline_type::SamplePoints(CVector** points, int* count)
     SISLCurve* def = GetDefinition();
     if (!def)
         return;
+    // The display tolerance grows with a curve beyond 100 m: at 0.01 mm a curve of 1e10 mm
+    // took millions of points (seconds, gigabytes) to show.
+    CVector lo(GEOM_UNSET, GEOM_UNSET, GEOM_UNSET), hi(-GEOM_UNSET, -GEOM_UNSET, -GEOM_UNSET);
+    for (POSITION pos = m_Poles.GetHeadPosition(); pos;) {
+        const C4dVector* p = m_Poles.GetNext(pos);
+        lo.Set(std::min(lo.x, p->x), std::min(lo.y, p->y), std::min(lo.z, p->z));
+        hi.Set(std::max(hi.x, p->x), std::max(hi.y, p->y), std::max(hi.z, p->z));
+    }
+    const double size = m_Poles.GetCount() > 0 ? (hi - lo).Length() : 0.0;
+    const double chord = std::max(kChordSample, size * kChordSampleRelative);
     CSislDoubles raw;
     int np = 0, st = 0;
-    s1613(def, kChordSample, raw.Out(), &np, &st);
+    s1613(def, chord, raw.Out(), &np, &st);
     if (st != 0 || np < 2 || !raw.Get())
         return;
     *points = AllocVectors(np);

@@ -612,6 +612,18 @@ int COneUsinage::GetToolIndex(int* out) const
 
 // ---- placement ----
 
+void COneUsinage::SettleReadDefinition(CDefUsi* read, bool kept)
+{
+    if (!read || defUsi != read || !IsDependent())
+        return;
+    if (kept) {
+        dependence = 0;
+    } else {
+        delete read;
+        defUsi = nullptr;
+    }
+}
+
 COneUsinage* COneUsinage::CopyAsDependent(COneUsinage* repeated)
 {
     if (!repeated)

@@ -174,6 +174,10 @@ public:
     virtual void SetReferences(double a, double x, double y, double z, double d) = 0;
     // Makes this freshly made machining repeat the other; returns this operation.
     virtual COneUsinage* CopyAsDependent(COneUsinage* repeated);
+    // The end of a block's reading. A dependent machining shares its definition and never
+    // frees it: one the block carried that nothing replaced stays its own when the machining
+    // is kept (no longer dependent), or goes with the block.
+    void SettleReadDefinition(CDefUsi* read, bool kept);
     // The base gives the identity.
     virtual void GetMatrix(CMatrix44* out);
     // Removes (and deletes) an element of a geometry item's lists; true when found.

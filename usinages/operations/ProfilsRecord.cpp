@@ -198,6 +198,12 @@ void CProfils_user::Serialize(CArchive& ar)
     static const char* const kNew[9] = {"CYCLE_TYPE", "MATERIAL_SIDE", "GROUP_NUMBER", "ORDER_NUMBER", "STATE",
                                         "COLOR", "MACHINABLE", "PROFIL_USER_PARAMETERS", "<CYCLE>"};
     const char* const* keys = kEmpty;
+    struct ReadDefinition {
+        CProfils_user& op;
+        COperationDocument* doc;
+        CDefUsi* def = nullptr;
+        ~ReadDefinition() { op.SettleReadDefinition(def, doc && doc->GetUsinages().Find(&op)); }
+    } readDefinition{*this, doc};
     const int N = doc ? doc->GetNewGroupNumber() : group;
     int rememberedOrder = orderNumber;
     CGrElemTree* target = nullptr;
@@ -297,6 +303,7 @@ void CProfils_user::Serialize(CArchive& ar)
             } else {
                 delete defUsi;
                 defUsi = def;
+                readDefinition.def = def;
                 if (def && version >= 4.0f && Has(line, "<machining_definition"))
                     def->Serialize(ar);
             }

@@ -322,22 +322,10 @@ void CShapeOperation::Serialize(CArchive& ar)
     int currentOrder = orderNumber;
     CString raw, line, value;
     bool ended = false;
-    // A dependent machining shares its definition and never frees it: one read from a damaged
-    // block stays its own where nothing is there to share (kept), or goes with the block.
     struct ReadDefinition {
         CShapeOperation& op;
         CDefUsi* def = nullptr;
-        ~ReadDefinition()
-        {
-            if (!def || op.defUsi != def || !op.IsDependent())
-                return;
-            if (op.ReadKept()) {
-                op.dependence = 0;
-            } else {
-                delete def;
-                op.defUsi = nullptr;
-            }
-        }
+        ~ReadDefinition() { op.SettleReadDefinition(def, op.ReadKept()); }
     } readDefinition{*this};
     while (!ended && ar.ReadString(raw)) {
         if (Has(raw, "<SWEPT_PROFILE")) {

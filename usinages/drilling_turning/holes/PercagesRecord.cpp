@@ -77,6 +77,7 @@ struct PercagesReader {
     CPercages& op;
     CArchive& ar;
     COperationDocument* doc;
+    CDefUsi* definition = nullptr;  // the last one read for the machining itself
 
     void Read();
     void CloseVersion3(int newGroup);
@@ -101,6 +102,7 @@ void CPercages::Serialize(CArchive& ar)
     m_Kept = false;
     PercagesReader reader{*this, ar, GetOperationDocument()};
     reader.Read();
+    SettleReadDefinition(reader.definition, m_Kept);
 }
 
 void PercagesReader::Read()
@@ -191,6 +193,7 @@ void PercagesReader::Read()
             } else {
                 delete op.defUsi;
                 op.defUsi = definition;
+                this->definition = definition;
                 if (version < 4.0)
                     cycle->SerializeParams(ar);
                 else if (Has(L, "<machining_definition"))

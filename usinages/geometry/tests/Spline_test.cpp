@@ -1004,3 +1004,24 @@ TEST(SplineBox, HoldsTheCurveAndIsTight)
         EXPECT_LT(slo.Dist(lo) + shi.Dist(hi), 2e-4) << trial;  // the samples reach the faces
     }
 }
+
+// A curve far larger than a part (poles out to 7e10 mm, a sharp bend near the origin) gets a
+// display polyline of bounded size whose chords keep within 1e-7 of its extent; at the 0.01 mm
+// of ordinary curves SISL took seconds and gigabytes for it.
+TEST(SplineEval, PolylineOfAHugeCurveStaysSmall)
+{
+    const double poles[3][4] = {{0.07, 7, 7.071, 1}, {0, 7.071, 7.007e10, 1}, {51, 7.007e10, 51, 1}};
+    const double knots[6] = {0, 0, 0, 1, 1, 1};
+    CSpline_type sp(poles, 3, knots, 2, 0, 1);
+    CPolyline_type* pl = sp.GetPolyline();
+    ASSERT_NE(pl, nullptr);
+    EXPECT_GT(pl->GetCount(), 10u);
+    EXPECT_LT(pl->GetCount(), 200000u);
+    const double extent = CVector(51, 7.007e10 - 7, 7.007e10 - 7.071).Length();
+    for (UINT i = 1; i < pl->GetCount(); i += 97) {
+        const CVector m = (pl->GetPoint(i) + pl->GetPoint(i - 1)) * 0.5;
+        CVector q(0, 0, 0);
+        sp.NearestPoint(&m, &q);
+        EXPECT_LE(q.Dist(m), 1e-7 * extent * 1.01) << i;
+    }
+}
