@@ -1,5 +1,7 @@
 #include "tools/Cycles_percages.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -92,6 +94,16 @@ int PassCount(const CCycles_percage_phases* p)
     if (const auto* m = dynamic_cast<const CCycles_percage_phases_mill*>(p))
         return Record_TruncToInt(m->depth_passes.GetValue());
     return 0;
+}
+
+// The passes of all phases, as the list and the summary show them (held at INT_MAX: the
+// counts come from files).
+int TotalPassCount(const std::vector<CCycles_percage_phases*>& phases)
+{
+    long long sum = 0;
+    for (const CCycles_percage_phases* p : phases)
+        sum += PassCount(p);
+    return static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX));
 }
 
 } // namespace
@@ -260,10 +272,7 @@ CString CCycles_percages::GetDescription(int markFlag, int toolNumber)
         if (!phases.empty())
             if (const auto* d = dynamic_cast<const CCycles_percage_phases_drill*>(phases.back()))
                 out += Trimmed(d->depth);
-        int sum = 0;
-        for (const CCycles_percage_phases* p : phases)
-            sum += PassCount(p);
-        out += " Nbp" + I(sum);
+        out += " Nbp" + I(TotalPassCount(phases));
     } else if (!phases.empty()) {
         if (const auto* m = dynamic_cast<const CCycles_percage_phases_mill*>(phases.front()))
             out += " D" + Trimmed(m->diameter.text) + " P" + Trimmed(m->depth.text);
@@ -277,10 +286,7 @@ void CCycles_percages::FillListRow(CDefinitionListCells& list, const CTool* tool
     CString t;
     t.Format("%8.3f", total_depth);
     list.SetItemText(row, 1, Trimmed(t).GetString());
-    int sum = 0;
-    for (const CCycles_percage_phases* p : phases)
-        sum += PassCount(p);
-    list.SetItemText(row, 2, I(sum).GetString());
+    list.SetItemText(row, 2, I(TotalPassCount(phases)).GetString());
     if (!tool)
         return;
     CString name;

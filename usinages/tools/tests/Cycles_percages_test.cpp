@@ -206,6 +206,14 @@ TEST(CyclesPercages, DescriptionTotalDepthAndCopy)
     }
     EXPECT_STREQ(page.GetDescription(0, 4).GetString(), "Percage P12 Nbp5 T4");
     EXPECT_STREQ(page.GetDescription(1, 4).GetString(), "XX Percage P12 Nbp5 T4");
+    {
+        // Pass counts read from a file add up without overflowing: held at the largest int.
+        CCycles_percages big;
+        big.cycle_type = 1;
+        for (int i = 0; i < 2; ++i)
+            dynamic_cast<CCycles_percage_phases_drill*>(big.AddPhase())->passes = "2147483647";
+        EXPECT_STREQ(big.GetDescription(0, 4).GetString(), "Percage P Nbp2147483647 T4");
+    }
 
     CTool drill;
     MakeDrill(drill, 10, 118);
