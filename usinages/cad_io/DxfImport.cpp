@@ -837,10 +837,12 @@ void dxf_adapter::addSpline(const DL_SplineData& d)
     ResetSpline();
     m_Kind = KIND_SPLINE;
     m_Spline = d;
-    // The counts were bounded by the guard pass; the data are kept as they come.
-    m_Knots.reserve(d.nKnots);
-    m_Control.reserve(d.nControl);
-    m_Fit.reserve(d.nFit + 1);
+    // The data are kept as they come; the counts announced only size the first allocation
+    // (a damaged one asked for 128 GB).
+    const auto first = [](unsigned n) { return std::min<size_t>(n, 4096); };
+    m_Knots.reserve(first(d.nKnots));
+    m_Control.reserve(first(d.nControl));
+    m_Fit.reserve(first(d.nFit) + 1);
 }
 
 void dxf_adapter::addControlPoint(const DL_ControlPointData& d)

@@ -588,7 +588,8 @@ void CDimension_type::FormatText()
     const double v = RoundHalfAway(m_Value, m_Decimals);
     const auto number = [&](double x) { return Format_Real_Text(x, m_Decimals, set.decimalChar); };
     CString text;
-    if (m_Kind == DIM_ANGULAR && m_AngleUnit == 0) {
+    // Degrees and minutes need whole degrees an int holds; others show as decimals.
+    if (m_Kind == DIM_ANGULAR && m_AngleUnit == 0 && std::fabs(v) < 2147483647.0) {
         const int d = static_cast<int>(v);
         const double frac = std::fabs(v) - std::fabs(static_cast<double>(d));
         // A small margin keeps minutes and seconds that the rounding made whole.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "CadTestUtil.h"
+#include "cad_io/DxfAdapter.h"
 #include "cad_io/DxfImport.h"
 #include "geometry/Point_type.h"
 #include "geometry/Polyline_type.h"
@@ -556,4 +557,9 @@ TEST(DxfImport, DamagedCountsAndSplinesAreRefused)
         EXPECT_GT(d.imp.m_Report.m_FailureLine, 0);
         EXPECT_TRUE(d.elems.empty());
     }
+
+    // A count the guard pass did not see (its pairs and dxflib's can fall apart in a damaged
+    // file) reaches the adapter unsigned: -5 asked for 128 GB.
+    dxf_adapter adapter;
+    EXPECT_NO_THROW(adapter.addSpline(DL_SplineData(3, 8, static_cast<unsigned>(-5), 0, 12)));
 }
