@@ -72,7 +72,7 @@ COneUsinage::~COneUsinage()
         DeleteElems(path);
         delete path;
     }
-    if (!IsDependent())
+    if (!IsDependent() && m_OwnsPath)
         delete defUsi;
     path = nullptr;
     defUsi = nullptr;
@@ -154,7 +154,9 @@ void COneUsinage::SetShownCount(UINT count)
 void COneUsinage::ClearToolpath()
 {
     DeleteElems(&linkMoves);
-    if (IsDependent())
+    // A machining that repeats another shares its path (also where the one repeated has order
+    // number 0 in a damaged file, which leaves it without a dependence number).
+    if (IsDependent() || !m_OwnsPath)
         return;
     if (secondPath && secondPath != path) {
         DeleteElems(secondPath);

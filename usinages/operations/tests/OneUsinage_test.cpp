@@ -192,6 +192,26 @@ TEST(OneUsinage, ClearToolpathOfADependentEmptiesOnlyItsLinkMoves)
     delete g.item;
 }
 
+// A damaged file can make a machining repeat one of order number 0: it then has no dependence
+// number yet shares the path and definition, and going must leave both to the one repeated.
+TEST(OneUsinage, RepeatingAMachiningOfOrderZeroStillShares)
+{
+    GroupOneUsinage g;
+    g.second->orderNumber = 0;
+    CTestOperation* repeat = g.Machining(4);
+    repeat->CopyAsDependent(g.second);
+    EXPECT_EQ(repeat->dependence, 0);
+    repeat->ClearToolpath();
+    EXPECT_EQ(g.second->path->GetCount(), 3);
+    delete repeat;
+    EXPECT_EQ(g.second->path->GetCount(), 3);
+    // (Its definition, freed twice before, is checked by the sanitizer build.)
+    delete g.dependent;
+    delete g.first;
+    delete g.second;
+    delete g.item;
+}
+
 TEST(OneUsinage, ASecondPathIsFreedOnceWhetherItIsThePathOrATreeOfItsOwn)
 {
     CTestOperation item(1, 5);
