@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Quillo/selection.h"
 #include "Quillo/solve.h"
 #include "Quillo/trace.h"
 #include "Quillo/undoredo.h"
@@ -85,6 +86,7 @@ SketchConstraint* SketchConstraintById(hConstraint id)
 void DeleteConstraint(hConstraint id, int start)
 {
     SK->changedSinceSolve = 1;
+    SelectionRemoveConstraint(id);
     for (int i = 0; i < SK->constraintCount;) {
         const SketchConstraint& o = SK->constraints[i];
         if ((o.flags & CONSTRAINT_OWNED) && o.relatedId == id && o.id != id) {

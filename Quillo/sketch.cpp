@@ -54,6 +54,7 @@ const SketchKindKeyword* FindConstraintKind(int kind)
 
 #include "Quillo/constraint.h"
 #include "Quillo/trace.h"
+#include "Quillo/selection.h"
 #include "Quillo/undoredo.h"
 
 namespace {
@@ -302,6 +303,7 @@ void SketchDeleteEntity(hEntity id)
 {
     static int reserved = 0, absent = 0;
     SK->changedSinceSolve = 1;
+    SelectionRemoveEntity(id);
     if (id == REFERENCE_ENTITY) {
         SketchInternalError("sketch", 315, &reserved);
         return;
