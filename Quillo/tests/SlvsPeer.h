@@ -253,7 +253,7 @@ struct Slvs {
                 // Counter-clockwise from its start: the sketch's point 1 to its point 0.
                 curve[i] = Entity(Slvs_MakeArcOfCircle(NextEntity(), kSketch, kWorkplane, kNormal, point[2][i],
                                                        point[1][i], point[0][i]));
-            } else {
+            } else if (e.kind == ENTITY_CIRCLE) {
                 radiusParam[i] = Param(kSketch, e.radius / 1000);
                 const Slvs_hEntity dist = Entity(Slvs_MakeDistance(NextEntity(), kSketch, kWorkplane, radiusParam[i]));
                 curve[i] = Entity(Slvs_MakeCircle(NextEntity(), kSketch, kWorkplane, point[0][i], kNormal, dist));
