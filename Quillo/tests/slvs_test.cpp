@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <random>
+#include <sstream>
 
 #include "SlvsPeer.h"
 
@@ -370,6 +373,12 @@ const int kListedDifferences[] = {
     226, 233, 236, 237, 238
 };
 
+// The sketches where our rank decision differs from numpy's, listed in docs/DESIGN.md: a
+// dependency among angle rows (a parallel and the two angles that imply it) hidden by the
+// rank analysis's dropping of entries below 1/200 of their row's norm; ours then finds no
+// square subsystem (" Résolution impossible."), where numpy finds the rank one short.
+const int kRankDifferences[] = {23, 36, 130, 138, 164, 188, 196};
+
 TEST(SolverSlvs, GeneratedSketches)
 {
     std::mt19937 rng(2024);
@@ -407,6 +416,97 @@ TEST(SolverSlvs, GeneratedSketches)
     EXPECT_GT(full, 20);
     EXPECT_GT(under, 80);
     EXPECT_GT(refused, 20);
+}
+
+// The Jacobian our rank analysis works on, at the start values: the open equations after
+// substitution, one column per unknown parameter, angle columns divided by 10000.
+struct Jacobian {
+    int rows = 0, cols = 0;
+    std::vector<double> a;
+};
+
+Jacobian OurJacobian(const Def& d)
+{
+    peer::Ours o(d);
+    SketchBuildEquations();
+    SketchMarkUnknowns();
+    SketchSubstituteEqualities();
+    std::vector<hParam> unknown;
+    for (int i = 0; i < SK->paramCount; ++i)
+        if (!SK->params[i].known)
+            unknown.push_back(SK->params[i].id);
+    Jacobian j;
+    j.cols = static_cast<int>(unknown.size());
+    for (int i = 0; i < equations.count; ++i) {
+        if (equations.eq[i].subsystem >= 0)
+            continue;
+        ++j.rows;
+        for (hParam p : unknown) {
+            const bool angle = (p & 0x40000000u) && !(p & 0x80000000u);
+            j.a.push_back(ExprEval(ExprDerivative(equations.eq[i].expression, p)) / (angle ? 10000.0 : 1.0));
+        }
+    }
+    return j;
+}
+
+// Our decision (refused as inconsistent, or the degrees of freedom) against numpy's
+// matrix_rank of the same Jacobian: full row rank, and unknowns minus rank.
+TEST(SolverSlvs, RankDecisionsAgreeWithNumpy)
+{
+    if (std::system("/usr/bin/python3 -c 'import numpy' 2>/dev/null") != 0)
+        GTEST_SKIP() << "python3-numpy missing";
+    std::vector<Def> sketches = {Rectangle(), Triangle(), Slot(false), Slot(true)};
+    {
+        Def t = Triangle();
+        t.Length(0, 31000);
+        sketches.push_back(t);
+    }
+    std::mt19937 rng(2024);
+    for (int t = 0; t < 240; ++t)
+        sketches.push_back(Generate(rng).d);
+    const std::string dir = ::testing::TempDir();
+    const std::string in = dir + "/quillo_rank_in.txt", out = dir + "/quillo_rank_out.txt";
+    std::vector<Jacobian> js;
+    {
+        std::ofstream f(in);
+        f.precision(17);
+        for (const Def& d : sketches) {
+            js.push_back(OurJacobian(d));
+            f << js.back().rows << " " << js.back().cols;
+            for (double v : js.back().a)
+                f << " " << v;
+            f << "\n";
+        }
+    }
+    const std::string cmd = "/usr/bin/python3 -c \"import sys, numpy\n"
+                            "out = open(sys.argv[2], 'w')\n"
+                            "for line in open(sys.argv[1]):\n"
+                            "    v = line.split()\n"
+                            "    r, c = int(v[0]), int(v[1])\n"
+                            "    m = numpy.array([float(x) for x in v[2:]]).reshape(r, c) if r and c else numpy.zeros((r, c))\n"
+                            "    out.write(str(numpy.linalg.matrix_rank(m) if r and c else 0) + '\\n')\n"
+                            "\" '" + in + "' '" + out + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream ranks(out);
+    std::vector<int> differing;
+    for (size_t i = 0; i < sketches.size(); ++i) {
+        int rank = -1;
+        ASSERT_TRUE(ranks >> rank) << i;
+        peer::Ours o(sketches[i]);
+        const Outcome got = o.Solve(sketches[i]);
+        const bool inconsistent = got.status == kStatusInconsistent;
+        const Jacobian& j = js[i];
+        bool same = inconsistent == (rank < j.rows);
+        if (same && got.solved)
+            same = got.dof == j.cols - rank;
+        if (!same) {
+            differing.push_back(static_cast<int>(i));
+            std::printf("sketch %zu: ours \"%s\" dof %d; numpy rank %d of %d rows, %d unknowns\n", i, got.status.c_str(),
+                        got.dof, rank, j.rows, j.cols);
+        }
+    }
+    // The five fixed sketches come first, then the generated ones (index + 5).
+    EXPECT_EQ(differing, std::vector<int>(std::begin(kRankDifferences), std::end(kRankDifferences)));
 }
 
 }  // namespace slvs_cmp
