@@ -408,6 +408,26 @@ TEST(SketchFilletTest, ASegmentAndAnArc)
     EXPECT_GT(r, 0);
 }
 
+// B's normal at P2 passes through the centre of the arc A, so that A's mirror image is A
+// itself: the tangent-circle search gets the same circle twice and finds no circle, and
+// the radius is 5 mm.
+TEST(SketchFilletTest, WithoutACandidateTheRadiusIs5mm)
+{
+    OpsSketch sk;
+    const hEntity a = sk.Arc(20000, 28000, -20000, 28000, 0, 28000);   // the lower half, radius 20
+    const hEntity b = sk.Segment(-30000, 0, 30000, 0);
+    const hEntity arc = SketchNewEntity(ENTITY_ARC);
+    SketchFillet(a, b, 9000, 28000 - std::sqrt(400.0 - 81.0) * 1000, 0, 0, arc);
+    ASSERT_TRUE(sk.boxes.empty()) << sk.boxes[0];
+    const std::vector<SketchConstraint> now = sk.Constraints();
+    ASSERT_EQ(now.size(), 5u);
+    EXPECT_EQ(now[4].value, 10000);
+    double cx, cy;
+    SketchGetPoint(PointKey(arc, 2), &cx, &cy);
+    EXPECT_NEAR(cy, 5000, 1e-3);
+    EXPECT_NEAR(std::hypot(cx, cy - 28000), 25000, 1e-3);
+}
+
 // Parallel segments have no fillet: the new arc goes, A, B and their constraints stay.
 TEST(SketchFilletTest, NoFilletChangesNothingAndSaysSo)
 {
