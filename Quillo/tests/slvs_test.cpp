@@ -366,7 +366,7 @@ Generated Generate(std::mt19937& rng)
 // The generated sketches where the two differ, listed in docs/DESIGN.md: refused sketches
 // where one of the two names no constraint (ours names none when two dependencies remain
 // after taking away any one constraint; libslvs names none of some single dependencies), and
-// two under-constrained hexagons our subsystem search cannot cut.
+// two under-constrained hexagons where our Newton iteration fails on a block.
 const int kListedDifferences[] = {
     6, 9, 11, 12, 13, 17, 21, 23, 28, 33, 37, 38, 40, 51, 60, 63, 70, 81, 85, 87, 88, 91,
     98, 102, 109, 113, 114, 136, 138, 140, 144, 148, 163, 166, 171, 176, 179, 185, 201, 211,
