@@ -240,3 +240,40 @@ TEST(SolveFailures, ValuesGoBackByModeAndTheRememberedPartitionStays)
 }
 
 }  // namespace
+
+namespace {
+
+// 22 points on a circle, each at its distance from the next and from the third next (less
+// three of those distances), the first at the origin and the opposite one level with it: 41
+// equations over 41 unknowns, rigid, and with no smaller square part, so that only one
+// block of 41 equations could solve it: more than a block may hold.
+TEST(SolveFailures, OneBlockOfMoreThanFortyEquationsIsImpossible)
+{
+    RankSketch sk;
+    const int n = 22;
+    std::vector<hEntity> p;
+    for (int i = 0; i < n; ++i) {
+        p.push_back(SketchNewEntity(ENTITY_POINT));
+        const double a = i * 2 * M_PI / n;
+        SketchSetPoint(PointKey(p.back(), 0), 10000 * std::cos(a) - 10000 + 37 * (i % 3), 10000 * std::sin(a) - 29 * (i % 4));
+    }
+    sk.Add(CONSTRAINT_POINTS_COINCIDENT, PointKey(p[0], 0), kDatumOrigin);
+    sk.Add(CONSTRAINT_HORIZONTAL, PointKey(p[0], 0), PointKey(p[11], 0));
+    int dropped = 0;
+    for (int step : {1, 3})
+        for (int i = 0; i < n; ++i) {
+            if (step == 3 && (i == 4 || i == 11 || i == 18) && dropped < 3) {
+                ++dropped;
+                continue;
+            }
+            const int j = (i + step) % n;
+            const double chord = 2 * 10000 * std::sin(step * M_PI / n);
+            sk.Add(CONSTRAINT_PT_PT_DISTANCE, PointKey(p[static_cast<size_t>(i)], 0), PointKey(p[static_cast<size_t>(j)], 0),
+                   chord);
+        }
+    SketchSolve();
+    EXPECT_STREQ(SketchLastStatus(), kStatusImpossible);
+    EXPECT_EQ(solveCounters.newtonCalls, 0);
+}
+
+}  // namespace

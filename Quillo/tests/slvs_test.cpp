@@ -251,6 +251,35 @@ TEST(SolverSlvs, FixedSketches)
     }
 }
 
+// The ring of SolveFailures.OneBlockOfMoreThanFortyEquationsIsImpossible: libslvs solves it
+// (rigid, no freedom left), ours refuses it as a block larger than 40 equations.
+TEST(SolverSlvs, TheRingBeyondTheBlockLimitIsRigid)
+{
+    Def d;
+    const int n = 22;
+    for (int i = 0; i < n; ++i) {
+        const double a = i * 2 * M_PI / n;
+        d.ents.push_back({ENTITY_POINT,
+                          {{10000 * std::cos(a) - 10000 + 37 * (i % 3), 10000 * std::sin(a) - 29 * (i % 4)}, {0, 0}, {0, 0}},
+                          0});
+    }
+    d.Coincident({0, 0}, kOrigin);
+    d.Add(CONSTRAINT_HORIZONTAL, {0, 0}, {11, 0});
+    int dropped = 0;
+    for (int step : {1, 3})
+        for (int i = 0; i < n; ++i) {
+            if (step == 3 && (i == 4 || i == 11 || i == 18) && dropped < 3) {
+                ++dropped;
+                continue;
+            }
+            d.Distance({i, 0}, {(i + step) % n, 0}, 2 * 10000 * std::sin(step * M_PI / n));
+        }
+    const Pair p = SolveBoth(d);
+    EXPECT_TRUE(p.slvs.solved);
+    EXPECT_EQ(p.slvs.dof, 0);
+    EXPECT_EQ(p.ours.status, kStatusImpossible);
+}
+
 // A random polygon built side by side: directions and lengths chosen, some sides parallel,
 // perpendicular or equal to an earlier one, the last side closing it; the rules are measured
 // on it and the solve starts from a jittered copy.
