@@ -19,9 +19,10 @@ using peer::kNone;
 using peer::kOrigin;
 using peer::Outcome;
 
-// Tolerances of the comparison: lengths 0.01 um; angles as the solver's stop leaves them
-// (angle equations are sines, and Newton stops below a residual of 0.001 after one more
-// damped step: up to about 2e-5 rad; docs/DESIGN.md).
+// Tolerances of the comparison: lengths and the points of fully constrained sketches 0.01 um;
+// angles as the solver's stop leaves them where angle equations make a block of their own
+// (they are sines, and Newton stops below a residual of 0.001 after one more damped step: up
+// to about 2e-5 rad; docs/DESIGN.md).
 constexpr double kLengthTol = 0.01;
 constexpr double kAngleTolDeg = 2e-3;
 
@@ -80,9 +81,7 @@ std::string Differences(const Def& d, const Pair& p, double angleTol = kAngleTol
             fail("angle " + std::to_string(i) + ": " + std::to_string(a.angles[i]) + " and " +
                  std::to_string(b.angles[i]));
     if (p.ours.dof == 0 && p.slvs.dof == 0) {
-        // Within 0.01 um when lengths fix the sketch; angle equations leave up to about
-        // 2e-5 of their size (see above).
-        const double tol = a.angles.empty() ? kLengthTol : 3.0;
+        const double tol = kLengthTol;
         for (size_t e = 0; e < d.ents.size(); ++e)
             for (int k = 0; k < 3; ++k)
                 for (int c = 0; c < 2; ++c)
@@ -413,9 +412,22 @@ TEST(SolverSlvs, GeneratedSketches)
     std::mt19937 rng(2024);
     int full = 0, under = 0, refused = 0;
     std::vector<int> differing;
+    double maxLength = 0, maxAngle = 0, maxPoint = 0;
     for (int t = 0; t < 240; ++t) {
         const Generated g = Generate(rng);
         const Pair p = SolveBoth(g.d);
+        if (p.ours.solved && p.slvs.solved) {
+            const peer::Measure a = peer::MeasureAll(g.d, p.ours.ents), b = peer::MeasureAll(g.d, p.slvs.ents);
+            for (size_t i = 0; i < a.lengths.size(); ++i)
+                maxLength = std::fmax(maxLength, std::fabs(a.lengths[i] - b.lengths[i]));
+            for (size_t i = 0; i < a.angles.size(); ++i)
+                maxAngle = std::fmax(maxAngle, peer::AngleGap(a.angles[i], b.angles[i]));
+            if (p.ours.dof == 0)
+                for (size_t e = 0; e < g.d.ents.size(); ++e)
+                    for (int k = 0; k < 2; ++k)
+                        maxPoint = std::fmax(maxPoint, std::hypot(p.ours.ents[e].p[k][0] - p.slvs.ents[e].p[k][0],
+                                                                  p.ours.ents[e].p[k][1] - p.slvs.ents[e].p[k][1]));
+        }
         if (g.overConstrained) {
             EXPECT_FALSE(p.ours.solved) << t;
             EXPECT_FALSE(p.slvs.solved) << t;
@@ -442,6 +454,8 @@ TEST(SolverSlvs, GeneratedSketches)
     EXPECT_EQ(differing, std::vector<int>(std::begin(kListedDifferences), std::end(kListedDifferences)));
     std::printf("libslvs: %d fully constrained, %d under-constrained, %d refused, %zu differing\n", full, under,
                 refused, differing.size());
+    std::printf("libslvs: largest gaps where both solve: length %.3g um, angle %.3g deg, point %.3g um (fully "
+                "constrained)\n", maxLength, maxAngle, maxPoint);
     EXPECT_GT(full, 20);
     EXPECT_GT(under, 80);
     EXPECT_GT(refused, 20);
