@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "Quillo/QuilloDoc_Serial.h"
+#include "Quillo/cipher.h"
 #include "Quillo/solve.h"
 #include "Quillo/tempheap.h"
 #include "base/msgbox.h"
@@ -128,6 +130,13 @@ TEST(SketchStore, CapacitiesRefuseAndKeepTheModelUsable)
     // Still solvable.
     SketchSolve();
     EXPECT_STREQ(SketchLastStatus(), kStatusUnderConstrained);
+    // And savable: the full tables written and read back whole.
+    std::string bytes, error;
+    ASSERT_TRUE(SketchWriteBytes(bytes, false, kSketchPassPhrase));
+    ASSERT_TRUE(SketchReadBytes(bytes, "pleine.qilo", kSketchPassPhrase, &error)) << error;
+    EXPECT_EQ(sk.model->entityCount, MAX_ENTITIES);
+    EXPECT_EQ(sk.model->paramCount, 516);
+    EXPECT_EQ(sk.model->pointIdCount, 255);
 }
 
 TEST(SketchStore, ArcsFillTheParameterTable)
