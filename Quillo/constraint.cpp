@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Quillo/layers.h"
 #include "Quillo/selection.h"
 #include "Quillo/solve.h"
 #include "Quillo/trace.h"
@@ -48,7 +49,7 @@ bool SketchAddConstraint(SketchConstraint* c)
         if (SK->constraints[i].id > highest)
             highest = SK->constraints[i].id;
     c->id = highest + 1;
-    c->layer = 1;
+    c->layer = GetActiveLayer();
     SK->constraints[SK->constraintCount++] = *c;
     return true;
 }

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-SelectionItem hoverItem = {};
-SketchSelection selection;
+SelectionItem hoverItem;
+std::vector<SelectionItem> selection;
 
 namespace {
 
@@ -18,7 +18,7 @@ void Changed()
 template <class Pred>
 bool RemoveIf(Pred pred)
 {
-    auto& v = selection.items;
+    auto& v = selection;
     const size_t before = v.size();
     v.erase(std::remove_if(v.begin(), v.end(), pred), v.end());
     return v.size() != before;
@@ -31,15 +31,15 @@ void SetSelectionChangedHook(SelectionChangedHook hook) { g_Changed = hook; }
 void SelectionAppend(const SelectionItem& item, bool atHead)
 {
     if (atHead)
-        selection.items.insert(selection.items.begin(), item);
+        selection.insert(selection.begin(), item);
     else
-        selection.items.push_back(item);
+        selection.push_back(item);
     Changed();
 }
 
 void ClearSelection()
 {
-    selection.items.clear();
+    selection.clear();
     hoverItem.kind = PICK_NONE;
     Changed();
 }
@@ -56,9 +56,9 @@ bool SelectionRemoveConstraint(hConstraint id)
     return RemoveIf([id](const SelectionItem& s) { return s.kind == PICK_CONSTRAINT && s.constraintId == id; });
 }
 
-SelectionItem* FindSelectedEntity(hEntity id)
+const SelectionItem* FindSelectedEntity(hEntity id)
 {
-    for (SelectionItem& s : selection.items)
+    for (const SelectionItem& s : selection)
         if (s.kind == PICK_ENTITY && s.entityId == id)
             return &s;
     return nullptr;
@@ -66,19 +66,19 @@ SelectionItem* FindSelectedEntity(hEntity id)
 
 bool IsLineSelected(hLine id)
 {
-    return std::any_of(selection.items.begin(), selection.items.end(),
+    return std::any_of(selection.begin(), selection.end(),
                        [id](const SelectionItem& s) { return s.kind == PICK_LINE && s.lineId == id; });
 }
 
 bool IsConstraintSelected(hConstraint id)
 {
-    return std::any_of(selection.items.begin(), selection.items.end(),
+    return std::any_of(selection.begin(), selection.end(),
                        [id](const SelectionItem& s) { return s.kind == PICK_CONSTRAINT && s.constraintId == id; });
 }
 
 SelectionSummary::SelectionSummary()
 {
-    for (const SelectionItem& s : selection.items) {
+    for (const SelectionItem& s : selection) {
         switch (s.kind) {
         case PICK_POINT: {
             ++itemCount;

@@ -18,24 +18,20 @@ enum PickKind {
 };
 
 struct SelectionItem {
-    int kind;
-    hPoint pointId;
-    hEntity entityId;
-    hLine lineId;
-    hConstraint constraintId;
-    double x, y;          // the cursor in model units when picked
-    int isPiece;          // an entity item naming only the piece [tLow, tHigh]
-    double tLow, tHigh;
-    hEntity lowBoundEntity, highBoundEntity;
+    int kind = PICK_NONE;
+    hPoint pointId = 0;
+    hEntity entityId = 0;
+    hLine lineId = 0;
+    hConstraint constraintId = 0;
+    double x = 0, y = 0;   // the cursor in model units when picked
+    int isPiece = 0;       // an entity item naming only the piece [tLow, tHigh]
+    double tLow = 0, tHigh = 1;
+    hEntity lowBoundEntity = 0, highBoundEntity = 0;
 };
 
 extern SelectionItem hoverItem;
-
 // Ordered, owning; new items at the tail.
-struct SketchSelection {
-    std::vector<SelectionItem> items;
-};
-extern SketchSelection selection;
+extern std::vector<SelectionItem> selection;
 
 // Told after the selection changed (the window invalidates its view and refreshes the
 // information text).
@@ -51,7 +47,7 @@ void ClearSelection();
 bool SelectionRemoveEntity(hEntity id);
 bool SelectionRemoveConstraint(hConstraint id);
 // The first entity item of that entity, or null.
-SelectionItem* FindSelectedEntity(hEntity id);
+const SelectionItem* FindSelectedEntity(hEntity id);
 bool IsLineSelected(hLine id);
 bool IsConstraintSelected(hConstraint id);
 

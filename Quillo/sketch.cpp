@@ -53,6 +53,7 @@ const SketchKindKeyword* FindConstraintKind(int kind)
 #include <cstring>
 
 #include "Quillo/constraint.h"
+#include "Quillo/layers.h"
 #include "Quillo/trace.h"
 #include "Quillo/selection.h"
 #include "Quillo/undoredo.h"
@@ -263,9 +264,11 @@ hEntity SketchAppendEntity(const SketchEntity& record)
         if (id > 1022)
             return 0;
     }
+    const hLayer layer = GetActiveLayer();
     SketchEntity& e = SK->entities[SK->entityCount++];
     e = record;
     e.id = id;
+    e.layer = layer;
     return id;
 }
 
@@ -280,7 +283,6 @@ hEntity SketchNewEntity(int kind)
     e.pointCount = k->points;
     e.lineCount = k->lines;
     e.scalarCount = k->params;
-    e.layer = 1;
     if (kind == ENTITY_TEXT)
         std::snprintf(e.text, sizeof e.text, "Abc");
     hEntity id = SketchAppendEntity(e);

@@ -42,7 +42,7 @@ struct OpsSketch {
         lastSolvedParams.count = 0;
         preRebuildParams.count = 0;
         solveMode = SOLVE_AUTO;
-        selection.items.clear();
+        selection.clear();
         SetSketchSolveHost(&host);
         SketchGeometryInit();
         SketchRebuildParams();
@@ -57,7 +57,7 @@ struct OpsSketch {
         SetSketchSolveHost(nullptr);
         SketchGeometryExit();
         SetGeomBuild(GeomBuild::Main);
-        selection.items.clear();
+        selection.clear();
         SK = nullptr;
         TempHeapReset();
     }
@@ -466,10 +466,9 @@ TEST(SketchSelection, SummaryCountsAndDeletedItems)
     const hEntity line = SketchNewEntity(ENTITY_LINE);
     const hConstraint k = sk.Coincident(PointKey(seg, 1), PointKey(arc, 0));
     auto item = [](int kind, uint32_t id) {
-        SelectionItem s = {};
+        SelectionItem s;
         s.kind = kind;
         (kind == PICK_POINT ? s.pointId : kind == PICK_ENTITY ? s.entityId : kind == PICK_LINE ? s.lineId : s.constraintId) = id;
-        s.tHigh = 1.0;
         return s;
     };
     const SelectionItem items[] = {
@@ -508,13 +507,13 @@ TEST(SketchSelection, SummaryCountsAndDeletedItems)
     SketchDeleteEntity(arc);
     EXPECT_EQ(FindSelectedEntity(arc), nullptr);
     EXPECT_FALSE(IsConstraintSelected(k));
-    ASSERT_EQ(selection.items.size(), 8u);
-    EXPECT_EQ(selection.items[3].pointId, PointKey(REFERENCE_ENTITY, 0));
+    ASSERT_EQ(selection.size(), 8u);
+    EXPECT_EQ(selection[3].pointId, PointKey(REFERENCE_ENTITY, 0));
     const SelectionSummary sum;
     EXPECT_EQ(sum.itemCount, 8);
     EXPECT_EQ(sum.roundCount, 1);
     EXPECT_EQ(sum.directedCount, 3);
     ClearSelection();
-    EXPECT_TRUE(selection.items.empty());
+    EXPECT_TRUE(selection.empty());
     EXPECT_EQ(hoverItem.kind, PICK_NONE);
 }
