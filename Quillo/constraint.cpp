@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Quillo/layers.h"
+#include "Quillo/selection.h"
 #include "Quillo/solve.h"
 #include "Quillo/trace.h"
 #include "Quillo/undoredo.h"
@@ -47,7 +49,7 @@ bool SketchAddConstraint(SketchConstraint* c)
         if (SK->constraints[i].id > highest)
             highest = SK->constraints[i].id;
     c->id = highest + 1;
-    c->layer = 1;
+    c->layer = GetActiveLayer();
     SK->constraints[SK->constraintCount++] = *c;
     return true;
 }
@@ -85,6 +87,7 @@ SketchConstraint* SketchConstraintById(hConstraint id)
 void DeleteConstraint(hConstraint id, int start)
 {
     SK->changedSinceSolve = 1;
+    SelectionRemoveConstraint(id);
     for (int i = 0; i < SK->constraintCount;) {
         const SketchConstraint& o = SK->constraints[i];
         if ((o.flags & CONSTRAINT_OWNED) && o.relatedId == id && o.id != id) {

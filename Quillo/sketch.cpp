@@ -53,7 +53,9 @@ const SketchKindKeyword* FindConstraintKind(int kind)
 #include <cstring>
 
 #include "Quillo/constraint.h"
+#include "Quillo/layers.h"
 #include "Quillo/trace.h"
+#include "Quillo/selection.h"
 #include "Quillo/undoredo.h"
 
 namespace {
@@ -262,9 +264,11 @@ hEntity SketchAppendEntity(const SketchEntity& record)
         if (id > 1022)
             return 0;
     }
+    const hLayer layer = GetActiveLayer();
     SketchEntity& e = SK->entities[SK->entityCount++];
     e = record;
     e.id = id;
+    e.layer = layer;
     return id;
 }
 
@@ -279,7 +283,6 @@ hEntity SketchNewEntity(int kind)
     e.pointCount = k->points;
     e.lineCount = k->lines;
     e.scalarCount = k->params;
-    e.layer = 1;
     if (kind == ENTITY_TEXT)
         std::snprintf(e.text, sizeof e.text, "Abc");
     hEntity id = SketchAppendEntity(e);
@@ -302,6 +305,7 @@ void SketchDeleteEntity(hEntity id)
 {
     static int reserved = 0, absent = 0;
     SK->changedSinceSolve = 1;
+    SelectionRemoveEntity(id);
     if (id == REFERENCE_ENTITY) {
         SketchInternalError("sketch", 315, &reserved);
         return;

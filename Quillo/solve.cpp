@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Quillo/layers.h"
 #include "Quillo/tempheap.h"
 #include "Quillo/trace.h"
 #include "base/timeutil.h"
@@ -404,11 +405,11 @@ void SketchSolve()
 
 void SketchDragPropagate(hPoint point)
 {
+    const hLayer active = GetActiveLayer();
     for (int i = 0; i < SK->paramCount; ++i) {
         SketchParam& p = SK->params[i];
         hEntity e = EntityOf(p.id);
-        const SketchEntity* ent = SketchEntityById(e);
-        bool otherLayer = ent && ent->layer != 1;
+        const bool otherLayer = e != REFERENCE_ENTITY && GetLayerOfEntity(e) != active;
         p.known = p.id == PointX(point) || p.id == PointY(point) || e == REFERENCE_ENTITY || otherLayer;
     }
     for (bool changed = true; changed;) {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "Quillo/selection.h"
 #include "Quillo/trace.h"
 
 namespace {
@@ -56,6 +57,7 @@ void Exchange(int slot)
 
 void Refresh()
 {
+    ClearSelection();
     SK->changedSinceSolve = 1;
     SketchRebuildParams();
     SolveAndRedraw();

@@ -1,10 +1,15 @@
-// Expression trees against an independent evaluator with dual numbers (forward-mode
-// derivatives), closed forms and the folding rules.
+// Expression trees against independent evaluators: dual numbers (forward-mode derivatives)
+// and sympy on the same trees, closed forms and the folding rules.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <random>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "Quillo/expr.h"
@@ -122,6 +127,26 @@ struct RefTree {
         }
     }
 
+    // The tree in sympy's notation, parameters named p0 to p3.
+    std::string Text(int n) const
+    {
+        const RefNode& k = nodes[n];
+        char c[40];
+        switch (k.op) {
+        case Expr::PARAM: return "p" + std::to_string(k.param);
+        case Expr::CONSTANT: std::snprintf(c, sizeof c, "(%.17g)", k.c); return c;
+        case Expr::PLUS: return "(" + Text(k.a) + " + " + Text(k.b) + ")";
+        case Expr::MINUS: return "(" + Text(k.a) + " - " + Text(k.b) + ")";
+        case Expr::TIMES: return "(" + Text(k.a) + " * " + Text(k.b) + ")";
+        case Expr::DIV: return "(" + Text(k.a) + " / " + Text(k.b) + ")";
+        case Expr::NEGATE: return "(-" + Text(k.a) + ")";
+        case Expr::SQRT: return "sqrt(" + Text(k.a) + ")";
+        case Expr::SQUARE: return "(" + Text(k.a) + ")**2";
+        case Expr::SIN: return "sin(" + Text(k.a) + ")";
+        default: return "cos(" + Text(k.a) + ")";
+        }
+    }
+
     int CountParam(int n, int p) const
     {
         const RefNode& k = nodes[n];
@@ -185,6 +210,71 @@ TEST(ExprTrees, RandomTreesMatchDualNumbersAndFolding)
         renamed.values[2] = renamed.values[3];
         EXPECT_TRUE(CloseRel(ExprEval(e), renamed.Eval(root, -1).value, 1e-9)) << "tree " << t;
         EXPECT_TRUE(CloseRel(ExprEval(f), want0.value, 1e-9)) << "tree " << t;
+        TempHeapReset();
+    }
+}
+
+// The same kind of random trees, every operation, evaluated and differentiated by sympy
+// (python3-sympy, 30 digits) from their text.
+TEST(ExprTrees, RandomTreesMatchSympy)
+{
+    if (std::system("/usr/bin/python3 -c 'import sympy' 2>/dev/null") != 0)
+        GTEST_SKIP() << "python3-sympy missing";
+    ExprTestSketch sk;
+    std::mt19937 rng(7071);
+    std::uniform_real_distribution<double> val(-2.0, 2.0);
+    const std::string dir = ::testing::TempDir();
+    const std::string in = dir + "/quillo_sympy_in.txt", out = dir + "/quillo_sympy_out.txt",
+                      py = dir + "/quillo_sympy.py";
+    struct Case {
+        RefTree ref;
+        int root;
+    };
+    std::vector<Case> cases;
+    std::ofstream f(in);
+    for (int t = 0; t < 300; ++t) {
+        Case c;
+        for (int i = 0; i < 4; ++i) {
+            c.ref.ids.push_back(0x10000000u | (static_cast<hParam>(t) << 8) | static_cast<hParam>(i));
+            c.ref.values.push_back(val(rng));
+        }
+        c.root = c.ref.Random(rng, 1 + t % 5);
+        char v[160];
+        std::snprintf(v, sizeof v, "%.17g %.17g %.17g %.17g|", c.ref.values[0], c.ref.values[1], c.ref.values[2],
+                      c.ref.values[3]);
+        f << v << c.ref.Text(c.root) << "\n";
+        cases.push_back(std::move(c));
+    }
+    f.close();
+    std::ofstream(py) << "import sys\n"
+                         "from sympy import symbols, sympify, diff, sqrt, sin, cos\n"
+                         "p = symbols('p0 p1 p2 p3')\n"
+                         "names = {'p0': p[0], 'p1': p[1], 'p2': p[2], 'p3': p[3], 'sqrt': sqrt, 'sin': sin, 'cos': cos}\n"
+                         "out = open(sys.argv[2], 'w')\n"
+                         "for line in open(sys.argv[1]):\n"
+                         "    vals, text = line.rstrip('\\n').split('|')\n"
+                         "    at = dict(zip(p, [sympify(x) for x in vals.split()]))\n"
+                         "    e = sympify(text, locals=names)\n"
+                         "    row = [e] + [diff(e, q) for q in p]\n"
+                         "    out.write(' '.join(repr(float(r.evalf(30, subs=at))) for r in row) + '\\n')\n";
+    ASSERT_EQ(std::system(("/usr/bin/python3 '" + py + "' '" + in + "' '" + out + "'").c_str()), 0);
+    std::ifstream got(out);
+    for (size_t t = 0; t < cases.size(); ++t) {
+        std::string line;
+        ASSERT_TRUE(std::getline(got, line)) << t;
+        std::istringstream row(line);
+        double want[5];
+        for (double& w : want)
+            row >> w;
+        sk.model->paramCount = 0;
+        for (int i = 0; i < 4; ++i)
+            sk.Add(cases[t].ref.ids[i], cases[t].ref.values[i]);
+        Expr* e = cases[t].ref.Build(cases[t].root);
+        EXPECT_TRUE(CloseRel(ExprEval(e), want[0], 1e-9)) << "tree " << t << ": " << ExprEval(e) << " " << want[0];
+        for (int p = 0; p < 4; ++p) {
+            const double d = ExprEval(ExprDerivative(e, cases[t].ref.ids[p]));
+            EXPECT_TRUE(CloseRel(d, want[1 + p], 1e-9)) << "tree " << t << " p" << p << ": " << d << " " << want[1 + p];
+        }
         TempHeapReset();
     }
 }

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "Quillo/QuilloDoc_Serial.h"
+#include "Quillo/cipher.h"
+#include "Quillo/layers.h"
 #include "Quillo/solve.h"
 #include "Quillo/tempheap.h"
 #include "base/msgbox.h"
@@ -128,6 +131,13 @@ TEST(SketchStore, CapacitiesRefuseAndKeepTheModelUsable)
     // Still solvable.
     SketchSolve();
     EXPECT_STREQ(SketchLastStatus(), kStatusUnderConstrained);
+    // And savable: the full tables written and read back whole.
+    std::string bytes, error;
+    ASSERT_TRUE(SketchWriteBytes(bytes, false, kSketchPassPhrase));
+    ASSERT_TRUE(SketchReadBytes(bytes, "pleine.qilo", kSketchPassPhrase, &error)) << error;
+    EXPECT_EQ(sk.model->entityCount, MAX_ENTITIES);
+    EXPECT_EQ(sk.model->paramCount, 516);
+    EXPECT_EQ(sk.model->pointIdCount, 255);
 }
 
 TEST(SketchStore, ArcsFillTheParameterTable)
@@ -561,6 +571,40 @@ TEST(SketchStore, CachedReadsFollowARebuild)
     SketchSetParam(id, 43);
     EXPECT_EQ(sk.model->paramCache[slot], 0u);
     EXPECT_EQ(SketchGetParam(id), 43);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SketchLayers, NewEntitiesAndConstraintsTakeTheActiveLayer)
+{
+    StoreSketch sk;
+    ASSERT_EQ(sk.model->layerCount, 0);
+    const hEntity a = SketchNewEntity(ENTITY_SEGMENT);
+    // The first demand makes the first layer.
+    ASSERT_EQ(sk.model->layerCount, 1);
+    EXPECT_EQ(sk.model->layers[0].id, 1u);
+    EXPECT_STREQ(sk.model->layers[0].name, "Layer00000001");
+    EXPECT_EQ(sk.model->layers[0].shown, 1);
+    EXPECT_EQ(GetLayerOfEntity(a), 1u);
+    EXPECT_EQ(GetLayerOfPoint(PointKey(a, 1)), 1u);
+    // The datum lies on no layer; an unknown entity on none either.
+    EXPECT_EQ(GetLayerOfPoint(PointKey(REFERENCE_ENTITY, 0)), DATUM_LAYER);
+    EXPECT_EQ(GetLayerOfEntity(77), 0u);
+    // A chosen layer that exists is the active one; one that does not falls back to the first.
+    SketchLayer& l = sk.model->layers[sk.model->layerCount++];
+    l = SketchLayer{};
+    l.id = 5;
+    l.shown = 1;
+    SetActiveLayer(5);
+    const hEntity b = SketchNewEntity(ENTITY_POINT);
+    EXPECT_EQ(GetLayerOfEntity(b), 5u);
+    sk.Add(CONSTRAINT_POINTS_COINCIDENT, PointKey(a, 0), PointKey(b, 0));
+    EXPECT_EQ(sk.model->constraints[0].layer, 5u);
+    SetActiveLayer(9);
+    EXPECT_EQ(GetActiveLayer(), 1u);
+    SetActiveLayer(0);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "geometry/GeomBuild.h"
 #include "geometry/Vector.h"
 
 IMPLEMENT_DYNAMIC(CGrElemTree, CPtrList)
@@ -26,8 +27,9 @@ void CGrElemTree::IndexBox(CGraphicElem* e, bool farRule, double min[3], double 
         return;
     // An axis carried beyond the unset coordinate is indexed at 0..0; the element keeps
     // its real box. Only the upper coordinate is tested.
+    const double limit = IsSketcherGeomBuild() ? GEOM_SKETCH_LIMIT : GEOM_UNSET;
     for (int i = 0; i < 3; ++i)
-        if (std::fabs(max[i]) > GEOM_UNSET)
+        if (std::fabs(max[i]) > limit)
             min[i] = max[i] = 0.0;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "geometry/ActiveDocument.h"
+#include "geometry/GeomBuild.h"
 #include "geometry/Geometrie.h"
 #include "geometry/Matrix44.h"
 #include "geometry/Point_type.h"
@@ -94,6 +95,11 @@ void CGraphicElem::ComputeBox()
 
 void CGraphicElem::ResetBox()
 {
+    if (IsSketcherGeomBuild()) {
+        m_BoxMin.Set(GEOM_SKETCH_LIMIT, GEOM_SKETCH_LIMIT, GEOM_SKETCH_LIMIT);
+        m_BoxMax.Set(-GEOM_SKETCH_LIMIT, -GEOM_SKETCH_LIMIT, -GEOM_SKETCH_LIMIT);
+        return;
+    }
     Box_Reset(m_BoxMin, m_BoxMax);
 }
 
@@ -115,7 +121,10 @@ void CGraphicElem::GetBoundingBox(CVector* min, CVector* max, const CMatrix44* m
     if (!m_BoxValid)
         ComputeBox();
     CVector a = m_BoxMin, b = m_BoxMax;
-    CReferentiel* ref = m_Attributes.GetReferential();
+    // The sketcher has no frames: its boxes are the stored corners.
+    CReferentiel* ref = IsSketcherGeomBuild() ? nullptr : m_Attributes.GetReferential();
+    if (IsSketcherGeomBuild())
+        m = nullptr;
     if (ref || m) {
         CMatrix44 t;
         if (ref)

@@ -1,5 +1,8 @@
 #include "geometry/Vector.h"
 
+#include "geometry/AngleRange.h"
+#include "geometry/GeomBuild.h"
+
 #include "geometry/Matrix44.h"
 #include "geometry/FrameUtils.h"
 
@@ -90,7 +93,7 @@ double CVector::AngleXY() const
     if (len < GEOM_TOL)
         return 0.0;
     const double t = std::acos(std::clamp(x / len, -1.0, 1.0));
-    return y < GEOM_TOL_LOWHALF ? GEOM_2PI - t : t;
+    return y < (IsSketcherGeomBuild() ? 0.0 : GEOM_TOL_LOWHALF) ? GEOM_2PI - t : t;
 }
 
 void CrossProduct(CVector& out, const CVector& a, const CVector& b)
@@ -217,4 +220,23 @@ double LineAngleComplement(const CVector& u, const CVector& v)
 {
     const double f = AngleInRange(-GEOM_PI_2, u.AngleTo(v), GEOM_PI_2, GEOM_PI);
     return GEOM_PI_2 - std::fabs(f);
+}
+
+double NormalizeAngle(double a)
+{
+    if (!std::isfinite(a))
+        return a;
+    if (std::fabs(a) > 1e6)
+        a = std::fmod(a, GEOM_2PI);
+    while (a < GEOM_PI)
+        a += GEOM_2PI;
+    while (a > GEOM_PI)
+        a -= GEOM_2PI;
+    return a;
+}
+
+double EllipseRadius(double a, double b, double x)
+{
+    const double u = a * std::cos(x), v = b * std::sin(x);
+    return std::sqrt(u * u + v * v);
 }
