@@ -871,12 +871,13 @@ TEST_F(PemberonRunTest, ASecondFrameWritesNoBlockAndNamesItselfInRefName)
 }
 
 // Without a configuration the engine's window shows the IMF defaults (the start text with the
-// machine's fastest feed, the end text, the word separator) and its OK runs on them.
+// machine's fastest feed, the end text, the word separator, the decimal point of six words not
+// forced) and its OK runs on them.
 TEST_F(PemberonRunTest, TheWindowShowsTheImfDefaults)
 {
     BuildCut();
     doc.m_Meca.pp_options = "";
-    std::string start, end, separator;
+    std::string start, end, separator, forced;
     UiTestPushDialogStep([&](CDialog& d) {
         auto& c = static_cast<CPpConfigDlg&>(d);
         CString text;
@@ -886,12 +887,16 @@ TEST_F(PemberonRunTest, TheWindowShowsTheImfDefaults)
         end = text.GetString();
         c.m_General.GetDlgItemText(CGeneralPage::IDC_CHAR_WORD_SEP, text);
         separator = text.GetString();
+        for (char letter : {'S', 'X', 'Y', 'Z', 'I', 'J', 'A'})
+            forced += std::to_string(c.m_WordFormats.Decim_Forced[CWordFormatsPage::IndexOf(letter)]);
         UiTestClickButton(&d, IDOK);
     });
     const std::vector<std::string> b = Blocks(RunLines());
     EXPECT_EQ(start, "#IMF_PBL_V1.0\r\n#FASTVEL 100000");
     EXPECT_EQ(end, "#SPINDLE OFF\r\n#WPCLEAR\r\n#PROGEND");
     EXPECT_EQ(separator, " ");
+    // The decimal point of S, X, Y, Z, I and J not forced; A keeps the engine's default.
+    EXPECT_EQ(forced, "0000001");
     ASSERT_GE(b.size(), 4u) << (Messages().empty() ? "" : Messages().front());
     EXPECT_EQ(b[0], "IMF_PBL_V1.0");
     EXPECT_EQ(b[1], "FASTVEL 100000");
