@@ -758,9 +758,13 @@ BYTE CPp::Format_Bloc_Gene(std::string_view t, char* out, int outSize, CString* 
                            static_cast<int>(o.size()), outSize > 0 ? outSize - 1 : 0, o.c_str());
         return 1;
     }
-    for (size_t i = 0; i < count; ++i)
-        if (texts[i].written && pieces[i].var)
-            pieces[i].var->Last_Text.str().assign(texts[i].view);
+    for (size_t i = 0; i < count; ++i) {
+        if (texts[i].written && pieces[i].var) {
+            std::string& last = pieces[i].var->Last_Text.str();
+            if (last != texts[i].view)
+                last.assign(texts[i].view);
+        }
+    }
     std::memcpy(out, o.data(), o.size());
     out[o.size()] = 0;
     return 0;
