@@ -21,6 +21,9 @@ struct CPp::BlocCache {
         std::string zero;
         std::string text;
         bool lost = false;
+        // The group's whole text (word, digits, suffix) from the word and suffix it was made with.
+        bool wholeValid = false;
+        std::string word, suffix, whole;
     };
 
     struct Piece {
@@ -65,8 +68,14 @@ struct CPp::BlocCache {
     std::string number;
     std::string out;
 
+    // The group that opens a numbered line ("[#!var_n]" before the block's text), read once.
+    std::string lineHead;
+    Piece lineHeadPiece;
+    bool lineHeadRead = false;
+
     void DropTemplates()
     {
+        lineHeadRead = false;
         templates.clear();
         for (Slot& s : seen)
             s = Slot();
@@ -83,3 +92,17 @@ struct CPp::BlocCache {
 // negative, rounded half to even), without the general conversion for |x| below 2^52.
 // buf holds 400 characters; the length written.
 size_t PpFixedTenDecimals(double x, char* buf);
+
+// x 10^10 rounded half to even as sign, integer part and ten decimals; false at and beyond 2^53
+// and for infinities and NaN.
+bool PpTenDecimalsParts(double x, bool* negative, uint64_t* whole, uint64_t* decimals);
+
+// The number formatter of CPp::Format_Reel and the blocks: from the value's digits where it can,
+// else PpFormatRealByText. droppedDigits tells whether integer digits other than zeros were cut.
+BYTE PpFormatReal(double x, std::string& out, char totalDigits, char decimals, const CString& zeroText,
+                  char leadZeros, char trailZeros, char signMode, char decimalChar, char decimForced,
+                  bool* droppedDigits);
+// The same worked on the text of "%+.10f", step by step: the rules as they are written.
+BYTE PpFormatRealByText(double x, std::string& out, char totalDigits, char decimals, const CString& zeroText,
+                        char leadZeros, char trailZeros, char signMode, char decimalChar, char decimForced,
+                        bool* droppedDigits);

@@ -32,20 +32,18 @@ double RoundToDecimals(double x, int n)
 
 } // namespace
 
-size_t PpFixedTenDecimals(double x, char* buf)
+bool PpTenDecimalsParts(double x, bool* negative, uint64_t* whole, uint64_t* decimals)
 {
     uint64_t bits;
     std::memcpy(&bits, &x, sizeof bits);
-    const bool negative = (bits >> 63) != 0;
+    *negative = (bits >> 63) != 0;
     const int exponent = static_cast<int>((bits >> 52) & 0x7ff);
     const uint64_t fraction = bits & ((uint64_t(1) << 52) - 1);
-    // x = m 2^-shift exactly; at and beyond 2^52, and for infinities and NaN, to_chars.
+    // x = m 2^-shift exactly; at and beyond 2^52, and for infinities and NaN, no parts.
     uint64_t m = exponent == 0 ? fraction : fraction | (uint64_t(1) << 52);
     const int shift = exponent == 0 ? 1074 : 1075 - exponent;
-    if (exponent == 0x7ff || shift <= 0) {
-        const auto r = std::to_chars(buf, buf + 400, x, std::chars_format::fixed, 10);
-        return r.ec == std::errc() ? static_cast<size_t>(r.ptr - buf) : 0;
-    }
+    if (exponent == 0x7ff || shift <= 0)
+        return false;
     // q = x 10^10 rounded half to even, as the fixed conversion does.
     const unsigned __int128 p = static_cast<unsigned __int128>(m) * 10000000000ULL;
     unsigned __int128 q = 0;
@@ -56,40 +54,46 @@ size_t PpFixedTenDecimals(double x, char* buf)
         if (rest > half || (rest == half && (q & 1) != 0))
             ++q;
     }
-    uint64_t whole, decimals;
     if ((q >> 64) == 0) {
         const uint64_t q64 = static_cast<uint64_t>(q);
-        whole = q64 / 10000000000ULL;
-        decimals = q64 % 10000000000ULL;
+        *whole = q64 / 10000000000ULL;
+        *decimals = q64 % 10000000000ULL;
     } else {
-        whole = static_cast<uint64_t>(q / 10000000000ULL);
-        decimals = static_cast<uint64_t>(q % 10000000000ULL);
+        *whole = static_cast<uint64_t>(q / 10000000000ULL);
+        *decimals = static_cast<uint64_t>(q % 10000000000ULL);
     }
-    static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-                                     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-                                     "8081828384858687888990919293949596979899";
-    char* o = buf;
-    if (negative)
-        *o++ = '-';
-    char digits[24];
-    int n = 24;
-    while (whole >= 100) {
-        const unsigned pair = static_cast<unsigned>(whole % 100);
-        whole /= 100;
-        digits[--n] = kPairs[2 * pair + 1];
-        digits[--n] = kPairs[2 * pair];
+    return true;
+}
+
+namespace {
+
+constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                          "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                          "8081828384858687888990919293949596979899";
+
+// The decimal digits of n into the end of digits[24]; the index of the first.
+int WholeDigits(uint64_t n, char* digits)
+{
+    int k = 24;
+    while (n >= 100) {
+        const unsigned pair = static_cast<unsigned>(n % 100);
+        n /= 100;
+        digits[--k] = kPairs[2 * pair + 1];
+        digits[--k] = kPairs[2 * pair];
     }
-    if (whole >= 10) {
-        digits[--n] = kPairs[2 * whole + 1];
-        digits[--n] = kPairs[2 * whole];
+    if (n >= 10) {
+        digits[--k] = kPairs[2 * n + 1];
+        digits[--k] = kPairs[2 * n];
     } else {
-        digits[--n] = static_cast<char>('0' + whole);
+        digits[--k] = static_cast<char>('0' + n);
     }
-    std::memcpy(o, digits + n, static_cast<size_t>(24 - n));
-    o += 24 - n;
-    *o++ = '.';
-    // Ten decimals: two halves of five digits.
-    unsigned halves[2] = {static_cast<unsigned>(decimals / 100000), static_cast<unsigned>(decimals % 100000)};
+    return k;
+}
+
+// The ten decimals of d (below 10^10) into o[0..9].
+void TenDecimals(uint64_t d, char* o)
+{
+    unsigned halves[2] = {static_cast<unsigned>(d / 100000), static_cast<unsigned>(d % 100000)};
     for (unsigned h : halves) {
         o[4] = static_cast<char>('0' + h % 10);
         h /= 10;
@@ -100,6 +104,28 @@ size_t PpFixedTenDecimals(double x, char* buf)
         o[1] = kPairs[2 * high + 1];
         o += 5;
     }
+}
+
+} // namespace
+
+size_t PpFixedTenDecimals(double x, char* buf)
+{
+    bool negative = false;
+    uint64_t whole = 0, decimals = 0;
+    if (!PpTenDecimalsParts(x, &negative, &whole, &decimals)) {
+        const auto r = std::to_chars(buf, buf + 400, x, std::chars_format::fixed, 10);
+        return r.ec == std::errc() ? static_cast<size_t>(r.ptr - buf) : 0;
+    }
+    char* o = buf;
+    if (negative)
+        *o++ = '-';
+    char digits[24];
+    const int first = WholeDigits(whole, digits);
+    std::memcpy(o, digits + first, static_cast<size_t>(24 - first));
+    o += 24 - first;
+    *o++ = '.';
+    TenDecimals(decimals, o);
+    o += 10;
     return static_cast<size_t>(o - buf);
 }
 
@@ -154,9 +180,11 @@ void SignedFixed(double x, NumberText& s)
 
 int ClampChar(long long n) { return static_cast<int>(std::clamp<long long>(n, -128, 127)); }
 
-// The number formatter. droppedDigits tells whether the leading-zero step removed
-// integer digits other than zeros, that is whether the text lost part of the value.
-BYTE FormatReal(double x, std::string& out, char totalDigits, char decimals, const CString& zeroText, char leadZeros,
+} // namespace
+
+// The number formatter on the text of "%+.10f". droppedDigits tells whether the leading-zero
+// step removed integer digits other than zeros, that is whether the text lost part of the value.
+BYTE PpFormatRealByText(double x, std::string& out, char totalDigits, char decimals, const CString& zeroText, char leadZeros,
                 char trailZeros, char signMode, char decimalChar, char decimForced, bool* droppedDigits)
 {
     BYTE flag = 0;
@@ -249,6 +277,140 @@ BYTE FormatReal(double x, std::string& out, char totalDigits, char decimals, con
     return flag;
 }
 
+
+namespace {
+
+// The formatter of PpFormatRealByText worked out on the value's digits instead of its text,
+// for a value below 2^53 and decimals from 0 on: the same characters without the text's
+// inserts and erases. False when it does not apply.
+bool FormatRealFromDigits(double x, std::string& out, char totalDigits, char decimals, const CString& zeroText,
+                          char leadZeros, char trailZeros, char signMode, char decimalChar, char decimForced,
+                          bool* droppedDigits, BYTE* flag)
+{
+    if (decimals < 0)
+        return false;
+    if (signMode == '-')
+        x = -x;
+    else if (signMode == '0')
+        x = std::fabs(x);
+    bool negative = false;
+    uint64_t whole = 0, tenths = 0;
+    if (!PpTenDecimalsParts(x, &negative, &whole, &tenths))
+        return false;
+    if (droppedDigits)
+        *droppedDigits = false;
+    *flag = 0;
+    // The text: sign, w integer digits, the point at 1 + w, ten decimals.
+    char digits[24];
+    const int first = WholeDigits(whole, digits);
+    const int w = 24 - first;
+
+    const int d = decimals;
+    int total = totalDigits;
+    if (total == 0) {
+        long long n = 0;
+        const double a = std::fabs(x);
+        if (a > 0.0 && std::isfinite(a))
+            n = static_cast<long long>(std::trunc(std::log10(a) + 1.0));
+        total = ClampChar(n + d + 1);
+    }
+    int budget = total - d;
+    char c = decimalChar;
+    if (c == 'N')
+        c = 0;
+    else if (c != 0)
+        budget -= 1;
+    if (w > budget && std::fabs(x) > 1.0 && budget != 0)
+        *flag = 1;
+
+    if (x == 0.0 && zeroText != PP_ZERO_AS_NUMBER) {
+        out = zeroText.str();
+        return true;
+    }
+
+    // Leading zeros: the integer digits padded to the budget, or dropped beyond it.
+    int pad = 0;
+    bool integers = true;
+    if (leadZeros == 'Y') {
+        if (w < budget) {
+            pad = budget - w;
+        } else if (w > budget) {
+            integers = false;
+            if (droppedDigits && whole != 0)
+                *droppedDigits = true;
+        }
+    }
+    const int intLength = integers ? pad + w : 0;
+    // Trailing zeros: the decimals padded to the total length, or their zeros cut.
+    int decimalsLength = 10;
+    if (trailZeros == 'Y') {
+        const int length = 1 + intLength + 1 + 10;
+        if (length < total)
+            decimalsLength += total - length;
+    } else if (tenths == 0) {
+        decimalsLength = 0;
+    } else {
+        uint64_t t = tenths;
+        while (t % 10 == 0) {
+            t /= 10;
+            --decimalsLength;
+        }
+    }
+    const bool sign = signMode == '+' || signMode == '-' || x < 0.0;
+    const int kept = std::min(d, decimalsLength);
+    const int point = (sign ? 1 : 0) + intLength;
+
+    char text[600];
+    int n = 0;
+    if (sign)
+        text[n++] = negative ? '-' : '+';
+    if (integers) {
+        std::memset(text + n, '0', static_cast<size_t>(pad));
+        n += pad;
+        std::memcpy(text + n, digits + first, static_cast<size_t>(w));
+        n += w;
+    }
+    bool stripLeading = false;
+    if (point == 0) {
+        text[n++] = '.';
+    } else if (kept == 0 && decimForced == 0) {
+    } else if (c != 0) {
+        text[n++] = c;
+    } else {
+        stripLeading = leadZeros != 'Y';
+    }
+    if (kept > 0) {
+        char ten[10];
+        TenDecimals(tenths, ten);
+        const int fromDigits = std::min(kept, 10);
+        std::memcpy(text + n, ten, static_cast<size_t>(fromDigits));
+        n += fromDigits;
+        std::memset(text + n, '0', static_cast<size_t>(kept - fromDigits));
+        n += kept - fromDigits;
+    }
+    int from = 0;
+    if (stripLeading)
+        while (from < n && text[from] == '0')
+            ++from;
+    out.assign(text + from, static_cast<size_t>(n - from));
+    return true;
+}
+
+} // namespace
+
+BYTE PpFormatReal(double x, std::string& out, char totalDigits, char decimals, const CString& zeroText, char leadZeros,
+                  char trailZeros, char signMode, char decimalChar, char decimForced, bool* droppedDigits)
+{
+    BYTE flag = 0;
+    if (FormatRealFromDigits(x, out, totalDigits, decimals, zeroText, leadZeros, trailZeros, signMode, decimalChar,
+                             decimForced, droppedDigits, &flag))
+        return flag;
+    return PpFormatRealByText(x, out, totalDigits, decimals, zeroText, leadZeros, trailZeros, signMode, decimalChar,
+                              decimForced, droppedDigits);
+}
+
+namespace {
+
 using Piece = CPp::BlocCache::Piece;
 
 // Literal pieces after which the rest of a template is dropped.
@@ -260,7 +422,7 @@ BYTE CPp::Format_Reel(double value, CString* out, char totalDigits, char decimal
                       char trailZeros, char signMode, char decimalChar, char decimForced)
 {
     std::string s;
-    const BYTE flag = FormatReal(value, s, totalDigits, decimals, zeroText, leadZeros, trailZeros, signMode,
+    const BYTE flag = PpFormatReal(value, s, totalDigits, decimals, zeroText, leadZeros, trailZeros, signMode,
                                  decimalChar, decimForced, nullptr);
     if (out)
         *out = s;
@@ -323,6 +485,78 @@ void ReadTemplate(std::string_view t, std::vector<Piece>& pieces, Find find)
 
 } // namespace
 
+// A numbered line: the group read once (cache.lineHeadPiece) and the block's text after it, as
+// the general reading writes the two pieces: the group's text unless empty or (marks 0 or 2)
+// unchanged, the separator, the text.
+BYTE CPp::NumberedLine(BlocCache& cache, std::string_view line, char* out, int outSize, CString* detail)
+{
+    const Piece& p = cache.lineHeadPiece;
+    VARPP* v = p.var;
+    std::string& text = cache.number;
+    text.clear();
+    std::string_view head = p.text;
+    bool lost = false;
+    if (v) {
+        if (v->Is_Text) {
+            const CString& value = *static_cast<const CString*>(v->Value_Ptr);
+            if (!value.IsEmpty()) {
+                text.assign(v->Word.str());
+                text += value.str();
+                text += v->Suffix.str();
+            }
+        } else {
+            const double value = *static_cast<const double*>(v->Value_Ptr);
+            const int d = v->Decimals == -1 ? 0 : v->Decimals;
+            std::string& digits = cache.out;
+            digits.clear();
+            if (v->Total_Digits > 0)
+                PpFormatReal(RoundToDecimals(value * v->Scale, d), digits, v->Total_Digits, v->Decimals, v->Zero_Text,
+                           v->Lead_Zeros, v->Trail_Zeros, v->Sign_Mode, v->Decimal_Char, v->Decim_Forced, &lost);
+            text.assign(v->Word.str());
+            text += digits;
+            text += v->Suffix.str();
+            v->Last_Value = value;
+        }
+        head = text;
+    }
+    if (lost) {
+        if (detail)
+            detail->Format("La valeur %.10g de la variable \"%s\" a trop de chiffres pour son format (%s) : "
+                           "le bloc n'est pas \xE9" "crit et le programme est incomplet.",
+                           *static_cast<const double*>(v->Value_Ptr), v->Name.GetString(), text.c_str());
+        return 2;
+    }
+    const bool writeHead = !head.empty() && !(v && (p.marks == 0 || p.marks == 2) && head == v->Last_Text.str());
+    const bool separator = writeHead && Word_Spacing_On != 0 && Word_Separator[0];
+    const size_t length = (writeHead ? head.size() : 0) + (separator ? 1 : 0) + line.size();
+    if (!out || outSize <= 0 || length > static_cast<size_t>(outSize - 1)) {
+        if (detail) {
+            std::string o;
+            if (writeHead)
+                o.assign(head);
+            if (separator)
+                o += Word_Separator[0];
+            o += line;
+            detail->Format("Bloc trop long (%d caract\xE8res, %d au plus) : il n'est pas \xE9"
+                           "crit et le programme est incomplet.\n%.60s...",
+                           static_cast<int>(o.size()), outSize > 0 ? outSize - 1 : 0, o.c_str());
+        }
+        return 1;
+    }
+    char* o = out;
+    if (writeHead) {
+        std::memcpy(o, head.data(), head.size());
+        o += head.size();
+        if (v)
+            v->Last_Text.str().assign(head);
+    }
+    if (separator)
+        *o++ = Word_Separator[0];
+    std::memcpy(o, line.data(), line.size());
+    o[line.size()] = 0;
+    return 0;
+}
+
 BYTE CPp::Format_Bloc_Gene(std::string_view t, char* out, int outSize, CString* detail)
 {
     if (out && outSize > 0)
@@ -346,8 +580,15 @@ BYTE CPp::Format_Bloc_Gene(std::string_view t, char* out, int outSize, CString* 
     const uint64_t h = groupAndLine ? 0 : BlocCache::Hash{}(t) | 1;
     BlocCache::Slot& slot = cache.seen[h % BlocCache::SeenSlots];
     if (groupAndLine) {
-        ReadTemplate(t, cache.pieces, find);
-        read = &cache.pieces;
+        // The group as ReadTemplate reads it, then the rest as one literal piece.
+        const std::string_view head = t.substr(0, firstClose + 1);
+        if (!cache.lineHeadRead || cache.lineHead != head) {
+            cache.lineHead.assign(head);
+            ReadTemplate(cache.lineHead, cache.pieces, find);
+            cache.lineHeadPiece = cache.pieces.front();
+            cache.lineHeadRead = true;
+        }
+        return NumberedLine(cache, t.substr(firstClose + 1), out, outSize, detail);
     } else if (slot.hash == h && slot.entry && slot.entry->first == t) {
         read = &slot.entry->second;
     } else if (slot.hash == h) {
@@ -407,15 +648,16 @@ BYTE CPp::Format_Bloc_Gene(std::string_view t, char* out, int outSize, CString* 
                               last.trail == v->Trail_Zeros && last.sign == v->Sign_Mode &&
                               last.point == v->Decimal_Char && last.forced == v->Decim_Forced &&
                               last.zero == v->Zero_Text.str();
-            std::string& number = same ? last.text : cache.number;
-            bool lost = same && last.lost;
-            if (!same) {
-                const double rounded = RoundToDecimals(value * v->Scale, d);
-                number.clear();
-                if (v->Total_Digits > 0)
-                    FormatReal(rounded, number, v->Total_Digits, v->Decimals, v->Zero_Text, v->Lead_Zeros,
-                               v->Trail_Zeros, v->Sign_Mode, v->Decimal_Char, v->Decim_Forced, &lost);
-                if (read != &cache.pieces) {
+            v->Last_Value = value;
+            if (read != &cache.pieces) {
+                // A stored template's group keeps its digits and its whole text.
+                if (!same) {
+                    const double rounded = RoundToDecimals(value * v->Scale, d);
+                    bool lost = false;
+                    last.text.clear();
+                    if (v->Total_Digits > 0)
+                        PpFormatReal(rounded, last.text, v->Total_Digits, v->Decimals, v->Zero_Text, v->Lead_Zeros,
+                                   v->Trail_Zeros, v->Sign_Mode, v->Decimal_Char, v->Decim_Forced, &lost);
                     last.valid = true;
                     last.value = bits;
                     last.scale = scale;
@@ -426,16 +668,33 @@ BYTE CPp::Format_Bloc_Gene(std::string_view t, char* out, int outSize, CString* 
                     last.sign = v->Sign_Mode;
                     last.point = v->Decimal_Char;
                     last.forced = v->Decim_Forced;
-                    last.zero.assign(v->Zero_Text.str());
-                    last.text.assign(number);
+                    if (last.zero != v->Zero_Text.str())
+                        last.zero.assign(v->Zero_Text.str());
                     last.lost = lost;
+                    last.wholeValid = false;
                 }
+                if (!last.wholeValid || last.word != v->Word.str() || last.suffix != v->Suffix.str()) {
+                    last.word.assign(v->Word.str());
+                    last.suffix.assign(v->Suffix.str());
+                    last.whole.assign(last.word);
+                    last.whole += last.text;
+                    last.whole += last.suffix;
+                    last.wholeValid = true;
+                }
+                texts[i].lost = last.lost;
+                texts[i].view = last.whole;
+                continue;
             }
+            bool lost = false;
+            std::string& number = cache.number;
+            number.clear();
+            if (v->Total_Digits > 0)
+                PpFormatReal(RoundToDecimals(value * v->Scale, d), number, v->Total_Digits, v->Decimals, v->Zero_Text,
+                           v->Lead_Zeros, v->Trail_Zeros, v->Sign_Mode, v->Decimal_Char, v->Decim_Forced, &lost);
             texts[i].lost = lost;
             text.assign(v->Word.str());
             text += number;
             text += v->Suffix.str();
-            v->Last_Value = value;
         }
         texts[i].view = text;
     }
@@ -449,7 +708,7 @@ BYTE CPp::Format_Bloc_Gene(std::string_view t, char* out, int outSize, CString* 
                 const double value = *static_cast<const double*>(v->Value_Ptr);
                 detail->Format("La valeur %.10g de la variable \"%s\" a trop de chiffres pour son format (%s) : "
                                "le bloc n'est pas \xE9" "crit et le programme est incomplet.",
-                               value, v->Name.GetString(), texts[i].text.c_str());
+                               value, v->Name.GetString(), std::string(texts[i].view).c_str());
             }
             return 2;
         }
@@ -499,9 +758,13 @@ BYTE CPp::Format_Bloc_Gene(std::string_view t, char* out, int outSize, CString* 
                            static_cast<int>(o.size()), outSize > 0 ? outSize - 1 : 0, o.c_str());
         return 1;
     }
-    for (size_t i = 0; i < count; ++i)
-        if (texts[i].written && pieces[i].var)
-            pieces[i].var->Last_Text.str().assign(texts[i].view);
+    for (size_t i = 0; i < count; ++i) {
+        if (texts[i].written && pieces[i].var) {
+            std::string& last = pieces[i].var->Last_Text.str();
+            if (last != texts[i].view)
+                last.assign(texts[i].view);
+        }
+    }
     std::memcpy(out, o.data(), o.size());
     out[o.size()] = 0;
     return 0;

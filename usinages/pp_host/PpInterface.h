@@ -477,6 +477,8 @@ private:
     // 0 written or suppressed; 1 the text does not fit outSize - 1 characters;
     // 2 a number lost integer digits. On failure out is empty and detail says why.
     BYTE Format_Bloc_Gene(std::string_view tmpl, char* out, int outSize, CString* detail = nullptr);
+    // Format_Bloc_Gene of a numbered line: the group kept in the cache, then the block's text.
+    BYTE NumberedLine(BlocCache& cache, std::string_view line, char* out, int outSize, CString* detail);
     VARPP* Declare(const char* name, void* value, char isText, BYTE* result);
     int FindVar(std::string_view name) const;
 

@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,54 @@ TEST(FormatReel, TenDecimalsAsTheFixedConversion)
         const size_t n = PpFixedTenDecimals(x, got);
         ASSERT_EQ(std::string(got, n), std::string(expected, r.ptr)) << std::hexfloat << x;
     }
+}
+
+// The formatter works from the value's digits where it can; the rules as written act on the
+// "%+.10f" text. Every combination of the format's fields over values at the edges of the
+// budget (padding, integer digits cut, zero, minus zero, halves, values that round to zero,
+// the limit of 2^53, infinities) gives the same characters, flag and lost-digits answer.
+TEST(FormatReel, DigitsGiveTheCharactersOfTheWrittenRules)
+{
+    std::vector<double> values = {0.0, -0.0, 1.0, -1.0, 0.5, -0.5, 0.05, -0.05, 1e-11, -1e-11, 4e-11, 0.0001,
+                                  9.5, 10.5, -10.5, 99.999, 100.0, 999.9995, 1234.5678, -1234.5678, 12345.678,
+                                  100000.0, 1e9, 123456789.123, 4503599627370495.5, 9007199254740991.0,
+                                  9007199254740992.0, 1e20, -1e300, 1e-300, 5e-324,
+                                  std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN()};
+    for (int i = -2000; i <= 2000; i += 97) {
+        values.push_back(i / 1000.0);
+        values.push_back(i * 1.0001);
+        values.push_back(i * 9876.54321);
+    }
+    const char totals[] = {0, 1, 3, 4, 6, 8, 12, 14, 30};
+    const char decimals[] = {-1, 0, 1, 2, 3, 4, 10, 12};
+    const char* zeros[] = {PP_ZERO_AS_NUMBER, "0", ""};
+    const char yesNo[] = {'Y', 'N'};
+    const char signs[] = {'+', '-', '0', ' '};
+    const char points[] = {0, '.', ',', 'N'};
+    for (char total : totals)
+        for (char d : decimals)
+            for (const char* zero : zeros)
+                for (char lead : yesNo)
+                    for (char trail : yesNo)
+                        for (char sign : signs)
+                            for (char point : points)
+                                for (char forced : {0, 1})
+                                    for (double x : values) {
+                                        std::string got, expected;
+                                        bool gotLost = true, expectedLost = false;
+                                        const CString zeroText(zero);
+                                        const BYTE a = PpFormatReal(x, got, total, d, zeroText, lead, trail, sign,
+                                                                    point, forced, &gotLost);
+                                        const BYTE b = PpFormatRealByText(x, expected, total, d, zeroText, lead, trail,
+                                                                          sign, point, forced, &expectedLost);
+                                        ASSERT_EQ(got, expected)
+                                            << x << " total " << int(total) << " decimals " << int(d) << " zero \""
+                                            << zero << "\" lead " << lead << " trail " << trail << " sign \'" << sign
+                                            << "\' point " << int(point) << " forced " << int(forced);
+                                        ASSERT_EQ(a, b) << x;
+                                        ASSERT_EQ(gotLost, expectedLost) << x;
+                                    }
 }
 
 } // namespace

@@ -24,16 +24,17 @@ int COstravelBlockWriter::WriteBlock()
 {
     const CGeneralPage& g = m_config.m_General;
     std::string& line = m_line;
-    line.assign(Pp.Bloc);
     if (g.Numerotation == 1) {
         m_vars.var_n += g.Inc_Num;
         m_numbered.assign("[#!var_n]");
-        m_numbered += line;
+        m_numbered += Pp.Bloc;
         if (Pp.Format_Bloc(m_numbered.c_str()) != 0)
             m_refused = true;
         line.assign(Pp.Bloc);
         if (line.empty())
             m_vars.var_n -= g.Inc_Num;
+    } else {
+        line.assign(Pp.Bloc);
     }
     LineNb = m_vars.var_n + g.Inc_Num;
     if (line.empty())

@@ -60,6 +60,7 @@ struct COstravelRun {
     bool ForcedStart = false;
     int Brake = 0;
     bool CoolantOn = false;
+    int CoolantOnMask = 0;  // the types the last switch-on turned on
     bool CompStartPending = false, CompEndPending = false, CancelHandled = false;
     int ToolChangeCounter = 0;
     int LengthCorrector = 0;

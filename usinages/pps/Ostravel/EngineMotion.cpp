@@ -104,8 +104,9 @@ void ArcWriter(COstravelRun& r, const PP_Mivo_ELEMENT_INFOS& a);
 // to one of them, G40 alone when it changes to it; a D word alone is no RS274NGC.
 CString NgcCompensation()
 {
-    const VARPP* h = Pp.Get_Var_Top_Address("var_corr_rad");
-    const double code = Ostravel_Run().Vars.var_corr_rad;
+    const COstravelVariables& v = Ostravel_Run().Vars;
+    const VARPP* h = v.h_corr_rad;
+    const double code = v.var_corr_rad;
     if (!h || std::fabs(code - h->Last_Value) < 0.5)
         return CString();
     if (std::fabs(code - 41) < 0.5 || std::fabs(code - 42) < 0.5)

@@ -774,7 +774,10 @@ BYTE Ostravel_Pp_Set_Coolant()
     if (!ReadElem(Pp.Elem_Num, e))
         return 0;
     const int mask = static_cast<int>(e.Tech.Value);
-    Ostravel_WriteCoolant(mask, 0, 0, mask != 0);
+    // A record of 0 stops the types that are on: its own types, none, would stop nothing and
+    // leave the coolant running, marked off (so that the operation's end stops nothing either).
+    COstravelRun& r = Ostravel_Run();
+    Ostravel_WriteCoolant(mask != 0 ? mask : r.CoolantOnMask, 0, 0, mask != 0);
     return 1;
 }
 
@@ -839,6 +842,7 @@ void Ostravel_WriteCoolant(int mask, int prevMask, int nextMask, bool on)
         Ostravel_WriteTemplateText(line + rest);
     }
     r.CoolantOn = on;
+    r.CoolantOnMask = on ? mask : 0;
 }
 
 // ---------------------------------------------------------------- compensation

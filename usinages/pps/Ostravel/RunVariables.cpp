@@ -95,6 +95,7 @@ BOOL Ostravel_DeclareVariables(COstravelVariables& v, const CPpConfigDlg& config
     v.h_j = Pp.Get_Var_Top_Address("var_j");
     v.h_k = Pp.Get_Var_Top_Address("var_k");
     v.h_s = Pp.Get_Var_Top_Address("var_s");
+    v.h_corr_rad = Pp.Get_Var_Top_Address("var_corr_rad");
     v.h_redefinable = Pp.Get_Var_Top_Address("var_redefinable");
     return ok ? TRUE : FALSE;
 }

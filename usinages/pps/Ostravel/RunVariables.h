@@ -32,6 +32,7 @@ struct COstravelVariables {
     VARPP* h_j = nullptr;
     VARPP* h_k = nullptr;
     VARPP* h_s = nullptr;
+    VARPP* h_corr_rad = nullptr;
     VARPP* h_redefinable = nullptr;
 };
 

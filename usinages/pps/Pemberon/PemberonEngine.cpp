@@ -18,7 +18,6 @@ struct CPemberonState {
     double SavedFeed = kNeverFeed;
     bool SubSkip = false;
     int HoleGroups = 0;
-    int CoolantMask = 0;  // the coolant types a record turned on
 };
 CPemberonState g_state;
 
@@ -613,19 +612,7 @@ BYTE Pemberon_Pp_Rot_Tables()
 
 BYTE Pemberon_Pp_Set_Coolant()
 {
-    PP_Mivo_ELEMENT_INFOS e;
-    if (!ReadElement(e))
-        return 0;
-    const int mask = static_cast<int>(e.Tech.Value);
-    // A record of 0 stops the types that were on: the engine selects its stop texts by the
-    // record's own types, none, and would leave the coolant running.
-    if (mask == 0 && g_state.CoolantMask != 0) {
-        Ostravel_WriteCoolant(g_state.CoolantMask, 0, 0, false);
-        g_state.CoolantMask = 0;
-        return 1;
-    }
-    if (mask != 0)
-        g_state.CoolantMask = mask;
+    // The engine's: a record of 0 stops the types that are on.
     return Ostravel_Pp_Set_Coolant();
 }
 

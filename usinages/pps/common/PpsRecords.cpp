@@ -67,8 +67,39 @@ int Pps_PassCount(const PP_Mivo_CYCLE_DRILL_PHASES_INFOS& ph)
     return ph.pass_count;
 }
 
+namespace {
+
+// Whether the arc's own points at the split tolerance are surely within 1e-6 of its start's
+// height, from its start, middle and end: the heights along a circle are its centre's plus
+// A cos t + B sin t, A from the start, B from the middle at half the sweep. False when that
+// cannot tell (a sweep near 0 or a whole turn, a margin too narrow, huge coordinates).
+bool SurelyFlat(unsigned int n, const PP_Mivo_ELEMENT_INFOS& e)
+{
+    const double half = e.Arc.Sweep / 2;
+    const double s = std::sin(half);
+    if (!(s > 0.1) || !(std::fabs(e.Arc.Center_Z) < 1e5) || !(std::fabs(e.Arc.Radius) < 1e5))
+        return false;
+    PP_Mivo_ELEMENT_INFOS probe = e;
+    Pp.Elem_Compute_Points(n, &probe, 3);
+    bool sure = false;
+    if (probe.Point_Count == 3 && probe.Z) {
+        const double zc = e.Arc.Center_Z;
+        const double a = probe.Z[0] - zc;
+        const double b = (probe.Z[1] - zc - a * std::cos(half)) / s;
+        const double reach = std::fabs(zc - e.Start_Z) + std::sqrt(a * a + b * b);
+        const double margin = 1e-6 - 1e-9;
+        sure = reach < margin && std::fabs(probe.Z[0] - e.Start_Z) < margin && std::fabs(probe.Z[2] - e.Start_Z) < margin;
+    }
+    Pp.Free_Elem_Points(&probe);
+    return sure;
+}
+
+} // namespace
+
 bool Pps_ArcIsHorizontal(unsigned int n, const PP_Mivo_ELEMENT_INFOS& e)
 {
+    if (SurelyFlat(n, e))
+        return true;
     PP_Mivo_ELEMENT_INFOS probe = e;
     Pp.Elem_Compute_Points(n, &probe, 0);
     bool flat = probe.Z != nullptr || probe.Point_Count == 0;

@@ -223,6 +223,28 @@ TEST_F(NexolinMotionTest, ArcsThatTheCircularBlockCannotCarryAreG1PointsWithinTh
     EXPECT_TRUE(PointsOnSphere(b, {5, 0, -2}, 5, 0.01 + 0.002, {0, 0, -2}));
 }
 
+// A half circle whose ends and centre share a height, its middle raised by d: within 1e-6 of
+// the height at every point it is an arc of the plane (G2/G3), beyond it points.
+TEST_F(NexolinMotionTest, AHalfCircleTiltedByLessThanAMicronIsStillAnArc)
+{
+    const struct {
+        double rise;
+        bool arc;
+    } cases[] = {{0.0, true}, {5e-7, true}, {2e-6, false}, {0.01, false}};
+    for (const auto& c : cases) {
+        ClearOps();
+        PpsTestOperation* op = MillingOp(mill, 0, 0, -2);
+        op->path->AddTail(new CArc_type(CVector(0, 0, -2), CVector(5, std::sqrt(25 - c.rise * c.rise), -2 + c.rise),
+                                        CVector(10, 0, -2)));
+        Finish(op, 10, 0, -2);
+        const std::vector<std::string> b = Cuts();
+        EXPECT_EQ(CountContaining(b, "G2") + CountContaining(b, "G3"), c.arc ? 1 : 0)
+            << c.rise << ::testing::PrintToString(b);
+        if (!c.arc)
+            EXPECT_GT(b.size(), 3u) << c.rise;
+    }
+}
+
 TEST_F(NexolinMotionTest, AnArcBelowTheOutputResolutionWritesNothing)
 {
     PpsTestOperation* op = MillingOp(mill, 0, 0, -2);

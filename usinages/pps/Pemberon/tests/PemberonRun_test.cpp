@@ -11,7 +11,11 @@
 #include "PpProfile.h"
 
 #include "geometry/Spline_type.h"
+#include "geometry/Tech_infos_type.h"
+#include "operations/OneUsinage.h"
+#include "tools/Tool.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -239,6 +243,45 @@ TEST_F(PemberonRunTest, TheShopDocumentGivesTheExpectedImfProgramReadBackAgainst
     // The same document run twice in one process: the same bytes, no work file left.
     EXPECT_EQ(RunNc(), nc);
     EXPECT_TRUE(TempFiles().empty());
+}
+
+// The shop document with coolant records (the shared file has none): in every operation's path
+// lateral coolant (1) after the spindle record that opens it and 0 before the one that closes
+// it. The program of the shared document with the coolant blocks and nothing else: the
+// record of 1 "COOLANT ON" before the cut, the record of 0 "COOLANT OFF" where it stands, and the
+// operation's end no second stop.
+TEST_F(PemberonRunTest, TheShopDocumentWithCoolantRecordsWritesItsCoolantBlocks)
+{
+    OpenShop();
+    const std::vector<std::string> plain = Blocks(RunLines());
+    ASSERT_FALSE(plain.empty());
+    int operations = 0;
+    for (POSITION p = doc.GetMachiningOrder().GetHeadPosition(); p;) {
+        COneUsinage* u = doc.GetMachiningOrder().GetNext(p);
+        if (!u->path || u->path->GetCount() < 3)
+            continue;
+        // After the spindle record that opens the path; before the one that closes it.
+        u->path->InsertAfter(u->path->GetHeadPosition(),
+                             new CTech_infos_type(TECH_COOLANT, static_cast<double>(COOLANT_LATERAL)));
+        u->path->InsertBefore(u->path->GetTailPosition(), new CTech_infos_type(TECH_COOLANT, 0.0));
+        ++operations;
+    }
+    ASSERT_GE(operations, 2);
+    const std::string nc = RunNc();
+    ExpectProgram(nc, "shop_coolant.nc");
+    const std::vector<std::string> lines = CrLfLines(nc);
+    const std::vector<std::string> b = Blocks(lines);
+    std::vector<std::string> without, coolant;
+    for (const std::string& l : b)
+        (l == "COOLANT ON" || l == "COOLANT OFF" ? coolant : without).push_back(l);
+    EXPECT_EQ(without, plain);
+    // On and off by turns, one pair for each operation.
+    ASSERT_EQ(coolant.size(), 2u * static_cast<size_t>(operations)) << ::testing::PrintToString(b);
+    for (size_t i = 0; i < coolant.size(); ++i)
+        EXPECT_EQ(coolant[i], i % 2 == 0 ? "COOLANT ON" : "COOLANT OFF") << i;
+    const double start[3] = {doc.m_Meca.start_X, doc.m_Meca.start_Y, doc.m_Meca.start_Z};
+    const ImfProgram p = imf::Read(lines, start);
+    EXPECT_TRUE(p.error.empty()) << p.error;
 }
 
 // A configuration that sets what the dialect imposes to something else gives the same program.
@@ -828,12 +871,13 @@ TEST_F(PemberonRunTest, ASecondFrameWritesNoBlockAndNamesItselfInRefName)
 }
 
 // Without a configuration the engine's window shows the IMF defaults (the start text with the
-// machine's fastest feed, the end text, the word separator) and its OK runs on them.
+// machine's fastest feed, the end text, the word separator, the decimal point of six words not
+// forced) and its OK runs on them.
 TEST_F(PemberonRunTest, TheWindowShowsTheImfDefaults)
 {
     BuildCut();
     doc.m_Meca.pp_options = "";
-    std::string start, end, separator;
+    std::string start, end, separator, forced;
     UiTestPushDialogStep([&](CDialog& d) {
         auto& c = static_cast<CPpConfigDlg&>(d);
         CString text;
@@ -843,12 +887,16 @@ TEST_F(PemberonRunTest, TheWindowShowsTheImfDefaults)
         end = text.GetString();
         c.m_General.GetDlgItemText(CGeneralPage::IDC_CHAR_WORD_SEP, text);
         separator = text.GetString();
+        for (char letter : {'S', 'X', 'Y', 'Z', 'I', 'J', 'A'})
+            forced += std::to_string(c.m_WordFormats.Decim_Forced[CWordFormatsPage::IndexOf(letter)]);
         UiTestClickButton(&d, IDOK);
     });
     const std::vector<std::string> b = Blocks(RunLines());
     EXPECT_EQ(start, "#IMF_PBL_V1.0\r\n#FASTVEL 100000");
     EXPECT_EQ(end, "#SPINDLE OFF\r\n#WPCLEAR\r\n#PROGEND");
     EXPECT_EQ(separator, " ");
+    // The decimal point of S, X, Y, Z, I and J not forced; A keeps the engine's default.
+    EXPECT_EQ(forced, "0000001");
     ASSERT_GE(b.size(), 4u) << (Messages().empty() ? "" : Messages().front());
     EXPECT_EQ(b[0], "IMF_PBL_V1.0");
     EXPECT_EQ(b[1], "FASTVEL 100000");

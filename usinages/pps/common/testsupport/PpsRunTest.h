@@ -115,8 +115,16 @@ protected:
         // PPS_KEEP_DATA keeps the folder for a look at what the run wrote.
         if (getenv("PPS_KEEP_DATA"))
             return;
+        // A program the run handed its file to (the recording telvo, the editor) may write into
+        // the folder while it is being removed: the last step then finds it not empty. Removed
+        // again until it is gone; a program that writes after that finds no folder.
         std::error_code ec;
-        std::filesystem::remove_all(data, ec);
+        for (int i = 0; i < 250; ++i) {
+            std::filesystem::remove_all(data, ec);
+            if (!std::filesystem::exists(data, ec))
+                break;
+            usleep(20000);
+        }
     }
 
     // A program that writes its arguments, one a line, into 'log' once it has them all.

@@ -5,6 +5,7 @@
 #include "geometry/Polyline_type.h"
 #include "geometry/Spline_type.h"
 
+#include <algorithm>
 #include <iostream>
 #include <cmath>
 #include <iterator>
@@ -185,6 +186,27 @@ TEST_F(OstravelWritersTest, SpindleCoolantCommentsAndTheLastCompensationCancel)
     EXPECT_EQ(main[main.size() - 3], "G40");
     EXPECT_EQ(main[main.size() - 2], "OFF 6");
     EXPECT_EQ(main.back(), "POSA Z 0  150  1");
+}
+
+// A coolant record of 0 inside an operation stops the types that are on, where it stands;
+// the operation's end then has nothing left to stop.
+TEST_F(OstravelWritersTest, ACoolantRecordOfZeroStopsTheCoolantThatIsOn)
+{
+    OstravelTestOperation* op = MillingOp(mill, 0, 0, -2);
+    Tech(op, TECH_COOLANT, 3);
+    Segment(op, CVector(0, 0, -2), CVector(10, 0, -2));
+    Tech(op, TECH_COOLANT, 0);
+    Segment(op, CVector(10, 0, -2), CVector(10, 10, -2));
+    Finish(op, 10, 10, -2);
+    const Lines all = RunLines();
+    ASSERT_EQ(Count(all, "OFF 6"), 1) << ::testing::PrintToString(all);
+    const auto at = [&](const char* line) {
+        return static_cast<size_t>(std::find(all.begin(), all.end(), std::string(line)) - all.begin());
+    };
+    // In the path's section: the first cut, the stop, the second cut.
+    EXPECT_LT(at("ON 6"), at("LINA  X   10  1")) << ::testing::PrintToString(all);
+    EXPECT_EQ(at("LINA  X   10  1") + 1, at("OFF 6")) << ::testing::PrintToString(all);
+    EXPECT_EQ(at("OFF 6") + 1, at("LINA  Y   10  1")) << ::testing::PrintToString(all);
 }
 
 TEST_F(OstravelWritersTest, InchesAsOutputUnitsScaleTheCoordinates)
