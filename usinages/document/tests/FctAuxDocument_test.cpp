@@ -203,11 +203,19 @@ TEST_F(DocTest, DamagedAuxiliaryFunctionBlocksAreSkippedAndNamed)
     unterminated.replace(comment, 12, "COMMENT= \"A");
     std::string kind99 = good;
     kind99.replace(kind99.find("<FCTAUX TYPE = \"1\""), 18, "<FCTAUX TYPE = \"99\"");
+    // A function's strategy byte 99 (any value but -1 is a function), and a head's.
+    std::string cycle99 = good, headCycle99 = good;
+    // The first function's line, after "<Fct_Aux>" and its version line.
+    ASSERT_EQ(good.find(" <CYCLE_TYPE = 0 />", headEnd), good.find("<Fct_Aux>", headEnd) + 29);
+    cycle99.replace(good.find(" <CYCLE_TYPE = 0 />", headEnd), 19, " <CYCLE_TYPE = 99 />");
+    headCycle99.replace(good.find(" <CYCLE_TYPE = -1 />", headStart), 20, " <CYCLE_TYPE = 99 />");
     const Case cases[] = {
         {"head missing", good.substr(0, headStart) + good.substr(headEnd), 0, 0, "sans tête de groupe"},
         {"cut short", good.substr(0, good.find("</Fct_Aux>", headEnd) - 40), 1, 0, "interrompu"},
         {"unterminated quote", unterminated, 1, 3, nullptr},
         {"kind 99", kind99, 1, 3, nullptr},
+        {"function's cycle type 99", cycle99, 1, 3, nullptr},
+        {"head's cycle type 99", headCycle99, 0, 0, "sans tête de groupe"},
     };
     for (const Case& c : cases) {
         WriteBytes(Path("bad.usi"), c.text);

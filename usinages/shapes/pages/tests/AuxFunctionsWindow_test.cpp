@@ -442,6 +442,11 @@ TEST_F(AuxWindowTest, LibraryFileSavedAndReadThroughTheFileDialogs)
         UiTestClickButton(&dlg, L::IDC_LOAD);
         UiTestPushFileDialogAnswer(other.c_str());
         UiTestClickButton(&dlg, L::IDC_LOAD);
+        // A file that cannot be opened: the document's message, the list unchanged.
+        const size_t boxes = UiTestMessageBoxTexts().size();
+        UiTestPushFileDialogAnswer((g_cycles + "/absent.cyc").c_str());
+        UiTestClickButton(&dlg, L::IDC_LOAD);
+        EXPECT_EQ(UiTestMessageBoxTexts().size(), boxes + 1);
         afterBad = Shown(dlg);
         UiTestClickButton(&dlg, IDCANCEL);
     });
