@@ -506,3 +506,34 @@ TEST_F(AuxWindowTest, GroupEditedFromTheSidePanelDeleteThenAnnulerThenOk)
 }
 
 } // namespace auxwindow_test
+
+namespace auxwindow_test {
+
+TEST_F(AuxWindowTest, FunctionEditedFromTheSidePanelOnItsPage)
+{
+    MakeGroup({{0, {"AVANT"}}, {2, {}}});
+    const std::vector<CFctAux*> functions = Aux(false);
+    ASSERT_EQ(functions.size(), 2u);
+    CUsinages_View* side = frame->GetSideView();
+    ASSERT_NE(side, nullptr);
+    CFctAux* comment = functions[0];
+    // "Annuler": the page and the path as they were.
+    PushPage(-1, [](CDialog& page) { TypeRow(page, 0, "RIEN"); }, IDCANCEL);
+    side->EditUsinage(comment);
+    EXPECT_EQ(S(comment->GetPage()->fctComment), "AVANT");
+    // OK: the function's page changed, its path computed again.
+    PushPage(-1, [](CDialog& page) {
+        EXPECT_EQ(Value(page, 0), "AVANT");
+        TypeRow(page, 0, "APRES");
+    });
+    side->EditUsinage(comment);
+    EXPECT_TRUE(UiTestUnansweredDialogs().empty());
+    EXPECT_EQ(S(comment->GetPage()->fctComment), "APRES");
+    EXPECT_EQ(S(comment->GetPage()->summary), "APRES");
+    ASSERT_EQ(comment->path->GetCount(), 1);
+    EXPECT_EQ(S(static_cast<CTech_infos_type*>(comment->path->GetHead())->GetText()), "APRES");
+    // The copy edited was the function's own page's: the list record still names its definition.
+    EXPECT_EQ(Aux(true).at(0)->GetRecord()->GetAt(0), comment->GetDefUsi());
+}
+
+} // namespace auxwindow_test
