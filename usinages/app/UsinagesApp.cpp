@@ -21,6 +21,7 @@
 #include "document/UsinagesDoc.h"
 #include "drilling_turning/Transformation.h"
 #include "frame/FrameCommands.h"
+#include "frame/GeomStarterHosts.h"
 #include "frame/Graphic.h"
 #include "frame/MainFrame.h"
 #include "controls/PropertyGridEditors.h"
@@ -30,6 +31,7 @@
 #include "geometry/ActiveDocument.h"
 #include "geometry/GrElemTree.h"
 #include "geometry/IntersectArray.h"
+#include "operations/FctAux.h"
 #include "operations/OneUsinage.h"
 #include "tools/ToolShape.h"
 #include "ui/DocView.h"
@@ -173,6 +175,9 @@ BOOL CUsinagesApp::InitInstance()
     // The dialogs' F1 (the shape and hole records) opens the help browser.
     SetHoleHelpHandler(&CUsinagesApp::ShowHelp);
     PercageDialog_Install();
+    // 30804: the auxiliary-functions list and the group head made on it.
+    GeomDialogHosts().makeAuxDialog = &FctAux_MakeDialog;
+    GeomDialogHosts().makeAuxOperation = &FctAux_MakeOperation;
     WorkPlaneDialog_SetHelp(&CUsinagesApp::ShowHelp);
     MainFrame_SetHelp(&CUsinagesApp::ShowHelp);
     // 5. The document template: the document, the main frame, the graphic view.

@@ -185,6 +185,20 @@ bool CUsinages_View::EditMachining(COneUsinage* op)
 void CUsinages_View::EditGeometryItem(COneUsinage* item)
 {
     CUsinagesDoc* doc = GetUsinagesDoc();
+    // An auxiliary-function group follows its list itself: the head's Edit deletes, makes and
+    // renumbers its functions, and puts the list back on "Annuler".
+    if (item->GetKind() == KIND_AUX_FUNCTION) {
+        CReferentiel* previous = doc->GetCurrentRef();
+        doc->SetCurrentRef(item->attributes.GetReferential());
+        const int result = item->Edit();
+        doc->SetCurrentRef(previous);
+        if (result == IDOK) {
+            for (CTreeCtrlKALDO* t : {&GetTypeTree(), &GetSortedTree()})
+                t->SetUsinageText(item, item->GetListText());
+            RefreshTrees();
+        }
+        return;
+    }
     CDefUsiList* list = item->GetDefUsiList();
     if (!list)
         return;

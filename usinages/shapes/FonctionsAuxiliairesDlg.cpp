@@ -4,8 +4,11 @@
 #include <cstring>
 
 #include "base/CArchive.h"
+#include "base/CFile.h"
 #include "tools/DefUsi.h"
 #include "tools/FctAuxDefUsi.h"
+#include "tools/MachiningDocument.h"
+#include "ui/ListCtrl.h"
 
 CFonctionsAuxiliairesDlg::CFonctionsAuxiliairesDlg(CWnd* parent)
     : CUsiDialog(IDD, parent), m_Comment("Fonctions Auxiliaires")
@@ -141,6 +144,47 @@ int CFonctionsAuxiliairesDlg::LoadLibrary(CArchive& ar)
         ++added;
     }
     return added;
+}
+
+bool CFonctionsAuxiliairesDlg::ReadLibraryFile(const char* path)
+{
+    m_LibraryPath = path ? path : "";
+    CFile file;
+    if (!file.Open(m_LibraryPath.GetString(), CFile::modeRead | CFile::shareDenyWrite)) {
+        if (CMachiningDocument* doc = GetMachiningDocument())
+            doc->ReportFileError(m_LibraryPath.GetString(), false);
+        return false;
+    }
+    {
+        CArchive ar(&file, CArchive::load);
+        LoadLibrary(ar);
+        ar.Close();
+    }
+    file.Close();
+    return true;
+}
+
+bool CFonctionsAuxiliairesDlg::WriteLibraryFile(const char* path) const
+{
+    CFile file;
+    if (!file.Open(path ? path : "", CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive)) {
+        if (CMachiningDocument* doc = GetMachiningDocument())
+            doc->ReportFileError(path ? path : "", true);
+        return false;
+    }
+    BOOL written = TRUE;
+    {
+        CArchive ar(&file, CArchive::store);
+        SaveLibrary(ar);
+        written = ar.Close();
+    }
+    const BOOL closed = file.Close();
+    if (!written || !closed) {
+        if (CMachiningDocument* doc = GetMachiningDocument())
+            doc->ReportFileError(path ? path : "", true);
+        return false;
+    }
+    return true;
 }
 
 void CFonctionsAuxiliairesDlg::Serialize(CArchive& ar)

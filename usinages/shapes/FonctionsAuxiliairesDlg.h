@@ -7,6 +7,7 @@
 // window; the dialog's buttons call them.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "base/CString.h"
@@ -15,6 +16,7 @@
 class CArchive;
 class CFctAuxDefUsi;
 class CCycleFctAuxiliaire;
+class CListCtrl;
 
 class CFonctionsAuxiliairesDlg : public CUsiDialog {
 public:
@@ -69,11 +71,39 @@ public:
     // header. The number added.
     int LoadLibrary(CArchive& ar);
 
+    // The library file at a path: read and appended, or written; a file that cannot be opened
+    // or created is reported by the document and changes nothing.
+    bool ReadLibraryFile(const char* path);
+    bool WriteLibraryFile(const char* path) const;
+
     // The references, the origin and the comment lines of the group head's block.
     void Serialize(CArchive& ar) override;
+
+    // ---- the window (shapes/pages): the list of "Type" and "Valeur" and its buttons ----
+    void BuildTemplate(CDialogTemplate& t) override;
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    void RegisterHandlers(CHandlerTable& table) override;
+    // The buttons' actions on the first selected row.
+    void OnAdd();
+    void OnCopy();
+    void OnDelete();
+    void OnEdit();
+    void OnMoveUp();
+    void OnMoveDown();
+    void OnLoad();
+    void OnSave();
+    // The row of the list control selected first, -1 for none.
+    int SelectedRow() const;
 
     CString m_Comment;
 
 private:
+    // The list control's rows again from the list, the row given selected.
+    void ShowRows(int select);
+    // A function page shown modally over this dialog.
+    INT_PTR EditPage(CFctAuxDefUsi* def);
+
     CDefUsiList m_Removed;
+    std::unique_ptr<CListCtrl> m_List;   // a CListCtrlEx, made by the window
 };

@@ -8,6 +8,7 @@
 #include "expressions/ParamLine.h"
 #include "expressions/RecordReaders.h"
 #include "expressions/RecordText.h"
+#include "ui/Controls.h"
 
 namespace {
 
@@ -52,8 +53,9 @@ CCycleFctAuxiliaire::~CCycleFctAuxiliaire() = default;
 
 CString CCycleFctAuxiliaire::KindName(int k)
 {
-    static const char* const names[] = {"Commentaire",    "Arrêt machine", "Control Arrosage",
-                                        "Control Broche", "Déplacement",   "Fonction Post-processeur"};
+    // Windows-1252, as every text of the windows.
+    static const char* const names[] = {"Commentaire",    "Arr\xEAt machine", "Control Arrosage",
+                                        "Control Broche", "D\xE9placement",   "Fonction Post-processeur"};
     return k >= 0 && k < FCT_KIND_COUNT ? CString(names[k]) : CString();
 }
 
@@ -131,7 +133,7 @@ std::vector<CFctAuxRow> CCycleFctAuxiliaire::BuildRows(int k) const
         break;
     case FCT_MOVE:
         rows.push_back({KindName(k), MoveTypeName(moveType), MoveTypeName(0) + "|" + MoveTypeName(1) + "|"});
-        rows.push_back({"Unités Avances", feedUnit == 1 ? "mm/tour" : "mm/mn", "mm/mn|mm/tour|"});
+        rows.push_back({"Unit\xE9s Avances", feedUnit == 1 ? "mm/tour" : "mm/mn", "mm/mn|mm/tour|"});
         rows.push_back({"Vitesse Avance (F 0=Rapid)", feed.GetText(), ""});
         rows.push_back({"X", x.GetText(), ""});
         rows.push_back({"Y", y.GetText(), ""});

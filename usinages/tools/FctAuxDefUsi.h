@@ -5,6 +5,7 @@
 // stored without a window.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "base/CString.h"
@@ -14,6 +15,7 @@
 #include "tools/DefUsi.h"
 
 class CArchive;
+class CListBox;
 
 // One row of the page's property list: a label, a value and either a choice list (each choice
 // followed by "|") or free text (no choices).
@@ -83,6 +85,28 @@ public:
     CFormulaValue spindleSpeed;
     CFormulaValue feed;       // 0 rapid
 
+    // ---- the window (tools/pages): the type combo, the rows in a property list, "Pt Debut" ----
+    void BuildTemplate(CDialogTemplate& t) override;
+    BOOL OnInitDialog() override;
+    // OK: the rows of the chosen kind stored (StoreRows); "Annuler": the fields unchanged.
+    void OnOK() override;
+    void OnCancel() override;
+    // Shown on its own: Enter and Escape are the page's OK and "Annuler".
+    BOOL PreTranslateMessage(MSG* msg) override;
+    void RegisterHandlers(CHandlerTable& table) override;
+    // The kind whose rows are shown (-1 without a window) and their values as shown.
+    int ShownKind() const { return m_ShownKind; }
+    std::vector<CFctAuxRow> ShownRows() const;
+    // "Pt Debut" ended: the point written with "%f" into the rows X, Y and Z.
+    void SetStartPoint(double px, double py, double pz);
+
+private:
+    void ShowRowsOfKind(int kind);
+    void FreeRowList();
+    void OnStartPoint();
+
+    std::unique_ptr<CListBox> m_RowList;   // a CPropertyList, made by the window
+    int m_ShownKind = -1;
 };
 
 class CFctAuxDefUsi : public CDefUsi {

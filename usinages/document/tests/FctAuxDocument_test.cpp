@@ -203,11 +203,19 @@ TEST_F(DocTest, DamagedAuxiliaryFunctionBlocksAreSkippedAndNamed)
     unterminated.replace(comment, 12, "COMMENT= \"A");
     std::string kind99 = good;
     kind99.replace(kind99.find("<FCTAUX TYPE = \"1\""), 18, "<FCTAUX TYPE = \"99\"");
+    // A function's strategy byte 99 (any value but -1 is a function), and a head's.
+    std::string cycle99 = good, headCycle99 = good;
+    // The first function's line, after "<Fct_Aux>" and its version line.
+    ASSERT_EQ(good.find(" <CYCLE_TYPE = 0 />", headEnd), good.find("<Fct_Aux>", headEnd) + 29);
+    cycle99.replace(good.find(" <CYCLE_TYPE = 0 />", headEnd), 19, " <CYCLE_TYPE = 99 />");
+    headCycle99.replace(good.find(" <CYCLE_TYPE = -1 />", headStart), 20, " <CYCLE_TYPE = 99 />");
     const Case cases[] = {
         {"head missing", good.substr(0, headStart) + good.substr(headEnd), 0, 0, "sans tête de groupe"},
         {"cut short", good.substr(0, good.find("</Fct_Aux>", headEnd) - 40), 1, 0, "interrompu"},
         {"unterminated quote", unterminated, 1, 3, nullptr},
         {"kind 99", kind99, 1, 3, nullptr},
+        {"function's cycle type 99", cycle99, 1, 3, nullptr},
+        {"head's cycle type 99", headCycle99, 0, 0, "sans tête de groupe"},
     };
     for (const Case& c : cases) {
         WriteBytes(Path("bad.usi"), c.text);
@@ -320,4 +328,43 @@ TEST_F(DocTest, EditingAGroupDeletesARemovedFunctionOnlyAfterOk)
     }
     EXPECT_EQ(f[2]->GetPage()->kind, 5);
     EXPECT_EQ(f[2]->path->GetCount(), 1);
+}
+
+TEST_F(DocTest, AuxiliaryFunctionFixtureReadAndSavedBackByteForByte)
+{
+    // Two groups written by hand in the file's form, every kind once: a comment holding "," and
+    // "#", an optional stop, coolant 3; then, on turned references, the spindle counter-clockwise
+    // at 1500, an incremental move and a post-processor text.
+    const std::string fixture = ReadBytes(std::string(MIVO_TESTDATA_DIR) + "/documents/aux_functions.usi");
+    ASSERT_FALSE(fixture.empty());
+    WriteBytes(Path("fixture.usi"), fixture);
+    Boxes boxes;
+    CUsinagesDoc& d = NewDoc();
+    ASSERT_TRUE(d.OnOpenDocument(Path("fixture.usi").c_str()));
+    EXPECT_TRUE(d.IsReadWhole());
+    EXPECT_TRUE(boxes.texts.empty());
+    EXPECT_FALSE(boxes.Any("non pris en charge"));
+    const std::vector<CFctAux*> heads = AuxOps(d, true), functions = AuxOps(d, false);
+    ASSERT_EQ(heads.size(), 2u);
+    ASSERT_EQ(functions.size(), 6u);
+    for (int i = 0; i < 6; ++i) {
+        CFctAux* head = heads[static_cast<size_t>(i / 3)];
+        EXPECT_EQ(functions[i]->GetRecord(), head->GetRecord()) << i;
+        EXPECT_EQ(functions[i]->orderNumber, i % 3 + 1) << i;
+        EXPECT_EQ(functions[i]->GetPage()->kind, i) << i;
+        EXPECT_EQ(head->GetRecord()->GetAt(i % 3), functions[i]->GetDefUsi()) << i;
+    }
+    EXPECT_EQ(std::string(functions[0]->GetPage()->fctComment.GetString()), "RETOURNER, PIECE #2");
+    EXPECT_EQ(functions[3]->GetPage()->spindleMode, 2);
+    EXPECT_EQ(std::string(heads[1]->GetRecord()->m_Comment.GetString()), "Degagement");
+    EXPECT_EQ(d.GetMachiningOrder().GetCount(), 6);
+    // The move turned by the group's angle 90: X 10 becomes Y 10.
+    d.RecomputeToolpaths();
+    ASSERT_EQ(functions[4]->path->GetCount(), 2);
+    auto* move = dynamic_cast<CGoto_type*>(functions[4]->path->GetTail());
+    ASSERT_NE(move, nullptr);
+    EXPECT_NEAR(move->GetProgrammed().x, 0.0, 1e-9);
+    EXPECT_NEAR(move->GetProgrammed().y, 10.0, 1e-9);
+    const std::string saved = Save(d, "saved.usi");
+    EXPECT_EQ(Blocks(saved), Blocks(fixture));
 }

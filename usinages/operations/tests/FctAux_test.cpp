@@ -153,7 +153,7 @@ TEST(FctAuxPage, RowsAndSummariesOfEachKind)
     EXPECT_EQ(std::string(rows[1].value.GetString()), "mm/tour");
     EXPECT_EQ(std::string(rows[2].label.GetString()), "Vitesse Avance (F 0=Rapid)");
     EXPECT_EQ(std::string(rows[3].value.GetString()), "10");
-    EXPECT_EQ(std::string(move->GetDescription(1, 0).GetString()), "XX  Déplacement Incremental F0.2 mm/tour X10");
+    EXPECT_EQ(std::string(move->GetDescription(1, 0).GetString()), "XX  D\xE9placement Incremental F0.2 mm/tour X10");
     // The summary rebuilt after a transform says the same.
     move->RebuildMoveSummary();
     EXPECT_EQ(std::string(move->summary.GetString()), "Incremental F0.2 mm/tour X10");
@@ -254,7 +254,7 @@ TEST(FctAuxList, RowsMovesAndNewFunctions)
     EXPECT_EQ(order(), "Normal;A;Absolu F0.2 mm/tour Z5;");
     EXPECT_EQ(list.MoveUp(1), 0);
     EXPECT_EQ(order(), "A;Normal;Absolu F0.2 mm/tour Z5;");
-    EXPECT_EQ(std::string(list.RowKind(2).GetString()), "Déplacement");
+    EXPECT_EQ(std::string(list.RowKind(2).GetString()), "D\xE9placement");
 
     // "Ajouter" after a move in mm/tour with feed 0.2 starts as such a move.
     std::unique_ptr<CFctAuxDefUsi> added(list.NewFunction());
@@ -418,7 +418,7 @@ TEST(FctAuxOperation, TextsAndMatrix)
     g.head->state = USI_STATE_DISABLED;
     g.record->m_Comment = "Retournement  ";
     EXPECT_EQ(std::string(g.head->GetListText().GetString()), "XX Retournement");
-    EXPECT_EQ(std::string(move->GetCycleText(0).GetString()), " Déplacement Incremental X10");
+    EXPECT_EQ(std::string(move->GetCycleText(0).GetString()), " D\xE9placement Incremental X10");
 
     CMatrix44 m;
     m.SetRotation(2, M_PI / 2);
