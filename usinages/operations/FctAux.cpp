@@ -471,6 +471,11 @@ void CFctAux::Serialize(CArchive& ar)
     COperationDocument* doc = GetOperationDocument();
     CString raw, line, value;
     bool ended = false;
+    struct ReadDefinition {
+        CFctAux& op;
+        CDefUsi* def = nullptr;
+        ~ReadDefinition() { op.SettleReadDefinition(def, op.ReadKept()); }
+    } readDefinition{*this};
     while (!ended && ar.ReadString(raw)) {
         if (!Split_Param_Line(raw.GetString(), line, value))
             continue;
@@ -504,6 +509,7 @@ void CFctAux::Serialize(CArchive& ar)
             DefUsi_SetEdited(nullptr);
             delete defUsi;
             defUsi = def;
+            readDefinition.def = def;
         } else if (FaOpHas(key, "</Fct_Aux>")) {
             ended = true;
         }
