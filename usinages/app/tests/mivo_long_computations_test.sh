@@ -7,7 +7,7 @@
 # "Fichier > Enregistrer sous". Checks:
 # - the saved sweep and V-carving are, element by element, those the library computes from the
 #   fixture (the helper reading it computes them);
-# - the saved holes are the fixture's, each once, in an order no longer than the
+# - the saved holes are the fixture's, each once, in an order at least 10 % shorter than the
 #   nearest-neighbour order from the first hole and not the fixture's own;
 # - the saved document, opened in a new session and saved under another name, gives the same
 #   paths and the same file (its preview aside).

@@ -8,8 +8,9 @@
 //                                it), then every machining's path, element by element at full
 //                                precision, and the hole set's positions in their order
 //   speedcheck holes FIXTURE IN  the holes of IN against those of FIXTURE: each one exactly once,
-//                                the closed order no longer than the nearest-neighbour order
-//                                from the first hole, and not FIXTURE's own order
+//                                the closed order at least 10 % shorter than the
+//                                nearest-neighbour order from the first hole, and not
+//                                FIXTURE's own order
 // The machine database is $MIVO_MACHINES. Exit 0 on success, 1 otherwise.
 #include <cmath>
 #include <cstdio>
@@ -291,6 +292,12 @@ int CheckHoles(const std::vector<CVector>& fixture, const std::vector<CVector>& 
                 length, given, nearest);
     if (length > nearest) {
         std::printf("the sorted order is longer than the nearest-neighbour order\n");
+        return 1;
+    }
+    // On uniform random holes a greedy order runs about a quarter above the optimum: 10 % or
+    // less below it means that no optimising sort ran.
+    if (length > 0.9 * nearest) {
+        std::printf("the sorted order is not 10 %% shorter than the nearest-neighbour order\n");
         return 1;
     }
     bool same = true;
