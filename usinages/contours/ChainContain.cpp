@@ -180,20 +180,24 @@ bool Chain_Run_Contains_Point(const CGraphicElemList& list, int first, int count
                               const CVector& p)
 {
     CVector min(GEOM_UNSET, GEOM_UNSET, GEOM_UNSET), max(-GEOM_UNSET, -GEOM_UNSET, -GEOM_UNSET);
-    std::vector<RayPiece> pieces;
-    POSITION pos = first >= 0 ? list.FindIndex(first) : nullptr;
+    const POSITION start = first >= 0 ? list.FindIndex(first) : nullptr;
+    POSITION pos = start;
     for (int k = 0; pos && k < count; ++k) {
-        CGraphicElem* e = list.GetNext(pos);
         CVector lo, hi;
-        e->GetLocalBox(&lo, &hi);
+        list.GetNext(pos)->GetLocalBox(&lo, &hi);
         Box_Extend(min, max, lo);
         Box_Extend(min, max, hi);
-        if (CGeometrie* g = AsGeom(e))
-            AddPieces(g, pieces);
     }
-    // The box widened by the tolerance: a point on the contour may lie just outside it.
-    if (pieces.empty() || p.x < min.x - GEOM_TOL || p.x > max.x + GEOM_TOL || p.y < min.y - GEOM_TOL
-        || p.y > max.y + GEOM_TOL)
+    // The box widened by the tolerance: a point on the contour may lie just outside it. The
+    // box comes first: a point outside it needs no pieces (nesting tests every pair).
+    if (p.x < min.x - GEOM_TOL || p.x > max.x + GEOM_TOL || p.y < min.y - GEOM_TOL || p.y > max.y + GEOM_TOL)
+        return false;
+    std::vector<RayPiece> pieces;
+    pos = start;
+    for (int k = 0; pos && k < count; ++k)
+        if (CGeometrie* g = AsGeom(list.GetNext(pos)))
+            AddPieces(g, pieces);
+    if (pieces.empty())
         return false;
     for (const RayPiece& k : pieces)
         if (PieceDistance(k, p) < GEOM_TOL)

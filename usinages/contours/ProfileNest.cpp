@@ -8,6 +8,7 @@
 #include "contours/ChainContain.h"
 #include "contours/ChainUtil.h"
 #include "contours/Profile.h"
+#include "geometry/GraphicElem.h"
 #include "geometry/ProgressSink.h"
 #include "geometry/Point_type.h"
 
@@ -53,29 +54,61 @@ void Advance(CProgressPass& progress, size_t k, size_t n)
         progress.Set(static_cast<int>(100 * k / n));
 }
 
+// The box of a contour's elements, widened by the tolerance as Chain_Contains_Point widens it:
+// a point outside it lies outside the contour.
+struct XYBox {
+    CVector min{GEOM_UNSET, GEOM_UNSET, GEOM_UNSET}, max{-GEOM_UNSET, -GEOM_UNSET, -GEOM_UNSET};
+    bool Holds(const CVector& p) const
+    {
+        return p.x >= min.x - GEOM_TOL && p.x <= max.x + GEOM_TOL && p.y >= min.y - GEOM_TOL
+               && p.y <= max.y + GEOM_TOL;
+    }
+};
+
+XYBox ContourBox(const CProfile& p)
+{
+    XYBox box;
+    for (POSITION pos = p.GetHeadPosition(); pos;) {
+        CVector lo, hi;
+        p.GetNext(pos)->GetLocalBox(&lo, &hi);
+        Box_Extend(box.min, box.max, lo);
+        Box_Extend(box.min, box.max, hi);
+    }
+    return box;
+}
+
 // Containment of every pair of closed contours, tested with the middles of their first
-// elements. With laterInside the later contour is tried inside the earlier one first.
+// elements. With laterInside the later contour is tried inside the earlier one first. The
+// boxes only pass over the pairs whose test would answer no.
 void FindContainment(const Nodes& nodes, bool laterInside, CProgressPass* progress)
 {
     const size_t n = nodes.size();
+    std::vector<XYBox> boxes(n);
+    std::vector<CVector> middles(n);
+    for (size_t i = 0; i < n; ++i)
+        if (IsClosedProfile(nodes[i]->profile)) {
+            boxes[i] = ContourBox(*nodes[i]->profile);
+            middles[i] = FirstElemMiddle(*nodes[i]->profile);
+        }
+    auto contains = [&](size_t outer, size_t inner) {
+        return boxes[outer].Holds(middles[inner]) && Chain_Contains_Point(*nodes[outer]->profile, middles[inner]);
+    };
     for (size_t i = 0; i < n; ++i) {
         ProfileNestNode* a = nodes[i];
         if (IsClosedProfile(a->profile)) {
-            const CVector pa = FirstElemMiddle(*a->profile);
             for (size_t j = i + 1; j < n; ++j) {
                 ProfileNestNode* b = nodes[j];
                 if (!IsClosedProfile(b->profile))
                     continue;
-                const CVector pb = FirstElemMiddle(*b->profile);
                 if (laterInside) {
-                    if (Chain_Contains_Point(*a->profile, pb))
+                    if (contains(i, j))
                         Link(a, b);
-                    else if (Chain_Contains_Point(*b->profile, pa))
+                    else if (contains(j, i))
                         Link(b, a);
                 } else {
-                    if (Chain_Contains_Point(*b->profile, pa))
+                    if (contains(j, i))
                         Link(b, a);
-                    else if (Chain_Contains_Point(*a->profile, pb))
+                    else if (contains(i, j))
                         Link(a, b);
                 }
             }

@@ -678,8 +678,11 @@ bool Apex(const Tri& t, CVector& P, CVector& C)
     for (int i = 0; i < 3; ++i) {
         const CVector& A = t.v[(i + 2) % 3];
         const CVector& B = t.v[i];
-        // The point under the axis lies no higher than the edge's higher end.
+        // The point under the axis lies no higher than the edge's higher end; an axis outside
+        // the edge's box widened by twice the tolerance is farther than it from the edge.
         if (std::max(A.z, B.z) < P.z - TOL - ZMAX_SLACK || EdgeTooShort(A, B)
+            || x < std::min(A.x, B.x) - 2.0 * TOL || x > std::max(A.x, B.x) + 2.0 * TOL
+            || y < std::min(A.y, B.y) - 2.0 * TOL || y > std::max(A.y, B.y) + 2.0 * TOL
             || IsPointOnSegmentXY(A, B, axis, 1, TOL) == 0)
             continue;
         // The edge's point under the axis (its XY parameter).

@@ -94,20 +94,27 @@ CGrElemTree* Plunge(const std::vector<CMedialChain>& chains, const CTool& tool, 
     return tree;
 }
 
-// Between two medial points of which one lies deeper than the floor allows and the other not,
-// the point where the cutter reaches the floor: the straight move between them would cut the
-// corner of the depth profile there and run shallow. The clearance is taken to vary linearly
-// between the points.
-void AddCapCrossing(const CMedialPoint& a, const CMedialPoint& b, double floor, const CTool& tool, double f,
-                    double base, std::vector<CVector>& pts)
+// Whether a cutter height stands at the floor: the medial point lies deeper than it allows.
+bool Capped(double height, double floor)
 {
-    auto capped = [&](double r) { return Tool_Height_At_Diameter(2.0 * r, floor, tool) <= floor + 1e-9; };
-    if (capped(a.r) == capped(b.r))
+    return height <= floor + 1e-9;
+}
+
+// Between two medial points of which one lies deeper than the floor allows and the other not
+// (aCapped, bCapped: Capped of each point's height), the point where the cutter reaches the
+// floor: the straight move between them would cut the corner of the depth profile there and
+// run shallow. The clearance is taken to vary linearly between the points.
+
+void AddCapCrossing(const CMedialPoint& a, bool aCapped, const CMedialPoint& b, bool bCapped, double floor,
+                    const CTool& tool, double f, double base, std::vector<CVector>& pts)
+{
+    if (aCapped == bCapped)
         return;
+    auto capped = [&](double r) { return Capped(Tool_Height_At_Diameter(2.0 * r, floor, tool), floor); };
     double lo = 0.0, hi = 1.0;  // lo on a's side, hi on b's
     for (int i = 0; i < 50; ++i) {
         const double t = (lo + hi) / 2;
-        if (capped(a.r + (b.r - a.r) * t) == capped(a.r))
+        if (capped(a.r + (b.r - a.r) * t) == aCapped)
             lo = t;
         else
             hi = t;
@@ -235,15 +242,19 @@ void Strategy_VCarve(CPathContext& c, CGrElemTree& path, BYTE /*openWall*/, CVec
                 auto* tree = new CGrElemTree;
                 std::vector<CVector> pts;
                 const CMedialPoint* before = nullptr;
+                bool beforeCapped = false;
                 for (const CMedialPointList& list : chain)
                     for (const CMedialPoint& m : list) {
-                        if (before)
-                            AddCapCrossing(*before, m, floor, tool, f, depthOffset + c.topZ, pts);
                         const double h = Tool_Height_At_Diameter(2.0 * m.r, floor, tool);
+                        const bool capped = Capped(h, floor);
+                        if (before)
+                            AddCapCrossing(*before, beforeCapped, m, capped, floor, tool, f, depthOffset + c.topZ,
+                                           pts);
                         const CVector p(m.x, m.y, f * h + depthOffset + c.topZ);
                         if (pts.empty() || pts.back().Dist2(p) > 0.0)
                             pts.push_back(p);
                         before = &m;
+                        beforeCapped = capped;
                     }
                 for (const std::vector<CVector>& piece : VCarve_Cut_Pieces(pts))
                     if (CPolyline_type* poly = MakePiece(piece))

@@ -1,7 +1,8 @@
 // The medial axis and the V-carving (strategy 16) of a line of text of about 10 000 segments
 // (a hundred glyphs of DejaVu Sans) and of one contour of 100 000 segments: the times of the
 // site set and repair, the diagram, the filters and walk (added up over the parts computed
-// apart), and of the whole strategy; the text also with its contours computed together.
+// apart), and of the whole strategy (best wall time, and best processor time of the thread,
+// which a loaded machine does not inflate); the text also with its contours computed together.
 //
 //   ninja -C build-test -j3 medial_bench && taskset -c N build-test/bin/medial_bench [--dump DIR] [text|ring|all]
 // --dump writes each V-carving's path, one element a line (type, start and end at full
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,15 @@ double Ms(Clock::time_point a, Clock::time_point b)
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
+// The calling thread's processor time in ms: on a loaded machine it counts only the time the
+// thread ran.
+double CpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 size_t Segments(const std::vector<CContourSample>& cs)
 {
     size_t n = 0;
@@ -41,11 +52,13 @@ size_t Segments(const std::vector<CContourSample>& cs)
 // A V-carving operation over the contours, through the dispatcher.
 struct Carving : vcarve_rig::VCarveRun {
     Carving() : VCarveRun(200) {}
-    double Run(const std::vector<CContourSample>& cs, double depth)
+    double Run(const std::vector<CContourSample>& cs, double depth, double* cpu)
     {
         SetContours(cs);
         const auto t0 = Clock::now();
+        const double c0 = CpuMs();
         RunStrategy(16, 0.0, depth);
+        *cpu = CpuMs() - c0;
         return Ms(t0, Clock::now());
     }
 };
@@ -79,7 +92,7 @@ struct Row {
     std::string name;
     size_t segments = 0;
     CMedialTimes best;
-    double axis = 1e300, strategy = 1e300;
+    double axis = 1e300, strategy = 1e300, strategyCpu = 1e300;
     double links = 0;  // ms of Path_Link_Clearance in the best V-carving run
     size_t points = 0;
 };
@@ -109,7 +122,9 @@ Row Measure(const std::string& name, const std::vector<CContourSample>& cs, doub
     Carving carving;
     for (int i = 0; i < repeats; ++i) {
         const double links0 = Path_Link_Clearance_Seconds();
-        const double ms = carving.Run(cs, depth);
+        double cpu = 0;
+        const double ms = carving.Run(cs, depth, &cpu);
+        r.strategyCpu = std::min(r.strategyCpu, cpu);
         if (ms < r.strategy) {
             r.strategy = ms;
             r.links = 1000.0 * (Path_Link_Clearance_Seconds() - links0);
@@ -169,11 +184,11 @@ int main(int argc, char** argv)
                                    line, 20, 5, split));
     if (only != "text")
         rows.push_back(Measure("wavy ring", ring, 150, 3, true));
-    std::printf("| input | segments | medial points | parts | threads | division ms | site set and repair ms | diagram ms | filters and walk ms | medial axis ms | V-carving ms | links ms |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+    std::printf("| input | segments | medial points | parts | threads | division ms | site set and repair ms | diagram ms | filters and walk ms | medial axis ms | V-carving ms | V-carving CPU ms | links ms |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (const Row& r : rows)
-        std::printf("| %s | %zu | %zu | %d | %d | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f |\n", r.name.c_str(),
+        std::printf("| %s | %zu | %zu | %d | %d | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f |\n", r.name.c_str(),
                     r.segments, r.points, r.best.parts, r.best.threads, r.best.split, r.best.sites, r.best.diagram,
-                    r.best.walk, r.axis, r.strategy, r.links);
+                    r.best.walk, r.axis, r.strategy, r.strategyCpu, r.links);
     return 0;
 }
