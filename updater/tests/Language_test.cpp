@@ -191,7 +191,7 @@ TEST(UpdaterLanguage, EnglishTableCoversEveryKey)
         ASSERT_NE(id, 0) << f.key;
         EXPECT_EQ(FormatConversions(CUpdaterLanguage::GetEnglishText(id)), f.conversions) << f.key;
     }
-    // Texts that the Part gives word for word.
+    // Texts kept word for word.
     EXPECT_EQ(CUpdaterLanguage::GetEnglishText(10162), u"Auto-detect proxy settings (recommended)");
     EXPECT_EQ(CUpdaterLanguage::GetEnglishText(10084), u"Authentication needed");
     EXPECT_EQ(CUpdaterLanguage::GetEnglishText(10155), u"Updater - Restore");
