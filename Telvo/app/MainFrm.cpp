@@ -417,7 +417,8 @@ void CMainFrame::OnReceive()
     CTelvoApp* app = TelvoApp();
     // A reception that ended whole (Finish) and changed the program is saved when asked; one
     // whose line was lost is not.
-    if (result == IDOK && app && app->m_config.m_bAskForSaveAfterReception && GetActivePadView() == view &&
+    if (result == IDOK && !dlg.m_bIncomplete && app && app->m_config.m_bAskForSaveAfterReception &&
+        GetActivePadView() == view &&
         view->GetLineCount() != lines)
         PostMessage(WM_COMMAND, ID_FILE_SAVE);
 }
