@@ -752,7 +752,9 @@ void CTransferDlg::OnLineLost()
 CString CTransferDlg::ReceivedText() const
 {
     CString text;
-    for (int i = m_nVisibleRows + 1; i < m_log.GetCount(); ++i) {
+    // A partial row of an empty line buffer is no line of the program.
+    const int end = m_log.GetCount() - (m_bPartialShown && m_line.empty() ? 1 : 0);
+    for (int i = m_nVisibleRows + 1; i < end; ++i) {
         CString row;
         m_log.GetText(i, row);
         text += row + "\r\n";
