@@ -230,6 +230,7 @@ int CSerialPort::WriteToPort(const char* data, int length)
         m_writeError.clear();
     }
     Wake();
+    bool first = true;
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(m_mutex);
@@ -238,11 +239,18 @@ int CSerialPort::WriteToPort(const char* data, int length)
             if (m_writeDone || m_suspended || !m_thread.joinable())
                 return 1;
         }
+        {
+            // A record the driver takes at once is done in microseconds: the interface's
+            // messages are dispatched only when the write takes longer.
+            std::unique_lock<std::mutex> lock(m_mutex);
+            if (m_cv.wait_for(lock, std::chrono::milliseconds(first ? 2 : 5),
+                              [this] { return m_writeDone || m_writeFailed; }))
+                continue;
+        }
+        first = false;
         if (UiQuitRequested(nullptr))
             return 0;
         AfxPumpWaitingMessages();
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_cv.wait_for(lock, std::chrono::milliseconds(5), [this] { return m_writeDone; });
     }
 }
 

@@ -405,6 +405,7 @@ void CTransferDlg::SendProgram()
     bool sending = S.start_after.IsEmpty();
     bool endSeen = false;
     int startsFound = 0;
+    auto lastPump = std::chrono::steady_clock::now() - std::chrono::seconds(1);
     for (int i = 0; i < n; ++i) {
         if (m_serial.IsSuspended() || !IsWindow(m_hWnd))
             return;
@@ -425,8 +426,15 @@ void CTransferDlg::SendProgram()
             line = Without(line, S.ignore_those_car);
         if (HoldsAnyOf(line, S.ignore_lines_with))
             continue;
-        if (!Pump())
+        // The interface's messages at least every 10 ms (not after every line: a repaint of
+        // the log per line would cost more than the line).
+        if (std::chrono::steady_clock::now() - lastPump > std::chrono::milliseconds(10)) {
+            if (!Pump())
+                return;
+            lastPump = std::chrono::steady_clock::now();
+        } else if (UiQuitRequested(nullptr)) {
             return;
+        }
         if (!IsWindow(m_hWnd) || m_serial.IsSuspended())
             return;
         while (m_log.GetCount() > m_nVisibleRows)

@@ -604,7 +604,50 @@ struct PlayedLine : SerialSystem {
         }
         return SerialSystem::Ioctl(fd, request, arg);
     }
+    // Writes after this many bytes fail with this error.
+    std::atomic<size_t> failAfter{0};
+    int failWith = 0;
+    std::atomic<size_t> written{0};
+    ssize_t Write(int fd, const void* data, size_t size) override
+    {
+        if (failWith && written >= failAfter) {
+            errno = failWith;
+            return -1;
+        }
+        const ssize_t n = SerialSystem::Write(fd, data, size);
+        if (n > 0)
+            written += static_cast<size_t>(n);
+        return n;
+    }
 };
+
+TEST_F(Transfer, AFailedWriteStopsTheSendWithThePortAndTheSystemsText)
+{
+    view->SetEditText("N1 G0\r\nN2 G1\r\nN3 G1\r\nN4 G1\r\n");
+    controller = std::make_unique<Controller>(master);
+    PlayedLine line;
+    line.failAfter = 14;   // the third line fails
+    line.failWith = EPERM;
+    bool complete = true;
+    int lines = 0;
+    const INT_PTR result = Run(CTransferDlg::MODE_SEND, [&](CTransferDlg& dlg) {
+        UiTestClickButton(&dlg, CTransferDlg::IDC_START);
+        complete = dlg.m_bSendComplete;
+        lines = dlg.m_nLines;
+        PumpFor(2500, [&] { return !dlg.m_bStarted; });
+        if (dlg.m_bStarted)
+            dlg.EndDialog(IDCANCEL);
+    }, &line);
+    EXPECT_FALSE(complete);
+    EXPECT_EQ(lines, 3) << "the loop stops at the failed line";
+    EXPECT_EQ(result, IDCANCEL) << "no Finish by itself";
+    PumpFor(100);
+    EXPECT_EQ(controller->Received(), "N1 G0\r\nN2 G1\r\n");
+    ASSERT_FALSE(UiTestMessageBoxTexts().empty());
+    const std::string message = Cp1252ToUtf8(UiTestMessageBoxTexts().back().GetString());
+    EXPECT_NE(message.find("/dev/pts/"), std::string::npos) << message;
+    EXPECT_NE(message.find(std::strerror(EPERM)), std::string::npos) << message;
+}
 
 TEST_F(Transfer, LineErrorsAreListedCountedFlashedAndKeepTheDialogOpen)
 {
