@@ -885,4 +885,57 @@ TEST_F(Transfer, AReceptionWithoutItsEndTextOrWithoutADocumentGoesToANewDocument
     EXPECT_STREQ(fresh->GetEditText().GetString(), "N7 G0\r\n");
 }
 
+// The log while a program goes out: the lines before the start text grey (kind 2), the lines
+// sent yellow (1), a line the controller sends back meanwhile green (0); the picture of the
+// dialog of docs/images on demand (MIVO_DOC_IMAGES=1).
+TEST_F(Transfer, TheLogShowsEachKindOfRowDuringASend)
+{
+    Machine([](COneMachine& m) {
+        m.m_pSend->m_strStartAfter = "%";
+        m.m_pSend->m_Delay = "60";
+    });
+    std::string text = "(PIECE 12 - ENTETE)\r\n(NON ENVOYE)\r\n%\r\n";
+    for (int i = 1; i <= 30; ++i)
+        text += "N" + std::to_string(i * 10) + " G1 X" + std::to_string(i) + ".5 Y-" + std::to_string(i % 7) +
+                " F1200\r\n";
+    view->SetEditText(text.c_str());
+    controller = std::make_unique<Controller>(master);
+    std::vector<std::pair<std::string, DWORD_PTR>> rows;
+    int ticks = 0;
+    Run(CTransferDlg::MODE_SEND, [&](CTransferDlg& dlg) {
+        dlg.clock = [&] {
+            // Timer ticks on the interface's thread: the second one looks at the log.
+            if (++ticks == 3) {
+                for (int i = 0; i < dlg.Log().GetCount(); ++i) {
+                    CString r;
+                    dlg.Log().GetText(i, r);
+                    rows.emplace_back(r.GetString(), dlg.Log().GetItemData(i));
+                }
+                if (getenv("MIVO_DOC_IMAGES"))
+                    UiTestSaveWindowImage(&dlg, (std::string(TELVO_SOURCE_DIR) + "/docs/images/telvo-transfer-colours.png").c_str());
+            }
+            return static_cast<long long>(std::time(nullptr));
+        };
+        std::thread reply([&] {
+            for (int i = 0; i < 200 && controller->Received().find("N20") == std::string::npos; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            controller->Send("(MACHINE PRETE)\r\n");
+        });
+        UiTestClickButton(&dlg, CTransferDlg::IDC_START);
+        reply.join();
+        if (dlg.m_bStarted)
+            dlg.EndDialog(IDOK);
+    });
+    auto kindOf = [&](const std::string& r) {
+        for (const auto& row : rows)
+            if (row.first == r)
+                return static_cast<int>(row.second);
+        return -1;
+    };
+    EXPECT_EQ(kindOf("(NON ENVOYE)"), 2);
+    EXPECT_EQ(kindOf("%"), 1);
+    EXPECT_EQ(kindOf("N10 G1 X1.5 Y-1 F1200"), 1);
+    EXPECT_EQ(kindOf("(MACHINE PRETE)"), 0);
+}
+
 } // namespace
