@@ -63,9 +63,8 @@ std::string Program(const fs::path& source, size_t size, int* lines)
     }
     if (one.empty())
         return {};
-    // size counts the program's characters without the line ends.
+    // size counts the bytes of the program, line ends included (the bytes on the wire).
     std::string text;
-    size_t chars = 0;
     *lines = 0;
     std::istringstream in(one);
     for (;;) {
@@ -76,13 +75,12 @@ std::string Program(const fs::path& source, size_t size, int* lines)
             continue;
         }
         l.pop_back();
-        if (chars + l.size() >= size) {
-            l.resize(size - chars);
+        if (text.size() + l.size() + 2 >= size) {
+            l.resize(size > text.size() + 3 ? size - text.size() - 2 : 1);
             text += l + "\r\n";
             ++*lines;
             break;
         }
-        chars += l.size();
         text += l + "\r\n";
         ++*lines;
     }
@@ -257,17 +255,22 @@ int main(int argc, char** argv)
     reader.join();
     const double seconds = std::chrono::duration<double>(controller.doneAt - start).count();
     const double limit = static_cast<double>(program.size()) * 10.0 / 115200.0;
-    double gap = 0;
-    for (size_t i = 1; i < ticks.size(); ++i)
+    // ticks[0] is the start (the clock read when the loop begins); the first tick follows the
+    // reading of the editor's lines.
+    double gap = 0, first = 0;
+    if (ticks.size() > 1)
+        first = std::chrono::duration<double, std::milli>(ticks[1] - ticks[0]).count();
+    for (size_t i = 2; i < ticks.size(); ++i)
         gap = std::max(gap, std::chrono::duration<double, std::milli>(ticks[i] - ticks[i - 1]).count());
     const bool equal = controller.data == program;
     std::printf("mode %s\n", paced ? "paced (86.8 us per byte, XOFF/XON at a buffer of 2048)" : "fast");
-    std::printf("program %zu characters without line ends, %d lines, %zu bytes on the wire\n", size, lines,
-                program.size());
+    std::printf("program %zu bytes with its CR LF line ends (the bytes on the wire), %d lines\n", program.size(),
+                lines);
     std::printf("sent and received in %.2f s: %.0f bytes/s, %.0f lines/s\n", seconds,
                 static_cast<double>(program.size()) / seconds, lines / seconds);
     std::printf("line-rate limit %.1f s; this run %+.2f %% of it\n", limit, (seconds / limit - 1.0) * 100.0);
-    std::printf("longest gap between two timer ticks %.0f ms (%zu ticks)\n", gap, ticks.size());
+    std::printf("longest gap between two timer ticks %.0f ms (%zu ticks); Start to the first tick %.0f ms\n", gap,
+                ticks.size() - 1, first);
     if (paced)
         std::printf("XOFF sent %zu times, controller buffer at most %zu bytes, overflow %zu bytes\n", controller.xoffs,
                     controller.maxLevel, controller.overflow);
