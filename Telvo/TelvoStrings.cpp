@@ -70,6 +70,8 @@ const Row kRows[] = {
     {IDS_TELVO_QUEUE_NOT_EMPTIED,
      "Le port %s n'a pas vidé sa file d'émission en %d s: le programme n'a peut-être pas été reçu en entier.",
      "Port %s did not empty its output queue in %d s: the program may not have been received whole."},
+    {IDS_TELVO_REN_NOT_WRITTEN, "Impossible d'enregistrer le fichier de renumérotation %s: %s",
+     "Unable to save the renumbering file %s: %s"},
     {IDS_TELVO_APP_TITLE, "Telvo", "Telvo"},
 };
 

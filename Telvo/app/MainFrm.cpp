@@ -423,6 +423,21 @@ void CMainFrame::OnReceive()
         PostMessage(WM_COMMAND, ID_FILE_SAVE);
 }
 
+void CMainFrame::OnRenumber()
+{
+    CPadView* view = GetActivePadView();
+    if (!view)
+        return;
+    int a = 0, b = 0;
+    view->GetSel(a, b);
+    m_renumberDlg.m_bHasSelection = a != b;
+    if (m_renumberDlg.DoModal() != IDOK)
+        return;
+    view->SetEditText(Renumber_Text(view->GetEditText(), m_renumberDlg.m_s, a, b));
+    if (CDocument* doc = view->GetDocument())
+        doc->SetModifiedFlag(TRUE);
+}
+
 void CMainFrame::OnAbout()
 {
     CAboutDlg dlg(this);
@@ -512,8 +527,9 @@ bool CMainFrame::CommandEnabled(UINT id) const
         return hasText;
     case ID_TELVO_RECEIVE:
         return true;
-    // Built by later work: shown, not offered.
     case ID_TELVO_RENUMBER:
+        return hasText;
+    // Built by later work: shown, not offered.
     case ID_TELVO_TOOL_RENUMBER:
     case ID_TELVO_STATISTICS:
     case ID_TELVO_ADJUST_FEED:
@@ -598,6 +614,7 @@ void CMainFrame::RegisterHandlers(CHandlerTable& table)
     table.OnCommand(ID_TELVO_OPTIONS, [this] { OnOptions(); });
     table.OnCommand(ID_TELVO_SEND, [this] { if (CommandEnabled(ID_TELVO_SEND)) OnSend(); });
     table.OnCommand(ID_TELVO_RECEIVE, [this] { OnReceive(); });
+    table.OnCommand(ID_TELVO_RENUMBER, [this] { if (CommandEnabled(ID_TELVO_RENUMBER)) OnRenumber(); });
     table.OnTimer([](UINT_PTR id) {
         if (id == ID_OPEN_REQUESTS_TIMER)
             if (CTelvoApp* app = TelvoApp())

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -209,15 +211,11 @@ TEST_F(RenFiles, MissingCutOrDamagedFilesKeepWhatWasReadBefore)
 
 TEST_F(RenFiles, AFileThatCannotBeWrittenSaysWhy)
 {
-    fs::create_directory(dir + "/ro");
-    chmod((dir + "/ro").c_str(), 0500);
+    // A folder that is a file: refused whoever runs the test.
+    std::ofstream(dir + "/file") << "x";
     std::string error;
-    const int written = Renumber_WriteSettings((dir + "/ro/defaut.ren").c_str(), RenumberSettings{}, &error);
-    chmod((dir + "/ro").c_str(), 0700);
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes into a read-only folder";
-    EXPECT_EQ(written, 0);
-    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(Renumber_WriteSettings((dir + "/file/defaut.ren").c_str(), RenumberSettings{}, &error), 0);
+    EXPECT_EQ(error, std::strerror(ENOTDIR));
 }
 
 // rs274 -g on a program: the canonical commands, the N column apart.

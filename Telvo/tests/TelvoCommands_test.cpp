@@ -1003,3 +1003,83 @@ TEST_F(TelvoCommands, TextCommandsOnRealProgramsKeepEveryByteTheyMustKeep)
 }
 
 } // namespace
+
+namespace {
+
+bool Enabled(CDialog& d, int id) { return d.GetDlgItem(id) && d.GetDlgItem(id)->IsWindowEnabled(); }
+
+} // namespace
+
+// "Renumérotation": the dialog's enabling and sample, Load and Save of .ren files, OK renumbers
+// the editor and keeps the settings in the user's configuration folder; a default file that
+// cannot be written is named in a message.
+TEST_F(TelvoCommands, RenumberingThroughItsDialog)
+{
+    view->SetEditText("N5 G0 X0\r\n\r\nG1 X10");
+    const std::string saved = root + "/mine.ren";
+    bool zerosAtWidth0 = true, zerosAtWidth4 = false, firstWhenRemoving = true, startAtRange1 = true,
+         endAtRange1 = false, endAtRange2 = true;
+    CString sample;
+    UiTestPushFileDialogAnswer(saved.c_str());
+    UiTestPushDialogStep([&](CDialog& d) {
+        if (getenv("MIVO_DOC_IMAGES"))
+            UiTestSaveWindowImage(&d, (std::string(TELVO_SOURCE_DIR) + "/docs/images/telvo-renumber.png").c_str());
+        zerosAtWidth0 = Enabled(d, CRenumberDlg::IDC_ZEROS);
+        UiTestChooseComboItem(d.GetDlgItem(CRenumberDlg::IDC_WIDTH), 4);
+        zerosAtWidth4 = Enabled(d, CRenumberDlg::IDC_ZEROS);
+        d.GetDlgItemText(CRenumberDlg::IDC_SAMPLE, sample);
+        UiTestClickButton(&d, CRenumberDlg::IDC_REMOVE_NUMBERS);
+        firstWhenRemoving = Enabled(d, CRenumberDlg::IDC_FIRST);
+        UiTestClickButton(&d, CRenumberDlg::IDC_REMOVE_NUMBERS);
+        UiTestChooseComboItem(d.GetDlgItem(CRenumberDlg::IDC_RANGE), 1);
+        startAtRange1 = Enabled(d, CRenumberDlg::IDC_START);
+        endAtRange1 = Enabled(d, CRenumberDlg::IDC_END);
+        UiTestChooseComboItem(d.GetDlgItem(CRenumberDlg::IDC_RANGE), 2);
+        endAtRange2 = Enabled(d, CRenumberDlg::IDC_END);
+        UiTestChooseComboItem(d.GetDlgItem(CRenumberDlg::IDC_RANGE), 0);
+        UiTestChooseComboItem(d.GetDlgItem(CRenumberDlg::IDC_WIDTH), 0);
+        UiTestClickButton(&d, CRenumberDlg::IDC_SAVE);
+        UiTestClickButton(&d, IDOK);
+    });
+    frame->SendMessage(WM_COMMAND, ID_TELVO_RENUMBER);
+    EXPECT_FALSE(zerosAtWidth0);
+    EXPECT_TRUE(zerosAtWidth4);
+    EXPECT_STREQ(sample.GetString(), "\"N   1 G0\"");
+    EXPECT_FALSE(firstWhenRemoving);
+    EXPECT_FALSE(startAtRange1);
+    EXPECT_TRUE(endAtRange1);
+    EXPECT_FALSE(endAtRange2);
+    EXPECT_STREQ(view->GetEditText().GetString(), "N1 G0 X0\r\nN11 G1 X10");
+    EXPECT_TRUE(view->GetDocument()->IsModified());
+    ASSERT_FALSE(UiTestFileDialogs().empty());
+    EXPECT_EQ(UiTestFileDialogs().back().filter, CString("Fichier (*.ren)|*.ren||"));
+    EXPECT_EQ(UiTestFileDialogs().back().defExt, CString("ren"));
+    EXPECT_TRUE(fs::exists(saved));
+    EXPECT_TRUE(fs::exists(root + "/home/Telvo/defaut.ren")) << "OK keeps the settings for the user";
+
+    // Load: a file of another first number fills the controls; Cancel leaves the text.
+    RenumberSettings other;
+    other.firstNumber = 100;
+    ASSERT_EQ(Renumber_WriteSettings((root + "/other.ren").c_str(), other), 1);
+    CString first;
+    UiTestPushFileDialogAnswer((root + "/other.ren").c_str());
+    UiTestPushDialogStep([&](CDialog& d) {
+        UiTestClickButton(&d, CRenumberDlg::IDC_LOAD);
+        d.GetDlgItemText(CRenumberDlg::IDC_FIRST, first);
+        UiTestClickButton(&d, IDCANCEL);
+    });
+    frame->SendMessage(WM_COMMAND, ID_TELVO_RENUMBER);
+    EXPECT_STREQ(first.GetString(), "100");
+    EXPECT_STREQ(view->GetEditText().GetString(), "N1 G0 X0\r\nN11 G1 X10");
+
+    // The user's configuration folder is a file: OK tells which file could not be written.
+    fs::remove_all(root + "/home/Telvo");
+    std::ofstream(root + "/home/Telvo") << "x";
+    const size_t before = UiTestMessageBoxTexts().size();
+    UiTestPushDialogStep([&](CDialog& d) { UiTestClickButton(&d, IDOK); });
+    frame->SendMessage(WM_COMMAND, ID_TELVO_RENUMBER);
+    ASSERT_EQ(UiTestMessageBoxTexts().size(), before + 1);
+    EXPECT_NE(std::string(UiTestMessageBoxTexts().back().GetString()).find(root + "/home/Telvo/defaut.ren"),
+              std::string::npos);
+    fs::remove(root + "/home/Telvo");
+}
