@@ -187,6 +187,22 @@ shot telvo-value-dialog.png
 xdotool key Return
 sleep 0.6
 [ "$(state line_pane)" = "Ln 3" ] || { echo "not on line 3: $(state line_pane)"; exit 1; }
+
+# 7b. "Utilitaires > Renumérotation" with its defaults, then "Fichier > Enregistrer":
+# every line of the file numbered from 1 by 10.
+menu 127 12
+RENUM=$(wait_visible "^Renum")
+sleep 0.4
+shot telvo-renumber-dialog.png
+xdotool key Return
+sleep 0.6
+[ -z "$(visible "^Renum")" ] || { echo "the renumbering dialog stays"; exit 1; }
+shot telvo-renumbered.png
+menu 20 4
+sleep 0.8
+tr -d "\r" <"$SCRATCH/part.iso" | awk "BEGIN { n = 1 } { if (\$1 != \"N\" n) { print \"line \" NR \": \" \$0; exit 1 } n += 10 }" \
+  || { echo "the saved file is not renumbered"; exit 1; }
+echo "renumbered: $(tr -d "\r" <"$SCRATCH/part.iso" | head -n 2 | tr "\n" "|")"
 stop
 
 # 8. "Téléchargements > Emission" of a long program to the controller, which reads slowly and
