@@ -4,6 +4,7 @@
 
 #include "expressions/RecordReaders.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,22 @@ namespace {
 std::string S(const CString& c) { return std::string(c.GetString(), static_cast<size_t>(c.GetLength())); }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The head text found in either case (NC words are read so: "n0080" is a block number too).
+size_t FindHead(const std::string& l, const std::string& head)
+{
+    if (head.empty() || head.size() > l.size())
+        return std::string::npos;
+    for (size_t i = 0; i + head.size() <= l.size(); ++i) {
+        size_t k = 0;
+        while (k < head.size() && std::tolower(static_cast<unsigned char>(l[i + k])) ==
+                                      std::tolower(static_cast<unsigned char>(head[k])))
+            ++k;
+        if (k == head.size())
+            return i;
+    }
+    return std::string::npos;
+}
 
 size_t FirstNonBlank(const std::string& l)
 {
@@ -214,7 +231,7 @@ CString Renumber_Text(const CString& input, const RenumberSettings& s, int selSt
         std::vector<int> oldNumber(pieces.size(), 0);
         std::vector<bool> hasOld(pieces.size(), false);
         for (size_t i = 0; i < body.size(); ++i) {
-            const size_t h = head.empty() ? std::string::npos : body[i].find(head);
+            const size_t h = FindHead(body[i], head);
             int v = 0;
             if (h != std::string::npos && LeadingInt(body[i], h + head.size(), &v)) {
                 oldNumber[i] = v;
@@ -244,7 +261,7 @@ CString Renumber_Text(const CString& input, const RenumberSettings& s, int selSt
         if (!rep.empty())
             for (size_t at = l.find(rep); at != std::string::npos; at = l.find(rep, at + by.size()))
                 l.replace(at, rep.size(), by);
-        const size_t k = head.empty() ? std::string::npos : l.find(head);
+        const size_t k = FindHead(l, head);
         if (k == std::string::npos || FirstNonBlank(l) < k)
             continue;
         size_t e = k + head.size();

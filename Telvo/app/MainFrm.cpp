@@ -532,8 +532,6 @@ bool CMainFrame::CommandEnabled(UINT id) const
     // Built by later work: shown, not offered.
     case ID_TELVO_TOOL_RENUMBER:
     case ID_TELVO_STATISTICS:
-    case ID_TELVO_ADJUST_FEED:
-    case ID_TELVO_ADJUST_SPINDLE:
     case ID_FILE_PRINT:
     case ID_FILE_PRINT_PREVIEW:
     case ID_TELVO_PAGE_SETUP:

@@ -335,6 +335,14 @@ void CPadView::RegisterHandlers(CHandlerTable& table)
     table.OnCommand(ID_TELVO_REMOVE_SPACES, [this] { OnRemoveSpaces(); });
     table.OnCommand(ID_TELVO_REMOVE_EMPTY_LINES, [this] { OnRemoveEmptyLines(); });
     table.OnCommand(ID_TELVO_LINE_ENDS, [this] { OnEditLineEnds(); });
+    table.OnCommand(ID_TELVO_ADJUST_FEED, [this] {
+        if (CommandEnabled(ID_TELVO_ADJUST_FEED))
+            m_feedDlg.DoModal();
+    });
+    table.OnCommand(ID_TELVO_ADJUST_SPINDLE, [this] {
+        if (CommandEnabled(ID_TELVO_ADJUST_SPINDLE))
+            m_spindleDlg.DoModal();
+    });
     table.OnCommand(ID_TELVO_TAB_STOPS, [this] { OnSetTabStops(); });
     table.OnCommand(ID_TELVO_WORD_WRAP, [this] { OnWordWrap(); });
     table.OnCommand(ID_TELVO_GO_TOP, [this] { OnGoTop(); });

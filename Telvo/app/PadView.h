@@ -1,6 +1,7 @@
 // The NC program editor: its document, its view and its child frame.
 #pragma once
 
+#include "AdjustDlg.h"
 #include "TelvoDialogs.h"
 
 #include "ui/EditView.h"
@@ -64,6 +65,9 @@ public:
     // Each value only when it differs from the one read.
     static void WriteFontSetting(const char* section, const LOGFONT& lf, const LOGFONT& read);
     CLineEndsDlg m_lineEndsDlg;
+    // Commands 30038 and 30039: their dialogs keep the tools of the last use.
+    CFeedAdjustDlg m_feedDlg{this};
+    CSpindleAdjustDlg m_spindleDlg{this};
 
 private:
     void UseDisplayFont(const LOGFONT& lf);

@@ -2,6 +2,7 @@
 // trip, version 1.0, damaged files), and real programs read before and after by LinuxCNC's
 // rs274, which must play the same canonical commands with the new block numbers.
 #include "Renumber.h"
+#include "Rs274Canon.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using telvotest::Canon;
+using telvotest::Crlf;
+using telvotest::Lf;
+using telvotest::Rs274;
 
 std::string Join(const std::vector<std::string>& lines)
 {
@@ -75,6 +80,7 @@ TEST(Renumber, TheSettingsEdgeCases)
         {"a target no line carries", [](RenumberSettings& s) { s.jumpManagement = 1; },
          {"N10 GOTO 77"}, {"N1 GOTO 77"}},
         {"jumps off", [](RenumberSettings&) {}, {"N10 G0", "N20 GOTO 10"}, {"N1 G0", "N11 GOTO 10"}},
+        {"old numbers in lower case", [](RenumberSettings&) {}, {"n0080 G90", "n90 G1"}, {"N1 G90", "N11 G1"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Renumbered(c.in, c.set), Join(c.out)) << c.what;
@@ -218,71 +224,11 @@ TEST_F(RenFiles, AFileThatCannotBeWrittenSaysWhy)
     EXPECT_EQ(error, std::strerror(ENOTDIR));
 }
 
-// rs274 -g on a program: the canonical commands, the N column apart.
-struct Canon {
-    std::vector<std::string> commands;   // without the sequence number and the N column
-    std::vector<std::string> blocks;     // the N column
-    int exitCode = -1;
-};
-
-Canon Rs274(const std::string& folder, const std::string& program)
-{
-    const std::string path = folder + "/p.ngc";
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << program;
-    const std::string cmd = "cd '" + folder + "' && HOME='" + folder + "' /usr/bin/rs274 -g p.ngc </dev/null 2>/dev/null";
-    Canon c;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p)
-        return c;
-    char line[4096];
-    // (a number of six digits runs into the command: "N001920STOP_SPINDLE_TURNING(0)")
-    const std::regex row(R"(^\s*\d+ (N(?:\.\.\.\.\.|\d+))\s*(.*)$)");
-    while (fgets(line, sizeof line, p)) {
-        std::string l = line;
-        while (!l.empty() && (l.back() == '\n' || l.back() == '\r'))
-            l.pop_back();
-        std::smatch m;
-        if (std::regex_match(l, m, row)) {
-            c.blocks.push_back(m[1]);
-            c.commands.push_back(m[2]);
-        }
-    }
-    c.exitCode = pclose(p);
-    return c;
-}
-
-std::string Crlf(const std::string& lf)
-{
-    std::string out;
-    for (char ch : lf) {
-        if (ch == '\n')
-            out += '\r';
-        out += ch;
-    }
-    return out;
-}
-
-std::string Lf(const CString& crlf)
-{
-    std::string out;
-    for (int i = 0; i < crlf.GetLength(); ++i)
-        if (crlf[i] != '\r')
-            out += crlf[i];
-    return out;
-}
-
 TEST_F(RenFiles, RealProgramsPlayTheSameCommandsWithTheNewNumbers)
 {
     if (access("/usr/bin/rs274", X_OK) != 0)
         GTEST_SKIP() << "rs274 not installed";
-    std::vector<std::pair<std::string, std::string>> programs;
-    for (const char* f : {"/usr/share/axis/images/axis.ngc", "/usr/share/axis/images/axis-lathe.ngc"}) {
-        std::ifstream in(f, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        if (!s.str().empty())
-            programs.emplace_back(f, s.str());
-    }
+    std::vector<std::pair<std::string, std::string>> programs = telvotest::SamplePrograms();
     ASSERT_FALSE(programs.empty());
     // One of 20 000 lines in the same form, with old numbers.
     std::string big = "G21 G90 G17\nT1 M6\nS2000 M3\n";
