@@ -1083,3 +1083,61 @@ TEST_F(TelvoCommands, RenumberingThroughItsDialog)
               std::string::npos);
     fs::remove(root + "/home/Telvo");
 }
+
+// "Ajuster avance" and "Ajuster Vitesses broche" through the editor's commands: the typed
+// percentage (150.9 counts 150) and maximum (2000.5 counts 2000), the slider following the
+// percentage, the tool list enabled by its mode and kept for the next use, the selection kept.
+TEST_F(TelvoCommands, FeedAndSpindleAdjustmentThroughTheirDialogs)
+{
+    view->SetEditText("T1 M6\r\nS1000 M3\r\nG1 F200 X1\r\nT2 M6\r\nG1 F1500\r\n");
+    view->SetSel(3, 5);
+    int slider = -1;
+    bool listBefore = true, listAfter = false;
+    UiTestPushDialogStep([&](CDialog& d) {
+        if (getenv("MIVO_DOC_IMAGES"))
+            UiTestSaveWindowImage(&d, (std::string(TELVO_SOURCE_DIR) + "/docs/images/telvo-adjust-feed.png").c_str());
+        listBefore = d.GetDlgItem(CAdjustDlg::IDC_TOOL_LIST)->IsWindowEnabled();
+        UiTestTypeText(&d, CAdjustDlg::IDC_PERCENT, "150.9");
+        UiTestFocus(&d, CAdjustDlg::IDC_MAXIMUM);
+        slider = static_cast<CSliderCtrl*>(d.GetDlgItem(CAdjustDlg::IDC_SLIDER))->GetPos();
+        UiTestTypeText(&d, CAdjustDlg::IDC_MAXIMUM, "2000.5");
+        UiTestChooseComboItem(d.GetDlgItem(CAdjustDlg::IDC_TOOL_MODE), 1);
+        listAfter = d.GetDlgItem(CAdjustDlg::IDC_TOOL_LIST)->IsWindowEnabled();
+        UiTestTypeText(&d, CAdjustDlg::IDC_TOOL_LIST, "2");
+        UiTestClickButton(&d, IDOK);
+    });
+    view->SendMessage(WM_COMMAND, ID_TELVO_ADJUST_FEED);
+    EXPECT_FALSE(listBefore);
+    EXPECT_TRUE(listAfter);
+    EXPECT_EQ(slider, 150);
+    EXPECT_STREQ(view->GetEditText().GetString(), "T1 M6\r\nS1000 M3\r\nG1 F200 X1\r\nT2 M6\r\nG1 F2000\r\n");
+    EXPECT_TRUE(view->GetDocument()->IsModified());
+    int a = 0, b = 0;
+    view->GetSel(a, b);
+    EXPECT_EQ(a, 3);
+    EXPECT_EQ(b, 5);
+    EXPECT_TRUE(view->CanUndo());
+
+    // The tool mode and list stay; the numbers start again (100 %: only the clamp to 2000 and 10).
+    CString mode, list, percent;
+    UiTestPushDialogStep([&](CDialog& d) {
+        if (getenv("MIVO_DOC_IMAGES"))
+            UiTestSaveWindowImage(&d, (std::string(TELVO_SOURCE_DIR) + "/docs/images/telvo-adjust-spindle.png").c_str());
+        d.GetDlgItemText(CAdjustDlg::IDC_PERCENT, percent);
+        UiTestClickButton(&d, IDCANCEL);
+    });
+    view->SendMessage(WM_COMMAND, ID_TELVO_ADJUST_SPINDLE);
+    EXPECT_STREQ(percent.GetString(), "100");
+    UiTestPushDialogStep([&](CDialog& d) {
+        auto& dlg = static_cast<CAdjustDlg&>(d);
+        list = dlg.m_strToolList;
+        mode.Format("%d", dlg.m_nToolMode);
+        UiTestTypeText(&d, CAdjustDlg::IDC_PERCENT, "200");
+        UiTestTypeText(&d, CAdjustDlg::IDC_MAXIMUM, "5000");
+        UiTestClickButton(&d, IDOK);
+    });
+    view->SendMessage(WM_COMMAND, ID_TELVO_ADJUST_FEED);
+    EXPECT_STREQ(mode.GetString(), "1");
+    EXPECT_STREQ(list.GetString(), "2");
+    EXPECT_STREQ(view->GetEditText().GetString(), "T1 M6\r\nS1000 M3\r\nG1 F200 X1\r\nT2 M6\r\nG1 F4000\r\n");
+}
