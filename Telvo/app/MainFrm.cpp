@@ -4,6 +4,7 @@
 #include "TelvoApp.h"
 #include "TelvoConfigDlg.h"
 #include "TelvoDialogs.h"
+#include "ToolsDlg.h"
 #include "TransferDlg.h"
 #include "TelvoSearch.h"
 #include "TelvoStrings.h"
@@ -438,6 +439,18 @@ void CMainFrame::OnRenumber()
         doc->SetModifiedFlag(TRUE);
 }
 
+void CMainFrame::OnStatistics()
+{
+    CStatisticsDlg dlg(GetActivePadView());
+    dlg.DoModal();
+}
+
+void CMainFrame::OnToolsRenumber()
+{
+    CToolRenumberDlg dlg(GetActivePadView());
+    dlg.DoModal();
+}
+
 void CMainFrame::OnAbout()
 {
     CAboutDlg dlg(this);
@@ -528,10 +541,11 @@ bool CMainFrame::CommandEnabled(UINT id) const
     case ID_TELVO_RECEIVE:
         return true;
     case ID_TELVO_RENUMBER:
-        return hasText;
-    // Built by later work: shown, not offered.
     case ID_TELVO_TOOL_RENUMBER:
+        return hasText;
     case ID_TELVO_STATISTICS:
+        return true;
+    // Built by later work: shown, not offered.
     case ID_FILE_PRINT:
     case ID_FILE_PRINT_PREVIEW:
     case ID_TELVO_PAGE_SETUP:
@@ -613,6 +627,8 @@ void CMainFrame::RegisterHandlers(CHandlerTable& table)
     table.OnCommand(ID_TELVO_SEND, [this] { if (CommandEnabled(ID_TELVO_SEND)) OnSend(); });
     table.OnCommand(ID_TELVO_RECEIVE, [this] { OnReceive(); });
     table.OnCommand(ID_TELVO_RENUMBER, [this] { if (CommandEnabled(ID_TELVO_RENUMBER)) OnRenumber(); });
+    table.OnCommand(ID_TELVO_TOOL_RENUMBER, [this] { if (CommandEnabled(ID_TELVO_TOOL_RENUMBER)) OnToolsRenumber(); });
+    table.OnCommand(ID_TELVO_STATISTICS, [this] { OnStatistics(); });
     table.OnTimer([](UINT_PTR id) {
         if (id == ID_OPEN_REQUESTS_TIMER)
             if (CTelvoApp* app = TelvoApp())

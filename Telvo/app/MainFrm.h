@@ -56,6 +56,9 @@ public:
     void OnReceive();
     // 30017: the renumbering dialog, then the renumbering of the active editor's text.
     void OnRenumber();
+    // 30040 and 30052: the statistics and the tool renumbering of the active editor.
+    void OnStatistics();
+    void OnToolsRenumber();
     // The renumbering settings live as long as the frame.
     CRenumberDlg m_renumberDlg;
     void OnCalculator();

@@ -4,6 +4,7 @@
 // replace, the links and the calculator, the tab stops, word wrap and the files the editor
 // saves.
 #include "MainFrm.h"
+#include "ToolsDlg.h"
 #include "PadView.h"
 #include "TelvoApp.h"
 #include "TelvoConfigDlg.h"
@@ -1140,4 +1141,89 @@ TEST_F(TelvoCommands, FeedAndSpindleAdjustmentThroughTheirDialogs)
     EXPECT_STREQ(mode.GetString(), "1");
     EXPECT_STREQ(list.GetString(), "2");
     EXPECT_STREQ(view->GetEditText().GetString(), "T1 M6\r\nS1000 M3\r\nG1 F200 X1\r\nT2 M6\r\nG1 F4000\r\n");
+}
+
+// "Statistiques": an unsaved program three rows, a saved file its three dates first.
+TEST_F(TelvoCommands, StatisticsOfANewProgramAndOfASavedFile)
+{
+    auto rows = [&]() {
+        std::vector<std::pair<std::string, std::string>> out;
+        UiTestPushDialogStep([&](CDialog& d) {
+            auto& dlg = static_cast<CStatisticsDlg&>(d);
+            for (int i = 0; i < dlg.m_list.GetItemCount(); ++i)
+                out.emplace_back(Cp1252ToUtf8(dlg.m_list.GetItemText(i, 0).GetString()),
+                                 dlg.m_list.GetItemText(i, 1).GetString());
+            if (getenv("MIVO_DOC_IMAGES") && out.size() > 3)
+                UiTestSaveWindowImage(&d, (std::string(TELVO_SOURCE_DIR) + "/docs/images/telvo-statistics.png").c_str());
+            UiTestClickButton(&d, IDOK);
+        });
+        frame->SendMessage(WM_COMMAND, ID_TELVO_STATISTICS);
+        return out;
+    };
+    view->SetEditText("N1 G0\r\nN2\r\n");
+    const auto fresh = rows();
+    ASSERT_EQ(fresh.size(), 3u);
+    EXPECT_EQ(fresh[0], (std::pair<std::string, std::string>{"Nbre de lignes", "2"}));
+    EXPECT_EQ(fresh[1], (std::pair<std::string, std::string>{"Nb K (espaces compris)", "11"}));
+    EXPECT_EQ(fresh[2], (std::pair<std::string, std::string>{"Nbre de caractères", "10"}));
+    view->SetEditText("");
+    EXPECT_EQ(rows()[0].second, "0");
+    const std::string path = root + "/saved.iso";
+    std::ofstream(path, std::ios::binary) << "N1 G0\r\n";
+    ASSERT_NE(app->OpenDocumentFile(path.c_str()), nullptr);
+    view = frame->GetActivePadView();
+    const auto saved = rows();
+    ASSERT_EQ(saved.size(), 6u);
+    EXPECT_EQ(saved[0].first, "Date de création");
+    EXPECT_EQ(saved[1].first, "Date de modification");
+    EXPECT_EQ(saved[2].first, "Date dernier accès");
+    EXPECT_TRUE(std::regex_match(saved[1].second, std::regex(R"(^\S+ \d\d \S+ \d{4} \d\d:\d\d\.\d\d$)"))) << saved[1].second;
+    EXPECT_EQ(saved[3].second, "1");
+}
+
+// "Renumerotation des outils": the rows in either order, OK with the T and H boxes, Cancel.
+TEST_F(TelvoCommands, ToolRenumberingThroughItsDialog)
+{
+    view->SetEditText("T12 M6\r\nG43 H12\r\nT03 M6\r\nG43 H03\r\nT1\r\n");
+    std::vector<std::string> first, second;
+    CString button;
+    auto names = [](CToolRenumberDlg& d) {
+        std::vector<std::string> out;
+        for (int i = 0; i < d.m_list.GetCount(); ++i)
+            out.push_back(std::string(d.m_list.Row(i)->name.GetString()) + "=" + d.m_list.Row(i)->value.GetString());
+        return out;
+    };
+    UiTestPushDialogStep([&](CDialog& d) {
+        auto& dlg = static_cast<CToolRenumberDlg&>(d);
+        first = names(dlg);
+        dlg.m_list.Row(0)->value = "05";   // 12 becomes 05
+        UiTestClickButton(&d, CToolRenumberDlg::IDC_ORDER);
+        second = names(dlg);
+        d.GetDlgItemText(CToolRenumberDlg::IDC_ORDER, button);
+        if (getenv("MIVO_DOC_IMAGES"))
+            UiTestSaveWindowImage(&d, (std::string(TELVO_SOURCE_DIR) + "/docs/images/telvo-tool-renumber.png").c_str());
+        UiTestClickButton(&d, CToolRenumberDlg::IDC_D);   // D off: no D here anyway
+        UiTestClickButton(&d, IDOK);
+    });
+    view->GetDocument()->SetModifiedFlag(FALSE);
+    frame->SendMessage(WM_COMMAND, ID_TELVO_TOOL_RENUMBER);
+    EXPECT_EQ(first, (std::vector<std::string>{"12=12", "3=03"}));
+    EXPECT_EQ(second, (std::vector<std::string>{"3=03", "12=05"})) << "by numbers, each keeping its value";
+    EXPECT_EQ(Cp1252ToUtf8(button.GetString()), "Présenter par ordre d'apparition");
+    EXPECT_STREQ(view->GetEditText().GetString(), "T05 M6\r\nG43 H05\r\nT03 M6\r\nG43 H03\r\nT1\r\n");
+    EXPECT_TRUE(view->GetDocument()->IsModified());
+    // No box ticked: the text stays and the document is marked modified all the same.
+    view->GetDocument()->SetModifiedFlag(FALSE);
+    UiTestPushDialogStep([&](CDialog& d) {
+        static_cast<CToolRenumberDlg&>(d).m_list.Row(0)->value = "99";
+        for (int id : {CToolRenumberDlg::IDC_T, CToolRenumberDlg::IDC_H, CToolRenumberDlg::IDC_D})
+            UiTestClickButton(&d, id);
+        UiTestClickButton(&d, IDOK);
+    });
+    frame->SendMessage(WM_COMMAND, ID_TELVO_TOOL_RENUMBER);
+    EXPECT_STREQ(view->GetEditText().GetString(), "T05 M6\r\nG43 H05\r\nT03 M6\r\nG43 H03\r\nT1\r\n");
+    EXPECT_TRUE(view->GetDocument()->IsModified());
+    UiTestPushDialogStep([&](CDialog& d) { UiTestClickButton(&d, IDCANCEL); });
+    frame->SendMessage(WM_COMMAND, ID_TELVO_TOOL_RENUMBER);
+    EXPECT_STREQ(view->GetEditText().GetString(), "T05 M6\r\nG43 H05\r\nT03 M6\r\nG43 H03\r\nT1\r\n");
 }
