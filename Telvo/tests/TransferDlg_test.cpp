@@ -746,8 +746,11 @@ TEST_F(Transfer, XoffHoldsTheSendUntilXonAndCancelEndsAHold)
             dialog = dlg.m_hWnd;
             UiTestClickButton(&dlg, CTransferDlg::IDC_START);
             complete = dlg.m_bSendComplete;
-            if (!cancel)
+            if (!cancel) {
+                // The bytes still in the line reach the controller before the port closes.
+                PumpFor(5000, [&] { return controller->Received().size() >= text.size(); });
                 dlg.EndDialog(IDOK);
+            }
         });
         const auto ended = Clock::now();
         ASSERT_TRUE(controller->xoffSent);
@@ -773,7 +776,6 @@ TEST_F(Transfer, XoffHoldsTheSendUntilXonAndCancelEndsAHold)
             EXPECT_LT(controller->Received().size(), text.size());
         } else {
             EXPECT_EQ(at600, at100) << "no byte for 500 ms of the hold";
-            PumpFor(500, [&] { return controller->Received().size() >= text.size(); });
             EXPECT_TRUE(complete);
             EXPECT_EQ(controller->Received(), text) << "the rest after XON, equal to the text";
         }
