@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <langinfo.h>
+#include <cstring>
 #include <sys/stat.h>
 
 std::vector<ToolWordOccurrence> Telvo_ToolWords(const CString& input, std::vector<ToolRow>* rows)
@@ -102,7 +104,10 @@ bool Telvo_FileDates(const char* path, CString dates[3])
         localtime_r(&times[i], &local);
         char buf[128];
         const size_t n = std::strftime(buf, sizeof buf, "%A %d %B %Y %H:%M.%S", &local);
-        dates[i] = n ? CString(buf) : CString();
+        // The locale's month and day names in the windows' code page.
+        const char* codeset = nl_langinfo(CODESET);
+        const bool utf8 = codeset && std::strcmp(codeset, "UTF-8") == 0;
+        dates[i] = !n ? CString() : utf8 ? CString(Utf8ToCp1252(buf).c_str()) : CString(buf);
     }
     return true;
 }

@@ -203,6 +203,30 @@ sleep 0.8
 tr -d "\r" <"$SCRATCH/part.iso" | awk "BEGIN { n = 1 } { if (\$1 != \"N\" n) { print \"line \" NR \": \" \$0; exit 1 } n += 10 }" \
   || { echo "the saved file is not renumbered"; exit 1; }
 echo "renumbered: $(tr -d "\r" <"$SCRATCH/part.iso" | head -n 2 | tr "\n" "|")"
+
+# 7c. "Utilitaires > Ajuster avance" at 150 % (typed over the selected 100), saved: F200 is F300.
+menu 127 14
+ADJ=$(wait_visible "^Ajuster les vitesses")
+sleep 0.3
+xdotool type "150"
+xdotool key Tab
+sleep 0.3
+shot telvo-adjust-dialog.png
+xdotool key Return
+sleep 0.6
+[ -z "$(visible "^Ajuster les vitesses")" ] || { echo "the adjustment dialog stays"; exit 1; }
+menu 20 4
+grep -q "G1 Z-2 F300;" "$SCRATCH/part.iso" || { echo "the feed is not 300: $(grep Z-2 "$SCRATCH/part.iso")"; exit 1; }
+echo "adjusted: $(grep -a Z-2 "$SCRATCH/part.iso" | tr -d "\r")"
+
+# 7d. "Utilitaires > Statistiques" of the saved file: its dates and figures.
+menu 127 16
+STATS=$(wait_visible "^Statistiques$")
+sleep 0.3
+shot telvo-statistics-dialog.png
+xdotool key Return
+sleep 0.4
+[ -z "$(visible "^Statistiques$")" ] || { echo "the statistics dialog stays"; exit 1; }
 stop
 
 # 8. "Téléchargements > Emission" of a long program to the controller, which reads slowly and
