@@ -543,12 +543,13 @@ bool CMainFrame::CommandEnabled(UINT id) const
     case ID_TELVO_RENUMBER:
     case ID_TELVO_TOOL_RENUMBER:
         return hasText;
+    case ID_FILE_PRINT:
+        return hasText;
     case ID_TELVO_STATISTICS:
+    case ID_TELVO_PAGE_SETUP:
         return true;
     // Built by later work: shown, not offered.
-    case ID_FILE_PRINT:
     case ID_FILE_PRINT_PREVIEW:
-    case ID_TELVO_PAGE_SETUP:
     case ID_FILE_PAGE_SETUP_FW:
         return false;
     case ID_TELVO_OPTIONS:
@@ -629,6 +630,11 @@ void CMainFrame::RegisterHandlers(CHandlerTable& table)
     table.OnCommand(ID_TELVO_RENUMBER, [this] { if (CommandEnabled(ID_TELVO_RENUMBER)) OnRenumber(); });
     table.OnCommand(ID_TELVO_TOOL_RENUMBER, [this] { if (CommandEnabled(ID_TELVO_TOOL_RENUMBER)) OnToolsRenumber(); });
     table.OnCommand(ID_TELVO_STATISTICS, [this] { OnStatistics(); });
+    table.OnCommand(ID_TELVO_PAGE_SETUP, [] { CPageSetupDlg::Instance().DoModal(); });
+    table.OnCommand(ID_FILE_PRINT, [this] {
+        if (CPadView* v = GetActivePadView(); v && CommandEnabled(ID_FILE_PRINT))
+            v->PrintPages(nullptr);
+    });
     table.OnTimer([](UINT_PTR id) {
         if (id == ID_OPEN_REQUESTS_TIMER)
             if (CTelvoApp* app = TelvoApp())

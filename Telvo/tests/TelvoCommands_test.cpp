@@ -1227,3 +1227,95 @@ TEST_F(TelvoCommands, ToolRenumberingThroughItsDialog)
     frame->SendMessage(WM_COMMAND, ID_TELVO_TOOL_RENUMBER);
     EXPECT_STREQ(view->GetEditText().GetString(), "T05 M6\r\nG43 H05\r\nT03 M6\r\nG43 H03\r\nT1\r\n");
 }
+
+namespace {
+
+std::string RunText(const std::string& command)
+{
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+} // namespace
+
+// A program of 200 lines printed to a PDF through the platform's print path, read back by
+// pdftotext: the header and the footer on each page, every line once and in order, and the
+// page setup kept in the profile.
+TEST_F(TelvoCommands, PrintingToAPdfWithHeaderAndFooter)
+{
+    if (access("/usr/bin/pdftotext", X_OK) != 0)
+        GTEST_SKIP() << "poppler-utils not installed";
+    const std::string path = root + "/piece %d.iso";
+    std::string program;
+    for (int i = 1; i <= 200; ++i)
+        program += "N" + std::to_string(i * 10) + " G1 X" + std::to_string(i) + ".5 Y-2 F800\r\n";
+    std::ofstream(path, std::ios::binary) << program;
+    ASSERT_NE(app->OpenDocumentFile(path.c_str()), nullptr);
+    view = frame->GetActivePadView();
+    CPageSetupDlg& setup = CPageSetupDlg::Instance();
+    setup.LoadSettings();
+    setup.m_strHeader = "%Y &f";
+    setup.m_strFooter = "Page: &p &p 100%%";
+    CPrintInfo info;
+    info.m_strPdfPath = (root + "/out.pdf").c_str();
+    ASSERT_TRUE(view->PrintPages(&info));
+    const std::string pdf = root + "/out.pdf";
+    const std::string text = RunText("pdftotext -layout '" + pdf + "' -");
+    const std::string info2 = RunText("pdfinfo '" + pdf + "'");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(info2, m, std::regex(R"(Pages:\s+(\d+))")));
+    const int pages = std::stoi(m[1]);
+    EXPECT_EQ(pages, static_cast<int>(view->m_pageStarts.size()));
+    EXPECT_GE(pages, 3);
+    // Pages are parted by form feeds.
+    std::vector<std::string> pageTexts;
+    size_t from = 0;
+    for (size_t ff; (ff = text.find('\f', from)) != std::string::npos; from = ff + 1)
+        pageTexts.push_back(text.substr(from, ff - from));
+    ASSERT_EQ(static_cast<int>(pageTexts.size()), pages);
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    char year[8];
+    std::strftime(year, sizeof year, "%Y", std::localtime(&st.st_mtime));
+    int next = 1, perPage = -1;
+    for (int p = 0; p < pages; ++p) {
+        const std::string& page = pageTexts[static_cast<size_t>(p)];
+        EXPECT_NE(page.find(std::string(year) + " " + path), std::string::npos) << "header of page " << p + 1;
+        EXPECT_NE(page.find("Page: " + std::to_string(p + 1) + " &p 100%"), std::string::npos) << "footer " << p + 1;
+        int lines = 0;
+        std::istringstream in(page);
+        for (std::string l; std::getline(in, l);) {
+            std::smatch w;
+            if (!std::regex_search(l, w, std::regex(R"(N(\d+) G1 X(\d+)\.5)")))
+                continue;
+            EXPECT_EQ(std::stoi(w[1]), next * 10) << "in order, each once";
+            ++next;
+            ++lines;
+        }
+        if (p == 0)
+            perPage = lines;
+        else if (p + 1 < pages)
+            EXPECT_EQ(lines, perPage) << "full pages hold the same number of lines";
+    }
+    EXPECT_EQ(next, 201);
+    EXPECT_GT(perPage, 20);
+    if (getenv("MIVO_DOC_IMAGES"))
+        RunText("pdftoppm -png -r 60 -f 1 -l 1 -singlefile '" + pdf + "' '" + std::string(TELVO_SOURCE_DIR) +
+                "/docs/images/telvo-printed-page'");
+    // The page setup in the profile, read at the next start.
+    setup.SaveSettings();
+    CPageSetupDlg later;
+    later.LoadSettings();
+    EXPECT_EQ(later.m_strHeader, CString("%Y &f"));
+    EXPECT_EQ(later.m_strFooter, CString("Page: &p &p 100%%"));
+    setup.m_strHeader = "File: &f";
+    setup.m_strFooter = "Page: &p";
+    setup.SaveSettings();
+}
