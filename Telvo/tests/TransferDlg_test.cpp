@@ -28,6 +28,8 @@
 #include <functional>
 #include <mutex>
 #include <poll.h>
+#include <csignal>
+#include <sys/wait.h>
 #include <pty.h>
 #include <sstream>
 #include <termios.h>
@@ -458,6 +460,31 @@ TEST_F(Transfer, APortThatCannotBeOpenedIsToldAndTheDialogCloses)
     EXPECT_EQ(result, IDCANCEL);
     ASSERT_EQ(UiTestMessageBoxTexts().size(), 1u);
     EXPECT_EQ(UiTestMessageBoxTexts()[0], LoadString(IDS_TELVO_PORT_NOT_OPENED));
+    // COM9 held by another process: the same message, the dialog closes.
+    Machine([](COneMachine&) {});
+    char name[256] = {};
+    ASSERT_EQ(ptsname_r(master, name, sizeof name), 0);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        CSerialDevice held;
+        const char ok = held.Open(name) ? 1 : 0;
+        [[maybe_unused]] ssize_t w = write(ready[1], &ok, 1);
+        pause();
+        _exit(0);
+    }
+    char ok = 0;
+    ASSERT_EQ(read(ready[0], &ok, 1), 1);
+    ASSERT_EQ(ok, 1);
+    const INT_PTR held = Run(CTransferDlg::MODE_SEND, [](CTransferDlg&) { PumpFor(100); });
+    kill(child, SIGTERM);
+    waitpid(child, nullptr, 0);
+    close(ready[0]);
+    close(ready[1]);
+    EXPECT_EQ(held, IDCANCEL);
+    ASSERT_EQ(UiTestMessageBoxTexts().size(), 2u);
+    EXPECT_EQ(UiTestMessageBoxTexts()[1], LoadString(IDS_TELVO_PORT_NOT_OPENED));
 }
 
 TEST_F(Transfer, ReceivedRowsFollowTheMachinesReceptionSettings)
