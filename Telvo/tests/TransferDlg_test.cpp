@@ -446,7 +446,7 @@ TEST_F(Transfer, APulledCableStopsTheSendWithAMessageAndNoFinish)
     });
     EXPECT_NE(result, IDOK) << "no Finish by itself";
     EXPECT_FALSE(complete) << "the program is not claimed sent";
-    EXPECT_LT(took, 5.0);
+    EXPECT_LT(took, 1.0) << "the send stops within a second of the pull";
     ASSERT_FALSE(UiTestMessageBoxTexts().empty());
     const std::string message = Cp1252ToUtf8(UiTestMessageBoxTexts().back().GetString());
     EXPECT_NE(message.find("/dev/pts/"), std::string::npos) << message;
