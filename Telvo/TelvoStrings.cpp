@@ -62,6 +62,16 @@ const Row kRows[] = {
     {IDS_TELVO_LINE_LOST_RECEIVE,
      "La liaison du port %s est perdue avant la fin de la réception.\nLes lignes reçues sont dans un nouveau document, non enregistré.",
      "The line of port %s was lost before the end of the reception.\nThe lines received are in a new document, not saved."},
+    {IDS_TELVO_END_NOT_RECEIVED,
+     "La fin de réception \"%s\" n'a pas été reçue: le programme est peut-être incomplet.\nLes lignes reçues sont dans un nouveau document, non enregistré.",
+     "The end of reception \"%s\" was not received: the program may be incomplete.\nThe lines received are in a new document, not saved."},
+    {IDS_TELVO_WRITE_FAILED, "L'écriture sur le port %s a échoué: %s\nLe programme n'a pas été envoyé en entier.",
+     "Writing to port %s failed: %s\nThe program was not sent whole."},
+    {IDS_TELVO_QUEUE_NOT_EMPTIED,
+     "Le port %s n'a pas vidé sa file d'émission en %d s: le programme n'a peut-être pas été reçu en entier.",
+     "Port %s did not empty its output queue in %d s: the program may not have been received whole."},
+    {IDS_TELVO_REN_NOT_WRITTEN, "Impossible d'enregistrer le fichier de renumérotation %s: %s",
+     "Unable to save the renumbering file %s: %s"},
     {IDS_TELVO_APP_TITLE, "Telvo", "Telvo"},
 };
 

@@ -4,6 +4,7 @@
 #include "TelvoApp.h"
 #include "TelvoConfigDlg.h"
 #include "TelvoDialogs.h"
+#include "ToolsDlg.h"
 #include "TransferDlg.h"
 #include "TelvoSearch.h"
 #include "TelvoStrings.h"
@@ -417,9 +418,37 @@ void CMainFrame::OnReceive()
     CTelvoApp* app = TelvoApp();
     // A reception that ended whole (Finish) and changed the program is saved when asked; one
     // whose line was lost is not.
-    if (result == IDOK && app && app->m_config.m_bAskForSaveAfterReception && GetActivePadView() == view &&
+    if (result == IDOK && !dlg.m_bIncomplete && app && app->m_config.m_bAskForSaveAfterReception &&
+        GetActivePadView() == view &&
         view->GetLineCount() != lines)
         PostMessage(WM_COMMAND, ID_FILE_SAVE);
+}
+
+void CMainFrame::OnRenumber()
+{
+    CPadView* view = GetActivePadView();
+    if (!view)
+        return;
+    int a = 0, b = 0;
+    view->GetSel(a, b);
+    m_renumberDlg.m_bHasSelection = a != b;
+    if (m_renumberDlg.DoModal() != IDOK)
+        return;
+    view->SetEditText(Renumber_Text(view->GetEditText(), m_renumberDlg.m_s, a, b));
+    if (CDocument* doc = view->GetDocument())
+        doc->SetModifiedFlag(TRUE);
+}
+
+void CMainFrame::OnStatistics()
+{
+    CStatisticsDlg dlg(GetActivePadView());
+    dlg.DoModal();
+}
+
+void CMainFrame::OnToolsRenumber()
+{
+    CToolRenumberDlg dlg(GetActivePadView());
+    dlg.DoModal();
 }
 
 void CMainFrame::OnAbout()
@@ -511,15 +540,16 @@ bool CMainFrame::CommandEnabled(UINT id) const
         return hasText;
     case ID_TELVO_RECEIVE:
         return true;
-    // Built by later work: shown, not offered.
     case ID_TELVO_RENUMBER:
     case ID_TELVO_TOOL_RENUMBER:
-    case ID_TELVO_STATISTICS:
-    case ID_TELVO_ADJUST_FEED:
-    case ID_TELVO_ADJUST_SPINDLE:
+        return hasText;
     case ID_FILE_PRINT:
-    case ID_FILE_PRINT_PREVIEW:
+        return hasText;
+    case ID_TELVO_STATISTICS:
     case ID_TELVO_PAGE_SETUP:
+        return true;
+    // Built by later work: shown, not offered.
+    case ID_FILE_PRINT_PREVIEW:
     case ID_FILE_PAGE_SETUP_FW:
         return false;
     case ID_TELVO_OPTIONS:
@@ -597,6 +627,14 @@ void CMainFrame::RegisterHandlers(CHandlerTable& table)
     table.OnCommand(ID_TELVO_OPTIONS, [this] { OnOptions(); });
     table.OnCommand(ID_TELVO_SEND, [this] { if (CommandEnabled(ID_TELVO_SEND)) OnSend(); });
     table.OnCommand(ID_TELVO_RECEIVE, [this] { OnReceive(); });
+    table.OnCommand(ID_TELVO_RENUMBER, [this] { if (CommandEnabled(ID_TELVO_RENUMBER)) OnRenumber(); });
+    table.OnCommand(ID_TELVO_TOOL_RENUMBER, [this] { if (CommandEnabled(ID_TELVO_TOOL_RENUMBER)) OnToolsRenumber(); });
+    table.OnCommand(ID_TELVO_STATISTICS, [this] { OnStatistics(); });
+    table.OnCommand(ID_TELVO_PAGE_SETUP, [] { CPageSetupDlg::Instance().DoModal(); });
+    table.OnCommand(ID_FILE_PRINT, [this] {
+        if (CPadView* v = GetActivePadView(); v && CommandEnabled(ID_FILE_PRINT))
+            v->PrintPages(nullptr);
+    });
     table.OnTimer([](UINT_PTR id) {
         if (id == ID_OPEN_REQUESTS_TIMER)
             if (CTelvoApp* app = TelvoApp())

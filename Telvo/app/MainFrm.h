@@ -2,6 +2,8 @@
 // and its status bar.
 #pragma once
 
+#include "RenumberDlg.h"
+
 #include "ui/Controls.h"
 #include "ui/MDI.h"
 #include "ui/Menu.h"
@@ -52,6 +54,13 @@ public:
     // when none is open), saved afterwards when the options ask for it.
     void OnSend();
     void OnReceive();
+    // 30017: the renumbering dialog, then the renumbering of the active editor's text.
+    void OnRenumber();
+    // 30040 and 30052: the statistics and the tool renumbering of the active editor.
+    void OnStatistics();
+    void OnToolsRenumber();
+    // The renumbering settings live as long as the frame.
+    CRenumberDlg m_renumberDlg;
     void OnCalculator();
     void OnWeb();
     void OnMail();

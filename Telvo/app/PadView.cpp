@@ -15,6 +15,7 @@
 #include "ui/PrintDialog.h"
 
 #include <cstring>
+#include <sys/stat.h>
 
 IMPLEMENT_DYNCREATE(CPadDoc, CDocument)
 
@@ -335,6 +336,14 @@ void CPadView::RegisterHandlers(CHandlerTable& table)
     table.OnCommand(ID_TELVO_REMOVE_SPACES, [this] { OnRemoveSpaces(); });
     table.OnCommand(ID_TELVO_REMOVE_EMPTY_LINES, [this] { OnRemoveEmptyLines(); });
     table.OnCommand(ID_TELVO_LINE_ENDS, [this] { OnEditLineEnds(); });
+    table.OnCommand(ID_TELVO_ADJUST_FEED, [this] {
+        if (CommandEnabled(ID_TELVO_ADJUST_FEED))
+            m_feedDlg.DoModal();
+    });
+    table.OnCommand(ID_TELVO_ADJUST_SPINDLE, [this] {
+        if (CommandEnabled(ID_TELVO_ADJUST_SPINDLE))
+            m_spindleDlg.DoModal();
+    });
     table.OnCommand(ID_TELVO_TAB_STOPS, [this] { OnSetTabStops(); });
     table.OnCommand(ID_TELVO_WORD_WRAP, [this] { OnWordWrap(); });
     table.OnCommand(ID_TELVO_GO_TOP, [this] { OnGoTop(); });
@@ -370,4 +379,119 @@ void CPadFrame::OnChildSize(UINT type)
         s_showCmd = SW_SHOWMAXIMIZED;
     else if (type == SIZE_RESTORED)
         s_showCmd = SW_SHOWNORMAL;
+}
+
+BOOL CPadView::OnPreparePrinting(CPrintInfo*) { return TRUE; }
+
+void CPadView::OnBeginPrinting(CDC* dc, CPrintInfo* info)
+{
+    // The printer font in printer dots; the display font is in screen pixels.
+    const int dpi = info->m_nResolution > 0 ? info->m_nResolution : dc->GetDeviceCaps(LOGPIXELSY);
+    LOGFONT lf = m_printFont;
+    if (lf.lfHeight == 0) {
+        lf = s_displayFont;
+        if (lf.lfHeight == 0) {
+            lf = LOGFONT{};
+            lf.lfHeight = -10 * 96 / 72;
+            std::strcpy(lf.lfFaceName, "Courier New");
+        }
+        lf.lfHeight = MulDiv(lf.lfHeight, dpi, kScreenDpi);
+        lf.lfWidth = MulDiv(lf.lfWidth, dpi, kScreenDpi);
+    }
+    m_printingFont.DeleteObject();
+    m_printingFont.CreateFontIndirect(&lf);
+    m_pOldPrintFont = dc->SelectObject(&m_printingFont);
+    TEXTMETRIC tm{};
+    dc->GetTextMetrics(&tm);
+    m_printLineHeight = std::max(1, static_cast<int>(tm.tmHeight + tm.tmExternalLeading));
+    // The times: the file's (its path holds a ".") or the system's, as the page setup says.
+    const time_t now = std::time(nullptr);
+    time_t fileTime = now;
+    bool hasFileTime = false;
+    CDocument* doc = GetDocument();
+    m_printName = doc ? (doc->GetPathName().IsEmpty() ? doc->GetTitle() : doc->GetPathName()) : CString();
+    if (doc && doc->GetPathName().Find('.') >= 0) {
+        hasFileTime = true;
+        struct stat st {};
+        if (stat(doc->GetPathName(), &st) == 0)
+            fileTime = st.st_mtime;
+    }
+    const CPageSetupDlg& setup = CPageSetupDlg::Instance();
+    m_headerTime = setup.m_nHeaderTime == 0 && hasFileTime ? fileTime : now;
+    m_footerTime = setup.m_nFooterTime == 0 && hasFileTime ? fileTime : now;
+    // The lines, whole, page by page in the body left by the header and the footer.
+    m_printLines.clear();
+    const CString text = GetEditText();
+    int from = 0;
+    while (from <= text.GetLength()) {
+        const int crlf = text.Find("\r\n", from);
+        if (crlf < 0) {
+            if (from < text.GetLength())
+                m_printLines.push_back(text.Mid(from));
+            break;
+        }
+        m_printLines.push_back(text.Mid(from, crlf - from));
+        from = crlf + 2;
+    }
+    const int h = m_printLineHeight, q = h / 4;
+    int body = info->m_rectDraw.Height();
+    if (!setup.FormatHeader(m_headerTime, m_printName, 1).IsEmpty())
+        body -= h + 2 * q;
+    if (!setup.FormatFooter(m_footerTime, m_printName, 1).IsEmpty())
+        body -= h + 2 * q;
+    const int perPage = std::max(1, body / h);
+    m_pageStarts.clear();
+    for (int i = 0; i < static_cast<int>(m_printLines.size()) || m_pageStarts.empty(); i += perPage)
+        m_pageStarts.push_back(i);
+    info->m_nMaxPage = static_cast<UINT>(m_pageStarts.size());
+}
+
+void CPadView::OnPrint(CDC* dc, CPrintInfo* info)
+{
+    const CPageSetupDlg& setup = CPageSetupDlg::Instance();
+    const CRect r = info->m_rectDraw;
+    const int h = m_printLineHeight, q = h / 4;
+    const unsigned page = info->m_nCurPage;
+    int top = r.top, bottom = r.bottom;
+    const CString header = setup.FormatHeader(m_headerTime, m_printName, page);
+    if (!header.IsEmpty()) {
+        dc->TextOut(r.left, r.top, header);
+        dc->MoveTo(r.left, r.top + h + q);
+        dc->LineTo(r.right, r.top + h + q);
+        top = r.top + h + 2 * q;
+    }
+    const CString footer = setup.FormatFooter(m_footerTime, m_printName, page);
+    if (!footer.IsEmpty()) {
+        bottom = r.bottom - h - 2 * q;
+        dc->TextOut(r.left, r.bottom - h, footer);
+        dc->MoveTo(r.left, r.bottom - h - q);
+        dc->LineTo(r.right, r.bottom - h - q);
+    }
+    if (page == 0 || page > m_pageStarts.size())
+        return;
+    const int first = m_pageStarts[page - 1];
+    const int last = page < m_pageStarts.size() ? m_pageStarts[page] : static_cast<int>(m_printLines.size());
+    int y = top;
+    for (int i = first; i < last && y + h <= bottom + 1; ++i, y += h) {
+        // Tabs as blanks to the next stop of eight.
+        CString line;
+        for (int k = 0; k < m_printLines[static_cast<size_t>(i)].GetLength(); ++k) {
+            const char c = m_printLines[static_cast<size_t>(i)][k];
+            if (c == '\t')
+                do
+                    line += ' ';
+                while (line.GetLength() % 8);
+            else
+                line += c;
+        }
+        dc->TextOut(r.left, y, line);
+    }
+}
+
+void CPadView::OnEndPrinting(CDC* dc, CPrintInfo*)
+{
+    if (m_pOldPrintFont)
+        dc->SelectObject(m_pOldPrintFont);
+    m_pOldPrintFont = nullptr;
+    m_printLines.clear();
 }

@@ -1,11 +1,15 @@
 // The NC program editor: its document, its view and its child frame.
 #pragma once
 
+#include "AdjustDlg.h"
 #include "TelvoDialogs.h"
 
 #include "ui/EditView.h"
 #include "ui/GdiObjects.h"
 #include "ui/MDI.h"
+
+#include <ctime>
+#include <vector>
 
 class CPadDoc : public CDocument {
     DECLARE_DYNCREATE(CPadDoc)
@@ -50,6 +54,15 @@ public:
     // Command 30013: the editor colours again.
     void OnColorsChanged();
 
+    // Printing: the header and footer of the page setup, the text's lines page by page in the
+    // printer font (the display font when none is set).
+    BOOL OnPreparePrinting(CPrintInfo* info) override;
+    void OnBeginPrinting(CDC* dc, CPrintInfo* info) override;
+    void OnPrint(CDC* dc, CPrintInfo* info) override;
+    void OnEndPrinting(CDC* dc, CPrintInfo* info) override;
+    // The lines of each printed page (the index of its first line), set by OnBeginPrinting.
+    std::vector<int> m_pageStarts;
+
     // The font the view shows (the stored display font, or none) and the printer font (a
     // height of 0: printing uses the display font).
     const LOGFONT& GetPrintFont() const { return m_printFont; }
@@ -64,9 +77,18 @@ public:
     // Each value only when it differs from the one read.
     static void WriteFontSetting(const char* section, const LOGFONT& lf, const LOGFONT& read);
     CLineEndsDlg m_lineEndsDlg;
+    // Commands 30038 and 30039: their dialogs keep the tools of the last use.
+    CFeedAdjustDlg m_feedDlg{this};
+    CSpindleAdjustDlg m_spindleDlg{this};
 
 private:
     void UseDisplayFont(const LOGFONT& lf);
+    std::vector<CString> m_printLines;
+    CFont m_printingFont;
+    CFont* m_pOldPrintFont = nullptr;
+    int m_printLineHeight = 1;
+    time_t m_headerTime = 0, m_footerTime = 0;
+    CString m_printName;
     CFont m_font;
     LOGFONT m_printFont{};
 };

@@ -226,19 +226,31 @@ int CSerialPort::WriteToPort(const char* data, int length)
         std::lock_guard<std::mutex> lock(m_mutex);
         m_writes.emplace_back(data, n);
         m_writeDone = false;
+        m_writeFailed = false;
+        m_writeError.clear();
     }
     Wake();
+    bool first = true;
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(m_mutex);
+            if (m_writeFailed)
+                return 0;
             if (m_writeDone || m_suspended || !m_thread.joinable())
                 return 1;
         }
+        {
+            // A record the driver takes at once is done in microseconds: the interface's
+            // messages are dispatched only when the write takes longer.
+            std::unique_lock<std::mutex> lock(m_mutex);
+            if (m_cv.wait_for(lock, std::chrono::milliseconds(first ? 2 : 5),
+                              [this] { return m_writeDone || m_writeFailed; }))
+                continue;
+        }
+        first = false;
         if (UiQuitRequested(nullptr))
             return 0;
         AfxPumpWaitingMessages();
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_cv.wait_for(lock, std::chrono::milliseconds(5), [this] { return m_writeDone; });
     }
 }
 
@@ -254,6 +266,12 @@ int CSerialPort::ClearError(DWORD* errors)
     m_status.cbInQue = static_cast<DWORD>(in);
     m_status.cbOutQue = static_cast<DWORD>(out);
     return m_device.IsOpen() ? 1 : 0;
+}
+
+CString CSerialPort::WriteError() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return CString(m_writeError.c_str());
 }
 
 void CSerialPort::GetStatus(COMSTAT* status) const
@@ -374,39 +392,51 @@ bool CSerialPort::WritePending(const std::string& data)
     if (m_flow.rtsControl == LINE_TOGGLE && m_modemLines)
         m_device.SetRts(true);
     size_t done = 0;
-    while (done < data.size() && !m_shutdown && !m_hungUp) {
+    bool held = false;
+    auto hold = [this, &held](bool on) {
+        if (on == held)
+            return;
+        held = on;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_status.fCtsHold = on ? TRUE : FALSE;
+        }
+        if (m_owner)
+            PostMessage(m_owner, WM_COMM_STATUS_REFRESH, 0, 0);
+    };
+    // Cancel (monitoring suspended) drops what is left of the record.
+    while (done < data.size() && !m_shutdown && !m_hungUp && !m_suspended) {
         const ssize_t n = m_device.Write(data.data() + done, data.size() - done);
         if (n > 0) {
             done += static_cast<size_t>(n);
+            hold(false);
             continue;
         }
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-            m_hungUp = errno == EIO;
-            if (!m_hungUp)
-                PortError("WriteFile()", std::strerror(errno));
+            const int e = errno;
+            m_hungUp = e == EIO;
+            if (!m_hungUp) {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_writeFailed = true;
+                m_writeError = std::strerror(e);
+            }
             break;
         }
-        // The output queue is full (or held by the flow control): wait for room.
+        // The output queue is full or held by the flow control (XOFF, CTS): wait for room.
         pollfd p[2] = {{m_device.Fd(), POLLOUT, 0}, {m_wake, POLLIN, 0}};
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_status.fCtsHold = TRUE;
-        }
-        poll(p, 2, 100);
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_status.fCtsHold = FALSE;
-        }
+        // No room for 100 ms: the line is held (a full queue drains far faster).
+        if (poll(p, 2, 100) == 0)
+            hold(true);
         if (p[1].revents & POLLIN) {
             uint64_t v;
-            [[maybe_unused]] ssize_t r = read(m_wake, &v, sizeof v);
-            // Keep the wake-up for the loop: reading is due too.
-            Wake();
-            ReadInput();
+            [[maybe_unused]] ssize_t rd = read(m_wake, &v, sizeof v);
         }
+        // What arrives meanwhile is read: the XON may be in it.
+        ReadInput();
         if (p[0].revents & (POLLHUP | POLLERR))
             m_hungUp = true;
     }
+    hold(false);
     if (m_flow.rtsControl == LINE_TOGGLE && m_modemLines) {
         m_device.Drain(5000);
         m_device.SetRts(false);
@@ -464,7 +494,7 @@ void CSerialPort::CommThread()
                 data = std::move(m_writes.front());
                 m_writes.pop_front();
             }
-            WritePending(data);
+            const bool written = WritePending(data);
             int in = 0, out = 0;
             m_device.InputQueued(&in);
             m_device.OutputQueued(&out);
@@ -472,6 +502,8 @@ void CSerialPort::CommThread()
                 std::lock_guard<std::mutex> lock(m_mutex);
                 m_status.cbInQue = static_cast<DWORD>(in);
                 m_status.cbOutQue = static_cast<DWORD>(out);
+                if (!written && m_writeFailed)
+                    m_writes.clear();   // the next records would leave a gap in the program
                 if (m_writes.empty())
                     m_writeDone = true;
             }

@@ -71,7 +71,8 @@ public:
     void ClosePort();
     // Queues the bytes (length -1: a zero-ended text) and waits, dispatching the interface's
     // messages, until they are written: 1, or 1 at once while monitoring is suspended; 0 when
-    // the application is quitting (the quit stays asked for).
+    // the application is quitting (the quit stays asked for) or the write failed (the
+    // system's text in WriteError()).
     int WriteToPort(const char* data, int length);
     // The error flags since the last call (CE_...), cleared; the status block refreshed.
     int ClearError(DWORD* errors);
@@ -101,6 +102,8 @@ public:
     const CString& DeviceName() const { return m_deviceName; }
     // The line hung up (the other end closed): nothing more arrives or leaves.
     bool HungUp() const { return m_hungUp; }
+    // The system's text of the last failed write (empty when the last write went out).
+    CString WriteError() const;
     // Chunks of at most this many bytes; at most this many chunks wait.
     static constexpr int kChunk = 511;
     static constexpr size_t kMaxChunks = 256;
@@ -137,6 +140,8 @@ private:
     std::deque<std::string> m_received;
     std::deque<std::string> m_writes;
     bool m_writeDone = true;
+    bool m_writeFailed = false;
+    std::string m_writeError;
     DWORD m_errors = 0;
     COMSTAT m_status;
     unsigned m_lastModem = 0;

@@ -196,6 +196,7 @@ BOOL CTelvoApp::InitInstance()
             return MessageBoxDefaultAnswer(r.type);
         });
     }
+    CPageSetupDlg::Instance().LoadSettings();
     CPadFrame::s_showCmd = static_cast<int>(GetProfileInt("Settings", "ShowCmd", SW_SHOWMAXIMIZED));
     CPadView::s_wordWrap = GetProfileInt("Settings", "WordWrap", 0) != 0;
     CPadView::s_tabStops = static_cast<int>(GetProfileInt("Settings", "TabStops", 32));
@@ -269,6 +270,7 @@ int CTelvoApp::ExitInstance()
         WriteProfileInt("Settings", "TabStops", CPadView::s_tabStops);
     CPadView::WriteFontSetting("Font", CPadView::s_displayFont, m_readDisplayFont);
     CPadView::WriteFontSetting("PrintFont", CPadView::s_printFont, m_readPrintFont);
+    CPageSetupDlg::Instance().SaveSettings();
     m_openServer.Close();
     return CWinApp::ExitInstance();
 }

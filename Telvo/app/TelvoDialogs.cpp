@@ -1,9 +1,11 @@
 #include "TelvoDialogs.h"
 
+#include "PageText.h"
 #include "TelvoSearch.h"
 #include "TelvoStrings.h"
 
 #include "base/CString.h"
+#include "base/profile.h"
 #include "base/strtable.h"
 #include "ui/Controls.h"
 #include "ui/DC.h"
@@ -65,6 +67,64 @@ void CLineEndsDlg::DoDataExchange(CDataExchange* pDX)
 {
     DDX_Text(pDX, IDC_REMOVE, m_strRemove);
     DDX_Text(pDX, IDC_ADD, m_strAdd);
+}
+
+CPageSetupDlg& CPageSetupDlg::Instance()
+{
+    static CPageSetupDlg dlg;
+    return dlg;
+}
+
+void CPageSetupDlg::BuildTemplate(CDialogTemplate& t)
+{
+    t.Caption("Page Setup");
+    t.Row().Static(0xFFFF, "&Header:", 60).Edit(IDC_HEADER, 260);
+    t.Row().Radio(IDC_HEADER_FILE_TIME, "File Time", true).Radio(IDC_HEADER_FILE_TIME + 1, "System Time", false).Stretch();
+    t.Row().Static(0xFFFF, "&Footer:", 60).Edit(IDC_FOOTER, 260);
+    t.Row().Radio(IDC_FOOTER_FILE_TIME, "File Time", true).Radio(IDC_FOOTER_FILE_TIME + 1, "System Time", false).Stretch();
+    t.Row().Stretch().DefButton(IDOK, "OK").Button(IDCANCEL, "Cancel");
+}
+
+void CPageSetupDlg::DoDataExchange(CDataExchange* pDX)
+{
+    DDX_Text(pDX, IDC_HEADER, m_strHeader);
+    DDX_Text(pDX, IDC_FOOTER, m_strFooter);
+    DDX_Radio(pDX, IDC_HEADER_FILE_TIME, m_nHeaderTime);
+    DDX_Radio(pDX, IDC_FOOTER_FILE_TIME, m_nFooterTime);
+}
+
+void CPageSetupDlg::LoadSettings()
+{
+    m_strHeader = m_loadedHeader = GetProfileString("PageSetup", "Header", "File: &f");
+    m_strFooter = m_loadedFooter = GetProfileString("PageSetup", "Footer", "Page: &p");
+    m_nHeaderTime = m_loadedHeaderTime = static_cast<int>(GetProfileInt("PageSetup", "HeaderTime", 0));
+    m_nFooterTime = m_loadedFooterTime = static_cast<int>(GetProfileInt("PageSetup", "FooterTime", 0));
+}
+
+void CPageSetupDlg::SaveSettings()
+{
+    if (m_strHeader != m_loadedHeader)
+        WriteProfileString("PageSetup", "Header", m_strHeader);
+    if (m_strFooter != m_loadedFooter)
+        WriteProfileString("PageSetup", "Footer", m_strFooter);
+    if (m_nHeaderTime != m_loadedHeaderTime)
+        WriteProfileInt("PageSetup", "HeaderTime", m_nHeaderTime);
+    if (m_nFooterTime != m_loadedFooterTime)
+        WriteProfileInt("PageSetup", "FooterTime", m_nFooterTime);
+    m_loadedHeader = m_strHeader;
+    m_loadedFooter = m_strFooter;
+    m_loadedHeaderTime = m_nHeaderTime;
+    m_loadedFooterTime = m_nFooterTime;
+}
+
+CString CPageSetupDlg::FormatHeader(time_t when, const CString& name, unsigned page) const
+{
+    return Telvo_FormatPageText(m_strHeader, when, name, page);
+}
+
+CString CPageSetupDlg::FormatFooter(time_t when, const CString& name, unsigned page) const
+{
+    return Telvo_FormatPageText(m_strFooter, when, name, page);
 }
 
 // ---------------------------------------------------------------------------------------------

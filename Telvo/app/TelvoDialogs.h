@@ -5,6 +5,7 @@
 #include "ui/Dialog.h"
 #include "ui/GdiObjects.h"
 
+#include <ctime>
 #include <functional>
 
 // A label over one edit. The mode filters the value at OK: 0 as typed, 1 its leading digits,
@@ -40,6 +41,30 @@ public:
     CString m_strAdd;
     void BuildTemplate(CDialogTemplate& t) override;
     void DoDataExchange(CDataExchange* pDX) override;
+};
+
+// The page setup (template 101): the header and footer texts and whether their date is the
+// file's or the system's, kept in the profile's "PageSetup" section. One for the process.
+class CPageSetupDlg : public CDialog {
+public:
+    enum { IDD = 101, IDC_HEADER = 1002, IDC_FOOTER = 1003, IDC_HEADER_FILE_TIME = 1004, IDC_FOOTER_FILE_TIME = 1006 };
+    CPageSetupDlg() : CDialog(IDD, nullptr) {}
+    void BuildTemplate(CDialogTemplate& t) override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    void LoadSettings();
+    // Writes the values that differ from those loaded.
+    void SaveSettings();
+    CString FormatHeader(time_t when, const CString& name, unsigned page) const;
+    CString FormatFooter(time_t when, const CString& name, unsigned page) const;
+    CString m_strHeader = "File: &f";
+    CString m_strFooter = "Page: &p";
+    int m_nHeaderTime = 0;   // 0 the file's time, 1 the system's
+    int m_nFooterTime = 0;
+    static CPageSetupDlg& Instance();
+
+private:
+    CString m_loadedHeader = "File: &f", m_loadedFooter = "Page: &p";
+    int m_loadedHeaderTime = 0, m_loadedFooterTime = 0;
 };
 
 // The start-up splash (template 105): the program's picture (bitmap 102) and its notice,

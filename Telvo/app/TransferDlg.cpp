@@ -121,8 +121,8 @@ CString Telvo_LineErrorText(DWORD errors)
     return t;
 }
 
-CTransferDlg::CTransferDlg(CWnd* parent, int mode, CPadView* view)
-    : CDialog(IDD, parent), m_mode(mode), m_pView(view)
+CTransferDlg::CTransferDlg(CWnd* parent, int mode, CPadView* view, SerialSystem* system)
+    : CDialog(IDD, parent), m_mode(mode), m_pView(view), m_serial(system ? *system : SerialSystem::Posix())
 {
     clock = [] { return static_cast<long long>(std::time(nullptr)); };
 }
@@ -285,6 +285,27 @@ void CTransferDlg::ScrollToEnd()
     m_log.SetTopIndex(std::max(0, m_log.GetCount() - m_nVisibleRows));
 }
 
+bool CTransferDlg::WriteRecord(const char* data, int length)
+{
+    SetLight(IDC_LIGHT_TX, LIGHT_ON);
+    const int ok = m_serial.WriteToPort(data, length);
+    SetLight(IDC_LIGHT_TX, LIGHT_OFF);
+    if (!ok) {
+        const CString reason = m_serial.WriteError();
+        if (!reason.IsEmpty() && IsWindow(m_hWnd)) {
+            CString text;
+            text.Format(LoadString(IDS_TELVO_WRITE_FAILED), m_serial.DeviceName().GetString(), reason.GetString());
+            AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+        }
+        return false;
+    }
+    if (m_serial.HungUp()) {
+        OnLineLost();
+        return false;
+    }
+    return true;
+}
+
 void CTransferDlg::OnStart()
 {
     if (m_serial.IsSuspended() || !m_serial.IsOpen())
@@ -384,6 +405,7 @@ void CTransferDlg::SendProgram()
     bool sending = S.start_after.IsEmpty();
     bool endSeen = false;
     int startsFound = 0;
+    auto lastPump = std::chrono::steady_clock::now() - std::chrono::seconds(1);
     for (int i = 0; i < n; ++i) {
         if (m_serial.IsSuspended() || !IsWindow(m_hWnd))
             return;
@@ -404,8 +426,15 @@ void CTransferDlg::SendProgram()
             line = Without(line, S.ignore_those_car);
         if (HoldsAnyOf(line, S.ignore_lines_with))
             continue;
-        if (!Pump())
+        // The interface's messages at least every 10 ms (not after every line: a repaint of
+        // the log per line would cost more than the line).
+        if (std::chrono::steady_clock::now() - lastPump > std::chrono::milliseconds(10)) {
+            if (!Pump())
+                return;
+            lastPump = std::chrono::steady_clock::now();
+        } else if (UiQuitRequested(nullptr)) {
             return;
+        }
         if (!IsWindow(m_hWnd) || m_serial.IsSuspended())
             return;
         while (m_log.GetCount() > m_nVisibleRows)
@@ -425,15 +454,8 @@ void CTransferDlg::SendProgram()
             ++m_nLines;
             m_nBytes += static_cast<int>(line.size());
             m_bReceivedSinceStart = true;
-            SetLight(IDC_LIGHT_TX, LIGHT_ON);
-            const int ok = m_serial.WriteToPort(record.data(), static_cast<int>(record.size()));
-            SetLight(IDC_LIGHT_TX, LIGHT_OFF);
-            if (!ok)
+            if (!WriteRecord(record.data(), static_cast<int>(record.size())))
                 return;
-            if (m_serial.HungUp()) {
-                OnLineLost();
-                return;
-            }
         }
         if (!IsWindow(m_hWnd) || m_serial.IsSuspended())
             return;
@@ -457,39 +479,50 @@ void CTransferDlg::SendProgram()
             endSeen = false;
         }
     }
-    if (!S.close_tranfert_by.IsEmpty()) {
-        SetLight(IDC_LIGHT_TX, LIGHT_ON);
-        const int ok = m_serial.WriteToPort(S.close_tranfert_by.GetString(), S.close_tranfert_by.GetLength());
-        SetLight(IDC_LIGHT_TX, LIGHT_OFF);
-        if (!ok)
-            return;
-        if (m_serial.HungUp()) {
-            OnLineLost();
-            return;
-        }
-    }
+    if (!S.close_tranfert_by.IsEmpty() && !WriteRecord(S.close_tranfert_by.GetString(), S.close_tranfert_by.GetLength()))
+        return;
     m_strPercent = "100%";
     SetDlgItemText(IDC_PERCENT, m_strPercent);
     m_progress.SetPos(100);
     m_bSendComplete = true;
-    for (int id : {static_cast<int>(IDCANCEL), static_cast<int>(IDC_REDUCE)})
-        if (CWnd* w = GetDlgItem(id))
-            w->EnableWindow(FALSE);
+    // Cancel stays: a controller holding the line, or a cable pulled now, must not leave the
+    // dialog without a way out.
+    if (CWnd* w = GetDlgItem(IDC_REDUCE))
+        w->EnableWindow(FALSE);
     if (m_nErrors > 0)
         return;
     if (CWnd* start = GetDlgItem(IDC_START))
         start->EnableWindow(TRUE);
     if (m_bTestMode)
         return;
-    // Both queues empty, then two seconds, then Finish.
+    // Both queues empty, then two seconds, then Finish. The wait is bounded by the bytes left
+    // at the line rate and a margin: a held or dead line ends it with a message.
+    m_serial.ClearError(nullptr);
+    COMSTAT st;
+    m_serial.GetStatus(&st);
+    const double bitsPerByte = 1.0 + Pick(kDataBits, m_port.databits, 8) + (m_port.parity > 0 ? 1 : 0) +
+                               (m_port.stopbits > 0 ? 2 : 1);
+    const int limitSeconds = 5 + static_cast<int>(st.cbOutQue * bitsPerByte / baud);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
     for (;;) {
         m_serial.ClearError(nullptr);
-        COMSTAT st;
         m_serial.GetStatus(&st);
         if (st.cbInQue == 0 && st.cbOutQue == 0)
             break;
-        if (!Pump() || !IsWindow(m_hWnd) || m_serial.IsSuspended() || m_serial.HungUp())
+        if (!Pump() || !IsWindow(m_hWnd) || m_serial.IsSuspended())
             return;
+        if (m_serial.HungUp()) {
+            OnLineLost();
+            return;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            m_bQueueTimedOut = true;
+            m_bSendComplete = false;
+            CString text;
+            text.Format(LoadString(IDS_TELVO_QUEUE_NOT_EMPTIED), m_serial.DeviceName().GetString(), limitSeconds);
+            AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2000);
@@ -512,6 +545,8 @@ void CTransferDlg::StartReception()
     m_nLines = 0;
     m_nBytes = 0;
     m_bWaitingForStart = !m_receive.start_receive_after.IsEmpty();
+    m_bEndFound = false;
+    m_bIncomplete = false;
     m_bReceivedSinceTick = false;
     m_bPartialShown = false;
     m_log.ResetContent();
@@ -596,6 +631,7 @@ void CTransferDlg::HandleBytes(const std::string& bytes)
                 m_line = m_line.substr(0, m_line.find(R.end_reception.GetString()) +
                                               static_cast<size_t>(R.end_reception.GetLength()));
                 endFound = true;
+                m_bEndFound = true;
             } else if (HoldsAnyOf(m_line, R.ignorelinewith)) {
                 m_line.clear();
             }
@@ -670,7 +706,10 @@ void CTransferDlg::OnLineError()
     if (errors) {
         SetLight(IDC_LIGHT_ERROR, LIGHT_ERROR);
         SetTimer(TIMER_ERROR_LIGHT, 200, nullptr);
-        ++m_nErrors;
+        // Each error of the block counts (a framing and a parity error at once are two).
+        for (DWORD bit = 1; bit; bit <<= 1)
+            if (errors & bit)
+                ++m_nErrors;
         CString text = Telvo_LineErrorText(errors);
         text.Replace("\r\n", "");
         m_errorList.AddString(text);
@@ -691,6 +730,7 @@ void CTransferDlg::OnLineLost()
     if (m_bLineLost || !IsWindow(m_hWnd))
         return;
     m_bLineLost = true;
+    m_bSendComplete = false;
     KillTimer(TIMER_ELAPSED);
     CString text;
     if (m_mode == MODE_SEND) {
@@ -705,21 +745,10 @@ void CTransferDlg::OnLineLost()
         return;
     // What came so far goes to a new untitled document, never over a file.
     OnReceiveChars();
-    CString received;
-    for (int i = m_nVisibleRows + 1; i < m_log.GetCount(); ++i) {
-        CString row;
-        m_log.GetText(i, row);
-        received += row + "\r\n";
-    }
+    CString received = ReceivedText();
     if (!m_line.empty() && !m_bPartialShown)
         received += CString(m_line.c_str()) + "\r\n";
-    CTelvoApp* app = TelvoApp();
-    if (app && app->m_pDocTemplate)
-        if (CDocument* doc = app->m_pDocTemplate->OpenDocumentFile(nullptr))
-            if (CPadView* v = dynamic_cast<CPadDoc*>(doc) ? static_cast<CPadDoc*>(doc)->GetPadView() : nullptr) {
-                v->SetEditText(received);
-                doc->SetModifiedFlag(TRUE);
-            }
+    HandToNewDocument(received);
     text.Format(LoadString(IDS_TELVO_LINE_LOST_RECEIVE), m_serial.DeviceName().GetString());
     AfxMessageBox(text, MB_OK | MB_ICONSTOP);
     KillTimer(TIMER_ERROR_LIGHT);
@@ -728,17 +757,50 @@ void CTransferDlg::OnLineLost()
     EndDialog(IDCANCEL);
 }
 
-void CTransferDlg::HandOver()
+CString CTransferDlg::ReceivedText() const
 {
-    CPadView* view = View();
-    if (!view)
-        return;
-    CString text = m_nReceiveMode == 0 ? CString() : view->GetEditText();
-    for (int i = m_nVisibleRows + 1; i < m_log.GetCount(); ++i) {
+    CString text;
+    // A partial row of an empty line buffer is no line of the program.
+    const int end = m_log.GetCount() - (m_bPartialShown && m_line.empty() ? 1 : 0);
+    for (int i = m_nVisibleRows + 1; i < end; ++i) {
         CString row;
         m_log.GetText(i, row);
         text += row + "\r\n";
     }
+    return text;
+}
+
+void CTransferDlg::HandToNewDocument(const CString& text)
+{
+    CTelvoApp* app = TelvoApp();
+    if (app && app->m_pDocTemplate)
+        if (CDocument* doc = app->m_pDocTemplate->OpenDocumentFile(nullptr))
+            if (CPadView* v = dynamic_cast<CPadDoc*>(doc) ? static_cast<CPadDoc*>(doc)->GetPadView() : nullptr) {
+                v->SetEditText(text);
+                doc->SetModifiedFlag(TRUE);
+            }
+}
+
+void CTransferDlg::HandOver()
+{
+    // A configured end text that never came: the program may be cut; it goes to a new
+    // untitled document and the user is told.
+    if (!m_receive.end_reception.IsEmpty() && !m_bEndFound && !m_bTestMode) {
+        m_bIncomplete = true;
+        HandToNewDocument(ReceivedText());
+        CString text;
+        text.Format(LoadString(IDS_TELVO_END_NOT_RECEIVED), m_receive.end_reception.GetString());
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    CPadView* view = View();
+    if (!view) {
+        // No editor: the reception makes one.
+        HandToNewDocument(ReceivedText());
+        return;
+    }
+    CString text = m_nReceiveMode == 0 ? CString() : view->GetEditText();
+    text += ReceivedText();
     view->SetEditText(text);
     if (CDocument* doc = view->GetDocument())
         doc->SetModifiedFlag(TRUE);

@@ -40,8 +40,8 @@ public:
     enum { LIGHT_OFF = 0, LIGHT_ON = 1, LIGHT_ERROR = 2 };
 
     // view: the editor whose text is sent or that receives (the main frame's active one when
-    // null).
-    CTransferDlg(CWnd* parent, int mode, CPadView* view = nullptr);
+    // null); system: the port's system calls (the process's own when null).
+    CTransferDlg(CWnd* parent, int mode, CPadView* view = nullptr, SerialSystem* system = nullptr);
     ~CTransferDlg() override;
 
     void BuildTemplate(CDialogTemplate& t) override;
@@ -92,6 +92,11 @@ public:
     // What the send loop did: every line sent, the transfer lost its line, it ended.
     bool m_bSendComplete = false;
     bool m_bLineLost = false;
+    // A reception ended (Finish, time-out) before its configured end text: handed to a new
+    // untitled document, never to be saved as complete.
+    bool m_bIncomplete = false;
+    // The last line was written but the driver's output queue did not empty in time.
+    bool m_bQueueTimedOut = false;
     // The reception's line buffer and flags.
     std::string m_line;
     bool m_bReceivedSinceTick = false;
@@ -105,6 +110,10 @@ private:
     void ScrollToEnd();
     bool Pump();
     void HandOver();
+    void HandToNewDocument(const CString& text);
+    CString ReceivedText() const;
+    bool WriteRecord(const char* data, int length);
+    bool m_bEndFound = false;
     int m_mode;
     CPadView* m_pView;
     CSerialPort m_serial;

@@ -4,6 +4,7 @@
 // replace, the links and the calculator, the tab stops, word wrap and the files the editor
 // saves.
 #include "MainFrm.h"
+#include "ToolsDlg.h"
 #include "PadView.h"
 #include "TelvoApp.h"
 #include "TelvoConfigDlg.h"
@@ -1003,3 +1004,318 @@ TEST_F(TelvoCommands, TextCommandsOnRealProgramsKeepEveryByteTheyMustKeep)
 }
 
 } // namespace
+
+namespace {
+
+bool Enabled(CDialog& d, int id) { return d.GetDlgItem(id) && d.GetDlgItem(id)->IsWindowEnabled(); }
+
+} // namespace
+
+// "Renumérotation": the dialog's enabling and sample, Load and Save of .ren files, OK renumbers
+// the editor and keeps the settings in the user's configuration folder; a default file that
+// cannot be written is named in a message.
+TEST_F(TelvoCommands, RenumberingThroughItsDialog)
+{
+    view->SetEditText("N5 G0 X0\r\n\r\nG1 X10");
+    const std::string saved = root + "/mine.ren";
+    bool zerosAtWidth0 = true, zerosAtWidth4 = false, firstWhenRemoving = true, startAtRange1 = true,
+         endAtRange1 = false, endAtRange2 = true;
+    CString sample;
+    UiTestPushFileDialogAnswer(saved.c_str());
+    UiTestPushDialogStep([&](CDialog& d) {
+        if (getenv("MIVO_DOC_IMAGES"))
+            UiTestSaveWindowImage(&d, (std::string(TELVO_SOURCE_DIR) + "/docs/images/telvo-renumber.png").c_str());
+        zerosAtWidth0 = Enabled(d, CRenumberDlg::IDC_ZEROS);
+        UiTestChooseComboItem(d.GetDlgItem(CRenumberDlg::IDC_WIDTH), 4);
+        zerosAtWidth4 = Enabled(d, CRenumberDlg::IDC_ZEROS);
+        d.GetDlgItemText(CRenumberDlg::IDC_SAMPLE, sample);
+        UiTestClickButton(&d, CRenumberDlg::IDC_REMOVE_NUMBERS);
+        firstWhenRemoving = Enabled(d, CRenumberDlg::IDC_FIRST);
+        UiTestClickButton(&d, CRenumberDlg::IDC_REMOVE_NUMBERS);
+        UiTestChooseComboItem(d.GetDlgItem(CRenumberDlg::IDC_RANGE), 1);
+        startAtRange1 = Enabled(d, CRenumberDlg::IDC_START);
+        endAtRange1 = Enabled(d, CRenumberDlg::IDC_END);
+        UiTestChooseComboItem(d.GetDlgItem(CRenumberDlg::IDC_RANGE), 2);
+        endAtRange2 = Enabled(d, CRenumberDlg::IDC_END);
+        UiTestChooseComboItem(d.GetDlgItem(CRenumberDlg::IDC_RANGE), 0);
+        UiTestChooseComboItem(d.GetDlgItem(CRenumberDlg::IDC_WIDTH), 0);
+        UiTestClickButton(&d, CRenumberDlg::IDC_SAVE);
+        UiTestClickButton(&d, IDOK);
+    });
+    frame->SendMessage(WM_COMMAND, ID_TELVO_RENUMBER);
+    EXPECT_FALSE(zerosAtWidth0);
+    EXPECT_TRUE(zerosAtWidth4);
+    EXPECT_STREQ(sample.GetString(), "\"N   1 G0\"");
+    EXPECT_FALSE(firstWhenRemoving);
+    EXPECT_FALSE(startAtRange1);
+    EXPECT_TRUE(endAtRange1);
+    EXPECT_FALSE(endAtRange2);
+    EXPECT_STREQ(view->GetEditText().GetString(), "N1 G0 X0\r\nN11 G1 X10");
+    EXPECT_TRUE(view->GetDocument()->IsModified());
+    ASSERT_FALSE(UiTestFileDialogs().empty());
+    EXPECT_EQ(UiTestFileDialogs().back().filter, CString("Fichier (*.ren)|*.ren||"));
+    EXPECT_EQ(UiTestFileDialogs().back().defExt, CString("ren"));
+    EXPECT_TRUE(fs::exists(saved));
+    EXPECT_TRUE(fs::exists(root + "/home/Telvo/defaut.ren")) << "OK keeps the settings for the user";
+
+    // Load: a file of another first number fills the controls; Cancel leaves the text.
+    RenumberSettings other;
+    other.firstNumber = 100;
+    ASSERT_EQ(Renumber_WriteSettings((root + "/other.ren").c_str(), other), 1);
+    CString first;
+    UiTestPushFileDialogAnswer((root + "/other.ren").c_str());
+    UiTestPushDialogStep([&](CDialog& d) {
+        UiTestClickButton(&d, CRenumberDlg::IDC_LOAD);
+        d.GetDlgItemText(CRenumberDlg::IDC_FIRST, first);
+        UiTestClickButton(&d, IDCANCEL);
+    });
+    frame->SendMessage(WM_COMMAND, ID_TELVO_RENUMBER);
+    EXPECT_STREQ(first.GetString(), "100");
+    EXPECT_STREQ(view->GetEditText().GetString(), "N1 G0 X0\r\nN11 G1 X10");
+
+    // The user's configuration folder is a file: OK tells which file could not be written.
+    fs::remove_all(root + "/home/Telvo");
+    std::ofstream(root + "/home/Telvo") << "x";
+    const size_t before = UiTestMessageBoxTexts().size();
+    UiTestPushDialogStep([&](CDialog& d) { UiTestClickButton(&d, IDOK); });
+    frame->SendMessage(WM_COMMAND, ID_TELVO_RENUMBER);
+    ASSERT_EQ(UiTestMessageBoxTexts().size(), before + 1);
+    EXPECT_NE(std::string(UiTestMessageBoxTexts().back().GetString()).find(root + "/home/Telvo/defaut.ren"),
+              std::string::npos);
+    fs::remove(root + "/home/Telvo");
+}
+
+// "Ajuster avance" and "Ajuster Vitesses broche" through the editor's commands: the typed
+// percentage (150.9 counts 150) and maximum (2000.5 counts 2000), the slider following the
+// percentage, the tool list enabled by its mode and kept for the next use, the selection kept.
+TEST_F(TelvoCommands, FeedAndSpindleAdjustmentThroughTheirDialogs)
+{
+    view->SetEditText("T1 M6\r\nS1000 M3\r\nG1 F200 X1\r\nT2 M6\r\nG1 F1500\r\n");
+    view->SetSel(3, 5);
+    int slider = -1;
+    bool listBefore = true, listAfter = false;
+    UiTestPushDialogStep([&](CDialog& d) {
+        if (getenv("MIVO_DOC_IMAGES"))
+            UiTestSaveWindowImage(&d, (std::string(TELVO_SOURCE_DIR) + "/docs/images/telvo-adjust-feed.png").c_str());
+        listBefore = d.GetDlgItem(CAdjustDlg::IDC_TOOL_LIST)->IsWindowEnabled();
+        UiTestTypeText(&d, CAdjustDlg::IDC_PERCENT, "150.9");
+        UiTestFocus(&d, CAdjustDlg::IDC_MAXIMUM);
+        slider = static_cast<CSliderCtrl*>(d.GetDlgItem(CAdjustDlg::IDC_SLIDER))->GetPos();
+        UiTestTypeText(&d, CAdjustDlg::IDC_MAXIMUM, "2000.5");
+        UiTestChooseComboItem(d.GetDlgItem(CAdjustDlg::IDC_TOOL_MODE), 1);
+        listAfter = d.GetDlgItem(CAdjustDlg::IDC_TOOL_LIST)->IsWindowEnabled();
+        UiTestTypeText(&d, CAdjustDlg::IDC_TOOL_LIST, "2");
+        UiTestClickButton(&d, IDOK);
+    });
+    view->SendMessage(WM_COMMAND, ID_TELVO_ADJUST_FEED);
+    EXPECT_FALSE(listBefore);
+    EXPECT_TRUE(listAfter);
+    EXPECT_EQ(slider, 150);
+    EXPECT_STREQ(view->GetEditText().GetString(), "T1 M6\r\nS1000 M3\r\nG1 F200 X1\r\nT2 M6\r\nG1 F2000\r\n");
+    EXPECT_TRUE(view->GetDocument()->IsModified());
+    int a = 0, b = 0;
+    view->GetSel(a, b);
+    EXPECT_EQ(a, 3);
+    EXPECT_EQ(b, 5);
+    EXPECT_TRUE(view->CanUndo());
+
+    // The tool mode and list stay; the numbers start again (100 %: only the clamp to 2000 and 10).
+    CString mode, list, percent;
+    UiTestPushDialogStep([&](CDialog& d) {
+        if (getenv("MIVO_DOC_IMAGES"))
+            UiTestSaveWindowImage(&d, (std::string(TELVO_SOURCE_DIR) + "/docs/images/telvo-adjust-spindle.png").c_str());
+        d.GetDlgItemText(CAdjustDlg::IDC_PERCENT, percent);
+        UiTestClickButton(&d, IDCANCEL);
+    });
+    view->SendMessage(WM_COMMAND, ID_TELVO_ADJUST_SPINDLE);
+    EXPECT_STREQ(percent.GetString(), "100");
+    UiTestPushDialogStep([&](CDialog& d) {
+        auto& dlg = static_cast<CAdjustDlg&>(d);
+        list = dlg.m_strToolList;
+        mode.Format("%d", dlg.m_nToolMode);
+        UiTestTypeText(&d, CAdjustDlg::IDC_PERCENT, "200");
+        UiTestTypeText(&d, CAdjustDlg::IDC_MAXIMUM, "5000");
+        UiTestClickButton(&d, IDOK);
+    });
+    view->SendMessage(WM_COMMAND, ID_TELVO_ADJUST_FEED);
+    EXPECT_STREQ(mode.GetString(), "1");
+    EXPECT_STREQ(list.GetString(), "2");
+    EXPECT_STREQ(view->GetEditText().GetString(), "T1 M6\r\nS1000 M3\r\nG1 F200 X1\r\nT2 M6\r\nG1 F4000\r\n");
+}
+
+// "Statistiques": an unsaved program three rows, a saved file its three dates first.
+TEST_F(TelvoCommands, StatisticsOfANewProgramAndOfASavedFile)
+{
+    auto rows = [&]() {
+        std::vector<std::pair<std::string, std::string>> out;
+        UiTestPushDialogStep([&](CDialog& d) {
+            auto& dlg = static_cast<CStatisticsDlg&>(d);
+            for (int i = 0; i < dlg.m_list.GetItemCount(); ++i)
+                out.emplace_back(Cp1252ToUtf8(dlg.m_list.GetItemText(i, 0).GetString()),
+                                 dlg.m_list.GetItemText(i, 1).GetString());
+            if (getenv("MIVO_DOC_IMAGES") && out.size() > 3)
+                UiTestSaveWindowImage(&d, (std::string(TELVO_SOURCE_DIR) + "/docs/images/telvo-statistics.png").c_str());
+            UiTestClickButton(&d, IDOK);
+        });
+        frame->SendMessage(WM_COMMAND, ID_TELVO_STATISTICS);
+        return out;
+    };
+    view->SetEditText("N1 G0\r\nN2\r\n");
+    const auto fresh = rows();
+    ASSERT_EQ(fresh.size(), 3u);
+    EXPECT_EQ(fresh[0], (std::pair<std::string, std::string>{"Nbre de lignes", "2"}));
+    EXPECT_EQ(fresh[1], (std::pair<std::string, std::string>{"Nb K (espaces compris)", "11"}));
+    EXPECT_EQ(fresh[2], (std::pair<std::string, std::string>{"Nbre de caractères", "10"}));
+    view->SetEditText("");
+    EXPECT_EQ(rows()[0].second, "0");
+    const std::string path = root + "/saved.iso";
+    std::ofstream(path, std::ios::binary) << "N1 G0\r\n";
+    ASSERT_NE(app->OpenDocumentFile(path.c_str()), nullptr);
+    view = frame->GetActivePadView();
+    const auto saved = rows();
+    ASSERT_EQ(saved.size(), 6u);
+    EXPECT_EQ(saved[0].first, "Date de création");
+    EXPECT_EQ(saved[1].first, "Date de modification");
+    EXPECT_EQ(saved[2].first, "Date dernier accès");
+    EXPECT_TRUE(std::regex_match(saved[1].second, std::regex(R"(^\S+ \d\d \S+ \d{4} \d\d:\d\d\.\d\d$)"))) << saved[1].second;
+    EXPECT_EQ(saved[3].second, "1");
+}
+
+// "Renumerotation des outils": the rows in either order, OK with the T and H boxes, Cancel.
+TEST_F(TelvoCommands, ToolRenumberingThroughItsDialog)
+{
+    view->SetEditText("T12 M6\r\nG43 H12\r\nT03 M6\r\nG43 H03\r\nT1\r\n");
+    std::vector<std::string> first, second;
+    CString button;
+    auto names = [](CToolRenumberDlg& d) {
+        std::vector<std::string> out;
+        for (int i = 0; i < d.m_list.GetCount(); ++i)
+            out.push_back(std::string(d.m_list.Row(i)->name.GetString()) + "=" + d.m_list.Row(i)->value.GetString());
+        return out;
+    };
+    UiTestPushDialogStep([&](CDialog& d) {
+        auto& dlg = static_cast<CToolRenumberDlg&>(d);
+        first = names(dlg);
+        dlg.m_list.Row(0)->value = "05";   // 12 becomes 05
+        UiTestClickButton(&d, CToolRenumberDlg::IDC_ORDER);
+        second = names(dlg);
+        d.GetDlgItemText(CToolRenumberDlg::IDC_ORDER, button);
+        if (getenv("MIVO_DOC_IMAGES"))
+            UiTestSaveWindowImage(&d, (std::string(TELVO_SOURCE_DIR) + "/docs/images/telvo-tool-renumber.png").c_str());
+        UiTestClickButton(&d, CToolRenumberDlg::IDC_D);   // D off: no D here anyway
+        UiTestClickButton(&d, IDOK);
+    });
+    view->GetDocument()->SetModifiedFlag(FALSE);
+    frame->SendMessage(WM_COMMAND, ID_TELVO_TOOL_RENUMBER);
+    EXPECT_EQ(first, (std::vector<std::string>{"12=12", "3=03"}));
+    EXPECT_EQ(second, (std::vector<std::string>{"3=03", "12=05"})) << "by numbers, each keeping its value";
+    EXPECT_EQ(Cp1252ToUtf8(button.GetString()), "Présenter par ordre d'apparition");
+    EXPECT_STREQ(view->GetEditText().GetString(), "T05 M6\r\nG43 H05\r\nT03 M6\r\nG43 H03\r\nT1\r\n");
+    EXPECT_TRUE(view->GetDocument()->IsModified());
+    // No box ticked: the text stays and the document is marked modified all the same.
+    view->GetDocument()->SetModifiedFlag(FALSE);
+    UiTestPushDialogStep([&](CDialog& d) {
+        static_cast<CToolRenumberDlg&>(d).m_list.Row(0)->value = "99";
+        for (int id : {CToolRenumberDlg::IDC_T, CToolRenumberDlg::IDC_H, CToolRenumberDlg::IDC_D})
+            UiTestClickButton(&d, id);
+        UiTestClickButton(&d, IDOK);
+    });
+    frame->SendMessage(WM_COMMAND, ID_TELVO_TOOL_RENUMBER);
+    EXPECT_STREQ(view->GetEditText().GetString(), "T05 M6\r\nG43 H05\r\nT03 M6\r\nG43 H03\r\nT1\r\n");
+    EXPECT_TRUE(view->GetDocument()->IsModified());
+    UiTestPushDialogStep([&](CDialog& d) { UiTestClickButton(&d, IDCANCEL); });
+    frame->SendMessage(WM_COMMAND, ID_TELVO_TOOL_RENUMBER);
+    EXPECT_STREQ(view->GetEditText().GetString(), "T05 M6\r\nG43 H05\r\nT03 M6\r\nG43 H03\r\nT1\r\n");
+}
+
+namespace {
+
+std::string RunText(const std::string& command)
+{
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+} // namespace
+
+// A program of 200 lines printed to a PDF through the platform's print path, read back by
+// pdftotext: the header and the footer on each page, every line once and in order, and the
+// page setup kept in the profile.
+TEST_F(TelvoCommands, PrintingToAPdfWithHeaderAndFooter)
+{
+    if (access("/usr/bin/pdftotext", X_OK) != 0)
+        GTEST_SKIP() << "poppler-utils not installed";
+    const std::string path = root + "/piece %d.iso";
+    std::string program;
+    for (int i = 1; i <= 200; ++i)
+        program += "N" + std::to_string(i * 10) + " G1 X" + std::to_string(i) + ".5 Y-2 F800\r\n";
+    std::ofstream(path, std::ios::binary) << program;
+    ASSERT_NE(app->OpenDocumentFile(path.c_str()), nullptr);
+    view = frame->GetActivePadView();
+    CPageSetupDlg& setup = CPageSetupDlg::Instance();
+    setup.LoadSettings();
+    setup.m_strHeader = "%Y &f";
+    setup.m_strFooter = "Page: &p &p 100%%";
+    CPrintInfo info;
+    info.m_strPdfPath = (root + "/out.pdf").c_str();
+    ASSERT_TRUE(view->PrintPages(&info));
+    const std::string pdf = root + "/out.pdf";
+    const std::string text = RunText("pdftotext -layout '" + pdf + "' -");
+    const std::string info2 = RunText("pdfinfo '" + pdf + "'");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(info2, m, std::regex(R"(Pages:\s+(\d+))")));
+    const int pages = std::stoi(m[1]);
+    EXPECT_EQ(pages, static_cast<int>(view->m_pageStarts.size()));
+    EXPECT_GE(pages, 3);
+    // Pages are parted by form feeds.
+    std::vector<std::string> pageTexts;
+    size_t from = 0;
+    for (size_t ff; (ff = text.find('\f', from)) != std::string::npos; from = ff + 1)
+        pageTexts.push_back(text.substr(from, ff - from));
+    ASSERT_EQ(static_cast<int>(pageTexts.size()), pages);
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    char year[8];
+    std::strftime(year, sizeof year, "%Y", std::localtime(&st.st_mtime));
+    int next = 1, perPage = -1;
+    for (int p = 0; p < pages; ++p) {
+        const std::string& page = pageTexts[static_cast<size_t>(p)];
+        EXPECT_NE(page.find(std::string(year) + " " + path), std::string::npos) << "header of page " << p + 1;
+        EXPECT_NE(page.find("Page: " + std::to_string(p + 1) + " &p 100%"), std::string::npos) << "footer " << p + 1;
+        int lines = 0;
+        std::istringstream in(page);
+        for (std::string l; std::getline(in, l);) {
+            std::smatch w;
+            if (!std::regex_search(l, w, std::regex(R"(N(\d+) G1 X(\d+)\.5)")))
+                continue;
+            EXPECT_EQ(std::stoi(w[1]), next * 10) << "in order, each once";
+            ++next;
+            ++lines;
+        }
+        if (p == 0)
+            perPage = lines;
+        else if (p + 1 < pages)
+            EXPECT_EQ(lines, perPage) << "full pages hold the same number of lines";
+    }
+    EXPECT_EQ(next, 201);
+    EXPECT_GT(perPage, 20);
+    if (getenv("MIVO_DOC_IMAGES"))
+        RunText("pdftoppm -png -r 60 -f 1 -l 1 -singlefile '" + pdf + "' '" + std::string(TELVO_SOURCE_DIR) +
+                "/docs/images/telvo-printed-page'");
+    // The page setup in the profile, read at the next start.
+    setup.SaveSettings();
+    CPageSetupDlg later;
+    later.LoadSettings();
+    EXPECT_EQ(later.m_strHeader, CString("%Y &f"));
+    EXPECT_EQ(later.m_strFooter, CString("Page: &p &p 100%%"));
+    setup.m_strHeader = "File: &f";
+    setup.m_strFooter = "Page: &p";
+    setup.SaveSettings();
+}

@@ -26,15 +26,27 @@ os.rename(sys.argv[1] + ".tmp", sys.argv[1])
 os.close(s)
 out = open(sys.argv[2], "wb")
 sent = False
+got = 0
+replied = 0
+last = 0
 end = time.time() + 120
 while time.time() < end:
     r, _, _ = select.select([m], [], [], 0.1)
     if r:
         try:
-            out.write(os.read(m, 64))
+            data = os.read(m, 64)
+            got += len(data)
+            last = time.time()
+            out.write(data)
             out.flush()
         except OSError:
             pass
+    # While a program arrives the controller answers now and then (green rows of the log).
+    # (not once the reception is being prepared: what is left of the send still arrives then)
+    quiet = sent or os.path.exists(sys.argv[1] + ".send.tmp") or os.path.exists(sys.argv[1] + ".send")
+    if not quiet and time.time() - last < 0.2 and time.time() - replied > 0.3:
+        os.write(m, b"(MACHINE: %d OCTETS RECUS)\r\n" % got)
+        replied = time.time()
     if not sent and os.path.exists(sys.argv[1] + ".send"):
         os.write(m, open(sys.argv[1] + ".send", "rb").read())
         sent = True
@@ -51,7 +63,7 @@ export TELVO SCRATCH SHOTS
 # twm (when installed) draws the captions; it places each window where the program asks.
 printf 'RandomPlacement\nUsePPosition "on"\nDecorateTransients\nNoGrabServer\nBorderWidth 1\n' >"$SCRATCH/twmrc"
 
-xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+"$REPO/usinages/app/tests/xrun.sh" -screen 0 1280x800x24 -- bash -c '
 set -euo pipefail
 if command -v twm >/dev/null; then
   twm -f "$SCRATCH/twmrc" >/dev/null 2>&1 &
@@ -175,17 +187,61 @@ shot telvo-value-dialog.png
 xdotool key Return
 sleep 0.6
 [ "$(state line_pane)" = "Ln 3" ] || { echo "not on line 3: $(state line_pane)"; exit 1; }
+
+# 7b. "Utilitaires > Renumérotation" with its defaults, then "Fichier > Enregistrer":
+# every line of the file numbered from 1 by 10.
+menu 127 12
+RENUM=$(wait_visible "^Renum")
+sleep 0.4
+shot telvo-renumber-dialog.png
+xdotool key Return
+sleep 0.6
+[ -z "$(visible "^Renum")" ] || { echo "the renumbering dialog stays"; exit 1; }
+shot telvo-renumbered.png
+menu 20 4
+sleep 0.8
+tr -d "\r" <"$SCRATCH/part.iso" | awk "BEGIN { n = 1 } { if (\$1 != \"N\" n) { print \"line \" NR \": \" \$0; exit 1 } n += 10 }" \
+  || { echo "the saved file is not renumbered"; exit 1; }
+echo "renumbered: $(tr -d "\r" <"$SCRATCH/part.iso" | head -n 2 | tr "\n" "|")"
+
+# 7c. "Utilitaires > Ajuster avance" at 150 % (typed over the selected 100), saved: F200 is F300.
+menu 127 14
+ADJ=$(wait_visible "^Ajuster les vitesses")
+sleep 0.3
+xdotool type "150"
+xdotool key Tab
+sleep 0.3
+shot telvo-adjust-dialog.png
+xdotool key Return
+sleep 0.6
+[ -z "$(visible "^Ajuster les vitesses")" ] || { echo "the adjustment dialog stays"; exit 1; }
+menu 20 4
+grep -q "G1 Z-2 F300;" "$SCRATCH/part.iso" || { echo "the feed is not 300: $(grep Z-2 "$SCRATCH/part.iso")"; exit 1; }
+echo "adjusted: $(grep -a Z-2 "$SCRATCH/part.iso" | tr -d "\r")"
+
+# 7d. "Utilitaires > Statistiques" of the saved file: its dates and figures.
+menu 127 16
+STATS=$(wait_visible "^Statistiques$")
+sleep 0.3
+shot telvo-statistics-dialog.png
+xdotool key Return
+sleep 0.4
+[ -z "$(visible "^Statistiques$")" ] || { echo "the statistics dialog stays"; exit 1; }
 stop
 
-# 8. "Téléchargements > Emission" of a long program to the controller, which reads slowly: the
-# dialog during the transfer; then "Reception": the controller sends two lines.
+# 8. "Téléchargements > Emission" of a long program to the controller, which reads slowly and
+# answers now and then: the dialog during the transfer (machine 1 sends from the first "%": the
+# lines before it are grey rows); then "Reception": Start, the controller sends three lines,
+# Finish appends them to the editor.
 python3 "$SCRATCH/controller.py" "$SCRATCH/pty" "$SCRATCH/received" &
 CTL=$!
 for i in $(seq 1 50); do [ -s "$SCRATCH/pty" ] && break; sleep 0.1; done
 printf "[Software\\KALDO]\nDirData=sz:%s\n[Software\\KALDO\\SerialPorts]\nCOM1=sz:%s\n" "$SCRATCH/data" \
   "$(cat "$SCRATCH/pty")" >"$HOME/.config/mivo/registry/software.kaldo.reg"
-for n in $(seq 1 3000); do printf "N%d G1 X%d.5 Y-%d F1200 (PASSE %d)\r\n" $((n * 10)) $n $((n % 37)) $n; done \
-  >"$SCRATCH/long.iso"
+sed -i "0,/start_after=\"\"/s//start_after=\"%\"/" "$SCRATCH/data/conf/machines.mch"
+{ printf "(PIECE 12 - ENTETE)\r\n(NON ENVOYE)\r\n%%\r\n"
+  for n in $(seq 1 3000); do printf "N%d G1 X%d.5 Y-%d F1200 (PASSE %d)\r\n" $((n * 10)) $n $((n % 37)) $n; done
+} >"$SCRATCH/long.iso"
 start "$SCRATCH/long.iso"
 MAIN=$(wait_visible "^Telvo - ")
 sleep 3
@@ -197,23 +253,36 @@ shot telvo-transfer-ready.png
 # "Démarrer" and "Annuler" in the layout of the dialog (its buttons row).
 START_X=49; START_Y=381; CANCEL_X=221
 xdotool mousemove $((X + START_X)) $((Y + START_Y)) click 1
-sleep 2.5
+sleep 0.7
 shot telvo-transfer-send.png
+sleep 1.5
 [ -s "$SCRATCH/received" ] || { echo "nothing reached the controller"; exit 1; }
-head -c 40 "$SCRATCH/received" | grep -q "^N10 G1 X1.5 Y-1 F1200 (PASSE 1)" || { echo "the first line is not the program\x27s"; exit 1; }
+head -c 40 "$SCRATCH/received" | tr -d "\r" | head -n 2 | tr "\n" "|" | grep -q "^%|N10 G1 X1.5 Y-1 F1200 (PASSE 1)" \
+  || { echo "the program does not start at its first %"; exit 1; }
+# The lines to receive made ready (the controller stops answering), then "Annuler".
+printf "N1 G0 X0\r\nN2 G1 Z-1 F100\r\n(UNE LIGNE DE COMMENTAIRE BIEN PLUS LONGUE QUE LA LARGEUR DU JOURNAL DE TRANSFERT)\r\n" \
+  >"$SCRATCH/pty.send.tmp"
 xdotool mousemove $((X + CANCEL_X)) $((Y + START_Y)) click 1
 sleep 0.5
 [ -z "$(visible "^Communiquer$")" ] || { echo "Cancel left the dialog"; exit 1; }
-printf "N1 G0 X0\r\nN2 G1 Z-1 F100\r\n(UNE LIGNE DE COMMENTAIRE BIEN PLUS LONGUE QUE LA LARGEUR DU JOURNAL DE TRANSFERT)\r\n" \
-  >"$SCRATCH/pty.send.tmp"
+BEFORE=$(state active_length)
 menu 207 2
 RECV=$(wait_visible "^Communiquer$")
+place "$RECV"
+sleep 0.3
+xdotool mousemove $((X + START_X)) $((Y + START_Y)) click 1
 sleep 0.3
 mv "$SCRATCH/pty.send.tmp" "$SCRATCH/pty.send"
 sleep 1.5
 shot telvo-transfer-receive.png
-xdotool key Escape
-sleep 0.3
+# "Terminer": the lines go after the editor\x27s text.
+xdotool mousemove $((X + START_X + 86)) $((Y + START_Y)) click 1
+sleep 0.8
+[ -z "$(visible "^Communiquer$")" ] || { echo "Finish left the dialog"; exit 1; }
+AFTER=$(state active_length)
+ADDED=$(stat -c %s "$SCRATCH/pty.send")
+[ "$AFTER" = $((BEFORE + ADDED)) ] || { echo "the editor holds $AFTER characters, not $BEFORE + $ADDED"; exit 1; }
+echo "received $ADDED bytes into the editor"
 kill $CTL 2>/dev/null || true
 stop
 

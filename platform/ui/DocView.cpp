@@ -306,6 +306,7 @@ BOOL CView::PrintPages(CPrintInfo* info)
         printer.setCopyCount(info->m_pPD->GetCopies());
     }
     printer.setResolution(300);
+    info->m_nResolution = printer.resolution();
     QPainter painter;
     if (!painter.begin(&printer))
         return FALSE;
@@ -314,8 +315,14 @@ BOOL CView::PrintPages(CPrintInfo* info)
     std::unique_ptr<CDC> dc = gdi::CreatePainterDC(&painter, nullptr, nullptr);
     dc->m_bPrinting = TRUE;
     OnBeginPrinting(dc.get(), info);
-    OnPrepareDC(dc.get(), info);
-    OnPrint(dc.get(), info);
+    for (UINT n = 1; n <= std::max(1u, info->m_nMaxPage); ++n) {
+        if (n > 1)
+            printer.newPage();
+        info->m_nCurPage = n;
+        info->m_rectDraw.SetRect(0, 0, page.width(), page.height());
+        OnPrepareDC(dc.get(), info);
+        OnPrint(dc.get(), info);
+    }
     OnEndPrinting(dc.get(), info);
     painter.end();
     return TRUE;

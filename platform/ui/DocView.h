@@ -55,6 +55,10 @@ struct CPrintInfo {
     BOOL m_bPreview = FALSE;
     UINT m_nCurPage = 1;
     UINT m_nNumPreviewPages = 1;
+    // The pages printed, 1 to m_nMaxPage (a view may set it in OnBeginPrinting).
+    UINT m_nMaxPage = 1;
+    // The printed pages' dots per inch (set by PrintPages; the DC's own answer is the screen's).
+    int m_nResolution = 0;
     CRect m_rectDraw;
     // Where the pages go: a PDF file when set (tests), else the printer chosen in the print
     // dialog, which the view may adjust in OnPreparePrinting (flags, highest page, hook).
@@ -131,8 +135,9 @@ public:
     virtual void OnBeginPrinting(CDC* dc, CPrintInfo* info);
     virtual void OnPrint(CDC* dc, CPrintInfo* info);
     virtual void OnEndPrinting(CDC* dc, CPrintInfo* info);
-    // Prints one page through the print virtuals: into info->m_strPdfPath when set, else on
-    // the printer chosen in the print dialog. FALSE when nothing was printed.
+    // Prints the pages 1 to info->m_nMaxPage (one unless OnBeginPrinting sets more) through the
+    // print virtuals: into info->m_strPdfPath when set, else on the printer chosen in the
+    // print dialog. FALSE when nothing was printed.
     BOOL PrintPages(CPrintInfo* info);
 
     // Creates the view window as a child of parent.
