@@ -14,7 +14,7 @@ using namespace updater_test;
 
 namespace {
 
-std::string FromHex(const std::string& hex)
+std::string HexToBytes(const std::string& hex)
 {
     std::string out;
     for (size_t i = 0; i + 1 < hex.size(); i += 2)
@@ -22,7 +22,7 @@ std::string FromHex(const std::string& hex)
     return out;
 }
 
-std::string ToHex(const std::string& bytes)
+std::string HexOf(const std::string& bytes)
 {
     static const char d[] = "0123456789abcdef";
     std::string out;
@@ -56,7 +56,7 @@ std::string ThrowText(const std::function<void()>& f)
 
 TEST(Rijndael, Fips197AppendixCEncryptsAndDecrypts)
 {
-    const std::string plain = FromHex("00112233445566778899aabbccddeeff");
+    const std::string plain = HexToBytes("00112233445566778899aabbccddeeff");
     const struct { const char* key; const char* cipher; int rounds; } vectors[] = {
         {"000102030405060708090a0b0c0d0e0f", "69c4e0d86a7b0430d8cdb78070b4c55a", 10},
         {"000102030405060708090a0b0c0d0e0f1011121314151617", "dda97ca4864cdfe06eaf70a0ec0d7191", 12},
@@ -64,24 +64,24 @@ TEST(Rijndael, Fips197AppendixCEncryptsAndDecrypts)
     };
     const std::string zero(16, '\0');
     for (const auto& v : vectors) {
-        const std::string key = FromHex(v.key);
-        EXPECT_EQ(ToHex(Decrypt(key, zero, FromHex(v.cipher), CRijndael::ECB)), ToHex(plain)) << v.key;
+        const std::string key = HexToBytes(v.key);
+        EXPECT_EQ(HexOf(Decrypt(key, zero, HexToBytes(v.cipher), CRijndael::ECB)), HexOf(plain)) << v.key;
         CRijndael aes;
         aes.MakeKey(key.data(), zero.data(), static_cast<int>(key.size()), 16);
         EXPECT_EQ(aes.GetRounds(), v.rounds);
         char out[16];
         aes.EncryptBlock(plain.data(), out);
-        EXPECT_EQ(ToHex(std::string(out, 16)), v.cipher);
+        EXPECT_EQ(HexOf(std::string(out, 16)), v.cipher);
     }
 }
 
 TEST(Rijndael, Sp80038aEcbAes128Decrypt)
 {
-    const std::string key = FromHex("2b7e151628aed2a6abf7158809cf4f3c");
-    const std::string cipher = FromHex(
+    const std::string key = HexToBytes("2b7e151628aed2a6abf7158809cf4f3c");
+    const std::string cipher = HexToBytes(
         "3ad77bb40d7a3660a89ecaf32466ef97f5d3d58503b9699de785895a96fdbaaf"
         "43b1cd7f598ece23881b00e3ed0306887b0c785e27e8ad3f8223207104725dd4");
-    EXPECT_EQ(ToHex(Decrypt(key, std::string(16, '\0'), cipher, CRijndael::ECB)),
+    EXPECT_EQ(HexOf(Decrypt(key, std::string(16, '\0'), cipher, CRijndael::ECB)),
               "6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51"
               "30c81c46a35ce411e5fbc1191a0a52eff69f2445df4f9b17ad2b417be66c3710");
     // A mode other than 0, 1 and 2 works like ECB.
@@ -105,13 +105,13 @@ TEST(Rijndael, EcbCbcCfbAgreeWithOpenssl)
             const std::string key = random(static_cast<size_t>(keyLength)), iv = random(16), plain = random(80);
             WriteBytes(dir / "plain", plain);
             const std::string name = "aes-" + std::to_string(keyLength * 8) + "-" + m.cipher;
-            const std::string ivOption = m.mode == CRijndael::ECB ? "" : " -iv " + ToHex(iv);
-            ASSERT_EQ(RunShell("openssl enc -" + name + " -nopad -K " + ToHex(key) + ivOption + " -in '" + (dir / "plain")
+            const std::string ivOption = m.mode == CRijndael::ECB ? "" : " -iv " + HexOf(iv);
+            ASSERT_EQ(RunShell("openssl enc -" + name + " -nopad -K " + HexOf(key) + ivOption + " -in '" + (dir / "plain")
                                + "' -out '" + (dir / "cipher") + "'"),
                       0);
             const std::string cipher = ReadBytes(dir / "cipher");
             ASSERT_EQ(cipher.size(), plain.size()) << name;
-            EXPECT_EQ(ToHex(Decrypt(key, iv, cipher, m.mode)), ToHex(plain)) << name;
+            EXPECT_EQ(HexOf(Decrypt(key, iv, cipher, m.mode)), HexOf(plain)) << name;
         }
 }
 

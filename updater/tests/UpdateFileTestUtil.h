@@ -8,6 +8,7 @@
 #include "UpdaterLog.h"
 #include "UpdaterPaths.h"
 #include "UpdaterSettings.h"
+#include "UpdateTrust.h"
 #include "XmlDocument.h"
 #include "ProgressWeights.h"
 #include "base/widetext.h"
@@ -43,6 +44,8 @@ class UpdaterFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
+        if (MakerPublicKeys().empty())
+            GTEST_SKIP() << "built without MIVO_UPDATER_KEYS: every description is refused (UpdateTrust tests)";
         dir.UseAsHome();
         CUpdaterSettings& s = CUpdaterSettings::Instance();
         s.LoadSettings(dir / "settings.ini");
