@@ -199,8 +199,11 @@ TEST_F(UpdateFormsTest, UnverifiedDescriptionsAreRefusedBeforeAnyReader)
 {
     std::vector<std::string> calls;
     CUpdateFile& f = CUpdateFile::Instance();
-    const std::string xml = "<UPDATEINFO><GENERAL><VERSION>1.0.010101</VERSION></GENERAL><SEQUENCE><MINIMUMVERSION>9</MINIMUMVERSION>"
-                            "<LOCATION>https://h/next.xml</LOCATION></SEQUENCE><FILES><FILE name=\"f\"/></FILES></UPDATEINFO>";
+    // Each file would act if it were read: a sequence hop for version 1.0, a newer updater.
+    const std::string description = "<UPDATEINFO><GENERAL><VERSION>1.0.010101</VERSION></GENERAL><SEQUENCE><MINIMUMVERSION>9</MINIMUMVERSION>"
+                                    "<LOCATION>https://h/next.xml</LOCATION></SEQUENCE><FILES><FILE name=\"f\"/></FILES></UPDATEINFO>";
+    const std::string selfUpdate = "<SELFUPDATE><VERSION>99.0</VERSION><LOCATION>https://h/next</LOCATION></SELFUPDATE>";
+    std::string xml;
     const struct { const char* what; std::function<void(const std::string&)> make; const char* line; } cases[] = {
         {"no signature", [&](const std::string& p) { WriteBytes(p, xml); std::remove((p + ".sig").c_str()); },
          "signature of %s not found"},
@@ -217,6 +220,7 @@ TEST_F(UpdateFormsTest, UnverifiedDescriptionsAreRefusedBeforeAnyReader)
         SCOPED_TRACE(c.what);
         for (const char* name : {"updatefile.xml", "hop.xml", "selfupdate.xml"}) {
             const std::string path = dir / name;
+            xml = std::string(name) == "selfupdate.xml" ? selfUpdate : description;
             c.make(path);
             f.Clear();
             CEventList::Instance().Clear();
@@ -243,12 +247,17 @@ TEST_F(UpdateFormsTest, UnverifiedDescriptionsAreRefusedBeforeAnyReader)
             f.SetReaderHook(nullptr);
         }
     }
-    // Signed with the test key, the hop is followed and the description read.
+    // Signed with the test key, the hop is followed, the description read, the updater added.
+    xml = description;
     WriteSigned(dir / "hop.xml", xml);
     CUpdaterSettings::Instance().SetAppVersion(u"1.0");
     EXPECT_EQ(U8(f.GetSequenceLocation(dir / "hop.xml")), "https://h/next.xml");
     EXPECT_EQ(f.GetLastError(), UPDATE_ERROR_NONE);
     EXPECT_TRUE(ParseText(xml));
+    WriteSigned(dir / "selfupdate.xml", selfUpdate);
+    f.PrepareSelfUpdate(dir / "selfupdate.xml");
+    EXPECT_EQ(f.GetFileCount(), 2);
+    EXPECT_EQ(CEventList::Instance().GetEvent(CEventList::ONCLOSE).GetActionCount(), 1);
 }
 
 TEST_F(UpdateFormsTest, SignedDescriptionReadsLikeItsBytesWithoutTheCheck)
