@@ -3,7 +3,7 @@
 // addresses, and damaged input.
 #include "UpdateFileTestUtil.h"
 #include "UpdateTrust.h"
-#include "crypto/Crypto.h"
+#include "base/CString.h"
 
 #include <cstdio>
 #include <random>
@@ -360,8 +360,12 @@ TEST_F(UpdateFormsTest, DamagedInputFailsWithALogLineOrReadsNeverCrashes)
         model.DecodeDocument(bytes, xml);
         const bool ok = model.ParseDocument(xml);
         const std::vector<std::string> lines = LogLines();
-        if (!ok)
-            EXPECT_FALSE(lines.empty());
+        if (!ok) {
+            bool logged = false;
+            for (const std::string& l : lines)
+                logged = logged || l.find("ERROR") != std::string::npos;
+            EXPECT_TRUE(logged);
+        }
         EXPECT_LE(model.GetFileCount(), CUpdateFile::kMaxFiles);
         EXPECT_LE(model.GetPopupMenuItemCount(), CUpdateFile::kMaxPopupItems);
         EXPECT_LE(model.GetFeatureCount(), CUpdateFile::kMaxFeatures);
