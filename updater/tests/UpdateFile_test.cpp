@@ -361,6 +361,9 @@ TEST_F(UpdateFileTest, IniRegistryShortcutsAndPopupMenu)
          }},
     };
     RunCases(cases);
+    // The INI item without GROUP and KEY reports the group.
+    EXPECT_FALSE(ParseText(cases[1].xml));
+    EXPECT_EQ(LogLines()[1], "UPDATEFILE PARSE ERROR: ini group not found");
 }
 
 TEST_F(UpdateFileTest, EventsReadWithTheirOwnRules)
