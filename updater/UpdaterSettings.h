@@ -39,6 +39,13 @@ public:
     std::u16string GetSelfUpdateLocation() const { return m_selfUpdate; }
     std::u16string GetUpdateFileUrl() const { return m_updateFileUrl; }
     std::u16string GetUpdateSelector() const { return m_updateSelector; }
+    // The key of encrypted update files: 16 single-byte characters.
+    std::u16string GetUpdateFileKey() const { return m_updateFileKey; }
+    void SetUpdateFileKey(const std::u16string& v) { m_updateFileKey = v; }
+    void SetAppVersion(const std::u16string& v) { m_appVersion = v; }
+    void SetUpdateFileUrl(const std::u16string& v) { m_updateFileUrl = v; }
+    void SetFtpCredentials(const std::u16string& user, const std::u16string& password) { m_ftpUser = user; m_ftpPassword = password; }
+    void SetHttpCredentials(const std::u16string& user, const std::u16string& password) { m_httpUser = user; m_httpPassword = password; }
     std::u16string GetAppName() const { return m_appName; }
     std::u16string GetAppVersion() const { return m_appVersion; }
     std::u16string GetAppLocation() const { return m_appLocation; }
@@ -90,6 +97,7 @@ private:
     std::string m_settingsFile;
     std::u16string m_callerVersion;
     std::u16string m_language, m_mode, m_logoLarge, m_logoSmall, m_icon, m_selfUpdate;
+    std::u16string m_updateFileKey = u"quorbel_vintasky";
     std::u16string m_updateFileUrl, m_updateSelector, m_appName, m_appVersion, m_appLocation, m_appRoot;
     std::u16string m_ftpUser, m_ftpPassword, m_httpUser, m_httpPassword, m_proxyUser, m_proxyPassword;
     std::u16string m_proxyType, m_proxyHttp, m_proxyFtp, m_proxyAutoConfig;
