@@ -1,0 +1,61 @@
+#include "Quillo/app/DocumentPreview.h"
+
+#include "document/PreviewMivoFiles.h"
+
+#include "base/pathsplit.h"
+#include "ui/DC.h"
+
+#include <algorithm>
+
+void CDocumentPreview::Load(const CString& path)
+{
+    m_image.DeleteObject();
+    if (path.IsEmpty())
+        return;
+    const int dot = path.ReverseFind('.');
+    const int sep = std::max(path.ReverseFind('/'), path.ReverseFind('\\'));
+    if (dot < 0 || dot < sep)
+        return;
+    CString ext = path.Mid(dot + 1);
+    ext.MakeLower();
+    if (ext != "usi" && ext != "qilo")
+        return;
+    CPreviewMivoFiles::ReadPreviewBlock(path, m_image);
+}
+
+CSize CDocumentPreview::ImageSize() const
+{
+    BITMAP bm{};
+    if (!m_image.m_hObject || !m_image.GetBitmap(&bm))
+        return CSize(0, 0);
+    return CSize(bm.bmWidth, bm.bmHeight);
+}
+
+CRect CDocumentPreview::FitRect(int imageWidth, int imageHeight, int width, int height)
+{
+    int w, h;
+    if (imageHeight <= imageWidth) {
+        w = std::min(imageWidth, width);
+        h = imageWidth ? w * imageHeight / imageWidth : 0;
+    } else {
+        h = std::min(imageHeight, height);
+        w = imageHeight ? h * imageWidth / imageHeight : 0;
+    }
+    const int left = (width - w) / 2, top = (height - h) / 2;
+    return CRect(left, top, left + w, top + h);
+}
+
+void CDocumentPreview::Draw(CDC* dc, int x, int y, int width, int height)
+{
+    if (!dc || !HasImage())
+        return;
+    const CSize s = ImageSize();
+    CRect r = FitRect(s.cx, s.cy, width, height);
+    r.OffsetRect(x, y);
+    CDC mem;
+    mem.CreateCompatibleDC(dc);
+    CBitmap* old = mem.SelectObject(&m_image);
+    dc->SetStretchBltMode(COLORONCOLOR);
+    dc->StretchBlt(r.left, r.top, r.Width(), r.Height(), &mem, 0, 0, s.cx, s.cy, SRCCOPY);
+    mem.SelectObject(old);
+}
