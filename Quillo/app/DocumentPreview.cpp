@@ -59,3 +59,41 @@ void CDocumentPreview::Draw(CDC* dc, int x, int y, int width, int height)
     dc->StretchBlt(r.left, r.top, r.Width(), r.Height(), &mem, 0, 0, s.cx, s.cy, SRCCOPY);
     mem.SelectObject(old);
 }
+
+CQuilloOpenDialog::CQuilloOpenDialog(CAbstractPreview* preview, LPCTSTR fileName, DWORD flags, LPCTSTR filter,
+                                     CWnd* parent)
+    : CPreviewFileDialog(TRUE, nullptr, fileName, flags, filter, parent, preview)
+{
+}
+
+void CQuilloOpenDialog::OnInitDone()
+{
+    CPreviewFileDialog::OnInitDone();
+    // The area's right edge 267 pixels right of Cancel, the dialog's 282.
+    SetReach(282);
+    LayOutPreview(16, 45, 257);
+    Invalidate();
+}
+
+void CQuilloOpenDialog::OnSize(UINT, int cx, int cy)
+{
+    PlaceControls(cx, cy);
+    if (m_DlgPreview.m_hWnd && m_Placeholder.m_hWnd) {
+        LayOutPreview(16, 45, 257);
+        Invalidate();
+    }
+}
+
+void CQuilloOpenDialog::OnFolderChange()
+{
+    m_bSkipNext = TRUE;
+    if (m_Preview)
+        m_Preview->Load(CString());
+    InvalidatePreview();
+}
+
+void CQuilloOpenDialog::OnPreviewClicked()
+{
+    m_bPreview = m_DlgPreview.GetCheck() == BST_CHECKED;
+    InvalidatePreview();
+}

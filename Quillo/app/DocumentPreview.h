@@ -20,3 +20,18 @@ public:
 private:
     CBitmap m_image;
 };
+
+// The sketcher's open dialog: the preview area of 257 pixels square 10 pixels right of
+// Cancel; a folder change clears the pane and the selection change that follows loads
+// nothing; "&Preview" unchecked blanks the pane, checked shows the image loaded last.
+class CQuilloOpenDialog : public CPreviewFileDialog {
+public:
+    CQuilloOpenDialog(CAbstractPreview* preview, LPCTSTR fileName, DWORD flags, LPCTSTR filter, CWnd* parent);
+    void OnInitDone() override;
+    void OnSize(UINT type, int cx, int cy) override;
+    void OnFolderChange() override;
+    void OnPreviewClicked() override;
+    // The names of the dialog's handlers.
+    void OnPreviewCheck() { OnPreviewClicked(); }
+    const CRect& PreviewRect() const { return m_PreviewRect; }
+};

@@ -495,8 +495,7 @@ void CMainFrame::ShowInfoText(const char* text)
         return;
     CString t(text ? text : "");
     m_infoPane.SetWindowText(t);
-    const bool shown = !t.IsEmpty() && t != "nothing selected";
-    m_infoPane.ShowWindow(shown ? SW_SHOWNA : SW_HIDE);
+    m_infoPane.ShowWindow(t.IsEmpty() ? SW_HIDE : SW_SHOWNA);
 }
 
 void CMainFrame::SetWaitCursorShown(bool) {}

@@ -11,6 +11,7 @@
 #include "Quillo/undoredo.h"
 #include "Quillo/view.h"
 
+#include "controls/FlatToolBar.h"
 #include "base/filesys.h"
 #include "base/msgbox.h"
 #include "base/strtable.h"
@@ -167,6 +168,8 @@ BOOL CQuilloApp::InitInstance()
             return answer;
         });
     }
+    // The sketcher's variant of the shared toolbars: palette buttons marked once picked.
+    CFlatToolBar::MarkPickedImages() = true;
     SetSketchSolveHost(&SketcherWindowHost());
     SetSketchRedrawHook([] { InvalidateSketchView(); });
     // 3. The profile under the maker's key, four recent files.
@@ -230,7 +233,7 @@ BOOL CQuilloApp::InitInstance()
     // 15. The fit once the message loop runs.
     if (m_pMainWnd)
         m_pMainWnd->PostMessage(WM_COMMAND, ID_VIEW_FIT);
-    UpdateStatusBar();
+    DescribeSelection();
     WriteStateFile();
     return TRUE;
 }
@@ -340,8 +343,10 @@ void CQuilloApp::WriteStateFile()
     std::snprintf(scale, sizeof scale, "%.17g %.17g", viewOriginX, viewOriginY);
     s << "origin=" << scale << "\n";
     s << "client=" << viewClientWidth << "x" << viewClientHeight << "\n";
-    for (int i = 0; i < 3; ++i)
-        s << "pane" << i << "=" << Cp1252ToUtf8(StatusPaneText(i).c_str()) << "\n";
+    if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd); frame && frame->statusBar.m_hWnd)
+        for (int i = 0; i < 3; ++i)
+            s << "pane" << i << "=" << Cp1252ToUtf8(frame->statusBar.GetPaneText(i).GetString()) << "\n";
+    s << "info=" << Cp1252ToUtf8(InfoPaneText().c_str()).substr(0, 40) << "\n";
     s << "config_path=" << m_config.m_strConfigPath.GetString() << "\n";
     s << "data_folder=" << m_config.data_folder.GetString() << "\n";
     char colours[64];

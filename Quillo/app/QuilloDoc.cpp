@@ -103,6 +103,8 @@ void CQuilloDoc::ResetAfterLoad()
         if (main->m_hWnd)
             main->SendMessage(WM_COMMAND, ID_VIEW_FIT);
     MarkUnsolved();
+    // The first paint solves the loaded sketch (in the automatic mode).
+    solvePending = 1;
 }
 
 void CQuilloDoc::ClearSketch()
@@ -199,8 +201,8 @@ void CQuilloDoc::OnFileOpen()
     CString name;
     name.Format("%s/*.qilo", sketchFolder.GetString());
     CDocumentPreview preview;
-    CPreviewFileDialog dlg(TRUE, nullptr, name, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_ENABLESIZING,
-                           "Ficher Quillo (*.QILO)|*.qilo|Tous les fichiers (*.*)|*.*||", AfxGetMainWnd(), &preview);
+    CQuilloOpenDialog dlg(&preview, name, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_ENABLESIZING,
+                          "Ficher Quillo (*.QILO)|*.qilo|Tous les fichiers (*.*)|*.*||", AfxGetMainWnd());
     if (dlg.DoModal() != IDOK)
         return;
     const CString path = dlg.GetPathName();
