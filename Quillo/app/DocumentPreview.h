@@ -34,4 +34,5 @@ public:
     // The names of the dialog's handlers.
     void OnPreviewCheck() { OnPreviewClicked(); }
     const CRect& PreviewRect() const { return m_PreviewRect; }
+    CRect CancelButtonRect() const { return CancelRect(); }
 };

@@ -14,6 +14,7 @@
 #include "base/profile.h"
 #include "base/strtable.h"
 #include "document/KaldoApp.h"
+#include "ui/Accel.h"
 #include "ui/CmdUI.h"
 #include "ui/DC.h"
 #include "ui/GdiObjects.h"
@@ -239,6 +240,19 @@ bool OnPath(const char* name)
 
 }  // namespace
 
+void RegisterQuilloAccelerators()
+{
+    const BYTE v = FVIRTKEY, c = FVIRTKEY | FCONTROL, sh = FVIRTKEY | FSHIFT, alt = FVIRTKEY | FALT;
+    RegisterAcceleratorResource(nullptr, 128,
+                                {{c, 'N', 57600}, {c, 'O', 57601}, {c, 'S', 57603}, {c, 'P', 57607},
+                                 {c, 'Z', 57643}, {alt, VK_BACK, 57643},
+                                 // Ctrl+Y redoes, as the menu shows it beside "&Refaire".
+                                 {c, 'Y', 57644}, {v, VK_DELETE, 30794}, {c, 'X', 57635}, {sh, VK_DELETE, 57635},
+                                 {c, VK_INSERT, 57634}, {c, 'V', 57637}, {sh, VK_INSERT, 57637},
+                                 {v, VK_F1, 57670}, {sh, VK_F1, 57669}, {v, VK_F1 + 5, 57680},
+                                 {sh, VK_F1 + 5, 57681}});
+}
+
 void BuildQuilloMenu(CMenu& menu)
 {
     menu.CreateMenu();
@@ -449,6 +463,7 @@ bool CMainFrame::CreateBars()
 BOOL CMainFrame::LoadFrame(LPCTSTR title, CCreateContext* context, const RECT& rect)
 {
     BuildQuilloMenu(m_menu);
+    RegisterQuilloAccelerators();
     if (!CFrameWnd::LoadFrame(title, context, rect))
         return FALSE;
     SetMenu(&m_menu);
@@ -464,13 +479,6 @@ BOOL CMainFrame::LoadFrame(LPCTSTR title, CCreateContext* context, const RECT& r
         m_infoPane.CreateEx(WS_EX_CLIENTEDGE, "EDIT", "",
                             WS_CHILD | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, CRect(4, 4, 224, 160), v, 2);
     }
-    AddAccelerator('N', ID_FILE_NEW);
-    AddAccelerator('O', ID_FILE_OPEN);
-    AddAccelerator('S', ID_FILE_SAVE);
-    AddAccelerator('P', ID_FILE_PRINT);
-    AddAccelerator('Z', ID_EDIT_UNDO_Q);
-    // Ctrl+Y redoes, as the menu shows it.
-    AddAccelerator('Y', ID_EDIT_REDO_Q);
     SetMessageText("");
     RecalcLayout();
     return TRUE;

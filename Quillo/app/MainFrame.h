@@ -88,6 +88,8 @@ private:
     bool CreateBars();
 };
 
+// The accelerators of resource 128.
+void RegisterQuilloAccelerators();
 // The menu of resource 128 (French texts, Windows-1252).
 void BuildQuilloMenu(CMenu& menu);
 // The index of the first image encoder of the MIME type, its class id copied; -1 when none.

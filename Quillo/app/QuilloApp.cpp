@@ -17,6 +17,7 @@
 #include "base/strtable.h"
 #include "base/timeutil.h"
 #include "document/AppPaths.h"
+#include "ui/Accel.h"
 #include "ui/DC.h"
 #include "ui/Resources.h"
 #include "ui/SysUi.h"
@@ -285,10 +286,22 @@ BOOL CQuilloApp::PreTranslateMessage(MSG* msg)
             return TRUE;
         }
     }
-    const BOOL handled = CKaldoApp::PreTranslateMessage(msg);
     if (m_splash.m_hWnd && msg && IsKeyOrClickMessage(msg->message))
         CloseSplash();
-    return handled;
+    if (CKaldoApp::PreTranslateMessage(msg))
+        return TRUE;
+    // The frame's accelerators, for the frame and its windows; the in-place edit box keeps
+    // its keys (Delete, Ctrl+Z, the clipboard's) while it has the focus.
+    if (msg && (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN) && m_pMainWnd && m_pMainWnd->m_hWnd) {
+        CWnd* focus = CWnd::GetFocus();
+        const bool inFrame = focus && (focus == m_pMainWnd || m_pMainWnd->IsChild(focus));
+        const bool inBox = focus && sketchDC.entryBox && focus == sketchDC.entryBox;
+        if (inFrame && !inBox)
+            if (HACCEL table = LoadAccelerators(nullptr, MAKEINTRESOURCE(128)))
+                if (TranslateAccelerator(m_pMainWnd->m_hWnd, table, msg))
+                    return TRUE;
+    }
+    return FALSE;
 }
 
 CDocument* CQuilloApp::OpenDocumentFile(LPCTSTR path)

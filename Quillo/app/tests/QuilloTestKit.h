@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +27,7 @@
 struct TestSketch {
     std::unique_ptr<SketchModel> model = std::make_unique<SketchModel>();
     std::vector<std::string> boxes;
+    MessageBoxHandler previousHandler;
     TestSketch()
     {
         std::memset(model.get(), 0, sizeof(SketchModel));
@@ -39,7 +42,7 @@ struct TestSketch {
         SetActiveLayer(1);
         selection.clear();
         hoverItem = SelectionItem{};
-        SetMessageBoxHandler([this](const MessageBoxRequest& r) {
+        previousHandler = SetMessageBoxHandler([this](const MessageBoxRequest& r) {
             boxes.emplace_back(static_cast<const char*>(r.text));
             return MessageBoxDefaultAnswer(r.type);
         });
@@ -48,7 +51,7 @@ struct TestSketch {
     }
     ~TestSketch()
     {
-        SetMessageBoxHandler({});
+        SetMessageBoxHandler(previousHandler);
         selection.clear();
         hoverItem = SelectionItem{};
         rememberedPartition->count = 0;
@@ -144,5 +147,16 @@ struct Surface {
         return n;
     }
 };
+
+inline std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+inline void WriteAll(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
 
 inline COLORREF Pal(int i) { return SketchPaletteColour(i); }

@@ -21,7 +21,8 @@ int main(int argc, char** argv)
         FILE* f = std::fopen(argv[2], "wb");
         if (!f)
             return 1;
-        std::fputs("<PREVIEW_DATA version=\"1.0\">\n\x05\x00\x00\x00\x00\x00\x00\x00abcde\n</PREVIEW_DATA>\nnot a record\n", f);
+        static const char bad[] = "<PREVIEW_DATA version=\"1.0\">\n\x05\x00\x00\x00\x00\x00\x00\x00abcde\n</PREVIEW_DATA>\nnot a record\n";
+        std::fwrite(bad, 1, sizeof bad - 1, f);
         return std::fclose(f) == 0 ? 0 : 1;
     }
     auto model = std::make_unique<SketchModel>();
