@@ -506,7 +506,18 @@ void CMainFrame::ShowInfoText(const char* text)
     m_infoPane.ShowWindow(t.IsEmpty() ? SW_HIDE : SW_SHOWNA);
 }
 
-void CMainFrame::SetWaitCursorShown(bool) {}
+void CMainFrame::SetWaitCursorShown(bool shown)
+{
+    // The solver's long solves show the wait cursor until they end (once per long solve).
+    static bool waiting = false;
+    if (shown == waiting)
+        return;
+    waiting = shown;
+    if (shown)
+        BeginWaitCursor();
+    else
+        EndWaitCursor();
+}
 
 void CMainFrame::ActivateFrame(int show)
 {
