@@ -22,6 +22,7 @@
 #include "ui/Resources.h"
 #include "ui/WinApp.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -474,10 +475,13 @@ BOOL CMainFrame::LoadFrame(LPCTSTR title, CCreateContext* context, const RECT& r
         return FALSE;
     m_menu.CheckMenuItem(30004, MF_BYCOMMAND | MF_CHECKED);
     m_menu.CheckMenuItem(30003, MF_BYCOMMAND | MF_CHECKED);
-    // The information pane: the selection's description over the view's top-left corner.
+    // The information pane: the selection's description over the view's lower left corner.
     if (CView* v = GetActiveView()) {
-        m_infoPane.CreateEx(WS_EX_CLIENTEDGE, "EDIT", "",
-                            WS_CHILD | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, CRect(4, 4, 224, 160), v, 2);
+        CRect client;
+        v->GetClientRect(&client);
+        const int top = std::max(4, static_cast<int>(client.bottom) - 4 - 120);
+        m_infoPane.CreateEx(WS_EX_CLIENTEDGE, "EDIT", "", WS_CHILD | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL,
+                            CRect(4, top, 234, top + 120), v, 2);
     }
     SetMessageText("");
     RecalcLayout();

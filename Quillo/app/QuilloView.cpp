@@ -21,6 +21,7 @@
 #include "ui/Menu.h"
 #include "ui/WinApp.h"
 
+#include <algorithm>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -389,6 +390,9 @@ void CQuilloView::RegisterHandlers(CHandlerTable& table)
     table.OnSize([this](UINT, int cx, int cy) {
         viewClientWidth = cx;
         viewClientHeight = cy;
+        // The information pane (the frame's, child 2) in the lower left corner.
+        if (CWnd* info = GetDlgItem(2))
+            info->MoveWindow(4, std::max(4, cy - 4 - 120), 230, 120);
         Invalidate(FALSE);
     });
     table.OnMessage(WM_ERASEBKGND, [](WPARAM, LPARAM) -> LRESULT { return 0; });
