@@ -11,6 +11,7 @@
 #include "Quillo/undoredo.h"
 #include "Quillo/view.h"
 
+#include "controls/ColourPickerXP.h"
 #include "controls/FlatToolBar.h"
 #include "base/filesys.h"
 #include "base/msgbox.h"
@@ -169,8 +170,10 @@ BOOL CQuilloApp::InitInstance()
             return answer;
         });
     }
-    // The sketcher's variant of the shared toolbars: palette buttons marked once picked.
+    // The sketcher's variants of the shared controls: palette buttons marked once picked, the
+    // colour pop-up's owner kept from redrawing while it opens.
     CFlatToolBar::MarkPickedImages() = true;
+    CColourPickerXP::OwnerRedrawAroundPopup() = true;
     SetSketchSolveHost(&SketcherWindowHost());
     SetSketchRedrawHook([] { InvalidateSketchView(); });
     // 3. The profile under the maker's key, four recent files.
