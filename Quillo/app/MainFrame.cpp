@@ -562,6 +562,25 @@ void CMainFrame::OnClose()
     CFrameWnd::OnClose();
 }
 
+void CMainFrame::UpdateCheckFromMenu()
+{
+    for (CToolBar* bar : {static_cast<CToolBar*>(&displayToolBar), static_cast<CToolBar*>(&geomToolBar)}) {
+        if (!bar->m_hWnd)
+            continue;
+        for (int i = 0; i < bar->GetCount(); ++i) {
+            const UINT id = bar->GetItemID(i);
+            if (id == 0)
+                continue;
+            const UINT state = m_menu.GetMenuState(id, MF_BYCOMMAND);
+            const bool checked = state == MF_CHECKED;
+            const UINT style = bar->GetButtonStyle(i);
+            const UINT wanted = checked ? (style | TBBS_CHECKED) : (style & ~TBBS_CHECKED);
+            if (wanted != style)
+                bar->SetButtonStyle(i, wanted);
+        }
+    }
+}
+
 bool CMainFrame::CommandEnabled(UINT id) const
 {
     if (id == ID_EDIT_UNDO_Q)

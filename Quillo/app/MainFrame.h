@@ -74,6 +74,9 @@ public:
     void OnRecommend();
     void OnVisitWebSite();
     void OnShowLicenceAgreement();
+    // The view's and the geometry bar's buttons shown checked exactly when their menu item's
+    // state is "checked" (the solve commands, without menu items, never).
+    void UpdateCheckFromMenu();
     // Whether a command of the frame is enabled now (undo and redo follow the ring).
     bool CommandEnabled(UINT id) const;
 

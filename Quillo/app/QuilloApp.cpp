@@ -264,6 +264,8 @@ void CQuilloApp::CloseSplash()
 BOOL CQuilloApp::OnIdle(LONG count)
 {
     BOOL more = CKaldoApp::OnIdle(count);
+    if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd); frame && frame->m_hWnd)
+        frame->UpdateCheckFromMenu();
     if (m_splash.m_hWnd) {
         if (GetTickCount() - m_splashStart <= m_splashTime)
             more = TRUE;

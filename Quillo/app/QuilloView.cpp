@@ -242,6 +242,8 @@ void CQuilloView::ToggleConstraints()
 {
     showConstraints = !showConstraints;
     CheckMenuItem(ID_VIEW_CONSTRAINTS, showConstraints != 0);
+    if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+        frame->UpdateCheckFromMenu();
     Invalidate(TRUE);
 }
 
@@ -249,6 +251,8 @@ void CQuilloView::ToggleConstructions()
 {
     showConstructions = !showConstructions;
     CheckMenuItem(ID_VIEW_CONSTRUCTIONS, showConstructions != 0);
+    if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+        frame->UpdateCheckFromMenu();
     Invalidate(TRUE);
 }
 

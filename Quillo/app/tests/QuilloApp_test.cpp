@@ -15,6 +15,7 @@
 #include "Quillo/undoredo.h"
 
 #include "base/profile.h"
+#include "controls/PropertyList.h"
 #include "ui/Menu.h"
 
 #include <cstdlib>
@@ -224,6 +225,46 @@ TEST_F(AppTest, NewAfterAnOpenNamesTheSketchInItsFolderAndAModifiedSketchIsOffer
     EXPECT_EQ(SK->entityCount, 4);
 }
 
+TEST_F(AppTest, ARecentFileOpensThroughTheApplicationAndAsksAboutAModifiedSketch)
+{
+    const std::string a = data + "/data/a.qilo";
+    WriteSlotFile(a);
+    Start();
+    app->AddToRecentFileList(a.c_str());
+    Edit();
+    UiTestPushMessageBoxAnswer(IDCANCEL);
+    EXPECT_TRUE(app->OnOpenRecentFile(ID_FILE_MRU_FILE1));
+    EXPECT_EQ(UiTestMessageBoxTexts().size(), 1u);
+    EXPECT_EQ(SK->entityCount, 1) << "Cancel keeps the sketch";
+    UiTestPushMessageBoxAnswer(IDNO);
+    EXPECT_TRUE(app->OnOpenRecentFile(ID_FILE_MRU_FILE1));
+    EXPECT_EQ(SK->entityCount, 4);
+    EXPECT_EQ(std::string(Doc()->GetPathName().GetString()), a);
+}
+
+TEST_F(AppTest, TheSettingsRedBottomColourPaintsTheViewsBottomRow)
+{
+    Start();
+    UiTestPushDialogStep([](CDialog& d) {
+        auto& dlg = static_cast<CSketcherConfig&>(d);
+        dlg.GetPropertyList()->Row(2)->value = "RGB(255,0,0)";
+        dlg.OnOK();
+    });
+    Command(ID_SETTINGS);
+    EXPECT_EQ(app->m_config.bkg_color_2, RGB(255, 0, 0));
+    CQuilloView* view = ActiveSketchView();
+    ASSERT_NE(view, nullptr);
+    Surface s(viewClientWidth, viewClientHeight);
+    view->OnDraw(&s.dc);
+    // The gradient's last row is the bottom colour (within the gradient's one step).
+    const COLORREF bottom = s.At(s.w - 3, s.h - 1), top = s.At(s.w - 3, 0);
+    EXPECT_GE(GetRValue(bottom), 250);
+    EXPECT_LE(GetGValue(bottom) + GetBValue(bottom), 4);
+    EXPECT_LE(GetRValue(top), 4);
+    EXPECT_GE(GetBValue(top), 60);
+    EXPECT_NE(ReadAll(data + "/conf/Quillo.cfg").find("<bkg_color_2=\"RGB(255,0,0)\"/>\r\n"), std::string::npos);
+}
+
 TEST_F(AppTest, TheOpenAndSaveDialogsTheirFiltersAndACancelledOpen)
 {
     Start();
@@ -348,10 +389,17 @@ TEST_F(AppTest, TheBarsPanesAndMenus)
     file->GetMenuString(1, text, MF_BYPOSITION);
     EXPECT_EQ(Cp1252ToUtf8(text.GetString()), "Retourner à Mivo sans sauver");
     // The view's switches check their items.
+    const int button = f->displayToolBar.CommandToIndex(30004);
+    f->UpdateCheckFromMenu();
     EXPECT_TRUE(f->m_menu.GetMenuState(30004, MF_BYCOMMAND) & MF_CHECKED);
+    EXPECT_TRUE(f->displayToolBar.GetButtonStyle(button) & TBBS_CHECKED);
     Command(30004);
     EXPECT_FALSE(f->m_menu.GetMenuState(30004, MF_BYCOMMAND) & MF_CHECKED);
+    EXPECT_FALSE(f->displayToolBar.GetButtonStyle(button) & TBBS_CHECKED);
     EXPECT_EQ(AreConstraintsShown(), 0);
+    Command(30003);
+    EXPECT_EQ(AreConstructionsShown(), 0);
+    EXPECT_FALSE(f->displayToolBar.GetButtonStyle(f->displayToolBar.CommandToIndex(30003)) & TBBS_CHECKED);
     // The bars' switches.
     EXPECT_TRUE(f->displayToolBar.IsWindowVisible());
     Command(ID_TOGGLE_VIEW_BAR);
