@@ -102,6 +102,16 @@ sleep 0.4
 [ ! -e "$SCRATCH/data/conf/Quillo.cfg" ] || { echo "Cancel wrote the settings"; exit 1; }
 stop
 
+# 1b. Without input the splash closes by itself after its seven seconds.
+UP=$(now)
+start
+wait_visible "^Quillo$" >/dev/null
+for i in $(seq 1 150); do [ "$(state splash)" = 0 ] && break; sleep 0.1; done
+T=$(elapsed "$UP")
+echo "without input the splash closed after $T s"
+awk -v t="$T" "BEGIN { exit !(t >= 6.8 && t <= 11) }" || { echo "not about 7 s"; exit 1; }
+stop
+
 # 2. A folder followed by "/.": a new sketch, the splash gone at once, the exchange folder kept.
 UP=$(now)
 start "$SCRATCH/data/temp/."
@@ -144,6 +154,10 @@ grep -q "^<PREVIEW_DATA" "$SCRATCH/data/temp/exchange.qilo"
 grep -c "DEFINITION" "$SCRATCH/data/temp/exchange.usi" | grep -qx 4 || { echo "exchange.usi:"; cat "$SCRATCH/data/temp/exchange.usi"; exit 1; }
 [ "$(state document)" = "$SCRATCH/data/temp/exchange.qilo" ] || exit 1
 cp "$SCRATCH/data/temp/exchange.qilo" "$SCRATCH/data/data/saved.qilo"
+# Its preview: a 255 x 255 PNG.
+perl -0777 -ne '"'"'if (/<PREVIEW_DATA version="1\.0">\n(.{8})/s) { my ($lo, $hi) = unpack("VV", $1);
+  print substr($_, $+[1], $lo); }'"'"' "$SCRATCH/data/temp/exchange.qilo" >"$SCRATCH/preview.png"
+pngcheck "$SCRATCH/preview.png" | grep -q "(255x255," || { pngcheck "$SCRATCH/preview.png"; echo "no 255 x 255 preview"; exit 1; }
 
 # 5. "&Ouvrir..." with the open dialog showing the preview of the saved sketch, then "Retourner à
 # Mivo sans sauver" right after the open: nothing asked, exchange.qilo kept.
