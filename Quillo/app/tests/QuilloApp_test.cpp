@@ -293,6 +293,12 @@ TEST_F(AppTest, TheOpenAndSaveDialogsTheirFiltersAndACancelledOpen)
     ASSERT_FALSE(UiTestFileDialogs().empty());
     EXPECT_EQ(std::string(UiTestFileDialogs().back().filter.GetString()),
               "Fichers Quillo (*.QILO)|*.qilo|Tous les fichiers (*.*)|*.*||");
+    // A folder that does not exist: the message too.
+    UiTestPushFileDialogAnswer((root + "/missing/y.qilo").c_str(), TRUE);
+    Command(ID_FILE_SAVE_AS);
+    ASSERT_FALSE(UiTestMessageBoxTexts().empty());
+    EXPECT_EQ(UiTestMessageBoxTexts().back(), "Erreur durant la sauvegarde (Disque plein ?)");
+    EXPECT_FALSE(Exists(root + "/missing/y.qilo"));
     if (::geteuid() != 0) {
         ASSERT_FALSE(UiTestMessageBoxTexts().empty());
         EXPECT_EQ(UiTestMessageBoxTexts().back(), "Erreur durant la sauvegarde (Disque plein ?)");

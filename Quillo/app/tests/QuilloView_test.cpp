@@ -4,6 +4,7 @@
 
 #include "Quillo/app/QuilloView.h"
 #include "Quillo/app/draw_constraint.h"
+#include "Quillo/app/status_texts.h"
 
 #include "ui/DocView.h"
 #include "ui/ImageIO.h"
@@ -135,6 +136,7 @@ TEST_F(ViewTest, KeysOfTheToolsAndOfTheEditBox)
 // A view window in a frame, for the wheel and the print virtuals.
 struct WindowViewTest : ::testing::Test {
     TestSketch sketch;
+    CDocument document;
     CFrameWnd frame;
     CQuilloView* view = nullptr;
     void SetUp() override
@@ -142,6 +144,7 @@ struct WindowViewTest : ::testing::Test {
         UiTestReset();
         CCreateContext ctx;
         ctx.m_pNewView = &CQuilloView::Make;
+        ctx.m_pCurrentDoc = &document;
         ASSERT_TRUE(frame.LoadFrame("view", &ctx, CRect(0, 0, 800, 600)));
         frame.ShowWindow(SW_SHOW);
         view = dynamic_cast<CQuilloView*>(frame.GetActiveView());
@@ -178,6 +181,30 @@ TEST_F(WindowViewTest, TheWheelZoomsByOnePointThreeAboutTheModelPointUnderTheCur
     view->GetWindowRect(&r);
     EXPECT_FALSE(view->WheelZoom(120, CPoint(r.right + 20, r.top)));
     EXPECT_NEAR(viewScale, 0.01, 1e-15);
+}
+
+TEST_F(WindowViewTest, ZoomCommandsScaleByOnePointTwoAndTheRightButtonPansWithoutTheStatusBar)
+{
+    viewScale = 0.01;
+    viewOriginX = 500;
+    viewOriginY = -300;
+    view->SendMessage(WM_COMMAND, ID_VIEW_ZOOM_IN);
+    EXPECT_NEAR(viewScale, 0.012, 1e-15);
+    view->SendMessage(WM_COMMAND, ID_VIEW_ZOOM_OUT);
+    EXPECT_NEAR(viewScale, 0.01, 1e-15);
+    EXPECT_EQ(viewOriginX, 500);
+    EXPECT_EQ(viewOriginY, -300);
+    // Pressed at the centre, moved 40 pixels right and 30 down: the drawing follows the cursor.
+    const int cx = viewClientWidth / 2, cy = viewClientHeight / 2;
+    ShowStatusTexts("a", "b", "");
+    view->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(cx, cy));
+    view->SendMessage(WM_MOUSEMOVE, MK_RBUTTON, MAKELPARAM(cx + 40, cy + 30));
+    EXPECT_NEAR(viewOriginX, 500 - 40 / 0.01, 1e-9);
+    EXPECT_NEAR(viewOriginY, -300 + 30 / 0.01, 1e-9);
+    EXPECT_EQ(StatusPaneText(2), " a, b") << "panning does not refresh the status bar";
+    // A move without the button reaches the status bar.
+    view->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(cx, cy));
+    EXPECT_NE(StatusPaneText(2), " a, b");
 }
 
 TEST_F(WindowViewTest, PrintingScalesByThePageWidthAndRestoresTheView)

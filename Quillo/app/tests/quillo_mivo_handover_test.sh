@@ -3,8 +3,9 @@
 # sketcher beside it on "<temp>/." with Mivo's window hidden; in the sketcher the test opens
 # the prepared slot with "&Ouvrir..." and picks "Sauver et retourner à Mivo" with the keys:
 # the sketcher ends, Mivo shows its window again and its document holds the slot's two
-# segments and two arcs. A second run returns without saving and adds nothing; a third ends
-# the sketcher by its process id and adds nothing. Each run within 60 s.
+# segments and two arcs. A second run returns without saving, a third ends the sketcher by
+# its process id, a fourth saves and returns the empty sketch: none adds anything. Each run
+# within 60 s.
 #   quillo_mivo_handover_test.sh MIVO QUILLO FIXTURE DOCCHECK REPO
 set -euo pipefail
 MIVO=$1
@@ -66,7 +67,7 @@ draw_with_quillo() {
   sleep 0.4
   xdotool key Return
 }
-for run in 1 2 3; do
+for run in 1 2 3 4; do
   START=$(now)
   draw_with_quillo
   SK=$(wait_visible " - Quillo$")
@@ -93,6 +94,10 @@ for run in 1 2 3; do
     # "Retourner à Mivo sans sauver".
     xdotool key alt+f; sleep 0.5
     xdotool key Down Down Return
+  elif [ $run = 4 ]; then
+    # The new, empty sketch saved and returned: nothing to add.
+    xdotool key alt+f; sleep 0.5
+    xdotool key Down Return
   else
     # The sketcher ended by its process id before it writes anything.
     QPID=$(xdotool getwindowpid "$SK")
@@ -137,10 +142,13 @@ cp "$SCRATCH/after_2.usi" "$HOMEDIR/part.usi"
 AFTER2=$(records)
 cp "$SCRATCH/after_3.usi" "$HOMEDIR/part.usi"
 AFTER3=$(records)
+cp "$SCRATCH/after_4.usi" "$HOMEDIR/part.usi"
+AFTER4=$(records)
 echo "after the first run: $AFTER1, after the second: $AFTER2"
 read -r S0 A0 <<<"$BEFORE"
 read -r S1 A1 <<<"$AFTER1"
 [ "$S1" = $((S0 + 2)) ] && [ "$A1" = $((A0 + 2)) ] || { echo "the slot did not reach the document"; exit 1; }
 [ "$AFTER2" = "$AFTER1" ] || { echo "the return without saving changed the document"; exit 1; }
 [ "$AFTER3" = "$AFTER1" ] || { echo "the ended sketcher changed the document"; exit 1; }
+[ "$AFTER4" = "$AFTER1" ] || { echo "the empty sketch changed the document"; exit 1; }
 echo "the hand-over test passed"
