@@ -492,12 +492,15 @@ TEST_F(AppTest, TheHelpCommandsHandTheirTargetsToTheOpenerAsOneArgumentEach)
     app->m_strProgramFolder = root.c_str();
     ::mkdir((root + "/conf").c_str(), 0700);
     WriteAll(root + "/conf/contrat_licence_kaldo.htm", "<html></html>");
-    Command(ID_MAIL_AUTHOR);
-    Command(ID_RECOMMEND);
-    Command(ID_VISIT_WEB);
-    Command(ID_LICENCE);
-    for (int i = 0; i < 50 && Log("xdg-open").size() < 4; ++i)
-        usleep(50000);
+    // One command after the other, each opener's start logged before the next (they run apart).
+    size_t n = 0;
+    for (UINT id : {static_cast<UINT>(ID_MAIL_AUTHOR), static_cast<UINT>(ID_RECOMMEND), static_cast<UINT>(ID_VISIT_WEB),
+                    static_cast<UINT>(ID_LICENCE)}) {
+        Command(id);
+        ++n;
+        for (int i = 0; i < 100 && Log("xdg-open").size() < n; ++i)
+            usleep(20000);
+    }
     const std::vector<std::string> args = Log("xdg-open");
     ASSERT_EQ(args.size(), 4u);
     EXPECT_EQ(args[0], std::string("mailto:") + kKaldoContactAddress);
