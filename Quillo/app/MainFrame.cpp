@@ -485,7 +485,22 @@ BOOL CMainFrame::LoadFrame(LPCTSTR title, CCreateContext* context, const RECT& r
     }
     SetMessageText("");
     RecalcLayout();
+    // Modeless, without a parent; shown by the solver's list.
+    inconsistencyWindow.Create(CInconsistentDlg::IDD, nullptr);
+    if (inconsistencyWindow.m_hWnd)
+        inconsistencyWindow.ShowWindow(SW_HIDE);
     return TRUE;
+}
+
+void CMainFrame::PlaceInconsistencyWindow()
+{
+    if (!inconsistencyWindow.m_hWnd)
+        return;
+    CRect frame, r;
+    GetWindowRect(&frame);
+    inconsistencyWindow.GetWindowRect(&r);
+    inconsistencyWindow.SetWindowPos(nullptr, frame.right - r.Width(), frame.top + 20, 0, 0,
+                                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CMainFrame::SetMessageText(LPCTSTR text)
@@ -543,6 +558,7 @@ void CMainFrame::ActivateFrame(int show)
             ShowWindow(show);
         BringWindowToTop();
     }
+    PlaceInconsistencyWindow();
 }
 
 void CMainFrame::OnClose()

@@ -3,6 +3,7 @@
 // and geometry commands.
 #pragma once
 
+#include "Quillo/app/InconsistentDlg.h"
 #include "controls/FlatToolBar.h"
 
 #include "ui/Controls.h"
@@ -67,6 +68,9 @@ public:
     void SetStatusPaneDirect(int pane, const char* text);
     void ShowInfoText(const char* text);
     void SetWaitCursorShown(bool shown);
+    // The inconsistent-constraints window at the frame's top right corner, 20 pixels below its
+    // top.
+    void PlaceInconsistencyWindow();
     void OnSettings();
     void OnToggleViewBar();
     void OnToggleGeometryBar();
@@ -81,6 +85,7 @@ public:
     bool CommandEnabled(UINT id) const;
 
     CStatusBar statusBar;
+    CInconsistentDlg inconsistencyWindow;
     CFlatToolBar mainToolBar;
     CFlatToolBar displayToolBar;
     CGeomToolBar geomToolBar;

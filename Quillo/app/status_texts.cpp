@@ -19,7 +19,6 @@ namespace {
 
 std::string g_panes[3];
 std::string g_info;
-std::vector<std::pair<std::string, uint32_t>> g_inconsistent;
 
 CMainFrame* Frame()
 {
@@ -352,12 +351,14 @@ void CSketcherWindowHost::SetStatusText(const char* text)
 
 void CSketcherWindowHost::InconsistentListClear()
 {
-    g_inconsistent.clear();
+    if (CMainFrame* f = Frame())
+        f->inconsistencyWindow.InconsistentListClear();
 }
 
 void CSketcherWindowHost::InconsistentListAdd(const char* kindName, uint32_t constraintId)
 {
-    g_inconsistent.emplace_back(kindName ? kindName : "", constraintId);
+    if (CMainFrame* f = Frame())
+        f->inconsistencyWindow.InconsistentListAdd(kindName, constraintId);
 }
 
 void CSketcherWindowHost::SetWaitCursor(bool shown)

@@ -10,6 +10,7 @@
 #include "Quillo/app/QuilloDoc.h"
 #include "Quillo/app/QuilloView.h"
 #include "Quillo/app/ReturnToMivo.h"
+#include "Quillo/app/status_texts.h"
 #include "Quillo/QuilloDoc_Serial.h"
 #include "Quillo/cipher.h"
 #include "Quillo/undoredo.h"
@@ -49,6 +50,12 @@ void WriteSlotFile(const std::string& path)
 {
     WriteSlot(path);
     UiTestReset();
+}
+
+// The solver's list through the window's host.
+void SketchWindowHostAdd(CInconsistentDlg&, const char* text, uint32_t id)
+{
+    SketcherWindowHost().InconsistentListAdd(text, id);
 }
 
 struct AppTest : ::testing::Test {
@@ -444,6 +451,54 @@ TEST_F(AppTest, UndoAndRedoFollowTheRingAndGeometryCommandsReachTheGeometryBar)
     // Ctrl+Y redoes.
     Command(ID_EDIT_REDO_Q);
     EXPECT_EQ(SK->entityCount, 1);
+}
+
+TEST_F(AppTest, TheInconsistentConstraintsWindowListsEachConstraintOnceAndDeletesTheSelectedOne)
+{
+    Start();
+    CMainFrame* f = Frame();
+    CInconsistentDlg& w = f->inconsistencyWindow;
+    ASSERT_NE(w.m_hWnd, nullptr);
+    EXPECT_FALSE(w.IsWindowVisible());
+    // At the frame's top right corner, 20 pixels below its top.
+    f->ActivateFrame(SW_SHOWNORMAL);
+    CRect fr, wr;
+    f->GetWindowRect(&fr);
+    w.GetWindowRect(&wr);
+    EXPECT_EQ(wr.right, fr.right);
+    EXPECT_EQ(wr.top, fr.top + 20);
+    // Two parallel segments made perpendicular: the solver lists the constraints responsible.
+    const hEntity a = SketchNewEntity(ENTITY_SEGMENT);
+    SketchSetPoint(PointKey(a, 1), 10000, 0);
+    SketchConstraint c{};
+    InitConstraint(&c);
+    c.kind = CONSTRAINT_HORIZONTAL;
+    c.layer = 1;
+    c.pointA = PointKey(a, 0);
+    c.pointB = PointKey(a, 1);
+    ASSERT_TRUE(SketchAddConstraint(&c));
+    SketchWindowHostAdd(w, "horizontal", SK->constraints[0].id);
+    SketchWindowHostAdd(w, "autre texte", SK->constraints[0].id);
+    EXPECT_EQ(w.m_list.GetItemCount(), 1);
+    EXPECT_EQ(w.m_list.GetItemText(0, 0), "horizontal");
+    EXPECT_TRUE(w.IsWindowVisible());
+    // The button without a selected row: the error text, nothing deleted.
+    w.OnOK();
+    EXPECT_TRUE(w.ErrorShown()) << "the error text (the window itself is hidden, as by OK)";
+    EXPECT_EQ(SK->constraintCount, 1);
+    SketchWindowHostAdd(w, "horizontal", SK->constraints[0].id);
+    w.m_list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    w.OnListClick();
+    EXPECT_EQ(hoverItem.kind, PICK_CONSTRAINT);
+    EXPECT_EQ(hoverItem.constraintId, SK->constraints[0].id);
+    w.OnOK();
+    EXPECT_EQ(SK->constraintCount, 0);
+    EXPECT_FALSE(w.ErrorShown());
+    EXPECT_FALSE(w.IsWindowVisible());
+    SketcherWindowHost().InconsistentListAdd("x", 99);
+    SketcherWindowHost().InconsistentListClear();
+    EXPECT_EQ(w.m_list.GetItemCount(), 0);
+    EXPECT_FALSE(w.IsWindowVisible());
 }
 
 TEST_F(AppTest, TheWindowPlacementIsTenNumbersAndABadOneIsIgnored)
