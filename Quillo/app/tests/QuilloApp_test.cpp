@@ -501,6 +501,37 @@ TEST_F(AppTest, TheInconsistentConstraintsWindowListsEachConstraintOnceAndDelete
     EXPECT_FALSE(w.IsWindowVisible());
 }
 
+TEST_F(AppTest, AFrameClosedMaximisedReopensMaximisedOneClosedMinimisedReopensNormal)
+{
+    Start();
+    Frame()->ShowWindow(SW_SHOWMAXIMIZED);
+    UiTestProcessEvents();
+    Frame()->SendMessage(WM_CLOSE);
+    UiTestProcessEvents();
+    WINDOWPLACEMENT wp;
+    ASSERT_TRUE(CMainFrame::LoadWindowPlacement(wp));
+    EXPECT_EQ(wp.showCmd, static_cast<UINT>(SW_SHOWMAXIMIZED));
+    Stop();
+    Start();
+    WINDOWPLACEMENT now;
+    ASSERT_TRUE(GetWindowPlacement(Frame(), &now));
+    EXPECT_EQ(now.showCmd, static_cast<UINT>(SW_SHOWMAXIMIZED));
+    Frame()->ShowWindow(SW_SHOWNORMAL);
+    Frame()->MoveWindow(30, 40, 700, 500);
+    UiTestProcessEvents();
+    Frame()->ShowWindow(SW_MINIMIZE);
+    UiTestProcessEvents();
+    Frame()->SendMessage(WM_CLOSE);
+    UiTestProcessEvents();
+    ASSERT_TRUE(CMainFrame::LoadWindowPlacement(wp));
+    EXPECT_EQ(wp.showCmd, static_cast<UINT>(SW_SHOW));
+    Stop();
+    Start();
+    ASSERT_TRUE(GetWindowPlacement(Frame(), &now));
+    EXPECT_EQ(now.showCmd, static_cast<UINT>(SW_SHOWNORMAL));
+    EXPECT_EQ(now.rcNormalPosition.right - now.rcNormalPosition.left, wp.rcNormalPosition.right - wp.rcNormalPosition.left);
+}
+
 TEST_F(AppTest, TheWindowPlacementIsTenNumbersAndABadOneIsIgnored)
 {
     Start();
