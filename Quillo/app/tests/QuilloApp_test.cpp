@@ -249,6 +249,22 @@ TEST_F(AppTest, ARecentFileOpensThroughTheApplicationAndAsksAboutAModifiedSketch
     EXPECT_EQ(std::string(Doc()->GetPathName().GetString()), a);
 }
 
+TEST_F(AppTest, ADroppedSketchOpensAndADamagedOneLeavesTheCurrentSketch)
+{
+    const std::string a = data + "/data/a.qilo", bad = data + "/data/bad.qilo";
+    WriteSlotFile(a);
+    WriteAll(bad, "<PREVIEW_DATA version=\"1.0\">\nnot a sketch\n");
+    Start();
+    ASSERT_TRUE(UiTestDropFiles(Frame(), {CString(a.c_str())}));
+    UiTestProcessEvents();
+    EXPECT_EQ(SK->entityCount, 4);
+    EXPECT_EQ(std::string(Doc()->GetPathName().GetString()), a);
+    ASSERT_TRUE(UiTestDropFiles(Frame(), {CString(bad.c_str())}));
+    UiTestProcessEvents();
+    EXPECT_FALSE(UiTestMessageBoxTexts().empty()) << "the damaged file's message";
+    EXPECT_EQ(SK->entityCount, 4) << "the current sketch is kept";
+}
+
 TEST_F(AppTest, TheSettingsRedBottomColourPaintsTheViewsBottomRow)
 {
     Start();
