@@ -108,4 +108,39 @@ TEST(DocumentPreview, DrawsTheImageInItsFittedRectangle)
     EXPECT_EQ(s.At(264, 20 + 191), RGB(0, 0, 0));
 }
 
+TEST(QuilloOpenDialog, PreviewCheckBoxAndFolderChanges)
+{
+    UiTestReset();
+    const std::string png = Png(40, 40);
+    const std::string file = Write("shown.qilo", Block(png, png.size()));
+    CDocumentPreview preview;
+    bool ran = false;
+    UiTestPushDialogStep([&](CDialog& d) {
+        auto& dlg = static_cast<CQuilloOpenDialog&>(d);
+        ran = true;
+        // The dialog's first folder showed nothing; a file's image is loaded now.
+        preview.SetPreviewFile(file.c_str());
+        ASSERT_TRUE(preview.HasImage());
+        // Unchecked: the pane is blank; checked again: the image loaded last, at once.
+        dlg.m_DlgPreview.SetCheck(BST_UNCHECKED);
+        dlg.OnPreviewCheck();
+        EXPECT_FALSE(dlg.m_bPreview);
+        dlg.m_DlgPreview.SetCheck(BST_CHECKED);
+        dlg.OnPreviewCheck();
+        EXPECT_TRUE(dlg.m_bPreview);
+        EXPECT_TRUE(preview.HasImage());
+        // A folder change clears the pane; the selection change that follows loads nothing.
+        dlg.OnFolderChange();
+        EXPECT_FALSE(preview.HasImage());
+        EXPECT_TRUE(dlg.m_bSkipNext);
+        dlg.OnFileNameChange();
+        EXPECT_FALSE(dlg.m_bSkipNext);
+        EXPECT_FALSE(preview.HasImage());
+        dlg.EndDialog(IDCANCEL);
+    });
+    CQuilloOpenDialog dlg(&preview, "*.qilo", OFN_HIDEREADONLY, "Ficher Quillo (*.QILO)|*.qilo||", nullptr);
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_TRUE(ran);
+}
+
 }  // namespace
