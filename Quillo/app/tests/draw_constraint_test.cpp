@@ -19,6 +19,8 @@ struct ConstraintDrawTest : ::testing::Test {
         viewClientHeight = 300;
     }
     static double Px(int n) { return ToModelLength(n); }
+    static int X(double x) { return ToScreenX(x) + 200; }
+    static int Y(double y) { return 150 - ToScreenY(y); }
     hEntity HorizontalSegment(SketchConstraint** out)
     {
         const hEntity a = sketch.Segment(-10000, 0, 10000, 0);
@@ -206,6 +208,70 @@ TEST_F(ConstraintDrawTest, ANewDistanceHasItsAnchorFiftyPixelsRightOfTheMiddleAn
     EXPECT_NE(s.At(textLeft - 1, row), Pal(20)) << "broken by the gap";
     EXPECT_NE(s.At(textLeft + ext.cx + 1, row), Pal(20)) << "broken by the gap";
     EXPECT_EQ(s.At(textLeft - 4, row), Pal(20)) << "the line up to the gap";
+}
+
+// Whether the dimension's drawing holds exactly the text's pixels at the anchor (drawn alone
+// on a second surface), whatever the font.
+bool TextAt(const Surface& drawn, double lx, double ly, const char* text)
+{
+    Surface alone(drawn.w, drawn.h);
+    SetDrawColor(20);
+    DrawTextF(ToScreenX(lx), ToScreenY(ly), 0, "%s", text);
+    SIZE ext;
+    MeasureText(text, 0, &ext);
+    const int x0 = ToScreenX(lx) + drawn.w / 2, y0 = drawn.h / 2 - ToScreenY(ly);
+    int lit = 0;
+    for (int y = y0; y < y0 + ext.cy; ++y)
+        for (int x = x0; x < x0 + ext.cx; ++x) {
+            const bool a = alone.At(x, y) == Pal(20);
+            lit += a;
+            if (a && drawn.At(x, y) != Pal(20))
+                return false;
+        }
+    return lit > 5;
+}
+
+TEST_F(ConstraintDrawTest, DimensionTextsRadiusDiameterAndTheDistanceToAnAxisDoubled)
+{
+    const hEntity c0 = sketch.Circle(0, 0, 10000);
+    SketchConstraint& r = sketch.Constraint(CONSTRAINT_RADIUS);
+    r.entityA = c0;
+    r.value = 20000;
+    r.labelX = 12000;
+    r.labelY = 8000;
+    {
+        Surface s(400, 300);
+        SetDrawColor(20);
+        DrawConstraint(1, r, nullptr, nullptr);
+        EXPECT_TRUE(TextAt(s, 12000, 8000, "R10"));
+        EXPECT_FALSE(TextAt(s, 12000, 8000, "D20"));
+    }
+    r.flags = CONSTRAINT_DIAMETER;
+    {
+        Surface s(400, 300);
+        SetDrawColor(20);
+        DrawConstraint(1, r, nullptr, nullptr);
+        EXPECT_TRUE(TextAt(s, 12000, 8000, "D20"));
+    }
+    // A point 3 mm from the datum's vertical axis shown as a diameter: 6.
+    const hEntity p = sketch.Point(3000, 5000);
+    SketchConstraint& d = sketch.Constraint(CONSTRAINT_PT_LINE_DISTANCE);
+    d.pointA = PointKey(p, 0);
+    d.lineB = PointKey(REFERENCE_ENTITY, 1);
+    d.value = 3000;
+    d.flags = CONSTRAINT_DIAMETER;
+    d.labelX = 0;
+    d.labelY = 4000;
+    double lx, ly;
+    DrawConstraint(2, d, &lx, &ly);
+    Surface s(400, 300);
+    SetDrawColor(20);
+    DrawConstraint(1, d, nullptr, nullptr);
+    EXPECT_TRUE(TextAt(s, lx, ly, "6"));
+    // The figure spans from the point to its mirror image across the axis (x = -3 mm).
+    EXPECT_GT(s.Count(Pal(20), X(-3000) - 1, 0, X(-3000) + 1, 299), 0);
+    EXPECT_GT(s.Count(Pal(20), X(-2000), 0, X(-2000), 299), 0) << "the dimension line crosses the axis";
+    EXPECT_EQ(s.Count(Pal(20), 0, 0, X(-3000) - 20, 299), 0) << "nothing beyond the mirror image";
 }
 
 TEST_F(ConstraintDrawTest, ADiameterDimensionReadsRadiusOrDiameter)
