@@ -1,6 +1,7 @@
 // The information texts of the selection and the status panes.
 #include "QuilloTestKit.h"
 
+#include "Quillo/app/QuilloView.h"
 #include "Quillo/app/status_texts.h"
 
 namespace {
