@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/resdata.h"
+#include "document/KaldoApp.h"
 #include "base/strtable.h"
 #include "ui/DC.h"
 #include "ui/GdiObjects.h"
@@ -12,8 +13,8 @@ namespace {
 
 const StringTableRow kStrings[] = {
     {132, "Mivo\n\nMivo\nFichiers Mivo (*.usi)\n.USI\nMivo.Document\nMivo Document"},
-    {IDS_SITE_ADDRESS, "https://www.tornvale.example"},
-    {IDS_CONTACT_ADDRESS, "contact@tornvale.example"},
+    {IDS_SITE_ADDRESS, kKaldoSiteAddress},
+    {IDS_CONTACT_ADDRESS, kKaldoContactAddress},
     {IDS_HELP_FOLDER, "Help\\FR\\Tornvale"},
 };
 

@@ -258,6 +258,12 @@ void CColourPickerXP::OpenThemes()
     comboTheme.Open(m_hWnd, "COMBOBOX");
 }
 
+bool& CColourPickerXP::OwnerRedrawAroundPopup()
+{
+    static bool around = false;
+    return around;
+}
+
 void CColourPickerXP::OpenPopup()
 {
     popupOpen = 1;
@@ -265,7 +271,18 @@ void CColourPickerXP::OpenPopup()
     GetWindowRect(&r);
     auto* popup = new CColourPalettePopup;
     const UINT id = static_cast<UINT>(GetDlgCtrlID());
-    if (!popup->Create(CPoint(r.left, r.bottom), colour, this, defaultText, customText)) {
+    CWnd* owner = OwnerRedrawAroundPopup() ? GetTopLevelOwner() : nullptr;
+    if (owner == this)
+        owner = nullptr;
+    if (owner)
+        owner->SendMessage(WM_SETREDRAW, FALSE);
+    const BOOL created = popup->Create(CPoint(r.left, r.bottom), colour, this, defaultText, customText);
+    if (owner) {
+        // WM_NCACTIVATE: the owner's caption stays drawn as active while the pop-up has the focus.
+        owner->SendMessage(0x0086, TRUE);
+        owner->SendMessage(WM_SETREDRAW, TRUE);
+    }
+    if (!created) {
         // No pop-up: the picker is not left marked as open.
         delete popup;
         popupOpen = 0;

@@ -65,6 +65,10 @@ public:
     virtual void DrawHot(BOOL hot);
 
     BOOL IsPopupOpen() const { return popupOpen != 0; }
+    // The sketcher's variant, for every picker of the program: the top-level owner's redrawing
+    // is off while the pop-up is created, and the owner then gets its activation and redraw
+    // messages (also when the creation failed).
+    static bool& OwnerRedrawAroundPopup();
     CString GetDefaultText() const { return defaultText; }
     CString GetCustomText() const { return customText; }
     // The text the combo look shows: the default text for automatic, a palette colour's name

@@ -42,6 +42,42 @@ void CFlatToolBar::CancelDrag()
     delete palette;
 }
 
+bool& CFlatToolBar::MarkPickedImages()
+{
+    static bool picked = false;
+    return picked;
+}
+
+void MarkFlyoutImage(CFlatToolBar& toolbar, int buttonIndex)
+{
+    UINT id = 0, style = 0;
+    int image = -1;
+    if (buttonIndex < 0 || buttonIndex >= toolbar.GetCount())
+        return;
+    toolbar.GetButtonInfo(buttonIndex, id, style, image);
+    const CSize size = toolbar.GetButtonSize() - CSize(7, 7);
+    BITMAP bm{};
+    if (image < 0 || !toolbar.GetImages().m_hObject || !toolbar.GetImages().GetBitmap(&bm) ||
+        (image + 1) * size.cx > bm.bmWidth)
+        return;
+    CDC dc;
+    if (!dc.CreateCompatibleDC(nullptr))
+        return;
+    CBitmap* old = dc.SelectObject(&toolbar.GetImages());
+    const int w = size.cx, h = size.cy, x = image * size.cx;
+    const POINT corners[3] = {{x + w - 4, h - 1}, {x + w - 1, h - 1}, {x + w - 1, h - 4}};
+    CPen pen(PS_SOLID, 1, RGB(255, 0, 0));
+    CBrush brush(RGB(255, 0, 0));
+    CPen* oldPen = dc.SelectObject(&pen);
+    CBrush* oldBrush = dc.SelectObject(&brush);
+    dc.Polygon(corners, 3);
+    dc.SelectObject(oldPen);
+    dc.SelectObject(oldBrush);
+    dc.SelectObject(old);
+    if (toolbar.m_hWnd)
+        toolbar.Invalidate();
+}
+
 CFrameWnd* CFlatToolBar::HostFrame() const
 {
     if (CFrameWnd* frame = GetDockingFrame())
@@ -179,7 +215,7 @@ void CFlatToolBar::RegisterHandlers(CHandlerTable& table)
             *result = CDRF_NOTIFYITEMDRAW;
             break;
         case CDDS_ITEMPREPAINT:
-            if (FindPalette(static_cast<UINT>(cd->nmcd.dwItemSpec)))
+            if (!MarkPickedImages() && FindPalette(static_cast<UINT>(cd->nmcd.dwItemSpec)))
                 *result = CDRF_NOTIFYPOSTPAINT;
             break;
         case CDDS_ITEMPOSTPAINT: {
@@ -278,6 +314,8 @@ void CFlatToolBarPalette::RegisterHandlers(CHandlerTable& table)
         bar->SetButtonInfo(bar->hotIndex, chosen, style, image);
         if (entry)
             entry->first = chosen;
+        if (MarkPickedImages())
+            MarkFlyoutImage(*bar, bar->hotIndex);
         bar->Invalidate();
         if (CFrameWnd* host = bar->HostFrame())
             host->PostMessage(WM_COMMAND, chosen, 0);

@@ -35,12 +35,19 @@ public:
     static void CancelDrag();
     // The frame the bar's commands go to: its docking frame (that of its floating frame).
     CFrameWnd* HostFrame() const;
+    // The sketcher's variant, for every bar of the program: palette buttons carry no marker
+    // while they paint; a pick from a palette marks the chosen picture (MarkFlyoutImage).
+    static bool& MarkPickedImages();
 
 protected:
     void RegisterHandlers(CHandlerTable& table) override;
     // Opens the palette of the button under the point, when it has an enabled one.
     void OpenPaletteAt(CPoint point);
 };
+
+// Paints the palette marker, a red triangle with the corners (w - 4, h - 1), (w - 1, h - 1)
+// and (w - 1, h - 4), into the picture of the button at the index.
+void MarkFlyoutImage(CFlatToolBar& toolbar, int buttonIndex);
 
 // A palette: a column of the family's commands, floating without caption while it is open.
 class CFlatToolBarPalette : public CFlatToolBar {

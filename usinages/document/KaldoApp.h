@@ -8,6 +8,11 @@
 #include "base/profile.h"
 #include "ui/WinApp.h"
 
+// The maker's web site and support address, settings of the build that every program's help
+// menu uses (an installation may name others in its profile).
+inline constexpr char kKaldoSiteAddress[] = "https://www.tornvale.example";
+inline constexpr char kKaldoContactAddress[] = "contact@tornvale.example";
+
 class CKaldoApp : public CWinApp {
 public:
     // The program path and its folder (without a trailing separator).

@@ -39,7 +39,7 @@ CString GetExchangeFolder()
     return data + "\\temp";
 }
 
-CString GetSketcherProgram() { return MivoSettings().programFolder + "\\Quillo.exe"; }
+CString GetSketcherProgram() { return MivoSettings().programFolder + "/quillo"; }
 
 void RunSketcher(const CString& file)
 {

@@ -6,7 +6,7 @@
 
 // The exchange folder: the data folder followed by "\temp" ("temp" after a separator).
 CString GetExchangeFolder();
-// The sketcher program: "<program folder>\Quillo.exe".
+// The sketcher program: "<program folder>/quillo".
 CString GetSketcherProgram();
 // Starts the sketcher on the file (empty: a new sketch, the argument "<exchange folder>\.")
 // and waits for it to end with the main window hidden.

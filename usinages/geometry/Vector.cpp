@@ -221,22 +221,3 @@ double LineAngleComplement(const CVector& u, const CVector& v)
     const double f = AngleInRange(-GEOM_PI_2, u.AngleTo(v), GEOM_PI_2, GEOM_PI);
     return GEOM_PI_2 - std::fabs(f);
 }
-
-double NormalizeAngle(double a)
-{
-    if (!std::isfinite(a))
-        return a;
-    if (std::fabs(a) > 1e6)
-        a = std::fmod(a, GEOM_2PI);
-    while (a < GEOM_PI)
-        a += GEOM_2PI;
-    while (a > GEOM_PI)
-        a -= GEOM_2PI;
-    return a;
-}
-
-double EllipseRadius(double a, double b, double x)
-{
-    const double u = a * std::cos(x), v = b * std::sin(x);
-    return std::sqrt(u * u + v * v);
-}

@@ -213,15 +213,39 @@ CString ExchangeFilePath(const char* name)
     return folder + "\\" + name;
 }
 
+namespace {
+
+// A list without end marker is taken only as the sketcher writes it: text lines of printable
+// characters, the last one ended (a cut or damaged file is not taken for a whole one).
+bool WholeTextLines(const CString& path)
+{
+    FILE* f = std::fopen(ToPosixPath(path.GetString()).c_str(), "rb");
+    if (!f)
+        return false;
+    int c, last = '\n';
+    bool ok = true;
+    while (ok && (c = std::fgetc(f)) != EOF) {
+        ok = c == '\r' || c == '\n' || c == '\t' || (c >= 0x20 && c < 0x7f);
+        last = c;
+    }
+    std::fclose(f);
+    return ok && last == '\n';
+}
+
+}  // namespace
+
 bool ReadExchangeUsi(CGrElemTree& list)
 {
+    const CString path = ExchangeFilePath("exchange.usi");
     CFile file;
-    if (!file.Open(ExchangeFilePath("exchange.usi"), CFile::modeRead | CFile::typeBinary))
+    if (!file.Open(path, CFile::modeRead | CFile::typeBinary))
         return false;
     CArchive ar(&file, CArchive::load | CArchive::bNoFlushOnDelete, 4096);
-    // A damaged file (cut, or a record that does not read) gives nothing: the geometry is
-    // not replaced by a part of the drawing.
-    if (ReadElemList(ar, &list, "ENDOFFILE") != ELEMLIST_CLOSED)
+    // The sketcher writes no end marker (older files close with "ENDOFFILE"); a record that
+    // does not read, or a file that is not whole, gives nothing, so the geometry is not
+    // replaced by a part of the drawing.
+    const int result = ReadElemList(ar, &list, "ENDOFFILE");
+    if (result == ELEMLIST_BAD_RECORD || (result == ELEMLIST_END_OF_FILE && !WholeTextLines(path)))
         list.DeleteAll();
     ar.Close();
     file.Close();

@@ -29,8 +29,8 @@ void SetSketcherHost(CSketcherHost* host);
 
 // "<exchange folder>\<name>".
 CString ExchangeFilePath(const char* name);
-// Reads the element records of exchange.usi up to "ENDOFFILE" into the list (nothing when
-// the file is damaged); false when the file cannot be opened.
+// Reads the element records of exchange.usi up to its end (or an "ENDOFFILE" line) into the
+// list (nothing when a record is damaged); false when the file cannot be opened.
 bool ReadExchangeUsi(CGrElemTree& list);
 
 // The first element of the list with that number (the sketcher returns each element with the

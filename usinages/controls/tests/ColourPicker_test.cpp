@@ -84,6 +84,40 @@ TEST(ColourPalette, FrenchNamesAndMissingStrings)
     SetColorNames(0);
 }
 
+TEST_F(PickerTest, TheSketchersVariantStopsTheOwnersRedrawWhileThePopupIsCreated)
+{
+    constexpr UINT kNcActivate = 0x0086;
+    CHostDialog owner;
+    owner.watched = {WM_SETREDRAW, kNcActivate};
+    ASSERT_TRUE(owner.Open(300, 200, 500, 40));
+    CColourPickerXP second;
+    ASSERT_TRUE(second.Create("", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(20, 20, 120, 46), &owner, kPickerId + 1));
+    UiTestProcessEvents();
+    auto open = [&] {
+        UiTestMouse(&second, WM_LBUTTONDOWN, CPoint(50, 13));
+        UiTestMouse(&second, WM_LBUTTONUP, CPoint(50, 13));
+        UiTestProcessEvents();
+        ASSERT_NE(Popup(), nullptr);
+        UiTestKey(Popup(), VK_ESCAPE);
+        UiTestProcessEvents();
+    };
+    open();
+    EXPECT_TRUE(owner.Of(WM_SETREDRAW).empty()) << "Mivo's pickers keep their behaviour";
+    EXPECT_TRUE(owner.Of(kNcActivate).empty());
+    CColourPickerXP::OwnerRedrawAroundPopup() = true;
+    owner.log.clear();
+    open();
+    CColourPickerXP::OwnerRedrawAroundPopup() = false;
+    const std::vector<UINT> expected = {WM_SETREDRAW, kNcActivate, WM_SETREDRAW};
+    EXPECT_EQ(owner.Sequence(), expected);
+    ASSERT_EQ(owner.Of(WM_SETREDRAW).size(), 2u);
+    EXPECT_EQ(owner.Of(WM_SETREDRAW)[0].wParam, static_cast<WPARAM>(FALSE));
+    EXPECT_EQ(owner.Of(WM_SETREDRAW)[1].wParam, static_cast<WPARAM>(TRUE));
+    EXPECT_EQ(owner.Of(kNcActivate)[0].wParam, static_cast<WPARAM>(TRUE));
+    second.DestroyWindow();
+    owner.DestroyWindow();
+}
+
 TEST_F(PickerTest, TrackedSelectionThenEscapeRestoresTheColour)
 {
     picker.SetTrackSelection(TRUE);

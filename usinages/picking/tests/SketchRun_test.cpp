@@ -341,6 +341,31 @@ TEST_F(SketchRunTest, ASketcherClosedWithoutSavingOrADamagedReplyLeavesTheGeomet
     EXPECT_FALSE(fs::exists(temp + "/exchange.usi"));
 }
 
+TEST_F(SketchRunTest, TheSketchersReplyWithoutEndMarkerAndTheClosedFormOfOlderFilesAreRead)
+{
+    Reply({{0, 0, 0, 10, 0, 0}, {10, 0, 0, 10, 8, 0}, {10, 8, 0, 0, 0, 0}});
+    frame->OnCommand(30794, 0);
+    CProfils_builded* p = Profiles()[0];
+    // The sketcher's form: CR LF lines, the list ending with the file.
+    sketcher.Reply({{0, 0, 0, 30, 0, 0}, {30, 0, 0, 30, 4, 0}, {30, 4, 0, 0, 4, 0}, {0, 4, 0, 0, 0, 0}});
+    EXPECT_EQ(p->EditInSketcher(), 1);
+    EXPECT_EQ(p->geometry->GetCount(), 4);
+    // The closed form.
+    sketcher.Reply({{0, 0, 0, 20, 0, 0}, {20, 0, 0, 20, 4, 0}, {20, 4, 0, 0, 0, 0}}, true);
+    EXPECT_EQ(p->EditInSketcher(), 1);
+    EXPECT_EQ(p->geometry->GetCount(), 3);
+    // The sketcher's form cut in a line, or with a byte that is not text, leaves the geometry.
+    const std::string whole = Records({{0, 0, 0, 50, 0, 0}, {50, 0, 0, 50, 9, 0}, {50, 9, 0, 0, 0, 0}});
+    WriteBytes(temp + "/reply.usi", whole.substr(0, whole.size() - 4));
+    EXPECT_EQ(p->EditInSketcher(), 1);
+    EXPECT_EQ(p->geometry->GetCount(), 3);
+    std::string damaged = whole;
+    damaged[whole.size() / 2] = static_cast<char>(0xE9);
+    WriteBytes(temp + "/reply.usi", damaged);
+    EXPECT_EQ(p->EditInSketcher(), 1);
+    EXPECT_EQ(p->geometry->GetCount(), 3);
+}
+
 TEST_F(SketchRunTest, AReturnWhoseMirrorStateDiffersFromTheFlagIsTurnedRound)
 {
     // A lathe-plane return below the axis is mirrored; a plane return never is.

@@ -1,4 +1,4 @@
-// A test program in the sketcher's place ("Quillo.exe" in the program folder): it logs the
+// A test program in the sketcher's place ("quillo" in the program folder): it logs the
 // argument vector it is started with, keeps a copy of the sketch it is given and hands over the
 // reply that the test prepared (reply.usi, reply.qilo) as the exchange files, as a sketch would.
 #pragma once
@@ -21,15 +21,18 @@ struct Seg3 {
     double xs, ys, zs, xe, ye, ze;
 };
 
-// The element records of a reply, closed by ENDOFFILE.
-inline std::string Records(std::initializer_list<Seg3> segs)
+// The element records of a reply as the sketcher writes them (CR LF, no end marker), or in
+// the closed form of older files (LF, then ENDOFFILE).
+inline std::string Records(std::initializer_list<Seg3> segs, bool closed = false)
 {
     std::ostringstream s;
     s.precision(17);
+    const char* end = closed ? "\n" : "\r\n";
     for (const Seg3& g : segs)
-        s << "SEG DEFINITION ID=\"0\"\nSEG XS=" << g.xs << " YS=" << g.ys << " ZS=" << g.zs << " XE=" << g.xe
-          << " YE=" << g.ye << " ZE=" << g.ze << "\n";
-    s << "ENDOFFILE\n";
+        s << "SEG DEFINITION ID=\"0\"" << end << "SEG XS=" << g.xs << " YS=" << g.ys << " ZS=" << g.zs << " XE=" << g.xe
+          << " YE=" << g.ye << " ZE=" << g.ze << end;
+    if (closed)
+        s << "ENDOFFILE\n";
     return s.str();
 }
 
@@ -42,7 +45,7 @@ public:
         folder = programFolder;
         temp = dataFolder + "/temp";
         std::filesystem::create_directories(temp);
-        const std::string program = folder + "/Quillo.exe";
+        const std::string program = folder + "/quillo";
         WriteBytes(program, "#!/bin/sh\n"
                           "printf '%s\\n' \"$@\" >> '" + folder + "/args.txt'\n"
                           "if [ -f \"$1\" ]; then cp \"$1\" '" + folder + "/given.qilo'; fi\n"
@@ -53,7 +56,10 @@ public:
         chmod(program.c_str(), 0755);
     }
     // The geometry file of the next run.
-    void Reply(std::initializer_list<Seg3> segs) const { WriteBytes(temp + "/reply.usi", Records(segs)); }
+    void Reply(std::initializer_list<Seg3> segs, bool closed = false) const
+    {
+        WriteBytes(temp + "/reply.usi", Records(segs, closed));
+    }
     // The sketch file of the next run.
     void ReplySketch(const std::string& bytes) const { WriteBytes(temp + "/reply.qilo", bytes); }
     // The arguments of every run so far, one a line.

@@ -1,0 +1,684 @@
+// The program headless: the application started as the real program starts (a test profile
+// and data folder), then its document commands, the returns to Mivo, the frame's bars, panes,
+// menus and placement, and the help commands with a stand-in opener.
+#include "QuilloTestKit.h"
+#include "SlotSketch.h"
+
+#include "Quillo/app/DocumentPreview.h"
+#include "Quillo/app/MainFrame.h"
+#include "Quillo/app/QuilloApp.h"
+#include "Quillo/app/QuilloDoc.h"
+#include "Quillo/app/QuilloView.h"
+#include "Quillo/app/ReturnToMivo.h"
+#include "Quillo/app/status_texts.h"
+#include "Quillo/QuilloDoc_Serial.h"
+#include "Quillo/cipher.h"
+#include "Quillo/undoredo.h"
+
+#include "base/profile.h"
+#include "controls/PropertyList.h"
+#include "ui/Menu.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// The platform's end of a quit that the frame's close posted (its message loop clears it when
+// the program's loop runs; here no loop runs).
+void UiClearQuit();
+
+namespace {
+
+bool Exists(const std::string& path)
+{
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+// The slot written by the model library into a file.
+void WriteSlot(const std::string& path)
+{
+    TestSketch scratch;
+    BuildSlotSketch();
+    SketchSolve();
+    ASSERT_TRUE(SketchWriteFile(path.c_str(), true, kSketchPassPhrase));
+}
+
+// The model's own scratch sketch took the message boxes' hook: the tests' again.
+void WriteSlotFile(const std::string& path)
+{
+    WriteSlot(path);
+    UiTestReset();
+}
+
+// The solver's list through the window's host.
+void SketchWindowHostAdd(CInconsistentDlg&, const char* text, uint32_t id)
+{
+    SketcherWindowHost().InconsistentListAdd(text, id);
+}
+
+struct AppTest : ::testing::Test {
+    std::string root, data, saved[4];
+    std::unique_ptr<CQuilloApp> app;
+    void SetUp() override
+    {
+        UiTestReset();
+        std::string tmp = testing::TempDir();
+        while (!tmp.empty() && tmp.back() == '/')
+            tmp.pop_back();
+        root = tmp + "/quillo_app_" + std::to_string(getpid());
+        data = root + "/d";
+        ASSERT_EQ(std::system(("rm -rf " + root + " && mkdir -p " + data + "/data " + data + "/conf " + data +
+                               "/temp " + root + "/home/mivo/registry " + root + "/bin")
+                                  .c_str()),
+                  0);
+        const char* names[4] = {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "PATH", "HOME"};
+        for (int i = 0; i < 4; ++i)
+            saved[i] = std::getenv(names[i]) ? std::getenv(names[i]) : "";
+        setenv("XDG_CONFIG_HOME", (root + "/home").c_str(), 1);
+        setenv("XDG_DATA_HOME", (root + "/share").c_str(), 1);
+        setenv("PATH", (root + "/bin:" + saved[2]).c_str(), 1);
+        WriteAll(root + "/home/mivo/registry/software.kaldo.reg", "[Software\\KALDO]\nDirData=sz:" + data + "\n");
+        // Stand-ins of the desktop's opener and mail program: they log their arguments.
+        for (const char* tool : {"xdg-open", "xdg-email"}) {
+            const std::string p = root + "/bin/" + tool;
+            WriteAll(p, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '" + root + "/" + tool + ".log'\n");
+            ::chmod(p.c_str(), 0755);
+        }
+    }
+    void TearDown() override
+    {
+        Stop();
+        const char* names[4] = {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "PATH", "HOME"};
+        for (int i = 0; i < 4; ++i)
+            setenv(names[i], saved[i].c_str(), 1);
+        std::system(("rm -rf " + root).c_str());
+    }
+    void Start(std::vector<std::string> args = {})
+    {
+        std::vector<char*> argv;
+        static char program[] = "quillo";
+        argv.push_back(program);
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        app = std::make_unique<CQuilloApp>(static_cast<int>(argv.size()), argv.data());
+        ASSERT_TRUE(app->InitInstance());
+        UiTestProcessEvents();
+    }
+    void Stop()
+    {
+        if (!app)
+            return;
+        if (app->m_pMainWnd && app->m_pMainWnd->m_hWnd)
+            app->m_pMainWnd->DestroyWindow();
+        app->CloseSplash();
+        UiTestProcessEvents();
+        app.reset();
+        UiClearQuit();
+    }
+    CMainFrame* Frame() const { return dynamic_cast<CMainFrame*>(app->m_pMainWnd); }
+    CQuilloDoc* Doc() const { return app->m_pDocument; }
+    void Command(UINT id)
+    {
+        Frame()->SendMessage(WM_COMMAND, id);
+        UiTestProcessEvents();
+    }
+    // A change committed as the tools commit one.
+    void Edit()
+    {
+        UndoRememberOnce();
+        SketchNewEntity(ENTITY_POINT);
+        UndoCommit();
+    }
+    std::vector<std::string> Log(const char* tool)
+    {
+        std::vector<std::string> out;
+        std::istringstream s(ReadAll(root + "/" + tool + ".log"));
+        for (std::string line; std::getline(s, line);)
+            out.push_back(line);
+        return out;
+    }
+};
+
+TEST_F(AppTest, WithoutArgumentANewSketchInTheDataFolderAndTheLongSplash)
+{
+    Start();
+    EXPECT_EQ(app->m_splashTime, 7000u);
+    EXPECT_NE(app->m_splash.m_hWnd, nullptr);
+    EXPECT_EQ(std::string(Doc()->GetPathName().GetString()), data + "/data/new.qilo");
+    EXPECT_EQ(std::string(Doc()->sketchFolder.GetString()), data + "/data");
+    EXPECT_EQ(app->m_strArgument, "");
+    // The document type of sketches registered in the data home.
+    EXPECT_NE(ReadAll(root + "/share/applications/quillo.desktop").find("MimeType=application/x-quillo-document;"),
+              std::string::npos);
+    EXPECT_NE(ReadAll(root + "/share/mime/packages/quillo-document.xml").find("Quillo.Document"), std::string::npos);
+}
+
+TEST_F(AppTest, StartArgumentsFolderSketchAndNameWithoutExtension)
+{
+    const std::string slot = data + "/data/slot.qilo";
+    WriteSlotFile(slot);
+    struct Case {
+        std::string arg;
+        std::string document;
+        int entities;
+    };
+    const Case cases[] = {
+        {data + "/temp/.", data + "/data/new.qilo", 0},
+        {slot, slot, 4},
+        {data + "/data/sketch", data + "/data/new.qilo", 0},
+    };
+    for (const Case& c : cases) {
+        Start({c.arg});
+        EXPECT_EQ(app->m_splashTime, 50u);
+        EXPECT_EQ(std::string(app->m_strArgument.GetString()), c.arg);
+        EXPECT_EQ(std::string(Doc()->GetPathName().GetString()), c.document);
+        EXPECT_EQ(SK->entityCount, c.entities);
+        Stop();
+    }
+    EXPECT_EQ(ExchangeFolder((data + "/temp/.").c_str()), (data + "/temp/").c_str());
+}
+
+TEST_F(AppTest, ADamagedSketchOnTheCommandLineLeavesTheEmptySketchAfterItsMessage)
+{
+    const char bad[] = "<PREVIEW_DATA version=\"1.0\">\n\x05\x00\x00\x00\x00\x00\x00\x00abcde\nnot a record\n";
+    WriteAll(data + "/data/bad.qilo", std::string(bad, sizeof bad - 1));
+    Start({data + "/data/bad.qilo"});
+    ASSERT_FALSE(UiTestMessageBoxTexts().empty());
+    EXPECT_NE(std::string(UiTestMessageBoxTexts().back().GetString()).find("bad.qilo"), std::string::npos);
+    EXPECT_EQ(SK->entityCount, 0);
+    EXPECT_NE(Frame(), nullptr);
+}
+
+TEST_F(AppTest, NewAfterAnOpenNamesTheSketchInItsFolderAndAModifiedSketchIsOfferedForSaving)
+{
+    const std::string dir = root + "/sketches";
+    ::mkdir(dir.c_str(), 0700);
+    WriteSlotFile(dir + "/a.qilo");
+    Start();
+    app->OpenDocumentFile((dir + "/a.qilo").c_str());
+    EXPECT_EQ(SK->entityCount, 4);
+    EXPECT_FALSE(Doc()->IsModified());
+    EXPECT_EQ(sketchChangedSinceLoad, 0);
+    Doc()->sketchFolder = PathFolder((dir + "/a.qilo").c_str());
+    Edit();
+    EXPECT_TRUE(Doc()->IsModified());
+    EXPECT_EQ(sketchChangedSinceLoad, 1);
+    // New asks about the modified sketch; No discards it.
+    UiTestPushMessageBoxAnswer(IDNO);
+    Command(ID_FILE_NEW);
+    EXPECT_EQ(UiTestMessageBoxTexts().size(), 1u);
+    EXPECT_EQ(std::string(Doc()->GetPathName().GetString()), dir + "/new.qilo");
+    EXPECT_EQ(SK->entityCount, 0);
+    // Save of the new sketch: its file does not exist, so the save dialog, starting there.
+    UiTestPushFileDialogAnswer("", FALSE);
+    Command(ID_FILE_SAVE);
+    ASSERT_EQ(UiTestFileDialogs().size(), 1u);
+    EXPECT_EQ(std::string(UiTestFileDialogs()[0].fileName.GetString()), dir + "/new.qilo");
+    // Once the file exists, Save writes it without a dialog.
+    WriteAll(dir + "/new.qilo", "old");
+    Command(ID_FILE_SAVE);
+    EXPECT_EQ(UiTestFileDialogs().size(), 1u);
+    EXPECT_EQ(ReadAll(dir + "/new.qilo").compare(0, 13, "<PREVIEW_DATA"), 0);
+    // A modified sketch and a file to open (a recent file, a dropped file): Cancel keeps it.
+    Edit();
+    UiTestPushMessageBoxAnswer(IDCANCEL);
+    app->OpenDocumentFile((dir + "/a.qilo").c_str());
+    EXPECT_EQ(SK->entityCount, 1);
+    EXPECT_TRUE(Doc()->IsModified());
+    UiTestPushMessageBoxAnswer(IDNO);
+    app->OpenDocumentFile((dir + "/a.qilo").c_str());
+    EXPECT_EQ(SK->entityCount, 4);
+}
+
+TEST_F(AppTest, ARecentFileOpensThroughTheApplicationAndAsksAboutAModifiedSketch)
+{
+    const std::string a = data + "/data/a.qilo";
+    WriteSlotFile(a);
+    Start();
+    app->AddToRecentFileList(a.c_str());
+    Edit();
+    UiTestPushMessageBoxAnswer(IDCANCEL);
+    EXPECT_TRUE(app->OnOpenRecentFile(ID_FILE_MRU_FILE1));
+    EXPECT_EQ(UiTestMessageBoxTexts().size(), 1u);
+    EXPECT_EQ(SK->entityCount, 1) << "Cancel keeps the sketch";
+    UiTestPushMessageBoxAnswer(IDNO);
+    EXPECT_TRUE(app->OnOpenRecentFile(ID_FILE_MRU_FILE1));
+    EXPECT_EQ(SK->entityCount, 4);
+    EXPECT_EQ(std::string(Doc()->GetPathName().GetString()), a);
+}
+
+TEST_F(AppTest, ADroppedSketchOpensAndADamagedOneLeavesTheCurrentSketch)
+{
+    const std::string a = data + "/data/a.qilo", bad = data + "/data/bad.qilo";
+    WriteSlotFile(a);
+    WriteAll(bad, "<PREVIEW_DATA version=\"1.0\">\nnot a sketch\n");
+    Start();
+    ASSERT_TRUE(UiTestDropFiles(Frame(), {CString(a.c_str())}));
+    UiTestProcessEvents();
+    EXPECT_EQ(SK->entityCount, 4);
+    EXPECT_EQ(std::string(Doc()->GetPathName().GetString()), a);
+    ASSERT_TRUE(UiTestDropFiles(Frame(), {CString(bad.c_str())}));
+    UiTestProcessEvents();
+    EXPECT_FALSE(UiTestMessageBoxTexts().empty()) << "the damaged file's message";
+    EXPECT_EQ(SK->entityCount, 4) << "the current sketch is kept";
+}
+
+TEST_F(AppTest, TheSettingsRedBottomColourPaintsTheViewsBottomRow)
+{
+    Start();
+    UiTestPushDialogStep([](CDialog& d) {
+        auto& dlg = static_cast<CSketcherConfig&>(d);
+        dlg.GetPropertyList()->Row(2)->value = "RGB(255,0,0)";
+        dlg.OnOK();
+    });
+    Command(ID_SETTINGS);
+    EXPECT_EQ(app->m_config.bkg_color_2, RGB(255, 0, 0));
+    CQuilloView* view = ActiveSketchView();
+    ASSERT_NE(view, nullptr);
+    Surface s(viewClientWidth, viewClientHeight);
+    view->OnDraw(&s.dc);
+    // The gradient's last row is the bottom colour (within the gradient's one step).
+    const COLORREF bottom = s.At(s.w - 3, s.h - 1), top = s.At(s.w - 3, 0);
+    EXPECT_GE(GetRValue(bottom), 250);
+    EXPECT_LE(GetGValue(bottom) + GetBValue(bottom), 4);
+    EXPECT_LE(GetRValue(top), 4);
+    EXPECT_GE(GetBValue(top), 60);
+    EXPECT_NE(ReadAll(data + "/conf/Quillo.cfg").find("<bkg_color_2=\"RGB(255,0,0)\"/>\r\n"), std::string::npos);
+}
+
+TEST_F(AppTest, TheOpenAndSaveDialogsTheirFiltersAndACancelledOpen)
+{
+    Start();
+    const CString folder = Doc()->sketchFolder;
+    CString filter;
+    UiTestPushDialogStep([&](CDialog& d) {
+        auto& dlg = static_cast<CQuilloOpenDialog&>(d);
+        filter = dlg.m_strFilter;
+        const CRect cancel = dlg.CancelButtonRect();
+        EXPECT_EQ(dlg.PreviewRect().Width(), 257);
+        EXPECT_EQ(dlg.PreviewRect().Height(), 257);
+        EXPECT_EQ(dlg.PreviewRect().left, cancel.right + 10);
+        dlg.EndDialog(IDCANCEL);
+    });
+    Command(ID_FILE_OPEN);
+    EXPECT_EQ(std::string(filter.GetString()), "Ficher Quillo (*.QILO)|*.qilo|Tous les fichiers (*.*)|*.*||");
+    EXPECT_EQ(Doc()->sketchFolder, folder);
+    // Save as into a folder that cannot be written: the message, and the file there whole.
+    const std::string locked = root + "/locked";
+    ::mkdir(locked.c_str(), 0700);
+    WriteAll(locked + "/x.qilo", "earlier sketch");
+    ::chmod(locked.c_str(), 0500);
+    UiTestPushFileDialogAnswer((locked + "/x.qilo").c_str(), TRUE);
+    Command(ID_FILE_SAVE_AS);
+    ::chmod(locked.c_str(), 0700);
+    ASSERT_FALSE(UiTestFileDialogs().empty());
+    EXPECT_EQ(std::string(UiTestFileDialogs().back().filter.GetString()),
+              "Fichers Quillo (*.QILO)|*.qilo|Tous les fichiers (*.*)|*.*||");
+    // A folder that does not exist: the message too.
+    UiTestPushFileDialogAnswer((root + "/missing/y.qilo").c_str(), TRUE);
+    Command(ID_FILE_SAVE_AS);
+    ASSERT_FALSE(UiTestMessageBoxTexts().empty());
+    EXPECT_EQ(UiTestMessageBoxTexts().back(), "Erreur durant la sauvegarde (Disque plein ?)");
+    EXPECT_FALSE(Exists(root + "/missing/y.qilo"));
+    if (::geteuid() != 0) {
+        ASSERT_FALSE(UiTestMessageBoxTexts().empty());
+        EXPECT_EQ(UiTestMessageBoxTexts().back(), "Erreur durant la sauvegarde (Disque plein ?)");
+        EXPECT_EQ(ReadAll(locked + "/x.qilo"), "earlier sketch");
+    }
+}
+
+TEST_F(AppTest, SaveAndReturnWritesBothFilesKeepsTheDocumentsPathAndCloses)
+{
+    const std::string qilo = data + "/temp/exchange.qilo";
+    WriteSlotFile(qilo);
+    Start({qilo});
+    Doc()->SetPathName("/elsewhere/mine.qilo", FALSE);
+    const std::string expected = ExchangeUsiText();
+    Command(ID_SAVE_AND_RETURN);
+    EXPECT_EQ(ReadAll(qilo).compare(0, 13, "<PREVIEW_DATA"), 0);
+    const std::string usi = ReadAll(data + "/temp/exchange.usi");
+    EXPECT_EQ(usi, expected);
+    EXPECT_NE(usi.find("ARC DEFINITION"), std::string::npos);
+    EXPECT_EQ(Doc()->GetPathName(), "/elsewhere/mine.qilo");
+    EXPECT_FALSE(Frame() && Frame()->m_hWnd) << "the frame closed";
+}
+
+TEST_F(AppTest, ASaveAndReturnThatCannotWriteLeavesTheSketcherOpen)
+{
+    Start({data + "/missing/."});
+    Edit();
+    Command(ID_SAVE_AND_RETURN);
+    ASSERT_NE(Frame(), nullptr);
+    EXPECT_TRUE(Frame()->m_hWnd != nullptr) << "still open";
+    EXPECT_FALSE(UiTestMessageBoxTexts().empty());
+    EXPECT_EQ(SK->entityCount, 1);
+    EXPECT_FALSE(Exists(data + "/missing/exchange.usi"));
+}
+
+TEST_F(AppTest, ReturnWithoutSavingAsksOnlyAfterACommittedEdit)
+{
+    const std::string qilo = data + "/temp/exchange.qilo";
+    WriteSlotFile(qilo);
+    Start({qilo});
+    Edit();
+    UiTestPushMessageBoxAnswer(IDNO);
+    Command(ID_RETURN_WITHOUT_SAVING);
+    ASSERT_EQ(UiTestMessageBoxTexts().size(), 1u);
+    EXPECT_EQ(UiTestMessageBoxTexts()[0], "Etes vous sur de vouloir quitter sans sauvegarder ?");
+    EXPECT_TRUE(Frame()->m_hWnd != nullptr);
+    EXPECT_TRUE(Exists(qilo));
+    UiTestPushMessageBoxAnswer(IDYES);
+    Command(ID_RETURN_WITHOUT_SAVING);
+    EXPECT_EQ(UiTestMessageBoxTexts().size(), 2u) << "no second question at the close";
+    EXPECT_FALSE(Exists(qilo));
+    EXPECT_FALSE(Frame() && Frame()->m_hWnd);
+}
+
+TEST_F(AppTest, TheBarsPanesAndMenus)
+{
+    Start();
+    CMainFrame* f = Frame();
+    // Eight items: new, open, save, separator, undo, redo, separator, print.
+    const UINT expected[8] = {57600, 57601, 57603, 0, 57643, 57644, 0, 57607};
+    ASSERT_EQ(f->mainToolBar.GetCount(), 8);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(f->mainToolBar.GetItemID(i), expected[i]) << i;
+    EXPECT_EQ(f->GetDockSide(&f->displayToolBar), static_cast<UINT>(AFX_IDW_DOCKBAR_TOP));
+    EXPECT_EQ(f->GetDockSide(&f->geomToolBar), static_cast<UINT>(AFX_IDW_DOCKBAR_RIGHT));
+    CRect a, b;
+    f->mainToolBar.GetWindowRect(&a);
+    f->displayToolBar.GetWindowRect(&b);
+    EXPECT_EQ(a.top, b.top) << "one row";
+    EXPECT_GE(b.left, a.right) << "right of the main bar";
+    for (UINT command : {30100u, 30101u, 30139u, 30165u, 30108u, 30177u, 30130u, 30160u})
+        EXPECT_NE(CFlatToolBar::FindPalette(command), nullptr) << command;
+    // Panes 1 and 2 as wide as their sample texts in the bar's font.
+    CDC* dc = f->statusBar.GetDC();
+    CFont* old = dc->SelectObject(f->statusBar.GetFont());
+    const int w1 = dc->GetTextExtent(CString(Utf8ToCp1252("Contrainte(s) inconsistante(s)").c_str())).cx;
+    const int w2 = dc->GetTextExtent(CString("(+0000.00 +0000.00")).cx;
+    dc->SelectObject(old);
+    f->statusBar.ReleaseDC(dc);
+    UINT id, style;
+    int width;
+    f->statusBar.GetPaneInfo(1, id, style, width);
+    EXPECT_EQ(width, w1);
+    f->statusBar.GetPaneInfo(2, id, style, width);
+    EXPECT_EQ(width, w2);
+    EXPECT_EQ(Cp1252ToUtf8(f->statusBar.GetPaneText(0).GetString()), "Prêt. (pour l'aide, appuyez sur F1)");
+    // The File menu's first items.
+    CMenu* file = f->m_menu.GetSubMenu(0);
+    CString text;
+    f->m_menu.GetMenuString(0, text, MF_BYPOSITION);
+    EXPECT_EQ(text, "&Fichier");
+    file->GetMenuString(0, text, MF_BYPOSITION);
+    EXPECT_EQ(Cp1252ToUtf8(text.GetString()), "Sauver et retourner à Mivo");
+    file->GetMenuString(1, text, MF_BYPOSITION);
+    EXPECT_EQ(Cp1252ToUtf8(text.GetString()), "Retourner à Mivo sans sauver");
+    // The view's switches check their items.
+    const int button = f->displayToolBar.CommandToIndex(30004);
+    f->UpdateCheckFromMenu();
+    EXPECT_TRUE(f->m_menu.GetMenuState(30004, MF_BYCOMMAND) & MF_CHECKED);
+    EXPECT_TRUE(f->displayToolBar.GetButtonStyle(button) & TBBS_CHECKED);
+    Command(30004);
+    EXPECT_FALSE(f->m_menu.GetMenuState(30004, MF_BYCOMMAND) & MF_CHECKED);
+    EXPECT_FALSE(f->displayToolBar.GetButtonStyle(button) & TBBS_CHECKED);
+    EXPECT_EQ(AreConstraintsShown(), 0);
+    Command(30003);
+    EXPECT_EQ(AreConstructionsShown(), 0);
+    EXPECT_FALSE(f->displayToolBar.GetButtonStyle(f->displayToolBar.CommandToIndex(30003)) & TBBS_CHECKED);
+    // The bars' switches.
+    EXPECT_TRUE(f->displayToolBar.IsWindowVisible());
+    Command(ID_TOGGLE_VIEW_BAR);
+    EXPECT_FALSE(f->displayToolBar.IsWindowVisible());
+    Command(ID_TOGGLE_VIEW_BAR);
+    EXPECT_TRUE(f->displayToolBar.IsWindowVisible());
+    Command(ID_TOGGLE_GEOMETRY_BAR);
+    EXPECT_FALSE(f->geomToolBar.IsWindowVisible());
+}
+
+TEST_F(AppTest, UndoAndRedoFollowTheRingAndGeometryCommandsReachTheGeometryBar)
+{
+    Start();
+    CMainFrame* f = Frame();
+    EXPECT_FALSE(f->CommandEnabled(ID_EDIT_UNDO_Q));
+    Edit();
+    EXPECT_TRUE(f->CommandEnabled(ID_EDIT_UNDO_Q));
+    EXPECT_FALSE(f->CommandEnabled(ID_EDIT_REDO_Q));
+    SelectionItem it;
+    it.kind = PICK_ENTITY;
+    it.entityId = 1;
+    selection.push_back(it);
+    Command(ID_EDIT_UNDO_Q);
+    EXPECT_EQ(SK->entityCount, 0);
+    EXPECT_TRUE(f->CommandEnabled(ID_EDIT_REDO_Q));
+    EXPECT_TRUE(selection.empty()) << "the cancel that follows";
+    f->geomToolBar.received.clear();
+    Command(30101);
+    Command(30200);
+    Command(ID_DELETE_SELECTION);
+    const std::vector<UINT> got = f->geomToolBar.received;
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0], 30101u);
+    EXPECT_EQ(got[1], 30200u);
+    EXPECT_EQ(got[2], static_cast<UINT>(ID_DESELECT_ALL));
+    // Ctrl+Y redoes.
+    Command(ID_EDIT_REDO_Q);
+    EXPECT_EQ(SK->entityCount, 1);
+}
+
+TEST_F(AppTest, TheInconsistentConstraintsWindowListsEachConstraintOnceAndDeletesTheSelectedOne)
+{
+    Start();
+    CMainFrame* f = Frame();
+    CInconsistentDlg& w = f->inconsistencyWindow;
+    ASSERT_NE(w.m_hWnd, nullptr);
+    EXPECT_FALSE(w.IsWindowVisible());
+    // At the frame's top right corner, 20 pixels below its top.
+    f->ActivateFrame(SW_SHOWNORMAL);
+    CRect fr, wr;
+    f->GetWindowRect(&fr);
+    w.GetWindowRect(&wr);
+    EXPECT_EQ(wr.right, fr.right);
+    EXPECT_EQ(wr.top, fr.top + 20);
+    // Two parallel segments made perpendicular: the solver lists the constraints responsible.
+    const hEntity a = SketchNewEntity(ENTITY_SEGMENT);
+    SketchSetPoint(PointKey(a, 1), 10000, 0);
+    SketchConstraint c{};
+    InitConstraint(&c);
+    c.kind = CONSTRAINT_HORIZONTAL;
+    c.layer = 1;
+    c.pointA = PointKey(a, 0);
+    c.pointB = PointKey(a, 1);
+    ASSERT_TRUE(SketchAddConstraint(&c));
+    SketchWindowHostAdd(w, "horizontal", SK->constraints[0].id);
+    SketchWindowHostAdd(w, "autre texte", SK->constraints[0].id);
+    EXPECT_EQ(w.m_list.GetItemCount(), 1);
+    EXPECT_EQ(w.m_list.GetItemText(0, 0), "horizontal");
+    EXPECT_TRUE(w.IsWindowVisible());
+    // The button without a selected row: the error text, nothing deleted.
+    w.OnOK();
+    EXPECT_TRUE(w.ErrorShown()) << "the error text (the window itself is hidden, as by OK)";
+    EXPECT_EQ(SK->constraintCount, 1);
+    SketchWindowHostAdd(w, "horizontal", SK->constraints[0].id);
+    w.m_list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    w.OnListClick();
+    EXPECT_EQ(hoverItem.kind, PICK_CONSTRAINT);
+    EXPECT_EQ(hoverItem.constraintId, SK->constraints[0].id);
+    w.OnOK();
+    EXPECT_EQ(SK->constraintCount, 0);
+    EXPECT_FALSE(w.ErrorShown());
+    EXPECT_FALSE(w.IsWindowVisible());
+    SketcherWindowHost().InconsistentListAdd("x", 99);
+    SketcherWindowHost().InconsistentListClear();
+    EXPECT_EQ(w.m_list.GetItemCount(), 0);
+    EXPECT_FALSE(w.IsWindowVisible());
+}
+
+TEST_F(AppTest, AFrameClosedMaximisedReopensMaximisedOneClosedMinimisedReopensNormal)
+{
+    Start();
+    Frame()->ShowWindow(SW_SHOWMAXIMIZED);
+    UiTestProcessEvents();
+    Frame()->SendMessage(WM_CLOSE);
+    UiTestProcessEvents();
+    WINDOWPLACEMENT wp;
+    ASSERT_TRUE(CMainFrame::LoadWindowPlacement(wp));
+    EXPECT_EQ(wp.showCmd, static_cast<UINT>(SW_SHOWMAXIMIZED));
+    Stop();
+    Start();
+    WINDOWPLACEMENT now;
+    ASSERT_TRUE(GetWindowPlacement(Frame(), &now));
+    EXPECT_EQ(now.showCmd, static_cast<UINT>(SW_SHOWMAXIMIZED));
+    Frame()->ShowWindow(SW_SHOWNORMAL);
+    Frame()->MoveWindow(30, 40, 700, 500);
+    UiTestProcessEvents();
+    Frame()->ShowWindow(SW_MINIMIZE);
+    UiTestProcessEvents();
+    Frame()->SendMessage(WM_CLOSE);
+    UiTestProcessEvents();
+    ASSERT_TRUE(CMainFrame::LoadWindowPlacement(wp));
+    EXPECT_EQ(wp.showCmd, static_cast<UINT>(SW_SHOW));
+    Stop();
+    Start();
+    ASSERT_TRUE(GetWindowPlacement(Frame(), &now));
+    EXPECT_EQ(now.showCmd, static_cast<UINT>(SW_SHOWNORMAL));
+    EXPECT_EQ(now.rcNormalPosition.right - now.rcNormalPosition.left, wp.rcNormalPosition.right - wp.rcNormalPosition.left);
+}
+
+TEST_F(AppTest, TheWindowPlacementIsTenNumbersAndABadOneIsIgnored)
+{
+    Start();
+    WINDOWPLACEMENT wp;
+    wp.flags = 0;
+    wp.showCmd = 1;
+    wp.ptMinPosition = POINT{-1, -1};
+    wp.ptMaxPosition = POINT{-1, -1};
+    wp.rcNormalPosition = RECT{10, 20, 810, 620};
+    CMainFrame::SaveWindowPlacement(wp);
+    EXPECT_EQ(GetProfileString("Settings", "WindowPos", ""), "0,1,-1,-1,-1,-1,10,20,810,620");
+    WINDOWPLACEMENT back;
+    EXPECT_TRUE(CMainFrame::LoadWindowPlacement(back));
+    EXPECT_EQ(back.rcNormalPosition.right, 810);
+    for (const char* bad : {"1,2,3,4,5,6,7,8,9", "garbage", "", "0,1,-1,-1,-1,-1,10,20,810,620,5", "0,1,a,-1,-1,-1,10,20,810,620"}) {
+        WriteProfileString("Settings", "WindowPos", bad);
+        EXPECT_FALSE(CMainFrame::LoadWindowPlacement(back)) << bad;
+    }
+}
+
+TEST_F(AppTest, ClosingAModifiedSketchAsksAndNoKeepsTheFrame)
+{
+    Start();
+    Edit();
+    UiTestPushMessageBoxAnswer(IDNO);
+    Frame()->SendMessage(WM_CLOSE);
+    UiTestProcessEvents();
+    ASSERT_NE(Frame(), nullptr);
+    EXPECT_TRUE(Frame()->m_hWnd != nullptr);
+    ASSERT_EQ(UiTestMessageBoxTexts().size(), 1u);
+    EXPECT_EQ(UiTestMessageBoxTexts()[0], "Etes vous sur de vouloir quitter sans sauvegarder ?");
+    // Closed: the placement stored.
+    UiTestPushMessageBoxAnswer(IDYES);
+    Frame()->SendMessage(WM_CLOSE);
+    UiTestProcessEvents();
+    WINDOWPLACEMENT wp;
+    EXPECT_TRUE(CMainFrame::LoadWindowPlacement(wp));
+}
+
+TEST_F(AppTest, TheHelpCommandsHandTheirTargetsToTheOpenerAsOneArgumentEach)
+{
+    Start();
+    // The licence page in the program folder's conf folder.
+    app->m_strProgramFolder = root.c_str();
+    ::mkdir((root + "/conf").c_str(), 0700);
+    WriteAll(root + "/conf/contrat_licence_kaldo.htm", "<html></html>");
+    // One command after the other, each opener's start logged before the next (they run apart).
+    size_t n = 0;
+    for (UINT id : {static_cast<UINT>(ID_MAIL_AUTHOR), static_cast<UINT>(ID_RECOMMEND), static_cast<UINT>(ID_VISIT_WEB),
+                    static_cast<UINT>(ID_LICENCE)}) {
+        Command(id);
+        ++n;
+        for (int i = 0; i < 100 && Log("xdg-open").size() < n; ++i)
+            usleep(20000);
+    }
+    const std::vector<std::string> args = Log("xdg-open");
+    ASSERT_EQ(args.size(), 4u);
+    EXPECT_EQ(args[0], std::string("mailto:") + kKaldoContactAddress);
+    EXPECT_EQ(args[1], std::string("mailto:?subject=a propos de ") + kKaldoSiteAddress + "&cc=" + kKaldoContactAddress +
+                           "&body=" + kKaldoSiteAddress);
+    EXPECT_EQ(args[2], kKaldoSiteAddress);
+    EXPECT_EQ(args[3], root + "/conf/contrat_licence_kaldo.htm");
+}
+
+TEST_F(AppTest, SendByMailSavesAndHandsTheFileToTheMailProgram)
+{
+    const std::string dir = root + "/with blank";
+    ::mkdir(dir.c_str(), 0700);
+    WriteSlotFile(dir + "/a b.qilo");
+    Start({dir + "/a b.qilo"});
+    EXPECT_TRUE(Frame()->CommandEnabled(ID_FILE_SEND_MAIL));
+    Command(ID_FILE_SEND_MAIL);
+    for (int i = 0; i < 50 && Log("xdg-email").size() < 2; ++i)
+        usleep(50000);
+    const std::vector<std::string> args = Log("xdg-email");
+    ASSERT_EQ(args.size(), 2u);
+    EXPECT_EQ(args[0], "--attach");
+    EXPECT_EQ(args[1], dir + "/a b.qilo");
+}
+
+TEST_F(AppTest, EscapeHidesTheEditBoxWithoutReachingTheViewAndReturnReachesIt)
+{
+    Start();
+    static std::vector<int> keys;
+    keys.clear();
+    sketchTools.key = [](int k) { keys.push_back(k); };
+    ShowTextEntryBox("12", 0, 0);
+    ASSERT_TRUE(IsTextEntryBoxShown());
+    MSG esc{};
+    esc.message = WM_KEYDOWN;
+    esc.wParam = VK_ESCAPE;
+    EXPECT_TRUE(app->PreTranslateMessage(&esc));
+    EXPECT_FALSE(IsTextEntryBoxShown());
+    EXPECT_TRUE(keys.empty());
+    ShowTextEntryBox("12", 0, 0);
+    MSG ret{};
+    ret.message = WM_KEYDOWN;
+    ret.wParam = VK_RETURN;
+    EXPECT_TRUE(app->PreTranslateMessage(&ret));
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(keys[0], static_cast<int>(VK_RETURN));
+    // Digits stay in the box; letters reach the tools.
+    ActiveSketchView()->RouteKey('5', false);
+    ActiveSketchView()->RouteKey(VK_LEFT, false);
+    ActiveSketchView()->RouteKey('A', false);
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(keys[1], 'A');
+    sketchTools.key = nullptr;
+    HideTextEntryBox();
+}
+
+TEST_F(AppTest, APalettePickMarksTheButtonsPictureOnce)
+{
+    Start();
+    CGeomToolBar& bar = Frame()->geomToolBar;
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    auto pixel = [&](int index, int x, int y) {
+        CBitmap* old = dc.SelectObject(&bar.GetImages());
+        const COLORREF c = dc.GetPixel(index * 16 + x, y);
+        dc.SelectObject(old);
+        return c;
+    };
+    const int w = 16, h = 15;
+    EXPECT_NE(pixel(2, w - 1, h - 1), RGB(255, 0, 0)) << "no marker before a pick";
+    MarkFlyoutImage(bar, 2);
+    EXPECT_EQ(pixel(2, w - 1, h - 1), RGB(255, 0, 0));
+    EXPECT_EQ(pixel(2, w - 4, h - 1), RGB(255, 0, 0));
+    EXPECT_EQ(pixel(2, w - 1, h - 4), RGB(255, 0, 0));
+    EXPECT_NE(pixel(2, w - 5, h - 1), RGB(255, 0, 0));
+    EXPECT_NE(pixel(3, w - 1, h - 1), RGB(255, 0, 0)) << "the next button keeps its picture";
+}
+
+}  // namespace

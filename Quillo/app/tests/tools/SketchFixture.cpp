@@ -1,0 +1,41 @@
+// Writes the window tests' sketches with the model library: "slot" (the dimensioned slot,
+// solved) or "damaged" (a file the reader refuses).
+//   quillo_sketch_fixture slot|damaged PATH
+#include "../SlotSketch.h"
+
+#include "Quillo/QuilloDoc_Serial.h"
+#include "Quillo/cipher.h"
+#include "Quillo/solve.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+int main(int argc, char** argv)
+{
+    if (argc != 3)
+        return 2;
+    const std::string kind = argv[1];
+    if (kind == "damaged") {
+        FILE* f = std::fopen(argv[2], "wb");
+        if (!f)
+            return 1;
+        static const char bad[] = "<PREVIEW_DATA version=\"1.0\">\n\x05\x00\x00\x00\x00\x00\x00\x00abcde\n</PREVIEW_DATA>\nnot a record\n";
+        std::fwrite(bad, 1, sizeof bad - 1, f);
+        return std::fclose(f) == 0 ? 0 : 1;
+    }
+    auto model = std::make_unique<SketchModel>();
+    std::memset(model.get(), 0, sizeof(SketchModel));
+    SK = model.get();
+    SketchRebuildParams();
+    SketchLayer& l = SK->layers[SK->layerCount++];
+    l.id = 1;
+    std::strcpy(l.name, "Layer00000001");
+    l.shown = 1;
+    if (kind != "slot")
+        return 2;
+    BuildSlotSketch();
+    SketchSolve();
+    return SketchWriteFile(argv[2], true, kSketchPassPhrase) ? 0 : 1;
+}
