@@ -151,13 +151,6 @@ CaseOutcome RunCase(const StrategyCase& k, bool asDrawn = false)
     return out;
 }
 
-// The faults not mended yet (docs/DESIGN.md, "Strategies judged by GEOS"): the contour's
-// lead-ins at notches and counters.
-bool OpenFault(int strategy, const CaseOutcome& o)
-{
-    return strategy == 6 && o.excursion && !o.rapid && !o.uncut;
-}
-
 StrategyCase MakeCase(unsigned seed, int strategy)
 {
     std::mt19937 rng(seed * 7919u + 17u);
@@ -214,7 +207,7 @@ TEST(StrategyGeosProperty, PocketingAndContouringAgainstGeos)
         double worstExcursion = 0.0, worstUncut = 0.0;
     };
     std::map<int, Tally> tally;
-    std::vector<std::string> failures, known;
+    std::vector<std::string> failures;
     for (int s : strategies)
         for (int i = 0; i < perStrategy; ++i) {
             const StrategyCase k = MakeCase(static_cast<unsigned>(1000 + i), s);
@@ -226,21 +219,14 @@ TEST(StrategyGeosProperty, PocketingAndContouringAgainstGeos)
             t.rapids += o.rapid;
             t.worstExcursion = std::max(t.worstExcursion, o.verdict.excursion);
             t.worstUncut = std::max(t.worstUncut, o.verdict.uncut);
-            // Faults still open (docs/DESIGN.md) are counted and printed, not asserted.
-            const bool open = OpenFault(s, o);
-            if ((o.excursion || o.uncut || o.rapid) && !open)
+            if (o.excursion || o.uncut || o.rapid)
                 failures.push_back(k.Text() + " | " + o.verdict.Text());
-            else if (open)
-                known.push_back(k.Text() + " | " + o.verdict.Text());
         }
     for (auto& [s, t] : tally)
         std::printf("strategy %d: %d runs, %d excursions (worst %.4f), %d uncut (worst %.2f mm2), %d with rapids in material\n",
                     s, t.runs, t.excursions, t.worstExcursion, t.uncut, t.worstUncut, t.rapids);
     for (size_t i = 0; i < failures.size() && i < 60; ++i)
         std::printf("  %s\n", failures[i].c_str());
-    std::printf("%zu cases with faults still open:\n", known.size());
-    for (size_t i = 0; i < known.size() && i < 30; ++i)
-        std::printf("  open: %s\n", known[i].c_str());
     EXPECT_TRUE(failures.empty()) << failures.size() << " failing cases";
 }
 
@@ -309,14 +295,19 @@ void ExpectSound(const StrategyCase& k, bool mustCut = true)
 // where none stands: up to 1.25 mm into an island), and on a stroke narrower than the tool and
 // the approach distance (1 mm into a letter's wall); the sweep's transitions above the level
 // cut before whose straight way left the tool-centre region (across a star's or a letter's
-// wall, which stands up to the top).
+// wall, which stands up to the top); the contour's lead-in and lead-out beside a star's notch
+// (the foot on the normal at the pass's start lay in the wall: up to 4.55 mm), and a short
+// transition at the level between two loops of the letter x across the wall between them.
 TEST(StrategyGeosProperty, SeedsThatCutThePartBefore)
 {
     const std::pair<unsigned, int> cases[] = {{1001, 3}, {1002, 3}, {1006, 3}, {1009, 3}, {1012, 3}, {1016, 3},
                                               {1017, 3}, {1025, 3}, {1029, 3}, {1010, 0}, {1023, 0}, {1016, 6},
                                               {1017, 6}, {1021, 2}, {1010, 8}, {1023, 8}, {1156, 6}, {1210, 6},
                                               {1630, 6}, {1903, 6}, {1261, 6}, {1281, 6}, {1054, 3},
-                                              {1215, 3}, {1310, 3}, {1378, 3}};
+                                              {1215, 3}, {1310, 3}, {1378, 3}, {1130, 6},
+                                              {1166, 6}, {1533, 6}, {1561, 6}, {1741, 6},
+                                              {2015, 6}, {2090, 6}, {2283, 6}, {2367, 6},
+                                              {2435, 6}};
     for (const auto& [seed, strategy] : cases)
         ExpectSound(MakeCase(seed, strategy));
 }
