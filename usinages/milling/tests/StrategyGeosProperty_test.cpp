@@ -297,7 +297,9 @@ void ExpectSound(const StrategyCase& k, bool mustCut = true)
 // cut before whose straight way left the tool-centre region (across a star's or a letter's
 // wall, which stands up to the top); the contour's lead-in and lead-out beside a star's notch
 // (the foot on the normal at the pass's start lay in the wall: up to 4.55 mm), and a short
-// transition at the level between two loops of the letter x across the wall between them.
+// transition at the level between two loops of the letter x across the wall between them;
+// the letter 2 whose nearly straight sides the loading merged into one segment, its corner
+// 0.0024 mm off it (every pocketing strategy came that much nearer the wall).
 TEST(StrategyGeosProperty, SeedsThatCutThePartBefore)
 {
     const std::pair<unsigned, int> cases[] = {{1001, 3}, {1002, 3}, {1006, 3}, {1009, 3}, {1012, 3}, {1016, 3},
@@ -307,7 +309,8 @@ TEST(StrategyGeosProperty, SeedsThatCutThePartBefore)
                                               {1215, 3}, {1310, 3}, {1378, 3}, {1130, 6},
                                               {1166, 6}, {1533, 6}, {1561, 6}, {1741, 6},
                                               {2015, 6}, {2090, 6}, {2283, 6}, {2367, 6},
-                                              {2435, 6}};
+                                              {2435, 6}, {1392, 0}, {1392, 2}, {1392, 3},
+                                              {1392, 8}};
     for (const auto& [seed, strategy] : cases)
         ExpectSound(MakeCase(seed, strategy));
 }
@@ -679,3 +682,26 @@ TEST(StrategyGeosProperty, SpiralBandsBetweenIslandAndWall)
         for (int strategy : {0, 1})
             ExpectSound(MakeCase(seed, strategy));
 }
+
+// An island that parts the pocket in two where the tool cannot pass beside it, with the
+// short transitions at their default "current altitude": the way from one part to the other
+// goes over the island, never through it at the level (the pocketing strategies, one level
+// and three; 2 mm beside the island the parts touch only where the tool cannot pass).
+TEST(StrategyGeosProperty, TransitionOverAnIslandAtTheCurrentAltitude)
+{
+    PocketCase p;
+    p.outline = Rect(0, 0, 100, 40);
+    p.islands = {Rect(45, 2, 10, 36)};
+    p.name = "rectangle parted by an island";
+    for (int strategy : {0, 1, 2, 3, 8})
+        for (int levels : {1, 3}) {
+            const StrategyCase k = Fixed(p, strategy, 6.0, 0.5, 1.0, 0.0, 0, levels);
+            const CaseOutcome o = RunCase(k);
+            EXPECT_FALSE(o.excursion) << k.Text() << " | " << o.verdict.Text();
+            EXPECT_FALSE(o.rapid) << k.Text() << " | " << o.verdict.Text();
+            if (ClearsArea(strategy))
+                EXPECT_FALSE(o.uncut) << k.Text() << " | " << o.verdict.Text();
+            EXPECT_GT(o.verdict.cuttingMoves, 0) << k.Text();
+        }
+}
+
