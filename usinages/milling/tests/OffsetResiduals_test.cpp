@@ -224,3 +224,25 @@ TEST(OffsetResidualsTest, OffsetByTheTolerance)
         }
     }
 }
+
+TEST(OffsetResidualsTest, CombThroughItsNecks)
+{
+    // A comb of 50 teeth offset inwards by 0.5 where the bar or the teeth are 0.001 to 0.004
+    // wider than twice that: the offset goes on through the necks as one loop, as the
+    // library's does, with its area.
+    IntersectionsScope intersections;
+    struct Case {
+        double w, g, bar;
+    };
+    for (const Case& k : {Case{1.5, 0.05, 1.001}, Case{1.5, 1.0, 1.002}, Case{3.0, 0.3, 1.0021}, Case{3.0, 2.0, 1.004},
+                          Case{1.002, 0.3, 3.0}, Case{1.0011, 2.0, 3.0}}) {
+        SCOPED_TRACE(::testing::Message() << "tooth " << k.w << " gap " << k.g << " bar " << k.bar);
+        const Shape s = Comb(CVector(0, 0, 0), k.w, k.g, 5.0, k.bar);
+        const Outcome o = CheckOffset(s, -0.5);
+        const NetResult lib = LibraryNet(s, -0.5);
+        ASSERT_EQ(lib.outer, 1);
+        EXPECT_EQ(o.fault, "");
+        EXPECT_EQ(o.loops, 1);
+        EXPECT_NEAR(o.area, lib.area, 1e-3);
+    }
+}

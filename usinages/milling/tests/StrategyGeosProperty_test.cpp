@@ -299,7 +299,9 @@ void ExpectSound(const StrategyCase& k, bool mustCut = true)
 // (the foot on the normal at the pass's start lay in the wall: up to 4.55 mm), and a short
 // transition at the level between two loops of the letter x across the wall between them;
 // the letter 2 whose nearly straight sides the loading merged into one segment, its corner
-// 0.0024 mm off it (every pocketing strategy came that much nearer the wall).
+// 0.0024 mm off it (every pocketing strategy came that much nearer the wall); the spirals'
+// link at the level from the end of a level to the next level's start, straight across the
+// rounding arc of the wall's loop at a star's notch (up to 0.26 mm into the wall).
 TEST(StrategyGeosProperty, SeedsThatCutThePartBefore)
 {
     const std::pair<unsigned, int> cases[] = {{1001, 3}, {1002, 3}, {1006, 3}, {1009, 3}, {1012, 3}, {1016, 3},
@@ -310,7 +312,8 @@ TEST(StrategyGeosProperty, SeedsThatCutThePartBefore)
                                               {1166, 6}, {1533, 6}, {1561, 6}, {1741, 6},
                                               {2015, 6}, {2090, 6}, {2283, 6}, {2367, 6},
                                               {2435, 6}, {1392, 0}, {1392, 2}, {1392, 3},
-                                              {1392, 8}};
+                                              {1392, 8}, {1085, 1}, {1162, 1}, {1964, 1},
+                                              {1561, 0}, {1561, 1}, {2339, 1}};
     for (const auto& [seed, strategy] : cases)
         ExpectSound(MakeCase(seed, strategy));
 }
