@@ -246,3 +246,4 @@ TEST(OffsetResidualsTest, CombThroughItsNecks)
         EXPECT_NEAR(o.area, lib.area, 1e-3);
     }
 }
+

@@ -136,7 +136,9 @@ CaseOutcome RunCase(const StrategyCase& k, bool asDrawn = false)
     o.top = 0.0;
     o.floor = k.levels == 1 ? -2.0 : -6.0;
     o.rapidFeed = FEEDS[0];
-    o.uncut = ClearsArea(k.strategy);
+    // MIVO_GEOS_UNCUT_ALL=1 measures the uncut area of every strategy (printed in the tally,
+    // asserted only for those that clear the area).
+    o.uncut = ClearsArea(k.strategy) || std::getenv("MIVO_GEOS_UNCUT_ALL") != nullptr;
     if (k.strategy == 8) {
         // The earlier cycle keeps no side allowance (the case's own allowance is the current
         // cycle's): its reach runs to its radius from the walls.
@@ -146,7 +148,7 @@ CaseOutcome RunCase(const StrategyCase& k, bool asDrawn = false)
     CaseOutcome out;
     out.verdict = geos_judge::Judge(Flat(k.pocket), *run.op->path, o);
     out.excursion = out.verdict.excursion > 0.001;
-    out.uncut = o.uncut && out.verdict.uncut > 0.5;
+    out.uncut = ClearsArea(k.strategy) && out.verdict.uncut > 0.5;
     out.rapid = out.verdict.rapidsInMaterial > 0;
     return out;
 }
@@ -215,7 +217,7 @@ TEST(StrategyGeosProperty, PocketingAndContouringAgainstGeos)
             Tally& t = tally[s];
             ++t.runs;
             t.excursions += o.excursion;
-            t.uncut += o.uncut;
+            t.uncut += o.verdict.uncut > 0.5;
             t.rapids += o.rapid;
             t.worstExcursion = std::max(t.worstExcursion, o.verdict.excursion);
             t.worstUncut = std::max(t.worstUncut, o.verdict.uncut);
