@@ -247,3 +247,24 @@ TEST(OffsetResidualsTest, CombThroughItsNecks)
     }
 }
 
+
+
+TEST(OffsetResidualsTest, ArcsOfLargeRadius)
+{
+    // A 100 x 20 rectangle whose top side is an arc of chord 100 and radius 1 500 to 3e5,
+    // bulging out or in, offset both ways by 0.0006 to 0.5: the loop, as the library's. At
+    // 1e5 and beyond the outward offsets up to 0.003 left nothing (points 0.001 beyond the
+    // arc's end counted as within its sweep, at its circle's distance), and at 0.005 the loop
+    // came 0.00084 too near the corners.
+    IntersectionsScope intersections;
+    for (double R : {1500.0, 5e4, 1e5, 3e5})
+        for (double side : {-1.0, 1.0})
+            for (double d : {0.0006, 0.001, -0.001, 0.003, 0.005, -0.01, 0.5, -0.5}) {
+                SCOPED_TRACE(::testing::Message() << "radius " << R << " side " << side << " d " << d);
+                Shape s = Polygon({CVector(0, 0, 0), CVector(100, 0, 0), CVector(100, 20, 0), CVector(0, 20, 0)});
+                s.bulge[2] = side * (R - std::sqrt(R * R - 50.0 * 50.0));
+                const Outcome o = CheckOffset(s, d);
+                EXPECT_EQ(o.fault, "");
+                EXPECT_EQ(o.loops, 1);
+            }
+}
