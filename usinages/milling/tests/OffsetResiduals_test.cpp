@@ -268,3 +268,23 @@ TEST(OffsetResidualsTest, ArcsOfLargeRadius)
                 EXPECT_EQ(o.loops, 1);
             }
 }
+
+
+TEST(OffsetResidualsTest, RoundedCornersOffsetByAboutTheirRadius)
+{
+    // A rounded rectangle of 20 vertices (each corner 4 chords) offset inwards by about its
+    // corners' radius: the chords' offsets fall together at the corner's centre and go, and
+    // the sides' offsets stopped 0.00053 apart, so the whole loop was lost (3.397 x 10.922,
+    // corners of 0.00386, at -0.0038662 and -0.00386). The sides now meet at their corner.
+    // (Random ones of 1 to 6 chords a corner still lose 3 loops in 300 where short pieces of
+    // the chords' offsets stay between the sides: docs/DESIGN.md.)
+    IntersectionsScope intersections;
+    for (double d : {-0.0038662, -0.00386, -0.0039, -0.0037})
+        for (bool reversed : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "d " << d << " reversed " << reversed);
+            const Shape s = RoundedRectangle(CVector(0, 0, 0), 3.397194, 10.922411, 0.003860, 4, false);
+            const Outcome o = CheckOffset(reversed ? Reversed(s) : s, d);
+            EXPECT_EQ(o.fault, "");
+            EXPECT_EQ(o.loops, 1);
+        }
+}
