@@ -19,6 +19,9 @@
 
 namespace {
 
+// How far the shared end of two segments may lie off the segment they merge into.
+constexpr double MERGE_DEVIATION = 5e-5;
+
 // W continues V on one line or one circle (the merge rule of the clean-up); exactRadius
 // requires equal signed radii instead of radii within 0.0005.
 bool Continues(CGeometrie& v, CGeometrie& w, bool exactRadius)
@@ -27,8 +30,21 @@ bool Continues(CGeometrie& v, CGeometrie& w, bool exactRadius)
         return false;
     if (!ElemStart(&w).IsNear(ElemEnd(&v), GEOM_TOL2))
         return false;
-    if (v.GetType() == 2)
-        return (Elem_StartDirection(v) - Elem_StartDirection(w)).Length() < GEOM_TOL;
+    if (v.GetType() == 2) {
+        if (!((Elem_StartDirection(v) - Elem_StartDirection(w)).Length() < GEOM_TOL))
+            return false;
+        // Directions within 0.0005 of each other still leave the shared end up to 0.0005
+        // times the shorter length off the merged segment (0.0028 on a letter's 13 and 10 mm
+        // sides: the offset of the merged wall came that much nearer the part): the end
+        // must lie on it.
+        const CVector a = ElemStart(&v), m = ElemEnd(&v), b = ElemEnd(&w);
+        const CVector ab = b - a, am = m - a;
+        const double len = ab.Length();
+        if (len < GEOM_TOL)
+            return false;
+        const CVector cross(ab.y * am.z - ab.z * am.y, ab.z * am.x - ab.x * am.z, ab.x * am.y - ab.y * am.x);
+        return cross.Length() / len < MERGE_DEVIATION;
+    }
     if (v.GetType() != 3)
         return false;
     CArc_type& a = static_cast<CArc_type&>(v);

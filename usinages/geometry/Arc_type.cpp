@@ -2,6 +2,7 @@
 #include "geometry/Arc_type.h"
 
 #include <climits>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -368,7 +369,10 @@ bool CArc_type::IsInSweep(const CVector& p)
     double t = std::atan2(p.y - m_Centre.y, p.x - m_Centre.x);
     if (t < 0.0)
         t += GEOM_2PI;
-    const double eps = std::fabs(m_Radius) > 1000000.0 ? 1e-30 : 1e-8;
+    // The ends widened by 1e-8 in length at most (1e-8 radians of a radius of 1e5 took
+    // points 0.001 beyond an end into the sweep, and the distance to the arc became the
+    // distance to its circle).
+    const double eps = std::fabs(m_Radius) > 1000000.0 ? 1e-30 : 1e-8 / std::max(1.0, std::fabs(m_Radius));
     const double from = m_Radius >= 0.0 ? m_StartAngle : m_EndAngle;
     const double to = m_Radius >= 0.0 ? m_EndAngle : m_StartAngle;
     const double M = GEOM_2PI + eps;

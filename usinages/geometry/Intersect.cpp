@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include <sisl.h>
 
@@ -15,6 +16,9 @@
 #include "geometry/Spline_type.h"
 
 namespace {
+
+// How near two contact points of one pair stand for the same contact.
+constexpr double SAME_CONTACT = 0.01;
 
 bool Ensure(CVector** array, int* capacity, int count)
 {
@@ -324,6 +328,36 @@ int Elem_Intersect_Alt(CGraphicElem& a, CGraphicElem& b, CVector** out)
     case 84: n = spl(a).IntersectPolylineInto(*pb, array, capacity); break;
     case 88: n = spl(a).IntersectSpline(spl(b), array, capacity); break;
     default: break;
+    }
+    // Segments and arcs in their spline forms: a contact SISL misses (one of 20 000 random
+    // transversal crossings of a segment and an arc) is found by the exact routine and added.
+    const int pair = ga * 10 + gb;
+    if (pair == 23 || pair == 32 || pair == 33) {
+        std::vector<CVector> got(*array, *array + std::max(0, n));
+        CVector* exact = nullptr;
+        const int m = Elem_Intersect(a, b, &exact);
+        std::vector<CVector> more;
+        auto* ea = static_cast<CGeometrie*>(&a);
+        auto* eb = static_cast<CGeometrie*>(&b);
+        for (int i = 0; i < m; ++i) {
+            CVector q = exact[i];
+            if (ea->IsPointOn(&q, 0, GEOM_TOL) == 0 || eb->IsPointOn(&q, 0, GEOM_TOL) == 0)
+                continue;
+            // A point of SISL's within 0.01 stands for the same contact (along a flat
+            // tangency its point may lie that far from the exact one).
+            bool known = false;
+            for (const CVector& g : got)
+                known = known || g.Dist(q) < SAME_CONTACT;
+            if (!known)
+                more.push_back(q);
+        }
+        n = 0;
+        for (const CVector& g : got)
+            if (!Append(array, capacity, n, g))
+                break;
+        for (const CVector& g : more)
+            if (!Append(array, capacity, n, g))
+                break;
     }
     if (out)
         *out = *array;

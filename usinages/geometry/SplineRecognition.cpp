@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "geometry/Arc_type.h"
 #include "geometry/Polyline_type.h"
@@ -153,16 +154,33 @@ CGeometrie* CSpline_type::ReduceToPrimitive()
 
 CGeometrie* CPolyline_type::ToFittedElement()
 {
-    const UINT m = m_Count;
-    CGeometrie* result = nullptr;
-    if (m < 2)
+    if (m_Count < 2)
         return nullptr;
+    // Points repeating the one before are left out (SISL fits no spline through them).
+    std::vector<CVector> pts;
+    for (UINT i = 0; i < m_Count; ++i)
+        if (pts.empty() || pts.back().Dist(m_Points[i]) >= GEOM_TOL)
+            pts.push_back(m_Points[i]);
+    if (pts.size() < 2)
+        pts.push_back(m_Points[m_Count - 1]);
+    const UINT m = static_cast<UINT>(pts.size());
+    CGeometrie* result = nullptr;
+    CArc_type* through = nullptr;
+    if (m == 3) {
+        // Collinear points make no arc (the arc they gave was the zero arc at the origin): the
+        // spline through them, or its segment.
+        through = new CArc_type();
+        if (!through->SetBy3Points(pts[0], pts[1], pts[2])) {
+            delete through;
+            through = nullptr;
+        }
+    }
     if (m == 2) {
-        result = new CSegment_type(m_Points[0], m_Points[1]);
-    } else if (m == 3) {
-        result = new CArc_type(m_Points[0], m_Points[1], m_Points[2]);
+        result = new CSegment_type(pts[0], pts[1]);
+    } else if (through) {
+        result = through;
     } else {
-        CSpline_type* spline = new CSpline_type(m_Points, static_cast<int>(m));
+        CSpline_type* spline = new CSpline_type(pts.data(), static_cast<int>(m));
         const CPolyline_type* pl = spline->GetPolyline();
         const UINT n = pl ? pl->GetCount() : 0;
         if (n >= 2 && spline->IsStraight()) {

@@ -984,6 +984,94 @@ void FilterClockwiseWithHoles(CProfileList& result, int first)
 // Chain_Trim_Offset, the pieces moved by shift (when given) before they are chained. For an
 // open source offset by one distance (openBounds set), the split also cuts at the other
 // bounds of the region nearer than the distance.
+// Corners left open after the gouge test: where the offset of a closed chain by about the
+// radius of a corner's rounding (its chords' offsets fall together at the corner's centre and
+// go) the two sides' offsets stop just short of the corner they make, a little more than the
+// tolerance apart, and no piece joins them. A side's end that no piece continues and a side's
+// start that none reaches, within CORNER_GAP of each other, are taken to the crossing of their
+// lines when it lies within that distance of both ends and at the offset's distance from the
+// source (a rounding arc's corner lies farther).
+constexpr double CORNER_GAP = 4.0 * GEOM_TOL;
+
+void CloseCornerGaps(CGrElemTree& split, const CSourceReach& reach, double distance)
+{
+    std::vector<CGeometrie*> elems;
+    std::vector<CVector> starts, ends;
+    std::vector<bool> side;
+    for (POSITION pos = split.GetHeadPosition(); pos;) {
+        CGeometrie* g = AsGeom(split.GetNext(pos));
+        if (!g)
+            continue;
+        elems.push_back(g);
+        starts.push_back(Elem_StartPoint(*g));
+        ends.push_back(Elem_EndPoint(*g));
+        side.push_back(g->GetLength() >= CORNER_GAP);
+    }
+    const size_t n = elems.size();
+    if (n < 2)
+        return;
+    // The ends sorted along x: the neighbours of a point are found by a window.
+    std::vector<size_t> byStart, byEnd;
+    for (size_t i = 0; i < n; ++i) {
+        byStart.push_back(i);
+        byEnd.push_back(i);
+    }
+    std::sort(byStart.begin(), byStart.end(), [&](size_t a, size_t b) { return starts[a].x < starts[b].x; });
+    std::sort(byEnd.begin(), byEnd.end(), [&](size_t a, size_t b) { return ends[a].x < ends[b].x; });
+    auto near = [](const std::vector<CVector>& pts, const std::vector<size_t>& order, const CVector& p, double r,
+                   size_t skip, std::vector<size_t>& out) {
+        out.clear();
+        auto lo = std::lower_bound(order.begin(), order.end(), p.x - r,
+                                   [&](size_t i, double x) { return pts[i].x < x; });
+        for (auto it = lo; it != order.end() && pts[*it].x <= p.x + r; ++it)
+            if (*it != skip && pts[*it].DistXY(p) < r)
+                out.push_back(*it);
+    };
+    std::vector<size_t> found;
+    std::vector<bool> startFree(n, false), endFree(n, false);
+    for (size_t i = 0; i < n; ++i) {
+        if (!side[i])
+            continue;
+        near(ends, byEnd, starts[i], GEOM_TOL, i, found);
+        startFree[i] = found.empty();
+        near(starts, byStart, ends[i], GEOM_TOL, i, found);
+        endFree[i] = found.empty();
+    }
+    const double d = std::fabs(distance);
+    for (size_t a = 0; a < n; ++a) {
+        if (elems[a]->GetType() != 2 || !endFree[a])
+            continue;
+        near(starts, byStart, ends[a], CORNER_GAP, a, found);
+        for (size_t b : found) {
+            if (elems[b]->GetType() != 2 || !startFree[b])
+                continue;
+            const CVector pa = starts[a], ea = ends[a], sb = starts[b], qb = ends[b];
+            const CVector u = ea - pa, v = qb - sb;
+            const double cross = u.x * v.y - u.y * v.x;
+            const double ua = u.LengthXY(), vb = v.LengthXY();
+            if (std::fabs(cross) < 1e-9 * ua * vb)
+                continue;
+            const double t = ((sb.x - pa.x) * v.y - (sb.y - pa.y) * v.x) / cross;
+            const CVector x(pa.x + u.x * t, pa.y + u.y * t, ea.z);
+            // Near a's end and b's start, within the gap of both (a side whose end a merged
+            // run of short pieces moved may run a little past the crossing).
+            const double alongA = (x - pa).Dot(u) / ua, alongB = (x - sb).Dot(v) / vb;
+            if (alongA < ua - CORNER_GAP || alongB > CORNER_GAP || x.DistXY(ea) > CORNER_GAP
+                || x.DistXY(sb) > CORNER_GAP)
+                continue;
+            // At the offset's distance: nothing nearer than d, something within d + tolerance.
+            if (reach.Reaches(&x, 1, d, -1.0, SPLINE_TOLERANCE_FACTOR)
+                || !reach.Reaches(&x, 1, d + 2.0 * GEOM_TOL, -1.0, SPLINE_TOLERANCE_FACTOR))
+                continue;
+            elems[a]->SetEndPoint(x.x, x.y, x.z);
+            elems[b]->SetStartPoint(x.x, x.y, x.z);
+            endFree[a] = startFree[b] = false;
+            ends[a] = starts[b] = x;
+            break;
+        }
+    }
+}
+
 void CleanAndChain(CProfileList& result, const CGraphicElemList& source, signed char orientation,
                    int parent, int open, CGrElemTree& raw, CDoubleArray& distances,
                    const CVector* shift, const double* openBounds = nullptr,
@@ -1002,6 +1090,8 @@ void CleanAndChain(CProfileList& result, const CGraphicElemList& source, signed 
     RemoveLinks(distances, work);
     MoveUnindexed(work, split);
     RemoveGouging(reach, distances, split);
+    if (!open && openBounds)
+        CloseCornerGaps(split, reach, *openBounds);
     OpenEnds ends{};
     if (open && openBounds && source.GetCount()) {
         CGeometrie* first = AsGeom(source.GetHead());

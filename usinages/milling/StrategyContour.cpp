@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "contours/ChainContain.h"
@@ -9,6 +10,7 @@
 #include "contours/SectionQueries.h"
 #include "geometry/Arc_type.h"
 #include "geometry/Chains.h"
+#include "geometry/ElemDistance.h"
 #include "geometry/Goto_type.h"
 #include "geometry/Segment_type.h"
 #include "geometry/Tech_infos_type.h"
@@ -286,6 +288,207 @@ struct ContourRun {
         return false;
     }
 
+    // The source contours (the wall, the islands kept off), flat.
+    std::vector<CGeometrie*> FlatSources() const
+    {
+        const COffsetSet& s = c.profileSet;
+        std::vector<CGeometrie*> flat;
+        int index = 0;
+        for (POSITION p = s.elements.GetHeadPosition(); p; ++index) {
+            CGraphicElem* e = s.elements.GetNext(p);
+            bool source = false;
+            for (int i = 0; i < s.sourceCount && !source; ++i)
+                source = index >= s.start[i] && index < s.start[i] + s.count[i];
+            if (source && e->IsContourElement())
+                flat.push_back(static_cast<CGeometrie*>(e)->DuplicateFlat());
+        }
+        return flat;
+    }
+
+    // Whether a contour element of moves from position from up to (and with) the element at
+    // last comes nearer a source contour than the tool's radius and the allowance.
+    bool MovesTooNear(CGrElemTree& moves, POSITION from, POSITION last) const
+    {
+        if (strategy != CONTOURING || reference || chamfer || !from)
+            return false;
+        const double keep = radius + std::min(c.sideAllowance, c.islandAllowance) - 0.001;
+        std::vector<CGeometrie*> flat = FlatSources();
+        bool near = false;
+        for (POSITION p = from; p && !near;) {
+            const POSITION here = p;
+            CGraphicElem* e = moves.GetNext(p);
+            if (e->IsContourElement() && static_cast<CGeometrie*>(e)->GetLength() >= GEOM_TOL) {
+                CGeometrie* m = static_cast<CGeometrie*>(e)->DuplicateFlat();
+                for (CGeometrie* f : flat)
+                    if (Elem_Distance(*m, *f, nullptr) < keep) {
+                        near = true;
+                        break;
+                    }
+                delete m;
+            }
+            if (here == last)
+                break;
+        }
+        for (CGeometrie* f : flat)
+            delete f;
+        return near;
+    }
+
+    // Transitions between the passes stay at the level only where their straight way keeps
+    // the tool off the walls and the islands kept off (a short one between two loops of a
+    // letter's strokes crossed the wall between them).
+    std::function<bool(const CVector&, const CVector&)> linkBefore;
+    void LinkKeepsOff(bool on)
+    {
+        if (!on) {
+            c.linkLeavesCleared = linkBefore;
+            return;
+        }
+        linkBefore = c.linkLeavesCleared;
+        if (strategy != CONTOURING || reference || chamfer)
+            return;
+        c.linkLeavesCleared = [this](const CVector& a, const CVector& b) {
+            if (linkBefore && linkBefore(a, b))
+                return true;
+            CGrElemTree way;
+            way.AddTail(new CSegment_type(a, b));
+            const bool near = MovesTooNear(way, way.GetHeadPosition(), way.GetHeadPosition());
+            while (!way.IsEmpty())
+                delete way.RemoveHead();
+            return near;
+        };
+    }
+
+    // The lead-in moves of moves and the first pass element after them (which the shift
+    // lengthens backwards).
+    bool LeadInTooNear(CGrElemTree& moves) const
+    {
+        POSITION first = nullptr, after = nullptr;
+        bool block = false;
+        for (POSITION p = moves.GetHeadPosition(); p;) {
+            const POSITION here = p;
+            CGraphicElem* e = moves.GetNext(p);
+            if (auto* t = dynamic_cast<CTech_infos_type*>(e)) {
+                if (t->GetKind() == TECH_BLOCK_END)
+                    block = true;
+                continue;
+            }
+            if (!e->IsContourElement())
+                continue;
+            if (!first)
+                first = here;
+            if (block) {
+                after = here;
+                break;
+            }
+        }
+        return MovesTooNear(moves, moves.GetHeadPosition(), block ? after : first);
+    }
+
+    // The lead-in in front of the pass. An automatic plunge point lies where the tool fits, but
+    // the lead-in's way from it (the foot on the normal at the pass's start, the shift back
+    // along the first element, the entry arc) can leave the tool-centre region where the pass
+    // starts beside a notch: the lead-in then starts from the pass's start, and without its
+    // corrector distance, arc and shift when those still leave it.
+    void LeadInInside(CGrElemTree& moves)
+    {
+        const double shift = cy.entry_shift_distance;
+        if (cy.plunge_position != 1 && cy.plunge_position != 2) {
+            Pass_Add_Lead_In(moves, c, static_cast<signed char>(-dir), shift);
+            return;
+        }
+        std::vector<CGeometrie*> kept;
+        for (POSITION p = moves.GetHeadPosition(); p;)
+            if (auto* g = dynamic_cast<CGeometrie*>(moves.GetNext(p)))
+                kept.push_back(g->Duplicate());
+        auto restore = [&] {
+            while (!moves.IsEmpty())
+                delete moves.RemoveHead();
+            for (CGeometrie* g : kept)
+                moves.AddTail(g->Duplicate());
+        };
+        Pass_Add_Lead_In(moves, c, static_cast<signed char>(-dir), shift);
+        if (LeadInTooNear(moves)) {
+            restore();
+            c.approachPoint = Path_Start_Point(moves);
+            Pass_Add_Lead_In(moves, c, static_cast<signed char>(-dir), shift);
+            if (LeadInTooNear(moves)) {
+                restore();
+                const double corrector = cy.entry_corrector_distance, radius = cy.entry_radius;
+                cy.entry_corrector_distance = 0.0;
+                cy.entry_radius = 0.0;
+                Pass_Add_Lead_In(moves, c, static_cast<signed char>(-dir), 0.0);
+                cy.entry_corrector_distance = corrector;
+                cy.entry_radius = radius;
+            }
+        }
+        for (CGeometrie* g : kept)
+            delete g;
+    }
+
+    // The lead-out moves of moves and the last pass element before them (which the shift
+    // lengthens).
+    bool LeadOutTooNear(CGrElemTree& moves) const
+    {
+        POSITION from = nullptr, last = nullptr;
+        for (POSITION p = moves.GetTailPosition(); p;) {
+            const POSITION here = p;
+            CGraphicElem* e = moves.GetPrev(p);
+            if (auto* t = dynamic_cast<CTech_infos_type*>(e)) {
+                if (t->GetKind() == TECH_EXIT_END && !last)
+                    last = here;
+                continue;
+            }
+            if (e->IsContourElement() && last) {
+                from = here;
+                break;
+            }
+        }
+        return from && MovesTooNear(moves, from, last);
+    }
+
+    // The lead-out behind the pass, as the lead-in: where its way to an automatic retract
+    // point (or to the plunge point) leaves the tool-centre region, it goes to the pass's end,
+    // and without its corrector distance, arc and shift when those still leave it.
+    void LeadOutInside(CGrElemTree& moves, double shift)
+    {
+        const bool automatic = cy.retract_position == 1 || cy.retract_position == 2
+            || (cy.retract_position == 3 && (cy.plunge_position == 1 || cy.plunge_position == 2));
+        if (!automatic) {
+            Pass_Add_Lead_Out(moves, c, static_cast<signed char>(-dir), shift);
+            return;
+        }
+        std::vector<CGeometrie*> kept;
+        for (POSITION p = moves.GetHeadPosition(); p;)
+            if (auto* g = dynamic_cast<CGeometrie*>(moves.GetNext(p)))
+                kept.push_back(g->Duplicate());
+        auto restore = [&] {
+            while (!moves.IsEmpty())
+                delete moves.RemoveHead();
+            for (CGeometrie* g : kept)
+                moves.AddTail(g->Duplicate());
+        };
+        const CVector retract = c.retractPoint;
+        Pass_Add_Lead_Out(moves, c, static_cast<signed char>(-dir), shift);
+        if (LeadOutTooNear(moves)) {
+            restore();
+            c.retractPoint = Path_End_Point(moves);
+            c.retractPoint.z = retract.z;
+            Pass_Add_Lead_Out(moves, c, static_cast<signed char>(-dir), shift);
+            if (LeadOutTooNear(moves)) {
+                restore();
+                const double corrector = cy.exit_corrector_distance, radius = cy.exit_radius;
+                cy.exit_corrector_distance = 0.0;
+                cy.exit_radius = 0.0;
+                Pass_Add_Lead_Out(moves, c, static_cast<signed char>(-dir), 0.0);
+                cy.exit_corrector_distance = corrector;
+                cy.exit_radius = radius;
+            }
+        }
+        for (CGeometrie* g : kept)
+            delete g;
+    }
+
     // B of a pass not opened at an exit point.
     CVector EndChoice(const CGrElemTree& moves, bool closed) const
     {
@@ -402,7 +605,7 @@ struct ContourRun {
         const double entryRadius = cy.entry_radius;
         if (reference && !Zero(cy.entry_radius))
             cy.entry_radius += (cy.entry_radius < 0 ? -1 : 1) * D / 2.0;
-        Pass_Add_Lead_In(moves, c, static_cast<signed char>(-dir), cy.entry_shift_distance);
+        LeadInInside(moves);
         cy.entry_radius = entryRadius;
         CGrElemTree plunge;
         double from = cy.plunge_type == 3 ? saved.z : L;
@@ -427,7 +630,7 @@ struct ContourRun {
         } else if (cy.retract_type == 1) {
             MoveAll(overlap, moves);
         } else {
-            Pass_Add_Lead_Out(moves, c, static_cast<signed char>(-dir), e);
+            LeadOutInside(moves, e);
         }
         const double height = cy.retract_type == 0 ? c.currentZ : cy.retract_type == 1 ? saved.z : L;
         Pass_Add_Retract(moves, cy.retract_type, cy.retract_shape, c.feeds[FEED_WORK],
@@ -437,7 +640,7 @@ struct ContourRun {
             if (cy.retract_position == 2)
                 Pass_Retract_Point(2, moves, &c.retractPoint, approachLists[retractList], dir, dr,
                                    cy.exit_shift_distance);
-            Pass_Add_Lead_Out(moves, c, static_cast<signed char>(-dir), e);
+            LeadOutInside(moves, e);
         }
         cy.exit_radius = exitRadius;
         while (!overlap.IsEmpty())
@@ -449,7 +652,9 @@ struct ContourRun {
             const double X = strategy == FOLLOWING || reference ? c.sideAllowance : D / 2.0 + c.sideAllowance;
             tabs = Path_Apply_Tabs(plunge, moves, op, X, D / 2.0);
         }
+        LinkKeepsOff(true);
         Path_Link_Gaps(moves, c);
+        LinkKeepsOff(false);
 
         CGrElemTree chainOut;
         bool compensated = false;
@@ -487,8 +692,10 @@ struct ContourRun {
             Path_Reverse(chainOut);
         if (!firstChain) {
             const double ref = saved.z;
+            LinkKeepsOff(true);
             Path_Link(chamfer ? nullptr : &ref, c, passOut, nullptr, Path_End_Point(passOut),
                       Path_Start_Point(chainOut), -1.0);
+            LinkKeepsOff(false);
         }
         Path_Append(passOut, chainOut);
         L = Path_End_Point(passOut).z;

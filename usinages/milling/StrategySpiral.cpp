@@ -1,6 +1,7 @@
 #include "milling/StrategySpiral.h"
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "contours/ChainContain.h"
@@ -229,6 +230,35 @@ CVector RetractPoint(CPathContext& c, const CGrElemTree& path, const CVector& cu
         return a;
     return b;
 }
+
+// Whether the straight way from a to b (either may lie on the first loops) keeps inside the
+// first loops (points every 0.02).
+bool WayInsideFirstLoops(COffsetSet& s, const CVector& a, const CVector& b)
+{
+    const double len = a.DistXY(b);
+    if (len < GEOM_TOL)
+        return true;
+    const int n = std::max(16, static_cast<int>(std::ceil(len / 0.02)));
+    for (int i = 1; i < n; ++i) {
+        const CVector q = a + (b - a) * (static_cast<double>(i) / n);
+        if (!InsideFirstLoops(s, CVector(q.x, q.y, a.z)))
+            return false;
+    }
+    return true;
+}
+
+// The context's link rule for the time of a strategy, put back afterwards.
+struct LinkRule {
+    CPathContext& c;
+    std::function<bool(const CVector&, const CVector&)> before;
+    bool restore = true;
+    explicit LinkRule(CPathContext& context) : c(context), before(context.linkLeavesCleared) {}
+    ~LinkRule()
+    {
+        if (restore)
+            c.linkLeavesCleared = before;
+    }
+};
 
 struct SpiralRun {
     CPathContext& c;
@@ -531,10 +561,19 @@ bool Strategy_Spiral(CPathContext& c, const CApproachMoves* approach, CGrElemTre
         return false;
     if (strategy == PLUNGE_MILLING && cy.inc_plunge < GEOM_TOL)
         return false;
-    // Plunge milling leaves cusps between its plunges at every level.
+    // Plunge milling leaves cusps between its plunges at every level. The spirals' links at
+    // the level stay inside the first loops (from the end of a wall's loop to the next
+    // level's start beside a star's notch the straight way cut the loop's rounding arc:
+    // 0.26 mm into the wall); those that would leave them go over the material.
+    LinkRule rule(c);
     if (strategy == PLUNGE_MILLING) {
         c.levelsClearWhole = false;
         c.linkLeavesCleared = [](const CVector&, const CVector&) { return true; };
+        rule.restore = false;
+    } else {
+        c.linkLeavesCleared = [&c](const CVector& a, const CVector& b) {
+            return !WayInsideFirstLoops(c.profileSet, a, b);
+        };
     }
     c.currentZ = c.approachPoint.z;
     const double startZ = c.approachPoint.z;

@@ -124,6 +124,29 @@ TEST_F(ChainTest, ChainCleanMergesPiecesOfOneLineOrCircle)
     }
 }
 
+TEST_F(ChainTest, ChainCleanKeepsACornerOffTheMergedLine)
+{
+    // Sides of 13 and 10 turning by 0.0004 rad (directions within 0.0005): merged, their
+    // corner would lie 0.0023 off the one segment, and a pass offset from it as far nearer
+    // the part. A turn that leaves the corner within 5e-5 of the line still merges.
+    struct Case {
+        double turn;
+        int count;
+    };
+    for (const Case& k : {Case{0.0004, 2}, Case{5e-6, 1}}) {
+        CGrElemTree t;
+        const double a = 0.7;
+        const CVector m(13 * std::cos(a), 13 * std::sin(a), 0);
+        const CVector e = m + CVector(10 * std::cos(a + k.turn), 10 * std::sin(a + k.turn), 0);
+        t.AddTail(new CSegment_type(CVector(0, 0, 0), m));
+        t.AddTail(new CSegment_type(m, e));
+        Chain_Clean(t);
+        EXPECT_EQ(t.GetCount(), k.count) << "turn " << k.turn;
+        ExpectNear(EndOf(t.GetTail()), e);
+        t.DeleteAll();
+    }
+}
+
 TEST_F(ChainTest, ArcsOfOppositeSenseStayApart)
 {
     // Out along a quarter circle and back along it the other way.

@@ -734,6 +734,25 @@ TEST_F(GeometryProperty, KnownCases)
             EXPECT_NEAR(q.DistXY(o), 1.0, 1e-6);
         }
     }
+    // A transversal crossing of a segment and an arc of radius 0.257 that SISL's spline form
+    // of the arc missed: the second dispatcher finds it (by the exact routine), either order.
+    {
+        const CVector c(-0.048500279527135752, -0.097132505145860373, 0);
+        const double R = 0.25678892362583111, a0 = -2.0108272326984604, sweep = 1.1356786960081071;
+        CArc_type arc(c + CVector(R * std::cos(a0), R * std::sin(a0), 0),
+                      c + CVector(R * std::cos(a0 + sweep), R * std::sin(a0 + sweep), 0), 1, c);
+        CSegment_type line(CVector(0.31874827241865267, -0.43848110916565869, 0),
+                           CVector(-0.18127609064691474, -0.23986948769387081, 0));
+        const CVector x(0.053102985194254104, -0.3329657680560531, 0);
+        for (bool swap : {false, true}) {
+            CVector* pts = nullptr;
+            const int n = swap ? Elem_Intersect_Alt(arc, line, &pts) : Elem_Intersect_Alt(line, arc, &pts);
+            bool seen = false;
+            for (int i = 0; i < n; ++i)
+                seen = seen || pts[i].Dist(x) < 2 * kTol;
+            EXPECT_TRUE(seen) << "swapped " << swap;
+        }
+    }
 }
 
 }  // namespace geometry_property

@@ -657,6 +657,12 @@ TEST(SplineReduce, FittedElementsOfPolylines)
         {{{1, 2, 3}, {4, 5, 6}}, 2},
         {CirclePoints(10, 0, 120, 13), 3},
         {{{0, 0, 0}, {3, 2, 0}, {6, -1, 0}, {9, 1, 0}}, 8},
+        // Three collinear points, and a middle on the start: no arc (it was the zero arc at
+        // the origin), the segment from the first to the last.
+        {{{4, 1, 0}, {7, 3, 0}, {10, 5, 0}}, 2},
+        {{{4, 1, 0}, {4, 1, 0}, {10, 5, 0}}, 2},
+        // A repeated fit point: the spline through the others (SISL fitted nothing).
+        {{{0, 0, 0}, {3, 2, 0}, {3, 2, 0}, {6, -1, 0}, {9, 1, 0}}, 8},
     };
     for (const Case& k : cases) {
         CPolyline_type pl(static_cast<UINT>(k.pts.size()), k.pts.data());

@@ -224,3 +224,67 @@ TEST(OffsetResidualsTest, OffsetByTheTolerance)
         }
     }
 }
+
+TEST(OffsetResidualsTest, CombThroughItsNecks)
+{
+    // A comb of 50 teeth offset inwards by 0.5 where the bar or the teeth are 0.001 to 0.004
+    // wider than twice that: the offset goes on through the necks as one loop, as the
+    // library's does, with its area.
+    IntersectionsScope intersections;
+    struct Case {
+        double w, g, bar;
+    };
+    for (const Case& k : {Case{1.5, 0.05, 1.001}, Case{1.5, 1.0, 1.002}, Case{3.0, 0.3, 1.0021}, Case{3.0, 2.0, 1.004},
+                          Case{1.002, 0.3, 3.0}, Case{1.0011, 2.0, 3.0}}) {
+        SCOPED_TRACE(::testing::Message() << "tooth " << k.w << " gap " << k.g << " bar " << k.bar);
+        const Shape s = Comb(CVector(0, 0, 0), k.w, k.g, 5.0, k.bar);
+        const Outcome o = CheckOffset(s, -0.5);
+        const NetResult lib = LibraryNet(s, -0.5);
+        ASSERT_EQ(lib.outer, 1);
+        EXPECT_EQ(o.fault, "");
+        EXPECT_EQ(o.loops, 1);
+        EXPECT_NEAR(o.area, lib.area, 1e-3);
+    }
+}
+
+
+
+TEST(OffsetResidualsTest, ArcsOfLargeRadius)
+{
+    // A 100 x 20 rectangle whose top side is an arc of chord 100 and radius 1 500 to 3e5,
+    // bulging out or in, offset both ways by 0.0006 to 0.5: the loop, as the library's. At
+    // 1e5 and beyond the outward offsets up to 0.003 left nothing (points 0.001 beyond the
+    // arc's end counted as within its sweep, at its circle's distance), and at 0.005 the loop
+    // came 0.00084 too near the corners.
+    IntersectionsScope intersections;
+    for (double R : {1500.0, 5e4, 1e5, 3e5})
+        for (double side : {-1.0, 1.0})
+            for (double d : {0.0006, 0.001, -0.001, 0.003, 0.005, -0.01, 0.5, -0.5}) {
+                SCOPED_TRACE(::testing::Message() << "radius " << R << " side " << side << " d " << d);
+                Shape s = Polygon({CVector(0, 0, 0), CVector(100, 0, 0), CVector(100, 20, 0), CVector(0, 20, 0)});
+                s.bulge[2] = side * (R - std::sqrt(R * R - 50.0 * 50.0));
+                const Outcome o = CheckOffset(s, d);
+                EXPECT_EQ(o.fault, "");
+                EXPECT_EQ(o.loops, 1);
+            }
+}
+
+
+TEST(OffsetResidualsTest, RoundedCornersOffsetByAboutTheirRadius)
+{
+    // A rounded rectangle of 20 vertices (each corner 4 chords) offset inwards by about its
+    // corners' radius: the chords' offsets fall together at the corner's centre and go, and
+    // the sides' offsets stopped 0.00053 apart, so the whole loop was lost (3.397 x 10.922,
+    // corners of 0.00386, at -0.0038662 and -0.00386). The sides now meet at their corner.
+    // (Random ones of 1 to 6 chords a corner still lose 3 loops in 300 where short pieces of
+    // the chords' offsets stay between the sides: docs/DESIGN.md.)
+    IntersectionsScope intersections;
+    for (double d : {-0.0038662, -0.00386, -0.0039, -0.0037})
+        for (bool reversed : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "d " << d << " reversed " << reversed);
+            const Shape s = RoundedRectangle(CVector(0, 0, 0), 3.397194, 10.922411, 0.003860, 4, false);
+            const Outcome o = CheckOffset(reversed ? Reversed(s) : s, d);
+            EXPECT_EQ(o.fault, "");
+            EXPECT_EQ(o.loops, 1);
+        }
+}

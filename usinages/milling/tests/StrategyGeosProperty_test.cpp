@@ -136,7 +136,9 @@ CaseOutcome RunCase(const StrategyCase& k, bool asDrawn = false)
     o.top = 0.0;
     o.floor = k.levels == 1 ? -2.0 : -6.0;
     o.rapidFeed = FEEDS[0];
-    o.uncut = ClearsArea(k.strategy);
+    // MIVO_GEOS_UNCUT_ALL=1 measures the uncut area of every strategy (printed in the tally,
+    // asserted only for those that clear the area).
+    o.uncut = ClearsArea(k.strategy) || std::getenv("MIVO_GEOS_UNCUT_ALL") != nullptr;
     if (k.strategy == 8) {
         // The earlier cycle keeps no side allowance (the case's own allowance is the current
         // cycle's): its reach runs to its radius from the walls.
@@ -146,16 +148,9 @@ CaseOutcome RunCase(const StrategyCase& k, bool asDrawn = false)
     CaseOutcome out;
     out.verdict = geos_judge::Judge(Flat(k.pocket), *run.op->path, o);
     out.excursion = out.verdict.excursion > 0.001;
-    out.uncut = o.uncut && out.verdict.uncut > 0.5;
+    out.uncut = ClearsArea(k.strategy) && out.verdict.uncut > 0.5;
     out.rapid = out.verdict.rapidsInMaterial > 0;
     return out;
-}
-
-// The faults not mended yet (docs/DESIGN.md, "Strategies judged by GEOS"): the contour's
-// lead-ins at notches and counters.
-bool OpenFault(int strategy, const CaseOutcome& o)
-{
-    return strategy == 6 && o.excursion && !o.rapid && !o.uncut;
 }
 
 StrategyCase MakeCase(unsigned seed, int strategy)
@@ -214,7 +209,7 @@ TEST(StrategyGeosProperty, PocketingAndContouringAgainstGeos)
         double worstExcursion = 0.0, worstUncut = 0.0;
     };
     std::map<int, Tally> tally;
-    std::vector<std::string> failures, known;
+    std::vector<std::string> failures;
     for (int s : strategies)
         for (int i = 0; i < perStrategy; ++i) {
             const StrategyCase k = MakeCase(static_cast<unsigned>(1000 + i), s);
@@ -222,25 +217,18 @@ TEST(StrategyGeosProperty, PocketingAndContouringAgainstGeos)
             Tally& t = tally[s];
             ++t.runs;
             t.excursions += o.excursion;
-            t.uncut += o.uncut;
+            t.uncut += o.verdict.uncut > 0.5;
             t.rapids += o.rapid;
             t.worstExcursion = std::max(t.worstExcursion, o.verdict.excursion);
             t.worstUncut = std::max(t.worstUncut, o.verdict.uncut);
-            // Faults still open (docs/DESIGN.md) are counted and printed, not asserted.
-            const bool open = OpenFault(s, o);
-            if ((o.excursion || o.uncut || o.rapid) && !open)
+            if (o.excursion || o.uncut || o.rapid)
                 failures.push_back(k.Text() + " | " + o.verdict.Text());
-            else if (open)
-                known.push_back(k.Text() + " | " + o.verdict.Text());
         }
     for (auto& [s, t] : tally)
         std::printf("strategy %d: %d runs, %d excursions (worst %.4f), %d uncut (worst %.2f mm2), %d with rapids in material\n",
                     s, t.runs, t.excursions, t.worstExcursion, t.uncut, t.worstUncut, t.rapids);
     for (size_t i = 0; i < failures.size() && i < 60; ++i)
         std::printf("  %s\n", failures[i].c_str());
-    std::printf("%zu cases with faults still open:\n", known.size());
-    for (size_t i = 0; i < known.size() && i < 30; ++i)
-        std::printf("  open: %s\n", known[i].c_str());
     EXPECT_TRUE(failures.empty()) << failures.size() << " failing cases";
 }
 
@@ -309,14 +297,25 @@ void ExpectSound(const StrategyCase& k, bool mustCut = true)
 // where none stands: up to 1.25 mm into an island), and on a stroke narrower than the tool and
 // the approach distance (1 mm into a letter's wall); the sweep's transitions above the level
 // cut before whose straight way left the tool-centre region (across a star's or a letter's
-// wall, which stands up to the top).
+// wall, which stands up to the top); the contour's lead-in and lead-out beside a star's notch
+// (the foot on the normal at the pass's start lay in the wall: up to 4.55 mm), and a short
+// transition at the level between two loops of the letter x across the wall between them;
+// the letter 2 whose nearly straight sides the loading merged into one segment, its corner
+// 0.0024 mm off it (every pocketing strategy came that much nearer the wall); the spirals'
+// link at the level from the end of a level to the next level's start, straight across the
+// rounding arc of the wall's loop at a star's notch (up to 0.26 mm into the wall).
 TEST(StrategyGeosProperty, SeedsThatCutThePartBefore)
 {
     const std::pair<unsigned, int> cases[] = {{1001, 3}, {1002, 3}, {1006, 3}, {1009, 3}, {1012, 3}, {1016, 3},
                                               {1017, 3}, {1025, 3}, {1029, 3}, {1010, 0}, {1023, 0}, {1016, 6},
                                               {1017, 6}, {1021, 2}, {1010, 8}, {1023, 8}, {1156, 6}, {1210, 6},
                                               {1630, 6}, {1903, 6}, {1261, 6}, {1281, 6}, {1054, 3},
-                                              {1215, 3}, {1310, 3}, {1378, 3}};
+                                              {1215, 3}, {1310, 3}, {1378, 3}, {1130, 6},
+                                              {1166, 6}, {1533, 6}, {1561, 6}, {1741, 6},
+                                              {2015, 6}, {2090, 6}, {2283, 6}, {2367, 6},
+                                              {2435, 6}, {1392, 0}, {1392, 2}, {1392, 3},
+                                              {1392, 8}, {1085, 1}, {1162, 1}, {1964, 1},
+                                              {1561, 0}, {1561, 1}, {2339, 1}};
     for (const auto& [seed, strategy] : cases)
         ExpectSound(MakeCase(seed, strategy));
 }
@@ -688,3 +687,26 @@ TEST(StrategyGeosProperty, SpiralBandsBetweenIslandAndWall)
         for (int strategy : {0, 1})
             ExpectSound(MakeCase(seed, strategy));
 }
+
+// An island that parts the pocket in two where the tool cannot pass beside it, with the
+// short transitions at their default "current altitude": the way from one part to the other
+// goes over the island, never through it at the level (the pocketing strategies, one level
+// and three; 2 mm beside the island the parts touch only where the tool cannot pass).
+TEST(StrategyGeosProperty, TransitionOverAnIslandAtTheCurrentAltitude)
+{
+    PocketCase p;
+    p.outline = Rect(0, 0, 100, 40);
+    p.islands = {Rect(45, 2, 10, 36)};
+    p.name = "rectangle parted by an island";
+    for (int strategy : {0, 1, 2, 3, 8})
+        for (int levels : {1, 3}) {
+            const StrategyCase k = Fixed(p, strategy, 6.0, 0.5, 1.0, 0.0, 0, levels);
+            const CaseOutcome o = RunCase(k);
+            EXPECT_FALSE(o.excursion) << k.Text() << " | " << o.verdict.Text();
+            EXPECT_FALSE(o.rapid) << k.Text() << " | " << o.verdict.Text();
+            if (ClearsArea(strategy))
+                EXPECT_FALSE(o.uncut) << k.Text() << " | " << o.verdict.Text();
+            EXPECT_GT(o.verdict.cuttingMoves, 0) << k.Text();
+        }
+}
+
