@@ -140,6 +140,18 @@ public:
             m_Tiny = std::make_unique<Tree>();
             m_Tiny->Load(tiny);
         }
+        // The joined pairs by id.
+        m_JoinStart.assign(elems.size() + 1, 0);
+        for (const std::pair<int, int>& p : m_Pairs)
+            ++m_JoinStart[static_cast<size_t>(p.first) + 1];
+        for (size_t i = 1; i < m_JoinStart.size(); ++i)
+            m_JoinStart[i] += m_JoinStart[i - 1];
+        m_Joined.resize(m_Pairs.size());
+        std::vector<size_t> at(m_JoinStart.begin(), m_JoinStart.end() - 1);
+        for (const std::pair<int, int>& p : m_Pairs)
+            m_Joined[at[static_cast<size_t>(p.first)]++] = p.second;
+        m_Pairs.clear();
+        m_Pairs.shrink_to_fit();
     }
     // Enters one more element under the next id.
     int Add(CGraphicElem* e)
@@ -204,6 +216,7 @@ private:
         int count = 0;
         bool tiny = false;  // a segment keyed by its box
         unsigned char inGrid = 0;  // bit i: rect[i] is in the type's grid, not its tree
+        bool joined = false;       // the grid's answer for rect[0] is in m_Joined
         State state = UNINDEXED;
         Tree::Rect rect[2];
     };
@@ -214,7 +227,7 @@ private:
         struct Entry {
             long long i0, i1;
             int id, key;
-            double min0, max0, min1, max1;  // the key on the two axes, tried first
+            double min0, max0, min1, max1, min2, max2;  // the key on the first three axes, tried first
             bool operator<(const Entry& o) const { return i0 != o.i0 ? i0 < o.i0 : i1 < o.i1; }
         };
         double lo0 = 0, lo1 = 0, cell0 = 1, cell1 = 1;
@@ -269,7 +282,7 @@ private:
             const double c = std::floor((x - lo) / cell);
             return c > LIMIT ? static_cast<long long>(LIMIT) : c < -LIMIT || c != c ? -static_cast<long long>(LIMIT) : static_cast<long long>(c);
         }
-        // Calls f(id, key) for the entries that meet the box on the two axes.
+        // Calls f(id, key) for the entries that meet the box on the first three axes.
         template <class F>
         void Visit(const double* min, const double* max, F&& f) const
         {
@@ -280,7 +293,8 @@ private:
             if (b0 - a0 > 4096 || b0 < a0) {
                 // A box across much of the grid: every entry is tried.
                 for (const Entry& e : entries)
-                    if (e.min0 <= max[0] && e.max0 >= min[0] && e.min1 <= max[1] && e.max1 >= min[1])
+                    if (e.min0 <= max[0] && e.max0 >= min[0] && e.min1 <= max[1] && e.max1 >= min[1]
+                        && e.min2 <= max[2] && e.max2 >= min[2])
                         f(e.id, e.key);
                 return;
             }
@@ -292,9 +306,10 @@ private:
                     first = entries.begin() + static_cast<long>(column[static_cast<size_t>(i0 - first0)]);
                     last = entries.begin() + static_cast<long>(column[static_cast<size_t>(i0 - first0) + 1]);
                 }
-                const Entry from{i0, a1, 0, 0, 0, 0, 0, 0};
+                const Entry from{i0, a1, 0, 0, 0, 0, 0, 0, 0, 0};
                 for (auto it = std::lower_bound(first, last, from); it != last && it->i0 == i0 && it->i1 <= b1; ++it)
-                    if (it->min0 <= max[0] && it->max0 >= min[0] && it->min1 <= max[1] && it->max1 >= min[1])
+                    if (it->min0 <= max[0] && it->max0 >= min[0] && it->min1 <= max[1] && it->max1 >= min[1]
+                        && it->min2 <= max[2] && it->max2 >= min[2])
                         f(it->id, it->key);
             }
         }
@@ -366,7 +381,13 @@ private:
                 tree->Search(q.min, q.max, &found);
                 out->insert(out->end(), found.begin(), found.end());
             }
-            if (const Grid* grid = m_Grids[type].get())
+            if (self >= 0 && k.joined) {
+                // Keys as they were entered: the grid's answer was found for all at once
+                // (those whose keys changed since are in the tree now).
+                for (size_t i = m_JoinStart[static_cast<size_t>(self)]; i < m_JoinStart[static_cast<size_t>(self) + 1]; ++i)
+                    if (m_Keys[static_cast<size_t>(m_Joined[i])].inGrid)
+                        out->push_back(m_Joined[i]);
+            } else if (const Grid* grid = m_Grids[type].get()) {
                 grid->Visit(q.min, q.max, [&](int id, int key) {
                     if (id == self)
                         return;
@@ -374,6 +395,7 @@ private:
                     if ((other.inGrid >> key & 1) && Tree::Overlap(q, other.rect[key]))
                         out->push_back(id);
                 });
+            }
             if (type == 2 && m_Tiny) {
                 Tree::Rect box;
                 BoxRect(e, &box);
@@ -546,7 +568,7 @@ private:
                 grid->entries.reserve(n);
                 for (const std::pair<int, int>& key : keys) {
                     const Tree::Rect& r = rectOf(key);
-                    Grid::Entry g{0, 0, key.first, key.second, r.min[0], r.max[0], r.min[1], r.max[1]};
+                    Grid::Entry g{0, 0, key.first, key.second, r.min[0], r.max[0], r.min[1], r.max[1], r.min[2], r.max[2]};
                     if (r.max[0] - r.min[0] <= grid->cell0 && r.max[1] - r.min[1] <= grid->cell1
                         && Grid::CellOf(r.min[0], lo0, grid->cell0, &g.i0)
                         && Grid::CellOf(r.min[1], lo1, grid->cell1, &g.i1)) {
@@ -558,6 +580,7 @@ private:
                     }
                 }
                 grid->Sort();
+                Join(*grid);
                 m_Grids[type] = std::move(grid);
                 TreeOf(type).Load(large);
                 return;
@@ -566,6 +589,44 @@ private:
         for (const std::pair<int, int>& key : keys)
             large.push_back(Tree::Entry{rectOf(key), key.first});
         TreeOf(type).Load(large);
+    }
+    // Every pair of grid entries of different ids whose keys meet, found column by column (two
+    // keys that meet have corners at most one cell apart on each axis): for each element whose
+    // first key is in the grid, the ids whose keys meet that key.
+    void Join(const Grid& grid)
+    {
+        if (grid.column.empty())
+            return;
+        const std::vector<Grid::Entry>& en = grid.entries;
+        auto meet = [&](const Grid::Entry& e, const Grid::Entry& f) {
+            if (e.id == f.id || e.min0 > f.max0 || f.min0 > e.max0 || e.min1 > f.max1 || f.min1 > e.max1
+                || e.min2 > f.max2 || f.min2 > e.max2)
+                return;
+            if (!Tree::Overlap(m_Keys[static_cast<size_t>(e.id)].rect[e.key], m_Keys[static_cast<size_t>(f.id)].rect[f.key]))
+                return;
+            if (e.key == 0)
+                m_Pairs.emplace_back(e.id, f.id);
+            if (f.key == 0)
+                m_Pairs.emplace_back(f.id, e.id);
+        };
+        const size_t columns = grid.column.size() - 1;
+        for (size_t c = 0; c < columns; ++c) {
+            const size_t first = grid.column[c], last = grid.column[c + 1];
+            const size_t nextLast = c + 1 < columns ? grid.column[c + 2] : last;
+            size_t from = last;  // in the next column
+            for (size_t p = first; p < last; ++p) {
+                const Grid::Entry& e = en[p];
+                for (size_t q = p + 1; q < last && en[q].i1 <= e.i1 + 1; ++q)
+                    meet(e, en[q]);
+                while (from < nextLast && en[from].i1 < e.i1 - 1)
+                    ++from;
+                for (size_t q = from; q < nextLast && en[q].i1 <= e.i1 + 1; ++q)
+                    meet(e, en[q]);
+            }
+        }
+        for (const Grid::Entry& e : en)
+            if (e.key == 0)
+                m_Keys[static_cast<size_t>(e.id)].joined = true;
     }
     Tree& TreeOf(BYTE type)
     {
@@ -586,6 +647,10 @@ private:
     std::vector<BoxOf> m_SegmentBox;
     std::vector<int> m_Everywhere;
     std::vector<int> m_Found;
+    // The grid's answers at the start, by id: m_Joined[m_JoinStart[id]] to m_Joined[m_JoinStart[id + 1]].
+    std::vector<size_t> m_JoinStart;
+    std::vector<int> m_Joined;
+    std::vector<std::pair<int, int>> m_Pairs;
 };
 
 class COverlapPass {

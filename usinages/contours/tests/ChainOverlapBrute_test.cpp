@@ -390,13 +390,14 @@ public:
     }
 
     // The drawing: clusters at their places, at several scales, shuffled.
-    std::vector<CGraphicElem*> Make(bool flat, int clusters)
+    // (local: every cluster near the origin, at the smaller scales.)
+    std::vector<CGraphicElem*> Make(bool flat, int clusters, bool local = false)
     {
         m_Flat = flat;
         for (int c = 0; c < clusters; ++c) {
-            const double scale = Pick(std::vector<double>{1e-3, 1, 1, 1, 50, 1e5});
-            const CVector at = Pick(std::vector<CVector>{CVector(0, 0, 0), CVector(U(-100, 100), U(-100, 100), flat ? 0 : U(-5, 5)),
-                                                         CVector(3e7, -2e7, 0), CVector(-1e9, 1e9, flat ? 0 : 4e8)});
+            const double scale = local ? Pick(std::vector<double>{1e-3, 1, 1, 5}) : Pick(std::vector<double>{1e-3, 1, 1, 1, 50, 1e5});
+            const CVector near(U(-100, 100), U(-100, 100), flat ? 0 : U(-5, 5));
+            const CVector at = local ? near : Pick(std::vector<CVector>{CVector(0, 0, 0), near, CVector(3e7, -2e7, 0), CVector(-1e9, 1e9, flat ? 0 : 4e8)});
             const int kind = I(14);
             if (kind < 5)
                 Line(at, Unit(), scale);
@@ -440,7 +441,10 @@ TEST_F(OverlapBruteTest, KeyedSearchGivesTheBruteForceResult)
     for (unsigned seed = 1; seed <= 400; ++seed)
         for (int spatial = 0; spatial < 2; ++spatial) {
             HostileDrawing drawing(seed);
-            const std::vector<CGraphicElem*> input = drawing.Make(!spatial && seed % 2 == 0, 6 + static_cast<int>(seed % 40));
+            // A few large drawings, whose keys fill the grids of the search, and many small ones.
+            const bool large = seed <= 4;
+            const std::vector<CGraphicElem*> input =
+                drawing.Make(!spatial && seed % 2 == 0, large ? 300 : 6 + static_cast<int>(seed % 40), large);
             CGrElemTree keyed, brute;
             for (CGraphicElem* e : input) {
                 keyed.AddTail(e);
