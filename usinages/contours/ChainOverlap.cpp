@@ -221,47 +221,73 @@ private:
         Tree::Rect rect[2];
     };
     // The keys of one type entered at the start, by the cell of their lower corner in a grid
-    // over the first two axes whose cells are at least as large as the keys (those larger go to
-    // the tree): a key meeting a box has its corner in the box's cells or in those just below.
+    // over three axes, the first two and the last (for segments: a direction component, the
+    // moment about Z and the place along the line, which parts the pieces of one line), whose
+    // cells are at least as large as the keys (the larger ones go to the tree): a key meeting a
+    // box has its corner in the box's cells or in those just below.
     struct Grid {
+        static constexpr int AXES = 3;
+        static constexpr int Axis(int i) { return i < 2 ? i : DIMS - 1; }
         struct Entry {
-            long long i0, i1;
+            long long cell[AXES];
             int id, key;
-            double min0, max0, min1, max1, min2, max2;  // the key on the first three axes, tried first
-            bool operator<(const Entry& o) const { return i0 != o.i0 ? i0 < o.i0 : i1 < o.i1; }
+            double min[4], max[4];  // the key on the axes 0, 1, 2 and the last, tried first
+            bool operator<(const Entry& o) const
+            {
+                for (int i = 0; i < AXES; ++i)
+                    if (cell[i] != o.cell[i])
+                        return cell[i] < o.cell[i];
+                return false;
+            }
         };
-        double lo0 = 0, lo1 = 0, cell0 = 1, cell1 = 1;
+        static constexpr int TRIED[4] = {0, 1, 2, DIMS - 1};
+        double lo[AXES] = {0, 0, 0}, size[AXES] = {1, 1, 1};
         std::vector<Entry> entries;  // sorted by cell
-        // Where each column of cells starts in the entries, from column first0 (when the
-        // columns are not too many for a table).
+        // Where each column of cells (the first axis) starts in the entries, from column
+        // first0, when the columns are not too many for a table.
         long long first0 = 0;
         std::vector<size_t> column;
+
+        static bool Meets(const Entry& e, const double* min, const double* max)
+        {
+            for (int i = 0; i < 4; ++i)
+                if (e.min[i] > max[TRIED[i]] || e.max[i] < min[TRIED[i]])
+                    return false;
+            return true;
+        }
+        static bool Meets(const Entry& e, const Entry& f)
+        {
+            for (int i = 0; i < 4; ++i)
+                if (e.min[i] > f.max[i] || e.max[i] < f.min[i])
+                    return false;
+            return true;
+        }
 
         void Sort()
         {
             column.clear();
             if (entries.empty())
                 return;
-            long long hi0 = entries.front().i0;
+            long long hi0 = entries.front().cell[0];
             first0 = hi0;
             for (const Entry& e : entries) {
-                first0 = std::min(first0, e.i0);
-                hi0 = std::max(hi0, e.i0);
+                first0 = std::min(first0, e.cell[0]);
+                hi0 = std::max(hi0, e.cell[0]);
             }
             if (hi0 - first0 + 1 > static_cast<long long>(4 * entries.size() + 64)) {
                 std::sort(entries.begin(), entries.end());
                 return;
             }
-            // By column (counting), then each column by row.
+            // By column (counting), then each column by its other cells.
             column.assign(static_cast<size_t>(hi0 - first0) + 2, 0);
             for (const Entry& e : entries)
-                ++column[static_cast<size_t>(e.i0 - first0) + 1];
+                ++column[static_cast<size_t>(e.cell[0] - first0) + 1];
             for (size_t i = 1; i < column.size(); ++i)
                 column[i] += column[i - 1];
             std::vector<Entry> sorted(entries.size());
             std::vector<size_t> at(column.begin(), column.end() - 1);
             for (const Entry& e : entries)
-                sorted[at[static_cast<size_t>(e.i0 - first0)]++] = e;
+                sorted[at[static_cast<size_t>(e.cell[0] - first0)]++] = e;
             entries.swap(sorted);
             for (size_t i = 0; i + 1 < column.size(); ++i)
                 std::sort(entries.begin() + static_cast<long>(column[i]), entries.begin() + static_cast<long>(column[i + 1]));
@@ -269,51 +295,66 @@ private:
 
         static constexpr double LIMIT = 4e18;
         // The cell of x on an axis, or false when it lies beyond what a cell number holds.
-        static bool CellOf(double x, double lo, double cell, long long* i)
+        bool CellOf(double x, int axis, long long* i) const
         {
-            const double c = std::floor((x - lo) / cell);
+            const double c = std::floor((x - lo[axis]) / size[axis]);
             if (!(std::fabs(c) < LIMIT))
                 return false;
             *i = static_cast<long long>(c);
             return true;
         }
-        static long long Clamped(double x, double lo, double cell)
+        long long Clamped(double x, int axis) const
         {
-            const double c = std::floor((x - lo) / cell);
+            const double c = std::floor((x - lo[axis]) / size[axis]);
             return c > LIMIT ? static_cast<long long>(LIMIT) : c < -LIMIT || c != c ? -static_cast<long long>(LIMIT) : static_cast<long long>(c);
         }
-        // Calls f(id, key) for the entries that meet the box on the first three axes.
+        // Calls f(entry) for the entries of the cells (c0, c1, from2) to (c0, c1, to2).
+        template <class F>
+        void Cells(long long c0, long long c1, long long from2, long long to2, F&& f) const
+        {
+            auto first = entries.begin(), last = entries.end();
+            if (!column.empty()) {
+                if (c0 < first0 || c0 - first0 + 1 >= static_cast<long long>(column.size()))
+                    return;
+                first = entries.begin() + static_cast<long>(column[static_cast<size_t>(c0 - first0)]);
+                last = entries.begin() + static_cast<long>(column[static_cast<size_t>(c0 - first0) + 1]);
+            }
+            Entry from{};
+            from.cell[0] = c0;
+            from.cell[1] = c1;
+            from.cell[2] = from2;
+            for (auto it = std::lower_bound(first, last, from);
+                 it != last && it->cell[0] == c0 && it->cell[1] == c1 && it->cell[2] <= to2; ++it)
+                f(*it);
+        }
+        // Calls f(id, key) for the entries that meet the box on the axes tried first.
         template <class F>
         void Visit(const double* min, const double* max, F&& f) const
         {
             if (entries.empty())
                 return;
-            const long long a0 = Clamped(min[0] - cell0, lo0, cell0), b0 = Clamped(max[0], lo0, cell0);
-            const long long a1 = Clamped(min[1] - cell1, lo1, cell1), b1 = Clamped(max[1], lo1, cell1);
-            if (b0 - a0 > 4096 || b0 < a0) {
+            long long a[AXES], b[AXES];
+            for (int i = 0; i < AXES; ++i) {
+                a[i] = Clamped(min[Axis(i)] - size[i], i);
+                b[i] = Clamped(max[Axis(i)], i);
+            }
+            if (b[0] < a[0] || b[1] < a[1] || b[2] < a[2] || b[0] - a[0] > 64 || b[1] - a[1] > 64
+                || (b[0] - a[0] + 1) * (b[1] - a[1] + 1) > 1024) {
                 // A box across much of the grid: every entry is tried.
                 for (const Entry& e : entries)
-                    if (e.min0 <= max[0] && e.max0 >= min[0] && e.min1 <= max[1] && e.max1 >= min[1]
-                        && e.min2 <= max[2] && e.max2 >= min[2])
+                    if (Meets(e, min, max))
                         f(e.id, e.key);
                 return;
             }
-            for (long long i0 = a0; i0 <= b0; ++i0) {
-                auto first = entries.begin(), last = entries.end();
-                if (!column.empty()) {
-                    if (i0 < first0 || i0 - first0 + 1 >= static_cast<long long>(column.size()))
-                        continue;
-                    first = entries.begin() + static_cast<long>(column[static_cast<size_t>(i0 - first0)]);
-                    last = entries.begin() + static_cast<long>(column[static_cast<size_t>(i0 - first0) + 1]);
-                }
-                const Entry from{i0, a1, 0, 0, 0, 0, 0, 0, 0, 0};
-                for (auto it = std::lower_bound(first, last, from); it != last && it->i0 == i0 && it->i1 <= b1; ++it)
-                    if (it->min0 <= max[0] && it->max0 >= min[0] && it->min1 <= max[1] && it->max1 >= min[1]
-                        && it->min2 <= max[2] && it->max2 >= min[2])
-                        f(it->id, it->key);
-            }
+            for (long long i0 = a[0]; i0 <= b[0]; ++i0)
+                for (long long i1 = a[1]; i1 <= b[1]; ++i1)
+                    Cells(i0, i1, a[2], b[2], [&](const Entry& e) {
+                        if (Meets(e, min, max))
+                            f(e.id, e.key);
+                    });
         }
     };
+
     struct BoxOf {
         Tree::Rect rect;
         bool set = false;
@@ -545,62 +586,70 @@ private:
             return m_Keys[static_cast<size_t>(k.first)].rect[k.second];
         };
         std::vector<Tree::Entry> large;
-        if (n >= 64) {
-            // Cells a quarter larger than 95 % of the keys.
-            std::vector<double> e0(n), e1(n);
-            double lo0 = 1e300, lo1 = 1e300;
-            for (size_t i = 0; i < n; ++i) {
-                const Tree::Rect& r = rectOf(keys[i]);
-                e0[i] = r.max[0] - r.min[0];
-                e1[i] = r.max[1] - r.min[1];
-                lo0 = std::min(lo0, r.min[0]);
-                lo1 = std::min(lo1, r.min[1]);
-            }
+        auto grid = std::make_unique<Grid>();
+        bool sized = n >= 64;
+        if (sized) {
+            // Cells a quarter larger than 95 % of the keys (of any size on an axis where most
+            // keys have none).
+            std::vector<double> extent(n);
             const size_t at = n * 95 / 100;
-            std::nth_element(e0.begin(), e0.begin() + static_cast<long>(at), e0.end());
-            std::nth_element(e1.begin(), e1.begin() + static_cast<long>(at), e1.end());
-            auto grid = std::make_unique<Grid>();
-            grid->lo0 = lo0;
-            grid->lo1 = lo1;
-            grid->cell0 = e0[at] * 1.25;
-            grid->cell1 = e1[at] * 1.25;
-            if (grid->cell0 > 0 && grid->cell1 > 0 && std::isfinite(grid->cell0) && std::isfinite(grid->cell1)) {
-                grid->entries.reserve(n);
-                for (const std::pair<int, int>& key : keys) {
-                    const Tree::Rect& r = rectOf(key);
-                    Grid::Entry g{0, 0, key.first, key.second, r.min[0], r.max[0], r.min[1], r.max[1], r.min[2], r.max[2]};
-                    if (r.max[0] - r.min[0] <= grid->cell0 && r.max[1] - r.min[1] <= grid->cell1
-                        && Grid::CellOf(r.min[0], lo0, grid->cell0, &g.i0)
-                        && Grid::CellOf(r.min[1], lo1, grid->cell1, &g.i1)) {
-                        grid->entries.push_back(g);
-                        Keys& k = m_Keys[static_cast<size_t>(key.first)];
-                        k.inGrid = static_cast<unsigned char>(k.inGrid | 1 << key.second);
-                    } else {
-                        large.push_back(Tree::Entry{r, key.first});
-                    }
+            for (int axis = 0; axis < Grid::AXES; ++axis) {
+                const int d = Grid::Axis(axis);
+                double lo = 1e300;
+                for (size_t i = 0; i < n; ++i) {
+                    const Tree::Rect& r = rectOf(keys[i]);
+                    extent[i] = r.max[d] - r.min[d];
+                    lo = std::min(lo, r.min[d]);
                 }
-                grid->Sort();
-                Join(*grid);
-                m_Grids[type] = std::move(grid);
-                TreeOf(type).Load(large);
-                return;
+                std::nth_element(extent.begin(), extent.begin() + static_cast<long>(at), extent.end());
+                grid->lo[axis] = lo;
+                grid->size[axis] = extent[at] > 0 ? extent[at] * 1.25 : 1.0;
+                sized = sized && std::isfinite(grid->size[axis]) && std::isfinite(lo) && grid->size[axis] > 0;
             }
         }
-        for (const std::pair<int, int>& key : keys)
-            large.push_back(Tree::Entry{rectOf(key), key.first});
+        if (!sized) {
+            for (const std::pair<int, int>& key : keys)
+                large.push_back(Tree::Entry{rectOf(key), key.first});
+            TreeOf(type).Load(large);
+            return;
+        }
+        grid->entries.reserve(n);
+        for (const std::pair<int, int>& key : keys) {
+            const Tree::Rect& r = rectOf(key);
+            Grid::Entry g{};
+            g.id = key.first;
+            g.key = key.second;
+            bool fits = true;
+            for (int i = 0; i < 4; ++i) {
+                g.min[i] = r.min[Grid::TRIED[i]];
+                g.max[i] = r.max[Grid::TRIED[i]];
+            }
+            for (int axis = 0; axis < Grid::AXES && fits; ++axis) {
+                const int d = Grid::Axis(axis);
+                fits = r.max[d] - r.min[d] <= grid->size[axis] && grid->CellOf(r.min[d], axis, &g.cell[axis]);
+            }
+            if (fits) {
+                grid->entries.push_back(g);
+                Keys& k = m_Keys[static_cast<size_t>(key.first)];
+                k.inGrid = static_cast<unsigned char>(k.inGrid | 1 << key.second);
+            } else {
+                large.push_back(Tree::Entry{r, key.first});
+            }
+        }
+        grid->Sort();
+        Join(*grid);
+        m_Grids[type] = std::move(grid);
         TreeOf(type).Load(large);
     }
-    // Every pair of grid entries of different ids whose keys meet, found column by column (two
-    // keys that meet have corners at most one cell apart on each axis): for each element whose
-    // first key is in the grid, the ids whose keys meet that key.
+    // Every pair of grid entries of different ids whose keys meet (two keys that meet have
+    // corners at most one cell apart on each axis; each pair is looked for from its first entry
+    // in the grid's order): for each element whose first key is in the grid, the ids whose keys
+    // meet that key.
     void Join(const Grid& grid)
     {
-        if (grid.column.empty())
-            return;
         const std::vector<Grid::Entry>& en = grid.entries;
         auto meet = [&](const Grid::Entry& e, const Grid::Entry& f) {
-            if (e.id == f.id || e.min0 > f.max0 || f.min0 > e.max0 || e.min1 > f.max1 || f.min1 > e.max1
-                || e.min2 > f.max2 || f.min2 > e.max2)
+            if (e.id == f.id || !Grid::Meets(e, f))
                 return;
             if (!Tree::Overlap(m_Keys[static_cast<size_t>(e.id)].rect[e.key], m_Keys[static_cast<size_t>(f.id)].rect[f.key]))
                 return;
@@ -609,20 +658,16 @@ private:
             if (f.key == 0)
                 m_Pairs.emplace_back(f.id, e.id);
         };
-        const size_t columns = grid.column.size() - 1;
-        for (size_t c = 0; c < columns; ++c) {
-            const size_t first = grid.column[c], last = grid.column[c + 1];
-            const size_t nextLast = c + 1 < columns ? grid.column[c + 2] : last;
-            size_t from = last;  // in the next column
-            for (size_t p = first; p < last; ++p) {
-                const Grid::Entry& e = en[p];
-                for (size_t q = p + 1; q < last && en[q].i1 <= e.i1 + 1; ++q)
-                    meet(e, en[q]);
-                while (from < nextLast && en[from].i1 < e.i1 - 1)
-                    ++from;
-                for (size_t q = from; q < nextLast && en[q].i1 <= e.i1 + 1; ++q)
-                    meet(e, en[q]);
-            }
+        for (size_t p = 0; p < en.size(); ++p) {
+            const Grid::Entry& e = en[p];
+            const long long c0 = e.cell[0], c1 = e.cell[1], c2 = e.cell[2];
+            // The same cell and the next one on the last axis, after e.
+            for (size_t q = p + 1; q < en.size() && en[q].cell[0] == c0 && en[q].cell[1] == c1 && en[q].cell[2] <= c2 + 1; ++q)
+                meet(e, en[q]);
+            // The next row of the column, then the next column.
+            grid.Cells(c0, c1 + 1, c2 - 1, c2 + 1, [&](const Grid::Entry& f) { meet(e, f); });
+            for (long long d1 = -1; d1 <= 1; ++d1)
+                grid.Cells(c0 + 1, c1 + d1, c2 - 1, c2 + 1, [&](const Grid::Entry& f) { meet(e, f); });
         }
         for (const Grid::Entry& e : en)
             if (e.key == 0)
