@@ -338,12 +338,21 @@ private:
                 a[i] = Clamped(min[Axis(i)] - size[i], i);
                 b[i] = Clamped(max[Axis(i)], i);
             }
-            if (b[0] < a[0] || b[1] < a[1] || b[2] < a[2] || b[0] - a[0] > 64 || b[1] - a[1] > 64
-                || (b[0] - a[0] + 1) * (b[1] - a[1] + 1) > 1024) {
-                // A box across much of the grid: every entry is tried.
-                for (const Entry& e : entries)
-                    if (Meets(e, min, max))
-                        f(e.id, e.key);
+            if (b[0] < a[0] || b[1] < a[1] || b[2] < a[2])
+                return;
+            if (b[0] - a[0] > 64 || b[1] - a[1] > 64 || (b[0] - a[0] + 1) * (b[1] - a[1] + 1) > 1024) {
+                // A box across many cells: every entry of its columns is tried.
+                size_t from = 0, to = entries.size();
+                if (!column.empty()) {
+                    const long long last0 = first0 + static_cast<long long>(column.size()) - 2;
+                    if (b[0] < first0 || a[0] > last0)
+                        return;
+                    from = column[static_cast<size_t>(std::max(a[0], first0) - first0)];
+                    to = column[static_cast<size_t>(std::min(b[0], last0) - first0) + 1];
+                }
+                for (size_t i = from; i < to; ++i)
+                    if (Meets(entries[i], min, max))
+                        f(entries[i].id, entries[i].key);
                 return;
             }
             for (long long i0 = a[0]; i0 <= b[0]; ++i0)

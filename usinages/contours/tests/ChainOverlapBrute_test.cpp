@@ -410,6 +410,12 @@ public:
             else
                 Splines(at, scale);
         }
+        // Among long lines (most keys small), the short pieces' keys span much of the grid.
+        if (local)
+            for (int k = 0; k < 600; ++k) {
+                const CVector a(U(-100, 100), U(-100, 100), flat ? 0 : U(-5, 5));
+                Add(new CSegment_type(a, a + Unit() * U(20, 150)));
+            }
         // Exact copies, and copies in a frame of their own (those stay).
         for (size_t k = 0, n = m_Out.size(); k < n; k += 5)
             m_Out.push_back(m_Out[k]->Clone());
