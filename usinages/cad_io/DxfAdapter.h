@@ -56,6 +56,8 @@ public:
 
     // Places the references whose block was defined after them; reports the missing ones.
     void Finish();
+    // Appends the elements read to the import's list, indexed at once.
+    void HandOver();
 
 private:
     struct Insert {
@@ -86,6 +88,8 @@ private:
 
     CDxfImport* m_Import = nullptr;
     bool m_Utf8 = false;
+    // The elements read, in their order, until HandOver.
+    std::vector<CGraphicElem*> m_Read;
 
     // Group pairs: the entity whose data dxflib is finishing is the one named before the last
     // 0 group.

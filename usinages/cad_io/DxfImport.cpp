@@ -368,6 +368,7 @@ int ReadDxfFile(CDxfImport* import, const char* path)
     } catch (...) {
         ok = false;
     }
+    adapter.HandOver();
     import->m_Adapter = nullptr;
     import->m_Report.m_Elements = import->m_Elements.GetCount() - before;
     if (!ok) {
@@ -381,6 +382,8 @@ int ReadDxfFile(CDxfImport* import, const char* path)
 
 dxf_adapter::~dxf_adapter()
 {
+    for (CGraphicElem* e : m_Read)
+        delete e;
     for (auto& kv : m_Blocks)
         for (Item& it : kv.second.items)
             delete it.elem;
@@ -528,8 +531,14 @@ void dxf_adapter::AddEntity(CGraphicElem* e)
         it.elem = e;
         m_Block->items.push_back(it);
     } else {
-        m_Import->m_Elements.AddTail(e);
+        m_Read.push_back(e);
     }
+}
+
+void dxf_adapter::HandOver()
+{
+    m_Import->m_Elements.AddTailElems(m_Read);
+    m_Read.clear();
 }
 
 void dxf_adapter::addLayer(const DL_LayerData& data)
@@ -1076,7 +1085,7 @@ void dxf_adapter::PlaceBlock(const Block& b, const CMatrix44& m, bool uniform, i
                 delete copy;
                 continue;
             }
-            m_Import->m_Elements.AddTail(copy);
+            m_Read.push_back(copy);
         } else if (it.insert >= 0) {
             PlaceInsert(b.inserts[static_cast<size_t>(it.insert)], m, depth + 1);
         }

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
-#include <unordered_map>
+#include <queue>
 #include <vector>
 
 #include "contours/ChainUtil.h"
@@ -84,16 +84,20 @@ bool SameFrame(CGraphicElem* a, CGraphicElem* b)
     return a->GetAttributes().GetReferential() == b->GetAttributes().GetReferential();
 }
 
-// The elements that take part, by type code, in an R-tree of keys that two elements sharing a
+// The elements that take part, by type code, in R-trees of keys that two elements sharing a
 // support always share, so that each element is compared only with those near it: the box
-// widened by a margin above the tolerances for every type, and in the spatial form also the
-// direction for segments (a segment is entered under both of its directions) and the centre
-// and radius for arcs. The plane form compares in XY and keys flat boxes only. An element
-// without a finite box is a candidate everywhere.
+// widened by a margin above the tolerances for points and splines (flat in the plane form,
+// which compares in XY), the centre and radius for arcs, and for segments the flat box in the
+// plane form and in the spatial form the direction, moment and place along the line (a
+// segment is entered under both of its directions). Each element
+// has an id, its place among the elements at the start of the pass, which the trees hold.
+// A segment too short for a direction is keyed by its box in a tree of its own, which the
+// other segments search with their boxes and which searches, when it first has to, a tree of
+// the other segments' boxes. An element without a finite box is a candidate everywhere.
 class COverlapIndex {
 public:
     static constexpr int DIMS = 7;
-    typedef RTree<CGraphicElem*, double, DIMS, double, 8, 4> Tree;
+    typedef RTree<int, double, DIMS, double, 8, 4> Tree;
 
     explicit COverlapIndex(bool spatial) : m_Spatial(spatial) {}
 
@@ -105,85 +109,399 @@ public:
         m_Reach = reach;
     }
 
+    // Enters the elements under the ids 0 to n - 1, in their order; the trees are packed at once.
     void Load(const std::vector<CGraphicElem*>& elems)
     {
-        std::map<BYTE, std::vector<Tree::Entry>> byType;
-        for (CGraphicElem* e : elems) {
-            Keys k;
-            if (!KeysOf(e, &k)) {
-                m_Everywhere.push_back(e);
+        m_Elems = elems;
+        m_Keys.assign(elems.size(), Keys());
+        std::vector<std::pair<int, int>> byType[256];  // id and key
+        std::vector<Tree::Entry> tiny;
+        for (size_t id = 0; id < elems.size(); ++id) {
+            Keys& k = m_Keys[id];
+            if (!Indexed(elems[id]))
+                continue;
+            if (!KeysOf(elems[id], &k)) {
+                k.state = EVERYWHERE;
+                m_Everywhere.push_back(static_cast<int>(id));
                 continue;
             }
+            k.state = KEYED;
+            for (int i = 0; i < k.count; ++i) {
+                if (k.tiny)
+                    tiny.push_back(Tree::Entry{k.rect[i], static_cast<int>(id)});
+                else
+                    byType[elems[id]->GetType()].emplace_back(static_cast<int>(id), i);
+            }
+        }
+        for (int t = 0; t < 256; ++t)
+            if (!byType[t].empty())
+                LoadType(static_cast<BYTE>(t), byType[t]);
+        if (!tiny.empty()) {
+            m_Tiny = std::make_unique<Tree>();
+            m_Tiny->Load(tiny);
+        }
+        // The joined pairs by id.
+        m_JoinStart.assign(elems.size() + 1, 0);
+        for (const std::pair<int, int>& p : m_Pairs)
+            ++m_JoinStart[static_cast<size_t>(p.first) + 1];
+        for (size_t i = 1; i < m_JoinStart.size(); ++i)
+            m_JoinStart[i] += m_JoinStart[i - 1];
+        m_Joined.resize(m_Pairs.size());
+        std::vector<size_t> at(m_JoinStart.begin(), m_JoinStart.end() - 1);
+        for (const std::pair<int, int>& p : m_Pairs)
+            m_Joined[at[static_cast<size_t>(p.first)]++] = p.second;
+        m_Pairs.clear();
+        m_Pairs.shrink_to_fit();
+    }
+    // Enters one more element under the next id.
+    int Add(CGraphicElem* e)
+    {
+        const int id = static_cast<int>(m_Elems.size());
+        m_Elems.push_back(e);
+        m_Keys.emplace_back();
+        if (Indexed(e))
+            Enter(id);
+        return id;
+    }
+    void Remove(int id)
+    {
+        const Keys& k = m_Keys[static_cast<size_t>(id)];
+        if (k.state == EVERYWHERE)
+            m_Everywhere.erase(std::remove(m_Everywhere.begin(), m_Everywhere.end(), id), m_Everywhere.end());
+        else if (k.state == KEYED) {
+            // Keys in the grid stay there, passed over from now on.
+            Tree& t = k.tiny ? *m_Tiny : TreeOf(m_Elems[static_cast<size_t>(id)]->GetType());
             for (int i = 0; i < k.count; ++i)
-                byType[e->GetType()].push_back(Tree::Entry{k.rect[i], e});
-            m_Keys[e] = k;
+                if (!(k.inGrid >> i & 1))
+                    t.Remove(k.rect[i].min, k.rect[i].max, id);
         }
-        for (auto& kv : byType)
-            TreeOf(kv.first).Load(kv.second);
+        if (m_SegmentBoxes && static_cast<size_t>(id) < m_SegmentBox.size() && m_SegmentBox[static_cast<size_t>(id)].set) {
+            BoxOf& b = m_SegmentBox[static_cast<size_t>(id)];
+            m_SegmentBoxes->Remove(b.rect.min, b.rect.max, id);
+            b.set = false;
+        }
+        m_Keys[static_cast<size_t>(id)] = Keys();
     }
-    void Insert(CGraphicElem* e)
+    // id's element changed: its keys follow.
+    void Update(int id)
+    {
+        if (m_Keys[static_cast<size_t>(id)].state == UNINDEXED)
+            return;
+        Remove(id);
+        Enter(id);
+    }
+    CGraphicElem* Elem(int id) const { return m_Elems[static_cast<size_t>(id)]; }
+
+    // Appends the ids of the elements of id's type whose keys meet id's (id among them) and
+    // of those without keys; an id may come more than once.
+    void Near(int id, std::vector<int>* out)
+    {
+        NearKeys(m_Elems[static_cast<size_t>(id)], m_Keys[static_cast<size_t>(id)], id, out);
+    }
+    // The same for an element that this index does not hold, under its present keys.
+    void NearOf(CGraphicElem* e, std::vector<int>* out)
     {
         Keys k;
-        if (!KeysOf(e, &k)) {
-            m_Everywhere.push_back(e);
-            return;
-        }
-        Tree& t = TreeOf(e->GetType());
-        for (int i = 0; i < k.count; ++i)
-            t.Insert(k.rect[i].min, k.rect[i].max, e);
-        m_Keys[e] = k;
-    }
-    void Remove(CGraphicElem* e)
-    {
-        auto found = m_Keys.find(e);
-        if (found == m_Keys.end()) {
-            m_Everywhere.erase(std::remove(m_Everywhere.begin(), m_Everywhere.end(), e), m_Everywhere.end());
-            return;
-        }
-        Tree& t = TreeOf(e->GetType());
-        for (int i = 0; i < found->second.count; ++i)
-            t.Remove(found->second.rect[i].min, found->second.rect[i].max, e);
-        m_Keys.erase(found);
-    }
-    void Update(CGraphicElem* e)
-    {
-        Remove(e);
-        Insert(e);
-    }
-    // The elements of e's type whose keys meet e's (each once), and those without a key.
-    void Near(CGraphicElem* e, std::vector<CGraphicElem*>* out)
-    {
-        out->clear();
-        Keys k;
-        auto tree = m_Trees.find(e->GetType());
-        if (KeysOf(e, &k)) {
-            if (tree != m_Trees.end()) {
-                // Every element is entered under each of its keys: one of e's meets them.
-                tree->second->Search(k.rect[0].min, k.rect[0].max, out);
-            }
-        } else {
-            for (auto& kv : m_Trees) {
-                std::vector<CGraphicElem*> all;
-                double a[DIMS], b[DIMS];
-                for (int i = 0; i < DIMS; ++i) {
-                    a[i] = -1e300;
-                    b[i] = 1e300;
-                }
-                kv.second->Search(a, b, &all);
-                out->insert(out->end(), all.begin(), all.end());
-            }
-        }
-        out->insert(out->end(), m_Everywhere.begin(), m_Everywhere.end());
-        std::sort(out->begin(), out->end());
-        out->erase(std::unique(out->begin(), out->end()), out->end());
+        if (KeysOf(e, &k))
+            k.state = KEYED;
+        else
+            k.state = EVERYWHERE;
+        NearKeys(e, k, -1, out);
     }
 
 private:
     static constexpr double MARGIN = 4 * GEOM_TOL;
+    enum State { UNINDEXED, KEYED, EVERYWHERE };
     struct Keys {
-        Tree::Rect rect[2];
         int count = 0;
+        bool tiny = false;  // a segment keyed by its box
+        unsigned char inGrid = 0;  // bit i: rect[i] is in the type's grid, not its tree
+        bool joined = false;       // the grid's answer for rect[0] is in m_Joined
+        State state = UNINDEXED;
+        Tree::Rect rect[2];
     };
+    // The keys of one type entered at the start, by the cell of their lower corner in a grid
+    // over three axes, the first two and the last (for segments: a direction component, the
+    // moment about Z and the place along the line, which parts the pieces of one line), whose
+    // cells are at least as large as the keys (the larger ones go to the tree): a key meeting a
+    // box has its corner in the box's cells or in those just below.
+    struct Grid {
+        static constexpr int AXES = 3;
+        static constexpr int Axis(int i) { return i < 2 ? i : DIMS - 1; }
+        struct Entry {
+            long long cell[AXES];
+            int id, key;
+            double min[4], max[4];  // the key on the axes 0, 1, 2 and the last, tried first
+            bool operator<(const Entry& o) const
+            {
+                for (int i = 0; i < AXES; ++i)
+                    if (cell[i] != o.cell[i])
+                        return cell[i] < o.cell[i];
+                return false;
+            }
+        };
+        static constexpr int TRIED[4] = {0, 1, 2, DIMS - 1};
+        double lo[AXES] = {0, 0, 0}, size[AXES] = {1, 1, 1};
+        std::vector<Entry> entries;  // sorted by cell
+        // Where each column of cells (the first axis) starts in the entries, from column
+        // first0, when the columns are not too many for a table.
+        long long first0 = 0;
+        std::vector<size_t> column;
+
+        static bool Meets(const Entry& e, const double* min, const double* max)
+        {
+            for (int i = 0; i < 4; ++i)
+                if (e.min[i] > max[TRIED[i]] || e.max[i] < min[TRIED[i]])
+                    return false;
+            return true;
+        }
+        static bool Meets(const Entry& e, const Entry& f)
+        {
+            for (int i = 0; i < 4; ++i)
+                if (e.min[i] > f.max[i] || e.max[i] < f.min[i])
+                    return false;
+            return true;
+        }
+
+        void Sort()
+        {
+            column.clear();
+            if (entries.empty())
+                return;
+            long long hi0 = entries.front().cell[0];
+            first0 = hi0;
+            for (const Entry& e : entries) {
+                first0 = std::min(first0, e.cell[0]);
+                hi0 = std::max(hi0, e.cell[0]);
+            }
+            if (hi0 - first0 + 1 > static_cast<long long>(4 * entries.size() + 64)) {
+                std::sort(entries.begin(), entries.end());
+                return;
+            }
+            // By column (counting), then each column by its other cells.
+            column.assign(static_cast<size_t>(hi0 - first0) + 2, 0);
+            for (const Entry& e : entries)
+                ++column[static_cast<size_t>(e.cell[0] - first0) + 1];
+            for (size_t i = 1; i < column.size(); ++i)
+                column[i] += column[i - 1];
+            std::vector<Entry> sorted(entries.size());
+            std::vector<size_t> at(column.begin(), column.end() - 1);
+            for (const Entry& e : entries)
+                sorted[at[static_cast<size_t>(e.cell[0] - first0)]++] = e;
+            entries.swap(sorted);
+            for (size_t i = 0; i + 1 < column.size(); ++i)
+                std::sort(entries.begin() + static_cast<long>(column[i]), entries.begin() + static_cast<long>(column[i + 1]));
+        }
+
+        static constexpr double LIMIT = 4e18;
+        // The cell of x on an axis, or false when it lies beyond what a cell number holds.
+        bool CellOf(double x, int axis, long long* i) const
+        {
+            const double c = std::floor((x - lo[axis]) / size[axis]);
+            if (!(std::fabs(c) < LIMIT))
+                return false;
+            *i = static_cast<long long>(c);
+            return true;
+        }
+        long long Clamped(double x, int axis) const
+        {
+            const double c = std::floor((x - lo[axis]) / size[axis]);
+            return c > LIMIT ? static_cast<long long>(LIMIT) : c < -LIMIT || c != c ? -static_cast<long long>(LIMIT) : static_cast<long long>(c);
+        }
+        // Calls f(entry) for the entries of the cells (c0, c1, from2) to (c0, c1, to2).
+        template <class F>
+        void Cells(long long c0, long long c1, long long from2, long long to2, F&& f) const
+        {
+            auto first = entries.begin(), last = entries.end();
+            if (!column.empty()) {
+                if (c0 < first0 || c0 - first0 + 1 >= static_cast<long long>(column.size()))
+                    return;
+                first = entries.begin() + static_cast<long>(column[static_cast<size_t>(c0 - first0)]);
+                last = entries.begin() + static_cast<long>(column[static_cast<size_t>(c0 - first0) + 1]);
+            }
+            Entry from{};
+            from.cell[0] = c0;
+            from.cell[1] = c1;
+            from.cell[2] = from2;
+            for (auto it = std::lower_bound(first, last, from);
+                 it != last && it->cell[0] == c0 && it->cell[1] == c1 && it->cell[2] <= to2; ++it)
+                f(*it);
+        }
+        // Calls f(id, key) for the entries that meet the box on the axes tried first.
+        template <class F>
+        void Visit(const double* min, const double* max, F&& f) const
+        {
+            if (entries.empty())
+                return;
+            long long a[AXES], b[AXES];
+            for (int i = 0; i < AXES; ++i) {
+                a[i] = Clamped(min[Axis(i)] - size[i], i);
+                b[i] = Clamped(max[Axis(i)], i);
+            }
+            if (b[0] < a[0] || b[1] < a[1] || b[2] < a[2])
+                return;
+            if (b[0] - a[0] > 64 || b[1] - a[1] > 64 || (b[0] - a[0] + 1) * (b[1] - a[1] + 1) > 1024) {
+                // A box across many cells: every entry of its columns is tried.
+                size_t from = 0, to = entries.size();
+                if (!column.empty()) {
+                    const long long last0 = first0 + static_cast<long long>(column.size()) - 2;
+                    if (b[0] < first0 || a[0] > last0)
+                        return;
+                    from = column[static_cast<size_t>(std::max(a[0], first0) - first0)];
+                    to = column[static_cast<size_t>(std::min(b[0], last0) - first0) + 1];
+                }
+                for (size_t i = from; i < to; ++i)
+                    if (Meets(entries[i], min, max))
+                        f(entries[i].id, entries[i].key);
+                return;
+            }
+            for (long long i0 = a[0]; i0 <= b[0]; ++i0)
+                for (long long i1 = a[1]; i1 <= b[1]; ++i1)
+                    Cells(i0, i1, a[2], b[2], [&](const Entry& e) {
+                        if (Meets(e, min, max))
+                            f(e.id, e.key);
+                    });
+        }
+    };
+
+    struct BoxOf {
+        Tree::Rect rect;
+        bool set = false;
+    };
+
+    // Only points, segments, arcs and splines are compared.
+    static bool Indexed(CGraphicElem* e)
+    {
+        const BYTE t = e->GetType();
+        return t == 1 || t == 2 || t == 3 || t == 8;
+    }
+    void Enter(int id)
+    {
+        CGraphicElem* e = m_Elems[static_cast<size_t>(id)];
+        Keys& k = m_Keys[static_cast<size_t>(id)];
+        if (!KeysOf(e, &k)) {
+            k.state = EVERYWHERE;
+            m_Everywhere.push_back(id);
+        } else {
+            k.state = KEYED;
+            if (k.tiny && !m_Tiny)
+                m_Tiny = std::make_unique<Tree>();
+            Tree& t = k.tiny ? *m_Tiny : TreeOf(e->GetType());
+            for (int i = 0; i < k.count; ++i)
+                t.Insert(k.rect[i].min, k.rect[i].max, id);
+        }
+        if (m_SegmentBoxes && e->GetType() == 2 && k.state == KEYED && !k.tiny)
+            EnterSegmentBox(id);
+    }
+    // (self: the id of e, which the grid's answers leave out, or -1.)
+    void NearKeys(CGraphicElem* e, const Keys& k, int self, std::vector<int>* out)
+    {
+        const BYTE type = e->GetType();
+        Tree* tree = m_Trees[type].get();
+        std::vector<int>& found = m_Found;
+        if (k.state != KEYED) {
+            // Without keys: every element of the type.
+            double a[DIMS], b[DIMS];
+            for (int i = 0; i < DIMS; ++i) {
+                a[i] = -1e300;
+                b[i] = 1e300;
+            }
+            if (tree) {
+                tree->Search(a, b, &found);
+                out->insert(out->end(), found.begin(), found.end());
+            }
+            if (const Grid* grid = m_Grids[type].get())
+                for (const Grid::Entry& g : grid->entries)
+                    if (m_Keys[static_cast<size_t>(g.id)].inGrid >> g.key & 1)
+                        out->push_back(g.id);
+            if (type == 2 && m_Tiny) {
+                m_Tiny->Search(a, b, &found);
+                out->insert(out->end(), found.begin(), found.end());
+            }
+        } else if (k.tiny) {
+            // A short segment: the segments whose boxes meet its box.
+            m_Tiny->Search(k.rect[0].min, k.rect[0].max, &found);
+            out->insert(out->end(), found.begin(), found.end());
+            SegmentBoxes().Search(k.rect[0].min, k.rect[0].max, &found);
+            out->insert(out->end(), found.begin(), found.end());
+        } else {
+            // Every element is entered under each of its keys: one of e's meets them.
+            const Tree::Rect& q = k.rect[0];
+            if (tree) {
+                tree->Search(q.min, q.max, &found);
+                out->insert(out->end(), found.begin(), found.end());
+            }
+            if (self >= 0 && k.joined) {
+                // Keys as they were entered: the grid's answer was found for all at once
+                // (those whose keys changed since are in the tree now).
+                for (size_t i = m_JoinStart[static_cast<size_t>(self)]; i < m_JoinStart[static_cast<size_t>(self) + 1]; ++i)
+                    if (m_Keys[static_cast<size_t>(m_Joined[i])].inGrid)
+                        out->push_back(m_Joined[i]);
+            } else if (const Grid* grid = m_Grids[type].get()) {
+                grid->Visit(q.min, q.max, [&](int id, int key) {
+                    if (id == self)
+                        return;
+                    const Keys& other = m_Keys[static_cast<size_t>(id)];
+                    if ((other.inGrid >> key & 1) && Tree::Overlap(q, other.rect[key]))
+                        out->push_back(id);
+                });
+            }
+            if (type == 2 && m_Tiny) {
+                Tree::Rect box;
+                BoxRect(e, &box);
+                m_Tiny->Search(box.min, box.max, &found);
+                out->insert(out->end(), found.begin(), found.end());
+            }
+        }
+        out->insert(out->end(), m_Everywhere.begin(), m_Everywhere.end());
+    }
+
+    // The box widened by the margin, in the first three axes (the first two in the plane form).
+    void BoxRect(CGraphicElem* e, Tree::Rect* r) const
+    {
+        CVector a, b;
+        e->GetBoundingBox(&a, &b);
+        for (int i = 0; i < DIMS; ++i)
+            r->min[i] = r->max[i] = 0.0;
+        r->min[0] = a.x - MARGIN;
+        r->max[0] = b.x + MARGIN;
+        r->min[1] = a.y - MARGIN;
+        r->max[1] = b.y + MARGIN;
+        if (m_Spatial) {
+            r->min[2] = a.z - MARGIN;
+            r->max[2] = b.z + MARGIN;
+        }
+    }
+    // The boxes of the segments keyed by direction, made when a short segment first asks.
+    Tree& SegmentBoxes()
+    {
+        if (!m_SegmentBoxes) {
+            m_SegmentBoxes = std::make_unique<Tree>();
+            m_SegmentBox.resize(m_Elems.size());
+            std::vector<Tree::Entry> entries;
+            for (size_t id = 0; id < m_Elems.size(); ++id) {
+                // (Ids that left keep no keys; their elements may be gone.)
+                const Keys& k = m_Keys[id];
+                if (k.state != KEYED || k.tiny || m_Elems[id]->GetType() != 2)
+                    continue;
+                BoxOf& b = m_SegmentBox[id];
+                BoxRect(m_Elems[id], &b.rect);
+                b.set = true;
+                entries.push_back(Tree::Entry{b.rect, static_cast<int>(id)});
+            }
+            m_SegmentBoxes->Load(entries);
+        }
+        return *m_SegmentBoxes;
+    }
+    void EnterSegmentBox(int id)
+    {
+        if (m_SegmentBox.size() <= static_cast<size_t>(id))
+            m_SegmentBox.resize(static_cast<size_t>(id) + 1);
+        BoxOf& b = m_SegmentBox[static_cast<size_t>(id)];
+        BoxRect(m_Elems[static_cast<size_t>(id)], &b.rect);
+        b.set = true;
+        m_SegmentBoxes->Insert(b.rect.min, b.rect.max, id);
+    }
 
     bool KeysOf(CGraphicElem* e, Keys* k) const
     {
@@ -208,6 +526,7 @@ private:
             }
         };
         k->count = 1;
+        k->tiny = false;
         if (m_Spatial && e->GetType() == 2) {
             // Segments that the parallel test takes differ in direction u by about 0.001 plus
             // 0.001 over the shorter length at most (its slopes within 0.0005, its near-zero
@@ -243,20 +562,22 @@ private:
                 }
                 return true;
             }
-            // Too short for a direction: a candidate of every segment.
-            return false;
-        }
-        if (m_Spatial && e->GetType() == 3) {
-            // Arcs of one support share centre and radius within 0.0005.
+            // Too short for a direction: its box.
+            k->tiny = true;
+        } else if (e->GetType() == 3) {
+            // Arcs of one support share centre (in XY in the plane form) and radius within
+            // 0.0005. (Not the box: a set-aside arc that closed a circle covers only part of it,
+            // and the box of an arc outside the XY plane is that of its three points.)
             CArc_type* arc = static_cast<CArc_type*>(e);
             CVector c(0, 0, 0);
             arc->GetCenter(c.x, c.y, c.z);
             const double rr = std::fabs(arc->GetRadius());
             if (std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(c.z) && std::isfinite(rr)) {
-                const double key[4] = {c.x, c.y, c.z, rr};
+                const double key[4] = {c.x, c.y, m_Spatial ? c.z : 0.0, rr};
                 for (int i = 0; i < 4; ++i) {
-                    r.min[i] = key[i] - MARGIN;
-                    r.max[i] = key[i] + MARGIN;
+                    const double margin = i == 2 && !m_Spatial ? 0.0 : MARGIN;
+                    r.min[i] = key[i] - margin;
+                    r.max[i] = key[i] + margin;
                 }
                 k->rect[0] = r;
                 return true;
@@ -265,6 +586,101 @@ private:
         setBox(r, 0);
         k->rect[0] = r;
         return true;
+    }
+    // The keys of a type at the start: in the grid, those much larger than most in the tree.
+    void LoadType(BYTE type, const std::vector<std::pair<int, int>>& keys)
+    {
+        const size_t n = keys.size();
+        auto rectOf = [&](const std::pair<int, int>& k) -> const Tree::Rect& {
+            return m_Keys[static_cast<size_t>(k.first)].rect[k.second];
+        };
+        std::vector<Tree::Entry> large;
+        auto grid = std::make_unique<Grid>();
+        bool sized = n >= 64;
+        if (sized) {
+            // Cells a quarter larger than 95 % of the keys (of any size on an axis where most
+            // keys have none).
+            std::vector<double> extent(n);
+            const size_t at = n * 95 / 100;
+            for (int axis = 0; axis < Grid::AXES; ++axis) {
+                const int d = Grid::Axis(axis);
+                double lo = 1e300;
+                for (size_t i = 0; i < n; ++i) {
+                    const Tree::Rect& r = rectOf(keys[i]);
+                    extent[i] = r.max[d] - r.min[d];
+                    lo = std::min(lo, r.min[d]);
+                }
+                std::nth_element(extent.begin(), extent.begin() + static_cast<long>(at), extent.end());
+                grid->lo[axis] = lo;
+                grid->size[axis] = extent[at] > 0 ? extent[at] * 1.25 : 1.0;
+                sized = sized && std::isfinite(grid->size[axis]) && std::isfinite(lo) && grid->size[axis] > 0;
+            }
+        }
+        if (!sized) {
+            for (const std::pair<int, int>& key : keys)
+                large.push_back(Tree::Entry{rectOf(key), key.first});
+            TreeOf(type).Load(large);
+            return;
+        }
+        grid->entries.reserve(n);
+        for (const std::pair<int, int>& key : keys) {
+            const Tree::Rect& r = rectOf(key);
+            Grid::Entry g{};
+            g.id = key.first;
+            g.key = key.second;
+            bool fits = true;
+            for (int i = 0; i < 4; ++i) {
+                g.min[i] = r.min[Grid::TRIED[i]];
+                g.max[i] = r.max[Grid::TRIED[i]];
+            }
+            for (int axis = 0; axis < Grid::AXES && fits; ++axis) {
+                const int d = Grid::Axis(axis);
+                fits = r.max[d] - r.min[d] <= grid->size[axis] && grid->CellOf(r.min[d], axis, &g.cell[axis]);
+            }
+            if (fits) {
+                grid->entries.push_back(g);
+                Keys& k = m_Keys[static_cast<size_t>(key.first)];
+                k.inGrid = static_cast<unsigned char>(k.inGrid | 1 << key.second);
+            } else {
+                large.push_back(Tree::Entry{r, key.first});
+            }
+        }
+        grid->Sort();
+        Join(*grid);
+        m_Grids[type] = std::move(grid);
+        TreeOf(type).Load(large);
+    }
+    // Every pair of grid entries of different ids whose keys meet (two keys that meet have
+    // corners at most one cell apart on each axis; each pair is looked for from its first entry
+    // in the grid's order): for each element whose first key is in the grid, the ids whose keys
+    // meet that key.
+    void Join(const Grid& grid)
+    {
+        const std::vector<Grid::Entry>& en = grid.entries;
+        auto meet = [&](const Grid::Entry& e, const Grid::Entry& f) {
+            if (e.id == f.id || !Grid::Meets(e, f))
+                return;
+            if (!Tree::Overlap(m_Keys[static_cast<size_t>(e.id)].rect[e.key], m_Keys[static_cast<size_t>(f.id)].rect[f.key]))
+                return;
+            if (e.key == 0)
+                m_Pairs.emplace_back(e.id, f.id);
+            if (f.key == 0)
+                m_Pairs.emplace_back(f.id, e.id);
+        };
+        for (size_t p = 0; p < en.size(); ++p) {
+            const Grid::Entry& e = en[p];
+            const long long c0 = e.cell[0], c1 = e.cell[1], c2 = e.cell[2];
+            // The same cell and the next one on the last axis, after e.
+            for (size_t q = p + 1; q < en.size() && en[q].cell[0] == c0 && en[q].cell[1] == c1 && en[q].cell[2] <= c2 + 1; ++q)
+                meet(e, en[q]);
+            // The next row of the column, then the next column.
+            grid.Cells(c0, c1 + 1, c2 - 1, c2 + 1, [&](const Grid::Entry& f) { meet(e, f); });
+            for (long long d1 = -1; d1 <= 1; ++d1)
+                grid.Cells(c0 + 1, c1 + d1, c2 - 1, c2 + 1, [&](const Grid::Entry& f) { meet(e, f); });
+        }
+        for (const Grid::Entry& e : en)
+            if (e.key == 0)
+                m_Keys[static_cast<size_t>(e.id)].joined = true;
     }
     Tree& TreeOf(BYTE type)
     {
@@ -277,9 +693,18 @@ private:
     bool m_Spatial;
     CVector m_Centre{0, 0, 0};
     double m_Reach = 0;
-    std::map<BYTE, std::unique_ptr<Tree>> m_Trees;
-    std::unordered_map<CGraphicElem*, Keys> m_Keys;
-    std::vector<CGraphicElem*> m_Everywhere;
+    std::vector<CGraphicElem*> m_Elems;
+    std::vector<Keys> m_Keys;
+    std::unique_ptr<Tree> m_Trees[256];
+    std::unique_ptr<Grid> m_Grids[256];
+    std::unique_ptr<Tree> m_Tiny, m_SegmentBoxes;
+    std::vector<BoxOf> m_SegmentBox;
+    std::vector<int> m_Everywhere;
+    std::vector<int> m_Found;
+    // The grid's answers at the start, by id: m_Joined[m_JoinStart[id]] to m_Joined[m_JoinStart[id + 1]].
+    std::vector<size_t> m_JoinStart;
+    std::vector<int> m_Joined;
+    std::vector<std::pair<int, int>> m_Pairs;
 };
 
 class COverlapPass {
@@ -298,63 +723,70 @@ private:
     {
         return m_Spatial ? a.IsMergeableWith(b, 0.0, nullptr) != 0 : Elem_IsEqual(a, b);
     }
-    // Removes and deletes the element at pos; the outer walk steps past it first.
-    void Remove(POSITION pos)
+    // Removes and deletes the element of id.
+    void Remove(int id)
     {
-        if (pos == m_NextA)
-            m_Elems.GetNext(m_NextA);
-        CGraphicElem* e = m_Elems.GetAt(pos);
-        Forget(e);
-        m_Elems.RemoveAt(pos);
+        CGraphicElem* e = m_Index.Elem(id);
+        m_Index.Remove(id);
+        m_Elems.RemoveAt(m_Pos[static_cast<size_t>(id)]);
+        m_Pos[static_cast<size_t>(id)] = nullptr;
         delete e;
         m_Changed = true;
     }
-    // Takes e out of the index and the position table.
-    void Forget(CGraphicElem* e)
+    // id's geometry changed: its box in the list's tree and its keys follow.
+    void Moved(int id)
     {
-        m_Index.Remove(e);
-        m_Place.erase(e);
+        m_Elems.ReindexElem(m_Index.Elem(id));
+        m_Index.Update(id);
+        m_AGrew = m_AGrew || id == m_A;
     }
-    // e's geometry changed: its box in both indexes follows.
-    void Moved(CGraphicElem* e)
+    // The candidates of the inner walk that come after the one at `after` in the list (all
+    // of them from -1), each once.
+    void Gather(int id, int after)
     {
-        m_Elems.ReindexElem(e);
-        m_Index.Update(e);
-        m_AChanged = true;
+        m_Near.clear();
+        m_Index.Near(id, &m_Near);
+        for (int c : m_Near)
+            if (c > after && c != id && m_Seen[static_cast<size_t>(c)] != m_Turn) {
+                m_Seen[static_cast<size_t>(c)] = m_Turn;
+                m_Queue.push(c);
+            }
     }
     void BuildIndex();
     void SetCirclesAside();
-    void Outer(POSITION apos, CGeometrie& a);
-    Next ArcRule(POSITION apos, CArc_type& a, POSITION bpos, CArc_type& b);
+    void Outer(int id);
+    Next ArcRule(int aid, CArc_type& a, int bid, CArc_type& b);
     void PutCirclesBack();
 
     CGrElemTree& m_Elems;
     bool m_Spatial;
     bool m_Changed = false;
-    POSITION m_NextA = nullptr;
     CGrElemTree m_Circles;
     COverlapIndex m_Index, m_CircleIndex;
-    struct Place {
-        POSITION pos;
-        size_t order;  // in the list at the start of the pass
-    };
-    std::unordered_map<CGraphicElem*, Place> m_Place;
-    bool m_AChanged = false;
+    // By id: the element's place in the list, none once it left it.
+    std::vector<POSITION> m_Pos;
+    // The inner walk: candidates in list order, marked with the outer element's turn.
+    std::priority_queue<int, std::vector<int>, std::greater<int>> m_Queue;
+    std::vector<unsigned> m_Seen;
+    unsigned m_Turn = 0;
+    std::vector<int> m_Near;
+    int m_A = -1;  // the outer element
+    bool m_AGrew = false;
 };
 
 void COverlapPass::BuildIndex()
 {
     std::vector<CGraphicElem*> taking;
     taking.reserve(static_cast<size_t>(m_Elems.GetCount()));
-    size_t order = 0;
     for (POSITION pos = m_Elems.GetHeadPosition(); pos;) {
         POSITION here = pos;
         CGraphicElem* e = m_Elems.GetNext(pos);
         if (!AsGeom(e) || !e->IsContourElement())
             continue;
-        m_Place[e] = Place{here, order++};
+        m_Pos.push_back(here);
         taking.push_back(e);
     }
+    m_Seen.assign(taking.size(), 0);
     std::vector<CGraphicElem*> circles;
     for (POSITION pos = m_Circles.GetHeadPosition(); pos;)
         circles.push_back(m_Circles.GetNext(pos));
@@ -398,7 +830,7 @@ void COverlapPass::SetCirclesAside()
     }
 }
 
-COverlapPass::Next COverlapPass::ArcRule(POSITION apos, CArc_type& a, POSITION bpos, CArc_type& b)
+COverlapPass::Next COverlapPass::ArcRule(int aid, CArc_type& a, int bid, CArc_type& b)
 {
     const CVector as = Elem_StartPoint(a), ae = Elem_EndPoint(a);
     const CVector bs = Elem_StartPoint(b), be = Elem_EndPoint(b);
@@ -408,13 +840,13 @@ COverlapPass::Next COverlapPass::ArcRule(POSITION apos, CArc_type& a, POSITION b
     const BYTE sB = a.IsPointOn(&bs, 1, GEOM_TOL), mB = a.IsPointOn(&bm, 1, GEOM_TOL),
                eB = a.IsPointOn(&be, 1, GEOM_TOL);
     if (sA && mA && eA && b.CoversArc(&a)) {
-        Remove(apos);
+        Remove(aid);
         return NEXT_A;
     }
     if (!sA && !mA && !eA)
         return NEXT_B;
     if (sB && mB && eB && a.CoversArc(&b)) {
-        Remove(bpos);
+        Remove(bid);
         return m_Spatial ? NEXT_B : NEXT_A;
     }
     // A absorbs B, or the two close the circle.
@@ -436,63 +868,66 @@ COverlapPass::Next COverlapPass::ArcRule(POSITION apos, CArc_type& a, POSITION b
             a.SetEndPoint(bs.x, bs.y, bs.z);
     }
     if (closes) {
-        Forget(&a);
-        m_Elems.RemoveAt(apos);
+        m_Index.Remove(aid);
+        m_Elems.RemoveAt(m_Pos[static_cast<size_t>(aid)]);
+        m_Pos[static_cast<size_t>(aid)] = nullptr;
         m_Circles.AddTail(&a);
-        m_CircleIndex.Insert(&a);
-        Remove(bpos);
+        m_CircleIndex.Add(&a);
+        Remove(bid);
         return NEXT_A;
     }
-    Moved(&a);
-    Remove(bpos);
+    // The elements after B that A now reaches join the walk.
+    Moved(aid);
+    Gather(aid, bid);
+    Remove(bid);
     return NEXT_B;
 }
 
-void COverlapPass::Outer(POSITION apos, CGeometrie& a)
+// A compared with every element of its kind, in list order (those whose keys do not meet A's
+// cannot share its support or touch it, and are passed over); when A grows, the later
+// elements that it now reaches join the walk, and the walk is made again from the head.
+void COverlapPass::Outer(int id)
 {
+    CGeometrie& a = *AsGeom(m_Index.Elem(id));
     const BYTE type = a.GetType();
-    std::vector<CGraphicElem*> near;
     if (type == 3) {
-        m_CircleIndex.Near(&a, &near);
-        for (CGraphicElem* k : near) {
-            CGeometrie* circle = AsGeom(k);
+        m_Near.clear();
+        m_CircleIndex.NearOf(&a, &m_Near);
+        for (int k : m_Near) {
+            CGeometrie* circle = AsGeom(m_CircleIndex.Elem(k));
             if (circle && SameFrame(&a, circle) && SameSupport(a, *circle)) {
-                Remove(apos);
+                Remove(id);
                 return;
             }
         }
     }
     if (type != 1 && type != 2 && type != 3 && type != 8)
         return;
-    // The elements near A in list order; when A grew on the way, those near it now as well.
-    for (;;) {
-        m_AChanged = false;
-        m_Index.Near(&a, &near);
-        std::vector<std::pair<size_t, CGraphicElem*>> inOrder;
-        inOrder.reserve(near.size());
-        for (CGraphicElem* e : near) {
-            auto p = m_Place.find(e);
-            if (p != m_Place.end())
-                inOrder.emplace_back(p->second.order, e);
-        }
-        std::sort(inOrder.begin(), inOrder.end());
-        for (const auto& oe : inOrder) {
-            CGraphicElem* eb = oe.second;
-            auto place = m_Place.find(eb);
-            if (place == m_Place.end())
+    // Walked again from the head while A grows.
+    m_A = id;
+    for (m_AGrew = true; m_AGrew;) {
+        m_AGrew = false;
+        ++m_Turn;
+        while (!m_Queue.empty())
+            m_Queue.pop();
+        Gather(id, -1);
+        while (!m_Queue.empty()) {
+            const int bid = m_Queue.top();
+            m_Queue.pop();
+            if (!m_Pos[static_cast<size_t>(bid)])
                 continue;  // removed on the way
-            const POSITION bpos = place->second.pos;
+            CGraphicElem* eb = m_Index.Elem(bid);
             CGeometrie* b = AsGeom(eb);
-            if (!b || b == &a || !eb->IsContourElement() || eb->GetType() != type || !SameFrame(&a, eb))
+            if (!b || !eb->IsContourElement() || eb->GetType() != type || !SameFrame(&a, eb))
                 continue;
             switch (type) {
             case 8:
                 if (static_cast<CSpline_type&>(a).IsSameSpline(static_cast<CSpline_type&>(*b)))
-                    Remove(bpos);
+                    Remove(bid);
                 break;
             case 1:
                 if (SameSupport(a, *b) && Elem_StartPoint(a).Dist2(Elem_StartPoint(*b)) < GEOM_TOL2)
-                    Remove(bpos);
+                    Remove(bid);
                 break;
             case 2: {
                 if (!SameSupport(a, *b))
@@ -501,27 +936,26 @@ void COverlapPass::Outer(POSITION apos, CGeometrie& a)
                 CSegment_type& sb = static_cast<CSegment_type&>(*b);
                 const int rule = MergeSegments(sa, sb, m_Spatial);
                 if (rule == 1) {
-                    Moved(&sb);
-                    Remove(apos);
+                    Moved(bid);
+                    Remove(id);
                     return;
                 }
                 if (rule == 2) {
-                    Moved(&sa);
-                    Remove(bpos);
+                    Moved(id);
+                    Gather(id, bid);
+                    Remove(bid);
                 }
                 break;
             }
             case 3:
                 if (SameSupport(a, *b)
-                    && ArcRule(apos, static_cast<CArc_type&>(a), bpos, static_cast<CArc_type&>(*b)) == NEXT_A)
+                    && ArcRule(id, static_cast<CArc_type&>(a), bid, static_cast<CArc_type&>(*b)) == NEXT_A)
                     return;
                 break;
             default:
                 return;
             }
         }
-        if (!m_AChanged)
-            return;
     }
 }
 
@@ -564,16 +998,18 @@ bool COverlapPass::Run()
     const int n = m_Elems.GetCount();
     SetCirclesAside();
     BuildIndex();
-    int k = 0;
-    for (m_NextA = m_Elems.GetHeadPosition(); m_NextA;) {
-        POSITION apos = m_NextA;
-        CGraphicElem* ea = m_Elems.GetNext(m_NextA);
-        CGeometrie* a = AsGeom(ea);
-        if (!a || !ea->IsContourElement())
+    // The outer walk in list order: the ids follow it, and the list only loses elements on the way.
+    int k = 0, shown = 0;
+    for (size_t id = 0; id < m_Pos.size(); ++id) {
+        if (!m_Pos[id])
             continue;
-        Outer(apos, *a);
+        Outer(static_cast<int>(id));
         ++k;
-        progress.Set(n > 0 ? 90 * k / n : 0);
+        const int percent = n > 0 ? 90 * k / n : 0;
+        if (percent != shown) {
+            progress.Set(percent);
+            shown = percent;
+        }
     }
     PutCirclesBack();
     return m_Changed;

@@ -1304,9 +1304,9 @@ int CUsinagesDoc::ImportIges(const CString& path)
         DeleteElems(&read);
     else
         Chain_Check_Overlap_3D(read);
-    int added = 0;
-    for (POSITION pos = read.GetHeadPosition(); pos; ++added)
-        pool->AddTail(read.GetNext(pos));
+    const int added = pool ? read.GetCount() : 0;
+    if (pool)
+        pool->AddTailList(&read);
     read.RemoveAll();
     ImportReport_Show(report);
     if (added > 0) {
@@ -1330,9 +1330,9 @@ int CUsinagesDoc::ImportDxf(const CString& path)
     // Elements drawn over each other are merged before they join the drawing.
     Chain_Check_Overlap_3D(import.m_Elements);
     MergeDxfLayersAndStyles(import);
-    int added = 0;
-    for (POSITION pos = import.m_Elements.GetHeadPosition(); pos; ++added)
-        pool->AddTail(import.m_Elements.GetNext(pos));
+    // Into an empty drawing the pool's index is packed at once.
+    const int added = import.m_Elements.GetCount();
+    pool->AddTailList(&import.m_Elements);
     import.m_Elements.RemoveAll();
     ImportReport_Show(import.m_Report);
     if (added > 0) {

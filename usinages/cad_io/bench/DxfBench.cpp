@@ -7,6 +7,7 @@
 //                                       SPLINE) opened whole, beside ezdxf's readfile
 //   dxf_bench lines N PATH              writes the drawing of N random lines of the growth run
 //   dxf_bench read PATH                 reads a drawing and checks it (one row, ezdxf beside)
+//   dxf_bench census-file PATH          writes the census drawing
 // The census and growth runs also time ezdxf (python3-ezdxf) on the same file when it is
 // installed: its readfile in a process of its own, with that process's peak memory.
 #include <sys/resource.h>
@@ -177,7 +178,7 @@ void OpenRow(const std::string& path, const char* label)
     Chain_Check_Overlap_3D(imp.m_Elements);
     const double check = Wall() - w0;
     const std::string ez = Ezdxf(path);
-    std::printf("| %s | %.1f | %d%s | %d | %.2f | %.2f | %.2f | %.2f | %.0f | %s |\n", label, FileSize(path) / 1e6, n,
+    std::printf("| %s | %.1f | %d%s | %d | %.3f | %.3f | %.3f | %.2f | %.0f | %s |\n", label, FileSize(path) / 1e6, n,
                 rc ? "" : " (failed)", imp.m_Elements.GetCount(), read, check, read + check, (read + check) / read,
                 peak / 1024.0, ez.empty() ? "not installed" : ez.c_str());
     std::fflush(stdout);
@@ -192,6 +193,10 @@ const char kOpenHead[] =
 
 int main(int argc, char** argv)
 {
+    if (argc > 2 && std::string(argv[1]) == "census-file") {
+        WriteCensus(argv[2]);
+        return 0;
+    }
     if (argc > 3 && std::string(argv[1]) == "lines") {
         WriteRandomLines(argv[3], std::atol(argv[2]));
         return 0;
