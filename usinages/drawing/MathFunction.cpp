@@ -106,6 +106,8 @@ double SampleDistance(const CVector& a, const CVector& b)
 
 CDlgFctMath* g_MathReturning = nullptr;
 WINDOWPLACEMENT g_MathPlacement{};
+// The main window's state under the modal dialog, given back when the dialog returns.
+BOOL g_FrameWasEnabled = FALSE;
 
 bool PreviewPicked(DWORD)
 {
@@ -207,8 +209,8 @@ void CDlgFctMath::BuildTemplate(CDialogTemplate& t)
     t.Row().Static(0xFFFF, "X = ", 24).Edit(IDC_X, 220);
     t.Row().Static(0xFFFF, "Y = ", 24).Edit(IDC_Y, 220);
     t.Row().Static(0xFFFF, "Z = ", 24).Edit(IDC_Z, 220);
-    t.Row().Static(0xFFFF, MathText("Fontion évaluée entre:"), 90).Edit(IDC_FROM, 60).Edit(IDC_TO, 60);
-    t.Row().Combo(IDC_STEP_KIND, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 70).Edit(IDC_STEP, 80);
+    t.Row().Static(0xFFFF, MathText("Fontion évaluée entre:"), 115).Edit(IDC_FROM, 60).Edit(IDC_TO, 60);
+    t.Row().Combo(IDC_STEP_KIND, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 90).Edit(IDC_STEP, 80);
     t.Row().BeginGroup(0xFFFF, MathText("Type d'entité générée"));
     t.Row().Radio(IDC_SPLINE, "Spline", true).Radio(IDC_POLYLINE, "Polyline", false);
     t.EndGroup();
@@ -341,6 +343,7 @@ void CDlgFctMath::HandOverView()
     frame->UpdateWindow();
     doc->SetCurrentTool(new CPickPoint(doc, 0xffff, 1, 1, nullptr, nullptr));
     g_MathReturning = this;
+    g_FrameWasEnabled = frame->IsWindowEnabled();
     frame->EnableWindow(TRUE);
     frame->SetForegroundWindow();
     frame->SetCommandCallback(&PreviewPicked);
@@ -355,7 +358,7 @@ void CDlgFctMath::ReturnFromView()
         doc->DeleteCurrentTool();
     if (frame) {
         frame->SetCommandCallback(nullptr);
-        frame->EnableWindow(FALSE);
+        frame->EnableWindow(g_FrameWasEnabled);
     }
     EnableWindow(TRUE);
 }

@@ -185,6 +185,8 @@ TEST_F(MathDialogTest, PreviewHandsTheViewOverAndCancelLeavesTheDrawing)
     int previews = -1;
     bool hidden = false, backModal = false;
     UiTestPushDialogStep([&](CDialog& w) {
+        // The main window's state under the modal dialog (enabled on this platform), given back.
+        const BOOL enabled = frame->IsWindowEnabled();
         auto& dlg = dynamic_cast<CDlgFctMath&>(w);
         UiTestTypeText(&w, CDlgFctMath::IDC_Y, "X*X");
         for (int i = 0; i < 2; ++i) {
@@ -198,7 +200,7 @@ TEST_F(MathDialogTest, PreviewHandsTheViewOverAndCancelLeavesTheDrawing)
             pick->CheckComplete();
             UiTestProcessEvents();
         }
-        backModal = w.IsWindowVisible() && !frame->IsWindowEnabled();
+        backModal = w.IsWindowVisible() && frame->IsWindowEnabled() == enabled;
         previews = Curves();
         EXPECT_NE(dlg.Preview(), nullptr);
         EXPECT_EQ(dlg.Preview()->GetAttributes().GetColor(), CDlgFctMath::kColor);
