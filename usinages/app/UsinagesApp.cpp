@@ -20,6 +20,7 @@
 #include "document/SiteConnection.h"
 #include "document/UsinagesDoc.h"
 #include "drawing/MathFunction.h"
+#include "drawing/OffsetElemsPage.h"
 #include "drilling_turning/Transformation.h"
 #include "frame/FrameCommands.h"
 #include "frame/GeomStarterHosts.h"
@@ -181,6 +182,8 @@ BOOL CUsinagesApp::InitInstance()
     GeomDialogHosts().makeAuxOperation = &FctAux_MakeOperation;
     // 29082: the curve from a function.
     GeomDialogHosts().makeMathDialog = &FctMath_MakeDialog;
+    // 30105: "Copier/Decaler" in the side panel.
+    OffsetElemsPage_Install();
     WorkPlaneDialog_SetHelp(&CUsinagesApp::ShowHelp);
     MainFrame_SetHelp(&CUsinagesApp::ShowHelp);
     // 5. The document template: the document, the main frame, the graphic view.
