@@ -85,7 +85,7 @@ void CUViewPageOffsetElems::DoDataExchange(CDataExchange* dx)
 BOOL CUViewPageOffsetElems::OnInitDialog()
 {
     const RECT r{0, 0, 25, 25};
-    m_Select.Create(LoadStringOrRegister(140, OffsetPageText("Selection entités")),
+    m_Select.Create(LoadStringOrRegister(140, "Selection entités"),
                     WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX | BS_PUSHLIKE, r, this, IDC_SELECT);
     m_Round.Create("(", WS_CHILD | WS_VISIBLE | WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON | BS_PUSHLIKE, r, this,
                    IDC_ROUND);
