@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # "Géometrie > Copier/Decaler" through the real window: the page opens as the side panel's
 # fourth page with its selection running and its menu item checked; its Cancel closes it and
-# unchecks the item. Clicks and pixels only (xdotool, import).
+# unchecks the item. Then a polyline drawn by "Fonctions Mathematiques" (Y = X) is picked in
+# the view, the middle button ends the selection and validates the page: the document saved
+# after it holds more geometry than the one saved before. Clicks and pixels only (xdotool, import).
 #   mivo_offsetpage_test.sh MIVO_BIN_DIR OUT
 set -euo pipefail
 BIN=$(cd "$1" && pwd)
@@ -113,6 +115,23 @@ item_checked() {
   [ "$(convert "$SCRATCH/mark.png" -colorspace gray -threshold 50% -format "%[fx:mean<0.99]" info:)" = 1 ]
 }
 open_menu() { menu alt+g; sleep 0.5; }
+save_as() {
+  menu alt+f; xdotool key s
+  wait_for "^Enregistrer sous$" 10 >/dev/null || fail "no save dialog"
+  sleep 1
+  xdotool key ctrl+a; type_text "$1"; sleep 0.3; xdotool key Return
+  gone "^Enregistrer sous$" 10 || fail "the save dialog stays"
+  sleep 1
+  [ -s "$INSTALL/data/$1" ] || fail "no $1 in $INSTALL/data"
+  cp "$INSTALL/data/$1" "$OUT/"
+}
+# The bytes of the drawing's geometry block in a saved document.
+geometry_bytes() {
+  local a b
+  a=$(grep -abo '<GEOMETRY version' "$1" | head -1 | cut -d: -f1)
+  b=$(grep -abo '</GEOMETRY>' "$1" | head -1 | cut -d: -f1)
+  echo $((b - a))
+}
 
 step "Géometrie > Copier/Decaler"
 open_menu
@@ -140,6 +159,37 @@ open_menu
 item_checked && fail "the item stays checked after Cancel"
 xdotool key Escape; sleep 0.5
 kill -0 "$PID" 2>/dev/null || fail "the program ended"
+step "a polyline Y = X from Fonctions Mathematiques"
+menu alt+o; xdotool key Down Down Down Return 2>/dev/null || true
+DLG=$(wait_for "^Fonctions Mathematiques$" 10) || fail "no curve dialog"
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$DLG")"; DX=$X; DY=$Y
+at() { xdotool mousemove $((DX + $1)) $((DY + $2)); sleep 0.2; xdotool click 1; sleep 0.5; }
+at 158 74; xdotool key X; sleep 0.3
+# "Polyline" in the group "Type d'entité générée", then OK.
+at 175 211; at 162 248
+gone "^Fonctions Mathematiques$" 10 || fail "the curve dialog stays"
+sleep 0.5
+save_as avant.usi
+
+step "Copier/Decaler: the polyline picked, the selection ended, OK"
+open_menu
+xdotool mousemove $((WX + ix)) $((WY + iy)); sleep 0.3; xdotool click 1; sleep 1.5
+# The line through the origin at 45 degrees in the view.
+xdotool mousemove $((WX + 669)) $((WY + 307)); sleep 0.3; xdotool click 1; sleep 0.8
+shot offset_picked
+# The middle button ends the selection and validates the page.
+xdotool click 2; sleep 1
+shot offset_done
+open_menu
+item_checked && fail "the item stays checked after the page was validated"
+xdotool key Escape; sleep 0.5
+
+step "Fichier > Enregistrer sous: the polyline and its copy"
+save_as copie.usi
+before=$(geometry_bytes "$INSTALL/data/avant.usi"); after=$(geometry_bytes "$INSTALL/data/copie.usi")
+echo "geometry bytes: $before before, $after after"
+[ "$after" -gt $((before + 40)) ] || fail "the copy is not in the saved drawing ($before, then $after bytes)"
 if [ "${MIVO_DOC_IMAGES:-}" = 1 ]; then
   convert "$OUT/offset_page.png" -crop 290x240+$WX+$((WY + 45)) +repage "$HERE/../../../docs/images/offset_page.png"
 fi

@@ -196,3 +196,26 @@ TEST_F(OffsetPageTest, CornerStyleEnablesTheAngleAndTheValuesAreKept)
     EXPECT_EQ(CUViewPageOffsetElems::Kept().maxAngle, 45);
     EXPECT_TRUE(page->Result().IsEmpty()) << "nothing picked, nothing shown";
 }
+
+TEST_F(OffsetPageTest, MiddleButtonEndsTheSelectionThenValidates)
+{
+    CUViewPageOffsetElems::Kept().offset = 2;
+    const auto square = Square(40);
+    ASSERT_TRUE(frame->OnCommand(30105, 0));
+    UiTestProcessEvents();
+    auto* page = dynamic_cast<CUViewPageOffsetElems*>(CGraphic::GetOpenEditPage());
+    ASSERT_NE(page, nullptr);
+    auto* pick = dynamic_cast<CPick*>(d->GetCurrentTool());
+    ASSERT_NE(pick, nullptr);
+    for (CGraphicElem* e : square)
+        pick->GetPicked().AddTail(new ElPick(e, pool, 0, 0, 0));
+    Mouse(WM_MBUTTONDOWN, Px(20, 20), MK_MBUTTON);
+    Mouse(WM_MBUTTONUP, Px(20, 20));
+    UiTestProcessEvents();
+    EXPECT_EQ(CGraphic::GetOpenEditPage(), nullptr) << "validated";
+    EXPECT_EQ(d->GetCurrentTool(), nullptr);
+    EXPECT_TRUE(d->GetElemTree()->IsEmpty());
+    EXPECT_EQ(pool->geometry->GetCount(), 8) << "the square and its copy";
+    EXPECT_EQ(geom->GetStepCount(), 1);
+    EXPECT_TRUE(d->IsModified());
+}
