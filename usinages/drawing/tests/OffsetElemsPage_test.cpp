@@ -3,6 +3,7 @@
 // values kept from one opening to the next.
 #include "../../picking/tests/PickFixture.h"
 
+#include <chrono>
 #include <cmath>
 #include <set>
 
@@ -218,4 +219,28 @@ TEST_F(OffsetPageTest, MiddleButtonEndsTheSelectionThenValidates)
     EXPECT_EQ(pool->geometry->GetCount(), 8) << "the square and its copy";
     EXPECT_EQ(geom->GetStepCount(), 1);
     EXPECT_TRUE(d->IsModified());
+}
+
+TEST_F(OffsetPageTest, HugeOrEmptyValuesEndQuicklyWithoutCopiesOutOfReach)
+{
+    const auto square = Square(40);
+    auto* page = Open(square);
+    ASSERT_NE(page, nullptr);
+    CPropertyGrid& g = page->grid;
+    const auto start = std::chrono::steady_clock::now();
+    g.SetDoubleValue(page->itemOffset, 1e300);
+    g.SetTextValue(page->itemCopies, "");
+    UiTestClickButton(page, CUViewPageOffsetElems::IDC_ROUND);
+    g.SetTextValue(page->itemOffset, "");
+    g.SetTextValue(page->itemCopies, "2000000000");
+    UiTestClickButton(page, CUViewPageOffsetElems::IDC_SHARP);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 10.0);
+    for (POSITION pos = page->Result().GetHeadPosition(); pos;) {
+        double x, y, z;
+        dynamic_cast<CGeometrie*>(page->Result().GetNext(pos))->GetStartPoint(x, y, z);
+        ASSERT_TRUE(std::isfinite(x) && std::isfinite(y));
+    }
+    UiTestClickButton(page, IDCANCEL);
+    UiTestProcessEvents();
+    EXPECT_EQ(pool->geometry->GetCount(), 4);
 }
