@@ -183,10 +183,11 @@ TEST_F(MathDialogTest, PreviewHandsTheViewOverAndCancelLeavesTheDrawing)
 {
     const int before = pool->geometry->GetCount();
     int previews = -1;
-    bool hidden = false, backModal = false;
+    bool hidden = false, backModal = false, checkedWhileOpen = false;
     UiTestPushDialogStep([&](CDialog& w) {
         // The main window's state under the modal dialog (enabled on this platform), given back.
         const BOOL enabled = frame->IsWindowEnabled();
+        checkedWhileOpen = (frame->GetMainMenu().GetMenuState(29082, MF_BYCOMMAND) & MF_CHECKED) != 0;
         auto& dlg = dynamic_cast<CDlgFctMath&>(w);
         UiTestTypeText(&w, CDlgFctMath::IDC_Y, "X*X");
         for (int i = 0; i < 2; ++i) {
@@ -209,6 +210,8 @@ TEST_F(MathDialogTest, PreviewHandsTheViewOverAndCancelLeavesTheDrawing)
     ASSERT_TRUE(frame->OnCommand(29082, 0));
     EXPECT_TRUE(hidden);
     EXPECT_TRUE(backModal);
+    EXPECT_TRUE(checkedWhileOpen);
+    EXPECT_FALSE(frame->GetMainMenu().GetMenuState(29082, MF_BYCOMMAND) & MF_CHECKED);
     EXPECT_EQ(previews, 1) << "a second preview replaces the first";
     EXPECT_EQ(pool->geometry->GetCount(), before);
     EXPECT_EQ(geom->GetStepCount(), 0);
