@@ -19,6 +19,8 @@
 #include "document/Restore.h"
 #include "document/SiteConnection.h"
 #include "document/UsinagesDoc.h"
+#include "drawing/MathFunction.h"
+#include "drawing/OffsetElemsPage.h"
 #include "drilling_turning/Transformation.h"
 #include "frame/FrameCommands.h"
 #include "frame/GeomStarterHosts.h"
@@ -178,6 +180,10 @@ BOOL CUsinagesApp::InitInstance()
     // 30804: the auxiliary-functions list and the group head made on it.
     GeomDialogHosts().makeAuxDialog = &FctAux_MakeDialog;
     GeomDialogHosts().makeAuxOperation = &FctAux_MakeOperation;
+    // 29082: the curve from a function.
+    GeomDialogHosts().makeMathDialog = &FctMath_MakeDialog;
+    // 30105: "Copier/Decaler" in the side panel.
+    OffsetElemsPage_Install();
     WorkPlaneDialog_SetHelp(&CUsinagesApp::ShowHelp);
     MainFrame_SetHelp(&CUsinagesApp::ShowHelp);
     // 5. The document template: the document, the main frame, the graphic view.

@@ -53,6 +53,65 @@ void BuildLines(CDialogTemplate& t, const CInfoLines& lines, UINT firstValue)
     t.Row().Stretch().DefButton(IDOK, "OK", 70);
 }
 
+// ISO 286-2 limit deviations in micrometres, upper and lower, by nominal size range: up to 3, 6,
+// 10, 18, 30, 50, 80, 120 and 180 mm (the last range also serves the larger sizes).
+struct FitRow {
+    const char* name;
+    float dev[9][2];
+};
+const FitRow kFits[] = {
+    {"D10", {{60.f, 20.f}, {78.f, 30.f}, {98.f, 40.f}, {120.f, 50.f}, {149.f, 65.f}, {180.f, 80.f}, {220.f, 100.f}, {260.f, 120.f}, {305.f, 145.f}}},
+    {"F7", {{16.f, 6.f}, {22.f, 10.f}, {28.f, 13.f}, {34.f, 16.f}, {41.f, 20.f}, {50.f, 25.f}, {60.f, 30.f}, {71.f, 36.f}, {83.f, 43.f}}},
+    {"G6", {{8.f, 2.f}, {12.f, 4.f}, {14.f, 5.f}, {17.f, 6.f}, {20.f, 7.f}, {25.f, 9.f}, {29.f, 10.f}, {34.f, 12.f}, {39.f, 14.f}}},
+    {"H6", {{6.f, 0.f}, {8.f, 0.f}, {9.f, 0.f}, {11.f, 0.f}, {13.f, 0.f}, {16.f, 0.f}, {19.f, 0.f}, {22.f, 0.f}, {25.f, 0.f}}},
+    {"H7", {{10.f, 0.f}, {12.f, 0.f}, {15.f, 0.f}, {18.f, 0.f}, {21.f, 0.f}, {25.f, 0.f}, {30.f, 0.f}, {35.f, 0.f}, {40.f, 0.f}}},
+    {"H8", {{14.f, 0.f}, {18.f, 0.f}, {22.f, 0.f}, {27.f, 0.f}, {33.f, 0.f}, {39.f, 0.f}, {46.f, 0.f}, {54.f, 0.f}, {63.f, 0.f}}},
+    {"H9", {{25.f, 0.f}, {30.f, 0.f}, {36.f, 0.f}, {43.f, 0.f}, {52.f, 0.f}, {62.f, 0.f}, {74.f, 0.f}, {87.f, 0.f}, {100.f, 0.f}}},
+    {"H11", {{60.f, 0.f}, {75.f, 0.f}, {90.f, 0.f}, {110.f, 0.f}, {130.f, 0.f}, {160.f, 0.f}, {190.f, 0.f}, {220.f, 0.f}, {250.f, 0.f}}},
+    {"H12", {{100.f, 0.f}, {120.f, 0.f}, {150.f, 0.f}, {180.f, 0.f}, {210.f, 0.f}, {250.f, 0.f}, {300.f, 0.f}, {350.f, 0.f}, {400.f, 0.f}}},
+    {"H13", {{140.f, 0.f}, {180.f, 0.f}, {220.f, 0.f}, {270.f, 0.f}, {330.f, 0.f}, {390.f, 0.f}, {460.f, 0.f}, {540.f, 0.f}, {630.f, 0.f}}},
+    {"JS5", {{2.f, -2.f}, {2.5f, -2.5f}, {3.f, -3.f}, {4.f, -4.f}, {4.5f, -4.5f}, {5.5f, -5.5f}, {6.5f, -6.5f}, {7.5f, -7.5f}, {9.f, -9.f}}},
+    {"JS6", {{3.f, -3.f}, {4.f, -4.f}, {4.5f, -4.5f}, {5.5f, -5.5f}, {6.5f, -6.5f}, {8.f, -8.f}, {9.5f, -9.5f}, {11.f, -11.f}, {12.5f, -12.5f}}},
+    {"JS9", {{12.f, -12.f}, {15.f, -15.f}, {18.f, -18.f}, {21.f, -21.f}, {26.f, -26.f}, {31.f, -31.f}, {37.f, -37.f}, {43.f, -43.f}, {50.f, -50.f}}},
+    {"JS11", {{30.f, -30.f}, {37.f, -37.f}, {45.f, -45.f}, {55.f, -55.f}, {65.f, -65.f}, {80.f, -80.f}, {95.f, -95.f}, {110.f, -110.f}, {125.f, -125.f}}},
+    {"JS13", {{70.f, -70.f}, {90.f, -90.f}, {110.f, -110.f}, {135.f, -135.f}, {165.f, -165.f}, {195.f, -195.f}, {230.f, -230.f}, {270.f, -270.f}, {315.f, -315.f}}},
+    {"N7", {{-4.f, -14.f}, {-4.f, -16.f}, {-4.f, -19.f}, {-5.f, -23.f}, {-7.f, -28.f}, {-8.f, -33.f}, {-9.f, -39.f}, {-10.f, -45.f}, {-12.f, -52.f}}},
+    {"N9", {{-4.f, -29.f}, {0.f, -30.f}, {0.f, -36.f}, {0.f, -43.f}, {0.f, -52.f}, {0.f, -62.f}, {0.f, -74.f}, {0.f, -87.f}, {0.f, -100.f}}},
+    {"P6", {{-6.f, -12.f}, {-9.f, -17.f}, {-12.f, -21.f}, {-15.f, -26.f}, {-18.f, -31.f}, {-21.f, -37.f}, {-26.f, -45.f}, {-30.f, -52.f}, {-36.f, -61.f}}},
+    {"P7", {{-6.f, -16.f}, {-8.f, -20.f}, {-9.f, -24.f}, {-11.f, -29.f}, {-14.f, -35.f}, {-17.f, -42.f}, {-21.f, -51.f}, {-24.f, -59.f}, {-28.f, -68.f}}},
+    {"P9", {{-6.f, -31.f}, {-12.f, -42.f}, {-15.f, -51.f}, {-18.f, -61.f}, {-22.f, -74.f}, {-26.f, -88.f}, {-32.f, -106.f}, {-37.f, -124.f}, {-43.f, -143.f}}},
+    {"d9", {{-20.f, -45.f}, {-30.f, -60.f}, {-40.f, -76.f}, {-50.f, -93.f}, {-65.f, -117.f}, {-80.f, -142.f}, {-100.f, -174.f}, {-120.f, -207.f}, {-145.f, -245.f}}},
+    {"d11", {{-20.f, -80.f}, {-30.f, -105.f}, {-40.f, -130.f}, {-50.f, -160.f}, {-65.f, -195.f}, {-80.f, -240.f}, {-100.f, -290.f}, {-120.f, -340.f}, {-145.f, -395.f}}},
+    {"e7", {{-14.f, -24.f}, {-20.f, -32.f}, {-25.f, -40.f}, {-32.f, -50.f}, {-40.f, -61.f}, {-50.f, -75.f}, {-60.f, -90.f}, {-72.f, -107.f}, {-85.f, -125.f}}},
+    {"e8", {{-14.f, -28.f}, {-20.f, -38.f}, {-25.f, -47.f}, {-32.f, -59.f}, {-40.f, -73.f}, {-50.f, -89.f}, {-60.f, -106.f}, {-72.f, -126.f}, {-85.f, -148.f}}},
+    {"e9", {{-14.f, -39.f}, {-20.f, -50.f}, {-25.f, -61.f}, {-32.f, -75.f}, {-40.f, -92.f}, {-50.f, -112.f}, {-60.f, -134.f}, {-72.f, -159.f}, {-85.f, -185.f}}},
+    {"f6", {{-6.f, -12.f}, {-10.f, -18.f}, {-13.f, -22.f}, {-16.f, -27.f}, {-20.f, -33.f}, {-25.f, -41.f}, {-30.f, -49.f}, {-36.f, -58.f}, {-43.f, -68.f}}},
+    {"f7", {{-6.f, -16.f}, {-10.f, -22.f}, {-13.f, -28.f}, {-16.f, -34.f}, {-20.f, -41.f}, {-25.f, -50.f}, {-30.f, -60.f}, {-36.f, -71.f}, {-43.f, -83.f}}},
+    {"f8", {{-6.f, -20.f}, {-10.f, -28.f}, {-13.f, -35.f}, {-16.f, -43.f}, {-20.f, -53.f}, {-25.f, -64.f}, {-30.f, -76.f}, {-36.f, -90.f}, {-43.f, -106.f}}},
+    {"g5", {{-2.f, -6.f}, {-4.f, -9.f}, {-5.f, -11.f}, {-6.f, -14.f}, {-7.f, -16.f}, {-9.f, -20.f}, {-10.f, -23.f}, {-12.f, -27.f}, {-14.f, -32.f}}},
+    {"g6", {{-2.f, -8.f}, {-4.f, -12.f}, {-5.f, -14.f}, {-6.f, -17.f}, {-7.f, -20.f}, {-9.f, -25.f}, {-10.f, -29.f}, {-12.f, -34.f}, {-14.f, -39.f}}},
+    {"h5", {{0.f, -4.f}, {0.f, -5.f}, {0.f, -6.f}, {0.f, -8.f}, {0.f, -9.f}, {0.f, -11.f}, {0.f, -13.f}, {0.f, -15.f}, {0.f, -18.f}}},
+    {"h6", {{0.f, -6.f}, {0.f, -8.f}, {0.f, -9.f}, {0.f, -11.f}, {0.f, -13.f}, {0.f, -16.f}, {0.f, -19.f}, {0.f, -22.f}, {0.f, -25.f}}},
+    {"h7", {{0.f, -10.f}, {0.f, -12.f}, {0.f, -15.f}, {0.f, -18.f}, {0.f, -21.f}, {0.f, -25.f}, {0.f, -30.f}, {0.f, -35.f}, {0.f, -40.f}}},
+    {"h8", {{0.f, -14.f}, {0.f, -18.f}, {0.f, -22.f}, {0.f, -27.f}, {0.f, -33.f}, {0.f, -39.f}, {0.f, -46.f}, {0.f, -54.f}, {0.f, -63.f}}},
+    {"h9", {{0.f, -25.f}, {0.f, -30.f}, {0.f, -36.f}, {0.f, -43.f}, {0.f, -52.f}, {0.f, -62.f}, {0.f, -74.f}, {0.f, -87.f}, {0.f, -100.f}}},
+    {"h10", {{0.f, -40.f}, {0.f, -48.f}, {0.f, -58.f}, {0.f, -70.f}, {0.f, -84.f}, {0.f, -100.f}, {0.f, -120.f}, {0.f, -140.f}, {0.f, -160.f}}},
+    {"h11", {{0.f, -60.f}, {0.f, -75.f}, {0.f, -90.f}, {0.f, -110.f}, {0.f, -130.f}, {0.f, -160.f}, {0.f, -190.f}, {0.f, -220.f}, {0.f, -250.f}}},
+    {"k5", {{4.f, 0.f}, {6.f, 1.f}, {7.f, 1.f}, {9.f, 1.f}, {11.f, 2.f}, {13.f, 2.f}, {15.f, 2.f}, {18.f, 3.f}, {21.f, 3.f}}},
+    {"m6", {{8.f, 2.f}, {12.f, 4.f}, {15.f, 6.f}, {18.f, 7.f}, {21.f, 8.f}, {25.f, 9.f}, {30.f, 11.f}, {35.f, 13.f}, {40.f, 15.f}}},
+    {"n6", {{10.f, 4.f}, {16.f, 8.f}, {19.f, 10.f}, {23.f, 12.f}, {28.f, 15.f}, {33.f, 17.f}, {39.f, 20.f}, {45.f, 23.f}, {52.f, 27.f}}},
+    {"p6", {{12.f, 6.f}, {20.f, 12.f}, {24.f, 15.f}, {29.f, 18.f}, {35.f, 22.f}, {42.f, 26.f}, {51.f, 32.f}, {59.f, 37.f}, {68.f, 43.f}}},
+};
+
+int SizeRange(double size)
+{
+    static const double limits[] = {3, 6, 10, 18, 30, 50, 80, 120};
+    int range = 0;
+    while (range < 8 && size > limits[range])
+        ++range;
+    return range;
+}
+
 }  // namespace
 
 // ---- dimension edit ----
@@ -91,6 +150,7 @@ void CEditDimension::Load(const CDimension_type& r, const CDimensionShared& s)
     tolUpper = Fixed(r.m_TolUpper);
     tolLower = Fixed(r.m_TolLower);
     fit = r.m_FitText;
+    nominalSize = Fixed(std::fabs(r.GetValue()));
     const CAnnotationSettings& style = GetAnnotationSettings();
     radiusPrefix = style.radiusPrefix;
     diameterPrefix = style.diameterPrefix;
@@ -210,7 +270,11 @@ BOOL CEditDimension::OnInitDialog()
     Fill(this, IDC_ANGLE_UNIT, {"Deg-Min-Sec", "Degrée decimaux", "Radian", "grades"});
     Fill(this, IDC_KIND, {"Aucun", "Rayon", "Diametre"});
     Fill(this, IDC_DECIMAL_CHAR, {".", ","});
+    m_Loading = true;
     CDialog::OnInitDialog();
+    // The symbol loaded gives the deviations (the edit reports no change when it stays empty).
+    OnChangeFit();
+    m_Loading = false;
     // The screen's families; the style's font stays shown even when it is not installed.
     fonts.FillFonts(nullptr);
     const int i = fonts.FindStringExact(-1, font);
@@ -227,6 +291,47 @@ void CEditDimension::OnOK()
     if (!UpdateData(TRUE))
         return;
     EndDialog(IDOK);
+}
+
+bool CEditDimension::ParseFit(const CString& fitText, const CString& nominal, double& upper, double& lower)
+{
+    upper = lower = 0.0;
+    const FitRow* row = nullptr;
+    for (const FitRow& r : kFits)
+        if (fitText == r.name) {
+            row = &r;
+            break;
+        }
+    if (!row)
+        return false;
+    const int range = SizeRange(std::atof(nominal.GetString()));
+    upper = row->dev[range][0] / 1000.0;
+    lower = row->dev[range][1] / 1000.0;
+    return true;
+}
+
+void CEditDimension::OnChangeFit()
+{
+    CWnd* edit = GetDlgItem(IDC_FIT);
+    if (!edit)
+        return;
+    CString text;
+    edit->GetWindowText(text);
+    double upper = 0.0, lower = 0.0;
+    // While the dialog loads, a symbol outside the list keeps the dimension's own deviations.
+    if (!ParseFit(text, nominalSize, upper, lower) && m_Loading)
+        return;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.3f", upper);
+    SetDlgItemText(IDC_TOL_UPPER, buf);
+    std::snprintf(buf, sizeof buf, "%.3f", lower);
+    SetDlgItemText(IDC_TOL_LOWER, buf);
+}
+
+void CEditDimension::RegisterHandlers(CHandlerTable& table)
+{
+    CDialog::RegisterHandlers(table);
+    table.OnControl(EN_CHANGE, IDC_FIT, [this]() { OnChangeFit(); });
 }
 
 CEditDimension& EditDimensionDialog()

@@ -50,6 +50,12 @@ public:
     void ApplyTo(CDimension_type& dim) const;
     // The shared dimension style from the dialog's values.
     void ApplyStyle() const;
+    // The ISO 286 limit deviations, in mm, of a tolerance class ("H7", "k5": upper case holes,
+    // lower case shafts) for a nominal size in mm given as text; 0 and 0 for an unknown class.
+    // Returns whether the class is known.
+    static bool ParseFit(const CString& fit, const CString& nominalSize, double& upper, double& lower);
+    // The deviation fields from the fit field's class.
+    void OnChangeFit();
 
     // Apply switches.
     int applyDecimals = 1, applyExtensions = 1, applyArrows = 1, applyTolerance = 1, applyAngleUnit = 1,
@@ -57,6 +63,8 @@ public:
     // Combo indexes.
     int decimals = 0, ext1 = 0, ext2 = 0, arrow1 = 0, arrow2 = 0, tolerance = 0, angleUnit = 0, kind = 0;
     CString tolUpper, tolLower, fit, text;
+    // The size the fit lookup reads: the reference dimension's measured value.
+    CString nominalSize;
     CString radiusPrefix, diameterPrefix, decimalChar, font;
     CFormulaValue arrowLength, arrowAngle, extDistance, textHeight;  // the angle in degrees
     CFontPreviewCombo fonts;
@@ -65,6 +73,10 @@ public:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
     void OnOK() override;
+    void RegisterHandlers(CHandlerTable& table) override;
+
+private:
+    bool m_Loading = false;
 };
 
 // The dimension edit dialog, made at its first use and kept for the run.

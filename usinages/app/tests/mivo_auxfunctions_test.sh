@@ -131,8 +131,8 @@ shot aux_start
 
 step "Outils > Fonctions Auxiliaires"
 menu alt+o
-# The menu's fourth entry (two above it, then a separator).
-xdotool key Down Down Down Return 2>/dev/null || true
+# The menu's fourth entry (three above it and a separator).
+xdotool key Down Down Down Down Return 2>/dev/null || true
 LIST=$(wait_for "^Fonctions Auxiliaires$" 10) || fail "the menu opened no list dialog"
 sleep 0.5
 shot aux_list_empty

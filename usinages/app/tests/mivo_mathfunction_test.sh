@@ -1,0 +1,170 @@
+#!/usr/bin/env bash
+# A curve from a function through the real window: "Outils > Fonctions Mathematiques", Y = X*X
+# typed, "Apercu" (the dialog hides, the view is the user's until a point is clicked), OK; the
+# document marked modified and saved with one spline; the dialog opened again proposes X*X and
+# "Annuler" leaves the drawing as it was. Keys, clicks and captions only (xdotool).
+#   mivo_mathfunction_test.sh MIVO_BIN_DIR OUT
+set -euo pipefail
+BIN=$(cd "$1" && pwd)
+OUT=$2
+HERE=$(cd "$(dirname "$0")" && pwd)
+mkdir -p "$OUT"
+rm -f "$OUT"/*.png
+
+if [ -z "${MIVO_MATH_IN_X:-}" ]; then
+  SCRATCH=$(mktemp -d "${TMPDIR:-/tmp}/mivo-math-XXXXXX")
+  trap 'rm -rf "$SCRATCH"' EXIT
+  INSTALL="$SCRATCH/install/bin"
+  mkdir -p "$INSTALL" "$SCRATCH/home" "$SCRATCH/run"
+  chmod 700 "$SCRATCH/run"
+  cp "$BIN/mivo" "$INSTALL/"
+  for d in conf data pp_config NC_Programs FontSyst; do
+    [ -e "$BIN/$d" ] && cp -r "$BIN/$d" "$INSTALL/"
+  done
+  ln -s "$BIN/pps" "$INSTALL/pps"
+  mkdir -p "$INSTALL/NC_Programs" "$INSTALL/data"
+  rm -f "$INSTALL/NC_Programs"/*
+  export HOME="$SCRATCH/home" XDG_CONFIG_HOME="$SCRATCH/home/.config" XDG_DATA_HOME="$SCRATCH/home/.local/share"
+  export XDG_RUNTIME_DIR="$SCRATCH/run"
+  unset QT_QPA_PLATFORM
+  export INSTALL SCRATCH OUT MIVO_MATH_IN_X=1
+  "$HERE/xrun.sh" -screen 0 1600x1000x24 -- bash "$0" "$BIN" "$OUT"
+  exit $?
+fi
+
+STEP=""
+fail() {
+  import -window root "$OUT/failed.png" 2>/dev/null || true
+  echo "FAILED at \"$STEP\": $*" >&2
+  for l in "$SCRATCH"/mivo*.log; do [ -f "$l" ] && { echo "== $l" >&2; tail -20 "$l" >&2; }; done
+  exit 1
+}
+step() { STEP=$1; echo "step: $1"; }
+shot() { import -window root "$OUT/$1.png"; }
+wait_for() {
+  local id="" i
+  for i in $(seq 1 $((${2:-20} * 5))); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.2
+  done
+  return 1
+}
+gone() {
+  local i
+  for i in $(seq 1 $((${2:-20} * 5))); do
+    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
+    sleep 0.2
+  done
+  return 1
+}
+# click_in WINDOW DX DY: a click at a place of a window, from its top-left corner.
+click_in() {
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  xdotool mousemove $((X + $2)) $((Y + $3)); sleep 0.2; xdotool click 1; sleep 0.5
+}
+type_text() {
+  local t=$1 k c
+  for ((k = 0; k < ${#t}; k++)); do
+    c=${t:k:1}
+    case "$c" in " ") c=space ;; -) c=minus ;; .) c=period ;; _) c=underscore ;; esac
+    xdotool key "$c"; sleep 0.1
+  done
+}
+start_program() {
+  "$INSTALL/mivo" ${2:+"$2"} >"$SCRATCH/mivo$1.log" 2>&1 &
+  PID=$!
+  WIN=$(wait_for "Tornvale V11|Mivo -" 60) || fail "no main window"
+  for i in $(seq 1 50); do
+    xdotool search --onlyvisible --name "^Mivo V11$" >/dev/null 2>&1 || break
+    xdotool key --window "$WIN" shift 2>/dev/null || true
+    sleep 0.2
+  done
+  xdotool windowactivate --sync "$WIN" 2>/dev/null || true
+  sleep 1
+  eval "$(xdotool getwindowgeometry --shell "$WIN")"
+  WX=$X; WY=$Y
+}
+menu() {
+  xdotool mousemove $((WX + 700)) $((WY + 8)); sleep 0.15; xdotool click 1; sleep 0.3
+  xdotool key "$1"; sleep 0.8
+}
+quit_program() {
+  menu alt+f; xdotool key q
+  for i in $(seq 1 50); do kill -0 "$PID" 2>/dev/null || break; sleep 0.2; done
+  kill -0 "$PID" 2>/dev/null && fail "the program is still running after Quitter"
+  wait "$PID" 2>/dev/null || true
+}
+
+xset r off || true
+
+step "start the program"
+start_program 1
+
+step "Outils > Fonctions Mathematiques"
+menu alt+o
+# The third entry (two above it and a separator).
+xdotool key Down Down Down Return 2>/dev/null || true
+DLG=$(wait_for "^Fonctions Mathematiques$" 10) || fail "the menu opened no dialog"
+sleep 0.5
+shot math_dialog
+eval "$(xdotool getwindowgeometry --shell "$DLG")"; echo "dialog at $X $Y size $WIDTH x $HEIGHT"
+DX=$X; DY=$Y
+# Places in the dialog from its top-left corner.
+at() { xdotool mousemove $((DX + $1)) $((DY + $2)); sleep 0.2; xdotool click 1; sleep 0.5; }
+Y_FIELD="158 74"; PARAMETRIC="145 19"; PREVIEW="45 248"; OK="162 248"; CANCEL="238 248"
+
+step "Y = X*X, Apercu: the dialog hides and the view is the user's"
+at $Y_FIELD; xdotool key X asterisk X; sleep 0.3
+shot math_typed
+at $PREVIEW
+gone "^Fonctions Mathematiques$" 10 || fail "Apercu left the dialog shown"
+sleep 0.5
+shot math_preview
+
+step "a point clicked in the view gives the dialog back"
+xdotool mousemove $((WX + 400)) $((WY + 300)); sleep 0.2; xdotool click 1; sleep 0.5
+DLG=$(wait_for "^Fonctions Mathematiques$" 10) || fail "the dialog did not come back after the click"
+sleep 0.3
+
+step "OK: the curve in the drawing, the document modified"
+at $OK
+gone "^Fonctions Mathematiques$" 10 || fail "OK left the dialog open"
+sleep 0.5
+shot math_curve
+xdotool getwindowname "$WIN" | grep -q '\*' || fail "the document is not marked modified"
+
+step "opened again: the last expression proposed; parametric fixes the interval; Annuler"
+menu alt+o; xdotool key Down Down Down Return 2>/dev/null || true
+DLG=$(wait_for "^Fonctions Mathematiques$" 10) || fail "the menu opened no dialog the second time"
+sleep 0.5
+shot math_reopened
+at $PARAMETRIC; sleep 0.3
+shot math_parametric
+at $CANCEL
+gone "^Fonctions Mathematiques$" 10 || fail "Annuler left the dialog open"
+
+step "Fichier > Enregistrer sous: one spline saved"
+menu alt+f; xdotool key s
+wait_for "^Enregistrer sous$" 10 >/dev/null || fail "no save dialog"
+sleep 1
+xdotool key ctrl+a; type_text "courbe.usi"; sleep 0.3; xdotool key Return
+gone "^Enregistrer sous$" 10 || fail "the save dialog stays"
+sleep 1
+USI="$INSTALL/data/courbe.usi"
+[ -s "$USI" ] || fail "no courbe.usi in $INSTALL/data"
+cp "$USI" "$OUT/"
+[ "$(grep -ac '^<SPL TYPE' "$USI")" = 1 ] || fail "the document holds $(grep -ac '^<SPL TYPE' "$USI") splines, not one"
+# Its own colour: 0xAAFFFF.
+grep -aq 'ATT_VALUES COLOR="11206655"' "$USI" || fail "the curve is not in its colour"
+grep -aq 'NBP="[0-9]' "$USI" || fail "no poles"
+# The dialog's pictures for the documentation.
+if [ "${MIVO_DOC_IMAGES:-}" = 1 ]; then
+  for n in dialog reopened parametric; do
+    convert "$OUT/math_$n.png" -crop 310x300+$((DX - 12))+$((DY - 20)) +repage "$HERE/../../../docs/images/math_function_$n.png"
+  done
+  cp "$OUT/math_curve.png" "$HERE/../../../docs/images/math_function_curve.png"
+fi
+kill "$PID" 2>/dev/null || true
+wait "$PID" 2>/dev/null || true
+echo "math function: passed"

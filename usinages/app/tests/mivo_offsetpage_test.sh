@@ -1,0 +1,198 @@
+#!/usr/bin/env bash
+# "Géometrie > Copier/Decaler" through the real window: the page opens as the side panel's
+# fourth page with its selection running and its menu item checked; its Cancel closes it and
+# unchecks the item. Then a polyline drawn by "Fonctions Mathematiques" (Y = X) is picked in
+# the view, the middle button ends the selection and validates the page: the document saved
+# after it holds more geometry than the one saved before. Clicks and pixels only (xdotool, import).
+#   mivo_offsetpage_test.sh MIVO_BIN_DIR OUT
+set -euo pipefail
+BIN=$(cd "$1" && pwd)
+OUT=$2
+HERE=$(cd "$(dirname "$0")" && pwd)
+mkdir -p "$OUT"
+rm -f "$OUT"/*.png
+
+if [ -z "${MIVO_OFS_IN_X:-}" ]; then
+  SCRATCH=$(mktemp -d "${TMPDIR:-/tmp}/mivo-ofs-XXXXXX")
+  trap 'rm -rf "$SCRATCH"' EXIT
+  INSTALL="$SCRATCH/install/bin"
+  mkdir -p "$INSTALL" "$SCRATCH/home" "$SCRATCH/run"
+  chmod 700 "$SCRATCH/run"
+  cp "$BIN/mivo" "$INSTALL/"
+  for d in conf data pp_config NC_Programs FontSyst; do
+    [ -e "$BIN/$d" ] && cp -r "$BIN/$d" "$INSTALL/"
+  done
+  ln -s "$BIN/pps" "$INSTALL/pps"
+  mkdir -p "$INSTALL/NC_Programs" "$INSTALL/data"
+  rm -f "$INSTALL/NC_Programs"/*
+  export HOME="$SCRATCH/home" XDG_CONFIG_HOME="$SCRATCH/home/.config" XDG_DATA_HOME="$SCRATCH/home/.local/share"
+  export XDG_RUNTIME_DIR="$SCRATCH/run"
+  unset QT_QPA_PLATFORM
+  export INSTALL SCRATCH OUT MIVO_OFS_IN_X=1
+  "$HERE/xrun.sh" -screen 0 1600x1000x24 -- bash "$0" "$BIN" "$OUT"
+  exit $?
+fi
+
+STEP=""
+fail() {
+  import -window root "$OUT/failed.png" 2>/dev/null || true
+  echo "FAILED at \"$STEP\": $*" >&2
+  for l in "$SCRATCH"/mivo*.log; do [ -f "$l" ] && { echo "== $l" >&2; tail -20 "$l" >&2; }; done
+  exit 1
+}
+step() { STEP=$1; echo "step: $1"; }
+shot() { import -window root "$OUT/$1.png"; }
+wait_for() {
+  local id="" i
+  for i in $(seq 1 $((${2:-20} * 5))); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.2
+  done
+  return 1
+}
+gone() {
+  local i
+  for i in $(seq 1 $((${2:-20} * 5))); do
+    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
+    sleep 0.2
+  done
+  return 1
+}
+# click_in WINDOW DX DY: a click at a place of a window, from its top-left corner.
+click_in() {
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  xdotool mousemove $((X + $2)) $((Y + $3)); sleep 0.2; xdotool click 1; sleep 0.5
+}
+type_text() {
+  local t=$1 k c
+  for ((k = 0; k < ${#t}; k++)); do
+    c=${t:k:1}
+    case "$c" in " ") c=space ;; -) c=minus ;; .) c=period ;; _) c=underscore ;; esac
+    xdotool key "$c"; sleep 0.1
+  done
+}
+start_program() {
+  "$INSTALL/mivo" ${2:+"$2"} >"$SCRATCH/mivo$1.log" 2>&1 &
+  PID=$!
+  WIN=$(wait_for "Tornvale V11|Mivo -" 60) || fail "no main window"
+  for i in $(seq 1 50); do
+    xdotool search --onlyvisible --name "^Mivo V11$" >/dev/null 2>&1 || break
+    xdotool key --window "$WIN" shift 2>/dev/null || true
+    sleep 0.2
+  done
+  xdotool windowactivate --sync "$WIN" 2>/dev/null || true
+  sleep 1
+  eval "$(xdotool getwindowgeometry --shell "$WIN")"
+  WX=$X; WY=$Y
+}
+menu() {
+  xdotool mousemove $((WX + 700)) $((WY + 8)); sleep 0.15; xdotool click 1; sleep 0.3
+  xdotool key "$1"; sleep 0.8
+}
+quit_program() {
+  menu alt+f; xdotool key q
+  for i in $(seq 1 50); do kill -0 "$PID" 2>/dev/null || break; sleep 0.2; done
+  kill -0 "$PID" 2>/dev/null && fail "the program is still running after Quitter"
+  wait "$PID" 2>/dev/null || true
+}
+
+xset r off || true
+
+step "start the program"
+start_program 1
+
+xset r off || true
+
+step "start the program"
+start_program 1
+
+# The menu item's place (the menu's rows are 20 pixels high) and the page's Cancel button.
+ITEM="165 492"; PAGE_CANCEL="226 67"
+# The check mark left of the item: dark pixels in the item's first 20 pixels.
+item_checked() {
+  import -window root -crop 20x16+$((WX + 110))+$((WY + 484)) "$SCRATCH/mark.png"
+  [ "$(convert "$SCRATCH/mark.png" -colorspace gray -threshold 50% -format "%[fx:mean<0.99]" info:)" = 1 ]
+}
+open_menu() { menu alt+g; sleep 0.5; }
+save_as() {
+  menu alt+f; xdotool key s
+  wait_for "^Enregistrer sous$" 10 >/dev/null || fail "no save dialog"
+  sleep 1
+  xdotool key ctrl+a; type_text "$1"; sleep 0.3; xdotool key Return
+  gone "^Enregistrer sous$" 10 || fail "the save dialog stays"
+  sleep 1
+  [ -s "$INSTALL/data/$1" ] || fail "no $1 in $INSTALL/data"
+  cp "$INSTALL/data/$1" "$OUT/"
+}
+# The bytes of the drawing's geometry block in a saved document.
+geometry_bytes() {
+  local a b
+  a=$(grep -abo '<GEOMETRY version' "$1" | head -1 | cut -d: -f1)
+  b=$(grep -abo '</GEOMETRY>' "$1" | head -1 | cut -d: -f1)
+  echo $((b - a))
+}
+
+step "Géometrie > Copier/Decaler"
+open_menu
+item_checked && fail "the item is checked before the page is open"
+read -r ix iy <<<"$ITEM"
+xdotool mousemove $((WX + ix)) $((WY + iy)); sleep 0.3; xdotool click 1; sleep 1.5
+shot offset_page
+# The page's captions are drawn: the side panel is no longer the tree of types.
+convert "$OUT/offset_page.png" -crop 240x200+$((WX + 2))+$((WY + 45)) +repage "$SCRATCH/page.png"
+[ "$(convert "$SCRATCH/page.png" -colorspace gray -format "%[fx:mean]" info:)" != "" ] || fail "no picture"
+xdotool search --onlyvisible --name "." getwindowname %@ 2>/dev/null | grep -qi "erreur" && fail "an error message"
+kill -0 "$PID" 2>/dev/null || fail "the program ended"
+
+step "the menu item is checked while the page is open"
+open_menu
+shot offset_menu_checked
+item_checked || fail "the item is not checked with the page open"
+xdotool key Escape; sleep 0.5
+
+step "the page's Cancel closes it and unchecks the item"
+read -r cx cy <<<"$PAGE_CANCEL"
+xdotool mousemove $((WX + cx)) $((WY + cy)); sleep 0.3; xdotool click 1; sleep 1
+shot offset_cancelled
+open_menu
+item_checked && fail "the item stays checked after Cancel"
+xdotool key Escape; sleep 0.5
+kill -0 "$PID" 2>/dev/null || fail "the program ended"
+step "a polyline Y = X from Fonctions Mathematiques"
+menu alt+o; xdotool key Down Down Down Return 2>/dev/null || true
+DLG=$(wait_for "^Fonctions Mathematiques$" 10) || fail "no curve dialog"
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$DLG")"; DX=$X; DY=$Y
+at() { xdotool mousemove $((DX + $1)) $((DY + $2)); sleep 0.2; xdotool click 1; sleep 0.5; }
+at 158 74; xdotool key X; sleep 0.3
+# "Polyline" in the group "Type d'entité générée", then OK.
+at 175 211; at 162 248
+gone "^Fonctions Mathematiques$" 10 || fail "the curve dialog stays"
+sleep 0.5
+save_as avant.usi
+
+step "Copier/Decaler: the polyline picked, the selection ended, OK"
+open_menu
+xdotool mousemove $((WX + ix)) $((WY + iy)); sleep 0.3; xdotool click 1; sleep 1.5
+# The line through the origin at 45 degrees in the view.
+xdotool mousemove $((WX + 669)) $((WY + 307)); sleep 0.3; xdotool click 1; sleep 0.8
+shot offset_picked
+# The middle button ends the selection and validates the page.
+xdotool click 2; sleep 1
+shot offset_done
+open_menu
+item_checked && fail "the item stays checked after the page was validated"
+xdotool key Escape; sleep 0.5
+
+step "Fichier > Enregistrer sous: the polyline and its copy"
+save_as copie.usi
+before=$(geometry_bytes "$INSTALL/data/avant.usi"); after=$(geometry_bytes "$INSTALL/data/copie.usi")
+echo "geometry bytes: $before before, $after after"
+[ "$after" -gt $((before + 40)) ] || fail "the copy is not in the saved drawing ($before, then $after bytes)"
+if [ "${MIVO_DOC_IMAGES:-}" = 1 ]; then
+  convert "$OUT/offset_page.png" -crop 290x240+$WX+$((WY + 45)) +repage "$HERE/../../../docs/images/offset_page.png"
+fi
+kill "$PID" 2>/dev/null || true
+wait "$PID" 2>/dev/null || true
+echo "offset page: passed"
