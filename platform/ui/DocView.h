@@ -257,6 +257,13 @@ public:
     void FloatControlBar(CControlBar* bar, CPoint point, DWORD style = CBRS_ALIGN_TOP);
     // Shows or hides the bar (its floating frame for a floating bar) and lays the frame out.
     void ShowControlBar(CControlBar* bar, BOOL show, BOOL delay);
+    // The dock side (AFX_IDW_DOCKBAR_*) of the frame a bar let go at the screen point would
+    // dock at, among the sides in 'allowed' (CBRS_ALIGN_*): the point lies on the side's rows
+    // or within a few pixels inside them; 0 where it would float.
+    UINT DockSideAt(CPoint screen, DWORD allowed) const;
+    // A bar dragged by the user and let go at the screen point, 'grab' being where it was
+    // held in it: docked at the side under the point (in the row there), else floated there.
+    void DropControlBar(CControlBar* bar, CPoint screen, CPoint grab, BOOL forceFloat = FALSE);
     // The side (AFX_IDW_DOCKBAR_*) the bar is docked at; 0 when it floats or is not docked.
     UINT GetDockSide(const CControlBar* bar) const;
     // Takes the bar out of the layout (its floating frame goes); the bar's window stays.

@@ -138,7 +138,10 @@ CUsinagesDoc* CGraphic::GetDocument() const
     return dynamic_cast<CUsinagesDoc*>(m_pDocument);
 }
 
-void CGraphic::ShowHelp(const CString&) {}
+void CGraphic::ShowHelp(const CString& topic)
+{
+    MainFrame_ShowHelp(topic);
+}
 
 void CGraphic::GetScreenMatrix(CMatrix44& out) const
 {

@@ -509,6 +509,8 @@ struct CLSID;
 int GetEncoderClsid(LPCTSTR mimeType, CLSID* clsid);
 // Where the main window's help topics go (the application's help).
 void MainFrame_SetHelp(std::function<void(const CString& topic)> help);
+// Opens the topic through the handler set above; nothing without one.
+void MainFrame_ShowHelp(const CString& topic);
 // The process's main frame, none before it is created.
 CMainFrame* GetMainFrame();
 // How the machine database command finds the fleetbank library by its name (none: the one

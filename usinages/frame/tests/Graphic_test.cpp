@@ -4,7 +4,9 @@
 
 #include <QImage>
 
+#include "frame/DlgOrientation.h"
 #include "frame/Graphic.h"
+#include "frame/MainFrame.h"
 #include "tools/Tool.h"
 #include "geometry/ActiveDocument.h"
 #include "geometry/LayerColors.h"
@@ -408,4 +410,25 @@ TEST_F(GraphicTest, OpenGlSetUpFailuresNameTheCallAndItsError)
         other.DestroyWindow();
         doc->RemoveView(&other);
     }
+}
+
+TEST_F(GraphicTest, F1InTheOrientationDialogReachesTheApplicationsHelpOnce)
+{
+    std::vector<CString> topics;
+    auto pressF1 = [&] {
+        UiTestReset();
+        aff_orientation dlg(nullptr, &view);
+        UiTestPushDialogStep([](CDialog& d) {
+            UiTestPressKey(&d, VK_F1);
+            UiTestClickButton(&d, IDOK);
+        });
+        EXPECT_EQ(dlg.DoModal(), IDOK);
+    };
+    MainFrame_SetHelp([&](const CString& topic) { topics.push_back(topic); });
+    pressF1();
+    EXPECT_EQ(topics, (std::vector<CString>{"000144"}));
+    // Without a handler nothing opens and nothing fails.
+    MainFrame_SetHelp(nullptr);
+    pressF1();
+    EXPECT_EQ(topics.size(), 1u);
 }
