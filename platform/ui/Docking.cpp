@@ -75,10 +75,11 @@ public:
                 return;
             p->fillRect(w->rect(), gdi::ToQColor(GetSysColor(COLOR_BTNFACE)));
             if (const int h = CaptionHeight()) {
-                p->fillRect(QRect(0, 0, w->width(), h), gdi::ToQColor(GetSysColor(COLOR_ACTIVECAPTION)));
+                // The toolkit's selection colours: a title that reads on every theme.
+                p->fillRect(QRect(0, 0, w->width(), h), gdi::ToQColor(GetSysColor(COLOR_HIGHLIGHT)));
                 CString title;
                 GetWindowText(title);
-                p->setPen(Qt::white);
+                p->setPen(gdi::ToQColor(GetSysColor(COLOR_HIGHLIGHTTEXT)));
                 p->drawText(QRect(3, 0, w->width() - 6, h), Qt::AlignVCenter | Qt::AlignLeft, ToQString(title));
             }
         });
@@ -201,6 +202,25 @@ void CFrameDock::Layout(CRect& area)
                 lineOf[i] = line;
                 leadOf[i] = lead;
                 at = lead + length;
+            }
+            // A line running past the far edge moves back to end there, as far as its start.
+            for (int l = 0; l <= line; ++l) {
+                int limit = end;
+                for (size_t k = bars.size(); k-- > 0;) {
+                    if (lineOf[k] != l)
+                        continue;
+                    const int length = horizontal ? sizes[k].cx : sizes[k].cy;
+                    if (leadOf[k] + length > limit)
+                        leadOf[k] = limit - length;
+                    limit = leadOf[k];
+                }
+                int next = start;
+                for (size_t k = 0; k < bars.size(); ++k) {
+                    if (lineOf[k] != l)
+                        continue;
+                    leadOf[k] = std::max(leadOf[k], next);
+                    next = leadOf[k] + (horizontal ? sizes[k].cx : sizes[k].cy);
+                }
             }
             std::vector<int> lineThickness(static_cast<size_t>(line) + 1, 0);
             for (size_t i = 0; i < bars.size(); ++i) {
