@@ -950,12 +950,21 @@ void CGraphic::AnimateRotaryAxes(bool forward, bool animate, double fromA, doubl
         }
     }
     const CMatrix44 start = m_ViewMatrix;
+    // A simulation showing its tool: the tool turns with the part (a head axis turns the
+    // tool's matrix).
+    const bool carryTool = doc && doc->m_SimulatedUsinage && doc->simTool;
+    const CMatrix44 startTool = carryTool ? doc->m_Sim.toolMatrix : CMatrix44();
     const auto turn = [&](double a, double b) {
         m_ViewMatrix = start;
-        if (doc)
+        if (carryTool) {
+            CMatrix44 tool = startTool;
+            ::ApplyRotaryAxes(doc->GetKinematics(), m_ViewMatrix, &tool, a, b);
+            doc->m_Sim.toolMatrix = tool;
+        } else if (doc) {
             doc->RotaryAxesMatrix(m_ViewMatrix, a, b);
-        else
+        } else {
             ApplyRotaryAxes(m_ViewMatrix, nullptr, a, b);
+        }
         RedrawNow();
     };
     const int frames = animate ? static_cast<int>(std::max(std::fabs(d[0]), std::fabs(d[1])) * 180 / M_PI) / 3 : 0;
