@@ -241,6 +241,7 @@ CMainFrame::~CMainFrame()
         SetActiveGraphic(nullptr);
     if (m_hWnd)
         DestroyWindow();
+    RemoveToolDialogs();
     for (const auto& r : m_Registered)
         FrameCommands_Unregister(r.first, r.second);
     if (g_MainFrame == this)
@@ -255,6 +256,7 @@ CUsinagesDoc* CMainFrame::GetDoc()
 BOOL CMainFrame::LoadFrame(LPCTSTR title, CCreateContext* context, const RECT& rect)
 {
     SetDocumentHost(this);
+    InstallToolDialogs();
     WorkPlaneDialog_Install();
     ConstructionRoutines_Install();
     TrimRoutines_Install();

@@ -17,6 +17,7 @@
 #include "geometry/ElemJoin.h"
 #include "geometry/ProgressSink.h"
 #include "geometry/Vector.h"
+#include "tools/pages/ToolDialogsFrame.h"
 #include "ui/Controls.h"
 #include "ui/DocView.h"
 #include "ui/DropTarget.h"
@@ -393,6 +394,9 @@ public:
     int m_SidePanelWidth = 0;
     CRect m_UsiWindowRect{0, 0, 0, 0};
     CRect m_BdToolWindowRect{0, 0, 0, 0};
+    // The frame answers the tool dialogs for their rectangles from its creation on.
+    void InstallToolDialogs();
+    void RemoveToolDialogs();
 
     // ---- Dropped files.
     // From the desktop: the first file is opened (the application decides whether it replaces
@@ -438,6 +442,7 @@ private:
     void RegisterDropping();
     class DropTarget;
     std::unique_ptr<CDropTarget> m_DropTarget;
+    std::unique_ptr<CToolDialogsFrame> m_ToolDialogs;
     UINT m_FileContentsFormat = 0;
     UINT m_FileGroupFormat = 0;
     bool m_AcceptDrop = false;
