@@ -134,6 +134,14 @@ public:
     // Prints one page through the print virtuals: into info->m_strPdfPath when set, else on
     // the printer chosen in the print dialog. FALSE when nothing was printed.
     BOOL PrintPages(CPrintInfo* info);
+    // The print preview: the page the print virtuals draw, in a window over the frame's client
+    // area with "Imprimer", "Page précédente", "Page suivante", "Zoom" and "Fermer". The frame
+    // hears OnSetPreviewMode(TRUE) before it shows and FALSE once "Fermer" closed it; "Imprimer"
+    // closes it and prints. FALSE when there is no frame or OnPreparePrinting refuses.
+    BOOL PrintPreview(CPrintInfo* info = nullptr);
+    // The page drawn by the print virtuals into a 32-bit bitmap of the printer page's pixels at
+    // 'dpi' (white paper), as printing draws it.
+    BOOL RenderPrintPage(CPrintInfo* info, int dpi, CBitmap& page);
 
     // Creates the view window as a child of parent.
     virtual BOOL CreateView(CWnd* parent, UINT id);
@@ -245,6 +253,11 @@ public:
     void SetStatusBar(CStatusBar* bar) { m_pStatusBar = bar; RecalcLayout(); }
     CStatusBar* GetStatusBar() const { return m_pStatusBar; }
     virtual void RecalcLayout();
+    // The print preview starts (TRUE) or has ended (FALSE).
+    virtual void OnSetPreviewMode(BOOL preview) { (void)preview; }
+    // The open print preview's window, or none.
+    CWnd* GetPreviewWindow() const { return m_pPreview; }
+    CWnd* m_pPreview = nullptr;
 
     // Docking bars. The sides (CBRS_ALIGN_*) bars may dock at.
     void EnableDocking(DWORD sides);

@@ -280,6 +280,7 @@ void CGraphic::RegisterHandlers(CHandlerTable& table)
     });
     table.OnCommand(ID_FILE_PRINT, [this] { PrintPages(nullptr); });
     table.OnCommand(ID_FILE_PRINT_DIRECT, [this] { PrintPages(nullptr); });
+    table.OnCommand(ID_FILE_PRINT_PREVIEW, [this] { PrintPreview(nullptr); });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -388,7 +388,7 @@ public:
     // Whether the bar state stored under the name names only bars the frame has.
     bool VerifyBarState(LPCTSTR profileName);
     // The end of the print preview hides the six context bars.
-    void OnSetPreviewMode(BOOL preview);
+    void OnSetPreviewMode(BOOL preview) override;
     // The side panel's width as last read (0 none) and the rectangles of the machining and tool
     // database dialogs, which they read when they open and set when they close.
     int m_SidePanelWidth = 0;

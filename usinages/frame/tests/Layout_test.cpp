@@ -357,6 +357,23 @@ TEST_F(LayoutTest, ContextBarsAreHiddenAfterARestoredLayoutAndAtThePreviewsEnd)
     frame->OnSetPreviewMode(FALSE);
     for (CControlBar* bar : context)
         EXPECT_FALSE(bar->IsWindowVisible()) << bar->GetDlgCtrlID();
+    // The side view's print preview (57609), left by "Fermer", twice.
+    for (int run = 0; run < 2; ++run) {
+        for (CControlBar* bar : context)
+            frame->ShowControlBar(bar, TRUE, FALSE);
+        ASSERT_NE(frame->GetSideView(), nullptr);
+        frame->GetSideView()->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW, 0);
+        CWnd* preview = frame->GetPreviewWindow();
+        ASSERT_NE(preview, nullptr) << run;
+        EXPECT_TRUE(preview->IsWindowVisible());
+        EXPECT_TRUE(context[0]->IsWindowVisible());
+        ASSERT_TRUE(UiTestClickButton(preview, 5));   // "Fermer"
+        UiTestProcessEvents();
+        EXPECT_EQ(frame->GetPreviewWindow(), nullptr);
+        for (CControlBar* bar : context)
+            EXPECT_FALSE(bar->IsWindowVisible()) << bar->GetDlgCtrlID();
+        EXPECT_TRUE(frame->GetBar(CMainFrame::BAR_STANDARD)->IsWindowVisible());
+    }
 }
 
 TEST_F(LayoutTest, ABarStateNamingAnotherBarIsNotLoaded)
