@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <filesystem>
 #include <fstream>
@@ -367,6 +368,11 @@ TEST_F(LayoutTest, ContextBarsAreHiddenAfterARestoredLayoutAndAtThePreviewsEnd)
         ASSERT_NE(preview, nullptr) << run;
         EXPECT_TRUE(preview->IsWindowVisible());
         EXPECT_TRUE(context[0]->IsWindowVisible());
+        if (const char* images = std::getenv("MIVO_DOC_IMAGES_DIR"); images && run == 0) {
+            CRect fr;
+            frame->GetWindowRect(&fr);
+            UiTestSaveScreenImage(fr, (std::string(images) + "/print_preview.png").c_str());
+        }
         ASSERT_TRUE(UiTestClickButton(preview, 5));   // "Fermer"
         UiTestProcessEvents();
         EXPECT_EQ(frame->GetPreviewWindow(), nullptr);
