@@ -120,6 +120,11 @@ TEST_F(DockFixture, DraggedByItsGripperTheBarDocksLeftFloatsAndDocksBackAtTheTop
     bar->GetItemRect(0, &first);
     EXPECT_EQ(first.top, 2 + CControlBar::kGripper);
     EXPECT_FALSE(child.IsWindowVisible());   // no room for it in a column
+    // The gripper drawn across the column's top.
+    CBitmap column;
+    ASSERT_TRUE(UiTestGrabWindow(bar.get(), column));
+    EXPECT_EQ(BarPixel(column, 10, 2), GetSysColor(COLOR_BTNHIGHLIGHT));
+    EXPECT_EQ(BarPixel(column, 10, 3), GetSysColor(COLOR_BTNSHADOW));
     CRect viewRect;
     view->GetWindowRect(&viewRect);
     frame.ScreenToClient(&viewRect);
