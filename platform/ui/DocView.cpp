@@ -762,6 +762,12 @@ void CFrameWnd::RecalcLayout()
         m_pStatusBar->MoveWindow(0, bottom, w->width(), h);
     }
     CRect area(0, top, w->width(), std::max(top, bottom));
+    // The print preview covers the bars and the views while it is open.
+    if (m_pPreview && m_pPreview->m_hWnd) {
+        m_pPreview->MoveWindow(&area);
+        if (QWidget* pw = WidgetOf(m_pPreview))
+            pw->raise();
+    }
     m_dock->Layout(area);
     if (m_pClient && m_pClient->m_hWnd)
         m_pClient->MoveWindow(area.left, area.top, std::max(0, static_cast<int>(area.Width())),

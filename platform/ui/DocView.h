@@ -139,6 +139,14 @@ public:
     // print virtuals: into info->m_strPdfPath when set, else on the printer chosen in the
     // print dialog. FALSE when nothing was printed.
     BOOL PrintPages(CPrintInfo* info);
+    // The print preview: the page the print virtuals draw, in a window over the frame's client
+    // area with "Imprimer", "Page précédente", "Page suivante", "Zoom" and "Fermer". The frame
+    // hears OnSetPreviewMode(TRUE) before it shows and FALSE once "Fermer" closed it; "Imprimer"
+    // closes it and prints. FALSE when there is no frame or OnPreparePrinting refuses.
+    BOOL PrintPreview(CPrintInfo* info = nullptr);
+    // The page drawn by the print virtuals into a 32-bit bitmap of the printer page's pixels at
+    // 'dpi' (white paper), as printing draws it.
+    BOOL RenderPrintPage(CPrintInfo* info, int dpi, CBitmap& page);
 
     // Creates the view window as a child of parent.
     virtual BOOL CreateView(CWnd* parent, UINT id);
@@ -250,6 +258,11 @@ public:
     void SetStatusBar(CStatusBar* bar) { m_pStatusBar = bar; RecalcLayout(); }
     CStatusBar* GetStatusBar() const { return m_pStatusBar; }
     virtual void RecalcLayout();
+    // The print preview starts (TRUE) or has ended (FALSE).
+    virtual void OnSetPreviewMode(BOOL preview) { (void)preview; }
+    // The open print preview's window, or none.
+    CWnd* GetPreviewWindow() const { return m_pPreview; }
+    CWnd* m_pPreview = nullptr;
 
     // Docking bars. The sides (CBRS_ALIGN_*) bars may dock at.
     void EnableDocking(DWORD sides);
@@ -262,6 +275,13 @@ public:
     void FloatControlBar(CControlBar* bar, CPoint point, DWORD style = CBRS_ALIGN_TOP);
     // Shows or hides the bar (its floating frame for a floating bar) and lays the frame out.
     void ShowControlBar(CControlBar* bar, BOOL show, BOOL delay);
+    // The dock side (AFX_IDW_DOCKBAR_*) of the frame a bar let go at the screen point would
+    // dock at, among the sides in 'allowed' (CBRS_ALIGN_*): the point lies on the side's rows
+    // or within a few pixels inside them; 0 where it would float.
+    UINT DockSideAt(CPoint screen, DWORD allowed) const;
+    // A bar dragged by the user and let go at the screen point, 'grab' being where it was
+    // held in it: docked at the side under the point (in the row there), else floated there.
+    void DropControlBar(CControlBar* bar, CPoint screen, CPoint grab, BOOL forceFloat = FALSE);
     // The side (AFX_IDW_DOCKBAR_*) the bar is docked at; 0 when it floats or is not docked.
     UINT GetDockSide(const CControlBar* bar) const;
     // Takes the bar out of the layout (its floating frame goes); the bar's window stays.

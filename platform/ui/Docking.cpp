@@ -7,6 +7,7 @@
 #include "ui/Wnd_p.h"
 
 #include <QPainter>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 namespace {
 
 constexpr int kCaption = 14;   // the floating frame's title strip
+constexpr int kSnap = 20;      // how far inside its rows (or outside the frame) a side takes a dropped bar
 
 int SideOfAlign(DWORD align)
 {
@@ -45,6 +47,9 @@ class CMiniDockFrame : public CWnd
 {
 public:
     HWND bar = nullptr;
+    CFrameWnd* site = nullptr;
+    bool dragging = false;
+    CPoint grab{0, 0};
 
     int CaptionHeight() const { return (GetStyle() & WS_CAPTION) ? kCaption : 0; }
     // Sizes the frame round its bar's floating layout (which may change the frame's style).
@@ -70,12 +75,40 @@ public:
                 return;
             p->fillRect(w->rect(), gdi::ToQColor(GetSysColor(COLOR_BTNFACE)));
             if (const int h = CaptionHeight()) {
-                p->fillRect(QRect(0, 0, w->width(), h), gdi::ToQColor(GetSysColor(COLOR_ACTIVECAPTION)));
+                // The toolkit's selection colours: a title that reads on every theme.
+                p->fillRect(QRect(0, 0, w->width(), h), gdi::ToQColor(GetSysColor(COLOR_HIGHLIGHT)));
                 CString title;
                 GetWindowText(title);
-                p->setPen(Qt::white);
+                p->setPen(gdi::ToQColor(GetSysColor(COLOR_HIGHLIGHTTEXT)));
                 p->drawText(QRect(3, 0, w->width() - 6, h), Qt::AlignVCenter | Qt::AlignLeft, ToQString(title));
             }
+        });
+        // Dragged by its title strip; let go over a side of its frame the bar docks there.
+        t.OnMouse(WM_LBUTTONDOWN, [this](UINT, CPoint p) {
+            if (p.y >= CaptionHeight())
+                return;
+            dragging = true;
+            grab = p;
+            SetCapture();
+        });
+        t.OnMouse(WM_MOUSEMOVE, [this](UINT, CPoint p) {
+            if (!dragging)
+                return;
+            ClientToScreen(&p);
+            CRect r;
+            GetWindowRect(&r);
+            MoveWindow(p.x - grab.x, p.y - grab.y, r.Width(), r.Height());
+        });
+        t.OnMouse(WM_LBUTTONUP, [this](UINT flags, CPoint p) {
+            if (!dragging)
+                return;
+            dragging = false;
+            if (GetCapture() == this)
+                ReleaseCapture();
+            ClientToScreen(&p);
+            CControlBar* b = BarOf(bar);
+            if (site && b)
+                site->DropControlBar(b, p, grab, (flags & MK_CONTROL) != 0);   // may retire this frame
         });
         t.OnMessage(WM_CLOSE, [this](WPARAM, LPARAM) {
             ShowWindow(SW_HIDE);
@@ -111,7 +144,18 @@ void CFrameDock::DropFloatingFrame(HWND bar)
 {
     for (auto it = floating.begin(); it != floating.end(); ++it) {
         if (static_cast<CMiniDockFrame*>(it->get())->bar == bar) {
-            floating.erase(it);   // the frame's window goes with its object
+            // The frame's window goes with its object, once the event being handled is over.
+            auto* mini = static_cast<CMiniDockFrame*>(it->get());
+            mini->bar = nullptr;
+            mini->dragging = false;
+            if (mini->m_hWnd)
+                mini->ShowWindow(SW_HIDE);
+            retired.push_back(std::move(*it));
+            floating.erase(it);
+            QTimer::singleShot(0, [alive = std::weak_ptr<int>(token), this] {
+                if (alive.lock())
+                    retired.clear();
+            });
             return;
         }
     }
@@ -119,6 +163,7 @@ void CFrameDock::DropFloatingFrame(HWND bar)
 
 void CFrameDock::Layout(CRect& area)
 {
+    outer = area;
     // Bars that went away leave the layout.
     docked.erase(std::remove_if(docked.begin(), docked.end(), [](const Docked& d) { return !BarOf(d.bar); }),
                  docked.end());
@@ -158,6 +203,25 @@ void CFrameDock::Layout(CRect& area)
                 leadOf[i] = lead;
                 at = lead + length;
             }
+            // A line running past the far edge moves back to end there, as far as its start.
+            for (int l = 0; l <= line; ++l) {
+                int limit = end;
+                for (size_t k = bars.size(); k-- > 0;) {
+                    if (lineOf[k] != l)
+                        continue;
+                    const int length = horizontal ? sizes[k].cx : sizes[k].cy;
+                    if (leadOf[k] + length > limit)
+                        leadOf[k] = limit - length;
+                    limit = leadOf[k];
+                }
+                int next = start;
+                for (size_t k = 0; k < bars.size(); ++k) {
+                    if (lineOf[k] != l)
+                        continue;
+                    leadOf[k] = std::max(leadOf[k], next);
+                    next = leadOf[k] + (horizontal ? sizes[k].cx : sizes[k].cy);
+                }
+            }
             std::vector<int> lineThickness(static_cast<size_t>(line) + 1, 0);
             for (size_t i = 0; i < bars.size(); ++i) {
                 int& t = lineThickness[static_cast<size_t>(lineOf[i])];
@@ -189,6 +253,7 @@ void CFrameDock::Layout(CRect& area)
             }
         }
     }
+    inner = area;
 }
 
 void CFrameWnd::EnableDocking(DWORD sides)
@@ -259,6 +324,7 @@ void CFrameWnd::FloatControlBar(CControlBar* bar, CPoint point, DWORD style)
             return;
         frame->ModifyStyle(0, WS_CAPTION);
         frame->bar = h;
+        frame->site = this;
         mini = frame.get();
         m_dock->floating.push_back(std::move(frame));
     }
@@ -316,4 +382,65 @@ void CFrameWnd::RemoveControlBar(CControlBar* bar)
         m_dock->DropFloatingFrame(h);
     }
     RecalcLayout();
+}
+
+UINT CFrameWnd::DockSideAt(CPoint screen, DWORD allowed) const
+{
+    if (!m_hWnd)
+        return 0;
+    CPoint p = screen;
+    ScreenToClient(&p);
+    const CRect& o = m_dock->outer;
+    const CRect& in = m_dock->inner;
+    allowed &= m_dock->sides;
+    // Per side: whether the point is on its band, and how far from the frame's edge.
+    const bool alongH = p.x >= o.left - kSnap && p.x < o.right + kSnap;
+    const bool alongV = p.y >= o.top - kSnap && p.y < o.bottom + kSnap;
+    const bool on[4] = {alongH && p.y >= o.top - kSnap && p.y < in.top + kSnap,
+                        alongH && p.y >= in.bottom - kSnap && p.y < o.bottom + kSnap,
+                        alongV && p.x >= o.left - kSnap && p.x < in.left + kSnap,
+                        alongV && p.x >= in.right - kSnap && p.x < o.right + kSnap};
+    const int distance[4] = {std::abs(static_cast<int>(p.y - o.top)), std::abs(static_cast<int>(o.bottom - p.y)),
+                             std::abs(static_cast<int>(p.x - o.left)), std::abs(static_cast<int>(o.right - p.x))};
+    int best = -1;
+    for (int s = 0; s < 4; ++s)
+        if (on[s] && (allowed & kAlignOfSide[s]) && (best < 0 || distance[s] < distance[best]))
+            best = s;
+    return best < 0 ? 0 : kIdOfSide[best];
+}
+
+void CFrameWnd::DropControlBar(CControlBar* bar, CPoint screen, CPoint, BOOL forceFloat)
+{
+    if (!bar || !bar->m_hWnd || !m_hWnd)
+        return;
+    const UINT sideId = forceFloat ? 0 : DockSideAt(screen, bar->GetDockStyle());
+    if (!sideId) {
+        // A floating bar's frame was moved with the mouse already.
+        if (bar->IsFloating())
+            return;
+        // Floated as a row, the cursor on the frame's title strip.
+        bar->CalcFixedLayout(FALSE, TRUE);
+        FloatControlBar(bar, CPoint(screen.x - CControlBar::kGripper / 2, screen.y - kCaption / 2), CBRS_ALIGN_TOP);
+        return;
+    }
+    int side = 0;
+    for (int s = 0; s < 4; ++s)
+        if (kIdOfSide[s] == sideId)
+            side = s;
+    // In the row under the cursor (the outermost one for a point beyond the frame's edge), its
+    // gripper where the cursor is.
+    CPoint p = screen;
+    ScreenToClient(&p);
+    const CRect& o = m_dock->outer;
+    const int lead = CControlBar::kGripper / 2;
+    CRect r;
+    if (side < 2) {
+        const int y = side == 0 ? std::max(p.y, o.top) : std::min(p.y, o.bottom - 1);
+        r = CRect(std::max(o.left, p.x - lead), y, std::max(o.left, p.x - lead) + 1, y + 1);
+    } else {
+        const int x = side == 2 ? std::max(p.x, o.left) : std::min(p.x, o.right - 1);
+        r = CRect(x, std::max(o.top, p.y - lead), x + 1, std::max(o.top, p.y - lead) + 1);
+    }
+    ClientToScreen(&r);
+    DockControlBar(bar, sideId, &r);
 }

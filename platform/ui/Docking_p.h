@@ -22,6 +22,11 @@ struct CFrameDock {
     std::vector<Docked> docked;
     std::vector<Row> rows;
     std::vector<std::unique_ptr<CWnd>> floating;   // the small frames of floating bars
+    // Frames of bars docked again, kept until the event that docked them is over (the
+    // frame's own mouse handler may be the one docking).
+    std::vector<std::unique_ptr<CWnd>> retired;
+    std::shared_ptr<int> token = std::make_shared<int>(0);   // alive while the dock is
+    CRect outer{0, 0, 0, 0}, inner{0, 0, 0, 0};   // the area given to the last layout, and what the bars left of it
 
     // Lays the visible docked bars out along the sides of 'area', which keeps the rest.
     void Layout(CRect& area);

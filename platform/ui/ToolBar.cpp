@@ -7,13 +7,102 @@
 #include "ui/Wnd_p.h"
 
 #include <QPainter>
+#include <QRubberBand>
 #include <QWidget>
 
+#include <algorithm>
 #include <memory>
 
 CFrameWnd* CControlBar::GetDockingFrame() const
 {
     return m_pDockSite;
+}
+
+CRect CControlBar::GetGripperRect() const
+{
+    if (!(m_dwStyle & CBRS_GRIPPER) || IsFloating() || !m_hWnd)
+        return CRect(0, 0, 0, 0);
+    CRect client;
+    GetClientRect(&client);
+    if (m_dwStyle & (CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT))
+        return CRect(0, 0, client.right, kGripper);
+    return CRect(0, 0, kGripper, client.bottom);
+}
+
+int CControlBar::GripperInset() const
+{
+    return (m_dwStyle & CBRS_GRIPPER) && !IsFloating() ? kGripper : 0;
+}
+
+void CControlBar::DrawGripper(QPainter& p) const
+{
+    const CRect g = GetGripperRect();
+    if (g.IsRectEmpty())
+        return;
+    const QColor light = gdi::ToQColor(GetSysColor(COLOR_BTNHIGHLIGHT));
+    const QColor dark = gdi::ToQColor(GetSysColor(COLOR_BTNSHADOW));
+    // Two raised ridges across the strip.
+    const bool column = g.Width() > g.Height();
+    for (int at : {2, 5}) {
+        if (column) {
+            p.setPen(light);
+            p.drawLine(3, at, g.right - 4, at);
+            p.setPen(dark);
+            p.drawLine(3, at + 1, g.right - 4, at + 1);
+        } else {
+            p.setPen(light);
+            p.drawLine(at, 3, at, g.bottom - 4);
+            p.setPen(dark);
+            p.drawLine(at + 1, 3, at + 1, g.bottom - 4);
+        }
+    }
+}
+
+BOOL CControlBar::BeginDrag(CPoint client)
+{
+    if (!m_pDockSite || !GetGripperRect().PtInRect(client))
+        return FALSE;
+    m_dragging = true;
+    m_grab = client;
+    SetCapture();
+    CRect r;
+    GetWindowRect(&r);
+    m_dragFrame = std::make_shared<QRubberBand>(QRubberBand::Rectangle);
+    m_dragFrame->setGeometry(r.left, r.top, r.Width(), r.Height());
+    m_dragFrame->show();
+    return TRUE;
+}
+
+void CControlBar::TrackDrag(CPoint client)
+{
+    if (!m_dragging || !m_dragFrame)
+        return;
+    CPoint screen = client;
+    ClientToScreen(&screen);
+    CRect r;
+    GetWindowRect(&r);
+    const bool column = (m_dwStyle & (CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT)) != 0;
+    const UINT side = m_pDockSite ? m_pDockSite->DockSideAt(screen, m_dwDockStyle) : 0;
+    const bool toColumn = side == AFX_IDW_DOCKBAR_LEFT || side == AFX_IDW_DOCKBAR_RIGHT;
+    int w = r.Width(), h = r.Height();
+    if (side && toColumn != column)
+        std::swap(w, h);
+    // The outline follows the cursor, held at the bar's leading edge.
+    m_dragFrame->setGeometry(screen.x - kGripper / 2, screen.y - kGripper / 2, w, h);
+}
+
+void CControlBar::EndDrag(CPoint client, UINT flags)
+{
+    if (!m_dragging)
+        return;
+    m_dragging = false;
+    m_dragFrame.reset();
+    if (GetCapture() == this)
+        ReleaseCapture();
+    CPoint screen = client;
+    ClientToScreen(&screen);
+    if (m_pDockSite)
+        m_pDockSite->DropControlBar(this, screen, m_grab, (flags & MK_CONTROL) != 0);
 }
 
 CSize CControlBar::CalcFixedLayout(BOOL, BOOL)
@@ -87,7 +176,7 @@ void CToolBar::GetItemRect(int index, LPRECT rect) const
     if (index < 0 || index >= GetCount())
         return;
     const CSize button = GetButtonSize();
-    int at = 2;
+    int at = 2 + m_inset;
     for (int i = 0; i <= index; ++i) {
         const Button& b = m_buttons[i];
         const bool separator = (b.style & TBBS_SEPARATOR) != 0;
@@ -100,9 +189,54 @@ void CToolBar::GetItemRect(int index, LPRECT rect) const
     }
 }
 
+void CToolBar::SetLayout(bool column, int inset)
+{
+    if (column == m_column && inset == m_inset)
+        return;
+    std::vector<CRect> before(static_cast<size_t>(GetCount()));
+    for (int i = 0; i < GetCount(); ++i)
+        GetItemRect(i, &before[static_cast<size_t>(i)]);
+    m_column = column;
+    m_inset = inset;
+    QWidget* w = WidgetOf(this);
+    if (!w)
+        return;
+    // The bar's controls follow the item they stand on; a control on a widened separator has
+    // no room in a column and is hidden there.
+    for (QObject* o : w->children()) {
+        auto* child = qobject_cast<QWidget*>(o);
+        CWnd* c = child && !child->isWindow() ? WndOfWidget(child) : nullptr;
+        if (!c)
+            continue;
+        CRect r;
+        c->GetWindowRect(&r);
+        ScreenToClient(&r);
+        for (int i = 0; i < GetCount(); ++i) {
+            if (!before[static_cast<size_t>(i)].PtInRect(r.TopLeft()))
+                continue;
+            CRect now;
+            GetItemRect(i, &now);
+            r.OffsetRect(now.left - before[static_cast<size_t>(i)].left, now.top - before[static_cast<size_t>(i)].top);
+            c->MoveWindow(&r);
+            const Button& b = m_buttons[static_cast<size_t>(i)];
+            const bool roomless = column && (b.style & TBBS_SEPARATOR) && b.image > 0;
+            const HWND h = c->m_hWnd;
+            const auto hidden = std::find(m_hiddenChildren.begin(), m_hiddenChildren.end(), h);
+            if (roomless && c->IsWindowVisible()) {
+                c->ShowWindow(SW_HIDE);
+                m_hiddenChildren.push_back(h);
+            } else if (!roomless && hidden != m_hiddenChildren.end()) {
+                c->ShowWindow(SW_SHOWNA);
+                m_hiddenChildren.erase(hidden);
+            }
+            break;
+        }
+    }
+}
+
 CSize CToolBar::CalcFixedLayout(BOOL, BOOL horizontal)
 {
-    m_column = !horizontal;
+    SetLayout(!horizontal, GripperInset());
     CSize size(4 + GetButtonSize().cx, 4 + GetButtonSize().cy);
     if (GetCount() > 0) {
         CRect last;
@@ -220,6 +354,8 @@ int CToolBar::HitTest(CPoint point) const
 
 void CToolBar::OnLButtonDown(UINT, CPoint p)
 {
+    if (BeginDrag(p))
+        return;
     const int i = HitTest(p);
     if (i < 0 || (m_buttons[i].style & TBBS_DISABLED))
         return;
@@ -229,8 +365,12 @@ void CToolBar::OnLButtonDown(UINT, CPoint p)
     Invalidate();
 }
 
-void CToolBar::OnLButtonUp(UINT, CPoint p)
+void CToolBar::OnLButtonUp(UINT flags, CPoint p)
 {
+    if (m_dragging) {
+        EndDrag(p, flags);
+        return;
+    }
     const int i = m_pressed;
     if (i < 0)
         return;
@@ -263,6 +403,10 @@ void CToolBar::OnLButtonUp(UINT, CPoint p)
 
 void CToolBar::OnMouseMove(UINT, CPoint p)
 {
+    if (m_dragging) {
+        TrackDrag(p);
+        return;
+    }
     const int i = HitTest(p);
     if (i != m_hover) {
         m_hover = i;
@@ -283,6 +427,12 @@ void CToolBar::RegisterHandlers(CHandlerTable& table)
         }
         return Default();
     });
+    // The gripper and borders are this window's own drawing: a moved bar repaints them.
+    table.OnMessage(WM_NCPAINT, [this](WPARAM, LPARAM) {
+        if (QWidget* w = WidgetOf(this))
+            w->update();
+        return LRESULT(0);
+    });
     table.OnPaint([this] {
         QPainter* p = PaintPainterOf(this);
         QWidget* w = WidgetOf(this);
@@ -291,6 +441,7 @@ void CToolBar::RegisterHandlers(CHandlerTable& table)
             return;
         const HWND self = m_hWnd;
         p->fillRect(w->rect(), gdi::ToQColor(GetSysColor(COLOR_BTNFACE)));
+        DrawGripper(*p);
         std::unique_ptr<CDC> dc = gdi::CreatePainterDC(p, w, this);
         NMTBCUSTOMDRAW cd{};
         cd.nmcd.dwDrawStage = CDDS_PREPAINT;

@@ -6,7 +6,11 @@
 #include "ui/GdiObjects.h"
 #include "ui/Wnd.h"
 
+#include <memory>
 #include <vector>
+
+class QPainter;
+class QRubberBand;
 
 enum : UINT {
     TBBS_BUTTON = 0x0000,
@@ -101,12 +105,31 @@ public:
     // The size for the mode (LM_*): docked rows or columns, or floating (the layout kept).
     virtual CSize CalcDynamicLayout(int length, DWORD mode);
     void EnableToolTips(BOOL enable = TRUE) { m_tooltips = enable != FALSE; }
+    // A docked bar with CBRS_GRIPPER has a gripper strip of this thickness at its leading edge
+    // (left of a row, top of a column); the user drags the bar by it.
+    static constexpr int kGripper = 8;
+    // The gripper's rectangle in the bar's client area; empty without one.
+    CRect GetGripperRect() const;
+    BOOL IsDragging() const { return m_dragging; }
 
 protected:
+    // Dragging the bar by its gripper: started by a button press on the gripper (TRUE then),
+    // followed with the mouse, and ended by the release, which docks the bar on the side of
+    // its frame under the cursor or floats it there (Ctrl held: floats).
+    BOOL BeginDrag(CPoint client);
+    void TrackDrag(CPoint client);
+    void EndDrag(CPoint client, UINT flags);
+    // Where the leading edge of the contents starts (after the gripper), in client pixels.
+    int GripperInset() const;
+    void DrawGripper(QPainter& painter) const;
+
     DWORD m_dwStyle = 0;
     DWORD m_dwDockStyle = 0;
     CFrameWnd* m_pDockSite = nullptr;
     bool m_tooltips = false;
+    bool m_dragging = false;
+    CPoint m_grab{0, 0};   // the pressed point in the bar
+    std::shared_ptr<QRubberBand> m_dragFrame;
 };
 
 class CToolBar : public CControlBar {
@@ -166,4 +189,9 @@ private:
     int m_pressed = -1;
     int m_hover = -1;
     bool m_column = false;
+    int m_inset = 0;   // the gripper's room the buttons are laid out after
+    std::vector<HWND> m_hiddenChildren;   // controls hidden while the bar is a column
+    // Lays the buttons out as a column or a row after the gripper's room; the bar's child
+    // windows move with their items.
+    void SetLayout(bool column, int inset);
 };

@@ -138,7 +138,10 @@ CUsinagesDoc* CGraphic::GetDocument() const
     return dynamic_cast<CUsinagesDoc*>(m_pDocument);
 }
 
-void CGraphic::ShowHelp(const CString&) {}
+void CGraphic::ShowHelp(const CString& topic)
+{
+    MainFrame_ShowHelp(topic);
+}
 
 void CGraphic::GetScreenMatrix(CMatrix44& out) const
 {
@@ -277,6 +280,7 @@ void CGraphic::RegisterHandlers(CHandlerTable& table)
     });
     table.OnCommand(ID_FILE_PRINT, [this] { PrintPages(nullptr); });
     table.OnCommand(ID_FILE_PRINT_DIRECT, [this] { PrintPages(nullptr); });
+    table.OnCommand(ID_FILE_PRINT_PREVIEW, [this] { PrintPreview(nullptr); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -947,12 +951,21 @@ void CGraphic::AnimateRotaryAxes(bool forward, bool animate, double fromA, doubl
         }
     }
     const CMatrix44 start = m_ViewMatrix;
+    // A simulation showing its tool: the tool turns with the part (a head axis turns the
+    // tool's matrix).
+    const bool carryTool = doc && doc->m_SimulatedUsinage && doc->simTool;
+    const CMatrix44 startTool = carryTool ? doc->m_Sim.toolMatrix : CMatrix44();
     const auto turn = [&](double a, double b) {
         m_ViewMatrix = start;
-        if (doc)
+        if (carryTool) {
+            CMatrix44 tool = startTool;
+            ::ApplyRotaryAxes(doc->GetKinematics(), m_ViewMatrix, &tool, a, b);
+            doc->m_Sim.toolMatrix = tool;
+        } else if (doc) {
             doc->RotaryAxesMatrix(m_ViewMatrix, a, b);
-        else
+        } else {
             ApplyRotaryAxes(m_ViewMatrix, nullptr, a, b);
+        }
         RedrawNow();
     };
     const int frames = animate ? static_cast<int>(std::max(std::fabs(d[0]), std::fabs(d[1])) * 180 / M_PI) / 3 : 0;

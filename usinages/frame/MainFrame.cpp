@@ -241,6 +241,7 @@ CMainFrame::~CMainFrame()
         SetActiveGraphic(nullptr);
     if (m_hWnd)
         DestroyWindow();
+    RemoveToolDialogs();
     for (const auto& r : m_Registered)
         FrameCommands_Unregister(r.first, r.second);
     if (g_MainFrame == this)
@@ -255,6 +256,7 @@ CUsinagesDoc* CMainFrame::GetDoc()
 BOOL CMainFrame::LoadFrame(LPCTSTR title, CCreateContext* context, const RECT& rect)
 {
     SetDocumentHost(this);
+    InstallToolDialogs();
     WorkPlaneDialog_Install();
     ConstructionRoutines_Install();
     TrimRoutines_Install();
@@ -1271,7 +1273,7 @@ void CMainFrame::SetMessageText(const char* text)
 bool CMainFrame::CreateBars()
 {
     RegisterFrameToolBars();
-    const DWORD barStyle = WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC;
+    const DWORD barStyle = WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC | CBRS_GRIPPER;
     auto make = [&](int index, CFlatToolBar* bar, UINT id, UINT resource, bool shown, DWORD align = CBRS_TOP) {
         m_Bars[index].reset(bar);
         const DWORD style = (barStyle & ~(CBRS_TOP | WS_VISIBLE)) | align | (shown ? WS_VISIBLE : 0);
@@ -1294,7 +1296,6 @@ bool CMainFrame::CreateBars()
     auto* simulation = new CFlatToolBarSlider;
     if (!make(BAR_SIMULATION, simulation, 59600, IDR_SIMULATION_BAR, false) || !simulation->CreateControls())
         return false;
-    simulation->SetBarStyle(simulation->GetBarStyle() | CBRS_GRIPPER);
     auto* attributes = new CFlatToolBarAttribute;
     attributes->frame = this;
     if (!make(BAR_ATTRIBUTES, attributes, 59929, IDR_ATTRIBUTES_BAR, true, CBRS_BOTTOM))
@@ -1310,7 +1311,7 @@ bool CMainFrame::CreateBars()
         !coord.LoadFlatToolBar(IDR_COORD_BAR))
         return false;
     coord.SetBarStyle(coord.GetBarStyle() | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC | CBRS_BORDER_TOP |
-                      CBRS_BORDER_BOTTOM);
+                      CBRS_BORDER_BOTTOM | CBRS_GRIPPER);
     coord.SetWindowText("Select Point");
     coord.EnableDocking(CBRS_ALIGN_ANY);
     if (!coord.CreateControls())

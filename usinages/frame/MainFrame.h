@@ -17,6 +17,7 @@
 #include "geometry/ElemJoin.h"
 #include "geometry/ProgressSink.h"
 #include "geometry/Vector.h"
+#include "tools/pages/ToolDialogsFrame.h"
 #include "ui/Controls.h"
 #include "ui/DocView.h"
 #include "ui/DropTarget.h"
@@ -387,12 +388,15 @@ public:
     // Whether the bar state stored under the name names only bars the frame has.
     bool VerifyBarState(LPCTSTR profileName);
     // The end of the print preview hides the six context bars.
-    void OnSetPreviewMode(BOOL preview);
+    void OnSetPreviewMode(BOOL preview) override;
     // The side panel's width as last read (0 none) and the rectangles of the machining and tool
     // database dialogs, which they read when they open and set when they close.
     int m_SidePanelWidth = 0;
     CRect m_UsiWindowRect{0, 0, 0, 0};
     CRect m_BdToolWindowRect{0, 0, 0, 0};
+    // The frame answers the tool dialogs for their rectangles from its creation on.
+    void InstallToolDialogs();
+    void RemoveToolDialogs();
 
     // ---- Dropped files.
     // From the desktop: the first file is opened (the application decides whether it replaces
@@ -438,6 +442,7 @@ private:
     void RegisterDropping();
     class DropTarget;
     std::unique_ptr<CDropTarget> m_DropTarget;
+    std::unique_ptr<CToolDialogsFrame> m_ToolDialogs;
     UINT m_FileContentsFormat = 0;
     UINT m_FileGroupFormat = 0;
     bool m_AcceptDrop = false;
@@ -509,6 +514,8 @@ struct CLSID;
 int GetEncoderClsid(LPCTSTR mimeType, CLSID* clsid);
 // Where the main window's help topics go (the application's help).
 void MainFrame_SetHelp(std::function<void(const CString& topic)> help);
+// Opens the topic through the handler set above; nothing without one.
+void MainFrame_ShowHelp(const CString& topic);
 // The process's main frame, none before it is created.
 CMainFrame* GetMainFrame();
 // How the machine database command finds the fleetbank library by its name (none: the one

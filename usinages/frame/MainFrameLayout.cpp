@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 #include "base/process.h"
 #include "base/profile.h"
@@ -14,7 +15,10 @@
 #include "drilling_turning/holes_dialog/HolesOptims.h"
 #include "frame/FrameBars.h"
 #include "geometry/AnnotationSettings.h"
+#include "tools/DefUsi.h"
 #include "tools/ToolList.h"
+#include "tools/pages/ToolDialogsFrame.h"
+#include "tools/pages/ToolUsiDlg.h"
 #include "ui/DockState.h"
 #include "ui/SysUi.h"
 #include "ui/WindowPlacement.h"
@@ -60,7 +64,60 @@ bool ReadDialogRect(const char* entry, CRect& r, int screenW, int screenH, bool&
 
 void WriteValue(const char* entry, const CString& value) { WriteProfileString(kSection, entry, value); }
 
+// The machining-definition and tool-database dialogs open where they last closed: the
+// rectangles the frame reads and writes with its layout ("UsiWindowPos", "BdtoolWindowPos").
+class CFrameToolDialogs : public CToolDialogsFrame
+{
+public:
+    explicit CFrameToolDialogs(CMainFrame& f) : frame(f) {}
+    bool GetDialogRect(UINT id, RECT& rect) const override
+    {
+        if (const CRect* kept = Kept(id)) {
+            rect = *kept;
+            return true;
+        }
+        const auto it = others.find(id);
+        if (it == others.end())
+            return false;
+        rect = it->second;
+        return true;
+    }
+    void SetDialogRect(UINT id, const RECT& rect) override
+    {
+        if (CRect* kept = Kept(id))
+            *kept = rect;
+        else
+            others[id] = rect;
+    }
+    int GetScreenHeight() const override { return GetSystemMetrics(SM_CYSCREEN); }
+
+private:
+    CRect* Kept(UINT id) const
+    {
+        if (id == CDefUsi::IDD)
+            return &frame.m_UsiWindowRect;
+        if (id == CToolBd::IDD)
+            return &frame.m_BdToolWindowRect;
+        return nullptr;
+    }
+    CMainFrame& frame;
+    std::map<UINT, RECT> others;
+};
+
 }  // namespace
+
+void CMainFrame::InstallToolDialogs()
+{
+    m_ToolDialogs = std::make_unique<CFrameToolDialogs>(*this);
+    SetToolDialogsFrame(m_ToolDialogs.get());
+}
+
+void CMainFrame::RemoveToolDialogs()
+{
+    if (m_ToolDialogs && &GetToolDialogsFrame() == m_ToolDialogs.get())
+        SetToolDialogsFrame(nullptr);
+    m_ToolDialogs.reset();
+}
 
 bool CMainFrame::LoadLayoutSettings(WINDOWPLACEMENT& placement)
 {

@@ -88,13 +88,18 @@ void AddLine(CString& text, CString line)
 
 void MainFrame_SetHelp(std::function<void(const CString& topic)> help) { HelpHandler() = std::move(help); }
 
+void MainFrame_ShowHelp(const CString& topic)
+{
+    if (HelpHandler())
+        HelpHandler()(topic);
+}
+
 void CMainFrame::WinHelp(DWORD_PTR data, UINT)
 {
     CString topic;
     topic.Format("%6d", static_cast<int>(data & 0xFFFF));
     topic.Replace(' ', '0');
-    if (HelpHandler())
-        HelpHandler()(topic);
+    MainFrame_ShowHelp(topic);
 }
 
 void CMainFrame::OnEditCopy()

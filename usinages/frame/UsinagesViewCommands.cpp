@@ -102,8 +102,10 @@ BOOL CUsinages_View::OnCommand(WPARAM wParam, LPARAM lParam)
         return TRUE;
     case ID_FILE_PRINT:
     case ID_FILE_PRINT_DIRECT:
-    case ID_FILE_PRINT_PREVIEW:
         PrintPages(nullptr);
+        return TRUE;
+    case ID_FILE_PRINT_PREVIEW:
+        PrintPreview(nullptr);
         return TRUE;
     case ID_SIDE_SKETCHER:
     case ID_SIDE_MATERIAL:

@@ -4,10 +4,13 @@
 
 #include <QImage>
 
+#include "frame/DlgOrientation.h"
 #include "frame/Graphic.h"
+#include "frame/MainFrame.h"
 #include "tools/Tool.h"
 #include "geometry/ActiveDocument.h"
 #include "geometry/LayerColors.h"
+#include "geometry/RotarySolver.h"
 #include "geometry/Segment_type.h"
 #include "gl/wgl.h"
 #include "ui/DC.h"
@@ -27,11 +30,21 @@ public:
         drawnScale = GetScale();
         drawnArea = GetRenderArea();
         ++draws;
+        Record();
         CGraphic::OnDraw(dc);
     }
     double drawnScale = 0;
     CRect drawnArea;
     int draws = 0;
+    // Per drawing, when asked: the view matrix and the simulated tool's matrix.
+    bool recordFrames = false;
+    std::vector<std::pair<CMatrix44, CMatrix44>> frames;
+    void Record()
+    {
+        if (recordFrames)
+            if (CUsinagesDoc* d = GetDocument())
+                frames.emplace_back(GetViewMatrix(), d->m_Sim.toolMatrix);
+    }
 };
 
 class GraphicTest : public DocTest {
@@ -378,6 +391,76 @@ TEST_F(GraphicTest, RotaryAxesTurnTheShortWayWithinTheLimits)
     }
 }
 
+TEST_F(GraphicTest, AWorkPlaneTurnedDuringASimulationCarriesTheToolFrameByFrame)
+{
+    // A table axis about Z and a head axis about X through (0, 0, 50).
+    CUsinagesDoc& d = *doc;
+    d.m_Axes.axe[0] = 1;
+    d.m_Axes.dz[0] = 1;
+    d.m_Axes.axe[1] = 1;
+    d.m_Axes.axe_broche[1] = 1;
+    d.m_Axes.dx[1] = 1;
+    d.m_Axes.oz[1] = 50;
+    for (int i = 0; i < 2; ++i) {
+        d.m_Axes.sens_rotation[i] = 0;
+        d.m_Axes.limit_moins[i] = -360;
+        d.m_Axes.limit_plus[i] = 360;
+    }
+    const double deg = M_PI / 180;
+    const double a = 62 * deg, b = 30 * deg;   // 20 frames of 3 degrees
+    CMatrix44 startView;
+    startView.SetRotation(0, 0.3);
+    CMatrix44 startTool;
+    startTool.SetTranslation(5, 6, 7);
+    // Where the part and the tool stand at the fraction f of the turn.
+    const auto expected = [&](double f) {
+        CMatrix44 v = startView, t = startTool;
+        ApplyRotaryAxes(d.GetKinematics(), v, &t, a * f, b * f);
+        return std::make_pair(v, t);
+    };
+    const auto expectNear = [](const CMatrix44& got, const CMatrix44& want, const char* what) {
+        for (int k = 0; k < 16; ++k)
+            EXPECT_NEAR(got.m[k], want.m[k], 1e-9) << what << " [" << k << "]";
+    };
+
+    TestOp* op = Add(d, new TestOp(1));
+    CTool tool;
+    tool.Family = TOOL_FAMILY_MILL;
+    d.m_SimulatedUsinage = op;
+    d.simTool = &tool;
+    d.m_Sim.toolMatrix = startTool;
+    view.GetViewMatrix() = startView;
+    frame.ShowWindow(SW_SHOW);   // each frame is drawn at once
+    view.ShowWindow(SW_SHOW);
+    UiTestProcessEvents();
+    view.recordFrames = true;
+    view.AnimateRotaryAxes(true, true, 0, 0, a, b);
+    ASSERT_EQ(view.GetRotaryFrames(), 20);
+    ASSERT_EQ(view.frames.size(), 20u);   // frames 1 to 19, then the end
+    const auto middle = expected(0.5);
+    expectNear(view.frames[9].first, middle.first, "view at the middle frame");
+    expectNear(view.frames[9].second, middle.second, "tool at the middle frame");
+    const auto end = expected(1.0);
+    expectNear(view.frames.back().second, end.second, "tool at the end");
+    expectNear(d.m_Sim.toolMatrix, end.second, "tool kept at the end");
+    expectNear(view.GetViewMatrix(), end.first, "view at the end");
+    // The head turned the tool: it is not where it started.
+    EXPECT_GT(std::fabs(d.m_Sim.toolMatrix.m[5] - startTool.m[5]), 0.1);
+
+    // Without a simulation only the view turns.
+    d.m_SimulatedUsinage = nullptr;
+    d.simTool = nullptr;
+    d.m_Sim.toolMatrix = startTool;
+    view.GetViewMatrix() = startView;
+    view.frames.clear();
+    view.AnimateRotaryAxes(true, true, 0, 0, a, b);
+    expectNear(d.m_Sim.toolMatrix, startTool, "tool without a simulation");
+    CMatrix44 viewOnly = startView;
+    d.RotaryAxesMatrix(viewOnly, a, b);
+    expectNear(view.GetViewMatrix(), viewOnly, "view without a simulation");
+    view.recordFrames = false;
+}
+
 TEST_F(GraphicTest, OpenGlSetUpFailuresNameTheCallAndItsError)
 {
     struct Case {
@@ -408,4 +491,25 @@ TEST_F(GraphicTest, OpenGlSetUpFailuresNameTheCallAndItsError)
         other.DestroyWindow();
         doc->RemoveView(&other);
     }
+}
+
+TEST_F(GraphicTest, F1InTheOrientationDialogReachesTheApplicationsHelpOnce)
+{
+    std::vector<CString> topics;
+    auto pressF1 = [&] {
+        UiTestReset();
+        aff_orientation dlg(nullptr, &view);
+        UiTestPushDialogStep([](CDialog& d) {
+            UiTestPressKey(&d, VK_F1);
+            UiTestClickButton(&d, IDOK);
+        });
+        EXPECT_EQ(dlg.DoModal(), IDOK);
+    };
+    MainFrame_SetHelp([&](const CString& topic) { topics.push_back(topic); });
+    pressF1();
+    EXPECT_EQ(topics, (std::vector<CString>{"000144"}));
+    // Without a handler nothing opens and nothing fails.
+    MainFrame_SetHelp(nullptr);
+    pressF1();
+    EXPECT_EQ(topics.size(), 1u);
 }

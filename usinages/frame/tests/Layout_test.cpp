@@ -4,6 +4,9 @@
 #include "FrameHarness.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -16,7 +19,10 @@
 #include "frame/Graphic.h"
 #include "frame/MainFrame.h"
 #include "geometry/AnnotationSettings.h"
+#include "tools/DefUsi.h"
 #include "tools/ToolList.h"
+#include "tools/pages/ToolDialogsFrame.h"
+#include "tools/pages/ToolUsiDlg.h"
 #include "ui/DockState.h"
 #include "ui/UiTest.h"
 #include "ui/WinApp.h"
@@ -352,6 +358,28 @@ TEST_F(LayoutTest, ContextBarsAreHiddenAfterARestoredLayoutAndAtThePreviewsEnd)
     frame->OnSetPreviewMode(FALSE);
     for (CControlBar* bar : context)
         EXPECT_FALSE(bar->IsWindowVisible()) << bar->GetDlgCtrlID();
+    // The side view's print preview (57609), left by "Fermer", twice.
+    for (int run = 0; run < 2; ++run) {
+        for (CControlBar* bar : context)
+            frame->ShowControlBar(bar, TRUE, FALSE);
+        ASSERT_NE(frame->GetSideView(), nullptr);
+        frame->GetSideView()->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW, 0);
+        CWnd* preview = frame->GetPreviewWindow();
+        ASSERT_NE(preview, nullptr) << run;
+        EXPECT_TRUE(preview->IsWindowVisible());
+        EXPECT_TRUE(context[0]->IsWindowVisible());
+        if (const char* images = std::getenv("MIVO_DOC_IMAGES_DIR"); images && run == 0) {
+            CRect fr;
+            frame->GetWindowRect(&fr);
+            UiTestSaveScreenImage(fr, (std::string(images) + "/print_preview.png").c_str());
+        }
+        ASSERT_TRUE(UiTestClickButton(preview, 5));   // "Fermer"
+        UiTestProcessEvents();
+        EXPECT_EQ(frame->GetPreviewWindow(), nullptr);
+        for (CControlBar* bar : context)
+            EXPECT_FALSE(bar->IsWindowVisible()) << bar->GetDlgCtrlID();
+        EXPECT_TRUE(frame->GetBar(CMainFrame::BAR_STANDARD)->IsWindowVisible());
+    }
 }
 
 TEST_F(LayoutTest, ABarStateNamingAnotherBarIsNotLoaded)
@@ -603,4 +631,58 @@ TEST_F(LayoutTest, ADroppedStreamIsReadToItsEndAndReplacesNothingUnasked)
         EXPECT_EQ(boxes.texts[1], "Impossible d'ecrire le fichier: " + folder + "/taken");
         EXPECT_TRUE(fs::is_directory(folder + "/taken"));
     }
+}
+
+TEST_F(LayoutTest, TheToolDialogsOpenWhereTheyClosedAlsoAfterARestart)
+{
+    // The tool database dialog moved to (300, 200) and closed; its place opened again.
+    const auto openBd = [](std::function<void(CDialog&)> step) {
+        CToolBd bd;
+        UiTestPushDialogStep([step](CDialog& dlg) {
+            step(dlg);
+            UiTestClickButton(&dlg, IDCANCEL);
+        });
+        bd.DoModal();
+    };
+    const auto at = [](CDialog& dlg) {
+        CRect r;
+        dlg.GetWindowRect(&r);
+        return r;
+    };
+    Make();
+    CRect size;
+    openBd([&](CDialog& dlg) {
+        const CRect r = at(dlg);
+        size = CRect(0, 0, r.Width(), r.Height());
+        dlg.MoveWindow(300, 200, r.Width(), r.Height());
+    });
+    EXPECT_EQ(frame->m_BdToolWindowRect, CRect(300, 200, 300 + size.right, 200 + size.bottom));
+    CRect reopened;
+    openBd([&](CDialog& dlg) { reopened = at(dlg); });
+    EXPECT_EQ(reopened.TopLeft(), CPoint(300, 200));
+    // The machining-definition dialog's rectangle is the frame's other one.
+    GetToolDialogsFrame().SetDialogRect(CDefUsi::IDD, CRect(300, 200, 900, 700));
+    EXPECT_EQ(frame->m_UsiWindowRect, CRect(300, 200, 900, 700));
+    CloseCancelled();   // the layout written
+    EXPECT_EQ(Value("UsiWindowPos"), "300,900,200,700");
+    char bd[64];
+    std::snprintf(bd, sizeof bd, "300,%d,200,%d", 300 + int(size.right), 200 + int(size.bottom));
+    EXPECT_EQ(Value("BdtoolWindowPos"), bd);
+
+    // After a restart both are found again.
+    Make();
+    RECT usi;
+    ASSERT_TRUE(GetToolDialogsFrame().GetDialogRect(CDefUsi::IDD, usi));
+    EXPECT_EQ(CRect(usi), CRect(300, 200, 900, 700));
+    openBd([&](CDialog& dlg) { reopened = at(dlg); });
+    EXPECT_EQ(reopened.TopLeft(), CPoint(300, 200));
+
+    // An empty rectangle leaves the dialog where it opens by default.
+    CRect byDefault;
+    frame->m_BdToolWindowRect = CRect(0, 0, 0, 0);
+    openBd([&](CDialog& dlg) { byDefault = at(dlg); });
+    frame->m_BdToolWindowRect = CRect(0, 0, 0, 0);
+    openBd([&](CDialog& dlg) { reopened = at(dlg); });
+    EXPECT_EQ(reopened, byDefault);
+    EXPECT_NE(byDefault.TopLeft(), CPoint(300, 200));
 }

@@ -215,7 +215,7 @@ add_definition() {
 }
 
 step "Construction de Contours on the pocket's outline: its sheet, a pocket (Escargot) with the 6 mm mill"
-xdotool mousemove $((WX + 985)) $((WY + 56)) click 1
+xdotool mousemove $((WX + 985)) $((WY + 66)) click 1
 sleep 0.5
 for p in "60 25" "90 40" "60 55" "30 40"; do click_at $p; done
 xdotool mousemove "$(px 60)" "$(py 40)"; sleep 0.1; xdotool click 2
@@ -242,7 +242,7 @@ awk -v d="$drawn" 'BEGIN { exit !(d > 0.002) }' || fail "no pocket paths drawn i
 
 step "Construction de Contours on the outline, by clicks on its four sides"
 # The construction bar's first button, at the top of the bar on the window's right edge.
-xdotool mousemove $((WX + 985)) $((WY + 56)) click 1
+xdotool mousemove $((WX + 985)) $((WY + 66)) click 1
 sleep 0.5
 for p in "60 0" "120 40" "60 80" "0 40"; do click_at $p; done
 shot outline_picked
@@ -442,8 +442,8 @@ differs "$SCRATCH/status1.png" "$SCRATCH/status2.png" || fail "the status bar's 
 # The simulation bar, on a line of its own under the standard bar (the 1000-pixel window has no
 # room for it beside the view bar): "Pause" (29100), "Lecture Avant" (29101) and "Rapide Fin
 # élément" (29106), then the speed slider (range 0 to 40, at 10) in its 80-pixel place.
-SIM_PAUSE_X=$((WX + 96)); SIM_PLAY_X=$((WX + 122)); SIM_STEP_X=$((WX + 149)); SIM_BAR_Y=$((WY + 60))
-SIM_SLIDER_LEFT=$((WX + 263)); SIM_SLIDER_RIGHT=$((WX + 340))
+SIM_PAUSE_X=$((WX + 104)); SIM_PLAY_X=$((WX + 130)); SIM_STEP_X=$((WX + 157)); SIM_BAR_Y=$((WY + 60))
+SIM_SLIDER_LEFT=$((WX + 271)); SIM_SLIDER_RIGHT=$((WX + 348))
 # drag_slider FROM TO: the slider's knob taken at x FROM and let go at x TO.
 drag_slider() {
   xdotool mousemove "$1" $SIM_BAR_Y; sleep 0.15; xdotool mousedown 1; sleep 0.15
@@ -478,7 +478,7 @@ shot simulation_end
 step "the speed slider: at its left end the playing tool stands still, moved up it goes on"
 # The simulation from its start again (29112, the bar's first button); the knob from 10 (a
 # quarter of the way) to the left end: speed 0; "Lecture Avant".
-xdotool mousemove $((WX + 15)) $SIM_BAR_Y; sleep 0.15; xdotool click 1; sleep 0.5
+xdotool mousemove $((WX + 23)) $SIM_BAR_Y; sleep 0.15; xdotool click 1; sleep 0.5
 drag_slider $((SIM_SLIDER_LEFT + 20)) $((SIM_SLIDER_LEFT - 30))
 xdotool mousemove $SIM_PLAY_X $SIM_BAR_Y; sleep 0.15; xdotool click 1; sleep 0.3
 xdotool mousemove $((WX + 600)) $((WY + 400)); sleep 0.3

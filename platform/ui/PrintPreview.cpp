@@ -1,0 +1,211 @@
+// The print preview: the view's printed page drawn into an image and shown in a window over
+// the frame's client area until "Fermer" or "Imprimer".
+#include "ui/DocView.h"
+
+#include "ui/Controls.h"
+#include "ui/DC.h"
+#include "ui/DC_p.h"
+#include "ui/PrintDialog.h"
+#include "ui/Wnd_p.h"
+
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrinter>
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kPreviewDpi = 100;
+constexpr int kBarHeight = 30;
+
+enum : UINT {
+    ID_PREVIEW_PRINT = 1,
+    ID_PREVIEW_PREV,
+    ID_PREVIEW_NEXT,
+    ID_PREVIEW_ZOOM,
+    ID_PREVIEW_CLOSE,
+};
+
+class CPrintPreviewWnd : public CWnd
+{
+public:
+    CPrintPreviewWnd(CView* v, CFrameWnd* f, const CPrintInfo& i) : view(v), frame(f), info(i) { info.m_pPD = nullptr; }
+
+    CView* view;
+    CFrameWnd* frame;
+    CPrintInfo info;
+    std::vector<std::unique_ptr<CBitmap>> pages;
+    size_t current = 0;
+    bool zoomed = false;
+    CButton buttons[5];
+
+    BOOL Open()
+    {
+        if (!Create(nullptr, ToCp1252("Aperçu avant impression"), WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 100), frame, 0))
+            return FALSE;
+        static const char* const texts[5] = {"Imprimer", "Page précédente", "Page suivante", "Zoom", "Fermer"};
+        int x = 4;
+        for (int i = 0; i < 5; ++i) {
+            const int w = i == 1 || i == 2 ? 110 : 80;
+            if (!buttons[i].Create(ToCp1252(texts[i]), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(x, 3, x + w, kBarHeight - 3),
+                                   this, ID_PREVIEW_PRINT + static_cast<UINT>(i)))
+                return FALSE;
+            x += w + 4;
+        }
+        frame->m_pPreview = this;
+        frame->RecalcLayout();   // over the bars and the views
+        UpdateButtons();
+        return TRUE;
+    }
+    static CString ToCp1252(const char* utf8) { return FromQString(QString::fromUtf8(utf8)); }
+    void UpdateButtons()
+    {
+        buttons[1].EnableWindow(current > 0);
+        buttons[2].EnableWindow(current + 1 < pages.size());
+        Invalidate();
+    }
+    // Closed after the event being handled (a button of this window may be the one closing).
+    void Close(bool thenPrint)
+    {
+        ShowWindow(SW_HIDE);
+        if (frame->m_pPreview == this)
+            frame->m_pPreview = nullptr;
+        CView* v = view;
+        CFrameWnd* f = frame;
+        CPrintInfo again = info;
+        f->OnSetPreviewMode(FALSE);
+        f->RecalcLayout();
+        QTimer::singleShot(0, [this] {
+            DestroyWindow();
+            delete this;
+        });
+        if (thenPrint && v) {
+            again.m_bPreview = FALSE;
+            v->PrintPages(&again);
+        }
+    }
+    void RegisterHandlers(CHandlerTable& t) override
+    {
+        CWnd::RegisterHandlers(t);
+        t.OnCommand(ID_PREVIEW_PRINT, [this] { Close(true); });
+        t.OnCommand(ID_PREVIEW_CLOSE, [this] { Close(false); });
+        t.OnCommand(ID_PREVIEW_PREV, [this] {
+            if (current > 0)
+                --current;
+            UpdateButtons();
+        });
+        t.OnCommand(ID_PREVIEW_NEXT, [this] {
+            if (current + 1 < pages.size())
+                ++current;
+            UpdateButtons();
+        });
+        t.OnCommand(ID_PREVIEW_ZOOM, [this] {
+            zoomed = !zoomed;
+            Invalidate();
+        });
+        t.OnPaint([this] {
+            QPainter* p = PaintPainterOf(this);
+            QWidget* w = WidgetOf(this);
+            if (!p || !w)
+                return;
+            p->fillRect(w->rect(), QColor(128, 128, 128));
+            p->fillRect(QRect(0, 0, w->width(), kBarHeight), gdi::ToQColor(GetSysColor(COLOR_BTNFACE)));
+            if (current >= pages.size())
+                return;
+            const QImage* page = gdi::BitmapImage(pages[current].get());
+            if (!page || page->isNull())
+                return;
+            // The whole page fitted in the window, or (zoomed) its width.
+            const QRect area(8, kBarHeight + 8, w->width() - 16, w->height() - kBarHeight - 16);
+            double scale = static_cast<double>(area.width()) / page->width();
+            if (!zoomed)
+                scale = std::min(scale, static_cast<double>(area.height()) / page->height());
+            const QSize size(static_cast<int>(page->width() * scale), static_cast<int>(page->height() * scale));
+            const QRect target(area.left() + (area.width() - size.width()) / 2, area.top(), size.width(), size.height());
+            p->fillRect(target.translated(3, 3), Qt::black);
+            p->setRenderHint(QPainter::SmoothPixmapTransform);
+            p->drawImage(target, *page);
+        });
+        t.OnSize([this](UINT, int, int) { Invalidate(); });
+    }
+};
+
+CFrameWnd* FrameOfView(CWnd* w)
+{
+    for (CWnd* p = w ? w->GetParent() : nullptr; p; p = p->GetParent())
+        if (auto* f = dynamic_cast<CFrameWnd*>(p))
+            return f;
+    return nullptr;
+}
+
+} // namespace
+
+BOOL CView::RenderPrintPage(CPrintInfo* info, int dpi, CBitmap& page)
+{
+    if (!info || dpi <= 0)
+        return FALSE;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setResolution(dpi);
+    // The whole sheet, the printable area at its margins as the printer places it.
+    const QRect paper = printer.pageLayout().fullRectPixels(dpi);
+    const QRect printable = printer.pageLayout().paintRectPixels(dpi);
+    if (paper.isEmpty() || printable.isEmpty())
+        return FALSE;
+    page.DeleteObject();
+    if (!page.CreateBitmap(paper.width(), paper.height(), 1, 32, nullptr))
+        return FALSE;
+    QImage* image = gdi::BitmapImage(&page);
+    if (!image)
+        return FALSE;
+    image->fill(Qt::white);
+    QPainter painter(image);
+    painter.translate(printable.topLeft() - paper.topLeft());
+    info->m_rectDraw.SetRect(0, 0, printable.width(), printable.height());
+    std::unique_ptr<CDC> dc = gdi::CreatePainterDC(&painter, nullptr, nullptr);
+    dc->m_bPrinting = TRUE;
+    OnBeginPrinting(dc.get(), info);
+    OnPrepareDC(dc.get(), info);
+    OnPrint(dc.get(), info);
+    OnEndPrinting(dc.get(), info);
+    dc.reset();
+    painter.end();
+    return TRUE;
+}
+
+BOOL CView::PrintPreview(CPrintInfo* info)
+{
+    CFrameWnd* frame = FrameOfView(this);
+    if (!frame || !frame->m_hWnd || frame->m_pPreview)
+        return FALSE;
+    CPrintInfo local;
+    if (!info)
+        info = &local;
+    CPrintDialog dialog(FALSE);
+    const bool ownDialog = info->m_pPD == nullptr;
+    if (ownDialog)
+        info->m_pPD = &dialog;
+    info->m_bPreview = TRUE;
+    auto page = std::make_unique<CBitmap>();
+    const bool ok = OnPreparePrinting(info) && RenderPrintPage(info, kPreviewDpi, *page);
+    info->m_bPreview = FALSE;
+    auto* preview = ok ? new CPrintPreviewWnd(this, frame, *info) : nullptr;
+    if (ownDialog)
+        info->m_pPD = nullptr;
+    if (!preview)
+        return FALSE;
+    preview->pages.push_back(std::move(page));
+    frame->OnSetPreviewMode(TRUE);
+    if (!preview->Open()) {
+        frame->m_pPreview = nullptr;
+        preview->DestroyWindow();
+        delete preview;
+        frame->OnSetPreviewMode(FALSE);
+        return FALSE;
+    }
+    frame->m_pPreview = preview;
+    return TRUE;
+}
