@@ -9,6 +9,7 @@
 
 #include "FileFunctions.h"
 #include "ProgressWeights.h"
+#include "ProxyConfig.h"
 #include "UpdateErrors.h"
 #include "UpdaterLog.h"
 #include "UpdaterSettings.h"
@@ -82,13 +83,22 @@ bool CHttpFileObject::Open(const std::u16string& url, const std::u16string& user
     m_password = Utf16ToUtf8(password);
     if (!HttpSplitUrl(CString(m_url.c_str()), nullptr, nullptr, nullptr, nullptr))
         return false;
-    Log("PROXY_INFO: proxy server => " + m_proxy);
+    std::string proxy = m_proxy;
+    if (!m_proxySet) {
+        ProxyInfo info;
+        CProxyConfig::Instance().GetProxyForUrl(m_url, info);
+        Log("PROXY_INFO: connection type => " + std::to_string(info.accessType));
+        Log("PROXY_INFO: proxy server => " + info.proxyList);
+        Log("PROXY_INFO: bypass list => " + info.bypassList);
+        proxy = ChooseProxy(m_url, info);
+    }
+    m_openProxy = proxy;
     HttpTransferRequest request;
     request.url = m_url.c_str();
     request.headOnly = true;
     request.connectTimeoutMs = m_timeoutMs;
     request.receiveTimeoutMs = m_timeoutMs;
-    request.proxy = m_proxy.c_str();
+    request.proxy = proxy.c_str();
     HttpTransferReply reply;
     // At most five sends; a 407 is answered with the settings' proxy credentials.
     while (m_sends < kMaxSends) {
@@ -259,7 +269,7 @@ void CHttpFileObject::Transfer()
     request.ifRange = m_lastModified.c_str();
     request.connectTimeoutMs = m_timeoutMs;
     request.receiveTimeoutMs = m_timeoutMs;
-    request.proxy = m_proxy.c_str();
+    request.proxy = m_openProxy.c_str();
     request.proxyUser = Utf16ToUtf8(CUpdaterSettings::Instance().GetProxyUserName()).c_str();
     request.proxyPassword = Utf16ToUtf8(CUpdaterSettings::Instance().GetProxyPassword()).c_str();
     request.cancel = m_cancel;

@@ -24,8 +24,13 @@ public:
 
     void SetOwner(const std::shared_ptr<IUpdaterOwner>& owner) { m_owner.Set(owner); }
     void SetTimeout(int milliseconds) { m_timeoutMs = milliseconds; }
-    // "host:port" of the proxy to go through; empty: none.
-    void SetProxy(const std::string& proxy) { m_proxy = proxy; }
+    // "host:port" of the proxy to go through, empty for none, instead of the proxy
+    // configuration's choice.
+    void SetProxy(const std::string& proxy)
+    {
+        m_proxy = proxy;
+        m_proxySet = true;
+    }
 
     // Closes what is open and asks for the source's headers; false when the address cannot
     // be split or no answer came.
@@ -59,7 +64,8 @@ private:
 
     CUpdaterOwnerLink m_owner;
     int m_timeoutMs = 3000;
-    std::string m_proxy;
+    std::string m_proxy, m_openProxy;
+    bool m_proxySet = false;
     std::string m_url, m_user, m_password;
     bool m_opened = false;
     long m_status = 0;

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "HttpFileObject.h"
+#include "ProxyConfig.h"
 #include "UpdateErrors.h"
 #include "UpdaterSettings.h"
 #include "TestUtil.h"
@@ -366,4 +367,63 @@ TEST(HttpFileObjectProxy, CredentialsOfTheSettingsAndAtMostFiveSends)
     }
     settings.SetProxyUserName(u"");
     settings.SetProxyPassword(u"");
+}
+
+// The proxy chosen by the configuration: the environment's http_proxy unless no_proxy names
+// the host, settings.ini's manual proxy, or none for a direct connection.
+TEST(HttpFileObjectProxy, EnvironmentAndSettingsChooseTheProxy)
+{
+    ScratchDir dir;
+    const std::string body = Pattern(20000, 13);
+    LocalHttpServer origin([&](const std::string& request) -> std::optional<std::string> {
+        return LocalHttpServer::FileAnswer(request, body, kDate1);
+    });
+    LocalHttpServer proxy([&](const std::string& request) -> std::optional<std::string> {
+        if (request.find(" http://") == std::string::npos)
+            return std::string("HTTP/1.1 400 Bad\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        return LocalHttpServer::FileAnswer(request, body, kDate1);
+    });
+    const std::string proxyAddress = "127.0.0.1:" + std::to_string(proxy.Port());
+    CUpdaterSettings& settings = CUpdaterSettings::Instance();
+    const std::u16string oldType = settings.GetProxyType(), oldHttp = settings.GetProxyHttp();
+    struct Case {
+        const char* name;
+        const char16_t* type;
+        std::string httpProxy, noProxy;
+        bool throughProxy;
+        int accessType;
+    } cases[] = {
+        {"environment", u"", "http://" + proxyAddress, "", true, 3},
+        {"no_proxy bypasses it", u"", "http://" + proxyAddress, "localhost,127.0.0.1", false, 3},
+        {"nothing set", u"", "", "", false, 1},
+        {"manual", u"manual", "", "", true, 3},
+        {"direct despite the environment", u"directconnection", "http://" + proxyAddress, "", false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.Set("http_proxy", c.httpProxy);
+        dir.Set("no_proxy", c.noProxy);
+        settings.SetProxyType(c.type);
+        settings.SetProxyHttp(Utf8ToUtf16(proxyAddress));
+        const std::string url = origin.Base() + "/f.bin";
+        ProxyInfo info;
+        ASSERT_TRUE(CProxyConfig::Instance().GetProxyForUrl(url, info));
+        EXPECT_EQ(info.accessType, c.accessType);
+        const size_t viaProxy = proxy.Requests().size(), direct = origin.Requests().size();
+        auto owner = std::make_shared<RecordingOwner>();
+        CHttpFileObject object;
+        object.SetOwner(owner);
+        object.SetTimeout(2000);
+        std::atomic<bool> cancel{false};
+        ASSERT_TRUE(object.Open(Utf8ToUtf16(url), u"", u""));
+        object.StartDownload(Utf8ToUtf16(dir / "f.bin"), false, &cancel);
+        ASSERT_TRUE(owner->WaitEnd());
+        object.Wait();
+        EXPECT_TRUE(Done(*owner));
+        EXPECT_EQ(ReadBytes(dir / "f.bin"), body);
+        EXPECT_EQ(proxy.Requests().size() > viaProxy, c.throughProxy);
+        EXPECT_EQ(origin.Requests().size() > direct, !c.throughProxy);
+    }
+    settings.SetProxyType(oldType);
+    settings.SetProxyHttp(oldHttp);
 }
