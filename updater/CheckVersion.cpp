@@ -1,6 +1,9 @@
 #include "CheckVersion.h"
 
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -22,6 +25,20 @@ bool Exists(const std::string& path)
 {
     struct stat st{};
     return ::stat(path.c_str(), &st) == 0;
+}
+
+std::string ReadWhole(const std::string& path)
+{
+    std::string out;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return out;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        out.append(buf, n);
+    std::fclose(f);
+    return out;
 }
 
 bool IsNoDate(const std::u16string& d)
@@ -108,17 +125,68 @@ void CCheckVersion::OnStart()
         return;
     }
     if (!s.GetUpdateSelector().empty()) {
-        // The selector library is not loaded here: the update file's own address is used,
-        // as for a library that fails its check.
-        CUpdaterLog::Instance().Write(u"UPDATESELECTOR: not used, the update file address of the settings is taken");
+        if (!Fetch(s.GetUpdateSelector(), Utf8ToUtf16(Work("updateselector.dll")), Phase::Selector))
+            Report(WM_UPDATER_ERROR, UPDATE_ERROR_SERVER, 0, u"updatefile.xml");
+        return;
     }
-    m_chain = std::make_unique<CSequenceChain>(s.GetUpdateFileUrl());
-    if (!Fetch(s.GetUpdateFileUrl(), Utf8ToUtf16(Work("updatefile.xml")), Phase::UpdateFile))
+    FetchUpdateFile(s.GetUpdateFileUrl());
+}
+
+void CCheckVersion::FetchUpdateFile(const std::u16string& url)
+{
+    m_chain = std::make_unique<CSequenceChain>(url);
+    if (!Fetch(url, Utf8ToUtf16(Work("updatefile.xml")), Phase::UpdateFile))
         Report(WM_UPDATER_ERROR, UPDATE_ERROR_SERVER, 0, u"updatefile.xml");
+}
+
+std::u16string CCheckVersion::RunSelector()
+{
+    const std::string path = Work("updateselector.dll");
+    std::u16string answer;
+    // The bytes checked and the library loaded come from one descriptor: no second open by
+    // name between the check and the load.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    std::string bytes, signature = ReadWhole(path + ".sig");
+    if (fd >= 0) {
+        char buf[65536];
+        ssize_t n;
+        while ((n = ::read(fd, buf, sizeof buf)) > 0)
+            bytes.append(buf, static_cast<size_t>(n));
+    }
+    if (fd < 0 || !VerifyMakerSignature(bytes, signature)) {
+        CUpdaterLog::Instance().Write(u"UPDATESELECTOR SIGNATURE ERROR: the library is not loaded");
+    } else {
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        void* library = ::dlopen(self.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            CUpdaterLog::Instance().Write(u"UPDATESELECTOR: the library cannot be loaded");
+        } else {
+            using SelectUpdateFn = const char16_t* (*)();
+            auto select = reinterpret_cast<SelectUpdateFn>(::dlsym(library, "SelectUpdate"));
+            if (select) {
+                const char16_t* text = select();
+                if (text)
+                    answer = text;
+            }
+            ::dlclose(library);
+        }
+    }
+    if (fd >= 0)
+        ::close(fd);
+    std::remove(path.c_str());
+    std::remove((path + ".sig").c_str());
+    return answer;
 }
 
 void CCheckVersion::OnCopyError()
 {
+    if (m_phase == Phase::Selector || m_phase == Phase::SelectorSignature) {
+        std::remove(Work("updateselector.dll").c_str());
+        std::remove(Work("updateselector.dll.sig").c_str());
+        CUpdaterLog::Instance().Write(u"UPDATESELECTOR: not fetched, the update file address of the settings is taken");
+        FetchUpdateFile(CUpdaterSettings::Instance().GetUpdateFileUrl());
+        return;
+    }
     if (m_phase == Phase::SelfUpdate || m_phase == Phase::SelfUpdateSignature) {
         std::remove(Work("selfupdate.xml").c_str());
         Decide();
@@ -131,6 +199,15 @@ void CCheckVersion::OnCopyDone()
 {
     m_internet.Wait();
     switch (m_phase) {
+    case Phase::Selector:
+        if (!Fetch(m_currentUrl + u".sig", Utf8ToUtf16(Work("updateselector.dll.sig")), Phase::SelectorSignature))
+            FetchUpdateFile(CUpdaterSettings::Instance().GetUpdateFileUrl());
+        return;
+    case Phase::SelectorSignature: {
+        const std::u16string chosen = RunSelector();
+        FetchUpdateFile(chosen.empty() ? CUpdaterSettings::Instance().GetUpdateFileUrl() : chosen);
+        return;
+    }
     case Phase::UpdateFile:
         if (!Fetch(m_currentUrl + u".sig", Utf8ToUtf16(Work("updatefile.xml.sig")), Phase::UpdateFileSignature))
             Report(WM_UPDATER_ERROR, UPDATE_ERROR_SERVER, 0, u"updatefile.xml");

@@ -30,12 +30,16 @@ protected:
     int ExitInstance() override;
 
 private:
-    enum class Phase { UpdateFile, UpdateFileSignature, SelfUpdate, SelfUpdateSignature };
+    enum class Phase { Selector, SelectorSignature, UpdateFile, UpdateFileSignature, SelfUpdate, SelfUpdateSignature };
     void OnStart();
     void OnCopyDone();
     void OnCopyError();
     bool Fetch(const std::u16string& url, const std::u16string& local, Phase phase);
     void Decide();
+    // The update file's address that the verified selector library answers; empty when the
+    // library fails its signature, lacks "SelectUpdate" or answers nothing.
+    std::u16string RunSelector();
+    void FetchUpdateFile(const std::u16string& url);
     void End(unsigned message, long wParam, const std::u16string& text = {});
     std::string Work(const char* name) const;
 

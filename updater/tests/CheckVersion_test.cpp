@@ -214,3 +214,49 @@ TEST_F(CheckVersionTest, ConnectionCheckWithLoopbackProbes)
         << "one probe that answers is enough";
     EXPECT_EQ(GetAutodialState(), -1);
 }
+
+// A selector library built here, answering the address of a second description: loaded
+// only when its signature verifies with the maker's key.
+TEST_F(CheckVersionTest, SelectorLibraryIsLoadedOnlyWhenSigned)
+{
+    Publish("/updatefile.xml", "<UPDATEINFO>" + General("1.0") + "</UPDATEINFO>");         // nothing new
+    Publish("/chosen/updatefile.xml", "<UPDATEINFO>" + General("99.0") + "</UPDATEINFO>");  // newer
+    const std::string source = dir / "selector.c";
+    WriteBytes(source, "#include <uchar.h>\nconst char16_t* SelectUpdate(void) { return u\"" + site.Url("/chosen/updatefile.xml") +
+                           "\"; }\n");
+    const std::string library = dir / "selector.so";
+    ASSERT_EQ(RunShell("cc -shared -fPIC -o '" + library + "' '" + source + "'"), 0);
+    CUpdaterSettings::Instance().SetUpdateSelector(Utf8ToUtf16(site.Url("/selector.so")));
+    struct Case {
+        const char* key;
+        bool loaded;
+    } cases[] = {{"test-maker.key", true}, {"other.key", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        SignFile(library, c.key);
+        site.Put("/selector.so", {ReadBytes(library), kDate1});
+        site.Put("/selector.so.sig", {ReadBytes(library + ".sig"), kDate1});
+        const size_t before = site.Gets().size();
+        const UpdaterReport r = Check();
+        bool chosen = false;
+        const auto gets = site.Gets();
+        for (size_t i = before; i < gets.size(); ++i)
+            chosen = chosen || gets[i].rfind("GET /chosen/updatefile.xml ", 0) == 0;
+        EXPECT_EQ(chosen, c.loaded);
+        EXPECT_TRUE(c.loaded ? Is(r, WM_UPDATER_TASKCOMPLETE, 1) : Is(r, WM_UPDATER_ERROR, UPDATE_ERROR_NONEWVERSION));
+        EXPECT_FALSE(FileExists(U8(CUpdaterPaths::Instance().GetUpdaterTempFolder()) + "updateselector.dll"));
+        if (!c.loaded) {
+            EXPECT_TRUE(LogContains("UPDATESELECTOR SIGNATURE ERROR"));
+        }
+    }
+    CUpdaterSettings::Instance().SetUpdateSelector(u"");
+}
+
+TEST_F(CheckVersionTest, QuestionToTheCheckOnlyRunIsDroppedWithoutAnswer)
+{
+    Publish("/updatefile.xml", "<UPDATEINFO>" + General("99.0") + "</UPDATEINFO>");
+    auto run = std::make_shared<CCheckForUpdatesProcess>(CInternet::Instance());
+    // The question arrives before anything else; the run still ends with its answer.
+    run->PostReport({WM_UPDATER_QUESTION, 1, 0, u"a.bin"});
+    EXPECT_EQ(run->Run(std::chrono::seconds(5)), 1);
+}
