@@ -38,6 +38,12 @@ std::u16string FormatLocal(long long seconds, const char* format, const char16_t
     return Utf8ToUtf16(buf);
 }
 
+CString Lower(CString s)
+{
+    s.MakeLower();
+    return s;
+}
+
 std::string FileName(const std::u16string& path)
 {
     const size_t slash = path.find_last_of(u"/\\");
@@ -81,8 +87,23 @@ bool CHttpFileObject::Open(const std::u16string& url, const std::u16string& user
     m_url = Utf16ToUtf8(url);
     m_user = Utf16ToUtf8(user);
     m_password = Utf16ToUtf8(password);
-    if (!HttpSplitUrl(CString(m_url.c_str()), nullptr, nullptr, nullptr, nullptr))
+    CString scheme, host;
+    if (!HttpSplitUrl(CString(m_url.c_str()), &scheme, &host, nullptr, nullptr))
         return false;
+    // The server's credentials go only to the update host, and never in clear.
+    m_sendCredentials = false;
+    if (!m_user.empty()) {
+        CString updateHost;
+        HttpSplitUrl(CString(Utf16ToUtf8(CUpdaterSettings::Instance().GetUpdateFileUrl()).c_str()), nullptr, &updateHost,
+                     nullptr, nullptr);
+        if (!updateHost.IsEmpty() && Lower(host) == Lower(updateHost)) {
+            if (scheme != "https") {
+                Log("CREDENTIALS REFUSED: " + m_url.substr(0, m_url.find('?')) + " would send them in clear");
+                return false;
+            }
+            m_sendCredentials = true;
+        }
+    }
     std::string proxy = m_proxy;
     if (!m_proxySet) {
         ProxyInfo info;
@@ -96,6 +117,10 @@ bool CHttpFileObject::Open(const std::u16string& url, const std::u16string& user
     HttpTransferRequest request;
     request.url = m_url.c_str();
     request.headOnly = true;
+    if (m_sendCredentials) {
+        request.user = m_user.c_str();
+        request.password = m_password.c_str();
+    }
     request.connectTimeoutMs = m_timeoutMs;
     request.receiveTimeoutMs = m_timeoutMs;
     request.proxy = proxy.c_str();
@@ -266,6 +291,10 @@ void CHttpFileObject::Transfer()
     HttpTransferRequest request;
     request.url = m_url.c_str();
     request.offset = m_offset;
+    if (m_sendCredentials) {
+        request.user = m_user.c_str();
+        request.password = m_password.c_str();
+    }
     request.ifRange = m_lastModified.c_str();
     request.connectTimeoutMs = m_timeoutMs;
     request.receiveTimeoutMs = m_timeoutMs;

@@ -66,6 +66,7 @@ private:
     int m_timeoutMs = 3000;
     std::string m_proxy, m_openProxy;
     bool m_proxySet = false;
+    bool m_sendCredentials = false;
     std::string m_url, m_user, m_password;
     bool m_opened = false;
     long m_status = 0;

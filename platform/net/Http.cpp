@@ -312,6 +312,12 @@ HttpTransferReply HttpTransfer(const HttpTransferRequest& request, const HttpHea
         curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, request.proxyPassword.GetString());
         curl_easy_setopt(curl, CURLOPT_PROXYAUTH, CURLAUTH_BASIC);
     }
+    CString scheme;
+    HttpSplitUrl(request.url, &scheme, nullptr, nullptr, nullptr);
+    if (!request.user.IsEmpty() && scheme == "https") {
+        curl_easy_setopt(curl, CURLOPT_USERNAME, request.user.GetString());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, request.password.GetString());
+    }
     if (headers)
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &OnRangedHeader);

@@ -68,6 +68,7 @@ struct HttpTransferRequest {
     long receiveTimeoutMs = 3000;   // no byte for this long ends the transfer
     CString proxy;                  // "host:port"; empty: none (the environment is not read)
     CString proxyUser, proxyPassword;
+    CString user, password;         // the server's (basic), sent only over https
     const std::atomic<bool>* cancel = nullptr;
 };
 

@@ -427,3 +427,24 @@ TEST(HttpFileObjectProxy, EnvironmentAndSettingsChooseTheProxy)
     settings.SetProxyType(oldType);
     settings.SetProxyHttp(oldHttp);
 }
+
+// The server's credentials: refused over plain HTTP to the update host, never sent to
+// another host.
+TEST(HttpFileObjectCredentials, NeverInClearAndOnlyToTheUpdateHost)
+{
+    LocalHttpServer server([](const std::string& request) -> std::optional<std::string> {
+        return LocalHttpServer::FileAnswer(request, "payload", kDate1);
+    });
+    CUpdaterSettings& settings = CUpdaterSettings::Instance();
+    const std::u16string old = settings.GetUpdateFileUrl();
+    CHttpFileObject object;
+    object.SetProxy("");
+    settings.SetUpdateFileUrl(Utf8ToUtf16(server.Base() + "/updatefile.xml"));
+    EXPECT_FALSE(object.Open(Utf8ToUtf16(server.Base() + "/a.bin"), u"user", u"secret"));
+    EXPECT_TRUE(object.Open(Utf8ToUtf16(server.Base() + "/a.bin"), u"", u"")) << "anonymous plain HTTP stays possible";
+    settings.SetUpdateFileUrl(u"https://updates.example.test/updatefile.xml");
+    EXPECT_TRUE(object.Open(Utf8ToUtf16(server.Base() + "/a.bin"), u"user", u"secret"));
+    for (const std::string& r : server.Requests())
+        EXPECT_EQ(LocalHttpServer::Header(r, "Authorization"), "") << r;
+    settings.SetUpdateFileUrl(old);
+}
