@@ -152,12 +152,18 @@ TEST_F(CheckVersionTest, FilesCheckedSeparatelyByHashAndByTheServersDate)
         timeval t[2] = {{static_cast<time_t>(seconds), 0}, {static_cast<time_t>(seconds), 0}};
         ::utimes(local.c_str(), t);
     };
+    // This test program carries the version record MIVO_VERSION_TEXT.
+    char self[4096] = {};
+    ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    const std::string ownVersion = MIVO_VERSION_TEXT;
     struct Case {
         const char* name;
         std::string file;
         long long mtime;   // of the local file
         bool newer;
     } cases[] = {
+        {"version equal", "<FILE name=\"p\" check=\"version\" version=\"" + ownVersion + "\" location=\"" + self + "\"/>", 0, false},
+        {"version newer", "<FILE name=\"p\" check=\"version\" version=\"" + ownVersion + ".1\" location=\"" + self + "\"/>", 0, true},
         {"hash equal", "<FILE name=\"a\" check=\"hash\" hash=\"" + md5 + "\" location=\"" + local + "\"/>", 0, false},
         {"hash differs", "<FILE name=\"a\" check=\"hash\" hash=\"00" + md5.substr(2) + "\" location=\"" + local + "\"/>", 0, true},
         {"datetime, server newer", "<FILE name=\"a\" check=\"datetime\" date=\"\" location=\"" + local + "\">" + download + "</FILE>",
