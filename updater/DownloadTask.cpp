@@ -105,6 +105,11 @@ int CDownload::ExitInstance()
     return 0;
 }
 
+void CDownload::OnPauseChanged(bool paused)
+{
+    m_internet.SetPaused(paused);
+}
+
 void CDownload::OnStart()
 {
     m_internet.SetOwner(std::static_pointer_cast<IUpdaterOwner>(shared_from_this()));

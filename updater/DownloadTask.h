@@ -51,6 +51,7 @@ protected:
     void OnControl(int command) override;
     void OnMessage(const UpdaterReport& report) override;
     int ExitInstance() override;
+    void OnPauseChanged(bool paused) override;
 
 private:
     void OnStart();

@@ -52,6 +52,8 @@ public:
     void SetProxy(const std::string& proxy) { m_http.SetProxy(proxy); }
     void SetOwner(const std::shared_ptr<IUpdaterOwner>& owner);
     void Cancel() { m_cancel = true; }
+    // Holds the running HTTP transfer between two blocks.
+    void SetPaused(bool paused) { m_http.SetPaused(paused); }
     void Shutdown();
 
     static UrlKind GetUrlKind(const std::u16string& text);

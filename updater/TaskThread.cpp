@@ -59,10 +59,13 @@ void CUpdaterTaskThread::Run()
             m_queue.erase(it);
         }
         if (r.message == WM_UPDATER_CONTROL) {
-            if (r.wParam == CTRL_PAUSE)
-                m_paused = true;
-            else if (r.wParam == CTRL_RESUME)
-                m_paused = false;
+            if (r.wParam == CTRL_PAUSE || r.wParam == CTRL_RESUME) {
+                const bool paused = r.wParam == CTRL_PAUSE;
+                if (paused != m_paused) {
+                    m_paused = paused;
+                    OnPauseChanged(paused);
+                }
+            }
             else if (r.wParam >= CTRL_START && r.wParam <= CTRL_STARTTASK)
                 OnControl(static_cast<int>(r.wParam));
             continue;

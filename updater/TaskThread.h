@@ -37,6 +37,8 @@ protected:
     // Any other message; unknown ones are dropped.
     virtual void OnMessage(const UpdaterReport& report) { (void)report; }
     virtual int ExitInstance() { return 0; }
+    // Told when CTRL_PAUSE or CTRL_RESUME changed the state (workers hold with the task).
+    virtual void OnPauseChanged(bool paused) { (void)paused; }
     void Quit() { m_quit = true; }
     bool Report(unsigned message, long wParam = 0, long lParam = 0, const std::u16string& text = {})
     {

@@ -188,6 +188,10 @@ TEST_F(DownloadTaskTest, UnknownMessagesAndCommandsAreDroppedAndPauseHoldsTheTas
     const size_t held = owner->Reports().size();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(owner->Reports().size(), held) << "no report while paused";
+    const size_t written = ReadBytes(dir / "dl/a.bin").size();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(ReadBytes(dir / "dl/a.bin").size(), written) << "the transfer holds too";
+    EXPECT_LT(written, bytes.size());
     task->Post(WM_UPDATER_CONTROL, CTRL_RESUME);
     ASSERT_TRUE(owner->WaitFor(WM_UPDATER_TASKCOMPLETE));
     EXPECT_TRUE(task->Join(std::chrono::seconds(3)));
