@@ -32,6 +32,34 @@ enum UpdaterControl {
     CTRL_STARTTASK = 7,
 };
 
+enum UpdaterQuestion {
+    QUESTION_DELETEFILE = 1,
+    QUESTION_CLOSEAPPLICATION = 2,
+    QUESTION_REGISTERFILE = 3,
+};
+
+// The line the controller writes to the log for an error report; the file name stands where
+// the text names one. Empty for a code outside the table.
+inline std::u16string UpdateErrorLogText(long code, const std::u16string& fileName)
+{
+    switch (code) {
+    case 0: return u"ERROR: unknown error";
+    case 1: return u"ERROR: no connection";
+    case 2: return u"ERROR: server";
+    case 3: return u"ERROR: no disk space";
+    case 4: return u"ERROR: file " + fileName + u" not found";
+    case 5: return u"ERROR: copy file " + fileName;
+    case 6: return u"ERROR: delete file " + fileName;
+    case 7: return u"ERROR: run file " + fileName;
+    case 8: return u"ERROR: close app";
+    case 9: return u"ERROR: file " + fileName + u" corrupt";
+    case 10: return u"No new version is found";
+    case 11: return u"ERROR: write file " + fileName;
+    case 12: return u"ERROR: unzip file " + fileName;
+    default: return {};
+    }
+}
+
 // One report of a worker or task: the message, its two values and, where the message carries
 // a file name, that name (owned by the report, so nothing dangles once the sender is gone).
 struct UpdaterReport {

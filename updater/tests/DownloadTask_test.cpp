@@ -228,3 +228,19 @@ TEST_F(DownloadTaskTest, InternetKindsSizesAndCancel)
     CInternet::Instance().Wait();
     EXPECT_EQ(ReadBytes(dir / "x"), bytes) << "a cancel before the download does not stop it";
 }
+
+TEST(UpdaterMessages, ErrorLogTextsWithTheFileName)
+{
+    const struct {
+        long code;
+        const char16_t* text;
+    } cases[] = {
+        {0, u"ERROR: unknown error"}, {1, u"ERROR: no connection"}, {2, u"ERROR: server"},
+        {3, u"ERROR: no disk space"}, {4, u"ERROR: file a.bin not found"}, {5, u"ERROR: copy file a.bin"},
+        {6, u"ERROR: delete file a.bin"}, {7, u"ERROR: run file a.bin"}, {8, u"ERROR: close app"},
+        {9, u"ERROR: file a.bin corrupt"}, {10, u"No new version is found"}, {11, u"ERROR: write file a.bin"},
+        {12, u"ERROR: unzip file a.bin"}, {13, u""}, {-1, u""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UpdateErrorLogText(c.code, u"a.bin"), c.text) << c.code;
+}
