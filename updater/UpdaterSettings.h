@@ -44,6 +44,9 @@ public:
     void SetUpdateFileKey(const std::u16string& v) { m_updateFileKey = v; }
     void SetAppVersion(const std::u16string& v) { m_appVersion = v; }
     void SetUpdateFileUrl(const std::u16string& v) { m_updateFileUrl = v; }
+    void SetSelfUpdateLocation(const std::u16string& v) { m_selfUpdate = v; }
+    void SetUpdateSelector(const std::u16string& v) { m_updateSelector = v; }
+    void SetCheckConnection(bool on) { m_checkConnection = on; }
     void SetFtpCredentials(const std::u16string& user, const std::u16string& password) { m_ftpUser = user; m_ftpPassword = password; }
     void SetHttpCredentials(const std::u16string& user, const std::u16string& password) { m_httpUser = user; m_httpPassword = password; }
     std::u16string GetAppName() const { return m_appName; }

@@ -2,7 +2,11 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <mutex>
 #include <string>
 
@@ -173,4 +177,179 @@ bool HttpSplitUrl(const CString& url, CString* scheme, CString* server, int* por
     if (object)
         *object = path;
     return true;
+}
+
+namespace {
+
+struct RangedTransfer {
+    HttpTransferReply reply;
+    const HttpHeadersCheck* onHeaders;
+    const HttpSink* sink;
+    const std::atomic<bool>* cancel;
+    bool headersJudged = false;
+    bool accepted = false;
+    bool stopped = false;
+};
+
+CString Trimmed(const char* data, size_t n)
+{
+    CString s(data, static_cast<int>(n));
+    s.Trim();
+    return s;
+}
+
+size_t OnRangedHeader(char* data, size_t size, size_t count, void* user)
+{
+    auto* t = static_cast<RangedTransfer*>(user);
+    const size_t n = size * count;
+    CString line = Trimmed(data, n);
+    if (line.Left(5) == "HTTP/") {
+        // A new answer (after a 407 or a 100): forget the headers of the one before.
+        const long long received = t->reply.received;
+        t->reply = HttpTransferReply();
+        t->reply.received = received;
+        const int sp = line.Find(' ');
+        t->reply.status = sp > 0 ? std::atol(line.Mid(sp + 1).GetString()) : 0;
+        return n;
+    }
+    const int colon = line.Find(':');
+    if (colon <= 0)
+        return n;
+    const CString name = Lower(line.Left(colon));
+    CString value = line.Mid(colon + 1);
+    value.Trim();
+    if (name == "content-length") {
+        t->reply.contentLength = std::atoll(value.GetString());
+    } else if (name == "last-modified") {
+        t->reply.lastModified = value;
+    } else if (name == "etag") {
+        t->reply.etag = value;
+    } else if (name == "content-range") {
+        long long first = -1, last = -1, total = -1;
+        if (std::sscanf(value.GetString(), "bytes %lld-%lld/%lld", &first, &last, &total) >= 2) {
+            t->reply.rangeStart = first;
+            t->reply.rangeTotal = total;
+        }
+    }
+    return n;
+}
+
+size_t OnRangedData(char* data, size_t size, size_t count, void* user)
+{
+    auto* t = static_cast<RangedTransfer*>(user);
+    const size_t n = size * count;
+    if (t->stopped)
+        return 0;
+    if (!t->headersJudged) {
+        t->headersJudged = true;
+        t->accepted = !*t->onHeaders || (*t->onHeaders)(t->reply);
+    }
+    if (!t->accepted || (*t->sink && !(*t->sink)(data, n))) {
+        t->stopped = true;
+        return 0;
+    }
+    t->reply.received += static_cast<long long>(n);
+    return n;
+}
+
+int OnRangedProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    auto* t = static_cast<RangedTransfer*>(user);
+    if (t->cancel && t->cancel->load()) {
+        t->reply.cancelled = true;
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+HttpTransferReply HttpTransfer(const HttpTransferRequest& request, const HttpHeadersCheck& onHeaders,
+                               const HttpSink& sink)
+{
+    RangedTransfer t;
+    t.onHeaders = &onHeaders;
+    t.sink = &sink;
+    t.cancel = request.cancel;
+    if (!HttpSplitUrl(request.url, nullptr, nullptr, nullptr, nullptr)) {
+        t.reply.error = "not an http or https address";
+        return t.reply;
+    }
+    GlobalInit();
+    CURL* curl = curl_easy_init();
+    if (!curl) {
+        t.reply.error = "no session";
+        return t.reply;
+    }
+    curl_slist* headers = nullptr;
+    if (request.offset > 0 && !request.headOnly && !request.ifRange.IsEmpty()) {
+        const CString ifRange = "If-Range: " + request.ifRange;
+        headers = curl_slist_append(headers, ifRange.GetString());
+    }
+    CString range;
+    if (request.offset > 0 && !request.headOnly) {
+        range.Format("%lld-", request.offset);
+        curl_easy_setopt(curl, CURLOPT_RANGE, range.GetString());
+    }
+    curl_easy_setopt(curl, CURLOPT_URL, request.url.GetString());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    if (request.headOnly)
+        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    else
+        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, request.connectTimeoutMs);
+    // The receive time-out: less than one byte a second for that long ends the transfer.
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, std::max(1L, (request.receiveTimeoutMs + 999) / 1000));
+    // Proxies only as given: the caller has chosen (environment, settings or script).
+    curl_easy_setopt(curl, CURLOPT_PROXY, request.proxy.GetString());
+    if (!request.proxy.IsEmpty() && !request.proxyUser.IsEmpty()) {
+        curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, request.proxyUser.GetString());
+        curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, request.proxyPassword.GetString());
+        curl_easy_setopt(curl, CURLOPT_PROXYAUTH, CURLAUTH_BASIC);
+    }
+    CString scheme;
+    HttpSplitUrl(request.url, &scheme, nullptr, nullptr, nullptr);
+    if (!request.user.IsEmpty() && scheme == "https") {
+        curl_easy_setopt(curl, CURLOPT_USERNAME, request.user.GetString());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, request.password.GetString());
+    }
+    if (headers)
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &OnRangedHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &OnRangedData);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &OnRangedProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
+    const CURLcode code = curl_easy_perform(curl);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    if (status)
+        t.reply.status = status;
+    if (!t.headersJudged && code == CURLE_OK) {
+        // An answer without a body: judged all the same.
+        t.headersJudged = true;
+        t.accepted = !onHeaders || onHeaders(t.reply);
+    }
+    if (code == CURLE_OK || (code == CURLE_WRITE_ERROR && t.stopped))
+        t.reply.done = true;
+    else if (!t.reply.cancelled)
+        t.reply.error = curl_easy_strerror(code);
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
+    return t.reply;
+}
+
+long long HttpParseDate(const CString& text)
+{
+    if (text.IsEmpty())
+        return -1;
+    const time_t t = curl_getdate(text.GetString(), nullptr);
+    return t < 0 ? -1 : static_cast<long long>(t);
 }

@@ -54,3 +54,41 @@ private:
 // The parts of an address: "http" or "https", the server, the port (80 or 443 when not
 // given) and the object path with its query ("/" when empty). False when it is none.
 bool HttpSplitUrl(const CString& url, CString* scheme, CString* server, int* port, CString* object);
+
+// One transfer of a source with the answer's headers: a HEAD for the length and dates, or a
+// GET from an offset ("Range: bytes=<offset>-", with "If-Range" when a validator is given),
+// through an optional proxy. The body reaches the sink only after onHeaders accepted the
+// final answer's headers.
+struct HttpTransferRequest {
+    CString url;
+    bool headOnly = false;
+    long long offset = 0;           // > 0: ask for the bytes from there on
+    CString ifRange;                // the validator that must still hold for a range answer
+    long connectTimeoutMs = 3000;
+    long receiveTimeoutMs = 3000;   // no byte for this long ends the transfer
+    CString proxy;                  // "host:port"; empty: none (the environment is not read)
+    CString proxyUser, proxyPassword;
+    CString user, password;         // the server's (basic), sent only over https
+    const std::atomic<bool>* cancel = nullptr;
+};
+
+struct HttpTransferReply {
+    bool done = false;              // the answer was read to its end (or the sink stopped it)
+    bool cancelled = false;         // the cancel flag ended it
+    long status = 0;
+    long long contentLength = -1;   // of this answer's body; -1 when not announced
+    long long rangeStart = -1;      // first byte of a "Content-Range" answer
+    long long rangeTotal = -1;      // the whole source's length a "Content-Range" names
+    CString lastModified;           // the header's text as sent
+    CString etag;
+    long long received = 0;         // body bytes handed to the sink
+    CString error;
+};
+
+using HttpHeadersCheck = std::function<bool(const HttpTransferReply& headers)>;
+
+HttpTransferReply HttpTransfer(const HttpTransferRequest& request, const HttpHeadersCheck& onHeaders,
+                               const HttpSink& sink);
+
+// The seconds since 1970 (UTC) of an HTTP date, -1 when it is none.
+long long HttpParseDate(const CString& text);

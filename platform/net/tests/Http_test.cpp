@@ -144,3 +144,72 @@ TEST(Http, SplitUrl)
         EXPECT_STREQ(object, c.object);
     }
 }
+
+// The test server's file answers, judged once by curl's own tool, and the ranged transfer
+// that reads them.
+TEST(HttpTransfer, RangeAndIfRangeAnswersAgreeWithCurl)
+{
+    std::string body(5000, '\0');
+    for (size_t i = 0; i < body.size(); ++i)
+        body[i] = static_cast<char>('a' + i % 26);
+    const std::string date = "Wed, 21 Oct 2026 07:28:00 GMT";
+    LocalHttpServer server([&](const std::string& req) -> std::optional<std::string> {
+        return LocalHttpServer::FileAnswer(req, body, date, "\"v1\"");
+    });
+    const std::string url = server.Base() + "/f";
+    auto curl = [&](const std::string& args) {
+        std::string out;
+        FILE* p = ::popen(("curl -s -i " + args + " '" + url + "'").c_str(), "r");
+        char buf[4096];
+        size_t n;
+        while (p && (n = std::fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, n);
+        if (p)
+            ::pclose(p);
+        return out;
+    };
+    const std::string partial = curl("-r 1000-");
+    EXPECT_EQ(partial.rfind("HTTP/1.1 206", 0), 0u);
+    EXPECT_NE(partial.find("Content-Range: bytes 1000-4999/5000"), std::string::npos);
+    EXPECT_EQ(partial.substr(partial.find("\r\n\r\n") + 4), body.substr(1000));
+    const std::string stale = curl("-r 1000- -H 'If-Range: Thu, 01 Jan 2026 00:00:00 GMT'");
+    EXPECT_EQ(stale.rfind("HTTP/1.1 200", 0), 0u);
+    EXPECT_EQ(stale.substr(stale.find("\r\n\r\n") + 4), body);
+    const std::string byTag = curl("-r 4000- -H 'If-Range: \"v1\"'");
+    EXPECT_EQ(byTag.rfind("HTTP/1.1 206", 0), 0u);
+
+    struct Case {
+        long long offset;
+        const char* ifRange;
+        long status;
+        long long start;
+        std::string bytes;
+    } cases[] = {
+        {0, "", 200, -1, body},
+        {1000, date.c_str(), 206, 1000, body.substr(1000)},
+        {1000, "Mon, 01 Jan 2024 00:00:00 GMT", 200, -1, body},
+    };
+    for (const Case& c : cases) {
+        HttpTransferRequest r;
+        r.url = url.c_str();
+        r.offset = c.offset;
+        r.ifRange = c.ifRange;
+        std::string got;
+        HttpTransferReply seen;
+        const HttpTransferReply reply = HttpTransfer(
+            r, [&](const HttpTransferReply& h) { seen = h; return true; },
+            [&](const char* d, size_t n) { got.append(d, n); return true; });
+        EXPECT_TRUE(reply.done) << reply.error.GetString();
+        EXPECT_EQ(seen.status, c.status);
+        EXPECT_EQ(seen.rangeStart, c.start);
+        EXPECT_EQ(seen.lastModified, CString(date.c_str()));
+        EXPECT_EQ(seen.etag, CString("\"v1\""));
+        EXPECT_EQ(got, c.bytes);
+    }
+    HttpTransferRequest head;
+    head.url = url.c_str();
+    head.headOnly = true;
+    const HttpTransferReply h = HttpTransfer(head, {}, {});
+    EXPECT_EQ(h.contentLength, 5000);
+    EXPECT_EQ(HttpParseDate(h.lastModified), 1792567680LL);
+}

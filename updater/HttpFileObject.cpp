@@ -1,0 +1,385 @@
+#include "HttpFileObject.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+
+#include "FileFunctions.h"
+#include "ProgressWeights.h"
+#include "ProxyConfig.h"
+#include "UpdateErrors.h"
+#include "UpdaterLog.h"
+#include "UpdaterSettings.h"
+#include "base/widetext.h"
+#include "net/Http.h"
+
+namespace {
+
+constexpr const char16_t* kNoDate = u"19700101000000";
+constexpr int kMaxSends = 5;
+
+void Log(const std::string& line)
+{
+    CUpdaterLog::Instance().Write(Utf8ToUtf16(line));
+}
+
+std::u16string FormatLocal(long long seconds, const char* format, const char16_t* none)
+{
+    if (seconds < 0)
+        return none;
+    const time_t t = static_cast<time_t>(seconds);
+    tm local{};
+    localtime_r(&t, &local);
+    char buf[64];
+    std::strftime(buf, sizeof buf, format, &local);
+    return Utf8ToUtf16(buf);
+}
+
+CString Lower(CString s)
+{
+    s.MakeLower();
+    return s;
+}
+
+std::string FileName(const std::u16string& path)
+{
+    const size_t slash = path.find_last_of(u"/\\");
+    return Utf16ToUtf8(slash == std::u16string::npos ? path : path.substr(slash + 1));
+}
+
+}  // namespace
+
+CHttpFileObject::CHttpFileObject() = default;
+
+CHttpFileObject::~CHttpFileObject()
+{
+    Wait();
+    Close();
+}
+
+void CHttpFileObject::Wait()
+{
+    if (m_worker.joinable())
+        m_worker.join();
+}
+
+void CHttpFileObject::Close()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    m_opened = false;
+    m_status = 0;
+    m_length = -1;
+    m_lastModified.clear();
+    m_modified = -1;
+}
+
+bool CHttpFileObject::Open(const std::u16string& url, const std::u16string& user, const std::u16string& password)
+{
+    Wait();
+    Close();
+    m_sends = 0;
+    m_url = Utf16ToUtf8(url);
+    m_user = Utf16ToUtf8(user);
+    m_password = Utf16ToUtf8(password);
+    CString scheme, host;
+    if (!HttpSplitUrl(CString(m_url.c_str()), &scheme, &host, nullptr, nullptr))
+        return false;
+    // The server's credentials go only to the update host, and never in clear.
+    m_sendCredentials = false;
+    if (!m_user.empty()) {
+        CString updateHost;
+        HttpSplitUrl(CString(Utf16ToUtf8(CUpdaterSettings::Instance().GetUpdateFileUrl()).c_str()), nullptr, &updateHost,
+                     nullptr, nullptr);
+        if (!updateHost.IsEmpty() && Lower(host) == Lower(updateHost)) {
+            if (scheme != "https") {
+                Log("CREDENTIALS REFUSED: " + m_url.substr(0, m_url.find('?')) + " would send them in clear");
+                return false;
+            }
+            m_sendCredentials = true;
+        }
+    }
+    std::string proxy = m_proxy;
+    if (!m_proxySet) {
+        ProxyInfo info;
+        CProxyConfig::Instance().GetProxyForUrl(m_url, info);
+        Log("PROXY_INFO: connection type => " + std::to_string(info.accessType));
+        Log("PROXY_INFO: proxy server => " + info.proxyList);
+        Log("PROXY_INFO: bypass list => " + info.bypassList);
+        proxy = ChooseProxy(m_url, info);
+    }
+    m_openProxy = proxy;
+    HttpTransferRequest request;
+    request.url = m_url.c_str();
+    request.headOnly = true;
+    if (m_sendCredentials) {
+        request.user = m_user.c_str();
+        request.password = m_password.c_str();
+    }
+    request.connectTimeoutMs = m_timeoutMs;
+    request.receiveTimeoutMs = m_timeoutMs;
+    request.proxy = proxy.c_str();
+    HttpTransferReply reply;
+    // At most five sends; a 407 is answered with the settings' proxy credentials.
+    while (m_sends < kMaxSends) {
+        ++m_sends;
+        reply = HttpTransfer(request, {}, {});
+        if (!reply.done || reply.status != 407)
+            break;
+        const CUpdaterSettings& settings = CUpdaterSettings::Instance();
+        const std::string proxyUser = Utf16ToUtf8(settings.GetProxyUserName());
+        const std::string proxyPassword = Utf16ToUtf8(settings.GetProxyPassword());
+        if (proxyUser.empty() || proxyPassword.empty()) {
+            // No window to ask in (the authentication dialog belongs to the program): stop.
+            Log("PROXY_INFO: proxy authentication required, no user name or password");
+            break;
+        }
+        request.proxyUser = proxyUser.c_str();
+        request.proxyPassword = proxyPassword.c_str();
+    }
+    m_opened = reply.done;
+    m_status = reply.status;
+    m_length = reply.contentLength;
+    m_lastModified = reply.lastModified.GetString();
+    m_modified = HttpParseDate(reply.lastModified);
+    return m_opened;
+}
+
+int32_t CHttpFileObject::GetLength() const
+{
+    if (!m_opened || m_length < 0 || m_length > INT32_MAX)
+        return -1;
+    return static_cast<int32_t>(m_length);
+}
+
+std::u16string CHttpFileObject::GetFileDate() const
+{
+    return FormatLocal(m_modified, "%Y-%m-%d", u"1970-01-01");
+}
+
+std::u16string CHttpFileObject::GetFileDateTime() const
+{
+    return FormatLocal(m_modified, "%Y-%m-%d/%H:%M:%S", u"1970-01-01/00:00:00");
+}
+
+std::u16string CHttpFileObject::GetMarkerTime() const
+{
+    return FormatLocal(m_modified, "%Y%m%d%H%M%S", kNoDate);
+}
+
+bool CHttpFileObject::CanResume(const std::u16string& localPath) const
+{
+    const std::string local = Utf16ToUtf8(localPath);
+    const std::string marker = Utf16ToUtf8(MarkerPath(localPath));
+    struct stat st{};
+    if (::stat(local.c_str(), &st) != 0 || ::stat(marker.c_str(), &st) != 0)
+        return false;
+    FILE* f = std::fopen(marker.c_str(), "rb");
+    if (!f)
+        return false;
+    char buf[64];
+    const size_t n = std::fread(buf, 1, sizeof buf, f);
+    std::fclose(f);
+    std::u16string text;
+    for (size_t i = 0; i + 1 < n; i += 2)
+        text.push_back(static_cast<char16_t>(static_cast<unsigned char>(buf[i]) |
+                                             (static_cast<unsigned char>(buf[i + 1]) << 8)));
+    // Without a date from the server nothing tells that the source is still the same file.
+    if (text == kNoDate || m_modified < 0 || m_lastModified.empty())
+        return false;
+    return text == GetMarkerTime();
+}
+
+void CHttpFileObject::WriteResumeMarker(const std::u16string& localPath) const
+{
+    const std::string bytes = TextToUtf16LeBytes(GetMarkerTime());
+    FILE* f = std::fopen(Utf16ToUtf8(MarkerPath(localPath)).c_str(), "wb");
+    if (!f)
+        return;
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+void CHttpFileObject::StartDownload(const std::u16string& localPath, bool resume, const std::atomic<bool>* cancel)
+{
+    Wait();
+    m_resume = resume;
+    m_cancel = cancel;
+    m_local = localPath;
+    const size_t slash = localPath.find_last_of(u"/\\");
+    if (slash != std::u16string::npos)
+        CFileFunctions::Instance().CreateFolderTree(localPath.substr(0, slash + 1));
+    const std::string local = Utf16ToUtf8(localPath);
+    struct stat st{};
+    if (::stat(local.c_str(), &st) == 0)
+        ::chmod(local.c_str(), (st.st_mode | S_IWUSR) & 07777);
+    m_offset = 0;
+    if (m_fd >= 0)
+        ::close(m_fd);
+    if (resume && CanResume(localPath)) {
+        m_fd = ::open(local.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (m_fd >= 0)
+            m_offset = ::lseek(m_fd, 0, SEEK_END);
+    } else {
+        if (resume)
+            WriteResumeMarker(localPath);
+        m_fd = ::open(local.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    }
+    if (m_fd < 0 || m_offset < 0) {
+        Fail("cannot open the local file");
+        return;
+    }
+    m_worker = std::thread([this] { Transfer(); });
+}
+
+void CHttpFileObject::Fail(const std::string& why)
+{
+    Log("DOWNLOAD ERROR: " + FileName(m_local) + ": " + why);
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    m_owner.Post(WM_UPDATER_ERROR, UPDATE_ERROR_COPYFILE, 0, m_local);
+}
+
+void CHttpFileObject::ReportProgress(int64_t done, int64_t total)
+{
+    if (total <= 0)
+        return;
+    int64_t percent = done * 100 / total;
+    if (percent > 100)
+        percent = 100;
+    const int value = static_cast<int>(percent * m_weight / 100);
+    if (value != m_lastProgress && m_owner.HasOwner()) {
+        m_owner.Post(WM_UPDATER_COPYPROGRESS, value, m_weight);
+        m_lastProgress = value;
+    }
+}
+
+void CHttpFileObject::Transfer()
+{
+    m_lastProgress = 0;
+    if (m_status != 200) {
+        Fail("status " + std::to_string(m_status));
+        return;
+    }
+    if (m_length < 0 || m_length > INT32_MAX) {
+        Fail(m_length < 0 ? "unknown length" : "2 GiB or more");
+        return;
+    }
+    int64_t length = m_length;
+    m_weight = GetFileSizeWeight(static_cast<int32_t>(length));
+    if (m_offset == length) {
+        // Complete already (the marker matched).
+        ::close(m_fd);
+        m_fd = -1;
+        m_owner.Post(WM_UPDATER_COPYDONE, 0, 0);
+        return;
+    }
+    if (m_offset > length) {
+        if (::ftruncate(m_fd, 0) != 0 || ::lseek(m_fd, 0, SEEK_SET) != 0) {
+            Fail("cannot truncate the local file");
+            return;
+        }
+        m_offset = 0;
+    }
+    HttpTransferRequest request;
+    request.url = m_url.c_str();
+    request.offset = m_offset;
+    if (m_sendCredentials) {
+        request.user = m_user.c_str();
+        request.password = m_password.c_str();
+    }
+    request.ifRange = m_lastModified.c_str();
+    request.connectTimeoutMs = m_timeoutMs;
+    request.receiveTimeoutMs = m_timeoutMs;
+    request.proxy = m_openProxy.c_str();
+    request.proxyUser = Utf16ToUtf8(CUpdaterSettings::Instance().GetProxyUserName()).c_str();
+    request.proxyPassword = Utf16ToUtf8(CUpdaterSettings::Instance().GetProxyPassword()).c_str();
+    request.cancel = m_cancel;
+    std::string refused;
+    int64_t expected = 0;
+    bool writeError = false;
+    const HttpHeadersCheck judge = [&](const HttpTransferReply& h) {
+        if (m_offset > 0 && h.status == 206) {
+            if (h.rangeStart != m_offset || (h.rangeTotal >= 0 && h.rangeTotal != length)) {
+                refused = "range answer not at the offset";
+                return false;
+            }
+        } else if (h.status == 200) {
+            if (m_offset > 0) {
+                // The source changed (or the server ignores ranges): from 0 with the new bytes.
+                if (::ftruncate(m_fd, 0) != 0 || ::lseek(m_fd, 0, SEEK_SET) != 0) {
+                    refused = "cannot truncate the local file";
+                    return false;
+                }
+                m_offset = 0;
+                m_lastModified = h.lastModified.GetString();
+                m_modified = HttpParseDate(h.lastModified);
+                if (m_resume)
+                    WriteResumeMarker(m_local);
+            }
+            if (h.contentLength > INT32_MAX) {
+                refused = "2 GiB or more";
+                return false;
+            }
+            if (h.contentLength >= 0)
+                length = h.contentLength;
+        } else {
+            refused = "status " + std::to_string(h.status);
+            return false;
+        }
+        expected = length - m_offset;
+        if (h.contentLength >= 0 && h.contentLength != expected) {
+            refused = "announced length differs";
+            return false;
+        }
+        return true;
+    };
+    int64_t copied = 0;
+    const HttpSink sink = [&](const char* data, size_t size) {
+        while (m_paused && !(m_cancel && m_cancel->load()))
+            ::usleep(10000);
+        if (copied + static_cast<int64_t>(size) > expected) {
+            refused = "longer than announced";
+            return false;
+        }
+        size_t written = 0;
+        while (written < size) {
+            const ssize_t n = ::write(m_fd, data + written, size - written);
+            if (n <= 0) {
+                writeError = true;
+                return false;
+            }
+            written += static_cast<size_t>(n);
+        }
+        copied += static_cast<int64_t>(size);
+        ReportProgress(m_offset + copied, length);
+        return true;
+    };
+    const HttpTransferReply reply = HttpTransfer(request, judge, sink);
+    if (reply.cancelled) {
+        ::close(m_fd);
+        m_fd = -1;
+        m_owner.Post(WM_UPDATER_COPYDONE, 0, 0);
+        return;
+    }
+    if (!refused.empty() || writeError || !reply.done) {
+        Fail(!refused.empty() ? refused : writeError ? "write error" : reply.error.GetString());
+        return;
+    }
+    if (copied != expected) {
+        Fail("ended after " + std::to_string(m_offset + copied) + " of " + std::to_string(length) + " bytes");
+        return;
+    }
+    ::close(m_fd);
+    m_fd = -1;
+    if (length == 0)
+        m_weight = 0;
+    m_owner.Post(WM_UPDATER_COPYDONE, 0, 0);
+}

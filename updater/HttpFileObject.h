@@ -1,0 +1,87 @@
+// The download object of HTTP and HTTPS sources: opens a source (its status, length and
+// date from a HEAD), prepares the local file and copies the source on its own thread,
+// reporting progress, completion and errors to its owner. An interrupted download continues
+// where it stopped when its ".rsm" marker still names the source's Last-Modified date: the
+// rest is asked for with Range and If-Range and appended only on a 206 that starts at the
+// offset; otherwise the file is fetched from 0. A transfer that ends short of its length
+// reports UPDATE_ERROR_COPYFILE, never completion.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "UpdaterMessages.h"
+
+class CHttpFileObject {
+public:
+    CHttpFileObject();
+    ~CHttpFileObject();
+    CHttpFileObject(const CHttpFileObject&) = delete;
+    CHttpFileObject& operator=(const CHttpFileObject&) = delete;
+
+    void SetOwner(const std::shared_ptr<IUpdaterOwner>& owner) { m_owner.Set(owner); }
+    void SetTimeout(int milliseconds) { m_timeoutMs = milliseconds; }
+    // "host:port" of the proxy to go through, empty for none, instead of the proxy
+    // configuration's choice.
+    void SetProxy(const std::string& proxy)
+    {
+        m_proxy = proxy;
+        m_proxySet = true;
+    }
+
+    // Closes what is open and asks for the source's headers; false when the address cannot
+    // be split or no answer came.
+    bool Open(const std::u16string& url, const std::u16string& user, const std::u16string& password);
+    // Bytes of the opened source's answer; -1 when unknown, on error, or 2 GiB and more.
+    int32_t GetLength() const;
+    std::u16string GetFileDate() const;       // "%04d-%02d-%02d", local time
+    std::u16string GetFileDateTime() const;   // "%04d-%02d-%02d/%02d:%02d:%02d"
+    // The marker text of the source: its Last-Modified as "%Y%m%d%H%M%S" in local time,
+    // "19700101000000" when the source sends no date.
+    std::u16string GetMarkerTime() const;
+    int GetSendCount() const { return m_sends; }
+
+    // Prepares the local file and copies on the object's thread; returns at once. Exactly
+    // one WM_UPDATER_COPYDONE or WM_UPDATER_ERROR ends each transfer.
+    void StartDownload(const std::u16string& localPath, bool resume, const std::atomic<bool>* cancel);
+    // Waits until the running transfer has ended.
+    void Wait();
+    // Between two blocks the transfer holds while paused.
+    void SetPaused(bool paused) { m_paused = paused; }
+    bool CanResume(const std::u16string& localPath) const;
+    void WriteResumeMarker(const std::u16string& localPath) const;
+    void Close();
+
+    static std::u16string MarkerPath(const std::u16string& localPath) { return localPath + u".rsm"; }
+
+private:
+    void Transfer();
+    void ReportProgress(int64_t done, int64_t total);
+    void Fail(const std::string& why);
+
+    CUpdaterOwnerLink m_owner;
+    int m_timeoutMs = 3000;
+    std::string m_proxy, m_openProxy;
+    bool m_proxySet = false;
+    bool m_sendCredentials = false;
+    std::string m_url, m_user, m_password;
+    bool m_opened = false;
+    long m_status = 0;
+    int64_t m_length = -1;
+    std::string m_lastModified;
+    long long m_modified = -1;   // seconds since 1970, -1 without a date
+    int m_sends = 0;
+
+    std::u16string m_local;
+    bool m_resume = false;
+    int64_t m_offset = 0;
+    int m_fd = -1;
+    int m_weight = 0;
+    int m_lastProgress = 0;
+    const std::atomic<bool>* m_cancel = nullptr;
+    std::atomic<bool> m_paused{false};
+    std::thread m_worker;
+};
