@@ -18,7 +18,7 @@
 
 IMPLEMENT_SERIAL(CImageElem, CGraphicElem, 1)
 
-// The texture belongs to the context that made it; FreeTexture deletes it there.
+// The texture belongs to the context that made it; DeleteTexture deletes it there.
 CBitmapExMivo::~CBitmapExMivo() = default;
 
 int CBitmapExMivo::TextureSize(int n)
@@ -29,7 +29,7 @@ int CBitmapExMivo::TextureSize(int n)
     return d;
 }
 
-void CBitmapExMivo::FreeTexture()
+void CBitmapExMivo::DeleteTexture()
 {
     if (m_Texture) {
         const GLuint t = m_Texture;
@@ -228,7 +228,7 @@ CImageElem::~CImageElem()
 
 void CImageElem::FreeGlResources()
 {
-    m_Picture.FreeTexture();
+    m_Picture.DeleteTexture();
     if (m_List)
         glDeleteLists(static_cast<GLuint>(m_List), 1);
     m_List = 0;

@@ -20,7 +20,7 @@ public:
                 CVector topRight, CVector bottomRight, CVector bottomLeft, const CMatrix44* placement,
                 double depth, BYTE transparency, BYTE display3D, BYTE shaded);
     // Deletes the texture (the current context's).
-    void FreeTexture();
+    void DeleteTexture();
 
     // Smallest power of two from 2 on that is not below n.
     static int TextureSize(int n);
