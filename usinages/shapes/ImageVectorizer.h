@@ -1,0 +1,27 @@
+// The image vectoriser's model side: the picture converted for tracing into a BMP file of its
+// own, and the stipple mode that turns the picture into full circles.
+#pragma once
+
+#include <string>
+
+class CGrElemTree;
+
+// True for the extensions the tracers read directly: bmp, pnm, ppm, pbm and pgm.
+bool ImgVect_IsTracerFormat(const char* name);
+
+// The picture loaded, scaled by percent (bicubic, when 0 < percent < 100) and inverted on
+// request, written as a 24-bit BMP "<title>_mivo.bmp" into a folder of the user's own under
+// the temporary folder (mode 0700, checked to be the user's; the file created exclusively,
+// "<title>_<unique>_mivo.bmp" when the name is taken). Empty when the picture does not load
+// or the file cannot be made.
+std::string ImgVect_ConvertToTempBmp(const char* imageFile, int percent, bool invert);
+// Deletes the converted file when it is not the image file itself.
+void ImgVect_RemoveTempBmp(const std::string& converted, const char* imageFile);
+// The folder ImgVect_ConvertToTempBmp writes into, made when missing; empty when it cannot
+// be made or is not a private folder of the user.
+std::string ImgVect_PrivateTempFolder();
+
+// Stipple mode: count stipples of the converted picture after one relaxation, each a full
+// circle (x, y, r) in pixels with y counted from the bottom row, appended to the list;
+// stipples of radius 0 give no circle. Answers the circles appended.
+int ImgVect_StippleCircles(const char* convertedBmp, int count, bool overlap, int subpixels, CGrElemTree* list);

@@ -1,0 +1,188 @@
+// The vectoriser's converted picture in the user's own temporary folder, and the stipple mode.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "geometry/Arc_type.h"
+#include "geometry/GrElemTree.h"
+#include "shapes/BitmapEx.h"
+#include "shapes/ImageFiles.h"
+#include "shapes/ImageVectorizer.h"
+
+namespace {
+
+class ImageVectorizerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/imgvect_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        const char* old = std::getenv("TMPDIR");
+        oldTmp = old ? old : "";
+        hadTmp = old != nullptr;
+        setenv("TMPDIR", dir.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        if (hadTmp)
+            setenv("TMPDIR", oldTmp.c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+        std::system(("rm -rf '" + dir + "'").c_str());
+    }
+    // A w x h picture, black where dark(x, y) (rows from the bottom), written as a BMP.
+    template <typename F> std::string Picture(const std::string& name, int w, int h, F dark)
+    {
+        std::vector<unsigned char> px(static_cast<size_t>(w) * h * 4, 255);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (dark(x, y))
+                    for (int k = 0; k < 3; ++k)
+                        px[(static_cast<size_t>(y) * w + x) * 4 + k] = 0;
+        CBitmapEx b;
+        b.SetPixels(w, h, px);
+        const std::string f = dir + "/" + name;
+        EXPECT_TRUE(b.SaveBmpFile(f.c_str()));
+        return f;
+    }
+    std::string Private() const { return dir + "/mivo-" + std::to_string(getuid()); }
+
+    std::string dir, oldTmp;
+    bool hadTmp = false;
+};
+
+std::string ReadFile(const std::string& f)
+{
+    std::ifstream in(f, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+} // namespace
+
+TEST(ImageFiles, NamesOfPictures)
+{
+    struct Case {
+        const char* name;
+        bool image, tracer;
+    } cases[] = {
+        {"PHOTO.JPG", true, false}, {"scan.Tif", true, false}, {"drawing.dxf", false, false},
+        {"noextension", false, false}, {"logo.PNG", true, false}, {"a.pgm", true, true},
+        {"b.BMP", true, true}, {"c.ppm", true, true}, {"png", false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsImageFile(c.name), c.image) << c.name;
+        EXPECT_EQ(ImgVect_IsTracerFormat(c.name), c.tracer) << c.name;
+    }
+}
+
+TEST_F(ImageVectorizerTest, ConvertedPictureNamedByTitleInAPrivateFolder)
+{
+    const std::string src = Picture("logo.old.bmp", 20, 10, [](int x, int) { return x < 10; });
+    const std::string out = ImgVect_ConvertToTempBmp(src.c_str(), 100, false);
+    EXPECT_EQ(out, Private() + "/logo.old_mivo.bmp");
+    struct stat st;
+    ASSERT_EQ(lstat(Private().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    CBitmapEx back(out.c_str());
+    EXPECT_EQ(back.m_Width, 20);
+    EXPECT_EQ(back.GetPixel(0, 0), 0u);
+    EXPECT_EQ(back.GetPixel(15, 0), 0xFFFFFFu);
+    ImgVect_RemoveTempBmp(out, src.c_str());
+    EXPECT_NE(access(out.c_str(), F_OK), 0);
+    // The image file itself is never removed.
+    ImgVect_RemoveTempBmp(src, src.c_str());
+    EXPECT_EQ(access(src.c_str(), F_OK), 0);
+}
+
+TEST_F(ImageVectorizerTest, ScaleAndInvertBeforeTracing)
+{
+    const std::string src = Picture("p.bmp", 40, 20, [](int x, int) { return x < 20; });
+    struct Case {
+        int percent;
+        bool invert;
+        int w, h;
+    } cases[] = {{50, false, 20, 10}, {100, false, 40, 20}, {150, false, 40, 20}, {0, false, 40, 20}, {100, true, 40, 20}};
+    for (const Case& c : cases) {
+        const std::string out = ImgVect_ConvertToTempBmp(src.c_str(), c.percent, c.invert);
+        ASSERT_FALSE(out.empty());
+        CBitmapEx b(out.c_str());
+        EXPECT_EQ(b.m_Width, c.w) << c.percent;
+        EXPECT_EQ(b.m_Height, c.h) << c.percent;
+        EXPECT_EQ(b.GetPixel(1, 1), c.invert ? 0xFFFFFFu : 0u);
+        EXPECT_EQ(b.GetPixel(b.m_Width - 2, 1), c.invert ? 0u : 0xFFFFFFu);
+        ImgVect_RemoveTempBmp(out, src.c_str());
+    }
+}
+
+TEST_F(ImageVectorizerTest, PlantedFilesAndFoldersAreLeftAlone)
+{
+    const std::string src = Picture("logo.png.bmp", 8, 8, [](int, int) { return true; });
+    ASSERT_FALSE(ImgVect_PrivateTempFolder().empty());
+    // A link planted under the name: the target stays as it was, the picture gets a name of
+    // its own.
+    const std::string victim = dir + "/victim.txt";
+    std::ofstream(victim) << "keep";
+    const std::string planted = Private() + "/logo.png_mivo.bmp";
+    ASSERT_EQ(symlink(victim.c_str(), planted.c_str()), 0);
+    const std::string out = ImgVect_ConvertToTempBmp(src.c_str(), 100, false);
+    ASSERT_FALSE(out.empty());
+    EXPECT_NE(out, planted);
+    EXPECT_EQ(out.compare(0, Private().size(), Private()), 0);
+    EXPECT_EQ(out.substr(out.size() - 9), "_mivo.bmp");
+    EXPECT_EQ(ReadFile(victim), "keep");
+    EXPECT_EQ(CBitmapEx(out.c_str()).m_Width, 8);
+    ImgVect_RemoveTempBmp(out, src.c_str());
+    // A folder others may enter, or a link in its place, is not used.
+    ASSERT_EQ(chmod(Private().c_str(), 0755), 0);
+    EXPECT_EQ(ImgVect_ConvertToTempBmp(src.c_str(), 100, false), "");
+    std::system(("rm -rf '" + Private() + "'").c_str());
+    const std::string elsewhere = dir + "/elsewhere";
+    ASSERT_EQ(mkdir(elsewhere.c_str(), 0700), 0);
+    ASSERT_EQ(symlink(elsewhere.c_str(), Private().c_str()), 0);
+    EXPECT_EQ(ImgVect_ConvertToTempBmp(src.c_str(), 100, false), "");
+}
+
+TEST_F(ImageVectorizerTest, UnreadablePicturesGiveNoFile)
+{
+    const std::string empty = dir + "/empty.png";
+    std::ofstream(empty).close();
+    const std::string cut = dir + "/cut.png";
+    std::ofstream(cut, std::ios::binary) << std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+    for (const std::string& f : {empty, cut, dir + "/missing.png"})
+        EXPECT_EQ(ImgVect_ConvertToTempBmp(f.c_str(), 100, false), "") << f;
+    EXPECT_EQ(ImgVect_ConvertToTempBmp(nullptr, 100, false), "");
+}
+
+TEST_F(ImageVectorizerTest, StippleModeGivesFullCirclesOnTheDarkPart)
+{
+    // A black square in the lower left quarter of a white picture.
+    const std::string src = Picture("sq.bmp", 100, 100, [](int x, int y) { return x < 50 && y < 50; });
+    CGrElemTree list;
+    const int made = ImgVect_StippleCircles(src.c_str(), 200, true, 2, &list);
+    EXPECT_GT(made, 150);
+    EXPECT_EQ(list.GetCount(), made);
+    for (POSITION p = list.GetHeadPosition(); p;) {
+        CArc_type* a = dynamic_cast<CArc_type*>(list.GetNext(p));
+        ASSERT_NE(a, nullptr);
+        EXPECT_TRUE(a->IsFullCircle());
+        EXPECT_GT(a->GetRadius(), 0);
+        // Centres on the square (rows from the bottom), within a cell's reach of it.
+        EXPECT_LT(a->GetCentre().x, 53);
+        EXPECT_LT(a->GetCentre().y, 53);
+    }
+    list.DeleteAll();
+    const std::string white = Picture("white.bmp", 30, 30, [](int, int) { return false; });
+    EXPECT_EQ(ImgVect_StippleCircles(white.c_str(), 50, true, 2, &list), 0);
+    EXPECT_EQ(list.GetCount(), 0);
+}
