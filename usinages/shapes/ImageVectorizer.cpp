@@ -1,6 +1,7 @@
 #include "shapes/ImageVectorizer.h"
 
 #include <fcntl.h>
+#include <potracelib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,8 @@
 #include "cad_io/FileNames.h"
 #include "geometry/Arc_type.h"
 #include "geometry/GrElemTree.h"
+#include "geometry/Segment_type.h"
+#include "geometry/Spline_type.h"
 #include "shapes/BitmapEx.h"
 #include "shapes/Stippler.h"
 
@@ -145,4 +148,69 @@ int ImgVect_StippleCircles(const char* convertedBmp, int count, bool overlap, in
         ++made;
     }
     return made;
+}
+
+int ImgVect_TracePotrace(const char* convertedBmp, const PotraceOptions& options, CGrElemTree* list)
+{
+    if (!convertedBmp || !list)
+        return -1;
+    CBitmapEx picture(convertedBmp);
+    if (!picture.HasPixels())
+        return -1;
+    const int w = picture.m_Width, h = picture.m_Height;
+    const int bits = static_cast<int>(sizeof(potrace_word) * 8);
+    const int dy = (w + bits - 1) / bits;
+    std::vector<potrace_word> map(static_cast<size_t>(dy) * static_cast<size_t>(h), 0);
+    const double limit = 3.0 * options.blackLevel * 255.0;
+    // Both count rows from the bottom.
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            BYTE r, g, b;
+            picture.GetPixelRGB(x, y, &r, &g, &b);
+            if (static_cast<double>(r) + g + b < limit)
+                map[static_cast<size_t>(y) * dy + static_cast<size_t>(x / bits)] |=
+                    static_cast<potrace_word>(1) << (bits - 1 - x % bits);
+        }
+    potrace_bitmap_t bm;
+    bm.w = w;
+    bm.h = h;
+    bm.dy = dy;
+    bm.map = map.data();
+    potrace_param_t* param = potrace_param_default();
+    if (!param)
+        return -1;
+    param->turdsize = options.turdSize;
+    param->alphamax = options.alphaMax;
+    param->opttolerance = options.optTolerance;
+    param->opticurve = 1;
+    potrace_state_t* state = potrace_trace(param, &bm);
+    potrace_param_free(param);
+    if (!state || state->status != POTRACE_STATUS_OK) {
+        if (state)
+            potrace_state_free(state);
+        return -1;
+    }
+    static const double kKnots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+    int paths = 0;
+    for (const potrace_path_t* p = state->plist; p; p = p->next) {
+        const potrace_curve_t& c = p->curve;
+        if (c.n <= 0)
+            continue;
+        ++paths;
+        CVector prev(c.c[c.n - 1][2].x, c.c[c.n - 1][2].y, 0);
+        for (int i = 0; i < c.n; ++i) {
+            const CVector p1(c.c[i][0].x, c.c[i][0].y, 0), p2(c.c[i][1].x, c.c[i][1].y, 0);
+            const CVector end(c.c[i][2].x, c.c[i][2].y, 0);
+            if (c.tag[i] == POTRACE_CORNER) {
+                list->AddTail(new CSegment_type(p2, end));
+                list->AddTail(new CSegment_type(p2, prev));
+            } else {
+                const CVector poles[4] = {prev, p1, p2, end};
+                list->AddTail(new CSpline_type(poles, 4, kKnots, 3, 0.0, 1.0));
+            }
+            prev = end;
+        }
+    }
+    potrace_state_free(state);
+    return paths;
 }

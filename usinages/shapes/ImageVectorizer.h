@@ -25,3 +25,18 @@ std::string ImgVect_PrivateTempFolder();
 // circle (x, y, r) in pixels with y counted from the bottom row, appended to the list;
 // stipples of radius 0 give no circle. Answers the circles appended.
 int ImgVect_StippleCircles(const char* convertedBmp, int count, bool overlap, int subpixels, CGrElemTree* list);
+
+// Potrace mode without pre-filters: the converted picture made bilevel (a pixel is black when
+// the mean of its red, green and blue is below blackLevel x 255) and traced with potrace
+// (speckle size, corner threshold, optimisation tolerance). Each curve becomes elements in the
+// order of its segments: a corner gives a segment from the corner to its end point, then one
+// from the corner to the previous end point; a Bezier segment a cubic spline with weights 1.
+// Coordinates in pixels, y from the bottom row. Answers the number of paths, -1 when the
+// picture does not load or tracing fails.
+struct PotraceOptions {
+    double blackLevel = 0.5;     // "Niveau de noir"
+    int turdSize = 2;            // "Taille Suppression parasites"
+    double alphaMax = 1.0;       // "Adoucir les coins "
+    double optTolerance = 0.2;   // "Tol Optimisation chemins"
+};
+int ImgVect_TracePotrace(const char* convertedBmp, const PotraceOptions& options, CGrElemTree* list);

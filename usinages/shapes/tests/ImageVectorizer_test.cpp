@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -13,6 +14,8 @@
 
 #include "geometry/Arc_type.h"
 #include "geometry/GrElemTree.h"
+#include "geometry/Segment_type.h"
+#include "geometry/Spline_type.h"
 #include "shapes/BitmapEx.h"
 #include "shapes/ImageFiles.h"
 #include "shapes/ImageVectorizer.h"
@@ -185,4 +188,72 @@ TEST_F(ImageVectorizerTest, StippleModeGivesFullCirclesOnTheDarkPart)
     const std::string white = Picture("white.bmp", 30, 30, [](int, int) { return false; });
     EXPECT_EQ(ImgVect_StippleCircles(white.c_str(), 50, true, 2, &list), 0);
     EXPECT_EQ(list.GetCount(), 0);
+}
+
+namespace {
+
+struct Traced {
+    int paths = 0;
+    std::vector<CVector> corners;   // the corner points (first points of corner segments)
+    int segments = 0, splines = 0;
+};
+
+} // namespace
+
+TEST_F(ImageVectorizerTest, PotraceSquareGivesOneClosedPathWithItsCorners)
+{
+    // A black 40 x 40 square on white, from column 20 and row 30 (rows from the bottom).
+    const std::string src = Picture("sq.bmp", 90, 80, [](int x, int y) { return x >= 20 && x < 60 && y >= 30 && y < 70; });
+    CGrElemTree list;
+    PotraceOptions o;
+    EXPECT_EQ(ImgVect_TracePotrace(src.c_str(), o, &list), 1);
+    const CVector expect[4] = {CVector(20, 30, 0), CVector(60, 30, 0), CVector(60, 70, 0), CVector(20, 70, 0)};
+    int segments = 0;
+    std::vector<bool> found(4, false);
+    for (POSITION p = list.GetHeadPosition(); p;) {
+        CGraphicElem* e = list.GetNext(p);
+        CSegment_type* s = dynamic_cast<CSegment_type*>(e);
+        ASSERT_NE(s, nullptr) << "a square traces as corners only";
+        ++segments;
+        bool near = false;
+        for (int k = 0; k < 4; ++k)
+            if (std::hypot(s->GetStart().x - expect[k].x, s->GetStart().y - expect[k].y) <= 1.0) {
+                near = true;
+                found[k] = true;
+            }
+        EXPECT_TRUE(near) << s->GetStart().x << ", " << s->GetStart().y;
+    }
+    EXPECT_EQ(segments, 8);
+    EXPECT_EQ(found, std::vector<bool>(4, true));
+    list.DeleteAll();
+    // Blank pictures give no path; a picture that does not load fails.
+    for (bool black : {false, true}) {
+        const std::string f = Picture(black ? "black.bmp" : "white.bmp", 30, 20, [black](int, int) { return black; });
+        EXPECT_EQ(ImgVect_TracePotrace(f.c_str(), o, &list), black ? 1 : 0);
+        list.DeleteAll();
+    }
+    EXPECT_EQ(ImgVect_TracePotrace((dir + "/missing.bmp").c_str(), o, &list), -1);
+}
+
+TEST_F(ImageVectorizerTest, PotraceDiscGivesCurvesOnTheCircle)
+{
+    const std::string src = Picture("disc.bmp", 140, 140, [](int x, int y) {
+        return std::hypot(x + 0.5 - 70, y + 0.5 - 70) < 50; });
+    CGrElemTree list;
+    EXPECT_EQ(ImgVect_TracePotrace(src.c_str(), PotraceOptions(), &list), 1);
+    int splines = 0;
+    for (POSITION p = list.GetHeadPosition(); p;) {
+        CSpline_type* s = dynamic_cast<CSpline_type*>(list.GetNext(p));
+        if (!s)
+            continue;
+        ++splines;
+        ASSERT_EQ(s->GetPoleCount(), 4);
+        // The end points lie on the circle within a pixel.
+        for (int k : {0, 3}) {
+            const C4dVector* q = s->GetPole(k);
+            EXPECT_NEAR(std::hypot(q->x - 70, q->y - 70), 50, 1.0);
+        }
+    }
+    EXPECT_GE(splines, 4);
+    list.DeleteAll();
 }
