@@ -13,6 +13,7 @@
 #include "cad_io/FileNames.h"
 #include "geometry/Arc_type.h"
 #include "geometry/GrElemTree.h"
+#include "geometry/Matrix44.h"
 #include "geometry/Segment_type.h"
 #include "geometry/Spline_type.h"
 #include "shapes/BitmapEx.h"
@@ -213,4 +214,27 @@ int ImgVect_TracePotrace(const char* convertedBmp, const PotraceOptions& options
     }
     potrace_state_free(state);
     return paths;
+}
+
+void ImgVect_KeepProportions(double sizeX, double* sizeY, int w, int h)
+{
+    if (sizeY && sizeX != 0 && w > 0 && h > 0)
+        *sizeY = h * sizeX / w;
+}
+
+void ImgVect_PlaceElements(CGrElemTree* list, double originX, double originY, double originZ, double sizeX,
+                           double sizeY, int w, int h)
+{
+    if (!list)
+        return;
+    const double sx = sizeX != 0 && w > 0 ? sizeX / w : 1.0;
+    const double sy = sizeY != 0 && h > 0 ? sizeY / h : 1.0;
+    CMatrix44 m;
+    m.Scale3(sx, sy, 1.0);
+    m.SetTranslation(originX, originY, originZ);
+    for (POSITION p = list->GetHeadPosition(); p;) {
+        CGraphicElem* e = list->GetNext(p);
+        if (e && e->GetType() != 13)
+            e->Transform(m);
+    }
 }

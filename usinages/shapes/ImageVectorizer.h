@@ -40,3 +40,11 @@ struct PotraceOptions {
     double optTolerance = 0.2;   // "Tol Optimisation chemins"
 };
 int ImgVect_TracePotrace(const char* convertedBmp, const PotraceOptions& options, CGrElemTree* list);
+
+// "Conserve proportion X/Y": size Y from size X and the picture's w x h pixels (unchanged when
+// size X is 0 or the picture's size is unknown).
+void ImgVect_KeepProportions(double sizeX, double* sizeY, int w, int h);
+// Placement of the traced elements (every element but pictures): scaled by size X / w and
+// size Y / h (1 where a size or the picture's is 0), then moved by the origin.
+void ImgVect_PlaceElements(CGrElemTree* list, double originX, double originY, double originZ, double sizeX,
+                           double sizeY, int w, int h);

@@ -162,9 +162,40 @@ TEST_F(ImageVectorizerTest, UnreadablePicturesGiveNoFile)
     std::ofstream(empty).close();
     const std::string cut = dir + "/cut.png";
     std::ofstream(cut, std::ios::binary) << std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
-    for (const std::string& f : {empty, cut, dir + "/missing.png"})
+    // BMP headers of 2^31 x 1 and 20000 x 20000 pixels over a few bytes.
+    auto header = [&](const std::string& name, unsigned w, unsigned h) {
+        std::string b(54 + 16, '\0');
+        b[0] = 'B';
+        b[1] = 'M';
+        b[10] = 54;
+        b[14] = 40;
+        for (int k = 0; k < 4; ++k) {
+            b[18 + k] = static_cast<char>((w >> (8 * k)) & 0xFF);
+            b[22 + k] = static_cast<char>((h >> (8 * k)) & 0xFF);
+        }
+        b[26] = 1;
+        b[28] = 24;
+        const std::string f = dir + "/" + name;
+        std::ofstream(f, std::ios::binary) << b;
+        return f;
+    };
+    const std::string wide = header("wide.bmp", 0x80000000u, 1), huge = header("huge.bmp", 20000, 20000);
+    for (const std::string& f : {empty, cut, dir + "/missing.png", wide, huge})
         EXPECT_EQ(ImgVect_ConvertToTempBmp(f.c_str(), 100, false), "") << f;
     EXPECT_EQ(ImgVect_ConvertToTempBmp(nullptr, 100, false), "");
+    // Nor any traced element.
+    CGrElemTree list;
+    for (const std::string& f : {empty, cut, wide, huge}) {
+        EXPECT_EQ(ImgVect_TracePotrace(f.c_str(), PotraceOptions(), &list), -1) << f;
+        EXPECT_EQ(ImgVect_StippleCircles(f.c_str(), 100, true, 2, &list), 0) << f;
+    }
+    EXPECT_EQ(list.GetCount(), 0);
+    // A 1 x 1 picture converts, traces and stipples without harm.
+    const std::string one = Picture("one.bmp", 1, 1, [](int, int) { return true; });
+    EXPECT_FALSE(ImgVect_ConvertToTempBmp(one.c_str(), 50, true).empty());
+    EXPECT_EQ(ImgVect_TracePotrace(one.c_str(), PotraceOptions(), &list), 0);   // below the speckle size
+    ImgVect_StippleCircles(one.c_str(), 10, true, 2, &list);
+    list.DeleteAll();
 }
 
 TEST_F(ImageVectorizerTest, StippleModeGivesFullCirclesOnTheDarkPart)
@@ -256,4 +287,38 @@ TEST_F(ImageVectorizerTest, PotraceDiscGivesCurvesOnTheCircle)
     }
     EXPECT_GE(splines, 4);
     list.DeleteAll();
+}
+
+TEST(ImageVectorizerPlacement, SizeAndOriginMapPixelsToMillimetres)
+{
+    // 200 x 100 pixels, size X 100 mm with proportions kept: size Y 50, every coordinate halved.
+    double sizeY = 7;
+    ImgVect_KeepProportions(100, &sizeY, 200, 100);
+    EXPECT_DOUBLE_EQ(sizeY, 50);
+    double unchanged = 7;
+    ImgVect_KeepProportions(0, &unchanged, 200, 100);
+    ImgVect_KeepProportions(100, &unchanged, 0, 0);
+    EXPECT_DOUBLE_EQ(unchanged, 7);
+
+    struct Case {
+        double ox, oy, sx, sy;
+        int w, h;
+        double x1, y1, x2, y2;   // of the segment (10, 20)-(200, 100)
+    } cases[] = {
+        {0, 0, 100, 50, 200, 100, 5, 10, 100, 50},
+        {3, -4, 100, 50, 200, 100, 8, 6, 103, 46},
+        {0, 0, 0, 0, 200, 100, 10, 20, 200, 100},     // no size: pixels as they are
+        {1, 2, 100, 50, 0, 0, 11, 22, 201, 102},      // picture size unknown
+    };
+    for (const Case& c : cases) {
+        CGrElemTree list;
+        CSegment_type* s = new CSegment_type(CVector(10, 20, 0), CVector(200, 100, 0));
+        list.AddTail(s);
+        ImgVect_PlaceElements(&list, c.ox, c.oy, 0, c.sx, c.sy, c.w, c.h);
+        EXPECT_NEAR(s->GetStart().x, c.x1, 1e-9);
+        EXPECT_NEAR(s->GetStart().y, c.y1, 1e-9);
+        EXPECT_NEAR(s->GetEnd().x, c.x2, 1e-9);
+        EXPECT_NEAR(s->GetEnd().y, c.y2, 1e-9);
+        list.DeleteAll();
+    }
 }
