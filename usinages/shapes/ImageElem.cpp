@@ -221,6 +221,34 @@ void CBitmapExMivo::DrawGL(int* listHolder, const CFacetGroup* relief, double wi
 
 CImageElem::CImageElem() : m_Origin(0.0, 0.0, 0.0) {}
 
+CImageElem::CImageElem(const char* file, const CVector* origin, const double* sizeXY, BYTE proportional,
+                       BYTE transparency, BYTE percent, BYTE invert)
+    : CImageElem()
+{
+    m_FileName = file ? file : "";
+    m_Picture.Load(file);
+    if (m_Picture.HasPixels()) {
+        m_ScalePercent = percent > 100 ? 100 : percent;
+        if (m_ScalePercent < 100) {
+            m_Picture.m_ResampleMode = 2;
+            m_Picture.Scale(m_ScalePercent, m_ScalePercent);
+        }
+        if (invert)
+            m_Picture.InvertColors();
+    }
+    if (origin)
+        m_Origin = *origin;
+    if (sizeXY && sizeXY[0] != 0 && sizeXY[1] != 0) {
+        m_SizeX = sizeXY[0];
+        m_SizeY = sizeXY[1];
+    } else {
+        m_SizeX = m_Picture.m_Width;
+        m_SizeY = m_Picture.m_Height;
+    }
+    m_Proportional = proportional;
+    m_Transparency = transparency;
+}
+
 CImageElem::~CImageElem()
 {
     delete m_Relief;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "geometry/Segment_type.h"
 #include "geometry/Spline_type.h"
 #include "shapes/BitmapEx.h"
+#include "shapes/ImageElem.h"
 #include "shapes/Stippler.h"
 
 bool ImgVect_IsTracerFormat(const char* name)
@@ -237,4 +239,27 @@ void ImgVect_PlaceElements(CGrElemTree* list, double originX, double originY, do
         if (e && e->GetType() != 13)
             e->Transform(m);
     }
+}
+
+CImageElem* ImgVect_AddPictureElement(CGrElemTree* list, const char* imageFile, double originX, double originY,
+                                      double originZ, double sizeX, double sizeY, bool keepProportions,
+                                      int opacity, int percent, bool invert, int info[3])
+{
+    const CVector origin(originX, originY, originZ);
+    const double size[2] = {sizeX, sizeY};
+    const int op = std::max(0, std::min(255, opacity));
+    CImageElem* e = new CImageElem(imageFile, &origin, size, keepProportions ? 1 : 0, static_cast<BYTE>(op),
+                                   static_cast<BYTE>(std::max(0, std::min(255, percent))), invert ? 1 : 0);
+    if (info) {
+        const bool has = e->m_Picture.HasPixels();
+        info[0] = has ? e->m_Picture.m_Width : 0;
+        info[1] = has ? e->m_Picture.m_Height : 0;
+        info[2] = has ? 8 * e->m_Picture.m_BytesPerPixel : 0;
+    }
+    if (op == 0 || !list) {
+        delete e;
+        return nullptr;
+    }
+    list->AddHead(e);
+    return e;
 }

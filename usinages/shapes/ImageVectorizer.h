@@ -48,3 +48,11 @@ void ImgVect_KeepProportions(double sizeX, double* sizeY, int w, int h);
 // size Y / h (1 where a size or the picture's is 0), then moved by the origin.
 void ImgVect_PlaceElements(CGrElemTree* list, double originX, double originY, double originZ, double sizeX,
                            double sizeY, int w, int h);
+
+// The picture element of the result (import form) with the opacity as transparency: at the
+// head of the list when the opacity is not 0, else not kept. The picture's width, height and
+// bits per pixel (0 without pixels) go to info[3] when given. Answers the element kept.
+class CImageElem;
+CImageElem* ImgVect_AddPictureElement(CGrElemTree* list, const char* imageFile, double originX, double originY,
+                                      double originZ, double sizeX, double sizeY, bool keepProportions,
+                                      int opacity, int percent, bool invert, int info[3]);

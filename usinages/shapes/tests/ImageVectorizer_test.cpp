@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -17,6 +18,7 @@
 #include "geometry/Segment_type.h"
 #include "geometry/Spline_type.h"
 #include "shapes/BitmapEx.h"
+#include "shapes/ImageElem.h"
 #include "shapes/ImageFiles.h"
 #include "shapes/ImageVectorizer.h"
 
@@ -320,5 +322,85 @@ TEST(ImageVectorizerPlacement, SizeAndOriginMapPixelsToMillimetres)
         EXPECT_NEAR(s->GetEnd().x, c.x2, 1e-9);
         EXPECT_NEAR(s->GetEnd().y, c.y2, 1e-9);
         list.DeleteAll();
+    }
+}
+
+TEST_F(ImageVectorizerTest, OpacityDecidesWhetherThePictureLeadsTheResult)
+{
+    const std::string src = Picture("sq.bmp", 90, 80, [](int x, int y) { return x >= 20 && x < 60 && y >= 30 && y < 70; });
+    for (int opacity : {0, 51}) {   // 0 % and 20 %
+        SCOPED_TRACE(opacity);
+        CGrElemTree list;
+        const std::string conv = ImgVect_ConvertToTempBmp(src.c_str(), 100, false);
+        ASSERT_GT(ImgVect_TracePotrace(conv.c_str(), PotraceOptions(), &list), 0);
+        ImgVect_RemoveTempBmp(conv, src.c_str());
+        const int traced = list.GetCount();
+        int info[3] = {-1, -1, -1};
+        CImageElem* pic = ImgVect_AddPictureElement(&list, src.c_str(), 5, 6, 0, 45, 40, true, opacity, 100, false, info);
+        EXPECT_EQ(info[0], 90);
+        EXPECT_EQ(info[1], 80);
+        EXPECT_EQ(info[2], 32);
+        if (opacity == 0) {
+            EXPECT_EQ(pic, nullptr);
+            EXPECT_EQ(list.GetCount(), traced);
+        } else {
+            ASSERT_NE(pic, nullptr);
+            EXPECT_EQ(list.GetCount(), traced + 1);
+            EXPECT_EQ(list.GetHead(), pic);
+            EXPECT_EQ(pic->GetType(), 13);
+            EXPECT_EQ(pic->m_Transparency, 51);
+            EXPECT_DOUBLE_EQ(pic->m_SizeX, 45);
+            EXPECT_DOUBLE_EQ(pic->m_Origin.x, 5);
+        }
+        // The placement moves the traced elements onto the picture, the picture stays.
+        ImgVect_PlaceElements(&list, 5, 6, 0, 45, 40, 90, 80);
+        for (POSITION p = list.GetHeadPosition(); p;) {
+            CGraphicElem* e = list.GetNext(p);
+            if (CSegment_type* s = dynamic_cast<CSegment_type*>(e)) {
+                EXPECT_GE(s->GetStart().x, 5 + 10 - 0.5);
+                EXPECT_LE(s->GetStart().x, 5 + 30 + 0.5);
+                EXPECT_GE(s->GetStart().y, 6 + 15 - 0.5);
+                EXPECT_LE(s->GetStart().y, 6 + 35 + 0.5);
+            }
+        }
+        if (pic)
+            EXPECT_DOUBLE_EQ(pic->m_Origin.x, 5);
+        list.DeleteAll();
+    }
+    // A picture that does not load: sizes 0, still kept with an opacity.
+    CGrElemTree list;
+    int info[3];
+    CImageElem* none = ImgVect_AddPictureElement(&list, (dir + "/missing.png").c_str(), 0, 0, 0, 0, 0, true, 51, 100, false, info);
+    EXPECT_NE(none, nullptr);
+    EXPECT_EQ(info[0], 0);
+    EXPECT_EQ(info[2], 0);
+    list.DeleteAll();
+}
+
+TEST_F(ImageVectorizerTest, ImportFormScalesAndInvertsThePicture)
+{
+    const std::string src = Picture("p.bmp", 40, 20, [](int x, int) { return x < 20; });
+    struct Case {
+        int percent;
+        bool invert;
+        const double* size;
+        int w, h;
+        double sx, sy;
+    };
+    const double size[2] = {100, 0};
+    const Case cases[] = {
+        {100, false, nullptr, 40, 20, 40, 20},
+        {50, false, nullptr, 20, 10, 20, 10},
+        {200, true, nullptr, 40, 20, 40, 20},
+        {100, false, size, 40, 20, 40, 20},   // a zero component: one millimetre a pixel
+    };
+    for (const Case& c : cases) {
+        CImageElem e(src.c_str(), nullptr, c.size, 1, 255, static_cast<BYTE>(c.percent), c.invert ? 1 : 0);
+        EXPECT_EQ(e.m_Picture.m_Width, c.w) << c.percent;
+        EXPECT_EQ(e.m_Picture.m_Height, c.h) << c.percent;
+        EXPECT_DOUBLE_EQ(e.m_SizeX, c.sx);
+        EXPECT_DOUBLE_EQ(e.m_SizeY, c.sy);
+        EXPECT_EQ(e.m_Picture.GetPixel(1, 1), c.invert ? 0xFFFFFFu : 0u);
+        EXPECT_EQ(e.m_ScalePercent, std::min(100, c.percent));
     }
 }
