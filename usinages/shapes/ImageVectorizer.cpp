@@ -145,7 +145,8 @@ int ImgVect_StippleCircles(const char* convertedBmp, int count, bool overlap, in
         if (!(s.radius > 0))
             continue;
         const double x = s.x, y = s.y, r = s.radius;
-        CArc_type* arc = new CArc_type(CVector(x + r, y, 0), CVector(x, y + r, 0), CVector(x - r, y, 0));
+        // From its centre: three points of a circle of a thousandth of a pixel do not make one.
+        CArc_type* arc = new CArc_type(CVector(x + r, y, 0), CVector(x + r, y, 0), 1, CVector(x, y, 0));
         arc->SetFullCircle();
         list->AddTail(arc);
         ++made;
