@@ -56,10 +56,32 @@ public:
     void Rotate(double degrees, std::uint32_t fill);
     // Draws the whole picture with its top-left corner at (x, y).
     void Draw(CDC* dc, int x, int y) const;
+    // A GDI bitmap of the picture (the caller deletes it); nothing without pixels or slot.
+    void CreateHBitmap(HBITMAP* bitmap) const;
+
+    // Every 32-bit pixel set to the value (0xAARRGGBB).
+    void Clear(std::uint32_t value);
+    // Colours inverted, alpha kept.
+    void InvertColors();
+    // Darkness of the pixel from 0 (white) to 255 (black), from a map built at the first call
+    // and kept; 0 outside the picture.
+    float GetDarkness(int x, int y) const;
+    // Resamples to px and py percent of the size (0 or less counts as 1) with the current
+    // resampling mode: 0 nearest, 1 bilinear, 2 bicubic B-spline (these two write alpha 0).
+    void Scale(int px, int py);
+    // Pixels of 3 bytes, rows padded to 4 bytes, and back to the 4-byte pixels every other
+    // operation works on.
+    void ConvertTo24Bits();
+    void ConvertTo32Bits();
 
     int m_Width = 0;
     int m_Height = 0;
-    int m_Stride = 0;          // bytes a row: width x 4
+    int m_Stride = 0;          // bytes a row: width x 4 (x 3 rounded up to 4 after ConvertTo24Bits)
     int m_PaletteCount = 0;    // entries of an 8-bit image's palette, kept after conversion
+    int m_BytesPerPixel = 4;   // 3 only after ConvertTo24Bits
+    int m_ResampleMode = 0;    // 0 nearest, 1 bilinear, 2 bicubic
     std::vector<unsigned char> m_Pixels;
+
+private:
+    mutable std::vector<unsigned char> m_Darkness;
 };

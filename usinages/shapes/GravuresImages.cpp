@@ -177,7 +177,7 @@ bool CGravuresImages::ApplyReferences(double a0, double x0, double y0, double z0
 void CGravuresImages::FreePictureTexture()
 {
     if (CDlgGravuresImages* page = GetImagePage())
-        page->picture.FreeTexture();
+        page->picture.DeleteTexture();
 }
 
 void CGravuresImages::DrawGL()

@@ -18,7 +18,7 @@
 
 IMPLEMENT_SERIAL(CImageElem, CGraphicElem, 1)
 
-// The texture belongs to the context that made it; FreeTexture deletes it there.
+// The texture belongs to the context that made it; DeleteTexture deletes it there.
 CBitmapExMivo::~CBitmapExMivo() = default;
 
 int CBitmapExMivo::TextureSize(int n)
@@ -29,7 +29,7 @@ int CBitmapExMivo::TextureSize(int n)
     return d;
 }
 
-void CBitmapExMivo::FreeTexture()
+void CBitmapExMivo::DeleteTexture()
 {
     if (m_Texture) {
         const GLuint t = m_Texture;
@@ -221,6 +221,34 @@ void CBitmapExMivo::DrawGL(int* listHolder, const CFacetGroup* relief, double wi
 
 CImageElem::CImageElem() : m_Origin(0.0, 0.0, 0.0) {}
 
+CImageElem::CImageElem(const char* file, const CVector* origin, const double* sizeXY, BYTE proportional,
+                       BYTE transparency, BYTE percent, BYTE invert)
+    : CImageElem()
+{
+    m_FileName = file ? file : "";
+    m_Picture.Load(file);
+    if (m_Picture.HasPixels()) {
+        m_ScalePercent = percent > 100 ? 100 : percent;
+        if (m_ScalePercent < 100) {
+            m_Picture.m_ResampleMode = 2;
+            m_Picture.Scale(m_ScalePercent, m_ScalePercent);
+        }
+        if (invert)
+            m_Picture.InvertColors();
+    }
+    if (origin)
+        m_Origin = *origin;
+    if (sizeXY && sizeXY[0] != 0 && sizeXY[1] != 0) {
+        m_SizeX = sizeXY[0];
+        m_SizeY = sizeXY[1];
+    } else {
+        m_SizeX = m_Picture.m_Width;
+        m_SizeY = m_Picture.m_Height;
+    }
+    m_Proportional = proportional;
+    m_Transparency = transparency;
+}
+
 CImageElem::~CImageElem()
 {
     delete m_Relief;
@@ -228,7 +256,7 @@ CImageElem::~CImageElem()
 
 void CImageElem::FreeGlResources()
 {
-    m_Picture.FreeTexture();
+    m_Picture.DeleteTexture();
     if (m_List)
         glDeleteLists(static_cast<GLuint>(m_List), 1);
     m_List = 0;

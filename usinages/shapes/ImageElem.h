@@ -3,6 +3,7 @@
 // display list at its first draw.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "cad_io/FacetGroup.h"
@@ -20,7 +21,7 @@ public:
                 CVector topRight, CVector bottomRight, CVector bottomLeft, const CMatrix44* placement,
                 double depth, BYTE transparency, BYTE display3D, BYTE shaded);
     // Deletes the texture (the current context's).
-    void FreeTexture();
+    void DeleteTexture();
 
     // Smallest power of two from 2 on that is not below n.
     static int TextureSize(int n);
@@ -32,6 +33,11 @@ class CImageElem : public CGraphicElem {
     DECLARE_SERIAL(CImageElem)
 public:
     CImageElem();
+    // Import form: the picture of the file, resampled to percent (limited to 100; bicubic
+    // below it) and inverted on request; the size given, or one millimetre a pixel when a
+    // component is 0 or none is given.
+    CImageElem(const char* file, const CVector* origin, const double* sizeXY, BYTE proportional, BYTE transparency,
+               BYTE percent, BYTE invert);
     ~CImageElem() override;
 
     // Deletes the picture's texture and display list.
@@ -58,6 +64,8 @@ public:
     int m_Display3D = 1;
     int m_Proportional = 0;
     CBitmapExMivo m_Picture;
+    std::string m_FileName;
+    int m_ScalePercent = 100;   // of the import form; not stored
     int m_List = 0;
     CFacetGroup* m_Relief = nullptr;  // owned
 };
