@@ -1,5 +1,11 @@
 #include "ui/UiTest.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
 #include "ui/CommonDialogs.h"
 #include "ui/Wnd_p.h"
 
@@ -626,4 +632,16 @@ BOOL UiTestHasFocus(CWnd* parent, int id)
     // on a display without a window manager).
     QWidget* f = w->window()->focusWidget();
     return (f && (f == w || w->isAncestorOf(f))) ? TRUE : FALSE;
+}
+
+std::string UiTestDocImagePath(const std::string& docsImages, const char* name)
+{
+    const char* wanted = std::getenv("MIVO_DOC_IMAGES");
+    std::filesystem::path dir = wanted && std::string(wanted) == "1"
+                                    ? std::filesystem::path(docsImages)
+                                    : std::filesystem::temp_directory_path() /
+                                          ("mivo-doc-images-" + std::to_string(getuid()));
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    return (dir / name).string();
 }

@@ -136,6 +136,10 @@ CString UiTestToolTipText(CWnd* wnd);
 void UiTestProcessEvents();
 // Writes the window as shown into a PNG file; FALSE when it cannot.
 BOOL UiTestSaveWindowImage(CWnd* wnd, const char* pngPath);
+// Where a test writes a picture of the documentation: the repository's folder (docsImages)
+// with MIVO_DOC_IMAGES=1, else a scratch folder of the user's, so that a test run leaves the
+// tree as it found it. The folder is made.
+std::string UiTestDocImagePath(const std::string& docsImages, const char* name);
 // The caret position and selection of an edit control (in the control's own characters).
 BOOL UiTestEditCaret(CWnd* parent, int id, int& caret);
 BOOL UiTestHasFocus(CWnd* parent, int id);

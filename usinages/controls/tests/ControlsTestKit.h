@@ -130,10 +130,7 @@ public:
 
 inline std::string DocImage(const char* name)
 {
-    const std::filesystem::path dir = std::filesystem::path(MIVO_TEST_SOURCE_DIR) / ".." / ".." / ".." / "docs" / "images";
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    return (dir / name).string();
+    return UiTestDocImagePath((std::filesystem::path(MIVO_TEST_SOURCE_DIR) / ".." / ".." / ".." / "docs" / "images").string(), name);
 }
 
 // A colour blended over another at opacity a / 255, as a translucent fill does it.

@@ -77,10 +77,7 @@ std::vector<CString> Items(CWnd* d, int id)
 
 std::string DocImage(const char* name)
 {
-    const fs::path dir = fs::path(MIVO_TEST_SOURCE_DIR) / ".." / ".." / ".." / "docs" / "images";
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    return (dir / name).string();
+    return UiTestDocImagePath((fs::path(MIVO_TEST_SOURCE_DIR) / ".." / ".." / ".." / "docs" / "images").string(), name);
 }
 
 struct PhaseRig {

@@ -16,11 +16,7 @@ using E = CEDitHolePosition;
 
 std::string DocImage(const char* name)
 {
-    const std::filesystem::path dir =
-        std::filesystem::path(MIVO_TEST_SOURCE_DIR) / ".." / ".." / ".." / ".." / "docs" / "images";
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    return (dir / name).string();
+    return UiTestDocImagePath((std::filesystem::path(MIVO_TEST_SOURCE_DIR) / ".." / ".." / ".." / ".." / "docs" / "images").string(), name);
 }
 
 bool Enabled(CDialog& d, int id)

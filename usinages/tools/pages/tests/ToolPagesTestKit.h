@@ -99,11 +99,7 @@ inline void ClickArrowPart(CWnd* button)
 
 inline std::string DocImage(const char* name)
 {
-    const std::filesystem::path dir =
-        std::filesystem::path(MIVO_TEST_SOURCE_DIR) / ".." / ".." / ".." / ".." / "docs" / "images";
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    return (dir / name).string();
+    return UiTestDocImagePath((std::filesystem::path(MIVO_TEST_SOURCE_DIR) / ".." / ".." / ".." / ".." / "docs" / "images").string(), name);
 }
 
 // Empties both tool lists and forgets the tool file before and after a test.
