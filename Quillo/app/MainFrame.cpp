@@ -347,7 +347,20 @@ void CGeomToolBar::RegisterHandlers(CHandlerTable& table)
 }
 
 CMainFrame::CMainFrame() = default;
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame()
+{
+    // Closed before the owned view goes (its window is the frame's child).
+    if (m_hWnd)
+        DestroyWindow();
+}
+
+BOOL CMainFrame::OnCreateClient(CCreateContext* context)
+{
+    if (!CFrameWnd::OnCreateClient(context))
+        return FALSE;
+    m_OwnedView.reset(GetActiveView());
+    return TRUE;
+}
 
 bool CMainFrame::LoadWindowPlacement(WINDOWPLACEMENT& wp)
 {

@@ -3,6 +3,8 @@
 // and geometry commands.
 #pragma once
 
+#include <memory>
+
 #include "Quillo/app/InconsistentDlg.h"
 #include "controls/FlatToolBar.h"
 
@@ -53,6 +55,8 @@ public:
     static CFrameWnd* Make() { return new CMainFrame; }
 
     BOOL LoadFrame(LPCTSTR title, CCreateContext* context, const RECT& rect) override;
+    // The view the client area made: the frame owns it.
+    BOOL OnCreateClient(CCreateContext* context) override;
     void ActivateFrame(int showCommand = -1) override;
     void OnClose() override;
     void RegisterHandlers(CHandlerTable& table) override;
@@ -94,6 +98,9 @@ public:
 
 private:
     bool CreateBars();
+
+private:
+    std::unique_ptr<CView> m_OwnedView;
 };
 
 // The accelerators of resource 128.
