@@ -156,6 +156,7 @@ struct WindowViewTest : ::testing::Test {
     {
         frame.DestroyWindow();
         UiTestProcessEvents();
+        delete view;  // the plain frame does not own the view its client area made
     }
 };
 
