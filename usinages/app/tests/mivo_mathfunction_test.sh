@@ -11,28 +11,11 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$OUT"
 rm -f "$OUT"/*.png
 
+. "$HERE/mivo_window_steps.sh"
 if [ -z "${MIVO_MATH_IN_X:-}" ]; then
-  SCRATCH=$(mktemp -d "${TMPDIR:-/tmp}/mivo-math-XXXXXX")
-  trap 'rm -rf "$SCRATCH"' EXIT
-  INSTALL="$SCRATCH/install/bin"
-  mkdir -p "$INSTALL" "$SCRATCH/home" "$SCRATCH/run"
-  chmod 700 "$SCRATCH/run"
-  cp "$BIN/mivo" "$INSTALL/"
-  for d in conf data pp_config NC_Programs FontSyst; do
-    [ -e "$BIN/$d" ] && cp -r "$BIN/$d" "$INSTALL/"
-  done
-  ln -s "$BIN/pps" "$INSTALL/pps"
-  mkdir -p "$INSTALL/NC_Programs" "$INSTALL/data"
-  rm -f "$INSTALL/NC_Programs"/*
-  export HOME="$SCRATCH/home" XDG_CONFIG_HOME="$SCRATCH/home/.config" XDG_DATA_HOME="$SCRATCH/home/.local/share"
-  export XDG_RUNTIME_DIR="$SCRATCH/run"
-  unset QT_QPA_PLATFORM
-  export INSTALL SCRATCH OUT MIVO_MATH_IN_X=1
-  "$HERE/xrun.sh" -screen 0 1600x1000x24 -- bash "$0" "$BIN" "$OUT"
+  relaunch_in_x MIVO_MATH_IN_X math "$0" "$BIN" "$OUT"
   exit $?
 fi
-
-. "$HERE/mivo_window_steps.sh"
 
 xset r off || true
 

@@ -1,7 +1,32 @@
 # Sourced by the window tests that drive the real program by keys and clicks (xdotool) in a
 # scratch installation ($INSTALL, $SCRATCH, $OUT set by the test): failing with a picture and
 # the logs, steps, pictures, window waits, clicks at a window's places, typing, starting the
-# program past its splash, its menus and quitting it.
+# program past its splash, its menus and quitting it. relaunch_in_x first makes that scratch
+# installation and runs the test again on an X server of its own.
+
+# relaunch_in_x FLAG PREFIX SCRIPT BIN OUT: the installation of BIN (the program, its
+# configuration folders, the plug-ins linked) in a scratch folder with a home of its own, then
+# SCRIPT BIN OUT again with FLAG=1 on an X server; its status.
+relaunch_in_x() {
+  local flag=$1 prefix=$2 script=$3 bin=$4 out=$5 d
+  SCRATCH=$(mktemp -d "${TMPDIR:-/tmp}/mivo-$prefix-XXXXXX")
+  trap 'rm -rf "$SCRATCH"' EXIT
+  INSTALL="$SCRATCH/install/bin"
+  mkdir -p "$INSTALL" "$SCRATCH/home" "$SCRATCH/run"
+  chmod 700 "$SCRATCH/run"
+  cp "$bin/mivo" "$INSTALL/"
+  for d in conf data pp_config NC_Programs FontSyst; do
+    [ -e "$bin/$d" ] && cp -r "$bin/$d" "$INSTALL/"
+  done
+  ln -s "$bin/pps" "$INSTALL/pps"
+  mkdir -p "$INSTALL/NC_Programs" "$INSTALL/data"
+  rm -f "$INSTALL/NC_Programs"/*
+  export HOME="$SCRATCH/home" XDG_CONFIG_HOME="$SCRATCH/home/.config" XDG_DATA_HOME="$SCRATCH/home/.local/share"
+  export XDG_RUNTIME_DIR="$SCRATCH/run"
+  unset QT_QPA_PLATFORM
+  export INSTALL SCRATCH OUT="$out" "$flag=1"
+  "$(dirname "${BASH_SOURCE[0]}")/xrun.sh" -screen 0 1600x1000x24 -- bash "$script" "$bin" "$out"
+}
 STEP=""
 fail() {
   import -window root "$OUT/failed.png" 2>/dev/null || true
