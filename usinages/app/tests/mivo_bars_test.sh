@@ -24,22 +24,9 @@ set -euo pipefail
 source "$HERE/mivo_test_lib.sh"
 REG="$XDG_CONFIG_HOME/mivo/registry/software.kaldo.reg"
 fail() { echo "FAIL: $*" >&2; import -window root "$SCRATCH/failed.png" 2>/dev/null || true; [ -n "${MIVO_KEEP:-}" ] && cp -r "$SCRATCH" "$MIVO_KEEP"; exit 1; }
-start() {
-  "$INSTALL/bin/mivo" "$DOC" >>"$SCRATCH/mivo.log" 2>&1 &
-  PID=$!
-  WIN=$(wait_window "mivo_sample.usi")
-  close_splash "$WIN"
-  sleep 2
-  eval "$(xdotool getwindowgeometry --shell "$WIN")"
-  WX=$X; WY=$Y
-}
+start() { start_document "mivo_sample.usi"; }
 # Fichier > Quitter; the program ends by itself (the bar layout is written then).
-quit() {
-  xdotool mousemove $((WX + 20)) $((WY + 8)) click 1; sleep 0.7; xdotool key q
-  for i in $(seq 1 50); do kill -0 $PID 2>/dev/null || break; sleep 0.2; done
-  kill -0 $PID 2>/dev/null && fail "the program did not end"
-  wait $PID || true
-}
+quit() { quit_by_menu; }
 # drag X0 Y0 X1 Y1: the left button pressed at one screen point and let go at the other.
 drag() {
   xdotool mousemove "$1" "$2"; sleep 0.2; xdotool mousedown 1; sleep 0.2

@@ -17,21 +17,8 @@ export DOC HERE
 set -euo pipefail
 source "$HERE/mivo_test_lib.sh"
 fail() { echo "FAIL: $*" >&2; [ -n "${MIVO_KEEP:-}" ] && { import -window root "$SCRATCH/failed.png"; cp -r "$SCRATCH" "$MIVO_KEEP"; }; exit 1; }
-start() {
-  "$INSTALL/bin/mivo" "$DOC" >>"$SCRATCH/mivo.log" 2>&1 &
-  PID=$!
-  WIN=$(wait_window "pp_shop.usi")
-  close_splash "$WIN"
-  sleep 2
-  eval "$(xdotool getwindowgeometry --shell "$WIN")"
-  WX=$X; WY=$Y
-}
-quit() {
-  xdotool mousemove $((WX + 20)) $((WY + 8)) click 1; sleep 0.7; xdotool key q
-  for i in $(seq 1 50); do kill -0 $PID 2>/dev/null || break; sleep 0.2; done
-  kill -0 $PID 2>/dev/null && fail "the program did not end"
-  wait $PID || true
-}
+start() { start_document "pp_shop.usi"; }
+quit() { quit_by_menu; }
 # edit: "Edition" of the view'\''s context menu on the outer contour'\''s machining; DLG its window.
 edit() {
   xdotool mousemove $((WX + 348)) $((WY + 400)); sleep 0.3; xdotool click 3; sleep 1

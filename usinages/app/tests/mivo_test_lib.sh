@@ -63,3 +63,23 @@ extract_preview() {
   perl -0777 -ne 'if (/<PREVIEW_DATA version="1\.0">\n(.{8})/s) { my ($lo, $hi) = unpack("VV", $1);
     my $start = $+[1]; print substr($_, $start, $lo); }' "$1" >"$2"
 }
+
+# start_document TITLE: the installation's program on $DOC (log in $SCRATCH/mivo.log), its
+# window (a name holding TITLE) past the splash: PID, WIN and its corner WX, WY.
+start_document() {
+  "$INSTALL/bin/mivo" "$DOC" >>"$SCRATCH/mivo.log" 2>&1 &
+  PID=$!
+  WIN=$(wait_window "$1")
+  close_splash "$WIN"
+  sleep 2
+  eval "$(xdotool getwindowgeometry --shell "$WIN")"
+  WX=$X; WY=$Y
+}
+
+# quit_by_menu: Fichier > Quitter; the program ends by itself (the caller's fail otherwise).
+quit_by_menu() {
+  xdotool mousemove $((WX + 20)) $((WY + 8)) click 1; sleep 0.7; xdotool key q
+  for i in $(seq 1 50); do kill -0 $PID 2>/dev/null || break; sleep 0.2; done
+  kill -0 $PID 2>/dev/null && fail "the program did not end"
+  wait $PID || true
+}
