@@ -29,7 +29,32 @@ int Kind(const std::u16string& path)
     return S_ISDIR(st.st_mode) ? 2 : 1;
 }
 
+// The highest folder above the path that does not exist yet (the install creates it), empty
+// when the parent exists.
+std::u16string TopMissingFolder(const std::u16string& path)
+{
+    std::u16string p = Slashes(path), top;
+    for (;;) {
+        const size_t slash = p.rfind(u'/');
+        if (slash == std::u16string::npos || slash == 0)
+            return top;
+        p = p.substr(0, slash);
+        if (Kind(p) != 0)
+            return top;
+        top = p;
+    }
+}
+
 }  // namespace
+
+bool CBackUp::RecordCreation(CRollbackList& list, const std::u16string& path)
+{
+    // The folders the item will create go too, the highest first.
+    const std::u16string top = TopMissingFolder(path);
+    if (!top.empty() && !list.Covers(top) && !list.AddDelete(top))
+        return false;
+    return list.Covers(path) || list.AddDelete(path);
+}
 
 CBackUp::CBackUp(std::u16string rollbackFolder, CRollbackList& list)
     : m_rollbackFolder(std::move(rollbackFolder)), m_list(list)
@@ -60,7 +85,7 @@ void CBackUp::BackUpFile(const std::u16string& path)
         return;
     }
     if (Kind(path) == 0) {
-        Done(m_list.AddDelete(path) ? 0 : UPDATE_ERROR_COPYFILE);
+        Done(RecordCreation(m_list, path) ? 0 : UPDATE_ERROR_COPYFILE);
         return;
     }
     m_backupPath = BackupPath(m_rollbackFolder, path);
@@ -83,7 +108,7 @@ void CBackUp::BackUpFolder(const std::u16string& path)
         return;
     }
     if (Kind(path) == 0) {
-        Done(m_list.AddDelete(path) ? 0 : UPDATE_ERROR_COPYFILE);
+        Done(RecordCreation(m_list, path) ? 0 : UPDATE_ERROR_COPYFILE);
         return;
     }
     m_backupPath = BackupPath(m_rollbackFolder, path);

@@ -626,8 +626,19 @@ void CInstallIni::NextItem()
         Post(WM_UPDATER_NEXTITEM);
         return;
     }
-    if (m_rollback)
+    if (m_rollback) {
+        // The INI writer's lock file beside the file goes with it when it is new.
+        const std::u16string lock = Utf8ToUtf16(PathOf(item->location) + ".lock");
+        struct stat st{};
+        if (::lstat(Utf16ToUtf8(lock).c_str(), &st) != 0 && !CBackUp::RecordCreation(CRollbackList::Instance(), lock)) {
+            Report(WM_UPDATER_ERROR, UPDATE_ERROR_COPYFILE, 0, ExtractFileName(item->location));
+            ++m_progress.done;
+            ReportProgress();
+            Post(WM_UPDATER_NEXTITEM);
+            return;
+        }
         StartBackUp()->BackUpFile(item->location);
+    }
     else
         WriteItem();
 }

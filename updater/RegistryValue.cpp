@@ -19,8 +19,13 @@ struct KeyParts {
     std::string subKey, name;
 };
 
-bool Split(const std::u16string& keyText, KeyParts& parts)
+bool Split(const std::u16string& keyTextIn, KeyParts& parts)
 {
+    // The description's values pass the path form of the variables, which writes "/".
+    std::u16string keyText = keyTextIn;
+    for (char16_t& c : keyText)
+        if (c == u'/')
+            c = u'\\';
     parts.root = RegistryRootOf(CFileFunctions::GetRegistryRoot(keyText));
     if (!parts.root || keyText.find(u'\\') == std::u16string::npos)
         return false;

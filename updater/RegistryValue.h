@@ -1,6 +1,7 @@
 // Registry values named by a key text "ROOT\sub\key\value" (the root name in any case:
 // HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER, HKEY_CURRENT_CONFIG, HKEY_CLASSES_ROOT, HKEY_USERS),
 // read and written with their type. Text form of a value: REG_SZ and REG_EXPAND_SZ their text,
+// "/" separates like "\" (the description's values come through the variables' path form).
 // REG_DWORD its signed decimal number, any other type its bytes in hexadecimal digit pairs.
 #pragma once
 
