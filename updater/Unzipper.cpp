@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
@@ -116,15 +117,31 @@ bool CUnzipper::OpenZip(const std::u16string& path)
         return false;
     const std::u16string full = GetFullPath(path);
     m_zip = unzOpen(Posix(full).c_str());
-    if (m_zip)
+    if (!m_zip) {
+        // Nothing but an end record that counts no entry: an empty archive.
+        std::string bytes(23, '\0');
+        if (FILE* f = std::fopen(Posix(full).c_str(), "rb")) {
+            bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+            std::fclose(f);
+        }
+        else
+            bytes.clear();
+        m_empty = bytes.size() >= 22 && bytes.compare(0, 4, "PK\x05\x06") == 0 && bytes[8] == 0 && bytes[9] == 0
+                  && bytes[10] == 0 && bytes[11] == 0
+                  && bytes.size() == 22u + (static_cast<unsigned char>(bytes[20]) | static_cast<unsigned char>(bytes[21]) << 8);
+    }
+    if (m_zip || m_empty)
         m_outputFolder = RemoveExtension(full);
-    return m_zip != nullptr;
+    return m_zip != nullptr || m_empty;
 }
 
 bool CUnzipper::CloseZip()
 {
-    if (!m_zip)
+    m_empty = false;
+    if (!m_zip) {
+        m_outputFolder.clear();
         return true;
+    }
     unzCloseCurrentFile(m_zip);
     const bool ok = unzClose(m_zip) == UNZ_OK;
     m_zip = nullptr;
