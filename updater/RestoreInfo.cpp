@@ -371,7 +371,7 @@ bool CRestoreInfo::ReadText(const std::u16string& text)
             AddAction(std::make_unique<CRestoreActionDelete>(doc.GetAttrib(u"location")));
         else if (type == u"registry") {
             const std::u16string t = doc.GetAttrib(u"valuetype");
-            int32_t valueType = CRollbackList::REGISTRY_TEXT;
+            int32_t valueType = kRegistryTypeUnknown;  // restored as text
             if (!t.empty()) {
                 const std::string n = Utf16ToUtf8(t);
                 char* end = nullptr;
