@@ -92,6 +92,32 @@ bool Gone(const std::string& path)
     return ::lstat(path.c_str(), &st) != 0;
 }
 
+// A copy killed between its write and its rename leaves "<target>.updtmp-XXXXXX" beside the
+// target: it goes with the rollback of that target.
+void RemoveCopyLeftovers(const std::string& target)
+{
+    const size_t slash = target.rfind('/');
+    if (slash == std::string::npos)
+        return;
+    const std::string folder = slash == 0 ? "/" : target.substr(0, slash);
+    const std::string prefix = target.substr(slash + 1) + ".updtmp-";
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    std::vector<std::string> found;
+    while (struct dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0)
+            found.push_back(folder + "/" + name);
+    }
+    ::closedir(dir);
+    for (const std::string& f : found) {
+        struct stat st{};
+        if (::lstat(f.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            ::unlink(f.c_str());
+    }
+}
+
 }  // namespace
 
 bool RunRestoreAction(const RollbackEntry& e, const CInstallTargets& targets)
@@ -103,6 +129,7 @@ bool RunRestoreAction(const RollbackEntry& e, const CInstallTargets& targets)
             return false;
         }
         const std::string saved = Posix(e.first), target = Posix(e.second);
+        RemoveCopyLeftovers(target);
         struct stat st{};
         if (::stat(saved.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
             if (CopyFileAtomically(saved, target) == 0)
@@ -122,6 +149,7 @@ bool RunRestoreAction(const RollbackEntry& e, const CInstallTargets& targets)
             return false;
         }
         const std::string path = Posix(e.first);
+        RemoveCopyLeftovers(path);
         struct stat st{};
         if (::lstat(path.c_str(), &st) == 0) {
             if (S_ISDIR(st.st_mode))
