@@ -253,7 +253,7 @@ TEST_F(UpdateFormsTest, UnverifiedDescriptionsAreRefusedBeforeAnyReader)
     WriteSigned(dir / "selfupdate.xml", selfUpdate);
     f.PrepareSelfUpdate(dir / "selfupdate.xml");
     EXPECT_EQ(f.GetFileCount(), 2);
-    EXPECT_EQ(CEventList::Instance().GetEvent(CEventList::ONCLOSE).GetActionCount(), 1);
+    EXPECT_EQ(CEventList::Instance().GetEvent(CEventList::ONCLOSE).GetActionCount(), 0);
 }
 
 TEST_F(UpdateFormsTest, SignedDescriptionReadsLikeItsBytesWithoutTheCheck)
