@@ -405,3 +405,56 @@ TEST_F(InstallTest, DeleteRegistryTypesAndTheDownloadOnlyWeight)
 }
 
 }  // namespace
+
+namespace {
+
+// A library built by the system's compiler, registered from its verified payload and
+// unregistered by the rollback; one without the export is a warning the user acknowledges.
+TEST_F(InstallTest, LibrariesAreRegisteredOnlyFromTheUpdateAndUnregisteredByTheRollback)
+{
+    if (RunShell("command -v cc >/dev/null") != 0)
+        GTEST_SKIP() << "no C compiler";
+    const std::string marker = dir / "registrations";
+    WriteBytes(dir / "reg.c", "#include <stdio.h>\n#include <stdlib.h>\n"
+                              "static void note(const char* t){FILE*f=fopen(getenv(\"MIVO_REG_MARKER\"),\"a\");fputs(t,f);fclose(f);}\n"
+                              "long DllRegisterServer(void){note(\"reg\\n\");return 0;}\n"
+                              "long DllUnregisterServer(void){note(\"unreg\\n\");return 0;}\n");
+    WriteBytes(dir / "plain.c", "int nothing_to_register(void){return 1;}\n");
+    ASSERT_EQ(RunShell("cc -shared -fPIC -o '" + (dir / "reg.so") + "' '" + (dir / "reg.c") + "'"), 0);
+    ASSERT_EQ(RunShell("cc -shared -fPIC -o '" + (dir / "plain.so") + "' '" + (dir / "plain.c") + "'"), 0);
+    dir.Set("MIVO_REG_MARKER", marker);
+    WriteBytes(app + "/foreign.so", ReadBytes(dir / "reg.so"));
+    auto reg = [&](const std::string& path, bool ask) {
+        return "<ACTION type=\"register\"><LOCATION>" + path + "</LOCATION><ASKUSER>" + (ask ? "true" : "false") +
+               "</ASKUSER></ACTION>";
+    };
+    DescribeUpdate("<ENABLEROLLBACK>true</ENABLEROLLBACK>",
+                   "<FILES>" +
+                       File("reg", Payload("reg.so", ReadBytes(dir / "reg.so")) + Copy(dl + "reg.so", app + "/reg.so") +
+                                       reg(app + "/reg.so", true)) +
+                       File("plain", Payload("plain.so", ReadBytes(dir / "plain.so")) + Copy(dl + "plain.so", app + "/plain.so") +
+                                         reg(app + "/plain.so", true)) +
+                       File("foreign", reg(app + "/foreign.so", false)) +
+                       "<FILE name=\"attr\">" + Payload("ro.txt", "read only") + Copy(dl + "ro.txt", app + "/ro.txt") +
+                       "<ACTION type=\"setfileattr\"><LOCATION>" + app + "/ro.txt</LOCATION><ATTRIBUTES>readonly,hidden</ATTRIBUTES></ACTION></FILE>" +
+                       "</FILES>");
+    auto answers = std::make_shared<ScriptedAnswers>();
+    auto owner = Install(answers);
+    ASSERT_EQ(owner->FirstError(), -1);
+    EXPECT_EQ(owner->Count(WM_UPDATER_TASKCOMPLETE, TASK_INSTALL), 1);
+    // Registered once: the library of the update; the one without the export warned and was
+    // acknowledged; the library that is not from the update was not loaded.
+    EXPECT_EQ(ReadBytes(marker), "reg\n");
+    EXPECT_EQ(answers->Asked(QUESTION_REGISTERFILE), 2);
+    EXPECT_EQ(answers->warnings, 1);
+    EXPECT_EQ(owner->Count(WM_UPDATER_WARNING, WARNING_REGISTERFILE), 1);
+    struct stat st{};
+    ASSERT_EQ(stat((app + "/ro.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0222, 0u);
+    RollBack();
+    // Only what was registered is unregistered.
+    EXPECT_EQ(ReadBytes(marker), "reg\nunreg\n");
+    EXPECT_FALSE(std::filesystem::exists(app + "/reg.so"));
+}
+
+}  // namespace

@@ -112,6 +112,7 @@ TEST(RollbackList, DuplicatesCapacityAndTheJournalReplacedWhole)
     ASSERT_TRUE(read.Read(journal));
     EXPECT_TRUE(SameEntries(read.GetEntries(), list.GetEntries()));
     EXPECT_EQ(U8(read.GetVersion()), "1.0");
+    EXPECT_EQ(RunShell("xmllint --noout '" + journal + "' 2>/dev/null"), 0);
     for (const auto& e : std::filesystem::directory_iterator(dir.path()))
         EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
     struct stat st{};
