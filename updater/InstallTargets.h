@@ -38,9 +38,10 @@ public:
     // The path made absolute and lexically clean ("." and ".." resolved), empty when it is
     // relative or empty.
     static std::string Normalize(const std::u16string& path);
-    // Whether the path is absolute and below a root (a root itself does not count), also
-    // once the symbolic links of its existing part are resolved.
-    bool IsAllowed(const std::u16string& path) const;
+    // Whether the path is absolute and below a root, also once the symbolic links of its
+    // existing part are resolved. A root itself counts only with orRoot (a folder written
+    // into, never one deleted).
+    bool IsAllowed(const std::u16string& path, bool orRoot = false) const;
 
     // The digests trusted: every download of the update file with its SHA-256.
     void TrustDownloads(const CUpdateFile& updateFile);

@@ -267,7 +267,7 @@ void CInstallFiles::NextAction()
         source = static_cast<const CFileActionRun&>(action).location;
     else if (type == u"register")
         source = static_cast<const CFileActionRegister&>(action).location;
-    if (!target.empty() && !m_targets->IsAllowed(target)) {
+    if (!target.empty() && !m_targets->IsAllowed(target, type == u"unzip")) {
         Log(u"INSTALL: refused, outside the installation: " + target);
         Fail(UPDATE_ERROR_WRITEFILE, target);
         return;

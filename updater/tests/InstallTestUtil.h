@@ -14,11 +14,13 @@
 #include <memory>
 #include <mutex>
 
+#include "DownloadTask.h"
 #include "InstallQuestions.h"
 #include "InstallTargets.h"
 #include "InstallTask.h"
 #include "RestoreInfo.h"
 #include "RollbackTask.h"
+#include "LoopbackSite.h"
 #include "UpdateFileTestUtil.h"
 #include "crypto/Crypto.h"
 

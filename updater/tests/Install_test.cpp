@@ -14,6 +14,7 @@
 #include "InstallTestUtil.h"
 #include "RegistryValue.h"
 #include "RunningApps.h"
+#include "SectionsFile.h"
 #include "UpdateErrors.h"
 #include "base/privateprofile.h"
 
@@ -455,6 +456,55 @@ TEST_F(InstallTest, LibrariesAreRegisteredOnlyFromTheUpdateAndUnregisteredByTheR
     // Only what was registered is unregistered.
     EXPECT_EQ(ReadBytes(marker), "reg\nunreg\n");
     EXPECT_FALSE(std::filesystem::exists(app + "/reg.so"));
+}
+
+}  // namespace
+
+namespace {
+
+// After a completed update: restoreinfo.xml built from the rollback list and the sections, read
+// back by a later run, and the restore returns the tree to the state before the update.
+TEST_F(InstallTest, RestoreAfterACompletedUpdateReturnsTheTreeFromRestoreInfo)
+{
+    WriteBytes(app + "/testapp", "#!/bin/sh\necho 1.0\n");
+    chmod((app + "/testapp").c_str(), 0755);
+    std::filesystem::create_directories(app + "/docs");
+    WriteBytes(app + "/docs/old.txt", "old doc");
+    std::filesystem::create_directories(dir / "docs");
+    WriteBytes(dir / "docs/new.txt", "new doc");
+    ASSERT_EQ(RunShell("cd '" + dir.path() + "' && zip -q -r docs.zip docs"), 0);
+    const auto before = Snapshot(app);
+    DescribeUpdate("<ENABLEROLLBACK>true</ENABLEROLLBACK>",
+                   "<FILES>" +
+                       File("testapp", Payload("t.new", "#!/bin/sh\necho 2.0\n") + Copy(dl + "t.new", app + "/testapp")) +
+                       File("docs", Payload("docs.zip", ReadBytes(dir / "docs.zip")) + "<ACTION type=\"unzip\"><LOCATION>" + dl +
+                                        "docs.zip</LOCATION><DESTINATION>" + app + "</DESTINATION></ACTION>") +
+                       "</FILES>");
+    ASSERT_EQ(Install()->FirstError(), -1);
+    EXPECT_EQ(ReadBytes(app + "/docs/new.txt"), "new doc");
+    CSectionsFile::Instance().Clear();
+    CSectionsFile::Instance().SetSectionVersion(u"Main", u"1.0");
+    CRestoreInfo::Instance().Build();
+    const std::string path = GetRestoreInfoPath(u"TestApp");
+    ASSERT_TRUE(CRestoreInfo::Instance().Write(path));
+    EXPECT_EQ(RunShell("xmllint --noout '" + path + "' 2>/dev/null"), 0);
+    CRestoreInfo::Instance().Clear();
+    CRollbackList::Instance().Clear();
+    ASSERT_TRUE(CRestoreInfo::Instance().Read(path));
+    EXPECT_EQ(U8(CRestoreInfo::Instance().GetVersion()), "1.0");
+    ASSERT_EQ(CRestoreInfo::Instance().GetSectionCount(), 1);
+    auto owner = std::make_shared<AnsweringOwner>(nullptr);
+    auto task = CRestore::FromServices();
+    task->SetOwner(owner);
+    task->Start();
+    task->Post(WM_UPDATER_CONTROL, CTRL_START);
+    ASSERT_TRUE(owner->WaitFor(WM_UPDATER_TASKCOMPLETE));
+    EXPECT_TRUE(task->Join(std::chrono::seconds(5)));
+    EXPECT_EQ(owner->FirstError(), -1);
+    EXPECT_EQ(owner->Values(WM_UPDATER_TOTALPROGRESS).back(), 100);
+    EXPECT_EQ(owner->Values(WM_UPDATER_TASKCOMPLETE), (std::vector<long>{CRestore::kTaskRestore}));
+    EXPECT_EQ(Snapshot(app), before) << Describe(Snapshot(app));
+    EXPECT_EQ(Capture("'" + app + "/testapp'"), "1.0\n");
 }
 
 }  // namespace

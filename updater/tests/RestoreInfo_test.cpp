@@ -163,7 +163,7 @@ TEST_F(BackUpTest, FilesFoldersRegistryValuesAndRegistrations)
     // An existing file: saved under the rollback folder, the copy recorded once it is whole.
     EXPECT_EQ(Run([&](CBackUp& b) { b.BackUpFile(Utf8ToUtf16(app + "/a.dll")); }), 0);
     ASSERT_EQ(list.GetCount(), 1);
-    const std::string saved = dl + "rollback" + app + "/a.dll";
+    const std::string saved = dl + "rollback/0" + app + "/a.dll";
     EXPECT_EQ(U8(list.GetEntry(0).first), saved);
     EXPECT_EQ(ReadBytes(saved), "original");
     // The same path again: still one entry, and the saved copy is not overwritten.
