@@ -508,3 +508,39 @@ TEST_F(InstallTest, RestoreAfterACompletedUpdateReturnsTheTreeFromRestoreInfo)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InstallTest, TheRestoreClosesTheApplicationFirstAndStopsWhenItDoesNotClose)
+{
+    WriteBytes(app + "/created.txt", "c");
+    auto restore = [&] {
+        auto owner = std::make_shared<AnsweringOwner>(nullptr);
+        auto task = std::make_shared<CRestore>(std::vector<RollbackEntry>{{RESTORE_DELETE, Utf8ToUtf16(app + "/created.txt"), u""}},
+                                               CInstallTargets(CInstallTargets::DefaultRoots()), u"TestApp",
+                                               Utf8ToUtf16(app + "/testapp"), 500);
+        task->SetOwner(owner);
+        task->Start();
+        task->Post(WM_UPDATER_CONTROL, CTRL_START);
+        EXPECT_TRUE(task->Join(std::chrono::seconds(10)));
+        return owner;
+    };
+    {
+        RunningProgram deaf(app + "/testapp", true);
+        auto owner = restore();
+        EXPECT_EQ(owner->FirstError(), UPDATE_ERROR_CLOSEAPP);
+        EXPECT_EQ(owner->Count(WM_UPDATER_TASKCOMPLETE), 0);
+        EXPECT_TRUE(deaf.Alive());
+        EXPECT_TRUE(std::filesystem::exists(app + "/created.txt"));
+    }
+    {
+        RunningProgram polite(app + "/testapp", false);
+        polite.ReapInBackground();
+        auto owner = restore();
+        EXPECT_EQ(owner->FirstError(), -1);
+        EXPECT_EQ(owner->Count(WM_UPDATER_TASKCOMPLETE, CRestore::kTaskRestore), 1);
+        EXPECT_FALSE(std::filesystem::exists(app + "/created.txt"));
+    }
+}
+
+}  // namespace
