@@ -544,3 +544,24 @@ TEST_F(InstallTest, TheRestoreClosesTheApplicationFirstAndStopsWhenItDoesNotClos
 }
 
 }  // namespace
+
+namespace {
+
+// The saved copy cannot be made (its folder is taken by a file): the item is not touched and
+// the file sub-task ends with UPDATE_ERROR_COPYFILE; nothing is recorded for it.
+TEST_F(InstallTest, AFailedBackupLeavesItsItemUntouched)
+{
+    WriteBytes(app + "/kept.txt", "user's file");
+    std::filesystem::create_directories(dl + "rollback");
+    WriteBytes(dl + "rollback/0", "in the way");
+    DescribeUpdate("<ENABLEROLLBACK>true</ENABLEROLLBACK>",
+                   "<FILES>" + File("kept", Payload("kept.new", "new") + Copy(dl + "kept.new", app + "/kept.txt")) + "</FILES>");
+    auto owner = Install();
+    EXPECT_EQ(owner->FirstError(), UPDATE_ERROR_COPYFILE);
+    EXPECT_EQ(ReadBytes(app + "/kept.txt"), "user's file");
+    EXPECT_EQ(CRollbackList::Instance().GetCount(), 0);
+    RollBack();
+    EXPECT_EQ(ReadBytes(app + "/kept.txt"), "user's file");
+}
+
+}  // namespace
