@@ -119,6 +119,14 @@ bool CInstallTargets::IsAllowed(const std::u16string& path, bool orRoot) const
     return lexical && real;
 }
 
+bool CInstallTargets::IsSavedCopy(const std::u16string& path) const
+{
+    const std::string folder = m_saved.empty() ? Normalize(CUpdaterPaths::Instance().GetTempFolder()) : m_saved;
+    const std::string n = Normalize(path);
+    return !folder.empty() && folder != "/" && !n.empty() && Below(n, folder, false) &&
+           Below(Resolved(n), Resolved(folder), false) && IsAllowed(path);
+}
+
 void CInstallTargets::TrustDownloads(const CUpdateFile& updateFile)
 {
     for (int i = 0; i < updateFile.GetFileCount(); ++i) {

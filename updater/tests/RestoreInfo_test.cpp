@@ -216,11 +216,15 @@ TEST_F(BackUpTest, DamagedRestoreInformationActsOnNothingOutsideTheInstallation)
                           {RESTORE_COPY, Utf8ToUtf16(app + "/inside.txt"), Utf8ToUtf16(outside + "/precious.txt")},
                           {RESTORE_DELETE, Utf8ToUtf16(app), u""},
                           {RESTORE_DELETE, u"relative/path", u""},
-                          {RESTORE_DELETE, u"/", u""}});
+                          {RESTORE_DELETE, u"/", u""},
+                          // A copy back from a folder that is no saved copy would empty the
+                          // installation's folder.
+                          {RESTORE_COPY, Utf8ToUtf16(app + "/empty"), Utf8ToUtf16(app)}});
+    std::filesystem::create_directories(app + "/empty");
     const std::string journal = InstallSetup::FromServices().journalPath;
     ASSERT_FALSE(journal.empty());
     ASSERT_TRUE(info.Write(journal));
-    EXPECT_EQ(RollBackInterruptedInstallation(), 6);
+    EXPECT_EQ(RollBackInterruptedInstallation(), 7);
     EXPECT_FALSE(std::filesystem::exists(journal));
     EXPECT_EQ(Snapshot(outside), outsideBefore);
     EXPECT_TRUE(std::filesystem::exists(app + "/inside.txt"));
