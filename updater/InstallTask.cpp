@@ -446,6 +446,11 @@ void CInstallFiles::DoRun(const CFileAction& a)
         Fail(UPDATE_ERROR_RUNFILE, ExtractFileName(run.location));
         return;
     }
+    // A verified payload fetched without its execute bit (downloads are written 0644) is what
+    // the update asks to run: it gets the owner's execute bit.
+    struct stat st{};
+    if (::stat(program.c_str(), &st) == 0 && (st.st_mode & S_IXUSR) == 0)
+        ::chmod(program.c_str(), (st.st_mode & 07777) | S_IXUSR);
     std::vector<CString> argv = {CString(Utf16ToCp1252(Utf8ToUtf16(program)))};
     if (!run.parameters.empty()) {
         const std::string line = "x " + Utf16ToCp1252(run.parameters);

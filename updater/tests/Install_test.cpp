@@ -565,3 +565,24 @@ TEST_F(InstallTest, AFailedBackupLeavesItsItemUntouched)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InstallTest, ADownloadedProgramRunsWithItsArgumentVectorAndIsWaitedFor)
+{
+    const std::string marker = dir / "args";
+    DescribeUpdate("", "<FILES>" +
+                           File("setup", Payload("setup.sh", "#!/bin/sh\nsleep 0.3\nfor a in \"$@\"; do echo \"[$a]\"; done > '" +
+                                                                  marker + "'\n") +
+                                             "<ACTION type=\"run\"><LOCATION>" + dl +
+                                             "setup.sh</LOCATION><PARAMETERS>\"a b\" c;rm -rf x $HOME</PARAMETERS>"
+                                             "<WAIT>true</WAIT></ACTION>") +
+                           "</FILES>");
+    chmod((dl + "setup.sh").c_str(), 0644);
+    auto owner = Install();
+    ASSERT_EQ(owner->FirstError(), -1);
+    // Waited for: its output is there when the task completes; no shell read the parameters.
+    EXPECT_EQ(ReadBytes(marker), "[a b]\n[c;rm]\n[-rf]\n[x]\n[$HOME]\n");
+}
+
+}  // namespace
