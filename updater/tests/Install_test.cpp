@@ -49,8 +49,8 @@ const char* const kKey = "HKEY_CURRENT_USER\\Software\\KALDO\\TestApp\\Settings\
 // a run action naming a missing program stops it, and the rollback puts everything back.
 TEST_F(InstallTest, AFailedInstallationRolledBackLeavesTheTreeTheIniAndTheRegistryAsBefore)
 {
-    WriteBytes(app + "/testapp", "#!/bin/sh\necho 1.0\n");
-    chmod((app + "/testapp").c_str(), 0755);
+    WriteBytes(prog, "#!/bin/sh\necho 1.0\n");
+    chmod((prog).c_str(), 0755);
     WriteBytes(app + "/readme.txt", "old readme");
     std::filesystem::create_directories(app + "/conf");
     WriteBytes(app + "/conf/app.ini", "[Main]\nmode=old\n");
@@ -60,7 +60,7 @@ TEST_F(InstallTest, AFailedInstallationRolledBackLeavesTheTreeTheIniAndTheRegist
 
     DescribeUpdate("<ENABLEROLLBACK>true</ENABLEROLLBACK>",
              "<FILES>" +
-                 File("testapp", Payload("testapp.new", "#!/bin/sh\necho 2.0\n") + Copy(dl + "testapp.new", app + "/testapp")) +
+                 File("testapp", Payload("testapp.new", "#!/bin/sh\necho 2.0\n") + Copy(dl + "testapp.new", prog)) +
                  File("added", Payload("added.bin", std::string(3000, 'a')) + Copy(dl + "added.bin", app + "/lib/added.bin")) +
                  File("readme", Payload("readme.txt", "new readme") + Copy(dl + "readme.txt", app + "/readme.txt")) +
                  "</FILES><INI><ITEM><LOCATION>" + app + "/conf/app.ini</LOCATION><GROUP>Main</GROUP><KEY>mode</KEY><VALUE>new</VALUE></ITEM>"
@@ -71,8 +71,8 @@ TEST_F(InstallTest, AFailedInstallationRolledBackLeavesTheTreeTheIniAndTheRegist
     ASSERT_EQ(owner->FirstError(), -1);
     ASSERT_EQ(owner->Count(WM_UPDATER_TASKCOMPLETE, TASK_INSTALL), 1);
     // Installed: new files, INI values (the missing folder made), registry values by type.
-    EXPECT_EQ(ReadBytes(app + "/testapp"), "#!/bin/sh\necho 2.0\n");
-    EXPECT_EQ(Capture(app + "/testapp"), "2.0\n");
+    EXPECT_EQ(ReadBytes(prog), "#!/bin/sh\necho 2.0\n");
+    EXPECT_EQ(Capture(prog), "2.0\n");
     EXPECT_EQ(ReadBytes(app + "/lib/added.bin"), std::string(3000, 'a'));
     EXPECT_EQ(IniValue(app + "/conf/app.ini", u"Main", u"mode"), "new");
     EXPECT_EQ(IniValue(app + "/conf/more/extra.ini", u"G", u"k"), "v");
@@ -96,7 +96,7 @@ TEST_F(InstallTest, AFailedInstallationRolledBackLeavesTheTreeTheIniAndTheRegist
     EXPECT_EQ(back->Values(WM_UPDATER_TOTALPROGRESS).back(), 100);
     EXPECT_EQ(back->Count(WM_UPDATER_TASKCOMPLETE, TASK_ROLLBACK), 1);
     EXPECT_EQ(Snapshot(app), before) << Describe(Snapshot(app)) << "----\n" << Describe(before);
-    EXPECT_EQ(Capture(app + "/testapp"), "1.0\n");
+    EXPECT_EQ(Capture(prog), "1.0\n");
     ASSERT_TRUE(ReadRegistryValueText(Utf8ToUtf16(std::string(kKey) + "snap"), value, type));
     EXPECT_EQ(U8(value), "7");
     EXPECT_EQ(type, static_cast<int32_t>(REG_DWORD));
@@ -172,7 +172,7 @@ TEST_F(InstallTest, ClosingTheRunningApplicationByItsCloseApplicationMode)
     const std::string files = "<FILES>" + File("p", Payload("p.txt", "payload") + Copy(dl + "p.txt", app + "/p.txt")) + "</FILES>";
     {
         // "false": nothing asked although it runs; the install goes on.
-        RunningProgram program(app + "/testapp", false);
+        RunningProgram program(prog, false);
         DescribeUpdate("<CLOSEAPPLICATION>false</CLOSEAPPLICATION>", files);
         auto answers = std::make_shared<ScriptedAnswers>();
         auto owner = Install(answers);
@@ -182,7 +182,7 @@ TEST_F(InstallTest, ClosingTheRunningApplicationByItsCloseApplicationMode)
     }
     {
         // "true", answered yes: asked to close, it closes, the install goes on.
-        RunningProgram program(app + "/testapp", false);
+        RunningProgram program(prog, false);
         DescribeUpdate("<CLOSEAPPLICATION>true</CLOSEAPPLICATION>", files);
         auto answers = std::make_shared<ScriptedAnswers>();
         auto owner = Install(answers);
@@ -195,7 +195,7 @@ TEST_F(InstallTest, ClosingTheRunningApplicationByItsCloseApplicationMode)
     {
         // Hidden answers and a program that ignores the polite close: it is not ended by
         // force, and the install ends with UPDATE_ERROR_CLOSEAPP before touching a file.
-        RunningProgram program(app + "/testapp", true);
+        RunningProgram program(prog, true);
         DescribeUpdate("<CLOSEAPPLICATION>true</CLOSEAPPLICATION>", files);
         std::filesystem::remove(app + "/p.txt");
         auto owner = Install();
@@ -215,7 +215,7 @@ TEST_F(InstallTest, ClosingTheRunningApplicationByItsCloseApplicationMode)
     }
     {
         // "user": a yes while it still runs asks again; once the user has closed it, on.
-        RunningProgram program(app + "/testapp", true);
+        RunningProgram program(prog, true);
         DescribeUpdate("<CLOSEAPPLICATION>user</CLOSEAPPLICATION>", files);
         auto answers = std::make_shared<ScriptedAnswers>();
         answers->answer = [&](long q, const std::u16string&) {
@@ -466,8 +466,8 @@ namespace {
 // back by a later run, and the restore returns the tree to the state before the update.
 TEST_F(InstallTest, RestoreAfterACompletedUpdateReturnsTheTreeFromRestoreInfo)
 {
-    WriteBytes(app + "/testapp", "#!/bin/sh\necho 1.0\n");
-    chmod((app + "/testapp").c_str(), 0755);
+    WriteBytes(prog, "#!/bin/sh\necho 1.0\n");
+    chmod((prog).c_str(), 0755);
     std::filesystem::create_directories(app + "/docs");
     WriteBytes(app + "/docs/old.txt", "old doc");
     std::filesystem::create_directories(dir / "docs");
@@ -476,7 +476,7 @@ TEST_F(InstallTest, RestoreAfterACompletedUpdateReturnsTheTreeFromRestoreInfo)
     const auto before = Snapshot(app);
     DescribeUpdate("<ENABLEROLLBACK>true</ENABLEROLLBACK>",
                    "<FILES>" +
-                       File("testapp", Payload("t.new", "#!/bin/sh\necho 2.0\n") + Copy(dl + "t.new", app + "/testapp")) +
+                       File("testapp", Payload("t.new", "#!/bin/sh\necho 2.0\n") + Copy(dl + "t.new", prog)) +
                        File("docs", Payload("docs.zip", ReadBytes(dir / "docs.zip")) + "<ACTION type=\"unzip\"><LOCATION>" + dl +
                                         "docs.zip</LOCATION><DESTINATION>" + app + "</DESTINATION></ACTION>") +
                        "</FILES>");
@@ -504,7 +504,7 @@ TEST_F(InstallTest, RestoreAfterACompletedUpdateReturnsTheTreeFromRestoreInfo)
     EXPECT_EQ(owner->Values(WM_UPDATER_TOTALPROGRESS).back(), 100);
     EXPECT_EQ(owner->Values(WM_UPDATER_TASKCOMPLETE), (std::vector<long>{CRestore::kTaskRestore}));
     EXPECT_EQ(Snapshot(app), before) << Describe(Snapshot(app));
-    EXPECT_EQ(Capture("'" + app + "/testapp'"), "1.0\n");
+    EXPECT_EQ(Capture("'" + prog + "'"), "1.0\n");
 }
 
 }  // namespace
@@ -518,7 +518,7 @@ TEST_F(InstallTest, TheRestoreClosesTheApplicationFirstAndStopsWhenItDoesNotClos
         auto owner = std::make_shared<AnsweringOwner>(nullptr);
         auto task = std::make_shared<CRestore>(std::vector<RollbackEntry>{{RESTORE_DELETE, Utf8ToUtf16(app + "/created.txt"), u""}},
                                                CInstallTargets(CInstallTargets::DefaultRoots()), u"TestApp",
-                                               Utf8ToUtf16(app + "/testapp"), 500);
+                                               Utf8ToUtf16(prog), 500);
         task->SetOwner(owner);
         task->Start();
         task->Post(WM_UPDATER_CONTROL, CTRL_START);
@@ -526,7 +526,7 @@ TEST_F(InstallTest, TheRestoreClosesTheApplicationFirstAndStopsWhenItDoesNotClos
         return owner;
     };
     {
-        RunningProgram deaf(app + "/testapp", true);
+        RunningProgram deaf(prog, true);
         auto owner = restore();
         EXPECT_EQ(owner->FirstError(), UPDATE_ERROR_CLOSEAPP);
         EXPECT_EQ(owner->Count(WM_UPDATER_TASKCOMPLETE), 0);
@@ -534,7 +534,7 @@ TEST_F(InstallTest, TheRestoreClosesTheApplicationFirstAndStopsWhenItDoesNotClos
         EXPECT_TRUE(std::filesystem::exists(app + "/created.txt"));
     }
     {
-        RunningProgram polite(app + "/testapp", false);
+        RunningProgram polite(prog, false);
         polite.ReapInBackground();
         auto owner = restore();
         EXPECT_EQ(owner->FirstError(), -1);
