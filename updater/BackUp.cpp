@@ -76,6 +76,16 @@ std::u16string CBackUp::BackupPath(const std::u16string& rollbackFolder, const s
     return folder + item;
 }
 
+std::u16string CBackUp::SlotFolder() const
+{
+    // One folder per saved item ("<rollback>/<n>/"), so a folder saved later never overwrites
+    // a file saved inside it before.
+    std::u16string folder = Slashes(m_rollbackFolder);
+    if (!folder.empty() && folder.back() != u'/')
+        folder.push_back(u'/');
+    return folder + Utf8ToUtf16(std::to_string(m_list.GetCount())) + u"/";
+}
+
 void CBackUp::BackUpFile(const std::u16string& path)
 {
     CUpdaterLog::Instance().Write(u"BACKUP: start backup of file " + path);
@@ -88,7 +98,7 @@ void CBackUp::BackUpFile(const std::u16string& path)
         Done(RecordCreation(m_list, path) ? 0 : UPDATE_ERROR_COPYFILE);
         return;
     }
-    m_backupPath = BackupPath(m_rollbackFolder, path);
+    m_backupPath = BackupPath(SlotFolder(), path);
     if (!CreateFilePath(m_backupPath)) {
         Done(UPDATE_ERROR_COPYFILE);
         return;
@@ -111,7 +121,7 @@ void CBackUp::BackUpFolder(const std::u16string& path)
         Done(RecordCreation(m_list, path) ? 0 : UPDATE_ERROR_COPYFILE);
         return;
     }
-    m_backupPath = BackupPath(m_rollbackFolder, path);
+    m_backupPath = BackupPath(SlotFolder(), path);
     // A saved copy left by an earlier run must not mix with this one.
     CFileFunctions::Instance().DeleteFolder(m_backupPath, true);
     if (!CreateFolder(m_backupPath)) {

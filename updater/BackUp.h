@@ -39,6 +39,7 @@ protected:
     int ExitInstance() override;
 
 private:
+    std::u16string SlotFolder() const;
     void Done(long result);
 
     std::u16string m_rollbackFolder;

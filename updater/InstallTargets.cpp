@@ -20,10 +20,12 @@ std::string Lower(std::string s)
     return s;
 }
 
-bool Below(const std::string& path, const std::string& root)
+bool Below(const std::string& path, const std::string& root, bool orRoot)
 {
     if (root.empty() || root == "/")
         return false;
+    if (orRoot && path == root)
+        return true;
     return path.size() > root.size() + 1 && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/';
 }
 
@@ -102,7 +104,7 @@ std::string CInstallTargets::Normalize(const std::u16string& path)
     return out.empty() ? "/" : out;
 }
 
-bool CInstallTargets::IsAllowed(const std::u16string& path) const
+bool CInstallTargets::IsAllowed(const std::u16string& path, bool orRoot) const
 {
     const std::string n = Normalize(path);
     if (n.empty())
@@ -111,10 +113,18 @@ bool CInstallTargets::IsAllowed(const std::u16string& path) const
     bool lexical = false, real = false;
     for (const std::u16string& r : m_roots) {
         const std::string root = Utf16ToUtf8(r);
-        lexical = lexical || Below(n, root);
-        real = real || Below(resolved, Resolved(root));
+        lexical = lexical || Below(n, root, orRoot);
+        real = real || Below(resolved, Resolved(root), orRoot);
     }
     return lexical && real;
+}
+
+bool CInstallTargets::IsSavedCopy(const std::u16string& path) const
+{
+    const std::string folder = m_saved.empty() ? Normalize(CUpdaterPaths::Instance().GetTempFolder()) : m_saved;
+    const std::string n = Normalize(path);
+    return !folder.empty() && folder != "/" && !n.empty() && Below(n, folder, false) &&
+           Below(Resolved(n), Resolved(folder), false) && IsAllowed(path);
 }
 
 void CInstallTargets::TrustDownloads(const CUpdateFile& updateFile)

@@ -21,13 +21,15 @@ public:
     static std::vector<std::u16string> DefaultRoots();
     CInstallTargets() = default;
     explicit CInstallTargets(std::vector<std::u16string> roots);
-    CInstallTargets(const CInstallTargets& other) : m_roots(other.m_roots), m_digests(other.Digests()) {}
+    CInstallTargets(const CInstallTargets& other)
+        : m_roots(other.m_roots), m_saved(other.m_saved), m_digests(other.Digests()) {}
     CInstallTargets& operator=(const CInstallTargets& other)
     {
         if (this != &other) {
             auto digests = other.Digests();
             std::lock_guard<std::mutex> lock(m_mutex);
             m_roots = other.m_roots;
+            m_saved = other.m_saved;
             m_digests = std::move(digests);
         }
         return *this;
@@ -38,9 +40,15 @@ public:
     // The path made absolute and lexically clean ("." and ".." resolved), empty when it is
     // relative or empty.
     static std::string Normalize(const std::u16string& path);
-    // Whether the path is absolute and below a root (a root itself does not count), also
-    // once the symbolic links of its existing part are resolved.
-    bool IsAllowed(const std::u16string& path) const;
+    // Whether the path is absolute and below a root, also once the symbolic links of its
+    // existing part are resolved. A root itself counts only with orRoot (a folder written
+    // into, never one deleted).
+    bool IsAllowed(const std::u16string& path, bool orRoot = false) const;
+
+    // Whether the path is a saved copy of a backup: below the updater's private folder, where
+    // every backup is made (a copy back from anywhere else is refused).
+    bool IsSavedCopy(const std::u16string& path) const;
+    void SetSavedCopiesFolder(const std::u16string& folder) { m_saved = Normalize(folder); }
 
     // The digests trusted: every download of the update file with its SHA-256.
     void TrustDownloads(const CUpdateFile& updateFile);
@@ -61,6 +69,7 @@ private:
     }
 
     std::vector<std::u16string> m_roots;
+    std::string m_saved;
     mutable std::mutex m_mutex;
     std::map<std::string, std::string> m_digests;
 };

@@ -267,7 +267,7 @@ void CInstallFiles::NextAction()
         source = static_cast<const CFileActionRun&>(action).location;
     else if (type == u"register")
         source = static_cast<const CFileActionRegister&>(action).location;
-    if (!target.empty() && !m_targets->IsAllowed(target)) {
+    if (!target.empty() && !m_targets->IsAllowed(target, type == u"unzip")) {
         Log(u"INSTALL: refused, outside the installation: " + target);
         Fail(UPDATE_ERROR_WRITEFILE, target);
         return;
@@ -277,13 +277,15 @@ void CInstallFiles::NextAction()
         Fail(UPDATE_ERROR_FILECORRUPT, ExtractFileName(source));
         return;
     }
-    if (type == u"copy" || type == u"delete" || type == u"unzip" || type == u"register") {
+    // A registration is noted for the rollback once it succeeded (StepRegistered): a library
+    // that was never loaded is never loaded by the rollback either.
+    if (type == u"copy" || type == u"delete" || type == u"unzip") {
         if (m_rollback)
             StartBackUpOf(action);
         else
             DoAction();
     }
-    else if (type == u"run" || type == u"setfileattr")
+    else if (type == u"run" || type == u"setfileattr" || type == u"register")
         DoAction();
     else
         Post(WM_UPDATER_NEXTACTION);
@@ -444,6 +446,11 @@ void CInstallFiles::DoRun(const CFileAction& a)
         Fail(UPDATE_ERROR_RUNFILE, ExtractFileName(run.location));
         return;
     }
+    // A verified payload fetched without its execute bit (downloads are written 0644) is what
+    // the update asks to run: it gets the owner's execute bit.
+    struct stat st{};
+    if (::stat(program.c_str(), &st) == 0 && (st.st_mode & S_IXUSR) == 0)
+        ::chmod(program.c_str(), (st.st_mode & 07777) | S_IXUSR);
     std::vector<CString> argv = {CString(Utf16ToCp1252(Utf8ToUtf16(program)))};
     if (!run.parameters.empty()) {
         const std::string line = "x " + Utf16ToCp1252(run.parameters);
@@ -543,7 +550,7 @@ void CInstallFiles::DoRegister(const CFileAction& a, bool answered, bool yes)
     const auto& reg = static_cast<const CFileActionRegister&>(a);
     if (!answered) {
         m_progress.itemText = Fill(10146, m_fileName);
-        m_progress.itemWeight = GetInstallActionWeight(a);
+        m_progress.itemWeight = GetInstallActionWeight(a) + (m_rollback ? GetBackupWeight(a) : 0);
         m_progress.itemDone = 0;
         ReportProgress();
         if (reg.askUser) {
@@ -556,6 +563,10 @@ void CInstallFiles::DoRegister(const CFileAction& a, bool answered, bool yes)
         const bool ok = RegisterLibrary(PathOf(reg.location), *m_targets);
         if (!ok)
             Log(u"INSTALL: could not register " + reg.location);
+        if (ok && m_rollback && !CRollbackList::Instance().AddUnregister(reg.location)) {
+            Fail(UPDATE_ERROR_WRITEFILE, ExtractFileName(reg.location));
+            return;
+        }
         if (!ok && reg.askUser) {
             m_waitingContinue = true;
             Report(WM_UPDATER_WARNING, WARNING_REGISTERFILE, 0, reg.location);

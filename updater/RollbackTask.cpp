@@ -124,7 +124,7 @@ bool RunRestoreAction(const RollbackEntry& e, const CInstallTargets& targets)
 {
     switch (e.kind) {
     case RESTORE_COPY: {
-        if (!targets.IsAllowed(e.first) || !targets.IsAllowed(e.second)) {
+        if (!targets.IsSavedCopy(e.first) || !targets.IsAllowed(e.second, true)) {
             Log(u"ROLLBACK: refused, outside the installation: " + e.first + u" -> " + e.second);
             return false;
         }

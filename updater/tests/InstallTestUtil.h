@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <condition_variable>
 #include <filesystem>
@@ -14,11 +15,13 @@
 #include <memory>
 #include <mutex>
 
+#include "DownloadTask.h"
 #include "InstallQuestions.h"
 #include "InstallTargets.h"
 #include "InstallTask.h"
 #include "RestoreInfo.h"
 #include "RollbackTask.h"
+#include "LoopbackSite.h"
 #include "UpdateFileTestUtil.h"
 #include "crypto/Crypto.h"
 
@@ -181,7 +184,9 @@ protected:
         app = dir / "app";
         std::filesystem::create_directories(app);
         dl = temp;  // the downloads' folder
-        CUpdaterSettings::Instance().ApplyCommandLine(Utf8ToUtf16("-appname TestApp -applocation " + app + "/testapp"));
+        // A name of this process's own: other test programs of the machine run theirs.
+        prog = app + "/testapp-" + std::to_string(getpid());
+        CUpdaterSettings::Instance().ApplyCommandLine(Utf8ToUtf16("-appname TestApp -applocation " + prog));
         ASSERT_TRUE(CUpdaterPaths::Instance().InitUpdaterPaths());
         dl = U8(CUpdaterPaths::Instance().GetUpdaterTempFolder());
         CRollbackList::Instance().EndJournal(false);
@@ -247,7 +252,7 @@ protected:
         return owner;
     }
 
-    std::string app, dl;
+    std::string app, prog, dl;
 };
 
 }  // namespace updater_test

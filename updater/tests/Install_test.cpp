@@ -14,6 +14,7 @@
 #include "InstallTestUtil.h"
 #include "RegistryValue.h"
 #include "RunningApps.h"
+#include "SectionsFile.h"
 #include "UpdateErrors.h"
 #include "base/privateprofile.h"
 
@@ -48,8 +49,8 @@ const char* const kKey = "HKEY_CURRENT_USER\\Software\\KALDO\\TestApp\\Settings\
 // a run action naming a missing program stops it, and the rollback puts everything back.
 TEST_F(InstallTest, AFailedInstallationRolledBackLeavesTheTreeTheIniAndTheRegistryAsBefore)
 {
-    WriteBytes(app + "/testapp", "#!/bin/sh\necho 1.0\n");
-    chmod((app + "/testapp").c_str(), 0755);
+    WriteBytes(prog, "#!/bin/sh\necho 1.0\n");
+    chmod((prog).c_str(), 0755);
     WriteBytes(app + "/readme.txt", "old readme");
     std::filesystem::create_directories(app + "/conf");
     WriteBytes(app + "/conf/app.ini", "[Main]\nmode=old\n");
@@ -59,7 +60,7 @@ TEST_F(InstallTest, AFailedInstallationRolledBackLeavesTheTreeTheIniAndTheRegist
 
     DescribeUpdate("<ENABLEROLLBACK>true</ENABLEROLLBACK>",
              "<FILES>" +
-                 File("testapp", Payload("testapp.new", "#!/bin/sh\necho 2.0\n") + Copy(dl + "testapp.new", app + "/testapp")) +
+                 File("testapp", Payload("testapp.new", "#!/bin/sh\necho 2.0\n") + Copy(dl + "testapp.new", prog)) +
                  File("added", Payload("added.bin", std::string(3000, 'a')) + Copy(dl + "added.bin", app + "/lib/added.bin")) +
                  File("readme", Payload("readme.txt", "new readme") + Copy(dl + "readme.txt", app + "/readme.txt")) +
                  "</FILES><INI><ITEM><LOCATION>" + app + "/conf/app.ini</LOCATION><GROUP>Main</GROUP><KEY>mode</KEY><VALUE>new</VALUE></ITEM>"
@@ -70,8 +71,8 @@ TEST_F(InstallTest, AFailedInstallationRolledBackLeavesTheTreeTheIniAndTheRegist
     ASSERT_EQ(owner->FirstError(), -1);
     ASSERT_EQ(owner->Count(WM_UPDATER_TASKCOMPLETE, TASK_INSTALL), 1);
     // Installed: new files, INI values (the missing folder made), registry values by type.
-    EXPECT_EQ(ReadBytes(app + "/testapp"), "#!/bin/sh\necho 2.0\n");
-    EXPECT_EQ(Capture(app + "/testapp"), "2.0\n");
+    EXPECT_EQ(ReadBytes(prog), "#!/bin/sh\necho 2.0\n");
+    EXPECT_EQ(Capture(prog), "2.0\n");
     EXPECT_EQ(ReadBytes(app + "/lib/added.bin"), std::string(3000, 'a'));
     EXPECT_EQ(IniValue(app + "/conf/app.ini", u"Main", u"mode"), "new");
     EXPECT_EQ(IniValue(app + "/conf/more/extra.ini", u"G", u"k"), "v");
@@ -95,7 +96,7 @@ TEST_F(InstallTest, AFailedInstallationRolledBackLeavesTheTreeTheIniAndTheRegist
     EXPECT_EQ(back->Values(WM_UPDATER_TOTALPROGRESS).back(), 100);
     EXPECT_EQ(back->Count(WM_UPDATER_TASKCOMPLETE, TASK_ROLLBACK), 1);
     EXPECT_EQ(Snapshot(app), before) << Describe(Snapshot(app)) << "----\n" << Describe(before);
-    EXPECT_EQ(Capture(app + "/testapp"), "1.0\n");
+    EXPECT_EQ(Capture(prog), "1.0\n");
     ASSERT_TRUE(ReadRegistryValueText(Utf8ToUtf16(std::string(kKey) + "snap"), value, type));
     EXPECT_EQ(U8(value), "7");
     EXPECT_EQ(type, static_cast<int32_t>(REG_DWORD));
@@ -171,7 +172,7 @@ TEST_F(InstallTest, ClosingTheRunningApplicationByItsCloseApplicationMode)
     const std::string files = "<FILES>" + File("p", Payload("p.txt", "payload") + Copy(dl + "p.txt", app + "/p.txt")) + "</FILES>";
     {
         // "false": nothing asked although it runs; the install goes on.
-        RunningProgram program(app + "/testapp", false);
+        RunningProgram program(prog, false);
         DescribeUpdate("<CLOSEAPPLICATION>false</CLOSEAPPLICATION>", files);
         auto answers = std::make_shared<ScriptedAnswers>();
         auto owner = Install(answers);
@@ -181,7 +182,7 @@ TEST_F(InstallTest, ClosingTheRunningApplicationByItsCloseApplicationMode)
     }
     {
         // "true", answered yes: asked to close, it closes, the install goes on.
-        RunningProgram program(app + "/testapp", false);
+        RunningProgram program(prog, false);
         DescribeUpdate("<CLOSEAPPLICATION>true</CLOSEAPPLICATION>", files);
         auto answers = std::make_shared<ScriptedAnswers>();
         auto owner = Install(answers);
@@ -194,7 +195,7 @@ TEST_F(InstallTest, ClosingTheRunningApplicationByItsCloseApplicationMode)
     {
         // Hidden answers and a program that ignores the polite close: it is not ended by
         // force, and the install ends with UPDATE_ERROR_CLOSEAPP before touching a file.
-        RunningProgram program(app + "/testapp", true);
+        RunningProgram program(prog, true);
         DescribeUpdate("<CLOSEAPPLICATION>true</CLOSEAPPLICATION>", files);
         std::filesystem::remove(app + "/p.txt");
         auto owner = Install();
@@ -214,7 +215,7 @@ TEST_F(InstallTest, ClosingTheRunningApplicationByItsCloseApplicationMode)
     }
     {
         // "user": a yes while it still runs asks again; once the user has closed it, on.
-        RunningProgram program(app + "/testapp", true);
+        RunningProgram program(prog, true);
         DescribeUpdate("<CLOSEAPPLICATION>user</CLOSEAPPLICATION>", files);
         auto answers = std::make_shared<ScriptedAnswers>();
         answers->answer = [&](long q, const std::u16string&) {
@@ -402,6 +403,186 @@ TEST_F(InstallTest, DeleteRegistryTypesAndTheDownloadOnlyWeight)
         EXPECT_EQ(type, v.type) << v.name;
         EXPECT_EQ(U8(text), v.text) << v.name;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A library built by the system's compiler, registered from its verified payload and
+// unregistered by the rollback; one without the export is a warning the user acknowledges.
+TEST_F(InstallTest, LibrariesAreRegisteredOnlyFromTheUpdateAndUnregisteredByTheRollback)
+{
+    if (RunShell("command -v cc >/dev/null") != 0)
+        GTEST_SKIP() << "no C compiler";
+    const std::string marker = dir / "registrations";
+    WriteBytes(dir / "reg.c", "#include <stdio.h>\n#include <stdlib.h>\n"
+                              "static void note(const char* t){FILE*f=fopen(getenv(\"MIVO_REG_MARKER\"),\"a\");fputs(t,f);fclose(f);}\n"
+                              "long DllRegisterServer(void){note(\"reg\\n\");return 0;}\n"
+                              "long DllUnregisterServer(void){note(\"unreg\\n\");return 0;}\n");
+    WriteBytes(dir / "plain.c", "int nothing_to_register(void){return 1;}\n");
+    ASSERT_EQ(RunShell("cc -shared -fPIC -o '" + (dir / "reg.so") + "' '" + (dir / "reg.c") + "'"), 0);
+    ASSERT_EQ(RunShell("cc -shared -fPIC -o '" + (dir / "plain.so") + "' '" + (dir / "plain.c") + "'"), 0);
+    dir.Set("MIVO_REG_MARKER", marker);
+    WriteBytes(app + "/foreign.so", ReadBytes(dir / "reg.so"));
+    auto reg = [&](const std::string& path, bool ask) {
+        return "<ACTION type=\"register\"><LOCATION>" + path + "</LOCATION><ASKUSER>" + (ask ? "true" : "false") +
+               "</ASKUSER></ACTION>";
+    };
+    DescribeUpdate("<ENABLEROLLBACK>true</ENABLEROLLBACK>",
+                   "<FILES>" +
+                       File("reg", Payload("reg.so", ReadBytes(dir / "reg.so")) + Copy(dl + "reg.so", app + "/reg.so") +
+                                       reg(app + "/reg.so", true)) +
+                       File("plain", Payload("plain.so", ReadBytes(dir / "plain.so")) + Copy(dl + "plain.so", app + "/plain.so") +
+                                         reg(app + "/plain.so", true)) +
+                       File("foreign", reg(app + "/foreign.so", false)) +
+                       "<FILE name=\"attr\">" + Payload("ro.txt", "read only") + Copy(dl + "ro.txt", app + "/ro.txt") +
+                       "<ACTION type=\"setfileattr\"><LOCATION>" + app + "/ro.txt</LOCATION><ATTRIBUTES>readonly,hidden</ATTRIBUTES></ACTION></FILE>" +
+                       "</FILES>");
+    auto answers = std::make_shared<ScriptedAnswers>();
+    auto owner = Install(answers);
+    ASSERT_EQ(owner->FirstError(), -1);
+    EXPECT_EQ(owner->Count(WM_UPDATER_TASKCOMPLETE, TASK_INSTALL), 1);
+    // Registered once: the library of the update; the one without the export warned and was
+    // acknowledged; the library that is not from the update was not loaded.
+    EXPECT_EQ(ReadBytes(marker), "reg\n");
+    EXPECT_EQ(answers->Asked(QUESTION_REGISTERFILE), 2);
+    EXPECT_EQ(answers->warnings, 1);
+    EXPECT_EQ(owner->Count(WM_UPDATER_WARNING, WARNING_REGISTERFILE), 1);
+    struct stat st{};
+    ASSERT_EQ(stat((app + "/ro.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0222, 0u);
+    RollBack();
+    // Only what was registered is unregistered.
+    EXPECT_EQ(ReadBytes(marker), "reg\nunreg\n");
+    EXPECT_FALSE(std::filesystem::exists(app + "/reg.so"));
+}
+
+}  // namespace
+
+namespace {
+
+// After a completed update: restoreinfo.xml built from the rollback list and the sections, read
+// back by a later run, and the restore returns the tree to the state before the update.
+TEST_F(InstallTest, RestoreAfterACompletedUpdateReturnsTheTreeFromRestoreInfo)
+{
+    WriteBytes(prog, "#!/bin/sh\necho 1.0\n");
+    chmod((prog).c_str(), 0755);
+    std::filesystem::create_directories(app + "/docs");
+    WriteBytes(app + "/docs/old.txt", "old doc");
+    std::filesystem::create_directories(dir / "docs");
+    WriteBytes(dir / "docs/new.txt", "new doc");
+    ASSERT_EQ(RunShell("cd '" + dir.path() + "' && zip -q -r docs.zip docs"), 0);
+    const auto before = Snapshot(app);
+    DescribeUpdate("<ENABLEROLLBACK>true</ENABLEROLLBACK>",
+                   "<FILES>" +
+                       File("testapp", Payload("t.new", "#!/bin/sh\necho 2.0\n") + Copy(dl + "t.new", prog)) +
+                       File("docs", Payload("docs.zip", ReadBytes(dir / "docs.zip")) + "<ACTION type=\"unzip\"><LOCATION>" + dl +
+                                        "docs.zip</LOCATION><DESTINATION>" + app + "</DESTINATION></ACTION>") +
+                       "</FILES>");
+    ASSERT_EQ(Install()->FirstError(), -1);
+    EXPECT_EQ(ReadBytes(app + "/docs/new.txt"), "new doc");
+    CSectionsFile::Instance().Clear();
+    CSectionsFile::Instance().SetSectionVersion(u"Main", u"1.0");
+    CRestoreInfo::Instance().Build();
+    const std::string path = GetRestoreInfoPath(u"TestApp");
+    ASSERT_TRUE(CRestoreInfo::Instance().Write(path));
+    EXPECT_EQ(RunShell("xmllint --noout '" + path + "' 2>/dev/null"), 0);
+    CRestoreInfo::Instance().Clear();
+    CRollbackList::Instance().Clear();
+    ASSERT_TRUE(CRestoreInfo::Instance().Read(path));
+    EXPECT_EQ(U8(CRestoreInfo::Instance().GetVersion()), "1.0");
+    ASSERT_EQ(CRestoreInfo::Instance().GetSectionCount(), 1);
+    auto owner = std::make_shared<AnsweringOwner>(nullptr);
+    auto task = CRestore::FromServices();
+    task->SetOwner(owner);
+    task->Start();
+    task->Post(WM_UPDATER_CONTROL, CTRL_START);
+    ASSERT_TRUE(owner->WaitFor(WM_UPDATER_TASKCOMPLETE));
+    EXPECT_TRUE(task->Join(std::chrono::seconds(5)));
+    EXPECT_EQ(owner->FirstError(), -1);
+    EXPECT_EQ(owner->Values(WM_UPDATER_TOTALPROGRESS).back(), 100);
+    EXPECT_EQ(owner->Values(WM_UPDATER_TASKCOMPLETE), (std::vector<long>{CRestore::kTaskRestore}));
+    EXPECT_EQ(Snapshot(app), before) << Describe(Snapshot(app));
+    EXPECT_EQ(Capture("'" + prog + "'"), "1.0\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(InstallTest, TheRestoreClosesTheApplicationFirstAndStopsWhenItDoesNotClose)
+{
+    WriteBytes(app + "/created.txt", "c");
+    auto restore = [&] {
+        auto owner = std::make_shared<AnsweringOwner>(nullptr);
+        auto task = std::make_shared<CRestore>(std::vector<RollbackEntry>{{RESTORE_DELETE, Utf8ToUtf16(app + "/created.txt"), u""}},
+                                               CInstallTargets(CInstallTargets::DefaultRoots()), u"TestApp",
+                                               Utf8ToUtf16(prog), 500);
+        task->SetOwner(owner);
+        task->Start();
+        task->Post(WM_UPDATER_CONTROL, CTRL_START);
+        EXPECT_TRUE(task->Join(std::chrono::seconds(10)));
+        return owner;
+    };
+    {
+        RunningProgram deaf(prog, true);
+        auto owner = restore();
+        EXPECT_EQ(owner->FirstError(), UPDATE_ERROR_CLOSEAPP);
+        EXPECT_EQ(owner->Count(WM_UPDATER_TASKCOMPLETE), 0);
+        EXPECT_TRUE(deaf.Alive());
+        EXPECT_TRUE(std::filesystem::exists(app + "/created.txt"));
+    }
+    {
+        RunningProgram polite(prog, false);
+        polite.ReapInBackground();
+        auto owner = restore();
+        EXPECT_EQ(owner->FirstError(), -1);
+        EXPECT_EQ(owner->Count(WM_UPDATER_TASKCOMPLETE, CRestore::kTaskRestore), 1);
+        EXPECT_FALSE(std::filesystem::exists(app + "/created.txt"));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The saved copy cannot be made (its folder is taken by a file): the item is not touched and
+// the file sub-task ends with UPDATE_ERROR_COPYFILE; nothing is recorded for it.
+TEST_F(InstallTest, AFailedBackupLeavesItsItemUntouched)
+{
+    WriteBytes(app + "/kept.txt", "user's file");
+    std::filesystem::create_directories(dl + "rollback");
+    WriteBytes(dl + "rollback/0", "in the way");
+    DescribeUpdate("<ENABLEROLLBACK>true</ENABLEROLLBACK>",
+                   "<FILES>" + File("kept", Payload("kept.new", "new") + Copy(dl + "kept.new", app + "/kept.txt")) + "</FILES>");
+    auto owner = Install();
+    EXPECT_EQ(owner->FirstError(), UPDATE_ERROR_COPYFILE);
+    EXPECT_EQ(ReadBytes(app + "/kept.txt"), "user's file");
+    EXPECT_EQ(CRollbackList::Instance().GetCount(), 0);
+    RollBack();
+    EXPECT_EQ(ReadBytes(app + "/kept.txt"), "user's file");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(InstallTest, ADownloadedProgramRunsWithItsArgumentVectorAndIsWaitedFor)
+{
+    const std::string marker = dir / "args";
+    DescribeUpdate("", "<FILES>" +
+                           File("setup", Payload("setup.sh", "#!/bin/sh\nsleep 0.3\nfor a in \"$@\"; do echo \"[$a]\"; done > '" +
+                                                                  marker + "'\n") +
+                                             "<ACTION type=\"run\"><LOCATION>" + dl +
+                                             "setup.sh</LOCATION><PARAMETERS>\"a b\" c;rm -rf x $HOME</PARAMETERS>"
+                                             "<WAIT>true</WAIT></ACTION>") +
+                           "</FILES>");
+    chmod((dl + "setup.sh").c_str(), 0644);
+    auto owner = Install();
+    ASSERT_EQ(owner->FirstError(), -1);
+    // Waited for: its output is there when the task completes; no shell read the parameters.
+    EXPECT_EQ(ReadBytes(marker), "[a b]\n[c;rm]\n[-rf]\n[x]\n[$HOME]\n");
 }
 
 }  // namespace

@@ -87,7 +87,8 @@ TEST_F(KilledInstaller, Driver)
     if (!mode)
         GTEST_SKIP() << "run by the killed-installer test in a child process";
     app = std::getenv("MIVO_UPDATER_KILL_APP");
-    // The parent's home, not the fixture's own.
+    // The parent's home, not the fixture's own (which goes now: a killed child leaves nothing).
+    std::filesystem::remove_all(dir.path());
     const std::string home = std::getenv("MIVO_UPDATER_KILL_HOME");
     dir.Set("HOME", home);
     dir.Set("XDG_CONFIG_HOME", home + "/config");

@@ -112,6 +112,7 @@ TEST(RollbackList, DuplicatesCapacityAndTheJournalReplacedWhole)
     ASSERT_TRUE(read.Read(journal));
     EXPECT_TRUE(SameEntries(read.GetEntries(), list.GetEntries()));
     EXPECT_EQ(U8(read.GetVersion()), "1.0");
+    EXPECT_EQ(RunShell("xmllint --noout '" + journal + "' 2>/dev/null"), 0);
     for (const auto& e : std::filesystem::directory_iterator(dir.path()))
         EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
     struct stat st{};
@@ -162,7 +163,7 @@ TEST_F(BackUpTest, FilesFoldersRegistryValuesAndRegistrations)
     // An existing file: saved under the rollback folder, the copy recorded once it is whole.
     EXPECT_EQ(Run([&](CBackUp& b) { b.BackUpFile(Utf8ToUtf16(app + "/a.dll")); }), 0);
     ASSERT_EQ(list.GetCount(), 1);
-    const std::string saved = dl + "rollback" + app + "/a.dll";
+    const std::string saved = dl + "rollback/0" + app + "/a.dll";
     EXPECT_EQ(U8(list.GetEntry(0).first), saved);
     EXPECT_EQ(ReadBytes(saved), "original");
     // The same path again: still one entry, and the saved copy is not overwritten.
@@ -215,11 +216,15 @@ TEST_F(BackUpTest, DamagedRestoreInformationActsOnNothingOutsideTheInstallation)
                           {RESTORE_COPY, Utf8ToUtf16(app + "/inside.txt"), Utf8ToUtf16(outside + "/precious.txt")},
                           {RESTORE_DELETE, Utf8ToUtf16(app), u""},
                           {RESTORE_DELETE, u"relative/path", u""},
-                          {RESTORE_DELETE, u"/", u""}});
+                          {RESTORE_DELETE, u"/", u""},
+                          // A copy back from a folder that is no saved copy would empty the
+                          // installation's folder.
+                          {RESTORE_COPY, Utf8ToUtf16(app + "/empty"), Utf8ToUtf16(app)}});
+    std::filesystem::create_directories(app + "/empty");
     const std::string journal = InstallSetup::FromServices().journalPath;
     ASSERT_FALSE(journal.empty());
     ASSERT_TRUE(info.Write(journal));
-    EXPECT_EQ(RollBackInterruptedInstallation(), 6);
+    EXPECT_EQ(RollBackInterruptedInstallation(), 7);
     EXPECT_FALSE(std::filesystem::exists(journal));
     EXPECT_EQ(Snapshot(outside), outsideBefore);
     EXPECT_TRUE(std::filesystem::exists(app + "/inside.txt"));

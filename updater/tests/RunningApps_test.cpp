@@ -57,19 +57,22 @@ TEST(RunningApps, FoundByNameInEitherCaseAndBySubstringOnlyWithTheProcessStatusM
 {
     ScratchDir dir;
     ASSERT_TRUE(LoadProcessFunctions());
+    // Names of this process's own: other test programs of the machine run theirs.
+    const std::string tag = std::to_string(getpid());
+    const std::u16string tool = Utf8ToUtf16("tool" + tag);
     {
-        Program tool(dir / "Tool");
-        EXPECT_EQ(U8(GetProcessName(tool.pid)), "tool");
-        EXPECT_TRUE(IsApplicationRunningToolhelp(u"tool"));
-        EXPECT_TRUE(IsApplicationRunningPsapi(u"TOOL"));
-        EXPECT_TRUE(CFileFunctions::Instance().IsApplicationRunning(u"/x/tool"));
-        EXPECT_TRUE(CFileFunctions::Instance().IsApplicationRunning(u"C:\\x\\TOOL"));
+        Program running(dir / ("Tool" + tag));
+        EXPECT_EQ(GetProcessName(running.pid), tool);
+        EXPECT_TRUE(IsApplicationRunningToolhelp(tool));
+        EXPECT_TRUE(IsApplicationRunningPsapi(Utf8ToUtf16("TOOL" + tag)));
+        EXPECT_TRUE(CFileFunctions::Instance().IsApplicationRunning(u"/x/" + tool));
+        EXPECT_TRUE(CFileFunctions::Instance().IsApplicationRunning(Utf8ToUtf16("C:\\x\\TOOL" + tag)));
     }
     {
-        Program xtool(dir / "xtool");
-        EXPECT_FALSE(IsApplicationRunningToolhelp(u"tool"));
-        EXPECT_TRUE(IsApplicationRunningPsapi(u"tool"));
-        EXPECT_FALSE(CFileFunctions::Instance().IsApplicationRunning(u"/x/tool"));  // the snapshot method is used
+        Program xtool(dir / ("xtool" + tag));
+        EXPECT_FALSE(IsApplicationRunningToolhelp(tool));
+        EXPECT_TRUE(IsApplicationRunningPsapi(tool));
+        EXPECT_FALSE(CFileFunctions::Instance().IsApplicationRunning(u"/x/" + tool));  // the snapshot method is used
     }
     EXPECT_EQ(U8(GetProcessName(999999999)), "<unknown>");
     std::u16string name;
@@ -82,20 +85,22 @@ TEST(RunningApps, ClosingPolitelyAndByForceOnlyWhenAllowed)
 {
     ScratchDir dir;
     {
-        Program polite(dir / "polite");
-        EXPECT_TRUE(CFileFunctions::Instance().EnsureApplicationClosed(u"App", Utf8ToUtf16(dir / "polite"), 3000, {}));
-        EXPECT_FALSE(CFileFunctions::Instance().IsApplicationRunning(u"/polite"));
+        const std::string polite = dir / ("polite" + std::to_string(getpid()));
+        Program program(polite);
+        EXPECT_TRUE(CFileFunctions::Instance().EnsureApplicationClosed(u"App", Utf8ToUtf16(polite), 3000, {}));
+        EXPECT_FALSE(CFileFunctions::Instance().IsApplicationRunning(Utf8ToUtf16(polite)));
     }
     {
-        Program deaf(dir / "deaf", true);
+        const std::string deafPath = dir / ("deaf" + std::to_string(getpid()));
+        Program deaf(deafPath, true);
         int asked = 0;
-        EXPECT_FALSE(CFileFunctions::Instance().EnsureApplicationClosed(u"App", Utf8ToUtf16(dir / "deaf"), 300,
+        EXPECT_FALSE(CFileFunctions::Instance().EnsureApplicationClosed(u"App", Utf8ToUtf16(deafPath), 300,
                                                                        [&](const std::u16string&) { ++asked; return false; }));
         EXPECT_EQ(asked, 1);
-        EXPECT_TRUE(CFileFunctions::Instance().IsApplicationRunning(Utf8ToUtf16(dir / "deaf")));
-        EXPECT_TRUE(CFileFunctions::Instance().EnsureApplicationClosed(u"App", Utf8ToUtf16(dir / "deaf"), 300,
+        EXPECT_TRUE(CFileFunctions::Instance().IsApplicationRunning(Utf8ToUtf16(deafPath)));
+        EXPECT_TRUE(CFileFunctions::Instance().EnsureApplicationClosed(u"App", Utf8ToUtf16(deafPath), 300,
                                                                       [](const std::u16string&) { return true; }));
-        EXPECT_FALSE(CFileFunctions::Instance().IsApplicationRunning(Utf8ToUtf16(dir / "deaf")));
+        EXPECT_FALSE(CFileFunctions::Instance().IsApplicationRunning(Utf8ToUtf16(deafPath)));
     }
 }
 
