@@ -677,13 +677,15 @@ void CUpdateProcess::ChangeUserInterface(const std::u16string& mode)
     Log(u"START CHANGING USER INTERFACE");
     Log(u"  destroy existing user interface");
     std::u16string name = mode;
+    bool created = false;
     const bool silent = mode == u"silent" || mode == u"verysilent";
     if (mode == u"full" || silent) {
         auto it = Modes().find(mode);
-        if (it != Modes().end()) {
+        if (it != Modes().end() && it->second) {
             DestroyMode();
             Log(silent ? u"  create new user interface: SILENT MODE" : u"  create new user interface: FULL MODE");
             m_mode = it->second(*this, m_task, mode);
+            created = m_mode != nullptr;
         } else {
             // This program carries no window of that mode: the run goes on without windows.
             Log(u"  " + mode + u" mode not available in this program");
@@ -694,8 +696,9 @@ void CUpdateProcess::ChangeUserInterface(const std::u16string& mode)
         DestroyMode();
         Log(u"  create new user interface: HIDDEN MODE");
         m_mode = std::make_unique<CModeHidden>(*this, m_task, m_hiddenWait, m_hiddenDownloadWait);
+        created = true;
     }
-    if (m_mode && (name == u"hidden" || Modes().count(mode))) {
+    if (created) {
         m_modeName = name;
         m_mode->Create();
     }
