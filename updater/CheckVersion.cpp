@@ -324,6 +324,7 @@ int CCheckForUpdatesProcess::Run(std::chrono::milliseconds limit)
 {
     const CUpdaterSettings& s = CUpdaterSettings::Instance();
     m_internet.SetHttpCredentials(s.GetHttpUserName(), s.GetHttpPassword());
+    m_internet.SetFtpCredentials(s.GetFtpUserName(), s.GetFtpPassword());
     m_internet.SetTimeout(s.GetTimeout() > 0 ? s.GetTimeout() : 3000);
     m_exit = -1;
     Start();

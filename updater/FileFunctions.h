@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,14 @@ public:
     std::u16string ExpandCredentials(const std::u16string& text) const;
     static std::u16string FindVersionSeparator(const std::u16string& version);
     static int CompareVersions(const std::u16string& first, const std::u16string& second);
+
+    // Whether the program of the path runs (its file name, without regard to case).
+    bool IsApplicationRunning(const std::u16string& programPath) const;
+    // True when the program does not run or has closed. A running program is asked to close
+    // and waited for up to waitMs; when it still runs, it is ended only when forceAllowed says
+    // so (an explicit "End now" of the user), else false.
+    bool EnsureApplicationClosed(const std::u16string& appName, const std::u16string& programPath, int waitMs,
+                                 const std::function<bool(const std::u16string&)>& forceAllowed) const;
 };
 
 // The four credential variables replaced by the given values.

@@ -87,6 +87,8 @@ bool CHttpFileObject::Open(const std::u16string& url, const std::u16string& user
     m_url = Utf16ToUtf8(url);
     m_user = Utf16ToUtf8(user);
     m_password = Utf16ToUtf8(password);
+    if (m_ftp)
+        return OpenFtp();
     CString scheme, host;
     if (!HttpSplitUrl(CString(m_url.c_str()), &scheme, &host, nullptr, nullptr))
         return false;
@@ -148,6 +150,53 @@ bool CHttpFileObject::Open(const std::u16string& url, const std::u16string& user
     m_lastModified = reply.lastModified.GetString();
     m_modified = HttpParseDate(reply.lastModified);
     return m_opened;
+}
+
+bool CHttpFileObject::OpenFtp()
+{
+    // ftp://[user@]host[:port]/folder/file: a host and a file name after the last "/".
+    if (m_url.size() < 7 || Lower(CString(m_url.substr(0, 6).c_str())) != "ftp://")
+        return false;
+    const size_t pathStart = m_url.find('/', 6);
+    std::string host = m_url.substr(6, pathStart == std::string::npos ? std::string::npos : pathStart - 6);
+    host = host.substr(host.rfind('@') == std::string::npos ? 0 : host.rfind('@') + 1);
+    host = host.substr(0, host.find(':'));
+    if (host.empty() || pathStart == std::string::npos || m_url.back() == '/')
+        return false;
+    // The server's credentials go only to the update host (over TLS, see FtpTransfer).
+    m_sendCredentials = false;
+    if (!m_user.empty()) {
+        const std::string update = Utf16ToUtf8(CUpdaterSettings::Instance().GetUpdateFileUrl());
+        const size_t at = update.find("://");
+        std::string updateHost = at == std::string::npos ? "" : update.substr(at + 3);
+        updateHost = updateHost.substr(0, updateHost.find('/'));
+        updateHost = updateHost.substr(updateHost.rfind('@') == std::string::npos ? 0 : updateHost.rfind('@') + 1);
+        updateHost = updateHost.substr(0, updateHost.find(':'));
+        m_sendCredentials = !updateHost.empty() && Lower(CString(host.c_str())) == Lower(CString(updateHost.c_str()));
+    }
+    FtpTransferRequest request;
+    request.url = m_url.c_str();
+    request.infoOnly = true;
+    request.connectTimeoutMs = m_timeoutMs;
+    request.receiveTimeoutMs = m_timeoutMs;
+    if (m_sendCredentials) {
+        request.user = m_user.c_str();
+        request.password = m_password.c_str();
+    }
+    ++m_sends;
+    const FtpTransferReply reply = FtpTransfer(request, {});
+    if (!reply.done) {
+        Log("FTP OPEN FAILED: " + m_url.substr(m_url.rfind('/') + 1) + ": " +
+            (reply.folderMissing ? std::string("folder refused") : std::string(reply.error.GetString())));
+        return false;
+    }
+    m_opened = true;
+    m_status = 200;
+    m_length = reply.length;
+    m_modified = reply.fileTime;
+    // The resume marker's validator: the file's last-write time as the listing gives it.
+    m_lastModified = m_modified >= 0 ? Utf16ToUtf8(GetMarkerTime()) : "";
+    return true;
 }
 
 int32_t CHttpFileObject::GetLength() const
@@ -288,6 +337,10 @@ void CHttpFileObject::Transfer()
         }
         m_offset = 0;
     }
+    if (m_ftp) {
+        TransferFtp(length);
+        return;
+    }
     HttpTransferRequest request;
     request.url = m_url.c_str();
     request.offset = m_offset;
@@ -342,7 +395,15 @@ void CHttpFileObject::Transfer()
         return true;
     };
     int64_t copied = 0;
-    const HttpSink sink = [&](const char* data, size_t size) {
+    const HttpSink sink = FileSink(expected, length, copied, refused, writeError);
+    const HttpTransferReply reply = HttpTransfer(request, judge, sink);
+    EndTransfer(reply.cancelled, reply.done, reply.error.GetString(), refused, writeError, copied, expected, length);
+}
+
+HttpSink CHttpFileObject::FileSink(const int64_t& expected, const int64_t& length, int64_t& copied,
+                                   std::string& refused, bool& writeError)
+{
+    return [this, &expected, &length, &copied, &refused, &writeError](const char* data, size_t size) {
         while (m_paused && !(m_cancel && m_cancel->load()))
             ::usleep(10000);
         if (copied + static_cast<int64_t>(size) > expected) {
@@ -362,15 +423,19 @@ void CHttpFileObject::Transfer()
         ReportProgress(m_offset + copied, length);
         return true;
     };
-    const HttpTransferReply reply = HttpTransfer(request, judge, sink);
-    if (reply.cancelled) {
+}
+
+void CHttpFileObject::EndTransfer(bool cancelled, bool done, const std::string& error, const std::string& refused,
+                                  bool writeError, int64_t copied, int64_t expected, int64_t length)
+{
+    if (cancelled) {
         ::close(m_fd);
         m_fd = -1;
         m_owner.Post(WM_UPDATER_COPYDONE, 0, 0);
         return;
     }
-    if (!refused.empty() || writeError || !reply.done) {
-        Fail(!refused.empty() ? refused : writeError ? "write error" : reply.error.GetString());
+    if (!refused.empty() || writeError || !done) {
+        Fail(!refused.empty() ? refused : writeError ? "write error" : error);
         return;
     }
     if (copied != expected) {
@@ -382,4 +447,24 @@ void CHttpFileObject::Transfer()
     if (length == 0)
         m_weight = 0;
     m_owner.Post(WM_UPDATER_COPYDONE, 0, 0);
+}
+
+void CHttpFileObject::TransferFtp(int64_t length)
+{
+    FtpTransferRequest request;
+    request.url = m_url.c_str();
+    request.offset = m_offset;
+    request.connectTimeoutMs = m_timeoutMs;
+    request.receiveTimeoutMs = m_timeoutMs;
+    if (m_sendCredentials) {
+        request.user = m_user.c_str();
+        request.password = m_password.c_str();
+    }
+    request.cancel = m_cancel;
+    const int64_t expected = length - m_offset;
+    int64_t copied = 0;
+    std::string refused;
+    bool writeError = false;
+    const FtpTransferReply reply = FtpTransfer(request, FileSink(expected, length, copied, refused, writeError));
+    EndTransfer(reply.cancelled, reply.done, reply.error.GetString(), refused, writeError, copied, expected, length);
 }

@@ -14,11 +14,12 @@
 #include <thread>
 
 #include "UpdaterMessages.h"
+#include "net/Http.h"
 
 class CHttpFileObject {
 public:
     CHttpFileObject();
-    ~CHttpFileObject();
+    virtual ~CHttpFileObject();
     CHttpFileObject(const CHttpFileObject&) = delete;
     CHttpFileObject& operator=(const CHttpFileObject&) = delete;
 
@@ -57,11 +58,24 @@ public:
 
     static std::u16string MarkerPath(const std::u16string& localPath) { return localPath + u".rsm"; }
 
+protected:
+    // The FTP object of the family: same operations, its own open and copy (see below).
+    explicit CHttpFileObject(bool ftp) : m_ftp(ftp) {}
+
 private:
+    bool OpenFtp();
     void Transfer();
+    void TransferFtp(int64_t length);
+    // The sink that appends to the local file and reports progress, and the one report that
+    // ends a transfer.
+    HttpSink FileSink(const int64_t& expected, const int64_t& length, int64_t& copied, std::string& refused,
+                      bool& writeError);
+    void EndTransfer(bool cancelled, bool done, const std::string& error, const std::string& refused, bool writeError,
+                     int64_t copied, int64_t expected, int64_t length);
     void ReportProgress(int64_t done, int64_t total);
     void Fail(const std::string& why);
 
+    const bool m_ftp = false;
     CUpdaterOwnerLink m_owner;
     int m_timeoutMs = 3000;
     std::string m_proxy, m_openProxy;
@@ -84,4 +98,13 @@ private:
     const std::atomic<bool>* m_cancel = nullptr;
     std::atomic<bool> m_paused{false};
     std::thread m_worker;
+};
+
+// The download object of FTP sources: the system's own access (no proxy configuration), the
+// length and last-write time of the file after the change to its folder (a refused change
+// fails the open), in active mode; the resume marker names that time. The server's
+// credentials are sent only to the update host and only over explicit TLS.
+class CFtpFileObject : public CHttpFileObject {
+public:
+    CFtpFileObject() : CHttpFileObject(true) {}
 };

@@ -197,9 +197,16 @@ void CInternet::SetHttpCredentials(const std::u16string& user, const std::u16str
     m_httpPassword = password;
 }
 
+void CInternet::SetFtpCredentials(const std::u16string& user, const std::u16string& password)
+{
+    m_ftpUser = user;
+    m_ftpPassword = password;
+}
+
 void CInternet::SetOwner(const std::shared_ptr<IUpdaterOwner>& owner)
 {
     m_http.SetOwner(owner);
+    m_ftp.SetOwner(owner);
     m_file.SetOwner(owner);
 }
 
@@ -208,13 +215,28 @@ void CInternet::Shutdown()
     m_cancel = true;
     Wait();
     m_http.Close();
+    m_ftp.Close();
     m_file.Close();
 }
 
 void CInternet::Wait()
 {
     m_http.Wait();
+    m_ftp.Wait();
     m_file.Wait();
+}
+
+CHttpFileObject* CInternet::OpenRemote(const std::u16string& source)
+{
+    switch (GetUrlKind(source)) {
+    case UrlKind::Http:
+    case UrlKind::Https:
+        return m_http.Open(source, m_httpUser, m_httpPassword) ? &m_http : nullptr;
+    case UrlKind::Ftp:
+        return m_ftp.Open(source, m_ftpUser, m_ftpPassword) ? &m_ftp : nullptr;
+    default:
+        return nullptr;
+    }
 }
 
 UrlKind CInternet::GetUrlKind(const std::u16string& text)
@@ -236,32 +258,29 @@ UrlKind CInternet::GetUrlKind(const std::u16string& text)
 
 int32_t CInternet::GetFileSize(const std::u16string& source)
 {
-    switch (GetUrlKind(source)) {
-    case UrlKind::Http:
-    case UrlKind::Https: {
-        const int32_t n = m_http.Open(source, m_httpUser, m_httpPassword) ? m_http.GetLength() : -1;
-        m_http.Close();
-        return n;
-    }
-    case UrlKind::File: {
+    if (GetUrlKind(source) == UrlKind::File) {
         const int32_t n = m_file.Open(source) ? m_file.GetLength() : -1;
         m_file.Close();
         return n;
     }
-    default:
-        return -1;
-    }
+    CHttpFileObject* remote = OpenRemote(source);
+    const int32_t n = remote ? remote->GetLength() : -1;
+    m_http.Close();
+    m_ftp.Close();
+    return n;
 }
 
 std::u16string CInternet::GetFileDate(const std::u16string& source)
 {
     std::u16string text = u"1970-01-01";
-    const UrlKind kind = GetUrlKind(source);
-    if ((kind == UrlKind::Http || kind == UrlKind::Https) && m_http.Open(source, m_httpUser, m_httpPassword))
-        text = m_http.GetFileDate();
-    else if (kind == UrlKind::File && m_file.Open(source))
-        text = m_file.GetFileDate();
+    if (GetUrlKind(source) == UrlKind::File) {
+        if (m_file.Open(source))
+            text = m_file.GetFileDate();
+    } else if (CHttpFileObject* remote = OpenRemote(source)) {
+        text = remote->GetFileDate();
+    }
     m_http.Close();
+    m_ftp.Close();
     m_file.Close();
     return text;
 }
@@ -269,12 +288,14 @@ std::u16string CInternet::GetFileDate(const std::u16string& source)
 std::u16string CInternet::GetFileDateTime(const std::u16string& source)
 {
     std::u16string text = u"1970-01-01/00:00:00";
-    const UrlKind kind = GetUrlKind(source);
-    if ((kind == UrlKind::Http || kind == UrlKind::Https) && m_http.Open(source, m_httpUser, m_httpPassword))
-        text = m_http.GetFileDateTime();
-    else if (kind == UrlKind::File && m_file.Open(source))
-        text = m_file.GetFileDateTime();
+    if (GetUrlKind(source) == UrlKind::File) {
+        if (m_file.Open(source))
+            text = m_file.GetFileDateTime();
+    } else if (CHttpFileObject* remote = OpenRemote(source)) {
+        text = remote->GetFileDateTime();
+    }
     m_http.Close();
+    m_ftp.Close();
     m_file.Close();
     return text;
 }
@@ -284,19 +305,15 @@ bool CInternet::DownloadFile(const std::u16string& source, const std::u16string&
     Wait();
     m_cancel = false;
     CUpdaterLog::Instance().Write(u"CInternet::DownloadFile -> " + ExtractFileName(source));
-    switch (GetUrlKind(source)) {
-    case UrlKind::Http:
-    case UrlKind::Https:
-        if (!m_http.Open(source, m_httpUser, m_httpPassword))
-            return false;
-        m_http.StartDownload(localPath, resume, &m_cancel);
-        return true;
-    case UrlKind::File:
+    if (GetUrlKind(source) == UrlKind::File) {
         if (!m_file.Open(source))
             return false;
         m_file.StartDownload(localPath, resume, &m_cancel);
         return true;
-    default:
-        return false;
     }
+    CHttpFileObject* remote = OpenRemote(source);
+    if (!remote)
+        return false;
+    remote->StartDownload(localPath, resume, &m_cancel);
+    return true;
 }

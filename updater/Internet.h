@@ -1,5 +1,5 @@
 // The tasks' single entry point to remote files: the size, date and download of a source
-// named by an HTTP or HTTPS address or by a path, with the credentials, the time-out and the
+// named by an HTTP, HTTPS or FTP address or by a path, with the credentials, the time-out and the
 // cancel flag of the running transfer.
 #pragma once
 
@@ -48,12 +48,21 @@ public:
     ~CInternet() { Shutdown(); }
 
     void SetHttpCredentials(const std::u16string& user, const std::u16string& password);
-    void SetTimeout(int milliseconds) { m_http.SetTimeout(milliseconds); }
+    void SetFtpCredentials(const std::u16string& user, const std::u16string& password);
+    void SetTimeout(int milliseconds)
+    {
+        m_http.SetTimeout(milliseconds);
+        m_ftp.SetTimeout(milliseconds);
+    }
     void SetProxy(const std::string& proxy) { m_http.SetProxy(proxy); }
     void SetOwner(const std::shared_ptr<IUpdaterOwner>& owner);
     void Cancel() { m_cancel = true; }
-    // Holds the running HTTP transfer between two blocks.
-    void SetPaused(bool paused) { m_http.SetPaused(paused); }
+    // Holds the running HTTP or FTP transfer between two blocks.
+    void SetPaused(bool paused)
+    {
+        m_http.SetPaused(paused);
+        m_ftp.SetPaused(paused);
+    }
     void Shutdown();
 
     static UrlKind GetUrlKind(const std::u16string& text);
@@ -67,8 +76,13 @@ public:
     void Wait();
 
 private:
+    // The HTTP or FTP object of a source opened with its credentials; null for other kinds
+    // or when the open failed.
+    CHttpFileObject* OpenRemote(const std::u16string& source);
+
     CHttpFileObject m_http;
+    CFtpFileObject m_ftp;
     CNetworkFileObject m_file;
-    std::u16string m_httpUser, m_httpPassword;
+    std::u16string m_httpUser, m_httpPassword, m_ftpUser, m_ftpPassword;
     std::atomic<bool> m_cancel{true};
 };

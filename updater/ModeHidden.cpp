@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "DownloadTask.h"
+#include "InstallQuestions.h"
 #include "UpdateErrors.h"
 #include "UpdateProcess.h"
 
@@ -45,9 +46,13 @@ void CModeHidden::Send(const UpdaterReport& m)
         m_process.Post(WM_UPDATER_CONTINUE, 0, 0);
         break;
     case WM_UPDATER_QUESTION: {
+        // Yes to deleting, closing and registering; never an end by force, which would lose
+        // the machinist's unsaved work; any other question no (its own number).
         const long q = m.wParam;
-        const bool yes = q == QUESTION_DELETEFILE || q == QUESTION_CLOSEAPPLICATION || q == QUESTION_REGISTERFILE;
-        m_process.Post(WM_UPDATER_ANSWER, q, yes ? 0 : q);
+        CHiddenInstallAnswers answers;
+        const bool known = q == QUESTION_DELETEFILE || q == QUESTION_CLOSEAPPLICATION || q == QUESTION_REGISTERFILE ||
+                           q == QUESTION_FORCECLOSEAPPLICATION;
+        m_process.Post(WM_UPDATER_ANSWER, q, known ? AnswerInstallQuestion(answers, q, m.text) : q);
         break;
     }
     default:   // progress and the notifier: nothing to show

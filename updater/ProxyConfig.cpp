@@ -1,6 +1,19 @@
 #include "ProxyConfig.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <vector>
 
 #include "UpdaterSettings.h"
 #include "base/widetext.h"
@@ -33,6 +46,105 @@ std::string Trim(std::string s)
     return s;
 }
 
+constexpr size_t kMaxScript = 1 << 20;
+
+// The script's text: fetched over http(s) without credentials or proxy, or read from a
+// "file://" address or a path. Empty when it cannot be had.
+std::string FetchScript(const std::string& scriptUrl)
+{
+    const std::string scheme = SchemeOf(scriptUrl);
+    if (scheme == "http" || scheme == "https") {
+        HttpTransferRequest request;  // no proxy, not even the environment's
+        request.url = scriptUrl.c_str();
+        request.connectTimeoutMs = 3000;
+        request.receiveTimeoutMs = 3000;
+        std::string text;
+        bool tooLong = false;
+        const HttpTransferReply r = HttpTransfer(request, {}, [&](const char* data, size_t size) {
+            if (text.size() + size > kMaxScript) {
+                tooLong = true;
+                return false;
+            }
+            text.append(data, size);
+            return true;
+        });
+        return r.done && r.status == 200 && !tooLong ? text : std::string();
+    }
+    std::string path = scriptUrl;
+    if (scheme == "file")
+        path = scriptUrl.substr(7);
+    else if (scriptUrl.find("://") != std::string::npos)
+        return {};
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::string t = text.str();
+    return t.size() <= kMaxScript ? t : std::string();
+}
+
+std::string ProgramFolder()
+{
+    char buf[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0)
+        return {};
+    std::string path(buf, static_cast<size_t>(n));
+    return path.substr(0, path.rfind('/'));
+}
+
+// Runs the evaluator on the script file for the URL; its first answer line, empty without one.
+std::string EvaluateScript(const std::string& program, const std::string& scriptFile, const std::string& url,
+                           int timeoutMs)
+{
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0)
+        return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const std::string pac = "pac+file://" + scriptFile;
+    std::vector<std::string> env = {"PX_CONFIG_ORDER=envvar", "http_proxy=" + pac, "https_proxy=" + pac,
+                                    "ftp_proxy=" + pac};
+    if (const char* home = std::getenv("HOME"))
+        env.push_back(std::string("HOME=") + home);
+    std::vector<char*> envp, argv = {const_cast<char*>(program.c_str()), const_cast<char*>(url.c_str()), nullptr};
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    if (spawned != 0) {
+        ::close(out[0]);
+        return {};
+    }
+    std::string answer;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    bool open = true;
+    while (open && answer.find('\n') == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            break;
+        pollfd p{out[0], POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(left.count())) <= 0)
+            break;
+        char buf[512];
+        const ssize_t n = ::read(out[0], buf, sizeof buf);
+        if (n <= 0)
+            open = false;
+        else if (answer.size() < 4096)
+            answer.append(buf, static_cast<size_t>(n));
+    }
+    ::close(out[0]);
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    const size_t line = answer.find('\n');
+    return line == std::string::npos ? std::string() : answer.substr(0, line);
+}
+
 }  // namespace
 
 CProxyConfig& CProxyConfig::Instance()
@@ -47,15 +159,50 @@ bool CProxyConfig::GetSystemProxy(const std::string& url, ProxyInfo& info) const
     const std::string proxy = scheme == "https" ? Env("https_proxy", "HTTPS_PROXY")
                               : scheme == "ftp" ? Env("ftp_proxy", "FTP_PROXY")
                                                 : Env("http_proxy", "HTTP_PROXY");
+    if (proxy.compare(0, 4, "pac+") == 0) {
+        // The system names a script: it decides, or the preconfigured access stays.
+        info.accessType = 0;
+        GetAutoConfigProxy(url, proxy.substr(4), info);
+        return true;
+    }
     info.accessType = proxy.empty() ? 1 : 3;
     info.proxyList = proxy;
     info.bypassList = Env("no_proxy", "NO_PROXY");
     return true;
 }
 
-bool CProxyConfig::GetAutoConfigProxy(const std::string&, const std::string&, ProxyInfo&) const
+bool CProxyConfig::GetAutoConfigProxy(const std::string& url, const std::string& scriptUrl, ProxyInfo& info) const
 {
-    return false;
+    const std::string script = FetchScript(scriptUrl);
+    if (script.empty())
+        return false;
+    const std::string program = m_scriptProgram.empty() ? ProgramFolder() + "/updater_pac" : m_scriptProgram;
+    char folderName[] = "/tmp/updater_pac_XXXXXX";
+    if (!::mkdtemp(folderName))
+        return false;
+    const std::string folder = folderName, file = folder + "/proxy.pac";
+    std::string answer;
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        const bool written = ::write(fd, script.data(), script.size()) == static_cast<ssize_t>(script.size());
+        ::close(fd);
+        if (written)
+            answer = EvaluateScript(program, file, url, m_scriptTimeoutMs);
+    }
+    ::unlink(file.c_str());
+    ::rmdir(folder.c_str());
+    if (answer == "direct://") {
+        info = ProxyInfo{1, {}, {}};
+        return true;
+    }
+    // An HTTP proxy ("http://host:port"); the other kinds (socks) are not served.
+    if (SchemeOf(answer) != "http" || answer.size() <= 7)
+        return false;
+    std::string proxy = answer.substr(7);
+    while (!proxy.empty() && proxy.back() == '/')
+        proxy.pop_back();
+    info = ProxyInfo{3, proxy, {}};
+    return true;
 }
 
 bool CProxyConfig::GetProxyForUrl(const std::string& url, ProxyInfo& info) const

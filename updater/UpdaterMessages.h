@@ -18,6 +18,19 @@ constexpr unsigned WM_UPDATER_CONTROL = WM_UPDATER_APP + 11;
 constexpr unsigned WM_UPDATER_COPYPROGRESS = WM_UPDATER_APP + 12;
 constexpr unsigned WM_UPDATER_COPYDONE = WM_UPDATER_APP + 13;
 constexpr unsigned WM_UPDATER_STARTWORKER = WM_UPDATER_APP + 14;
+constexpr unsigned WM_UPDATER_TRAYICON = WM_UPDATER_APP + 10;
+// Install sub-task -> install task: wParam the sub-task's done, lParam its number and the item
+// percentage (InstallProgress.h), text the item text.
+constexpr unsigned WM_UPDATER_ITEMPROGRESS = WM_UPDATER_APP + 16;
+constexpr unsigned WM_UPDATER_SUBTASKDONE = WM_UPDATER_APP + 17;
+constexpr unsigned WM_UPDATER_SUBTASKSTART = WM_UPDATER_APP + 18;
+constexpr unsigned WM_UPDATER_NEXTITEM = WM_UPDATER_APP + 19;
+constexpr unsigned WM_UPDATER_NEXTACTION = WM_UPDATER_APP + 20;
+constexpr unsigned WM_UPDATER_RESTORENEXT = WM_UPDATER_APP + 21;
+constexpr unsigned WM_UPDATER_BACKUPPROGRESS = WM_UPDATER_APP + 22;
+// Backup -> its owner: wParam 0 when the old state is saved, else the error code (the item
+// must not be touched then).
+constexpr unsigned WM_UPDATER_BACKUPDONE = WM_UPDATER_APP + 23;
 constexpr unsigned WM_UPDATER_ABOUT = WM_UPDATER_APP + 24;
 constexpr unsigned WM_UPDATER_WARNING = WM_UPDATER_APP + 25;
 constexpr unsigned WM_UPDATER_CONTINUE = WM_UPDATER_APP + 26;
@@ -41,7 +54,13 @@ enum UpdaterQuestion {
     QUESTION_DELETEFILE = 1,
     QUESTION_CLOSEAPPLICATION = 2,
     QUESTION_REGISTERFILE = 3,
+    // The application did not close when asked: may it be ended by force? Only an explicit
+    // "End now" of the user answers yes (InstallQuestions.h).
+    QUESTION_FORCECLOSEAPPLICATION = 4,
 };
+
+// Warning code of WM_UPDATER_WARNING: a library could not be registered.
+constexpr long WARNING_REGISTERFILE = 0;
 
 // The line the controller writes to the log for an error report; the file name stands where
 // the text names one. Empty for a code outside the table.

@@ -552,4 +552,44 @@ TEST(SolverSlvs, RankDecisionsAgreeWithNumpy)
     EXPECT_EQ(differing, std::vector<int>(std::begin(kRankDifferences), std::end(kRankDifferences)));
 }
 
+// The two generated hexagons that libslvs solves and ours refuses: the rank analysis holds the
+// parameters that nothing determines at their present values, and with those same parameters
+// held libslvs finds no solution either. The refusal comes from the held choice, not from
+// Newton's iteration.
+TEST(SolverSlvs, TheRefusedHexagonsHaveNoSolutionWithTheHeldParameters)
+{
+    std::mt19937 rng(2024);
+    int seen = 0;
+    for (int t = 0; t < 240; ++t) {
+        const Generated g = Generate(rng);
+        if (t != 114 && t != 238)
+            continue;
+        ++seen;
+        std::vector<std::pair<size_t, int>> held;  // entity index, coordinate of its first point
+        {
+            peer::Ours o(g.d);
+            EXPECT_EQ(o.Solve(g.d).status, kStatusImpossible) << t;
+            for (int i = 0; i < SK->paramCount; ++i) {
+                if (SK->params[i].assumed != ASSUMED_MARK)
+                    continue;
+                const uint32_t id = SK->params[i].id;
+                ASSERT_EQ(id & 0xffffu, 0u) << t;  // a segment's first point
+                for (size_t e = 0; e < o.ids.size(); ++e)
+                    if (o.ids[e] == EntityOf(id))
+                        held.push_back({e, (id & 0x20000000u) ? 1 : 0});
+            }
+        }
+        ASSERT_FALSE(held.empty()) << t;
+        peer::Slvs free(g.d);
+        EXPECT_TRUE(free.Solve(g.d).solved) << t;
+        peer::Slvs s(g.d);
+        for (auto [e, c] : held)
+            for (Slvs_Entity& se : s.ents)
+                if (se.h == s.point[0][e])
+                    s.params[se.param[c] - 1].group = peer::Slvs::kDatum;
+        EXPECT_FALSE(s.Solve(g.d).solved) << t;
+    }
+    EXPECT_EQ(seen, 2);
+}
+
 }  // namespace slvs_cmp

@@ -346,6 +346,100 @@ HttpTransferReply HttpTransfer(const HttpTransferRequest& request, const HttpHea
     return t.reply;
 }
 
+namespace {
+
+struct FtpState {
+    FtpTransferReply reply;
+    const HttpSink* sink;
+    const std::atomic<bool>* cancel;
+    bool stopped = false;
+};
+
+size_t OnFtpData(char* data, size_t size, size_t count, void* user)
+{
+    auto* t = static_cast<FtpState*>(user);
+    const size_t n = size * count;
+    if (t->stopped || (*t->sink && !(*t->sink)(data, n))) {
+        t->stopped = true;
+        return 0;
+    }
+    t->reply.received += static_cast<long long>(n);
+    return n;
+}
+
+int OnFtpProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    auto* t = static_cast<FtpState*>(user);
+    if (t->cancel && t->cancel->load()) {
+        t->reply.cancelled = true;
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+FtpTransferReply FtpTransfer(const FtpTransferRequest& request, const HttpSink& sink)
+{
+    FtpState t;
+    t.sink = &sink;
+    t.cancel = request.cancel;
+    if (Lower(request.url.Left(6)) != "ftp://") {
+        t.reply.error = "not an ftp address";
+        return t.reply;
+    }
+    GlobalInit();
+    CURL* curl = curl_easy_init();
+    if (!curl) {
+        t.reply.error = "no session";
+        return t.reply;
+    }
+    curl_easy_setopt(curl, CURLOPT_URL, request.url.GetString());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_FTPPORT, "-");  // active mode, the control connection's address
+    curl_easy_setopt(curl, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_MULTICWD));
+    curl_easy_setopt(curl, CURLOPT_TRANSFERTEXT, 0L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, request.connectTimeoutMs);
+    curl_easy_setopt(curl, CURLOPT_ACCEPTTIMEOUT_MS, request.connectTimeoutMs);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, std::max(1L, (request.receiveTimeoutMs + 999) / 1000));
+    curl_easy_setopt(curl, CURLOPT_PROXY, "");
+    if (!request.user.IsEmpty()) {
+        curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_easy_setopt(curl, CURLOPT_USERNAME, request.user.GetString());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, request.password.GetString());
+    }
+    if (request.infoOnly) {
+        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+        curl_easy_setopt(curl, CURLOPT_FILETIME, 1L);
+    } else if (request.offset > 0) {
+        curl_easy_setopt(curl, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(request.offset));
+    }
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &OnFtpData);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &OnFtpProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
+    const CURLcode code = curl_easy_perform(curl);
+    if (request.infoOnly && code == CURLE_OK) {
+        curl_off_t length = -1, time = -1;
+        curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        curl_easy_getinfo(curl, CURLINFO_FILETIME_T, &time);
+        t.reply.length = length;
+        t.reply.fileTime = time;
+    }
+    if (code == CURLE_OK || (code == CURLE_WRITE_ERROR && t.stopped))
+        t.reply.done = true;
+    else if (!t.reply.cancelled)
+        t.reply.error = curl_easy_strerror(code);
+    t.reply.folderMissing = code == CURLE_REMOTE_ACCESS_DENIED;
+    curl_easy_cleanup(curl);
+    return t.reply;
+}
+
 long long HttpParseDate(const CString& text)
 {
     if (text.IsEmpty())

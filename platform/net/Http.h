@@ -90,5 +90,31 @@ using HttpHeadersCheck = std::function<bool(const HttpTransferReply& headers)>;
 HttpTransferReply HttpTransfer(const HttpTransferRequest& request, const HttpHeadersCheck& onHeaders,
                                const HttpSink& sink);
 
+// One FTP transfer in active mode: the length and last-write time of a file (SIZE and MDTM
+// after the directory change), or its bytes from an offset (REST). The server's credentials
+// are sent only over explicit TLS (AUTH TLS before USER): a server without TLS ends the
+// transfer before they leave. Without credentials the login is anonymous, in clear.
+struct FtpTransferRequest {
+    CString url;                    // ftp://host[:port]/folder/file
+    bool infoOnly = false;
+    long long offset = 0;
+    long connectTimeoutMs = 3000;
+    long receiveTimeoutMs = 3000;
+    CString user, password;
+    const std::atomic<bool>* cancel = nullptr;
+};
+
+struct FtpTransferReply {
+    bool done = false;
+    bool cancelled = false;
+    bool folderMissing = false;     // the directory change was refused
+    long long length = -1;          // of the file; -1 when the server did not tell
+    long long fileTime = -1;        // seconds since 1970 (UTC); -1 when the server did not tell
+    long long received = 0;
+    CString error;
+};
+
+FtpTransferReply FtpTransfer(const FtpTransferRequest& request, const HttpSink& sink);
+
 // The seconds since 1970 (UTC) of an HTTP date, -1 when it is none.
 long long HttpParseDate(const CString& text);

@@ -18,10 +18,19 @@ struct CPemberonState {
     double SavedFeed = kNeverFeed;
     bool SubSkip = false;
     int HoleGroups = 0;
+    int CycleRow = 0;  // the drilling table's row of the current operation
 };
 CPemberonState g_state;
 
 bool Near(double a, double b, double d) { return std::fabs(a - b) < d; }
+
+// Whether the current operation's tool sits on the lathe's fixed spindle (read at the
+// operation's start, before the host announces its tool).
+bool OperationToolFixed()
+{
+    PP_Mivo_TOOL_INFOS tool{};
+    return Pp.Get_Tool(Pp.Shape_Num, &tool) == 0 && tool.broche_fixe != 0;
+}
 bool Incremental(const COstravelVariables& v) { return Near(v.var_abs_incre, 91, 0.5); }
 double LastValue(const VARPP* h) { return h ? h->Last_Value : 0; }
 double Resolution(const VARPP* h) { return Ostravel_Resolution(h); }
@@ -531,6 +540,12 @@ BYTE Pemberon_Pp_Begin_Shape()
             r.CycleType = (face ? 3 : 0) + (variable ? (increasing ? 1 : 2) : 0);
         }
     }
+    // Holes are counted per operation: the writer reads hole (count - 1) of this operation.
+    g_state.HoleGroups = 0;
+    r.CycleActive = false;
+    g_state.CycleRow = 0;
+    if (r.OpClass == 3)
+        g_state.CycleRow = Pemberon_CycleRow(r.Machine.Machine_Type, r.CycleType, OperationToolFixed(), work.Holes.Radial == 1);
     r.OriginName = work.Origin_Name;
     r.OriginName.Trim();
     if (r.OriginName.IsEmpty())
@@ -618,6 +633,25 @@ BYTE Pemberon_Pp_Set_Coolant()
 
 // ---------------------------------------------------------------- cycles and subprograms
 
+int Pemberon_CycleRow(int machineType, int cycleType, bool fixedSpindleTool, bool radial)
+{
+    if (machineType != 2 || cycleType == 7 || cycleType == 9)
+        return 0;
+    return radial ? 2 : fixedSpindleTool ? 1 : 0;
+}
+
+int Pemberon_CycleColumn(const CPemberonCycleQuery& q)
+{
+    const int t = q.CycleType;
+    if (t >= 0 && t <= 2)
+        return q.Phase.pass_count <= 1 ? 0 : q.ChipBreak ? 2 : 1;
+    if (t >= 3 && t <= 5)
+        return t;
+    if (t == 6)
+        return q.ThreadPitch == 0 ? (q.Clockwise ? 6 : 8) : (q.Clockwise ? 7 : 9);
+    return -1;
+}
+
 bool Pemberon_CycleUsable(const CDrillCyclesPage& table, const CPemberonCycleQuery& q)
 {
     if (q.FrameNumber != 0 && q.InFrameCycle != 1)
@@ -631,13 +665,7 @@ bool Pemberon_CycleUsable(const CDrillCyclesPage& table, const CPemberonCycleQue
         (std::fabs(q.Phase.rapid_approach - q.ApproachDistance) > 0.0005 ||
          std::fabs(q.Phase.up_distance_inc - q.ApproachDistance) > 0.0005))
         return false;
-    int cycle = -1;
-    if (t >= 0 && t <= 2)
-        cycle = q.Phase.pass_count <= 1 ? 0 : q.ChipBreak ? 2 : 1;
-    else if (t >= 3 && t <= 5)
-        cycle = t;
-    else if (t == 6)
-        cycle = q.ThreadPitch == 0 ? (q.Clockwise ? 6 : 8) : (q.Clockwise ? 7 : 9);
+    const int cycle = Pemberon_CycleColumn(q);
     if (cycle < 0 || q.Row < 0 || q.Row >= PP_DRILL_GROUPS)
         return false;
     return table.m_Cycles[q.Row * PP_DRILL_TYPES + cycle].Mode == 0;
@@ -740,14 +768,32 @@ bool HoleByCycle(COstravelRun& r)
     q.Phase = ph;
     q.ApproachDistance = r.Shape.Drill.Approach_Distance;
     q.CycleType = r.CycleType;
-    q.Row = 0;
+    q.Row = g_state.CycleRow;
+    q.ChipBreak = ph.pause_type != 0;
+    q.ThreadPitch = r.Tool.pasdufilet;
     q.Clockwise = Pp.Spindle_Dir != 2;
+    const bool active = r.CycleActive;
     if (!Pemberon_CycleUsable(r.Config->m_DrillCycles, q)) {
         r.Vars.var_f = moveFeed;
         return false;
     }
-    // A cycle row of the configuration (only a lathe's third row can get here).
-    return Ostravel_DrillCycle();
+    // A cycle row of the configuration (the imposed rows 0 and 1 never get here): its template
+    // at the group's first hole, the hole-to-hole line at the next ones.
+    const int column = Pemberon_CycleColumn(q);
+    if (column < 0)
+        return false;
+    const CDrillCycleEntry& entry = r.Config->m_DrillCycles.m_Cycles[q.Row * PP_DRILL_TYPES + column];
+    if (!active)
+        Ostravel_WriteTemplateText(entry.Template);
+    else if (entry.RecallFlag == 1)
+        Ostravel_WriteTemplateText(entry.Recall);
+    r.CycleActive = true;
+    // A cycle left on would drill at every later positioning: the last hole cancels it.
+    if (g_state.HoleGroups >= r.Shape.Holes.Position_Count) {
+        Ostravel_WriteTemplateText(r.Config->m_DrillCycles.cycle_cancel);
+        r.CycleActive = false;
+    }
+    return true;
 }
 
 } // namespace

@@ -54,6 +54,11 @@ struct CPemberonCycleQuery {
     bool Clockwise = true;
 };
 bool Pemberon_CycleUsable(const CDrillCyclesPage& table, const CPemberonCycleQuery& q);
+// The drilling table's column of the query's cycle (-1 for a type without one).
+int Pemberon_CycleColumn(const CPemberonCycleQuery& q);
+// The drilling table's row of a hole operation: 0, or on a lathe (type 2), for cycle types
+// other than 7 and 9, 1 for a tool of the fixed spindle and 2 for radial holes.
+int Pemberon_CycleRow(int machineType, int cycleType, bool fixedSpindleTool, bool radial);
 
 // The cycle variables of a hole, which the hole writer sets before it asks whether a machine
 // cycle may take the hole: the hole, its depth coordinate along the operation's axis (code 0 to

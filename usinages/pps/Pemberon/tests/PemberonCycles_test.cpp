@@ -165,3 +165,22 @@ TEST(PemberonCycles, TheHoleVariablesOfTheHoleWriter)
         EXPECT_FALSE(Pemberon_HoleValues(in, &v)) << axis;
     }
 }
+
+TEST(PemberonCycles, TheRowOfTheDrillingTable)
+{
+    struct Case {
+        int machineType, cycleType;
+        bool fixedTool, radial;
+        int row;
+    };
+    const Case cases[] = {
+        {0, 0, true, true, 0},   // a milling machine has the first row only
+        {2, 0, false, false, 0}, {2, 0, true, false, 1}, {2, 0, false, true, 2},
+        {2, 3, true, true, 2},   // radial wins over the fixed spindle
+        {2, 7, true, true, 0},   {2, 9, false, true, 0},  // the rigid taps keep the first row
+        {2, 6, false, true, 2},  {2, 8, true, false, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Pemberon_CycleRow(c.machineType, c.cycleType, c.fixedTool, c.radial), c.row)
+            << c.machineType << " " << c.cycleType << " " << c.fixedTool << " " << c.radial;
+}

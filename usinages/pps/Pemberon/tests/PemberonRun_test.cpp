@@ -1025,3 +1025,60 @@ TEST_F(PemberonHolesTest, EveryCycleTypeWritesTheHostsMovesWithoutACycleLine)
     EXPECT_EQ(CountContaining(Blocks(lines), "MOVEABS Z-10000"), static_cast<int>(std::size(rows)));
     EXPECT_EQ(CountContaining(Blocks(lines), "MOVEABS Z-11000"), static_cast<int>(std::size(rows)));
 }
+
+// Radial holes on a lathe take the drilling table's third row, whose flags and templates come
+// from the file: a cycle enabled there takes the hole group (the host skips the holes' own
+// paths), and the cycle is cancelled after the operation's last hole. The rows 0 and 1 stay
+// imposed: the same holes drilled axially are written as the host's moves.
+TEST_F(PemberonHolesTest, ALatheRadialRowTakesTheHoleGroupWhenItsCycleIsEnabled)
+{
+    auto configure = [](int radialMode) {
+        return [radialMode](CPpConfigDlg& c) {
+            for (int i = 0; i < PP_DRILL_ENTRIES; ++i) {
+                CDrillCycleEntry& e = c.m_DrillCycles.m_Cycles[i];
+                const bool radial = i >= 2 * PP_DRILL_TYPES;
+                e.Template = radial ? "CYCLE RADIAL X[''4.3$xcur]" : "CYCLE AXIAL";
+                e.Recall = "CYCLE NEXT X[''4.3$xcur]";
+                e.RecallFlag = 1;
+                e.Mode = radial ? radialMode : 0;
+            }
+            c.m_DrillCycles.cycle_cancel = "CYCLE OFF";
+        };
+    };
+    doc.m_Meca.type = 2;
+    cycleRecords = true;
+    drill = AddCutter(0, 0, 5, 2, 2000, "foret D5");
+    auto build = [&](bool radial) {
+        HoleCycleSpec spec = OneHole(0, "1");
+        spec.holes = {{10, 0, 0}, {20, 0, 0}, {30, 0, 0}};
+        spec.retract = spec.safety;
+        BuildCycleOp(spec)->holes->SetRadial(radial ? 1 : 0);
+    };
+    build(true);
+    build(true);
+    build(false);
+
+    UseConfig(configure(0));
+    std::vector<std::string> blocks = Blocks(RunLines());
+    ASSERT_FALSE(blocks.empty()) << (Messages().empty() ? "" : Messages().front());
+    // Per radial operation: the template at its first hole, the hole-to-hole line at the others
+    // (each at its own hole: the second operation starts again at its first), the cancel after
+    // its last; nothing of the imposed rows.
+    std::vector<std::string> cycleLines;
+    for (const std::string& b : blocks)
+        if (b.find("CYCLE") != std::string::npos)
+            cycleLines.push_back(b);
+    const std::vector<std::string> one = {"CYCLE RADIAL X10", "CYCLE NEXT X20", "CYCLE NEXT X30", "CYCLE OFF"};
+    std::vector<std::string> two = one;
+    two.insert(two.end(), one.begin(), one.end());
+    EXPECT_EQ(cycleLines, two) << ::testing::PrintToString(blocks);
+    // The cycle took the radial holes: only the axial operation's three plunges are written.
+    EXPECT_EQ(CountContaining(blocks, "MOVEABS"), 3) << ::testing::PrintToString(blocks);
+
+    // The third row's cycle disabled: every hole of the three operations is the host's moves.
+    UseConfig(configure(1));
+    blocks = Blocks(RunLines());
+    ASSERT_FALSE(blocks.empty());
+    EXPECT_EQ(CountContaining(blocks, "CYCLE"), 0) << ::testing::PrintToString(blocks);
+    EXPECT_EQ(CountContaining(blocks, "MOVEABS"), 9) << ::testing::PrintToString(blocks);
+}

@@ -50,6 +50,7 @@ struct HoleCycleSpec {
     int pauseType = 0;
     int passType = 0;  // 1: 'passes' is the pass depth
     double pause = 0;
+    double retract = 0;  // the drill phases' retract distance
     double sideStep = 0;  // a side move at the bottom of each phase before the rise (a boring bar's retract)
 };
 
@@ -321,6 +322,7 @@ protected:
             phase->passes = spec.passes.c_str();
             phase->work_feed = Number(spec.feed);
             phase->rapid_approach = Number(spec.rapidApproach);
+            phase->retract_distance = Number(spec.retract);
             phase->phase_type = spec.phaseType;
             phase->pause_type = spec.pauseType;
             phase->pass_type = spec.passType;

@@ -34,6 +34,7 @@ public:
         if (r->Kind == 3) {
             r->Drill.Coolant = static_cast<char>(coolant);
             r->Holes.Position_Count = holes ? holes->Positions.GetCount() : 0;
+            r->Holes.Radial = holes && holes->IsRadial() ? 1 : 0;
             auto* cycle = cycleRecord ? dynamic_cast<CCycles_percages*>(GetCycle()) : nullptr;
             if (cycle) {
                 r->Strategy = static_cast<signed char>(cycle->cycle_type);

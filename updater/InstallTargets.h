@@ -1,0 +1,52 @@
+// What an installation may touch and run. Targets (copy, delete, unzip, setfileattr, INI
+// files) and the paths of a rollback or restore must be absolute and lie below one of the
+// allowed roots: the installation's folder and root, the updater's folders and the user's own
+// folders (configuration, desktop, applications). A program or library of the update is run or
+// loaded only when its SHA-256 digest is the one trusted for its path: a download's digest from
+// the signed description, carried on by copies and by the entries extracted from a trusted
+// archive.
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class CUpdateFile;
+
+class CInstallTargets
+{
+public:
+    // The roots from the updater's services (settings and paths).
+    static std::vector<std::u16string> DefaultRoots();
+    CInstallTargets() = default;
+    explicit CInstallTargets(std::vector<std::u16string> roots);
+
+    void SetRoots(std::vector<std::u16string> roots);
+    const std::vector<std::u16string>& GetRoots() const { return m_roots; }
+    // The path made absolute and lexically clean ("." and ".." resolved), empty when it is
+    // relative or empty.
+    static std::string Normalize(const std::u16string& path);
+    // Whether the path is absolute and below a root (a root itself does not count), also
+    // once the symbolic links of its existing part are resolved.
+    bool IsAllowed(const std::u16string& path) const;
+
+    // The digests trusted: every download of the update file with its SHA-256.
+    void TrustDownloads(const CUpdateFile& updateFile);
+    void Trust(const std::string& path, const std::string& sha256Hex);
+    // The trusted digest of the path, empty when none.
+    std::string TrustedDigest(const std::string& path) const;
+    // Whether the file's digest is the one trusted for its path; false when none is.
+    bool IsTrusted(const std::string& path) const;
+    // A file with a trusted digest whose content differs (a payload changed since it was
+    // fetched) — the install stops with UPDATE_ERROR_FILECORRUPT before using it.
+    bool IsCorrupt(const std::string& path) const;
+
+private:
+    std::vector<std::u16string> m_roots;
+    mutable std::mutex m_mutex;
+    std::map<std::string, std::string> m_digests;
+};
+
+// The SHA-256 of a file in lower-case hexadecimal, empty when it cannot be read.
+std::string FileSha256Hex(const std::string& path);
