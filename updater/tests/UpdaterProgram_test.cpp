@@ -1,0 +1,254 @@
+// The updater program: its start-up (the caller's version, the choice of the run, the single
+// instance, a parameter error) and the real `updater` started as a child process in a
+// temporary root against the loopback site: the check-only run's exit codes and the hidden
+// update run.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "LoopbackSite.h"
+#include "UpdateFileTestUtil.h"
+#include "app/UpdaterApp.h"
+
+using namespace updater_test;
+
+namespace {
+
+std::string Quote(const std::string& s)
+{
+    std::string out = "'";
+    for (char c : s)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// A temporary root for the real program: its own HOME and XDG folders, and an application
+// folder holding a copy of the updater (its folder is the updater folder: settings.ini, the
+// sections file).
+class ProgramRoot {
+public:
+    ProgramRoot()
+    {
+        for (const char* d : {"config", "cache", "data", "state", "tmp", "app"})
+            ::mkdir((dir / d).c_str(), 0700);
+        program = dir / "app/updater";
+        RunShell("cp " + Quote(MIVO_UPDATER_PROGRAM) + " " + Quote(program));
+    }
+    std::string Env() const
+    {
+        return "env -i PATH=/usr/bin:/bin HOME=" + Quote(dir.path()) + " XDG_CONFIG_HOME=" + Quote(dir / "config") +
+               " XDG_CACHE_HOME=" + Quote(dir / "cache") + " XDG_DATA_HOME=" + Quote(dir / "data") +
+               " XDG_STATE_HOME=" + Quote(dir / "state") + " TMPDIR=" + Quote(dir / "tmp") + " LANG=C.UTF-8 ";
+    }
+    // Runs the program to its end (at most 60 s); its exit status.
+    int Run(const std::string& arguments) const
+    {
+        return RunShell(Env() + "timeout 60 " + Quote(program) + " " + arguments + " >/dev/null 2>&1");
+    }
+    std::string PrivateFolder() const { return dir / "cache/mivo/updater"; }
+    std::string LogPath(const std::string& app = "Mivo") const
+    {
+        return PrivateFolder() + "/Updater log for " + app + ".txt";
+    }
+    // The log as UTF-8 lines, converted by iconv.
+    std::vector<std::string> Log(const std::string& app = "Mivo") const
+    {
+        const std::string text = Capture("iconv -f UTF-16LE -t UTF-8 " + Quote(LogPath(app)) + " 2>/dev/null");
+        std::vector<std::string> lines;
+        size_t start = 0;
+        for (size_t at; (at = text.find("\r\n", start)) != std::string::npos; start = at + 2)
+            lines.push_back(text.substr(start, at - start));
+        return lines;
+    }
+
+    ScratchDir dir;
+    std::string program;
+};
+
+// The log's lines from the first holding `first`, without their time stamps, only those
+// holding one of the texts.
+std::vector<std::string> Pick(const std::vector<std::string>& log, const std::vector<std::string>& texts)
+{
+    std::vector<std::string> out;
+    for (std::string l : log) {
+        const size_t arrow = l.find(" => ");
+        if (arrow != std::string::npos)
+            l = l.substr(arrow + 4);
+        for (const std::string& t : texts)
+            if (l.find(t) != std::string::npos) {
+                out.push_back(l);
+                break;
+            }
+    }
+    return out;
+}
+
+class UpdaterProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (MakerPublicKeys().empty())
+            GTEST_SKIP() << "built without MIVO_UPDATER_KEYS: every description is refused";
+    }
+    void Publish(const std::string& path, const std::string& bytes)
+    {
+        const std::string local = root.dir / "tmp/pub";
+        WriteSigned(local, bytes);
+        site.Put(path, {ReadBytes(local), kDate1});
+        site.Put(path + ".sig", {ReadBytes(local + ".sig"), kDate1});
+    }
+    std::string UpdateFileOption() const { return "-updatefile " + Quote(site.Url("/updatefile.xml")); }
+
+    ProgramRoot root;
+    Site site;
+};
+
+}  // namespace
+
+TEST(UpdaterStartUp, CallerVersionIsCutOutAndItsDateReordered)
+{
+    struct Case {
+        const char16_t* line;
+        const char* version;
+        const char* rest;
+    } cases[] = {
+        {u"-cvers=3.5.270911 -mode hidden", "3.5.110927", "-mode hidden"},
+        {u"-mode hidden -cvers=11.0.231116", "11.0.161123", "-mode hidden "},
+        {u"-cvers=3.5.270911;-mode hidden", "3.5.110927", "-mode hidden"},
+        {u"-cvers=0.0.000000", "0.0.000000", ""},
+        {u"-cvers=12345 -log", "12345", "-log"},   // shorter than a date: taken as it is
+        {u"-mode full", "", "-mode full"},
+    };
+    for (const Case& c : cases) {
+        std::u16string line = c.line;
+        EXPECT_EQ(U8(CUpdaterApp::TakeCallerVersion(line)), c.version) << U8(c.line);
+        EXPECT_EQ(U8(line), c.rest) << U8(c.line);
+    }
+    // The rest goes to the parser: the mode is its option.
+    CUpdaterSettings s;
+    std::u16string line = u"-cvers=3.5.270911 -mode hidden";
+    s.SetCallerVersion(CUpdaterApp::TakeCallerVersion(line));
+    s.ReadSettingsFile("/nonexistent/settings.ini");
+    s.ApplyCommandLine(line);
+    EXPECT_EQ(U8(s.GetMode()), "hidden");
+    EXPECT_EQ(U8(s.GetAppVersion()), "3.5.110927");
+}
+
+TEST(UpdaterStartUp, TheFirstRunTextFoundAnywhereChoosesTheRun)
+{
+    using K = CUpdaterApp::RunKind;
+    const std::pair<const char16_t*, K> cases[] = {
+        {u"", K::Update},
+        {u"-mode hidden", K::Update},
+        {u"-log", K::Log},
+        {u"-updatefile http://x/-log/u.xml", K::Log},   // inside a value too
+        {u"-log -proxysettings", K::ProxySettings},
+        {u"-checkforupdates -restore", K::Restore},
+        {u"-checkforupdates", K::CheckForUpdates},
+        {u"-LOG", K::Update},   // case included
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(static_cast<int>(CUpdaterApp::ChooseRun(c.first)), static_cast<int>(c.second)) << U8(c.first);
+}
+
+TEST(UpdaterStartUp, AParameterErrorShowsTheDialogTextAndEndsWithoutARun)
+{
+    ScratchDir dir;
+    dir.UseAsHome();
+    std::u16string title, message, detail;
+    CUpdaterApp::Windows w;
+    w.errorDialog = [&](const std::u16string& t, const std::u16string& m, const std::u16string& d) {
+        title = t;
+        message = m;
+        detail = d;
+    };
+    bool ran = false;
+    w.logViewer = [&] { ran = true; };
+    CUpdaterApp::SetWindows(w);
+    CUpdaterApp app(u"-cvers=1.0.010120 -timeout abc -log");
+    EXPECT_EQ(app.Main(), 0);
+    CUpdaterApp::SetWindows({});
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(U8(title), "Parameter parsing error");
+    EXPECT_EQ(U8(message), "The following exception occurred when parsing parameters:\n\n\"Wrong parameter type is used\".\n"
+                           "Commandline: -timeout abc -log");
+    EXPECT_EQ(U8(detail), "Check if the parameters being used are correct.\n\nIf the error keeps occurring, contact the "
+                          "developer at  .");
+}
+
+TEST_F(UpdaterProgramTest, CheckOnlyRunAnswersByItsExitCode)
+{
+    Publish("/updatefile.xml", "<UPDATEINFO><GENERAL><VERSION>4.2.100126</VERSION><SELFUPDATE>false</SELFUPDATE>"
+                               "</GENERAL></UPDATEINFO>");
+    EXPECT_EQ(root.Run("-checkforupdates -appversion 4.2.0 " + UpdateFileOption()), 1);
+    EXPECT_EQ(root.Run("-cvers=4.2.100126 -checkforupdates " + UpdateFileOption()), 2);
+    // A description that fails its signature, then no server at all: -1, status 255.
+    site.Put("/updatefile.xml.sig", {std::string(64, 'x'), kDate1});
+    EXPECT_EQ(root.Run("-checkforupdates -appversion 4.2.0 " + UpdateFileOption()), 255);
+    site.server.Stop();
+    EXPECT_EQ(root.Run("-checkforupdates -appversion 4.2.0 " + UpdateFileOption()), 255);
+}
+
+TEST_F(UpdaterProgramTest, ASecondUpdaterForTheSameApplicationEndsAtOnce)
+{
+    // The first run waits on a slow description.
+    Source slow{"<UPDATEINFO/>", kDate1};
+    slow.blockDelayMs = 4000;
+    site.Put("/updatefile.xml", slow);
+    const std::string first = root.Env() + "timeout 60 " + Quote(root.program) + " -cvers=1.0.010120 -mode hidden " +
+                              UpdateFileOption() + " >/dev/null 2>&1 & echo $!";
+    const std::string pid = Capture(first);
+    ASSERT_FALSE(pid.empty());
+    for (int i = 0; i < 100 && Pick(root.Log(), {"starting task: TASK_CHECKVERSION"}).empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_FALSE(Pick(root.Log(), {"starting task: TASK_CHECKVERSION"}).empty());
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(root.Run("-cvers=2.0.010120 -mode hidden -log"), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(3));
+    // The second changed nothing: the first's log is whole, with the first's command line.
+    const std::vector<std::string> log = root.Log();
+    EXPECT_FALSE(Pick(log, {"Commandline: -mode hidden -updatefile"}).empty());
+    EXPECT_TRUE(Pick(log, {"-log"}).empty());
+    // Another application's updater is not held back.
+    EXPECT_EQ(root.Run("-appname Other -checkforupdates -updatefile http://127.0.0.1:9/u.xml"), 255);
+    ::kill(std::stoi(pid), SIGTERM);
+}
+
+TEST_F(UpdaterProgramTest, HiddenRunChecksDownloadsAndLogsItsTasksInOrder)
+{
+    const std::string payload = Pattern(70000, 3);
+    Publish("/updatefile.xml",
+            "<UPDATEINFO><GENERAL><VERSION>11.0.011226</VERSION><SELFUPDATE>false</SELFUPDATE></GENERAL>"
+            "<FILES><FILE name=\"tool.bin\"><ACTION type=\"download\"><LOCATION>" + site.Url("/tool.bin") +
+            "</LOCATION><SHA256>" + Sha256HexOf(payload) + "</SHA256></ACTION></FILE></FILES></UPDATEINFO>");
+    site.Put("/tool.bin", {payload, kDate1});
+    const int status = root.Run("-cvers=11.0.231116 -mode hidden " + UpdateFileOption());
+    EXPECT_EQ(status, 0);
+    const std::vector<std::string> log = root.Log();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), "\xEF\xBB\xBFUPDATER LOG FILE");
+    const std::vector<std::string> tasks = Pick(log, {"starting task: ", "task ready: "});
+    const std::vector<std::string> head = {
+        "task ready: TASK_INIT",           "starting task: TASK_CHECKVERSION", "task ready: TASK_CHECKVERSION",
+        "starting task: TASK_HTMLMESSAGE", "task ready: TASK_HTMLMESSAGE",     "starting task: TASK_LICENSE",
+        "task ready: TASK_LICENSE",        "starting task: TASK_SELECTUPDATE", "task ready: TASK_SELECTUPDATE",
+        "starting task: TASK_DOWNLOAD",    "task ready: TASK_DOWNLOAD",        "starting task: TASK_INSTALL",
+    };
+    ASSERT_GE(tasks.size(), head.size());
+    EXPECT_EQ(std::vector<std::string>(tasks.begin(), tasks.begin() + head.size()), head);
+    EXPECT_FALSE(Pick(log, {"Commandline: -mode hidden -updatefile "}).empty());
+    const std::vector<std::string> took = Pick(log, {"Update took "});
+    ASSERT_EQ(took.size(), 1u);
+    EXPECT_EQ(took[0].size(), std::string("Update took 0:00:00:000 (hh:mm:ss:ms)").size());
+    EXPECT_EQ(log.back(), "Close Updater");
+    // Only the description, its signature and the payload were asked for.
+    for (const std::string& g : site.Gets())
+        EXPECT_TRUE(g.find("/updatefile.xml") != std::string::npos || g.find("/tool.bin") != std::string::npos) << g;
+}
