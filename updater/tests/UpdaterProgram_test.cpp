@@ -15,6 +15,7 @@
 
 #include "LoopbackSite.h"
 #include "UpdateFileTestUtil.h"
+#include "VersionInfo.h"
 #include "app/UpdaterApp.h"
 
 using namespace updater_test;
@@ -251,4 +252,35 @@ TEST_F(UpdaterProgramTest, HiddenRunChecksDownloadsAndLogsItsTasksInOrder)
     // Only the description, its signature and the payload were asked for.
     for (const std::string& g : site.Gets())
         EXPECT_TRUE(g.find("/updatefile.xml") != std::string::npos || g.find("/tool.bin") != std::string::npos) << g;
+}
+
+TEST_F(UpdaterProgramTest, ARefusedDescriptionStopsTheHiddenRunBeforeAnyDownload)
+{
+    const std::string payload = "payload";
+    Publish("/updatefile.xml",
+            "<UPDATEINFO><GENERAL><VERSION>11.0.011226</VERSION><SELFUPDATE>false</SELFUPDATE></GENERAL>"
+            "<FILES><FILE name=\"tool.bin\"><ACTION type=\"download\"><LOCATION>" + site.Url("/tool.bin") +
+            "</LOCATION><SHA256>" + Sha256HexOf(payload) + "</SHA256></ACTION></FILE></FILES></UPDATEINFO>");
+    site.Put("/tool.bin", {payload, kDate1});
+    // Signed by a key that is not the maker's.
+    const std::string local = root.dir / "tmp/other";
+    WriteBytes(local, ReadBytes(root.dir / "tmp/pub"));
+    SignFile(local, "other.key");
+    site.Put("/updatefile.xml.sig", {ReadBytes(local + ".sig"), kDate1});
+    EXPECT_EQ(root.Run("-cvers=11.0.231116 -mode hidden " + UpdateFileOption()), 0);
+    const std::vector<std::string> log = root.Log();
+    EXPECT_FALSE(Pick(log, {"UPDATEFILE SIGNATURE ERROR"}).empty());
+    EXPECT_FALSE(Pick(log, {"ERROR: file updatefile.xml corrupt"}).empty());
+    EXPECT_TRUE(Pick(log, {"starting task: TASK_DOWNLOAD"}).empty());
+    EXPECT_EQ(Pick(log, {"task ready: "}).back(), "task ready: TASK_ROLLBACK");
+    for (const std::string& g : site.Gets())
+        EXPECT_EQ(g.find("/tool.bin"), std::string::npos) << g;
+}
+
+TEST(UpdaterProgramRecord, TheProgramCarriesTheProjectsVersion)
+{
+    CVersionInfo info;
+    ASSERT_TRUE(info.Load(MIVO_UPDATER_PROGRAM));
+    EXPECT_EQ(info.GetFileVersion(), MIVO_VERSION_TEXT);
+    EXPECT_EQ(info.GetInternalName(), "updater");
 }
