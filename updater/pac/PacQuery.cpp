@@ -20,6 +20,8 @@ int main(int argc, char** argv)
         std::printf("%s\n", *p);
         ++found;
     }
+    // The caller reads the first line and ends this process: the answer leaves now.
+    std::fflush(stdout);
     px_proxy_factory_free_proxies(proxies);
     px_proxy_factory_free(factory);
     return found ? 0 : 1;

@@ -95,6 +95,10 @@ struct Source {
 
 // Files by path; each request is answered by the source named at that moment.
 class Site {
+    // Before the server: its thread answers from these until the server has stopped.
+    std::mutex m_mutex;
+    std::map<std::string, Source> m_files;
+
 public:
     Site()
         : server([this](const std::string& request) { return Answer(request); })
@@ -160,9 +164,6 @@ private:
         a.blockSize = 16384;
         return a;
     }
-
-    std::mutex m_mutex;
-    std::map<std::string, Source> m_files;
 };
 
 inline std::string Pattern(size_t n, unsigned seed = 1)
