@@ -7,10 +7,14 @@
 #include <atomic>
 #include <thread>
 
+#include <sys/stat.h>
+
 #include "DownloadTask.h"
+#include "FileFunctions.h"
 #include "ModeHidden.h"
 #include "SectionsFile.h"
 #include "UpdateErrors.h"
+#include "LoopbackSite.h"
 #include "UpdateFileTestUtil.h"
 #include "UpdateProcess.h"
 
@@ -486,4 +490,118 @@ TEST(UpdaterElapsedTime, HoursMinutesSecondsAndMilliseconds)
     };
     for (const auto& c : cases)
         EXPECT_EQ(Utf16ToUtf8(FormatElapsedTime(c.first)), c.second) << c.first;
+}
+
+// ---- the completion of an installation ----
+
+TEST_F(UpdateProcessTest, TheCompletionWritesShortcutsVersionSectionsAndDeletesTheDownloads)
+{
+    const std::string settings = dir / "settings.ini";
+    WriteBytes(settings, "[UPDATER]\r\nMODE=hidden\r\n");
+    CUpdaterSettings& s = CUpdaterSettings::Instance();
+    s.LoadSettings(settings);
+    s.SetAppVersion(u"11.0.161123");
+    const std::string downloaded = dir / "downloaded.bin";
+    WriteBytes(downloaded, "x");
+    CTemporaryFiles::Instance().Add(Utf8ToUtf16(downloaded));
+    const std::string desktop = dir / "data/applications";
+    ASSERT_TRUE(ParseText(
+        "<UPDATEINFO><GENERAL><VERSION>11.5.010127</VERSION><ENABLEROLLBACK>true</ENABLEROLLBACK></GENERAL>"
+        "<SECTIONS><SECTION name=\"main\" version=\"11.5\"/><SECTION name=\"Docs é\" version=\"3.1\"/></SECTIONS>"
+        "<SHORTCUTS><SHORTCUT><TARGETFILE>/opt/Mivo 11/mivo</TARGETFILE><PARAMETERS>-open \"a b.usi\" 100%</PARAMETERS>"
+        "<WORKINGDIRECTORY>/opt/Mivo 11</WORKINGDIRECTORY><DESCRIPTION>CAM \\ \"Mivo\"</DESCRIPTION>"
+        "<LINKFILE>%menustartcurrentuser%Mivo 11.lnk</LINKFILE></SHORTCUT>"
+        "<SHORTCUT><TARGETFILE>/opt/x</TARGETFILE><LINKFILE>relative.lnk</LINKFILE></SHORTCUT></SHORTCUTS>"
+        "</UPDATEINFO>"));
+    std::string restoreInfo;
+    auto process = std::make_shared<CUpdateProcess>([this](int task) {
+        started.push_back(task);
+        auto t = std::make_shared<ScriptedTask>(task, [](ScriptedTask& t) {
+            t.Send(WM_UPDATER_TASKCOMPLETE, t.task);
+            t.End();
+        }, nullptr);
+        return std::static_pointer_cast<CUpdaterTaskThread>(t);
+    });
+    CUpdateProcess::Services services;
+    services.writeRestoreInfo = [&restoreInfo](const std::string& path) {
+        restoreInfo = path;
+        return true;
+    };
+    process->SetServices(services);
+    process->SetHiddenModeWaits(std::chrono::milliseconds(1), std::chrono::milliseconds(1));
+    process->Run();
+
+    // The shortcut: a Desktop Entry that desktop-file-validate accepts.
+    const std::string entry = desktop + "/Mivo 11.desktop";
+    ASSERT_TRUE(FileExists(entry)) << Capture("ls -R '" + dir.path() + "/data'");
+    EXPECT_EQ(RunShell("desktop-file-validate '" + entry + "'"), 0) << Capture("desktop-file-validate '" + entry + "'");
+    const std::string text = ReadBytes(entry);
+    EXPECT_NE(text.find("Name=Mivo 11\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Exec=\"/opt/Mivo 11/mivo\" \"-open\" \"a b.usi\" \"100%%\"\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Path=/opt/Mivo 11\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Comment=CAM / \"Mivo\"\n"), std::string::npos) << text;
+    EXPECT_TRUE(LogHas("ERROR: write file relative.lnk"));   // not an absolute link: refused and told
+    // The recorded version, the sections file, the restore information, the downloads.
+    EXPECT_NE(ReadBytes(settings).find("version=11.5.270101"), std::string::npos) << ReadBytes(settings);
+    const std::string sections = U8(CUpdaterPaths::Instance().GetUpdaterFolder()) + "sections_Mivo.xml";
+    ASSERT_TRUE(FileExists(sections));
+    EXPECT_EQ(RunShell("xmllint --noout '" + sections + "'"), 0);
+    CSectionsFile::Instance().Clear();
+    CSectionsFile::Instance().Read(sections);
+    EXPECT_EQ(U8(CSectionsFile::Instance().GetSectionVersion(u"main")), "11.5");
+    EXPECT_EQ(U8(CSectionsFile::Instance().GetSectionVersion(u"Docs é")), "3.1");
+    std::remove(sections.c_str());
+    EXPECT_EQ(restoreInfo, U8(CUpdaterPaths::Instance().GetUpdaterTempFolder()) + "restoreinfo.xml");
+    EXPECT_FALSE(FileExists(downloaded));
+    EXPECT_TRUE(LogHas("temporary update files deleted"));
+    EXPECT_TRUE(LogHas("new version (11.5.270101) is updated in settings file"));
+}
+
+TEST_F(UpdateProcessTest, ARestartOfTheComputerIsOnlyToldAndItsRunOnceEntryRemovesItself)
+{
+    CUpdaterSettings::Instance().ApplyCommandLine(u"-mode hidden -applocation " + Utf8ToUtf16(dir / "app/mivo"));
+    ::mkdir((dir / "app").c_str(), 0700);
+    WriteBytes(dir / "app/mivo", "#!/bin/sh\necho started >\"$(dirname \"$0\")/started\"\n");
+    ::chmod((dir / "app/mivo").c_str(), 0755);
+    ASSERT_TRUE(ParseText("<UPDATEINFO><GENERAL><VERSION>1.0.010101</VERSION><CLOSEAPPLICATION>restartsystemapp"
+                          "</CLOSEAPPLICATION></GENERAL></UPDATEINFO>"));
+    RunController();
+    EXPECT_TRUE(LogHas("restart the computer to complete the update of Mivo"));
+    const std::string entry = dir / "config/autostart/mivo-updater-restart-Mivo.desktop";
+    ASSERT_TRUE(FileExists(entry));
+    EXPECT_EQ(RunShell("desktop-file-validate '" + entry + "'"), 0) << Capture("desktop-file-validate '" + entry + "'");
+    // Started as a session starts it (gio reads the Exec line by the Desktop Entry rules): the
+    // application runs and the entry is gone.
+    if (RunShell("command -v gio >/dev/null") != 0)
+        GTEST_SKIP() << "gio is not installed";
+    ASSERT_EQ(RunShell("gio launch '" + entry + "'"), 0);
+    for (int i = 0; i < 50 && !FileExists(dir / "app/started"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(FileExists(dir / "app/started"));
+    EXPECT_FALSE(FileExists(entry));
+}
+
+TEST_F(UpdateProcessTest, AShortcutStartsItsProgramWithEveryArgumentAsWritten)
+{
+    if (RunShell("command -v gio >/dev/null") != 0)
+        GTEST_SKIP() << "gio is not installed";
+    // A program in a folder whose name needs quoting; it writes its arguments, one a line.
+    const std::string folder = dir / "my $HOME `x` \\ \"tools\"";
+    ::mkdir(folder.c_str(), 0700);
+    const std::string program = folder + "/args.sh";
+    WriteBytes(program, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >\"" + (dir / "args.txt") + "\"\n");
+    ::chmod(program.c_str(), 0755);
+    CShortcutData sc;
+    sc.targetFile = Utf8ToUtf16(program);
+    sc.parameters = u"-open \"a b.usi\" 100% $PATH `id` back\\slash";
+    sc.linkFile = Utf8ToUtf16(dir / "links/Args tool.lnk");
+    sc.iconIndex = -1;
+    ASSERT_TRUE(CUpdateProcess::CreateShortcut(sc));
+    const std::string entry = dir / "links/Args tool.desktop";
+    EXPECT_EQ(RunShell("desktop-file-validate '" + entry + "'"), 0) << ReadBytes(entry);
+    ASSERT_EQ(RunShell("gio launch '" + entry + "'"), 0) << ReadBytes(entry);
+    for (int i = 0; i < 50 && !FileExists(dir / "args.txt"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(ReadBytes(dir / "args.txt"), "-open\na b.usi\n100%\n$PATH\n`id`\nback\\slash\n") << ReadBytes(entry);
 }
