@@ -605,3 +605,30 @@ TEST_F(UpdateProcessTest, AShortcutStartsItsProgramWithEveryArgumentAsWritten)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(ReadBytes(dir / "args.txt"), "-open\na b.usi\n100%\n$PATH\n`id`\nback\\slash\n") << ReadBytes(entry);
 }
+
+TEST_F(UpdateProcessTest, AnEventActionStartsOnlyAProgramTheSignedDescriptionVouchesFor)
+{
+    CUpdaterSettings::Instance().ApplyCommandLine(u"-mode hidden");
+    auto script = [this](const std::string& name) {
+        const std::string path = dir / name;
+        WriteBytes(path, "#!/bin/sh\nprintf '%s|' \"$@\" >\"" + path + ".ran\"\n");
+        ::chmod(path.c_str(), 0755);
+        return path;
+    };
+    const std::string vouched = script("vouched.sh"), stranger = script("stranger.sh");
+    ASSERT_TRUE(ParseText(Description(
+        "<FILES><FILE name=\"vouched.sh\"><ACTION type=\"download\"><LOCATION>https://x.example/vouched.sh</LOCATION>"
+        "<SHA256>" + Sha256FileHexOf(vouched) + "</SHA256></ACTION></FILE></FILES>"
+        "<EVENTS><ONCLOSE>"
+        "<ACTION type=\"run\"><LOCATION>" + vouched + "</LOCATION><PARAMETERS>one \"two words\"</PARAMETERS></ACTION>"
+        "<ACTION type=\"run\"><LOCATION>" + stranger + "</LOCATION></ACTION>"
+        "<ACTION type=\"run\"><LOCATION>" + (dir / "missing.sh") + "</LOCATION></ACTION>"
+        "</ONCLOSE></EVENTS>")));
+    RunController();
+    for (int i = 0; i < 50 && !FileExists(vouched + ".ran"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(ReadBytes(vouched + ".ran"), "one|two words|");
+    EXPECT_FALSE(FileExists(stranger + ".ran"));
+    EXPECT_TRUE(LogHas("program " + stranger + " not started: its digest is not in the update description"));
+    EXPECT_FALSE(LogContains("missing.sh"));   // no file there: passed over without a line
+}
