@@ -720,6 +720,8 @@ void CUpdateProcess::ExitInstance()
     CEventList::Instance().Clear();
     CUpdateFile::Instance().Clear();
     CInternet::Instance().Shutdown();
+    if (m_services.clearRollbackList)
+        m_services.clearRollbackList();
 }
 
 void CUpdateProcess::CompleteInstallation()
@@ -756,10 +758,11 @@ void CUpdateProcess::CompleteInstallation()
     if (file.IsRollbackEnabled()) {
         Log(u"rollback is enabled, save restore information to ");
         Log(u"restoreinfo.xml");
-        if (m_services.writeRestoreInfo && !m_services.writeRestoreInfo(
-                Narrow(CUpdaterPaths::Instance().GetUpdaterTempFolder()) + "restoreinfo.xml"))
+        if (m_services.writeRestoreInfo && !m_services.writeRestoreInfo())
             failed(u"restoreinfo.xml");
     }
+    if (m_services.endInstallation)
+        m_services.endInstallation();
     CTemporaryFiles::Instance().DeleteAll();
     Log(u"temporary update files deleted");
     Restart();

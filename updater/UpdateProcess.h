@@ -54,8 +54,12 @@ public:
         std::function<bool(const std::u16string&)> closeApplication;
         // Whether the updater closed the application during this run.
         std::function<bool()> closedApplication;
-        // Writes the restore information of the installation to the path.
-        std::function<bool(const std::string&)> writeRestoreInfo;
+        // Writes the restore information of the installation (restoreinfo.xml).
+        std::function<bool()> writeRestoreInfo;
+        // The end of a completed installation: its rollback journal goes.
+        std::function<void()> endInstallation;
+        // The end of the run: the rollback list is emptied.
+        std::function<void()> clearRollbackList;
         // Shows the about dialog (modal).
         std::function<void()> showAbout;
         // Opens a web address with the desktop's opener.

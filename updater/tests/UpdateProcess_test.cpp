@@ -513,7 +513,7 @@ TEST_F(UpdateProcessTest, TheCompletionWritesShortcutsVersionSectionsAndDeletesT
         "<LINKFILE>%menustartcurrentuser%Mivo 11.lnk</LINKFILE></SHORTCUT>"
         "<SHORTCUT><TARGETFILE>/opt/x</TARGETFILE><LINKFILE>relative.lnk</LINKFILE></SHORTCUT></SHORTCUTS>"
         "</UPDATEINFO>"));
-    std::string restoreInfo;
+    bool restoreInfo = false, ended = false;
     auto process = std::make_shared<CUpdateProcess>([this](int task) {
         started.push_back(task);
         auto t = std::make_shared<ScriptedTask>(task, [](ScriptedTask& t) {
@@ -523,10 +523,8 @@ TEST_F(UpdateProcessTest, TheCompletionWritesShortcutsVersionSectionsAndDeletesT
         return std::static_pointer_cast<CUpdaterTaskThread>(t);
     });
     CUpdateProcess::Services services;
-    services.writeRestoreInfo = [&restoreInfo](const std::string& path) {
-        restoreInfo = path;
-        return true;
-    };
+    services.writeRestoreInfo = [&restoreInfo] { return restoreInfo = true; };
+    services.endInstallation = [&ended] { ended = true; };
     process->SetServices(services);
     process->SetHiddenModeWaits(std::chrono::milliseconds(1), std::chrono::milliseconds(1));
     process->Run();
@@ -551,7 +549,8 @@ TEST_F(UpdateProcessTest, TheCompletionWritesShortcutsVersionSectionsAndDeletesT
     EXPECT_EQ(U8(CSectionsFile::Instance().GetSectionVersion(u"main")), "11.5");
     EXPECT_EQ(U8(CSectionsFile::Instance().GetSectionVersion(u"Docs é")), "3.1");
     std::remove(sections.c_str());
-    EXPECT_EQ(restoreInfo, U8(CUpdaterPaths::Instance().GetUpdaterTempFolder()) + "restoreinfo.xml");
+    EXPECT_TRUE(restoreInfo);
+    EXPECT_TRUE(ended);
     EXPECT_FALSE(FileExists(downloaded));
     EXPECT_TRUE(LogHas("temporary update files deleted"));
     EXPECT_TRUE(LogHas("new version (11.5.270101) is updated in settings file"));
