@@ -29,6 +29,9 @@ public:
     static std::u16string BackupPath(const std::u16string& rollbackFolder, const std::u16string& itemPath);
     // Reads a registry value named by a key text (root name in any case, sub-key, value name):
     // its text, its type and whether it exists.
+    // Records the deletes that undo the creation of the path: the highest folder above it that
+    // does not exist yet, then the path itself. False when the list cannot take them.
+    static bool RecordCreation(CRollbackList& list, const std::u16string& path);
     static bool ReadRegistryValue(const std::u16string& keyText, std::u16string& value, int32_t& type);
 
 protected:

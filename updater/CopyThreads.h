@@ -26,6 +26,7 @@ int CopyFileAtomically(const std::string& source, const std::string& destination
 class CCopyFile : public CUpdaterTaskThread
 {
 public:
+    using CUpdaterTaskThread::Start;
     // Prepares the copy (paths take "\" or "/") and posts the start to the thread, which must
     // have been started. With keepExisting and an existing destination, "done" goes to the
     // owner at once and nothing is copied.
@@ -53,6 +54,7 @@ private:
 class CCopyFolder : public CUpdaterTaskThread
 {
 public:
+    using CUpdaterTaskThread::Start;
     static constexpr int kMaxPairs = 65535;
     // Lists the pairs and posts the start. A tree of more than kMaxPairs files is refused
     // with error 5.

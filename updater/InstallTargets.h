@@ -21,6 +21,17 @@ public:
     static std::vector<std::u16string> DefaultRoots();
     CInstallTargets() = default;
     explicit CInstallTargets(std::vector<std::u16string> roots);
+    CInstallTargets(const CInstallTargets& other) : m_roots(other.m_roots), m_digests(other.Digests()) {}
+    CInstallTargets& operator=(const CInstallTargets& other)
+    {
+        if (this != &other) {
+            auto digests = other.Digests();
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_roots = other.m_roots;
+            m_digests = std::move(digests);
+        }
+        return *this;
+    }
 
     void SetRoots(std::vector<std::u16string> roots);
     const std::vector<std::u16string>& GetRoots() const { return m_roots; }
@@ -43,6 +54,12 @@ public:
     bool IsCorrupt(const std::string& path) const;
 
 private:
+    std::map<std::string, std::string> Digests() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_digests;
+    }
+
     std::vector<std::u16string> m_roots;
     mutable std::mutex m_mutex;
     std::map<std::string, std::string> m_digests;

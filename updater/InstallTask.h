@@ -105,7 +105,7 @@ private:
     void OnCopyDone();
     const CFileAction* CurrentAction() const;
 
-    int m_file = -1, m_action = -1;
+    int m_file = -1, m_action = -1, m_filesDone = 0;
     std::u16string m_fileName;
     std::shared_ptr<CCopyFile> m_copy;
     std::u16string m_copyTarget;

@@ -53,6 +53,8 @@ public:
                      bool absent = false);
     bool AddUnregister(const std::u16string& file);
 
+    // Whether a copy or delete entry for the path is listed (its oldest state is saved).
+    bool Covers(const std::u16string& path) const;
     int GetCount() const;
     RollbackEntry GetEntry(int index) const;
     std::vector<RollbackEntry> GetEntries() const;

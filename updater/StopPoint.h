@@ -1,6 +1,7 @@
 // The test hook that stops a run at a named point: when MIVO_UPDATER_STOP_AT names the point,
 // the process writes the point's name to the file MIVO_UPDATER_STOP_FILE (when set) and stops
-// itself (SIGSTOP), so that a test can kill it there. Without the variable nothing happens.
+// itself (SIGSTOP), so that a test can kill it there; "name:N" stops at the N-th pass of the
+// point. Without the variable nothing happens.
 #pragma once
 
 // Points of the installation: "backup-done" (a file's backup saved and journalled),

@@ -46,6 +46,7 @@ public:
 
 private:
     void* m_zip = nullptr;
+    bool m_empty = false;  // a well-formed archive without entries (minizip does not open it)
     std::u16string m_outputFolder;
     std::string m_lastTarget;
 };

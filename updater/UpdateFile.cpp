@@ -971,7 +971,6 @@ void CUpdateFile::PrepareSelfUpdate(const std::string& path)
         return;
     const CUpdaterPaths& paths = CUpdaterPaths::Instance();
     const std::u16string target = paths.GetUpdaterTempFolder() + FileNamePart(info.location);
-    const std::u16string installed = paths.GetTempFolder() + u"updater.exe";
     auto file = std::make_unique<CFileData>();
     file->name = u"Updater";
     auto download = std::make_unique<CFileActionDownload>();
@@ -979,18 +978,15 @@ void CUpdateFile::PrepareSelfUpdate(const std::string& path)
     download->destination = target;
     download->sha256 = info.sha256;
     file->AddAction(std::move(download));
+    // The new program, its digest checked, replaces the running one at once: the copy writes
+    // it beside the program and renames it over it (a running program may be replaced here),
+    // so no hand-over program is needed.
     auto copy = std::make_unique<CFileActionCopy>();
     copy->oldLocation = target;
-    copy->newLocation = installed;
+    copy->newLocation = paths.GetProgramFile();
     copy->overwrite = true;
     file->AddAction(std::move(copy));
     m_files.push_back(std::move(file));
-
-    CEventAction run;
-    run.type = u"run";
-    run.location = paths.GetTempFolder() + u"UpdaterCopy.exe";
-    run.parameters = u"\"" + installed + u"\" \"" + paths.GetProgramFile() + u"\"";
-    CEventList::Instance().GetEvent(CEventList::ONCLOSE).AddAction(run);
 }
 
 // ---------------------------------------------------------------- install weights

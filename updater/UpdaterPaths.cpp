@@ -1,4 +1,5 @@
 #include "UpdaterPaths.h"
+#include "RestoreInfo.h"
 
 #include "UpdaterSettings.h"
 
@@ -134,6 +135,38 @@ std::string GetPrivateUpdaterFolder()
     if (!OwnLevel(cache) || !SafeLevel(cache + "/mivo") || !SafeLevel(cache + "/mivo/updater"))
         return std::string();
     return cache + "/mivo/updater/";
+}
+
+std::string GetUpdaterStateFolder(const std::u16string& appName)
+{
+    if (!SafeFolderName(appName))
+        return std::string();
+    std::string state = Env("XDG_STATE_HOME");
+    if (!state.empty()) {
+        if (!OwnLevel(state))
+            return std::string();
+    }
+    else {
+        state = Home() + "/.local/state";
+        if (!OwnLevel(Home() + "/.local") || !OwnLevel(state))
+            return std::string();
+    }
+    const std::string app = Utf16ToUtf8(appName);
+    if (!SafeLevel(state + "/mivo") || !SafeLevel(state + "/mivo/updater") || !SafeLevel(state + "/mivo/updater/" + app))
+        return std::string();
+    return state + "/mivo/updater/" + app + "/";
+}
+
+std::string GetRestoreInfoPath(const std::u16string& appName)
+{
+    const std::string folder = GetUpdaterStateFolder(appName);
+    return folder.empty() ? folder : folder + "restoreinfo.xml";
+}
+
+std::string GetRollbackJournalPath(const std::u16string& appName)
+{
+    const std::string folder = GetUpdaterStateFolder(appName);
+    return folder.empty() ? folder : folder + "rollback-journal.xml";
 }
 
 bool CreatePrivateFolderTree(const std::string& base, const std::string& relative)

@@ -184,15 +184,11 @@ TEST_F(UpdateFormsTest, SelfUpdateOnlyForANewerUpdater)
     EXPECT_EQ(U8(download->GetLocation(0)), "https://updates.example.com/bin/mivo-updater");
     EXPECT_EQ(U8(download->destination), temp + "mivo-updater");
     EXPECT_EQ(U8(download->sha256), "ab");
-    const std::string systemTemp = U8(CUpdaterPaths::Instance().GetTempFolder());
     EXPECT_EQ(U8(copy->oldLocation), temp + "mivo-updater");
-    EXPECT_EQ(U8(copy->newLocation), systemTemp + "updater.exe");
+    // Straight over the running program; no hand-over program at ONCLOSE.
+    EXPECT_EQ(U8(copy->newLocation), U8(CUpdaterPaths::Instance().GetProgramFile()));
     EXPECT_TRUE(copy->overwrite);
-    ASSERT_EQ(onClose.GetActionCount(), 1);
-    EXPECT_EQ(U8(onClose.GetAction(0).type), "run");
-    EXPECT_EQ(U8(onClose.GetAction(0).location), systemTemp + "UpdaterCopy.exe");
-    EXPECT_EQ(U8(onClose.GetAction(0).parameters),
-              "\"" + systemTemp + "updater.exe\" \"" + U8(CUpdaterPaths::Instance().GetProgramFile()) + "\"");
+    EXPECT_EQ(onClose.GetActionCount(), 0);
 }
 
 TEST_F(UpdateFormsTest, UnverifiedDescriptionsAreRefusedBeforeAnyReader)
@@ -257,7 +253,7 @@ TEST_F(UpdateFormsTest, UnverifiedDescriptionsAreRefusedBeforeAnyReader)
     WriteSigned(dir / "selfupdate.xml", selfUpdate);
     f.PrepareSelfUpdate(dir / "selfupdate.xml");
     EXPECT_EQ(f.GetFileCount(), 2);
-    EXPECT_EQ(CEventList::Instance().GetEvent(CEventList::ONCLOSE).GetActionCount(), 1);
+    EXPECT_EQ(CEventList::Instance().GetEvent(CEventList::ONCLOSE).GetActionCount(), 0);
 }
 
 TEST_F(UpdateFormsTest, SignedDescriptionReadsLikeItsBytesWithoutTheCheck)
