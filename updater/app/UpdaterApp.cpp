@@ -12,6 +12,11 @@
 #include "CheckVersion.h"
 #include "CommandLineParser.h"
 #include "DownloadTask.h"
+#include "FileFunctions.h"
+#include "InstallTask.h"
+#include "RestoreInfo.h"
+#include "RollbackTask.h"
+#include "RunningApps.h"
 #include "Internet.h"
 #include "UpdateFile.h"
 #include "UpdaterLanguage.h"
@@ -155,6 +160,7 @@ bool CUpdaterApp::Start()
         if (!IsFile(file))
             file = Narrow(paths.GetUpdaterFolder()) + "settings.ini";
         settings.LoadSettings(file);
+        CUpdaterRunState::Instance().SetSettingsFilePath(file);
         settings.ApplyCommandLine(line);
     } catch (const std::runtime_error& e) {
         const std::u16string message = u"The following exception occurred when parsing parameters:\n\n\"" +
@@ -182,6 +188,10 @@ bool CUpdaterApp::Start()
         language.Load(Narrow(paths.GetUpdaterFolder()) + "lng/" + Narrow(lang) + ".xml", lang, true);
     // "user": the language selection dialog belongs to the windows of the program.
     m_commandLine = line;
+    // An installation that was killed half way is put back before anything else (the update
+    // run does it after its log header, so that its log tells).
+    if (ChooseRun(line) != RunKind::Update)
+        RollBackInterruptedInstallation();
     RunMode(line);
     language.Reset();
     return true;
@@ -271,6 +281,10 @@ void CUpdaterApp::RunUpdate()
     log.Write(stars);
     log.Write(u"");
     log.SetTimestamps(true);
+    const int failed = RollBackInterruptedInstallation();
+    if (failed >= 0)
+        log.Write(u"interrupted installation rolled back from its journal (" + Utf8ToUtf16(std::to_string(failed)) +
+                  u" action(s) failed)");
 
     const std::u16string temp = paths.GetUpdaterTempFolder();
     auto process = std::make_shared<CUpdateProcess>([temp](int task) -> std::shared_ptr<CUpdaterTaskThread> {
@@ -279,10 +293,33 @@ void CUpdaterApp::RunUpdate()
             return std::make_shared<CCheckVersion>(CInternet::Instance());
         case TASK_DOWNLOAD:
             return std::make_shared<CDownload>(CUpdateFile::Instance(), CInternet::Instance(), temp);
+        case TASK_INSTALL:
+            return std::make_shared<CInstall>(CUpdateFile::Instance(), InstallSetup::FromServices());
+        case TASK_ROLLBACK:
+            return CRollback::FromServices();
         default:
             return nullptr;
         }
     });
+    CUpdateProcess::Services services;
+    services.isApplicationRunning = [](const std::u16string& program) {
+        return CFileFunctions::Instance().IsApplicationRunning(program);
+    };
+    // Asked politely; never ended by force from an event action.
+    services.closeApplication = [](const std::u16string& program) {
+        return CFileFunctions::Instance().EnsureApplicationClosed(CUpdaterSettings::Instance().GetAppName(), program,
+                                                                  10000, nullptr);
+    };
+    services.closedApplication = [] { return CUpdaterRunState::Instance().IsApplicationClosed(); };
+    services.writeRestoreInfo = [] {
+        const std::string path = GetRestoreInfoPath(CUpdaterSettings::Instance().GetAppName());
+        CRestoreInfo& info = CRestoreInfo::Instance();
+        info.Build();
+        return !path.empty() && info.Write(path);
+    };
+    services.endInstallation = [] { CRollbackList::Instance().EndJournal(true); };
+    services.clearRollbackList = [] { CRollbackList::Instance().Clear(); };
+    process->SetServices(services);
     if (AppWindows().prepareProcess)
         AppWindows().prepareProcess(*process);
     process->Run();
