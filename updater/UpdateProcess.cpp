@@ -763,7 +763,11 @@ void CUpdateProcess::CompleteInstallation()
     }
     if (m_services.endInstallation)
         m_services.endInstallation();
-    CTemporaryFiles::Instance().DeleteAll();
+    // The downloads and their resume markers (the backups stay for a later restore).
+    CTemporaryFiles& temporary = CTemporaryFiles::Instance();
+    for (int i = 0; i < temporary.GetCount(); ++i)
+        ::unlink((Narrow(temporary.GetAt(i)) + ".rsm").c_str());
+    temporary.DeleteAll();
     Log(u"temporary update files deleted");
     Restart();
     if (failures > 0)

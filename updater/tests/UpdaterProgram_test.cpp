@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "LoopbackSite.h"
+#include "ProgramRoot.h"
 #include "UpdateFileTestUtil.h"
 #include "VersionInfo.h"
 #include "app/UpdaterApp.h"
@@ -21,75 +22,6 @@
 using namespace updater_test;
 
 namespace {
-
-std::string Quote(const std::string& s)
-{
-    std::string out = "'";
-    for (char c : s)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-// A temporary root for the real program: its own HOME and XDG folders, and an application
-// folder holding a copy of the updater (its folder is the updater folder: settings.ini, the
-// sections file).
-class ProgramRoot {
-public:
-    ProgramRoot()
-    {
-        for (const char* d : {"config", "cache", "data", "state", "tmp", "app"})
-            ::mkdir((dir / d).c_str(), 0700);
-        program = dir / "app/updater";
-        RunShell("cp " + Quote(MIVO_UPDATER_PROGRAM) + " " + Quote(program));
-    }
-    std::string Env() const
-    {
-        return "env -i PATH=/usr/bin:/bin HOME=" + Quote(dir.path()) + " XDG_CONFIG_HOME=" + Quote(dir / "config") +
-               " XDG_CACHE_HOME=" + Quote(dir / "cache") + " XDG_DATA_HOME=" + Quote(dir / "data") +
-               " XDG_STATE_HOME=" + Quote(dir / "state") + " TMPDIR=" + Quote(dir / "tmp") + " LANG=C.UTF-8 ";
-    }
-    // Runs the program to its end (at most 60 s); its exit status.
-    int Run(const std::string& arguments) const
-    {
-        return RunShell(Env() + "timeout 60 " + Quote(program) + " " + arguments + " >/dev/null 2>&1");
-    }
-    std::string PrivateFolder() const { return dir / "cache/mivo/updater"; }
-    std::string LogPath(const std::string& app = "Mivo") const
-    {
-        return PrivateFolder() + "/Updater log for " + app + ".txt";
-    }
-    // The log as UTF-8 lines, converted by iconv.
-    std::vector<std::string> Log(const std::string& app = "Mivo") const
-    {
-        const std::string text = Capture("iconv -f UTF-16LE -t UTF-8 " + Quote(LogPath(app)) + " 2>/dev/null");
-        std::vector<std::string> lines;
-        size_t start = 0;
-        for (size_t at; (at = text.find("\r\n", start)) != std::string::npos; start = at + 2)
-            lines.push_back(text.substr(start, at - start));
-        return lines;
-    }
-
-    ScratchDir dir;
-    std::string program;
-};
-
-// The log's lines from the first holding `first`, without their time stamps, only those
-// holding one of the texts.
-std::vector<std::string> Pick(const std::vector<std::string>& log, const std::vector<std::string>& texts)
-{
-    std::vector<std::string> out;
-    for (std::string l : log) {
-        const size_t arrow = l.find(" => ");
-        if (arrow != std::string::npos)
-            l = l.substr(arrow + 4);
-        for (const std::string& t : texts)
-            if (l.find(t) != std::string::npos) {
-                out.push_back(l);
-                break;
-            }
-    }
-    return out;
-}
 
 class UpdaterProgramTest : public ::testing::Test {
 protected:
