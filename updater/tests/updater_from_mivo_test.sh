@@ -43,7 +43,11 @@ BASE="http://127.0.0.1:$PORT/"
 cat >"$SITE/updatefile.xml" <<EOF
 <UPDATEINFO><GENERAL><VERSION>11.5.010127</VERSION><SELFUPDATE>false</SELFUPDATE></GENERAL>
 <FILES><FILE name="notes.txt"><ACTION type="download"><LOCATION>${BASE}notes.txt</LOCATION>
-<SHA256>$(sha256sum "$PAYLOAD" | cut -c1-64)</SHA256></ACTION></FILE></FILES></UPDATEINFO>
+<SHA256>$(sha256sum "$PAYLOAD" | cut -c1-64)</SHA256></ACTION>
+<ACTION type="copy"><OLDLOCATION>%updatertemp%notes.txt</OLDLOCATION><NEWLOCATION>%updater%notes.txt</NEWLOCATION>
+<OVERWRITE>true</OVERWRITE></ACTION></FILE></FILES>
+<REGISTRY><ITEM type="dword"><KEY>HKEY_CURRENT_USER\Software\KALDO\Mivo\Update\level</KEY><VALUE>42</VALUE></ITEM></REGISTRY>
+</UPDATEINFO>
 EOF
 openssl pkeyutl -sign -rawin -inkey "$KEY" -in "$SITE/updatefile.xml" -out "$SITE/updatefile.xml.sig"
 mkdir -p "$XDG_CONFIG_HOME/mivo/registry"
@@ -80,8 +84,14 @@ grep -E "^(starting task|task ready): " "$SCRATCH/log.txt" >"$SCRATCH/tasks.txt"
 printf "%s\n" "task ready: TASK_INIT" "starting task: TASK_CHECKVERSION" "task ready: TASK_CHECKVERSION" \
   "starting task: TASK_HTMLMESSAGE" "task ready: TASK_HTMLMESSAGE" "starting task: TASK_LICENSE" \
   "task ready: TASK_LICENSE" "starting task: TASK_SELECTUPDATE" "task ready: TASK_SELECTUPDATE" \
-  "starting task: TASK_DOWNLOAD" "task ready: TASK_DOWNLOAD" "starting task: TASK_INSTALL" >"$SCRATCH/expected.txt"
-head -n 12 "$SCRATCH/tasks.txt" | diff "$SCRATCH/expected.txt" - || fail "the tasks ran in another order"
+  "starting task: TASK_DOWNLOAD" "task ready: TASK_DOWNLOAD" "starting task: TASK_INSTALL" \
+  "task ready: TASK_INSTALL" >"$SCRATCH/expected.txt"
+diff "$SCRATCH/expected.txt" "$SCRATCH/tasks.txt" || fail "the tasks ran in another order"
+grep -q "^temporary update files deleted$" "$SCRATCH/log.txt" || fail "the downloads were not deleted"
+# Installed beside the programs, the value in the registry store, the version recorded.
+cmp "$SITE/notes.txt" "$INSTALL/bin/notes.txt" || fail "the payload was not installed"
+grep -q "^level=dword:42$" "$XDG_CONFIG_HOME/mivo/registry/software.kaldo.reg" || fail "no registry value"
+grep -q "^version=11.5.270101" "$INSTALL/bin/settings.ini" || fail "the version was not recorded"
 # The site saw the description, its signature and the payload.
 for f in updatefile.xml updatefile.xml.sig notes.txt; do
   grep -q "\"GET /$f HTTP" "$SCRATCH/site.log" || fail "/$f was not fetched"
