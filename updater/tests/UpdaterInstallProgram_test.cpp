@@ -251,3 +251,28 @@ TEST_F(UpdaterInstallTest, AKilledInstallerLeavesWholeFilesAndTheNextStartRollsB
         EXPECT_FALSE(FileExists(StateFolder() + "/rollback-journal.xml"));
     }
 }
+
+TEST_F(UpdaterInstallTest, TheHiddenModeNeverEndsARunningApplicationByForce)
+{
+    // The application runs under its own name and ignores the polite close (SIGTERM).
+    RunShell("mkdir -p " + Quote(root.dir / "running") + " && cp /bin/sleep " + Quote(root.dir / "running/tool"));
+    const std::string pid = Capture("sh -c \"trap '' TERM; exec " + Quote(root.dir / "running/tool") +
+                                    " 60\" >/dev/null 2>&1 & echo $!");
+    ASSERT_FALSE(pid.empty());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Publish("/updatefile.xml",
+            "<UPDATEINFO><GENERAL><VERSION>11.5.010127</VERSION><SELFUPDATE>false</SELFUPDATE>"
+            "<ENABLEROLLBACK>true</ENABLEROLLBACK><CLOSEAPPLICATION>true</CLOSEAPPLICATION></GENERAL><FILES>"
+            "<FILE name=\"tool\">" + Download("tool", newTool) + Copy("%updatertemp%tool", "%app%tool") + "</FILE>"
+            "</FILES></UPDATEINFO>");
+    const std::string before = Tree(app);
+    ASSERT_EQ(root.Run(ArgumentLine()), 0);
+    const std::vector<std::string> log = root.Log();
+    EXPECT_FALSE(Pick(log, {"QUESTIONANSWER_ID: question: 2 -> answer: 0"}).empty());   // close: yes
+    EXPECT_FALSE(Pick(log, {"QUESTIONANSWER_ID: question: 4 -> answer: 1"}).empty());   // by force: no
+    EXPECT_FALSE(Pick(log, {"ERROR: close app"}).empty());
+    EXPECT_EQ(Pick(log, {"task ready: "}).back(), "task ready: TASK_ROLLBACK");
+    EXPECT_EQ(Tree(app), before);
+    EXPECT_EQ(::kill(std::stoi(pid), 0), 0) << "the application was ended";
+    ::kill(std::stoi(pid), SIGKILL);
+}
