@@ -199,8 +199,14 @@ TEST_F(UpdaterProgramTest, ARefusedDescriptionStopsTheHiddenRunBeforeAnyDownload
     WriteBytes(local, ReadBytes(root.dir / "tmp/pub"));
     SignFile(local, "other.key");
     site.Put("/updatefile.xml.sig", {ReadBytes(local + ".sig"), kDate1});
-    EXPECT_EQ(root.Run("-cvers=11.0.231116 -mode hidden " + UpdateFileOption()), 0);
+    EXPECT_EQ(root.Run("-cvers=11.0.231116 -mode hidden -ftpusername u -ftppassword s3cret " + UpdateFileOption()), 0);
     const std::vector<std::string> log = root.Log();
+    EXPECT_FALSE(Pick(log, {"Commandline: -mode hidden -ftpusername u -ftppassword *** -updatefile"}).empty());
+    for (const std::string& l : log)
+        EXPECT_EQ(l.find("s3cret"), std::string::npos) << l;
+    // The log run without its viewer's window shows the same log on the standard output.
+    const std::string shown = Capture(root.Env() + Quote(root.program) + " -log");
+    EXPECT_NE(shown.find("UPDATEFILE SIGNATURE ERROR"), std::string::npos) << shown;
     EXPECT_FALSE(Pick(log, {"UPDATEFILE SIGNATURE ERROR"}).empty());
     EXPECT_FALSE(Pick(log, {"ERROR: file updatefile.xml corrupt"}).empty());
     EXPECT_TRUE(Pick(log, {"starting task: TASK_DOWNLOAD"}).empty());
