@@ -631,3 +631,85 @@ TEST_F(UpdateProcessTest, AnEventActionStartsOnlyAProgramTheSignedDescriptionVou
     EXPECT_TRUE(LogHas("program " + stranger + " not started: its digest is not in the update description"));
     EXPECT_FALSE(LogContains("missing.sh"));   // no file there: passed over without a line
 }
+
+TEST_F(UpdateProcessTest, ACloseApplicationActionAsksTheModeAndAFailedCloseIsAnError)
+{
+    struct Case {
+        bool running, confirm, closes;
+        const char* ask;
+        bool error;
+    } cases[] = {
+        {false, true, true, "true", false},   // not running: nothing
+        {true, true, true, "true", false},    // confirmed and closed
+        {true, false, true, "true", true},    // the user says no
+        {true, true, false, "false", true},   // no question; the close fails
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.running) + std::to_string(c.confirm) + std::to_string(c.closes) + c.ask);
+        ASSERT_TRUE(ParseText(Description(std::string("<EVENTS><ONNEWVERSION><ACTION type=\"closeapplication\">"
+                                                      "<TITLE>Mivo</TITLE><FILENAME>/opt/mivo/mivo</FILENAME><ASKUSER>") +
+                                          c.ask + "</ASKUSER></ACTION></ONNEWVERSION></EVENTS>")));
+        int asked = 0, closed = 0;
+        bool confirm = c.confirm;
+        CUpdateProcess::RegisterMode(u"full", [&](CUpdateProcess& p, int task, const std::u16string& name) {
+            struct Confirming : RecordingMode {
+                using RecordingMode::RecordingMode;
+                bool ConfirmCloseApplication(const std::u16string&, const std::u16string&) override
+                {
+                    ++*asked;
+                    return confirm;
+                }
+                int* asked = nullptr;
+                bool confirm = true;
+            };
+            auto m = std::make_unique<Confirming>(p, task, name, Steps(), &journal);
+            m->asked = &asked;
+            m->confirm = confirm;
+            return std::unique_ptr<IUpdaterMode>(std::move(m));
+        });
+        auto process = std::make_shared<CUpdateProcess>([](int task) {
+            auto t = std::make_shared<ScriptedTask>(task, [](ScriptedTask& t) {
+                t.Send(WM_UPDATER_TASKCOMPLETE, t.task);
+                t.End();
+            }, nullptr);
+            return std::static_pointer_cast<CUpdaterTaskThread>(t);
+        });
+        CUpdateProcess::Services services;
+        services.isApplicationRunning = [&](const std::u16string& p) { return c.running && p == u"/opt/mivo/mivo"; };
+        services.closeApplication = [&](const std::u16string&) {
+            ++closed;
+            return c.closes;
+        };
+        process->SetServices(services);
+        journal.clear();
+        process->Run();
+        EXPECT_EQ(asked, c.running && std::string(c.ask) == "true" ? 1 : 0);
+        EXPECT_EQ(closed, c.running && (c.confirm || std::string(c.ask) == "false") ? 1 : 0);
+        EXPECT_EQ(LogHas("ERROR: close app"), c.error);
+    }
+}
+
+TEST_F(UpdateProcessTest, APausedControllerHoldsItsMessagesUntilItResumes)
+{
+    ASSERT_TRUE(ParseText(Description("")));
+    UseMode(Steps([](RecordingMode& m, const UpdaterReport& r) {
+        if (r.message == WM_UPDATER_TASKCOMPLETE && r.wParam == TASK_CHECKVERSION) {
+            m.process.Post(WM_UPDATER_CONTROL, CTRL_PAUSE);
+            m.process.Post(WM_UPDATER_CONTROL, CTRL_NEXTTASK);
+            m.process.Post(WM_UPDATER_CONTROL, CTRL_FINISH);
+            m.process.Post(WM_UPDATER_CONTROL, CTRL_RESUME);
+            return true;
+        }
+        return false;
+    }));
+    RunController();
+    // The held commands ran after the resume, in their order.
+    const std::vector<std::string> lines = LogLines();
+    const auto resume = std::find(lines.begin(), lines.end(), "CUpdateProcess::OnThreadMessage -> resume update process");
+    const auto next = std::find(lines.begin(), lines.end(), "starting task: TASK_HTMLMESSAGE");
+    const auto finish = std::find(lines.begin(), lines.end(), "CUpdateProcess::OnThreadMessage -> finish update process");
+    ASSERT_NE(resume, lines.end());
+    EXPECT_LT(resume, next);
+    EXPECT_LT(next, finish);
+    EXPECT_TRUE(finished);
+}
