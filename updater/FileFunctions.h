@@ -57,6 +57,7 @@ public:
     bool Add(const std::u16string& path);
     void DeleteAll();
     int GetCount() const { return static_cast<int>(m_paths.size()); }
+    const std::u16string& GetAt(int index) const { return m_paths[static_cast<size_t>(index)]; }
 
 private:
     std::vector<std::u16string> m_paths;

@@ -23,7 +23,7 @@ public:
     // Starts the loop; the thread keeps the object alive until it ends.
     void Start();
     void PostReport(const UpdaterReport& report) override;
-    void Post(unsigned message, long wParam = 0, long lParam = 0) { PostReport({message, wParam, lParam, {}}); }
+    void Post(unsigned message, long wParam = 0, long lParam = 0) { PostReport({message, wParam, lParam, {}, {}}); }
     void SetOwner(const std::shared_ptr<IUpdaterOwner>& owner) { m_owner.Set(owner); }
     // Waits for the end of the thread at most that long; true when it has ended.
     bool Join(std::chrono::milliseconds limit);

@@ -296,7 +296,7 @@ void CUpdateFile::Clear()
     m_htmlTime = 0;
     m_closeMode = 1;
     m_checkSeparately = m_rollback = m_forceUpdate = false;
-    m_showErrors = m_selfUpdate = m_resume = m_askShortcuts = m_proceed = true;
+    m_showErrors = m_selfUpdate = m_resume = m_askShortcuts = m_proceed = m_createShortcuts = true;
     m_lastError = UPDATE_ERROR_NONE;
     m_lastErrorFile.clear();
 }

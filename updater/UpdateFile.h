@@ -273,6 +273,10 @@ public:
     bool IsForceUpdate() const { return m_forceUpdate; }
     bool IsAskUserForShortcuts() const { return m_askShortcuts; }
     bool IsShortcutsAskUser() const { return m_askShortcuts; }
+    // Whether the shortcuts are made at the end of the installation (the wizard's finish page
+    // sets the user's choice).
+    bool IsCreateShortcuts() const { return m_createShortcuts; }
+    void SetCreateShortcuts(bool on) { m_createShortcuts = on; }
     bool IsProceed() const { return m_proceed; }
     void SetProceed(bool on) { m_proceed = on; }
 
@@ -339,6 +343,7 @@ private:
     int m_closeMode = 1;
     bool m_checkSeparately = false, m_rollback = false, m_showErrors = true, m_selfUpdate = true;
     bool m_resume = true, m_forceUpdate = false, m_askShortcuts = true, m_proceed = true;
+    bool m_createShortcuts = true;
     UpdateError m_lastError = UPDATE_ERROR_NONE;
     std::u16string m_lastErrorFile;
     std::function<void(const char*)> m_readerHook;

@@ -10,6 +10,7 @@ constexpr unsigned WM_UPDATER_APP = 0x8000;
 constexpr unsigned WM_UPDATER_ERROR = WM_UPDATER_APP + 2;
 constexpr unsigned WM_UPDATER_TASKSTARTED = WM_UPDATER_APP + 3;
 constexpr unsigned WM_UPDATER_TASKCOMPLETE = WM_UPDATER_APP + 4;
+constexpr unsigned WM_UPDATER_REFRESHTIP = WM_UPDATER_APP + 5;
 constexpr unsigned WM_UPDATER_FILEPROGRESS = WM_UPDATER_APP + 6;
 constexpr unsigned WM_UPDATER_TOTALPROGRESS = WM_UPDATER_APP + 7;
 constexpr unsigned WM_UPDATER_SETOWNER = WM_UPDATER_APP + 9;
@@ -17,7 +18,6 @@ constexpr unsigned WM_UPDATER_CONTROL = WM_UPDATER_APP + 11;
 constexpr unsigned WM_UPDATER_COPYPROGRESS = WM_UPDATER_APP + 12;
 constexpr unsigned WM_UPDATER_COPYDONE = WM_UPDATER_APP + 13;
 constexpr unsigned WM_UPDATER_STARTWORKER = WM_UPDATER_APP + 14;
-constexpr unsigned WM_UPDATER_REFRESHTIP = WM_UPDATER_APP + 5;
 constexpr unsigned WM_UPDATER_TRAYICON = WM_UPDATER_APP + 10;
 // Install sub-task -> install task: wParam the sub-task's done, lParam its number and the item
 // percentage (InstallProgress.h), text the item text.
@@ -91,6 +91,8 @@ struct UpdaterReport {
     long wParam = 0;
     long lParam = 0;
     std::u16string text;
+    // The second text of the messages that carry two (WM_UPDATER_SHOWNOTIFIER's description).
+    std::u16string text2;
 };
 
 // What a worker reports to. Workers keep it weakly: a report to an owner that has ended is
@@ -119,7 +121,7 @@ public:
         }
         if (!owner)
             return false;
-        owner->PostReport(UpdaterReport{message, wParam, lParam, text});
+        owner->PostReport(UpdaterReport{message, wParam, lParam, text, {}});
         return true;
     }
     bool HasOwner() const

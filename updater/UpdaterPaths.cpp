@@ -232,9 +232,11 @@ bool CUpdaterPaths::InitUpdaterPaths()
     m_updaterTemp.clear();
     m_rollback.clear();
     // The name and version become folder names: nothing that leaves the private folder.
-    if (m_temp.empty() || !SafeFolderName(s.GetAppName()) || !SafeFolderName(s.GetAppVersion()))
+    // Without a version (no "-cvers=", no -appversion) the application's folder itself.
+    const std::u16string version = s.GetAppVersion();
+    if (m_temp.empty() || !SafeFolderName(s.GetAppName()) || (!version.empty() && !SafeFolderName(version)))
         return false;
-    const std::u16string rel = u"updater_temp_" + s.GetAppName() + u"/" + s.GetAppVersion() + u"/";
+    const std::u16string rel = u"updater_temp_" + s.GetAppName() + u"/" + (version.empty() ? u"" : version + u"/");
     m_updaterTemp = m_temp + rel;
     m_rollback = m_updaterTemp + u"rollback/";
     return CreatePrivateFolderTree(Utf16ToUtf8(m_temp), Utf16ToUtf8(rel + u"rollback"));

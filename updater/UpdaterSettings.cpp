@@ -2,6 +2,7 @@
 
 #include "CommandLineParser.h"
 #include "FileFunctions.h"
+#include "Registry.h"
 #include "UpdaterPaths.h"
 #include "UpdaterSecrets.h"
 
@@ -88,6 +89,15 @@ std::u16string LowerCaseCopy(const std::u16string& text)
 
 std::u16string CUpdaterSettings::UpdateServiceBase()
 {
+    // The registry store's value replaces the build's address (as Mivo's site address).
+    CRegistry key;
+    std::u16string address;
+    if (key.Open(HKEY_CURRENT_USER, u"Software\\KALDO\\Updater\\Settings") && key.ReadString(u"ServiceAddress", address) &&
+        !address.empty()) {
+        if (address.back() != u'/')
+            address += u'/';
+        return address;
+    }
     return WideFromAscii(MIVO_UPDATE_SERVICE_BASE);
 }
 
@@ -152,7 +162,9 @@ void CUpdaterSettings::LoadSettings(const std::string& path)
 void CUpdaterSettings::ReadSettingsFile(const std::string& f)
 {
     m_language = u"french";
-    m_mode = u"full";
+    // The mode's default: UPDATER/MODE, so that a run started with the caller's one argument
+    // can be hidden or silent; the command line still wins.
+    m_mode = Read(f, u"UPDATER", u"MODE", u"full");
     m_logoSmall = GetFullPath(Read(f, u"UPDATER", u"LOGOSMALL", u""));
     m_logoLarge = GetFullPath(Read(f, u"UPDATER", u"LOGOLARGE", u""));
     m_icon = GetFullPath(Read(f, u"UPDATER", u"ICON", u""));

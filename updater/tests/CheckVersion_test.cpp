@@ -263,6 +263,6 @@ TEST_F(CheckVersionTest, QuestionToTheCheckOnlyRunIsDroppedWithoutAnswer)
     Publish("/updatefile.xml", "<UPDATEINFO>" + General("99.0") + "</UPDATEINFO>");
     auto run = std::make_shared<CCheckForUpdatesProcess>(CInternet::Instance());
     // The question arrives before anything else; the run still ends with its answer.
-    run->PostReport({WM_UPDATER_QUESTION, 1, 0, u"a.bin"});
+    run->PostReport({WM_UPDATER_QUESTION, 1, 0, u"a.bin", {}});
     EXPECT_EQ(run->Run(std::chrono::seconds(5)), 1);
 }

@@ -1,0 +1,8 @@
+// The updater program: Mivo starts it at its exit with "-cvers=<its version>".
+#include "app/UpdaterApp.h"
+
+int main(int argc, char** argv)
+{
+    CUpdaterApp app(CUpdaterApp::JoinArguments(argc, argv));
+    return app.Main();
+}

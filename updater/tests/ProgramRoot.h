@@ -1,0 +1,116 @@
+// The real updater program in a temporary root: its own HOME and XDG folders, an application
+// folder holding a copy of the program (its folder is the updater folder: settings.ini, the
+// sections file), runs to the end or started in the background, its log read by iconv.
+#pragma once
+
+#include <signal.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TestUtil.h"
+
+namespace updater_test {
+
+inline std::string Quote(const std::string& s)
+{
+    std::string out = "'";
+    for (char c : s)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// A temporary root for the real program: its own HOME and XDG folders, and an application
+// folder holding a copy of the updater (its folder is the updater folder: settings.ini, the
+// sections file).
+class ProgramRoot {
+public:
+    ProgramRoot()
+    {
+        for (const char* d : {"config", "cache", "data", "state", "tmp", "app"})
+            ::mkdir((dir / d).c_str(), 0700);
+        program = dir / "app/updater";
+        RunShell("cp " + Quote(MIVO_UPDATER_PROGRAM) + " " + Quote(program));
+    }
+    std::string Env() const
+    {
+        return "env -i PATH=/usr/bin:/bin HOME=" + Quote(dir.path()) + " XDG_CONFIG_HOME=" + Quote(dir / "config") +
+               " XDG_CACHE_HOME=" + Quote(dir / "cache") + " XDG_DATA_HOME=" + Quote(dir / "data") +
+               " XDG_STATE_HOME=" + Quote(dir / "state") + " TMPDIR=" + Quote(dir / "tmp") + " LANG=C.UTF-8 ";
+    }
+    // Runs the program to its end (at most 60 s); its exit status.
+    int Run(const std::string& arguments) const
+    {
+        return RunShell(Env() + "timeout 60 " + Quote(program) + " " + arguments + " >/dev/null 2>&1");
+    }
+    // Starts the program in the background with the extra environment ("NAME=value"); its pid.
+    pid_t Start(const std::vector<std::string>& arguments, const std::vector<std::string>& extra = {}) const
+    {
+        std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + dir.path(), "XDG_CONFIG_HOME=" + (dir / "config"),
+                                        "XDG_CACHE_HOME=" + (dir / "cache"), "XDG_DATA_HOME=" + (dir / "data"),
+                                        "XDG_STATE_HOME=" + (dir / "state"), "TMPDIR=" + (dir / "tmp"), "LANG=C.UTF-8"};
+        env.insert(env.end(), extra.begin(), extra.end());
+        std::vector<std::string> args = {program};
+        args.insert(args.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv, envp;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+        pid_t pid = -1;
+        if (posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), envp.data()) != 0)
+            pid = -1;
+        posix_spawn_file_actions_destroy(&fa);
+        return pid;
+    }
+    std::string PrivateFolder() const { return dir / "cache/mivo/updater"; }
+    std::string LogPath(const std::string& app = "Mivo") const
+    {
+        return PrivateFolder() + "/Updater log for " + app + ".txt";
+    }
+    // The log as UTF-8 lines, converted by iconv.
+    std::vector<std::string> Log(const std::string& app = "Mivo") const
+    {
+        const std::string text = Capture("iconv -f UTF-16LE -t UTF-8 " + Quote(LogPath(app)) + " 2>/dev/null");
+        std::vector<std::string> lines;
+        size_t start = 0;
+        for (size_t at; (at = text.find("\r\n", start)) != std::string::npos; start = at + 2)
+            lines.push_back(text.substr(start, at - start));
+        return lines;
+    }
+
+    ScratchDir dir;
+    std::string program;
+};
+
+// The log's lines holding one of the texts, without their time stamps.
+inline std::vector<std::string> Pick(const std::vector<std::string>& log, const std::vector<std::string>& texts)
+{
+    std::vector<std::string> out;
+    for (std::string l : log) {
+        const size_t arrow = l.find(" => ");
+        if (arrow != std::string::npos)
+            l = l.substr(arrow + 4);
+        for (const std::string& t : texts)
+            if (l.find(t) != std::string::npos) {
+                out.push_back(l);
+                break;
+            }
+    }
+    return out;
+}
+
+}  // namespace updater_test

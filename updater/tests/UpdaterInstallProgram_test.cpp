@@ -1,0 +1,278 @@
+// The real updater installing, rolling back and being killed, as a child process in a
+// temporary root against the loopback site: the application tree compared by sha256sum
+// snapshots, the log read by iconv, the registry store's file, the INI file, the site's
+// request log.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <thread>
+
+#include "LoopbackSite.h"
+#include "ProgramRoot.h"
+#include "UpdateFileTestUtil.h"
+
+using namespace updater_test;
+
+namespace {
+
+// Every entry below the folder with its kind, permission bits and, for files, sha256sum's
+// digest (the judge shares nothing with the updater).
+std::string Tree(const std::string& folder)
+{
+    return Capture("cd " + Quote(folder) + " && find . -mindepth 1 -printf '%p %y %m\\n' | sort && "
+                   "find . -type f -print0 | sort -z | xargs -0 -r sha256sum");
+}
+
+std::string Script(const std::string& version)
+{
+    return "#!/bin/sh\necho \"tool " + version + "\"\n";
+}
+
+class UpdaterInstallTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (MakerPublicKeys().empty())
+            GTEST_SKIP() << "built without MIVO_UPDATER_KEYS: every description is refused";
+        app = root.dir / "app";
+        WriteBytes(app + "/tool", Script("1.0"));
+        ::chmod((app + "/tool").c_str(), 0755);
+        WriteBytes(app + "/readme.txt", "old readme\n");
+        ::mkdir((app + "/conf").c_str(), 0755);
+        WriteBytes(app + "/conf/app.ini", "[Main]\nmode=old\n");
+        registry = root.dir / "config/mivo/registry/software.kaldo.reg";
+        RunShell("mkdir -p " + Quote(root.dir / "config/mivo/registry"));
+        WriteBytes(registry, "[Software\\KALDO\\TestApp]\ncount=sz:old text\n");
+        // The archive: a script with its execute bit that writes its marker.
+        const std::string pack = root.dir / "tmp/pack";
+        RunShell("mkdir -p " + Quote(pack));
+        WriteBytes(pack + "/run.sh", "#!/bin/sh\necho ran >\"$1\"\n");
+        ::chmod((pack + "/run.sh").c_str(), 0755);
+        WriteBytes(pack + "/doc.txt", "packed notes\n");
+        EXPECT_EQ(RunShell("cd " + Quote(pack) + " && zip -q -X ../pack.zip run.sh doc.txt"), 0);
+        packZip = ReadBytes(root.dir / "tmp/pack.zip");
+        newTool = Script("2.0");
+        newReadme = "new readme\n";
+    }
+    void Publish(const std::string& path, const std::string& bytes)
+    {
+        const std::string local = root.dir / "tmp/pub";
+        WriteSigned(local, bytes);
+        site.Put(path, {ReadBytes(local), kDate1});
+        site.Put(path + ".sig", {ReadBytes(local + ".sig"), kDate1});
+    }
+    std::string Download(const std::string& name, const std::string& bytes)
+    {
+        site.Put("/" + name, {bytes, kDate1});
+        return "<ACTION type=\"download\"><LOCATION>" + site.Url("/" + name) + "</LOCATION><DESTINATION>%updatertemp%"
+               "</DESTINATION><SHA256>" + Sha256HexOf(bytes) + "</SHA256></ACTION>";
+    }
+    static std::string Copy(const std::string& from, const std::string& to)
+    {
+        return "<ACTION type=\"copy\"><OLDLOCATION>" + from + "</OLDLOCATION><NEWLOCATION>" + to +
+               "</NEWLOCATION><OVERWRITE>true</OVERWRITE></ACTION>";
+    }
+    // The update: the tool and the readme replaced, the archive extracted and its script run
+    // (WAIT), its marker copied by the next file (so the run had ended), an INI value, two
+    // registry values, a shortcut; `more` goes at the end of the files.
+    void PublishUpdate(const std::string& more = "")
+    {
+        Publish("/updatefile.xml",
+                "<UPDATEINFO><GENERAL><VERSION>11.5.010127</VERSION><SELFUPDATE>false</SELFUPDATE>"
+                "<ENABLEROLLBACK>true</ENABLEROLLBACK></GENERAL>"
+                "<SECTIONS><SECTION name=\"main\" version=\"11.5\"/></SECTIONS>"
+                "<FILES>"
+                "<FILE name=\"tool\" section=\"main\">" + Download("tool", newTool) + Copy("%updatertemp%tool", "%app%tool") +
+                "</FILE>"
+                "<FILE name=\"readme\" section=\"main\">" + Download("readme.txt", newReadme) +
+                Copy("%updatertemp%readme.txt", "%app%readme.txt") + "</FILE>"
+                "<FILE name=\"pack\" section=\"main\">" + Download("pack.zip", packZip) +
+                "<ACTION type=\"unzip\"><LOCATION>%updatertemp%pack.zip</LOCATION><DESTINATION>%app%pack</DESTINATION>"
+                "</ACTION><ACTION type=\"run\"><LOCATION>%app%pack/run.sh</LOCATION><PARAMETERS>\"%app%pack/marker\""
+                "</PARAMETERS><WAIT>true</WAIT></ACTION></FILE>"
+                "<FILE name=\"marker\" section=\"main\">" + Copy("%app%pack/marker", "%app%marker.txt") + "</FILE>" +
+                more +
+                "</FILES>"
+                "<INI><ITEM><LOCATION>%app%conf/app.ini</LOCATION><GROUP>Main</GROUP><KEY>mode</KEY><VALUE>new</VALUE>"
+                "</ITEM><ITEM><LOCATION>%app%conf/more/extra.ini</LOCATION><GROUP>G</GROUP><KEY>k</KEY><VALUE>v</VALUE>"
+                "</ITEM></INI>"
+                "<REGISTRY><ITEM type=\"dword\"><KEY>HKEY_CURRENT_USER\\Software\\KALDO\\TestApp\\count</KEY>"
+                "<VALUE>42</VALUE></ITEM><ITEM type=\"dword\"><KEY>HKEY_CURRENT_USER\\Software\\KALDO\\TestApp\\bad</KEY>"
+                "<VALUE>abc</VALUE></ITEM></REGISTRY>"
+                "<SHORTCUTS><SHORTCUT><TARGETFILE>%app%tool</TARGETFILE><LINKFILE>%menustartcurrentuser%Tool.lnk"
+                "</LINKFILE><DESCRIPTION>The tool</DESCRIPTION></SHORTCUT></SHORTCUTS>"
+                "</UPDATEINFO>");
+    }
+    std::vector<std::string> Arguments() const
+    {
+        return {"-cvers=11.0.231116", "-mode", "hidden", "-applocation", app + "/tool", "-updatefile",
+                site.Url("/updatefile.xml")};
+    }
+    std::string ArgumentLine() const
+    {
+        std::string line;
+        for (const std::string& a : Arguments())
+            line += Quote(a) + " ";
+        return line;
+    }
+    std::string Registry() const { return ReadBytes(registry); }
+    std::string DownloadFolder() const { return root.PrivateFolder() + "/updater_temp_Mivo/11.0.161123"; }
+    std::string StateFolder() const { return root.dir / "state/mivo/updater/Mivo"; }
+
+    ProgramRoot root;
+    Site site;
+    std::string app, registry, packZip, newTool, newReadme;
+};
+
+}  // namespace
+
+TEST_F(UpdaterInstallTest, HiddenUpdateInstallsEverythingAndRecordsIt)
+{
+    PublishUpdate();
+    ASSERT_EQ(root.Run(ArgumentLine()), 0);
+    const std::vector<std::string> log = root.Log();
+    const std::vector<std::string> tasks = Pick(log, {"starting task: ", "task ready: "});
+    const std::vector<std::string> expected = {
+        "task ready: TASK_INIT",           "starting task: TASK_CHECKVERSION", "task ready: TASK_CHECKVERSION",
+        "starting task: TASK_HTMLMESSAGE", "task ready: TASK_HTMLMESSAGE",     "starting task: TASK_LICENSE",
+        "task ready: TASK_LICENSE",        "starting task: TASK_SELECTUPDATE", "task ready: TASK_SELECTUPDATE",
+        "starting task: TASK_DOWNLOAD",    "task ready: TASK_DOWNLOAD",        "starting task: TASK_INSTALL",
+        "task ready: TASK_INSTALL",
+    };
+    std::string all;
+    for (const std::string& l : log)
+        all += l + "\n";
+    EXPECT_EQ(tasks, expected) << all;
+    EXPECT_FALSE(Pick(log, {"temporary update files deleted"}).empty());
+    // The files are the served ones; the program runs as the new version.
+    EXPECT_EQ(Sha256FileHexOf(app + "/tool"), Sha256HexOf(newTool));
+    EXPECT_EQ(Capture(Quote(app + "/tool")), "tool 2.0\n");
+    EXPECT_EQ(ReadBytes(app + "/readme.txt"), newReadme);
+    EXPECT_EQ(Capture("stat -c %a " + Quote(app + "/pack/run.sh")), "755\n");
+    EXPECT_EQ(ReadBytes(app + "/pack/doc.txt"), "packed notes\n");
+    EXPECT_EQ(ReadBytes(app + "/marker.txt"), "ran\n");   // the script had ended before the next file
+    EXPECT_NE(ReadBytes(app + "/conf/app.ini").find("mode=new"), std::string::npos);
+    EXPECT_NE(ReadBytes(app + "/conf/more/extra.ini").find("k=v"), std::string::npos);
+    EXPECT_NE(Registry().find("count=dword:42\n"), std::string::npos) << Registry();
+    EXPECT_NE(Registry().find("bad=dword:0\n"), std::string::npos) << Registry();
+    const std::string shortcut = root.dir / "data/applications/Tool.desktop";
+    EXPECT_EQ(RunShell("desktop-file-validate " + Quote(shortcut)), 0) << ReadBytes(shortcut);
+    // The records: sections, version, restore information.
+    const std::string sections = ReadBytes(app + "/sections_Mivo.xml");
+    EXPECT_NE(sections.find("name=\"main\""), std::string::npos) << sections;
+    EXPECT_NE(sections.find("version=\"11.5\""), std::string::npos) << sections;
+    EXPECT_EQ(RunShell("xmllint --noout " + Quote(app + "/sections_Mivo.xml")), 0);
+    EXPECT_NE(ReadBytes(app + "/settings.ini").find("version=11.5.270101"), std::string::npos);
+    EXPECT_EQ(RunShell("xmllint --noout " + Quote(StateFolder() + "/restoreinfo.xml")), 0);
+    EXPECT_FALSE(FileExists(StateFolder() + "/rollback-journal.xml"));
+    // The downloads and their resume markers are gone; the backups stay for a restore.
+    EXPECT_EQ(Capture("find " + Quote(DownloadFolder()) + " -path '*/rollback' -prune -o -type f -print"), "");
+    EXPECT_TRUE(FileExists(DownloadFolder() + "/rollback" + app + "/tool"));
+    for (const std::string& g : site.Gets())
+        EXPECT_EQ(g.find("/../"), std::string::npos);
+}
+
+TEST_F(UpdaterInstallTest, AFailureDuringTheInstallationPutsEverythingBack)
+{
+    struct Case {
+        const char* what;
+        std::string more;
+        bool installs;   // the failure comes during the installation (not the download)
+    } cases[] = {
+        {"a run action naming a missing program",
+         "<FILE name=\"late\"><ACTION type=\"run\"><LOCATION>%app%missing-program</LOCATION></ACTION></FILE>", true},
+        {"a second payload answered 500", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PublishUpdate(c.more);
+        if (!c.installs)
+            site.Put("/readme.txt", {"", kDate1, 500});
+        const std::string before = Tree(app);
+        const std::string registryBefore = Registry();
+        ASSERT_EQ(root.Run(ArgumentLine()), 0);
+        const std::vector<std::string> log = root.Log();
+        EXPECT_EQ(Pick(log, {"task ready: "}).back(), "task ready: TASK_ROLLBACK");
+        EXPECT_EQ(Pick(log, {"starting task: TASK_INSTALL"}).empty(), !c.installs);
+        if (c.installs)
+            EXPECT_FALSE(Pick(log, {"ERROR: file ", " not found"}).empty());
+        EXPECT_EQ(Tree(app), before);
+        EXPECT_EQ(Capture(Quote(app + "/tool")), "tool 1.0\n");
+        // The registry as it was: the text value back as text, the new value gone.
+        EXPECT_EQ(Registry(), registryBefore);
+        EXPECT_FALSE(FileExists(app + "/sections_Mivo.xml"));
+        EXPECT_FALSE(FileExists(app + "/settings.ini"));
+        EXPECT_FALSE(FileExists(root.dir / "data/applications/Tool.desktop"));
+    }
+}
+
+TEST_F(UpdaterInstallTest, AKilledInstallerLeavesWholeFilesAndTheNextStartRollsBack)
+{
+    PublishUpdate();
+    const std::string before = Tree(app);
+    const std::string registryBefore = Registry();
+    const std::string oldTool = Sha256FileHexOf(app + "/tool"), oldReadme = Sha256FileHexOf(app + "/readme.txt");
+    for (const char* point : {"backup-done", "before-rename", "file-done-2", "ini"}) {
+        SCOPED_TRACE(point);
+        const std::string stopFile = root.dir / "tmp/stopped";
+        std::remove(stopFile.c_str());
+        const pid_t pid = root.Start(Arguments(), {std::string("MIVO_UPDATER_STOP_AT=") + point,
+                                                   "MIVO_UPDATER_STOP_FILE=" + stopFile});
+        ASSERT_GT(pid, 0);
+        int status = 0;
+        bool stopped = false;
+        for (int i = 0; i < 600 && !stopped; ++i) {
+            const pid_t r = waitpid(pid, &status, WUNTRACED | WNOHANG);
+            if (r == pid && WIFSTOPPED(status))
+                stopped = true;
+            else if (r == pid)
+                break;
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ASSERT_TRUE(stopped) << "the updater did not reach " << point;
+        EXPECT_EQ(ReadBytes(stopFile), point);
+        ::kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        // Every application file whole: old or new, never half.
+        const std::string tool = Sha256FileHexOf(app + "/tool"), readme = Sha256FileHexOf(app + "/readme.txt");
+        EXPECT_TRUE(tool == oldTool || tool == Sha256HexOf(newTool));
+        EXPECT_TRUE(readme == oldReadme || readme == Sha256HexOf(newReadme));
+        EXPECT_TRUE(FileExists(StateFolder() + "/rollback-journal.xml")) << Capture("ls -la " + Quote(StateFolder()));
+        // The next start (a check only) rolls back from the journal before anything else.
+        EXPECT_EQ(root.Run("-checkforupdates -appversion 99 -updatefile http://127.0.0.1:9/none.xml"), 255);
+        EXPECT_EQ(Tree(app), before) << point;
+        EXPECT_EQ(Registry(), registryBefore);
+        EXPECT_EQ(Capture(Quote(app + "/tool")), "tool 1.0\n");
+        EXPECT_FALSE(FileExists(StateFolder() + "/rollback-journal.xml"));
+    }
+}
+
+TEST_F(UpdaterInstallTest, TheHiddenModeNeverEndsARunningApplicationByForce)
+{
+    // The application runs under its own name and ignores the polite close (SIGTERM).
+    RunShell("mkdir -p " + Quote(root.dir / "running") + " && cp /bin/sleep " + Quote(root.dir / "running/tool"));
+    const std::string pid = Capture("sh -c \"trap '' TERM; exec " + Quote(root.dir / "running/tool") +
+                                    " 60\" >/dev/null 2>&1 & echo $!");
+    ASSERT_FALSE(pid.empty());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Publish("/updatefile.xml",
+            "<UPDATEINFO><GENERAL><VERSION>11.5.010127</VERSION><SELFUPDATE>false</SELFUPDATE>"
+            "<ENABLEROLLBACK>true</ENABLEROLLBACK><CLOSEAPPLICATION>true</CLOSEAPPLICATION></GENERAL><FILES>"
+            "<FILE name=\"tool\">" + Download("tool", newTool) + Copy("%updatertemp%tool", "%app%tool") + "</FILE>"
+            "</FILES></UPDATEINFO>");
+    const std::string before = Tree(app);
+    ASSERT_EQ(root.Run(ArgumentLine()), 0);
+    const std::vector<std::string> log = root.Log();
+    EXPECT_FALSE(Pick(log, {"QUESTIONANSWER_ID: question: 2 -> answer: 0"}).empty());   // close: yes
+    EXPECT_FALSE(Pick(log, {"QUESTIONANSWER_ID: question: 4 -> answer: 1"}).empty());   // by force: no
+    EXPECT_FALSE(Pick(log, {"ERROR: close app"}).empty());
+    EXPECT_EQ(Pick(log, {"task ready: "}).back(), "task ready: TASK_ROLLBACK");
+    EXPECT_EQ(Tree(app), before);
+    EXPECT_EQ(::kill(std::stoi(pid), 0), 0) << "the application was ended";
+    ::kill(std::stoi(pid), SIGKILL);
+}
