@@ -31,13 +31,18 @@ struct ProxyScriptTest : ::testing::Test {
         site.Put("/proxy.pac", {kScript, "Mon, 02 Jan 2023 10:00:00 GMT"});
         WriteBytes(dir / "proxy.pac", kScript);
     }
-    // libproxy's tool on the same script: its first answer.
+    // libproxy's tool on the same script: its first answer. The tool's script engine now and
+    // then gives no answer on a loaded machine: asked up to three times.
     std::string Peer(const std::string& url)
     {
         const std::string out = dir / "peer.txt";
-        RunShell("echo '" + url + "' | env -i PX_CONFIG_ORDER=envvar http_proxy=pac+file://" + dir.path() +
-                 "/proxy.pac https_proxy=pac+file://" + dir.path() + "/proxy.pac proxy > '" + out + "' 2>/dev/null");
-        std::string s = ReadBytes(out);
+        std::string s;
+        for (int attempt = 0; attempt < 3 && s.empty(); ++attempt) {
+            RunShell("echo '" + url + "' | env -i HOME='" + dir.path() + "' PX_CONFIG_ORDER=envvar http_proxy=pac+file://" +
+                     dir.path() + "/proxy.pac https_proxy=pac+file://" + dir.path() + "/proxy.pac proxy > '" + out +
+                     "' 2>/dev/null");
+            s = ReadBytes(out);
+        }
         return s.substr(0, s.find_first_of(" \n"));
     }
 };

@@ -171,7 +171,8 @@ TEST_F(UpdaterInstallTest, HiddenUpdateInstallsEverythingAndRecordsIt)
     EXPECT_FALSE(FileExists(StateFolder() + "/rollback-journal.xml"));
     // The downloads and their resume markers are gone; the backups stay for a restore.
     EXPECT_EQ(Capture("find " + Quote(DownloadFolder()) + " -path '*/rollback' -prune -o -type f -print"), "");
-    EXPECT_TRUE(FileExists(DownloadFolder() + "/rollback" + app + "/tool"));
+    // One saved copy per item, under rollback/<n>/ with the item's own path.
+    EXPECT_NE(Capture("find " + Quote(DownloadFolder() + "/rollback") + " -path '*" + app + "/tool' -type f -print"), "");
     for (const std::string& g : site.Gets())
         EXPECT_EQ(g.find("/../"), std::string::npos);
 }
