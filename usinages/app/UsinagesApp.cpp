@@ -19,6 +19,7 @@
 #include "document/Restore.h"
 #include "document/SiteConnection.h"
 #include "document/UsinagesDoc.h"
+#include "drawing/AlongCurvePage.h"
 #include "drawing/MathFunction.h"
 #include "drawing/OffsetElemsPage.h"
 #include "drilling_turning/Transformation.h"
@@ -182,8 +183,9 @@ BOOL CUsinagesApp::InitInstance()
     GeomDialogHosts().makeAuxOperation = &FctAux_MakeOperation;
     // 29082: the curve from a function.
     GeomDialogHosts().makeMathDialog = &FctMath_MakeDialog;
-    // 30105: "Copier/Decaler" in the side panel.
+    // 30105 "Copier/Decaler" and 30163 "Points sur courbes" in the side panel.
     OffsetElemsPage_Install();
+    AlongCurvePage_Install();
     WorkPlaneDialog_SetHelp(&CUsinagesApp::ShowHelp);
     MainFrame_SetHelp(&CUsinagesApp::ShowHelp);
     // 5. The document template: the document, the main frame, the graphic view.
