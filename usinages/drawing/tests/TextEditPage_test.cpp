@@ -10,6 +10,9 @@
 #include "frame/Graphic.h"
 #include "geometry/Text_type.h"
 #include "operations/GeomPool.h"
+#include "geometry/ElPick.h"
+#include "picking/ConstructionDone.h"
+#include "picking/PickPoint.h"
 #include "ui/UiTest.h"
 
 using namespace pickfix;
@@ -251,4 +254,32 @@ TEST_F(TextPageTest, CancelShowsTheOpenedTextAgainUnchanged)
     EXPECT_EQ(pool->geometry->GetCount(), 1);
     EXPECT_TRUE(d->GetElemTree()->IsEmpty());
     EXPECT_FALSE(d->IsModified());
+}
+
+TEST_F(TextPageTest, OriginPickedInTheViewMovesTheText)
+{
+    auto* page = Open();
+    ASSERT_NE(page, nullptr);
+    Type(page, "ICI");
+    // The grid's pick button of "Origine": a point pick with the text following the cursor.
+    page->grid.EditItem(page->grid.SectionOf(page->itemOrigin)->id, page->itemOrigin);
+    UiTestProcessEvents();
+    page->SendMessage(GM_PICKPOINT, page->itemOrigin, 0);
+    auto* pick = dynamic_cast<CPickPoint*>(d->GetCurrentTool());
+    ASSERT_NE(pick, nullptr);
+    EXPECT_EQ(pick->GetModeFlags(), 57087u);
+    EXPECT_FALSE(Shown(&page->Edited())) << "the text follows the cursor instead";
+    EXPECT_FALSE(DragList().IsEmpty());
+    // The point as the pick mode gives it to its completion.
+    pick->GetPicked().AddTail(new ElPick(nullptr, static_cast<COneUsinage*>(nullptr), 20, 10, 0));
+    LastPickedPoint() = CVector(20, 10, 0);
+    EXPECT_TRUE(EditPagePointDone(0));
+    UiTestProcessEvents();
+    double x, y, z;
+    ASSERT_TRUE(page->grid.GetPointValue(page->itemOrigin, x, y, z));
+    EXPECT_NEAR(x, 20, 1e-6);
+    EXPECT_NEAR(y, 10, 1e-6);
+    EXPECT_LT(page->Edited().GetPosition().Dist(CVector(20, 10, 0)), 1e-6);
+    EXPECT_TRUE(Shown(&page->Edited()));
+    EXPECT_EQ(d->GetCurrentTool(), nullptr);
 }
