@@ -483,3 +483,46 @@ TEST_F(AlongCurvePageTest, GridModeAndCancelLeavesTheDrawing)
     EXPECT_EQ(pool->geometry->GetCount(), before);
     EXPECT_TRUE(d->GetElemTree()->IsEmpty());
 }
+
+TEST_F(AlongCurvePageTest, HatchLinesAtTheAngleCarryThePoints)
+{
+    auto* page = Open(Square(0, 0, 40));
+    ASSERT_NE(page, nullptr);
+    SetItem(page, page->itemCorners, 0);
+    SetItem(page, page->itemOriginal, 1);
+    SetItem(page, page->itemOffset, 10);
+    SetItem(page, page->itemRepeat, 30);
+    SetItem(page, page->itemMiddle, 2);
+    EXPECT_EQ(CString(page->grid.FindItem(page->itemRepeat)->name), CString("Angle"));
+    // On the original: hatch segments across the square, 10 apart, at 30 degrees.
+    ASSERT_GE(page->Derived().GetCount(), 4);
+    const double c = std::cos(M_PI / 6), s = std::sin(M_PI / 6);
+    for (POSITION pos = page->Derived().GetHeadPosition(); pos;) {
+        CGrElemTree* row = page->Derived().GetNext(pos);
+        ASSERT_EQ(row->GetCount(), 1);
+        double x0, y0, z0, x1, y1, z1;
+        auto* g = dynamic_cast<CGeometrie*>(row->GetHead());
+        g->GetStartPoint(x0, y0, z0);
+        g->GetEndPoint(x1, y1, z1);
+        const double len = std::hypot(x1 - x0, y1 - y0);
+        EXPECT_NEAR(std::fabs((x1 - x0) * s - (y1 - y0) * c) / len, 0.0, 1e-6) << "along 30 degrees";
+        for (double v : {x0, y0, x1, y1}) {
+            EXPECT_GT(v, -1e-3);
+            EXPECT_LT(v, 40 + 1e-3);
+        }
+    }
+    // Three points on every hatch segment.
+    EXPECT_EQ(page->Points().GetCount(), 3 * page->Derived().GetCount());
+    // Off the original: the hatch of the square offset by 10 (inside: a square of 20, or
+    // outside: 60 with round corners).
+    SetItem(page, page->itemOriginal, 0);
+    ASSERT_FALSE(page->Derived().IsEmpty());
+    bool allInner = true, someOuter = false;
+    for (POSITION pos = page->Points().GetHeadPosition(); pos;) {
+        double x, y, z;
+        static_cast<CPoint_type*>(page->Points().GetNext(pos))->GetStartPoint(x, y, z);
+        allInner = allInner && x > 10 - 1e-3 && x < 30 + 1e-3 && y > 10 - 1e-3 && y < 30 + 1e-3;
+        someOuter = someOuter || x < -1 || x > 41 || y < -1 || y > 41;
+    }
+    EXPECT_TRUE(allInner != someOuter) << "the offset region, not the square's own";
+}
