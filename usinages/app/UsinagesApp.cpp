@@ -19,8 +19,10 @@
 #include "document/Restore.h"
 #include "document/SiteConnection.h"
 #include "document/UsinagesDoc.h"
+#include "drawing/AlongCurvePage.h"
 #include "drawing/MathFunction.h"
 #include "drawing/OffsetElemsPage.h"
+#include "drawing/TextEditPage.h"
 #include "drilling_turning/Transformation.h"
 #include "frame/FrameCommands.h"
 #include "frame/GeomStarterHosts.h"
@@ -182,8 +184,11 @@ BOOL CUsinagesApp::InitInstance()
     GeomDialogHosts().makeAuxOperation = &FctAux_MakeOperation;
     // 29082: the curve from a function.
     GeomDialogHosts().makeMathDialog = &FctMath_MakeDialog;
-    // 30105: "Copier/Decaler" in the side panel.
+    // 30105 "Copier/Decaler", 30163 "Points sur courbes" and 30160 "Création/Edition Textes"
+    // in the side panel.
     OffsetElemsPage_Install();
+    AlongCurvePage_Install();
+    TextEditPage_Install();
     WorkPlaneDialog_SetHelp(&CUsinagesApp::ShowHelp);
     MainFrame_SetHelp(&CUsinagesApp::ShowHelp);
     // 5. The document template: the document, the main frame, the graphic view.

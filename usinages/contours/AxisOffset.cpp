@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "contours/ChainContain.h"
+#include "contours/ChainNormalize.h"
 #include "contours/ChainElements.h"
 #include "contours/ChainOverlap.h"
 #include "contours/ChainUtil.h"
@@ -523,10 +524,26 @@ void Chains_Offset(CGrElemTreeList& input, bool deleteInput, double d, CGrElemTr
                    double cornerLimit)
 {
     if (std::fabs(d) >= GEOM_TOL) {
-        CGrElemTree collected;
-        bool anyOpen = false;
+        // Splines and polylines are offset as the segments and arcs that follow them (the
+        // element offset of a spline gives pieces that do not join into a contour).
+        CGrElemTreeList sources, copies;
         for (POSITION pos = input.GetHeadPosition(); pos;) {
             CGrElemTree* chain = input.GetNext(pos);
+            if (chain && Chain_Has_Curves(*chain)) {
+                auto* copy = new CGrElemTree();
+                for (POSITION q = chain->GetHeadPosition(); q;)
+                    if (CGraphicElem* c = chain->GetNext(q)->Clone())
+                        copy->AddTail(c);
+                Chain_Normalize(*copy);
+                copies.AddTail(copy);
+                chain = copy;
+            }
+            sources.AddTail(chain);
+        }
+        CGrElemTree collected;
+        bool anyOpen = false;
+        for (POSITION pos = sources.GetHeadPosition(); pos;) {
+            CGrElemTree* chain = sources.GetNext(pos);
             if (!chain || chain->IsEmpty())
                 continue;
             const int n = chain->GetCount();
@@ -557,13 +574,14 @@ void Chains_Offset(CGrElemTreeList& input, bool deleteInput, double d, CGrElemTr
         }
         if (!collected.IsEmpty()) {
             Chain_Split_Crossings(collected);
-            Chain_Remove_Near(collected, std::fabs(d), input);
+            Chain_Remove_Near(collected, std::fabs(d), sources);
             CProfileList result;
             Chain_Elements(collected, result, 0, 0, anyOpen ? 1 : 0, 0, 1);
             for (POSITION q = result.GetHeadPosition(); q;)
                 output.AddTail(result.GetNext(q));
             result.RemoveAll();
         }
+        DeleteListElems(copies);
     }
     if (deleteInput)
         DeleteListElems(input);

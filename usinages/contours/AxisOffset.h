@@ -44,6 +44,7 @@ void Profile_Extend_End(CProfile& prof, bool atStart, double d);
 // nearer than |d| to any input chain and appends the chained result to output as new
 // CProfile objects that the caller owns. With deleteInput the input chains and their
 // elements are deleted and the input emptied. Nothing is appended for |d| < 0.0005 or when
-// every offset vanishes.
+// every offset vanishes. A chain holding splines or polylines is offset as a copy made of the
+// segments and arcs that follow them within 0.008 (Chain_Normalize).
 void Chains_Offset(CGrElemTreeList& input, bool deleteInput, double d, CGrElemTreeList& output,
                    double cornerLimit = 7.283185307179586);

@@ -3,6 +3,8 @@
 #include "ShapeTestUtil.h"
 #include "contours/AxisOffset.h"
 #include "contours/ChainContain.h"
+#include "contours/ChainNormalize.h"
+#include "geometry/Polyline_type.h"
 #include "geometry/Spline_type.h"
 
 namespace {
@@ -400,4 +402,163 @@ TEST_F(ChainsOffsetTest, OpenChainAndVanishedOffsets)
     Chains_Offset(input, true, 0.0, output);
     EXPECT_TRUE(output.IsEmpty());
     EXPECT_TRUE(input.IsEmpty());
+}
+
+namespace {
+
+// A dense run of points along the chain (splines by their own evaluation, 1000 per element).
+std::vector<CVector> DenseSamples(const CGraphicElemList& l, int perElem = 1000)
+{
+    std::vector<CVector> out;
+    for (POSITION pos = l.GetHeadPosition(); pos;) {
+        CGeometrie* g = static_cast<CGeometrie*>(l.GetNext(pos));
+        for (int i = 0; i <= perElem; ++i) {
+            CVector p;
+            g->GetPointAt(static_cast<double>(i) / perElem, &p);
+            out.push_back(p);
+        }
+    }
+    return out;
+}
+
+// Distance in XY from p to the polyline through the samples.
+double DistToSamples(const CVector& p, const std::vector<CVector>& s)
+{
+    double best = 1e300;
+    for (size_t i = 0; i + 1 < s.size(); ++i) {
+        const double ux = s[i + 1].x - s[i].x, uy = s[i + 1].y - s[i].y;
+        const double l2 = ux * ux + uy * uy;
+        double t = l2 > 0 ? ((p.x - s[i].x) * ux + (p.y - s[i].y) * uy) / l2 : 0;
+        t = std::fmax(0.0, std::fmin(1.0, t));
+        best = std::fmin(best, std::hypot(p.x - s[i].x - t * ux, p.y - s[i].y - t * uy));
+    }
+    return best;
+}
+
+double SampledArea(const std::vector<CVector>& s)
+{
+    double a = 0;
+    for (size_t i = 0; i + 1 < s.size(); ++i)
+        a += s[i].x * s[i + 1].y - s[i + 1].x * s[i].y;
+    return a / 2;
+}
+
+// A closed spline through points of r = 20 + 3 cos 3a, cut at the middle into two halves.
+CGrElemTree* FlowerHalves()
+{
+    std::vector<CVector> pts;
+    for (int i = 0; i <= 24; ++i) {
+        const double a = i * 2 * GEOM_PI / 24, r = 20 + 3 * std::cos(3 * a);
+        pts.emplace_back(r * std::cos(a), r * std::sin(a), 0);
+    }
+    auto* spline = new CSpline_type(pts.data(), static_cast<int>(pts.size()));
+    CVector mid;
+    spline->GetPointAt(0.5, &mid);
+    CGeometrie* second = spline->SplitAtPoint(&mid, 0.0005);
+    auto* t = new CGrElemTree();
+    t->AddTail(spline);
+    if (second)
+        t->AddTail(second);
+    return t;
+}
+
+}
+
+TEST_F(ChainsOffsetTest, SplinesAreOffsetThroughArcsAndSegmentsWithinTheirTolerance)
+{
+    // A closed spline in two halves and an open S-shaped spline; both sides of the closed one.
+    struct Case {
+        bool closed;
+        double d;
+    } cases[] = {{true, 2.0}, {true, -2.0}, {false, 1.5}, {false, -1.5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.closed) + " " + std::to_string(c.d));
+        CGrElemTree* chain;
+        if (c.closed) {
+            chain = FlowerHalves();
+            ASSERT_EQ(chain->GetCount(), 2);
+        } else {
+            const CVector pts[] = {{0, 0, 0}, {10, 8, 0}, {20, 0, 0}, {30, -8, 0}, {40, 0, 0}};
+            chain = new CGrElemTree();
+            chain->AddTail(new CSpline_type(pts, 5));
+        }
+        input.AddTail(chain);
+        const std::vector<CVector> source = DenseSamples(*chain);
+        Chains_Offset(input, false, c.d, output);
+        ASSERT_EQ(output.GetCount(), 1) << "one chain";
+        CGrElemTree* off = output.GetHead();
+        EXPECT_EQ(CountType(*off, 8), 0);
+        EXPECT_EQ(IsClosedLoop(*off), c.closed);
+        EXPECT_EQ(Chain_Is_Connected(nullptr, *off), 1);
+        // Every point of the offset lies at |d| from the spline, within the 0.008 of the
+        // approximation (and the sampling's few microns).
+        const std::vector<CVector> result = DenseSamples(*off, 40);
+        double lo = 1e300, hi = 0;
+        for (const CVector& p : result) {
+            const double dist = DistToSamples(p, source);
+            lo = std::fmin(lo, dist);
+            hi = std::fmax(hi, dist);
+        }
+        EXPECT_GT(lo, std::fabs(c.d) - 0.01);
+        EXPECT_LT(hi, std::fabs(c.d) + 0.01);
+        if (c.closed) {
+            // Right of travel: the spline runs counter-clockwise, so +d grows the area.
+            const double a0 = std::fabs(SampledArea(source)), a1 = std::fabs(SampledArea(result));
+            EXPECT_EQ(a1 > a0, c.d > 0) << a0 << " " << a1;
+            // The offset covers the whole spline: every spline point has the offset at |d|.
+            for (size_t i = 0; i < source.size(); i += 97)
+                EXPECT_NEAR(DistToSamples(source[i], result), std::fabs(c.d), 0.01) << i;
+        } else {
+            // Right of travel of a curve starting at the origin towards +X+Y: below it at the start.
+            CVector s = StartOf(off->GetHead());
+            if (StartOf(off->GetHead()).Dist(CVector(0, 0, 0)) > EndOf(off->GetTail()).Dist(CVector(0, 0, 0)))
+                s = EndOf(off->GetTail());
+            EXPECT_NEAR(s.Dist(CVector(0, 0, 0)), std::fabs(c.d), 0.01);
+            EXPECT_EQ(s.y < 0, c.d > 0) << s.x << " " << s.y;
+        }
+        EXPECT_EQ(input.GetHead()->GetHead()->GetType(), 8) << "the input stays as it was";
+        DeleteListElems(output);
+        DeleteListElems(input);
+    }
+}
+
+TEST_F(ChainTest, NormalizeLeavesSegmentsAndArcsOfSomeLength)
+{
+    CGrElemTree chain;
+    const CVector pts[] = {{10, 0, 0}, {15, 5, 0}, {20, 0, 0}};
+    chain.AddTail(Seg(0, 0, 10, 0));
+    chain.AddTail(Seg(10, 0, 10.0001, 0));
+    auto* spline = new CSpline_type(pts, 3);
+    spline->GetAttributes().Set(3, 2, 1, nullptr);
+    chain.AddTail(spline);
+    const CVector corner[] = {{20, 0, 0}, {25, 0, 0}, {25, 5, 0}};
+    chain.AddTail(new CPolyline_type(3, corner));
+    std::vector<CVector> curve;
+    {
+        CGrElemTree only;
+        only.AddTail(spline->Duplicate());
+        curve = DenseSamples(only);
+        only.DeleteAll();
+    }
+    const double length = 10 + spline->GetLength() + 10;
+    Chain_Normalize(chain);
+    EXPECT_EQ(Chain_Is_Connected(nullptr, chain), 1);
+    EXPECT_EQ(CountType(chain, 8) + CountType(chain, 4), 0);
+    EXPECT_NEAR(Chain_Elems_Length(chain), length, 0.05);
+    int fromSpline = 0;
+    for (POSITION pos = chain.GetHeadPosition(); pos;) {
+        CGeometrie* g = static_cast<CGeometrie*>(chain.GetNext(pos));
+        EXPECT_GE(g->GetLength(), 0.0005);
+        if (g->GetAttributes().GetColor() == 3) {
+            ++fromSpline;
+            for (int i = 0; i <= 20; ++i) {
+                CVector p;
+                g->GetPointAt(i / 20.0, &p);
+                EXPECT_LT(DistToSamples(p, curve), 0.008 + 1e-4);
+            }
+        }
+    }
+    EXPECT_GT(fromSpline, 0) << "the spline's pieces keep its attributes";
+    EXPECT_EQ(CountType(chain, 2) + CountType(chain, 3), chain.GetCount());
+    chain.DeleteAll();
 }

@@ -164,6 +164,25 @@ TEST_F(OffsetPageTest, ClosedSplineAloneIsCutInHalvesThatChainClosed)
     EXPECT_LT(std::hypot(sx - ex, sy - ey), 0.0005) << "one closed chain";
     EXPECT_NEAR(dynamic_cast<CGeometrie*>(chain.GetHead())->GetLength(),
                 dynamic_cast<CGeometrie*>(chain.GetTail())->GetLength(), 1e-4);
+    // The copy is one closed loop at the offset (1 mm by default) from the circle-like spline.
+    const CGrElemTree& copy = page->Result();
+    ASSERT_FALSE(copy.IsEmpty()) << "a closed spline gives a copy";
+    double x0, y0, z0, x1, y1, z1;
+    dynamic_cast<CGeometrie*>(copy.GetHead())->GetStartPoint(x0, y0, z0);
+    dynamic_cast<CGeometrie*>(copy.GetTail())->GetEndPoint(x1, y1, z1);
+    EXPECT_LT(std::hypot(x0 - x1, y0 - y1), 0.0005) << "closed";
+    double lo = 1e300, hi = 0;
+    for (POSITION pos = copy.GetHeadPosition(); pos;) {
+        auto* g = dynamic_cast<CGeometrie*>(copy.GetNext(pos));
+        for (int i = 0; i <= 10; ++i) {
+            CVector p;
+            g->GetPointAt(i / 10.0, &p);
+            lo = std::min(lo, std::hypot(p.x, p.y));
+            hi = std::max(hi, std::hypot(p.x, p.y));
+        }
+    }
+    // The spline through the 16 points strays from the circle by less than 0.01.
+    EXPECT_TRUE((lo > 20.98 && hi < 21.02) || (lo > 18.98 && hi < 19.02)) << lo << " " << hi;
 }
 
 TEST_F(OffsetPageTest, CornerStyleEnablesTheAngleAndTheValuesAreKept)

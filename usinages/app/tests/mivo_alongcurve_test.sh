@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# "Géometrie > Points sur courbes" through the real window: the page opens as the side panel's
+# fourth page with its selection running and its menu item checked; its Cancel closes it and
+# unchecks the item. Then a polyline drawn by "Fonctions Mathematiques" (Y = X) is picked in
+# the view, the middle button ends the selection and the points are previewed; the page's OK
+# adds them: the document saved after it holds point records it did not hold before. Clicks and
+# pixels only (xdotool, import).
+#   mivo_alongcurve_test.sh MIVO_BIN_DIR OUT
+set -euo pipefail
+BIN=$(cd "$1" && pwd)
+OUT=$2
+HERE=$(cd "$(dirname "$0")" && pwd)
+mkdir -p "$OUT"
+rm -f "$OUT"/*.png
+
+. "$HERE/mivo_window_steps.sh"
+if [ -z "${MIVO_ALONG_IN_X:-}" ]; then
+  relaunch_in_x MIVO_ALONG_IN_X along "$0" "$BIN" "$OUT"
+  exit $?
+fi
+
+xset r off || true
+
+step "start the program"
+start_program 1
+
+# The menu item's place (one row above "Copier/Decaler") and the page's OK and Cancel buttons.
+ITEM="165 472"; PAGE_CANCEL="226 67"; PAGE_OK="${MIVO_ALONG_OK:-266 67}"
+item_checked() {
+  import -window root -crop 20x16+$((WX + 110))+$((WY + 464)) "$SCRATCH/mark.png"
+  [ "$(convert "$SCRATCH/mark.png" -colorspace gray -threshold 50% -format "%[fx:mean<0.99]" info:)" = 1 ]
+}
+open_menu() { menu alt+g; sleep 0.5; }
+open_page() {
+  open_menu
+  read -r ix iy <<<"$ITEM"
+  xdotool mousemove $((WX + ix)) $((WY + iy)); sleep 0.3; xdotool click 1; sleep 1.5
+}
+press() { read -r px py <<<"$1"; xdotool mousemove $((WX + px)) $((WY + py)); sleep 0.3; xdotool click 1; sleep 1; }
+save_as() {
+  menu alt+f; xdotool key s
+  wait_for "^Enregistrer sous$" 10 >/dev/null || fail "no save dialog"
+  sleep 1
+  xdotool key ctrl+a; type_text "$1"; sleep 0.3; xdotool key Return
+  gone "^Enregistrer sous$" 10 || fail "the save dialog stays"
+  sleep 1
+  [ -s "$INSTALL/data/$1" ] || fail "no $1 in $INSTALL/data"
+  cp "$INSTALL/data/$1" "$OUT/"
+}
+points_in() { grep -c '^POINT DEFINITION' "$1" || true; }
+
+step "Géometrie > Points sur courbes"
+open_menu
+item_checked && fail "the item is checked before the page is open"
+xdotool key Escape; sleep 0.5
+open_page
+shot along_page
+xdotool search --onlyvisible --name "." getwindowname %@ 2>/dev/null | grep -qi "erreur" && fail "an error message"
+kill -0 "$PID" 2>/dev/null || fail "the program ended"
+
+step "the menu item is checked while the page is open"
+open_menu
+shot along_menu_checked
+item_checked || fail "the item is not checked with the page open"
+xdotool key Escape; sleep 0.5
+
+step "the page's Cancel closes it and unchecks the item"
+press "$PAGE_CANCEL"
+shot along_cancelled
+open_menu
+item_checked && fail "the item stays checked after Cancel"
+xdotool key Escape; sleep 0.5
+
+step "a polyline Y = X from Fonctions Mathematiques"
+menu alt+o; xdotool key Down Down Down Return 2>/dev/null || true
+DLG=$(wait_for "^Fonctions Mathematiques$" 10) || fail "no curve dialog"
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$DLG")"; DX=$X; DY=$Y
+at() { xdotool mousemove $((DX + $1)) $((DY + $2)); sleep 0.2; xdotool click 1; sleep 0.5; }
+at 158 74; xdotool key X; sleep 0.3
+at 175 211; at 162 248
+gone "^Fonctions Mathematiques$" 10 || fail "the curve dialog stays"
+sleep 0.5
+save_as avant.usi
+[ "$(points_in "$INSTALL/data/avant.usi")" = 0 ] || fail "points before the page was used"
+
+step "Affichage > Plein ecran: the whole line in the view"
+menu alt+a; xdotool key p; sleep 1
+
+step "Points sur courbes: the polyline picked, the selection ended, the points previewed"
+open_page
+# The middle of the view is the middle of the line.
+xdotool mousemove $((WX + 629)) $((WY + 347)); sleep 0.3; xdotool click 1; sleep 0.8
+xdotool click 2; sleep 1.5
+shot along_points
+open_menu
+item_checked || fail "the item is not checked after the selection"
+xdotool key Escape; sleep 0.5
+
+step "the page's OK adds the points"
+press "$PAGE_OK"
+shot along_done
+open_menu
+item_checked && fail "the item stays checked after OK"
+xdotool key Escape; sleep 0.5
+xdotool getwindowname "$WIN" | grep -q '\*' || fail "the document is not marked modified"
+
+step "Fichier > Enregistrer sous: the points in the drawing"
+save_as points.usi
+n=$(points_in "$INSTALL/data/points.usi")
+echo "point records: $n"
+[ "$n" -ge 3 ] || fail "the points are not in the saved drawing ($n)"
+if [ "${MIVO_DOC_IMAGES:-}" = 1 ]; then
+  convert "$OUT/along_points.png" -crop 970x650+$WX+$WY +repage "$HERE/../../../docs/images/along_curve_page.png"
+fi
+kill "$PID" 2>/dev/null || true
+wait "$PID" 2>/dev/null || true
+echo "points along curves page: passed"
