@@ -37,7 +37,7 @@ void CPrintDialog::BuildTemplate(CDialogTemplate& t)
     t.Row().Radio(IDC_PD_SELECTION, PrintDialogText("Sélection"), false);
     t.EndGroup();
     t.Row().Static(IDC_STATIC, "Copies :", 50).Edit(IDC_PD_COPIES, 40);
-    t.Row().Check(IDC_PD_TOFILE, "Imprimer dans un fichier PDF :").Edit(IDC_PD_FILENAME, 200).Grow();
+    t.Row().Check(IDC_PD_TOFILE, "Imprimer dans un &fichier PDF :").Edit(IDC_PD_FILENAME, 200).Grow();
     t.Row().Space(30);
     t.Row().Stretch().DefButton(IDOK, "OK", 75).Button(IDCANCEL, "Annuler", BS_PUSHBUTTON | WS_TABSTOP, 75).Button(
         IDC_PD_HELP, "Aide", BS_PUSHBUTTON | WS_TABSTOP, 75);
