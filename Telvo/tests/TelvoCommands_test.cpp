@@ -1484,3 +1484,52 @@ TEST_F(TelvoCommands, ThePrintPreviewShowsThePrintedPagesAndMovesTheCaret)
     EXPECT_FALSE(frame->CommandEnabled(ID_FILE_PRINT_PREVIEW));
     UiTestSetScreenSize(0, 0);
 }
+
+// The page count the font and the page give, counted apart from the view's pagination: the
+// line pitch, the printable area's top (the header's place) and bottom (under the footer) are
+// read from the printed PDF by poppler, and the Part's layout (header and footer each take
+// h + 2 (h / 4)) gives the lines of a page; programs of one line, 200 lines, three full pages
+// and one line more.
+TEST_F(TelvoCommands, ThePageCountIsTheOneTheFontAndThePageGive)
+{
+    if (access("/usr/bin/pdftotext", X_OK) != 0)
+        GTEST_SKIP() << "poppler-utils not installed";
+    CPageSetupDlg::Instance().LoadSettings();
+    const auto print = [&](int lines, std::string* bbox) {
+        std::string program;
+        for (int i = 1; i <= lines; ++i)
+            program += "N" + std::to_string(i) + " G1 X" + std::to_string(i % 97) + " F800\r\n";
+        view->SetWindowText(program.c_str());
+        CPrintInfo info;
+        info.m_strPdfPath = (root + "/count.pdf").c_str();
+        EXPECT_TRUE(view->PrintPages(&info));
+        if (bbox)
+            *bbox = RunText("pdftotext -f 1 -l 1 -bbox-layout '" + root + "/count.pdf' -");
+        std::smatch m;
+        const std::string pdfInfo = RunText("pdfinfo '" + root + "/count.pdf'");
+        return std::regex_search(pdfInfo, m, std::regex(R"(Pages:\s+(\d+))")) ? std::stoi(m[1]) : -1;
+    };
+    std::string bbox;
+    const int pages200 = print(200, &bbox);
+    ASSERT_EQ(pages200, static_cast<int>(view->m_pageStarts.size()));
+    // The lines of page 1 top to bottom: the header, the body, the footer.
+    std::vector<double> tops;
+    const std::regex line(R"re(<line xMin="[0-9.]+" yMin="([0-9.]+)")re");
+    for (auto it = std::sregex_iterator(bbox.begin(), bbox.end(), line); it != std::sregex_iterator(); ++it)
+        tops.push_back(std::stod((*it)[1]));
+    ASSERT_GT(tops.size(), 10u);
+    const double dotsPerPoint = 300.0 / 72;   // the platform prints at 300 dots per inch
+    const size_t bodyLines = tops.size() - 2;
+    const int h = static_cast<int>(std::lround((tops[tops.size() - 2] - tops[1]) / static_cast<double>(bodyLines - 1) * dotsPerPoint));
+    const int q = h / 4;
+    const int top = static_cast<int>(std::lround(tops.front() * dotsPerPoint));
+    const int bottom = static_cast<int>(std::lround(tops.back() * dotsPerPoint)) + h;
+    const int perPage = (bottom - h - 2 * q - (top + h + 2 * q)) / h;
+    EXPECT_EQ(static_cast<size_t>(perPage), bodyLines) << "page 1 is full";
+    EXPECT_GT(h, 40);   // 10 points at 300 dots per inch, and some leading
+    EXPECT_LT(h, 60);
+    for (int lines : {1, 200, 3 * perPage, 3 * perPage + 1}) {
+        SCOPED_TRACE(lines);
+        EXPECT_EQ(print(lines, nullptr), (lines + perPage - 1) / perPage);
+    }
+}
