@@ -151,8 +151,8 @@ public:
     // The preview closed, info->m_nCurPage the page it showed last.
     virtual void OnEndPrintPreview(CPrintInfo* info) { (void)info; }
     // The page info->m_nCurPage drawn by the print virtuals (OnBeginPrinting to OnEndPrinting)
-    // into a 32-bit bitmap of the printer page's pixels at 'dpi' (white paper): laid out as
-    // PrintPages lays it out (its m_rectDraw and m_nResolution), drawn scaled to 'dpi'.
+    // into a 32-bit bitmap of the printer page's pixels at 'dpi' (white paper): drawn as
+    // PrintPages draws it (its resolution, m_rectDraw and device size), then scaled to 'dpi'.
     BOOL RenderPrintPage(CPrintInfo* info, int dpi, CBitmap& page);
 
     // Creates the view window as a child of parent.

@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 
@@ -173,38 +174,41 @@ BOOL CView::RenderPrintPage(CPrintInfo* info, int dpi, CBitmap& page)
 {
     if (!info || dpi <= 0)
         return FALSE;
-    // Laid out at the resolution PrintPages prints at, drawn scaled to 'dpi', so that the page
-    // breaks and the text's places are those of the printed page.
+    // Drawn at the resolution PrintPages prints at, on the whole sheet with the printable area
+    // at the printer's margins, then scaled down to 'dpi': the page breaks, the places and the
+    // device's size are those of the printed page.
     QPrinter printer(QPrinter::HighResolution);
     printer.setResolution(kPrintDpi);
-    // The whole sheet, the printable area at its margins as the printer places it.
-    const QRect paper = printer.pageLayout().fullRectPixels(dpi);
+    const QRect sheet = printer.pageLayout().fullRectPixels(kPrintDpi);
     const QRect printable = printer.pageLayout().paintRectPixels(kPrintDpi);
-    const QRect printableHere = printer.pageLayout().paintRectPixels(dpi);
-    if (paper.isEmpty() || printable.isEmpty())
+    const QSize paper(static_cast<int>(std::lround(sheet.width() * static_cast<double>(dpi) / kPrintDpi)),
+                      static_cast<int>(std::lround(sheet.height() * static_cast<double>(dpi) / kPrintDpi)));
+    if (sheet.isEmpty() || printable.isEmpty() || paper.isEmpty())
         return FALSE;
+    QImage full(sheet.size(), QImage::Format_RGB32);
+    if (full.isNull())
+        return FALSE;
+    full.fill(Qt::white);
+    {
+        QPainter painter(&full);
+        painter.translate(printable.topLeft() - sheet.topLeft());
+        info->m_rectDraw.SetRect(0, 0, printable.width(), printable.height());
+        info->m_nResolution = kPrintDpi;
+        std::unique_ptr<CDC> dc = gdi::CreatePainterDC(&painter, nullptr, nullptr);
+        dc->m_bPrinting = TRUE;
+        OnBeginPrinting(dc.get(), info);
+        OnPrepareDC(dc.get(), info);
+        OnPrint(dc.get(), info);
+        OnEndPrinting(dc.get(), info);
+    }
     page.DeleteObject();
     if (!page.CreateBitmap(paper.width(), paper.height(), 1, 32, nullptr))
         return FALSE;
     QImage* image = gdi::BitmapImage(&page);
     if (!image)
         return FALSE;
-    image->fill(Qt::white);
-    QPainter painter(image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.translate(printableHere.topLeft() - paper.topLeft());
-    painter.scale(static_cast<double>(dpi) / kPrintDpi, static_cast<double>(dpi) / kPrintDpi);
-    info->m_rectDraw.SetRect(0, 0, printable.width(), printable.height());
-    info->m_nResolution = kPrintDpi;
-    std::unique_ptr<CDC> dc = gdi::CreatePainterDC(&painter, nullptr, nullptr);
-    dc->m_bPrinting = TRUE;
-    OnBeginPrinting(dc.get(), info);
-    OnPrepareDC(dc.get(), info);
-    OnPrint(dc.get(), info);
-    OnEndPrinting(dc.get(), info);
-    dc.reset();
-    painter.end();
+    QPainter out(image);
+    out.drawImage(0, 0, full.scaled(paper, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     return TRUE;
 }
 
