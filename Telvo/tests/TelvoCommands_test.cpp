@@ -35,7 +35,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <regex>
