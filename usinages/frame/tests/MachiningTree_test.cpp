@@ -1112,6 +1112,29 @@ TEST_F(TreeTest, DuplicateCopiesAMachiningInPlaceAndAShapeIntoTheDialogsCells)
     delete copy;
     ShowPage(0);
 
+    // The graphic view's "Dupliquer" on the machining under the cursor while the tree holds
+    // the shape: the machining is copied (no dialog), not the shape the tree had selected.
+    t.SetFocus();
+    UiTestProcessEvents();
+    t.ClearSelection();
+    Click(t, Item(t, s), MK_CONTROL);
+    g_DupCells.clear();
+    ASSERT_TRUE(side->RunWorker(30709, m));
+    UiTestProcessEvents();
+    EXPECT_EQ(UiTestUnansweredDialogs().size(), unanswered) << "no transformation dialog: not the shape";
+    group = groupOf(s);
+    ASSERT_EQ(group.size(), 3u);
+    copy = group.back();
+    EXPECT_NE(dynamic_cast<DupMachining*>(copy), nullptr);
+    ASSERT_EQ(g_DupCells.size(), 1u);
+    EXPECT_EQ(g_DupCells[0].op, copy);
+    d->m_Usinages.RemoveAt(d->m_Usinages.Find(copy));
+    d->m_SortedUsinages.RemoveAt(d->m_SortedUsinages.Find(copy));
+    side->RefreshTree(&Type());
+    side->RefreshTree(&Sorted());
+    delete copy;
+    ShowPage(0);
+
     // The shape through the dialog: the counts, the kind, OK or Cancel.
     const auto answer = [&](const char* first, const char* second, int kind, int button) {
         UiTestPushDialogStep([=](CDialog& dlg) {
