@@ -41,8 +41,10 @@ public:
     CView* view;
     CFrameWnd* frame;
     CPrintInfo info;
-    // The pages drawn so far, by page number (1 to info.m_nMaxPage).
+    // The pages drawn last, by page number (1 to info.m_nMaxPage); a few only, a long text
+    // has thousands.
     std::map<UINT, std::unique_ptr<CBitmap>> pages;
+    static constexpr size_t kKeptPages = 8;
     UINT current = 1;
     bool zoomed = false;
     CButton buttons[5];
@@ -58,6 +60,13 @@ public:
             if (!view || !view->RenderPrintPage(&info, kPreviewDpi, *page))
                 return nullptr;
             it = pages.emplace(n, std::move(page)).first;
+            while (pages.size() > kKeptPages) {
+                auto far = pages.begin();
+                for (auto p = pages.begin(); p != pages.end(); ++p)
+                    if ((p->first > n ? p->first - n : n - p->first) > (far->first > n ? far->first - n : n - far->first))
+                        far = p;
+                pages.erase(far);
+            }
         }
         return gdi::BitmapImage(it->second.get());
     }
