@@ -544,12 +544,12 @@ bool CMainFrame::CommandEnabled(UINT id) const
     case ID_TELVO_TOOL_RENUMBER:
         return hasText;
     case ID_FILE_PRINT:
+    case ID_FILE_PRINT_PREVIEW:
         return hasText;
     case ID_TELVO_STATISTICS:
     case ID_TELVO_PAGE_SETUP:
         return true;
     // Built by later work: shown, not offered.
-    case ID_FILE_PRINT_PREVIEW:
     case ID_FILE_PAGE_SETUP_FW:
         return false;
     case ID_TELVO_OPTIONS:
@@ -634,6 +634,10 @@ void CMainFrame::RegisterHandlers(CHandlerTable& table)
     table.OnCommand(ID_FILE_PRINT, [this] {
         if (CPadView* v = GetActivePadView(); v && CommandEnabled(ID_FILE_PRINT))
             v->PrintPages(nullptr);
+    });
+    table.OnCommand(ID_FILE_PRINT_PREVIEW, [this] {
+        if (CPadView* v = GetActivePadView(); v && CommandEnabled(ID_FILE_PRINT_PREVIEW))
+            v->PrintPreview(nullptr);
     });
     table.OnTimer([](UINT_PTR id) {
         if (id == ID_OPEN_REQUESTS_TIMER)

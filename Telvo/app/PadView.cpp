@@ -13,8 +13,10 @@
 #include "ui/Clipboard.h"
 #include "ui/CommonDialogs.h"
 #include "ui/PrintDialog.h"
+#include "ui/Resources.h"
 
 #include <cstring>
+#include <memory>
 #include <sys/stat.h>
 
 IMPLEMENT_DYNCREATE(CPadDoc, CDocument)
@@ -404,6 +406,11 @@ void CPadView::OnBeginPrinting(CDC* dc, CPrintInfo* info)
     TEXTMETRIC tm{};
     dc->GetTextMetrics(&tm);
     m_printLineHeight = std::max(1, static_cast<int>(tm.tmHeight + tm.tmExternalLeading));
+    // A page of the open preview: its times and opening page stay those of its start.
+    const bool previewOpen = info->m_bPreview && m_nPreviewPage != 0;
+    std::unique_ptr<CWaitCursor> wait;
+    if (info->m_bPreview && !previewOpen)
+        wait = std::make_unique<CWaitCursor>();
     // The times: the file's (its path holds a ".") or the system's, as the page setup says.
     const time_t now = std::time(nullptr);
     time_t fileTime = now;
@@ -417,20 +424,26 @@ void CPadView::OnBeginPrinting(CDC* dc, CPrintInfo* info)
             fileTime = st.st_mtime;
     }
     const CPageSetupDlg& setup = CPageSetupDlg::Instance();
-    m_headerTime = setup.m_nHeaderTime == 0 && hasFileTime ? fileTime : now;
-    m_footerTime = setup.m_nFooterTime == 0 && hasFileTime ? fileTime : now;
+    if (!previewOpen) {
+        m_headerTime = setup.m_nHeaderTime == 0 && hasFileTime ? fileTime : now;
+        m_footerTime = setup.m_nFooterTime == 0 && hasFileTime ? fileTime : now;
+    }
     // The lines, whole, page by page in the body left by the header and the footer.
     m_printLines.clear();
+    std::vector<int> lineChars;
     const CString text = GetEditText();
     int from = 0;
     while (from <= text.GetLength()) {
         const int crlf = text.Find("\r\n", from);
         if (crlf < 0) {
-            if (from < text.GetLength())
+            if (from < text.GetLength()) {
                 m_printLines.push_back(text.Mid(from));
+                lineChars.push_back(from);
+            }
             break;
         }
         m_printLines.push_back(text.Mid(from, crlf - from));
+        lineChars.push_back(from);
         from = crlf + 2;
     }
     const int h = m_printLineHeight, q = h / 4;
@@ -441,9 +454,37 @@ void CPadView::OnBeginPrinting(CDC* dc, CPrintInfo* info)
         body -= h + 2 * q;
     const int perPage = std::max(1, body / h);
     m_pageStarts.clear();
-    for (int i = 0; i < static_cast<int>(m_printLines.size()) || m_pageStarts.empty(); i += perPage)
+    m_pageStartChars.clear();
+    for (int i = 0; i < static_cast<int>(m_printLines.size()) || m_pageStarts.empty(); i += perPage) {
         m_pageStarts.push_back(i);
+        m_pageStartChars.push_back(i < static_cast<int>(lineChars.size()) ? lineChars[static_cast<size_t>(i)] : 0);
+    }
     info->m_nMaxPage = static_cast<UINT>(m_pageStarts.size());
+    // A preview opens at the caret's page: the first whose following page begins after the
+    // caret, else the last.
+    if (info->m_bPreview && !previewOpen) {
+        int caret = 0, end = 0;
+        GetSel(caret, end);
+        UINT page = info->m_nMaxPage;
+        for (size_t p = 1; p < m_pageStartChars.size(); ++p)
+            if (m_pageStartChars[p] > caret) {
+                page = static_cast<UINT>(p);
+                break;
+            }
+        m_nPreviewPage = page;
+        info->m_nCurPage = page;
+    }
+}
+
+void CPadView::OnEndPrintPreview(CPrintInfo* info)
+{
+    const UINT opened = m_nPreviewPage;
+    m_nPreviewPage = 0;
+    if (!info || info->m_nCurPage == opened || info->m_nCurPage == 0 || info->m_nCurPage > m_pageStartChars.size())
+        return;
+    const int start = m_pageStartChars[info->m_nCurPage - 1];
+    SetSel(start, start);
+    ScrollCaret();
 }
 
 void CPadView::OnPrint(CDC* dc, CPrintInfo* info)

@@ -60,8 +60,15 @@ public:
     void OnBeginPrinting(CDC* dc, CPrintInfo* info) override;
     void OnPrint(CDC* dc, CPrintInfo* info) override;
     void OnEndPrinting(CDC* dc, CPrintInfo* info) override;
-    // The lines of each printed page (the index of its first line), set by OnBeginPrinting.
+    // Leaving the preview on another page than the one it opened at puts the caret at the start
+    // of the page shown.
+    void OnEndPrintPreview(CPrintInfo* info) override;
+    // The lines of each printed page (the index of its first line) and the text's character at
+    // which each begins, set by OnBeginPrinting.
     std::vector<int> m_pageStarts;
+    std::vector<int> m_pageStartChars;
+    // The page at which the open preview opened (0: none open).
+    UINT m_nPreviewPage = 0;
 
     // The font the view shows (the stored display font, or none) and the printer font (a
     // height of 0: printing uses the display font).

@@ -385,7 +385,11 @@ void CTelvoApp::WriteStateFile()
     if (CPadView* v = m_pMainFrame->GetActivePadView()) {
         s << "active_document=" << (v->GetDocument() ? v->GetDocument()->GetPathName().GetString() : "") << "\n";
         s << "active_length=" << v->GetTextLength() << "\n";
+        int start = 0, end = 0;
+        v->GetSel(start, end);
+        s << "caret=" << start << "\n";
     }
+    s << "preview=" << (m_pMainFrame->GetPreviewWindow() ? 1 : 0) << "\n";
     s << "line_pane=" << m_pMainFrame->m_wndStatusBar.GetPaneText(1).GetString() << "\n";
     s << "splash=" << (m_splash.m_hWnd ? 1 : 0) << "\n";
     s << "config_path=" << m_config.GetConfigPath().GetString() << "\n";

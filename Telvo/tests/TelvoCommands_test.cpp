@@ -35,7 +35,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <regex>
@@ -1318,4 +1320,218 @@ TEST_F(TelvoCommands, PrintingToAPdfWithHeaderAndFooter)
     setup.m_strHeader = "File: &f";
     setup.m_strFooter = "Page: &p";
     setup.SaveSettings();
+}
+
+namespace {
+
+// A grey image: rows top to bottom, one byte a pixel (0 black, 255 white).
+struct GreyImage {
+    int width = 0, height = 0;
+    std::vector<unsigned char> pixels;
+    int At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+// A binary PGM as pdftoppm -gray writes it.
+GreyImage ReadPgm(const std::string& path)
+{
+    GreyImage im;
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int maxval = 0;
+    in >> magic >> im.width >> im.height >> maxval;
+    in.get();
+    if (magic != "P5" || im.width <= 0 || im.height <= 0 || maxval != 255)
+        return {};
+    im.pixels.resize(static_cast<size_t>(im.width) * im.height);
+    in.read(reinterpret_cast<char*>(im.pixels.data()), static_cast<std::streamsize>(im.pixels.size()));
+    return in ? im : GreyImage{};
+}
+
+// The paper shown in the preview window: the white sheet on the grey backdrop, under the bar.
+GreyImage ShownPaper(CWnd* preview)
+{
+    CBitmap grab;
+    if (!UiTestGrabWindow(preview, grab))
+        return {};
+    const CSize size = grab.GetBitmapDimension();
+    std::vector<unsigned char> bgra(static_cast<size_t>(size.cx) * size.cy * 4);
+    grab.GetBitmapBits(static_cast<DWORD>(bgra.size()), bgra.data());
+    const auto grey = [&](int x, int y) {
+        const unsigned char* p = &bgra[(static_cast<size_t>(y) * size.cx + x) * 4];
+        return (p[0] + p[1] + p[2]) / 3;
+    };
+    int left = size.cx, top = size.cy, right = -1, bottom = -1;
+    for (int y = 40; y < size.cy; ++y)
+        for (int x = 0; x < size.cx; ++x)
+            if (grey(x, y) >= 250) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    GreyImage im;
+    if (right < left)
+        return im;
+    im.width = right - left + 1;
+    im.height = bottom - top + 1;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x)
+            im.pixels.push_back(static_cast<unsigned char>(grey(x, y)));
+    return im;
+}
+
+// The mean difference of the two images' 4 x 4 cells (same size), in grey levels.
+double CellDifference(const GreyImage& a, const GreyImage& b)
+{
+    if (a.width != b.width || a.height != b.height || a.width < 4)
+        return 255;
+    double sum = 0;
+    int cells = 0;
+    for (int y = 0; y + 4 <= a.height; y += 4)
+        for (int x = 0; x + 4 <= a.width; x += 4) {
+            int sa = 0, sb = 0;
+            for (int j = 0; j < 4; ++j)
+                for (int i = 0; i < 4; ++i)
+                    sa += a.At(x + i, y + j), sb += b.At(x + i, y + j);
+            sum += std::abs(sa - sb) / 16.0;
+            ++cells;
+        }
+    return sum / cells;
+}
+
+} // namespace
+
+// Command 57609: the preview opens at the caret's page, shows the pages printed to the PDF
+// (poppler draws them at the size shown), steps to the last page and, left there, puts the
+// caret at that page's start; left on the page it opened at, the caret stays.
+TEST_F(TelvoCommands, ThePrintPreviewShowsThePrintedPagesAndMovesTheCaret)
+{
+    if (access("/usr/bin/pdftoppm", X_OK) != 0)
+        GTEST_SKIP() << "poppler-utils not installed";
+    const std::string path = root + "/preview.iso";
+    std::string program;
+    std::vector<int> lineStart;
+    for (int i = 1; i <= 200; ++i) {
+        lineStart.push_back(static_cast<int>(program.size()));
+        program += "N" + std::to_string(i * 10) + " G1 X" + std::to_string(i * 7 % 113) + ".5 Y-" + std::to_string(i) + " F800\r\n";
+    }
+    std::ofstream(path, std::ios::binary) << program;
+    ASSERT_NE(app->OpenDocumentFile(path.c_str()), nullptr);
+    view = frame->GetActivePadView();
+    CPageSetupDlg::Instance().LoadSettings();
+    UiTestSetScreenSize(2000, 2000);
+    frame->MoveWindow(0, 0, 1000, 1400);
+    UiTestProcessEvents();
+    CPrintInfo print;
+    print.m_strPdfPath = (root + "/preview.pdf").c_str();
+    ASSERT_TRUE(view->PrintPages(&print));
+    const std::vector<int> starts = view->m_pageStarts;
+    const UINT pages = static_cast<UINT>(starts.size());
+    ASSERT_GE(pages, 3u);
+    // The caret on a line of the second page.
+    const int caretLine = starts[1] + 5;
+    view->SetSel(lineStart[static_cast<size_t>(caretLine)], lineStart[static_cast<size_t>(caretLine)]);
+    // What poppler draws of page n at the paper's size shown.
+    const auto printed = [&](UINT n, const GreyImage& shown) {
+        const std::string out = root + "/page" + std::to_string(n);
+        RunText("pdftoppm -gray -f " + std::to_string(n) + " -l " + std::to_string(n) + " -scale-to-x " +
+                std::to_string(shown.width) + " -scale-to-y " + std::to_string(shown.height) + " -singlefile '" + root +
+                "/preview.pdf' '" + out + "'");
+        return ReadPgm(out + ".pgm");
+    };
+    Command(ID_FILE_PRINT_PREVIEW);
+    UiTestProcessEvents();
+    CWnd* preview = frame->GetPreviewWindow();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(view->m_nPreviewPage, 2u) << "opened at the caret's page";
+    const GreyImage second = ShownPaper(preview);
+    ASSERT_GT(second.width, 300);
+    const double same = CellDifference(second, printed(2, second));
+    const double other = CellDifference(second, printed(1, second));
+    EXPECT_LT(same, 4.5);
+    EXPECT_GT(other, 2 * same) << "the pages tell apart";
+    // To the last page: "Page suivante" greys there.
+    int steps = 0;
+    while (preview->GetDlgItem(3)->IsWindowEnabled() && steps < 100) {
+        ASSERT_TRUE(UiTestClickButton(preview, 3));
+        UiTestProcessEvents();
+        ++steps;
+    }
+    EXPECT_EQ(static_cast<UINT>(steps), pages - 2);
+    const GreyImage last = ShownPaper(preview);
+    EXPECT_LT(CellDifference(last, printed(pages, last)), 4.5);
+    UiTestSaveWindowImage(frame, UiTestDocImagePath(std::string(TELVO_SOURCE_DIR) + "/docs/images", "telvo-print-preview.png").c_str());
+    ASSERT_TRUE(UiTestClickButton(preview, 5));   // "Fermer"
+    UiTestProcessEvents();
+    EXPECT_EQ(frame->GetPreviewWindow(), nullptr);
+    int s = -1, e = -1;
+    view->GetSel(s, e);
+    EXPECT_EQ(s, lineStart[static_cast<size_t>(starts.back())]) << "the caret at the last page's start";
+    EXPECT_EQ(e, s);
+    // Again: it opens at the last page; left there the caret stays where it is.
+    view->SetSel(s + 3, s + 3);
+    Command(ID_FILE_PRINT_PREVIEW);
+    UiTestProcessEvents();
+    preview = frame->GetPreviewWindow();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(view->m_nPreviewPage, pages);
+    EXPECT_FALSE(preview->GetDlgItem(3)->IsWindowEnabled());
+    ASSERT_TRUE(UiTestClickButton(preview, 2));   // back one page and forward again
+    ASSERT_TRUE(UiTestClickButton(preview, 3));
+    ASSERT_TRUE(UiTestClickButton(preview, 5));
+    UiTestProcessEvents();
+    view->GetSel(s, e);
+    EXPECT_EQ(s, lineStart[static_cast<size_t>(starts.back())] + 3);
+    EXPECT_EQ(view->m_nPreviewPage, 0u);
+    // An empty editor offers no preview.
+    view->SetWindowText("");
+    EXPECT_FALSE(frame->CommandEnabled(ID_FILE_PRINT_PREVIEW));
+    UiTestSetScreenSize(0, 0);
+}
+
+// The page count the font and the page give, counted apart from the view's pagination: the
+// line pitch, the printable area's top (the header's place) and bottom (under the footer) are
+// read from the printed PDF by poppler, and the Part's layout (header and footer each take
+// h + 2 (h / 4)) gives the lines of a page; programs of one line, 200 lines, three full pages
+// and one line more.
+TEST_F(TelvoCommands, ThePageCountIsTheOneTheFontAndThePageGive)
+{
+    if (access("/usr/bin/pdftotext", X_OK) != 0)
+        GTEST_SKIP() << "poppler-utils not installed";
+    CPageSetupDlg::Instance().LoadSettings();
+    const auto print = [&](int lines, std::string* bbox) {
+        std::string program;
+        for (int i = 1; i <= lines; ++i)
+            program += "N" + std::to_string(i) + " G1 X" + std::to_string(i % 97) + " F800\r\n";
+        view->SetWindowText(program.c_str());
+        CPrintInfo info;
+        info.m_strPdfPath = (root + "/count.pdf").c_str();
+        EXPECT_TRUE(view->PrintPages(&info));
+        if (bbox)
+            *bbox = RunText("pdftotext -f 1 -l 1 -bbox-layout '" + root + "/count.pdf' -");
+        std::smatch m;
+        const std::string pdfInfo = RunText("pdfinfo '" + root + "/count.pdf'");
+        return std::regex_search(pdfInfo, m, std::regex(R"(Pages:\s+(\d+))")) ? std::stoi(m[1]) : -1;
+    };
+    std::string bbox;
+    const int pages200 = print(200, &bbox);
+    ASSERT_EQ(pages200, static_cast<int>(view->m_pageStarts.size()));
+    // The lines of page 1 top to bottom: the header, the body, the footer.
+    std::vector<double> tops;
+    const std::regex line(R"re(<line xMin="[0-9.]+" yMin="([0-9.]+)")re");
+    for (auto it = std::sregex_iterator(bbox.begin(), bbox.end(), line); it != std::sregex_iterator(); ++it)
+        tops.push_back(std::stod((*it)[1]));
+    ASSERT_GT(tops.size(), 10u);
+    const double dotsPerPoint = 300.0 / 72;   // the platform prints at 300 dots per inch
+    const size_t bodyLines = tops.size() - 2;
+    const int h = static_cast<int>(std::lround((tops[tops.size() - 2] - tops[1]) / static_cast<double>(bodyLines - 1) * dotsPerPoint));
+    const int q = h / 4;
+    const int top = static_cast<int>(std::lround(tops.front() * dotsPerPoint));
+    const int bottom = static_cast<int>(std::lround(tops.back() * dotsPerPoint)) + h;
+    const int perPage = (bottom - h - 2 * q - (top + h + 2 * q)) / h;
+    EXPECT_EQ(static_cast<size_t>(perPage), bodyLines) << "page 1 is full";
+    EXPECT_GT(h, 40);   // 10 points at 300 dots per inch, and some leading
+    EXPECT_LT(h, 60);
+    for (int lines : {1, 200, 3 * perPage, 3 * perPage + 1}) {
+        SCOPED_TRACE(lines);
+        EXPECT_EQ(print(lines, nullptr), (lines + perPage - 1) / perPage);
+    }
 }

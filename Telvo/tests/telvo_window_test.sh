@@ -227,6 +227,43 @@ shot telvo-statistics-dialog.png
 xdotool key Return
 sleep 0.4
 [ -z "$(visible "^Statistiques$")" ] || { echo "the statistics dialog stays"; exit 1; }
+
+# 7e. "Fichier > Imprimer" into a PDF file named in the print dialog: one page, its header the path
+# of the file, its footer "Page: 1", every line of the saved file once and in order.
+menu 20 6
+PRINT=$(wait_visible "^Imprimer$")
+sleep 0.3
+xdotool key alt+f
+sleep 0.2
+xdotool key Tab
+xdotool type "$SCRATCH/printed.pdf"
+sleep 0.3
+shot telvo-print-dialog.png
+xdotool key Return
+for i in $(seq 1 50); do [ -s "$SCRATCH/printed.pdf" ] && break; sleep 0.1; done
+[ -z "$(visible "^Imprimer$")" ] || { echo "the print dialog stays"; exit 1; }
+pdfinfo "$SCRATCH/printed.pdf" | grep -Eq "^Pages: +1$" || { echo "not one printed page"; exit 1; }
+pdftotext -layout "$SCRATCH/printed.pdf" "$SCRATCH/printed.txt"
+grep -q "File: $SCRATCH/part.iso" "$SCRATCH/printed.txt" || { echo "no header with the path"; exit 1; }
+grep -q "Page: 1" "$SCRATCH/printed.txt" || { echo "no footer"; exit 1; }
+tr -d "\r" <"$SCRATCH/part.iso" >"$SCRATCH/part.txt"
+tr -d "\f" <"$SCRATCH/printed.txt" | grep -v -e "^File: " -e "^Page: " -e "^ *$" | sed "s/ *$//" | diff - "$SCRATCH/part.txt" \
+  || { echo "the printed lines are not those of the file"; exit 1; }
+echo "printed $(wc -l <"$SCRATCH/part.txt") lines to one PDF page"
+
+# 7f. "Fichier > Appercu avant impression": the page over the window, "Fermer" back to the editor
+# (one page: the caret stays).
+CARET=$(state caret)
+menu 20 7
+for i in $(seq 1 30); do [ "$(state preview)" = 1 ] && break; sleep 0.1; done
+[ "$(state preview)" = 1 ] || { echo "no preview"; exit 1; }
+sleep 0.3
+shot telvo-print-preview-window.png
+origin
+xdotool mousemove $((MX + 440)) $((MY + 40)) click 1
+for i in $(seq 1 30); do [ "$(state preview)" = 0 ] && break; sleep 0.1; done
+[ "$(state preview)" = 0 ] || { echo "Fermer left the preview"; exit 1; }
+[ "$(state caret)" = "$CARET" ] || { echo "the caret moved"; exit 1; }
 stop
 
 # 8. "Téléchargements > Emission" of a long program to the controller, which reads slowly and

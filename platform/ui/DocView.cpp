@@ -301,15 +301,22 @@ BOOL CView::PrintPages(CPrintInfo* info)
     } else {
         if (info->m_pPD->DoModal() != IDOK)
             return FALSE;
-        if (!info->m_pPD->GetDeviceName().IsEmpty())
+        if (!info->m_pPD->GetPrintFileName().IsEmpty()) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(QString::fromLocal8Bit(info->m_pPD->GetPrintFileName().GetString()));
+        } else if (!info->m_pPD->GetDeviceName().IsEmpty())
             printer.setPrinterName(QString::fromLocal8Bit(info->m_pPD->GetDeviceName().GetString()));
         printer.setCopyCount(info->m_pPD->GetCopies());
     }
     printer.setResolution(300);
     info->m_nResolution = printer.resolution();
     QPainter painter;
-    if (!painter.begin(&printer))
+    if (!painter.begin(&printer)) {
+        if (printer.outputFormat() == QPrinter::PdfFormat && info->m_strPdfPath.IsEmpty())
+            AfxMessageBox(CString("Impossible d'imprimer dans le fichier ") + info->m_pPD->GetPrintFileName() + ".",
+                          MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
+    }
     const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
     info->m_rectDraw.SetRect(0, 0, page.width(), page.height());
     std::unique_ptr<CDC> dc = gdi::CreatePainterDC(&painter, nullptr, nullptr);

@@ -139,13 +139,20 @@ public:
     // print virtuals: into info->m_strPdfPath when set, else on the printer chosen in the
     // print dialog. FALSE when nothing was printed.
     BOOL PrintPages(CPrintInfo* info);
-    // The print preview: the page the print virtuals draw, in a window over the frame's client
-    // area with "Imprimer", "Page précédente", "Page suivante", "Zoom" and "Fermer". The frame
-    // hears OnSetPreviewMode(TRUE) before it shows and FALSE once "Fermer" closed it; "Imprimer"
-    // closes it and prints. FALSE when there is no frame or OnPreparePrinting refuses.
+    // The print preview: the pages the print virtuals draw (info->m_bPreview set; each page as
+    // RenderPrintPage draws it, when first shown), in a window over the main frame's client
+    // area with "Imprimer", "Page précédente", "Page suivante", "Zoom" and "Fermer". It opens
+    // on page 1, or on the page OnBeginPrinting of the first page drawn sets in m_nCurPage, and
+    // goes up to the m_nMaxPage that it sets. The main frame hears OnSetPreviewMode(TRUE)
+    // before it shows and FALSE once "Fermer" closed it, the view OnEndPrintPreview before
+    // that; "Imprimer" closes it and prints. FALSE when there is no frame or
+    // OnPreparePrinting refuses.
     BOOL PrintPreview(CPrintInfo* info = nullptr);
-    // The page drawn by the print virtuals into a 32-bit bitmap of the printer page's pixels at
-    // 'dpi' (white paper), as printing draws it.
+    // The preview closed, info->m_nCurPage the page it showed last.
+    virtual void OnEndPrintPreview(CPrintInfo* info) { (void)info; }
+    // The page info->m_nCurPage drawn by the print virtuals (OnBeginPrinting to OnEndPrinting)
+    // into a 32-bit bitmap of the printer page's pixels at 'dpi' (white paper): drawn as
+    // PrintPages draws it (its resolution, m_rectDraw and device size), then scaled to 'dpi'.
     BOOL RenderPrintPage(CPrintInfo* info, int dpi, CBitmap& page);
 
     // Creates the view window as a child of parent.

@@ -7,6 +7,7 @@
 #include <QPrinterInfo>
 #include <QStringList>
 
+#include "base/msgbox.h"
 #include "ui/Controls.h"
 #include "ui/Wnd_p.h"
 
@@ -36,6 +37,7 @@ void CPrintDialog::BuildTemplate(CDialogTemplate& t)
     t.Row().Radio(IDC_PD_SELECTION, PrintDialogText("Sélection"), false);
     t.EndGroup();
     t.Row().Static(IDC_STATIC, "Copies :", 50).Edit(IDC_PD_COPIES, 40);
+    t.Row().Check(IDC_PD_TOFILE, "Imprimer dans un &fichier PDF :").Edit(IDC_PD_FILENAME, 200).Grow();
     t.Row().Space(30);
     t.Row().Stretch().DefButton(IDOK, "OK", 75).Button(IDCANCEL, "Annuler", BS_PUSHBUTTON | WS_TABSTOP, 75).Button(
         IDC_PD_HELP, "Aide", BS_PUSHBUTTON | WS_TABSTOP, 75);
@@ -90,6 +92,15 @@ void CPrintDialog::OnOK()
     m_pd.nToPage = static_cast<WORD>(std::atoi(text.GetString()));
     GetDlgItemText(IDC_PD_COPIES, text);
     m_pd.nCopies = static_cast<WORD>(std::max(1, std::atoi(text.GetString())));
+    m_File.Empty();
+    if (IsDlgButtonChecked(IDC_PD_TOFILE)) {
+        GetDlgItemText(IDC_PD_FILENAME, m_File);
+        m_File.Trim();
+        if (m_File.IsEmpty()) {
+            AfxMessageBox(PrintDialogText("Tapez le nom du fichier PDF."), MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
+    }
     m_Device.Empty();
     if (auto* printers = static_cast<CComboBox*>(GetDlgItem(IDC_PD_PRINTER)); printers && printers->GetCurSel() >= 0)
         printers->GetLBText(printers->GetCurSel(), m_Device);

@@ -26,6 +26,8 @@ public:
         IDC_PD_PRINTER = 1139, IDC_PD_ALL = 1056, IDC_PD_SELECTION = 1057, IDC_PD_PAGES = 1058,
         IDC_PD_FROM = 1152, IDC_PD_TO = 1153, IDC_PD_FROM_LABEL = 1089, IDC_PD_TO_LABEL = 1090,
         IDC_PD_RANGE = 1072, IDC_PD_COPIES = 1154, IDC_PD_HELP = 1038,
+        // Print to file: a PDF file of the name typed beside the box.
+        IDC_PD_TOFILE = 1040, IDC_PD_FILENAME = 1041,
     };
     explicit CPrintDialog(BOOL printSetupOnly = FALSE, DWORD flags = PD_ALLPAGES | PD_USEDEVMODECOPIES, CWnd* parent = nullptr);
 
@@ -37,12 +39,15 @@ public:
 
     // The chosen printer's name; empty for the default printer.
     CString GetDeviceName() const { return m_Device; }
+    // The PDF file printed into instead of a printer; empty: the printer.
+    CString GetPrintFileName() const { return m_File; }
     int GetCopies() const { return m_pd.nCopies; }
     BOOL PrintRange() const { return (m_pd.Flags & PD_PAGENUMS) != 0; }
     BOOL PrintSelection() const { return (m_pd.Flags & PD_SELECTION) != 0; }
 
 private:
     CString m_Device;
+    CString m_File;
 };
 
 // The default printer's name; empty when the system has none.

@@ -1,5 +1,5 @@
-// The print preview: the view's printed page drawn into an image and shown in a window over
-// the frame's client area until "Fermer" or "Imprimer".
+// The print preview: the view's printed pages drawn into images, each when it is first shown,
+// in a window over the main frame's client area until "Fermer" or "Imprimer".
 #include "ui/DocView.h"
 
 #include "ui/Controls.h"
@@ -14,12 +14,15 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
+#include <cmath>
+#include <map>
 #include <memory>
-#include <vector>
 
 namespace {
 
 constexpr int kPreviewDpi = 100;
+constexpr int kPrintDpi = 300;   // as PrintPages prints
 constexpr int kBarHeight = 30;
 
 enum : UINT {
@@ -38,11 +41,35 @@ public:
     CView* view;
     CFrameWnd* frame;
     CPrintInfo info;
-    std::vector<std::unique_ptr<CBitmap>> pages;
-    size_t current = 0;
+    // The pages drawn last, by page number (1 to info.m_nMaxPage); a few only, a long text
+    // has thousands.
+    std::map<UINT, std::unique_ptr<CBitmap>> pages;
+    static constexpr size_t kKeptPages = 8;
+    UINT current = 1;
     bool zoomed = false;
     CButton buttons[5];
 
+    UINT LastPage() const { return std::max(1u, info.m_nMaxPage); }
+    // The page drawn by the print virtuals, once.
+    const QImage* Page(UINT n)
+    {
+        auto it = pages.find(n);
+        if (it == pages.end()) {
+            auto page = std::make_unique<CBitmap>();
+            info.m_nCurPage = n;
+            if (!view || !view->RenderPrintPage(&info, kPreviewDpi, *page))
+                return nullptr;
+            it = pages.emplace(n, std::move(page)).first;
+            while (pages.size() > kKeptPages) {
+                auto far = pages.begin();
+                for (auto p = pages.begin(); p != pages.end(); ++p)
+                    if ((p->first > n ? p->first - n : n - p->first) > (far->first > n ? far->first - n : n - far->first))
+                        far = p;
+                pages.erase(far);
+            }
+        }
+        return gdi::BitmapImage(it->second.get());
+    }
     BOOL Open()
     {
         if (!Create(nullptr, ToCp1252("Aperçu avant impression"), WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 100), frame, 0))
@@ -64,8 +91,8 @@ public:
     static CString ToCp1252(const char* utf8) { return FromQString(QString::fromUtf8(utf8)); }
     void UpdateButtons()
     {
-        buttons[1].EnableWindow(current > 0);
-        buttons[2].EnableWindow(current + 1 < pages.size());
+        buttons[1].EnableWindow(current > 1);
+        buttons[2].EnableWindow(current < LastPage());
         Invalidate();
     }
     // Closed after the event being handled (a button of this window may be the one closing).
@@ -76,6 +103,10 @@ public:
             frame->m_pPreview = nullptr;
         CView* v = view;
         CFrameWnd* f = frame;
+        info.m_nCurPage = current;
+        info.m_bPreview = TRUE;
+        if (v)
+            v->OnEndPrintPreview(&info);
         CPrintInfo again = info;
         f->OnSetPreviewMode(FALSE);
         f->RecalcLayout();
@@ -85,6 +116,7 @@ public:
         });
         if (thenPrint && v) {
             again.m_bPreview = FALSE;
+            again.m_nCurPage = 1;
             v->PrintPages(&again);
         }
     }
@@ -94,12 +126,12 @@ public:
         t.OnCommand(ID_PREVIEW_PRINT, [this] { Close(true); });
         t.OnCommand(ID_PREVIEW_CLOSE, [this] { Close(false); });
         t.OnCommand(ID_PREVIEW_PREV, [this] {
-            if (current > 0)
+            if (current > 1)
                 --current;
             UpdateButtons();
         });
         t.OnCommand(ID_PREVIEW_NEXT, [this] {
-            if (current + 1 < pages.size())
+            if (current < LastPage())
                 ++current;
             UpdateButtons();
         });
@@ -114,9 +146,10 @@ public:
                 return;
             p->fillRect(w->rect(), QColor(128, 128, 128));
             p->fillRect(QRect(0, 0, w->width(), kBarHeight), gdi::ToQColor(GetSysColor(COLOR_BTNFACE)));
-            if (current >= pages.size())
-                return;
-            const QImage* page = gdi::BitmapImage(pages[current].get());
+            p->setPen(Qt::black);
+            p->drawText(QRect(482, 0, 200, kBarHeight), Qt::AlignVCenter | Qt::AlignLeft,
+                        QString("Page %1 / %2").arg(current).arg(LastPage()));
+            const QImage* page = Page(current);
             if (!page || page->isNull())
                 return;
             // The whole page fitted in the window, or (zoomed) its width.
@@ -134,12 +167,14 @@ public:
     }
 };
 
+// The outermost frame: the main frame of a view in a child frame.
 CFrameWnd* FrameOfView(CWnd* w)
 {
+    CFrameWnd* frame = nullptr;
     for (CWnd* p = w ? w->GetParent() : nullptr; p; p = p->GetParent())
         if (auto* f = dynamic_cast<CFrameWnd*>(p))
-            return f;
-    return nullptr;
+            frame = f;
+    return frame;
 }
 
 } // namespace
@@ -148,31 +183,41 @@ BOOL CView::RenderPrintPage(CPrintInfo* info, int dpi, CBitmap& page)
 {
     if (!info || dpi <= 0)
         return FALSE;
+    // Drawn at the resolution PrintPages prints at, on the whole sheet with the printable area
+    // at the printer's margins, then scaled down to 'dpi': the page breaks, the places and the
+    // device's size are those of the printed page.
     QPrinter printer(QPrinter::HighResolution);
-    printer.setResolution(dpi);
-    // The whole sheet, the printable area at its margins as the printer places it.
-    const QRect paper = printer.pageLayout().fullRectPixels(dpi);
-    const QRect printable = printer.pageLayout().paintRectPixels(dpi);
-    if (paper.isEmpty() || printable.isEmpty())
+    printer.setResolution(kPrintDpi);
+    const QRect sheet = printer.pageLayout().fullRectPixels(kPrintDpi);
+    const QRect printable = printer.pageLayout().paintRectPixels(kPrintDpi);
+    const QSize paper(static_cast<int>(std::lround(sheet.width() * static_cast<double>(dpi) / kPrintDpi)),
+                      static_cast<int>(std::lround(sheet.height() * static_cast<double>(dpi) / kPrintDpi)));
+    if (sheet.isEmpty() || printable.isEmpty() || paper.isEmpty())
         return FALSE;
+    QImage full(sheet.size(), QImage::Format_RGB32);
+    if (full.isNull())
+        return FALSE;
+    full.fill(Qt::white);
+    {
+        QPainter painter(&full);
+        painter.translate(printable.topLeft() - sheet.topLeft());
+        info->m_rectDraw.SetRect(0, 0, printable.width(), printable.height());
+        info->m_nResolution = kPrintDpi;
+        std::unique_ptr<CDC> dc = gdi::CreatePainterDC(&painter, nullptr, nullptr);
+        dc->m_bPrinting = TRUE;
+        OnBeginPrinting(dc.get(), info);
+        OnPrepareDC(dc.get(), info);
+        OnPrint(dc.get(), info);
+        OnEndPrinting(dc.get(), info);
+    }
     page.DeleteObject();
     if (!page.CreateBitmap(paper.width(), paper.height(), 1, 32, nullptr))
         return FALSE;
     QImage* image = gdi::BitmapImage(&page);
     if (!image)
         return FALSE;
-    image->fill(Qt::white);
-    QPainter painter(image);
-    painter.translate(printable.topLeft() - paper.topLeft());
-    info->m_rectDraw.SetRect(0, 0, printable.width(), printable.height());
-    std::unique_ptr<CDC> dc = gdi::CreatePainterDC(&painter, nullptr, nullptr);
-    dc->m_bPrinting = TRUE;
-    OnBeginPrinting(dc.get(), info);
-    OnPrepareDC(dc.get(), info);
-    OnPrint(dc.get(), info);
-    OnEndPrinting(dc.get(), info);
-    dc.reset();
-    painter.end();
+    QPainter out(image);
+    out.drawImage(0, 0, full.scaled(paper, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     return TRUE;
 }
 
@@ -189,20 +234,25 @@ BOOL CView::PrintPreview(CPrintInfo* info)
     if (ownDialog)
         info->m_pPD = &dialog;
     info->m_bPreview = TRUE;
+    info->m_nCurPage = 1;
+    // The first page drawn tells the page count and, when the view moves it, the opening page.
     auto page = std::make_unique<CBitmap>();
     const bool ok = OnPreparePrinting(info) && RenderPrintPage(info, kPreviewDpi, *page);
-    info->m_bPreview = FALSE;
     auto* preview = ok ? new CPrintPreviewWnd(this, frame, *info) : nullptr;
+    info->m_bPreview = FALSE;
     if (ownDialog)
         info->m_pPD = nullptr;
     if (!preview)
         return FALSE;
-    preview->pages.push_back(std::move(page));
+    preview->current = std::clamp(preview->info.m_nCurPage, 1u, preview->LastPage());
+    if (preview->current == preview->info.m_nCurPage)
+        preview->pages.emplace(preview->current, std::move(page));
     frame->OnSetPreviewMode(TRUE);
     if (!preview->Open()) {
         frame->m_pPreview = nullptr;
         preview->DestroyWindow();
         delete preview;
+        OnEndPrintPreview(info);
         frame->OnSetPreviewMode(FALSE);
         return FALSE;
     }

@@ -427,10 +427,10 @@ void CToolBar::RegisterHandlers(CHandlerTable& table)
         }
         return Default();
     });
-    // The gripper and borders are this window's own drawing: a moved bar repaints them.
+    // The gripper and borders are this window's own drawing: a moved bar repaints them at once.
     table.OnMessage(WM_NCPAINT, [this](WPARAM, LPARAM) {
-        if (QWidget* w = WidgetOf(this))
-            w->update();
+        if (QWidget* w = WidgetOf(this); w && w->isVisible())
+            w->repaint();
         return LRESULT(0);
     });
     table.OnPaint([this] {

@@ -50,7 +50,8 @@ void BuildMainMenu(CMenu& menu)
     const std::vector<Item> main = {
         Item("&Fichier", {Item(ID_FILE_NEW, "&Nouveau\tCtrl+N"), Item(ID_FILE_OPEN, "&Ouvrir...\tCtrl+O"),
                           Item(ID_FILE_SAVE, "&Enregistrer\tCtrl+S"), Item(ID_FILE_SAVE_AS, "Enregistrer &sous..."),
-                          kSeparator, Item(ID_FILE_PRINT, "&Imprimer..."), Item(29067, "Export Graphique"),
+                          kSeparator, Item(ID_FILE_PRINT, "&Imprimer..."),
+                          Item(ID_FILE_PRINT_PREVIEW, "Aperçu a&vant impression"), Item(29067, "Export Graphique"),
                           Item(29042, "&Execution Post-processeur\tCtrl+E"),
                           kSeparator, Item(ID_FILE_MRU_FILE1, "Fichier récent"), kSeparator,
                           Item(ID_APP_EXIT, "&Quitter")}),

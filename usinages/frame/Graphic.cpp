@@ -767,11 +767,14 @@ void CGraphic::EndGlPrint(CDC* dc)
         wglMakeCurrent(p.savedDC, p.savedRC);
     }
     if (dc && dc->IsPrinting()) {
-        // Centred on the page, keeping the aspect ratio.
+        // Stretched onto the page, centred, keeping the aspect ratio (the preview's picture is
+        // the view's size).
         CRect page;
         dc->GetClipBox(&page);
-        dc->BitBlt(std::max(0, (page.Width() - p.width) / 2), std::max(0, (page.Height() - p.height) / 2), p.width,
-                   p.height, &p.memDC, 0, 0, SRCCOPY);
+        const double f = std::min(static_cast<double>(page.Width()) / p.width, static_cast<double>(page.Height()) / p.height);
+        const int w = std::max(1, static_cast<int>(p.width * f)), h = std::max(1, static_cast<int>(p.height * f));
+        dc->StretchBlt(page.left + (page.Width() - w) / 2, page.top + (page.Height() - h) / 2, w, h, &p.memDC, 0, 0,
+                       p.width, p.height, SRCCOPY);
     }
     p.memDC.SelectObject(p.oldBitmap);
     m_DibScaleX = 0;

@@ -110,7 +110,7 @@ bool IsFrameworkCommand(UINT id)
 {
     switch (id) {
     case ID_FILE_NEW: case ID_FILE_OPEN: case ID_FILE_SAVE: case ID_FILE_SAVE_AS:
-    case ID_FILE_PRINT: case ID_FILE_PRINT_DIRECT: case ID_APP_EXIT:
+    case ID_FILE_PRINT: case ID_FILE_PRINT_DIRECT: case ID_FILE_PRINT_PREVIEW: case ID_APP_EXIT:
         return true;
     default:
         return false;

@@ -51,3 +51,29 @@ TEST(PrintDialog, FlagsHookAndChoices)
     EXPECT_EQ(pages.m_pd.nFromPage, 2);
     EXPECT_EQ(pages.m_pd.nToPage, 4);
 }
+
+// Print to file: the PDF's name typed beside the box; ticked without a name the dialog stays
+// with a message; unticked no file.
+TEST(PrintDialog, PrintToAPdfFileNamedInTheDialog)
+{
+    UiTestReset();
+    CPrintDialog dlg;
+    UiTestPushMessageBoxAnswer(IDOK);
+    UiTestPushDialogStep([&](CDialog& d) {
+        UiTestClickButton(&d, CPrintDialog::IDC_PD_TOFILE);
+        UiTestClickButton(&d, IDOK);   // no name yet: refused
+        EXPECT_TRUE(d.IsWindowVisible());
+        UiTestTypeText(&d, CPrintDialog::IDC_PD_FILENAME, " /tmp/out.pdf ");
+        UiTestClickButton(&d, IDOK);
+    });
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    ASSERT_EQ(UiTestMessageBoxTexts().size(), 1u);
+    EXPECT_EQ(dlg.GetPrintFileName(), CString("/tmp/out.pdf"));
+    CPrintDialog plain;
+    UiTestPushDialogStep([&](CDialog& d) {
+        UiTestTypeText(&d, CPrintDialog::IDC_PD_FILENAME, "/tmp/out.pdf");
+        UiTestClickButton(&d, IDOK);
+    });
+    ASSERT_EQ(plain.DoModal(), IDOK);
+    EXPECT_TRUE(plain.GetPrintFileName().IsEmpty());
+}

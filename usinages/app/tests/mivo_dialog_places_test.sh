@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The machining-definition dialog moved by the user opens where it was closed, also after a restart.
+# The machining-definition dialog and the tool database moved by the user open where they were
+# closed, also after a restart.
 #   mivo_dialog_places_test.sh MIVO REPO
 set -euo pipefail
 MIVO=$1
@@ -58,5 +59,44 @@ edit
 cancel
 quit
 echo "machining dialog: moved, reopened, restart"
+
+# The tool database ("Outils > Bd Outils"), moved to (300, 200) and left by "Annuler": the same.
+bd() {
+  xdotool mousemove $((WX + 432)) $((WY + 8)) click 1; sleep 0.7; xdotool key o
+  DLG=""
+  for i in $(seq 1 50); do
+    DLG=$(xdotool search --onlyvisible --name "^Gestion de la Base de donn.*es Outils$" 2>/dev/null | head -n 1 || true)
+    [ -n "$DLG" ] && break; sleep 0.2
+  done
+  [ -n "$DLG" ] || fail "Bd Outils opened no tool database dialog"
+  sleep 0.5
+  eval "$(xdotool getwindowgeometry --shell "$DLG")"
+  DX=$X; DY=$Y; DH=$HEIGHT
+}
+bd_close() {   # "Annuler", at the bottom left
+  xdotool mousemove $((DX + 50)) $((DY + DH - 20)); sleep 0.2; xdotool click 1; sleep 0.8
+  xdotool search --onlyvisible --name "^Gestion de la Base de donn.*es Outils$" >/dev/null 2>&1 && fail "Annuler left the tool database open"
+  return 0
+}
+start
+bd
+echo "tool database opened at $DX,$DY"
+[ "$DX,$DY" != "300,200" ] || fail "the tool database opens at (300, 200) already"
+xdotool windowmove "$DLG" 300 200; sleep 0.8
+eval "$(xdotool getwindowgeometry --shell "$DLG")"; DX=$X; DY=$Y
+[ "$DX,$DY" = "300,200" ] || fail "the tool database did not move ($DX,$DY)"
+bd_close
+bd
+[ "$DX,$DY" = "300,200" ] || fail "the tool database reopened at $DX,$DY, not (300, 200)"
+bd_close
+quit
+grep -q "^BdtoolWindowPos=sz:300," "$XDG_CONFIG_HOME/mivo/registry/software.kaldo.reg" || fail "no BdtoolWindowPos stored"
+grep "^BdtoolWindowPos=" "$XDG_CONFIG_HOME/mivo/registry/software.kaldo.reg"
+start
+bd
+[ "$DX,$DY" = "300,200" ] || fail "after a restart the tool database opened at $DX,$DY, not (300, 200)"
+bd_close
+quit
+echo "tool database: moved, reopened, restart"
 '
 echo "1 passed, 0 failed"

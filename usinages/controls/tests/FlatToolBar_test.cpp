@@ -407,3 +407,48 @@ TEST_F(PaletteTest, Screenshot)
     const RECT area{b.left - 4, b.top - 4, b.left + 110, w.bottom + 6};
     EXPECT_TRUE(UiTestSaveScreenImage(area, DocImage("flat_toolbar_palette.png").c_str()));
 }
+
+namespace {
+
+// A flat bar that counts its paintings.
+class CCountingFlatBar : public CFlatToolBar
+{
+public:
+    int paints = 0;
+    void RegisterHandlers(CHandlerTable& table) override
+    {
+        CFlatToolBar::RegisterHandlers(table);
+        if (const CHandlerTable::MessageFn* paint = table.FindMessage(WM_PAINT)) {
+            CHandlerTable::MessageFn inner = *paint;
+            table.OnMessage(WM_PAINT, [this, inner](WPARAM w, LPARAM l) {
+                ++paints;
+                return inner(w, l);
+            });
+        }
+    }
+};
+
+} // namespace
+
+// A bar moved has its borders and gripper painted before the move returns, not at the next
+// turn of the event loop; a bar only resized waits for it.
+TEST(FlatToolBarMove, AMovedBarIsRepaintedAtOnce)
+{
+    UiTestReset();
+    CWnd frame;
+    ASSERT_TRUE(frame.CreateEx(0, nullptr, "frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(40, 40, 340, 200), nullptr, 0));
+    CCountingFlatBar bar;
+    ASSERT_TRUE(bar.Create(&frame, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER));
+    bar.MoveWindow(0, 0, 200, 29);
+    UiTestProcessEvents();
+    const int settled = bar.paints;
+    EXPECT_GT(settled, 0);
+    bar.MoveWindow(0, 40, 200, 29);
+    EXPECT_EQ(bar.paints, settled + 1) << "painted by the move itself";
+    bar.MoveWindow(0, 40, 180, 29);
+    EXPECT_EQ(bar.paints, settled + 1) << "a size change alone paints later";
+    UiTestProcessEvents();
+    EXPECT_GT(bar.paints, settled + 1);
+    bar.DestroyWindow();
+    frame.DestroyWindow();
+}

@@ -632,7 +632,27 @@ TEST_F(TreeTest, ContextMenuFollowsTheSelection)
         EXPECT_TRUE(grey(m, 30035));
         EXPECT_FALSE(has(m, 30765));
         EXPECT_FALSE(has(m, 30815));
+        EXPECT_FALSE(grey(m, 30709)) << "a machining is duplicated";
+        EXPECT_TRUE(sortGrey(m)) << "on an item of /Type too";
     }
+    // The geometry pool selected: no "Dupliquer" (nor copy, paste or edit).
+    COneUsinage* pool = d->GetGeomPool();
+    pool->geometry->AddTail(new CSegment_type(CVector(0, 0, 0), CVector(5, 0, 0)));
+    t.BuildByShapes();
+    t.ExpandAll(TVE_EXPAND);
+    UiTestProcessEvents();
+    ASSERT_NE(Item(t, pool), nullptr);
+    t.EnsureVisible(Item(t, pool));
+    Click(t, Item(t, pool));
+    {
+        CMenu menu;
+        CMenu* m = t.LoadContextMenu(menu, true);
+        for (UINT id : {30709u, 57634u, 57637u, 30032u})
+            EXPECT_TRUE(grey(m, id)) << id;
+        EXPECT_FALSE(grey(m, 30034));
+    }
+    t.EnsureVisible(Item(t, a1));
+    Click(t, Item(t, a1));
     // The work planes shown, one work plane selected: "Edition" and "Activer", no "Simulation".
     side->OnCommand(30810, 0);
     EXPECT_EQ(t.m_ViewFlags, TREE_WORK_PLANES | TREE_BY_SHAPES);
@@ -645,6 +665,7 @@ TEST_F(TreeTest, ContextMenuFollowsTheSelection)
         EXPECT_TRUE(has(m, 30815));
         EXPECT_FALSE(grey(m, 30815));
         EXPECT_FALSE(has(m, 30042));
+        EXPECT_TRUE(grey(m, 30709)) << "a work plane is not duplicated";
         EXPECT_TRUE(m->GetMenuState(30810, MF_BYCOMMAND) & MF_CHECKED);
     }
     // On "Triée" the sort sub-menu is enabled; a chosen view command reaches the side view and
@@ -654,6 +675,12 @@ TEST_F(TreeTest, ContextMenuFollowsTheSelection)
         CMenu menu;
         CMenu* m = side->GetSortedTree().LoadContextMenu(menu, false);
         EXPECT_FALSE(sortGrey(m));
+        Click(side->GetSortedTree(), Item(side->GetSortedTree(), a1));
+        CMenu onItem;
+        m = side->GetSortedTree().LoadContextMenu(onItem, true);
+        EXPECT_FALSE(sortGrey(m));
+        for (UINT id : {30044u, 30707u, 30046u, 30812u})
+            EXPECT_FALSE(grey(m, id)) << id;
     }
     UiTestPushMenuAnswer(30070);
     UiTestMouse(&side->GetSortedTree(), WM_RBUTTONDOWN, CPoint(30, 300), MK_RBUTTON);
@@ -1078,6 +1105,29 @@ TEST_F(TreeTest, DuplicateCopiesAMachiningInPlaceAndAShapeIntoTheDialogsCells)
     EXPECT_EQ(g_DupCells[0].second, 1);
     EXPECT_NE(Item(Type(), copy), nullptr);
     EXPECT_NE(Item(Sorted(), copy), nullptr);
+    d->m_Usinages.RemoveAt(d->m_Usinages.Find(copy));
+    d->m_SortedUsinages.RemoveAt(d->m_SortedUsinages.Find(copy));
+    side->RefreshTree(&Type());
+    side->RefreshTree(&Sorted());
+    delete copy;
+    ShowPage(0);
+
+    // The graphic view's "Dupliquer" on the machining under the cursor while the tree holds
+    // the shape: the machining is copied (no dialog), not the shape the tree had selected.
+    t.SetFocus();
+    UiTestProcessEvents();
+    t.ClearSelection();
+    Click(t, Item(t, s), MK_CONTROL);
+    g_DupCells.clear();
+    ASSERT_TRUE(side->RunWorker(30709, m));
+    UiTestProcessEvents();
+    EXPECT_EQ(UiTestUnansweredDialogs().size(), unanswered) << "no transformation dialog: not the shape";
+    group = groupOf(s);
+    ASSERT_EQ(group.size(), 3u);
+    copy = group.back();
+    EXPECT_NE(dynamic_cast<DupMachining*>(copy), nullptr);
+    ASSERT_EQ(g_DupCells.size(), 1u);
+    EXPECT_EQ(g_DupCells[0].op, copy);
     d->m_Usinages.RemoveAt(d->m_Usinages.Find(copy));
     d->m_SortedUsinages.RemoveAt(d->m_SortedUsinages.Find(copy));
     side->RefreshTree(&Type());

@@ -1976,6 +1976,8 @@ TEST_F(FrameTest, OperationContextMenuStates)
     EXPECT_TRUE(ItemState(p, 30035).grayed);
     EXPECT_FALSE(ItemState(p, 30033).grayed);
     EXPECT_FALSE(ItemState(p, 30034).grayed);
+    EXPECT_FALSE(ItemState(p, 30709).grayed);
+    EXPECT_FALSE(ItemState(p, 30032).grayed);
     // An open user profile shape: material side and the sketcher enabled; paste only while
     // the side view holds copies.
     HitOperation shape(KIND_USER_PROFILE, true);
@@ -1985,6 +1987,7 @@ TEST_F(FrameTest, OperationContextMenuStates)
     EXPECT_TRUE(ItemState(p, 30042).grayed);
     EXPECT_FALSE(ItemState(p, 30730).grayed);
     EXPECT_FALSE(ItemState(p, 30765).grayed);
+    EXPECT_FALSE(ItemState(p, 30709).grayed);
     EXPECT_TRUE(ItemState(p, 57637).grayed);
     frame->GetSideView()->GetClipboard().AddTail(&machining);
     CMenu m3;
