@@ -205,7 +205,8 @@ struct CConeNodeBounds {
     static constexpr int DIRECTIONS = 32;
     double cot = 0.0, slack = 0.0, apex = 0.0;
     double ux[DIRECTIONS], uy[DIRECTIONS];
-    std::vector<double> top;  // DIRECTIONS values by node tag
+    // DIRECTIONS values by node tag, rounded up to floats (half the memory the walk reads).
+    std::vector<float> top;
 
     // What a drop's axis (x, y) adds to each direction's bound (once a drop).
     void AxisShare(double x, double y, double* w) const
@@ -229,17 +230,19 @@ struct CConeNodeBounds {
     bool Below(int tag, const double* w, double f) const
     {
         // Two directions at a time, eight before each exit.
+        typedef float FloatPair __attribute__((vector_size(8)));
         typedef double Pair __attribute__((vector_size(16)));
         typedef long long Mask __attribute__((vector_size(16)));
-        const double* h = &top[static_cast<size_t>(tag) * DIRECTIONS];
+        const float* h = &top[static_cast<size_t>(tag) * DIRECTIONS];
         const Pair ff = {f, f};
         for (int j = 0; j < DIRECTIONS; j += 8) {
             Mask below = {0, 0};
             for (int i = j; i < j + 8; i += 2) {
-                Pair a, b;
+                FloatPair a;
+                Pair b;
                 std::memcpy(&a, h + i, sizeof a);
                 std::memcpy(&b, w + i, sizeof b);
-                below |= a + b < ff;
+                below |= __builtin_convertvector(a, Pair) + b < ff;
             }
             if (below[0] | below[1])
                 return true;
@@ -290,22 +293,31 @@ bool ConeNodeBounds(const CTool& tool, FacetContactRoutine routine, CFacetTree& 
     }
     out.top.clear();
     int tags = 0;
+    double h[D];
     index.ForEachNode([&](CFacetRTree::Node& node) {
         node.tag = tags++;
-        out.top.resize(static_cast<size_t>(tags) * D, -std::numeric_limits<double>::infinity());
-        double* h = &out.top[static_cast<size_t>(node.tag) * D];
+        out.top.resize(static_cast<size_t>(tags) * D);
+        std::fill(h, h + D, -std::numeric_limits<double>::infinity());
         for (int i = 0; i < node.count; ++i) {
             const auto& b = node.branch[i];
             if (node.IsInternal()) {
-                const double* c = &out.top[static_cast<size_t>(b.child->tag) * D];
+                // The children's floats are rounded up already.
+                const float* c = &out.top[static_cast<size_t>(b.child->tag) * D];
                 for (int j = 0; j < D; ++j)
-                    h[j] = std::max(h[j], c[j]);
+                    h[j] = std::max(h[j], static_cast<double>(c[j]));
             } else {
                 const CFacetTriangle& t = triangles[static_cast<size_t>(b.data - first)];
                 for (const CVector& v : t.v)
                     for (int j = 0; j < D; ++j)
                         h[j] = std::max(h[j], v.z - out.cot * (out.ux[j] * v.x + out.uy[j] * v.y));
             }
+        }
+        float* kept = &out.top[static_cast<size_t>(node.tag) * D];
+        for (int j = 0; j < D; ++j) {
+            float up = static_cast<float>(h[j]);
+            if (static_cast<double>(up) < h[j])
+                up = std::nextafter(up, std::numeric_limits<float>::infinity());
+            kept[j] = up;
         }
     });
     return true;
