@@ -385,6 +385,13 @@ CFacetSample Drop(const CDropper& d, double x, double y, const std::vector<const
             return;
         const size_t i = static_cast<size_t>(f - ix->first);
         const double z = s.position.z;
+        if (cone) {
+            // The cone's own bound over the facet is the tighter one: the plane's is not
+            // needed.
+            if (ix->tool->SharpConeContact(ix->triangles[i], s.position, s.contact) && s.position.z != z)
+                top = f;
+            return;
+        }
         const CPlaneBound& p = ix->planes[i];
         const double plane = p.a + p.b * x + p.c * y, floor = z - 2.0 * TOL;
         if (plane + p.k < floor)
@@ -674,7 +681,7 @@ void Facet_Sweep_Path(CPathContext& c, CGrElemTree& path, const CApproachMoves* 
     dropIndex.slopes = &slopes;
     dropIndex.reach2 = (r + 2.0 * TOL) * (r + 2.0 * TOL);
     CConeNodeBounds coneBounds;
-    if (kept > 0 && ConeNodeBounds(tool, routine, index, triangles, valid, &copy.GetFacet(0), coneBounds))
+    if (kept > 0 && dropTool.IsSharpCone() && ConeNodeBounds(tool, routine, index, triangles, valid, &copy.GetFacet(0), coneBounds))
         dropIndex.cone = &coneBounds;
     const CDropper dropper{copy, tool, routine, &dropIndex};
 
