@@ -54,10 +54,10 @@ for round in $(seq 1 "$ROUNDS"); do
   sleep 0.5
   T0=$(now)
   xdotool key Return
-  for i in $(seq 1 6000); do
+  for i in $(seq 1 30000); do
     xdotool getwindowname "$WIN" 2>/dev/null | grep -q "$NAME" && break
     [ -n "${TRACE:-}" ] && [ $((i % 20)) = 0 ] && import -window root "$TRACE/t$i.png"
-    sleep 0.05
+    sleep 0.01
   done
   T1=$(now)
   xdotool getwindowname "$WIN" | grep -q "$NAME" || { import -window root "$SCRATCH/notopened.png"; echo "not opened"; exit 1; }
