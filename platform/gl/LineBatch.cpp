@@ -148,10 +148,13 @@ void Flush()
         t.width = r.width;
         t.stipple = false;
         SetReal(t);
-        mivo_gl_impl_glBegin(GL_LINES);
-        for (std::size_t i = 0; i + 2 < r.xyz.size(); i += 3)
-            mivo_gl_impl_glVertex3d(r.xyz[i], r.xyz[i + 1], r.xyz[i + 2]);
-        mivo_gl_impl_glEnd();
+        // One array for the run (the same vertices as one by one, without a call each); the
+        // client's own array state is kept.
+        glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glVertexPointer(3, GL_DOUBLE, 0, r.xyz.data());
+        glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(r.xyz.size() / 3));
+        glPopClientAttrib();
     }
     g.runs.clear();
     g.pendingVertices = 0;

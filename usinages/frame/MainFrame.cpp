@@ -1,4 +1,6 @@
 #include "frame/MainFrame.h"
+
+#include "base/timeutil.h"
 #include "picking/PickPoint.h"
 #include "contours/pages/Transformations.h"
 #include "drilling_turning/holes_dialog/HolesOptims.h"
@@ -465,14 +467,24 @@ void CMainFrame::BeginProgress()
     m_Progress.SetRange32(0, 100);
     m_Progress.SetStep(1);
     m_Progress.SetPos(0);
+    m_ProgressShownAt = -1;
     PlaceProgressBar();
     m_Progress.ShowWindow(SW_SHOW);
 }
 
 void CMainFrame::SetProgress(int percent)
 {
-    if (m_Progress.m_hWnd)
-        m_Progress.SetPos(percent);
+    if (!m_Progress.m_hWnd)
+        return;
+    // The bar repaints itself at once for each new value, which a pass of many short steps
+    // pays for (the check after a large import: about 90 repaints in 0.05 s). A rising
+    // value waits until 50 ms have passed since the last one shown; the pass's first value,
+    // a value going back and the end show at once.
+    const long now = mivo_clock();
+    if (m_ProgressShownAt >= 0 && percent < 100 && percent > m_Progress.GetPos() && now - m_ProgressShownAt < 50)
+        return;
+    m_ProgressShownAt = now;
+    m_Progress.SetPos(percent);
 }
 
 void CMainFrame::EndProgress()

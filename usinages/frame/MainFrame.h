@@ -478,6 +478,8 @@ private:
     std::unique_ptr<CCoordBar> m_CoordBar;
     CMenu m_Menu;
     CProgressCtrl m_Progress;
+    // The clock (ms) at the bar's last new value; -1 until the pass's first.
+    long m_ProgressShownAt = -1;
     CGraphic* m_Graphic = nullptr;
     CUsinages_View* m_SideView = nullptr;
     std::unique_ptr<CGraphic> m_OwnedGraphic;

@@ -855,9 +855,12 @@ bool SharpConeBelow(const Cone& k, const Tri& t, double x, double y, double floo
     return bound + apex + faces + 1e-9 * scale < floor;
 }
 
-void ConeContact(const Cone& k, const Tri& t, CVector& P, CVector& C)
+bool IsSharpCone(const Cone& k) { return k.D < TOL && k.e < TOL && !AngleIsZero(k.A); }
+
+// boundTested: the caller found SharpConeBelow false for this drop's height already.
+void ConeContact(const Cone& k, const Tri& t, CVector& P, CVector& C, bool boundTested = false)
 {
-    if (k.D < TOL && k.e < TOL && !AngleIsZero(k.A) && SharpConeBelow(k, t, P.x, P.y, P.z - 2.0 * TOL))
+    if (!boundTested && IsSharpCone(k) && SharpConeBelow(k, t, P.x, P.y, P.z - 2.0 * TOL))
         return;
     if (!AngleIsZero(k.A)
         && OutOfReach(t, P, std::max(k.re, k.r0), [&k](double d2) {
@@ -994,6 +997,20 @@ CFacetDropTool::CFacetDropTool(const CTool& tool) : m_Shape(std::make_unique<Sha
 CFacetDropTool::~CFacetDropTool() = default;
 
 bool CFacetDropTool::IsValid() const { return m_Shape->routine != nullptr; }
+
+bool CFacetDropTool::IsSharpCone() const
+{
+    return m_Shape->routine == Facet_Contact_Cone && ::IsSharpCone(m_Shape->cone);
+}
+
+bool CFacetDropTool::SharpConeContact(const CFacetTriangle& t, CVector& P, CVector& C) const
+{
+    const Cone& k = m_Shape->cone;
+    if (SharpConeBelow(k, t, P.x, P.y, P.z - 2.0 * TOL))
+        return false;
+    ConeContact(k, t, P, C, true);
+    return true;
+}
 
 void CFacetDropTool::Contact(const CFacetTriangle& t, CVector& P, CVector& C) const
 {

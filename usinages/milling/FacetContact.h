@@ -45,6 +45,10 @@ public:
     // False for the tools that cannot be dropped.
     bool IsValid() const;
     void Contact(const CFacetTriangle& t, CVector& P, CVector& C) const;
+    // A sharp cone (a conical routine without tip diameter or corner): its contact, which
+    // first tests the cone's bound over the facet; false when that bound left the facet out.
+    bool IsSharpCone() const;
+    bool SharpConeContact(const CFacetTriangle& t, CVector& P, CVector& C) const;
 
 private:
     struct Shape;

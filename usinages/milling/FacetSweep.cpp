@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "cad_io/FacetGroup.h"
@@ -204,18 +205,48 @@ struct CConeNodeBounds {
     static constexpr int DIRECTIONS = 32;
     double cot = 0.0, slack = 0.0, apex = 0.0;
     double ux[DIRECTIONS], uy[DIRECTIONS];
-    std::vector<double> top;  // DIRECTIONS values by node tag
+    // DIRECTIONS values by node tag, rounded up to floats (half the memory the walk reads).
+    std::vector<float> top;
 
-    // Whether the node's bound for some direction stays below the floor; d2 is the squared
-    // XY distance of the node's box from the axis (the apex's contacts off the axis need a
-    // vertex or an edge within the tolerance of it).
-    bool Below(int tag, double x, double y, double floor, double d2) const
+    // What a drop's axis (x, y) adds to each direction's bound (once a drop).
+    void AxisShare(double x, double y, double* w) const
     {
-        const double* h = &top[static_cast<size_t>(tag) * DIRECTIONS];
-        const double f = floor - slack - (d2 > 4.0 * TOL * TOL ? 0.0 : apex);
         for (int j = 0; j < DIRECTIONS; ++j)
-            if (h[j] + cot * (ux[j] * x + uy[j] * y) < f)
+            w[j] = cot * (ux[j] * x + uy[j] * y);
+    }
+    // The allowance at the squared XY distance d2 of a box from the axis (the apex's contacts
+    // off the axis need a vertex or an edge within the tolerance of it).
+    double Allowance(double d2) const { return slack + (d2 > 4.0 * TOL * TOL ? 0.0 : apex); }
+    // Whether a box whose top is hi and whose nearest XY point lies d2 (squared) from the
+    // axis stays below the floor: the cone stands at least cot times that distance above
+    // its tip there.
+    bool BoxBelow(double hi, double d2, double floor) const
+    {
+        const double e = hi + Allowance(d2) - floor;
+        return e < 0.0 || cot * cot * d2 > e * e;
+    }
+    // Whether the node's bound for some direction stays below the floor, with the axis's
+    // share w of the drop (AxisShare) and the allowance taken off the floor.
+    bool Below(int tag, const double* w, double f) const
+    {
+        // Two directions at a time, eight before each exit.
+        typedef float FloatPair __attribute__((vector_size(8)));
+        typedef double Pair __attribute__((vector_size(16)));
+        typedef long long Mask __attribute__((vector_size(16)));
+        const float* h = &top[static_cast<size_t>(tag) * DIRECTIONS];
+        const Pair ff = {f, f};
+        for (int j = 0; j < DIRECTIONS; j += 8) {
+            Mask below = {0, 0};
+            for (int i = j; i < j + 8; i += 2) {
+                FloatPair a;
+                Pair b;
+                std::memcpy(&a, h + i, sizeof a);
+                std::memcpy(&b, w + i, sizeof b);
+                below |= __builtin_convertvector(a, Pair) + b < ff;
+            }
+            if (below[0] | below[1])
                 return true;
+        }
         return false;
     }
 };
@@ -262,22 +293,31 @@ bool ConeNodeBounds(const CTool& tool, FacetContactRoutine routine, CFacetTree& 
     }
     out.top.clear();
     int tags = 0;
+    double h[D];
     index.ForEachNode([&](CFacetRTree::Node& node) {
         node.tag = tags++;
-        out.top.resize(static_cast<size_t>(tags) * D, -std::numeric_limits<double>::infinity());
-        double* h = &out.top[static_cast<size_t>(node.tag) * D];
+        out.top.resize(static_cast<size_t>(tags) * D);
+        std::fill(h, h + D, -std::numeric_limits<double>::infinity());
         for (int i = 0; i < node.count; ++i) {
             const auto& b = node.branch[i];
             if (node.IsInternal()) {
-                const double* c = &out.top[static_cast<size_t>(b.child->tag) * D];
+                // The children's floats are rounded up already.
+                const float* c = &out.top[static_cast<size_t>(b.child->tag) * D];
                 for (int j = 0; j < D; ++j)
-                    h[j] = std::max(h[j], c[j]);
+                    h[j] = std::max(h[j], static_cast<double>(c[j]));
             } else {
                 const CFacetTriangle& t = triangles[static_cast<size_t>(b.data - first)];
                 for (const CVector& v : t.v)
                     for (int j = 0; j < D; ++j)
                         h[j] = std::max(h[j], v.z - out.cot * (out.ux[j] * v.x + out.uy[j] * v.y));
             }
+        }
+        float* kept = &out.top[static_cast<size_t>(node.tag) * D];
+        for (int j = 0; j < D; ++j) {
+            float up = static_cast<float>(h[j]);
+            if (static_cast<double>(up) < h[j])
+                up = std::nextafter(up, std::numeric_limits<float>::infinity());
+            kept[j] = up;
         }
     });
     return true;
@@ -315,6 +355,10 @@ CFacetSample Drop(const CDropper& d, double x, double y, const std::vector<const
     // distance.
     double lastD2 = 0.0;
     const double *lastLo = nullptr, *lastHi = nullptr;
+    const CConeNodeBounds* cone = ix->cone;
+    double share[CConeNodeBounds::DIRECTIONS];
+    if (cone)
+        cone->AxisShare(x, y, share);
     auto accept = [&](const double* lo, const double* hi, const CFacetRTree::Node* child) {
         const double floor = s.position.z - 2.0 * TOL;
         if (hi[2] < floor)
@@ -322,10 +366,15 @@ CFacetSample Drop(const CDropper& d, double x, double y, const std::vector<const
         const double dx = x < lo[0] ? lo[0] - x : (x > hi[0] ? x - hi[0] : 0.0);
         const double dy = y < lo[1] ? lo[1] - y : (y > hi[1] ? y - hi[1] : 0.0);
         const double d2 = dx * dx + dy * dy;
-        if (d2 > ix->reach2 || hi[2] - ix->lift->AtLeast(d2) < floor)
+        if (d2 > ix->reach2)
             return false;
-        if (child && ix->cone && ix->cone->Below(child->tag, x, y, floor, d2))
+        if (cone) {
+            if (cone->BoxBelow(hi[2], d2, floor)
+                || (child && cone->Below(child->tag, share, floor - cone->Allowance(d2))))
+                return false;
+        } else if (hi[2] - ix->lift->AtLeast(d2) < floor) {
             return false;
+        }
         lastLo = lo;
         lastHi = hi;
         lastD2 = d2;
@@ -336,6 +385,13 @@ CFacetSample Drop(const CDropper& d, double x, double y, const std::vector<const
             return;
         const size_t i = static_cast<size_t>(f - ix->first);
         const double z = s.position.z;
+        if (cone) {
+            // The cone's own bound over the facet is the tighter one: the plane's is not
+            // needed.
+            if (ix->tool->SharpConeContact(ix->triangles[i], s.position, s.contact) && s.position.z != z)
+                top = f;
+            return;
+        }
         const CPlaneBound& p = ix->planes[i];
         const double plane = p.a + p.b * x + p.c * y, floor = z - 2.0 * TOL;
         if (plane + p.k < floor)
@@ -625,7 +681,7 @@ void Facet_Sweep_Path(CPathContext& c, CGrElemTree& path, const CApproachMoves* 
     dropIndex.slopes = &slopes;
     dropIndex.reach2 = (r + 2.0 * TOL) * (r + 2.0 * TOL);
     CConeNodeBounds coneBounds;
-    if (kept > 0 && ConeNodeBounds(tool, routine, index, triangles, valid, &copy.GetFacet(0), coneBounds))
+    if (kept > 0 && dropTool.IsSharpCone() && ConeNodeBounds(tool, routine, index, triangles, valid, &copy.GetFacet(0), coneBounds))
         dropIndex.cone = &coneBounds;
     const CDropper dropper{copy, tool, routine, &dropIndex};
 

@@ -467,6 +467,10 @@ protected:
             Element(rnd(), rnd() % 120, rnd(), rnd() % 120, 0, 0, 255, seen);
         for (int i = 0; i < 30; ++i)
             Element(rnd(), rnd() % 120, rnd(), rnd() % 120, i % 2 ? 255 : 0, 128, 0, seen);
+        // Ends between pixel centres and off the plane, as a drawing's are.
+        for (int i = 0; i < 200; ++i)
+            Element(rnd() + rand() / (RAND_MAX + 1.0), rnd() % 120 + rand() / (RAND_MAX + 1.0),
+                    rnd() + 1.0 / 3.0, rnd() % 120 + 0.7071067811865476, 40, 40, 40, seen);
         // A stippled, wide polyline loop.
         glPushAttrib(0x4B25);
         glColor3ub(200, 0, 200);
@@ -569,7 +573,14 @@ protected:
 TEST_F(LineBatchTest, SamePictureAndStateWithFewerPrimitives)
 {
     const Seen plain = Draw(false);
+    // The drawing code's own vertex array state outlives the batch's arrays.
+    static const GLfloat own[4] = {0, 0, 1, 1};
+    glVertexPointer(2, GL_FLOAT, 0, own);
     const Seen batched = Draw(true);
+    GLvoid* pointer = nullptr;
+    glGetPointerv(GL_VERTEX_ARRAY_POINTER, &pointer);
+    EXPECT_EQ(pointer, static_cast<const GLvoid*>(own));
+    EXPECT_EQ(glIsEnabled(GL_VERTEX_ARRAY), GL_FALSE);
     EXPECT_EQ(plain.pendingAtMost, 0);
     EXPECT_GE(batched.pendingAtMost, 2 * 100) << "runs of lines kept back";
     ASSERT_EQ(plain.pixels.size(), batched.pixels.size());

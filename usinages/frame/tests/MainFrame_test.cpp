@@ -2,6 +2,7 @@
 // bar, screen-size warning, run-time menus, the menu rules, routing, snap options, completion
 // routines, view commands, rotation centre, saved views and the autosave tick.
 #include "base/strtable.h"
+#include "base/timeutil.h"
 #include "frame/WorkPlaneDlg.h"
 #include "picking/PickElem.h"
 #include "geometry/ElPick.h"
@@ -15,6 +16,8 @@
 #include "../../document/tests/DocFixture.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <filesystem>
 #include <set>
 #include <fstream>
@@ -206,8 +209,21 @@ TEST_F(FrameTest, StatusBarPanesAndProgressBar)
         progress.GetRange(lo, hi);
         EXPECT_EQ(lo, 0);
         EXPECT_EQ(hi, 100);
+        const long before = mivo_clock();
         frame->SetProgress(40);
         EXPECT_EQ(progress.GetPos(), 40);
+        // A rising value within 50 ms of the last one shown waits (the bar repaints for each);
+        // the end and a value going back show at once, a rising one after 50 ms too.
+        frame->SetProgress(41);
+        if (mivo_clock() - before < 50)
+            EXPECT_EQ(progress.GetPos(), 40);
+        frame->SetProgress(100);
+        EXPECT_EQ(progress.GetPos(), 100);
+        frame->SetProgress(10);
+        EXPECT_EQ(progress.GetPos(), 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        frame->SetProgress(12);
+        EXPECT_EQ(progress.GetPos(), 12);
     }
     EXPECT_FALSE(progress.IsWindowVisible());
     // The writers of the panes.

@@ -304,8 +304,10 @@ Run Order(const std::vector<Hole>& holes, double limit)
         s.nodes[i + 1].y = holes[i].y;
         s.nodes[i + 1].z = 0;
     }
+    double candidatesAt = -1;
     if (!passed()) {
         Tour_Build_Candidates(start, limit);
+        candidatesAt = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         if (!passed()) {
             s.settings.run_count = 1;
             Tour_Keep_Better();
@@ -331,6 +333,8 @@ Run Order(const std::vector<Hole>& holes, double limit)
     r.length = OrderLength(holes, order);
     r.bound = s.tour_bound;
     r.stage = s.time_passed ? Tour_Stage_Name(s.cut_stage) : "finished";
+    std::fprintf(stderr, "%d holes, limit %g s: candidates after %.3f s, %d trials\n", n, limit, candidatesAt,
+                 s.trial);
     Tour_Free();
     return r;
 }
