@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <unordered_set>
 #include <vector>
 
 #include "contours/ChainContain.h"
@@ -15,6 +17,9 @@
 #include "milling/ChainOffset.h"
 #include "milling/OffsetSet.h"
 #include "milling/SourceReach.h"
+
+
+
 
 namespace {
 
@@ -993,6 +998,23 @@ void FilterClockwiseWithHoles(CProfileList& result, int first)
 // source (a rounding arc's corner lies farther).
 constexpr double CORNER_GAP = 4.0 * GEOM_TOL;
 
+// Takes out of split and deletes the elements of elems marked in doomed.
+void RemoveDoomed(CGrElemTree& split, const std::vector<CGeometrie*>& elems, const std::vector<bool>& doomed)
+{
+    std::unordered_set<CGeometrie*> gone;
+    for (size_t i = 0; i < elems.size(); ++i)
+        if (doomed[i])
+            gone.insert(elems[i]);
+    for (POSITION pos = split.GetHeadPosition(); pos;) {
+        const POSITION here = pos;
+        CGeometrie* g = AsGeom(split.GetNext(pos));
+        if (g && gone.count(g)) {
+            split.RemoveAt(here);
+            delete g;
+        }
+    }
+}
+
 void CloseCornerGaps(CGrElemTree& split, const CSourceReach& reach, double distance)
 {
     std::vector<CGeometrie*> elems;
@@ -1027,16 +1049,48 @@ void CloseCornerGaps(CGrElemTree& split, const CSourceReach& reach, double dista
             if (*it != skip && pts[*it].DistXY(p) < r)
                 out.push_back(*it);
     };
+    // Whether the way on from piece i (forward from its end, else back from its start) comes
+    // to a side within a few short pieces; the short pieces passed are collected in met. A
+    // side's end that only short pieces continue, which lead nowhere, is as free as one that
+    // none continues (the surviving pieces of a corner's chords between its two sides).
+    std::vector<size_t> met;
+    std::function<bool(size_t, bool, int)> comesToSide = [&](size_t i, bool forward, int depth) {
+        if (side[i] || depth == 0)
+            return true;
+        met.push_back(i);
+        std::vector<size_t> next;
+        if (forward)
+            near(starts, byStart, ends[i], GEOM_TOL, i, next);
+        else
+            near(ends, byEnd, starts[i], GEOM_TOL, i, next);
+        for (size_t j : next)
+            if (std::find(met.begin(), met.end(), j) == met.end() && comesToSide(j, forward, depth - 1))
+                return true;
+        return false;
+    };
+    auto isFree = [&](size_t i, bool forward, std::vector<size_t>& dead) {
+        std::vector<size_t> found;
+        if (forward)
+            near(starts, byStart, ends[i], GEOM_TOL, i, found);
+        else
+            near(ends, byEnd, starts[i], GEOM_TOL, i, found);
+        met.clear();
+        for (size_t j : found)
+            if (comesToSide(j, forward, 6))
+                return false;
+        dead = met;
+        return true;
+    };
     std::vector<size_t> found;
-    std::vector<bool> startFree(n, false), endFree(n, false);
+    std::vector<bool> startFree(n, false), endFree(n, false), doomed(n, false);
+    std::vector<std::vector<size_t>> deadBefore(n), deadAfter(n);
     for (size_t i = 0; i < n; ++i) {
         if (!side[i])
             continue;
-        near(ends, byEnd, starts[i], GEOM_TOL, i, found);
-        startFree[i] = found.empty();
-        near(starts, byStart, ends[i], GEOM_TOL, i, found);
-        endFree[i] = found.empty();
+        startFree[i] = isFree(i, false, deadBefore[i]);
+        endFree[i] = isFree(i, true, deadAfter[i]);
     }
+    bool closed = false;
     const double d = std::fabs(distance);
     for (size_t a = 0; a < n; ++a) {
         if (elems[a]->GetType() != 2 || !endFree[a])
@@ -1067,8 +1121,97 @@ void CloseCornerGaps(CGrElemTree& split, const CSourceReach& reach, double dista
             elems[b]->SetStartPoint(x.x, x.y, x.z);
             endFree[a] = startFree[b] = false;
             ends[a] = starts[b] = x;
+            // The short pieces that led nowhere from either end go.
+            for (size_t k : deadAfter[a])
+                doomed[k] = closed = true;
+            for (size_t k : deadBefore[b])
+                doomed[k] = closed = true;
             break;
         }
+    }
+    if (!closed)
+        return;
+    RemoveDoomed(split, elems, doomed);
+}
+
+// Short dead ends at a fork, after the corners are closed: where the two sides' offsets cross
+// just past a corner (offset by a little more than its rounding's radius, the rounding's own
+// offset gone) each keeps a tail beyond the crossing shorter than the tolerance, which no piece
+// continues; the chainer could take the tail in place of the side that goes on, and the loop
+// was lost. A piece shorter than CORNER_GAP whose one end no piece meets goes when another
+// piece, itself met at its far end, leaves (or arrives at) its other end.
+void RemoveSpurs(CGrElemTree& split)
+{
+    for (int pass = 0; pass < 4; ++pass) {
+        std::vector<CGeometrie*> elems;
+        std::vector<CVector> starts, ends;
+        for (POSITION pos = split.GetHeadPosition(); pos;) {
+            CGeometrie* g = AsGeom(split.GetNext(pos));
+            if (!g)
+                continue;
+            elems.push_back(g);
+            starts.push_back(Elem_StartPoint(*g));
+            ends.push_back(Elem_EndPoint(*g));
+        }
+        const size_t n = elems.size();
+        if (n < 3)
+            return;
+        std::vector<size_t> byStart(n), byEnd(n);
+        for (size_t i = 0; i < n; ++i)
+            byStart[i] = byEnd[i] = i;
+        std::sort(byStart.begin(), byStart.end(), [&](size_t a, size_t b) { return starts[a].x < starts[b].x; });
+        std::sort(byEnd.begin(), byEnd.end(), [&](size_t a, size_t b) { return ends[a].x < ends[b].x; });
+        // The pieces other than skip with a point of pts within GEOM_TOL of p.
+        auto near = [](const std::vector<CVector>& pts, const std::vector<size_t>& order, const CVector& p,
+                       size_t skip, std::vector<size_t>& out) {
+            out.clear();
+            auto lo = std::lower_bound(order.begin(), order.end(), p.x - GEOM_TOL,
+                                       [&](size_t i, double x) { return pts[i].x < x; });
+            for (auto it = lo; it != order.end() && pts[*it].x <= p.x + GEOM_TOL; ++it)
+                if (*it != skip && pts[*it].DistXY(p) < GEOM_TOL)
+                    out.push_back(*it);
+        };
+        std::vector<size_t> found, other;
+        // Met at an end: a piece meets it there; for a piece shorter than the tolerance (both
+        // its ends within it of the fork) one nearer that end than the other.
+        auto metAtEnd = [&](size_t j) {
+            near(starts, byStart, ends[j], j, other);
+            const bool tiny = starts[j].DistXY(ends[j]) < GEOM_TOL;
+            for (size_t k : other)
+                if (!tiny || starts[k].DistXY(ends[j]) < starts[k].DistXY(starts[j]))
+                    return true;
+            return false;
+        };
+        auto metAtStart = [&](size_t j) {
+            near(ends, byEnd, starts[j], j, other);
+            const bool tiny = starts[j].DistXY(ends[j]) < GEOM_TOL;
+            for (size_t k : other)
+                if (!tiny || ends[k].DistXY(starts[j]) < ends[k].DistXY(ends[j]))
+                    return true;
+            return false;
+        };
+        std::vector<bool> doomed(n, false);
+        bool any = false;
+        for (size_t i = 0; i < n; ++i) {
+            if (elems[i]->GetLength() >= CORNER_GAP)
+                continue;
+            bool spur = false;
+            if (!metAtEnd(i)) {
+                near(starts, byStart, starts[i], i, found);
+                for (size_t j : found)
+                    spur = spur || (!doomed[j] && metAtEnd(j));
+            }
+            if (!spur && !metAtStart(i)) {
+                near(ends, byEnd, ends[i], i, found);
+                for (size_t j : found)
+                    spur = spur || (!doomed[j] && metAtStart(j));
+            }
+            if (spur)
+                doomed[i] = any = true;
+        }
+        if (!any)
+            return;
+        RemoveDoomed(split, elems, doomed);
     }
 }
 
@@ -1092,6 +1235,8 @@ void CleanAndChain(CProfileList& result, const CGraphicElemList& source, signed 
     RemoveGouging(reach, distances, split);
     if (!open && openBounds)
         CloseCornerGaps(split, reach, *openBounds);
+    if (!open && openBounds)
+        RemoveSpurs(split);
     OpenEnds ends{};
     if (open && openBounds && source.GetCount()) {
         CGeometrie* first = AsGeom(source.GetHead());
