@@ -201,14 +201,29 @@ CGeometrie* CArc_type::DuplicateFlatTilted()
     } else if (!spline->IsCircle(nullptr, nullptr, nullptr, GEOM_TOL)) {
         return spline;
     } else if (pts.front().Dist(pts.back()) < GEOM_TOL) {
-        CArc_type through(pts[0], pts[n / 2], pts[n >= 2 ? n - 2 : 0]);
+        CArc_type through;
         CVector c(0, 0, 0);
-        through.GetCenter(c.x, c.y, c.z);
+        if (through.SetBy3Points(pts[0], pts[n / 2], pts[n >= 2 ? n - 2 : 0])) {
+            through.GetCenter(c.x, c.y, c.z);
+        } else {
+            // Points too close to define an arc (a circle of a few tolerances): the centre of
+            // the ellipse its points sample evenly, never the origin of an undefined arc.
+            for (unsigned i = 0; i + 1 < n; ++i)
+                c = c + pts[i];
+            c = c * (1.0 / std::max(1u, n - 1));
+        }
         CArc_type* circle = new CArc_type();
         circle->SetByCentre(pts[0], pts[0], 0, c);
         result = circle;
     } else {
-        result = new CArc_type(pts[0], pts[n / 2], pts[n - 1]);
+        CArc_type* arc = new CArc_type();
+        if (arc->SetBy3Points(pts[0], pts[n / 2], pts[n - 1])) {
+            result = arc;
+        } else {
+            // Collinear, or too short for three points to define an arc: its chord.
+            delete arc;
+            result = new CSegment_type(pts.front(), pts.back());
+        }
     }
     delete spline;
     return result;
