@@ -18,9 +18,6 @@
 #include "milling/OffsetSet.h"
 #include "milling/SourceReach.h"
 
-
-
-
 namespace {
 
 // Gouge tolerances: joining segments, next to splines (times the distance), otherwise.

@@ -642,7 +642,49 @@ Shape TinyStepsFar(std::mt19937& rng)
     return MaybeReversed(rng, Polygon(p));
 }
 
+// A counter-clockwise rectangle with a slit of width w cut into it from its top side, the slit
+// depth deep, its left wall at x from the rectangle's left.
+Shape Slit(const CVector& o, double wx, double wy, double x, double w, double depth)
+{
+    return Polygon({o, o + CVector(wx, 0, 0), o + CVector(wx, wy, 0), o + CVector(x + w, wy, 0),
+                    o + CVector(x + w, wy - depth, 0), o + CVector(x, wy - depth, 0), o + CVector(x, wy, 0),
+                    o + CVector(0, wy, 0)});
+}
+
 }  // namespace
+
+TEST(OffsetHostileTest, SlitsNarrowerThanTheTolerance)
+{
+    // Slits of 1e-7 to 2e-4 into rectangles, offset either way: inwards the loop keeps its
+    // notch round the slit (the whole contour was lost in 192 of 300: the slit's bottom,
+    // shorter than the tolerance, is taken into a wall, the chain folds back on itself there,
+    // and the joint across the fold went through its tip), outwards the slit is gone. The
+    // library, which rounds to 1e-6, is given the slit at least 4e-6 wide.
+    IntersectionsScope intersections;
+    const unsigned seed = SeedFromEnv(34012);
+    std::mt19937 rng(seed);
+    const int count = CountFromEnv(300);
+    int failures = 0;
+    for (int k = 0; k < count; ++k) {
+        const double wx = LogUniform(rng, 2, 60), wy = LogUniform(rng, 2, 60);
+        const double w = LogUniform(rng, 1e-7, 2e-4);
+        const double x = wx * Uniform(rng, 0.2, 0.8), depth = wy * Uniform(rng, 0.1, 0.9);
+        const CVector o(Uniform(rng, -50, 50), Uniform(rng, -50, 50), 0);
+        // Inwards two times in three.
+        const double d = LogUniform(rng, 0.01, 0.2 * std::min(wx, wy)) * (k % 3 == 0 ? 1.0 : -1.0);
+        Shape s = Slit(o, wx, wy, x, w, depth), ref = Slit(o, wx, wy, x, std::max(w, 4e-6), depth);
+        if (Uniform(rng, 0, 1) < 0.5) {
+            std::reverse(s.points.begin(), s.points.end());
+            std::reverse(ref.points.begin(), ref.points.end());
+        }
+        // One loop, or two where the slit's notch parts the neck below it (as the library's).
+        const Outcome got = CheckOffset(s, d, &ref);
+        if ((!got.fault.empty() || got.loops < 1) && ++failures <= 5)
+            ADD_FAILURE() << "seed " << seed << " shape " << k << " " << wx << " x " << wy << " slit " << w
+                          << " deep " << depth << " d " << d << ": loops " << got.loops << " " << got.fault;
+    }
+    EXPECT_EQ(failures, 0) << "of " << count;
+}
 
 TEST(OffsetHostileTest, TinyCornerArcs)
 {
