@@ -651,7 +651,59 @@ Shape Slit(const CVector& o, double wx, double wy, double x, double w, double de
                     o + CVector(0, wy, 0)});
 }
 
+// A rectangle of random size whose top side is an arc of radius 1e3 to 1e5, bulging out or in.
+Shape LargeRadiusSide(std::mt19937& rng)
+{
+    const double w = LogUniform(rng, 5, 100), h = LogUniform(rng, 2, 50), R = LogUniform(rng, 1e3, 1e5);
+    const CVector o(Uniform(rng, -50, 50), Uniform(rng, -50, 50), 0);
+    Shape s = Polygon({o, o + CVector(w, 0, 0), o + CVector(w, h, 0), o + CVector(0, h, 0)});
+    // The bulge is the sagitta, to the left of the side's travel (from right to left: up).
+    s.bulge[2] = (Uniform(rng, 0, 1) < 0.5 ? 1.0 : -1.0) * (R - std::sqrt(R * R - 0.25 * w * w));
+    return MaybeReversed(rng, s);
+}
+
+// A rectangle with a half-circle notch of random radius in its top side.
+Shape ConcaveNotch(std::mt19937& rng, double* radius)
+{
+    const double w = LogUniform(rng, 5, 100), h = LogUniform(rng, 5, 50);
+    const double r = std::min(0.4 * w, 0.8 * h) * Uniform(rng, 0.05, 1.0);
+    const double x = Uniform(rng, r + 0.05 * w, w - r - 0.05 * w);
+    const CVector o(Uniform(rng, -50, 50), Uniform(rng, -50, 50), 0);
+    Shape s = Polygon({o, o + CVector(w, 0, 0), o + CVector(w, h, 0), o + CVector(x + r, h, 0),
+                       o + CVector(x - r, h, 0), o + CVector(0, h, 0)});
+    s.bulge[3] = r;  // from (x + r, h) to (x - r, h), its middle at (x, h - r): into the part
+    *radius = r;
+    return MaybeReversed(rng, s);
+}
+
 }  // namespace
+
+TEST(OffsetHostileTest, SidesOfLargeRadius)
+{
+    CheckFamily({"arc side of radius 1e3 to 1e5", 300, [](std::mt19937& r, std::string*) { return One(LargeRadiusSide(r)); }},
+                13);
+}
+
+TEST(OffsetHostileTest, OutwardsByAConcaveArcsRadius)
+{
+    // Half of them offset outwards by the notch's radius to within 1e-3 of it (the notch
+    // closes to a point), the rest by a random distance.
+    IntersectionsScope intersections;
+    const unsigned seed = SeedFromEnv(34014);
+    std::mt19937 rng(seed);
+    const int count = CountFromEnv(300);
+    int failures = 0;
+    for (int k = 0; k < count; ++k) {
+        double r = 0.0;
+        const Shape s = ConcaveNotch(rng, &r);
+        const double d = k % 2 ? r * Uniform(rng, 0.999, 1.001) : RandomDistance(rng);
+        const Outcome got = CheckOffset(s, d);
+        if (!got.fault.empty() && ++failures <= 5)
+            ADD_FAILURE() << "seed " << seed << " shape " << k << " notch radius " << r << " d " << d << ": "
+                          << got.fault << "\n  " << Describe(s);
+    }
+    EXPECT_EQ(failures, 0) << "of " << count;
+}
 
 TEST(OffsetHostileTest, SlitsNarrowerThanTheTolerance)
 {
