@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <unordered_set>
 #include <vector>
 
@@ -1270,6 +1271,33 @@ void Chain_Trim_Offset(CProfileList& result, const CGraphicElemList& source,
 
 namespace {
 
+// The sense of a flat arc in plan view: 1 counter-clockwise, -1 clockwise.
+int ArcSenseXY(CArc_type& a)
+{
+    const CVector c = Arc_Centre(a), s = Elem_StartPoint(a), m = a.GetMiddle();
+    return (s.x - c.x) * (m.y - c.y) - (s.y - c.y) * (m.x - c.x) >= 0.0 ? 1 : -1;
+}
+
+// Two flat open arcs on one circle (centres and radii within the tolerance), turning alike.
+bool OnOneCircle(CGeometrie& a, CGeometrie& b)
+{
+    if (a.GetType() != 3 || b.GetType() != 3 || !a.IsFlat() || !b.IsFlat() || a.IsClosed() || b.IsClosed())
+        return false;
+    CArc_type& x = static_cast<CArc_type&>(a);
+    CArc_type& y = static_cast<CArc_type&>(b);
+    return Arc_Centre(x).DistXY(Arc_Centre(y)) < GEOM_TOL
+        && std::fabs(std::fabs(x.GetRadius()) - std::fabs(y.GetRadius())) < GEOM_TOL && ArcSenseXY(x) == ArcSenseXY(y);
+}
+
+// The arc taken on to end about its own centre.
+void ExtendArc(CGeometrie& a, const CVector& end)
+{
+    CArc_type& x = static_cast<CArc_type&>(a);
+    const CVector c = Arc_Centre(x);
+    const signed char sense = static_cast<signed char>(ArcSenseXY(x));
+    x.SetByCentre(Elem_StartPoint(x), end, sense, c);
+}
+
 // The orientation filter of a clean offset: 1 for an open chain, else the run's sense.
 signed char OffsetFilter(const CGraphicElemList& list, int first, int count, int open)
 {
@@ -1299,6 +1327,7 @@ void Chain_Offset_Uniform(CProfileList& result, int open, double distance, doubl
     // joints would be too short to keep, and the loop would have a gap there.
     CGrElemTree local;
     CGeometrie* last = nullptr;
+    std::unique_ptr<CGeometrie> firstMicro;
     for (POSITION pos = source.GetHeadPosition(); pos;) {
         CGraphicElem* e = source.GetNext(pos);
         CGeometrie* g = AsGeom(e);
@@ -1312,11 +1341,27 @@ void Chain_Offset_Uniform(CProfileList& result, int open, double distance, doubl
             continue;
         }
         // An arc shorter than the tolerance is its chord: its offset, an arc about a centre
-        // next to it, would swing round that centre.
-        CGeometrie* c = g->GetType() == 3 && g->IsFlat() && g->GetLength() < GEOM_TOL
-                            && !g->IsClosed()
-                            ? new CSegment_type(Elem_StartPoint(*g), Elem_EndPoint(*g))
-                            : g->Duplicate();
+        // next to it, would swing round that centre. On the circle of the arc before it, it
+        // continues that arc instead: offset outwards by many times the radius, its chord's
+        // offset and the joints of the two nearly flat corners beside it left a gap of about
+        // the arc's angle times the offset's radius, and the loop was lost. A closed chain's
+        // first such arc waits for the last element.
+        const bool microArc = g->GetType() == 3 && g->IsFlat() && g->GetLength() < GEOM_TOL && !g->IsClosed();
+        if (microArc) {
+            std::unique_ptr<CGeometrie> moved(g->Duplicate());
+            if (!moved)
+                continue;
+            moved->Translate(-centre.x, -centre.y, 0.0);
+            if (last && OnOneCircle(*last, *moved)) {
+                ExtendArc(*last, Elem_EndPoint(*moved));
+                continue;
+            }
+            if (!last && !open && !firstMicro) {
+                firstMicro = std::move(moved);
+                continue;
+            }
+        }
+        CGeometrie* c = microArc ? new CSegment_type(Elem_StartPoint(*g), Elem_EndPoint(*g)) : g->Duplicate();
         if (!c)
             continue;
         if (c->GetType() == 2 && last && last->GetType() == 2 && last->GetLength() < GEOM_TOL
@@ -1330,6 +1375,13 @@ void Chain_Offset_Uniform(CProfileList& result, int open, double distance, doubl
         c->Translate(-centre.x, -centre.y, 0.0);
         local.CGraphicElemList::AddTail(c);
         last = c;
+    }
+    if (firstMicro) {
+        // The closed chain's first arc: the last element's continuation, or its chord after it.
+        if (last && OnOneCircle(*last, *firstMicro))
+            ExtendArc(*last, Elem_EndPoint(*firstMicro));
+        else
+            local.CGraphicElemList::AddTail(new CSegment_type(Elem_StartPoint(*firstMicro), Elem_EndPoint(*firstMicro)));
     }
     CDoubleArray distances;
     for (int i = 0; i < local.GetCount(); ++i)

@@ -676,7 +676,27 @@ Shape ConcaveNotch(std::mt19937& rng, double* radius)
     return MaybeReversed(rng, s);
 }
 
+// A circle of arcs, one of them 1e-7 to 4e-4 long.
+Shape MicroArcCircle(std::mt19937& rng)
+{
+    const double r = LogUniform(rng, 0.1, 30), t = LogUniform(rng, 1e-7, 4e-4) / r, at = Uniform(rng, -M_PI, M_PI);
+    const CVector c(Uniform(rng, -50, 50), Uniform(rng, -50, 50), 0);
+    const std::vector<double> angles = {at, at + t, at + t + Uniform(rng, 1.0, 2.5), at + t + Uniform(rng, 3.0, 5.0)};
+    Shape s;
+    for (size_t i = 0; i < angles.size(); ++i) {
+        const double a0 = angles[i], a1 = i + 1 < angles.size() ? angles[i + 1] : angles[0] + 2 * M_PI;
+        s.points.push_back(PolarAt(c, r, a0));
+        s.bulge.push_back(-r * (1.0 - std::cos(0.5 * (a1 - a0))));
+    }
+    return MaybeReversed(rng, s);
+}
+
 }  // namespace
+
+TEST(OffsetHostileTest, CirclesHoldingAMicroArc)
+{
+    CheckFamily({"circle with a micro-arc", 400, [](std::mt19937& r, std::string*) { return One(MicroArcCircle(r)); }}, 15);
+}
 
 TEST(OffsetHostileTest, SidesOfLargeRadius)
 {
