@@ -292,7 +292,11 @@ int Elem_To_Path_Elems(CGeometrie* element, CGrElemTree* tree)
         arc->GetPointAt(0.25, &q1);
         arc->GetPointAt(0.5, &q2);
         arc->GetPointAt(0.75, &q3);
-        arc->SetBy3Points(s, q3, q2);
+        // A circle too small for its quarter points to define halves goes whole.
+        if (!arc->SetBy3Points(s, q3, q2)) {
+            tree->AddTail(arc);
+            return 1;
+        }
         CGraphicElem* clone = arc->Clone();
         if (!clone) {
             // Only the circle object is appended: the count says so.

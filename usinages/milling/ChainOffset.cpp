@@ -570,6 +570,14 @@ void ChainOffsetWalk::Joint(CGeometrie* p, CGeometrie* e, CGeometrie* o, bool wr
     const std::vector<CVector> crossings = ArcCrossings(p, e);
     const signed char turn = Turn(p, e, o, crossings, &angle);
     if (o && turn == 0) {
+        // The chain folds back on itself (a slit narrower than the tolerance, its bottom taken
+        // into a wall): its offsets are rounded about the fold's tip like an outer corner.
+        // Joined straight across, the joint ran through the tip and went with the gouge test,
+        // and the loop with it.
+        if (!m_Plan && angle < TURN_TOL && EndOf(p).DistXY(StartOf(e)) <= GEOM_TOL) {
+            RoundingArc(p, e, o, angle, wrap);
+            return;
+        }
         TangentJoint(p, e, o);
         return;
     }

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "contours/ChainContain.h"
@@ -993,6 +996,23 @@ void FilterClockwiseWithHoles(CProfileList& result, int first)
 // source (a rounding arc's corner lies farther).
 constexpr double CORNER_GAP = 4.0 * GEOM_TOL;
 
+// Takes out of split and deletes the elements of elems marked in doomed.
+void RemoveDoomed(CGrElemTree& split, const std::vector<CGeometrie*>& elems, const std::vector<bool>& doomed)
+{
+    std::unordered_set<CGeometrie*> gone;
+    for (size_t i = 0; i < elems.size(); ++i)
+        if (doomed[i])
+            gone.insert(elems[i]);
+    for (POSITION pos = split.GetHeadPosition(); pos;) {
+        const POSITION here = pos;
+        CGeometrie* g = AsGeom(split.GetNext(pos));
+        if (g && gone.count(g)) {
+            split.RemoveAt(here);
+            delete g;
+        }
+    }
+}
+
 void CloseCornerGaps(CGrElemTree& split, const CSourceReach& reach, double distance)
 {
     std::vector<CGeometrie*> elems;
@@ -1027,16 +1047,48 @@ void CloseCornerGaps(CGrElemTree& split, const CSourceReach& reach, double dista
             if (*it != skip && pts[*it].DistXY(p) < r)
                 out.push_back(*it);
     };
+    // Whether the way on from piece i (forward from its end, else back from its start) comes
+    // to a side within a few short pieces; the short pieces passed are collected in met. A
+    // side's end that only short pieces continue, which lead nowhere, is as free as one that
+    // none continues (the surviving pieces of a corner's chords between its two sides).
+    std::vector<size_t> met;
+    std::function<bool(size_t, bool, int)> comesToSide = [&](size_t i, bool forward, int depth) {
+        if (side[i] || depth == 0)
+            return true;
+        met.push_back(i);
+        std::vector<size_t> next;
+        if (forward)
+            near(starts, byStart, ends[i], GEOM_TOL, i, next);
+        else
+            near(ends, byEnd, starts[i], GEOM_TOL, i, next);
+        for (size_t j : next)
+            if (std::find(met.begin(), met.end(), j) == met.end() && comesToSide(j, forward, depth - 1))
+                return true;
+        return false;
+    };
+    auto isFree = [&](size_t i, bool forward, std::vector<size_t>& dead) {
+        std::vector<size_t> found;
+        if (forward)
+            near(starts, byStart, ends[i], GEOM_TOL, i, found);
+        else
+            near(ends, byEnd, starts[i], GEOM_TOL, i, found);
+        met.clear();
+        for (size_t j : found)
+            if (comesToSide(j, forward, 6))
+                return false;
+        dead = met;
+        return true;
+    };
     std::vector<size_t> found;
-    std::vector<bool> startFree(n, false), endFree(n, false);
+    std::vector<bool> startFree(n, false), endFree(n, false), doomed(n, false);
+    std::vector<std::vector<size_t>> deadBefore(n), deadAfter(n);
     for (size_t i = 0; i < n; ++i) {
         if (!side[i])
             continue;
-        near(ends, byEnd, starts[i], GEOM_TOL, i, found);
-        startFree[i] = found.empty();
-        near(starts, byStart, ends[i], GEOM_TOL, i, found);
-        endFree[i] = found.empty();
+        startFree[i] = isFree(i, false, deadBefore[i]);
+        endFree[i] = isFree(i, true, deadAfter[i]);
     }
+    bool closed = false;
     const double d = std::fabs(distance);
     for (size_t a = 0; a < n; ++a) {
         if (elems[a]->GetType() != 2 || !endFree[a])
@@ -1067,8 +1119,97 @@ void CloseCornerGaps(CGrElemTree& split, const CSourceReach& reach, double dista
             elems[b]->SetStartPoint(x.x, x.y, x.z);
             endFree[a] = startFree[b] = false;
             ends[a] = starts[b] = x;
+            // The short pieces that led nowhere from either end go.
+            for (size_t k : deadAfter[a])
+                doomed[k] = closed = true;
+            for (size_t k : deadBefore[b])
+                doomed[k] = closed = true;
             break;
         }
+    }
+    if (!closed)
+        return;
+    RemoveDoomed(split, elems, doomed);
+}
+
+// Short dead ends at a fork, after the corners are closed: where the two sides' offsets cross
+// just past a corner (offset by a little more than its rounding's radius, the rounding's own
+// offset gone) each keeps a tail beyond the crossing shorter than the tolerance, which no piece
+// continues; the chainer could take the tail in place of the side that goes on, and the loop
+// was lost. A piece shorter than CORNER_GAP whose one end no piece meets goes when another
+// piece, itself met at its far end, leaves (or arrives at) its other end.
+void RemoveSpurs(CGrElemTree& split)
+{
+    for (int pass = 0; pass < 4; ++pass) {
+        std::vector<CGeometrie*> elems;
+        std::vector<CVector> starts, ends;
+        for (POSITION pos = split.GetHeadPosition(); pos;) {
+            CGeometrie* g = AsGeom(split.GetNext(pos));
+            if (!g)
+                continue;
+            elems.push_back(g);
+            starts.push_back(Elem_StartPoint(*g));
+            ends.push_back(Elem_EndPoint(*g));
+        }
+        const size_t n = elems.size();
+        if (n < 3)
+            return;
+        std::vector<size_t> byStart(n), byEnd(n);
+        for (size_t i = 0; i < n; ++i)
+            byStart[i] = byEnd[i] = i;
+        std::sort(byStart.begin(), byStart.end(), [&](size_t a, size_t b) { return starts[a].x < starts[b].x; });
+        std::sort(byEnd.begin(), byEnd.end(), [&](size_t a, size_t b) { return ends[a].x < ends[b].x; });
+        // The pieces other than skip with a point of pts within GEOM_TOL of p.
+        auto near = [](const std::vector<CVector>& pts, const std::vector<size_t>& order, const CVector& p,
+                       size_t skip, std::vector<size_t>& out) {
+            out.clear();
+            auto lo = std::lower_bound(order.begin(), order.end(), p.x - GEOM_TOL,
+                                       [&](size_t i, double x) { return pts[i].x < x; });
+            for (auto it = lo; it != order.end() && pts[*it].x <= p.x + GEOM_TOL; ++it)
+                if (*it != skip && pts[*it].DistXY(p) < GEOM_TOL)
+                    out.push_back(*it);
+        };
+        std::vector<size_t> found, other;
+        // Met at an end: a piece meets it there; for a piece shorter than the tolerance (both
+        // its ends within it of the fork) one nearer that end than the other.
+        auto metAtEnd = [&](size_t j) {
+            near(starts, byStart, ends[j], j, other);
+            const bool tiny = starts[j].DistXY(ends[j]) < GEOM_TOL;
+            for (size_t k : other)
+                if (!tiny || starts[k].DistXY(ends[j]) < starts[k].DistXY(starts[j]))
+                    return true;
+            return false;
+        };
+        auto metAtStart = [&](size_t j) {
+            near(ends, byEnd, starts[j], j, other);
+            const bool tiny = starts[j].DistXY(ends[j]) < GEOM_TOL;
+            for (size_t k : other)
+                if (!tiny || ends[k].DistXY(starts[j]) < ends[k].DistXY(ends[j]))
+                    return true;
+            return false;
+        };
+        std::vector<bool> doomed(n, false);
+        bool any = false;
+        for (size_t i = 0; i < n; ++i) {
+            if (elems[i]->GetLength() >= CORNER_GAP)
+                continue;
+            bool spur = false;
+            if (!metAtEnd(i)) {
+                near(starts, byStart, starts[i], i, found);
+                for (size_t j : found)
+                    spur = spur || (!doomed[j] && metAtEnd(j));
+            }
+            if (!spur && !metAtStart(i)) {
+                near(ends, byEnd, ends[i], i, found);
+                for (size_t j : found)
+                    spur = spur || (!doomed[j] && metAtStart(j));
+            }
+            if (spur)
+                doomed[i] = any = true;
+        }
+        if (!any)
+            return;
+        RemoveDoomed(split, elems, doomed);
     }
 }
 
@@ -1092,6 +1233,8 @@ void CleanAndChain(CProfileList& result, const CGraphicElemList& source, signed 
     RemoveGouging(reach, distances, split);
     if (!open && openBounds)
         CloseCornerGaps(split, reach, *openBounds);
+    if (!open && openBounds)
+        RemoveSpurs(split);
     OpenEnds ends{};
     if (open && openBounds && source.GetCount()) {
         CGeometrie* first = AsGeom(source.GetHead());
@@ -1128,6 +1271,33 @@ void Chain_Trim_Offset(CProfileList& result, const CGraphicElemList& source,
 
 namespace {
 
+// The sense of a flat arc in plan view: 1 counter-clockwise, -1 clockwise.
+int ArcSenseXY(CArc_type& a)
+{
+    const CVector c = Arc_Centre(a), s = Elem_StartPoint(a), m = a.GetMiddle();
+    return (s.x - c.x) * (m.y - c.y) - (s.y - c.y) * (m.x - c.x) >= 0.0 ? 1 : -1;
+}
+
+// Two flat open arcs on one circle (centres and radii within the tolerance), turning alike.
+bool OnOneCircle(CGeometrie& a, CGeometrie& b)
+{
+    if (a.GetType() != 3 || b.GetType() != 3 || !a.IsFlat() || !b.IsFlat() || a.IsClosed() || b.IsClosed())
+        return false;
+    CArc_type& x = static_cast<CArc_type&>(a);
+    CArc_type& y = static_cast<CArc_type&>(b);
+    return Arc_Centre(x).DistXY(Arc_Centre(y)) < GEOM_TOL
+        && std::fabs(std::fabs(x.GetRadius()) - std::fabs(y.GetRadius())) < GEOM_TOL && ArcSenseXY(x) == ArcSenseXY(y);
+}
+
+// The arc taken on to end about its own centre.
+void ExtendArc(CGeometrie& a, const CVector& end)
+{
+    CArc_type& x = static_cast<CArc_type&>(a);
+    const CVector c = Arc_Centre(x);
+    const signed char sense = static_cast<signed char>(ArcSenseXY(x));
+    x.SetByCentre(Elem_StartPoint(x), end, sense, c);
+}
+
 // The orientation filter of a clean offset: 1 for an open chain, else the run's sense.
 signed char OffsetFilter(const CGraphicElemList& list, int first, int count, int open)
 {
@@ -1157,6 +1327,7 @@ void Chain_Offset_Uniform(CProfileList& result, int open, double distance, doubl
     // joints would be too short to keep, and the loop would have a gap there.
     CGrElemTree local;
     CGeometrie* last = nullptr;
+    std::unique_ptr<CGeometrie> firstMicro;
     for (POSITION pos = source.GetHeadPosition(); pos;) {
         CGraphicElem* e = source.GetNext(pos);
         CGeometrie* g = AsGeom(e);
@@ -1170,11 +1341,27 @@ void Chain_Offset_Uniform(CProfileList& result, int open, double distance, doubl
             continue;
         }
         // An arc shorter than the tolerance is its chord: its offset, an arc about a centre
-        // next to it, would swing round that centre.
-        CGeometrie* c = g->GetType() == 3 && g->IsFlat() && g->GetLength() < GEOM_TOL
-                            && !g->IsClosed()
-                            ? new CSegment_type(Elem_StartPoint(*g), Elem_EndPoint(*g))
-                            : g->Duplicate();
+        // next to it, would swing round that centre. On the circle of the arc before it, it
+        // continues that arc instead: offset outwards by many times the radius, its chord's
+        // offset and the joints of the two nearly flat corners beside it left a gap of about
+        // the arc's angle times the offset's radius, and the loop was lost. A closed chain's
+        // first such arc waits for the last element.
+        const bool microArc = g->GetType() == 3 && g->IsFlat() && g->GetLength() < GEOM_TOL && !g->IsClosed();
+        if (microArc) {
+            std::unique_ptr<CGeometrie> moved(g->Duplicate());
+            if (!moved)
+                continue;
+            moved->Translate(-centre.x, -centre.y, 0.0);
+            if (last && OnOneCircle(*last, *moved)) {
+                ExtendArc(*last, Elem_EndPoint(*moved));
+                continue;
+            }
+            if (!last && !open && !firstMicro) {
+                firstMicro = std::move(moved);
+                continue;
+            }
+        }
+        CGeometrie* c = microArc ? new CSegment_type(Elem_StartPoint(*g), Elem_EndPoint(*g)) : g->Duplicate();
         if (!c)
             continue;
         if (c->GetType() == 2 && last && last->GetType() == 2 && last->GetLength() < GEOM_TOL
@@ -1188,6 +1375,13 @@ void Chain_Offset_Uniform(CProfileList& result, int open, double distance, doubl
         c->Translate(-centre.x, -centre.y, 0.0);
         local.CGraphicElemList::AddTail(c);
         last = c;
+    }
+    if (firstMicro) {
+        // The closed chain's first arc: the last element's continuation, or its chord after it.
+        if (last && OnOneCircle(*last, *firstMicro))
+            ExtendArc(*last, Elem_EndPoint(*firstMicro));
+        else
+            local.CGraphicElemList::AddTail(new CSegment_type(Elem_StartPoint(*firstMicro), Elem_EndPoint(*firstMicro)));
     }
     CDoubleArray distances;
     for (int i = 0; i < local.GetCount(); ++i)

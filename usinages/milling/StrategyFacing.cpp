@@ -68,6 +68,52 @@ struct FacingRun {
 
     FacingRun(CPathContext& context) : c(context), cy(*context.cycle) {}
 
+    // Whether every move of the link keeps at least keep (in plan view) from the source
+    // contours of the offset set, sampled every 0.05 of the keep along the moves.
+    bool KeepsOff(CGrElemTree& link, double keep)
+    {
+        COffsetSet& set = c.profileSet;
+        std::vector<CGeometrie*> sources;
+        std::vector<CVector> lows, highs;
+        for (int k = 0; k < set.sourceCount; ++k) {
+            POSITION pos = set.elements.FindIndex(set.start[k]);
+            for (int i = 0; i < set.count[k] && pos; ++i) {
+                CGraphicElem* g = set.elements.GetNext(pos);
+                if (!g->IsContourElement())
+                    continue;
+                CGeometrie* e = static_cast<CGeometrie*>(g);
+                CVector lo(0, 0, 0), hi(0, 0, 0);
+                e->GetLocalBox(&lo, &hi);
+                sources.push_back(e);
+                lows.push_back(lo);
+                highs.push_back(hi);
+            }
+        }
+        const double spacing = std::max(0.05 * keep, 0.01);
+        for (POSITION pos = link.GetHeadPosition(); pos;) {
+            CGraphicElem* g = link.GetNext(pos);
+            if (!g->IsContourElement())
+                continue;
+            CGeometrie* m = static_cast<CGeometrie*>(g);
+            const int steps = std::min(2000, std::max(1, static_cast<int>(std::ceil(m->GetLength() / spacing))));
+            for (int j = 0; j <= steps; ++j) {
+                CVector q(0, 0, 0);
+                m->GetPointAt(static_cast<double>(j) / steps, &q);
+                q.z = 0.0;
+                for (size_t i = 0; i < sources.size(); ++i) {
+                    if (q.x < lows[i].x - keep || q.x > highs[i].x + keep || q.y < lows[i].y - keep
+                        || q.y > highs[i].y + keep)
+                        continue;
+                    CVector r(0, 0, 0);
+                    sources[i]->NearestPoint(&q, &r);
+                    if (q.DistXY(r) < keep - GEOM_TOL)
+                        return false;
+                }
+            }
+        }
+        return true;
+    }
+
     void Feed(CGrElemTree& work, int index) { Path_Set_Feed(work, FALSE, nullptr, c.feeds[index]); }
 
     void Add(CGrElemTree& work, const CVector& a, const CVector& b)
@@ -100,10 +146,13 @@ struct FacingRun {
         }
     }
 
-    // The zigzag link from P to N through the outer corner.
-    void CornerLink(CGrElemTree& work, const CVector& P, const CVector& N)
+    // The zigzag link from P, the end of a pass that started at S, to N through the outer
+    // corner. The side is that of P's own pass end (measured against the first pass's middle,
+    // a short pass's left end beside a concavity counted as the right side, and the link ran
+    // its leg along Y first, through the material).
+    void CornerLink(CGrElemTree& work, const CVector& S, const CVector& P, const CVector& N)
     {
-        const bool rightSide = P.x > (passes.front().left.x + passes.front().right.x) / 2.0;
+        const bool rightSide = P.x > S.x;
         const double out = rightSide ? 1.0 : -1.0;
         const bool nFurther = rightSide ? N.x > P.x : N.x < P.x;
         if (nFurther) {
@@ -268,7 +317,7 @@ bool Strategy_Facing(CPathContext& c, const CApproachMoves* approach, CGrElemTre
         if (Qz.Dist2XY(at(N)) >= GEOM_TOL2)
             work.AddTail(new CSegment_type(Qz, at(N)));
         run.Add(work, at(N), at(E));
-        CVector P = at(E);
+        CVector P = at(E), S = at(N);
         bool firstReversed = reversed;
         for (int i = 1; i < n; ++i) {
             const int nextIdx = idx + walk;
@@ -280,9 +329,26 @@ bool Strategy_Facing(CPathContext& c, const CApproachMoves* approach, CGrElemTre
                 rev = (i % 2 == 1) != firstReversed;
             N = at(rev ? p.End() : p.Start());
             E = at(rev ? p.Start() : p.End());
-            if (run.positiveAllowance)
+            // Through the outer corner a link stays outside the material (rapid with a positive
+            // side allowance); one that comes nearer the contours than the passes keep (a leg
+            // across a round end, into a concavity) is cut at the work feed.
+            const bool cornerLink = !wrap && (cy.sens == 2 || (corner && i == n - 1));
+            if (run.positiveAllowance && !cornerLink)
                 run.Feed(work, FEED_RAPID);
-            if (wrap) {
+            if (cornerLink) {
+                CGrElemTree link;
+                if (cy.sens == 2) {
+                    run.CornerLink(link, S, P, N);
+                } else {
+                    const CVector K(P.x, N.y, P.z);
+                    run.LegY(link, P, K, P.x > N.x ? 1.0 : -1.0);
+                    run.Add(link, K, N);
+                }
+                if (run.positiveAllowance)
+                    run.Feed(work, run.KeepsOff(link, D / 2.0 + c.sideAllowance) ? FEED_RAPID : FEED_WORK);
+                while (!link.IsEmpty())
+                    work.AddTail(link.RemoveHead());
+            } else if (wrap) {
                 run.Feed(work, FEED_RAPID);
                 const double up = run.approachZ;
                 CVector top(P.x, P.y, up);
@@ -296,12 +362,6 @@ bool Strategy_Facing(CPathContext& c, const CApproachMoves* approach, CGrElemTre
                 if (!run.positiveAllowance)
                     run.Feed(work, FEED_WORK);
                 corner = false;
-            } else if (cy.sens == 2) {
-                run.CornerLink(work, P, N);
-            } else if (corner && i == n - 1) {
-                const CVector K(P.x, N.y, P.z);
-                run.LegY(work, P, K, P.x > N.x ? 1.0 : -1.0);
-                run.Add(work, K, N);
             } else {
                 const double ref = std::max(P.z, H);
                 Path_Link(&ref, c, work, nullptr, P, N, -1.0);
@@ -309,6 +369,7 @@ bool Strategy_Facing(CPathContext& c, const CApproachMoves* approach, CGrElemTre
             if (run.positiveAllowance || cy.sens != 2)
                 run.Feed(work, FEED_WORK);
             run.Add(work, N, E);
+            S = N;
             P = E;
         }
 

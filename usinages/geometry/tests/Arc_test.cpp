@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 #include <random>
 #include <string>
 
@@ -852,5 +854,66 @@ TEST(Arc, RandomizedQueriesAnswerPointsOnTheArc)
         EXPECT_LT(StartArc(*second).Dist(out), 1e-9);
         EXPECT_NEAR(copy.GetLength() + static_cast<CGeometrie*>(second.get())->GetLength(),
                     arc.GetLength(), 1e-6);
+    }
+}
+
+TEST(Arc, FlatCopiesOfTiltedArcsLieOnTheirFlattenedImage)
+{
+    // Tilted arcs and circles of every size: the flat copy (a segment, an arc, a circle or a
+    // spline) lies near the arc's own points flattened, and reaches all of them. Where three
+    // flattened points define no arc (too close together) the copy was the zero arc or a
+    // circle about the origin, 3.6 mm away. Within 0.002: the spline through the few samples
+    // of a circle of a few tolerances strays up to 0.0018, the segment of a flattened circle
+    // of 3e-4 up to 0.0006.
+    struct Case {
+        double radius, sweep, tilt;  // sweep 0: a full circle
+    };
+    const Case cases[] = {{10, 0, 0.3},      {10, M_PI / 2, 0.3}, {1e-3, 0, 0.3},    {3e-4, 0, 0.3},
+                          {1e-4, 0, 0.3},    {1e-4, M_PI, 0.5},   {3e-4, 1.0, 1.2},  {1e-3, 1e-2, 0.2},
+                          {5, 2e-4, 0.7},    {5, 0, 1.5707},      {2e-4, 0, 1.5},    {100, 0.01, 1.0},
+                          {6e-4, 0, 1e-3},   {6e-4, 2.0, 1e-3}};
+    const CVector c(3, -2, 1);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(::testing::Message() << "radius " << k.radius << " sweep " << k.sweep << " tilt " << k.tilt);
+        // In the plane through c tilted by tilt about the x axis.
+        const CVector u(1, 0, 0), v(0, std::cos(k.tilt), std::sin(k.tilt));
+        auto at = [&](double a) { return c + u * (k.radius * std::cos(a)) + v * (k.radius * std::sin(a)); };
+        CArc_type arc;
+        if (k.sweep == 0)
+            arc.SetCircle(at(0.4), c, u.Cross(v));
+        else {
+            const double fine = 1e-24;  // a tiny arc is defined all the same
+            ASSERT_TRUE(arc.SetBy3Points(at(0.4), at(0.4 + 0.5 * k.sweep), at(0.4 + k.sweep), nullptr, &fine));
+        }
+        std::unique_ptr<CGeometrie> flat(arc.DuplicateFlat());
+        ASSERT_TRUE(flat);
+        const double sweep = k.sweep == 0 ? 2 * M_PI : k.sweep;
+        std::vector<CVector> image;
+        for (int i = 0; i <= 400; ++i) {
+            CVector p = at(0.4 + sweep * i / 400);
+            p.z = 0;
+            image.push_back(p);
+        }
+        double far = 0.0, off = 0.0;
+        for (const CVector& p : image) {
+            CVector q(0, 0, 0);
+            flat->NearestPoint(&p, &q);
+            far = std::max(far, p.DistXY(q));
+        }
+        for (int i = 0; i <= 100; ++i) {
+            CVector q(0, 0, 0);
+            flat->GetPointAt(i / 100.0, &q);
+            EXPECT_NEAR(q.z, 0.0, 1e-12);
+            double best = 1e300;
+            for (size_t j = 0; j + 1 < image.size(); ++j) {
+                const CVector a = image[j], b = image[j + 1], ab = b - a;
+                const double len2 = ab.x * ab.x + ab.y * ab.y;
+                const double t = len2 > 0 ? std::clamp(((q - a).x * ab.x + (q - a).y * ab.y) / len2, 0.0, 1.0) : 0.0;
+                best = std::min(best, q.DistXY(a + ab * t));
+            }
+            off = std::max(off, best);
+        }
+        EXPECT_LT(far, 0.002) << "type " << int(flat->GetType());
+        EXPECT_LT(off, 0.002) << "type " << int(flat->GetType());
     }
 }

@@ -245,3 +245,29 @@ TEST_F(ApproxTest, SplineModes)
     EXPECT_GT(added, 4);
     EXPECT_EQ(tree.GetCount(), before + added);
 }
+
+TEST_F(ApproxTest, AFullCircleTooSmallToHalveIsHandedOnceWhole)
+{
+    // A circle whose points at a quarter and a half lie closer than the three-point form takes
+    // defines no halves; it goes round once as it is (never twice, never about the origin).
+    for (double r : {1e-4, 3e-4, 3.6e-4, 1e-3, 5.0}) {
+        SCOPED_TRACE(::testing::Message() << "radius " << r);
+        const CVector c(40, -7, 2);
+        CArc_type* circle = new CArc_type();
+        circle->SetCircle(c + CVector(r, 0, 0), c, CVector(0, 0, 1));
+        tree.DeleteAll();
+        const int n = Elem_To_Path_Elems(circle, &tree);
+        EXPECT_EQ(n, tree.GetCount());
+        double length = 0.0;
+        for (POSITION pos = tree.GetHeadPosition(); pos;) {
+            CGeometrie* g = static_cast<CGeometrie*>(tree.GetNext(pos));
+            length += g->GetLength();
+            for (double t : {0.0, 0.3, 0.5, 1.0}) {
+                CVector p(0, 0, 0);
+                g->GetPointAt(t, &p);
+                EXPECT_NEAR(p.Dist(c), r, 1e-9);
+            }
+        }
+        EXPECT_NEAR(length, 2.0 * M_PI * r, 1e-9 + 1e-9 * r);
+    }
+}

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <iomanip>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -22,6 +23,7 @@
 #include "geometry/IntersectArray.h"
 #include "geometry/Point_type.h"
 #include "geometry/Segment_type.h"
+#include "geometry/Spline_type.h"
 #include "geometry/tests/PropertyCases.h"
 
 namespace geometry_property {
@@ -672,6 +674,210 @@ TEST_F(GeometryProperty, SplineFormIntersections)
         }
     }
     EXPECT_EQ(failures, 0);
+}
+
+// A clamped cubic B-spline of weight-1 poles, evaluated here by de Boor's algorithm (shares
+// nothing with the spline library).
+struct RefSpline {
+    std::vector<CVector> poles;
+    std::vector<double> knots;  // clamped, from 0 to 1
+    CVector At(double t) const
+    {
+        const int p = 3, n = static_cast<int>(poles.size());
+        t = std::min(1.0, std::max(0.0, t));
+        int k = p;
+        while (k < n - 1 && knots[k + 1] <= t)
+            ++k;
+        CVector d[4];
+        for (int j = 0; j <= p; ++j)
+            d[j] = poles[k - p + j];
+        for (int r = 1; r <= p; ++r)
+            for (int j = p; j >= r; --j) {
+                const int i = k - p + j;
+                const double den = knots[i + p - r + 1] - knots[i];
+                const double a = den > 0.0 ? (t - knots[i]) / den : 0.0;
+                d[j] = d[j - 1] * (1.0 - a) + d[j] * a;
+            }
+        return d[p];
+    }
+    CVector Tangent(double t) const
+    {
+        const double h = 1e-7;
+        const double lo = std::max(0.0, t - h), hi = std::min(1.0, t + h);
+        return (At(hi) - At(lo)) * (1.0 / (hi - lo));
+    }
+    std::unique_ptr<CSpline_type> Make() const
+    {
+        auto s = std::make_unique<CSpline_type>(poles.data(), static_cast<int>(poles.size()), knots.data(), 3, 0.0, 1.0);
+        s->UpdatePolyline();
+        return s;
+    }
+};
+
+RefSpline RandomSpline(Rng& r, const CVector& at, double size)
+{
+    RefSpline s;
+    const int n = 4 + r.I(6);
+    for (int i = 0; i < n; ++i)
+        s.poles.push_back(at + CVector(r.U(-1, 1), r.U(-1, 1), 0.0) * size);
+    s.knots.assign(4, 0.0);
+    for (int i = 1; i < n - 3; ++i)
+        s.knots.push_back(static_cast<double>(i) / (n - 3));
+    s.knots.insert(s.knots.end(), 4, 1.0);
+    return s;
+}
+
+// Transversal crossings of spline a with spline b (parameters of a and b): the crossings of
+// their dense polylines, refined by Newton's method on the two curves.
+std::vector<std::pair<double, double>> SplineCrossings(const RefSpline& a, const RefSpline& b)
+{
+    const int n = 2048;
+    std::vector<CVector> pa(n + 1), pb(n + 1);
+    for (int i = 0; i <= n; ++i) {
+        pa[i] = a.At(static_cast<double>(i) / n);
+        pb[i] = b.At(static_cast<double>(i) / n);
+    }
+    auto box = [](const std::vector<CVector>& p, int i0, int i1, CVector& lo, CVector& hi) {
+        lo = hi = p[i0];
+        for (int i = i0; i <= i1; ++i) {
+            lo = CVector(std::min(lo.x, p[i].x), std::min(lo.y, p[i].y), 0);
+            hi = CVector(std::max(hi.x, p[i].x), std::max(hi.y, p[i].y), 0);
+        }
+    };
+    std::vector<std::pair<double, double>> out;
+    const int chunk = 64;
+    for (int i0 = 0; i0 < n; i0 += chunk) {
+        CVector la, ha;
+        box(pa, i0, i0 + chunk, la, ha);
+        for (int j0 = 0; j0 < n; j0 += chunk) {
+            CVector lb, hb;
+            box(pb, j0, j0 + chunk, lb, hb);
+            if (la.x > hb.x || lb.x > ha.x || la.y > hb.y || lb.y > ha.y)
+                continue;
+            for (int i = i0; i < i0 + chunk; ++i)
+                for (int j = j0; j < j0 + chunk; ++j) {
+                    const CVector u = pa[i + 1] - pa[i], v = pb[j + 1] - pb[j], w = pb[j] - pa[i];
+                    const double den = u.x * v.y - u.y * v.x;
+                    if (den == 0.0)
+                        continue;
+                    const double ta = (w.x * v.y - w.y * v.x) / den, tb = (w.x * u.y - w.y * u.x) / den;
+                    if (ta < 0.0 || ta >= 1.0 || tb < 0.0 || tb >= 1.0)
+                        continue;
+                    double s = (i + ta) / n, t = (j + tb) / n;
+                    for (int k = 0; k < 30; ++k) {
+                        const CVector f = a.At(s) - b.At(t), da = a.Tangent(s), db = b.Tangent(t) * -1.0;
+                        const double det = da.x * db.y - da.y * db.x;
+                        if (det == 0.0)
+                            break;
+                        s -= (f.x * db.y - f.y * db.x) / det;
+                        t -= (da.x * f.y - da.y * f.x) / det;
+                        s = std::min(1.0, std::max(0.0, s));
+                        t = std::min(1.0, std::max(0.0, t));
+                    }
+                    out.emplace_back(s, t);
+                }
+        }
+    }
+    return out;
+}
+
+// Contacts of true splines (not arcs in their spline form) with segments, arcs and other
+// splines, in both dispatchers, against a second method: the spline evaluated here and
+// sampled densely. Every transversal crossing away from the ends is reported within the
+// tolerance along the crossing's angle. SISL alone missed 817 of 27 818 crossings of 20 000
+// cases (189 with arcs, 627 with splines, 1 with a segment's line); 25 of 677 in the
+// default 500.
+TEST_F(GeometryProperty, TrueSplineContactsAgainstDenseSampling)
+{
+    long failures = 0, crossings = 0, missedBy[3] = {0, 0, 0};
+    const uint64_t first = FirstSeed() + 7777;
+    const long cases = std::max(1L, Cases() / 20);
+    for (long k = 0; k < cases; ++k) {
+        Rng r(first + k);
+        static const double far[] = {0.0, 0.0, 0.0, 1e3, 1e5};
+        const double f = far[r.I(5)];
+        const CVector at(f * r.U(-1, 1), f * r.U(-1, 1), 0.0);
+        const double size = r.LogU(0.05, 300.0);
+        const RefSpline rs = RandomSpline(r, at, size);
+        auto spline = rs.Make();
+        const int kind = r.I(3);
+        std::unique_ptr<CGeometrie> other;
+        // The crossings as points, with the sine of their angle.
+        std::vector<std::pair<CVector, double>> want;
+        std::ostringstream note;
+        note.precision(17);
+        note << "spline of " << rs.poles.size() << " poles from (" << rs.poles[0].x << ", " << rs.poles[0].y << ") size "
+             << size;
+        auto keep = [&](double t, const CVector& x, const CVector& along) {
+            const CVector d = rs.Tangent(t);
+            const double sine = std::fabs(d.x * along.y - d.y * along.x) / (d.LengthXY() * along.LengthXY());
+            if (t > 0.01 && t < 0.99 && sine >= 0.05)
+                want.emplace_back(x, sine);
+        };
+        if (kind == 0) {
+            RefSeg seg;
+            seg.a = at + CVector(r.U(-1.5, 1.5), r.U(-1.5, 1.5), 0.0) * size;
+            seg.b = at + CVector(r.U(-1.5, 1.5), r.U(-1.5, 1.5), 0.0) * size;
+            other = seg.Make();
+            note << "; segment (" << seg.a.x << ", " << seg.a.y << ") - (" << seg.b.x << ", " << seg.b.y << ")";
+            for (const Contact& c : Contacts([&](double t) { return seg.Line(rs.At(t)); }, 0.0)) {
+                const CVector x = rs.At(c.t);
+                if (c.crossing && seg.Dist(x) < 1e-9 && x.DistXY(seg.a) > 0.01 * size && x.DistXY(seg.b) > 0.01 * size)
+                    keep(c.t, x, seg.b - seg.a);
+            }
+        } else if (kind == 1) {
+            RefArc ra;
+            ra.R = size * r.LogU(0.05, 2.0);
+            ra.c = at + CVector(r.U(-1, 1), r.U(-1, 1), 0.0) * size;
+            ra.a0 = r.U(-kPi, kPi);
+            ra.sweep = r.Sign() * r.U(0.05, 2.0 * kPi - 0.05);
+            auto arc = ra.Make();
+            if (!arc)
+                continue;
+            other = std::move(arc);
+            note << "; " << Describe(ra);
+            for (const Contact& c : Contacts([&](double t) { return ra.Circle(rs.At(t)); }, 0.0)) {
+                const CVector x = rs.At(c.t);
+                if (c.crossing && ra.Dist(x) < 1e-9 && x.DistXY(ra.At(0)) > 0.01 * ra.R && x.DistXY(ra.At(1)) > 0.01 * ra.R)
+                    keep(c.t, x, CVector(-(x.y - ra.c.y), x.x - ra.c.x, 0.0));
+            }
+        } else {
+            const RefSpline rb = RandomSpline(r, at, size);
+            other = rb.Make();
+            note << "; spline of " << rb.poles.size() << " poles from (" << rb.poles[0].x << ", " << rb.poles[0].y << ")";
+            for (const auto& st : SplineCrossings(rs, rb)) {
+                const CVector x = rs.At(st.first);
+                if (x.DistXY(rb.At(st.second)) < 1e-9 && st.second > 0.01 && st.second < 0.99)
+                    keep(st.first, x, rb.Tangent(st.second));
+            }
+        }
+        crossings += static_cast<long>(want.size());
+        for (int alt = 0; alt < 2; ++alt) {
+            CVector* pts = nullptr;
+            const int n = alt ? Elem_Intersect_Alt(*spline, *other, &pts) : Elem_Intersect(*spline, *other, &pts);
+            const std::vector<CVector> got(pts, pts + std::max(0, n));
+            for (const auto& w : want) {
+                bool seen = false;
+                for (const CVector& q : got)
+                    seen = seen || q.DistXY(w.first) < 2.0 * kTol / w.second;
+                if (seen)
+                    continue;
+                ++missedBy[kind];
+                if (++failures <= 5) {
+                    std::ostringstream found;
+                    for (const CVector& q : got)
+                        found << " (" << q.x << ", " << q.y << ")";
+                    ADD_FAILURE() << Where(first + k) << ": " << (alt ? "Elem_Intersect_Alt" : "Elem_Intersect")
+                                  << " misses the crossing at (" << std::setprecision(17) << w.first.x << ", "
+                                  << w.first.y << ") at sine " << w.second << "; found" << found.str() << "; "
+                                  << note.str();
+                }
+            }
+        }
+    }
+    EXPECT_EQ(failures, 0) << "of " << crossings << " crossings, each asked of both dispatchers";
+    std::printf("%ld crossings, %ld missed (segments %ld, arcs %ld, splines %ld)\n", crossings, failures,
+                missedBy[0], missedBy[1], missedBy[2]);
 }
 
 // The cases the property checks were built from, named.

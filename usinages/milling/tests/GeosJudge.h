@@ -110,6 +110,7 @@ inline Geom Line(const std::vector<CVector>& pts)
 
 inline Geom Difference(const Geom& a, const Geom& b) { return Geom(GEOSDifference_r(Ctx(), a.get(), b.get())); }
 inline Geom Union(const Geom& a, const Geom& b) { return Geom(GEOSUnion_r(Ctx(), a.get(), b.get())); }
+inline Geom Intersection(const Geom& a, const Geom& b) { return Geom(GEOSIntersection_r(Ctx(), a.get(), b.get())); }
 inline Geom Buffer(const Geom& g, double d, int quadSegs = QUAD_SEGS)
 {
     return Geom(GEOSBuffer_r(Ctx(), g.get(), d, quadSegs));
@@ -209,6 +210,11 @@ struct Verdict {
     std::string Text() const
     {
         char b[512];
+        if (excursion < -1e299) {
+            std::snprintf(b, sizeof b, "no walls, uncut %.3f mm2, rapids in material %d (%.3f mm2 %s), %d cutting moves", uncut,
+                          rapidsInMaterial, rapidArea, rapidAt.c_str(), cuttingMoves);
+            return b;
+        }
         std::snprintf(b, sizeof b, "excursion %.4f (%s), uncut %.3f mm2, rapids in material %d (%.3f mm2 %s), %d cutting moves",
                       excursion, excursionAt.c_str(), uncut, rapidsInMaterial, rapidArea, rapidAt.c_str(), cuttingMoves);
         return b;
@@ -231,6 +237,9 @@ struct JudgeOptions {
     // The reach of an earlier, larger tool (rest roughing): only what it left is to be cut.
     double earlierRadius = 0.0;
     double earlierAllowance = 0.0;  // the side allowance that earlier tool kept
+    // Facing runs over the whole contour and past it (its outline is the stock's): no walls
+    // stand, only the stock inside the outline is material, and all of it is to be cut.
+    bool facing = false;
 };
 
 inline Verdict Judge(const Pocket2D& pocket, const CGraphicElemList& path, const JudgeOptions& o)
@@ -253,6 +262,8 @@ inline Verdict Judge(const Pocket2D& pocket, const CGraphicElemList& path, const
         cutting.push_back(static_cast<int>(i));
         ++v.cuttingMoves;
         v.lowest = std::min(v.lowest, m.zmin);
+        if (o.facing)
+            continue;
         std::vector<std::vector<CVector>> runs;
         RunsBelow(m, below, runs);
         for (const std::vector<CVector>& run : runs) {
@@ -295,7 +306,8 @@ inline Verdict Judge(const Pocket2D& pocket, const CGraphicElemList& path, const
 
     // What a disc of radius r can reach (with the allowance kept), less the earlier tool's reach.
     if (o.uncut) {
-        Geom reach = Buffer(Buffer(region, -keep), o.r);
+        // Running past the contour, the disc reaches all of it.
+        Geom reach = o.facing ? Buffer(region, 0.0) : Buffer(Buffer(region, -keep), o.r);
         if (o.earlierRadius > 0.0)
             reach = Difference(reach, Buffer(Buffer(region, -(o.earlierRadius + o.earlierAllowance)),
                                              o.earlierRadius + o.earlierAllowance));
@@ -323,6 +335,8 @@ inline Verdict Judge(const Pocket2D& pocket, const CGraphicElemList& path, const
             std::vector<std::vector<CVector>> low;
             RunsBelow(m, below, low);
             Geom swept = Swept(low, o.r - 0.01);
+            if (o.facing)
+                swept = Intersection(swept, region);
             // The cleared area at this height, grown from the cache of the same height.
             const long key = std::lround(m.zmin * 1e4);
             Cleared& c = cache[key];

@@ -528,7 +528,9 @@ inline void CountLibraryLoops(const ClipperLib::Paths& lib, int* loops, int* nea
 // element; loops of the library's orientation and area at least MIN_AREA present alike and
 // the enclosed area within 1e-3 of the library's (plus what chords and joining segments may
 // account for).
-inline Outcome CheckOffset(const Shape& shape, double d)
+// reference, when given, is the shape the library offsets in place of shape (a slit below the
+// library's resolution widened to it).
+inline Outcome CheckOffset(const Shape& shape, double d, const Shape* reference = nullptr)
 {
     Outcome out;
     OwnedTree source;
@@ -602,7 +604,10 @@ inline Outcome CheckOffset(const Shape& shape, double d)
     for (POSITION pos = result.GetHeadPosition(); pos;)
         delete result.GetNext(pos);
 
-    const ClipperLib::Paths region = random_shapes::ChainRegion(source);
+    OwnedTree referenceChain;
+    if (reference)
+        random_shapes::BuildChain(*reference, referenceChain);
+    const ClipperLib::Paths region = random_shapes::ChainRegion(reference ? referenceChain : source);
     const ClipperLib::Paths lib = clipper_ref::Offset(region, d, ARC_TOL);
     // The library's outer loops turn counter-clockwise, its holes clockwise: the area is the
     // outer loops' less the holes', as the offset's (which keeps the holes an outward offset

@@ -642,7 +642,121 @@ Shape TinyStepsFar(std::mt19937& rng)
     return MaybeReversed(rng, Polygon(p));
 }
 
+// A counter-clockwise rectangle with a slit of width w cut into it from its top side, the slit
+// depth deep, its left wall at x from the rectangle's left.
+Shape Slit(const CVector& o, double wx, double wy, double x, double w, double depth)
+{
+    return Polygon({o, o + CVector(wx, 0, 0), o + CVector(wx, wy, 0), o + CVector(x + w, wy, 0),
+                    o + CVector(x + w, wy - depth, 0), o + CVector(x, wy - depth, 0), o + CVector(x, wy, 0),
+                    o + CVector(0, wy, 0)});
+}
+
+// A rectangle of random size whose top side is an arc of radius 1e3 to 1e5, bulging out or in.
+Shape LargeRadiusSide(std::mt19937& rng)
+{
+    const double w = LogUniform(rng, 5, 100), h = LogUniform(rng, 2, 50), R = LogUniform(rng, 1e3, 1e5);
+    const CVector o(Uniform(rng, -50, 50), Uniform(rng, -50, 50), 0);
+    Shape s = Polygon({o, o + CVector(w, 0, 0), o + CVector(w, h, 0), o + CVector(0, h, 0)});
+    // The bulge is the sagitta, to the left of the side's travel (from right to left: up).
+    s.bulge[2] = (Uniform(rng, 0, 1) < 0.5 ? 1.0 : -1.0) * (R - std::sqrt(R * R - 0.25 * w * w));
+    return MaybeReversed(rng, s);
+}
+
+// A rectangle with a half-circle notch of random radius in its top side.
+Shape ConcaveNotch(std::mt19937& rng, double* radius)
+{
+    const double w = LogUniform(rng, 5, 100), h = LogUniform(rng, 5, 50);
+    const double r = std::min(0.4 * w, 0.8 * h) * Uniform(rng, 0.05, 1.0);
+    const double x = Uniform(rng, r + 0.05 * w, w - r - 0.05 * w);
+    const CVector o(Uniform(rng, -50, 50), Uniform(rng, -50, 50), 0);
+    Shape s = Polygon({o, o + CVector(w, 0, 0), o + CVector(w, h, 0), o + CVector(x + r, h, 0),
+                       o + CVector(x - r, h, 0), o + CVector(0, h, 0)});
+    s.bulge[3] = r;  // from (x + r, h) to (x - r, h), its middle at (x, h - r): into the part
+    *radius = r;
+    return MaybeReversed(rng, s);
+}
+
+// A circle of arcs, one of them 1e-7 to 4e-4 long.
+Shape MicroArcCircle(std::mt19937& rng)
+{
+    const double r = LogUniform(rng, 0.1, 30), t = LogUniform(rng, 1e-7, 4e-4) / r, at = Uniform(rng, -M_PI, M_PI);
+    const CVector c(Uniform(rng, -50, 50), Uniform(rng, -50, 50), 0);
+    const std::vector<double> angles = {at, at + t, at + t + Uniform(rng, 1.0, 2.5), at + t + Uniform(rng, 3.0, 5.0)};
+    Shape s;
+    for (size_t i = 0; i < angles.size(); ++i) {
+        const double a0 = angles[i], a1 = i + 1 < angles.size() ? angles[i + 1] : angles[0] + 2 * M_PI;
+        s.points.push_back(PolarAt(c, r, a0));
+        s.bulge.push_back(-r * (1.0 - std::cos(0.5 * (a1 - a0))));
+    }
+    return MaybeReversed(rng, s);
+}
+
 }  // namespace
+
+TEST(OffsetHostileTest, CirclesHoldingAMicroArc)
+{
+    CheckFamily({"circle with a micro-arc", 400, [](std::mt19937& r, std::string*) { return One(MicroArcCircle(r)); }}, 15);
+}
+
+TEST(OffsetHostileTest, SidesOfLargeRadius)
+{
+    CheckFamily({"arc side of radius 1e3 to 1e5", 300, [](std::mt19937& r, std::string*) { return One(LargeRadiusSide(r)); }},
+                13);
+}
+
+TEST(OffsetHostileTest, OutwardsByAConcaveArcsRadius)
+{
+    // Half of them offset outwards by the notch's radius to within 1e-3 of it (the notch
+    // closes to a point), the rest by a random distance.
+    IntersectionsScope intersections;
+    const unsigned seed = SeedFromEnv(34014);
+    std::mt19937 rng(seed);
+    const int count = CountFromEnv(300);
+    int failures = 0;
+    for (int k = 0; k < count; ++k) {
+        double r = 0.0;
+        const Shape s = ConcaveNotch(rng, &r);
+        const double d = k % 2 ? r * Uniform(rng, 0.999, 1.001) : RandomDistance(rng);
+        const Outcome got = CheckOffset(s, d);
+        if (!got.fault.empty() && ++failures <= 5)
+            ADD_FAILURE() << "seed " << seed << " shape " << k << " notch radius " << r << " d " << d << ": "
+                          << got.fault << "\n  " << Describe(s);
+    }
+    EXPECT_EQ(failures, 0) << "of " << count;
+}
+
+TEST(OffsetHostileTest, SlitsNarrowerThanTheTolerance)
+{
+    // Slits of 1e-7 to 2e-4 into rectangles, offset either way: inwards the loop keeps its
+    // notch round the slit (the whole contour was lost in 192 of 300: the slit's bottom,
+    // shorter than the tolerance, is taken into a wall, the chain folds back on itself there,
+    // and the joint across the fold went through its tip), outwards the slit is gone. The
+    // library, which rounds to 1e-6, is given the slit at least 4e-6 wide.
+    IntersectionsScope intersections;
+    const unsigned seed = SeedFromEnv(34012);
+    std::mt19937 rng(seed);
+    const int count = CountFromEnv(300);
+    int failures = 0;
+    for (int k = 0; k < count; ++k) {
+        const double wx = LogUniform(rng, 2, 60), wy = LogUniform(rng, 2, 60);
+        const double w = LogUniform(rng, 1e-7, 2e-4);
+        const double x = wx * Uniform(rng, 0.2, 0.8), depth = wy * Uniform(rng, 0.1, 0.9);
+        const CVector o(Uniform(rng, -50, 50), Uniform(rng, -50, 50), 0);
+        // Inwards two times in three.
+        const double d = LogUniform(rng, 0.01, 0.2 * std::min(wx, wy)) * (k % 3 == 0 ? 1.0 : -1.0);
+        Shape s = Slit(o, wx, wy, x, w, depth), ref = Slit(o, wx, wy, x, std::max(w, 4e-6), depth);
+        if (Uniform(rng, 0, 1) < 0.5) {
+            std::reverse(s.points.begin(), s.points.end());
+            std::reverse(ref.points.begin(), ref.points.end());
+        }
+        // One loop, or two where the slit's notch parts the neck below it (as the library's).
+        const Outcome got = CheckOffset(s, d, &ref);
+        if ((!got.fault.empty() || got.loops < 1) && ++failures <= 5)
+            ADD_FAILURE() << "seed " << seed << " shape " << k << " " << wx << " x " << wy << " slit " << w
+                          << " deep " << depth << " d " << d << ": loops " << got.loops << " " << got.fault;
+    }
+    EXPECT_EQ(failures, 0) << "of " << count;
+}
 
 TEST(OffsetHostileTest, TinyCornerArcs)
 {

@@ -2,6 +2,8 @@
 // offset library: holes that an outward offset closes, arcs on their own circles.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "HostileShapes.h"
 
 namespace {
@@ -276,8 +278,6 @@ TEST(OffsetResidualsTest, RoundedCornersOffsetByAboutTheirRadius)
     // corners' radius: the chords' offsets fall together at the corner's centre and go, and
     // the sides' offsets stopped 0.00053 apart, so the whole loop was lost (3.397 x 10.922,
     // corners of 0.00386, at -0.0038662 and -0.00386). The sides now meet at their corner.
-    // (Random ones of 1 to 6 chords a corner still lose 3 loops in 300 where short pieces of
-    // the chords' offsets stay between the sides: docs/DESIGN.md.)
     IntersectionsScope intersections;
     for (double d : {-0.0038662, -0.00386, -0.0039, -0.0037})
         for (bool reversed : {false, true}) {
@@ -287,4 +287,32 @@ TEST(OffsetResidualsTest, RoundedCornersOffsetByAboutTheirRadius)
             EXPECT_EQ(o.fault, "");
             EXPECT_EQ(o.loops, 1);
         }
+}
+
+TEST(OffsetResidualsTest, RandomRoundedCornersOffsetByTheirRadius)
+{
+    // Rounded rectangles of 1 to 6 chords a corner, either way round, offset inwards by their
+    // corners' radius to within 1 %: the loop, as the library's. Radii of a few times the
+    // tolerance (2e-3 to 0.02) leave short pieces of the chords' offsets between the two sides
+    // that continue neither (6 of 2 000 lost their loop); radii up to 0.3 of the rectangle
+    // besides. MIVO_OFFSET_SHAPES=10000 makes 10 times as many.
+    IntersectionsScope intersections;
+    std::mt19937 rng(88003);
+    const char* scale = std::getenv("MIVO_OFFSET_SHAPES");
+    const int count = scale ? std::max(1, static_cast<int>(2000 * std::atof(scale) / 1000.0)) : 2000;
+    int failures = 0;
+    for (int k = 0; k < count; ++k) {
+        const double wx = Uniform(rng, 1, 80), wy = Uniform(rng, 1, 80);
+        const double r = k % 2 ? LogUniform(rng, 2e-3, 0.02) : std::min(wx, wy) * LogUniform(rng, 1e-4, 0.3);
+        const int chords = 1 + static_cast<int>(Uniform(rng, 0, 6));
+        const CVector o(Uniform(rng, -50, 50), Uniform(rng, -50, 50), 0);
+        const double d = -r * Uniform(rng, 0.99, 1.01);
+        const Shape s = MaybeReversed(rng, RoundedRectangle(o, wx, wy, r, chords, k % 5 == 0));
+        const Outcome got = CheckOffset(s, d);
+        if ((!got.fault.empty() || got.loops != 1) && ++failures <= 5)
+            ADD_FAILURE() << "seed 88003 shape " << k << " " << wx << " x " << wy << " r " << r
+                          << " chords " << chords << " d " << d << ": loops " << got.loops << " "
+                          << got.fault << "\n  " << Describe(s);
+    }
+    EXPECT_EQ(failures, 0) << "of " << count;
 }

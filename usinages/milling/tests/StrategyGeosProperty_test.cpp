@@ -31,6 +31,11 @@ Shape Clockwise(const Shape& s)
     return SignedArea(Polygon(s)) < 0 ? s : Reversed(s);
 }
 
+// Facing's levels stand above the operation's Z (the face), the last at the face plus the
+// floor allowance 0.5, the others 2 apart above it; the stock's top is 2 above the first.
+constexpr double FACING_STEP = 2.0;
+double FacingTop(int levels) { return 0.5 + FACING_STEP * levels; }
+
 struct StrategyCase {
     unsigned seed = 0;
     int strategy = 0;
@@ -84,6 +89,12 @@ struct CaseRun : Milling {
         cycle->plunge_x = 1;
         cycle->plunge_z = 2;
         cycle->inc_plunge = k.D * 0.5;
+        if (k.strategy == 4) {
+            cycle->z_pass_number = k.levels;
+            cycle->z_prof_pass.SetValue(FACING_STEP);
+            // The approach point above the stock's top (it is given from the face).
+            cycle->plunge_z = FacingTop(k.levels) + k.approach;
+        }
         definition->strategies->short_transitions.approach.SetValue(k.approach);
         definition->strategies->long_transitions.approach.SetValue(k.approach);
         if (k.strategy == 8) {
@@ -123,8 +134,9 @@ struct CaseOutcome {
 // no area, island contouring leaves the far corners (docs/DESIGN.md).
 bool ClearsArea(int strategy)
 {
-    return strategy == 0 || strategy == 1 || strategy == 3 || strategy == 8;
+    return strategy == 0 || strategy == 1 || strategy == 3 || strategy == 4 || strategy == 8;
 }
+
 
 CaseOutcome RunCase(const StrategyCase& k, bool asDrawn = false)
 {
@@ -139,6 +151,16 @@ CaseOutcome RunCase(const StrategyCase& k, bool asDrawn = false)
     // MIVO_GEOS_UNCUT_ALL=1 measures the uncut area of every strategy (printed in the tally,
     // asserted only for those that clear the area).
     o.uncut = ClearsArea(k.strategy) || std::getenv("MIVO_GEOS_UNCUT_ALL") != nullptr;
+    geos_judge::Pocket2D pocket = Flat(k.pocket);
+    if (k.strategy == 4) {
+        // Facing faces the whole contour, above the islands' tops, running across its
+        // concavities and past it by design: judged on what it leaves uncut inside the
+        // outline and on rapids through the stock inside it.
+        o.top = FacingTop(k.levels);
+        o.floor = 0.5;
+        o.facing = true;
+        pocket.islands.clear();
+    }
     if (k.strategy == 8) {
         // The earlier cycle keeps no side allowance (the case's own allowance is the current
         // cycle's): its reach runs to its radius from the walls.
@@ -146,7 +168,7 @@ CaseOutcome RunCase(const StrategyCase& k, bool asDrawn = false)
         o.earlierAllowance = 0.0;
     }
     CaseOutcome out;
-    out.verdict = geos_judge::Judge(Flat(k.pocket), *run.op->path, o);
+    out.verdict = geos_judge::Judge(pocket, *run.op->path, o);
     out.excursion = out.verdict.excursion > 0.001;
     out.uncut = ClearsArea(k.strategy) && out.verdict.uncut > 0.5;
     out.rapid = out.verdict.rapidsInMaterial > 0;
@@ -188,7 +210,7 @@ using namespace geos_property;
 
 TEST(StrategyGeosProperty, PocketingAndContouringAgainstGeos)
 {
-    std::vector<int> strategies{0, 1, 2, 3, 5, 6, 8, 9};
+    std::vector<int> strategies{0, 1, 2, 3, 4, 5, 6, 8, 9};
     // MIVO_GEOS_STRATEGIES="3 8" runs only those.
     if (const char* only = std::getenv("MIVO_GEOS_STRATEGIES")) {
         strategies.clear();
@@ -316,6 +338,20 @@ TEST(StrategyGeosProperty, SeedsThatCutThePartBefore)
                                               {2435, 6}, {1392, 0}, {1392, 2}, {1392, 3},
                                               {1392, 8}, {1085, 1}, {1162, 1}, {1964, 1},
                                               {1561, 0}, {1561, 1}, {2339, 1}};
+    for (const auto& [seed, strategy] : cases)
+        ExpectSound(MakeCase(seed, strategy));
+}
+
+// Facing with a positive side allowance runs its links at the rapid feed, outside the material
+// by design; the judge found them in the stock: a zigzag link across a slot's or a circle's
+// round end (a leg along Y between two pass ends at one X, 0.29 mm into a slot's end, up to
+// 124 mm2 of a circle), and on the letter e a pass's left end beside the mouth taken for the
+// right side (measured against the first pass's middle), its link run along Y first, through
+// the lower arm (4.9 mm2). Such links now run at the work feed, and the side is the pass's own.
+TEST(StrategyGeosProperty, FacingLinksNeverRapidThroughTheStock)
+{
+    const std::pair<unsigned, int> cases[] = {{1283, 4}, {2331, 4}, {1072, 4}, {1149, 4}, {1428, 4}, {1000, 4},
+                                              {1011, 4}, {1015, 4}, {1021, 4}, {1035, 4}};
     for (const auto& [seed, strategy] : cases)
         ExpectSound(MakeCase(seed, strategy));
 }
