@@ -277,3 +277,43 @@ TEST_F(UpdaterInstallTest, TheHiddenModeNeverEndsARunningApplicationByForce)
     EXPECT_EQ(::kill(std::stoi(pid), 0), 0) << "the application was ended";
     ::kill(std::stoi(pid), SIGKILL);
 }
+
+// After the update, "-restore" of the version now running, through its window: Return
+// presses Restore (the default button), Escape closes it once the restore has ended. The
+// tree is the one from before the update and the versions are recorded.
+TEST_F(UpdaterInstallTest, TheRestoreWindowBringsTheTreeBackAfterAnUpdate)
+{
+    if (RunShell("command -v xdotool >/dev/null && command -v Xvfb >/dev/null") != 0)
+        GTEST_SKIP() << "no xdotool or Xvfb";
+    const std::string before = Tree(app);
+    PublishUpdate();
+    ASSERT_EQ(root.Run(ArgumentLine()), 0);
+    ASSERT_EQ(Capture(Quote(app + "/tool")), "tool 2.0\n");
+    ASSERT_TRUE(FileExists(StateFolder() + "/11.5.270101/restoreinfo.xml"));
+    const std::string shots = std::getenv("MIVO_DOC_IMAGES") ? std::getenv("MIVO_DOC_IMAGES") : (root.dir / "tmp");
+    const int rc = root.RunInWindow("-cvers=11.5.010127 -applocation " + Quote(app + "/tool") + " -restore",
+                                    "W=$(win 'Updater - Restore') || exit 1\n"
+                                    "key $W Return\nsleep 2\nshot " + Quote(shots + "/updater-restore.png") +
+                                        "\nkey $W Escape\nended");
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(Capture(Quote(app + "/tool")), "tool 1.0\n");
+    EXPECT_EQ(ReadBytes(app + "/readme.txt"), "old readme\n");
+    EXPECT_FALSE(FileExists(app + "/marker.txt"));
+    EXPECT_NE(ReadBytes(app + "/conf/app.ini").find("mode=old"), std::string::npos);
+    // What the update added and what the restore records aside, the tree is the one before.
+    std::string after = Tree(app);
+    auto strip = [](std::string t) {
+        std::string out;
+        size_t start = 0;
+        for (size_t at; (at = t.find('\n', start)) != std::string::npos; start = at + 1) {
+            const std::string line = t.substr(start, at - start);
+            if (line.find("settings.ini") == std::string::npos && line.find("sections_Mivo.xml") == std::string::npos)
+                out += line + "\n";
+        }
+        return out;
+    };
+    EXPECT_EQ(strip(after), strip(before));
+    EXPECT_NE(ReadBytes(app + "/settings.ini").find("version=11.0.161123"), std::string::npos)
+        << ReadBytes(app + "/settings.ini");
+    EXPECT_EQ(RunShell("xmllint --noout " + Quote(app + "/sections_Mivo.xml")), 0);
+}

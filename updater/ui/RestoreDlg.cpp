@@ -105,7 +105,10 @@ std::string CRestoreDlg::RestoreFolder() const
 void CRestoreDlg::BuildTemplate(CDialogTemplate& t)
 {
     t.Caption("Updater - Restore").Font("Microsoft Sans Serif", 8).Style(DS_MODALFRAME);
-    t.Row().Static(IDC_EXPLANATION, "[EXPLANATION]", 360).Grow();
+    CDlgItem explanation{"STATIC", IDC_EXPLANATION, "[EXPLANATION]", SS_LEFT};
+    explanation.width = 400;
+    explanation.height = 72;
+    t.Row().Add(explanation).Grow();
     t.Row().Static(IDC_PROGRESS_TEXT, "[PROGRESS]", 360).Grow();
     t.Row().Progress(IDC_PROGRESS, 360).Grow();
     t.Row().Stretch().Button(IDC_RESTORE, "Restore", BS_DEFPUSHBUTTON | WS_TABSTOP, 90)
@@ -160,8 +163,11 @@ void CRestoreDlg::OnTaskComplete()
 {
     CUpdaterSettings& s = CUpdaterSettings::Instance();
     const CRestoreInfo& info = CRestoreInfo::Instance();
+    // The version put back is the one the restore information records (the backup folder is
+    // named by the version that was running, which is no longer installed).
+    const std::u16string restored = info.GetVersion().empty() ? m_backupVersion : info.GetVersion();
     if (!Exists(s.GetAppVersion()) && !s.GetSettingsFile().empty())
-        WritePrivateProfileStringW(u"APPLICATION", u"version", m_backupVersion.c_str(), s.GetSettingsFile().c_str());
+        WritePrivateProfileStringW(u"APPLICATION", u"version", restored.c_str(), s.GetSettingsFile().c_str());
     CSectionsFile& sections = CSectionsFile::Instance();
     for (int i = 0; i < info.GetSectionCount(); ++i)
         sections.SetSectionVersion(info.GetSection(i).first, info.GetSection(i).second);

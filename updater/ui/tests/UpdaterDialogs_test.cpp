@@ -316,7 +316,7 @@ TEST_F(RestoreTest, TheRunningVersionsInformationRestoresTheTreeAndRecordsTheVer
     EXPECT_FALSE(std::filesystem::exists(tree + "/added.txt"));
     char16_t buf[64];
     GetPrivateProfileStringW(u"APPLICATION", u"version", u"", buf, 64, ini.c_str());
-    EXPECT_EQ(U8(buf), "4.1.0");
+    EXPECT_EQ(U8(buf), "4.0.1");   // the version put back, not the one that ran
     CSectionsFile back;
     back.Read(sectionsFile);
     EXPECT_EQ(U8(back.GetSectionVersion(u"Main")), "4.0.1");
