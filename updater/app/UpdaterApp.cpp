@@ -182,12 +182,14 @@ bool CUpdaterApp::Start()
     if (!paths.InitUpdaterPaths())
         return false;
     CUpdaterLanguage& language = CUpdaterLanguage::Instance();
+    if (settings.GetLanguage() == u"user" && AppWindows().selectLanguage)
+        AppWindows().selectLanguage();
     const std::u16string lang = settings.GetLanguage();
     if (lang.empty())
         language.ChooseBySystemLanguage(SystemLanguageId(), paths.GetUpdaterFolder());
     else if (lang != u"user")
         language.Load(Narrow(paths.GetUpdaterFolder()) + "lng/" + Narrow(lang) + ".xml", lang, true);
-    // "user": the language selection dialog belongs to the windows of the program.
+    // "user" still (the choice closed without OK, or no dialog): the built-in English texts.
     m_commandLine = line;
     // An installation that was killed half way is put back before anything else (the update
     // run does it after its log header, so that its log tells).

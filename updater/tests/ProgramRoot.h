@@ -78,7 +78,8 @@ public:
     }
     // Runs the program on an X server of its own (xrun.sh) while the bash lines `drive` work
     // its window as a user does: `win NAME` waits for the window and gives its id, `key ID
-    // KEYS...` presses keys in it, `shot FILE` takes a picture of the screen, `ended` waits
+    // KEYS...` presses keys in it, `shot FILE` takes a picture of the screen, `click ID X Y`
+    // clicks a point of the window, `typein TEXT` types, `ended` waits
     // for the program's end. The program's exit status, -1 when the drive failed.
     int RunInWindow(const std::string& arguments, const std::string& drive) const
     {
@@ -90,6 +91,8 @@ public:
                    "[ -n \"$id\" ] && break; sleep 0.1; done; [ -n \"$id\" ] || { echo \"no window $1\" >&2; return 1; }; echo $id; }\n"
                    "key() { local id=$1; shift; xdotool windowfocus --sync $id 2>/dev/null; sleep 0.2; xdotool key --clearmodifiers \"$@\"; sleep 0.3; }\n"
                    "shot() { import -window root \"$1\"; }\n"
+                   "click() { xdotool mousemove --window $1 $2 $3 click 1; sleep 0.3; }\n"
+                   "typein() { xdotool type --delay 20 \"$1\"; sleep 0.2; }\n"
                    "ended() { for i in $(seq 1 300); do kill -0 $PID 2>/dev/null || { wait $PID; echo $? >" + Quote(dir / "tmp/rc") + "; return 0; }; "
                    "sleep 0.1; done; echo 'the program did not end' >&2; kill $PID; return 1; }\n" +
                        Env() + " DISPLAY=\"$DISPLAY\" " + Quote(program) + " " + arguments + " >/dev/null 2>&1 &\nPID=$!\n" + drive +

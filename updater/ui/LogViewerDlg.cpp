@@ -60,11 +60,11 @@ std::u16string CLogViewerDlg::ReadLogText(const std::string& path)
 void CLogViewerDlg::BuildTemplate(CDialogTemplate& t)
 {
     t.Caption("Updater log viewer").Font("Microsoft Sans Serif", 8);
-    t.Style(WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
+    t.Style(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
     t.UnitSize(372, 226).PlacedByCode().MinSize(kMinWidth, kMinHeight);
-    t.Place(CDlgItem{"EDIT", IDC_LOG, "", ES_MULTILINE | ES_READONLY | WS_VSCROLL | WS_BORDER | WS_TABSTOP},
+    t.Place(CDlgItem{"EDIT", IDC_LOG, "", WS_VISIBLE | ES_MULTILINE | ES_READONLY | WS_VSCROLL | WS_BORDER | WS_TABSTOP},
             RECT{7, 7, 365, 198});
-    t.Place(CDlgItem{"BUTTON", IDC_OK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP}, RECT{315, 205, 365, 219});
+    t.Place(CDlgItem{"BUTTON", IDC_OK, "OK", WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP}, RECT{315, 205, 365, 219});
 }
 
 BOOL CLogViewerDlg::OnInitDialog()
@@ -88,7 +88,10 @@ BOOL CLogViewerDlg::OnInitDialog()
     CRect client;
     GetClientRect(&client);
     PostMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.Width(), client.Height()));
-    return TRUE;
+    // The focus on OK: the log is read, not selected.
+    if (CWnd* ok = GetDlgItem(IDC_OK))
+        GotoDlgCtrl(ok);
+    return FALSE;
 }
 
 void CLogViewerDlg::OnSize(UINT, int cx, int cy)

@@ -36,7 +36,7 @@ std::u16string CProxySettingsDlg::TypeOfButton(UINT id)
 
 void CProxySettingsDlg::BuildTemplate(CDialogTemplate& t)
 {
-    t.Caption("Updater proxy settings").Font("Microsoft Sans Serif", 8).Style(DS_MODALFRAME);
+    t.Caption("Updater proxy settings").Font("Microsoft Sans Serif", 8).Style(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME);
     t.Row().Radio(IDC_DIRECT, "Direct connection to the internet", true);
     t.Row().Radio(IDC_AUTODETECT, "Auto-detect proxy settings (recommended)", false);
     t.Row().Radio(IDC_MANUAL, "Manual proxy configuration:", false);

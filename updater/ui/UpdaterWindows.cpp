@@ -4,6 +4,7 @@
 #include "updater/ui/LogViewerDlg.h"
 #include "updater/ui/ProxySettingsDlg.h"
 #include "updater/ui/RestoreDlg.h"
+#include "updater/ui/SelectLanguageDlg.h"
 
 #include "ui/WinApp.h"
 
@@ -23,6 +24,11 @@ void InstallUpdaterWindows(int argc, char** argv)
     w.logViewer = [argc, argv] {
         AfxInitUi(argc, argv);
         CLogViewerDlg dlg;
+        dlg.DoModal();
+    };
+    w.selectLanguage = [argc, argv] {
+        AfxInitUi(argc, argv);
+        CSelectLanguageDlg dlg;
         dlg.DoModal();
     };
     CUpdaterApp::SetWindows(std::move(w));

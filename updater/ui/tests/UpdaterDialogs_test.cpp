@@ -12,6 +12,9 @@
 #include "updater/ui/LogViewerDlg.h"
 #include "updater/ui/ProxySettingsDlg.h"
 #include "updater/ui/RestoreDlg.h"
+#include "updater/ui/SelectLanguageDlg.h"
+#include "updater/RunningApps.h"
+#include "ui/Controls.h"
 #include "updater/ui/UpdaterUiText.h"
 
 #include "base/privateprofile.h"
@@ -38,6 +41,19 @@ std::string Text(CWnd& w, int id)
     CString s;
     w.GetDlgItemText(id, s);
     return Cp1252ToUtf8(std::string_view(s.GetString(), static_cast<size_t>(s.GetLength())));
+}
+// The text with its line breaks as blanks (statics are broken into lines to fit).
+std::string Flat(CWnd& w, int id)
+{
+    std::string t = Text(w, id);
+    for (char& c : t)
+        if (c == '\n')
+            c = ' ';
+    return t;
+}
+std::string DocImage(const char* name)
+{
+    return UiTestDocImagePath(std::string(MIVO_TEST_SOURCE_DIR) + "/../../../docs/images", name);
 }
 bool Enabled(CWnd& w, int id) { return w.GetDlgItem(id) && w.GetDlgItem(id)->IsWindowEnabled(); }
 
@@ -289,7 +305,7 @@ TEST_F(RestoreTest, TheRunningVersionsInformationRestoresTheTreeAndRecordsTheVer
     int progressAfter = -1;
     UiTestPushDialogStep([&](CDialog& d) {
         auto& r = static_cast<CRestoreDlg&>(d);
-        explanation = Text(d, 1001);
+        explanation = Flat(d, 1001);
         EXPECT_TRUE(Enabled(d, 1072));
         UiTestClickButton(&d, 1067);
         EXPECT_TRUE(r.IsBusy());
@@ -395,10 +411,12 @@ TEST_F(CloseApplicationTest, AChildThatStaysIsEndedOnlyByEndNow)
     bool waiting = false, aliveAfterCount = false;
     UiTestPushDialogStep([&](CDialog& d) {
         auto& c = static_cast<CCloseApplicationDlg&>(d);
-        counts.push_back(Text(d, 1001));
+        counts.push_back(Flat(d, 1001));
         for (int i = 0; i < 60; ++i) {
             c.OnTimer(1);
-            counts.push_back(Text(d, 1001));
+            counts.push_back(Flat(d, 1001));
+            if (i == 29)
+                UiTestSaveWindowImage(&d, DocImage("updater-close-application.png").c_str());
         }
         barAtEnd = c.GetProgress();
         waiting = c.IsWaitingForUser() && d.GetSafeHwnd() != nullptr;
@@ -439,6 +457,117 @@ TEST_F(CloseApplicationTest, CancelLeavesTheChildAndAMissingPathIsLookedForByIts
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_TRUE(foundByName);
     EXPECT_TRUE(child.Alive());
+}
+
+using LanguageTest = DialogTest;
+
+std::string LanguageFile(const std::string& name, const std::string& version, const std::string& data = "")
+{
+    return "<?xml version=\"1.0\"?>\r\n<UPDATERLANGUAGE>\r\n<INFO><LANGUAGE>" + name + "</LANGUAGE><VERSION>" + version +
+           "</VERSION><TRANSLATOR>T</TRANSLATOR></INFO>\r\n<DATA>" + data + "</DATA>\r\n</UPDATERLANGUAGE>\r\n";
+}
+
+// The dialog on a folder: the items of its list, the one preselected; `choose` picks an item
+// by its text (none when empty), `remember` checks the box, then OK (or Escape).
+struct LanguageRun {
+    std::vector<std::string> items;
+    int preselected = -2;
+    INT_PTR result = 0;
+    std::vector<LanguageEntry> entries;
+};
+LanguageRun RunLanguageDialog(const std::string& folder, const std::string& choose, bool remember, bool escape = false)
+{
+    LanguageRun run;
+    UiTestPushDialogStep([&](CDialog& d) {
+        auto* combo = static_cast<CComboBox*>(d.GetDlgItem(CSelectLanguageDlg::IDC_LANGUAGES));
+        for (int i = 0; i < combo->GetCount(); ++i) {
+            CString t;
+            combo->GetLBText(i, t);
+            run.items.push_back(Cp1252ToUtf8(t.GetString()));
+        }
+        run.preselected = combo->GetCurSel();
+        if (!choose.empty())
+            for (int i = 0; i < combo->GetCount(); ++i)
+                if (run.items[static_cast<size_t>(i)] == choose)
+                    combo->SetCurSel(i);
+        if (remember)
+            UiTestClickButton(&d, CSelectLanguageDlg::IDC_REMEMBER);
+        if (escape)
+            UiTestPressKey(&d, VK_ESCAPE);
+        else
+            UiTestClickButton(&d, CSelectLanguageDlg::IDC_OK);
+    });
+    CSelectLanguageDlg dlg(folder);
+    run.result = dlg.DoModal();
+    run.entries = dlg.GetEntries();
+    return run;
+}
+
+TEST_F(LanguageTest, OnlyCurrentFilesAreListedAndTheChoiceIsTheRunsLanguage)
+{
+    Load("[UPDATER]\r\nMODE=full\r\n");
+    CUpdaterRunState::Instance().SetSettingsFilePath(ini);
+    const std::string lng = dir / "lng";
+    ::mkdir(lng.c_str(), 0700);
+    WriteBytes(lng + "/french.xml", LanguageFile("Fran\xe7" "ais", "0.8.1.5", "<IDS_GENERAL_OK>D'accord</IDS_GENERAL_OK>"));
+    WriteBytes(lng + "/old.xml", LanguageFile("Ancien", "0.8.1.0"));
+    WriteBytes(lng + "/broken.xml", "<UPDATERLANGUAGE><INFO>");
+    WriteBytes(lng + "/notes.txt", LanguageFile("Texte", "0.8.1.5"));
+    const std::string before = ReadBytes(ini);
+
+    CUpdaterSettings::Instance().SetLanguage(u"user");
+    LanguageRun run = RunLanguageDialog(lng, "Fran\xc3\xa7" "ais", false);
+    EXPECT_EQ(run.result, IDOK);
+    EXPECT_EQ(run.items, std::vector<std::string>{"Fran\xc3\xa7" "ais"});
+    EXPECT_EQ(run.preselected, -1);
+    EXPECT_EQ(U8(CUpdaterSettings::Instance().GetLanguage()), "french");
+    EXPECT_EQ(ReadBytes(ini), before);   // not remembered: the file as it was
+    // The listing leaves every text English until the start-up loads the choice.
+    EXPECT_EQ(U8(CUpdaterLanguage::Instance().GetString(10001)), "OK");
+
+    // Remembered: UPDATER/language.
+    CUpdaterSettings::Instance().SetLanguage(u"user");
+    run = RunLanguageDialog(lng, "Fran\xc3\xa7" "ais", true);
+    char16_t buf[64];
+    GetPrivateProfileStringW(u"UPDATER", u"language", u"", buf, 64, ini.c_str());
+    EXPECT_EQ(U8(buf), "french");
+}
+
+TEST_F(LanguageTest, EscapeLeavesUserAndNothingChosenIsDefault)
+{
+    Load("");
+    const std::string lng = dir / "lng";
+    ::mkdir(lng.c_str(), 0700);
+    WriteBytes(lng + "/french.xml", LanguageFile("Fran\xe7" "ais", "0.8.1.5"));
+    CUpdaterSettings::Instance().SetLanguage(u"user");
+    LanguageRun run = RunLanguageDialog(lng, "", false, true);
+    EXPECT_EQ(run.result, IDCANCEL);
+    EXPECT_EQ(U8(CUpdaterSettings::Instance().GetLanguage()), "user");
+    EXPECT_EQ(U8(CUpdaterLanguage::Instance().GetString(10002)), "Cancel");
+    // No "English (original)": nothing preselected, OK chooses "default".
+    run = RunLanguageDialog(lng, "", false);
+    EXPECT_EQ(run.preselected, -1);
+    EXPECT_EQ(U8(CUpdaterSettings::Instance().GetLanguage()), "default");
+    // With it: preselected, and OK takes it.
+    WriteBytes(lng + "/english.xml", LanguageFile("English (original) by the maker", "0.8.1.6"));
+    run = RunLanguageDialog(lng, "", false);
+    ASSERT_GE(run.preselected, 0);
+    EXPECT_EQ(run.items[static_cast<size_t>(run.preselected)], "English (original) by the maker");
+    EXPECT_EQ(U8(CUpdaterSettings::Instance().GetLanguage()), "english");
+}
+
+// Two files of one LANGUAGE: the one listed later is chosen.
+TEST_F(LanguageTest, TwoFilesOfOneLanguageChooseTheLaterListed)
+{
+    Load("");
+    const std::string lng = dir / "lng";
+    ::mkdir(lng.c_str(), 0700);
+    WriteBytes(lng + "/deutsch.xml", LanguageFile("Deutsch", "0.8.1.5"));
+    WriteBytes(lng + "/german.xml", LanguageFile("Deutsch", "0.8.1.5"));
+    LanguageRun run = RunLanguageDialog(lng, "Deutsch", false);
+    ASSERT_EQ(run.entries.size(), 2u);
+    EXPECT_EQ(run.items.size(), 2u);
+    EXPECT_EQ(CUpdaterSettings::Instance().GetLanguage(), run.entries.back().key);
 }
 
 }  // namespace
