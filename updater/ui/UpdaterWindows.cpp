@@ -8,8 +8,24 @@
 
 #include "ui/WinApp.h"
 
+#include <cstdlib>
+
+bool UpdaterHasDisplay()
+{
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char* v = std::getenv(name);
+        if (v && *v)
+            return true;
+    }
+    return false;
+}
+
 void InstallUpdaterWindows(int argc, char** argv)
 {
+    // Without a display no one could answer a window: the runs go on without them (the log
+    // to the standard output, the proxy and restore runs say so).
+    if (!UpdaterHasDisplay())
+        return;
     CUpdaterApp::Windows w;
     w.proxySettings = [argc, argv] {
         AfxInitUi(argc, argv);
