@@ -251,11 +251,14 @@ void CUpdaterSettings::ApplyCommandLine(const std::u16string& commandLine)
     m_updateFileUrl = ExpandCredentials(m_updateFileUrl, m_ftpUser, m_ftpPassword, m_httpUser, m_httpPassword);
 }
 
-void CUpdaterSettings::SaveProxySettings(const std::string& file)
+bool CUpdaterSettings::SaveProxySettings(const std::string& file)
 {
     const std::string f = file.empty() ? m_settingsFile : file;
-    WritePrivateProfileStringW(u"PROXY", u"TYPE", m_proxyType.c_str(), f.c_str());
-    WritePrivateProfileStringW(u"PROXY", u"HTTP", m_proxyHttp.c_str(), f.c_str());
-    WritePrivateProfileStringW(u"PROXY", u"FTP", m_proxyFtp.c_str(), f.c_str());
-    WritePrivateProfileStringW(u"PROXY", u"AUTOCONFIGURL", m_proxyAutoConfig.c_str(), f.c_str());
+    if (f.empty())
+        return false;
+    bool ok = WritePrivateProfileStringW(u"PROXY", u"TYPE", m_proxyType.c_str(), f.c_str()) != FALSE;
+    ok = WritePrivateProfileStringW(u"PROXY", u"HTTP", m_proxyHttp.c_str(), f.c_str()) != FALSE && ok;
+    ok = WritePrivateProfileStringW(u"PROXY", u"FTP", m_proxyFtp.c_str(), f.c_str()) != FALSE && ok;
+    ok = WritePrivateProfileStringW(u"PROXY", u"AUTOCONFIGURL", m_proxyAutoConfig.c_str(), f.c_str()) != FALSE && ok;
+    return ok;
 }

@@ -24,7 +24,9 @@ public:
     // Throws the parser's exceptions, the settings unchanged.
     void ApplyCommandLine(const std::u16string& commandLine);
     // Writes TYPE, HTTP, FTP, AUTOCONFIGURL under PROXY (the settings file when file is empty).
-    void SaveProxySettings(const std::string& file = std::string());
+    // The PROXY section written through the locked replace of the whole file; false when the
+    // file could not be written (the old one stays whole).
+    bool SaveProxySettings(const std::string& file = std::string());
 
     // The application version taken from the caller's "-cvers=" (the default of -appversion).
     void SetCallerVersion(const std::u16string& v) { m_callerVersion = v; }

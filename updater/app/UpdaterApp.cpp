@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 
@@ -181,12 +182,14 @@ bool CUpdaterApp::Start()
     if (!paths.InitUpdaterPaths())
         return false;
     CUpdaterLanguage& language = CUpdaterLanguage::Instance();
+    if (settings.GetLanguage() == u"user" && AppWindows().selectLanguage)
+        AppWindows().selectLanguage();
     const std::u16string lang = settings.GetLanguage();
     if (lang.empty())
         language.ChooseBySystemLanguage(SystemLanguageId(), paths.GetUpdaterFolder());
     else if (lang != u"user")
         language.Load(Narrow(paths.GetUpdaterFolder()) + "lng/" + Narrow(lang) + ".xml", lang, true);
-    // "user": the language selection dialog belongs to the windows of the program.
+    // "user" still (the choice closed without OK, or no dialog): the built-in English texts.
     m_commandLine = line;
     // An installation that was killed half way is put back before anything else (the update
     // run does it after its log header, so that its log tells).
@@ -311,11 +314,22 @@ void CUpdaterApp::RunUpdate()
                                                                   10000, nullptr);
     };
     services.closedApplication = [] { return CUpdaterRunState::Instance().IsApplicationClosed(); };
+    // restoreinfo.xml in the state folder, and a copy in the sub-folder named by the version
+    // installed, which the restore dialog of that running version reads.
     services.writeRestoreInfo = [] {
-        const std::string path = GetRestoreInfoPath(CUpdaterSettings::Instance().GetAppName());
+        const std::u16string app = CUpdaterSettings::Instance().GetAppName();
+        const std::string path = GetRestoreInfoPath(app);
         CRestoreInfo& info = CRestoreInfo::Instance();
         info.Build();
-        return !path.empty() && info.Write(path);
+        if (path.empty() || !info.Write(path))
+            return false;
+        const std::u16string version = CUpdateFile::Instance().GetVersion();
+        if (version.empty() || version[0] == u'.' || version.find(u'/') != std::u16string::npos)
+            return true;
+        const std::string folder = GetUpdaterStateFolder(app) + Narrow(version);
+        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+        return info.Write(folder + "/restoreinfo.xml");
     };
     services.endInstallation = [] { CRollbackList::Instance().EndJournal(true); };
     services.clearRollbackList = [] { CRollbackList::Instance().Clear(); };

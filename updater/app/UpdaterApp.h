@@ -19,6 +19,8 @@ public:
         // The error dialog: title, message, detail.
         std::function<void(const std::u16string&, const std::u16string&, const std::u16string&)> errorDialog;
         std::function<void()> proxySettings, restore, logViewer;
+        // The language choice of a run whose language is "user"; it sets the settings' language.
+        std::function<void()> selectLanguage;
         std::function<void(CUpdateProcess&)> prepareProcess;
     };
 

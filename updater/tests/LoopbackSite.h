@@ -120,12 +120,20 @@ public:
     }
 
     LocalHttpServer server;
+    // Proxy mode: a request for an absolute "http://" address is answered by this site, as a
+    // proxy relays it to the server it names.
+    Site* relayTo = nullptr;
 
 private:
     std::optional<LocalHttpServer::Answer> Answer(const std::string& request)
     {
         const size_t sp = request.find(' ');
         const std::string path = request.substr(sp + 1, request.find(' ', sp + 1) - sp - 1);
+        if (relayTo && path.compare(0, 7, "http://") == 0) {
+            const size_t slash = path.find('/', 7);
+            return relayTo->Answer(request.substr(0, sp + 1) + (slash == std::string::npos ? "/" : path.substr(slash)) +
+                                   request.substr(sp + 1 + path.size()));
+        }
         Source s;
         {
             std::lock_guard<std::mutex> lock(m_mutex);

@@ -76,6 +76,33 @@ public:
         posix_spawn_file_actions_destroy(&fa);
         return pid;
     }
+    // Runs the program on an X server of its own (xrun.sh) while the bash lines `drive` work
+    // its window as a user does: `win NAME` waits for the window and gives its id, `key ID
+    // KEYS...` presses keys in it, `shot FILE` takes a picture of the screen, `click ID X Y`
+    // clicks a point of the window, `typein TEXT` types, `ended` waits
+    // for the program's end. The program's exit status, -1 when the drive failed.
+    int RunInWindow(const std::string& arguments, const std::string& drive) const
+    {
+        const std::string xrun = std::string(MIVO_UPDATER_TEST_DIR) + "/../../usinages/app/tests/xrun.sh";
+        const std::string script = dir / "tmp/drive.sh";
+        WriteBytes(script,
+                   "set -u\n"
+                   "win() { local id=; for i in $(seq 1 200); do id=$(xdotool search --onlyvisible --name \"$1\" 2>/dev/null | head -n 1); "
+                   "[ -n \"$id\" ] && break; sleep 0.1; done; [ -n \"$id\" ] || { echo \"no window $1\" >&2; return 1; }; echo $id; }\n"
+                   "key() { local id=$1; shift; xdotool windowfocus --sync $id 2>/dev/null; sleep 0.2; xdotool key --clearmodifiers \"$@\"; sleep 0.3; }\n"
+                   "shot() { import -window root \"$1\"; }\n"
+                   "click() { xdotool mousemove --window $1 $2 $3 click 1; sleep 0.3; }\n"
+                   "typein() { xdotool type --delay 20 \"$1\"; sleep 0.2; }\n"
+                   "ended() { for i in $(seq 1 300); do kill -0 $PID 2>/dev/null || { wait $PID; echo $? >" + Quote(dir / "tmp/rc") + "; return 0; }; "
+                   "sleep 0.1; done; echo 'the program did not end' >&2; kill $PID; return 1; }\n" +
+                       Env() + " DISPLAY=\"$DISPLAY\" " + Quote(program) + " " + arguments + " >/dev/null 2>&1 &\nPID=$!\n" + drive +
+                       "\n");
+        ::unlink((dir / "tmp/rc").c_str());
+        if (RunShell("timeout 120 bash " + Quote(xrun) + " -screen 0 1024x768x24 -- bash " + Quote(script)) != 0)
+            return -1;
+        const std::string rc = ReadBytes(dir / "tmp/rc");
+        return rc.empty() ? -1 : std::atoi(rc.c_str());
+    }
     std::string PrivateFolder() const { return dir / "cache/mivo/updater"; }
     std::string LogPath(const std::string& app = "Mivo") const
     {

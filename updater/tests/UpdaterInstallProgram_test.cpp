@@ -277,3 +277,112 @@ TEST_F(UpdaterInstallTest, TheHiddenModeNeverEndsARunningApplicationByForce)
     EXPECT_EQ(::kill(std::stoi(pid), 0), 0) << "the application was ended";
     ::kill(std::stoi(pid), SIGKILL);
 }
+
+// After the update, "-restore" of the version now running, through its window: Return
+// presses Restore (the default button), Escape closes it once the restore has ended. The
+// tree is the one from before the update and the versions are recorded.
+TEST_F(UpdaterInstallTest, TheRestoreWindowBringsTheTreeBackAfterAnUpdate)
+{
+    if (RunShell("command -v xdotool >/dev/null && command -v Xvfb >/dev/null") != 0)
+        GTEST_SKIP() << "no xdotool or Xvfb";
+    const std::string before = Tree(app);
+    PublishUpdate();
+    ASSERT_EQ(root.Run(ArgumentLine()), 0);
+    ASSERT_EQ(Capture(Quote(app + "/tool")), "tool 2.0\n");
+    ASSERT_TRUE(FileExists(StateFolder() + "/11.5.270101/restoreinfo.xml"));
+    const std::string shots = std::getenv("MIVO_DOC_IMAGES") ? std::getenv("MIVO_DOC_IMAGES") : (root.dir / "tmp");
+    const int rc = root.RunInWindow("-cvers=11.5.010127 -applocation " + Quote(app + "/tool") + " -restore",
+                                    "W=$(win 'Updater - Restore') || exit 1\n"
+                                    "key $W Return\nsleep 2\nshot " + Quote(shots + "/updater-restore.png") +
+                                        "\nkey $W Escape\nended");
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(Capture(Quote(app + "/tool")), "tool 1.0\n");
+    EXPECT_EQ(ReadBytes(app + "/readme.txt"), "old readme\n");
+    EXPECT_FALSE(FileExists(app + "/marker.txt"));
+    EXPECT_NE(ReadBytes(app + "/conf/app.ini").find("mode=old"), std::string::npos);
+    // What the update added and what the restore records aside, the tree is the one before.
+    std::string after = Tree(app);
+    auto strip = [](std::string t) {
+        std::string out;
+        size_t start = 0;
+        for (size_t at; (at = t.find('\n', start)) != std::string::npos; start = at + 1) {
+            const std::string line = t.substr(start, at - start);
+            if (line.find("settings.ini") == std::string::npos && line.find("sections_Mivo.xml") == std::string::npos)
+                out += line + "\n";
+        }
+        return out;
+    };
+    EXPECT_EQ(strip(after), strip(before));
+    EXPECT_NE(ReadBytes(app + "/settings.ini").find("version=11.0.161123"), std::string::npos)
+        << ReadBytes(app + "/settings.ini");
+    EXPECT_EQ(RunShell("xmllint --noout " + Quote(app + "/sections_Mivo.xml")), 0);
+}
+
+// "-proxysettings" through its window: the manual proxy chosen by a click, its address typed,
+// Return for OK; the next update run fetches everything through that proxy (a loopback
+// server in proxy mode), none of it directly.
+TEST_F(UpdaterInstallTest, TheProxySettingsWindowStoresTheProxyThatTheNextRunUses)
+{
+    if (RunShell("command -v xdotool >/dev/null && command -v Xvfb >/dev/null") != 0)
+        GTEST_SKIP() << "no xdotool or Xvfb";
+    WriteBytes(app + "/settings.ini", "[PROXY]\r\nTYPE=\r\nHTTP=\r\nFTP=\r\nAUTOCONFIGURL=\r\n");
+    Site proxy;
+    proxy.relayTo = &site;
+    const std::string address = proxy.server.Base().substr(7);
+    const std::string shots = std::getenv("MIVO_DOC_IMAGES") ? std::getenv("MIVO_DOC_IMAGES") : (root.dir / "tmp");
+    const int rc = root.RunInWindow("-cvers=11.0.231116 -proxysettings",
+                                    "W=$(win 'Updater proxy settings') || exit 1\n"
+                                    "click $W 14 69\nclick $W 225 95\nkey $W ctrl+a\ntypein " + Quote(address) +
+                                        "\nshot " + Quote(shots + "/updater-proxy.png") + "\nkey $W Return\nended");
+    EXPECT_EQ(rc, 0);
+    const std::string ini = ReadBytes(app + "/settings.ini");
+    EXPECT_NE(ini.find("TYPE=manual\r\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("HTTP=" + address + "\r\n"), std::string::npos) << ini;
+
+    PublishUpdate();
+    ASSERT_EQ(root.Run(ArgumentLine()), 0);
+    EXPECT_EQ(Capture(Quote(app + "/tool")), "tool 2.0\n");
+    EXPECT_TRUE(site.Gets().empty()) << site.Gets().front();
+    const std::vector<std::string> relayed = proxy.Gets();
+    ASSERT_FALSE(relayed.empty());
+    EXPECT_EQ(relayed.front().compare(0, 11, "GET http://"), 0) << relayed.front();
+}
+
+// "-log" opens the viewer on the last run's log.
+TEST_F(UpdaterInstallTest, TheLogRunShowsTheLastRunsLog)
+{
+    if (RunShell("command -v xdotool >/dev/null && command -v Xvfb >/dev/null") != 0)
+        GTEST_SKIP() << "no xdotool or Xvfb";
+    PublishUpdate();
+    ASSERT_EQ(root.Run(ArgumentLine()), 0);
+    const std::string shots = std::getenv("MIVO_DOC_IMAGES") ? std::getenv("MIVO_DOC_IMAGES") : (root.dir / "tmp");
+    // The viewer's caption names the log file.
+    const int rc = root.RunInWindow("-cvers=11.5.010127 -log",
+                                    "W=$(win 'Updater log for Mivo.txt') || exit 1\n"
+                                    "sleep 1\nshot " + Quote(shots + "/updater-log.png") + "\n"
+                                    "xdotool getwindowname $W >" + Quote(root.dir / "tmp/caption") +
+                                        "\nkey $W Return\nended");
+    EXPECT_EQ(rc, 0);
+    EXPECT_NE(ReadBytes(root.dir / "tmp/caption").find(root.LogPath()), std::string::npos)
+        << ReadBytes(root.dir / "tmp/caption");
+}
+
+// A start with the language "user" shows the language choice first; the language chosen with
+// the keyboard is the one of the run's windows (here the log viewer's caption).
+TEST_F(UpdaterInstallTest, TheLanguageUserStartsWithTheLanguageChoice)
+{
+    if (RunShell("command -v xdotool >/dev/null && command -v Xvfb >/dev/null") != 0)
+        GTEST_SKIP() << "no xdotool or Xvfb";
+    RunShell("mkdir -p " + Quote(app + "/lng"));
+    WriteBytes(app + "/lng/french.xml",
+               "<?xml version=\"1.0\"?>\r\n<UPDATERLANGUAGE>\r\n<INFO><LANGUAGE>Fran\xe7" "ais</LANGUAGE><VERSION>0.8.1.5"
+               "</VERSION><TRANSLATOR>T</TRANSLATOR></INFO>\r\n<DATA><IDS_LOGVIEWER_TITLE>Journal de l'updater"
+               "</IDS_LOGVIEWER_TITLE></DATA>\r\n</UPDATERLANGUAGE>\r\n");
+    const std::string shots = std::getenv("MIVO_DOC_IMAGES") ? std::getenv("MIVO_DOC_IMAGES") : (root.dir / "tmp");
+    const int rc = root.RunInWindow("-cvers=11.0.231116 -language user -log",
+                                    "W=$(win 'Updater - Select language') || exit 1\n"
+                                    "key $W Down\nshot " + Quote(shots + "/updater-language.png") +
+                                        "\nkey $W Return\n"
+                                        "L=$(win 'Journal de l') || exit 1\nkey $L Return\nended");
+    EXPECT_EQ(rc, 0);
+}

@@ -1,0 +1,51 @@
+#include "updater/ui/UpdaterWindows.h"
+
+#include "updater/app/UpdaterApp.h"
+#include "updater/ui/LogViewerDlg.h"
+#include "updater/ui/ProxySettingsDlg.h"
+#include "updater/ui/RestoreDlg.h"
+#include "updater/ui/SelectLanguageDlg.h"
+
+#include "ui/WinApp.h"
+
+#include <cstdlib>
+
+bool UpdaterHasDisplay()
+{
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char* v = std::getenv(name);
+        if (v && *v)
+            return true;
+    }
+    return false;
+}
+
+void InstallUpdaterWindows(int argc, char** argv)
+{
+    // Without a display no one could answer a window: the runs go on without them (the log
+    // to the standard output, the proxy and restore runs say so).
+    if (!UpdaterHasDisplay())
+        return;
+    CUpdaterApp::Windows w;
+    w.proxySettings = [argc, argv] {
+        AfxInitUi(argc, argv);
+        CProxySettingsDlg dlg;
+        dlg.DoModal();
+    };
+    w.restore = [argc, argv] {
+        AfxInitUi(argc, argv);
+        CRestoreDlg dlg;
+        dlg.DoModal();
+    };
+    w.logViewer = [argc, argv] {
+        AfxInitUi(argc, argv);
+        CLogViewerDlg dlg;
+        dlg.DoModal();
+    };
+    w.selectLanguage = [argc, argv] {
+        AfxInitUi(argc, argv);
+        CSelectLanguageDlg dlg;
+        dlg.DoModal();
+    };
+    CUpdaterApp::SetWindows(std::move(w));
+}

@@ -1,0 +1,9 @@
+// The updater program's own windows handed to its application object (CUpdaterApp::SetWindows):
+// the proxy settings, restore and log viewer runs.
+#pragma once
+
+// Whether a display is there to show windows on (DISPLAY, WAYLAND_DISPLAY or a chosen
+// toolkit platform).
+bool UpdaterHasDisplay();
+// Hands the windows to the application object when there is a display.
+void InstallUpdaterWindows(int argc, char** argv);
