@@ -18,7 +18,10 @@ constexpr UINT WM_IMG2VEC_RETRACE = 0x8000 + 71;
 
 }  // namespace
 
-CImg2VecDlg::CImg2VecDlg(const CString& image, CWnd* parent) : CDialog(IDD, parent), m_Image(image) {}
+CImg2VecDlg::CImg2VecDlg(const CString& image, CWnd* parent) : CDialog(IDD, parent), m_Image(image)
+{
+    m_Panel.SetBoolTexts("Oui", "Non");
+}
 
 CImg2VecDlg::~CImg2VecDlg()
 {
@@ -135,7 +138,7 @@ void CImg2VecDlg::PaintPreview(CDC& dc)
     CRgn clip;
     clip.CreateRectRgnIndirect(&r);
     dc.SelectClipRgn(&clip);
-    CPen pen(PS_SOLID, 1, RGB(0, 0, 200));
+    CPen pen(PS_SOLID, 2, RGB(0, 0, 200));
     CPen* old = dc.SelectObject(&pen);
     // The picture first, the traced elements over it.
     for (int pass = 0; pass < 2; ++pass)

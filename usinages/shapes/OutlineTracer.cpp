@@ -547,8 +547,8 @@ void MaskOutlines(const std::vector<char>& mask, int w, int h, std::vector<std::
     }
 }
 
-// Zhang and Suen's thinning of the mask in place.
-void Thin(std::vector<char>& m, int w, int h)
+// Zhang and Suen's thinning of the mask in place; anchored pixels (when given) stay.
+void Thin(std::vector<char>& m, int w, int h, const std::vector<char>* anchors = nullptr)
 {
     auto at = [&](int x, int y) -> int { return x >= 0 && y >= 0 && x < w && y < h && m[static_cast<size_t>(y) * w + x] ? 1 : 0; };
     bool changed = true;
@@ -559,7 +559,7 @@ void Thin(std::vector<char>& m, int w, int h)
             gone.clear();
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x) {
-                    if (!at(x, y))
+                    if (!at(x, y) || (anchors && (*anchors)[static_cast<size_t>(y) * w + x]))
                         continue;
                     // p2..p9 clockwise from above (y upwards).
                     const int p[8] = {at(x, y + 1), at(x + 1, y + 1), at(x + 1, y), at(x + 1, y - 1),
@@ -572,7 +572,8 @@ void Thin(std::vector<char>& m, int w, int h)
                     }
                     if (b < 2 || b > 6 || a != 1)
                         continue;
-                    if (pass == 0 ? (p[0] * p[2] * p[4] || p[2] * p[4] * p[6]) : (p[0] * p[2] * p[6] || p[0] * p[4] * p[6]))
+                    if (pass == 0 ? ((p[0] && p[2] && p[4]) || (p[2] && p[4] && p[6]))
+                                  : ((p[0] && p[2] && p[6]) || (p[0] && p[4] && p[6])))
                         continue;
                     gone.push_back(static_cast<size_t>(y) * w + x);
                 }
@@ -708,18 +709,99 @@ std::vector<Chain> Chains(Skeleton& s)
     return chains;
 }
 
+// Centres of maximal discs of the chamfer (3-4) distance: no neighbour's disc holds this
+// pixel's disc. They keep the thinning on the middle of broad shapes (a square's diagonals).
+std::vector<char> MedialPixels(const std::vector<char>& mask, const std::vector<double>& dist, int w, int h)
+{
+    std::vector<char> anchor(mask.size(), 0);
+    auto d3 = [&](int x, int y) {
+        return x < 0 || y < 0 || x >= w || y >= h ? 0L : std::lround(3 * dist[static_cast<size_t>(y) * w + x]);
+    };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (!mask[static_cast<size_t>(y) * w + x])
+                continue;
+            const long d = d3(x, y);
+            bool maximal = true;
+            for (int dy = -1; dy <= 1 && maximal; ++dy)
+                for (int dx = -1; dx <= 1 && maximal; ++dx)
+                    if ((dx || dy) && d3(x + dx, y + dy) >= d + (dx && dy ? 4 : 3))
+                        maximal = false;
+            // One pixel of a ridge two pixels wide: the one above its neighbour on some line.
+            static const int dirs[4][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}};
+            bool ridge = false;
+            for (const auto& dv : dirs) {
+                const long before = d3(x - dv[0], y - dv[1]), after = d3(x + dv[0], y + dv[1]);
+                ridge = ridge || (d > before && d >= after);
+            }
+            anchor[static_cast<size_t>(y) * w + x] = maximal && ridge ? 1 : 0;
+        }
+    return anchor;
+}
+
+double ChainLength(const std::vector<int>& pixels, int w)
+{
+    double l = 0;
+    for (size_t i = 1; i < pixels.size(); ++i)
+        l += std::hypot(pixels[i] % w - pixels[i - 1] % w, pixels[i] / w - pixels[i - 1] / w);
+    return l;
+}
+
 void CentreLines(std::vector<char> mask, int w, int h, const TraceFittingOptions& o, std::vector<std::vector<CVector>>* open,
                  std::vector<std::vector<CVector>>* closed)
 {
     const std::vector<double> dist = DistanceToOutside(mask, w, h);
-    Thin(mask, w, h);
+    // Thinned down to the centres of maximal discs, then to lines one pixel wide.
+    const std::vector<char> anchors = MedialPixels(mask, dist, w, h);
+    Thin(mask, w, h, &anchors);
     Skeleton s{mask, w, h};
     std::vector<Chain> chains = Chains(s);
-    // Spurs: from a loose end to a crossing, shorter than the stroke is wide there; the two
-    // longest branches of a crossing always stay (a cross keeps a line).
-    for (int round = 0; round < 3 && o.preserveWidth; ++round) {
+    // A skeleton that lies wholly within the widest disc of its shape is a dot's: no line
+    // (the chamfer distance falls up to 8 % short of the true one).
+    {
+        std::vector<char> seen(mask.size(), 0);
+        std::vector<int> part;
+        for (int i = 0; i < w * h; ++i) {
+            if (!mask[static_cast<size_t>(i)] || seen[static_cast<size_t>(i)])
+                continue;
+            part.assign(1, i);
+            seen[static_cast<size_t>(i)] = 1;
+            int deepest = i;
+            for (size_t k = 0; k < part.size(); ++k) {
+                const int px = part[k] % w, py = part[k] / w;
+                if (dist[static_cast<size_t>(part[k])] > dist[static_cast<size_t>(deepest)])
+                    deepest = part[k];
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int qx = px + dx, qy = py + dy;
+                        if (qx < 0 || qy < 0 || qx >= w || qy >= h)
+                            continue;
+                        const size_t q = static_cast<size_t>(qy) * w + qx;
+                        if (mask[q] && !seen[q]) {
+                            seen[q] = 1;
+                            part.push_back(static_cast<int>(q));
+                        }
+                    }
+            }
+            bool inside = o.preserveWidth;
+            for (size_t k = 0; k < part.size() && inside; ++k)
+                inside = std::hypot(part[k] % w - deepest % w, part[k] / w - deepest / w) <=
+                         o.widthWeightFactor * 1.1 * dist[static_cast<size_t>(deepest)] + 1;   // the chamfer's error
+            if (inside && part.size() > 1)
+                for (int p : part)
+                    mask[static_cast<size_t>(p)] = 0;
+        }
+    }
+    chains = Chains(s);
+    // Spurs: from a loose end to a crossing that lies within the stroke's half width of it
+    // (the corners of a stroke's end, ragged edges; a round dot has nothing else and no centre
+    // line; a square's corners lie farther than that and keep their diagonals).
+    auto within = [&](int e, int q) {
+        return std::hypot(e % w - q % w, e / w - q / w) <= o.widthWeightFactor * dist[static_cast<size_t>(q)] + 0.5;
+    };
+    for (int round = 0; round < 4 && o.preserveWidth; ++round) {
         int nx[8], ny[8];
-        std::unordered_map<int, std::vector<std::pair<size_t, size_t>>> spurs;   // junction: (length, chain)
+        std::unordered_map<int, std::vector<std::pair<double, size_t>>> spurs;   // junction: (length, chain)
         for (size_t i = 0; i < chains.size(); ++i) {
             const Chain& c = chains[i];
             if (c.closed || c.pixels.size() < 2)
@@ -728,26 +810,45 @@ void CentreLines(std::vector<char> mask, int w, int h, const TraceFittingOptions
             const int da = s.Neighbours(a % w, a / w, nx, ny), db = s.Neighbours(b % w, b / w, nx, ny);
             if (!((da == 1 && db >= 3) || (db == 1 && da >= 3)))
                 continue;
-            const int junction = da >= 3 ? a : b;
-            const double width = 2 * dist[static_cast<size_t>(junction)] - 1;
-            if (static_cast<double>(c.pixels.size() - 1) <= o.widthWeightFactor * width)
-                spurs[junction].push_back({c.pixels.size(), i});
+            const int junction = da >= 3 ? a : b, end = da >= 3 ? b : a;
+            if (within(end, junction))
+                spurs[junction].push_back({ChainLength(c.pixels, w), i});
         }
         bool pruned = false;
-        for (auto& [junction, list] : spurs) {
-            const int branches = s.Neighbours(junction % w, junction / w, nx, ny);
-            std::sort(list.begin(), list.end());
-            const size_t allowed = static_cast<size_t>(std::max(0, branches - 2));
-            for (size_t k = 0; k < list.size() && k < allowed; ++k) {
-                for (int p : chains[list[k].second].pixels)
+        for (auto& [junction, list] : spurs)
+            for (const auto& spur : list) {
+                for (int p : chains[spur.second].pixels)
                     if (p != junction)
                         mask[static_cast<size_t>(p)] = 0;
                 pruned = true;
             }
-        }
         if (!pruned)
             break;
         chains = Chains(s);
+    }
+    // A loose end goes back to the widest point of the stroke near it when it lies within that
+    // point's half width (the thinning bends the ends towards a corner).
+    for (Chain& c : chains) {
+        if (c.closed || !o.preserveWidth || c.pixels.size() < 3)
+            continue;
+        int nx[8], ny[8];
+        for (int side = 0; side < 2; ++side) {
+            std::vector<int>& px = c.pixels;
+            if (side == 1)
+                std::reverse(px.begin(), px.end());
+            const int e = px.front();
+            if (s.Neighbours(e % w, e / w, nx, ny) == 1) {
+                size_t best = 0;
+                const size_t reach = std::min(px.size() - 2, static_cast<size_t>(4 * dist[static_cast<size_t>(e)] + 8));
+                for (size_t k = 1; k <= reach; ++k)
+                    if (dist[static_cast<size_t>(px[k])] > dist[static_cast<size_t>(px[best])])
+                        best = k;
+                if (best > 0 && within(e, px[best]))
+                    px.erase(px.begin(), px.begin() + static_cast<long>(best));
+            }
+            if (side == 1)
+                std::reverse(px.begin(), px.end());
+        }
     }
     for (const Chain& c : chains) {
         std::vector<CVector> pts;

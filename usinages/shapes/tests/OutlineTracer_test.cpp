@@ -122,6 +122,33 @@ TEST(OutlineTracer, BarGivesOneOpenCentreLineAlongItsMiddle)
     EXPECT_GT(hi, 104);
 }
 
+TEST(OutlineTracer, BroadShapesGiveTheirMedialLines)
+{
+    TraceFittingOptions o;
+    o.centreline = true;
+    // A filled square: its two diagonals, out to near its corners.
+    CBitmapEx square;
+    Paint(square, 80, 80, [](int x, int y) { return x >= 20 && x < 60 && y >= 20 && y < 60; });
+    std::vector<TracedCurve> curves;
+    ASSERT_GE(TraceOutlines(square, o, &curves), 1);
+    double reach[4] = {1e9, 1e9, 1e9, 1e9};
+    const double corners[4][2] = {{20, 20}, {60, 20}, {60, 60}, {20, 60}};
+    for (const TracedCurve& c : curves)
+        ForSamples(c, [&](const CVector& p) {
+            const double off = std::min(std::fabs((p.x - 40) - (p.y - 40)), std::fabs((p.x - 40) + (p.y - 40))) / std::sqrt(2.0);
+            EXPECT_LE(off, 1.5) << p.x << ", " << p.y;
+            for (int k = 0; k < 4; ++k)
+                reach[k] = std::min(reach[k], std::hypot(p.x - corners[k][0], p.y - corners[k][1]));
+        });
+    for (double r : reach)
+        EXPECT_LT(r, 4);
+    // A round dot has no centre line.
+    CBitmapEx dot;
+    Paint(dot, 80, 80, [](int x, int y) { return std::hypot(x + 0.5 - 40, y + 0.5 - 40) <= 25; });
+    curves.clear();
+    EXPECT_EQ(TraceOutlines(dot, o, &curves), 0);
+}
+
 TEST(OutlineTracer, TheBackgroundColourIsNotTraced)
 {
     CBitmapEx b;
