@@ -158,23 +158,36 @@ for MODE in 0 1 2 3 4; do
   if [ "${MIVO_DOC_IMAGES:-}" = 1 ]; then
     convert "$OUT/panel_mode$MODE.png" -crop 1012x612+$((CX - 3))+$((CY - 3)) +repage \
       "$HERE/../../../docs/images/img2vec_panel_mode$MODE.png"
-    cp "$OUT/mivo_mode$MODE.png" "$HERE/../../../docs/images/img2vec_mivo_mode$MODE.png"
+    eval "$(xdotool getwindowgeometry --shell "$WIN")"
+    convert "$OUT/mivo_mode$MODE.png" -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage \
+      "$HERE/../../../docs/images/img2vec_mivo_mode$MODE.png"
   fi
   quit_program
 done
 
 step "Annuler: the drawing unchanged, no exchange.usi"
 start_program 9
-TITLE_BEFORE=$(xdotool getwindowname "$WIN")
 open_picture
 choose_mode 2
+shot panel_cancel
 at $CANCEL
 gone "^Img2Vec - shapes.png$" 20 || fail "Annuler left the converter open"
 WIN=$(wait_for "Tornvale V11|Mivo -" 20) || fail "the main window did not come back"
 sleep 2
+xdotool windowactivate --sync "$WIN" 2>/dev/null || true
+sleep 1
 shot mivo_cancel
-[ "$(xdotool getwindowname "$WIN")" = "$TITLE_BEFORE" ] || fail "the document changed: $(xdotool getwindowname "$WIN")"
 LEFT=$(find "$SCRATCH" -name exchange.usi -o -name 'exchange.usi.~new' | head -n 1)
 [ -z "$LEFT" ] || fail "an exchange file is left: $LEFT"
+# The drawing as it was: saved, it holds no element.
+save_as cancel.usi
+python3 - "$SAVED" <<'PY' || fail "Annuler changed the drawing"
+import re, sys
+text = open(sys.argv[1], 'rb').read().decode('latin-1')
+m = re.search(r'<builded_geom>(.*?)</builded_geom>', text, re.S)
+body = m.group(1) if m else ''
+assert not re.search(r'GRIMAGE|SEG DEFINITION|SPL DEFINITION|CIRCLE DEFINITION|ARC DEFINITION', body), body[:400]
+print('Annuler: the drawing holds no element')
+PY
 quit_program
 echo "img2vec road: passed"
