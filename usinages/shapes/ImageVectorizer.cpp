@@ -248,7 +248,8 @@ std::vector<unsigned char> ImgVect_PotracePrefilter(const CBitmapEx& picture, do
     for (int x = 0; x < W; ++x) {
         const std::vector<float> column = DoubleLine(&rows[static_cast<size_t>(x)], h, static_cast<size_t>(W));
         for (int y = 0; y < H; ++y)
-            black[static_cast<size_t>(y) * W + x] = column[static_cast<size_t>(y)] < threshold ? 1 : 0;
+            // A level on the threshold (within the float's rounding) is white.
+            black[static_cast<size_t>(y) * W + x] = column[static_cast<size_t>(y)] < threshold - 1e-6 ? 1 : 0;
     }
     if (outW)
         *outW = W;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "geometry/Arc_type.h"
+#include "geometry/Geometrie.h"
 #include "geometry/GrElemTree.h"
 #include "geometry/Segment_type.h"
 #include "geometry/Spline_type.h"
@@ -21,6 +22,7 @@
 #include "shapes/ImageElem.h"
 #include "shapes/ImageFiles.h"
 #include "shapes/ImageVectorizer.h"
+#include "shapes/OutlineTracer.h"
 
 namespace {
 
@@ -187,17 +189,67 @@ TEST_F(ImageVectorizerTest, UnreadablePicturesGiveNoFile)
     EXPECT_EQ(ImgVect_ConvertToTempBmp(nullptr, 100, false), "");
     // Nor any traced element.
     CGrElemTree list;
+    PotraceOptions filtered;
+    filtered.highPass = 4;
+    filtered.lowPass = 2;
+    TraceFittingOptions centre;
+    centre.centreline = true;
     for (const std::string& f : {empty, cut, wide, huge}) {
         EXPECT_EQ(ImgVect_TracePotrace(f.c_str(), PotraceOptions(), &list), -1) << f;
+        EXPECT_EQ(ImgVect_TracePotrace(f.c_str(), filtered, &list), -1) << f;
         EXPECT_EQ(ImgVect_StippleCircles(f.c_str(), 100, true, 2, &list), 0) << f;
+        EXPECT_EQ(ImgVect_TraceOutlines(f.c_str(), TraceFittingOptions(), &list), -1) << f;
+        EXPECT_EQ(ImgVect_TraceOutlines(f.c_str(), centre, &list), -1) << f;
     }
     EXPECT_EQ(list.GetCount(), 0);
     // A 1 x 1 picture converts, traces and stipples without harm.
     const std::string one = Picture("one.bmp", 1, 1, [](int, int) { return true; });
     EXPECT_FALSE(ImgVect_ConvertToTempBmp(one.c_str(), 50, true).empty());
     EXPECT_EQ(ImgVect_TracePotrace(one.c_str(), PotraceOptions(), &list), 0);   // below the speckle size
+    EXPECT_GE(ImgVect_TracePotrace(one.c_str(), filtered, &list), 0);
     ImgVect_StippleCircles(one.c_str(), 10, true, 2, &list);
+    EXPECT_EQ(ImgVect_TraceOutlines(one.c_str(), TraceFittingOptions(), &list), 1);   // its four sides
+    EXPECT_EQ(ImgVect_TraceOutlines(one.c_str(), centre, &list), 0);
     list.DeleteAll();
+}
+
+TEST_F(ImageVectorizerTest, BlankPicturesInEveryMode)
+{
+    // White: nothing to trace; black: the picture's border is the only outline.
+    struct Case {
+        bool black;
+        int stipples, potrace, outlines;
+    } cases[] = {{false, 0, 0, 0}, {true, 200, 1, 1}};
+    for (const Case& c : cases) {
+        const std::string f = Picture(c.black ? "black.bmp" : "white.bmp", 120, 80, [&](int, int) { return c.black; });
+        CGrElemTree list;
+        EXPECT_EQ(ImgVect_StippleCircles(f.c_str(), 200, true, 2, &list), c.stipples) << c.black;
+        list.DeleteAll();
+        EXPECT_EQ(ImgVect_TracePotrace(f.c_str(), PotraceOptions(), &list), c.potrace) << c.black;
+        list.DeleteAll();
+        PotraceOptions filtered;
+        filtered.highPass = 4;
+        filtered.lowPass = 4;
+        // Through the filters a flat picture stays flat: black below the level, white above.
+        EXPECT_EQ(ImgVect_TracePotrace(f.c_str(), filtered, &list), c.potrace) << c.black;
+        list.DeleteAll();
+        EXPECT_EQ(ImgVect_TraceOutlines(f.c_str(), TraceFittingOptions(), &list), c.outlines) << c.black;
+        if (c.black) {
+            // The border's four sides.
+            EXPECT_EQ(list.GetCount(), 4);
+        }
+        list.DeleteAll();
+        TraceFittingOptions centre;
+        centre.centreline = true;
+        EXPECT_GE(ImgVect_TraceOutlines(f.c_str(), centre, &list), 0);
+        for (POSITION p = list.GetHeadPosition(); p;) {
+            CVector a;
+            static_cast<CGeometrie*>(list.GetNext(p)->AsGeometrie())->GetPointAt(0.5, &a);
+            EXPECT_TRUE(a.x >= 0 && a.x <= 120 && a.y >= 0 && a.y <= 80);
+        }
+        EXPECT_EQ(list.IsEmpty(), !c.black);
+        list.DeleteAll();
+    }
 }
 
 TEST_F(ImageVectorizerTest, StippleModeGivesFullCirclesOnTheDarkPart)
