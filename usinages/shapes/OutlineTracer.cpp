@@ -585,6 +585,38 @@ void Thin(std::vector<char>& m, int w, int h, const std::vector<char>* anchors =
     }
 }
 
+// Pixels that the thinning left two wide (the ridges it was held on) removed one at a time,
+// the connections kept and the tips of lines too (one neighbour, or two that touch).
+void ThinRemaining(std::vector<char>& m, int w, int h)
+{
+    auto at = [&](int x, int y) -> int { return x >= 0 && y >= 0 && x < w && y < h && m[static_cast<size_t>(y) * w + x] ? 1 : 0; };
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                if (!at(x, y))
+                    continue;
+                const int p[8] = {at(x, y + 1), at(x + 1, y + 1), at(x + 1, y), at(x + 1, y - 1),
+                                  at(x, y - 1), at(x - 1, y - 1), at(x - 1, y), at(x - 1, y + 1)};
+                int b = 0, a = 0, first = -1, second = -1;
+                for (int k = 0; k < 8; ++k) {
+                    b += p[k];
+                    if (!p[k] && p[(k + 1) % 8])
+                        ++a;
+                    if (p[k])
+                        (first < 0 ? first : second) = k;
+                }
+                if (b < 2 || b > 6 || a != 1)
+                    continue;
+                // Two neighbours next to each other on the ring: a line's tip.
+                if (b == 2 && (second - first == 1 || (first == 0 && second == 7)))
+                    continue;
+                m[static_cast<size_t>(y) * w + x] = 0;
+                changed = true;
+            }
+    }
+}
+
 // Chamfer (3-4) distance of every mask pixel to the nearest pixel outside, in pixels.
 std::vector<double> DistanceToOutside(const std::vector<char>& mask, int w, int h)
 {
@@ -754,6 +786,7 @@ void CentreLines(std::vector<char> mask, int w, int h, const TraceFittingOptions
     // Thinned down to the centres of maximal discs, then to lines one pixel wide.
     const std::vector<char> anchors = MedialPixels(mask, dist, w, h);
     Thin(mask, w, h, &anchors);
+    ThinRemaining(mask, w, h);
     Skeleton s{mask, w, h};
     std::vector<Chain> chains = Chains(s);
     // A skeleton that lies wholly within the widest disc of its shape is a dot's: no line
