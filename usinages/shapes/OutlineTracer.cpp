@@ -791,7 +791,7 @@ void CentreLines(std::vector<char> mask, int w, int h, const TraceFittingOptions
     std::vector<Chain> chains = Chains(s);
     // A skeleton that lies wholly within the widest disc of its shape is a dot's: no line
     // (the chamfer distance falls up to 8 % short of the true one).
-    {
+    auto dropDots = [&]() {
         std::vector<char> seen(mask.size(), 0);
         std::vector<int> part;
         for (int i = 0; i < w * h; ++i) {
@@ -820,11 +820,15 @@ void CentreLines(std::vector<char> mask, int w, int h, const TraceFittingOptions
             for (size_t k = 0; k < part.size() && inside; ++k)
                 inside = std::hypot(part[k] % w - deepest % w, part[k] / w - deepest / w) <=
                          o.widthWeightFactor * 1.1 * dist[static_cast<size_t>(deepest)] + 1;   // the chamfer's error
+            // A fragment no longer than the stroke is wide beside the stroke's line goes too.
+            if (o.preserveWidth && part.size() <= 2 * o.widthWeightFactor * dist[static_cast<size_t>(deepest)] + 2)
+                inside = true;
             if (inside && part.size() > 1)
                 for (int p : part)
                     mask[static_cast<size_t>(p)] = 0;
         }
-    }
+    };
+    dropDots();
     chains = Chains(s);
     // Spurs: from a loose end to a crossing that lies within the stroke's half width of it
     // (the corners of a stroke's end, ragged edges; a round dot has nothing else and no centre
@@ -848,6 +852,33 @@ void CentreLines(std::vector<char> mask, int w, int h, const TraceFittingOptions
                 spurs[junction].push_back({ChainLength(c.pixels, w), i});
         }
         bool pruned = false;
+        // Small bubbles: of several short paths between the same two crossings the shortest stays.
+        std::unordered_map<long long, size_t> shortest;
+        for (size_t i = 0; i < chains.size(); ++i) {
+            const Chain& c = chains[i];
+            if (c.closed || c.pixels.size() < 2)
+                continue;
+            const int a = c.pixels.front(), b = c.pixels.back();
+            if (a == b || s.Neighbours(a % w, a / w, nx, ny) < 3 || s.Neighbours(b % w, b / w, nx, ny) < 3)
+                continue;
+            const long long key = static_cast<long long>(std::min(a, b)) << 32 | static_cast<unsigned>(std::max(a, b));
+            const auto it = shortest.find(key);
+            if (it == shortest.end()) {
+                shortest[key] = i;
+                continue;
+            }
+            const size_t keep = chains[it->second].pixels.size() <= c.pixels.size() ? it->second : i;
+            const size_t drop = keep == i ? it->second : i;
+            const std::vector<int>& px = chains[drop].pixels;
+            // A direct step between the two holds them together only when it is a side step.
+            const bool sideStep = std::abs(a % w - b % w) + std::abs(a / w - b / w) == 1;
+            if ((chains[keep].pixels.size() > 2 || sideStep) && ChainLength(px, w) <= 2 * dist[static_cast<size_t>(a)] + 2) {
+                for (size_t k = 1; k + 1 < px.size(); ++k)
+                    mask[static_cast<size_t>(px[k])] = 0;
+                pruned = pruned || px.size() > 2;
+            }
+            it->second = keep;
+        }
         for (auto& [junction, list] : spurs)
             for (const auto& spur : list) {
                 for (int p : chains[spur.second].pixels)
@@ -859,6 +890,9 @@ void CentreLines(std::vector<char> mask, int w, int h, const TraceFittingOptions
             break;
         chains = Chains(s);
     }
+    // Pieces the pruning cut off from the lines.
+    dropDots();
+    chains = Chains(s);
     // A loose end goes back to the widest point of the stroke near it when it lies within that
     // point's half width (the thinning bends the ends towards a corner).
     for (Chain& c : chains) {

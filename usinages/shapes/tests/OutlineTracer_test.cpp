@@ -276,3 +276,21 @@ TEST(OutlineTracer, PiecesBecomeSegmentsAndCubicsWithWeightOne)
     std::remove(file.c_str());
     rmdir(tmpl);
 }
+
+TEST(OutlineTracer, RingGivesOneClosedCentreLine)
+{
+    // Between radii 50 and 66: its middle circle has radius 58. The ragged edges' side branches
+    // and the small loops of the thinning are gone.
+    CBitmapEx b;
+    Paint(b, 200, 200, [](int x, int y) {
+        const double r = std::hypot(x + 0.5 - 100, y + 0.5 - 100);
+        return r > 50 && r < 66;
+    });
+    TraceFittingOptions o;
+    o.centreline = true;
+    std::vector<TracedCurve> curves;
+    ASSERT_EQ(TraceOutlines(b, o, &curves), 1);
+    EXPECT_TRUE(curves[0].closed);
+    ExpectJoined(curves[0]);
+    ForSamples(curves[0], [](const CVector& p) { EXPECT_NEAR(std::hypot(p.x - 100, p.y - 100), 58, 2.0); });
+}
