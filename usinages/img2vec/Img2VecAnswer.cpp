@@ -5,6 +5,7 @@
 #include "base/filesys.h"
 #include "geometry/GrElemTree.h"
 #include "operations/GeomPool.h"
+#include "shapes/BitmapEx.h"
 
 BOOL Img2Vec_ParseArguments(int argc, char** argv, CString* image, CString* dataFolder)
 {
@@ -30,6 +31,17 @@ BOOL Img2Vec_ParseArguments(int argc, char** argv, CString* image, CString* data
     if (dataFolder)
         *dataFolder = folder;
     return TRUE;
+}
+
+BOOL Img2Vec_CheckPicture(const CString& image, CString* message)
+{
+    CBitmapEx picture;
+    picture.Load(image);
+    if (picture.HasPixels())
+        return TRUE;
+    if (message)
+        message->Format("Impossible de lire l'image %s.", image.GetString());
+    return FALSE;
 }
 
 CString Img2Vec_AnswerPath(const CString& dataFolder) { return dataFolder + "/exchange.usi"; }

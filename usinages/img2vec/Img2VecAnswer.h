@@ -9,6 +9,9 @@ class CGrElemTree;
 // The data folder and the image of the command line: "image folder" or "folder\." alone
 // (no image). FALSE when the arguments name no folder.
 BOOL Img2Vec_ParseArguments(int argc, char** argv, CString* image, CString* dataFolder);
+// Whether the picture loads; otherwise the message the converter shows
+// ("Impossible de lire l'image <file>.").
+BOOL Img2Vec_CheckPicture(const CString& image, CString* message);
 // The answer's path in the data folder.
 CString Img2Vec_AnswerPath(const CString& dataFolder);
 // The document: its header, the elements in a geometry block (each with its attributes) and

@@ -27,10 +27,9 @@ int main(int argc, char** argv)
             return 0;
         image = open.GetPathName();
     }
-    if (!PathFileExists(image)) {
-        CString text;
-        text.Format("Le fichier %s n'existe pas.", image.GetString());
-        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    CString problem;
+    if (!Img2Vec_CheckPicture(image, &problem)) {
+        AfxMessageBox(problem, MB_OK | MB_ICONEXCLAMATION);
         return 1;
     }
     CImg2VecDlg dialog(image);

@@ -161,3 +161,28 @@ TEST_F(Img2VecAnswerTest, AnAnswerThatCannotBeWrittenLeavesNoFile)
     EXPECT_NE(::stat(path.c_str(), &st), 0);
     EXPECT_FALSE(Img2Vec_WriteAnswer(nullptr, (dir + "/exchange.usi").c_str()));
 }
+
+TEST_F(Img2VecAnswerTest, PicturesThatDoNotLoadAreNamedInAMessage)
+{
+    const std::string empty = dir + "/empty.png", cut = dir + "/cut.png", huge = dir + "/huge.bmp";
+    std::ofstream(empty).close();
+    std::ofstream(cut, std::ios::binary) << std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+    // A BMP header of 20000 x 20000 pixels over a few bytes.
+    std::string b(54 + 16, '\0');
+    b[0] = 'B', b[1] = 'M', b[10] = 54, b[14] = 40, b[26] = 1, b[28] = 24;
+    for (int k = 0; k < 4; ++k)
+        b[18 + k] = b[22 + k] = static_cast<char>((20000 >> (8 * k)) & 0xFF);
+    std::ofstream(huge, std::ios::binary) << b;
+    for (const std::string& f : {empty, cut, huge, dir + "/missing.png"}) {
+        CString message;
+        EXPECT_FALSE(Img2Vec_CheckPicture(f.c_str(), &message)) << f;
+        EXPECT_EQ(std::string(message.GetString()), "Impossible de lire l'image " + f + ".");
+    }
+    std::vector<unsigned char> px(2 * 2 * 4, 0);
+    CBitmapEx one;
+    one.SetPixels(2, 2, px);
+    ASSERT_TRUE(one.SaveBmpFile((dir + "/ok.bmp").c_str()));
+    CString message = "untouched";
+    EXPECT_TRUE(Img2Vec_CheckPicture((dir + "/ok.bmp").c_str(), &message));
+    EXPECT_EQ(std::string(message.GetString()), "untouched");
+}

@@ -4,7 +4,7 @@
 # clicks and keys (xdotool) in each of its five modes with "Origine" X10 Y20 and "Taille mm"
 # X200 (Y follows), OK, and the drawing saved and checked: the picture element where the panel
 # put it, the traced elements over the disc and the square in millimetres. "Annuler" leaves the
-# drawing unchanged and no exchange.usi behind.
+# drawing unchanged and no exchange.usi behind; a cut PNG gets the converter's message.
 #   mivo_img2vec_test.sh BIN_DIR OUT   (BIN_DIR holds mivo and Img2Vec)
 set -euo pipefail
 BIN=$(cd "$1" && pwd)
@@ -189,5 +189,24 @@ body = m.group(1) if m else ''
 assert not re.search(r'GRIMAGE|SEG DEFINITION|SPL DEFINITION|CIRCLE DEFINITION|ARC DEFINITION', body), body[:400]
 print('Annuler: the drawing holds no element')
 PY
-quit_program
+
+step "a cut PNG: the converter says so, nothing is read"
+printf '\x89PNG\r\n\x1a\n\0\0\0\rIHDR' >"$SCRATCH/cut.png"
+xdotool windowactivate --sync "$WIN" 2>/dev/null || true
+sleep 1
+menu alt+f; xdotool key o
+wait_for "^Ouvrir$" 10 >/dev/null || fail "no open dialog"
+sleep 1
+xdotool key ctrl+a; xdotool type --delay 40 "$SCRATCH/cut.png"; sleep 0.3; xdotool key Return
+BOX=$(wait_for "^Img2Vec$" 30) || fail "Img2Vec showed no message"
+sleep 1
+shot converter_message
+xdotool key --window "$BOX" Return 2>/dev/null || xdotool key Return
+gone "^Img2Vec$" 20 || fail "the message stays"
+WIN=$(wait_for "Tornvale V11|Mivo -" 20) || fail "the main window did not come back"
+LEFT=$(find "$SCRATCH" -name exchange.usi | head -n 1)
+[ -z "$LEFT" ] || fail "an exchange file is left: $LEFT"
+# The failed open leaves the document marked modified (Quitter would ask to save it): ended here.
+kill "$PID" 2>/dev/null || true
+wait "$PID" 2>/dev/null || true
 echo "img2vec road: passed"
