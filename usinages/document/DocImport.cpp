@@ -57,7 +57,8 @@ long long FileStamp(const CString& path)
 
 CString Img2VecPath()
 {
-    return MivoSettings().programFolder + "\\Img2Vec.exe";
+    // The converter is a program of the installation, beside Mivo.
+    return MivoSettings().programFolder + "/Img2Vec";
 }
 
 CString Img2VecAnswerPath()
@@ -67,14 +68,9 @@ CString Img2VecAnswerPath()
 
 int RunImg2Vec(const CString& imagePath)
 {
-    const CString program = Img2VecPath();
-    // The program is looked for under its Windows name and without the ".exe".
-    CString found = program;
-    if (!PathFileExists(found)) {
-        found = program.Left(program.GetLength() - 4);
-        if (!PathFileExists(found))
-            return IMG2VEC_MISSING;
-    }
+    const CString found = Img2VecPath();
+    if (!PathFileExists(found))
+        return IMG2VEC_MISSING;
     std::vector<CString> argv{found};
     if (!imagePath.IsEmpty()) {
         argv.push_back(imagePath);

@@ -327,7 +327,7 @@ private:
 };
 
 // Number of "internal error" boxes shown by GetElemByNum in this run (at most three).
-// The outside image-to-vector converter: its program ("Img2Vec.exe" in the program folder)
+// The image-to-vector converter: its program ("Img2Vec" in the program folder)
 // and its answer ("exchange.usi" in the data folder).
 enum { IMG2VEC_NOT_STARTED = -1, IMG2VEC_MISSING = 0, IMG2VEC_DONE = 1 };
 CString Img2VecPath();

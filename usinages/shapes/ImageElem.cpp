@@ -4,12 +4,16 @@
 
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
+#include <cstring>
 #include <new>
+#include <vector>
 
 #include "base/CArchive.h"
 #include "expressions/RecordReaders.h"
 #include "geometry/DisplayState.h"
 #include "geometry/ElemDraw.h"
+#include "geometry/ElemRecords.h"
 #include "geometry/GLText.h"
 #include "geometry/Matrix44.h"
 #include "shapes/ImageDrawGDI.h"
@@ -17,6 +21,18 @@
 #include "geometry/Referentiel.h"
 
 IMPLEMENT_SERIAL(CImageElem, CGraphicElem, 1)
+
+namespace {
+
+CObject* NewImageElem() { return new CImageElem(); }
+
+// The list reader creates a picture for a line that holds "<GRIMAGE>".
+const bool g_imageKindRegistered = [] {
+    RegisterElemRecordKind({"<GRIMAGE>", true, &NewImageElem});
+    return true;
+}();
+
+}  // namespace
 
 // The texture belongs to the context that made it; DeleteTexture deletes it there.
 CBitmapExMivo::~CBitmapExMivo() = default;
@@ -264,20 +280,87 @@ void CImageElem::FreeGlResources()
 
 void CImageElem::Serialize(CArchive& ar)
 {
+    CString line;
     if (ar.IsStoring()) {
-        CString line;
+        ar.WriteString("<GRIMAGE>\n");
+        ar.WriteString("<Version=\"1.0\">\n");
+        line.Format("<Origine X=\"%.18g\" Y=\"%.18g\" Z=\"%.18g\">\n", m_Origin.x, m_Origin.y, m_Origin.z);
+        ar.WriteString(line);
         line.Format("<Size X=\"%.18g\" Y=\"%.18g\" Z=\"%.18g\">\n", m_SizeX, m_SizeY, m_SizeZ);
         ar.WriteString(line);
+        line.Format("<Properties Transparency=\"%ud\" Propotionnal=\"%d\" Display3D=\"%d\">\n",
+                    static_cast<unsigned>(m_Transparency), m_Proportional, m_Display3D);
+        ar.WriteString(line);
+        if (m_Picture.HasPixels()) {
+            ar.WriteString(" <FILE_DATA version=\"1.0\">\n");
+            // The length counts the 32-bit pixels, the headers and the palette; the 24-bit BMP
+            // image fills its start, zeros the rest.
+            const size_t n = m_Picture.GetPixelSize() + 54 + 4 * static_cast<size_t>(m_Picture.m_PaletteCount);
+            std::vector<BYTE> data(n, 0);
+            const std::vector<BYTE> bmp = m_Picture.SaveToBmpImage();
+            std::memcpy(data.data(), bmp.data(), std::min(bmp.size(), n));
+            const BYTE size[4] = {static_cast<BYTE>(n), static_cast<BYTE>(n >> 8), static_cast<BYTE>(n >> 16),
+                                  static_cast<BYTE>(n >> 24)};
+            ar.Write(size, 4);
+            ar.Write(data.data(), static_cast<UINT>(n));
+            ar.WriteString("\n </FILE_DATA>\n");
+        }
+        ar.WriteString("</GRIMAGE>\n");
         return;
     }
-    CString line;
-    if (!ar.ReadString(line))
-        return;
-    double v[3] = {m_SizeX, m_SizeY, m_SizeZ};
-    if (Read_Doubles(line, v) >= 3) {
-        m_SizeX = v[0];
-        m_SizeY = v[1];
-        m_SizeZ = v[2];
+    // After the "<GRIMAGE>" line: up to the first line of no known kind ("</GRIMAGE>"). A
+    // record of the older form holds the size line alone.
+    while (ar.ReadString(line)) {
+        const char* s = line.GetString();
+        if (std::strncmp(s, "<Version", 8) == 0)
+            continue;
+        if (line.Find("<Origine") >= 0) {
+            double v[3] = {m_Origin.x, m_Origin.y, m_Origin.z};
+            if (Read_Doubles(s, v) >= 3)
+                m_Origin = CVector(v[0], v[1], v[2]);
+            continue;
+        }
+        if (line.Find("<Size") >= 0) {
+            double v[3] = {m_SizeX, m_SizeY, m_SizeZ};
+            if (Read_Doubles(s, v) >= 3) {
+                m_SizeX = v[0];
+                m_SizeY = v[1];
+                m_SizeZ = v[2];
+            }
+            continue;
+        }
+        if (line.Find("<Properties") >= 0) {
+            int v[3] = {m_Transparency, m_Proportional, m_Display3D};
+            Read_Ints(s, v);
+            m_Transparency = static_cast<BYTE>(std::max(0, std::min(255, v[0])));
+            m_Proportional = v[1];
+            m_Display3D = v[2];
+            continue;
+        }
+        if (line.Find("<FILE_DATA") >= 0) {
+            BYTE size[4] = {0, 0, 0, 0};
+            if (ar.Read(size, 4) != 4) {
+                Record_SetFailed();
+                break;
+            }
+            const DWORD n = size[0] | (size[1] << 8) | (size[2] << 16) | (static_cast<DWORD>(size[3]) << 24);
+            // A length beyond what the file still holds refuses the picture.
+            if (n > ar.GetBytesLeft()) {
+                Record_SetFailed();
+                break;
+            }
+            std::vector<BYTE> data(n);
+            if (n && ar.Read(data.data(), n) != n) {
+                Record_SetFailed();
+                break;
+            }
+            m_Picture.LoadFromBmpImage(data.data(), data.size());
+            CString skip;
+            ar.ReadString(skip);
+            ar.ReadString(skip);
+            continue;
+        }
+        break;
     }
     InvalidateBox();
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class CGrElemTree;
 
@@ -38,8 +39,28 @@ struct PotraceOptions {
     int turdSize = 2;            // "Taille Suppression parasites"
     double alphaMax = 1.0;       // "Adoucir les coins "
     double optTolerance = 0.2;   // "Tol Optimisation chemins"
+    double highPass = 0;         // "Filtre Superieur": radius of the high-pass filter, 0 none
+    double lowPass = 0;          // "Filtre Inferieur": radius of the low-pass filter, 0 none
 };
+// With a filter the bitmap comes from the pre-filter below at twice the size, and the traced
+// coordinates are halved.
 int ImgVect_TracePotrace(const char* convertedBmp, const PotraceOptions& options, CGrElemTree* list);
+
+// Potrace's pre-filter: grey levels (the mean of the channels, 0 to 1), a high-pass filter
+// (the level minus its low-pass plus 0.5) when highPass > 0, a low-pass filter of radius
+// lowPass when > 0, the size doubled by cubic interpolation and the threshold: 1 for a black
+// pixel, rows from the bottom, 2w x 2h. Empty without pixels.
+class CBitmapEx;
+std::vector<unsigned char> ImgVect_PotracePrefilter(const CBitmapEx& picture, double highPass, double lowPass,
+                                                    double threshold, int* outW, int* outH);
+
+// Modes 3 and 4 ("Contour d'image 2", "Contour milieu"): the converted picture traced into
+// outlines or centre lines (shapes/OutlineTracer.h); a piece of degree 1 becomes a segment
+// from its first to its last point, one of degree 3 a cubic spline of its four control points
+// with weights 1, in the order of the curves. Coordinates in pixels, y from the bottom row.
+// Answers the number of curves, -1 when the picture does not load.
+struct TraceFittingOptions;
+int ImgVect_TraceOutlines(const char* convertedBmp, const TraceFittingOptions& options, CGrElemTree* list);
 
 // "Conserve proportion X/Y": size Y from size X and the picture's w x h pixels (unchanged when
 // size X is 0 or the picture's size is unknown).

@@ -2,10 +2,14 @@
 
 #include <GL/gl.h>
 
+#include <string>
 #include <vector>
 
 #include "geometry/DisplayState.h"
 #include "gl/OffscreenGL.h"
+#include "base/CArchive.h"
+#include "base/CFile.h"
+#include "geometry/ElemRecords.h"
 #include "shapes/ImageElem.h"
 
 namespace {
@@ -167,4 +171,99 @@ TEST_F(PictureView, ShadedReliefAndOutlineForms)
     EXPECT_EQ(At(35, 25), RGB(0, 0, 0));
     relief.FreeGlResources();
     SetShadedMode(0);
+}
+
+namespace {
+
+std::string Bytes(CMemFile& f)
+{
+    std::string s(static_cast<size_t>(f.GetLength()), '\0');
+    f.SeekToBegin();
+    f.Read(s.data(), static_cast<UINT>(s.size()));
+    return s;
+}
+
+}  // namespace
+
+TEST(PictureRecord, WrittenAndReadBackThroughTheListReader)
+{
+    CImageElem img;
+    img.m_Picture.SetPixels(3, 2, Pixels(3, 2));
+    img.m_Origin = CVector(1.5, -2, 0.25);
+    img.m_SizeX = 30;
+    img.m_SizeY = 20;
+    img.m_SizeZ = 1;
+    img.m_Transparency = 128;
+    img.m_Proportional = 0;
+    img.m_Display3D = 0;
+    img.m_FileName = "/img/logo.png";
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        img.Serialize(ar);
+        ar.WriteString("<next record>\n");
+        ar.Close();
+    }
+    const std::string text = Bytes(file);
+    EXPECT_EQ(text.rfind("<GRIMAGE>\n<Version=\"1.0\">\n<Origine X=\"1.5\" Y=\"-2\" Z=\"0.25\">\n"
+                         "<Size X=\"30\" Y=\"20\" Z=\"1\">\n"
+                         "<Properties Transparency=\"128d\" Propotionnal=\"0\" Display3D=\"0\">\n"
+                         " <FILE_DATA version=\"1.0\">\n",
+                         0),
+              0u);
+    // The length: 32-bit pixels, headers and palette; the 24-bit image (54 + 2 rows of 12) first.
+    const size_t at = text.find("<FILE_DATA version=\"1.0\">\n") + 26;
+    const unsigned n = static_cast<unsigned char>(text[at]) | static_cast<unsigned char>(text[at + 1]) << 8;
+    EXPECT_EQ(n, 3u * 2 * 4 + 54);
+    EXPECT_EQ(text.substr(at + 4, 2), "BM");
+    EXPECT_NE(text.find("\n </FILE_DATA>\n</GRIMAGE>\n<next record>\n"), std::string::npos);
+
+    file.SeekToBegin();
+    CArchive in(&file, CArchive::load);
+    CString line;
+    ASSERT_TRUE(in.ReadString(line));
+    CGraphicElem* e = Record_CreateElement(line);
+    auto* back = dynamic_cast<CImageElem*>(e);
+    ASSERT_NE(back, nullptr);
+    Record_TakeFailed();
+    back->Serialize(in);
+    EXPECT_FALSE(Record_TakeFailed());
+    EXPECT_EQ(back->m_Origin.x, 1.5);
+    EXPECT_EQ(back->m_Origin.y, -2);
+    EXPECT_EQ(back->m_SizeX, 30);
+    EXPECT_EQ(back->m_SizeY, 20);
+    EXPECT_EQ(back->m_SizeZ, 1);
+    EXPECT_EQ(back->m_Transparency, 128);
+    EXPECT_EQ(back->m_Proportional, 0);
+    EXPECT_EQ(back->m_Display3D, 0);
+    EXPECT_TRUE(back->m_FileName.empty());
+    ASSERT_EQ(back->m_Picture.m_Width, 3);
+    ASSERT_EQ(back->m_Picture.m_Height, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(back->m_Picture.GetPixel(x, y), img.m_Picture.GetPixel(x, y)) << x << "," << y;
+    // The record ended at its closing line: the next one is still there.
+    ASSERT_TRUE(in.ReadString(line));
+    EXPECT_EQ(std::string(line.GetString()), "<next record>");
+    delete e;
+
+    // Without pixels: no data block; a length beyond the file refuses the record.
+    CImageElem empty;
+    CMemFile f2;
+    {
+        CArchive ar(&f2, CArchive::store);
+        empty.Serialize(ar);
+        ar.Close();
+    }
+    EXPECT_EQ(Bytes(f2).find("FILE_DATA"), std::string::npos);
+    CMemFile f3;
+    const std::string cut = "<Version=\"1.0\">\n <FILE_DATA version=\"1.0\">\n\xff\xff\x00\x00" "BM";
+    f3.Write(cut.data(), static_cast<UINT>(cut.size()));
+    f3.SeekToBegin();
+    CArchive in3(&f3, CArchive::load);
+    CImageElem refused;
+    Record_TakeFailed();
+    refused.Serialize(in3);
+    EXPECT_TRUE(Record_TakeFailed());
+    EXPECT_FALSE(refused.m_Picture.HasPixels());
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "geometry/Arc_type.h"
+#include "geometry/Geometrie.h"
 #include "geometry/GrElemTree.h"
 #include "geometry/Segment_type.h"
 #include "geometry/Spline_type.h"
@@ -21,6 +22,7 @@
 #include "shapes/ImageElem.h"
 #include "shapes/ImageFiles.h"
 #include "shapes/ImageVectorizer.h"
+#include "shapes/OutlineTracer.h"
 
 namespace {
 
@@ -187,17 +189,67 @@ TEST_F(ImageVectorizerTest, UnreadablePicturesGiveNoFile)
     EXPECT_EQ(ImgVect_ConvertToTempBmp(nullptr, 100, false), "");
     // Nor any traced element.
     CGrElemTree list;
+    PotraceOptions filtered;
+    filtered.highPass = 4;
+    filtered.lowPass = 2;
+    TraceFittingOptions centre;
+    centre.centreline = true;
     for (const std::string& f : {empty, cut, wide, huge}) {
         EXPECT_EQ(ImgVect_TracePotrace(f.c_str(), PotraceOptions(), &list), -1) << f;
+        EXPECT_EQ(ImgVect_TracePotrace(f.c_str(), filtered, &list), -1) << f;
         EXPECT_EQ(ImgVect_StippleCircles(f.c_str(), 100, true, 2, &list), 0) << f;
+        EXPECT_EQ(ImgVect_TraceOutlines(f.c_str(), TraceFittingOptions(), &list), -1) << f;
+        EXPECT_EQ(ImgVect_TraceOutlines(f.c_str(), centre, &list), -1) << f;
     }
     EXPECT_EQ(list.GetCount(), 0);
     // A 1 x 1 picture converts, traces and stipples without harm.
     const std::string one = Picture("one.bmp", 1, 1, [](int, int) { return true; });
     EXPECT_FALSE(ImgVect_ConvertToTempBmp(one.c_str(), 50, true).empty());
     EXPECT_EQ(ImgVect_TracePotrace(one.c_str(), PotraceOptions(), &list), 0);   // below the speckle size
+    EXPECT_GE(ImgVect_TracePotrace(one.c_str(), filtered, &list), 0);
     ImgVect_StippleCircles(one.c_str(), 10, true, 2, &list);
+    EXPECT_EQ(ImgVect_TraceOutlines(one.c_str(), TraceFittingOptions(), &list), 1);   // its four sides
+    EXPECT_EQ(ImgVect_TraceOutlines(one.c_str(), centre, &list), 0);
     list.DeleteAll();
+}
+
+TEST_F(ImageVectorizerTest, BlankPicturesInEveryMode)
+{
+    // White: nothing to trace; black: the picture's border is the only outline.
+    struct Case {
+        bool black;
+        int stipples, potrace, outlines;
+    } cases[] = {{false, 0, 0, 0}, {true, 200, 1, 1}};
+    for (const Case& c : cases) {
+        const std::string f = Picture(c.black ? "black.bmp" : "white.bmp", 120, 80, [&](int, int) { return c.black; });
+        CGrElemTree list;
+        EXPECT_EQ(ImgVect_StippleCircles(f.c_str(), 200, true, 2, &list), c.stipples) << c.black;
+        list.DeleteAll();
+        EXPECT_EQ(ImgVect_TracePotrace(f.c_str(), PotraceOptions(), &list), c.potrace) << c.black;
+        list.DeleteAll();
+        PotraceOptions filtered;
+        filtered.highPass = 4;
+        filtered.lowPass = 4;
+        // Through the filters a flat picture stays flat: black below the level, white above.
+        EXPECT_EQ(ImgVect_TracePotrace(f.c_str(), filtered, &list), c.potrace) << c.black;
+        list.DeleteAll();
+        EXPECT_EQ(ImgVect_TraceOutlines(f.c_str(), TraceFittingOptions(), &list), c.outlines) << c.black;
+        if (c.black) {
+            // The border's four sides.
+            EXPECT_EQ(list.GetCount(), 4);
+        }
+        list.DeleteAll();
+        TraceFittingOptions centre;
+        centre.centreline = true;
+        EXPECT_GE(ImgVect_TraceOutlines(f.c_str(), centre, &list), 0);
+        for (POSITION p = list.GetHeadPosition(); p;) {
+            CVector a;
+            static_cast<CGeometrie*>(list.GetNext(p)->AsGeometrie())->GetPointAt(0.5, &a);
+            EXPECT_TRUE(a.x >= 0 && a.x <= 120 && a.y >= 0 && a.y <= 80);
+        }
+        EXPECT_EQ(list.IsEmpty(), !c.black);
+        list.DeleteAll();
+    }
 }
 
 TEST_F(ImageVectorizerTest, StippleModeGivesFullCirclesOnTheDarkPart)
@@ -266,6 +318,165 @@ TEST_F(ImageVectorizerTest, PotraceSquareGivesOneClosedPathWithItsCorners)
         list.DeleteAll();
     }
     EXPECT_EQ(ImgVect_TracePotrace((dir + "/missing.bmp").c_str(), o, &list), -1);
+}
+
+TEST_F(ImageVectorizerTest, PotraceWithFiltersTracesTheSameSquareAtHalfScale)
+{
+    // The square of the test above through the pre-filter: twice the size, halved again.
+    const std::string src = Picture("sq.bmp", 90, 80, [](int x, int y) { return x >= 20 && x < 60 && y >= 30 && y < 70; });
+    CGrElemTree list;
+    PotraceOptions o;
+    o.highPass = 50;
+    o.lowPass = 1;
+    EXPECT_EQ(ImgVect_TracePotrace(src.c_str(), o, &list), 1);
+    const double corners[4][2] = {{20, 30}, {60, 30}, {60, 70}, {20, 70}};
+    double nearest[4] = {1e9, 1e9, 1e9, 1e9};
+    for (POSITION p = list.GetHeadPosition(); p;) {
+        auto* g = dynamic_cast<CGeometrie*>(list.GetNext(p));
+        ASSERT_NE(g, nullptr);
+        for (double t : {0.0, 1.0}) {
+            CVector a;
+            g->GetPointAt(t, &a);
+            // On the square's sides...
+            const double side = std::min(std::min(std::fabs(a.x - 20), std::fabs(a.x - 60)),
+                                         std::min(std::fabs(a.y - 30), std::fabs(a.y - 70)));
+            EXPECT_LE(side, 1.0) << a.x << ", " << a.y;
+            for (int k = 0; k < 4; ++k)
+                nearest[k] = std::min(nearest[k], std::hypot(a.x - corners[k][0], a.y - corners[k][1]));
+        }
+    }
+    // ...and at its corners.
+    for (int k = 0; k < 4; ++k)
+        EXPECT_LE(nearest[k], 1.0) << k;
+    list.DeleteAll();
+}
+
+namespace {
+
+// The pre-filter's reference: Debian's mkbitmap on the same grey picture (PGM in, PBM out).
+std::vector<unsigned char> Mkbitmap(const std::string& dir, int w, int h, const std::vector<unsigned char>& grey,
+                                    double high, double low, double threshold)
+{
+    const std::string in = dir + "/ref.pgm", out = dir + "/ref.pbm";
+    {
+        std::ofstream f(in, std::ios::binary);
+        f << "P5\n" << w << " " << h << "\n255\n";
+        // PGM rows run from the top.
+        for (int y = h - 1; y >= 0; --y)
+            f.write(reinterpret_cast<const char*>(&grey[static_cast<size_t>(y) * w]), w);
+    }
+    char cmd[512];
+    std::snprintf(cmd, sizeof cmd, "mkbitmap -x %s%g %s%g -s 2 -3 -t %g -o '%s' '%s'", high > 0 ? "-f " : "-n ",
+                  high > 0 ? high : 0.0, low > 0 ? "-b " : "", low, threshold, out.c_str(), in.c_str());
+    std::string c = cmd;
+    if (!(high > 0))
+        c.replace(c.find("-n 0"), 4, "-n");
+    if (!(low > 0))
+        c.replace(c.find(" 0 -s"), 5, " -s");
+    if (std::system(c.c_str()) != 0)
+        return {};
+    const std::string pbm = ReadFile(out);
+    // "P4\n<w> <h>\n" then rows from the top, 8 pixels a byte, the first the highest bit.
+    std::istringstream head(pbm);
+    std::string magic;
+    int W = 0, H = 0;
+    head >> magic >> W >> H;
+    const size_t start = static_cast<size_t>(head.tellg()) + 1;
+    const size_t rowBytes = static_cast<size_t>((W + 7) / 8);
+    if (magic != "P4" || W != 2 * w || H != 2 * h || pbm.size() < start + rowBytes * H)
+        return {};
+    std::vector<unsigned char> black(static_cast<size_t>(W) * H);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            black[static_cast<size_t>(H - 1 - y) * W + x] =
+                (static_cast<unsigned char>(pbm[start + y * rowBytes + x / 8]) >> (7 - x % 8)) & 1;
+    return black;
+}
+
+}  // namespace
+
+TEST_F(ImageVectorizerTest, PrefilterAgreesWithMkbitmap)
+{
+    if (std::system("command -v mkbitmap >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "mkbitmap (Debian's potrace) is not installed";
+    const int w = 160, h = 120;
+    auto clamp = [](double v) { return static_cast<unsigned char>(std::lround(std::max(0.0, std::min(255.0, v)))); };
+    // A photograph-like picture: soft shading, a dark face-like blob and noise-free texture.
+    std::vector<unsigned char> photo(static_cast<size_t>(w) * h), text(photo.size(), 255), drawing(photo.size(), 255);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const double shade = 150 + 70 * std::sin(x / 23.0) * std::cos(y / 17.0) - 0.4 * x;
+            const double blob = 120 * std::exp(-(std::pow(x - 100, 2) + std::pow(y - 60, 2)) / 300.0);
+            photo[static_cast<size_t>(y) * w + x] = clamp(shade - blob + 20 * std::sin(x * 0.9 + y * 0.4));
+        }
+    // Text: block letters of 3-pixel strokes in three lines, grey on the edges.
+    auto box = [&](std::vector<unsigned char>& g, int x0, int y0, int x1, int y1, unsigned char v) {
+        for (int y = std::max(0, y0); y < std::min(h, y1); ++y)
+            for (int x = std::max(0, x0); x < std::min(w, x1); ++x)
+                g[static_cast<size_t>(y) * w + x] = std::min(g[static_cast<size_t>(y) * w + x], v);
+    };
+    for (int line = 0; line < 3; ++line)
+        for (int letter = 0; letter < 9; ++letter) {
+            const int x = 8 + letter * 16, y = 12 + line * 36, kind = (letter + line) % 4;
+            box(text, x, y, x + 3, y + 20, 0);   // the stem
+            if (kind == 0 || kind == 2)
+                box(text, x, y + 17, x + 11, y + 20, 0);   // top bar
+            if (kind == 1 || kind == 2)
+                box(text, x, y, x + 11, y + 3, 0);   // foot
+            if (kind == 3)
+                box(text, x + 8, y, x + 11, y + 20, 0), box(text, x, y + 9, x + 11, y + 11, 40);   // H
+            box(text, x - 1, y - 1, x + 12, y + 21, 200);
+        }
+    // A line drawing: thin anti-aliased circles and diagonals.
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            double d = std::fabs(std::hypot(x - 50.0, y - 60.0) - 35);
+            d = std::min(d, std::fabs(std::hypot(x - 115.0, y - 55.0) - 22));
+            d = std::min(d, std::fabs((x - 10) * 0.6 - (y - 5)) / std::hypot(0.6, 1.0));
+            d = std::min(d, std::fabs(y - 100.5));
+            drawing[static_cast<size_t>(y) * w + x] = clamp(255 * std::min(1.0, d / 1.2));
+        }
+    struct Case {
+        const char* name;
+        const std::vector<unsigned char>* grey;
+        double high, low, threshold;
+    } cases[] = {
+        // Both filters of one radius.
+        {"photo", &photo, 16, 16, 0.45}, {"text", &text, 2, 2, 0.45}, {"text", &text, 3, 3, 0.4},
+        {"drawing", &drawing, 1, 1, 0.45}, {"drawing", &drawing, 1, 1, 0.4},
+        // One filter, or two radii.
+        {"photo", &photo, 0, 3, 0.5}, {"text", &text, 8, 0, 0.48}, {"drawing", &drawing, 3, 1, 0.5},
+    };
+    for (const Case& c : cases) {
+        std::vector<unsigned char> bgra(static_cast<size_t>(w) * h * 4, 255);
+        for (size_t i = 0; i < c.grey->size(); ++i)
+            bgra[i * 4] = bgra[i * 4 + 1] = bgra[i * 4 + 2] = (*c.grey)[i];
+        CBitmapEx picture;
+        picture.SetPixels(w, h, bgra);
+        int W = 0, H = 0;
+        const std::vector<unsigned char> ours = ImgVect_PotracePrefilter(picture, c.high, c.low, c.threshold, &W, &H);
+        const std::vector<unsigned char> ref = Mkbitmap(dir, w, h, *c.grey, c.high, c.low, c.threshold);
+        ASSERT_EQ(W, 2 * w);
+        ASSERT_EQ(H, 2 * h);
+        ASSERT_EQ(ref.size(), ours.size()) << c.name;
+        size_t same = 0, blackRef = 0;
+        for (size_t i = 0; i < ours.size(); ++i) {
+            same += ours[i] == ref[i];
+            blackRef += ref[i];
+        }
+        const double agreement = static_cast<double>(same) / ours.size();
+        std::printf("%-8s -f %g -b %g -t %g: %.4f agree, %.3f black\n", c.name, c.high, c.low, c.threshold, agreement,
+                    static_cast<double>(blackRef) / ours.size());
+        EXPECT_GE(agreement, 0.99) << c.name << " -f " << c.high << " -b " << c.low << " -t " << c.threshold;
+        // Neither side is blank: the comparison sees the pictures' features.
+        EXPECT_GT(blackRef, ours.size() / 100) << c.name;
+        EXPECT_LT(blackRef, ours.size() * 99 / 100) << c.name;
+    }
+    // Without pixels: nothing.
+    CBitmapEx none;
+    int W = 7, H = 7;
+    EXPECT_TRUE(ImgVect_PotracePrefilter(none, 4, 4, 0.45, &W, &H).empty());
+    EXPECT_EQ(W, 0);
 }
 
 TEST_F(ImageVectorizerTest, PotraceDiscGivesCurvesOnTheCircle)

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -149,4 +150,63 @@ TEST_F(ImgVectPanelTest, StippleModeGivesCirclesOnTheSquare)
             EXPECT_LT(a->GetCentre().x, 63);
         }
     EXPECT_GT(circles, 250);
+}
+
+TEST_F(ImgVectPanelTest, OutlineAndCentreLineModesOfferTheirItemsAndTrace)
+{
+    ImgVect_OpenPanel(&grid, &list);
+    Choose("Type d'import", 3);   // "Contour d'image 2"
+    ImgVect_Update(0, &grid, &list);
+    for (const char* name : {"Couleur du fond", "Nbre de couleur", "Seuil detection coins", "Arrondi coins", "Seuil coins",
+                             "Precision lissage", "Iterations Lissage courbes ", "Seuil conversion ligne", "Tolerance lignes",
+                             "Enlever Coins adjacents", "Precision tangences", "Taille mouchetures", "Seuil demoucheture"})
+        EXPECT_GE(Item(name), 0) << name;
+    EXPECT_LT(Item("Privilegier epaisseur"), 0);
+    Edit("Opacit\xE9", "0");
+    ImgVect_Run(&grid, &list);
+    // The square's outline: four sides, at the pixels' corners.
+    ASSERT_EQ(list.GetCount(), 4);
+    for (POSITION p = list.GetHeadPosition(); p;) {
+        auto* s = dynamic_cast<CSegment_type*>(list.GetNext(p));
+        ASSERT_NE(s, nullptr);
+        EXPECT_TRUE(s->GetStart().x == 20 || s->GetStart().x == 60) << s->GetStart().x;
+        EXPECT_TRUE(s->GetStart().y == 30 || s->GetStart().y == 70) << s->GetStart().y;
+    }
+
+    Choose("Type d'import", 4);   // "Contour milieu"
+    ImgVect_Update(0, &grid, &list);
+    for (const char* name : {"Nbre de couleur (de 2 \xE0 256)", "Seuil detection coins (angle de 1 \xE0 360\xB0)",
+                             "Arrondi coins (de 0 \xE0 1000 pixels)", "Seuil coins (de 1 \xE0 360%)",
+                             "Rapport conversion ligne (dist/dev)", "Tolerance lignes (0 \xE0 1000 pixels)",
+                             "Taille mouchetures (de 0 \xE0 8)", "Seuil demoucheture (de 0 \xE0 20)", "Privilegier epaisseur",
+                             "Facteur ligne/epaisseur"})
+        EXPECT_GE(Item(name), 0) << name;
+    // A stroke: a bar 5 pixels thick across the picture (rows 48 to 52 from the bottom).
+    std::vector<unsigned char> px(200 * 100 * 4, 255);
+    for (int y = 48; y <= 52; ++y)
+        for (int x = 20; x < 180; ++x)
+            for (int k = 0; k < 3; ++k)
+                px[(static_cast<size_t>(y) * 200 + x) * 4 + k] = 0;
+    CBitmapEx b;
+    b.SetPixels(200, 100, px);
+    const std::string bar = dir + "/bar.bmp";
+    ASSERT_TRUE(b.SaveBmpFile(bar.c_str()));
+    ImgVect_SetImageFile(bar.c_str());
+    ImgVect_Run(&grid, &list);
+    // Its centre line, one open curve at y = 50.5 pixels, is placed as the square was.
+    ASSERT_GE(list.GetCount(), 1);
+    CVector first, last;
+    for (POSITION p = list.GetHeadPosition(); p;) {
+        auto* g = dynamic_cast<CGeometrie*>(list.GetNext(p));
+        ASSERT_NE(g, nullptr);
+        for (double t : {0.0, 0.5, 1.0}) {
+            CVector a;
+            g->GetPointAt(t, &a);
+            EXPECT_NEAR(a.y, 50.5, 1.0);
+        }
+        if (p == list.GetHeadPosition() || first.x == 0)
+            g->GetPointAt(0, &first);
+        g->GetPointAt(1, &last);
+    }
+    EXPECT_GT(std::fabs(last.x - first.x), 140);
 }
