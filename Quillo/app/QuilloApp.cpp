@@ -1,4 +1,6 @@
 #include "Quillo/app/QuilloApp.h"
+#include "Quillo/app/tools.h"
+#include "Quillo/utilgeom.h"
 
 #include "Quillo/app/MainFrame.h"
 #include "Quillo/app/QuilloDoc.h"
@@ -176,6 +178,11 @@ BOOL CQuilloApp::InitInstance()
     CColourPickerXP::OwnerRedrawAroundPopup() = true;
     SetSketchSolveHost(&SketcherWindowHost());
     SetSketchRedrawHook([] { InvalidateSketchView(); });
+    // The mouse tools and the middle button's validation; the sketcher's build of the
+    // geometry engine (fillet, join, pieces).
+    InstallSketchTools();
+    sketchTools.validate = &ValidatePending;
+    SketchGeometryInit();
     // 3. The profile under the maker's key, four recent files.
     SetRegistryKey("KALDO");
     AfxSetAppName("Quillo");
@@ -246,6 +253,7 @@ int CQuilloApp::ExitInstance()
 {
     SetSketchSolveHost(nullptr);
     SetSketchRedrawHook(nullptr);
+    SketchGeometryExit();
     return CKaldoApp::ExitInstance();
 }
 

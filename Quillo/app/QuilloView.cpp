@@ -30,7 +30,6 @@
 
 SketchToolHooks sketchTools;
 int lastMouseX = 0, lastMouseY = 0;
-int pressX = 0, pressY = 0;
 int panStartX = 0, panStartY = 0;
 double panOriginX = 0, panOriginY = 0;
 
