@@ -327,7 +327,7 @@ CString RecommendLink(const CString& web, const CString& support)
 
 namespace {
 
-CQuilloView* SketchView() { return ActiveSketchView(); }
+CQuilloView* SketchView() { return CurrentSketchView(); }
 
 void SetPending(unsigned char p)
 {

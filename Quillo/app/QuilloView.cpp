@@ -108,6 +108,13 @@ CQuilloView* ActiveSketchView()
     return nullptr;
 }
 
+CQuilloView* CurrentSketchView()
+{
+    if (CQuilloView* v = ActiveSketchView())
+        return v;
+    return g_view;
+}
+
 int AreConstraintsShown()
 {
     if (CQuilloView* v = ActiveSketchView())

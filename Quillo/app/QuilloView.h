@@ -115,6 +115,8 @@ private:
 
 // The sketch view of the main frame's active document, none without one.
 CQuilloView* ActiveSketchView();
+// The active sketch view, else the last view made (a view without a frame, as in tests).
+CQuilloView* CurrentSketchView();
 int AreConstraintsShown();
 int AreConstructionsShown();
 // The view's bottom and top background colours (the settings'; defaults without them).

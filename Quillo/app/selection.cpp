@@ -374,10 +374,19 @@ void PickAt(int px, int py, int flags)
                 bestActive = isActive;
                 continue;
             }
-            if (bestActive && !isActive)
-                continue;
+            // The datum's origin gives way to a point not more than 10 units farther; a point
+            // of another layer never replaces one of the active layer, and a point of the
+            // active layer always replaces one of another layer; else the nearer wins only
+            // when it is more than 10 units nearer.
             const bool datum = best == PointKey(REFERENCE_ENTITY, 0);
-            if (d < bestD - 10.0 || (datum && d < bestD + 10.0) || (!bestActive && isActive)) {
+            bool replace;
+            if (datum)
+                replace = d < bestD + 10.0;
+            else if (bestActive != isActive)
+                replace = isActive;
+            else
+                replace = d < bestD - 10.0;
+            if (replace) {
                 best = p;
                 bestD = d;
                 bestActive = isActive;

@@ -50,7 +50,7 @@ int PointIndex(hPoint p) { return static_cast<int>(p & 0xffffu); }
 
 void Invalidate() { InvalidateSketchView(); }
 
-CQuilloView* View() { return ActiveSketchView(); }
+CQuilloView* View() { return CurrentSketchView(); }
 
 unsigned char Pending()
 {
