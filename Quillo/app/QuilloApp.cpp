@@ -379,8 +379,17 @@ void CQuilloApp::WriteStateFile()
     std::snprintf(colours, sizeof colours, "%06lx %06lx", static_cast<unsigned long>(m_config.bkg_color_1),
                   static_cast<unsigned long>(m_config.bkg_color_2));
     s << "colours=" << colours << "\n";
-    if (CQuilloView* v = ActiveSketchView())
+    if (CQuilloView* v = ActiveSketchView()) {
         s << "show=" << v->showConstraints << v->showConstructions << "\n";
+        CPoint corner(0, 0);
+        if (v->m_hWnd)
+            v->ClientToScreen(&corner);
+        s << "view_screen=" << corner.x << " " << corner.y << "\n";
+        s << "pending=" << static_cast<int>(v->pendingCommand) << "\n";
+    }
+    s << "selected=" << selection.size() << "\n";
+    s << "mode=" << mode << "\n";
+    s << "entry_box=" << (IsTextEntryBoxShown() ? 1 : 0) << "\n";
     for (const std::string& m : m_messages)
         s << "message=" << m << "\n";
     const std::string state = s.str();

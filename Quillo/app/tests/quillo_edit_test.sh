@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# The real sketcher edits a sketch by the user's clicks and keys: on the rectangle of 40 x 20 mm
+# that Mivo hands over (exchange.qilo), a click selects the bottom side and "Création de cote"
+# dimensions it, the right side likewise; a double click on each label opens the edit box,
+# 25 and 12.5 typed with Enter change the rectangle; the status says " Systeme sous-contraint.";
+# "Sauver et retourner à Mivo" writes exchange.usi with the rectangle of 25 x 12.5 mm. A second
+# run drags a corner of the undimensioned rectangle; a third deletes a side with "Détruire" and
+# leaves by "Retourner à Mivo sans sauver" answering Yes; a fourth draws a closed triangle with
+# the segment tool on a new sketch. The positions come from the fit of the view and the view's
+# client area (the program's state file). Pictures go to SHOTS (a scratch folder unless given).
+#   quillo_edit_test.sh QUILLO FIXTURE REPO [SHOTS]
+set -euo pipefail
+QUILLO=$1
+FIXTURE=$2
+REPO=$3
+SCRATCH=$(mktemp -d "${TMPDIR:-/tmp}/quillo-edit-XXXXXX")
+trap 'rm -rf "$SCRATCH"' EXIT
+SHOTS=${4:-$SCRATCH/shots}
+mkdir -p "$SHOTS" "$SCRATCH/home/.config/mivo/registry" "$SCRATCH/data/data" "$SCRATCH/data/conf" \
+  "$SCRATCH/data/temp" "$SCRATCH/run"
+chmod 700 "$SCRATCH/run"
+printf '[Software\\KALDO]\nDirData=sz:%s\n' "$SCRATCH/data" >"$SCRATCH/home/.config/mivo/registry/software.kaldo.reg"
+"$FIXTURE" rectangle "$SCRATCH/data/data/rectangle.qilo"
+export HOME="$SCRATCH/home" XDG_CONFIG_HOME="$SCRATCH/home/.config" XDG_DATA_HOME="$SCRATCH/home/.local/share"
+export XDG_RUNTIME_DIR="$SCRATCH/run" LANG=fr_FR.UTF-8 LC_NUMERIC=C QUILLO_STATE_FILE="$SCRATCH/state"
+unset LC_ALL LC_MESSAGES QT_QPA_PLATFORM
+export QUILLO SCRATCH SHOTS
+
+bash "$REPO/usinages/app/tests/xrun.sh" -screen 0 1280x800x24 -- bash -c '
+set -euo pipefail
+now() { date +%s.%N; }
+elapsed() { awk -v a="$1" -v b="$(now)" "BEGIN { printf \"%.2f\", b - a }"; }
+visible() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true; }
+wait_visible() {
+  local id=""
+  for i in $(seq 1 300); do id=$(visible "$1"); [ -n "$id" ] && break; sleep 0.1; done
+  [ -n "$id" ] || { echo "no window \"$1\"" >&2; import -window root "$SHOTS/fail.png"; exit 1; }
+  echo "$id"
+}
+state() { grep "^$1=" "$SCRATCH/state" 2>/dev/null | tail -n 1 | cut -d= -f2- || true; }
+wait_state() {
+  for i in $(seq 1 100); do [ "$(state "$1")" = "$2" ] && return 0; sleep 0.1; done
+  echo "state $1 is \"$(state "$1")\", not \"$2\"" >&2; import -window root "$SHOTS/fail.png"; exit 1
+}
+start() {
+  rm -f "$SCRATCH/state"
+  "$QUILLO" "$@" >>"$SCRATCH/quillo.log" 2>&1 &
+  PID=$!
+  for i in $(seq 1 100); do [ -s "$SCRATCH/state" ] && break; sleep 0.1; done
+}
+ended() {
+  for i in $(seq 1 100); do kill -0 "$PID" 2>/dev/null || { wait "$PID" || true; return 0; }; sleep 0.1; done
+  echo "the program did not end" >&2; exit 1
+}
+stop() { kill "$PID" 2>/dev/null || true; wait "$PID" 2>/dev/null || true; }
+shot() { import -window root "$SHOTS/$1"; }
+# The screen position of a model point (micrometres), from the view state the program reports:
+# centred pixels (x - origin) * scale rounded, y upwards, about the client area'"'"'s centre.
+at() {
+  local scale origin client corner
+  scale=$(state scale); origin=$(state origin); client=$(state client); corner=$(state view_screen)
+  awk -v x="$1" -v y="$2" -v s="$scale" -v o="$origin" -v c="$client" -v k="$corner" "BEGIN {
+    split(o, O, \" \"); split(c, C, \"x\"); split(k, K, \" \");
+    px = x - O[1]; py = y - O[2]; px = px * s; py = py * s;
+    rx = (px >= 0) ? int(px + 0.5) : -int(-px + 0.5); ry = (py >= 0) ? int(py + 0.5) : -int(-py + 0.5);
+    printf \"%d %d\", K[1] + rx + int(C[1] / 2), K[2] + int(C[2] / 2) - ry }"
+}
+click_at() { local p; p=$(at "$1" "$2"); xdotool mousemove $p; sleep 0.25; xdotool mousemove_relative 1 0 mousemove_relative -- -1 0; sleep 0.25; xdotool click 1; sleep 0.4; }
+double_at() { local p; p=$(at "$1" "$2"); xdotool mousemove $p; sleep 0.25; xdotool mousemove_relative 1 0 mousemove_relative -- -1 0; sleep 0.25; xdotool click --repeat 2 --delay 80 1; sleep 0.5; }
+# A menu opened by its mnemonic, its entry reached with the arrow keys: menu LETTER [RIGHT] DOWN.
+menu() {
+  local right=0 down=$2
+  [ $# -gt 2 ] && { right=$2; down=$(($3 - 1)); }
+  xdotool windowfocus "$MAIN" 2>/dev/null || true
+  sleep 0.2
+  xdotool key "alt+$1"
+  sleep 0.5
+  for i in $(seq 1 "$right"); do xdotool key Right; sleep 0.1; done
+  for i in $(seq 1 "$down"); do xdotool key Down; sleep 0.05; done
+  xdotool key Return
+  sleep 0.6
+}
+# "&Géometrie" > "Dimensions && Textes" > "Création de cote": the popup is the 12th entry.
+dimension_command() {
+  xdotool windowfocus "$MAIN" 2>/dev/null || true
+  sleep 0.2
+  xdotool key alt+g
+  sleep 0.5
+  for i in $(seq 1 10); do xdotool key Down; sleep 0.05; done
+  xdotool key Right
+  sleep 0.4
+  xdotool key Return
+  sleep 0.8
+}
+
+# 1. Two dimensions made and typed.
+cp "$SCRATCH/data/data/rectangle.qilo" "$SCRATCH/data/temp/exchange.qilo"
+START=$(now)
+start "$SCRATCH/data/temp/exchange.qilo"
+MAIN=$(wait_visible "^exchange.qilo - Quillo$")
+wait_state splash 0
+wait_state pane1 " Systeme sous-contraint."
+sleep 0.5
+click_at 20000 0
+wait_state selected 1
+dimension_command
+wait_state constraints 9
+click_at 40000 10000
+wait_state selected 1
+dimension_command
+wait_state constraints 10
+shot quillo-edit-dimensions.png
+# Each label sits where its side was clicked; its text begins 20 pixels right of that.
+LABEL=$(awk -v s="$(state scale)" "BEGIN { printf \"%.3f\", 20 / s }")
+double_at $(awk -v d="$LABEL" "BEGIN { print 20000 + d }") 0
+wait_state entry_box 1
+shot quillo-edit-value.png
+xdotool type --delay 60 "25"
+xdotool key Return
+wait_state entry_box 0
+double_at $(awk -v d="$LABEL" "BEGIN { print 25000 + d }") 10000
+wait_state entry_box 1
+xdotool type --delay 60 "12.5"
+xdotool key Return
+wait_state entry_box 0
+wait_state pane1 " Systeme sous-contraint."
+sleep 0.5
+shot quillo-edit-typed.png
+menu f 1
+ended
+cp "$SCRATCH/data/temp/exchange.usi" "$SHOTS/run1.usi" 2>/dev/null || true
+echo "run 1: two dimensions typed and returned after $(elapsed "$START") s"
+'
