@@ -8,6 +8,7 @@
 #include "Quillo/constraint.h"
 #include "Quillo/layers.h"
 #include "Quillo/solve.h"
+#include "Quillo/tempheap.h"
 #include "Quillo/trace.h"
 #include "Quillo/undoredo.h"
 #include "Quillo/util.h"
@@ -18,7 +19,9 @@
 
 #include "ui/Wnd.h"
 
+#include <algorithm>
 #include <clocale>
+#include <vector>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -160,6 +163,39 @@ void FormatC(double v, char* text, size_t size)
         uselocale(old);
         freelocale(c);
     }
+}
+
+// A dragged point's coordinates carried along the equalities that tie parameters to them
+// (coincidences, horizontals, verticals), the datum's and other layers' parameters left: the
+// solve that follows keeps the point where the cursor is, whichever parameter of a tied pair
+// its substitution keeps.
+void CarryDraggedPoint(hPoint point)
+{
+    SketchBuildEquations();
+    const hLayer active = GetActiveLayer();
+    std::vector<hParam> carried = {PointX(point), PointY(point)};
+    auto isCarried = [&](hParam id) { return std::find(carried.begin(), carried.end(), id) != carried.end(); };
+    auto movable = [&](hParam id) {
+        const hEntity e = EntityOf(id);
+        return e != REFERENCE_ENTITY && GetLayerOfEntity(e) == active && SketchFindParam(id);
+    };
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (int i = 0; i < equations.count; ++i) {
+            hParam a, b;
+            if (!ExprIsParamDifference(equations.eq[i].expression, &a, &b) || a == b)
+                continue;
+            if (isCarried(b) && !isCarried(a))
+                std::swap(a, b);
+            if (!isCarried(a) || isCarried(b) || !movable(b))
+                continue;
+            SketchSetParam(b, SketchGetParam(a));
+            carried.push_back(b);
+            changed = true;
+        }
+    }
+    equations.count = 0;
+    TempHeapReset();
 }
 
 }  // namespace
@@ -388,10 +424,13 @@ int SnapRubberBand(int noDiagonal, int x0, int y0, int* x1, int* y1)
     guideLine[1] = ToScreenY(ay);
     guideLine[2] = ToScreenX(bx);
     guideLine[3] = ToScreenY(by);
+    // The view keeps the guide's ends in model units (its paint maps them).
     if (CQuilloView* v = View()) {
         v->guideShown = guideShown;
-        for (int i = 0; i < 4; ++i)
-            v->guideLine[i] = guideLine[i];
+        v->guideLine[0] = ax;
+        v->guideLine[1] = ay;
+        v->guideLine[2] = bx;
+        v->guideLine[3] = by;
     }
     return result;
 }
@@ -777,10 +816,7 @@ void ToolMouseMove(int px, int py, bool held)
             }
         }
         const hPoint moving = placement.movingPoint;
-        if (buttonDrag)
-            DragPointFree(moving, ToModelX(x), ToModelY(y));
-        else
-            SketchSetPoint(moving, ToModelX(x), ToModelY(y));
+        SketchSetPoint(moving, ToModelX(x), ToModelY(y));
         const hEntity id = e->id;
         if (mode == MODE_PLACE_ARC_3PT || mode == MODE_PLACE_FILLET) {
             double sx, sy, ex, ey;
@@ -819,6 +855,8 @@ void ToolMouseMove(int px, int py, bool held)
             }
         }
         SketchDragPropagate(moving);
+        if (buttonDrag && !IsShiftHeld())
+            CarryDraggedPoint(moving);
         solvePending = 1;
         Invalidate();
         break;

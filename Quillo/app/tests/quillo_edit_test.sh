@@ -21,8 +21,12 @@ mkdir -p "$SHOTS" "$SCRATCH/home/.config/mivo/registry" "$SCRATCH/data/data" "$S
 chmod 700 "$SCRATCH/run"
 printf '[Software\\KALDO]\nDirData=sz:%s\n' "$SCRATCH/data" >"$SCRATCH/home/.config/mivo/registry/software.kaldo.reg"
 "$FIXTURE" rectangle "$SCRATCH/data/data/rectangle.qilo"
+"$FIXTURE" slot "$SCRATCH/data/data/slot.qilo"
 export HOME="$SCRATCH/home" XDG_CONFIG_HOME="$SCRATCH/home/.config" XDG_DATA_HOME="$SCRATCH/home/.local/share"
 export XDG_RUNTIME_DIR="$SCRATCH/run" LANG=fr_FR.UTF-8 LC_NUMERIC=C QUILLO_STATE_FILE="$SCRATCH/state"
+# The program's questions answered Yes.
+for i in $(seq 1 20); do echo yes; done >"$SCRATCH/answers"
+export QUILLO_ANSWERS="$SCRATCH/answers"
 unset LC_ALL LC_MESSAGES QT_QPA_PLATFORM
 export QUILLO SCRATCH SHOTS
 
@@ -80,6 +84,27 @@ menu() {
   xdotool key Return
   sleep 0.6
 }
+# The segments of an exchange.usi, one line each: XS YS XE YE (mm).
+segments() {
+  sed -n "s/^SEG XS=\([^ ]*\) YS=\([^ ]*\) ZS=[^ ]* XE=\([^ ]*\) YE=\([^ ]*\) ZE=.*/\1 \2 \3 \4/p" "$1"
+}
+expect_segments() {
+  local file=$1; shift
+  local i=1
+  for want in "$@"; do
+    got=$(sed -n "${i}p" "$file")
+    awk -v g="$got" -v w="$want" "BEGIN { split(g, G, \" \"); split(w, W, \" \");
+      for (k = 1; k <= 4; k++) { d = G[k] - W[k]; if (d < 0) d = -d; if (d > 1e-6) exit 1 } }" ||
+      { echo "segment $i is \"$got\", not \"$want\""; cat "$file"; exit 1; }
+    i=$((i + 1))
+  done
+  [ "$(wc -l <"$file")" = $# ] || { echo "not $# segments"; cat "$file"; exit 1; }
+}
+within() {
+  local t; t=$(elapsed "$2")
+  echo "$3: $t s"
+  awk -v t="$t" -v m="$1" "BEGIN { exit !(t < m) }" || { echo "$3 took more than $1 s"; exit 1; }
+}
 # "&Géometrie" > "Dimensions && Textes" > "Création de cote": the popup is the 12th entry.
 dimension_command() {
   xdotool windowfocus "$MAIN" 2>/dev/null || true
@@ -128,6 +153,129 @@ sleep 0.5
 shot quillo-edit-typed.png
 menu f 1
 ended
-cp "$SCRATCH/data/temp/exchange.usi" "$SHOTS/run1.usi" 2>/dev/null || true
-echo "run 1: two dimensions typed and returned after $(elapsed "$START") s"
+# The rectangle handed back: 25 x 12.5 mm, counter-clockwise from the origin, within 1e-6 mm.
+segments "$SCRATCH/data/temp/exchange.usi" >"$SCRATCH/run1.txt"
+expect_segments "$SCRATCH/run1.txt" "0 0 25 0" "25 0 25 12.5" "25 12.5 0 12.5" "0 12.5 0 0"
+within 90 "$START" "run 1"
+
+# 2. A corner of the undimensioned rectangle dragged with the mouse.
+cp "$SCRATCH/data/data/rectangle.qilo" "$SCRATCH/data/temp/exchange.qilo"
+START=$(now)
+start "$SCRATCH/data/temp/exchange.qilo"
+MAIN=$(wait_visible "^exchange.qilo - Quillo$")
+wait_state splash 0
+wait_state pane1 " Systeme sous-contraint."
+sleep 0.5
+FROM=$(at 40000 20000)
+TO=$(at 30000 15000)
+xdotool mousemove $FROM; sleep 0.3
+xdotool mousemove_relative 1 0 mousemove_relative -- -1 0; sleep 0.3
+xdotool mousedown 1; sleep 0.2
+set -- $FROM; FX=$1; FY=$2
+set -- $TO; TX=$1; TY=$2
+for i in 1 2 3 4 5 6 7 8 9 10; do
+  xdotool mousemove $((FX + (TX - FX) * i / 10)) $((FY + (TY - FY) * i / 10)); sleep 0.08
+done
+sleep 0.3
+shot quillo-edit-drag.png
+xdotool mouseup 1
+sleep 0.8
+# The position released, in model units: within one pixel of the model.
+PIXEL=$(awk -v s="$(state scale)" "BEGIN { printf \"%.6f\", 1 / s / 1000 }")
+menu f 1
+ended
+segments "$SCRATCH/data/temp/exchange.usi" >"$SCRATCH/run2.txt"
+cat "$SCRATCH/run2.txt"
+awk -v p="$PIXEL" "
+  function abs(v) { return v < 0 ? -v : v }
+  { n++; xs[n] = \$1; ys[n] = \$2; xe[n] = \$3; ye[n] = \$4
+    if (abs(\$1 - \$3) > 1e-6 && abs(\$2 - \$4) > 1e-6) { print \"a side neither horizontal nor vertical\"; bad = 1 } }
+  END { if (n != 4) { print \"not four sides\"; exit 1 }
+        if (abs(xe[2] - 30) > p || abs(ye[2] - 15) > p) { print \"the corner is at \" xe[2] \", \" ye[2]; exit 1 }
+        exit bad }" "$SCRATCH/run2.txt"
+within 90 "$START" "run 2"
+
+# 3. A side deleted with "Détruire", then "Retourner à Mivo sans sauver" answered Yes.
+cp "$SCRATCH/data/data/rectangle.qilo" "$SCRATCH/data/temp/exchange.qilo"
+rm -f "$SCRATCH/data/temp/exchange.usi"
+START=$(now)
+start "$SCRATCH/data/temp/exchange.qilo"
+MAIN=$(wait_visible "^exchange.qilo - Quillo$")
+wait_state splash 0
+wait_state pane1 " Systeme sous-contraint."
+sleep 0.5
+click_at 0 10000
+wait_state selected 1
+menu e 3
+wait_state entities 3
+wait_state changed_since_load 1
+shot quillo-edit-deleted.png
+menu f 2
+ended
+grep -q "^message=Etes vous sur de vouloir quitter sans sauvegarder ?" "$SCRATCH/state" || { echo "no question"; exit 1; }
+[ ! -e "$SCRATCH/data/temp/exchange.usi" ] || { echo "exchange.usi written"; exit 1; }
+[ ! -e "$SCRATCH/data/temp/exchange.qilo" ] || { echo "exchange.qilo kept"; exit 1; }
+within 90 "$START" "run 3"
+
+# 4. A closed triangle drawn with the segment tool on a new sketch: each click on empty space
+# starts the next side, the click on the first point closes the chain.
+START=$(now)
+start "$SCRATCH/data/temp/."
+MAIN=$(wait_visible " - Quillo$")
+wait_state splash 0
+sleep 0.5
+menu g 2
+wait_state mode 16386
+# Away from the datum axes (a click on one would end the chain with a point-on-line).
+click_at 10000 10000
+click_at 40000 10000
+click_at 25000 30000
+# The cursor 2 pixels above the horizontal through the last end: the end snaps, the guide shows.
+P=$(at 38000 30000); set -- $P
+xdotool mousemove "$1" $(($2 - 2)); sleep 0.3
+xdotool mousemove_relative 1 0; sleep 0.4
+shot quillo-edit-segment-chain.png
+click_at 10000 10000
+wait_state entities 3
+menu f 1
+ended
+segments "$SCRATCH/data/temp/exchange.usi" >"$SCRATCH/run4.txt"
+cat "$SCRATCH/run4.txt"
+[ "$(wc -l <"$SCRATCH/run4.txt")" = 3 ] || { echo "not three segments"; exit 1; }
+within 90 "$START" "run 4"
+
+# 5. The dimensioned slot: the "&Contraintes" menu, "&Infos" on an arc, and a dimension too many
+# that lists the conflicting constraints.
+cp "$SCRATCH/data/data/slot.qilo" "$SCRATCH/data/temp/exchange.qilo"
+start "$SCRATCH/data/temp/exchange.qilo"
+MAIN=$(wait_visible "^exchange.qilo - Quillo$")
+wait_state splash 0
+wait_state pane1 " Systeme parfaitement contraint."
+sleep 0.5
+xdotool windowfocus "$MAIN"; sleep 0.2
+xdotool key alt+c; sleep 0.6
+shot quillo-constraints-menu.png
+xdotool key Escape; sleep 0.3
+xdotool key Escape; sleep 0.3
+click_at 50000 0
+wait_state selected 1
+menu g 9
+INFO=$(wait_visible "^Informations sur Entit")
+sleep 0.5
+shot quillo-entity-info-arc.png
+xdotool key Return
+sleep 0.5
+[ -z "$(visible "^Informations sur Entit")" ] || { echo "the information window stays"; exit 1; }
+# "&Infos" stays the pending command until Escape.
+xdotool windowfocus "$MAIN"; sleep 0.2
+xdotool key Escape
+wait_state pending 0
+click_at 20000 10000
+wait_state selected 1
+dimension_command
+INCONSISTENT=$(wait_visible "^Contraintes Inconsistantes$")
+sleep 0.5
+shot quillo-inconsistent.png
+stop
+echo "the sketcher edit test passed"
 '
