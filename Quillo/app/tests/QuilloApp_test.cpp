@@ -12,6 +12,7 @@
 #include "Quillo/app/ReturnToMivo.h"
 #include "Quillo/app/status_texts.h"
 #include "Quillo/QuilloDoc_Serial.h"
+#include "Quillo/undoredo.h"
 #include "Quillo/cipher.h"
 #include "Quillo/undoredo.h"
 
@@ -507,10 +508,19 @@ TEST_F(AppTest, TheInconsistentConstraintsWindowListsEachConstraintOnceAndDelete
     w.OnListClick();
     EXPECT_EQ(hoverItem.kind, PICK_CONSTRAINT);
     EXPECT_EQ(hoverItem.constraintId, SK->constraints[0].id);
+    const int stepsBefore = undoRing->undoCount;
+    const int changedBefore = sketchChangedSinceLoad;
     w.OnOK();
     EXPECT_EQ(SK->constraintCount, 0);
     EXPECT_FALSE(w.ErrorShown());
     EXPECT_FALSE(w.IsWindowVisible());
+    // The deletion is an undo step of its own that marks the sketch changed, and undo brings
+    // the constraint back.
+    EXPECT_EQ(undoRing->undoCount, stepsBefore + 1);
+    EXPECT_EQ(sketchChangedSinceLoad, 1);
+    (void)changedBefore;
+    OnUndoRedo(ID_EDIT_UNDO);
+    EXPECT_EQ(SK->constraintCount, 1);
     SketcherWindowHost().InconsistentListAdd("x", 99);
     SketcherWindowHost().InconsistentListClear();
     EXPECT_EQ(w.m_list.GetItemCount(), 0);
