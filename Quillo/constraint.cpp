@@ -665,6 +665,9 @@ void CurveEnds(const SketchEntity& e, hPoint ends[2])
 
 bool SamePlace(hPoint a, hPoint b)
 {
+    // An entity without such a point (a point entity has no end 1, a circle no ends) shares none.
+    if (!SketchFindParam(PointX(a)) || !SketchFindParam(PointX(b)))
+        return false;
     double ax, ay, bx, by;
     SketchGetPoint(a, &ax, &ay);
     SketchGetPoint(b, &bx, &by);

@@ -357,7 +357,9 @@ void PickAt(int px, int py, int flags)
         bool bestActive = false;
         for (int i = 0; i < SK->pointIdCount; ++i) {
             const hPoint p = SK->pointIds[i];
-            if (p == moving)
+            // The list follows the entities at the next rebuild: a point of an entity deleted
+            // since then is passed over.
+            if (p == moving || !SketchFindParam(PointX(p)) || !SketchFindParam(PointY(p)))
                 continue;
             const hLayer layer = GetLayerOfPoint(p);
             if (!IsLayerShown(layer))
@@ -444,6 +446,8 @@ void PickAt(int px, int py, int flags)
         double bestD = t;
         for (int i = 0; i < SK->lineIdCount; ++i) {
             const hLine l = SK->lineIds[i];
+            if (!SketchFindParam(LineAngle(l)) || !SketchFindParam(LineDistance(l)))
+                continue;
             if (!IsLayerShown(GetLayerOfEntity(EntityOf(l))))
                 continue;
             double lx, ly, dx, dy;

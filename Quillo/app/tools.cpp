@@ -198,6 +198,49 @@ void CarryDraggedPoint(hPoint point)
     TempHeapReset();
 }
 
+bool PointExists(hPoint p) { return SketchFindParam(PointX(p)) && SketchFindParam(PointY(p)); }
+
+// An inner mode whose entity or points an undo, a redo or a deletion took away ends: the
+// placement is dropped and the tool falls back to idle (nothing reads a vanished point).
+void CheckPlacement()
+{
+    if (mode < MODE_PLACE_POINT || mode > MODE_DYNAMIC_EDIT || mode == MODE_DYNAMIC_EDIT)
+        return;
+    bool ok = true;
+    switch (mode) {
+    case MODE_PLACE_POINT:
+    case MODE_PLACE_ARC_3PT:
+    case MODE_PLACE_SPLINE:
+    case MODE_PLACE_ARC_CENTRE:
+    case MODE_PLACE_FILLET: {
+        const SketchEntity* e = SketchEntityById(placement.currentEntity);
+        ok = e && PointExists(placement.movingPoint) && EntityOf(placement.movingPoint) == e->id &&
+             (e->kind == ENTITY_POINT || PointExists(PointKey(e->id, placement.fixedIndex)));
+        if (ok && (mode == MODE_PLACE_ARC_3PT || mode == MODE_PLACE_ARC_CENTRE || mode == MODE_PLACE_FILLET))
+            ok = PointExists(PointKey(e->id, 0)) && PointExists(PointKey(e->id, 1)) &&
+                 (mode == MODE_PLACE_FILLET || PointExists(PointKey(e->id, 2)));
+        if (ok && mode == MODE_PLACE_SPLINE)
+            ok = e->kind == ENTITY_SPLINE && placement.fixedIndex + 3 < e->pointCount;
+        break;
+    }
+    case MODE_DRAG_ARC: {
+        const SketchEntity* e = SketchEntityById(placement.currentEntity);
+        ok = e && e->kind == ENTITY_ARC;
+        break;
+    }
+    case MODE_DRAG_CENTRE: ok = PointExists(placement.movingPoint); break;
+    case MODE_PLACE_LINE: ok = SketchFindParam(LineAngle(placement.lineId)) != nullptr; break;
+    case MODE_PLACE_RADIUS: ok = SketchFindParam(placement.radiusParam) != nullptr; break;
+    case MODE_DRAG_LABEL: ok = SketchFindConstraint(placement.dragLabel) != nullptr; break;
+    default: break;
+    }
+    if (!ok) {
+        ClearPlacement();
+        mode = TOOL_IDLE;
+        buttonDrag = 0;
+    }
+}
+
 }  // namespace
 
 void SetShiftStateHook(ShiftStateHook hook) { g_Shift = hook; }
@@ -315,8 +358,15 @@ void ToolSelectionCommand(int code)
                 SketchDeleteEntity(SK->entities[SK->entityCount - 1].id);
             pendingMode = 0;
         } else if (pendingMode == MODE_PLACE_SPLINE) {
-            if (SK->entityCount > 0)
-                SK->entities[SK->entityCount - 1].pointCount -= 2;
+            // The two poles that followed the cursor go; a spline left with fewer than the
+            // four poles of one piece (no file reader takes it) goes whole.
+            if (SK->entityCount > 0) {
+                SketchEntity& e = SK->entities[SK->entityCount - 1];
+                if (e.kind == ENTITY_SPLINE && e.pointCount - 2 < 4)
+                    SketchDeleteEntity(e.id);
+                else if (e.kind == ENTITY_SPLINE)
+                    e.pointCount -= 2;
+            }
             SketchRebuildParams();
             pendingMode = 0;
         }
@@ -462,6 +512,7 @@ void ToolButtonDown(int px, int py)
 {
     if (IsTextEntryBoxShown() || !SK)
         return;
+    CheckPlacement();
     guideShown = 0;
     const unsigned char pending = Pending();
     if (pending == PENDING_TRIM_INTERSECTION) {
@@ -644,6 +695,11 @@ void ToolButtonDown(int px, int py)
     case MODE_PLACE_POINT:
     case MODE_PLACE_ARC_3PT:
     case MODE_PLACE_ARC_CENTRE: {
+        if (!SketchEntityById(placement.currentEntity)) {
+            ClearPlacement();
+            mode = TOOL_IDLE;
+            break;
+        }
         int x = px, y = py;
         if (hoverItem.kind != PICK_POINT) {
             int fx, fy;
@@ -690,7 +746,7 @@ void ToolButtonDown(int px, int py)
         break;
     }
     case MODE_PLACE_FILLET: {
-        if (hoverItem.kind != PICK_ENTITY || selection.empty())
+        if (hoverItem.kind != PICK_ENTITY || selection.empty() || !SketchEntityById(placement.currentEntity))
             break;
         double p1x, p1y, p2x, p2y;
         SketchGetPoint(PointKey(placement.currentEntity, 0), &p1x, &p1y);
@@ -733,6 +789,7 @@ void ToolMouseMove(int px, int py, bool held)
 {
     if (!SK)
         return;
+    CheckPlacement();
     const hLayer active = GetActiveLayer();
     // A drag starts when the pressed button moves more than 3 pixels over an item.
     if (held && mode == TOOL_IDLE && std::hypot(px - pressX, py - pressY) > 3.0) {
@@ -863,6 +920,8 @@ void ToolMouseMove(int px, int py, bool held)
     }
     case MODE_DRAG_ARC: {
         const hEntity id = placement.currentEntity;
+        if (!SketchEntityById(id))
+            break;
         double sx, sy, ex, ey, cx, cy;
         SketchGetPoint(PointKey(id, 0), &sx, &sy);
         SketchGetPoint(PointKey(id, 1), &ex, &ey);
@@ -978,7 +1037,8 @@ void ToolRightButton(int px, int py)
 {
     if (IsTextEntryBoxShown() || !SK)
         return;
-    if ((mode == MODE_PLACE_ARC_3PT || mode == MODE_PLACE_ARC_CENTRE) && placement.currentEntity) {
+    CheckPlacement();
+    if ((mode == MODE_PLACE_ARC_3PT || mode == MODE_PLACE_ARC_CENTRE) && SketchEntityById(placement.currentEntity)) {
         const hEntity id = placement.currentEntity;
         const hPoint p0 = PointKey(id, 0), p1 = PointKey(id, 1);
         double x0, y0, x1, y1;

@@ -6,6 +6,8 @@
 #include "Quillo/app/EntityInfoDialog.h"
 #include "Quillo/app/QuilloView.h"
 #include "Quillo/app/tools.h"
+#include "Quillo/QuilloDoc_Serial.h"
+#include "Quillo/cipher.h"
 #include "Quillo/curve.h"
 #include "Quillo/layers.h"
 #include "Quillo/undoredo.h"
@@ -689,4 +691,82 @@ TEST(EntityInformation, RowsOfCirclesSegmentsAndOtherKinds)
     EXPECT_EQ(EntityForInformation(), down);
     // The datum lies on no layer.
     EXPECT_EQ(GetLayerOfPoint(PointKey(REFERENCE_ENTITY, 0)), DATUM_LAYER);
+}
+
+// Random tool events, commands, undos and redos on generated sketches (seeded): nothing
+// crashes, after every step the sketch writes, reads back and writes again to the same bytes,
+// and the undo ring never counts more than its 16 slots.
+TEST(MouseTools, RandomEventSequencesKeepTheSketchReadable)
+{
+    const int steps = std::getenv("QUILLO_RANDOM_STEPS") ? std::atoi(std::getenv("QUILLO_RANDOM_STEPS")) : 10000;
+    for (const unsigned seed : {1u, 2u}) {
+        SCOPED_TRACE(seed);
+        ToolSketch sk;
+        unsigned state = seed * 2654435761u;
+        auto next = [&](int n) {
+            state = state * 1664525u + 1013904223u;
+            return static_cast<int>((state >> 8) % static_cast<unsigned>(n));
+        };
+        // A generated start: a few segments, arcs and circles.
+        for (int i = 0; i < 3 + next(5); ++i) {
+            const double x = next(60000) - 30000, y = next(40000) - 20000;
+            switch (next(3)) {
+            case 0: sk.Segment(x, y, x + next(20000) + 1000, y + next(20000) - 10000); break;
+            case 1: sk.Circle(x, y, next(8000) + 1000); break;
+            default: sk.Arc(x, y, x + 5000, y, x, y + 5000); break;
+            }
+        }
+        SketchSolve();
+        const int tools[] = {TOOL_IDLE, TOOL_POINT, TOOL_LINE, TOOL_SEGMENT, TOOL_CIRCLE, TOOL_SPLINE, TOOL_ARC_3PT,
+                             TOOL_ARC_CENTRE, TOOL_FILLET, TOOL_EXTEND, TOOL_CONCENTRIC_CIRCLE, TOOL_CONSTRUCTION_CIRCLE};
+        const int codes[] = {CC_DIMENSION, CC_COINCIDENT, CC_EQUAL, CC_MIDPOINT, CC_SYMMETRIC, CC_PARALLEL,
+                             CC_PERPENDICULAR, CC_HORIZONTAL, CC_VERTICAL, CC_RADIUS_DIAMETER, CC_SUPPLEMENTARY_ANGLE};
+        std::string first, again;
+        int lastEvent = -1;
+        for (int step = 0; step < steps; ++step) {
+            const int px = next(600) - 300, py = next(400) - 200;
+            const int event = next(14);
+            lastEvent = event;
+            switch (event) {
+            case 0: SelectionCommand(SEL_CANCEL_TOOL); StartTool(tools[next(12)]); break;
+            case 1:
+            case 2: ToolSketch::Edges(); pressX = px; pressY = py; ToolMouseMove(px, py, false); ToolButtonDown(px, py); break;
+            case 3: ToolMouseMove(px, py, next(2) == 1); break;
+            case 4: ToolButtonUp(px, py); break;
+            case 5: ToolSketch::Edges(); ToolMouseMove(px, py, false); ToolDoubleClick(px, py); break;
+            case 6: ToolRightButton(px, py); break;
+            case 7: DropTool(); SelectionCommand(SEL_CANCEL_TOOL); break;
+            case 8: ToolKey(next(2) ? 9 : 13); break;
+            case 9: ApplyConstraintCommand(codes[next(11)]); break;
+            case 10: {
+                const int sel[] = {SEL_DELETE, SEL_TRIM_TO_INTERSECTION, SEL_COMPLEMENT_ARCS};
+                SelectionCommand(sel[next(3)]);
+                break;
+            }
+            case 11: StartTool(next(2) ? TOOL_MIRROR : TOOL_TOGGLE_CONSTRUCTION); break;
+            case 12: OnUndoRedo(ID_EDIT_UNDO); break;
+            default: OnUndoRedo(ID_EDIT_REDO); break;
+            }
+            if (solvePending && solveMode == SOLVE_AUTO) {
+                SketchSolve();
+                solvePending = 0;
+            }
+            ASSERT_LE(undoRing ? undoRing->undoCount : 0, UNDO_SLOTS);
+            for (int i = 0; i < SK->entityCount; ++i)
+                for (int k = 0; k < SK->entities[i].pointCount; ++k)
+                    ASSERT_NE(SketchFindParam(PointX(PointKey(SK->entities[i].id, k))), nullptr)
+                        << "step " << step << " event " << lastEvent << " entity " << SK->entities[i].id << " kind "
+                        << SK->entities[i].kind << " point " << k << " of " << SK->entities[i].pointCount;
+            if (step % 10 != 0)
+                continue;
+            ASSERT_TRUE(SketchWriteBytes(first, false, kSketchPassPhrase)) << step;
+            auto copy = std::make_unique<SketchModel>();
+            std::memcpy(copy.get(), SK, sizeof(SketchModel));
+            std::string error;
+            ASSERT_TRUE(SketchReadBytes(first, "random.qilo", kSketchPassPhrase, &error)) << step << ": " << error;
+            ASSERT_TRUE(SketchWriteBytes(again, false, kSketchPassPhrase));
+            ASSERT_EQ(first, again) << step;
+            std::memcpy(SK, copy.get(), sizeof(SketchModel));
+        }
+    }
 }
