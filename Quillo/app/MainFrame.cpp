@@ -1,5 +1,6 @@
 #include "Quillo/app/MainFrame.h"
 
+#include "Quillo/app/DynamicEditBox.h"
 #include "Quillo/app/EntityInfoDialog.h"
 #include "Quillo/app/QuilloApp.h"
 #include "Quillo/app/QuilloDoc.h"
@@ -435,6 +436,7 @@ void CGeomToolBar::RunCommand(UINT id)
         DropTool();
         CancelStep();
         CheckCommand(id);
+        SketchEditFrame().Fit();
         SetPending(PENDING_DYNAMIC_EDIT);
         SelectionCommand(SEL_DYNAMIC_EDIT);
         break;

@@ -1,5 +1,6 @@
 #include "Quillo/app/tools.h"
 
+#include "Quillo/app/DynamicEditBox.h"
 #include "Quillo/app/QuilloView.h"
 #include "Quillo/app/SketchDC.h"
 #include "Quillo/app/draw_constraint.h"
@@ -41,6 +42,7 @@ namespace {
 constexpr double kToMm = 0.001;
 constexpr double kToModel = 1000.0;
 int g_NoValueText = 0;
+int g_editLastX = 0, g_editLastY = 0;
 ShiftStateHook g_Shift = nullptr;
 
 const char* const kPromptIdle =
@@ -776,9 +778,17 @@ void ToolButtonDown(int px, int py)
         mode = TOOL_IDLE;
         StartTool(lastTool);
         break;
-    case MODE_DYNAMIC_EDIT:
-        ToggleHoverInSelection();
+    case MODE_DYNAMIC_EDIT: {
+        // A press on a handle, a side or inside grabs; elsewhere, or inside, the item under
+        // the cursor joins or leaves the selection and the box is fitted again.
+        const int h = SketchEditFrame().MouseDown(px, py);
+        g_editLastX = px;
+        g_editLastY = py;
+        if (h < 1 || h > 39)
+            if (ToggleHoverInSelection())
+                SketchEditFrame().Fit();
         break;
+    }
     default:
         break;
     }
@@ -965,7 +975,9 @@ void ToolMouseMove(int px, int py, bool held)
         Invalidate();
         break;
     case MODE_DYNAMIC_EDIT:
-        if (!held)
+        if (held)
+            SketchEditFrame().MouseMove(px, py, &g_editLastX, &g_editLastY);
+        else
             PickAt(px, py, PICK_ALL);
         break;
     case TOOL_POINT:
@@ -1022,6 +1034,11 @@ void ToolButtonUp(int, int)
         UndoCommit();
         return;
     }
+    // A drag of the dynamic edit box is one undo step.
+    if (mode == MODE_DYNAMIC_EDIT && SketchEditFrame().mode) {
+        UndoCommit();
+        return;
+    }
     if (buttonDrag) {
         UndoCommit();
         if (mode != TOOL_EXTEND) {
@@ -1067,6 +1084,26 @@ void ToolDoubleClick(int px, int py)
     if (IsTextEntryBoxShown() || !SK)
         return;
     guideShown = 0;
+    if (mode == MODE_DYNAMIC_EDIT) {
+        const bool onLast = !selection.empty() && hoverItem.kind == PICK_ENTITY && selection.back().kind == PICK_ENTITY &&
+                            selection.back().entityId == hoverItem.entityId;
+        if (!onLast) {
+            const int h = SketchEditFrame().MouseDown(px, py);
+            const char* label = h >= 11 && h <= 19   ? "Angle"
+                                : h >= 21 && h <= 29 ? "Echelle"
+                                : h >= 31 && h <= 39 ? (h % 2 == 0 ? "Transltn_X" : "Transltn_Y")
+                                                     : nullptr;
+            if (label) {
+                ShowTextEntryBox(label, px, py + 4);
+                hoverItem = SelectionItem();
+                hoverItem.kind = PICK_EDIT_FIELD;
+                hoverItem.tLow = h;
+                hoverItem.x = px;
+                hoverItem.y = py;
+                return;
+            }
+        }
+    }
     if (hoverItem.kind == PICK_CONSTRAINT) {
         SketchConstraint* c = SketchFindConstraint(hoverItem.constraintId);
         if (c && ConstraintHasValue(*c)) {
@@ -1104,6 +1141,8 @@ void ToolDoubleClick(int px, int py)
             ToggleHoverInSelection();
         SelectChain(id);
     }
+    if (mode == MODE_DYNAMIC_EDIT)
+        SketchEditFrame().Fit();
     Invalidate();
     (void)px;
     (void)py;
@@ -1140,6 +1179,15 @@ void ToolKey(int key)
             }
         }
         ClearSelection();
+    } else if (hoverItem.kind == PICK_EDIT_FIELD) {
+        // The handle under the position where the typing began, then the value (a zero
+        // changes nothing).
+        DynamicEditBox& box = SketchEditFrame();
+        box.MouseDown(static_cast<int>(hoverItem.x), static_cast<int>(hoverItem.y));
+        if (std::fabs(value) >= 0.0005) {
+            box.ApplyValue(value);
+            applied = true;
+        }
     } else {
         ClearSelection();
     }
