@@ -257,6 +257,20 @@ xdotool key alt+c; sleep 0.6
 shot quillo-constraints-menu.png
 xdotool key Escape; sleep 0.3
 xdotool key Escape; sleep 0.3
+# "&Géometrie" > "&Transformations" > "Edition Dynamique", then a double click on the top side:
+# the chain is selected and the box with its handles stands round it.
+xdotool windowfocus "$MAIN"; sleep 0.2
+xdotool key alt+g; sleep 0.5
+for i in $(seq 1 6); do xdotool key Down; sleep 0.05; done
+xdotool key Right; sleep 0.4
+xdotool key Return; sleep 0.6
+wait_state mode 80
+double_at 20000 10000
+wait_state selected 4
+sleep 0.4
+shot quillo-dynamic-edit.png
+xdotool key Escape
+wait_state mode 0
 click_at 50000 0
 wait_state selected 1
 menu g 9
