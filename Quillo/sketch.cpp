@@ -1,4 +1,5 @@
 #include "Quillo/sketch.h"
+#include "Quillo/ttf.h"
 
 SketchModel* SK = nullptr;
 
@@ -283,8 +284,10 @@ hEntity SketchNewEntity(int kind)
     e.pointCount = k->points;
     e.lineCount = k->lines;
     e.scalarCount = k->params;
-    if (kind == ENTITY_TEXT)
+    if (kind == ENTITY_TEXT) {
         std::snprintf(e.text, sizeof e.text, "Abc");
+        DefaultFontPath(e.fontFile);
+    }
     hEntity id = SketchAppendEntity(e);
     if (id)
         SketchRebuildParams();

@@ -3,6 +3,7 @@
 #include "Quillo/app/DynamicEditBox.h"
 #include "Quillo/app/QuilloView.h"
 #include "Quillo/app/SketchDC.h"
+#include "Quillo/app/TextFontDialog.h"
 #include "Quillo/app/draw_constraint.h"
 #include "Quillo/app/selection.h"
 #include "Quillo/app/status_texts.h"
@@ -1130,6 +1131,13 @@ void ToolDoubleClick(int px, int py)
         return;
     if (e->kind == ENTITY_GEOMETRY || e->kind == ENTITY_TEXT)
         UndoRemember();
+    if (e->kind == ENTITY_TEXT) {
+        SketchEntity* t = SketchEntityById(id);
+        if (ChooseTextAndFont(t->text, t->fontFile, &t->textSpacing)) {
+            SK->changedSinceSolve = 1;
+            SketchRebuildParams();
+        }
+    }
     const double x = hoverItem.x, y = hoverItem.y;
     hoverItem = SelectionItem();
     hoverItem.kind = PICK_ENTITY;

@@ -22,6 +22,7 @@ chmod 700 "$SCRATCH/run"
 printf '[Software\\KALDO]\nDirData=sz:%s\n' "$SCRATCH/data" >"$SCRATCH/home/.config/mivo/registry/software.kaldo.reg"
 "$FIXTURE" rectangle "$SCRATCH/data/data/rectangle.qilo"
 "$FIXTURE" slot "$SCRATCH/data/data/slot.qilo"
+"$FIXTURE" text "$SCRATCH/data/data/text.qilo"
 export HOME="$SCRATCH/home" XDG_CONFIG_HOME="$SCRATCH/home/.config" XDG_DATA_HOME="$SCRATCH/home/.local/share"
 export XDG_RUNTIME_DIR="$SCRATCH/run" LANG=fr_FR.UTF-8 LC_NUMERIC=C QUILLO_STATE_FILE="$SCRATCH/state"
 # The program's questions answered Yes.
@@ -290,6 +291,21 @@ dimension_command
 INCONSISTENT=$(wait_visible "^Contraintes Inconsistantes$")
 sleep 0.5
 shot quillo-inconsistent.png
+stop
+
+# 6. A double click on a text entity opens "Choose Text and Font"; Escape leaves it unchanged.
+cp "$SCRATCH/data/data/text.qilo" "$SCRATCH/data/temp/exchange.qilo"
+start "$SCRATCH/data/temp/exchange.qilo"
+MAIN=$(wait_visible "^exchange.qilo - Quillo$")
+wait_state splash 0
+sleep 0.5
+double_at 0 0
+TEXTWIN=$(wait_visible "^Choose Text and Font$")
+sleep 0.5
+shot quillo-text-font.png
+xdotool key Escape
+sleep 0.5
+[ -z "$(visible "^Choose Text and Font$")" ] || { echo "the text window stays"; exit 1; }
 stop
 echo "the sketcher edit test passed"
 '

@@ -1,8 +1,8 @@
 // Writes the window tests' sketches with the model library: "slot" (the dimensioned slot,
 // solved), "rectangle" (a closed rectangle of 40 x 20 mm, corner at the origin, counter-
 // clockwise, its corners coincident and its sides horizontal and vertical, no dimension) or
-// "damaged" (a file the reader refuses).
-//   quillo_sketch_fixture slot|rectangle|damaged PATH
+// "text" (one text entity "Abc" in the default font) or "damaged" (a file the reader refuses).
+//   quillo_sketch_fixture slot|rectangle|text|damaged PATH
 #include "../SlotSketch.h"
 
 #include "Quillo/QuilloDoc_Serial.h"
@@ -35,6 +35,13 @@ int main(int argc, char** argv)
     l.id = 1;
     std::strcpy(l.name, "Layer00000001");
     l.shown = 1;
+    if (kind == "text") {
+        const hEntity t = SketchNewEntity(ENTITY_TEXT);
+        SketchSetPoint(PointKey(t, 0), 0, 0);
+        SketchSetPoint(PointKey(t, 1), 40000, 0);
+        SketchSolve();
+        return SketchWriteFile(argv[2], true, kSketchPassPhrase) ? 0 : 1;
+    }
     if (kind == "rectangle") {
         const double xs[4] = {0, 40000, 40000, 0}, ys[4] = {0, 0, 20000, 20000};
         hEntity side[4];
