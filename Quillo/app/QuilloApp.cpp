@@ -1,5 +1,7 @@
 #include "Quillo/app/QuilloApp.h"
 #include "Quillo/app/tools.h"
+#include "Quillo/app/win32util.h"
+#include "Quillo/layers.h"
 #include "Quillo/utilgeom.h"
 
 #include "Quillo/app/MainFrame.h"
@@ -182,6 +184,7 @@ BOOL CQuilloApp::InitInstance()
     // geometry engine (fillet, join, pieces).
     InstallSketchTools();
     sketchTools.validate = &ValidatePending;
+    SetLayerListHook(&RefillLayerList);
     SketchGeometryInit();
     // 3. The profile under the maker's key, four recent files.
     SetRegistryKey("KALDO");

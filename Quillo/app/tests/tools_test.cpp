@@ -6,6 +6,7 @@
 #include "Quillo/app/EntityInfoDialog.h"
 #include "Quillo/app/QuilloView.h"
 #include "Quillo/app/tools.h"
+#include "Quillo/app/win32util.h"
 #include "Quillo/QuilloDoc_Serial.h"
 #include "Quillo/cipher.h"
 #include "Quillo/curve.h"
@@ -769,4 +770,23 @@ TEST(MouseTools, RandomEventSequencesKeepTheSketchReadable)
             std::memcpy(SK, copy.get(), sizeof(SketchModel));
         }
     }
+}
+
+TEST(Layers, ANewSketchsFirstEntityGetsLayerOneAndItsRow)
+{
+    TestSketch sk;
+    SK->layerCount = 0;
+    const hEntity e = SketchNewEntity(ENTITY_SEGMENT);
+    ASSERT_NE(e, 0u);
+    EXPECT_EQ(SketchEntityById(e)->layer, 1u);
+    ASSERT_EQ(SK->layerCount, 1);
+    EXPECT_STREQ(SK->layers[0].name, "Layer00000001");
+    EXPECT_EQ(SK->layers[0].shown, 1);
+    // The layer list (kept without a window): one checked row, selected.
+    ASSERT_EQ(LayerRows().size(), 1u);
+    EXPECT_EQ(LayerRows()[0].text, " Layer00000001");
+    EXPECT_TRUE(LayerRows()[0].checked);
+    EXPECT_EQ(GetSelectedLayerRow(), 0);
+    // The datum lies on no layer and so never on the active one.
+    EXPECT_NE(GetLayerOfPoint(PointKey(REFERENCE_ENTITY, 0)), GetActiveLayer());
 }
