@@ -11,6 +11,7 @@
 #include "Quillo/app/QuilloView.h"
 #include "Quillo/app/ReturnToMivo.h"
 #include "Quillo/app/status_texts.h"
+#include "Quillo/app/tools.h"
 #include "Quillo/QuilloDoc_Serial.h"
 #include "Quillo/undoredo.h"
 #include "Quillo/cipher.h"
@@ -692,3 +693,81 @@ TEST_F(AppTest, APalettePickMarksTheButtonsPictureOnce)
 }
 
 }  // namespace
+
+// The geometry commands through the frame's command ids: with items selected a command
+// validates at once on exactly those items; without, it stays checked and the middle button
+// validates; "Tangence" validates at once only with an entity, "Symetrique" never.
+TEST_F(AppTest, GeometryCommandsValidateAtOnceOrAtTheMiddleButton)
+{
+    Start();
+    CMainFrame* f = Frame();
+    ASSERT_NE(f, nullptr);
+    CQuilloView* v = ActiveSketchView();
+    ASSERT_NE(v, nullptr);
+    auto segment = [](double x0, double y0, double x1, double y1) {
+        const hEntity e = SketchNewEntity(ENTITY_SEGMENT);
+        SketchSetPoint(PointKey(e, 0), x0, y0);
+        SketchSetPoint(PointKey(e, 1), x1, y1);
+        return e;
+    };
+    auto select = [](int kind, uint32_t id) {
+        SelectionItem s;
+        s.kind = kind;
+        if (kind == PICK_ENTITY)
+            s.entityId = id;
+        else
+            s.pointId = id;
+        s.tHigh = 1;
+        selection.push_back(s);
+    };
+    auto checked = [f](UINT id) { return (f->GetMenu()->GetMenuState(id, MF_BYCOMMAND) & MF_CHECKED) != 0; };
+    const hEntity a = segment(0, 0, 10000, 1000);
+    const hEntity b = segment(0, 5000, 1000, 15000);
+    SketchSolve();
+    // Two lines selected: "Perpendiculaire" makes the constraint at once.
+    select(PICK_ENTITY, a);
+    select(PICK_ENTITY, b);
+    Command(30160);
+    ASSERT_EQ(SK->constraintCount, 1);
+    EXPECT_EQ(SK->constraints[0].kind, CONSTRAINT_PERPENDICULAR);
+    EXPECT_TRUE(selection.empty());
+    EXPECT_FALSE(checked(30160));
+    // Nothing selected: checked, pending, and made at the middle click after two picks.
+    const hEntity c = segment(20000, 0, 30000, 0);
+    const hEntity d = segment(20000, 5000, 30000, 6000);
+    SketchSolve();
+    Command(30160);
+    EXPECT_TRUE(checked(30160));
+    EXPECT_EQ(v->pendingCommand, PENDING_PERPENDICULAR);
+    EXPECT_EQ(SK->constraintCount, 1);
+    select(PICK_ENTITY, c);
+    select(PICK_ENTITY, d);
+    v->SendMessage(WM_MBUTTONDOWN, MK_MBUTTON, 0);
+    UiTestProcessEvents();
+    ASSERT_EQ(SK->constraintCount, 2);
+    EXPECT_EQ(SK->constraints[1].entityA, d);
+    EXPECT_EQ(SK->constraints[1].entityB, c);
+    // "Tangence" with only points: no validation at once.
+    select(PICK_POINT, PointKey(c, 1));
+    select(PICK_POINT, PointKey(d, 1));
+    Command(30171);
+    EXPECT_EQ(SK->constraintCount, 2);
+    EXPECT_TRUE(checked(30171));
+    EXPECT_EQ(v->pendingCommand, PENDING_PARALLEL);
+    // "Symetrique" never validates at once, whatever is selected.
+    select(PICK_ENTITY, a);
+    Command(30180);
+    EXPECT_EQ(v->pendingCommand, PENDING_SYMMETRIC);
+    EXPECT_TRUE(checked(30180));
+    EXPECT_FALSE(checked(30171)) << "the cancel step unchecked the previous command";
+    EXPECT_EQ(SK->constraintCount, 2);
+    // The segment tool: a middle click ends the chain and starts the tool again, no undo step.
+    Command(30795);
+    Command(30101);
+    EXPECT_EQ(mode, TOOL_SEGMENT);
+    const int steps = undoRing->undoCount;
+    v->SendMessage(WM_MBUTTONDOWN, MK_MBUTTON, 0);
+    UiTestProcessEvents();
+    EXPECT_EQ(mode, TOOL_SEGMENT);
+    EXPECT_EQ(undoRing->undoCount, steps);
+}
