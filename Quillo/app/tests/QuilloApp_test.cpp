@@ -21,6 +21,7 @@
 #include "controls/PropertyList.h"
 #include "ui/Menu.h"
 
+#include <clocale>
 #include <cstdlib>
 #include <fstream>
 #include <sys/stat.h>
@@ -770,4 +771,43 @@ TEST_F(AppTest, GeometryCommandsValidateAtOnceOrAtTheMiddleButton)
     UiTestProcessEvents();
     EXPECT_EQ(mode, TOOL_SEGMENT);
     EXPECT_EQ(undoRing->undoCount, steps);
+}
+
+// A value typed into the view's edit box over a dimension: evaluated as a formula, handed on in
+// the C numeric locale whatever the process's, applied and solved as one undo step.
+TEST_F(AppTest, TypedDimensionValuesUnderAFrenchLocale)
+{
+    Start();
+    ASSERT_NE(ActiveSketchView(), nullptr);
+    const hEntity s = SketchNewEntity(ENTITY_SEGMENT);
+    SketchSetPoint(PointKey(s, 1), 40000, 0);
+    SketchConstraint c{};
+    InitConstraint(&c);
+    c.kind = CONSTRAINT_PT_PT_DISTANCE;
+    c.pointA = PointKey(s, 0);
+    c.pointB = PointKey(s, 1);
+    c.value = 40000;
+    ASSERT_TRUE(SketchAddConstraint(&c));
+    const hConstraint id = SK->constraints[0].id;
+    SketchSolve();
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    ASSERT_NE(std::setlocale(LC_ALL, "fr_FR.utf8"), nullptr);
+    struct Case {
+        const char* typed;
+        double stored;
+    };
+    for (const Case k : {Case{"12.5", 12500}, Case{"2*PI", 2 * 3.14159265358979 * 1000}}) {
+        SCOPED_TRACE(k.typed);
+        hoverItem = SelectionItem{};
+        hoverItem.kind = PICK_CONSTRAINT;
+        hoverItem.constraintId = id;
+        ShowTextEntryBox(k.typed, 0, 0);
+        ASSERT_TRUE(IsTextEntryBoxShown());
+        const int steps = undoRing->undoCount;
+        ToolKey(13);
+        EXPECT_FALSE(IsTextEntryBoxShown());
+        EXPECT_NEAR(SketchConstraintById(id)->value, k.stored, 1e-3);
+        EXPECT_EQ(undoRing->undoCount, steps + 1);
+    }
+    std::setlocale(LC_ALL, before.c_str());
 }
