@@ -341,6 +341,7 @@ void CheckCommand(UINT id)
     if (auto* f = dynamic_cast<CFrameWnd*>(AfxGetMainWnd()))
         if (CMenu* m = f->GetMenu())
             m->CheckMenuItem(id, MF_BYCOMMAND | MF_CHECKED);
+    UpdateCheckFromMenu();
 }
 
 // The cancel step: no pending command, no tool, nothing selected, no check mark.
@@ -405,6 +406,28 @@ void UncheckToolCommands()
         if (CMenu* m = f->GetMenu())
             for (UINT id = 30101; id <= 30200; ++id)
                 m->CheckMenuItem(id, MF_BYCOMMAND | MF_UNCHECKED);
+    UpdateCheckFromMenu();
+}
+
+void UpdateCheckFromMenu()
+{
+    auto* f = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    if (!f || !f->geomToolBar.m_hWnd)
+        return;
+    CMenu* m = f->GetMenu();
+    CToolBar& bar = f->geomToolBar;
+    for (UINT id = 30100; id <= 30200; ++id) {
+        const int index = bar.CommandToIndex(id);
+        if (index < 0)
+            continue;
+        // Checked exactly when the menu item's state is the checked flag: the solve commands,
+        // which have no menu item, never are.
+        const UINT state = m ? m->GetMenuState(id, MF_BYCOMMAND) : static_cast<UINT>(-1);
+        const UINT style = bar.GetButtonStyle(index);
+        const UINT want = state == MF_CHECKED ? (style | TBBS_CHECKED) : (style & ~static_cast<UINT>(TBBS_CHECKED));
+        if (want != style)
+            bar.SetButtonStyle(index, want);
+    }
 }
 
 void CGeomToolBar::RunCommand(UINT id)

@@ -54,6 +54,8 @@ public:
 
 // No pending command, every tool command of the main menu unchecked.
 void UncheckToolCommands();
+// Every geometry button of the toolbar checked exactly when its menu item is.
+void UpdateCheckFromMenu();
 // The view's middle button: applies the pending command to the selection.
 void ValidatePending(int pending);
 // The information window on the entity (nothing for 0).

@@ -766,6 +766,15 @@ TEST_F(AppTest, GeometryCommandsValidateAtOnceOrAtTheMiddleButton)
     Command(30795);
     Command(30101);
     EXPECT_EQ(mode, TOOL_SEGMENT);
+    // Its button stays pressed with its menu item; the solve buttons never are.
+    CToolBar& bar = f->geomToolBar;
+    ASSERT_GE(bar.CommandToIndex(30101), 0);
+    EXPECT_TRUE(bar.GetButtonStyle(bar.CommandToIndex(30101)) & TBBS_CHECKED);
+    Command(30100);
+    ASSERT_GE(bar.CommandToIndex(30100), 0);
+    EXPECT_FALSE(bar.GetButtonStyle(bar.CommandToIndex(30100)) & TBBS_CHECKED);
+    EXPECT_FALSE(bar.GetButtonStyle(bar.CommandToIndex(30101)) & TBBS_CHECKED);
+    Command(30101);
     const int steps = undoRing->undoCount;
     v->SendMessage(WM_MBUTTONDOWN, MK_MBUTTON, 0);
     UiTestProcessEvents();
