@@ -147,8 +147,38 @@ bool SketchWriteBytes(std::string& out, bool withPreview, const char* passPhrase
     for (int i = 0; i < m.layerCount && i < MAX_LAYERS; ++i)
         w.Record("LAYER %08x %s %d\n", m.layers[i].id, std::string(m.layers[i].name, strnlen(m.layers[i].name, MAX_TEXT)).c_str(),
                  m.layers[i].shown);
+    // The remembered partition of the last solve, unless an edit since then took away what a
+    // subset names (the reader refuses a subset whose equation or parameter is absent, so the
+    // file would not open again): then none, the next solve finds its own.
     const SketchPartition& part = *rememberedPartition;
-    for (int i = 0; i < part.count && i < MAX_SUBSYSTEMS; ++i) {
+    bool current = true;
+    for (int i = 0; i < part.count && i < MAX_SUBSYSTEMS && current; ++i) {
+        const SketchSubsystem& s = part.subsystems[i];
+        for (int k = 0; k < s.count && k < MAX_SUBSYSTEM && current; ++k) {
+            const uint32_t source = s.eq[k] >> 4;
+            if (source & 0x800000u) {
+                bool arc = (source & ~0x8003ffu) == 0;
+                if (arc) {
+                    arc = false;
+                    for (int e = 0; e < m.entityCount; ++e)
+                        arc = arc || (m.entities[e].id == (source & 0x3ffu) && m.entities[e].kind == ENTITY_ARC);
+                }
+                current = arc;
+            } else {
+                bool found = false;
+                for (int c = 0; c < m.constraintCount && !found; ++c)
+                    found = m.constraints[c].id == source;
+                current = found;
+            }
+        }
+        if (current && s.count == 0) {
+            bool found = false;
+            for (int p = 0; p < m.paramCount && !found; ++p)
+                found = m.params[p].id == static_cast<uint32_t>(s.reserved);
+            current = found;
+        }
+    }
+    for (int i = 0; current && i < part.count && i < MAX_SUBSYSTEMS; ++i) {
         const SketchSubsystem& s = part.subsystems[i];
         w.Record("REMEMBERED_SUBSET\n");
         if (s.count > 0)

@@ -9,6 +9,7 @@
 #include "Quillo/solve.h"
 #include "Quillo/trace.h"
 #include "Quillo/undoredo.h"
+#include "Quillo/util.h"
 #include "Quillo/view.h"
 
 SketchEquationTable equations;
@@ -597,4 +598,530 @@ void MeasureConstraintValue(SketchConstraint* c)
     default:
         break;
     }
+}
+
+// ---- Constraints made from the selection ----
+
+const char* const kNeedActiveLayerItem = "La selection pour les contraintes doit inclure au moins uen entit\xe9.";
+const char* const kBadDimensionSelection =
+    "Selection invalide pour contrainte de distance / diametre.Une contrainte de distance / diametre peut \xeatre "
+    "appliqu\xe9" "e sur:\r\n\r\n       - Deux Segments/Lignes de construction (distance perpendiculaire)\r\n       - Un "
+    "point et un Segment/line de construction (distance perpendiculaire)\r\n       - deux points\r\n       - Un cercle "
+    "ou un arc de cercle\r\n";
+const char* const kBadAngleSelection =
+    "Selection Invalide pour une contrainte angulaire. Une contrainte angulaire peut etre appliqu\xe9" "e \xe0 2 "
+    "entit\xe9s parmis :\r\n\r\n       - Lignes de constructions\r\n       - segments\r\n";
+const char* const kBadCoincidentSelection =
+    "Selection invalide pour la contrainte de coincidence. A coincidence constraint may be applied to:\r\n\r\n       - 2 "
+    "points (les points deviennent coincidents)\r\n       - un point et une courbe (le point est sur la courbe)\r\n       "
+    "- un point et une ligne de reference (le point est sur la ligne)\r\n";
+const char* const kBadEqualSelection =
+    "Selection invalide pour la contrainte d'egalit\xe9. La contrainte d'egalit\xe9  peut etre appliqu\xe9" "e \xe0 "
+    ":\r\n\r\n       - 2 segments\r\n       - 2 cercles, ou arcs de cercles\r\n";
+const char* const kBadMidpointSelection =
+    "Selection invalide pour la contrainte point milieu. La contrainte point milieu  peut etre appliqu\xe9" "e \xe0 "
+    ":\r\n\r\n       - 1 point et un segment\r\n";
+const char* const kBadSymmetricSelection =
+    "Selection invalide pour la contrainte de symmetrie. La contrainte de symmetrie  peut etre appliqu\xe9" "e \xe0 "
+    ":\r\n\r\n       - 2 points et un ligne de construction\r\n       - un segment et une ligne de construction\r\n";
+const char* const kBadParallelSelection =
+    "Selection invalide pour la contrainte de parallelisme. La contrainte de parallelisme (ou de tangence) peut etre "
+    "appliqu\xe9" "e \xe0 2 entit\xe9s parmis: \r\n\r\n       - lignes de construction\r\n       - segments\r\n       - "
+    "Extr\xe9mit\xe9s d'arcs ou de spline (pour la tengence)\r\n";
+const char* const kBadPerpendicularSelection =
+    "Selection invalide pour la contrainte de perpendicularit\xe9. Une contrainte de perpendicularit\xe9 peut etre "
+    "appliqu\xe9" "e \xe0 2 entit\xe9s parmis: \r\n\r\n       - lignes de construction\r\n       - segments\r\n";
+const char* const kBadHorizontalVerticalSelection =
+    "Selection invalide pour la contrainte de verticalit\xe9 ou d'horizontalit\xe9. Ces contraintes  peuvent etre "
+    "appliqu\xe9" "es \xe0 :\r\n\r\n       - 2 points\r\n       - Une ligne ou un segment\r\n";
+const char* const kBadRadiusDiameterSelection =
+    "Vous devez selectionner une dimension pour l'alternance rayon/Diametre  La diemension peut etre :\r\n\r\n       - "
+    "une distance entre une ligne et une ligne de construction\r\n       - une cote de rayon ou de diametre d'arc de "
+    "cercle\r\n";
+const char* const kNeedAngleConstraint = "Vous devez selectionner une contrainte angulaire.";
+
+namespace {
+
+int g_NoTwoSides = 0;
+constexpr double kPi = 3.14159265358979323846;
+
+void Midpoint(double ax, double ay, double bx, double by, double* x, double* y)
+{
+    *x = (ax + bx) / 2;
+    *y = (ay + by) / 2;
+}
+
+bool IsCurve(const SketchEntity* e)
+{
+    return e && (e->kind == ENTITY_ARC || e->kind == ENTITY_SPLINE);
+}
+
+// The two ends of an arc (start, end) or of a spline (first and last poles).
+void CurveEnds(const SketchEntity& e, hPoint ends[2])
+{
+    ends[0] = PointKey(e.id, 0);
+    ends[1] = PointKey(e.id, e.kind == ENTITY_SPLINE ? e.pointCount - 1 : 1);
+}
+
+bool SamePlace(hPoint a, hPoint b)
+{
+    // An entity without such a point (a point entity has no end 1, a circle no ends) shares none.
+    if (!SketchFindParam(PointX(a)) || !SketchFindParam(PointX(b)))
+        return false;
+    double ax, ay, bx, by;
+    SketchGetPoint(a, &ax, &ay);
+    SketchGetPoint(b, &bx, &by);
+    return std::hypot(ax - bx, ay - by) < 0.0005;
+}
+
+// The new dimension's value from the geometry, rounded (lengths truncated to 10 um, angles
+// to two decimals), then added and solved.
+void AddDimension(SketchConstraint& c, double anchorX, double anchorY, double mx, double my)
+{
+    c.labelX = mx - anchorX;
+    c.labelY = my - anchorY;
+    MeasureConstraintValue(&c);
+    RoundDimensionValue(c.value, c.kind == CONSTRAINT_LINE_LINE_ANGLE);
+    AddConstraintAndSolve(&c);
+}
+
+void NewRecord(SketchConstraint& c, int64_t owner)
+{
+    InitConstraint(&c);
+    if (owner != -1) {
+        c.relatedId = static_cast<hConstraint>(owner);
+        c.flags |= CONSTRAINT_HIDDEN | CONSTRAINT_TOGETHER | CONSTRAINT_OWNED;
+    }
+}
+
+bool HasActiveLayerItem()
+{
+    const hLayer active = GetActiveLayer();
+    for (const SelectionItem& s : selection) {
+        switch (s.kind) {
+        case PICK_POINT:
+            if (GetLayerOfPoint(s.pointId) == active)
+                return true;
+            break;
+        case PICK_ENTITY:
+            if (s.entityId != REFERENCE_ENTITY && GetLayerOfEntity(s.entityId) == active)
+                return true;
+            break;
+        case PICK_LINE:
+            if (GetLayerOfEntity(EntityOf(s.lineId)) == active)
+                return true;
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+void AngleDimension(const SelectionSummary& sum, int64_t owner, double mx, double my)
+{
+    if (sum.straightCount != 2 || sum.itemCount != 2) {
+        ErrorBox("%s", kBadAngleSelection);
+        return;
+    }
+    SketchConstraint c;
+    NewRecord(c, owner);
+    c.kind = CONSTRAINT_LINE_LINE_ANGLE;
+    if (sum.lines.size() == 2) {
+        c.lineA = sum.lines[0];
+        c.lineB = sum.lines[1];
+    } else if (sum.entities.size() == 2) {
+        c.entityA = sum.entities[0];
+        c.entityB = sum.entities[1];
+    } else {
+        c.entityA = sum.entities[0];
+        c.lineB = sum.lines[0];
+    }
+    double ax, ay, cx, cy;
+    AngleLabelAnchor(c, &ax, &ay, &cx, &cy);
+    AddDimension(c, ax, ay, mx, my);
+}
+
+void Dimension(const SelectionSummary& sum, int64_t owner, double mx, double my)
+{
+    const size_t P = sum.points.size(), E = sum.entities.size(), L = sum.lines.size();
+    const int S = sum.straightCount, O = sum.otherEntityCount, C = sum.roundCount;
+    SketchConstraint c;
+    NewRecord(c, owner);
+    double ax, ay, bx, by;
+    if (P == 2 && L == 0 && E == 0) {
+        c.kind = CONSTRAINT_PT_PT_DISTANCE;
+        c.pointA = sum.points[0];
+        c.pointB = sum.points[1];
+        SketchGetPoint(c.pointA, &ax, &ay);
+        SketchGetPoint(c.pointB, &bx, &by);
+        Midpoint(ax, ay, bx, by, &ax, &ay);
+        AddDimension(c, ax, ay, mx, my);
+    } else if (E == 1 && S == 1 && P == 0 && L == 0) {
+        c.kind = CONSTRAINT_PT_PT_DISTANCE;
+        c.pointA = PointKey(sum.entities[0], 0);
+        c.pointB = PointKey(sum.entities[0], 1);
+        SketchGetPoint(c.pointA, &ax, &ay);
+        SketchGetPoint(c.pointB, &bx, &by);
+        Midpoint(ax, ay, bx, by, &ax, &ay);
+        AddDimension(c, ax, ay, mx, my);
+    } else if (P == 1 && S == 1 && O == 0) {
+        c.kind = CONSTRAINT_PT_LINE_DISTANCE;
+        c.pointA = sum.points[0];
+        if (L == 1)
+            c.lineB = sum.lines[0];
+        else
+            c.entityB = sum.entities[0];
+        double px, py, dx, dy, fx, fy;
+        SketchGetPoint(c.pointA, &ax, &ay);
+        LineFromEntity(c.lineB, c.entityB, &px, &py, &dx, &dy);
+        ProjectPointOnLine(&fx, &fy, ax, ay, px, py, dx, dy);
+        Midpoint(ax, ay, fx, fy, &ax, &ay);
+        AddDimension(c, ax, ay, mx, my);
+    } else if (P == 0 && S == 2 && O == 0) {
+        if (L == 2) {
+            c.lineA = sum.lines[0];
+            c.lineB = sum.lines[1];
+        } else if (L == 1) {
+            c.lineA = sum.lines[0];
+            c.entityB = sum.entities[0];
+        } else {
+            c.entityA = sum.entities[0];
+            c.entityB = sum.entities[1];
+        }
+        double p1x, p1y, d1x, d1y, p2x, p2y, d2x, d2y;
+        LineFromEntity(c.lineA, c.entityA, &p1x, &p1y, &d1x, &d1y);
+        LineFromEntity(c.lineB, c.entityB, &p2x, &p2y, &d2x, &d2y);
+        if (d1x * d2x + d1y * d2y < 0) {
+            d2x = -d2x;
+            d2y = -d2y;
+        }
+        const double angle = std::atan2(std::fabs(d1x * d2y - d1y * d2x), d1x * d2x + d1y * d2y) * 180.0 / kPi;
+        if (angle > 7.0) {
+            AngleDimension(sum, owner, mx, my);
+            return;
+        }
+        c.kind = CONSTRAINT_LINE_LINE_DISTANCE;
+        // A point of one side and its foot on the other.
+        double x0, y0, fx, fy;
+        if (c.entityA) {
+            SketchGetPoint(PointKey(c.entityA, 0), &x0, &y0);
+            ProjectPointOnLine(&fx, &fy, x0, y0, p2x, p2y, d2x, d2y);
+        } else if (c.entityB) {
+            SketchGetPoint(PointKey(c.entityB, 0), &x0, &y0);
+            ProjectPointOnLine(&fx, &fy, x0, y0, p1x, p1y, d1x, d1y);
+        } else {
+            x0 = p1x;
+            y0 = p1y;
+            ProjectPointOnLine(&fx, &fy, x0, y0, p2x, p2y, d2x, d2y);
+        }
+        Midpoint(x0, y0, fx, fy, &ax, &ay);
+        const int before = SK->constraintCount;
+        AddDimension(c, ax, ay, mx, my);
+        if (SK->constraintCount > before)
+            CreateConstraintFromSelection(CC_PARALLEL, SK->constraints[SK->constraintCount - 1].id);
+    } else if (P == 0 && E == 1 && C == 1 && L == 0) {
+        c.kind = CONSTRAINT_RADIUS;
+        c.entityA = sum.entities[0];
+        const SketchEntity* e = SketchEntityById(c.entityA);
+        SketchGetPoint(PointKey(c.entityA, e && e->kind == ENTITY_ARC ? 2 : 0), &ax, &ay);
+        AddDimension(c, ax, ay, mx, my);
+    } else {
+        ErrorBox("%s", kBadDimensionSelection);
+    }
+}
+
+void ParallelOrPerpendicular(int code, SelectionSummary& sum, int64_t owner)
+{
+    std::vector<hPoint> points = sum.points;
+    std::vector<hEntity> entities = sum.entities;
+    int D = sum.directedCount;
+    const int T = sum.itemCount, S = sum.straightCount;
+    // An arc or spline and another entity sharing an end: tangency, as a parallel of the ends.
+    if (code == CC_PARALLEL && entities.size() == 2 && T == 2) {
+        const SketchEntity* first = SketchEntityById(entities[0]);
+        const SketchEntity* second = SketchEntityById(entities[1]);
+        int curve = IsCurve(first) ? 0 : IsCurve(second) ? 1 : -1;
+        if (curve >= 0 && first && second) {
+            const SketchEntity& cu = curve == 0 ? *first : *second;
+            const SketchEntity& ot = curve == 0 ? *second : *first;
+            hPoint ce[2], oe[2];
+            CurveEnds(cu, ce);
+            if (IsCurve(&ot))
+                CurveEnds(ot, oe);
+            else {
+                oe[0] = PointKey(ot.id, 0);
+                oe[1] = PointKey(ot.id, 1);
+            }
+            bool done = false;
+            for (int i = 0; i < 2 && !done; ++i)
+                for (int j = 0; j < 2 && !done; ++j)
+                    if (SamePlace(ce[i], oe[j])) {
+                        done = true;
+                        points.push_back(ce[i]);
+                        entities.erase(entities.begin() + curve);
+                        D = 2;
+                        if (IsCurve(&ot)) {
+                            points.push_back(oe[j]);
+                            entities.clear();
+                        }
+                    }
+        }
+    }
+    const bool accepted = T == 2 && (code == CC_PARALLEL ? (D == 2 || S == 2) : S == 2);
+    if (!accepted) {
+        ErrorBox("%s", code == CC_PARALLEL ? kBadParallelSelection : kBadPerpendicularSelection);
+        return;
+    }
+    SketchConstraint c;
+    NewRecord(c, owner);
+    const std::vector<hLine>& lines = sum.lines;
+    bool taken = false;
+    if (!lines.empty()) {
+        c.lineA = lines.back();
+        if (lines.size() > 1)
+            c.lineB = lines.front();
+        taken = true;
+    }
+    if (!points.empty()) {
+        if (!taken) {
+            c.pointA = points.back();
+            if (points.size() > 1)
+                c.pointB = points.front();
+        } else {
+            c.pointB = points.front();
+        }
+        taken = true;
+    }
+    if (!entities.empty()) {
+        if (taken) {
+            c.entityB = entities.front();
+        } else {
+            c.entityA = entities.back();
+            if (entities.size() > 1)
+                c.entityB = entities.front();
+        }
+    }
+    const bool sideA = c.lineA || c.pointA || c.entityA;
+    const bool sideB = c.lineB || c.pointB || c.entityB;
+    if (!sideA || !sideB) {
+        SketchInternalError("constraint", 1291, &g_NoTwoSides);
+        return;
+    }
+    c.kind = code == CC_PARALLEL ? CONSTRAINT_PARALLEL : CONSTRAINT_PERPENDICULAR;
+    c.value = code == CC_PARALLEL ? 0.0 : 90.0;
+    AddConstraintAndSolve(&c);
+}
+
+void Branch(int code, int64_t owner, double mx, double my)
+{
+    SelectionSummary sum;
+    const size_t P = sum.points.size(), E = sum.entities.size(), L = sum.lines.size();
+    const int T = sum.itemCount, S = sum.straightCount, O = sum.otherEntityCount, C = sum.roundCount;
+    SketchConstraint c;
+    NewRecord(c, owner);
+    switch (code) {
+    case CC_DIMENSION:
+        Dimension(sum, owner, mx, my);
+        return;
+    case CC_ANGLE:
+        AngleDimension(sum, owner, mx, my);
+        return;
+    case CC_COINCIDENT:
+        if (P == 2 && L == 0 && E == 0) {
+            c.kind = CONSTRAINT_POINTS_COINCIDENT;
+            c.pointA = sum.points[0];
+            c.pointB = sum.points[1];
+        } else if (P == 1 && S == 1 && O == 0) {
+            c.kind = CONSTRAINT_POINT_ON_LINE;
+            c.pointA = sum.points[0];
+            if (L == 1)
+                c.lineB = sum.lines[0];
+            else
+                c.entityB = sum.entities[0];
+        } else if (P == 1 && C == 1 && E == 1 && L == 0) {
+            c.kind = CONSTRAINT_ON_CIRCLE;
+            c.pointA = sum.points[0];
+            c.entityA = sum.entities[0];
+        } else {
+            ErrorBox("%s", kBadCoincidentSelection);
+            return;
+        }
+        break;
+    case CC_EQUAL:
+        if (P == 0 && L == 0 && S == 2 && E == 2) {
+            c.kind = CONSTRAINT_EQUAL_LENGTH;
+        } else if (C == 2 && T == 2) {
+            c.kind = CONSTRAINT_EQUAL_RADIUS;
+        } else {
+            ErrorBox("%s", kBadEqualSelection);
+            return;
+        }
+        c.entityA = sum.entities[0];
+        c.entityB = sum.entities[1];
+        break;
+    case CC_MIDPOINT:
+        if (!(P == 1 && L == 0 && S == 1 && E == 1)) {
+            ErrorBox("%s", kBadMidpointSelection);
+            return;
+        }
+        c.kind = CONSTRAINT_AT_MIDPOINT;
+        c.pointA = sum.points[0];
+        c.entityA = sum.entities[0];
+        break;
+    case CC_SYMMETRIC:
+        c.kind = CONSTRAINT_SYMMETRIC;
+        if (P == 2 && L == 1 && E == 0) {
+            c.pointA = sum.points[0];
+            c.pointB = sum.points[1];
+        } else if (S == 2 && E == 1 && P == 0 && L == 1 && T == 2) {
+            c.pointA = PointKey(sum.entities[0], 0);
+            c.pointB = PointKey(sum.entities[0], 1);
+        } else {
+            ErrorBox("%s", kBadSymmetricSelection);
+            return;
+        }
+        c.lineA = sum.lines[0];
+        break;
+    case CC_PARALLEL:
+    case CC_PERPENDICULAR:
+        ParallelOrPerpendicular(code, sum, owner);
+        return;
+    case CC_HORIZONTAL:
+    case CC_VERTICAL: {
+        c.kind = code == CC_HORIZONTAL ? CONSTRAINT_HORIZONTAL : CONSTRAINT_VERTICAL;
+        bool ok = false;
+        if (P == 2 && T == 2) {
+            c.pointA = sum.points[0];
+            c.pointB = sum.points[1];
+            ok = true;
+        } else if (E == 1) {
+            // The two ends of a segment (an arc's or a spline's points 0 and 1); an entity
+            // without a point 1 (a point, a circle) is refused.
+            const SketchEntity* e = SketchEntityById(sum.entities[0]);
+            if (e && e->pointCount >= 2 && e->kind != ENTITY_CIRCLE) {
+                c.pointA = PointKey(e->id, 0);
+                c.pointB = PointKey(e->id, 1);
+                ok = true;
+            }
+        } else if (S == 1 && T == 1) {
+            c.lineA = sum.lines[0];
+            ok = true;
+        }
+        if (!ok) {
+            ErrorBox("%s", kBadHorizontalVerticalSelection);
+            return;
+        }
+        break;
+    }
+    case CC_RADIUS_DIAMETER: {
+        bool toggled = false;
+        for (const SelectionItem& s : selection) {
+            if (s.kind != PICK_CONSTRAINT)
+                continue;
+            SketchConstraint* k = SketchFindConstraint(s.constraintId);
+            if (!k)
+                continue;
+            const bool lineDistance = (k->kind == CONSTRAINT_PT_LINE_DISTANCE || k->kind == CONSTRAINT_LINE_LINE_DISTANCE) &&
+                                      (k->lineA || k->lineB);
+            if (k->kind == CONSTRAINT_RADIUS || lineDistance) {
+                k->flags ^= CONSTRAINT_DIAMETER;
+                toggled = true;
+            }
+        }
+        if (!toggled)
+            ErrorBox("%s", kBadRadiusDiameterSelection);
+        else
+            UndoRemember();
+        return;
+    }
+    default:
+        return;
+    }
+    AddConstraintAndSolve(&c);
+}
+
+}  // namespace
+
+void LinePairCorner(const SketchConstraint& c, double baseX[2], double baseY[2], double dirX[2], double dirY[2],
+                    double* interX, double* interY, double* cornerX, double* cornerY)
+{
+    LineFromEntity(c.lineA, c.entityA, &baseX[0], &baseY[0], &dirX[0], &dirY[0]);
+    LineFromEntity(c.lineB, c.entityB, &baseX[1], &baseY[1], &dirX[1], &dirY[1]);
+    double ix, iy;
+    if (LineIntersect(baseX[0], baseY[0], dirX[0], dirY[0], baseX[1], baseY[1], dirX[1], dirY[1], &ix, &iy)) {
+        *interX = *cornerX = ix;
+        *interY = *cornerY = iy;
+        double best = 1e40;
+        for (hEntity e : {c.entityA, c.entityB}) {
+            if (!e)
+                continue;
+            for (int k = 0; k < 2; ++k) {
+                double x, y;
+                SketchGetPoint(PointKey(e, k), &x, &y);
+                const double d = std::hypot(x - ix, y - iy);
+                if (d < best) {
+                    best = d;
+                    *cornerX = x;
+                    *cornerY = y;
+                }
+            }
+        }
+        return;
+    }
+    const int side = c.entityA ? 0 : 1;
+    *interX = *cornerX = baseX[side];
+    *interY = *cornerY = baseY[side];
+}
+
+void AngleLabelAnchor(const SketchConstraint& c, double* anchorX, double* anchorY, double* cornerX, double* cornerY)
+{
+    double bx[2], by[2], dx[2], dy[2];
+    LinePairCorner(c, bx, by, dx, dy, anchorX, anchorY, cornerX, cornerY);
+}
+
+void CreateConstraintFromSelection(int code, int64_t owner)
+{
+    if (!SK)
+        return;
+    if (code != CC_RADIUS_DIAMETER && !HasActiveLayerItem()) {
+        ErrorBox("%s", kNeedActiveLayerItem);
+        return;
+    }
+    const double mx = ToModelX(pressX), my = ToModelY(pressY);
+    UndoRememberOnce();
+    Branch(code, owner, mx, my);
+    UndoCommit();
+}
+
+void ApplyConstraintCommand(int code)
+{
+    if (!SK)
+        return;
+    if (code != CC_SUPPLEMENTARY_ANGLE) {
+        CreateConstraintFromSelection(code, -1);
+        ClearSelection();
+        if (g_Redraw)
+            g_Redraw();
+        return;
+    }
+    SketchConstraint* c = nullptr;
+    if (!selection.empty() && selection.front().kind == PICK_CONSTRAINT)
+        c = SketchFindConstraint(selection.front().constraintId);
+    if (!c || c->kind != CONSTRAINT_LINE_LINE_ANGLE) {
+        ErrorBox("%s", kNeedAngleConstraint);
+        return;
+    }
+    // One undo step, so that the change marks the sketch modified.
+    UndoRememberOnce();
+    c->value += 180.0;
+    while (c->value > 180.0)
+        c->value -= 360.0;
+    SK->changedSinceSolve = 1;
+    UndoRemember();
+    SolveAndRedraw();
+    UndoCommit();
+    ClearSelection();
+    if (g_Redraw)
+        g_Redraw();
 }

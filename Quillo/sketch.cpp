@@ -1,4 +1,5 @@
 #include "Quillo/sketch.h"
+#include "Quillo/ttf.h"
 
 SketchModel* SK = nullptr;
 
@@ -283,8 +284,10 @@ hEntity SketchNewEntity(int kind)
     e.pointCount = k->points;
     e.lineCount = k->lines;
     e.scalarCount = k->params;
-    if (kind == ENTITY_TEXT)
+    if (kind == ENTITY_TEXT) {
         std::snprintf(e.text, sizeof e.text, "Abc");
+        DefaultFontPath(e.fontFile);
+    }
     hEntity id = SketchAppendEntity(e);
     if (id)
         SketchRebuildParams();
@@ -335,7 +338,20 @@ void SketchDeleteEntity(hEntity id)
 SketchEntity* SketchSplineAddPiece(hEntity id)
 {
     SketchEntity* e = SketchEntityById(id);
-    if (e)
-        e->pointCount += 2;
+    if (!e)
+        return e;
+    // Two more poles only when the tables can take their points and parameters (as a new
+    // entity is refused): a pole without parameters stops every later read of the spline.
+    int params = 6 + 4, points = 1 + 2;
+    for (int i = 0; i < SK->entityCount; ++i) {
+        const SketchEntity& o = SK->entities[i];
+        params += 2 * o.pointCount + o.scalarCount + 2 * o.lineCount;
+        points += o.pointCount;
+    }
+    if (params > MAX_PARAMS || points > MAX_POINTS) {
+        ErrorBox("Esquisse pleine : l'entit\xe9 n'est pas ajout\xe9" "e.");
+        return nullptr;
+    }
+    e->pointCount += 2;
     return e;
 }

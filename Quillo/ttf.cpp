@@ -1,9 +1,12 @@
 #include "Quillo/ttf.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -463,4 +466,65 @@ void TextToCurves(hEntity entity, const char* text, double spacing)
     int pen = 0;
     for (const char* c = text; *c; ++c)
         TtfDrawGlyph(static_cast<unsigned char>(*c), &pen, entity, spacing);
+}
+
+const char* SketchSystemFolder()
+{
+    return "/usr/share";
+}
+
+std::string SketchFontFolder(const std::string& systemFolder)
+{
+    return systemFolder.size() < 925 ? systemFolder + "/fonts" : systemFolder;
+}
+
+std::vector<std::string> SketchFontFiles(const std::string& fontFolder, size_t limit)
+{
+    std::vector<std::string> files, folders{fontFolder};
+    // Breadth first through the subfolders, at most 64 levels of names.
+    for (size_t f = 0; f < folders.size() && files.size() < limit && folders.size() < 100000; ++f) {
+        DIR* d = ::opendir(folders[f].c_str());
+        if (!d)
+            continue;
+        std::vector<std::string> here;
+        while (dirent* e = ::readdir(d)) {
+            const std::string name = e->d_name;
+            if (name == "." || name == "..")
+                continue;
+            const std::string path = folders[f] + "/" + name;
+            struct stat st{};
+            if (::stat(path.c_str(), &st) != 0)
+                continue;
+            if (S_ISDIR(st.st_mode))
+                folders.push_back(path);
+            else if (S_ISREG(st.st_mode) && name.size() > 4) {
+                std::string ext = name.substr(name.size() - 4);
+                std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+                if (ext == ".ttf")
+                    here.push_back(path);
+            }
+        }
+        ::closedir(d);
+        std::sort(here.begin(), here.end());
+        for (const std::string& p : here)
+            if (files.size() < limit)
+                files.push_back(p);
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+void DefaultFontPath(char* buffer)
+{
+    static std::string found;
+    static bool searched = false;
+    if (!searched) {
+        searched = true;
+        for (const std::string& p : SketchFontFiles(SketchFontFolder(SketchSystemFolder())))
+            if (p.size() >= 27 && p.compare(p.size() - 27, 27, "/LiberationSans-Regular.ttf") == 0) {
+                found = p;
+                break;
+            }
+    }
+    std::snprintf(buffer, 1024, "%s", found.c_str());
 }

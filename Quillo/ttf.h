@@ -3,6 +3,9 @@
 // glyph units (the capital "A" is 1024 high).
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include <cstdint>
 
 #include "Quillo/sketch.h"
@@ -49,3 +52,13 @@ inline void TextOutline(hEntity entity, const char* text, double spacing) { Text
 void TtfDrawGlyph(int c, int* pen, hEntity entity, double spacing);
 // Empties the cache (tests).
 void TtfFlushCache();
+
+// The fonts: the system folder (the stand-in of the Windows folder, "/usr/share"), its font
+// folder ("<folder>/fonts" when the folder's text is below 925 characters, else the folder
+// itself), the TrueType files under a folder (searched through its subfolders, sorted, at
+// most 1000), and the default font, Liberation Sans (empty when it is not installed).
+const char* SketchSystemFolder();
+std::string SketchFontFolder(const std::string& systemFolder);
+std::vector<std::string> SketchFontFiles(const std::string& fontFolder, size_t limit = 1000);
+// The default font file into a buffer of 1024 characters.
+void DefaultFontPath(char* buffer);

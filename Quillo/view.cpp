@@ -50,6 +50,8 @@ void RoundDimensionValue(double& value, bool fine)
         value = std::trunc(value * 0.1) * 10;
 }
 
+int pressX = 0, pressY = 0;
+
 int viewClientWidth = 800;
 int viewClientHeight = 600;
 

@@ -7,6 +7,10 @@ extern double viewOriginX;
 extern double viewOriginY;
 extern bool viewInches;       // typed and shown lengths in inches, else millimetres
 
+// The centred pixel position of the last button press (left or middle) in the view: where a
+// command issued from the view was clicked.
+extern int pressX, pressY;
+
 double ToModelX(int cx);
 double ToModelY(int cy);
 double ToModelLength(int n);

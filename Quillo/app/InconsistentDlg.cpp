@@ -3,6 +3,7 @@
 #include "Quillo/app/SketchDC.h"
 #include "Quillo/app/selection.h"
 #include "Quillo/constraint.h"
+#include "Quillo/undoredo.h"
 
 #include "base/CString.h"
 #include "ui/CommCtrl.h"
@@ -83,8 +84,12 @@ void CInconsistentDlg::OnOK()
         m_errorShown = true;
     } else {
         const uint32_t id = static_cast<uint32_t>(m_list.GetItemUserData(row));
+        // One undo step, so that the deletion can be undone alone and marks the sketch modified.
+        UndoRememberOnce();
         if (SketchFindConstraint(id))
             SketchDeleteConstraint(id);
+        UndoRemember();
+        UndoCommit();
         m_error.ShowWindow(SW_HIDE);
         m_errorShown = false;
         m_list.DeleteItem(row, FALSE);

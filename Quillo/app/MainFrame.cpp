@@ -1,11 +1,14 @@
 #include "Quillo/app/MainFrame.h"
 
+#include "Quillo/app/DynamicEditBox.h"
+#include "Quillo/app/EntityInfoDialog.h"
 #include "Quillo/app/QuilloApp.h"
 #include "Quillo/app/QuilloDoc.h"
 #include "Quillo/app/QuilloView.h"
 #include "Quillo/app/ReturnToMivo.h"
 #include "Quillo/app/SketcherConfig.h"
 #include "Quillo/app/selection.h"
+#include "Quillo/app/tools.h"
 #include "Quillo/app/status_texts.h"
 #include "Quillo/constraint.h"
 #include "Quillo/undoredo.h"
@@ -323,24 +326,240 @@ CString RecommendLink(const CString& web, const CString& support)
     return "mailto:?subject=a propos de " + web + "&cc=" + support + "&body=" + web;
 }
 
+namespace {
+
+CQuilloView* SketchView() { return CurrentSketchView(); }
+
+void SetPending(unsigned char p)
+{
+    if (CQuilloView* v = SketchView())
+        v->pendingCommand = p;
+}
+
+void CheckCommand(UINT id)
+{
+    if (auto* f = dynamic_cast<CFrameWnd*>(AfxGetMainWnd()))
+        if (CMenu* m = f->GetMenu())
+            m->CheckMenuItem(id, MF_BYCOMMAND | MF_CHECKED);
+    UpdateCheckFromMenu();
+}
+
+// The cancel step: no pending command, no tool, nothing selected, no check mark.
+void CancelStep()
+{
+    SetPending(PENDING_NONE);
+    SelectionCommand(SEL_CANCEL_TOOL);
+    UncheckToolCommands();
+}
+
+void Validate(bool now)
+{
+    CQuilloView* v = SketchView();
+    if (!v || !v->m_hWnd)
+        return;
+    if (now)
+        v->SendMessage(WM_MBUTTONDOWN, 0, 0);
+    else
+        v->PostMessage(WM_MBUTTONDOWN, 0, 0);
+}
+
+// A command on the selection: with one it validates at once, without one the user picks the
+// items and validates with the middle button. `drop`: the running tool is dropped first.
+void SelectionOrPick(UINT id, unsigned char pending, bool drop, bool selected)
+{
+    if (selected) {
+        UncheckToolCommands();
+        SetPending(pending);
+        Validate(false);
+        return;
+    }
+    CancelStep();
+    if (drop)
+        DropTool();
+    CheckCommand(id);
+    SetPending(pending);
+}
+
+void StartToolCommand(UINT id, int tool)
+{
+    CancelStep();
+    CheckCommand(id);
+    StartTool(tool);
+}
+
+}  // namespace
+
+void ShowEntityInformation(hEntity id)
+{
+    const SketchEntity* e = id ? SketchEntityById(id) : nullptr;
+    if (!e)
+        return;
+    CEntityInfoDialog dialog(AfxGetMainWnd());
+    dialog.SetEntity(*e);
+    dialog.DoModal();
+}
+
+void UncheckToolCommands()
+{
+    SetPending(PENDING_NONE);
+    if (auto* f = dynamic_cast<CFrameWnd*>(AfxGetMainWnd()))
+        if (CMenu* m = f->GetMenu())
+            for (UINT id = 30101; id <= 30200; ++id)
+                m->CheckMenuItem(id, MF_BYCOMMAND | MF_UNCHECKED);
+    UpdateCheckFromMenu();
+}
+
+void UpdateCheckFromMenu()
+{
+    auto* f = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    if (!f || !f->geomToolBar.m_hWnd)
+        return;
+    CMenu* m = f->GetMenu();
+    CToolBar& bar = f->geomToolBar;
+    for (UINT id = 30100; id <= 30200; ++id) {
+        const int index = bar.CommandToIndex(id);
+        if (index < 0)
+            continue;
+        // Checked exactly when the menu item's state is the checked flag: the solve commands,
+        // which have no menu item, never are.
+        const UINT state = m ? m->GetMenuState(id, MF_BYCOMMAND) : static_cast<UINT>(-1);
+        const UINT style = bar.GetButtonStyle(index);
+        const UINT want = state == MF_CHECKED ? (style | TBBS_CHECKED) : (style & ~static_cast<UINT>(TBBS_CHECKED));
+        if (want != style)
+            bar.SetButtonStyle(index, want);
+    }
+}
+
+void CGeomToolBar::RunCommand(UINT id)
+{
+    const bool selected = !selection.empty();
+    switch (id) {
+    case 30132: StartToolCommand(id, TOOL_POINT); break;
+    case 30101:
+        StartToolCommand(id, TOOL_SEGMENT);
+        SetPending(PENDING_SEGMENT);
+        break;
+    case 30162: StartToolCommand(id, TOOL_LINE); break;
+    case 30117: StartToolCommand(id, TOOL_SPLINE); break;
+    case 30139: StartToolCommand(id, TOOL_CIRCLE); break;
+    case 30138: StartToolCommand(id, TOOL_CONSTRUCTION_CIRCLE); break;
+    case 30169: StartToolCommand(id, TOOL_CONCENTRIC_CIRCLE); break;
+    case 30165: StartToolCommand(id, TOOL_ARC_3PT); break;
+    case 30147: StartToolCommand(id, TOOL_FILLET); break;
+    case 30121: StartToolCommand(id, TOOL_ARC_CENTRE); break;
+    case 30163: StartToolCommand(id, TOOL_CONCENTRIC_ARC); break;
+    case 30110:
+        CancelStep();
+        DropTool();
+        CheckCommand(id);
+        SetPending(PENDING_EXTEND);
+        StartTool(TOOL_EXTEND);
+        break;
+    case 30177:
+        DropTool();
+        CancelStep();
+        CheckCommand(id);
+        SketchEditFrame().Fit();
+        SetPending(PENDING_DYNAMIC_EDIT);
+        SelectionCommand(SEL_DYNAMIC_EDIT);
+        break;
+    case 30106: SelectionOrPick(id, PENDING_DELETE, true, selected); break;
+    case 30112: SelectionOrPick(id, PENDING_INFO, true, selected); break;
+    case 30108: SelectionOrPick(id, PENDING_TRIM_INTERSECTION, true, selected); break;
+    case 30128: SelectionOrPick(id, PENDING_MIRROR, true, selected); break;
+    case 30130: SelectionOrPick(id, PENDING_DIMENSION, true, selected); break;
+    case 30120: SelectionOrPick(id, PENDING_COMPLEMENT_ARC, true, selected); break;
+    case 30160: SelectionOrPick(id, PENDING_PERPENDICULAR, false, selected); break;
+    case 30161: SelectionOrPick(id, PENDING_PARALLEL, false, selected); break;
+    case 30172: SelectionOrPick(id, PENDING_EQUAL, false, selected); break;
+    case 30173: SelectionOrPick(id, PENDING_MIDPOINT, false, selected); break;
+    case 30175: SelectionOrPick(id, PENDING_COINCIDENT, false, selected); break;
+    case 30178: SelectionOrPick(id, PENDING_HORIZONTAL, false, selected); break;
+    case 30179: SelectionOrPick(id, PENDING_VERTICAL, false, selected); break;
+    case 30182: SelectionOrPick(id, PENDING_RADIUS_DIAMETER, false, selected); break;
+    case 30171: {
+        // "Tangence": validated at once only with an entity selected, before the handler returns.
+        const SelectionSummary sum;
+        if (!sum.entities.empty()) {
+            UncheckToolCommands();
+            SetPending(PENDING_PARALLEL);
+            Validate(true);
+        } else {
+            CancelStep();
+            CheckCommand(id);
+            SetPending(PENDING_PARALLEL);
+        }
+        break;
+    }
+    case 30180:
+        CancelStep();
+        CheckCommand(id);
+        SetPending(PENDING_SYMMETRIC);
+        break;
+    case 30100:
+        CancelStep();
+        SetSolveMode(SOLVE_CMD_AUTO);
+        break;
+    case 30170:
+        CancelStep();
+        SetSolveMode(SOLVE_CMD_NOW);
+        SetSolveMode(SOLVE_CMD_MANUAL);
+        break;
+    default:
+        break;
+    }
+}
+
+void ValidatePending(int pending)
+{
+    if (pending == PENDING_SEGMENT) {
+        if (CQuilloView* v = SketchView())
+            v->RouteKey(VK_ESCAPE, false);
+        if (CWnd* main = AfxGetMainWnd())
+            main->PostMessage(WM_COMMAND, 30101);
+        return;
+    }
+    UndoCommit();
+    switch (pending) {
+    case PENDING_DIMENSION: ConstraintCommand(CC_DIMENSION); break;
+    case PENDING_DELETE: SelectionCommand(SEL_DELETE); break;
+    case PENDING_PERPENDICULAR: ConstraintCommand(CC_PERPENDICULAR); break;
+    case PENDING_PARALLEL: ConstraintCommand(CC_PARALLEL); break;
+    case PENDING_EQUAL: ConstraintCommand(CC_EQUAL); break;
+    case PENDING_MIDPOINT: ConstraintCommand(CC_MIDPOINT); break;
+    case PENDING_SYMMETRIC: ConstraintCommand(CC_SYMMETRIC); break;
+    case PENDING_HORIZONTAL: ConstraintCommand(CC_HORIZONTAL); break;
+    case PENDING_VERTICAL: ConstraintCommand(CC_VERTICAL); break;
+    case PENDING_COINCIDENT: ConstraintCommand(CC_COINCIDENT); break;
+    case PENDING_COMPLEMENT_ARC: SelectionCommand(SEL_COMPLEMENT_ARCS); break;
+    case PENDING_DYNAMIC_EDIT:
+        if (CQuilloView* v = SketchView())
+            v->PostMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+        break;
+    case PENDING_INFO:
+        StartTool(TOOL_ENTITY_INFO);
+        ShowEntityInformation(EntityForInformation());
+        ClearSelection();
+        break;
+    case PENDING_TRIM_INTERSECTION: SelectionCommand(SEL_TRIM_TO_INTERSECTION); break;
+    case PENDING_MIRROR: StartTool(TOOL_MIRROR); break;
+    case PENDING_RADIUS_DIAMETER: ConstraintCommand(CC_RADIUS_DIAMETER); break;
+    default: break;
+    }
+}
+
 void CGeomToolBar::RegisterHandlers(CHandlerTable& table)
 {
     CFlatToolBar::RegisterHandlers(table);
     table.OnCommandRange(ID_GEOMETRY_FIRST, ID_GEOMETRY_LAST, [this](UINT id) {
         received.push_back(id);
+        RunCommand(id);
         if (onCommand)
             onCommand(id);
     });
     table.OnCommand(ID_DESELECT_ALL, [this] {
         received.push_back(ID_DESELECT_ALL);
-        // The cancel step: no pending command, nothing selected, no tool's check mark.
-        if (CQuilloView* v = ActiveSketchView())
-            v->pendingCommand = 0;
-        ClearSelection();
-        if (auto* f = dynamic_cast<CFrameWnd*>(AfxGetMainWnd()))
-            if (CMenu* m = f->GetMenu())
-                for (UINT id = 30101; id <= 30200; ++id)
-                    m->CheckMenuItem(id, MF_BYCOMMAND | MF_UNCHECKED);
+        CancelStep();
         if (onCommand)
             onCommand(ID_DESELECT_ALL);
     });
@@ -687,23 +906,8 @@ void CMainFrame::RegisterHandlers(CHandlerTable& table)
     table.OnCommand(ID_DESELECT_ALL, [this] { geomToolBar.PostMessage(WM_COMMAND, ID_DESELECT_ALL); });
     table.OnCommandRange(ID_GEOMETRY_FIRST, ID_GEOMETRY_LAST,
                          [this](UINT id) { geomToolBar.PostMessage(WM_COMMAND, id); });
-    table.OnCommand(ID_SUPPLEMENTARY_ANGLE, [] {
-        // The selected angle dimension takes its supplementary angle.
-        if (selection.empty() || selection.front().kind != PICK_CONSTRAINT) {
-            AfxMessageBox("Vous devez selectionner une contrainte angulaire.", MB_OK | MB_ICONINFORMATION);
-            return;
-        }
-        SketchConstraint* c = SketchFindConstraint(selection.front().constraintId);
-        if (!c || c->kind != CONSTRAINT_LINE_LINE_ANGLE) {
-            AfxMessageBox("Vous devez selectionner une contrainte angulaire.", MB_OK | MB_ICONINFORMATION);
-            return;
-        }
-        c->value += 180;
-        while (c->value > 180)
-            c->value -= 360;
-        SolveAndRedraw();
-        ClearSelection();
-    });
+    table.OnCommand(ID_SUPPLEMENTARY_ANGLE, [] { ConstraintCommand(CC_SUPPLEMENTARY_ANGLE); });
+    table.OnCommand(ID_TOGGLE_CONSTRUCTION, [] { StartTool(TOOL_TOGGLE_CONSTRUCTION); });
     table.OnCommand(ID_TOGGLE_VIEW_BAR, [this] { OnToggleViewBar(); });
     table.OnCommand(ID_TOGGLE_GEOMETRY_BAR, [this] { OnToggleGeometryBar(); });
     table.OnCommand(ID_SETTINGS, [this] { OnSettings(); });

@@ -3,6 +3,8 @@
 // and geometry commands.
 #pragma once
 
+#include "Quillo/sketch.h"
+
 #include <memory>
 
 #include "Quillo/app/InconsistentDlg.h"
@@ -46,7 +48,18 @@ public:
     std::function<void(UINT)> onCommand;
     std::vector<UINT> received;
     void RegisterHandlers(CHandlerTable& table) override;
+    // The handler of a geometry command (30100 to 30200).
+    void RunCommand(UINT id);
 };
+
+// No pending command, every tool command of the main menu unchecked.
+void UncheckToolCommands();
+// Every geometry button of the toolbar checked exactly when its menu item is.
+void UpdateCheckFromMenu();
+// The view's middle button: applies the pending command to the selection.
+void ValidatePending(int pending);
+// The information window on the entity (nothing for 0).
+void ShowEntityInformation(hEntity id);
 
 class CMainFrame : public CFrameWnd {
 public:

@@ -1,4 +1,8 @@
 #include "Quillo/app/QuilloApp.h"
+#include "Quillo/app/tools.h"
+#include "Quillo/app/win32util.h"
+#include "Quillo/layers.h"
+#include "Quillo/utilgeom.h"
 
 #include "Quillo/app/MainFrame.h"
 #include "Quillo/app/QuilloDoc.h"
@@ -176,6 +180,12 @@ BOOL CQuilloApp::InitInstance()
     CColourPickerXP::OwnerRedrawAroundPopup() = true;
     SetSketchSolveHost(&SketcherWindowHost());
     SetSketchRedrawHook([] { InvalidateSketchView(); });
+    // The mouse tools and the middle button's validation; the sketcher's build of the
+    // geometry engine (fillet, join, pieces).
+    InstallSketchTools();
+    sketchTools.validate = &ValidatePending;
+    SetLayerListHook(&RefillLayerList);
+    SketchGeometryInit();
     // 3. The profile under the maker's key, four recent files.
     SetRegistryKey("KALDO");
     AfxSetAppName("Quillo");
@@ -246,6 +256,7 @@ int CQuilloApp::ExitInstance()
 {
     SetSketchSolveHost(nullptr);
     SetSketchRedrawHook(nullptr);
+    SketchGeometryExit();
     return CKaldoApp::ExitInstance();
 }
 
@@ -371,8 +382,17 @@ void CQuilloApp::WriteStateFile()
     std::snprintf(colours, sizeof colours, "%06lx %06lx", static_cast<unsigned long>(m_config.bkg_color_1),
                   static_cast<unsigned long>(m_config.bkg_color_2));
     s << "colours=" << colours << "\n";
-    if (CQuilloView* v = ActiveSketchView())
+    if (CQuilloView* v = ActiveSketchView()) {
         s << "show=" << v->showConstraints << v->showConstructions << "\n";
+        CPoint corner(0, 0);
+        if (v->m_hWnd)
+            v->ClientToScreen(&corner);
+        s << "view_screen=" << corner.x << " " << corner.y << "\n";
+        s << "pending=" << static_cast<int>(v->pendingCommand) << "\n";
+    }
+    s << "selected=" << selection.size() << "\n";
+    s << "mode=" << mode << "\n";
+    s << "entry_box=" << (IsTextEntryBoxShown() ? 1 : 0) << "\n";
     for (const std::string& m : m_messages)
         s << "message=" << m << "\n";
     const std::string state = s.str();

@@ -30,7 +30,6 @@
 
 SketchToolHooks sketchTools;
 int lastMouseX = 0, lastMouseY = 0;
-int pressX = 0, pressY = 0;
 int panStartX = 0, panStartY = 0;
 double panOriginX = 0, panOriginY = 0;
 
@@ -107,6 +106,13 @@ CQuilloView* ActiveSketchView()
             if (auto* v = dynamic_cast<CQuilloView*>(frame->GetActiveView()))
                 return v;
     return nullptr;
+}
+
+CQuilloView* CurrentSketchView()
+{
+    if (CQuilloView* v = ActiveSketchView())
+        return v;
+    return g_view;
 }
 
 int AreConstraintsShown()
@@ -430,8 +436,12 @@ void CQuilloView::RegisterHandlers(CHandlerTable& table)
             sketchTools.rightButton(cx, cy);
     });
     table.OnMouse(WM_RBUTTONDBLCLK, [](UINT, CPoint) {});
-    table.OnMouse(WM_MBUTTONDOWN, [this](UINT, CPoint p) {
-        ClientToCentred(p, &pressX, &pressY);
+    table.OnMouse(WM_MBUTTONDOWN, [this](UINT flags, CPoint p) {
+        // A real middle press gives its position; the validation that a command posts (no
+        // button flag) keeps the last press, so that a new dimension's label sits where the
+        // user clicked rather than at the view's corner.
+        if (flags & MK_MBUTTON)
+            ClientToCentred(p, &pressX, &pressY);
         if (sketchTools.validate)
             sketchTools.validate(pendingCommand);
     });

@@ -3,6 +3,7 @@
 // resources and the in-place edit box, and the routing of mouse and keys to the tools.
 #pragma once
 
+#include "Quillo/view.h"
 #include "ui/Controls.h"
 #include "ui/DocView.h"
 
@@ -18,6 +19,29 @@ enum : UINT {
     ID_VIEW_CONSTRAINTS = 30004,
     ID_VIEW_REPAINT = 30862,
     ID_DESELECT_ALL = 30795,
+};
+
+// The command the view's validate message (the middle button) applies to the selection.
+enum PendingCommand : unsigned char {
+    PENDING_NONE = 0,
+    PENDING_DIMENSION = 1,
+    PENDING_DELETE = 3,
+    PENDING_PERPENDICULAR = 4,
+    PENDING_PARALLEL = 5,
+    PENDING_EQUAL = 6,
+    PENDING_MIDPOINT = 7,
+    PENDING_SYMMETRIC = 8,
+    PENDING_HORIZONTAL = 9,
+    PENDING_VERTICAL = 10,
+    PENDING_COINCIDENT = 11,
+    PENDING_COMPLEMENT_ARC = 12,
+    PENDING_DYNAMIC_EDIT = 13,
+    PENDING_INFO = 14,
+    PENDING_EXTEND = 15,
+    PENDING_TRIM_INTERSECTION = 16,
+    PENDING_SEGMENT = 17,
+    PENDING_MIRROR = 18,
+    PENDING_RADIUS_DIAMETER = 19,
 };
 
 // What the view hands to the mouse tools (centred pixels); the tools install their own, the
@@ -36,7 +60,6 @@ extern SketchToolHooks sketchTools;
 
 // Program-wide view data beside the view state of Quillo/view.h.
 extern int lastMouseX, lastMouseY;
-extern int pressX, pressY;
 extern int panStartX, panStartY;
 extern double panOriginX, panOriginY;
 
@@ -92,6 +115,8 @@ private:
 
 // The sketch view of the main frame's active document, none without one.
 CQuilloView* ActiveSketchView();
+// The active sketch view, else the last view made (a view without a frame, as in tests).
+CQuilloView* CurrentSketchView();
 int AreConstraintsShown();
 int AreConstructionsShown();
 // The view's bottom and top background colours (the settings'; defaults without them).

@@ -1,5 +1,8 @@
 #include "Quillo/app/draw_sketch.h"
 
+#include "Quillo/app/DynamicEditBox.h"
+#include "Quillo/app/tools.h"
+
 #include "Quillo/app/QuilloView.h"
 #include "Quillo/app/SketchDC.h"
 #include "Quillo/app/draw_constraint.h"
@@ -246,4 +249,7 @@ void DrawSketch(CQuilloView* view)
         DrawLineTo(ToScreenX(view->guideLine[2]), ToScreenY(view->guideLine[3]));
         SetDrawStyle(0);
     }
+    // The dynamic edit box round the selection while "Edition Dynamique" runs.
+    if (mode == MODE_DYNAMIC_EDIT)
+        DynamicEditFrameDraw();
 }

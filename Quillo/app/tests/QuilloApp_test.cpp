@@ -11,7 +11,9 @@
 #include "Quillo/app/QuilloView.h"
 #include "Quillo/app/ReturnToMivo.h"
 #include "Quillo/app/status_texts.h"
+#include "Quillo/app/tools.h"
 #include "Quillo/QuilloDoc_Serial.h"
+#include "Quillo/undoredo.h"
 #include "Quillo/cipher.h"
 #include "Quillo/undoredo.h"
 
@@ -19,6 +21,7 @@
 #include "controls/PropertyList.h"
 #include "ui/Menu.h"
 
+#include <clocale>
 #include <cstdlib>
 #include <fstream>
 #include <sys/stat.h>
@@ -507,10 +510,19 @@ TEST_F(AppTest, TheInconsistentConstraintsWindowListsEachConstraintOnceAndDelete
     w.OnListClick();
     EXPECT_EQ(hoverItem.kind, PICK_CONSTRAINT);
     EXPECT_EQ(hoverItem.constraintId, SK->constraints[0].id);
+    const int stepsBefore = undoRing->undoCount;
+    const int changedBefore = sketchChangedSinceLoad;
     w.OnOK();
     EXPECT_EQ(SK->constraintCount, 0);
     EXPECT_FALSE(w.ErrorShown());
     EXPECT_FALSE(w.IsWindowVisible());
+    // The deletion is an undo step of its own that marks the sketch changed, and undo brings
+    // the constraint back.
+    EXPECT_EQ(undoRing->undoCount, stepsBefore + 1);
+    EXPECT_EQ(sketchChangedSinceLoad, 1);
+    (void)changedBefore;
+    OnUndoRedo(ID_EDIT_UNDO);
+    EXPECT_EQ(SK->constraintCount, 1);
     SketcherWindowHost().InconsistentListAdd("x", 99);
     SketcherWindowHost().InconsistentListClear();
     EXPECT_EQ(w.m_list.GetItemCount(), 0);
@@ -682,3 +694,129 @@ TEST_F(AppTest, APalettePickMarksTheButtonsPictureOnce)
 }
 
 }  // namespace
+
+// The geometry commands through the frame's command ids: with items selected a command
+// validates at once on exactly those items; without, it stays checked and the middle button
+// validates; "Tangence" validates at once only with an entity, "Symetrique" never.
+TEST_F(AppTest, GeometryCommandsValidateAtOnceOrAtTheMiddleButton)
+{
+    Start();
+    CMainFrame* f = Frame();
+    ASSERT_NE(f, nullptr);
+    CQuilloView* v = ActiveSketchView();
+    ASSERT_NE(v, nullptr);
+    auto segment = [](double x0, double y0, double x1, double y1) {
+        const hEntity e = SketchNewEntity(ENTITY_SEGMENT);
+        SketchSetPoint(PointKey(e, 0), x0, y0);
+        SketchSetPoint(PointKey(e, 1), x1, y1);
+        return e;
+    };
+    auto select = [](int kind, uint32_t id) {
+        SelectionItem s;
+        s.kind = kind;
+        if (kind == PICK_ENTITY)
+            s.entityId = id;
+        else
+            s.pointId = id;
+        s.tHigh = 1;
+        selection.push_back(s);
+    };
+    auto checked = [f](UINT id) { return (f->GetMenu()->GetMenuState(id, MF_BYCOMMAND) & MF_CHECKED) != 0; };
+    const hEntity a = segment(0, 0, 10000, 1000);
+    const hEntity b = segment(0, 5000, 1000, 15000);
+    SketchSolve();
+    // Two lines selected: "Perpendiculaire" makes the constraint at once.
+    select(PICK_ENTITY, a);
+    select(PICK_ENTITY, b);
+    Command(30160);
+    ASSERT_EQ(SK->constraintCount, 1);
+    EXPECT_EQ(SK->constraints[0].kind, CONSTRAINT_PERPENDICULAR);
+    EXPECT_TRUE(selection.empty());
+    EXPECT_FALSE(checked(30160));
+    // Nothing selected: checked, pending, and made at the middle click after two picks.
+    const hEntity c = segment(20000, 0, 30000, 0);
+    const hEntity d = segment(20000, 5000, 30000, 6000);
+    SketchSolve();
+    Command(30160);
+    EXPECT_TRUE(checked(30160));
+    EXPECT_EQ(v->pendingCommand, PENDING_PERPENDICULAR);
+    EXPECT_EQ(SK->constraintCount, 1);
+    select(PICK_ENTITY, c);
+    select(PICK_ENTITY, d);
+    v->SendMessage(WM_MBUTTONDOWN, MK_MBUTTON, 0);
+    UiTestProcessEvents();
+    ASSERT_EQ(SK->constraintCount, 2);
+    EXPECT_EQ(SK->constraints[1].entityA, d);
+    EXPECT_EQ(SK->constraints[1].entityB, c);
+    // "Tangence" with only points: no validation at once.
+    select(PICK_POINT, PointKey(c, 1));
+    select(PICK_POINT, PointKey(d, 1));
+    Command(30171);
+    EXPECT_EQ(SK->constraintCount, 2);
+    EXPECT_TRUE(checked(30171));
+    EXPECT_EQ(v->pendingCommand, PENDING_PARALLEL);
+    // "Symetrique" never validates at once, whatever is selected.
+    select(PICK_ENTITY, a);
+    Command(30180);
+    EXPECT_EQ(v->pendingCommand, PENDING_SYMMETRIC);
+    EXPECT_TRUE(checked(30180));
+    EXPECT_FALSE(checked(30171)) << "the cancel step unchecked the previous command";
+    EXPECT_EQ(SK->constraintCount, 2);
+    // The segment tool: a middle click ends the chain and starts the tool again, no undo step.
+    Command(30795);
+    Command(30101);
+    EXPECT_EQ(mode, TOOL_SEGMENT);
+    // Its button stays pressed with its menu item; the solve buttons never are.
+    CToolBar& bar = f->geomToolBar;
+    ASSERT_GE(bar.CommandToIndex(30101), 0);
+    EXPECT_TRUE(bar.GetButtonStyle(bar.CommandToIndex(30101)) & TBBS_CHECKED);
+    Command(30100);
+    ASSERT_GE(bar.CommandToIndex(30100), 0);
+    EXPECT_FALSE(bar.GetButtonStyle(bar.CommandToIndex(30100)) & TBBS_CHECKED);
+    EXPECT_FALSE(bar.GetButtonStyle(bar.CommandToIndex(30101)) & TBBS_CHECKED);
+    Command(30101);
+    const int steps = undoRing->undoCount;
+    v->SendMessage(WM_MBUTTONDOWN, MK_MBUTTON, 0);
+    UiTestProcessEvents();
+    EXPECT_EQ(mode, TOOL_SEGMENT);
+    EXPECT_EQ(undoRing->undoCount, steps);
+}
+
+// A value typed into the view's edit box over a dimension: evaluated as a formula, handed on in
+// the C numeric locale whatever the process's, applied and solved as one undo step.
+TEST_F(AppTest, TypedDimensionValuesUnderAFrenchLocale)
+{
+    Start();
+    ASSERT_NE(ActiveSketchView(), nullptr);
+    const hEntity s = SketchNewEntity(ENTITY_SEGMENT);
+    SketchSetPoint(PointKey(s, 1), 40000, 0);
+    SketchConstraint c{};
+    InitConstraint(&c);
+    c.kind = CONSTRAINT_PT_PT_DISTANCE;
+    c.pointA = PointKey(s, 0);
+    c.pointB = PointKey(s, 1);
+    c.value = 40000;
+    ASSERT_TRUE(SketchAddConstraint(&c));
+    const hConstraint id = SK->constraints[0].id;
+    SketchSolve();
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    ASSERT_NE(std::setlocale(LC_ALL, "fr_FR.utf8"), nullptr);
+    struct Case {
+        const char* typed;
+        double stored;
+    };
+    for (const Case k : {Case{"12.5", 12500}, Case{"2*PI", 2 * 3.14159265358979 * 1000}}) {
+        SCOPED_TRACE(k.typed);
+        hoverItem = SelectionItem{};
+        hoverItem.kind = PICK_CONSTRAINT;
+        hoverItem.constraintId = id;
+        ShowTextEntryBox(k.typed, 0, 0);
+        ASSERT_TRUE(IsTextEntryBoxShown());
+        const int steps = undoRing->undoCount;
+        ToolKey(13);
+        EXPECT_FALSE(IsTextEntryBoxShown());
+        EXPECT_NEAR(SketchConstraintById(id)->value, k.stored, 1e-3);
+        EXPECT_EQ(undoRing->undoCount, steps + 1);
+    }
+    std::setlocale(LC_ALL, before.c_str());
+}

@@ -1,6 +1,8 @@
 // Writes the window tests' sketches with the model library: "slot" (the dimensioned slot,
-// solved) or "damaged" (a file the reader refuses).
-//   quillo_sketch_fixture slot|damaged PATH
+// solved), "rectangle" (a closed rectangle of 40 x 20 mm, corner at the origin, counter-
+// clockwise, its corners coincident and its sides horizontal and vertical, no dimension) or
+// "text" (one text entity "Abc" in the default font) or "damaged" (a file the reader refuses).
+//   quillo_sketch_fixture slot|rectangle|text|damaged PATH
 #include "../SlotSketch.h"
 
 #include "Quillo/QuilloDoc_Serial.h"
@@ -33,6 +35,33 @@ int main(int argc, char** argv)
     l.id = 1;
     std::strcpy(l.name, "Layer00000001");
     l.shown = 1;
+    if (kind == "text") {
+        const hEntity t = SketchNewEntity(ENTITY_TEXT);
+        SketchSetPoint(PointKey(t, 0), 0, 0);
+        SketchSetPoint(PointKey(t, 1), 40000, 0);
+        SketchSolve();
+        return SketchWriteFile(argv[2], true, kSketchPassPhrase) ? 0 : 1;
+    }
+    if (kind == "rectangle") {
+        const double xs[4] = {0, 40000, 40000, 0}, ys[4] = {0, 0, 20000, 20000};
+        hEntity side[4];
+        for (int i = 0; i < 4; ++i) {
+            side[i] = SketchNewEntity(ENTITY_SEGMENT);
+            SketchSetPoint(PointKey(side[i], 0), xs[i], ys[i]);
+            SketchSetPoint(PointKey(side[i], 1), xs[(i + 1) % 4], ys[(i + 1) % 4]);
+        }
+        for (int i = 0; i < 4; ++i) {
+            SketchAddCoincident(PointKey(side[i], 1), PointKey(side[(i + 1) % 4], 0));
+            SketchConstraint c;
+            InitConstraint(&c);
+            c.kind = i % 2 == 0 ? CONSTRAINT_HORIZONTAL : CONSTRAINT_VERTICAL;
+            c.pointA = PointKey(side[i], 0);
+            c.pointB = PointKey(side[i], 1);
+            SketchAddConstraint(&c);
+        }
+        SketchSolve();
+        return SketchWriteFile(argv[2], true, kSketchPassPhrase) ? 0 : 1;
+    }
     if (kind != "slot")
         return 2;
     BuildSlotSketch();
