@@ -141,13 +141,13 @@ BOOL CHttpDownloadDlg::OnInitDialog()
     if (!HttpSplitUrl(m_sURLToDownload, &scheme, &m_sServer, &m_nPort, &m_sObject)) {
         m_sURLToDownload = "http://" + m_sURLToDownload;
         if (!HttpSplitUrl(m_sURLToDownload, &scheme, &m_sServer, &m_nPort, &m_sObject)) {
-            EndDialog(IDCANCEL);
+            End(IDCANCEL);
             return TRUE;
         }
     }
     if (PathFileExists(m_sFileToDownloadInto)) {
         if (AfxMessageBox(HelpFormatMessage(209, m_sFileToDownloadInto), MB_YESNO) != IDYES) {
-            EndDialog(IDCANCEL);
+            End(IDCANCEL);
             return TRUE;
         }
         DeleteFile(m_sFileToDownloadInto);
@@ -158,7 +158,7 @@ BOOL CHttpDownloadDlg::OnInitDialog()
         CString n;
         n.Format("%d", errno);
         AfxMessageBox(HelpFormatMessage(210, n));
-        EndDialog(IDCANCEL);
+        End(IDCANCEL);
         return TRUE;
     }
     const int slash = m_sObject.ReverseFind('/') >= 0 ? m_sObject.ReverseFind('/') : m_sObject.ReverseFind('\\');
@@ -173,6 +173,7 @@ void CHttpDownloadDlg::SetStatus(const CString& text)
     {
         std::lock_guard<std::mutex> g(m_textLock);
         m_status = text;
+        m_shownStatus.push_back(text);
     }
     PostMessage(WM_HTTPDOWNLOAD_SHOW);
 }
@@ -282,10 +283,8 @@ void CHttpDownloadDlg::Show()
     }
     CString shown;
     GetDlgItemText(IDC_DOWNLOAD_STATUS, shown);
-    if (shown != status) {
+    if (shown != status)
         SetDlgItemText(IDC_DOWNLOAD_STATUS, status);
-        m_shownStatus.push_back(status);
-    }
     GetDlgItemText(IDC_DOWNLOAD_RATE, shown);
     if (shown != rate) {
         SetDlgItemText(IDC_DOWNLOAD_RATE, rate);
@@ -305,21 +304,27 @@ void CHttpDownloadDlg::Finish(int failed)
     m_bSafeToClose = true;
     Show();
     if (m_bAbort) {
-        EndDialog(IDCANCEL);
+        End(IDCANCEL);
         return;
     }
     if (failed) {
         AfxMessageBox(m_sError, MB_OK | MB_ICONEXCLAMATION);
-        EndDialog(IDCANCEL);
+        End(IDCANCEL);
         return;
     }
-    EndDialog(IDOK);
+    End(IDOK);
+}
+
+void CHttpDownloadDlg::End(int result)
+{
+    m_bDone = true;
+    EndDialog(result);
 }
 
 void CHttpDownloadDlg::OnCancel()
 {
     if (m_bSafeToClose || !m_worker.joinable()) {
-        EndDialog(IDCANCEL);
+        End(IDCANCEL);
         return;
     }
     m_bAbort = true;

@@ -53,9 +53,11 @@ public:
     CString m_sObject;
     CString m_sFilename;
     int m_nPort = 80;
-    // What the dialog showed, for the tests: every status, rate and time-left text.
+    // What the dialog showed: every status set, every rate and time-left text.
     std::vector<CString> m_shownStatus, m_shownRates, m_shownTimes;
     bool m_bSawPercent = false;
+    // The dialog has ended (its result given).
+    bool m_bDone = false;
 
 protected:
     void BuildTemplate(CDialogTemplate& t) override;
@@ -66,6 +68,7 @@ protected:
 private:
     void Download();
     void Finish(int failed);
+    void End(int result);
     void Show();
     void SetStatus(const CString& text);
 
