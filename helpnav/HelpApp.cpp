@@ -139,6 +139,7 @@ BOOL CHelpApp::InitInstance()
     CMainFrame* frame = GetMainFrame();
     if (!frame)
         return FALSE;
+    m_bReady = true;
 
     // 6. The title, the window shown.
     frame->SetAppTitle("Aide de Tornvale");
@@ -175,7 +176,6 @@ BOOL CHelpApp::InitInstance()
             });
     };
     // Texts handed over before the window existed, then each later one.
-    m_bReady = true;
     DeliverTexts();
     if (std::getenv("HELPNAV_STATE_FILE") && *std::getenv("HELPNAV_STATE_FILE"))
         frame->SetTimer(kHelpTestTimer, 100);
@@ -384,6 +384,7 @@ void CHelpApp::WriteState()
     s << "minimised=" << (wp.showCmd == SW_SHOWMINIMIZED ? 1 : 0) << "\n";
     s << "tree_column=" << (frame->GetSplitter().GetHiddenColumn() == 0 ? 0 : 1) << "\n";
     s << "menu=" << (frame->GetMenu() ? 1 : 0) << "\n";
+    s << "enabled_32780=" << (frame->IsCommandEnabled(ID_HELP_PREVIOUS) ? 1 : 0) << "\n";
     if (CMenu* menu = frame->GetMenu()) {
         for (int i = 0; i < menu->GetMenuItemCount(); ++i) {
             CString text;

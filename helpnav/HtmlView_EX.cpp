@@ -1,5 +1,6 @@
 #include "HtmlView_EX.h"
 
+#include "HelpApp.h"
 #include "HelpStrings.h"
 #include "LeftView.h"
 #include "base/filesys.h"
@@ -123,12 +124,13 @@ bool CHtmlView_EX::OnBeforeNavigate(const CString& address)
 
 void CHtmlView_EX::OnDocumentComplete(const CString&, bool ok)
 {
+    // A navigation that was cancelled (an "app:" command) ends as a failed load of nothing:
+    // the page shown stays the document.
+    if (!ok)
+        return;
     ++m_nLoads;
-    m_bHasDocument = ok;
-    if (ok)
-        SubstituteRoots();
-    else if (m_onPageReady)
-        m_onPageReady(false);
+    m_bHasDocument = true;
+    SubstituteRoots();
 }
 
 void CHtmlView_EX::RunAppCommand(const CString& command)
@@ -160,6 +162,8 @@ void CHtmlView_EX::RunAppCommand(const CString& command)
     } else {
         ::MessageBox(m_hWnd, command, "Unexpected Command", MB_ICONQUESTION | MB_OK);
     }
+    if (CHelpApp* app = HelpApp())
+        app->WriteState();
 }
 
 void CHtmlView_EX::SubstituteRoots()

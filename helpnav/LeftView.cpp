@@ -11,6 +11,12 @@ constexpr UINT kTreeId = 100;
 
 int FindNoCase(const CString& s, const char* sub) { return s.Find(sub); }
 
+CString BackSlashed(CString s)
+{
+    s.Replace('/', '\\');
+    return s;
+}
+
 }  // namespace
 
 CString HelpDigitPrefix(const CString& name) { return name.SpanIncluding("0123456789"); }
@@ -150,11 +156,14 @@ void CLeftView::ShowPage(const CString& path, CHelpPageSink* frame)
         for (size_t i = 0; i < m_pages.size() && found < 0; ++i)
             if (m_pages[i].Find(digits) >= 0)
                 found = static_cast<int>(i);
+    // Either separator names the same folder.
+    CString wanted = path;
+    wanted.Replace('/', '\\');
     for (size_t i = 0; i < m_pages.size() && found < 0; ++i)
-        if (m_pages[i] == path)
+        if (BackSlashed(m_pages[i]) == wanted)
             found = static_cast<int>(i);
     for (size_t i = 0; i < m_pages.size() && found < 0; ++i)
-        if (m_pages[i].Find(path) >= 0)
+        if (BackSlashed(m_pages[i]).Find(wanted) >= 0)
             found = static_cast<int>(i);
     if (found >= 0) {
         SelectPage(found);

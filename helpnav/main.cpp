@@ -13,5 +13,7 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         args.emplace_back(argv[i]);
     CHelpApp app(args);
-    return AfxWinMain(argc, argv);
+    const int rc = AfxWinMain(argc, argv);
+    // A later start has handed its page over: it ends well, without a window.
+    return app.m_bOwner ? rc : 0;
 }
