@@ -40,7 +40,7 @@ protected:
     {
         t.Caption("A propos de l'aide").Font("MS Sans Serif", 8);
         t.Row().Static(0xFFFF, "Aide de Tornvale", 300);
-        t.Row().Static(0xFFFF, HelpT("Les vidéos ne sont pas  forcement toutes présentes dans la version de démonstration."), 300);
+        t.Row().Static(0xFFFF, HelpT("Les vidéos ne sont pas  forcement toutes présentes dans la version de démonstration."), 520);
         t.Row().Stretch().DefButton(IDOK, "OK", 80);
     }
 };
