@@ -78,3 +78,54 @@ TEST(HelpLanguageMenu, TwoLetterFoldersBesideTheRoot)
     EXPECT_EQ(LanguagesBeside({"FR", "FR.old", "Videos", "D"}), (std::vector<CString>{"FR", "FR"}));
     RemoveProgramFolders();
 }
+
+#include "HtmlView_EX.h"
+#include "ui/UiTest.h"
+
+TEST(HelpPageCommands, FlashInstallerUnknownCommandsAndTheHelpLayout)
+{
+    StartUi();
+    UiTestReset();
+    const fs::path dir = fs::temp_directory_path() / ("helpnav-flash-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    CLeftView tree;
+    tree.m_strProgramFolder = (dir.string() + "/").c_str();
+    CHtmlView_EX view;
+    view.m_pTree = &tree;
+    int helpLayout = 0;
+    view.m_onHelpLayout = [&] { ++helpLayout; };
+
+    view.RunAppCommand("InstallFlash");
+    ASSERT_EQ(UiTestMessageBoxTexts().size(), 1u);
+    EXPECT_EQ(UiTestMessageBoxTexts()[0], CString("Impossible de trouver l'executable d'installation."));
+
+    view.RunAppCommand("minimise");
+    view.RunAppCommand("accesaid");
+    ASSERT_EQ(UiTestMessageBoxTexts().size(), 3u);
+    EXPECT_EQ(UiTestMessageBoxTexts()[1], CString("minimise"));
+    EXPECT_EQ(UiTestMessageBoxCaptions()[1], CString("Unexpected Command"));
+    EXPECT_EQ(helpLayout, 0);
+    view.RunAppCommand("accesaide");
+    EXPECT_EQ(helpLayout, 1);
+    EXPECT_EQ(UiTestMessageBoxTexts().size(), 3u);
+
+    // "app:" addresses are cancelled and run; other ones navigate.
+    EXPECT_TRUE(view.OnBeforeNavigate("app:accesaide"));
+    EXPECT_EQ(helpLayout, 2);
+    EXPECT_FALSE(view.OnBeforeNavigate((dir.string() + "/page.html").c_str()));
+    fs::remove_all(dir);
+}
+
+TEST(HelpPageCommands, PlaceholdersAreReplacedOnlyWhereThere)
+{
+    bool changed = true;
+    EXPECT_EQ(HelpSubstituteRootsText("<a href=\"x.html\">x</a>", "/p/Help", "/p/Help/FR", &changed),
+              "<a href=\"x.html\">x</a>");
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(HelpSubstituteRootsText("app_root_lang:videos/intro.html app_root:FR/x.html app_root:", "/p/Help",
+                                      "/p/Help/FR", &changed),
+              "/p/Help/FRvideos/intro.html /p/HelpFR/x.html /p/Help");
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(HelpScriptString("a\"b\\c\n</script>"), "\"a\\\"b\\\\c\\n\\x3c/script>\"");
+}

@@ -92,6 +92,7 @@ TEST_F(HelpTreeTest, TheFixtureGivesTheItemsOfTheRules)
         "  plain",
         "  roots",
         "Tornvale",
+        "  Orientation",
         "  Contournage",
     };
     const std::vector<std::string> items = host->Items();
@@ -146,5 +147,5 @@ TEST_F(HelpTreeTest, FillTreeRunsOnlyOnAnEmptyList)
     host->view->m_strTreeRoot = CString(program.c_str()) + "Help/EN";
     host->view->m_pages.clear();
     host->view->FillTree();
-    EXPECT_EQ(host->Items(), (std::vector<std::string>{"Start", "  start"}));
+    EXPECT_EQ(host->Items(), (std::vector<std::string>{"Start", "  roots", "  start"}));
 }
