@@ -158,6 +158,8 @@ if until_ 10 focus "^A propos de l'aide$"; then
     shot about_dialog.png
     xdotool key Return
     pass "about dialog"
+    HELPNAV_STATE_FILE=/dev/null "$PROG/helpnav" 'Help\FR\03_Reglages\000361_Cycle.html'
+    until_ 10 is selected Cycle && sleep 1 && shot help_layout.png
 else
     fail "no about dialog"
 fi
