@@ -318,15 +318,19 @@ bool HelpFetchAndRunInstaller(const CString& address, CWnd* parent)
         return false;
     // The installer runs only when its detached signature verifies with the maker's keys.
     std::string signature;
-    HttpRequest request;
+    HttpTransferRequest request;
     request.url = address + ".sig";
-    request.totalTimeoutMs = 30000;
-    const HttpResult sig = HttpGet(request, [&signature](const char* data, size_t n) {
-        if (signature.size() + n > 4096)
-            return false;
-        signature.append(data, n);
-        return true;
-    });
+    request.proxy = HelpProxyFromEnvironment();
+    request.connectTimeoutMs = 10000;
+    request.receiveTimeoutMs = 30000;
+    const HttpTransferReply sig = HttpTransfer(
+        request, [](const HttpTransferReply& h) { return h.status == 200; },
+        [&signature](const char* data, size_t n) {
+            if (signature.size() + n > 4096)
+                return false;
+            signature.append(data, n);
+            return true;
+        });
     std::string bytes;
     {
         std::ifstream f(ToPosixPath(destination), std::ios::binary);

@@ -5,12 +5,14 @@
 
 #include <chrono>
 #include <cerrno>
+#include <cstdlib>
 
 #include "HelpStrings.h"
 #include "base/filesys.h"
 #include "base/msgbox.h"
 #include "base/strtable.h"
 #include "net/Http.h"
+#include "ui/AuthDlg.h"
 
 namespace {
 
@@ -21,6 +23,20 @@ long long NowMs()
 }
 
 }  // namespace
+
+CString HelpProxyFromEnvironment()
+{
+    const char* p = std::getenv("http_proxy");
+    if (!p || !*p)
+        p = std::getenv("HTTP_PROXY");
+    CString proxy = p ? p : "";
+    if (proxy.Left(7) == "http://")
+        proxy = proxy.Mid(7);
+    const int slash = proxy.Find('/');
+    if (slash >= 0)
+        proxy = proxy.Left(slash);
+    return proxy;
+}
 
 CString HelpFormatMessage(UINT id, const CString& a1, const CString& a2)
 {
@@ -186,53 +202,73 @@ void CHttpDownloadDlg::Download()
     request.connectTimeoutMs = 10000;
     request.receiveTimeoutMs = 30000;
     request.cancel = &m_bAbort;
-    if (const char* proxy = std::getenv("http_proxy"))
-        request.proxy = proxy;
+    request.proxy = HelpProxyFromEnvironment();
     long long size = -1;
     long long received = 0;
     CDownloadDisplay display;
     bool writeFailed = false;
     int writeErrno = 0;
-    const HttpTransferReply reply = HttpTransfer(
-        request,
-        [&](const HttpTransferReply& h) {
-            SetStatus(HelpFormatMessage(183, m_sServer));
-            if (h.status != 200 && h.status != 401 && h.status != 407)
-                return false;
-            SetStatus(HelpFormatMessage(188));
-            size = h.contentLength;
-            SetStatus(HelpFormatMessage(196));
-            display.Start(NowMs());
-            return true;
-        },
-        [&](const char* data, size_t n) {
-            if (m_bAbort)
-                return false;
-            size_t done = 0;
-            while (done < n) {
-                const ssize_t w = ::write(m_fd, data + done, n - done);
-                if (w < 0 && errno == EINTR)
-                    continue;
-                if (w <= 0) {
-                    writeFailed = true;
-                    writeErrno = errno;
+    long status = 0;
+    HttpTransferReply reply;
+    for (;;) {
+        reply = HttpTransfer(
+            request,
+            [&](const HttpTransferReply& h) {
+                SetStatus(HelpFormatMessage(183, m_sServer));
+                status = h.status;
+                if (h.status != 200 && h.status != 401 && h.status != 407)
                     return false;
+                SetStatus(HelpFormatMessage(188));
+                size = h.status == 200 ? h.contentLength : -1;
+                SetStatus(HelpFormatMessage(196));
+                display.Start(NowMs());
+                return true;
+            },
+            [&](const char* data, size_t n) {
+                if (m_bAbort)
+                    return false;
+                // The answer of a request for credentials is read and dropped.
+                if (status == 401 || status == 407)
+                    return true;
+                size_t done = 0;
+                while (done < n) {
+                    const ssize_t w = ::write(m_fd, data + done, n - done);
+                    if (w < 0 && errno == EINTR)
+                        continue;
+                    if (w <= 0) {
+                        writeFailed = true;
+                        writeErrno = errno;
+                        return false;
+                    }
+                    done += static_cast<size_t>(w);
                 }
-                done += static_cast<size_t>(w);
-            }
-            received += static_cast<long long>(n);
-            if (display.Update(received, size, NowMs())) {
-                std::lock_guard<std::mutex> g(m_textLock);
-                if (display.m_nPercent >= 0) {
-                    m_percent = display.m_nPercent;
-                    m_caption = HelpFormatMessage(195, CString(std::to_string(display.m_nPercent)), m_sFilename);
+                received += static_cast<long long>(n);
+                if (display.Update(received, size, NowMs())) {
+                    std::lock_guard<std::mutex> g(m_textLock);
+                    if (display.m_nPercent >= 0) {
+                        m_percent = display.m_nPercent;
+                        m_caption = HelpFormatMessage(195, CString(std::to_string(display.m_nPercent)), m_sFilename);
+                    }
+                    m_rate = display.m_strRate;
+                    m_timeLeft = display.m_strTimeLeft;
                 }
-                m_rate = display.m_strRate;
-                m_timeLeft = display.m_strTimeLeft;
+                PostMessage(WM_HTTPDOWNLOAD_SHOW);
+                return true;
+            });
+        if ((reply.status == 401 || reply.status == 407) && !m_bAbort && AskCredentials(reply.status == 407)) {
+            if (reply.status == 407) {
+                request.proxyUser = m_authUser;
+                request.proxyPassword = m_authPassword;
+            } else {
+                request.user = m_authUser;
+                request.password = m_authPassword;
             }
-            PostMessage(WM_HTTPDOWNLOAD_SHOW);
-            return true;
-        });
+            continue;
+        }
+        break;
+    }
+    if (reply.status == 401 || reply.status == 407)
+        reply.status = 200;  // no retry: the answer stands as it came
     ::close(m_fd);
     m_fd = -1;
     if (m_bAbort) {
@@ -260,6 +296,20 @@ void CHttpDownloadDlg::Download()
     }
     DeleteFile(m_sFileToDownloadInto);
     PostMessage(WM_HTTPDOWNLOAD_FINISHED, 1);
+}
+
+bool CHttpDownloadDlg::AskCredentials(bool proxy)
+{
+    std::unique_lock<std::mutex> g(m_textLock);
+    m_authState = 1;
+    m_authRetry = false;
+    g.unlock();
+    PostMessage(WM_HTTPDOWNLOAD_AUTH, proxy ? 1 : 0);
+    g.lock();
+    while (m_authState != 2 && !m_bAbort)
+        m_authAnswered.wait_for(g, std::chrono::milliseconds(200));
+    m_authState = 0;
+    return m_authRetry && !m_bAbort;
 }
 
 void CHttpDownloadDlg::Show()
@@ -342,6 +392,19 @@ void CHttpDownloadDlg::RegisterHandlers(CHandlerTable& table)
     CDialog::RegisterHandlers(table);
     table.OnMessage(WM_HTTPDOWNLOAD_FINISHED, [this](WPARAM w, LPARAM) -> LRESULT {
         Finish(static_cast<int>(w));
+        return 0;
+    });
+    table.OnMessage(WM_HTTPDOWNLOAD_AUTH, [this](WPARAM proxy, LPARAM) -> LRESULT {
+        CAuthenticationDlg dlg(proxy != 0, m_sServer, this);
+        const bool retry = dlg.DoModal() == IDOK;
+        {
+            std::lock_guard<std::mutex> g(m_textLock);
+            m_authRetry = retry;
+            m_authUser = dlg.m_strUser;
+            m_authPassword = dlg.m_strPassword;
+            m_authState = 2;
+        }
+        m_authAnswered.notify_all();
         return 0;
     });
     table.OnMessage(WM_HTTPDOWNLOAD_SHOW, [this](WPARAM, LPARAM) -> LRESULT {

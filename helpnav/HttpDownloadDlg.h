@@ -4,12 +4,16 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
 #include "base/CString.h"
 #include "ui/Controls.h"
 #include "ui/Dialog.h"
+
+// The proxy of the environment (http_proxy) as "host:port", empty for none.
+CString HelpProxyFromEnvironment();
 
 // The texts of the display.
 CString HelpFormatMessage(UINT id, const CString& a1 = CString(), const CString& a2 = CString());
@@ -39,7 +43,7 @@ private:
 class CHttpDownloadDlg : public CDialog
 {
 public:
-    enum : UINT { WM_HTTPDOWNLOAD_FINISHED = WM_APP + 1, WM_HTTPDOWNLOAD_SHOW = WM_APP + 2 };
+    enum : UINT { WM_HTTPDOWNLOAD_FINISHED = WM_APP + 1, WM_HTTPDOWNLOAD_SHOW = WM_APP + 2, WM_HTTPDOWNLOAD_AUTH = WM_APP + 3 };
 
     CHttpDownloadDlg(CWnd* parent = nullptr);
     ~CHttpDownloadDlg() override;
@@ -77,6 +81,12 @@ private:
     std::atomic<bool> m_bSafeToClose{false};
     int m_fd = -1;
     std::mutex m_textLock;
+    // The answer of the authentication dialog to the worker.
+    std::condition_variable m_authAnswered;
+    int m_authState = 0;  // 0 none asked, 1 asked, 2 answered
+    bool m_authRetry = false;
+    CString m_authUser, m_authPassword;
+    bool AskCredentials(bool proxy);
     CString m_caption, m_status, m_rate, m_timeLeft;
     int m_percent = -1;
     CProgressCtrl m_ctrlProgress;

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "HelpApp.h"
 #include "HttpDownloadDlg.h"
 #include "UpdateTrust.h"
+#include "ui/AuthDlg.h"
 #include "ui/UiTest.h"
 
 using namespace helptest;
@@ -220,4 +222,48 @@ TEST_F(HelpDownloadTest, NotFoundAndAnExistingFileCancel)
     EXPECT_EQ(UiTestMessageBoxTexts()[0], HelpT("Le fichier '") + file + HelpT("' existe déjà.\nVoulez vous le remplacer ?"));
     EXPECT_EQ(ReadAll(file.GetString()), "earlier");
     EXPECT_TRUE(server.Requests().empty());
+}
+
+TEST_F(HelpDownloadTest, AProxyAskingForCredentialsGetsThemFromTheUser)
+{
+    // The loopback server is the proxy: 407 until the credentials come, then the file.
+    std::atomic<int> asked{0};
+    LocalHttpServer proxy([&](const std::string& request) -> std::optional<std::string> {
+        if (request.find("Proxy-Authorization: Basic dXNlcjpzZWNyZXQ=") == std::string::npos) {
+            ++asked;
+            return std::string("HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"p\"\r\n"
+                               "Content-Length: 21\r\nConnection: close\r\n\r\nno credentials given.");
+        }
+        return Ok("the file");
+    });
+    setenv("http_proxy", ("http://127.0.0.1:" + std::to_string(proxy.Port()) + "/").c_str(), 1);
+    const std::string file = (dir / "rt" / "got.bin").string();
+    CHttpDownloadDlg dlg;
+    dlg.m_sURLToDownload = "http://videos.example/GetHelpVideos.php5?v=1&/Help/FR";
+    dlg.m_sFileToDownloadInto = file.c_str();
+    bool done = false;
+    UiTestPushDialogStep([&](CDialog& d) {
+        auto& self = dynamic_cast<CHttpDownloadDlg&>(d);
+        for (int i = 0; i < 1000 && !self.m_bDone; ++i) {
+            AfxPumpWaitingMessages();
+            std::this_thread::sleep_for(10ms);
+        }
+        done = self.m_bDone;
+    });
+    // The authentication dialog, opened while the first step waits.
+    CString caption;
+    UiTestPushDialogStep([&](CDialog& auth) {
+        auth.GetWindowText(caption);
+        UiTestTypeText(&auth, CAuthenticationDlg::IDC_AUTH_USER, "user");
+        UiTestTypeText(&auth, CAuthenticationDlg::IDC_AUTH_PASSWORD, "secret");
+        UiTestClickButton(&auth, IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    unsetenv("http_proxy");
+    EXPECT_TRUE(done);
+    EXPECT_EQ(caption, CString("Authentification"));
+    EXPECT_EQ(asked.load(), 1);
+    EXPECT_EQ(ReadAll(file), "the file");
+    ASSERT_EQ(proxy.Requests().size(), 2u);
+    EXPECT_NE(proxy.Requests()[0].find("GET http://videos.example/GetHelpVideos.php5"), std::string::npos);
 }
