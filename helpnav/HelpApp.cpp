@@ -101,8 +101,6 @@ BOOL CHelpApp::InitInstance()
         SetMessageBoxHandler([this](const MessageBoxRequest& r) {
             m_messages.push_back(OneLine(Utf8(r.caption) + "|" + Utf8(r.text)));
             WriteState();
-            CString answer = GetProfileString("Test", "NextAnswer", "");
-            (void)answer;
             std::ifstream f(std::string(std::getenv("HELPNAV_STATE_FILE")) + ".answer");
             int a = 0;
             if (f >> a && a > 0)
