@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -68,6 +69,18 @@ bool CNamedPipeServer::Create(const char* pipeName)
     if (path.size() >= sizeof a.sun_path || path.find_last_of('/') + 1 == path.size())
         return false;
     std::memcpy(a.sun_path, path.c_str(), path.size() + 1);
+    // Two servers started at the same moment take the name one after the other: between the
+    // bind and the listen a fresh socket refuses connections as a leftover does.
+    struct Lock {
+        int fd;
+        ~Lock()
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    } lock{::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600)};
+    if (lock.fd < 0 || ::flock(lock.fd, LOCK_EX) != 0)
+        return false;
     const int s = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
     if (s < 0)
         return false;

@@ -1,0 +1,183 @@
+#include "web/WebView.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QUrl>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlSchemeHandler>
+#include <QWebEngineView>
+
+#include <cstdlib>
+#include <unistd.h>
+
+#include "base/filesys.h"
+#include "ui/Wnd_p.h"
+
+namespace {
+
+// Pages ask for "app:" commands; the scheme is known to the engine so that a link to it is a
+// navigation request like any other (and never reaches the desktop's opener).
+class CNoScheme : public QWebEngineUrlSchemeHandler {
+public:
+    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+    void requestStarted(QWebEngineUrlRequestJob* job) override { job->fail(QWebEngineUrlRequestJob::RequestDenied); }
+};
+
+class CHookedPage : public QWebEnginePage {
+public:
+    CHookedPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {}
+    std::function<bool(const CString&)> before;
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override
+    {
+        if (!isMainFrame || !before)
+            return true;
+        QString text = url.isLocalFile() ? url.toLocalFile() : url.toString();
+        return !before(CString(Utf8ToCp1252(text.toUtf8().toStdString()).c_str()));
+    }
+    // Script dialogs and messages stay silent.
+    void javaScriptAlert(const QUrl&, const QString&) override {}
+    bool javaScriptConfirm(const QUrl&, const QString&) override { return false; }
+    bool javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*) override { return false; }
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override {}
+};
+
+}  // namespace
+
+struct CWebView::Impl {
+    QWebEngineView* view = nullptr;
+    CHookedPage* page = nullptr;
+    std::function<void(const CString&, bool)> complete;
+};
+
+void WebViewPrepare()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    QWebEngineUrlScheme app("app");
+    app.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+    app.setFlags(QWebEngineUrlScheme::LocalScheme | QWebEngineUrlScheme::LocalAccessAllowed);
+    QWebEngineUrlScheme::registerScheme(app);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The engine's process sandbox cannot start for the super-user (build machines run as it).
+    if (geteuid() == 0)
+        setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+    setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --disable-logging", 0);
+}
+
+CWebView::CWebView() = default;
+
+CWebView::~CWebView()
+{
+    if (m_Impl && m_Impl->page)
+        m_Impl->page->before = nullptr;
+    delete m_Impl;
+}
+
+BOOL CWebView::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
+{
+    auto* view = new QWebEngineView(parent ? WidgetOf(parent) : nullptr);
+    QWebEngineProfile* profile = QWebEngineProfile::defaultProfile();
+    static CNoScheme* handler = nullptr;
+    if (!handler) {
+        handler = new CNoScheme(profile);
+        profile->installUrlSchemeHandler("app", handler);
+    }
+    auto* page = new CHookedPage(profile, view);
+    page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+    page->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+    view->setPage(page);
+    if (!AttachWidget(this, view, parent, id, style | WS_CHILD))
+        return FALSE;
+    if (!m_Impl)
+        m_Impl = new Impl;
+    m_Impl->view = view;
+    m_Impl->page = page;
+    Impl* impl = m_Impl;
+    QObject::connect(page, &QWebEnginePage::loadFinished, view, [this, impl](bool ok) {
+        if (impl->complete)
+            impl->complete(GetLocation(), ok);
+    });
+    MoveWindow(&rect);
+    return TRUE;
+}
+
+BOOL CWebView::Navigate(const CString& address)
+{
+    if (!m_Impl || !m_Impl->view)
+        return FALSE;
+    const std::string text = Cp1252ToUtf8(address.GetString());
+    QUrl url;
+    const QString q = QString::fromStdString(text);
+    const int colon = q.indexOf(':');
+    if (colon > 1 && !q.startsWith("/"))
+        url = QUrl(q);
+    else
+        url = QUrl::fromLocalFile(QString::fromStdString(ToPosixPath(address.GetString())));
+    m_Impl->view->setUrl(url);
+    return TRUE;
+}
+
+void CWebView::GoBack()
+{
+    if (m_Impl && m_Impl->view)
+        m_Impl->view->back();
+}
+
+void CWebView::GoForward()
+{
+    if (m_Impl && m_Impl->view)
+        m_Impl->view->forward();
+}
+
+void CWebView::Refresh()
+{
+    if (m_Impl && m_Impl->view)
+        m_Impl->view->reload();
+}
+
+CString CWebView::GetLocation() const
+{
+    if (!m_Impl || !m_Impl->view)
+        return CString();
+    const QUrl url = m_Impl->view->url();
+    const QString text = url.isLocalFile() ? url.toLocalFile() : url.toString();
+    return CString(Utf8ToCp1252(text.toUtf8().toStdString()).c_str());
+}
+
+void CWebView::SetBeforeNavigate(std::function<bool(const CString&)> hook)
+{
+    if (m_Impl && m_Impl->page)
+        m_Impl->page->before = std::move(hook);
+}
+
+void CWebView::SetDocumentComplete(std::function<void(const CString&, bool)> hook)
+{
+    if (m_Impl)
+        m_Impl->complete = std::move(hook);
+}
+
+void CWebView::RunScriptUtf8(const std::string& script, std::function<void(const std::string&)> done)
+{
+    if (!m_Impl || !m_Impl->page)
+        return;
+    m_Impl->page->runJavaScript(QString::fromStdString(script), [done](const QVariant& v) {
+        if (done)
+            done(v.isValid() && !v.isNull() ? v.toString().toUtf8().toStdString() : std::string());
+    });
+}
+
+void CWebView::RunScript(const CString& script, std::function<void(const CString&)> done)
+{
+    RunScriptUtf8(Cp1252ToUtf8(script.GetString()), [done](const std::string& r) {
+        if (done)
+            done(CString(Utf8ToCp1252(r).c_str()));
+    });
+}

@@ -1,0 +1,43 @@
+// A window that shows web pages on the toolkit's web engine (scripts, style sheets, forms,
+// video), with a hook on every navigation request, the page-loaded event, the history and
+// script calls into the loaded page. No dialog of the engine's own is ever shown.
+#pragma once
+
+#include <functional>
+
+#include "base/CString.h"
+#include "ui/Wnd.h"
+
+class CWebView : public CWnd {
+public:
+    CWebView();
+    ~CWebView() override;
+
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    using CWnd::Create;
+
+    // A local path (back-slashes allowed) or an address with its scheme.
+    BOOL Navigate(const CString& address);
+    void GoBack();
+    void GoForward();
+    void Refresh();
+    // The address of the page shown (a local page as its path), empty before the first one.
+    CString GetLocation() const;
+
+    // Asked before each navigation of the main frame, a link's or a script's: true cancels it.
+    void SetBeforeNavigate(std::function<bool(const CString& address)> hook);
+    // A page has loaded (ok false: it failed).
+    void SetDocumentComplete(std::function<void(const CString& address, bool ok)> hook);
+    // Runs the script in the page; the callback gets its result as text (Windows-1252).
+    void RunScript(const CString& script, std::function<void(const CString& result)> done = nullptr);
+    // The same as UTF-8 both ways, for texts outside Windows-1252.
+    void RunScriptUtf8(const std::string& script, std::function<void(const std::string& result)> done = nullptr);
+
+    struct Impl;
+
+private:
+    Impl* m_Impl = nullptr;
+};
+
+// Prepares the engine; called once before the toolkit starts (AfxInitUi).
+void WebViewPrepare();
