@@ -369,10 +369,14 @@ int ReadDxfFile(CDxfImport* import, const char* path)
         // here rather than by DL_Dxf::in so that its two stdio calls a line (fgets, feof)
         // skip the stream's lock, which a program with threads otherwise takes each time.
         DL_Dxf reader;
-        std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path, "r"), &std::fclose);
+        struct Close {
+            void operator()(FILE* f) const { std::fclose(f); }
+        };
+        std::unique_ptr<FILE, Close> file(std::fopen(path, "r"));
         if (file) {
             __fsetlocking(file.get(), FSETLOCKING_BYCALLER);
-            // Numbers are read with the classic locale's dot, as DL_Dxf::in does.
+            // dxflib reads numbers through streams of the global locale: the classic one
+            // (a dot) for the time of the read.
             struct GlobalLocale {
                 std::locale previous = std::locale::global(std::locale::classic());
                 ~GlobalLocale() { std::locale::global(previous); }
