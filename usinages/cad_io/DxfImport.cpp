@@ -7,10 +7,14 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <locale>
+#include <memory>
 #include <sstream>
+
+#include <stdio_ext.h>
 
 #include "cad_io/DxfAdapter.h"
 #include "cad_io/FileNames.h"
@@ -361,9 +365,26 @@ int ReadDxfFile(CDxfImport* import, const char* path)
     bool ok = false;
     const int before = import->m_Elements.GetCount();
     try {
-        // The path form: only it hands every group pair to the adapter.
+        // The file form: only it hands every group pair to the adapter. The file is read
+        // here rather than by DL_Dxf::in so that its two stdio calls a line (fgets, feof)
+        // skip the stream's lock, which a program with threads otherwise takes each time.
         DL_Dxf reader;
-        ok = reader.in(std::string(path), &adapter);
+        struct Close {
+            void operator()(FILE* f) const { std::fclose(f); }
+        };
+        std::unique_ptr<FILE, Close> file(std::fopen(path, "r"));
+        if (file) {
+            __fsetlocking(file.get(), FSETLOCKING_BYCALLER);
+            // dxflib reads numbers through streams of the global locale: the classic one
+            // (a dot) for the time of the read.
+            struct GlobalLocale {
+                std::locale previous = std::locale::global(std::locale::classic());
+                ~GlobalLocale() { std::locale::global(previous); }
+            } classic;
+            while (reader.readDxfGroups(file.get(), &adapter)) {
+            }
+            ok = true;
+        }
         adapter.Finish();
     } catch (...) {
         ok = false;

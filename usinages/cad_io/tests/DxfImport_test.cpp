@@ -6,8 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <locale>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "CadTestUtil.h"
 #include "cad_io/DxfAdapter.h"
@@ -182,6 +185,31 @@ TEST(DxfImport, ArcsCirclesAndLines)
     EXPECT_TRUE(r.imp.m_Report.HasNews());
     EXPECT_NE(std::string(r.imp.m_Report.GetText()).find("lignes de longueur nulle : 1"), std::string::npos)
         << r.imp.m_Report.GetText();
+}
+
+// The program reads with threads running and may hold a comma locale: numbers keep their dot,
+// and the caller's locale is back afterwards.
+TEST(DxfImport, NumbersUnderACommaLocaleWithAThreadRunning)
+{
+    std::locale french;
+    try {
+        french = std::locale("fr_FR.UTF-8");
+    } catch (const std::runtime_error&) {
+        GTEST_SKIP() << "no fr_FR.UTF-8 locale";
+    }
+    const std::locale before = std::locale::global(french);
+    std::thread idle([] {});
+    {
+        DxfRead r(WriteFile("comma.dxf", Entities("0\nLINE\n8\n0\n10\n1.5\n20\n-2.25\n30\n0\n11\n1e1\n21\n0.125\n31\n0\n")));
+        ASSERT_EQ(r.rc, 1);
+        auto segs = r.Of<CSegment_type>();
+        ASSERT_EQ(segs.size(), 1u);
+        EXPECT_NEAR_V(Start(segs[0]), CVector(1.5, -2.25, 0), 0);
+        EXPECT_NEAR_V(End(segs[0]), CVector(10, 0.125, 0), 0);
+        EXPECT_EQ(std::locale().name(), french.name());
+    }
+    idle.join();
+    std::locale::global(before);
 }
 
 TEST(DxfImport, PolylinesAndBulges)
