@@ -565,7 +565,13 @@ CPropertyPage* CModeFullSheet::PageAt(int place)
     return place >= 0 && place < 9 ? pages[place] : nullptr;
 }
 
-void CModeFullSheet::Post(unsigned message, long wParam, long lParam) { m_process.Post(message, wParam, lParam); }
+void CModeFullSheet::Post(unsigned message, long wParam, long lParam)
+{
+    if (m_poster)
+        m_poster(message, wParam, lParam);
+    else
+        m_process.Post(message, wParam, lParam);
+}
 
 BOOL CModeFullSheet::OnInitDialog()
 {
@@ -768,7 +774,7 @@ void CModeFullSheet::OnUpdaterWarning(long code, const std::u16string& path)
     dlg.m_heading = UiString(IDS_WARNING_TITLE);
     dlg.m_button1 = UiString(IDS_GENERAL_OK);
     dlg.DoModal();
-    m_process.Post(WM_UPDATER_CONTINUE, 0, 0);
+    Post(WM_UPDATER_CONTINUE, 0, 0);
 }
 
 void CModeFullSheet::OnUpdaterQuestion(long kind, const std::u16string& text)
@@ -793,7 +799,7 @@ void CModeFullSheet::OnUpdaterQuestion(long kind, const std::u16string& text)
         break;
     }
     default:
-        m_process.Post(WM_UPDATER_ANSWER, kind, kind);
+        Post(WM_UPDATER_ANSWER, kind, kind);
         return;
     }
     dlg.m_heading = UiString(IDS_CONFIRMATION_TITLE);
@@ -803,7 +809,7 @@ void CModeFullSheet::OnUpdaterQuestion(long kind, const std::u16string& text)
     const bool yes = dlg.DoModal() == IDYES;
     if (yes && kind == QUESTION_CLOSEAPPLICATION)
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    m_process.Post(WM_UPDATER_ANSWER, kind, yes ? 0 : 1);
+    Post(WM_UPDATER_ANSWER, kind, yes ? 0 : 1);
 }
 
 bool CModeFullSheet::ConfirmCloseApplication(const std::u16string& title, const std::u16string& appName)

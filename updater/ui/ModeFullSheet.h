@@ -9,6 +9,7 @@
 
 #include "UpdaterMode.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -159,6 +160,8 @@ public:
     void OnAbout();
 
     CUpdateProcess& Process() { return m_process; }
+    // Where the sheet's reports go (the controller's queue; tests record them).
+    void SetPoster(std::function<void(unsigned, long, long)> poster) { m_poster = std::move(poster); }
     int GetCurrentTask() const { return m_task; }
     bool IsRollbackFinished() const { return m_rollbackFinished; }
     // The page object of a place in the table (also once removed from the sheet).
@@ -183,6 +186,7 @@ private:
     bool m_rollbackFinished = false;
     bool m_headerBuiltIn = true;
     CBitmap m_headerLogo;
+    std::function<void(unsigned, long, long)> m_poster;
 };
 
 // The full mode as the controller sees it.

@@ -1,0 +1,233 @@
+// The full mode's wizard driven headless: the page of each task, the wizard buttons, the
+// reports to the controller, the error, warning and question dialogs answered through the
+// platform's test hooks.
+#include <gtest/gtest.h>
+
+#include "ui/Controls.h"
+#include "ui/UiTest.h"
+#include "ui/WinApp.h"
+
+#include "DownloadTask.h"
+#include "UpdateErrors.h"
+#include "UpdateProcess.h"
+#include "ui/MessageDialogs.h"
+#include "ui/ModeFullSheet.h"
+#include "ui/UiTexts.h"
+
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using Post = std::tuple<unsigned, long, long>;
+
+class ModeFullTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AfxInitUi(0, nullptr);
+        UiTestReset();
+    }
+    std::unique_ptr<CModeFullSheet> Make(int task)
+    {
+        auto sheet = std::make_unique<CModeFullSheet>(process, task);
+        sheet->SetPoster([this](unsigned m, long w, long l) { posts.emplace_back(m, w, l); });
+        EXPECT_TRUE(sheet->Create(nullptr, WS_POPUP | WS_CAPTION | WS_VISIBLE));
+        UiTestProcessEvents();
+        return sheet;
+    }
+    static bool Enabled(CWnd& w, UINT id) { return w.GetDlgItem(static_cast<int>(id))->IsWindowEnabled() != FALSE; }
+    static bool Visible(CWnd& w, UINT id) { return w.GetDlgItem(static_cast<int>(id))->IsWindowVisible() != FALSE; }
+
+    CUpdateProcess process{[](int) { return std::shared_ptr<CUpdaterTaskThread>(); }};
+    std::vector<Post> posts;
+};
+
+TEST(ModeFullTexts, VersionSentenceFolderPartAndFilling)
+{
+    const struct { const char16_t* language; const char16_t* version; const char16_t* shown; } cases[] = {
+        {u"New version (%s) available!", u"3.1.100915", u"Nouvelle version disponible : 3.1 du 15/09/10"},
+        {u"%s", u"3.1.100915", u"Nouvelle version disponible : 3.1 du 15/09/10"},   // no parentheses
+        {u"New version (%s) available!", u"2.0", u"Nouvelle version disponible : 2.0"},   // another shape
+        {u"New version (%s) available!", u"10.1.5", u"Nouvelle version disponible : 10.1.5"},
+        {u"New version (%s) available!", u"", u"Nouvelle version disponible : "},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NewVersionSentence(c.language, c.version), c.shown) << std::string(c.version, c.version + 0);
+    EXPECT_EQ(GetFolderPart(u"/dir/setup", u'/'), u"/dir");
+    EXPECT_EQ(GetFolderPart(u"setup", u'/'), u"setup");
+    EXPECT_EQ(GetFolderPart(u"C:\\dir\\setup.exe", u'\\'), u"C:\\dir");
+    EXPECT_EQ(FillText(u"%s (%d) 100%% %s", {u"a", u"3"}), u"a (3) 100% ");
+}
+
+TEST_F(ModeFullTest, OpensOnTheRunningTasksPage)
+{
+    auto sheet = Make(TASK_DOWNLOAD);
+    EXPECT_EQ(sheet->GetActivePage(), &sheet->m_download);
+    EXPECT_FALSE(Visible(*sheet, ID_WIZBACK));
+    sheet->OnTaskComplete(TASK_DOWNLOAD);
+    EXPECT_TRUE(Visible(*sheet, ID_WIZFINISH));
+    EXPECT_FALSE(Visible(*sheet, ID_WIZNEXT));
+    // The built-in header: no maker's picture in the settings.
+    EXPECT_TRUE(sheet->IsHeaderLogoBuiltIn());
+}
+
+TEST_F(ModeFullTest, LicenceRadiosSetNextAndNextCompletesTheLicenceTask)
+{
+    auto sheet = Make(TASK_INIT);
+    EXPECT_EQ(sheet->GetActivePage(), &sheet->m_welcome);
+    sheet->OnTaskComplete(TASK_INIT);
+    EXPECT_TRUE(Enabled(*sheet, ID_WIZNEXT));
+    ASSERT_TRUE(UiTestClickButton(sheet.get(), ID_WIZNEXT));
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0], Post(WM_UPDATER_CONTROL, CTRL_NEXTTASK, 0));
+    posts.clear();
+    sheet->OnTaskStarted(TASK_LICENSE);
+    EXPECT_EQ(sheet->GetActivePage(), &sheet->m_license);
+    EXPECT_FALSE(Enabled(*sheet, ID_WIZNEXT));
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(UiTestClickButton(&sheet->m_license, IDC_AGREE));
+        UiTestProcessEvents();
+        EXPECT_TRUE(Enabled(*sheet, ID_WIZNEXT)) << round;
+        ASSERT_TRUE(UiTestClickButton(&sheet->m_license, IDC_NOTAGREE));
+        UiTestProcessEvents();
+        EXPECT_FALSE(Enabled(*sheet, ID_WIZNEXT)) << round;
+    }
+    UiTestClickButton(&sheet->m_license, IDC_AGREE);
+    UiTestProcessEvents();
+    ASSERT_TRUE(UiTestClickButton(sheet.get(), ID_WIZNEXT));
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0], Post(WM_UPDATER_TASKCOMPLETE, TASK_LICENSE, 0));
+    EXPECT_EQ(sheet->GetActivePage(), &sheet->m_license);   // the controller moves the wizard
+}
+
+TEST_F(ModeFullTest, SelectionWithNothingNewerMovesOnByItself)
+{
+    auto sheet = Make(TASK_SELECTUPDATE);
+    EXPECT_EQ(sheet->GetActivePage(), &sheet->m_select);
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0], Post(WM_UPDATER_CONTROL, CTRL_NEXTTASK, 0));
+}
+
+TEST_F(ModeFullTest, RollbackKeepsOnePageAndEndsWithoutAQuestion)
+{
+    auto sheet = Make(TASK_INSTALL);
+    sheet->OnTaskStarted(TASK_ROLLBACK);
+    EXPECT_EQ(sheet->GetPageCount(), 1);
+    EXPECT_EQ(sheet->GetActivePage(), &sheet->m_rollback);
+    EXPECT_FALSE(Enabled(*sheet, IDCANCEL));
+    sheet->OnTaskComplete(TASK_ROLLBACK);
+    EXPECT_TRUE(sheet->IsRollbackFinished());
+    sheet->SendMessage(WM_CLOSE);
+    UiTestProcessEvents();
+    EXPECT_TRUE(UiTestUnansweredDialogs().empty());
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0], Post(WM_UPDATER_CONTROL, CTRL_FINISH, 0));
+}
+
+TEST_F(ModeFullTest, CancelAsksAndOnlyYesStops)
+{
+    auto sheet = Make(TASK_DOWNLOAD);
+    CString question;
+    UiTestPushDialogStep([&](CDialog& d) {
+        d.GetDlgItem(IDC_MSG_TEXT)->GetWindowText(question);
+        d.SendMessage(WM_CLOSE);   // the close button backs out
+    });
+    sheet->ConfirmStop();
+    EXPECT_TRUE(posts.empty());
+    EXPECT_FALSE(question.IsEmpty());
+    UiTestPushDialogStep([&](CDialog& d) { UiTestClickButton(&d, IDC_MSG_BUTTON1); });
+    sheet->ConfirmStop();
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0], Post(WM_UPDATER_CONTROL, CTRL_CANCEL, 0));
+}
+
+TEST_F(ModeFullTest, NoNewVersionShowsNoDialogAndOffersFinish)
+{
+    auto sheet = Make(TASK_CHECKVERSION);
+    sheet->OnUpdaterError(UPDATE_ERROR_NONEWVERSION, 0, {});
+    EXPECT_TRUE(UiTestUnansweredDialogs().empty());
+    EXPECT_TRUE(posts.empty());
+    EXPECT_TRUE(Visible(*sheet, ID_WIZFINISH));
+    EXPECT_TRUE(Enabled(*sheet, ID_WIZFINISH));
+    EXPECT_FALSE(Enabled(*sheet, IDCANCEL));
+    CString status, finish;
+    sheet->m_check.GetDlgItem(IDC_STATUS)->GetWindowText(status);
+    sheet->GetDlgItem(ID_WIZFINISH)->GetWindowText(finish);
+    EXPECT_EQ(FromWin(status), UiString(IDS_STATUS_NONEWVERSION));
+    EXPECT_EQ(FromWin(finish), UiString(IDS_FULL_FINISH_TITLE));
+}
+
+TEST_F(ModeFullTest, ErrorsShowTheirDetailsThenRollBackOrEnd)
+{
+    auto sheet = Make(TASK_DOWNLOAD);
+    CString text, details, more1, more2;
+    bool detailsShown = false;
+    UiTestPushDialogStep([&](CDialog& d) {
+        d.GetDlgItem(IDC_MSG_TEXT)->GetWindowText(text);
+        UiTestClickButton(&d, IDC_MSG_BUTTON2);
+        detailsShown = d.GetDlgItem(IDC_MSG_DETAILS)->IsWindowVisible() != FALSE;
+        d.GetDlgItem(IDC_MSG_BUTTON2)->GetWindowText(more1);
+        UiTestClickButton(&d, IDC_MSG_BUTTON2);
+        d.GetDlgItem(IDC_MSG_BUTTON2)->GetWindowText(more2);
+        UiTestClickButton(&d, IDC_MSG_BUTTON1);
+    });
+    sheet->OnUpdaterError(UPDATE_ERROR_NODISKSPACE, 0, u"5000000");
+    EXPECT_TRUE(detailsShown);
+    EXPECT_EQ(FromWin(more1), FillText(UiString(IDS_ERROR_MORE), {u"<<"}));
+    EXPECT_EQ(FromWin(more2), FillText(UiString(IDS_ERROR_MORE), {u">>"}));
+    EXPECT_NE(std::string(text).find('4'), std::string::npos) << text;
+    EXPECT_EQ(std::string(text).find("4.7"), std::string::npos) << text;
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0], Post(WM_UPDATER_CONTROL, CTRL_STARTTASK, TASK_ROLLBACK));
+    posts.clear();
+    bool moreEnabled = true;
+    UiTestPushDialogStep([&](CDialog& d) {
+        moreEnabled = d.GetDlgItem(IDC_MSG_BUTTON2)->IsWindowEnabled() != FALSE;
+        UiTestClickButton(&d, IDC_MSG_BUTTON1);
+    });
+    sheet->OnUpdaterError(UPDATE_ERROR_UNKNOWN, 0, {});   // no details: More disabled
+    EXPECT_FALSE(moreEnabled);
+    posts.clear();
+    UiTestPushDialogStep([&](CDialog& d) { UiTestClickButton(&d, IDC_MSG_BUTTON1); });
+    sheet->OnUpdaterError(UPDATE_ERROR_SERVER, 0, {});
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0], Post(WM_UPDATER_CONTROL, CTRL_FINISH, 0));
+}
+
+TEST_F(ModeFullTest, QuestionsAnswerYesOnlyForYes)
+{
+    auto sheet = Make(TASK_INSTALL);
+    // Escape, the close button, No: the file stays (answer 1); Yes deletes (answer 0).
+    const std::vector<std::function<void(CDialog&)>> ends = {
+        [](CDialog& d) { UiTestPressKey(&d, VK_ESCAPE); },
+        [](CDialog& d) { d.SendMessage(WM_CLOSE); },
+        [](CDialog& d) { UiTestClickButton(&d, IDC_MSG_BUTTON2); },
+        [](CDialog& d) { UiTestClickButton(&d, IDC_MSG_BUTTON1); },
+    };
+    for (const auto& end : ends) {
+        UiTestPushDialogStep(end);
+        sheet->OnUpdaterQuestion(QUESTION_DELETEFILE, u"%app%readme.txt");
+    }
+    const std::vector<Post> expected = {{WM_UPDATER_ANSWER, QUESTION_DELETEFILE, 1},
+                                        {WM_UPDATER_ANSWER, QUESTION_DELETEFILE, 1},
+                                        {WM_UPDATER_ANSWER, QUESTION_DELETEFILE, 1},
+                                        {WM_UPDATER_ANSWER, QUESTION_DELETEFILE, 0}};
+    EXPECT_EQ(posts, expected);
+    EXPECT_TRUE(UiTestUnansweredDialogs().empty());
+}
+
+TEST_F(ModeFullTest, FileProgressKeepsTheLabelOfTheSameItem)
+{
+    auto sheet = Make(TASK_DOWNLOAD);
+    sheet->Send(UpdaterReport{WM_UPDATER_FILEPROGRESS, 10, 0, u"tool", {}});
+    CString label1, percent;
+    sheet->m_download.GetDlgItem(IDC_ITEMLABEL)->GetWindowText(label1);
+    sheet->Send(UpdaterReport{WM_UPDATER_FILEPROGRESS, 55, 0, u"tool", {}});
+    sheet->m_download.GetDlgItem(IDC_ITEMPERCENT)->GetWindowText(percent);
+    EXPECT_EQ(std::string(percent), "55%");
+    EXPECT_EQ(static_cast<CProgressCtrl*>(sheet->m_download.GetDlgItem(IDC_ITEMPROGRESS))->GetPos(), 55);
+    EXPECT_EQ(FromWin(label1), FillText(UiString(IDS_FULL_FILEPROGRESS), {u"tool"}));
+}
+
+}  // namespace
