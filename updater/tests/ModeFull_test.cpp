@@ -65,9 +65,20 @@ TEST_F(ModeFullTest, OpensOnTheRunningTasksPage)
     auto sheet = Make(TASK_DOWNLOAD);
     EXPECT_EQ(sheet->GetActivePage(), &sheet->m_download);
     EXPECT_FALSE(Visible(*sheet, ID_WIZBACK));
+    // The downloads done: Next goes on to the installation.
     sheet->OnTaskComplete(TASK_DOWNLOAD);
+    EXPECT_TRUE(Visible(*sheet, ID_WIZNEXT));
+    EXPECT_TRUE(Enabled(*sheet, ID_WIZNEXT));
+    UiTestClickButton(sheet.get(), ID_WIZNEXT);
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0], Post(WM_UPDATER_CONTROL, CTRL_NEXTTASK, 0));
+    // The installation: Finish shows but waits for its end, then the closing page.
+    sheet->OnTaskStarted(TASK_INSTALL);
     EXPECT_TRUE(Visible(*sheet, ID_WIZFINISH));
-    EXPECT_FALSE(Visible(*sheet, ID_WIZNEXT));
+    EXPECT_FALSE(Enabled(*sheet, ID_WIZFINISH));
+    sheet->OnTaskComplete(TASK_INSTALL);
+    EXPECT_EQ(sheet->GetActivePage(), &sheet->m_finishPage);
+    EXPECT_TRUE(Enabled(*sheet, ID_WIZFINISH));
     // The built-in header: no maker's picture in the settings.
     EXPECT_TRUE(sheet->IsHeaderLogoBuiltIn());
 }
@@ -105,8 +116,9 @@ TEST_F(ModeFullTest, SelectionWithNothingNewerMovesOnByItself)
 {
     auto sheet = Make(TASK_SELECTUPDATE);
     EXPECT_EQ(sheet->GetActivePage(), &sheet->m_select);
+    // The choice completes the selection task: the controller applies it and goes on.
     ASSERT_EQ(posts.size(), 1u);
-    EXPECT_EQ(posts[0], Post(WM_UPDATER_CONTROL, CTRL_NEXTTASK, 0));
+    EXPECT_EQ(posts[0], Post(WM_UPDATER_TASKCOMPLETE, TASK_SELECTUPDATE, 0));
 }
 
 TEST_F(ModeFullTest, RollbackKeepsOnePageAndEndsWithoutAQuestion)
@@ -228,6 +240,48 @@ TEST_F(ModeFullTest, FileProgressKeepsTheLabelOfTheSameItem)
     EXPECT_EQ(std::string(percent), "55%");
     EXPECT_EQ(static_cast<CProgressCtrl*>(sheet->m_download.GetDlgItem(IDC_ITEMPROGRESS))->GetPos(), 55);
     EXPECT_EQ(FromWin(label1), FillText(UiString(IDS_FULL_FILEPROGRESS), {u"tool"}));
+}
+
+// The sections' tree: a child checked checks its ancestors, a parent unchecked unchecks every
+// descendant (fixed ones too), a fixed box turned over by the mouse goes back.
+TEST_F(ModeFullTest, SectionTreeKeepsItsChecksConsistent)
+{
+    CWnd parent;
+    ASSERT_TRUE(parent.Create(nullptr, "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 300, 300), nullptr, 0));
+    CTreeUpdater tree;
+    ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE | TVS_CHECKBOXES | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT,
+                            CRect(0, 0, 280, 280), &parent, 1033));
+    HTREEITEM top = tree.AddSection("Suite", false, true, TVI_ROOT);
+    HTREEITEM mid = tree.AddSection("Postprocesseurs", false, true, top);
+    HTREEITEM fixed = tree.AddSection("Noyau", true, false, mid);   // checked: its ancestors too
+    HTREEITEM leaf = tree.AddSection("Aide", false, true, mid);
+    EXPECT_TRUE(tree.GetCheck(top) && tree.GetCheck(mid) && tree.GetCheck(fixed));
+    EXPECT_FALSE(tree.GetCheck(leaf));
+    tree.SetItemChecked(top, false);
+    for (HTREEITEM i : {top, mid, fixed, leaf})
+        EXPECT_FALSE(tree.GetCheck(i));
+    tree.SetItemChecked(leaf, true);
+    EXPECT_TRUE(tree.GetCheck(top) && tree.GetCheck(mid) && tree.GetCheck(leaf));
+    EXPECT_FALSE(tree.GetCheck(fixed));
+    tree.SetAlwaysExpanded(true);
+    // A click on the fixed item's box: it goes back.
+    CRect r;
+    ASSERT_TRUE(tree.GetItemRect(fixed, &r, TRUE));
+    UiTestMouseClick(&tree, WM_LBUTTONDOWN, CPoint(r.left - 8, (r.top + r.bottom) / 2));
+    UiTestProcessEvents();
+    EXPECT_FALSE(tree.GetCheck(fixed));
+    // A click on the leaf's box unchecks it alone.
+    ASSERT_TRUE(tree.GetItemRect(leaf, &r, TRUE));
+    UiTestMouseClick(&tree, WM_LBUTTONDOWN, CPoint(r.left - 8, (r.top + r.bottom) / 2));
+    UiTestProcessEvents();
+    EXPECT_FALSE(tree.GetCheck(leaf));
+    EXPECT_TRUE(tree.GetCheck(mid));
+    // Always expanded: the left arrow does not fold the top item.
+    tree.SelectItem(top);
+    tree.SetFocus();
+    UiTestPressKey(&tree, VK_LEFT);
+    UiTestProcessEvents();
+    EXPECT_TRUE(tree.GetItemState(top, TVIS_EXPANDED) & TVIS_EXPANDED);
 }
 
 }  // namespace

@@ -324,19 +324,123 @@ void CModeFullPropSelectUpdate::BuildTemplate(CDialogTemplate& t)
     t.Place(CDlgItem{"STATIC", IDC_SECTIONDESCRIPTION, "", SS_LEFT}, RECT{179, 71, 269, 123});
 }
 
+HTREEITEM CTreeUpdater::AddSection(const CString& text, bool checked, bool changeable, HTREEITEM parent)
+{
+    HTREEITEM item = InsertItem(text, parent, TVI_LAST);
+    if (!item)
+        return nullptr;
+    SetCheck(item, checked ? TRUE : FALSE);
+    m_changeable[item] = changeable;
+    Remember(item);
+    if (checked)
+        for (HTREEITEM a = GetParentItem(item); a; a = GetParentItem(a))
+            if (!GetCheck(a)) {
+                SetCheck(a, TRUE);
+                Remember(a);
+            }
+    return item;
+}
+
+void CTreeUpdater::Remember(HTREEITEM item) { m_checked[item] = GetCheck(item) != FALSE; }
+
+bool CTreeUpdater::IsChangeable(HTREEITEM item) const
+{
+    auto it = m_changeable.find(item);
+    return it == m_changeable.end() || it->second;
+}
+
+void CTreeUpdater::Clear()
+{
+    DeleteAllItems();
+    m_checked.clear();
+    m_changeable.clear();
+}
+
+void CTreeUpdater::SetItemChecked(HTREEITEM item, bool checked)
+{
+    if (!item)
+        return;
+    SetCheck(item, checked ? TRUE : FALSE);
+    Remember(item);
+    if (checked) {
+        for (HTREEITEM a = GetParentItem(item); a; a = GetParentItem(a)) {
+            SetCheck(a, TRUE);
+            Remember(a);
+        }
+        return;
+    }
+    for (HTREEITEM c = GetChildItem(item); c; c = GetNextSiblingItem(c))
+        SetItemChecked(c, false);
+}
+
+void CTreeUpdater::SetAlwaysExpanded(bool on)
+{
+    m_alwaysExpanded = on;
+    if (!on)
+        return;
+    std::function<void(HTREEITEM)> expand = [&](HTREEITEM i) {
+        for (; i; i = GetNextSiblingItem(i)) {
+            Expand(i, TVE_EXPAND);
+            expand(GetChildItem(i));
+        }
+    };
+    expand(GetRootItem());
+}
+
+void CTreeUpdater::OnClick()
+{
+    // The box that differs from what the tree last knew is the one the user turned over.
+    for (auto& [item, was] : m_checked) {
+        const bool now = GetCheck(item) != FALSE;
+        if (now == was)
+            continue;
+        if (!IsChangeable(item)) {
+            SetCheck(item, was ? TRUE : FALSE);
+            continue;
+        }
+        SetItemChecked(item, now);
+        break;
+    }
+    for (auto& [item, was] : m_checked)
+        was = GetCheck(item) != FALSE;
+    if (m_onClick)
+        m_onClick();
+}
+
+void CTreeUpdater::RegisterHandlers(CHandlerTable& table)
+{
+    CTreeCtrl::RegisterHandlers(table);
+    table.OnNotifyReflect(NM_CLICK, [this](NMHDR*, LRESULT*) { OnClick(); });
+    table.OnNotifyReflect(TVN_ITEMEXPANDING, [this](NMHDR* h, LRESULT* result) {
+        auto* nm = reinterpret_cast<NMTREEVIEW*>(h);
+        // An always-expanded tree does not fold.
+        if (m_alwaysExpanded && nm->action == TVE_COLLAPSE)
+            *result = TRUE;
+    });
+}
+
+BOOL CModeFullPropSelectUpdate::OnInitDialog()
+{
+    CPropertyPage::OnInitDialog();
+    m_tree.SubclassDlgItem(IDC_SECTIONTREE, this);
+    m_tree.m_onClick = [this] { OnTreeClick(); };
+    return TRUE;
+}
+
 BOOL CModeFullPropSelectUpdate::OnSetActive()
 {
     SetText(IDC_EXPLANATION, FillText(UiString(IDS_FULL_SELECTUPDATE_EXPLANATION), {AppName()}));
     SetText(IDC_SECTIONTITLE, {});
     SetText(IDC_SECTIONDESCRIPTION, {});
-    auto* tree = static_cast<CTreeCtrl*>(GetDlgItem(IDC_SECTIONTREE));
-    if (!tree)
+    CTreeUpdater* tree = &m_tree;
+    if (!tree->m_hWnd)
         return TRUE;
-    tree->DeleteAllItems();
+    tree->Clear();
     const CUpdateFile& file = CUpdateFile::Instance();
     for (int i = 0; i < file.GetSectionCount(); ++i)
         if (file.GetSection(i)->parent.empty())
             AddSectionItem(file.GetSection(i)->name, TVI_ROOT);
+    tree->SetAlwaysExpanded(true);
     if (!tree->GetRootItem()) {
         m_sheet.PressWizardButton(1);
         return TRUE;
@@ -355,22 +459,21 @@ void CModeFullPropSelectUpdate::AddSectionItem(const std::u16string& name, HTREE
     for (int i = 0; i < file.GetSectionCount(); ++i)
         if (file.GetSection(i)->name == name)
             section = file.GetSection(i);
-    auto* tree = static_cast<CTreeCtrl*>(GetDlgItem(IDC_SECTIONTREE));
-    if (!section || !tree)
+    CTreeUpdater* tree = &m_tree;
+    if (!section || !tree->m_hWnd)
         return;
     const std::u16string installed = CSectionsFile::Instance().GetSectionVersion(name);
     if (CFileFunctions::CompareVersions(section->version, installed.empty() ? u"0.0.0.0" : installed) <= 0)
         return;
-    HTREEITEM item = tree->InsertItem(ToWin(section->title), parent, TVI_LAST);
-    tree->SetCheck(item, section->checked ? TRUE : FALSE);
+    HTREEITEM item = tree->AddSection(ToWin(section->title), section->checked, section->enabled, parent);
     if (parent != TVI_ROOT)
         tree->Expand(parent, TVE_EXPAND);
 }
 
 void CModeFullPropSelectUpdate::StoreChecks(HTREEITEM item)
 {
-    auto* tree = static_cast<CTreeCtrl*>(GetDlgItem(IDC_SECTIONTREE));
-    if (!tree || !item)
+    CTreeUpdater* tree = &m_tree;
+    if (!tree->m_hWnd || !item)
         return;
     const std::u16string text = FromWin(tree->GetItemText(item));
     const bool checked = tree->GetCheck(item) != FALSE;
@@ -384,8 +487,8 @@ void CModeFullPropSelectUpdate::StoreChecks(HTREEITEM item)
 
 void CModeFullPropSelectUpdate::OnTreeClick()
 {
-    auto* tree = static_cast<CTreeCtrl*>(GetDlgItem(IDC_SECTIONTREE));
-    if (!tree)
+    CTreeUpdater* tree = &m_tree;
+    if (!tree->m_hWnd)
         return;
     HTREEITEM item = tree->GetSelectedItem();
     if (!item) {
@@ -411,8 +514,8 @@ void CModeFullPropSelectUpdate::RegisterHandlers(CHandlerTable& table)
 
 LRESULT CModeFullPropSelectUpdate::OnWizardNext()
 {
-    if (auto* tree = static_cast<CTreeCtrl*>(GetDlgItem(IDC_SECTIONTREE)))
-        for (HTREEITEM i = tree->GetRootItem(); i; i = tree->GetNextSiblingItem(i))
+    if (m_tree.m_hWnd)
+        for (HTREEITEM i = m_tree.GetRootItem(); i; i = m_tree.GetNextSiblingItem(i))
             StoreChecks(i);
     m_sheet.PressWizardButton(1);
     return -1;
@@ -621,7 +724,9 @@ void CModeFullSheet::OnTaskStarted(int task)
     case TASK_LICENSE: Activate(&m_license); SetWizardButtons(0); break;
     case TASK_SELECTUPDATE: SetWizardButtons(PSWIZB_NEXT); Activate(&m_select); break;
     case TASK_DOWNLOAD: Activate(&m_download); SetWizardButtons(0); break;
-    case TASK_INSTALL: Activate(&m_install); SetWizardButtons(PSWIZB_FINISH); break;
+    // Finish shows but waits for the end of the installation: a finish in the middle of it
+    // would cut it short.
+    case TASK_INSTALL: Activate(&m_install); SetWizardButtons(PSWIZB_DISABLEDFINISH); break;
     case TASK_ROLLBACK: {
         // Only the rollback page stays.
         for (int i = GetPageCount() - 1; i >= 0; --i)
@@ -643,9 +748,19 @@ void CModeFullSheet::OnTaskComplete(int task)
 {
     switch (task) {
     case TASK_INIT: SetWizardButtons(PSWIZB_NEXT); break;
-    case TASK_CHECKVERSION: m_check.ShowCheckResult(true); break;
-    case TASK_DOWNLOAD:
-    case TASK_INSTALL: SetWizardButtons(PSWIZB_FINISH); break;
+    case TASK_CHECKVERSION:
+        // The user goes on with Next: the controller waits for the face after the check.
+        m_check.ShowCheckResult(true);
+        SetWizardButtons(PSWIZB_NEXT);
+        break;
+    // Next goes on to the installation (Finish alone would end the run with nothing
+    // installed).
+    case TASK_DOWNLOAD: SetWizardButtons(PSWIZB_NEXT); break;
+    case TASK_INSTALL:
+        // The closing page: what happened, and the shortcuts.
+        Activate(&m_finishPage);
+        SetWizardButtons(PSWIZB_FINISH);
+        break;
     case TASK_ROLLBACK:
         SetWizardButtons(PSWIZB_FINISH);
         m_rollbackFinished = true;
@@ -679,8 +794,8 @@ void CModeFullSheet::PressWizardButton(int button)
             if (CWnd* cancel = GetDlgItem(IDCANCEL))
                 cancel->EnableWindow(FALSE);
         }
-        else if (m_task == TASK_LICENSE)
-            Post(WM_UPDATER_TASKCOMPLETE, TASK_LICENSE);
+        else if (m_task == TASK_LICENSE || m_task == TASK_SELECTUPDATE)
+            Post(WM_UPDATER_TASKCOMPLETE, m_task);   // the user's choice completes the task
         else
             Post(WM_UPDATER_CONTROL, CTRL_NEXTTASK);
         break;

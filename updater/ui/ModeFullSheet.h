@@ -10,6 +10,7 @@
 #include "UpdaterMode.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -81,6 +82,29 @@ public:
     void OnNotAgree();
 };
 
+// The sections' tree: check boxes whose rules keep a section's ancestors checked with it and
+// its descendants unchecked with it; a box that may not change goes back at once. Kept
+// expanded when asked.
+class CTreeUpdater : public CTreeCtrl
+{
+public:
+    HTREEITEM AddSection(const CString& text, bool checked, bool changeable, HTREEITEM parent);
+    // Checked: every ancestor too; unchecked: every descendant too (fixed ones included).
+    void SetItemChecked(HTREEITEM item, bool checked);
+    void SetAlwaysExpanded(bool on);
+    bool IsChangeable(HTREEITEM item) const;
+    void Clear();
+    // After a click: the box that turned over gets its rules.
+    void OnClick();
+    void RegisterHandlers(CHandlerTable& table) override;
+    std::function<void()> m_onClick;
+
+private:
+    void Remember(HTREEITEM item);
+    std::map<HTREEITEM, bool> m_checked, m_changeable;
+    bool m_alwaysExpanded = false;
+};
+
 class CModeFullPropSelectUpdate : public CModeFullPage
 {
 public:
@@ -95,6 +119,8 @@ public:
     // The item's check state into every section of its title, then its children's.
     void StoreChecks(HTREEITEM item);
     void OnTreeClick();
+    BOOL OnInitDialog() override;
+    CTreeUpdater m_tree;
 };
 
 class CModeFullPropDownload : public CModeFullPage
@@ -198,6 +224,7 @@ public:
     void Create() override;
     void Send(const UpdaterReport& message) override;
     void Destroy() override;
+    bool ChoosesSections() const override { return true; }
     bool ConfirmCloseApplication(const std::u16string& title, const std::u16string& appName) override;
     CModeFullSheet* GetSheet() const { return m_sheet.get(); }
 
