@@ -186,8 +186,8 @@ TEST_F(ModeFullTest, ErrorsShowTheirDetailsThenRollBackOrEnd)
     });
     sheet->OnUpdaterError(UPDATE_ERROR_NODISKSPACE, 0, u"5000000");
     EXPECT_TRUE(detailsShown);
-    EXPECT_EQ(FromWin(more1), FillText(UiString(IDS_ERROR_MORE), {u"<<"}));
-    EXPECT_EQ(FromWin(more2), FillText(UiString(IDS_ERROR_MORE), {u">>"}));
+    EXPECT_EQ(FromWin(more1), UiString(IDS_ERROR_MORE) + u" <<");
+    EXPECT_EQ(FromWin(more2), UiString(IDS_ERROR_MORE) + u" >>");
     EXPECT_NE(std::string(text).find('4'), std::string::npos) << text;
     EXPECT_EQ(std::string(text).find("4.7"), std::string::npos) << text;
     ASSERT_EQ(posts.size(), 1u);
@@ -284,4 +284,44 @@ TEST_F(ModeFullTest, SectionTreeKeepsItsChecksConsistent)
     EXPECT_TRUE(tree.GetItemState(top, TVIS_EXPANDED) & TVIS_EXPANDED);
 }
 
+}  // namespace
+
+namespace {
+// The pictures of the documentation: the dialogs folded and unfolded, the warning, and the
+// pages a headless sheet shows (the road test photographs the real program's).
+TEST_F(ModeFullTest, PicturesOfTheDialogsAndPages)
+{
+    const std::string docs = std::string(MIVO_SOURCE_DIR) + "/docs/images";
+    auto sheet = Make(TASK_LICENSE);
+    UiTestPushDialogStep([&](CDialog& d) {
+        UiTestProcessEvents();
+        EXPECT_TRUE(UiTestSaveWindowImage(&d, UiTestDocImagePath(docs, "updater-error-folded.png").c_str()));
+        CString heading;
+        d.GetDlgItem(IDC_MSG_HEADING)->GetWindowText(heading);
+        EXPECT_EQ(FromWin(heading), UiString(IDS_ERROR_TITLE));
+        EXPECT_TRUE(d.GetDlgItem(IDC_MSG_HEADING)->IsWindowVisible());
+        CRect hr;
+        d.GetDlgItem(IDC_MSG_HEADING)->GetWindowRect(&hr);
+        EXPECT_GT(hr.Height(), 10) << hr.left << " " << hr.top << " " << hr.Width();
+        UiTestClickButton(&d, IDC_MSG_BUTTON2);
+        UiTestProcessEvents();
+        EXPECT_TRUE(UiTestSaveWindowImage(&d, UiTestDocImagePath(docs, "updater-error-unfolded.png").c_str()));
+        UiTestClickButton(&d, IDC_MSG_BUTTON1);
+    });
+    sheet->OnUpdaterError(UPDATE_ERROR_NOCONNECTION, 0, {});
+    UiTestPushDialogStep([&](CDialog& d) {
+        UiTestProcessEvents();
+        EXPECT_TRUE(UiTestSaveWindowImage(&d, UiTestDocImagePath(docs, "updater-confirmation.png").c_str()));
+        UiTestClickButton(&d, IDC_MSG_BUTTON2);
+    });
+    sheet->OnUpdaterQuestion(QUESTION_DELETEFILE, u"%app%readme.txt");
+    UiTestPushDialogStep([&](CDialog& d) {
+        UiTestProcessEvents();
+        EXPECT_TRUE(UiTestSaveWindowImage(&d, UiTestDocImagePath(docs, "updater-warning.png").c_str()));
+        UiTestPressKey(&d, VK_ESCAPE);   // Escape closes it as OK does
+    });
+    sheet->OnUpdaterWarning(WARNING_REGISTERFILE, u"/opt/mivo/lib/libpost.so");
+    ASSERT_FALSE(posts.empty());
+    EXPECT_EQ(posts.back(), Post(WM_UPDATER_CONTINUE, 0, 0));
+}
 }  // namespace

@@ -22,7 +22,7 @@ int TextHeight(CWnd* wnd, const CString& text, int width)
     CRect r(0, 0, width, 0);
     dc.DrawText(text, &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
     dc.SelectObject(old);
-    return r.Height();
+    return r.Height() + 3;
 }
 } // namespace
 
@@ -31,13 +31,13 @@ void CUpdaterMessageDlg::BuildTemplate(CDialogTemplate& t)
     t.Caption(ToWin(m_caption));
     t.UnitSize(240, 80);
     t.PlacedByCode();
-    CDlgItem heading{"STATIC", IDC_MSG_HEADING, ToWin(m_heading), SS_LEFT};
+    CDlgItem heading{"STATIC", IDC_MSG_HEADING, ToWin(m_heading), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_EDITCONTROL};
     t.Place(heading, RECT{7, 7, 233, 17});
-    t.Place(CDlgItem{"STATIC", IDC_MSG_TEXT, ToWin(m_text), SS_LEFT}, RECT{7, 20, 233, 40});
-    t.Place(CDlgItem{"STATIC", IDC_MSG_DETAILS, ToWin(m_details), SS_LEFT}, RECT{7, 42, 233, 52});
-    t.Place(CDlgItem{"BUTTON", IDC_MSG_BUTTON1, ToWin(m_button1), BS_DEFPUSHBUTTON | WS_TABSTOP}, RECT{120, 60, 170, 74});
+    t.Place(CDlgItem{"STATIC", IDC_MSG_TEXT, ToWin(m_text), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_EDITCONTROL}, RECT{7, 20, 233, 40});
+    t.Place(CDlgItem{"STATIC", IDC_MSG_DETAILS, ToWin(m_details), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_EDITCONTROL}, RECT{7, 42, 233, 52});
+    t.Place(CDlgItem{"BUTTON", IDC_MSG_BUTTON1, ToWin(m_button1), WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP}, RECT{120, 60, 170, 74});
     if (!m_button2.empty())
-        t.Place(CDlgItem{"BUTTON", IDC_MSG_BUTTON2, ToWin(m_button2), BS_PUSHBUTTON | WS_TABSTOP},
+        t.Place(CDlgItem{"BUTTON", IDC_MSG_BUTTON2, ToWin(m_button2), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP},
                 RECT{175, 60, 233, 74});
 }
 
@@ -45,10 +45,9 @@ BOOL CUpdaterMessageDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     if (CWnd* h = GetDlgItem(IDC_MSG_HEADING)) {
-        static CFont bold;
-        if (!bold.GetSafeHandle())
-            bold.CreateFont(-13, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0, "Verdana");
-        h->SetFont(&bold);
+        if (!m_headingFont.GetSafeHandle())
+            m_headingFont.CreateFont(-13, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0, "Verdana");
+        h->SetFont(&m_headingFont);
     }
     ArrangeControls();
     return TRUE;
@@ -118,7 +117,7 @@ BOOL CErrorDlg::OnInitDialog()
 {
     CUpdaterMessageDlg::OnInitDialog();
     if (CWnd* more = GetDlgItem(IDC_MSG_BUTTON2)) {
-        more->SetWindowText(ToWin(FillText(m_button2, {u">>"})));
+        more->SetWindowText(ToWin(FillText(u"%s >>", {m_button2})));
         more->EnableWindow(m_details.empty() ? FALSE : TRUE);
     }
     return TRUE;
@@ -128,7 +127,7 @@ void CErrorDlg::OnMore()
 {
     m_detailsShown = !m_detailsShown;
     if (CWnd* more = GetDlgItem(IDC_MSG_BUTTON2))
-        more->SetWindowText(ToWin(FillText(m_button2, {m_detailsShown ? u"<<" : u">>"})));
+        more->SetWindowText(ToWin(FillText(m_detailsShown ? u"%s <<" : u"%s >>", {m_button2})));
     ArrangeControls();
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ui/Dialog.h"
+#include "ui/GdiObjects.h"
 
 #include <string>
 
@@ -22,6 +23,7 @@ protected:
     void ArrangeControls();
     virtual void OnButton2() {}
     bool m_detailsShown = false;
+    CFont m_headingFont;
 };
 
 // Yes and No: DoModal gives IDYES only for Yes; Escape and the close button give IDNO.

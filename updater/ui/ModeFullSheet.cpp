@@ -49,8 +49,8 @@ CModeFullPropWelcome::CModeFullPropWelcome(CModeFullSheet& sheet) : CModeFullPag
 void CModeFullPropWelcome::BuildTemplate(CDialogTemplate& t)
 {
     t.Font("MS Sans Serif", 8).UnitSize(276, 150).PlacedByCode();
-    t.Place(CDlgItem{"STATIC", IDC_TITLE, "", SS_LEFT}, RECT{116, 6, 275, 40});
-    t.Place(CDlgItem{"STATIC", IDC_EXPLANATION, "", SS_LEFT}, RECT{116, 40, 275, 150});
+    t.Place(CDlgItem{"STATIC", IDC_TITLE, "", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_EDITCONTROL}, RECT{116, 6, 275, 40});
+    t.Place(CDlgItem{"STATIC", IDC_EXPLANATION, "", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_EDITCONTROL}, RECT{116, 40, 275, 150});
 }
 
 BOOL CModeFullPropWelcome::OnInitDialog()
@@ -87,8 +87,8 @@ CModeFullPropFinish::CModeFullPropFinish(CModeFullSheet& sheet) : CModeFullPage(
 void CModeFullPropFinish::BuildTemplate(CDialogTemplate& t)
 {
     t.Font("MS Shell Dlg", 8).UnitSize(275, 150).PlacedByCode();
-    t.Place(CDlgItem{"STATIC", IDC_EXPLANATION, "", SS_LEFT}, RECT{116, 9, 275, 120});
-    t.Place(CDlgItem{"BUTTON", IDC_SHORTCUTS, "", BS_AUTOCHECKBOX | WS_TABSTOP}, RECT{116, 130, 275, 140});
+    t.Place(CDlgItem{"STATIC", IDC_EXPLANATION, "", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_EDITCONTROL}, RECT{116, 9, 275, 120});
+    t.Place(CDlgItem{"BUTTON", IDC_SHORTCUTS, "", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX | WS_TABSTOP}, RECT{116, 130, 275, 140});
 }
 
 BOOL CModeFullPropFinish::OnSetActive()
@@ -122,11 +122,11 @@ CModeFullPropCheck::CModeFullPropCheck(CModeFullSheet& sheet) : CModeFullPage(sh
 void CModeFullPropCheck::BuildTemplate(CDialogTemplate& t)
 {
     t.Font("Microsoft Sans Serif", 8).UnitSize(275, 142).PlacedByCode();
-    t.Place(CDlgItem{"STATIC", IDC_EXPLANATION, "", SS_LEFT}, RECT{0, 0, 275, 67});
-    t.Place(CDlgItem{"STATIC", IDC_STATUS, "", SS_LEFT}, RECT{0, 70, 275, 80});
-    t.Place(CDlgItem{"STATIC", IDC_FEATURESTITLE, "", SS_LEFT}, RECT{0, 84, 275, 94});
+    t.Place(CDlgItem{"STATIC", IDC_EXPLANATION, "", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_EDITCONTROL}, RECT{0, 0, 275, 67});
+    t.Place(CDlgItem{"STATIC", IDC_STATUS, "", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_EDITCONTROL}, RECT{0, 70, 275, 80});
+    t.Place(CDlgItem{"STATIC", IDC_FEATURESTITLE, "", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_EDITCONTROL}, RECT{0, 84, 275, 94});
     for (int i = 0; i < 5; ++i)
-        t.Place(CDlgItem{"STATIC", static_cast<UINT>(IDC_FEATURE1 + i), "", SS_LEFT | SS_NOTIFY},
+        t.Place(CDlgItem{"STATIC", static_cast<UINT>(IDC_FEATURE1 + i), "", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOTIFY},
                 RECT{0, 95 + 9 * i, 275, 104 + 9 * i});
 }
 
@@ -212,7 +212,7 @@ void CModeFullPropHtmlMessage::BuildTemplate(CDialogTemplate& t)
 {
     t.Font("MS Shell Dlg", 8).UnitSize(275, 134).PlacedByCode();
     // The message's address; the web view is not part of this program yet.
-    t.Place(CDlgItem{"STATIC", IDC_EXPLANATION, "", SS_LEFT}, RECT{0, 0, 275, 134});
+    t.Place(CDlgItem{"STATIC", IDC_EXPLANATION, "", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_EDITCONTROL}, RECT{0, 0, 275, 134});
 }
 
 BOOL CModeFullPropHtmlMessage::OnSetActive()
@@ -264,10 +264,10 @@ CModeFullPropLicense::CModeFullPropLicense(CModeFullSheet& sheet) : CModeFullPag
 void CModeFullPropLicense::BuildTemplate(CDialogTemplate& t)
 {
     t.Font("MS Sans Serif", 8).UnitSize(275, 142).PlacedByCode();
-    t.Place(CDlgItem{"EDIT", IDC_LICENSE, "", ES_MULTILINE | ES_READONLY | WS_VSCROLL | WS_BORDER},
+    t.Place(CDlgItem{"EDIT", IDC_LICENSE, "", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_READONLY | WS_VSCROLL | WS_BORDER},
             RECT{0, 0, 275, 113});
-    t.Place(CDlgItem{"BUTTON", IDC_AGREE, "", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP}, RECT{0, 119, 275, 128});
-    t.Place(CDlgItem{"BUTTON", IDC_NOTAGREE, "", BS_AUTORADIOBUTTON}, RECT{0, 131, 275, 140});
+    t.Place(CDlgItem{"BUTTON", IDC_AGREE, "", WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP}, RECT{0, 119, 275, 128});
+    t.Place(CDlgItem{"BUTTON", IDC_NOTAGREE, "", WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON}, RECT{0, 131, 275, 140});
 }
 
 BOOL CModeFullPropLicense::OnSetActive()
@@ -315,13 +315,13 @@ CModeFullPropSelectUpdate::CModeFullPropSelectUpdate(CModeFullSheet& sheet) : CM
 void CModeFullPropSelectUpdate::BuildTemplate(CDialogTemplate& t)
 {
     t.Font("MS Sans Serif", 8).UnitSize(269, 134).PlacedByCode();
-    t.Place(CDlgItem{"STATIC", IDC_EXPLANATION, "", SS_LEFT}, RECT{0, 0, 269, 29});
+    t.Place(CDlgItem{"STATIC", IDC_EXPLANATION, "", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_EDITCONTROL}, RECT{0, 0, 269, 29});
     t.Place(CDlgItem{"SysTreeView32", IDC_SECTIONTREE, "",
                      TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_CHECKBOXES | TVS_SHOWSELALWAYS |
                          WS_BORDER | WS_TABSTOP},
             RECT{0, 46, 169, 134});
-    t.Place(CDlgItem{"STATIC", IDC_SECTIONTITLE, "", SS_LEFT}, RECT{179, 45, 269, 64});
-    t.Place(CDlgItem{"STATIC", IDC_SECTIONDESCRIPTION, "", SS_LEFT}, RECT{179, 71, 269, 123});
+    t.Place(CDlgItem{"STATIC", IDC_SECTIONTITLE, "", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_EDITCONTROL}, RECT{179, 45, 269, 64});
+    t.Place(CDlgItem{"STATIC", IDC_SECTIONDESCRIPTION, "", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_EDITCONTROL}, RECT{179, 71, 269, 123});
 }
 
 HTREEITEM CTreeUpdater::AddSection(const CString& text, bool checked, bool changeable, HTREEITEM parent)
@@ -546,15 +546,15 @@ void CModeFullPropDownload::BuildTemplate(CDialogTemplate& t)
     t.Font("MS Shell Dlg", 8).UnitSize(275, 134).PlacedByCode();
     int y = 0;
     if (m_kind != Kind::Rollback) {
-        t.Place(CDlgItem{"STATIC", IDC_ITEMLABEL, "", SS_LEFT}, RECT{0, 0, 245, 8});
-        t.Place(CDlgItem{"msctls_progress32", IDC_ITEMPROGRESS, "", 0}, RECT{0, 12, 245, 26});
-        t.Place(CDlgItem{"STATIC", IDC_ITEMPERCENT, "", SS_RIGHT}, RECT{248, 14, 275, 23});
+        t.Place(CDlgItem{"STATIC", IDC_ITEMLABEL, "", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_EDITCONTROL}, RECT{0, 0, 245, 8});
+        t.Place(CDlgItem{"msctls_progress32", IDC_ITEMPROGRESS, "", WS_CHILD | WS_VISIBLE | 0}, RECT{0, 12, 245, 26});
+        t.Place(CDlgItem{"STATIC", IDC_ITEMPERCENT, "", WS_CHILD | WS_VISIBLE | SS_RIGHT}, RECT{248, 14, 275, 23});
         y = 35;
     }
-    t.Place(CDlgItem{"STATIC", IDC_TOTALLABEL, "", SS_LEFT}, RECT{0, y, 245, y + 8});
-    t.Place(CDlgItem{"msctls_progress32", IDC_TOTALPROGRESS, "", 0}, RECT{0, y + 12, 245, y + 26});
-    t.Place(CDlgItem{"STATIC", IDC_TOTALPERCENT, "", SS_RIGHT}, RECT{248, y + 14, 275, y + 23});
-    t.Place(CDlgItem{"STATIC", IDC_EXPLANATION, "", SS_LEFT}, RECT{0, y + 35, 275, 134});
+    t.Place(CDlgItem{"STATIC", IDC_TOTALLABEL, "", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_EDITCONTROL}, RECT{0, y, 245, y + 8});
+    t.Place(CDlgItem{"msctls_progress32", IDC_TOTALPROGRESS, "", WS_CHILD | WS_VISIBLE | 0}, RECT{0, y + 12, 245, y + 26});
+    t.Place(CDlgItem{"STATIC", IDC_TOTALPERCENT, "", WS_CHILD | WS_VISIBLE | SS_RIGHT}, RECT{248, y + 14, 275, y + 23});
+    t.Place(CDlgItem{"STATIC", IDC_EXPLANATION, "", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_EDITCONTROL}, RECT{0, y + 35, 275, 134});
 }
 
 BOOL CModeFullPropDownload::OnSetActive()
