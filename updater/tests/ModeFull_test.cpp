@@ -264,6 +264,9 @@ TEST_F(ModeFullTest, SectionTreeKeepsItsChecksConsistent)
     EXPECT_TRUE(tree.GetCheck(top) && tree.GetCheck(mid) && tree.GetCheck(leaf));
     EXPECT_FALSE(tree.GetCheck(fixed));
     tree.SetAlwaysExpanded(true);
+    UiTestProcessEvents();
+    UiTestSaveWindowImage(&parent, UiTestDocImagePath(std::string(MIVO_SOURCE_DIR) + "/docs/images",
+                                                      "updater-section-tree.png").c_str());
     // A click on the fixed item's box: it goes back.
     CRect r;
     ASSERT_TRUE(tree.GetItemRect(fixed, &r, TRUE));
@@ -323,5 +326,71 @@ TEST_F(ModeFullTest, PicturesOfTheDialogsAndPages)
     sheet->OnUpdaterWarning(WARNING_REGISTERFILE, u"/opt/mivo/lib/libpost.so");
     ASSERT_FALSE(posts.empty());
     EXPECT_EQ(posts.back(), Post(WM_UPDATER_CONTINUE, 0, 0));
+}
+}  // namespace
+
+#include "SectionsFile.h"
+#include "UpdateFile.h"
+#include "UpdateFileTestUtil.h"
+
+namespace {
+class ModeFullSectionsTest : public updater_test::UpdaterFixture {
+protected:
+    void SetUp() override
+    {
+        updater_test::UpdaterFixture::SetUp();
+        if (IsSkipped())
+            return;
+        AfxInitUi(0, nullptr);
+        UiTestReset();
+    }
+    CUpdateProcess process{[](int) { return std::shared_ptr<CUpdaterTaskThread>(); }};
+    std::vector<Post> posts;
+};
+
+// The offered sections newer than the installed ones, top level only; two sections of one
+// title both take a change; a fixed one keeps its box and is still written back.
+TEST_F(ModeFullSectionsTest, TheTreeListsNewerTopSectionsAndNextStoresTheChecks)
+{
+    ASSERT_TRUE(ParseText(updater_test::Description(
+        "<SECTIONS><SECTION name=\"core\" version=\"2.0\" title=\"Noyau\" enabled=\"false\"/>"
+        "<SECTION name=\"same\" version=\"1.5\" title=\"Identique\"/>"
+        "<SECTION name=\"post\" version=\"2.0\" title=\"Post\">"
+        "<SECTION name=\"child\" version=\"2.0\" title=\"Enfant\"/></SECTION>"
+        "<SECTION name=\"post2\" version=\"2.1\" title=\"Post\"/></SECTIONS>")));
+    CSectionsFile::Instance().SetSectionVersion(u"same", u"1.5");
+    const CUpdateFile& file = CUpdateFile::Instance();
+    ASSERT_EQ(file.GetSectionCount(), 5);
+    auto sheet = std::make_unique<CModeFullSheet>(process, TASK_SELECTUPDATE);
+    sheet->SetPoster([this](unsigned m, long w, long l) { posts.emplace_back(m, w, l); });
+    ASSERT_TRUE(sheet->Create(nullptr, WS_POPUP | WS_CAPTION | WS_VISIBLE));
+    UiTestProcessEvents();
+    EXPECT_TRUE(posts.empty());   // something to choose: the page waits
+    CTreeUpdater& tree = sheet->m_select.m_tree;
+    CRect tr;
+    tree.GetWindowRect(&tr);
+    EXPECT_TRUE(tree.IsWindowVisible());
+    EXPECT_GT(tr.Width(), 100) << tr.left << "," << tr.top << " " << tr.Height();
+    std::vector<std::string> titles;
+    for (HTREEITEM i = tree.GetRootItem(); i; i = tree.GetNextSiblingItem(i)) {
+        titles.push_back(std::string(tree.GetItemText(i)));
+        EXPECT_EQ(tree.GetChildItem(i), nullptr);
+    }
+    EXPECT_EQ(titles, (std::vector<std::string>{"Noyau", "Post", "Post"}));
+    HTREEITEM core = tree.GetRootItem();
+    HTREEITEM post = tree.GetNextSiblingItem(core);
+    EXPECT_FALSE(tree.IsChangeable(core));
+    tree.SetItemChecked(post, false);
+    ASSERT_TRUE(UiTestClickButton(sheet.get(), ID_WIZNEXT));
+    for (int i = 0; i < file.GetSectionCount(); ++i) {
+        const CSectionData& s = *file.GetSection(i);
+        // The later "Post" item (checked) is stored last into both sections of that title.
+        if (s.name == u"core" || s.name == u"post" || s.name == u"post2")
+            EXPECT_TRUE(s.checked) << std::string(s.name.begin(), s.name.end());
+    }
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0], Post(WM_UPDATER_TASKCOMPLETE, TASK_SELECTUPDATE, 0));
+    UiTestSaveWindowImage(sheet.get(), UiTestDocImagePath(std::string(MIVO_SOURCE_DIR) + "/docs/images",
+                                                          "updater-full-select-sections.png").c_str());
 }
 }  // namespace

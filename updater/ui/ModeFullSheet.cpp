@@ -317,7 +317,7 @@ void CModeFullPropSelectUpdate::BuildTemplate(CDialogTemplate& t)
     t.Font("MS Sans Serif", 8).UnitSize(269, 134).PlacedByCode();
     t.Place(CDlgItem{"STATIC", IDC_EXPLANATION, "", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_EDITCONTROL}, RECT{0, 0, 269, 29});
     t.Place(CDlgItem{"SysTreeView32", IDC_SECTIONTREE, "",
-                     TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_CHECKBOXES | TVS_SHOWSELALWAYS |
+                     WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_CHECKBOXES | TVS_SHOWSELALWAYS |
                          WS_BORDER | WS_TABSTOP},
             RECT{0, 46, 169, 134});
     t.Place(CDlgItem{"STATIC", IDC_SECTIONTITLE, "", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_EDITCONTROL}, RECT{179, 45, 269, 64});
