@@ -84,7 +84,7 @@ protected:
         Publish("/updatefile.xml",
                 "<UPDATEINFO><GENERAL><VERSION>11.5.010127</VERSION><SELFUPDATE>false</SELFUPDATE>"
                 "<ENABLEROLLBACK>true</ENABLEROLLBACK>" + general + "</GENERAL>" + after +
-                "<SECTIONS><SECTION name=\"main\" version=\"11.5\"/></SECTIONS>"
+                "<SECTIONS><SECTION name=\"main\" version=\"11.5\" title=\"Mivo\"/></SECTIONS>"
                 "<FILES>"
                 "<FILE name=\"tool\" section=\"main\">" + Download("tool", newTool) + Copy("%updatertemp%tool", "%app%tool") +
                 "</FILE>"
@@ -207,7 +207,14 @@ protected:
                    // two buttons of 80 px with the layout's spacing.
                    "click_next() { geo; xdotool mousemove --window \"$win\" $((WIDTH - 11 - 80 - 6 - 40)) $((HEIGHT - 24))"
                    " click 1; sleep 0.3; }\n"
-                   "click_at() { xdotool mousemove --window \"$win\" $1 $2 click 1; sleep 0.3; }\n" +
+                   "click_at() { xdotool mousemove --window \"$win\" $1 $2 click 1; sleep 0.3; }\n"
+                   // The modal dialog over the wizard: the other visible window of the program.
+                   "dialog() { dlg=''; for _ in $(seq 1 300); do for w in $(xdotool search --onlyvisible --name . 2>/dev/null);"
+                   " do [ \"$w\" != \"$win\" ] && dlg=$w; done; [ -n \"$dlg\" ] && { sleep 0.4; return 0; }; sleep 0.1; done;"
+                   " echo 'no dialog' >&2; return 1; }\n"
+                   "dialog_click() { eval $(xdotool getwindowgeometry --shell \"$dlg\");"
+                   " xdotool mousemove --window \"$dlg\" $1 $((HEIGHT - 25)) click 1; sleep 0.4; }\n"
+                   "dialog_shot() { import -window \"$dlg\" \"$shots/$1.png\"; }\n" +
                    steps +
                    "\nfor _ in $(seq 1 300); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done\n"
                    "kill -0 $pid 2>/dev/null && { kill $pid; echo 'still running' >&2; exit 4; }\n"
@@ -258,6 +265,53 @@ TEST_F(UpdaterFullModeTest, TheWizardInstallsWhatTheHiddenRunInstalls)
     EXPECT_TRUE(FileExists(root.dir / "data/applications/Tool.desktop"));
     for (const char* page : {"welcome", "check", "license", "select", "download", "install", "finish"})
         EXPECT_TRUE(FileExists(shots + "/updater-full-" + page + ".png")) << page;
+}
+
+// A payload answered 500: the error dialog with its details, then the rollback page, and the
+// tree as it was. Unticking the only section: nothing of it is installed.
+TEST_F(UpdaterFullModeTest, AnErrorRollsBackAndAnUntickedSectionInstallsNothing)
+{
+    if (RunShell("command -v xdotool >/dev/null && command -v Xvfb >/dev/null && command -v import >/dev/null") != 0)
+        GTEST_SKIP() << "xdotool, Xvfb or ImageMagick missing";
+    const std::string shots = std::getenv("MIVO_DOC_IMAGES") && std::string(std::getenv("MIVO_DOC_IMAGES")) == "1"
+                                  ? std::string(MIVO_SOURCE_DIR) + "/docs/images"
+                                  : root.dir / "shots";
+    PublishUpdate();
+    site.Put("/readme.txt", {"", kDate1, 500});
+    const std::string before = Tree(app);
+    // More (details), then OK: the rollback runs; its Finish ends the run.
+    int status = RunWizard("wait_log 'task ready: TASK_INIT'; click_next\n"
+                           "wait_log 'task ready: TASK_CHECKVERSION'; click_next\n"
+                           "wait_log 'starting task: TASK_SELECTUPDATE'; click_next\n"
+                           "dialog; dialog_shot updater-error-road; dialog_click 304; dialog_shot updater-error-road-details;"
+                           " dialog_click 208\n"
+                           "wait_log 'starting task: TASK_ROLLBACK'; shot updater-full-rollback\n"
+                           "wait_log 'task ready: TASK_ROLLBACK'; click_next\n",
+                           shots);
+    EXPECT_EQ(status, 0);
+    std::vector<std::string> log = root.Log();
+    EXPECT_EQ(Pick(log, {"task ready: "}).back(), "task ready: TASK_ROLLBACK");
+    EXPECT_TRUE(Pick(log, {"starting task: TASK_INSTALL"}).empty());
+    EXPECT_EQ(Tree(app), before);
+    EXPECT_TRUE(FileExists(shots + "/updater-error-road-details.png"));
+    EXPECT_TRUE(FileExists(shots + "/updater-full-rollback.png"));
+
+    // The only section unticked (its box, left of its title in the tree): no file of it.
+    RunShell("rm -f " + Quote(root.LogPath()));
+    PublishUpdate();   // the payload served again
+    status = RunWizard("wait_log 'task ready: TASK_INIT'; click_next\n"
+                       "wait_log 'task ready: TASK_CHECKVERSION'; click_next\n"
+                       "wait_log 'starting task: TASK_SELECTUPDATE'; click_at 37 149; shot updater-full-select-unticked;"
+                       " click_next\n"
+                       "wait_log 'task ready: TASK_DOWNLOAD'; click_next\n"
+                       "wait_log 'task ready: TASK_INSTALL'; click_next\n",
+                       shots);
+    EXPECT_EQ(status, 0);
+    log = root.Log();
+    EXPECT_EQ(Pick(log, {"task ready: "}).back(), "task ready: TASK_INSTALL");
+    EXPECT_EQ(Capture(Quote(app + "/tool")), "tool 1.0\n");
+    EXPECT_EQ(ReadBytes(app + "/readme.txt"), "old readme\n");
+    EXPECT_FALSE(FileExists(app + "/marker.txt"));
 }
 
 TEST_F(UpdaterInstallTest, AFailureDuringTheInstallationPutsEverythingBack)

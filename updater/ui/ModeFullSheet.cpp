@@ -479,8 +479,11 @@ void CModeFullPropSelectUpdate::StoreChecks(HTREEITEM item)
     const bool checked = tree->GetCheck(item) != FALSE;
     CUpdateFile& file = CUpdateFile::Instance();
     for (int i = 0; i < file.GetSectionCount(); ++i)
-        if (file.GetSection(i)->title == text)
+        if (file.GetSection(i)->title == text) {
+            // The user's choice is what the download and the installation take.
             file.GetSection(i)->checked = checked;
+            file.GetSection(i)->SetSelected(checked);
+        }
     for (HTREEITEM c = tree->GetChildItem(item); c; c = tree->GetNextSiblingItem(c))
         StoreChecks(c);
 }
