@@ -394,3 +394,80 @@ TEST_F(ModeFullSectionsTest, TheTreeListsNewerTopSectionsAndNextStoresTheChecks)
                                                           "updater-full-select-sections.png").c_str());
 }
 }  // namespace
+
+namespace {
+std::unique_ptr<CModeFullSheet> MakeSheet(CUpdateProcess& process, int task, std::vector<Post>& posts)
+{
+    auto sheet = std::make_unique<CModeFullSheet>(process, task);
+    sheet->SetPoster([&posts](unsigned m, long w, long l) { posts.emplace_back(m, w, l); });
+    EXPECT_TRUE(sheet->Create(nullptr, WS_POPUP | WS_CAPTION | WS_VISIBLE));
+    UiTestProcessEvents();
+    return sheet;
+}
+
+CString TextOf(CWnd* parent, UINT id)
+{
+    CString t;
+    parent->GetDlgItem(static_cast<int>(id))->GetWindowText(t);
+    return t;
+}
+
+// The message's count-down on Next: 3, 2, 1, then its plain text, enabled.
+TEST_F(ModeFullSectionsTest, TheMessagePageCountsDownOnNext)
+{
+    ASSERT_TRUE(ParseText(updater_test::Description(
+        "<HTMLMESSAGE><URL>https://x.example/m.html</URL><TIME>3</TIME></HTMLMESSAGE>")));
+    auto sheet = MakeSheet(process, TASK_HTMLMESSAGE, posts);
+    const std::string next(ToWin(UiString(IDS_GENERAL_NEXT)));
+    std::vector<std::string> shown = {std::string(TextOf(sheet.get(), ID_WIZNEXT))};
+    EXPECT_FALSE(sheet->GetDlgItem(ID_WIZNEXT)->IsWindowEnabled());
+    for (int i = 0; i < 3; ++i) {
+        sheet->m_html.OnTimer(1);
+        UiTestProcessEvents();
+        shown.push_back(std::string(TextOf(sheet.get(), ID_WIZNEXT)));
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{next + " (3)", next + " (2)", next + " (1)", next}));
+    EXPECT_TRUE(sheet->GetDlgItem(ID_WIZNEXT)->IsWindowEnabled());
+}
+
+// Two features: labels 1051 and 1052 and the title shown, 1053 to 1055 hidden; the sentence
+// of the offered version.
+TEST_F(ModeFullSectionsTest, TheCheckPageShowsTheVersionAndItsFeatures)
+{
+    ASSERT_TRUE(ParseText(updater_test::Description(
+        "<FEATURES><FEATURE><TEXT>Un</TEXT><LINK>https://x.example/1</LINK></FEATURE>"
+        "<FEATURE><TEXT>Deux</TEXT><LINK>https://x.example/2</LINK></FEATURE></FEATURES>", "3.1.150910")));
+    auto sheet = MakeSheet(process, TASK_CHECKVERSION, posts);
+    sheet->OnTaskComplete(TASK_CHECKVERSION);
+    CWnd* page = &sheet->m_check;
+    EXPECT_EQ(std::string(TextOf(page, IDC_STATUS)), "Nouvelle version disponible : 3.1 du 15/09/10");
+    EXPECT_TRUE(page->GetDlgItem(IDC_FEATURESTITLE)->IsWindowVisible());
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(page->GetDlgItem(IDC_FEATURE1 + i)->IsWindowVisible() != FALSE, i < 2) << i;
+    EXPECT_EQ(std::string(TextOf(page, IDC_FEATURE1 + 1)), "  \xBB Deux");
+    EXPECT_TRUE(sheet->GetDlgItem(ID_WIZNEXT)->IsWindowEnabled());
+}
+
+// A forced update: Cancel disabled on every page, Close only while Finish shows, and it asks
+// nothing.
+TEST_F(ModeFullSectionsTest, AForcedUpdateCannotBeStopped)
+{
+    ASSERT_TRUE(ParseText("<UPDATEINFO><GENERAL><VERSION>1.0.010101</VERSION><FORCEUPDATE>true</FORCEUPDATE>"
+                          "</GENERAL></UPDATEINFO>"));
+    ASSERT_TRUE(CUpdateFile::Instance().IsForceUpdate());
+    auto sheet = MakeSheet(process, TASK_INIT, posts);
+    for (int task : {TASK_CHECKVERSION, TASK_DOWNLOAD}) {
+        sheet->OnTaskStarted(task);
+        EXPECT_FALSE(sheet->GetDlgItem(IDCANCEL)->IsWindowEnabled()) << task;
+        EXPECT_FALSE(sheet->IsCloseEnabled()) << task;
+    }
+    sheet->SendMessage(WM_CLOSE);
+    sheet->OnTaskComplete(TASK_DOWNLOAD);
+    sheet->OnTaskStarted(TASK_INSTALL);
+    EXPECT_TRUE(sheet->IsCloseEnabled());   // Finish shows
+    sheet->SendMessage(WM_CLOSE);
+    UiTestProcessEvents();
+    EXPECT_TRUE(UiTestUnansweredDialogs().empty());
+    EXPECT_TRUE(posts.empty());
+}
+}  // namespace

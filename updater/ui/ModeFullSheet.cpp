@@ -222,7 +222,7 @@ BOOL CModeFullPropHtmlMessage::OnSetActive()
     if (wait > 0) {
         m_countdown = wait + 1;
         OnTimer(1);
-        SetTimer(1, 0);
+        SetTimer(1, 1000);   // the waiting time in seconds, one a tick
     }
     return TRUE;
 }
