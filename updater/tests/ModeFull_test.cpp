@@ -471,3 +471,31 @@ TEST_F(ModeFullSectionsTest, AForcedUpdateCannotBeStopped)
     EXPECT_TRUE(posts.empty());
 }
 }  // namespace
+
+namespace {
+// The maker's pictures are taken only at their exact sizes: the side picture 164 x 314, the
+// header 435 x 58; any other size or a missing file gives the built-in one.
+TEST(ModeFullPictures, OnlyTheExactSizesAreTaken)
+{
+    AfxInitUi(0, nullptr);
+    updater_test::ScratchDir dir;
+    const struct { const char* size; int w, h; bool taken; } cases[] = {
+        {"164x314", 164, 314, true}, {"164x315", 164, 314, false}, {"435x58", 435, 58, true},
+        {"436x58", 435, 58, false},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir / (std::string(c.size) + ".png");
+        ASSERT_EQ(std::system(("convert -size " + std::string(c.size) + " xc:red " + path).c_str()), 0);
+        CBitmap bitmap;
+        EXPECT_EQ(LoadExactBitmap(Utf8ToUtf16(path), c.w, c.h, bitmap), c.taken) << c.size;
+    }
+    CBitmap missing;
+    EXPECT_FALSE(LoadExactBitmap(Utf8ToUtf16(dir / "none.png"), 164, 314, missing));
+    CBitmap builtIn;
+    MakeBuiltInSideLogo(builtIn);
+    BITMAP bm{};
+    ASSERT_TRUE(builtIn.GetBitmap(&bm));
+    EXPECT_EQ(bm.bmWidth, 164);
+    EXPECT_EQ(bm.bmHeight, 314);
+}
+}  // namespace

@@ -44,11 +44,58 @@ void CModeFullPage::SetText(UINT id, const std::u16string& text)
 
 // ---- Welcome and finish ------------------------------------------------------------------
 
+bool LoadExactBitmap(const std::u16string& path, int width, int height, CBitmap& bitmap)
+{
+    if (path.empty())
+        return false;
+    CBitmap loaded;
+    BITMAP bm{};
+    if (!LoadImageFile(Utf16ToCp1252(path).c_str(), loaded) || !loaded.GetBitmap(&bm) || bm.bmWidth != width ||
+        bm.bmHeight != height)
+        return false;
+    bitmap.DeleteObject();
+    bitmap.Attach(loaded.Detach());
+    return true;
+}
+
+void MakeBuiltInSideLogo(CBitmap& bitmap)
+{
+    // A blue band darkening downwards.
+    constexpr int w = 164, h = 314;
+    std::vector<uint32_t> bits(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int shade = 200 - y * 120 / h;
+            bits[static_cast<size_t>(y) * w + x] = 0xFF000000u | (static_cast<uint32_t>(shade / 3) << 16) |
+                                                   (static_cast<uint32_t>(shade / 2) << 8) | static_cast<uint32_t>(shade);
+        }
+    bitmap.DeleteObject();
+    bitmap.CreateBitmap(w, h, 1, 32, bits.data());
+}
+
+namespace {
+void LoadSideLogo(CBitmap& bitmap, bool* builtIn)
+{
+    const bool file = LoadExactBitmap(CUpdaterSettings::Instance().GetLogoLarge(), 164, 314, bitmap);
+    if (!file)
+        MakeBuiltInSideLogo(bitmap);
+    if (builtIn)
+        *builtIn = !file;
+}
+
+void ShowSideLogo(CWnd* page, CBitmap& bitmap)
+{
+    if (auto* s = static_cast<CStatic*>(page->GetDlgItem(1100)))
+        s->SetBitmap(static_cast<HBITMAP>(bitmap.GetSafeHandle()));
+}
+}  // namespace
+
 CModeFullPropWelcome::CModeFullPropWelcome(CModeFullSheet& sheet) : CModeFullPage(sheet) { m_bHideHeader = true; }
 
 void CModeFullPropWelcome::BuildTemplate(CDialogTemplate& t)
 {
     t.Font("MS Sans Serif", 8).UnitSize(276, 150).PlacedByCode();
+    t.Place(CDlgItem{"STATIC", 1100, "", WS_CHILD | WS_VISIBLE | SS_BITMAP}, RECT{0, 0, 110, 150});
     t.Place(CDlgItem{"STATIC", IDC_TITLE, "", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_EDITCONTROL}, RECT{116, 6, 275, 40});
     t.Place(CDlgItem{"STATIC", IDC_EXPLANATION, "", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_EDITCONTROL}, RECT{116, 40, 275, 150});
 }
@@ -58,6 +105,8 @@ BOOL CModeFullPropWelcome::OnInitDialog()
     CPropertyPage::OnInitDialog();
     if (!m_titleFont.GetSafeHandle())
         m_titleFont.CreateFont(-19, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET, 0, 0, 0, 0, "Verdana Bold");
+    LoadSideLogo(m_sideLogo, &m_sideLogoBuiltIn);
+    ShowSideLogo(this, m_sideLogo);
     if (CWnd* title = GetDlgItem(IDC_TITLE)) {
         title->SetFont(&m_titleFont);
         title->SetWindowText(ToWin(UiString(IDS_FULL_WELCOME_TITLE)));
@@ -87,8 +136,17 @@ CModeFullPropFinish::CModeFullPropFinish(CModeFullSheet& sheet) : CModeFullPage(
 void CModeFullPropFinish::BuildTemplate(CDialogTemplate& t)
 {
     t.Font("MS Shell Dlg", 8).UnitSize(275, 150).PlacedByCode();
+    t.Place(CDlgItem{"STATIC", 1100, "", WS_CHILD | WS_VISIBLE | SS_BITMAP}, RECT{0, 0, 110, 150});
     t.Place(CDlgItem{"STATIC", IDC_EXPLANATION, "", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_EDITCONTROL}, RECT{116, 9, 275, 120});
     t.Place(CDlgItem{"BUTTON", IDC_SHORTCUTS, "", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX | WS_TABSTOP}, RECT{116, 130, 275, 140});
+}
+
+BOOL CModeFullPropFinish::OnInitDialog()
+{
+    CPropertyPage::OnInitDialog();
+    LoadSideLogo(m_sideLogo, nullptr);
+    ShowSideLogo(this, m_sideLogo);
+    return TRUE;
 }
 
 BOOL CModeFullPropFinish::OnSetActive()
@@ -649,10 +707,7 @@ CModeFullSheet::CModeFullSheet(CUpdateProcess& process, int task)
                              static_cast<CPropertyPage*>(&m_rollback)})
         AddPage(p);
     // The maker's header picture only at its exact size; the built-in band otherwise.
-    const std::u16string logo = CUpdaterSettings::Instance().GetLogoSmall();
-    BITMAP bm{};
-    if (!logo.empty() && LoadImageFile(Utf16ToCp1252(logo).c_str(), m_headerLogo) && m_headerLogo.GetBitmap(&bm) &&
-        bm.bmWidth == 435 && bm.bmHeight == 58) {
+    if (LoadExactBitmap(CUpdaterSettings::Instance().GetLogoSmall(), 435, 58, m_headerLogo)) {
         m_headerBuiltIn = false;
         SetHeaderBitmap(&m_headerLogo);
     }

@@ -45,6 +45,8 @@ public:
     BOOL OnSetActive() override;
     LRESULT OnWizardNext() override;
     CFont m_titleFont;
+    CBitmap m_sideLogo;
+    bool m_sideLogoBuiltIn = true;
 };
 
 class CModeFullPropCheck : public CModeFullPage
@@ -149,7 +151,15 @@ public:
     void BuildTemplate(CDialogTemplate& t) override;
     BOOL OnSetActive() override;
     BOOL OnWizardFinish() override;
+    BOOL OnInitDialog() override;
+    CBitmap m_sideLogo;
 };
+
+// The picture file when it loads and has exactly that size; false otherwise (the caller then
+// takes its built-in picture).
+bool LoadExactBitmap(const std::u16string& path, int width, int height, CBitmap& bitmap);
+// The built-in side picture of the welcome and finish pages (164 x 314).
+void MakeBuiltInSideLogo(CBitmap& bitmap);
 
 // The part of the text before the separator's last occurrence; the whole text without one.
 std::u16string GetFolderPart(const std::u16string& text, char16_t separator);
