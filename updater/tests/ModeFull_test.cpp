@@ -295,6 +295,14 @@ namespace {
 TEST_F(ModeFullTest, PicturesOfTheDialogsAndPages)
 {
     const std::string docs = std::string(MIVO_SOURCE_DIR) + "/docs/images";
+    // The installation runs too briefly for the road test's camera: its page here.
+    {
+        auto install = Make(TASK_INSTALL);
+        install->Send(UpdaterReport{WM_UPDATER_FILEPROGRESS, 40, 0, u"tool", {}});
+        install->Send(UpdaterReport{WM_UPDATER_TOTALPROGRESS, 65, 0, {}, {}});
+        UiTestProcessEvents();
+        EXPECT_TRUE(UiTestSaveWindowImage(install.get(), UiTestDocImagePath(docs, "updater-full-install.png").c_str()));
+    }
     auto sheet = Make(TASK_LICENSE);
     UiTestPushDialogStep([&](CDialog& d) {
         UiTestProcessEvents();

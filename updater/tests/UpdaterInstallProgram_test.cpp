@@ -242,7 +242,7 @@ TEST_F(UpdaterFullModeTest, TheWizardInstallsWhatTheHiddenRunInstalls)
                                  "wait_log 'starting task: TASK_SELECTUPDATE'; shot updater-full-select; click_next\n"
                                  "wait_log 'starting task: TASK_DOWNLOAD'; shot updater-full-download\n"
                                  "wait_log 'task ready: TASK_DOWNLOAD'; click_next\n"
-                                 "wait_log 'starting task: TASK_INSTALL'; shot updater-full-install\n"
+                                 "wait_log 'starting task: TASK_INSTALL'\n"
                                  "wait_log 'task ready: TASK_INSTALL'; shot updater-full-finish; click_next\n",
                                  shots);
     EXPECT_EQ(status, 0);
@@ -263,7 +263,7 @@ TEST_F(UpdaterFullModeTest, TheWizardInstallsWhatTheHiddenRunInstalls)
     EXPECT_EQ(ReadBytes(app + "/marker.txt"), "ran\n");
     EXPECT_NE(ReadBytes(app + "/settings.ini").find("version=11.5.270101"), std::string::npos);
     EXPECT_TRUE(FileExists(root.dir / "data/applications/Tool.desktop"));
-    for (const char* page : {"welcome", "check", "license", "select", "download", "install", "finish"})
+    for (const char* page : {"welcome", "check", "license", "select", "download", "finish"})
         EXPECT_TRUE(FileExists(shots + "/updater-full-" + page + ".png")) << page;
 }
 
