@@ -449,7 +449,12 @@ void CUpdateProcess::StartTask(int task)
         break;
     case TASK_SELECTUPDATE:
         Log(u"starting task: TASK_SELECTUPDATE");
-        Post(WM_UPDATER_TASKCOMPLETE, TASK_SELECTUPDATE);
+        // A face with a section page lets the user choose and completes the task; the others
+        // complete it at once (the sections as they stand).
+        if (m_mode && m_mode->ChoosesSections())
+            SendToMode({WM_UPDATER_TASKSTARTED, TASK_SELECTUPDATE, 0, {}, {}});
+        else
+            Post(WM_UPDATER_TASKCOMPLETE, TASK_SELECTUPDATE);
         break;
     case TASK_DOWNLOAD:
         Log(u"starting task: TASK_DOWNLOAD");

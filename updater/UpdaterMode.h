@@ -17,6 +17,9 @@ public:
     virtual void Send(const UpdaterReport& message) = 0;
     // Taken away (mode change or end of the run).
     virtual void Destroy() {}
+    // A face that lets the user choose the sections gets TASK_SELECTUPDATE's start and
+    // completes the task itself; for the others the controller completes it at once.
+    virtual bool ChoosesSections() const { return false; }
     // The confirmation of an event action that closes a running program: true for yes.
     virtual bool ConfirmCloseApplication(const std::u16string& title, const std::u16string& appName) = 0;
 };

@@ -140,6 +140,10 @@ struct StaticImpl : CWndImpl
                                   Qt::AlignVCenter);
         if (style & SS_SUNKEN)
             impl->label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        if ((style & SS_EDITCONTROL) && (style & SS_TYPEMASK) != SS_BITMAP) {
+            impl->label->setWordWrap(true);
+            impl->label->setAlignment((impl->label->alignment() & ~Qt::AlignVertical_Mask) | Qt::AlignTop);
+        }
         impl->widget = impl->label;
         return impl;
     }

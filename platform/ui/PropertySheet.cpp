@@ -2,9 +2,14 @@
 
 #include "ui/WinApp.h"
 #include "ui/Wnd_p.h"
+#include "ui/DC_p.h"
+#include "ui/GdiObjects.h"
 
 #include <QBoxLayout>
 #include <QEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -76,6 +81,40 @@ public:
 private:
     CPropertyPage* m_page;
 };
+// The wizard's header band: the page's title (bold) and subtitle over a white band or the
+// sheet's picture, drawn from its top left corner.
+class WizardHeader : public QWidget
+{
+public:
+    explicit WizardHeader(QWidget* parent) : QWidget(parent)
+    {
+        setFixedHeight(58);
+        auto* lay = new QVBoxLayout(this);
+        lay->setContentsMargins(20, 8, 80, 6);
+        lay->setSpacing(3);
+        title = new QLabel(this);
+        QFont f = title->font();
+        f.setBold(true);
+        title->setFont(f);
+        subtitle = new QLabel(this);
+        subtitle->setWordWrap(true);
+        subtitle->setContentsMargins(15, 0, 0, 0);
+        lay->addWidget(title);
+        lay->addWidget(subtitle, 1);
+        title->setObjectName("wizardHeaderTitle");
+        subtitle->setObjectName("wizardHeaderSubtitle");
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), Qt::white);
+        if (picture && !picture->isNull())
+            p.drawImage(QPoint(0, 0), *picture, QRect(0, 0, width(), height()));
+    }
+    QLabel* title;
+    QLabel* subtitle;
+    const QImage* picture = nullptr;
+};
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -113,6 +152,10 @@ BOOL CPropertyPage::OnApply()
     m_bModified = FALSE;
     return TRUE;
 }
+
+LRESULT CPropertyPage::OnWizardBack() { return 0; }
+LRESULT CPropertyPage::OnWizardNext() { return 0; }
+BOOL CPropertyPage::OnWizardFinish() { return TRUE; }
 
 void CPropertyPage::SetModified(BOOL changed)
 {
@@ -230,6 +273,32 @@ void CPropertySheet::CreateContents()
         lay->setContentsMargins(0, 0, 0, 0);
     lay->insertWidget(0, tabs, 1);
     ApplyTabStyle();
+    if (m_wizard) {
+        // The pages stacked without tabs, under the header band and its divider.
+        tabs->tabBar()->hide();
+        tabs->setDocumentMode(true);
+        auto* header = new WizardHeader(w);
+        m_header = header;
+        QObject::connect(header, &QObject::destroyed, [this, header] {
+            if (m_header == header)
+                m_header = nullptr;
+        });
+        if (m_headerBitmap)
+            header->picture = gdi::BitmapImage(m_headerBitmap);
+        lay->setContentsMargins(0, 0, 0, lay->contentsMargins().bottom());
+        lay->insertWidget(0, header);
+        auto* impl = MakeWndImpl("STATIC", WS_CHILD | WS_VISIBLE | SS_ETCHEDHORZ, w);
+        CWnd* obj = MakeWndObject("STATIC");
+        impl->tempWnd.reset(obj);
+        if (AttachWidgetImpl(obj, impl, this, ID_WIZHEADERLINE, WS_CHILD | WS_VISIBLE | SS_ETCHEDHORZ, 0)) {
+            impl->widget->setFixedHeight(2);
+            lay->insertWidget(1, impl->widget);
+        }
+        auto* bottomLine = new QFrame(w);
+        bottomLine->setFrameShape(QFrame::HLine);
+        bottomLine->setFrameShadow(QFrame::Sunken);
+        lay->insertWidget(3, bottomLine);
+    }
     for (CPropertyPage* p : m_pages) {
         auto* holder = new QWidget;
         auto* hl = new QVBoxLayout(holder);
@@ -254,7 +323,13 @@ void CPropertySheet::CreateContents()
         row->addStretch(1);
         lay->addLayout(row);
         m_buttonRow = row;
-        const struct { UINT id; const char* text; } buttons[] = {{IDOK, "OK"}, {IDCANCEL, "Annuler"}, {ID_APPLY_NOW, "&Appliquer"}};
+        struct ButtonDef { UINT id; const char* text; };
+        const std::vector<ButtonDef> buttons =
+            m_wizard ? std::vector<ButtonDef>{{ID_WIZBACK, "< &Pr\xE9""c\xE9""dent"}, {ID_WIZNEXT, "&Suivant >"},
+                                              {ID_WIZFINISH, "Terminer"}, {IDCANCEL, "Annuler"}}
+                     : std::vector<ButtonDef>{{IDOK, "OK"}, {IDCANCEL, "Annuler"}, {ID_APPLY_NOW, "&Appliquer"}};
+        if (m_wizard)
+            lay->setContentsMargins(11, 0, 11, 11);
         for (const auto& b : buttons) {
             auto* impl = MakeWndImpl("BUTTON", WS_CHILD | WS_VISIBLE | WS_TABSTOP | (b.id == IDOK ? BS_DEFPUSHBUTTON : 0), w);
             CWnd* obj = MakeWndObject("BUTTON");
@@ -267,6 +342,8 @@ void CPropertySheet::CreateContents()
         }
         if (CWnd* apply = GetDlgItem(ID_APPLY_NOW))
             apply->EnableWindow(FALSE);
+        if (m_wizard)
+            ApplyWizardButtons();
     }
     const HWND h = m_hWnd;
     QObject::connect(tabs, &QTabWidget::currentChanged, tabs, [this, h, tabs](int index) {
@@ -314,7 +391,105 @@ bool CPropertySheet::ShowPage(int index)
         tabs->setCurrentIndex(index);
     }
     page->ShowWindow(SW_SHOW);
+    UpdateHeader();
     return true;
+}
+
+void CPropertySheet::UpdateHeader()
+{
+    if (!m_header)
+        return;
+    auto* header = static_cast<WizardHeader*>(m_header);
+    CPropertyPage* page = GetActivePage();
+    const bool shown = page && !page->m_bHideHeader;
+    header->setVisible(shown);
+    if (CWnd* line = GetDlgItem(ID_WIZHEADERLINE))
+        line->ShowWindow(shown ? SW_SHOW : SW_HIDE);
+    if (page) {
+        header->title->setText(ToQString(page->m_strHeaderTitle));
+        header->subtitle->setText(ToQString(page->m_strHeaderSubTitle));
+    }
+    header->update();
+}
+
+void CPropertySheet::SetWizardMode() { m_wizard = true; }
+
+void CPropertySheet::SetHeaderBitmap(CBitmap* bitmap)
+{
+    m_headerBitmap = bitmap;
+    if (m_header) {
+        static_cast<WizardHeader*>(m_header)->picture = bitmap ? gdi::BitmapImage(bitmap) : nullptr;
+        static_cast<WizardHeader*>(m_header)->update();
+    }
+}
+
+BOOL CPropertySheet::GetHeaderRect(LPRECT rect) const
+{
+    if (!m_header || !rect)
+        return FALSE;
+    auto* header = static_cast<WizardHeader*>(m_header);
+    if (!header->isVisible())
+        return FALSE;
+    const QRect r = header->geometry();
+    *rect = RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+    return TRUE;
+}
+
+void CPropertySheet::SetWizardButtons(DWORD flags)
+{
+    m_wizButtons = flags;
+    ApplyWizardButtons();
+}
+
+void CPropertySheet::ApplyWizardButtons()
+{
+    if (!m_hWnd || !m_wizard)
+        return;
+    const bool finish = (m_wizButtons & (PSWIZB_FINISH | PSWIZB_DISABLEDFINISH)) != 0;
+    if (CWnd* back = GetDlgItem(ID_WIZBACK))
+        back->EnableWindow((m_wizButtons & PSWIZB_BACK) ? TRUE : FALSE);
+    if (CWnd* next = GetDlgItem(ID_WIZNEXT)) {
+        next->ShowWindow(finish ? SW_HIDE : SW_SHOW);
+        next->EnableWindow((m_wizButtons & PSWIZB_NEXT) ? TRUE : FALSE);
+    }
+    if (CWnd* fin = GetDlgItem(ID_WIZFINISH)) {
+        fin->ShowWindow(finish ? SW_SHOW : SW_HIDE);
+        fin->EnableWindow((m_wizButtons & PSWIZB_FINISH) ? TRUE : FALSE);
+    }
+    SetDefID(finish ? ID_WIZFINISH : ID_WIZNEXT);
+}
+
+void CPropertySheet::PressButton(int button)
+{
+    switch (button) {
+    case PSBTN_BACK: WizardCommand(ID_WIZBACK); break;
+    case PSBTN_NEXT: WizardCommand(ID_WIZNEXT); break;
+    case PSBTN_FINISH: WizardCommand(ID_WIZFINISH); break;
+    case PSBTN_CANCEL: SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); break;
+    default: break;
+    }
+}
+
+void CPropertySheet::WizardCommand(UINT id)
+{
+    CPropertyPage* page = GetActivePage();
+    if (!page)
+        return;
+    if (id == ID_WIZFINISH) {
+        if (!page->OnWizardFinish())
+            return;
+        if (m_bModal)
+            EndDialog(ID_WIZFINISH);
+        else
+            m_nResult = ID_WIZFINISH;
+        return;
+    }
+    const LRESULT r = id == ID_WIZNEXT ? page->OnWizardNext() : page->OnWizardBack();
+    if (r == -1 || !m_hWnd)
+        return;
+    const int to = m_active + (id == ID_WIZNEXT ? 1 : -1);
+    if (to >= 0 && to < GetPageCount())
+        ShowPage(to);
 }
 
 BOOL CPropertySheet::SetActivePage(int index)
@@ -334,6 +509,8 @@ BOOL CPropertySheet::OnInitDialog()
     // As a Windows sheet opens: the keyboard on the page, not on the sheet's buttons, so that
     // the first key a user types (a value, Ctrl+Tab) goes to the page. A sheet inside another
     // window (Create) leaves the keyboard where it is.
+    if (m_wizard)
+        ApplyWizardButtons();
     if (m_withButtons && FocusActivePage())
         return FALSE;
     return TRUE;
@@ -383,6 +560,16 @@ void CPropertySheet::RegisterHandlers(CHandlerTable& table)
 {
     CDialog::RegisterHandlers(table);
     table.OnCommand(ID_APPLY_NOW, [this]() { Apply(); });
+    for (UINT id : {ID_WIZBACK, ID_WIZNEXT, ID_WIZFINISH})
+        table.OnCommand(id, [this, id]() { WizardCommand(id); });
+    table.OnMessage(PSM_SETWIZBUTTONS, [this](WPARAM, LPARAM flags) -> LRESULT {
+        SetWizardButtons(static_cast<DWORD>(flags));
+        return 0;
+    });
+    table.OnMessage(PSM_PRESSBUTTON, [this](WPARAM button, LPARAM) -> LRESULT {
+        PressButton(static_cast<int>(button));
+        return 0;
+    });
 }
 
 BOOL CPropertySheet::Apply()
@@ -500,8 +687,9 @@ void CPropertySheet::PlaceButtonsAtEdges(int margin)
 
 BOOL CPropertySheet::Create(CWnd* parent, DWORD style, DWORD)
 {
-    m_withButtons = false;
-    if (!CreateDialogWindow(parent, false, (style & WS_CHILD) != 0))
+    // A wizard made modeless keeps its buttons: a window of its own.
+    m_withButtons = m_wizard;
+    if (!CreateDialogWindow(parent, false, !m_wizard && (style & WS_CHILD) != 0))
         return FALSE;
     const HWND h = m_hWnd;
     SendMessage(WM_INITDIALOG);

@@ -7,6 +7,23 @@
 
 class CPropertySheet;
 
+// The wizard form of a sheet: its buttons, their flags and the messages that set and press
+// them.
+inline constexpr UINT ID_WIZBACK = 12323;
+inline constexpr UINT ID_WIZNEXT = 12324;
+inline constexpr UINT ID_WIZFINISH = 12325;
+inline constexpr UINT ID_WIZHEADERLINE = 12327;
+inline constexpr DWORD PSWIZB_BACK = 1;
+inline constexpr DWORD PSWIZB_NEXT = 2;
+inline constexpr DWORD PSWIZB_FINISH = 4;
+inline constexpr DWORD PSWIZB_DISABLEDFINISH = 8;
+inline constexpr UINT PSM_SETWIZBUTTONS = 0x0400 + 112;
+inline constexpr UINT PSM_PRESSBUTTON = 0x0400 + 113;
+inline constexpr int PSBTN_BACK = 0;
+inline constexpr int PSBTN_NEXT = 1;
+inline constexpr int PSBTN_FINISH = 2;
+inline constexpr int PSBTN_CANCEL = 5;
+
 class CPropertyPage : public CDialog
 {
 public:
@@ -29,6 +46,16 @@ public:
     virtual BOOL OnApply();
     void SetModified(BOOL changed = TRUE);
     CPropertySheet* GetSheet() const { return m_pSheet; }
+
+    // Wizard buttons: Back and Next answer 0 to go to the page before or after, -1 to stay;
+    // Finish FALSE keeps the wizard open.
+    virtual LRESULT OnWizardBack();
+    virtual LRESULT OnWizardNext();
+    virtual BOOL OnWizardFinish();
+    // The wizard's header band over the page (hidden for the exterior pages).
+    CString m_strHeaderTitle;
+    CString m_strHeaderSubTitle;
+    bool m_bHideHeader = false;
 
 protected:
     friend class CPropertySheet;
@@ -83,6 +110,23 @@ public:
     // hidden. Each button only when the sheet has it.
     void PlaceButtonsAtEdges(int margin);
 
+    // The wizard form (before the window exists): no tabs; Back, Next, Finish and Cancel; a
+    // header band with the page's title and subtitle over the pages that show one, and its
+    // divider (ID_WIZHEADERLINE).
+    void SetWizardMode();
+    bool IsWizard() const { return m_wizard; }
+    // PSWIZB_BACK enables Back, PSWIZB_NEXT Next; PSWIZB_FINISH shows Finish in Next's place.
+    void SetWizardButtons(DWORD flags);
+    DWORD GetWizardButtons() const { return m_wizButtons; }
+    // A button pressed from code (PSBTN_*), as the user would.
+    void PressButton(int button);
+    // The header band's background picture (null: plain white); not owned.
+    void SetHeaderBitmap(class CBitmap* bitmap);
+    // The header band's rectangle in the sheet's client coordinates; FALSE when hidden.
+    BOOL GetHeaderRect(LPRECT rect) const;
+    // The sheet refreshes the header of the active page (its texts changed).
+    void UpdateHeader();
+
 protected:
     void CreateContents() override;
     BOOL OnInitDialog() override;
@@ -104,4 +148,10 @@ private:
     void ApplyTabStyle();
     void* m_tabs = nullptr;   // the tab widget, toolkit side
     void* m_buttonRow = nullptr;  // the buttons' row, toolkit side
+    bool m_wizard = false;
+    DWORD m_wizButtons = PSWIZB_NEXT;
+    void* m_header = nullptr;     // the wizard's header band, toolkit side
+    class CBitmap* m_headerBitmap = nullptr;
+    void WizardCommand(UINT id);
+    void ApplyWizardButtons();
 };

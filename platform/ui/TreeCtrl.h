@@ -204,6 +204,12 @@ public:
     BOOL SetItemImage(HTREEITEM item, int image, int selectedImage);
     UINT GetItemState(HTREEITEM item, UINT mask) const;
     BOOL SetItemState(HTREEITEM item, UINT state, UINT mask);
+    // The check box of an item (TVS_CHECKBOXES): state image 2 checked, 1 unchecked.
+    BOOL GetCheck(HTREEITEM item) const { return (GetItemState(item, TVIS_STATEIMAGEMASK) >> 12) == 2; }
+    BOOL SetCheck(HTREEITEM item, BOOL checked = TRUE)
+    {
+        return SetItemState(item, (checked ? 2u : 1u) << 12, TVIS_STATEIMAGEMASK);
+    }
     DWORD_PTR GetItemData(HTREEITEM item) const;
     BOOL SetItemData(HTREEITEM item, DWORD_PTR data);
     BOOL ItemHasChildren(HTREEITEM item) const;

@@ -213,7 +213,9 @@ struct TreeViewImpl : CWndImpl
         const int atRoot = (style & (TVS_LINESATROOT)) && (style & (TVS_HASLINES | TVS_HASBUTTONS)) ? 1 : 0;
         return (Level(n) + atRoot - 1) * indent;
     }
-    int IconLeft(const Node* n) const { return ButtonLeft(n) + indent; }
+    // The check box column (TVS_CHECKBOXES) between the button column and the icon.
+    int CheckWidth() const { return (style & TVS_CHECKBOXES) ? 16 : 0; }
+    int IconLeft(const Node* n) const { return ButtonLeft(n) + indent + CheckWidth(); }
     int IconWidth() const
     {
         const CSize s = ImageSize(imageLists[TVSIL_NORMAL]);
@@ -255,6 +257,8 @@ struct TreeViewImpl : CWndImpl
         *item = n;
         const int bl = ButtonLeft(n), il = IconLeft(n);
         const QRect label = LabelRect(n, row);
+        if (CheckWidth() && p.x() >= il - CheckWidth() && p.x() < il)
+            return TVHT_ONITEMSTATEICON;
         if (p.x() < il) {
             if ((style & TVS_HASBUTTONS) && HasChildren(n) && p.x() >= bl && bl >= 0)
                 return TVHT_ONITEMBUTTON;
@@ -378,6 +382,9 @@ struct TreeViewImpl : CWndImpl
             node->lParam = it.lParam;
         if (it.mask & TVIF_STATE)
             node->state = (it.state & it.stateMask & ~TVIS_SELECTED);
+        // A tree with check boxes gives a new item an empty box.
+        if ((style & TVS_CHECKBOXES) && (node->state & TVIS_STATEIMAGEMASK) == 0)
+            node->state |= 1u << 12;
         if (it.mask & TVIF_CHILDREN)
             node->children = it.cChildren;
         size_t at = parent->kids.size();
@@ -536,6 +543,13 @@ struct TreeViewImpl : CWndImpl
                 Expand(n, TVE_TOGGLE, TVC_BYMOUSE);
                 return;
             }
+            // A click on the check box turns it over, then the parent hears NM_CLICK.
+            if (n && (where & TVHT_ONITEMSTATEICON) && message == WM_LBUTTONDOWN) {
+                const UINT image = (n->state & TVIS_STATEIMAGEMASK) >> 12;
+                n->state = (n->state & ~TVIS_STATEIMAGEMASK) | ((image == 2 ? 1u : 2u) << 12);
+                if (widget)
+                    widget->update();
+            }
             const bool onItem = n && (where & (TVHT_ONITEM | ((style & TVS_FULLROWSELECT) ? TVHT_ONITEMRIGHT : 0)));
             if (onItem) {
                 pressed = n;
@@ -682,6 +696,26 @@ struct TreeViewImpl : CWndImpl
             if (!Expanded(n)) {
                 dc.MoveTo(cx, mid - 2);
                 dc.LineTo(cx, mid + 3);
+            }
+            dc.SelectObject(old);
+        }
+        if (CheckWidth()) {
+            const int left = IconLeft(n) - CheckWidth() + 1;
+            CRect box(left, mid - 6, left + 13, mid + 7);
+            dc.FillSolidRect(&box, RGB(255, 255, 255));
+            CPen frame(PS_SOLID, 1, RGB(28, 81, 128));
+            CPen* old = dc.SelectObject(&frame);
+            dc.MoveTo(box.left, box.top);
+            dc.LineTo(box.right - 1, box.top);
+            dc.LineTo(box.right - 1, box.bottom - 1);
+            dc.LineTo(box.left, box.bottom - 1);
+            dc.LineTo(box.left, box.top);
+            if (((n->state & TVIS_STATEIMAGEMASK) >> 12) == 2) {
+                CPen tick(PS_SOLID, 2, RGB(33, 161, 33));
+                dc.SelectObject(&tick);
+                dc.MoveTo(box.left + 3, mid);
+                dc.LineTo(box.left + 5, mid + 3);
+                dc.LineTo(box.left + 10, mid - 3);
             }
             dc.SelectObject(old);
         }

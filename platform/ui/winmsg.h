@@ -424,6 +424,8 @@ inline constexpr UINT STM_GETIMAGE = 0x0173;
 inline constexpr WPARAM IMAGE_BITMAP = 0;
 inline constexpr WPARAM IMAGE_ICON = 1;
 inline constexpr DWORD SS_NOTIFY = 0x100;
+// The text wraps at word boundaries, as a multi-line edit does, from the top.
+inline constexpr DWORD SS_EDITCONTROL = 0x2000;
 inline constexpr DWORD SS_SUNKEN = 0x1000;
 inline constexpr DWORD TBS_HORZ = 0x0;
 inline constexpr DWORD TBS_AUTOTICKS = 0x1;

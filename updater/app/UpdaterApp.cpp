@@ -62,6 +62,8 @@ CUpdaterApp::~CUpdaterApp()
         ::close(m_lockFd);
 }
 
+CUpdaterApp::Windows CUpdaterApp::GetWindows() { return AppWindows(); }
+
 void CUpdaterApp::SetWindows(Windows windows)
 {
     AppWindows() = std::move(windows);
@@ -290,6 +292,7 @@ void CUpdaterApp::RunUpdate()
                   u" action(s) failed)");
 
     const std::u16string temp = paths.GetUpdaterTempFolder();
+    std::shared_ptr<CUpdaterLoop> loop = AppWindows().makeLoop ? AppWindows().makeLoop(settings.GetMode()) : nullptr;
     auto process = std::make_shared<CUpdateProcess>([temp](int task) -> std::shared_ptr<CUpdaterTaskThread> {
         switch (task) {
         case TASK_CHECKVERSION:
@@ -303,7 +306,7 @@ void CUpdaterApp::RunUpdate()
         default:
             return nullptr;
         }
-    });
+    }, loop);
     CUpdateProcess::Services services;
     services.isApplicationRunning = [](const std::u16string& program) {
         return CFileFunctions::Instance().IsApplicationRunning(program);

@@ -22,6 +22,8 @@ public:
         // The language choice of a run whose language is "user"; it sets the settings' language.
         std::function<void()> selectLanguage;
         std::function<void(CUpdateProcess&)> prepareProcess;
+        // The controller's loop for a run in that mode (null: the plain queue).
+        std::function<std::shared_ptr<CUpdaterLoop>(const std::u16string& mode)> makeLoop;
     };
 
     // The command line as one text (the program's arguments, blanks of an argument quoted).
@@ -29,6 +31,7 @@ public:
     ~CUpdaterApp();
     static std::u16string JoinArguments(int argc, char** argv);
     static void SetWindows(Windows windows);
+    static Windows GetWindows();
 
     // The whole program: start-up, run, exit code.
     int Main();

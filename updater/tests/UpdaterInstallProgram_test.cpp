@@ -79,12 +79,12 @@ protected:
     // The update: the tool and the readme replaced, the archive extracted and its script run
     // (WAIT), its marker copied by the next file (so the run had ended), an INI value, two
     // registry values, a shortcut; `more` goes at the end of the files.
-    void PublishUpdate(const std::string& more = "")
+    void PublishUpdate(const std::string& more = "", const std::string& general = "", const std::string& after = "")
     {
         Publish("/updatefile.xml",
                 "<UPDATEINFO><GENERAL><VERSION>11.5.010127</VERSION><SELFUPDATE>false</SELFUPDATE>"
-                "<ENABLEROLLBACK>true</ENABLEROLLBACK></GENERAL>"
-                "<SECTIONS><SECTION name=\"main\" version=\"11.5\"/></SECTIONS>"
+                "<ENABLEROLLBACK>true</ENABLEROLLBACK>" + general + "</GENERAL>" + after +
+                "<SECTIONS><SECTION name=\"main\" version=\"11.5\" title=\"Mivo\"/></SECTIONS>"
                 "<FILES>"
                 "<FILE name=\"tool\" section=\"main\">" + Download("tool", newTool) + Copy("%updatertemp%tool", "%app%tool") +
                 "</FILE>"
@@ -107,15 +107,15 @@ protected:
                 "</LINKFILE><DESCRIPTION>The tool</DESCRIPTION></SHORTCUT></SHORTCUTS>"
                 "</UPDATEINFO>");
     }
-    std::vector<std::string> Arguments() const
+    std::vector<std::string> Arguments(const std::string& mode = "hidden") const
     {
-        return {"-cvers=11.0.231116", "-mode", "hidden", "-applocation", app + "/tool", "-updatefile",
+        return {"-cvers=11.0.231116", "-mode", mode, "-applocation", app + "/tool", "-updatefile",
                 site.Url("/updatefile.xml")};
     }
-    std::string ArgumentLine() const
+    std::string ArgumentLine(const std::string& mode = "hidden") const
     {
         std::string line;
-        for (const std::string& a : Arguments())
+        for (const std::string& a : Arguments(mode))
             line += Quote(a) + " ";
         return line;
     }
@@ -175,6 +175,143 @@ TEST_F(UpdaterInstallTest, HiddenUpdateInstallsEverythingAndRecordsIt)
     EXPECT_NE(Capture("find " + Quote(DownloadFolder() + "/rollback") + " -path '*" + app + "/tool' -type f -print"), "");
     for (const std::string& g : site.Gets())
         EXPECT_EQ(g.find("/../"), std::string::npos);
+}
+
+// The road through the wizard: the real updater in mode "full" on an X server of its own,
+// driven by xdotool as a user would (the mouse on the wizard's buttons, the licence's
+// "I accept"), each page photographed; the installed tree is the hidden run's.
+class UpdaterFullModeTest : public UpdaterInstallTest {
+protected:
+    // Runs the wizard with the driver's steps (bash lines using wait_log, shot, click_next,
+    // click_page X Y); the driver's exit status.
+    int RunWizard(const std::string& steps, const std::string& shots)
+    {
+        const std::string xrun = std::string(MIVO_SOURCE_DIR) + "/usinages/app/tests/xrun.sh";
+        const std::string script = root.dir / "drive.sh";
+        WriteBytes(script,
+                   "set -u\n"
+                   "log=" + Quote(root.LogPath()) + "\nshots=" + Quote(shots) + "\n"
+                   "mkdir -p \"$shots\"\n" +
+                   root.Env() + "QT_QPA_PLATFORM=xcb DISPLAY=\"$DISPLAY\" " + Quote(root.program) + " " +
+                   ArgumentLine("full") + " >/dev/null 2>&1 &\n"
+                   "pid=$!\n"
+                   "has() { iconv -f UTF-16LE -t UTF-8 \"$log\" 2>/dev/null | grep -q -- \"$1\"; }\n"
+                   "wait_log() { for _ in $(seq 1 300); do has \"$1\" && { sleep 0.4; return 0; }; sleep 0.1; done;"
+                   " echo \"no $1\" >&2; return 1; }\n"
+                   "win=''\nfor _ in $(seq 1 300); do win=$(xdotool search --name 'Update Mivo' 2>/dev/null | head -1);"
+                   " [ -n \"$win\" ] && break; sleep 0.1; done\n"
+                   "[ -n \"$win\" ] || { echo 'no window' >&2; kill $pid; exit 3; }\n"
+                   "geo() { eval $(xdotool getwindowgeometry --shell \"$win\"); }\n"
+                   "shot() { sleep 0.3; import -window \"$win\" \"$shots/$1.png\"; }\n"
+                   // Next and Finish share the place left of Cancel: 11 px from the right edge,
+                   // two buttons of 80 px with the layout's spacing.
+                   "click_next() { geo; xdotool mousemove --window \"$win\" $((WIDTH - 11 - 80 - 6 - 40)) $((HEIGHT - 24))"
+                   " click 1; sleep 0.3; }\n"
+                   "click_at() { xdotool mousemove --window \"$win\" $1 $2 click 1; sleep 0.3; }\n"
+                   // The modal dialog over the wizard: the other visible window of the program.
+                   "dialog() { dlg=''; for _ in $(seq 1 300); do for w in $(xdotool search --onlyvisible --name . 2>/dev/null);"
+                   " do [ \"$w\" != \"$win\" ] && dlg=$w; done; [ -n \"$dlg\" ] && { sleep 0.4; return 0; }; sleep 0.1; done;"
+                   " echo 'no dialog' >&2; return 1; }\n"
+                   "dialog_click() { eval $(xdotool getwindowgeometry --shell \"$dlg\");"
+                   " xdotool mousemove --window \"$dlg\" $1 $((HEIGHT - 25)) click 1; sleep 0.4; }\n"
+                   "dialog_shot() { import -window \"$dlg\" \"$shots/$1.png\"; }\n" +
+                   steps +
+                   "\nfor _ in $(seq 1 300); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done\n"
+                   "kill -0 $pid 2>/dev/null && { kill $pid; echo 'still running' >&2; exit 4; }\n"
+                   "wait $pid\n");
+        return RunShell(Quote(xrun) + " -screen 0 1024x768x24 -- bash " + Quote(script));
+    }
+};
+
+TEST_F(UpdaterFullModeTest, TheWizardInstallsWhatTheHiddenRunInstalls)
+{
+    if (RunShell("command -v xdotool >/dev/null && command -v Xvfb >/dev/null && command -v import >/dev/null") != 0)
+        GTEST_SKIP() << "xdotool, Xvfb or ImageMagick missing";
+    PublishUpdate("", "<LICENSE>Licence d'utilisation de Mivo 11.5.\nLisez-la avant d'installer.</LICENSE>",
+                  "<FEATURES><FEATURE><TEXT>Nouveaux post-processeurs</TEXT><LINK>https://example.org/a</LINK>"
+                  "</FEATURE><FEATURE><TEXT>Trajectoires plus rapides</TEXT><LINK>https://example.org/b</LINK>"
+                  "</FEATURE></FEATURES>");
+    const std::string shots = std::getenv("MIVO_DOC_IMAGES") && std::string(std::getenv("MIVO_DOC_IMAGES")) == "1"
+                                  ? std::string(MIVO_SOURCE_DIR) + "/docs/images"
+                                  : root.dir / "shots";
+    // The licence radio "I accept": the page's first control below the licence text.
+    const int status = RunWizard("wait_log 'task ready: TASK_INIT'; shot updater-full-welcome; click_next\n"
+                                 "wait_log 'task ready: TASK_CHECKVERSION'; shot updater-full-check; click_next\n"
+                                 "wait_log 'starting task: TASK_LICENSE'; shot updater-full-license\n"
+                                 "geo; click_at 18 $((HEIGHT - 115)); click_next\n"
+                                 "wait_log 'starting task: TASK_SELECTUPDATE'; shot updater-full-select; click_next\n"
+                                 "wait_log 'starting task: TASK_DOWNLOAD'; shot updater-full-download\n"
+                                 "wait_log 'task ready: TASK_DOWNLOAD'; click_next\n"
+                                 "wait_log 'starting task: TASK_INSTALL'\n"
+                                 "wait_log 'task ready: TASK_INSTALL'; shot updater-full-finish; click_next\n",
+                                 shots);
+    EXPECT_EQ(status, 0);
+    const std::vector<std::string> log = root.Log();
+    std::string all;
+    for (const std::string& l : log)
+        all += l + "\n";
+    const std::vector<std::string> expected = {
+        "task ready: TASK_INIT",           "starting task: TASK_CHECKVERSION", "task ready: TASK_CHECKVERSION",
+        "starting task: TASK_HTMLMESSAGE", "task ready: TASK_HTMLMESSAGE",     "starting task: TASK_LICENSE",
+        "task ready: TASK_LICENSE",        "starting task: TASK_SELECTUPDATE", "task ready: TASK_SELECTUPDATE",
+        "starting task: TASK_DOWNLOAD",    "task ready: TASK_DOWNLOAD",        "starting task: TASK_INSTALL",
+        "task ready: TASK_INSTALL",
+    };
+    EXPECT_EQ(Pick(log, {"starting task: ", "task ready: "}), expected) << all;
+    EXPECT_EQ(Capture(Quote(app + "/tool")), "tool 2.0\n");
+    EXPECT_EQ(ReadBytes(app + "/readme.txt"), newReadme);
+    EXPECT_EQ(ReadBytes(app + "/marker.txt"), "ran\n");
+    EXPECT_NE(ReadBytes(app + "/settings.ini").find("version=11.5.270101"), std::string::npos);
+    EXPECT_TRUE(FileExists(root.dir / "data/applications/Tool.desktop"));
+    for (const char* page : {"welcome", "check", "license", "select", "download", "finish"})
+        EXPECT_TRUE(FileExists(shots + "/updater-full-" + page + ".png")) << page;
+}
+
+// A payload answered 500: the error dialog with its details, then the rollback page, and the
+// tree as it was. Unticking the only section: nothing of it is installed.
+TEST_F(UpdaterFullModeTest, AnErrorRollsBackAndAnUntickedSectionInstallsNothing)
+{
+    if (RunShell("command -v xdotool >/dev/null && command -v Xvfb >/dev/null && command -v import >/dev/null") != 0)
+        GTEST_SKIP() << "xdotool, Xvfb or ImageMagick missing";
+    const std::string shots = std::getenv("MIVO_DOC_IMAGES") && std::string(std::getenv("MIVO_DOC_IMAGES")) == "1"
+                                  ? std::string(MIVO_SOURCE_DIR) + "/docs/images"
+                                  : root.dir / "shots";
+    PublishUpdate();
+    site.Put("/readme.txt", {"", kDate1, 500});
+    const std::string before = Tree(app);
+    // More (details), then OK: the rollback runs; its Finish ends the run.
+    int status = RunWizard("wait_log 'task ready: TASK_INIT'; click_next\n"
+                           "wait_log 'task ready: TASK_CHECKVERSION'; click_next\n"
+                           "wait_log 'starting task: TASK_SELECTUPDATE'; click_next\n"
+                           "dialog; dialog_shot updater-error-road; dialog_click 304; dialog_shot updater-error-road-details;"
+                           " dialog_click 208\n"
+                           "wait_log 'starting task: TASK_ROLLBACK'; shot updater-full-rollback\n"
+                           "wait_log 'task ready: TASK_ROLLBACK'; click_next\n",
+                           shots);
+    EXPECT_EQ(status, 0);
+    std::vector<std::string> log = root.Log();
+    EXPECT_EQ(Pick(log, {"task ready: "}).back(), "task ready: TASK_ROLLBACK");
+    EXPECT_TRUE(Pick(log, {"starting task: TASK_INSTALL"}).empty());
+    EXPECT_EQ(Tree(app), before);
+    EXPECT_TRUE(FileExists(shots + "/updater-error-road-details.png"));
+    EXPECT_TRUE(FileExists(shots + "/updater-full-rollback.png"));
+
+    // The only section unticked (its box, left of its title in the tree): no file of it.
+    RunShell("rm -f " + Quote(root.LogPath()));
+    PublishUpdate();   // the payload served again
+    status = RunWizard("wait_log 'task ready: TASK_INIT'; click_next\n"
+                       "wait_log 'task ready: TASK_CHECKVERSION'; click_next\n"
+                       "wait_log 'starting task: TASK_SELECTUPDATE'; click_at 37 149; shot updater-full-select-unticked;"
+                       " click_next\n"
+                       "wait_log 'task ready: TASK_DOWNLOAD'; click_next\n"
+                       "wait_log 'task ready: TASK_INSTALL'; click_next\n",
+                       shots);
+    EXPECT_EQ(status, 0);
+    log = root.Log();
+    EXPECT_EQ(Pick(log, {"task ready: "}).back(), "task ready: TASK_INSTALL");
+    EXPECT_EQ(Capture(Quote(app + "/tool")), "tool 1.0\n");
+    EXPECT_EQ(ReadBytes(app + "/readme.txt"), "old readme\n");
+    EXPECT_FALSE(FileExists(app + "/marker.txt"));
 }
 
 TEST_F(UpdaterInstallTest, AFailureDuringTheInstallationPutsEverythingBack)

@@ -5,6 +5,7 @@
 #include "updater/ui/ProxySettingsDlg.h"
 #include "updater/ui/RestoreDlg.h"
 #include "updater/ui/SelectLanguageDlg.h"
+#include "updater/ui/ToolkitLoop.h"
 
 #include "ui/WinApp.h"
 
@@ -48,4 +49,5 @@ void InstallUpdaterWindows(int argc, char** argv)
         dlg.DoModal();
     };
     CUpdaterApp::SetWindows(std::move(w));
+    InstallFullModeWindows(argc, argv);
 }

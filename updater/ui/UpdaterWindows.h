@@ -1,5 +1,5 @@
 // The updater program's own windows handed to its application object (CUpdaterApp::SetWindows):
-// the proxy settings, restore and log viewer runs.
+// the proxy settings, restore, log viewer and language runs, and the full mode's wizard.
 #pragma once
 
 // Whether a display is there to show windows on (DISPLAY, WAYLAND_DISPLAY or a chosen

@@ -337,3 +337,76 @@ TEST(UiMenu, MenuBarMnemonicOpensTheFirstTitleOfItsLetter)
     EXPECT_EQ(press(Qt::Key_E), QString("&Edition"));
     frame.DestroyWindow();
 }
+
+namespace {
+// A wizard page: Next stays when asked (-1), Finish refused or taken.
+class CWizPage : public CPropertyPage
+{
+public:
+    explicit CWizPage(UINT id) : m_id(id) {}
+    UINT m_id;
+    LRESULT m_next = 0;
+    BOOL m_finish = TRUE;
+    int m_activations = 0, m_nexts = 0;
+    void BuildTemplate(CDialogTemplate& t) override { t.Row().Edit(m_id); }
+    BOOL OnSetActive() override
+    {
+        ++m_activations;
+        return TRUE;
+    }
+    LRESULT OnWizardNext() override
+    {
+        ++m_nexts;
+        return m_next;
+    }
+    BOOL OnWizardFinish() override { return m_finish; }
+};
+}  // namespace
+
+// The wizard form: no tabs; Next goes on unless the page answers -1; PSWIZB_FINISH shows
+// Finish in Next's place; a posted PSM_SETWIZBUTTONS and a pressed button from code act as
+// the user's; the header band hides for a page without header; a removed page leaves the
+// others.
+TEST(UiPropertySheet, WizardButtonsNavigationAndHeader)
+{
+    UiTestReset();
+    CWizPage a(2101), b(2102), c(2103);
+    a.m_bHideHeader = true;
+    b.m_strHeaderTitle = "Titre";
+    b.m_strHeaderSubTitle = "Sous-titre";
+    CPropertySheet sheet("Assistant");
+    sheet.SetWizardMode();
+    for (CWizPage* p : {&a, &b, &c})
+        sheet.AddPage(p);
+    ASSERT_TRUE(sheet.Create(nullptr, WS_POPUP | WS_CAPTION | WS_VISIBLE));
+    UiTestProcessEvents();
+    for (UINT id : {ID_WIZBACK, ID_WIZNEXT, ID_WIZFINISH, UINT(IDCANCEL)})
+        EXPECT_NE(sheet.GetDlgItem(static_cast<int>(id)), nullptr) << id;
+    EXPECT_EQ(sheet.GetDlgItem(IDOK), nullptr);
+    RECT header{};
+    EXPECT_FALSE(sheet.GetHeaderRect(&header));   // the first page hides it
+    EXPECT_TRUE(sheet.GetDlgItem(ID_WIZNEXT)->IsWindowEnabled());
+    ASSERT_TRUE(UiTestClickButton(&sheet, ID_WIZNEXT));
+    EXPECT_EQ(sheet.GetActiveIndex(), 1);
+    EXPECT_TRUE(sheet.GetHeaderRect(&header));
+    b.m_next = -1;
+    UiTestClickButton(&sheet, ID_WIZNEXT);
+    EXPECT_EQ(sheet.GetActiveIndex(), 1);
+    EXPECT_EQ(b.m_nexts, 1);
+    EXPECT_EQ(a.m_nexts, 1);
+    sheet.PostMessage(PSM_SETWIZBUTTONS, 0, PSWIZB_FINISH);
+    UiTestProcessEvents();
+    EXPECT_TRUE(sheet.GetDlgItem(ID_WIZFINISH)->IsWindowVisible());
+    EXPECT_FALSE(sheet.GetDlgItem(ID_WIZNEXT)->IsWindowVisible());
+    sheet.SetWizardButtons(0);
+    EXPECT_FALSE(sheet.GetDlgItem(ID_WIZNEXT)->IsWindowEnabled());
+    EXPECT_FALSE(sheet.GetDlgItem(ID_WIZBACK)->IsWindowEnabled());
+    b.m_next = 0;
+    sheet.PressButton(PSBTN_NEXT);   // from code, whatever the buttons show
+    EXPECT_EQ(sheet.GetActiveIndex(), 2);
+    sheet.RemovePage(0);
+    sheet.RemovePage(0);
+    EXPECT_EQ(sheet.GetPageCount(), 1);
+    EXPECT_EQ(sheet.GetActivePage(), &c);
+    sheet.DestroyWindow();
+}

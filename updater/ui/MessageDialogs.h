@@ -1,0 +1,56 @@
+// The updater's message dialogs: the confirmation (Yes, No), the error (OK, More with its
+// details folding out) and the warning (OK). One layout for all: the heading in bold, the
+// text fitted to its lines, 13 pixels between the text and the buttons and below them.
+#pragma once
+
+#include "ui/Dialog.h"
+#include "ui/GdiObjects.h"
+
+#include <string>
+
+class CUpdaterMessageDlg : public CDialog
+{
+public:
+    std::u16string m_caption, m_heading, m_text, m_details;
+    std::u16string m_button1, m_button2;   // empty second button: none
+
+    void BuildTemplate(CDialogTemplate& t) override;
+    BOOL OnInitDialog() override;
+    void RegisterHandlers(CHandlerTable& table) override;
+
+protected:
+    // The text, the details (when unfolded) and the buttons placed under the heading.
+    void ArrangeControls();
+    virtual void OnButton2() {}
+    bool m_detailsShown = false;
+    CFont m_headingFont;
+};
+
+// Yes and No: DoModal gives IDYES only for Yes; Escape and the close button give IDNO.
+class CConfirmationDlg : public CUpdaterMessageDlg
+{
+public:
+    INT_PTR DoModal() override;
+    void RegisterHandlers(CHandlerTable& table) override;
+};
+
+// OK and "More >>": the details fold out below the text and back.
+class CErrorDlg : public CUpdaterMessageDlg
+{
+public:
+    BOOL OnInitDialog() override;
+    void OnMore();
+    bool AreDetailsShown() const { return m_detailsShown; }
+
+protected:
+    void OnButton2() override { OnMore(); }
+};
+
+// OK only; Escape closes it as OK does.
+class CWarningDlg : public CUpdaterMessageDlg
+{
+public:
+    INT_PTR DoModal() override;
+};
+
+enum : UINT { IDC_MSG_HEADING = 1001, IDC_MSG_TEXT = 1002, IDC_MSG_DETAILS = 1003, IDC_MSG_BUTTON1 = 1, IDC_MSG_BUTTON2 = 1004 };
