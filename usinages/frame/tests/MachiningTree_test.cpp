@@ -174,6 +174,13 @@ protected:
     }
     CTreeCtrlKALDO& Type() { return side->GetTypeTree(); }
     CTreeCtrlKALDO& Sorted() { return side->GetSortedTree(); }
+    std::vector<COneUsinage*> Order()
+    {
+        std::vector<COneUsinage*> v;
+        for (POSITION p = d->m_SortedUsinages.GetHeadPosition(); p;)
+            v.push_back(d->m_SortedUsinages.GetNext(p));
+        return v;
+    }
     // Shows the page with every branch of its tree open.
     void ShowPage(int page)
     {
@@ -687,6 +694,30 @@ TEST_F(TreeTest, ContextMenuFollowsTheSelection)
     UiTestProcessEvents();
     EXPECT_EQ(side->GetSortedTree().m_ViewFlags, TREE_WORK_PLANES | TREE_BY_TOOLS);
     EXPECT_EQ(t.m_ViewFlags, TREE_WORK_PLANES | TREE_BY_SHAPES);
+}
+
+TEST_F(TreeTest, TheSortedTreesTrierEntriesSortTheMachiningOrder)
+{
+    // The drill's machining first; "par Outil" from the tree's own menu puts the smaller
+    // cutter's first.
+    TreeShape* a = Shape("Trous");
+    TreeMachining* drill = Machining(a, "Percage", 1);
+    TreeShape* b = Shape("Poche");
+    TreeMachining* mill = Machining(b, "Ebauche", 0);
+    drill->GetDefUsi()->GetTool()->diameter.SetValue(8);
+    mill->GetDefUsi()->GetTool()->diameter.SetValue(4);
+    ShowPage(1);
+    ASSERT_EQ(Order(), (std::vector<COneUsinage*>{drill, mill}));
+    UiTestPushMenuAnswer(30707);
+    UiTestMouse(&Sorted(), WM_RBUTTONDOWN, Label(Sorted(), drill), MK_RBUTTON);
+    UiTestProcessEvents();
+    EXPECT_EQ(Order(), (std::vector<COneUsinage*>{mill, drill}));
+    // "par Forme" puts them back in the shapes' order.
+    ShowPage(1);
+    UiTestPushMenuAnswer(30044);
+    UiTestMouse(&Sorted(), WM_RBUTTONDOWN, Label(Sorted(), Sorted().GetRootItem()), MK_RBUTTON);
+    UiTestProcessEvents();
+    EXPECT_EQ(Order(), (std::vector<COneUsinage*>{drill, mill}));
 }
 
 TEST_F(TreeTest, SimulatingAParentStartsEachMachiningUnderIt)
