@@ -230,7 +230,8 @@ void CUsinages_View::CollectTargets(COneUsinage* op, CUsinagePtrList& list, std:
     list.RemoveAll();
     CUsinagesDoc* doc = GetUsinagesDoc();
     if (op) {
-        if (op->IsGeometryItem() && doc)
+        // Mode 2 as the trees give it: a shape stands for its machinings, which follow it.
+        if (op->IsGeometryItem() && doc && mode != 2)
             for (POSITION pos = doc->m_Usinages.GetHeadPosition(); pos;)
                 if (COneUsinage* other = doc->m_Usinages.GetNext(pos); other != op && other->group == op->group)
                     list.AddTail(other);

@@ -1228,6 +1228,17 @@ TEST_F(TreeTest, DuplicateCopiesAMachiningInPlaceAndAShapeIntoTheDialogsCells)
     ASSERT_EQ(g_DupCells.size(), 2u);
     EXPECT_EQ(g_DupCells[1].op, m);
     EXPECT_TRUE(d->IsModified());
+
+    // The graphic view's "Dupliquer" on the shape under the cursor: as the tree's, through the
+    // dialog, the shape copied with its machining; the original keeps its own.
+    const size_t shapesBefore = shapes().size(), ownGroup = groupOf(s).size();
+    answer("1", "1", 0, IDOK);
+    ASSERT_TRUE(side->RunWorker(30709, s));
+    UiTestProcessEvents();
+    EXPECT_EQ(UiTestUnansweredDialogs().size(), unanswered);
+    ASSERT_EQ(shapes().size(), shapesBefore + 1);
+    EXPECT_EQ(groupOf(s).size(), ownGroup);
+    EXPECT_EQ(groupOf(shapes().back()).size(), 2u);
 }
 
 TEST_F(TreeTest, PasteOntoAWorkPlaneCopiesTheShapesIntoItAndIgnoresItsMachinings)
