@@ -139,8 +139,11 @@ xdotool key Escape; sleep 0.3
 left 11 76
 left 140 93
 left 73 8; left 100 70
+shot pool_before
 right 100 59
 shot pool_menu
+crop pool_before 150x240+105+70 m0; crop pool_menu 150x240+105+70 m1
+[ "$(differ m0 m1)" -gt 5000 ] || fail "no menu on the geometry pool"
 left 140 149
 crop pool_menu 300x300+0+50 p1
 xdotool key Escape; sleep 0.5
@@ -172,18 +175,22 @@ right 140 59; at 190 333; at 330 333; at 350 333; xdotool click 1; sleep 1
 shot by_tools_shapes
 crop by_tools_shapes 240x16+30+85 row3f
 awk -v w="$(white row3f)" "BEGIN { exit !(w < 0.97) }" || fail "par Forme did not put back the shapes'\'' order"
-save
 echo "Trier: par Outil groups the tools, par Forme restores the shapes'\'' order"
 # On "/Type" the sub-menu does not open.
 left 45 634
+shot type_before
 right 140 76
 shot type_menu
+crop type_before 150x280+145+90 m0; crop type_menu 150x280+145+90 m1
+[ "$(differ m0 m1)" -gt 5000 ] || fail "no menu on /Type"
 at 190 370; sleep 0.6
 shot type_menu_hover
 crop type_menu 200x120+300+360 t1; crop type_menu_hover 200x120+300+360 t2
 [ "$(differ t1 t2)" = 0 ] || fail "the Trier sub-menu opens on /Type"
 xdotool key Escape; sleep 0.3
+save
 quit_by_menu
+[ -n "${MIVO_KEEP:-}" ] && cp -r "$SCRATCH" "$MIVO_KEEP"
 echo "context commands: help, view menu on the operation under the cursor, Coller, Trier"
 '
 echo "1 passed, 0 failed"
