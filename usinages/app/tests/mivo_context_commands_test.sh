@@ -71,25 +71,17 @@ states() {
 start_document "pp_shop.usi"
 HELP="$INSTALL/bin/helpnav.args"
 
-# ---- F1 in "Orientation de vue" (Affichage > Orientation) ---------------------------------------
-left 310 8; xdotool key o
-wait_shown "^Orientation de vue\$" || fail "Affichage > Orientation opened no \"Orientation de vue\""
-xdotool key F1
-for i in $(seq 1 50); do [ -f "$HELP" ] && break; sleep 0.2; done
-[ -f "$HELP" ] || fail "F1 started no help browser"
-[ "$(cat "$HELP")" = "Help\\FR\\Tornvale\\000144" ] || fail "the help browser got \"$(cat "$HELP")\""
-xdotool key Escape
-wait_hidden "^Orientation de vue\$" || fail "the orientation dialog stays"
-echo "F1: helpnav $(cat "$HELP")"
-
 # ---- the view'\''s menu acts on the operation under the cursor ----------------------------------
 # Tree rows on "/Type": Constructions 59, outer contour 76, inner contour 93, drillings 110, 127.
 # The outer contour'\''s left side in the view is at (385, 400).
 CX=385; CY=400
 left 140 127
+shot tree_b
+crop tree_b 200x12+45+121 row_b
+awk -v w="$(white row_b)" "BEGIN { exit !(w < 0.5) }" || fail "the second drilling is not selected in the tree"
 right $CX $CY
 shot view_menu
-crop view_menu 420x300+280+330 view_menu_cut
+crop view_menu 560x600+0+45 view_menu_cut
 cp "$SCRATCH/view_menu_cut.png" "$IMAGES_DIR/mivo_view_menu_on_contour.png"
 left $((CX + 45)) $((CY + 10))
 wait_shown "^DEFINITION DE POCHES\$" || { xdotool search --onlyvisible --name "^Percages\$" >/dev/null && fail "Edition edited the tree'\''s drilling"; fail "Edition opened no contour dialog"; }
@@ -165,7 +157,7 @@ crop by_tools 240x16+30+85 row3
 awk -v w="$(white row3)" "BEGIN { exit !(w < 0.97) }" || fail "the tools of the order do not alternate before the sort"
 right 140 59; at 190 333; at 330 333; at 350 353
 shot sort_menu
-crop sort_menu 460x320+0+50 sort_menu_cut
+crop sort_menu 460x345+0+45 sort_menu_cut
 cp "$SCRATCH/sort_menu_cut.png" "$IMAGES_DIR/mivo_tree_sort_menu.png"
 xdotool click 1; sleep 1
 shot by_tools_sorted
@@ -189,6 +181,18 @@ crop type_menu 200x120+300+360 t1; crop type_menu_hover 200x120+300+360 t2
 [ "$(differ t1 t2)" = 0 ] || fail "the Trier sub-menu opens on /Type"
 xdotool key Escape; sleep 0.3
 save
+
+# ---- F1 in "Orientation de vue" (Affichage > Orientation) ---------------------------------------
+left 310 8; xdotool key o
+wait_shown "^Orientation de vue\$" || fail "Affichage > Orientation opened no \"Orientation de vue\""
+xdotool key F1
+for i in $(seq 1 50); do [ -f "$HELP" ] && break; sleep 0.2; done
+[ -f "$HELP" ] || fail "F1 started no help browser"
+[ "$(cat "$HELP")" = "Help\\FR\\Tornvale\\000144" ] || fail "the help browser got \"$(cat "$HELP")\""
+xdotool key Escape
+wait_hidden "^Orientation de vue\$" || fail "the orientation dialog stays"
+echo "F1: helpnav $(cat "$HELP")"
+
 quit_by_menu
 [ -n "${MIVO_KEEP:-}" ] && cp -r "$SCRATCH" "$MIVO_KEEP"
 echo "context commands: help, view menu on the operation under the cursor, Coller, Trier"
