@@ -720,6 +720,22 @@ TEST_F(TreeTest, TheSortedTreesTrierEntriesSortTheMachiningOrder)
     EXPECT_EQ(Order(), (std::vector<COneUsinage*>{drill, mill}));
 }
 
+TEST_F(TreeTest, EscapeInATreeLeavesTheSidePanelShown)
+{
+    TreeShape* a = Shape("Poche");
+    Machining(a, "Ebauche", 0);
+    for (int page : {1, 0}) {
+        ShowPage(page);
+        CTreeCtrlKALDO& t = side->GetActiveTree();
+        t.SetFocus();
+        Click(t, t.GetRootItem());
+        UiTestKey(&t, VK_ESCAPE);
+        UiTestProcessEvents();
+        EXPECT_TRUE(side->GetSheet().IsWindowVisible()) << page;
+        EXPECT_TRUE(t.IsWindowVisible()) << page;
+    }
+}
+
 TEST_F(TreeTest, SimulatingAParentStartsEachMachiningUnderIt)
 {
     TreeShape* a = Shape("Poche A");
