@@ -168,6 +168,11 @@ shot by_tools_shapes
 crop by_tools_shapes 240x16+30+85 row3f
 awk -v w="$(white row3f)" "BEGIN { exit !(w < 0.97) }" || fail "par Forme did not put back the shapes'\'' order"
 echo "Trier: par Outil groups the tools, par Forme restores the shapes'\'' order"
+# Escape in the tree leaves the side panel and its tree shown.
+xdotool key Escape; sleep 0.8
+shot after_escape
+crop after_escape 240x16+30+51 row1e
+awk -v w="$(white row1e)" "BEGIN { exit !(w < 0.97) }" || fail "Escape in the tree hid the side panel"
 # On "/Type" the sub-menu does not open.
 left 45 634
 shot type_before
