@@ -82,6 +82,9 @@ public:
     CUviewPSheet();
     ~CUviewPSheet() override;
     void RegisterHandlers(CHandlerTable& table) override;
+    // The sheet lives inside the side view: Escape or Return in a tree never ends it.
+    void OnOK() override {}
+    void OnCancel() override {}
     // Adds the page (made with new; the sheet owns it from now on) as the open edit page and
     // shows it. FALSE, the page untouched, while another edit page is open.
     BOOL OpenEditPage(CUviewPageEdit* page);

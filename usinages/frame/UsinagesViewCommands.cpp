@@ -40,6 +40,10 @@ enum : UINT {
     ID_SIDE_FACETS = 30606,
     ID_SIDE_COPY = 57634,
     ID_SIDE_PASTE = 57637,
+    ID_SIDE_SORT_BY_SHAPE = 30044,
+    ID_SIDE_SORT_BY_TYPE = 30046,
+    ID_SIDE_SORT_BY_TOOL = 30707,
+    ID_SIDE_SORT_MULTI = 30812,
 };
 
 BOOL CUsinages_View::OnCommand(WPARAM wParam, LPARAM lParam)
@@ -119,6 +123,15 @@ BOOL CUsinages_View::OnCommand(WPARAM wParam, LPARAM lParam)
         return TRUE;
     case ID_SIDE_ACTIVATE:
         ActivateOrigin();
+        return TRUE;
+    case ID_SIDE_SORT_BY_SHAPE:
+    case ID_SIDE_SORT_BY_TOOL:
+    case ID_SIDE_SORT_BY_TYPE:
+    case ID_SIDE_SORT_MULTI:
+        // The "Trier" entries of the trees' menu sort the document's machining order: the
+        // main window's commands.
+        if (CMainFrame* frame = GetMainFrame(); frame && frame->m_hWnd)
+            return frame->OnCommand(wParam, lParam);
         return TRUE;
     default:
         break;
@@ -217,7 +230,8 @@ void CUsinages_View::CollectTargets(COneUsinage* op, CUsinagePtrList& list, std:
     list.RemoveAll();
     CUsinagesDoc* doc = GetUsinagesDoc();
     if (op) {
-        if (op->IsGeometryItem() && doc)
+        // Mode 2 as the trees give it: a shape stands for its machinings, which follow it.
+        if (op->IsGeometryItem() && doc && mode != 2)
             for (POSITION pos = doc->m_Usinages.GetHeadPosition(); pos;)
                 if (COneUsinage* other = doc->m_Usinages.GetNext(pos); other != op && other->group == op->group)
                     list.AddTail(other);

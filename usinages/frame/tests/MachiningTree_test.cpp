@@ -174,6 +174,13 @@ protected:
     }
     CTreeCtrlKALDO& Type() { return side->GetTypeTree(); }
     CTreeCtrlKALDO& Sorted() { return side->GetSortedTree(); }
+    std::vector<COneUsinage*> Order()
+    {
+        std::vector<COneUsinage*> v;
+        for (POSITION p = d->m_SortedUsinages.GetHeadPosition(); p;)
+            v.push_back(d->m_SortedUsinages.GetNext(p));
+        return v;
+    }
     // Shows the page with every branch of its tree open.
     void ShowPage(int page)
     {
@@ -689,6 +696,46 @@ TEST_F(TreeTest, ContextMenuFollowsTheSelection)
     EXPECT_EQ(t.m_ViewFlags, TREE_WORK_PLANES | TREE_BY_SHAPES);
 }
 
+TEST_F(TreeTest, TheSortedTreesTrierEntriesSortTheMachiningOrder)
+{
+    // The drill's machining first; "par Outil" from the tree's own menu puts the smaller
+    // cutter's first.
+    TreeShape* a = Shape("Trous");
+    TreeMachining* drill = Machining(a, "Percage", 1);
+    TreeShape* b = Shape("Poche");
+    TreeMachining* mill = Machining(b, "Ebauche", 0);
+    drill->GetDefUsi()->GetTool()->diameter.SetValue(8);
+    mill->GetDefUsi()->GetTool()->diameter.SetValue(4);
+    ShowPage(1);
+    ASSERT_EQ(Order(), (std::vector<COneUsinage*>{drill, mill}));
+    UiTestPushMenuAnswer(30707);
+    UiTestMouse(&Sorted(), WM_RBUTTONDOWN, Label(Sorted(), drill), MK_RBUTTON);
+    UiTestProcessEvents();
+    EXPECT_EQ(Order(), (std::vector<COneUsinage*>{mill, drill}));
+    // "par Forme" puts them back in the shapes' order.
+    ShowPage(1);
+    UiTestPushMenuAnswer(30044);
+    UiTestMouse(&Sorted(), WM_RBUTTONDOWN, Label(Sorted(), Sorted().GetRootItem()), MK_RBUTTON);
+    UiTestProcessEvents();
+    EXPECT_EQ(Order(), (std::vector<COneUsinage*>{drill, mill}));
+}
+
+TEST_F(TreeTest, EscapeInATreeLeavesTheSidePanelShown)
+{
+    TreeShape* a = Shape("Poche");
+    Machining(a, "Ebauche", 0);
+    for (int page : {1, 0}) {
+        ShowPage(page);
+        CTreeCtrlKALDO& t = side->GetActiveTree();
+        t.SetFocus();
+        Click(t, t.GetRootItem());
+        UiTestKey(&t, VK_ESCAPE);
+        UiTestProcessEvents();
+        EXPECT_TRUE(side->GetSheet().IsWindowVisible()) << page;
+        EXPECT_TRUE(t.IsWindowVisible()) << page;
+    }
+}
+
 TEST_F(TreeTest, SimulatingAParentStartsEachMachiningUnderIt)
 {
     TreeShape* a = Shape("Poche A");
@@ -1197,6 +1244,17 @@ TEST_F(TreeTest, DuplicateCopiesAMachiningInPlaceAndAShapeIntoTheDialogsCells)
     ASSERT_EQ(g_DupCells.size(), 2u);
     EXPECT_EQ(g_DupCells[1].op, m);
     EXPECT_TRUE(d->IsModified());
+
+    // The graphic view's "Dupliquer" on the shape under the cursor: as the tree's, through the
+    // dialog, the shape copied with its machining; the original keeps its own.
+    const size_t shapesBefore = shapes().size(), ownGroup = groupOf(s).size();
+    answer("1", "1", 0, IDOK);
+    ASSERT_TRUE(side->RunWorker(30709, s));
+    UiTestProcessEvents();
+    EXPECT_EQ(UiTestUnansweredDialogs().size(), unanswered);
+    ASSERT_EQ(shapes().size(), shapesBefore + 1);
+    EXPECT_EQ(groupOf(s).size(), ownGroup);
+    EXPECT_EQ(groupOf(shapes().back()).size(), 2u);
 }
 
 TEST_F(TreeTest, PasteOntoAWorkPlaneCopiesTheShapesIntoItAndIgnoresItsMachinings)
