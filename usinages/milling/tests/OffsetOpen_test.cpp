@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "HostileShapes.h"
+#include "milling/ChainOffset.h"
 
 namespace {
 
@@ -70,11 +71,47 @@ std::vector<CVector> Polyline(const CGraphicElemList& chain, double tolerance = 
     return p;
 }
 
+// The sense of the chain's turn at each point of Polyline (1 left, -1 right, 0 none): from
+// the elements' own tangents, not the chords. At a near fold of a segment and an arc the first
+// chord of the arc leaves 0.5 degrees off its tangent and can turn the other way round.
+std::vector<signed char> Turns(const CGraphicElemList& chain, double tolerance = CHORD_TOL)
+{
+    auto direction = [](CGeometrie* e, double t0, double t1) {
+        CVector a(0, 0, 0), b(0, 0, 0);
+        e->GetPointAt(t0, &a);
+        e->GetPointAt(t1, &b);
+        return b - a;
+    };
+    auto sense = [](const CVector& u, const CVector& v) -> signed char {
+        const double cross = u.x * v.y - u.y * v.x;
+        const double scale = std::hypot(u.x, u.y) * std::hypot(v.x, v.y);
+        return cross > 1e-9 * scale ? 1 : cross < -1e-9 * scale ? -1 : 0;
+    };
+    std::vector<signed char> turns;
+    const std::vector<CGeometrie*> elems = GeomElems(chain);
+    for (size_t k = 0; k < elems.size(); ++k) {
+        CGeometrie* e = elems[k];
+        const int steps = clipper_ref::ChordSteps(e, tolerance);
+        for (int i = 0; i < steps; ++i) {
+            if (i > 0) {
+                // Inside an arc: its own sense.
+                turns.push_back(sense(direction(e, 0.0, 0.5), direction(e, 0.5, 1.0)));
+                continue;
+            }
+            turns.push_back(k == 0 ? 0 : sense(direction(elems[k - 1], 1.0 - 1e-7, 1.0), direction(e, 0.0, 1e-7)));
+        }
+    }
+    turns.push_back(0);
+    return turns;
+}
+
 // Nearness to a polyline with the side of the nearest point: -1 right of the travel, 1 left,
 // 0 when two nearest points disagree or the nearest point is an end of the polyline.
 class SidedNearness {
 public:
-    explicit SidedNearness(std::vector<CVector> p, double reach) : m_P(std::move(p)), m_Reach(reach)
+    // turns (when given): the sense of the turn at each point, where the chords may not tell.
+    SidedNearness(std::vector<CVector> p, double reach, std::vector<signed char> turns = {})
+        : m_P(std::move(p)), m_Turns(std::move(turns)), m_Reach(reach)
     {
         m_Min = m_Max = m_P.front();
         for (const CVector& q : m_P) {
@@ -129,7 +166,9 @@ public:
                             s = 0;
                         } else {
                             const CVector tin = m_P[v] - m_P[v - 1], tout = m_P[v + 1] - m_P[v];
-                            const double turn = tin.x * tout.y - tin.y * tout.x;
+                            double turn = tin.x * tout.y - tin.y * tout.x;
+                            if (v < static_cast<int>(m_Turns.size()) && m_Turns[v] != 0)
+                                turn = m_Turns[v];
                             const double w = tin.x * (p.y - m_P[v].y) - tin.y * (p.x - m_P[v].x);
                             s = turn > 0 ? -1 : turn < 0 ? 1 : (w > 0 ? 1 : -1);
                         }
@@ -150,6 +189,7 @@ private:
     int CellX(double x) const { return std::clamp(static_cast<int>(std::floor((x - m_Min.x) / m_Cell)), 0, m_Nx - 1); }
     int CellY(double y) const { return std::clamp(static_cast<int>(std::floor((y - m_Min.y) / m_Cell)), 0, m_Ny - 1); }
     std::vector<CVector> m_P;
+    std::vector<signed char> m_Turns;
     double m_Reach;
     CVector m_Min{0, 0, 0}, m_Max{0, 0, 0};
     double m_Cell = 1.0;
@@ -193,7 +233,7 @@ OpenOutcome CheckOpenOffset(const OpenChain& chain, double d)
     fault.precision(9);
     const double ad = std::fabs(d);
     const int side = d > 0 ? -1 : 1;
-    const SidedNearness near(Polyline(source), ad + 0.01);
+    const SidedNearness near(Polyline(source), ad + 0.01, Turns(source));
     OwnedTree pieces;  // the engine's elements, for the coverage below
     // Where the chain crosses itself one side of a part is the other side of another.
     const bool crosses = CrossesItself(source);
@@ -527,4 +567,25 @@ TEST(OffsetOpenTest, SelfCrossingChains)
 {
     // Loops that the chain closes on itself come back open too.
     CheckOpenFamily("self-crossing", 150, 5, SelfCrossing);
+}
+
+TEST(OffsetOpenTest, NearFoldOfASegmentAndAnArc)
+{
+    // A long side, then an arc of radius 0.22 whose tangent leaves 0.065 degrees off the way
+    // back (a left turn of 179.935 degrees; the arc's first chords turn the other way round).
+    // Round the tip goes on the right, the outer side of the turn; on the left the side's offset
+    // alone (the arc's offset is swallowed).
+    IntersectionsScope intersections;
+    OpenChain c;
+    c.points = {CVector(26.95057208194736, 60.545108787662663, 0), CVector(2.0474671798847446, 62.960431660376955, 0),
+                CVector(2.2789116981782351, 63.24268611958032, 0)};
+    c.bulge = {0.0, -0.097559219012635381};
+    const double d = 0.62802941369973708;
+    const OpenOutcome left = CheckOpenOffset(c, -d);
+    EXPECT_EQ(left.fault, "");
+    EXPECT_EQ(left.profiles, 1);
+    EXPECT_NEAR(left.length, 25.0192, 1e-3);
+    const OpenOutcome right = CheckOpenOffset(c, d);
+    EXPECT_EQ(right.fault, "");
+    EXPECT_GT(right.length, 24.28 + 1.54);
 }
