@@ -200,7 +200,9 @@ private:
 };
 
 // Whether the chain crosses itself (one side of a part of it is then the other side of
-// another).
+// another): its chords within 1e-3, and its elements' own crossings, away from the joint of
+// two neighbours (an arc leaving a side 0.9 degrees off the way back crosses it 0.13 further
+// on, in a lens 5e-4 wide that the chords miss).
 bool CrossesItself(const CGraphicElemList& chain)
 {
     const std::vector<CVector> p = Polyline(chain, 1e-3);
@@ -208,6 +210,20 @@ bool CrossesItself(const CGraphicElemList& chain)
         for (size_t j = i + 2; j + 1 < p.size(); ++j)
             if (random_shapes::SegmentsCross(p[i], p[i + 1], p[j], p[j + 1]))
                 return true;
+    const std::vector<CGeometrie*> elems = GeomElems(chain);
+    for (size_t i = 0; i < elems.size(); ++i)
+        for (size_t j = i + 1; j < elems.size(); ++j) {
+            CVector* pts = nullptr;
+            const int n = Elem_Intersect(*elems[i], *elems[j], &pts);
+            const CVector joint = Elem_EndPoint(*elems[i]);
+            for (int k = 0; k < n; ++k) {
+                CVector q = pts[k];
+                if (j == i + 1 && q.DistXY(joint) < 1e-4)
+                    continue;
+                if (elems[i]->IsPointOn(&q, 0, 1e-7) != 0 && elems[j]->IsPointOn(&q, 0, 1e-7) != 0)
+                    return true;
+            }
+        }
     return false;
 }
 
@@ -588,4 +604,22 @@ TEST(OffsetOpenTest, NearFoldOfASegmentAndAnArc)
     const OpenOutcome right = CheckOpenOffset(c, d);
     EXPECT_EQ(right.fault, "");
     EXPECT_GT(right.length, 24.28 + 1.54);
+}
+
+TEST(OffsetOpenTest, ArcCrossingBackOverASideNearItsEnd)
+{
+    // The arc leaves the side 0.93 degrees off the way back and crosses it 0.128 before its
+    // end (a lens 5e-4 wide): offset by 0.0131 into the lens, the profile goes round the tip,
+    // the other side of the part beyond the crossing.
+    IntersectionsScope intersections;
+    OpenChain c;
+    c.points = {CVector(-71.782121185596253, 27.976850359686004, 0), CVector(-72.044173551478949, 28.136215165321882, 0),
+                CVector(-70.478243716614642, 23.01875483773669, 0)};
+    c.bulge = {0.0, 1.043658056627226};
+    OwnedTree source;
+    BuildOpen(c, source);
+    EXPECT_TRUE(CrossesItself(source));
+    const OpenOutcome o = CheckOpenOffset(c, 0.013114886089112085);
+    EXPECT_EQ(o.fault, "");
+    EXPECT_EQ(o.profiles, 1);
 }
