@@ -71,8 +71,8 @@ std::vector<CVector> Polyline(const CGraphicElemList& chain, double tolerance = 
     return p;
 }
 
-// The sense of the chain's turn at each point of Polyline (1 left, -1 right, 0 none): from
-// the elements' own tangents, not the chords. At a near fold of a segment and an arc the first
+// The sense of the chain's turn at each point of Polyline (1 left, -1 right, 0 as the chords
+// say): from the elements' own tangents where two elements meet at a sharp turn. At a near fold of a segment and an arc the first
 // chord of the arc leaves 0.5 degrees off its tangent and can turn the other way round.
 std::vector<signed char> Turns(const CGraphicElemList& chain, double tolerance = CHORD_TOL)
 {
@@ -94,11 +94,14 @@ std::vector<signed char> Turns(const CGraphicElemList& chain, double tolerance =
         const int steps = clipper_ref::ChordSteps(e, tolerance);
         for (int i = 0; i < steps; ++i) {
             if (i > 0) {
-                // Inside an arc: its own sense.
-                turns.push_back(sense(direction(e, 0.0, 0.5), direction(e, 0.5, 1.0)));
+                turns.push_back(0);  // inside an arc
                 continue;
             }
-            turns.push_back(k == 0 ? 0 : sense(direction(elems[k - 1], 1.0 - 1e-7, 1.0), direction(e, 0.0, 1e-7)));
+            // At a joint turning by more than a right angle; at a gentler one the chords' fan
+            // is the elements' own (a spiral's arcs meet with kinks of either sense).
+            const CVector tin = k == 0 ? CVector(0, 0, 0) : direction(elems[k - 1], 1.0 - 1e-7, 1.0);
+            const CVector tout = direction(e, 0.0, 1e-7);
+            turns.push_back(k == 0 || tin.x * tout.x + tin.y * tout.y >= 0.0 ? 0 : sense(tin, tout));
         }
     }
     turns.push_back(0);
