@@ -626,3 +626,17 @@ TEST(OffsetOpenTest, ArcCrossingBackOverASideNearItsEnd)
     EXPECT_EQ(o.fault, "");
     EXPECT_EQ(o.profiles, 1);
 }
+
+TEST(OffsetOpenTest, SelfCrossingArcsGiveNoPieceTwice)
+{
+    // A side and three arcs crossing it and each other: offset by 0.1, one arc's offset came
+    // twice in one profile, the second starting where the first began.
+    IntersectionsScope intersections;
+    OpenChain c;
+    c.points = {CVector(10.625728085654014, 19.006447520776415, 0), CVector(1.4777886188563851, 4.5134266099015985, 0),
+                CVector(16.087789969442898, 21.243091081760404, 0), CVector(1.6883894145572798, 16.988445131542914, 0),
+                CVector(21.184596064193848, 13.917992644923604, 0)};
+    c.bulge = {0.0, 4.2440415134284031, 3.7380161552071174, 1.0827004092000081};
+    const OpenOutcome o = CheckOpenOffset(c, 0.10031508677975526);
+    EXPECT_EQ(o.fault, "");
+}
