@@ -571,9 +571,11 @@ int CArc_type::IntersectCircle(CArc_type& other, CVector* out)
     const CVector c = m_Centre, ce = other.m_Centre;
     const CVector delta(ce.x - c.x, ce.y - c.y, 0.0);
     const double D = delta.LengthXY();
-    if (D < GEOM_TOL)
-        return 0;
     const double R1 = std::fabs(m_Radius), R2 = std::fabs(other.m_Radius);
+    // Centres closer than the tolerance are one centre, unless a circle is smaller than that
+    // distance (circles of radius below the tolerance touch with their centres that close).
+    if (D < 1e-12 || (D < GEOM_TOL && D < std::min(R1, R2)))
+        return 0;
     if (R1 + R2 + GEOM_TOL < D || D + GEOM_TOL < std::fabs(R1 - R2))
         return 0;
     // The foot of the common chord on the line of centres, at distance a from c, and the

@@ -330,34 +330,34 @@ int Elem_Intersect_Alt(CGraphicElem& a, CGraphicElem& b, CVector** out)
     default: break;
     }
     // Segments and arcs in their spline forms: a contact SISL misses (one of 20 000 random
-    // transversal crossings of a segment and an arc) is found by the exact routine and added.
+    // transversal crossings of a segment and an arc) is found by the exact routine and added,
+    // and an exact point both elements accept stands for SISL's points within 0.01 of it
+    // (along a flat tangency SISL's may lie that far off; at a small arc's tangency it gave
+    // the arc's start, or two points for one contact).
     const int pair = ga * 10 + gb;
     if (pair == 23 || pair == 32 || pair == 33) {
         std::vector<CVector> got(*array, *array + std::max(0, n));
         CVector* exact = nullptr;
         const int m = Elem_Intersect(a, b, &exact);
-        std::vector<CVector> more;
+        std::vector<CVector> sure;
         auto* ea = static_cast<CGeometrie*>(&a);
         auto* eb = static_cast<CGeometrie*>(&b);
         for (int i = 0; i < m; ++i) {
             CVector q = exact[i];
-            if (ea->IsPointOn(&q, 0, GEOM_TOL) == 0 || eb->IsPointOn(&q, 0, GEOM_TOL) == 0)
-                continue;
-            // A point of SISL's within 0.01 stands for the same contact (along a flat
-            // tangency its point may lie that far from the exact one).
-            bool known = false;
-            for (const CVector& g : got)
-                known = known || g.Dist(q) < SAME_CONTACT;
-            if (!known)
-                more.push_back(q);
+            if (ea->IsPointOn(&q, 0, GEOM_TOL) != 0 && eb->IsPointOn(&q, 0, GEOM_TOL) != 0)
+                sure.push_back(exact[i]);
         }
         n = 0;
-        for (const CVector& g : got)
+        for (const CVector& g : sure)
             if (!Append(array, capacity, n, g))
                 break;
-        for (const CVector& g : more)
-            if (!Append(array, capacity, n, g))
+        for (const CVector& g : got) {
+            bool known = false;
+            for (const CVector& q : sure)
+                known = known || g.Dist(q) < SAME_CONTACT;
+            if (!known && !Append(array, capacity, n, g))
                 break;
+        }
     }
     if (out)
         *out = *array;

@@ -1,6 +1,7 @@
 #include "milling/OffsetTrim.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -1213,6 +1214,45 @@ void RemoveSpurs(CGrElemTree& split)
     }
 }
 
+// Pieces of an open chain's offset that repeat another one (its ends and middle within 1e-7,
+// either way round): a self-crossing chain's offset gave an arc twice and the chainer put both
+// in one profile, the second starting where the first began.
+void RemoveRepeats(CGrElemTree& split)
+{
+    std::vector<CGeometrie*> elems;
+    std::vector<std::array<CVector, 3>> pts;
+    for (POSITION pos = split.GetHeadPosition(); pos;) {
+        CGeometrie* g = AsGeom(split.GetNext(pos));
+        if (!g)
+            continue;
+        CVector m(0, 0, 0);
+        g->GetPointAt(0.5, &m);
+        elems.push_back(g);
+        pts.push_back({Elem_StartPoint(*g), m, Elem_EndPoint(*g)});
+    }
+    const size_t n = elems.size();
+    std::vector<size_t> order(n);
+    for (size_t i = 0; i < n; ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return pts[a][1].x < pts[b][1].x; });
+    constexpr double same = 1e-7;
+    std::vector<bool> doomed(n, false);
+    bool any = false;
+    for (size_t a = 0; a < n; ++a)
+        for (size_t b = a + 1; b < n && pts[order[b]][1].x - pts[order[a]][1].x < same; ++b) {
+            const size_t i = order[a], j = order[b];
+            if (doomed[i] || doomed[j] || elems[i]->GetType() != elems[j]->GetType()
+                || pts[i][1].DistXY(pts[j][1]) >= same)
+                continue;
+            const bool along = pts[i][0].DistXY(pts[j][0]) < same && pts[i][2].DistXY(pts[j][2]) < same;
+            const bool back = pts[i][0].DistXY(pts[j][2]) < same && pts[i][2].DistXY(pts[j][0]) < same;
+            if (along || back)
+                doomed[j] = any = true;
+        }
+    if (any)
+        RemoveDoomed(split, elems, doomed);
+}
+
 void CleanAndChain(CProfileList& result, const CGraphicElemList& source, signed char orientation,
                    int parent, int open, CGrElemTree& raw, CDoubleArray& distances,
                    const CVector* shift, const double* openBounds = nullptr,
@@ -1231,6 +1271,8 @@ void CleanAndChain(CProfileList& result, const CGraphicElemList& source, signed 
     RemoveLinks(distances, work);
     MoveUnindexed(work, split);
     RemoveGouging(reach, distances, split);
+    if (open && openBounds)
+        RemoveRepeats(split);
     if (!open && openBounds)
         CloseCornerGaps(split, reach, *openBounds);
     if (!open && openBounds)

@@ -961,4 +961,82 @@ TEST_F(GeometryProperty, KnownCases)
     }
 }
 
+// Exact tangencies of small arcs (radius 1e-4 to 0.02, near and far from the origin) with a
+// segment, and with another arc outside or inside: one contact, at the closed-form tangent
+// point, accepted by both elements, in either order and by both dispatchers.
+TEST_F(GeometryProperty, TangenciesOfSmallArcs)
+{
+    const double radii[] = {1e-4, 3e-4, 1e-3, 0.005, 0.02};
+    const CVector places[] = {CVector(0, 0, 0), CVector(1e3, -1e3, 0), CVector(-1e5, 1e5, 0),
+                              CVector(5e7, -5e7, 0)};
+    long failures = 0;
+    auto check = [&failures](CGeometrie& a, CGeometrie& b, const CVector& t, const std::string& what) {
+        // The centres far from the origin carry its rounding: the point within 1e-7 of it.
+        const double tol = 1e-7 + 1e-15 * std::max(std::fabs(t.x), std::fabs(t.y));
+        for (int alt = 0; alt < 2; ++alt)
+            for (int swap = 0; swap < 2; ++swap) {
+                CGeometrie& x = swap ? b : a;
+                CGeometrie& y = swap ? a : b;
+                CVector* pts = nullptr;
+                const int n = alt ? Elem_Intersect_Alt(x, y, &pts) : Elem_Intersect(x, y, &pts);
+                bool bad = n != 1;
+                std::ostringstream why;
+                why.precision(17);
+                why << what << (alt ? " alt" : "") << (swap ? " swapped" : "") << ": " << n << " points";
+                for (int i = 0; i < n; ++i) {
+                    CVector q = pts[i];
+                    const bool on = x.IsPointOn(&q, 0, kTol) != 0 && y.IsPointOn(&q, 0, kTol) != 0;
+                    bad = bad || !on || pts[i].DistXY(t) > tol;
+                    why << " (" << pts[i].x << ", " << pts[i].y << ") at " << pts[i].DistXY(t) << (on ? "" : " off");
+                }
+                if (bad && ++failures <= 10)
+                    ADD_FAILURE() << why.str();
+            }
+    };
+    for (const CVector& o : places)
+        for (double R : radii)
+            for (int k = 0; k < 7; ++k) {
+                // The contact at angle w of a circle about c, inside an arc from w - 0.3 - k / 4
+                // to w + 0.2 + k / 3 (the last a full circle), turning either way.
+                const double w = -2.9 + 0.83 * k;
+                const CVector c = o + CVector(0.37 * R, -0.21 * R, 0);
+                const CVector n(std::cos(w), std::sin(w), 0), u(-n.y, n.x, 0);
+                const CVector t = c + n * R;
+                const double lo = w - 0.3 - 0.25 * k, hi = w + 0.2 + k / 3.0;
+                auto on = [&c](double r, double v) { return c + CVector(std::cos(v), std::sin(v), 0) * r; };
+                CArc_type arc;
+                if (k == 6)
+                    arc.SetByCentre(on(R, lo), on(R, lo), 1, c);
+                else if (k % 2)
+                    arc.SetByCentre(on(R, hi), on(R, lo), -1, c);
+                else
+                    arc.SetByCentre(on(R, lo), on(R, hi), 1, c);
+                std::ostringstream what;
+                what.precision(17);
+                what << "R " << R << " at (" << o.x << ", " << o.y << ") angle " << w;
+                // A segment along the tangent (ten tolerances long at least), the contact at a fifth to four fifths of it.
+                const double len = std::max(R * (k % 3 == 0 ? 0.5 : k % 3 == 1 ? 20.0 : 5e4), 10 * kTol);
+                const double f = 0.2 + 0.1 * k;
+                CSegment_type seg(t - u * (f * len), t + u * ((1.0 - f) * len));
+                check(seg, arc, t, what.str() + " segment");
+                // Arcs touching it outside and inside (the smaller inside the larger either way).
+                for (double ratio : {0.3, 1.0, 4.0, 1e3}) {
+                    const double R2 = R * ratio;
+                    for (int inside = 0; inside < 2; ++inside) {
+                        if (inside && ratio == 1.0)
+                            continue;
+                        const CVector c2 = inside ? t - n * R2 : t + n * R2;
+                        const double v = inside ? w : w + kPi;
+                        CArc_type other;
+                        other.SetByCentre(c2 + CVector(std::cos(v - 0.4), std::sin(v - 0.4), 0) * R2,
+                                          c2 + CVector(std::cos(v + 0.6), std::sin(v + 0.6), 0) * R2, 1, c2);
+                        std::ostringstream w2;
+                        w2 << what.str() << (inside ? " inner" : " outer") << " arc R2 " << R2;
+                        check(arc, other, t, w2.str());
+                    }
+                }
+            }
+    EXPECT_EQ(failures, 0);
+}
+
 }  // namespace geometry_property

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "HostileShapes.h"
+#include "milling/ChainOffset.h"
 
 namespace {
 
@@ -70,11 +71,50 @@ std::vector<CVector> Polyline(const CGraphicElemList& chain, double tolerance = 
     return p;
 }
 
+// The sense of the chain's turn at each point of Polyline (1 left, -1 right, 0 as the chords
+// say): from the elements' own tangents where two elements meet at a sharp turn. At a near fold of a segment and an arc the first
+// chord of the arc leaves 0.5 degrees off its tangent and can turn the other way round.
+std::vector<signed char> Turns(const CGraphicElemList& chain, double tolerance = CHORD_TOL)
+{
+    auto direction = [](CGeometrie* e, double t0, double t1) {
+        CVector a(0, 0, 0), b(0, 0, 0);
+        e->GetPointAt(t0, &a);
+        e->GetPointAt(t1, &b);
+        return b - a;
+    };
+    auto sense = [](const CVector& u, const CVector& v) -> signed char {
+        const double cross = u.x * v.y - u.y * v.x;
+        const double scale = std::hypot(u.x, u.y) * std::hypot(v.x, v.y);
+        return cross > 1e-9 * scale ? 1 : cross < -1e-9 * scale ? -1 : 0;
+    };
+    std::vector<signed char> turns;
+    const std::vector<CGeometrie*> elems = GeomElems(chain);
+    for (size_t k = 0; k < elems.size(); ++k) {
+        CGeometrie* e = elems[k];
+        const int steps = clipper_ref::ChordSteps(e, tolerance);
+        for (int i = 0; i < steps; ++i) {
+            if (i > 0) {
+                turns.push_back(0);  // inside an arc
+                continue;
+            }
+            // At a joint turning by more than a right angle; at a gentler one the chords' fan
+            // is the elements' own (a spiral's arcs meet with kinks of either sense).
+            const CVector tin = k == 0 ? CVector(0, 0, 0) : direction(elems[k - 1], 1.0 - 1e-7, 1.0);
+            const CVector tout = direction(e, 0.0, 1e-7);
+            turns.push_back(k == 0 || tin.x * tout.x + tin.y * tout.y >= 0.0 ? 0 : sense(tin, tout));
+        }
+    }
+    turns.push_back(0);
+    return turns;
+}
+
 // Nearness to a polyline with the side of the nearest point: -1 right of the travel, 1 left,
 // 0 when two nearest points disagree or the nearest point is an end of the polyline.
 class SidedNearness {
 public:
-    explicit SidedNearness(std::vector<CVector> p, double reach) : m_P(std::move(p)), m_Reach(reach)
+    // turns (when given): the sense of the turn at each point, where the chords may not tell.
+    SidedNearness(std::vector<CVector> p, double reach, std::vector<signed char> turns = {})
+        : m_P(std::move(p)), m_Turns(std::move(turns)), m_Reach(reach)
     {
         m_Min = m_Max = m_P.front();
         for (const CVector& q : m_P) {
@@ -129,7 +169,9 @@ public:
                             s = 0;
                         } else {
                             const CVector tin = m_P[v] - m_P[v - 1], tout = m_P[v + 1] - m_P[v];
-                            const double turn = tin.x * tout.y - tin.y * tout.x;
+                            double turn = tin.x * tout.y - tin.y * tout.x;
+                            if (v < static_cast<int>(m_Turns.size()) && m_Turns[v] != 0)
+                                turn = m_Turns[v];
                             const double w = tin.x * (p.y - m_P[v].y) - tin.y * (p.x - m_P[v].x);
                             s = turn > 0 ? -1 : turn < 0 ? 1 : (w > 0 ? 1 : -1);
                         }
@@ -150,6 +192,7 @@ private:
     int CellX(double x) const { return std::clamp(static_cast<int>(std::floor((x - m_Min.x) / m_Cell)), 0, m_Nx - 1); }
     int CellY(double y) const { return std::clamp(static_cast<int>(std::floor((y - m_Min.y) / m_Cell)), 0, m_Ny - 1); }
     std::vector<CVector> m_P;
+    std::vector<signed char> m_Turns;
     double m_Reach;
     CVector m_Min{0, 0, 0}, m_Max{0, 0, 0};
     double m_Cell = 1.0;
@@ -160,7 +203,9 @@ private:
 };
 
 // Whether the chain crosses itself (one side of a part of it is then the other side of
-// another).
+// another): its chords within 1e-3, and its elements' own crossings, away from the joint of
+// two neighbours (an arc leaving a side 0.9 degrees off the way back crosses it 0.13 further
+// on, in a lens 5e-4 wide that the chords miss).
 bool CrossesItself(const CGraphicElemList& chain)
 {
     const std::vector<CVector> p = Polyline(chain, 1e-3);
@@ -168,6 +213,20 @@ bool CrossesItself(const CGraphicElemList& chain)
         for (size_t j = i + 2; j + 1 < p.size(); ++j)
             if (random_shapes::SegmentsCross(p[i], p[i + 1], p[j], p[j + 1]))
                 return true;
+    const std::vector<CGeometrie*> elems = GeomElems(chain);
+    for (size_t i = 0; i < elems.size(); ++i)
+        for (size_t j = i + 1; j < elems.size(); ++j) {
+            CVector* pts = nullptr;
+            const int n = Elem_Intersect(*elems[i], *elems[j], &pts);
+            const CVector joint = Elem_EndPoint(*elems[i]);
+            for (int k = 0; k < n; ++k) {
+                CVector q = pts[k];
+                if (j == i + 1 && q.DistXY(joint) < 1e-4)
+                    continue;
+                if (elems[i]->IsPointOn(&q, 0, 1e-7) != 0 && elems[j]->IsPointOn(&q, 0, 1e-7) != 0)
+                    return true;
+            }
+        }
     return false;
 }
 
@@ -193,7 +252,7 @@ OpenOutcome CheckOpenOffset(const OpenChain& chain, double d)
     fault.precision(9);
     const double ad = std::fabs(d);
     const int side = d > 0 ? -1 : 1;
-    const SidedNearness near(Polyline(source), ad + 0.01);
+    const SidedNearness near(Polyline(source), ad + 0.01, Turns(source));
     OwnedTree pieces;  // the engine's elements, for the coverage below
     // Where the chain crosses itself one side of a part is the other side of another.
     const bool crosses = CrossesItself(source);
@@ -527,4 +586,57 @@ TEST(OffsetOpenTest, SelfCrossingChains)
 {
     // Loops that the chain closes on itself come back open too.
     CheckOpenFamily("self-crossing", 150, 5, SelfCrossing);
+}
+
+TEST(OffsetOpenTest, NearFoldOfASegmentAndAnArc)
+{
+    // A long side, then an arc of radius 0.22 whose tangent leaves 0.065 degrees off the way
+    // back (a left turn of 179.935 degrees; the arc's first chords turn the other way round).
+    // Round the tip goes on the right, the outer side of the turn; on the left the side's offset
+    // alone (the arc's offset is swallowed).
+    IntersectionsScope intersections;
+    OpenChain c;
+    c.points = {CVector(26.95057208194736, 60.545108787662663, 0), CVector(2.0474671798847446, 62.960431660376955, 0),
+                CVector(2.2789116981782351, 63.24268611958032, 0)};
+    c.bulge = {0.0, -0.097559219012635381};
+    const double d = 0.62802941369973708;
+    const OpenOutcome left = CheckOpenOffset(c, -d);
+    EXPECT_EQ(left.fault, "");
+    EXPECT_EQ(left.profiles, 1);
+    EXPECT_NEAR(left.length, 25.0192, 1e-3);
+    const OpenOutcome right = CheckOpenOffset(c, d);
+    EXPECT_EQ(right.fault, "");
+    EXPECT_GT(right.length, 24.28 + 1.54);
+}
+
+TEST(OffsetOpenTest, ArcCrossingBackOverASideNearItsEnd)
+{
+    // The arc leaves the side 0.93 degrees off the way back and crosses it 0.128 before its
+    // end (a lens 5e-4 wide): offset by 0.0131 into the lens, the profile goes round the tip,
+    // the other side of the part beyond the crossing.
+    IntersectionsScope intersections;
+    OpenChain c;
+    c.points = {CVector(-71.782121185596253, 27.976850359686004, 0), CVector(-72.044173551478949, 28.136215165321882, 0),
+                CVector(-70.478243716614642, 23.01875483773669, 0)};
+    c.bulge = {0.0, 1.043658056627226};
+    OwnedTree source;
+    BuildOpen(c, source);
+    EXPECT_TRUE(CrossesItself(source));
+    const OpenOutcome o = CheckOpenOffset(c, 0.013114886089112085);
+    EXPECT_EQ(o.fault, "");
+    EXPECT_EQ(o.profiles, 1);
+}
+
+TEST(OffsetOpenTest, SelfCrossingArcsGiveNoPieceTwice)
+{
+    // A side and three arcs crossing it and each other: offset by 0.1, one arc's offset came
+    // twice in one profile, the second starting where the first began.
+    IntersectionsScope intersections;
+    OpenChain c;
+    c.points = {CVector(10.625728085654014, 19.006447520776415, 0), CVector(1.4777886188563851, 4.5134266099015985, 0),
+                CVector(16.087789969442898, 21.243091081760404, 0), CVector(1.6883894145572798, 16.988445131542914, 0),
+                CVector(21.184596064193848, 13.917992644923604, 0)};
+    c.bulge = {0.0, 4.2440415134284031, 3.7380161552071174, 1.0827004092000081};
+    const OpenOutcome o = CheckOpenOffset(c, 0.10031508677975526);
+    EXPECT_EQ(o.fault, "");
 }
