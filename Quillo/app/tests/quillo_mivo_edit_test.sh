@@ -130,6 +130,9 @@ WIN=$(wait_visible "part.usi")
 T=$(awk -v a="$START" -v b="$(now)" "BEGIN { printf \"%.1f\", b - a }")
 echo "run 1: back in Mivo after $T s"
 awk -v t="$T" "BEGIN { exit !(t < 90) }" || { echo "over 90 s"; exit 1; }
+for f in exchange.usi exchange.qilo; do
+  [ ! -e "$INSTALL/bin/temp/$f" ] || { echo "$f left after the return"; exit 1; }
+done
 sleep 1.5
 import -window root "$SHOTS/mivo_after.png"
 xdotool windowfocus "$WIN" 2>/dev/null || true
@@ -156,6 +159,9 @@ wait_gone " - Quillo$"
 WIN=$(wait_visible "part.usi")
 T=$(awk -v a="$START" -v b="$(now)" "BEGIN { printf \"%.1f\", b - a }")
 echo "run 2: back in Mivo after $T s"
+for f in exchange.usi exchange.qilo; do
+  [ ! -e "$INSTALL/bin/temp/$f" ] || { echo "$f left after the second return"; exit 1; }
+done
 awk -v t="$T" "BEGIN { exit !(t < 90) }" || { echo "over 90 s"; exit 1; }
 '
 # The profile as Mivo saved it: 25 x 12.5 mm, counter-clockwise from the origin, first element
