@@ -354,6 +354,9 @@ BYTE COneUsinage::EditInSketcher()
             if (other->dependence == 0) {
                 other->ApplyReferences(0, 0, 0, 0, 0);
                 other->PrepareLists();
+                // A machining of the profile follows the new geometry: its path is made again.
+                if (!other->IsGeometryItem())
+                    other->UpdateAfterEdit();
             } else {
                 CarryCyclePoints(*other, oldGeometry, oldSecond, secondContour, geometry);
                 other->UpdateAfterEdit();

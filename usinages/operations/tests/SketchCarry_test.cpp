@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "geometry/Geometrie.h"
 #include "geometry/GrElemTree.h"
 #include "geometry/Segment_type.h"
 #include "operations/SketchHandOver.h"
@@ -65,7 +66,7 @@ protected:
         doc->Add(item);
         auto* def = new CDefUsi;
         def->cycle = page;
-        COneUsinage* machining = item->NewMachining(def, 1);
+        machining = item->NewMachining(def, 1);
         item->definitions.AddTail(def);
         doc->Add(machining);
         COneUsinage* dependent = item->NewMachining(new CDefUsi, 2);
@@ -79,6 +80,7 @@ protected:
     ReplyingSketcher host;
     std::unique_ptr<CTestDocument> doc;
     CTestOperation* item = nullptr;
+    COneUsinage* machining = nullptr;
 };
 
 }  // namespace
@@ -133,4 +135,21 @@ TEST_F(SketchCarry, ATurningDependentsPointsAreCarriedInTheTurnedFrameAndThrough
     EXPECT_NEAR(page->start_point.y, start.y, 1e-9);
     EXPECT_NEAR(page->end_point.x, end.x, 1e-9);
     EXPECT_NEAR(page->end_point.y, end.y, 1e-9);
+}
+
+TEST_F(SketchCarry, TheProfilesMachiningIsComputedAgainOnTheReturnedGeometry)
+{
+    Build(new CCycles_fraisage(nullptr, 0, nullptr, 0.0, 0.0));
+    auto* own = dynamic_cast<CTestOperation*>(machining);
+    ASSERT_NE(own, nullptr);
+    CVector seenEnd;
+    own->onCompute = [&](CTestOperation& op) {
+        seenEnd = Elem_EndPoint(*dynamic_cast<CGeometrie*>(op.Record().geometry->GetHead()));
+    };
+    const int before = own->computed;
+    EXPECT_EQ(item->EditInSketcher(), 1);
+    // Once, on the geometry handed back (its first element now ends at (20, 0)).
+    EXPECT_EQ(own->computed, before + 1);
+    EXPECT_NEAR(seenEnd.x, 20, 1e-9);
+    EXPECT_NEAR(seenEnd.y, 0, 1e-9);
 }
