@@ -234,17 +234,26 @@ size_t OnRangedHeader(char* data, size_t size, size_t count, void* user)
     return n;
 }
 
-size_t OnRangedData(char* data, size_t size, size_t count, void* user)
+// The body and progress callbacks of a transfer (HTTP or FTP): the state's headers judged once
+// before the first byte, its sink fed, its cancel flag looked at.
+template <class State>
+size_t OnTransferData(char* data, size_t size, size_t count, void* user)
 {
-    auto* t = static_cast<RangedTransfer*>(user);
+    auto* t = static_cast<State*>(user);
     const size_t n = size * count;
     if (t->stopped)
         return 0;
-    if (!t->headersJudged) {
-        t->headersJudged = true;
-        t->accepted = !*t->onHeaders || (*t->onHeaders)(t->reply);
+    if constexpr (requires { t->onHeaders; }) {
+        if (!t->headersJudged) {
+            t->headersJudged = true;
+            t->accepted = !*t->onHeaders || (*t->onHeaders)(t->reply);
+        }
+        if (!t->accepted) {
+            t->stopped = true;
+            return 0;
+        }
     }
-    if (!t->accepted || (*t->sink && !(*t->sink)(data, n))) {
+    if (*t->sink && !(*t->sink)(data, n)) {
         t->stopped = true;
         return 0;
     }
@@ -252,9 +261,10 @@ size_t OnRangedData(char* data, size_t size, size_t count, void* user)
     return n;
 }
 
-int OnRangedProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+template <class State>
+int OnTransferProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
-    auto* t = static_cast<RangedTransfer*>(user);
+    auto* t = static_cast<State*>(user);
     if (t->cancel && t->cancel->load()) {
         t->reply.cancelled = true;
         return 1;
@@ -322,10 +332,10 @@ HttpTransferReply HttpTransfer(const HttpTransferRequest& request, const HttpHea
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &OnRangedHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &OnRangedData);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &OnTransferData<RangedTransfer>);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &OnRangedProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &OnTransferProgress<RangedTransfer>);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
     const CURLcode code = curl_easy_perform(curl);
     long status = 0;
@@ -348,34 +358,13 @@ HttpTransferReply HttpTransfer(const HttpTransferRequest& request, const HttpHea
 
 namespace {
 
+// An FTP answer has no headers to judge: the body goes to the sink from its first byte.
 struct FtpState {
     FtpTransferReply reply;
     const HttpSink* sink;
     const std::atomic<bool>* cancel;
     bool stopped = false;
 };
-
-size_t OnFtpData(char* data, size_t size, size_t count, void* user)
-{
-    auto* t = static_cast<FtpState*>(user);
-    const size_t n = size * count;
-    if (t->stopped || (*t->sink && !(*t->sink)(data, n))) {
-        t->stopped = true;
-        return 0;
-    }
-    t->reply.received += static_cast<long long>(n);
-    return n;
-}
-
-int OnFtpProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
-{
-    auto* t = static_cast<FtpState*>(user);
-    if (t->cancel && t->cancel->load()) {
-        t->reply.cancelled = true;
-        return 1;
-    }
-    return 0;
-}
 
 }  // namespace
 
@@ -418,10 +407,10 @@ FtpTransferReply FtpTransfer(const FtpTransferRequest& request, const HttpSink& 
     } else if (request.offset > 0) {
         curl_easy_setopt(curl, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(request.offset));
     }
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &OnFtpData);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &OnTransferData<FtpState>);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &OnFtpProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &OnTransferProgress<FtpState>);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
     const CURLcode code = curl_easy_perform(curl);
     if (request.infoOnly && code == CURLE_OK) {
