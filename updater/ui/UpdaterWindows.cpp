@@ -1,6 +1,8 @@
 #include "updater/ui/UpdaterWindows.h"
 
 #include "updater/app/UpdaterApp.h"
+#include "updater/UpdateProcess.h"
+#include "updater/ui/AboutDlg.h"
 #include "updater/ui/LogViewerDlg.h"
 #include "updater/ui/ProxySettingsDlg.h"
 #include "updater/ui/RestoreDlg.h"
@@ -48,6 +50,17 @@ void InstallUpdaterWindows(int argc, char** argv)
         CSelectLanguageDlg dlg;
         dlg.DoModal();
     };
+    w.prepareProcess = [argc, argv](CUpdateProcess& process) { InstallDialogServices(process, argc, argv); };
     CUpdaterApp::SetWindows(std::move(w));
     InstallFullModeWindows(argc, argv);
+}
+
+void InstallDialogServices(CUpdateProcess& process, int argc, char** argv)
+{
+    // The controller's about request (the wizard's link, the tray's menu): the about dialog.
+    process.GetServices().showAbout = [argc, argv] {
+        AfxInitUi(argc, argv);
+        CAboutDlg dlg;
+        dlg.DoModal();
+    };
 }

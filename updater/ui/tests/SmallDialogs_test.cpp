@@ -1,0 +1,89 @@
+// The about and information dialogs and the small controls of the updater's windows
+// (offscreen): their texts, layouts and painted pixels.
+#include "updater/tests/TestUtil.h"
+
+#include "updater/UpdaterLanguage.h"
+#include "updater/UpdaterPaths.h"
+#include "updater/UpdaterSettings.h"
+#include "updater/ui/AboutDlg.h"
+#include "updater/ui/ProxySettingsDlg.h"
+
+#include "ui/Controls.h"
+#include "ui/UiTest.h"
+#include "ui/WinApp.h"
+
+#include <gtest/gtest.h>
+
+using namespace updater_test;
+
+namespace small_dialogs_test {
+
+std::string Text(CWnd& w, int id)
+{
+    CString s;
+    w.GetDlgItemText(id, s);
+    return Cp1252ToUtf8(std::string_view(s.GetString(), static_cast<size_t>(s.GetLength())));
+}
+std::string Caption(CWnd& w)
+{
+    CString s;
+    w.GetWindowText(s);
+    return Cp1252ToUtf8(std::string_view(s.GetString(), static_cast<size_t>(s.GetLength())));
+}
+
+struct SmallDialogsTest : ::testing::Test {
+    ScratchDir dir;
+    void SetUp() override
+    {
+        AfxInitUi(0, nullptr);
+        UiTestReset();
+        dir.UseAsHome();
+        dir.Set("XDG_STATE_HOME", dir / "state");
+        WriteBytes(dir / "settings.ini", "[APPLICATION]\r\nappname=Mivo\r\n");
+        CUpdaterSettings::Instance().SetCallerVersion(u"");
+        CUpdaterSettings::Instance().LoadSettings(dir / "settings.ini");
+        CUpdaterLanguage::Instance().Reset();
+    }
+};
+
+}  // namespace small_dialogs_test
+
+using namespace small_dialogs_test;
+
+// The about dialog shows its own texts, whatever the language, and OK closes it with IDOK.
+TEST_F(SmallDialogsTest, TheAboutDialogShowsTheVersionAndClosesWithOk)
+{
+    std::string caption, version;
+    UiTestPushDialogStep([&](CDialog& d) {
+        caption = Caption(d);
+        version = Text(d, CAboutDlg::IDC_VERSION);
+        UiTestClickButton(&d, CAboutDlg::IDC_OK);
+    });
+    CAboutDlg dlg;
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(caption, "-");
+    EXPECT_EQ(version, "Updater version: 1.0");
+}
+
+// The proxy dialog's window menu: its About entry opens the about dialog; a menu left without
+// a choice opens nothing.
+TEST_F(SmallDialogsTest, TheProxyDialogsWindowMenuOpensTheAboutDialog)
+{
+    for (UINT answer : {static_cast<UINT>(CAboutDlg::ID_ABOUT_ENTRY), 0u}) {
+        SCOPED_TRACE(answer);
+        UiTestReset();
+        std::string aboutCaption = "(none)";
+        UiTestPushDialogStep([&](CDialog& d) {
+            UiTestPushMenuAnswer(answer);
+            d.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(d.m_hWnd), static_cast<LPARAM>(-1));
+            d.EndDialog(IDCANCEL);
+        });
+        UiTestPushDialogStep([&](CDialog& d) {
+            aboutCaption = Caption(d);
+            UiTestClickButton(&d, CAboutDlg::IDC_OK);
+        });
+        CProxySettingsDlg dlg;
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        EXPECT_EQ(aboutCaption, answer ? "-" : "(none)");
+    }
+}
