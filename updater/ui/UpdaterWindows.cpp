@@ -4,10 +4,12 @@
 #include "updater/UpdateProcess.h"
 #include "updater/ui/AboutDlg.h"
 #include "updater/ui/LogViewerDlg.h"
+#include "updater/ui/MessageDialogs.h"
 #include "updater/ui/ProxySettingsDlg.h"
 #include "updater/ui/RestoreDlg.h"
 #include "updater/ui/SelectLanguageDlg.h"
 #include "updater/ui/ToolkitLoop.h"
+#include "updater/ui/UiTexts.h"
 
 #include "ui/WinApp.h"
 
@@ -61,6 +63,14 @@ void InstallDialogServices(CUpdateProcess& process, int argc, char** argv)
     process.GetServices().showAbout = [argc, argv] {
         AfxInitUi(argc, argv);
         CAboutDlg dlg;
+        dlg.DoModal();
+    };
+    // The notice before the computer is restarted.
+    process.GetServices().tellRestartSystem = [argc, argv](const std::u16string& appName) {
+        constexpr int kTitle = 10132, kHeading = 10133, kExplanation = 10134;
+        AfxInitUi(argc, argv);
+        CInformationDlg dlg(UiString(kTitle), UiString(kHeading), FillText(UiString(kExplanation), {appName}),
+                            UiString(IDS_GENERAL_OK));
         dlg.DoModal();
     };
 }
