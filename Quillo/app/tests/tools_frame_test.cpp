@@ -1,9 +1,11 @@
 // The tools in the started program, through its frame and view: values typed into the view's
 // edit box over a radius and over the dynamic edit box's handles, "Edition Dynamique" while a
-// segment follows the cursor, and the geometry bar's prompts and tooltips.
+// segment follows the cursor, the geometry bar's prompts and tooltips, and the window of
+// inconsistent constraints filled by a solve.
 #include "QuilloTestKit.h"
 
 #include "Quillo/app/DynamicEditBox.h"
+#include "Quillo/app/InconsistentDlg.h"
 #include "Quillo/app/MainFrame.h"
 #include "Quillo/app/QuilloApp.h"
 #include "Quillo/app/QuilloView.h"
@@ -62,6 +64,7 @@ struct FrameTools : ::testing::Test {
             UiClearQuit();
         }
         mode = TOOL_IDLE;
+        solveMode = SOLVE_AUTO;   // a conflict suspends it
         setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
         setenv("XDG_DATA_HOME", savedData.c_str(), 1);
         std::system(("rm -rf " + root).c_str());
@@ -332,4 +335,102 @@ TEST_F(FrameTools, TheGeometryCommandsPromptsAndTooltips)
     // Every command of the table but the curve by poles, which no button issues.
     for (const Texts& t : table)
         EXPECT_EQ(seen.count(t.id), t.id == 30117 ? 0u : 1u) << t.id;
+}
+
+// Two equal distances on one segment: the solver lists both in the window at the frame's top
+// right; a click on a row draws its dimension in the hover colour, a click below the rows
+// leaves the hover item; the button deletes the selected row's constraint, solves and hides
+// the window; the next solve after a change clears the list.
+TEST_F(FrameTools, TwoEqualDistancesFillTheConflictListAndItsRowsActOnTheSketch)
+{
+    CMainFrame* f = Frame();
+    CInconsistentDlg& w = f->inconsistencyWindow;
+    f->ActivateFrame(SW_SHOWNORMAL);
+    UiTestProcessEvents();
+    const hEntity s = SketchNewEntity(ENTITY_SEGMENT);
+    SketchSetPoint(PointKey(s, 1), 60000, 0);
+    auto distance = [s](double labelY) {
+        SketchConstraint c{};
+        InitConstraint(&c);
+        c.kind = CONSTRAINT_PT_PT_DISTANCE;
+        c.pointA = PointKey(s, 0);
+        c.pointB = PointKey(s, 1);
+        c.value = 60000;
+        c.labelX = 30000;
+        c.labelY = labelY;
+        EXPECT_TRUE(SketchAddConstraint(&c));
+        return SK->constraints[SK->constraintCount - 1].id;
+    };
+    const hConstraint above = distance(15000), below = distance(-15000);
+    SK->changedSinceSolve = 1;
+    SketchSolve();
+    ASSERT_TRUE(w.IsWindowVisible()) << SketchLastStatus();
+    CRect fr, wr;
+    f->GetWindowRect(&fr);
+    w.GetWindowRect(&wr);
+    EXPECT_EQ(wr.right, fr.right);
+    EXPECT_EQ(wr.top, fr.top + 20);
+    ASSERT_EQ(w.m_list.GetItemCount(), 2);
+    std::set<uint32_t> ids;
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(w.m_list.GetItemText(i, 0), "distance");
+        ids.insert(static_cast<uint32_t>(w.m_list.GetItemUserData(i)));
+    }
+    EXPECT_EQ(ids, (std::set<uint32_t>{above, below}));
+
+    // Hover-coloured pixels above and below the segment, as the view paints itself.
+    CQuilloView* view = ActiveSketchView();
+    auto hovered = [view] {
+        Surface surface(viewClientWidth, viewClientHeight);
+        view->OnDraw(&surface.dc);
+        const int mid = surface.h / 2 - ToScreenY(0);
+        return std::make_pair(surface.Count(Pal(0x10), 0, 0, surface.w - 1, mid - 3),
+                              surface.Count(Pal(0x10), 0, mid + 3, surface.w - 1, surface.h - 1));
+    };
+    hoverItem = SelectionItem{};
+    EXPECT_EQ(hovered(), std::make_pair(0, 0));
+    auto clickRow = [&](int row) {
+        CRect r;
+        w.m_list.GetItemRect(row, &r, LVIR_BOUNDS);
+        UiTestMouse(&w.m_list, WM_LBUTTONDOWN, r.CenterPoint());
+        UiTestMouse(&w.m_list, WM_LBUTTONUP, r.CenterPoint());
+        UiTestProcessEvents();
+    };
+    const int belowRow = static_cast<uint32_t>(w.m_list.GetItemUserData(0)) == below ? 0 : 1;
+    clickRow(belowRow);
+    ASSERT_EQ(hoverItem.kind, PICK_CONSTRAINT);
+    EXPECT_EQ(hoverItem.constraintId, below);
+    const auto lit = hovered();
+    EXPECT_EQ(lit.first, 0) << "the other dimension stays unlit";
+    EXPECT_GT(lit.second, 20);
+    // Below the last row: nothing chosen, the hover item stays.
+    CRect last, list;
+    w.m_list.GetItemRect(1, &last, LVIR_BOUNDS);
+    w.m_list.GetClientRect(&list);
+    ASSERT_GT(list.bottom, last.bottom + 6);
+    UiTestMouse(&w.m_list, WM_LBUTTONDOWN, CPoint(last.CenterPoint().x, last.bottom + 4));
+    UiTestMouse(&w.m_list, WM_LBUTTONUP, CPoint(last.CenterPoint().x, last.bottom + 4));
+    UiTestProcessEvents();
+    EXPECT_EQ(hoverItem.kind, PICK_CONSTRAINT);
+    EXPECT_EQ(hoverItem.constraintId, below);
+
+    // The button on the chosen row: that constraint deleted, solved, the window hidden.
+    clickRow(belowRow);
+    ASSERT_TRUE(UiTestClickButton(&w, IDOK));
+    UiTestProcessEvents();
+    ASSERT_EQ(SK->constraintCount, 1);
+    EXPECT_EQ(SK->constraints[0].id, above);
+    EXPECT_STREQ(SketchLastStatus(), kStatusUnderConstrained);
+    EXPECT_FALSE(w.IsWindowVisible());
+
+    // Listed again, then the next solve after a change clears the list.
+    const hConstraint again = distance(-15000);
+    SK->changedSinceSolve = 1;
+    SketchSolve();
+    ASSERT_EQ(w.m_list.GetItemCount(), 2);
+    SketchDeleteConstraint(again);
+    SK->changedSinceSolve = 1;
+    SketchSolve();
+    EXPECT_EQ(w.m_list.GetItemCount(), 0);
+    EXPECT_FALSE(w.IsWindowVisible());
 }
