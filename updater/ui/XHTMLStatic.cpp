@@ -94,7 +94,7 @@ CXHTMLStatic::CXHTMLStatic()
 
 CXHTMLStatic::~CXHTMLStatic()
 {
-    if (m_overLink && m_before)
+    if (m_overLink)
         ::SetCursor(m_before);
 }
 
@@ -544,18 +544,17 @@ void CXHTMLStatic::OnLinkTimer()
     if (LinkAt(client, target)) {
         if (m_hand) {
             const HCURSOR shown = ::SetCursor(m_hand);
-            if (!m_before)
+            // The cursor from before the hand is kept the first time (none: the arrow).
+            if (!m_overLink)
                 m_before = shown;
             m_overLink = true;
         }
-    } else if (m_before) {
+    } else if (m_overLink) {
         ::SetCursor(m_before);
         m_before = nullptr;
         m_overLink = false;
         Invalidate(TRUE);
         UpdateWindow();
-    } else {
-        m_overLink = false;
     }
 }
 

@@ -72,6 +72,31 @@ struct Piece {
     COLORREF color = 0;
 };
 
+// A window that counts the hover messages it hears.
+class CHoverParent : public CWnd
+{
+public:
+    int hovers = 0;
+    void RegisterHandlers(CHandlerTable& t) override
+    {
+        CWnd::RegisterHandlers(t);
+        t.OnMessage(WM_MOUSEHOVER, [this](WPARAM, LPARAM) {
+            ++hovers;
+            return LRESULT(0);
+        });
+    }
+};
+
+// Processes events for about ms milliseconds.
+void Pump(int ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        UiTestProcessEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 class XHTMLStaticTest : public ::testing::Test
 {
 protected:
@@ -158,7 +183,7 @@ protected:
         });
     }
 
-    CWnd parent;
+    CHoverParent parent;
     CXHTMLStatic control;
     LOGFONT base;
     CFont font;
@@ -331,6 +356,31 @@ TEST_F(XHTMLStaticTest, TheWindowShowsWhatItsPaintDraws)
             }
     EXPECT_GT(inked, 20);
     EXPECT_EQ(differing, 0);
+}
+
+TEST_F(XHTMLStaticTest, TheHandShowsOverALinkOnlyAndARestingMouseReachesTheParent)
+{
+    Make(400, 40, "go <A HREF=\"https://a.example/page\">here</A> now");
+    UiTestProcessEvents();
+    Shot();
+    ASSERT_EQ(control.Links().size(), 1u);
+    auto moveTo = [&](CPoint p) {
+        CPoint screen = p;
+        control.ClientToScreen(&screen);
+        QCursor::setPos(screen.x, screen.y);
+        UiTestMouse(&control, WM_MOUSEMOVE, p);
+    };
+    const HCURSOR before = ::GetCursor();
+    moveTo(control.Links()[0].rect.CenterPoint());
+    Pump(200);   // the link timer's ticks and the hover
+    EXPECT_EQ(control.SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(control.GetSafeHwnd()), 0), TRUE);
+    EXPECT_EQ(::GetCursor(), LoadCursor(nullptr, IDC_HAND));
+    EXPECT_GE(parent.hovers, 1);
+    moveTo(CPoint(2, 2));
+    Pump(200);
+    EXPECT_EQ(control.SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(control.GetSafeHwnd()), 0), FALSE)
+        << "off the link the cursor is the window's own again";
+    EXPECT_EQ(::GetCursor(), before);
 }
 
 // A stand-in xdg-open that appends its argument count and arguments to a log.
