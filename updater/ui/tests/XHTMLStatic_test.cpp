@@ -11,6 +11,7 @@
 #include <QCursor>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -392,24 +393,29 @@ protected:
         XHTMLStaticTest::SetUp();
         log = dir / "opened";
         const std::string script = dir / "xdg-open";
-        std::ofstream(script) << "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } >> '"
-                              << log << "'\n";
+        // One line per start, written at once: the count, then each argument after a "|".
+        std::ofstream(script) << "#!/bin/sh\nline=\"$#\"\nfor a in \"$@\"; do line=\"$line|$a\"; done\n"
+                              << "printf '%s\\n' \"$line\" >> '" << log << "'\n";
         ::chmod(script.c_str(), 0755);
         const char* path = std::getenv("PATH");
         dir.Set("PATH", dir.path() + ":" + (path ? path : ""));
     }
-    // The log once it holds n lines (or after 5 s).
-    std::string Opened(size_t lines)
+    // The log's lines, sorted, once it holds n (or after 5 s).
+    std::vector<std::string> Opened(size_t count)
     {
         std::string s;
         for (int i = 0; i < 500; ++i) {
             std::ifstream f(log);
             s.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-            if (static_cast<size_t>(std::count(s.begin(), s.end(), '\n')) >= lines)
+            if (static_cast<size_t>(std::count(s.begin(), s.end(), '\n')) >= count)
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        return s;
+        std::vector<std::string> lines;
+        for (size_t at = 0, end; (end = s.find('\n', at)) != std::string::npos; at = end + 1)
+            lines.push_back(s.substr(at, end - at));
+        std::sort(lines.begin(), lines.end());
+        return lines;
     }
     ScratchDir dir;
     std::string log;
@@ -435,7 +441,7 @@ TEST_F(LinkOpenTest, OnlyWebAddressesReachTheOpenerEachAsOneArgument)
     };
     for (const Case& c : cases)
         EXPECT_EQ(CXHTMLStatic::OpenLinkTarget(c.target), c.opened) << c.target;
-    EXPECT_EQ(Opened(4), "1\nhttps://a.example/p?q=1&r=2\n1\nHTTP://b.example/\n");
+    EXPECT_EQ(Opened(2), (std::vector<std::string>{"1|HTTP://b.example/", "1|https://a.example/p?q=1&r=2"}));
 }
 
 TEST_F(LinkOpenTest, AClickOnALinkOpensItsAddress)
@@ -454,7 +460,9 @@ TEST_F(LinkOpenTest, AClickOnALinkOpensItsAddress)
     };
     clickAt(control.Links()[1].rect);
     clickAt(control.Links()[0].rect);
-    EXPECT_EQ(Opened(2), "1\nhttps://a.example/page\n");
+    EXPECT_EQ(Opened(1), (std::vector<std::string>{"1|https://a.example/page"}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));   // a wrongly opened link would show now
+    EXPECT_EQ(Opened(1), (std::vector<std::string>{"1|https://a.example/page"}));
 }
 
 }  // namespace
