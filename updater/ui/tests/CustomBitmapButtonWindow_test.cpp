@@ -169,7 +169,7 @@ TEST_F(BitmapButtonWindowTest, TheGlyphShowsItsBlackPixelsInTheStateColourAndLea
         SCOPED_TRACE(enabled ? "enabled" : "disabled");
         button.EnableWindow(enabled);
         const std::vector<COLORREF> shown = Shown();
-        const std::vector<COLORREF> frame = Classic(enabled ? 0 : DFCS_INACTIVE);
+        const std::vector<COLORREF> frame = Classic(enabled ? 0u : static_cast<UINT>(DFCS_INACTIVE));
         const COLORREF ink = ::GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x) {
