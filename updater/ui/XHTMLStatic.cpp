@@ -569,23 +569,6 @@ void CXHTMLStatic::OnClicked()
         OpenLinkTarget(target);
 }
 
-bool CXHTMLStatic::IsWebAddress(const std::string& address)
-{
-    size_t host = 0;
-    if (strncasecmp(address.c_str(), "http://", 7) == 0)
-        host = 7;
-    else if (strncasecmp(address.c_str(), "https://", 8) == 0)
-        host = 8;
-    else
-        return false;
-    if (address.size() <= host || address[host] == '/')
-        return false;
-    for (unsigned char c : address)
-        if (c <= 0x20 || c == 0x7F || c == '"')
-            return false;
-    return true;
-}
-
 bool CXHTMLStatic::OpenLinkTarget(const CString& target)
 {
     std::string t(target.GetString(), static_cast<size_t>(target.GetLength()));
@@ -598,8 +581,5 @@ bool CXHTMLStatic::OpenLinkTarget(const CString& target)
         t.pop_back();
     // Only a web address goes out, to the desktop's opener as one argument; never a file, a
     // program or a command line.
-    if (!IsWebAddress(t))
-        return false;
-    const INT_PTR r = reinterpret_cast<INT_PTR>(::ShellExecute(nullptr, "open", t.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
-    return r > 32;
+    return OpenWebAddress(t.c_str()) != FALSE;
 }

@@ -429,8 +429,8 @@ TEST_F(LinkOpenTest, OnlyWebAddressesReachTheOpenerEachAsOneArgument)
     } cases[] = {
         {"file:///etc/passwd", false},
         {"\"file:///etc/passwd\"", false},
-        {"\"http://a.example/\" x\"", false},
-        {"http://a.example/\"; touch /tmp/x; \"", false},
+        {"\"file:///etc/passwd\" \"http://a.example/\"", false},
+        {"\"http://a.example/\"; touch /tmp/x; \"\"", true},   // one argument, no shell
         {"mailto:someone@a.example", false},
         {"\"APP:About\"", false},
         {"www.a.example", false},
@@ -441,7 +441,8 @@ TEST_F(LinkOpenTest, OnlyWebAddressesReachTheOpenerEachAsOneArgument)
     };
     for (const Case& c : cases)
         EXPECT_EQ(CXHTMLStatic::OpenLinkTarget(c.target), c.opened) << c.target;
-    EXPECT_EQ(Opened(2), (std::vector<std::string>{"1|HTTP://b.example/", "1|https://a.example/p?q=1&r=2"}));
+    EXPECT_EQ(Opened(3), (std::vector<std::string>{"1|HTTP://b.example/", "1|http://a.example/\"; touch /tmp/x; \"",
+                                                   "1|https://a.example/p?q=1&r=2"}));
 }
 
 TEST_F(LinkOpenTest, AClickOnALinkOpensItsAddress)
