@@ -7,6 +7,8 @@
 #include "ui/DocView.h"
 #include "ui/SysUi.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -54,15 +56,8 @@ std::string Bytes(const Text& text, size_t from, size_t to)
     return s;
 }
 
-bool IsTagEnd(char16_t c) { return c == u'>'; }
-
-size_t FindTagEnd(const Text& text, size_t from)
-{
-    for (size_t i = from; i < text.size(); ++i)
-        if (IsTagEnd(text[i]))
-            return i;
-    return Text::npos;
-}
+// The ">" that ends a tag ("&gt;" is text and ends none).
+size_t FindTagEnd(const Text& text, size_t from) { return text.find(u'>', from); }
 
 // The value of a FONT attribute: the text between the next two double quotes; false when there
 // are not two.
@@ -245,10 +240,7 @@ CXHTMLStatic::Text CXHTMLStatic::TakeWord(const Text& run, size_t& pos, bool& li
 
 CString CXHTMLStatic::Drawn(const Text& text) const
 {
-    std::string s;
-    s.reserve(text.size());
-    for (char16_t c : text)
-        s += static_cast<char>(c & 0xFF);
+    const std::string s = Bytes(text, 0, text.size());
     return CString(s.c_str(), static_cast<int>(s.size()));
 }
 
