@@ -4,6 +4,8 @@
 #include "ui/Wnd_p.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -183,7 +185,32 @@ BOOL GetMonitorInfo(HMONITOR monitor, MONITORINFO* info)
 
 BOOL TrackMouseEvent(TRACKMOUSEEVENT* tme)
 {
-    return (tme && (IsWindow(tme->hwndTrack) || (tme->dwFlags & TME_CANCEL))) ? TRUE : FALSE;
+    if (!tme || !(IsWindow(tme->hwndTrack) || (tme->dwFlags & TME_CANCEL)))
+        return FALSE;
+    // Hover: when the pointer has rested over the window for the hover time, WM_MOUSEHOVER
+    // (key flags, client point). A pointer that moved meanwhile makes no hover; the window asks
+    // again on its next move.
+    QWidget* w = (tme->dwFlags & TME_HOVER) && !(tme->dwFlags & TME_CANCEL) ? WidgetOf(tme->hwndTrack) : nullptr;
+    if (w) {
+        const HWND hwnd = tme->hwndTrack;
+        const int ms = tme->dwHoverTime == HOVER_DEFAULT ? 400 : static_cast<int>(std::max<DWORD>(1, tme->dwHoverTime));
+        const QPoint at = QCursor::pos();
+        QTimer::singleShot(ms, w, [w, hwnd, at]() {
+            const QPoint now = QCursor::pos();
+            const QPoint p = w->mapFromGlobal(now);
+            if (now != at || !IsWindow(hwnd) || !w->rect().contains(p))
+                return;
+            UINT keys = 0;
+            const std::pair<int, UINT> held[] = {{VK_LBUTTON, MK_LBUTTON}, {VK_RBUTTON, MK_RBUTTON},
+                                                 {VK_MBUTTON, MK_MBUTTON}, {VK_SHIFT, MK_SHIFT},
+                                                 {VK_CONTROL, MK_CONTROL}};
+            for (const auto& [key, flag] : held)
+                if (GetKeyState(key) < 0)
+                    keys |= flag;
+            PostMessage(hwnd, WM_MOUSEHOVER, keys, MAKELPARAM(static_cast<WORD>(p.x()), static_cast<WORD>(p.y())));
+        });
+    }
+    return TRUE;
 }
 
 CWnd* WindowFromPoint(POINT p)

@@ -95,10 +95,12 @@ HMONITOR MonitorFromPoint(POINT pt, DWORD flags);
 BOOL GetMonitorInfo(HMONITOR monitor, MONITORINFO* info);
 
 // Mouse tracking: WM_MOUSELEAVE reaches every window when the pointer leaves it, so a
-// request for it always succeeds.
+// request for it always succeeds. TME_HOVER posts WM_MOUSEHOVER once the pointer has rested
+// over the window for the hover time (HOVER_DEFAULT: 400 ms).
 inline constexpr DWORD TME_HOVER = 0x1;
 inline constexpr DWORD TME_LEAVE = 0x2;
 inline constexpr DWORD TME_CANCEL = 0x80000000;
+inline constexpr DWORD HOVER_DEFAULT = 0xFFFFFFFF;
 struct TRACKMOUSEEVENT
 {
     DWORD cbSize;

@@ -49,7 +49,7 @@ void CCloseApplicationDlg::BuildTemplate(CDialogTemplate& t)
     t.Place(CDlgItem{"STATIC", IDC_HEADING, "", WS_VISIBLE | SS_LEFT}, RECT{10, 0, 159, 36});
     t.Place(CDlgItem{"STATIC", IDC_LINE, "", WS_VISIBLE | SS_LEFT}, RECT{0, 35, 200, 36});
     t.Place(CDlgItem{"STATIC", IDC_ICON, "", WS_VISIBLE | SS_ICON}, RECT{160, 4, 190, 34});
-    t.Place(CDlgItem{"STATIC", IDC_EXPLANATION, "", WS_VISIBLE | SS_LEFT}, RECT{10, 42, 190, 81});
+    t.Place(CDlgItem{"STATIC", IDC_EXPLANATION, "", WS_VISIBLE | SS_LEFT | SS_EDITCONTROL}, RECT{10, 42, 190, 81});
     t.Place(CDlgItem{"msctls_progress32", IDC_PROGRESS, "", WS_VISIBLE | 0}, RECT{10, 86, 190, 100});
     t.Place(CDlgItem{"BUTTON", IDC_ENDNOW, "End now", WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP}, RECT{84, 105, 134, 119});
     t.Place(CDlgItem{"BUTTON", IDC_CANCEL, "Cancel", WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP}, RECT{140, 105, 190, 119});
@@ -72,8 +72,8 @@ BOOL CCloseApplicationDlg::OnInitDialog()
     m_headingFont.CreateFont(20, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, PROOF_QUALITY, 0, nullptr);
     if (CWnd* h = GetDlgItem(IDC_HEADING))
         h->SetFont(&m_headingFont);
-    SetWrappedText(this, IDC_EXPLANATION, ToUiText(FillFormat(lng.GetString(IDS_CLOSEAPPLICATION_EXPLANATION),
-                                                              {m_appName, std::u16string(u"60"), m_appName})));
+    SetDlgItemText(IDC_EXPLANATION, ToUiText(FillFormat(lng.GetString(IDS_CLOSEAPPLICATION_EXPLANATION),
+                                                        {m_appName, std::u16string(u"60"), m_appName})));
     SetDlgItemText(IDC_CANCEL, UpdText(IDS_GENERAL_CANCEL));
     SetDlgItemText(IDC_ENDNOW, UpdText(IDS_CLOSEAPPLICATION_ENDNOW));
     m_bar.SubclassDlgItem(IDC_PROGRESS, this);
@@ -137,11 +137,11 @@ void CCloseApplicationDlg::OnTimer(UINT_PTR id)
         // The time is up: nothing is ended without the user; the dialog waits for End now.
         KillTimer(kTimer);
         m_waiting = true;
-        SetWrappedText(this, IDC_EXPLANATION, ToUiText(FillFormat(kWaitText, {m_appName, m_appName})));
+        SetDlgItemText(IDC_EXPLANATION, ToUiText(FillFormat(kWaitText, {m_appName, m_appName})));
         CUpdaterLog::Instance().Write(m_appName + u" still runs after the count-down; waiting for the user");
         return;
     }
-    SetWrappedText(this, IDC_EXPLANATION,
+    SetDlgItemText(IDC_EXPLANATION,
                    ToUiText(FillFormat(CUpdaterLanguage::Instance().GetString(IDS_CLOSEAPPLICATION_EXPLANATION),
                                        {m_appName, Utf8ToUtf16(std::to_string(m_secondsLeft)), m_appName})));
     m_bar.SetPos(m_bar.GetPos() + 1);

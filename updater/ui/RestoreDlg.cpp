@@ -105,7 +105,7 @@ std::string CRestoreDlg::RestoreFolder() const
 void CRestoreDlg::BuildTemplate(CDialogTemplate& t)
 {
     t.Caption("Updater - Restore").Font("Microsoft Sans Serif", 8).Style(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME);
-    CDlgItem explanation{"STATIC", IDC_EXPLANATION, "[EXPLANATION]", SS_LEFT};
+    CDlgItem explanation{"STATIC", IDC_EXPLANATION, "[EXPLANATION]", SS_LEFT | SS_EDITCONTROL};
     explanation.width = 400;
     explanation.height = 72;
     t.Row().Add(explanation).Grow();
@@ -122,7 +122,7 @@ BOOL CRestoreDlg::OnInitDialog()
     m_backupVersion = FindBackupVersion(WorkingFolder(), s.GetAppVersion());
     CUpdaterLanguage& lng = CUpdaterLanguage::Instance();
     SetWindowText(UpdText(IDS_RESTORE_TITLE));
-    SetWrappedText(this, IDC_EXPLANATION,
+    SetDlgItemText(IDC_EXPLANATION,
                    ToUiText(FillFormat(lng.GetString(IDS_RESTORE_EXPLANATION), {s.GetAppName(), s.GetAppName(), m_backupVersion})));
     SetDlgItemText(IDC_PROGRESS_TEXT, UpdText(IDS_RESTORE_PROGRESS));
     SetDlgItemText(IDC_RESTORE, UpdText(IDS_RESTORE_RESTORE));

@@ -15,7 +15,3 @@ std::u16string FromUiText(const CString& text);
 // stays as it is.
 std::u16string FillFormat(const std::u16string& format, const std::vector<std::u16string>& values);
 
-class CWnd;
-// Sets the text of a static control broken into lines at blanks so that each line fits the
-// control's width in its font (the platform's statics do not wrap).
-void SetWrappedText(CWnd* parent, int id, const CString& text);

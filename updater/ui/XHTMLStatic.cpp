@@ -7,6 +7,8 @@
 #include "ui/DocView.h"
 #include "ui/SysUi.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -54,15 +56,8 @@ std::string Bytes(const Text& text, size_t from, size_t to)
     return s;
 }
 
-bool IsTagEnd(char16_t c) { return c == u'>'; }
-
-size_t FindTagEnd(const Text& text, size_t from)
-{
-    for (size_t i = from; i < text.size(); ++i)
-        if (IsTagEnd(text[i]))
-            return i;
-    return Text::npos;
-}
+// The ">" that ends a tag ("&gt;" is text and ends none).
+size_t FindTagEnd(const Text& text, size_t from) { return text.find(u'>', from); }
 
 // The value of a FONT attribute: the text between the next two double quotes; false when there
 // are not two.
@@ -94,7 +89,7 @@ CXHTMLStatic::CXHTMLStatic()
 
 CXHTMLStatic::~CXHTMLStatic()
 {
-    if (m_overLink && m_before)
+    if (m_overLink)
         ::SetCursor(m_before);
 }
 
@@ -245,10 +240,7 @@ CXHTMLStatic::Text CXHTMLStatic::TakeWord(const Text& run, size_t& pos, bool& li
 
 CString CXHTMLStatic::Drawn(const Text& text) const
 {
-    std::string s;
-    s.reserve(text.size());
-    for (char16_t c : text)
-        s += static_cast<char>(c & 0xFF);
+    const std::string s = Bytes(text, 0, text.size());
     return CString(s.c_str(), static_cast<int>(s.size()));
 }
 
@@ -544,18 +536,17 @@ void CXHTMLStatic::OnLinkTimer()
     if (LinkAt(client, target)) {
         if (m_hand) {
             const HCURSOR shown = ::SetCursor(m_hand);
-            if (!m_before)
+            // The cursor from before the hand is kept the first time (none: the arrow).
+            if (!m_overLink)
                 m_before = shown;
             m_overLink = true;
         }
-    } else if (m_before) {
+    } else if (m_overLink) {
         ::SetCursor(m_before);
         m_before = nullptr;
         m_overLink = false;
         Invalidate(TRUE);
         UpdateWindow();
-    } else {
-        m_overLink = false;
     }
 }
 
@@ -570,23 +561,6 @@ void CXHTMLStatic::OnClicked()
         OpenLinkTarget(target);
 }
 
-bool CXHTMLStatic::IsWebAddress(const std::string& address)
-{
-    size_t host = 0;
-    if (strncasecmp(address.c_str(), "http://", 7) == 0)
-        host = 7;
-    else if (strncasecmp(address.c_str(), "https://", 8) == 0)
-        host = 8;
-    else
-        return false;
-    if (address.size() <= host || address[host] == '/')
-        return false;
-    for (unsigned char c : address)
-        if (c <= 0x20 || c == 0x7F || c == '"')
-            return false;
-    return true;
-}
-
 bool CXHTMLStatic::OpenLinkTarget(const CString& target)
 {
     std::string t(target.GetString(), static_cast<size_t>(target.GetLength()));
@@ -599,8 +573,5 @@ bool CXHTMLStatic::OpenLinkTarget(const CString& target)
         t.pop_back();
     // Only a web address goes out, to the desktop's opener as one argument; never a file, a
     // program or a command line.
-    if (!IsWebAddress(t))
-        return false;
-    const INT_PTR r = reinterpret_cast<INT_PTR>(::ShellExecute(nullptr, "open", t.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
-    return r > 32;
+    return OpenWebAddress(t.c_str()) != FALSE;
 }

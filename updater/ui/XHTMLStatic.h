@@ -47,12 +47,10 @@ public:
     bool LinkAt(CPoint client, CString& target) const;
 
     // Opens a link target: only an http or https address (one pair of surrounding double quotes
-    // taken off), through the desktop's opener as one argument. "APP:" targets name commands
-    // of a table that this program does not fill: they do nothing. True when it was opened.
+    // taken off), through the desktop's opener as one argument (OpenWebAddress). "APP:" targets
+    // name commands of a table that this program does not fill: they do nothing. True when it
+    // was opened.
     static bool OpenLinkTarget(const CString& target);
-    // An address that may be opened: "http://" or "https://" and a host, no blank, control
-    // character or double quote.
-    static bool IsWebAddress(const std::string& address);
 
     // A character of the parsed text: a byte, or an entity's character (kEntity set), which is
     // a word character and never opens a tag.

@@ -42,7 +42,7 @@ std::string Text(CWnd& w, int id)
     w.GetDlgItemText(id, s);
     return Cp1252ToUtf8(std::string_view(s.GetString(), static_cast<size_t>(s.GetLength())));
 }
-// The text with its line breaks as blanks (statics are broken into lines to fit).
+// The text with its line breaks as blanks.
 std::string Flat(CWnd& w, int id)
 {
     std::string t = Text(w, id);

@@ -11,6 +11,7 @@
 #include <QCursor>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -71,6 +72,31 @@ struct Piece {
     int weight = 400;
     COLORREF color = 0;
 };
+
+// A window that counts the hover messages it hears.
+class CHoverParent : public CWnd
+{
+public:
+    int hovers = 0;
+    void RegisterHandlers(CHandlerTable& t) override
+    {
+        CWnd::RegisterHandlers(t);
+        t.OnMessage(WM_MOUSEHOVER, [this](WPARAM, LPARAM) {
+            ++hovers;
+            return LRESULT(0);
+        });
+    }
+};
+
+// Processes events for about ms milliseconds.
+void Pump(int ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        UiTestProcessEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
 
 class XHTMLStaticTest : public ::testing::Test
 {
@@ -158,7 +184,7 @@ protected:
         });
     }
 
-    CWnd parent;
+    CHoverParent parent;
     CXHTMLStatic control;
     LOGFONT base;
     CFont font;
@@ -333,6 +359,31 @@ TEST_F(XHTMLStaticTest, TheWindowShowsWhatItsPaintDraws)
     EXPECT_EQ(differing, 0);
 }
 
+TEST_F(XHTMLStaticTest, TheHandShowsOverALinkOnlyAndARestingMouseReachesTheParent)
+{
+    Make(400, 40, "go <A HREF=\"https://a.example/page\">here</A> now");
+    UiTestProcessEvents();
+    Shot();
+    ASSERT_EQ(control.Links().size(), 1u);
+    auto moveTo = [&](CPoint p) {
+        CPoint screen = p;
+        control.ClientToScreen(&screen);
+        QCursor::setPos(screen.x, screen.y);
+        UiTestMouse(&control, WM_MOUSEMOVE, p);
+    };
+    const HCURSOR before = ::GetCursor();
+    moveTo(control.Links()[0].rect.CenterPoint());
+    Pump(200);   // the link timer's ticks and the hover
+    EXPECT_EQ(control.SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(control.GetSafeHwnd()), 0), TRUE);
+    EXPECT_EQ(::GetCursor(), LoadCursor(nullptr, IDC_HAND));
+    EXPECT_GE(parent.hovers, 1);
+    moveTo(CPoint(2, 2));
+    Pump(200);
+    EXPECT_EQ(control.SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(control.GetSafeHwnd()), 0), FALSE)
+        << "off the link the cursor is the window's own again";
+    EXPECT_EQ(::GetCursor(), before);
+}
+
 // A stand-in xdg-open that appends its argument count and arguments to a log.
 class LinkOpenTest : public XHTMLStaticTest
 {
@@ -342,24 +393,29 @@ protected:
         XHTMLStaticTest::SetUp();
         log = dir / "opened";
         const std::string script = dir / "xdg-open";
-        std::ofstream(script) << "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } >> '"
-                              << log << "'\n";
+        // One line per start, written at once: the count, then each argument after a "|".
+        std::ofstream(script) << "#!/bin/sh\nline=\"$#\"\nfor a in \"$@\"; do line=\"$line|$a\"; done\n"
+                              << "printf '%s\\n' \"$line\" >> '" << log << "'\n";
         ::chmod(script.c_str(), 0755);
         const char* path = std::getenv("PATH");
         dir.Set("PATH", dir.path() + ":" + (path ? path : ""));
     }
-    // The log once it holds n lines (or after 5 s).
-    std::string Opened(size_t lines)
+    // The log's lines, sorted, once it holds n (or after 5 s).
+    std::vector<std::string> Opened(size_t count)
     {
         std::string s;
         for (int i = 0; i < 500; ++i) {
             std::ifstream f(log);
             s.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-            if (static_cast<size_t>(std::count(s.begin(), s.end(), '\n')) >= lines)
+            if (static_cast<size_t>(std::count(s.begin(), s.end(), '\n')) >= count)
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        return s;
+        std::vector<std::string> lines;
+        for (size_t at = 0, end; (end = s.find('\n', at)) != std::string::npos; at = end + 1)
+            lines.push_back(s.substr(at, end - at));
+        std::sort(lines.begin(), lines.end());
+        return lines;
     }
     ScratchDir dir;
     std::string log;
@@ -373,8 +429,8 @@ TEST_F(LinkOpenTest, OnlyWebAddressesReachTheOpenerEachAsOneArgument)
     } cases[] = {
         {"file:///etc/passwd", false},
         {"\"file:///etc/passwd\"", false},
-        {"\"http://a.example/\" x\"", false},
-        {"http://a.example/\"; touch /tmp/x; \"", false},
+        {"\"file:///etc/passwd\" \"http://a.example/\"", false},
+        {"\"http://a.example/\"; touch /tmp/x; \"\"", true},   // one argument, no shell
         {"mailto:someone@a.example", false},
         {"\"APP:About\"", false},
         {"www.a.example", false},
@@ -385,7 +441,8 @@ TEST_F(LinkOpenTest, OnlyWebAddressesReachTheOpenerEachAsOneArgument)
     };
     for (const Case& c : cases)
         EXPECT_EQ(CXHTMLStatic::OpenLinkTarget(c.target), c.opened) << c.target;
-    EXPECT_EQ(Opened(4), "1\nhttps://a.example/p?q=1&r=2\n1\nHTTP://b.example/\n");
+    EXPECT_EQ(Opened(3), (std::vector<std::string>{"1|HTTP://b.example/", "1|http://a.example/\"; touch /tmp/x; \"",
+                                                   "1|https://a.example/p?q=1&r=2"}));
 }
 
 TEST_F(LinkOpenTest, AClickOnALinkOpensItsAddress)
@@ -404,7 +461,9 @@ TEST_F(LinkOpenTest, AClickOnALinkOpensItsAddress)
     };
     clickAt(control.Links()[1].rect);
     clickAt(control.Links()[0].rect);
-    EXPECT_EQ(Opened(2), "1\nhttps://a.example/page\n");
+    EXPECT_EQ(Opened(1), (std::vector<std::string>{"1|https://a.example/page"}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));   // a wrongly opened link would show now
+    EXPECT_EQ(Opened(1), (std::vector<std::string>{"1|https://a.example/page"}));
 }
 
 }  // namespace
