@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
 
 #include "base/CFile.h"
@@ -914,6 +917,77 @@ void CGraphic::ActivateRef(CReferentiel* oldPlane, CReferentiel* newPlane, bool 
     doc->SetCurrentRef(newPlane);
 }
 
+namespace {
+
+// Test hook (tests only, by environment): with MIVO_ROTARY_FRAMES naming a file, a rotary turn
+// writes there its start (the screen matrix, the simulated tool's tip in model coordinates) and,
+// for every frame drawn, the angles reached, the view matrix and the tool tip in window pixels.
+// A frame listed in MIVO_ROTARY_STOP ("1,15,30") then writes its number to "<file>.stop" and
+// stops the process (SIGSTOP) with its picture on the screen, until the test continues it.
+class RotaryFrameLog
+{
+public:
+    RotaryFrameLog()
+    {
+        const char* path = std::getenv("MIVO_ROTARY_FRAMES");
+        if (!path || !*path)
+            return;
+        m_Path = path;
+        m_File = std::fopen(path, "a");
+        if (const char* stops = std::getenv("MIVO_ROTARY_STOP"))
+            m_Stops = CString(",") + stops + ",";
+    }
+    ~RotaryFrameLog()
+    {
+        if (m_File)
+            std::fclose(m_File);
+    }
+    explicit operator bool() const { return m_File != nullptr; }
+
+    void Start(int frames, double dA, double dB, const CMatrix44& view, const CMatrix44& screen, const CVector* tip)
+    {
+        std::fprintf(m_File, "start %d %.9f %.9f view", frames, dA, dB);
+        Numbers(view);
+        std::fprintf(m_File, " screen");
+        Numbers(screen);
+        if (tip)
+            std::fprintf(m_File, " tip %.9f %.9f %.9f", tip->x, tip->y, tip->z);
+        std::fprintf(m_File, "\n");
+        std::fflush(m_File);
+    }
+    void Frame(int i, int frames, double a, double b, const CMatrix44& view, const CVector* window)
+    {
+        std::fprintf(m_File, "frame %d %d %.9f %.9f view", i, frames, a, b);
+        Numbers(view);
+        if (window)
+            std::fprintf(m_File, " window %.6f %.6f", window->x, window->y);
+        std::fprintf(m_File, "\n");
+        std::fflush(m_File);
+        CString key;
+        key.Format(",%d,", i);
+        if (m_Stops.Find(key) < 0)
+            return;
+        const CString stop = m_Path + ".stop";
+        if (FILE* f = std::fopen(stop.GetString(), "w")) {
+            std::fprintf(f, "%d\n", i);
+            std::fclose(f);
+        }
+        std::raise(SIGSTOP);
+    }
+
+private:
+    void Numbers(const CMatrix44& m)
+    {
+        for (double v : m.m)
+            std::fprintf(m_File, " %.9f", v);
+    }
+    CString m_Path;
+    CString m_Stops;
+    FILE* m_File = nullptr;
+};
+
+} // namespace
+
 void CGraphic::AnimateRotaryAxes(bool forward, bool animate, double fromA, double fromB, double toA, double toB)
 {
     CUsinagesDoc* doc = GetDocument();
@@ -954,28 +1028,63 @@ void CGraphic::AnimateRotaryAxes(bool forward, bool animate, double fromA, doubl
         }
     }
     const CMatrix44 start = m_ViewMatrix;
-    // A simulation showing its tool: the tool turns with the part (a head axis turns the
-    // tool's matrix).
+    // The table axes turn the part in model coordinates, about their own axes, before the view
+    // looks at it (the view's orientation and centring do not move those axes). A simulation
+    // showing its tool: the tool rides on the part, and a head axis turns it about the head's
+    // pivot, its matrix and its tip alike.
     const bool carryTool = doc && doc->m_SimulatedUsinage && doc->simTool;
     const CMatrix44 startTool = carryTool ? doc->m_Sim.toolMatrix : CMatrix44();
+    const CVector startTip = carryTool ? doc->m_Sim.toolPos : CVector(0, 0, 0);
     const auto turn = [&](double a, double b) {
-        m_ViewMatrix = start;
+        CMatrix44 table, head;
+        if (doc)
+            ::ApplyRotaryAxes(doc->GetKinematics(), table, &head, a, b);
+        else
+            ApplyRotaryAxes(table, &head, a, b);
+        m_ViewMatrix = table * start;
         if (carryTool) {
-            CMatrix44 tool = startTool;
-            ::ApplyRotaryAxes(doc->GetKinematics(), m_ViewMatrix, &tool, a, b);
-            doc->m_Sim.toolMatrix = tool;
-        } else if (doc) {
-            doc->RotaryAxesMatrix(m_ViewMatrix, a, b);
-        } else {
-            ApplyRotaryAxes(m_ViewMatrix, nullptr, a, b);
+            doc->m_Sim.toolMatrix = startTool * head;
+            CVector tip = startTip;
+            tip.Transform(head);
+            doc->m_Sim.toolPos = tip;
         }
         RedrawNow();
     };
     const int frames = animate ? static_cast<int>(std::max(std::fabs(d[0]), std::fabs(d[1])) * 180 / M_PI) / 3 : 0;
     m_RotaryFrames = frames;
+    RotaryFrameLog log;
+    // The simulated tool's tip as the view draws it (model coordinates, then window pixels).
+    const auto toolTip = [&](CVector& out, bool window) {
+        if (!carryTool)
+            return false;
+        CMatrix44 tool = doc->m_Sim.toolMatrix;
+        const CVector& at = doc->m_Sim.toolPos;
+        tool.SetTranslation(at.x, at.y, at.z);
+        if (window) {
+            CMatrix44 screen;
+            GetScreenMatrix(screen);
+            tool = tool * screen;
+        }
+        out.Set(0, 0, 0);
+        out.Transform(tool);
+        return true;
+    };
+    if (log) {
+        CMatrix44 screen;
+        GetScreenMatrix(screen);
+        CVector tip;
+        log.Start(frames, d[0], d[1], m_ViewMatrix, screen, toolTip(tip, false) ? &tip : nullptr);
+    }
+    const auto frame = [&](int i, double a, double b) {
+        turn(a, b);
+        if (log) {
+            CVector window;
+            log.Frame(i, frames, a, b, m_ViewMatrix, toolTip(window, true) ? &window : nullptr);
+        }
+    };
     for (int i = 1; i < frames; ++i)
-        turn(d[0] * i / frames, d[1] * i / frames);
-    turn(d[0], d[1]);
+        frame(i, d[0] * i / frames, d[1] * i / frames);
+    frame(std::max(frames, 1), d[0], d[1]);
 }
 
 // ---------------------------------------------------------------------------------------------

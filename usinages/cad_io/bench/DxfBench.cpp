@@ -7,16 +7,19 @@
 //                                       SPLINE) opened whole, beside ezdxf's readfile
 //   dxf_bench lines N PATH              writes the drawing of N random lines of the growth run
 //   dxf_bench read PATH                 reads a drawing and checks it (one row, ezdxf beside)
+//   dxf_bench reads N PATH              ReadDxfFile alone N times: each time, the least, the median
 //   dxf_bench census-file PATH          writes the census drawing
 // The census and growth runs also time ezdxf (python3-ezdxf) on the same file when it is
 // installed: its readfile in a process of its own, with that process's peak memory.
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "cad_io/DxfImport.h"
 #include "contours/ChainOverlap.h"
@@ -199,6 +202,24 @@ int main(int argc, char** argv)
     }
     if (argc > 3 && std::string(argv[1]) == "lines") {
         WriteRandomLines(argv[3], std::atol(argv[2]));
+        return 0;
+    }
+    if (argc > 3 && std::string(argv[1]) == "reads") {
+        // The reader's own time, several times over: the machine's noise shows in the spread.
+        const int n = std::max(1, std::atoi(argv[2]));
+        std::vector<double> times;
+        for (int i = 0; i < n; ++i) {
+            CDxfImport imp;
+            const double w0 = Wall();
+            ReadDxfFile(&imp, argv[3]);
+            times.push_back(Wall() - w0);
+            imp.m_Elements.DeleteAll();
+        }
+        std::printf("ReadDxfFile s:");
+        for (double t : times)
+            std::printf(" %.3f", t);
+        std::sort(times.begin(), times.end());
+        std::printf("\nleast %.4f median %.4f\n", times.front(), times[times.size() / 2]);
         return 0;
     }
     if (argc > 2 && std::string(argv[1]) == "read") {

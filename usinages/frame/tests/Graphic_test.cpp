@@ -10,6 +10,7 @@
 #include "tools/Tool.h"
 #include "geometry/ActiveDocument.h"
 #include "geometry/LayerColors.h"
+#include "geometry/ProgramOriginElem.h"
 #include "geometry/RotarySolver.h"
 #include "geometry/Segment_type.h"
 #include "gl/wgl.h"
@@ -39,11 +40,14 @@ public:
     // Per drawing, when asked: the view matrix and the simulated tool's matrix.
     bool recordFrames = false;
     std::vector<std::pair<CMatrix44, CMatrix44>> frames;
+    std::vector<CVector> toolPositions;
     void Record()
     {
         if (recordFrames)
-            if (CUsinagesDoc* d = GetDocument())
+            if (CUsinagesDoc* d = GetDocument()) {
                 frames.emplace_back(GetViewMatrix(), d->m_Sim.toolMatrix);
+                toolPositions.push_back(d->m_Sim.toolPos);
+            }
     }
 };
 
@@ -412,11 +416,12 @@ TEST_F(GraphicTest, AWorkPlaneTurnedDuringASimulationCarriesTheToolFrameByFrame)
     startView.SetRotation(0, 0.3);
     CMatrix44 startTool;
     startTool.SetTranslation(5, 6, 7);
-    // Where the part and the tool stand at the fraction f of the turn.
+    // Where the part and the tool stand at the fraction f of the turn: the table's turn in
+    // model coordinates, then the view.
     const auto expected = [&](double f) {
-        CMatrix44 v = startView, t = startTool;
-        ApplyRotaryAxes(d.GetKinematics(), v, &t, a * f, b * f);
-        return std::make_pair(v, t);
+        CMatrix44 table, t = startTool;
+        ApplyRotaryAxes(d.GetKinematics(), table, &t, a * f, b * f);
+        return std::make_pair(table * startView, t);
     };
     const auto expectNear = [](const CMatrix44& got, const CMatrix44& want, const char* what) {
         for (int k = 0; k < 16; ++k)
@@ -455,9 +460,101 @@ TEST_F(GraphicTest, AWorkPlaneTurnedDuringASimulationCarriesTheToolFrameByFrame)
     view.frames.clear();
     view.AnimateRotaryAxes(true, true, 0, 0, a, b);
     expectNear(d.m_Sim.toolMatrix, startTool, "tool without a simulation");
-    CMatrix44 viewOnly = startView;
-    d.RotaryAxesMatrix(viewOnly, a, b);
-    expectNear(view.GetViewMatrix(), viewOnly, "view without a simulation");
+    CMatrix44 table;
+    d.RotaryAxesMatrix(table, a, b);
+    expectNear(view.GetViewMatrix(), table * startView, "view without a simulation");
+    view.recordFrames = false;
+}
+
+TEST_F(GraphicTest, TheTableTurnsThePartAboutItsAxisInModelSpaceAndTheHeadTurnsTheToolAboutItsPivot)
+{
+    // A table axis about X through (20, 15, 0) and a head axis about Y through (0, 0, 100),
+    // the program origin at (1, 2, 3); a view looking along a turned direction, centred on the
+    // part as the fit leaves it.
+    CUsinagesDoc& d = *doc;
+    d.m_ProgramOrigin->SetStartPoint(1, 2, 3);
+    ASSERT_NEAR(d.GetProgramOrigin().z, 3, 1e-12);
+    d.m_Axes.axe[0] = 1;
+    d.m_Axes.dx[0] = 1;
+    d.m_Axes.ox[0] = 20;
+    d.m_Axes.oy[0] = 15;
+    d.m_Axes.axe[1] = 1;
+    d.m_Axes.axe_broche[1] = 1;
+    d.m_Axes.dx[1] = 0;
+    d.m_Axes.dy[1] = 1;
+    d.m_Axes.dz[1] = 0;
+    d.m_Axes.oz[1] = 100;
+    for (int i = 0; i < 2; ++i) {
+        d.m_Axes.sens_rotation[i] = 0;
+        d.m_Axes.limit_moins[i] = -360;
+        d.m_Axes.limit_plus[i] = 360;
+    }
+    const double deg = M_PI / 180;
+    const double a = 50 * deg, b = 30 * deg;   // 16 frames of 3.125 degrees
+    CMatrix44 startView;
+    startView.SetRotation(2, 0.4);
+    startView.Rotate(0, -0.7);
+    startView.SetTranslation(-24.75, -19.5, 3);
+    const CVector tableCentre(21, 17, 3), pivot(0, 0, 100), tip(20, 37, 2);
+    // Closed forms, right-handed: q turned by t about X through c, about Y through p.
+    const auto aboutX = [](CVector q, const CVector& c, double t) {
+        q = q - c;
+        return c + CVector(q.x, q.y * std::cos(t) - q.z * std::sin(t), q.y * std::sin(t) + q.z * std::cos(t));
+    };
+    const auto aboutY = [](CVector q, const CVector& c, double t) {
+        q = q - c;
+        return c + CVector(q.x * std::cos(t) + q.z * std::sin(t), q.y, -q.x * std::sin(t) + q.z * std::cos(t));
+    };
+    const auto through = [](CVector q, const CMatrix44& m) {
+        q.Transform(m);
+        return q;
+    };
+    const auto expectAt = [](const CVector& got, const CVector& want, const std::string& what) {
+        EXPECT_NEAR(got.x, want.x, 1e-9) << what;
+        EXPECT_NEAR(got.y, want.y, 1e-9) << what;
+        EXPECT_NEAR(got.z, want.z, 1e-9) << what;
+    };
+
+    TestOp* op = Add(d, new TestOp(1));
+    CTool tool;
+    tool.Family = TOOL_FAMILY_MILL;
+    d.m_SimulatedUsinage = op;
+    d.simTool = &tool;
+    d.m_Sim.toolMatrix = CMatrix44();
+    d.m_Sim.toolPos = tip;
+    view.GetViewMatrix() = startView;
+    frame.ShowWindow(SW_SHOW);
+    view.ShowWindow(SW_SHOW);
+    UiTestProcessEvents();
+    view.recordFrames = true;
+    view.AnimateRotaryAxes(true, true, 0, 0, a, b);
+    ASSERT_EQ(view.GetRotaryFrames(), 16);
+    ASSERT_EQ(view.frames.size(), 16u);
+    const CVector corner(3, -4, 5);
+    for (int i : {8, 16}) {
+        const double f = i / 16.0;
+        const std::string at = "frame " + std::to_string(i);
+        const CMatrix44& shown = view.frames[i - 1].first;
+        // The part turns about the table's own axis: its centre stays where the view shows it.
+        expectAt(through(tableCentre, shown), through(tableCentre, startView), at + ": the table centre");
+        expectAt(through(corner, shown), through(aboutX(corner, tableCentre, a * f), startView), at + ": a part point");
+        // The tool's tip turns about the head's pivot (the inverse turn), then rides on the part.
+        const CVector carried = aboutY(tip, pivot, -b * f);
+        expectAt(view.toolPositions[i - 1], carried, at + ": the tool position");
+        expectAt(through(view.toolPositions[i - 1], shown), through(aboutX(carried, tableCentre, a * f), startView),
+                 at + ": the tool as drawn");
+    }
+    expectAt(d.m_Sim.toolPos, aboutY(tip, pivot, -b), "the tool kept at the end");
+
+    // Without a simulation only the view turns, the same way.
+    d.m_SimulatedUsinage = nullptr;
+    d.simTool = nullptr;
+    d.m_Sim.toolPos = tip;
+    view.GetViewMatrix() = startView;
+    view.AnimateRotaryAxes(true, true, 0, 0, a, b);
+    expectAt(through(corner, view.GetViewMatrix()), through(aboutX(corner, tableCentre, a), startView),
+             "the view without a simulation");
+    expectAt(d.m_Sim.toolPos, tip, "the tool without a simulation");
     view.recordFrames = false;
 }
 
