@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "LoopbackSite.h"
@@ -522,4 +524,139 @@ TEST_F(UpdaterInstallTest, TheLanguageUserStartsWithTheLanguageChoice)
                                         "\nkey $W Return\n"
                                         "L=$(win 'Journal de l') || exit 1\nkey $L Return\nended");
     EXPECT_EQ(rc, 0);
+}
+
+// The tray mode's road: the real program (its windows, its application object) with a
+// recording notification area in place of the desktop's, against the loopback site. Its
+// notices at the task starts, its tooltips, the update's two entries in the menu after the
+// installation (the run waits for them), one entry started and one refused by its check,
+// "Exit"; the tree is the hidden run's. A second run in "verysilent" gives no notice and ends.
+TEST_F(UpdaterInstallTest, TheSilentRunShowsTheTrayAndWaitsForExitAfterItsEntries)
+{
+    // The new tool writes a marker when it is started with one.
+    newTool = "#!/bin/sh\necho \"tool 2.0\"\n[ -n \"$1\" ] && pwd >\"$1\"\nexit 0\n";
+    WriteBytes(app + "/other.sh", "#!/bin/sh\ntouch \"$0.ran\"\n");
+    ::chmod((app + "/other.sh").c_str(), 0755);
+    PublishUpdate("", "", "<POPUPMENU><ITEM><TEXT>Lancer l'outil</TEXT><LOCATION>%app%tool</LOCATION><PARAMETERS>"
+                          "\"%app%started.txt\"</PARAMETERS></ITEM><ITEM><TEXT>Autre programme</TEXT><LOCATION>"
+                          "%app%other.sh</LOCATION></ITEM></POPUPMENU>");
+    RunShell("cp " + Quote(MIVO_UPDATER_SILENT_ROAD) + " " + Quote(root.program));
+    const std::string record = root.dir / "tmp/tray.txt";
+    auto lines = [&] {
+        std::vector<std::string> out;
+        std::istringstream in(ReadBytes(record));
+        for (std::string l; std::getline(in, l);)
+            out.push_back(l);
+        return out;
+    };
+    auto waitFor = [&](const std::string& prefix, size_t count = 1) {
+        for (int i = 0; i < 400; ++i) {
+            size_t n = 0;
+            for (const std::string& l : lines())
+                n += l.rfind(prefix, 0) == 0 ? 1 : 0;
+            if (n >= count)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    };
+    auto hand = [&](const std::string& command) {
+        std::ofstream(record + ".in", std::ios::app) << command << "\n";
+    };
+    auto ended = [](pid_t pid) {
+        int status = -1;
+        for (int i = 0; i < 400; ++i) {
+            if (::waitpid(pid, &status, WNOHANG) == pid)
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        return -3;
+    };
+    const std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen", "MIVO_TRAY_RECORD=" + record};
+    const pid_t pid = root.Start(Arguments("silent"), env);
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(waitFor("tip You are ready!")) << ReadBytes(record);
+    // The run stays after the installation: the update has entries.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), 0) << "the run ended without Exit";
+    hand("rclick 32772");
+    ASSERT_TRUE(waitFor("menu "));
+    hand("rclick 32773");
+    ASSERT_TRUE(waitFor("menu ", 2));
+    hand("rclick 32771");
+    EXPECT_EQ(ended(pid), 0);
+    const std::vector<std::string> rec = lines();
+    std::string all;
+    for (const std::string& l : rec)
+        all += l + "\n";
+    EXPECT_EQ(rec.front(), "add") << all;
+    EXPECT_EQ(rec.back(), "end") << all;
+    // The notices of the task starts and of the end, in their order.
+    std::vector<std::string> balloons, menus;
+    for (const std::string& l : rec) {
+        if (l.rfind("balloon ", 0) == 0)
+            balloons.push_back(l);
+        if (l.rfind("menu ", 0) == 0)
+            menus.push_back(l);
+    }
+    const std::vector<std::string> notices = {
+        "balloon Updater notification|Checking for new version...|1", "balloon Updater notification|Downloading files...|1",
+        "balloon Updater notification|Installing...|1",
+        "balloon Updater notification|You are ready!~New version: 11.5.270101|1"};
+    EXPECT_EQ(balloons, notices) << all;
+    const std::string menu = "menu About Updater...|-|Lancer l'outil|Autre programme|Exit";
+    EXPECT_EQ(menus, (std::vector<std::string>{menu, menu, menu})) << all;
+    // Every progress tooltip: the step, the item line (an empty label), its bar drawn for its
+    // percentage, the total line and its bar; the download reaches 100 %.
+    auto bar = [](int percent) {
+        const int full = percent / 10;
+        return "[" + std::string(2 * full, '|') + std::string(full >= 10 ? 0 : 2 * (10 - full), ' ') + "]";
+    };
+    bool hundred = false;
+    int progressTips = 0;
+    for (const std::string& l : rec) {
+        int item = -1, total = -1;
+        char step[64] = {};
+        if (std::sscanf(l.c_str(), "tip %63[^~]~ %d%%~", step, &item) != 2)
+            continue;
+        ++progressTips;
+        const size_t totalAt = l.find("~Total progress: ");
+        ASSERT_NE(totalAt, std::string::npos) << l;
+        std::sscanf(l.c_str() + totalAt, "~Total progress: %d%%", &total);
+        const std::string expected = std::string("tip ") + step + "~ " + std::to_string(item) + "%~" + bar(item) +
+                                     "~Total progress: " + std::to_string(total) + "%~" + bar(total);
+        EXPECT_EQ(l, expected);
+        EXPECT_LE(l.size() - 4, 127u);
+        hundred = hundred || (std::string(step) == "Downloading files..." && total == 100);
+    }
+    EXPECT_GT(progressTips, 2) << all;
+    EXPECT_TRUE(hundred) << all;
+    // The entry of the application itself started in the application's folder; the other,
+    // which the description does not vouch for, not.
+    EXPECT_EQ(ReadBytes(app + "/started.txt"), app + "\n");
+    EXPECT_FALSE(FileExists(app + "/other.sh.ran"));
+    const std::vector<std::string> log = root.Log();
+    EXPECT_FALSE(Pick(log, {"program " + app + "/other.sh not started: its digest is not in the update description"}).empty());
+    // The tree as the hidden run leaves it.
+    EXPECT_EQ(Capture(Quote(app + "/tool")), "tool 2.0\n");
+    EXPECT_EQ(ReadBytes(app + "/readme.txt"), newReadme);
+    EXPECT_EQ(ReadBytes(app + "/marker.txt"), "ran\n");
+    EXPECT_NE(ReadBytes(app + "/conf/app.ini").find("mode=new"), std::string::npos);
+    EXPECT_NE(Registry().find("count=dword:42\n"), std::string::npos);
+    EXPECT_NE(ReadBytes(app + "/settings.ini").find("version=11.5.270101"), std::string::npos);
+    EXPECT_TRUE(FileExists(root.dir / "data/applications/Tool.desktop"));
+    EXPECT_EQ(RunShell("xmllint --noout " + Quote(StateFolder() + "/restoreinfo.xml")), 0);
+
+    // "verysilent" once the version is installed: no notice at all, and the run ends by itself.
+    RunShell("rm -f " + Quote(record) + " " + Quote(record + ".in"));
+    std::vector<std::string> args = Arguments("verysilent");
+    args[0] = "-cvers=11.5.010127";
+    const pid_t second = root.Start(args, env);
+    ASSERT_GT(second, 0);
+    EXPECT_EQ(ended(second), 0);
+    const std::string again = ReadBytes(record);
+    EXPECT_EQ(again.find("balloon"), std::string::npos) << again;
+    EXPECT_NE(again.find("tip No new version available..."), std::string::npos) << again;
 }
