@@ -5,6 +5,7 @@
 #include <QBitmap>
 #include <QImage>
 #include <QPixmap>
+#include <QRegion>
 #include <QVariant>
 #include <QWidget>
 
@@ -26,8 +27,10 @@ BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF key, BYTE alpha, DWORD flags
     if (flags & LWA_COLORKEY) {
         const QImage picture = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QRgb rgb = qRgb(GetRValue(key), GetGValue(key), GetBValue(key));
+        // The shape: every pixel but the key's (the mask's set bits are what stays).
         if (!picture.isNull())
-            w->setMask(QBitmap::fromImage(picture.createMaskFromColor(rgb, Qt::MaskOutColor)));
+            w->setMask(QRegion(QBitmap::fromImage(picture.createMaskFromColor(rgb, Qt::MaskOutColor))).xored(
+                QRegion(picture.rect())));
     } else {
         w->clearMask();
     }
@@ -46,6 +49,14 @@ BOOL GetLayeredWindowAttributes(HWND hwnd, COLORREF* key, BYTE* alpha, DWORD* fl
     if (flags)
         *flags = static_cast<DWORD>(w->property(kFlags).toUInt());
     return TRUE;
+}
+
+BOOL IsPointInWindowShape(HWND hwnd, POINT client)
+{
+    QWidget* w = WidgetOf(hwnd);
+    if (!w || !w->rect().contains(client.x, client.y))
+        return FALSE;
+    return w->mask().isEmpty() || w->mask().contains(QPoint(client.x, client.y)) ? TRUE : FALSE;
 }
 
 BOOL MakeTopMostToolWindow(HWND hwnd)

@@ -13,5 +13,8 @@ inline constexpr DWORD LWA_COLORKEY = 0x1, LWA_ALPHA = 0x2;
 BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF key, BYTE alpha, DWORD flags);
 // What was set last; FALSE for a window that was never given any.
 BOOL GetLayeredWindowAttributes(HWND hwnd, COLORREF* key, BYTE* alpha, DWORD* flags);
+// Whether the client point lies in the window's shape (a window without a colour key: its
+// whole client area).
+BOOL IsPointInWindowShape(HWND hwnd, POINT client);
 // A top-level pop-up made a topmost tool window that shows without being activated.
 BOOL MakeTopMostToolWindow(HWND hwnd);

@@ -660,3 +660,83 @@ TEST_F(UpdaterInstallTest, TheSilentRunShowsTheTrayAndWaitsForExitAfterItsEntrie
     EXPECT_EQ(again.find("balloon"), std::string::npos) << again;
     EXPECT_NE(again.find("tip No new version available..."), std::string::npos) << again;
 }
+
+// The icon in a real notification area: the real program in mode "silent" on an X server of
+// its own with trayer (an XEmbed tray). The tray holds the program's icon window; the menu and
+// a notice of the pop-up are photographed; after trayer is restarted the icon is docked again
+// and no balloon comes back with it; "Exit" of the menu ends the run.
+TEST_F(UpdaterInstallTest, TheTrayIconDocksInTrayerAndComesBackAfterItsRestart)
+{
+    if (RunShell("command -v xdotool >/dev/null && command -v Xvfb >/dev/null && command -v trayer >/dev/null && "
+                 "command -v xwininfo >/dev/null && command -v import >/dev/null") != 0)
+        GTEST_SKIP() << "xdotool, Xvfb, trayer, xwininfo or ImageMagick missing";
+    const std::string shots = std::getenv("MIVO_DOC_IMAGES") && std::string(std::getenv("MIVO_DOC_IMAGES")) == "1"
+                                  ? std::string(MIVO_SOURCE_DIR) + "/docs/images"
+                                  : root.dir / "shots";
+    const std::string entries =
+        "<POPUPMENU><ITEM><TEXT>Notes de version</TEXT><LOCATION>https://example.org/notes</LOCATION></ITEM>"
+        "<ITEM><TEXT>Lancer Mivo</TEXT><LOCATION>%app%tool</LOCATION></ITEM></POPUPMENU>";
+    PublishUpdate("", "", entries);
+    // The pop-up's skin: a frame of the colour key round a dark panel, its title band above.
+    const std::string skin = root.dir / "tmp/skin.png";
+    ASSERT_EQ(RunShell("convert -size 320x110 xc:'#FF00FF' -fill '#24406e' -stroke '#7896c8' "
+                       "-draw 'roundrectangle 1,1,318,108,14,14' -draw 'line 10,34 310,34' -stroke '#c8d2e6' -strokewidth 2 "
+                       "-draw 'line 296,12 306,22' -draw 'line 306,12 296,22' " + Quote(skin)), 0);
+    WriteBytes(app + "/settings.ini", "[UPDATER]\r\nCUSTOMNOTIFY=true\r\n[NOTIFY]\r\nSKIN=" + skin +
+                                          "\r\nTITLERECT=12,8,290,32\r\nDESCRIPTIONRECT=12,40,308,100\r\nCLOSERECT=290,6,312,28\r\n"
+                                          "TITLEFONTSTYLE=bold\r\nTITLEFONTSIZE=10\r\nSHOWTIME=600\r\n");
+    const std::string script = root.dir / "tray.sh";
+    const std::string start = root.Env() + "QT_QPA_PLATFORM=xcb DISPLAY=\"$DISPLAY\" " + Quote(root.program) + " " +
+                              ArgumentLine("silent") + " >/dev/null 2>&1 &\nPID=$!\n";
+    WriteBytes(script,
+               "set -u\n"
+               "log=" + Quote(root.LogPath()) + "\nshots=" + Quote(shots) + "\nmkdir -p \"$shots\"\n"
+               "has() { iconv -f UTF-16LE -t UTF-8 \"$log\" 2>/dev/null | grep -q -- \"$1\"; }\n"
+               "wait_log() { for _ in $(seq 1 300); do has \"$1\" && { sleep 0.5; return 0; }; sleep 0.1; done;"
+               " echo \"no $1\" >&2; return 1; }\n"
+               "tray() { trayer --edge bottom --align right --widthtype request --height 32 --SetDockType true"
+               " --transparent false --tint 0x303030 >/dev/null 2>&1 & T=$!; }\n"
+               "panel() { for _ in $(seq 1 100); do P=$(xwininfo -root -tree | awk '/\"panel\": \\(\"panel\" \"trayer\"\\)/ {print $1}');"
+               " [ -n \"$P\" ] && return 0; sleep 0.1; done; echo 'no panel' >&2; return 1; }\n"
+               // The docked client: a window of the program inside trayer's panel.
+               "docked() { for _ in $(seq 1 100); do I=''; for w in $(xwininfo -tree -id $P | awk '$1 ~ /^0x/ {print $1}');"
+               " do xprop -id $w WM_CLASS 2>/dev/null | grep -q updater && I=$w; done; [ -n \"$I\" ] && return 0; sleep 0.1;"
+               " done; xwininfo -tree -id $P >&2; echo 'not docked' >&2; return 1; }\n"
+               "menu() { eval $(xdotool getwindowgeometry --shell $I); xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2));"
+               " sleep 0.2; xdotool click 3; sleep 0.8; }\n"
+               "ended() { for _ in $(seq 1 100); do kill -0 $PID 2>/dev/null || { wait $PID; return $?; }; sleep 0.1; done;"
+               " echo 'still running' >&2; kill $PID; return 1; }\n"
+               "tray; panel || exit 2\n" + start +
+               // The notice of the end in the pop-up, then the menu with the two entries.
+               "wait_log 'task ready: TASK_INSTALL' || exit 3\ndocked || exit 4\n"
+               "sleep 1; import -window root -crop 380x160+644+608 \"$shots/updater-notice.png\"\n"
+               // Its close mark (the close rectangle) takes it away.
+               "N=$(xdotool search --onlyvisible --pid $PID 2>/dev/null | while read w; do eval $(xdotool getwindowgeometry --shell $w);"
+               " [ \"$WIDTH\" = 320 ] && [ \"$HEIGHT\" = 110 ] && echo $w; done | head -1)\n"
+               "[ -n \"$N\" ] || { echo 'no notice' >&2; exit 9; }\n"
+               "xdotool mousemove --window $N 301 17 click 1; sleep 0.8\n"
+               "xwininfo -id $N | grep -q IsViewable && { echo 'the notice stays' >&2; exit 10; }\n"
+               "menu; import -window root -crop 300x200+724+568 \"$shots/updater-tray-menu.png\"\n"
+               "xdotool key Escape; sleep 0.3\n"
+               // trayer restarted: the icon comes back, and no new window of the program (no balloon).
+               "before=$(xdotool search --onlyvisible --pid $PID 2>/dev/null | wc -l)\n"
+               "kill $T; wait $T 2>/dev/null; sleep 0.5\n"
+               "tray; panel || exit 5\ndocked || exit 6\nsleep 1\n"
+               "after=$(xdotool search --onlyvisible --pid $PID 2>/dev/null | wc -l)\n"
+               "[ \"$after\" -le \"$before\" ] || { echo \"windows $before -> $after\" >&2; exit 7; }\n"
+               "echo \"$I\" >" + Quote(root.dir / "tmp/docked") + "\n"
+               // Exit: the menu's last item.
+               "menu; xdotool key Up Return; ended || exit 8\n"
+               "kill $T 2>/dev/null; exit 0\n");
+    const std::string xrun = std::string(MIVO_SOURCE_DIR) + "/usinages/app/tests/xrun.sh";
+    const int status = RunShell("timeout 120 " + Quote(xrun) + " -screen 0 1024x768x24 -- bash " + Quote(script) + " 2>" +
+                                Quote(root.dir / "tmp/tray.err"));
+    EXPECT_EQ(status, 0) << ReadBytes(root.dir / "tmp/tray.err");
+    EXPECT_FALSE(ReadBytes(root.dir / "tmp/docked").empty());
+    const std::vector<std::string> log = root.Log();
+    EXPECT_EQ(Pick(log, {"task ready: "}).back(), "task ready: TASK_INSTALL");
+    EXPECT_FALSE(Pick(log, {"finish update process"}).empty());
+    EXPECT_EQ(Capture(Quote(app + "/tool")), "tool 2.0\n");
+    for (const char* name : {"updater-notice.png", "updater-tray-menu.png"})
+        EXPECT_TRUE(FileExists(shots + "/" + name)) << name;
+}

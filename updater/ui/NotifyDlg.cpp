@@ -73,13 +73,11 @@ void CNotifyDlg::RegisterHandlers(CHandlerTable& table)
         if (id == kWindowTimerBase + kFadeTimer || id == kWindowTimerBase + kCountdownTimer)
             OnTimer(id - kWindowTimerBase);
     });
-    table.OnMessage(WM_ERASEBKGND, [this](WPARAM dc, LPARAM) -> LRESULT {
-        if (CDC* d = CDC::FromHandle(reinterpret_cast<HDC>(dc)))
-            PaintSkin(*d);
-        return TRUE;
-    });
+    // The skin is the background (the platform sends no erase of its own), then the title.
+    table.OnMessage(WM_ERASEBKGND, [](WPARAM, LPARAM) -> LRESULT { return TRUE; });
     table.OnPaint([this] {
         CPaintDC dc(this);
+        PaintSkin(dc);
         PaintTitle(dc);
     });
     table.OnMouse(WM_MOUSEMOVE, [this](UINT, CPoint p) {

@@ -228,3 +228,37 @@ TEST_F(NotifyTest, TheTitleStyleSetsItsWords)
 }
 
 }  // namespace
+
+namespace {
+// The pop-up as painted: the skin under the title; the colour key's pixels are out of its shape.
+TEST_F(NotifyTest, ThePictureIsTheSkinWithTheTitle)
+{
+    const std::string skin = Skin(300, 120);
+    if (skin.empty())
+        GTEST_SKIP() << "ImageMagick missing";
+    auto d = Make(skin);
+    d->SetTitleRect(10, 6, 290, 30);
+    d->SetTitleColor(RGB(255, 255, 255));
+    d->SetTitleFont(u"DejaVu Sans", 12, u"bold");
+    d->SetTitle(u"WWWWWWWW");
+    d->Show();
+    TickWhileRunning(*d, CNotifyDlg::kFadeTimer, 100);
+    CBitmap shot;
+    ASSERT_TRUE(UiTestGrabWindow(d.get(), shot));
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap* old = dc.SelectObject(&shot);
+    EXPECT_EQ(dc.GetPixel(150, 90), RGB(0x24, 0x40, 0x6e));   // the panel
+    int white = 0;
+    for (int x = 10; x < 290; ++x)
+        for (int y = 6; y < 30; ++y)
+            white += dc.GetPixel(x, y) == RGB(255, 255, 255) ? 1 : 0;
+    EXPECT_GT(white, 50);   // the title's strokes
+    dc.SelectObject(old);
+    // The colour key's corners are out of the window's shape, the panel in it.
+    EXPECT_FALSE(IsPointInWindowShape(d->GetSafeHwnd(), POINT{0, 0}));
+    EXPECT_FALSE(IsPointInWindowShape(d->GetSafeHwnd(), POINT{299, 119}));
+    EXPECT_TRUE(IsPointInWindowShape(d->GetSafeHwnd(), POINT{150, 60}));
+    EXPECT_TRUE(IsPointInWindowShape(d->GetSafeHwnd(), POINT{2, 60}));   // the edge's stroke
+}
+}  // namespace
