@@ -397,14 +397,29 @@ TEST_F(ModeSilentTest, PopupEntriesStartOnlyCheckedProgramsAndWebAddresses)
         "</FILES><POPUPMENU>" +
         entry("Notes", good, "-v \"a b\"") + entry("Autre", bad) + entry("Site", "https://example.org/x") +
         entry("Www", "www.example.org") + entry("Fichier", "file:///etc/passwd") + entry("-", "") +
-        entry("Absent", dir / "tools/none.sh") + "</POPUPMENU>")));
-    ASSERT_EQ(CUpdateFile::Instance().GetPopupMenuItemCount(), 7);
+        entry("Absent", dir / "tools/none.sh") +
+        "<ITEM><TEXT>Image</TEXT><LOCATION>https://example.org/i</LOCATION><BITMAP>https://x.example/b/pic.png</BITMAP>"
+        "</ITEM></POPUPMENU>")));
+    // The entry's picture, downloaded into the temporary folder.
+    ASSERT_EQ(RunShell("convert -size 20x16 xc:'#2060c0' " + Quote(temp + "pic.png")), 0);
+    ASSERT_EQ(CUpdateFile::Instance().GetPopupMenuItemCount(), 8);
     Make(u"silent", TASK_INSTALL);
     Send(WM_UPDATER_TASKCOMPLETE, TASK_INSTALL);
     UiTestPushMenuAnswer(0);
     tray->Click(WM_RBUTTONUP);
     EXPECT_EQ(MenuItems(), (std::vector<std::string>{"About Updater...", "-", "Notes", "Autre", "Site", "Www", "Fichier",
-                                                     "-", "Absent", "Exit"}));
+                                                     "-", "Absent", "Image", "Exit"}));
+    // The pictures: About's two, the entry's from its file, none for the others.
+    SIZE unchecked{}, checked{};
+    CMenu* menu = mode->ContextMenu();
+    ASSERT_TRUE(menu->GetMenuItemBitmapSizes(CModeSilent::ID_SILENT_ABOUT, MF_BYCOMMAND, &unchecked, &checked));
+    EXPECT_EQ(unchecked.cx, 16);
+    EXPECT_EQ(checked.cx, 16);
+    ASSERT_TRUE(menu->GetMenuItemBitmapSizes(CModeSilent::ID_SILENT_POPUP_FIRST + 7, MF_BYCOMMAND, &unchecked, &checked));
+    EXPECT_EQ(unchecked.cx, 20);
+    EXPECT_EQ(checked.cy, 16);
+    ASSERT_TRUE(menu->GetMenuItemBitmapSizes(CModeSilent::ID_SILENT_POPUP_FIRST, MF_BYCOMMAND, &unchecked, &checked));
+    EXPECT_EQ(unchecked.cx, 0);
     for (UINT i = 0; i < 7; ++i)
         mode->OnCommand(CModeSilent::ID_SILENT_POPUP_FIRST + i);
     ASSERT_EQ(started.size(), 1u);

@@ -81,9 +81,10 @@ class CSilentWindow : public CWnd
 
 // A circle of the colour with a mark: the normal icon an arrow, the error a cross, the done
 // icon a tick; the animation frames an arc turning by its index.
-void PaintTrayIcon(CDC& dc, int w, int h, COLORREF fill, int mark, int frame, int frames)
+void PaintTrayIcon(CDC& dc, int w, int h, COLORREF fill, int mark, int frame, int frames,
+                   COLORREF background = RGB(255, 0, 255))
 {
-    dc.FillSolidRect(0, 0, w, h, RGB(255, 0, 255));
+    dc.FillSolidRect(0, 0, w, h, background);
     CBrush brush(fill);
     CPen edge(PS_SOLID, 1, RGB(40, 40, 40));
     CBrush* oldBrush = dc.SelectObject(&brush);
@@ -175,10 +176,10 @@ void RegisterSilentModeIcons()
         for (UINT id = run.first; id <= run.last; ++id)
             reg(id, run.fill, 3, static_cast<int>(id - run.first), static_cast<int>(run.last - run.first + 1));
     RegisterBitmapResource(nullptr, CModeSilent::IDB_SILENT_ABOUT, 16, 16, [](CDC& dc, int w, int h) {
-        PaintTrayIcon(dc, w, h, RGB(30, 90, 170), 0, 0, 1);
+        PaintTrayIcon(dc, w, h, RGB(30, 90, 170), 0, 0, 1, GetSysColor(COLOR_MENU));
     });
     RegisterBitmapResource(nullptr, CModeSilent::IDB_SILENT_ABOUT_CHECKED, 16, 16, [](CDC& dc, int w, int h) {
-        PaintTrayIcon(dc, w, h, RGB(30, 140, 60), 2, 0, 1);
+        PaintTrayIcon(dc, w, h, RGB(30, 140, 60), 2, 0, 1, GetSysColor(COLOR_MENU));
     });
     RegisterPopupMenu();
 }
@@ -234,6 +235,8 @@ void CModeSilent::Create()
     m_icon = LoadIconFile(s.GetIcon());
     if (!m_icon)
         m_icon = LoadIconResource(IDI_SILENT_NORMAL);
+    LoadBitmapResource(IDB_SILENT_ABOUT, m_aboutBitmap);
+    LoadBitmapResource(IDB_SILENT_ABOUT_CHECKED, m_aboutCheckedBitmap);
     m_tray = std::make_unique<CSystemTray>(std::move(m_shell));
     m_tray->SetIconEventHandler([this](UINT message) { OnTrayIcon(IDR_SILENT_POPUP, message); });
     m_tray->CreateIcon(ToWin(UiString(IDS_SILENT_WELCOME)), m_icon, IDR_SILENT_POPUP, false);
@@ -273,6 +276,10 @@ void CModeSilent::Destroy()
         m_notify.reset();
     }
     m_menu.DestroyMenu();
+    m_aboutBitmap.DeleteObject();
+    m_aboutCheckedBitmap.DeleteObject();
+    for (CBitmap& b : m_entryBitmaps)
+        b.DeleteObject();
     if (m_tray) {
         m_tray->EndAnimation();
         m_tray->DeleteIcon();
@@ -525,6 +532,7 @@ void CModeSilent::BuildMenu()
     CMenu* popup = m_menu.GetSubMenu(0);
     if (!popup)
         return;
+    popup->SetMenuItemBitmaps(ID_SILENT_ABOUT, MF_BYCOMMAND, &m_aboutBitmap, &m_aboutCheckedBitmap);
     const CUpdateFile& file = CUpdateFile::Instance();
     if (file.IsForceUpdate())
         popup->EnableMenuItem(ID_SILENT_EXIT, MF_BYCOMMAND | MF_GRAYED);
@@ -539,6 +547,14 @@ void CModeSilent::BuildMenu()
         else
             popup->InsertMenu(ID_SILENT_EXIT, MF_BYCOMMAND | MF_STRING, ID_SILENT_POPUP_FIRST + static_cast<UINT>(i),
                               ToWin(item.text));
+        // The entry's picture was downloaded into the temporary folder under its last path part.
+        if (item.text != u"-" && !item.bitmap.empty()) {
+            const std::u16string local = CUpdaterPaths::Instance().GetUpdaterTempFolder() + ExtractFileName(item.bitmap);
+            CBitmap& picture = m_entryBitmaps[i];
+            picture.DeleteObject();
+            if (FileExists(local) && LoadImageFile(Utf16ToCp1252(local).c_str(), picture))
+                popup->SetMenuItemBitmaps(ID_SILENT_POPUP_FIRST + static_cast<UINT>(i), MF_BYCOMMAND, &picture, &picture);
+        }
     }
 }
 

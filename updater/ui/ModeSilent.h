@@ -8,6 +8,7 @@
 
 #include "UpdaterMode.h"
 
+#include "ui/GdiObjects.h"
 #include "ui/Menu.h"
 #include "ui/ShellTray.h"
 
@@ -107,6 +108,8 @@ private:
     std::unique_ptr<CNotifyDlg> m_notify;
     std::unique_ptr<CWnd> m_window;
     CMenu m_menu;
+    CBitmap m_aboutBitmap, m_aboutCheckedBitmap;
+    CBitmap m_entryBitmaps[10];
     HICON m_icon = nullptr;
     std::u16string m_step, m_itemLabel, m_itemBar, m_totalBar;
     long m_itemPercent = 0, m_totalPercent = 0;
