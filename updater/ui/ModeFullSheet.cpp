@@ -1,5 +1,6 @@
 #include "ui/ModeFullSheet.h"
 
+#include "updater/ui/AboutDlg.h"
 #include "ui/Controls.h"
 #include "ui/ImageIO.h"
 #include "ui/MessageDialogs.h"
@@ -761,6 +762,17 @@ void CModeFullSheet::RegisterHandlers(CHandlerTable& table)
             ConfirmStop();
         return 0;
     });
+    // The window menu in place of the system menu: its About entry.
+    table.OnMessage(WM_CONTEXTMENU, [this](WPARAM, LPARAM point) -> LRESULT {
+        ShowAboutMenu(this, point);
+        return 0;
+    });
+}
+
+void CModeFullSheet::OnAbout()
+{
+    CAboutDlg dlg(this);
+    dlg.DoModal();
 }
 
 void CModeFullSheet::Activate(CPropertyPage* page)
