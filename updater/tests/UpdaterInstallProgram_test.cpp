@@ -679,12 +679,12 @@ TEST_F(UpdaterInstallTest, TheTrayIconDocksInTrayerAndComesBackAfterItsRestart)
     PublishUpdate("", "", entries);
     // The pop-up's skin: a frame of the colour key round a dark panel, its title band above.
     const std::string skin = root.dir / "tmp/skin.png";
-    ASSERT_EQ(RunShell("convert -size 320x110 xc:'#FF00FF' -fill '#24406e' -stroke '#7896c8' "
-                       "-draw 'roundrectangle 1,1,318,108,14,14' -draw 'line 10,34 310,34' -stroke '#c8d2e6' -strokewidth 2 "
+    ASSERT_EQ(RunShell("convert -size 320x110 xc:'#FF00FF' -fill '#e4ecf7' -stroke '#4a6da8' "
+                       "-draw 'roundrectangle 1,1,318,108,14,14' -draw 'line 10,34 310,34' -stroke '#4a6da8' -strokewidth 2 "
                        "-draw 'line 296,12 306,22' -draw 'line 306,12 296,22' " + Quote(skin)), 0);
     WriteBytes(app + "/settings.ini", "[UPDATER]\r\nCUSTOMNOTIFY=true\r\n[NOTIFY]\r\nSKIN=" + skin +
                                           "\r\nTITLERECT=12,8,290,32\r\nDESCRIPTIONRECT=12,40,308,100\r\nCLOSERECT=290,6,312,28\r\n"
-                                          "TITLEFONTSTYLE=bold\r\nTITLEFONTSIZE=10\r\nSHOWTIME=600\r\n");
+                                          "TITLEFONTSTYLE=bold\r\nTITLEFONTSIZE=10\r\nSHOWTIME=600\r\nTITLECOLOR=R20,G45,B100\r\n");
     const std::string script = root.dir / "tray.sh";
     const std::string start = root.Env() + "QT_QPA_PLATFORM=xcb DISPLAY=\"$DISPLAY\" " + Quote(root.program) + " " +
                               ArgumentLine("silent") + " >/dev/null 2>&1 &\nPID=$!\n";

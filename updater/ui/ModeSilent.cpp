@@ -615,8 +615,8 @@ void CModeSilent::OnPopupEntry(int index)
     if (IsUrl(item.location)) {
         if (m_openUrl)
             m_openUrl(item.location);
-        else if (HPROCESS p = StartProcess({CString("xdg-open"), CString(Utf16ToCp1252(item.location).c_str())}))
-            CloseProcessHandle(p);
+        else
+            OpenWebAddress(Utf16ToCp1252(item.location).c_str());
         return;
     }
     if (!FileExists(item.location))

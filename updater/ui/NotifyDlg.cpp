@@ -19,12 +19,6 @@ namespace {
 // The window's own timer numbers for the fade (0) and the countdown (1).
 constexpr UINT_PTR kWindowTimerBase = 0x4E00;
 
-std::function<std::unique_ptr<CWnd>()>& DescriptionMaker()
-{
-    static std::function<std::unique_ptr<CWnd>()> maker;
-    return maker;
-}
-
 std::u16string Lower(std::u16string s)
 {
     for (char16_t& c : s)
@@ -33,11 +27,6 @@ std::u16string Lower(std::u16string s)
     return s;
 }
 }  // namespace
-
-void CNotifyDlg::SetDescriptionMaker(std::function<std::unique_ptr<CWnd>()> maker)
-{
-    DescriptionMaker() = std::move(maker);
-}
 
 CNotifyDlg::CNotifyDlg(const std::u16string& skinFile) : m_skinFile(skinFile)
 {
@@ -49,14 +38,9 @@ CNotifyDlg::CNotifyDlg(const std::u16string& skinFile) : m_skinFile(skinFile)
     SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
     m_workWidth = work.right - work.left;
     m_workHeight = work.bottom - work.top;
-    if (DescriptionMaker())
-        m_descriptionCtrl = DescriptionMaker()();
-    if (!m_descriptionCtrl) {
-        auto plain = std::make_unique<CStatic>();
-        m_descriptionCtrl = std::move(plain);
-    }
-    if (auto* s = dynamic_cast<CStatic*>(m_descriptionCtrl.get()))
-        s->Create("", WS_CHILD | WS_VISIBLE | SS_LEFT, m_descriptionRect, this, 0xFFFF);
+    // The description: the HTML text control, drawn over the skin (it paints no background).
+    m_descriptionCtrl = std::make_unique<CXHTMLStatic>();
+    m_descriptionCtrl->Create("", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOTIFY, m_descriptionRect, this, 0xFFFF);
     SetSkin(skinFile);
 }
 
@@ -89,6 +73,11 @@ void CNotifyDlg::RegisterHandlers(CHandlerTable& table)
     table.OnMessage(WM_MOUSELEAVE, [this](WPARAM, LPARAM) -> LRESULT {
         SetCursor(LoadCursor(nullptr, IDC_ARROW));
         OnMouseLeave();
+        return 0;
+    });
+    // The description control passes on that the pointer rests on it.
+    table.OnMessage(WM_MOUSEHOVER, [this](WPARAM, LPARAM) -> LRESULT {
+        OnMouseHover();
         return 0;
     });
     table.OnMouse(WM_LBUTTONUP, [this](UINT, CPoint p) {

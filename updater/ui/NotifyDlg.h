@@ -7,6 +7,8 @@
 #include "ui/GdiObjects.h"
 #include "ui/Wnd.h"
 
+#include "updater/ui/XHTMLStatic.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -58,8 +60,6 @@ public:
     }
     // The work area (the screen without the panels); measured at creation.
     void SetWorkArea(int width, int height) { m_workWidth = width; m_workHeight = height; }
-    // The control that draws the description (a plain static until the HTML control is there).
-    static void SetDescriptionMaker(std::function<std::unique_ptr<CWnd>()> maker);
 
     int GetOpacity() const { return m_opacity; }
     int GetCurrentOpacity() const { return m_currentOpacity; }
@@ -71,7 +71,7 @@ public:
     const LOGFONT& GetTitleLogFont() const { return m_titleLogFont; }
     const std::u16string& GetTitle() const { return m_title; }
     const std::u16string& GetDescription() const { return m_description; }
-    CWnd* DescriptionControl() { return m_descriptionCtrl.get(); }
+    CXHTMLStatic* DescriptionControl() { return m_descriptionCtrl.get(); }
 
 protected:
     void RegisterHandlers(CHandlerTable& table) override;
@@ -96,7 +96,7 @@ private:
     bool m_skinLoaded = false;
     bool m_running[2] = {false, false};
     bool m_paused = false;   // the countdown held by the pointer
-    std::unique_ptr<CWnd> m_descriptionCtrl;
+    std::unique_ptr<CXHTMLStatic> m_descriptionCtrl;
     std::function<void(UINT_PTR, UINT)> m_startTimer;
     std::function<void(UINT_PTR)> m_stopTimer;
 };
