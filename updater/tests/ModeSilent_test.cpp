@@ -16,12 +16,18 @@
 #include "UpdateProcess.h"
 #include "LoopbackSite.h"
 #include "ProgramRoot.h"
+#include "ui/CloseApplicationDlg.h"
 #include "ui/MessageDialogs.h"
 #include "ui/ModeSilent.h"
 #include "ui/NotifyDlg.h"
 #include "ui/SystemTray.h"
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <thread>
 
 #include <tuple>
 
@@ -285,15 +291,13 @@ TEST_F(ModeSilentTest, QuestionsAnswerYesOnlyForYesAndVerySilentAsksNothing)
                                             {WM_UPDATER_ANSWER, q, 1}, {WM_UPDATER_ANSWER, q, 0}};
         EXPECT_EQ(posts, expected) << q;
     }
-    posts.clear();
-    Send(WM_UPDATER_QUESTION, QUESTION_FORCECLOSEAPPLICATION, 0, u"Mivo");
-    EXPECT_EQ(posts, (std::vector<Post>{{WM_UPDATER_ANSWER, QUESTION_FORCECLOSEAPPLICATION, QUESTION_FORCECLOSEAPPLICATION}}));
     EXPECT_TRUE(UiTestUnansweredDialogs().empty());
 
     Make(u"verysilent", TASK_INSTALL);
     posts.clear();
     for (long q : {QUESTION_DELETEFILE, QUESTION_CLOSEAPPLICATION, QUESTION_REGISTERFILE, QUESTION_FORCECLOSEAPPLICATION})
         Send(WM_UPDATER_QUESTION, q, 0, u"Mivo");
+    // No dialog at all: the end by force is refused.
     const std::vector<Post> expected = {{WM_UPDATER_ANSWER, QUESTION_DELETEFILE, 0},
                                         {WM_UPDATER_ANSWER, QUESTION_CLOSEAPPLICATION, 0},
                                         {WM_UPDATER_ANSWER, QUESTION_REGISTERFILE, 0},
@@ -446,6 +450,41 @@ TEST_F(ModeSilentTest, WithoutATrayNoticesGoToThePopupAndTheRunEnds)
     EXPECT_EQ(U8(m.Notifier()->GetDescription()), "You are ready!\nNew version: 11.5.270101");
     EXPECT_EQ(posts.back(), Post(WM_UPDATER_CONTROL, CTRL_FINISH, 0));
     EXPECT_TRUE(tray->balloons.empty());
+}
+
+// An application that did not close: "silent" shows the close-application dialog, whose
+// "End now" ends it (yes) and whose Cancel leaves it running (no).
+TEST_F(ModeSilentTest, TheEndByForceIsTheCloseDialogsEndNow)
+{
+    RunShell("mkdir -p " + Quote(dir / "running") + " && cp /bin/sleep " + Quote(dir / "running/tool"));
+    CUpdaterSettings::Instance().ApplyCommandLine(u"-applocation " + Utf8ToUtf16(dir / "running/tool"));
+    Make(u"silent", TASK_INSTALL);
+    for (const UINT button : {CCloseApplicationDlg::IDC_CANCEL, CCloseApplicationDlg::IDC_ENDNOW}) {
+        const std::string pid = Capture("sh -c \"trap '' TERM; exec " + Quote(dir / "running/tool") +
+                                        " 60\" >/dev/null 2>&1 & echo $!");
+        ASSERT_FALSE(pid.empty());
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        posts.clear();
+        std::string caption;
+        UiTestPushDialogStep([&](CDialog& d) {
+            CString t;
+            d.GetWindowText(t);
+            caption = t.GetString();
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));   // the polite request is ignored
+            UiTestClickButton(&d, button);
+        });
+        Send(WM_UPDATER_QUESTION, QUESTION_FORCECLOSEAPPLICATION, 0, u"Mivo");
+        EXPECT_EQ(caption, "Close Mivo");
+        const bool endNow = button == CCloseApplicationDlg::IDC_ENDNOW;
+        EXPECT_EQ(posts, (std::vector<Post>{{WM_UPDATER_ANSWER, QUESTION_FORCECLOSEAPPLICATION, endNow ? 0 : 1}}));
+        for (int i = 0; i < 100 && endNow && ::kill(std::stoi(pid), 0) == 0; ++i) {
+            ::waitpid(std::stoi(pid), nullptr, WNOHANG);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_EQ(::kill(std::stoi(pid), 0) == 0, !endNow) << (endNow ? "End now left it running" : "Cancel ended it");
+        ::kill(std::stoi(pid), SIGKILL);
+    }
+    EXPECT_TRUE(UiTestUnansweredDialogs().empty());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "ui/ModeSilent.h"
 
+#include "ui/CloseApplicationDlg.h"
 #include "ui/MessageDialogs.h"
 #include "ui/NotifyDlg.h"
 #include "ui/SilentModeText.h"
@@ -480,7 +481,14 @@ void CModeSilent::OnQuestion(long question, const std::u16string& value)
         // Only Yes answers yes: Escape and the close button keep the file or the application.
         answer = dlg.DoModal() == IDYES ? 0 : 1;
     }
-    // An end by force (and any other question) is answered no: it would lose unsaved work.
+    if (question == QUESTION_FORCECLOSEAPPLICATION && m_mode == u"silent") {
+        // The application did not close: the close-application dialog asks it once more and
+        // counts down, then waits; only "End now" ends it by force. Cancel keeps it running.
+        CCloseApplicationDlg dlg(value, CUpdaterSettings::Instance().GetAppLocation());
+        answer = dlg.DoModal() == IDOK ? 0 : 1;
+    }
+    // Without a dialog an end by force (and any other question) is answered no: it would lose
+    // unsaved work.
     Post(WM_UPDATER_ANSWER, question, answer);
 }
 
