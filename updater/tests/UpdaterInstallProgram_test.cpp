@@ -740,3 +740,43 @@ TEST_F(UpdaterInstallTest, TheTrayIconDocksInTrayerAndComesBackAfterItsRestart)
     for (const char* name : {"updater-notice.png", "updater-tray-menu.png"})
         EXPECT_TRUE(FileExists(shots + "/" + name)) << name;
 }
+
+// A silent run whose application does not close when asked: the real program on an X server
+// (no notification area there, so its notices go to the pop-up). The user says yes to the
+// close question, the application ignores the polite request, the close-application dialog
+// shows and waits; its "End now" (the default button) ends it and the installation goes on.
+TEST_F(UpdaterInstallTest, ASilentRunEndsAStubbornApplicationOnlyByEndNow)
+{
+    if (RunShell("command -v xdotool >/dev/null && command -v Xvfb >/dev/null") != 0)
+        GTEST_SKIP() << "no xdotool or Xvfb";
+    RunShell("mkdir -p " + Quote(root.dir / "running") + " && cp /bin/sleep " + Quote(root.dir / "running/tool"));
+    const std::string pidLine = Capture("sh -c \"trap '' TERM; exec " + Quote(root.dir / "running/tool") +
+                                    " 120\" >/dev/null 2>&1 & echo $!").substr(0, 20);
+    const std::string pid = std::to_string(std::atoi(pidLine.c_str()));
+    ASSERT_NE(pid, "0");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    PublishUpdate("<FILE name=\"dummy\"/>", "<CLOSEAPPLICATION>true</CLOSEAPPLICATION>");
+    const std::string shots = std::getenv("MIVO_DOC_IMAGES") ? std::getenv("MIVO_DOC_IMAGES") : (root.dir / "tmp");
+    const int rc = root.RunInWindow(ArgumentLine("silent"),
+                                    "Q=$(win 'Close application') || exit 1\nkey $Q Return\n"
+                                    // The polite request is waited for, then the dialog counts down.
+                                    "C=$(win 'Close Mivo') || exit 1\nsleep 2\n"
+                                    "kill -0 " + pid + " || { echo 'ended before End now' >&2; exit 1; }\n"
+                                    "key $C Return\nended");
+    EXPECT_EQ(rc, 0);
+    const std::vector<std::string> log = root.Log();
+    std::string all;
+    for (const std::string& l : log)
+        all += l + "\n";
+    EXPECT_FALSE(Pick(log, {"QUESTIONANSWER_ID: question: 2 -> answer: 0"}).empty()) << all;
+    EXPECT_FALSE(Pick(log, {"QUESTIONANSWER_ID: question: 4 -> answer: 0"}).empty()) << all;
+    EXPECT_EQ(Pick(log, {"task ready: "}).back(), "task ready: TASK_INSTALL") << all;
+    bool gone = false;
+    for (int i = 0; i < 100 && !gone; ++i) {
+        gone = ::kill(std::stoi(pid), 0) != 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(gone) << "the application still runs";
+    ::kill(std::stoi(pid), SIGKILL);
+    EXPECT_EQ(Capture(Quote(app + "/tool")), "tool 2.0\n");
+}
