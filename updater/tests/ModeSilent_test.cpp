@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/Menu.h"
+#include "ui/Resources.h"
 #include "ui/UiTest.h"
 #include "ui/WinApp.h"
 #include "ui/winmsg.h"
@@ -485,6 +486,24 @@ TEST_F(ModeSilentTest, TheEndByForceIsTheCloseDialogsEndNow)
         ::kill(std::stoi(pid), SIGKILL);
     }
     EXPECT_TRUE(UiTestUnansweredDialogs().empty());
+}
+
+// The setting's icon file at 64 x 64; without the file the built-in icon.
+TEST_F(ModeSilentTest, TheIconIsTheSettingsFileOrTheBuiltInOne)
+{
+    ASSERT_EQ(RunShell("convert -size 48x40 xc:'#c03020' " + Quote(dir / "mine.png")), 0);
+    for (const std::string& file : {dir / "mine.png", dir / "none.png"}) {
+        WriteBytes(dir / "settings.ini", "[UPDATER]\r\nICON=" + file + "\r\n");
+        CUpdaterSettings::Instance().LoadSettings(dir / "settings.ini");
+        ASSERT_EQ(U8(CUpdaterSettings::Instance().GetIcon()), file);
+        *tray = TrayRecord();
+        Make(u"silent");
+        SIZE size{};
+        ASSERT_TRUE(GetIconSize(tray->icon, &size)) << file;
+        const bool mine = file == dir / "mine.png";
+        EXPECT_EQ(size.cx, mine ? 64 : 32) << file;
+        EXPECT_EQ(size.cy, mine ? 64 : 32) << file;
+    }
 }
 
 }  // namespace
