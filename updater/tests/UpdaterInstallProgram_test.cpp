@@ -717,16 +717,25 @@ TEST_F(UpdaterInstallTest, TheTrayIconDocksInTrayerAndComesBackAfterItsRestart)
                "xdotool mousemove --window $N 301 17 click 1; sleep 0.8\n"
                "xwininfo -id $N | grep -q IsViewable && { echo 'the notice stays' >&2; exit 10; }\n"
                "menu; import -window root -crop 300x200+724+568 \"$shots/updater-tray-menu.png\"\n"
-               "xdotool key Escape; sleep 0.3\n"
-               // trayer restarted: the icon comes back, and no new window of the program (no balloon).
+               // Exit: the menu's last item.
+               "xdotool key Up Return; ended || exit 8\n"
+               // Again with the balloons: the end's balloon shows and is clicked away; after trayer
+               // is restarted the icon is docked again and no window of the program comes back.
+               "rm -f " + Quote(app + "/sections_Mivo.xml") + " \"$log\"\n"
+               "printf '[UPDATER]\\r\\nCUSTOMNOTIFY=false\\r\\n' >" + Quote(app + "/settings.ini") + "\n" + start +
+               "wait_log 'task ready: TASK_INSTALL' || exit 11\ndocked || exit 12\nsleep 0.5\n"
+               "for w in $(xdotool search --onlyvisible --pid $PID 2>/dev/null); do [ \"$w\" = \"$(printf %d $I)\" ] && continue;"
+               " B=$w; done\n"
+               "[ -n \"${B:-}\" ] || { echo 'no balloon' >&2; exit 13; }\n"
+               "xdotool mousemove --window $B 20 20 click 1; sleep 0.5\n"
+               "xwininfo -id $B 2>/dev/null | grep -q IsViewable && { echo 'the balloon stays' >&2; exit 14; }\n"
                "before=$(xdotool search --onlyvisible --pid $PID 2>/dev/null | wc -l)\n"
                "kill $T; wait $T 2>/dev/null; sleep 0.5\n"
-               "tray; panel || exit 5\ndocked || exit 6\nsleep 1\n"
+               "tray; panel || exit 5\ndocked || exit 6\nsleep 1.5\n"
                "after=$(xdotool search --onlyvisible --pid $PID 2>/dev/null | wc -l)\n"
                "[ \"$after\" -le \"$before\" ] || { echo \"windows $before -> $after\" >&2; exit 7; }\n"
                "echo \"$I\" >" + Quote(root.dir / "tmp/docked") + "\n"
-               // Exit: the menu's last item.
-               "menu; xdotool key Up Return; ended || exit 8\n"
+               "menu; xdotool key Up Return; ended || exit 15\n"
                "kill $T 2>/dev/null; exit 0\n");
     const std::string xrun = std::string(MIVO_SOURCE_DIR) + "/usinages/app/tests/xrun.sh";
     const int status = RunShell("timeout 120 " + Quote(xrun) + " -screen 0 1024x768x24 -- bash " + Quote(script) + " 2>" +
