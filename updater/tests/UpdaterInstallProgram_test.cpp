@@ -581,10 +581,12 @@ TEST_F(UpdaterInstallTest, TheSilentRunShowsTheTrayAndWaitsForExitAfterItsEntrie
     // The run stays after the installation: the update has entries.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), 0) << "the run ended without Exit";
-    hand("rclick 32772");
+    hand("rclick 32783");   // "About Updater...": the controller's about dialog
     ASSERT_TRUE(waitFor("menu "));
-    hand("rclick 32773");
+    hand("rclick 32772");
     ASSERT_TRUE(waitFor("menu ", 2));
+    hand("rclick 32773");
+    ASSERT_TRUE(waitFor("menu ", 3));
     hand("rclick 32771");
     EXPECT_EQ(ended(pid), 0);
     const std::vector<std::string> rec = lines();
@@ -607,7 +609,7 @@ TEST_F(UpdaterInstallTest, TheSilentRunShowsTheTrayAndWaitsForExitAfterItsEntrie
         "balloon Updater notification|You are ready!~New version: 11.5.270101|1"};
     EXPECT_EQ(balloons, notices) << all;
     const std::string menu = "menu About Updater...|-|Lancer l'outil|Autre programme|Exit";
-    EXPECT_EQ(menus, (std::vector<std::string>{menu, menu, menu})) << all;
+    EXPECT_EQ(menus, (std::vector<std::string>{menu, menu, menu, menu})) << all;
     // Every progress tooltip: the step, the item line (an empty label), its bar drawn for its
     // percentage, the total line and its bar; the download reaches 100 %.
     auto bar = [](int percent) {
@@ -639,6 +641,7 @@ TEST_F(UpdaterInstallTest, TheSilentRunShowsTheTrayAndWaitsForExitAfterItsEntrie
     EXPECT_FALSE(FileExists(app + "/other.sh.ran"));
     const std::vector<std::string> log = root.Log();
     EXPECT_FALSE(Pick(log, {"program " + app + "/other.sh not started: its digest is not in the update description"}).empty());
+    EXPECT_FALSE(Pick(log, {"ABOUT: user closed about dialog"}).empty());
     // The tree as the hidden run leaves it.
     EXPECT_EQ(Capture(Quote(app + "/tool")), "tool 2.0\n");
     EXPECT_EQ(ReadBytes(app + "/readme.txt"), newReadme);
@@ -788,4 +791,45 @@ TEST_F(UpdaterInstallTest, ASilentRunEndsAStubbornApplicationOnlyByEndNow)
     EXPECT_TRUE(gone) << "the application still runs";
     ::kill(std::stoi(pid), SIGKILL);
     EXPECT_EQ(Capture(Quote(app + "/tool")), "tool 2.0\n");
+}
+
+// The update's own close action before the installation, in a silent run: the
+// close-application dialog shows at once (no question asked first); Cancel leaves the
+// application running (the action's error), "End now" ends it and the installation goes on.
+TEST_F(UpdaterInstallTest, TheUpdatesCloseActionUsesTheCloseDialog)
+{
+    if (RunShell("command -v xdotool >/dev/null && command -v Xvfb >/dev/null") != 0)
+        GTEST_SKIP() << "no xdotool or Xvfb";
+    RunShell("mkdir -p " + Quote(root.dir / "running") + " && cp /bin/sleep " + Quote(root.dir / "running/tool"));
+    const std::string close = "<EVENTS><BEFOREINSTALL><ACTION type=\"closeapplication\"><TITLE>Mivo</TITLE><FILENAME>" +
+                              root.dir / "running/tool" + "</FILENAME><ASKUSER>false</ASKUSER></ACTION></BEFOREINSTALL>"
+                              "</EVENTS>";
+    for (const bool endNow : {false, true}) {
+        SCOPED_TRACE(endNow ? "End now" : "Cancel");
+        const std::string pidLine = Capture("sh -c \"trap '' TERM; exec " + Quote(root.dir / "running/tool") +
+                                            " 120\" >/dev/null 2>&1 & echo $!");
+        const std::string pid = std::to_string(std::atoi(pidLine.c_str()));
+        ASSERT_NE(pid, "0");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        RunShell("rm -f " + Quote(root.LogPath()));
+        PublishUpdate("", "", close);
+        // Return presses "End now" (the default button), Escape is Cancel.
+        const int rc = root.RunInWindow(ArgumentLine("silent"), std::string("C=$(win 'Close Mivo') || exit 1\nsleep 1\n") +
+                                                                    "key $C " + (endNow ? "Return" : "Escape") + "\nended");
+        EXPECT_EQ(rc, 0);
+        const std::vector<std::string> log = root.Log();
+        bool gone = false;
+        for (int i = 0; i < 100 && !gone; ++i) {
+            gone = ::kill(std::stoi(pid), 0) != 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_EQ(gone, endNow);
+        ::kill(std::stoi(pid), SIGKILL);
+        // Cancel: the action's error (what the run does after it is the controller's).
+        EXPECT_EQ(Pick(log, {"ERROR: close app"}).empty(), endNow);
+        if (endNow) {
+            EXPECT_EQ(Pick(log, {"task ready: "}).back(), "task ready: TASK_INSTALL");
+            EXPECT_EQ(Capture(Quote(app + "/tool")), "tool 2.0\n");
+        }
+    }
 }
