@@ -154,7 +154,7 @@ std::vector<std::string> Arguments(const std::u16string& program, const std::u16
 
 }  // namespace
 
-void RegisterSilentModeIcons()
+void RegisterSilentModeResources()
 {
     static bool done = false;
     if (done)
@@ -224,7 +224,7 @@ void CModeSilent::Wait(int ms)
 
 void CModeSilent::Create()
 {
-    RegisterSilentModeIcons();
+    RegisterSilentModeResources();
     m_finished = m_rollingBack = m_skipNextNotice = false;
     m_step = u"Updater";
     m_itemLabel.clear();

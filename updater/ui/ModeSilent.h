@@ -123,7 +123,8 @@ private:
     std::function<bool(const std::u16string&)> m_openUrl;
 };
 
-// The tray mode's pictures (icons 106, 110, 111 and the animation frames 112 to 128), painted.
-void RegisterSilentModeIcons();
+// The tray mode's resources: the icons 106, 110, 111 and the animation frames 112 to 128 and
+// the bitmaps 141 and 142 (painted), and the menu 109.
+void RegisterSilentModeResources();
 // Registers "silent" and "verysilent" with the controller.
 void RegisterSilentMode();
