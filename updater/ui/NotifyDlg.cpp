@@ -106,11 +106,18 @@ void CNotifyDlg::StopTimer(UINT_PTR id)
         KillTimer(kWindowTimerBase + id);
 }
 
+namespace {
+// The built-in panel's title band and text area.
+constexpr RECT kBuiltInTitle{12, 7, 288, 29}, kBuiltInDescription{12, 36, 288, 92};
+}  // namespace
+
 void CNotifyDlg::SetDescriptionRect(int left, int top, int right, int bottom)
 {
     m_descriptionRect.SetRect(left, top, right, bottom);
+    // The built-in panel lays out its text itself when the settings give no place for it.
+    const CRect at = m_descriptionRect.IsRectEmpty() && !m_skinLoaded ? CRect(kBuiltInDescription) : m_descriptionRect;
     if (m_descriptionCtrl && m_descriptionCtrl->GetSafeHwnd())
-        m_descriptionCtrl->MoveWindow(&m_descriptionRect);
+        m_descriptionCtrl->MoveWindow(&at);
 }
 
 void CNotifyDlg::SetTitleFont(const std::u16string& face, int size, const std::u16string& style)
@@ -156,10 +163,6 @@ void CNotifyDlg::MakeBuiltInSkin()
     dc.SelectObject(old);
     m_skinWidth = w;
     m_skinHeight = h;
-    if (m_titleRect.IsRectEmpty())
-        m_titleRect.SetRect(12, 7, w - 12, 29);
-    if (m_descriptionRect.IsRectEmpty())
-        SetDescriptionRect(12, 36, w - 12, h - 8);
 }
 
 void CNotifyDlg::SetSkin(const std::u16string& file)
@@ -177,6 +180,7 @@ void CNotifyDlg::SetSkin(const std::u16string& file)
         m_skin.DeleteObject();
         MakeBuiltInSkin();
     }
+    SetDescriptionRect(m_descriptionRect.left, m_descriptionRect.top, m_descriptionRect.right, m_descriptionRect.bottom);
     if (GetSafeHwnd()) {
         SetWindowPos(nullptr, m_workWidth - m_skinWidth - 10, m_workHeight - m_skinHeight - 10, m_skinWidth,
                      m_skinHeight, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -296,7 +300,7 @@ void CNotifyDlg::PaintTitle(CDC& dc)
     const int oldMode = dc.SetBkMode(TRANSPARENT);
     const COLORREF oldColor = dc.SetTextColor(m_titleColor);
     CFont* oldFont = m_titleFont.GetSafeHandle() ? dc.SelectObject(&m_titleFont) : nullptr;
-    CRect r(m_titleRect);
+    CRect r = m_titleRect.IsRectEmpty() && !m_skinLoaded ? CRect(kBuiltInTitle) : m_titleRect;
     dc.DrawText(title, &r, DT_WORDBREAK | DT_END_ELLIPSIS);
     if (oldFont)
         dc.SelectObject(oldFont);

@@ -262,3 +262,35 @@ TEST_F(NotifyTest, ThePictureIsTheSkinWithTheTitle)
     EXPECT_TRUE(IsPointInWindowShape(d->GetSafeHwnd(), POINT{2, 60}));   // the edge's stroke
 }
 }  // namespace
+
+namespace {
+// A skin that does not load and no places set: the built-in panel lays out the title and the
+// description itself, so the notice can be read.
+TEST_F(NotifyTest, TheBuiltInPanelPlacesItsTexts)
+{
+    auto d = Make("/nonexistent/skin.bmp");
+    d->SetTitleRect(0, 0, 0, 0);
+    d->SetDescriptionRect(0, 0, 0, 0);
+    d->SetTitle(u"WWWWWWWW");
+    d->SetDescription(u"Installing...");
+    EXPECT_FALSE(d->IsSkinLoaded());
+    EXPECT_EQ(d->GetSkinSize(), CSize(300, 100));
+    CRect r;
+    d->DescriptionControl()->GetWindowRect(&r);
+    d->ScreenToClient(&r);
+    EXPECT_EQ(r, CRect(12, 36, 288, 92));
+    d->Show();
+    TickWhileRunning(*d, CNotifyDlg::kFadeTimer, 100);
+    CBitmap shot;
+    ASSERT_TRUE(UiTestGrabWindow(d.get(), shot));
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap* old = dc.SelectObject(&shot);
+    int white = 0;
+    for (int x = 12; x < 288; ++x)
+        for (int y = 7; y < 29; ++y)
+            white += dc.GetPixel(x, y) == RGB(255, 255, 255) ? 1 : 0;
+    dc.SelectObject(old);
+    EXPECT_GT(white, 50);
+}
+}  // namespace
