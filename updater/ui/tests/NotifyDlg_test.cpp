@@ -40,6 +40,7 @@ protected:
         AfxInitUi(0, nullptr);
         UiTestReset();
     }
+    void TearDown() override { std::system(("rm -rf " + Scratch()).c_str()); }
     std::unique_ptr<CNotifyDlg> Make(const std::string& skin = "")
     {
         auto dlg = std::make_unique<CNotifyDlg>(std::u16string(skin.begin(), skin.end()));
