@@ -600,6 +600,21 @@ void CUpdateProcess::HandleEventActions(int event)
         RunEventAction(list, i);
 }
 
+bool CUpdateProcess::IsProgramVouchedFor(const std::u16string& location)
+{
+    if (location == CUpdaterSettings::Instance().GetAppLocation())
+        return true;
+    const CUpdateFile& file = CUpdateFile::Instance();
+    for (int i = 0; i < file.GetFileCount(); ++i) {
+        const CFileData* f = file.GetFile(i);
+        for (int k = 0; k < f->GetActionCount(); ++k)
+            if (auto* d = dynamic_cast<const CFileActionDownload*>(f->GetAction(k)))
+                if (!d->sha256.empty() && CheckFileDigest(Narrow(location), d->sha256))
+                    return true;
+    }
+    return false;
+}
+
 void CUpdateProcess::RunEventAction(const CEventData& event, int index)
 {
     const CEventAction a = event.GetAction(index);
@@ -624,15 +639,7 @@ void CUpdateProcess::RunEventAction(const CEventData& event, int index)
         }
         // A program is started only when the signed description vouches for its bytes, or
         // when it is the installed application itself.
-        bool trusted = a.location == s.GetAppLocation();
-        CUpdateFile& file = CUpdateFile::Instance();
-        for (int i = 0; !trusted && i < file.GetFileCount(); ++i) {
-            const CFileData* f = file.GetFile(i);
-            for (int k = 0; !trusted && k < f->GetActionCount(); ++k)
-                if (auto* d = dynamic_cast<const CFileActionDownload*>(f->GetAction(k)))
-                    trusted = !d->sha256.empty() && CheckFileDigest(Narrow(a.location), d->sha256);
-        }
-        if (!trusted) {
+        if (!IsProgramVouchedFor(a.location)) {
             Log(u"program " + a.location + u" not started: its digest is not in the update description");
             return;
         }

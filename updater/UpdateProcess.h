@@ -112,6 +112,9 @@ public:
     static bool CreateShortcut(const CShortcutData& shortcut);
     // The task number that follows in the order 0, 1, 2, 3, 5, 6, 7, 8, 9.
     static int NextTaskNumber(int task);
+    // A program the run may start: its SHA-256 is a download action's digest of the signed
+    // description, or it is the installed application itself.
+    static bool IsProgramVouchedFor(const std::u16string& location);
 
 private:
     void InitInstance();

@@ -7,6 +7,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QEventLoop>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -35,6 +38,8 @@ struct MenuItem {
     HMENU popup = nullptr;
     CString text;
     ULONG_PTR data = 0;   // the item data (an owner-drawn item's)
+    // The pictures beside the item (SetMenuItemBitmaps), copied when set.
+    std::shared_ptr<QImage> unchecked, checked;
 };
 
 struct MenuData {
@@ -153,6 +158,9 @@ void Fill(QMenu* qm, HMENU h)
         }
         QAction* a = qm->addAction(text);
         a->setData(it.id);
+        const std::shared_ptr<QImage>& picture = (it.flags & MF_CHECKED) && it.checked ? it.checked : it.unchecked;
+        if (picture && !picture->isNull())
+            a->setIcon(QIcon(QPixmap::fromImage(*picture)));
         a->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
         if (it.flags & MF_CHECKED) {
             a->setCheckable(true);
@@ -700,6 +708,33 @@ BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* wnd, LPCRECT)
     if (chosen && IsWindow(target))
         ::PostMessage(target, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(chosen), 0), 0);
     return chosen ? TRUE : FALSE;
+}
+
+BOOL CMenu::SetMenuItemBitmaps(UINT item, UINT flags, CBitmap* unchecked, CBitmap* checked)
+{
+    MenuItem* it = Find(m_hMenu, item, flags);
+    if (!it)
+        return FALSE;
+    auto copy = [](CBitmap* b) -> std::shared_ptr<QImage> {
+        QImage* image = b ? gdi::BitmapImage(b) : nullptr;
+        return image ? std::make_shared<QImage>(*image) : nullptr;
+    };
+    it->unchecked = copy(unchecked);
+    it->checked = copy(checked);
+    return TRUE;
+}
+
+BOOL CMenu::GetMenuItemBitmapSizes(UINT item, UINT flags, SIZE* unchecked, SIZE* checked) const
+{
+    MenuItem* it = Find(m_hMenu, item, flags);
+    if (!it)
+        return FALSE;
+    auto size = [](const std::shared_ptr<QImage>& i) { return i ? SIZE{i->width(), i->height()} : SIZE{0, 0}; };
+    if (unchecked)
+        *unchecked = size(it->unchecked);
+    if (checked)
+        *checked = size(it->checked);
+    return TRUE;
 }
 
 void CMenu::DrawItem(LPDRAWITEMSTRUCT) {}

@@ -50,6 +50,8 @@ void RegisterMenuResource(HMODULE module, UINT id, const std::vector<MenuResourc
 // The resource of the resource module, else of the program; none when absent.
 const std::vector<MenuResourceItem>* FindMenuResource(UINT id);
 
+class CBitmap;
+
 class CMenu : public CObject
 {
     DECLARE_DYNAMIC(CMenu)
@@ -100,6 +102,10 @@ public:
     // The menu whose items are being measured (WM_MEASUREITEM names no menu).
     static HMENU MenuBeingMeasured();
 
+    // The pictures shown beside the item when unchecked and checked (copied; null: none).
+    BOOL SetMenuItemBitmaps(UINT item, UINT flags, CBitmap* unchecked, CBitmap* checked);
+    // Their sizes (0 x 0 for none).
+    BOOL GetMenuItemBitmapSizes(UINT item, UINT flags, SIZE* unchecked, SIZE* checked) const;
     BOOL GetMenuItemInfo(UINT item, MENUITEMINFO* info, BOOL byPosition = FALSE) const;
     BOOL SetMenuItemInfo(UINT item, const MENUITEMINFO* info, BOOL byPosition = FALSE);
 

@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "LoopbackSite.h"
@@ -522,4 +524,312 @@ TEST_F(UpdaterInstallTest, TheLanguageUserStartsWithTheLanguageChoice)
                                         "\nkey $W Return\n"
                                         "L=$(win 'Journal de l') || exit 1\nkey $L Return\nended");
     EXPECT_EQ(rc, 0);
+}
+
+// The tray mode's road: the real program (its windows, its application object) with a
+// recording notification area in place of the desktop's, against the loopback site. Its
+// notices at the task starts, its tooltips, the update's two entries in the menu after the
+// installation (the run waits for them), one entry started and one refused by its check,
+// "Exit"; the tree is the hidden run's. A second run in "verysilent" gives no notice and ends.
+TEST_F(UpdaterInstallTest, TheSilentRunShowsTheTrayAndWaitsForExitAfterItsEntries)
+{
+    // The new tool writes a marker when it is started with one.
+    newTool = "#!/bin/sh\necho \"tool 2.0\"\n[ -n \"$1\" ] && pwd >\"$1\"\nexit 0\n";
+    WriteBytes(app + "/other.sh", "#!/bin/sh\ntouch \"$0.ran\"\n");
+    ::chmod((app + "/other.sh").c_str(), 0755);
+    PublishUpdate("", "", "<POPUPMENU><ITEM><TEXT>Lancer l'outil</TEXT><LOCATION>%app%tool</LOCATION><PARAMETERS>"
+                          "\"%app%started.txt\"</PARAMETERS></ITEM><ITEM><TEXT>Autre programme</TEXT><LOCATION>"
+                          "%app%other.sh</LOCATION></ITEM></POPUPMENU>");
+    RunShell("cp " + Quote(MIVO_UPDATER_SILENT_ROAD) + " " + Quote(root.program));
+    const std::string record = root.dir / "tmp/tray.txt";
+    auto lines = [&] {
+        std::vector<std::string> out;
+        std::istringstream in(ReadBytes(record));
+        for (std::string l; std::getline(in, l);)
+            out.push_back(l);
+        return out;
+    };
+    auto waitFor = [&](const std::string& prefix, size_t count = 1) {
+        for (int i = 0; i < 400; ++i) {
+            size_t n = 0;
+            for (const std::string& l : lines())
+                n += l.rfind(prefix, 0) == 0 ? 1 : 0;
+            if (n >= count)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    };
+    auto hand = [&](const std::string& command) {
+        std::ofstream(record + ".in", std::ios::app) << command << "\n";
+    };
+    auto ended = [](pid_t pid) {
+        int status = -1;
+        for (int i = 0; i < 400; ++i) {
+            if (::waitpid(pid, &status, WNOHANG) == pid)
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        return -3;
+    };
+    const std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen", "MIVO_TRAY_RECORD=" + record};
+    const pid_t pid = root.Start(Arguments("silent"), env);
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(waitFor("tip You are ready!")) << ReadBytes(record);
+    // The run stays after the installation: the update has entries.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), 0) << "the run ended without Exit";
+    hand("rclick 32783");   // "About Updater...": the controller's about dialog
+    ASSERT_TRUE(waitFor("menu "));
+    hand("rclick 32772");
+    ASSERT_TRUE(waitFor("menu ", 2));
+    hand("rclick 32773");
+    ASSERT_TRUE(waitFor("menu ", 3));
+    hand("rclick 32771");
+    EXPECT_EQ(ended(pid), 0);
+    const std::vector<std::string> rec = lines();
+    std::string all;
+    for (const std::string& l : rec)
+        all += l + "\n";
+    EXPECT_EQ(rec.front(), "add") << all;
+    EXPECT_EQ(rec.back(), "end") << all;
+    // The notices of the task starts and of the end, in their order.
+    std::vector<std::string> balloons, menus;
+    for (const std::string& l : rec) {
+        if (l.rfind("balloon ", 0) == 0)
+            balloons.push_back(l);
+        if (l.rfind("menu ", 0) == 0)
+            menus.push_back(l);
+    }
+    const std::vector<std::string> notices = {
+        "balloon Updater notification|Checking for new version...|1", "balloon Updater notification|Downloading files...|1",
+        "balloon Updater notification|Installing...|1",
+        "balloon Updater notification|You are ready!~New version: 11.5.270101|1"};
+    EXPECT_EQ(balloons, notices) << all;
+    const std::string menu = "menu About Updater...|-|Lancer l'outil|Autre programme|Exit";
+    EXPECT_EQ(menus, (std::vector<std::string>{menu, menu, menu, menu})) << all;
+    // Every progress tooltip: the step, the item line (an empty label), its bar drawn for its
+    // percentage, the total line and its bar; the download reaches 100 %.
+    auto bar = [](int percent) {
+        const int full = percent / 10;
+        return "[" + std::string(2 * full, '|') + std::string(full >= 10 ? 0 : 2 * (10 - full), ' ') + "]";
+    };
+    bool hundred = false;
+    int progressTips = 0;
+    for (const std::string& l : rec) {
+        int item = -1, total = -1;
+        char step[64] = {};
+        if (std::sscanf(l.c_str(), "tip %63[^~]~ %d%%~", step, &item) != 2)
+            continue;
+        ++progressTips;
+        const size_t totalAt = l.find("~Total progress: ");
+        ASSERT_NE(totalAt, std::string::npos) << l;
+        std::sscanf(l.c_str() + totalAt, "~Total progress: %d%%", &total);
+        const std::string expected = std::string("tip ") + step + "~ " + std::to_string(item) + "%~" + bar(item) +
+                                     "~Total progress: " + std::to_string(total) + "%~" + bar(total);
+        EXPECT_EQ(l, expected);
+        EXPECT_LE(l.size() - 4, 127u);
+        hundred = hundred || (std::string(step) == "Downloading files..." && total == 100);
+    }
+    EXPECT_GT(progressTips, 2) << all;
+    EXPECT_TRUE(hundred) << all;
+    // The entry of the application itself started in the application's folder; the other,
+    // which the description does not vouch for, not.
+    EXPECT_EQ(ReadBytes(app + "/started.txt"), app + "\n");
+    EXPECT_FALSE(FileExists(app + "/other.sh.ran"));
+    const std::vector<std::string> log = root.Log();
+    EXPECT_FALSE(Pick(log, {"program " + app + "/other.sh not started: its digest is not in the update description"}).empty());
+    EXPECT_FALSE(Pick(log, {"ABOUT: user closed about dialog"}).empty());
+    // The tree as the hidden run leaves it.
+    EXPECT_EQ(Capture(Quote(app + "/tool")), "tool 2.0\n");
+    EXPECT_EQ(ReadBytes(app + "/readme.txt"), newReadme);
+    EXPECT_EQ(ReadBytes(app + "/marker.txt"), "ran\n");
+    EXPECT_NE(ReadBytes(app + "/conf/app.ini").find("mode=new"), std::string::npos);
+    EXPECT_NE(Registry().find("count=dword:42\n"), std::string::npos);
+    EXPECT_NE(ReadBytes(app + "/settings.ini").find("version=11.5.270101"), std::string::npos);
+    EXPECT_TRUE(FileExists(root.dir / "data/applications/Tool.desktop"));
+    EXPECT_EQ(RunShell("xmllint --noout " + Quote(StateFolder() + "/restoreinfo.xml")), 0);
+
+    // "verysilent" once the version is installed: no notice at all, and the run ends by itself.
+    RunShell("rm -f " + Quote(record) + " " + Quote(record + ".in"));
+    std::vector<std::string> args = Arguments("verysilent");
+    args[0] = "-cvers=11.5.010127";
+    const pid_t second = root.Start(args, env);
+    ASSERT_GT(second, 0);
+    EXPECT_EQ(ended(second), 0);
+    const std::string again = ReadBytes(record);
+    EXPECT_EQ(again.find("balloon"), std::string::npos) << again;
+    EXPECT_NE(again.find("tip No new version available..."), std::string::npos) << again;
+}
+
+// The icon in a real notification area: the real program in mode "silent" on an X server of
+// its own with trayer (an XEmbed tray). The tray holds the program's icon window; the menu and
+// a notice of the pop-up are photographed; after trayer is restarted the icon is docked again
+// and no balloon comes back with it; "Exit" of the menu ends the run.
+TEST_F(UpdaterInstallTest, TheTrayIconDocksInTrayerAndComesBackAfterItsRestart)
+{
+    if (RunShell("command -v xdotool >/dev/null && command -v Xvfb >/dev/null && command -v trayer >/dev/null && "
+                 "command -v xwininfo >/dev/null && command -v import >/dev/null") != 0)
+        GTEST_SKIP() << "xdotool, Xvfb, trayer, xwininfo or ImageMagick missing";
+    const std::string shots = std::getenv("MIVO_DOC_IMAGES") && std::string(std::getenv("MIVO_DOC_IMAGES")) == "1"
+                                  ? std::string(MIVO_SOURCE_DIR) + "/docs/images"
+                                  : root.dir / "shots";
+    const std::string entries =
+        "<POPUPMENU><ITEM><TEXT>Notes de version</TEXT><LOCATION>https://example.org/notes</LOCATION></ITEM>"
+        "<ITEM><TEXT>Lancer Mivo</TEXT><LOCATION>%app%tool</LOCATION></ITEM></POPUPMENU>";
+    PublishUpdate("", "", entries);
+    // The pop-up's skin: a frame of the colour key round a dark panel, its title band above.
+    const std::string skin = root.dir / "tmp/skin.png";
+    ASSERT_EQ(RunShell("convert -size 320x110 xc:'#FF00FF' -fill '#e4ecf7' -stroke '#4a6da8' "
+                       "-draw 'roundrectangle 1,1,318,108,14,14' -draw 'line 10,34 310,34' -stroke '#4a6da8' -strokewidth 2 "
+                       "-draw 'line 296,12 306,22' -draw 'line 306,12 296,22' " + Quote(skin)), 0);
+    WriteBytes(app + "/settings.ini", "[UPDATER]\r\nCUSTOMNOTIFY=true\r\n[NOTIFY]\r\nSKIN=" + skin +
+                                          "\r\nTITLERECT=12,8,290,32\r\nDESCRIPTIONRECT=12,40,308,100\r\nCLOSERECT=290,6,312,28\r\n"
+                                          "TITLEFONTSTYLE=bold\r\nTITLEFONTSIZE=10\r\nSHOWTIME=600\r\nTITLECOLOR=R20,G45,B100\r\n");
+    const std::string script = root.dir / "tray.sh";
+    const std::string start = root.Env() + "QT_QPA_PLATFORM=xcb DISPLAY=\"$DISPLAY\" " + Quote(root.program) + " " +
+                              ArgumentLine("silent") + " >/dev/null 2>&1 &\nPID=$!\n";
+    WriteBytes(script,
+               "set -u\n"
+               "log=" + Quote(root.LogPath()) + "\nshots=" + Quote(shots) + "\nmkdir -p \"$shots\"\n"
+               "has() { iconv -f UTF-16LE -t UTF-8 \"$log\" 2>/dev/null | grep -q -- \"$1\"; }\n"
+               "wait_log() { for _ in $(seq 1 300); do has \"$1\" && { sleep 0.5; return 0; }; sleep 0.1; done;"
+               " echo \"no $1\" >&2; return 1; }\n"
+               "tray() { trayer --edge bottom --align right --widthtype request --height 32 --SetDockType true"
+               " --transparent false --tint 0x303030 >/dev/null 2>&1 & T=$!; }\n"
+               "panel() { for _ in $(seq 1 100); do P=$(xwininfo -root -tree | awk '/\"panel\": \\(\"panel\" \"trayer\"\\)/ {print $1}');"
+               " [ -n \"$P\" ] && return 0; sleep 0.1; done; echo 'no panel' >&2; return 1; }\n"
+               // The docked client: a window of the program inside trayer's panel.
+               "docked() { for _ in $(seq 1 100); do I=''; for w in $(xwininfo -tree -id $P | awk '$1 ~ /^0x/ {print $1}');"
+               " do xprop -id $w WM_CLASS 2>/dev/null | grep -q updater && I=$w; done; [ -n \"$I\" ] && return 0; sleep 0.1;"
+               " done; xwininfo -tree -id $P >&2; echo 'not docked' >&2; return 1; }\n"
+               "menu() { eval $(xdotool getwindowgeometry --shell $I); xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2));"
+               " sleep 0.2; xdotool click 3; sleep 0.8; }\n"
+               "ended() { for _ in $(seq 1 100); do kill -0 $PID 2>/dev/null || { wait $PID; return $?; }; sleep 0.1; done;"
+               " echo 'still running' >&2; kill $PID; return 1; }\n"
+               "tray; panel || exit 2\n" + start +
+               // The notice of the end in the pop-up, then the menu with the two entries.
+               "wait_log 'task ready: TASK_INSTALL' || exit 3\ndocked || exit 4\n"
+               "sleep 1; import -window root -crop 380x160+644+608 \"$shots/updater-notice.png\"\n"
+               // Its close mark (the close rectangle) takes it away.
+               "N=$(xdotool search --onlyvisible --pid $PID 2>/dev/null | while read w; do eval $(xdotool getwindowgeometry --shell $w);"
+               " [ \"$WIDTH\" = 320 ] && [ \"$HEIGHT\" = 110 ] && echo $w; done | head -1)\n"
+               "[ -n \"$N\" ] || { echo 'no notice' >&2; exit 9; }\n"
+               "xdotool mousemove --window $N 301 17 click 1; sleep 0.8\n"
+               "xwininfo -id $N | grep -q IsViewable && { echo 'the notice stays' >&2; exit 10; }\n"
+               "menu; import -window root -crop 300x200+724+568 \"$shots/updater-tray-menu.png\"\n"
+               // Exit: the menu's last item.
+               "xdotool key Up Return; ended || exit 8\n"
+               // Again with the balloons: the end's balloon shows and is clicked away; after trayer
+               // is restarted the icon is docked again and no window of the program comes back.
+               "rm -f " + Quote(app + "/sections_Mivo.xml") + " \"$log\"\n"
+               "printf '[UPDATER]\\r\\nCUSTOMNOTIFY=false\\r\\n' >" + Quote(app + "/settings.ini") + "\n" + start +
+               "wait_log 'task ready: TASK_INSTALL' || exit 11\ndocked || exit 12\nsleep 0.5\n"
+               "for w in $(xdotool search --onlyvisible --pid $PID 2>/dev/null); do [ \"$w\" = \"$(printf %d $I)\" ] && continue;"
+               " B=$w; done\n"
+               "[ -n \"${B:-}\" ] || { echo 'no balloon' >&2; exit 13; }\n"
+               "xdotool mousemove --window $B 20 20 click 1; sleep 0.5\n"
+               "xwininfo -id $B 2>/dev/null | grep -q IsViewable && { echo 'the balloon stays' >&2; exit 14; }\n"
+               "before=$(xdotool search --onlyvisible --pid $PID 2>/dev/null | wc -l)\n"
+               "kill $T; wait $T 2>/dev/null; sleep 0.5\n"
+               "tray; panel || exit 5\ndocked || exit 6\nsleep 1.5\n"
+               "after=$(xdotool search --onlyvisible --pid $PID 2>/dev/null | wc -l)\n"
+               "[ \"$after\" -le \"$before\" ] || { echo \"windows $before -> $after\" >&2; exit 7; }\n"
+               "echo \"$I\" >" + Quote(root.dir / "tmp/docked") + "\n"
+               "menu; xdotool key Up Return; ended || exit 15\n"
+               "kill $T 2>/dev/null; exit 0\n");
+    const std::string xrun = std::string(MIVO_SOURCE_DIR) + "/usinages/app/tests/xrun.sh";
+    const int status = RunShell("timeout 120 " + Quote(xrun) + " -screen 0 1024x768x24 -- bash " + Quote(script) + " 2>" +
+                                Quote(root.dir / "tmp/tray.err"));
+    EXPECT_EQ(status, 0) << ReadBytes(root.dir / "tmp/tray.err");
+    EXPECT_FALSE(ReadBytes(root.dir / "tmp/docked").empty());
+    const std::vector<std::string> log = root.Log();
+    EXPECT_EQ(Pick(log, {"task ready: "}).back(), "task ready: TASK_INSTALL");
+    EXPECT_FALSE(Pick(log, {"finish update process"}).empty());
+    EXPECT_EQ(Capture(Quote(app + "/tool")), "tool 2.0\n");
+    for (const char* name : {"updater-notice.png", "updater-tray-menu.png"})
+        EXPECT_TRUE(FileExists(shots + "/" + name)) << name;
+}
+
+// A silent run whose application does not close when asked: the real program on an X server
+// (no notification area there, so its notices go to the pop-up). The user says yes to the
+// close question, the application ignores the polite request, the close-application dialog
+// shows and waits; its "End now" (the default button) ends it and the installation goes on.
+TEST_F(UpdaterInstallTest, ASilentRunEndsAStubbornApplicationOnlyByEndNow)
+{
+    if (RunShell("command -v xdotool >/dev/null && command -v Xvfb >/dev/null") != 0)
+        GTEST_SKIP() << "no xdotool or Xvfb";
+    RunShell("mkdir -p " + Quote(root.dir / "running") + " && cp /bin/sleep " + Quote(root.dir / "running/tool"));
+    const std::string pidLine = Capture("sh -c \"trap '' TERM; exec " + Quote(root.dir / "running/tool") +
+                                    " 120\" >/dev/null 2>&1 & echo $!").substr(0, 20);
+    const std::string pid = std::to_string(std::atoi(pidLine.c_str()));
+    ASSERT_NE(pid, "0");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    PublishUpdate("<FILE name=\"dummy\"/>", "<CLOSEAPPLICATION>true</CLOSEAPPLICATION>");
+    const std::string shots = std::getenv("MIVO_DOC_IMAGES") ? std::getenv("MIVO_DOC_IMAGES") : (root.dir / "tmp");
+    const int rc = root.RunInWindow(ArgumentLine("silent"),
+                                    "Q=$(win 'Close application') || exit 1\nkey $Q Return\n"
+                                    // The polite request is waited for, then the dialog counts down.
+                                    "C=$(win 'Close Mivo') || exit 1\nsleep 2\n"
+                                    "kill -0 " + pid + " || { echo 'ended before End now' >&2; exit 1; }\n"
+                                    "key $C Return\nended");
+    EXPECT_EQ(rc, 0);
+    const std::vector<std::string> log = root.Log();
+    std::string all;
+    for (const std::string& l : log)
+        all += l + "\n";
+    EXPECT_FALSE(Pick(log, {"QUESTIONANSWER_ID: question: 2 -> answer: 0"}).empty()) << all;
+    EXPECT_FALSE(Pick(log, {"QUESTIONANSWER_ID: question: 4 -> answer: 0"}).empty()) << all;
+    EXPECT_EQ(Pick(log, {"task ready: "}).back(), "task ready: TASK_INSTALL") << all;
+    bool gone = false;
+    for (int i = 0; i < 100 && !gone; ++i) {
+        gone = ::kill(std::stoi(pid), 0) != 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(gone) << "the application still runs";
+    ::kill(std::stoi(pid), SIGKILL);
+    EXPECT_EQ(Capture(Quote(app + "/tool")), "tool 2.0\n");
+}
+
+// The update's own close action before the installation, in a silent run: the
+// close-application dialog shows at once (no question asked first); Cancel leaves the
+// application running (the action's error), "End now" ends it and the installation goes on.
+TEST_F(UpdaterInstallTest, TheUpdatesCloseActionUsesTheCloseDialog)
+{
+    if (RunShell("command -v xdotool >/dev/null && command -v Xvfb >/dev/null") != 0)
+        GTEST_SKIP() << "no xdotool or Xvfb";
+    RunShell("mkdir -p " + Quote(root.dir / "running") + " && cp /bin/sleep " + Quote(root.dir / "running/tool"));
+    const std::string close = "<EVENTS><BEFOREINSTALL><ACTION type=\"closeapplication\"><TITLE>Mivo</TITLE><FILENAME>" +
+                              root.dir / "running/tool" + "</FILENAME><ASKUSER>false</ASKUSER></ACTION></BEFOREINSTALL>"
+                              "</EVENTS>";
+    for (const bool endNow : {false, true}) {
+        SCOPED_TRACE(endNow ? "End now" : "Cancel");
+        const std::string pidLine = Capture("sh -c \"trap '' TERM; exec " + Quote(root.dir / "running/tool") +
+                                            " 120\" >/dev/null 2>&1 & echo $!");
+        const std::string pid = std::to_string(std::atoi(pidLine.c_str()));
+        ASSERT_NE(pid, "0");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        RunShell("rm -f " + Quote(root.LogPath()));
+        PublishUpdate("", "", close);
+        // Return presses "End now" (the default button), Escape is Cancel.
+        const int rc = root.RunInWindow(ArgumentLine("silent"), std::string("C=$(win 'Close Mivo') || exit 1\nsleep 1\n") +
+                                                                    "key $C " + (endNow ? "Return" : "Escape") + "\nended");
+        EXPECT_EQ(rc, 0);
+        const std::vector<std::string> log = root.Log();
+        bool gone = false;
+        for (int i = 0; i < 100 && !gone; ++i) {
+            gone = ::kill(std::stoi(pid), 0) != 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_EQ(gone, endNow);
+        ::kill(std::stoi(pid), SIGKILL);
+        // Cancel: the action's error (what the run does after it is the controller's).
+        EXPECT_EQ(Pick(log, {"ERROR: close app"}).empty(), endNow);
+        if (endNow) {
+            EXPECT_EQ(Pick(log, {"task ready: "}).back(), "task ready: TASK_INSTALL");
+            EXPECT_EQ(Capture(Quote(app + "/tool")), "tool 2.0\n");
+        }
+    }
 }

@@ -1,6 +1,7 @@
 #include "ui/ToolkitLoop.h"
 
 #include "ui/ModeFullSheet.h"
+#include "ui/ModeSilent.h"
 #include "ui/WinApp.h"
 
 #include "app/UpdaterApp.h"
@@ -55,11 +56,12 @@ void CToolkitUpdaterLoop::Quit()
 void InstallFullModeWindows(int argc, char** argv)
 {
     RegisterFullMode();
+    RegisterSilentMode();
     CUpdaterApp::Windows w = CUpdaterApp::GetWindows();
     // A run with windows serves the controller on the toolkit's loop; a hidden run starts no
     // toolkit at all.
     w.makeLoop = [argc, argv](const std::u16string& mode) -> std::shared_ptr<CUpdaterLoop> {
-        if (mode != u"full")
+        if (mode != u"full" && mode != u"silent" && mode != u"verysilent")
             return nullptr;
         AfxInitUi(argc, argv);
         return std::make_shared<CToolkitUpdaterLoop>();

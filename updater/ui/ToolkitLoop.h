@@ -17,6 +17,6 @@ private:
     Impl* m_impl;
 };
 
-// The full mode's part of the program's windows (see UpdaterWindows.h): the full mode
+// The full and tray modes' part of the program's windows (see UpdaterWindows.h): the modes
 // registered and, for a run in that mode, the toolkit started and the controller given its loop.
 void InstallFullModeWindows(int argc, char** argv);

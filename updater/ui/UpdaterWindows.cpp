@@ -2,7 +2,9 @@
 
 #include "updater/app/UpdaterApp.h"
 #include "updater/UpdateProcess.h"
+#include "updater/UpdaterSettings.h"
 #include "updater/ui/AboutDlg.h"
+#include "updater/ui/CloseApplicationDlg.h"
 #include "updater/ui/LogViewerDlg.h"
 #include "updater/ui/MessageDialogs.h"
 #include "updater/ui/ProxySettingsDlg.h"
@@ -64,6 +66,18 @@ void InstallDialogServices(CUpdateProcess& process, int argc, char** argv)
         AfxInitUi(argc, argv);
         CAboutDlg dlg;
         dlg.DoModal();
+    };
+    // A program that an event action closes: a face with windows shows the close-application
+    // dialog (it asks, counts down and waits; only "End now" ends the program by force);
+    // without one it is asked politely.
+    CUpdateProcess* run = &process;
+    auto polite = process.GetServices().closeApplication;
+    process.GetServices().closeApplication = [run, polite](const std::u16string& program) {
+        const std::u16string& mode = run->GetModeName();
+        if (mode != u"full" && mode != u"silent")
+            return polite ? polite(program) : false;
+        CCloseApplicationDlg dlg(CUpdaterSettings::Instance().GetAppName(), program);
+        return dlg.DoModal() == IDOK;
     };
     // The notice before the computer is restarted.
     process.GetServices().tellRestartSystem = [argc, argv](const std::u16string& appName) {
