@@ -400,11 +400,11 @@ protected:
         const char* path = std::getenv("PATH");
         dir.Set("PATH", dir.path() + ":" + (path ? path : ""));
     }
-    // The log's lines, sorted, once it holds n (or after 5 s).
+    // The log's lines, sorted, once it holds n (or after 20 s: the openers start slowly under load).
     std::vector<std::string> Opened(size_t count)
     {
         std::string s;
-        for (int i = 0; i < 500; ++i) {
+        for (int i = 0; i < 2000; ++i) {
             std::ifstream f(log);
             s.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
             if (static_cast<size_t>(std::count(s.begin(), s.end(), '\n')) >= count)
