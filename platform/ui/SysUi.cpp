@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QToolTip>
 #include <QWidget>
 
 #include <algorithm>
@@ -208,6 +209,13 @@ CWnd* WindowFromPoint(POINT p)
         return WndOfWidget(w ? w : t);
     }
     return nullptr;
+}
+
+CString GetShownToolTipText()
+{
+    if (!QApplication::instance() || !QToolTip::isVisible())
+        return CString();
+    return FromQString(QToolTip::text());
 }
 
 void BroadcastToAllWindows(UINT message, WPARAM wParam, LPARAM lParam)
