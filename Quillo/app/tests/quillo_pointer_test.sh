@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The real sketcher under the pointer: started without an argument it shows its splash for
 # seven seconds, and a mouse press on the splash closes it at once, as does a press of the
-# right button on the main window; the toolbars' buttons, with the pointer resting on them,
-# show their tooltips (the text after the line break of the command's prompt) while pane 0 of
-# the status bar shows the prompt. Pictures go to SHOTS (a scratch folder unless given).
+# right button on the main window; the toolbars' buttons and a palette's, with the pointer
+# resting on them, show their tooltips (the text after the line break of the command's
+# prompt) while pane 0 of the status bar shows the prompt. Pictures go to SHOTS (a scratch folder unless given).
 #   quillo_pointer_test.sh QUILLO REPO [SHOTS]
 set -euo pipefail
 QUILLO=$1
@@ -92,6 +92,26 @@ done <<"EOF"
 30106|Détruire une entitée|Détruire|
 30112|Informations sur entité|Infos Entité|
 EOF
+# A right click on the segment button opens its palette; its entries have their tooltips too.
+p=$(button 30101)
+xdotool mousemove $p; sleep 0.3; xdotool click 3
+for i in $(seq 1 30); do [ -n "$(state palette)" ] && break; sleep 0.1; done
+palette() { state palette | tr " " "\n" | sed -n "s/^$1:\([0-9-]*\),\([0-9-]*\)$/\1 \2/p"; }
+for entry in "30101|Création de segment|Création Segment" "30162|Création ligne de construction|Créer ligne"; do
+  IFS="|" read -r id prompt tip <<<"$entry"
+  q=$(palette "$id")
+  [ -n "$q" ] || { echo "no entry $id in the palette \"$(state palette)\""; fail_shot; exit 1; }
+  set -- $q
+  xdotool mousemove $(($1 - 10)) "$2"; sleep 0.2
+  xdotool mousemove "$1" "$2"; sleep 0.1
+  xdotool mousemove_relative 1 0
+  wait_state pane0 "$prompt" 40
+  wait_state tooltip "$tip" 60
+  echo "palette $id: \"$tip\""
+done
+shot quillo-tooltip-palette.png
+xdotool key Escape
+sleep 0.3
 # The pointer back on the view: no tooltip.
 set -- $(state view_screen)
 xdotool mousemove $(($1 + 300)) $(($2 + 200)); sleep 0.3
