@@ -39,7 +39,8 @@ PRESS=$(now)
 xdotool click 1
 wait_state splash 0 30
 echo "a press on the splash closed it after $(elapsed "$PRESS") s"
-within 5 "$UP" "the splash with a press"
+# Well before its seven seconds: the press closed it, not the time.
+within 5 "$UP" "the start, the press and the splash closed"
 [ -z "$(visible "^Quillo$")" ] || { echo "the splash window stays shown"; exit 1; }
 [ "$(state entities)" = 0 ] || { echo "the press reached the sketch"; exit 1; }
 stop
@@ -55,7 +56,7 @@ set -- $(state view_screen)
 xdotool mousemove $(($1 + 20)) $(($2 + 20)); sleep 0.2
 xdotool click 3
 wait_state splash 0 30
-within 5 "$UP" "the splash with a press on the main window"
+within 5 "$UP" "the start, the press on the main window and the splash closed"
 stop
 
 # 3. The tooltips and prompts of buttons of the three toolbars, the pointer resting on each.
