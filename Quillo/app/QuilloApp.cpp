@@ -376,6 +376,31 @@ void CQuilloApp::WriteStateFile()
         for (int i = 0; i < 3; ++i)
             s << "pane" << i << "=" << Cp1252ToUtf8(frame->statusBar.GetPaneText(i).GetString()) << "\n";
     s << "info=" << Cp1252ToUtf8(InfoPaneText().c_str()).substr(0, 40) << "\n";
+    s << "tooltip=" << Cp1252ToUtf8(GetShownToolTipText().GetString()) << "\n";
+    // The toolbars' buttons, then those of the open palette: "command:x,y" at the centre of
+    // each, on the screen.
+    auto buttons = [&s](CToolBar* bar) {
+        if (!bar || !bar->m_hWnd || !bar->IsWindowVisible())
+            return;
+        for (int i = 0; i < bar->GetCount(); ++i) {
+            if (!bar->GetItemID(i))
+                continue;
+            CRect r;
+            bar->GetItemRect(i, &r);
+            bar->ClientToScreen(&r);
+            s << bar->GetItemID(i) << ":" << r.CenterPoint().x << "," << r.CenterPoint().y << " ";
+        }
+    };
+    if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd); frame && frame->m_hWnd) {
+        s << "buttons=";
+        buttons(&frame->mainToolBar);
+        buttons(&frame->displayToolBar);
+        buttons(&frame->geomToolBar);
+        s << "\n";
+    }
+    s << "palette=";
+    buttons(CFlatToolBar::OpenPalette());
+    s << "\n";
     s << "config_path=" << m_config.m_strConfigPath.GetString() << "\n";
     s << "data_folder=" << m_config.data_folder.GetString() << "\n";
     char colours[64];

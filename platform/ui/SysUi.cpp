@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QToolTip>
 #include <QWidget>
 
 #include <algorithm>
@@ -235,6 +236,13 @@ CWnd* WindowFromPoint(POINT p)
         return WndOfWidget(w ? w : t);
     }
     return nullptr;
+}
+
+CString GetShownToolTipText()
+{
+    if (!QApplication::instance() || !QToolTip::isVisible())
+        return CString();
+    return FromQString(QToolTip::text());
 }
 
 void BroadcastToAllWindows(UINT message, WPARAM wParam, LPARAM lParam)

@@ -113,6 +113,8 @@ inline BOOL _TrackMouseEvent(TRACKMOUSEEVENT* tme) { return TrackMouseEvent(tme)
 
 // The window under a screen point (the deepest child), none outside every window.
 CWnd* WindowFromPoint(POINT screenPoint);
+// The text of the tooltip shown on the screen now (empty: none).
+CString GetShownToolTipText();
 // Sends WM_ACTIVATEAPP (active, 0) to every top-level window: the toolkit calls it when
 // the application gains or loses the activation.
 void BroadcastActivateApp(BOOL active);

@@ -13,6 +13,7 @@ struct ConstraintDrawTest : ::testing::Test {
     TestSketch sketch;
     void SetUp() override
     {
+        UiTestReset();      // the toolkit's fonts, also when the test runs alone
         viewScale = 0.01;   // px(n) = 100 n
         viewOriginX = viewOriginY = 0;
         viewClientWidth = 400;
