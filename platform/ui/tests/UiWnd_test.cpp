@@ -1,6 +1,7 @@
 // Windows, messages, handler tables, timers and the standard controls.
 #include "ui/Controls.h"
 #include "ui/FontTable.h"
+#include "ui/SysUi.h"
 #include "ui/UiTest.h"
 #include "ui/WinApp.h"
 #include "ui/Wnd_p.h"
@@ -458,4 +459,16 @@ TEST_F(CRecorderWin, CentredWindowStaysOnTheScreen)
         }
         w.DestroyWindow();
     }
+}
+
+// A registered message has one number per name (case ignored), above the program's own.
+TEST(UiRegisteredMessage, OneNumberPerName)
+{
+    const UINT a = RegisterWindowMessage("WM_HYPERLINK_CLICKED");
+    EXPECT_GE(a, 0xC000u);
+    EXPECT_LE(a, 0xFFFFu);
+    EXPECT_EQ(RegisterWindowMessage("wm_hyperlink_clicked"), a);
+    EXPECT_NE(RegisterWindowMessage("TaskbarCreated"), a);
+    EXPECT_EQ(RegisterWindowMessage(""), 0u);
+    EXPECT_EQ(RegisterWindowMessage(nullptr), 0u);
 }
