@@ -182,6 +182,12 @@ TEST_F(UpdaterInstallTest, HiddenUpdateInstallsEverythingAndRecordsIt)
 // "I accept"), each page photographed; the installed tree is the hidden run's.
 class UpdaterFullModeTest : public UpdaterInstallTest {
 protected:
+    // The program as shipped: in the language of its settings (French).
+    void SetUp() override
+    {
+        UpdaterInstallTest::SetUp();
+        root.ShipLanguageFiles();
+    }
     // Runs the wizard with the driver's steps (bash lines using wait_log, shot, click_next,
     // click_page X Y); the driver's exit status.
     int RunWizard(const std::string& steps, const std::string& shots)
@@ -198,7 +204,7 @@ protected:
                    "has() { iconv -f UTF-16LE -t UTF-8 \"$log\" 2>/dev/null | grep -q -- \"$1\"; }\n"
                    "wait_log() { for _ in $(seq 1 300); do has \"$1\" && { sleep 0.4; return 0; }; sleep 0.1; done;"
                    " echo \"no $1\" >&2; return 1; }\n"
-                   "win=''\nfor _ in $(seq 1 300); do win=$(xdotool search --name 'Update Mivo' 2>/dev/null | head -1);"
+                   "win=''\nfor _ in $(seq 1 300); do win=$(xdotool search --name '^Updater - .*Mivo$' 2>/dev/null | head -1);"
                    " [ -n \"$win\" ] && break; sleep 0.1; done\n"
                    "[ -n \"$win\" ] || { echo 'no window' >&2; kill $pid; exit 3; }\n"
                    "geo() { eval $(xdotool getwindowgeometry --shell \"$win\"); }\n"
