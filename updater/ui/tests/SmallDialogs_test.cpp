@@ -1,5 +1,6 @@
 // The about and information dialogs and the small controls of the updater's windows
 // (offscreen): their texts, layouts and painted pixels.
+#include "updater/tests/ShippedLanguage.h"
 #include "updater/tests/TestUtil.h"
 
 #include "updater/UpdaterLanguage.h"
@@ -9,6 +10,7 @@
 #include "updater/ui/MessageDialogs.h"
 #include "updater/ui/ProxySettingsDlg.h"
 #include "updater/ui/SmallControls.h"
+#include "updater/ui/UiTexts.h"
 
 #include "ui/Controls.h"
 #include "ui/DocView.h"
@@ -377,4 +379,29 @@ TEST_F(SmallDialogsTest, ATransparentStaticDrawsItsTextOnTheBackground)
         dlg.EndDialog(IDOK);
     });
     EXPECT_EQ(dlg.DoModal(), IDOK);
+}
+
+// The pictures of the documentation: the about dialog and the restart notice, in the
+// language the program ships.
+TEST_F(SmallDialogsTest, PicturesOfTheAboutAndInformationDialogs)
+{
+    const ShippedLanguage french;
+    ASSERT_TRUE(french.loaded);
+    const std::string docs = std::string(MIVO_UPDATER_TEST_DIR) + "/../../docs/images";
+    UiTestPushDialogStep([&](CDialog& d) {
+        UiTestProcessEvents();
+        EXPECT_TRUE(UiTestSaveWindowImage(&d, UiTestDocImagePath(docs, "updater-about.png").c_str()));
+        UiTestClickButton(&d, CAboutDlg::IDC_OK);
+    });
+    CAboutDlg about;
+    about.DoModal();
+    UiTestPushDialogStep([&](CDialog& d) {
+        UiTestProcessEvents();
+        EXPECT_EQ(Caption(d), "Information");
+        EXPECT_TRUE(UiTestSaveWindowImage(&d, UiTestDocImagePath(docs, "updater-information.png").c_str()));
+        UiTestClickButton(&d, IDC_MSG_BUTTON1);
+    });
+    CInformationDlg info(UiString(10132), UiString(10133), FillText(UiString(10134), {u"Mivo"}),
+                         UiString(IDS_GENERAL_OK));
+    EXPECT_EQ(info.DoModal(), IDOK);
 }
