@@ -12,6 +12,9 @@
 #include "ui/UiTest.h"
 #include "ui/WinApp.h"
 
+#include <chrono>
+#include <sys/stat.h>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -124,4 +127,64 @@ TEST_F(ModeFullLookTest, TheLinkLabelAndTheWindowMenuLeadToTheAboutDialog)
     // A right click on the page goes up to the sheet's menu.
     sheet->GetActivePage()->SendMessage(WM_CONTEXTMENU, 0, static_cast<LPARAM>(-1));
     EXPECT_EQ(caption, "-");
+}
+
+#include "UpdateFileTestUtil.h"
+
+namespace mode_full_look_test {
+// A stand-in for the desktop's opener that writes what it was given.
+class ModeFullLinksTest : public updater_test::UpdaterFixture {
+protected:
+    void SetUp() override
+    {
+        updater_test::UpdaterFixture::SetUp();
+        if (IsSkipped())
+            return;
+        AfxInitUi(0, nullptr);
+        UiTestReset();
+        const std::string opener = dir / "bin/xdg-open";
+        ::mkdir((dir / "bin").c_str(), 0700);
+        updater_test::WriteBytes(opener, "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$MIVO_FAKE_OPEN\"\n");
+        ::chmod(opener.c_str(), 0755);
+        const char* path = std::getenv("PATH");
+        dir.Set("PATH", dir / "bin" + ":" + (path ? path : ""));
+        dir.Set("MIVO_FAKE_OPEN", dir / "opened");
+    }
+    std::string Opened()
+    {
+        for (int i = 0; i < 50 && !updater_test::FileExists(dir / "opened"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return updater_test::ReadBytes(dir / "opened");
+    }
+    CUpdateProcess process{[](int) { return std::shared_ptr<CUpdaterTaskThread>(); }};
+    std::vector<Post> posts;
+};
+}  // namespace mode_full_look_test
+
+// The features are links: a click hands an https link to the desktop's opener as it is; a
+// link of another kind opens nothing.
+TEST_F(ModeFullLinksTest, AFeatureLinkGoesToTheDesktopsOpenerOnlyForTheWeb)
+{
+    ASSERT_TRUE(ParseText(updater_test::Description(
+        "<FEATURES><FEATURE><TEXT>Un</TEXT><LINK>https://x.example/notes?a=1;b=$(id) c</LINK></FEATURE>"
+        "<FEATURE><TEXT>Deux</TEXT><LINK>file:///etc/passwd</LINK></FEATURE></FEATURES>", "3.1.150910")));
+    auto sheet = std::make_unique<CModeFullSheet>(process, TASK_CHECKVERSION);
+    sheet->SetPoster([this](unsigned m, long w, long l) { posts.emplace_back(m, w, l); });
+    ASSERT_TRUE(sheet->Create(nullptr, WS_POPUP | WS_CAPTION | WS_VISIBLE));
+    UiTestProcessEvents();
+    sheet->OnTaskComplete(TASK_CHECKVERSION);
+    UiTestProcessEvents();
+    CHyperlinkLabel& first = sheet->m_check.m_features[0];
+    CHyperlinkLabel& second = sheet->m_check.m_features[1];
+    ASSERT_NE(first.m_hWnd, nullptr);
+    EXPECT_EQ(first.GetCurrentColor(), CUpdaterSettings::Instance().GetLinkColor());
+    // Sized to its text.
+    CRect r;
+    first.GetClientRect(&r);
+    EXPECT_GT(r.Width(), 5);
+    EXPECT_TRUE(UiTestMouseClick(&second, WM_LBUTTONDOWN, CPoint(2, 2)));
+    EXPECT_TRUE(UiTestMouseClick(&first, WM_LBUTTONDOWN, CPoint(2, 2)));
+    EXPECT_EQ(Opened(), "https://x.example/notes?a=1;b=$(id) c\n");
+    EXPECT_TRUE(posts.empty());
 }

@@ -241,6 +241,14 @@ BOOL CModeFullPropCheck::OnSetActive()
     return TRUE;
 }
 
+BOOL CModeFullPropCheck::OnInitDialog()
+{
+    CPropertyPage::OnInitDialog();
+    for (int i = 0; i < 5; ++i)
+        m_features[i].SubclassDlgItem(IDC_FEATURE1 + i, this);
+    return TRUE;
+}
+
 LRESULT CModeFullPropCheck::OnWizardNext()
 {
     m_sheet.PressWizardButton(1);
@@ -287,11 +295,18 @@ void CModeFullPropCheck::ShowCheckResult(bool newVersion)
     SetText(IDC_STATUS, NewVersionSentence(UiString(IDS_STATUS_NEWVERSION), file.GetVersion()));
     SetText(IDC_FEATURESTITLE, UiString(IDS_FULL_CHECKVERSION_FEATURES) + u":\n");
     const int n = std::min(file.GetFeatureCount(), 5);
-    for (int i = 0; i < n; ++i)
-        if (CWnd* label = GetDlgItem(IDC_FEATURE1 + i)) {
-            label->SetWindowText(ToWin(u"  \u00BB " + file.GetFeature(i).text));
-            label->ShowWindow(SW_SHOW);
-        }
+    const CUpdaterSettings& settings = CUpdaterSettings::Instance();
+    for (int i = 0; i < n; ++i) {
+        CHyperlinkLabel& label = m_features[i];
+        if (!label.m_hWnd)
+            continue;
+        label.SetWindowText(ToWin(u"  \u00BB " + file.GetFeature(i).text));
+        label.SetTarget(ToWin(file.GetFeature(i).link));
+        label.SetAutoSize(true);
+        label.SetLinkColor(settings.GetLinkColor());
+        label.SetHoverColor(settings.GetLinkHoverColor());
+        label.ShowWindow(SW_SHOW);
+    }
     if (n > 0)
         if (CWnd* title = GetDlgItem(IDC_FEATURESTITLE))
             title->ShowWindow(SW_SHOW);

@@ -59,7 +59,10 @@ public:
     BOOL OnSetActive() override;
     LRESULT OnWizardNext() override;
     BOOL OnWizardFinish() override;
+    BOOL OnInitDialog() override;
     void ShowCheckResult(bool newVersion);
+    // The features' links (1051 to 1055), opened by the desktop's opener.
+    CHyperlinkLabel m_features[5];
 };
 
 class CModeFullPropHtmlMessage : public CModeFullPage
