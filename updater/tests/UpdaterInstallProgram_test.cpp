@@ -529,3 +529,27 @@ TEST_F(UpdaterInstallTest, TheLanguageUserStartsWithTheLanguageChoice)
                                         "L=$(win 'Journal de l') || exit 1\nkey $L Return\nended");
     EXPECT_EQ(rc, 0);
 }
+
+// The wizard's window menu, with the mouse: a right click on the page offers "About
+// Updater..." (in French), whose dialog shows the version; Cancel and Yes then end the run
+// before anything is checked.
+TEST_F(UpdaterFullModeTest, TheWindowMenuShowsTheAboutDialog)
+{
+    if (RunShell("command -v xdotool >/dev/null && command -v Xvfb >/dev/null && command -v import >/dev/null") != 0)
+        GTEST_SKIP() << "xdotool, Xvfb or ImageMagick missing";
+    PublishUpdate();
+    const std::string shots = root.dir / "shots";
+    const int status = RunWizard(
+        "wait_log 'task ready: TASK_INIT'; xdotool mousemove --window \"$win\" 300 150 click 3; sleep 0.6;"
+        " shot updater-full-menu; xdotool key Down Return; sleep 0.6; dialog;"
+        " [ \"$(xdotool getwindowname \"$dlg\")\" = '-' ] || { echo 'not the about dialog' >&2; kill $pid; exit 5; };"
+        " dialog_shot updater-about-road; xdotool key Return; sleep 0.6\n"
+        "geo; xdotool mousemove --window \"$win\" $((WIDTH - 11 - 40)) $((HEIGHT - 24)) click 1; sleep 0.6; dialog;"
+        " dialog_click 208\n",
+        shots);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(FileExists(shots + "/updater-about-road.png"));
+    const std::vector<std::string> log = root.Log();
+    EXPECT_TRUE(Pick(log, {"starting task: TASK_CHECKVERSION"}).empty());
+    EXPECT_FALSE(Pick(log, {"Close Updater"}).empty());
+}
