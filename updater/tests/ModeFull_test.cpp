@@ -187,7 +187,7 @@ TEST_F(ModeFullTest, ErrorsShowTheirDetailsThenRollBackOrEnd)
     });
     sheet->OnUpdaterError(UPDATE_ERROR_NODISKSPACE, 0, u"5000000");
     EXPECT_TRUE(detailsShown);
-    EXPECT_EQ(FromWin(more1), UiString(IDS_ERROR_MORE) + u" <<");
+    EXPECT_EQ(FromWin(more1), u"<< " + UiString(IDS_ERROR_MORE));
     EXPECT_EQ(FromWin(more2), UiString(IDS_ERROR_MORE) + u" >>");
     EXPECT_NE(std::string(text).find('4'), std::string::npos) << text;
     EXPECT_EQ(std::string(text).find("4.7"), std::string::npos) << text;
