@@ -13,7 +13,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cctype>
 #include <map>
+#include <mutex>
 #include <memory>
 
 namespace {
@@ -182,6 +184,26 @@ BOOL GetMonitorInfo(HMONITOR monitor, MONITORINFO* info)
     info->rcWork = ToRect(s->availableGeometry());
     info->dwFlags = s == QGuiApplication::primaryScreen() ? 1 : 0;
     return TRUE;
+}
+
+UINT RegisterWindowMessage(LPCTSTR name)
+{
+    if (!name || !*name)
+        return 0;
+    static std::mutex lock;
+    static std::map<std::string, UINT> numbers;
+    std::lock_guard<std::mutex> guard(lock);
+    std::string key(name);
+    for (char& c : key)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    auto it = numbers.find(key);
+    if (it != numbers.end())
+        return it->second;
+    const UINT next = 0xC000u + static_cast<UINT>(numbers.size());
+    if (next > 0xFFFFu)
+        return 0;
+    numbers.emplace(key, next);
+    return next;
 }
 
 BOOL TrackMouseEvent(TRACKMOUSEEVENT* tme)

@@ -94,6 +94,10 @@ HMONITOR MonitorFromWindow(HWND hwnd, DWORD flags);
 HMONITOR MonitorFromPoint(POINT pt, DWORD flags);
 BOOL GetMonitorInfo(HMONITOR monitor, MONITORINFO* info);
 
+// A message number for a name, the same for every caller of the process (0xC000 to 0xFFFF);
+// 0 for an empty name or when the numbers are used up.
+UINT RegisterWindowMessage(LPCTSTR name);
+
 // Mouse tracking: WM_MOUSELEAVE reaches every window when the pointer leaves it, so a
 // request for it always succeeds. TME_HOVER posts WM_MOUSEHOVER once the pointer has rested
 // over the window for the hover time (HOVER_DEFAULT: 400 ms).

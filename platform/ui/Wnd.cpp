@@ -445,6 +445,9 @@ struct DropFiles {
     std::vector<CString> files;
 };
 
+// Where the context menu event that a window passed up to its parents was given.
+std::optional<QPoint> g_contextMenuPassedUp;
+
 class WndEventFilter : public QObject
 {
 public:
@@ -464,6 +467,8 @@ public:
             input.emplace(ie->modifiers(), buttons);
         }
         QWidget* w = impl->widget;
+        if (ev->type() == QEvent::MouseButtonPress || ev->type() == QEvent::KeyPress)
+            g_contextMenuPassedUp.reset();
         switch (ev->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
@@ -642,9 +647,16 @@ public:
         }
         case QEvent::ContextMenu: {
             auto* ce = static_cast<QContextMenuEvent*>(ev);
+            // Unanswered, the window's default handling has passed the message up to its
+            // parent windows already; the toolkit then passes a copy of the event up the
+            // parent widgets, which must not offer it again (until the next press).
+            if (g_contextMenuPassedUp && *g_contextMenuPassedUp == ce->globalPos())
+                return false;
             bool defaulted = false;
             Deliver(impl, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(impl->hwnd),
                     PointParam(ce->globalPos().x(), ce->globalPos().y()), true, &defaulted);
+            if (defaulted && impl->parent && impl->parent->hwnd)
+                g_contextMenuPassedUp = ce->globalPos();
             return !defaulted;
         }
         case QEvent::Leave:

@@ -429,6 +429,11 @@ inline constexpr DWORD SS_NOTIFY = 0x100;
 // The text wraps at word boundaries, as a multi-line edit does, from the top.
 inline constexpr DWORD SS_EDITCONTROL = 0x2000;
 inline constexpr DWORD SS_SUNKEN = 0x1000;
+inline constexpr DWORD SS_NOPREFIX = 0x80;
+inline constexpr DWORD SS_CENTERIMAGE = 0x200;
+inline constexpr DWORD SS_ENDELLIPSIS = 0x4000;
+inline constexpr DWORD SS_PATHELLIPSIS = 0x8000;
+inline constexpr DWORD SS_WORDELLIPSIS = 0xC000;
 inline constexpr DWORD TBS_HORZ = 0x0;
 inline constexpr DWORD TBS_AUTOTICKS = 0x1;
 inline constexpr DWORD TBS_VERT = 0x2;

@@ -13,6 +13,7 @@
 #include "ui/MessageDialogs.h"
 #include "ui/ModeFullSheet.h"
 #include "ui/UiTexts.h"
+#include "ShippedLanguage.h"
 
 #include <tuple>
 #include <vector>
@@ -186,7 +187,7 @@ TEST_F(ModeFullTest, ErrorsShowTheirDetailsThenRollBackOrEnd)
     });
     sheet->OnUpdaterError(UPDATE_ERROR_NODISKSPACE, 0, u"5000000");
     EXPECT_TRUE(detailsShown);
-    EXPECT_EQ(FromWin(more1), UiString(IDS_ERROR_MORE) + u" <<");
+    EXPECT_EQ(FromWin(more1), u"<< " + UiString(IDS_ERROR_MORE));
     EXPECT_EQ(FromWin(more2), UiString(IDS_ERROR_MORE) + u" >>");
     EXPECT_NE(std::string(text).find('4'), std::string::npos) << text;
     EXPECT_EQ(std::string(text).find("4.7"), std::string::npos) << text;
@@ -294,6 +295,8 @@ namespace {
 // pages a headless sheet shows (the road test photographs the real program's).
 TEST_F(ModeFullTest, PicturesOfTheDialogsAndPages)
 {
+    const updater_test::ShippedLanguage french;
+    ASSERT_TRUE(french.loaded);
     const std::string docs = std::string(MIVO_SOURCE_DIR) + "/docs/images";
     // The installation runs too briefly for the road test's camera: its page here.
     {
@@ -369,6 +372,7 @@ TEST_F(ModeFullSectionsTest, TheTreeListsNewerTopSectionsAndNextStoresTheChecks)
     CSectionsFile::Instance().SetSectionVersion(u"same", u"1.5");
     const CUpdateFile& file = CUpdateFile::Instance();
     ASSERT_EQ(file.GetSectionCount(), 5);
+    const updater_test::ShippedLanguage french;   // for the picture
     auto sheet = std::make_unique<CModeFullSheet>(process, TASK_SELECTUPDATE);
     sheet->SetPoster([this](unsigned m, long w, long l) { posts.emplace_back(m, w, l); });
     ASSERT_TRUE(sheet->Create(nullptr, WS_POPUP | WS_CAPTION | WS_VISIBLE));

@@ -39,6 +39,13 @@ public:
         program = dir / "app/updater";
         RunShell("cp " + Quote(MIVO_UPDATER_PROGRAM) + " " + Quote(program));
     }
+    // The language files shipped beside the program ("lng"), copied beside the copy: the run
+    // shows the language of its settings.
+    void ShipLanguageFiles()
+    {
+        const std::string built = MIVO_UPDATER_PROGRAM;
+        RunShell("cp -r " + Quote(built.substr(0, built.rfind('/')) + "/lng") + " " + Quote(dir / "app/lng"));
+    }
     std::string Env() const
     {
         return "env -i PATH=/usr/bin:/bin HOME=" + Quote(dir.path()) + " XDG_CONFIG_HOME=" + Quote(dir / "config") +

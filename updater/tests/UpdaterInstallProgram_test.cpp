@@ -184,6 +184,12 @@ TEST_F(UpdaterInstallTest, HiddenUpdateInstallsEverythingAndRecordsIt)
 // "I accept"), each page photographed; the installed tree is the hidden run's.
 class UpdaterFullModeTest : public UpdaterInstallTest {
 protected:
+    // The program as shipped: in the language of its settings (French).
+    void SetUp() override
+    {
+        UpdaterInstallTest::SetUp();
+        root.ShipLanguageFiles();
+    }
     // Runs the wizard with the driver's steps (bash lines using wait_log, shot, click_next,
     // click_page X Y); the driver's exit status.
     int RunWizard(const std::string& steps, const std::string& shots)
@@ -200,7 +206,7 @@ protected:
                    "has() { iconv -f UTF-16LE -t UTF-8 \"$log\" 2>/dev/null | grep -q -- \"$1\"; }\n"
                    "wait_log() { for _ in $(seq 1 300); do has \"$1\" && { sleep 0.4; return 0; }; sleep 0.1; done;"
                    " echo \"no $1\" >&2; return 1; }\n"
-                   "win=''\nfor _ in $(seq 1 300); do win=$(xdotool search --name 'Update Mivo' 2>/dev/null | head -1);"
+                   "win=''\nfor _ in $(seq 1 300); do win=$(xdotool search --name '^Updater - .*Mivo$' 2>/dev/null | head -1);"
                    " [ -n \"$win\" ] && break; sleep 0.1; done\n"
                    "[ -n \"$win\" ] || { echo 'no window' >&2; kill $pid; exit 3; }\n"
                    "geo() { eval $(xdotool getwindowgeometry --shell \"$win\"); }\n"
@@ -832,4 +838,28 @@ TEST_F(UpdaterInstallTest, TheUpdatesCloseActionUsesTheCloseDialog)
             EXPECT_EQ(Capture(Quote(app + "/tool")), "tool 2.0\n");
         }
     }
+}
+
+// The wizard's window menu, with the mouse: a right click on the page offers "About
+// Updater..." (in French), whose dialog shows the version; Cancel and Yes then end the run
+// before anything is checked.
+TEST_F(UpdaterFullModeTest, TheWindowMenuShowsTheAboutDialog)
+{
+    if (RunShell("command -v xdotool >/dev/null && command -v Xvfb >/dev/null && command -v import >/dev/null") != 0)
+        GTEST_SKIP() << "xdotool, Xvfb or ImageMagick missing";
+    PublishUpdate();
+    const std::string shots = root.dir / "shots";
+    const int status = RunWizard(
+        "wait_log 'task ready: TASK_INIT'; xdotool mousemove --window \"$win\" 300 150 click 3; sleep 0.6;"
+        " shot updater-full-menu; xdotool key Down Return; sleep 0.6; dialog;"
+        " [ \"$(xdotool getwindowname \"$dlg\")\" = '-' ] || { echo 'not the about dialog' >&2; kill $pid; exit 5; };"
+        " dialog_shot updater-about-road; xdotool key Return; sleep 0.6\n"
+        "geo; xdotool mousemove --window \"$win\" $((WIDTH - 11 - 40)) $((HEIGHT - 24)) click 1; sleep 0.6; dialog;"
+        " dialog_click 208\n",
+        shots);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(FileExists(shots + "/updater-about-road.png"));
+    const std::vector<std::string> log = root.Log();
+    EXPECT_TRUE(Pick(log, {"starting task: TASK_CHECKVERSION"}).empty());
+    EXPECT_FALSE(Pick(log, {"Close Updater"}).empty());
 }

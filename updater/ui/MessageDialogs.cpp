@@ -142,7 +142,7 @@ void CErrorDlg::OnMore()
 {
     m_detailsShown = !m_detailsShown;
     if (CWnd* more = GetDlgItem(IDC_MSG_BUTTON2))
-        more->SetWindowText(ToWin(FillText(m_detailsShown ? u"%s <<" : u"%s >>", {m_button2})));
+        more->SetWindowText(ToWin(FillText(m_detailsShown ? u"<< %s" : u"%s >>", {m_button2})));
     ArrangeControls();
 }
 

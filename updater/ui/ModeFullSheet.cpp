@@ -2,7 +2,9 @@
 
 #include "updater/ui/AboutDlg.h"
 #include "ui/Controls.h"
+#include "ui/DocView.h"
 #include "ui/ImageIO.h"
+#include "ui/Resources.h"
 #include "ui/MessageDialogs.h"
 #include "ui/UiTexts.h"
 
@@ -75,28 +77,55 @@ void MakeBuiltInSideLogo(CBitmap& bitmap)
 }
 
 namespace {
+constexpr UINT kSideLogoBitmap = 134;   // the built-in side picture
+constexpr int kSideLogoW = 164, kSideLogoH = 314;
+
 void LoadSideLogo(CBitmap& bitmap, bool* builtIn)
 {
-    const bool file = LoadExactBitmap(CUpdaterSettings::Instance().GetLogoLarge(), 164, 314, bitmap);
-    if (!file)
-        MakeBuiltInSideLogo(bitmap);
+    static const bool registered = [] {
+        RegisterBitmapResource(nullptr, kSideLogoBitmap, kSideLogoW, kSideLogoH, [](CDC& dc, int, int) {
+            CBitmap picture;
+            MakeBuiltInSideLogo(picture);
+            CDC mem;
+            mem.CreateCompatibleDC(&dc);
+            CBitmap* old = mem.SelectObject(&picture);
+            dc.BitBlt(0, 0, kSideLogoW, kSideLogoH, &mem, 0, 0, SRCCOPY);
+            mem.SelectObject(old);
+        });
+        return true;
+    }();
+    (void)registered;
+    const bool file = LoadExactBitmap(CUpdaterSettings::Instance().GetLogoLarge(), kSideLogoW, kSideLogoH, bitmap);
+    if (!file) {
+        bitmap.DeleteObject();
+        LoadBitmapResource(kSideLogoBitmap, bitmap);
+    }
     if (builtIn)
         *builtIn = !file;
 }
-
-void ShowSideLogo(CWnd* page, CBitmap& bitmap)
-{
-    if (auto* s = static_cast<CStatic*>(page->GetDlgItem(1100)))
-        s->SetBitmap(static_cast<HBITMAP>(bitmap.GetSafeHandle()));
-}
 }  // namespace
+
+void PaintExteriorPage(CWnd* page, CBitmap& sideLogo)
+{
+    // White, the side picture at the top left; the texts lie on it transparently.
+    CPaintDC dc(page);
+    CRect client;
+    page->GetClientRect(&client);
+    dc.FillSolidRect(&client, RGB(255, 255, 255));
+    if (!sideLogo.GetSafeHandle())
+        return;
+    CDC mem;
+    mem.CreateCompatibleDC(&dc);
+    CBitmap* old = mem.SelectObject(&sideLogo);
+    dc.BitBlt(0, 0, kSideLogoW, kSideLogoH, &mem, 0, 0, SRCCOPY);
+    mem.SelectObject(old);
+}
 
 CModeFullPropWelcome::CModeFullPropWelcome(CModeFullSheet& sheet) : CModeFullPage(sheet) { m_bHideHeader = true; }
 
 void CModeFullPropWelcome::BuildTemplate(CDialogTemplate& t)
 {
     t.Font("MS Sans Serif", 8).UnitSize(276, 150).PlacedByCode();
-    t.Place(CDlgItem{"STATIC", 1100, "", WS_CHILD | WS_VISIBLE | SS_BITMAP}, RECT{0, 0, 110, 150});
     t.Place(CDlgItem{"STATIC", IDC_TITLE, "", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_EDITCONTROL}, RECT{116, 6, 275, 40});
     t.Place(CDlgItem{"STATIC", IDC_EXPLANATION, "", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_EDITCONTROL}, RECT{116, 40, 275, 150});
 }
@@ -107,7 +136,6 @@ BOOL CModeFullPropWelcome::OnInitDialog()
     if (!m_titleFont.GetSafeHandle())
         m_titleFont.CreateFont(-19, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET, 0, 0, 0, 0, "Verdana Bold");
     LoadSideLogo(m_sideLogo, &m_sideLogoBuiltIn);
-    ShowSideLogo(this, m_sideLogo);
     if (CWnd* title = GetDlgItem(IDC_TITLE)) {
         title->SetFont(&m_titleFont);
         title->SetWindowText(ToWin(UiString(IDS_FULL_WELCOME_TITLE)));
@@ -119,6 +147,18 @@ BOOL CModeFullPropWelcome::OnSetActive()
 {
     SetText(IDC_EXPLANATION, FillText(UiString(IDS_FULL_WELCOME_EXPLANATION), {AppName(), AppName()}));
     return TRUE;
+}
+
+void CModeFullPropWelcome::RegisterHandlers(CHandlerTable& table)
+{
+    CModeFullPage::RegisterHandlers(table);
+    table.OnPaint([this] { PaintExteriorPage(this, m_sideLogo); });
+}
+
+void CModeFullPropFinish::RegisterHandlers(CHandlerTable& table)
+{
+    CModeFullPage::RegisterHandlers(table);
+    table.OnPaint([this] { PaintExteriorPage(this, m_sideLogo); });
 }
 
 LRESULT CModeFullPropWelcome::OnWizardNext()
@@ -137,7 +177,6 @@ CModeFullPropFinish::CModeFullPropFinish(CModeFullSheet& sheet) : CModeFullPage(
 void CModeFullPropFinish::BuildTemplate(CDialogTemplate& t)
 {
     t.Font("MS Shell Dlg", 8).UnitSize(275, 150).PlacedByCode();
-    t.Place(CDlgItem{"STATIC", 1100, "", WS_CHILD | WS_VISIBLE | SS_BITMAP}, RECT{0, 0, 110, 150});
     t.Place(CDlgItem{"STATIC", IDC_EXPLANATION, "", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_EDITCONTROL}, RECT{116, 9, 275, 120});
     t.Place(CDlgItem{"BUTTON", IDC_SHORTCUTS, "", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX | WS_TABSTOP}, RECT{116, 130, 275, 140});
 }
@@ -146,7 +185,6 @@ BOOL CModeFullPropFinish::OnInitDialog()
 {
     CPropertyPage::OnInitDialog();
     LoadSideLogo(m_sideLogo, nullptr);
-    ShowSideLogo(this, m_sideLogo);
     return TRUE;
 }
 
@@ -203,6 +241,14 @@ BOOL CModeFullPropCheck::OnSetActive()
     return TRUE;
 }
 
+BOOL CModeFullPropCheck::OnInitDialog()
+{
+    CPropertyPage::OnInitDialog();
+    for (int i = 0; i < 5; ++i)
+        m_features[i].SubclassDlgItem(IDC_FEATURE1 + i, this);
+    return TRUE;
+}
+
 LRESULT CModeFullPropCheck::OnWizardNext()
 {
     m_sheet.PressWizardButton(1);
@@ -249,11 +295,18 @@ void CModeFullPropCheck::ShowCheckResult(bool newVersion)
     SetText(IDC_STATUS, NewVersionSentence(UiString(IDS_STATUS_NEWVERSION), file.GetVersion()));
     SetText(IDC_FEATURESTITLE, UiString(IDS_FULL_CHECKVERSION_FEATURES) + u":\n");
     const int n = std::min(file.GetFeatureCount(), 5);
-    for (int i = 0; i < n; ++i)
-        if (CWnd* label = GetDlgItem(IDC_FEATURE1 + i)) {
-            label->SetWindowText(ToWin(u"  \u00BB " + file.GetFeature(i).text));
-            label->ShowWindow(SW_SHOW);
-        }
+    const CUpdaterSettings& settings = CUpdaterSettings::Instance();
+    for (int i = 0; i < n; ++i) {
+        CHyperlinkLabel& label = m_features[i];
+        if (!label.m_hWnd)
+            continue;
+        label.SetWindowText(ToWin(u"  \u00BB " + file.GetFeature(i).text));
+        label.SetTarget(ToWin(file.GetFeature(i).link));
+        label.SetAutoSize(true);
+        label.SetLinkColor(settings.GetLinkColor());
+        label.SetHoverColor(settings.GetLinkHoverColor());
+        label.ShowWindow(SW_SHOW);
+    }
     if (n > 0)
         if (CWnd* title = GetDlgItem(IDC_FEATURESTITLE))
             title->ShowWindow(SW_SHOW);
@@ -750,9 +803,27 @@ BOOL CModeFullSheet::OnInitDialog()
         if (CWnd* b = GetDlgItem(static_cast<int>(id)))
             b->SetWindowText(ToWin(UiString(key)));
     SetWizardButtons(0);
+    // The link label at the lower left, telling the sheet of a click.
+    CRect client;
+    GetClientRect(&client);
+    if (!m_linkFont.GetSafeHandle())
+        m_linkFont.CreateFont(13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0, "Verdana");
+    if (m_aboutLink.Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY,
+                           CRect(client.left + 10, client.bottom - 30, client.left + 60, client.bottom - 15), this,
+                           IDC_ABOUTLINK)) {
+        m_aboutLink.SetTarget("-");
+        m_aboutLink.SetOpenInShell(false);
+        m_aboutLink.SetAutoSize(true);
+        const CUpdaterSettings& s = CUpdaterSettings::Instance();
+        m_aboutLink.SetLinkColor(s.GetLinkColor());
+        m_aboutLink.SetHoverColor(s.GetLinkHoverColor());
+        m_aboutLink.SetFont(&m_linkFont);
+    }
     OnTaskStarted(m_createdAt);
     return TRUE;
 }
+
+void CModeFullSheet::OnHyperlinkClicked() { Post(WM_UPDATER_ABOUT); }
 
 void CModeFullSheet::RegisterHandlers(CHandlerTable& table)
 {
@@ -765,6 +836,10 @@ void CModeFullSheet::RegisterHandlers(CHandlerTable& table)
     // The window menu in place of the system menu: its About entry.
     table.OnMessage(WM_CONTEXTMENU, [this](WPARAM, LPARAM point) -> LRESULT {
         ShowAboutMenu(this, point);
+        return 0;
+    });
+    table.OnMessage(CHyperlinkLabel::ClickedMessage(), [this](WPARAM, LPARAM) -> LRESULT {
+        OnHyperlinkClicked();
         return 0;
     });
 }

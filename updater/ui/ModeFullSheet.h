@@ -6,6 +6,7 @@
 #include "ui/PropertySheet.h"
 #include "ui/GdiObjects.h"
 #include "ui/TreeCtrl.h"
+#include "updater/ui/SmallControls.h"
 
 #include "UpdaterMode.h"
 
@@ -44,6 +45,7 @@ public:
     BOOL OnInitDialog() override;
     BOOL OnSetActive() override;
     LRESULT OnWizardNext() override;
+    void RegisterHandlers(CHandlerTable& table) override;
     CFont m_titleFont;
     CBitmap m_sideLogo;
     bool m_sideLogoBuiltIn = true;
@@ -57,7 +59,10 @@ public:
     BOOL OnSetActive() override;
     LRESULT OnWizardNext() override;
     BOOL OnWizardFinish() override;
+    BOOL OnInitDialog() override;
     void ShowCheckResult(bool newVersion);
+    // The features' links (1051 to 1055), opened by the desktop's opener.
+    CHyperlinkLabel m_features[5];
 };
 
 class CModeFullPropHtmlMessage : public CModeFullPage
@@ -152,6 +157,7 @@ public:
     BOOL OnSetActive() override;
     BOOL OnWizardFinish() override;
     BOOL OnInitDialog() override;
+    void RegisterHandlers(CHandlerTable& table) override;
     CBitmap m_sideLogo;
 };
 
@@ -160,6 +166,8 @@ public:
 bool LoadExactBitmap(const std::u16string& path, int width, int height, CBitmap& bitmap);
 // The built-in side picture of the welcome and finish pages (164 x 314).
 void MakeBuiltInSideLogo(CBitmap& bitmap);
+// The welcome and finish pages' background: white, the side picture at the top left.
+void PaintExteriorPage(CWnd* page, CBitmap& sideLogo);
 
 // The part of the text before the separator's last occurrence; the whole text without one.
 std::u16string GetFolderPart(const std::u16string& text, char16_t separator);
@@ -194,6 +202,9 @@ public:
     void UpdateCloseCommands();
     bool IsCloseEnabled() const;
     void OnAbout();
+    // The link label: the controller shows the about dialog.
+    void OnHyperlinkClicked();
+    CHyperlinkLabel m_aboutLink;
 
     CUpdateProcess& Process() { return m_process; }
     // Where the sheet's reports go (the controller's queue; tests record them).
@@ -222,6 +233,7 @@ private:
     bool m_rollbackFinished = false;
     bool m_headerBuiltIn = true;
     CBitmap m_headerLogo;
+    CFont m_linkFont;
     std::function<void(unsigned, long, long)> m_poster;
 };
 

@@ -1,6 +1,7 @@
 // Windows, messages, handler tables, timers and the standard controls.
 #include "ui/Controls.h"
 #include "ui/FontTable.h"
+#include "ui/SysUi.h"
 #include "ui/UiTest.h"
 #include "ui/WinApp.h"
 #include "ui/Wnd_p.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
@@ -458,4 +460,47 @@ TEST_F(CRecorderWin, CentredWindowStaysOnTheScreen)
         }
         w.DestroyWindow();
     }
+}
+
+// A registered message has one number per name (case ignored), above the program's own.
+TEST(UiRegisteredMessage, OneNumberPerName)
+{
+    const UINT a = RegisterWindowMessage("WM_HYPERLINK_CLICKED");
+    EXPECT_GE(a, 0xC000u);
+    EXPECT_LE(a, 0xFFFFu);
+    EXPECT_EQ(RegisterWindowMessage("wm_hyperlink_clicked"), a);
+    EXPECT_NE(RegisterWindowMessage("TaskbarCreated"), a);
+    EXPECT_EQ(RegisterWindowMessage(""), 0u);
+    EXPECT_EQ(RegisterWindowMessage(nullptr), 0u);
+}
+
+// A right click on a child that leaves WM_CONTEXTMENU to its parent reaches the parent once:
+// the child's default handling passes it up, the toolkit's own passing up of the unanswered
+// event must not offer it again.
+TEST_F(CRecorderWin, AnUnansweredContextMenuReachesTheParentOnce)
+{
+    struct CMenuParent : CWnd {
+        int menus = 0;
+        void RegisterHandlers(CHandlerTable& t) override
+        {
+            t.OnMessage(WM_CONTEXTMENU, [this](WPARAM, LPARAM) {
+                ++menus;
+                return LRESULT(0);
+            });
+        }
+    };
+    CMenuParent top;
+    ASSERT_TRUE(top.Create(nullptr, "Top", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 300, 200), nullptr, 0));
+    CWnd middle, child;
+    ASSERT_TRUE(middle.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 100), &top, 1));
+    ASSERT_TRUE(child.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(10, 10, 100, 50), &middle, 2));
+    QWidget* w = WidgetOf(&child);
+    ASSERT_NE(w, nullptr);
+    QContextMenuEvent ev(QContextMenuEvent::Mouse, QPoint(5, 5), w->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(w, &ev);
+    EXPECT_EQ(top.menus, 1);
+    // A second right click is a second menu.
+    QContextMenuEvent again(QContextMenuEvent::Mouse, QPoint(6, 6), w->mapToGlobal(QPoint(6, 6)));
+    QApplication::sendEvent(w, &again);
+    EXPECT_EQ(top.menus, 2);
 }

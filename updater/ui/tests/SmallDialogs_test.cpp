@@ -1,5 +1,6 @@
 // The about and information dialogs and the small controls of the updater's windows
 // (offscreen): their texts, layouts and painted pixels.
+#include "updater/tests/ShippedLanguage.h"
 #include "updater/tests/TestUtil.h"
 
 #include "updater/UpdaterLanguage.h"
@@ -8,8 +9,12 @@
 #include "updater/ui/AboutDlg.h"
 #include "updater/ui/MessageDialogs.h"
 #include "updater/ui/ProxySettingsDlg.h"
+#include "updater/ui/SmallControls.h"
+#include "updater/ui/UiTexts.h"
 
 #include "ui/Controls.h"
+#include "ui/DocView.h"
+#include "ui/Resources.h"
 #include "ui/UiTest.h"
 #include "ui/WinApp.h"
 
@@ -143,4 +148,260 @@ TEST_F(SmallDialogsTest, TheInformationDialogFitsItsTextAndEndsWithOk)
     UiTestPushDialogStep([](CDialog& d) { UiTestPressKey(&d, VK_ESCAPE); });
     CInformationDlg escaped(u"Information", u"Restart system", u"One line.", u"OK");
     EXPECT_EQ(escaped.DoModal(), IDCANCEL);
+}
+
+// ---- The small controls ------------------------------------------------------------------
+
+namespace small_dialogs_test {
+
+constexpr UINT kLabel = 1300, kBitmap = 1301, kIcon = 1302, kText = 1303;
+constexpr UINT kBigBitmap = 43001, kIconWithBlack = 43002;
+
+// A dialog holding one control of each kind, on a known background.
+struct ControlsDlg : CDialog {
+    CHyperlinkLabel label;
+    CTransparentBitmap bitmap;
+    CTransparentIcon icon;
+    CTransparentStatic text;
+    std::vector<std::pair<WPARAM, LPARAM>> clicks;
+    static constexpr COLORREF kBackground = RGB(0, 128, 0);
+
+    void BuildTemplate(CDialogTemplate& t) override
+    {
+        t.Caption("controls").UnitSize(200, 120).PlacedByCode();
+        t.Place(CDlgItem{"STATIC", kLabel, "Updater", WS_CHILD | WS_VISIBLE | SS_NOTIFY}, RECT{5, 5, 80, 15});
+        t.Place(CDlgItem{"STATIC", kBitmap, "", WS_CHILD | WS_VISIBLE}, RECT{5, 30, 25, 40});
+        t.Place(CDlgItem{"STATIC", kIcon, "", WS_CHILD | WS_VISIBLE}, RECT{100, 30, 140, 70});
+        t.Place(CDlgItem{"STATIC", kText, "Mise \xe0 jour", WS_CHILD | WS_VISIBLE | SS_CENTER | SS_CENTERIMAGE},
+                RECT{5, 80, 195, 110});
+    }
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        label.SubclassDlgItem(kLabel, this);
+        bitmap.SubclassDlgItem(kBitmap, this);
+        icon.SubclassDlgItem(kIcon, this);
+        text.SubclassDlgItem(kText, this);
+        return TRUE;
+    }
+    void RegisterHandlers(CHandlerTable& table) override
+    {
+        CDialog::RegisterHandlers(table);
+        table.OnPaint([this] {
+            CPaintDC dc(this);
+            CRect r;
+            GetClientRect(&r);
+            dc.FillSolidRect(&r, kBackground);
+        });
+        table.OnMessage(CHyperlinkLabel::ClickedMessage(), [this](WPARAM w, LPARAM l) -> LRESULT {
+            clicks.emplace_back(w, l);
+            return 0;
+        });
+    }
+    CRect RectOf(UINT id)
+    {
+        CRect r;
+        GetDlgItem(static_cast<int>(id))->GetWindowRect(&r);
+        ScreenToClient(&r);
+        return r;
+    }
+};
+
+// The dialog as painted, pixel by pixel.
+struct Picture {
+    std::vector<uint32_t> bits;
+    int width = 0, height = 0;
+    explicit Picture(CWnd& w)
+    {
+        CBitmap b;
+        EXPECT_TRUE(UiTestGrabWindow(&w, b));
+        BITMAP bm{};
+        b.GetBitmap(&bm);
+        width = bm.bmWidth;
+        height = bm.bmHeight;
+        bits.resize(static_cast<size_t>(width) * height);
+        b.GetBitmapBits(static_cast<DWORD>(bits.size() * 4), bits.data());
+    }
+    COLORREF At(int x, int y) const
+    {
+        const uint32_t p = bits[static_cast<size_t>(y) * width + x];
+        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+    }
+    int Count(const CRect& r, COLORREF c) const
+    {
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                n += At(x, y) == c;
+        return n;
+    }
+};
+
+void RegisterTestPictures()
+{
+    // 60 x 40: red, with a magenta (transparent) band at the top.
+    RegisterBitmapResource(nullptr, kBigBitmap, 60, 40, [](CDC& dc, int w, int h) {
+        dc.FillSolidRect(0, 0, w, h, RGB(255, 0, 0));
+        dc.FillSolidRect(0, 0, w, 4, RGB(255, 0, 255));
+    });
+    // 32 x 32: a blue square holding a black one, outside it transparent.
+    RegisterIconResource(nullptr, kIconWithBlack, 32, 32, [](CDC& dc, int, int) {
+        dc.FillSolidRect(0, 0, 32, 32, RGB(255, 0, 255));
+        dc.FillSolidRect(4, 4, 24, 24, RGB(0, 0, 255));
+        dc.FillSolidRect(12, 12, 8, 8, RGB(0, 0, 0));
+    });
+}
+
+}  // namespace small_dialogs_test
+
+// A label without target is black, shows the arrow and still tells its parent in parent
+// mode; with a target it takes the link colour, the hover colour and the hand.
+TEST_F(SmallDialogsTest, TheLinkLabelsColourCursorAndClick)
+{
+    ControlsDlg dlg;
+    dlg.label.SetOpenInShell(false);
+    UiTestPushDialogStep([&](CDialog&) {
+        const CRect r = dlg.RectOf(kLabel);
+        EXPECT_GT(Picture(dlg).Count(r, RGB(0, 0, 0)), 10);
+        EXPECT_EQ(Picture(dlg).Count(r, CHyperlinkLabel::kLinkColor), 0);
+        UiTestMouse(&dlg.label, WM_MOUSEMOVE, CPoint(3, 3));
+        EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_ARROW));
+        EXPECT_EQ(dlg.label.GetCurrentColor(), RGB(0, 0, 0));
+        UiTestMouseClick(&dlg.label, WM_LBUTTONDOWN, CPoint(3, 3));
+        ASSERT_EQ(dlg.clicks.size(), 1u);
+        EXPECT_EQ(dlg.clicks[0], std::make_pair(static_cast<WPARAM>(kLabel), static_cast<LPARAM>(0)));
+        UiTestMouseLeave(&dlg.label);
+
+        dlg.label.SetTarget("https://example.org/");
+        EXPECT_GT(Picture(dlg).Count(r, CHyperlinkLabel::kLinkColor), 10);
+        UiTestMouse(&dlg.label, WM_MOUSEMOVE, CPoint(3, 3));
+        EXPECT_TRUE(dlg.label.IsHovered());
+        EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_HAND));
+        EXPECT_GT(Picture(dlg).Count(r, CHyperlinkLabel::kHoverColor), 10);
+        UiTestMouseLeave(&dlg.label);
+        EXPECT_FALSE(dlg.label.IsHovered());
+        EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_ARROW));
+        EXPECT_EQ(dlg.label.GetCurrentColor(), CHyperlinkLabel::kLinkColor);
+        dlg.EndDialog(IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+}
+
+// A bitmap larger than its control is cut at the control's edges; its magenta band shows
+// the background.
+TEST_F(SmallDialogsTest, ATransparentBitmapIsClippedAndItsMagentaIsTheBackground)
+{
+    RegisterTestPictures();
+    ControlsDlg dlg;
+    UiTestPushDialogStep([&](CDialog&) {
+        EXPECT_TRUE(dlg.bitmap.LoadBitmapResource(kBigBitmap));
+        EXPECT_FALSE(dlg.bitmap.LoadBitmapResource(43999));
+        EXPECT_TRUE(dlg.bitmap.LoadBitmapResource(kBigBitmap));
+        EXPECT_EQ(dlg.bitmap.GetBitmapSize(), CSize(60, 40));
+        const CRect r = dlg.RectOf(kBitmap);
+        ASSERT_LT(r.Width(), 60);
+        ASSERT_LT(r.Height(), 40);
+        const Picture p(dlg);
+        const CRect band(r.left, r.top, r.right, r.top + 4), body(r.left, r.top + 4, r.right, r.bottom);
+        EXPECT_EQ(p.Count(band, ControlsDlg::kBackground), band.Width() * band.Height());
+        EXPECT_EQ(p.Count(body, RGB(255, 0, 0)), body.Width() * body.Height());
+        // Beside and below the control: no red.
+        EXPECT_EQ(p.Count(CRect(r.right, r.top, r.left + 60, r.top + 40), RGB(255, 0, 0)), 0);
+        EXPECT_EQ(p.Count(CRect(r.left, r.bottom, r.right, r.top + 40), RGB(255, 0, 0)), 0);
+        dlg.EndDialog(IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+}
+
+// With black as the transparent colour the icon's own transparency holds, and its black
+// pixels show the background too; with magenta they stay black.
+TEST_F(SmallDialogsTest, WithTransparentBlackTheIconsBlackPixelsAreTransparent)
+{
+    RegisterTestPictures();
+    ControlsDlg dlg;
+    UiTestPushDialogStep([&](CDialog&) {
+        const HICON icon = LoadIconResource(kIconWithBlack);
+        ASSERT_NE(icon, nullptr);
+        const CRect r = dlg.RectOf(kIcon);
+        const CPoint o = r.TopLeft();
+        dlg.icon.SetIconSize(32, 32);
+        dlg.icon.SetTransparentColor(RGB(0, 0, 0));
+        EXPECT_TRUE(dlg.icon.SetIcon(icon));
+        {
+            const Picture p(dlg);
+            EXPECT_EQ(p.At(o.x + 1, o.y + 1), ControlsDlg::kBackground);      // outside the icon
+            EXPECT_EQ(p.At(o.x + 6, o.y + 6), RGB(0, 0, 255));                // the blue square
+            EXPECT_EQ(p.At(o.x + 15, o.y + 15), ControlsDlg::kBackground);    // its black square
+        }
+        dlg.icon.SetTransparentColor(RGB(255, 0, 255));
+        dlg.icon.SetIcon(icon);
+        {
+            const Picture p(dlg);
+            EXPECT_EQ(p.At(o.x + 15, o.y + 15), RGB(0, 0, 0));
+            EXPECT_EQ(p.At(o.x + 6, o.y + 6), RGB(0, 0, 255));
+        }
+        DestroyIcon(icon);
+        dlg.EndDialog(IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+}
+
+// The transparent static's text lies on the background, centred on one line; its flags
+// follow the static styles.
+TEST_F(SmallDialogsTest, ATransparentStaticDrawsItsTextOnTheBackground)
+{
+    struct Case {
+        DWORD style;
+        UINT flags;
+    } cases[] = {
+        {SS_LEFT, DT_WORDBREAK},
+        {SS_CENTER, DT_CENTER | DT_WORDBREAK},
+        {SS_RIGHT | SS_NOPREFIX, DT_RIGHT | DT_NOPREFIX | DT_WORDBREAK},
+        {SS_CENTERIMAGE, DT_VCENTER | DT_SINGLELINE},
+        {SS_ENDELLIPSIS, DT_WORD_ELLIPSIS | DT_END_ELLIPSIS},
+        {SS_PATHELLIPSIS, DT_WORD_ELLIPSIS | DT_PATH_ELLIPSIS},
+        {SS_WORDELLIPSIS, DT_WORD_ELLIPSIS | DT_END_ELLIPSIS | DT_PATH_ELLIPSIS},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TextFlagsOfStaticStyle(c.style), c.flags) << std::hex << c.style;
+
+    ControlsDlg dlg;
+    UiTestPushDialogStep([&](CDialog&) {
+        const CRect r = dlg.RectOf(kText);
+        const Picture p(dlg);
+        const int black = p.Count(r, RGB(0, 0, 0));
+        EXPECT_GT(black, 10);
+        // Only text and background: nothing of the static's own face.
+        EXPECT_GT(p.Count(r, ControlsDlg::kBackground), r.Width() * r.Height() / 2);
+        // Centred: the text's ink is in the middle third across and in the middle half down.
+        EXPECT_EQ(p.Count(CRect(r.left, r.top, r.left + r.Width() / 3, r.bottom), RGB(0, 0, 0)), 0);
+        EXPECT_EQ(p.Count(CRect(r.left, r.top, r.right, r.top + r.Height() / 4), RGB(0, 0, 0)), 0);
+        dlg.EndDialog(IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+}
+
+// The pictures of the documentation: the about dialog and the restart notice, in the
+// language the program ships.
+TEST_F(SmallDialogsTest, PicturesOfTheAboutAndInformationDialogs)
+{
+    const ShippedLanguage french;
+    ASSERT_TRUE(french.loaded);
+    const std::string docs = std::string(MIVO_UPDATER_TEST_DIR) + "/../../docs/images";
+    UiTestPushDialogStep([&](CDialog& d) {
+        UiTestProcessEvents();
+        EXPECT_TRUE(UiTestSaveWindowImage(&d, UiTestDocImagePath(docs, "updater-about.png").c_str()));
+        UiTestClickButton(&d, CAboutDlg::IDC_OK);
+    });
+    CAboutDlg about;
+    about.DoModal();
+    UiTestPushDialogStep([&](CDialog& d) {
+        UiTestProcessEvents();
+        EXPECT_EQ(Caption(d), "Information");
+        EXPECT_TRUE(UiTestSaveWindowImage(&d, UiTestDocImagePath(docs, "updater-information.png").c_str()));
+        UiTestClickButton(&d, IDC_MSG_BUTTON1);
+    });
+    CInformationDlg info(UiString(10132), UiString(10133), FillText(UiString(10134), {u"Mivo"}),
+                         UiString(IDS_GENERAL_OK));
+    EXPECT_EQ(info.DoModal(), IDOK);
 }
