@@ -184,7 +184,7 @@ class UpdaterFullModeTest : public UpdaterInstallTest {
 protected:
     // Runs the wizard with the driver's steps (bash lines using wait_log, shot, click_next,
     // click_page X Y); the driver's exit status.
-    int RunWizard(const std::string& steps, const std::string& shots)
+    int RunWizard(const std::string& steps, const std::string& shots, const std::string& env = "")
     {
         const std::string xrun = std::string(MIVO_SOURCE_DIR) + "/usinages/app/tests/xrun.sh";
         const std::string script = root.dir / "drive.sh";
@@ -192,7 +192,7 @@ protected:
                    "set -u\n"
                    "log=" + Quote(root.LogPath()) + "\nshots=" + Quote(shots) + "\n"
                    "mkdir -p \"$shots\"\n" +
-                   root.Env() + "QT_QPA_PLATFORM=xcb DISPLAY=\"$DISPLAY\" " + Quote(root.program) + " " +
+                   root.Env() + env + " QT_QPA_PLATFORM=xcb DISPLAY=\"$DISPLAY\" " + Quote(root.program) + " " +
                    ArgumentLine("full") + " >/dev/null 2>&1 &\n"
                    "pid=$!\n"
                    "has() { iconv -f UTF-16LE -t UTF-8 \"$log\" 2>/dev/null | grep -q -- \"$1\"; }\n"
@@ -312,6 +312,51 @@ TEST_F(UpdaterFullModeTest, AnErrorRollsBackAndAnUntickedSectionInstallsNothing)
     EXPECT_EQ(Capture(Quote(app + "/tool")), "tool 1.0\n");
     EXPECT_EQ(ReadBytes(app + "/readme.txt"), "old readme\n");
     EXPECT_FALSE(FileExists(app + "/marker.txt"));
+}
+
+// A proxy that wants credentials the settings lack: the wizard's authentication dialog,
+// answered through its window (the password typed, "Save credentials" ticked, OK); the run
+// goes on through the proxy with them, and settings.ini keeps the protected form only.
+TEST_F(UpdaterFullModeTest, TheProxysQuestionIsAnsweredInTheAuthenticationDialog)
+{
+    if (RunShell("command -v xdotool >/dev/null && command -v Xvfb >/dev/null && command -v import >/dev/null") != 0)
+        GTEST_SKIP() << "xdotool, Xvfb or ImageMagick missing";
+    PublishUpdate();
+    Site proxy;
+    proxy.relayTo = &site;
+    proxy.proxyAuthorization = "Basic cHJveHl1c2VyOnMzY3JldC1wcm94eQ==";   // proxyuser:s3cret-proxy
+    WriteBytes(app + "/settings.ini", "[PROXY]\r\nTYPE=manual\r\nHTTP=" + proxy.server.Base().substr(7) + "\r\n");
+    const std::string shots = std::getenv("MIVO_DOC_IMAGES") && std::string(std::getenv("MIVO_DOC_IMAGES")) == "1"
+                                  ? std::string(MIVO_SOURCE_DIR) + "/docs/images"
+                                  : root.dir / "shots";
+    const int status = RunWizard("wait_log 'task ready: TASK_INIT'; click_next\n"
+                                 "dialog\n"
+                                 "xdotool windowfocus --sync \"$dlg\"; sleep 0.2; xdotool type --delay 20 's3cret-proxy'; sleep 0.2; xdotool key Tab; sleep 0.2;"
+                                 " xdotool key space; sleep 0.2; dialog_shot updater-authentication-road;"
+                                 " dialog_click 264\n"
+                                 "wait_log 'task ready: TASK_CHECKVERSION'; click_next\n"
+                                 "wait_log 'starting task: TASK_SELECTUPDATE'; click_next\n"
+                                 "wait_log 'task ready: TASK_DOWNLOAD'; click_next\n"
+                                 "wait_log 'task ready: TASK_INSTALL'; click_next\n",
+                                 shots, "USER=proxyuser");
+    EXPECT_EQ(status, 0);
+    const std::vector<std::string> log = root.Log();
+    std::string all;
+    for (const std::string& l : log)
+        all += l + "\n";
+    EXPECT_EQ(Pick(log, {"task ready: "}).back(), "task ready: TASK_INSTALL") << all;
+    EXPECT_EQ(Capture(Quote(app + "/tool")), "tool 2.0\n");
+    EXPECT_TRUE(site.Gets().empty());   // everything came through the proxy
+    bool authorized = false;
+    for (const std::string& g : proxy.Gets())
+        authorized = authorized || LocalHttpServer::Header(g, "Proxy-Authorization") == proxy.proxyAuthorization;
+    EXPECT_TRUE(authorized);
+    const std::string ini = ReadBytes(app + "/settings.ini");
+    EXPECT_NE(ini.find("username=proxyuser"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("password=mivo-protected:"), std::string::npos) << ini;
+    EXPECT_NE(RunShell("grep -rq s3cret " + Quote(app + "/settings.ini")), 0);
+    EXPECT_EQ(all.find("s3cret"), std::string::npos);
+    EXPECT_TRUE(FileExists(shots + "/updater-authentication-road.png"));
 }
 
 TEST_F(UpdaterInstallTest, AFailureDuringTheInstallationPutsEverythingBack)

@@ -26,6 +26,8 @@ int TextHeight(CWnd* wnd, const CString& text, int width)
 }
 } // namespace
 
+int FitTextHeight(CWnd* wnd, const CString& text, int width) { return TextHeight(wnd, text, width); }
+
 void CUpdaterMessageDlg::BuildTemplate(CDialogTemplate& t)
 {
     t.Caption(ToWin(m_caption));

@@ -8,6 +8,10 @@
 
 #include <string>
 
+// The height of a text wrapped at words to a width, measured in the window's font: the one
+// measure of the updater's fitted dialogs.
+int FitTextHeight(CWnd* wnd, const CString& text, int width);
+
 class CUpdaterMessageDlg : public CDialog
 {
 public:
