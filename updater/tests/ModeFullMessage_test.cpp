@@ -186,7 +186,7 @@ protected:
 };
 
 // The message from the https site: its text shown, its script not run, Next counting down;
-// the picture of the page.
+// the picture of the page and its test links (the road test photographs the real program's).
 TEST_F(ModeFullMessageInner, TheHttpsMessageIsShownWithoutItsScripts)
 {
     auto sheet = Show(site + "message.html", "2");
@@ -207,10 +207,11 @@ TEST_F(ModeFullMessageInner, TheHttpsMessageIsShownWithoutItsScripts)
     CRect r;
     sheet->GetWindowRect(&r);
     EXPECT_TRUE(UiTestSaveScreenImage(r, UiTestDocImagePath(std::string(MIVO_SOURCE_DIR) + "/docs/images",
-                                                            "updater-full-html.png").c_str()));
+                                                            "updater-full-html-links.png").c_str()));
     ASSERT_TRUE(UiTestClickButton(sheet.get(), ID_WIZNEXT));
     ASSERT_FALSE(posts.empty());
-    EXPECT_EQ(posts.back(), Post(WM_UPDATER_CONTROL, CTRL_NEXTTASK, 0));
+    // Next completes the message's task (its AFTERHTMLMESSAGE actions then run).
+    EXPECT_EQ(posts.back(), Post(WM_UPDATER_TASKCOMPLETE, TASK_HTMLMESSAGE, 0));
 }
 
 // The page's links clicked with the mouse: the https one (also as a new window) goes to the

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <thread>
 
+#include "HttpsTestSite.h"
 #include "LoopbackSite.h"
 #include "ProgramRoot.h"
 #include "UpdateFileTestUtil.h"
@@ -201,13 +202,17 @@ protected:
                    "win=''\nfor _ in $(seq 1 300); do win=$(xdotool search --name 'Update Mivo' 2>/dev/null | head -1);"
                    " [ -n \"$win\" ] && break; sleep 0.1; done\n"
                    "[ -n \"$win\" ] || { echo 'no window' >&2; kill $pid; exit 3; }\n"
-                   "geo() { eval $(xdotool getwindowgeometry --shell \"$win\"); }\n"
-                   "shot() { sleep 0.3; import -window \"$win\" \"$shots/$1.png\"; }\n"
+                   // The wizard's window is made anew when the message's web view first
+                   // shows in it: looked up again before each use.
+                   "refind() { local w; w=$(xdotool search --onlyvisible --name 'Update Mivo' 2>/dev/null | head -1);"
+                   " [ -n \"$w\" ] && win=$w; }\n"
+                   "geo() { refind; eval $(xdotool getwindowgeometry --shell \"$win\"); }\n"
+                   "shot() { sleep 0.3; refind; import -window \"$win\" \"$shots/$1.png\"; }\n"
                    // Next and Finish share the place left of Cancel: 11 px from the right edge,
                    // two buttons of 80 px with the layout's spacing.
                    "click_next() { geo; xdotool mousemove --window \"$win\" $((WIDTH - 11 - 80 - 6 - 40)) $((HEIGHT - 24))"
                    " click 1; sleep 0.3; }\n"
-                   "click_at() { xdotool mousemove --window \"$win\" $1 $2 click 1; sleep 0.3; }\n"
+                   "click_at() { refind; xdotool mousemove --window \"$win\" $1 $2 click 1; sleep 0.3; }\n"
                    // The modal dialog over the wizard: the other visible window of the program.
                    "dialog() { dlg=''; for _ in $(seq 1 300); do for w in $(xdotool search --onlyvisible --name . 2>/dev/null);"
                    " do [ \"$w\" != \"$win\" ] && dlg=$w; done; [ -n \"$dlg\" ] && { sleep 0.4; return 0; }; sleep 0.1; done;"
@@ -227,16 +232,32 @@ TEST_F(UpdaterFullModeTest, TheWizardInstallsWhatTheHiddenRunInstalls)
 {
     if (RunShell("command -v xdotool >/dev/null && command -v Xvfb >/dev/null && command -v import >/dev/null") != 0)
         GTEST_SKIP() << "xdotool, Xvfb or ImageMagick missing";
+    if (!HttpsTestSiteAvailable())
+        GTEST_SKIP() << "openssl, certutil or python3 missing (the message's https site)";
+    // The maker's message on a loopback https site whose test authority only this HOME's
+    // certificate store trusts.
+    RunShell("mkdir -p " + Quote(root.dir / "site") + " " + Quote(root.dir / "keys"));
+    WriteBytes(root.dir / "site/message.html",
+               "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>body{font:14px sans-serif;margin:12px}"
+               "h3{color:#1b4f8a}</style></head><body><h3>Mivo 11.5 est disponible</h3><p>Cette version apporte des "
+               "trajectoires plus rapides, de nouveaux post-processeurs et l'import des esquisses de Quillo.</p>"
+               "<p>Fermez Mivo avant de continuer : la mise \xc3\xa0 jour remplace ses fichiers.</p>"
+               "<p><a href=\"https://example.org/nouveautes\">Toutes les nouveaut\xc3\xa9s</a></p></body></html>");
+    HttpsTestSite message(root.dir / "site", root.dir / "keys", root.dir.path());
+    ASSERT_TRUE(message.Running());
     PublishUpdate("", "<LICENSE>Licence d'utilisation de Mivo 11.5.\nLisez-la avant d'installer.</LICENSE>",
+                  "<HTMLMESSAGE><URL>" + message.Url("/message.html") + "</URL><TIME>1</TIME></HTMLMESSAGE>"
                   "<FEATURES><FEATURE><TEXT>Nouveaux post-processeurs</TEXT><LINK>https://example.org/a</LINK>"
                   "</FEATURE><FEATURE><TEXT>Trajectoires plus rapides</TEXT><LINK>https://example.org/b</LINK>"
                   "</FEATURE></FEATURES>");
     const std::string shots = std::getenv("MIVO_DOC_IMAGES") && std::string(std::getenv("MIVO_DOC_IMAGES")) == "1"
                                   ? std::string(MIVO_SOURCE_DIR) + "/docs/images"
                                   : root.dir / "shots";
-    // The licence radio "I accept": the page's first control below the licence text.
+    // The licence radio "I accept": the page's first control below the licence text. The
+    // message page: its page loaded and its count-down of one second over, Next.
     const int status = RunWizard("wait_log 'task ready: TASK_INIT'; shot updater-full-welcome; click_next\n"
                                  "wait_log 'task ready: TASK_CHECKVERSION'; shot updater-full-check; click_next\n"
+                                 "wait_log 'starting task: TASK_HTMLMESSAGE'; sleep 4; shot updater-full-html; click_next\n"
                                  "wait_log 'starting task: TASK_LICENSE'; shot updater-full-license\n"
                                  "geo; click_at 18 $((HEIGHT - 115)); click_next\n"
                                  "wait_log 'starting task: TASK_SELECTUPDATE'; shot updater-full-select; click_next\n"
@@ -244,7 +265,7 @@ TEST_F(UpdaterFullModeTest, TheWizardInstallsWhatTheHiddenRunInstalls)
                                  "wait_log 'task ready: TASK_DOWNLOAD'; click_next\n"
                                  "wait_log 'starting task: TASK_INSTALL'\n"
                                  "wait_log 'task ready: TASK_INSTALL'; shot updater-full-finish; click_next\n",
-                                 shots);
+                                 shots, ::geteuid() == 0 ? "QTWEBENGINE_DISABLE_SANDBOX=1" : "");
     EXPECT_EQ(status, 0);
     const std::vector<std::string> log = root.Log();
     std::string all;
@@ -263,7 +284,8 @@ TEST_F(UpdaterFullModeTest, TheWizardInstallsWhatTheHiddenRunInstalls)
     EXPECT_EQ(ReadBytes(app + "/marker.txt"), "ran\n");
     EXPECT_NE(ReadBytes(app + "/settings.ini").find("version=11.5.270101"), std::string::npos);
     EXPECT_TRUE(FileExists(root.dir / "data/applications/Tool.desktop"));
-    for (const char* page : {"welcome", "check", "license", "select", "download", "finish"})
+    EXPECT_TRUE(Pick(log, {"HTML MESSAGE: refused"}).empty()) << all;
+    for (const char* page : {"welcome", "check", "html", "license", "select", "download", "finish"})
         EXPECT_TRUE(FileExists(shots + "/updater-full-" + page + ".png")) << page;
 }
 

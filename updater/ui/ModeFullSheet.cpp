@@ -870,8 +870,8 @@ void CModeFullSheet::PressWizardButton(int button)
             if (CWnd* cancel = GetDlgItem(IDCANCEL))
                 cancel->EnableWindow(FALSE);
         }
-        else if (m_task == TASK_LICENSE || m_task == TASK_SELECTUPDATE)
-            Post(WM_UPDATER_TASKCOMPLETE, m_task);   // the user's choice completes the task
+        else if (m_task == TASK_LICENSE || m_task == TASK_SELECTUPDATE || m_task == TASK_HTMLMESSAGE)
+            Post(WM_UPDATER_TASKCOMPLETE, m_task);   // the user's choice (or reading) completes the task
         else
             Post(WM_UPDATER_CONTROL, CTRL_NEXTTASK);
         break;
