@@ -381,6 +381,45 @@ TEST_F(UpdaterFullModeTest, TheProxysQuestionIsAnsweredInTheAuthenticationDialog
     EXPECT_TRUE(FileExists(shots + "/updater-authentication-road.png"));
 }
 
+// The close-application question of the installation closed with Escape: the answer is no,
+// the application keeps running, the installation ends in its error and the rollback puts the
+// tree back.
+TEST_F(UpdaterFullModeTest, TheCloseQuestionClosedWithEscapeLeavesTheApplicationRunning)
+{
+    if (RunShell("command -v xdotool >/dev/null && command -v Xvfb >/dev/null && command -v import >/dev/null") != 0)
+        GTEST_SKIP() << "xdotool, Xvfb or ImageMagick missing";
+    // The application runs under its own name.
+    RunShell("mkdir -p " + Quote(root.dir / "running") + " && cp /bin/sleep " + Quote(root.dir / "running/tool"));
+    const std::string pid = Capture(Quote(root.dir / "running/tool") + " 60 >/dev/null 2>&1 & echo $!");
+    ASSERT_FALSE(pid.empty());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    PublishUpdate("", "<CLOSEAPPLICATION>true</CLOSEAPPLICATION>");
+    const std::string before = Tree(app);
+    const std::string shots = std::getenv("MIVO_DOC_IMAGES") && std::string(std::getenv("MIVO_DOC_IMAGES")) == "1"
+                                  ? std::string(MIVO_SOURCE_DIR) + "/docs/images"
+                                  : root.dir / "shots";
+    const int status = RunWizard("wait_log 'task ready: TASK_INIT'; click_next\n"
+                                 "wait_log 'task ready: TASK_CHECKVERSION'; click_next\n"
+                                 "wait_log 'starting task: TASK_SELECTUPDATE'; click_next\n"
+                                 "wait_log 'task ready: TASK_DOWNLOAD'; click_next\n"
+                                 "dialog; dialog_shot updater-close-question-road;"
+                                 " xdotool windowfocus --sync \"$dlg\"; sleep 0.2; xdotool key Escape; sleep 1\n"
+                                 "wait_log 'QUESTIONANSWER_ID'; dialog; dialog_click 208\n"
+                                 "wait_log 'task ready: TASK_ROLLBACK'; click_next\n",
+                                 shots);
+    EXPECT_EQ(status, 0);
+    const std::vector<std::string> log = root.Log();
+    std::string all;
+    for (const std::string& l : log)
+        all += l + "\n";
+    EXPECT_FALSE(Pick(log, {"QUESTIONANSWER_ID: question: 2 -> answer: 1"}).empty()) << all;
+    EXPECT_TRUE(Pick(log, {"QUESTIONANSWER_ID: question: 2 -> answer: 0"}).empty()) << all;
+    EXPECT_EQ(Pick(log, {"task ready: "}).back(), "task ready: TASK_ROLLBACK");
+    EXPECT_EQ(::kill(std::stoi(pid), 0), 0) << "the application was ended";
+    EXPECT_EQ(Tree(app), before);
+    ::kill(std::stoi(pid), SIGKILL);
+}
+
 TEST_F(UpdaterInstallTest, AFailureDuringTheInstallationPutsEverythingBack)
 {
     struct Case {
