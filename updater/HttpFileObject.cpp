@@ -41,10 +41,8 @@ bool ProxyCredentials(std::string& user, std::string& password)
             std::lock_guard<std::mutex> lock(g_promptLock);
             prompt = g_prompt;
         }
-        if (prompt) {
-            Log("PROXY_INFO: proxy authentication required, asking the user");
+        if (prompt)
             prompt();
-        }
     }
     user = Utf16ToUtf8(settings.GetProxyUserName());
     password = Utf16ToUtf8(settings.GetProxyPassword());

@@ -381,6 +381,27 @@ TEST_F(UpdaterFullModeTest, TheProxysQuestionIsAnsweredInTheAuthenticationDialog
     EXPECT_TRUE(FileExists(shots + "/updater-authentication-road.png"));
 }
 
+// The same proxy in a hidden run: no one is asked, the proxy's 407 stands and nothing is
+// installed.
+TEST_F(UpdaterInstallTest, AHiddenRunAsksNoOneForTheProxysCredentials)
+{
+    PublishUpdate();
+    Site proxy;
+    proxy.relayTo = &site;
+    proxy.proxyAuthorization = "Basic cHJveHl1c2VyOnMzY3JldC1wcm94eQ==";
+    WriteBytes(app + "/settings.ini", "[PROXY]\r\nTYPE=manual\r\nHTTP=" + proxy.server.Base().substr(7) + "\r\n");
+    EXPECT_EQ(root.Run(ArgumentLine()), 0);
+    const std::vector<std::string> log = root.Log();
+    std::string all;
+    for (const std::string& l : log)
+        all += l + "\n";
+    EXPECT_FALSE(Pick(log, {"PROXY_INFO: proxy authentication required, no user name or password"}).empty()) << all;
+    EXPECT_TRUE(Pick(log, {"asking the user"}).empty()) << all;
+    EXPECT_TRUE(Pick(log, {"starting task: TASK_INSTALL"}).empty()) << all;
+    EXPECT_EQ(Capture(Quote(app + "/tool")), "tool 1.0\n");
+    EXPECT_TRUE(site.Gets().empty());
+}
+
 // The close-application question of the installation closed with Escape: the answer is no,
 // the application keeps running, the installation ends in its error and the rollback puts the
 // tree back.

@@ -1076,6 +1076,7 @@ bool CModeFull::ConfirmCloseApplication(const std::u16string& title, const std::
 
 void CModeFull::AskProxyCredentials()
 {
+    Log(u"PROXY_INFO: proxy authentication required, asking the user");
     CAuthenticationDlg dlg(nullptr);
     dlg.DoModal();
 }
