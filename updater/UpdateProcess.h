@@ -77,6 +77,7 @@ public:
     // built in. A name without a maker falls back to the hidden mode.
     static void RegisterMode(const std::u16string& name, ModeFactory factory);
     void SetServices(Services services) { m_services = std::move(services); }
+    Services& GetServices() { return m_services; }
     // The waits of the hidden mode (250 ms and 1000 ms); tests shorten them.
     void SetHiddenModeWaits(std::chrono::milliseconds afterTask, std::chrono::milliseconds afterDownload)
     {

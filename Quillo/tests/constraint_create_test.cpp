@@ -3,6 +3,7 @@
 // refusal messages, the undo steps, the radius/diameter toggle and the supplementary angle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -238,6 +239,37 @@ TEST(ConstraintFromSelection, TangencyOfAnArcAndASegmentSharingAnEnd)
     EXPECT_EQ(sk.model->constraintCount, 2);
     ASSERT_EQ(sk.boxes.size(), 1u);
     EXPECT_EQ(sk.boxes[0], kBadParallelSelection);
+}
+
+// A tangency over-constrained: the conflict list names it "Tangence", not a parallelism.
+TEST(ConstraintFromSelection, ATangencyInAConflictIsListedAsTangence)
+{
+    struct ListingHost : QuietHost {
+        std::vector<std::string> listed;
+        void InconsistentListAdd(const char* name, uint32_t) override { listed.emplace_back(name); }
+    } listing;
+    CommandSketch sk;
+    SetSketchSolveHost(&listing);
+    const hEntity arc = sk.Arc(0, 10000, 10000, 0, 0, 0);
+    const hEntity seg = sk.Segment(10000, 0, 10000, -20000);
+    SketchAddCoincident(PointKey(arc, 1), PointKey(seg, 0));
+    CommandSketch::SelectEntity(arc);
+    CommandSketch::SelectEntity(seg);
+    ApplyConstraintCommand(CC_PARALLEL);   // "Tangence"
+    ASSERT_EQ(sk.Last().kind, CONSTRAINT_PARALLEL);
+    SketchSolve();
+    EXPECT_TRUE(listing.listed.empty());
+    // The same tangency again, from the arc's end point and "Parallele": one too many.
+    CommandSketch::SelectPoint(PointKey(arc, 1));
+    CommandSketch::SelectEntity(seg);
+    ApplyConstraintCommand(CC_PARALLEL);
+    ASSERT_EQ(sk.model->constraintCount, 3);
+    SketchSolve();
+    ASSERT_FALSE(listing.listed.empty()) << SketchLastStatus();
+    EXPECT_NE(std::find(listing.listed.begin(), listing.listed.end(), "Tangence"), listing.listed.end());
+    for (const std::string& name : listing.listed)
+        EXPECT_NE(name, "parallele");
+    SetSketchSolveHost(&sk.host);
 }
 
 TEST(ConstraintFromSelection, RefusedSelectionsShowTheirMessagesAndChangeNothing)

@@ -479,6 +479,27 @@ HINSTANCE ShellExecute(HWND, LPCTSTR verb, LPCTSTR file, LPCTSTR parameters, LPC
     return reinterpret_cast<HINSTANCE>(result);
 }
 
+BOOL OpenWebAddress(LPCTSTR address)
+{
+    if (!address)
+        return FALSE;
+    const size_t scheme = strncasecmp(address, "https://", 8) == 0 ? 8 : strncasecmp(address, "http://", 7) == 0 ? 7 : 0;
+    if (scheme == 0 || address[scheme] == '\0' || address[scheme] == '/') {
+        SetError(std::string("OpenWebAddress: not a web address: ") + address);
+        return FALSE;
+    }
+    for (const char* p = address; *p; ++p)
+        if (static_cast<unsigned char>(*p) < 0x20 || *p == 0x7F) {
+            SetError("OpenWebAddress: control character in the address");
+            return FALSE;
+        }
+    HPROCESS p = nullptr;
+    const int rc = Spawn({CString("xdg-open"), CString(address)}, nullptr, &p);
+    if (p)
+        CloseProcessHandle(p);
+    return rc == 0 ? TRUE : FALSE;
+}
+
 BOOL ShellExecuteEx(SHELLEXECUTEINFO* info)
 {
     if (!info)

@@ -91,6 +91,12 @@ UINT WinExec(LPCSTR commandLine, UINT showCommand);
 HINSTANCE ShellExecute(HWND owner, LPCTSTR verb, LPCTSTR file, LPCTSTR parameters, LPCTSTR directory,
                        int showCommand);
 
+// Opens a web address with the desktop's opener (xdg-open), the address as its one argument,
+// without waiting: only "http://" and "https://" addresses with a host and without
+// line breaks or other control characters; FALSE for any other address or when the opener
+// cannot be started.
+BOOL OpenWebAddress(LPCTSTR address);
+
 #define SEE_MASK_DEFAULT 0x00000000u
 #define SEE_MASK_NOCLOSEPROCESS 0x00000040u
 

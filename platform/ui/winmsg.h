@@ -97,6 +97,7 @@ inline constexpr WPARAM SC_SIZE = 0xF000, SC_MOVE = 0xF010, SC_MINIMIZE = 0xF020
                         SC_CLOSE = 0xF060, SC_RESTORE = 0xF120;
 inline constexpr UINT WM_CAPTURECHANGED = 0x0215;
 inline constexpr UINT WM_DROPFILES = 0x0233;
+inline constexpr UINT WM_MOUSEHOVER = 0x02A1;
 inline constexpr UINT WM_MOUSELEAVE = 0x02A3;
 inline constexpr UINT WM_KICKIDLE = 0x036A;
 inline constexpr UINT WM_USER = 0x0400;

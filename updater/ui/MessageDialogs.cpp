@@ -59,6 +59,10 @@ void CUpdaterMessageDlg::RegisterHandlers(CHandlerTable& table)
 {
     CDialog::RegisterHandlers(table);
     table.OnCommand(IDC_MSG_BUTTON2, [this]() { OnButton2(); });
+    table.OnMessage(kRefitMessage, [this](WPARAM, LPARAM) -> LRESULT {
+        FitClientHeight();
+        return 0;
+    });
 }
 
 void CUpdaterMessageDlg::ArrangeControls()
@@ -94,11 +98,22 @@ void CUpdaterMessageDlg::ArrangeControls()
     if (CWnd* b2 = GetDlgItem(IDC_MSG_BUTTON2))
         b2->MoveWindow(x, y, kButtonW, kButtonH);
     y += kButtonH + kMargin;
+    m_clientHeight = y;
+    FitClientHeight();
+    // A window not shown yet has no frame to measure: fitted again once it is shown.
+    if (!IsWindowVisible())
+        PostMessage(kRefitMessage, 0, 0);
+}
+
+void CUpdaterMessageDlg::FitClientHeight()
+{
     CRect window, client;
     GetWindowRect(&window);
     GetClientRect(&client);
-    SetWindowPos(nullptr, 0, 0, kWidth + window.Width() - client.Width(), y + window.Height() - client.Height(),
-                 SWP_NOMOVE | SWP_NOZORDER);
+    if (client.Width() == kWidth && client.Height() == m_clientHeight)
+        return;
+    SetWindowPos(nullptr, 0, 0, kWidth + window.Width() - client.Width(),
+                 m_clientHeight + window.Height() - client.Height(), SWP_NOMOVE | SWP_NOZORDER);
 }
 
 INT_PTR CConfirmationDlg::DoModal()
@@ -137,4 +152,19 @@ INT_PTR CWarningDlg::DoModal()
 {
     CDialog::DoModal();
     return IDOK;
+}
+
+CInformationDlg::CInformationDlg(std::u16string caption, std::u16string heading, std::u16string explanation,
+                                 std::u16string ok)
+{
+    m_caption = std::move(caption);
+    m_heading = std::move(heading);
+    m_text = std::move(explanation);
+    m_button1 = std::move(ok);
+}
+
+void CInformationDlg::RegisterHandlers(CHandlerTable& table)
+{
+    CUpdaterMessageDlg::RegisterHandlers(table);
+    table.OnCommand(IDC_MSG_BUTTON1, [this]() { EndDialog(IDOK); });
 }

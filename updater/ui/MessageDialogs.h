@@ -28,6 +28,12 @@ protected:
     virtual void OnButton2() {}
     bool m_detailsShown = false;
     CFont m_headingFont;
+
+private:
+    // The window sized so that its client area is the arranged height.
+    void FitClientHeight();
+    static constexpr UINT kRefitMessage = WM_APP + 0x5A1;
+    int m_clientHeight = 0;
 };
 
 // Yes and No: DoModal gives IDYES only for Yes; Escape and the close button give IDNO.
@@ -55,6 +61,16 @@ class CWarningDlg : public CUpdaterMessageDlg
 {
 public:
     INT_PTR DoModal() override;
+};
+
+// OK only: the information (the restart notice). OK gives IDOK; Escape and the close button
+// give IDCANCEL.
+class CInformationDlg : public CUpdaterMessageDlg
+{
+public:
+    CInformationDlg() = default;
+    CInformationDlg(std::u16string caption, std::u16string heading, std::u16string explanation, std::u16string ok);
+    void RegisterHandlers(CHandlerTable& table) override;
 };
 
 enum : UINT { IDC_MSG_HEADING = 1001, IDC_MSG_TEXT = 1002, IDC_MSG_DETAILS = 1003, IDC_MSG_BUTTON1 = 1, IDC_MSG_BUTTON2 = 1004 };

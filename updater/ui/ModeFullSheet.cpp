@@ -1,6 +1,7 @@
 #include "ui/ModeFullSheet.h"
 
 #include "ui/AuthenticationDlg.h"
+#include "updater/ui/AboutDlg.h"
 #include "ui/Controls.h"
 #include "ui/ImageIO.h"
 #include "ui/MessageDialogs.h"
@@ -779,6 +780,17 @@ void CModeFullSheet::RegisterHandlers(CHandlerTable& table)
             ConfirmStop();
         return 0;
     });
+    // The window menu in place of the system menu: its About entry.
+    table.OnMessage(WM_CONTEXTMENU, [this](WPARAM, LPARAM point) -> LRESULT {
+        ShowAboutMenu(this, point);
+        return 0;
+    });
+}
+
+void CModeFullSheet::OnAbout()
+{
+    CAboutDlg dlg(this);
+    dlg.DoModal();
 }
 
 void CModeFullSheet::Activate(CPropertyPage* page)

@@ -1,5 +1,7 @@
 #include "updater/ui/ProxySettingsDlg.h"
 
+#include "updater/ui/AboutDlg.h"
+
 #include "updater/ui/UpdaterUiText.h"
 #include "updater/UpdaterSettings.h"
 
@@ -111,4 +113,9 @@ void CProxySettingsDlg::RegisterHandlers(CHandlerTable& table)
         table.OnCommand(id, [this, id] { SelectType(id); });
     table.OnCommand(IDC_OK, [this] { OnOK(); });
     table.OnCommand(IDC_CANCEL, [this] { OnCancel(); });
+    // The window menu in place of the system menu: its About entry.
+    table.OnMessage(WM_CONTEXTMENU, [this](WPARAM, LPARAM point) -> LRESULT {
+        ShowAboutMenu(this, point);
+        return 0;
+    });
 }

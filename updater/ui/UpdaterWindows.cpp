@@ -1,11 +1,15 @@
 #include "updater/ui/UpdaterWindows.h"
 
 #include "updater/app/UpdaterApp.h"
+#include "updater/UpdateProcess.h"
+#include "updater/ui/AboutDlg.h"
 #include "updater/ui/LogViewerDlg.h"
+#include "updater/ui/MessageDialogs.h"
 #include "updater/ui/ProxySettingsDlg.h"
 #include "updater/ui/RestoreDlg.h"
 #include "updater/ui/SelectLanguageDlg.h"
 #include "updater/ui/ToolkitLoop.h"
+#include "updater/ui/UiTexts.h"
 
 #include "ui/WinApp.h"
 
@@ -48,6 +52,25 @@ void InstallUpdaterWindows(int argc, char** argv)
         CSelectLanguageDlg dlg;
         dlg.DoModal();
     };
+    w.prepareProcess = [argc, argv](CUpdateProcess& process) { InstallDialogServices(process, argc, argv); };
     CUpdaterApp::SetWindows(std::move(w));
     InstallFullModeWindows(argc, argv);
+}
+
+void InstallDialogServices(CUpdateProcess& process, int argc, char** argv)
+{
+    // The controller's about request (the wizard's link, the tray's menu): the about dialog.
+    process.GetServices().showAbout = [argc, argv] {
+        AfxInitUi(argc, argv);
+        CAboutDlg dlg;
+        dlg.DoModal();
+    };
+    // The notice before the computer is restarted.
+    process.GetServices().tellRestartSystem = [argc, argv](const std::u16string& appName) {
+        constexpr int kTitle = 10132, kHeading = 10133, kExplanation = 10134;
+        AfxInitUi(argc, argv);
+        CInformationDlg dlg(UiString(kTitle), UiString(kHeading), FillText(UiString(kExplanation), {appName}),
+                            UiString(IDS_GENERAL_OK));
+        dlg.DoModal();
+    };
 }

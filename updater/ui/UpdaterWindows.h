@@ -7,3 +7,7 @@
 bool UpdaterHasDisplay();
 // Hands the windows to the application object when there is a display.
 void InstallUpdaterWindows(int argc, char** argv);
+
+class CUpdateProcess;
+// The dialogs that the controller shows itself (the about dialog, the restart notice).
+void InstallDialogServices(CUpdateProcess& process, int argc, char** argv);

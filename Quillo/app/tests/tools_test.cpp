@@ -5,6 +5,7 @@
 
 #include "Quillo/app/EntityInfoDialog.h"
 #include "Quillo/app/QuilloView.h"
+#include "Quillo/app/draw_sketch.h"
 #include "Quillo/app/tools.h"
 #include "Quillo/app/win32util.h"
 #include "Quillo/QuilloDoc_Serial.h"
@@ -14,6 +15,8 @@
 #include "Quillo/undoredo.h"
 #include "Quillo/utilgeom.h"
 #include "geometry/GeomBuild.h"
+
+#include "base/timeutil.h"
 
 #include <cmath>
 
@@ -650,6 +653,264 @@ TEST(MouseTools, TheExtendToolsClickIsAnUndoStep)
     ASSERT_NE(undoRing, nullptr);
     EXPECT_EQ(undoRing->rememberSuspended, 0);
     sk.ExpectOneUndoStep(before);
+}
+
+namespace {
+
+bool g_shiftHeld = false;
+
+// Counts the solves by their status texts (each solve gives exactly one).
+struct CountingHost : SketchSolveHost {
+    int solves = 0;
+    std::vector<std::string> listed;
+    void SetStatusText(const char*) override { ++solves; }
+    void InconsistentListClear() override { listed.clear(); }
+    void InconsistentListAdd(const char* name, uint32_t) override { listed.emplace_back(name); }
+    void SetWaitCursor(bool) override {}
+};
+
+struct HostGuard {
+    explicit HostGuard(SketchSolveHost* h) { SetSketchSolveHost(h); }
+    ~HostGuard() { SetSketchSolveHost(nullptr); }
+};
+
+// The solver's clock: the first read of a solve gives 0, every later read `solveTime`.
+DWORD g_clockReads = 0;
+DWORD g_solveTime = 0;
+DWORD SlowClock() { return g_clockReads++ == 0 ? 0 : g_solveTime; }
+
+}  // namespace
+
+// A circle's centre tied to the datum's origin: dragged without Shift it stays (its coordinates
+// are not free), with Shift it follows the cursor until the next solve pulls it back.
+TEST(MouseTools, WithShiftADraggedPointMovesAgainstItsConstraintsUntilTheNextSolve)
+{
+    ToolSketch sk;
+    const hEntity c = sk.Circle(0, 0, 5000);
+    SketchAddCoincident(PointKey(c, 0), PointKey(REFERENCE_ENTITY, 0));
+    SketchSolve();
+    SetShiftStateHook([] { return g_shiftHeld; });
+    for (const bool shift : {false, true}) {
+        SCOPED_TRACE(shift);
+        g_shiftHeld = shift;
+        ToolSketch::Hover(0, 0);
+        ASSERT_EQ(hoverItem.kind, PICK_POINT);
+        ASSERT_EQ(hoverItem.pointId, PointKey(c, 0)) << "the datum's origin gives way";
+        pressX = ToolSketch::Px(0);
+        pressY = ToolSketch::Py(0);
+        ToolButtonDown(pressX, pressY);
+        ToolMouseMove(pressX + 40, pressY, true);
+        EXPECT_EQ(mode, MODE_DRAG_CENTRE);
+        EXPECT_NEAR(ToolSketch::X(PointKey(c, 0)), shift ? 4000 : 0, 1e-6);
+        ToolButtonUp(pressX + 40, pressY);
+        SketchSolve();
+        EXPECT_NEAR(ToolSketch::X(PointKey(c, 0)), 0, 1e-6);
+        EXPECT_NEAR(ToolSketch::Y(PointKey(c, 0)), 0, 1e-6);
+    }
+    g_shiftHeld = false;
+}
+
+// During a drag the model follows every move; the paint solves once, and only when a move
+// came since the last paint.
+TEST(MouseTools, ADragChangesTheModelOnEveryMoveAndSolvesOncePerPaint)
+{
+    UiTestReset();   // the paint writes its texts with the toolkit's fonts
+    ToolSketch sk;
+    Surface surface(800, 600);
+    const hEntity s = sk.Segment(0, 0, 20000, 0);
+    SketchConstraint& h = sk.Constraint(CONSTRAINT_HORIZONTAL);
+    h.pointA = PointKey(s, 0);
+    h.pointB = PointKey(s, 1);
+    SketchSolve();
+    CountingHost host;
+    HostGuard guard(&host);
+    ToolSketch::Hover(20000, 0);
+    pressX = ToolSketch::Px(20000);
+    pressY = ToolSketch::Py(0);
+    ToolButtonDown(pressX, pressY);
+    int x = pressX;
+    auto move = [&] {
+        x += 10;
+        ToolMouseMove(x, pressY, true);
+        EXPECT_NEAR(ToolSketch::X(PointKey(s, 1)), ToModelX(x), 1e-6) << "the model follows the move";
+    };
+    for (int i = 0; i < 5; ++i)
+        move();
+    EXPECT_EQ(mode, MODE_PLACE_POINT);
+    EXPECT_EQ(host.solves, 0) << "no solve on a move";
+    DrawSketch(nullptr);
+    EXPECT_EQ(host.solves, 1);
+    move();
+    move();
+    DrawSketch(nullptr);
+    DrawSketch(nullptr);
+    EXPECT_EQ(host.solves, 2) << "a paint without a move since the last solves nothing";
+    EXPECT_EQ(solvePending, 0);
+    ToolButtonUp(x, pressY);
+    EXPECT_NEAR(ToolSketch::X(PointKey(s, 1)), ToModelX(x), 1e-6);
+}
+
+// Escape while a spline is placed: the two poles that followed the cursor go, those placed
+// stay; on the first piece the spline goes whole (a spline needs four poles).
+TEST(MouseTools, EscapeWhileASplineIsPlacedRemovesItsTwoTrailingPoles)
+{
+    struct Case {
+        int clicks;
+        int poles;   // left after Escape; 0: no spline
+    };
+    for (const Case k : {Case{1, 0}, Case{2, 4}, Case{3, 6}, Case{4, 8}}) {
+        SCOPED_TRACE(k.clicks);
+        ToolSketch sk;
+        StartTool(TOOL_SPLINE);
+        std::vector<std::pair<double, double>> placed;
+        for (int i = 0; i < k.clicks; ++i) {
+            const double x = 10000.0 * i, y = (i % 2) ? 5000 : -5000;
+            ToolMouseMove(ToolSketch::Px(x), ToolSketch::Py(y), false);
+            ToolSketch::Click(x, y);
+            placed.emplace_back(x, y);
+        }
+        ToolMouseMove(ToolSketch::Px(50000), ToolSketch::Py(15000), false);
+        DropTool();
+        SelectionCommand(SEL_CANCEL_TOOL);
+        const auto splines = sk.OfKind(ENTITY_SPLINE);
+        if (k.poles == 0) {
+            EXPECT_TRUE(splines.empty());
+            continue;
+        }
+        ASSERT_EQ(splines.size(), 1u);
+        const hEntity e = splines[0]->id;
+        ASSERT_EQ(splines[0]->pointCount, k.poles);
+        // The placed ends of the pieces: P0, P3, P5, P7...
+        for (size_t i = 0; i < placed.size(); ++i) {
+            const int pole = i == 0 ? 0 : static_cast<int>(2 * i + 1);
+            EXPECT_NEAR(ToolSketch::X(PointKey(e, pole)), placed[i].first, 1e-6) << pole;
+            EXPECT_NEAR(ToolSketch::Y(PointKey(e, pole)), placed[i].second, 1e-6) << pole;
+        }
+        std::string bytes;
+        ASSERT_TRUE(SketchWriteBytes(bytes, false, kSketchPassPhrase));
+        std::string error;
+        EXPECT_TRUE(SketchReadBytes(bytes, "spline.qilo", kSketchPassPhrase, &error)) << error;
+    }
+}
+
+// A right click while an arc is placed makes it bulge to the other side; the coincidence made
+// at its start stays with the placed position.
+TEST(MouseTools, ARightClickWhilePlacingAnArcFlipsItsBulgeAndKeepsTheStartsCoincidence)
+{
+    ToolSketch sk;
+    const hEntity s = sk.Segment(-10000, 20000, 10000, 10000);
+    SketchSolve();
+    StartTool(TOOL_ARC_3PT);
+    ToolMouseMove(ToolSketch::Px(10000), ToolSketch::Py(10000), false);
+    ToolSketch::Click(10000, 10000);
+    ASSERT_EQ(mode, MODE_PLACE_ARC_3PT);
+    const hEntity arc = sk.OfKind(ENTITY_ARC).at(0)->id;
+    ASSERT_EQ(SK->constraintCount, 1);
+    ASSERT_EQ(SK->constraints[0].kind, CONSTRAINT_POINTS_COINCIDENT);
+    const int cx = ToolSketch::Px(30000), cy = ToolSketch::Py(10000);
+    ToolMouseMove(cx, cy, false);
+    // The side of the arc's outline: the extreme y of its edges.
+    auto bulge = [arc] {
+        SketchBuildCurves(-1.0);
+        double lo = 1e300, hi = -1e300;
+        for (int i = 0; i < SK->edgeCount; ++i)
+            if (SK->edges[i].entity == arc)
+                for (const double y : {SK->edges[i].y0, SK->edges[i].y1}) {
+                    lo = std::min(lo, y);
+                    hi = std::max(hi, y);
+                }
+        return std::make_pair(lo, hi);
+    };
+    const auto before = bulge();
+    const bool below = before.first < 10000 - 5000;
+    EXPECT_TRUE(below != (before.second > 10000 + 5000)) << "a half circle on one side";
+    ToolRightButton(cx, cy);
+    const auto after = bulge();
+    if (below) {
+        EXPECT_GT(after.second, 10000 + 9000);
+        EXPECT_GT(after.first, 10000 - 1);
+    } else {
+        EXPECT_LT(after.first, 10000 - 9000);
+        EXPECT_LT(after.second, 10000 + 1);
+    }
+    // The coincidence names the arc's point that now stands at the placed start.
+    ASSERT_EQ(SK->constraintCount, 1);
+    const SketchConstraint& k = SK->constraints[0];
+    const hPoint onArc = EntityOf(k.pointA) == arc ? k.pointA : k.pointB;
+    EXPECT_EQ(EntityOf(onArc == k.pointA ? k.pointB : k.pointA), s);
+    EXPECT_NEAR(ToolSketch::X(onArc), 10000, 1e-6);
+    EXPECT_NEAR(ToolSketch::Y(onArc), 10000, 1e-6);
+    EXPECT_NEAR(ToolSketch::X(placement.movingPoint), 30000, 1e-6);
+    // Finished and solved, the arc still starts on the segment's end.
+    ToolSketch::Click(30000, 10000);
+    SketchSolve();
+    EXPECT_NEAR(ToolSketch::X(onArc), ToolSketch::X(PointKey(s, 1)), 1e-6);
+    EXPECT_NEAR(ToolSketch::Y(onArc), ToolSketch::Y(PointKey(s, 1)), 1e-6);
+}
+
+// The solver suspends automatic solving after a failed solve slower than 200 ms (the clock
+// replaced); the user's manual mode stays; the next explicit solve request resumes it.
+TEST(MouseTools, ASolveSlowerThanTwoHundredMillisecondsSuspendsAutomaticSolving)
+{
+    ToolSketch sk;
+    sk.AddLayer(2);
+    // A point 10 mm from the datum's origin and 10 mm from a point 30 mm away on another layer
+    // (so fixed): no position satisfies both.
+    const hEntity far = sk.Point(30000, 0);
+    SketchEntityById(far)->layer = 2;
+    const hEntity p = sk.Point(10000, 8000);
+    SketchConstraint& a = sk.Constraint(CONSTRAINT_PT_PT_DISTANCE);
+    a.pointA = PointKey(REFERENCE_ENTITY, 0);
+    a.pointB = PointKey(p, 0);
+    a.value = 10000;
+    SketchConstraint& b = sk.Constraint(CONSTRAINT_PT_PT_DISTANCE);
+    b.pointA = PointKey(far, 0);
+    b.pointB = PointKey(p, 0);
+    b.value = 10000;
+    CountingHost host;
+    HostGuard guard(&host);
+    mivo_set_tick_hook(&SlowClock);
+    struct Case {
+        int modeBefore;
+        DWORD time;
+        int modeAfter;
+    };
+    for (const Case k : {Case{SOLVE_AUTO, 150, SOLVE_AUTO}, Case{SOLVE_AUTO, 250, SOLVE_SUSPENDED},
+                         Case{SOLVE_MANUAL, 250, SOLVE_MANUAL}, Case{SOLVE_AUTO, 5000, SOLVE_SUSPENDED}}) {
+        SCOPED_TRACE(k.time);
+        solveMode = k.modeBefore;
+        g_clockReads = 0;
+        g_solveTime = k.time;
+        SK->changedSinceSolve = 1;
+        SketchSolve();
+        EXPECT_STREQ(SketchLastStatus(), kStatusImpossible);
+        EXPECT_EQ(solveMode, k.modeAfter);
+    }
+    // "Resoudre": the request resumes automatic solving.
+    g_solveTime = 0;
+    g_clockReads = 0;
+    SetSolveMode(SOLVE_CMD_NOW);
+    EXPECT_EQ(solveMode, SOLVE_AUTO);
+    mivo_set_tick_hook(nullptr);
+}
+
+// A double click on the datum's origin does nothing: no box, no selection, no change.
+TEST(MouseTools, ADoubleClickOnTheDatumsOriginDoesNothing)
+{
+    ToolSketch sk;
+    sk.Segment(20000, 20000, 30000, 20000);
+    SketchSolve();
+    UndoReset();
+    const auto before = sk.Tables();
+    ToolSketch::Hover(0, 0);
+    ASSERT_EQ(hoverItem.kind, PICK_POINT);
+    ASSERT_EQ(EntityOf(hoverItem.pointId), REFERENCE_ENTITY);
+    ToolDoubleClick(ToolSketch::Px(0), ToolSketch::Py(0));
+    EXPECT_TRUE(selection.empty());
+    EXPECT_EQ(hoverItem.kind, PICK_POINT);
+    EXPECT_EQ(mode, TOOL_IDLE);
+    EXPECT_TRUE(sk.Tables() == before);
+    EXPECT_EQ(undoRing ? undoRing->undoCount : 0, 0);
 }
 
 TEST(EntityInformation, RowsOfCirclesSegmentsAndOtherKinds)

@@ -275,6 +275,34 @@ TEST_F(ShellTest, OpenHandsLinksAndFilesToTheDesktop)
     EXPECT_EQ(Result(ShellExecute(nullptr, "open", "https://example.org", nullptr, nullptr, SW_SHOW)), SE_ERR_NOASSOC);
 }
 
+// Only web addresses go to the opener, whole, as one argument.
+TEST_F(ShellTest, WebAddressesOnlyAreOpened)
+{
+    struct Case {
+        const char* address;
+        bool opened;
+    } cases[] = {
+        {"https://example.org/notes?x=1&y=$(id);rm -rf ~", true},
+        {"HTTP://example.org/a b", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"mailto:support@example.org", false},
+        {"https://", false},
+        {"http:///etc/passwd", false},
+        {"https://example.org/\n--help", false},
+        {"--help", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        EXPECT_EQ(OpenWebAddress(c.address) != FALSE, c.opened);
+        if (c.opened)
+            EXPECT_EQ(Opened(), std::string(c.address) + "\n");
+    }
+    EXPECT_FALSE(OpenWebAddress(nullptr));
+    EXPECT_NE(access(record.c_str(), F_OK), 0);
+}
+
 TEST_F(ShellTest, OpenRunsProgramsWithTheirParameters)
 {
     const std::string out = dir + "/report";
