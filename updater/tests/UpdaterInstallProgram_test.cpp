@@ -110,7 +110,7 @@ protected:
     }
     std::vector<std::string> Arguments(const std::string& mode = "hidden") const
     {
-        return {"-cvers=11.0.231116", "-mode", mode, "-applocation", app + "/tool", "-updatefile",
+        return {"-cvers=11.0.231116", "-mode", mode, "-applocation", app + "/" + appProgram, "-updatefile",
                 site.Url("/updatefile.xml")};
     }
     std::string ArgumentLine(const std::string& mode = "hidden") const
@@ -127,6 +127,8 @@ protected:
     ProgramRoot root;
     Site site;
     std::string app, registry, packZip, newTool, newReadme;
+    // The application's program in the application folder (what -applocation names).
+    std::string appProgram = "tool";
 };
 
 }  // namespace
@@ -409,9 +411,13 @@ TEST_F(UpdaterFullModeTest, TheCloseQuestionClosedWithEscapeLeavesTheApplication
 {
     if (RunShell("command -v xdotool >/dev/null && command -v Xvfb >/dev/null && command -v import >/dev/null") != 0)
         GTEST_SKIP() << "xdotool, Xvfb or ImageMagick missing";
-    // The application runs under its own name.
-    RunShell("mkdir -p " + Quote(root.dir / "running") + " && cp /bin/sleep " + Quote(root.dir / "running/tool"));
-    const std::string pid = Capture(Quote(root.dir / "running/tool") + " 60 >/dev/null 2>&1 & echo $!");
+    // The application runs under a name of this test's own: other tests running at the same
+    // time close programs by their names too.
+    appProgram = "closeq_" + std::to_string(::getpid());
+    WriteBytes(app + "/" + appProgram, Script("1.0"));
+    ::chmod((app + "/" + appProgram).c_str(), 0755);
+    RunShell("mkdir -p " + Quote(root.dir / "running") + " && cp /bin/sleep " + Quote(root.dir / ("running/" + appProgram)));
+    const std::string pid = Capture(Quote(root.dir / ("running/" + appProgram)) + " 60 >/dev/null 2>&1 & echo $!");
     ASSERT_FALSE(pid.empty());
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     PublishUpdate("", "<CLOSEAPPLICATION>true</CLOSEAPPLICATION>");
@@ -436,7 +442,7 @@ TEST_F(UpdaterFullModeTest, TheCloseQuestionClosedWithEscapeLeavesTheApplication
     EXPECT_FALSE(Pick(log, {"QUESTIONANSWER_ID: question: 2 -> answer: 1"}).empty()) << all;
     EXPECT_TRUE(Pick(log, {"QUESTIONANSWER_ID: question: 2 -> answer: 0"}).empty()) << all;
     EXPECT_EQ(Pick(log, {"task ready: "}).back(), "task ready: TASK_ROLLBACK");
-    EXPECT_EQ(::kill(std::stoi(pid), 0), 0) << "the application was ended";
+    EXPECT_EQ(::kill(std::stoi(pid), 0), 0) << "the application was ended\n" << all;
     EXPECT_EQ(Tree(app), before);
     ::kill(std::stoi(pid), SIGKILL);
 }

@@ -107,14 +107,7 @@ BOOL CAuthenticationDlg::OnInitDialog()
     return TRUE;
 }
 
-void CAuthenticationDlg::ApplyClientHeight()
-{
-    CRect window, client;
-    GetWindowRect(&window);
-    GetClientRect(&client);
-    SetWindowPos(nullptr, 0, 0, window.Width(), m_clientHeight + window.Height() - client.Height(),
-                 SWP_NOMOVE | SWP_NOZORDER);
-}
+void CAuthenticationDlg::ApplyClientHeight() { FitClientSize(this, m_clientWidth, m_clientHeight); }
 
 void CAuthenticationDlg::RegisterHandlers(CHandlerTable& table)
 {
@@ -142,6 +135,7 @@ void CAuthenticationDlg::FitExplanation()
     text->MoveWindow(r.left, r.top, r.Width(), measured);
     CRect client;
     GetClientRect(&client);
+    m_clientWidth = client.Width();
     m_clientHeight = client.Height() + growth;
     // A hidden window's rectangle is taken with a frame not known yet: its height is set once
     // it shows.

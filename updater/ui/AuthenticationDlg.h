@@ -33,7 +33,7 @@ public:
 
 private:
     void ApplyClientHeight();
-    int m_clientHeight = 0;
+    int m_clientWidth = 0, m_clientHeight = 0;
     CFont m_titleFont;
     CBitmap m_picture;
 };

@@ -19,14 +19,7 @@ std::string Shown(const CString& url)
     return text.substr(0, text.find('?'));
 }
 
-bool DesktopOpen(const std::string& url)
-{
-    const HPROCESS p = StartProcess({CString("xdg-open"), CString(Utf8ToCp1252(url).c_str())});
-    if (!p)
-        return false;
-    CloseProcessHandle(p);
-    return true;
-}
+bool DesktopOpen(const std::string& url) { return OpenWebAddress(Utf8ToCp1252(url).c_str()) != FALSE; }
 }  // namespace
 
 bool CWebBrowser::IsAllowedAddress(const CString& url)
