@@ -98,6 +98,8 @@ TEST(ModeFullMessage, ThePageIsShownUnderAnXServer)
 {
     if (RunShell("command -v Xvfb >/dev/null && command -v xdotool >/dev/null") != 0 || !HttpsTestSiteAvailable())
         GTEST_SKIP() << "Xvfb, xdotool, openssl, certutil or python3 missing";
+    if (MakerPublicKeys().empty())
+        GTEST_SKIP() << "built without MIVO_UPDATER_KEYS: every description is refused";
     ScratchDir dir;
     RunShell("mkdir -p " + Quote(dir / "site") + " " + Quote(dir / "keys") + " " + Quote(dir / "home") + " " +
              Quote(dir / "other"));
