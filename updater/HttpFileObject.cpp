@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <mutex>
 
 #include "FileFunctions.h"
 #include "ProgressWeights.h"
@@ -24,6 +25,28 @@ constexpr int kMaxSends = 5;
 void Log(const std::string& line)
 {
     CUpdaterLog::Instance().Write(Utf8ToUtf16(line));
+}
+
+std::mutex g_promptLock;
+std::function<void()> g_prompt;
+
+// The user asked once when the settings lack the proxy's user name or password; true when
+// both are there afterwards.
+bool ProxyCredentials(std::string& user, std::string& password)
+{
+    const CUpdaterSettings& settings = CUpdaterSettings::Instance();
+    if (settings.GetProxyUserName().empty() || settings.GetProxyPassword().empty()) {
+        std::function<void()> prompt;
+        {
+            std::lock_guard<std::mutex> lock(g_promptLock);
+            prompt = g_prompt;
+        }
+        if (prompt)
+            prompt();
+    }
+    user = Utf16ToUtf8(settings.GetProxyUserName());
+    password = Utf16ToUtf8(settings.GetProxyPassword());
+    return !user.empty() && !password.empty();
 }
 
 std::u16string FormatLocal(long long seconds, const char* format, const char16_t* none)
@@ -51,6 +74,12 @@ std::string FileName(const std::u16string& path)
 }
 
 }  // namespace
+
+void SetProxyCredentialsPrompt(std::function<void()> prompt)
+{
+    std::lock_guard<std::mutex> lock(g_promptLock);
+    g_prompt = std::move(prompt);
+}
 
 CHttpFileObject::CHttpFileObject() = default;
 
@@ -127,17 +156,15 @@ bool CHttpFileObject::Open(const std::u16string& url, const std::u16string& user
     request.receiveTimeoutMs = m_timeoutMs;
     request.proxy = proxy.c_str();
     HttpTransferReply reply;
-    // At most five sends; a 407 is answered with the settings' proxy credentials.
+    // At most five sends; a 407 is answered with the settings' proxy credentials, asked of
+    // the user when they are not there and the run has someone to ask.
+    std::string proxyUser, proxyPassword;
     while (m_sends < kMaxSends) {
         ++m_sends;
         reply = HttpTransfer(request, {}, {});
         if (!reply.done || reply.status != 407)
             break;
-        const CUpdaterSettings& settings = CUpdaterSettings::Instance();
-        const std::string proxyUser = Utf16ToUtf8(settings.GetProxyUserName());
-        const std::string proxyPassword = Utf16ToUtf8(settings.GetProxyPassword());
-        if (proxyUser.empty() || proxyPassword.empty()) {
-            // No window to ask in (the authentication dialog belongs to the program): stop.
+        if (!ProxyCredentials(proxyUser, proxyPassword)) {
             Log("PROXY_INFO: proxy authentication required, no user name or password");
             break;
         }

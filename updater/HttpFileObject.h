@@ -9,12 +9,18 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 
 #include "UpdaterMessages.h"
 #include "net/Http.h"
+
+// Asks the user for the proxy's user name and password after a 407 answer; what was given is
+// then in the settings (CUpdaterSettings::GetProxyUserName and GetProxyPassword). Set for a
+// run whose face can ask (the controller's), empty otherwise: then no one is asked.
+void SetProxyCredentialsPrompt(std::function<void()> prompt);
 
 class CHttpFileObject {
 public:

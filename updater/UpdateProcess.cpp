@@ -8,6 +8,7 @@
 
 #include "DownloadTask.h"
 #include "FileFunctions.h"
+#include "HttpFileObject.h"
 #include "Internet.h"
 #include "ModeHidden.h"
 #include "SectionsFile.h"
@@ -205,6 +206,7 @@ void CUpdateProcess::Log(const std::u16string& text)
 
 int CUpdateProcess::Run()
 {
+    m_threadId = std::this_thread::get_id();
     InitInstance();
     m_loop->Run();
     ExitInstance();
@@ -250,7 +252,70 @@ void CUpdateProcess::InitInstance()
     CInternet& net = CInternet::Instance();
     net.SetHttpCredentials(s.GetHttpUserName(), s.GetHttpPassword());
     net.SetTimeout(s.GetTimeout() > 0 ? s.GetTimeout() : 2000);
+    std::weak_ptr<CUpdateProcess> self = weak_from_this();
+    SetProxyCredentialsPrompt([self] {
+        if (auto p = self.lock())
+            p->AskProxyCredentials();
+    });
     Post(WM_UPDATER_TASKCOMPLETE, TASK_INIT);
+}
+
+struct CUpdateProcess::Prompt {
+    std::mutex lock;
+    std::condition_variable cv;
+    bool done = false;
+    void Finish()
+    {
+        {
+            std::lock_guard<std::mutex> l(lock);
+            done = true;
+        }
+        cv.notify_all();
+    }
+    bool IsDone()
+    {
+        std::lock_guard<std::mutex> l(lock);
+        return done;
+    }
+};
+
+void CUpdateProcess::AskProxyCredentials()
+{
+    if (std::this_thread::get_id() == m_threadId) {
+        if (m_mode && !m_ended)
+            m_mode->AskProxyCredentials();
+        return;
+    }
+    auto prompt = std::make_shared<Prompt>();
+    {
+        std::lock_guard<std::mutex> l(m_promptLock);
+        m_prompt = prompt;
+    }
+    // The wait ends when the call has run, and also when the loop drops it unrun.
+    std::shared_ptr<Prompt> ender(prompt.get(), [prompt](Prompt*) { prompt->Finish(); });
+    std::weak_ptr<CUpdateProcess> self = weak_from_this();
+    m_loop->Post([self, ender] {
+        auto p = self.lock();
+        const CUpdaterSettings& s = CUpdaterSettings::Instance();
+        // Another transfer's question may have brought them already.
+        const bool lacking = s.GetProxyUserName().empty() || s.GetProxyPassword().empty();
+        if (p && !p->m_ended && p->m_mode && lacking && !ender->IsDone())
+            p->m_mode->AskProxyCredentials();
+    });
+    ender.reset();
+    std::unique_lock<std::mutex> l(prompt->lock);
+    prompt->cv.wait(l, [&] { return prompt->done; });
+}
+
+void CUpdateProcess::AbandonProxyPrompt()
+{
+    std::shared_ptr<Prompt> prompt;
+    {
+        std::lock_guard<std::mutex> l(m_promptLock);
+        prompt.swap(m_prompt);
+    }
+    if (prompt)
+        prompt->Finish();
 }
 
 void CUpdateProcess::EndThread()
@@ -396,6 +461,7 @@ void CUpdateProcess::EndRunningTask()
     // task starts, so the two never run together.
     if (!m_running)
         return;
+    AbandonProxyPrompt();
     m_running->Post(WM_UPDATER_CONTROL, CTRL_FINISH);
     for (int i = 0; i < 59 && !m_running->Join(std::chrono::milliseconds(1000)); ++i)
         Log(u"CUpdateProcess::OnTaskComplete - Waiting...");
@@ -719,6 +785,8 @@ void CUpdateProcess::ChangeUserInterface(const std::u16string& mode)
 
 void CUpdateProcess::ExitInstance()
 {
+    SetProxyCredentialsPrompt(nullptr);
+    AbandonProxyPrompt();
     DestroyMode();
     if (m_running) {
         m_running->Post(WM_UPDATER_CONTROL, CTRL_FINISH);

@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "TaskThread.h"
 #include "UpdaterMode.h"
@@ -130,7 +131,12 @@ private:
     void RunEventAction(const CEventData& event, int index);
     void Restart();
     void Log(const std::u16string& text);
+    // The mode asked for the proxy's credentials on behalf of a task's thread, which waits for
+    // the answer; a question still waiting is given up before a task is ended.
+    void AskProxyCredentials();
+    void AbandonProxyPrompt();
 
+    struct Prompt;
     TaskFactory m_tasks;
     std::shared_ptr<CUpdaterLoop> m_loop;
     Services m_services;
@@ -142,6 +148,9 @@ private:
     bool m_finish = false, m_installed = false, m_changeAllowed = true, m_cancelled = false;
     bool m_ended = false, m_paused = false;
     std::deque<UpdaterReport> m_held;
+    std::mutex m_promptLock;
+    std::shared_ptr<Prompt> m_prompt;
+    std::thread::id m_threadId;
     std::chrono::milliseconds m_hiddenWait{250}, m_hiddenDownloadWait{1000};
 
     static std::map<std::u16string, ModeFactory>& Modes();

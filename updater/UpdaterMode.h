@@ -22,4 +22,7 @@ public:
     virtual bool ChoosesSections() const { return false; }
     // The confirmation of an event action that closes a running program: true for yes.
     virtual bool ConfirmCloseApplication(const std::u16string& title, const std::u16string& appName) = 0;
+    // A proxy asks for credentials that the settings lack: a face that can ask the user does,
+    // and leaves what was given in the settings. The hidden mode asks no one.
+    virtual void AskProxyCredentials() {}
 };

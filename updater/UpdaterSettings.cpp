@@ -262,3 +262,20 @@ bool CUpdaterSettings::SaveProxySettings(const std::string& file)
     ok = WritePrivateProfileStringW(u"PROXY", u"AUTOCONFIGURL", m_proxyAutoConfig.c_str(), f.c_str()) != FALSE && ok;
     return ok;
 }
+
+bool CUpdaterSettings::SaveProxyCredentials(const std::string& file)
+{
+    const std::string f = file.empty() ? m_settingsFile : file;
+    if (f.empty())
+        return false;
+    const std::u16string stored = m_proxyPassword.empty() ? std::u16string() : ProtectPassword(m_proxyPassword);
+    bool ok = WritePrivateProfileStringW(u"PROXY", u"username", m_proxyUser.c_str(), f.c_str()) != FALSE;
+    // A password that cannot be protected is not written at all (never in clear); an older
+    // one goes.
+    if (stored.empty() && !m_proxyPassword.empty()) {
+        WritePrivateProfileStringW(u"PROXY", u"password", nullptr, f.c_str());
+        return false;
+    }
+    ok = WritePrivateProfileStringW(u"PROXY", u"password", stored.c_str(), f.c_str()) != FALSE && ok;
+    return ok;
+}

@@ -27,6 +27,10 @@ public:
     // The PROXY section written through the locked replace of the whole file; false when the
     // file could not be written (the old one stays whole).
     bool SaveProxySettings(const std::string& file = std::string());
+    // Writes the proxy's user name and password under PROXY ("username", "password"), the
+    // password only in its protected form; false when either could not be written (then no
+    // password is in the file).
+    bool SaveProxyCredentials(const std::string& file = std::string());
 
     // The application version taken from the caller's "-cvers=" (the default of -appversion).
     void SetCallerVersion(const std::u16string& v) { m_callerVersion = v; }

@@ -1,12 +1,17 @@
 #include "web/WebView.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QFileInfo>
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlScheme>
+#include <QWebEngineCertificateError>
+#include <QWebEngineNewWindowRequest>
+#include <QWebEngineUrlRequestInfo>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
@@ -27,18 +32,44 @@ public:
     void requestStarted(QWebEngineUrlRequestJob* job) override { job->fail(QWebEngineUrlRequestJob::RequestDenied); }
 };
 
+CString AddressText(const QUrl& url)
+{
+    QString text = url.isLocalFile() ? url.toLocalFile() : url.toString();
+    return CString(Utf8ToCp1252(text.toUtf8().toStdString()).c_str());
+}
+
+// Only https requests leave a restricted page (data: inside the page stays allowed).
+class CHttpsOnlyInterceptor : public QWebEngineUrlRequestInterceptor {
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override
+    {
+        const QString scheme = info.requestUrl().scheme().toLower();
+        if (scheme != "https" && scheme != "data")
+            info.block(true);
+    }
+};
+
 class CHookedPage : public QWebEnginePage {
 public:
     CHookedPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {}
     std::function<bool(const CString&)> before;
+    std::function<void(const CString&)> link;
+    bool httpsOnly = false;
 
 protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
     {
+        if (link && (type == NavigationTypeLinkClicked || type == NavigationTypeFormSubmitted)) {
+            if (type == NavigationTypeLinkClicked)
+                link(AddressText(url));
+            return false;
+        }
+        if (httpsOnly && url.scheme().toLower() != "https")
+            return false;
         if (!isMainFrame || !before)
             return true;
-        QString text = url.isLocalFile() ? url.toLocalFile() : url.toString();
-        return !before(CString(Utf8ToCp1252(text.toUtf8().toStdString()).c_str()));
+        return !before(AddressText(url));
     }
     // Script dialogs and messages stay silent.
     void javaScriptAlert(const QUrl&, const QString&) override {}
@@ -50,12 +81,14 @@ protected:
 }  // namespace
 
 struct CWebView::Impl {
-    QWebEngineView* view = nullptr;
-    CHookedPage* page = nullptr;
+    // Both go with the parent window, which may go before this object.
+    QPointer<QWebEngineView> view;
+    QPointer<CHookedPage> page;
     std::function<void(const CString&, bool)> complete;
+    std::function<void(const CString&)> link;
 };
 
-void WebViewPrepare()
+void WebViewPrepare(bool sandboxOffForRoot)
 {
     static bool done = false;
     if (done)
@@ -67,7 +100,7 @@ void WebViewPrepare()
     QWebEngineUrlScheme::registerScheme(app);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // The engine's process sandbox cannot start for the super-user (build machines run as it).
-    if (geteuid() == 0)
+    if (sandboxOffForRoot && geteuid() == 0)
         setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
     setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --disable-logging", 0);
 }
@@ -76,8 +109,12 @@ CWebView::CWebView() = default;
 
 CWebView::~CWebView()
 {
-    if (m_Impl && m_Impl->page)
+    if (m_Impl && m_Impl->page) {
         m_Impl->page->before = nullptr;
+        m_Impl->page->link = nullptr;
+        // The page may outlive this object (its view belongs to the parent window).
+        QObject::disconnect(m_Impl->page, nullptr, m_Impl->view, nullptr);
+    }
     delete m_Impl;
 }
 
@@ -100,13 +137,86 @@ BOOL CWebView::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
         m_Impl = new Impl;
     m_Impl->view = view;
     m_Impl->page = page;
+    ConnectPage();
+    MoveWindow(&rect);
+    return TRUE;
+}
+
+void CWebView::ConnectPage()
+{
     Impl* impl = m_Impl;
-    QObject::connect(page, &QWebEnginePage::loadFinished, view, [this, impl](bool ok) {
+    CHookedPage* page = impl->page;
+    QObject::connect(page, &QWebEnginePage::loadFinished, impl->view, [this, impl](bool ok) {
         if (impl->complete)
             impl->complete(GetLocation(), ok);
     });
-    MoveWindow(&rect);
-    return TRUE;
+    // A page's new window is a link followed: never a window of the engine's own.
+    QObject::connect(page, &QWebEnginePage::newWindowRequested, impl->view, [impl](QWebEngineNewWindowRequest& r) {
+        if (impl->link)
+            impl->link(AddressText(r.requestedUrl()));
+    });
+}
+
+void CWebView::SetHttpsOnly()
+{
+    if (!m_Impl || !m_Impl->view)
+        return;
+    QWebEngineView* view = m_Impl->view;
+    // Off the record: nothing of the page (cookies, cache, storage) is kept on disk.
+    auto* profile = new QWebEngineProfile;
+    profile->setUrlRequestInterceptor(new CHttpsOnlyInterceptor(profile));
+    profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    auto* page = new CHookedPage(profile, view);
+    // The view's children go in order: the page before its profile.
+    profile->setParent(view);
+    page->httpsOnly = true;
+    CHookedPage* old = m_Impl->page;
+    page->before = old->before;
+    page->link = old->link;
+    QWebEngineSettings* s = page->settings();
+    s->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+    s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    s->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
+    s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    s->setAttribute(QWebEngineSettings::LocalStorageEnabled, false);
+    s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    s->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
+    s->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
+    s->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+    s->setAttribute(QWebEngineSettings::AllowRunningInsecureContent, false);
+    s->setAttribute(QWebEngineSettings::AllowGeolocationOnInsecureOrigins, false);
+    QObject::connect(page, &QWebEnginePage::certificateError, view, [](const QWebEngineCertificateError& e) {
+        QWebEngineCertificateError refused = e;
+        refused.rejectCertificate();
+    });
+    old->before = nullptr;
+    view->setPage(page);
+    m_Impl->page = page;
+    delete old;
+    ConnectPage();
+}
+
+void CWebView::SetLinkHandler(std::function<void(const CString&)> hook)
+{
+    if (!m_Impl || !m_Impl->page)
+        return;
+    m_Impl->link = hook;
+    m_Impl->page->link = std::move(hook);
+}
+
+void CWebView::GetPageText(std::function<void(const std::string&)> done)
+{
+    if (!m_Impl || !m_Impl->page) {
+        if (done)
+            done(std::string());
+        return;
+    }
+    m_Impl->page->toPlainText([done](const QString& text) {
+        if (done)
+            done(text.toUtf8().toStdString());
+    });
 }
 
 BOOL CWebView::Navigate(const CString& address)

@@ -33,11 +33,26 @@ public:
     // The same as UTF-8 both ways, for texts outside Windows-1252.
     void RunScriptUtf8(const std::string& script, std::function<void(const std::string& result)> done = nullptr);
 
+    // Pages from elsewhere shown with few rights: scripts off, no access from the page to
+    // local files, no plug-ins, a profile of its own that keeps nothing on disk; every
+    // request whose scheme is not https is refused (the page's images and frames too) and so
+    // is every certificate error. Set before the first Navigate.
+    void SetHttpsOnly();
+    // Links the user follows (a click, a page's new window): given to the hook, never
+    // followed in the view.
+    void SetLinkHandler(std::function<void(const CString& address)> hook);
+    // The text of the page shown (UTF-8), read without the page's scripts.
+    void GetPageText(std::function<void(const std::string& text)> done);
+
     struct Impl;
 
 private:
+    void ConnectPage();
     Impl* m_Impl = nullptr;
 };
 
-// Prepares the engine; called once before the toolkit starts (AfxInitUi).
-void WebViewPrepare();
+// Prepares the engine; called once before the toolkit starts (AfxInitUi). The engine's
+// sandbox cannot run for the super-user: sandboxOffForRoot turns it off then (a program that
+// shows only pages of its own); otherwise only the environment can
+// (QTWEBENGINE_DISABLE_SANDBOX).
+void WebViewPrepare(bool sandboxOffForRoot = true);

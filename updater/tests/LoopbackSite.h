@@ -123,6 +123,9 @@ public:
     // Proxy mode: a request for an absolute "http://" address is answered by this site, as a
     // proxy relays it to the server it names.
     Site* relayTo = nullptr;
+    // Proxy mode with authentication: a request without this Proxy-Authorization value is
+    // answered 407.
+    std::string proxyAuthorization;
 
 private:
     std::optional<LocalHttpServer::Answer> Answer(const std::string& request)
@@ -130,6 +133,9 @@ private:
         const size_t sp = request.find(' ');
         const std::string path = request.substr(sp + 1, request.find(' ', sp + 1) - sp - 1);
         if (relayTo && path.compare(0, 7, "http://") == 0) {
+            if (!proxyAuthorization.empty() && LocalHttpServer::Header(request, "Proxy-Authorization") != proxyAuthorization)
+                return LocalHttpServer::Answer{"HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic "
+                                               "realm=\"p\"\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"};
             const size_t slash = path.find('/', 7);
             return relayTo->Answer(request.substr(0, sp + 1) + (slash == std::string::npos ? "/" : path.substr(slash)) +
                                    request.substr(sp + 1 + path.size()));

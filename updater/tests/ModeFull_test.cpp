@@ -424,12 +424,17 @@ CString TextOf(CWnd* parent, UINT id)
     return t;
 }
 
-// The message's count-down on Next: 3, 2, 1, then its plain text, enabled.
+// The message's count-down on Next: 3, 2, 1, then its plain text, enabled. The message's
+// address is not https: no page is shown (the page itself is shown under an X server, in
+// ModeFullMessage_test.cpp), the count-down runs all the same.
 TEST_F(ModeFullSectionsTest, TheMessagePageCountsDownOnNext)
 {
     ASSERT_TRUE(ParseText(updater_test::Description(
-        "<HTMLMESSAGE><URL>https://x.example/m.html</URL><TIME>3</TIME></HTMLMESSAGE>")));
+        "<HTMLMESSAGE><URL>http://x.example/m.html</URL><TIME>3</TIME></HTMLMESSAGE>")));
     auto sheet = MakeSheet(process, TASK_HTMLMESSAGE, posts);
+    EXPECT_EQ(sheet->m_html.m_browser.m_hWnd, nullptr);
+    EXPECT_TRUE(LogContains("HTML MESSAGE: refused http://x.example/m.html"));
+    OpenLog();
     const std::string next(ToWin(UiString(IDS_GENERAL_NEXT)));
     std::vector<std::string> shown = {std::string(TextOf(sheet.get(), ID_WIZNEXT))};
     EXPECT_FALSE(sheet->GetDlgItem(ID_WIZNEXT)->IsWindowEnabled());

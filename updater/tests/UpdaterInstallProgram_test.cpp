@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "HttpsTestSite.h"
 #include "LoopbackSite.h"
 #include "ProgramRoot.h"
 #include "UpdateFileTestUtil.h"
@@ -111,7 +112,7 @@ protected:
     }
     std::vector<std::string> Arguments(const std::string& mode = "hidden") const
     {
-        return {"-cvers=11.0.231116", "-mode", mode, "-applocation", app + "/tool", "-updatefile",
+        return {"-cvers=11.0.231116", "-mode", mode, "-applocation", app + "/" + appProgram, "-updatefile",
                 site.Url("/updatefile.xml")};
     }
     std::string ArgumentLine(const std::string& mode = "hidden") const
@@ -128,6 +129,8 @@ protected:
     ProgramRoot root;
     Site site;
     std::string app, registry, packZip, newTool, newReadme;
+    // The application's program in the application folder (what -applocation names).
+    std::string appProgram = "tool";
 };
 
 }  // namespace
@@ -192,7 +195,7 @@ protected:
     }
     // Runs the wizard with the driver's steps (bash lines using wait_log, shot, click_next,
     // click_page X Y); the driver's exit status.
-    int RunWizard(const std::string& steps, const std::string& shots)
+    int RunWizard(const std::string& steps, const std::string& shots, const std::string& env = "")
     {
         const std::string xrun = std::string(MIVO_SOURCE_DIR) + "/usinages/app/tests/xrun.sh";
         const std::string script = root.dir / "drive.sh";
@@ -200,7 +203,7 @@ protected:
                    "set -u\n"
                    "log=" + Quote(root.LogPath()) + "\nshots=" + Quote(shots) + "\n"
                    "mkdir -p \"$shots\"\n" +
-                   root.Env() + "QT_QPA_PLATFORM=xcb DISPLAY=\"$DISPLAY\" " + Quote(root.program) + " " +
+                   root.Env() + env + " QT_QPA_PLATFORM=xcb DISPLAY=\"$DISPLAY\" " + Quote(root.program) + " " +
                    ArgumentLine("full") + " >/dev/null 2>&1 &\n"
                    "pid=$!\n"
                    "has() { iconv -f UTF-16LE -t UTF-8 \"$log\" 2>/dev/null | grep -q -- \"$1\"; }\n"
@@ -209,13 +212,17 @@ protected:
                    "win=''\nfor _ in $(seq 1 300); do win=$(xdotool search --name '^Updater - .*Mivo$' 2>/dev/null | head -1);"
                    " [ -n \"$win\" ] && break; sleep 0.1; done\n"
                    "[ -n \"$win\" ] || { echo 'no window' >&2; kill $pid; exit 3; }\n"
-                   "geo() { eval $(xdotool getwindowgeometry --shell \"$win\"); }\n"
-                   "shot() { sleep 0.3; import -window \"$win\" \"$shots/$1.png\"; }\n"
+                   // The wizard's window is made anew when the message's web view first
+                   // shows in it: looked up again before each use.
+                   "refind() { local w; w=$(xdotool search --onlyvisible --name 'Update Mivo' 2>/dev/null | head -1);"
+                   " [ -n \"$w\" ] && win=$w; }\n"
+                   "geo() { refind; eval $(xdotool getwindowgeometry --shell \"$win\"); }\n"
+                   "shot() { sleep 0.3; refind; import -window \"$win\" \"$shots/$1.png\"; }\n"
                    // Next and Finish share the place left of Cancel: 11 px from the right edge,
                    // two buttons of 80 px with the layout's spacing.
                    "click_next() { geo; xdotool mousemove --window \"$win\" $((WIDTH - 11 - 80 - 6 - 40)) $((HEIGHT - 24))"
                    " click 1; sleep 0.3; }\n"
-                   "click_at() { xdotool mousemove --window \"$win\" $1 $2 click 1; sleep 0.3; }\n"
+                   "click_at() { refind; xdotool mousemove --window \"$win\" $1 $2 click 1; sleep 0.3; }\n"
                    // The modal dialog over the wizard: the other visible window of the program.
                    "dialog() { dlg=''; for _ in $(seq 1 300); do for w in $(xdotool search --onlyvisible --name . 2>/dev/null);"
                    " do [ \"$w\" != \"$win\" ] && dlg=$w; done; [ -n \"$dlg\" ] && { sleep 0.4; return 0; }; sleep 0.1; done;"
@@ -235,16 +242,32 @@ TEST_F(UpdaterFullModeTest, TheWizardInstallsWhatTheHiddenRunInstalls)
 {
     if (RunShell("command -v xdotool >/dev/null && command -v Xvfb >/dev/null && command -v import >/dev/null") != 0)
         GTEST_SKIP() << "xdotool, Xvfb or ImageMagick missing";
+    if (!HttpsTestSiteAvailable())
+        GTEST_SKIP() << "openssl, certutil or python3 missing (the message's https site)";
+    // The maker's message on a loopback https site whose test authority only this HOME's
+    // certificate store trusts.
+    RunShell("mkdir -p " + Quote(root.dir / "site") + " " + Quote(root.dir / "keys"));
+    WriteBytes(root.dir / "site/message.html",
+               "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>body{font:14px sans-serif;margin:12px}"
+               "h3{color:#1b4f8a}</style></head><body><h3>Mivo 11.5 est disponible</h3><p>Cette version apporte des "
+               "trajectoires plus rapides, de nouveaux post-processeurs et l'import des esquisses de Quillo.</p>"
+               "<p>Fermez Mivo avant de continuer : la mise \xc3\xa0 jour remplace ses fichiers.</p>"
+               "<p><a href=\"https://example.org/nouveautes\">Toutes les nouveaut\xc3\xa9s</a></p></body></html>");
+    HttpsTestSite message(root.dir / "site", root.dir / "keys", root.dir.path());
+    ASSERT_TRUE(message.Running());
     PublishUpdate("", "<LICENSE>Licence d'utilisation de Mivo 11.5.\nLisez-la avant d'installer.</LICENSE>",
+                  "<HTMLMESSAGE><URL>" + message.Url("/message.html") + "</URL><TIME>1</TIME></HTMLMESSAGE>"
                   "<FEATURES><FEATURE><TEXT>Nouveaux post-processeurs</TEXT><LINK>https://example.org/a</LINK>"
                   "</FEATURE><FEATURE><TEXT>Trajectoires plus rapides</TEXT><LINK>https://example.org/b</LINK>"
                   "</FEATURE></FEATURES>");
     const std::string shots = std::getenv("MIVO_DOC_IMAGES") && std::string(std::getenv("MIVO_DOC_IMAGES")) == "1"
                                   ? std::string(MIVO_SOURCE_DIR) + "/docs/images"
                                   : root.dir / "shots";
-    // The licence radio "I accept": the page's first control below the licence text.
+    // The licence radio "I accept": the page's first control below the licence text. The
+    // message page: its page loaded and its count-down of one second over, Next.
     const int status = RunWizard("wait_log 'task ready: TASK_INIT'; shot updater-full-welcome; click_next\n"
                                  "wait_log 'task ready: TASK_CHECKVERSION'; shot updater-full-check; click_next\n"
+                                 "wait_log 'starting task: TASK_HTMLMESSAGE'; sleep 4; shot updater-full-html; click_next\n"
                                  "wait_log 'starting task: TASK_LICENSE'; shot updater-full-license\n"
                                  "geo; click_at 18 $((HEIGHT - 115)); click_next\n"
                                  "wait_log 'starting task: TASK_SELECTUPDATE'; shot updater-full-select; click_next\n"
@@ -252,7 +275,7 @@ TEST_F(UpdaterFullModeTest, TheWizardInstallsWhatTheHiddenRunInstalls)
                                  "wait_log 'task ready: TASK_DOWNLOAD'; click_next\n"
                                  "wait_log 'starting task: TASK_INSTALL'\n"
                                  "wait_log 'task ready: TASK_INSTALL'; shot updater-full-finish; click_next\n",
-                                 shots);
+                                 shots, ::geteuid() == 0 ? "QTWEBENGINE_DISABLE_SANDBOX=1" : "");
     EXPECT_EQ(status, 0);
     const std::vector<std::string> log = root.Log();
     std::string all;
@@ -271,7 +294,8 @@ TEST_F(UpdaterFullModeTest, TheWizardInstallsWhatTheHiddenRunInstalls)
     EXPECT_EQ(ReadBytes(app + "/marker.txt"), "ran\n");
     EXPECT_NE(ReadBytes(app + "/settings.ini").find("version=11.5.270101"), std::string::npos);
     EXPECT_TRUE(FileExists(root.dir / "data/applications/Tool.desktop"));
-    for (const char* page : {"welcome", "check", "license", "select", "download", "finish"})
+    EXPECT_TRUE(Pick(log, {"HTML MESSAGE: refused"}).empty()) << all;
+    for (const char* page : {"welcome", "check", "html", "license", "select", "download", "finish"})
         EXPECT_TRUE(FileExists(shots + "/updater-full-" + page + ".png")) << page;
 }
 
@@ -320,6 +344,115 @@ TEST_F(UpdaterFullModeTest, AnErrorRollsBackAndAnUntickedSectionInstallsNothing)
     EXPECT_EQ(Capture(Quote(app + "/tool")), "tool 1.0\n");
     EXPECT_EQ(ReadBytes(app + "/readme.txt"), "old readme\n");
     EXPECT_FALSE(FileExists(app + "/marker.txt"));
+}
+
+// A proxy that wants credentials the settings lack: the wizard's authentication dialog,
+// answered through its window (the password typed, "Save credentials" ticked, OK); the run
+// goes on through the proxy with them, and settings.ini keeps the protected form only.
+TEST_F(UpdaterFullModeTest, TheProxysQuestionIsAnsweredInTheAuthenticationDialog)
+{
+    if (RunShell("command -v xdotool >/dev/null && command -v Xvfb >/dev/null && command -v import >/dev/null") != 0)
+        GTEST_SKIP() << "xdotool, Xvfb or ImageMagick missing";
+    PublishUpdate();
+    Site proxy;
+    proxy.relayTo = &site;
+    proxy.proxyAuthorization = "Basic cHJveHl1c2VyOnMzY3JldC1wcm94eQ==";   // proxyuser:s3cret-proxy
+    WriteBytes(app + "/settings.ini", "[PROXY]\r\nTYPE=manual\r\nHTTP=" + proxy.server.Base().substr(7) + "\r\n");
+    const std::string shots = std::getenv("MIVO_DOC_IMAGES") && std::string(std::getenv("MIVO_DOC_IMAGES")) == "1"
+                                  ? std::string(MIVO_SOURCE_DIR) + "/docs/images"
+                                  : root.dir / "shots";
+    const int status = RunWizard("wait_log 'task ready: TASK_INIT'; click_next\n"
+                                 "dialog\n"
+                                 "xdotool windowfocus --sync \"$dlg\"; sleep 0.2; xdotool type --delay 20 's3cret-proxy'; sleep 0.2; xdotool key Tab; sleep 0.2;"
+                                 " xdotool key space; sleep 0.2; dialog_shot updater-authentication-road;"
+                                 " dialog_click 264\n"
+                                 "wait_log 'task ready: TASK_CHECKVERSION'; click_next\n"
+                                 "wait_log 'starting task: TASK_SELECTUPDATE'; click_next\n"
+                                 "wait_log 'task ready: TASK_DOWNLOAD'; click_next\n"
+                                 "wait_log 'task ready: TASK_INSTALL'; click_next\n",
+                                 shots, "USER=proxyuser");
+    EXPECT_EQ(status, 0);
+    const std::vector<std::string> log = root.Log();
+    std::string all;
+    for (const std::string& l : log)
+        all += l + "\n";
+    EXPECT_EQ(Pick(log, {"task ready: "}).back(), "task ready: TASK_INSTALL") << all;
+    EXPECT_EQ(Capture(Quote(app + "/tool")), "tool 2.0\n");
+    EXPECT_TRUE(site.Gets().empty());   // everything came through the proxy
+    bool authorized = false;
+    for (const std::string& g : proxy.Gets())
+        authorized = authorized || LocalHttpServer::Header(g, "Proxy-Authorization") == proxy.proxyAuthorization;
+    EXPECT_TRUE(authorized);
+    const std::string ini = ReadBytes(app + "/settings.ini");
+    EXPECT_NE(ini.find("username=proxyuser"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("password=mivo-protected:"), std::string::npos) << ini;
+    EXPECT_NE(RunShell("grep -rq s3cret " + Quote(app + "/settings.ini")), 0);
+    EXPECT_EQ(all.find("s3cret"), std::string::npos);
+    EXPECT_TRUE(FileExists(shots + "/updater-authentication-road.png"));
+}
+
+// The same proxy in a hidden run: no one is asked, the proxy's 407 stands and nothing is
+// installed.
+TEST_F(UpdaterInstallTest, AHiddenRunAsksNoOneForTheProxysCredentials)
+{
+    PublishUpdate();
+    Site proxy;
+    proxy.relayTo = &site;
+    proxy.proxyAuthorization = "Basic cHJveHl1c2VyOnMzY3JldC1wcm94eQ==";
+    WriteBytes(app + "/settings.ini", "[PROXY]\r\nTYPE=manual\r\nHTTP=" + proxy.server.Base().substr(7) + "\r\n");
+    EXPECT_EQ(root.Run(ArgumentLine()), 0);
+    const std::vector<std::string> log = root.Log();
+    std::string all;
+    for (const std::string& l : log)
+        all += l + "\n";
+    EXPECT_FALSE(Pick(log, {"PROXY_INFO: proxy authentication required, no user name or password"}).empty()) << all;
+    EXPECT_TRUE(Pick(log, {"asking the user"}).empty()) << all;
+    EXPECT_TRUE(Pick(log, {"starting task: TASK_INSTALL"}).empty()) << all;
+    EXPECT_EQ(Capture(Quote(app + "/tool")), "tool 1.0\n");
+    EXPECT_TRUE(site.Gets().empty());
+}
+
+// The close-application question of the installation closed with Escape: the answer is no,
+// the application keeps running, the installation ends in its error and the rollback puts the
+// tree back.
+TEST_F(UpdaterFullModeTest, TheCloseQuestionClosedWithEscapeLeavesTheApplicationRunning)
+{
+    if (RunShell("command -v xdotool >/dev/null && command -v Xvfb >/dev/null && command -v import >/dev/null") != 0)
+        GTEST_SKIP() << "xdotool, Xvfb or ImageMagick missing";
+    // The application runs under a name of this test's own: other tests running at the same
+    // time close programs by their names too.
+    appProgram = "closeq_" + std::to_string(::getpid());
+    WriteBytes(app + "/" + appProgram, Script("1.0"));
+    ::chmod((app + "/" + appProgram).c_str(), 0755);
+    RunShell("mkdir -p " + Quote(root.dir / "running") + " && cp /bin/sleep " + Quote(root.dir / ("running/" + appProgram)));
+    const std::string pid = Capture(Quote(root.dir / ("running/" + appProgram)) + " 60 >/dev/null 2>&1 & echo $!");
+    ASSERT_FALSE(pid.empty());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    PublishUpdate("", "<CLOSEAPPLICATION>true</CLOSEAPPLICATION>");
+    const std::string before = Tree(app);
+    const std::string shots = std::getenv("MIVO_DOC_IMAGES") && std::string(std::getenv("MIVO_DOC_IMAGES")) == "1"
+                                  ? std::string(MIVO_SOURCE_DIR) + "/docs/images"
+                                  : root.dir / "shots";
+    const int status = RunWizard("wait_log 'task ready: TASK_INIT'; click_next\n"
+                                 "wait_log 'task ready: TASK_CHECKVERSION'; click_next\n"
+                                 "wait_log 'starting task: TASK_SELECTUPDATE'; click_next\n"
+                                 "wait_log 'task ready: TASK_DOWNLOAD'; click_next\n"
+                                 "dialog; dialog_shot updater-close-question-road;"
+                                 " xdotool windowfocus --sync \"$dlg\"; sleep 0.2; xdotool key Escape; sleep 1\n"
+                                 "wait_log 'QUESTIONANSWER_ID'; dialog; dialog_click 208\n"
+                                 "wait_log 'task ready: TASK_ROLLBACK'; click_next\n",
+                                 shots);
+    EXPECT_EQ(status, 0);
+    const std::vector<std::string> log = root.Log();
+    std::string all;
+    for (const std::string& l : log)
+        all += l + "\n";
+    EXPECT_FALSE(Pick(log, {"QUESTIONANSWER_ID: question: 2 -> answer: 1"}).empty()) << all;
+    EXPECT_TRUE(Pick(log, {"QUESTIONANSWER_ID: question: 2 -> answer: 0"}).empty()) << all;
+    EXPECT_EQ(Pick(log, {"task ready: "}).back(), "task ready: TASK_ROLLBACK");
+    EXPECT_EQ(::kill(std::stoi(pid), 0), 0) << "the application was ended\n" << all;
+    EXPECT_EQ(Tree(app), before);
+    ::kill(std::stoi(pid), SIGKILL);
 }
 
 TEST_F(UpdaterInstallTest, AFailureDuringTheInstallationPutsEverythingBack)

@@ -26,6 +26,8 @@ int TextHeight(CWnd* wnd, const CString& text, int width)
 }
 } // namespace
 
+int FitTextHeight(CWnd* wnd, const CString& text, int width) { return TextHeight(wnd, text, width); }
+
 void CUpdaterMessageDlg::BuildTemplate(CDialogTemplate& t)
 {
     t.Caption(ToWin(m_caption));
@@ -103,16 +105,18 @@ void CUpdaterMessageDlg::ArrangeControls()
         PostMessage(kRefitMessage, 0, 0);
 }
 
-void CUpdaterMessageDlg::FitClientHeight()
+void FitClientSize(CWnd* wnd, int width, int height)
 {
     CRect window, client;
-    GetWindowRect(&window);
-    GetClientRect(&client);
-    if (client.Width() == kWidth && client.Height() == m_clientHeight)
+    wnd->GetWindowRect(&window);
+    wnd->GetClientRect(&client);
+    if (client.Width() == width && client.Height() == height)
         return;
-    SetWindowPos(nullptr, 0, 0, kWidth + window.Width() - client.Width(),
-                 m_clientHeight + window.Height() - client.Height(), SWP_NOMOVE | SWP_NOZORDER);
+    wnd->SetWindowPos(nullptr, 0, 0, width + window.Width() - client.Width(), height + window.Height() - client.Height(),
+                      SWP_NOMOVE | SWP_NOZORDER);
 }
+
+void CUpdaterMessageDlg::FitClientHeight() { FitClientSize(this, kWidth, m_clientHeight); }
 
 INT_PTR CConfirmationDlg::DoModal()
 {

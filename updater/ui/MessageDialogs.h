@@ -8,6 +8,13 @@
 
 #include <string>
 
+// The height of a text wrapped at words to a width, measured in the window's font: the one
+// measure of the updater's fitted dialogs.
+int FitTextHeight(CWnd* wnd, const CString& text, int width);
+// Gives the window that client size (its frame added). A window not shown yet has no frame
+// to measure: its caller fits it again once it is shown.
+void FitClientSize(CWnd* wnd, int width, int height);
+
 class CUpdaterMessageDlg : public CDialog
 {
 public:

@@ -1,5 +1,6 @@
 #include "ui/ModeFullSheet.h"
 
+#include "ui/AuthenticationDlg.h"
 #include "updater/ui/AboutDlg.h"
 #include "ui/Controls.h"
 #include "ui/DocView.h"
@@ -322,14 +323,26 @@ CModeFullPropHtmlMessage::CModeFullPropHtmlMessage(CModeFullSheet& sheet) : CMod
 
 void CModeFullPropHtmlMessage::BuildTemplate(CDialogTemplate& t)
 {
+    // The web view fills the page; it is made when a message is first shown.
     t.Font("MS Shell Dlg", 8).UnitSize(275, 134).PlacedByCode();
-    // The message's address; the web view is not part of this program yet.
-    t.Place(CDlgItem{"STATIC", IDC_EXPLANATION, "", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_EDITCONTROL}, RECT{0, 0, 275, 134});
 }
 
 BOOL CModeFullPropHtmlMessage::OnSetActive()
 {
-    SetText(IDC_EXPLANATION, CUpdateFile::Instance().GetHtmlMessageUrl());
+    const CString url = ToWin(CUpdateFile::Instance().GetHtmlMessageUrl());
+    if (CWebBrowser::IsAllowedAddress(url)) {
+        if (!m_browser.m_hWnd) {
+            CRect client;
+            GetClientRect(&client);
+            m_browser.Create(WS_CHILD | WS_VISIBLE, client, this, IDC_BROWSER);
+        }
+        m_browser.ShowWindow(SW_SHOW);
+        m_browser.Navigate(url);
+    } else {
+        m_browser.Navigate(url);   // refused, and logged
+        if (m_browser.m_hWnd)
+            m_browser.ShowWindow(SW_HIDE);
+    }
     const int wait = CUpdateFile::Instance().GetHtmlMessageTime();
     if (wait > 0) {
         m_countdown = wait + 1;
@@ -359,6 +372,11 @@ void CModeFullPropHtmlMessage::RegisterHandlers(CHandlerTable& table)
 {
     CPropertyPage::RegisterHandlers(table);
     table.OnTimer([this](UINT_PTR id) { OnTimer(id); });
+    // The message fills the page.
+    table.OnSize([this](UINT, int cx, int cy) {
+        if (m_browser.m_hWnd)
+            m_browser.MoveWindow(0, 0, cx, cy);
+    });
 }
 
 LRESULT CModeFullPropHtmlMessage::OnWizardNext()
@@ -939,8 +957,8 @@ void CModeFullSheet::PressWizardButton(int button)
             if (CWnd* cancel = GetDlgItem(IDCANCEL))
                 cancel->EnableWindow(FALSE);
         }
-        else if (m_task == TASK_LICENSE || m_task == TASK_SELECTUPDATE)
-            Post(WM_UPDATER_TASKCOMPLETE, m_task);   // the user's choice completes the task
+        else if (m_task == TASK_LICENSE || m_task == TASK_SELECTUPDATE || m_task == TASK_HTMLMESSAGE)
+            Post(WM_UPDATER_TASKCOMPLETE, m_task);   // the user's choice (or reading) completes the task
         else
             Post(WM_UPDATER_CONTROL, CTRL_NEXTTASK);
         break;
@@ -1141,6 +1159,13 @@ void CModeFull::Destroy()
 bool CModeFull::ConfirmCloseApplication(const std::u16string& title, const std::u16string& appName)
 {
     return m_sheet ? m_sheet->ConfirmCloseApplication(title, appName) : false;
+}
+
+void CModeFull::AskProxyCredentials()
+{
+    Log(u"PROXY_INFO: proxy authentication required, asking the user");
+    CAuthenticationDlg dlg(nullptr);
+    dlg.DoModal();
 }
 
 void RegisterFullMode()

@@ -7,6 +7,7 @@
 #include "ui/GdiObjects.h"
 #include "ui/TreeCtrl.h"
 #include "updater/ui/SmallControls.h"
+#include "updater/ui/WebBrowser.h"
 
 #include "UpdaterMode.h"
 
@@ -24,7 +25,7 @@ enum : UINT {
     IDC_ITEMPERCENT = 1012, IDC_TOTALLABEL = 1013, IDC_TOTALPROGRESS = 1014, IDC_TOTALPERCENT = 1015,
     IDC_FEATURESTITLE = 1017, IDC_ABOUTLINK = 1019, IDC_SECTIONTREE = 1033, IDC_SECTIONTITLE = 1034,
     IDC_SECTIONDESCRIPTION = 1035, IDC_LICENSE = 1036, IDC_AGREE = 1037, IDC_NOTAGREE = 1038,
-    IDC_FEATURE1 = 1051, IDC_MOREINFO = 1052, IDC_SHORTCUTS = 1060, IDC_SHORTCUTS2 = 1061,
+    IDC_FEATURE1 = 1051, IDC_MOREINFO = 1052, IDC_SHORTCUTS = 1060, IDC_SHORTCUTS2 = 1061, IDC_BROWSER = 1050,
 };
 
 class CModeFullPage : public CPropertyPage
@@ -75,6 +76,8 @@ public:
     void RegisterHandlers(CHandlerTable& table) override;
     void OnTimer(UINT_PTR id);
     int m_countdown = 0;
+    // The message's page (control 1050), made when a page is first shown.
+    CWebBrowser m_browser;
 };
 
 class CModeFullPropLicense : public CModeFullPage
@@ -248,6 +251,8 @@ public:
     void Destroy() override;
     bool ChoosesSections() const override { return true; }
     bool ConfirmCloseApplication(const std::u16string& title, const std::u16string& appName) override;
+    // The authentication dialog, without a parent window.
+    void AskProxyCredentials() override;
     CModeFullSheet* GetSheet() const { return m_sheet.get(); }
 
 private:

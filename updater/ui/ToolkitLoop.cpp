@@ -3,6 +3,7 @@
 #include "ui/ModeFullSheet.h"
 #include "ui/ModeSilent.h"
 #include "ui/WinApp.h"
+#include "web/WebView.h"
 
 #include "app/UpdaterApp.h"
 
@@ -63,6 +64,9 @@ void InstallFullModeWindows(int argc, char** argv)
     w.makeLoop = [argc, argv](const std::u16string& mode) -> std::shared_ptr<CUpdaterLoop> {
         if (mode != u"full" && mode != u"silent" && mode != u"verysilent")
             return nullptr;
+        // The message page's engine, before the toolkit; its sandbox is never turned off by
+        // the program (the page comes from elsewhere).
+        WebViewPrepare(false);
         AfxInitUi(argc, argv);
         return std::make_shared<CToolkitUpdaterLoop>();
     };
