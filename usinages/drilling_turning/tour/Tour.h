@@ -311,6 +311,10 @@ TourNode* Tour_Search_5Opt(TourNode* t1, TourNode* t2, TourCost* g0, TourCost* g
 void Tour_Apply_3Opt(TourNode* const t[6]);
 void Tour_Apply_4Opt(TourNode* const t[8]);
 void Tour_Apply_5Opt(TourNode* const t[10]);
+// Cycles that the sequential exchange t[0..2k-1] leaves (removes the tour
+// edges (t1, t2), (t3, t4), ... and adds (t2, t3), ..., (t2k, t1)); 0 when two
+// of the removed edges are one. The move searches' test of an exchange.
+int Tour_Sequential_Cycles(TourNode* const* t, int k);
 TourCost Tour_Bridge_Search();
 // A gainful sequential exchange t[0..2k-1] that leaves two cycles; joins them
 // by one more exchange of two edges (case 0, k = 2: or of three) and carries

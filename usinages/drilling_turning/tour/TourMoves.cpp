@@ -8,6 +8,7 @@
 // permutation, which a shortest sequence of segment reversals (found once per
 // segment count by a breadth-first search) turns into flips.
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -261,39 +262,124 @@ TourCost C(TourNode* a, TourNode* b)
     return Tour().edge_cost(a, b);
 }
 
-void PopRemoved(Exchange& x, const TourNode* u)
+// The exchange t[1..2k] of a sequential search as an Exchange: removes (t1, t2),
+// (t3, t4), ... and adds (t2, t3), ..., (t2k, t1), in that order.
+bool SequentialExchange(TourNode* const* t, int k, Exchange& x)
 {
-    int i = 0;
-    while (i < x.m && x.remU[i] != u)
-        ++i;
-    for (; i + 1 < x.m; ++i) {
-        x.remU[i] = x.remU[i + 1];
-        x.remKey[i] = x.remKey[i + 1];
+    for (int j = 0; j < k; ++j)
+        if (!AddRemoved(x, t[2 * j], t[2 * j + 1]))
+            return false;
+    for (int j = 0; j < k; ++j)
+        if (!AddAdded(x, t[2 * j + 1], t[(2 * j + 2) % (2 * k)]))
+            return false;
+    return true;
+}
+
+// Cycles of a sequential exchange of m removed edges, edge j = 1..m being
+// (t2j-1, t2j) with key[j] the tour position of its end u whose Next is the
+// other end (firstIsU[j]: t2j-1 is u), closed by the added edges (t2j, t2j+1)
+// and (t2m, t1). The count of Analyse for the same exchange.
+int SequentialCycles(const std::int64_t* key, const bool* firstIsU, int m)
+{
+    // Segment i runs from Next(u of rank i) to u of rank i + 1; its slots are
+    // 2i (its head) and 2i + 1 (its tail).
+    int slotFirst[kMaxEdges + 1], slotSecond[kMaxEdges + 1];
+    for (int j = 1; j <= m; ++j) {
+        int rank = 0;
+        for (int l = 1; l <= m; ++l)
+            rank += key[l] < key[j];
+        const int tailSlot = 2 * ((rank + m - 1) % m) + 1;  // u, the tail of the segment before
+        const int headSlot = 2 * rank;                       // Next(u), the head of segment rank
+        slotFirst[j] = firstIsU[j] ? tailSlot : headSlot;
+        slotSecond[j] = firstIsU[j] ? headSlot : tailSlot;
     }
-    --x.m;
+    int mate[2 * kMaxEdges];
+    for (int j = 1; j < m; ++j) {
+        mate[slotSecond[j]] = slotFirst[j + 1];
+        mate[slotFirst[j + 1]] = slotSecond[j];
+    }
+    mate[slotSecond[m]] = slotFirst[1];
+    mate[slotFirst[1]] = slotSecond[m];
+    bool visited[kMaxEdges] = {};
+    int cycles = 0;
+    for (int s0 = 0; s0 < m; ++s0) {
+        if (visited[s0])
+            continue;
+        ++cycles;
+        int seg = s0;
+        bool atHead = true;
+        for (;;) {
+            visited[seg] = true;
+            const int next = mate[atHead ? 2 * seg + 1 : 2 * seg];
+            seg = next >> 1;
+            atHead = (next & 1) == 0;
+            if (seg == s0)
+                break;
+        }
+    }
+    return cycles;
 }
 
 // Depth-first sequential search: the move searches (best non-gainful move at
 // the last depth) and the sequential part of the bridge search (two-cycle
 // exchanges handed to Tour_Bridge_Close). g[2] is G0; g[2i+1] is the gain
 // after adding (t2i, t2i+1), g[2i+2] after also removing (t2i+1, t2i+2).
+//
+// The search keeps its exchange as the t nodes themselves: removed edge j is
+// (t2j-1, t2j), known by the tour position of its end u whose Next is the
+// other end. The cycles of a closed exchange come from the ranks of those
+// positions; the Exchange of Analyse is built only for a move carried out.
 struct Search {
     int depth = 5;
     bool bridge = false;
     TourNode* t[2 * 5 + 1] = {};
     TourCost g[2 * 5 + 1] = {};
-    Exchange open;  // removed and added edges so far, without the closing edge
+    // Removed edge j = 1..m: its end u, u's position, whether t2j-1 is u.
+    int m = 0;
+    TourNode* remU[5 + 1] = {};
+    std::int64_t remKey[5 + 1] = {};
+    bool firstIsU[5 + 1] = {};
 
     bool haveBest = false;
     TourNode* bestT[2 * 5 + 1] = {};
     TourCost bestG = 0;
     bool bestNear = false;
-    Exchange bestExchange;
 
     bool done = false;
     TourNode* result = nullptr;
     TourCost gain = 0;
     TourCost closedG = 0;
+
+    // Removes the tour edge (t[2m+1], t[2m+2]) as edge m + 1; false when it is
+    // removed already.
+    bool PushRemoved(TourNode* p, TourNode* q)
+    {
+        const bool pIsU = Tour_Next_Fast(p) == q;
+        TourNode* u = pIsU ? p : q;
+        for (int j = 1; j <= m; ++j)
+            if (remU[j] == u)
+                return false;
+        ++m;
+        remU[m] = u;
+        remKey[m] = Tour_Position_Fast(u);
+        firstIsU[m] = pIsU;
+        return true;
+    }
+
+    // Whether (a, b) is one of the edges added so far, (t2, t3) .. (t2m-2, t2m-1)
+    // with m the removed edges (the closing edge excluded).
+    bool IsAdded(int addedCount, const TourNode* a, const TourNode* b) const
+    {
+        for (int j = 1; j <= addedCount; ++j) {
+            const TourNode* p = t[2 * j];
+            const TourNode* q = t[2 * j + 1];
+            if ((p == a && q == b) || (p == b && q == a))
+                return true;
+        }
+        return false;
+    }
+
+    int Cycles() const { return SequentialCycles(remKey, firstIsU, m); }
 
     // Whether the exchange of depth k may become the best non-gainful move
     // (every test but the one that needs the exchange's cycles).
@@ -319,7 +405,7 @@ struct Search {
         return true;
     }
 
-    void ConsiderBest(int k, const Exchange& closed)
+    void ConsiderBest(int k)
     {
         const TourCost gk = g[2 * k];
         const bool near = Tour_Near_Edge(t[2 * k - 1], t[2 * k]);
@@ -329,7 +415,6 @@ struct Search {
             bestNear = near;
             for (int i = 1; i <= 2 * k; ++i)
                 bestT[i] = t[i];
-            bestExchange = closed;
         }
     }
 
@@ -338,21 +423,23 @@ struct Search {
         TourNode* from = t[2 * i];
         TourNode* t1 = t[1];
         const int k = i + 1;
+        const TourCost gFrom = g[2 * i];
         for (const TourCandidate& cand : from->candidates) {
             TourNode* t3 = cand.node;
-            if (Neighbour(from, t3))
+            if (from->prev == t3 || from->next == t3)
                 continue;
-            const TourCost g1 = g[2 * i] - cand.cost;
+            const TourCost g1 = gFrom - cand.cost;
             if (g1 <= 0)
+                continue;
+            if (IsAdded(i - 1, from, t3))
                 continue;
             t[2 * i + 1] = t3;
             g[2 * i + 1] = g1;
-            if (!AddAdded(open, from, t3))
-                continue;
-            for (TourNode* x : {Tour_Next_Fast(t3), Tour_Prev_Fast(t3)}) {
-                if (x == t1 || !AddRemoved(open, t3, x))
+            TourNode* const nextOfT3 = Tour_Next_Fast(t3);
+            TourNode* const prevOfT3 = Tour_Prev_Fast(t3);
+            for (TourNode* x : {nextOfT3, prevOfT3}) {
+                if (x == t1 || !PushRemoved(t3, x))
                     continue;
-                const TourNode* removedU = Tour_Next_Fast(t3) == x ? t3 : x;
                 t[2 * i + 2] = x;
                 g[2 * i + 2] = g1 + C(t3, x);
                 const TourCost closing = g[2 * i + 2] - C(x, t1);
@@ -361,11 +448,21 @@ struct Search {
                 // level above the last to cut choices that cannot end in one
                 // tour (a further step changes the count by one at most).
                 if (closing > 0 || wantBest || k + 1 == depth) {
-                    Shape sh;
-                    const bool added = AddAdded(open, x, t1);
-                    const int cycles = added && Analyse(open, sh) ? sh.cycles : 99;
+                    // The closing edge (t2k, t1) may not be an edge added already.
+                    const int cycles = IsAdded(i, x, t1) ? 99 : Cycles();
+#ifdef TOUR_CHECK_CYCLES
+                    {
+                        Exchange chk;
+                        Shape sh;
+                        const int c2 = SequentialExchange(t + 1, k, chk) && Analyse(chk, sh) ? sh.cycles : 99;
+                        if (c2 != cycles)
+                            std::abort();
+                    }
+#endif
                     if (cycles == 1 && closing > 0) {
-                        Realise(open);
+                        Exchange closed;
+                        SequentialExchange(t + 1, k, closed);
+                        Realise(closed);
                         done = true;
                         result = x;
                         gain = closing;
@@ -373,9 +470,7 @@ struct Search {
                         return;
                     }
                     if (cycles == 1 && wantBest)
-                        ConsiderBest(k, open);
-                    if (added)
-                        --open.added;
+                        ConsiderBest(k);
                     if (bridge && cycles == 2 && closing > 0) {
                         const TourCost bg = Tour_Bridge_Close(t + 1, k, k, closing);
                         if (bg > 0) {
@@ -386,7 +481,7 @@ struct Search {
                         }
                     }
                     if (k + 1 == depth && cycles - 1 > 1 + (bridge ? 1 : 0)) {
-                        PopRemoved(open, removedU);
+                        --m;
                         continue;
                     }
                 }
@@ -395,9 +490,8 @@ struct Search {
                     if (done)
                         return;
                 }
-                PopRemoved(open, removedU);
+                --m;
             }
-            --open.added;
         }
     }
 };
@@ -412,7 +506,7 @@ TourNode* SearchDepth(int depth, TourNode* t1, TourNode* t2, TourCost* g0, TourC
     search.t[1] = t1;
     search.t[2] = t2;
     search.g[2] = *g0;
-    AddRemoved(search.open, t1, t2);
+    search.PushRemoved(t1, t2);
     search.Level(1);
     *gain = 0;
     if (search.done) {
@@ -422,7 +516,9 @@ TourNode* SearchDepth(int depth, TourNode* t1, TourNode* t2, TourCost* g0, TourC
     }
     if (!search.haveBest)
         return nullptr;
-    Realise(search.bestExchange);
+    Exchange best;
+    SequentialExchange(search.bestT + 1, depth, best);
+    Realise(best);
     for (int j = 1; j <= depth; ++j)
         Tour_Mark_Excluded(search.bestT[2 * j - 1], search.bestT[2 * j]);
     *g0 = search.bestG;
@@ -432,14 +528,31 @@ TourNode* SearchDepth(int depth, TourNode* t1, TourNode* t2, TourCost* g0, TourC
 void ApplySequential(TourNode* const* t, int k)
 {
     Exchange x;
-    for (int j = 0; j < k; ++j)
-        AddRemoved(x, t[2 * j], t[2 * j + 1]);
-    for (int j = 0; j < k; ++j)
-        AddAdded(x, t[2 * j + 1], t[(2 * j + 2) % (2 * k)]);
+    SequentialExchange(t, k, x);
     Realise(x);
 }
 
 }  // namespace
+
+int Tour_Sequential_Cycles(TourNode* const* t, int k)
+{
+    if (k < 1 || k > kMaxEdges)
+        return 0;
+    TourNode* u[kMaxEdges + 1];
+    std::int64_t key[kMaxEdges + 1];
+    bool firstIsU[kMaxEdges + 1];
+    for (int j = 1; j <= k; ++j) {
+        TourNode* p = t[2 * j - 2];
+        TourNode* q = t[2 * j - 1];
+        firstIsU[j] = Tour_Next_Fast(p) == q;
+        u[j] = firstIsU[j] ? p : q;
+        key[j] = Tour_Position_Fast(u[j]);
+        for (int l = 1; l < j; ++l)
+            if (u[l] == u[j])
+                return 0;
+    }
+    return SequentialCycles(key, firstIsU, k);
+}
 
 TourNode* Tour_Search_2Opt(TourNode* t1, TourNode* t2, TourCost* g0, TourCost* gain)
 {
@@ -609,7 +722,7 @@ TourCost Tour_Bridge_Search()
             search.t[1] = t1;
             search.t[2] = t2;
             search.g[2] = C(t1, t2);
-            AddRemoved(search.open, t1, t2);
+            search.PushRemoved(t1, t2);
             search.Level(1);
             if (search.done)
                 return search.gain;
