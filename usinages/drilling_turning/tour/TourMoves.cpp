@@ -320,6 +320,67 @@ int SequentialCycles(const std::int64_t* key, const bool* firstIsU, int m)
     return cycles;
 }
 
+// The cycles of every sequential exchange of up to five removed edges, by the
+// order of the edges along the tour and which end of each comes first: edge j
+// stands at place ins[j] among edges 1..j-1 (code = sum of ins[j] (j-1)!),
+// bit j-1 of `firsts` tells whether t2j-1 is its end u.
+class CycleTable {
+public:
+    static constexpr int kEdges = 5;
+
+    CycleTable()
+    {
+        for (int m = 1; m <= kEdges; ++m) {
+            int count = 1;
+            for (int f = 2; f <= m; ++f)
+                count *= f;
+            m_table[m].assign(static_cast<size_t>(count) << m, 0);
+            for (int code = 0; code < count; ++code) {
+                // Places from the code, then each edge's rank along the tour.
+                int order[kEdges];
+                int size = 0;
+                int rest = code;
+                int factorial = 1;
+                for (int j = 1; j <= m; ++j) {
+                    const int ins = (rest / factorial) % j;
+                    for (int p = size; p > ins; --p)
+                        order[p] = order[p - 1];
+                    order[ins] = j;
+                    ++size;
+                    factorial *= j;
+                }
+                std::int64_t key[kEdges + 1];
+                for (int p = 0; p < m; ++p)
+                    key[order[p]] = p;
+                for (unsigned firsts = 0; firsts < (1u << m); ++firsts) {
+                    bool firstIsU[kEdges + 1];
+                    for (int j = 1; j <= m; ++j)
+                        firstIsU[j] = (firsts >> (j - 1)) & 1u;
+                    m_table[m][(static_cast<size_t>(code) << m) | firsts] =
+                        static_cast<std::uint8_t>(SequentialCycles(key, firstIsU, m));
+                }
+            }
+        }
+    }
+
+    int Cycles(int m, int code, unsigned firsts) const
+    {
+        return m_table[m][(static_cast<size_t>(code) << m) | firsts];
+    }
+
+private:
+    std::vector<std::uint8_t> m_table[kEdges + 1];
+};
+
+const CycleTable& Cycle_Table()
+{
+    static const CycleTable table;
+    return table;
+}
+
+// (j-1)! for edge j.
+constexpr int kPlaceWeight[CycleTable::kEdges + 1] = {0, 1, 1, 2, 6, 24};
+
 // Depth-first sequential search: the move searches (best non-gainful move at
 // the last depth) and the sequential part of the bridge search (two-cycle
 // exchanges handed to Tour_Bridge_Close). g[2] is G0; g[2i+1] is the gain
@@ -327,18 +388,21 @@ int SequentialCycles(const std::int64_t* key, const bool* firstIsU, int m)
 //
 // The search keeps its exchange as the t nodes themselves: removed edge j is
 // (t2j-1, t2j), known by the tour position of its end u whose Next is the
-// other end. The cycles of a closed exchange come from the ranks of those
-// positions; the Exchange of Analyse is built only for a move carried out.
+// other end. The cycles of a closed exchange come from the cycle table by the
+// order of those positions, kept as each edge is removed; the Exchange of
+// Analyse is built only for a move carried out.
 struct Search {
     int depth = 5;
     bool bridge = false;
     TourNode* t[2 * 5 + 1] = {};
     TourCost g[2 * 5 + 1] = {};
-    // Removed edge j = 1..m: its end u, u's position, whether t2j-1 is u.
+    // Removed edge j = 1..m: the position of its end u (whose Next is the
+    // other end; positions differ between nodes); the code and the `firsts`
+    // bits of edges 1..m in the cycle table.
     int m = 0;
-    TourNode* remU[5 + 1] = {};
     std::int64_t remKey[5 + 1] = {};
-    bool firstIsU[5 + 1] = {};
+    int code[5 + 1] = {};
+    unsigned firsts[5 + 1] = {};
 
     bool haveBest = false;
     TourNode* bestT[2 * 5 + 1] = {};
@@ -350,19 +414,23 @@ struct Search {
     TourCost gain = 0;
     TourCost closedG = 0;
 
-    // Removes the tour edge (t[2m+1], t[2m+2]) as edge m + 1; false when it is
-    // removed already.
+    // Removes the tour edge (p, q) as edge m + 1; false when it is removed
+    // already.
     bool PushRemoved(TourNode* p, TourNode* q)
     {
         const bool pIsU = Tour_Next_Fast(p) == q;
         TourNode* u = pIsU ? p : q;
-        for (int j = 1; j <= m; ++j)
-            if (remU[j] == u)
+        const std::int64_t key = Tour_Position_Fast(u);
+        int ins = 0;
+        for (int j = 1; j <= m; ++j) {
+            if (remKey[j] == key)
                 return false;
+            ins += remKey[j] < key;
+        }
         ++m;
-        remU[m] = u;
-        remKey[m] = Tour_Position_Fast(u);
-        firstIsU[m] = pIsU;
+        remKey[m] = key;
+        code[m] = code[m - 1] + ins * kPlaceWeight[m];
+        firsts[m] = firsts[m - 1] | (static_cast<unsigned>(pIsU) << (m - 1));
         return true;
     }
 
@@ -379,7 +447,7 @@ struct Search {
         return false;
     }
 
-    int Cycles() const { return SequentialCycles(remKey, firstIsU, m); }
+    int Cycles() const { return Cycle_Table().Cycles(m, code[m], firsts[m]); }
 
     // Whether the exchange of depth k may become the best non-gainful move
     // (every test but the one that needs the exchange's cycles).
@@ -536,22 +604,13 @@ void ApplySequential(TourNode* const* t, int k)
 
 int Tour_Sequential_Cycles(TourNode* const* t, int k)
 {
-    if (k < 1 || k > kMaxEdges)
+    if (k < 1 || k > CycleTable::kEdges)
         return 0;
-    TourNode* u[kMaxEdges + 1];
-    std::int64_t key[kMaxEdges + 1];
-    bool firstIsU[kMaxEdges + 1];
-    for (int j = 1; j <= k; ++j) {
-        TourNode* p = t[2 * j - 2];
-        TourNode* q = t[2 * j - 1];
-        firstIsU[j] = Tour_Next_Fast(p) == q;
-        u[j] = firstIsU[j] ? p : q;
-        key[j] = Tour_Position_Fast(u[j]);
-        for (int l = 1; l < j; ++l)
-            if (u[l] == u[j])
-                return 0;
-    }
-    return SequentialCycles(key, firstIsU, k);
+    Search search;
+    for (int j = 0; j < k; ++j)
+        if (!search.PushRemoved(t[2 * j], t[2 * j + 1]))
+            return 0;
+    return search.Cycles();
 }
 
 TourNode* Tour_Search_2Opt(TourNode* t1, TourNode* t2, TourCost* g0, TourCost* gain)
