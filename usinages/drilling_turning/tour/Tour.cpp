@@ -172,14 +172,9 @@ TourCost Tour_Penalised_Distance(TourNode* a, TourNode* b)
     return r * g_tour.settings.cost_scale + a->penalty + b->penalty;
 }
 
-TourCost Tour_Edge_Cost(TourNode* a, TourNode* b)
+TourCost Tour_Cached_Cost(TourNode* a, TourNode* b)
 {
     ++g_tour.cost_evaluations;
-    if (a->has_candidates) {
-        for (const TourCandidate& c : a->candidates)
-            if (c.node == b)
-                return c.cost;
-    }
     const int index = a->id ^ b->id;
     const int key = a->id < b->id ? a->id : b->id;
     if (g_tour.cache_keys[index] == key)

@@ -212,10 +212,27 @@ inline TourState& Tour()
     return g_tourState;
 }
 
+// The edge cost of a pair from the cost cache (computed on a miss).
+TourCost Tour_Cached_Cost(TourNode* a, TourNode* b);
+
+// The edge cost: a's candidate entry for b, else the cost cache. Inline: the
+// move searches call it at every step.
+inline TourCost Tour_Edge_Cost(TourNode* a, TourNode* b)
+{
+    if (a->has_candidates) {
+        for (const TourCandidate& c : a->candidates)
+            if (c.node == b) {
+                ++g_tourState.cost_evaluations;
+                return c.cost;
+            }
+    }
+    return Tour_Cached_Cost(a, b);
+}
+
 // Settings, problem, costs, better tour, release.
 void Tour_Set_Defaults();
 void Tour_Prepare();
-TourCost Tour_Edge_Cost(TourNode* a, TourNode* b);
+inline TourCost Tour_Edge_Cost(TourNode* a, TourNode* b);
 TourCost Tour_Penalised_Distance(TourNode* a, TourNode* b);
 void Tour_Keep_Better();
 void Tour_Keep_Best();
@@ -299,7 +316,10 @@ void Tour_Build_Segments();
 std::int64_t Tour_Position(const TourNode* n);
 std::int64_t Tour_Position_Period();
 void Tour_Mark_Excluded(TourNode* a, TourNode* b);
-bool Tour_Can_Exclude(const TourNode* a, const TourNode* b);
+inline bool Tour_Can_Exclude(const TourNode* a, const TourNode* b)
+{
+    return (b == a->old_prev && !a->old_prev_excluded) || (b == a->old_next && !a->old_next_excluded);
+}
 
 // Moves.
 TourNode* Tour_Search_2Opt(TourNode* t1, TourNode* t2, TourCost* g0, TourCost* gain);

@@ -259,7 +259,8 @@ int SegmentOf(const Exchange& x, const TourNode* v)
 
 TourCost C(TourNode* a, TourNode* b)
 {
-    return Tour().edge_cost(a, b);
+    const TourCostFunction cost = Tour().edge_cost;
+    return cost == Tour_Edge_Cost ? Tour_Edge_Cost(a, b) : cost(a, b);
 }
 
 // The exchange t[1..2k] of a sequential search as an Exchange: removes (t1, t2),
@@ -403,6 +404,11 @@ struct Search {
     std::int64_t remKey[5 + 1] = {};
     int code[5 + 1] = {};
     unsigned firsts[5 + 1] = {};
+    // addedEnds[i]: a bit by node number of each end of the added edges
+    // (t2, t3) .. (t2i, t2i+1), so that most edges are known new at once.
+    std::uint64_t addedEnds[5 + 1] = {};
+
+    static std::uint64_t EndBit(const TourNode* n) { return std::uint64_t{1} << (n->id & 63); }
 
     bool haveBest = false;
     TourNode* bestT[2 * 5 + 1] = {};
@@ -438,6 +444,9 @@ struct Search {
     // with m the removed edges (the closing edge excluded).
     bool IsAdded(int addedCount, const TourNode* a, const TourNode* b) const
     {
+        const std::uint64_t ends = addedEnds[addedCount];
+        if (!(ends & EndBit(a)) || !(ends & EndBit(b)))
+            return false;
         for (int j = 1; j <= addedCount; ++j) {
             const TourNode* p = t[2 * j];
             const TourNode* q = t[2 * j + 1];
@@ -456,10 +465,8 @@ struct Search {
         const TourState& s = Tour();
         TourNode* last = t[2 * k];
         const TourCost gk = g[2 * k];
-        if (s.swap_count >= s.settings.flip_limit || gk - s.settings.cost_scale < last->cost
-            || !Tour_Can_Exclude(last, t[2 * k - 1]))
-            return false;
-        if (haveBest && gk < bestG)
+        if ((haveBest && gk < bestG) || gk - s.settings.cost_scale < last->cost
+            || s.swap_count >= s.settings.flip_limit || !Tour_Can_Exclude(last, t[2 * k - 1]))
             return false;
         if (s.settings.guard_better_edges && k >= 3) {
             // The partial gains G1, G3, ... sit at g[3], g[5], ...
@@ -503,30 +510,35 @@ struct Search {
                 continue;
             t[2 * i + 1] = t3;
             g[2 * i + 1] = g1;
+            addedEnds[i] = addedEnds[i - 1] | EndBit(from) | EndBit(t3);
             TourNode* const nextOfT3 = Tour_Next_Fast(t3);
             TourNode* const prevOfT3 = Tour_Prev_Fast(t3);
             for (TourNode* x : {nextOfT3, prevOfT3}) {
                 if (x == t1 || !PushRemoved(t3, x))
                     continue;
                 t[2 * i + 2] = x;
+                // At the last depth only an exchange into one tour (or, for
+                // the bridge search, two cycles) does anything, and one level
+                // above it a choice that leaves more than one cycle beyond
+                // that is cut (a further step changes the count by one at
+                // most): such choices are dropped before their costs.
+                int cycles = 0;  // 0: not counted
+                if (k + 1 >= depth) {
+                    cycles = IsAdded(i, x, t1) ? 99 : Cycles();  // the closing edge may not be added twice
+                    const bool useless = k == depth ? cycles != 1 && !(bridge && cycles == 2)
+                                                    : cycles - 1 > 1 + (bridge ? 1 : 0);
+                    if (useless) {
+                        --m;
+                        continue;
+                    }
+                }
                 g[2 * i + 2] = g1 + C(t3, x);
                 const TourCost closing = g[2 * i + 2] - C(x, t1);
                 const bool wantBest = !bridge && k == depth && closing <= 0 && MayBeBest(k);
-                // Cycles are needed to close, to keep a best move, and one
-                // level above the last to cut choices that cannot end in one
-                // tour (a further step changes the count by one at most).
-                if (closing > 0 || wantBest || k + 1 == depth) {
-                    // The closing edge (t2k, t1) may not be an edge added already.
-                    const int cycles = IsAdded(i, x, t1) ? 99 : Cycles();
-#ifdef TOUR_CHECK_CYCLES
-                    {
-                        Exchange chk;
-                        Shape sh;
-                        const int c2 = SequentialExchange(t + 1, k, chk) && Analyse(chk, sh) ? sh.cycles : 99;
-                        if (c2 != cycles)
-                            std::abort();
-                    }
-#endif
+                // Cycles are needed to close and to keep a best move.
+                if (closing > 0 || wantBest) {
+                    if (cycles == 0)
+                        cycles = IsAdded(i, x, t1) ? 99 : Cycles();
                     if (cycles == 1 && closing > 0) {
                         Exchange closed;
                         SequentialExchange(t + 1, k, closed);
@@ -547,10 +559,6 @@ struct Search {
                             gain = bg;
                             return;
                         }
-                    }
-                    if (k + 1 == depth && cycles - 1 > 1 + (bridge ? 1 : 0)) {
-                        --m;
-                        continue;
                     }
                 }
                 if (k < depth) {
