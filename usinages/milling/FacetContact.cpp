@@ -46,6 +46,14 @@ bool Facet_Triangle(const CFacetGroup& store, const CFacet& facet, CFacetTriangl
         t.rise = std::max(t.rise, -n.Dot(t.v[1] - t.v[0]) / n.z);
         t.rise = std::max(t.rise, -n.Dot(t.v[2] - t.v[0]) / n.z);
     }
+    t.slope = 0.0;
+    if (std::fabs(n.z) >= NORMAL_TOL)
+        t.slope = std::sqrt(n.x * n.x + n.y * n.y) / std::fabs(n.z);
+    t.zabs = t.xyabs = 0.0;
+    for (const CVector& v : t.v) {
+        t.zabs = std::max(t.zabs, std::fabs(v.z));
+        t.xyabs = std::max(t.xyabs, std::fabs(v.x) + std::fabs(v.y));
+    }
     t.pa = t.pb = t.pc = t.sec = 0.0;
     if (n.z >= 0.01) {
         t.pb = -n.x / n.z;
@@ -627,6 +635,7 @@ struct CFacetCone {
     double r0;
     double L;
     double rs, hs, re;
+    double cot;  // 1 / tanA
 };
 
 namespace {
@@ -641,6 +650,7 @@ Cone ConeOf(const CTool& tool)
         a = std::fmod(a, 90.0);
     k.A = a * DEG;
     k.tanA = std::tan(k.A);
+    k.cot = 1.0 / k.tanA;
     k.e = tool.end_length.GetValue();
     k.D = tool.diameter.GetValue();
     k.r0 = k.D / 2.0;
@@ -841,17 +851,16 @@ bool SharpConeBelow(const Cone& k, const Tri& t, double x, double y, double floo
     const double rc = std::sqrt(ux0 * ux0 + uy0 * uy0);
     if (!(rc > 1e-9))
         return false;
-    const double ux = ux0 / rc, uy = uy0 / rc, cot = 1.0 / k.tanA;
-    double bound = -std::numeric_limits<double>::infinity(), scale = 1.0;
-    for (const CVector& v : t.v) {
-        bound = std::max(bound, v.z - cot * (ux * (v.x - x) + uy * (v.y - y)));
-        scale = std::max({scale, std::fabs(v.z), cot * (std::fabs(v.x) + std::fabs(x) + std::fabs(v.y) + std::fabs(y))});
-    }
-    double faces = 0.0;
-    if (IsInclinedOrFlat(t.n))
-        faces = t.rise * (1.0 + std::sqrt(t.n.x * t.n.x + t.n.y * t.n.y) / std::fabs(t.n.z) + cot);
+    // cot times the unit direction (ux0, uy0) / rc, by one division.
+    const double w = k.cot / rc;
+    double bound = -std::numeric_limits<double>::infinity();
+    for (const CVector& v : t.v)
+        bound = std::max(bound, v.z - w * (ux0 * (v.x - x) + uy0 * (v.y - y)));
+    // The rounding of those terms stays far below 1e-9 of the largest of them.
+    const double scale = std::max({1.0, t.zabs, k.cot * (t.xyabs + std::fabs(x) + std::fabs(y))});
+    const double faces = IsInclinedOrFlat(t.n) ? t.rise * (1.0 + t.slope + k.cot) : 0.0;
     // The apex's contacts off its axis need a vertex or an edge within the tolerance of it.
-    const double apex = BoxDist2XY(t, x, y) > 4.0 * TOL * TOL ? 0.0 : 2.0 * cot * TOL;
+    const double apex = BoxDist2XY(t, x, y) > 4.0 * TOL * TOL ? 0.0 : 2.0 * k.cot * TOL;
     return bound + apex + faces + 1e-9 * scale < floor;
 }
 
