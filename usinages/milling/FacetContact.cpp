@@ -21,6 +21,18 @@ constexpr double ZMAX_SLACK = 1e-9;
 
 typedef CFacetTriangle Tri;
 
+// The XY direction of the normal scaled to unit length; zero for a horizontal facet.
+void UphillAway(const CVector& n, double* ux, double* uy)
+{
+    const double l = std::sqrt(n.x * n.x + n.y * n.y);
+    if (l > 0.0) {
+        *ux = n.x / l;
+        *uy = n.y / l;
+    } else {
+        *ux = *uy = 0.0;
+    }
+}
+
 }  // namespace
 
 bool Facet_Triangle(const CFacetGroup& store, const CFacet& facet, CFacetTriangle& t)
@@ -46,6 +58,7 @@ bool Facet_Triangle(const CFacetGroup& store, const CFacet& facet, CFacetTriangl
         t.rise = std::max(t.rise, -n.Dot(t.v[1] - t.v[0]) / n.z);
         t.rise = std::max(t.rise, -n.Dot(t.v[2] - t.v[0]) / n.z);
     }
+    UphillAway(n, &t.ux, &t.uy);
     t.slope = 0.0;
     if (std::fabs(n.z) >= NORMAL_TOL)
         t.slope = std::sqrt(n.x * n.x + n.y * n.y) / std::fabs(n.z);
@@ -125,18 +138,6 @@ double SegmentDist2XY(const CVector& A, const CVector& B, double x, double y)
     t = std::min(std::max(t, 0.0), 1.0);
     const double px = A.x + t * dx - x, py = A.y + t * dy - y;
     return px * px + py * py;
-}
-
-// The XY direction of the normal scaled to unit length; zero for a horizontal facet.
-void UphillAway(const CVector& n, double* ux, double* uy)
-{
-    const double l = std::sqrt(n.x * n.x + n.y * n.y);
-    if (l > 0.0) {
-        *ux = n.x / l;
-        *uy = n.y / l;
-    } else {
-        *ux = *uy = 0.0;
-    }
 }
 
 // Height at (x, y) of the plane through q with normal n (|n.z| >= 5e-7).
@@ -357,9 +358,7 @@ void Flat(double R, const Tri& t, CVector& P, CVector& C)
         return;
     }
     if (IsInclinedOrFlat(n)) {
-        double ux, uy;
-        UphillAway(n, &ux, &uy);
-        const CVector Q(x - R * ux, y - R * uy, 0.0);
+        const CVector Q(x - R * t.ux, y - R * t.uy, 0.0);
         if (PointInTriangle2d(t.v[0], t.v[1], t.v[2], Q)) {
             const double h = PlaneHeight(t.v[0], n, Q.x, Q.y);
             AcceptA(P, C, h, CVector(Q.x, Q.y, h));
@@ -535,10 +534,8 @@ bool RingFace(double core, double rc, const Tri& t, double x, double y, double* 
     const CVector& n = t.n;
     if (!IsInclinedOrFlat(n))
         return false;
-    double ux, uy;
-    UphillAway(n, &ux, &uy);
     const CVector q = t.v[0] + n * rc;
-    const double sx = x - core * ux, sy = y - core * uy;
+    const double sx = x - core * t.ux, sy = y - core * t.uy;
     const CVector I(sx, sy, PlaneHeight(q, n, sx, sy));
     *c = I - n * rc;
     if (!PointInTriangle(t.v[0], t.v[1], t.v[2], *c))
@@ -715,9 +712,7 @@ bool Rim(double r, double lift, const Tri& t, CVector& P, CVector& C, bool (*don
     const double x = P.x, y = P.y;
     const CVector& n = t.n;
     if (IsInclinedOrFlat(n)) {
-        double ux, uy;
-        UphillAway(n, &ux, &uy);
-        const CVector Q(x - r * ux, y - r * uy, 0.0);
+        const CVector Q(x - r * t.ux, y - r * t.uy, 0.0);
         if (PointInTriangle2d(t.v[0], t.v[1], t.v[2], Q)) {
             const double h = PlaneHeight(t.v[0], n, Q.x, Q.y);
             if (AcceptA(P, C, h - lift, CVector(Q.x, Q.y, h)) && done(P, t.zmax))
