@@ -8,7 +8,6 @@
 // permutation, which a shortest sequence of segment reversals (found once per
 // segment count by a breadth-first search) turns into flips.
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <unordered_map>
 #include <utility>
