@@ -737,6 +737,31 @@ bool Rim(double r, double lift, const Tri& t, CVector& P, CVector& C, bool (*don
     return false;
 }
 
+// Whether a straight piece stands more than rise above the tip everywhere along the edge A -> B
+// (at least base + (d - rho0) slope at its XY distance d from the axis): the test of the edge's
+// distance by squares, without a division or a root, and only where that holds with room to
+// spare over the rounding (false is always safe: the edge is then solved).
+bool LineStandsAbove(const CVector& A, const CVector& B, double x, double y, const ProfilePiece& g,
+                     double rise)
+{
+    const double need = rise - g.base;
+    if (!(g.slope > 0.0) || need < 0.0 || (g.rho1 - g.rho0) * g.slope <= need)
+        return false;
+    // Above rise where d slope > k.
+    const double k = need + g.rho0 * g.slope, k2 = k * k * (1.0 + 1e-9) + 1e-18;
+    const double s2 = g.slope * g.slope;
+    const double dx = B.x - A.x, dy = B.y - A.y, fx = x - A.x, fy = y - A.y;
+    const double dot = fx * dx + fy * dy, l2 = dx * dx + dy * dy;
+    if (dot <= 0.0)
+        return (fx * fx + fy * fy) * s2 > k2;
+    if (dot >= l2) {
+        const double gx = x - B.x, gy = y - B.y;
+        return (gx * gx + gy * gy) * s2 > k2;
+    }
+    const double cross = fx * dy - fy * dx;
+    return cross * cross * s2 > k2 * l2;
+}
+
 // Vertices and edges against one convex piece of the profile (rule B); true to end.
 bool PieceContacts(const ProfilePiece& g, bool openStart, const Tri& t, CVector& P, CVector& C,
                    bool (*done)(const CVector&, double))
@@ -760,7 +785,8 @@ bool PieceContacts(const ProfilePiece& g, bool openStart, const Tri& t, CVector&
         // stands at least g there: below the current height less 0.001, nothing to take.
         const double top = std::max(A.z, B.z), floor = P.z - 2.0 * TOL;
         if (top - g.base < floor || EdgeTooShort(A, B)
-            || top - g.At(std::sqrt(SegmentDist2XY(A, B, x, y))) < floor)
+            || (g.kind == ProfilePiece::LINE ? LineStandsAbove(A, B, x, y, g, top - floor)
+                                             : top - g.At(std::sqrt(SegmentDist2XY(A, B, x, y))) < floor))
             continue;
         if (EdgeProfileMax(A, B, x, y, g, &h, &c) && AcceptB(P, C, h, c) && done(P, t.zmax))
             return true;
