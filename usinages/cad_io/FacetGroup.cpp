@@ -318,6 +318,17 @@ void CFacetGroup::ReverseFacets()
 bool CFacetGroup::HighestHit(CGeometrie* e, CVector* p) const
 {
     p->z = -GEOM_UNSET;
+    return Crossings(e, p, false);
+}
+
+bool CFacetGroup::Hits(CGeometrie* e) const
+{
+    CVector p(0.0, 0.0, -GEOM_UNSET);
+    return Crossings(e, &p, true);
+}
+
+bool CFacetGroup::Crossings(CGeometrie* e, CVector* p, bool first) const
+{
     if (!e)
         return false;
     CVector l, d;
@@ -347,6 +358,8 @@ bool CFacetGroup::HighestHit(CGeometrie* e, CVector* p) const
         hit = true;
         if (at.z > p->z)
             *p = at;
+        if (first)
+            break;
     }
     return hit;
 }

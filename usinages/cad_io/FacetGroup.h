@@ -120,6 +120,8 @@ public:
     // *p then holding the highest one (the first in facet order among equals). p->z is
     // -999999999999 when nothing is hit.
     bool HighestHit(CGeometrie* e, CVector* p) const;
+    // Whether HighestHit would find a crossing: stops at the first one.
+    bool Hits(CGeometrie* e) const;
     // Appends to list one profile per chain of the section by the plane at height z; the
     // caller owns the profiles.
     void SliceAtZ(CGrElemTreeList* list, double z) const;
@@ -155,6 +157,8 @@ public:
 
 private:
     bool StoreFacet(int n, CFacet&& facet);
+    // The crossings of HighestHit from *p up; first: stop at the first.
+    bool Crossings(CGeometrie* e, CVector* p, bool first) const;
     void ReadRecord(CArchive& ar);
 
     std::vector<CFacetVertex> m_Vertices;

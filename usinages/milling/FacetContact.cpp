@@ -21,6 +21,18 @@ constexpr double ZMAX_SLACK = 1e-9;
 
 typedef CFacetTriangle Tri;
 
+// The XY direction of the normal scaled to unit length; zero for a horizontal facet.
+void UphillAway(const CVector& n, double* ux, double* uy)
+{
+    const double l = std::sqrt(n.x * n.x + n.y * n.y);
+    if (l > 0.0) {
+        *ux = n.x / l;
+        *uy = n.y / l;
+    } else {
+        *ux = *uy = 0.0;
+    }
+}
+
 }  // namespace
 
 bool Facet_Triangle(const CFacetGroup& store, const CFacet& facet, CFacetTriangle& t)
@@ -45,6 +57,15 @@ bool Facet_Triangle(const CFacetGroup& store, const CFacet& facet, CFacetTriangl
     if (n.z >= NORMAL_TOL) {
         t.rise = std::max(t.rise, -n.Dot(t.v[1] - t.v[0]) / n.z);
         t.rise = std::max(t.rise, -n.Dot(t.v[2] - t.v[0]) / n.z);
+    }
+    UphillAway(n, &t.ux, &t.uy);
+    t.slope = 0.0;
+    if (std::fabs(n.z) >= NORMAL_TOL)
+        t.slope = std::sqrt(n.x * n.x + n.y * n.y) / std::fabs(n.z);
+    t.zabs = t.xyabs = 0.0;
+    for (const CVector& v : t.v) {
+        t.zabs = std::max(t.zabs, std::fabs(v.z));
+        t.xyabs = std::max(t.xyabs, std::fabs(v.x) + std::fabs(v.y));
     }
     t.pa = t.pb = t.pc = t.sec = 0.0;
     if (n.z >= 0.01) {
@@ -117,18 +138,6 @@ double SegmentDist2XY(const CVector& A, const CVector& B, double x, double y)
     t = std::min(std::max(t, 0.0), 1.0);
     const double px = A.x + t * dx - x, py = A.y + t * dy - y;
     return px * px + py * py;
-}
-
-// The XY direction of the normal scaled to unit length; zero for a horizontal facet.
-void UphillAway(const CVector& n, double* ux, double* uy)
-{
-    const double l = std::sqrt(n.x * n.x + n.y * n.y);
-    if (l > 0.0) {
-        *ux = n.x / l;
-        *uy = n.y / l;
-    } else {
-        *ux = *uy = 0.0;
-    }
 }
 
 // Height at (x, y) of the plane through q with normal n (|n.z| >= 5e-7).
@@ -349,9 +358,7 @@ void Flat(double R, const Tri& t, CVector& P, CVector& C)
         return;
     }
     if (IsInclinedOrFlat(n)) {
-        double ux, uy;
-        UphillAway(n, &ux, &uy);
-        const CVector Q(x - R * ux, y - R * uy, 0.0);
+        const CVector Q(x - R * t.ux, y - R * t.uy, 0.0);
         if (PointInTriangle2d(t.v[0], t.v[1], t.v[2], Q)) {
             const double h = PlaneHeight(t.v[0], n, Q.x, Q.y);
             AcceptA(P, C, h, CVector(Q.x, Q.y, h));
@@ -527,10 +534,8 @@ bool RingFace(double core, double rc, const Tri& t, double x, double y, double* 
     const CVector& n = t.n;
     if (!IsInclinedOrFlat(n))
         return false;
-    double ux, uy;
-    UphillAway(n, &ux, &uy);
     const CVector q = t.v[0] + n * rc;
-    const double sx = x - core * ux, sy = y - core * uy;
+    const double sx = x - core * t.ux, sy = y - core * t.uy;
     const CVector I(sx, sy, PlaneHeight(q, n, sx, sy));
     *c = I - n * rc;
     if (!PointInTriangle(t.v[0], t.v[1], t.v[2], *c))
@@ -627,6 +632,7 @@ struct CFacetCone {
     double r0;
     double L;
     double rs, hs, re;
+    double cot;  // 1 / tanA
 };
 
 namespace {
@@ -641,6 +647,7 @@ Cone ConeOf(const CTool& tool)
         a = std::fmod(a, 90.0);
     k.A = a * DEG;
     k.tanA = std::tan(k.A);
+    k.cot = 1.0 / k.tanA;
     k.e = tool.end_length.GetValue();
     k.D = tool.diameter.GetValue();
     k.r0 = k.D / 2.0;
@@ -705,9 +712,7 @@ bool Rim(double r, double lift, const Tri& t, CVector& P, CVector& C, bool (*don
     const double x = P.x, y = P.y;
     const CVector& n = t.n;
     if (IsInclinedOrFlat(n)) {
-        double ux, uy;
-        UphillAway(n, &ux, &uy);
-        const CVector Q(x - r * ux, y - r * uy, 0.0);
+        const CVector Q(x - r * t.ux, y - r * t.uy, 0.0);
         if (PointInTriangle2d(t.v[0], t.v[1], t.v[2], Q)) {
             const double h = PlaneHeight(t.v[0], n, Q.x, Q.y);
             if (AcceptA(P, C, h - lift, CVector(Q.x, Q.y, h)) && done(P, t.zmax))
@@ -730,6 +735,31 @@ bool Rim(double r, double lift, const Tri& t, CVector& P, CVector& C, bool (*don
         }
     }
     return false;
+}
+
+// Whether a straight piece stands more than rise above the tip everywhere along the edge A -> B
+// (at least base + (d - rho0) slope at its XY distance d from the axis): the test of the edge's
+// distance by squares, without a division or a root, and only where that holds with room to
+// spare over the rounding (false is always safe: the edge is then solved).
+bool LineStandsAbove(const CVector& A, const CVector& B, double x, double y, const ProfilePiece& g,
+                     double rise)
+{
+    const double need = rise - g.base;
+    if (!(g.slope > 0.0) || need < 0.0 || (g.rho1 - g.rho0) * g.slope <= need)
+        return false;
+    // Above rise where d slope > k.
+    const double k = need + g.rho0 * g.slope, k2 = k * k * (1.0 + 1e-9) + 1e-18;
+    const double s2 = g.slope * g.slope;
+    const double dx = B.x - A.x, dy = B.y - A.y, fx = x - A.x, fy = y - A.y;
+    const double dot = fx * dx + fy * dy, l2 = dx * dx + dy * dy;
+    if (dot <= 0.0)
+        return (fx * fx + fy * fy) * s2 > k2;
+    if (dot >= l2) {
+        const double gx = x - B.x, gy = y - B.y;
+        return (gx * gx + gy * gy) * s2 > k2;
+    }
+    const double cross = fx * dy - fy * dx;
+    return cross * cross * s2 > k2 * l2;
 }
 
 // Vertices and edges against one convex piece of the profile (rule B); true to end.
@@ -755,7 +785,8 @@ bool PieceContacts(const ProfilePiece& g, bool openStart, const Tri& t, CVector&
         // stands at least g there: below the current height less 0.001, nothing to take.
         const double top = std::max(A.z, B.z), floor = P.z - 2.0 * TOL;
         if (top - g.base < floor || EdgeTooShort(A, B)
-            || top - g.At(std::sqrt(SegmentDist2XY(A, B, x, y))) < floor)
+            || (g.kind == ProfilePiece::LINE ? LineStandsAbove(A, B, x, y, g, top - floor)
+                                             : top - g.At(std::sqrt(SegmentDist2XY(A, B, x, y))) < floor))
             continue;
         if (EdgeProfileMax(A, B, x, y, g, &h, &c) && AcceptB(P, C, h, c) && done(P, t.zmax))
             return true;
@@ -841,17 +872,16 @@ bool SharpConeBelow(const Cone& k, const Tri& t, double x, double y, double floo
     const double rc = std::sqrt(ux0 * ux0 + uy0 * uy0);
     if (!(rc > 1e-9))
         return false;
-    const double ux = ux0 / rc, uy = uy0 / rc, cot = 1.0 / k.tanA;
-    double bound = -std::numeric_limits<double>::infinity(), scale = 1.0;
-    for (const CVector& v : t.v) {
-        bound = std::max(bound, v.z - cot * (ux * (v.x - x) + uy * (v.y - y)));
-        scale = std::max({scale, std::fabs(v.z), cot * (std::fabs(v.x) + std::fabs(x) + std::fabs(v.y) + std::fabs(y))});
-    }
-    double faces = 0.0;
-    if (IsInclinedOrFlat(t.n))
-        faces = t.rise * (1.0 + std::sqrt(t.n.x * t.n.x + t.n.y * t.n.y) / std::fabs(t.n.z) + cot);
+    // cot times the unit direction (ux0, uy0) / rc, by one division.
+    const double w = k.cot / rc;
+    double bound = -std::numeric_limits<double>::infinity();
+    for (const CVector& v : t.v)
+        bound = std::max(bound, v.z - w * (ux0 * (v.x - x) + uy0 * (v.y - y)));
+    // The rounding of those terms stays far below 1e-9 of the largest of them.
+    const double scale = std::max({1.0, t.zabs, k.cot * (t.xyabs + std::fabs(x) + std::fabs(y))});
+    const double faces = IsInclinedOrFlat(t.n) ? t.rise * (1.0 + t.slope + k.cot) : 0.0;
     // The apex's contacts off its axis need a vertex or an edge within the tolerance of it.
-    const double apex = BoxDist2XY(t, x, y) > 4.0 * TOL * TOL ? 0.0 : 2.0 * cot * TOL;
+    const double apex = BoxDist2XY(t, x, y) > 4.0 * TOL * TOL ? 0.0 : 2.0 * k.cot * TOL;
     return bound + apex + faces + 1e-9 * scale < floor;
 }
 

@@ -29,6 +29,10 @@ struct CFacetTriangle {
     double cx, cy;
     double rise;
     double pa, pb, pc, sec;
+    // The normal's XY direction scaled to unit length (zero for a horizontal facet); its
+    // horizontal over its vertical part (0 for a normal within 5e-7 of horizontal); the
+    // largest |z| and |x| + |y| of the vertices (for rounding allowances).
+    double ux, uy, slope, zabs, xyabs;
 };
 
 // The facet's triangle; false for a facet of fewer than three vertices.

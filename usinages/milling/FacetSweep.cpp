@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "cad_io/FacetGroup.h"
 #include "geometry/ActiveView.h"
@@ -229,24 +232,30 @@ struct CConeNodeBounds {
     // share w of the drop (AxisShare) and the allowance taken off the floor.
     bool Below(int tag, const double* w, double f) const
     {
-        // Two directions at a time, eight before each exit.
-        typedef float FloatPair __attribute__((vector_size(8)));
-        typedef double Pair __attribute__((vector_size(16)));
-        typedef long long Mask __attribute__((vector_size(16)));
         const float* h = &top[static_cast<size_t>(tag) * DIRECTIONS];
-        const Pair ff = {f, f};
+#if defined(__SSE2__)
+        // Four floats a load, widened two at a time (CVTPS2PD), eight directions before
+        // each exit.
+        const __m128d ff = _mm_set1_pd(f);
         for (int j = 0; j < DIRECTIONS; j += 8) {
-            Mask below = {0, 0};
-            for (int i = j; i < j + 8; i += 2) {
-                FloatPair a;
-                Pair b;
-                std::memcpy(&a, h + i, sizeof a);
-                std::memcpy(&b, w + i, sizeof b);
-                below |= __builtin_convertvector(a, Pair) + b < ff;
-            }
-            if (below[0] | below[1])
+            const __m128 a = _mm_loadu_ps(h + j);
+            const __m128 b = _mm_loadu_ps(h + j + 4);
+            __m128d below = _mm_cmplt_pd(_mm_add_pd(_mm_cvtps_pd(a), _mm_loadu_pd(w + j)), ff);
+            below = _mm_or_pd(below, _mm_cmplt_pd(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(a, a)), _mm_loadu_pd(w + j + 2)), ff));
+            below = _mm_or_pd(below, _mm_cmplt_pd(_mm_add_pd(_mm_cvtps_pd(b), _mm_loadu_pd(w + j + 4)), ff));
+            below = _mm_or_pd(below, _mm_cmplt_pd(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(b, b)), _mm_loadu_pd(w + j + 6)), ff));
+            if (_mm_movemask_pd(below))
                 return true;
         }
+#else
+        for (int j = 0; j < DIRECTIONS; j += 8) {
+            bool below = false;
+            for (int i = j; i < j + 8; ++i)
+                below |= static_cast<double>(h[i]) + w[i] < f;
+            if (below)
+                return true;
+        }
+#endif
         return false;
     }
 };

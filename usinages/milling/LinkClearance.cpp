@@ -151,11 +151,10 @@ void Path_Link_Clearance(CVector A, CVector B, double& height, const CReferentie
                 if (max.z <= height && sameFrame)
                     continue;
             }
-            for (auto& t : tests) {
-                CVector hit(0, 0, 0);
-                if (facets->HighestHit(t.get(), &hit))
+            // Once the link stands above the model, a further crossing changes nothing.
+            for (auto& t : tests)
+                if (height < max.z + clearance && facets->Hits(t.get()))
                     height = std::max(height, max.z + clearance);
-            }
             continue;
         }
         if (kind == KIND_USER_PROFILE || kind == KIND_BUILT_PROFILE) {

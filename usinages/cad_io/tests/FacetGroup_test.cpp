@@ -241,6 +241,17 @@ TEST(FacetGroup, HighestHitTakesTheUpperCrossingOnTheElement)
     CSegment_type across(0, 0, 1, 10, 0, 1);
     ASSERT_TRUE(walls.HighestHit(&across, &p));
     ExpectNear(p, CVector(5, 0, 1));
+
+    // Hits answers as HighestHit, also for a segment that stops short of the third facet.
+    CSegment_type shortDown(1, 1, 2, 1, 1, -5);
+    CSegment_type above(1, 1, 9, 1, 1, 8.5);
+    for (auto [e, expected] : {std::pair<CGeometrie*, bool>{&down, true}, {&aside, false}, {&shortDown, true},
+                               {&above, false}}) {
+        CVector q;
+        EXPECT_EQ(g.Hits(e), expected);
+        EXPECT_EQ(g.Hits(e), g.HighestHit(e, &q));
+    }
+    EXPECT_TRUE(walls.Hits(&across));
 }
 
 TEST(FacetGroup, SliceOfACubeIsOneClosedLoopAroundItsSides)

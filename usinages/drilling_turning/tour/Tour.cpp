@@ -162,6 +162,22 @@ void Tour_Prepare()
 TourCost Tour_Penalised_Distance(TourNode* a, TourNode* b)
 {
     ++g_tour.cost_evaluations;
+    // The distance in double first: it differs from the extended one by less
+    // than 1e-15 of it, so when the half-added distance is farther than
+    // 1e-12 (plus as much of its size) from a whole number both truncate
+    // alike. Only the rest goes through extended precision, whose conversion
+    // to an integer (with its change of the x87 rounding mode) is slow.
+    const double fx = a->x - b->x;
+    const double fy = a->y - b->y;
+    const double fz = a->z - b->z;
+    const double fd = std::sqrt(fz * fz + fy * fy + fx * fx);
+    if (fd < 1e9) {  // false for NaN
+        const double h = fd + 0.5;
+        const double whole = std::floor(h);
+        const double margin = 1e-12 * (h + 1.0);
+        if (h - whole > margin && whole + 1.0 - h > margin)
+            return static_cast<TourCost>(whole) * g_tour.settings.cost_scale + a->penalty + b->penalty;
+    }
     const long double dx = static_cast<long double>(a->x) - b->x;
     const long double dy = static_cast<long double>(a->y) - b->y;
     const long double dz = static_cast<long double>(a->z) - b->z;
@@ -172,14 +188,9 @@ TourCost Tour_Penalised_Distance(TourNode* a, TourNode* b)
     return r * g_tour.settings.cost_scale + a->penalty + b->penalty;
 }
 
-TourCost Tour_Edge_Cost(TourNode* a, TourNode* b)
+TourCost Tour_Cached_Cost(TourNode* a, TourNode* b)
 {
     ++g_tour.cost_evaluations;
-    if (a->has_candidates) {
-        for (const TourCandidate& c : a->candidates)
-            if (c.node == b)
-                return c.cost;
-    }
     const int index = a->id ^ b->id;
     const int key = a->id < b->id ? a->id : b->id;
     if (g_tour.cache_keys[index] == key)

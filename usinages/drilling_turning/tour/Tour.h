@@ -212,10 +212,27 @@ inline TourState& Tour()
     return g_tourState;
 }
 
+// The edge cost of a pair from the cost cache (computed on a miss).
+TourCost Tour_Cached_Cost(TourNode* a, TourNode* b);
+
+// The edge cost: a's candidate entry for b, else the cost cache. Inline: the
+// move searches call it at every step.
+inline TourCost Tour_Edge_Cost(TourNode* a, TourNode* b)
+{
+    if (a->has_candidates) {
+        for (const TourCandidate& c : a->candidates)
+            if (c.node == b) {
+                ++g_tourState.cost_evaluations;
+                return c.cost;
+            }
+    }
+    return Tour_Cached_Cost(a, b);
+}
+
 // Settings, problem, costs, better tour, release.
 void Tour_Set_Defaults();
 void Tour_Prepare();
-TourCost Tour_Edge_Cost(TourNode* a, TourNode* b);
+inline TourCost Tour_Edge_Cost(TourNode* a, TourNode* b);
 TourCost Tour_Penalised_Distance(TourNode* a, TourNode* b);
 void Tour_Keep_Better();
 void Tour_Keep_Best();
@@ -299,7 +316,10 @@ void Tour_Build_Segments();
 std::int64_t Tour_Position(const TourNode* n);
 std::int64_t Tour_Position_Period();
 void Tour_Mark_Excluded(TourNode* a, TourNode* b);
-bool Tour_Can_Exclude(const TourNode* a, const TourNode* b);
+inline bool Tour_Can_Exclude(const TourNode* a, const TourNode* b)
+{
+    return (b == a->old_prev && !a->old_prev_excluded) || (b == a->old_next && !a->old_next_excluded);
+}
 
 // Moves.
 TourNode* Tour_Search_2Opt(TourNode* t1, TourNode* t2, TourCost* g0, TourCost* gain);
@@ -311,6 +331,10 @@ TourNode* Tour_Search_5Opt(TourNode* t1, TourNode* t2, TourCost* g0, TourCost* g
 void Tour_Apply_3Opt(TourNode* const t[6]);
 void Tour_Apply_4Opt(TourNode* const t[8]);
 void Tour_Apply_5Opt(TourNode* const t[10]);
+// Cycles that the sequential exchange t[0..2k-1] leaves (removes the tour
+// edges (t1, t2), (t3, t4), ... and adds (t2, t3), ..., (t2k, t1)); 0 when two
+// of the removed edges are one. The move searches' test of an exchange.
+int Tour_Sequential_Cycles(TourNode* const* t, int k);
 TourCost Tour_Bridge_Search();
 // A gainful sequential exchange t[0..2k-1] that leaves two cycles; joins them
 // by one more exchange of two edges (case 0, k = 2: or of three) and carries

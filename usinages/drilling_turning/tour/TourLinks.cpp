@@ -398,8 +398,3 @@ void Tour_Mark_Excluded(TourNode* a, TourNode* b)
     else if (a == b->old_next)
         b->old_next_excluded = 1;
 }
-
-bool Tour_Can_Exclude(const TourNode* a, const TourNode* b)
-{
-    return (b == a->old_prev && !a->old_prev_excluded) || (b == a->old_next && !a->old_next_excluded);
-}

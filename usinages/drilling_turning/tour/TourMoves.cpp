@@ -258,42 +258,204 @@ int SegmentOf(const Exchange& x, const TourNode* v)
 
 TourCost C(TourNode* a, TourNode* b)
 {
-    return Tour().edge_cost(a, b);
+    const TourCostFunction cost = Tour().edge_cost;
+    return cost == Tour_Edge_Cost ? Tour_Edge_Cost(a, b) : cost(a, b);
 }
 
-void PopRemoved(Exchange& x, const TourNode* u)
+// The exchange t[1..2k] of a sequential search as an Exchange: removes (t1, t2),
+// (t3, t4), ... and adds (t2, t3), ..., (t2k, t1), in that order.
+bool SequentialExchange(TourNode* const* t, int k, Exchange& x)
 {
-    int i = 0;
-    while (i < x.m && x.remU[i] != u)
-        ++i;
-    for (; i + 1 < x.m; ++i) {
-        x.remU[i] = x.remU[i + 1];
-        x.remKey[i] = x.remKey[i + 1];
-    }
-    --x.m;
+    for (int j = 0; j < k; ++j)
+        if (!AddRemoved(x, t[2 * j], t[2 * j + 1]))
+            return false;
+    for (int j = 0; j < k; ++j)
+        if (!AddAdded(x, t[2 * j + 1], t[(2 * j + 2) % (2 * k)]))
+            return false;
+    return true;
 }
+
+// Cycles of a sequential exchange of m removed edges, edge j = 1..m being
+// (t2j-1, t2j) with key[j] the tour position of its end u whose Next is the
+// other end (firstIsU[j]: t2j-1 is u), closed by the added edges (t2j, t2j+1)
+// and (t2m, t1). The count of Analyse for the same exchange.
+int SequentialCycles(const std::int64_t* key, const bool* firstIsU, int m)
+{
+    // Segment i runs from Next(u of rank i) to u of rank i + 1; its slots are
+    // 2i (its head) and 2i + 1 (its tail).
+    int slotFirst[kMaxEdges + 1], slotSecond[kMaxEdges + 1];
+    for (int j = 1; j <= m; ++j) {
+        int rank = 0;
+        for (int l = 1; l <= m; ++l)
+            rank += key[l] < key[j];
+        const int tailSlot = 2 * ((rank + m - 1) % m) + 1;  // u, the tail of the segment before
+        const int headSlot = 2 * rank;                       // Next(u), the head of segment rank
+        slotFirst[j] = firstIsU[j] ? tailSlot : headSlot;
+        slotSecond[j] = firstIsU[j] ? headSlot : tailSlot;
+    }
+    int mate[2 * kMaxEdges];
+    for (int j = 1; j < m; ++j) {
+        mate[slotSecond[j]] = slotFirst[j + 1];
+        mate[slotFirst[j + 1]] = slotSecond[j];
+    }
+    mate[slotSecond[m]] = slotFirst[1];
+    mate[slotFirst[1]] = slotSecond[m];
+    bool visited[kMaxEdges] = {};
+    int cycles = 0;
+    for (int s0 = 0; s0 < m; ++s0) {
+        if (visited[s0])
+            continue;
+        ++cycles;
+        int seg = s0;
+        bool atHead = true;
+        for (;;) {
+            visited[seg] = true;
+            const int next = mate[atHead ? 2 * seg + 1 : 2 * seg];
+            seg = next >> 1;
+            atHead = (next & 1) == 0;
+            if (seg == s0)
+                break;
+        }
+    }
+    return cycles;
+}
+
+// The cycles of every sequential exchange of up to five removed edges, by the
+// order of the edges along the tour and which end of each comes first: edge j
+// stands at place ins[j] among edges 1..j-1 (code = sum of ins[j] (j-1)!),
+// bit j-1 of `firsts` tells whether t2j-1 is its end u.
+class CycleTable {
+public:
+    static constexpr int kEdges = 5;
+
+    CycleTable()
+    {
+        for (int m = 1; m <= kEdges; ++m) {
+            int count = 1;
+            for (int f = 2; f <= m; ++f)
+                count *= f;
+            m_table[m].assign(static_cast<size_t>(count) << m, 0);
+            for (int code = 0; code < count; ++code) {
+                // Places from the code, then each edge's rank along the tour.
+                int order[kEdges];
+                int size = 0;
+                int rest = code;
+                int factorial = 1;
+                for (int j = 1; j <= m; ++j) {
+                    const int ins = (rest / factorial) % j;
+                    for (int p = size; p > ins; --p)
+                        order[p] = order[p - 1];
+                    order[ins] = j;
+                    ++size;
+                    factorial *= j;
+                }
+                std::int64_t key[kEdges + 1];
+                for (int p = 0; p < m; ++p)
+                    key[order[p]] = p;
+                for (unsigned firsts = 0; firsts < (1u << m); ++firsts) {
+                    bool firstIsU[kEdges + 1];
+                    for (int j = 1; j <= m; ++j)
+                        firstIsU[j] = (firsts >> (j - 1)) & 1u;
+                    m_table[m][(static_cast<size_t>(code) << m) | firsts] =
+                        static_cast<std::uint8_t>(SequentialCycles(key, firstIsU, m));
+                }
+            }
+        }
+    }
+
+    int Cycles(int m, int code, unsigned firsts) const
+    {
+        return m_table[m][(static_cast<size_t>(code) << m) | firsts];
+    }
+
+private:
+    std::vector<std::uint8_t> m_table[kEdges + 1];
+};
+
+const CycleTable& Cycle_Table()
+{
+    static const CycleTable table;
+    return table;
+}
+
+// (j-1)! for edge j.
+constexpr int kPlaceWeight[CycleTable::kEdges + 1] = {0, 1, 1, 2, 6, 24};
 
 // Depth-first sequential search: the move searches (best non-gainful move at
 // the last depth) and the sequential part of the bridge search (two-cycle
 // exchanges handed to Tour_Bridge_Close). g[2] is G0; g[2i+1] is the gain
 // after adding (t2i, t2i+1), g[2i+2] after also removing (t2i+1, t2i+2).
+//
+// The search keeps its exchange as the t nodes themselves: removed edge j is
+// (t2j-1, t2j), known by the tour position of its end u whose Next is the
+// other end. The cycles of a closed exchange come from the cycle table by the
+// order of those positions, kept as each edge is removed; the Exchange of
+// Analyse is built only for a move carried out.
 struct Search {
     int depth = 5;
     bool bridge = false;
     TourNode* t[2 * 5 + 1] = {};
     TourCost g[2 * 5 + 1] = {};
-    Exchange open;  // removed and added edges so far, without the closing edge
+    // Removed edge j = 1..m: the position of its end u (whose Next is the
+    // other end; positions differ between nodes); the code and the `firsts`
+    // bits of edges 1..m in the cycle table.
+    int m = 0;
+    std::int64_t remKey[5 + 1] = {};
+    int code[5 + 1] = {};
+    unsigned firsts[5 + 1] = {};
+    // addedEnds[i]: a bit by node number of each end of the added edges
+    // (t2, t3) .. (t2i, t2i+1), so that most edges are known new at once.
+    std::uint64_t addedEnds[5 + 1] = {};
+
+    static std::uint64_t EndBit(const TourNode* n) { return std::uint64_t{1} << (n->id & 63); }
 
     bool haveBest = false;
     TourNode* bestT[2 * 5 + 1] = {};
     TourCost bestG = 0;
     bool bestNear = false;
-    Exchange bestExchange;
 
     bool done = false;
     TourNode* result = nullptr;
     TourCost gain = 0;
     TourCost closedG = 0;
+
+    // Removes the tour edge (p, q) as edge m + 1; false when it is removed
+    // already.
+    bool PushRemoved(TourNode* p, TourNode* q)
+    {
+        const bool pIsU = Tour_Next_Fast(p) == q;
+        TourNode* u = pIsU ? p : q;
+        const std::int64_t key = Tour_Position_Fast(u);
+        int ins = 0;
+        for (int j = 1; j <= m; ++j) {
+            if (remKey[j] == key)
+                return false;
+            ins += remKey[j] < key;
+        }
+        ++m;
+        remKey[m] = key;
+        code[m] = code[m - 1] + ins * kPlaceWeight[m];
+        firsts[m] = firsts[m - 1] | (static_cast<unsigned>(pIsU) << (m - 1));
+        return true;
+    }
+
+    // Whether (a, b) is one of the edges added so far, (t2, t3) .. (t2m-2, t2m-1)
+    // with m the removed edges (the closing edge excluded).
+    bool IsAdded(int addedCount, const TourNode* a, const TourNode* b) const
+    {
+        const std::uint64_t ends = addedEnds[addedCount];
+        if (!(ends & EndBit(a)) || !(ends & EndBit(b)))
+            return false;
+        for (int j = 1; j <= addedCount; ++j) {
+            const TourNode* p = t[2 * j];
+            const TourNode* q = t[2 * j + 1];
+            if ((p == a && q == b) || (p == b && q == a))
+                return true;
+        }
+        return false;
+    }
+
+    int Cycles() const { return Cycle_Table().Cycles(m, code[m], firsts[m]); }
 
     // Whether the exchange of depth k may become the best non-gainful move
     // (every test but the one that needs the exchange's cycles).
@@ -302,10 +464,8 @@ struct Search {
         const TourState& s = Tour();
         TourNode* last = t[2 * k];
         const TourCost gk = g[2 * k];
-        if (s.swap_count >= s.settings.flip_limit || gk - s.settings.cost_scale < last->cost
-            || !Tour_Can_Exclude(last, t[2 * k - 1]))
-            return false;
-        if (haveBest && gk < bestG)
+        if ((haveBest && gk < bestG) || gk - s.settings.cost_scale < last->cost
+            || s.swap_count >= s.settings.flip_limit || !Tour_Can_Exclude(last, t[2 * k - 1]))
             return false;
         if (s.settings.guard_better_edges && k >= 3) {
             // The partial gains G1, G3, ... sit at g[3], g[5], ...
@@ -319,7 +479,7 @@ struct Search {
         return true;
     }
 
-    void ConsiderBest(int k, const Exchange& closed)
+    void ConsiderBest(int k)
     {
         const TourCost gk = g[2 * k];
         const bool near = Tour_Near_Edge(t[2 * k - 1], t[2 * k]);
@@ -329,7 +489,6 @@ struct Search {
             bestNear = near;
             for (int i = 1; i <= 2 * k; ++i)
                 bestT[i] = t[i];
-            bestExchange = closed;
         }
     }
 
@@ -338,34 +497,51 @@ struct Search {
         TourNode* from = t[2 * i];
         TourNode* t1 = t[1];
         const int k = i + 1;
+        const TourCost gFrom = g[2 * i];
         for (const TourCandidate& cand : from->candidates) {
             TourNode* t3 = cand.node;
-            if (Neighbour(from, t3))
+            if (from->prev == t3 || from->next == t3)
                 continue;
-            const TourCost g1 = g[2 * i] - cand.cost;
+            const TourCost g1 = gFrom - cand.cost;
             if (g1 <= 0)
+                continue;
+            if (IsAdded(i - 1, from, t3))
                 continue;
             t[2 * i + 1] = t3;
             g[2 * i + 1] = g1;
-            if (!AddAdded(open, from, t3))
-                continue;
-            for (TourNode* x : {Tour_Next_Fast(t3), Tour_Prev_Fast(t3)}) {
-                if (x == t1 || !AddRemoved(open, t3, x))
+            addedEnds[i] = addedEnds[i - 1] | EndBit(from) | EndBit(t3);
+            TourNode* const nextOfT3 = Tour_Next_Fast(t3);
+            TourNode* const prevOfT3 = Tour_Prev_Fast(t3);
+            for (TourNode* x : {nextOfT3, prevOfT3}) {
+                if (x == t1 || !PushRemoved(t3, x))
                     continue;
-                const TourNode* removedU = Tour_Next_Fast(t3) == x ? t3 : x;
                 t[2 * i + 2] = x;
+                // At the last depth only an exchange into one tour (or, for
+                // the bridge search, two cycles) does anything, and one level
+                // above it a choice that leaves more than one cycle beyond
+                // that is cut (a further step changes the count by one at
+                // most): such choices are dropped before their costs.
+                int cycles = 0;  // 0: not counted
+                if (k + 1 >= depth) {
+                    cycles = IsAdded(i, x, t1) ? 99 : Cycles();  // the closing edge may not be added twice
+                    const bool useless = k == depth ? cycles != 1 && !(bridge && cycles == 2)
+                                                    : cycles - 1 > 1 + (bridge ? 1 : 0);
+                    if (useless) {
+                        --m;
+                        continue;
+                    }
+                }
                 g[2 * i + 2] = g1 + C(t3, x);
                 const TourCost closing = g[2 * i + 2] - C(x, t1);
                 const bool wantBest = !bridge && k == depth && closing <= 0 && MayBeBest(k);
-                // Cycles are needed to close, to keep a best move, and one
-                // level above the last to cut choices that cannot end in one
-                // tour (a further step changes the count by one at most).
-                if (closing > 0 || wantBest || k + 1 == depth) {
-                    Shape sh;
-                    const bool added = AddAdded(open, x, t1);
-                    const int cycles = added && Analyse(open, sh) ? sh.cycles : 99;
+                // Cycles are needed to close and to keep a best move.
+                if (closing > 0 || wantBest) {
+                    if (cycles == 0)
+                        cycles = IsAdded(i, x, t1) ? 99 : Cycles();
                     if (cycles == 1 && closing > 0) {
-                        Realise(open);
+                        Exchange closed;
+                        SequentialExchange(t + 1, k, closed);
+                        Realise(closed);
                         done = true;
                         result = x;
                         gain = closing;
@@ -373,9 +549,7 @@ struct Search {
                         return;
                     }
                     if (cycles == 1 && wantBest)
-                        ConsiderBest(k, open);
-                    if (added)
-                        --open.added;
+                        ConsiderBest(k);
                     if (bridge && cycles == 2 && closing > 0) {
                         const TourCost bg = Tour_Bridge_Close(t + 1, k, k, closing);
                         if (bg > 0) {
@@ -385,19 +559,14 @@ struct Search {
                             return;
                         }
                     }
-                    if (k + 1 == depth && cycles - 1 > 1 + (bridge ? 1 : 0)) {
-                        PopRemoved(open, removedU);
-                        continue;
-                    }
                 }
                 if (k < depth) {
                     Level(k);
                     if (done)
                         return;
                 }
-                PopRemoved(open, removedU);
+                --m;
             }
-            --open.added;
         }
     }
 };
@@ -412,7 +581,7 @@ TourNode* SearchDepth(int depth, TourNode* t1, TourNode* t2, TourCost* g0, TourC
     search.t[1] = t1;
     search.t[2] = t2;
     search.g[2] = *g0;
-    AddRemoved(search.open, t1, t2);
+    search.PushRemoved(t1, t2);
     search.Level(1);
     *gain = 0;
     if (search.done) {
@@ -422,7 +591,9 @@ TourNode* SearchDepth(int depth, TourNode* t1, TourNode* t2, TourCost* g0, TourC
     }
     if (!search.haveBest)
         return nullptr;
-    Realise(search.bestExchange);
+    Exchange best;
+    SequentialExchange(search.bestT + 1, depth, best);
+    Realise(best);
     for (int j = 1; j <= depth; ++j)
         Tour_Mark_Excluded(search.bestT[2 * j - 1], search.bestT[2 * j]);
     *g0 = search.bestG;
@@ -432,14 +603,22 @@ TourNode* SearchDepth(int depth, TourNode* t1, TourNode* t2, TourCost* g0, TourC
 void ApplySequential(TourNode* const* t, int k)
 {
     Exchange x;
-    for (int j = 0; j < k; ++j)
-        AddRemoved(x, t[2 * j], t[2 * j + 1]);
-    for (int j = 0; j < k; ++j)
-        AddAdded(x, t[2 * j + 1], t[(2 * j + 2) % (2 * k)]);
+    SequentialExchange(t, k, x);
     Realise(x);
 }
 
 }  // namespace
+
+int Tour_Sequential_Cycles(TourNode* const* t, int k)
+{
+    if (k < 1 || k > CycleTable::kEdges)
+        return 0;
+    Search search;
+    for (int j = 0; j < k; ++j)
+        if (!search.PushRemoved(t[2 * j], t[2 * j + 1]))
+            return 0;
+    return search.Cycles();
+}
 
 TourNode* Tour_Search_2Opt(TourNode* t1, TourNode* t2, TourCost* g0, TourCost* gain)
 {
@@ -609,7 +788,7 @@ TourCost Tour_Bridge_Search()
             search.t[1] = t1;
             search.t[2] = t2;
             search.g[2] = C(t1, t2);
-            AddRemoved(search.open, t1, t2);
+            search.PushRemoved(t1, t2);
             search.Level(1);
             if (search.done)
                 return search.gain;

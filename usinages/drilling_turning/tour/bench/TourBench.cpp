@@ -4,10 +4,13 @@
 // penalties, nothing of the optimiser's code), and against a plain
 // nearest-neighbour order.
 //
-//   tour_bench [--only TEXT] [--dense-limit N] [limits...]
+//   tour_bench [--only TEXT] [--dense-limit N] [--trials N] [--no-bound] [limits...]
 // limits in seconds, default 1 5 60; --only runs the cases whose name holds TEXT;
 // --dense-limit sets the largest problem of the dense form (-1: always dense);
-// --ascent-share and --move-depth set the optimiser's settings of those names.
+// --ascent-share and --move-depth set the optimiser's settings of those names;
+// --trials sets the trials of a run (a fixed amount of work to time: with a
+// limit long enough, the trials' time is printed on stderr with a checksum of
+// the order read back); --no-bound skips the benchmark's own bound.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -274,6 +277,8 @@ int g_denseLimit = -2;
 // --ascent-share and --move-depth replace those settings (negative, 0: the defaults).
 double g_ascentShare = -1;
 int g_moveDepth = 0;
+// --trials N replaces trial_limit (0: the default).
+int g_trials = 0;
 
 struct Run {
     double length = 0;
@@ -298,6 +303,8 @@ Run Order(const std::vector<Hole>& holes, double limit)
         s.settings.sparse_ascent_share = g_ascentShare;
     if (g_moveDepth > 0)
         s.settings.move_depth = g_moveDepth;
+    if (g_trials > 0)
+        s.settings.trial_limit = g_trials;
     Tour_Prepare();
     for (int i = 0; i < n; ++i) {
         s.nodes[i + 1].x = holes[i].x;
@@ -316,6 +323,7 @@ Run Order(const std::vector<Hole>& holes, double limit)
                 Tour_Run_Trials(start, limit);
         }
     }
+    const double trialsAt = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     std::vector<int> order;
     const TourNode* v = &s.nodes[1];
     for (int i = 0; i < n; ++i, v = v->next)
@@ -333,8 +341,13 @@ Run Order(const std::vector<Hole>& holes, double limit)
     r.length = OrderLength(holes, order);
     r.bound = s.tour_bound;
     r.stage = s.time_passed ? Tour_Stage_Name(s.cut_stage) : "finished";
-    std::fprintf(stderr, "%d holes, limit %g s: candidates after %.3f s, %d trials\n", n, limit, candidatesAt,
-                 s.trial);
+    std::uint64_t checksum = 1469598103934665603ull;  // FNV-1a over the order's node numbers
+    for (int id : order)
+        checksum = (checksum ^ static_cast<std::uint64_t>(id)) * 1099511628211ull;
+    std::fprintf(stderr,
+                 "%d holes, limit %g s: candidates after %.3f s, %d trials in %.3f s, length %.0f, order %016llx\n", n,
+                 limit, candidatesAt, s.trial, trialsAt - candidatesAt, r.length,
+                 static_cast<unsigned long long>(checksum));
     Tour_Free();
     return r;
 }
@@ -353,6 +366,7 @@ int main(int argc, char** argv)
 {
     std::vector<double> limits;
     std::string only;
+    bool noBound = false;
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--only" && i + 1 < argc)
             only = argv[++i];
@@ -362,6 +376,10 @@ int main(int argc, char** argv)
             g_ascentShare = std::atof(argv[++i]);
         else if (std::string(argv[i]) == "--move-depth" && i + 1 < argc)
             g_moveDepth = std::atoi(argv[++i]);
+        else if (std::string(argv[i]) == "--trials" && i + 1 < argc)
+            g_trials = std::atoi(argv[++i]);
+        else if (std::string(argv[i]) == "--no-bound")
+            noBound = true;
         else
             limits.push_back(std::atof(argv[i]));
     }
@@ -395,16 +413,17 @@ int main(int argc, char** argv)
         double bound = 0;
         int steps = 0;
         const auto b0 = std::chrono::steady_clock::now();
-        if (c.bound)
+        const bool withBound = c.bound && !noBound;
+        if (withBound)
             bound = HeldKarpBound(c.holes, std::min(bestLength, nn), c.holes.size() > 5000 ? 300 : 1000, &steps);
         const double boundSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - b0).count();
         const double reference = c.optimum > 0 ? c.optimum : bound;
         for (size_t i = 0; i < runs.size(); ++i) {
             const Run& r = runs[i];
             char boundText[64] = "-", ownText[64] = "-", gapText[64] = "-";
-            if (c.bound && c.optimum > 0)
+            if (withBound && c.optimum > 0)
                 std::snprintf(boundText, sizeof boundText, "%.0f (optimum %.0f)", bound, c.optimum);
-            else if (c.bound)
+            else if (withBound)
                 std::snprintf(boundText, sizeof boundText, "%.0f", bound);
             if (r.bound > 0)
                 std::snprintf(ownText, sizeof ownText, "%.1f", r.bound);
@@ -413,7 +432,7 @@ int main(int argc, char** argv)
             std::printf("| %s | %g | %.0f | %s | %s | %s | %.3f | %+.3f | %s | %.0f |\n", c.name.c_str(), limits[i],
                         r.length, boundText, ownText, gapText, r.seconds, r.seconds - limits[i], r.stage.c_str(), nn);
         }
-        if (c.bound)
+        if (withBound)
             std::fprintf(stderr, "%s: bound %.0f after %d 1-trees in %.1f s\n", c.name.c_str(), bound, steps,
                          boundSeconds);
         std::fflush(stdout);

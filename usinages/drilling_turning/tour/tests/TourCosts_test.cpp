@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
+#include <random>
 
 #include "TourFixture.h"
 
@@ -37,6 +39,43 @@ TEST(TourCosts, RoundedThreeDimensionalDistanceTimesScale)
         EXPECT_EQ(Tour_Penalised_Distance(NTourCosts(1), NTourCosts(2)), c.cost + 4);
         Tour_Free();
     }
+}
+
+// The distance is rounded as in extended precision, also where the quick
+// double computation stands next to a whole number (half-millimetre
+// distances, and far from the origin).
+TEST(TourCosts, RoundingAsInExtendedPrecisionNearHalves)
+{
+    std::mt19937_64 rng(12);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    auto extended = [](const Hole& a, const Hole& b) {
+        const long double dx = static_cast<long double>(a.x) - b.x;
+        const long double dy = static_cast<long double>(a.y) - b.y;
+        const long double dz = static_cast<long double>(a.z) - b.z;
+        return static_cast<TourCost>(std::sqrt(dz * dz + dy * dy + dx * dx) + 0.5L);
+    };
+    int nearHalf = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const double scale = std::pow(10.0, static_cast<double>(rng() % 9) - 1);  // 0.1 mm to 10 km
+        const Hole a{unit(rng) * scale, unit(rng) * scale, unit(rng) * scale * 0.01};
+        Hole b{a.x + unit(rng) * scale, a.y + unit(rng) * scale, a.z};
+        if (i % 2 == 0) {
+            // b on a ray from a at a whole number and a half, give or take a little.
+            const double eps[] = {0.0, 1e-15, -1e-15, 1e-13, -1e-13, 1e-9, -1e-9};
+            const double d = std::floor(unit(rng) * scale + scale) + 0.5 + eps[rng() % 7] * scale;
+            const double ux = unit(rng), uy = unit(rng), len = std::hypot(ux, uy);
+            if (len == 0)
+                continue;
+            b = {a.x + d * ux / len, a.y + d * uy / len, a.z};
+            ++nearHalf;
+        }
+        PrepareProblem({a, b, {0, 0, 0}});
+        NTourCosts(1)->penalty = 11;
+        ASSERT_EQ(Tour_Penalised_Distance(NTourCosts(1), NTourCosts(2)), extended(a, b) * 100 + 11)
+            << i << ": " << a.x << " " << a.y << " / " << b.x << " " << b.y;
+        Tour_Free();
+    }
+    EXPECT_GT(nearHalf, 9000);
 }
 
 TEST(TourCosts, EvaluationsAreCounted)

@@ -112,6 +112,92 @@ TEST(TourMoves, SequentialExchangesBecomeTheExpectedTour)
     EXPECT_GT(applied[5], 50);
 }
 
+// Cycles of the 2-regular multigraph: the tour's edges less the removed ones,
+// with the added ones.
+int ModelCycles(Edges edges, const std::vector<std::pair<int, int>>& removed,
+                const std::vector<std::pair<int, int>>& added, int n)
+{
+    for (auto r : removed)
+        edges.erase(edges.find(r));
+    for (auto a : added)
+        edges.insert(a);
+    std::vector<int> root(n + 1);
+    for (int v = 0; v <= n; ++v)
+        root[v] = v;
+    auto find = [&](int v) {
+        while (root[v] != v)
+            v = root[v] = root[root[v]];
+        return v;
+    };
+    int components = n;
+    for (auto [a, b] : edges)
+        if (find(a) != find(b)) {
+            root[find(a)] = find(b);
+            --components;
+        }
+    return components;
+}
+
+TEST(TourMoves, ExchangeCyclesAgreeWithTheEdgeModel)
+{
+    std::mt19937 rng(33);
+    int seen[4] = {};   // one cycle, two, three or more, a removed edge given twice
+    int nodeTwice = 0;  // exchanges in which a node loses both its edges
+    for (int n : {5, 9, 40, 300}) {
+        RandomTour(n, rng);
+        for (int attempt = 0; attempt < 6000; ++attempt) {
+            // Flips and the global direction, so that segments and the tour
+            // run either way.
+            if (attempt % 50 == 0) {
+                for (int f = 0; f < 5; ++f) {
+                    TourNode* c = NTourMoves(1 + static_cast<int>(rng() % n));
+                    TourNode* b = Tour_Next(c);
+                    TourNode* a = NTourMoves(1 + static_cast<int>(rng() % n));
+                    if (a != b && a != Tour_Next(b) && a != Tour_Prev(b))
+                        Tour_Reverse_Path(a, b, c);
+                    Tour().swap_count = 0;
+                }
+                Tour().flipped ^= static_cast<int>(rng() % 2);
+            }
+            const int k = 1 + static_cast<int>(rng() % 5);
+            TourNode* t[10];
+            std::vector<std::pair<int, int>> removed, added;
+            std::set<std::pair<int, int>> removedSet, addedSet;
+            std::map<int, int> ends;
+            bool twice = false;
+            for (int i = 0; i < k; ++i) {
+                t[2 * i] = i == 0 || rng() % 3 == 0 ? NTourMoves(1 + static_cast<int>(rng() % n))
+                                                    : (rng() % 2 ? Tour_Next(t[2 * i - 1]) : Tour_Prev(t[2 * i - 1]));
+                t[2 * i + 1] = i == 0 || rng() % 2 ? Tour_Next(t[2 * i]) : Tour_Prev(t[2 * i]);
+                removed.push_back(E(t[2 * i]->id, t[2 * i + 1]->id));
+                twice = twice || !removedSet.insert(removed.back()).second;
+            }
+            const int cycles = Tour_Sequential_Cycles(t, k);
+            if (twice) {
+                ASSERT_EQ(cycles, 0);
+                ++seen[3];
+                continue;
+            }
+            bool ok = true;
+            for (int i = 0; i < k && ok; ++i) {
+                added.push_back(E(t[2 * i + 1]->id, t[(2 * i + 2) % (2 * k)]->id));
+                ok = added.back().first != added.back().second && addedSet.insert(added.back()).second;
+            }
+            if (!ok)
+                continue;  // the searches never add a loop or one edge twice
+            for (auto [a, b] : removed)
+                nodeTwice += ++ends[a] == 2 || ++ends[b] == 2;
+            const int expected = ModelCycles(ListEdges(n), removed, added, n);
+            ASSERT_EQ(cycles, expected) << "n " << n << " k " << k << " attempt " << attempt;
+            ++seen[std::min(expected, 3) - 1];
+        }
+        Tour_Free();
+    }
+    for (int c = 0; c < 4; ++c)
+        EXPECT_GT(seen[c], 100) << c;
+    EXPECT_GT(nodeTwice, 100);
+}
+
 // Full problem with candidate lists, then a poor tour in the list.
 void PoorTourWithCandidates(int n, std::mt19937& rng, std::vector<Hole>* holes)
 {
