@@ -213,11 +213,13 @@ protected:
                    " [ -n \"$win\" ] && break; sleep 0.1; done\n"
                    "[ -n \"$win\" ] || { echo 'no window' >&2; kill $pid; exit 3; }\n"
                    // The wizard's window is made anew when the message's web view first
-                   // shows in it: looked up again before each use.
-                   "refind() { local w; w=$(xdotool search --onlyvisible --name 'Update Mivo' 2>/dev/null | head -1);"
+                   // shows in it: looked up again before each use (by the caption's frame, which
+                   // holds in every language). A grab of a window gone hangs the X server's other
+                   // clients: each grab is bounded.
+                   "refind() { local w; w=$(xdotool search --onlyvisible --name '^Updater - .*Mivo$' 2>/dev/null | head -1);"
                    " [ -n \"$w\" ] && win=$w; }\n"
                    "geo() { refind; eval $(xdotool getwindowgeometry --shell \"$win\"); }\n"
-                   "shot() { sleep 0.3; refind; import -window \"$win\" \"$shots/$1.png\"; }\n"
+                   "shot() { sleep 0.3; refind; timeout 20 import -window \"$win\" \"$shots/$1.png\"; }\n"
                    // Next and Finish share the place left of Cancel: 11 px from the right edge,
                    // two buttons of 80 px with the layout's spacing.
                    "click_next() { geo; xdotool mousemove --window \"$win\" $((WIDTH - 11 - 80 - 6 - 40)) $((HEIGHT - 24))"
@@ -229,7 +231,7 @@ protected:
                    " echo 'no dialog' >&2; return 1; }\n"
                    "dialog_click() { eval $(xdotool getwindowgeometry --shell \"$dlg\");"
                    " xdotool mousemove --window \"$dlg\" $1 $((HEIGHT - 25)) click 1; sleep 0.4; }\n"
-                   "dialog_shot() { import -window \"$dlg\" \"$shots/$1.png\"; }\n" +
+                   "dialog_shot() { timeout 20 import -window \"$dlg\" \"$shots/$1.png\"; }\n" +
                    steps +
                    "\nfor _ in $(seq 1 300); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done\n"
                    "kill -0 $pid 2>/dev/null && { kill $pid; echo 'still running' >&2; exit 4; }\n"
