@@ -667,6 +667,17 @@ private:
             if (f.key == 0)
                 m_Pairs.emplace_back(f.id, e.id);
         };
+        // The first cells looked at from e, (c0, c1 + 1, c2 - 1) and (c0 + 1, c1 + d, c2 - 1),
+        // rise with e in the grid's order: a cursor for each walks the entries once.
+        static constexpr long long FROM[4][2] = {{0, 1}, {1, -1}, {1, 0}, {1, 1}};
+        size_t cursor[4] = {0, 0, 0, 0};
+        auto before = [](const Grid::Entry& f, long long t0, long long t1, long long t2) {
+            if (f.cell[0] != t0)
+                return f.cell[0] < t0;
+            if (f.cell[1] != t1)
+                return f.cell[1] < t1;
+            return f.cell[2] < t2;
+        };
         for (size_t p = 0; p < en.size(); ++p) {
             const Grid::Entry& e = en[p];
             const long long c0 = e.cell[0], c1 = e.cell[1], c2 = e.cell[2];
@@ -674,9 +685,14 @@ private:
             for (size_t q = p + 1; q < en.size() && en[q].cell[0] == c0 && en[q].cell[1] == c1 && en[q].cell[2] <= c2 + 1; ++q)
                 meet(e, en[q]);
             // The next row of the column, then the next column.
-            grid.Cells(c0, c1 + 1, c2 - 1, c2 + 1, [&](const Grid::Entry& f) { meet(e, f); });
-            for (long long d1 = -1; d1 <= 1; ++d1)
-                grid.Cells(c0 + 1, c1 + d1, c2 - 1, c2 + 1, [&](const Grid::Entry& f) { meet(e, f); });
+            for (int k = 0; k < 4; ++k) {
+                const long long t0 = c0 + FROM[k][0], t1 = c1 + FROM[k][1];
+                size_t& q = cursor[k];
+                while (q < en.size() && before(en[q], t0, t1, c2 - 1))
+                    ++q;
+                for (size_t r = q; r < en.size() && en[r].cell[0] == t0 && en[r].cell[1] == t1 && en[r].cell[2] <= c2 + 1; ++r)
+                    meet(e, en[r]);
+            }
         }
         for (const Grid::Entry& e : en)
             if (e.key == 0)

@@ -9,6 +9,9 @@
 //   dxf_bench read PATH                 reads a drawing and checks it (one row, ezdxf beside)
 //   dxf_bench reads N PATH              ReadDxfFile alone N times: each time, the least, the median
 //   dxf_bench census-file PATH          writes the census drawing
+//   dxf_bench after N PATH              what the open does after the reader, N times on a fresh
+//                                       read each: the overlap check and the packing of an empty
+//                                       pool's index (each time, the least, the median)
 // The census and growth runs also time ezdxf (python3-ezdxf) on the same file when it is
 // installed: its readfile in a process of its own, with that process's peak memory.
 #include <sys/resource.h>
@@ -220,6 +223,31 @@ int main(int argc, char** argv)
             std::printf(" %.3f", t);
         std::sort(times.begin(), times.end());
         std::printf("\nleast %.4f median %.4f\n", times.front(), times[times.size() / 2]);
+        return 0;
+    }
+    if (argc > 3 && std::string(argv[1]) == "after") {
+        const int n = std::max(1, std::atoi(argv[2]));
+        std::vector<double> check, pool;
+        for (int i = 0; i < n; ++i) {
+            CDxfImport imp;
+            ReadDxfFile(&imp, argv[3]);
+            double w0 = Wall();
+            Chain_Check_Overlap_3D(imp.m_Elements);
+            check.push_back(Wall() - w0);
+            CGrElemTree into;
+            w0 = Wall();
+            into.AddTailList(&imp.m_Elements);
+            pool.push_back(Wall() - w0);
+            into.RemoveAll();
+            imp.m_Elements.DeleteAll();
+        }
+        for (std::vector<double>* times : {&check, &pool}) {
+            std::printf("%s s:", times == &check ? "Chain_Check_Overlap_3D" : "pool AddTailList");
+            for (double t : *times)
+                std::printf(" %.4f", t);
+            std::sort(times->begin(), times->end());
+            std::printf("\nleast %.4f median %.4f\n", times->front(), (*times)[times->size() / 2]);
+        }
         return 0;
     }
     if (argc > 2 && std::string(argv[1]) == "read") {
